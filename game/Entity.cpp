@@ -134,6 +134,9 @@ zkEntity::~zkEntity() {
     delete signals;
     signals = nullptr;
     FreeModelDef();
+    // Beam nodes a save restored that no beam took over are this entity's own.
+    delete[] renderEntity.beamNodes;
+    renderEntity.beamNodes = nullptr;
     FreeSoundEmitter(false);
     gameLocal.UnregisterEntity(this);
     snapshotListNode.Remove();

@@ -10,6 +10,8 @@
 
 namespace {
 constexpr int DEFORM_TYPE_PARM = 9;
+// Beyond every deformation type the parm names.
+constexpr float DEFORM_TYPE_LIMIT = 64.0f;
 constexpr int DEFORM_FAST_MS = 16;
 constexpr int DEFORM_MEDIUM_MS = 33;
 constexpr int DEFORM_SLOW_MS = 50;
@@ -43,7 +45,10 @@ bool IsDeformCallback(deferredEntityCallback_t callback) {
 }  // namespace
 
 void zkEntity::UpdateDeformCallback() {
-    const int type = static_cast<int>(renderEntity.materialParms[DEFORM_TYPE_PARM]);
+    // The parm is any float a map or a save gives: one far outside the types
+    // (or not a number) is no type rather than a conversion out of range.
+    const float parm = renderEntity.materialParms[DEFORM_TYPE_PARM];
+    const int type = parm > -DEFORM_TYPE_LIMIT && parm < DEFORM_TYPE_LIMIT ? static_cast<int>(parm) : -1;
     if (type == 0) {
         return;
     }

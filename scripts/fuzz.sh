@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target with clang in a build folder of its own and
-# runs each for the given time, one after another.
+# runs each for the given time, PARALLEL (1) of them at a time, each on one
+# core.
 #
-#   scripts/fuzz.sh [seconds per target (60)] [target ...]
+#   [PARALLEL=n] scripts/fuzz.sh [seconds per target (60)] [target ...]
 #
 # Each target runs in <build>/fuzz-runs/<target>, growing the corpus there
 # (seeded from tests/fuzz/corpus/<target> when that exists); an input that
@@ -14,6 +15,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${VANTREL_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 JOBS="${JOBS:-3}"
+PARALLEL="${PARALLEL:-1}"
 SECONDS_EACH="${1:-60}"
 shift || true
 
@@ -32,31 +34,50 @@ export ALSOFT_DRIVERS=null
 export VANTREL_TEST_DATA="$ROOT/tests/data"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-summary=()
-failed=0
-for target in "${targets[@]}"; do
-  run="$BUILD/fuzz-runs/$target"
+# Runs one target and leaves its summary line in <run>/result.
+run_target() {
+  local target="$1"
+  local run="$BUILD/fuzz-runs/$target"
   mkdir -p "$run/corpus"
-  seeds=()
+  local seeds=()
   if [ -d "$ROOT/tests/fuzz/corpus/$target" ]; then
     seeds=("$ROOT/tests/fuzz/corpus/$target")
   fi
-  dictionary=()
+  local dictionary=()
   case "$target" in
     fuzz_script_*) dictionary=(-dict="$ROOT/tests/fuzz/script.dict") ;;
   esac
   echo "== $target: $SECONDS_EACH s"
-  status=0
+  local status=0
   (cd "$run" && "$BUILD/tests/fuzz/$target" -max_total_time="$SECONDS_EACH" -print_final_stats=1 \
     "${dictionary[@]}" corpus "${seeds[@]}") > "$run/log.txt" 2>&1 || status=$?
+  local runs speed
+  runs="$(sed -n 's/^stat::number_of_executed_units:[[:space:]]*//p' "$run/log.txt" | tail -1)"
   speed="$(sed -n 's/^stat::average_exec_per_sec:[[:space:]]*//p' "$run/log.txt" | tail -1)"
   if [ "$status" -eq 0 ]; then
-    summary+=("$target: ${speed:-?} exec/s, nothing found")
+    echo "$target: ${runs:-?} runs, ${speed:-?} exec/s, nothing found" > "$run/result"
   else
+    echo "$target: ${runs:-?} runs, ${speed:-?} exec/s, FOUND (exit $status; see $run/log.txt)" > "$run/result"
+  fi
+}
+
+for target in "${targets[@]}"; do
+  rm -f "$BUILD/fuzz-runs/$target/result"
+  while [ "$(jobs -rp | wc -l)" -ge "$PARALLEL" ]; do
+    wait -n || true
+  done
+  run_target "$target" &
+done
+wait
+
+failed=0
+for target in "${targets[@]}"; do
+  result="$BUILD/fuzz-runs/$target/result"
+  if [ ! -f "$result" ]; then
+    echo "$target: did not finish"
     failed=1
-    summary+=("$target: ${speed:-?} exec/s, FOUND (exit $status; see $run/log.txt)")
+  elif cat "$result" && grep -q FOUND "$result"; then
+    failed=1
   fi
 done
-
-printf '%s\n' "${summary[@]}"
 exit "$failed"

@@ -292,13 +292,15 @@ void zkRestoreGame::ReadClipModel(zkClipModel*& clipModel) {
     ReadBool(present);
     clipModel = nullptr;
     if (present) {
-        clipModel = new zkClipModel;
+        // Set only once restored: a refused save deletes the objects first,
+        // the one holding clipModel among them.
+        auto* restored = new zkClipModel;
         try {
-            clipModel->Restore(this);
+            restored->Restore(this);
         } catch (...) {
-            delete clipModel;
-            clipModel = nullptr;
+            delete restored;
             throw;
         }
+        clipModel = restored;
     }
 }

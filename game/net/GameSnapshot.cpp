@@ -345,6 +345,9 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
             Error("ClientReadSnapshot: snapshot ends before its entity list");
         }
         entityNetState_t* state = AllocState(entityStateAllocator, i);
+        // A server's counts can ask for more state than a slot holds: the read
+        // is refused below rather than ending the program.
+        state->state.SetAllowOverflow(true);
         state->next = snapshot->firstEntityState;
         snapshot->firstEntityState = state;
         const int startBits = msg.GetNumBitsRead();
@@ -366,6 +369,9 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
             ent->ShowForNetwork();
         }
         ent->ReadFromSnapshot(delta);
+        if (state->state.IsOverflowed()) {
+            Error("ClientReadSnapshot: state of entity %d does not fit its snapshot slot", i);
+        }
         ent->snapshotBitCount = msg.GetNumBitsRead() - startBits;
     }
 

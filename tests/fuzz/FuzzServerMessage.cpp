@@ -17,6 +17,7 @@
 #include <string>
 
 #include "baselib/message/BitMsg.h"
+#include "baselib/text/LangDict.h"
 #include "engine/network/AsyncServer.h"
 #include "engine/network/NetworkCVars.h"
 #include "framework/CVarSystem.h"
@@ -125,6 +126,9 @@ bool ClientConnected() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::Start();
     StartEngineCommandSystems();
+    // The server translates the reason it drops a client: the engine always has a language table.
+    static zkLangDict language;
+    TestHost().common.languageDict = &language;
     static zkAsyncServer server;
     fuzzServer = &server;
     asyncServer = &server;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "game/Entity.h"
@@ -51,7 +52,8 @@ TEST_F(EntityDeformTest, EachTypeRefreshesAtItsOwnRate) {
 }
 
 TEST_F(EntityDeformTest, TypesWithoutARateInstallNothing) {
-    for (float type : {0.0f, 9.0f, 7.0f, 21.0f}) {
+    // Far outside the types, as a save or a map may hold them, too.
+    for (float type : {0.0f, 9.0f, 7.0f, 21.0f, 1.66e35f, -1e30f, std::nanf("")}) {
         ent->GetRenderEntity()->modelCallback = nullptr;
         Deform(type);
         EXPECT_EQ(ent->GetRenderEntity()->modelCallback, nullptr) << type;

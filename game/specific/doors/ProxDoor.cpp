@@ -498,7 +498,8 @@ void wqProxDoor::WriteToSnapshot(zkBitMsgDelta& msg) const {
 void wqProxDoor::ReadFromSnapshot(zkBitMsgDelta& msg) {
     ReadBindFromSnapshot(msg);
     GetPhysics()->ReadFromSnapshot(msg);
-    const int count = msg.ReadBits(COUNT_BITS);
+    // A snapshot that ends here (-1) carries no sections.
+    const int count = std::max(msg.ReadBits(COUNT_BITS), 0);
     while (sections.Num() > count) {
         sections.RemoveIndex(sections.Num() - 1);
     }

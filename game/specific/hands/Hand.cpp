@@ -1,5 +1,6 @@
 #include "game/specific/hands/Hand.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "baselib/math/Angles.h"
@@ -641,10 +642,8 @@ void wqHand::ReadFromSnapshot(zkBitMsgDelta& msg) {
             Show();
         }
     }
-    const int count = msg.ReadBits(COUNT_BITS);
-    if (count < 1) {
-        liveHands.Clear();
-    }
+    // A snapshot that ends here (-1) carries no live hands.
+    const int count = std::max(msg.ReadBits(COUNT_BITS), 0);
     while (liveHands.Num() > count) {
         liveHands.RemoveIndex(liveHands.Num() - 1);
     }

@@ -84,7 +84,10 @@ wqBeamSystem::wqBeamSystem()
       offsetScale(1.0f), activated(false), warnedDecl(nullptr) {}
 
 wqBeamSystem::~wqBeamSystem() {
-    renderEntity.beamNodes = nullptr;
+    // The entity frees restored nodes this beam never took over; its own go with its beams.
+    if (renderEntity.beamNodes == nodeBlock) {
+        renderEntity.beamNodes = nullptr;
+    }
     FreeBeams();
 }
 

@@ -17,6 +17,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/commands/DebugCommands.h"
+#include "game/specific/doors/ProxDoor.h"
 #include "game/specific/player/ArtificialPlayer.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/GameWorldFixture.h"
@@ -450,6 +451,27 @@ TEST_F(GameNetworkTest, UnchangedEntityCostsNoBitsOnceAcknowledged) {
     coloured->renderEntity.materialParms[0] = 0.5f;
     ASSERT_TRUE(gameLocal.ServerApplySnapshot(0, 3));
     EXPECT_GT(WriteSnapshot(0, 4), third);
+}
+
+// A prox door's fields all one bits: 255 sections, more state than an entity's slot holds.
+TEST_F(GameNetworkTest, AnEntityStateLargerThanItsSlotRefusesTheSnapshot) {
+    StartServer();
+    gameLocal.FreeClientNetState(0);
+    static uint8_t buffer[4 * ENTITY_STATE_BUFFER_SIZE];
+    zkBitMsg msg;
+    msg.Init(buffer, sizeof(buffer));
+    msg.WriteBits(0, 16);
+    msg.WriteBits(100, SNAPSHOT_ENTITY_NUMBER_BITS);
+    msg.WriteBits(0, 1);
+    msg.WriteBits(1, 1);
+    msg.WriteBits(wqProxDoor::Type.typeNum, zkClass::GetTypeNumBits());
+    msg.WriteBits(1, 1);
+    msg.WriteBits(-1, gameLocal.entityDefIndexBits);
+    while (msg.GetRemainingWriteBits() >= 32) {
+        msg.WriteBits(-1, 32);
+    }
+    EXPECT_THROW(gameLocal.ClientReadSnapshot(0, 1, 1, 16, 0, 0, msg), zkException);
+    EXPECT_NE(Output().find("state of entity 100 does not fit"), std::string::npos) << Output();
 }
 
 TEST_F(GameNetworkTest, SnapshotsOlderThanTheWindowAreDropped) {

@@ -286,4 +286,17 @@ TEST_F(ProxDoors, ASnapshotCarriesTheStateAndDropsStatesAndOpeningsOutOfRange) {
     Frame();
 }
 
+TEST_F(ProxDoors, ASnapshotThatEndsBeforeTheSectionCountCarriesNoSections) {
+    wqProxDoor* server = SpawnDoor({{"name", "server"}});
+    wqProxDoor* client = SpawnDoor({{"name", "client"}}, "500 0 0");
+    CarrySnapshot(*server, *client);
+    ASSERT_EQ(client->GetSections().Num(), server->GetSections().Num());
+    ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) {
+        client->WriteBindToSnapshot(msg);
+        client->GetPhysics()->WriteToSnapshot(msg);
+    });
+    EXPECT_EQ(client->GetSections().Num(), 0);
+    Frame();
+}
+
 }  // namespace

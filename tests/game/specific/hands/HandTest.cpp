@@ -396,6 +396,20 @@ TEST_F(HandSnapshots, ASnapshotCarriesOwnerChainStatesAndViewAndAttachesTheRecei
     EXPECT_EQ(Top(), received) << "the receiver attached to its new owner";
 }
 
+TEST_F(HandSnapshots, ASnapshotThatEndsBeforeTheListCarriesNoLiveHands) {
+    wqHand* sent = Up("hand_low");
+    Loose("hand_mid");
+    wqHand* received = Loose("hand_high");
+    ASSERT_EQ(wqHand::LiveHands().Num(), 3);
+    zkBitMsg empty;
+    empty.Init(buffer, sizeof(buffer));
+    zkBitMsgDelta reader;
+    reader.InitReading(nullptr, nullptr, &empty);
+    received->ReadFromSnapshot(reader);
+    EXPECT_EQ(wqHand::LiveHands().Num(), 0);
+    ASSERT_TRUE(Transfer(sent, received)) << "a whole snapshot reads after the short one";
+}
+
 TEST_F(HandSnapshots, ASixteenthLiveHandCannotShiftTheFieldsAfterTheList) {
     wqHand* sent = Up("hand_low");
     while (wqHand::LiveHands().Num() < 16) {
