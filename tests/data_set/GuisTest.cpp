@@ -135,6 +135,54 @@ TEST_F(DataSetGuis, MainMenuButtonsReturnTheirWordsToTheSession) {
     EXPECT_EQ(Click(menu, 5.0f, 5.0f), "") << "the backdrop sends nothing";
 }
 
+// During a game the session marks the menu "inGame": Esc opens it as the in-game menu, whose buttons
+// resume, save, load, open the settings, leave for the main menu or quit, and Esc goes back to the game.
+TEST_F(DataSetGuis, TheInGameMenuOffersItsWordsAndEscapeResumes) {
+    zkUserInterfaceLocal* menu = Load("guis/mainmenu.gui");
+    ASSERT_NE(menu, nullptr);
+    menu->SetStateString("inGame", "1");
+    menu->StateChanged(100);
+    const struct {
+        const char* button;
+        const char* words;
+    } cases[] = {{"Resume", "close"},     {"Save", "saveGame 1"},          {"Load", "loadGame"},
+                 {"MainMenu", "exec disconnect"}, {"InGameQuit", "quit"}};
+    for (const auto& c : cases) {
+        const zkWindow* button = menu->GetDesktop()->FindChildByName(c.button);
+        ASSERT_NE(button, nullptr) << c.button;
+        const zkRectangle& r = button->rect.Value();
+        const std::string command = Click(menu, r.x + r.w / 2, r.y + r.h / 2);
+        EXPECT_NE(command.find(c.words), std::string::npos) << c.button << ": " << command;
+    }
+    EXPECT_STREQ(menu->GetStateString("saveGameName"), "Menu save");
+    EXPECT_STREQ(menu->GetStateString("loadgame_sel_0"), "0") << "the newest save";
+    const zkWindow* newGame = menu->GetDesktop()->FindChildByName("NewGame");
+    ASSERT_NE(newGame, nullptr);
+    const zkRectangle& n = newGame->rect.Value();
+    const zkWindow* settings = menu->GetDesktop()->FindChildByName("Settings");
+    ASSERT_NE(settings, nullptr);
+    const zkRectangle& r = settings->rect.Value();
+    Click(menu, r.x + r.w / 2, r.y + r.h / 2);
+    EXPECT_STREQ(menu->GetStateString("settings"), "1");
+    zkSysEvent escape{};
+    escape.type = SE_KEY;
+    escape.value = K_ESCAPE;
+    escape.value2 = 1;
+    const char* answer = menu->HandleEvent(&escape, 200);
+    std::string command = answer != nullptr ? answer : "";
+    if (command.empty()) {
+        const zkSysEvent none{};
+        answer = menu->HandleEvent(&none, 210);
+        command = answer != nullptr ? answer : "";
+    }
+    EXPECT_NE(command.find("close"), std::string::npos) << command;
+    EXPECT_STREQ(menu->GetStateString("settings"), "0") << "the menu opens on its buttons again";
+    menu->SetStateString("inGame", "0");
+    menu->StateChanged(300);
+    EXPECT_NE(Click(menu, n.x + n.w / 2, n.y + n.h / 2).find("startGame demo"), std::string::npos)
+        << "out of a game the menu starts one";
+}
+
 TEST_F(DataSetGuis, APromptsEntryFieldHandsTheTypedTextToTheSession) {
     zkUserInterfaceLocal* box = Load("guis/msg.gui");
     ASSERT_NE(box, nullptr);
