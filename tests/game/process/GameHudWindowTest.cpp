@@ -2,7 +2,9 @@
 // and the held weapon's name with its ammunition bar at the bottom right.
 // Firing the bolt gun shortens the ammunition bar, the number key of the
 // rifle changes the weapon's name, and the vault's monsters shorten the
-// health bar. Pictures are waited for, never timed.
+// health bar; left among them the player dies, and the restart menu's
+// Restart brings it back at full health. Pictures are waited for, never
+// timed.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@ constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
 constexpr int FIRE_WAIT_SECONDS = 60;
 constexpr int HURT_WAIT_SECONDS = 150;
+constexpr int DEATH_WAIT_SECONDS = 300;
 constexpr unsigned long KEYSYM_2 = 0x32;
 // A key the shipped bindings leave free, bound to a move into the vault among its monsters.
 constexpr unsigned long KEYSYM_F9 = 0xffc6;
@@ -33,6 +36,12 @@ const DataSetWindowTest::region_t AMMO_BAR{446, BAR_ROW, 446 + BAR_LENGTH, BAR_R
 // The held weapon's name above the ammunition bar, and the whole HUD strip.
 const DataSetWindowTest::region_t WEAPON_NAME{444, 424, 554, 444};
 const DataSetWindowTest::region_t HUD_STRIP{0, 420, 640, 470};
+// The light top edges of the restart menu's three buttons (Restart, Main Menu, Quit), as drawn.
+const rgb_t BUTTON_EDGE = {153, 204, 255};
+constexpr int BUTTON_LEFT = 220;
+constexpr int BUTTON_RIGHT = 420;
+constexpr int RESTART_BUTTON_TOPS[] = {240, 300, 360};
+constexpr int RESTART_BUTTON_MIDDLE_Y = 260;
 // The bolt gun starts with 24 of its 64 bolts.
 constexpr int FULL_AMMO_LENGTH = BAR_LENGTH * 24 / 64;
 
@@ -60,6 +69,18 @@ protected:
             }
         }
         return count;
+    }
+    static bool ShowsRestartMenu(const xPicture_t& picture) {
+        if (picture.width != 640 || picture.height != 480) {
+            return false;
+        }
+        const int most = (BUTTON_RIGHT - BUTTON_LEFT) * 7 / 10;
+        for (const int top : RESTART_BUTTON_TOPS) {
+            if (CountNear(picture, BUTTON_LEFT, top, BUTTON_RIGHT, top + 1, BUTTON_EDGE, 30) < most) {
+                return false;
+            }
+        }
+        return true;
     }
     static int HealthLength(const xPicture_t& picture) { return BarLength(picture, HEALTH_BAR, HEALTH_RED); }
     static int AmmoLength(const xPicture_t& picture) { return BarLength(picture, AMMO_BAR, AMMO_YELLOW); }
@@ -109,6 +130,35 @@ TEST_F(GameProcessHudWindow, TheHudShowsHealthWeaponAndAmmunitionAndFollowsThem)
     EXPECT_GT(HealthLength(hurt), 0) << Keep(hurt, "hud-hurt");
     EXPECT_LT(HealthLength(hurt), HealthLength(start)) << "the monsters' blows left the health bar full: "
                                                        << Keep(hurt, "hud-hurt");
+}
+
+TEST_F(GameProcessHudWindow, ThePlayerKilledByTheVaultMonstersRestartsAtFullHealth) {
+    xPicture_t start, died, restarted;
+    const EngineRun run = RunOnDemoMap(
+        {}, MAP_LIT_SUM,
+        [&](unsigned long window) {
+            start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p) && HealthLength(p) > 0; });
+            screen.TapKey(window, KEYSYM_F9, CENTRE_X, CENTRE_Y);
+            died = WaitForPicture(window, ShowsRestartMenu, DEATH_WAIT_SECONDS);
+            if (!ShowsRestartMenu(died)) {
+                ConsoleCommand(window, "quit");
+                return;
+            }
+            PlaceMenuCursor(window, CENTRE_X, RESTART_BUTTON_MIDDLE_Y);
+            screen.Click();
+            restarted = WaitForPicture(window, [](const xPicture_t& p) {
+                return ShowsMap(p) && !ShowsRestartMenu(p) && HealthLength(p) >= BAR_LENGTH - 4;
+            });
+            ConsoleCommand(window, "quit");
+        },
+        DEATH_WAIT_SECONDS + 120);
+    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    EXPECT_GE(HealthLength(start), BAR_LENGTH - 4) << Keep(start, "death-start");
+    ASSERT_TRUE(ShowsRestartMenu(died)) << "the player never died among the monsters: " << Keep(died, "death");
+    EXPECT_TRUE(ShowsMap(restarted) && !ShowsRestartMenu(restarted))
+        << "Restart did not bring the game back: " << Keep(restarted, "death-restarted");
+    EXPECT_GE(HealthLength(restarted), BAR_LENGTH - 4) << Keep(restarted, "death-restarted");
 }
 
 }  // namespace
