@@ -2,7 +2,8 @@
 // game module and no window: the vault's monsters notice a player who walks
 // in among them and strike until the player's health drops, and "give all"
 // hands out only items the data set defines. Runs count game frames
-// (com_fixedTic), never the clock.
+// (com_fixedTic), never the clock. "quit" typed at the terminal while the
+// map loads ends the run once the map is loaded.
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,17 @@ TEST(GameProcessDemoPlay, GiveAllHandsOutOnlyDefinedItems) {
     ASSERT_NE(After(given, "given-all"), "") << Tail(run.output);
     const std::string giving = given.substr(0, given.find("given-all"));
     EXPECT_EQ(giving.find("Unknown classname"), std::string::npos) << giving;
+}
+
+// The line typed while the map loads is kept for when the load is done; it is not dropped with the keys
+// pressed meanwhile.
+TEST(GameProcessDemoPlay, QuitTypedWhileTheMapLoadsEndsTheRunOnceItIsLoaded) {
+    DemoEngine demo;
+    const EngineRun run = demo.engine.RunScripted({"+set", "com_fixedTic", "1", "+devmap", "demo"},
+                                                  "Map Initialization", [] { return std::string("quit\n"); }, 120);
+    ASSERT_FALSE(run.timedOut) << "the typed quit was dropped\n" << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    EXPECT_NE(run.log.find("Game Shutdown"), std::string::npos) << Tail(run.log);
 }
 
 }  // namespace

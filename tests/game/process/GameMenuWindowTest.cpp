@@ -1,9 +1,12 @@
 // The in-game menu as a user meets it on the demo map: Esc opens the menu
 // with its in-game buttons over the paused game, its Save button writes a
 // save and goes back to the game, and Esc in the menu returns to the game
-// too. Pictures and answers are waited for, never timed.
+// too. Ctrl-C while a message box waits for its answer ends the program with
+// its normal shutdown. Pictures and answers are waited for, never timed.
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <string>
 
@@ -76,6 +79,20 @@ TEST_F(GameProcessMenuWindow, EscapeOpensTheInGameMenuItsSaveWritesAndEscapeGoes
     EXPECT_TRUE(ShowsGame(saved)) << "the save left the menu up: " << Keep(saved, "menu-saved");
     EXPECT_TRUE(ShowsInGameMenu(menuAgain)) << Keep(menuAgain, "menu-again");
     EXPECT_TRUE(ShowsGame(back)) << "Esc in the menu did not return to the game: " << Keep(back, "menu-back");
+}
+
+// A save refused because the player is dead waits in a message box for its OK; Ctrl-C there runs the
+// normal shutdown.
+TEST_F(GameProcessMenuWindow, CtrlCWhileAMessageBoxWaitsEndsTheRunCleanly) {
+    const EngineRun run = engine.RunAndSignal(
+        Arguments({"+set", "com_wipeSeconds", "0", "+devmap", "demo", "+wait", "10", "+kill", "+wait", "30", "+echo",
+                   "box-opening", "+saveGame", "dead"}),
+        "box-opening", SIGINT, 120);
+    const std::string tail = run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+    ASSERT_FALSE(run.timedOut) << "the signal did not end the message box's wait\n" << tail;
+    EXPECT_EQ(run.exitCode, 0) << tail;
+    EXPECT_NE(run.output.find("MessageBox: Cannot save - You must be alive"), std::string::npos) << tail;
+    EXPECT_NE(run.log.find("Game Shutdown"), std::string::npos) << "no normal shutdown\n" << run.log;
 }
 
 }  // namespace
