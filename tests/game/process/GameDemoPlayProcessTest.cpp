@@ -78,4 +78,28 @@ TEST(GameProcessDemoPlay, QuitTypedWhileTheMapLoadsEndsTheRunOnceItIsLoaded) {
     EXPECT_NE(run.log.find("Game Shutdown"), std::string::npos) << Tail(run.log);
 }
 
+// As the README says: a listen server run as a developer keeps the asked-for count of artificial players
+// in the match beside its own player.
+TEST(GameProcessDemoPlay, AListenServerFillsItsMatchWithTheArtificialPlayersAskedFor) {
+    DemoEngine demo;
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "developer", "1", "+set",
+                                           "net_allowCheats", "1", "+set", "g_artificialPlayerCount", "2",
+                                           "+spawnServer", "demo", "+wait", "300", "+echo", "listing-players",
+                                           "+listEntities", "+echo", "players-listed", "+quit"},
+                                          180);
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    // The developer's start-up list names the markers too: the echoes are the last of them.
+    const size_t from = run.output.rfind("listing-players");
+    const size_t to = run.output.rfind("players-listed");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << Tail(run.output);
+    const std::string list = run.output.substr(from, to - from);
+    size_t bots = 0;
+    for (size_t at = list.find("player_artificial_mp"); at != std::string::npos;
+         at = list.find("player_artificial_mp", at + 1)) {
+        bots++;
+    }
+    EXPECT_EQ(bots, 2u) << list;
+}
+
 }  // namespace
