@@ -36,6 +36,10 @@ const DataSetWindowTest::region_t AMMO_BAR{446, BAR_ROW, 446 + BAR_LENGTH, BAR_R
 // The held weapon's name above the ammunition bar, and the whole HUD strip.
 const DataSetWindowTest::region_t WEAPON_NAME{444, 424, 554, 444};
 const DataSetWindowTest::region_t HUD_STRIP{0, 420, 640, 470};
+// The top left corner, where a GUI's own pointer would rest, and the pointer's light blue.
+const DataSetWindowTest::region_t POINTER_CORNER{0, 0, 32, 48};
+const rgb_t POINTER_BLUE = {153, 217, 255};
+constexpr int POINTER_PIXELS = 20;
 // The light top edges of the restart menu's three buttons (Restart, Main Menu, Quit), as drawn.
 const rgb_t BUTTON_EDGE = {153, 204, 255};
 constexpr int BUTTON_LEFT = 220;
@@ -119,6 +123,9 @@ TEST_F(GameProcessHudWindow, TheHudShowsHealthWeaponAndAmmunitionAndFollowsThem)
     // Full health fills the bar; 24 of 64 bolts fill three eighths of the other.
     EXPECT_GE(HealthLength(start), BAR_LENGTH - 4) << Keep(start, "hud-start");
     EXPECT_NEAR(AmmoLength(start), FULL_AMMO_LENGTH, 4) << Keep(start, "hud-start");
+    const region_t c = POINTER_CORNER;
+    EXPECT_LT(CountNear(start, c.x0, c.y0, c.x1, c.y1, POINTER_BLUE, 30), POINTER_PIXELS)
+        << "a pointer rests in the corner during play: " << Keep(start, "hud-start");
     ASSERT_NE(fire, "") << "the gun never fired\n" << run.output.substr(0, 20000);
     const std::string afterFire = run.output.substr(run.output.find(fire));
     EXPECT_LT(AmmoLength(fired), AmmoLength(start)) << "the shots left the ammunition bar as it was: "
