@@ -54,6 +54,16 @@ protected:
         const char* command = gui->HandleEvent(&press, 100);
         return command != nullptr ? command : "";
     }
+    // The command text a click in the middle of the named window returns; "" when there is no such window.
+    static std::string ClickButton(zkUserInterfaceLocal* gui, const char* name) {
+        const zkWindow* button = gui->GetDesktop()->FindChildByName(name);
+        if (button == nullptr) {
+            ADD_FAILURE() << "no window " << name;
+            return "";
+        }
+        const zkRectangle& r = button->rect.Value();
+        return Click(gui, r.x + r.w / 2, r.y + r.h / 2);
+    }
     // Every window below `window` whose background names a material that is
     // missing from the material files.
     static void CollectUndeclaredBackgrounds(const zkWindow* window, std::string& out) {
@@ -145,24 +155,15 @@ TEST_F(DataSetGuis, TheInGameMenuOffersItsWordsAndEscapeResumes) {
     const struct {
         const char* button;
         const char* words;
-    } cases[] = {{"Resume", "close"},     {"Save", "saveGame 1"},          {"Load", "loadGame"},
+    } cases[] = {{"Resume", "close"}, {"Save", "saveGame 1"}, {"Load", "loadGame"},
                  {"MainMenu", "exec disconnect"}, {"InGameQuit", "quit"}};
     for (const auto& c : cases) {
-        const zkWindow* button = menu->GetDesktop()->FindChildByName(c.button);
-        ASSERT_NE(button, nullptr) << c.button;
-        const zkRectangle& r = button->rect.Value();
-        const std::string command = Click(menu, r.x + r.w / 2, r.y + r.h / 2);
+        const std::string command = ClickButton(menu, c.button);
         EXPECT_NE(command.find(c.words), std::string::npos) << c.button << ": " << command;
     }
     EXPECT_STREQ(menu->GetStateString("saveGameName"), "Menu save");
     EXPECT_STREQ(menu->GetStateString("loadgame_sel_0"), "0") << "the newest save";
-    const zkWindow* newGame = menu->GetDesktop()->FindChildByName("NewGame");
-    ASSERT_NE(newGame, nullptr);
-    const zkRectangle& n = newGame->rect.Value();
-    const zkWindow* settings = menu->GetDesktop()->FindChildByName("Settings");
-    ASSERT_NE(settings, nullptr);
-    const zkRectangle& r = settings->rect.Value();
-    Click(menu, r.x + r.w / 2, r.y + r.h / 2);
+    ClickButton(menu, "Settings");
     EXPECT_STREQ(menu->GetStateString("settings"), "1");
     zkSysEvent escape{};
     escape.type = SE_KEY;
@@ -179,7 +180,7 @@ TEST_F(DataSetGuis, TheInGameMenuOffersItsWordsAndEscapeResumes) {
     EXPECT_STREQ(menu->GetStateString("settings"), "0") << "the menu opens on its buttons again";
     menu->SetStateString("inGame", "0");
     menu->StateChanged(300);
-    EXPECT_NE(Click(menu, n.x + n.w / 2, n.y + n.h / 2).find("startGame demo"), std::string::npos)
+    EXPECT_NE(ClickButton(menu, "NewGame").find("startGame demo"), std::string::npos)
         << "out of a game the menu starts one";
 }
 

@@ -25,8 +25,7 @@ class GameProcessCollisionWorldWindow : public DataSetWindowTest {
 protected:
     void SetUp() override {
         DataSetWindowTest::SetUp();
-        const std::string autoexec = "save/baseve/autoexec.cfg";
-        engine.WriteFile(autoexec, engine.ReadFile(autoexec) + "set cm_drawMask solid\nset cm_drawColor \"0 1 0 1\"\n");
+        AddToAutoexec("set cm_drawMask solid\nset cm_drawColor \"0 1 0 1\"\n");
     }
 
     static int GreenPixels(const xPicture_t& picture) {

@@ -53,8 +53,7 @@ class GameProcessHudWindow : public DataSetWindowTest {
 protected:
     void SetUp() override {
         DataSetWindowTest::SetUp();
-        const std::string autoexec = "save/baseve/autoexec.cfg";
-        engine.WriteFile(autoexec, engine.ReadFile(autoexec) + "bind F9 \"setviewpos 760 200 68 0\"\n");
+        AddToAutoexec("bind F9 \"setviewpos 760 200 68 0\"\n");
     }
 
     static int BarLength(const xPicture_t& picture, region_t bar, rgb_t colour) {
