@@ -75,7 +75,7 @@ public:
     virtual void PrintModelMemory() = 0;                                                                 // 16
     virtual bool WriteCollisionModelForMapEntity(const zkMapEntity* mapEnt, const char* fileName,
                                                  bool testTraceModel) = 0;                               // 17
-    // A debug drawing request of the game's articulated figures; the engine draws nothing for it.
+    // A debug drawing request of one loaded model (the world, an articulated figure's body).
     virtual void DebugDrawModel(int /*model*/, const zkVec3& /*origin*/, const zkMat3& /*axis*/,
                                 const zkVec3& /*viewOrigin*/, const zkMat3& /*viewAxis*/, float /*radius*/) {}  // 18
     virtual int GetNumInlinedProcClipModels() const = 0;                                                 // 19

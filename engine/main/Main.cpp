@@ -8,7 +8,6 @@
 #include "baselib/core/Lib.h"
 #include "baselib/text/Str.h"
 #include "framework/CVar.h"
-#include "framework/CmdSystem.h"
 #include "framework/CommonLocal.h"
 #include "framework/FileSystem.h"
 #include "framework/common/CommonCVars.h"
@@ -59,12 +58,11 @@ void ApplyViewLogChange() {
     viewLog->ClearModified();
 }
 
-// A quit signal ends the run as the "quit" command does, behind the commands
-// already queued.
-void QueueSignalledQuit() {
-    if (Sys_TakeQuitRequest()) {
-        cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "quit\n");
-    }
+// A quit signal reaches the engine as the line "quit" typed at its terminal
+// would, behind the commands already queued: every loop that pumps events
+// (play, a waiting message box, a load) takes it, not only the main loop.
+const char* TakeTerminalLine() {
+    return Sys_TakeQuitRequest() ? "quit" : Sys_TakeConsoleLine();
 }
 
 }  // namespace
@@ -85,7 +83,7 @@ int main(int argc, char** argv) {
     InstallEngineDeclTypes();
     // Each frame's pump drains the window's events, updates the mouse
     // capture and takes the lines typed into the terminal.
-    Sys_SetEventSources({Sys_PumpSDLEvents, Sys_UpdateMouseGrab, Sys_TakeConsoleLine});
+    Sys_SetEventSources({Sys_PumpSDLEvents, Sys_UpdateMouseGrab, TakeTerminalLine});
 
     // The arguments go over as they are, so one holding blanks stays one.
     common->Init(argc - 1, const_cast<const char**>(argv + 1), nullptr);
@@ -105,7 +103,6 @@ int main(int argc, char** argv) {
     }
 
     for (;;) {
-        QueueSignalledQuit();
         ApplyViewLogChange();
         common->Frame();
     }

@@ -9,6 +9,7 @@
 #include "baselib/file/File.h"
 #include "baselib/text/CmdArgs.h"
 #include "baselib/text/LangDict.h"
+#include "collision/CollisionDebug.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
@@ -119,6 +120,8 @@ void zkSessionLocal::Init() {
     cvarSystem->SetInteger("r_borderless", 0);
 
     gameRenderWorld = renderSystem->CreateRenderWorld();
+    // The collision system's debug drawing shows in the game's view.
+    cm_debugRenderWorld = gameRenderWorld;
     SetGameSoundWorld(soundSystem->AllocSoundWorld(gameRenderWorld));
     uiSoundWorld = soundSystem->AllocSoundWorld(gameRenderWorld);
     soundSystemLocal.SetSubtitleDisplay(this);
@@ -193,6 +196,7 @@ void zkSessionLocal::Shutdown() {
     SetGameSoundWorld(nullptr);
     uiSoundWorld = nullptr;
     if (gameRenderWorld != nullptr) {
+        cm_debugRenderWorld = nullptr;
         renderSystem->FreeRenderWorld(gameRenderWorld);
         gameRenderWorld = nullptr;
     }

@@ -2,6 +2,9 @@
 
 #include <malloc.h>
 
+#include <vector>
+
+#include "baselib/memory/Heap.h"
 #include "framework/CommonLocal.h"
 #include "framework/common/AsyncTic.h"
 #include "framework/events/EventLoop.h"
@@ -21,9 +24,22 @@ public:
     int Milliseconds() override { return Sys_Milliseconds(); }
     int EventMilliseconds() override { return eventLoop->Milliseconds(); }
     void PumpEvents() override { Sys_PumpEvents(); }
+    // Drops the input queued meanwhile; lines typed at the terminal (and a quit
+    // signal, which arrives as one) are commands and stay queued.
     void FlushEventQueue() override {
         Sys_PumpEvents();
+        std::vector<zkSysEvent> lines;
+        for (zkSysEvent event = Sys_NextEvent(); event.type != SE_NONE; event = Sys_NextEvent()) {
+            if (event.type == SE_CONSOLE) {
+                lines.push_back(event);
+            } else {
+                Mem_Free(event.data);
+            }
+        }
         Sys_ResetEventQueue();
+        for (const zkSysEvent& line : lines) {
+            Sys_QueEvent(0, SE_CONSOLE, line.value, line.value2, line.dataLength, line.data);
+        }
         Sys_ResetInputQueues();
     }
     void SetMouseGrab(bool grab) override { Sys_SetMouseGrab(grab); }

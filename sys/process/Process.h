@@ -28,10 +28,10 @@ const char* Sys_InstanceLockPath();
 // call begins the exit sequence by queueing "quit"; later calls are ignored.
 void Sys_OpenURL(const char* url, bool doExit);
 
-// Turns SIGINT and SIGTERM into a request for a normal quit, which the main
-// loop takes with Sys_TakeQuitRequest and queues as "quit". A second signal
-// ends the process at once with the signal's default action, for a quit
-// that does not finish.
+// Turns SIGINT and SIGTERM into a request for a normal quit, which the
+// engine's event pump takes with Sys_TakeQuitRequest and runs as "quit". A
+// second signal ends the process at once with the signal's default action,
+// for a quit that does not finish.
 void Sys_InstallQuitSignals();
 // True when a quit signal arrived since the last call.
 bool Sys_TakeQuitRequest();

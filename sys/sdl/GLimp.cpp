@@ -77,6 +77,8 @@ struct zkWindowState {
     bool fullscreenNow = false;
     bool modeChangeInProgress = false;
     zkSavedWindow savedWindow;
+    // The geometry this window last wrote to the window cvars; none for a new window.
+    zkSavedWindow reportedWindow;
     bool aspectLocked = false;
     float aspectLockValue = 0.0f;
     void* nativeDisplay = nullptr;     // the X display of the window
@@ -215,6 +217,13 @@ void ResetGLAttributes(const GLimpWindowParms& parms) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, parms.multiSamples);
     }
+}
+
+// The window cvars are set by the window itself with their Modified flag cleared; a set one was set by the user.
+bool WindowSizeSetByUser() {
+    const zkCVar* width = RendererCVar("r_windowWidth");
+    const zkCVar* height = RendererCVar("r_windowHeight");
+    return (width != nullptr && width->IsModified()) || (height != nullptr && height->IsModified());
 }
 
 void PlaceNewWindow(const GLimpWindowParms& parms) {
@@ -362,6 +371,12 @@ bool EnterWindowed(const GLimpWindowParms& parms, SDL_DisplayID display) {
                                                                state.savedWindow.width, state.savedWindow.height}
                                                 : zkWindowRect{win_xpos.GetInteger(), win_ypos.GetInteger(),
                                                                parms.width, parms.height};
+    // A window size the user set since the window last reported its own is the one asked for: it wins over
+    // the saved one, which only brings back the window left for full screen.
+    if (WindowSizeSetByUser()) {
+        rect.width = parms.width;
+        rect.height = parms.height;
+    }
     const bool haveBounds = DisplayBounds(display, true, bounds);
     if (haveBounds) {
         rect = Sys_FitWindowRect(rect, bounds, Recentre(rect));
@@ -468,6 +483,7 @@ bool GLimp_Init(const GLimpWindowParms& parms) {
         flags |= SDL_WINDOW_BORDERLESS;
     }
     state.window = SDL_CreateWindow(WINDOW_TITLE, parms.width, parms.height, flags);
+    state.reportedWindow = {};
     if (state.window == nullptr) {
         common->Printf("SDL3: could not create window: %s\n", SDL_GetError());
         return false;
@@ -560,15 +576,24 @@ void GLimp_UpdateWindowMetrics() {
     // The layer's own mode, not the window's flags: without a window manager
     // a full-screen request may never show in them.
     if (!state.fullscreenNow && !state.modeChangeInProgress) {
-        if (havePosition) {
+        // The cvars follow the window only where it moved or changed size since it last wrote them: a place
+        // or size the user set meanwhile stands until the restart that applies it.
+        zkSavedWindow& seen = state.reportedWindow;
+        const bool moved = !seen.valid || seen.x != x || seen.y != y;
+        const bool resized = !seen.valid || seen.width != width || seen.height != height;
+        if (havePosition && moved) {
             win_xpos.SetInteger(x);
             win_ypos.SetInteger(y);
             win_xpos.ClearModified();
             win_ypos.ClearModified();
         }
+        if (havePosition && haveSize) {
+            seen = {x, y, width, height, true};
+        }
         if (cvarSystem->GetInteger("r_borderless") == 0 && haveSize) {
             for (const auto& [name, value] : {std::pair{"r_windowWidth", width}, std::pair{"r_windowHeight", height}}) {
-                if (zkCVar* cvar = RendererCVar(name)) {
+                zkCVar* cvar = resized ? RendererCVar(name) : nullptr;
+                if (cvar != nullptr) {
                     cvar->SetInteger(value);
                     cvar->ClearModified();
                 }

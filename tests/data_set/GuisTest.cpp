@@ -54,6 +54,16 @@ protected:
         const char* command = gui->HandleEvent(&press, 100);
         return command != nullptr ? command : "";
     }
+    // The command text a click in the middle of the named window returns; "" when there is no such window.
+    static std::string ClickButton(zkUserInterfaceLocal* gui, const char* name) {
+        const zkWindow* button = gui->GetDesktop()->FindChildByName(name);
+        if (button == nullptr) {
+            ADD_FAILURE() << "no window " << name;
+            return "";
+        }
+        const zkRectangle& r = button->rect.Value();
+        return Click(gui, r.x + r.w / 2, r.y + r.h / 2);
+    }
     // Every window below `window` whose background names a material that is
     // missing from the material files.
     static void CollectUndeclaredBackgrounds(const zkWindow* window, std::string& out) {
@@ -133,6 +143,45 @@ TEST_F(DataSetGuis, MainMenuButtonsReturnTheirWordsToTheSession) {
         EXPECT_GT(r.y, title->rect.Value().y + title->rect.Value().h - 1) << c.button << " sits below the title";
     }
     EXPECT_EQ(Click(menu, 5.0f, 5.0f), "") << "the backdrop sends nothing";
+}
+
+// During a game the session marks the menu "inGame": Esc opens it as the in-game menu, whose buttons
+// resume, save, load, open the settings, leave for the main menu or quit, and Esc goes back to the game.
+TEST_F(DataSetGuis, TheInGameMenuOffersItsWordsAndEscapeResumes) {
+    zkUserInterfaceLocal* menu = Load("guis/mainmenu.gui");
+    ASSERT_NE(menu, nullptr);
+    menu->SetStateString("inGame", "1");
+    menu->StateChanged(100);
+    const struct {
+        const char* button;
+        const char* words;
+    } cases[] = {{"Resume", "close"}, {"Save", "saveGame 1"}, {"Load", "loadGame"},
+                 {"MainMenu", "exec disconnect"}, {"InGameQuit", "quit"}};
+    for (const auto& c : cases) {
+        const std::string command = ClickButton(menu, c.button);
+        EXPECT_NE(command.find(c.words), std::string::npos) << c.button << ": " << command;
+    }
+    EXPECT_STREQ(menu->GetStateString("saveGameName"), "Menu save");
+    EXPECT_STREQ(menu->GetStateString("loadgame_sel_0"), "0") << "the newest save";
+    ClickButton(menu, "Settings");
+    EXPECT_STREQ(menu->GetStateString("settings"), "1");
+    zkSysEvent escape{};
+    escape.type = SE_KEY;
+    escape.value = K_ESCAPE;
+    escape.value2 = 1;
+    const char* answer = menu->HandleEvent(&escape, 200);
+    std::string command = answer != nullptr ? answer : "";
+    if (command.empty()) {
+        const zkSysEvent none{};
+        answer = menu->HandleEvent(&none, 210);
+        command = answer != nullptr ? answer : "";
+    }
+    EXPECT_NE(command.find("close"), std::string::npos) << command;
+    EXPECT_STREQ(menu->GetStateString("settings"), "0") << "the menu opens on its buttons again";
+    menu->SetStateString("inGame", "0");
+    menu->StateChanged(300);
+    EXPECT_NE(ClickButton(menu, "NewGame").find("startGame demo"), std::string::npos)
+        << "out of a game the menu starts one";
 }
 
 TEST_F(DataSetGuis, APromptsEntryFieldHandsTheTypedTextToTheSession) {

@@ -66,6 +66,25 @@ TEST_F(GLimp, FullScreenAndBackRestoresTheSavedWindow) {
     EXPECT_EQ(after.y, before.y);
 }
 
+// A size the user gives the window cvars is not written over by the window's own reports, and the next mode
+// change makes the window that size, where the saved window would otherwise win.
+TEST_F(GLimp, AWindowSizeTheUserSetsStandsUntilTheNextModeChangeAppliesIt) {
+    ASSERT_TRUE(GLimp_Init(Windowed(640, 480)));
+    SDL_SyncWindow(GLimp_Window());
+    GLimp_UpdateWindowMetrics();
+    cvars->SetInteger("r_windowWidth", 800);
+    cvars->SetInteger("r_windowHeight", 600);
+    GLimp_UpdateWindowMetrics();
+    EXPECT_EQ(cvars->GetInteger("r_windowWidth"), 800) << "the window wrote its own size over the user's";
+    EXPECT_EQ(cvars->GetInteger("r_windowHeight"), 600);
+    ASSERT_TRUE(GLimp_ApplyScreenParms(Windowed(800, 600)));
+    const SDL_Rect after = WindowRect();
+    EXPECT_EQ(after.w, 800);
+    EXPECT_EQ(after.h, 600);
+    GLimp_UpdateWindowMetrics();
+    EXPECT_EQ(cvars->GetInteger("r_windowWidth"), 800);
+}
+
 TEST_F(GLimp, ASwapIntervalChangeAppliesAtTheNextSwap) {
     ASSERT_TRUE(GLimp_Init(Windowed(320, 240)));
     GLimp_SwapBuffers();

@@ -28,6 +28,7 @@ constexpr const char* FRAME_KEY_NAME = "F8";
 constexpr const char* FRAME_MARK = "window_test_frame";
 constexpr auto FRAME_WAIT = std::chrono::seconds(30);
 constexpr auto FRAME_PRESS_AGAIN = std::chrono::seconds(5);
+constexpr const char* AUTOEXEC = "save/baseve/autoexec.cfg";
 
 // The typist sends letters without shift: the console sees them in lower case.
 std::string LowerCase(std::string text) {
@@ -46,8 +47,11 @@ void DataSetWindowTest::SetUp() {
     // Not a first start: the machine's quality preset would choose the window size.
     engine.WriteFile("save/baseve/config.spec", "");
     // Bound by a configuration file: a command on the command line would keep the main menu from opening.
-    engine.WriteFile("save/baseve/autoexec.cfg",
-                     std::string("bind ") + FRAME_KEY_NAME + " \"echo " + FRAME_MARK + "\"\n");
+    engine.WriteFile(AUTOEXEC, std::string("bind ") + FRAME_KEY_NAME + " \"echo " + FRAME_MARK + "\"\n");
+}
+
+void DataSetWindowTest::AddToAutoexec(const std::string& lines) {
+    engine.WriteFile(AUTOEXEC, engine.ReadFile(AUTOEXEC) + lines);
 }
 
 std::vector<std::string> DataSetWindowTest::Arguments(const std::vector<std::string>& extra) {

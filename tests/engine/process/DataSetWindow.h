@@ -83,6 +83,8 @@ protected:
     // The first printed line holding the text, from the text to the line's end,
     // once the program has printed it; "" when it ends or the time runs out first.
     std::string WaitForLine(const std::string& text, int timeoutSeconds);
+    // Adds the lines to the configuration the program runs at start-up, after the frame key's binding.
+    void AddToAutoexec(const std::string& lines);
     // Keeps the picture beside the test's temporary files and names it, for a failure message.
     static std::string Keep(const xPicture_t& picture, const std::string& name);
 

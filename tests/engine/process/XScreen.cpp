@@ -240,3 +240,16 @@ void XScreen::Click() {
     fake(d, LEFT_BUTTON, False, 0);
     Symbol<SyncFn>(x11, "XSync")(d, False);
 }
+
+void XScreen::PressButton(unsigned long window, int x, int y) {
+    MovePointer(window, x, y);
+    FakeButton(true);
+}
+
+void XScreen::ReleaseButton() { FakeButton(false); }
+
+void XScreen::FakeButton(bool down) {
+    auto* d = static_cast<Display*>(display);
+    Symbol<FakeButtonFn>(xtest, "XTestFakeButtonEvent")(d, LEFT_BUTTON, down ? True : False, 0);
+    Symbol<SyncFn>(x11, "XSync")(d, False);
+}

@@ -46,11 +46,16 @@ public:
     void Type(unsigned long window, const std::string& text, int x, int y);
     // Presses and releases the left button where the pointer is.
     void Click();
+    // Presses the left button with the pointer at the window's point and keeps it
+    // down until ReleaseButton: the program sees the press and the release apart.
+    void PressButton(unsigned long window, int x, int y);
+    void ReleaseButton();
 
 private:
     bool ScreenPoint(unsigned long window, int x, int y, int& screenX, int& screenY);
     void Key(unsigned long keysym, bool shifted);
     void FakeKey(unsigned long keysym, bool down);
+    void FakeButton(bool down);
     template <class Function>
     Function Symbol(void* library, const char* name);
 

@@ -2,7 +2,8 @@
 // game module and no window: the vault's monsters notice a player who walks
 // in among them and strike until the player's health drops, and "give all"
 // hands out only items the data set defines. Runs count game frames
-// (com_fixedTic), never the clock.
+// (com_fixedTic), never the clock. "quit" typed at the terminal while the
+// map loads ends the run once the map is loaded.
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,41 @@ TEST(GameProcessDemoPlay, GiveAllHandsOutOnlyDefinedItems) {
     ASSERT_NE(After(given, "given-all"), "") << Tail(run.output);
     const std::string giving = given.substr(0, given.find("given-all"));
     EXPECT_EQ(giving.find("Unknown classname"), std::string::npos) << giving;
+}
+
+// The line typed while the map loads is kept for when the load is done; it is not dropped with the keys
+// pressed meanwhile.
+TEST(GameProcessDemoPlay, QuitTypedWhileTheMapLoadsEndsTheRunOnceItIsLoaded) {
+    DemoEngine demo;
+    const EngineRun run = demo.engine.RunScripted({"+set", "com_fixedTic", "1", "+devmap", "demo"},
+                                                  "Map Initialization", [] { return std::string("quit\n"); }, 120);
+    ASSERT_FALSE(run.timedOut) << "the typed quit was dropped\n" << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    EXPECT_NE(run.log.find("Game Shutdown"), std::string::npos) << Tail(run.log);
+}
+
+// As the README says: a listen server run as a developer keeps the asked-for count of artificial players
+// in the match beside its own player.
+TEST(GameProcessDemoPlay, AListenServerFillsItsMatchWithTheArtificialPlayersAskedFor) {
+    DemoEngine demo;
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "developer", "1", "+set",
+                                           "net_allowCheats", "1", "+set", "g_artificialPlayerCount", "2",
+                                           "+spawnServer", "demo", "+wait", "300", "+echo", "listing-players",
+                                           "+listEntities", "+echo", "players-listed", "+quit"},
+                                          180);
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    // The developer's start-up list names the markers too: the echoes are the last of them.
+    const size_t from = run.output.rfind("listing-players");
+    const size_t to = run.output.rfind("players-listed");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << Tail(run.output);
+    const std::string list = run.output.substr(from, to - from);
+    size_t bots = 0;
+    for (size_t at = list.find("player_artificial_mp"); at != std::string::npos;
+         at = list.find("player_artificial_mp", at + 1)) {
+        bots++;
+    }
+    EXPECT_EQ(bots, 2u) << list;
 }
 
 }  // namespace

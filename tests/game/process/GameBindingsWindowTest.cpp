@@ -1,0 +1,139 @@
+// The demo's shipped key bindings as a new player meets them: with nothing
+// bound over them by the test and the mouse on, holding the left mouse
+// button fires the bolt gun, which uses up its bolts; held on, it empties
+// the clips and the reloads, then the pull on the empty gun plays its dry
+// click once and the player takes up the rifle, which has rounds of its own.
+// Shots, sounds and answers are waited for, never timed.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/engine/process/DataSetWindow.h"
+
+namespace {
+
+constexpr int CENTRE_X = 320;
+constexpr int CENTRE_Y = 240;
+constexpr int FIRE_WAIT_SECONDS = 60;
+constexpr int EMPTY_WAIT_SECONDS = 180;
+// Frames waited for an answer before the test gives up.
+constexpr int ANSWER_FRAMES = 300;
+// A key the shipped bindings leave free: the test's own command runs from it, as a console line typed
+// within one frame would also reach the letter and number keys' bindings (the reload on "r").
+constexpr unsigned long KEYSYM_F10 = 0xffc7;
+// What the report bound to it prints before the held weapon's ammunition.
+const std::string AMMO_LEFT = "bolts left: ";
+const std::string FIRE_STATE = "weapon state : Fire";
+const std::string EMPTY_STATE = "weapon state : Empty";
+const std::string RAISE_STATE = "weapon state : Raise";
+const std::string EMPTY_CLICK = "demo_gun_empty";
+
+int Count(const std::string& text, const std::string& word) {
+    int count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) {
+        count++;
+    }
+    return count;
+}
+
+// The number after the last "bolts left: " in the text, -1 without one.
+int AmmoLeft(const std::string& text) {
+    const size_t at = text.rfind(AMMO_LEFT);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + AMMO_LEFT.size());
+}
+
+std::string Tail(const std::string& text) { return text.substr(text.size() > 20000 ? text.size() - 20000 : 0); }
+
+class GameProcessBindingsWindow : public DataSetWindowTest {
+protected:
+    void SetUp() override {
+        DataSetWindowTest::SetUp();
+        AddToAutoexec("bind F10 \"call none vesk_report_bolts\"\n");
+    }
+
+    // With the mouse on, as a player has it: without it the window takes no button at all.
+    static std::vector<std::string> PlayerSettings(const std::vector<std::string>& more) {
+        std::vector<std::string> settings = {"+set", "in_mouse", "1", "+set", "g_debugWeapon", "1"};
+        settings.insert(settings.end(), more.begin(), more.end());
+        return settings;
+    }
+
+    // Presses the key that reports the held weapon's ammunition and returns the output once the report is
+    // printed, "" when it never is.
+    std::string ReportAmmo(unsigned long window) {
+        const int before = Count(engine.CurrentOutput(), AMMO_LEFT);
+        screen.TapKey(window, KEYSYM_F10, CENTRE_X, CENTRE_Y);
+        for (int frame = 0; frame < ANSWER_FRAMES && WaitForNewFrames(window); frame++) {
+            const std::string output = engine.CurrentOutput();
+            if (Count(output, AMMO_LEFT) > before) {
+                return output;
+            }
+        }
+        return "";
+    }
+
+    // Waits for a later line holding the text than the output's offset; false when none comes.
+    bool WaitForLineAfter(unsigned long window, const std::string& text, size_t offset) {
+        for (int frame = 0; frame < ANSWER_FRAMES && offset != std::string::npos && WaitForNewFrames(window);
+             frame++) {
+            if (engine.CurrentOutput().find(text, offset) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(GameProcessBindingsWindow, HoldingTheLeftMouseButtonFiresTheGun) {
+    std::string before, fired, after;
+    const EngineRun run = RunOnDemoMap(PlayerSettings({}), MAP_LIT_SUM, [&](unsigned long window) {
+        before = ReportAmmo(window);
+        screen.PressButton(window, CENTRE_X, CENTRE_Y);
+        fired = WaitForLine(FIRE_STATE, FIRE_WAIT_SECONDS);
+        screen.ReleaseButton();
+        after = ReportAmmo(window);
+        ConsoleCommand(window, "quit");
+    });
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_FALSE(before.empty()) << run.output.substr(0, 20000);
+    ASSERT_NE(fired, "") << "the left mouse button did not fire the gun\n" << run.output.substr(0, 20000);
+    const int boltsBefore = AmmoLeft(before);
+    EXPECT_GT(boltsBefore, 0) << before;
+    EXPECT_LT(AmmoLeft(after), boltsBefore) << "the click used no bolts\n" << after;
+}
+
+TEST_F(GameProcessBindingsWindow, AnEmptyGunClicksAndGivesWayToTheRifle) {
+    std::string before, clicked, after;
+    bool raised = false;
+    const EngineRun run = RunOnDemoMap(
+        PlayerSettings({"+set", "s_noSound", "0", "+set", "s_showStartSound", "1"}), MAP_LIT_SUM,
+        [&](unsigned long window) {
+            before = ReportAmmo(window);
+            screen.PressButton(window, CENTRE_X, CENTRE_Y);
+            clicked = WaitForLine(EMPTY_CLICK, EMPTY_WAIT_SECONDS);
+            screen.ReleaseButton();
+            // The rifle's raise comes after the bolt gun's last state.
+            raised = WaitForLineAfter(window, RAISE_STATE, engine.CurrentOutput().find(EMPTY_STATE));
+            after = ReportAmmo(window);
+            ConsoleCommand(window, "quit");
+        },
+        EMPTY_WAIT_SECONDS + 120);
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_FALSE(before.empty()) << run.output.substr(0, 20000);
+    EXPECT_GT(AmmoLeft(before), 0) << before;
+    const size_t empty = run.output.find(EMPTY_STATE);
+    ASSERT_NE(empty, std::string::npos) << "the gun never ran empty\n" << Tail(run.output);
+    const std::string emptied = run.output.substr(empty);
+    EXPECT_NE(clicked, "") << "the empty gun made no sound\n" << emptied.substr(0, 20000);
+    EXPECT_EQ(Count(emptied, EMPTY_CLICK), 1) << "one click for one pull\n" << emptied.substr(0, 20000);
+    EXPECT_TRUE(raised) << "no other weapon was taken up\n" << emptied.substr(0, 20000);
+    // The rifle's rounds are its own: the weapon now held has ammunition again.
+    EXPECT_GT(AmmoLeft(after), 0) << emptied.substr(0, 20000);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// The demo player's HUD as a user sees it: the health bar at the bottom left
+// and the held weapon's name with its ammunition bar at the bottom right.
+// Firing the bolt gun shortens the ammunition bar, the number key of the
+// rifle changes the weapon's name, and the vault's monsters shorten the
+// health bar; left among them the player dies, and the restart menu's
+// Restart brings it back at full health. Pictures are waited for, never
+// timed.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/process/DataSetWindow.h"
+
+namespace {
+
+constexpr int CENTRE_X = 320;
+constexpr int CENTRE_Y = 240;
+constexpr int FIRE_WAIT_SECONDS = 60;
+constexpr int HURT_WAIT_SECONDS = 150;
+constexpr int DEATH_WAIT_SECONDS = 300;
+constexpr unsigned long KEYSYM_2 = 0x32;
+// A key the shipped bindings leave free, bound to a move into the vault among its monsters.
+constexpr unsigned long KEYSYM_F9 = 0xffc6;
+// The bars' full length and the row through their middle.
+constexpr int BAR_LENGTH = 150;
+constexpr int BAR_ROW = 457;
+const rgb_t HEALTH_RED = {217, 25, 25};
+const rgb_t AMMO_YELLOW = {242, 191, 25};
+constexpr int BAR_TOLERANCE = 40;
+// The smoothed letters' pixels counted as text: brighter than the view model's grey metal, and grey.
+constexpr int TEXT_SUM = 450;
+constexpr int TEXT_SPREAD = 16;
+const DataSetWindowTest::region_t HEALTH_BAR{18, BAR_ROW, 18 + BAR_LENGTH, BAR_ROW + 1};
+const DataSetWindowTest::region_t AMMO_BAR{446, BAR_ROW, 446 + BAR_LENGTH, BAR_ROW + 1};
+// The held weapon's name above the ammunition bar, and the whole HUD strip.
+const DataSetWindowTest::region_t WEAPON_NAME{444, 424, 554, 444};
+const DataSetWindowTest::region_t HUD_STRIP{0, 420, 640, 470};
+// The top left corner, where a GUI's own pointer would rest, and the pointer's light blue.
+const DataSetWindowTest::region_t POINTER_CORNER{0, 0, 32, 48};
+const rgb_t POINTER_BLUE = {153, 217, 255};
+constexpr int POINTER_PIXELS = 20;
+// The light top edges of the restart menu's three buttons (Restart, Main Menu, Quit), as drawn.
+const rgb_t BUTTON_EDGE = {153, 204, 255};
+constexpr int BUTTON_LEFT = 220;
+constexpr int BUTTON_RIGHT = 420;
+constexpr int RESTART_BUTTON_TOPS[] = {240, 300, 360};
+constexpr int RESTART_BUTTON_MIDDLE_Y = 260;
+// The bolt gun starts with 24 of its 64 bolts.
+constexpr int FULL_AMMO_LENGTH = BAR_LENGTH * 24 / 64;
+
+class GameProcessHudWindow : public DataSetWindowTest {
+protected:
+    void SetUp() override {
+        DataSetWindowTest::SetUp();
+        AddToAutoexec("bind F9 \"setviewpos 760 200 68 0\"\n");
+    }
+
+    static int BarLength(const xPicture_t& picture, region_t bar, rgb_t colour) {
+        return picture.Empty() ? -1 : CountNear(picture, bar.x0, bar.y0, bar.x1, bar.y1, colour, BAR_TOLERANCE);
+    }
+    // The light grey pixels of the weapon's name (its letters are smoothed): each name has its own count.
+    static int NameTextPixels(const xPicture_t& picture) {
+        if (picture.Empty()) {
+            return -1;
+        }
+        int count = 0;
+        for (int y = WEAPON_NAME.y0; y < WEAPON_NAME.y1; y++) {
+            for (int x = WEAPON_NAME.x0; x < WEAPON_NAME.x1; x++) {
+                const rgb_t p = Pixel(picture, x, y);
+                count += p.r + p.g + p.b > TEXT_SUM && Near(p, {p.r, p.r, p.r}, TEXT_SPREAD);
+            }
+        }
+        return count;
+    }
+    static bool ShowsRestartMenu(const xPicture_t& picture) {
+        if (picture.width != 640 || picture.height != 480) {
+            return false;
+        }
+        const int most = (BUTTON_RIGHT - BUTTON_LEFT) * 7 / 10;
+        for (const int top : RESTART_BUTTON_TOPS) {
+            if (CountNear(picture, BUTTON_LEFT, top, BUTTON_RIGHT, top + 1, BUTTON_EDGE, 30) < most) {
+                return false;
+            }
+        }
+        return true;
+    }
+    static int HealthLength(const xPicture_t& picture) { return BarLength(picture, HEALTH_BAR, HEALTH_RED); }
+    static int AmmoLength(const xPicture_t& picture) { return BarLength(picture, AMMO_BAR, AMMO_YELLOW); }
+};
+
+TEST_F(GameProcessHudWindow, TheHudShowsHealthWeaponAndAmmunitionAndFollowsThem) {
+    xPicture_t start, fired, switched, hurt;
+    std::string fire;
+    // With the mouse on, as a player has it, and the shipped bindings.
+    const EngineRun run = RunOnDemoMap(
+        {"+set", "in_mouse", "1", "+set", "g_debugWeapon", "1"}, MAP_LIT_SUM,
+        [&](unsigned long window) {
+            start = WaitForStillPicture(
+                window, [](const xPicture_t& p) { return ShowsMap(p) && AmmoLength(p) > 0; }, HUD_STRIP);
+            screen.PressButton(window, CENTRE_X, CENTRE_Y);
+            fire = WaitForLine("weapon state : Fire", FIRE_WAIT_SECONDS);
+            screen.ReleaseButton();
+            const int ammoBefore = AmmoLength(start);
+            fired = WaitForPicture(window, [&](const xPicture_t& p) {
+                return AmmoLength(p) > 0 && AmmoLength(p) < ammoBefore;
+            });
+            screen.TapKey(window, KEYSYM_2, CENTRE_X, CENTRE_Y);
+            switched = WaitForStillPicture(
+                window, [&](const xPicture_t& p) { return NameTextPixels(p) != NameTextPixels(fired); },
+                WEAPON_NAME);
+            screen.TapKey(window, KEYSYM_F9, CENTRE_X, CENTRE_Y);
+            const int healthBefore = HealthLength(start);
+            hurt = WaitForPicture(
+                window, [&](const xPicture_t& p) { return HealthLength(p) > 0 && HealthLength(p) < healthBefore; },
+                HURT_WAIT_SECONDS);
+            ConsoleCommand(window, "quit");
+        },
+        HURT_WAIT_SECONDS + 120);
+    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    // Full health fills the bar; 24 of 64 bolts fill three eighths of the other.
+    EXPECT_GE(HealthLength(start), BAR_LENGTH - 4) << Keep(start, "hud-start");
+    EXPECT_NEAR(AmmoLength(start), FULL_AMMO_LENGTH, 4) << Keep(start, "hud-start");
+    const region_t c = POINTER_CORNER;
+    EXPECT_LT(CountNear(start, c.x0, c.y0, c.x1, c.y1, POINTER_BLUE, 30), POINTER_PIXELS)
+        << "a pointer rests in the corner during play: " << Keep(start, "hud-start");
+    ASSERT_NE(fire, "") << "the gun never fired\n" << run.output.substr(0, 20000);
+    const std::string afterFire = run.output.substr(run.output.find(fire));
+    EXPECT_LT(AmmoLength(fired), AmmoLength(start)) << "the shots left the ammunition bar as it was: "
+                                                     << Keep(fired, "hud-fired");
+    EXPECT_GT(NameTextPixels(fired), 0) << "no weapon's name shows: " << Keep(fired, "hud-fired");
+    EXPECT_GT(NameTextPixels(switched), 0) << Keep(switched, "hud-switched");
+    EXPECT_NE(NameTextPixels(switched), NameTextPixels(fired))
+        << "the weapon's name stayed: " << Keep(switched, "hud-switched") << "\n" << afterFire.substr(0, 20000);
+    EXPECT_GT(HealthLength(hurt), 0) << Keep(hurt, "hud-hurt");
+    EXPECT_LT(HealthLength(hurt), HealthLength(start)) << "the monsters' blows left the health bar full: "
+                                                       << Keep(hurt, "hud-hurt");
+}
+
+TEST_F(GameProcessHudWindow, ThePlayerKilledByTheVaultMonstersRestartsAtFullHealth) {
+    xPicture_t start, died, restarted;
+    const EngineRun run = RunOnDemoMap(
+        {}, MAP_LIT_SUM,
+        [&](unsigned long window) {
+            start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p) && HealthLength(p) > 0; });
+            screen.TapKey(window, KEYSYM_F9, CENTRE_X, CENTRE_Y);
+            died = WaitForPicture(window, ShowsRestartMenu, DEATH_WAIT_SECONDS);
+            if (!ShowsRestartMenu(died)) {
+                ConsoleCommand(window, "quit");
+                return;
+            }
+            PlaceMenuCursor(window, CENTRE_X, RESTART_BUTTON_MIDDLE_Y);
+            screen.Click();
+            restarted = WaitForPicture(window, [](const xPicture_t& p) {
+                return ShowsMap(p) && !ShowsRestartMenu(p) && HealthLength(p) >= BAR_LENGTH - 4;
+            });
+            ConsoleCommand(window, "quit");
+        },
+        DEATH_WAIT_SECONDS + 120);
+    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    EXPECT_GE(HealthLength(start), BAR_LENGTH - 4) << Keep(start, "death-start");
+    ASSERT_TRUE(ShowsRestartMenu(died)) << "the player never died among the monsters: " << Keep(died, "death");
+    EXPECT_TRUE(ShowsMap(restarted) && !ShowsRestartMenu(restarted))
+        << "Restart did not bring the game back: " << Keep(restarted, "death-restarted");
+    EXPECT_GE(HealthLength(restarted), BAR_LENGTH - 4) << Keep(restarted, "death-restarted");
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The in-game menu as a user meets it on the demo map: Esc opens the menu
+// with its in-game buttons over the paused game, its Save button writes a
+// save and goes back to the game, and Esc in the menu returns to the game
+// too. Ctrl-C while a message box waits for its answer ends the program with
+// its normal shutdown. Pictures and answers are waited for, never timed.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <string>
+
+#include "tests/engine/process/DataSetWindow.h"
+
+namespace {
+
+constexpr unsigned long KEYSYM_ESCAPE = 0xff1b;
+constexpr int CENTRE_X = 320;
+constexpr int CENTRE_Y = 240;
+// The light top edge of the menu's button picture, as drawn.
+const rgb_t BUTTON_EDGE = {153, 204, 255};
+constexpr int BUTTON_LEFT = 220;
+constexpr int BUTTON_RIGHT = 420;
+// The top rows of the in-game buttons Resume and Main Menu, and the middle of Save.
+constexpr int RESUME_TOP = 170;
+constexpr int MAIN_MENU_TOP = 346;
+constexpr int SAVE_MIDDLE_Y = 232;
+// Frames waited for the save file before the test gives up.
+constexpr int SAVE_FRAMES = 300;
+// The save the Save button names "Menu save", as its file is named.
+constexpr const char* SAVE_FILE = "Menu_save.save";
+
+class GameProcessMenuWindow : public DataSetWindowTest {
+protected:
+    // Both buttons' top edges lit across most of their width.
+    static bool ShowsInGameMenu(const xPicture_t& picture) {
+        if (picture.width != 640 || picture.height != 480) {
+            return false;
+        }
+        const int most = (BUTTON_RIGHT - BUTTON_LEFT) * 7 / 10;
+        for (const int top : {RESUME_TOP, MAIN_MENU_TOP}) {
+            if (CountNear(picture, BUTTON_LEFT, top, BUTTON_RIGHT, top + 1, BUTTON_EDGE, 30) < most) {
+                return false;
+            }
+        }
+        return true;
+    }
+    static bool ShowsGame(const xPicture_t& picture) { return ShowsMap(picture) && !ShowsInGameMenu(picture); }
+
+    xPicture_t PressEscapeFor(unsigned long window, bool (*test)(const xPicture_t&)) {
+        screen.TapKey(window, KEYSYM_ESCAPE, CENTRE_X, CENTRE_Y);
+        return WaitForPicture(window, test);
+    }
+};
+
+TEST_F(GameProcessMenuWindow, EscapeOpensTheInGameMenuItsSaveWritesAndEscapeGoesBack) {
+    xPicture_t menu, saved, menuAgain, back;
+    std::string saveFile;
+    const EngineRun run = RunOnDemoMap({}, MAP_LIT_SUM, [&](unsigned long window) {
+        menu = PressEscapeFor(window, ShowsInGameMenu);
+        if (!ShowsInGameMenu(menu)) {
+            ConsoleCommand(window, "quit");
+            return;
+        }
+        PlaceMenuCursor(window, CENTRE_X, SAVE_MIDDLE_Y);
+        screen.Click();
+        for (int frame = 0; frame < SAVE_FRAMES && saveFile.empty() && WaitForNewFrames(window); frame++) {
+            saveFile = engine.FindSaveFile(SAVE_FILE);
+        }
+        saved = WaitForPicture(window, ShowsGame);
+        menuAgain = PressEscapeFor(window, ShowsInGameMenu);
+        back = PressEscapeFor(window, ShowsGame);
+        ConsoleCommand(window, "quit");
+    });
+    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(ShowsInGameMenu(menu)) << "Esc showed no in-game menu: " << Keep(menu, "menu");
+    EXPECT_NE(saveFile, "") << "the Save button wrote no save\n" << run.output.substr(0, 20000);
+    EXPECT_TRUE(ShowsGame(saved)) << "the save left the menu up: " << Keep(saved, "menu-saved");
+    EXPECT_TRUE(ShowsInGameMenu(menuAgain)) << Keep(menuAgain, "menu-again");
+    EXPECT_TRUE(ShowsGame(back)) << "Esc in the menu did not return to the game: " << Keep(back, "menu-back");
+}
+
+// A save refused because the player is dead waits in a message box for its OK; Ctrl-C there runs the
+// normal shutdown.
+TEST_F(GameProcessMenuWindow, CtrlCWhileAMessageBoxWaitsEndsTheRunCleanly) {
+    const EngineRun run = engine.RunAndSignal(
+        Arguments({"+set", "com_wipeSeconds", "0", "+devmap", "demo", "+wait", "10", "+kill", "+wait", "30", "+echo",
+                   "box-opening", "+saveGame", "dead"}),
+        "box-opening", SIGINT, 120);
+    const std::string tail = run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+    ASSERT_FALSE(run.timedOut) << "the signal did not end the message box's wait\n" << tail;
+    EXPECT_EQ(run.exitCode, 0) << tail;
+    EXPECT_NE(run.output.find("MessageBox: Cannot save - You must be alive"), std::string::npos) << tail;
+    EXPECT_NE(run.log.find("Game Shutdown"), std::string::npos) << "no normal shutdown\n" << run.log;
+}
+
+}  // namespace
