@@ -10,6 +10,11 @@
 # too go to different batches (cmake/unity_batches.py), so a helper never
 # clashes with, or silently overloads, another file's helper of the same name.
 #
+# The batches are formed when CMake runs (scripts/test.sh always runs it): a
+# source edited since to declare a name another source of its batch declares
+# stops compiling until CMake runs again, which regroups it. Running CMake on
+# every edit instead would cost more than it saves.
+#
 # A source keeps its own compile when it has definitions, options or include
 # folders of its own (a path in the build, a sanitizer check left out), or
 # when it is marked SKIP_UNITY_BUILD_INCLUSION.
@@ -64,7 +69,6 @@ function(_vantrel_unity_apply target size ordered)
     if(eligible)
       file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
       string(APPEND listed "${relative}\n")
-      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
     else()
       string(APPEND listed "-\n")
     endif()
