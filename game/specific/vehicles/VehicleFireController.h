@@ -14,12 +14,12 @@ class wqVehicle;
 
 // A list with a position that hands out its values in turn.
 template <class T>
-class wqCycleList {
+class wqVehicleCycleList {
 public:
     static constexpr int GRANULARITY = 16;
 
-    wqCycleList() { list.SetGranularity(GRANULARITY); }
-    virtual ~wqCycleList() { list.Clear(); }
+    wqVehicleCycleList() { list.SetGranularity(GRANULARITY); }
+    virtual ~wqVehicleCycleList() { list.Clear(); }
 
     void Clear() {
         list.Clear();
@@ -82,7 +82,7 @@ public:
     zkEntity* GetOwner() const;
 
 private:
-    wqCycleList<zkVec3> muzzleOffsets;
+    wqVehicleCycleList<zkVec3> muzzleOffsets;
     int vehicle = 0;   // entity handle
     int owner = 0;     // entity handle
     float recoil = 0.0f;

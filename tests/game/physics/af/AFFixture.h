@@ -112,8 +112,9 @@ std::string AFSaveBytes(const std::function<void(zkSaveGame*)>& write);
 // Reads `bytes` back through `read`; the bytes left unread.
 int AFRestoreBytes(const std::string& bytes, const std::function<void(zkRestoreGame*)>& read);
 
-// The bits of a float, for results that must match to the last bit.
-inline uint32_t FloatBits(float value) {
+// The bits of a float, for results that must match to the last bit (named
+// apart from the base library's FloatBits, which returns them signed).
+inline uint32_t PoseFloatBits(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
     return bits;

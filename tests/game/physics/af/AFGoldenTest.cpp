@@ -18,7 +18,7 @@ protected:
     std::string PoseDigest() {
         uint64_t hash = 1469598103934665603ull;
         const auto mix = [&hash](float value) {
-            const uint32_t bits = FloatBits(value);
+            const uint32_t bits = PoseFloatBits(value);
             for (int i = 0; i < 4; i++) {
                 hash = (hash ^ ((bits >> (8 * i)) & 0xFF)) * 1099511628211ull;
             }

@@ -1,0 +1,129 @@
+# Unity builds: a target's sources compiled a batch at a time, each batch one
+# generated source that includes them. Most of a source's compile time goes
+# to the headers it reads and the inline code they instantiate (GoogleTest's
+# and the engine's templates under the sanitizers); a batch pays for them once.
+#
+# CMake's own unity build names the sources by absolute paths, which differ
+# between clones and would miss the shared compiler cache; the batches here
+# name them relative to the project root, which is on every include path.
+# Sources that declare a file-local name another source of the batch declares
+# too go to different batches (cmake/unity_batches.py), so a helper never
+# clashes with, or silently overloads, another file's helper of the same name.
+#
+# The batches are formed when CMake runs (scripts/test.sh always runs it): a
+# source edited since to declare a name another source of its batch declares
+# stops compiling until CMake runs again, which regroups it. Running CMake on
+# every edit instead would cost more than it saves.
+#
+# A source keeps its own compile when it has definitions, options or include
+# folders of its own (a path in the build, a sanitizer check left out), or
+# when it is marked SKIP_UNITY_BUILD_INCLUSION.
+
+option(VANTREL_UNITY_BUILD "Compile sources in batches (unity build)" ON)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# vantrel_unity_build(<target> SIZE <sources per batch> [ORDERED])
+# Batches the target's sources once the whole project is configured (so
+# sources and source properties added later count). ORDERED keeps the sources
+# in their listed order, batching runs of neighbours only: for code whose
+# static initialisers must run in that order. Without it a source joins the
+# first batch it fits.
+function(vantrel_unity_build target)
+  cmake_parse_arguments(ARG "ORDERED" "SIZE" "" ${ARGN})
+  if(NOT VANTREL_UNITY_BUILD)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VANTREL_UNITY_TARGETS "${target}|${ARG_SIZE}|${ARG_ORDERED}")
+endfunction()
+
+function(_vantrel_unity_eligible target source result)
+  set(${result} FALSE PARENT_SCOPE)
+  if(NOT source MATCHES "\\.(cpp|cc|cxx)$" OR NOT source MATCHES "^${PROJECT_SOURCE_DIR}/")
+    return()
+  endif()
+  foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
+      SKIP_UNITY_BUILD_INCLUSION HEADER_FILE_ONLY GENERATED)
+    get_source_file_property(value "${source}" TARGET_DIRECTORY ${target} ${property})
+    if(value)
+      return()
+    endif()
+  endforeach()
+  set(${result} TRUE PARENT_SCOPE)
+endfunction()
+
+function(_vantrel_unity_apply target size ordered)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(folder "${binary_dir}/${target}_unity")
+  set(listed "")
+  set(absolute_sources "")
+  foreach(source IN LISTS sources)
+    set(path "${source}")
+    if(NOT source MATCHES "^\\$<" AND NOT IS_ABSOLUTE "${source}")
+      set(path "${source_dir}/${source}")
+    endif()
+    cmake_path(NORMAL_PATH path)
+    list(APPEND absolute_sources "${path}")
+    _vantrel_unity_eligible(${target} "${path}" eligible)
+    if(eligible)
+      file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
+      string(APPEND listed "${relative}\n")
+    else()
+      string(APPEND listed "-\n")
+    endif()
+  endforeach()
+  file(MAKE_DIRECTORY "${folder}")
+  file(WRITE "${folder}/sources.txt" "${listed}")
+  set(mode packed)
+  if(ordered)
+    set(mode ordered)
+  endif()
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_batches.py
+      ${mode} ${PROJECT_SOURCE_DIR} ${folder} ${size} ${folder}/sources.txt
+    OUTPUT_VARIABLE batches RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(failed)
+    message(FATAL_ERROR "unity batches of ${target} failed")
+  endif()
+  # Each batch takes the place of its first source.
+  string(REPLACE "\n" ";" batches "${batches}")
+  foreach(batch IN LISTS batches)
+    string(REPLACE "|" ";" parts "${batch}")
+    list(POP_FRONT parts unity first)
+    if(NOT unity STREQUAL "-")
+      set(replacement_${first} "${unity}")
+      foreach(other IN LISTS parts)
+        set(replacement_${other} "-")
+      endforeach()
+    endif()
+  endforeach()
+  set(batched "")
+  foreach(path IN LISTS absolute_sources)
+    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
+    if(DEFINED replacement_${relative})
+      if(NOT replacement_${relative} STREQUAL "-")
+        list(APPEND batched "${replacement_${relative}}")
+      endif()
+    else()
+      list(APPEND batched "${path}")
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${batched})
+endfunction()
+
+# Called once at the end of the top-level CMakeLists.txt.
+function(vantrel_apply_unity_builds)
+  get_property(targets GLOBAL PROPERTY VANTREL_UNITY_TARGETS)
+  foreach(entry IN LISTS targets)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 target)
+    list(GET entry 1 size)
+    list(LENGTH entry count)
+    set(ordered FALSE)
+    if(count GREATER 2)
+      list(GET entry 2 ordered)
+    endif()
+    _vantrel_unity_apply(${target} ${size} "${ordered}")
+  endforeach()
+endfunction()

@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""Groups a target's sources into unity batches and writes their sources.
+
+Usage: unity_batches.py <ordered|packed> <root> <output folder> <batch size> <list file>
+
+The list file names one source per line, relative to <root>, in the target's
+order; a line "-" stands for a source compiled on its own. No two sources of
+a batch declare the same name at namespace scope (file-local helpers of the
+same name would clash or, worse, overload each other), nor the same macro.
+
+"ordered" batches runs of consecutive sources, a "-" ending the run, so
+static initialisers still run in the listed order; "packed" puts each source
+into the first batch with room and no clash.
+
+Each batch of two or more sources is written to <output folder>/unity_<n>.cpp
+(only when its text changes, so an unchanged batch is not rebuilt), including
+its sources by their names relative to <root>: the text is the same in every
+clone, as the compiler cache needs. Prints one line per batch:
+"<batch source, or - for a source on its own>|<source>|<source>...".
+"""
+import os
+import re
+import sys
+
+RAW_STRING = re.compile(r'R"([^(\s]*)\((.*?)\)\1"', re.S)
+COMMENT_OR_LITERAL = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+TYPE_NAME = re.compile(r'\b(?:class|struct|union|enum(?:\s+class|\s+struct)?)\s+(?:\[\[[^\]]*\]\]\s*)?(\w+)')
+ALIAS_NAME = re.compile(r'^\s*using\s+(\w+)\s*=')
+TYPEDEF_NAME = re.compile(r'\btypedef\b.*?(\w+)\s*(?:\[[^\]]*\]\s*)?$', re.S)
+TEST_NAME = re.compile(r'^\s*(TEST|TEST_F|TEST_P|TYPED_TEST)\s*\(\s*(\w+)\s*,\s*(\w+)')
+SUITE_NAME = re.compile(r'^\s*(?:INSTANTIATE_TEST_SUITE_P|INSTANTIATE_TYPED_TEST_SUITE_P)\s*\(\s*(\w+)\s*,\s*(\w+)')
+CALLED_NAME = re.compile(r'(~?\w+)\s*\($')
+VALUE_NAME = re.compile(r'(\w+)\s*(?:\[[^\]]*\]\s*)*$')
+FORWARD_DECLARATION = re.compile(r'^(?:class|struct|union|enum(?:\s+class|\s+struct)?)\s+\w+(?:\s*:\s*[\w:]+)?$')
+TEMPLATE_HEAD = re.compile(r'^\s*template\s*<')
+# Searched at the end of a statement: a macro without its semicolon may come before.
+NAMESPACE_HEAD = re.compile(r'(?:^|\s)(?:inline\s+)?namespace\b[\w:\s]*$|(?:^|\s)extern\s*$')
+KEYWORDS = {'operator', 'return', 'static_assert', 'if', 'for', 'while', 'switch', 'sizeof', 'decltype',
+            'alignas', 'noexcept', 'const', 'volatile', 'override', 'final'}
+
+
+def strip(text):
+    """The text without comments and literals, line breaks kept."""
+    text = RAW_STRING.sub(lambda m: '""' + '\n' * m.group(0).count('\n'), text)
+    return COMMENT_OR_LITERAL.sub(lambda m: ' ' + '\n' * m.group(0).count('\n'), text)
+
+
+def skip_angles(text, start):
+    """The index after the '>' closing the '<' at start."""
+    depth = 0
+    for i in range(start, len(text)):
+        if text[i] == '<':
+            depth += 1
+        elif text[i] == '>':
+            depth -= 1
+            if depth == 0:
+                return i + 1
+    return len(text)
+
+
+def declared_names(statement, ender):
+    """Names a namespace-scope statement (text up to its '{' or ';') declares."""
+    names = set()
+    test = TEST_NAME.match(statement)
+    if test:
+        return {test.group(2) + '_' + test.group(3) + '_Test'}
+    suite = SUITE_NAME.match(statement)
+    if suite:
+        return {suite.group(1) + '_' + suite.group(2)}
+    while TEMPLATE_HEAD.match(statement):
+        statement = statement[skip_angles(statement, statement.index('<')):]
+    statement = statement.strip()
+    if not statement or statement.startswith(('using namespace', 'friend', 'static_assert')):
+        return names
+    alias = ALIAS_NAME.match(statement)
+    if alias:
+        return {alias.group(1)}
+    if ender == ';' and (FORWARD_DECLARATION.match(statement) or statement.startswith('extern')):
+        return names
+    type_name = TYPE_NAME.match(statement) or TYPE_NAME.search(statement.split('(')[0].split('=')[0])
+    if type_name and '(' not in statement.split(type_name.group(0))[0]:
+        names.add(type_name.group(1))
+        if ender == '{' or ':' in statement.split(type_name.group(0), 1)[1]:
+            return names
+    if statement.startswith('typedef'):
+        found = TYPEDEF_NAME.search(statement)
+        return names | ({found.group(1)} if found else set())
+    head = statement.split('=')[0]
+    paren = head.find('(')
+    if paren >= 0:
+        found = CALLED_NAME.search(head[:paren + 1])
+        before = head[:found.start()] if found else ''
+        # An upper-case name called at namespace scope is a macro that
+        # defines members of a class named in its arguments.
+        if (found and not before.rstrip().endswith('::') and found.group(1) not in KEYWORDS
+                and not (found.group(1).isupper() and not before.strip())):
+            names.add(found.group(1))
+    else:
+        found = VALUE_NAME.search(head.rstrip())
+        before = head[:found.start()] if found else ''
+        if found and before.strip() and not before.rstrip().endswith('::') and found.group(1) not in KEYWORDS:
+            names.add(found.group(1))
+    return names
+
+
+def file_names(path):
+    """The names a source declares at namespace scope, and its macros."""
+    with open(path, encoding='utf-8', errors='replace') as f:
+        text = f.read()
+    names = set(re.findall(r'^\s*#\s*define\s+(\w+)', text, re.M))
+    text = re.sub(r'^\s*#.*?(?<!\\)$', '', strip(text), flags=re.M | re.S)
+    scopes = []  # True for a namespace (or extern "C") block
+    statement = ''
+    for ch in text:
+        at_namespace_scope = all(scopes)
+        if ch == '{':
+            namespace = at_namespace_scope and bool(NAMESPACE_HEAD.search(statement))
+            if at_namespace_scope and not namespace:
+                names |= declared_names(statement, '{')
+            scopes.append(namespace)
+            statement = ''
+        elif ch == '}':
+            if scopes:
+                scopes.pop()
+            statement = ''
+        elif ch == ';':
+            if at_namespace_scope:
+                names |= declared_names(statement, ';')
+            statement = ''
+        elif at_namespace_scope:
+            statement += ch
+    names.discard('main')
+    return names
+
+
+HEADER_NAMES = {}
+
+
+def test_header_names(root, path, seen):
+    """The names of the test headers a file includes, and of theirs."""
+    names = set()
+    with open(path, encoding='utf-8', errors='replace') as f:
+        included = re.findall(r'^\s*#\s*include\s*"([^"]+)"', f.read(), re.M)
+    for header in included:
+        for candidate in (os.path.join(os.path.dirname(path), header), os.path.join(root, header)):
+            candidate = os.path.normpath(candidate)
+            if not os.path.isfile(candidate):
+                continue
+            if os.path.relpath(candidate, root).startswith('tests' + os.sep) and candidate not in seen:
+                seen.add(candidate)
+                if candidate not in HEADER_NAMES:
+                    HEADER_NAMES[candidate] = file_names(candidate) | test_header_names(root, candidate, seen)
+                names |= HEADER_NAMES[candidate]
+            break
+    return names
+
+
+class Source:
+    """A source's own names and those of the test headers it reads. Two
+    sources clash when one declares a name the other declares or reads from
+    a test header; headers both read are kept once by their guards."""
+
+    def __init__(self, root, source):
+        path = os.path.join(root, source)
+        self.own = file_names(path)
+        self.read = test_header_names(root, path, set())
+
+
+class Batch:
+    def __init__(self):
+        self.sources, self.own, self.read = [], set(), set()
+
+    def clashes(self, source):
+        return bool(source.own & (self.own | self.read) or source.read & self.own)
+
+    def add(self, name, source):
+        self.sources.append(name)
+        self.own |= source.own
+        self.read |= source.read
+
+
+def ordered_batches(root, sources, size):
+    """Runs of consecutive sources."""
+    result, current = [], Batch()
+    for name in sources + ['-']:
+        source = None if name == '-' else Source(root, name)
+        if current.sources and (source is None or len(current.sources) >= size or current.clashes(source)):
+            result.append(current.sources)
+            current = Batch()
+        if source is not None:
+            current.add(name, source)
+    return result
+
+
+def packed_batches(root, sources, size):
+    """Each source in the first batch it fits, for targets whose sources may
+    compile in any order."""
+    result = []
+    for name in sources:
+        if name == '-':
+            continue
+        source = Source(root, name)
+        for batch in result:
+            if len(batch.sources) < size and not batch.clashes(source):
+                break
+        else:
+            batch = Batch()
+            result.append(batch)
+        batch.add(name, source)
+    return [batch.sources for batch in result]
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding='utf-8') as f:
+            if f.read() == text:
+                return
+    except FileNotFoundError:
+        pass
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write(text)
+
+
+def main():
+    mode, root, output, size, list_file = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
+    with open(list_file, encoding='utf-8') as f:
+        sources = [line.strip() for line in f if line.strip()]
+    os.makedirs(output, exist_ok=True)
+    batches = ordered_batches if mode == 'ordered' else packed_batches
+    number = 0
+    for batch in batches(root, sources, size):
+        unity = '-'
+        if len(batch) > 1:
+            unity = os.path.join(output, 'unity_%d.cpp' % number)
+            number += 1
+            write_if_changed(unity, ''.join('#include "%s"\n' % source for source in batch))
+        print('|'.join([unity] + batch))
+
+
+if __name__ == '__main__':
+    main()
