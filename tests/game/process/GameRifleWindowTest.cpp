@@ -133,7 +133,8 @@ TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndTheLaserA
     xPicture_t wide, zoomed, unzoomed, behind, laser;
     int64_t wideSides = 0;
     const EngineRun run = RunOnDemoMap(
-        {}, LIT_SUM,
+        // No monsters: on a slow machine they would find the player and the pictures would show a death.
+        {"+set", "g_monsters", "0"}, LIT_SUM,
         [&](unsigned long window) {
             ConsoleCommand(window, "setviewpos 64 288 69 6");
             // The world is compared without the view model in front of it; the scope hides the rifle anyway.

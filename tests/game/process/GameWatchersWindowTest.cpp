@@ -80,7 +80,8 @@ protected:
 TEST_F(GameProcessWatchersWindow, TriggeringThePropPlaysItsAnimationsThenItStepsOutOfView) {
     xPicture_t resting, moving, gone;
     const EngineRun run = RunOnDemoMap(
-        {}, LIT_SUM,
+        // No monsters: on a slow machine they would find the player and the pictures would show a death.
+        {"+set", "g_monsters", "0"}, LIT_SUM,
         [&](unsigned long window) {
             const xPicture_t view = MovedView(window, PROP_VIEW);
             if (view.Empty()) {
@@ -107,7 +108,8 @@ TEST_F(GameProcessWatchersWindow, TriggeringThePropPlaysItsAnimationsThenItSteps
 TEST_F(GameProcessWatchersWindow, TheCameraSpotLightSweepsThePlasterRoomFloor) {
     xPicture_t first, later;
     const EngineRun run = RunOnDemoMap(
-        {}, LIT_SUM,
+        // No monsters: on a slow machine they would find the player and the pictures would show a death.
+        {"+set", "g_monsters", "0"}, LIT_SUM,
         [&](unsigned long window) {
             first = MovedView(window, FLOOR_VIEW);
             if (first.Empty()) {
