@@ -487,14 +487,6 @@ outside:
 
 #undef SCRIPT_DISPATCH
 
-void zkInterpreter::Jump(int offset) {
-    const int64_t target = static_cast<int64_t>(instructionPointer) + offset;
-    if (target <= 0 || target >= gameLocal.program.NumStatements()) {
-        Error("jump to statement %lld outside the program", static_cast<long long>(target));
-    }
-    instructionPointer = static_cast<int>(target) - 1;
-}
-
 void zkInterpreter::OperandError(const zkVarDef* def) const {
     if (def == nullptr) {
         Error("missing operand");
@@ -547,21 +539,13 @@ int32_t zkInterpreter::ObjectReferenceFor(int32_t reference, const zkTypeDef* ta
 
 void zkInterpreter::RunStatement(const scriptStatement_t& st) {
     switch (st.opcode) {
-        case OP_RETURN:
-            LeaveFunction(st.a);
-            return;
-        case OP_UINC_F:
-        case OP_UDEC_F:
         case OP_UINCP_F:
         case OP_UDECP_F:
-        case OP_UMUL_F:
         case OP_UMUL_V:
         case OP_UDIV_F:
         case OP_UDIV_V:
         case OP_UMOD_F:
-        case OP_UADD_F:
         case OP_UADD_V:
-        case OP_USUB_F:
         case OP_USUB_V:
         case OP_UAND_F:
         case OP_UOR_F:
@@ -579,23 +563,9 @@ void zkInterpreter::RunStatement(const scriptStatement_t& st) {
         case OP_EVENTCALL:
         case OP_OBJECTCALL:
         case OP_SYSCALL:
-        case OP_CALL:
         case OP_THREAD:
         case OP_OBJTHREAD:
             RunCall(st);
-            return;
-        case OP_IF:
-            if (Int(st.a) != 0) {
-                Jump(st.b->value.immediate);
-            }
-            return;
-        case OP_IFNOT:
-            if (Int(st.a) == 0) {
-                Jump(st.b->value.immediate);
-            }
-            return;
-        case OP_GOTO:
-            Jump(st.a->value.immediate);
             return;
         default:
             break;

@@ -112,7 +112,6 @@ private:
     void RunMember(const scriptStatement_t& st);
     void RunPush(const scriptStatement_t& st);
     void RunCall(const scriptStatement_t& st);
-    void Jump(int offset);
 
     // Storage of an operand: its stack slot or its global storage, bounds-checked.
     // Every statement reads its operands through here, so the checks stay
