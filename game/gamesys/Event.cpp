@@ -298,21 +298,34 @@ void zkEvent::Enqueue(zkClass* obj, const zkTypeRecord* type, int fireTime) {
     time = fireTime;
     sequence = nextSequence++;
     // Before the first event due later; after every event due at the same
-    // time or earlier, so equal times keep posting order.
-    const auto [at, inserted] = queueIndex.insert(this);
-    queued = inserted;
-    const auto later = std::next(at);
-    if (later != queueIndex.end()) {
-        eventNode.InsertBefore((*later)->eventNode);
-    } else {
+    // time or earlier, so equal times keep posting order. Most events are
+    // due no sooner than the last queued one (a frame ahead, say), and then
+    // belong at the end, where the index takes them without a search.
+    if (queueIndex.empty() || (*queueIndex.rbegin())->time <= fireTime) {
+        queueIndex.emplace_hint(queueIndex.end(), this);
+        queued = true;
         eventNode.AddToEnd(eventQueue);
+    } else {
+        const auto [at, inserted] = queueIndex.insert(this);
+        queued = inserted;
+        const auto later = std::next(at);
+        if (later != queueIndex.end()) {
+            eventNode.InsertBefore((*later)->eventNode);
+        } else {
+            eventNode.AddToEnd(eventQueue);
+        }
     }
     targetNode.AddToEnd(obj->queuedEvents);
 }
 
 void zkEvent::Unqueue() {
     if (queued) {
-        queueIndex.erase(this);
+        // The event that runs next is the first: erased without a search.
+        if (*queueIndex.begin() == this) {
+            queueIndex.erase(queueIndex.begin());
+        } else {
+            queueIndex.erase(this);
+        }
         queued = false;
     }
     eventNode.Remove();

@@ -205,7 +205,68 @@ void zkInterpreter::LeaveFunction(const zkVarDef* returnDef) {
 
 // --- execution ---
 
+// The loop keeps the statement number, the budget and the frame in locals:
+// a store through a script operand may alias any member, so members would be
+// read again after every statement. The common float, vector, store and
+// branch statements run here, each ending in its own dispatch so that the
+// jump to the next one is predicted from where it is taken; the rest go
+// through RunStatement, after which the frame is read again. A comparison
+// runs the IF/IFNOT that test its result right after it, and an arithmetic
+// result the store that copies it, each still counted as a statement of its
+// own and checked like one. Every check of the general path is kept.
+#define SCRIPT_DISPATCH()                                                        \
+    do {                                                                         \
+        ip++;                                                                    \
+        instructionPointer = ip;                                                 \
+        if (--budget <= 0) [[unlikely]] {                                        \
+            goto runaway;                                                        \
+        }                                                                        \
+        if (ip <= 0 || ip >= count) [[unlikely]] {                               \
+            goto outside;                                                        \
+        }                                                                        \
+        st = &statements[ip];                                                    \
+        goto* (st->opcode < NUM_OPCODES ? handlers[st->opcode] : &&generic);     \
+    } while (false)
+
 bool zkInterpreter::Execute() {
+    static const void* handlers[NUM_OPCODES] = {};
+    if (handlers[0] == nullptr) {
+        for (const void*& handler : handlers) {
+            handler = &&generic;
+        }
+        handlers[OP_IF] = &&opIf;
+        handlers[OP_IFNOT] = &&opIfNot;
+        handlers[OP_GOTO] = &&opGoto;
+        handlers[OP_LT] = &&opLt;
+        handlers[OP_LE] = &&opLe;
+        handlers[OP_GT] = &&opGt;
+        handlers[OP_GE] = &&opGe;
+        handlers[OP_EQ_F] = &&opEqF;
+        handlers[OP_NE_F] = &&opNeF;
+        handlers[OP_UINC_F] = &&opUincF;
+        handlers[OP_UDEC_F] = &&opUdecF;
+        handlers[OP_UADD_F] = &&opUaddF;
+        handlers[OP_USUB_F] = &&opUsubF;
+        handlers[OP_UMUL_F] = &&opUmulF;
+        handlers[OP_MUL_F] = &&opMulF;
+        handlers[OP_ADD_F] = &&opAddF;
+        handlers[OP_SUB_F] = &&opSubF;
+        handlers[OP_NEG_F] = &&opNegF;
+        for (int op : {OP_STORE_F, OP_STORE_ENT, OP_STORE_BOOL, OP_STORE_OBJ, OP_STORE_ENTOBJ}) {
+            handlers[op] = &&opStore;
+        }
+        handlers[OP_STORE_V] = &&opStoreV;
+        handlers[OP_MUL_V] = &&opMulV;
+        handlers[OP_MUL_VF] = &&opMulVF;
+        handlers[OP_MUL_FV] = &&opMulFV;
+        handlers[OP_ADD_V] = &&opAddV;
+        handlers[OP_SUB_V] = &&opSubV;
+        for (int op : {OP_PUSH_F, OP_PUSH_ENT, OP_PUSH_OBJ, OP_PUSH_OBJENT}) {
+            handlers[op] = &&opPush;
+        }
+        handlers[OP_CALL] = &&opCall;
+        handlers[OP_RETURN] = &&opReturn;
+    }
     if (threadDying || currentFunction == nullptr) {
         return true;
     }
@@ -215,31 +276,216 @@ bool zkInterpreter::Execute() {
     doneProcessing = false;
     int budget = SCRIPT_MAX_STATEMENTS_PER_RUN;
     const zkProgram& program = gameLocal.program;
-    while (!threadDying) {
-        instructionPointer++;
-        if (--budget <= 0) {
+    const scriptStatement_t* const statements = &program.GetStatement(0);
+    int count = program.NumStatements();
+    int ip = instructionPointer;
+    uint8_t* base = localsStack + localsBase;
+    int room = SCRIPT_LOCALS_BYTES - localsBase;
+    const scriptStatement_t* st = nullptr;
+    const scriptStatement_t* next = nullptr;
+    bool test = false;
+    float result = 0.0f;
+    const float* a = nullptr;
+    const float* b = nullptr;
+    float* c = nullptr;
+    const auto f = [&](const zkVarDef* def) -> float& {
+        return *reinterpret_cast<float*>(OperandIn(def, 4, base, room));
+    };
+    const auto n = [&](const zkVarDef* def) -> int32_t& {
+        return *reinterpret_cast<int32_t*>(OperandIn(def, 4, base, room));
+    };
+    const auto v = [&](const zkVarDef* def) { return reinterpret_cast<float*>(OperandIn(def, 12, base, room)); };
+    const auto jump = [&](int offset) {
+        const int64_t target = static_cast<int64_t>(ip) + offset;
+        if (target <= 0 || target >= count) [[unlikely]] {
+            Error("jump to statement %lld outside the program", static_cast<long long>(target));
+        }
+        ip = static_cast<int>(target) - 1;
+    };
+    // The statement after this one when it is that opcode and reads operand; null otherwise.
+    const auto follows = [&](int opcode, const zkVarDef* operand) -> const scriptStatement_t* {
+        if (ip + 1 >= count) {
+            return nullptr;
+        }
+        const scriptStatement_t* candidate = &statements[ip + 1];
+        return candidate->opcode == opcode && candidate->a == operand ? candidate : nullptr;
+    };
+    // Moves on to the statement just looked at, counted as the runaway limit counts it.
+    const auto enter = [&](const scriptStatement_t* statement) {
+        ip++;
+        instructionPointer = ip;
+        if (--budget <= 0) [[unlikely]] {
             Error("runaway loop error");
         }
-        if (instructionPointer <= 0 || instructionPointer >= program.NumStatements()) {
-            const int outside = instructionPointer;
-            instructionPointer = -1;
-            Error("statement %d outside the program", outside);
-        }
-        RunStatement(program.GetStatement(instructionPointer));
-        if (doneProcessing) {
+        st = statement;
+    };
+
+    SCRIPT_DISPATCH();
+
+opIf:
+    if (n(st->a) != 0) {
+        jump(st->b->value.immediate);
+    }
+    SCRIPT_DISPATCH();
+opIfNot:
+    if (n(st->a) == 0) {
+        jump(st->b->value.immediate);
+    }
+    SCRIPT_DISPATCH();
+opGoto:
+    jump(st->a->value.immediate);
+    SCRIPT_DISPATCH();
+
+opLt:
+    test = f(st->a) < f(st->b);
+    goto compared;
+opLe:
+    test = f(st->a) <= f(st->b);
+    goto compared;
+opGt:
+    test = f(st->a) > f(st->b);
+    goto compared;
+opGe:
+    test = f(st->a) >= f(st->b);
+    goto compared;
+opEqF:
+    test = f(st->a) == f(st->b);
+    goto compared;
+opNeF:
+    test = f(st->a) != f(st->b);
+    goto compared;
+compared:
+    f(st->c) = test ? 1.0f : 0.0f;
+    for (const zkVarDef* tested = st->c;;) {
+        if ((next = follows(OP_IFNOT, tested)) != nullptr) {
+            enter(next);
+            if (!test) {
+                jump(st->b->value.immediate);
+                break;
+            }
+        } else if ((next = follows(OP_IF, tested)) != nullptr) {
+            enter(next);
+            if (test) {
+                jump(st->b->value.immediate);
+                break;
+            }
+        } else {
             break;
         }
     }
-    return threadDying;
+    SCRIPT_DISPATCH();
+
+opUincF:
+    f(st->a) += 1.0f;
+    goto stored;
+opUdecF:
+    f(st->a) -= 1.0f;
+    goto stored;
+opUaddF:
+    f(st->b) += f(st->a);
+    goto stored;
+opUsubF:
+    f(st->b) -= f(st->a);
+    goto stored;
+opUmulF:
+    f(st->b) *= f(st->a);
+    goto stored;
+stored:
+    // The end of a loop's body or step goes back with a GOTO.
+    if (ip + 1 < count && statements[ip + 1].opcode == OP_GOTO) {
+        enter(&statements[ip + 1]);
+        jump(st->a->value.immediate);
+    }
+    SCRIPT_DISPATCH();
+
+opMulF:
+    result = f(st->a) * f(st->b);
+    goto computed;
+opAddF:
+    result = f(st->a) + f(st->b);
+    goto computed;
+opSubF:
+    result = f(st->a) - f(st->b);
+    goto computed;
+opNegF:
+    result = -f(st->a);
+    goto computed;
+computed:
+    f(st->c) = result;
+    if ((next = follows(OP_STORE_F, st->c)) != nullptr) {
+        enter(next);
+        f(st->b) = result;
+        goto stored;
+    }
+    SCRIPT_DISPATCH();
+
+opStore:
+    n(st->b) = n(st->a);
+    goto stored;
+opStoreV:
+    std::memmove(v(st->b), v(st->a), 3 * sizeof(float));
+    goto stored;
+opMulV:
+    a = v(st->a);
+    b = v(st->b);
+    f(st->c) = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    SCRIPT_DISPATCH();
+opMulVF:
+    result = f(st->b);
+    a = v(st->a);
+    c = v(st->c);
+    c[0] = a[0] * result, c[1] = a[1] * result, c[2] = a[2] * result;
+    SCRIPT_DISPATCH();
+opMulFV:
+    result = f(st->a);
+    b = v(st->b);
+    c = v(st->c);
+    c[0] = b[0] * result, c[1] = b[1] * result, c[2] = b[2] * result;
+    SCRIPT_DISPATCH();
+opAddV:
+    a = v(st->a);
+    b = v(st->b);
+    c = v(st->c);
+    c[0] = a[0] + b[0], c[1] = a[1] + b[1], c[2] = a[2] + b[2];
+    SCRIPT_DISPATCH();
+opSubV:
+    a = v(st->a);
+    b = v(st->b);
+    c = v(st->c);
+    c[0] = a[0] - b[0], c[1] = a[1] - b[1], c[2] = a[2] - b[2];
+    SCRIPT_DISPATCH();
+
+opPush:
+    Push(n(st->a));
+    SCRIPT_DISPATCH();
+opCall:
+    EnterFunction(st->a->value.function, false);
+    goto reload;
+opReturn:
+    LeaveFunction(st->a);
+    goto finished;
+
+generic:
+    RunStatement(*st);
+finished:
+    if (doneProcessing || threadDying) {
+        return threadDying;
+    }
+reload:
+    ip = instructionPointer;
+    count = program.NumStatements();
+    base = localsStack + localsBase;
+    room = SCRIPT_LOCALS_BYTES - localsBase;
+    SCRIPT_DISPATCH();
+
+runaway:
+    Error("runaway loop error");
+outside:
+    instructionPointer = -1;
+    Error("statement %d outside the program", ip);
 }
 
-void zkInterpreter::Jump(int offset) {
-    const int64_t target = static_cast<int64_t>(instructionPointer) + offset;
-    if (target <= 0 || target >= gameLocal.program.NumStatements()) {
-        Error("jump to statement %lld outside the program", static_cast<long long>(target));
-    }
-    instructionPointer = static_cast<int>(target) - 1;
-}
+#undef SCRIPT_DISPATCH
 
 void zkInterpreter::OperandError(const zkVarDef* def) const {
     if (def == nullptr) {
@@ -293,21 +539,13 @@ int32_t zkInterpreter::ObjectReferenceFor(int32_t reference, const zkTypeDef* ta
 
 void zkInterpreter::RunStatement(const scriptStatement_t& st) {
     switch (st.opcode) {
-        case OP_RETURN:
-            LeaveFunction(st.a);
-            return;
-        case OP_UINC_F:
-        case OP_UDEC_F:
         case OP_UINCP_F:
         case OP_UDECP_F:
-        case OP_UMUL_F:
         case OP_UMUL_V:
         case OP_UDIV_F:
         case OP_UDIV_V:
         case OP_UMOD_F:
-        case OP_UADD_F:
         case OP_UADD_V:
-        case OP_USUB_F:
         case OP_USUB_V:
         case OP_UAND_F:
         case OP_UOR_F:
@@ -325,23 +563,9 @@ void zkInterpreter::RunStatement(const scriptStatement_t& st) {
         case OP_EVENTCALL:
         case OP_OBJECTCALL:
         case OP_SYSCALL:
-        case OP_CALL:
         case OP_THREAD:
         case OP_OBJTHREAD:
             RunCall(st);
-            return;
-        case OP_IF:
-            if (Int(st.a) != 0) {
-                Jump(st.b->value.immediate);
-            }
-            return;
-        case OP_IFNOT:
-            if (Int(st.a) == 0) {
-                Jump(st.b->value.immediate);
-            }
-            return;
-        case OP_GOTO:
-            Jump(st.a->value.immediate);
             return;
         default:
             break;

@@ -112,21 +112,24 @@ private:
     void RunMember(const scriptStatement_t& st);
     void RunPush(const scriptStatement_t& st);
     void RunCall(const scriptStatement_t& st);
-    void Jump(int offset);
 
     // Storage of an operand: its stack slot or its global storage, bounds-checked.
     // Every statement reads its operands through here, so the checks stay
     // inline and only their failures leave it.
     uint8_t* Operand(const zkVarDef* def, int bytes) const {
+        return OperandIn(def, bytes, const_cast<uint8_t*>(localsStack) + localsBase, SCRIPT_LOCALS_BYTES - localsBase);
+    }
+    // The same with the frame given: its start and the bytes of the locals stack from there on.
+    uint8_t* OperandIn(const zkVarDef* def, int bytes, uint8_t* frame, int room) const {
         if (def == nullptr) [[unlikely]] {
             OperandError(def);
         }
         if (def->state == DEF_STACK) {
-            const int64_t start = static_cast<int64_t>(localsBase) + def->value.offset;
-            if (def->value.offset < 0 || start + bytes > SCRIPT_LOCALS_BYTES) [[unlikely]] {
+            const int32_t offset = def->value.offset;
+            if (offset < 0 || offset > room - bytes) [[unlikely]] {
                 OperandError(def);
             }
-            return const_cast<uint8_t*>(localsStack) + start;
+            return frame + offset;
         }
         if (def->value.bytes == nullptr) [[unlikely]] {
             OperandError(def);

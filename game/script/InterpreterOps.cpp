@@ -1,5 +1,5 @@
-// The opcode groups of the interpreter: arithmetic, comparisons, stores,
-// member access, pushes and calls.
+// The opcode groups of the interpreter that Execute does not run itself:
+// arithmetic, comparisons, stores, member access, pushes and calls.
 #include <cstring>
 
 #include "game/GameLocal.h"
@@ -52,27 +52,6 @@ struct FloatText {
 void zkInterpreter::RunArithmetic(const scriptStatement_t& st) {
     switch (st.opcode) {
         case OP_COMP_F: Float(st.c) = IntAsFloat(~ScriptFloatToInt(Float(st.a))); return;
-        case OP_MUL_F: Float(st.c) = Float(st.a) * Float(st.b); return;
-        case OP_MUL_V: {
-            const float* a = Vector(st.a);
-            const float* b = Vector(st.b);
-            Float(st.c) = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-            return;
-        }
-        case OP_MUL_FV: {
-            const float s = Float(st.a);
-            const float* b = Vector(st.b);
-            float* c = Vector(st.c);
-            c[0] = b[0] * s, c[1] = b[1] * s, c[2] = b[2] * s;
-            return;
-        }
-        case OP_MUL_VF: {
-            const float s = Float(st.b);
-            const float* a = Vector(st.a);
-            float* c = Vector(st.c);
-            c[0] = a[0] * s, c[1] = a[1] * s, c[2] = a[2] * s;
-            return;
-        }
         case OP_DIV:
             if (Float(st.b) == 0.0f) {
                 Warning("Divide by zero");
@@ -89,17 +68,6 @@ void zkInterpreter::RunArithmetic(const scriptStatement_t& st) {
                 Float(st.c) = IntAsFloat(ScriptIntRemainder(Float(st.a), Float(st.b)));
             }
             return;
-        case OP_ADD_F: Float(st.c) = Float(st.a) + Float(st.b); return;
-        case OP_SUB_F: Float(st.c) = Float(st.a) - Float(st.b); return;
-        case OP_ADD_V:
-        case OP_SUB_V: {
-            const float* a = Vector(st.a);
-            const float* b = Vector(st.b);
-            const float sign = st.opcode == OP_ADD_V ? 1.0f : -1.0f;
-            float* c = Vector(st.c);
-            c[0] = a[0] + sign * b[0], c[1] = a[1] + sign * b[1], c[2] = a[2] + sign * b[2];
-            return;
-        }
         case OP_ADD_S: JoinText(String(st.c), String(st.a), String(st.b)); return;
         case OP_ADD_FS: JoinText(String(st.c), FloatText(Float(st.a)).text, String(st.b)); return;
         case OP_ADD_SF: JoinText(String(st.c), String(st.a), FloatText(Float(st.b)).text); return;
@@ -114,7 +82,6 @@ void zkInterpreter::RunArithmetic(const scriptStatement_t& st) {
         }
         case OP_NOT_S: Float(st.c) = AsFloat(String(st.a)[0] == '\0'); return;
         case OP_NOT_ENT: Float(st.c) = AsFloat(EntityOfReference(Int(st.a)) == nullptr); return;
-        case OP_NEG_F: Float(st.c) = -Float(st.a); return;
         case OP_NEG_V: {
             const float* a = Vector(st.a);
             float* c = Vector(st.c);
@@ -144,8 +111,6 @@ void zkInterpreter::RunArithmetic(const scriptStatement_t& st) {
 void zkInterpreter::RunComparison(const scriptStatement_t& st) {
     bool result = false;
     switch (st.opcode) {
-        case OP_EQ_F: result = Float(st.a) == Float(st.b); break;
-        case OP_NE_F: result = Float(st.a) != Float(st.b); break;
         case OP_EQ_V:
         case OP_NE_V: {
             const float* a = Vector(st.a);
@@ -163,10 +128,6 @@ void zkInterpreter::RunComparison(const scriptStatement_t& st) {
         case OP_NE_EO:
         case OP_NE_OE:
         case OP_NE_OO: result = Int(st.a) != Int(st.b); break;
-        case OP_LE: result = Float(st.a) <= Float(st.b); break;
-        case OP_GE: result = Float(st.a) >= Float(st.b); break;
-        case OP_LT: result = Float(st.a) < Float(st.b); break;
-        case OP_GT: result = Float(st.a) > Float(st.b); break;
         default: Error("Bad opcode %i", st.opcode);
     }
     Float(st.c) = AsFloat(result);
@@ -221,8 +182,6 @@ void zkInterpreter::RunPointerStore(const scriptStatement_t& st) {
 
 void zkInterpreter::RunUpdate(const scriptStatement_t& st) {
     switch (st.opcode) {
-        case OP_UINC_F: Float(st.a) += 1.0f; return;
-        case OP_UDEC_F: Float(st.a) -= 1.0f; return;
         case OP_UINCP_F:
         case OP_UDECP_F:
             if (uint8_t* field = FieldOf(Int(st.a), st.b->value.offset, 4)) {
@@ -232,7 +191,6 @@ void zkInterpreter::RunUpdate(const scriptStatement_t& st) {
                 std::memcpy(field, &value, sizeof(value));
             }
             return;
-        case OP_UMUL_F: Float(st.b) *= Float(st.a); return;
         case OP_UMUL_V: {
             const float s = Float(st.a);
             float* b = Vector(st.b);
@@ -266,8 +224,6 @@ void zkInterpreter::RunUpdate(const scriptStatement_t& st) {
                 Float(st.b) = IntAsFloat(ScriptIntRemainder(Float(st.b), Float(st.a)));
             }
             return;
-        case OP_UADD_F: Float(st.b) += Float(st.a); return;
-        case OP_USUB_F: Float(st.b) -= Float(st.a); return;
         case OP_UADD_V:
         case OP_USUB_V: {
             const float* a = Vector(st.a);
@@ -355,7 +311,6 @@ void zkInterpreter::RunCall(const scriptStatement_t& st) {
     switch (st.opcode) {
         case OP_EVENTCALL: CallEntityEvent(st.a->value.function, st.b->value.immediate); return;
         case OP_SYSCALL: CallThreadEvent(st.a->value.function, st.b->value.immediate); return;
-        case OP_CALL: EnterFunction(st.a->value.function, false); return;
         case OP_OBJECTCALL:
             if (const zkScriptObject* object = ObjectOfReference(Int(st.a))) {
                 const scriptFunction_t* method = MethodOf(*object, st.b->value.immediate);

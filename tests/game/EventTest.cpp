@@ -253,11 +253,12 @@ TEST_F(EventTest, EqualTimesRunInPostingOrderAndLaterOnesWait) {
     target->PostEventMS(&EV_TestInt, 16, 1);
     target->PostEventMS(&EV_TestInt, 16, 2);
     target->PostEventMS(&EV_TestInt, 17, 4);
-    EXPECT_EQ(zkEvent::NumQueuedEvents(target), 4);
+    target->PostEventMS(&EV_TestInt, 32, 5);
+    EXPECT_EQ(zkEvent::NumQueuedEvents(target), 5);
     RunFrameAt(16);
     EXPECT_EQ(received, (std::vector<std::string>{"int 1", "int 2"}));
     RunFrameAt(32);
-    EXPECT_EQ(received, (std::vector<std::string>{"int 1", "int 2", "int 4", "int 3"}));
+    EXPECT_EQ(received, (std::vector<std::string>{"int 1", "int 2", "int 4", "int 3", "int 5"}));
     EXPECT_EQ(zkEvent::NumQueuedEvents(target), 0);
 }
 

@@ -105,6 +105,19 @@ TEST_F(InterpreterTest, ALoopWithoutAWaitStopsAtTheStatementBudget) {
     EXPECT_NE(RunError("t").find("runaway loop error"), std::string::npos);
 }
 
+// A loop runs nine statements a turn, and t four more: 555555 turns are the
+// last statement under the budget however the statements are run.
+TEST_F(InterpreterTest, TheBudgetCountsEveryStatementOfALoop) {
+    Compile("float n; float s; void t() { float i; for (i = 0; i < n; i++) { s = s + i * 0.5; } }");
+    for (const float turns : {555555.0f, 555556.0f}) {
+        SCOPED_TRACE(turns);
+        zkThread::Restart();
+        *gameLocal.program.FindDef(nullptr, "n", &scriptNamespaceDef)->value.floatPtr = turns;
+        const bool runaway = RunError("t").find("runaway loop error") != std::string::npos;
+        EXPECT_EQ(runaway, turns > 555555.0f);
+    }
+}
+
 TEST_F(InterpreterTest, MalformedStatementsStayInBoundsWithAnError) {
     Compile("float r; void t() { float a = 1; r = a + 1; }");
     const scriptFunction_t* func = gameLocal.program.FindFunction("t");
