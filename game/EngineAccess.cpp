@@ -75,6 +75,12 @@ ZK_ENGINE_OBJECT_ACCESS void RenderSystemSetScopeView(bool on) {
     }
 }
 
+ZK_ENGINE_OBJECT_ACCESS void RenderSystemSetShuttleView(bool on) {
+    if (renderSystem != nullptr) {
+        renderSystem->SetShuttleView(on);
+    }
+}
+
 ZK_ENGINE_OBJECT_ACCESS int RenderWorldNumPortals(const zkRenderWorld* world) { return world->NumPortals(); }
 
 ZK_ENGINE_OBJECT_ACCESS int RenderWorldNumPortalsInArea(zkRenderWorld* world, int area) {

@@ -53,6 +53,8 @@ bool RenderSystemUploadImage(const char* name, const unsigned char* data, int wi
 // The renderer's scope view: switched, and read back (false without a render system).
 void RenderSystemSetScopeView(bool on);
 bool RenderSystemIsScopeView();
+// The renderer's vehicle view, switched (nothing without a render system).
+void RenderSystemSetShuttleView(bool on);
 
 // The render model of that name (the manager's default model for an unknown
 // name), or null while the engine has no render model manager.

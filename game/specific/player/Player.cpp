@@ -406,8 +406,8 @@ void wqPlayer::PlaceAlongVehicle(const zkMat3& vehicleAxis) {
 
 void wqPlayer::SetLocalShuttleView(bool on) const {
     // The renderer draws one view: only this machine's own player switches it.
-    if (IsLocalPlayer() && renderSystem != nullptr) {
-        renderSystem->SetShuttleView(on);
+    if (IsLocalPlayer()) {
+        RenderSystemSetShuttleView(on);
     }
 }
 
