@@ -126,7 +126,8 @@ TEST_F(DataSetGuis, MainMenuButtonsReturnTheirWordsToTheSession) {
                  {"Quit", "quit"},
                  {"MonstersMap", "startGame monsters"},
                  {"WorldMap", "startGame world"},
-                 {"ConsolesMap", "startGame consoles"}};
+                 {"ConsolesMap", "startGame consoles"},
+                 {"ArenaMap", "startGame arena"}};
     for (const auto& c : cases) {
         const zkWindow* button = menu->GetDesktop()->FindChildByName(c.button);
         ASSERT_NE(button, nullptr) << c.button;

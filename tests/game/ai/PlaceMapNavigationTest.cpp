@@ -1,5 +1,5 @@
 // The navigation files of the data set's one-room maps (monsters, world,
-// consoles): one walkable area over the room's floor, 16 units in from each
+// consoles, arena): one walkable area over the room's floor, 16 units in from each
 // wall, written with the map's geometry checksum so it never loads as out of
 // date. VANTREL_MAPS_AAS_OUT names a folder to rewrite them into.
 
@@ -23,7 +23,7 @@ struct placeMap_t {
 };
 
 // The rooms as data/base/maps/<name>.map builds them, from the origin.
-const placeMap_t PLACE_MAPS[] = {{"monsters", 1376, 1376}, {"world", 2336, 2336}, {"consoles", 1696, 1536}};
+const placeMap_t PLACE_MAPS[] = {{"monsters", 1376, 1376}, {"world", 2336, 2336}, {"consoles", 1536, 1376}, {"arena", 1216, 1216}};
 
 constexpr float WALL_CLEARANCE = 16.0f;
 constexpr float AREA_TOP = 120.0f;
