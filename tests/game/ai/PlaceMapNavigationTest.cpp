@@ -23,7 +23,7 @@ struct placeMap_t {
 };
 
 // The rooms as data/base/maps/<name>.map builds them, from the origin.
-const placeMap_t PLACE_MAPS[] = {{"monsters", 1376, 1376}, {"world", 2336, 2336}, {"consoles", 1536, 1536}, {"arena", 1216, 1216}};
+const placeMap_t PLACE_MAPS[] = {{"monsters", 1376, 1376}, {"world", 2336, 2336}, {"consoles", 1696, 1536}, {"arena", 1216, 1216}};
 
 constexpr float WALL_CLEARANCE = 16.0f;
 constexpr float AREA_TOP = 120.0f;
