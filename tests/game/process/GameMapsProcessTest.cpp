@@ -78,10 +78,10 @@ std::set<std::string> Gone(const std::string& output) {
     std::istringstream lines(output);
     std::string current;
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("entity ", 0) == 0) {
-            current = line.substr(7, line.find_last_not_of(' ') - 6);
-        } else if (line.find("entity not found") != std::string::npos) {
+        if (line.find("entity not found") != std::string::npos) {
             gone.insert(current);
+        } else if (line.rfind("entity ", 0) == 0) {
+            current = line.substr(7, line.find_last_not_of(' ') - 6);
         }
     }
     return gone;
