@@ -132,7 +132,12 @@ TEST_F(DataSetGuis, MainMenuButtonsReturnTheirWordsToTheSession) {
     const struct {
         const char* button;
         const char* words;
-    } cases[] = {{"NewGame", "startGame demo"}, {"Quit", "quit"}};
+    } cases[] = {{"NewGame", "startGame demo"},
+                 {"Quit", "quit"},
+                 {"MonstersMap", "startGame monsters"},
+                 {"WorldMap", "startGame world"},
+                 {"ConsolesMap", "startGame consoles"},
+                 {"ArenaMap", "startGame arena"}};
     for (const auto& c : cases) {
         const zkWindow* button = menu->GetDesktop()->FindChildByName(c.button);
         ASSERT_NE(button, nullptr) << c.button;

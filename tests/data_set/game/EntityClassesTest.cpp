@@ -1,6 +1,7 @@
 // The data set's entity definitions against the game module: every entity
 // class the module registers is named by a definition's "spawnclass", or is
-// an abstract base listed with its reason in data/README.md.
+// an abstract base listed with its reason in data/README.md; and every class
+// that is no abstract base stands on one of the data set's maps.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "game/Entity.h"
 #include "tests/game/GameTestFixture.h"
@@ -56,7 +58,77 @@ std::map<std::string, std::string> AbstractClasses() {
     return abstract;
 }
 
+// The classes the maps place: each map entity's "classname" is a definition, whose "spawnclass" is its own or
+// that of the definition it inherits.
+std::set<std::string> PlacedClasses() {
+    std::map<std::string, std::pair<std::string, std::string>> definitions;  // name: spawnclass, inherit
+    const std::regex entityDef(R"re(entityDef\s+(\S+)\s*\{([^}]*)\})re");
+    const std::regex spawnclass(R"re("spawnclass"\s+"(\w+)")re");
+    const std::regex inherit(R"re("inherit"\s+"(\w+)")re");
+    const std::string folder = std::string(std::getenv("VANTREL_TEST_DATA")) + "/" + DATA_SET + "base/";
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "def")) {
+        if (entry.path().extension() != ".def") {
+            continue;
+        }
+        const std::string text = ReadTestData(DATA_SET + "base/def/" + entry.path().filename().string());
+        for (std::sregex_iterator it(text.begin(), text.end(), entityDef), end; it != end; ++it) {
+            const std::string body = (*it)[2];
+            std::smatch match;
+            auto& definition = definitions[(*it)[1]];
+            if (std::regex_search(body, match, spawnclass)) {
+                definition.first = match[1];
+            }
+            if (std::regex_search(body, match, inherit)) {
+                definition.second = match[1];
+            }
+        }
+    }
+    std::set<std::string> placed;
+    const std::regex classname(R"re("classname" "(\w+)")re");
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "maps")) {
+        if (entry.path().extension() != ".map") {
+            continue;
+        }
+        const std::string text = ReadTestData(DATA_SET + "base/maps/" + entry.path().filename().string());
+        for (std::sregex_iterator it(text.begin(), text.end(), classname), end; it != end; ++it) {
+            std::string name = (*it)[1];
+            for (int depth = 0; depth < 16 && definitions.count(name) != 0; depth++) {
+                if (!definitions[name].first.empty()) {
+                    placed.insert(definitions[name].first);
+                    break;
+                }
+                name = definitions[name].second;
+            }
+        }
+    }
+    return placed;
+}
+
+// Classes no map places yet, each with the reason.
+const std::map<std::string, std::string> NOT_PLACED_YET = {
+    {"wqPlayer", "the game spawns a player for each client; a map places only where players start"},
+    {"wqArtificialPlayer", "made by the server's spawnArtificialPlayer command, as a client of its own"},
+    {"wqSpiritProxy", "made by a player leaving its body, never by a map"},
+    {"wqPodSpawner", "needs a model with a 'PodPosition' joint, which the generated models lack"},
+};
+
 class DataSetEntityClasses : public GameTest {};
+
+TEST_F(DataSetEntityClasses, EveryClassThatIsNoAbstractBaseStandsOnAMap) {
+    const std::set<std::string> placed = PlacedClasses();
+    const std::map<std::string, std::string> abstract = AbstractClasses();
+    ASSERT_FALSE(placed.empty());
+    for (int i = 0; i < zkClass::GetNumTypes(); i++) {
+        const zkTypeRecord& type = *zkClass::GetTypeByNumber(i);
+        if (!type.IsType(zkEntity::Type) || abstract.count(type.classname) != 0) {
+            continue;
+        }
+        const bool onAMap = placed.count(type.classname) != 0;
+        const bool known = NOT_PLACED_YET.count(type.classname) != 0;
+        EXPECT_TRUE(onAMap || known) << type.classname << " stands on no map of the data set";
+        EXPECT_FALSE(onAMap && known) << type.classname << " stands on a map: take it off the list of those not placed";
+    }
+}
 
 TEST_F(DataSetEntityClasses, EveryEntityClassHasADefinitionOrIsAListedAbstractBase) {
     const std::set<std::string> defined = DefinedClasses();

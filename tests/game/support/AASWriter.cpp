@@ -334,9 +334,9 @@ std::string zkAASWriter::Text(unsigned int mapFileCRC) const {
     const geometry_t geometry(areas);
     const clusters_t clusters = NumberClusters(areas);
     std::string text = Format("VornAAS 1.08\n%u\n\n", mapFileCRC);
-    text += Format("settings\n{\n\tbboxes\n\t{\n\t\t( -16 -16 0 )-( 16 16 72 )\n\t}\n\tgravity = ( 0 0 -1066 )\n"
+    text += Format("settings\n{\n\tbboxes\n\t{\n\t\t( %g %g %g )-( %g %g %g )\n\t}\n\tgravity = ( 0 0 -1066 )\n"
                    "\tmaxStepHeight = %g\n}\n",
-                   maxStepHeight);
+                   boxMin.x, boxMin.y, boxMin.z, boxMax.x, boxMax.y, boxMax.z, maxStepHeight);
     text += geometry.Text();
     text += Format("areas %zu {\n 0 ( 0 0 0 0 0 0 0 0 ) 0 {\n }\n", areas.size() + 1);
     for (size_t i = 0; i < areas.size(); i++) {

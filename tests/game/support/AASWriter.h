@@ -55,6 +55,9 @@ public:
     int NumAreas() const { return static_cast<int>(areas.size()); }
 
     float maxStepHeight = 14.0f;
+    // The walker's box the file is for.
+    zkVec3 boxMin = zkVec3(-16.0f, -16.0f, 0.0f);
+    zkVec3 boxMax = zkVec3(16.0f, 16.0f, 72.0f);
 
     // The whole file; the map checksum goes into its header.
     std::string Text(unsigned int mapFileCRC) const;
