@@ -375,7 +375,9 @@ void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
     TellHawkOfVehicle(hawk, true);
     physicsObj.SetAuxFlag(false);
     cameraInterpolator.SetInterpolationType(wqCameraInterpolator::INTERP_NONE);
-    PlaceAlongVehicle(VehicleAxis(newVehicle));
+    // The pilot's view is not turned to the vehicle's axis on boarding: the
+    // vehicles steer by the pilot's world view angles, and a turned frame sent
+    // the demo shuttle away from its dock.
     localViewAxis = mat3Identity;
     cameraInterpolator.Reset(physicsObj.GetOrigin(), zkVec3(0.0f, 0.0f, 1.0f), GetViewHeight());
     zkActor::EnterVehicle(newVehicle);
