@@ -78,9 +78,6 @@ const effectDef_t EFFECTS[NUM_EFFECTS] = {
 constexpr float NEUTRAL_EPSILON = 0.001f;
 constexpr float MIN_PROJECTION_SCALE = 0.00001f;
 constexpr float SECONDS_PER_FRAME = 0.016666668f;
-// Ambient occlusion fades out completely at its maximum distance; the
-// pixels it skips lie this much farther, so that none it would change is missed.
-constexpr float SSAO_SKIP_MARGIN = 1.01f;
 // Side of the back-buffer corner the level-load warm-up draws over.
 constexpr int WARM_UP_SIZE = 16;
 
@@ -287,42 +284,6 @@ void SetCRTUniforms(const programStage_t& program, const zkImage* scene, float a
     SetUniform(program, CRT_TIME, static_cast<float>(backEndContext.frameSerial) * SECONDS_PER_FRAME);
 }
 
-// The window depth of a point `distance` in front of the view; false when the
-// projection puts it nowhere in front.
-bool WindowDepthAt(const frameView_t* view, float distance, float& depth) {
-    const float* p = view->projectionMatrix;
-    const float clipZ = -distance * p[10] + p[14];
-    const float clipW = -distance * p[11] + p[15];
-    if (clipW <= 0.0f) {
-        return false;
-    }
-    depth = std::clamp(clipZ / clipW * 0.5f + 0.5f, 0.0f, 1.0f);
-    return true;
-}
-
-// Ambient occlusion leaves pixels past its fade distance exactly as they
-// were, so only nearer ones are shaded: every fragment of the quad gets the
-// depth of that distance and passes where the scene is nearer. False when
-// every pixel must be shaded (the debug view shows all of them).
-bool BeginNearPixelsOnly(const frameView_t* view) {
-    float depth = 0.0f;
-    if (r_ssaoDebug.GetBool() || !WindowDepthAt(view, r_ssaoMaxDistance.GetFloat() * SSAO_SKIP_MARGIN, depth)) {
-        return false;
-    }
-    GL_State(RSB_NO_DEPTH_WRITE);
-    glApi.Enable(GL_DEPTH_TEST);
-    glApi.DepthFunc(GL_GREATER);
-    glApi.DepthRange(depth, depth);
-    return true;
-}
-
-// Back to the depth function the state cache holds and the full depth range.
-void EndNearPixelsOnly() {
-    glApi.DepthRange(0.0, 1.0);
-    glApi.DepthFunc(GL_LEQUAL);
-    glApi.Disable(GL_DEPTH_TEST);
-}
-
 // The quad over the copied rectangle, then the program released and the 3D state back.
 void FinishEffect(int width, int height, const zkImage* scene) {
     RB_DrawPostProcessQuad(width, height, scene->opts.width, scene->opts.height);
@@ -437,11 +398,7 @@ void RB_STD_SSAO() {
     GL_SelectTexture(0);
     UseProgram(*program);
     SetSSAOUniforms(*program, view, depth);
-    const bool nearOnly = BeginNearPixelsOnly(view);
     FinishEffect(width, height, scene);
-    if (nearOnly) {
-        EndNearPixelsOnly();
-    }
     GL_SelectTexture(1);
     zkImage::BindNull();
     GL_SelectTexture(0);

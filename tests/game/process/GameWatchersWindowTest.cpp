@@ -108,9 +108,10 @@ TEST_F(GameProcessWatchersWindow, TriggeringThePropPlaysItsAnimationsThenItSteps
 TEST_F(GameProcessWatchersWindow, TheCameraSpotLightSweepsThePlasterRoomFloor) {
     xPicture_t first, later;
     const EngineRun run = RunOnDemoMap(
-        // No monsters: on a slow machine they would find the player and the pictures would show a death.
-        {"+set", "g_monsters", "0"}, LIT_SUM,
+        {}, LIT_SUM,
         [&](unsigned long window) {
+            // The vault's monsters would otherwise come for the waiting player and the picture would show a death.
+            ConsoleCommand(window, "notarget");
             first = MovedView(window, FLOOR_VIEW);
             if (first.Empty()) {
                 return;

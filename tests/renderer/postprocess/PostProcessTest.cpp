@@ -2,7 +2,6 @@
 // which effects run under which settings, the uniform values they send, the
 // quad's texture coordinates and where in a view's passes they run.
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -304,57 +303,3 @@ TEST_F(PostProcessTest, TheCRTPassIsSkippedWhenItWouldChangeNothing) {
 }
 
 }  // namespace
-
-// Ambient occlusion fades to nothing at r_ssaoMaxDistance, so its quad is
-// shaded only where the scene is nearer: drawn at the depth of a point just
-// past that distance, passing where that depth is greater than the scene's.
-// The debug view shows every pixel and keeps the whole quad; bloom always does.
-TEST_F(PostProcessTest, AmbientOcclusionShadesOnlyPixelsNearerThanItsFadeDistance) {
-    float* p = scene.view.projectionMatrix;
-    p[11] = -1.0f, p[15] = 0.0f;
-    const auto windowDepth = [&](float distance) {
-        return ((-distance * p[10] + p[14]) / distance) * 0.5f + 0.5f;
-    };
-    struct nearCase_t {
-        const char* maxDistance;
-        bool debugView;
-        bool nearOnly;
-    };
-    const nearCase_t cases[] = {{"220", false, true}, {"1000", false, true}, {"220", true, false}};
-    for (const nearCase_t& c : cases) {
-        SCOPED_TRACE(std::string(c.maxDistance) + (c.debugView ? " debug view" : ""));
-        cvarSystem->SetString("r_ssaoMaxDistance", c.maxDistance);
-        cvarSystem->SetBool("r_ssaoDebug", c.debugView);
-        gl.Clear();
-        RunViewEffects();
-        const int ssaoQuad = Find("glBegin(", ProgramBinding(0));
-        const int bloomQuad = Find("glBegin(", ProgramBinding(1));
-        ASSERT_GE(ssaoQuad, 0);
-        ASSERT_GT(bloomQuad, ssaoQuad);
-        const int range = Find("glDepthRange(");
-        if (!c.nearOnly) {
-            EXPECT_EQ(range, -1);
-            continue;
-        }
-        ASSERT_GE(range, 0);
-        ASSERT_LT(range, ssaoQuad);
-        float nearValue = 0.0f, farValue = 0.0f;
-        ASSERT_EQ(std::sscanf(gl.calls[static_cast<size_t>(range)].c_str(), "glDepthRange(%f, %f)", &nearValue,
-                              &farValue),
-                  2);
-        const float fade = std::stof(c.maxDistance);
-        EXPECT_EQ(nearValue, farValue);
-        EXPECT_GT(nearValue, windowDepth(fade));
-        EXPECT_LT(nearValue, windowDepth(fade * 1.02f));
-        const int greater = Find("glDepthFunc(0x204)", ProgramBinding(0));  // GL_GREATER
-        ASSERT_GE(greater, 0);
-        EXPECT_LT(greater, ssaoQuad);
-        const int depthTest = Find("glEnable(0xb71)", ProgramBinding(0));
-        ASSERT_GE(depthTest, 0);
-        EXPECT_LT(depthTest, ssaoQuad);
-        const int restored = Find("glDepthRange(0, 1)", ssaoQuad);
-        ASSERT_GE(restored, 0);
-        EXPECT_LT(restored, bloomQuad);
-        EXPECT_EQ(Find("glDepthFunc(0x204)", restored), -1);
-    }
-}

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "framework/FileSystem.h"
@@ -258,36 +257,3 @@ TEST_F(PostProcessDisplay, TheCRTProgramGetsTheClampedAmountAndTheWholeWindow) {
 }
 
 }  // namespace
-
-// Ambient occlusion changes nothing past its fade distance, so only nearer
-// pixels run its program: with a program that paints every pixel it runs
-// on, the near half of the window is painted and the far half keeps its
-// colour; the debug view, which shows every pixel, paints both.
-TEST_F(PostProcessDisplay, AmbientOcclusionRunsOnlyWhereTheSceneIsNearerThanItsFadeDistance) {
-    Replace("glprogs/vantrel_ssao.fs", ProbeProgram("", "vec4(1.0, 0.0, 0.0, 1.0)"));
-    cvarSystem->SetBool("r_bloom", false);
-    const float* p = view.projectionMatrix;
-    const auto windowDepth = [&](float distance) { return ((-distance * p[10] + p[14]) / distance) * 0.5f + 0.5f; };
-    for (const bool debugView : {false, true}) {
-        SCOPED_TRACE(debugView ? "debug view" : "picture");
-        cvarSystem->SetBool("r_ssaoDebug", debugView);
-        const float blue[3] = {0, 0, 1.0f};
-        PaintHalves(blue, blue);
-        // The left half 50 units away, the right half 1000, the fade ending at 220.
-        glEnable(GL_SCISSOR_TEST);
-        for (const auto& [x, distance] : {std::pair{0, 50.0f}, std::pair{WIDTH / 2, 1000.0f}}) {
-            glScissor(x, 0, WIDTH / 2, HEIGHT);
-            glClearDepth(windowDepth(distance));
-            glClear(GL_DEPTH_BUFFER_BIT);
-        }
-        glClearDepth(1.0);
-        glScissor(0, 0, WIDTH, HEIGHT);
-        RB_STD_SSAO();
-        const std::vector<uint8_t> pixels = ReadWindow();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        EXPECT_EQ(Channel(pixels, 8, 24, 0), 255);
-        EXPECT_EQ(Channel(pixels, 8, 24, 2), 0);
-        EXPECT_EQ(Channel(pixels, 56, 24, 0), debugView ? 255 : 0);
-        EXPECT_EQ(Channel(pixels, 56, 24, 2), debugView ? 0 : 255);
-    }
-}
