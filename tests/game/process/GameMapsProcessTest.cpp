@@ -138,6 +138,6 @@ TEST_P(GameProcessPlaceMaps, PlaysTenSecondsTakesDamageAndTriggersAndLoadsItsOwn
     EXPECT_TRUE(loaded == demo.Save("c")) << "the loaded game writes the save it came from";
 }
 
-INSTANTIATE_TEST_SUITE_P(DataSet, GameProcessPlaceMaps, testing::Values("monsters", "world", "consoles", "arena"));
+INSTANTIATE_TEST_SUITE_P(GameProcessMaps, GameProcessPlaceMaps, testing::Values("monsters", "world", "consoles", "arena"));
 
 }  // namespace
