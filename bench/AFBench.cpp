@@ -32,7 +32,7 @@
 #include "game/physics/af/AF_BallAndSocket.h"
 #include "game/physics/af/AF_Tree.h"
 #include "game/physics/af/Physics_AF.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/support/GameFakes.h"
 

@@ -31,7 +31,7 @@
 #include "game/physics/af/AF_Suspension.h"
 #include "game/physics/af/AF_Universal.h"
 #include "game/physics/af/Physics_AF.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/support/GameFakes.h"
 

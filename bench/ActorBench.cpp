@@ -19,7 +19,7 @@
 #include "bench/support/BenchSupport.h"
 #include "bench/support/SkeletonFigure.h"
 #include "collision/CollisionModel.h"
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/GameLocal.h"
 #include "game/anim/AnimManager.h"
 #include "game/anim/WalkIK.h"

@@ -16,7 +16,7 @@
 #include "bench/support/BenchSupport.h"
 #include "bench/support/SkeletonFigure.h"
 #include "baselib/core/Exception.h"
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"

@@ -16,7 +16,7 @@
 #include "bench/support/SkeletonFigure.h"
 #include "collision/CollisionModel.h"
 #include "framework/GameAPI.h"
-#include "game/AnimatedEntity.h"
+#include "game/entity/AnimatedEntity.h"
 #include "game/GameLocal.h"
 #include "game/anim/AnimManager.h"
 #include "game/gamesys/Class.h"

@@ -25,8 +25,8 @@
 
 #include "bench/support/BenchSupport.h"
 #include "framework/GameAPI.h"
-#include "game/Entity.h"
-#include "game/EntityEventDefs.h"
+#include "game/entity/Entity.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"

@@ -19,8 +19,8 @@
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/GameClassesBench.h"
-#include "game/BrittleFracture.h"
-#include "game/FractureLinks.h"
+#include "game/props/BrittleFracture.h"
+#include "game/props/FractureLinks.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"

@@ -20,7 +20,7 @@
 #include "framework/GameAPI.h"
 #include "game/GameLocal.h"
 #include "game/physics/Clip.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "tests/game/physics/RoomMap.h"
 #include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"

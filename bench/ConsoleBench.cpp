@@ -20,7 +20,7 @@
 #include "bench/support/GameClassesBench.h"
 #include "framework/GameAPI.h"
 #include "game/GameLocal.h"
-#include "game/specific/Console.h"
+#include "game/specific/consoles/Console.h"
 #include "tests/game/support/GameFakes.h"
 #include "tests/game/support/QuietGui.h"
 

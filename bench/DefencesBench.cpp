@@ -22,7 +22,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/physics/Physics.h"
-#include "game/specific/Tripwire.h"
+#include "game/specific/triggers/Tripwire.h"
 #include "game/specific/defences/MountedGun.h"
 #include "game/specific/defences/SecurityEye.h"
 #include "renderer/material/Material.h"

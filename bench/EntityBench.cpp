@@ -15,7 +15,7 @@
 #include "bench/support/BenchSupport.h"
 #include "bench/support/GameClassesBench.h"
 #include "framework/GameAPI.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"

@@ -24,8 +24,8 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
-#include "game/specific/AnimatedEntity.h"
-#include "game/specific/EntityFx.h"
+#include "game/specific/entity/AnimatedEntity.h"
+#include "game/specific/entity/EntityFx.h"
 #include "tests/game/support/NamedDecl.h"
 
 namespace {

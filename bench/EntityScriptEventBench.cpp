@@ -10,8 +10,8 @@
 
 #include "bench/support/BenchSupport.h"
 #include "framework/GameAPI.h"
-#include "game/Entity.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/Entity.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"

@@ -12,7 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchSupport.h"
-#include "game/specific/DDAManager.h"
+#include "game/specific/ai/DDAManager.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "tests/game/GameBinding.h"
 
 namespace {

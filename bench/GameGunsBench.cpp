@@ -22,7 +22,7 @@
 #include "bench/support/GameFloor.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
-#include "game/specific/ModelProxy.h"
+#include "game/specific/world/ModelProxy.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/SoulStripperFireControllers.h"
 #include "game/specific/weapons/WeaponSoulStripper.h"

@@ -26,7 +26,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/weapons/BeamSystem.h"
-#include "game/specific/weapons/Projectile.h"
+#include "game/specific/projectiles/Projectile.h"
 #include "tests/game/support/NamedDecl.h"
 
 namespace {

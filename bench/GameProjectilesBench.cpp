@@ -19,8 +19,8 @@
 #include "bench/support/GameFloor.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
-#include "game/specific/weapons/HarvesterMine.h"
-#include "game/specific/weapons/ProjectileTracking.h"
+#include "game/specific/projectiles/HarvesterMine.h"
+#include "game/specific/projectiles/ProjectileTracking.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/support/GameFakes.h"
 

@@ -19,7 +19,7 @@
 #include "framework/GameAPI.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Trigger.h"
+#include "game/world/Trigger.h"
 #include "game/specific/zones/TriggerZones.h"
 #include "tests/collision/MapText.h"
 #include "tests/game/GameBinding.h"

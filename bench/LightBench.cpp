@@ -22,7 +22,7 @@
 #include "framework/GameAPI.h"
 #include "framework/GameEditLights.h"
 #include "game/GameLocal.h"
-#include "game/Light.h"
+#include "game/world/Light.h"
 #include "game/commands/SpawnCommands.h"
 #include "tests/game/support/GameFakes.h"
 

@@ -18,7 +18,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 #include "tests/collision/MapText.h"
 #include "tests/game/support/BoxTrmCollision.h"
 #include "tests/game/support/CollisionService.h"

@@ -19,7 +19,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 #include "game/specific/monsters/Mutate.h"
 #include "tests/collision/MapText.h"
 #include "tests/game/support/BoxTrmCollision.h"

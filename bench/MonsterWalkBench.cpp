@@ -23,7 +23,7 @@
 #include "game/GameLocal.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics_Monster.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "tests/collision/MapText.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/support/CollisionService.h"

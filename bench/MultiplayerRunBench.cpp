@@ -20,8 +20,8 @@
 #include "bench/support/GameFloor.h"
 #include "framework/NetworkSystem.h"
 #include "game/GameLocal.h"
-#include "game/MultiplayerGame.h"
-#include "game/Player.h"
+#include "game/multiplayer/MultiplayerGame.h"
+#include "game/player/Player.h"
 
 namespace {
 

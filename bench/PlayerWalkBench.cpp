@@ -23,7 +23,7 @@
 #include "game/GameLocal.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics_WallWalkPlayer.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "tests/collision/MapText.h"
 #include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"

@@ -12,7 +12,7 @@
 
 #include "baselib/math/Random.h"
 #include "bench/support/BenchSupport.h"
-#include "game/specific/PokerTable.h"
+#include "game/specific/minigames/PokerTable.h"
 
 namespace {
 

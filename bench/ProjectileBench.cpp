@@ -21,13 +21,13 @@
 #include "bench/support/BenchSupport.h"
 #include "bench/support/GameFloor.h"
 #include "framework/GameAPI.h"
-#include "game/Debris.h"
+#include "game/props/Debris.h"
 #include "game/GameLocal.h"
-#include "game/Projectile.h"
+#include "game/projectiles/Projectile.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
-#include "game/specific/weapons/Projectile.h"
+#include "game/specific/projectiles/Projectile.h"
 
 namespace {
 

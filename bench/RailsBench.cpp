@@ -21,8 +21,8 @@
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/RoomPlayers.h"
-#include "game/EntityEventDefs.h"
-#include "game/Target.h"
+#include "game/entity/EntityEventDefs.h"
+#include "game/world/Target.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/rails/RailShuttle.h"

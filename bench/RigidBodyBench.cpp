@@ -20,7 +20,7 @@
 #include "bench/support/GameFloor.h"
 #include "framework/GameAPI.h"
 #include "game/GameLocal.h"
-#include "game/Moveable.h"
+#include "game/props/Moveable.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/ClipModel.h"

@@ -21,7 +21,7 @@
 #include "bench/support/GameFloor.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/hands/BindController.h"
 #include "game/specific/vehicles/Shuttle.h"
 #include "game/specific/weapons/BeamSystem.h"

@@ -26,7 +26,7 @@
 #include "bench/support/BenchSupport.h"
 #include "framework/decl/types/DeclParticle.h"
 #include "game/GameLocal.h"
-#include "game/SmokeParticles.h"
+#include "game/world/SmokeParticles.h"
 
 namespace {
 

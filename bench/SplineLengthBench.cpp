@@ -23,7 +23,7 @@
 
 #include "baselib/math/Curve.h"
 #include "bench/support/BenchSupport.h"
-#include "game/SplinePath.h"
+#include "game/movers/SplinePath.h"
 #include "game/physics/SplineArcLength.h"
 
 namespace {

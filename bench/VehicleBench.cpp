@@ -19,7 +19,7 @@
 #include "bench/support/GameFloor.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/vehicles/VehicleFireController.h"

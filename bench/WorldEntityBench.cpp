@@ -19,10 +19,10 @@
 #include "bench/support/BenchSupport.h"
 #include "bench/support/GameFloor.h"
 #include "framework/GameAPI.h"
-#include "game/Beam.h"
-#include "game/ForceField.h"
+#include "game/world/Beam.h"
+#include "game/world/ForceField.h"
 #include "game/GameLocal.h"
-#include "game/Moveable.h"
+#include "game/props/Moveable.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 

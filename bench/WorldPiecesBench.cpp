@@ -23,9 +23,9 @@
 #include "game/anim/AnimManager.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
-#include "game/specific/AnimatedParts.h"
-#include "game/specific/GameEvents.h"
-#include "game/specific/Vomiter.h"
+#include "game/specific/anim/AnimatedParts.h"
+#include "game/specific/entity/GameEvents.h"
+#include "game/specific/scenery/Vomiter.h"
 #include "tests/game/anim/AnimDoubles.h"
 
 namespace {

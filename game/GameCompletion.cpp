@@ -4,7 +4,7 @@
 #include "baselib/text/Str.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 void CompleteBooleanArgs(const zkCmdArgs& args, argCompletionCallback_t callback) {
     callback(FormatTemp("%s 0", args.Argv(0)));

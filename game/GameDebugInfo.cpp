@@ -13,9 +13,9 @@
 #include "game/ai/NavigationDebug.h"
 #include "game/edit/EditEntities.h"
 #include "game/specific/player/ArtificialPlayer.h"
-#include "game/PlayerStart.h"
-#include "game/Trigger.h"
-#include "game/WorldSpawn.h"
+#include "game/world/PlayerStart.h"
+#include "game/world/Trigger.h"
+#include "game/world/WorldSpawn.h"
 
 namespace {
 

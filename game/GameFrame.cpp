@@ -18,7 +18,7 @@
 #include "game/physics/Physics_Parametric.h"
 #include "game/specific/player/Player.h"
 #include "renderer/RenderWorld.h"
-#include "game/SmokeParticles.h"
+#include "game/world/SmokeParticles.h"
 
 namespace {
 // The log statistics ramp from 0 to 50 over the 10 seconds after a stamp.

@@ -21,9 +21,9 @@
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/ai/AASLocal.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/specific/player/Player.h"
-#include "game/SmokeParticles.h"
+#include "game/world/SmokeParticles.h"
 #include "sys/Sys.h"
 
 zkRenderWorld* gameRenderWorld = nullptr;

@@ -31,8 +31,8 @@
 #include "game/net/NetworkState.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Push.h"
-#include "game/MultiplayerGame.h"
-#include "game/specific/DDAManager.h"
+#include "game/multiplayer/MultiplayerGame.h"
+#include "game/specific/ai/DDAManager.h"
 #include "game/ai/PVS.h"
 #include "game/script/Program.h"
 

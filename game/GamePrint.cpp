@@ -12,7 +12,7 @@
 #include "framework/Common.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/anim/TestModel.h"
 #include "game/script/Thread.h"
 

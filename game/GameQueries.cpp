@@ -13,7 +13,7 @@
 #include "framework/NetworkSystem.h"
 #include "game/specific/player/Player.h"
 #include "renderer/RenderWorld.h"
-#include "game/PlayerStart.h"
+#include "game/world/PlayerStart.h"
 
 namespace {
 constexpr int NAME_HASH_POSITION_BASE = 119;

@@ -9,12 +9,12 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
-#include "game/Actor.h"
-#include "game/Entity.h"
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/actors/Actor.h"
+#include "game/entity/Entity.h"
+#include "game/specific/ai/MonsterAI.h"
 #include "game/specific/player/Player.h"
-#include "game/WorldSpawn.h"
-#include "game/Projectile.h"
+#include "game/world/WorldSpawn.h"
+#include "game/projectiles/Projectile.h"
 #include "game/specific/props/Moveable.h"
 
 namespace {

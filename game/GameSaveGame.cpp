@@ -19,9 +19,9 @@
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
-#include "game/WorldSpawn.h"
-#include "game/PlayerStart.h"
-#include "game/RestoredPresent.h"
+#include "game/world/WorldSpawn.h"
+#include "game/world/PlayerStart.h"
+#include "game/entity/RestoredPresent.h"
 #include "renderer/RenderWorldRecords.h"
 
 namespace {

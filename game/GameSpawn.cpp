@@ -9,15 +9,15 @@
 #include "baselib/mapfile/MapFile.h"
 #include "baselib/math/Angles.h"
 #include "game/EngineAccess.h"
-#include "game/EntitySpawnKeys.h"
+#include "game/entity/EntitySpawnKeys.h"
 #include "game/edit/EditEntities.h"
 #include "game/GameCommands.h"
 #include "game/GameLocal.h"
 #include "game/specific/reactions/ReactionHandler.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "renderer/RenderWorld.h"
 #include "game/script/Thread.h"
-#include "game/WorldSpawn.h"
+#include "game/world/WorldSpawn.h"
 
 namespace {
 constexpr int CONTENTS_SOLID = 0x1;

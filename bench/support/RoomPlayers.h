@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "framework/GameAPI.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/GameLocal.h"
 #include "renderer/material/Material.h"
 #include "tests/game/physics/RoomMap.h"

@@ -4,7 +4,7 @@
 
 #include "framework/CmdSystem.h"
 #include "game/EngineAccess.h"
-#include "game/EntityEventDefs.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"

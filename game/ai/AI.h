@@ -13,7 +13,7 @@
 #include "baselib/containers/List.h"
 #include "baselib/math/Angles.h"
 #include "baselib/math/Vector.h"
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/ai/AAS.h"
 #include "game/ai/PathPrediction.h"

@@ -11,7 +11,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Projectile.h"
+#include "game/projectiles/Projectile.h"
 #include "game/ai/AI.h"
 #include "game/ai/Ballistics.h"
 #include "game/anim/Anim.h"

@@ -7,7 +7,7 @@
 #include "framework/DeclManager.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/SmokeParticles.h"
+#include "game/world/SmokeParticles.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/player/Player.h"

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "game/AF.h"
+#include "game/actors/AF.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Projectile.h"
+#include "game/projectiles/Projectile.h"
 #include "game/ai/AI.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/af/AF_Body.h"

@@ -8,7 +8,7 @@
 #include "framework/TraceResult.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Moveable.h"
+#include "game/props/Moveable.h"
 #include "game/ai/AI.h"
 #include "game/ai/ObstacleAvoidance.h"
 #include "game/physics/ClipModel.h"

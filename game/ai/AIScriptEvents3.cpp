@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "framework/TraceResult.h"
-#include "game/AFEntity.h"
-#include "game/EntityScriptEvents.h"
+#include "game/actors/AFEntity.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
-#include "game/Moveable.h"
-#include "game/PlayerStart.h"
+#include "game/props/Moveable.h"
+#include "game/world/PlayerStart.h"
 #include "game/ai/AI.h"
 #include "game/physics/Physics_Player.h"
 #include "game/script/Thread.h"

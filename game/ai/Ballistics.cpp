@@ -12,7 +12,7 @@
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 namespace {
 

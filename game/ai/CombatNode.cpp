@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"

@@ -8,7 +8,7 @@
 // "use_once" node switches itself off when marked used.
 
 #include "baselib/math/Vector.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 class zkActor;
 

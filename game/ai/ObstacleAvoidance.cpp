@@ -13,9 +13,9 @@
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/specific/vehicles/Vehicle.h"
-#include "game/Moveable.h"
+#include "game/props/Moveable.h"
 
 namespace {
 

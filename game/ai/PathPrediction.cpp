@@ -8,7 +8,7 @@
 #include "game/ai/AAS.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/ai/AI.h"
 
 namespace {

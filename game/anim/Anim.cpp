@@ -1,3 +1,5 @@
+// The game's own layer over this code is game/specific/anim/Anim.cpp.
+
 #include "game/anim/Anim.h"
 
 #include <cstdarg>

@@ -7,6 +7,8 @@
 // lookup, so running a frame range touches only the crossed frames. Two
 // hooks let the game's anim class parse and run commands of its own; they
 // run before the built-in vocabulary, so the game's keyword wins.
+//
+// The game's own layer over this code is game/specific/anim/Anim.h.
 
 #include "baselib/containers/List.h"
 #include "baselib/math/Vector.h"

@@ -1,3 +1,5 @@
+// The game's own layer over this code is game/specific/anim/AnimBlend.cpp.
+
 #include "game/anim/AnimBlend.h"
 
 #include "baselib/simd/SIMDProcessor.h"

@@ -7,6 +7,8 @@
 // order) are what the animator asks of a blend; the game's blend class
 // overrides them all to add freezing. Copies carry every field, so pushing a
 // channel's slots is a plain assignment.
+//
+// The game's own layer over this code is game/specific/anim/AnimBlend.h.
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "game/anim/AnimEntityCalls.h"
 
-#include "game/Entity.h"
-#include "game/EntityFx.h"
+#include "game/entity/Entity.h"
+#include "game/entity/EntityFx.h"
 
 bool AnimStartSound(zkEntity* ent, const char* soundName, int channel, int soundFlags) {
     return ent->StartSound(soundName, channel, soundFlags, false, nullptr);

@@ -7,7 +7,7 @@
 #include "game/anim/DeclModelDef.h"
 #include "game/anim/MD5Anim.h"
 #include "game/gamesys/Event.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/GameLocal.h"
 #include "game/anim/AnimListUtils.h"
 #include "game/anim/AnimScratch.h"
-#include "game/specific/MD5Anim.h"
+#include "game/specific/anim/MD5Anim.h"
 
 zkAnimManager animManager;
 

@@ -1,3 +1,5 @@
+// The game's own layer over this code is game/specific/anim/Animator.cpp.
+
 #include "game/anim/Animator.h"
 
 #include "framework/DeclManager.h"
@@ -8,7 +10,7 @@
 #include "game/anim/AnimScratch.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/anim/MD5Anim.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 namespace {
 constexpr int JOINTMOD_GRANULARITY = 16;

@@ -6,13 +6,15 @@
 // modifications, an articulated-figure pose, and the joint matrices of the
 // last built frame. Frames are built lazily (CreateFrame) and only when a
 // blend changed, something was forced, or the animator just stopped.
+//
+// The game's own layer over this code is game/specific/anim/Animator.h.
 
 #include "baselib/containers/List.h"
 #include "baselib/geometry/Bounds.h"
 #include "baselib/math/JointTransform.h"
 #include "baselib/math/Matrix.h"
 #include "game/anim/AnimTypes.h"
-#include "game/specific/AnimBlend.h"
+#include "game/specific/anim/AnimBlend.h"
 
 class zkAnim;
 class zkDeclModelDef;

@@ -16,7 +16,7 @@
 #include "game/anim/Animator.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/anim/MD5Anim.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "game/anim/Animator.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 namespace {
 

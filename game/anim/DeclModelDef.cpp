@@ -15,7 +15,7 @@
 #include "game/anim/AnimManager.h"
 #include "game/anim/AnimScratch.h"
 #include "game/anim/MD5Anim.h"
-#include "game/specific/Anim.h"
+#include "game/specific/anim/Anim.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "game/anim/AnimManager.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/anim/MD5Anim.h"
-#include "game/specific/Anim.h"
+#include "game/specific/anim/Anim.h"
 
 namespace {
 

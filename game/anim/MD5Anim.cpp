@@ -1,3 +1,5 @@
+// The game's own layer over this code is game/specific/anim/MD5Anim.cpp.
+
 #include "game/anim/MD5Anim.h"
 
 #include <bit>

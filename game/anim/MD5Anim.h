@@ -10,6 +10,8 @@
 // Loading trusts nothing in the file: every joint's components must lie
 // inside a frame and the frame data is sized from checked 64-bit products,
 // so evaluation never reads past what was loaded.
+//
+// The game's own layer over this code is game/specific/anim/MD5Anim.h.
 
 #include "baselib/containers/List.h"
 #include "baselib/geometry/Bounds.h"

@@ -14,7 +14,7 @@
 #include "game/anim/DeclModelDef.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SpawnRefusal.h"
-#include "game/specific/AnimatedEntity.h"
+#include "game/specific/entity/AnimatedEntity.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
 #include "framework/CmdSystem.h"
-#include "game/AnimatedEntity.h"
+#include "game/entity/AnimatedEntity.h"
 #include "game/physics/Physics_Parametric.h"
 
 class zkCmdArgs;

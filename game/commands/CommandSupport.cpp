@@ -1,7 +1,7 @@
 #include "game/commands/CommandSupport.h"
 
 #include "game/gamesys/Class.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 zkVec3 YawForward(float yaw) { return zkAngles(0.0f, yaw, 0.0f).ToForward(); }
 

@@ -17,12 +17,12 @@
 #include "game/anim/ModelExport.h"
 #include "game/specific/player/Player.h"
 #include "game/script/Thread.h"
-#include "game/specific/FuncParmAccessor.h"
-#include "game/Utils.h"
-#include "game/PlayerStart.h"
+#include "game/specific/entity/FuncParmAccessor.h"
+#include "game/gamesys/Utils.h"
+#include "game/world/PlayerStart.h"
 #include "renderer/RenderWorldRecords.h"
-#include "game/Light.h"
-#include "game/specific/EntityFx.h"
+#include "game/world/Light.h"
+#include "game/specific/entity/EntityFx.h"
 
 namespace {
 

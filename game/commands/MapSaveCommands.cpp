@@ -6,11 +6,11 @@
 #include "game/commands/CommandSupport.h"
 #include "game/edit/DragEntity.h"
 #include "game/edit/GameEdit.h"
-#include "game/AFEntity.h"
+#include "game/actors/AFEntity.h"
 #include "game/specific/player/Player.h"
-#include "game/PlayerStart.h"
-#include "game/Light.h"
-#include "game/Moveable.h"
+#include "game/world/PlayerStart.h"
+#include "game/world/Light.h"
+#include "game/props/Moveable.h"
 
 namespace {
 

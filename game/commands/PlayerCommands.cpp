@@ -10,8 +10,8 @@
 #include "game/GameLocal.h"
 #include "game/commands/CommandSupport.h"
 #include "game/specific/player/Player.h"
-#include "game/WorldSpawn.h"
-#include "game/Weapon.h"
+#include "game/world/WorldSpawn.h"
+#include "game/weapons/Weapon.h"
 #include "renderer/RenderWorld.h"
 #include "baselib/math/Angles.h"
 

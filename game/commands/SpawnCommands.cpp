@@ -5,15 +5,15 @@
 #include "baselib/text/CmdArgs.h"
 #include "game/GameLocal.h"
 #include "game/commands/CommandSupport.h"
-#include "game/AFEntity.h"
+#include "game/actors/AFEntity.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/reactions/AIInspector.h"
-#include "game/Utils.h"
-#include "game/WorldSpawn.h"
+#include "game/gamesys/Utils.h"
+#include "game/world/WorldSpawn.h"
 #include "game/ai/AI.h"
-#include "game/Projectile.h"
+#include "game/projectiles/Projectile.h"
 #include "game/specific/weapons/Weapon.h"
-#include "game/Moveable.h"
+#include "game/props/Moveable.h"
 
 const zkEventDef EV_Activate("activate", "e");
 

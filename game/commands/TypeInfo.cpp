@@ -20,7 +20,7 @@
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
 #include "game/GameLocal.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/AFEntity.h"
+#include "game/actors/AFEntity.h"
 #include "game/anim/Animator.h"
 #include "game/specific/player/Player.h"
-#include "game/WorldSpawn.h"
+#include "game/world/WorldSpawn.h"
 #include "game/ai/AI.h"
-#include "game/Moveable.h"
+#include "game/props/Moveable.h"
 
 namespace {
 

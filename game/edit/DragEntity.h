@@ -6,7 +6,7 @@
 // pinned to the world at the dragged body.
 
 #include "game/physics/Force.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 class zkPlayer;
 

@@ -5,14 +5,14 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/AFEntity.h"
+#include "game/actors/AFEntity.h"
 #include "game/specific/player/Player.h"
-#include "game/PlayerStart.h"
-#include "game/specific/SoundEntity.h"
-#include "game/Light.h"
-#include "game/StaticEntities.h"
+#include "game/world/PlayerStart.h"
+#include "game/specific/world/SoundEntity.h"
+#include "game/world/Light.h"
+#include "game/world/StaticEntities.h"
 #include "game/ai/AI.h"
-#include "game/Speaker.h"
+#include "game/world/Speaker.h"
 
 namespace {
 

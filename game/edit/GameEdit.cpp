@@ -1,7 +1,7 @@
 #include "game/edit/GameEdit.h"
 
 #include "baselib/mapfile/MapFile.h"
-#include "game/EntitySpawnKeys.h"
+#include "game/entity/EntitySpawnKeys.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/edit/EditEntities.h"

@@ -15,7 +15,7 @@
 #include "baselib/math/JointTransform.h"
 #include "framework/DeclManager.h"
 #include "framework/decl/types/DeclAF.h"
-#include "game/AFEntity.h"
+#include "game/actors/AFEntity.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/anim/Anim.h"

@@ -18,7 +18,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/script/Thread.h"
 #include "renderer/material/Material.h"
 

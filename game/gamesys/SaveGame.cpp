@@ -19,7 +19,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "renderer/material/Material.h"
 #include "sound/SoundWorld.h"
 

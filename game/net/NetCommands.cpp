@@ -12,7 +12,7 @@
 #include "framework/Common.h"
 #include "framework/NetworkSystem.h"
 #include "game/GameLocal.h"
-#include "game/MultiplayerGuis.h"
+#include "game/multiplayer/MultiplayerGuis.h"
 #include "game/specific/player/Player.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/physics/Physics.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 namespace {
 constexpr float DEFAULT_CLIP_SIZE = 8.0f;

@@ -7,7 +7,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 zkList<trmCache_t*> zkClipModel::traceModelCache;
 zkHashIndex zkClipModel::traceModelHash;

@@ -6,9 +6,9 @@
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/physics/Clip.h"
-#include "game/Entity.h"
-#include "game/StaticEntities.h"
-#include "game/PlayerStart.h"
+#include "game/entity/Entity.h"
+#include "game/world/StaticEntities.h"
+#include "game/world/PlayerStart.h"
 #include "renderer/RenderWorld.h"
 
 namespace {

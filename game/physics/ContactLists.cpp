@@ -2,7 +2,7 @@
 
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 namespace {
 // Bytes a saved contact takes at least: nine ints and floats, two vectors and an empty material name.

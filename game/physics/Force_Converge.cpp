@@ -5,8 +5,8 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/Actor.h"
-#include "game/Entity.h"
+#include "game/actors/Actor.h"
+#include "game/entity/Entity.h"
 
 ZK_CLASS_DECLARATION(zkForce, wqForce_Converge)
 ZK_END_CLASS

@@ -10,7 +10,7 @@
 #include "game/physics/Physics_Monster.h"
 #include "game/physics/Physics_Player.h"
 #include "game/specific/player/Player.h"
-#include "game/WorldSpawn.h"
+#include "game/world/WorldSpawn.h"
 
 ZK_CLASS_DECLARATION(zkForce, zkForce_Field)
 ZK_END_CLASS

@@ -10,7 +10,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Push.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/specific/monsters/Wraith.h"
 #include "game/specific/monsters/Hawk.h"
 

@@ -7,7 +7,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Base, zkPhysics_Actor)
 ZK_END_CLASS

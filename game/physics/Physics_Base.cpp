@@ -10,7 +10,7 @@
 #include "game/physics/Clip.h"
 #include "game/physics/ContactLists.h"
 #include "game/physics/Force.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 ZK_CLASS_DECLARATION(zkPhysics, zkPhysics_Base)
 ZK_END_CLASS

@@ -3,7 +3,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Actor, wqPhysics_Delta)
 ZK_END_CLASS

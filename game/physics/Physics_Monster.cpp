@@ -7,8 +7,8 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
-#include "game/Actor.h"
-#include "game/Entity.h"
+#include "game/actors/Actor.h"
+#include "game/entity/Entity.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Actor, zkPhysics_Monster)
 ZK_END_CLASS

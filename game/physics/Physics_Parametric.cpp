@@ -9,7 +9,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics_Static.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Base, zkPhysics_Parametric)
 ZK_END_CLASS

@@ -5,7 +5,7 @@
 #include "game/physics/Physics_Parametric.h"
 #include "game/physics/Physics_Static.h"
 #include "game/physics/Push.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 namespace {
 

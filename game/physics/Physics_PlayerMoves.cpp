@@ -11,7 +11,7 @@
 #include "game/physics/Clip.h"
 #include "game/physics/Physics_Player.h"
 #include "game/physics/Push.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 namespace {
 constexpr float STOP_SPEED = 100.0f;

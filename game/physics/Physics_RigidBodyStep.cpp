@@ -13,9 +13,9 @@
 #include "game/physics/Physics_RigidBody.h"
 #include "game/physics/Physics_Static.h"
 #include "game/physics/Push.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/specific/player/Player.h"
-#include "game/specific/weapons/ProjectileSniper.h"
+#include "game/specific/projectiles/ProjectileSniper.h"
 #include "game/standins/PushedEntities.h"
 
 namespace {

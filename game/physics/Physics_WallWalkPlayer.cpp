@@ -8,7 +8,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Utils.h"
+#include "game/gamesys/Utils.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics_Parametric.h"

@@ -3,19 +3,19 @@
 #include <cmath>
 
 #include "game/GameLocal.h"
-#include "game/MoveableItem.h"
+#include "game/world/MoveableItem.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics.h"
 #include "game/physics/Physics_Actor.h"
 #include "game/physics/Physics_Vehicle.h"
 #include "game/physics/Physics_WallWalkPlayer.h"
-#include "game/AFEntity.h"
-#include "game/Actor.h"
+#include "game/actors/AFEntity.h"
+#include "game/actors/Actor.h"
 #include "game/specific/player/Player.h"
-#include "game/specific/weapons/HarvesterMine.h"
+#include "game/specific/projectiles/HarvesterMine.h"
 #include "game/standins/PushedEntities.h"
-#include "game/Projectile.h"
-#include "game/Moveable.h"
+#include "game/projectiles/Projectile.h"
+#include "game/props/Moveable.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "game/script/ScriptObject.h"
 #include "game/script/ScriptOpcodes.h"
 #include "game/script/Thread.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 namespace {
 constexpr int STRING_CHARS = SCRIPT_STRING_BYTES - 1;

@@ -12,7 +12,7 @@
 #include "game/script/Interpreter.h"
 #include "game/script/ScriptConvert.h"
 #include "game/script/Thread.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 namespace {
 constexpr int MESSAGE_CHARS = 1024;

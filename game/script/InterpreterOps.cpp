@@ -8,7 +8,7 @@
 #include "game/script/ScriptObject.h"
 #include "game/script/ScriptOpcodes.h"
 #include "game/script/Thread.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 namespace {
 constexpr float DIVIDE_BY_ZERO_RESULT = 1e30f;

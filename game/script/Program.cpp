@@ -10,7 +10,7 @@
 #include "framework/FileSystem.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/script/Compiler.h"
 #include "game/script/Thread.h"
 

@@ -9,7 +9,7 @@
 
 #include "baselib/math/Vector.h"
 #include "game/GameLocal.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/script/Program.h"
 #include "game/script/Thread.h"
 

@@ -8,7 +8,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 zkThread* zkThread::currentThread = nullptr;
 int zkThread::threadIndex = 0;

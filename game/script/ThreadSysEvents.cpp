@@ -13,8 +13,8 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
-#include "game/Entity.h"
-#include "game/Projectile.h"
+#include "game/entity/Entity.h"
+#include "game/projectiles/Projectile.h"
 
 ZK_CLASS_DECLARATION(zkClass, zkThread)
     ZK_EVENT(EV_Thread_Execute, zkThread::Event_Execute)

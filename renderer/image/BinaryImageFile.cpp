@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int MAX_BIMAGE_LEVELS = 32;
+// No image the level builder writes is this wide; a larger side from a
+// damaged file would overflow the expected data size.
+constexpr int MAX_BIMAGE_SIDE = 32768;
 constexpr int DXT1_BLOCK_BYTES = 8;
 constexpr int DXT5_BLOCK_BYTES = 16;
 
@@ -92,7 +95,8 @@ bool zkBinaryImage::ValidHeader() const {
         header.colorFormat > COLOR_GREEN_ALPHA) {
         return false;
     }
-    if (header.width < 1 || header.height < 1 || header.levels < 1 || header.levels > MAX_BIMAGE_LEVELS) {
+    if (header.width < 1 || header.height < 1 || header.width > MAX_BIMAGE_SIDE || header.height > MAX_BIMAGE_SIDE ||
+        header.levels < 1 || header.levels > MAX_BIMAGE_LEVELS) {
         return false;
     }
     return header.textureType != IT_CUBE || header.width == header.height;

@@ -21,7 +21,7 @@
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/game/GameBinding.h"
 

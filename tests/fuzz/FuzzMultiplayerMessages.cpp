@@ -17,7 +17,7 @@
 
 #include "baselib/message/BitMsg.h"
 #include "game/GameLocal.h"
-#include "game/MultiplayerGame.h"
+#include "game/multiplayer/MultiplayerGame.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "tests/fuzz/FuzzGameSupport.h"

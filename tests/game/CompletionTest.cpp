@@ -5,7 +5,7 @@
 
 #include "baselib/text/CmdArgs.h"
 #include "game/GameCompletion.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "tests/game/GameTestFixture.h"
 
 namespace {

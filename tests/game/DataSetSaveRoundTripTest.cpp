@@ -15,7 +15,7 @@
 #include "baselib/core/Exception.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/ai/MonsterEvents.h"
 #include "game/gamesys/SaveGame.h"
 #include "tests/game/GameWorldFixture.h"
 

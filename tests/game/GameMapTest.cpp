@@ -11,9 +11,9 @@
 #include "game/GameCVars.h"
 #include "game/specific/player/Player.h"
 #include "game/script/Thread.h"
-#include "game/WorldSpawn.h"
+#include "game/world/WorldSpawn.h"
 #include "game/gamesys/Event.h"
-#include "game/PlayerStart.h"
+#include "game/world/PlayerStart.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {

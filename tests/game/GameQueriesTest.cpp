@@ -6,9 +6,9 @@
 
 #include "game/GameCVars.h"
 #include "game/specific/player/Player.h"
-#include "game/PlayerStart.h"
+#include "game/world/PlayerStart.h"
 #include "tests/game/GameWorldFixture.h"
-#include "game/Light.h"
+#include "game/world/Light.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/GameCVars.h"
-#include "game/Projectile.h"
+#include "game/projectiles/Projectile.h"
 #include "game/gamesys/Event.h"
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/props/Moveable.h"
 #include "tests/game/GameTestFixture.h"

@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "game/script/Thread.h"
-#include "game/PlayerStart.h"
+#include "game/world/PlayerStart.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/anim/AnimDoubles.h"
-#include "game/Light.h"
+#include "game/world/Light.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "baselib/file/File_Memory.h"
 #include "baselib/text/LangDict.h"
 #include "framework/GameAPI.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "tests/game/GameBinding.h"

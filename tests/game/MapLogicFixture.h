@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/GameLocal.h"
-#include "game/Player.h"
+#include "game/player/Player.h"
 #include "game/script/Program.h"
 #include "game/script/ScriptTypes.h"
 #include "tests/game/GameWorldFixture.h"

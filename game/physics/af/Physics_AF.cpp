@@ -7,7 +7,7 @@
 #include "game/physics/af/AF_Contact.h"
 #include "game/physics/af/AF_Statistics.h"
 #include "game/physics/af/AF_Tree.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Base, zkPhysics_AF)
 ZK_END_CLASS

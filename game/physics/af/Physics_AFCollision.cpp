@@ -5,8 +5,8 @@
 #include "game/GameCVars.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/af/Physics_AF.h"
-#include "game/Entity.h"
-#include "game/WorldSpawn.h"
+#include "game/entity/Entity.h"
+#include "game/world/WorldSpawn.h"
 
 zkEntity* zkPhysics_AF::PrepareBodyCollision(const zkAFBody* body) {
     zkEntity* passEntity = nullptr;

@@ -7,8 +7,8 @@
 #include "game/physics/ClipModel.h"
 #include "game/physics/af/AF_JointMath.h"
 #include "game/physics/af/Physics_AF.h"
-#include "game/AFEntity.h"
-#include "game/Entity.h"
+#include "game/actors/AFEntity.h"
+#include "game/entity/Entity.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/net/NetworkState.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/af/Physics_AF.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "game/physics/af/AF_Dense.h"
 #include "game/physics/af/AF_Tree.h"
 #include "game/physics/af/Physics_AF.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "game/GameLocal.h"
 #include "game/physics/af/AF_Tree.h"
 #include "game/physics/af/Physics_AF.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/GameLocal.h"
 #include "game/anim/Animator.h"
 #include "game/gamesys/SaveGame.h"

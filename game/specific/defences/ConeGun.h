@@ -8,7 +8,7 @@
 
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Vector.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 class wqGun : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqGun)

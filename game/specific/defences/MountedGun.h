@@ -12,7 +12,7 @@
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
 #include "game/physics/Physics_Parametric.h"
-#include "game/specific/AnimatedEntity.h"
+#include "game/specific/entity/AnimatedEntity.h"
 #include "game/specific/defences/BoneTurnController.h"
 #include "renderer/RenderWorldRecords.h"
 

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "baselib/math/Math.h"
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
-#include "game/Projectile.h"
-#include "game/Utils.h"
+#include "game/projectiles/Projectile.h"
+#include "game/gamesys/Utils.h"
 #include "game/physics/Clip.h"
 #include "game/specific/defences/DefenceKeys.h"
 #include "game/specific/defences/MountedGun.h"

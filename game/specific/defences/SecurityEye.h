@@ -11,8 +11,8 @@
 #include "baselib/containers/List.h"
 #include "baselib/math/Angles.h"
 #include "baselib/text/Str.h"
-#include "game/Entity.h"
-#include "game/Target.h"
+#include "game/entity/Entity.h"
+#include "game/world/Target.h"
 
 class wqTriggerTripwire;
 

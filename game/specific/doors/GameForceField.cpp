@@ -8,15 +8,15 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/TraceResult.h"
 #include "renderer/material/Material.h"
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/physics/af/Physics_AF.h"
-#include "game/specific/FxInfo.h"
-#include "game/specific/weapons/Projectile.h"
+#include "game/specific/entity/FxInfo.h"
+#include "game/specific/projectiles/Projectile.h"
 #include "game/specific/vehicles/Vehicle.h"
 
 ZK_CLASS_DECLARATION(zkEntity, wqForceField)

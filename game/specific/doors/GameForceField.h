@@ -8,8 +8,8 @@
 // lighter kind: a fixed fade, blocking only while fully on, and hits that
 // play a sound and trigger its "triggerCollide" targets.
 
-#include "game/Entity.h"
-#include "game/Target.h"
+#include "game/entity/Entity.h"
+#include "game/world/Target.h"
 #include "game/physics/Physics_StaticForceField.h"
 
 class wqForceField : public zkEntity {

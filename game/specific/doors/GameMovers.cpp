@@ -2,7 +2,7 @@
 
 #include "framework/DeclManager.h"
 #include "framework/decl/types/DeclSkin.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"

@@ -7,8 +7,8 @@
 // to their destination when their detonator fires; the detonator itself;
 // and a mover whose surface powers up and down like a wall-walkable one.
 
-#include "game/Mover.h"
-#include "game/specific/PowerFade.h"
+#include "game/movers/Mover.h"
+#include "game/specific/world/PowerFade.h"
 
 class zkDeclSkin;
 

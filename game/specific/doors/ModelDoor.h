@@ -9,7 +9,7 @@
 // door. The trigger entity only passes touches on to the door.
 
 #include "baselib/geometry/Bounds.h"
-#include "game/specific/AnimatedEntity.h"
+#include "game/specific/entity/AnimatedEntity.h"
 #include "game/specific/doors/AirlockTeam.h"
 
 class wqModelDoor;

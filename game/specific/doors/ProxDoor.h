@@ -13,7 +13,7 @@
 #include "baselib/containers/List.h"
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Vector.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 class zkClipModel;
 struct traceResult_t;

@@ -1,10 +1,10 @@
 #include "baselib/math/Rotation.h"
 #include "baselib/message/BitMsgDelta.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/doors/ProxDoor.h"
-#include "game/specific/SpawnKeys.h"
+#include "game/specific/entity/SpawnKeys.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "game/specific/doors/SlidingDoor.h"
 
 #include "framework/TraceResult.h"
-#include "game/Actor.h"
-#include "game/EntityEventDefs.h"
+#include "game/actors/Actor.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
-#include "game/Player.h"
+#include "game/player/Player.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 
 ZK_CLASS_DECLARATION(zkDoor, wqDoor)
     ZK_EVENT(EV_ReturnToPos1, wqDoor::Event_ReturnToPos1)

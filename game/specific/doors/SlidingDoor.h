@@ -8,7 +8,7 @@
 // killed, open and stay open. It handles its own arrivals so that the
 // arrival targets and the airlock indicators follow the door.
 
-#include "game/Door.h"
+#include "game/movers/Door.h"
 #include "game/specific/doors/AirlockTeam.h"
 
 class wqDoor : public zkDoor, public wqAirlockMember {

@@ -1,12 +1,12 @@
 #include "game/specific/hands/BindController.h"
 
-#include "game/AFEntity.h"
-#include "game/Actor.h"
+#include "game/actors/AFEntity.h"
+#include "game/actors/Actor.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/script/ScriptTypes.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/hands/Hand.h"
 #include "game/specific/player/Player.h"
 

@@ -7,7 +7,7 @@
 // and a convergence force pulls one of its body points towards the point
 // every frame, as hard as the tension says.
 
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/physics/Force_Converge.h"
 
 class wqHand;

@@ -2,7 +2,7 @@
 
 #include "baselib/message/BitMsgDelta.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/player/Player.h"
 
 ZK_CLASS_DECLARATION(wqHand, wqGuiHand)

@@ -5,11 +5,11 @@
 
 #include "baselib/math/Angles.h"
 #include "baselib/message/BitMsgDelta.h"
-#include "game/AFEntity.h"
-#include "game/Actor.h"
+#include "game/actors/AFEntity.h"
+#include "game/actors/Actor.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/Weapon.h"
 

@@ -10,7 +10,7 @@
 
 #include "baselib/containers/List.h"
 #include "game/physics/Physics_StaticWeapon.h"
-#include "game/specific/AnimatedEntity.h"
+#include "game/specific/entity/AnimatedEntity.h"
 
 class wqPlayer;
 

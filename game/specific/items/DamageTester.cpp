@@ -5,7 +5,7 @@
 
 #include "game/GameLocal.h"
 #include "game/physics/Physics.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 
 ZK_CLASS_DECLARATION(wqAnimatedEntity, wqDamageTester)
     ZK_EVENT(EV_WqResetTarget, wqDamageTester::Event_ResetTarget)

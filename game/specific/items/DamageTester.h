@@ -10,7 +10,7 @@
 
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
-#include "game/specific/AnimatedEntity.h"
+#include "game/specific/entity/AnimatedEntity.h"
 
 class wqDamageTester : public wqAnimatedEntity {
     ZK_CLASS_PROTOTYPE(wqDamageTester)

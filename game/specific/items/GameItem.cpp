@@ -2,17 +2,17 @@
 
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EngineAccess.h"
-#include "game/EntityFx.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityFx.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
-#include "game/MoveableItem.h"
+#include "game/world/MoveableItem.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/gamesys/SpawnRefusal.h"
-#include "game/specific/FxInfo.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/FxInfo.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/monsters/Hawk.h"
-#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/player/Player.h"
 
 ZK_CLASS_DECLARATION(zkItem, wqItem)

@@ -14,7 +14,7 @@
 // point just below the player's eye until the player or the player's
 // companion bird collects it, or its lifetime runs out.
 
-#include "game/Item.h"
+#include "game/world/Item.h"
 
 class zkAI;
 

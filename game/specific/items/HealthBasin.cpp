@@ -5,17 +5,17 @@
 #include <cstdlib>
 
 #include "baselib/message/BitMsgDelta.h"
-#include "game/Actor.h"
-#include "game/ActorAnimState.h"
-#include "game/EntityEventDefs.h"
-#include "game/EntityScriptEvents.h"
+#include "game/actors/Actor.h"
+#include "game/actors/ActorAnimState.h"
+#include "game/entity/EntityEventDefs.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/specific/FxInfo.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/FxInfo.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/player/Player.h"
 
 ZK_CLASS_DECLARATION(wqAnimatedEntity, wqHealthBasin)

@@ -13,7 +13,7 @@
 
 #include "baselib/geometry/Bounds.h"
 #include "baselib/containers/List.h"
-#include "game/specific/AnimatedEntity.h"
+#include "game/specific/entity/AnimatedEntity.h"
 
 class wqHealthBasin : public wqAnimatedEntity {
     ZK_CLASS_PROTOTYPE(wqHealthBasin)

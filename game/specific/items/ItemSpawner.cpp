@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "baselib/parse/Lexer.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/items/GameItem.h"
 #include "game/specific/player/Player.h"
 

@@ -16,7 +16,7 @@
 
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
-#include "game/specific/AnimatedEntity.h"
+#include "game/specific/entity/AnimatedEntity.h"
 
 class zkPlayer;
 

@@ -4,18 +4,18 @@
 
 #include "framework/DeclManager.h"
 #include "framework/TraceResult.h"
-#include "game/AFEntity.h"
+#include "game/actors/AFEntity.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Player.h"
+#include "game/player/Player.h"
 #include "game/ai/PathPrediction.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/script/Thread.h"
-#include "game/specific/Anim.h"
-#include "game/specific/FxInfo.h"
-#include "game/specific/weapons/Projectile.h"
+#include "game/specific/anim/Anim.h"
+#include "game/specific/entity/FxInfo.h"
+#include "game/specific/projectiles/Projectile.h"
 
 extern const zkEventDef EV_Activate;
 extern const zkEventDef EV_Touch;

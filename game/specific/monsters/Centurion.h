@@ -9,7 +9,7 @@
 // live in its script object; these are the events those states call and
 // the flags it shares with them.
 
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 
 class wqCenturion : public wqMonsterAI {
     ZK_CLASS_PROTOTYPE(wqCenturion)

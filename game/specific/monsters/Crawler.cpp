@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "game/EntityEventDefs.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Player.h"
+#include "game/player/Player.h"
 #include "game/physics/Physics.h"
 #include "game/specific/items/GameItem.h"
 #include "sound/SoundEmitter.h"

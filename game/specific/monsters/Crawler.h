@@ -5,7 +5,7 @@
 // move, presentation) that, when its spawn arguments name an item, is a
 // pickup: a player touching it receives the item and it disappears.
 
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 
 class zkPlayer;
 

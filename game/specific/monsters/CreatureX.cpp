@@ -1,10 +1,10 @@
 #include "game/specific/monsters/CreatureX.h"
 
 #include "game/GameLocal.h"
-#include "game/Player.h"
+#include "game/player/Player.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/specific/monsters/MonsterParts.h"
+#include "game/specific/ai/MonsterParts.h"
 #include "game/specific/weapons/BeamSystem.h"
 #include "ui/UserInterface.h"
 

@@ -10,7 +10,7 @@
 // the gun. The fight's phases are in the creature's script object; the
 // class runs the beams, the rechargers, the gun deaths and the boss death.
 
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 
 class wqBeamSystem;
 

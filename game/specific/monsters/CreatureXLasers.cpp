@@ -2,17 +2,17 @@
 // flicker and zaps of its burst beams, its missile launch and its look joints.
 
 #include "framework/TraceResult.h"
-#include "game/AFEntity.h"
+#include "game/actors/AFEntity.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Utils.h"
-#include "game/Projectile.h"
+#include "game/gamesys/Utils.h"
+#include "game/projectiles/Projectile.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics.h"
 #include "game/script/Thread.h"
 #include "game/specific/monsters/CreatureX.h"
-#include "game/specific/monsters/MonsterParts.h"
+#include "game/specific/ai/MonsterParts.h"
 #include "game/specific/weapons/BeamSystem.h"
 
 using monsterparts::Beam;

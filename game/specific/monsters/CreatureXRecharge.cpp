@@ -4,16 +4,16 @@
 
 #include <cstring>
 
-#include "game/AFEntity.h"
+#include "game/actors/AFEntity.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Player.h"
-#include "game/Utils.h"
+#include "game/player/Player.h"
+#include "game/gamesys/Utils.h"
 #include "game/physics/Physics.h"
-#include "game/specific/FxInfo.h"
+#include "game/specific/entity/FxInfo.h"
 #include "game/specific/monsters/CreatureX.h"
-#include "game/specific/monsters/MonsterParts.h"
+#include "game/specific/ai/MonsterParts.h"
 #include "game/specific/weapons/BeamSystem.h"
 
 using monsterparts::Beam;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/EntityEventDefs.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
-#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/spirit/DeathProxies.h"
 #include "game/specific/monsters/Emitters.h"

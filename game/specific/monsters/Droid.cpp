@@ -2,18 +2,18 @@
 
 #include <vector>
 
-#include "game/AFEntity.h"
+#include "game/actors/AFEntity.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Projectile.h"
-#include "game/Utils.h"
+#include "game/projectiles/Projectile.h"
+#include "game/gamesys/Utils.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics.h"
-#include "game/specific/FxInfo.h"
-#include "game/specific/monsters/MonsterParts.h"
+#include "game/specific/entity/FxInfo.h"
+#include "game/specific/ai/MonsterParts.h"
 #include "game/specific/weapons/BeamSystem.h"
-#include "game/specific/weapons/ProjectileTracking.h"
+#include "game/specific/projectiles/ProjectileTracking.h"
 
 using monsterparts::Beam;
 using monsterparts::Entity;

@@ -10,7 +10,7 @@
 // air friction, without obstacle avoidance, and keeps its height only near
 // its enemy.
 
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 
 class wqBeamSystem;
 

@@ -7,7 +7,7 @@
 #include "game/GameLocal.h"
 #include "game/physics/Physics.h"
 #include "game/specific/monsters/Droid.h"
-#include "game/specific/monsters/MonsterParts.h"
+#include "game/specific/ai/MonsterParts.h"
 #include "game/specific/weapons/BeamSystem.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/DeclManager.h"
 #include "game/GameLocal.h"
-#include "game/SmokeParticles.h"
+#include "game/world/SmokeParticles.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/player/Player.h"

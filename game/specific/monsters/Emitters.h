@@ -10,7 +10,7 @@
 // body.
 
 #include "baselib/containers/List.h"
-#include "game/StaticEntities.h"
+#include "game/world/StaticEntities.h"
 
 class zkDecl;
 

@@ -7,7 +7,7 @@
 // its death animation, fades, hisses and leaves a cloud. Its fight logic is
 // in its script object; these are the events and rules under it.
 
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 
 class wqBindController;
 class wqPlayer;

@@ -2,17 +2,17 @@
 
 #include <cmath>
 
-#include "game/EntityEventDefs.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityEventDefs.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
-#include "game/Projectile.h"
-#include "game/Utils.h"
+#include "game/projectiles/Projectile.h"
+#include "game/gamesys/Utils.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/specific/Anim.h"
-#include "game/specific/EntityFx.h"
-#include "game/specific/FxInfo.h"
+#include "game/specific/anim/Anim.h"
+#include "game/specific/entity/EntityFx.h"
+#include "game/specific/entity/FxInfo.h"
 #include "game/specific/props/Passageway.h"
 
 extern const zkEventDef EV_Projectile_OnProjectileLaunch;

@@ -7,7 +7,7 @@
 // (HarvesterPassageway.cpp): it enters one, waits inside hidden, picks an
 // exit among the passageways the entrance targets and leaves there.
 
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 
 class wqAIPassageway;
 class zkEventDef;

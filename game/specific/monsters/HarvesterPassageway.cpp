@@ -8,7 +8,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Moveable.h"
+#include "game/props/Moveable.h"
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"

@@ -6,13 +6,13 @@
 #include "framework/DeclManager.h"
 #include "framework/TraceResult.h"
 #include "framework/decl/types/DeclSkin.h"
-#include "game/EntityEventDefs.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityEventDefs.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
-#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/player/Player.h"
 
 ZK_CLASS_DECLARATION(wqMonsterAI, wqHawk)

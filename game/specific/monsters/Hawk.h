@@ -9,8 +9,8 @@
 // on the bird instead. It never collides, cannot be hurt, and places itself
 // each frame along the path it works out.
 
-#include "game/specific/FxInfo.h"
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/entity/FxInfo.h"
+#include "game/specific/ai/MonsterAI.h"
 
 class wqHawk;
 class wqPlayer;

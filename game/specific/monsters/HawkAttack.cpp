@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
-#include "game/EntityEventDefs.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/specific/EntityFx.h"
+#include "game/specific/entity/EntityFx.h"
 #include "game/specific/monsters/Hawk.h"
-#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/player/Player.h"
 
 namespace {

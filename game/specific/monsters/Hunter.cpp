@@ -1,15 +1,15 @@
 #include "game/specific/monsters/Hunter.h"
 
-#include "game/EntityFx.h"
+#include "game/entity/EntityFx.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
-#include "game/specific/monsters/AINode.h"
+#include "game/specific/ai/AINode.h"
 #include "game/specific/monsters/Hawk.h"
-#include "game/specific/monsters/MonsterAI.h"
-#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/ai/MonsterAI.h"
+#include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/weapons/BeamSystem.h"
-#include "game/specific/weapons/Projectile.h"
+#include "game/specific/projectiles/Projectile.h"
 
 extern const zkEventDef EV_ImmediateRemove;
 // Posted by the portals the enemy passes through; declared with them.

@@ -13,7 +13,7 @@
 #include "baselib/text/Str.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 
 class wqAINode;
 class zkProjectile;

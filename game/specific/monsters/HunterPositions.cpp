@@ -14,7 +14,7 @@
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
-#include "game/specific/monsters/AINode.h"
+#include "game/specific/ai/AINode.h"
 #include "game/specific/monsters/Hunter.h"
 
 namespace {

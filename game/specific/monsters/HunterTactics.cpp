@@ -5,9 +5,9 @@
 // reactions of the world are worth the trip.
 
 #include "framework/TraceResult.h"
-#include "game/EntityEventDefs.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
-#include "game/Player.h"
+#include "game/player/Player.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics.h"

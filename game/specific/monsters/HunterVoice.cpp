@@ -8,7 +8,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Player.h"
+#include "game/player/Player.h"
 #include "game/physics/Physics.h"
 #include "game/script/Thread.h"
 #include "game/specific/monsters/Hunter.h"

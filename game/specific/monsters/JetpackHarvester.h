@@ -8,7 +8,7 @@
 // reachable ground only knocks it down to walk on; when it dies for good
 // its mines go off, and its falling body bursts when it hits something.
 
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 
 class zkEntityFx;
 struct traceResult_t;

@@ -8,7 +8,7 @@
 // but spirit damage and fades in and out, a casting effect on its head, an
 // attack beam at a blast point and a sideways fan of projectiles.
 
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 
 class wqBeamSystem;
 

@@ -6,7 +6,7 @@
 // dodge itself is a script state; the class decides whether and to which
 // side. The side rule is shared with the jetpack harvester.
 
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 
 enum class dodgeSide_t { LEFT, RIGHT };
 

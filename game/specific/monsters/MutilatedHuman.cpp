@@ -3,19 +3,19 @@
 #include <cstring>
 
 #include "framework/DeclManager.h"
-#include "game/AFEntity.h"
-#include "game/EntityFx.h"
+#include "game/actors/AFEntity.h"
+#include "game/entity/EntityFx.h"
 #include "game/GameLocal.h"
-#include "game/Player.h"
-#include "game/Utils.h"
+#include "game/player/Player.h"
+#include "game/gamesys/Utils.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/scenery/Pod.h"
 #include "game/specific/spirit/DeathProxies.h"
 #include "game/specific/spirit/SpiritProxy.h"
-#include "game/specific/weapons/Projectile.h"
+#include "game/specific/projectiles/Projectile.h"
 
 extern const zkEventDef EV_ImmediateRemove;
 

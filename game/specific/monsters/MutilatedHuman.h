@@ -7,7 +7,7 @@
 // It can call its fellows to its enemy, drops what is bound to it, kicks
 // and damages pods in its way, and has its own rules for whom it attacks.
 
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 
 class wqMutilatedHuman : public wqMonsterAI {
     ZK_CLASS_PROTOTYPE(wqMutilatedHuman)

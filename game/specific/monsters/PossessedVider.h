@@ -6,7 +6,7 @@
 // player's health while it lives. Killed by the player, it hands the body
 // back where it fell; killed by anything else, the player dies with it.
 
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 
 class wqPlayer;
 

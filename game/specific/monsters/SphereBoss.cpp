@@ -4,13 +4,13 @@
 
 #include "baselib/text/Str.h"
 #include "game/GameLocal.h"
-#include "game/Projectile.h"
+#include "game/projectiles/Projectile.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/script/Thread.h"
-#include "game/specific/FxInfo.h"
-#include "game/specific/monsters/AINode.h"
-#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/entity/FxInfo.h"
+#include "game/specific/ai/AINode.h"
+#include "game/specific/ai/MonsterEvents.h"
 
 extern const zkEventDef EV_ImmediateRemove;
 

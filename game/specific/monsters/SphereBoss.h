@@ -8,7 +8,7 @@
 // (listed damage types only make it flinch) and flies with damping from a
 // key, a coarse arrival test and, when the script asks, its face on the enemy.
 
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 
 class wqSphereBoss : public wqMonsterAI {
     ZK_CLASS_PROTOTYPE(wqSphereBoss)

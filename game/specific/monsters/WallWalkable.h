@@ -6,8 +6,8 @@
 // fades out in a straight line over 2510 ms, and a sound for each switch.
 // Network clients follow the powered state and the fade.
 
-#include "game/StaticEntities.h"
-#include "game/specific/PowerFade.h"
+#include "game/world/StaticEntities.h"
+#include "game/specific/world/PowerFade.h"
 
 class zkDeclSkin;
 

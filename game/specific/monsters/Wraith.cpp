@@ -5,15 +5,15 @@
 
 #include "baselib/geometry/TraceModel.h"
 #include "framework/TraceResult.h"
-#include "game/EntityEventDefs.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"
 #include "game/script/Thread.h"
-#include "game/specific/EntityFx.h"
-#include "game/specific/FxInfo.h"
-#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/entity/EntityFx.h"
+#include "game/specific/entity/FxInfo.h"
+#include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/player/Player.h"
 
 extern const zkEventDef EV_Activate;

@@ -10,8 +10,8 @@
 // whenever it has none and kills itself when there is none left. It can rise
 // out of its spawn point, fade its scale in, and flee up into the ceiling.
 
-#include "game/specific/FxInfo.h"
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/entity/FxInfo.h"
+#include "game/specific/ai/MonsterAI.h"
 
 class wqPlayer;
 

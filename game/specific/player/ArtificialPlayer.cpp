@@ -3,7 +3,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
-#include "game/MultiplayerGame.h"
+#include "game/multiplayer/MultiplayerGame.h"
 #include "game/physics/Clip.h"
 
 ZK_CLASS_DECLARATION(wqPlayer, wqArtificialPlayer)

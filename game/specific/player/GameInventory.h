@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "game/Inventory.h"
+#include "game/player/Inventory.h"
 
 class wqInventory : public zkInventory {
 public:

@@ -1,10 +1,12 @@
+// The base code this layer refines is game/player/Player.cpp.
+
 #include "game/specific/player/Player.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "baselib/geometry/TraceModel.h"
-#include "game/AFVehicle.h"
+#include "game/actors/AFVehicle.h"
 #include "game/GameCVars.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
@@ -16,7 +18,7 @@
 #include "game/specific/hands/Hand.h"
 #include "game/specific/monsters/DeathWraith.h"
 #include "game/specific/monsters/Hawk.h"
-#include "game/EntityEventDefs.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/weapons/Weapon.h"
 

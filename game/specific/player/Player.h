@@ -18,11 +18,13 @@
 //   IsInViewCone / IsPositionNearEye      IsInViewConeFlat / IsAnglesNearView
 //   ApplyBobUpOffset / ApplyViewShake     FilterLockedInput / RouteInputToGuiLock
 //   UpdateOrientationFromPhysics / ReturnToSavedPlacement
+//
+// The base code this layer refines is game/player/Player.h.
 
-#include "game/Player.h"
+#include "game/player/Player.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/physics/Interpolate.h"
-#include "game/specific/SoundEntity.h"
+#include "game/specific/world/SoundEntity.h"
 #include "game/specific/player/CameraInterpolator.h"
 #include "game/specific/player/WeaponHandState.h"
 #include "renderer/RenderWorldRecords.h"

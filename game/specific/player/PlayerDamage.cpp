@@ -3,6 +3,8 @@
 // death walk and the final death, the drops it leaves, the cocoon freeze,
 // the slow regeneration of health and rifle ammunition, and the difficulty
 // samples of the monsters that hunt it.
+//
+// The base code this layer refines is game/player/PlayerDamage.cpp.
 
 #include <algorithm>
 #include <cmath>
@@ -10,16 +12,16 @@
 #include <vector>
 
 #include "game/EngineAccess.h"
-#include "game/EntityEventDefs.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Weapon.h"
+#include "game/weapons/Weapon.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
-#include "game/specific/DDAManager.h"
-#include "game/specific/EntityFx.h"
+#include "game/specific/ai/DDAManager.h"
+#include "game/specific/entity/EntityFx.h"
 #include "game/specific/hands/Hand.h"
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/spirit/DeathProxies.h"
 #include "game/specific/spirit/SpiritProxy.h"

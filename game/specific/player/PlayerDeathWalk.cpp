@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "game/EntityEventDefs.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/ai/AI.h"

@@ -12,7 +12,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/PlayerStart.h"
+#include "game/world/PlayerStart.h"
 #include "game/specific/hands/Hand.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/Weapon.h"

@@ -16,7 +16,7 @@
 #include "framework/DeclManager.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
-#include "game/MultiplayerGame.h"
+#include "game/multiplayer/MultiplayerGame.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/portals/Portal.h"
 #include "game/specific/vehicles/Vehicle.h"

@@ -7,7 +7,7 @@
 
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
-#include "game/Target.h"
+#include "game/world/Target.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/Vehicle.h"

@@ -1,8 +1,8 @@
 // The game player's class record and event table, and the handlers of its
 // script and timed events.
 
-#include "game/EntityEventDefs.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityEventDefs.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"

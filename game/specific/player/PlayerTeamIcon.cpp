@@ -1,7 +1,7 @@
 #include "game/specific/player/PlayerTeamIcon.h"
 
 #include "game/GameLocal.h"
-#include "game/MultiplayerGame.h"
+#include "game/multiplayer/MultiplayerGame.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/spirit/SpiritProxy.h"
 

@@ -4,7 +4,7 @@
 // The marker over team mates in team deathmatch, drawn for the local viewer
 // over players and spirit bodies of its own team; never while it spectates.
 
-#include "game/PlayerIcon.h"
+#include "game/player/PlayerIcon.h"
 
 class wqPlayerTeamIcon : public zkPlayerIcon {
 public:

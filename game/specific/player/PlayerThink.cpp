@@ -9,7 +9,7 @@
 #include "framework/DeclManager.h"
 #include "game/EngineAccess.h"
 
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/specific/player/Player.h"

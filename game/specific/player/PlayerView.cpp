@@ -1,3 +1,5 @@
+// The base code this layer refines is game/player/PlayerView.cpp.
+
 #include "game/specific/player/PlayerView.h"
 
 #include <algorithm>

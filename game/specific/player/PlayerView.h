@@ -7,8 +7,10 @@
 // a directional motion blur built from the captured frame, and blood blobs
 // placed where the hit came from. A timed overlay material, the spirit-walk
 // tint, a low-health vignette and cinematic letterbox bars complete it.
+//
+// The base code this layer refines is game/player/PlayerView.h.
 
-#include "game/PlayerView.h"
+#include "game/player/PlayerView.h"
 
 class zkBitMsgDelta;
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/EntityEventDefs.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityEventDefs.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/specific/player/Player.h"

@@ -2,14 +2,16 @@
 // down, the two-step switch of the per-frame update (lower the old weapon,
 // then create and raise the new one), firing, script locks, forcing and
 // adopting weapon entities, the quick crawler throw and the weapon events.
+//
+// The base code this layer refines is game/player/PlayerWeapons.cpp.
 
 #include <cstdlib>
 #include <cstring>
 
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Weapon.h"
-#include "game/WorldSpawn.h"
+#include "game/weapons/Weapon.h"
+#include "game/world/WorldSpawn.h"
 #include "game/edit/EditEntities.h"
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"

@@ -3,7 +3,7 @@
 #include "baselib/message/BitMsg.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/player/Player.h"
 
 ZK_CLASS_DECLARATION(zkClass, wqWeaponHandState)

@@ -12,7 +12,7 @@
 #include "baselib/containers/List.h"
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Plane.h"
-#include "game/specific/AnimatedEntity.h"
+#include "game/specific/entity/AnimatedEntity.h"
 
 class wqProjectile;
 class zkEventDef;

@@ -7,11 +7,11 @@
 
 #include "framework/DeclManager.h"
 #include "framework/TraceResult.h"
-#include "game/Actor.h"
-#include "game/AFEntity.h"
-#include "game/EntityScriptEvents.h"
+#include "game/actors/Actor.h"
+#include "game/actors/AFEntity.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
-#include "game/Mover.h"
+#include "game/movers/Mover.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"
@@ -19,7 +19,7 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/portals/Portal.h"
 #include "game/specific/vehicles/Vehicle.h"
-#include "game/specific/weapons/Projectile.h"
+#include "game/specific/projectiles/Projectile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "game/specific/props/AFEntities.h"
 
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/props/PropKeys.h"
 

@@ -7,7 +7,7 @@
 // gravity can be read anew after spawning. Waking from dormancy always
 // leaves them simulating freely.
 
-#include "game/AFEntity.h"
+#include "game/actors/AFEntity.h"
 
 // The steps both figure classes share, on the figure entity they are given.
 namespace afFigure {

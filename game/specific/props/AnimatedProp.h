@@ -6,7 +6,7 @@
 // motion, a jaw that follows speech and footsteps on their own channel.
 // Hits may gib it before they hurt it.
 
-#include "game/Animated.h"
+#include "game/world/Animated.h"
 
 class wqAnimated : public zkAnimated {
     ZK_CLASS_PROTOTYPE(wqAnimated)

@@ -1,3 +1,5 @@
+// The base code this layer refines is game/props/Moveable.cpp.
+
 #include "game/specific/props/Moveable.h"
 
 #include <cmath>
@@ -6,13 +8,13 @@
 
 #include "baselib/math/Math.h"
 #include "game/EngineAccess.h"
-#include "game/EntityFx.h"
+#include "game/entity/EntityFx.h"
 #include "game/GameLocal.h"
-#include "game/Utils.h"
+#include "game/gamesys/Utils.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
-#include "game/specific/FxInfo.h"
+#include "game/specific/entity/FxInfo.h"
 #include "game/specific/hands/BindController.h"
 #include "game/specific/props/PropKeys.h"
 #include "renderer/material/Material.h"

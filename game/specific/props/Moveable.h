@@ -7,9 +7,11 @@
 // channels at a volume set by the impact speed, hurts what it closes on fast
 // enough, fades out and removes itself on a timer, and leaves items and
 // debris behind when it is killed.
+//
+// The base code this layer refines is game/props/Moveable.h.
 
-#include "game/Moveable.h"
-#include "game/Target.h"
+#include "game/props/Moveable.h"
+#include "game/world/Target.h"
 
 class wqBindController;
 

@@ -1,9 +1,9 @@
 #include "game/specific/props/Passageway.h"
 
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 
 extern const zkEventDef EV_Activate;
 extern const zkEventDef EV_Enable;

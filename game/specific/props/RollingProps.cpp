@@ -6,8 +6,8 @@
 #include "baselib/math/Math.h"
 #include "baselib/math/Rotation.h"
 #include "game/GameLocal.h"
-#include "game/Light.h"
-#include "game/Utils.h"
+#include "game/world/Light.h"
+#include "game/gamesys/Utils.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/props/PropKeys.h"
 

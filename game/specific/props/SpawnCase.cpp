@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "game/Actor.h"
-#include "game/EntityEventDefs.h"
+#include "game/actors/Actor.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/ai/MonsterEvents.h"
 
 extern const zkEventDef EV_Activate;
 

@@ -1,10 +1,10 @@
 #include "game/specific/rails/RailRide.h"
 
-#include "game/EntityEventDefs.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/hands/BindController.h"
 
 ZK_CLASS_DECLARATION(wqAnimated, wqRailRide)

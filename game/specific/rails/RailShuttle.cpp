@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/EntityEventDefs.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityEventDefs.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/GameLocal.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/script/Thread.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/vehicles/VehicleFireController.h"
 #include "game/specific/weapons/BeamSystem.h"
-#include "game/specific/SpawnKeys.h"
+#include "game/specific/entity/SpawnKeys.h"
 
 ZK_CLASS_DECLARATION(wqVehicle, wqRailShuttle)
     ZK_EVENT(EV_PostSpawn, wqRailShuttle::Event_PostSpawn)

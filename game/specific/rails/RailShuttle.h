@@ -10,7 +10,7 @@
 // health. Scripts change the radius over time, jump and disengage it.
 
 #include "baselib/math/Angles.h"
-#include "game/Target.h"
+#include "game/world/Target.h"
 #include "game/specific/vehicles/Vehicle.h"
 
 class wqBeamSystem;

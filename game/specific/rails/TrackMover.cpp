@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "game/EngineAccess.h"
-#include "game/EntityEventDefs.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityEventDefs.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/player/Player.h"
 
 ZK_CLASS_DECLARATION(zkMover, wqTrackMover)

@@ -6,7 +6,7 @@
 // current one and its targets that lies nearest the player nearest to it.
 // What is bound to it moves with it.
 
-#include "game/Mover.h"
+#include "game/movers/Mover.h"
 
 class wqPlayer;
 

@@ -1,11 +1,11 @@
 #include "game/specific/reactions/AIInspector.h"
 
-#include "game/EntityEventDefs.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityEventDefs.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
-#include "game/Player.h"
+#include "game/player/Player.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/ai/MonsterEvents.h"
 
 namespace {
 constexpr int ORIGIN_PRECISION = 2;

@@ -7,7 +7,7 @@
 // with the monster base's reaction machinery. Only the last inspector the
 // commands made is tracked; each command replaces it with a fresh one.
 
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 
 class zkPlayer;
 

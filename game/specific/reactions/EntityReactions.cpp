@@ -1,7 +1,7 @@
 // The entity's side of reactions: building its instances from the
 // "def_reaction" keys and owning them.
 
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/GameLocal.h"
 #include "game/specific/reactions/ReactionHandler.h"
 

@@ -1,6 +1,6 @@
 #include "game/specific/reactions/ReactionHandler.h"
 
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 

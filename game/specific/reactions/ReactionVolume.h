@@ -4,7 +4,7 @@
 // A marker whose bounds a reaction may require the monster or its enemy to
 // touch. Its own field only says whom it is meant for; nothing reads it.
 
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 class wqReactionVolume : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqReactionVolume)

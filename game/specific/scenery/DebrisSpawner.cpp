@@ -1,16 +1,16 @@
 #include "game/specific/scenery/DebrisSpawner.h"
 
-#include "game/AFEntity.h"
-#include "game/Actor.h"
+#include "game/actors/AFEntity.h"
+#include "game/actors/Actor.h"
 #include "game/GameLocal.h"
-#include "game/Player.h"
-#include "game/Utils.h"
+#include "game/player/Player.h"
+#include "game/gamesys/Utils.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/af/AF_Body.h"
 #include "game/physics/af/Physics_AF.h"
-#include "game/specific/FxInfo.h"
+#include "game/specific/entity/FxInfo.h"
 
 extern const zkEventDef EV_Activate;
 

@@ -10,7 +10,7 @@
 
 #include "baselib/geometry/Bounds.h"
 #include "baselib/math/Angles.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 class wqDebrisSpawner : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqDebrisSpawner)

@@ -4,13 +4,13 @@
 
 #include "framework/DeclManager.h"
 #include "framework/decl/DeclTable.h"
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/GameLocal.h"
-#include "game/Utils.h"
+#include "game/gamesys/Utils.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/scenery/SceneryTargets.h"
 
 extern const zkEventDef EV_Activate;

@@ -9,8 +9,8 @@
 // a solid, undamageable animated creature that spits one egg out along its
 // facing with each activation.
 
-#include "game/Target.h"
-#include "game/specific/AnimatedEntity.h"
+#include "game/world/Target.h"
+#include "game/specific/entity/AnimatedEntity.h"
 #include "game/specific/props/Moveable.h"
 
 class zkDeclTable;

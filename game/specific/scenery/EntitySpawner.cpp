@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/GameLocal.h"
-#include "game/Utils.h"
+#include "game/gamesys/Utils.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/script/Thread.h"
-#include "game/specific/FxInfo.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/FxInfo.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/scenery/SceneryTargets.h"
 
 extern const zkEventDef EV_Activate;

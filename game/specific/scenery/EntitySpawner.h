@@ -8,8 +8,8 @@
 // gibbable is an animated fleshy prop that flinches and fades with damage and
 // bursts when killed or activated, then is removed or grows back.
 
-#include "game/Entity.h"
-#include "game/specific/AnimatedEntity.h"
+#include "game/entity/Entity.h"
+#include "game/specific/entity/AnimatedEntity.h"
 
 class wqEntitySpawner : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqEntitySpawner)

@@ -1,14 +1,14 @@
 #include "game/specific/scenery/Mine.h"
 
 #include "baselib/math/Random.h"
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/GameLocal.h"
-#include "game/Utils.h"
-#include "game/WorldSpawn.h"
+#include "game/gamesys/Utils.h"
+#include "game/world/WorldSpawn.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/specific/FxInfo.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/FxInfo.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/doors/GameForceField.h"
 
 extern const zkEventDef EV_Activate;

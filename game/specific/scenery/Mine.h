@@ -10,8 +10,8 @@
 // which it comes back armed. The spawner scatters mines at free spots of its
 // own volume and replaces each one that is removed.
 
-#include "game/Target.h"
-#include "game/specific/AnimatedEntity.h"
+#include "game/world/Target.h"
+#include "game/specific/entity/AnimatedEntity.h"
 #include "game/specific/props/Moveable.h"
 
 class wqMineSpawner;

@@ -5,14 +5,14 @@
 
 #include "baselib/math/Math.h"
 #include "baselib/math/Rotation.h"
-#include "game/Debris.h"
-#include "game/EntityScriptEvents.h"
+#include "game/props/Debris.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
-#include "game/Utils.h"
+#include "game/gamesys/Utils.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/specific/FxInfo.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/FxInfo.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/weapons/BeamSystem.h"
 
 extern const zkEventDef EV_Activate;

@@ -1,7 +1,7 @@
 #ifndef GAME_SPECIFIC_SCENERY_SCENERYTARGETS_H
 #define GAME_SPECIFIC_SCENERY_SCENERYTARGETS_H
 
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 // Hands the spawner's targets on to what it spawned, each target once.
 inline void PassTargetsOn(const zkEntity* from, zkEntity* to) {

@@ -1,8 +1,8 @@
 #include "game/specific/spirit/SafeVolumes.h"
 
-#include "game/EntityEventDefs.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
-#include "game/Trigger.h"
+#include "game/world/Trigger.h"
 #include "game/specific/player/Player.h"
 
 ZK_CLASS_DECLARATION(zkEntity, wqSafeResurrectionVolume)

@@ -6,7 +6,7 @@
 // of its targets instead of the place of death; a safe death volume kills a
 // player who walks in, or only ends the walk of a player in spirit form.
 
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 class wqPlayer;
 

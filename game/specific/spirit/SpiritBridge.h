@@ -6,7 +6,7 @@
 // against the spirit-bridge bit (a player out of body); a spirit secret is
 // shootable and blocks as a force field. "activate" toggles either.
 
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 class wqSpiritBridge : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqSpiritBridge)

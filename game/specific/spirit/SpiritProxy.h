@@ -7,7 +7,7 @@
 // the walk), and puts the player back at its own place when the walk ends.
 // The player makes one with CreateProxy and ends it with DeactivateProxy.
 
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/physics/Physics_WallWalkPlayer.h"
 #include "game/specific/player/PlayerTeamIcon.h"
 

@@ -1,14 +1,14 @@
 // The targets with effects over time or on the world: the earthquake, light
 // parameters and the subtitle.
 
-#include "game/EntityEventDefs.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/GameLocal.h"
-#include "game/Light.h"
+#include "game/world/Light.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/targets/GameTargets.h"
 #include "ui/UserInterface.h"

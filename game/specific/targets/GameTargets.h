@@ -5,7 +5,7 @@
 // targets (or to the activating player) when something activates them.
 // Keys are read at each activation unless a class keeps them from spawn.
 
-#include "game/Target.h"
+#include "game/world/Target.h"
 #include "game/physics/Force_Field.h"
 
 class wqPlayer;

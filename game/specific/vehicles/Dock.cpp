@@ -1,11 +1,11 @@
 #include "game/specific/vehicles/Dock.h"
 
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Force_Converge.h"
 #include "game/physics/Physics.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/vehicles/DockingZone.h"
 #include "game/specific/vehicles/Shuttle.h"
 

@@ -10,7 +10,7 @@
 // dock still names its zone to clients and to its subclasses.
 
 #include "baselib/math/Matrix.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 class wqDockingZone;
 class wqForce_Converge;

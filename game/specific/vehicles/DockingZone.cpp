@@ -1,7 +1,7 @@
 #include "game/specific/vehicles/DockingZone.h"
 
 #include "baselib/message/BitMsgDelta.h"
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"

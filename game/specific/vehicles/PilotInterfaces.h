@@ -12,7 +12,7 @@
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Vector.h"
 #include "framework/input/UsercmdGen.h"
-#include "game/Target.h"
+#include "game/world/Target.h"
 #include "game/gamesys/Class.h"
 #include "game/specific/player/WeaponHandState.h"
 

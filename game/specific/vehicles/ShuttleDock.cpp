@@ -4,21 +4,21 @@
 
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/message/BitMsgDelta.h"
-#include "game/Actor.h"
-#include "game/EntityScriptEvents.h"
+#include "game/actors/Actor.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/vehicles/DockingZone.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/vehicles/Shuttle.h"
 #include "game/specific/weapons/BeamSystem.h"
 #include "renderer/material/Material.h"
-#include "game/specific/SpawnKeys.h"
+#include "game/specific/entity/SpawnKeys.h"
 
 ZK_CLASS_DECLARATION(wqDock, wqShuttleDock)
     ZK_EVENT(EV_WqTryspawnconsole, wqShuttleDock::Event_TrySpawnConsole)

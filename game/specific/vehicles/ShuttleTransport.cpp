@@ -4,7 +4,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/vehicles/Shuttle.h"
 
 ZK_CLASS_DECLARATION(wqDock, wqShuttleTransport)

@@ -5,12 +5,12 @@
 
 #include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsgDelta.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/specific/EntityFx.h"
-#include "game/specific/FxInfo.h"
+#include "game/specific/entity/EntityFx.h"
+#include "game/specific/entity/FxInfo.h"
 
 ZK_CLASS_DECLARATION(zkEntity, wqVehicleThruster)
     ZK_EVENT(EV_AssignFx, wqVehicleThruster::Event_AssignFx)

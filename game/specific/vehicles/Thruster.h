@@ -6,7 +6,7 @@
 // plays the thrust sound, heard near the pilot's eye and shifted against the
 // thrust rather than at the thruster itself.
 
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 class wqVehicleThruster : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqVehicleThruster)

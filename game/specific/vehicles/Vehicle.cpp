@@ -4,21 +4,21 @@
 #include "game/specific/vehicles/Vehicle.h"
 
 #include "collision/CollisionModel.h"
-#include "game/Actor.h"
-#include "game/EntityEventDefs.h"
+#include "game/actors/Actor.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
-#include "game/Light.h"
+#include "game/world/Light.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
 #include "game/script/Program.h"
-#include "game/Utils.h"
-#include "game/WorldSpawn.h"
-#include "game/specific/GameEvents.h"
+#include "game/gamesys/Utils.h"
+#include "game/world/WorldSpawn.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/vehicles/VehicleFireController.h"
-#include "game/specific/SpawnKeys.h"
+#include "game/specific/entity/SpawnKeys.h"
 
 // A vehicle is always of a concrete kind: asked for by name, it warns and makes nothing.
 zkTypeRecord wqVehicle::Type("wqVehicle", "wqRenderEntity", wqVehicle::eventCallbacks, wqVehicle::CreateInstance,

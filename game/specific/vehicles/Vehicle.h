@@ -12,7 +12,7 @@
 #include "baselib/geometry/TraceModel.h"
 #include "framework/input/UsercmdGen.h"
 #include "game/physics/Physics_Vehicle.h"
-#include "game/specific/RenderEntity.h"
+#include "game/specific/entity/RenderEntity.h"
 
 class wqPilotVehicleInterface;
 class wqVehicleFireController;

@@ -1,8 +1,8 @@
 #include "game/specific/vehicles/VehicleFireController.h"
 
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/GameLocal.h"
-#include "game/WorldSpawn.h"
+#include "game/world/WorldSpawn.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"

@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 #include "baselib/message/BitMsg.h"
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
-#include "game/Utils.h"
-#include "game/specific/GameEvents.h"
+#include "game/gamesys/Utils.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/ai/AI.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/Dock.h"

@@ -11,7 +11,7 @@
 #include "baselib/math/Quat.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "baselib/parse/Lexer.h"
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/GameLocal.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/Dock.h"

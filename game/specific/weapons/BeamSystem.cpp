@@ -11,7 +11,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/DeclManager.h"
 #include "framework/decl/types/DeclBeam.h"
-#include "game/AFEntity.h"
+#include "game/actors/AFEntity.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/anim/Animator.h"

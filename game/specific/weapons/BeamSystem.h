@@ -9,7 +9,7 @@
 // node block to the beam render model.
 
 #include "baselib/math/Matrix.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 
 class wqDeclBeam;
 struct beamNodeFunction_t;

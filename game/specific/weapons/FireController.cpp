@@ -12,13 +12,13 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Utils.h"
+#include "game/gamesys/Utils.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/specific/FxInfo.h"
+#include "game/specific/entity/FxInfo.h"
 #include "game/specific/player/Player.h"
-#include "game/specific/weapons/Projectile.h"
-#include "game/specific/SpawnKeys.h"
+#include "game/specific/projectiles/Projectile.h"
+#include "game/specific/entity/SpawnKeys.h"
 
 ZK_ABSTRACT_DECLARATION(zkClass, wqFireController)
 ZK_END_CLASS

@@ -1,17 +1,19 @@
 // The weapon's life: construction, clearing and spawning, the owner, set-up
 // from the weapon declaration, the script object and its fields, the state
 // machine, and the requests of the owner and the hands.
+//
+// The base code this layer refines is game/weapons/Weapon.cpp.
 
 #include "game/specific/weapons/Weapon.h"
 
 #include <algorithm>
 
 #include "framework/DeclManager.h"
-#include "game/ActorAnimState.h"
+#include "game/actors/ActorAnimState.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/WeaponScript.h"
+#include "game/weapons/WeaponScript.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
 #include "game/specific/player/Player.h"

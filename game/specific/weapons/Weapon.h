@@ -12,10 +12,12 @@
 // The weapon runs its script thread itself, once per frame, rather than
 // through the event queue: the state machine must run after the owner has
 // set the request flags for this frame and before the models are presented.
+//
+// The base code this layer refines is game/weapons/Weapon.h.
 
 #include "baselib/math/Vector.h"
 #include "game/physics/Physics_StaticWeapon.h"
-#include "game/specific/AnimatedEntity.h"
+#include "game/specific/entity/AnimatedEntity.h"
 #include "game/specific/weapons/WeaponFireController.h"
 #include "renderer/RenderWorldRecords.h"
 

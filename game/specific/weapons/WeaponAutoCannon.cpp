@@ -13,7 +13,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/script/Thread.h"
-#include "game/specific/FxInfo.h"
+#include "game/specific/entity/FxInfo.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/BeamSystem.h"
 #include "ui/UserInterface.h"

@@ -3,7 +3,7 @@
 #include "game/specific/weapons/WeaponCrawlerGrenade.h"
 
 #include "baselib/message/BitMsgDelta.h"
-#include "game/specific/FxInfo.h"
+#include "game/specific/entity/FxInfo.h"
 
 namespace {
 const zkEventDef EV_wqWeaponCrawlerGrenade_SpawnBloodSpray("spawnBloodSpray");

@@ -8,9 +8,9 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/script/Thread.h"
-#include "game/specific/Anim.h"
-#include "game/specific/FxInfo.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/anim/Anim.h"
+#include "game/specific/entity/FxInfo.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/Weapon.h"
 

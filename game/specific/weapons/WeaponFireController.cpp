@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "baselib/message/BitMsgDelta.h"
-#include "game/Debris.h"
+#include "game/props/Debris.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/Utils.h"
+#include "game/gamesys/Utils.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/specific/player/Player.h"
-#include "game/specific/weapons/Projectile.h"
+#include "game/specific/projectiles/Projectile.h"
 #include "game/specific/weapons/Weapon.h"
 
 ZK_CLASS_DECLARATION(wqFireController, wqWeaponFireController)

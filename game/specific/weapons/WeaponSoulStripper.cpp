@@ -15,7 +15,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/script/Thread.h"
-#include "game/specific/EnergyNode.h"
+#include "game/specific/world/EnergyNode.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/BeamSystem.h"
 #include "game/specific/weapons/SoulStripperFireControllers.h"

@@ -2,8 +2,8 @@
 // wielder) and the fading of the world's lights around a leech.
 
 #include "game/GameLocal.h"
-#include "game/Light.h"
-#include "game/specific/FxInfo.h"
+#include "game/world/Light.h"
+#include "game/specific/entity/FxInfo.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/BeamSystem.h"
 #include "game/specific/weapons/WeaponSoulStripper.h"

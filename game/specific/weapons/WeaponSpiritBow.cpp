@@ -11,7 +11,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/script/Thread.h"
-#include "game/specific/ModelProxy.h"
+#include "game/specific/world/ModelProxy.h"
 #include "game/specific/player/Player.h"
 
 namespace {

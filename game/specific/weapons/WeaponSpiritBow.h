@@ -8,7 +8,7 @@
 // few slots per call so a frame never pays for the whole table. The bow
 // fires with whatever arrows are left when fewer than a full shot remain.
 
-#include "game/Target.h"
+#include "game/world/Target.h"
 #include "game/specific/weapons/WeaponZoomable.h"
 
 class wqWeaponSpiritBow : public wqWeaponZoomable {

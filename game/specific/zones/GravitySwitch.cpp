@@ -6,12 +6,12 @@
 
 #include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsgDelta.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
-#include "game/Trigger.h"
+#include "game/world/Trigger.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/zones/GravityZones.h"
 
 ZK_CLASS_DECLARATION(wqDamageTrigger, wqGravitySwitch)

@@ -8,7 +8,7 @@
 // first targeted zone has the switch's gravity; when it stops matching the
 // switch looks again once a second.
 
-#include "game/specific/GameTriggerVariants.h"
+#include "game/specific/triggers/GameTriggerVariants.h"
 
 class wqGravitySwitch : public wqDamageTrigger {
     ZK_CLASS_PROTOTYPE(wqGravitySwitch)

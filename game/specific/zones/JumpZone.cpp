@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "baselib/math/Angles.h"
-#include "game/EntityEventDefs.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
-#include "game/Trigger.h"
+#include "game/world/Trigger.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/physics/Physics_WallWalkPlayer.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/zones/GravityZones.h"
 #include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"

@@ -9,7 +9,7 @@
 // jump, cleared again 200 ms later if it is then inside an inward gravity
 // zone.
 
-#include "game/specific/GameTrigger.h"
+#include "game/specific/triggers/GameTrigger.h"
 
 class wqJumpZone : public wqTrigger {
     ZK_CLASS_PROTOTYPE(wqJumpZone)

@@ -2,16 +2,16 @@
 
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
-#include "game/Item.h"
-#include "game/Moveable.h"
+#include "game/world/Item.h"
+#include "game/props/Moveable.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/zones/GravityZones.h"
 #include "game/specific/zones/ZoneRules.h"
 #include "game/specific/props/AFEntities.h"
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 
 ZK_CLASS_DECLARATION(wqZone, wqTriggerZone)
 ZK_END_CLASS

@@ -8,7 +8,7 @@
 // it dead at the edge; the removal volume clears debris (moveables, items,
 // ragdolls, dead monsters) the moment it enters.
 
-#include "game/specific/FuncParmAccessor.h"
+#include "game/specific/entity/FuncParmAccessor.h"
 #include "game/specific/zones/VectorInterpolate.h"
 #include "game/specific/zones/Zone.h"
 

@@ -7,7 +7,7 @@
 // same fields and the same one-value cache.
 
 #include "baselib/math/Vector.h"
-#include "game/Target.h"
+#include "game/world/Target.h"
 
 template <>
 class zkInterpolate<zkVec3> {

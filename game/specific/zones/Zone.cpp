@@ -1,13 +1,13 @@
 #include "game/specific/zones/Zone.h"
 
-#include "game/EntityEventDefs.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
-#include "game/Trigger.h"
-#include "game/Utils.h"
+#include "game/world/Trigger.h"
+#include "game/gamesys/Utils.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/physics/Physics_Static.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 
 // Every zone is of a concrete kind: asked for by name, it warns and makes nothing.
 zkTypeRecord wqZone::Type("wqZone", "wqTrigger", wqZone::eventCallbacks, wqZone::CreateInstance,

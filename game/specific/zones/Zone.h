@@ -17,7 +17,7 @@
 // of the lists either way.
 
 #include "baselib/containers/List.h"
-#include "game/specific/GameTrigger.h"
+#include "game/specific/triggers/GameTrigger.h"
 
 class wqZone : public wqTrigger {
     ZK_CLASS_PROTOTYPE(wqZone)

@@ -1,6 +1,6 @@
 #include "game/specific/zones/ZoneRules.h"
 
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/Shuttle.h"
 #include "game/specific/vehicles/Vehicle.h"

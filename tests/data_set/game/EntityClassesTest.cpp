@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/GameWorldFixture.h"
 

@@ -8,10 +8,10 @@
 #include "framework/DeclManager.h"
 #include "game/GameCVars.h"
 #include "game/physics/ClipModel.h"
-#include "game/Player.h"
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/player/Player.h"
+#include "game/specific/ai/MonsterAI.h"
 #include "sound/SoundShader.h"
-#include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/ai/AICombatFixture.h"
 #include "tests/game/support/MonsterScriptFields.h"
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "game/SmokeParticles.h"
+#include "game/world/SmokeParticles.h"
 #include "tests/game/ai/AICombatFixture.h"
 
 namespace {

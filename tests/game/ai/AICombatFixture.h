@@ -17,8 +17,8 @@
 #include <memory>
 
 #include "framework/decl/types/DeclParticle.h"
-#include "game/Projectile.h"
-#include "game/specific/weapons/Projectile.h"
+#include "game/projectiles/Projectile.h"
+#include "game/specific/projectiles/Projectile.h"
 #include "tests/game/ai/AIFixture.h"
 #include "tests/game/support/NamedDecl.h"
 

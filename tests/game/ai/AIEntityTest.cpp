@@ -8,7 +8,7 @@
 
 #include "baselib/file/File_Memory.h"
 #include "baselib/text/CmdArgs.h"
-#include "game/Player.h"
+#include "game/player/Player.h"
 #include "game/ai/AI.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/vehicles/Vehicle.h"

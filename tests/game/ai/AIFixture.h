@@ -18,7 +18,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/ai/AI.h"
-#include "tests/game/ActorFixture.h"
+#include "tests/game/actors/ActorFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 #include "tests/game/support/AASWriter.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "baselib/file/File_Memory.h"
-#include "game/PlayerStart.h"
+#include "game/world/PlayerStart.h"
 #include "game/ai/CombatNode.h"
 #include "game/script/Program.h"
 #include "tests/game/ai/AICombatFixture.h"

@@ -13,10 +13,10 @@
 #include "game/GameCVars.h"
 #include "game/ai/ObstacleAvoidance.h"
 #include "game/physics/Physics_Static.h"
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/specific/rails/RailShuttle.h"
 #include "tests/game/ai/NavigationWorldFixture.h"
-#include "game/Moveable.h"
+#include "game/props/Moveable.h"
 
 namespace {
 

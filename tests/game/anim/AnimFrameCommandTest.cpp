@@ -13,7 +13,7 @@
 #include "game/anim/Anim.h"
 #include "game/anim/AnimManager.h"
 #include "game/anim/MD5Anim.h"
-#include "game/specific/Anim.h"
+#include "game/specific/anim/Anim.h"
 #include "tests/game/anim/AnimFixture.h"
 
 namespace animtest {

@@ -11,7 +11,7 @@
 #include "game/anim/AnimScratch.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/anim/MD5Anim.h"
-#include "game/specific/Anim.h"
+#include "game/specific/anim/Anim.h"
 #include "tests/game/anim/AnimFixture.h"
 
 namespace animtest {

@@ -9,7 +9,7 @@
 #include "baselib/core/Exception.h"
 #include "game/anim/AnimScratch.h"
 #include "game/anim/MD5Anim.h"
-#include "game/specific/MD5Anim.h"
+#include "game/specific/anim/MD5Anim.h"
 #include "tests/game/anim/AnimFixture.h"
 
 namespace animtest {

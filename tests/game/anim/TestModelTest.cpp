@@ -17,7 +17,7 @@
 #include "game/anim/TestModel.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/specific/AnimatedEntity.h"
+#include "game/specific/entity/AnimatedEntity.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/anim/AnimFixture.h"
 

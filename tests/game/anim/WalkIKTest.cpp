@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "baselib/file/File_Memory.h"
-#include "game/Door.h"
+#include "game/movers/Door.h"
 #include "game/anim/AnimTypes.h"
 #include "game/GameCVars.h"
 #include "game/anim/WalkIK.h"
@@ -23,7 +23,7 @@
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics_Static.h"
 #include "tests/collision/MapText.h"
-#include "tests/game/ActorFixture.h"
+#include "tests/game/actors/ActorFixture.h"
 #include "tests/game/support/BoxTrmCollision.h"
 #include "tests/game/support/CollisionService.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/specific/player/Player.h"
-#include "game/PlayerStart.h"
+#include "game/world/PlayerStart.h"
 #include "game/GameCVars.h"
 #include "tests/game/GameWorldFixture.h"
 

@@ -7,9 +7,9 @@
 #include "game/GameCVars.h"
 #include "game/commands/DebugCommands.h"
 #include "game/anim/ModelExport.h"
-#include "game/PlayerStart.h"
+#include "game/world/PlayerStart.h"
 #include "tests/game/commands/CommandFixture.h"
-#include "game/Light.h"
+#include "game/world/Light.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "baselib/mapfile/MapFile.h"
 #include "game/physics/Physics_Parametric.h"
-#include "game/AFEntity.h"
-#include "tests/game/FigureFixture.h"
+#include "game/actors/AFEntity.h"
+#include "tests/game/actors/FigureFixture.h"
 #include "tests/game/commands/CommandFixture.h"
 #include "tests/game/support/HudDouble.h"
 

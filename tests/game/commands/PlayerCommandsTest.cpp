@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/GameCVars.h"
-#include "game/WorldSpawn.h"
+#include "game/world/WorldSpawn.h"
 #include "tests/game/commands/CommandFixture.h"
 
 namespace {

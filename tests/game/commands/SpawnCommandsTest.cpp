@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "game/WorldSpawn.h"
+#include "game/world/WorldSpawn.h"
 #include "game/script/Thread.h"
 
 #include <cmath>
 
 #include "baselib/math/Angles.h"
-#include "game/Moveable.h"
+#include "game/props/Moveable.h"
 #include "game/specific/weapons/Weapon.h"
 #include "tests/game/commands/CommandFixture.h"
 #include "tests/game/support/GuiManagerDouble.h"

@@ -5,13 +5,13 @@
 
 #include <cstdio>
 
-#include "game/WorldSpawn.h"
+#include "game/world/WorldSpawn.h"
 #include "game/GameCVars.h"
 #include "game/edit/DragEntity.h"
 #include "game/edit/EditEntities.h"
-#include "game/AFEntity.h"
+#include "game/actors/AFEntity.h"
 #include "game/specific/player/Player.h"
-#include "tests/game/FigureFixture.h"
+#include "tests/game/actors/FigureFixture.h"
 #include "tests/game/commands/CommandFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "baselib/core/Exception.h"
-#include "game/AFEntity.h"
+#include "game/actors/AFEntity.h"
 #include "game/anim/Anim.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/edit/GameEdit.h"
 #include "game/specific/props/AFEntities.h"
 #include "game/specific/player/Player.h"
-#include "tests/game/FigureFixture.h"
+#include "tests/game/actors/FigureFixture.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/support/VtableIndex.h"
 

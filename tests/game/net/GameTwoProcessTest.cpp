@@ -21,7 +21,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/NetworkSystem.h"
 #include "game/GameLocal.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "game/physics/Physics.h"
 #include "tests/game/GameWorldFixture.h"
 

@@ -18,10 +18,10 @@
 #include "framework/NetworkSystem.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/MultiplayerGame.h"
-#include "game/Player.h"
+#include "game/multiplayer/MultiplayerGame.h"
+#include "game/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
-#include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 
 namespace mptest {
 

@@ -16,8 +16,8 @@
 
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/MultiplayerGame.h"
-#include "game/MultiplayerGuis.h"
+#include "game/multiplayer/MultiplayerGame.h"
+#include "game/multiplayer/MultiplayerGuis.h"
 #include "tests/game/net/MultiplayerFixture.h"
 #include "tests/game/support/QuietGui.h"
 

@@ -15,9 +15,9 @@
 #include "baselib/message/BitMsg.h"
 #include "framework/NetworkSystem.h"
 #include "game/GameLocal.h"
-#include "game/Projectile.h"
+#include "game/projectiles/Projectile.h"
 #include "game/net/NetworkState.h"
-#include "game/specific/weapons/Projectile.h"
+#include "game/specific/projectiles/Projectile.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
 

@@ -10,7 +10,7 @@
 #include "game/physics/Physics_Monster.h"
 #include "game/physics/Physics_Parametric.h"
 #include "game/physics/Push.h"
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "tests/game/physics/ActorFixture.h"
 
 namespace {

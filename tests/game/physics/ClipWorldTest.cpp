@@ -11,7 +11,7 @@
 #include "game/physics/Clip.h"
 #include "game/physics/Force.h"
 #include "game/physics/Physics_Static.h"
-#include "game/WorldSpawn.h"
+#include "game/world/WorldSpawn.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 #include "tests/support/VtableIndex.h"
 

@@ -14,7 +14,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics_Monster.h"
 #include "game/physics/Physics_RigidBody.h"
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "tests/game/physics/ActorFixture.h"
 
 namespace {

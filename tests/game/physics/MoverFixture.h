@@ -14,7 +14,7 @@
 
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
-#include "game/Actor.h"
+#include "game/actors/Actor.h"
 #include "game/GameLocal.h"
 #include "game/physics/Physics.h"
 #include "tests/game/physics/CollisionWorldFixture.h"

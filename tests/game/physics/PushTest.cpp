@@ -13,14 +13,14 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/math/Angles.h"
-#include "game/MoveableItem.h"
+#include "game/world/MoveableItem.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics_Parametric.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/physics/Physics_Vehicle.h"
 #include "game/physics/Physics_WallWalkPlayer.h"
 #include "game/physics/Push.h"
-#include "game/specific/weapons/Projectile.h"
+#include "game/specific/projectiles/Projectile.h"
 #include "game/standins/PushedEntities.h"
 #include "tests/game/physics/MoverFixture.h"
 

@@ -11,7 +11,7 @@
 
 #include "baselib/file/File_Memory.h"
 #include "baselib/math/Angles.h"
-#include "game/Moveable.h"
+#include "game/props/Moveable.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/standins/PushedEntities.h"

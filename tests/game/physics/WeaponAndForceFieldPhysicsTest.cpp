@@ -18,7 +18,7 @@
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/weapons/Weapon.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
-#include "tests/game/specific/GameTriggerFixture.h"
+#include "tests/game/specific/triggers/GameTriggerFixture.h"
 
 // The game weapon with one fire controller whose muzzle kick lasts 100 ms at most: 4 units back and 10
 // degrees of pitch at the full kick.

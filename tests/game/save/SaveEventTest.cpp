@@ -12,7 +12,7 @@
 #include "framework/TraceResult.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "tests/game/save/SaveTestSupport.h"
 
 using savetest::GameErrorOf;

@@ -9,7 +9,7 @@
 
 #include "baselib/file/File_Memory.h"
 #include "game/gamesys/Class.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "tests/game/save/SaveTestSupport.h"
 
 using savetest::GameErrorOf;

@@ -11,7 +11,7 @@
 #include "baselib/file/File_Memory.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/reactions/ReactionHandler.h"
-#include "game/specific/DDAManager.h"
+#include "game/specific/ai/DDAManager.h"
 #include "tests/game/save/SaveTestSupport.h"
 
 using savetest::GameErrorOf;

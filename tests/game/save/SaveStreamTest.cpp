@@ -15,7 +15,7 @@
 #include "baselib/math/Vector.h"
 #include "framework/DeclManager.h"
 #include "game/gamesys/Class.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "tests/game/save/SaveTestSupport.h"
 
 using savetest::Bytes;

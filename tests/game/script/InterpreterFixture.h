@@ -12,7 +12,7 @@
 
 #include "baselib/core/Exception.h"
 #include "game/script/Thread.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/support/GameFakes.h"
 

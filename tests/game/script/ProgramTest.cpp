@@ -12,7 +12,7 @@
 #include "game/GameCVars.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/script/ScriptOpcodes.h"
-#include "game/Entity.h"
+#include "game/entity/Entity.h"
 #include "tests/game/script/GeneratedScript.h"
 #include "tests/game/script/ScriptFixture.h"
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "game/gamesys/Class.h"
-#include "game/specific/monsters/AINode.h"
+#include "game/specific/ai/AINode.h"
 #include "game/specific/monsters/Hawk.h"
 #include "game/specific/monsters/JetpackHarvester.h"
 #include "game/specific/monsters/Keeper.h"
-#include "game/specific/monsters/MonsterAI.h"
-#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/ai/MonsterAI.h"
+#include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/monsters/Mutate.h"
 #include "game/specific/monsters/MutilatedHuman.h"
 #include "game/specific/monsters/PossessedVider.h"
@@ -23,7 +23,7 @@
 #include "game/specific/monsters/Wraith.h"
 #include "game/specific/reactions/AIInspector.h"
 #include "game/specific/reactions/ReactionVolume.h"
-#include "game/specific/weapons/Projectile.h"
+#include "game/specific/projectiles/Projectile.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/ai/AIFixture.h"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "game/EntityFx.h"
+#include "game/entity/EntityFx.h"
 #include "game/GameLocal.h"
 
 // The effect entities spawned so far, in slot order.

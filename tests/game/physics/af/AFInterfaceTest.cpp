@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "game/physics/af/AF_Hinge.h"
-#include "game/AFEntity.h"
+#include "game/actors/AFEntity.h"
 #include "tests/game/physics/af/AFFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/commands/SpawnCommands.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/defences/ConeGun.h"
 #include "tests/game/specific/defences/DefencesFixture.h"
 

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "game/GameLocal.h"
-#include "game/Projectile.h"
+#include "game/projectiles/Projectile.h"
 #include "game/specific/player/Player.h"
-#include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/anim/AnimDoubles.h"
-#include "tests/game/specific/GameTriggerFixture.h"
+#include "tests/game/specific/triggers/GameTriggerFixture.h"
 
 extern const zkDecl* (*fakeModelDefSource)(const char* name);
 

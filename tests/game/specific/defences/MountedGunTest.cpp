@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "game/EntityEventDefs.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/commands/SpawnCommands.h"
-#include "game/specific/Consoles.h"
-#include "game/specific/GameEvents.h"
-#include "game/specific/GameTriggerVariants.h"
+#include "game/specific/consoles/Consoles.h"
+#include "game/specific/entity/GameEvents.h"
+#include "game/specific/triggers/GameTriggerVariants.h"
 #include "game/specific/defences/MountedGun.h"
 #include "game/specific/weapons/BeamSystem.h"
 #include "tests/game/specific/defences/DefencesFixture.h"

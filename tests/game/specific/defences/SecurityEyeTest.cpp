@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "game/Trigger.h"
+#include "game/world/Trigger.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Class.h"
-#include "game/specific/GameEvents.h"
-#include "game/specific/Tripwire.h"
+#include "game/specific/entity/GameEvents.h"
+#include "game/specific/triggers/Tripwire.h"
 #include "game/specific/defences/SecurityEye.h"
 #include "tests/game/specific/defences/DefencesFixture.h"
 

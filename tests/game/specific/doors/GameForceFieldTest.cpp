@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/Moveable.h"
+#include "game/props/Moveable.h"
 #include "game/specific/doors/GameForceField.h"
 #include "renderer/material/Material.h"
 #include "tests/game/specific/doors/DoorFixture.h"

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "game/gamesys/SaveGame.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/doors/ModelDoor.h"
 #include "game/specific/doors/SlidingDoor.h"
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 #include "renderer/material/Material.h"
 #include "tests/game/specific/doors/DoorFixture.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "baselib/core/Exception.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/doors/SlidingDoor.h"
-#include "tests/game/specific/GameTriggerFixture.h"
+#include "tests/game/specific/triggers/GameTriggerFixture.h"
 #include "tests/game/specific/doors/DoorFixture.h"
 
 namespace {

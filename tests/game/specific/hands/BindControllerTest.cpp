@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/GameCVars.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/hands/BindController.h"
 #include "tests/game/specific/hands/HandsFixture.h"
 

@@ -10,7 +10,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "game/specific/hands/ControlHand.h"
 #include "game/specific/hands/GuiHand.h"
-#include "tests/game/specific/GameTriggerFixture.h"
+#include "tests/game/specific/triggers/GameTriggerFixture.h"
 #include "tests/game/specific/hands/HandsFixture.h"
 
 namespace {

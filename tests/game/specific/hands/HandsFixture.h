@@ -13,7 +13,7 @@
 #include "game/specific/hands/Hand.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/Weapon.h"
-#include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/anim/AnimFixture.h"
 
 namespace handstest {

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "game/EntityEventDefs.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityEventDefs.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameCVars.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/items/HealthBasin.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/GameTestFixture.h"
-#include "tests/game/ActorFixture.h"
+#include "tests/game/actors/ActorFixture.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/anim/AnimFixture.h"
 #include "tests/game/support/SnapshotBuffer.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "baselib/parse/Lexer.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/anim/AnimBlend.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/items/GameItem.h"
 #include "game/specific/items/ItemSpawner.h"
 #include "game/specific/player/Player.h"

@@ -13,7 +13,7 @@
 #include "game/specific/monsters/CreatureX.h"
 #include "game/specific/monsters/Droid.h"
 #include "game/specific/weapons/BeamSystem.h"
-#include "tests/game/specific/monsters/MonsterClassFixture.h"
+#include "tests/game/specific/ai/MonsterClassFixture.h"
 
 namespace bosstest {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "game/gamesys/Event.h"
-#include "game/specific/Anim.h"
+#include "game/specific/anim/Anim.h"
 #include "game/specific/monsters/Centurion.h"
-#include "tests/game/specific/monsters/MonsterClassFixture.h"
+#include "tests/game/specific/ai/MonsterClassFixture.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "game/physics/Physics.h"
 #include "game/specific/monsters/Crawler.h"
 #include "game/specific/player/Player.h"
-#include "tests/game/PlayerWorldFixture.h"
-#include "tests/game/specific/monsters/MonsterClassFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
+#include "tests/game/specific/ai/MonsterClassFixture.h"
 
 extern const zkEventDef EV_Touch;
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "baselib/file/File_Memory.h"
-#include "game/Player.h"
+#include "game/player/Player.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "tests/game/specific/monsters/BossFixture.h"

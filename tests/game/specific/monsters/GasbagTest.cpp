@@ -15,8 +15,8 @@
 #include "game/specific/hands/BindController.h"
 #include "game/specific/monsters/Gasbag.h"
 #include "game/specific/player/Player.h"
-#include "tests/game/PlayerWorldFixture.h"
-#include "tests/game/specific/monsters/MonsterClassFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
+#include "tests/game/specific/ai/MonsterClassFixture.h"
 
 namespace {
 

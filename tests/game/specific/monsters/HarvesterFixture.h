@@ -9,7 +9,7 @@
 
 #include "game/specific/monsters/Harvester.h"
 #include "game/specific/props/Passageway.h"
-#include "tests/game/specific/monsters/MonsterClassFixture.h"
+#include "tests/game/specific/ai/MonsterClassFixture.h"
 
 namespace harvestertest {
 

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "game/Projectile.h"
+#include "game/projectiles/Projectile.h"
 #include "game/gamesys/Event.h"
-#include "game/specific/Anim.h"
+#include "game/specific/anim/Anim.h"
 #include "game/specific/monsters/Harvester.h"
 #include "tests/game/specific/monsters/HarvesterFixture.h"
 

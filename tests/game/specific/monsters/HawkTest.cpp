@@ -13,7 +13,7 @@
 #include "game/GameCVars.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/monsters/Hawk.h"
-#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/ai/MonsterEvents.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "game/physics/Physics.h"
 #include "game/script/Program.h"
 #include "game/specific/weapons/BeamSystem.h"
-#include "game/specific/weapons/Projectile.h"
+#include "game/specific/projectiles/Projectile.h"
 #include "tests/game/specific/monsters/HunterFixture.h"
 
 // A hunter whose sounds start without a sound world and are counted.

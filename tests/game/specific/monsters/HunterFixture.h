@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "game/specific/monsters/AINode.h"
+#include "game/specific/ai/AINode.h"
 #include "game/specific/monsters/Hunter.h"
-#include "tests/game/specific/monsters/MonsterClassFixture.h"
+#include "tests/game/specific/ai/MonsterClassFixture.h"
 
 namespace huntertest {
 

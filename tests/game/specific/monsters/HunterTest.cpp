@@ -9,7 +9,7 @@
 #include <string>
 
 #include "baselib/file/File_Memory.h"
-#include "game/EntityFx.h"
+#include "game/entity/EntityFx.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "game/Projectile.h"
+#include "game/projectiles/Projectile.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics.h"
 #include "game/specific/monsters/JetpackHarvester.h"
-#include "game/specific/monsters/MonsterEvents.h"
-#include "tests/game/specific/monsters/MonsterClassFixture.h"
+#include "game/specific/ai/MonsterEvents.h"
+#include "tests/game/specific/ai/MonsterClassFixture.h"
 
 extern const zkEventDef EV_Projectile_OnProjectileLaunch;
 

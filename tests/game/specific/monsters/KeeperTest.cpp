@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "game/Projectile.h"
+#include "game/projectiles/Projectile.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics.h"
 #include "game/specific/hands/BindController.h"
 #include "game/specific/monsters/Keeper.h"
-#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/props/Moveable.h"
-#include "tests/game/specific/monsters/MonsterClassFixture.h"
+#include "tests/game/specific/ai/MonsterClassFixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics.h"
 #include "game/specific/monsters/Mutate.h"
-#include "tests/game/specific/monsters/MonsterClassFixture.h"
+#include "tests/game/specific/ai/MonsterClassFixture.h"
 
 extern const zkEventDef EV_Projectile_OnProjectileLaunch;
 

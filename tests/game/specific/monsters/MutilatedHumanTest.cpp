@@ -8,12 +8,12 @@
 
 #include <string>
 
-#include "game/AFEntity.h"
+#include "game/actors/AFEntity.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics.h"
-#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/monsters/MutilatedHuman.h"
-#include "tests/game/specific/monsters/MonsterClassFixture.h"
+#include "tests/game/specific/ai/MonsterClassFixture.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "game/Projectile.h"
+#include "game/projectiles/Projectile.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics.h"
-#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/monsters/SphereBoss.h"
-#include "tests/game/specific/monsters/MonsterClassFixture.h"
+#include "tests/game/specific/ai/MonsterClassFixture.h"
 
 namespace {
 

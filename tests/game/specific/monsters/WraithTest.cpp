@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/specific/DDAManager.h"
+#include "game/specific/ai/DDAManager.h"
 #include "game/script/Program.h"
 #include "game/specific/monsters/Wraith.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"

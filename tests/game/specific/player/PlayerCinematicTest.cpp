@@ -10,15 +10,15 @@
 
 #include "baselib/parse/Lexer.h"
 #include "game/GameLocal.h"
-#include "game/specific/ArcadeGame.h"
-#include "game/specific/Console.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/minigames/ArcadeGame.h"
+#include "game/specific/consoles/Console.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
-#include "tests/game/PlayerWorldFixture.h"
-#include "tests/game/specific/ArcadeMazeFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
+#include "tests/game/specific/minigames/ArcadeMazeFixture.h"
 #include "tests/game/support/QuietGui.h"
 
 namespace {

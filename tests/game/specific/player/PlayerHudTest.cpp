@@ -11,7 +11,7 @@
 #include "game/GameLocal.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
-#include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/support/RecordingHud.h"
 
 namespace {

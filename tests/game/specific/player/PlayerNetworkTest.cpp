@@ -11,10 +11,10 @@
 
 #include "baselib/message/BitMsg.h"
 #include "framework/DeclManager.h"
-#include "game/MultiplayerGame.h"
+#include "game/multiplayer/MultiplayerGame.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
-#include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/net/MultiplayerFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/HudDouble.h"

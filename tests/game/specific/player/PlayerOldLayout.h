@@ -4,7 +4,7 @@
 // The game player's save step as builds before the fixed row order wrote
 // it, for tests that make saves of those builds.
 
-#include "game/Target.h"
+#include "game/world/Target.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/player/Player.h"
 

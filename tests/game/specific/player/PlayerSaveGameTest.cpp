@@ -20,7 +20,7 @@
 #include "game/physics/ClipModel.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
-#include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/player/PlayerOldLayout.h"
 #include "tests/game/support/QuietGui.h"
 

@@ -9,7 +9,7 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/player/ArtificialPlayer.h"
 #include "tests/game/GameWorldFixture.h"
-#include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 
 namespace {
 

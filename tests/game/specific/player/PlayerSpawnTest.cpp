@@ -10,7 +10,7 @@
 
 #include "game/specific/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
-#include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "baselib/core/Exception.h"
-#include "game/Trigger.h"
+#include "game/world/Trigger.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 

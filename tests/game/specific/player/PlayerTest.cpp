@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/AFVehicle.h"
+#include "game/actors/AFVehicle.h"
 #include "game/ai/AI.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/physics/PlayerFixture.h"

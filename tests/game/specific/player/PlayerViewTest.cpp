@@ -17,7 +17,7 @@
 #include "game/specific/player/Player.h"
 #include "renderer/RenderSystem.h"
 #include "tests/game/GameWorldFixture.h"
-#include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/support/NullRenderSystem.h"
 
 namespace {

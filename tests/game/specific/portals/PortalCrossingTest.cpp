@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/GameLocal.h"
-#include "game/Moveable.h"
+#include "game/props/Moveable.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/physics/Physics_Static.h"
 #include "tests/game/specific/portals/PortalFixture.h"

@@ -19,8 +19,8 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/portals/Portal.h"
-#include "tests/game/PlayerWorldFixture.h"
-#include "tests/game/specific/GameTriggerFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
+#include "tests/game/specific/triggers/GameTriggerFixture.h"
 
 namespace portaltest {
 

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "game/EntityEventDefs.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityEventDefs.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "tests/game/specific/portals/PortalFixture.h"
 
 using portaltest::PortalWorld;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameCVars.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/props/AFEntities.h"
 #include "game/specific/props/AnimatedProp.h"
-#include "tests/game/FigureFixture.h"
+#include "tests/game/actors/FigureFixture.h"
 #include "tests/game/GameTestFixture.h"
 
 extern const zkEventDef EV_Activate;

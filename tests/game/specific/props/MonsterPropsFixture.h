@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/gamesys/Event.h"
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 #include "tests/game/ai/AIFixture.h"
 #include "tests/game/support/MonsterScriptFields.h"
 

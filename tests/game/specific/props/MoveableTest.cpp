@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "baselib/math/Math.h"
-#include "game/Utils.h"
+#include "game/gamesys/Utils.h"
 #include "game/ai/AI.h"
 #include "game/specific/hands/BindController.h"
 #include "game/specific/props/Moveable.h"
@@ -19,7 +19,7 @@
 #include "sound/SoundEmitter.h"
 #include "tests/game/specific/props/PropsFixture.h"
 #include "tests/game/support/EffectEntities.h"
-#include "game/specific/weapons/Projectile.h"
+#include "game/specific/projectiles/Projectile.h"
 
 extern const zkEventDef EV_Touch;
 extern const zkEventDef EV_Projectile_SpawnFxFlyLocal;

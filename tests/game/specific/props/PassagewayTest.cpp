@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "baselib/file/File_Memory.h"
-#include "game/WorldSpawn.h"
+#include "game/world/WorldSpawn.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/props/Passageway.h"
 #include "tests/game/specific/props/MonsterPropsFixture.h"

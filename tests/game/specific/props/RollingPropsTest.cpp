@@ -9,7 +9,7 @@
 
 #include "baselib/math/Math.h"
 #include "baselib/math/Rotation.h"
-#include "game/Light.h"
+#include "game/world/Light.h"
 #include "game/specific/props/RollingProps.h"
 #include "tests/game/specific/props/PropsFixture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "baselib/file/File_Memory.h"
-#include "game/WorldSpawn.h"
+#include "game/world/WorldSpawn.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/props/SpawnCase.h"
 #include "tests/game/specific/props/MonsterPropsFixture.h"

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "game/EntityEventDefs.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/physics/Physics.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/hands/BindController.h"
 #include "game/specific/rails/RailRide.h"
 #include "game/specific/targets/GameTargets.h"

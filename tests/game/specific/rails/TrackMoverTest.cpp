@@ -9,11 +9,11 @@
 #include <string>
 
 #include "baselib/core/Exception.h"
-#include "game/EntityEventDefs.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/rails/TrackMover.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/specific/hands/HandsFixture.h"

@@ -10,7 +10,7 @@
 
 #include "game/GameCVars.h"
 #include "game/physics/Physics.h"
-#include "game/specific/Console.h"
+#include "game/specific/consoles/Console.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "tests/game/specific/reactions/ReactionFixture.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/GameLocal.h"
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 #include "game/specific/reactions/Reaction.h"
 #include "game/specific/reactions/ReactionHandler.h"
 #include "game/specific/reactions/ReactionVolume.h"

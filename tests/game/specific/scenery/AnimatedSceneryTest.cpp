@@ -12,12 +12,12 @@
 
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics.h"
-#include "game/specific/FxInfo.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/FxInfo.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/scenery/EntitySpawner.h"
 #include "game/specific/scenery/Egg.h"
 #include "game/specific/scenery/Pod.h"
-#include "tests/game/specific/WorldPiecesFixture.h"
+#include "tests/game/specific/world/WorldPiecesFixture.h"
 #include "tests/game/specific/scenery/ScenerySpies.h"
 
 extern const zkEventDef EV_Activate;

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/Utils.h"
+#include "game/gamesys/Utils.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics.h"
 #include "game/specific/scenery/DebrisSpawner.h"

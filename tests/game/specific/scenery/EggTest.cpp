@@ -11,7 +11,7 @@
 #include "game/ai/AI.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/scenery/Egg.h"
 #include "tests/game/specific/scenery/SceneryFixture.h"
 #include "tests/game/specific/scenery/ScenerySpies.h"

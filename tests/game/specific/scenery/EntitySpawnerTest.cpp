@@ -10,7 +10,7 @@
 #include "game/ai/AI.h"
 #include "game/script/Program.h"
 #include "game/script/Thread.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/scenery/EntitySpawner.h"
 #include "tests/game/specific/scenery/SceneryFixture.h"
 #include "tests/game/specific/scenery/ScenerySpies.h"

@@ -11,12 +11,12 @@
 #include <cmath>
 #include <string>
 
-#include "game/WorldSpawn.h"
+#include "game/world/WorldSpawn.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics.h"
 #include "game/physics/Physics_Static.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/scenery/Mine.h"
 #include "tests/game/specific/scenery/SceneryFixture.h"
 #include "tests/game/specific/scenery/ScenerySpies.h"

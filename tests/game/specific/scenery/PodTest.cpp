@@ -11,10 +11,10 @@
 
 #include "baselib/math/Math.h"
 #include "baselib/math/Rotation.h"
-#include "game/Debris.h"
+#include "game/props/Debris.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/scenery/Pod.h"
 #include "tests/game/specific/scenery/SceneryFixture.h"
 #include "tests/game/specific/scenery/ScenerySpies.h"

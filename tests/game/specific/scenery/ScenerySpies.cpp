@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/physics/Physics.h"
-#include "game/specific/FxInfo.h"
+#include "game/specific/entity/FxInfo.h"
 
 extern const zkEventDef EV_Activate;
 

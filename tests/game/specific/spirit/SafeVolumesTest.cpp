@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/EntityEventDefs.h"
-#include "game/Trigger.h"
+#include "game/entity/EntityEventDefs.h"
+#include "game/world/Trigger.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "game/specific/spirit/SafeVolumes.h"
 #include "game/specific/spirit/SpiritBridge.h"
 #include "game/specific/spirit/SpiritProxy.h"
-#include "tests/game/PlayerWorldFixture.h"
-#include "tests/game/specific/GameTriggerFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
+#include "tests/game/specific/triggers/GameTriggerFixture.h"
 
 namespace spirittest {
 

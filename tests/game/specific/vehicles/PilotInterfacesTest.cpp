@@ -11,7 +11,7 @@
 #include <string>
 
 #include "baselib/parse/Lexer.h"
-#include "game/MultiplayerGuis.h"
+#include "game/multiplayer/MultiplayerGuis.h"
 #include "tests/game/specific/vehicles/VehicleFixture.h"
 #include "tests/game/support/GuiManagerDouble.h"
 #include "ui/UserInterface.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "baselib/file/File_Memory.h"
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/vehicles/DockedGun.h"
 #include "game/specific/weapons/BeamSystem.h"

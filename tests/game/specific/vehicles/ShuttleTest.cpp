@@ -10,14 +10,14 @@
 #include <cstring>
 #include <string>
 
-#include "game/AF.h"
+#include "game/actors/AF.h"
 #include "game/GameCVars.h"
-#include "game/Moveable.h"
+#include "game/props/Moveable.h"
 #include "game/specific/hands/BindController.h"
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/ai/MonsterAI.h"
 #include "game/specific/vehicles/Dock.h"
 #include "game/specific/weapons/BeamSystem.h"
-#include "tests/game/FigureFixture.h"
+#include "tests/game/actors/FigureFixture.h"
 #include "tests/game/specific/vehicles/ShuttleFixture.h"
 #include "tests/game/support/RecordingHud.h"
 

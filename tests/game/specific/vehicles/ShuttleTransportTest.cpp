@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "baselib/math/Angles.h"
-#include "game/EntityScriptEvents.h"
-#include "game/specific/GameEvents.h"
+#include "game/entity/EntityScriptEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "tests/game/specific/vehicles/DockFixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "tests/game/specific/vehicles/VehicleFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
 

@@ -19,14 +19,14 @@
 #include "baselib/message/BitMsgDelta.h"
 
 #include "game/ai/AI.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/vehicles/Thruster.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/vehicles/VehicleFireController.h"
-#include "tests/game/PlayerWorldFixture.h"
-#include "tests/game/specific/GameTriggerFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
+#include "tests/game/specific/triggers/GameTriggerFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/SaveBytes.h"
 

@@ -3,7 +3,7 @@
 
 #include "tests/game/specific/weapons/GameProjectilesFixture.h"
 
-#include "game/specific/weapons/HarvesterMine.h"
+#include "game/specific/projectiles/HarvesterMine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // the multiplayer rules of who spawns, deferred bursts, the muzzle flash
 // light and the save record.
 
-#include "tests/game/specific/weapons/ProjectileFixture.h"
+#include "tests/game/specific/projectiles/ProjectileFixture.h"
 
 #include <cmath>
 

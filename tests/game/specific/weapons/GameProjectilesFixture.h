@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "game/MatterTypes.h"
-#include "game/specific/weapons/Projectile.h"
-#include "game/specific/monsters/MonsterAI.h"
-#include "tests/game/specific/weapons/ProjectileFixture.h"
+#include "game/entity/MatterTypes.h"
+#include "game/specific/projectiles/Projectile.h"
+#include "game/specific/ai/MonsterAI.h"
+#include "tests/game/specific/projectiles/ProjectileFixture.h"
 
 class GameProjectiles : public ProjectileRoom {
 protected:

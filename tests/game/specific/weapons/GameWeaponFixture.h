@@ -15,7 +15,7 @@
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/Weapon.h"
-#include "tests/game/WeaponFixture.h"
+#include "tests/game/weapons/WeaponFixture.h"
 
 namespace gameweapontest {
 

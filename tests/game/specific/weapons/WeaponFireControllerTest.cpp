@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/Debris.h"
+#include "game/props/Debris.h"
 #include "game/GameCVars.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/specific/weapons/GameWeaponFixture.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Debris.h"
+#include "game/props/Debris.h"
 #include "game/GameCVars.h"
 #include "game/physics/Physics.h"
 #include "game/specific/weapons/WeaponHider.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/physics/Physics.h"
-#include "game/specific/ModelProxy.h"
+#include "game/specific/world/ModelProxy.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/WeaponSpiritBow.h"
 #include "tests/game/specific/weapons/GunsFixture.h"

@@ -12,7 +12,7 @@
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameCVars.h"
-#include "game/WorldSpawn.h"
+#include "game/world/WorldSpawn.h"
 #include "game/gamesys/SaveGame.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/specific/weapons/GameWeaponFixture.h"

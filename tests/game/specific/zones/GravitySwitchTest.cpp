@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "game/EntityEventDefs.h"
-#include "game/Trigger.h"
+#include "game/entity/EntityEventDefs.h"
+#include "game/world/Trigger.h"
 #include "game/physics/Physics.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/zones/GravitySwitch.h"
 #include "game/specific/zones/GravityZones.h"
 #include "game/specific/player/Player.h"
-#include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/zones/ZoneFixture.h"
 #include "tests/game/support/SnapshotBuffer.h"
 

@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "game/EntityScriptEvents.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/physics/Physics.h"
 #include "game/physics/Physics_WallWalkPlayer.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/zones/GravityZones.h"
 #include "game/specific/zones/ZoneRules.h"
 #include "game/specific/player/Player.h"
-#include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/zones/ZoneFixture.h"
 #include "tests/game/support/SnapshotBuffer.h"
 #include "game/specific/vehicles/Vehicle.h"
-#include "game/Moveable.h"
+#include "game/props/Moveable.h"
 
 // A gravity zone whose sound calls are noted instead of played: "<key>@<channel>[b]" and "stop@<channel>[b]".
 class GravitySoundSpy : public wqGravityZone {

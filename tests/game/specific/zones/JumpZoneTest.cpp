@@ -8,15 +8,15 @@
 #include <cmath>
 #include <string>
 
-#include "game/EntityEventDefs.h"
-#include "game/Trigger.h"
+#include "game/entity/EntityEventDefs.h"
+#include "game/world/Trigger.h"
 #include "game/physics/Physics.h"
 #include "game/physics/Physics_WallWalkPlayer.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/zones/JumpZone.h"
 #include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"
-#include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/zones/ZoneFixture.h"
 
 namespace {

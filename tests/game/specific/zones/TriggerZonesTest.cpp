@@ -12,10 +12,10 @@
 
 #include "game/ai/AI.h"
 #include "game/physics/Physics.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/zones/TriggerZones.h"
 #include "game/specific/player/Player.h"
-#include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/zones/ZoneFixture.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "game/GameLocal.h"
-#include "game/Moveable.h"
+#include "game/props/Moveable.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/zones/Zone.h"
-#include "tests/game/specific/GameTriggerFixture.h"
+#include "tests/game/specific/triggers/GameTriggerFixture.h"
 #include "tests/game/support/BoxTrmCollision.h"
 
 // A crate that answers the turn events and notes what it was told (defined with the gravity zone tests).

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "baselib/file/File_Memory.h"
-#include "game/Trigger.h"
+#include "game/world/Trigger.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/specific/GameEvents.h"
+#include "game/specific/entity/GameEvents.h"
 #include "game/specific/zones/GravityZones.h"
 #include "tests/game/specific/zones/ZoneFixture.h"
 

@@ -262,6 +262,10 @@ TEST_F(BinaryImageTest, StaleDamagedOrShortCacheFilesAreRefused) {
     std::string hugeSize = good;
     hugeSize[36 + 16] = 0x7F;
     EXPECT_EQ(loadWith(hugeSize, 77), FILE_NOT_FOUND_TIMESTAMP) << "data size beyond the file";
+    std::string hugeSides = good;
+    hugeSides[24] = 0x40;  // width and height near 2^30: their byte count overflowed
+    hugeSides[28] = 0x40;
+    EXPECT_EQ(loadWith(hugeSides, 77), FILE_NOT_FOUND_TIMESTAMP) << "sides beyond any image";
 }
 
 TEST_F(BinaryImageTest, UnwritableCacheWarnsAndReportsNoFile) {

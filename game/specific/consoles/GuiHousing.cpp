@@ -1,0 +1,158 @@
+#include "game/specific/consoles/GuiHousing.h"
+
+#include "game/GameLocal.h"
+#include "game/commands/SpawnCommands.h"
+#include "game/gamesys/SaveGame.h"
+#include "game/physics/Physics.h"
+#include "game/specific/entity/GameEvents.h"
+
+ZK_CLASS_DECLARATION(wqAnimatedEntity, wqAnimatedGui)
+    ZK_EVENT(EV_WqPlayidle, wqAnimatedGui::Event_PlayIdle)
+    ZK_EVENT(EV_Activate, wqAnimatedGui::Event_Activate)
+ZK_END_CLASS
+
+namespace {
+constexpr int HOUSING_CONTENTS = 256;
+constexpr float GUI_FORWARD_OFFSET = 10.0f;
+constexpr float GROW_MS = 500.0f;
+constexpr float SHRINK_MS = 100.0f;
+constexpr int ANIM_CHANNEL = 0;
+constexpr int DEFORM_SCALE = 1;
+
+float Now() { return static_cast<float>(gameLocal.time); }
+}  // namespace
+
+void wqAnimatedGui::Spawn() {
+    physics->SetContents(HOUSING_CONTENTS);
+    idleOpenAnim = animator.GetAnim("idleopen");
+    idleCloseAnim = animator.GetAnim("idleclose");
+    openAnim = animator.GetAnim("open");
+    closeAnim = animator.GetAnim("close");
+    isOpen = false;
+    guiScale.Init(Now(), 0.0f, CLOSED_SCALE, CLOSED_SCALE);
+    guiEntity = nullptr;
+    SpawnGuiEntity();
+    SpawnTrigger();
+    if (idleOpenAnim != 0 && idleCloseAnim != 0) {
+        PostEventMS(&EV_WqPlayidle, 0);
+    }
+}
+
+void wqAnimatedGui::SpawnGuiEntity() {
+    const char* defName = spawnArgs.GetString("def_gui", "");
+    if (gameLocal.FindEntityDefDict(defName, false) == nullptr) {
+        return;
+    }
+    zkDict args;
+    args.Set("gui", spawnArgs.GetString("gui_topass", ""));
+    args.Set("origin", physics->GetOrigin().ToString());
+    args.Set("rotation", physics->GetAxis().ToString());
+    guiEntity = gameLocal.SpawnObject(defName, &args);
+    if (guiEntity == nullptr) {
+        return;
+    }
+    guiEntity->SetOrigin(physics->GetOrigin() + physics->GetAxis()[0] * GUI_FORWARD_OFFSET);
+    guiEntity->Bind(this, true);
+    guiEntity->Hide();
+}
+
+void wqAnimatedGui::SpawnTrigger() {
+    const char* defName = spawnArgs.GetString("def_trigger", "");
+    if (gameLocal.FindEntityDefDict(defName, false) == nullptr) {
+        return;
+    }
+    zkDict args;
+    args.Set("target", GetName());
+    args.Set("mins", spawnArgs.GetString("triggerMins", ""));
+    args.Set("maxs", spawnArgs.GetString("triggerMaxs", ""));
+    args.Set("bind", GetName());
+    args.Set("origin", physics->GetOrigin().ToString());
+    args.Set("rotation", physics->GetAxis().ToString());
+    gameLocal.SpawnObject(defName, &args);
+}
+
+void wqAnimatedGui::ApplyGuiScale(float scale) {
+    if (guiEntity == nullptr) {
+        return;
+    }
+    zkEntity::SetDeformation(&guiEntity->renderEntity, DEFORM_SCALE, scale, 0.0f);
+    guiEntity->RefreshVisuals();
+}
+
+void wqAnimatedGui::ScaleGuiTo(float scale, float durationMs) {
+    guiScale.Init(Now(), durationMs, guiScale.ValueAt(Now()), scale);
+    BecomeActive(THINK_GENERAL);
+}
+
+void wqAnimatedGui::Event_Activate(zkEntity* activator) {
+    (void)activator;
+    if (!CanOpenAndClose()) {
+        return;
+    }
+    animator.ClearAllAnims(gameLocal.time, 0);
+    int played = 0;
+    if (isOpen) {
+        played = closeAnim;
+        isOpen = false;
+        ScaleGuiTo(CLOSED_SCALE, SHRINK_MS);
+        if (guiEntity != nullptr) {
+            guiEntity->Show();
+        }
+    } else {
+        played = openAnim;
+        isOpen = true;
+    }
+    animator.PlayAnim(ANIM_CHANNEL, played, gameLocal.time, 0);
+    // The idle the reversed anim asked for would cut this one short.
+    CancelEvents(&EV_WqPlayidle);
+    PostEventMS(&EV_WqPlayidle, animator.AnimLength(played));
+}
+
+void wqAnimatedGui::Event_PlayIdle() {
+    animator.ClearAllAnims(gameLocal.time, 0);
+    if (!isOpen) {
+        animator.CycleAnim(ANIM_CHANNEL, idleCloseAnim, gameLocal.time, 0);
+        return;
+    }
+    animator.CycleAnim(ANIM_CHANNEL, idleOpenAnim, gameLocal.time, 0);
+    ScaleGuiTo(1.0f, GROW_MS);
+    ApplyGuiScale(guiScale.ValueAt(Now()));
+    if (guiEntity != nullptr) {
+        guiEntity->Show();
+    }
+}
+
+void wqAnimatedGui::Think() {
+    wqAnimatedEntity::Think();
+    if ((thinkFlags & THINK_GENERAL) == 0) {
+        return;
+    }
+    const float scale = guiScale.ValueAt(Now());
+    ApplyGuiScale(scale);
+    if (Now() >= guiScale.startTime + guiScale.duration) {
+        if (scale == CLOSED_SCALE && guiEntity != nullptr) {
+            guiEntity->Hide();
+        }
+        BecomeInactive(THINK_GENERAL);
+    }
+}
+
+void wqAnimatedGui::Save(zkSaveGame* savefile) const {
+    savefile->WriteBool(isOpen);
+    savefile->WriteInt(idleOpenAnim);
+    savefile->WriteInt(idleCloseAnim);
+    savefile->WriteInt(openAnim);
+    savefile->WriteInt(closeAnim);
+    WriteInterpolate(savefile, guiScale);
+    savefile->WriteObject(guiEntity);
+}
+
+void wqAnimatedGui::Restore(zkRestoreGame* savefile) {
+    savefile->ReadBool(isOpen);
+    savefile->ReadInt(idleOpenAnim);
+    savefile->ReadInt(idleCloseAnim);
+    savefile->ReadInt(openAnim);
+    savefile->ReadInt(closeAnim);
+    ReadInterpolate(savefile, guiScale);
+    savefile->ReadObject(guiEntity);
+}

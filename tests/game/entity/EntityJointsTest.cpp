@@ -1,0 +1,132 @@
+// Moving and turning entities onto the joints of animated entities, and the
+// errors a bad joint move stops with.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "baselib/core/Exception.h"
+#include "baselib/math/Angles.h"
+#include "game/entity/AnimatedEntity.h"
+#include "tests/game/anim/AnimFixture.h"
+#include "game/world/Light.h"
+
+namespace animtest {
+namespace {
+
+constexpr float EPSILON = 1e-3f;
+
+const char* const FIGURE_DEF =
+    "{ mesh models/figure.md5mesh\n"
+    "  anim walk models/walk.md5anim\n"
+    "}";
+
+bool Near(const zkVec3& a, const zkVec3& b) { return (a - b).Length() < EPSILON; }
+
+class EntityJointsTest : public AnimTest {
+protected:
+    void SetUp() override {
+        AnimTest::SetUp();
+        const AnimSpec walk = MakeTwelveJointAnim(25, 0.0f, 32.0f);
+        AddMesh("models/figure.md5mesh", walk.joints);
+        AddAnimFile("models/walk.md5anim", walk);
+        animDecls.AddModelDef("figure", FIGURE_DEF);
+        StartTinyMap();
+        gameLocal.time = 100;
+        master = Figure("master", zkVec3(100.0f, 20.0f, 0.0f), 45.0f);
+        joint = master->animator.GetJointName(5);
+    }
+    static zkAnimatedEntity* Figure(const char* name, const zkVec3& origin, float yaw) {
+        zkDict args;
+        args.Set("model", "figure");
+        args.Set("name", name);
+        args.Set("spawnclass", "zkAnimatedEntity");
+        auto* ent = static_cast<zkAnimatedEntity*>(gameLocal.SpawnEntityType(zkAnimatedEntity::Type, &args));
+        ent->SetOrigin(origin);
+        ent->SetAxis(zkAngles(0.0f, yaw, 0.0f).ToMat3());
+        return ent;
+    }
+    static zkVec3 JointInWorld(zkAnimatedEntity* ent, const char* name) {
+        zkVec3 offset;
+        zkMat3 axis;
+        ent->animator.GetJointTransform(ent->animator.GetJointHandle(name), gameLocal.time, offset, axis);
+        return ent->GetOrigin() + offset * ent->GetAxis();
+    }
+    std::string ErrorOf(const std::function<void()>& move) {
+        TestHost().common.Clear();
+        EXPECT_THROW(move(), zkException);
+        return Output();
+    }
+
+    zkAnimatedEntity* master = nullptr;
+    const char* joint = nullptr;
+};
+
+TEST_F(EntityJointsTest, WeightsPickWhichAxesMoveOntoTheJoint) {
+    zkEntity* mover = SpawnNamed("mover");
+    mover->SetOrigin(zkVec3(5.0f, 6.0f, 7.0f));
+    const zkMat3 axisBefore = mover->GetAxis();
+    mover->MoveToJointWeighted(master, joint, zkVec3(1.0f, 0.0f, 1.0f));
+    const zkVec3 target = JointInWorld(master, joint);
+    EXPECT_TRUE(Near(mover->GetOrigin(), zkVec3(target.x, 6.0f, target.z)));
+    EXPECT_EQ(mover->GetAxis()[0], axisBefore[0]) << "the axis stays";
+    mover->MoveToJointWeighted(master, joint, zkVec3(0.5f, 0.5f, 0.5f));
+    EXPECT_NEAR(mover->GetOrigin().y, 0.5f * 6.0f + 0.5f * target.y, EPSILON);
+}
+
+TEST_F(EntityJointsTest, AJointMovedOntoAnotherSitsTheOffsetBelowItWhateverTheTurn) {
+    zkAnimatedEntity* own = Figure("own", zkVec3(-40.0f, 0.0f, 10.0f), 130.0f);
+    const char* ownJoint = own->animator.GetJointName(7);
+    own->MoveJointToJointOffset(ownJoint, master, joint, zkVec3(0.0f, 0.0f, 8.0f));
+    EXPECT_TRUE(Near(JointInWorld(own, ownJoint), JointInWorld(master, joint) - zkVec3(0.0f, 0.0f, 8.0f)));
+    own->MoveJointToJoint(ownJoint, master, joint);
+    EXPECT_TRUE(Near(JointInWorld(own, ownJoint), JointInWorld(master, joint)));
+}
+
+TEST_F(EntityJointsTest, AligningTakesTheJointsAxisInTheWorld) {
+    zkEntity* mover = SpawnNamed("mover");
+    mover->SetOrigin(zkVec3(1.0f, 2.0f, 3.0f));
+    mover->AlignToJoint(master, joint);
+    zkVec3 offset;
+    zkMat3 axis;
+    master->animator.GetJointTransform(master->animator.GetJointHandle(joint), gameLocal.time, offset, axis);
+    const zkMat3 expected = axis * master->GetAxis();
+    for (int r = 0; r < 3; r++) {
+        EXPECT_TRUE(Near(mover->GetAxis()[r], expected[r])) << r;
+    }
+    EXPECT_EQ(mover->GetOrigin(), zkVec3(1.0f, 2.0f, 3.0f));
+}
+
+TEST_F(EntityJointsTest, BadMovesStopWithTheirOwnMessagesAndMoveNothing) {
+    zkEntity* plain = SpawnNamed("plain");
+    plain->spawnArgs.Set("spawnclass", "zkLight");
+    plain->SetOrigin(zkVec3(9.0f, 9.0f, 9.0f));
+    const char* const missing = "no_such_joint";
+    const struct {
+        std::function<void()> move;
+        const char* message;
+    } cases[] = {
+        {[&] { master->MoveToJointWeighted(master, joint, zkVec3(1, 1, 1)); }, "Tried to move an object to itself."},
+        {[&] { master->AlignToJoint(master, joint); }, "Tried to align an object to itself."},
+        {[&] { master->MoveToJointWeighted(plain, joint, zkVec3(1, 1, 1)); },
+         "Tried to move master (zkAnimatedEntity) to a joint on non animated entity plain (zkLight)\n"},
+        {[&] { master->AlignToJoint(plain, joint); },
+         "Tried to align master (zkAnimatedEntity) to a joint on non animated entity plain (zkLight)\n"},
+        {[&] { plain->MoveJointToJoint(joint, master, joint); },
+         "Tried to move via a joint from a non animated entity plain (zkLight) to\n"},
+        {[&] { plain->MoveToJointWeighted(master, missing, zkVec3(1, 1, 1)); }, "Bone  'no_such_joint' not found."},
+        {[&] { master->MoveJointToJoint(joint, Figure("other", vec3Zero, 0.0f), missing); },
+         "Bone 'no_such_joint'  not found."},
+        {[&] { master->MoveJointToJoint(missing, Figure("other2", vec3Zero, 0.0f), joint); },
+         "Bone 'no_such_joint' not  found."},
+        {[&] { plain->AlignToJoint(master, missing); }, "Bone  'no_such_joint'  not found."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(ErrorOf(c.move).find(c.message), std::string::npos) << c.message;
+    }
+    EXPECT_EQ(plain->GetOrigin(), zkVec3(9.0f, 9.0f, 9.0f));
+}
+
+}  // namespace
+}  // namespace animtest

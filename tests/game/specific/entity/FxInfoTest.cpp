@@ -1,0 +1,90 @@
+// The effect spawn description: defaults, what a copy keeps, vectors asked
+// for but never set, and its save and snapshot records.
+
+#include <gtest/gtest.h>
+
+#include "baselib/message/BitMsg.h"
+#include "baselib/message/BitMsgDelta.h"
+#include "game/GameCVars.h"
+#include "game/specific/entity/FxInfo.h"
+#include "tests/game/GameWorldFixture.h"
+
+namespace {
+
+using FxInfo = GameWorldTest;
+
+TEST_F(FxInfo, ADefaultDescriptionStartsAtOnceAndRemovesItselfWhenDone) {
+    const wqFxInfo info;
+    EXPECT_TRUE(info.GetStart());
+    EXPECT_TRUE(info.GetRemoveWhenDone());
+    EXPECT_FALSE(info.GetToggle());
+    EXPECT_FALSE(info.GetTriggered());
+    EXPECT_FALSE(info.HasBindEntity());
+    EXPECT_FALSE(info.HasBindJoint());
+}
+
+TEST_F(FxInfo, ACopyDropsABindEntityThatWasRemovedAndKeepsTheTriggeredDefault) {
+    StartTinyMap();
+    zkEntity* master = SpawnNamed("master");
+    wqFxInfo info;
+    info.SetBindEntity(master);
+    info.SetBindJoint("hand");
+    info.SetNormal(zkVec3(0.0f, 0.0f, 1.0f));
+    info.SetTriggered(true);
+    info.SetStart(false);
+    const wqFxInfo alive(&info);
+    EXPECT_EQ(alive.GetBindEntity(), master);
+    EXPECT_STREQ(alive.GetBindJoint(), "hand");
+    EXPECT_FALSE(alive.GetStart());
+    EXPECT_FALSE(alive.GetTriggered()) << "triggered is not copied";
+    zkVec3 normal;
+    EXPECT_TRUE(alive.GetVector(wqFxInfo::VECTOR_NORMAL, normal));
+    EXPECT_EQ(normal, zkVec3(0.0f, 0.0f, 1.0f));
+    delete master;
+    const wqFxInfo orphan(&info);
+    EXPECT_FALSE(orphan.HasBindEntity());
+    EXPECT_EQ(orphan.GetBindEntity(), nullptr);
+    const wqFxInfo none(nullptr);
+    EXPECT_TRUE(none.GetStart());
+}
+
+TEST_F(FxInfo, AVectorNeverSetIsRefusedWithAWarningOnlyUnderTheDebugCVar) {
+    StartGame();
+    const wqFxInfo info;
+    zkVec3 out(7.0f, 7.0f, 7.0f);
+    EXPECT_FALSE(info.GetVector(wqFxInfo::VECTOR_BOUNCE, out));
+    EXPECT_EQ(out, zkVec3(7.0f, 7.0f, 7.0f));
+    EXPECT_EQ(Output().find("Bounce"), std::string::npos);
+    const ScopedCVarValue debug(g_debugFX, 1);
+    EXPECT_FALSE(info.GetVector(wqFxInfo::VECTOR_INCOMING, out));
+    EXPECT_FALSE(info.GetVector(wqFxInfo::VECTOR_CUSTOMLOCAL, out));
+    EXPECT_FALSE(info.GetVector(9, out));
+    EXPECT_NE(Output().find("Tried to get fxInfo Incoming Vector when it isn't set"), std::string::npos);
+    EXPECT_NE(Output().find("Using customlocal without axis"), std::string::npos);
+}
+
+TEST_F(FxInfo, ASnapshotCarriesTheNormalAndTheRemoveFlagOnly) {
+    wqFxInfo sent;
+    sent.SetNormal(zkVec3(0.25f, -1.5f, 3.0f));
+    sent.SetRemoveWhenDone(false);
+    sent.SetStart(false);
+    uint8_t buffer[64];
+    zkBitMsg delta;
+    delta.Init(buffer, sizeof(buffer));
+    zkBitMsgDelta writer;
+    writer.InitWriting(nullptr, nullptr, &delta);
+    sent.WriteToSnapshot(writer);
+    EXPECT_EQ(delta.GetNumBitsWritten(), 2 + 3 * 32);
+    delta.RestartReading();
+    zkBitMsgDelta reader;
+    reader.InitReading(nullptr, nullptr, &delta);
+    wqFxInfo got;
+    got.ReadFromSnapshot(reader);
+    zkVec3 normal;
+    EXPECT_TRUE(got.GetVector(wqFxInfo::VECTOR_NORMAL, normal));
+    EXPECT_EQ(normal, zkVec3(0.25f, -1.5f, 3.0f));
+    EXPECT_FALSE(got.GetRemoveWhenDone());
+    EXPECT_TRUE(got.GetStart());
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The crawler grenade: its proxy, dying window and inflation, which bounces
+// are heard, drowning, and the sticky kind's stick, trigger and explosion.
+
+#include "tests/game/specific/weapons/GameProjectilesFixture.h"
+
+#include "game/commands/SpawnCommands.h"
+#include "game/specific/projectiles/ProjectileCrawlerGrenade.h"
+
+namespace {
+
+// The sticky grenade with its bounce sounds and explosion contacts noted.
+class StickyProbe : public wqProjectileStickyCrawlerGrenade {
+    ZK_CLASS_PROTOTYPE(StickyProbe)
+
+public:
+    bool StartSound(const char* soundName, int, int, bool, int* length) override {
+        sounds.push_back(soundName);
+        if (length != nullptr) {
+            *length = 0;
+        }
+        return true;
+    }
+    void SpawnExplosionFx(const traceResult_t* trace) override { explosionNormals.push_back(trace->c.normal); }
+    std::vector<std::string> sounds;
+    // Kept past the grenade's removal.
+    static std::vector<zkVec3> explosionNormals;
+};
+
+std::vector<zkVec3> StickyProbe::explosionNormals;
+
+}  // namespace
+
+ZK_CLASS_DECLARATION(wqProjectileStickyCrawlerGrenade, StickyProbe)
+ZK_END_CLASS
+
+namespace {
+
+using CrawlerGrenades = GameProjectiles;
+
+TEST_F(CrawlerGrenades, TheGrenadeInflatesFromItsDyingDelayUntilItsFuse) {
+    const struct {
+        const char* def;
+        int dyingMs;
+    } cases[] = {{"shot_crawler", 2000}, {"shot_crawler_late", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.def);
+        gameLocal.time = 0;
+        auto* grenade = Fire<wqProjectileCrawlerGrenade>(c.def);
+        ASSERT_NE(grenade->GetProxy(), nullptr) << "the creature is what is seen";
+        EXPECT_EQ(grenade->GetProxy()->GetBindMaster(), grenade);
+        EXPECT_EQ(grenade->GetDyingDuration(), c.dyingMs);
+        EXPECT_EQ(grenade->GetGrenadeState(), wqProjectileCrawlerGrenade::FLYING);
+        delete grenade;
+    }
+    gameLocal.time = 0;
+    auto* grenade = Fire<wqProjectileCrawlerGrenade>("shot_crawler");
+    At(999);
+    EXPECT_EQ(grenade->GetGrenadeState(), wqProjectileCrawlerGrenade::FLYING);
+    At(1000);
+    EXPECT_EQ(grenade->GetGrenadeState(), wqProjectileCrawlerGrenade::DYING);
+    EXPECT_FLOAT_EQ(grenade->InflationAt(1000), 1.0f);
+    EXPECT_FLOAT_EQ(grenade->InflationAt(2000), 2.0f) << "halfway from 1 to the inflate scale 3";
+    EXPECT_FLOAT_EQ(grenade->InflationAt(3000), 3.0f);
+    const int proxy = gameLocal.HandleOf(grenade->GetProxy());
+    const int handle = gameLocal.HandleOf(grenade);
+    At(2000);
+    grenade->Ticker();
+    const float* parms = grenade->GetProxy()->GetRenderEntity()->materialParms;
+    EXPECT_EQ(parms[9], 1.0f) << "the creature swells by the scale deform";
+    EXPECT_NEAR(parms[10], 2.0f, 0.02f) << "halfway at 2 s";
+    At(2999);
+    EXPECT_EQ(grenade->GetGrenadeState(), wqProjectileCrawlerGrenade::DYING);
+    At(3016);
+    EXPECT_FALSE(Exists(handle)) << "fizzled at the fuse";
+    EXPECT_FALSE(Exists(proxy)) << "the creature goes with the grenade";
+}
+
+TEST_F(CrawlerGrenades, OnlyImpactsOfTwentyAndMoreAreHeardAndHalveTheSpin) {
+    const struct {
+        float speed;
+        bool heard;
+    } cases[] = {{19.9f, false}, {20.0f, true}, {90.0f, true}, {400.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        auto* grenade = Fire<wqProjectileCrawlerGrenade>("shot_crawler");
+        grenade->GetRigidBody().SetAngularVelocity(zkVec3(0, 0, 8));
+        const zkVec3 spin = grenade->GetRigidBody().GetState().i.angularMomentum;
+        ShotTarget* floor = SpawnTarget("floor", zkVec3(0, 0, -140), "stone");
+        EXPECT_FALSE(grenade->DispatchCollision(Contact(floor, zkVec3(0, 0, -124), zkVec3(0, 0, 1)),
+                                                zkVec3(30, 0, -c.speed)));
+        EXPECT_EQ(grenade->GetLastBounceTrace().fraction, c.heard ? 0.0f : 1.0f);
+        EXPECT_EQ(grenade->GetRigidBody().GetState().i.angularMomentum != spin, c.heard) << "the spin slows";
+        EXPECT_EQ(grenade->GetState(), zkProjectile::LAUNCHED) << "bounces on";
+        delete grenade;
+        delete floor;
+    }
+}
+
+TEST_F(CrawlerGrenades, WaterKillsTheGrenadeQuietlyAndItNeverExplodes) {
+    auto* grenade = Fire<wqProjectileCrawlerGrenade>("shot_crawler");
+    const int handle = gameLocal.HandleOf(grenade);
+    At(1500);
+    ASSERT_EQ(grenade->GetGrenadeState(), wqProjectileCrawlerGrenade::DYING);
+    ShotTarget* pool = SpawnTarget("pool", zkVec3(0, 0, -140), "liquid");
+    EXPECT_TRUE(grenade->DispatchCollision(Contact(pool, zkVec3(0, 0, -124), zkVec3(0, 0, 1)), zkVec3(0, 0, -50)));
+    EXPECT_EQ(grenade->GetGrenadeState(), wqProjectileCrawlerGrenade::DEAD);
+    EXPECT_TRUE(grenade->IsHidden());
+    EXPECT_NE(grenade->GetState(), zkProjectile::EXPLODED);
+    At(1516);
+    EXPECT_FALSE(Exists(handle)) << "removed, not exploded at the fuse";
+}
+
+TEST_F(CrawlerGrenades, AStickyGrenadeBindsToWhatItHitsAndExplodesAlongTheStickNormal) {
+    ShotTarget* wall = SpawnTarget("wall", zkVec3(60, 0, -60), "stone");
+    StickyProbe::explosionNormals.clear();
+    StickyProbe* sticky = nullptr;
+    {
+        zkDict args;
+        args.Set("classname", "shot_sticky");
+        args.Set("spawnclass", "StickyProbe");
+        args.Set("name", "sticky");
+        zkEntity* ent = nullptr;
+        ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        sticky = static_cast<StickyProbe*>(ent);
+    }
+    sticky->Create(nullptr, zkVec3(0, 0, -60), mat3Identity);
+    sticky->Launch(zkVec3(0, 0, -60), mat3Identity, vec3Zero, 0.0f, 1.0f, 1.0f);
+    EXPECT_TRUE(sticky->DispatchCollision(Contact(wall, zkVec3(44, 0, -60), zkVec3(-1, 0, 0)), zkVec3(100, 0, 0)));
+    EXPECT_EQ(sticky->GetBindMaster(), wall);
+    EXPECT_EQ(sticky->GetPhysics()->GetGravity(), vec3Zero);
+    EXPECT_STREQ(sticky->spawnArgs.GetString("gravity", ""), "0 0 0");
+    EXPECT_TRUE(sticky->entityFlags.ignoreGravityZones);
+    zkEntity* trigger = sticky->GetTrigger();
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->GetBindMaster(), sticky);
+    EXPECT_STREQ(trigger->spawnArgs.GetString("target", ""), "sticky");
+    EXPECT_TRUE(sticky->DispatchCollision(Contact(wall, zkVec3(44, 10, -60), zkVec3(0, 1, 0)), zkVec3(100, 0, 0)));
+    EXPECT_EQ(sticky->GetLastBounceTrace().c.normal, zkVec3(-1, 0, 0)) << "a live trigger ignores later contacts";
+    sticky->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    EXPECT_EQ(sticky->sounds.back(), "snd_expand_screech");
+    At(gameLocal.time + 499);
+    EXPECT_TRUE(StickyProbe::explosionNormals.empty());
+    At(gameLocal.time + 1);
+    ASSERT_EQ(StickyProbe::explosionNormals.size(), 1u);
+    EXPECT_EQ(StickyProbe::explosionNormals[0], zkVec3(-1, 0, 0)) << "the stick contact, not the fuse's upward trace";
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The rocket's model proxy, chaff's slowing and its message to what it
+// touches, the soul cannon's choice of actor and its thrust, the spirit
+// arrow's stick, and the trigger and wrench shots' contacts.
+
+#include "tests/game/specific/weapons/GameProjectilesFixture.h"
+
+#include "game/specific/projectiles/ProjectileHider.h"
+#include "game/specific/projectiles/ProjectileRocket.h"
+#include "game/specific/projectiles/ProjectileSpirit.h"
+#include "game/specific/projectiles/ProjectileTrigger.h"
+
+namespace {
+
+using MoreProjectiles = GameProjectiles;
+
+TEST_F(MoreProjectiles, ARocketsProxyGoesWithItAfterTheSameDelayOrAtOnceWhenDestroyed) {
+    auto* rocket = Fire<wqProjectileRocketLauncher>("shot_rocket");
+    zkEntity* proxy = rocket->GetModelProxy();
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->GetBindMaster(), rocket);
+    EXPECT_FALSE(proxy->entityFlags.networkSync);
+    EXPECT_EQ(rocket->GetRenderEntity()->hModel, nullptr) << "the proxy is what is seen";
+    const int proxyHandle = gameLocal.HandleOf(proxy);
+    rocket->RemoveProjectile(300);
+    EXPECT_TRUE(proxy->IsHidden());
+    At(299);
+    EXPECT_TRUE(Exists(proxyHandle));
+    At(300);
+    EXPECT_FALSE(Exists(proxyHandle));
+    auto* second = Fire<wqProjectileRocketLauncher>("shot_rocket");
+    const int secondProxy = gameLocal.HandleOf(second->GetModelProxy());
+    delete second;
+    At(gameLocal.time);
+    EXPECT_FALSE(Exists(secondProxy));
+}
+
+TEST_F(MoreProjectiles, ChaffSlowsOverItsWindowButNeverBelowATwentieth) {
+    auto* chaff = Fire<wqProjectileChaff>("shot_chaff");
+    EXPECT_EQ(chaff->GetRigidBody().GetContents(), wqProjectileChaff::CHAFF_CONTENTS);
+    EXPECT_EQ(chaff->GetRigidBody().GetClipMask(), wqProjectileChaff::CHAFF_CLIP_MASK);
+    EXPECT_FALSE(chaff->entityFlags.takedamage);
+    const struct {
+        int time;
+        float speed;
+    } steps[] = {{1, 100.0f}, {500, 50.0f}, {999, 5.0f}};
+    for (const auto& s : steps) {
+        gameLocal.time = s.time;
+        chaff->Ticker();
+        EXPECT_NEAR(chaff->GetRigidBody().GetLinearVelocity().Length(), s.speed, 0.5f) << s.time;
+    }
+    auto* still = Place<wqProjectileChaff>("shot_chaff");
+    still->spawnArgs.Set("decelDuration", "0");
+    still->Spawn();
+    still->Create(nullptr, zkVec3(0, 0, -60), mat3Identity);
+    still->Launch(zkVec3(0, 0, -60), mat3Identity, vec3Zero, 0.0f, 1.0f, 1.0f);
+    gameLocal.time += 100;
+    still->Ticker();
+    EXPECT_EQ(still->GetRigidBody().GetLinearVelocity(), zkVec3(100, 0, 0)) << "an empty window";
+}
+
+TEST_F(MoreProjectiles, ChaffNeverExplodesButSetsOffCanistersAndStopsRockets) {
+    auto* canister = Fire<wqProjectileHiderCanister>("shot_canister", zkVec3(50, 0, -60));
+    auto* chaff = Fire<wqProjectileChaff>("shot_chaff");
+    EXPECT_TRUE(chaff->Collide(Contact(canister, zkVec3(46, 0, -60), zkVec3(-1, 0, 0)), zkVec3(100, 0, 0)));
+    EXPECT_EQ(canister->GetState(), zkProjectile::EXPLODED);
+    EXPECT_EQ(chaff->GetState(), zkProjectile::LAUNCHED);
+    auto* rocket = Fire<wqProjectileRocketLauncher>("shot_rocket", zkVec3(0, 50, -60));
+    const traceResult_t onChaff = Contact(chaff, zkVec3(0, 4, -60), zkVec3(0, -1, 0));
+    EXPECT_TRUE(rocket->AllowCollision(onChaff));
+    EXPECT_TRUE(rocket->Collide(onChaff, zkVec3(0, -100, 0)));
+    EXPECT_EQ(rocket->GetState(), zkProjectile::EXPLODED);
+    EXPECT_EQ(chaff->GetState(), zkProjectile::LAUNCHED);
+}
+
+TEST_F(MoreProjectiles, TheSoulCannonSeeksTheLowestNumberedVisibleActorAndSearchesEverySecond) {
+    auto* soul = Fire<wqProjectileSoulCannon>("shot_soul");
+    At(500);
+    EXPECT_EQ(soul->GetSeekDirection(), vec3Zero) << "nobody to seek";
+    wqMonsterAI* far = SpawnMonster("far", zkVec3(0, 100, -60));
+    wqMonsterAI* near = SpawnMonster("near", zkVec3(50, 0, -60));
+    ASSERT_LT(far->entityNumber, near->entityNumber);
+    At(1499);
+    EXPECT_EQ(soul->GetSeekDirection(), vec3Zero);
+    At(1500);
+    EXPECT_NEAR((soul->GetSeekDirection() - zkVec3(0, 1, 0)).Length(), 0.0f, 1e-4f) << "the first, not the nearest";
+    far->health = 0;
+    At(2500);
+    EXPECT_NEAR((soul->GetSeekDirection() - zkVec3(1, 0, 0)).Length(), 0.0f, 1e-4f);
+}
+
+TEST_F(MoreProjectiles, TheSoulCannonThrustsTowardItsTargetUpToItsTopSpeedAndFacesItsFlight) {
+    auto* soul = Fire<wqProjectileSoulCannon>("shot_soul");
+    const zkVec3 launch = soul->GetPhysics()->GetLinearVelocity();
+    ASSERT_GT(launch.x, 0.0f);
+    soul->Think();
+    EXPECT_FLOAT_EQ(soul->GetPhysics()->GetLinearVelocity().y, launch.y) << "no thrust before a target is found";
+    SpawnMonster("target", zkVec3(0, 100, -60));
+    soul->ProcessEvent(&EV_SoulCannon_FindSoulEnemy);
+    ASSERT_NEAR((soul->GetSeekDirection() - zkVec3(0, 1, 0)).Length(), 0.0f, 1e-4f);
+    const zkVec3 before = soul->GetPhysics()->GetLinearVelocity();
+    soul->Think();
+    const zkVec3 after = soul->GetPhysics()->GetLinearVelocity();
+    EXPECT_NEAR(after.y - before.y, 50.0f, 1e-3f) << "soulThrust along the seek direction";
+    EXPECT_NEAR(after.x, before.x, 1e-3f);
+    EXPECT_NEAR((soul->GetPhysics()->GetAxis()[0] - after / after.Length()).Length(), 0.0f, 1e-4f);
+    for (int frame = 0; frame < 20; frame++) {
+        soul->Think();
+    }
+    const zkVec3 top = soul->GetPhysics()->GetLinearVelocity();
+    EXPECT_NEAR(top.Length(), 400.0f, 1e-2f) << "held to maxVelocity";
+    EXPECT_GT(top.y, top.x) << "the thrust has turned the flight toward the target";
+    EXPECT_NEAR((soul->GetPhysics()->GetAxis()[0] - top / top.Length()).Length(), 0.0f, 1e-4f);
+}
+
+TEST_F(MoreProjectiles, ASpiritArrowSinksInAndStaysBoundWithoutGravity) {
+    ShotTarget* post = SpawnTarget("post", zkVec3(60, 0, -60), "wood");
+    auto* arrow = Fire<wqProjectileSpiritArrow>("shot_arrow");
+    EXPECT_EQ(arrow->GetRigidBody().GetClipMask(), wqProjectileSpiritArrow::ARROW_CLIP_MASK);
+    EXPECT_TRUE(arrow->DispatchCollision(Contact(post, zkVec3(44, 0, -60), zkVec3(-1, 0, 0)), zkVec3(100, 0, 0)));
+    EXPECT_EQ(arrow->GetBindMaster(), post);
+    EXPECT_EQ(arrow->GetPhysics()->GetOrigin(), zkVec3(54, 0, -60)) << "penetrationDepth along its flight";
+    EXPECT_EQ(arrow->GetPhysics()->GetGravity(), vec3Zero);
+    EXPECT_STREQ(arrow->spawnArgs.GetString("gravity", ""), "0 0 0");
+    const int handle = gameLocal.HandleOf(arrow);
+    At(2999);
+    EXPECT_EQ(arrow->GetState(), zkProjectile::LAUNCHED);
+    At(3000);
+    EXPECT_FALSE(Exists(handle)) << "fizzles and goes after remove_time";
+}
+
+TEST_F(MoreProjectiles, ASpiritArrowFizzlesOnAnOpponentAndVanishesOnANoStickEntity) {
+    ShotTarget* slippery = SpawnTarget("slippery", zkVec3(60, 0, -60), "metal");
+    slippery->spawnArgs.Set("no_arrow_stick", "1");
+    auto* arrow = Fire<wqProjectileSpiritArrow>("shot_arrow");
+    const int handle = gameLocal.HandleOf(arrow);
+    arrow->DispatchCollision(Contact(slippery, zkVec3(44, 0, -60), zkVec3(-1, 0, 0)), zkVec3(100, 0, 0));
+    At(0);
+    EXPECT_FALSE(Exists(handle));
+    ShotTarget* ghost = SpawnTarget("ghost", zkVec3(0, 60, -60), "flesh");
+    ghost->entityFlags.applyDamageEffects = false;
+    auto* second = Fire<wqProjectileSpiritArrow>("shot_arrow");
+    const int secondHandle = gameLocal.HandleOf(second);
+    second->DispatchCollision(Contact(ghost, zkVec3(0, 44, -60), zkVec3(0, -1, 0)), zkVec3(0, 100, 0));
+    EXPECT_EQ(second->GetBindMaster(), nullptr);
+    At(16);
+    EXPECT_FALSE(Exists(secondHandle)) << "what takes no marks makes it fizzle at once";
+}
+
+TEST_F(MoreProjectiles, ATriggerShotLeavesAFiveSecondTriggerAndHitsOnlyOnce) {
+    ShotTarget* floor = SpawnTarget("floor", zkVec3(0, 0, -140), "stone");
+    auto* shot = Fire<wqProjectileTrigger>("shot_trigger");
+    const int handle = gameLocal.HandleOf(shot);
+    EXPECT_TRUE(shot->DispatchCollision(Contact(floor, zkVec3(0, 0, -124), zkVec3(0, 0, 1)), zkVec3(0, 0, -100)));
+    EXPECT_EQ(floor->damage.size(), 1u) << "the contact is processed once";
+    EXPECT_EQ(shot->GetState(), zkProjectile::EXPLODED);
+    zkEntity* trigger = nullptr;
+    for (int i = 0; i < MAX_GENTITIES && trigger == nullptr; i++) {
+        zkEntity* ent = gameLocal.entities[i];
+        if (ent != nullptr && std::string(ent->spawnArgs.GetString("classname", "")) == "trigger_sticky") {
+            trigger = ent;
+        }
+    }
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_STREQ(trigger->spawnArgs.GetString("def_damage", ""), "damage_shot");
+    EXPECT_STREQ(trigger->spawnArgs.GetString("mins", ""), "-8 -8 -8");
+    EXPECT_STREQ(trigger->spawnArgs.GetString("snd_loop", ""), "hiss");
+    const int triggerHandle = gameLocal.HandleOf(trigger);
+    At(5);
+    EXPECT_FALSE(Exists(handle)) << "the shot reads remove_time as ms";
+    At(4999);
+    EXPECT_TRUE(Exists(triggerHandle));
+    At(5000);
+    EXPECT_FALSE(Exists(triggerHandle)) << "the trigger reads it as seconds";
+    auto* bare = Place<wqProjectileTrigger>("shot_trigger");
+    bare->spawnArgs.Set("def_trigger", "");
+    bare->Create(nullptr, zkVec3(0, 0, -60), mat3Identity);
+    // The launch frame may already land it; either landing ends the game.
+    EXPECT_EQ(GameError([&] {
+                  bare->Launch(zkVec3(0, 0, -60), mat3Identity, vec3Zero, 0.0f, 1.0f, 1.0f);
+                  bare->DispatchCollision(Contact(floor, zkVec3(0, 0, -124), zkVec3(0, 0, 1)), zkVec3(0, 0, -100));
+              }),
+              "wqGameLocal::SpawnObject: Invalid object name\n");
+}
+
+TEST_F(MoreProjectiles, AWrenchStopsOnWallsAndTakesTheDefaultPathOnFlesh) {
+    const struct {
+        const char* matter;
+        int state;
+    } cases[] = {{"stone", zkProjectile::COLLIDED}, {"flesh", zkProjectile::COLLIDED}, {"liquid", zkProjectile::LAUNCHED}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.matter);
+        ShotTarget* target = SpawnTarget("target", zkVec3(60, 0, -60), c.matter);
+        auto* wrench = Fire<wqProjectileWrench>("shot_wrench");
+        EXPECT_TRUE(wrench->DispatchCollision(Contact(target, zkVec3(44, 0, -60), zkVec3(-1, 0, 0)),
+                                              zkVec3(100, 0, 0)));
+        EXPECT_EQ(wrench->GetState(), c.state);
+        EXPECT_EQ(target->damage.size(), 1u);
+        EXPECT_TRUE(wrench->IsHidden());
+        delete wrench;
+        delete target;
+    }
+}
+
+}  // namespace

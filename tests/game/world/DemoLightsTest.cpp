@@ -1,0 +1,132 @@
+// The demo data set's lights and what goes with them: the floor lamp, the
+// switch's fades, the three-level light, the vents and the speaker spawn
+// from the demo map as their classes through the data set's definitions,
+// the lamp breaks at one hit, the switch's script fades the plaster light
+// out and in, and the three-level light steps down and back to full.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/GameLocal.h"
+#include "game/world/Light.h"
+#include "game/world/Speaker.h"
+#include "game/world/StaticEntities.h"
+#include "game/world/Target.h"
+#include "game/world/Trigger.h"
+#include "game/world/WorldSpawn.h"
+#include "game/commands/SpawnCommands.h"
+#include "tests/game/physics/CollisionWorldFixture.h"
+
+namespace {
+
+// The definition text with its escaped quotes made plain ones, which the fake declaration manager reads.
+std::string WithoutEscapedQuotes(std::string text) {
+    for (size_t at = text.find("\\\""); at != std::string::npos; at = text.find("\\\"", at)) {
+        text.replace(at, 2, "'");
+    }
+    return text;
+}
+
+void Activate(zkEntity* ent) { ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr)); }
+
+class DemoLights : public CollisionWorldTest {
+protected:
+    void SetUp() override {
+        CollisionWorldTest::SetUp();
+        for (const char* def :
+             {"world", "player", "aas", "maps", "logic", "doors", "markers", "lights", "targets", "statics", "speakers"}) {
+            const std::string text = ReadTestData(std::string("../../data/base/def/") + def + ".def");
+            decls.AddDefinitions(WithoutEscapedQuotes(text));
+        }
+        decls.AddDefinitions(ReadTestData("../../data/base/particles/vents.prt"));
+        for (const char* file : {"maps/demo.map", "maps/demo.script", "script/vesk_main.script",
+                                 "script/tolm_defs.script"}) {
+            TestHost().fileSystem.AddFile(file, ReadTestData(std::string("../../data/base/") + file));
+        }
+        StartGame();
+        StartMap("maps/demo");
+    }
+
+    template <class T>
+    static T* Named(const char* name) {
+        zkEntity* ent = gameLocal.FindEntity(name);
+        EXPECT_NE(ent, nullptr) << name;
+        EXPECT_TRUE(ent != nullptr && ent->IsType(T::Type)) << name;
+        return ent != nullptr && ent->IsType(T::Type) ? static_cast<T*>(ent) : nullptr;
+    }
+
+    void RunFor(int ms) {
+        for (const int end = gameLocal.time + ms; gameLocal.time < end;) {
+            Frame();
+        }
+    }
+};
+
+TEST_F(DemoLights, TheLightsEntitiesSpawnAsTheirClasses) {
+    const struct {
+        const char* name;
+        const zkTypeRecord& type;
+    } entities[] = {
+        {"hall_lamp", zkLight::Type},
+        {"vault_levels", zkLight::Type},
+        {"hall_switch", zkTrigger_Multi::Type},
+        {"plaster_light_out", zkTarget_LightFadeOut::Type},
+        {"plaster_light_in", zkTarget_LightFadeIn::Type},
+        {"vault_steam", zkFuncEmitter::Type},
+        {"vault_smoke", zkFuncSmoke::Type},
+        {"vault_hum", zkSound::Type},
+        {"hall_switch_plate", zkStaticEntity::Type},
+    };
+    for (const auto& e : entities) {
+        const zkEntity* ent = gameLocal.FindEntity(e.name);
+        ASSERT_NE(ent, nullptr) << e.name << "\n" << Output();
+        EXPECT_TRUE(ent->IsType(e.type)) << e.name << " is a " << ent->GetClassname();
+    }
+    EXPECT_NE(Named<zkFuncSmoke>("vault_smoke")->GetSmokeParticle(), nullptr);
+}
+
+TEST_F(DemoLights, OneHitBreaksTheFloorLamp) {
+    auto* lamp = Named<zkLight>("hall_lamp");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_TRUE(lamp->entityFlags.takedamage);
+    EXPECT_EQ(lamp->GetLightParms().materialParms[7], 0.0f);
+    zkEntity* world = gameLocal.worldEntity;
+    lamp->Damage(world, world, zkVec3(0, 0, 1), "damage_moverCrush", 1.0f, -1);
+    EXPECT_FALSE(lamp->entityFlags.takedamage);
+    EXPECT_EQ(lamp->GetLightParms().materialParms[7], 1.0f) << "broken";
+    Frame();
+}
+
+TEST_F(DemoLights, TheHallSwitchFadesThePlasterLightOutAndInAgain) {
+    auto* plaster = Named<zkLight>("light_plaster");
+    auto* hallSwitch = gameLocal.FindEntity("hall_switch");
+    ASSERT_NE(plaster, nullptr);
+    ASSERT_NE(hallSwitch, nullptr);
+    // No player looks at the room here: the light is kept awake.
+    plaster->SetNeverDormant(true);
+    const float red = plaster->GetLightParms().materialParms[0];
+    ASSERT_GT(red, 0.0f);
+    Frame();
+    Activate(hallSwitch);
+    RunFor(2100);
+    EXPECT_EQ(plaster->GetLightParms().materialParms[0], 0.0f) << Output();
+    Activate(hallSwitch);
+    RunFor(2100);
+    EXPECT_FLOAT_EQ(plaster->GetLightParms().materialParms[0], red) << "the switch is ready again after its wait";
+}
+
+TEST_F(DemoLights, TheVaultLightStepsDownItsThreeLevelsThenBackToFull) {
+    auto* light = Named<zkLight>("vault_levels");
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->GetLevels(), 3);
+    std::vector<int> seen;
+    for (int i = 0; i < 4; i++) {
+        Activate(light);
+        seen.push_back(light->GetCurrentLevel());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{2, 1, 0, 3}));
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The demo data set's markers and small world entities: the room locations,
+// the vault trigger that sends the player back to the hall, the plaster
+// room's earthquake switch, the hall's beam pair, the vault's crate tossed
+// by a pulsing force field and the plaster room's rocking lamp, spawned from
+// the demo map by their definitions.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "game/world/Beam.h"
+#include "game/world/ForceField.h"
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "game/props/Moveable.h"
+#include "game/world/PlayerStart.h"
+#include "game/world/Shaking.h"
+#include "game/world/Trigger.h"
+#include "game/commands/SpawnCommands.h"
+#include "game/specific/player/Player.h"
+#include "tests/game/actors/FigureFixture.h"
+#include "tests/game/GameTestFixture.h"
+#include "tests/game/physics/CollisionWorldFixture.h"
+#include "tests/game/support/ModelService.h"
+
+namespace {
+
+constexpr int DEMO_GRAVITY = 1066;
+
+// The definition text with its escaped quotes made plain ones, which the fake declaration manager reads.
+std::string WithoutEscapedQuotes(std::string text) {
+    for (size_t at = text.find("\\\""); at != std::string::npos; at = text.find("\\\"", at)) {
+        text.replace(at, 2, "'");
+    }
+    return text;
+}
+
+// One "entityDef" block of a definition file, "" when it is not there.
+std::string DefinitionBlock(const std::string& text, const std::string& name) {
+    const size_t start = text.find("entityDef " + name + " ");
+    if (start == std::string::npos) {
+        return "";
+    }
+    const size_t end = text.find("\n}", start);
+    return end == std::string::npos ? "" : text.substr(start, end + 2 - start);
+}
+
+// The data set's crate, with a test box of its size for the collision model the test world cannot read from
+// the generated model file.
+std::string CrateDefinition() {
+    std::string crate = DefinitionBlock(ReadTestData("../../data/base/def/items.def"), "moveable_crate");
+    const size_t body = crate.find('{');
+    if (body != std::string::npos) {
+        crate.insert(body + 1, " \"clipmodel\" \"models/test_box12\"");
+    }
+    return crate;
+}
+
+class DemoWorldEntities : public CollisionWorldTest {
+protected:
+    void SetUp() override {
+        CollisionWorldTest::SetUp();
+        for (const char* def : {"world", "player", "aas", "maps", "logic", "doors", "markers"}) {
+            decls.AddDefinitions(WithoutEscapedQuotes(ReadTestData(std::string("../../data/base/def/") + def + ".def")));
+        }
+        decls.AddDefinitions(CrateDefinition());
+        TestHost().fileSystem.AddFile("maps/demo.map", ReadTestData("../../data/base/maps/demo.map"));
+        for (const char* script : {"script/vesk_main.script", "script/tolm_defs.script"}) {
+            TestHost().fileSystem.AddFile(script, ReadTestData(std::string("../../data/base/") + script));
+        }
+        UsePlayerBody();
+        // The game takes its gravity from the cvar when the map starts; the props fall by it.
+        gravity = std::make_unique<ScopedCVarValue>(g_gravity, DEMO_GRAVITY);
+        StartGame();
+        StartMap("maps/demo");
+        gameLocal.SpawnPlayer(0);
+        player = gameLocal.GetLocalPlayer();
+        // The demo's gun and its generated view model are not loaded here: the player takes up no weapon.
+        player->idealWeapon = 0;
+    }
+
+    template <class T>
+    static T* Named(const char* name) {
+        zkEntity* ent = gameLocal.FindEntity(name);
+        EXPECT_NE(ent, nullptr) << name;
+        EXPECT_TRUE(ent != nullptr && ent->IsType(T::Type)) << name;
+        return ent != nullptr && ent->IsType(T::Type) ? static_cast<T*>(ent) : nullptr;
+    }
+
+    void RunFor(int ms) {
+        for (const int end = gameLocal.time + ms; gameLocal.time < end;) {
+            Frame();
+        }
+    }
+
+    // The player's body: the data set's mesh on the engine's md5mesh loader, its model definition from
+    // the data set's player definitions.
+    void UsePlayerBody() {
+        TestHost().fileSystem.AddFile("models/demo/player.md5mesh",
+                                      ReadTestData("../../data/base/models/demo/player.md5mesh"));
+        const std::string defs = ReadTestData("../../data/base/def/player.def");
+        const size_t block = defs.find('{', defs.find("model player_demo "));
+        const size_t blockEnd = defs.find("\n}", block);
+        ASSERT_NE(blockEnd, std::string::npos);
+        bodyDecls.AddModelDef("player_demo", defs.substr(block, blockEnd + 2 - block));
+        previousModels = renderModelManager;
+        previousDecls = declManager;
+        renderModelManager = StartModelService();
+        declManager = &bodyDecls;
+    }
+
+    void TearDown() override {
+        // The map's models go back to the model manager that made them.
+        gameLocal.MapShutdown();
+        bodyDecls.modelDefs.clear();
+        renderModelManager = previousModels;
+        declManager = previousDecls;
+        CollisionWorldTest::TearDown();
+        gravity.reset();
+    }
+
+    figuretest::FigureDecls bodyDecls{&decls};
+    zkRenderModelManager* previousModels = nullptr;
+    zkDeclManager* previousDecls = nullptr;
+    zkPlayer* player = nullptr;
+    std::unique_ptr<ScopedCVarValue> gravity;
+};
+
+TEST_F(DemoWorldEntities, EachRoomHasItsLocationMarker) {
+    for (const char* room : {"Hall", "Plaster_room", "Vault"}) {
+        const zkEntity* marker = gameLocal.FindEntity(room);
+        ASSERT_NE(marker, nullptr) << room;
+        ASSERT_TRUE(marker->IsType(zkLocationEntity::Type)) << room;
+        EXPECT_STREQ(static_cast<const zkLocationEntity*>(marker)->GetLocation(), room);
+    }
+}
+
+TEST_F(DemoWorldEntities, TheVaultTriggerSendsThePlayerBackToTheHall) {
+    ASSERT_NE(player, nullptr);
+    zkEntity* trigger = gameLocal.FindEntity("vault_return_trigger");
+    ASSERT_NE(trigger, nullptr);
+    ASSERT_TRUE(gameLocal.FindEntity("hall_return")->IsType(zkPlayerStart::Type));
+    Frame();
+    trigger->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
+    for (const int fired = gameLocal.time + 64; gameLocal.time < fired;) {
+        Frame();
+    }
+    EXPECT_EQ(player->GetPhysics()->GetOrigin().x, 288.0f);
+    EXPECT_EQ(player->GetPhysics()->GetOrigin().y, 320.0f);
+}
+
+TEST_F(DemoWorldEntities, TheEarthquakeSwitchShakesThePlasterRoomForTwoSeconds) {
+    ASSERT_NE(player, nullptr);
+    auto* tremor = static_cast<zkEarthQuake*>(gameLocal.FindEntity("plaster_tremor"));
+    ASSERT_NE(tremor, nullptr);
+    ASSERT_TRUE(tremor->IsType(zkEarthQuake::Type));
+    Frame();
+    gameLocal.FindEntity("tremor_switch")->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
+    for (const int fired = gameLocal.time + 64; gameLocal.time < fired;) {
+        Frame();
+    }
+    EXPECT_GT(tremor->GetShakeStopTime(), gameLocal.time);
+    EXPECT_LE(tremor->GetShakeStopTime(), gameLocal.time + 2000);
+    EXPECT_GT(tremor->GetNextTriggerTime(), gameLocal.time) << "locked out until its wait has passed";
+}
+
+TEST_F(DemoWorldEntities, TheHallBeamPairDrawsEachEndToTheOtherWithTheBeamMaterial) {
+    auto* south = Named<zkBeam>("hall_beam_south");
+    auto* north = Named<zkBeam>("hall_beam_north");
+    ASSERT_NE(south, nullptr);
+    ASSERT_NE(north, nullptr);
+    Frame();
+    const std::string materials = ReadTestData("../../data/base/materials/beams.mtr");
+    const struct {
+        zkBeam* beam;
+        zkBeam* far;
+    } ends[] = {{south, north}, {north, south}};
+    for (const auto& end : ends) {
+        EXPECT_EQ(end.beam->GetTarget(), end.far) << end.beam->GetName();
+        EXPECT_FALSE(end.beam->IsHidden()) << end.beam->GetName() << " shown once its target is found";
+        EXPECT_EQ(end.beam->GetBeamEnd(), end.far->GetPhysics()->GetOrigin()) << end.beam->GetName();
+        EXPECT_GT(end.beam->GetRenderEntity()->materialParms[zkBeam::SHADERPARM_BEAM_WIDTH], 0.0f);
+        const std::string shader = end.beam->spawnArgs.GetString("shader");
+        EXPECT_NE(materials.find("\n" + shader + "\n{"), std::string::npos)
+            << end.beam->GetName() << " draws with '" << shader << "', a material of the data set";
+    }
+}
+
+TEST_F(DemoWorldEntities, TheVaultTimerPulsesTheForceFieldThatTossesTheCrateUp) {
+    auto* crate = Named<zkMoveable>("vault_toss_crate");
+    auto* field = Named<zkForceField>("vault_toss_field");
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(gameLocal.FindEntity("vault_toss_timer")->spawnArgs.GetString("target") ==
+                std::string("vault_toss_field"));
+    RunFor(500);
+    const zkVec3 rest = crate->GetPhysics()->GetOrigin();
+    zkVec3 fieldMin;
+    zkVec3 fieldMax;
+    field->spawnArgs.GetVector("mins", "0 0 0", fieldMin);
+    field->spawnArgs.GetVector("maxs", "0 0 0", fieldMax);
+    fieldMin += field->GetPhysics()->GetOrigin();
+    fieldMax += field->GetPhysics()->GetOrigin();
+    for (int i = 0; i < 3; i++) {
+        EXPECT_GE(rest[i], fieldMin[i]) << "the crate rests in the field's volume, axis " << i;
+        EXPECT_LE(rest[i], fieldMax[i]) << "the crate rests in the field's volume, axis " << i;
+    }
+    float highest = rest.z;
+    for (const int end = gameLocal.time + 6000; gameLocal.time < end;) {
+        Frame();
+        highest = std::max(highest, crate->GetPhysics()->GetOrigin().z);
+    }
+    EXPECT_GT(highest, rest.z + 48.0f) << "a pulse tossed the crate up";
+    RunFor(3000);
+    const zkVec3 landed = crate->GetPhysics()->GetOrigin();
+    for (int i = 0; i < 2; i++) {
+        EXPECT_GE(landed[i], fieldMin[i]) << "it comes down over the field again, axis " << i;
+        EXPECT_LE(landed[i], fieldMax[i]) << "it comes down over the field again, axis " << i;
+    }
+}
+
+TEST_F(DemoWorldEntities, ThePlasterLampRocksByAFewDegreesAboutItsSpawnOrientation) {
+    auto* lamp = Named<zkShaking>("plaster_shaking_lamp");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_STREQ(lamp->spawnArgs.GetString("model"), "models/demo/lamp.ase");
+    const zkMat3 spawnAxis = lamp->GetPhysics()->GetAxis();
+    const zkVec3 spawnOrigin = lamp->GetPhysics()->GetOrigin();
+    float largestTilt = 0.0f;
+    for (const int end = gameLocal.time + 1500; gameLocal.time < end;) {
+        Frame();
+        largestTilt = std::max(largestTilt, (lamp->GetPhysics()->GetAxis()[2] - spawnAxis[2]).Length());
+        EXPECT_EQ(lamp->GetPhysics()->GetOrigin(), spawnOrigin) << "it rocks in place";
+    }
+    EXPECT_GT(largestTilt, 0.03f) << "the lamp rocks by degrees within a period";
+    EXPECT_LT(largestTilt, 0.15f) << "but only by a few";
+}
+
+}  // namespace

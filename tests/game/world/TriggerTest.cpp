@@ -1,0 +1,346 @@
+// Triggers: spread checks with their warnings, who may touch, the lock-out
+// after firing, delayed actions, removal, facing, name filters, timers,
+// counters, hurt intervals and fades.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "baselib/core/Exception.h"
+
+#include "game/entity/EntityEventDefs.h"
+#include "game/entity/EntityScriptEvents.h"
+#include "game/world/Trigger.h"
+#include "game/commands/SpawnCommands.h"
+#include "game/specific/player/Player.h"
+#include "renderer/material/Material.h"
+#include "tests/game/MapLogicFixture.h"
+#include "tests/game/physics/CollisionWorldFixture.h"
+
+namespace {
+
+class Triggers : public MapLogicTest {
+protected:
+    zkPlayer* SpawnPlayer(bool spectating) {
+        zkPlayer* player = SpawnPlayerNamed(spectating ? "spectator" : "player");
+        player->spectating = spectating;
+        return player;
+    }
+};
+
+// The signed draw the triggers take from a seed, stepping it as the game does.
+float SignedDraw(unsigned int& seed) {
+    seed = seed * 69069u + 1u;
+    return 2.0f * (static_cast<float>(seed & 0x7FFF) / 32768.0f - 0.5f);
+}
+
+void Touch(zkEntity* trigger, zkEntity* other) {
+    traceResult_t trace = {};
+    trigger->ProcessEvent(&EV_Touch, other, &trace);
+}
+
+TEST_F(Triggers, ARandomSpreadAboveTheWaitIsCutWithAWarning) {
+    StartTinyMap();
+    auto* trigger = SpawnClass<zkTrigger_Multi>({{"random", "0.7"}, {"wait", "0.5"}});
+    EXPECT_FLOAT_EQ(trigger->GetRandom(), -0.5f);
+    EXPECT_NE(TestHost().common.warnings.back().find("has random >= wait"), std::string::npos);
+    const size_t warnings = TestHost().common.warnings.size();
+    SpawnClass<zkTrigger_Multi>({{"random", "0"}});
+    EXPECT_EQ(TestHost().common.warnings.size(), warnings) << "no spread never warns";
+}
+
+TEST_F(Triggers, ATimerWithoutKeysTakesItsSpreadInDoublePrecision) {
+    StartTinyMap();
+    auto* timer = SpawnClass<zkTrigger_Timer>({});
+    EXPECT_EQ(timer->GetRandom(), static_cast<float>(1.0 - 0.001));
+    EXPECT_NE(TestHost().common.warnings.back().find("zkTrigger_Timer"), std::string::npos);
+}
+
+TEST_F(Triggers, TheTouchKeysChooseWhoSetsOffAMultiTrigger) {
+    StartTinyMap();
+    const struct {
+        const char* key;
+        bool player;
+        bool spectator;
+        bool other;
+    } cases[] = {
+        {"anyTouch", true, false, true},
+        {"noTouch", false, false, false},
+        {"noClient", false, false, true},
+        {nullptr, true, false, false},
+    };
+    zkPlayer* player = SpawnPlayer(false);
+    zkPlayer* spectator = SpawnPlayer(true);
+    RecordingTarget* other = SpawnTarget("crate");
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string target = "t" + std::to_string(n++);
+        SpawnTarget(target.c_str());
+        Keys keys = {{"target", target.c_str()}};
+        if (c.key != nullptr) {
+            keys.push_back({c.key, "1"});
+        }
+        const struct {
+            zkEntity* toucher;
+            bool fires;
+        } touches[] = {{player, c.player}, {spectator, c.spectator}, {other, c.other}};
+        for (const auto& touch : touches) {
+            auto* trigger = SpawnClass<zkTrigger_Multi>(keys);
+            mapLogicActivations.clear();
+            Touch(trigger, touch.toucher);
+            EXPECT_EQ(mapLogicActivations.size(), touch.fires ? 1u : 0u)
+                << (c.key != nullptr ? c.key : "none") << " touched by " << touch.toucher->GetName();
+        }
+    }
+}
+
+TEST_F(Triggers, FiringLocksTheTriggerForTheRestOfTheFrameAndThenForTheWait) {
+    StartTinyMap();
+    SpawnTarget("beacon");
+    gameLocal.random = 1234;
+    auto* trigger = SpawnClass<zkTrigger_Multi>({{"target", "beacon"}, {"anyTouch", "1"}, {"wait", "1"},
+                                                 {"random", "0.5"}});
+    RecordingTarget* crate = SpawnTarget("crate");
+    unsigned int seed = gameLocal.random;
+    Touch(trigger, crate);
+    const int expected = gameLocal.time + static_cast<int>((1.0f + 0.5f * SignedDraw(seed)) * 1000.0f);
+    EXPECT_EQ(trigger->GetReadyTime(), expected);
+    ASSERT_EQ(mapLogicActivations.size(), 1u);
+    EXPECT_EQ(mapLogicActivations[0], "beacon by crate");
+    Touch(trigger, crate);
+    EXPECT_EQ(mapLogicActivations.size(), 1u) << "locked";
+}
+
+TEST_F(Triggers, ANegativeWaitFiresOnceAndTheTriggerIsGoneAfterTheNextEventService) {
+    StartTinyMap();
+    SpawnTarget("beacon");
+    auto* trigger = SpawnClass<zkTrigger_Multi>({{"target", "beacon"}, {"anyTouch", "1"}, {"wait", "-1"}});
+    const int number = trigger->entityNumber;
+    RecordingTarget* crate = SpawnTarget("crate");
+    Touch(trigger, crate);
+    EXPECT_EQ(trigger->GetReadyTime(), gameLocal.time + 1);
+    Touch(trigger, crate);
+    EXPECT_EQ(mapLogicActivations.size(), 1u) << "a second touch in the same frame is ignored";
+    EXPECT_EQ(gameLocal.entities[number], trigger) << "not removed inside the touch";
+    Frame();
+    EXPECT_EQ(gameLocal.entities[number], nullptr);
+}
+
+TEST_F(Triggers, ADelayedActionRunsExactlyAfterTheDelayWhateverTheSpread) {
+    StartTinyMap();
+    SpawnTarget("beacon");
+    gameLocal.random = 99;
+    auto* trigger = SpawnClass<zkTrigger_Multi>({{"target", "beacon"}, {"anyTouch", "1"}, {"delay", "2"},
+                                                 {"random_delay", "1"}});
+    RecordingTarget* crate = SpawnTarget("crate");
+    unsigned int seed = gameLocal.random;
+    const int touchTime = gameLocal.time;
+    Touch(trigger, crate);
+    EXPECT_EQ(trigger->GetReadyTime(),
+              touchTime + 1 + static_cast<int>((2.0f + 1.0f * SignedDraw(seed)) * 1000.0f));
+    while (gameLocal.time + 16 < touchTime + 2000) {
+        Frame();
+    }
+    EXPECT_TRUE(mapLogicActivations.empty()) << gameLocal.time;
+    Frame();
+    ASSERT_EQ(gameLocal.time, touchTime + 2000);
+    EXPECT_EQ(mapLogicActivations.size(), 1u);
+}
+
+TEST_F(Triggers, TheFacingTestAcceptsUpToTheAngleLimit) {
+    StartTinyMap();
+    const struct {
+        float yaw;
+        bool fires;
+    } cases[] = {
+        {29.9f, true},
+        // The float forward vector of exactly 30 degrees is a rounding step
+        // past the limit: its arc-cosine comes out just above 30.
+        {30.0f, false},
+        {30.1f, false},
+    };
+    SpawnTarget("beacon");
+    zkPlayer* player = SpawnPlayer(false);
+    for (const auto& c : cases) {
+        auto* trigger = SpawnClass<zkTrigger_Multi>({{"target", "beacon"}, {"facing", "1"}});
+        player->viewAngles = zkAngles(0.0f, c.yaw, 0.0f);
+        mapLogicActivations.clear();
+        Touch(trigger, player);
+        EXPECT_EQ(mapLogicActivations.size(), c.fires ? 1u : 0u) << c.yaw;
+        trigger->ProcessEvent(&EV_Remove);
+    }
+}
+
+TEST_F(Triggers, TriggerFirstIgnoresTouchesAndTheFirstActivationOnlyDisarms) {
+    StartTinyMap();
+    SpawnTarget("beacon");
+    auto* trigger = SpawnClass<zkTrigger_Multi>({{"target", "beacon"}, {"anyTouch", "1"}, {"triggerFirst", "1"}});
+    RecordingTarget* crate = SpawnTarget("crate");
+    Touch(trigger, crate);
+    trigger->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(crate));
+    EXPECT_TRUE(mapLogicActivations.empty());
+    EXPECT_FALSE(trigger->IsTriggerFirst());
+    trigger->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(crate));
+    EXPECT_EQ(mapLogicActivations.size(), 1u);
+}
+
+TEST_F(Triggers, EntityNamesAreCaseSensitiveButTimerNamesAreNot) {
+    StartTinyMap();
+    SpawnTarget("beacon");
+    RecordingTarget* key = SpawnTarget("Key");
+    RecordingTarget* lower = SpawnTarget("key");
+    auto* named = SpawnClass<zkTrigger_EntityName>({{"target", "beacon"}, {"entityname", "Key"}});
+    Touch(named, lower);
+    EXPECT_TRUE(mapLogicActivations.empty());
+    Touch(named, key);
+    EXPECT_EQ(mapLogicActivations.size(), 1u);
+
+    auto* timer = SpawnClass<zkTrigger_Timer>({{"onName", "KEY"}, {"wait", "5"}, {"random", "1"}});
+    timer->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(lower));
+    EXPECT_TRUE(timer->IsOn());
+}
+
+TEST_F(Triggers, AnEntityNameTriggerWithoutANameStopsTheMap) {
+    StartTinyMap();
+    EXPECT_THROW(SpawnClass<zkTrigger_EntityName>({{"name", "gate"}}), zkException);
+    EXPECT_NE(TestHost().common.errors.back().find("doesn't have 'entityname' key specified"), std::string::npos);
+}
+
+TEST_F(Triggers, ACounterFiresOnTheThirdActivationAndRemovesItselfUnlessItRepeats) {
+    StartTinyMap();
+    SpawnTarget("beacon");
+    auto* once = SpawnClass<zkTrigger_Count>({{"target", "beacon"}, {"count", "3"}});
+    const int onceNumber = once->entityNumber;
+    auto* repeating = SpawnClass<zkTrigger_Count>({{"target", "beacon"}, {"count", "3"}, {"repeat", "1"}});
+    for (int i = 0; i < 6; i++) {
+        once->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+        repeating->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+        if (i == 2) {
+            EXPECT_TRUE(mapLogicActivations.empty()) << "the action runs from the event queue";
+            Frame();
+            EXPECT_EQ(mapLogicActivations.size(), 2u);
+            Frame();
+            EXPECT_EQ(gameLocal.entities[onceNumber], nullptr);
+            once = SpawnClass<zkTrigger_Count>({{"count", "-1"}});
+        }
+    }
+    Frame();
+    EXPECT_EQ(mapLogicActivations.size(), 3u) << "the repeating counter fired again on its sixth";
+}
+
+TEST_F(Triggers, OneHurtPerIntervalPerTrigger) {
+    StartTinyMap();
+    auto* hurt = SpawnClass<zkTrigger_Hurt>({{"delay", "1"}});
+    RecordingTarget* a = SpawnTarget("a");
+    RecordingTarget* b = SpawnTarget("b");
+    Touch(hurt, a);
+    Touch(hurt, b);
+    EXPECT_EQ(a->lastDamageDef, "damage_painTrigger");
+    EXPECT_EQ(b->lastDamageDef.Length(), 0) << "the interval is the trigger's";
+    RunUntil(gameLocal.time + 1000);
+    Touch(hurt, b);
+    EXPECT_EQ(b->lastDamageDef, "damage_painTrigger");
+    hurt->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    EXPECT_FALSE(hurt->IsOn());
+}
+
+TEST_F(Triggers, AFadeWithoutAColourFadesToOpaqueBlack) {
+    StartTinyMap();
+    auto* fade = SpawnClass<zkTrigger_Fade>({});
+    EXPECT_EQ(fade->FadeColour(), zkVec4(0.0f, 0.0f, 0.0f, 1.0f));
+    auto* red = SpawnClass<zkTrigger_Fade>({{"fadeColor", "1 0.5 x 1"}});
+    EXPECT_EQ(red->FadeColour(), zkVec4(1.0f, 0.5f, 0.0f, 0.0f)) << "reading stops at the first non-number";
+}
+
+TEST_F(Triggers, AFadeActivatesItsTargetsOnceTheFadeHasRun) {
+    StartTinyMap();
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    SpawnTarget("beacon");
+    auto* fade = SpawnClass<zkTrigger_Fade>({{"target", "beacon"}, {"fadeTime", "0.25"}});
+    RecordingTarget* opener = SpawnTarget("opener");
+    Frame();
+    const int fired = gameLocal.time;
+    fade->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(opener));
+    EXPECT_EQ(player->playerView.FadeTime(), fired + 250) << "the view fades over the trigger's quarter second";
+    // The entity's one "activateTargets" event is the one the trigger posts.
+    EXPECT_EQ(zkEventDef::FindEvent("activateTargets"), &EV_ActivateTargets);
+    RunUntil(fired + 240);
+    EXPECT_TRUE(mapLogicActivations.empty()) << "not before the fade has run";
+    RunUntil(fired + 250);
+    EXPECT_EQ(mapLogicActivations, std::vector<std::string>{"beacon by opener"});
+}
+
+// Touch triggers test overlaps against real collision models.
+class TouchTriggers : public RealCollision<MapLogicTest> {};
+
+TEST_F(TouchTriggers, EveryOverlappingEntityActivatesTheTargetsAndStartsTheCallEveryFrame) {
+    TestHost().fileSystem.AddFile("maps/room.script",
+                                  "float touched;\nvoid room_touched() { touched = touched + 1; }\n");
+    StartRoom();
+    SpawnTarget("beacon");
+    auto* trigger = SpawnClass<zkTrigger_Touch>({{"mins", "-16 -16 -16"}, {"maxs", "16 16 16"}, {"target", "beacon"},
+                                                 {"call", "room_touched"}, {"start_on", "1"}, {"neverDormant", "1"}});
+    RecordingTarget* inside = SpawnTarget("inside");
+    RecordingTarget* beside = SpawnTarget("beside");
+    const LinkedBox insideBox(inside, zkVec3(8.0f, 0.0f, 0.0f), 4.0f, CONTENTS_SOLID);
+    const LinkedBox besideBox(beside, zkVec3(40.0f, 0.0f, 0.0f), 4.0f, CONTENTS_SOLID);
+    Frame();
+    mapLogicActivations.clear();
+    for (int frame = 0; frame < 3; frame++) {
+        Frame();
+    }
+    EXPECT_EQ(mapLogicActivations, std::vector<std::string>(3, "beacon by inside"));
+    EXPECT_GE(ScriptFloat("touched"), 3.0f) << "one thread per overlapping entity per frame";
+
+    trigger->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    mapLogicActivations.clear();
+    Frame();
+    EXPECT_TRUE(mapLogicActivations.empty()) << "activating a thinking touch trigger stops it";
+}
+
+TEST_F(Triggers, DisablingAFlashlightTriggerAndEnablingItGivesPlainTriggerContents) {
+    StartTinyMap();
+    auto* trigger = SpawnClass<zkTrigger_Multi>({{"flashlight_trigger", "1"}});
+    GiveBox(trigger, zkBounds(zkVec3(-8, -8, -8), zkVec3(8, 8, 8)), 0x8000);
+    trigger->ProcessEvent(&EV_Disable);
+    EXPECT_EQ(trigger->GetPhysics()->GetContents(), 0);
+    trigger->ProcessEvent(&EV_Enable);
+    EXPECT_EQ(trigger->GetPhysics()->GetContents(), 0x1000);
+}
+
+}  // namespace
+
+namespace {
+
+// A wait under a game frame would fire the timer again inside the frame that fired it, until the
+// event queue gave up on the map; it becomes a frame, with one warning.
+TEST_F(Triggers, ATimerFiresAtMostOncePerFrameWhateverItsWait) {
+    StartTinyMap();
+    const struct {
+        const char* name;
+        const char* wait;
+    } cases[] = {{"ticker", "0"}, {"clicker", "0.0005"}};
+    SpawnTarget("bell");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpawnClass<zkTrigger_Timer>(
+            {{"name", c.name}, {"wait", c.wait}, {"random", "0"}, {"start_on", "1"}, {"target", "bell"}});
+        mapLogicActivations.clear();
+        for (int frame = 0; frame < 4; frame++) {
+            ASSERT_NO_THROW(Frame());
+        }
+        const std::string ring = std::string("bell by ") + c.name;
+        const auto rings = std::count(mapLogicActivations.begin(), mapLogicActivations.end(), ring);
+        EXPECT_GE(rings, 2);
+        EXPECT_LE(rings, 4);
+        const std::string warning = std::string("Entity '") + c.name + "': key 'wait' is " + c.wait +
+                                    ", below 0.016; 0.016 is used";
+        const auto& warnings = TestHost().common.warnings;
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), warning), 1);
+    }
+}
+
+}  // namespace
