@@ -21,6 +21,8 @@ constexpr int BOTS = 8;
 constexpr int START_SECONDS = 240;
 // One minute of 16 ms game frames in all, counted by the server's reports.
 constexpr int MATCH_FRAMES = 60 * 1000 / 16;
+// Deaths between two reports once the client has gone.
+constexpr int FRAGS_PER_REPORT = 5;
 // Snapshots the client takes in each of its two visits (a few seconds).
 constexpr int SNAPSHOTS_PER_VISIT = 100;
 
@@ -88,8 +90,12 @@ TEST(NetworkBotMatchProcessTest, EightBotsScoreWhileAClientJoinsLeavesAndJoinsAg
     client.Send("disconnect\nquit\n");
     const EngineRun clientRun = client.Stop();
 
+    // The rest of the minute, reported every few frags.
     servertest::serverStats_t last;
     while (frames < MATCH_FRAMES) {
+        const int frags = server.CountInOutput(" was killed by ");
+        ASSERT_TRUE(server.WaitForOutput(" was killed by ", START_SECONDS, frags + FRAGS_PER_REPORT))
+            << "the bots stopped fighting\n" << server.CurrentOutput();
         last = servertest::RequestServerStats(server, 60);
         ASSERT_GE(last.frames, 0) << server.CurrentOutput();
         frames += last.frames;
