@@ -120,11 +120,21 @@ void zkAsyncClient::ConnectToServer(const netAdr& address) {
     ClearPendingPackets();
     serverAddress = address;
     ClearConnectionState();
-    clientId = clientHost->Milliseconds() & CLIENT_ID_MASK;
+    clientId = DrawClientId(port.boundAddress.port);
     clientDataChecksum = declManager != nullptr ? declManager->GetChecksum() : 0;
     clientState = CS_CHALLENGING;
     active = true;
     ShowNetworkMenu(FormatTemp(Translate("#str_06749"), Sys_NetAddressToString(address)));
+}
+
+// The server tells clients on one address apart by this number (their ports
+// may change on the way), so two programs on one machine must never draw the
+// same one. The clock does not ensure that: programs started together reach
+// their connect at the same millisecond. Their ports differ, and so do the
+// low 15 bits of the ports the system hands out (from 32768 up, fewer than
+// 32768 of them).
+int zkAsyncClient::DrawClientId(int localPort) {
+    return localPort & CLIENT_ID_MASK;
 }
 
 void zkAsyncClient::ShowNetworkMenu(const char* status) {

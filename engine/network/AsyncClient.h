@@ -71,6 +71,8 @@ public:
     // --- connection (AsyncClient.cpp) ---
     void ConnectToServer(const char* text);
     void ConnectToServer(const netAdr& address);
+    // The number that marks this client's packets: its local port's low 15 bits.
+    static int DrawClientId(int localPort);
     void Reconnect();
     void DisconnectFromServer();
     bool InitPort();

@@ -27,7 +27,8 @@ constexpr int INPUT_BLOCK_NETWORK = 1;
 
 const char* const COMMAND_NAMES[] = {"spawnServer", "nextMap",    "connect",   "reconnect",
                                      "serverInfo",  "LANScan",    "listServers", "rcon",
-                                     "heartbeat",   "kick",       "checkNewVersion", "updateUI"};
+                                     "heartbeat",   "kick",       "checkNewVersion", "updateUI",
+                                     "serverStats"};
 
 zkAsyncNetworkLocal asyncNetworkLocal;
 
@@ -157,6 +158,10 @@ void Kick_f(const zkCmdArgs& args) {
     asyncServer->DropClient(clientNum, "#str_07134");
 }
 
+void ServerStats_f(const zkCmdArgs&) {
+    asyncServer->PrintServerStats();
+}
+
 void UpdateUI_f(const zkCmdArgs& args) {
     if (args.Argc() != 2) {
         common->Warning("zkAsyncNetwork::UpdateUI_f: wrong arguments\n");
@@ -206,6 +211,8 @@ void zkAsyncNetworkLocal::Init() {
                           "check if a new version of the game is available");
     cmdSystem->AddCommand("updateUI", UpdateUI_f, CMD_FL_SYSTEM,
                           "internal - cause a sync down of game-modified userinfo");
+    cmdSystem->AddCommand("serverStats", ServerStats_f, CMD_FL_SYSTEM,
+                          "prints the server's frame time, each player's rates and scores");
 }
 
 void zkAsyncNetworkLocal::Shutdown() {

@@ -337,6 +337,11 @@ int zkAsyncServer::CountOccupiedSlots() const {
     return count;
 }
 
+bool zkAsyncServer::GameHoldsSlot(int clientNum) const {
+    return clients[clientNum].clientState <= SCS_ZOMBIE && clientNum != localClientNum && game != nullptr &&
+           game->GetClientUserInfo(clientNum) != nullptr;
+}
+
 int zkAsyncServer::AllocateClientSlotForBot(const char* name, int maxPlayers) {
     if (CountOccupiedSlots() >= maxPlayers) {
         common->Warning("zkAsyncServer::AllocateClientSlotForBot: No open slots for bot\n");
@@ -439,6 +444,34 @@ void zkAsyncServer::PrintLocalServerInfo() {
                            clients[i].channel.GetMaxOutgoingRate());
         }
     }
+}
+
+void zkAsyncServer::PrintServerStats() {
+    if (!active) {
+        common->Printf("server is not running\n");
+        return;
+    }
+    const double average = reportFrames > 0 ? reportFrameMs / reportFrames : 0.0;
+    common->Printf("server frame time: %d frames, average %.2f ms, longest %.2f ms\n", reportFrames, average,
+                   reportLongestFrameMs);
+    reportFrames = 0;
+    reportFrameMs = 0.0;
+    reportLongestFrameMs = 0.0;
+    for (int i = 0; i < MAX_ASYNC_CLIENTS; ++i) {
+        char score[MAX_PRINT_TEXT] = {};
+        if (game != nullptr) {
+            game->GetClientStatsText(i, score, sizeof(score));
+        }
+        const zkDict* info = game != nullptr ? game->GetClientUserInfo(i) : nullptr;
+        const char* name = info != nullptr ? info->GetString("ui_name", "") : "";
+        if (clients[i].clientState > SCS_ZOMBIE && i != localClientNum) {
+            common->Printf("client %2d: %s, ping %d, out %d B/s, in %d B/s, %s\n", i, name, clients[i].clientPing,
+                           std::max(0, GetClientOutgoingRate(i)), std::max(0, GetClientIncomingRate(i)), score);
+        } else if (i == localClientNum || GameHoldsSlot(i)) {
+            common->Printf("client %2d: %s, %s, %s\n", i, name, i == localClientNum ? "local" : "artificial", score);
+        }
+    }
+    common->Printf("total out %d B/s, total in %d B/s\n", GetOutgoingRate(), GetIncomingRate());
 }
 
 // ---------------------------------------------------------------- queries

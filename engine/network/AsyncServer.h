@@ -107,6 +107,12 @@ public:
     void UpdateUI(int clientNum);
     void PacifierUpdate();
     void PrintLocalServerInfo();
+    // The "serverStats" report: the time the game's frames took since the
+    // last report (average and longest), then one line per player slot with
+    // the connection's ping and bytes per second each way and the game's
+    // score text (a slot the game holds without a connection is an
+    // artificial player's), then the total bytes per second each way.
+    void PrintServerStats();
     void SendReliableMessage(int clientNum, const zkBitMsg& msg);
 
     int GetClientPing(int clientNum) const;
@@ -173,6 +179,9 @@ public:
 private:
     // Lifecycle helpers.
     int CountOccupiedSlots() const;
+    // The game has a player in the slot that no connection owns (an
+    // artificial player): connecting clients are given other slots.
+    bool GameHoldsSlot(int clientNum) const;
     bool IsSlotReachable(int clientNum) const;
     void PushDisconnects();
     void DuplicateUsercmds(int frame, int time);
@@ -227,6 +236,10 @@ private:
     int gameFrame = 0;
     int gameTime = 0;
     int gameTimeResidual = 0;
+    // Game frames run since the last "serverStats" and the time they took.
+    int reportFrames = 0;
+    double reportFrameMs = 0.0;
+    double reportLongestFrameMs = 0.0;
     netAdr rconAddress{};
     int nextHeartbeatTime = 0;
     int nextAsyncStatsTime = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "baselib/core/Timer.h"
 #include "engine/network/AsyncNetworkLocal.h"
 #include "engine/network/AsyncServer.h"
 #include "engine/network/NetworkCVars.h"
@@ -157,7 +158,13 @@ void zkAsyncServer::RunGameFrames() {
             slot.lastPacketTime = serverTime;
         }
         DuplicateUsercmds(gameFrame, gameTime);
+        zkTimer frameTimer;
+        frameTimer.Start();
         const gameFrameResult_t result = game->RunFrame(userCmds[gameFrame & (MAX_USERCMD_BACKUP - 1)]);
+        frameTimer.Stop();
+        reportFrames++;
+        reportFrameMs += frameTimer.Milliseconds();
+        reportLongestFrameMs = std::max(reportLongestFrameMs, frameTimer.Milliseconds());
         zkAsyncNetworkLocal::ExecuteSessionCommand(result.sessionCommand);
         gameFrame++;
         gameTime += USERCMD_MSEC;

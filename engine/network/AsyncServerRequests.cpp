@@ -347,8 +347,12 @@ bool zkAsyncServer::AdmitConnect(const netAdr& from, zkBitMsg& msg, int index, i
     msg.ReadString(password, sizeof(password));
 
     char reason[MAX_PRINT_TEXT] = {};
-    const int denied = game->ServerAdmitClient(CountOccupiedSlots(), Sys_NetAddressToString(from), record.guid,
-                                               password, reason);
+    int playerSlots = CountOccupiedSlots();
+    for (int i = 0; i < MAX_ASYNC_CLIENTS; ++i) {
+        playerSlots += GameHoldsSlot(i) ? 1 : 0;
+    }
+    const int denied =
+        game->ServerAdmitClient(playerSlots, Sys_NetAddressToString(from), record.guid, password, reason);
     if (denied != 0) {
         common->DeveloperPrintf("game denied connection for %s\n", Sys_NetAddressToString(from));
         uint8_t buffer[MAX_MESSAGE_SIZE];
@@ -407,21 +411,24 @@ bool zkAsyncServer::AdmitConnect(const netAdr& from, zkBitMsg& msg, int index, i
     return true;
 }
 
+// A slot the game gave an artificial player is never handed to a connecting
+// client: entering the game there would replace the player.
 int zkAsyncServer::ChooseSlot(const netAdr& from, int clientId) const {
     for (int i = 0; i < MAX_ASYNC_CLIENTS; ++i) {
         const netAdr& address = clients[i].channel.GetRemoteAddress();
-        if (Sys_CompareNetAdrBase(address, from) && (clients[i].clientId == clientId || address.port == from.port)) {
+        if (Sys_CompareNetAdrBase(address, from) && (clients[i].clientId == clientId || address.port == from.port) &&
+            !GameHoldsSlot(i)) {
             return i;
         }
     }
     for (int i = 0; i < MAX_ASYNC_CLIENTS; ++i) {
         if (clients[i].clientState <= SCS_ZOMBIE &&
-            Sys_CompareNetAdrBase(clients[i].channel.GetRemoteAddress(), from)) {
+            Sys_CompareNetAdrBase(clients[i].channel.GetRemoteAddress(), from) && !GameHoldsSlot(i)) {
             return i;
         }
     }
     for (int i = 0; i < MAX_ASYNC_CLIENTS; ++i) {
-        if (clients[i].clientState == SCS_FREE) {
+        if (clients[i].clientState == SCS_FREE && !GameHoldsSlot(i)) {
             return i;
         }
     }

@@ -364,6 +364,12 @@ TEST_F(NetworkClientServerTest, TwoClientsReceiveEachOthersCommands) {
     }
     ASSERT_EQ(second.GetClientNum(), 1);
     ASSERT_EQ(server->GetSlot(1).clientState, SCS_INGAME);
+    // A client that just joined may still set its clock back to a snapshot's
+    // and build the commands of those frames again; that is over within a
+    // few frames.
+    for (int i = 0; i < 20; ++i) {
+        both();
+    }
     // What the second client sent reaches the first through the server's
     // snapshots, at the same game frames.
     int relayed = 0;
@@ -380,6 +386,44 @@ TEST_F(NetworkClientServerTest, TwoClientsReceiveEachOthersCommands) {
         }
     }
     EXPECT_GT(relayed, 10);
+    second.DisconnectFromServer();
+    second.ClosePort();
+}
+
+// Two programs on one machine that reach their connect at the same
+// millisecond: each marks its packets with a number of its own, so each
+// gets its own slot and both play on.
+TEST_F(NetworkClientServerTest, TwoClientsConnectingAtTheSameMillisecondBothStayInTheGame) {
+    zkAsyncClient second;
+    const zkStr dedicated = cvars->GetString("net_serverDedicated");
+    cvars->SetString("net_serverDedicated", "0");
+    const int now = clientSession.now;
+    Connect(server->GetBoundAddress());
+    clientSession.now = now;
+    second.ConnectToServer(server->GetBoundAddress());
+    cvars->SetString("net_serverDedicated", dedicated.c_str());
+    EXPECT_NE(client->GetClientId(), second.GetClientId());
+    EXPECT_EQ(second.GetClientId(), zkAsyncClient::DrawClientId(second.GetBoundAddress().port));
+    auto both = [&] {
+        client->RunFrame();
+        second.RunFrame();
+        server->RunFrame();
+    };
+    auto bothInGame = [&] {
+        return client->GetState() == CS_INGAME && second.GetState() == CS_INGAME &&
+               server->GetSlot(0).clientState == SCS_INGAME && server->GetSlot(1).clientState == SCS_INGAME;
+    };
+    for (int i = 0; i < 400 && !bothInGame(); ++i) {
+        both();
+    }
+    ASSERT_TRUE(bothInGame());
+    EXPECT_NE(client->GetClientNum(), second.GetClientNum());
+    // Both keep their slots as play goes on.
+    for (int i = 0; i < 200; ++i) {
+        both();
+    }
+    EXPECT_TRUE(bothInGame());
+    EXPECT_FALSE(PrintedContaining("timed out"));
     second.DisconnectFromServer();
     second.ClosePort();
 }

@@ -490,4 +490,47 @@ TEST_F(NetworkServerTest, SlotQueriesBelowConnected) {
     EXPECT_EQ(server->GetClientPing(32), 99999);
 }
 
+// Slots the game gave artificial players (players of its own, no connection
+// behind them) count as taken: a connecting client is admitted against all
+// players and gets a slot of its own, and the report lists both kinds.
+TEST_F(NetworkServerTest, AClientConnectsBesideTheGamesArtificialPlayers) {
+    for (int slot : {0, 1, 3}) {
+        stubGame.players[slot].Set("ui_name", ("bot" + std::to_string(slot)).c_str());
+        stubGame.players[slot].Set("stats", "team=0 score=2 tks=0");
+    }
+    EXPECT_EQ(ConnectPeer(41), 2);
+    EXPECT_EQ(stubGame.admittedCount, 3) << "the three artificial players";
+    stubGame.players[2].Set("ui_name", "peer");
+    stubGame.players[2].Set("stats", "team=0 score=-1 tks=0");
+
+    printer.lines.clear();
+    server->PrintServerStats();
+    EXPECT_TRUE(Printed("client  0: bot0, artificial, team=0 score=2 tks=0"));
+    EXPECT_TRUE(Printed("client  3: bot3, artificial, team=0 score=2 tks=0"));
+    bool peerListed = false;
+    for (const std::string& line : printer.lines) {
+        peerListed |= line.rfind("client  2: peer, ping ", 0) == 0 &&
+                      line.find(" B/s, team=0 score=-1 tks=0") != std::string::npos;
+    }
+    EXPECT_TRUE(peerListed);
+    EXPECT_FALSE(printer.lines.empty());
+    EXPECT_EQ(printer.lines.empty() ? "" : printer.lines.front().substr(0, 18), "server frame time:");
+}
+
+// A client that left and comes back from the same address is not put back
+// into its old slot once an artificial player has taken it.
+TEST_F(NetworkServerTest, AReturningClientDoesNotTakeBackASlotAnArtificialPlayerNowHolds) {
+    ASSERT_EQ(ConnectPeer(41), 0);
+    server->DropClient(0, "#str_07138");
+    stubGame.players[0].Set("ui_name", "bot");
+    // Past the wait a reconnecting client is held to.
+    const int dropped = server->GetServerTime();
+    host.step = 50;
+    while (server->GetServerTime() - dropped <= zkAsyncServer::RECONNECT_DELAY_MS) {
+        server->RunFrame();
+    }
+    EXPECT_EQ(ConnectPeer(41), 1);
+    EXPECT_EQ(server->GetSlot(0).clientState, SCS_ZOMBIE);
+}
+
 }  // namespace

@@ -44,7 +44,10 @@ public:
     void Shutdown() override {}
     void SetLocalClientNum(int clientNum) override { localClient = clientNum; }
     const zkDict* SetClientUserInfo(int, const zkDict&, bool, bool) override { return nullptr; }
-    const zkDict* GetClientUserInfo(int) override { return nullptr; }
+    // The game's players: a slot with a name holds one.
+    const zkDict* GetClientUserInfo(int clientNum) override {
+        return players[clientNum].GetNumPairs() > 0 ? &players[clientNum] : nullptr;
+    }
     void LimitUserInfoChanges() override {}
     void ApplyServerInfo(const zkDict&) override {}
     const zkDict& GetPersistentClientInfo(int) override { return empty; }
@@ -63,7 +66,9 @@ public:
     int HandleEscape(zkUserInterface**) override { return 0; }
     zkUserInterface* StartMenu() override { return nullptr; }
     const char* HandleGuiCommands(const char*) override { return nullptr; }
-    int ServerAdmitClient(int, const char*, const char* guid, const char* password, char reason[1024]) override {
+    int ServerAdmitClient(int numClients, const char*, const char* guid, const char* password,
+                          char reason[1024]) override {
+        admittedCount = numClients;
         admittedGuid = guid;
         admittedPassword = password;
         if (deny != 0) {
@@ -91,7 +96,9 @@ public:
     int GetTimeMs() const override { return 0; }
     zkStr CopyTextArgument(const char* text) override { return zkStr(text); }
     void WriteAnimMemoryReport(const zkStr&) override {}
-    void GetClientStatsText(int, char* out, int size) override { zkStr::Copynz(out, "", size); }
+    void GetClientStatsText(int clientNum, char* out, int size) override {
+        zkStr::Copynz(out, players[clientNum].GetString("stats"), size);
+    }
     void SetClientTeam(int, int) override {}
     bool ServerPakDownloadRequest(const char*, const char*, const char*, char*) override { return false; }
     bool IsLocalPlayerPossessed() override { return false; }
@@ -99,7 +106,9 @@ public:
     void ResetPlayTime() override {}
 
     int deny = 0;
+    int admittedCount = -1;
     int frames = 0;
+    zkDict players[MAX_ASYNC_CLIENTS];
     int localClient = -2;
     std::string admittedGuid;
     std::string admittedPassword;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,10 @@ EngineProcess::EngineProcess() {
 }
 
 EngineProcess::~EngineProcess() {
+    if (startedPid > 0) {
+        startedDeadline = std::chrono::steady_clock::now();
+        Stop();
+    }
     std::error_code ignored;
     fs::remove_all(root, ignored);
 }
@@ -268,6 +273,67 @@ EngineRun EngineProcess::RunScripted(const std::vector<std::string>& arguments, 
     }
     close(inputPipe[1]);
     return Finish(pid, deadline);
+}
+
+void EngineProcess::Start(const std::vector<std::string>& arguments, int timeoutSeconds) {
+    if (startedPid > 0) {
+        throw std::logic_error("EngineProcess: started twice");
+    }
+    int inputPipe[2] = {-1, -1};
+    if (pipe2(inputPipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("EngineProcess: no pipe for the input");
+    }
+    // A program that ended meanwhile must not end this one with SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
+    startedDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    startedPid = Spawn(arguments, inputPipe[0]);
+    close(inputPipe[0]);
+    startedInput = inputPipe[1];
+}
+
+bool EngineProcess::Send(const std::string& input) {
+    return startedInput >= 0 &&
+           write(startedInput, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+}
+
+bool EngineProcess::Ended(pid_t pid) const {
+    siginfo_t ended{};
+    return waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0;
+}
+
+bool EngineProcess::WaitForOutput(const std::string& text, int timeoutSeconds, int occurrences) const {
+    const auto deadline =
+        std::min(startedDeadline, std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds));
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (CountInOutput(text) >= occurrences) {
+            return true;
+        }
+        if (startedPid <= 0 || Ended(startedPid)) {
+            return CountInOutput(text) >= occurrences;
+        }
+        std::this_thread::sleep_for(POLL_INTERVAL);
+    }
+    return false;
+}
+
+int EngineProcess::CountInOutput(const std::string& text) const {
+    const std::string output = CurrentOutput();
+    int count = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size())) {
+        count++;
+    }
+    return count;
+}
+
+EngineRun EngineProcess::Stop() {
+    if (startedPid <= 0) {
+        throw std::logic_error("EngineProcess: stopped without a start");
+    }
+    close(startedInput);
+    startedInput = -1;
+    const pid_t pid = startedPid;
+    startedPid = -1;
+    return Finish(pid, startedDeadline);
 }
 
 bool HasLine(const std::string& text, const std::string& line) {

@@ -63,6 +63,19 @@ public:
     // What the running program has printed so far.
     std::string CurrentOutput() const;
 
+    // A program that runs beside the test while it talks to it: Start returns
+    // at once with a pipe on the program's standard input; Send writes lines
+    // into it; WaitForOutput waits until the output holds the text that
+    // many times (false when the program ended or the time-out passed
+    // first); Stop closes the pipe and collects the run, killing it at the
+    // time-out given to Start.
+    void Start(const std::vector<std::string>& arguments, int timeoutSeconds);
+    bool Send(const std::string& input);
+    bool WaitForOutput(const std::string& text, int timeoutSeconds, int occurrences = 1) const;
+    // How often the text appears in the output so far.
+    int CountInOutput(const std::string& text) const;
+    EngineRun Stop();
+
     // The program's environment: the test's own with these changes.
     void SetVariable(const std::string& name, const std::string& value) { variables[name] = value; }
     void UnsetVariable(const std::string& name) { variables[name] = std::nullopt; }
@@ -82,7 +95,12 @@ private:
     // Waits for the end of the process, killing it after the deadline.
     EngineRun Finish(pid_t pid, std::chrono::steady_clock::time_point deadline);
 
+    bool Ended(pid_t pid) const;
+
     std::string root;
+    pid_t startedPid = -1;
+    int startedInput = -1;
+    std::chrono::steady_clock::time_point startedDeadline;
     std::map<std::string, std::optional<std::string>> variables;
     bool savePathGiven = true;
     std::string workingFolder;  // the root when empty

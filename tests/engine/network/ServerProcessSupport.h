@@ -1,0 +1,118 @@
+#ifndef TESTS_ENGINE_NETWORK_SERVERPROCESSSUPPORT_H
+#define TESTS_ENGINE_NETWORK_SERVERPROCESSSUPPORT_H
+
+// What the multiplayer process tests share: a free UDP port on 127.0.0.1 for
+// the dedicated server, the arguments that start a server and a client on
+// the built data set, and the server's "serverStats" report read back as
+// numbers.
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/engine/EnginePaths.h"
+#include "tests/engine/process/EngineProcess.h"
+
+namespace servertest {
+
+// A port the system just had free on 127.0.0.1 (0 when it gave none).
+inline int FreeUdpPort() {
+    const int sock = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (sock >= 0 && bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    if (sock >= 0) {
+        close(sock);
+    }
+    return port;
+}
+
+inline std::vector<std::string> DedicatedServerArguments(int port, const std::vector<std::string>& settings,
+                                                         const std::string& map) {
+    std::vector<std::string> arguments = {"+set", "fs_basepath", enginetest::DataSetDir(), "+set",
+                                          "net_ip", "127.0.0.1", "+set", "net_serverDedicated", "1",
+                                          "+set", "net_port", std::to_string(port)};
+    arguments.insert(arguments.end(), settings.begin(), settings.end());
+    arguments.insert(arguments.end(), {"+spawnServer", map});
+    return arguments;
+}
+
+// A headless client that reports its first snapshot and every snapshot after it.
+inline std::vector<std::string> ClientArguments(int serverPort) {
+    return {"+set", "fs_basepath", enginetest::DataSetDir(), "+set", "com_skipRenderer", "1", "+set",
+            "net_verbose", "2", "+connect", "127.0.0.1:" + std::to_string(serverPort)};
+}
+
+inline std::string ServerSpawnedLine(int port) { return "Server spawned on port " + std::to_string(port) + "."; }
+
+struct playerStats_t {
+    int clientNum = -1;
+    std::string name;
+    bool artificial = false;
+    int outBytesPerSecond = 0;
+    int score = 0;
+};
+
+struct serverStats_t {
+    int frames = 0;
+    double averageFrameMs = 0.0;
+    double longestFrameMs = 0.0;
+    std::vector<playerStats_t> players;
+};
+
+// The last "serverStats" report in the output (frames -1 when none).
+inline serverStats_t LastServerStats(const std::string& output) {
+    static const std::regex head("server frame time: ([0-9]+) frames, average ([0-9.]+) ms, longest ([0-9.]+) ms");
+    static const std::regex player(
+        "client +([0-9]+): ([^,\n]*), (artificial|ping -?[0-9]+, out ([0-9]+) B/s, in [0-9]+ B/s), "
+        "team=-?[0-9]+ score=(-?[0-9]+)");
+    serverStats_t stats;
+    stats.frames = -1;
+    const size_t start = output.rfind("server frame time:");
+    if (start == std::string::npos) {
+        return stats;
+    }
+    const std::string report = output.substr(start, output.find("total out ", start) - start);
+    std::smatch match;
+    if (!std::regex_search(report, match, head)) {
+        return stats;
+    }
+    stats.frames = std::stoi(match[1].str());
+    stats.averageFrameMs = std::stod(match[2].str());
+    stats.longestFrameMs = std::stod(match[3].str());
+    for (std::sregex_iterator it(report.begin(), report.end(), player), end; it != end; ++it) {
+        playerStats_t p;
+        p.clientNum = std::stoi((*it)[1].str());
+        p.name = (*it)[2].str();
+        p.artificial = (*it)[3].str() == "artificial";
+        p.outBytesPerSecond = p.artificial ? 0 : std::stoi((*it)[4].str());
+        p.score = std::stoi((*it)[5].str());
+        stats.players.push_back(p);
+    }
+    return stats;
+}
+
+// Asks the running server for its report and waits for the report's last line.
+inline serverStats_t RequestServerStats(EngineProcess& server, int timeoutSeconds) {
+    const int before = server.CountInOutput("total out ");
+    if (!server.Send("serverStats\n") || !server.WaitForOutput("total out ", timeoutSeconds, before + 1)) {
+        serverStats_t none;
+        none.frames = -1;
+        return none;
+    }
+    return LastServerStats(server.CurrentOutput());
+}
+
+}  // namespace servertest
+
+#endif
