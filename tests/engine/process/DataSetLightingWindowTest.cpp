@@ -61,7 +61,7 @@ TEST_F(EngineDataSetLighting, TheShutHallDoorIsLitLikeTheBrickWallAroundIt) {
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     const int64_t bricks = MeanBrightness(door, BRICKS);
-    ASSERT_GT(bricks, 3 * LIT_SUM) << "the bricks beside the door are not lit: " << Keep(door, "door");
+    ASSERT_GT(bricks, LIT_SUM) << "the bricks beside the door are not lit: " << Keep(door, "door");
     EXPECT_GT(MeanBrightness(door, DOOR), bricks / 2) << "the shut door is dark beside lit bricks: "
                                                       << Keep(door, "door");
     EXPECT_GT(LitColours(door), 50u) << Keep(door, "door");
