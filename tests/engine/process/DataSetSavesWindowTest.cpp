@@ -67,10 +67,10 @@ TEST_F(EngineDataSetSaves, ADamagedSaveIsRefusedWithTheGameRunningAndTheWholeSav
                 engine.WriteFile(folder + "damaged" + std::to_string(i) + ".save", damages[i].bytes);
                 loads += "loadGame damaged" + std::to_string(i) + "\nwait 2\n";
             }
-            loads += "loadGame whole\nwait 30\necho loads-done\n";
+            loads += "loadGame whole\nwait 30\necho loads_done\n";
             engine.WriteFile("save/baseve/loads.cfg", loads);
             ConsoleCommand(window, "exec loads.cfg");
-            WaitForLine("loads-done", LOADS_SECONDS);
+            WaitForLine("loads_done", LOADS_SECONDS);
             ConsoleCommand(window, "quit");
         },
         LOADS_SECONDS + 60);
@@ -95,6 +95,7 @@ TEST_F(EngineDataSetSaves, ADamagedSaveIsRefusedWithTheGameRunningAndTheWholeSav
     // The restored map plays: its hall trigger, around the saved player, fires again.
     EXPECT_NE(run.output.find("demo: the hall trigger fired", restore), std::string::npos)
         << run.output.substr(restore, 20000);
+    EXPECT_NE(run.output.find("loads_done", restore), std::string::npos) << run.output.substr(restore, 20000);
     EXPECT_EQ(run.output.find("ERROR: "), std::string::npos) << run.output.substr(0, 20000);
 }
 
