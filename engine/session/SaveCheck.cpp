@@ -79,7 +79,10 @@ unsigned int zkSaveCheck::Checksum(const char* data, int length) {
 }
 
 std::string zkSaveCheck::Trailer(const char* data, int length) {
-    const unsigned int sum = Checksum(data, length);
+    return TrailerForSum(Checksum(data, length));
+}
+
+std::string zkSaveCheck::TrailerForSum(unsigned int sum) {
     std::string trailer(TRAILER_TAG, sizeof(TRAILER_TAG));
     for (int shift = 0; shift < 32; shift += 8) {
         trailer += static_cast<char>((sum >> shift) & 0xff);
@@ -127,4 +130,17 @@ std::string zkSaveCheck::Damage(const char* data, int length, int clientSlots, i
         return "its checksum is missing, so its end is cut off";
     }
     return "";
+}
+
+int zkChecksummedFile::Write(const void* buffer, int length) {
+    const int written = file->Write(buffer, length);
+    if (written > 0) {
+        sum = crc32(sum, static_cast<const Bytef*>(buffer), static_cast<uInt>(written));
+    }
+    return written;
+}
+
+void zkChecksummedFile::WriteTrailer() {
+    const std::string trailer = zkSaveCheck::TrailerForSum(static_cast<unsigned int>(sum));
+    file->Write(trailer.data(), static_cast<int>(trailer.size()));
 }

@@ -10,7 +10,6 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/file/File.h"
-#include "baselib/file/File_Memory.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
@@ -166,8 +165,8 @@ bool zkSessionLocal::WriteSaveFile(const zkStr& path) {
         return false;
     }
     try {
-        // Written whole in memory first: the checksum that ends the file covers every byte before it.
-        zkFile_Memory body(path.c_str());
+        // The checksum that ends the file covers every byte written before it.
+        zkChecksummedFile body(file);
         body.WriteString(SAVE_GAME_NAME);
         body.WriteInt(SAVE_GAME_VERSION);
         body.WriteString(spawnInfo.serverInfo.GetString("si_map"));
@@ -176,9 +175,7 @@ bool zkSessionLocal::WriteSaveFile(const zkStr& path) {
             spawnInfo.clientPersistentInfo[i].WriteToFileHandle(&body);
         }
         game->WriteSaveGame(&body);
-        const std::string trailer = zkSaveCheck::Trailer(body.GetDataPtr(), body.Length());
-        file->Write(body.GetDataPtr(), body.Length());
-        file->Write(trailer.data(), static_cast<int>(trailer.size()));
+        body.WriteTrailer();
     } catch (const zkException&) {
         fileSystem->CloseFile(file);
         fileSystem->RemoveFile(temporary.c_str());
