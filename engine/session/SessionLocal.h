@@ -44,7 +44,10 @@ public:
     static constexpr int TIC_LOG_SIZE = 216000;
     static constexpr int MAX_CATCHUP_TICS = 10;
     static constexpr int SETTLING_FRAMES = 10;
-    static constexpr int SAVE_GAME_VERSION = 114;
+    // A save of this version ends in the checksum of zkSaveCheck; those of the
+    // version before, the same but for that, still load.
+    static constexpr int SAVE_GAME_VERSION = 115;
+    static constexpr int SAVE_GAME_UNCHECKED_VERSION = 114;
     static constexpr int SAVE_GAME_OLD_VERSION = 1;
     static constexpr const char* SAVE_GAME_NAME = "Vesk";
     static constexpr int SAVE_NOTICE_MS = 3000;
@@ -163,6 +166,9 @@ public:
     bool WriteSavedGame(const char* saveName, bool autosave);
     bool LoadSavedGame(const char* saveName, const char* gameDir);
     // Reads the header of the open restore file; false when it is no save of ours.
+    // Refuses a save whose bytes are damaged before anything of the running
+    // game is touched; true when it refused (and closed the restore file).
+    bool RefuseDamagedSave(const zkStr& path);
     bool ReadSaveHeader(const zkStr& path, zkStr& mapName);
     void CloseRestoreFile();
     bool LoadQuickSave();

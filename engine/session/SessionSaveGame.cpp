@@ -1,9 +1,12 @@
 // Save games: the ".save" file's header and persistent player information
-// around the game's own state, the preview picture and the description,
+// around the game's own state, ended by a checksum the load checks before
+// the running game is given up, the preview picture and the description,
 // loading back through a map change, quick saves with their notice, and
 // the cleaning of save names.
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "baselib/core/Exception.h"
 #include "baselib/file/File.h"
@@ -12,6 +15,7 @@
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
 #include "framework/Game.h"
+#include "engine/session/SaveCheck.h"
 #include "engine/session/SessionGuiNames.h"
 #include "engine/session/SessionLocal.h"
 #include "engine/session/SessionText.h"
@@ -30,6 +34,7 @@ constexpr int PREVIEW_HEIGHT = 240;
 constexpr int CVAR_FLAGS_SERVERINFO = 0x400;
 constexpr int CVAR_FLAGS_NETWORKSYNC = 0x800;
 constexpr int KEY_TIP_SIZE = 256;
+constexpr const char* DAMAGED_SAVE_TITLE = "Damaged save";
 
 // The extensions of a save's three files, the only ones a save name loses.
 bool IsSaveExtension(const zkStr& extension) {
@@ -160,14 +165,17 @@ bool zkSessionLocal::WriteSaveFile(const zkStr& path) {
         return false;
     }
     try {
-        file->WriteString(SAVE_GAME_NAME);
-        file->WriteInt(SAVE_GAME_VERSION);
-        file->WriteString(spawnInfo.serverInfo.GetString("si_map"));
+        // The checksum that ends the file covers every byte written before it.
+        zkChecksummedFile body(file);
+        body.WriteString(SAVE_GAME_NAME);
+        body.WriteInt(SAVE_GAME_VERSION);
+        body.WriteString(spawnInfo.serverInfo.GetString("si_map"));
         for (int i = 0; i < MAX_SESSION_CLIENTS; i++) {
             spawnInfo.clientPersistentInfo[i] = game->GetPersistentClientInfo(i);
-            spawnInfo.clientPersistentInfo[i].WriteToFileHandle(file);
+            spawnInfo.clientPersistentInfo[i].WriteToFileHandle(&body);
         }
-        game->WriteSaveGame(file);
+        game->WriteSaveGame(&body);
+        body.WriteTrailer();
     } catch (const zkException&) {
         fileSystem->CloseFile(file);
         fileSystem->RemoveFile(temporary.c_str());
@@ -287,6 +295,9 @@ bool zkSessionLocal::LoadSavedGame(const char* saveName, const char* gameDir) {
         common->Warning("Couldn't open savegame file %s", path.c_str());
         return false;
     }
+    if (RefuseDamagedSave(path)) {
+        return false;
+    }
     restoringSave = true;
     zkStr mapName;
     try {
@@ -316,6 +327,25 @@ bool zkSessionLocal::LoadSavedGame(const char* saveName, const char* gameDir) {
     return true;
 }
 
+// Checked while the running game is still whole: a save refused here leaves
+// it as it was, with the reason in a message box over it.
+bool zkSessionLocal::RefuseDamagedSave(const zkStr& path) {
+    const int length = std::max(restoreFile->Length(), 0);
+    std::string bytes(static_cast<size_t>(length), '\0');
+    const bool whole = restoreFile->Read(bytes.data(), length) == length;
+    restoreFile->Rewind();
+    const std::string damage =
+        whole ? zkSaveCheck::Damage(bytes.data(), length, MAX_SESSION_CLIENTS, SAVE_GAME_VERSION) : std::string("it does not read whole");
+    if (damage.empty()) {
+        return false;
+    }
+    CloseRestoreFile();
+    const zkStr message = SessionFormat("The save %s is damaged: %s.", path.c_str(), damage.c_str());
+    common->Warning("%s", message.c_str());
+    MessageBox(MSGBOX_OK, message.c_str(), DAMAGED_SAVE_TITLE, false, nullptr, nullptr, false);
+    return true;
+}
+
 bool zkSessionLocal::ReadSaveHeader(const zkStr& path, zkStr& mapName) {
     zkStr gameName;
     restoreFile->ReadString(gameName);
@@ -329,7 +359,8 @@ bool zkSessionLocal::ReadSaveHeader(const zkStr& path, zkStr& mapName) {
         spawnInfo.clientPersistentInfo[i].Clear();
         spawnInfo.clientPersistentInfo[i].ReadFromFileHandle(restoreFile);
     }
-    if (saveVersion != SAVE_GAME_VERSION && saveVersion != SAVE_GAME_OLD_VERSION) {
+    if (saveVersion != SAVE_GAME_VERSION && saveVersion != SAVE_GAME_UNCHECKED_VERSION &&
+        saveVersion != SAVE_GAME_OLD_VERSION) {
         common->Warning("Savegame Version mismatch: aborting loadgame and starting level with persistent data");
         CloseRestoreFile();
     }

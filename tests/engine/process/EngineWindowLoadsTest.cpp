@@ -1,6 +1,6 @@
-// Loads that fail, in the running program with its window: a damaged map,
-// save or demo ends in the main menu with the error in a message box (the
-// files untouched), a pack's GUI that does not parse gives way to the next copy,
+// Loads that fail, in the running program with its window: a damaged map or
+// demo ends in the main menu with the error in a message box, a damaged save
+// is refused with its reason in one (the files untouched), a pack's GUI that does not parse gives way to the next copy,
 // and a test GUI left open does not outlive the GUI manager at quit.
 
 #include <gtest/gtest.h>
@@ -76,13 +76,20 @@ TEST_F(EngineWindowLoads, ADamagedMapEndsInTheMainMenuWithTheErrorInAMessageBox)
     EXPECT_EQ(engine.ReadFile("base/maps/broken.proc"), damaged);
 }
 
-TEST_F(EngineWindowLoads, ADamagedSaveEndsInTheMainMenuWithTheErrorInAMessageBox) {
+// Refused before anything is loaded: no error, the reason in a message box.
+TEST_F(EngineWindowLoads, ADamagedSaveIsRefusedWithTheReasonInAMessageBox) {
     // This program's header, then persistent information whose first text never ends.
     const std::string damaged = SaveString("Vesk") + LittleInt(114) + SaveString("broken") + LittleInt(1) +
                                 std::string(1100, 'k');
     engine.WriteFile("base/savegames/broken.save", damaged);
     const EngineRun run = RunUntilTheBox({"+loadGame", "broken"});
-    ExpectMenuAndBox(run, "zkDict::ReadFromFileHandle: bad string");
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const size_t refusal =
+        run.output.find("savegames/broken.save is damaged: the player information of slot 0 does not read");
+    ASSERT_NE(refusal, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(BOX_SHOWN, refusal), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("ERROR: "), std::string::npos) << run.output;
     EXPECT_EQ(engine.ReadFile("base/savegames/broken.save"), damaged);
 }
 

@@ -1,6 +1,6 @@
-// Loads that fail or must not start: a failed map load or a damaged save
-// ends in the main menu with the error in a message box and leaves no save
-// half restored; a timed menu word during a map change starts no second
+// Loads that fail or must not start: a failed map load ends in the main menu
+// with the error in a message box and leaves no save half restored; a
+// damaged save is refused with the running game kept; a timed menu word during a map change starts no second
 // change; damaged command and render demos are errors that name their file.
 
 #include "baselib/core/Exception.h"
@@ -38,16 +38,22 @@ protected:
         EXPECT_FALSE(subject->restoringSave);
         EXPECT_EQ(subject->restoreFile, nullptr);
     }
-    // A save of this program whose first persistent-info text never ends.
-    void WriteDamagedSave(const char* path) {
-        zkFile* file = TestHost().fileSystem.OpenFileWrite(path, "fs_savepath");
-        file->WriteString("Vesk");
-        file->WriteInt(114);
-        file->WriteString("testmap");
-        file->WriteInt(1);
-        const std::string endless(zkDict::MAX_RECORD_TEXT + 8, 'k');
-        file->Write(endless.data(), static_cast<int>(endless.size()));
-        TestHost().fileSystem.CloseFile(file);
+    // The map the test started is still played: nothing of it was shut down or restored over, no
+    // menu took its place, and once the refusal's box is closed the game runs its frames again.
+    void ExpectGameKept(const std::string& place) {
+        EXPECT_TRUE(subject->gameRunning) << place;
+        EXPECT_STREQ(subject->GetCurrentMapName(), "maps/testmap") << place;
+        EXPECT_FALSE(Logged("game MapShutdown")) << place;
+        EXPECT_FALSE(Logged("game InitFromSaveGame maps/testmap")) << place;
+        EXPECT_FALSE(Logged("game InitFromMap maps/testmap")) << place;
+        EXPECT_NE(subject->coveredMenuGui, subject->mainMenuGui) << place;
+        ExpectNoRestore();
+        subject->CloseMessageBox();
+        EXPECT_EQ(subject->GetActiveMenu(), nullptr) << place;
+        const int frames = stubGame.frames;
+        Advance(2);
+        subject->Frame();
+        EXPECT_GT(stubGame.frames, frames) << place;
     }
     void Truncate(const std::string& path, size_t bytes) {
         const std::string whole = TestHost().fileSystem.Contents(path);
@@ -66,20 +72,61 @@ TEST_F(SessionLoadFailure, AFailedMapLoadEndsInTheMainMenuWithTheErrorInAMessage
     EXPECT_FALSE(subject->gameRunning);
 }
 
-TEST_F(SessionLoadFailure, ADamagedSaveHeaderEndsInTheMenuAndTheNextMapStartsFresh) {
+TEST_F(SessionLoadFailure, ADamagedSaveIsRefusedBeforeTheRunningGameIsTouched) {
     StartOnMap("testmap");
-    WriteDamagedSave("savegames/damaged.save");
-    log.clear();
-    const std::string error = ErrorOf([&] { subject->LoadSavedGame("damaged", nullptr); });
-    EXPECT_NE(error.find("bad string"), std::string::npos) << error;
-    ExpectNoRestore();
-    ExpectMenuWithMessage("bad string");
+    stubGame.marker = "saved state";
+    Run("saveGame whole");
+    const std::string whole = TestHost().fileSystem.Contents("savegames/whole.save");
+    const size_t state = whole.find("saved state");
+    const size_t health = whole.find("health");
+    ASSERT_NE(state, std::string::npos);
+    ASSERT_NE(health, std::string::npos);
+    const auto flipped = [&](size_t at) {
+        std::string damaged = whole;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+        return damaged;
+    };
+    // An older save (version 114, no checksum) whose first player text never ends.
+    const std::string endless(zkDict::MAX_RECORD_TEXT + 8, 'k');
+    const std::string older = std::string("\x04\0\0\0Vesk\x72\0\0\0", 12) + whole.substr(12, health - 12) + endless;
+    struct Case {
+        const char* place;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"game name", flipped(5), "its checksum does not match its contents"},
+        {"version", flipped(8), "its checksum does not match its contents"},
+        {"map name", flipped(17), "its checksum does not match its contents"},
+        {"player information", flipped(health + 8), "its checksum does not match its contents"},
+        {"game state", flipped(state + 3), "its checksum does not match its contents"},
+        {"checksum", flipped(whole.size() - 1), "its checksum does not match its contents"},
+        {"cut in the game state", whole.substr(0, state + 4), "its checksum is missing"},
+        {"cut in the header", whole.substr(0, health + 2), "the player information of slot 0 does not read"},
+        {"bytes added after the end", whole + "more", "its checksum is missing"},
+        {"older save, header text that never ends", older, "the player information of slot 0 does not read"},
+    };
+    for (const Case& c : cases) {
+        AddFile("savegames/damaged.save", c.bytes);
+        log.clear();
+        testCommon.Clear();
+        EXPECT_FALSE(subject->LoadSavedGame("damaged", nullptr)) << c.place;
+        EXPECT_TRUE(subject->messageBoxOpen) << c.place;
+        const std::string shown = subject->messageBoxGui->GetStateString(sessionGui::MSG_MESSAGE);
+        EXPECT_NE(shown.find("savegames/damaged.save is damaged"), std::string::npos) << c.place << ": " << shown;
+        EXPECT_NE(shown.find(c.reason), std::string::npos) << c.place << ": " << shown;
+        ExpectGameKept(c.place);
+    }
 
-    // The next map is a fresh start, not a restore from the damaged file.
-    Run("map testmap");
-    EXPECT_TRUE(Logged("game InitFromMap maps/testmap"));
-    EXPECT_FALSE(Logged("game InitFromSaveGame maps/testmap"));
-    EXPECT_TRUE(subject->gameRunning);
+    // The undamaged save still loads, and the restored game plays.
+    log.clear();
+    EXPECT_TRUE(subject->LoadSavedGame("whole", nullptr));
+    EXPECT_TRUE(Logged("game InitFromSaveGame maps/testmap"));
+    EXPECT_EQ(stubGame.restoredMarker, "saved state");
+    ExpectNoRestore();
+    const int frames = stubGame.frames;
+    Advance(2);
+    subject->Frame();
+    EXPECT_GT(stubGame.frames, frames);
 }
 
 TEST_F(SessionLoadFailure, StopDropsASaveBeingRestored) {

@@ -3,6 +3,7 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/file/File.h"
+#include "engine/session/SaveCheck.h"
 #include "tests/framework/session/SessionFixture.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST_F(SessionSaveGame, ASaveWritesTheHeaderTheGameStateThePictureAndTheDescript
     file->ReadString(text);
     EXPECT_STREQ(text.c_str(), "Vesk");
     file->ReadInt(version);
-    EXPECT_EQ(version, 114);
+    EXPECT_EQ(version, 115);
     file->ReadString(text);
     EXPECT_STREQ(text.c_str(), "testmap");
     for (int i = 0; i < MAX_SESSION_CLIENTS; i++) {
@@ -77,7 +78,11 @@ TEST_F(SessionSaveGame, ASaveWritesTheHeaderTheGameStateThePictureAndTheDescript
     }
     file->ReadString(text);
     EXPECT_STREQ(text.c_str(), "game state");
+    EXPECT_EQ(file->Length() - file->Tell(), zkSaveCheck::TRAILER_SIZE) << "the checksum ends the file";
     TestHost().fileSystem.CloseFile(file);
+    const std::string bytes = TestHost().fileSystem.Contents("savegames/Say__hi_.save");
+    const size_t body = bytes.size() - zkSaveCheck::TRAILER_SIZE;
+    EXPECT_EQ(bytes.substr(body), zkSaveCheck::Trailer(bytes.data(), static_cast<int>(body)));
     EXPECT_EQ(TestHost().fileSystem.Contents("savegames/Say__hi_.txt"), "\"Say \\\"hi\\\"\"\r\n\"testmap\"\r\n\"\"\r\n");
     EXPECT_EQ(render.captures, std::vector<std::string>{"savegames/Say__hi_.tga"});
     EXPECT_TRUE(subject->resyncTics);
@@ -153,7 +158,7 @@ TEST_F(SessionSaveGame, SaveAndLoadRoundTrip) {
     EXPECT_TRUE(subject->gameRunning);
     EXPECT_FALSE(subject->restoringSave);
     EXPECT_EQ(subject->restoreFile, nullptr);
-    EXPECT_EQ(subject->GetSaveGameVersion(), 114);
+    EXPECT_EQ(subject->GetSaveGameVersion(), 115);
     EXPECT_EQ(stubGame.frames, 20) << "a restored game is not settled";
 }
 
@@ -164,6 +169,7 @@ TEST_F(SessionSaveGame, OtherVersionsAndProgramsLoadFreshOrNotAtAll) {
         bool loads;
         bool restores;
     } cases[] = {
+        // Saves of the version before the checksum load unchecked.
         {"Vesk", 114, true, true},   {"vantrel", 114, true, true}, {"VESK", 1, true, true},
         {"Vesk", 113, true, false},  {"Other", 114, false, false},
     };
