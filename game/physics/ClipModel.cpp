@@ -265,6 +265,18 @@ void zkClipModel::SaveTraceModels(zkSaveGame* savefile) {
 }
 
 void zkClipModel::RestoreTraceModels(zkRestoreGame* savefile) {
+    // The stream's cache replaces every entry. A clip model restored before
+    // it (the world's own ones are read first) would be left on an entry that
+    // is gone or on another model's, so only the clip system's own models may
+    // hold one now; refused here, while the entries it holds are still there.
+    zkClip& clip = gameLocal.clip;
+    for (int i = 0; i < traceModelCache.Num(); i++) {
+        const int ownUses = (clip.DefaultClipModel()->GetTraceModelIndex() == i ? 1 : 0) +
+                            (clip.TemporaryClipModel()->GetTraceModelIndex() == i ? 1 : 0);
+        if (traceModelCache[i]->refCount > ownUses) {
+            savefile->Error("zkClipModel::RestoreTraceModels: trace model %d is held by a model read before it", i);
+        }
+    }
     ClearTraceModelCache();
     int count = 0;
     savefile->ReadInt(count);

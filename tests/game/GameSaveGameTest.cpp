@@ -492,6 +492,36 @@ TEST_F(GameSaveGame, AnEntityInTheNoEntitySlotIsRefusedAndNoSlotKeepsIt) {
     PlayAfterLoad();
 }
 
+// The world's own clip models are read before the trace-model cache, which
+// the load then replaces: one that names a cache entry (the default box, so
+// the index is in range when it is read) is refused while its entry is still
+// there, and the world it was read for goes without a release on a freed entry.
+TEST_F(GameSaveGame, AWorldClipModelReadBeforeTheTraceModelCacheIsRefused) {
+    StartGame();
+    for (const bool deathWalk : {false, true}) {
+        StartMap();
+        const zkTraceModel& box = *gameLocal.clip.DefaultClipModel()->GetTraceModel();
+        if (deathWalk) {
+            delete gameLocal.deathWalkClipModel;
+            gameLocal.deathWalkClipModel = new zkClipModel(box);
+        } else {
+            gameLocal.inlinedClipModels.Append(new zkClipModel(box));
+        }
+        const std::string error = LoadError(Save());
+        EXPECT_NE(error.find("held by a model read before it"), std::string::npos) << deathWalk << ": " << error;
+        EXPECT_EQ(zkClass::GetLiveObjects(), 0) << deathWalk;
+        EXPECT_EQ(gameLocal.inlinedClipModels.Num(), 0) << deathWalk;
+        EXPECT_EQ(gameLocal.deathWalkClipModel, nullptr) << deathWalk;
+        StartMap();
+        ASSERT_NE(gameLocal.clip.DefaultClipModel()->GetTraceModel(), nullptr) << deathWalk;
+        EXPECT_EQ(zkClipModel::GetCachedTraceModel(gameLocal.clip.DefaultClipModel()->GetTraceModelIndex())->refCount,
+                  1)
+            << deathWalk << ": only the clip's default model holds the box";
+        ASSERT_TRUE(Load(Save())) << deathWalk;
+        PlayAfterLoad();
+    }
+}
+
 TEST_F(GameSaveGame, ANullHawkTargetIsDroppedAndTheToggleSkipsNullTargets) {
     StartTinyMap();
     SavedGameCrate* crate = SpawnCrate("hawk");
