@@ -32,6 +32,30 @@ TEST_F(ListCommands, ActiveEntitiesMarkTheDormantOnes) {
     EXPECT_NE(output.find("active entities\n"), std::string::npos);
 }
 
+// A monster's line carries its enemy and behaviour state, a player's its weapon slot and the ammunition it
+// holds (only the types it has any of); the pattern is matched against the whole name.
+TEST_F(ListCommands, EntityStateShowsWhereEachMatchingEntityIsAndWhatItHasLeft) {
+    zkPlayer* player = StartWithPlayer();
+    zkEntity* imp = Spawn("monster_imp", "imp", "16 -32 8");
+    Spawn("monster_imp", "imp2", "0 0 0");
+    imp->health = 35;
+    player->health = 61;
+    player->currentWeapon = 2;
+    player->inventory.ammo[3] = 7;
+    const std::string monster = Run("entityState imp");
+    EXPECT_EQ(monster.find("imp: zkAI origin (16.0 -32.0 8.0) health 35 enemy none state "), 0u) << monster;
+    EXPECT_NE(monster.find("\n...1 entities\n"), std::string::npos) << monster;
+    EXPECT_EQ(monster.find("imp2"), std::string::npos) << monster;
+    const std::string carried = Run("entityState player1");
+    EXPECT_NE(carried.find(" health 61 weapon 2 ammo "), std::string::npos) << carried;
+    EXPECT_NE(carried.find("=7\n...1 entities\n"), std::string::npos) << carried;
+    EXPECT_EQ(Run("entityState nobody"), "...0 entities\n");
+    const std::string every = Run("entityState");
+    EXPECT_NE(every.find("\nimp2: zkAI origin (0.0 0.0 0.0)"), std::string::npos) << every;
+    imp->Hide();
+    EXPECT_EQ(Run("entityState imp").find("imp: zkAI origin (16.0 -32.0 8.0) health 35 hidden enemy none"), 0u);
+}
+
 TEST_F(ListCommands, SpawnArgsAndDefinitionsPrintTheirPairs) {
     StartWithPlayer();
     EXPECT_EQ(Run("listSpawnArgs nobody"), "entity not found\n");
