@@ -117,8 +117,13 @@ void EntityState_f(const zkCmdArgs& args) {
             line += weapon;
             for (int type = 1; type < zkInventory::MAX_AMMO_TYPES; type++) {
                 if (player->inventory.ammo[type] != 0) {
+                    const char* name = zkWeapon::GetAmmoNameForNum(type);
                     zkStr ammo;
-                    zkStr::FormatTo(ammo, " %s=%d", zkWeapon::GetAmmoNameForNum(type), player->inventory.ammo[type]);
+                    if (name != nullptr) {
+                        zkStr::FormatTo(ammo, " %s=%d", name, player->inventory.ammo[type]);
+                    } else {
+                        zkStr::FormatTo(ammo, " %d=%d", type, player->inventory.ammo[type]);
+                    }
                     line += ammo;
                 }
             }

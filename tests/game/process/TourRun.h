@@ -32,9 +32,7 @@ struct Tic {
 };
 
 constexpr uint8_t BUTTON_ATTACK = 0x01;
-constexpr uint8_t BUTTON_RUN = 0x02;
 constexpr int IMPULSE_RELOAD = 13;
-constexpr int IMPULSE_USE_VEHICLE = 40;
 
 // The player's input tic by tic. The view angles are relative to the way the
 // player faced at the start, as the user commands carry them.
