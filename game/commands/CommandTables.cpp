@@ -50,6 +50,8 @@ const CommandEntry BASE_COMMANDS[] = {
     {"listEntities", ListEntities_f, GAME_CHEAT, "lists game entities", nullptr},
     {"listActiveEntities", ListActiveEntities_f, GAME_CHEAT, "lists active game entities", nullptr},
     {"listMonsters", zkAI::List_f, GAME_CHEAT, "lists monsters", nullptr},
+    {"entityState", EntityState_f, GAME_CHEAT, "prints where entities are and their health, enemy, weapon and ammo",
+     CompleteEntityNameArgs},
     {"listSpawnArgs", ListSpawnArgs_f, GAME_CHEAT, "list the spawn args of an entity", CompleteEntityNameArgs},
     {"say", Say_f, GAME, "text chat", nullptr},
     {"sayTeam", SayTeam_f, GAME, "team text chat", nullptr},

@@ -18,6 +18,7 @@
 #include "game/anim/Animator.h"
 #include "game/specific/ai/MonsterAI.h"
 #include "game/specific/player/Player.h"
+#include "game/weapons/Weapon.h"
 #include "game/world/WorldSpawn.h"
 #include "renderer/RenderWorldRecords.h"
 #include "sound/SoundEmitter.h"
@@ -84,6 +85,53 @@ void ListEntities_f(const zkCmdArgs& args) {
         }
     }
     ListEntitiesMatching(filter.c_str());
+}
+
+// Where each entity of a matching name is, whether it is hidden, and what it has left: its origin and health; a
+// monster's enemy and behaviour state besides, and a player's weapon slot and ammunition, so that play can be
+// followed from the console.
+void EntityState_f(const zkCmdArgs& args) {
+    const char* filter = args.Argc() > 1 ? args.Argv(1) : "*";
+    int count = 0;
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        const zkEntity* ent = gameLocal.entities[i];
+        if (ent == nullptr || !zkStr::MatchWildcard(filter, ent->GetName(), true)) {
+            continue;
+        }
+        zkStr line;
+        zkStr::FormatTo(line, "%s: %s origin (%s) health %d", ent->GetName(), ent->GetClassname(),
+                        ent->GetPhysics()->GetOrigin().ToString(1), ent->health);
+        if (ent->IsHidden()) {
+            line += " hidden";
+        }
+        if (ent->IsType(zkAI::Type)) {
+            const auto* ai = static_cast<const zkAI*>(ent);
+            const zkEntity* enemy = ai->GetEnemy();
+            const zkScriptFunction* state = ai->CurrentState();
+            line += zkStr(" enemy ") + (enemy != nullptr ? enemy->GetName() : "none") + " state " +
+                    (state != nullptr ? state->name.c_str() : "none");
+        } else if (ent->IsType(zkPlayer::Type)) {
+            const auto* player = static_cast<const zkPlayer*>(ent);
+            zkStr weapon;
+            zkStr::FormatTo(weapon, " weapon %d ammo", player->currentWeapon);
+            line += weapon;
+            for (int type = 1; type < zkInventory::MAX_AMMO_TYPES; type++) {
+                if (player->inventory.ammo[type] != 0) {
+                    const char* name = zkWeapon::GetAmmoNameForNum(type);
+                    zkStr ammo;
+                    if (name != nullptr) {
+                        zkStr::FormatTo(ammo, " %s=%d", name, player->inventory.ammo[type]);
+                    } else {
+                        zkStr::FormatTo(ammo, " %d=%d", type, player->inventory.ammo[type]);
+                    }
+                    line += ammo;
+                }
+            }
+        }
+        gameLocal.Printf("%s\n", line.c_str());
+        count++;
+    }
+    gameLocal.Printf("...%d entities\n", count);
 }
 
 void ListActiveEntities_f(const zkCmdArgs&) {

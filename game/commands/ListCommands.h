@@ -1,7 +1,7 @@
 #ifndef GAME_COMMANDS_LISTCOMMANDS_H
 #define GAME_COMMANDS_LISTCOMMANDS_H
 
-// Commands that print what the game holds: entity lists, spawn arguments,
+// Commands that print what the game holds: entity lists and states, spawn arguments,
 // definitions, animations, collision and navigation data, bindings, map
 // keys, sizes, the map name, the play time and localised texts.
 
@@ -9,6 +9,7 @@ class zkCmdArgs;
 
 void ListEntities_f(const zkCmdArgs& args);
 void ListActiveEntities_f(const zkCmdArgs& args);
+void EntityState_f(const zkCmdArgs& args);
 void ListSpawnArgs_f(const zkCmdArgs& args);
 void ListAnims_f(const zkCmdArgs& args);
 void ListCollisionModels_f(const zkCmdArgs& args);

@@ -37,7 +37,7 @@ TEST_F(CommandTables, BothTablesRegisterInOrderWithTheirFlagsDescriptionsAndComp
     for (std::string line; std::getline(table, line);) {
         expected.push_back(line);
     }
-    ASSERT_EQ(expected.size(), 133u);
+    ASSERT_EQ(expected.size(), 134u);
     EXPECT_EQ(registered, expected);
 
     std::set<std::string> lowered;

@@ -32,6 +32,32 @@ TEST_F(ListCommands, ActiveEntitiesMarkTheDormantOnes) {
     EXPECT_NE(output.find("active entities\n"), std::string::npos);
 }
 
+// A monster's line carries its enemy and behaviour state, a player's its weapon slot and the ammunition it
+// holds by name (only the types it has any of; a type the table does not name by its number), a hidden entity
+// says so; the pattern is matched as listEntities matches it.
+TEST_F(ListCommands, EntityStateShowsWhereEachMatchingEntityIsAndWhatItHasLeft) {
+    decls.AddDefinitions(R"(entityDef ammo_types { "ammo_bolts" "3" })");
+    zkPlayer* player = StartWithPlayer();
+    zkEntity* imp = Spawn("monster_imp", "imp", "16 -32 8");
+    Spawn("monster_imp", "other", "0 0 0");
+    imp->health = 35;
+    player->health = 61;
+    player->currentWeapon = 2;
+    player->inventory.ammo[3] = 7;
+    player->inventory.ammo[5] = 2;
+    const std::string monster = Run("entityState imp");
+    EXPECT_EQ(monster.find("imp: zkAI origin (16 -32 "), 0u) << monster;
+    EXPECT_NE(monster.find(") health 35 enemy none state none\n...1 entities\n"), std::string::npos) << monster;
+    const std::string carried = Run("entityState player1");
+    EXPECT_NE(carried.find(" health 61 weapon 2 ammo ammo_bolts=7 5=2\n...1 entities\n"), std::string::npos)
+        << carried;
+    EXPECT_EQ(Run("entityState nobody"), "...0 entities\n");
+    const std::string every = Run("entityState");
+    EXPECT_NE(every.find("\nother: zkAI origin (0 0 "), std::string::npos) << every;
+    imp->entityFlags.hidden = true;
+    EXPECT_NE(Run("entityState imp").find(") health 35 hidden enemy none"), std::string::npos);
+}
+
 TEST_F(ListCommands, SpawnArgsAndDefinitionsPrintTheirPairs) {
     StartWithPlayer();
     EXPECT_EQ(Run("listSpawnArgs nobody"), "entity not found\n");

@@ -1,0 +1,72 @@
+// A picture of each map of the data set from a fixed spot, through the
+// engine's window: the view is lit and textured, not blank, and the picture
+// is kept in the folder VANTREL_TOUR_PICTURES names for a person to look at.
+// The monsters are told to ignore the player, so the picture is taken from
+// the spot and not from a fight.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/engine/process/DataSetWindow.h"
+
+namespace gametourpictures {
+
+struct Spot {
+    const char* map;
+    const char* setviewpos;  // x y z yaw of the view
+};
+
+// Beside each map's player start, at eye height, looking into the room.
+const Spot SPOTS[] = {
+    {"demo", "96 288 69 0"},
+    {"monsters", "96 96 69 45"},
+    {"world", "96 96 69 45"},
+    {"consoles", "96 96 69 45"},
+    {"arena", "96 96 69 45"},
+};
+
+// At least this share of the window lit, in at least this many colours.
+constexpr int LIT_SHARE_DIVISOR = 4;
+constexpr size_t LIT_COLOURS = 50;
+
+class GameTourPicturesWindow : public DataSetWindowTest, public testing::WithParamInterface<Spot> {};
+
+TEST_P(GameTourPicturesWindow, TheMapSeenFromAFixedSpotIsLitAndNotBlank) {
+    const Spot spot = GetParam();
+    xPicture_t picture;
+    bool shown = false;
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", spot.map}),
+        [&](unsigned long window) {
+            shown = WaitForMap(window);
+            if (!shown) {
+                ConsoleCommand(window, "quit");
+                return;
+            }
+            ConsoleCommand(window, "notarget");
+            ConsoleCommand(window, std::string("setviewpos ") + spot.setviewpos);
+            picture = WaitForStillPicture(window, [](const xPicture_t& p) { return ShowsMap(p); }, WHOLE_WINDOW,
+                                          640 * 480 / 20);
+            ConsoleCommand(window, "quit");
+        },
+        240);
+    EXPECT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(shown) << spot.map << " never showed\n" << run.output.substr(0, 20000);
+    ASSERT_EQ(picture.width, 640);
+    const char* folder = std::getenv("VANTREL_TOUR_PICTURES");
+    ASSERT_NE(folder, nullptr);
+    std::filesystem::create_directories(folder);
+    const std::string kept = (std::filesystem::path(folder) / (std::string(spot.map) + ".tga")).string();
+    picture.Save(kept);
+    EXPECT_GT(LitColours(picture), LIT_COLOURS) << kept;
+    EXPECT_GT(LitPixels(picture, WHOLE_WINDOW, MAP_LIT_SUM), 640 * 480 / LIT_SHARE_DIVISOR) << kept;
+}
+
+INSTANTIATE_TEST_SUITE_P(GameTourPictures, GameTourPicturesWindow, testing::ValuesIn(SPOTS),
+                         [](const testing::TestParamInfo<Spot>& info) { return std::string(info.param.map); });
+
+}  // namespace gametourpictures

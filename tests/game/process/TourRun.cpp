@@ -1,0 +1,206 @@
+#include "tests/game/process/TourRun.h"
+
+#include <cmath>
+#include <cstring>
+#include <regex>
+#include <sstream>
+
+namespace tour {
+
+namespace {
+
+constexpr int SESSION_CLIENTS = 32;
+constexpr size_t SPAWN_COMMANDS_BYTES = 1024;
+constexpr uint8_t IMPULSE_SEQUENCE_FLAG = 0x01;
+const char* const HEADER_WRITTEN = "tour: the demo header is written";
+
+int16_t AngleToShort(float degrees) {
+    return static_cast<int16_t>(static_cast<int>(std::lround(degrees * 65536.0f / 360.0f)) & 0xffff);
+}
+
+template <typename T>
+void Append(std::string& bytes, T value) {
+    char raw[sizeof(T)];
+    std::memcpy(raw, &value, sizeof(T));
+    bytes.append(raw, sizeof(T));
+}
+
+// The length of a command demo's header: the server info and the clients' two dictionaries each (a count,
+// then that many key and value texts ending in a 0 byte), then the spawn commands. 0 when it is cut short.
+size_t HeaderLength(const std::string& demo) {
+    size_t at = 0;
+    for (int dictionary = 0; dictionary < 1 + 2 * SESSION_CLIENTS; dictionary++) {
+        int32_t count = 0;
+        if (at + sizeof(count) > demo.size()) {
+            return 0;
+        }
+        std::memcpy(&count, demo.data() + at, sizeof(count));
+        at += sizeof(count);
+        for (int text = 0; text < 2 * count; text++) {
+            const size_t end = demo.find('\0', at);
+            if (end == std::string::npos) {
+                return 0;
+            }
+            at = end + 1;
+        }
+    }
+    at += SPAWN_COMMANDS_BYTES;
+    return at <= demo.size() ? at : 0;
+}
+
+}  // namespace
+
+Input& Input::Hold(int count) {
+    for (int i = 0; i < count; i++) {
+        tics.push_back(current);
+    }
+    return *this;
+}
+
+Input& Input::Turn(float yawDegrees, float pitchDegrees, int count) {
+    const float yaw = current.yaw;
+    const float pitch = current.pitch;
+    for (int i = 1; i <= count; i++) {
+        current.yaw = yaw + yawDegrees * static_cast<float>(i) / static_cast<float>(count);
+        current.pitch = pitch + pitchDegrees * static_cast<float>(i) / static_cast<float>(count);
+        tics.push_back(current);
+    }
+    return *this;
+}
+
+Input& Input::Impulse(int impulse) {
+    current.impulse = static_cast<uint8_t>(impulse);
+    current.impulseSequence = !current.impulseSequence;
+    return Hold(1);
+}
+
+std::string Input::Records() const {
+    std::string bytes;
+    int tic = 0;
+    for (const Tic& t : tics) {
+        Append<int32_t>(bytes, 0);  // game frame, time and repeat count: the network layer's
+        Append<int32_t>(bytes, 0);
+        Append<int32_t>(bytes, 0);
+        Append<uint8_t>(bytes, t.buttons);
+        Append<int8_t>(bytes, t.forward);
+        Append<int8_t>(bytes, t.right);
+        Append<int8_t>(bytes, t.up);
+        Append<int16_t>(bytes, AngleToShort(t.pitch));
+        Append<int16_t>(bytes, AngleToShort(t.yaw));
+        Append<int16_t>(bytes, 0);
+        Append<int16_t>(bytes, 0);  // mouse
+        Append<int16_t>(bytes, 0);
+        Append<uint8_t>(bytes, t.impulse);
+        Append<uint8_t>(bytes, t.impulseSequence ? IMPULSE_SEQUENCE_FLAG : 0);
+        Append<int32_t>(bytes, ++tic);
+        Append<int32_t>(bytes, 0);  // the game's check hash
+    }
+    return bytes;
+}
+
+Checkpoints ReadCheckpoints(const std::string& output) {
+    Checkpoints checkpoints;
+    const std::regex line(R"re(^([^ :]+): (\S+) origin \((\S+) (\S+) (\S+)\) health (-?\d+)(.*)$)re");
+    const std::regex monster(R"re( enemy (\S+) state (\S+))re");
+    const std::regex player(R"re( weapon (-?\d+) ammo(.*))re");
+    const std::regex ammo(R"re( (\w+)=(-?\d+))re");
+    const std::regex view(R"re(^\((\S+) (\S+) (\S+)\) (\S+)\s*$)re");
+    std::istringstream lines(output);
+    std::string label;
+    for (std::string text; std::getline(lines, text);) {
+        if (text.rfind("checkpoint ", 0) == 0) {
+            label = text.substr(11, text.find_last_not_of(" \r") - 10);
+            continue;
+        }
+        std::smatch m;
+        if (!label.empty() && std::regex_match(text, m, view)) {
+            checkpoints[label].view = {std::stof(m[1]), std::stof(m[2]), std::stof(m[3]), std::stof(m[4])};
+            continue;
+        }
+        if (label.empty() || !std::regex_match(text, m, line)) {
+            continue;
+        }
+        EntityState state;
+        state.className = m[2];
+        state.x = std::stof(m[3]);
+        state.y = std::stof(m[4]);
+        state.z = std::stof(m[5]);
+        state.health = std::stoi(m[6]);
+        const std::string rest = m[7];
+        state.hidden = rest.rfind(" hidden", 0) == 0;
+        std::smatch r;
+        if (std::regex_search(rest, r, monster)) {
+            state.enemy = r[1];
+            state.state = r[2];
+        } else if (std::regex_search(rest, r, player)) {
+            state.weapon = std::stoi(r[1]);
+            const std::string carried = r[2];
+            for (std::sregex_iterator it(carried.begin(), carried.end(), ammo), end; it != end; ++it) {
+                state.ammo[(*it)[1]] = std::stoi((*it)[2]);
+            }
+        }
+        checkpoints[label].entities[m[1]] = state;
+    }
+    return checkpoints;
+}
+
+std::string Problems(const std::string& output, const std::vector<std::string>& allowedWarnings) {
+    std::string problems;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        bool problem = line.find("ERROR") != std::string::npos || line.find("Sanitizer") != std::string::npos ||
+                       line.find("runtime error") != std::string::npos;
+        const size_t warning = line.find("WARNING: ");
+        if (warning != std::string::npos) {
+            std::string text = line.substr(warning + 9);
+            if (text.size() >= 2 && text[0] == '^') {
+                text.erase(0, 2);  // the colour of the warning's text
+            }
+            bool allowed = false;
+            for (const std::string& part : allowedWarnings) {
+                allowed = allowed || text.find(part) != std::string::npos;
+            }
+            problem = problem || !allowed;
+        }
+        if (problem) {
+            problems += line + "\n";
+        }
+    }
+    return problems;
+}
+
+Result Play(const std::string& mapName, const std::vector<std::string>& settings, const Input& input,
+            const std::string& commands, int timeoutSeconds) {
+    DemoEngine demo;
+    demo.engine.WriteFile("base/tour_header.cfg", "wait 2\nwriteCmdDemo header\necho " +
+                                                      std::string(HEADER_WRITTEN) + "\n");
+    demo.engine.WriteFile("base/tour.cfg", "playCmdDemo tour\necho tour: the demo plays\n" + commands);
+    std::vector<std::string> arguments = settings;
+    arguments.insert(arguments.end(), {"+devmap", mapName, "+exec", "tour_header.cfg"});
+    std::string demoProblem;
+    Result result;
+    result.run = demo.engine.RunScripted(
+        arguments, HEADER_WRITTEN,
+        [&] {
+            const std::string path = demo.engine.FindSaveFile("header.cdemo");
+            const std::string header = path.empty() ? "" : demo.engine.ReadFile(path);
+            const size_t length = HeaderLength(header);
+            if (length == 0) {
+                demoProblem = "the engine wrote no whole demo header";
+                return std::string("quit\n");
+            }
+            demo.engine.WriteFile(path.substr(0, path.size() - std::strlen("header.cdemo")) + "tour.cdemo",
+                                  header.substr(0, length) + input.Records());
+            return std::string("exec tour.cfg\n");
+        },
+        timeoutSeconds);
+    if (!demoProblem.empty()) {
+        result.run.output += "\n" + demoProblem + "\n";
+    }
+    const size_t start = result.run.output.find("tour: the demo plays");
+    result.played = start == std::string::npos ? "" : result.run.output.substr(start);
+    result.checkpoints = ReadCheckpoints(result.played);
+    return result;
+}
+
+}  // namespace tour

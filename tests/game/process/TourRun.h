@@ -1,0 +1,115 @@
+#ifndef TESTS_GAME_PROCESS_TOURRUN_H
+#define TESTS_GAME_PROCESS_TOURRUN_H
+
+// A map played through by a player whose input is a command demo: the
+// per-tic user commands (moves, turns, jumps, crouches, attacks, impulses)
+// the engine feeds the game in place of the keyboard when it plays the demo
+// back, so a headless run walks, fights and switches weapons as a person at
+// the keys would, tic for tic the same in every run. The engine writes the
+// demo's header (the map's spawn record) itself; the tour appends the tics.
+// Beside the demo run console commands, a frame apart per "wait", and the
+// game's own listing commands record what happened.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/game/process/DemoEngine.h"
+
+namespace tour {
+
+// One tic of a player's input, as the engine's user command holds it.
+struct Tic {
+    uint8_t buttons = 0;
+    int8_t forward = 0;
+    int8_t right = 0;
+    int8_t up = 0;
+    float pitch = 0.0f;
+    float yaw = 0.0f;
+    uint8_t impulse = 0;
+    bool impulseSequence = false;
+};
+
+constexpr uint8_t BUTTON_ATTACK = 0x01;
+constexpr int IMPULSE_RELOAD = 13;
+
+// The player's input tic by tic. The view angles are relative to the way the
+// player faced at the start, as the user commands carry them.
+class Input {
+public:
+    // Holds the current input for the count of tics.
+    Input& Hold(int tics);
+    Input& Move(int8_t forward, int8_t right = 0) {
+        current.forward = forward;
+        current.right = right;
+        return *this;
+    }
+    Input& Stop() { return Move(0, 0); }
+    // Turns the view by the degrees over the tics, evenly.
+    Input& Turn(float yawDegrees, float pitchDegrees, int tics);
+    Input& Attack(bool held) {
+        current.buttons = held ? (current.buttons | BUTTON_ATTACK) : (current.buttons & ~BUTTON_ATTACK);
+        return *this;
+    }
+    Input& Up(int8_t up) {
+        current.up = up;
+        return *this;
+    }
+    // One press of the impulse: a tic with it, then its input goes on.
+    Input& Impulse(int impulse);
+    int Tics() const { return static_cast<int>(tics.size()); }
+    // The tic records of a command demo: the user command and a zero check hash each.
+    std::string Records() const;
+
+private:
+    Tic current;
+    std::vector<Tic> tics;
+};
+
+// A state line of the "entityState" command: "<name>: <class> origin (x y z) health h [hidden] ...".
+struct EntityState {
+    std::string className;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    int health = 0;
+    bool hidden = false;
+    std::string enemy;   // monsters: "none" without one
+    std::string state;   // monsters: the behaviour state
+    int weapon = -1;     // players
+    std::map<std::string, int> ammo;  // players
+};
+
+// The player's view as "getviewpos" prints it.
+struct View {
+    float x = 0.0f, y = 0.0f, z = 0.0f, yaw = 0.0f;
+};
+
+// What was printed after each "echo checkpoint <label>": the states of the "entityState" lines by entity name,
+// and the view of a "getviewpos".
+struct Checkpoint {
+    std::map<std::string, EntityState> entities;
+    View view;
+};
+using Checkpoints = std::map<std::string, Checkpoint>;
+Checkpoints ReadCheckpoints(const std::string& output);
+
+// The lines naming an error, a sanitizer report or a warning not allowed (one whose text holds none of the
+// allowed parts).
+std::string Problems(const std::string& output, const std::vector<std::string>& allowedWarnings);
+
+struct Result {
+    EngineRun run;
+    std::string played;  // the output from the demo's start on
+    Checkpoints checkpoints;
+};
+
+// Runs the map in a fresh copy of the data set: the engine writes the demo's
+// header once the map is up, the input's tics are appended, and the commands
+// (a configuration file) play the demo and do the rest. The settings come
+// first on the command line.
+Result Play(const std::string& mapName, const std::vector<std::string>& settings, const Input& input,
+            const std::string& commands, int timeoutSeconds);
+
+}  // namespace tour
+
+#endif
