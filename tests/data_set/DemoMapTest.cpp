@@ -69,7 +69,7 @@ TEST_F(DemoMap, TheDoorPortalSplitsTheRoomsIntoTwoAreas) {
     for (int p = 0; p < points; p++, at += 5) {
         ASSERT_EQ(tokens[at], "(");
         const float x = std::stof(tokens[at + 1]), y = std::stof(tokens[at + 2]), z = std::stof(tokens[at + 3]);
-        EXPECT_FLOAT_EQ(x, 384.0f) << "the portal lies on the door's face towards the hall";
+        EXPECT_FLOAT_EQ(x, 392.0f) << "the portal cuts the door halves through their middle";
         EXPECT_TRUE(y >= 160.0f && y <= 224.0f && z >= 0.0f && z <= 128.0f) << y << " " << z;
     }
 }
