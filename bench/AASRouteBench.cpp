@@ -7,8 +7,24 @@
 //    cluster) against one full Dijkstra from that goal;
 //  - warm: routes to a goal whose flood is cached, against reading a kept
 //    Dijkstra distance map (indicative: Boost keeps no cache of its own).
+//  - growth: cold routes on grids of 100 to 25 600 areas, four times the
+//    areas a step, against one full Dijkstra from the goal; the goal's
+//    caches are dropped before each route (a walk over the cluster's cache
+//    heads, timed with the route). Printed as each side's time ratio from
+//    one grid to the next: about 4 is linear growth.
 // Grids stop at 181 x 181: area numbers are 16-bit in the navigation file.
 // Prints the median time ratios after the benchmark table.
+//
+// The route's flood grows faster than Dijkstra on these grids (each area is
+// queued again on every improvement), and it stays as it is: its answers are
+// the flood's own. The flood is first-in first-out. An area's in-area time is
+// taken through the exit its latest improvement chose, so an area reached
+// from an earlier state of its neighbour keeps that shorter time when the
+// neighbour later improves through another exit; among equal times the
+// reachability found first is kept. A flood in time order settles each area
+// once, from its neighbour's final state: on maps whose in-area times differ
+// it gives other route times, and it may take other first steps among equal
+// routes on any map.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +32,7 @@
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <vector>
@@ -37,6 +54,8 @@ using graph_t = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS
 
 constexpr float CELL = 64.0f;
 constexpr int SIZES[] = {64, 128, 181};
+constexpr int GROWTH_SIZES[] = {10, 20, 40, 80, 160};
+constexpr int NUM_GROWTH = static_cast<int>(std::size(GROWTH_SIZES));
 
 struct grid_t {
     int width = 0;
@@ -51,6 +70,7 @@ struct grid_t {
 };
 
 grid_t grids[3];
+grid_t growthGrids[NUM_GROWTH];
 
 zkVec3 Centre(int width, int area) {
     const int x = (area - 1) % width;
@@ -140,6 +160,23 @@ void BM_BoostDijkstraCold(benchmark::State& state) {
     }
 }
 
+void BM_RouteGrowth(benchmark::State& state) {
+    grid_t& grid = growthGrids[state.range(0)];
+    for (auto _ : state) {
+        const int goal = grid.goals[grid.ourNextGoal++ % grid.goals.size()];
+        grid.aas->DropCachesOfArea(goal);
+        benchmark::DoNotOptimize(grid.aas->TravelTimeToGoalArea(1, Centre(grid.width, 1), goal, AAS_TRAVEL_WALKER));
+    }
+}
+
+void BM_BoostDijkstraGrowth(benchmark::State& state) {
+    grid_t& grid = growthGrids[state.range(0)];
+    for (auto _ : state) {
+        const std::vector<int> distance = Dijkstra(grid, grid.goals[grid.dijkstraNextGoal++ % grid.goals.size()]);
+        benchmark::DoNotOptimize(distance[1]);
+    }
+}
+
 void BM_RouteWarm(benchmark::State& state) {
     grid_t& grid = grids[state.range(0)];
     const int goal = grid.goals[0];
@@ -165,6 +202,8 @@ void BM_BoostDistanceWarm(benchmark::State& state) {
 
 BENCHMARK(BM_RouteCold)->DenseRange(0, 2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BoostDijkstraCold)->DenseRange(0, 2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RouteGrowth)->DenseRange(0, NUM_GROWTH - 1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BoostDijkstraGrowth)->DenseRange(0, NUM_GROWTH - 1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RouteWarm)->DenseRange(0, 2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BoostDistanceWarm)->DenseRange(0, 2)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -179,6 +218,10 @@ int main(int argc, char** argv) {
                 Build(grids[i], SIZES[i]);
                 CheckDistances(grids[i]);
             }
+            for (int i = 0; i < NUM_GROWTH; i++) {
+                Build(growthGrids[i], GROWTH_SIZES[i]);
+                CheckDistances(growthGrids[i]);
+            }
             std::printf("distances equal on all grids\n");
         },
         [](const zkBenchTimes& times) {
@@ -189,6 +232,20 @@ int main(int argc, char** argv) {
                                  "BM_BoostDijkstraCold/" + size);
                 times.PrintRatio("warm route / Boost distance read", "BM_RouteWarm/" + size,
                                  "BM_BoostDistanceWarm/" + size);
+            }
+            std::printf("  growth, four times the areas\n");
+            for (int i = 0; i < NUM_GROWTH; i++) {
+                const std::string size = std::to_string(i);
+                const int areas = GROWTH_SIZES[i] * GROWTH_SIZES[i];
+                times.PrintRatio(std::to_string(areas) + " areas: cold route / Boost Dijkstra", "BM_RouteGrowth/" + size,
+                                 "BM_BoostDijkstraGrowth/" + size);
+                if (i > 0) {
+                    const std::string smaller = std::to_string(i - 1);
+                    const std::string step = std::to_string(areas / 4) + " -> " + std::to_string(areas);
+                    times.PrintRatio(step + ": cold route", "BM_RouteGrowth/" + size, "BM_RouteGrowth/" + smaller);
+                    times.PrintRatio(step + ": Boost Dijkstra", "BM_BoostDijkstraGrowth/" + size,
+                                     "BM_BoostDijkstraGrowth/" + smaller);
+                }
             }
         });
 }

@@ -30,3 +30,16 @@ if(VANTREL_SANITIZE)
     -fno-sanitize-recover=${VANTREL_UB_CHECKS})
   add_link_options(-fsanitize=address,${VANTREL_UB_CHECKS})
 endif()
+
+# Linking is a large part of the test build: dozens of test programs, each
+# with the engine's libraries and the sanitizers' debug information. lld
+# links them several times faster than the default linker; a machine without
+# it (scripts/setup-deps.sh installs it) keeps the default.
+option(VANTREL_FAST_LINKER "Link with lld when it is installed" ON)
+if(VANTREL_FAST_LINKER)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld VANTREL_HAS_LLD)
+  if(VANTREL_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()

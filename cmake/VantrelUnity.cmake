@@ -21,6 +21,8 @@
 
 option(VANTREL_UNITY_BUILD "Compile sources in batches (unity build)" ON)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# A change to the grouping reruns CMake, which regroups.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unity_batches.py)
 
 # vantrel_unity_build(<target> SIZE <sources per batch> [ORDERED])
 # Batches the target's sources once the whole project is configured (so
@@ -34,6 +36,27 @@ function(vantrel_unity_build target)
     return()
   endif()
   set_property(GLOBAL APPEND PROPERTY VANTREL_UNITY_TARGETS "${target}|${ARG_SIZE}|${ARG_ORDERED}")
+endfunction()
+
+# vantrel_unity_build_libraries(<target>...)
+# The engine's static libraries and the game module's objects, in batches of
+# neighbouring sources in their listed order (ORDERED). No static initialiser
+# reads another source's static objects (those that register themselves,
+# cvars, event definitions and type records, link into lists whose heads need
+# no initialiser). The game module's objects are linked in their listed
+# order, so its event definitions, numbered in the order their initialisers
+# run, keep their numbers; in a static library the order decides only the
+# order in which the engine's static cvars register.
+# Eight sources a batch: the optimiser and the sanitizers' instrumentation
+# work through each batch's code in one process, and a change to one source
+# rebuilds its batch.
+function(vantrel_unity_build_libraries)
+  foreach(target IN LISTS ARGN)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      vantrel_unity_build(${target} SIZE 8 ORDERED)
+    endif()
+  endforeach()
 endfunction()
 
 function(_vantrel_unity_eligible target source result)

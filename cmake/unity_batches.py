@@ -6,7 +6,10 @@ Usage: unity_batches.py <ordered|packed> <root> <output folder> <batch size> <li
 The list file names one source per line, relative to <root>, in the target's
 order; a line "-" stands for a source compiled on its own. No two sources of
 a batch declare the same name at namespace scope (file-local helpers of the
-same name would clash or, worse, overload each other), nor the same macro.
+same name would clash or, worse, overload each other), nor the same macro,
+and no source declares a name that a project header read only by another
+source of the batch declares (a file-local helper would meet a function of
+that header it never saw on its own).
 
 "ordered" batches runs of consecutive sources, a "-" ending the run, so
 static initialisers still run in the listed order; "packed" puts each source
@@ -103,12 +106,36 @@ def declared_names(statement, ender):
     return names
 
 
-def file_names(path):
-    """The names a source declares at namespace scope, and its macros."""
+MACRO_DEFINITION = re.compile(r'^[ \t]*#[ \t]*define[ \t]+(\w+)((?:[^\n]*\\\n)*[^\n]*)', re.M)
+MACRO_BRACES = {}
+
+
+def macro_braces(path):
+    """The macros a file defines whose text opens more braces than it closes,
+    or closes more than it opens: name -> the braces a use of it stands for."""
+    if path not in MACRO_BRACES:
+        with open(path, encoding='utf-8', errors='replace') as f:
+            text = f.read()
+        braces = {}
+        for definition in MACRO_DEFINITION.finditer(text):
+            body = strip(definition.group(2))
+            balance = body.count('{') - body.count('}')
+            if balance:
+                braces[definition.group(1)] = '{' * balance if balance > 0 else '}' * -balance
+        MACRO_BRACES[path] = braces
+    return MACRO_BRACES[path]
+
+
+def file_names(path, braces=None):
+    """The names a source declares at namespace scope, and its macros. A use
+    of a macro named in braces counts as the braces it opens or closes (a
+    list a macro ends was opened by the source itself)."""
     with open(path, encoding='utf-8', errors='replace') as f:
         text = f.read()
     names = set(re.findall(r'^\s*#\s*define\s+(\w+)', text, re.M))
     text = re.sub(r'^\s*#.*?(?<!\\)$', '', strip(text), flags=re.M | re.S)
+    if braces:
+        text = re.sub(r'\b(?:%s)\b' % '|'.join(map(re.escape, braces)), lambda m: braces[m.group(0)], text)
     scopes = []  # True for a namespace (or extern "C") block
     statement = ''
     for ch in text:
@@ -155,26 +182,82 @@ def test_header_names(root, path, seen):
     return names
 
 
+INCLUDED = {}
+
+
+def included_headers(root, path):
+    """The project headers a file names on its include lines."""
+    if path not in INCLUDED:
+        with open(path, encoding='utf-8', errors='replace') as f:
+            included = re.findall(r'^\s*#\s*include\s*"([^"]+)"', f.read(), re.M)
+        found = []
+        for header in included:
+            for candidate in (os.path.join(os.path.dirname(path), header), os.path.join(root, header)):
+                candidate = os.path.normpath(candidate)
+                if os.path.isfile(candidate):
+                    found.append(candidate)
+                    break
+        INCLUDED[path] = found
+    return INCLUDED[path]
+
+
+def project_headers(root, path):
+    """Every project header a file reads, directly or through another."""
+    seen, pending = set(), [path]
+    while pending:
+        for header in included_headers(root, pending.pop()):
+            if header not in seen:
+                seen.add(header)
+                pending.append(header)
+    return frozenset(seen)
+
+
+OWN_HEADER_NAMES = {}
+
+
+def names_of_headers(headers):
+    names = set()
+    for header in headers:
+        if header not in OWN_HEADER_NAMES:
+            OWN_HEADER_NAMES[header] = file_names(header)
+        names |= OWN_HEADER_NAMES[header]
+    return names
+
+
 class Source:
-    """A source's own names and those of the test headers it reads. Two
-    sources clash when one declares a name the other declares or reads from
-    a test header; headers both read are kept once by their guards."""
+    """A source's own names, those of the test headers it reads and the
+    project headers it reads. Two sources clash when one declares a name the
+    other declares or reads from a test header, or a name declared by a
+    project header only the other reads; headers both read are kept once by
+    their guards."""
 
     def __init__(self, root, source):
         path = os.path.join(root, source)
-        self.own = file_names(path)
+        self.headers = project_headers(root, path)
+        braces = {}
+        for header in sorted(self.headers):
+            braces.update(macro_braces(header))
+        self.own = file_names(path, braces)
         self.read = test_header_names(root, path, set())
+
+    def meets_unseen_names(self, other):
+        """Whether a name of this source is declared by a header only the other reads."""
+        return bool(self.own & names_of_headers(other.headers - self.headers))
 
 
 class Batch:
     def __init__(self):
-        self.sources, self.own, self.read = [], set(), set()
+        self.sources, self.members, self.own, self.read = [], [], set(), set()
 
     def clashes(self, source):
-        return bool(source.own & (self.own | self.read) or source.read & self.own)
+        if source.own & (self.own | self.read) or source.read & self.own:
+            return True
+        return any(source.meets_unseen_names(member) or member.meets_unseen_names(source)
+                   for member in self.members)
 
     def add(self, name, source):
         self.sources.append(name)
+        self.members.append(source)
         self.own |= source.own
         self.read |= source.read
 

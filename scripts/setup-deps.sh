@@ -25,7 +25,7 @@ PACKAGES=(
   libwayland-dev libdecor-0-dev
   libgl1-mesa-dri libglx-mesa0 mesa-utils xvfb xauth libxtst6
   libcurl4-openssl-dev
-  clang libeigen3-dev zip python3
+  clang lld libeigen3-dev zip python3
   "$@"
 )
 

@@ -1,5 +1,6 @@
 #include "baselib/hash/BlockDigest.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zkBlockDigest {
@@ -12,25 +13,42 @@ constexpr int LENGTH_BYTES = 8;
 
 }  // namespace
 
-uint32_t FoldedDigest(const unsigned char* data, int length, CompressFunction compress) {
-    uint32_t state[STATE_WORDS];
+Folder::Folder(CompressFunction compress) : compress(compress) {
     std::memcpy(state, INITIAL_STATE, sizeof(state));
+}
 
+void Folder::Add(const unsigned char* data, int length) {
+    totalBytes += static_cast<uint64_t>(length);
+    if (pendingBytes > 0) {
+        const int taken = std::min(length, BLOCK_BYTES - pendingBytes);
+        std::memcpy(pending + pendingBytes, data, taken);
+        pendingBytes += taken;
+        data += taken;
+        length -= taken;
+        if (pendingBytes < BLOCK_BYTES) {
+            return;
+        }
+        compress(state, pending);
+        pendingBytes = 0;
+    }
     const int wholeBlocks = length / BLOCK_BYTES;
     for (int i = 0; i < wholeBlocks; i++) {
         compress(state, data + i * BLOCK_BYTES);
     }
+    pendingBytes = length - wholeBlocks * BLOCK_BYTES;
+    if (pendingBytes > 0) {
+        std::memcpy(pending, data + wholeBlocks * BLOCK_BYTES, pendingBytes);
+    }
+}
 
+uint32_t Folder::Folded() {
     // The rest of the message, the padding and the length fill one final
     // block, or two when fewer than nine bytes are left in the first.
     unsigned char tail[2 * BLOCK_BYTES] = {};
-    const int restBytes = length - wholeBlocks * BLOCK_BYTES;
-    if (restBytes > 0) {
-        std::memcpy(tail, data + wholeBlocks * BLOCK_BYTES, restBytes);
-    }
-    tail[restBytes] = PADDING_START;
-    const int tailBytes = restBytes + 1 + LENGTH_BYTES <= BLOCK_BYTES ? BLOCK_BYTES : 2 * BLOCK_BYTES;
-    const uint64_t bitLength = static_cast<uint64_t>(length) * 8u;
+    std::memcpy(tail, pending, pendingBytes);
+    tail[pendingBytes] = PADDING_START;
+    const int tailBytes = pendingBytes + 1 + LENGTH_BYTES <= BLOCK_BYTES ? BLOCK_BYTES : 2 * BLOCK_BYTES;
+    const uint64_t bitLength = totalBytes * 8u;
     for (int i = 0; i < LENGTH_BYTES; i++) {
         tail[tailBytes - LENGTH_BYTES + i] = static_cast<unsigned char>(bitLength >> (8 * i));
     }
@@ -41,6 +59,12 @@ uint32_t FoldedDigest(const unsigned char* data, int length, CompressFunction co
     // The digest's bytes are the state words in little-endian order, so its
     // four little-endian words are the state words themselves.
     return state[0] ^ state[1] ^ state[2] ^ state[3];
+}
+
+uint32_t FoldedDigest(const unsigned char* data, int length, CompressFunction compress) {
+    Folder folder(compress);
+    folder.Add(data, length);
+    return folder.Folded();
 }
 
 }  // namespace zkBlockDigest

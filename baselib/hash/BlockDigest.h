@@ -27,6 +27,25 @@ inline uint32_t RotateLeft(uint32_t value, int bits) {
     return (value << bits) | (value >> (32 - bits));
 }
 
+// The digest of bytes that come in pieces (a file read a buffer at a time):
+// whole blocks are mixed as they come, the rest waits for the next piece or
+// the end. Folded() gives what FoldedDigest gives for the pieces joined, once.
+class Folder {
+public:
+    explicit Folder(CompressFunction compress);
+    // length >= 0; data is not read when length is 0.
+    void Add(const unsigned char* data, int length);
+    // Pads the message and folds the digest's four little-endian words with xor.
+    uint32_t Folded();
+
+private:
+    CompressFunction compress;
+    uint32_t state[STATE_WORDS];
+    unsigned char pending[BLOCK_BYTES] = {};
+    int pendingBytes = 0;
+    uint64_t totalBytes = 0;
+};
+
 // Runs the whole digest over length bytes (length >= 0; data is not read when
 // length is 0) and folds the digest's four little-endian words with xor.
 uint32_t FoldedDigest(const unsigned char* data, int length, CompressFunction compress);

@@ -1,11 +1,12 @@
 #include "baselib/hash/MD4.h"
 
+#include <bit>
+
 #include "baselib/hash/BlockDigest.h"
 
 namespace {
 
 using zkBlockDigest::LoadLittleEndian32;
-using zkBlockDigest::RotateLeft;
 
 constexpr int ROUNDS = 3;
 constexpr int STEPS_PER_ROUND = 16;
@@ -24,11 +25,31 @@ constexpr int WORD_ORDER[ROUNDS][STEPS_PER_ROUND] = {
 // Rotation of each step, repeating every four steps.
 constexpr int SHIFTS[ROUNDS][4] = {{3, 7, 11, 19}, {3, 5, 9, 13}, {3, 9, 11, 15}};
 
-uint32_t RoundFunction(int round, uint32_t x, uint32_t y, uint32_t z) {
-    switch (round) {
-        case 0: return (x & y) | (~x & z);            // x selects y or z
-        case 1: return (x & y) | (x & z) | (y & z);   // majority
-        default: return x ^ y ^ z;                     // parity
+// The round's function of three registers, chosen at compile time: the
+// module's checksum runs this over every block of the game module at each
+// start, so a branch per step would cost whole seconds in a debug build.
+template <int Round>
+inline uint32_t RoundFunction(uint32_t x, uint32_t y, uint32_t z) {
+    if constexpr (Round == 0) {
+        return (x & y) | (~x & z);  // x selects y or z
+    } else if constexpr (Round == 1) {
+        return (x & y) | (x & z) | (y & z);  // majority
+    } else {
+        return x ^ y ^ z;  // parity
+    }
+}
+
+// Sixteen steps, four at a time: each step updates one register, the next
+// step the one before it (a, then d, c, b).
+template <int Round>
+inline void RunRound(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* words) {
+    constexpr uint32_t k = ROUND_CONSTANTS[Round];
+    constexpr const int* order = WORD_ORDER[Round];
+    for (int step = 0; step < STEPS_PER_ROUND; step += 4) {
+        a = std::rotl(a + RoundFunction<Round>(b, c, d) + words[order[step]] + k, SHIFTS[Round][0]);
+        d = std::rotl(d + RoundFunction<Round>(a, b, c) + words[order[step + 1]] + k, SHIFTS[Round][1]);
+        c = std::rotl(c + RoundFunction<Round>(d, a, b) + words[order[step + 2]] + k, SHIFTS[Round][2]);
+        b = std::rotl(b + RoundFunction<Round>(c, d, a) + words[order[step + 3]] + k, SHIFTS[Round][3]);
     }
 }
 
@@ -38,18 +59,9 @@ void CompressMD4(uint32_t state[zkBlockDigest::STATE_WORDS], const unsigned char
         words[i] = LoadLittleEndian32(block + 4 * i);
     }
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    for (int round = 0; round < ROUNDS; round++) {
-        for (int step = 0; step < STEPS_PER_ROUND; step++) {
-            const uint32_t mixed = a + RoundFunction(round, b, c, d) +
-                                   words[WORD_ORDER[round][step]] + ROUND_CONSTANTS[round];
-            // The register just computed becomes b; the others rotate along,
-            // so the next step updates the one that was d.
-            a = d;
-            d = c;
-            c = b;
-            b = RotateLeft(mixed, SHIFTS[round][step % 4]);
-        }
-    }
+    RunRound<0>(a, b, c, d, words);
+    RunRound<1>(a, b, c, d, words);
+    RunRound<2>(a, b, c, d, words);
     state[0] += a;
     state[1] += b;
     state[2] += c;
@@ -57,6 +69,8 @@ void CompressMD4(uint32_t state[zkBlockDigest::STATE_WORDS], const unsigned char
 }
 
 }  // namespace
+
+zkStreamChecksumMD4::zkStreamChecksumMD4() : zkBlockDigest::Folder(CompressMD4) {}
 
 uint32_t BlockChecksumMD4(const unsigned char* data, int length) {
     return zkBlockDigest::FoldedDigest(data, length, CompressMD4);

@@ -12,6 +12,7 @@
 #include "data/generator/ItemModels.h"
 #include "data/generator/LampModels.h"
 #include "data/generator/Pictures.h"
+#include "data/generator/RideModels.h"
 #include "data/generator/Sounds.h"
 #include "data/generator/Surfaces.h"
 #include "data/generator/WalkerModels.h"
@@ -102,6 +103,14 @@ void WriteBoltGun(zkDataWriter& out) {
     out.Text("models/demo/boltgun_lower.md5anim", MakeBoltGunLowerAnim());
 }
 
+void WriteRides(zkDataWriter& out) {
+    out.Text("models/demo/cart.md5mesh", MakeCartMesh());
+    out.Text("models/demo/cart_pose.md5anim", MakeCartPoseAnim());
+    out.Text("models/demo/rail_ride.md5mesh", MakeRailRideMesh());
+    out.Text("models/demo/rail_ride_pose.md5anim", MakeRailRidePoseAnim());
+    out.Text("models/demo/rail_ride_run.md5anim", MakeRailRideRunAnim());
+}
+
 void WriteFont(zkDataWriter& out) {
     for (int pointSize : {12, 24, 48}) {
         zkFontSize size;
@@ -180,6 +189,7 @@ int main(int argc, char** argv) {
     out.File("models/demo/chain_link.ase", MakeChainLinkAse(16.0f, 6.0f));
     WriteWalker(out);
     WriteBoltGun(out);
+    WriteRides(out);
 
     // The hall's animated prop plays these on the demo figure.
     out.Text("models/demo/figure_anim1.md5anim", MakeFigureArmsRaiseAnim());

@@ -381,7 +381,7 @@ float zkAsyncClient::GetIncomingCompression() const {
 
 void zkAsyncClient::AdvanceClock(int& step) {
     const int now = clientHost->Milliseconds();
-    step = std::clamp(now - realTime, 0, MAX_CLOCK_STEP_MS);
+    step = ClockStepMs(now, realTime, MAX_CLOCK_STEP_MS);
     clientTime += step;
     realTime = now;
 }

@@ -169,6 +169,8 @@ public:
         return userCmds[frame & (MAX_USERCMD_BACKUP - 1)][clientNum];
     }
     int GetServerTime() const { return serverTime; }
+    // Moves the server clock, for tests of what happens after weeks of running.
+    void SetServerTimeForTest(int time) { serverTime = time; }
     int GetGameFrame() const { return gameFrame; }
     int GetGameTime() const { return gameTime; }
     int GetGameInitId() const { return gameInitId; }

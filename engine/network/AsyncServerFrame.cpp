@@ -32,7 +32,7 @@ constexpr int MAX_USERCMD_FRAME_DISTANCE = MAX_USERCMD_BACKUP;
 
 void zkAsyncServer::AdvanceClock(int& msec) {
     const int now = serverHost->Milliseconds();
-    msec = std::clamp(now - realTime, 0, MAX_CLOCK_STEP_MS);
+    msec = ClockStepMs(now, realTime, MAX_CLOCK_STEP_MS);
     realTime = now;
     serverTime += msec;
 }

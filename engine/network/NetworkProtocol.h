@@ -1,6 +1,9 @@
 #ifndef ENGINE_NETWORK_NETWORKPROTOCOL_H
 #define ENGINE_NETWORK_NETWORKPROTOCOL_H
 
+#include <algorithm>
+#include <cstdint>
+
 #include "framework/common/AsyncTic.h"
 
 // The protocol's numbers: ports, limits, message kinds. Every field goes
@@ -26,6 +29,15 @@ constexpr int MAX_USERCMD_RELAY = 10;
 constexpr int MAX_CHALLENGES = 1024;
 constexpr int ID_MAP_LOAD = -2;
 constexpr int NO_GAME_INIT = -1;
+
+// Milliseconds between two readings of the millisecond clock, which wraps
+// after about 25 days of running: counted modulo 2^32 so the wrap is one
+// ordinary step, then held to [0, limit] so a clock that went back or
+// stalled for long moves the game by at most one limit.
+inline int ClockStepMs(int now, int last, int limit) {
+    const auto elapsed = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(last));
+    return std::clamp(static_cast<int>(elapsed), 0, limit);
+}
 
 // Longest texts the server keeps from a peer, terminator included.
 constexpr int MAX_OOB_COMMAND = 2048;

@@ -1,7 +1,9 @@
 #include "framework/files/Pack.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <vector>
 
 #include "baselib/core/Lib.h"
 #include "baselib/hash/MD4.h"
@@ -203,15 +205,25 @@ zkFile_InZip* OpenPackMember(const zkPack& pack, const zkPackEntry& entry, const
 }
 
 int GetFileChecksum(zkFile* file) {
+    // Read a buffer at a time: the game module is checksummed at every start, and a debug build of it is
+    // larger than a hundred megabytes.
+    constexpr int BUFFER_BYTES = 1 << 20;
     file->Seek(0, FS_SEEK_END);
     const int length = file->Tell();
     file->Seek(0, FS_SEEK_SET);
-    unsigned char* data = static_cast<unsigned char*>(Mem_Alloc(length > 0 ? length : 1));
-    const bool complete = length >= 0 && file->Read(data, length) == length;
-    const uint32_t checksum = complete ? BlockChecksumMD4(data, length) : 0;
-    Mem_Free(data);
+    std::vector<unsigned char> buffer(static_cast<size_t>(std::clamp(length, 1, BUFFER_BYTES)));
+    zkStreamChecksumMD4 checksum;
+    bool complete = length >= 0;
+    for (int done = 0; complete && done < length;) {
+        const int piece = std::min(length - done, BUFFER_BYTES);
+        complete = file->Read(buffer.data(), piece) == piece;
+        if (complete) {
+            checksum.Add(buffer.data(), piece);
+        }
+        done += piece;
+    }
     if (!complete) {
         zkLib::FatalError("Short read in zkFileSystemLocal::GetFileChecksum()\n");
     }
-    return static_cast<int>(checksum);
+    return static_cast<int>(checksum.Folded());
 }

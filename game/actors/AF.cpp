@@ -920,5 +920,10 @@ void zkAF::Restore(zkRestoreGame* savefile) {
         if (lastRestTime == NO_REST_POSED) {
             lastRestTime = restoredRestTime;
         }
+        // The owner's own constraints were rebuilt from a frame of the pose as it was read; the frame is built
+        // again from the pose just made, or the next save would write the stale one.
+        if (active && animator != nullptr) {
+            animator->CreateFrame(gameLocal.time, true);
+        }
     }
 }

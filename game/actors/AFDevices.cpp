@@ -43,6 +43,14 @@ void zkAFEntity_SteamPipe::FreeSteamModel() {
 
 void zkAFEntity_SteamPipe::Spawn() {
     LoadAF();
+    SetUpOnFigure();
+}
+
+// Loading the figure again would put it back where the map placed it and draw on the game's random numbers: the
+// base's restore has already rebuilt it with the pose it was saved in, so only what the spawn adds to it is redone.
+void zkAFEntity_SteamPipe::Restore(zkRestoreGame* /*savefile*/) { SetUpOnFigure(); }
+
+void zkAFEntity_SteamPipe::SetUpOnFigure() {
     SetCombatModel();
     InstallFigure(this, af);
 
@@ -60,8 +68,6 @@ void zkAFEntity_SteamPipe::Spawn() {
     InitSteamRenderEntity();
     BecomeActive(THINK_GENERAL);
 }
-
-void zkAFEntity_SteamPipe::Restore(zkRestoreGame* /*savefile*/) { Spawn(); }
 
 void zkAFEntity_SteamPipe::InitSteamRenderEntity() {
     steamRenderEntity = renderEntity_t{};

@@ -24,7 +24,7 @@ public:
     ~zkAFEntity_SteamPipe() override;
 
     void Spawn();
-    // Nothing is saved; the whole spawn runs again.
+    // Nothing is saved; the spawn runs again but for the figure, which the base restored with its pose.
     void Restore(zkRestoreGame* savefile);
 
     void Think() override;
@@ -34,6 +34,7 @@ public:
     const renderEntity_t& GetSteamRenderEntity() const { return steamRenderEntity; }
 
 private:
+    void SetUpOnFigure();
     void InitSteamRenderEntity();
     void FreeSteamModel();
 

@@ -73,9 +73,13 @@ void zkAFEntity_Vehicle::ReadVehicleKeys() {
 void zkAFEntity_Vehicle::Use(zkPlayer* player) {
     if (driver == nullptr) {
         driver = player;
+        // A figure without the eyes joint seats its driver at its own origin: the transform of a joint it lacks
+        // is never set, and the driver would be thrown out of the world.
         zkVec3 origin;
         zkMat3 axis;
-        animator.GetJointTransform(eyesJoint, gameLocal.time, origin, axis);
+        if (!animator.GetJointTransform(eyesJoint, gameLocal.time, origin, axis)) {
+            origin = vec3Zero;
+        }
         player->GetPhysics()->SetOrigin(JointWorldOrigin(renderEntity.origin, renderEntity.axis, origin), -1);
         player->BindToBody(this, 0, true);
         af.GetPhysics()->comeToRest = false;
@@ -359,6 +363,9 @@ void zkAFEntity_VehicleSimple::AddSuspensions() {
         if (wheelJoints[i] == -1) {
             gameLocal.Error("zkAFEntity_VehicleSimple '%s' can't find wheel joint '%s'", GetName(), jointName);
         }
+        // A restored animator brings back the wheel's last placement on the ground; the mount is where the
+        // model puts the wheel, so that a load does not shift the chassis by the spring's stretch.
+        animator.ClearJoint(wheelJoints[i]);
         zkVec3 jointOrigin;
         zkMat3 jointAxis;
         animator.GetJointTransform(wheelJoints[i], 0, jointOrigin, jointAxis);

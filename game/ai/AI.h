@@ -507,6 +507,16 @@ protected:
     void AimEyes(const zkVec3& eye, const zkMat3& lookAxis);
     // Turns eyes and head toward the new look angles (relative to the body), as game monsters also do.
     void AlignHead(const zkAngles& newAngles);
+    // The move goal steered around obstacles; left as it is without a move goal.
+    void SteerToMoveGoal(zkVec3& goalPos);
+    // One flying step of the physics: driven by the velocity, no delta.
+    void RunFlyStep();
+    // Gives the script the nearest enabled combat node among the targets whose cone holds the
+    // enemy, nearer than the squared distance; none without an enemy, a known enemy position or targets.
+    void ReturnNearestCombatNode(float maxDistanceSqr);
+    // The eye position: at the focus joint (the head's when there is a head) where the model has
+    // one, which also sets the eye height.
+    zkVec3 FocusEyePosition(zkAFAttachment* headEnt);
 
 private:
     // Script events (AIScriptEvents.cpp, AIScriptEvents2.cpp, AIScriptEvents3.cpp); the ten
@@ -694,9 +704,19 @@ private:
     // Movement helpers.
     bool SetupPath(zkVec3& target);
     bool FailUnreachable();
+    // Finds the way to a chased target; false where the caller stops: no path (the target
+    // unreachable), or no area to walk while the command already runs (the destination updated).
+    bool RouteToChase(zkVec3& target, int command);
     void StartMoving(int command);
+    // The command under way at the movement speed, its start time kept.
+    void KeepMoving();
+    // A command that turns in place and waits.
+    void StartFacing(int command);
     zkVec3 WanderDestination() const;
     void SteerToward(zkVec3& goalPos, bool avoidForWander);
+    // The start of a walking or sliding move from oldOrigin: not blocked, the progress record
+    // restarted by a command that does not move, no obstacle. Gives the steered goal.
+    zkVec3 StartGroundMove(const zkVec3& oldOrigin, bool avoidForWander);
     void ApplyContact(bool kickNeedsCommand);
     void FinishGroundMove(const zkVec3& oldOrigin);
     zkVec3 SlideGoal();

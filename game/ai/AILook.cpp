@@ -45,6 +45,20 @@ struct lookFrame_t {
 
 }  // namespace
 
+zkVec3 zkAI::FocusEyePosition(zkAFAttachment* headEnt) {
+    zkVec3 eye = GetEyePosition();
+    if (focusJoint != -1) {
+        zkMat3 eyeAxis;
+        if (headEnt != nullptr) {
+            headEnt->GetJointWorldTransformAt(focusJoint, gameLocal.time, eye, eyeAxis);
+        } else {
+            GetJointWorldTransformAt(focusJoint, gameLocal.time, eye, eyeAxis);
+        }
+        eyeOffset.z = eye.z - physicsObj.GetOrigin().z;
+    }
+    return eye;
+}
+
 bool zkAI::UpdateJointControllers() {
     if (AI_DEAD.Get()) {
         return zkActor::UpdateJointControllers();
@@ -58,19 +72,10 @@ bool zkAI::UpdateJointControllers() {
     }
 
     zkAFAttachment* headEnt = GetHeadEntity();
-    zkVec3 eye = GetEyePosition();
-    if (focusJoint != -1) {
-        zkMat3 eyeAxis;
-        if (headEnt != nullptr) {
-            headEnt->GetJointWorldTransformAt(focusJoint, gameLocal.time, eye, eyeAxis);
-        } else {
-            GetJointWorldTransformAt(focusJoint, gameLocal.time, eye, eyeAxis);
-        }
-        eyeOffset.z = eye.z - physicsObj.GetOrigin().z;
-        if (ai_debugMove.GetBool()) {
-            RenderWorldDebugLine(gameRenderWorld, DEBUG_RED, eye, eye + frame.axis[0] * DEBUG_LINE_LENGTH,
-                                 DEBUG_LINE_MS, true);
-        }
+    const zkVec3 eye = FocusEyePosition(headEnt);
+    if (focusJoint != -1 && ai_debugMove.GetBool()) {
+        RenderWorldDebugLine(gameRenderWorld, DEBUG_RED, eye, eye + frame.axis[0] * DEBUG_LINE_LENGTH, DEBUG_LINE_MS,
+                             true);
     }
 
     if (headEnt != nullptr) {

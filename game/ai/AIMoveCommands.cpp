@@ -81,14 +81,46 @@ int zkAI::PointReachableAreaNum(const zkVec3& pos, float boundsScale) const {
     return aas->ReachableAreaNearPoint(pos, bounds, areaFlags, AAS_TFL_INVALID);
 }
 
+bool zkAI::RouteToChase(zkVec3& target, int command) {
+    move.goalAreaNum = 0;
+    if (aas != nullptr && !SetupPath(target)) {
+        AI_DEST_UNREACHABLE.Set(true);
+        return false;
+    }
+    if (move.goalAreaNum == 0) {
+        if (move.command == command) {
+            move.destination = target;
+            return false;
+        }
+        if (!PickMoveDirection(target)) {
+            return FailUnreachable();
+        }
+    }
+    return true;
+}
+
 void zkAI::StartMoving(int command) {
     move.command = command;
-    move.status = MOVERESULT_MOVING;
     move.startTime = gameLocal.time;
+    KeepMoving();
+}
+
+void zkAI::KeepMoving() {
+    move.status = MOVERESULT_MOVING;
     move.speed = fly_speed;
     AI_MOVE_DONE.Set(false);
     AI_DEST_UNREACHABLE.Set(false);
     AI_FORWARD.Set(true);
+}
+
+void zkAI::StartFacing(int command) {
+    move.destination = Origin();
+    move.command = command;
+    move.status = MOVERESULT_WAITING;
+    move.startTime = gameLocal.time;
+    move.speed = 0.0f;
+    AI_MOVE_DONE.Set(true);
+    AI_DEST_UNREACHABLE.Set(false);
 }
 
 bool zkAI::FaceEnemy() {
@@ -99,13 +131,7 @@ bool zkAI::FaceEnemy() {
     }
     TurnTowardPoint(visibleEnemyPos);
     move.goalEntity = enemy;
-    move.destination = Origin();
-    move.command = MOVE_FACE_ENEMY;
-    move.status = MOVERESULT_WAITING;
-    move.startTime = gameLocal.time;
-    move.speed = 0.0f;
-    AI_MOVE_DONE.Set(true);
-    AI_DEST_UNREACHABLE.Set(false);
+    StartFacing(MOVE_FACE_ENEMY);
     return true;
 }
 
@@ -116,13 +142,7 @@ bool zkAI::FaceEntity(zkEntity* ent) {
     }
     TurnTowardPoint(ent->GetPhysics()->GetOrigin());
     move.goalEntity = gameLocal.HandleOf(ent);
-    move.destination = Origin();
-    move.command = MOVE_FACE_ENTITY;
-    move.status = MOVERESULT_WAITING;
-    move.startTime = gameLocal.time;
-    move.speed = 0.0f;
-    AI_MOVE_DONE.Set(true);
-    AI_DEST_UNREACHABLE.Set(false);
+    StartFacing(MOVE_FACE_ENTITY);
     AI_FORWARD.Set(false);
     return true;
 }
@@ -160,19 +180,8 @@ bool zkAI::MoveToEnemy() {
         return FailUnreachable();
     }
     zkVec3 target = visibleReachableEnemyPos;
-    move.goalAreaNum = 0;
-    if (aas != nullptr && !SetupPath(target)) {
-        AI_DEST_UNREACHABLE.Set(true);
+    if (!RouteToChase(target, MOVE_TO_ENEMY)) {
         return false;
-    }
-    if (move.goalAreaNum == 0) {
-        if (move.command == MOVE_TO_ENEMY) {
-            move.destination = target;
-            return false;
-        }
-        if (!PickMoveDirection(target)) {
-            return FailUnreachable();
-        }
     }
     if (move.command != MOVE_TO_ENEMY) {
         move.command = MOVE_TO_ENEMY;
@@ -180,11 +189,7 @@ bool zkAI::MoveToEnemy() {
     }
     move.destination = target;
     move.goalEntity = enemy;
-    move.speed = fly_speed;
-    move.status = MOVERESULT_MOVING;
-    AI_MOVE_DONE.Set(false);
-    AI_DEST_UNREACHABLE.Set(false);
-    AI_FORWARD.Set(true);
+    KeepMoving();
     return true;
 }
 
@@ -221,19 +226,8 @@ bool zkAI::MoveToEntity(zkEntity* ent) {
         StopMove(MOVERESULT_DONE);
         return true;
     }
-    move.goalAreaNum = 0;
-    if (aas != nullptr && !SetupPath(target)) {
-        AI_DEST_UNREACHABLE.Set(true);
+    if (!RouteToChase(target, MOVE_TO_ENTITY)) {
         return false;
-    }
-    if (move.goalAreaNum == 0) {
-        if (move.command == MOVE_TO_ENTITY) {
-            move.destination = target;
-            return false;
-        }
-        if (!PickMoveDirection(target)) {
-            return FailUnreachable();
-        }
     }
     const int handle = gameLocal.HandleOf(ent);
     if (move.command != MOVE_TO_ENTITY || move.goalEntity != handle) {
@@ -243,11 +237,7 @@ bool zkAI::MoveToEntity(zkEntity* ent) {
     }
     move.destination = target;
     move.goalEntityOrigin = entOrigin;
-    move.speed = fly_speed;
-    move.status = MOVERESULT_MOVING;
-    AI_MOVE_DONE.Set(false);
-    AI_DEST_UNREACHABLE.Set(false);
-    AI_FORWARD.Set(true);
+    KeepMoving();
     return true;
 }
 

@@ -404,9 +404,7 @@ void zkAI::SteerToward(zkVec3& goalPos, bool avoidForWander) {
     }
 }
 
-void zkAI::AnimMove() {
-    const zkVec3 oldOrigin = Origin();
-    const zkMat3 oldAxis = ViewAxisInWorld();
+zkVec3 zkAI::StartGroundMove(const zkVec3& oldOrigin, bool avoidForWander) {
     AI_BLOCKED.Set(false);
     if (move.command < NUM_NONMOVING_COMMANDS) {
         move.lastMoveOrigin = vec3Zero;
@@ -414,7 +412,14 @@ void zkAI::AnimMove() {
     }
     move.obstacle = 0;
     zkVec3 goalPos = oldOrigin;
-    SteerToward(goalPos, false);
+    SteerToward(goalPos, avoidForWander);
+    return goalPos;
+}
+
+void zkAI::AnimMove() {
+    const zkVec3 oldOrigin = Origin();
+    const zkMat3 oldAxis = ViewAxisInWorld();
+    StartGroundMove(oldOrigin, false);
     Turn();
     zkVec3 delta = vec3Zero;
     if (move.command == MOVE_SLIDE_TO_POSITION) {
@@ -474,14 +479,7 @@ void zkAI::FinishGroundMove(const zkVec3& oldOrigin) {
 
 void zkAI::SlideMove() {
     const zkVec3 oldOrigin = Origin();
-    AI_BLOCKED.Set(false);
-    if (move.command < NUM_NONMOVING_COMMANDS) {
-        move.lastMoveOrigin = vec3Zero;
-        move.lastMoveTime = gameLocal.time;
-    }
-    move.obstacle = 0;
-    zkVec3 goalPos = oldOrigin;
-    SteerToward(goalPos, true);
+    zkVec3 goalPos = StartGroundMove(oldOrigin, true);
     if (move.command == MOVE_SLIDE_TO_POSITION) {
         goalPos = SlideGoal();
     }
@@ -512,6 +510,22 @@ void zkAI::SlideMove() {
     FinishGroundMove(oldOrigin);
 }
 
+void zkAI::SteerToMoveGoal(zkVec3& goalPos) {
+    if (GetMovePos(goalPos)) {
+        zkVec3 steer;
+        CheckObstacleAvoidance(goalPos, steer);
+        goalPos = steer;
+    }
+}
+
+void zkAI::RunFlyStep() {
+    physicsObj.SetFly(true);
+    physicsObj.SetUseVelocityMove(false);
+    physicsObj.SetDelta(vec3Zero);
+    physicsObj.SetForceDeltaMove(animate_z);
+    RunPhysics();
+}
+
 void zkAI::FlyMove() {
     AI_BLOCKED.Set(false);
     if (move.command != MOVE_NONE && ReachedPos(move.destination, move.command)) {
@@ -525,11 +539,7 @@ void zkAI::FlyMove() {
     zkVec3 goalPos = Origin();
     if (move.command != MOVE_TO_POSITION_DIRECT) {
         zkVec3 vel = physicsObj.GetLinearVelocity();
-        if (GetMovePos(goalPos)) {
-            zkVec3 steer;
-            CheckObstacleAvoidance(goalPos, steer);
-            goalPos = steer;
-        }
+        SteerToMoveGoal(goalPos);
         if (move.speed != 0.0f) {
             vel += (goalPos - (Origin() + vel * LOOK_AHEAD_SECONDS)) * FRAME_SECONDS * fly_seek_scale;
         }
@@ -542,11 +552,7 @@ void zkAI::FlyMove() {
     }
     FlyTurn();
     const zkVec3 oldOrigin = Origin();
-    physicsObj.SetFly(true);
-    physicsObj.SetUseVelocityMove(false);
-    physicsObj.SetDelta(vec3Zero);
-    physicsObj.SetForceDeltaMove(animate_z);
-    RunPhysics();
+    RunFlyStep();
     const monsterMoveResult_t moveResult = physicsObj.GetMoveResult();
     zkEntity* blocker = physicsObj.GetSlideMoveEntity();
     // A melee hit takes the place of kicking and of the blocked pause.

@@ -267,8 +267,10 @@ void zkAI::Restore(zkRestoreGame* savefile) {
     if (move.goalAreaNum < 0 || (aas != nullptr && !IsAreaOrNone(*aas, move.goalAreaNum))) {
         savefile->Error("zkAI::Restore: bad move goal area %d", move.goalAreaNum);
     }
+    // Only the pointer: installing the physics anew would wake a body the save had at rest and have the
+    // next frame sort the active list again, so the loaded game would not play on as the saved one.
     if (usesOwnPhysics) {
-        SetPhysics(&physicsObj);
+        SetPhysicsPointer(&physicsObj);
     }
     RebuildProjectileInfos();
     pendingProjectile = 0;

@@ -440,14 +440,16 @@ void zkAI::Event_SetEnemy(zkEntity* ent) {
 
 void zkAI::Event_ClearEnemy() { ClearEnemy(); }
 
-void zkAI::Event_GetCombatNode() {
+void zkAI::Event_GetCombatNode() { ReturnNearestCombatNode((visibleEnemyPos - Origin()).LengthSqr()); }
+
+void zkAI::ReturnNearestCombatNode(float maxDistanceSqr) {
     zkActor* enemyActor = EnemyActor();
     if (targets.Num() == 0 || enemyActor == nullptr || !EnemyPositionValid()) {
         zkThread::ReturnEntity(nullptr);
         return;
     }
     const zkVec3& origin = Origin();
-    float bestDistance = (visibleEnemyPos - origin).LengthSqr();
+    float bestDistance = maxDistanceSqr;
     zkEntity* best = nullptr;
     for (int t = 0; t < targets.Num(); t++) {
         zkEntity* target = gameLocal.EntityForHandle(targets[t]);

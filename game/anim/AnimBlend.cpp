@@ -370,22 +370,30 @@ void zkAnimBlend::BlendOrigin(int currentTime, zkVec3& blendPos, float& blendWei
     AccumulateWeighted(blendPos, blendWeight, pos, weight);
 }
 
-void zkAnimBlend::BlendDelta(int fromtime, int totime, zkVec3& blendDelta, float& blendWeight) const {
+bool zkAnimBlend::DeltaSpan(const zkAnim* anim, int fromtime, int totime, float& weight, int& time1,
+                            int& time2) const {
     if (frame != 0 || !allowMove || (endtime > 0 && fromtime > endtime)) {
-        return;
+        return false;
     }
-    const zkAnim* anim = ValidAnim();
-    if (anim == nullptr) {
-        return;
-    }
-    const float weight = GetWeight(totime);
+    weight = GetWeight(totime);
     if (weight == 0.0f) {
-        return;
+        return false;
     }
-    const int time1 = AnimTime(fromtime);
-    int time2 = AnimTime(totime);
+    time1 = AnimTime(fromtime);
+    time2 = AnimTime(totime);
     if (time2 < time1) {
         time2 += anim->Length();
+    }
+    return true;
+}
+
+void zkAnimBlend::BlendDelta(int fromtime, int totime, zkVec3& blendDelta, float& blendWeight) const {
+    const zkAnim* anim = ValidAnim();
+    float weight;
+    int time1;
+    int time2;
+    if (anim == nullptr || !DeltaSpan(anim, fromtime, totime, weight, time1, time2)) {
+        return;
     }
     zkVec3 pos1 = vec3Zero;
     zkVec3 pos2 = vec3Zero;
@@ -400,21 +408,13 @@ void zkAnimBlend::BlendDelta(int fromtime, int totime, zkVec3& blendDelta, float
 }
 
 void zkAnimBlend::BlendDeltaRotation(int fromtime, int totime, zkQuat& blendDelta, float& blendWeight) const {
-    if (frame != 0 || !allowMove || (endtime > 0 && fromtime > endtime)) {
-        return;
-    }
     const zkAnim* anim = ValidAnim();
-    if (anim == nullptr || (anim->GetAnimFlags() & ANIMFLAG_ANIM_TURN) == 0) {
+    float weight;
+    int time1;
+    int time2;
+    if (anim == nullptr || (anim->GetAnimFlags() & ANIMFLAG_ANIM_TURN) == 0 ||
+        !DeltaSpan(anim, fromtime, totime, weight, time1, time2)) {
         return;
-    }
-    const float weight = GetWeight(totime);
-    if (weight == 0.0f) {
-        return;
-    }
-    const int time1 = AnimTime(fromtime);
-    int time2 = AnimTime(totime);
-    if (time2 < time1) {
-        time2 += anim->Length();
     }
     zkQuat q1(0.0f, 0.0f, 0.0f, 1.0f);
     zkQuat q2(0.0f, 0.0f, 0.0f, 1.0f);

@@ -102,6 +102,10 @@ protected:
     // Checks the anim and the joint counts; null (blend left reset) when it cannot play.
     const zkAnim* StartAnim(const zkDeclModelDef* modelDef, int animNum);
     const zkAnim* ValidAnim() const;
+    // The weight at totime and the anim times a movement delta from fromtime to totime runs
+    // between, the end wrapped past the start when the anim loops in between; false when the
+    // blend gives none (a fixed frame, movement off, ended by fromtime, or no weight).
+    bool DeltaSpan(const zkAnim* anim, int fromtime, int totime, float& weight, int& time1, int& time2) const;
 };
 
 #endif

@@ -260,14 +260,7 @@ void zkSecurityCamera::PresentRenderEntity() {
     if (cameraTarget != nullptr) {
         renderEntity.remoteCameraView = const_cast<renderViewParms_t*>(cameraTarget->GetRenderView());
     }
-    if (renderEntity.hModel == nullptr || IsHidden() || gameRenderWorld == nullptr) {
-        return;
-    }
-    if (modelDefHandle == -1) {
-        modelDefHandle = RenderWorldAddEntityDef(gameRenderWorld, &renderEntity);
-    } else {
-        RenderWorldUpdateEntityDef(gameRenderWorld, modelDefHandle, &renderEntity);
-    }
+    PushModelDef();
 }
 
 const renderViewParms_t* zkSecurityCamera::GetRenderView() {

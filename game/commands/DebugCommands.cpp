@@ -415,11 +415,14 @@ void Script_f(const zkCmdArgs& args) {
     if (!gameLocal.CheatsOk(true)) {
         return;
     }
+    // A loaded save brings back the console functions of the game it was made in.
     zkStr name;
-    zkStr::FormatTo(name, "ConsoleFunction_%d", consoleFunctionCount++);
+    do {
+        zkStr::FormatTo(name, "ConsoleFunction_%d", consoleFunctionCount++);
+    } while (gameLocal.program.FindFunction(name.c_str()) != nullptr);
     zkStr source;
     zkStr::FormatTo(source, "void %s() {%s;}\n", name.c_str(), args.Args());
-    if (!gameLocal.program.CompileSource("console", source.c_str(), true)) {
+    if (!gameLocal.program.CompileSource(zkProgram::CONSOLE_FILE, source.c_str(), true)) {
         return;
     }
     const zkScriptFunction* func = gameLocal.program.FindFunction(name.c_str());

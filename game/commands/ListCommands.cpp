@@ -89,7 +89,8 @@ void ListEntities_f(const zkCmdArgs& args) {
 
 // Where each entity of a matching name is, whether it is hidden, and what it has left: its origin and health; a
 // monster's enemy and behaviour state besides, and a player's weapon slot and ammunition, so that play can be
-// followed from the console.
+// followed from the console. The game time closes the list: the server's frames run by its own clock, so the
+// time is what tells how far play went between two lists.
 void EntityState_f(const zkCmdArgs& args) {
     const char* filter = args.Argc() > 1 ? args.Argv(1) : "*";
     int count = 0;
@@ -131,7 +132,7 @@ void EntityState_f(const zkCmdArgs& args) {
         gameLocal.Printf("%s\n", line.c_str());
         count++;
     }
-    gameLocal.Printf("...%d entities\n", count);
+    gameLocal.Printf("...%d entities at game time %d\n", count, gameLocal.time);
 }
 
 void ListActiveEntities_f(const zkCmdArgs&) {

@@ -46,16 +46,10 @@ zkAnimatedEntity::~zkAnimatedEntity() {
     }
 }
 
+// A full think is this class's prediction think (not a subclass's) plus the damage effects and the
+// combat model.
 void zkAnimatedEntity::Think() {
-    RunPhysics();
-    if ((thinkFlags & THINK_TICKER) != 0) {
-        Ticker();
-    }
-    if (entityFlags.touchTriggers) {
-        TouchTriggers();
-    }
-    UpdateAnimation();
-    PresentRenderEntity();
+    zkAnimatedEntity::ClientPredictionThink();
     UpdateDamageEffects();
     UpdateCombatModel(this, GetModelDefHandle());
 }

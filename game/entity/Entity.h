@@ -234,6 +234,9 @@ public:
     virtual void LeaveDormancy() {}
     virtual void BecomeActive(int flags);
     virtual void PresentRenderEntity();
+    // Hands the render entity to the render world: its definition added the first time, updated
+    // after; nothing, and false, without a model, while hidden or without a world.
+    bool PushModelDef();
     virtual renderEntity_t* GetRenderEntity() { return &renderEntity; }
     virtual int GetModelDefHandle() const { return modelDefHandle; }
     virtual void SetModel(const char* modelName);

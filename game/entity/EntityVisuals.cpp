@@ -191,14 +191,19 @@ void zkEntity::PresentRenderEntity() {
     if (cameraTarget != nullptr && gameLocal.InPlayerPVS(this)) {
         renderEntity.remoteCameraView = const_cast<renderViewParms_t*>(cameraTarget->GetRenderView());
     }
+    PushModelDef();
+}
+
+bool zkEntity::PushModelDef() {
     if (renderEntity.hModel == nullptr || entityFlags.hidden || gameRenderWorld == nullptr) {
-        return;
+        return false;
     }
     if (modelDefHandle == -1) {
         modelDefHandle = RenderWorldAddEntityDef(gameRenderWorld, &renderEntity);
     } else {
         RenderWorldUpdateEntityDef(gameRenderWorld, modelDefHandle, &renderEntity);
     }
+    return true;
 }
 
 bool zkEntity::ModelCallback(renderEntity_t* ent, const frameView_t* view) {

@@ -61,13 +61,15 @@ struct userCommand_t;
 // The build number that opens every game stream. Records that grew since an
 // older build read their added fields only from streams of the build that
 // added them or a later one.
-constexpr int BUILD_NUMBER = 1286;
+constexpr int BUILD_NUMBER = 1287;
 // First build whose articulated figures carry their constraints' last forces.
 constexpr int BUILD_WITH_CONSTRAINT_FORCES = 1284;
 // First build that writes the game player's rows in their fixed order, the GUI overlay and the camera box among them.
 constexpr int BUILD_WITH_PLAYER_ROW_ORDER = 1285;
 // First build that keeps where a death-walking player returns to.
 constexpr int BUILD_WITH_DEATH_PLACEMENT = 1286;
+// First build that keeps the text compiled from the console, which no file holds.
+constexpr int BUILD_WITH_CONSOLE_TEXT = 1287;
 
 // What the closing and restoring passes save and restore around the objects.
 // The game object points these at its sound world and the clip system's

@@ -484,6 +484,36 @@ void zkMover::Event_PartBlocked(zkEntity* blockingEntity) {
 
 // --- translation ---
 
+void zkMover::SnapPhaseTimes(int& at, int& dt) {
+    at = SnapTime(accelTime);
+    moveTime += at - accelTime;
+    accelTime = at;
+    dt = SnapTime(decelTime);
+    moveTime += dt - decelTime;
+    decelTime = dt;
+}
+
+void zkMover::SetPhases(motionPhases_t& phases, int stage, int at, int dt) const {
+    phases.stage = stage;
+    phases.acceleration = at;
+    phases.movetime = moveTime - at - dt;
+    phases.deceleration = dt;
+}
+
+int zkMover::NextStage(const motionPhases_t& phases) {
+    switch (phases.stage) {
+        case ACCELERATION_STAGE:
+            if (phases.movetime > 0) {
+                return LINEAR_STAGE;
+            }
+            return phases.deceleration > 0 ? DECELERATION_STAGE : FINISHED_STAGE;
+        case LINEAR_STAGE:
+            return phases.deceleration != 0 ? DECELERATION_STAGE : FINISHED_STAGE;
+        default:
+            return FINISHED_STAGE;
+    }
+}
+
 int zkMover::PlanPhases(int& at, int& dt) const {
     int stage = LINEAR_STAGE;
     if (at != 0) {
@@ -514,12 +544,9 @@ void zkMover::BeginMove(zkThread*) {
     if (moveTime == 0) {
         moveTime = 1;
     }
-    int at = SnapTime(accelTime);
-    moveTime += at - accelTime;
-    accelTime = at;
-    int dt = SnapTime(decelTime);
-    moveTime += dt - decelTime;
-    decelTime = dt;
+    int at = 0;
+    int dt = 0;
+    SnapPhaseTimes(at, dt);
 
     if (moveSpeed != 0.0f) {
         const float dist = moveDelta.Length();
@@ -536,10 +563,7 @@ void zkMover::BeginMove(zkThread*) {
     const zkVec3 velocity =
         moveDelta * MS_PER_SECOND / (static_cast<float>(moveTime) - static_cast<float>(at + dt) * 0.5f);
     moveDelta = velocity;
-    move.stage = stage;
-    move.acceleration = at;
-    move.movetime = moveTime - at - dt;
-    move.deceleration = dt;
+    SetPhases(move, stage, at, dt);
     move.dir = velocity;
     ProcessEvent(&EV_ReachedPos);
 }
@@ -552,18 +576,12 @@ void zkMover::Event_UpdateMove() {
         case ACCELERATION_STAGE:
             physicsObj.SetLinearExtrapolation(EXTRAP_ACCEL_LINEAR, gameLocal.time, move.acceleration, origin,
                                               move.dir, vec3Zero);
-            if (move.movetime > 0) {
-                move.stage = LINEAR_STAGE;
-            } else if (move.deceleration > 0) {
-                move.stage = DECELERATION_STAGE;
-            } else {
-                move.stage = FINISHED_STAGE;
-            }
+            move.stage = NextStage(move);
             break;
         case LINEAR_STAGE:
             physicsObj.SetLinearExtrapolation(EXTRAP_LINEAR, gameLocal.time, move.movetime, origin, move.dir,
                                               vec3Zero);
-            move.stage = move.deceleration != 0 ? DECELERATION_STAGE : FINISHED_STAGE;
+            move.stage = NextStage(move);
             break;
         case DECELERATION_STAGE:
             physicsObj.SetLinearExtrapolation(EXTRAP_DECEL_LINEAR, gameLocal.time, move.deceleration, origin,
@@ -748,12 +766,9 @@ void zkMover::BeginRotation(zkThread*, bool stopWhenDone) {
         DoneRotating();
         return;
     }
-    int at = SnapTime(accelTime);
-    moveTime += at - accelTime;
-    accelTime = at;
-    int dt = SnapTime(decelTime);
-    moveTime += dt - decelTime;
-    decelTime = dt;
+    int at = 0;
+    int dt = 0;
+    SnapPhaseTimes(at, dt);
     moveTime = SnapTime(moveTime);
 
     const int stage = PlanPhases(at, dt);
@@ -761,10 +776,7 @@ void zkMover::BeginRotation(zkThread*, bool stopWhenDone) {
     const zkAngles speed = angleDelta * (1.0f / divisor);
     angleDelta = speed;
     stopRotation = stopWhenDone || dt != 0;
-    rot.stage = stage;
-    rot.acceleration = at;
-    rot.movetime = moveTime - at - dt;
-    rot.deceleration = dt;
+    SetPhases(rot, stage, at, dt);
     rot.rot = speed;
     ProcessEvent(&EV_ReachedAng);
 }
@@ -777,20 +789,14 @@ void zkMover::Event_UpdateRotation() {
         case ACCELERATION_STAGE:
             physicsObj.SetAngularExtrapolation(EXTRAP_ACCEL_LINEAR, gameLocal.time, rot.acceleration, angles,
                                                rot.rot, ANGLES_ZERO);
-            if (rot.movetime > 0) {
-                rot.stage = LINEAR_STAGE;
-            } else if (rot.deceleration > 0) {
-                rot.stage = DECELERATION_STAGE;
-            } else {
-                rot.stage = FINISHED_STAGE;
-            }
+            rot.stage = NextStage(rot);
             break;
         case LINEAR_STAGE: {
             // Without a deceleration or a stop the rotation keeps spinning.
             const bool stops = stopRotation || rot.deceleration != 0;
             physicsObj.SetAngularExtrapolation(stops ? EXTRAP_LINEAR : EXTRAP_LINEAR | EXTRAP_NO_STOP,
                                                gameLocal.time, rot.movetime, angles, rot.rot, ANGLES_ZERO);
-            rot.stage = rot.deceleration != 0 ? DECELERATION_STAGE : FINISHED_STAGE;
+            rot.stage = NextStage(rot);
             break;
         }
         case DECELERATION_STAGE:

@@ -20,18 +20,17 @@ public:
     enum moveStage_t { ACCELERATION_STAGE, LINEAR_STAGE, DECELERATION_STAGE, FINISHED_STAGE };
     enum moverCommand_t { MOVER_NONE, MOVER_ROTATING, MOVER_MOVING, MOVER_SPLINE };
 
-    struct moveState_t {
+    // The phases a translation or a rotation runs through, and its stage.
+    struct motionPhases_t {
         int stage = 0;
         int acceleration = 0;  // ms
         int movetime = 0;      // ms of the linear phase
         int deceleration = 0;  // ms
+    };
+    struct moveState_t : motionPhases_t {
         zkVec3 dir = vec3Zero; // velocity, units per second
     };
-    struct rotationState_t {
-        int stage = 0;
-        int acceleration = 0;
-        int movetime = 0;
-        int deceleration = 0;
+    struct rotationState_t : motionPhases_t {
         zkAngles rot = zkAngles(0.0f, 0.0f, 0.0f);  // degrees per second
     };
 
@@ -68,8 +67,15 @@ protected:
     void UpdateRotationSound(int stage) { UpdateMoveSound(stage); }
     void StopMoveSounds();
     void ReleaseWaitingRotation();
+    // The acceleration and deceleration times snapped to game frames, the move
+    // time changed by what snapping added or took.
+    void SnapPhaseTimes(int& at, int& dt);
     // The two phases scaled into the move time when they do not fit; the stage the motion starts in.
     int PlanPhases(int& at, int& dt) const;
+    // Sets the phases of a motion that starts in `stage` and fills the move time.
+    void SetPhases(motionPhases_t& phases, int stage, int at, int dt) const;
+    // The stage that follows the one that has just begun.
+    static int NextStage(const motionPhases_t& phases);
     // Knots spread evenly over the total time and shifted to begin at start.
     static void RetimeSpline(zkCurve_Spline<zkVec3>* spline, int start, int total);
 

@@ -422,7 +422,7 @@ int zkMultiplayerGuis::UnrankedPlayers(int* clients) const {
 zkStr zkMultiplayerGuis::StatusText(int clientNum, bool& flag) const {
     const zkPlayer* p = MP::PlayerOf(clientNum);
     flag = false;
-    if (!Rules().clientStates[clientNum].inGame || p == nullptr) {
+    if (p == nullptr || !Rules().clientStates[clientNum].inGame) {
         return Lang("#str_04245");
     }
     if (Rules().state != MP::WARMUP || p->spectating) {
@@ -434,12 +434,12 @@ zkStr zkMultiplayerGuis::StatusText(int clientNum, bool& flag) const {
 
 const char* zkMultiplayerGuis::EntryName(int clientNum) const {
     const zkPlayer* p = MP::PlayerOf(clientNum);
-    return Rules().clientStates[clientNum].inGame && p != nullptr ? NameOf(p) : Lang("#str_04244");
+    return p != nullptr && Rules().clientStates[clientNum].inGame ? NameOf(p) : Lang("#str_04244");
 }
 
 const char* zkMultiplayerGuis::EntryPortrait(int clientNum) const {
     const zkPlayer* p = MP::PlayerOf(clientNum);
-    return Rules().clientStates[clientNum].inGame && p != nullptr ? p->GetModelPortrait(true) : "";
+    return p != nullptr && Rules().clientStates[clientNum].inGame ? p->GetModelPortrait(true) : "";
 }
 
 void zkMultiplayerGuis::WriteSingleScoreboard(zkUserInterface* gui, const zkPlayer* viewer) const {

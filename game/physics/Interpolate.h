@@ -9,11 +9,52 @@
 
 #include "game/physics/Extrapolate.h"
 
+// What both three-phase interpolations keep: the start time, the three
+// phase lengths, the two end values and the record of the current phase.
 template <class T>
-class zkInterpolateAccelDecelLinear {
+class zkInterpolatePhases {
 public:
-    zkInterpolateAccelDecelLinear() : startValue(Zeroed()), endValue(Zeroed()) {}
+    float GetDuration() const { return accelTime + linearTime + decelTime; }
+    float GetStartTime() const { return startTime; }
+    float GetAccelTime() const { return accelTime; }
+    float GetLinearTime() const { return linearTime; }
+    float GetDecelTime() const { return decelTime; }
+    const T& GetStartValue() const { return startValue; }
+    const T& GetEndValue() const { return endValue; }
 
+protected:
+    zkInterpolatePhases() : startValue(Zeroed()), endValue(Zeroed()) {}
+
+    static T Zeroed() {
+        T value{};
+        return value - value;
+    }
+    // Shortens acceleration and deceleration in proportion when together they
+    // outlast the duration; the rest of it is the constant-speed phase.
+    void FitPhases(float duration) {
+        if (accelTime + decelTime > duration) {
+            accelTime = accelTime * duration / (accelTime + decelTime);
+            decelTime = duration - accelTime;
+        }
+        linearTime = duration - accelTime - decelTime;
+    }
+
+    float startTime = 0.0f;
+    float accelTime = 0.0f;
+    float linearTime = 0.0f;
+    float decelTime = 0.0f;
+    T startValue;
+    T endValue;
+    zkExtrapolate<T> phase;
+};
+
+template <class T>
+class zkInterpolateAccelDecelLinear : public zkInterpolatePhases<T> {
+    using Phases = zkInterpolatePhases<T>;
+    using Phases::startTime, Phases::accelTime, Phases::linearTime, Phases::decelTime, Phases::startValue,
+        Phases::endValue, Phases::phase;
+
+public:
     void Init(float newStartTime, float newAccelTime, float newDecelTime, float duration, const T& newStartValue,
               const T& newEndValue);
     void SetStartValue(const T& value) {
@@ -33,32 +74,12 @@ public:
         return phase.ValueAt(time);
     }
 
-    float GetDuration() const { return accelTime + linearTime + decelTime; }
     float GetEndTime() const { return startTime + accelTime + linearTime + decelTime; }
     bool IsDone(float time) const { return time >= GetEndTime(); }
-
-    float GetStartTime() const { return startTime; }
-    float GetAccelTime() const { return accelTime; }
-    float GetLinearTime() const { return linearTime; }
-    float GetDecelTime() const { return decelTime; }
-    const T& GetStartValue() const { return startValue; }
-    const T& GetEndValue() const { return endValue; }
     const zkExtrapolate<T>& GetPhase() const { return phase; }
 
 private:
-    static T Zeroed() {
-        T value{};
-        return value - value;
-    }
     void SetPhase(float time);
-
-    float startTime = 0.0f;
-    float accelTime = 0.0f;
-    float linearTime = 0.0f;
-    float decelTime = 0.0f;
-    T startValue;
-    T endValue;
-    zkExtrapolate<T> phase;
 };
 
 template <class T>
@@ -74,11 +95,7 @@ void zkInterpolateAccelDecelLinear<T>::Init(float newStartTime, float newAccelTi
         linearTime = 0.0f;
         return;
     }
-    if (accelTime + decelTime > duration) {
-        accelTime = accelTime * duration / (accelTime + decelTime);
-        decelTime = duration - accelTime;
-    }
-    linearTime = duration - accelTime - decelTime;
+    this->FitPhases(duration);
     const T speed = (endValue - startValue) * (SEC_TO_MS / (linearTime + (accelTime + decelTime) * HALF));
     const T zero = startValue - startValue;
     if (accelTime != 0.0f) {
@@ -117,45 +134,27 @@ void zkInterpolateAccelDecelLinear<T>::SetPhase(float time) {
 // value leaves the start and reaches the end without a jolt. A duration of
 // 0 or less holds the end value at every time.
 template <class T>
-class zkInterpolateAccelDecelSine {
-public:
-    zkInterpolateAccelDecelSine() : startValue(Zeroed()), endValue(Zeroed()) {}
+class zkInterpolateAccelDecelSine : public zkInterpolatePhases<T> {
+    using Phases = zkInterpolatePhases<T>;
+    using Phases::startTime, Phases::accelTime, Phases::linearTime, Phases::decelTime, Phases::startValue,
+        Phases::endValue, Phases::phase;
 
+public:
     void Init(float newStartTime, float newAccelTime, float newDecelTime, float duration, const T& newStartValue,
               const T& newEndValue);
     const T& ValueAt(float time) {
-        if (GetDuration() <= 0.0f) {
+        if (this->GetDuration() <= 0.0f) {
             return endValue;
         }
         SetPhase(time);
         return phase.ValueAt(time);
     }
 
-    float GetDuration() const { return accelTime + linearTime + decelTime; }
-    float GetEndTime() const { return startTime + GetDuration(); }
+    float GetEndTime() const { return startTime + this->GetDuration(); }
     bool IsDone(float time) const { return time >= GetEndTime(); }
 
-    float GetStartTime() const { return startTime; }
-    float GetAccelTime() const { return accelTime; }
-    float GetLinearTime() const { return linearTime; }
-    float GetDecelTime() const { return decelTime; }
-    const T& GetStartValue() const { return startValue; }
-    const T& GetEndValue() const { return endValue; }
-
 private:
-    static T Zeroed() {
-        T value{};
-        return value - value;
-    }
     void SetPhase(float time);
-
-    float startTime = 0.0f;
-    float accelTime = 0.0f;
-    float linearTime = 0.0f;
-    float decelTime = 0.0f;
-    T startValue;
-    T endValue;
-    zkExtrapolate<T> phase;
 };
 
 template <class T>
@@ -173,11 +172,7 @@ void zkInterpolateAccelDecelSine<T>::Init(float newStartTime, float newAccelTime
     }
     accelTime = newAccelTime;
     decelTime = newDecelTime;
-    if (accelTime + decelTime > duration) {
-        accelTime = accelTime * duration / (accelTime + decelTime);
-        decelTime = duration - accelTime;
-    }
-    linearTime = duration - accelTime - decelTime;
+    this->FitPhases(duration);
     const T speed = (endValue - startValue) * (SEC_TO_MS / (linearTime + (accelTime + decelTime) * SQRT_HALF));
     phase.Init(startTime, accelTime, startValue, startValue - startValue, speed, EXTRAP_ACCEL_SINE);
 }

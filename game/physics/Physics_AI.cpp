@@ -69,12 +69,7 @@ void wqPhysics_AI::SetGravity(const zkVec3& newGravity) {
 void wqPhysics_AI::SetMaster(zkEntity* master, bool) {
     if (master != nullptr) {
         if (masterEntity == nullptr) {
-            zkVec3 masterOrigin;
-            zkMat3 masterAxis;
-            self->GetMasterTransform(masterOrigin, masterAxis);
-            current.localOrigin = (current.origin - masterOrigin) * masterAxis.Transpose();
-            masterEntity = master;
-            masterYaw = masterAxis[0].ToYaw();
+            const zkMat3 masterAxis = AttachToMaster(master, current.origin, current.localOrigin);
             const float spawnYaw = self->spawnArgs.GetFloat("angle", "0");
             bindSpawnAxis = zkAngles(0.0f, spawnYaw, 0.0f).ToMat3() * masterAxis.Transpose();
         }
@@ -188,15 +183,8 @@ bool wqPhysics_AI::FollowMaster(float dt) {
     const zkVec3 oldOrigin = current.origin;
     const float oldMasterYaw = masterYaw;
     const float oldMasterDeltaYaw = masterDeltaYaw;
-    zkVec3 masterOrigin;
-    zkMat3 masterAxis;
-    self->GetMasterTransform(masterOrigin, masterAxis);
-    current.origin = masterOrigin + current.localOrigin * masterAxis;
+    FollowMasterStep(current.localOrigin, dt, current.origin, current.velocity);
     RelinkAtOrigin();
-    current.velocity = VelocityOverStep(current.origin - oldOrigin, dt);
-    const float newYaw = masterAxis[0].ToYaw();
-    masterDeltaYaw = newYaw - masterYaw;
-    masterYaw = newYaw;
     if (current.origin != oldOrigin || masterYaw != oldMasterYaw) {
         return true;
     }
@@ -239,26 +227,12 @@ bool wqPhysics_AI::Evaluate(int timeStepMSec, int) {
     const bool held = self->entityFlags.tractorHeld;
 
     if (fly || held || (!forceDeltaMove && (!current.onGround || upSpeed > MAX_UPWARD_GROUND_SPEED))) {
-        if (upSpeed >= 0.0f) {
-            current.onGround = false;
-            moveResult = MOVE_RESULT_OK;
-        } else {
-            moveResult = MOVE_RESULT_FALLING;
-        }
-        delta = current.velocity * dt;
-        if (delta != vec3Zero) {
-            moveResult = SlideMove(current.origin, current.velocity, delta);
-            delta = vec3Zero;
-        }
+        AirMove(upSpeed, dt);
         if (!fly && !held && useGravity) {
             current.velocity += gravityVector * dt;
         }
     } else {
-        if (useVelocityMove) {
-            delta = current.velocity * dt;
-        } else {
-            current.velocity = VelocityOverStep(delta, dt);
-        }
+        TakeGroundMove(dt);
         if (delta == vec3Zero) {
             PutToRest();
         } else {

@@ -221,6 +221,49 @@ void zkPhysics_Actor::AddTouchEntities(const int* entityNumbers, int count) {
 
 zkEntity* zkPhysics_Actor::GetStandEntity() const { return gameLocal.EntityForHandle(groundEntityHandle); }
 
+zkVec3 zkPhysics_Actor::MasterToWorld(const zkVec3& localPoint) const {
+    if (masterEntity == nullptr) {
+        return localPoint;
+    }
+    zkVec3 masterOrigin;
+    zkMat3 masterAxis;
+    self->GetMasterTransform(masterOrigin, masterAxis);
+    return masterOrigin + localPoint * masterAxis;
+}
+
+zkVec3 zkPhysics_Actor::WorldToMaster(const zkVec3& point) const {
+    if (masterEntity == nullptr) {
+        return point;
+    }
+    zkVec3 masterOrigin;
+    zkMat3 masterAxis;
+    self->GetMasterTransform(masterOrigin, masterAxis);
+    return (point - masterOrigin) * masterAxis.Transpose();
+}
+
+zkMat3 zkPhysics_Actor::AttachToMaster(zkEntity* master, const zkVec3& origin, zkVec3& localOrigin) {
+    zkVec3 masterOrigin;
+    zkMat3 masterAxis;
+    self->GetMasterTransform(masterOrigin, masterAxis);
+    localOrigin = (origin - masterOrigin) * masterAxis.Transpose();
+    masterEntity = master;
+    masterYaw = masterAxis[0].ToYaw();
+    return masterAxis;
+}
+
+zkMat3 zkPhysics_Actor::FollowMasterStep(const zkVec3& localOrigin, float seconds, zkVec3& origin, zkVec3& velocity) {
+    const zkVec3 oldOrigin = origin;
+    zkVec3 masterOrigin;
+    zkMat3 masterAxis;
+    self->GetMasterTransform(masterOrigin, masterAxis);
+    origin = masterOrigin + localOrigin * masterAxis;
+    velocity = VelocityOverStep(origin - oldOrigin, seconds);
+    const float newYaw = masterAxis[0].ToYaw();
+    masterDeltaYaw = newYaw - masterYaw;
+    masterYaw = newYaw;
+    return masterAxis;
+}
+
 zkVec3 zkPhysics_Actor::ComputeReorientAxis(const zkVec3& oldUp, const zkVec3& newUp, const zkVec3& probeOrigin) {
     zkVec3 axis = newUp.Cross(oldUp);
     if (axis.LengthSqr() <= PARALLEL_AXIS_SQR) {

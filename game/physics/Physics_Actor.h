@@ -88,6 +88,16 @@ protected:
     void AssertClipModel() const;
     // A sweep of the clip model from start to end with the axis, clip mask and owner as pass entity.
     void SweepClipModel(traceResult_t& results, const zkVec3& start, const zkVec3& end, const zkMat3& axis) const;
+    // A point given relative to the bind master, in the world; while unbound the point itself.
+    zkVec3 MasterToWorld(const zkVec3& localPoint) const;
+    // A world point relative to the bind master; while unbound the point itself.
+    zkVec3 WorldToMaster(const zkVec3& point) const;
+    // Starts following the master: the origin relative to it and its yaw as the start of its
+    // turn. Gives the master's axis.
+    zkMat3 AttachToMaster(zkEntity* master, const zkVec3& origin, zkVec3& localOrigin);
+    // One step carried by the master: the origin where the local one puts it, the velocity of
+    // that move over the step and the master's turn since the last step. Gives the master's axis.
+    zkMat3 FollowMasterStep(const zkVec3& localOrigin, float seconds, zkVec3& origin, zkVec3& velocity);
 
     zkClipModel* clipModel = nullptr;
     zkMat3 clipModelAxis;

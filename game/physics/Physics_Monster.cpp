@@ -115,14 +115,7 @@ void zkPhysics_Monster::RestoreState() {
 
 void zkPhysics_Monster::SetOrigin(const zkVec3& newOrigin, int) {
     current.localOrigin = newOrigin;
-    if (masterEntity != nullptr) {
-        zkVec3 masterOrigin;
-        zkMat3 masterAxis;
-        self->GetMasterTransform(masterOrigin, masterAxis);
-        current.origin = masterOrigin + newOrigin * masterAxis;
-    } else {
-        current.origin = newOrigin;
-    }
+    current.origin = MasterToWorld(newOrigin);
     RelinkAtOrigin();
     Activate();
 }
@@ -142,14 +135,7 @@ void zkPhysics_Monster::Translate(const zkVec3& translation, int) {
 void zkPhysics_Monster::Rotate(const zkRotation& rotation, int) {
     const zkMat3& turn = rotation.ToMat3();
     current.origin = (current.origin - rotation.GetOrigin()) * turn + rotation.GetOrigin();
-    if (masterEntity != nullptr) {
-        zkVec3 masterOrigin;
-        zkMat3 masterAxis;
-        self->GetMasterTransform(masterOrigin, masterAxis);
-        current.localOrigin = (current.origin - masterOrigin) * masterAxis.Transpose();
-    } else {
-        current.localOrigin = current.origin;
-    }
+    current.localOrigin = WorldToMaster(current.origin);
     clipModel->Link(gameLocal.clip, self, 0, current.origin, clipModel->GetAxis() * turn);
     Activate();
 }
@@ -162,12 +148,7 @@ void zkPhysics_Monster::SetLinearVelocity(const zkVec3& velocity, int) {
 void zkPhysics_Monster::SetMaster(zkEntity* master, bool) {
     if (master != nullptr) {
         if (masterEntity == nullptr) {
-            zkVec3 masterOrigin;
-            zkMat3 masterAxis;
-            self->GetMasterTransform(masterOrigin, masterAxis);
-            current.localOrigin = (current.origin - masterOrigin) * masterAxis.Transpose();
-            masterEntity = master;
-            masterYaw = masterAxis[0].ToYaw();
+            AttachToMaster(master, current.origin, current.localOrigin);
         }
         ClearContacts();
     } else if (masterEntity != nullptr) {
@@ -322,6 +303,28 @@ void zkPhysics_Monster::CheckOutsideWorld(bool warn) {
     PutToRest();
 }
 
+void zkPhysics_Monster::AirMove(float upSpeed, float dt) {
+    if (upSpeed >= 0.0f) {
+        current.onGround = false;
+        moveResult = MOVE_RESULT_OK;
+    } else {
+        moveResult = MOVE_RESULT_FALLING;
+    }
+    delta = current.velocity * dt;
+    if (delta != vec3Zero) {
+        moveResult = SlideMove(current.origin, current.velocity, delta);
+        delta = vec3Zero;
+    }
+}
+
+void zkPhysics_Monster::TakeGroundMove(float dt) {
+    if (useVelocityMove) {
+        delta = current.velocity * dt;
+    } else {
+        current.velocity = VelocityOverStep(delta, dt);
+    }
+}
+
 bool zkPhysics_Monster::Evaluate(int timeStepMSec, int) {
     const float dt = static_cast<float>(timeStepMSec) * MS_TO_SECONDS;
     moveResult = MOVE_RESULT_OK;
@@ -329,15 +332,8 @@ bool zkPhysics_Monster::Evaluate(int timeStepMSec, int) {
     const zkVec3 oldOrigin = current.origin;
 
     if (masterEntity != nullptr) {
-        zkVec3 masterOrigin;
-        zkMat3 masterAxis;
-        self->GetMasterTransform(masterOrigin, masterAxis);
-        current.origin = masterOrigin + current.localOrigin * masterAxis;
+        FollowMasterStep(current.localOrigin, dt, current.origin, current.velocity);
         RelinkAtOrigin();
-        current.velocity = VelocityOverStep(current.origin - oldOrigin, dt);
-        const float newYaw = masterAxis[0].ToYaw();
-        masterDeltaYaw = newYaw - masterYaw;
-        masterYaw = newYaw;
         return true;
     }
     if (current.atRest >= 0) {
@@ -352,26 +348,12 @@ bool zkPhysics_Monster::Evaluate(int timeStepMSec, int) {
         gravityNormal == vec3Zero ? current.velocity.z : -(gravityNormal * current.velocity);
 
     if (fly || (!forceDeltaMove && (!current.onGround || upSpeed > MAX_UPWARD_GROUND_SPEED))) {
-        if (upSpeed >= 0.0f) {
-            current.onGround = false;
-            moveResult = MOVE_RESULT_OK;
-        } else {
-            moveResult = MOVE_RESULT_FALLING;
-        }
-        delta = current.velocity * dt;
-        if (delta != vec3Zero) {
-            moveResult = SlideMove(current.origin, current.velocity, delta);
-            delta = vec3Zero;
-        }
+        AirMove(upSpeed, dt);
         if (!fly) {
             current.velocity += gravityVector * dt;
         }
     } else {
-        if (useVelocityMove) {
-            delta = current.velocity * dt;
-        } else {
-            current.velocity = VelocityOverStep(delta, dt);
-        }
+        TakeGroundMove(dt);
         current.velocity -= gravityNormal * (current.velocity * gravityNormal);
         if (delta == vec3Zero) {
             PutToRest();

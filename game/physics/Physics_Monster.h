@@ -95,6 +95,12 @@ protected:
     void CheckOutsideWorld(bool warn);
     // Clips the vector against the plane of the normal, overbouncing a little.
     static void ClipAgainst(zkVec3& vector, const zkVec3& normal);
+    // One step through the air by the velocity: off the ground while rising, falling while
+    // going down, sliding along what it runs into. Gravity is the caller's.
+    void AirMove(float upSpeed, float dt);
+    // The move of a step on the ground: the velocity over the step when moving by velocity,
+    // otherwise the velocity of the delta given.
+    void TakeGroundMove(float dt);
 
     monsterState_t current;
     monsterState_t saved;

@@ -1,7 +1,5 @@
 #include "game/physics/Physics_Player.h"
 
-#include <cstring>
-
 #include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EngineAccess.h"
@@ -41,18 +39,6 @@ constexpr int VELOCITY_TOTAL_BITS = 1 + VELOCITY_EXPONENT_BITS + VELOCITY_MANTIS
 constexpr int MOVEMENT_TYPE_BITS = 3;
 constexpr int MOVEMENT_FLAGS_BITS = 8;
 constexpr int MOVEMENT_TIME_BITS = 32;
-
-int RawBits(float value) {
-    int bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float RawFloat(int bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
 
 int PackVelocity(float value) { return FloatToBits(value, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS); }
 
@@ -138,14 +124,7 @@ void zkPhysics_Player::LinkClipModelAtOrigin(const zkMat3& axis) {
 
 void zkPhysics_Player::SetOrigin(const zkVec3& newOrigin, int) {
     current.localOrigin = newOrigin;
-    if (masterEntity != nullptr) {
-        zkVec3 masterOrigin;
-        zkMat3 masterAxis;
-        self->GetMasterTransform(masterOrigin, masterAxis);
-        current.origin = masterOrigin + newOrigin * masterAxis;
-    } else {
-        current.origin = newOrigin;
-    }
+    current.origin = MasterToWorld(newOrigin);
     LinkClipModelAtOrigin(clipModel->GetAxis());
 }
 
@@ -161,14 +140,7 @@ void zkPhysics_Player::Translate(const zkVec3& translation, int) {
 
 void zkPhysics_Player::Rotate(const zkRotation& rotation, int) {
     current.origin = (current.origin - rotation.GetOrigin()) * rotation.ToMat3() + rotation.GetOrigin();
-    if (masterEntity != nullptr) {
-        zkVec3 masterOrigin;
-        zkMat3 masterAxis;
-        self->GetMasterTransform(masterOrigin, masterAxis);
-        current.localOrigin = (current.origin - masterOrigin) * masterAxis.Transpose();
-    } else {
-        current.localOrigin = current.origin;
-    }
+    current.localOrigin = WorldToMaster(current.origin);
     LinkClipModelAtOrigin(clipModel->GetAxis() * rotation.ToMat3());
 }
 
@@ -182,12 +154,7 @@ void zkPhysics_Player::SetMaster(zkEntity* master, bool) {
         return;
     }
     if (masterEntity == nullptr) {
-        zkVec3 masterOrigin;
-        zkMat3 masterAxis;
-        self->GetMasterTransform(masterOrigin, masterAxis);
-        current.localOrigin = (current.origin - masterOrigin) * masterAxis.Transpose();
-        masterEntity = master;
-        masterYaw = masterAxis[0].ToYaw();
+        AttachToMaster(master, current.origin, current.localOrigin);
     }
     ClearContacts();
 }
@@ -224,7 +191,6 @@ void zkPhysics_Player::SetKnockBack(int knockBackTime) {
 bool zkPhysics_Player::Evaluate(int timeStepMSec, int) {
     waterLevel = WATERLEVEL_NONE;
     waterType = 0;
-    const zkVec3 oldOrigin = current.origin;
     clipModel->Unlink();
 
     if (masterEntity == nullptr) {
@@ -238,15 +204,9 @@ bool zkPhysics_Player::Evaluate(int timeStepMSec, int) {
         return true;
     }
 
-    zkVec3 masterOrigin;
-    zkMat3 masterAxis;
-    self->GetMasterTransform(masterOrigin, masterAxis);
-    current.origin = masterOrigin + current.localOrigin * masterAxis;
+    FollowMasterStep(current.localOrigin, static_cast<float>(timeStepMSec) * MS_TO_SECONDS, current.origin,
+                     current.velocity);
     LinkClipModelAtOrigin(clipModel->GetAxis());
-    current.velocity = VelocityOverStep(current.origin - oldOrigin, static_cast<float>(timeStepMSec) * MS_TO_SECONDS);
-    const float newYaw = masterAxis[0].ToYaw();
-    masterDeltaYaw = newYaw - masterYaw;
-    masterYaw = newYaw;
     return true;
 }
 
@@ -548,18 +508,18 @@ void zkPhysics_Player::CheckLadder() {
 
 void zkPhysics_Player::WriteToSnapshot(zkBitMsgDelta& msg) const {
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(RawBits(current.origin[i]), RAW_FLOAT_BITS);
+        msg.WriteBits(FloatBits(current.origin[i]), RAW_FLOAT_BITS);
     }
     for (int i = 0; i < 3; i++) {
         msg.WriteBits(PackVelocity(current.velocity[i]), VELOCITY_TOTAL_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteDeltaBits(RawBits(current.origin[i]), RawBits(current.localOrigin[i]), RAW_FLOAT_BITS);
+        msg.WriteDeltaBits(FloatBits(current.origin[i]), FloatBits(current.localOrigin[i]), RAW_FLOAT_BITS);
     }
     for (int i = 0; i < 3; i++) {
         msg.WriteDeltaBits(PackVelocity(0.0f), PackVelocity(current.pushVelocity[i]), VELOCITY_TOTAL_BITS);
     }
-    msg.WriteDeltaBits(0, RawBits(current.stepUp), RAW_FLOAT_BITS);
+    msg.WriteDeltaBits(0, FloatBits(current.stepUp), RAW_FLOAT_BITS);
     msg.WriteBits(current.movementType, MOVEMENT_TYPE_BITS);
     msg.WriteBits(current.movementFlags, MOVEMENT_FLAGS_BITS);
     msg.WriteDeltaBits(0, current.movementTime, MOVEMENT_TIME_BITS);
@@ -567,18 +527,18 @@ void zkPhysics_Player::WriteToSnapshot(zkBitMsgDelta& msg) const {
 
 void zkPhysics_Player::ReadFromSnapshot(zkBitMsgDelta& msg) {
     for (int i = 0; i < 3; i++) {
-        current.origin[i] = RawFloat(msg.ReadBits(RAW_FLOAT_BITS));
+        current.origin[i] = BitsFloat(msg.ReadBits(RAW_FLOAT_BITS));
     }
     for (int i = 0; i < 3; i++) {
         current.velocity[i] = UnpackVelocity(msg.ReadBits(VELOCITY_TOTAL_BITS));
     }
     for (int i = 0; i < 3; i++) {
-        current.localOrigin[i] = RawFloat(msg.ReadDeltaBits(RawBits(current.origin[i]), RAW_FLOAT_BITS));
+        current.localOrigin[i] = BitsFloat(msg.ReadDeltaBits(FloatBits(current.origin[i]), RAW_FLOAT_BITS));
     }
     for (int i = 0; i < 3; i++) {
         current.pushVelocity[i] = UnpackVelocity(msg.ReadDeltaBits(PackVelocity(0.0f), VELOCITY_TOTAL_BITS));
     }
-    current.stepUp = RawFloat(msg.ReadDeltaBits(0, RAW_FLOAT_BITS));
+    current.stepUp = BitsFloat(msg.ReadDeltaBits(0, RAW_FLOAT_BITS));
     current.movementType = msg.ReadBits(MOVEMENT_TYPE_BITS);
     current.movementFlags = msg.ReadBits(MOVEMENT_FLAGS_BITS);
     current.movementTime = msg.ReadDeltaBits(0, MOVEMENT_TIME_BITS);

@@ -5,7 +5,6 @@
 #include "baselib/extras/BitPacking.h"
 #include "baselib/math/Quat.h"
 #include "baselib/message/BitMsgDelta.h"
-#include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
@@ -18,8 +17,6 @@ ZK_END_CLASS
 namespace {
 constexpr int CLIP_SWEEP_MASK = 0x10001;  // solid and forcefield
 constexpr int SNAPSHOT_BITS = 32;
-
-const zkVec3 gravityNormal(0.0f, 0.0f, -1.0f);
 }  // namespace
 
 bool PlacementChanged(const zkVec3& oldOrigin, const zkMat3& oldAxis, const zkVec3& origin, const zkMat3& axis) {
@@ -34,11 +31,6 @@ bool PlacementChanged(const zkVec3& oldOrigin, const zkMat3& oldAxis, const zkVe
         }
     }
     return false;
-}
-
-const zkVec3& StaticGravity() {
-    static const zkVec3 gravity(0.0f, 0.0f, -g_gravity.GetFloat());
-    return gravity;
 }
 
 void WriteStaticState(zkBitMsgDelta& msg, const staticState_t& state) {
@@ -217,8 +209,6 @@ void zkPhysics_Static::Rotate(const zkRotation& rotation, int) {
     Relink();
 }
 
-const zkVec3& zkPhysics_Static::GetGravityNormal() const { return gravityNormal; }
-
 void zkPhysics_Static::ClipTranslation(traceResult_t& results, const zkVec3& translation,
                                        const zkClipModel* model) const {
     if (model != nullptr) {
@@ -271,11 +261,6 @@ void zkPhysics_Static::UnlinkClip() {
 }
 
 void zkPhysics_Static::LinkClip() { Relink(); }
-
-const contactPoint_t& zkPhysics_Static::GetContact(int) const {
-    static const contactPoint_t none{};
-    return none;
-}
 
 void zkPhysics_Static::SetMaster(zkEntity* master, bool orientated) {
     if (master == nullptr) {

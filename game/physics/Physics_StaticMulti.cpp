@@ -17,8 +17,6 @@ constexpr int SAVED_PLACEMENT_BYTES = 2 * 12 + 2 * 36;
 // A saved clip model takes at least its presence byte.
 constexpr int SAVED_MODEL_MIN_BYTES = 1;
 
-const zkVec3 gravityNormal(0.0f, 0.0f, -1.0f);
-
 void AddBounds(zkBounds& bounds, const zkBounds& more) {
     bounds.AddPoint(more.min);
     bounds.AddPoint(more.max);
@@ -281,8 +279,6 @@ const zkMat3& zkPhysics_StaticMulti::GetAxis(int index) const {
     return current.Num() > 0 ? current[0].axis : mat3Identity;
 }
 
-const zkVec3& zkPhysics_StaticMulti::GetGravityNormal() const { return gravityNormal; }
-
 void zkPhysics_StaticMulti::ClipTranslation(traceResult_t& results, const zkVec3&, const zkClipModel*) const {
     results = traceResult_t{};
     gameLocal.Warning("zkPhysics_StaticMulti::ClipTranslation called");
@@ -338,11 +334,6 @@ void zkPhysics_StaticMulti::LinkClip() {
     for (int i = 0; i < clipModels.Num(); i++) {
         Relink(i);
     }
-}
-
-const contactPoint_t& zkPhysics_StaticMulti::GetContact(int) const {
-    static const contactPoint_t none{};
-    return none;
 }
 
 void zkPhysics_StaticMulti::SetMaster(zkEntity* master, bool orientated) {

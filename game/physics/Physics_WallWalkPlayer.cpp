@@ -1,8 +1,8 @@
 #include "game/physics/Physics_WallWalkPlayer.h"
 
 #include <cmath>
-#include <cstring>
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/math/Quat.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EngineAccess.h"
@@ -38,18 +38,6 @@ constexpr float WISH_LINE_LENGTH = 48.0f;
 constexpr int RAW_FLOAT_BITS = 32;
 const zkVec4 COLOUR_RED(1.0f, 0.0f, 0.0f, 1.0f);
 const zkVec4 COLOUR_BLUE(0.0f, 0.0f, 1.0f, 1.0f);
-
-int RawBits(float value) {
-    int bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float RawFloat(int bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
 
 bool NearlyEqual(const zkVec3& a, const zkVec3& b) {
     return std::fabs(a.x - b.x) <= UP_EPSILON && std::fabs(a.y - b.y) <= UP_EPSILON &&
@@ -207,14 +195,7 @@ void wqPhysics_Player::SetOrigin(const zkVec3& newOrigin, int) {
 
 void wqPhysics_Player::PlaceOrigin(const zkVec3& newOrigin) {
     current.localOrigin = newOrigin;
-    if (masterEntity != nullptr) {
-        zkVec3 masterOrigin;
-        zkMat3 masterAxis;
-        self->GetMasterTransform(masterOrigin, masterAxis);
-        current.origin = masterOrigin + newOrigin * masterAxis;
-    } else {
-        current.origin = newOrigin;
-    }
+    current.origin = MasterToWorld(newOrigin);
     if (clipModel != nullptr) {
         clipModel->Link(gameLocal.clip, self, 0, current.origin, clipModelAxis);
     }
@@ -354,17 +335,11 @@ bool wqPhysics_Player::Evaluate(int timeStepMSec, int) {
         }
         changed = PlacementDiffers(oldOrigin, oldAxis, current.origin, clipModelAxis);
     } else {
-        zkVec3 masterOrigin;
-        zkMat3 masterAxis;
-        self->GetMasterTransform(masterOrigin, masterAxis);
-        current.origin = masterOrigin + current.localOrigin * masterAxis;
+        const zkMat3 masterAxis = FollowMasterStep(
+            current.localOrigin, static_cast<float>(timeStepMSec) * MS_TO_SECONDS, current.origin, current.velocity);
         if (ownerPlayer != nullptr && ownerPlayer->InVehicle()) {
             clipModelAxis = current.localAxis * masterAxis;
         }
-        current.velocity = VelocityOverStep(current.origin - oldOrigin, static_cast<float>(timeStepMSec) * MS_TO_SECONDS);
-        const float newYaw = masterAxis[0].ToYaw();
-        masterDeltaYaw = newYaw - masterYaw;
-        masterYaw = newYaw;
         changed = true;
     }
 
@@ -605,33 +580,33 @@ void wqPhysics_Player::ForceCrouch() {
 void wqPhysics_Player::WriteToSnapshot(zkBitMsgDelta& msg, bool shortForm) const {
     if (shortForm) {
         for (int i = 0; i < 3; i++) {
-            msg.WriteBits(RawBits(current.localOrigin[i]), RAW_FLOAT_BITS);
+            msg.WriteBits(FloatBits(current.localOrigin[i]), RAW_FLOAT_BITS);
         }
         return;
     }
     zkPhysics_Player::WriteToSnapshot(msg);
     msg.WriteBits(reorientEnabled ? 1 : 0, 1);
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(RawBits(gravityVector[i]), RAW_FLOAT_BITS);
+        msg.WriteBits(FloatBits(gravityVector[i]), RAW_FLOAT_BITS);
     }
     msg.WriteBits(keepUpright ? 1 : 0, 1);
     msg.WriteBits(wallWalking ? 1 : 0, 1);
     msg.WriteBits(ownerWallWalkCopy ? 1 : 0, 1);
     msg.WriteBits(inwardGravity, 1);
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(RawBits(wallWalkAnchor[i]), RAW_FLOAT_BITS);
+        msg.WriteBits(FloatBits(wallWalkAnchor[i]), RAW_FLOAT_BITS);
     }
     const zkQuat quat = clipModelAxis.ToQuat();
-    msg.WriteBits(RawBits(quat.w), RAW_FLOAT_BITS);
-    msg.WriteBits(RawBits(quat.x), RAW_FLOAT_BITS);
-    msg.WriteBits(RawBits(quat.y), RAW_FLOAT_BITS);
-    msg.WriteBits(RawBits(quat.z), RAW_FLOAT_BITS);
+    msg.WriteBits(FloatBits(quat.w), RAW_FLOAT_BITS);
+    msg.WriteBits(FloatBits(quat.x), RAW_FLOAT_BITS);
+    msg.WriteBits(FloatBits(quat.y), RAW_FLOAT_BITS);
+    msg.WriteBits(FloatBits(quat.z), RAW_FLOAT_BITS);
 }
 
 void wqPhysics_Player::ReadFromSnapshot(zkBitMsgDelta& msg, bool shortForm) {
     if (shortForm) {
         for (int i = 0; i < 3; i++) {
-            current.localOrigin[i] = RawFloat(msg.ReadBits(RAW_FLOAT_BITS));
+            current.localOrigin[i] = BitsFloat(msg.ReadBits(RAW_FLOAT_BITS));
         }
         if (clipModel != nullptr) {
             clipModel->Link(gameLocal.clip, self, 0, current.origin, clipModel->GetAxis());
@@ -642,7 +617,7 @@ void wqPhysics_Player::ReadFromSnapshot(zkBitMsgDelta& msg, bool shortForm) {
     reorientEnabled = msg.ReadBits(1) != 0;
     zkVec3 gravity;
     for (int i = 0; i < 3; i++) {
-        gravity[i] = RawFloat(msg.ReadBits(RAW_FLOAT_BITS));
+        gravity[i] = BitsFloat(msg.ReadBits(RAW_FLOAT_BITS));
     }
     SetGravity(gravity);
     keepUpright = msg.ReadBits(1) != 0;
@@ -650,13 +625,13 @@ void wqPhysics_Player::ReadFromSnapshot(zkBitMsgDelta& msg, bool shortForm) {
     ownerWallWalkCopy = msg.ReadBits(1) != 0;
     inwardGravity = msg.ReadBits(1);
     for (int i = 0; i < 3; i++) {
-        wallWalkAnchor[i] = RawFloat(msg.ReadBits(RAW_FLOAT_BITS));
+        wallWalkAnchor[i] = BitsFloat(msg.ReadBits(RAW_FLOAT_BITS));
     }
     zkQuat quat;
-    quat.w = RawFloat(msg.ReadBits(RAW_FLOAT_BITS));
-    quat.x = RawFloat(msg.ReadBits(RAW_FLOAT_BITS));
-    quat.y = RawFloat(msg.ReadBits(RAW_FLOAT_BITS));
-    quat.z = RawFloat(msg.ReadBits(RAW_FLOAT_BITS));
+    quat.w = BitsFloat(msg.ReadBits(RAW_FLOAT_BITS));
+    quat.x = BitsFloat(msg.ReadBits(RAW_FLOAT_BITS));
+    quat.y = BitsFloat(msg.ReadBits(RAW_FLOAT_BITS));
+    quat.z = BitsFloat(msg.ReadBits(RAW_FLOAT_BITS));
     clipModelAxis = quat.ToMat3();
 }
 

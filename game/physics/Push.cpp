@@ -176,6 +176,29 @@ int zkPush::GatherPushable(zkEntity** list, zkClipModel* clipModel, const zkBoun
     return CollectPushable(list, count, flags, pusher);
 }
 
+template <class TryPush, class Pushed>
+float zkPush::PushEach(traceResult_t& results, zkEntity* pusher, zkClipModel* clipModel, int flags, zkEntity** list,
+                       int count, bool translational, const TryPush& tryPush, const Pushed& pushed) {
+    float totalMass = 0.0f;
+    for (int i = 0; i < count; i++) {
+        zkEntity* check = list[i];
+        zkPhysics* physics = check->GetPhysics();
+        traceResult_t pushResults;
+        physics->DisableClip();
+        const pushResult_t result = tryPush(pushResults, check);
+        physics->EnableClip();
+        if (result == PUSHRESULT_MOVED || (flags & PUSHFLAG_UNBLOCKABLE) != 0) {
+            pushed(check, physics);
+            totalMass += physics->GetMass(-1);
+        }
+        if (result == PUSHRESULT_BLOCKED &&
+            HandleBlocker(results, pushResults, pusher, check, clipModel, flags, translational)) {
+            break;
+        }
+    }
+    return totalMass;
+}
+
 float zkPush::PushAlongTranslation(traceResult_t& results, zkEntity* pusher, int flags, const zkVec3& newOrigin,
                                    const zkVec3& translation) {
     zkClipModel* clipModel = pusher->GetPhysics()->GetClipModel(0);
@@ -213,31 +236,21 @@ float zkPush::PushAlongTranslation(traceResult_t& results, zkEntity* pusher, int
     }
     clipModel->Enable();
     const zkVec3 oldOrigin = clipModel->GetOrigin();
-    float totalMass = 0.0f;
-    for (int i = 0; i < count; i++) {
-        zkEntity* check = list[i];
-        zkPhysics* physics = check->GetPhysics();
-        traceResult_t pushResults;
-        physics->DisableClip();
-        const pushResult_t result = TryTranslateEntity(pushResults, check, clipModel, flags, clipOrigin, clipMove);
-        physics->EnableClip();
-        if (result == PUSHRESULT_MOVED || (flags & PUSHFLAG_UNBLOCKABLE) != 0) {
-            clipModel->Link(gameLocal.clip, clipModel->GetEntity(), clipModel->GetId(), newOrigin, clipModel->GetAxis());
-            physics->EvaluateContacts();
-            clipModel->Link(gameLocal.clip, clipModel->GetEntity(), clipModel->GetId(), oldOrigin, clipModel->GetAxis());
-            const zkVec3 impulse =
-                (flags & PUSHFLAG_APPLY_IMPULSE) != 0 ? pushDir * physics->GetMass(-1) : vec3Zero;
-            check->ApplyImpulse(pusher, clipModel->GetId(), clipModel->GetOrigin(), impulse);
-            if (physics->IsType(wqPhysics_Player::Type)) {
-                // The player's next step must report a change even when its own move did not make one.
-                static_cast<wqPhysics_Player*>(physics)->SetForceChanged(true);
-            }
-            totalMass += physics->GetMass(-1);
+    const auto tryPush = [&](traceResult_t& pushResults, zkEntity* check) {
+        return TryTranslateEntity(pushResults, check, clipModel, flags, clipOrigin, clipMove);
+    };
+    const auto pushed = [&](zkEntity* check, zkPhysics* physics) {
+        clipModel->Link(gameLocal.clip, clipModel->GetEntity(), clipModel->GetId(), newOrigin, clipModel->GetAxis());
+        physics->EvaluateContacts();
+        clipModel->Link(gameLocal.clip, clipModel->GetEntity(), clipModel->GetId(), oldOrigin, clipModel->GetAxis());
+        const zkVec3 impulse = (flags & PUSHFLAG_APPLY_IMPULSE) != 0 ? pushDir * physics->GetMass(-1) : vec3Zero;
+        check->ApplyImpulse(pusher, clipModel->GetId(), clipModel->GetOrigin(), impulse);
+        if (physics->IsType(wqPhysics_Player::Type)) {
+            // The player's next step must report a change even when its own move did not make one.
+            static_cast<wqPhysics_Player*>(physics)->SetForceChanged(true);
         }
-        if (result == PUSHRESULT_BLOCKED && HandleBlocker(results, pushResults, pusher, check, clipModel, flags, true)) {
-            break;
-        }
-    }
+    };
+    const float totalMass = PushEach(results, pusher, clipModel, flags, list, count, true, tryPush, pushed);
     RestoreEnabled(clipModel, wasEnabled);
     return totalMass;
 }
@@ -275,26 +288,16 @@ float zkPush::PushAlongRotation(traceResult_t& results, zkEntity* pusher, int fl
     }
     clipModel->Enable();
     const zkMat3 oldAxis = clipModel->GetAxis();
-    float totalMass = 0.0f;
-    for (int i = 0; i < count; i++) {
-        zkEntity* check = list[i];
-        zkPhysics* physics = check->GetPhysics();
-        traceResult_t pushResults;
-        physics->DisableClip();
-        const pushResult_t result = TryRotateEntity(pushResults, check, clipModel, flags, clipAxis, clipRotation);
-        physics->EnableClip();
-        if (result == PUSHRESULT_MOVED || (flags & PUSHFLAG_UNBLOCKABLE) != 0) {
-            clipModel->Link(gameLocal.clip, clipModel->GetEntity(), clipModel->GetId(), clipModel->GetOrigin(), newAxis);
-            physics->EvaluateContacts();
-            clipModel->Link(gameLocal.clip, clipModel->GetEntity(), clipModel->GetId(), clipModel->GetOrigin(), oldAxis);
-            check->ApplyImpulse(pusher, clipModel->GetId(), clipModel->GetOrigin(), vec3Zero);
-            totalMass += physics->GetMass(-1);
-        }
-        if (result == PUSHRESULT_BLOCKED &&
-            HandleBlocker(results, pushResults, pusher, check, clipModel, flags, false)) {
-            break;
-        }
-    }
+    const auto tryPush = [&](traceResult_t& pushResults, zkEntity* check) {
+        return TryRotateEntity(pushResults, check, clipModel, flags, clipAxis, clipRotation);
+    };
+    const auto pushed = [&](zkEntity* check, zkPhysics* physics) {
+        clipModel->Link(gameLocal.clip, clipModel->GetEntity(), clipModel->GetId(), clipModel->GetOrigin(), newAxis);
+        physics->EvaluateContacts();
+        clipModel->Link(gameLocal.clip, clipModel->GetEntity(), clipModel->GetId(), clipModel->GetOrigin(), oldAxis);
+        check->ApplyImpulse(pusher, clipModel->GetId(), clipModel->GetOrigin(), vec3Zero);
+    };
+    const float totalMass = PushEach(results, pusher, clipModel, flags, list, count, false, tryPush, pushed);
     RestoreEnabled(clipModel, wasEnabled);
     return totalMass;
 }

@@ -83,6 +83,13 @@ private:
                                     const zkVec3& newOrigin, const zkVec3& move);
     pushResult_t TryRotateEntity(traceResult_t& results, zkEntity* check, zkClipModel* pusherModel, int flags,
                                  const zkMat3& newAxis, const zkRotation& rotation);
+    // Pushes the gathered entities in turn: tryPush(pushResults, check) moves one with its own
+    // clip off; for one that moved, or any when the push is unblockable, pushed(check, physics)
+    // lets it see the pusher at its new placement and hands it the push, and its mass counts. A
+    // blocker the push cannot pass ends the walk. Gives the mass moved.
+    template <class TryPush, class Pushed>
+    float PushEach(traceResult_t& results, zkEntity* pusher, zkClipModel* clipModel, int flags, zkEntity** list,
+                   int count, bool translational, const TryPush& tryPush, const Pushed& pushed);
     // True when the push ends at this blocker.
     bool HandleBlocker(traceResult_t& results, const traceResult_t& pushResults, zkEntity* pusher, zkEntity* check,
                        const zkClipModel* clipModel, int flags, bool translational) const;

@@ -20,25 +20,6 @@ constexpr int UNUSED_TIME = -9999;
 constexpr float UNUSED_FLOAT = 0.0f;
 constexpr bool UNUSED_FLAG = false;
 
-void WriteInterpolation(zkSaveGame* savefile, const zkInterpolate<float>& ramp) {
-    savefile->WriteFloat(ramp.startTime);
-    savefile->WriteFloat(ramp.duration);
-    savefile->WriteFloat(ramp.startValue);
-    savefile->WriteFloat(ramp.endValue);
-}
-
-void ReadInterpolation(zkRestoreGame* savefile, zkInterpolate<float>& ramp) {
-    float start = 0.0f;
-    float duration = 0.0f;
-    float from = 0.0f;
-    float to = 0.0f;
-    savefile->ReadFloat(start);
-    savefile->ReadFloat(duration);
-    savefile->ReadFloat(from);
-    savefile->ReadFloat(to);
-    ramp.Init(start, duration, from, to);
-}
-
 void SkipInt(zkRestoreGame* savefile) {
     int unused = 0;
     savefile->ReadInt(unused);
@@ -241,8 +222,8 @@ void zkPlayer::SaveBodyAndView(zkSaveGame* savefile) const {
     savefile->WriteBool(UNUSED_FLAG);
     savefile->WriteBool(UNUSED_FLAG);
     savefile->WriteVec3(vec3Zero);
-    WriteInterpolation(savefile, fovInterp);
-    WriteInterpolation(savefile, centerView);
+    WriteInterpolate(savefile, fovInterp);
+    WriteInterpolate(savefile, centerView);
     savefile->WriteBool(fxFov);
     savefile->WriteFloat(fixedFov);
     savefile->WriteInt(influenceActive);
@@ -304,8 +285,8 @@ void zkPlayer::RestoreBodyAndView(zkRestoreGame* savefile) {
     SkipBool(savefile);
     zkVec3 unusedVector;
     savefile->ReadVec3(unusedVector);
-    ReadInterpolation(savefile, fovInterp);
-    ReadInterpolation(savefile, centerView);
+    ReadInterpolate(savefile, fovInterp);
+    ReadInterpolate(savefile, centerView);
     savefile->ReadBool(fxFov);
     savefile->ReadFloat(fixedFov);
     savefile->ReadInt(influenceActive);

@@ -469,6 +469,7 @@ void zkProgram::Clear() {
     statementCount = 0;
     functionCount = 0;
     markFunctions = markStatements = markTypes = markDefs = markFiles = 0;
+    consoleTexts.Clear();
 }
 
 void zkProgram::PrepareCompile() {
@@ -504,6 +505,7 @@ void zkProgram::MarkStartup() {
     markTypes = types.Num();
     markDefs = defs.Num();
     markFiles = files.Num();
+    consoleTexts.Clear();
     defaultGlobalBytes = globalBytes;
     std::memcpy(defaultGlobals, globals, static_cast<size_t>(defaultGlobalBytes));
 }
@@ -531,6 +533,7 @@ void zkProgram::Restart() {
     while (files.Num() > markFiles) {
         files.RemoveIndex(files.Num() - 1);
     }
+    consoleTexts.Clear();
     currentFileName = "";
     globalBytes = defaultGlobalBytes;
     std::memcpy(globals, defaultGlobals, static_cast<size_t>(defaultGlobalBytes));
@@ -568,6 +571,9 @@ bool zkProgram::CompileSource(const char* fileName, const char* text, bool conso
                              : zkStr(fileSystem->RelativePathToOSPath(fileName, "fs_cdpath"));
     const bool roundTrip = osPath.Length() > 0 && zkStr::Compare(fileSystem->OSPathToRelativePath(osPath), fileName) == 0;
     FileIndex(roundTrip ? osPath.c_str() : fileName);
+    if (console) {
+        consoleTexts.Append(text);
+    }
 
     try {
         const zkStr sourceName = currentFileName;  // FileIndex replaces currentFileName at every include

@@ -81,6 +81,10 @@ public:
     bool CompileSource(const char* fileName, const char* text, bool console, const char* readPath = nullptr);
     int FileIndex(const char* fileName);
 
+    // The file name console text is compiled under. A save keeps that text
+    // itself: there is no file to compile it from again.
+    static constexpr const char* CONSOLE_FILE = "console";
+
     zkTypeDef* NewType(const zkTypeDef& copy);
     zkTypeDef* NewType(scriptKind_t kind, zkVarDef* def, const char* name, int size, zkTypeDef* aux);
     zkTypeDef* InternType(const zkTypeDef& type, bool allocate);
@@ -135,6 +139,8 @@ public:
     const uint8_t* Globals() const { return globals; }
 
 private:
+    void RestoreConsoleTexts(zkRestoreGame* file);
+
     // Keys of the lookup indexes; see the header comment.
     using DefIndex = std::unordered_map<std::string, std::vector<zkVarDef*>>;
 
@@ -159,6 +165,9 @@ private:
     int markTypes = 0;
     int markDefs = 0;
     int markFiles = 0;
+    // Every console text compiled since the start-up mark, in compile order,
+    // the failed ones too: a failed compile may leave definitions behind.
+    zkList<zkStr> consoleTexts;
     zkVarDef* returnDef = nullptr;
     zkVarDef* returnStringDef = nullptr;
 

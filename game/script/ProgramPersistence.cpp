@@ -84,10 +84,17 @@ bool zkProgram::IsRestorableScript(const char* path) {
     }
 }
 
+// The console's entry is followed by the text compiled under it.
 void zkProgram::Save(zkSaveGame* file) const {
     file->WriteInt(files.Num() - markFiles);
     for (int i = markFiles; i < files.Num(); i++) {
         file->WriteString(files[i].c_str());
+        if (files[i] == CONSOLE_FILE) {
+            file->WriteInt(consoleTexts.Num());
+            for (int t = 0; t < consoleTexts.Num(); t++) {
+                file->WriteString(consoleTexts[t].c_str());
+            }
+        }
     }
     for (int i = 0; i < defaultGlobalBytes; i++) {
         if (globals[i] != defaultGlobals[i]) {
@@ -104,7 +111,10 @@ void zkProgram::Save(zkSaveGame* file) const {
 }
 
 // The stream is untrusted: it names only script files a save may name, and
-// no index or count reaches outside the global memory.
+// no index or count reaches outside the global memory. Console text is
+// compiled again where its entry stands, so the statements come back in
+// their order; older builds did not keep the text, and their saves naming
+// the console are refused.
 bool zkProgram::Restore(zkRestoreGame* file) {
     int count = 0;
     file->ReadInt(count);
@@ -112,6 +122,10 @@ bool zkProgram::Restore(zkRestoreGame* file) {
     zkStr name;
     for (int i = 0; i < count; i++) {
         file->ReadString(name);
+        if (name == CONSOLE_FILE && file->GetBuildNumber() >= BUILD_WITH_CONSOLE_TEXT) {
+            RestoreConsoleTexts(file);
+            continue;
+        }
         if (!IsRestorableScript(name.c_str())) {
             file->Error("zkProgram::Restore: refusing script file '%s'", name.c_str());
         }
@@ -141,6 +155,19 @@ bool zkProgram::Restore(zkRestoreGame* file) {
     int checksum = 0;
     file->ReadInt(checksum);
     return static_cast<uint32_t>(checksum) == ComputeChecksum();
+}
+
+// Compiled as the console compiled them: a text that fails prints its error
+// again and leaves what it left then, which the checksum expects.
+void zkProgram::RestoreConsoleTexts(zkRestoreGame* file) {
+    int count = 0;
+    file->ReadInt(count);
+    file->CheckCount(count, STRING_MIN_BYTES, "zkProgram::Restore: invalid console text count");
+    zkStr text;
+    for (int i = 0; i < count; i++) {
+        file->ReadString(text);
+        CompileSource(CONSOLE_FILE, text.c_str(), true);
+    }
 }
 
 uint32_t zkProgram::ComputeChecksum() const {

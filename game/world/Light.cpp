@@ -220,17 +220,6 @@ void zkLight::PushLightDef() {
     }
 }
 
-void zkLight::PushModelDef() {
-    if (renderEntity.hModel == nullptr || IsHidden() || gameRenderWorld == nullptr) {
-        return;
-    }
-    if (modelDefHandle == -1) {
-        modelDefHandle = RenderWorldAddEntityDef(gameRenderWorld, &renderEntity);
-    } else {
-        RenderWorldUpdateEntityDef(gameRenderWorld, modelDefHandle, &renderEntity);
-    }
-}
-
 void zkLight::FreeLightDef() {
     if (lightHandle == -1) {
         return;

@@ -52,7 +52,6 @@ public:
     void SetShader(const char* materialName);
     void ApplyLightLevel();
     void PushLightDef();
-    void PushModelDef();
     // Takes the parent light's sound emitter in place of its own.
     void BorrowEmitterOf(zkLight* parent);
     // Every spawn argument except those whose key contains "editor_" or "parse_".

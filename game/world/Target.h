@@ -152,7 +152,8 @@ private:
     void Event_Activate(zkEntity* activator);
 };
 
-// A linear ramp of an integer value over time.
+// A linear ramp of a value over time: integers and floats here, vectors
+// with the blend of VectorInterpolate.h.
 template <class T>
 class zkInterpolate {
 public:
@@ -175,20 +176,23 @@ public:
             } else if (elapsed >= duration) {
                 currentValue = endValue;
             } else {
-                currentValue = static_cast<T>(static_cast<float>(endValue - startValue) * (elapsed / duration) +
-                                              static_cast<float>(startValue));
+                currentValue = Blend(elapsed / duration);
             }
         }
         return currentValue;
     }
     virtual T DeltaBetween(float time0, float time1) { return ValueAt(time1) - ValueAt(time0); }
+    // The value the fraction of the way from the start to the end value; a number goes through float.
+    T Blend(float fraction) const {
+        return static_cast<T>(static_cast<float>(endValue - startValue) * fraction + static_cast<float>(startValue));
+    }
 
     float startTime = 0.0f;
     float duration = 0.0f;
-    T startValue = 0;
-    T endValue = 0;
+    T startValue{};
+    T endValue{};
     float currentTime = 0.0f;
-    T currentValue = 0;
+    T currentValue{};
 };
 
 // A ramp is saved as four floats: start time, duration, start and end values.

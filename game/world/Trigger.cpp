@@ -211,26 +211,68 @@ void zkTrigger::DrawTriggerDebug() {
     }
 }
 
+void zkTrigger::triggerTiming_t::Save(zkSaveGame* savefile) const {
+    savefile->WriteFloat(wait);
+    savefile->WriteFloat(random);
+    savefile->WriteFloat(delay);
+    savefile->WriteFloat(randomDelay);
+    savefile->WriteInt(readyTime);
+}
+
+void zkTrigger::triggerTiming_t::Restore(zkRestoreGame* savefile) {
+    savefile->ReadFloat(wait);
+    savefile->ReadFloat(random);
+    savefile->ReadFloat(delay);
+    savefile->ReadFloat(randomDelay);
+    savefile->ReadInt(readyTime);
+}
+
+void zkTrigger::SpawnTiming(triggerTiming_t& timing, const char* className) const {
+    timing.wait = spawnArgs.GetFloat("wait", "0.5");
+    timing.random = spawnArgs.GetFloat("random", "0");
+    timing.delay = spawnArgs.GetFloat("delay", "0");
+    timing.randomDelay = spawnArgs.GetFloat("random_delay", "0");
+    timing.readyTime = 0;
+    if (timing.random != 0.0f && timing.random >= timing.wait && timing.wait >= 0.0f) {
+        timing.random = timing.wait - 1.0f;
+        gameLocal.Warning("%s '%s' at (%s) has random >= wait", className, GetName(), PositionText());
+    }
+    if (timing.randomDelay != 0.0f && timing.randomDelay >= timing.delay && timing.delay >= 0.0f) {
+        timing.randomDelay = timing.delay - 1.0f;
+        gameLocal.Warning("%s '%s' at (%s) has random_delay >= delay", className, GetName(), PositionText());
+    }
+}
+
+// Fires at most once a frame: the ready time moves one millisecond ahead at once.
+bool zkTrigger::ScheduleFiring(triggerTiming_t& timing, zkEntity* activator) {
+    timing.readyTime = gameLocal.time + 1;
+    if (timing.delay <= 0.0f) {
+        return true;
+    }
+    timing.readyTime += SecondsToMs(timing.delay + timing.randomDelay * RandomSpread());
+    PostEventSec(&EV_TriggerAction, timing.delay, activator);
+    return false;
+}
+
+void zkTrigger::RearmAfterFiring(triggerTiming_t& timing) {
+    if (timing.wait >= 0.0f) {
+        timing.readyTime = gameLocal.time + SecondsToMs(timing.wait + timing.random * RandomSpread());
+    } else {
+        // Removed from the event queue, never inside the touch loop that fired it.
+        timing.readyTime = gameLocal.time + 1;
+        PostEventMS(&EV_ImmediateRemove, 0);
+    }
+}
+
 // --- zkTrigger_Multi ---
 
 void zkTrigger_Multi::Spawn() {
-    wait = spawnArgs.GetFloat("wait", "0.5");
-    random = spawnArgs.GetFloat("random", "0");
-    delay = spawnArgs.GetFloat("delay", "0");
-    randomDelay = spawnArgs.GetFloat("random_delay", "0");
+    SpawnTiming(timing, "zkTrigger_Multi");
     requiresItem = spawnArgs.GetString("requires");
     removeItem = spawnArgs.GetInt("removeItem");
     triggerFirst = spawnArgs.GetInt("triggerFirst") != 0;
     triggerWithSelf = spawnArgs.GetInt("triggerWithSelf") != 0;
 
-    if (random != 0.0f && random >= wait && wait >= 0.0f) {
-        random = wait - 1.0f;
-        gameLocal.Warning("zkTrigger_Multi '%s' at (%s) has random >= wait", GetName(), PositionText());
-    }
-    if (randomDelay != 0.0f && randomDelay >= delay && delay >= 0.0f) {
-        randomDelay = delay - 1.0f;
-        gameLocal.Warning("zkTrigger_Multi '%s' at (%s) has random_delay >= delay", GetName(), PositionText());
-    }
 
     if (spawnArgs.GetInt("anyTouch") != 0) {
         touchByPlayers = true;
@@ -246,17 +288,12 @@ void zkTrigger_Multi::Spawn() {
         touchByOthers = false;
     }
 
-    readyTime = 0;
     GetPhysics()->SetContents(spawnArgs.GetInt("flashlight_trigger") != 0 ? CONTENTS_FLASHLIGHT_TRIGGER
                                                                           : CONTENTS_TRIGGER);
 }
 
 void zkTrigger_Multi::Save(zkSaveGame* savefile) const {
-    savefile->WriteFloat(wait);
-    savefile->WriteFloat(random);
-    savefile->WriteFloat(delay);
-    savefile->WriteFloat(randomDelay);
-    savefile->WriteInt(readyTime);
+    timing.Save(savefile);
     savefile->WriteString(requiresItem.c_str());
     savefile->WriteInt(removeItem);
     savefile->WriteBool(touchByPlayers);
@@ -266,11 +303,7 @@ void zkTrigger_Multi::Save(zkSaveGame* savefile) const {
 }
 
 void zkTrigger_Multi::Restore(zkRestoreGame* savefile) {
-    savefile->ReadFloat(wait);
-    savefile->ReadFloat(random);
-    savefile->ReadFloat(delay);
-    savefile->ReadFloat(randomDelay);
-    savefile->ReadInt(readyTime);
+    timing.Restore(savefile);
     savefile->ReadString(requiresItem);
     savefile->ReadInt(removeItem);
     savefile->ReadBool(touchByPlayers);
@@ -294,13 +327,8 @@ bool zkTrigger_Multi::CheckFacing(zkEntity* activator) const {
     return angle <= spawnArgs.GetFloat("angleLimit", "30");
 }
 
-// Fires at most once a frame: the ready time moves one millisecond ahead at once.
 void zkTrigger_Multi::TriggerAction(zkEntity* activator) {
-    readyTime = gameLocal.time + 1;
-    if (delay > 0.0f) {
-        readyTime += SecondsToMs(delay + randomDelay * RandomSpread());
-        PostEventSec(&EV_TriggerAction, delay, activator);
-    } else {
+    if (ScheduleFiring(timing, activator)) {
         Event_TriggerAction(activator);
     }
 }
@@ -308,13 +336,7 @@ void zkTrigger_Multi::TriggerAction(zkEntity* activator) {
 void zkTrigger_Multi::Event_TriggerAction(zkEntity* activator) {
     ActivateTargets(triggerWithSelf ? this : activator);
     RunCallFunction();
-    if (wait >= 0.0f) {
-        readyTime = gameLocal.time + SecondsToMs(wait + random * RandomSpread());
-    } else {
-        // Removed from the event queue, never inside the touch loop that fired it.
-        readyTime = gameLocal.time + 1;
-        PostEventMS(&EV_ImmediateRemove, 0);
-    }
+    RearmAfterFiring(timing);
 }
 
 void zkTrigger_Multi::Event_Touch(zkEntity* other, traceResult_t*) {
@@ -328,7 +350,7 @@ void zkTrigger_Multi::Event_Touch(zkEntity* other, traceResult_t*) {
     } else if (!touchByOthers) {
         return;
     }
-    if (gameLocal.time < readyTime) {
+    if (gameLocal.time < timing.readyTime) {
         return;
     }
     if (!gameLocal.RequirementMet(other, requiresItem, removeItem != 0)) {
@@ -344,7 +366,7 @@ void zkTrigger_Multi::Event_Touch(zkEntity* other, traceResult_t*) {
 }
 
 void zkTrigger_Multi::Event_Trigger(zkEntity* activator) {
-    if (gameLocal.time < readyTime) {
+    if (gameLocal.time < timing.readyTime) {
         return;
     }
     if (!gameLocal.RequirementMet(activator, requiresItem, removeItem != 0)) {
@@ -363,19 +385,8 @@ void zkTrigger_Multi::Event_Trigger(zkEntity* activator) {
 // --- zkTrigger_EntityName ---
 
 void zkTrigger_EntityName::Spawn() {
-    wait = spawnArgs.GetFloat("wait", "0.5");
-    random = spawnArgs.GetFloat("random", "0");
-    delay = spawnArgs.GetFloat("delay", "0");
-    randomDelay = spawnArgs.GetFloat("random_delay", "0");
+    SpawnTiming(timing, "zkTrigger_EntityName");
 
-    if (random != 0.0f && random >= wait && wait >= 0.0f) {
-        random = wait - 1.0f;
-        gameLocal.Warning("zkTrigger_EntityName '%s' at (%s) has random >= wait", GetName(), PositionText());
-    }
-    if (randomDelay != 0.0f && randomDelay >= delay && delay >= 0.0f) {
-        randomDelay = delay - 1.0f;
-        gameLocal.Warning("zkTrigger_EntityName '%s' at (%s) has random_delay >= delay", GetName(), PositionText());
-    }
 
     triggerFirst = spawnArgs.GetInt("triggerFirst") != 0;
     entityName = spawnArgs.GetString("entityname");
@@ -383,38 +394,25 @@ void zkTrigger_EntityName::Spawn() {
         gameLocal.Error("zkTrigger_EntityName '%s' at (%s) doesn't have 'entityname' key specified", GetName(),
                         PositionText());
     }
-    readyTime = 0;
     if (spawnArgs.GetInt("noTouch") == 0) {
         GetPhysics()->SetContents(CONTENTS_TRIGGER);
     }
 }
 
 void zkTrigger_EntityName::Save(zkSaveGame* savefile) const {
-    savefile->WriteFloat(wait);
-    savefile->WriteFloat(random);
-    savefile->WriteFloat(delay);
-    savefile->WriteFloat(randomDelay);
-    savefile->WriteInt(readyTime);
+    timing.Save(savefile);
     savefile->WriteBool(triggerFirst);
     savefile->WriteString(entityName.c_str());
 }
 
 void zkTrigger_EntityName::Restore(zkRestoreGame* savefile) {
-    savefile->ReadFloat(wait);
-    savefile->ReadFloat(random);
-    savefile->ReadFloat(delay);
-    savefile->ReadFloat(randomDelay);
-    savefile->ReadInt(readyTime);
+    timing.Restore(savefile);
     savefile->ReadBool(triggerFirst);
     savefile->ReadString(entityName);
 }
 
 void zkTrigger_EntityName::TriggerAction(zkEntity* activator) {
-    readyTime = gameLocal.time + 1;
-    if (delay > 0.0f) {
-        readyTime += SecondsToMs(delay + randomDelay * RandomSpread());
-        PostEventSec(&EV_TriggerAction, delay, activator);
-    } else {
+    if (ScheduleFiring(timing, activator)) {
         Event_TriggerAction(activator);
     }
 }
@@ -422,16 +420,11 @@ void zkTrigger_EntityName::TriggerAction(zkEntity* activator) {
 void zkTrigger_EntityName::Event_TriggerAction(zkEntity* activator) {
     ActivateTargets(activator);
     RunCallFunction();
-    if (wait >= 0.0f) {
-        readyTime = gameLocal.time + SecondsToMs(wait + random * RandomSpread());
-    } else {
-        readyTime = gameLocal.time + 1;
-        PostEventMS(&EV_ImmediateRemove, 0);
-    }
+    RearmAfterFiring(timing);
 }
 
 void zkTrigger_EntityName::Event_Touch(zkEntity* other, traceResult_t*) {
-    if (triggerFirst || gameLocal.time < readyTime || other == nullptr) {
+    if (triggerFirst || gameLocal.time < timing.readyTime || other == nullptr) {
         return;
     }
     if (zkStr::Compare(entityName.c_str(), other->GetName()) != 0) {
@@ -441,7 +434,7 @@ void zkTrigger_EntityName::Event_Touch(zkEntity* other, traceResult_t*) {
 }
 
 void zkTrigger_EntityName::Event_Trigger(zkEntity* activator) {
-    if (gameLocal.time < readyTime || activator == nullptr || zkStr::Compare(entityName.c_str(), activator->GetName()) != 0) {
+    if (gameLocal.time < timing.readyTime || activator == nullptr || zkStr::Compare(entityName.c_str(), activator->GetName()) != 0) {
         return;
     }
     if (triggerFirst) {

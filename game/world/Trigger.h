@@ -39,6 +39,26 @@ public:
     static void DrawTriggerDebug();
 
 protected:
+    // When a trigger that may fire again is ready: its "wait", "random",
+    // "delay" and "random_delay" keys and the time it is next ready.
+    struct triggerTiming_t {
+        float wait = 0.0f;
+        float random = 0.0f;
+        float delay = 0.0f;
+        float randomDelay = 0.0f;
+        int readyTime = 0;
+
+        void Save(zkSaveGame* savefile) const;
+        void Restore(zkRestoreGame* savefile);
+    };
+    // Reads the timing keys; a spread as long as its time is cut below it, with a warning.
+    void SpawnTiming(triggerTiming_t& timing, const char* className) const;
+    // Ready again no sooner than the next millisecond; with a delay the
+    // action is posted and false returned, else the caller fires now.
+    bool ScheduleFiring(triggerTiming_t& timing, zkEntity* activator);
+    // After firing: ready again after the wait, or removed when the wait is negative.
+    void RearmAfterFiring(triggerTiming_t& timing);
+
     // The signed spread draw of the game's generator, in [-1, 1).
     static float RandomSpread();
     static int SecondsToMs(float seconds) { return static_cast<int>(seconds * MS_PER_SECOND); }
@@ -58,9 +78,9 @@ public:
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);
 
-    int GetReadyTime() const { return readyTime; }
-    float GetWait() const { return wait; }
-    float GetRandom() const { return random; }
+    int GetReadyTime() const { return timing.readyTime; }
+    float GetWait() const { return timing.wait; }
+    float GetRandom() const { return timing.random; }
     bool IsTriggerFirst() const { return triggerFirst; }
 
 private:
@@ -70,11 +90,7 @@ private:
     void Event_Trigger(zkEntity* activator);
     void Event_TriggerAction(zkEntity* activator);
 
-    float wait = 0.0f;
-    float random = 0.0f;
-    float delay = 0.0f;
-    float randomDelay = 0.0f;
-    int readyTime = 0;
+    triggerTiming_t timing;
     zkStr requiresItem;
     int removeItem = 0;
     bool touchByPlayers = false;
@@ -97,11 +113,7 @@ private:
     void Event_Trigger(zkEntity* activator);
     void Event_TriggerAction(zkEntity* activator);
 
-    float wait = 0.0f;
-    float random = 0.0f;
-    float delay = 0.0f;
-    float randomDelay = 0.0f;
-    int readyTime = 0;
+    triggerTiming_t timing;
     bool triggerFirst = false;
     zkStr entityName;
 };

@@ -3,10 +3,13 @@
 // on which every query runs, and routes, paths, obstacles, switched areas and
 // goal searches between areas picked from the input run without reading
 // outside the file; then the file is given back with obstacles still in place.
-// These are the calls a monster's move makes each frame; a monster itself
-// needs the game's world (map, models, scripts), which this target does not
-// start. The engine side lives in the game tests' collision service library,
-// as it lives in the engine beside the game module.
+// After the queries a mover walks or flies from area to area for some frames,
+// with the calls a monster's move makes each frame: where it stands, the
+// route's move goal, a step towards it (a special move taken whole). Every
+// area the navigation names lies in the file and every goal is a finite
+// point. A monster itself needs the game's world (map, models, scripts),
+// which this target does not start. The engine side lives in the game tests'
+// collision service library, as it lives in the engine beside the game module.
 //
 // Input: 12 bytes of query point (three floats, which also seed the choice
 // of areas), then the file text.
@@ -31,6 +34,10 @@ namespace {
 constexpr const char* AAS_FILE = "maps/fuzz.aas48";
 constexpr int ROUTES = 12;
 constexpr int MAX_WALL_EDGES = 64;
+constexpr int WALKS = 4;
+constexpr int WALK_FRAMES = 24;
+constexpr float WALK_STEP = 16.0f;      // a fast monster's move in one frame
+constexpr float SEARCH_HEIGHT = 32.0f;  // above the feet, as a monster looks for its area
 
 float FloatOf(uint32_t bits) {
     float value;
@@ -105,6 +112,69 @@ void Route(zkAASLocal& aas, const zkVec3& point, uint32_t seed) {
     }
 }
 
+bool IsFinite(const zkVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+void CheckArea(const zkAASLocal& aas, int areaNum, const char* what) {
+    fuzz::FuzzCheck(areaNum >= 0 && areaNum < aas.GetFile()->areas.Num(), what);
+}
+
+// Where a mover at the point stands: the reachable area near its feet, with the point pushed into it.
+int Stand(const zkAASLocal& aas, zkVec3& origin, int areaFlags) {
+    const zkVec3 size = aas.GetSettings()->boundingBoxes[0].max;
+    const int areaNum =
+        aas.ReachableAreaNearPoint(origin, zkBounds(-size, zkVec3(size.x, size.y, SEARCH_HEIGHT)), areaFlags,
+                                   AAS_TFL_INVALID);
+    CheckArea(aas, areaNum, "the area a mover stands in lies in the file");
+    if (areaNum != 0) {
+        aas.PushPointIntoArea(areaNum, origin);
+    }
+    return areaNum;
+}
+
+// A mover from one area towards another, frame by frame, until it arrives,
+// loses its way or the frames run out.
+void Walk(zkAASLocal& aas, int from, int to, bool flier) {
+    const int travelFlags = flier ? AAS_TRAVEL_FLIER : AAS_TRAVEL_WALKER;
+    const int areaFlags = flier ? AAS_AREA_REACHABLE_WALK | AAS_AREA_REACHABLE_FLY : AAS_AREA_REACHABLE_WALK;
+    zkVec3 origin = aas.AreaCenter(from);
+    zkVec3 goal = aas.AreaCenter(to);
+    aas.PushPointIntoArea(to, goal);
+    for (int frame = 0; frame < WALK_FRAMES; frame++) {
+        const int areaNum = Stand(aas, origin, areaFlags);
+        if (areaNum == 0 || areaNum == to) {
+            return;
+        }
+        aas.TravelTimeToGoalArea(areaNum, origin, to, travelFlags);
+        aasPathResult_t path;
+        const bool found = flier ? aas.FlyPathToGoal(path, areaNum, origin, to, goal, travelFlags)
+                                 : aas.WalkPathToGoal(path, areaNum, origin, to, goal, travelFlags);
+        if (!found) {
+            return;
+        }
+        CheckArea(aas, path.moveAreaNum, "a path's move area lies in the file");
+        fuzz::FuzzCheck(IsFinite(path.moveGoal), "a path's move goal is a point");
+        if (path.reachability != nullptr) {
+            fuzz::FuzzCheck(IsFinite(path.secondaryGoal), "a special move ends at a point");
+            origin = path.reachability->end;
+            continue;
+        }
+        zkVec3 step = path.moveGoal - origin;
+        const float length = step.Length();
+        if (length > WALK_STEP) {
+            step *= WALK_STEP / length;
+        }
+        origin += step;
+        zkVec3 endPos;
+        int endAreaNum = 0;
+        const bool straight = flier ? aas.FlyPathValid(areaNum, origin, to, goal, travelFlags, endPos, endAreaNum)
+                                    : aas.WalkPathValid(areaNum, origin, to, goal, travelFlags, endPos, endAreaNum);
+        CheckArea(aas, endAreaNum, "a straight move ends in an area of the file");
+        if (straight) {
+            fuzz::FuzzCheck(IsFinite(endPos), "a straight move ends at a point");
+        }
+    }
+}
+
 uint32_t SeedOf(uint32_t x, uint32_t y, uint32_t z) { return x ^ (y * 2654435761u) ^ (z * 40503u); }
 
 }  // namespace
@@ -129,7 +199,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::RunRefusable([&] {
         if (aas.Init(AAS_FILE, 0)) {
             Query(aas, point);
-            Route(aas, point, SeedOf(x, y, z));
+            uint32_t seed = SeedOf(x, y, z);
+            Route(aas, point, seed);
+            const int numAreas = aas.GetFile()->areas.Num();
+            for (int i = 0; i < WALKS && numAreas > 0; i++) {
+                const int from = static_cast<int>(fuzz::NextChoice(seed) % numAreas);
+                const int to = static_cast<int>(fuzz::NextChoice(seed) % numAreas);
+                Walk(aas, from, to, (fuzz::NextChoice(seed) & 1) != 0);
+            }
         }
     });
     // A trace deeper than its stack ends in the recoverable error; the file goes back either way.

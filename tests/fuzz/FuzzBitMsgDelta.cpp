@@ -21,6 +21,13 @@ constexpr int STRING_BUFFER = 256;
 // Room for every field of the largest input written again.
 constexpr int REWRITE_BYTES = 1 << 18;
 
+// A message writes every byte it uses, so its buffer is made once and reused:
+// clearing fresh ones on every input was most of a run's time.
+std::vector<uint8_t>& WriteBuffer(int which) {
+    static std::vector<uint8_t> buffers[2] = {std::vector<uint8_t>(REWRITE_BYTES), std::vector<uint8_t>(REWRITE_BYTES)};
+    return buffers[which];
+}
+
 struct Field {
     int width;      // 0 for a string field
     int oldValue;
@@ -42,6 +49,10 @@ zkBitMsg Reader(std::vector<uint8_t>& bytes) {
     return msg;
 }
 
+uint32_t WidthMask(int width) {
+    return width == 32 ? 0xffffffffu : (1u << width) - 1;
+}
+
 zkBitMsg Writer(std::vector<uint8_t>& bytes) {
     zkBitMsg msg;
     msg.Init(bytes.data(), static_cast<int>(bytes.size()));
@@ -50,8 +61,7 @@ zkBitMsg Writer(std::vector<uint8_t>& bytes) {
 }
 
 std::vector<Field> ReadFields(zkBitMsg* base, zkBitMsg& delta, uint32_t seed, int count) {
-    std::vector<uint8_t> newBaseBytes(REWRITE_BYTES);
-    zkBitMsg newBase = Writer(newBaseBytes);
+    zkBitMsg newBase = Writer(WriteBuffer(0));
     zkBitMsgDelta reader;
     reader.InitReading(base, &newBase, &delta);
     std::vector<Field> fields;
@@ -64,7 +74,8 @@ std::vector<Field> ReadFields(zkBitMsg* base, zkBitMsg& delta, uint32_t seed, in
             fuzz::FuzzCheck(std::strlen(text) < sizeof(text), "string field terminated within its buffer");
             field.text = text;
         } else {
-            field.oldValue = static_cast<int>(NextChoice(seed));
+            // A caller's old value fits its field, as the values read do.
+            field.oldValue = static_cast<int>(NextChoice(seed) & WidthMask(field.width));
             field.value = reader.ReadDeltaBits(field.oldValue, field.width);
         }
         fields.push_back(field);
@@ -91,8 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<Field> fields = ReadFields(withBase ? &base : nullptr, delta, seed, count);
 
     // Write the same values against the same base, then read them back.
-    std::vector<uint8_t> rewriteBytes(REWRITE_BYTES);
-    zkBitMsg rewrite = Writer(rewriteBytes);
+    zkBitMsg rewrite = Writer(WriteBuffer(1));
     base.RestartReading();
     zkBitMsgDelta writer;
     writer.InitWriting(withBase ? &base : nullptr, nullptr, &rewrite);
@@ -110,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (fields[i].width == 0) {
             fuzz::FuzzCheck(fields[i].text == again[i].text, "string field round trip");
         } else {
-            const uint32_t mask = fields[i].width == 32 ? 0xffffffffu : (1u << fields[i].width) - 1;
-            fuzz::FuzzCheck(((fields[i].value ^ again[i].value) & mask) == 0, "integer field round trip");
+            fuzz::FuzzCheck(((fields[i].value ^ again[i].value) & WidthMask(fields[i].width)) == 0,
+                            "integer field round trip");
         }
     }
     return 0;

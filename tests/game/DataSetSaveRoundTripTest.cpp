@@ -128,6 +128,16 @@ protected:
         GameWorldTest::TearDown();
     }
 
+    // A monster of the class spawned at the map's middle under the name; nullptr when the spawn fails.
+    static zkEntity* SpawnMonster(const char* classname, const char* name) {
+        zkDict args;
+        args.Set("classname", classname);
+        args.Set("name", name);
+        args.Set("origin", "0 0 32");
+        zkEntity* monster = nullptr;
+        return gameLocal.SpawnEntityDef(args, &monster) ? monster : nullptr;
+    }
+
     // "" when the game saves the same bytes after loading its own save, else what went wrong.
     std::string RoundTrip() {
         const std::string first = Save();
@@ -189,16 +199,26 @@ TEST_F(DataSetSaveRoundTrip, ALoneRiserAndALoneMineSaveTheSameBytesAfterALoad) {
     }
 }
 
+// A monster that has come to rest is loaded at rest: a load that woke it would have the next frame sort the
+// active list anew, and the save it writes would say so.
+TEST_F(DataSetSaveRoundTrip, AKeeperStandingAtRestSavesTheSameBytesAfterALoad) {
+    ScopedCVarValue monsters(g_monsters, 1);
+    StartMap();
+    zkEntity* keeper = SpawnMonster("monster_demo_keeper", "keeper");
+    ASSERT_NE(keeper, nullptr);
+    for (int i = 0; i < 60; i++) {
+        Frame();
+    }
+    ASSERT_TRUE(keeper->GetPhysics()->IsAtRest());
+    EXPECT_EQ(RoundTrip(), "");
+}
+
 // The keeper's raised shield stops every hit but a spirit one.
 TEST_F(DataSetSaveRoundTrip, TheKeepersShieldLetsOnlyASpiritHitThrough) {
     ScopedCVarValue monsters(g_monsters, 1);
     StartMap();
-    zkDict args;
-    args.Set("classname", "monster_demo_keeper");
-    args.Set("name", "keeper");
-    args.Set("origin", "0 0 32");
-    zkEntity* keeper = nullptr;
-    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &keeper));
+    zkEntity* keeper = SpawnMonster("monster_demo_keeper", "keeper");
+    ASSERT_NE(keeper, nullptr);
     Frame();
     keeper->ProcessEvent(&EV_Keeper_KeeperEnableShield);
     const int full = keeper->health;
@@ -213,11 +233,7 @@ TEST_F(DataSetSaveRoundTrip, TheKeepersShieldLetsOnlyASpiritHitThrough) {
 TEST_F(DataSetSaveRoundTrip, AWraithRefusedWhileMonstersAreOffGoesWithoutFlying) {
     ScopedCVarValue monsters(g_monsters, 0);
     StartMap();
-    zkDict args;
-    args.Set("classname", "monster_demo_wraith");
-    args.Set("name", "wraith");
-    args.Set("origin", "0 0 32");
-    gameLocal.SpawnEntityDef(args);
+    SpawnMonster("monster_demo_wraith", "wraith");
     Frame();
     Frame();
     EXPECT_EQ(gameLocal.FindEntity("wraith"), nullptr);

@@ -13,6 +13,7 @@
 #include "baselib/file/File_Memory.h"
 #include "framework/TraceResult.h"
 #include "game/GameCVars.h"
+#include "game/commands/DebugCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
@@ -256,8 +257,8 @@ TEST_F(GameSaveGame, TheStreamOpensWithTheBuildAndTheObjectList) {
     file.ReadInt(build);
     file.ReadBool(deathWalk);
     file.ReadInt(objects);
-    EXPECT_EQ(saved.substr(0, 5), std::string("\x06\x05\x00\x00\x00", 5));
-    EXPECT_EQ(build, 1286);
+    EXPECT_EQ(saved.substr(0, 5), std::string("\x07\x05\x00\x00\x00", 5));
+    EXPECT_EQ(build, 1287);
     EXPECT_FALSE(deathWalk);
     // Entities by slot (the world's is 4094), then the threads.
     std::vector<std::string> names;
@@ -582,6 +583,81 @@ TEST_F(GameSaveGame, ALoadPresentsEveryRestoredEntityOnce) {
     }
     EXPECT_GT(entities, 1);
     EXPECT_NE(saveGameWorld.restoreTraceModels, nullptr) << "the game's own load reads the trace-model cache";
+}
+
+// Console text has no file to compile it from again: the save carries it, and
+// a thread waiting inside it runs on after the load.
+TEST_F(GameSaveGame, AGameSavedAfterConsoleScriptLoadsAndItsThreadRunsOn) {
+    TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadTestData("game/script/tolm_defs.script") +
+                                                                 "scriptEvent void wait(float value1);\n");
+    TestHost().fileSystem.AddFile("script/vesk_main.script",
+                                  ReadTestData("game/script/vesk_main.script") + "float consoleMark;\n");
+    // The console's script command is a cheat: a developer may use it without a player.
+    const ScopedCVarValue cheats(developer, 1);
+    StartTinyMap();
+    Frame();
+    auto mark = [] { return *gameLocal.program.FirstDefNamed("consoleMark")->value.floatPtr; };
+    // A line that fails leaves its function's definition behind; the load must rebuild that too.
+    ASSERT_TRUE(commands.Run("script thing go"));
+    ASSERT_TRUE(commands.Run("script sys.wait(0.2); consoleMark = 5"));
+    Frame();
+    ASSERT_EQ(mark(), 0.0f) << "the console thread waits";
+    const std::string saved = Save();
+
+    ASSERT_EQ(LoadError(saved), "") << Output();
+    EXPECT_TRUE(SameBytes(Save(), saved)) << "the loaded program is the saved one";
+    PlayAfterLoad();
+    for (int i = 0; i < 60 && mark() == 0.0f; i++) {
+        Frame();
+    }
+    EXPECT_EQ(mark(), 5.0f) << "the restored thread went on in the console's code";
+
+    // A game module started afresh numbers its console functions from 0 again; the loaded ones keep their names.
+    ResetDebugCommands();
+    TestHost().common.Clear();
+    ASSERT_TRUE(commands.Run("script consoleMark = 7"));
+    EXPECT_EQ(Output().find("Error"), std::string::npos) << Output();
+    EXPECT_NE(gameLocal.program.FindFunction("ConsoleFunction_2"), nullptr);
+    EXPECT_EQ(mark(), 7.0f);
+}
+
+TEST_F(GameSaveGame, ASaveNamingAScriptItCannotCompileAgainIsRefused) {
+    const ScopedCVarValue cheats(developer, 1);
+    StartTinyMap();
+    Frame();
+    ASSERT_TRUE(commands.Run("script thing go"));
+    const std::string saved = Save();
+    auto text = [](const std::string& value) {
+        const int length = static_cast<int>(value.size());
+        return std::string(reinterpret_cast<const char*>(&length), 4) + value;
+    };
+    const size_t console = saved.find(text("console"));
+    ASSERT_NE(console, std::string::npos);
+    const int olderBuild = BUILD_WITH_CONSOLE_TEXT - 1;
+    const int hugeCount = 1 << 30;
+    std::string missingFile = saved;
+    missingFile.replace(console, text("console").size(), text("maps/gone.script"));
+    std::string olderSave = saved;
+    olderSave.replace(0, 4, reinterpret_cast<const char*>(&olderBuild), 4);
+    std::string hugeTextCount = saved;
+    hugeTextCount.replace(console + text("console").size(), 4, reinterpret_cast<const char*>(&hugeCount), 4);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a script file that is not there", missingFile, "Couldn't load maps/gone.script\n"},
+        {"console text from a build that did not keep it", olderSave,
+         "zkProgram::Restore: refusing script file 'console'"},
+        {"more console texts than the save holds", hugeTextCount, "zkProgram::Restore: invalid console text count"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LoadError(c.bytes), c.error) << c.what;
+        EXPECT_EQ(zkClass::GetLiveObjects(), 0) << c.what << ": every created object deleted";
+    }
+    ASSERT_EQ(LoadError(saved), "");
+    PlayAfterLoad();
 }
 
 }  // namespace

@@ -86,11 +86,7 @@ void wqMonsterAI::FlyMove() {
     zkVec3 goalPos = Origin();
     if (move.command != MOVE_TO_POSITION_DIRECT) {
         zkVec3 vel = physicsObj.GetLinearVelocity();
-        if (GetMovePos(goalPos)) {
-            zkVec3 steer;
-            CheckObstacleAvoidance(goalPos, steer);
-            goalPos = steer;
-        }
+        SteerToMoveGoal(goalPos);
         // The script switches seeking off to keep a velocity it gave the body itself.
         if (!AI_FLY_NO_SEEK.Get() && move.speed != 0.0f) {
             ApplyFlySeek(vel, goalPos);
@@ -112,11 +108,7 @@ void wqMonsterAI::FinishFlyMove(const zkVec3& goalPos) {
 
 void wqMonsterAI::RunFlyPhysics(const zkVec3& goalPos) {
     const zkVec3 oldOrigin = Origin();
-    physicsObj.SetFly(true);
-    physicsObj.SetUseVelocityMove(false);
-    physicsObj.SetDelta(vec3Zero);
-    physicsObj.SetForceDeltaMove(animate_z);
-    RunPhysics();
+    RunFlyStep();
     zkEntity* blocker = physicsObj.GetSlideMoveEntity();
     if (!af_push_moveables && attack.Length() > 0 && TestMeleeBounds()) {
         DirectDamage(attack.c_str(), GetEnemy());

@@ -167,31 +167,7 @@ void wqMonsterAI::Event_HeardSound(int flag) {
     zkThread::ReturnEntity(nullptr);
 }
 
-void wqMonsterAI::Event_GetCombatNode() {
-    zkActor* enemyActor = EnemyActor();
-    if (targets.Num() == 0 || enemyActor == nullptr || !EnemyPositionValid()) {
-        zkThread::ReturnEntity(nullptr);
-        return;
-    }
-    float bestDistance = COMBAT_NODE_RANGE_SQR;
-    zkEntity* best = nullptr;
-    for (int t = 0; t < targets.Num(); t++) {
-        zkEntity* target = gameLocal.EntityForHandle(targets[t]);
-        if (target == nullptr || !target->IsType(zkCombatNode::Type)) {
-            continue;
-        }
-        const auto* node = static_cast<const zkCombatNode*>(target);
-        if (node->IsDisabled() || !node->ActorInCone(enemyActor, visibleEnemyPos)) {
-            continue;
-        }
-        const float distance = (node->GetPhysics()->GetOrigin() - Origin()).LengthSqr();
-        if (distance < bestDistance) {
-            best = target;
-            bestDistance = distance;
-        }
-    }
-    zkThread::ReturnEntity(best);
-}
+void wqMonsterAI::Event_GetCombatNode() { ReturnNearestCombatNode(COMBAT_NODE_RANGE_SQR); }
 
 // ---- looking ----
 
@@ -281,16 +257,7 @@ bool wqMonsterAI::UpdateJointControllers() {
                               DEBUG_FRAME_MS);
     }
     zkAFAttachment* headEnt = GetHeadEntity();
-    zkVec3 eye = GetEyePosition();
-    if (focusJoint != -1) {
-        zkMat3 eyeAxis;
-        if (headEnt != nullptr) {
-            headEnt->GetJointWorldTransformAt(focusJoint, gameLocal.time, eye, eyeAxis);
-        } else {
-            GetJointWorldTransformAt(focusJoint, gameLocal.time, eye, eyeAxis);
-        }
-        eyeOffset.z = eye.z - physicsObj.GetOrigin().z;
-    }
+    const zkVec3 eye = FocusEyePosition(headEnt);
     if (headEnt != nullptr) {
         SyncHeadJoints();
     }

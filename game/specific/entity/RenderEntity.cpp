@@ -78,14 +78,12 @@ void wqRenderEntity::PresentRenderEntity() {
     if (cameraTarget != nullptr && gameLocal.InPlayerPVS(this)) {
         renderEntity.remoteCameraView = const_cast<renderViewParms_t*>(cameraTarget->GetRenderView());
     }
-    if (renderEntity.hModel == nullptr || entityFlags.hidden || gameRenderWorld == nullptr) {
+    const bool firstShown = modelDefHandle == -1;
+    if (!PushModelDef()) {
         return;
     }
-    if (modelDefHandle == -1) {
-        modelDefHandle = RenderWorldAddEntityDef(gameRenderWorld, &renderEntity);
+    if (firstShown) {
         PostEventMS(&EV_ModelDefHandleIsValid, 0);
-    } else {
-        RenderWorldUpdateEntityDef(gameRenderWorld, modelDefHandle, &renderEntity);
     }
     if (UsesCombatModel()) {
         FitCombatModel(modelDefHandle);

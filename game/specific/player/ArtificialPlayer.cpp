@@ -110,7 +110,12 @@ void wqArtificialPlayer::DecideCommand() {
         angles[i] = NormalizedAngle(angles[i]);
     }
     localViewAngles.Zero();
-    usercmd = cmd;
+    // The view's deltas are measured against the angles of the command the
+    // player takes next. The rest of the last command stays until then: the
+    // player sees its buttons change, and a dead bot's click is a release.
+    for (int i = 0; i < 3; i++) {
+        usercmd.viewAngles[i] = cmd.viewAngles[i];
+    }
     UpdateDeltaViewAngles(angles);
     ApplyLocalViewAngles(angles);
 }

@@ -377,9 +377,12 @@ void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
     TellHawkOfVehicle(hawk, true);
     physicsObj.SetAuxFlag(false);
     cameraInterpolator.SetInterpolationType(wqCameraInterpolator::INTERP_NONE);
-    // The pilot's view is not turned to the vehicle's axis on boarding: the
-    // vehicles steer by the pilot's world view angles, and a turned frame sent
-    // the demo shuttle away from its dock.
+    // The pilot looks along the vehicle. The vehicle steers by the view angles
+    // the pilot's commands give, so they start at the vehicle's own: boarding
+    // leaves it facing where it faced.
+    const zkMat3& vehicleAxis = VehicleAxis(newVehicle);
+    PlaceAlongVehicle(vehicleAxis);
+    UpdateDeltaViewAngles(vehicleAxis.ToAngles());
     localViewAxis = mat3Identity;
     cameraInterpolator.Reset(physicsObj.GetOrigin(), zkVec3(0.0f, 0.0f, 1.0f), GetViewHeight());
     zkActor::EnterVehicle(newVehicle);

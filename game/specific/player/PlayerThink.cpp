@@ -253,7 +253,9 @@ void wqPlayer::UpdateFromPhysics(bool moveBack) {
             localViewAxis = mat3Identity;
             localViewAngles = localViewAxis.ToAngles();
             viewAngles = localViewAngles;
-            cameraInterpolator.SetTargetAxis(master->GetPhysics()->GetAxis(), 0);
+            // The vehicle's own axis: its physics box does not turn while piloted.
+            physicsObj.SetAxis(master->GetAxis());
+            cameraInterpolator.SetTargetAxis(master->GetAxis(), 0);
         } else {
             zkAngles delta = GetDeltaViewAngles();
             const float masterYaw = physicsObj.GetMasterDeltaYaw();

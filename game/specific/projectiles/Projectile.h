@@ -135,6 +135,11 @@ protected:
     traceResult_t TraceHere(const zkVec3& normal) const;
     zkEntity* AttackerOfOwner() const;
     const zkDict* DamageDef() const;
+    // How hard a hit with the damage pushes: its "push", "push_ragdoll" on an active ragdoll, and
+    // nothing without a damage definition or on a projectile.
+    static float DamagePush(const zkDict* damageDef, const zkEntity* hit);
+    // Pushes what was hit along the direction (no push for none), drawn while g_debugimpulse is set.
+    void PushHitEntity(const traceResult_t& trace, zkEntity* hit, const zkVec3& direction, float push);
     void ApplyGravityScale(const zkVec3& newGravity);
     void ThrustThisFrame();
     void FlybyThisFrame();

@@ -135,6 +135,11 @@ float wqProjectileFreezer::DecelerationScale(int now, int start, int end) {
 }
 
 void wqProjectileFreezer::Ticker() {
+    // A shot a map placed rests until something launches it: slowing it would wake its body, and with no clip
+    // mask before the launch it would fall through the floor.
+    if (GetState() != LAUNCHED) {
+        return;
+    }
     if (decelStartTime < gameLocal.time && gameLocal.time < decelEndTime) {
         GetPhysics()->SetLinearVelocity(launchVelocity * DecelerationScale(gameLocal.time, decelStartTime,
                                                                            decelEndTime));

@@ -269,11 +269,7 @@ void wqProjectile::ApplyHitDamage(const traceResult_t& trace, const zkVec3& velo
     float scale = 1.0f;
     const zkVec3 direction = Normalised(velocity);
     const zkDict* damageDef = gameLocal.FindEntityDefDict(damageName, false);
-    float push = 0.0f;
-    if (damageDef != nullptr && !hit->IsType(wqProjectile::Type)) {
-        const bool ragdoll = hit->IsType(zkAFEntity_Base::Type) && static_cast<zkAFEntity_Base*>(hit)->IsActiveAF();
-        push = damageDef->GetFloat(ragdoll ? "push_ragdoll" : "push", "0");
-    }
+    const float push = DamagePush(damageDef, hit);
     if (!gameLocal.isClient) {
         wqPlayer* hitPlayer = hit->IsType(wqPlayer::Type) ? static_cast<wqPlayer*>(hit) : nullptr;
         if (hitPlayer != nullptr) {
@@ -290,16 +286,28 @@ void wqProjectile::ApplyHitDamage(const traceResult_t& trace, const zkVec3& velo
                 }
             }
         }
-        if (push > 0.0f) {
-            if (g_debugimpulse.GetBool() && gameRenderWorld != nullptr) {
-                RenderWorldDebugArrow(gameRenderWorld, IMPULSE_ARROW_COLOUR, trace.c.point,
-                                      trace.c.point + direction * push, IMPULSE_ARROW_SIZE, IMPULSE_ARROW_MS);
-            }
-            hit->ApplyImpulse(this, trace.c.contactId, trace.c.point, direction * push);
-        }
+        PushHitEntity(trace, hit, direction, push);
     }
     if (hit->entityFlags.applyDamageEffects) {
         ApplyDamageEffect(hit, trace, velocity, damageName);
+    }
+}
+
+float wqProjectile::DamagePush(const zkDict* damageDef, const zkEntity* hit) {
+    if (damageDef == nullptr || hit->IsType(wqProjectile::Type)) {
+        return 0.0f;
+    }
+    const bool ragdoll = hit->IsType(zkAFEntity_Base::Type) && static_cast<const zkAFEntity_Base*>(hit)->IsActiveAF();
+    return damageDef->GetFloat(ragdoll ? "push_ragdoll" : "push", "0");
+}
+
+void wqProjectile::PushHitEntity(const traceResult_t& trace, zkEntity* hit, const zkVec3& direction, float push) {
+    if (push > 0.0f) {
+        if (g_debugimpulse.GetBool() && gameRenderWorld != nullptr) {
+            RenderWorldDebugArrow(gameRenderWorld, IMPULSE_ARROW_COLOUR, trace.c.point,
+                                  trace.c.point + direction * push, IMPULSE_ARROW_SIZE, IMPULSE_ARROW_MS);
+        }
+        hit->ApplyImpulse(this, trace.c.contactId, trace.c.point, direction * push);
     }
 }
 

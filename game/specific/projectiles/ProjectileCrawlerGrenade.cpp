@@ -59,10 +59,7 @@ void wqProjectileCrawlerGrenade::Spawn() {
 }
 
 void wqProjectileCrawlerGrenade::Save(zkSaveGame* savefile) const {
-    savefile->WriteFloat(inflation.startTime);
-    savefile->WriteFloat(inflation.duration);
-    savefile->WriteFloat(inflation.startValue);
-    savefile->WriteFloat(inflation.endValue);
+    WriteInterpolate(savefile, inflation);
     savefile->WriteInt(dyingDuration);
     savefile->WriteInt(grenadeState);
     savefile->WriteTrace(lastBounceTrace);
@@ -70,15 +67,7 @@ void wqProjectileCrawlerGrenade::Save(zkSaveGame* savefile) const {
 }
 
 void wqProjectileCrawlerGrenade::Restore(zkRestoreGame* savefile) {
-    float start = 0.0f;
-    float duration = 0.0f;
-    float from = 0.0f;
-    float to = 0.0f;
-    savefile->ReadFloat(start);
-    savefile->ReadFloat(duration);
-    savefile->ReadFloat(from);
-    savefile->ReadFloat(to);
-    inflation.Init(start, duration, from, to);
+    ReadInterpolate(savefile, inflation);
     savefile->ReadInt(dyingDuration);
     savefile->ReadInt(grenadeState);
     savefile->ReadTrace(lastBounceTrace);

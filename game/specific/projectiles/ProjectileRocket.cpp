@@ -191,6 +191,10 @@ void wqProjectileChaff::Launch(const zkVec3& start, const zkMat3& axis, const zk
 }
 
 void wqProjectileChaff::Ticker() {
+    // As the freezer: unlaunched chaff rests where the map placed it.
+    if (GetState() != LAUNCHED) {
+        return;
+    }
     if (decelStartTime < gameLocal.time && gameLocal.time < decelEndTime) {
         GetPhysics()->SetLinearVelocity(
             launchVelocity * wqProjectileFreezer::DecelerationScale(gameLocal.time, decelStartTime, decelEndTime));

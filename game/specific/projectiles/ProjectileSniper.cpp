@@ -19,10 +19,6 @@
 const zkEventDef EV_Sniper_AttemptFinalExit("<attemptFinalExitEventDef>");
 
 namespace {
-constexpr int IMPULSE_ARROW_SIZE = 25;
-constexpr int IMPULSE_ARROW_MS = 2000;
-const zkVec4 IMPULSE_ARROW_COLOUR(1.0f, 1.0f, 0.0f, 1.0f);
-
 bool Contains(const zkBounds& b, const zkVec3& p) {
     return p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y && p.z >= b.min.z && p.z <= b.max.z;
 }
@@ -119,11 +115,7 @@ void wqProjectileRifleSniper::ApplyHitDamage(const traceResult_t& trace, const z
     const char* damageName = spawnArgs.GetString("def_damage", "");
     const zkVec3 direction = Normalised(velocity);
     const zkDict* damageDef = gameLocal.FindEntityDefDict(damageName, false);
-    float push = 0.0f;
-    if (damageDef != nullptr && !hit->IsType(wqProjectile::Type)) {
-        const bool ragdoll = hit->IsType(zkAFEntity_Base::Type) && static_cast<zkAFEntity_Base*>(hit)->IsActiveAF();
-        push = damageDef->GetFloat(ragdoll ? "push_ragdoll" : "push", "0");
-    }
+    const float push = DamagePush(damageDef, hit);
     const int location = trace.c.contactId < 0 ? -1 - trace.c.contactId : -1;
     if (!gameLocal.isClient) {
         wqPlayer* player = hit->IsType(wqPlayer::Type) ? static_cast<wqPlayer*>(hit) : nullptr;
@@ -148,13 +140,7 @@ void wqProjectileRifleSniper::ApplyHitDamage(const traceResult_t& trace, const z
                 player->Freeze(freeze);
             }
         }
-        if (push > 0.0f) {
-            if (g_debugimpulse.GetBool() && gameRenderWorld != nullptr) {
-                RenderWorldDebugArrow(gameRenderWorld, IMPULSE_ARROW_COLOUR, trace.c.point,
-                                      trace.c.point + direction * push, IMPULSE_ARROW_SIZE, IMPULSE_ARROW_MS);
-            }
-            hit->ApplyImpulse(this, trace.c.contactId, trace.c.point, direction * push);
-        }
+        PushHitEntity(trace, hit, direction, push);
     }
     if (hit->entityFlags.applyDamageEffects) {
         ApplyDamageEffect(hit, trace, velocity, damageName);

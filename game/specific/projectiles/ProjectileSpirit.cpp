@@ -42,7 +42,8 @@ void wqProjectileSoulCannon::Restore(zkRestoreGame* savefile) {
 
 void wqProjectileSoulCannon::Think() {
     RunPhysics();
-    if ((thinkFlags & THINK_GENERAL) != 0 && seekDirection != vec3Zero) {
+    // Only a launched shot seeks: one a map placed would drift off toward the player through the floor.
+    if ((thinkFlags & THINK_GENERAL) != 0 && seekDirection != vec3Zero && GetState() == LAUNCHED) {
         zkVec3 velocity = GetPhysics()->GetLinearVelocity() + seekDirection * spawnArgs.GetFloat("soulThrust", "5.0");
         if (velocity.Length() > maxVelocity) {
             velocity *= maxVelocity / velocity.Length();

@@ -204,12 +204,5 @@ void wqLightFixture::PresentRenderEntity() {
     wqAFEntity::PresentRenderEntity();
     zkLight* owned = BoundLight();
     renderEntity.soundEmitter = owned != nullptr ? owned->GetSoundEmitter() : GetSoundEmitter();
-    if (renderEntity.hModel == nullptr || IsHidden() || gameRenderWorld == nullptr) {
-        return;
-    }
-    if (modelDefHandle == -1) {
-        modelDefHandle = RenderWorldAddEntityDef(gameRenderWorld, &renderEntity);
-    } else {
-        RenderWorldUpdateEntityDef(gameRenderWorld, modelDefHandle, &renderEntity);
-    }
+    PushModelDef();
 }

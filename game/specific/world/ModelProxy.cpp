@@ -167,22 +167,11 @@ void wqTargetProxy::Spawn() {
 }
 
 void wqTargetProxy::Save(zkSaveGame* savefile) const {
-    savefile->WriteFloat(fade.startTime);
-    savefile->WriteFloat(fade.duration);
-    savefile->WriteFloat(fade.startValue);
-    savefile->WriteFloat(fade.endValue);
+    WriteInterpolate(savefile, fade);
 }
 
 void wqTargetProxy::Restore(zkRestoreGame* savefile) {
-    float startTime = 0.0f;
-    float duration = 0.0f;
-    float startValue = 0.0f;
-    float endValue = 0.0f;
-    savefile->ReadFloat(startTime);
-    savefile->ReadFloat(duration);
-    savefile->ReadFloat(startValue);
-    savefile->ReadFloat(endValue);
-    fade.Init(startTime, duration, startValue, endValue);
+    ReadInterpolate(savefile, fade);
 }
 
 float wqTargetProxy::Opacity() { return fade.ValueAt(static_cast<float>(gameLocal.time)); }

@@ -20,12 +20,5 @@ void wqSkybox::PresentRenderEntity() {
     if (cameraTarget != nullptr) {
         renderEntity.remoteCameraView = const_cast<renderViewParms_t*>(cameraTarget->GetRenderView());
     }
-    if (renderEntity.hModel == nullptr || IsHidden() || gameRenderWorld == nullptr) {
-        return;
-    }
-    if (modelDefHandle == -1) {
-        modelDefHandle = RenderWorldAddEntityDef(gameRenderWorld, &renderEntity);
-    } else {
-        RenderWorldUpdateEntityDef(gameRenderWorld, modelDefHandle, &renderEntity);
-    }
+    PushModelDef();
 }

@@ -309,24 +309,13 @@ void wqGravityZone::ReadFromSnapshot(zkBitMsgDelta& msg) {
 }
 
 void wqGravityZone::Save(zkSaveGame* savefile) const {
-    savefile->WriteFloat(gravityInterp.startTime);
-    savefile->WriteFloat(gravityInterp.duration);
-    savefile->WriteVec3(gravityInterp.startValue);
-    savefile->WriteVec3(gravityInterp.endValue);
+    WriteInterpolate(savefile, gravityInterp);
     savefile->WriteInt(interpTime);
     savefile->WriteBool(zeroGravOnChange);
 }
 
 void wqGravityZone::Restore(zkRestoreGame* savefile) {
-    float startTime = 0.0f;
-    float duration = 0.0f;
-    zkVec3 start;
-    zkVec3 end;
-    savefile->ReadFloat(startTime);
-    savefile->ReadFloat(duration);
-    savefile->ReadVec3(start);
-    savefile->ReadVec3(end);
-    gravityInterp.Init(startTime, duration, start, end);
+    ReadInterpolate(savefile, gravityInterp);
     savefile->ReadInt(interpTime);
     savefile->ReadBool(zeroGravOnChange);
 }
@@ -425,24 +414,13 @@ void wqGravityZoneInward::ReadFromSnapshot(zkBitMsgDelta& msg) {
 }
 
 void wqGravityZoneInward::Save(zkSaveGame* savefile) const {
-    savefile->WriteFloat(factorInterp.startTime);
-    savefile->WriteFloat(factorInterp.duration);
-    savefile->WriteFloat(factorInterp.startValue);
-    savefile->WriteFloat(factorInterp.endValue);
+    WriteInterpolate(savefile, factorInterp);
     savefile->WriteInt(interpTime);
     savefile->WriteFloat(monsterGravFactor);
 }
 
 void wqGravityZoneInward::Restore(zkRestoreGame* savefile) {
-    float startTime = 0.0f;
-    float duration = 0.0f;
-    float start = 0.0f;
-    float end = 0.0f;
-    savefile->ReadFloat(startTime);
-    savefile->ReadFloat(duration);
-    savefile->ReadFloat(start);
-    savefile->ReadFloat(end);
-    factorInterp.Init(startTime, duration, start, end);
+    ReadInterpolate(savefile, factorInterp);
     savefile->ReadInt(interpTime);
     savefile->ReadFloat(monsterGravFactor);
 }

@@ -100,10 +100,7 @@ void wqVelocityZone::Think() {
 }
 
 void wqVelocityZone::Save(zkSaveGame* savefile) const {
-    savefile->WriteFloat(velocityInterp.startTime);
-    savefile->WriteFloat(velocityInterp.duration);
-    savefile->WriteVec3(velocityInterp.startValue);
-    savefile->WriteVec3(velocityInterp.endValue);
+    WriteInterpolate(savefile, velocityInterp);
     savefile->WriteBool(killMonsters);
     savefile->WriteBool(reorient);
     savefile->WriteBool(showVector);
@@ -111,15 +108,7 @@ void wqVelocityZone::Save(zkSaveGame* savefile) const {
 }
 
 void wqVelocityZone::Restore(zkRestoreGame* savefile) {
-    float startTime = 0.0f;
-    float duration = 0.0f;
-    zkVec3 start;
-    zkVec3 end;
-    savefile->ReadFloat(startTime);
-    savefile->ReadFloat(duration);
-    savefile->ReadVec3(start);
-    savefile->ReadVec3(end);
-    velocityInterp.Init(startTime, duration, start, end);
+    ReadInterpolate(savefile, velocityInterp);
     savefile->ReadBool(killMonsters);
     savefile->ReadBool(reorient);
     savefile->ReadBool(showVector);

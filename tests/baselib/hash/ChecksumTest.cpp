@@ -109,6 +109,25 @@ TEST(ChecksumTest, MessageLengthsAroundTheFinalBlock) {
     }
 }
 
+// A file read a buffer at a time: pieces that split blocks anywhere, empty pieces among them, give the
+// checksum of the whole.
+TEST(ChecksumTest, PiecesGiveTheChecksumOfTheWhole) {
+    const std::vector<unsigned char> message = PatternMessage(1000);
+    const std::vector<std::vector<int>> splits = {{1000}, {1, 999}, {63, 1, 936}, {64, 64, 872}, {0, 55, 0, 945},
+                                                  {999, 1}, {65, 200, 7, 728}};
+    for (const std::vector<int>& pieces : splits) {
+        zkStreamChecksumMD4 checksum;
+        int done = 0;
+        for (const int piece : pieces) {
+            checksum.Add(message.data() + done, piece);
+            done += piece;
+        }
+        EXPECT_EQ(checksum.Folded(), FoldHexDigest("a1449ce09255ece450ace1589258503a")) << pieces.size() << " pieces";
+    }
+    zkStreamChecksumMD4 empty;
+    EXPECT_EQ(empty.Folded(), FoldHexDigest("31d6cfe0d16ae931b73c59d7e0c089c0"));
+}
+
 TEST(ChecksumTest, EmptyBlockDoesNotReadTheData) {
     EXPECT_EQ(BlockChecksumMD4(nullptr, 0), FoldHexDigest("31d6cfe0d16ae931b73c59d7e0c089c0"));
     EXPECT_EQ(BlockChecksumMD5(nullptr, 0), FoldHexDigest("d41d8cd98f00b204e9800998ecf8427e"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
 
 #include "baselib/text/CmdArgs.h"
@@ -309,6 +310,21 @@ TEST_F(NetworkClientServerTest, AbortFromTheNetworkMenuDisconnectsAndTheServerFr
     ASSERT_TRUE(RunUntil([&] { return server->GetSlot(0).clientState <= SCS_ZOMBIE; }, 100));
     host.step = 200;
     EXPECT_TRUE(RunUntil([&] { return server->GetSlot(0).clientState == SCS_FREE; }, 400));
+}
+
+// Both millisecond clocks wrap (after about 25 days of running) in the middle
+// of a game: the client stays in and both sides' times keep moving.
+TEST_F(NetworkClientServerTest, AGameGoesOnThroughTheWrapOfBothMillisecondClocks) {
+    JoinGame();
+    clientSession.now = INT_MAX - 300;
+    host.now = INT_MAX - 300;
+    const int clientTime = client->GetClientTime();
+    const int serverFrame = server->GetGameFrame();
+    ASSERT_TRUE(RunUntil(
+        [&] { return clientSession.now < 0 && host.now < 0 && server->GetGameFrame() > serverFrame + 40; }));
+    EXPECT_EQ(client->GetState(), CS_INGAME);
+    EXPECT_EQ(server->GetSlot(0).clientState, SCS_INGAME);
+    EXPECT_GT(client->GetClientTime(), clientTime);
 }
 
 TEST_F(NetworkClientServerTest, TheMapChangeReinitialisesTheClient) {

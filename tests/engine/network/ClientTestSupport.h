@@ -43,7 +43,7 @@ public:
     zkUserInterface* NetworkMenu() override { return nullptr; }
     void MuteSound() override { mutes++; }
     int Milliseconds() override {
-        now += step;
+        now = ClockServerHost::Later(now, step);
         return now;
     }
 

@@ -23,11 +23,15 @@ public:
     void StopSession() override { stops++; }
     void LoadMap() override { loads++; }
     // Every reading moves the clock on, so waits for the next game frame end.
+    // The clock wraps as the system's does after about 25 days.
     int Milliseconds() override {
-        now += step;
+        now = Later(now, step);
         return now;
     }
-    void Sleep(int milliseconds) override { now += milliseconds; }
+    void Sleep(int milliseconds) override { now = Later(now, milliseconds); }
+    static int Later(int time, int milliseconds) {
+        return static_cast<int>(static_cast<uint32_t>(time) + static_cast<uint32_t>(milliseconds));
+    }
 
     zkDict serverInfo;
     zkDict synced;

@@ -1,7 +1,9 @@
 // The server's frame with a scripted client on a channel of its own: the
 // client enters the game, gets snapshots carrying the game's bytes, and a
 // disconnect leaves a zombie that is freed after the zombie time-out; Kill,
-// the loading-screen pacifier and a map change with a zombie slot.
+// the loading-screen pacifier, a map change with a zombie or pure-waiting
+// slot, a client on an old game-init, the clock's edges and the restart before
+// the server clock overflows.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,15 @@ protected:
         while (channel.UnsentFragmentsLeft()) {
             channel.SendNextFragment(peer, host.now);
         }
+    }
+
+    // An unreliable client message that carries only its header: the last
+    // server sequence the client saw and the game-init id it plays under.
+    void SendHeaderOnly(int lastReceived, int gameInitId) {
+        OwnedMsg msg;
+        msg.msg.WriteBits(lastReceived, 32);
+        msg.msg.WriteBits(gameInitId, 32);
+        ASSERT_GT(channel.SendMessage(peer, host.now, msg.msg), 0);
     }
 
     // Reads what the server sent: unreliable kinds and reliable kinds.
@@ -417,6 +428,105 @@ TEST_F(NetworkServerFrameTest, AMapChangeStartsLiveSlotsAgainAndLeavesZombiesAlo
         EXPECT_EQ(in.msg.ReadBits(-16), -1) << "the zombie is sent no game-init";
     }
     second.Close();
+}
+
+// While a client loads the map its messages carry the map-load id and are
+// ignored. A message under an old game-init id is answered with the
+// game-init again only once the client has seen a packet newer than the last
+// game-init; on a pure server the slot then waits for the client's pure list,
+// and a map change starts such a slot again.
+TEST_F(NetworkServerFrameTest, AClientOnAnOldGameInitIsStartedAgainOnlyPastTheLastGameInit) {
+    SendUsercmds(server->GetGameFrame(), 1);
+    for (int i = 0; i < 3; ++i) {
+        server->RunFrame();
+        SendUsercmds(server->GetGameFrame() + 1, 1);
+    }
+    ReceiveFromServer();
+    ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+    ASSERT_GT(lastServerSequence, server->GetSlot(slot).gameInitSequence);
+    const int staleId = server->GetGameInitId() ^ 0x5a5a;
+
+    SendHeaderOnly(lastServerSequence, ID_MAP_LOAD);
+    SendHeaderOnly(server->GetSlot(slot).gameInitSequence, staleId);
+    server->RunFrame();
+    unreliableKinds.clear();
+    ReceiveFromServer();
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+    EXPECT_FALSE(Received(unreliableKinds, SUM_GAMEINIT));
+
+    files.pure = {1000, 1001};
+    host.serverInfo.Set("si_pure", "1");
+    SendHeaderOnly(lastServerSequence, staleId);
+    server->RunFrame();
+    unreliableKinds.clear();
+    reliableKinds.clear();
+    ReceiveFromServer();
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_PUREWAIT);
+    EXPECT_TRUE(Received(unreliableKinds, SUM_GAMEINIT));
+    EXPECT_TRUE(Received(reliableKinds, SRM_PURE));
+
+    server->ExecuteMapChange();
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_CONNECTED);
+    unreliableKinds.clear();
+    ReceiveFromServer();
+    EXPECT_TRUE(Received(unreliableKinds, SUM_GAMEINIT));
+}
+
+// The server's clock takes at most one step per reading, never goes back,
+// and keeps moving through the wrap of the millisecond clock.
+TEST_F(NetworkServerFrameTest, TheServerClockIsHeldToOneStepAndKeepsMovingThroughTheClocksWrap) {
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    struct Jump {
+        const char* what;
+        int to;
+    };
+    const Jump jumps[] = {
+        {"back ten seconds", host.now - 10000},
+        {"on an hour", host.now + 3600000},
+        {"to just before the wrap", INT_MAX - 20},
+    };
+    for (const Jump& jump : jumps) {
+        host.now = jump.to;
+        const int before = server->GetServerTime();
+        server->RunFrame();
+        EXPECT_GE(server->GetServerTime(), before) << jump.what;
+        EXPECT_LE(server->GetServerTime() - before, 500) << jump.what;
+    }
+    const int beforeWrap = server->GetServerTime();
+    const int gameFrameBeforeWrap = server->GetGameFrame();
+    for (int i = 0; i < 20; ++i) {
+        server->RunFrame();
+    }
+    EXPECT_LT(host.now, 0) << "the clock wrapped";
+    EXPECT_GT(server->GetServerTime() - beforeWrap, 20 * USERCMD_MSEC);
+    EXPECT_LE(server->GetServerTime() - beforeWrap, 20 * 100);
+    EXPECT_GT(server->GetGameFrame(), gameFrameBeforeWrap);
+}
+
+// Before the server clock can overflow (after about 21 days) the server
+// changes map: its time starts again at 0 and the client gets a new game-init.
+TEST_F(NetworkServerFrameTest, AServerRunningForWeeksChangesMapBeforeItsClockOverflows) {
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+    const int oldGameInitId = server->GetGameInitId();
+    // The client keeps sending, as it would have all along.
+    server->SetServerTimeForTest(zkAsyncServer::SERVER_TIME_LIMIT - 1000);
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    EXPECT_EQ(server->GetGameInitId(), oldGameInitId) << "still short of the limit";
+    ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+    TakeServerPackets();
+    server->SetServerTimeForTest(zkAsyncServer::SERVER_TIME_LIMIT);
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    EXPECT_NE(server->GetGameInitId(), oldGameInitId);
+    EXPECT_LT(server->GetServerTime(), 1000);
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_CONNECTED);
+    unreliableKinds.clear();
+    ReceiveFromServer();
+    EXPECT_TRUE(Received(unreliableKinds, SUM_GAMEINIT));
 }
 
 }  // namespace

@@ -12,13 +12,15 @@
 
 namespace {
 
-constexpr int RUNS = 50;
+// Fifty runs in five cases of ten, so that the shards of the test program share them out.
+constexpr int BATCHES = 5;
+constexpr int RUNS_PER_BATCH = 10;
 constexpr int RUN_TIMEOUT_SECONDS = 60;
 
-class EngineDataSetLoadQuit : public DataSetWindowTest {};
+class EngineDataSetLoadQuit : public DataSetWindowTest, public testing::WithParamInterface<int> {};
 
-TEST_F(EngineDataSetLoadQuit, QuitRightAfterAMapLoadEndsEveryRun) {
-    for (int run = 0; run < RUNS; run++) {
+TEST_P(EngineDataSetLoadQuit, QuitRightAfterAMapLoadEndsEveryRun) {
+    for (int run = GetParam() * RUNS_PER_BATCH; run < (GetParam() + 1) * RUNS_PER_BATCH; run++) {
         const char* sound = run % 2 == 0 ? "1" : "0";
         const EngineRun result = engine.Run(
             Arguments({"+set", "s_noSound", sound, "+set", "com_wipeSeconds", "0", "+map", "demo", "+quit"}),
@@ -29,5 +31,7 @@ TEST_F(EngineDataSetLoadQuit, QuitRightAfterAMapLoadEndsEveryRun) {
         EXPECT_EQ(result.output.find("did not stop within"), std::string::npos) << result.output.substr(0, 20000);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EngineDataSet, EngineDataSetLoadQuit, testing::Range(0, BATCHES));
 
 }  // namespace

@@ -320,6 +320,16 @@ TEST(PackChecksum, FileChecksumIsTheFoldOfAllBytes) {
               static_cast<int>(BlockChecksumMD4(reinterpret_cast<const unsigned char*>(bytes.data()),
                                                 static_cast<int>(bytes.size()))));
 
+    // Larger than the buffer the file is read through: the last read is a part of it.
+    std::string large(3 * (1 << 20) + 77, '\0');
+    for (size_t i = 0; i < large.size(); i++) {
+        large[i] = static_cast<char>(i * 131 + i / 4096);
+    }
+    zkFile_Memory largeFile("large", large.data(), static_cast<int>(large.size()));
+    EXPECT_EQ(GetFileChecksum(&largeFile),
+              static_cast<int>(BlockChecksumMD4(reinterpret_cast<const unsigned char*>(large.data()),
+                                                static_cast<int>(large.size()))));
+
     ShortFile shortFile(bytes);
     EXPECT_THROW(GetFileChecksum(&shortFile), zkTestFatalError);
     EXPECT_EQ(TestHost().common.fatalErrors.back(), "Short read in zkFileSystemLocal::GetFileChecksum()\n");

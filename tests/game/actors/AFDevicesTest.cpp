@@ -188,14 +188,20 @@ TEST_F(DeviceTest, TheSteamModelIsAModelDefinitionUnlessItsNameHasADotAndItFollo
     EXPECT_EQ(renderWorld.entityDefs.count(handle), 0u) << "freed with the pipe";
 }
 
-TEST_F(DeviceTest, ARestoredSteamPipeRunsItsSpawnAgainAndKeepsBlowing) {
+TEST_F(DeviceTest, ARestoredSteamPipeKeepsItsPoseRunsTheRestOfItsSpawnAgainAndKeepsBlowing) {
     AddSteamModel("steam.def");
-    Spawn<zkAFEntity_SteamPipe>("steam_pipe", "pipe", {{"model_steam", "steam.def"}});
+    auto* pipe = Spawn<zkAFEntity_SteamPipe>("steam_pipe", "pipe", {{"model_steam", "steam.def"}});
+    const zkVec3 placed = pipe->GetAF()->GetPhysics()->GetOrigin(0);
     Frames(3);
+    const zkVec3 blown = pipe->GetAF()->GetPhysics()->GetOrigin(0);
+    ASSERT_NE(blown, placed) << "the jet has moved the pipe";
+    const unsigned int savedSeed = gameLocal.random;
     const std::string bytes = Save();
     ASSERT_TRUE(LoadRoom(bytes)) << Output();
+    EXPECT_EQ(gameLocal.random, savedSeed) << "the restore draws no number: the game goes on as saved";
     auto* restored = dynamic_cast<zkAFEntity_SteamPipe*>(gameLocal.FindEntity("pipe"));
     ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetAF()->GetPhysics()->GetOrigin(0), blown) << "not put back where the map placed it";
     EXPECT_EQ(restored->GetPhysics(), restored->GetAF()->GetPhysics());
     ASSERT_GE(restored->GetSteamModelDefHandle(), 0) << "the steam model comes back";
     EXPECT_STREQ(renderWorld.entityDefs.at(restored->GetSteamModelDefHandle()).hModel->Name(), "steam.def");

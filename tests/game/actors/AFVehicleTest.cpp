@@ -491,4 +491,22 @@ TEST_F(VehicleTest, ASimpleVehicleSavedMidDriveRestoresOnItsSuspensionsAndDrives
     EXPECT_GT(restored->GetWheelAngle(0), 0.0f);
 }
 
+// The wheel joints carry the wheels' last places on the ground into a save; the suspensions of the loaded game
+// must hang from where the model puts the wheels, or each load lifts the chassis by the springs' stretch. Stiff
+// springs stretch far under this chassis, so a wrong mount shows.
+TEST_F(VehicleTest, ASimpleVehicleLoadedAtRestStandsAsHighAsItWasSaved) {
+    ScopedCVarValue stiff(g_vehicleSuspensionKCompress, 2000);
+    auto* car = SpawnVehicle<zkAFEntity_VehicleSimple>("car_simple", "simple", {{"origin", "0 0 -100"}});
+    ASSERT_NE(car, nullptr) << Output();
+    car->Use(SpawnDriver());
+    Frames(120, Command(0, 0));
+    const float height = car->GetPhysics()->GetOrigin(0).z;
+    ASSERT_TRUE(LoadRoom(Save())) << Output();
+    auto* restored = dynamic_cast<zkAFEntity_VehicleSimple*>(gameLocal.FindEntity("simple"));
+    ASSERT_NE(restored, nullptr);
+    restored->Use(static_cast<zkPlayer*>(gameLocal.entities[0]));
+    Frames(120, Command(0, 0));
+    EXPECT_NEAR(restored->GetPhysics()->GetOrigin(0).z, height, 1.0f) << "the load lifted or dropped the chassis";
+}
+
 }  // namespace

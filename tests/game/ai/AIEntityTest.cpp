@@ -262,6 +262,41 @@ TEST_F(AIEntity, ARestoredAIKeepsItsMoveAndWalksOnAfterTheLoad) {
     EXPECT_GT(restored->Origin().x, origin.x + 10.0f) << "it walks on toward its goal";
 }
 
+// A load must not wake an AI the save had standing at rest: woken, its physics
+// runs again, and the next frame sorts the active list anew, which turns the
+// order the AIs think in around, so the loaded game plays on unlike the saved one.
+TEST_F(AIEntity, ALoadedGameKeepsItsRestingAIsAtRestAndThinksInTheSavedOrder) {
+    const char* const names[] = {"first", "second", "third"};
+    for (int i = 0; i < 3; i++) {
+        SpawnAI(zkVec3(-300.0f + 200.0f * i, 0, 1), 0.0f, {{"name", names[i]}});
+    }
+    Frames(60);
+    const auto thinkOrder = [] {
+        std::string order;
+        for (zkEntity* ent = gameLocal.activeList.Next(); ent != nullptr; ent = ent->activeListNode.Next()) {
+            order += std::string(ent->GetName()) + " ";
+        }
+        return order;
+    };
+    for (const char* name : names) {
+        const zkEntity* ai = gameLocal.FindEntity(name);
+        ASSERT_TRUE(ai->GetPhysics()->IsAtRest()) << name << " must stand at rest before the save";
+        ASSERT_EQ(ai->thinkFlags & THINK_PHYSICS, 0) << name;
+    }
+    const std::string bytes = SaveGame();
+    Frame();
+    const std::string straight = thinkOrder();
+
+    ASSERT_TRUE(LoadGame(bytes)) << Output();
+    for (const char* name : names) {
+        const zkEntity* ai = gameLocal.FindEntity(name);
+        EXPECT_TRUE(ai->GetPhysics()->IsAtRest()) << name;
+        EXPECT_EQ(ai->thinkFlags & THINK_PHYSICS, 0) << name;
+    }
+    Frame();
+    EXPECT_EQ(thinkOrder(), straight);
+}
+
 // The hall's file has 36 areas after the placeholder area 0.
 TEST_F(AIEntity, AMoveGoalAreaOutsideTheNavigationFileFailsTheLoad) {
     struct Case {

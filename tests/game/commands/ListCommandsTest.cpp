@@ -47,11 +47,11 @@ TEST_F(ListCommands, EntityStateShowsWhereEachMatchingEntityIsAndWhatItHasLeft) 
     player->inventory.ammo[5] = 2;
     const std::string monster = Run("entityState imp");
     EXPECT_EQ(monster.find("imp: zkAI origin (16 -32 "), 0u) << monster;
-    EXPECT_NE(monster.find(") health 35 enemy none state none\n...1 entities\n"), std::string::npos) << monster;
+    EXPECT_NE(monster.find(") health 35 enemy none state none\n...1 entities at game time "), std::string::npos) << monster;
     const std::string carried = Run("entityState player1");
-    EXPECT_NE(carried.find(" health 61 weapon 2 ammo ammo_bolts=7 5=2\n...1 entities\n"), std::string::npos)
+    EXPECT_NE(carried.find(" health 61 weapon 2 ammo ammo_bolts=7 5=2\n...1 entities at game time "), std::string::npos)
         << carried;
-    EXPECT_EQ(Run("entityState nobody"), "...0 entities\n");
+    EXPECT_EQ(Run("entityState nobody"), "...0 entities at game time " + std::to_string(gameLocal.time) + "\n");
     const std::string every = Run("entityState");
     EXPECT_NE(every.find("\nother: zkAI origin (0 0 "), std::string::npos) << every;
     imp->entityFlags.hidden = true;

@@ -10,6 +10,7 @@
 
 #include "baselib/core/Lib.h"
 #include "framework/CVar.h"
+#include "tests/engine/EnginePaths.h"
 #include "tests/game/support/NamedDecl.h"
 
 namespace {
@@ -132,7 +133,7 @@ void GameHostTest::TearDown() {
 }
 
 gameAPIExports_t* GameHostTest::Bind(int version) {
-    module = dlopen(GAME_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    module = dlopen(enginetest::GameModule().c_str(), RTLD_NOW | RTLD_LOCAL);
     EXPECT_NE(module, nullptr) << dlerror();
     if (module == nullptr) {
         return nullptr;

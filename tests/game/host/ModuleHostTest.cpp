@@ -14,6 +14,7 @@
 #include "baselib/core/Exception.h"
 #include "baselib/simd/SIMDProcessor.h"
 #include "framework/CVar.h"
+#include "tests/engine/EnginePaths.h"
 #include "tests/game/host/GameHost.h"
 
 namespace {
@@ -65,7 +66,7 @@ std::vector<std::string> GoldenEventNames() {
 using ModuleHost = GameHostTest;
 
 TEST_F(ModuleHost, OnlyTheExportIsVisible) {
-    EXPECT_EQ(DefinedDynamicSymbols(GAME_MODULE_PATH), std::vector<std::string>{"GetGameAPI"});
+    EXPECT_EQ(DefinedDynamicSymbols(enginetest::GameModule().c_str()), std::vector<std::string>{"GetGameAPI"});
 }
 
 TEST_F(ModuleHost, TheExportAnswersVersion7WithTheGameAndEditObjects) {

@@ -12,13 +12,14 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 
 namespace {
 
 // The engine with the game module and the demo data in its base folder.
 void InstallDemo(EngineProcess& engine) {
-    engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
+    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
     std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }

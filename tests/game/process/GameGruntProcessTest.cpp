@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/ProcessOutput.h"
 
@@ -34,12 +35,14 @@ size_t Occurrences(const std::string& text, const std::string& what) {
 
 TEST(GameProcessGrunt, TheVaultGruntComesThroughTheHallDoorHurtsThePlayerAndGibs) {
     EngineProcess engine;
-    engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
+    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
     std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     // Into the trigger before the door, then back to the hall's west side: the grunt has the whole way to come.
-    // The player's health is sampled once a second while difficulty tracking is on, and exported at the end.
-    const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+set", "g_trackDDA", "1", "+devmap", "demo",
+    // The player's health is sampled once a second while difficulty tracking is on, and exported at the end. The
+    // grunt, once there, may well kill him: his death is kept from ending the game, which would close the map.
+    const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+set", "g_trackDDA", "1", "+set", "g_testDeath",
+                                      "1", "+devmap", "demo",
                                       "+wait", "10", "+setviewpos", "352", "192", "69", "0", "+wait", "2",
                                       "+setviewpos", "64", "192", "69", "0", "+wait", "120", "+echo",
                                       "grunt-on-its-way", "+listMonsters", "+wait", "3000", "+echo", "grunt-done",

@@ -1,11 +1,14 @@
 // The data set's one-room maps (monsters, world, consoles, arena) in the
 // engine with the real game module: each starts, plays ten seconds at a fixed
 // tic, has every entity it placed damaged and triggered, and is saved and
-// loaded twice. No error and no sanitizer report; a loaded game writes the
-// save it came from byte for byte.
+// loaded twice. No error, no warning outside the map's list and no sanitizer
+// report; a loaded game writes the save it came from byte for byte, but for
+// the names a load gives anew by design.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -14,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/game/process/DemoEngine.h"
@@ -37,19 +41,62 @@ const std::map<std::string, std::string> GONE_BY_THEN = {
     {"monster_death_wraith", "not looked into yet: gone within the first ten seconds"},
     {"item_automatic", "given to the player at once, and removed"},
     {"func_anim_driven", "removes itself after a second without a passenger"},
-    {"console_model_toggle", "removes itself without a valid target to show"},
     {"func_model_proxy", "not looked into yet: gone within the first ten seconds"},
     {"func_target_proxy", "not looked into yet: gone within the first ten seconds"},
-    {"moveable_egg", "not looked into yet: gone within the first ten seconds"},
+    {"moveable_egg", "hatches after its seven seconds, bursts and removes itself"},
     {"proxy_death_mp", "not looked into yet: gone within the first ten seconds"},
     {"proxy_deathwalk", "not looked into yet: gone within the first ten seconds"},
 };
 
-// Maps whose loaded game does not yet write the save it came from, each with the reason.
-const std::map<std::string, std::string> SAVE_DIFFERS_YET = {
-    {"world", "the glass pane names its own render model from a module-wide counter, so each load saves the next name"},
-    {"consoles", "not looked into yet: some three hundred bytes differ"},
+// Warnings each map's run may print, each with the reason it is no fault. Any other warning is a fault of the map's
+// data or of the game.
+const std::map<std::string, std::vector<std::string>> ALLOWED_WARNINGS = {
+    // The centurion's waking script tries a second roar on purpose, to show that it only warns.
+    {"monsters", {"centurionRoar() called more than once!"}},
+    // The anim-driven mover warns as it removes itself after a second without a passenger.
+    {"consoles", {"func_anim_driven existed for a second w/out a passenger"}},
 };
+
+// What a map's first save holds once its entities work, each with the reason: a string as the save writes one,
+// its length first.
+const std::map<std::string, std::pair<std::string, std::string>> SAVED_STRINGS = {
+    {"consoles", {"models/demo/walker.md5mesh", "the model viewer shows its first definition's model on its target"}},
+};
+
+std::string SavedString(const std::string& text) {
+    const auto length = static_cast<uint32_t>(text.size());
+    std::string saved;
+    for (int byte = 0; byte < 4; byte++) {
+        saved += static_cast<char>((length >> (8 * byte)) & 0xffu);  // little-endian, as saves are written
+    }
+    return saved + text;
+}
+
+// Names a load gives anew by design, each with the reason: the saved string that starts with the prefix is left out of
+// the comparison of saves.
+const std::vector<std::pair<std::string, std::string>> RENAMED_ON_LOAD = {
+    {"_BrittleFracture_Snapshot_",
+     "a glass pane names the model it builds from its shards with a module-wide count, so each load takes the next"},
+};
+
+// The save without its trailing checksum and with each string the list names replaced by its prefix. Every other
+// byte is compared: a checksum over equal bytes is equal.
+std::string Comparable(const std::string& save) {
+    const size_t trailer = 8;  // the checksum's tag and value
+    std::string body = save.substr(0, save.size() >= trailer ? save.size() - trailer : 0);
+    for (const auto& [prefix, reason] : RENAMED_ON_LOAD) {
+        for (size_t at = body.find(prefix); at != std::string::npos && at >= 4; at = body.find(prefix, at + 1)) {
+            uint32_t length = 0;
+            for (int byte = 3; byte >= 0; byte--) {
+                length = length << 8 | static_cast<unsigned char>(body[at - 4 + byte]);
+            }
+            if (length >= prefix.size() && at + length <= body.size()) {
+                body.replace(at - 4, length + 4, prefix);
+            }
+        }
+    }
+    return body;
+}
 
 // The names the map gives its entities, in map order.
 std::vector<std::string> EntityNames(const std::string& mapName) {
@@ -78,13 +125,20 @@ std::string Commands(const std::vector<std::string>& names) {
            "wait 60\necho saving\nsaveGame a\nloadGame a\nsaveGame b\nloadGame b\nsaveGame c\nwait 10\nquit\n";
 }
 
-// The console lines that name an error or a sanitizer report.
-std::string Problems(const std::string& output) {
+// The console lines that name an error, a warning not on the list, or a sanitizer report.
+std::string Problems(const std::string& output, const std::vector<std::string>& allowedWarnings) {
     std::string problems;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
-        const bool problem = line.find("ERROR") != std::string::npos || line.find("Sanitizer") != std::string::npos ||
-                             line.find("runtime error") != std::string::npos;
+        bool problem = line.find("ERROR") != std::string::npos || line.find("Sanitizer") != std::string::npos ||
+                       line.find("runtime error") != std::string::npos;
+        if (line.find("WARNING") != std::string::npos) {
+            bool allowed = false;
+            for (const std::string& part : allowedWarnings) {
+                allowed = allowed || line.find(part) != std::string::npos;
+            }
+            problem = problem || !allowed;
+        }
         if (problem) {
             problems += line + "\n";
         }
@@ -121,7 +175,9 @@ TEST_P(GameProcessPlaceMaps, PlaysTenSecondsTakesDamageAndTriggersAndLoadsItsOwn
     EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
     const std::string played = After(run.output, "------- Game Map Init");
     ASSERT_FALSE(played.empty()) << Tail(run.output);
-    EXPECT_EQ(Problems(run.output), "");
+    const auto allowed = ALLOWED_WARNINGS.find(GetParam());
+    EXPECT_EQ(Problems(run.output, allowed != ALLOWED_WARNINGS.end() ? allowed->second : std::vector<std::string>{}),
+              "");
     ASSERT_FALSE(After(played, "saving").empty()) << Tail(played);
     const std::set<std::string> gone = Gone(After(played, "entity "));
     for (const std::string& name : gone) {
@@ -131,11 +187,14 @@ TEST_P(GameProcessPlaceMaps, PlaysTenSecondsTakesDamageAndTriggersAndLoadsItsOwn
     const std::string loaded = demo.Save("b");
     ASSERT_FALSE(first.empty()) << Tail(played);
     ASSERT_FALSE(loaded.empty()) << Tail(played);
-    if (const auto known = SAVE_DIFFERS_YET.find(GetParam()); known != SAVE_DIFFERS_YET.end()) {
-        EXPECT_FALSE(loaded == demo.Save("c")) << "the save holds now: take the map off the list";
-        GTEST_SKIP() << "the loaded game's save differs: " << known->second;
+    if (const auto saved = SAVED_STRINGS.find(GetParam()); saved != SAVED_STRINGS.end()) {
+        EXPECT_NE(first.find(SavedString(saved->second.first)), std::string::npos) << saved->second.second;
     }
-    EXPECT_TRUE(loaded == demo.Save("c")) << "the loaded game writes the save it came from";
+    const std::string again = Comparable(demo.Save("c"));
+    const std::string expected = Comparable(loaded);
+    const auto differ = std::mismatch(again.begin(), again.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(again == expected) << "the loaded game writes the save it came from; the first difference at byte "
+                                   << (differ.first - again.begin());
 }
 
 INSTANTIATE_TEST_SUITE_P(GameProcessMaps, GameProcessPlaceMaps, testing::Values("monsters", "world", "consoles", "arena"));

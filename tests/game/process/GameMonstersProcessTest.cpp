@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/ProcessOutput.h"
 
@@ -20,7 +21,7 @@ using processoutput::Tail;
 // Plays the demo map for 30 frames with the monster switch given, then lists the monsters.
 EngineRun PlayDemo(const char* monsters) {
     EngineProcess engine;
-    engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
+    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
     std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     return engine.Run({"+set", "com_fixedTic", "1", "+set", "g_monsters", monsters, "+devmap", "demo", "+wait", "30",

@@ -85,9 +85,11 @@ TEST_F(GameProcessPlayerWindow, CrouchingLowersTheViewAndTheLighterBrightensIt) 
                 [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, standing) > WALKED_PIXELS; },
                 whole, WALKED_PIXELS / 2);
             screen.ReleaseKey(KEYSYM_C);
-            risen = WaitForPicture(window, [&](const xPicture_t& p) {
-                return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, crouched) > WALKED_PIXELS;
-            });
+            // The unlit brightness is read once the view has risen and holds still, not halfway up.
+            risen = WaitForStillPicture(
+                window,
+                [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, crouched) > WALKED_PIXELS; },
+                whole, WALKED_PIXELS / 2);
             unlitBrightness = Brightness(risen, whole);
             ConsoleCommand(window, "bind f _impulse16");
             screen.PressKey(window, KEYSYM_F, CENTRE_X, CENTRE_Y);

@@ -15,6 +15,7 @@
 #include <vector>
 #include <cstdio>
 
+#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DemoEngine.h"
 
@@ -120,7 +121,7 @@ TEST(GameProcess, ASaveThatFailsToBeWrittenLeavesTheOldSaveAsItWas) {
 
 TEST(GameProcess, WithoutTheDefinitionsScriptTheStartFailsWithANonZeroStatus) {
     EngineProcess engine;
-    engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
+    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
     InstallProjectFolder(engine, "def");
     engine.WriteFile("base/script/vesk_main.script", "void vesk_main() { }\n");
     const EngineRun run = engine.Run({"+quit"});
@@ -131,7 +132,7 @@ TEST(GameProcess, WithoutTheDefinitionsScriptTheStartFailsWithANonZeroStatus) {
 
 TEST(GameProcess, TheEngineBindsStartsAndStopsTheGameModule) {
     EngineProcess engine;
-    engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
+    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
     InstallProjectDefinitions(engine);
     const EngineRun run = engine.Run({"+quit"});
     ASSERT_FALSE(run.timedOut) << run.output;
@@ -148,7 +149,7 @@ TEST(GameProcess, TheEngineBindsStartsAndStopsTheGameModule) {
 
 TEST(GameProcess, WithoutTheNavigationTypesTheStartFailsWithANonZeroStatus) {
     EngineProcess engine;
-    engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
+    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
     InstallProjectScripts(engine);
     const EngineRun run = engine.Run({"+quit"});
     ASSERT_FALSE(run.timedOut) << run.output;

@@ -9,13 +9,14 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 
 namespace {
 
 TEST(GameProcessScenery, TheDemoMapsMineBurstsIntoShardsWhenTriggered) {
     EngineProcess engine;
-    engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
+    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
     std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10", "+trigger",

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/DataSetWindow.h"
 #include "tests/engine/process/EngineProcess.h"
 
@@ -59,7 +60,7 @@ TEST_F(GameProcessShuttles, ThePlayerBoardsTheDemoShuttleThrustsItIntoTheDockAnd
 // handles; from then on the game loads and saves again byte for byte.
 TEST(GameProcessShuttleSave, AGameSavedWithThePlayerPilotingTheShuttleLoadsAndSavesAgainByteForByte) {
     EngineProcess engine;
-    engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
+    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
     std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     const EngineRun run =

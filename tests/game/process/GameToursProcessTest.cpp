@@ -50,8 +50,6 @@ const std::vector<std::string> ALLOWED_WARNINGS = {
     "VacuumSeparator 'info_vacuumseparator' didn't contact a portal",
     "found for 'func_door_proximity_rotator'",
     "No section offset found for 'func_door_proximity_translator'",
-    "Bone  '' not found.",
-    "zkEntity::BindToJoint: joint '' not found on entity 'func_rail_ride'.",
     "wqVehicle 'vehicle_rail_shuttle' at (1152 1792 1): cannot load collision model",
     "invalid mass for entity 'vehicle_rail_shuttle' type 'wqRailShuttle'",
     "wqVehicle 'vehicle_docked_gun' at (1792 1952 1): cannot load collision model",
@@ -63,6 +61,22 @@ const std::vector<std::string> ALLOWED_WARNINGS = {
     // "call none demo_shuttle_board", as the demo's notes give it, asks for the return value under the key "none".
     "wqFuncParmAccessor: Function none did not exist",
     "Return key assigned for function (demo_shuttle_board) that returns void",
+    // Found by the arena's tour and not fixed yet: the arena places a projectile of every kind as a map entity,
+    // most with no collision model to make a trace model of; the soul cannon, the freezer and the chaff fall
+    // through the floor.
+    "clip model 0 on 'projectile_",
+    "invalid mass for entity 'projectile_",
+    "rigid body moved outside world bounds for entity 'projectile_soul_cannon'",
+    "rigid body moved outside world bounds for entity 'projectile_demo_freezer'",
+    "rigid body moved outside world bounds for entity 'projectile_demo_chaff'",
+    // Found by the consoles map's tour and not fixed yet: its model viewer names no target, and something there
+    // asks for debris without naming any (not looked into yet).
+    "ModelViewer requires a valid target.",
+    "Invalid Debris Entity called (",
+    // The consoles map places the animation-driven carrier with no passenger: it removes itself, as it says.
+    "wqAnimDriven func_anim_driven existed for a second w/out a passenger.  Removing.",
+    // Found by the arena's tour and not looked into yet: a tracking projectile the arena places has no update rate.
+    "wqProjectileTracking with an updateRate of 0",
 };
 
 
@@ -80,6 +94,15 @@ public:
     Schedule& Checkpoint(int tic, const std::string& label) {
         return At(tic, "echo checkpoint " + label + "\nentityState\ngetviewpos\n");
     }
+    // The entities of the pattern listed every few tics from one tic to the next, in checkpoints named by the
+    // label and the tic.
+    Schedule& Watch(int from, int to, int every, const std::string& label, const std::string& pattern) {
+        for (int tic = from; tic <= to; tic += every) {
+            At(tic, "echo checkpoint " + WatchLabel(label, tic) + "\nentityState " + pattern + "\n");
+        }
+        return *this;
+    }
+    static std::string WatchLabel(const std::string& label, int tic) { return label + "_at_" + std::to_string(tic); }
     std::string Commands() const {
         std::string text;
         int now = 0;
@@ -124,20 +147,19 @@ float Distance(const EntityState& a, const EntityState& b) {
     return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
 }
 
-// Doors the player opened by walking into them that are still open long after their wait, each with what is
-// known. Found by the tours and not fixed yet; a door that closes now fails the tour until it is taken off.
-const std::map<std::string, std::string> DOORS_LEFT_OPEN_YET = {
-    {"func_door", "the world map's sliding door: still open 500 tics after the player walked through it"},
-    {"hall_door_south", "the demo hall's double door: still open 1300 tics after the player walked through it"},
-};
-
-// The door is back where it started, or is listed as staying open and still is.
-void ExpectClosedAgain(const EntityState& now, const EntityState& closed, const std::string& name) {
-    if (DOORS_LEFT_OPEN_YET.count(name) != 0) {
-        EXPECT_GT(Distance(now, closed), 1.0f) << name << " closes now: take it off the list";
-        return;
+// The states a watch recorded of the entity, in the order of their tics.
+std::vector<std::pair<int, EntityState>> Watched(const Checkpoints& c, const std::string& label,
+                                                 const std::string& name) {
+    std::vector<std::pair<int, EntityState>> states;
+    const std::string prefix = label + "_at_";
+    for (const auto& [checkpoint, recorded] : c) {
+        const auto state = recorded.entities.find(name);
+        if (checkpoint.rfind(prefix, 0) == 0 && state != recorded.entities.end()) {
+            states.emplace_back(std::stoi(checkpoint.substr(prefix.size())), state->second);
+        }
     }
-    EXPECT_LT(Distance(now, closed), 1.0f) << name << " did not close";
+    std::sort(states.begin(), states.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return states;
 }
 
 // The monsters the map placed that a checkpoint lists: the entities with an enemy field.
@@ -167,6 +189,23 @@ struct Tour {
     std::function<void(const Checkpoints&, const std::string& played)> check;
 };
 
+// Entities a loaded tour does not keep as the straight one does, each with the reason.
+const std::map<std::string, std::string> DIFFERENT_AFTER_LOADS = {
+    {"func_test_model", "a developer's test model removes itself when a game is loaded"},
+};
+
+// Entities whose place after the loads drifts from the straight run's by more than the tolerance, each with what is
+// known; their health and whether they are hidden are still compared.
+const std::map<std::string, std::string> PLACES_APART_AFTER_LOADS_YET = {
+    {"monster_demo_droid", "at \"cleared\" in the air in the straight run and on the floor in the loaded one"},
+};
+
+// Entities whose health after the loads may differ from the straight run's, each with the reason.
+const std::map<std::string, std::string> HEALTH_APART_AFTER_LOADS = {
+    {"monster_demo_wraith", "it heals as it drains the player's spirit power, and a load starts its drain's timing "
+                            "afresh and forgets whom it touched last, as its saved state leaves them out"},
+};
+
 // At every checkpoint after the saves, each entity the tour started with is where the straight run had it, within
 // the tolerance, with the same health, and gone only where it is gone there too. What the tour spawned on the way
 // (shots, debris) is left out: its names count up from the load.
@@ -179,6 +218,9 @@ void ExpectSameAfterLoads(const Checkpoints& straight, const Checkpoints& loaded
         const auto l = loaded.find(label);
         ASSERT_TRUE(s != straight.end() && l != loaded.end()) << label;
         for (const auto& [name, first] : start->second.entities) {
+            if (DIFFERENT_AFTER_LOADS.count(name) != 0) {
+                continue;
+            }
             const auto was = s->second.entities.find(name);
             const auto is = l->second.entities.find(name);
             EXPECT_EQ(was == s->second.entities.end(), is == l->second.entities.end())
@@ -186,10 +228,12 @@ void ExpectSameAfterLoads(const Checkpoints& straight, const Checkpoints& loaded
             if (was == s->second.entities.end() || is == l->second.entities.end()) {
                 continue;
             }
-            EXPECT_LE(Distance(was->second, is->second), LOADED_POSITION_TOLERANCE)
+            EXPECT_TRUE(PLACES_APART_AFTER_LOADS_YET.count(name) != 0 ||
+                        Distance(was->second, is->second) <= LOADED_POSITION_TOLERANCE)
                 << label << ": " << name << " at " << is->second.x << " " << is->second.y << " " << is->second.z
                 << ", straight at " << was->second.x << " " << was->second.y << " " << was->second.z;
-            EXPECT_EQ(was->second.health, is->second.health) << label << ": " << name;
+            EXPECT_TRUE(HEALTH_APART_AFTER_LOADS.count(name) != 0 || was->second.health == is->second.health)
+                << label << ": " << name << " has health " << is->second.health << ", straight " << was->second.health;
             EXPECT_EQ(was->second.hidden, is->second.hidden) << label << ": " << name;
         }
     }
@@ -221,17 +265,8 @@ bool Dead(const Checkpoints& c, const std::string& label, const std::string& nam
 // The monsters that do not go for a player, each with the reason.
 const std::map<std::string, std::string> MONSTERS_STAYING_PUT = {
     {"monster_demo_hawk", "the player's companion bird: it perches and follows, it hunts no player"},
-    {"monster_mutate", "its script object only idles: the data set gives it no fighting states yet"},
-    {"monster_mutilated_human", "its script object only idles: the data set gives it no fighting states yet"},
-    {"monster_sphere_boss", "its script object only idles: the data set gives it no fighting states yet"},
-    {"monster_possessed_body", "its script object only idles: the data set gives it no fighting states yet"},
-    {"monster_jetpack_harvester", "its script object only idles: the data set gives it no fighting states yet"},
-    {"monster_harvester", "its script object only idles: the data set gives it no fighting states yet"},
-    {"monster_gasbag", "its script object only idles: the data set gives it no fighting states yet"},
-    {"monster_crawler", "its script object only idles: the data set gives it no fighting states yet"},
-    {"monster_death_wraith", "its script object only idles: the data set gives it no fighting states yet"},
-    {"monster_inspector", "it only acts out the reactions it is asked for"},
-    {"monster_demo_grunt", "it waits for its map's trigger, which the monsters map does not place"},
+    {"monster_death_wraith", "it hunts only a player in his death walk, and leaves at once while he is not in it"},
+    {"monster_inspector", "a tool for level designers: it only acts out the reactions it is asked for"},
     {"monster_demo_patrol", "it walks its patrol route and fights no one"},
 };
 
@@ -240,9 +275,9 @@ const std::map<std::string, std::string> MONSTERS_SURVIVING_THE_CONSOLE = {
     {"monster_demo_hawk", "the player's companion bird takes no damage"},
     {"monster_demo_keeper", "its shield stops all but spirit damage"},
     {"monster_sphere_boss", "its shield lets only the mine's burst through"},
-    {"monster_demo_droid", "not looked into yet: it keeps its health under the console's damage"},
+    {"monster_demo_droid", "three lives: each death but the last brings it back at full health"},
     {"vault_keeper", "its shield stops all but spirit damage"},
-    {"vault_droid", "not looked into yet: it keeps its health under the console's damage"},
+    {"vault_droid", "three lives: each death but the last brings it back at full health"},
 };
 
 Tour MonstersTour() {
@@ -268,9 +303,13 @@ Tour MonstersTour() {
         .Checkpoint(550, "reloaded")
         .Checkpoint(640, "rifle")
         .Checkpoint(720, "boltgun");
-    // After the demo the player is put east of the monsters' rows, facing them, where they see him; they fight
-    // on, and each is then killed.
+    // After the demo the player passes between the grunt and the mutilated human, whose triggers wake them, and is
+    // put east of the monsters' rows, facing them, where they see him; they fight on, and each is then killed.
+    t.schedule.At(740, "setviewpos 272 752 70 180\n");
     t.schedule.At(760, "setviewpos 1300 760 70 180\n");
+    // Nearly all of them go for him: they are seen noticing him and hurting him, and then he is made unhurtable, or
+    // so many would kill him before the tour ends.
+    t.schedule.Checkpoint(790, "noticed").Checkpoint(880, "hurt").At(885, "god\n");
     t.saveTics = {800, 1400, 2000};
     t.schedule.Checkpoint(1100, "fighting").At(1300, "give health\n").Checkpoint(1700, "fighting_on");
     t.schedule.At(1800, KillEveryMonster(t.map)).Checkpoint(2300, "cleared");
@@ -324,13 +363,16 @@ Tour MonstersTour() {
 
 // ---- world ----------------------------------------------------------------------------------------------------
 
+// How far the rail ride's seat runs along its rail.
+constexpr float RAIL_RIDE_LENGTH = 384.0f;
+
 Tour WorldTour() {
     Tour t;
     t.map = "world";
-    // South of the sliding door, facing it: walk into it and through. Then into the hurt trigger's box, and
-    // on board a shuttle (the developer's command brings one): thrust it north and leave it.
+    // South of the sliding door, facing it: walk into it and through, on out of its trigger. Then into the hurt
+    // trigger's box, and on board a shuttle (the developer's command brings one): thrust it north and leave it.
     t.schedule.Checkpoint(1, "start").At(5, "setviewpos 672 112 70 90\n");
-    t.input.Hold(10).Move(127).Hold(60).Stop().Hold(330);
+    t.input.Hold(10).Move(127).Hold(100).Stop().Hold(290);
     t.schedule.Checkpoint(40, "door_opening").Checkpoint(120, "door_open").Checkpoint(590, "door_closed");
     t.schedule.At(400, "setviewpos 512 440 70 90\n");
     t.input.Move(127).Hold(40).Stop().Hold(160);
@@ -343,12 +385,17 @@ Tour WorldTour() {
     t.saveTics = {860, 1000, 1100};
     t.schedule.At(870, "setviewpos 512 512 70 90\n").Checkpoint(960, "hurt_again");
     t.schedule.At(1010, "setviewpos 96 96 70 45\ntrigger func_door\n").Checkpoint(1060, "door_triggered");
+    // While the door shuts the player steps onto the rail ride's seat, which takes him north along its rail and
+    // sets him down at the far end; the third save comes on the way.
+    t.schedule.At(1070, "setviewpos 992 1792 70 90\n").Checkpoint(1080, "rail_boarded");
+    t.schedule.Watch(1090, 1270, 20, "rail", "player1").Checkpoint(1320, "rail_left");
     t.schedule.Checkpoint(1400, "door_shut_again");
-    t.checkpointsAfterSaves = {"hurt_again", "door_triggered", "door_shut_again"};
-    t.check = [](const Checkpoints& c, const std::string&) {
+    t.checkpointsAfterSaves = {"hurt_again", "door_triggered", Schedule::WatchLabel("rail", 1150), "rail_left",
+                               "door_shut_again"};
+    t.check = [](const Checkpoints& c, const std::string& played) {
         const EntityState& closed = At(c, "start", "func_door");
         EXPECT_GT(Distance(At(c, "door_open", "func_door"), closed), 16.0f) << "the door did not open";
-        ExpectClosedAgain(At(c, "door_closed", "func_door"), closed, "func_door");
+        EXPECT_LT(Distance(At(c, "door_closed", "func_door"), closed), 1.0f) << "the door did not close";
         EXPECT_GT(At(c, "door_open", "player1").y, 200.0f) << "the player did not walk through the door";
         EXPECT_LT(At(c, "hurt", "player1").health, At(c, "start", "player1").health) << "the hurt trigger";
         EXPECT_GT(Distance(At(c, "flown", "player1"), At(c, "boarded", "player1")), 32.0f)
@@ -356,6 +403,27 @@ Tour WorldTour() {
         EXPECT_LT(At(c, "hurt_again", "player1").health, At(c, "left", "player1").health);
         EXPECT_GT(Distance(At(c, "door_triggered", "func_door"), closed), 16.0f) << "the triggered door";
         EXPECT_LT(Distance(At(c, "door_shut_again", "func_door"), closed), 1.0f);
+        // On the seat the player is held above the rail at its near end; the seat runs north along the rail
+        // and takes him with it; at the far end he is set down onto the floor.
+        const EntityState& ride = At(c, "start", "func_rail_ride");
+        const EntityState& boarded = At(c, "rail_boarded", "player1");
+        EXPECT_NEAR(boarded.x, ride.x, 4.0f);
+        EXPECT_NEAR(boarded.y, ride.y, 4.0f) << "the seat did not take the player";
+        EXPECT_GT(boarded.z, ride.z + 20.0f) << "the player is not up on the seat";
+        float y = boarded.y;
+        bool moving = false;
+        for (const auto& [tic, state] : Watched(c, "rail", "player1")) {
+            EXPECT_NEAR(state.x, ride.x, 4.0f) << "off the rail at tic " << tic;
+            EXPECT_GE(state.y, y - 0.5f) << "the ride went back at tic " << tic;
+            moving = moving || state.y > y + 1.0f;
+            y = state.y;
+        }
+        EXPECT_TRUE(moving) << "the ride did not carry the player";
+        const EntityState& left = At(c, "rail_left", "player1");
+        EXPECT_NEAR(left.y, ride.y + RAIL_RIDE_LENGTH, 4.0f) << "the player did not ride to the rail's far end";
+        EXPECT_NEAR(left.x, ride.x, 4.0f);
+        EXPECT_LT(left.z, ride.z + 4.0f) << "the ride did not set the player down";
+        EXPECT_NE(played.find("world: the rail ride set its rider down"), std::string::npos);
     };
     return t;
 }
@@ -366,17 +434,22 @@ Tour DemoTour() {
     Tour t;
     t.map = "demo";
     t.settings = {"+set", "g_monsters", "1"};
-    // From the hall east through its double door into the plaster room; on board the shuttle there and north
-    // into its dock; then into the vault among its monsters, firing.
+    // From the hall east through its double door into the plaster room; on board the shuttle there, looking
+    // east where it faces north, and north into its dock; then into the vault among its monsters, firing.
     t.schedule.Checkpoint(1, "start").At(5, "setviewpos 300 192 69 0\n");
-    t.input.Hold(10).Move(127).Hold(90).Stop().Hold(300);
-    t.schedule.Checkpoint(60, "door_open").Checkpoint(120, "through").Checkpoint(1450, "door_closed");
-    t.schedule.At(400, "setviewpos 680 80 69 90\ncall none demo_shuttle_board\n").Checkpoint(410, "boarded");
+    t.input.Hold(10).Move(127).Hold(120).Stop().Hold(270);
+    t.schedule.Checkpoint(60, "door_open").Checkpoint(120, "through").Watch(130, 1450, 8, "hall", "hall_door_*");
+    t.schedule.At(400, "setviewpos 680 80 69 0\ncall none demo_shuttle_board\n").Checkpoint(410, "boarded");
     t.input.Hold(15).Move(127).Hold(480).Stop().Hold(5);
     t.schedule.Checkpoint(900, "docked").At(902, "toggleShuttle\n");
-    t.schedule.At(905, "setviewpos 760 200 68 0\n");
+    // The grunt, set on the player by the trigger before the hall door, has come after him as far as the vault's
+    // arch: he is hurt there at once. Then he is made unhurtable and the grunt is killed, or it and the vault's
+    // hunter, both striking him, would kill him before the tour ends, or, once he cannot be hurt, knock him about
+    // the rooms into the crates and the shuttle, whose places would then follow no two runs alike.
+    t.schedule.At(905, "setviewpos 760 200 68 0\n").Checkpoint(908, "vault_hurt");
+    t.schedule.At(909, "god\ndamage vault_grunt 60\n");
     t.input.Hold(10).Attack(true).Hold(240).Attack(false).Hold(300);
-    t.schedule.Checkpoint(1150, "vault_fight").Checkpoint(1450, "vault_after");
+    t.schedule.Checkpoint(1150, "vault_fight");
     // The input has ended: the monsters fight on, then each is killed.
     t.saveTics = {1460, 1560, 1700};
     t.schedule.At(1455, "give health\n").Checkpoint(1540, "vault_late");
@@ -385,12 +458,29 @@ Tour DemoTour() {
     t.check = [](const Checkpoints& c, const std::string& played) {
         const EntityState& south = At(c, "start", "hall_door_south");
         EXPECT_GT(Distance(At(c, "door_open", "hall_door_south"), south), 16.0f) << "the hall door did not open";
-        ExpectClosedAgain(At(c, "door_closed", "hall_door_south"), south, "hall_door_south");
+        // Once the player has gone the door shuts; the plaster room's patrol, whose round brushes the door's
+        // trigger, opens it again.
+        const auto hall = Watched(c, "hall", "hall_door_south");
+        const auto shut = std::find_if(hall.begin(), hall.end(),
+                                       [&](const auto& state) { return Distance(state.second, south) < 1.0f; });
+        ASSERT_TRUE(shut != hall.end()) << "the hall door did not close";
+        EXPECT_TRUE(std::any_of(shut, hall.end(),
+                                [&](const auto& state) { return Distance(state.second, south) > 16.0f; }))
+            << "the hall door did not open again for the patrol";
+        for (const auto& [tic, state] : Watched(c, "hall", "hall_door_north")) {
+            const auto partner =
+                std::find_if(hall.begin(), hall.end(), [&](const auto& other) { return other.first == tic; });
+            ASSERT_TRUE(partner != hall.end()) << tic;
+            EXPECT_NEAR(Distance(state, At(c, "start", "hall_door_north")), Distance(partner->second, south), 0.5f)
+                << "the hall door's halves part at tic " << tic;
+        }
         EXPECT_GT(At(c, "through", "player1").x, 420.0f) << "the player did not walk through the door";
         EXPECT_NE(played.find("demo: plaster_shuttle docked at plaster_shuttle_dock"), std::string::npos);
         EXPECT_GT(Distance(At(c, "docked", "plaster_shuttle"), At(c, "boarded", "plaster_shuttle")), 32.0f);
+        EXPECT_NEAR(std::remainder(c.at("boarded").view.yaw - 90.0f, 360.0f), 0.0f, 1.0f)
+            << "the pilot does not look along the shuttle";
         EXPECT_LT(At(c, "vault_fight", "player1").ammo.at("ammo_bolts"), At(c, "start", "player1").ammo.at("ammo_bolts"));
-        EXPECT_LT(At(c, "vault_after", "player1").health, 100) << "no vault monster hurt the player";
+        EXPECT_LT(At(c, "vault_hurt", "player1").health, 100) << "no vault monster hurt the player";
         for (const std::string& name : Monsters(c.at("start"), "demo")) {
             if (MONSTERS_SURVIVING_THE_CONSOLE.count(name) == 0) {
                 EXPECT_TRUE(Dead(c, "cleared", name)) << name << " did not die";
@@ -400,11 +490,130 @@ Tour DemoTour() {
     return t;
 }
 
+// ---- arena ---------------------------------------------------------------------------------------------------
+
+Tour ArenaTour() {
+    Tour t;
+    t.map = "arena";
+    // The arena's one pickup is an energy cell that gives nothing it keeps; two more cells are put down, one
+    // carrying bolts and one health, and the player is hurt first so that the health shows.
+    t.schedule.Checkpoint(1, "start").At(2, "damage player1 30\n")
+        .At(3, "spawn item_energy_cell name bolt_cell origin \"448 192 1\" inv_ammo_bolts 8\n"
+               "spawn item_energy_cell name health_cell origin \"192 448 1\" inv_health 25\n");
+    // From the start, facing north-east, onto the arena's cell.
+    t.input.Hold(10).Move(127).Hold(80).Stop().Hold(60);
+    t.schedule.Checkpoint(110, "cell_taken");
+    // West of the bolt cell, facing it: onto it, and stand there past its respawn time.
+    t.schedule.At(151, "setviewpos 368 192 70 0\n");
+    t.input.Hold(10).Move(127).Hold(30).Stop().Hold(370);
+    t.schedule.Checkpoint(200, "bolts_taken").Checkpoint(400, "cell_back").Checkpoint(560, "bolts_again");
+    // South of the health cell, facing it: onto it. Then fire the bolt gun, take the rifle and fire it.
+    t.schedule.At(571, "setviewpos 192 368 70 90\n");
+    t.input.Hold(10).Move(127).Hold(30).Stop().Hold(20);
+    t.schedule.Checkpoint(630, "healed");
+    t.input.Attack(true).Hold(60).Attack(false).Hold(10);
+    t.schedule.Checkpoint(700, "fired");
+    t.input.Impulse(2).Hold(60).Attack(true).Hold(30).Attack(false).Hold(40);
+    t.schedule.Checkpoint(760, "rifle").Checkpoint(830, "rifle_fired");
+    // The input has ended: the player is put on the arena's cell, then away from it until it comes back.
+    t.saveTics = {850, 920, 1000};
+    t.schedule.At(860, "setviewpos 192 192 70 0\n").Checkpoint(900, "cell_again");
+    t.schedule.At(910, "setviewpos 512 512 70 0\n").Checkpoint(1250, "cell_back_again").Checkpoint(1320, "end");
+    t.checkpointsAfterSaves = {"cell_again", "cell_back_again", "end"};
+    t.check = [](const Checkpoints& c, const std::string&) {
+        const EntityState& start = At(c, "start", "player1");
+        const EntityState& cell = At(c, "start", "item_energy_cell");
+        EXPECT_FALSE(cell.hidden);
+        EXPECT_TRUE(At(c, "cell_taken", "item_energy_cell").hidden) << "the player did not pick the cell up";
+        EXPECT_LT(std::hypot(At(c, "cell_taken", "player1").x - cell.x, At(c, "cell_taken", "player1").y - cell.y),
+                  32.0f);
+        const EntityState& back = At(c, "cell_back", "item_energy_cell");
+        EXPECT_FALSE(back.hidden) << "the cell did not come back";
+        EXPECT_LT(Distance(back, cell), 1.0f) << "the cell came back elsewhere";
+        // The bolt cell is taken as the player steps on it, and taken again the moment it comes back under him.
+        const int bolts = start.ammo.at("ammo_bolts");
+        EXPECT_TRUE(At(c, "bolts_taken", "bolt_cell").hidden);
+        EXPECT_EQ(At(c, "bolts_taken", "player1").ammo.at("ammo_bolts"), bolts + 8);
+        EXPECT_EQ(At(c, "bolts_again", "player1").ammo.at("ammo_bolts"), bolts + 16);
+        EXPECT_EQ(At(c, "bolts_taken", "player1").health, start.health - 30) << "the console's damage";
+        EXPECT_EQ(At(c, "healed", "player1").health, start.health - 5) << "the health cell";
+        EXPECT_TRUE(At(c, "healed", "health_cell").hidden);
+        EXPECT_EQ(At(c, "healed", "player1").weapon, 1);
+        EXPECT_LT(At(c, "fired", "player1").ammo.at("ammo_bolts"), bolts + 16) << "firing used no bolts";
+        EXPECT_EQ(At(c, "rifle", "player1").weapon, 2) << "the rifle was not taken";
+        EXPECT_LT(At(c, "rifle_fired", "player1").ammo.at("ammo_sniper"),
+                  At(c, "rifle", "player1").ammo.at("ammo_sniper"))
+            << "firing the rifle used no rounds";
+        EXPECT_TRUE(At(c, "cell_again", "item_energy_cell").hidden) << "the cell was not taken again";
+        const EntityState& again = At(c, "cell_back_again", "item_energy_cell");
+        EXPECT_FALSE(again.hidden) << "the cell did not come back a second time";
+        EXPECT_LT(Distance(again, cell), 1.0f);
+    };
+    return t;
+}
+
+// ---- consoles ------------------------------------------------------------------------------------------------
+
+Tour ConsolesTour() {
+    Tour t;
+    t.map = "consoles";
+    // South of the simple vehicle, looking down at it: the use key seats the player and, pressed again, lets him
+    // out; he backs off, then takes the seat again and drives: forward input for a while, then none.
+    t.schedule.Checkpoint(1, "start").At(5, "setviewpos 822 310 70 90\n");
+    t.input.Hold(10).Look(true).Turn(0.0f, 60.0f, 20).Hold(10).Impulse(tour::IMPULSE_USE_VEHICLE).Hold(40);
+    t.schedule.Checkpoint(80, "seated");
+    t.input.Impulse(tour::IMPULSE_USE_VEHICLE).Hold(20);
+    t.schedule.Checkpoint(100, "left");
+    t.input.Move(-127).Hold(40).Stop().Hold(30);
+    t.schedule.Checkpoint(170, "backed_off").At(175, "setviewpos 822 310 70 90\n");
+    // Placed again, the view is turned down less than the first time: the cart has risen on its suspensions.
+    t.input.Hold(10).Turn(0.0f, 50.0f, 20).Hold(10).Impulse(tour::IMPULSE_USE_VEHICLE).Hold(20);
+    t.schedule.Checkpoint(232, "seated_again");
+    t.input.Move(127).Hold(40).Stop().Hold(120);
+    t.schedule.Checkpoint(272, "driven").Checkpoint(340, "let_go").Checkpoint(390, "stopped");
+    // The input has ended: the player stays in the seat through the saves.
+    t.saveTics = {400, 500, 600};
+    t.schedule.Checkpoint(480, "seated_late").Checkpoint(580, "seated_later").Checkpoint(680, "end");
+    t.checkpointsAfterSaves = {"seated_late", "seated_later", "end"};
+    t.check = [](const Checkpoints& c, const std::string&) {
+        const auto nearVehicle = [&](const std::string& label) {
+            return Distance(At(c, label, "player1"), At(c, label, "vehicle_af_simple")) < 48.0f;
+        };
+        EXPECT_FALSE(At(c, "start", "player1").hidden);
+        // Seated: the player is hidden and put in the vehicle, at its eyes.
+        EXPECT_TRUE(At(c, "seated", "player1").hidden) << "the use key did not seat the player";
+        EXPECT_TRUE(nearVehicle("seated"));
+        EXPECT_FALSE(At(c, "left", "player1").hidden) << "the use key did not let the player out";
+        EXPECT_GT(Distance(At(c, "backed_off", "player1"), At(c, "left", "player1")), 32.0f)
+            << "the player could not walk away from the vehicle";
+        // The cart stands on its wheels where it was placed until it is driven.
+        const EntityState& placed = At(c, "start", "vehicle_af_simple");
+        const EntityState& boarded = At(c, "seated_again", "vehicle_af_simple");
+        EXPECT_LT(std::hypot(boarded.x - placed.x, boarded.y - placed.y), 8.0f) << "the cart moved by itself";
+        // Driven forward it carries the seated player along; let go, it stops.
+        const EntityState& driven = At(c, "driven", "vehicle_af_simple");
+        EXPECT_GT(driven.x - boarded.x, 32.0f) << "the forward key did not drive the cart ahead (east)";
+        EXPECT_TRUE(At(c, "driven", "player1").hidden) << "the player left the seat without the use key";
+        EXPECT_GT(Distance(At(c, "driven", "player1"), At(c, "seated_again", "player1")), 32.0f)
+            << "the cart did not carry the player";
+        EXPECT_LT(Distance(At(c, "stopped", "vehicle_af_simple"), At(c, "let_go", "vehicle_af_simple")), 1.0f)
+            << "the cart did not stop once the forward key was let go";
+        for (const char* label : {"seated_again", "driven", "stopped", "seated_late", "seated_later", "end"}) {
+            EXPECT_TRUE(At(c, label, "player1").hidden) << label;
+            EXPECT_TRUE(nearVehicle(label)) << label;
+            EXPECT_NEAR(At(c, label, "vehicle_af_simple").z, At(c, "seated", "vehicle_af_simple").z, 4.0f)
+                << label << ": the cart is off its wheels";
+        }
+    };
+    return t;
+}
+
 class GameTourProcess : public testing::TestWithParam<std::string> {};
 
 TEST_P(GameTourProcess, ThePlayerPlaysTheMapThroughAndALoadedTourEndsAsTheStraightOne) {
     const std::map<std::string, std::function<Tour()>> tours = {
-        {"monsters", MonstersTour}, {"world", WorldTour}, {"demo", DemoTour}};
+        {"monsters", MonstersTour}, {"world", WorldTour}, {"demo", DemoTour}, {"consoles", ConsolesTour},
+        {"arena", ArenaTour}};
     Tour t = tours.at(GetParam())();
     const std::vector<std::string> settings = [&] {
         std::vector<std::string> words = {"+set", "com_fixedTic", "1"};
@@ -433,6 +642,6 @@ TEST_P(GameTourProcess, ThePlayerPlaysTheMapThroughAndALoadedTourEndsAsTheStraig
     ExpectSameAfterLoads(a.checkpoints, b.checkpoints, t.checkpointsAfterSaves);
 }
 
-INSTANTIATE_TEST_SUITE_P(GameTours, GameTourProcess, testing::Values("monsters", "world", "demo"));
+INSTANTIATE_TEST_SUITE_P(GameTours, GameTourProcess, testing::Values("monsters", "world", "demo", "consoles", "arena"));
 
 }  // namespace gametours

@@ -12,7 +12,6 @@ namespace {
 constexpr int SESSION_CLIENTS = 32;
 constexpr size_t SPAWN_COMMANDS_BYTES = 1024;
 constexpr uint8_t IMPULSE_SEQUENCE_FLAG = 0x01;
-const char* const HEADER_WRITTEN = "tour: the demo header is written";
 
 int16_t AngleToShort(float degrees) {
     return static_cast<int16_t>(static_cast<int>(std::lround(degrees * 65536.0f / 360.0f)) & 0xffff);
@@ -49,6 +48,8 @@ size_t HeaderLength(const std::string& demo) {
 }
 
 }  // namespace
+
+const char* const HEADER_WRITTEN = "tour: the demo header is written";
 
 Input& Input::Hold(int count) {
     for (int i = 0; i < count; i++) {
@@ -105,6 +106,7 @@ Checkpoints ReadCheckpoints(const std::string& output) {
     const std::regex player(R"re( weapon (-?\d+) ammo(.*))re");
     const std::regex ammo(R"re( (\w+)=(-?\d+))re");
     const std::regex view(R"re(^\((\S+) (\S+) (\S+)\) (\S+)\s*$)re");
+    const std::regex listEnd(R"re(^\.\.\.\d+ entities at game time (-?\d+)$)re");
     std::istringstream lines(output);
     std::string label;
     for (std::string text; std::getline(lines, text);) {
@@ -115,6 +117,10 @@ Checkpoints ReadCheckpoints(const std::string& output) {
         std::smatch m;
         if (!label.empty() && std::regex_match(text, m, view)) {
             checkpoints[label].view = {std::stof(m[1]), std::stof(m[2]), std::stof(m[3]), std::stof(m[4])};
+            continue;
+        }
+        if (!label.empty() && std::regex_match(text, m, listEnd)) {
+            checkpoints[label].gameTimeMs = std::stoi(m[1]);
             continue;
         }
         if (label.empty() || !std::regex_match(text, m, line)) {
@@ -169,29 +175,38 @@ std::string Problems(const std::string& output, const std::vector<std::string>& 
     return problems;
 }
 
+std::vector<std::string> HeaderArguments(DemoEngine& demo, const std::string& mapName) {
+    demo.engine.WriteFile("base/tour_header.cfg", "wait 2\nwriteCmdDemo header\necho " +
+                                                      std::string(HEADER_WRITTEN) + "\n");
+    return {"+devmap", mapName, "+exec", "tour_header.cfg"};
+}
+
+std::string WriteDemo(DemoEngine& demo, const std::string& name, const Input& input) {
+    const std::string path = demo.engine.FindSaveFile("header.cdemo");
+    const std::string header = path.empty() ? "" : demo.engine.ReadFile(path);
+    const size_t length = HeaderLength(header);
+    if (length == 0) {
+        return "the engine wrote no whole demo header";
+    }
+    demo.engine.WriteFile(path.substr(0, path.size() - std::strlen("header.cdemo")) + name + ".cdemo",
+                          header.substr(0, length) + input.Records());
+    return "";
+}
+
 Result Play(const std::string& mapName, const std::vector<std::string>& settings, const Input& input,
             const std::string& commands, int timeoutSeconds) {
     DemoEngine demo;
-    demo.engine.WriteFile("base/tour_header.cfg", "wait 2\nwriteCmdDemo header\necho " +
-                                                      std::string(HEADER_WRITTEN) + "\n");
     demo.engine.WriteFile("base/tour.cfg", "playCmdDemo tour\necho tour: the demo plays\n" + commands);
     std::vector<std::string> arguments = settings;
-    arguments.insert(arguments.end(), {"+devmap", mapName, "+exec", "tour_header.cfg"});
+    const std::vector<std::string> header = HeaderArguments(demo, mapName);
+    arguments.insert(arguments.end(), header.begin(), header.end());
     std::string demoProblem;
     Result result;
     result.run = demo.engine.RunScripted(
         arguments, HEADER_WRITTEN,
         [&] {
-            const std::string path = demo.engine.FindSaveFile("header.cdemo");
-            const std::string header = path.empty() ? "" : demo.engine.ReadFile(path);
-            const size_t length = HeaderLength(header);
-            if (length == 0) {
-                demoProblem = "the engine wrote no whole demo header";
-                return std::string("quit\n");
-            }
-            demo.engine.WriteFile(path.substr(0, path.size() - std::strlen("header.cdemo")) + "tour.cdemo",
-                                  header.substr(0, length) + input.Records());
-            return std::string("exec tour.cfg\n");
+            demoProblem = WriteDemo(demo, "tour", input);
+            return std::string(demoProblem.empty() ? "exec tour.cfg\n" : "quit\n");
         },
         timeoutSeconds);
     if (!demoProblem.empty()) {

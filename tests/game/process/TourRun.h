@@ -32,6 +32,9 @@ struct Tic {
 };
 
 constexpr uint8_t BUTTON_ATTACK = 0x01;
+// Held, the command's pitch turns the view up and down; without it the view keeps its pitch.
+constexpr uint8_t BUTTON_MOUSE_LOOK = 0x20;
+constexpr int IMPULSE_USE_VEHICLE = 40;
 constexpr int IMPULSE_RELOAD = 13;
 
 // The player's input tic by tic. The view angles are relative to the way the
@@ -50,6 +53,10 @@ public:
     Input& Turn(float yawDegrees, float pitchDegrees, int tics);
     Input& Attack(bool held) {
         current.buttons = held ? (current.buttons | BUTTON_ATTACK) : (current.buttons & ~BUTTON_ATTACK);
+        return *this;
+    }
+    Input& Look(bool held) {
+        current.buttons = held ? (current.buttons | BUTTON_MOUSE_LOOK) : (current.buttons & ~BUTTON_MOUSE_LOOK);
         return *this;
     }
     Input& Up(int8_t up) {
@@ -85,9 +92,10 @@ struct View {
 };
 
 // What was printed after each "echo checkpoint <label>": the states of the "entityState" lines by entity name,
-// and the view of a "getviewpos".
+// the game time that closed the list (-1 without one), and the view of a "getviewpos".
 struct Checkpoint {
     std::map<std::string, EntityState> entities;
+    int gameTimeMs = -1;
     View view;
 };
 using Checkpoints = std::map<std::string, Checkpoint>;
@@ -96,6 +104,13 @@ Checkpoints ReadCheckpoints(const std::string& output);
 // The lines naming an error, a sanitizer report or a warning not allowed (one whose text holds none of the
 // allowed parts).
 std::string Problems(const std::string& output, const std::vector<std::string>& allowedWarnings);
+
+// The engine writes a command demo's header ("header.cdemo") once the map is up when the settings end with
+// these arguments, and prints HEADER_WRITTEN then; the configuration they run is written into the data set.
+extern const char* const HEADER_WRITTEN;
+std::vector<std::string> HeaderArguments(DemoEngine& demo, const std::string& mapName);
+// The demo of that name ("<name>.cdemo"): the written header and the input's tics. The problem, "" when none.
+std::string WriteDemo(DemoEngine& demo, const std::string& name, const Input& input);
 
 struct Result {
     EngineRun run;

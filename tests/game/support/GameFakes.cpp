@@ -102,9 +102,23 @@ void FakeDeclManager::AddDefinitions(const std::string& text) {
                                                           : DECL_ENTITYDEF;
         Definition& def = definitions[Key(type, tokens[i + 1])];
         def.type = type;
+        // Words are taken in pairs up to the brace that closes the block. A block of another kind may hold an
+        // odd count of words (a model's mesh and anims) or blocks of its own (a particle's stages); neither
+        // may carry the reading past its end.
         size_t k = i + 3;
-        for (; k + 1 < tokens.size() && tokens[k] != "}"; k += 2) {
-            def.pairs.emplace_back(tokens[k], tokens[k + 1]);
+        for (int depth = 1; k < tokens.size(); ) {
+            if (tokens[k] == "{" || tokens[k] == "}") {
+                depth += tokens[k] == "{" ? 1 : -1;
+                if (depth == 0) {
+                    break;
+                }
+                k++;
+            } else if (depth == 1 && k + 1 < tokens.size() && tokens[k + 1] != "{" && tokens[k + 1] != "}") {
+                def.pairs.emplace_back(tokens[k], tokens[k + 1]);
+                k += 2;
+            } else {
+                k++;
+            }
         }
         // As the engine's declaration manager does, an entity definition names itself, so that a
         // spawn from its dictionary alone (a monster's projectile) finds it.

@@ -1,7 +1,7 @@
 // The multiplayer bot: its command written into its slot before the player
-// reads it, the crouch timer, a dead bot's clicks, its choice of enemy, and
-// the command and spectating bit its snapshot carries for clients to
-// predict with.
+// reads it, the crouch timer, a dead bot's clicks and its asking to respawn,
+// its choice of enemy, and the command and spectating bit its snapshot
+// carries for clients to predict with.
 
 #include <gtest/gtest.h>
 
@@ -180,6 +180,27 @@ TEST_F(ArtificialPlayer, ADeadBotClicksAttackOnAboutHalfItsFrames) {
     }
     EXPECT_GT(presses, FRAMES / 4);
     EXPECT_LT(presses, FRAMES * 3 / 4);
+}
+
+// The player sees a dead bot's clicks as presses and releases, so the bot
+// asks to respawn once it may, long before the respawn the game forces.
+TEST_F(ArtificialPlayer, ADeadBotAsksToRespawnOnceItMayByItsClicks) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    AddPlayer(0, "me");
+    wqArtificialPlayer* bot = AddBot();
+    ASSERT_NE(bot, nullptr);
+    bot->health = 0;
+    bot->forceRespawn = false;
+    const int diedAt = gameLocal.time;
+    bot->minRespawnTime = diedAt + 500;
+    bot->maxRespawnTime = diedAt + 10000;
+    while (!bot->forceRespawn && gameLocal.time < bot->maxRespawnTime) {
+        gameLocal.time += USERCMD_MSEC;
+        bot->Think();
+    }
+    EXPECT_TRUE(bot->forceRespawn);
+    EXPECT_GT(gameLocal.time, bot->minRespawnTime);
+    EXPECT_LT(gameLocal.time, bot->minRespawnTime + 1000) << "the bot waited for the forced respawn";
 }
 
 TEST_F(ArtificialPlayer, ClientsPredictWithTheCommandAndSpectatingBitFromTheSnapshot) {

@@ -74,6 +74,39 @@ TEST_F(PlayerVehicle, EnteringSwitchesTheViewAndLeavingFacesWhereTheVehicleFaces
     EXPECT_FALSE(player->InVehicle());
 }
 
+// The player looked elsewhere before boarding: he looks along the vehicle once
+// seated, and the vehicle, which steers by his view angles, keeps its heading.
+TEST_F(PlayerVehicle, BoardingTurnsTheViewToTheVehicleWhichKeepsItsHeading) {
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100), {{"angle", "90"}});
+    wqPlayer* player = SpawnPilotPlayer();
+    FrameWith(Move(0, 0, 0));
+    player->Teleport(player->physicsObj.GetOrigin(), zkAngles(0, -30, 0), nullptr);
+    FrameWith(Move(0, 0, 0));
+    zkVec3 eye;
+    zkMat3 view;
+    player->GetEyeTransform(eye, view);
+    ASSERT_NEAR(view.ToAngles().yaw, -30.0f, 0.01f);
+
+    player->EnterVehicle(craft);
+    ASSERT_EQ(craft->GetPilot(), player);
+    EXPECT_TRUE(Near(player->GetOrientation(), zkAngles(0, 90, 0).ToMat3())) << player->GetOrientation().ToString();
+    for (int frame = 0; frame < 3; frame++) {
+        SCOPED_TRACE(frame);
+        player->GetEyeTransform(eye, view);
+        EXPECT_NEAR(view.ToAngles().yaw, 90.0f, 0.01f) << "the view looks along the vehicle";
+        EXPECT_NEAR(craft->GetAxis().ToAngles().yaw, 90.0f, 0.01f) << "the vehicle keeps its heading";
+        FrameWith(Move(0, 0, 0));
+    }
+
+    // Turning the view turns the vehicle, and the view stays along it.
+    userCommand_t turned = Move(0, 0, 0);
+    turned.viewAngles[1] = static_cast<int16_t>(20.0f * 65536.0f / 360.0f);
+    FrameWith(turned);
+    player->GetEyeTransform(eye, view);
+    EXPECT_GT(craft->GetAxis().ToAngles().yaw, 100.0f) << "the vehicle turned with the view";
+    EXPECT_NEAR(view.ToAngles().yaw, craft->GetAxis().ToAngles().yaw, 0.01f);
+}
+
 TEST_F(PlayerVehicle, OnlyThisMachinesOwnPlayerSwitchesTheVehicleView) {
     const struct {
         const char* who;

@@ -4,6 +4,7 @@
 
 #include "tests/game/specific/weapons/GameProjectilesFixture.h"
 
+#include "game/specific/projectiles/ProjectileBounce.h"
 #include "game/specific/projectiles/ProjectileHider.h"
 #include "game/specific/projectiles/ProjectileRocket.h"
 #include "game/specific/projectiles/ProjectileSpirit.h"
@@ -56,6 +57,29 @@ TEST_F(MoreProjectiles, ChaffSlowsOverItsWindowButNeverBelowATwentieth) {
     gameLocal.time += 100;
     still->Ticker();
     EXPECT_EQ(still->GetRigidBody().GetLinearVelocity(), zkVec3(100, 0, 0)) << "an empty window";
+}
+
+// A map places shots of every class; one never launched neither slows nor seeks: its body would wake with no clip
+// mask yet and fall through the floor.
+TEST_F(MoreProjectiles, ShotsAMapPlacesRestWhereTheyStandUntilLaunched) {
+    auto* freezer = Place<wqProjectileFreezer>("shot_freezer");
+    auto* chaff = Place<wqProjectileChaff>("shot_chaff");
+    auto* soul = Place<wqProjectileSoulCannon>("shot_soul");
+    soul->SetOrigin(zkVec3(0, 0, -60));
+    SpawnMonster("target", zkVec3(0, 100, -60));
+    soul->ProcessEvent(&EV_SoulCannon_FindSoulEnemy);
+    ASSERT_NEAR((soul->GetSeekDirection() - zkVec3(0, 1, 0)).Length(), 0.0f, 1e-4f) << "it has a target to seek";
+    for (const int time : {250, 600, 1000, 1400}) {
+        gameLocal.time = time;
+        freezer->Ticker();
+        chaff->Ticker();
+        soul->Think();
+    }
+    const zkProjectile* shots[] = {freezer, chaff, soul};
+    for (const zkProjectile* shot : shots) {
+        EXPECT_EQ(shot->GetRigidBody().GetLinearVelocity(), vec3Zero) << shot->GetClassname();
+        EXPECT_TRUE(shot->GetRigidBody().IsAtRest()) << shot->GetClassname();
+    }
 }
 
 TEST_F(MoreProjectiles, ChaffNeverExplodesButSetsOffCanistersAndStopsRockets) {

@@ -1,0 +1,421 @@
+// Every monster class the monsters map places, fought alone: the real
+// program plays the monsters map headless with the other monsters removed
+// and the player put near the one under test, facing it. The test looks at
+// the two through "entityState" every few frames, talking to the program on
+// its standard input, until what it waits for shows: the monster takes the
+// player as its enemy and hurts him while he stands still. Then the map
+// starts again under a command demo in which the player (unhurt now) fires
+// his bolt gun straight ahead, kept facing it a little way off, and the
+// monster falls to his bolts (or, where the table says why, is hurt by them).
+// A class that by its design does not fight the player is held to that
+// design.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/game/process/ProcessOutput.h"
+#include "tests/game/process/TourRun.h"
+
+namespace gamefights {
+
+using processoutput::Tail;
+using tour::EntityState;
+
+// How a class meets a player near it.
+enum class Kind {
+    FIGHTS,          // takes him as its enemy, hurts him and dies to his bolts
+    HURT_ONLY,       // the same, but his bolts need only hurt it in the time given, for the reason listed
+    DRAINS_SPIRIT,   // takes him as its enemy; its touch takes spirit power, not health; dies to his bolts
+    LEAVES,          // belongs to the death walk and leaves a player who is not in it
+    IGNORES,         // never takes him as its enemy
+};
+
+struct Fighter {
+    const char* name;  // on the monsters map, the name of its only entity of the class
+    Kind kind;
+    const char* why;   // for the classes that do not simply fight
+};
+
+void PrintTo(const Fighter& fighter, std::ostream* os) { *os << fighter.name; }
+
+const Fighter FIGHTERS[] = {
+    {"monster_demo_centurion", Kind::FIGHTS, ""},
+    {"monster_demo_grunt", Kind::FIGHTS, ""},
+    {"monster_demo_boss_creature", Kind::HURT_ONLY, "400 health: the bolts that find it in the time given leave it hurt"},
+    {"monster_demo_droid", Kind::HURT_ONLY, "three lives: each death but the last brings it back at full health"},
+    {"monster_demo_hunter", Kind::FIGHTS, ""},
+    {"monster_demo_keeper", Kind::HURT_ONLY, "its shield stops all but spirit hits but from a strike to 2 s after"},
+    {"monster_mutate", Kind::FIGHTS, ""},
+    {"monster_mutilated_human", Kind::FIGHTS, ""},
+    {"monster_sphere_boss", Kind::HURT_ONLY, "1000 health behind a shield that is down only while it strikes"},
+    {"monster_possessed_body", Kind::FIGHTS, ""},
+    {"monster_jetpack_harvester", Kind::FIGHTS, ""},
+    {"monster_harvester", Kind::FIGHTS, ""},
+    {"monster_gasbag", Kind::HURT_ONLY, "it floats up over the player's head, out of the way of his level bolts"},
+    {"monster_crawler", Kind::FIGHTS, ""},
+    {"monster_demo_wraith", Kind::DRAINS_SPIRIT, "it flies through the player to drain his spirit power"},
+    {"monster_death_wraith", Kind::LEAVES, "it hunts only a player in his death walk"},
+    {"monster_demo_hawk", Kind::IGNORES, "the player's companion bird"},
+    {"monster_demo_patrol", Kind::IGNORES, "it walks its patrol route and fights no one"},
+    {"monster_inspector", Kind::IGNORES, "a tool for level designers: it only acts out the reactions it is asked for"},
+};
+
+// Warnings a fight may print, each with the reason it is harmless.
+const std::vector<std::string> ALLOWED_WARNINGS = {
+    // The centurion's waking script tries a second roar on purpose, to show that it only warns.
+    "centurionRoar() called more than once!",
+    // A limb of the patrol's ragdoll settling into the floor is reported and pushed out by the physics.
+    "patrol: body 'l_upperarm' stuck in",
+};
+
+// Frames between two looks, and the most looks a phase of the fight may take: 60 game seconds.
+constexpr int LOOK_FRAMES = 10;
+constexpr int MAX_LOOKS = 360;
+// Looks a class that does not fight is watched for with the player beside it: 10 game seconds.
+constexpr int PEACEFUL_LOOKS = 60;
+// Looks the wraith has to die in once the player fires: 20 game seconds, half the time its own loss of a health
+// point a second takes to kill it.
+constexpr int WRAITH_LOOKS = 120;
+// Where the player stands: this far east and south of the monster, facing it (north-west).
+constexpr float PLAYER_OFFSET = 80.0f;
+constexpr float PLAYER_YAW = 135.0f;
+// How far from the monster the player fires from (its middle to his, clear of the widest monster's box along x and
+// y), and the middle of the room, towards which he stands off.
+constexpr float FIRING_DISTANCE = 80.0f;
+constexpr float ROOM_MIDDLE = 688.0f;
+constexpr int FULL_HEALTH = 100;
+constexpr int RUN_TIMEOUT_SECONDS = 900;
+constexpr int ANSWER_TIMEOUT_SECONDS = 120;
+
+struct Place {
+    float x = 0.0f, y = 0.0f;
+};
+
+// The names and places of the monsters map's monsters.
+std::map<std::string, Place> MapMonsters() {
+    std::ifstream file(std::string(std::getenv("VANTREL_DEMO_DATA")) + "/maps/monsters.map");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::map<std::string, Place> monsters;
+    const std::regex entity(R"re("classname" "monster_[^"]+"\s*"name" "([^"]+)"\s*"origin" "(\S+) (\S+) \S+")re");
+    for (std::sregex_iterator it(text.begin(), text.end(), entity), end; it != end; ++it) {
+        monsters[(*it)[1]] = {std::stof((*it)[2]), std::stof((*it)[3])};
+    }
+    return monsters;
+}
+
+// The other monsters removed, and a few frames later the player put beside the one under test, facing it.
+std::string Preparation(const std::string& name) {
+    const std::map<std::string, Place> monsters = MapMonsters();
+    std::string commands;
+    for (const auto& [other, place] : monsters) {
+        if (other != name) {
+            commands += "remove " + other + "\n";
+        }
+    }
+    const Place at = monsters.at(name);
+    commands += "wait 5\nsetviewpos " + std::to_string(at.x + PLAYER_OFFSET) + " " +
+                std::to_string(at.y - PLAYER_OFFSET) + " 70 " + std::to_string(PLAYER_YAW) + "\n";
+    return commands;
+}
+
+// The player's input once the map starts again: a moment for the setup, then the bolt gun fired straight ahead
+// clip after clip, a reload between. The demo plays on while the game's time stands still between two looks, which
+// lasts as long as the test takes to answer: it holds ten minutes of tics, many times what the looks let run.
+constexpr int FIRING_TICS = 36000;
+tour::Input Firing() {
+    tour::Input input;
+    input.Hold(20);
+    while (input.Tics() < FIRING_TICS) {
+        input.Attack(true).Hold(140).Attack(false).Hold(5).Impulse(tour::IMPULSE_RELOAD).Hold(54);
+    }
+    return input;
+}
+
+// What one look saw: the monster (absent once it is gone) and the player.
+struct Look {
+    bool answered = false;
+    bool monsterListed = false;
+    EntityState monster;
+    EntityState player;
+};
+
+// The player put a little way from the monster on the room's inner side, facing it, as the look saw it (the game
+// stands still from the look to the move): its blows push him about and it floats over his head or around him, and
+// a person at the keys would step back and turn after it. Far enough that their boxes do not touch: a player put
+// where a monster stands kills it.
+std::string FacingIt(const Look& look) {
+    if (!look.monsterListed) {
+        return "";
+    }
+    float dx = ROOM_MIDDLE - look.monster.x;
+    float dy = ROOM_MIDDLE - look.monster.y;
+    const float length = std::hypot(dx, dy);
+    if (length > 1.0f) {
+        dx /= length;
+        dy /= length;
+    } else {
+        dx = 1.0f;
+        dy = 0.0f;
+    }
+    const float x = look.monster.x + dx * FIRING_DISTANCE;
+    const float y = look.monster.y + dy * FIRING_DISTANCE;
+    const float yaw = std::atan2(-dy, -dx) * 180.0f / static_cast<float>(M_PI);
+    return "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " 70 " + std::to_string(yaw) + "\n";
+}
+
+// The real program on the monsters map with one monster, looked at now and then.
+class MonsterWatch : public testing::Test {
+protected:
+    // Starts the program on the monsters map with the settings, and waits until it has written the command demo's
+    // header (the map is up by then).
+    bool StartOnTheMap(const std::vector<std::string>& settings) {
+        std::vector<std::string> arguments = {"+set", "com_fixedTic", "1", "+set", "g_monsters", "1"};
+        arguments.insert(arguments.end(), settings.begin(), settings.end());
+        const std::vector<std::string> header = tour::HeaderArguments(demo, "monsters");
+        arguments.insert(arguments.end(), header.begin(), header.end());
+        demo.engine.WriteFile("base/fight_setup.cfg", Preparation(name));
+        demo.engine.Start(arguments, RUN_TIMEOUT_SECONDS);
+        return demo.engine.WaitForOutput(std::string("\n") + tour::HEADER_WRITTEN, ANSWER_TIMEOUT_SECONDS);
+    }
+
+    // Runs the extra commands, lets the frames pass, lists the monster and the player, and stops the game's time
+    // until the next look.
+    Look See(const std::string& extra = "") {
+        const std::string label = "look" + std::to_string(++looks);
+        Look look;
+        if (!demo.engine.Send(extra + "g_stopTime 0\nwait " + std::to_string(LOOK_FRAMES) + "\necho checkpoint " + label +
+                              "\nentityState " + name + "\nentityState player1\ng_stopTime 1\necho " + label + " seen\n") ||
+            !demo.engine.WaitForOutput("\n" + label + " seen", ANSWER_TIMEOUT_SECONDS)) {
+            return look;
+        }
+        const std::string output = demo.engine.CurrentOutput();
+        const tour::Checkpoints seen = tour::ReadCheckpoints(output.substr(output.rfind("\ncheckpoint " + label)));
+        const auto checkpoint = seen.find(label);
+        if (checkpoint == seen.end() || checkpoint->second.entities.count("player1") == 0) {
+            return look;
+        }
+        look.answered = true;
+        look.player = checkpoint->second.entities.at("player1");
+        if (const auto monster = checkpoint->second.entities.find(name); monster != checkpoint->second.entities.end()) {
+            look.monsterListed = true;
+            look.monster = monster->second;
+        }
+        return look;
+    }
+
+    // The program quits; it ended well and printed nothing it should not.
+    void ExpectCleanEnd() {
+        demo.engine.Send("quit\n");
+        const EngineRun run = demo.engine.Stop();
+        EXPECT_FALSE(run.timedOut) << Tail(run.output);
+        EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+        EXPECT_EQ(tour::Problems(run.output, ALLOWED_WARNINGS), "");
+    }
+
+    DemoEngine demo;
+    std::string name;
+    int looks = 0;
+};
+
+class GameFightProcess : public MonsterWatch, public testing::WithParamInterface<Fighter> {
+protected:
+    GameFightProcess() { name = GetParam().name; }
+};
+
+TEST_P(GameFightProcess, TheMonsterMeetsAPlayerNearItAsItsClassDoes) {
+    const Fighter& fighter = GetParam();
+    demo.engine.WriteFile("base/fight.cfg", "playCmdDemo fight\nexec fight_setup.cfg\ngod\n");
+    ASSERT_TRUE(StartOnTheMap({})) << Tail(demo.engine.Stop().output);
+    ASSERT_EQ(tour::WriteDemo(demo, "fight", Firing()), "");
+    demo.engine.Send("exec fight_setup.cfg\n");
+
+    // The player stands beside it.
+    Look look = See();
+    ASSERT_TRUE(look.answered) << Tail(demo.engine.Stop().output);
+    const int bolts = look.player.ammo["ammo_bolts"];
+    int fullHealth = look.monster.health;
+    bool enemy = false;
+    bool hurt = false;
+    bool gone = !look.monsterListed;
+    const int limit = fighter.kind == Kind::FIGHTS || fighter.kind == Kind::HURT_ONLY ? MAX_LOOKS : PEACEFUL_LOOKS;
+    for (int i = 0; i < limit && look.answered && !(enemy && hurt); i++) {
+        enemy = enemy || (look.monsterListed && look.monster.enemy == "player1");
+        hurt = hurt || look.player.health < FULL_HEALTH;
+        gone = gone || !look.monsterListed;
+        EXPECT_EQ(look.player.ammo["ammo_bolts"], bolts) << "the player fired while he stood still";
+        look = See();
+    }
+    ASSERT_TRUE(look.answered) << Tail(demo.engine.Stop().output);
+    switch (fighter.kind) {
+        case Kind::FIGHTS:
+        case Kind::HURT_ONLY:
+            EXPECT_TRUE(enemy) << name << " never took the player as its enemy";
+            EXPECT_TRUE(hurt) << name << " never hurt the player";
+            break;
+        case Kind::DRAINS_SPIRIT:
+            EXPECT_TRUE(enemy) << name << " never took the player as its enemy";
+            EXPECT_FALSE(hurt) << name << " took health: " << fighter.why;
+            break;
+        case Kind::LEAVES:
+            EXPECT_TRUE(gone) << name << " stayed: " << fighter.why;
+            break;
+        case Kind::IGNORES:
+            EXPECT_FALSE(enemy) << name << " took the player as its enemy: " << fighter.why;
+            EXPECT_FALSE(hurt) << name << " hurt the player: " << fighter.why;
+            break;
+    }
+
+    if (fighter.kind == Kind::FIGHTS || fighter.kind == Kind::HURT_ONLY || fighter.kind == Kind::DRAINS_SPIRIT) {
+        // The map again, the player firing.
+        demo.engine.Send("exec fight.cfg\n");
+        look = See();
+        ASSERT_TRUE(look.answered && look.monsterListed) << Tail(demo.engine.Stop().output);
+        fullHealth = look.monster.health;
+        int lowest = fullHealth;
+        bool dead = false;
+        const int firing = fighter.kind == Kind::DRAINS_SPIRIT ? WRAITH_LOOKS : MAX_LOOKS;
+        for (int i = 0; i < firing && look.answered && !dead; i++) {
+            dead = !look.monsterListed || look.monster.health <= 0;
+            if (look.monsterListed) {
+                lowest = std::min(lowest, look.monster.health);
+            }
+            if (fighter.kind == Kind::HURT_ONLY && lowest < fullHealth) {
+                break;
+            }
+            look = See("give ammo\n" + FacingIt(look));
+        }
+        EXPECT_TRUE(look.answered) << Tail(demo.engine.CurrentOutput());
+        EXPECT_LT(lowest, fullHealth) << name << ": the player's bolts never hurt it\n" << Tail(demo.engine.CurrentOutput());
+        if (fighter.kind != Kind::HURT_ONLY) {
+            EXPECT_TRUE(dead) << name << " did not die to the player's bolts; its health came down to " << lowest;
+        }
+    }
+
+    ExpectCleanEnd();
+}
+
+// A monster that has killed the player lets the body be: it drops him as its enemy and strikes no more. Most classes'
+// own frame lets go of a dead enemy; the crawler's never looks, so there its hunt has to see to it. The player is
+// not made unhurtable here, and his death is kept from ending the game, which would close the map.
+const char* const KILLERS[] = {"monster_crawler", "monster_demo_hunter", "monster_demo_keeper"};
+
+// Looks the body is watched for once the player has died: 5 game seconds.
+constexpr int AFTER_DEATH_LOOKS = 30;
+
+class GameFightsAfterDeath : public MonsterWatch, public testing::WithParamInterface<const char*> {
+protected:
+    GameFightsAfterDeath() { name = GetParam(); }
+};
+
+TEST_P(GameFightsAfterDeath, TheMonsterLetsThePlayerItKilledBe) {
+    ASSERT_TRUE(StartOnTheMap({"+set", "g_testDeath", "1"})) << Tail(demo.engine.Stop().output);
+    demo.engine.Send("exec fight_setup.cfg\n");
+    Look look = See();
+    for (int i = 0; i < MAX_LOOKS && look.answered && look.player.health > 0; i++) {
+        look = See();
+    }
+    ASSERT_TRUE(look.answered) << Tail(demo.engine.Stop().output);
+    ASSERT_LE(look.player.health, 0) << name << " never killed the player";
+
+    const int body = look.player.health;
+    int lowest = body;
+    for (int i = 0; i < AFTER_DEATH_LOOKS && look.answered; i++) {
+        look = See();
+        lowest = std::min(lowest, look.player.health);
+    }
+    ASSERT_TRUE(look.answered) << Tail(demo.engine.Stop().output);
+    EXPECT_EQ(lowest, body) << name << " went on striking the dead player";
+    ASSERT_TRUE(look.monsterListed);
+    EXPECT_EQ(look.monster.enemy, "none") << name << " kept the dead player as its enemy";
+    ExpectCleanEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(GameFightsAfterDeath, GameFightsAfterDeath, testing::ValuesIn(KILLERS),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The wraith drains the spirit power of a player walking as a spirit. The map is played under a command demo in which
+// the player, put beside the wraith, leaves his body and stands still while it flies through him again and again; the
+// console lists the two and the body he left every few frames. In single player a spirit walk costs no power of its
+// own, so what he loses while he is out of his body the wraith took; his health it leaves alone.
+constexpr int IMPULSE_SPIRIT_WALK = 54;
+// Looks the wraith has to drain him in: 40 game seconds, about as long as it lives on its own.
+constexpr int DRAIN_LOOKS = 240;
+// The class of the body a spirit walk leaves behind.
+const char* const SPIRIT_PROXY_CLASS = "wqSpiritProxy";
+
+TEST(GameFightsWraith, DrainsTheSpiritPowerOfAPlayerWalkingAsASpirit) {
+    const std::string wraith = "monster_demo_wraith";
+    tour::Input input;
+    input.Hold(2 * LOOK_FRAMES).Impulse(IMPULSE_SPIRIT_WALK).Hold(DRAIN_LOOKS * LOOK_FRAMES);
+    std::string commands = Preparation(wraith);
+    for (int i = 0; i < DRAIN_LOOKS; i++) {
+        commands += "wait " + std::to_string(LOOK_FRAMES) + "\necho checkpoint look" + std::to_string(i) +
+                    "\nentityState " + wraith + "\nentityState player1\nentityState *spiritproxy*\n";
+    }
+    commands += "echo drain: done\nquit\n";
+    const tour::Result result = tour::Play("monsters", {"+set", "com_fixedTic", "1", "+set", "g_monsters", "1"}, input,
+                                           commands, RUN_TIMEOUT_SECONDS);
+    ASSERT_FALSE(result.run.timedOut) << Tail(result.run.output);
+    EXPECT_EQ(result.run.exitCode, 0) << Tail(result.run.output);
+    ASSERT_NE(result.played.find("drain: done"), std::string::npos) << Tail(result.run.output);
+    EXPECT_EQ(tour::Problems(result.run.output, ALLOWED_WARNINGS), "");
+
+    // Look by look: whether he was out of his body, and his spirit power and health.
+    std::string seen;
+    bool outOfBody = false;
+    bool drained = false;
+    int lowestHealth = FULL_HEALTH;
+    int startingPower = -1;
+    int previousPower = -1;  // at the look before, when he was out of his body then
+    for (int i = 0; i < DRAIN_LOOKS; i++) {
+        const auto checkpoint = result.checkpoints.find("look" + std::to_string(i));
+        ASSERT_TRUE(checkpoint != result.checkpoints.end() && checkpoint->second.entities.count("player1") != 0)
+            << "look " << i << "\n" << Tail(result.played);
+        const auto& entities = checkpoint->second.entities;
+        const EntityState& player = entities.at("player1");
+        const bool proxy = std::any_of(entities.begin(), entities.end(), [](const auto& entity) {
+            return entity.second.className == SPIRIT_PROXY_CLASS;
+        });
+        const auto left = player.ammo.find("ammo_spiritpower");
+        const int power = left != player.ammo.end() ? left->second : 0;
+        startingPower = startingPower < 0 ? power : startingPower;
+        outOfBody = outOfBody || proxy;
+        drained = drained || (proxy && previousPower >= 0 && power < previousPower);
+        previousPower = proxy ? power : -1;
+        lowestHealth = std::min(lowestHealth, player.health);
+        seen += " " + std::string(proxy ? "spirit" : "body") + ":" + std::to_string(power);
+    }
+    EXPECT_GT(startingPower, 0) << "the player starts without spirit power";
+    EXPECT_TRUE(outOfBody) << "the player never left his body:" << seen;
+    EXPECT_TRUE(drained) << "the wraith never drained the spirit power of the player out of his body:" << seen;
+    EXPECT_EQ(lowestHealth, FULL_HEALTH) << "the wraith took health";
+}
+
+// The table holds every monster the monsters map places, and only those.
+TEST(GameFightsTable, NamesEveryMonsterOfTheMap) {
+    std::set<std::string> placed;
+    for (const auto& [name, place] : MapMonsters()) {
+        placed.insert(name);
+    }
+    std::set<std::string> fought;
+    for (const Fighter& fighter : FIGHTERS) {
+        fought.insert(fighter.name);
+    }
+    EXPECT_FALSE(placed.empty());
+    EXPECT_EQ(fought, placed);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameFights, GameFightProcess, testing::ValuesIn(FIGHTERS),
+                         [](const testing::TestParamInfo<Fighter>& info) { return std::string(info.param.name); });
+
+}  // namespace gamefights
