@@ -105,6 +105,9 @@ public:
     virtual void CacheWeapons();
     virtual void UpdateMovementFlags();
     virtual void UpdateDeltaViewAngles(const zkAngles& angles);
+    // The delta that turns the command's angles into these: a command read before
+    // the player takes it (a piloted vehicle's) keeps the delta true to that command.
+    void UpdateDeltaViewAnglesFor(const zkAngles& angles, const userCommand_t& cmd);
     // Suicide, or (without damage) a move to spectating that respawns at once.
     virtual void Kill(bool delayRespawn, bool noDamage);
     virtual void CalculateRenderView();

@@ -274,10 +274,12 @@ void zkPlayer::UpdateMovementFlags() {
     SetScriptFlag(AI_DEAD, health < 1 ? 1.0f : 0.0f);
 }
 
-void zkPlayer::UpdateDeltaViewAngles(const zkAngles& angles) {
+void zkPlayer::UpdateDeltaViewAngles(const zkAngles& angles) { UpdateDeltaViewAnglesFor(angles, usercmd); }
+
+void zkPlayer::UpdateDeltaViewAnglesFor(const zkAngles& angles, const userCommand_t& cmd) {
     zkAngles delta;
     for (int i = 0; i < 3; i++) {
-        delta[i] = angles[i] - static_cast<float>(usercmd.viewAngles[i]) * COMMAND_ANGLE_TO_DEGREES;
+        delta[i] = angles[i] - static_cast<float>(cmd.viewAngles[i]) * COMMAND_ANGLE_TO_DEGREES;
     }
     SetDeltaViewAngles(delta);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "baselib/core/Exception.h"
+#include "game/ai/AI.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/specific/ai/MonsterEvents.h"
@@ -138,6 +139,16 @@ protected:
         return gameLocal.SpawnEntityDef(args, &monster) ? monster : nullptr;
     }
 
+    // A fresh map with the monster of the class spawned and one frame played; nullptr when the spawn fails.
+    zkEntity* StartMapWithMonster(const char* classname, const char* name) {
+        StartMap();
+        zkEntity* monster = SpawnMonster(classname, name);
+        if (monster != nullptr) {
+            Frame();
+        }
+        return monster;
+    }
+
     // "" when the game saves the same bytes after loading its own save, else what went wrong.
     std::string RoundTrip() {
         const std::string first = Save();
@@ -213,13 +224,34 @@ TEST_F(DataSetSaveRoundTrip, AKeeperStandingAtRestSavesTheSameBytesAfterALoad) {
     EXPECT_EQ(RoundTrip(), "");
 }
 
+// A killed gasbag hangs where it died: a load must not set it flying again, or it drifts down onto
+// whatever stands below it.
+TEST_F(DataSetSaveRoundTrip, AKilledGasbagStaysDeadAfterALoad) {
+    ScopedCVarValue monsters(g_monsters, 1);
+    zkEntity* gasbag = StartMapWithMonster("monster_gasbag", "gasbag");
+    ASSERT_NE(gasbag, nullptr);
+    gasbag->Damage(gasbag, gasbag, zkVec3(1.0f, 0.0f, 0.0f), "damage_suicide", 1.0f, -1);
+    for (int i = 0; i < 30; i++) {
+        Frame();
+    }
+    ASSERT_EQ(static_cast<zkAI*>(gasbag)->move.type, MOVEMODE_DEAD);
+    EXPECT_EQ(RoundTrip(), "");
+    const auto* loaded = static_cast<const zkAI*>(gameLocal.FindEntity("gasbag"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->move.type, MOVEMODE_DEAD) << "the load set the dead gasbag moving again";
+    const zkVec3 died = loaded->GetPhysics()->GetOrigin();
+    for (int i = 0; i < 30; i++) {
+        Frame();
+    }
+    EXPECT_TRUE(loaded->GetPhysics()->GetOrigin().Compare(died, 0.01f))
+        << "drifted from " << died.ToString() << " to " << loaded->GetPhysics()->GetOrigin().ToString();
+}
+
 // The keeper's raised shield stops every hit but a spirit one.
 TEST_F(DataSetSaveRoundTrip, TheKeepersShieldLetsOnlyASpiritHitThrough) {
     ScopedCVarValue monsters(g_monsters, 1);
-    StartMap();
-    zkEntity* keeper = SpawnMonster("monster_demo_keeper", "keeper");
+    zkEntity* keeper = StartMapWithMonster("monster_demo_keeper", "keeper");
     ASSERT_NE(keeper, nullptr);
-    Frame();
     keeper->ProcessEvent(&EV_Keeper_KeeperEnableShield);
     const int full = keeper->health;
     keeper->Damage(keeper, keeper, zkVec3(1.0f, 0.0f, 0.0f), "damage_demo_gib", 1.0f, -1);

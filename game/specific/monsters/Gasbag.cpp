@@ -136,9 +136,9 @@ void wqGasbagSimple::Save(zkSaveGame* savefile) const {
 }
 
 // The saved controller is the one in use: the spawn steps are repeated without
-// spawning a spare controller that nothing would refer to.
+// spawning a spare controller that nothing would refer to. The move type is the
+// saved one: a killed gasbag set to fly again would drift off where it died.
 void wqGasbagSimple::Restore(zkRestoreGame* savefile) {
-    SetMoveType(MOVEMODE_FLY);
     podRange = spawnArgs.GetFloat("podRange", "250");
     savefile->ReadInt(acidDrips);
     int count = 0;

@@ -255,7 +255,10 @@ zkAngles wqPlayer::CalcViewAngles(const userCommand_t& cmd, zkAngles& commandAng
             angles.yaw = Normalize180(masterYaw + std::clamp(offset, -boundYawLimit, boundYawLimit));
         }
     }
-    UpdateDeltaViewAngles(angles);
+    // Against the command the angles came from: a vehicle reads its pilot's new
+    // command before he takes it, and a delta kept against the old one would
+    // add the command's turn again on the next frame.
+    UpdateDeltaViewAnglesFor(angles, cmd);
     loggedViewAngles[gameLocal.frameNumber & (LOGGED_VIEW_ANGLES - 1)] = angles;
     return angles;
 }

@@ -196,9 +196,7 @@ const std::map<std::string, std::string> DIFFERENT_AFTER_LOADS = {
 
 // Entities whose place after the loads drifts from the straight run's by more than the tolerance, each with what is
 // known; their health and whether they are hidden are still compared.
-const std::map<std::string, std::string> PLACES_APART_AFTER_LOADS_YET = {
-    {"monster_demo_droid", "at \"cleared\" in the air in the straight run and on the floor in the loaded one"},
-};
+const std::map<std::string, std::string> PLACES_APART_AFTER_LOADS_YET = {};
 
 // Entities whose health after the loads may differ from the straight run's, each with the reason.
 const std::map<std::string, std::string> HEALTH_APART_AFTER_LOADS = {

@@ -107,6 +107,41 @@ TEST_F(PlayerVehicle, BoardingTurnsTheViewToTheVehicleWhichKeepsItsHeading) {
     EXPECT_NEAR(view.ToAngles().yaw, craft->GetAxis().ToAngles().yaw, 0.01f);
 }
 
+// The command's angles are absolute: the vehicle turns by what they change, once,
+// and holds its heading while they hold. The vehicle reads each command before
+// the pilot takes it.
+TEST_F(PlayerVehicle, ATurnInTheCommandTurnsTheVehicleByThatMuchOnce) {
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100), {{"angle", "90"}});
+    wqPlayer* player = SpawnPilotPlayer();
+    FrameWith(Move(0, 0, 0));
+    player->EnterVehicle(craft);
+    ASSERT_EQ(craft->GetPilot(), player);
+    const struct {
+        float commandYaw;
+        float commandPitch;
+        float heading;
+        float pitch;
+    } frames[] = {
+        {0.0f, 0.0f, 90.0f, 0.0f},    {20.0f, 0.0f, 110.0f, 0.0f},  {20.0f, 0.0f, 110.0f, 0.0f},
+        {20.0f, 0.0f, 110.0f, 0.0f},  {50.0f, 0.0f, 140.0f, 0.0f},  {-10.0f, 0.0f, 80.0f, 0.0f},
+        {-10.0f, 15.0f, 80.0f, 15.0f}, {-10.0f, 15.0f, 80.0f, 15.0f}, {-10.0f, -5.0f, 80.0f, -5.0f},
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE(::testing::Message() << "command yaw " << f.commandYaw << " pitch " << f.commandPitch);
+        userCommand_t cmd = Move(0, 0, 0, BUTTON_MLOOK);
+        cmd.viewAngles[0] = static_cast<int16_t>(f.commandPitch * 65536.0f / 360.0f);
+        cmd.viewAngles[1] = static_cast<int16_t>(f.commandYaw * 65536.0f / 360.0f);
+        FrameWith(cmd);
+        const zkAngles facing = craft->GetAxis().ToAngles();
+        EXPECT_NEAR(facing.yaw, f.heading, 0.05f);
+        EXPECT_NEAR(facing.pitch, f.pitch, 0.05f);
+        zkVec3 eye;
+        zkMat3 view;
+        player->GetEyeTransform(eye, view);
+        EXPECT_NEAR(view.ToAngles().yaw, facing.yaw, 0.05f) << "the view stays along the vehicle";
+    }
+}
+
 TEST_F(PlayerVehicle, OnlyThisMachinesOwnPlayerSwitchesTheVehicleView) {
     const struct {
         const char* who;
