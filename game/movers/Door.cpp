@@ -62,7 +62,7 @@ constexpr int DOOR_AREA_CONTENTS = 12;
 constexpr float PLAT_TRIGGER_INSET = 33.0f;
 constexpr float PLAT_TRIGGER_RISE = 8.0f;
 
-// "buddy" and "buddy" followed by a number: the entities that show this door's lock.
+// "buddy", or "buddy" followed by digits.
 bool IsBuddyKey(const char* key) {
     if (zkStr::CompareNoCaseN(key, "buddy", 5) != 0) {
         return false;
@@ -102,6 +102,16 @@ void DeleteClipModel(zkClipModel*& model) {
 
 }  // namespace
 
+void ReadDoorBuddies(const zkDict& args, zkList<zkStr>& names) {
+    names.Clear();
+    for (int i = 0; i < args.GetNumPairs(); i++) {
+        const zkDictPair* kv = args.GetPair(i);
+        if (IsBuddyKey(kv->GetKey())) {
+            names.Append(kv->GetValue());
+        }
+    }
+}
+
 // --- door ---
 
 zkDoor::zkDoor() = default;
@@ -130,13 +140,7 @@ void zkDoor::Spawn() {
 
     syncLock = spawnArgs.GetString("syncLock");
     buddyStr = spawnArgs.GetString("buddy");
-    doorBuddies.Clear();
-    for (int i = 0; i < spawnArgs.GetNumPairs(); i++) {
-        const zkDictPair* kv = spawnArgs.GetPair(i);
-        if (IsBuddyKey(kv->GetKey())) {
-            doorBuddies.Append(kv->GetValue());
-        }
-    }
+    ReadDoorBuddies(spawnArgs, doorBuddies);
     requiredItem = spawnArgs.GetString("requires");
     removeItem = spawnArgs.GetInt("removeItem", "0");
     entityFlags.solidForTeam = true;
