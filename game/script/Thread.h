@@ -124,6 +124,11 @@ private:
     // Cancels a pending "<execute>" and posts one now (1 ms later at game time 0 or before).
     void Wake();
     void Unlist();
+    // Runs the constructor's entry step; when it throws, the half-made thread
+    // leaves the list before the error goes on.
+    template <typename EntryStep>
+    void EnterOrUnlist(EntryStep&& enter);
+    void PrintCreation() const;
 
     // System events (ThreadSysEvents.cpp and ThreadSysQueries.cpp).
     void Event_Execute();
