@@ -365,6 +365,8 @@ public:
     void Bind(zkEntity* master, bool oriented);
     void Unbind();
     void RemoveBinds();
+    // RemoveBinds kept to the entities of the type.
+    void RemoveBindsOfType(const zkTypeRecord& type);
     void QuitTeam();
     // A new curve from the first "curve_" spawn key (the caller owns it), or null without one.
     zkCurve_Spline<zkVec3>* GetSpline() const;
