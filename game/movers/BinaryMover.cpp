@@ -168,13 +168,7 @@ void zkMover_Binary::Spawn() {
     team = spawnArgs.GetString("team");
     JoinMoveTeam();
 
-    physicsObj.SetSelf(this);
-    zkPhysics* current = GetPhysics();
-    physicsObj.SetClipModel(current->GetClipModel() != nullptr ? new zkClipModel(current->GetClipModel()) : nullptr,
-                            1.0f);
-    physicsObj.SetOrigin(current->GetOrigin());
-    physicsObj.SetAxis(current->GetAxis());
-    physicsObj.SetClipMask(CONTENTS_SOLID | CONTENTS_FORCEFIELD);
+    physicsObj.TakeOver(this, *GetPhysics());
     if (spawnArgs.GetInt("solid", "1") == 0) {
         physicsObj.SetContents(0);
     }

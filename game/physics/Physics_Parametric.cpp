@@ -398,6 +398,14 @@ int zkPhysics_Parametric::GetAngularEndTime() const {
     return static_cast<int>(current.angularExtrapolation.GetEndTime());
 }
 
+void zkPhysics_Parametric::TakeOver(zkEntity* owner, const zkPhysics& current) {
+    SetSelf(owner);
+    SetClipModel(current.GetClipModel() != nullptr ? new zkClipModel(current.GetClipModel()) : nullptr, 1.0f);
+    SetOrigin(current.GetOrigin());
+    SetAxis(current.GetAxis());
+    SetClipMask(CONTENTS_SOLID | CONTENTS_FORCEFIELD);
+}
+
 void zkPhysics_Parametric::SetPusher(int flags) {
     isPusher = true;
     pushFlags = flags;
