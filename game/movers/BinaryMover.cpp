@@ -471,15 +471,22 @@ void zkMover_Binary::ScheduleTeamReturn(float delaySeconds) {
     }
 }
 
-void zkMover_Binary::UseMover(zkEntity* activator) {
+bool zkMover_Binary::AcceptUse(zkEntity* activator) {
     if (moveMaster != this) {
         moveMaster->UseMover(activator);
-        return;
+        return false;
     }
     if (!enabled) {
-        return;
+        return false;
     }
     activatorHandle = activator != nullptr ? gameLocal.HandleOf(activator) : 0;
+    return true;
+}
+
+void zkMover_Binary::UseMover(zkEntity* activator) {
+    if (!AcceptUse(activator)) {
+        return;
+    }
     switch (moverState) {
         case MOVER_POS1:
             SetTeamState(MOVER_1TO2, gameLocal.time + START_DELAY_MS);
