@@ -67,6 +67,12 @@ entityNetState_t* AllocState(zkBlockAlloc<entityNetState_t, 256>& allocator, int
     return state;
 }
 
+// Puts the state first in the snapshot's list (newest first).
+void PushState(clientSnapshot_t& snapshot, entityNetState_t* state) {
+    state->next = snapshot.firstEntityState;
+    snapshot.firstEntityState = state;
+}
+
 zkBitMsg* BaseOf(entityNetState_t* state) {
     if (state == nullptr) {
         return nullptr;
@@ -220,8 +226,7 @@ void zkGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zkBitMsg& msg
             msg.RestoreWriteState(savedSize, savedBit);
             entityStateAllocator.Free(state);
         } else {
-            state->next = snapshot->firstEntityState;
-            snapshot->firstEntityState = state;
+            PushState(*snapshot, state);
         }
     }
     msg.WriteBits(GAME_STATE_ENTITY, SNAPSHOT_ENTITY_NUMBER_BITS);
@@ -232,8 +237,7 @@ void zkGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zkBitMsg& msg
     pvs.FreeCurrentPVS(currentPVS);
 
     entityNetState_t* gameState = AllocState(entityStateAllocator, GAME_STATE_ENTITY);
-    gameState->next = snapshot->firstEntityState;
-    snapshot->firstEntityState = gameState;
+    PushState(*snapshot, gameState);
     zkBitMsgDelta delta;
     delta.InitWriting(BaseOf(clientEntityStates[clientNum][GAME_STATE_ENTITY]), &gameState->state, &msg);
     WriteGameState(delta, clientNum);
@@ -348,8 +352,7 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
         // A server's counts can ask for more state than a slot holds: the read
         // is refused below rather than ending the program.
         state->state.SetAllowOverflow(true);
-        state->next = snapshot->firstEntityState;
-        snapshot->firstEntityState = state;
+        PushState(*snapshot, state);
         const int startBits = msg.GetNumBitsRead();
         zkBitMsgDelta delta;
         delta.InitReading(BaseOf(clientEntityStates[clientNum][i]), &state->state, &msg);
@@ -431,8 +434,7 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
     pvs.FreeCurrentPVS(currentPVS);
 
     entityNetState_t* gameState = AllocState(entityStateAllocator, GAME_STATE_ENTITY);
-    gameState->next = snapshot->firstEntityState;
-    snapshot->firstEntityState = gameState;
+    PushState(*snapshot, gameState);
     zkBitMsgDelta delta;
     delta.InitReading(BaseOf(clientEntityStates[clientNum][GAME_STATE_ENTITY]), &gameState->state, &msg);
     ReadGameState(delta, clientNum);
