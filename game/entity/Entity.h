@@ -251,6 +251,8 @@ public:
     virtual void FreeLightDef() {}
     virtual void Hide();
     virtual void Show();
+    // Hides or shows the entity when it is not already so (a state read from the network).
+    void MatchHidden(bool hidden);
     virtual void UpdateVisuals();
     virtual void UpdateModelTransform();
     virtual void ComputeRenderTransform(zkVec3& origin, zkMat3& axis);
