@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "baselib/containers/Dict.h"
 #include "baselib/extras/BitPacking.h"
 #include "baselib/math/Quat.h"
 #include "baselib/message/BitMsgDelta.h"
@@ -384,6 +385,15 @@ void zkPhysics_RigidBody::SetFriction(float linear, float angular, float contact
     linearFriction = linear;
     angularFriction = angular;
     contactFriction = contact;
+}
+
+void zkPhysics_RigidBody::SetSurfaceFromKeys(const zkDict& args) {
+    const float contactFriction = args.GetFloat("contact_friction", "0");
+    SetFriction(args.GetFloat("linear_friction", "0"), args.GetFloat("angular_friction", "0"), contactFriction);
+    if (contactFriction == 0.0f) {
+        DisableContacts();
+    }
+    SetBouncyness(args.GetFloat("bounce", "0"));
 }
 
 void zkPhysics_RigidBody::SetBouncyness(float value) {

@@ -152,13 +152,7 @@ void wqProjectile::SetUpLaunchPhysics(const zkVec3& start, const zkMat3& axis, c
         rigidBody.GetClipModel()->SetOwner(GetCollisionIgnoreEntity());
     }
     rigidBody.SetMass(spawnArgs.GetFloat("mass", "0"));
-    const float contactFriction = spawnArgs.GetFloat("contact_friction", "0");
-    rigidBody.SetFriction(spawnArgs.GetFloat("linear_friction", "0"), spawnArgs.GetFloat("angular_friction", "0"),
-                          contactFriction);
-    if (contactFriction == 0.0f) {
-        rigidBody.DisableContacts();
-    }
-    rigidBody.SetBouncyness(spawnArgs.GetFloat("bounce", "0"));
+    rigidBody.SetSurfaceFromKeys(spawnArgs);
     zkVec3 gravityDir = gameLocal.GetGravity();
     gravityDir.Normalize();
     rigidBody.SetGravity(gravityDir * spawnArgs.GetFloat("gravity", "0"));
