@@ -216,10 +216,7 @@ void zkMover_Binary::Save(zkSaveGame* savefile) const {
         savefile->WriteString(buddies[i].c_str());
     }
     savefile->WriteEmbeddedObject(physicsObj);
-    savefile->WriteInt(areaPortal);
-    if (areaPortal != 0) {
-        savefile->WriteInt(RenderWorldGetPortalState(gameRenderWorld, areaPortal));
-    }
+    savefile->WriteAreaPortal(areaPortal);
     savefile->WriteBool(blocked);
     savefile->WriteInt(guiTargets.Num());
     for (int i = 0; i < guiTargets.Num(); i++) {
@@ -266,12 +263,7 @@ void zkMover_Binary::Restore(zkRestoreGame* savefile) {
     // Installed as it was saved: installing it afresh would wake a mover that rested, and the
     // restored game would no longer save as the game it came from.
     SetPhysicsPointer(&physicsObj);
-    savefile->ReadInt(areaPortal);
-    if (areaPortal != 0) {
-        int portalState = 0;
-        savefile->ReadInt(portalState);
-        gameLocal.SetPortalState(areaPortal, portalState);
-    }
+    savefile->ReadAreaPortal(areaPortal);
     savefile->ReadBool(blocked);
     savefile->ReadInt(count);
     savefile->CheckCount(count, static_cast<int>(sizeof(int)), "GUI targets");

@@ -161,10 +161,7 @@ void wqModelDoor::Save(zkSaveGame* savefile) const {
     savefile->WriteFloat(damage);
     savefile->WriteFloat(wait);
     savefile->WriteFloat(triggerSize);
-    savefile->WriteInt(areaPortal);
-    if (areaPortal != 0) {
-        savefile->WriteInt(RenderWorldGetPortalState(gameRenderWorld, areaPortal));
-    }
+    savefile->WriteAreaPortal(areaPortal);
     savefile->WriteStringList(buddyNames);
     savefile->WriteInt(locked);
     savefile->WriteInt(openAnim);
@@ -191,12 +188,7 @@ void wqModelDoor::Restore(zkRestoreGame* savefile) {
     savefile->ReadFloat(damage);
     savefile->ReadFloat(wait);
     savefile->ReadFloat(triggerSize);
-    savefile->ReadInt(areaPortal);
-    if (areaPortal != 0) {
-        int portalState = 0;
-        savefile->ReadInt(portalState);
-        gameLocal.SetPortalState(areaPortal, portalState);
-    }
+    savefile->ReadAreaPortal(areaPortal);
     savefile->ReadStringList(buddyNames);
     savefile->ReadInt(locked);
     savefile->ReadInt(openAnim);

@@ -186,10 +186,7 @@ void wqProxDoor::Save(zkSaveGame* savefile) const {
     savefile->WriteFloat(triggerDistance);
     savefile->WriteFloat(movementDistance);
     savefile->WriteFloat(stopDistance);
-    savefile->WriteInt(areaPortal);
-    if (areaPortal != 0) {
-        savefile->WriteInt(RenderWorldGetPortalState(gameRenderWorld, areaPortal));
-    }
+    savefile->WriteAreaPortal(areaPortal);
     savefile->WriteBool(locked);
     savefile->WriteFloat(proximity);
     savefile->WriteBool(openForMonsters);
@@ -221,12 +218,7 @@ void wqProxDoor::Restore(zkRestoreGame* savefile) {
     savefile->ReadFloat(triggerDistance);
     savefile->ReadFloat(movementDistance);
     savefile->ReadFloat(stopDistance);
-    savefile->ReadInt(areaPortal);
-    if (areaPortal != 0) {
-        int portalState = 0;
-        savefile->ReadInt(portalState);
-        gameLocal.SetPortalState(areaPortal, portalState);
-    }
+    savefile->ReadAreaPortal(areaPortal);
     savefile->ReadBool(locked);
     savefile->ReadFloat(proximity);
     if (!std::isfinite(proximity) || proximity < 0.0f || proximity > 1.0f) {
