@@ -123,6 +123,9 @@ public:
 protected:
     // A received handle replaces the stored one only when it names a live entity.
     static void ReadHandle(zkBitMsgDelta& msg, int& handle);
+    // The snapshot of a sliding section and of a swing's hinge: the bind, then the door.
+    void WriteBindAndDoor(zkBitMsgDelta& msg) const;
+    void ReadBindAndDoor(zkBitMsgDelta& msg);
     // The owning door when it is a proximity door that has its snapshot.
     const wqProxDoor* PlacedDoor() const;
 

@@ -59,6 +59,16 @@ void wqProxDoorSection::ReadHandle(zkBitMsgDelta& msg, int& handle) {
     }
 }
 
+void wqProxDoorSection::WriteBindAndDoor(zkBitMsgDelta& msg) const {
+    WriteBindToSnapshot(msg);
+    msg.WriteBits(proxDoor, 32);
+}
+
+void wqProxDoorSection::ReadBindAndDoor(zkBitMsgDelta& msg) {
+    ReadBindFromSnapshot(msg);
+    ReadHandle(msg, proxDoor);
+}
+
 const wqProxDoor* wqProxDoorSection::PlacedDoor() const {
     const zkEntity* owner = GetOwner();
     if (owner == nullptr || !owner->IsType(wqProxDoor::Type)) {
@@ -109,15 +119,9 @@ void wqProxDoorTranslator::ClientPredictionThink() {
     wqProxDoorSection::ClientPredictionThink();
 }
 
-void wqProxDoorTranslator::WriteToSnapshot(zkBitMsgDelta& msg) const {
-    WriteBindToSnapshot(msg);
-    msg.WriteBits(proxDoor, 32);
-}
+void wqProxDoorTranslator::WriteToSnapshot(zkBitMsgDelta& msg) const { WriteBindAndDoor(msg); }
 
-void wqProxDoorTranslator::ReadFromSnapshot(zkBitMsgDelta& msg) {
-    ReadBindFromSnapshot(msg);
-    ReadHandle(msg, proxDoor);
-}
+void wqProxDoorTranslator::ReadFromSnapshot(zkBitMsgDelta& msg) { ReadBindAndDoor(msg); }
 
 // --- swinging sections ---
 
@@ -246,12 +250,6 @@ void wqProxDoorRotMaster::ClientPredictionThink() {
     wqProxDoorSection::ClientPredictionThink();
 }
 
-void wqProxDoorRotMaster::WriteToSnapshot(zkBitMsgDelta& msg) const {
-    WriteBindToSnapshot(msg);
-    msg.WriteBits(proxDoor, 32);
-}
+void wqProxDoorRotMaster::WriteToSnapshot(zkBitMsgDelta& msg) const { WriteBindAndDoor(msg); }
 
-void wqProxDoorRotMaster::ReadFromSnapshot(zkBitMsgDelta& msg) {
-    ReadBindFromSnapshot(msg);
-    ReadHandle(msg, proxDoor);
-}
+void wqProxDoorRotMaster::ReadFromSnapshot(zkBitMsgDelta& msg) { ReadBindAndDoor(msg); }
