@@ -23,6 +23,17 @@ void zkPhysics::SetClipBox(const zkBounds& bounds, float density) {
     SetClipModel(new zkClipModel(trm), density, 0, true);
 }
 
+traceResult_t CollisionAtRest(const zkPhysics& physics, const zkVec3& normal, int entityNum) {
+    traceResult_t trace{};
+    trace.fraction = 0.0f;
+    trace.endpos = physics.GetOrigin();
+    trace.endAxis = physics.GetAxis();
+    trace.c.point = trace.endpos;
+    trace.c.normal = normal;
+    trace.c.entityNum = entityNum;
+    return trace;
+}
+
 int zkPhysics::SnapTimeToPhysicsFrame(int time) {
     const int sum = time + PHYSICS_FRAME_MSEC - 1;
     return sum - sum % PHYSICS_FRAME_MSEC;

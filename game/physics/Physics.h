@@ -108,4 +108,8 @@ public:
 // The zero impact record, the answer of objects that cannot be hit.
 void ClearImpactInfo(impactInfo_t* info);
 
+// A collision where the physics now stands (first body), as a trace that went
+// nowhere: the contact at the origin with the normal and the entity number.
+traceResult_t CollisionAtRest(const zkPhysics& physics, const zkVec3& normal, int entityNum);
+
 #endif

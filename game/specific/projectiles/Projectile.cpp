@@ -507,14 +507,7 @@ void wqProjectile::Fizzle() {
 }
 
 traceResult_t wqProjectile::TraceHere(const zkVec3& normal) const {
-    traceResult_t trace{};
-    trace.fraction = 0.0f;
-    trace.endpos = GetPhysics()->GetOrigin();
-    trace.endAxis = GetPhysics()->GetAxis();
-    trace.c.point = trace.endpos;
-    trace.c.normal = normal;
-    trace.c.entityNum = NO_ENTITY;
-    return trace;
+    return CollisionAtRest(*GetPhysics(), normal, NO_ENTITY);
 }
 
 void wqProjectile::Event_Explode() {
