@@ -95,6 +95,14 @@ zkThread::zkThread(zkInterpreter* source, zkEntity* self, const scriptFunction_t
     EnterOrUnlist([&] { interpreter.EnterThreadFunction(*source, func, argBytes); });
 }
 
+zkThread* zkThread::NewOwnerDriven() {
+    auto* thread = new zkThread();
+    thread->DisableAutoRemove();
+    thread->ownerDriven = true;
+    thread->CancelEvents(&EV_Thread_Execute);
+    return thread;
+}
+
 void zkThread::HoldNumber(int number) {
     threadNumber = number;
     liveNumbers[number]++;

@@ -73,6 +73,9 @@ public:
     void Restore(zkRestoreGame* savefile);
 
     static zkThread* CurrentThread() { return currentThread; }
+    // A thread its owner runs: it stays when its function returns and does
+    // not start on its own (the start a new thread posts is cancelled).
+    static zkThread* NewOwnerDriven();
     static int CurrentThreadNum() { return currentThread != nullptr ? currentThread->threadNumber : 0; }
     static zkThread* GetThread(int number);
     static const zkList<zkThread*>& GetThreads() { return threadList; }
