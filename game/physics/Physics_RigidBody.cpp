@@ -238,28 +238,14 @@ void zkPhysics_RigidBody::RestoreState() {
 
 void zkPhysics_RigidBody::SetOrigin(const zkVec3& newOrigin, int) {
     current.localOrigin = newOrigin;
-    if (hasMaster) {
-        zkVec3 masterOrigin;
-        zkMat3 masterAxis;
-        self->GetMasterTransform(masterOrigin, masterAxis);
-        current.i.position = masterOrigin + newOrigin * masterAxis;
-    } else {
-        current.i.position = newOrigin;
-    }
+    current.i.position = hasMaster ? OriginFromMaster(*self, newOrigin) : newOrigin;
     clipModel->Link(gameLocal.clip, self, clipModel->GetId(), current.i.position, clipModel->GetAxis());
     Activate();
 }
 
 void zkPhysics_RigidBody::SetAxis(const zkMat3& newAxis, int) {
     current.localAxis = newAxis;
-    if (hasMaster && isOrientated) {
-        zkVec3 masterOrigin;
-        zkMat3 masterAxis;
-        self->GetMasterTransform(masterOrigin, masterAxis);
-        current.i.orientation = newAxis * masterAxis;
-    } else {
-        current.i.orientation = newAxis;
-    }
+    current.i.orientation = hasMaster && isOrientated ? AxisFromMaster(*self, newAxis) : newAxis;
     clipModel->Link(gameLocal.clip, self, clipModel->GetId(), clipModel->GetOrigin(), current.i.orientation);
     Activate();
 }
