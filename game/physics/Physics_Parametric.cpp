@@ -9,6 +9,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics_Static.h"
+#include "renderer/material/Material.h"
 #include "game/entity/Entity.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Base, zkPhysics_Parametric)
