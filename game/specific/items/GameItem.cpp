@@ -38,7 +38,14 @@ float RandomFraction() {
     return static_cast<float>(gameLocal.RandomInt()) / 32768.0f;
 }
 
-// The first weapon number 1..15 whose "def_weapon%d" names the def, ignoring case; 0 when none.
+// The effect entity behind a handle, or null when it is gone or is not an effect.
+zkEntityFx* EffectFor(int handle) {
+    zkEntity* ent = gameLocal.EntityForHandle(handle);
+    return ent != nullptr && ent->IsType(zkEntityFx::Type) ? static_cast<zkEntityFx*>(ent) : nullptr;
+}
+
+}  // namespace
+
 int WeaponNumForDef(const zkPlayer* player, const char* defName) {
     for (int n = 1; n < MAX_GAME_WEAPONS; n++) {
         const char* slotDef = player->spawnArgs.GetString(FormatTemp("def_weapon%d", n));
@@ -48,14 +55,6 @@ int WeaponNumForDef(const zkPlayer* player, const char* defName) {
     }
     return 0;
 }
-
-// The effect entity behind a handle, or null when it is gone or is not an effect.
-zkEntityFx* EffectFor(int handle) {
-    zkEntity* ent = gameLocal.EntityForHandle(handle);
-    return ent != nullptr && ent->IsType(zkEntityFx::Type) ? static_cast<zkEntityFx*>(ent) : nullptr;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // The game's pickup
