@@ -11,6 +11,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/gamesys/Utils.h"
 #include "game/physics/ClipModel.h"
 #include "renderer/material/Material.h"
 #include "game/script/Thread.h"
@@ -83,16 +84,6 @@ zkVec3 DirectionForMoveDir(float movedir) {
         return zkVec3(0.0f, 0.0f, -1.0f);
     }
     return zkAngles(0.0f, movedir, 0.0f).ToForward();
-}
-
-// The axis of smallest extent; a later axis wins only when strictly smaller.
-int SmallestAxis(const zkBounds& bounds) {
-    const zkVec3 size = bounds.max - bounds.min;
-    int axis = size.y < size.x ? 1 : 0;
-    if (size.z < size[axis]) {
-        axis = 2;
-    }
-    return axis;
 }
 
 void DeleteClipModel(zkClipModel*& model) {
@@ -248,7 +239,7 @@ void zkDoor::ComputeTriggerBounds(float size, zkBounds& bounds) {
         bounds.AddPoint(piece->GetPhysics()->GetAbsBounds().max);
         piece->entityFlags.takedamage = true;
     }
-    normalAxisIndex = SmallestAxis(bounds);
+    normalAxisIndex = wqUtils::SmallestAxis(bounds);
     bounds.min[normalAxisIndex] -= size;
     bounds.max[normalAxisIndex] += size;
     const zkVec3& origin = GetPhysics()->GetOrigin();

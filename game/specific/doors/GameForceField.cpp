@@ -12,6 +12,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/gamesys/Utils.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/physics/af/Physics_AF.h"
@@ -219,13 +220,7 @@ void wqForceField::ReleaseBoundProjectiles() {
 }
 
 int wqForceField::PushAxis() const {
-    const zkBounds& bounds = GetPhysics()->GetBounds();
-    const zkVec3 size = bounds.max - bounds.min;
-    int axis = size.y < size.x ? 1 : 0;
-    if (size.z < size[axis]) {
-        axis = 2;
-    }
-    return axis;
+    return wqUtils::SmallestAxis(GetPhysics()->GetBounds());
 }
 
 int wqForceField::PushOccupants() {

@@ -12,6 +12,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/gamesys/Utils.h"
 #include "game/physics/ClipModel.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
@@ -54,16 +55,6 @@ constexpr int MAX_TOUCHING = 4096;
 constexpr int OCCUPANT_CONTENTS = CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_SHOOTABLE;
 constexpr int CLOSING_CONTENTS = CONTENTS_SOLID | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_TRIGGER;
 constexpr int SIGHT_ONLY = 1;
-
-// Of x and y the thinner, replaced by z when z is thinner still.
-int ThinAxis(const zkBounds& bounds) {
-    const zkVec3 size = bounds.max - bounds.min;
-    int axis = size.y < size.x ? 1 : 0;
-    if (size.z < size[axis]) {
-        axis = 2;
-    }
-    return axis;
-}
 
 bool IsSpiritWalker(const zkEntity* ent) {
     return ent != nullptr && ent->IsType(wqPlayer::Type) && static_cast<const wqPlayer*>(ent)->IsSpiritWalking();
@@ -229,7 +220,7 @@ void wqModelDoor::Restore(zkRestoreGame* savefile) {
 
 zkBounds wqModelDoor::WidenedWorldBounds(const zkBounds& local, float widen) const {
     zkBounds box = local;
-    const int axis = ThinAxis(local);
+    const int axis = wqUtils::SmallestAxis(local);
     box.min[axis] -= widen;
     box.max[axis] += widen;
     zkBounds world;
