@@ -128,6 +128,9 @@ protected:
     void ReadBindAndDoor(zkBitMsgDelta& msg);
     // The owning door when it is a proximity door that has its snapshot.
     const wqProxDoor* PlacedDoor() const;
+    // Until placed: puts the section where its door is once the door has its
+    // snapshot, keeping that placement in the spawn keys. True when it did.
+    bool PlaceOnDoor();
 
     int proxDoor = 0;  // entity handle
     bool placed = false;

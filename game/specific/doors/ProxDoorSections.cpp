@@ -59,6 +59,22 @@ void wqProxDoorSection::ReadHandle(zkBitMsgDelta& msg, int& handle) {
     }
 }
 
+bool wqProxDoorSection::PlaceOnDoor() {
+    if (placed) {
+        return false;
+    }
+    const wqProxDoor* door = PlacedDoor();
+    if (door == nullptr) {
+        return false;
+    }
+    SetOrigin(door->GetPhysics()->GetOrigin());
+    SetAxis(door->GetPhysics()->GetAxis());
+    spawnArgs.Set("origin", door->GetPhysics()->GetOrigin().ToString(2));
+    spawnArgs.Set("rotation", door->GetPhysics()->GetAxis().ToString(2));
+    placed = true;
+    return true;
+}
+
 void wqProxDoorSection::WriteBindAndDoor(zkBitMsgDelta& msg) const {
     WriteBindToSnapshot(msg);
     msg.WriteBits(proxDoor, 32);
@@ -106,15 +122,8 @@ void wqProxDoorTranslator::SetProximity(float fraction) {
 }
 
 void wqProxDoorTranslator::ClientPredictionThink() {
-    if (!placed) {
-        if (const wqProxDoor* door = PlacedDoor()) {
-            SetOrigin(door->GetPhysics()->GetOrigin());
-            SetAxis(door->GetPhysics()->GetAxis());
-            spawnArgs.Set("origin", door->GetPhysics()->GetOrigin().ToString(2));
-            spawnArgs.Set("rotation", door->GetPhysics()->GetAxis().ToString(2));
-            initialOrigin = GetPhysics()->GetOrigin();
-            placed = true;
-        }
+    if (PlaceOnDoor()) {
+        initialOrigin = GetPhysics()->GetOrigin();
     }
     wqProxDoorSection::ClientPredictionThink();
 }
@@ -177,15 +186,7 @@ void wqProxDoorRotator::SetProximity(float fraction) {
 }
 
 void wqProxDoorRotator::ClientPredictionThink() {
-    if (!placed) {
-        if (const wqProxDoor* door = PlacedDoor()) {
-            SetOrigin(door->GetPhysics()->GetOrigin());
-            SetAxis(door->GetPhysics()->GetAxis());
-            spawnArgs.Set("origin", door->GetPhysics()->GetOrigin().ToString(2));
-            spawnArgs.Set("rotation", door->GetPhysics()->GetAxis().ToString(2));
-            placed = true;
-        }
-    }
+    PlaceOnDoor();
     wqProxDoorSection::ClientPredictionThink();
 }
 
