@@ -73,6 +73,13 @@ void PushState(clientSnapshot_t& snapshot, entityNetState_t* state) {
     snapshot.firstEntityState = state;
 }
 
+// The state of the game itself, after the entities' in the snapshot's list.
+entityNetState_t* PushGameState(zkBlockAlloc<entityNetState_t, 256>& allocator, clientSnapshot_t& snapshot) {
+    entityNetState_t* gameState = AllocState(allocator, GAME_STATE_ENTITY);
+    PushState(snapshot, gameState);
+    return gameState;
+}
+
 zkBitMsg* BaseOf(entityNetState_t* state) {
     if (state == nullptr) {
         return nullptr;
@@ -236,8 +243,7 @@ void zkGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zkBitMsg& msg
     }
     pvs.FreeCurrentPVS(currentPVS);
 
-    entityNetState_t* gameState = AllocState(entityStateAllocator, GAME_STATE_ENTITY);
-    PushState(*snapshot, gameState);
+    entityNetState_t* gameState = PushGameState(entityStateAllocator, *snapshot);
     zkBitMsgDelta delta;
     delta.InitWriting(BaseOf(clientEntityStates[clientNum][GAME_STATE_ENTITY]), &gameState->state, &msg);
     WriteGameState(delta, clientNum);
@@ -433,8 +439,7 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
     }
     pvs.FreeCurrentPVS(currentPVS);
 
-    entityNetState_t* gameState = AllocState(entityStateAllocator, GAME_STATE_ENTITY);
-    PushState(*snapshot, gameState);
+    entityNetState_t* gameState = PushGameState(entityStateAllocator, *snapshot);
     zkBitMsgDelta delta;
     delta.InitReading(BaseOf(clientEntityStates[clientNum][GAME_STATE_ENTITY]), &gameState->state, &msg);
     ReadGameState(delta, clientNum);
