@@ -291,12 +291,8 @@ TEST_F(Tripwires, TheBehaviourBuildsItsClassListWithVehiclesBesidePlayers) {
     for (const auto& c : cases) {
         const wqTriggerTripwire* wire = StartWire(c.keys);
         ASSERT_NE(wire, nullptr);
-        const zkList<zkStr>& list = wire->GetTriggerClasses();
-        std::vector<std::string> classes;
-        for (int i = 0; i < list.Num(); i++) {
-            classes.emplace_back(list[i].c_str());
-        }
-        EXPECT_EQ(classes, c.classes) << (c.keys.empty() ? "defaults" : c.keys[0].second);
+        EXPECT_EQ(triggertest::ClassNames(wire->GetTriggerClasses()), c.classes)
+            << (c.keys.empty() ? "defaults" : c.keys[0].second);
         TearDown();
         SetUp();
     }
