@@ -18,9 +18,6 @@
 
 class zkAI;
 
-// The first weapon number 1..15 whose "def_weapon%d" names the def, ignoring case; 0 when none.
-int WeaponNumForDef(const zkPlayer* player, const char* defName);
-
 class wqItem : public zkItem {
     ZK_CLASS_PROTOTYPE(wqItem)
 

@@ -28,6 +28,7 @@ ZK_END_CLASS
 
 namespace {
 
+constexpr int MAX_GAME_WEAPONS = 16;
 constexpr int IDLE_FX_GRANULARITY = 16;
 constexpr int ANIM_CHANNEL = 0;
 constexpr float PICKUP_TRIGGER_SIZE = 48.0f;
@@ -76,6 +77,16 @@ void SplitList(const char* text, zkList<zkStr>& out) {
 
 const char* EntryAt(const zkList<zkStr>& list, int index) {
     return index < list.Num() ? list[index].c_str() : "";
+}
+
+int WeaponNumForDef(const zkPlayer* player, const char* defName) {
+    for (int n = 1; n < MAX_GAME_WEAPONS; n++) {
+        const char* slotDef = player->spawnArgs.GetString(FormatTemp("def_weapon%d", n));
+        if (slotDef[0] != '\0' && zkStr::CompareNoCase(slotDef, defName) == 0) {
+            return n;
+        }
+    }
+    return 0;
 }
 
 float AmmoFraction(zkPlayer* player, const char* ammoName) {
