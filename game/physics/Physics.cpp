@@ -38,6 +38,16 @@ zkMat3 AxisFromMaster(const zkEntity& self, const zkMat3& localAxis) {
     return localAxis * masterAxis;
 }
 
+void PlacementUnderMaster(const zkEntity& self, const zkVec3& origin, const zkMat3& axis, bool orientated,
+                          zkVec3& localOrigin, zkMat3& localAxis) {
+    zkVec3 masterOrigin;
+    zkMat3 masterAxis;
+    self.GetMasterTransform(masterOrigin, masterAxis);
+    const zkMat3 inverse = masterAxis.Transpose();
+    localOrigin = (origin - masterOrigin) * inverse;
+    localAxis = orientated ? axis * inverse : axis;
+}
+
 traceResult_t CollisionAtRest(const zkPhysics& physics, const zkVec3& normal, int entityNum) {
     traceResult_t trace{};
     trace.fraction = 0.0f;

@@ -342,12 +342,8 @@ void zkPhysics_RigidBody::SetMaster(zkEntity* master, bool orientated) {
     if (hasMaster) {
         return;
     }
-    zkVec3 masterOrigin;
-    zkMat3 masterAxis;
-    self->GetMasterTransform(masterOrigin, masterAxis);
-    const zkMat3 inverse = masterAxis.Transpose();
-    current.localOrigin = (current.i.position - masterOrigin) * inverse;
-    current.localAxis = orientated ? current.i.orientation * inverse : current.i.orientation;
+    PlacementUnderMaster(*self, current.i.position, current.i.orientation, orientated, current.localOrigin,
+                         current.localAxis);
     hasMaster = true;
     isOrientated = orientated;
     ClearContacts();

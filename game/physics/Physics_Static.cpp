@@ -256,11 +256,7 @@ void zkPhysics_Static::SetMaster(zkEntity* master, bool orientated) {
     if (hasMaster) {
         return;
     }
-    zkVec3 masterOrigin;
-    zkMat3 masterAxis;
-    self->GetMasterTransform(masterOrigin, masterAxis);
-    current.localOrigin = (current.origin - masterOrigin) * masterAxis.Transpose();
-    current.localAxis = orientated ? current.axis * masterAxis.Transpose() : current.axis;
+    PlacementUnderMaster(*self, current.origin, current.axis, orientated, current.localOrigin, current.localAxis);
     hasMaster = true;
     isOrientated = orientated;
 }
