@@ -67,6 +67,18 @@ entityNetState_t* AllocState(zkBlockAlloc<entityNetState_t, 256>& allocator, int
     return state;
 }
 
+// A new empty snapshot of the sequence, put first in the client's list (newest first).
+clientSnapshot_t* PushSnapshot(zkBlockAlloc<clientSnapshot_t, 64>& allocator, clientSnapshot_t*& newest,
+                               int sequence) {
+    clientSnapshot_t* snapshot = new (allocator.Alloc()) clientSnapshot_t;
+    snapshot->sequence = sequence;
+    snapshot->firstEntityState = nullptr;
+    std::memset(snapshot->pvs, 0, sizeof(snapshot->pvs));
+    snapshot->next = newest;
+    newest = snapshot;
+    return snapshot;
+}
+
 // Puts the state first in the snapshot's list (newest first).
 void PushState(clientSnapshot_t& snapshot, entityNetState_t* state) {
     state->next = snapshot.firstEntityState;
@@ -191,12 +203,7 @@ void zkGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zkBitMsg& msg
     zkEntity* viewer = ViewerOf(clientNum);
     FreeSnapshotsBefore(clientNum, sequence - SNAPSHOT_HISTORY);
 
-    clientSnapshot_t* snapshot = new (clientSnapshotAllocator.Alloc()) clientSnapshot_t;
-    snapshot->sequence = sequence;
-    snapshot->firstEntityState = nullptr;
-    std::memset(snapshot->pvs, 0, sizeof(snapshot->pvs));
-    snapshot->next = clientSnapshots[clientNum];
-    clientSnapshots[clientNum] = snapshot;
+    clientSnapshot_t* snapshot = PushSnapshot(clientSnapshotAllocator, clientSnapshots[clientNum], sequence);
 
     const pvsHandle_t currentPVS = SetupViewerPVS(viewer);
 
@@ -336,12 +343,7 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
     isNewClientFrame = true;
     snapshotList.Clear();
 
-    clientSnapshot_t* snapshot = new (clientSnapshotAllocator.Alloc()) clientSnapshot_t;
-    snapshot->sequence = sequence;
-    snapshot->firstEntityState = nullptr;
-    std::memset(snapshot->pvs, 0, sizeof(snapshot->pvs));
-    snapshot->next = clientSnapshots[clientNum];
-    clientSnapshots[clientNum] = snapshot;
+    clientSnapshot_t* snapshot = PushSnapshot(clientSnapshotAllocator, clientSnapshots[clientNum], sequence);
 
     ProcessBufferedReliableMessages(clientNum, msg);
 
