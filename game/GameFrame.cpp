@@ -41,6 +41,28 @@ zkEntity* NextAfterThink(const zkEntity* ent, zkEntity* followerBefore) {
 float RunningAverage(float average, double sample) {
     return average * zkEntity::RUNNING_AVERAGE_KEEP + static_cast<float>(sample) * (1.0f - zkEntity::RUNNING_AVERAGE_KEEP);
 }
+
+// One walk of the active list. While only cinematic entities play, the others
+// just have their physics clock moved on; every other entity goes to the step,
+// and the walk carries on from where the step left the list. Returns how many
+// entities went to the step.
+template <typename ThinkStep>
+int WalkThinkers(zkLinkList<zkEntity>& activeList, bool cinematicOnly, int time, ThinkStep&& think) {
+    int count = 0;
+    zkEntity* next = nullptr;
+    for (zkEntity* ent = activeList.Next(); ent != nullptr; ent = next) {
+        if (cinematicOnly && !ent->cinematic) {
+            ent->GetPhysics()->UpdateTime(time);
+            next = ent->activeListNode.Next();
+            continue;
+        }
+        zkEntity* const followerBefore = ent->activeListNode.Next();
+        think(ent);
+        count++;
+        next = NextAfterThink(ent, followerBefore);
+    }
+    return count;
+}
 }  // namespace
 
 gameFrameResult_t zkGameLocal::RunFrame(const userCommand_t*) { return gameFrameResult_t{}; }
@@ -158,37 +180,18 @@ gameFrameResult_t wqGameLocal::RunFrame(const userCommand_t* clientCmds) {
 
 int zkGameLocal::RunThinkers() {
     const bool cinematicOnly = cinematicActive && g_cinematic.GetBool();
-    int count = 0;
-    zkEntity* next = nullptr;
-    for (zkEntity* ent = activeList.Next(); ent != nullptr; ent = next) {
-        if (cinematicOnly && !ent->cinematic) {
-            ent->GetPhysics()->UpdateTime(time);
-            next = ent->activeListNode.Next();
-            continue;
-        }
-        zkEntity* const followerBefore = ent->activeListNode.Next();
+    return WalkThinkers(activeList, cinematicOnly, time, [](zkEntity* ent) {
         if (!ent->CheckDormant()) {
             ent->Think();
         }
-        count++;
-        next = NextAfterThink(ent, followerBefore);
-    }
-    return count;
+    });
 }
 
 int zkGameLocal::RunThinkersTimed() {
     const bool cinematicOnly = cinematicActive && g_cinematic.GetBool();
     const float reportMs = g_timeEntities.GetFloat();
     const bool keepAverages = g_debugger.GetInteger() != 0 || g_dormanttests.GetBool();
-    int count = 0;
-    zkEntity* next = nullptr;
-    for (zkEntity* ent = activeList.Next(); ent != nullptr; ent = next) {
-        if (cinematicOnly && !ent->cinematic) {
-            ent->GetPhysics()->UpdateTime(time);
-            next = ent->activeListNode.Next();
-            continue;
-        }
-        zkEntity* const followerBefore = ent->activeListNode.Next();
+    return WalkThinkers(activeList, cinematicOnly, time, [&](zkEntity* ent) {
         const bool maySleep = !ent->entityFlags.neverDormant;
         zkTimer dormantTimer;
         bool dormant = false;
@@ -203,7 +206,6 @@ int zkGameLocal::RunThinkersTimed() {
             ent->Think();
             thinkTimer.Stop();
         }
-        next = NextAfterThink(ent, followerBefore);
         const double thinkMs = thinkTimer.Milliseconds();
         if (reportMs != 0.0f && thinkMs >= reportMs) {
             Printf("%d: entity '%s': %.1f ms\n", time, ent->GetName(), thinkMs);
@@ -218,9 +220,7 @@ int zkGameLocal::RunThinkersTimed() {
                        ent->thinkMsAverage);
             }
         }
-        count++;
-    }
-    return count;
+    });
 }
 
 void zkGameLocal::RemoveDeactivated() {

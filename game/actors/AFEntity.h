@@ -126,6 +126,9 @@ public:
     int GetAttachJoint() const { return attachJoint; }
     void SetCombatModel();
     void PlayIdleAnim(int blendTime);
+    // Gives a head the scale of the body's "scale" key through its shader
+    // parms; the scale, 1 without the key.
+    float TakeBodyScale(const zkDict& bodyArgs);
 
 private:
     // The joint in the clip-model number form the body reads.

@@ -18,6 +18,9 @@ constexpr float BOUNCE_FULL_SPEED = 200.0f;
 constexpr float SPLAT_MIN_SPEED = 2.0f;
 constexpr float SPLAT_DEPTH = 10.0f;
 constexpr int THINK_DAMAGE_EFFECTS = 0x10;
+// The shader parms a scaled head reads: 1, then the scale.
+constexpr int HEAD_SCALE_ONE_PARM = 9;
+constexpr int HEAD_SCALE_PARM = 10;
 
 }  // namespace
 
@@ -307,6 +310,16 @@ zkAFAttachment::~zkAFAttachment() {
 }
 
 void zkAFAttachment::Spawn() { idleAnim = animator.GetAnim("idle"); }
+
+float zkAFAttachment::TakeBodyScale(const zkDict& bodyArgs) {
+    if (bodyArgs.FindKey("scale") == nullptr) {
+        return 1.0f;
+    }
+    const float scale = bodyArgs.GetFloat("scale", "1.0");
+    SetShaderParm(HEAD_SCALE_ONE_PARM, 1.0f);
+    SetShaderParm(HEAD_SCALE_PARM, scale);
+    return scale;
+}
 
 void zkAFAttachment::SetBody(zkEntity* bodyEnt, const char* headModel, int joint) {
     body = bodyEnt;

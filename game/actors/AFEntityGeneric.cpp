@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr int HEAD_SCALE_ONE_PARM = 9;
-constexpr int HEAD_SCALE_PARM = 10;
-
 // Shared spawn tail of the ragdolls: the figure becomes the physics, at rest unless it may drop.
 void SettleFigure(zkAFEntity_Base* ent, zkAF& af) {
     ent->SetCombatModel();
@@ -97,12 +94,7 @@ void zkAFEntity_WithAttachedHead::SetupHead() {
     headEnt->SetCombatModel();
     head = gameLocal.HandleOf(headEnt);
 
-    float scale = 1.0f;
-    if (spawnArgs.FindKey("scale") != nullptr) {
-        scale = spawnArgs.GetFloat("scale", "1.0");
-        headEnt->SetShaderParm(HEAD_SCALE_ONE_PARM, 1.0f);
-        headEnt->SetShaderParm(HEAD_SCALE_PARM, scale);
-    }
+    const float scale = headEnt->TakeBodyScale(spawnArgs);
     zkVec3 jointOrigin;
     zkMat3 jointAxis;
     animator.GetJointTransform(joint, gameLocal.time, jointOrigin, jointAxis);

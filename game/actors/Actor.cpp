@@ -264,10 +264,7 @@ zkThread* zkActor::RunScriptConstructor() {
         gameLocal.Error("No scriptobject set on '%s'.  Check the '%s' entityDef.", GetName(), GetEntityDefName());
     }
     if (!IsLiveThread(scriptThread)) {
-        scriptThread = new zkThread();
-        scriptThread->DisableAutoRemove();
-        scriptThread->ownerDriven = true;
-        scriptThread->CancelEvents(&EV_Thread_Execute);
+        scriptThread = zkThread::NewOwnerDriven();
         scriptThread->SetThreadName(GetName());
     } else {
         scriptThread->End();

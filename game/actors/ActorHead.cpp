@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int HEAD_SCALE_ONE_PARM = 9;
-constexpr int HEAD_SCALE_PARM = 10;
 constexpr int BLINK_BLEND_MS = 1;
 // The eyelids close over two frames when the eyes stop focusing.
 constexpr int EYELIDS_CLEAR_MS = FramesToMs(2);
@@ -69,12 +67,7 @@ void zkActor::SetupHead() {
     headEnt->SetBody(this, headModel, HeadDamageJoint(joint));
     head = gameLocal.HandleOf(headEnt);
 
-    float scale = 1.0f;
-    if (spawnArgs.FindKey("scale") != nullptr) {
-        scale = spawnArgs.GetFloat("scale", "1.0");
-        headEnt->SetShaderParm(HEAD_SCALE_ONE_PARM, 1.0f);
-        headEnt->SetShaderParm(HEAD_SCALE_PARM, scale);
-    }
+    const float scale = headEnt->TakeBodyScale(spawnArgs);
 
     attachment_t entry{};
     entry.channel = animator.GetChannelForJoint(joint);

@@ -61,16 +61,35 @@ zkPlane PlaneThrough(const zkVec3& normal, const zkVec3& point) { return zkPlane
 // A small ring of the last areas visited, to stop on routes that go round in circles.
 class areaMemory_t {
 public:
-    explicit areaMemory_t(int areaNum) { std::fill_n(areas, REMEMBERED_AREAS, areaNum); }
+    // The walk's name is the one its warning gives.
+    areaMemory_t(int areaNum, int goalAreaNum, const char* walkName)
+        : startArea(areaNum), goalArea(goalAreaNum), walk(walkName) {
+        std::fill_n(areas, REMEMBERED_AREAS, areaNum);
+    }
     bool Contains(int areaNum) const { return std::find(areas, areas + REMEMBERED_AREAS, areaNum) != areas + REMEMBERED_AREAS; }
     void Remember(int areaNum) {
         areas[next] = areaNum;
         next = (next + 1) % REMEMBERED_AREAS;
     }
+    // Leaves the current area for the next one; false, with a warning, when
+    // the next one was passed lately: the walk is caught in a local minimum.
+    bool Advance(int& curArea, int nextArea) {
+        Remember(curArea);
+        curArea = nextArea;
+        if (!Contains(curArea)) {
+            return true;
+        }
+        common->Warning("zkAASLocal::%s: local routing minimum going from area %d to area %d", walk, startArea,
+                        goalArea);
+        return false;
+    }
 
 private:
     int areas[REMEMBERED_AREAS];
     int next = 0;
+    int startArea;
+    int goalArea;
+    const char* walk;
 };
 
 }  // namespace
@@ -95,7 +114,7 @@ bool zkAASLocal::WalkPathToGoal(aasPathResult_t& path, int areaNum, const zkVec3
     if (StartPath(path, areaNum, origin, goalAreaNum, goalOrigin)) {
         return true;
     }
-    areaMemory_t memory(areaNum);
+    areaMemory_t memory(areaNum, goalAreaNum, "WalkPathToGoal");
     int curArea = areaNum;
     const aasReachLink_t* reach = nullptr;
     zkVec3 endPos;
@@ -136,11 +155,7 @@ bool zkAASLocal::WalkPathToGoal(aasPathResult_t& path, int areaNum, const zkVec3
             }
             return true;
         }
-        memory.Remember(curArea);
-        curArea = reach->toAreaNum;
-        if (memory.Contains(curArea)) {
-            common->Warning("zkAASLocal::WalkPathToGoal: local routing minimum going from area %d to area %d",
-                            areaNum, goalAreaNum);
+        if (!memory.Advance(curArea, reach->toAreaNum)) {
             break;
         }
     }
@@ -170,7 +185,7 @@ bool zkAASLocal::WalkPathValid(int areaNum, const zkVec3& origin, int goalAreaNu
     zkPlane frontPlane = PlaneThrough(frontNormal, origin);
     const zkPlane goalPlane = PlaneThrough(frontNormal, goalOrigin);
     const zkVec3& gravityDir = file->settings.gravityDir;
-    areaMemory_t memory(areaNum);
+    areaMemory_t memory(areaNum, goalAreaNum, "WalkPathValid");
     int curArea = areaNum;
     // Each step enters an area not among the last four; a longer cycle is cut off after one visit per area.
     for (int steps = 0;; steps++) {
@@ -270,7 +285,7 @@ bool zkAASLocal::FlyPathToGoal(aasPathResult_t& path, int areaNum, const zkVec3&
     if (StartPath(path, areaNum, origin, goalAreaNum, goalOrigin)) {
         return true;
     }
-    areaMemory_t memory(areaNum);
+    areaMemory_t memory(areaNum, goalAreaNum, "FlyPathToGoal");
     int curArea = areaNum;
     for (int step = 0; step < MAX_PATH_STEPS; step++) {
         int travelTime = 0;
@@ -297,11 +312,7 @@ bool zkAASLocal::FlyPathToGoal(aasPathResult_t& path, int areaNum, const zkVec3&
             }
             return true;
         }
-        memory.Remember(curArea);
-        curArea = reach->toAreaNum;
-        if (memory.Contains(curArea)) {
-            common->Warning("zkAASLocal::FlyPathToGoal: local routing minimum going from area %d to area %d",
-                            areaNum, goalAreaNum);
+        if (!memory.Advance(curArea, reach->toAreaNum)) {
             break;
         }
     }

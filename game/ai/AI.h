@@ -300,6 +300,8 @@ public:
     // there is none; hold a projectile at the muzzle cleared out of the body (muzzle filled); fire count
     // shots along the axis with the spread, flash, and go back to the default projectile.
     bool SelectLaunchProjectile(const zkDict* def);
+    // The fan the spawn keys ask for: accuracy, cone, spread and count.
+    projectileFan_t SpawnArgsFan() const;
     zkProjectile* PrepareLaunch(const char* jointName, zkEntity* target, zkVec3& muzzle);
     zkProjectile* FireVolley(const zkVec3& muzzle, const zkMat3& axis, float spread, int count, zkProjectile* last);
     // The volley as the fan describes it (spread, count, pushes), appending each shot to launched when given.

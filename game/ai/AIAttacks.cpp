@@ -362,12 +362,16 @@ zkProjectile* zkAI::LaunchProjectile(const char* jointName, zkEntity* target, bo
     if (!SelectLaunchProjectile(def)) {
         return nullptr;
     }
+    return LaunchProjectileFan(jointName, target, clampToCone, SpawnArgsFan());
+}
+
+zkAI::projectileFan_t zkAI::SpawnArgsFan() const {
     projectileFan_t fan;
     fan.accuracy = spawnArgs.GetFloat("attack_accuracy", "7");
     fan.cone = spawnArgs.GetFloat("attack_cone", "70");
     fan.spreadDegrees = spawnArgs.GetFloat("projectile_spread", "0");
     fan.count = spawnArgs.GetInt("num_projectiles", "1");
-    return LaunchProjectileFan(jointName, target, clampToCone, fan);
+    return fan;
 }
 
 zkProjectile* zkAI::LaunchProjectileFan(const char* jointName, zkEntity* target, bool clampToCone,

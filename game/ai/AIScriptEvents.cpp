@@ -491,8 +491,7 @@ void zkAI::Event_MuzzleFlash(const char* jointName) {
 // Without a projectile this only warns and gives null, as launching does: a
 // monster without a projectile must not end the map.
 void zkAI::Event_CreateMissile(const char* jointName) {
-    if (projectileDef == nullptr) {
-        gameLocal.Warning("%s (%s) doesn't have a projectile specified", GetName(), GetEntityDefName());
+    if (!SelectLaunchProjectile(nullptr)) {
         zkThread::ReturnEntity(nullptr);
         return;
     }
@@ -521,8 +520,7 @@ void zkAI::Event_FireMissileAtTarget(const char* jointName, const char* targetNa
 }
 
 void zkAI::Event_LaunchMissile(const zkVec3* origin, const zkVec3* angles) {
-    if (projectileDef == nullptr) {
-        gameLocal.Warning("%s (%s) doesn't have a projectile specified", GetName(), GetEntityDefName());
+    if (!SelectLaunchProjectile(nullptr)) {
         zkThread::ReturnEntity(nullptr);
         return;
     }

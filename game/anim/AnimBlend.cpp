@@ -506,6 +506,25 @@ const zkAnim* zkAnimBlend::StartAnim(const zkDeclModelDef* def, int num) {
     return anim;
 }
 
+const zkAnim* zkAnimBlend::StartEndless(const zkDeclModelDef* def, int num, int currentTime) {
+    const zkAnim* anim = StartAnim(def, num);
+    if (anim != nullptr) {
+        animNum = static_cast<int16_t>(num);
+        animWeights[0] = 1.0f;
+        endtime = -1;
+        cycle = -1;
+        starttime = currentTime;
+    }
+    return anim;
+}
+
+void zkAnimBlend::BlendIn(int currentTime, int blendTime) {
+    blendStartValue = 0.0f;
+    blendEndValue = 1.0f;
+    blendStartTime = currentTime - 1;
+    blendDuration = blendTime;
+}
+
 void zkAnimBlend::PlayAnim(const zkDeclModelDef* def, int num, int currentTime, int blendTime) {
     const zkAnim* anim = StartAnim(def, num);
     if (anim == nullptr) {
@@ -516,42 +535,26 @@ void zkAnimBlend::PlayAnim(const zkDeclModelDef* def, int num, int currentTime, 
     endtime = starttime + anim->Length();
     cycle = 1;
     animWeights[0] = 1.0f;
-    blendStartValue = 0.0f;
-    blendEndValue = 1.0f;
-    blendStartTime = currentTime - 1;
-    blendDuration = blendTime;
+    BlendIn(currentTime, blendTime);
 }
 
 void zkAnimBlend::CycleAnim(const zkDeclModelDef* def, int num, int currentTime, int blendTime) {
-    const zkAnim* anim = StartAnim(def, num);
+    const zkAnim* anim = StartEndless(def, num, currentTime);
     if (anim == nullptr) {
         return;
     }
-    animNum = static_cast<int16_t>(num);
-    animWeights[0] = 1.0f;
-    endtime = -1;
-    cycle = -1;
-    starttime = currentTime;
     if ((anim->GetAnimFlags() & ANIMFLAG_RANDOM_CYCLE_START) != 0) {
         const float fraction = static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE;
         starttime = currentTime - static_cast<int>(fraction * static_cast<float>(anim->Length()));
     }
-    blendStartValue = 0.0f;
-    blendEndValue = 1.0f;
-    blendStartTime = currentTime - 1;
-    blendDuration = blendTime;
+    BlendIn(currentTime, blendTime);
 }
 
 void zkAnimBlend::SetFrame(const zkDeclModelDef* def, int num, int newFrame, int currentTime, int blendTime) {
-    const zkAnim* anim = StartAnim(def, num);
+    const zkAnim* anim = StartEndless(def, num, currentTime);
     if (anim == nullptr) {
         return;
     }
-    animNum = static_cast<int16_t>(num);
-    animWeights[0] = 1.0f;
-    endtime = -1;
-    cycle = -1;
-    starttime = currentTime;
     frame = static_cast<int16_t>(newFrame);
     if (frame > 0 && frame > anim->NumFrames()) {
         frame = static_cast<int16_t>(anim->NumFrames());
@@ -559,8 +562,5 @@ void zkAnimBlend::SetFrame(const zkDeclModelDef* def, int num, int newFrame, int
     if (frame <= 0) {
         frame = 1;
     }
-    blendStartValue = 0.0f;
-    blendEndValue = 1.0f;
-    blendStartTime = currentTime - 1;
-    blendDuration = blendTime;
+    BlendIn(currentTime, blendTime);
 }

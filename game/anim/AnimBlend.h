@@ -101,6 +101,10 @@ public:
 protected:
     // Checks the anim and the joint counts; null (blend left reset) when it cannot play.
     const zkAnim* StartAnim(const zkDeclModelDef* modelDef, int animNum);
+    // StartAnim for a blend with no end (a cycle or a held frame), full weight from the time.
+    const zkAnim* StartEndless(const zkDeclModelDef* modelDef, int animNum, int currentTime);
+    // Blends the new anim in from nothing over blendTime.
+    void BlendIn(int currentTime, int blendTime);
     const zkAnim* ValidAnim() const;
     // The weight at totime and the anim times a movement delta from fromtime to totime runs
     // between, the end wrapped past the start when the anim loops in between; false when the

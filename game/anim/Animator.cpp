@@ -211,11 +211,24 @@ zkAnimBlend* zkAnimator::CurrentAnim(int channelNum) {
     return &channels[channelNum][0];
 }
 
+bool zkAnimator::HasModelHandle() const { return modelDef != nullptr && modelDef->ModelHandle() != nullptr; }
+
+bool zkAnimator::AnyBlendFrameChanged(int currentTime) const {
+    for (const auto& channel : channels) {
+        for (const wqAnimBlend& blend : channel) {
+            if (blend.FrameHasChanged(currentTime)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool zkAnimator::IsAnimating(int currentTime) const {
-    if (modelDef == nullptr || modelDef->ModelHandle() == nullptr) {
+    if (!HasModelHandle()) {
         return false;
     }
-    if (AFPoseJointsList.Num() > 0 && currentTime <= AFPoseTime) {
+    if (AFPoseActive(currentTime)) {
         return true;
     }
     for (const auto& channel : channels) {
@@ -229,18 +242,11 @@ bool zkAnimator::IsAnimating(int currentTime) const {
 }
 
 bool zkAnimator::FrameHasChanged(int currentTime) const {
-    if (modelDef == nullptr || modelDef->ModelHandle() == nullptr) {
+    if (!HasModelHandle()) {
         return false;
     }
-    if (AFPoseJointsList.Num() > 0 && currentTime <= AFPoseTime) {
+    if (AFPoseActive(currentTime) || AnyBlendFrameChanged(currentTime)) {
         return true;
-    }
-    for (const auto& channel : channels) {
-        for (const wqAnimBlend& blend : channel) {
-            if (blend.FrameHasChanged(currentTime)) {
-                return true;
-            }
-        }
     }
     return forceUpdate && IsAnimating(currentTime);
 }

@@ -143,6 +143,12 @@ private:
     bool DebugAnimOn() const;
 
 protected:
+    // Whether there is a model with a render handle to animate.
+    bool HasModelHandle() const;
+    bool AFPoseActive(int currentTime) const { return AFPoseJointsList.Num() > 0 && currentTime <= AFPoseTime; }
+    // Whether any blend of any channel shows a new frame at the time.
+    bool AnyBlendFrameChanged(int currentTime) const;
+
     const zkDeclModelDef* modelDef;
     zkEntity* entity;
     wqAnimBlend channels[ANIM_NUM_CHANNELS][ANIM_BLENDS_PER_CHANNEL];

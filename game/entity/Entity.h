@@ -251,6 +251,8 @@ public:
     virtual void FreeLightDef() {}
     virtual void Hide();
     virtual void Show();
+    // Hides or shows the entity when it is not already so (a state read from the network).
+    void MatchHidden(bool hidden);
     virtual void UpdateVisuals();
     virtual void UpdateModelTransform();
     virtual void ComputeRenderTransform(zkVec3& origin, zkMat3& axis);
@@ -365,6 +367,8 @@ public:
     void Bind(zkEntity* master, bool oriented);
     void Unbind();
     void RemoveBinds();
+    // RemoveBinds kept to the entities of the type.
+    void RemoveBindsOfType(const zkTypeRecord& type);
     void QuitTeam();
     // A new curve from the first "curve_" spawn key (the caller owns it), or null without one.
     zkCurve_Spline<zkVec3>* GetSpline() const;

@@ -208,10 +208,12 @@ zkEntity* zkEntity::SetTeamMasterAlongChain(zkEntity* master) {
     return last;
 }
 
-void zkEntity::RemoveBinds() {
+void zkEntity::RemoveBinds() { RemoveBindsOfType(zkEntity::Type); }
+
+void zkEntity::RemoveBindsOfType(const zkTypeRecord& type) {
     zkEntity* ent = teamNext;
     while (ent != nullptr) {
-        if (ent->bindMaster != this) {
+        if (ent->bindMaster != this || !ent->IsType(type)) {
             ent = ent->teamNext;
             continue;
         }

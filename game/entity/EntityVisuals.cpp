@@ -164,6 +164,17 @@ void zkEntity::Hide() {
     RefreshVisuals();
 }
 
+void zkEntity::MatchHidden(bool hidden) {
+    if (hidden == IsHidden()) {
+        return;
+    }
+    if (hidden) {
+        Hide();
+    } else {
+        Show();
+    }
+}
+
 void zkEntity::Show() {
     if (!entityFlags.hidden) {
         return;

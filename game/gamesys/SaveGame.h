@@ -148,6 +148,8 @@ public:
 
     // Render records and clip models (SaveGameRender.cpp).
     void WriteRenderEntity(const renderEntity_t& renderEntity);
+    // An area portal number and, for a portal (not 0), its present state.
+    void WriteAreaPortal(int areaPortal);
     void WriteRenderLight(const renderLightParms_t& light);
     void WriteRenderView(const renderViewParms_t& view);
     // The GUI's name ("" for none), its unique flag and its own state.
@@ -252,6 +254,8 @@ public:
     // pointers come back null; the beam node array gets room for every
     // beam of the declaration and at least the nodes stored.
     void ReadRenderEntity(renderEntity_t& renderEntity);
+    // The number WriteAreaPortal wrote; a portal gets its stored state back.
+    void ReadAreaPortal(int& areaPortal);
     // The prelight model comes back null; the emitter from the sound world by its index.
     void ReadRenderLight(renderLightParms_t& light);
     // The override material is not stored and stays as it was.

@@ -26,6 +26,22 @@ constexpr int STORED_BEAM_NODES = 32;
 
 }  // namespace
 
+void zkSaveGame::WriteAreaPortal(int areaPortal) {
+    WriteInt(areaPortal);
+    if (areaPortal != 0) {
+        WriteInt(RenderWorldGetPortalState(gameRenderWorld, areaPortal));
+    }
+}
+
+void zkRestoreGame::ReadAreaPortal(int& areaPortal) {
+    ReadInt(areaPortal);
+    if (areaPortal != 0) {
+        int portalState = 0;
+        ReadInt(portalState);
+        gameLocal.SetPortalState(areaPortal, portalState);
+    }
+}
+
 void zkSaveGame::WriteRenderEntity(const renderEntity_t& renderEntity) {
     WriteString(renderEntity.hModel != nullptr ? RenderModelName(renderEntity.hModel) : "");
     WriteInt(renderEntity.gameEntityNumber);

@@ -257,6 +257,15 @@ int wqUtils::EntitiesTouchingClipmodel(zkClipModel* model, zkEntity** list, int 
     return count;
 }
 
+int wqUtils::SmallestAxis(const zkBounds& bounds) {
+    const zkVec3 size = bounds.max - bounds.min;
+    int axis = size.y < size.x ? 1 : 0;
+    if (size.z < size[axis]) {
+        axis = 2;
+    }
+    return axis;
+}
+
 int wqUtils::BoundsContents(const zkBounds& bounds, const zkVec3& origin, const zkMat3& axis, zkEntity* passEntity) {
     zkTraceModel trace;
     trace.SetupBox(bounds);

@@ -35,6 +35,8 @@ public:
     // The entities whose clip models touch the model's bounds and its
     // contents, each once, at most maxCount (a warning when more would come).
     static int EntitiesTouchingClipmodel(zkClipModel* model, zkEntity** list, int maxCount, int contentMask);
+    // The axis of smallest extent; a later axis wins only when strictly smaller.
+    static int SmallestAxis(const zkBounds& bounds);
     // What a box of the bounds placed at origin with the axis overlaps.
     static int BoundsContents(const zkBounds& bounds, const zkVec3& origin, const zkMat3& axis,
                               zkEntity* passEntity);

@@ -168,13 +168,7 @@ void zkMover_Binary::Spawn() {
     team = spawnArgs.GetString("team");
     JoinMoveTeam();
 
-    physicsObj.SetSelf(this);
-    zkPhysics* current = GetPhysics();
-    physicsObj.SetClipModel(current->GetClipModel() != nullptr ? new zkClipModel(current->GetClipModel()) : nullptr,
-                            1.0f);
-    physicsObj.SetOrigin(current->GetOrigin());
-    physicsObj.SetAxis(current->GetAxis());
-    physicsObj.SetClipMask(CONTENTS_SOLID | CONTENTS_FORCEFIELD);
+    physicsObj.TakeOver(this, *GetPhysics());
     if (spawnArgs.GetInt("solid", "1") == 0) {
         physicsObj.SetContents(0);
     }
@@ -222,10 +216,7 @@ void zkMover_Binary::Save(zkSaveGame* savefile) const {
         savefile->WriteString(buddies[i].c_str());
     }
     savefile->WriteEmbeddedObject(physicsObj);
-    savefile->WriteInt(areaPortal);
-    if (areaPortal != 0) {
-        savefile->WriteInt(RenderWorldGetPortalState(gameRenderWorld, areaPortal));
-    }
+    savefile->WriteAreaPortal(areaPortal);
     savefile->WriteBool(blocked);
     savefile->WriteInt(guiTargets.Num());
     for (int i = 0; i < guiTargets.Num(); i++) {
@@ -272,12 +263,7 @@ void zkMover_Binary::Restore(zkRestoreGame* savefile) {
     // Installed as it was saved: installing it afresh would wake a mover that rested, and the
     // restored game would no longer save as the game it came from.
     SetPhysicsPointer(&physicsObj);
-    savefile->ReadInt(areaPortal);
-    if (areaPortal != 0) {
-        int portalState = 0;
-        savefile->ReadInt(portalState);
-        gameLocal.SetPortalState(areaPortal, portalState);
-    }
+    savefile->ReadAreaPortal(areaPortal);
     savefile->ReadBool(blocked);
     savefile->ReadInt(count);
     savefile->CheckCount(count, static_cast<int>(sizeof(int)), "GUI targets");
@@ -477,15 +463,22 @@ void zkMover_Binary::ScheduleTeamReturn(float delaySeconds) {
     }
 }
 
-void zkMover_Binary::UseMover(zkEntity* activator) {
+bool zkMover_Binary::AcceptUse(zkEntity* activator) {
     if (moveMaster != this) {
         moveMaster->UseMover(activator);
-        return;
+        return false;
     }
     if (!enabled) {
-        return;
+        return false;
     }
     activatorHandle = activator != nullptr ? gameLocal.HandleOf(activator) : 0;
+    return true;
+}
+
+void zkMover_Binary::UseMover(zkEntity* activator) {
+    if (!AcceptUse(activator)) {
+        return;
+    }
     switch (moverState) {
         case MOVER_POS1:
             SetTeamState(MOVER_1TO2, gameLocal.time + START_DELAY_MS);

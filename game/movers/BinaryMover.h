@@ -64,6 +64,9 @@ public:
     int GetMoveThread() const { return moveThread; }
 
 protected:
+    // The first step of a use: a team member hands it to its master and a disabled mover
+    // ignores it. True, with the activator noted, when this mover acts on it.
+    bool AcceptUse(zkEntity* activator);
     void Event_Reached_BinaryMover();
     // Cancels every piece's pending return and posts a new one after the delay.
     void ScheduleTeamReturn(float delaySeconds);

@@ -11,6 +11,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/gamesys/Utils.h"
 #include "game/physics/ClipModel.h"
 #include "renderer/material/Material.h"
 #include "game/script/Thread.h"
@@ -62,7 +63,7 @@ constexpr int DOOR_AREA_CONTENTS = 12;
 constexpr float PLAT_TRIGGER_INSET = 33.0f;
 constexpr float PLAT_TRIGGER_RISE = 8.0f;
 
-// "buddy" and "buddy" followed by a number: the entities that show this door's lock.
+// "buddy", or "buddy" followed by digits.
 bool IsBuddyKey(const char* key) {
     if (zkStr::CompareNoCaseN(key, "buddy", 5) != 0) {
         return false;
@@ -85,22 +86,22 @@ zkVec3 DirectionForMoveDir(float movedir) {
     return zkAngles(0.0f, movedir, 0.0f).ToForward();
 }
 
-// The axis of smallest extent; a later axis wins only when strictly smaller.
-int SmallestAxis(const zkBounds& bounds) {
-    const zkVec3 size = bounds.max - bounds.min;
-    int axis = size.y < size.x ? 1 : 0;
-    if (size.z < size[axis]) {
-        axis = 2;
-    }
-    return axis;
-}
-
 void DeleteClipModel(zkClipModel*& model) {
     delete model;
     model = nullptr;
 }
 
 }  // namespace
+
+void ReadDoorBuddies(const zkDict& args, zkList<zkStr>& names) {
+    names.Clear();
+    for (int i = 0; i < args.GetNumPairs(); i++) {
+        const zkDictPair* kv = args.GetPair(i);
+        if (IsBuddyKey(kv->GetKey())) {
+            names.Append(kv->GetValue());
+        }
+    }
+}
 
 // --- door ---
 
@@ -130,13 +131,7 @@ void zkDoor::Spawn() {
 
     syncLock = spawnArgs.GetString("syncLock");
     buddyStr = spawnArgs.GetString("buddy");
-    doorBuddies.Clear();
-    for (int i = 0; i < spawnArgs.GetNumPairs(); i++) {
-        const zkDictPair* kv = spawnArgs.GetPair(i);
-        if (IsBuddyKey(kv->GetKey())) {
-            doorBuddies.Append(kv->GetValue());
-        }
-    }
+    ReadDoorBuddies(spawnArgs, doorBuddies);
     requiredItem = spawnArgs.GetString("requires");
     removeItem = spawnArgs.GetInt("removeItem", "0");
     entityFlags.solidForTeam = true;
@@ -244,7 +239,7 @@ void zkDoor::ComputeTriggerBounds(float size, zkBounds& bounds) {
         bounds.AddPoint(piece->GetPhysics()->GetAbsBounds().max);
         piece->entityFlags.takedamage = true;
     }
-    normalAxisIndex = SmallestAxis(bounds);
+    normalAxisIndex = wqUtils::SmallestAxis(bounds);
     bounds.min[normalAxisIndex] -= size;
     bounds.max[normalAxisIndex] += size;
     const zkVec3& origin = GetPhysics()->GetOrigin();

@@ -16,6 +16,10 @@ struct traceResult_t;
 // (toucher, trace): a spectating player touched the entity.
 extern const zkEventDef EV_SpectatorTouch;
 
+// Replaces the names with the values of the "buddy" key and of "buddy" followed
+// by a number, in the order of the keys: the entities that show a door's lock.
+void ReadDoorBuddies(const zkDict& args, zkList<zkStr>& names);
+
 class zkDoor : public zkMover_Binary {
     ZK_CLASS_PROTOTYPE(zkDoor)
 

@@ -55,13 +55,7 @@ void zkMover_Periodic::Spawn() {
 }
 
 void zkMover_Periodic::SetUpPhysics(bool pusher) {
-    physicsObj.SetSelf(this);
-    zkPhysics* current = GetPhysics();
-    physicsObj.SetClipModel(current->GetClipModel() != nullptr ? new zkClipModel(current->GetClipModel()) : nullptr,
-                            1.0f);
-    physicsObj.SetOrigin(current->GetOrigin());
-    physicsObj.SetAxis(current->GetAxis());
-    physicsObj.SetClipMask(CONTENTS_SOLID | CONTENTS_FORCEFIELD);
+    physicsObj.TakeOver(this, *GetPhysics());
     if (pusher) {
         physicsObj.SetPusher(0);
     }

@@ -120,6 +120,8 @@ public:
     // ---- messages ----
     // Prints the line and keeps it in the ring of the last ten.
     void AddChatLine(const char* line);
+    // Adds a print's line to the chat; true on the server, which then sends the print on.
+    bool ShowPrintLine(const zkStr& line);
     // The chat line added `back` lines before the newest (0 the newest), "" past the kept ones.
     const char* ChatLine(int back) const;
     void PlayGlobalSound(int to, int number, const char* shaderName = nullptr);

@@ -101,6 +101,11 @@ const char* const zkMultiplayerGame::GLOBAL_SOUNDS[SND_COUNT] = {
 // Chat lines and formatting
 // ---------------------------------------------------------------------------
 
+bool zkMultiplayerGame::ShowPrintLine(const zkStr& line) {
+    AddChatLine(line.c_str());
+    return !gameLocal.isClient;
+}
+
 void zkMultiplayerGame::AddChatLine(const char* line) {
     gameLocal.Printf("%s\n", line);
     mpChatLine& slot = chatLines[chatLineCount % NUM_CHAT_LINES];
@@ -226,8 +231,7 @@ void zkMultiplayerGame::PrintMessageEvent(int to, int type, int first, int secon
             gameLocal.DPrintf("PrintMessageEvent: unknown message type %d\n", type);
             return;
     }
-    AddChatLine(text.c_str());
-    if (gameLocal.isClient) {
+    if (!ShowPrintLine(text)) {
         return;
     }
     outMessage out(EVENT_MESSAGE);
@@ -271,8 +275,7 @@ void zkMultiplayerGame::PrintDeathMessageEvent(int to, int type, int victim, int
             gameLocal.DPrintf("PrintDeathMessageEvent: unknown message type %d\n", type);
             return;
     }
-    AddChatLine(line.c_str());
-    if (gameLocal.isClient) {
+    if (!ShowPrintLine(line)) {
         return;
     }
     outMessage out(EVENT_MESSAGE);

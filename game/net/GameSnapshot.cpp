@@ -67,6 +67,31 @@ entityNetState_t* AllocState(zkBlockAlloc<entityNetState_t, 256>& allocator, int
     return state;
 }
 
+// A new empty snapshot of the sequence, put first in the client's list (newest first).
+clientSnapshot_t* PushSnapshot(zkBlockAlloc<clientSnapshot_t, 64>& allocator, clientSnapshot_t*& newest,
+                               int sequence) {
+    clientSnapshot_t* snapshot = new (allocator.Alloc()) clientSnapshot_t;
+    snapshot->sequence = sequence;
+    snapshot->firstEntityState = nullptr;
+    std::memset(snapshot->pvs, 0, sizeof(snapshot->pvs));
+    snapshot->next = newest;
+    newest = snapshot;
+    return snapshot;
+}
+
+// Puts the state first in the snapshot's list (newest first).
+void PushState(clientSnapshot_t& snapshot, entityNetState_t* state) {
+    state->next = snapshot.firstEntityState;
+    snapshot.firstEntityState = state;
+}
+
+// The state of the game itself, after the entities' in the snapshot's list.
+entityNetState_t* PushGameState(zkBlockAlloc<entityNetState_t, 256>& allocator, clientSnapshot_t& snapshot) {
+    entityNetState_t* gameState = AllocState(allocator, GAME_STATE_ENTITY);
+    PushState(snapshot, gameState);
+    return gameState;
+}
+
 zkBitMsg* BaseOf(entityNetState_t* state) {
     if (state == nullptr) {
         return nullptr;
@@ -178,12 +203,7 @@ void zkGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zkBitMsg& msg
     zkEntity* viewer = ViewerOf(clientNum);
     FreeSnapshotsBefore(clientNum, sequence - SNAPSHOT_HISTORY);
 
-    clientSnapshot_t* snapshot = new (clientSnapshotAllocator.Alloc()) clientSnapshot_t;
-    snapshot->sequence = sequence;
-    snapshot->firstEntityState = nullptr;
-    std::memset(snapshot->pvs, 0, sizeof(snapshot->pvs));
-    snapshot->next = clientSnapshots[clientNum];
-    clientSnapshots[clientNum] = snapshot;
+    clientSnapshot_t* snapshot = PushSnapshot(clientSnapshotAllocator, clientSnapshots[clientNum], sequence);
 
     const pvsHandle_t currentPVS = SetupViewerPVS(viewer);
 
@@ -220,8 +240,7 @@ void zkGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zkBitMsg& msg
             msg.RestoreWriteState(savedSize, savedBit);
             entityStateAllocator.Free(state);
         } else {
-            state->next = snapshot->firstEntityState;
-            snapshot->firstEntityState = state;
+            PushState(*snapshot, state);
         }
     }
     msg.WriteBits(GAME_STATE_ENTITY, SNAPSHOT_ENTITY_NUMBER_BITS);
@@ -231,9 +250,7 @@ void zkGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zkBitMsg& msg
     }
     pvs.FreeCurrentPVS(currentPVS);
 
-    entityNetState_t* gameState = AllocState(entityStateAllocator, GAME_STATE_ENTITY);
-    gameState->next = snapshot->firstEntityState;
-    snapshot->firstEntityState = gameState;
+    entityNetState_t* gameState = PushGameState(entityStateAllocator, *snapshot);
     zkBitMsgDelta delta;
     delta.InitWriting(BaseOf(clientEntityStates[clientNum][GAME_STATE_ENTITY]), &gameState->state, &msg);
     WriteGameState(delta, clientNum);
@@ -326,12 +343,7 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
     isNewClientFrame = true;
     snapshotList.Clear();
 
-    clientSnapshot_t* snapshot = new (clientSnapshotAllocator.Alloc()) clientSnapshot_t;
-    snapshot->sequence = sequence;
-    snapshot->firstEntityState = nullptr;
-    std::memset(snapshot->pvs, 0, sizeof(snapshot->pvs));
-    snapshot->next = clientSnapshots[clientNum];
-    clientSnapshots[clientNum] = snapshot;
+    clientSnapshot_t* snapshot = PushSnapshot(clientSnapshotAllocator, clientSnapshots[clientNum], sequence);
 
     ProcessBufferedReliableMessages(clientNum, msg);
 
@@ -348,8 +360,7 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
         // A server's counts can ask for more state than a slot holds: the read
         // is refused below rather than ending the program.
         state->state.SetAllowOverflow(true);
-        state->next = snapshot->firstEntityState;
-        snapshot->firstEntityState = state;
+        PushState(*snapshot, state);
         const int startBits = msg.GetNumBitsRead();
         zkBitMsgDelta delta;
         delta.InitReading(BaseOf(clientEntityStates[clientNum][i]), &state->state, &msg);
@@ -430,9 +441,7 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
     }
     pvs.FreeCurrentPVS(currentPVS);
 
-    entityNetState_t* gameState = AllocState(entityStateAllocator, GAME_STATE_ENTITY);
-    gameState->next = snapshot->firstEntityState;
-    snapshot->firstEntityState = gameState;
+    entityNetState_t* gameState = PushGameState(entityStateAllocator, *snapshot);
     zkBitMsgDelta delta;
     delta.InitReading(BaseOf(clientEntityStates[clientNum][GAME_STATE_ENTITY]), &gameState->state, &msg);
     ReadGameState(delta, clientNum);

@@ -1,6 +1,7 @@
 #include "game/physics/Physics.h"
 
 #include "game/GameLocal.h"
+#include "game/entity/Entity.h"
 #include "game/physics/ClipModel.h"
 
 // The interface cannot be created by class name: a warning and no object.
@@ -21,6 +22,41 @@ void zkPhysics::SetClipBox(const zkBounds& bounds, float density) {
     trm.InitBoxTopology();
     trm.SetupBox(bounds);
     SetClipModel(new zkClipModel(trm), density, 0, true);
+}
+
+zkVec3 OriginFromMaster(const zkEntity& self, const zkVec3& localOrigin) {
+    zkVec3 masterOrigin;
+    zkMat3 masterAxis;
+    self.GetMasterTransform(masterOrigin, masterAxis);
+    return masterOrigin + localOrigin * masterAxis;
+}
+
+zkMat3 AxisFromMaster(const zkEntity& self, const zkMat3& localAxis) {
+    zkVec3 masterOrigin;
+    zkMat3 masterAxis;
+    self.GetMasterTransform(masterOrigin, masterAxis);
+    return localAxis * masterAxis;
+}
+
+void PlacementUnderMaster(const zkEntity& self, const zkVec3& origin, const zkMat3& axis, bool orientated,
+                          zkVec3& localOrigin, zkMat3& localAxis) {
+    zkVec3 masterOrigin;
+    zkMat3 masterAxis;
+    self.GetMasterTransform(masterOrigin, masterAxis);
+    const zkMat3 inverse = masterAxis.Transpose();
+    localOrigin = (origin - masterOrigin) * inverse;
+    localAxis = orientated ? axis * inverse : axis;
+}
+
+traceResult_t CollisionAtRest(const zkPhysics& physics, const zkVec3& normal, int entityNum) {
+    traceResult_t trace{};
+    trace.fraction = 0.0f;
+    trace.endpos = physics.GetOrigin();
+    trace.endAxis = physics.GetAxis();
+    trace.c.point = trace.endpos;
+    trace.c.normal = normal;
+    trace.c.entityNum = entityNum;
+    return trace;
 }
 
 int zkPhysics::SnapTimeToPhysicsFrame(int time) {

@@ -108,4 +108,15 @@ public:
 // The zero impact record, the answer of objects that cannot be hit.
 void ClearImpactInfo(impactInfo_t* info);
 
+// A placement relative to the bind master of the entity, in the world.
+zkVec3 OriginFromMaster(const zkEntity& self, const zkVec3& localOrigin);
+zkMat3 AxisFromMaster(const zkEntity& self, const zkMat3& localAxis);
+// The other way: a world placement relative to the bind master, the axis only when it follows the master's.
+void PlacementUnderMaster(const zkEntity& self, const zkVec3& origin, const zkMat3& axis, bool orientated,
+                          zkVec3& localOrigin, zkMat3& localAxis);
+
+// A collision where the physics now stands (first body), as a trace that went
+// nowhere: the contact at the origin with the normal and the entity number.
+traceResult_t CollisionAtRest(const zkPhysics& physics, const zkVec3& normal, int entityNum);
+
 #endif

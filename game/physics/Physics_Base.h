@@ -11,12 +11,12 @@
 // simply drops out of the list on the next walk.
 
 #include "baselib/containers/List.h"
-#include "game/physics/Physics.h"
+#include "game/physics/Physics_Idle.h"
 
 class zkRestoreGame;
 class zkSaveGame;
 
-class zkPhysics_Base : public zkPhysics {
+class zkPhysics_Base : public zkPhysics_Idle {
     ZK_CLASS_PROTOTYPE(zkPhysics_Base)
 
 public:
@@ -34,8 +34,6 @@ public:
     void SetClipModel(zkClipModel*, float, int = 0, bool = true) override {}
     zkClipModel* GetClipModel(int = 0) const override { return nullptr; }
     int GetNumClipModels() const override { return 0; }
-    void SetMass(float, int = -1) override {}
-    float GetMass(int = -1) const override { return 0.0f; }
     void SetContents(int, int = -1) override {}
     int GetContents(int = -1) const override { return 0; }
     void SetClipMask(int mask, int = -1) override { clipMask = mask; }
@@ -43,28 +41,13 @@ public:
     const zkBounds& GetBounds(int = -1) const override;
     const zkBounds& GetAbsBounds(int = -1) const override;
     bool Evaluate(int, int) override { return false; }
-    void UpdateTime(int) override {}
-    int GetTime() const override { return 0; }
-    void GetImpactInfo(int, const zkVec3&, impactInfo_t* info) const override { ClearImpactInfo(info); }
-    void ApplyImpulse(int, const zkVec3&, const zkVec3&) override {}
-    void AddForce(int, const zkVec3&, const zkVec3&) override {}
-    void Activate() override {}
-    void PutToRest() override {}
-    bool IsAtRest() const override { return true; }
-    int GetRestStartTime() const override { return 0; }
     bool IsPushable() const override { return true; }
-    void SaveState() override {}
-    void RestoreState() override {}
     void SetOrigin(const zkVec3&, int = -1) override {}
     void SetAxis(const zkMat3&, int = -1) override {}
     void Translate(const zkVec3&, int = -1) override {}
     void Rotate(const zkRotation&, int = -1) override {}
     const zkVec3& GetOrigin(int = 0) const override { return vec3Zero; }
     const zkMat3& GetAxis(int = 0) const override { return mat3Identity; }
-    void SetLinearVelocity(const zkVec3&, int = 0) override {}
-    void SetAngularVelocity(const zkVec3&, int = 0) override {}
-    const zkVec3& GetLinearVelocity(int = 0) const override { return vec3Zero; }
-    const zkVec3& GetAngularVelocity(int = 0) const override { return vec3Zero; }
     // The normal is the gravity normalised; a zero gravity leaves a zero normal.
     void SetGravity(const zkVec3& newGravity) override;
     const zkVec3& GetGravity() const override { return gravityVector; }
@@ -77,7 +60,6 @@ public:
     void EnableClip() override {}
     void UnlinkClip() override {}
     void LinkClip() override {}
-    bool EvaluateContacts() override { return false; }
     int GetNumContacts() const override { return contacts.Num(); }
     // No range check: callers stay below GetNumContacts.
     const contactPoint_t& GetContact(int num) const override { return contacts[num]; }
@@ -89,13 +71,6 @@ public:
     bool IsGroundEntity(int entityNum) const override;
     bool IsGroundClipModel(int entityNum, int bodyId) const override;
     void SetMaster(zkEntity*, bool = true) override {}
-    void SetPushed(int) override {}
-    const zkVec3& GetPushedLinearVelocity(int = 0) const override { return vec3Zero; }
-    const zkVec3& GetPushedAngularVelocity(int = 0) const override { return vec3Zero; }
-    const traceResult_t* GetBlockingInfo() const override { return nullptr; }
-    zkEntity* GetBlockingEntity() const override { return nullptr; }
-    int GetLinearEndTime() const override { return 0; }
-    int GetAngularEndTime() const override { return 0; }
     void WriteToSnapshot(zkBitMsgDelta&) const override {}
     void ReadFromSnapshot(zkBitMsgDelta&) override {}
     void ActivateContactEntities() override;

@@ -9,6 +9,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics_Static.h"
+#include "renderer/material/Material.h"
 #include "game/entity/Entity.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Base, zkPhysics_Parametric)
@@ -396,6 +397,14 @@ int zkPhysics_Parametric::GetAngularEndTime() const {
         return static_cast<int>(current.angularInterpolation.GetEndTime());
     }
     return static_cast<int>(current.angularExtrapolation.GetEndTime());
+}
+
+void zkPhysics_Parametric::TakeOver(zkEntity* owner, const zkPhysics& current) {
+    SetSelf(owner);
+    SetClipModel(current.GetClipModel() != nullptr ? new zkClipModel(current.GetClipModel()) : nullptr, 1.0f);
+    SetOrigin(current.GetOrigin());
+    SetAxis(current.GetAxis());
+    SetClipMask(CONTENTS_SOLID | CONTENTS_FORCEFIELD);
 }
 
 void zkPhysics_Parametric::SetPusher(int flags) {

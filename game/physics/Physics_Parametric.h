@@ -104,6 +104,9 @@ public:
     void WriteToSnapshot(zkBitMsgDelta& msg) const override;
     void ReadFromSnapshot(zkBitMsgDelta& msg) override;
 
+    // Takes over the owner's present physics: a copy of its clip model (none
+    // without one) and its placement; collides with solids and force fields.
+    void TakeOver(zkEntity* owner, const zkPhysics& current);
     void SetPusher(int flags);
     bool IsPusher() const { return isPusher; }
     void SetLinearExtrapolation(int type, int time, int duration, const zkVec3& base, const zkVec3& speed,

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "baselib/containers/Dict.h"
 #include "baselib/extras/BitPacking.h"
 #include "baselib/math/Quat.h"
 #include "baselib/message/BitMsgDelta.h"
@@ -237,28 +238,14 @@ void zkPhysics_RigidBody::RestoreState() {
 
 void zkPhysics_RigidBody::SetOrigin(const zkVec3& newOrigin, int) {
     current.localOrigin = newOrigin;
-    if (hasMaster) {
-        zkVec3 masterOrigin;
-        zkMat3 masterAxis;
-        self->GetMasterTransform(masterOrigin, masterAxis);
-        current.i.position = masterOrigin + newOrigin * masterAxis;
-    } else {
-        current.i.position = newOrigin;
-    }
+    current.i.position = hasMaster ? OriginFromMaster(*self, newOrigin) : newOrigin;
     clipModel->Link(gameLocal.clip, self, clipModel->GetId(), current.i.position, clipModel->GetAxis());
     Activate();
 }
 
 void zkPhysics_RigidBody::SetAxis(const zkMat3& newAxis, int) {
     current.localAxis = newAxis;
-    if (hasMaster && isOrientated) {
-        zkVec3 masterOrigin;
-        zkMat3 masterAxis;
-        self->GetMasterTransform(masterOrigin, masterAxis);
-        current.i.orientation = newAxis * masterAxis;
-    } else {
-        current.i.orientation = newAxis;
-    }
+    current.i.orientation = hasMaster && isOrientated ? AxisFromMaster(*self, newAxis) : newAxis;
     clipModel->Link(gameLocal.clip, self, clipModel->GetId(), clipModel->GetOrigin(), current.i.orientation);
     Activate();
 }
@@ -355,12 +342,8 @@ void zkPhysics_RigidBody::SetMaster(zkEntity* master, bool orientated) {
     if (hasMaster) {
         return;
     }
-    zkVec3 masterOrigin;
-    zkMat3 masterAxis;
-    self->GetMasterTransform(masterOrigin, masterAxis);
-    const zkMat3 inverse = masterAxis.Transpose();
-    current.localOrigin = (current.i.position - masterOrigin) * inverse;
-    current.localAxis = orientated ? current.i.orientation * inverse : current.i.orientation;
+    PlacementUnderMaster(*self, current.i.position, current.i.orientation, orientated, current.localOrigin,
+                         current.localAxis);
     hasMaster = true;
     isOrientated = orientated;
     ClearContacts();
@@ -384,6 +367,15 @@ void zkPhysics_RigidBody::SetFriction(float linear, float angular, float contact
     linearFriction = linear;
     angularFriction = angular;
     contactFriction = contact;
+}
+
+void zkPhysics_RigidBody::SetSurfaceFromKeys(const zkDict& args) {
+    const float contactFriction = args.GetFloat("contact_friction", "0");
+    SetFriction(args.GetFloat("linear_friction", "0"), args.GetFloat("angular_friction", "0"), contactFriction);
+    if (contactFriction == 0.0f) {
+        DisableContacts();
+    }
+    SetBouncyness(args.GetFloat("bounce", "0"));
 }
 
 void zkPhysics_RigidBody::SetBouncyness(float value) {

@@ -16,6 +16,8 @@
 #include "baselib/math/Vector.h"
 #include "game/physics/Physics_Base.h"
 
+class zkDict;
+
 // The integrated part: 18 floats, stepped as one flat array.
 struct rbMotionState_t {
     zkVec3 position;         // 12: origin of the clip model
@@ -106,6 +108,9 @@ public:
     void SetFriction(float linear, float angular, float contact);
     // Stored only within 0..1.
     void SetBouncyness(float value);
+    // Friction and bounce from the "linear_friction", "angular_friction",
+    // "contact_friction" and "bounce" keys; no contact friction turns contacts off.
+    void SetSurfaceFromKeys(const zkDict& args);
     void DropToFloor() { dropToFloor = testSolid = true; }
     void DisableImpact() { noImpact = true; }
     void EnableImpact() { noImpact = false; }

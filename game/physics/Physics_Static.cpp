@@ -162,27 +162,13 @@ bool zkPhysics_Static::Evaluate(int, int) {
 
 void zkPhysics_Static::SetOrigin(const zkVec3& origin, int) {
     current.localOrigin = origin;
-    if (hasMaster) {
-        zkVec3 masterOrigin;
-        zkMat3 masterAxis;
-        self->GetMasterTransform(masterOrigin, masterAxis);
-        current.origin = masterOrigin + origin * masterAxis;
-    } else {
-        current.origin = origin;
-    }
+    current.origin = hasMaster ? OriginFromMaster(*self, origin) : origin;
     Relink();
 }
 
 void zkPhysics_Static::SetAxis(const zkMat3& axis, int) {
     current.localAxis = axis;
-    if (hasMaster && isOrientated) {
-        zkVec3 masterOrigin;
-        zkMat3 masterAxis;
-        self->GetMasterTransform(masterOrigin, masterAxis);
-        current.axis = axis * masterAxis;
-    } else {
-        current.axis = axis;
-    }
+    current.axis = hasMaster && isOrientated ? AxisFromMaster(*self, axis) : axis;
     Relink();
 }
 
@@ -270,11 +256,7 @@ void zkPhysics_Static::SetMaster(zkEntity* master, bool orientated) {
     if (hasMaster) {
         return;
     }
-    zkVec3 masterOrigin;
-    zkMat3 masterAxis;
-    self->GetMasterTransform(masterOrigin, masterAxis);
-    current.localOrigin = (current.origin - masterOrigin) * masterAxis.Transpose();
-    current.localAxis = orientated ? current.axis * masterAxis.Transpose() : current.axis;
+    PlacementUnderMaster(*self, current.origin, current.axis, orientated, current.localOrigin, current.localAxis);
     hasMaster = true;
     isOrientated = orientated;
 }

@@ -73,6 +73,20 @@ void zkPhysics_StaticMulti::MasterTransform(zkVec3& masterOrigin, zkMat3& master
     }
 }
 
+zkVec3 zkPhysics_StaticMulti::PlacedOrigin(const zkVec3& origin) const {
+    zkVec3 masterOrigin;
+    zkMat3 masterAxis;
+    MasterTransform(masterOrigin, masterAxis);
+    return hasMaster ? masterOrigin + origin * masterAxis : origin;
+}
+
+zkMat3 zkPhysics_StaticMulti::PlacedAxis(const zkMat3& axis) const {
+    zkVec3 masterOrigin;
+    zkMat3 masterAxis;
+    MasterTransform(masterOrigin, masterAxis);
+    return hasMaster ? axis * masterAxis : axis;
+}
+
 void zkPhysics_StaticMulti::SetClipModel(zkClipModel* model, float, int index, bool freeOld) {
     if (index < 0 || index >= MAX_PIECES) {
         gameLocal.Warning("zkPhysics_StaticMulti::SetClipModel: piece %d is outside 0..%d", index, MAX_PIECES - 1);
@@ -180,11 +194,8 @@ bool zkPhysics_StaticMulti::Evaluate(int, int) {
 }
 
 void zkPhysics_StaticMulti::SetPieceOrigin(int index, const zkVec3& origin) {
-    zkVec3 masterOrigin;
-    zkMat3 masterAxis;
-    MasterTransform(masterOrigin, masterAxis);
     current[index].localOrigin = origin;
-    current[index].origin = hasMaster ? masterOrigin + origin * masterAxis : origin;
+    current[index].origin = PlacedOrigin(origin);
     Relink(index);
 }
 
@@ -196,19 +207,12 @@ void zkPhysics_StaticMulti::SetOrigin(const zkVec3& origin, int index) {
     if (index != -1 || current.Num() == 0) {
         return;
     }
-    zkVec3 masterOrigin;
-    zkMat3 masterAxis;
-    MasterTransform(masterOrigin, masterAxis);
-    const zkVec3 wanted = hasMaster ? masterOrigin + origin * masterAxis : origin;
-    Translate(wanted - current[0].origin, -1);
+    Translate(PlacedOrigin(origin) - current[0].origin, -1);
 }
 
 void zkPhysics_StaticMulti::SetPieceAxis(int index, const zkMat3& axis) {
-    zkVec3 masterOrigin;
-    zkMat3 masterAxis;
-    MasterTransform(masterOrigin, masterAxis);
     current[index].localAxis = axis;
-    current[index].axis = hasMaster && isOrientated ? axis * masterAxis : axis;
+    current[index].axis = isOrientated ? PlacedAxis(axis) : axis;
     Relink(index);
 }
 
@@ -220,10 +224,7 @@ void zkPhysics_StaticMulti::SetAxis(const zkMat3& axis, int index) {
     if (index != -1 || current.Num() == 0) {
         return;
     }
-    zkVec3 masterOrigin;
-    zkMat3 masterAxis;
-    MasterTransform(masterOrigin, masterAxis);
-    const zkMat3 target = hasMaster ? axis * masterAxis : axis;
+    const zkMat3 target = PlacedAxis(axis);
     zkRotation rotation = (current[0].axis.Transpose() * target).ToRotation();
     rotation.SetOrigin(current[0].origin);
     Rotate(rotation, -1);

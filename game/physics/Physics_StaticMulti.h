@@ -73,6 +73,9 @@ private:
     void RotatePiece(int index, const zkRotation& rotation);
     // The master's origin and axis, or the zero origin and identity while unbound.
     void MasterTransform(zkVec3& masterOrigin, zkMat3& masterAxis) const;
+    // A placement given relative to the master, in the world; itself without a master.
+    zkVec3 PlacedOrigin(const zkVec3& origin) const;
+    zkMat3 PlacedAxis(const zkMat3& axis) const;
     void ResizeLists(int num);
     void DeleteModels();
 

@@ -125,13 +125,7 @@ zkClipModel* zkDebris::NewClipModel() const {
 void zkDebris::SetUpBody(float mass, const zkVec3& gravityDir) {
     rigidBody.SetClipModel(NewClipModel(), 1.0f);
     rigidBody.SetMass(mass);
-    const float contactFriction = spawnArgs.GetFloat("contact_friction", "0");
-    rigidBody.SetFriction(spawnArgs.GetFloat("linear_friction", "0"), spawnArgs.GetFloat("angular_friction", "0"),
-                          contactFriction);
-    if (contactFriction == 0.0f) {
-        rigidBody.DisableContacts();
-    }
-    rigidBody.SetBouncyness(spawnArgs.GetFloat("bounce", "0"));
+    rigidBody.SetSurfaceFromKeys(spawnArgs);
     rigidBody.SetGravity(gravityDir * spawnArgs.GetFloat("gravity", "0"));
     rigidBody.SetContents(0);
     rigidBody.SetClipMask(CLIP_MASK);

@@ -1,7 +1,6 @@
 #include "game/script/Compiler.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "baselib/parse/Lexer.h"
@@ -10,7 +9,6 @@
 
 namespace {
 constexpr const char* DEFINITIONS_SCRIPT = "script/tolm_defs.script";
-constexpr int MESSAGE_CHARS = 1024;
 
 // The punctuations the language accepts besides "{", "}" and "$".
 constexpr const char* COMPILER_PUNCTUATIONS[] = {
@@ -53,12 +51,11 @@ zkCompiler::zkCompiler(zkProgram& program) : program(program) {
 }
 
 void zkCompiler::Error(const char* fmt, ...) const {
-    char text[MESSAGE_CHARS];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(text, sizeof(text), fmt, args);
+    const zkCompileError error = FormatCompileError(fmt, args);
     va_end(args);
-    throw zkCompileError(text);
+    throw error;
 }
 
 void zkCompiler::CompileText(const char* text, const char* sourceName, bool consoleText) {

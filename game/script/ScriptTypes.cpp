@@ -52,13 +52,18 @@ constexpr int STACK_SLOT_BYTES = 8;
 constexpr int VECTOR_SLOT_BYTES = 16;
 }  // namespace
 
-void ThrowCompileError(const char* fmt, ...) {
+zkCompileError FormatCompileError(const char* fmt, va_list args) {
     char text[MESSAGE_CHARS];
+    std::vsnprintf(text, sizeof(text), fmt, args);
+    return zkCompileError(text);
+}
+
+void ThrowCompileError(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(text, sizeof(text), fmt, args);
+    const zkCompileError error = FormatCompileError(fmt, args);
     va_end(args);
-    throw zkCompileError(text);
+    throw error;
 }
 
 int ScriptSlotSize(const zkTypeDef* type) {

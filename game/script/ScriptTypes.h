@@ -7,6 +7,7 @@
 // definitions exist for the whole life of the module; everything a compile
 // adds is owned by the program (Program.h).
 
+#include <cstdarg>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -52,6 +53,8 @@ public:
 };
 
 [[noreturn]] void ThrowCompileError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The error ThrowCompileError throws, for a caller that has its own argument list.
+zkCompileError FormatCompileError(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
 
 class zkTypeDef {
 public:

@@ -51,56 +51,56 @@ void zkThread::Init() {
     interpreter.SetOwnerThread(this);
 }
 
-zkThread::zkThread() {
-    Init();
-    zkStr::FormatTo(threadName, "thread_%d", threadNumber);
+template <typename EntryStep>
+void zkThread::EnterOrUnlist(EntryStep&& enter) {
+    try {
+        enter();
+    } catch (...) {
+        Unlist();
+        throw;
+    }
+    PrintCreation();
+}
+
+void zkThread::PrintCreation() const {
     if (g_debugScript.GetBool()) {
         gameLocal.Printf("%d: create thread (%d) '%s'\n", gameLocal.time, threadNumber, threadName.c_str());
     }
 }
 
-// The constructors that enter a function can fail on a malformed program;
-// the half-made thread then leaves the list before the error goes on.
+zkThread::zkThread() {
+    Init();
+    zkStr::FormatTo(threadName, "thread_%d", threadNumber);
+    PrintCreation();
+}
+
+// The constructors that enter a function can fail on a malformed program.
 zkThread::zkThread(const scriptFunction_t* func) {
     Init();
-    try {
+    EnterOrUnlist([&] {
         threadName = func != nullptr ? func->name.c_str() : "";
         interpreter.EnterFunction(func, false);
-    } catch (...) {
-        Unlist();
-        throw;
-    }
-    if (g_debugScript.GetBool()) {
-        gameLocal.Printf("%d: create thread (%d) '%s'\n", gameLocal.time, threadNumber, threadName.c_str());
-    }
+    });
 }
 
 zkThread::zkThread(zkInterpreter* source, const scriptFunction_t* func, int argBytes) {
     Init();
-    try {
-        interpreter.EnterThreadFunction(*source, func, argBytes);
-    } catch (...) {
-        Unlist();
-        throw;
-    }
-    if (g_debugScript.GetBool()) {
-        gameLocal.Printf("%d: create thread (%d) '%s'\n", gameLocal.time, threadNumber, threadName.c_str());
-    }
+    EnterOrUnlist([&] { interpreter.EnterThreadFunction(*source, func, argBytes); });
 }
 
 zkThread::zkThread(zkInterpreter* source, zkEntity* self, const scriptFunction_t* func, int argBytes) {
     Init();
     ownerHandle = gameLocal.GetSpawnId(self);
     hasOwner = 1;
-    try {
-        interpreter.EnterThreadFunction(*source, func, argBytes);
-    } catch (...) {
-        Unlist();
-        throw;
-    }
-    if (g_debugScript.GetBool()) {
-        gameLocal.Printf("%d: create thread (%d) '%s'\n", gameLocal.time, threadNumber, threadName.c_str());
-    }
+    EnterOrUnlist([&] { interpreter.EnterThreadFunction(*source, func, argBytes); });
+}
+
+zkThread* zkThread::NewOwnerDriven() {
+    auto* thread = new zkThread();
+    thread->DisableAutoRemove();
+    thread->ownerDriven = true;
+    thread->CancelEvents(&EV_Thread_Execute);
+    return thread;
 }
 
 void zkThread::HoldNumber(int number) {

@@ -73,6 +73,9 @@ public:
     void Restore(zkRestoreGame* savefile);
 
     static zkThread* CurrentThread() { return currentThread; }
+    // A thread its owner runs: it stays when its function returns and does
+    // not start on its own (the start a new thread posts is cancelled).
+    static zkThread* NewOwnerDriven();
     static int CurrentThreadNum() { return currentThread != nullptr ? currentThread->threadNumber : 0; }
     static zkThread* GetThread(int number);
     static const zkList<zkThread*>& GetThreads() { return threadList; }
@@ -124,6 +127,11 @@ private:
     // Cancels a pending "<execute>" and posts one now (1 ms later at game time 0 or before).
     void Wake();
     void Unlist();
+    // Runs the constructor's entry step; when it throws, the half-made thread
+    // leaves the list before the error goes on.
+    template <typename EntryStep>
+    void EnterOrUnlist(EntryStep&& enter);
+    void PrintCreation() const;
 
     // System events (ThreadSysEvents.cpp and ThreadSysQueries.cpp).
     void Event_Execute();

@@ -176,10 +176,7 @@ void zkWeapon::Spawn() {
             model->entityFlags.networkSync = true;
         }
     }
-    thread = new zkThread();
-    thread->DisableAutoRemove();
-    thread->ownerDriven = true;
-    thread->CancelEvents(&EV_Thread_Execute);
+    thread = zkThread::NewOwnerDriven();
 }
 
 zkEntity* zkWeapon::GetWorldModel() const { return gameLocal.EntityForHandle(worldModel); }

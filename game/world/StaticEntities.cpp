@@ -173,14 +173,7 @@ void zkStaticEntity::ReadFromSnapshot(zkBitMsgDelta& msg) {
     ReadBindFromSnapshot(msg);
     ReadColorFromSnapshot(msg);
     ReadGuiNetworkState(msg);
-    const bool hidden = msg.ReadBits(1) == 1;
-    if (hidden != IsHidden()) {
-        if (hidden) {
-            Hide();
-        } else {
-            Show();
-        }
-    }
+    MatchHidden(msg.ReadBits(1) == 1);
     if (msg.HasChanged()) {
         RefreshVisuals();
     }

@@ -377,19 +377,26 @@ const scriptFunction_t* zkTarget::CheckedObjectFunction(const zkEntity* ent, con
     return func;
 }
 
-void zkTarget_CallObjectFunction::Event_Activate(zkEntity*) {
-    const zkStr funcName = spawnArgs.GetString("call");
+void zkTarget::CallOnTargets(const char* funcName, const std::function<bool(zkEntity*)>& beforeCall) const {
     const zkList<zkEntity*> live = LiveTargets();
     for (int i = 0; i < live.Num(); i++) {
         zkEntity* ent = live[i];
         if (!ent->scriptObject.HasObject()) {
             continue;
         }
-        const scriptFunction_t* func = CheckedObjectFunction(ent, funcName.c_str());
+        const scriptFunction_t* func = CheckedObjectFunction(ent, funcName);
+        if (beforeCall && !beforeCall(ent)) {
+            continue;
+        }
         zkThread* thread = new zkThread();
         thread->CallFunction(ent, func, true);
         thread->Start();
     }
+}
+
+void zkTarget_CallObjectFunction::Event_Activate(zkEntity*) {
+    const zkStr funcName = spawnArgs.GetString("call");
+    CallOnTargets(funcName.c_str());
 }
 
 // --- sound classes ---

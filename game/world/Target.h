@@ -11,6 +11,8 @@
 // Target.cpp holds the targets that act on entities and the game; the ones
 // that act on players live in TargetPlayer.cpp.
 
+#include <functional>
+
 #include "baselib/math/Vector.h"
 #include "game/entity/Entity.h"
 
@@ -28,6 +30,10 @@ protected:
     // The entity's script object function of the name, taking the object as its one parameter;
     // a missing function, another parameter count or an object of the wrong type is a game error.
     const scriptFunction_t* CheckedObjectFunction(const zkEntity* ent, const char* funcName) const;
+    // Starts a thread on the named function of each live target that has a
+    // script object. The step, when given, runs after the function is found
+    // and before the thread starts; false passes the target over.
+    void CallOnTargets(const char* funcName, const std::function<bool(zkEntity*)>& beforeCall = nullptr) const;
 };
 
 class zkTarget_Remove : public zkTarget {

@@ -16,13 +16,7 @@ constexpr float DEBUG_ARM = 5.0f;
 }  // namespace
 
 zkAFConstraint_BallAndSocketJoint::zkAFConstraint_BallAndSocketJoint(const zkStr& newName, zkAFBody* b1, zkAFBody* b2) {
-    type = CONSTRAINT_BALLANDSOCKETJOINT;
-    name = newName;
-    body1 = b1;
-    body2 = b2;
-    InitSize(3);
-    fl.allowPrimary = true;
-    fl.noCollision = true;
+    InitJoint(CONSTRAINT_BALLANDSOCKETJOINT, newName, b1, b2, 3);
 }
 
 zkAFConstraint_BallAndSocketJoint::~zkAFConstraint_BallAndSocketJoint() {

@@ -32,6 +32,17 @@ zkAFConstraint::zkAFConstraint() {
     fl = Flags{};
 }
 
+void zkAFConstraint::InitJoint(constraintType_t jointType, const zkStr& jointName, zkAFBody* b1, zkAFBody* b2,
+                               int rows) {
+    type = jointType;
+    name = jointName;
+    body1 = b1;
+    body2 = b2;
+    InitSize(rows);
+    fl.allowPrimary = true;
+    fl.noCollision = true;
+}
+
 void zkAFConstraint::InitSize(int rows) {
     AFZeroMatrix(J1, rows, 6);
     AFZeroMatrix(J2, rows, 6);

@@ -99,6 +99,9 @@ public:
     } fl;
 
 protected:
+    // What a joint's constructor sets: its type, name, bodies and rows; a
+    // joint may be solved inside a tree and its two bodies never collide.
+    void InitJoint(constraintType_t jointType, const zkStr& jointName, zkAFBody* b1, zkAFBody* b2, int rows);
     // Writes row `row` of `jacobian` as [linear | angular].
     static void SetRow(zkMatX& jacobian, int row, const zkVec3& linear, const zkVec3& angular);
 };

@@ -8,26 +8,11 @@
 #include "game/physics/af/Physics_AF.h"
 
 zkAFConstraint_Fixed::zkAFConstraint_Fixed(const zkStr& newName, zkAFBody* b1, zkAFBody* b2) {
-    type = CONSTRAINT_FIXED;
-    name = newName;
-    body1 = b1;
-    body2 = b2;
-    InitSize(6);
-    fl.allowPrimary = true;
-    fl.noCollision = true;
+    InitJoint(CONSTRAINT_FIXED, newName, b1, b2, 6);
     InitOffset();
 }
 
-void zkAFConstraint_Fixed::InitOffset() {
-    if (body2 != nullptr) {
-        const zkMat3 axis2T = body2->current->worldAxis.Transpose();
-        targetOffset = (body1->current->worldOrigin - body2->current->worldOrigin) * axis2T;
-        targetAxis = body1->current->worldAxis * axis2T;
-    } else {
-        targetOffset = body1->current->worldOrigin;
-        targetAxis = body1->current->worldAxis;
-    }
-}
+void zkAFConstraint_Fixed::InitOffset() { AFRelativePlacement(*body1, body2, targetOffset, targetAxis); }
 
 void zkAFConstraint_Fixed::SetBody1(zkAFBody* body) {
     if (body1 != body) {
@@ -100,8 +85,7 @@ void zkAFConstraint_Fixed::Translate(const zkVec3& translation) {
 
 void zkAFConstraint_Fixed::Rotate(const zkRotation& rotation) {
     if (body2 == nullptr) {
-        targetOffset = AFRotatePoint(targetOffset, rotation);
-        targetAxis = targetAxis * rotation.ToMat3();
+        AFRotatePlacement(targetOffset, targetAxis, rotation);
     }
 }
 

@@ -17,13 +17,7 @@ constexpr int DEBUG_ARROW_SIZE = 1;
 }  // namespace
 
 zkAFConstraint_Hinge::zkAFConstraint_Hinge(const zkStr& newName, zkAFBody* b1, zkAFBody* b2) {
-    type = CONSTRAINT_HINGE;
-    name = newName;
-    body1 = b1;
-    body2 = b2;
-    InitSize(5);
-    fl.allowPrimary = true;
-    fl.noCollision = true;
+    InitJoint(CONSTRAINT_HINGE, newName, b1, b2, 5);
     referenceAxis = body2 != nullptr ? body1->current->worldAxis * body2->current->worldAxis.Transpose()
                                      : body1->current->worldAxis;
 }

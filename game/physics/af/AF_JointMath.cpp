@@ -14,6 +14,17 @@ constexpr float PAIR_THRESHOLD = 0.7f;
 
 }  // namespace
 
+void AFRelativePlacement(const zkAFBody& body1, const zkAFBody* body2, zkVec3& offset, zkMat3& axis) {
+    if (body2 != nullptr) {
+        const zkMat3 axis2T = body2->current->worldAxis.Transpose();
+        offset = (body1.current->worldOrigin - body2->current->worldOrigin) * axis2T;
+        axis = body1.current->worldAxis * axis2T;
+    } else {
+        offset = body1.current->worldOrigin;
+        axis = body1.current->worldAxis;
+    }
+}
+
 const zkAFBody* AFSecondFrame(const zkAFConstraint& constraint) {
     if (constraint.body2 != nullptr) {
         return constraint.body2;

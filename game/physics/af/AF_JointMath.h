@@ -45,6 +45,15 @@ inline zkVec3 AFRotatePoint(const zkVec3& point, const zkRotation& rotation) {
     return (point - rotation.GetOrigin()) * rotation.ToMat3() + rotation.GetOrigin();
 }
 
+// Body 1's placement in body 2's frame, or in the world without body 2.
+void AFRelativePlacement(const zkAFBody& body1, const zkAFBody* body2, zkVec3& offset, zkMat3& axis);
+
+// Turns a placement kept in world space with the rotation.
+inline void AFRotatePlacement(zkVec3& offset, zkMat3& axis, const zkRotation& rotation) {
+    offset = AFRotatePoint(offset, rotation);
+    axis = axis * rotation.ToMat3();
+}
+
 // The unit vector of v; a zero vector stays zero.
 inline zkVec3 AFNormalized(zkVec3 v) {
     v.Normalize();

@@ -8,21 +8,8 @@
 #include "game/physics/af/Physics_AF.h"
 
 zkAFConstraint_Slider::zkAFConstraint_Slider(const zkStr& newName, zkAFBody* b1, zkAFBody* b2) {
-    type = CONSTRAINT_SLIDER;
-    name = newName;
-    body1 = b1;
-    body2 = b2;
-    InitSize(5);
-    fl.allowPrimary = true;
-    fl.noCollision = true;
-    if (body2 != nullptr) {
-        const zkMat3 axis2T = body2->current->worldAxis.Transpose();
-        targetOffset = (body1->current->worldOrigin - body2->current->worldOrigin) * axis2T;
-        targetAxis = body1->current->worldAxis * axis2T;
-    } else {
-        targetOffset = body1->current->worldOrigin;
-        targetAxis = body1->current->worldAxis;
-    }
+    InitJoint(CONSTRAINT_SLIDER, newName, b1, b2, 5);
+    AFRelativePlacement(*body1, body2, targetOffset, targetAxis);
 }
 
 void zkAFConstraint_Slider::SetAxis(const zkVec3& worldAxis) {
@@ -90,8 +77,7 @@ void zkAFConstraint_Slider::Translate(const zkVec3& translation) {
 
 void zkAFConstraint_Slider::Rotate(const zkRotation& rotation) {
     if (body2 == nullptr) {
-        targetOffset = AFRotatePoint(targetOffset, rotation);
-        targetAxis = targetAxis * rotation.ToMat3();
+        AFRotatePlacement(targetOffset, targetAxis, rotation);
         slideAxis = slideAxis * rotation.ToMat3();
     }
 }

@@ -28,13 +28,7 @@ zkVec3 TurnOntoFirstShaft(const zkVec3& s1, const zkVec3& s2, const zkVec3& d2) 
 }  // namespace
 
 zkAFConstraint_UniversalJoint::zkAFConstraint_UniversalJoint(const zkStr& newName, zkAFBody* b1, zkAFBody* b2) {
-    type = CONSTRAINT_UNIVERSALJOINT;
-    name = newName;
-    body1 = b1;
-    body2 = b2;
-    InitSize(4);
-    fl.allowPrimary = true;
-    fl.noCollision = true;
+    InitJoint(CONSTRAINT_UNIVERSALJOINT, newName, b1, b2, 4);
 }
 
 zkAFConstraint_UniversalJoint::~zkAFConstraint_UniversalJoint() {

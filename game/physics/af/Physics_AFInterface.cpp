@@ -22,6 +22,22 @@ void ClearTrace(traceResult_t& results) {
     results.endAxis = mat3Identity;
 }
 
+// Sweeps every body with a trace model and keeps the earliest hit in the results.
+template <typename SweepBody>
+void KeepEarliestBodyHit(const zkList<zkAFBody*>& bodies, traceResult_t& results, SweepBody&& sweep) {
+    for (int i = 0; i < bodies.Num(); i++) {
+        const zkAFBody* body = bodies[i];
+        if (!body->clipModel->IsTraceModel()) {
+            continue;
+        }
+        traceResult_t trace;
+        sweep(trace, *body, *body->current);
+        if (trace.fraction < results.fraction) {
+            results = trace;
+        }
+    }
+}
+
 }  // namespace
 
 bool zkPhysics_AF::IsBodyId(int id) const {
@@ -164,25 +180,16 @@ void zkPhysics_AF::Rotate(const zkRotation& rotation, int /*id*/) {
 void zkPhysics_AF::ClipTranslation(traceResult_t& results, const zkVec3& translation,
                                    const zkClipModel* model) const {
     ClearTrace(results);
-    for (int i = 0; i < bodies.Num(); i++) {
-        const zkAFBody* body = bodies[i];
-        if (!body->clipModel->IsTraceModel()) {
-            continue;
-        }
-        const AFBodyState_t* state = body->current;
-        traceResult_t trace;
-        const zkVec3 end = state->worldOrigin + translation;
+    KeepEarliestBodyHit(bodies, results, [&](traceResult_t& trace, const zkAFBody& body, const AFBodyState_t& state) {
+        const zkVec3 end = state.worldOrigin + translation;
         if (model != nullptr) {
-            gameLocal.clip.TranslationModel(trace, state->worldOrigin, end, body->clipModel, state->worldAxis,
-                                            body->clipMask, model->Handle(), model->GetOrigin(), model->GetAxis());
+            gameLocal.clip.TranslationModel(trace, state.worldOrigin, end, body.clipModel, state.worldAxis,
+                                            body.clipMask, model->Handle(), model->GetOrigin(), model->GetAxis());
         } else {
-            gameLocal.clip.Translation(trace, state->worldOrigin, end, body->clipModel, state->worldAxis,
-                                       body->clipMask, self);
+            gameLocal.clip.Translation(trace, state.worldOrigin, end, body.clipModel, state.worldAxis, body.clipMask,
+                                       self);
         }
-        if (trace.fraction < results.fraction) {
-            results = trace;
-        }
-    }
+    });
     const zkVec3 origin = bodies.Num() > 0 ? bodies[0]->current->worldOrigin : vec3Zero;
     results.endpos = origin + translation * results.fraction;
     results.endAxis = bodies.Num() > 0 ? bodies[0]->current->worldAxis : mat3Identity;
@@ -190,24 +197,15 @@ void zkPhysics_AF::ClipTranslation(traceResult_t& results, const zkVec3& transla
 
 void zkPhysics_AF::ClipRotation(traceResult_t& results, const zkRotation& rotation, const zkClipModel* model) const {
     ClearTrace(results);
-    for (int i = 0; i < bodies.Num(); i++) {
-        const zkAFBody* body = bodies[i];
-        if (!body->clipModel->IsTraceModel()) {
-            continue;
-        }
-        const AFBodyState_t* state = body->current;
-        traceResult_t trace;
+    KeepEarliestBodyHit(bodies, results, [&](traceResult_t& trace, const zkAFBody& body, const AFBodyState_t& state) {
         if (model != nullptr) {
-            gameLocal.clip.RotationModel(trace, state->worldOrigin, rotation, body->clipModel, state->worldAxis,
-                                         body->clipMask, model->Handle(), model->GetOrigin(), model->GetAxis());
+            gameLocal.clip.RotationModel(trace, state.worldOrigin, rotation, body.clipModel, state.worldAxis,
+                                         body.clipMask, model->Handle(), model->GetOrigin(), model->GetAxis());
         } else {
-            gameLocal.clip.Rotation(trace, state->worldOrigin, rotation, body->clipModel, state->worldAxis,
-                                    body->clipMask, self);
+            gameLocal.clip.Rotation(trace, state.worldOrigin, rotation, body.clipModel, state.worldAxis,
+                                    body.clipMask, self);
         }
-        if (trace.fraction < results.fraction) {
-            results = trace;
-        }
-    }
+    });
     zkRotation partial = rotation;
     partial.SetAngle(rotation.GetAngle() * results.fraction);
     const zkVec3 origin = bodies.Num() > 0 ? bodies[0]->current->worldOrigin : vec3Zero;

@@ -127,14 +127,8 @@ void wqSpherePart::Event_PlayIdle() {
     }
 }
 
-void wqSpherePart::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
-                          float damageScale, int location) {
-    (void)inflictor;
-    (void)attacker;
-    (void)dir;
-    (void)damageDefName;
-    (void)damageScale;
-    (void)location;
+// Any hurt does the same, whoever gave it and however much.
+void wqSpherePart::Damage(zkEntity*, zkEntity*, const zkVec3&, const char*, float, int) {
     if (painAnim == 0 || animator.IsAnimPlaying(animator.GetAnimPtr(painAnim))) {
         return;
     }
@@ -279,14 +273,8 @@ void wqSphereCilia::Event_Idle() {
     }
 }
 
-void wqSphereCilia::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
-                           float damageScale, int location) {
-    (void)inflictor;
-    (void)attacker;
-    (void)dir;
-    (void)damageDefName;
-    (void)damageScale;
-    (void)location;
+// Any hurt does the same, whoever gave it and however much.
+void wqSphereCilia::Damage(zkEntity*, zkEntity*, const zkVec3&, const char*, float, int) {
     if (retracted) {
         return;
     }

@@ -25,10 +25,6 @@ bool EndsInDigit(const char* name) {
 bool BlendDone(const wqAnimBlend& blend, int time) { return blend.zkAnimBlend::IsDone(time); }
 }  // namespace
 
-bool wqAnimator::AFPoseActive(int currentTime) const {
-    return AFPoseJointsList.Num() > 0 && currentTime <= AFPoseTime;
-}
-
 int wqAnimator::FrozenBlendCount() const {
     int count = 0;
     for (const auto& channel : channels) {
@@ -40,7 +36,7 @@ int wqAnimator::FrozenBlendCount() const {
 }
 
 bool wqAnimator::IsAnimating(int currentTime) const {
-    if (modelDef == nullptr || modelDef->ModelHandle() == nullptr) {
+    if (!HasModelHandle()) {
         return false;
     }
     if (AFPoseActive(currentTime)) {
@@ -57,20 +53,10 @@ bool wqAnimator::IsAnimating(int currentTime) const {
 }
 
 bool wqAnimator::FrameHasChanged(int currentTime) const {
-    if (modelDef == nullptr || modelDef->ModelHandle() == nullptr) {
+    if (!HasModelHandle()) {
         return false;
     }
-    if (AFPoseActive(currentTime)) {
-        return true;
-    }
-    for (const auto& channel : channels) {
-        for (const wqAnimBlend& blend : channel) {
-            if (blend.FrameHasChanged(currentTime)) {
-                return true;
-            }
-        }
-    }
-    if (FrozenBlendCount() >= 2) {
+    if (AFPoseActive(currentTime) || AnyBlendFrameChanged(currentTime) || FrozenBlendCount() >= 2) {
         return true;
     }
     return forceUpdate && IsAnimating(currentTime);

@@ -36,7 +36,6 @@ public:
 private:
     bool RotatesVariants(int animNum) const;
     int FrozenBlendCount() const;
-    bool AFPoseActive(int currentTime) const;
     void RotateChannel(wqAnimBlend& blend, int now);
 
     int lastCycleRotateCheck = 0;

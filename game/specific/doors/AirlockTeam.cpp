@@ -2,25 +2,9 @@
 
 #include "baselib/containers/Dict.h"
 #include "game/GameLocal.h"
+#include "game/movers/Door.h"
 #include "game/specific/doors/ModelDoor.h"
 #include "game/specific/doors/SlidingDoor.h"
-
-namespace {
-
-// "buddy" and "buddy" followed by an integer.
-bool IsBuddyKey(const char* key) {
-    if (zkStr::CompareNoCaseN(key, "buddy", 5) != 0) {
-        return false;
-    }
-    for (const char* c = key + 5; *c != '\0'; c++) {
-        if (*c < '0' || *c > '9') {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 wqAirlockMember::wqAirlockMember() { airlockNode.SetOwner(this); }
 
@@ -73,15 +57,7 @@ void wqAirlockMember::GetTeam(zkList<wqAirlockMember*>& members) const {
     }
 }
 
-void wqAirlockMember::ReadBuddyNames(const zkDict& args) {
-    buddyNames.Clear();
-    for (int i = 0; i < args.GetNumPairs(); i++) {
-        const zkDictPair* kv = args.GetPair(i);
-        if (IsBuddyKey(kv->GetKey())) {
-            buddyNames.Append(kv->GetValue());
-        }
-    }
-}
+void wqAirlockMember::ReadBuddyNames(const zkDict& args) { ReadDoorBuddies(args, buddyNames); }
 
 void wqAirlockMember::JoinAirlockTeam(const char* teamName) {
     airlockTeam = teamName;

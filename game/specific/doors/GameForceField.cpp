@@ -12,6 +12,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/gamesys/Utils.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/physics/af/Physics_AF.h"
@@ -53,8 +54,7 @@ bool Refreshes(zkEntity* ent, int parm, float value) {
     return true;
 }
 
-}  // namespace
-
+// The point where a hit along the impulse meets contents of the mask, for the collision effect.
 bool ForceFieldHitPoint(const zkVec3& point, const zkVec3& impulse, int contentMask, const zkEntity* source,
                         zkVec3& hit, zkVec3& normal) {
     zkVec3 dir = impulse;
@@ -69,6 +69,26 @@ bool ForceFieldHitPoint(const zkVec3& point, const zkVec3& impulse, int contentM
     }
     hit = trace.endpos;
     normal = trace.c.normal;
+    return true;
+}
+
+}  // namespace
+
+bool SpawnForceFieldCollisionFx(zkEntity& field, int& nextFxTime, const zkVec3& point, const zkVec3& impulse,
+                                int contentMask, const zkEntity* source) {
+    const char* fx = field.spawnArgs.GetString("fx_collide", "");
+    if (fx[0] == '\0' || gameLocal.time < nextFxTime || point == field.GetPhysics()->GetOrigin()) {
+        return false;
+    }
+    zkVec3 hit;
+    zkVec3 normal;
+    if (!ForceFieldHitPoint(point, impulse, contentMask, source, hit, normal)) {
+        return false;
+    }
+    wqFxInfo info;
+    info.SetNormal(normal);
+    field.SpawnFxAndNotify(fx, hit, mat3Identity, &info, nullptr, false);
+    nextFxTime = gameLocal.time + wqForceField::COLLISION_FX_INTERVAL_MS;
     return true;
 }
 
@@ -219,13 +239,7 @@ void wqForceField::ReleaseBoundProjectiles() {
 }
 
 int wqForceField::PushAxis() const {
-    const zkBounds& bounds = GetPhysics()->GetBounds();
-    const zkVec3 size = bounds.max - bounds.min;
-    int axis = size.y < size.x ? 1 : 0;
-    if (size.z < size[axis]) {
-        axis = 2;
-    }
-    return axis;
+    return wqUtils::SmallestAxis(GetPhysics()->GetBounds());
 }
 
 int wqForceField::PushOccupants() {
@@ -298,19 +312,7 @@ void wqForceField::ApplyImpulse(zkEntity* ent, int id, const zkVec3& point, cons
     glowLevel = 1.0f;
     SetShaderParm(GLOW_PARM, 1.0f);
     BecomeActive(THINK_TICKER);
-    const char* fx = spawnArgs.GetString("fx_collide", "");
-    if (fx[0] == '\0' || gameLocal.time < nextCollisionFxTime || point == GetPhysics()->GetOrigin()) {
-        return;
-    }
-    zkVec3 hit;
-    zkVec3 normal;
-    if (!ForceFieldHitPoint(point, impulse, CONTENTS_FORCEFIELD, ent, hit, normal)) {
-        return;
-    }
-    wqFxInfo info;
-    info.SetNormal(normal);
-    SpawnFxAndNotify(fx, hit, mat3Identity, &info, nullptr, false);
-    nextCollisionFxTime = gameLocal.time + COLLISION_FX_INTERVAL_MS;
+    SpawnForceFieldCollisionFx(*this, nextCollisionFxTime, point, impulse, CONTENTS_FORCEFIELD, ent);
 }
 
 void wqForceField::WriteToSnapshot(zkBitMsgDelta& msg) const {
@@ -429,19 +431,9 @@ void wqShuttleForceField::Ticker() {
 
 void wqShuttleForceField::ApplyImpulse(zkEntity* ent, int id, const zkVec3& point, const zkVec3& impulse) {
     (void)id;
-    const char* fx = spawnArgs.GetString("fx_collide", "");
-    if (fx[0] == '\0' || gameLocal.time < nextCollisionFxTime || point == GetPhysics()->GetOrigin()) {
+    if (!SpawnForceFieldCollisionFx(*this, nextCollisionFxTime, point, impulse, CONTENTS_SOLID, ent)) {
         return;
     }
-    zkVec3 hit;
-    zkVec3 normal;
-    if (!ForceFieldHitPoint(point, impulse, CONTENTS_SOLID, ent, hit, normal)) {
-        return;
-    }
-    wqFxInfo info;
-    info.SetNormal(normal);
-    SpawnFxAndNotify(fx, hit, mat3Identity, &info, nullptr, false);
-    nextCollisionFxTime = gameLocal.time + COLLISION_FX_INTERVAL_MS;
     StartSound("snd_collide", 0, 0, false, nullptr);
     ForEachTargetKey("triggerCollide", this);
 }

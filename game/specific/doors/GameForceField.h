@@ -100,8 +100,11 @@ private:
     zkInterpolate<float> fade;
 };
 
-// The point where a hit along the impulse meets contents of the mask, for the collision effect.
-bool ForceFieldHitPoint(const zkVec3& point, const zkVec3& impulse, int contentMask, const zkEntity* source,
-                        zkVec3& hit, zkVec3& normal);
+// Spawns the field's "fx_collide" where a push along the impulse meets contents of
+// the mask, and holds the next one back for COLLISION_FX_INTERVAL_MS. False, with
+// nothing spawned, without an effect, before nextFxTime, for a push at the field's
+// origin or when the push meets nothing.
+bool SpawnForceFieldCollisionFx(zkEntity& field, int& nextFxTime, const zkVec3& point, const zkVec3& impulse,
+                                int contentMask, const zkEntity* source);
 
 #endif

@@ -12,6 +12,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/gamesys/Utils.h"
 #include "game/physics/ClipModel.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
@@ -54,16 +55,6 @@ constexpr int MAX_TOUCHING = 4096;
 constexpr int OCCUPANT_CONTENTS = CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_SHOOTABLE;
 constexpr int CLOSING_CONTENTS = CONTENTS_SOLID | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_TRIGGER;
 constexpr int SIGHT_ONLY = 1;
-
-// Of x and y the thinner, replaced by z when z is thinner still.
-int ThinAxis(const zkBounds& bounds) {
-    const zkVec3 size = bounds.max - bounds.min;
-    int axis = size.y < size.x ? 1 : 0;
-    if (size.z < size[axis]) {
-        axis = 2;
-    }
-    return axis;
-}
 
 bool IsSpiritWalker(const zkEntity* ent) {
     return ent != nullptr && ent->IsType(wqPlayer::Type) && static_cast<const wqPlayer*>(ent)->IsSpiritWalking();
@@ -161,10 +152,7 @@ void wqModelDoor::Save(zkSaveGame* savefile) const {
     savefile->WriteFloat(damage);
     savefile->WriteFloat(wait);
     savefile->WriteFloat(triggerSize);
-    savefile->WriteInt(areaPortal);
-    if (areaPortal != 0) {
-        savefile->WriteInt(RenderWorldGetPortalState(gameRenderWorld, areaPortal));
-    }
+    savefile->WriteAreaPortal(areaPortal);
     savefile->WriteStringList(buddyNames);
     savefile->WriteInt(locked);
     savefile->WriteInt(openAnim);
@@ -191,12 +179,7 @@ void wqModelDoor::Restore(zkRestoreGame* savefile) {
     savefile->ReadFloat(damage);
     savefile->ReadFloat(wait);
     savefile->ReadFloat(triggerSize);
-    savefile->ReadInt(areaPortal);
-    if (areaPortal != 0) {
-        int portalState = 0;
-        savefile->ReadInt(portalState);
-        gameLocal.SetPortalState(areaPortal, portalState);
-    }
+    savefile->ReadAreaPortal(areaPortal);
     savefile->ReadStringList(buddyNames);
     savefile->ReadInt(locked);
     savefile->ReadInt(openAnim);
@@ -237,7 +220,7 @@ void wqModelDoor::Restore(zkRestoreGame* savefile) {
 
 zkBounds wqModelDoor::WidenedWorldBounds(const zkBounds& local, float widen) const {
     zkBounds box = local;
-    const int axis = ThinAxis(local);
+    const int axis = wqUtils::SmallestAxis(local);
     box.min[axis] -= widen;
     box.max[axis] += widen;
     zkBounds world;

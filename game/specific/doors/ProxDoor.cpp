@@ -18,6 +18,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/gamesys/Utils.h"
 #include "game/physics/ClipModel.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/player/Player.h"
@@ -61,15 +62,6 @@ constexpr int OCCUPANT_CONTENTS = CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BOD
 constexpr int LOCK_PARM = 7;
 constexpr int STATE_BITS = 8;
 constexpr int COUNT_BITS = 8;
-
-int ThinAxis(const zkBounds& bounds) {
-    const zkVec3 size = bounds.max - bounds.min;
-    int axis = size.y < size.x ? 1 : 0;
-    if (size.z < size[axis]) {
-        axis = 2;
-    }
-    return axis;
-}
 
 zkClipModel* LinkedBox(const zkBounds& bounds, zkEntity* owner, int clipId, const zkVec3& origin,
                        const zkMat3& axis) {
@@ -137,7 +129,7 @@ void wqProxDoor::LinkTriggerClip() {
 // The close-range box for the locked sound: the door widened along its thinnest axis.
 void wqProxDoor::LinkLockedClip() {
     zkBounds local = GetPhysics()->GetBounds();
-    const int axis = ThinAxis(local);
+    const int axis = wqUtils::SmallestAxis(local);
     local.min[axis] -= LOCKED_BOX_WIDEN;
     local.max[axis] += LOCKED_BOX_WIDEN;
     zkBounds world;
@@ -186,10 +178,7 @@ void wqProxDoor::Save(zkSaveGame* savefile) const {
     savefile->WriteFloat(triggerDistance);
     savefile->WriteFloat(movementDistance);
     savefile->WriteFloat(stopDistance);
-    savefile->WriteInt(areaPortal);
-    if (areaPortal != 0) {
-        savefile->WriteInt(RenderWorldGetPortalState(gameRenderWorld, areaPortal));
-    }
+    savefile->WriteAreaPortal(areaPortal);
     savefile->WriteBool(locked);
     savefile->WriteFloat(proximity);
     savefile->WriteBool(openForMonsters);
@@ -221,12 +210,7 @@ void wqProxDoor::Restore(zkRestoreGame* savefile) {
     savefile->ReadFloat(triggerDistance);
     savefile->ReadFloat(movementDistance);
     savefile->ReadFloat(stopDistance);
-    savefile->ReadInt(areaPortal);
-    if (areaPortal != 0) {
-        int portalState = 0;
-        savefile->ReadInt(portalState);
-        gameLocal.SetPortalState(areaPortal, portalState);
-    }
+    savefile->ReadAreaPortal(areaPortal);
     savefile->ReadBool(locked);
     savefile->ReadFloat(proximity);
     if (!std::isfinite(proximity) || proximity < 0.0f || proximity > 1.0f) {

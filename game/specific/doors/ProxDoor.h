@@ -123,8 +123,14 @@ public:
 protected:
     // A received handle replaces the stored one only when it names a live entity.
     static void ReadHandle(zkBitMsgDelta& msg, int& handle);
+    // The snapshot of a sliding section and of a swing's hinge: the bind, then the door.
+    void WriteBindAndDoor(zkBitMsgDelta& msg) const;
+    void ReadBindAndDoor(zkBitMsgDelta& msg);
     // The owning door when it is a proximity door that has its snapshot.
     const wqProxDoor* PlacedDoor() const;
+    // Until placed: puts the section where its door is once the door has its
+    // snapshot, keeping that placement in the spawn keys. True when it did.
+    bool PlaceOnDoor();
 
     int proxDoor = 0;  // entity handle
     bool placed = false;

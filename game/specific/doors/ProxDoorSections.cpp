@@ -59,6 +59,32 @@ void wqProxDoorSection::ReadHandle(zkBitMsgDelta& msg, int& handle) {
     }
 }
 
+bool wqProxDoorSection::PlaceOnDoor() {
+    if (placed) {
+        return false;
+    }
+    const wqProxDoor* door = PlacedDoor();
+    if (door == nullptr) {
+        return false;
+    }
+    SetOrigin(door->GetPhysics()->GetOrigin());
+    SetAxis(door->GetPhysics()->GetAxis());
+    spawnArgs.Set("origin", door->GetPhysics()->GetOrigin().ToString(2));
+    spawnArgs.Set("rotation", door->GetPhysics()->GetAxis().ToString(2));
+    placed = true;
+    return true;
+}
+
+void wqProxDoorSection::WriteBindAndDoor(zkBitMsgDelta& msg) const {
+    WriteBindToSnapshot(msg);
+    msg.WriteBits(proxDoor, 32);
+}
+
+void wqProxDoorSection::ReadBindAndDoor(zkBitMsgDelta& msg) {
+    ReadBindFromSnapshot(msg);
+    ReadHandle(msg, proxDoor);
+}
+
 const wqProxDoor* wqProxDoorSection::PlacedDoor() const {
     const zkEntity* owner = GetOwner();
     if (owner == nullptr || !owner->IsType(wqProxDoor::Type)) {
@@ -96,28 +122,15 @@ void wqProxDoorTranslator::SetProximity(float fraction) {
 }
 
 void wqProxDoorTranslator::ClientPredictionThink() {
-    if (!placed) {
-        if (const wqProxDoor* door = PlacedDoor()) {
-            SetOrigin(door->GetPhysics()->GetOrigin());
-            SetAxis(door->GetPhysics()->GetAxis());
-            spawnArgs.Set("origin", door->GetPhysics()->GetOrigin().ToString(2));
-            spawnArgs.Set("rotation", door->GetPhysics()->GetAxis().ToString(2));
-            initialOrigin = GetPhysics()->GetOrigin();
-            placed = true;
-        }
+    if (PlaceOnDoor()) {
+        initialOrigin = GetPhysics()->GetOrigin();
     }
     wqProxDoorSection::ClientPredictionThink();
 }
 
-void wqProxDoorTranslator::WriteToSnapshot(zkBitMsgDelta& msg) const {
-    WriteBindToSnapshot(msg);
-    msg.WriteBits(proxDoor, 32);
-}
+void wqProxDoorTranslator::WriteToSnapshot(zkBitMsgDelta& msg) const { WriteBindAndDoor(msg); }
 
-void wqProxDoorTranslator::ReadFromSnapshot(zkBitMsgDelta& msg) {
-    ReadBindFromSnapshot(msg);
-    ReadHandle(msg, proxDoor);
-}
+void wqProxDoorTranslator::ReadFromSnapshot(zkBitMsgDelta& msg) { ReadBindAndDoor(msg); }
 
 // --- swinging sections ---
 
@@ -173,15 +186,7 @@ void wqProxDoorRotator::SetProximity(float fraction) {
 }
 
 void wqProxDoorRotator::ClientPredictionThink() {
-    if (!placed) {
-        if (const wqProxDoor* door = PlacedDoor()) {
-            SetOrigin(door->GetPhysics()->GetOrigin());
-            SetAxis(door->GetPhysics()->GetAxis());
-            spawnArgs.Set("origin", door->GetPhysics()->GetOrigin().ToString(2));
-            spawnArgs.Set("rotation", door->GetPhysics()->GetAxis().ToString(2));
-            placed = true;
-        }
-    }
+    PlaceOnDoor();
     wqProxDoorSection::ClientPredictionThink();
 }
 
@@ -246,12 +251,6 @@ void wqProxDoorRotMaster::ClientPredictionThink() {
     wqProxDoorSection::ClientPredictionThink();
 }
 
-void wqProxDoorRotMaster::WriteToSnapshot(zkBitMsgDelta& msg) const {
-    WriteBindToSnapshot(msg);
-    msg.WriteBits(proxDoor, 32);
-}
+void wqProxDoorRotMaster::WriteToSnapshot(zkBitMsgDelta& msg) const { WriteBindAndDoor(msg); }
 
-void wqProxDoorRotMaster::ReadFromSnapshot(zkBitMsgDelta& msg) {
-    ReadBindFromSnapshot(msg);
-    ReadHandle(msg, proxDoor);
-}
+void wqProxDoorRotMaster::ReadFromSnapshot(zkBitMsgDelta& msg) { ReadBindAndDoor(msg); }

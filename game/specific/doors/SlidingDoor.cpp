@@ -151,14 +151,9 @@ void wqDoor::UseMover(zkEntity* activator) {
     if (airlockMaster != nullptr && activator != nullptr && !activator->IsType(zkPlayer::Type)) {
         return;
     }
-    if (moveMaster != this) {
-        moveMaster->UseMover(activator);
+    if (!AcceptUse(activator)) {
         return;
     }
-    if (!enabled) {
-        return;
-    }
-    activatorHandle = activator != nullptr ? gameLocal.HandleOf(activator) : 0;
     if (moverState == MOVER_POS1 || moverState == MOVER_2TO1) {
         GoToPos2();
     } else {

@@ -634,14 +634,7 @@ void wqHand::ReadFromSnapshot(zkBitMsgDelta& msg) {
         }
         state = readState;
     }
-    const bool hidden = msg.ReadBits(1) != 0;
-    if (hidden != IsHidden()) {
-        if (hidden) {
-            Hide();
-        } else {
-            Show();
-        }
-    }
+    MatchHidden(msg.ReadBits(1) != 0);
     // A snapshot that ends here (-1) carries no live hands.
     const int count = std::max(msg.ReadBits(COUNT_BITS), 0);
     while (liveHands.Num() > count) {

@@ -1,4 +1,5 @@
 #include "game/specific/items/GameItem.h"
+#include "game/specific/items/ItemSpawner.h"
 
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EngineAccess.h"
@@ -30,23 +31,11 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int MAX_GAME_WEAPONS = 16;
 constexpr int SHADER_PARM_RANDOM = 5;
 
 // One draw of the game's generator as a fraction in [0, 1).
 float RandomFraction() {
     return static_cast<float>(gameLocal.RandomInt()) / 32768.0f;
-}
-
-// The first weapon number 1..15 whose "def_weapon%d" names the def, ignoring case; 0 when none.
-int WeaponNumForDef(const zkPlayer* player, const char* defName) {
-    for (int n = 1; n < MAX_GAME_WEAPONS; n++) {
-        const char* slotDef = player->spawnArgs.GetString(FormatTemp("def_weapon%d", n));
-        if (slotDef[0] != '\0' && zkStr::CompareNoCase(slotDef, defName) == 0) {
-            return n;
-        }
-    }
-    return 0;
 }
 
 // The effect entity behind a handle, or null when it is gone or is not an effect.
@@ -152,7 +141,7 @@ void wqItem::TransferDroppedEnergy(zkPlayer* player) {
     // The player's stored energy type is the game inventory's; it is not kept by this inventory yet.
     const int amount = fireInfo->GetInt("ammoAmount");
     // A player without the soul stripper has no clip to fill; weapon 0 is somebody else's.
-    const int weaponNum = WeaponNumForDef(player, "weaponobj_soulstripper");
+    const int weaponNum = wqItemChoice::WeaponNumForDef(player, "weaponobj_soulstripper");
     if (weaponNum > 0) {
         player->inventory.clip[weaponNum] = amount;
     }

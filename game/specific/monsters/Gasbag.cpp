@@ -537,13 +537,7 @@ bool wqGasbagSimple::SpreadShots(const zkVec3& muzzle, const zkMat3& aim, zkProj
 
 zkProjectile* wqGasbagSimple::LaunchProjectileAtPoint(const char* jointName, const zkVec3& target, bool clampToCone,
                                                       const zkDict* def) {
-    if (def != nullptr) {
-        if (const int index = FindProjectileInfo(def); index >= 0) {
-            SetActiveProjectile(index);
-        }
-    }
-    if (projectileDef == nullptr) {
-        gameLocal.Warning("%s (%s) doesn't have a projectile specified", GetName(), GetEntityDefName());
+    if (!SelectLaunchProjectile(def)) {
         return nullptr;
     }
     const float accuracy = spawnArgs.GetFloat("attack_accuracy", "7");
@@ -591,13 +585,7 @@ zkProjectile* wqGasbagSimple::LaunchProjectileAtPoint(const char* jointName, con
 
 zkProjectile* wqGasbagSimple::LaunchProjectileAlongAxis(const zkVec3& muzzle, const zkMat3& axis,
                                                         bool /*clampToCone*/, int /*unused*/, const zkDict* def) {
-    if (def != nullptr) {
-        if (const int index = FindProjectileInfo(def); index >= 0) {
-            SetActiveProjectile(index);
-        }
-    }
-    if (projectileDef == nullptr) {
-        gameLocal.Warning("%s (%s) doesn't have a projectile specified", GetName(), GetEntityDefName());
+    if (!SelectLaunchProjectile(def)) {
         return nullptr;
     }
     if (PendingProjectile() == nullptr) {

@@ -568,14 +568,20 @@ void wqHawk::Climb(float speed, float dz, float horizontal) {
     }
 }
 
+wqHawk::course_t wqHawk::HeadForTarget() {
+    course_t course;
+    course.toTarget = targetPoint - physicsObj.GetOrigin();
+    direction = course.toTarget;
+    course.distance = direction.Normalize();
+    course.horizontal = zkVec3(course.toTarget.x, course.toTarget.y, 0.0f).Length();
+    return course;
+}
+
 void wqHawk::FlyToTarget() {
     if (Playing(ANIM_TAKEOFF_A)) {
         return;
     }
-    const zkVec3 toTarget = targetPoint - physicsObj.GetOrigin();
-    direction = toTarget;
-    const float distance = direction.Normalize();
-    const float horizontal = zkVec3(toTarget.x, toTarget.y, 0.0f).Length();
+    const auto [toTarget, distance, horizontal] = HeadForTarget();
     if (straightTimer > 0.0f) {
         straightTimer -= FRAME_SECONDS;
         if (straightTimer <= 0.0f && !approaching) {

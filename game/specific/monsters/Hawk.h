@@ -150,6 +150,14 @@ private:
     // The yaw change that lines the bird up with a horizontal forward axis.
     float FaceTurn(const zkVec3& forward, float rate, bool leftWhenBehind) const;
     void Climb(float speed, float dz, float horizontal);
+    // Points the flight direction at the target point: the way there, with its length
+    // and its length across the ground.
+    struct course_t {
+        zkVec3 toTarget;
+        float distance;
+        float horizontal;
+    };
+    course_t HeadForTarget();
     void PostPerchChecks();
     float CheckEnemyTime() { return SpawnPeriod("checkEnemyTime", "4.0"); }
     float CheckTargetTime() { return SpawnPeriod("checkTargetTime", "1.0"); }

@@ -151,10 +151,7 @@ void wqHawk::UpdateAttack() {
     zkMat3 eyeAxis;
     monster->GetEyeTransform(eye, eyeAxis);
     targetPoint = eye - eyeAxis[2] * EYE_DROP;
-    const zkVec3 toTarget = targetPoint - physicsObj.GetOrigin();
-    direction = toTarget;
-    const float distance = direction.Normalize();
-    const float horizontal = zkVec3(toTarget.x, toTarget.y, 0.0f).Length();
+    const auto [toTarget, distance, horizontal] = HeadForTarget();
     if (straightTimer > 0.0f) {
         straightTimer -= FRAME_SECONDS;
         if (straightTimer <= 0.0f) {

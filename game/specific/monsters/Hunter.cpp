@@ -157,25 +157,8 @@ void wqHunterSimple::Killed(zkEntity* inflictor, zkEntity* attacker, int damage,
     RemoveBoundEffects();
 }
 
-// Effects bound to the hunter go with it, unless they were made to outlive their master. The entity's
-// own RemoveBinds lets go of everything bound; this is the same walk kept to effects.
-void wqHunterSimple::RemoveBoundEffects() {
-    zkEntity* ent = GetNextTeamEntity();
-    while (ent != nullptr) {
-        if (ent->GetBindMaster() != this || !ent->IsType(zkEntityFx::Type)) {
-            ent = ent->GetNextTeamEntity();
-            continue;
-        }
-        ent->Unbind();
-        if (!ent->entityFlags.noRemoveWhenUnbound) {
-            ent->PostEventMS(&EV_ImmediateRemove, 0);
-            if (gameLocal.isClient) {
-                ent->Hide();
-            }
-        }
-        ent = GetNextTeamEntity();
-    }
-}
+// Effects bound to the hunter go with it, unless they were made to outlive their master.
+void wqHunterSimple::RemoveBoundEffects() { RemoveBindsOfType(zkEntityFx::Type); }
 
 void wqHunterSimple::AcquireEnemy(zkActor* actor) {
     const bool hawk = actor != nullptr && actor->IsType(wqHawk::Type);

@@ -522,11 +522,7 @@ zkProjectile* wqKeeperSimple::LaunchProjectile(const char* jointName, zkEntity* 
     if (!SelectLaunchProjectile(def)) {
         return nullptr;
     }
-    projectileFan_t fan;
-    fan.accuracy = spawnArgs.GetFloat("attack_accuracy", "7");
-    fan.cone = spawnArgs.GetFloat("attack_cone", "70");
-    fan.spreadDegrees = spawnArgs.GetFloat("projectile_spread", "0");
-    fan.count = spawnArgs.GetInt("num_projectiles", "1");
+    projectileFan_t fan = SpawnArgsFan();
     fan.sidewaysSpread = true;
     return LaunchProjectileFan(jointName, target, clampToCone, fan);
 }

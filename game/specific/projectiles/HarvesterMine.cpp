@@ -200,14 +200,7 @@ void wqHarvesterMine::SetGravity(const zkVec3& newGravity) {
 // Triggers and damage
 
 traceResult_t wqHarvesterMine::CollisionHere(int entityNum, const zkVec3& normal) const {
-    traceResult_t trace{};
-    trace.fraction = 0.0f;
-    trace.endpos = GetPhysics()->GetOrigin();
-    trace.endAxis = GetPhysics()->GetAxis();
-    trace.c.point = trace.endpos;
-    trace.c.normal = normal;
-    trace.c.entityNum = entityNum;
-    return trace;
+    return CollisionAtRest(*GetPhysics(), normal, entityNum);
 }
 
 void wqHarvesterMine::Event_Activate(zkEntity* activator) {

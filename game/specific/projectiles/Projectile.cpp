@@ -152,13 +152,7 @@ void wqProjectile::SetUpLaunchPhysics(const zkVec3& start, const zkMat3& axis, c
         rigidBody.GetClipModel()->SetOwner(GetCollisionIgnoreEntity());
     }
     rigidBody.SetMass(spawnArgs.GetFloat("mass", "0"));
-    const float contactFriction = spawnArgs.GetFloat("contact_friction", "0");
-    rigidBody.SetFriction(spawnArgs.GetFloat("linear_friction", "0"), spawnArgs.GetFloat("angular_friction", "0"),
-                          contactFriction);
-    if (contactFriction == 0.0f) {
-        rigidBody.DisableContacts();
-    }
-    rigidBody.SetBouncyness(spawnArgs.GetFloat("bounce", "0"));
+    rigidBody.SetSurfaceFromKeys(spawnArgs);
     zkVec3 gravityDir = gameLocal.GetGravity();
     gravityDir.Normalize();
     rigidBody.SetGravity(gravityDir * spawnArgs.GetFloat("gravity", "0"));
@@ -513,14 +507,7 @@ void wqProjectile::Fizzle() {
 }
 
 traceResult_t wqProjectile::TraceHere(const zkVec3& normal) const {
-    traceResult_t trace{};
-    trace.fraction = 0.0f;
-    trace.endpos = GetPhysics()->GetOrigin();
-    trace.endAxis = GetPhysics()->GetAxis();
-    trace.c.point = trace.endpos;
-    trace.c.normal = normal;
-    trace.c.entityNum = NO_ENTITY;
-    return trace;
+    return CollisionAtRest(*GetPhysics(), normal, NO_ENTITY);
 }
 
 void wqProjectile::Event_Explode() {

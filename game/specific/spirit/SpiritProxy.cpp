@@ -429,10 +429,7 @@ void wqSpiritProxy::ReadFromSnapshot(zkBitMsgDelta& msg) {
     GetPhysics()->SetOrigin(origin);
     GetPhysics()->SetAxis(axis);
     viewAxis = axis;
-    const bool hidden = msg.ReadBits(1) != 0;
-    if (hidden != IsHidden()) {
-        hidden ? Hide() : Show();
-    }
+    MatchHidden(msg.ReadBits(1) != 0);
     const int readPlayer = msg.ReadBits(32);
     if (readPlayer != player && gameLocal.EntityForHandle(readPlayer) != nullptr) {
         player = readPlayer;

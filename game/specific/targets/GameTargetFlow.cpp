@@ -33,22 +33,14 @@ ZK_END_CLASS
 void wqTarget_FollowPath::Event_Activate(zkEntity*) {
     const zkStr funcName = spawnArgs.GetString("call", "");
     const zkStr altPath = spawnArgs.GetString("alt_path", "");
-    const zkList<zkEntity*> live = LiveTargets();
-    for (int i = 0; i < live.Num(); i++) {
-        zkEntity* ent = live[i];
-        if (!ent->scriptObject.HasObject()) {
-            continue;
-        }
-        const scriptFunction_t* func = CheckedObjectFunction(ent, funcName.c_str());
+    CallOnTargets(funcName.c_str(), [&altPath](zkEntity* ent) {
         if (ent->IsType(wqMonsterAI::Type) && static_cast<wqMonsterAI*>(ent)->AI_FOLLOWING_PATH.Get()) {
             gameLocal.Warning("wqTarget_FollowPath %s already following path", ent->GetName());
-            continue;
+            return false;
         }
         ent->spawnArgs.Set("alt_path", altPath.c_str());
-        zkThread* thread = new zkThread();
-        thread->CallFunction(ent, func, true);
-        thread->Start();
-    }
+        return true;
+    });
 }
 
 // ---- autosave ----

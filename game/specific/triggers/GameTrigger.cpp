@@ -84,30 +84,7 @@ void wqTrigger::Spawn() {
 }
 
 void wqTrigger::BuildTriggerClassList(const zkDict& args) {
-    triggerClasses.Clear();
-    triggerClasses.SetGranularity(triggerClasses::LIST_GRANULARITY);
-    switch (triggerBehavior) {
-        case 0:
-            triggerClasses::AddOnce(triggerClasses, "player");
-            break;
-        case 1:
-            triggerClasses::AddOnce(triggerClasses, "player");
-            triggerClasses::AddOnce(triggerClasses, "character");
-            break;
-        case 2:
-            triggerClasses::AddOnce(triggerClasses, "monster");
-            break;
-        case 3:
-            triggerClasses::AddOnce(triggerClasses, "player");
-            triggerClasses::AddOnce(triggerClasses, "monster");
-            triggerClasses::AddOnce(triggerClasses, "character");
-            break;
-        case triggerClasses::BEHAVIOR_FROM_KEYS:
-            triggerClasses::AddFromKeys(args, triggerClasses);
-            break;
-        default:
-            break;
-    }
+    triggerClasses::Build(triggerClasses, triggerBehavior, args, false);
 }
 
 // The "Ref" calls carry the trigger's own name first; only the calls whose

@@ -34,6 +34,27 @@ void AddFromKeys(const zkDict& args, zkList<zkStr>& list) {
     }
 }
 
+void Build(zkList<zkStr>& list, int behavior, const zkDict& args, bool vehicles) {
+    list.Clear();
+    list.SetGranularity(LIST_GRANULARITY);
+    if (behavior == BEHAVIOR_FROM_KEYS) {
+        AddFromKeys(args, list);
+        return;
+    }
+    if (behavior == 0 || behavior == 1 || behavior == 3) {
+        AddOnce(list, "player");
+        if (vehicles) {
+            AddOnce(list, "vehicle");
+        }
+    }
+    if (behavior == 2 || behavior == 3) {
+        AddOnce(list, "monster");
+    }
+    if (behavior == 1 || behavior == 3) {
+        AddOnce(list, "character");
+    }
+}
+
 bool Matches(const zkList<zkStr>& list, const zkEntity* ent) {
     const char* classname = ent->spawnArgs.GetString("classname");
     for (int i = 0; i < list.Num(); i++) {

@@ -24,6 +24,10 @@ constexpr int LIST_GRANULARITY = 16;
 void AddOnce(zkList<zkStr>& list, const char* name);
 // Appends the value of every key beginning with "trigger_class" (that case only), in key order, each once.
 void AddFromKeys(const zkDict& args, zkList<zkStr>& list);
+// Rebuilds the list for the behaviour: 0 players, 1 players and characters, 2
+// monsters, 3 players, monsters and characters, BEHAVIOR_FROM_KEYS the keys'
+// classes, any other none. With vehicles, vehicles go with the players.
+void Build(zkList<zkStr>& list, int behavior, const zkDict& args, bool vehicles);
 // Whether some entry begins the entity's "classname", ignoring case.
 bool Matches(const zkList<zkStr>& list, const zkEntity* ent);
 // How the list judges an entity: refused (none, or its class not listed), admitted outright (an empty

@@ -82,35 +82,7 @@ void wqTriggerTripwire::SpawnBeamEntity() {
 }
 
 void wqTriggerTripwire::BuildTriggerClassList() {
-    triggerClasses.Clear();
-    triggerClasses.SetGranularity(triggerClasses::LIST_GRANULARITY);
-    const char* const player = "player";
-    const char* const vehicle = "vehicle";
-    switch (triggerBehavior) {
-        case 0:
-            triggerClasses::AddOnce(triggerClasses, player);
-            triggerClasses::AddOnce(triggerClasses, vehicle);
-            break;
-        case 1:
-            triggerClasses::AddOnce(triggerClasses, player);
-            triggerClasses::AddOnce(triggerClasses, vehicle);
-            triggerClasses::AddOnce(triggerClasses, "character");
-            break;
-        case 2:
-            triggerClasses::AddOnce(triggerClasses, "monster");
-            break;
-        case 3:
-            triggerClasses::AddOnce(triggerClasses, player);
-            triggerClasses::AddOnce(triggerClasses, vehicle);
-            triggerClasses::AddOnce(triggerClasses, "monster");
-            triggerClasses::AddOnce(triggerClasses, "character");
-            break;
-        case triggerClasses::BEHAVIOR_FROM_KEYS:
-            triggerClasses::AddFromKeys(spawnArgs, triggerClasses);
-            break;
-        default:
-            break;
-    }
+    triggerClasses::Build(triggerClasses, triggerBehavior, spawnArgs, true);
 }
 
 bool wqTriggerTripwire::IsValidActivator(zkEntity* ent) {

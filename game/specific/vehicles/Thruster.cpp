@@ -186,14 +186,7 @@ void wqVehicleThruster::ReadFromSnapshot(zkBitMsgDelta& msg) {
     soundPlaying = msg.ReadBits(1) != 0;
     soundMaster = msg.ReadBits(1) != 0;
     thrust = ReadVector(msg);
-    const bool hidden = msg.ReadBits(1) != 0;
-    if (hidden != IsHidden()) {
-        if (hidden) {
-            Hide();
-        } else {
-            Show();
-        }
-    }
+    MatchHidden(msg.ReadBits(1) != 0);
     MatchFxToVisibility();
 }
 

@@ -51,7 +51,7 @@ void wqVehicleFireController::SetFireInfo(const zkDict* newFireInfo) { fireInfo 
 
 void wqVehicleFireController::SetMuzzleIndex(int index) {
     if (index >= 0 && index < muzzleOffsets.Num()) {
-        muzzleOffsets.SetCurrent(index);
+        muzzleOffsets.SetIndex(index);
     }
 }
 

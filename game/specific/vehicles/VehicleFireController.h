@@ -12,35 +12,6 @@
 class zkActor;
 class wqVehicle;
 
-// A list with a position that hands out its values in turn.
-template <class T>
-class wqVehicleCycleList {
-public:
-    static constexpr int GRANULARITY = 16;
-
-    wqVehicleCycleList() { list.SetGranularity(GRANULARITY); }
-    virtual ~wqVehicleCycleList() { list.Clear(); }
-
-    void Clear() {
-        list.Clear();
-        current = 0;
-    }
-    void Append(const T& value) { list.Append(value); }
-    int Num() const { return list.Num(); }
-    // Moves to the next value (wrapping) and returns it; the list must not be empty.
-    const T& Next() {
-        current = (current + 1) % list.Num();
-        return list[current];
-    }
-    int GetCurrent() const { return current; }
-    void SetCurrent(int position) { current = position; }
-    const T& operator[](int index) const { return list[index]; }
-
-private:
-    int current = 0;
-    zkList<T> list;
-};
-
 class wqVehicleFireController : public wqFireController {
     ZK_CLASS_PROTOTYPE(wqVehicleFireController)
 
@@ -73,7 +44,7 @@ public:
     // What a loaded game's pilot puts back: the fire information of its kind and its yaw spread.
     void SetFireInfo(const zkDict* newFireInfo);
     void SetYawSpread(float value) { yawSpread = value; }
-    int GetMuzzleIndex() const { return muzzleOffsets.GetCurrent(); }
+    int GetMuzzleIndex() const { return muzzleOffsets.GetIndex(); }
     // A muzzle index from outside is taken only when it names a muzzle point.
     void SetMuzzleIndex(int index);
     int GetNumMuzzles() const { return muzzleOffsets.Num(); }
@@ -82,7 +53,7 @@ public:
     zkEntity* GetOwner() const;
 
 private:
-    wqVehicleCycleList<zkVec3> muzzleOffsets;
+    wqCycleList<zkVec3> muzzleOffsets;
     int vehicle = 0;   // entity handle
     int owner = 0;     // entity handle
     float recoil = 0.0f;

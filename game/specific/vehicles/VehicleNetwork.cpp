@@ -126,14 +126,7 @@ void wqVehicle::ReadFromSnapshot(zkBitMsgDelta& msg) {
         physicsObj.SetContents(contents, -1);
         savedContents = contents;
     }
-    const bool hidden = msg.ReadBits(1) != 0;
-    if (hidden != IsHidden()) {
-        if (hidden) {
-            Hide();
-        } else {
-            Show();
-        }
-    }
+    MatchHidden(msg.ReadBits(1) != 0);
     const int newDock = msg.ReadBits(32);
     const int newDomeLight = msg.ReadBits(32);
     ReadSnapshotHandles(newDock, newDomeLight);

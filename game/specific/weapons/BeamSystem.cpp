@@ -179,35 +179,30 @@ void wqBeamSystem::SetTargetLocation(const zkVec3& point) {
 }
 
 void wqBeamSystem::SetTargetEntity(zkEntity* ent, const char* jointName, const zkVec3& offset) {
-    if (ent == nullptr) {
-        targetEntity = 0;
-        targetOffset.Zero();
-        targetId = 0;
-        SetTargetLocation(offset);
-        return;
-    }
-    targetEntity = gameLocal.HandleOf(ent);
-    if (jointName == nullptr || jointName[0] == '\0') {
-        targetOffset.Zero();
-        targetId = 0;
-        SetTargetLocation(offset);
+    if (ent == nullptr || jointName == nullptr || jointName[0] == '\0') {
+        AimAtPoint(ent, offset);
         return;
     }
     zkAnimator* animator = ent->GetAnimator();
-    targetId = animator != nullptr ? animator->GetJointHandle(jointName) : -1;
-    targetOffset = offset;
-    targetLocation = GetTargetLocation();
-    beamLength = (targetLocation - GetPhysics()->GetOrigin()).Length();
+    AimAtPart(ent, animator != nullptr ? animator->GetJointHandle(jointName) : -1, offset);
 }
 
 void wqBeamSystem::SetTargetEntityId(zkEntity* ent, int id, const zkVec3& offset) {
     if (ent == nullptr) {
-        targetEntity = 0;
-        targetOffset.Zero();
-        targetId = 0;
-        SetTargetLocation(offset);
+        AimAtPoint(nullptr, offset);
         return;
     }
+    AimAtPart(ent, id, offset);
+}
+
+void wqBeamSystem::AimAtPoint(zkEntity* ent, const zkVec3& point) {
+    targetEntity = ent != nullptr ? gameLocal.HandleOf(ent) : 0;
+    targetOffset.Zero();
+    targetId = 0;
+    SetTargetLocation(point);
+}
+
+void wqBeamSystem::AimAtPart(zkEntity* ent, int id, const zkVec3& offset) {
     targetEntity = gameLocal.HandleOf(ent);
     targetId = id;
     targetOffset = offset;

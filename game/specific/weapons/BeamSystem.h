@@ -90,6 +90,10 @@ public:
     void Event_SetOffsetScale(float scale) { SetOffsetScale(scale); }
 
 private:
+    // The target as a fixed point; the entity, when given, is kept without a part.
+    void AimAtPoint(zkEntity* ent, const zkVec3& point);
+    // The target as a part (joint or body id) of the entity, with the offset in its frame.
+    void AimAtPart(zkEntity* ent, int id, const zkVec3& offset);
     void FreeBeams();
     void AllocateBeams();
     void BuildRecords();

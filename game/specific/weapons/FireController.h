@@ -9,12 +9,45 @@
 // ammunition and ownership questions are made.
 
 #include "baselib/containers/Dict.h"
+#include "baselib/containers/List.h"
 #include "baselib/geometry/Bounds.h"
 #include "baselib/math/Matrix.h"
 #include "game/gamesys/Class.h"
 #include "renderer/RenderWorldRecords.h"
 
 class zkEntity;
+
+// A list that hands out its elements in turn (muzzles, barrel and eject joints).
+template <class T>
+class wqCycleList {
+public:
+    static constexpr int GRANULARITY = 16;
+
+    wqCycleList() { list.SetGranularity(GRANULARITY); }
+    virtual ~wqCycleList() = default;
+
+    // Advances first (wrapping), so the first call after a reset hands out element 1
+    // (element 0 when there is one); the list must not be empty.
+    const T& Next() {
+        index = (index + 1) % list.Num();
+        return list[index];
+    }
+    const T& Current() const { return list[index]; }
+    void Append(const T& element) { list.Append(element); }
+    void Clear() {
+        list.Clear();
+        index = 0;
+    }
+    int Num() const { return list.Num(); }
+    const T& operator[](int i) const { return list[i]; }
+    void ResetIndex() { index = 0; }
+    int GetIndex() const { return index; }
+    void SetIndex(int position) { index = position; }
+
+private:
+    int index = 0;
+    zkList<T> list;
+};
 
 class wqFireController : public zkClass {
     ZK_CLASS_PROTOTYPE(wqFireController)

@@ -117,10 +117,7 @@ void wqWeapon::Spawn() {
             model->entityFlags.networkSync = true;
         }
     }
-    thread = new zkThread();
-    thread->DisableAutoRemove();
-    thread->ownerDriven = true;
-    thread->CancelEvents(&EV_Thread_Execute);
+    thread = zkThread::NewOwnerDriven();
 
     physicsObj.SetSelf(this);
     physicsObj.SetClipModel(nullptr, 1.0f);

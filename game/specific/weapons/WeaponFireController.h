@@ -23,34 +23,6 @@ struct weaponJointHandle_t {
     int world = -1;
 };
 
-// A list that hands out its elements in turn.
-template <class T>
-class wqCycleList {
-public:
-    wqCycleList() { list.SetGranularity(16); }
-    virtual ~wqCycleList() = default;
-
-    // Advances first, so the first call after a reset hands out element 1 (element 0 when there is one).
-    const T& Next() {
-        index = (index + 1) % list.Num();
-        return list[index];
-    }
-    const T& Current() const { return list[index]; }
-    void Append(const T& element) { list.Append(element); }
-    void Clear() {
-        list.Clear();
-        index = 0;
-    }
-    int Num() const { return list.Num(); }
-    const T& operator[](int i) const { return list[i]; }
-    void ResetIndex() { index = 0; }
-    int GetIndex() const { return index; }
-
-private:
-    int index = 0;
-    zkList<T> list;
-};
-
 class wqWeaponFireController : public wqFireController {
     ZK_CLASS_PROTOTYPE(wqWeaponFireController)
 

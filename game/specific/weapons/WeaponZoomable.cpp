@@ -109,13 +109,7 @@ void wqWeaponZoomable::ReadZoomState(zkBitMsgDelta& msg) {
     renderEntity.suppressSurfaceInViewID = suppress;
     zoomed = sentZoomed;
     SetScriptFlag(WEAPON_ALTMODE, altMode);
-    if (hidden != IsHidden()) {
-        if (hidden) {
-            Hide();
-        } else {
-            Show();
-        }
-    }
+    MatchHidden(hidden);
 }
 
 void wqWeaponZoomable::WriteToSnapshot(zkBitMsgDelta& msg) const {

@@ -44,6 +44,25 @@ TEST_F(Utils, FractionsClampAndScaleOnTheDecibelCurve) {
     EXPECT_LT(wqUtils::ScaledLogFraction(14.0f, 10.0f, 20.0f), wqUtils::ScaledLogFraction(16.0f, 10.0f, 20.0f));
 }
 
+// Doors turn their trigger across this axis and force fields push along it: on a tie the earlier axis stays.
+TEST_F(Utils, TheSmallestAxisKeepsTheEarlierAxisOnATie) {
+    const struct {
+        zkVec3 min;
+        zkVec3 max;
+        int axis;
+    } cases[] = {
+        {zkVec3(0, 0, 0), zkVec3(4, 64, 128), 0},
+        {zkVec3(-32, -2, 0), zkVec3(32, 2, 96), 1},
+        {zkVec3(0, 0, -1), zkVec3(64, 64, 1), 2},
+        {zkVec3(0, 0, 0), zkVec3(8, 8, 8), 0},
+        {zkVec3(0, 0, 0), zkVec3(16, 8, 8), 1},
+        {zkVec3(0, 0, 0), zkVec3(8, 16, 8), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wqUtils::SmallestAxis(zkBounds(c.min, c.max)), c.axis) << c.max.ToString();
+    }
+}
+
 TEST_F(Utils, LaunchSpeedsAndAngles) {
     EXPECT_EQ(wqUtils::VelocityForHeight(64.0f, 0.0005f), 0.0f);
     EXPECT_FLOAT_EQ(wqUtils::VelocityForHeight(64.0f, 800.0f), std::sqrt(2.0f * 64.0f / 800.0f) * 800.0f);

@@ -86,6 +86,15 @@ inline std::string TriggerMapText(const std::vector<mapTrigger_t>& triggers, con
 }
 
 // The box every test trigger of one brush occupies unless it says otherwise.
+// A trigger's class list as plain strings, in order.
+inline std::vector<std::string> ClassNames(const zkList<zkStr>& list) {
+    std::vector<std::string> classes;
+    for (int i = 0; i < list.Num(); i++) {
+        classes.emplace_back(list[i].c_str());
+    }
+    return classes;
+}
+
 inline zkBounds TriggerBox() { return zkBounds(zkVec3(100, -50, 0), zkVec3(200, 50, 100)); }
 
 class GameTriggerWorld : public RealCollision<MapLogicTest> {

@@ -266,12 +266,8 @@ TEST_F(GameTriggers, TheBehaviourBuildsItsClassList) {
     };
     for (const auto& c : cases) {
         StartGate(c.keys);
-        const zkList<zkStr>& list = Trigger("gate")->GetTriggerClasses();
-        std::vector<std::string> classes;
-        for (int i = 0; i < list.Num(); i++) {
-            classes.emplace_back(list[i].c_str());
-        }
-        EXPECT_EQ(classes, c.classes) << (c.keys.empty() ? "defaults" : c.keys[0].second);
+        EXPECT_EQ(triggertest::ClassNames(Trigger("gate")->GetTriggerClasses()), c.classes)
+            << (c.keys.empty() ? "defaults" : c.keys[0].second);
         TearDown();
         SetUp();
     }

@@ -273,6 +273,31 @@ TEST_F(Tripwires, DisableAndEnableStopAndRestartTheWireAndTheBeam) {
     }
 }
 
+// Vehicles go with the players in every behaviour that lists players; the trigger's own
+// table (GameTriggerTest) has the same lists without them.
+TEST_F(Tripwires, TheBehaviourBuildsItsClassListWithVehiclesBesidePlayers) {
+    const struct {
+        KeyList keys;
+        std::vector<std::string> classes;
+    } cases[] = {
+        {{}, {"player", "vehicle"}},
+        {{{"triggerBehavior", "1"}}, {"player", "vehicle", "character"}},
+        {{{"triggerBehavior", "2"}}, {"monster"}},
+        {{{"triggerBehavior", "3"}}, {"player", "vehicle", "monster", "character"}},
+        {{{"triggerBehavior", "4"}, {"trigger_class1", "crate"}, {"trigger_class2", "crate"}}, {"crate"}},
+        {{{"triggerBehavior", "5"}}, {}},
+        {{{"triggerBehavior", "9"}}, {}},
+    };
+    for (const auto& c : cases) {
+        const wqTriggerTripwire* wire = StartWire(c.keys);
+        ASSERT_NE(wire, nullptr);
+        EXPECT_EQ(triggertest::ClassNames(wire->GetTriggerClasses()), c.classes)
+            << (c.keys.empty() ? "defaults" : c.keys[0].second);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Tripwires, ASavedWireKeepsItsBindingsOwnerAndBeamAndTripsAfterTheLoad) {
     wqTriggerTripwire* wire = StartWire(Counting({{"beam", "laser"}, {"triggerBehavior", "4"},
                                                   {"trigger_class1", "player"}}));
