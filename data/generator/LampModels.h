@@ -18,4 +18,14 @@ std::string MakeBrokenLampAse();
 // standing out on the -x side.
 std::string MakeSwitchPlateAse();
 
+// A console standing on its origin: a metal case with a screen on its +x
+// side that shows the entity's first GUI, its texture once across it.
+constexpr float CONSOLE_DEPTH = 16.0f;
+constexpr float CONSOLE_WIDTH = 56.0f;
+constexpr float CONSOLE_HEIGHT = 84.0f;
+constexpr float CONSOLE_SCREEN_WIDTH = 48.0f;
+constexpr float CONSOLE_SCREEN_HEIGHT = 36.0f;
+constexpr float CONSOLE_SCREEN_BOTTOM = 44.0f;
+std::string MakeConsoleAse();
+
 #endif
