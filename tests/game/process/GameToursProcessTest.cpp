@@ -578,8 +578,8 @@ constexpr float AT_CONSOLE_Y = 1440.0f - 8.0f - 16.0f;
 constexpr float EYE_Z = 68.0f;
 constexpr int SLOTS_START_CREDITS = 20;
 
-// The view turn, yaw and pitch in degrees (pitch down positive), from looking straight north at the console's
-// middle from where the player stands to looking at the GUI's point.
+// The view's yaw and pitch in degrees (pitch down positive), relative to looking level due north from where the
+// player stands, that look at the GUI's point.
 std::pair<float, float> TurnToGuiPoint(int guiX, int guiY) {
     constexpr float degrees = 180.0f / 3.14159265f;
     const float right = (static_cast<float>(guiX) / GUI_WIDTH - 0.5f) * 2.0f * CONSOLE_SCREEN_HALF_WIDTH;
