@@ -47,12 +47,13 @@ TEST(GameProcessMinigames, TheHallSlotMachineSpinsAndComesBackFromASaveToEndItsR
     engine.InstallModule(enginetest::GameModule(), "game_x64.so");
     std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    // The script spins the machine a second in; four seconds in, its reels still turn.
+    // The script spins the machine a second in, and its reels turn for some three and a half seconds: at one tic a
+    // frame, whatever the machine's speed, they still turn 200 frames in.
     engine.WriteFile("base/slots.cfg",
-                     "wait 240\necho slots_spinning\nentityState hall_slots\nsaveGame slots\nloadGame slots\n"
+                     "wait 200\necho slots_spinning\nentityState hall_slots\nsaveGame slots\nloadGame slots\n"
                      "echo slots_loaded\nentityState hall_slots\nwait 180\necho slots_settled\n"
                      "entityState hall_slots\nquit\n");
-    const EngineRun run = engine.Run({"+devmap", "demo", "+exec", "slots.cfg"}, 180);
+    const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+exec", "slots.cfg"}, 180);
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("demo: the hall slot machine spins"), std::string::npos) << run.output;
