@@ -6,7 +6,8 @@
 // hanging just below it; the base stands on the floor 64 units below. Whole: a base, a pole, a shade and a glowing bulb.
 // Broken: the shade knocked askew, a dark socket where the bulb was, and
 // glass shards on the floor around the base (placed from a fixed seed).
-// The wall switch that goes with it is made from the same parts.
+// The wall switch that goes with it, and the consoles map's console, are
+// made from the same parts.
 
 #include <string>
 

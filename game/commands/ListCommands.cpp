@@ -142,9 +142,10 @@ void ListEntities_f(const zkCmdArgs& args) {
 }
 
 // Where each entity of a matching name is, whether it is hidden, and what it has left: its origin and health; a
-// monster's enemy and behaviour state besides, and a player's weapon slot and ammunition, so that play can be
-// followed from the console; an entity with GUIs adds their state variables. The game time closes the list: the server's frames run by its own clock, so the
-// time is what tells how far play went between two lists.
+// monster's enemy and behaviour state besides, a player's weapon slot and ammunition, and the state variables of
+// an entity's GUIs (what a console shows and was told), so that play can be followed from the console. The game
+// time closes the list: the server's frames run by its own clock, so the time is what tells how far play went
+// between two lists.
 void EntityState_f(const zkCmdArgs& args) {
     const char* filter = args.Argc() > 1 ? args.Argv(1) : "*";
     int count = 0;
