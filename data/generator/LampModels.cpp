@@ -18,12 +18,16 @@ constexpr float UV_SCALE = 1.0f / 32.0f;
 // The pole reaches up to the bulb's socket.
 constexpr float POLE_TOP = -6.0f;
 
-// The lamp's materials, in the order of the model's material list.
-enum lampMaterial_t { LAMP_METAL, LAMP_SHADE, LAMP_BULB, LAMP_SHARDS };
-const char* const MATERIAL_PICTURES[] = {"lamp_metal", "lamp_shade", "lamp_bulb", "lamp_shards"};
+// The lamp's materials, in the order of the model's material list; the console's screen shows the entity's GUI.
+enum lampMaterial_t { LAMP_METAL, LAMP_SHADE, LAMP_BULB, LAMP_SHARDS, CONSOLE_SCREEN };
+const char* const MATERIAL_PICTURES[] = {"lamp_metal", "lamp_shade", "lamp_bulb", "lamp_shards", "console_screen"};
 
 struct vertex_t {
     float x, y, z;
+};
+
+struct texCoord_t {
+    float u, v;
 };
 
 // One object of the model: its vertices, triangles (outward-facing when the
@@ -33,6 +37,8 @@ struct lampPart_t {
     lampMaterial_t material;
     std::vector<vertex_t> vertices;
     std::vector<std::array<int, 3>> triangles;
+    // Texture coordinates per vertex; without them each face gets the planar map.
+    std::vector<texCoord_t> texCoords;
 
     void Quad(int a, int b, int c, int d) {
         triangles.push_back({a, b, c});
@@ -41,7 +47,7 @@ struct lampPart_t {
 };
 
 lampPart_t Box(const char* name, lampMaterial_t material, vertex_t low, vertex_t high) {
-    lampPart_t part{name, material, {}, {}};
+    lampPart_t part{name, material, {}, {}, {}};
     for (int i = 0; i < 8; i++) {
         part.vertices.push_back({(i & 1) != 0 ? high.x : low.x, (i & 2) != 0 ? high.y : low.y,
                                  (i & 4) != 0 ? high.z : low.z});
@@ -58,7 +64,7 @@ lampPart_t Box(const char* name, lampMaterial_t material, vertex_t low, vertex_t
 // The shade: the open sides of a square frustum, wide at the bottom,
 // tipped by the angle about the x axis.
 lampPart_t Shade(float tipDegrees, float drop) {
-    lampPart_t part{"shade", LAMP_SHADE, {}, {}};
+    lampPart_t part{"shade", LAMP_SHADE, {}, {}, {}};
     const float tip = tipDegrees * PI / 180.0f;
     const float c = std::cos(tip);
     const float s = std::sin(tip);
@@ -83,7 +89,8 @@ lampPart_t Shade(float tipDegrees, float drop) {
 lampPart_t Bulb() {
     constexpr float r = 5.0f;
     constexpr float z = -4.0f;
-    lampPart_t part{"bulb", LAMP_BULB, {{r, 0, z}, {0, r, z}, {-r, 0, z}, {0, -r, z}, {0, 0, z + r}, {0, 0, z - r}}, {}};
+    lampPart_t part{
+        "bulb", LAMP_BULB, {{r, 0, z}, {0, r, z}, {-r, 0, z}, {0, -r, z}, {0, 0, z + r}, {0, 0, z - r}}, {}, {}};
     for (int i = 0; i < 4; i++) {
         const int next = (i + 1) % 4;
         part.triangles.push_back({i, next, 4});
@@ -95,7 +102,7 @@ lampPart_t Bulb() {
 // Flat triangles lying just above the floor around the base.
 lampPart_t Shards() {
     zkDataRandom random(SHARD_SEED);
-    lampPart_t part{"shards", LAMP_SHARDS, {}, {}};
+    lampPart_t part{"shards", LAMP_SHARDS, {}, {}, {}};
     const float floor = -LAMP_HEIGHT + 0.5f;
     for (int i = 0; i < SHARD_COUNT; i++) {
         const float angle = random.Range(0.0f, 2.0f * PI);
@@ -117,6 +124,21 @@ lampPart_t Shards() {
 lampPart_t Base() { return Box("base", LAMP_METAL, {-12, -12, -LAMP_HEIGHT}, {12, 12, -LAMP_HEIGHT + 4}); }
 
 lampPart_t Pole() { return Box("pole", LAMP_METAL, {-1.5f, -1.5f, -LAMP_HEIGHT + 4}, {1.5f, 1.5f, POLE_TOP}); }
+
+// The console's screen: one quad just in front of the case's +x side, its texture running once across it from the
+// top left (seen from +x) so a point on it is the GUI's point.
+lampPart_t Screen() {
+    constexpr float x = CONSOLE_DEPTH / 2.0f + 0.25f;
+    constexpr float half = CONSOLE_SCREEN_WIDTH / 2.0f;
+    constexpr float top = CONSOLE_SCREEN_BOTTOM + CONSOLE_SCREEN_HEIGHT;
+    lampPart_t part{"screen",
+                    CONSOLE_SCREEN,
+                    {{x, -half, CONSOLE_SCREEN_BOTTOM}, {x, half, CONSOLE_SCREEN_BOTTOM}, {x, half, top}, {x, -half, top}},
+                    {},
+                    {{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+    part.Quad(0, 1, 2, 3);
+    return part;
+}
 
 // --- the ASE text ---
 
@@ -148,8 +170,9 @@ void WriteTextureVertices(std::string& out, const lampPart_t& part) {
     out += "\t\t*MESH_TVERTLIST {\n";
     for (size_t i = 0; i < part.vertices.size(); i++) {
         const vertex_t& v = part.vertices[i];
-        Append(out, "\t\t\t*MESH_TVERT %.0f\t%.4f\t%.4f\t0.0000\n", static_cast<double>(i), (v.x + v.y) * UV_SCALE,
-               v.z * UV_SCALE);
+        const texCoord_t planar{(v.x + v.y) * UV_SCALE, v.z * UV_SCALE};
+        const texCoord_t& t = part.texCoords.empty() ? planar : part.texCoords[i];
+        Append(out, "\t\t\t*MESH_TVERT %.0f\t%.4f\t%.4f\t0.0000\n", static_cast<double>(i), t.u, t.v);
     }
     out += "\t\t}\n";
     Append(out, "\t\t*MESH_NUMTVFACES %.0f\n", static_cast<double>(part.triangles.size()));
@@ -207,6 +230,14 @@ std::string MakeLampAse() {
 std::string MakeSwitchPlateAse() {
     return ModelText("demo wall switch plate", {Box("plate", LAMP_METAL, {-2, -6, -8}, {2, 6, 8}),
                                                 Box("toggle", LAMP_SHARDS, {-4, -1.5f, -1}, {-2, 1.5f, 4})});
+}
+
+std::string MakeConsoleAse() {
+    constexpr float halfDepth = CONSOLE_DEPTH / 2.0f;
+    constexpr float halfWidth = CONSOLE_WIDTH / 2.0f;
+    return ModelText("demo console",
+                     {Box("case", LAMP_METAL, {-halfDepth, -halfWidth, 0}, {halfDepth, halfWidth, CONSOLE_HEIGHT}),
+                      Screen()});
 }
 
 std::string MakeBrokenLampAse() {

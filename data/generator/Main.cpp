@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
     out.Text("models/demo/lamp.ase", MakeLampAse());
     out.Text("models/demo/lamp_broken.ase", MakeBrokenLampAse());
     out.Text("models/demo/switch_plate.ase", MakeSwitchPlateAse());
+    out.Text("models/demo/console.ase", MakeConsoleAse());
     out.File("sound/demo/thud.wav", WavFile(MakeThud(), SOUND_RATE));
     // An actor's pain cries, small to huge, and its footstep.
     out.File("sound/demo/pain_small.wav", WavFile(MakePainCry(330.0f, 0.25f, random), SOUND_RATE));

@@ -1,6 +1,8 @@
 #include "game/commands/ListCommands.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "baselib/containers/List.h"
 #include "baselib/mapfile/MapFile.h"
@@ -23,6 +25,7 @@
 #include "renderer/RenderWorldRecords.h"
 #include "sound/SoundEmitter.h"
 #include "game/ai/AI.h"
+#include "ui/UserInterface.h"
 
 namespace {
 
@@ -30,6 +33,7 @@ constexpr int AINODE_AREA_FLAGS = 0x40;
 constexpr int AINODE_EXCLUDED_TRAVEL = 1;
 constexpr float AINODE_TOP = 32.0f;
 constexpr int FIXUP_BUFFER_SIZE = 1024;
+constexpr int PRINT_PIECE_BYTES = 1000;
 
 void PrintListHeader() {
     gameLocal.Printf("%-4s  %-20s %-20s %s\n", " Num", "EntityDef", "Class", "Name");
@@ -57,6 +61,56 @@ zkStr FillLanguageText(const char* text) {
         c++;
     }
     return out;
+}
+
+// The text in double quotes, its quotes, backslashes and line ends escaped so that a state value stays on the line.
+void AppendQuoted(zkStr& line, const char* text) {
+    line += '"';
+    for (const char* c = text; *c != '\0'; c++) {
+        if (*c == '"' || *c == '\\') {
+            line += '\\';
+            line += *c;
+        } else if (*c == '\n') {
+            line += "\\n";
+        } else {
+            line += *c;
+        }
+    }
+    line += '"';
+}
+
+// Each GUI of the entity as " gui<number>" and its state variables, "name"="value", in the state's order: what the
+// GUI shows and what its console wrote into it.
+void AppendGuiStates(zkStr& line, const zkEntity& ent) {
+    for (int i = 0; i < MAX_RENDERENTITY_GUI; i++) {
+        const zkUserInterface* gui = ent.renderEntity.gui[i];
+        if (gui == nullptr) {
+            continue;
+        }
+        zkStr number;
+        zkStr::FormatTo(number, " gui%d", i + 1);
+        line += number;
+        const zkDict& state = gui->State();
+        for (int pair = 0; pair < state.GetNumPairs(); pair++) {
+            line += ' ';
+            AppendQuoted(line, state.GetPair(pair)->GetKey());
+            line += '=';
+            AppendQuoted(line, state.GetPair(pair)->GetValue());
+        }
+    }
+}
+
+// Prints the line in pieces each under the game's print buffer, then its line end: a line with GUI states is longer
+// than one print holds.
+void PrintLine(const zkStr& line) {
+    char piece[PRINT_PIECE_BYTES + 1];
+    for (int at = 0; at < line.Length(); at += PRINT_PIECE_BYTES) {
+        const int length = std::min(PRINT_PIECE_BYTES, line.Length() - at);
+        std::memcpy(piece, line.c_str() + at, static_cast<size_t>(length));
+        piece[length] = '\0';
+        gameLocal.Printf("%s", piece);
+    }
+    gameLocal.Printf("\n");
 }
 
 }  // namespace
@@ -88,9 +142,10 @@ void ListEntities_f(const zkCmdArgs& args) {
 }
 
 // Where each entity of a matching name is, whether it is hidden, and what it has left: its origin and health; a
-// monster's enemy and behaviour state besides, and a player's weapon slot and ammunition, so that play can be
-// followed from the console. The game time closes the list: the server's frames run by its own clock, so the
-// time is what tells how far play went between two lists.
+// monster's enemy and behaviour state besides, a player's weapon slot and ammunition, and the state variables of
+// an entity's GUIs (what a console shows and was told), so that play can be followed from the console. The game
+// time closes the list: the server's frames run by its own clock, so the time is what tells how far play went
+// between two lists.
 void EntityState_f(const zkCmdArgs& args) {
     const char* filter = args.Argc() > 1 ? args.Argv(1) : "*";
     int count = 0;
@@ -129,7 +184,8 @@ void EntityState_f(const zkCmdArgs& args) {
                 }
             }
         }
-        gameLocal.Printf("%s\n", line.c_str());
+        AppendGuiStates(line, *ent);
+        PrintLine(line);
         count++;
     }
     gameLocal.Printf("...%d entities at game time %d\n", count, gameLocal.time);

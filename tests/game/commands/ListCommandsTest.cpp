@@ -8,6 +8,7 @@
 #include "framework/Common.h"
 #include "game/GameCVars.h"
 #include "tests/game/commands/CommandFixture.h"
+#include "tests/game/support/QuietGui.h"
 
 namespace {
 
@@ -56,6 +57,47 @@ TEST_F(ListCommands, EntityStateShowsWhereEachMatchingEntityIsAndWhatItHasLeft) 
     EXPECT_NE(every.find("\nother: zkAI origin (0 0 "), std::string::npos) << every;
     imp->entityFlags.hidden = true;
     EXPECT_NE(Run("entityState imp").find(") health 35 hidden enemy none"), std::string::npos);
+}
+
+// A GUI whose state the test writes.
+class StateGui : public QuietGui {
+public:
+    const zkDict& State() const override { return dict; }
+    zkDict dict;
+};
+
+// An entity's GUIs follow its line, each by its number with its state variables quoted in the state's order: quotes,
+// backslashes and line ends in a value are escaped, so the line stays one line; a line longer than one print of the
+// game holds is printed whole.
+TEST_F(ListCommands, EntityStateAddsTheStateOfEachGuiOfTheEntity) {
+    StartWithPlayer();
+    zkEntity* console = Spawn("light", "console", "0 0 0");
+    StateGui first;
+    first.dict.Set("keypad", "2\"3\n\\");
+    first.dict.Set("atmax", "0");
+    StateGui third;
+    third.dict.Set("credits", "18");
+    console->renderEntity.gui[0] = &first;
+    console->renderEntity.gui[2] = &third;
+    const std::string shown = Run("entityState console");
+    console->renderEntity.gui[0] = nullptr;
+    console->renderEntity.gui[2] = nullptr;
+    EXPECT_NE(shown.find(" health 0 gui1 \"keypad\"=\"2\\\"3\\n\\\\\" \"atmax\"=\"0\" gui3 \"credits\"=\"18\"\n...1 "),
+              std::string::npos)
+        << shown;
+
+    const std::string name(40, 'n');
+    const std::string value(60, 'v');
+    for (int i = 0; i < 40; i++) {
+        first.dict.Set((name + std::to_string(i)).c_str(), value.c_str());
+    }
+    console->renderEntity.gui[0] = &first;
+    const std::string longLine = Run("entityState console");
+    console->renderEntity.gui[0] = nullptr;
+    const std::string lastPair = "\"" + name + "39\"=\"" + value + "\"\n...1 entities";
+    EXPECT_GT(longLine.size(), 4000u);
+    EXPECT_NE(longLine.find(lastPair), std::string::npos) << longLine;
+    EXPECT_EQ(longLine.find('\n'), longLine.find(lastPair) + lastPair.find('\n'));
 }
 
 TEST_F(ListCommands, SpawnArgsAndDefinitionsPrintTheirPairs) {

@@ -1,7 +1,9 @@
 // The demo map's countdown console and bell in the engine with the real game
 // module: the map spawns them through their entity definitions as the game's
 // countdown console and sound entity, the countdown's GUI loads from the data
-// set, and the developer command that removes entities by class finds each.
+// set and shows the count running down to its end (read back through the GUI
+// state "entityState" lists), and the developer command that removes
+// entities by class finds each.
 // On OpenAL's null device the bell rings its generated sound and the hall
 // jukebox plays its two generated songs one after the other.
 
@@ -40,6 +42,44 @@ TEST(GameProcessConsoles, TheDemoMapSpawnsTheHallCountdownAndItsBell) {
     EXPECT_TRUE(HasLine(run.output, "1 wqSound entities removed")) << run.output;
     EXPECT_EQ(run.output.find("demo_countdown.gui"), std::string::npos) << "no complaint names the GUI\n" << run.output;
     EXPECT_EQ(run.output.find("def_perch"), std::string::npos) << run.output;
+}
+
+// The value of a GUI state variable on the entity's "entityState" line after the marker's echo, "" when none shows.
+std::string GuiValueAfter(const std::string& output, const std::string& marker, const std::string& name,
+                          const std::string& key) {
+    const size_t echoed = output.find("\n" + marker);
+    const size_t line = echoed == std::string::npos ? std::string::npos : output.find("\n" + name + ": ", echoed);
+    const size_t end = line == std::string::npos ? std::string::npos : output.find('\n', line + 1);
+    const std::string pair = "\"" + key + "\"=\"";
+    const size_t at = line == std::string::npos ? std::string::npos : output.find(pair, line);
+    if (at == std::string::npos || at > end) {
+        return "";
+    }
+    const size_t value = at + pair.size();
+    return output.substr(value, output.find('"', value) - value);
+}
+
+// 160 tics (2.56 seconds) in, the ten-second count shows 7 and three quarters of its bar; at its end 0 and an empty
+// bar, and it has stopped.
+TEST(GameProcessConsoles, TheHallCountdownShowsItsCountRunningDownOnItsGui) {
+    EngineProcess engine;
+    InstallDemo(engine);
+    engine.WriteFile("base/countdown.cfg",
+                     "trigger hall_countdown\nwait 160\necho countdown_running\nentityState hall_countdown\n"
+                     "wait 600\necho countdown_ended\nentityState hall_countdown\nquit\n");
+    const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+exec", "countdown.cfg"}, 120);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(GuiValueAfter(run.output, "countdown_running", "hall_countdown", "counting"), "1") << run.output;
+    EXPECT_EQ(GuiValueAfter(run.output, "countdown_running", "hall_countdown", "countdown"), "7");
+    const std::string fraction = GuiValueAfter(run.output, "countdown_running", "hall_countdown", "fraction");
+    ASSERT_FALSE(fraction.empty());
+    EXPECT_NEAR(std::stof(fraction), 0.744f, 0.02f);
+    EXPECT_EQ(GuiValueAfter(run.output, "countdown_ended", "hall_countdown", "counting"), "0") << run.output;
+    EXPECT_EQ(GuiValueAfter(run.output, "countdown_ended", "hall_countdown", "countdown"), "0");
+    const std::string empty = GuiValueAfter(run.output, "countdown_ended", "hall_countdown", "fraction");
+    ASSERT_FALSE(empty.empty());
+    EXPECT_EQ(std::stof(empty), 0.0f);
 }
 
 TEST(GameProcessConsoles, OnTheNullDeviceTheBellRingsAndTheJukeboxPlaysItsSongsInTurn) {

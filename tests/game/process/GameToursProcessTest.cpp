@@ -1,8 +1,9 @@
 // The data set's maps played through headless as a player plays them: the
 // player's input is a command demo (walking, turning, jumping, crouching,
-// firing, reloading, switching weapons) fed to the real game module tic by
-// tic at the fixed tic, with the monsters and scripts running, and what
-// happened is read back from the game's own listings ("entityState",
+// firing, reloading, switching weapons, pressing attack on a console's screen)
+// fed to the real game module tic by tic at the fixed tic, with the monsters
+// and scripts running, and what happened is read back from the game's own
+// listings ("entityState", with the state of each entity's GUIs, and
 // "getviewpos"). Each tour is played twice: once straight through, once
 // saved and loaded at three points; the loaded run must end as the straight
 // one does. A load ends the game the demo plays in, and with it the demo's
@@ -186,6 +187,8 @@ struct Tour {
     Schedule schedule;
     std::vector<int> saveTics;
     std::vector<std::string> checkpointsAfterSaves;
+    // Entities whose GUIs must show the same state after the loads as in the straight run.
+    std::vector<std::string> guisSameAfterLoads;
     std::function<void(const Checkpoints&, const std::string& played)> check;
 };
 
@@ -208,7 +211,7 @@ const std::map<std::string, std::string> HEALTH_APART_AFTER_LOADS = {
 // the tolerance, with the same health, and gone only where it is gone there too. What the tour spawned on the way
 // (shots, debris) is left out: its names count up from the load.
 void ExpectSameAfterLoads(const Checkpoints& straight, const Checkpoints& loaded,
-                          const std::vector<std::string>& labels) {
+                          const std::vector<std::string>& labels, const std::vector<std::string>& sameGuis) {
     const auto start = straight.find("start");
     ASSERT_TRUE(start != straight.end());
     for (const std::string& label : labels) {
@@ -233,6 +236,13 @@ void ExpectSameAfterLoads(const Checkpoints& straight, const Checkpoints& loaded
             EXPECT_TRUE(HEALTH_APART_AFTER_LOADS.count(name) != 0 || was->second.health == is->second.health)
                 << label << ": " << name << " has health " << is->second.health << ", straight " << was->second.health;
             EXPECT_EQ(was->second.hidden, is->second.hidden) << label << ": " << name;
+        }
+        for (const std::string& name : sameGuis) {
+            const auto was = s->second.entities.find(name);
+            const auto is = l->second.entities.find(name);
+            ASSERT_TRUE(was != s->second.entities.end() && is != l->second.entities.end()) << label << ": " << name;
+            EXPECT_FALSE(was->second.guis.empty()) << label << ": " << name << " shows no GUI";
+            EXPECT_EQ(was->second.guis, is->second.guis) << label << ": " << name << "'s GUI differs after the loads";
         }
     }
 }
@@ -552,6 +562,58 @@ Tour ArenaTour() {
 
 // ---- consoles ------------------------------------------------------------------------------------------------
 
+// The consoles by the north wall, each on the generated console model, its screen (48 x 36 units, the GUI's
+// 640 x 480 once across it) facing south 8.25 units in front of the console's origin, from z 45 to 81.
+constexpr float CONSOLE_SCREEN_Y = 1440.0f - 8.25f;
+constexpr float CONSOLE_SCREEN_HALF_WIDTH = 24.0f;
+constexpr float CONSOLE_SCREEN_TOP = 81.0f;
+constexpr float CONSOLE_SCREEN_HEIGHT = 36.0f;
+constexpr int GUI_WIDTH = 640;
+constexpr int GUI_HEIGHT = 480;
+// Where the player stands once he has walked into a console: his box, 16 units to a side of his origin, against
+// its case (8 units deep), his eyes 68 units over the floor.
+constexpr float AT_CONSOLE_Y = 1440.0f - 8.0f - 16.0f;
+constexpr float EYE_Z = 68.0f;
+constexpr int SLOTS_START_CREDITS = 20;
+
+// The view's yaw and pitch in degrees (pitch down positive), relative to looking level due north from where the
+// player stands, that look at the GUI's point.
+std::pair<float, float> TurnToGuiPoint(int guiX, int guiY) {
+    constexpr float degrees = 180.0f / 3.14159265f;
+    const float right = (static_cast<float>(guiX) / GUI_WIDTH - 0.5f) * 2.0f * CONSOLE_SCREEN_HALF_WIDTH;
+    const float down = EYE_Z - (CONSOLE_SCREEN_TOP - static_cast<float>(guiY) / GUI_HEIGHT * CONSOLE_SCREEN_HEIGHT);
+    const float ahead = CONSOLE_SCREEN_Y - AT_CONSOLE_Y;
+    return {-std::atan2(right, ahead) * degrees, std::atan2(down, std::hypot(right, ahead)) * degrees};
+}
+
+// Walks the player from 110 units south of the console north into it.
+void WalkUpToConsole(Tour& t, float consoleX) {
+    t.schedule.At(t.input.Tics() + 2, "setviewpos " + std::to_string(consoleX) + " 1330 70 90\n");
+    t.input.Hold(5).Move(127).Hold(60).Stop().Hold(10);
+}
+
+// Turns the view from the point it looks at to another of the GUI, then presses and lets go of attack there.
+void PressGuiPoint(Input& input, std::pair<int, int> from, std::pair<int, int> to) {
+    const auto [fromYaw, fromPitch] = TurnToGuiPoint(from.first, from.second);
+    const auto [toYaw, toPitch] = TurnToGuiPoint(to.first, to.second);
+    input.Turn(toYaw - fromYaw, toPitch - fromPitch, 10).Hold(5).Attack(true).Hold(4).Attack(false).Hold(6);
+}
+
+// The state variable of the entity's first GUI at the checkpoint, "" when it shows none.
+std::string GuiValue(const Checkpoints& c, const std::string& label, const std::string& name, const std::string& key) {
+    const EntityState& state = At(c, label, name);
+    const auto gui = state.guis.find(1);
+    if (gui == state.guis.end() || gui->second.count(key) == 0) {
+        return "";
+    }
+    return gui->second.at(key);
+}
+
+int GuiInt(const Checkpoints& c, const std::string& label, const std::string& name, const std::string& key) {
+    const std::string value = GuiValue(c, label, name, key);
+    return value.empty() ? -1 : std::stoi(value);
+}
+
 Tour ConsolesTour() {
     Tour t;
     t.map = "consoles";
@@ -569,10 +631,39 @@ Tour ConsolesTour() {
     t.schedule.Checkpoint(232, "seated_again");
     t.input.Move(127).Hold(40).Stop().Hold(120);
     t.schedule.Checkpoint(272, "driven").Checkpoint(340, "let_go").Checkpoint(390, "stopped");
-    // The input has ended: the player stays in the seat through the saves.
-    t.saveTics = {400, 500, 600};
-    t.schedule.Checkpoint(480, "seated_late").Checkpoint(580, "seated_later").Checkpoint(680, "end");
-    t.checkpointsAfterSaves = {"seated_late", "seated_later", "end"};
+    // Out of the seat, the player walks up to the keypad and types 2, 3 and 1 on its screen: he looks at each key
+    // and presses attack.
+    t.input.Impulse(tour::IMPULSE_USE_VEHICLE).Hold(20);
+    t.schedule.Checkpoint(t.input.Tics() - 2, "out_again");
+    WalkUpToConsole(t, 1152.0f);
+    t.schedule.Checkpoint(t.input.Tics() - 2, "at_keypad");
+    // The GUI's point the player looks at when he faces the console, as he does once he has walked up to it.
+    const std::pair<int, int> ahead = {GUI_WIDTH / 2, static_cast<int>((CONSOLE_SCREEN_TOP - EYE_Z) /
+                                                                       CONSOLE_SCREEN_HEIGHT * GUI_HEIGHT)};
+    const std::pair<int, int> key1 = {110, 290};
+    const std::pair<int, int> key2 = {320, 290};
+    const std::pair<int, int> key3 = {530, 290};
+    PressGuiPoint(t.input, ahead, key2);
+    t.schedule.Checkpoint(t.input.Tics(), "typed_2");
+    PressGuiPoint(t.input, key2, key3);
+    PressGuiPoint(t.input, key3, key1);
+    t.schedule.Checkpoint(t.input.Tics(), "typed_231");
+    // Then up to the slot machine: a click on "BET +" raises the stake to 2, one on "SPIN" spins the reels, and the
+    // round plays to its end by itself.
+    WalkUpToConsole(t, 1312.0f);
+    t.schedule.Checkpoint(t.input.Tics() - 2, "at_slots");
+    const std::pair<int, int> betUp = {520, 370};
+    const std::pair<int, int> spin = {320, 370};
+    PressGuiPoint(t.input, ahead, betUp);
+    t.schedule.Checkpoint(t.input.Tics(), "bet_raised");
+    PressGuiPoint(t.input, betUp, spin);
+    const int spun = t.input.Tics();
+    t.schedule.Checkpoint(spun, "spun");
+    // The input has ended: the first save comes while the reels turn, the others once the round is over.
+    t.saveTics = {spun + 40, spun + 300, spun + 400};
+    t.schedule.Checkpoint(spun + 80, "spinning").Checkpoint(spun + 350, "settled").Checkpoint(spun + 450, "end");
+    t.checkpointsAfterSaves = {"spinning", "settled", "end"};
+    t.guisSameAfterLoads = {"console_keypad", "console_slots_demo"};
     t.check = [](const Checkpoints& c, const std::string&) {
         const auto nearVehicle = [&](const std::string& label) {
             return Distance(At(c, label, "player1"), At(c, label, "vehicle_af_simple")) < 48.0f;
@@ -596,12 +687,47 @@ Tour ConsolesTour() {
             << "the cart did not carry the player";
         EXPECT_LT(Distance(At(c, "stopped", "vehicle_af_simple"), At(c, "let_go", "vehicle_af_simple")), 1.0f)
             << "the cart did not stop once the forward key was let go";
-        for (const char* label : {"seated_again", "driven", "stopped", "seated_late", "seated_later", "end"}) {
+        for (const char* label : {"seated_again", "driven", "stopped"}) {
             EXPECT_TRUE(At(c, label, "player1").hidden) << label;
             EXPECT_TRUE(nearVehicle(label)) << label;
+        }
+        EXPECT_FALSE(At(c, "out_again", "player1").hidden) << "the use key did not let the player out again";
+        for (const char* label : {"driven", "stopped", "spinning", "end"}) {
             EXPECT_NEAR(At(c, label, "vehicle_af_simple").z, At(c, "seated", "vehicle_af_simple").z, 4.0f)
                 << label << ": the cart is off its wheels";
         }
+        EXPECT_LT(Distance(At(c, "end", "vehicle_af_simple"), At(c, "stopped", "vehicle_af_simple")), 1.0f)
+            << "the cart moved once it was left";
+
+        // The player walked into the keypad and stands against its case; each press typed the key he looked at.
+        const EntityState& atKeypad = At(c, "at_keypad", "player1");
+        EXPECT_NEAR(atKeypad.y, AT_CONSOLE_Y, 1.0f) << "the player did not walk up to the keypad";
+        EXPECT_NEAR(atKeypad.x, 1152.0f, 1.0f);
+        EXPECT_EQ(GuiValue(c, "at_keypad", "console_keypad", "keypad"), "") << "the keypad was typed on early";
+        EXPECT_EQ(GuiValue(c, "typed_2", "console_keypad", "keypad"), "2");
+        EXPECT_EQ(GuiValue(c, "typed_231", "console_keypad", "keypad"), "231");
+        EXPECT_EQ(GuiValue(c, "typed_231", "console_keypad", "atmax"), "0");
+
+        // The slot machine's round: the stake raised to 2 by its button, the spin started by its own, and once
+        // the reels stopped the stake taken and the pay line paid.
+        EXPECT_NEAR(At(c, "at_slots", "player1").y, AT_CONSOLE_Y, 1.0f) << "the player did not walk up to the slots";
+        EXPECT_EQ(GuiInt(c, "at_slots", "console_slots_demo", "credits"), SLOTS_START_CREDITS);
+        EXPECT_EQ(GuiInt(c, "at_slots", "console_slots_demo", "currentbet"), 1);
+        EXPECT_EQ(GuiInt(c, "bet_raised", "console_slots_demo", "currentbet"), 2) << "BET + did not raise the stake";
+        EXPECT_EQ(GuiInt(c, "bet_raised", "console_slots_demo", "bcanspin"), 1);
+        EXPECT_EQ(GuiInt(c, "spun", "console_slots_demo", "bcanspin"), 0) << "SPIN did not set the reels turning";
+        EXPECT_EQ(GuiInt(c, "spinning", "console_slots_demo", "result"), 0) << "the round ended at once";
+        EXPECT_NE(GuiValue(c, "spinning", "console_slots_demo", "reel3pos"),
+                  GuiValue(c, "spun", "console_slots_demo", "reel3pos"))
+            << "the reels did not turn";
+        const int result = GuiInt(c, "settled", "console_slots_demo", "result");
+        const int won = GuiInt(c, "settled", "console_slots_demo", "creditswon");
+        EXPECT_TRUE(result == 1 || result == 2) << "the round did not end: result " << result;
+        EXPECT_EQ(result == 2, won > 0) << "won " << won << " with result " << result;
+        EXPECT_EQ(GuiInt(c, "settled", "console_slots_demo", "credits"), SLOTS_START_CREDITS - 2 + won)
+            << "the stake of 2 was not taken or the win not paid";
+        EXPECT_EQ(GuiInt(c, "settled", "console_slots_demo", "bcanspin"), 1) << "the machine cannot spin again";
+        EXPECT_EQ(GuiValue(c, "end", "console_slots_demo", "credits"), GuiValue(c, "settled", "console_slots_demo", "credits"));
     };
     return t;
 }
@@ -637,7 +763,7 @@ TEST_P(GameTourProcess, ThePlayerPlaysTheMapThroughAndALoadedTourEndsAsTheStraig
     EXPECT_EQ(b.run.exitCode, 0) << Tail(b.run.output);
     ASSERT_NE(b.played.find("tour: done"), std::string::npos) << Tail(b.run.output);
     EXPECT_EQ(tour::Problems(b.run.output, ALLOWED_WARNINGS), "");
-    ExpectSameAfterLoads(a.checkpoints, b.checkpoints, t.checkpointsAfterSaves);
+    ExpectSameAfterLoads(a.checkpoints, b.checkpoints, t.checkpointsAfterSaves, t.guisSameAfterLoads);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameTours, GameTourProcess, testing::Values("monsters", "world", "demo", "consoles", "arena"));

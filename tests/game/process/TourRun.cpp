@@ -1,5 +1,6 @@
 #include "tests/game/process/TourRun.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <regex>
@@ -45,6 +46,60 @@ size_t HeaderLength(const std::string& demo) {
     }
     at += SPAWN_COMMANDS_BYTES;
     return at <= demo.size() ? at : 0;
+}
+
+// Where the GUI states of an entity's line start (" gui<n>" then a state variable or the line's end), npos without.
+size_t GuiStatesStart(const std::string& line) {
+    for (size_t at = line.find(" gui"); at != std::string::npos; at = line.find(" gui", at + 1)) {
+        const size_t after = at + 5;
+        if (after <= line.size() && std::isdigit(static_cast<unsigned char>(line[at + 4])) != 0 &&
+            (after == line.size() || line.compare(after, 2, " \"") == 0 || line.compare(after, 4, " gui") == 0)) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
+// A quoted text at the place, its escapes undone; the place moves past it. False when no whole quoted text is there.
+bool ReadQuoted(const std::string& text, size_t& at, std::string& out) {
+    if (at >= text.size() || text[at] != '"') {
+        return false;
+    }
+    out.clear();
+    for (at++; at < text.size(); at++) {
+        if (text[at] == '"') {
+            at++;
+            return true;
+        }
+        if (text[at] == '\\' && at + 1 < text.size()) {
+            at++;
+            out += text[at] == 'n' ? '\n' : text[at];
+        } else {
+            out += text[at];
+        }
+    }
+    return false;
+}
+
+// " gui<n> "name"="value" ..." for each GUI, parsed by hand: the lines are long, and the library's regular
+// expressions recurse once per character.
+std::map<int, GuiState> ReadGuiStates(const std::string& text) {
+    std::map<int, GuiState> guis;
+    size_t at = 0;
+    while (text.compare(at, 4, " gui") == 0 && at + 4 < text.size()) {
+        GuiState& state = guis[text[at + 4] - '0'];
+        at += 5;
+        std::string name;
+        std::string value;
+        while (at + 1 < text.size() && text[at] == ' ' && text[at + 1] == '"') {
+            at++;
+            if (!ReadQuoted(text, at, name) || at >= text.size() || text[at] != '=' || !ReadQuoted(text, ++at, value)) {
+                return guis;
+            }
+            state[name] = value;
+        }
+    }
+    return guis;
 }
 
 }  // namespace
@@ -114,6 +169,12 @@ Checkpoints ReadCheckpoints(const std::string& output) {
             label = text.substr(11, text.find_last_not_of(" \r") - 10);
             continue;
         }
+        const size_t guisAt = GuiStatesStart(text);
+        const std::map<int, GuiState> guis = guisAt == std::string::npos ? std::map<int, GuiState>()
+                                                                          : ReadGuiStates(text.substr(guisAt));
+        if (guisAt != std::string::npos) {
+            text.erase(guisAt);
+        }
         std::smatch m;
         if (!label.empty() && std::regex_match(text, m, view)) {
             checkpoints[label].view = {std::stof(m[1]), std::stof(m[2]), std::stof(m[3]), std::stof(m[4])};
@@ -127,6 +188,7 @@ Checkpoints ReadCheckpoints(const std::string& output) {
             continue;
         }
         EntityState state;
+        state.guis = guis;
         state.className = m[2];
         state.x = std::stof(m[3]);
         state.y = std::stof(m[4]);

@@ -74,7 +74,10 @@ private:
     std::vector<Tic> tics;
 };
 
-// A state line of the "entityState" command: "<name>: <class> origin (x y z) health h [hidden] ...".
+// A GUI's state variables by name, as "entityState" lists them.
+using GuiState = std::map<std::string, std::string>;
+
+// A state line of the "entityState" command: "<name>: <class> origin (x y z) health h [hidden] ... [gui<n> ...]".
 struct EntityState {
     std::string className;
     float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -84,6 +87,7 @@ struct EntityState {
     std::string state;   // monsters: the behaviour state
     int weapon = -1;     // players
     std::map<std::string, int> ammo;  // players
+    std::map<int, GuiState> guis;     // by GUI number, 1 to 3: entities with GUIs
 };
 
 // The player's view as "getviewpos" prints it.
