@@ -195,6 +195,8 @@ TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndZoomingOu
 
 // Off until fixed: once the scope is raised the hall's light drops out of this third-person view, and the laser
 // with it (every time from here; from the start point, after zooming in and out, only on a crowded machine).
+// A few laser pixels over what stays lit can pass the laser's check while the light is out, so the middle's
+// brightness is checked as well.
 TEST_F(GameProcessRifleWindow, DISABLED_TheRaisedScopesLaserShowsInAThirdPersonView) {
     xPicture_t behind, laser;
     const EngineRun run = RunOnDemoMap(
@@ -218,6 +220,9 @@ TEST_F(GameProcessRifleWindow, DISABLED_TheRaisedScopesLaserShowsInAThirdPersonV
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     ExpectTheRifleAndItsLaserListed(run.output);
     EXPECT_GT(RedderPixels(behind, laser), 0) << "no laser: " << Keep(laser, "laser") << " " << Keep(behind, "behind");
+    // Raising the scope only adds the beam here: the hall's light keeps lighting the middle.
+    EXPECT_GT(Brightness(laser, MIDDLE) * 4, Brightness(behind, MIDDLE) * 3)
+        << "the hall's light went out: " << Keep(laser, "laser") << " " << Keep(behind, "behind");
 }
 
 }  // namespace
