@@ -31,6 +31,23 @@ if(VANTREL_SANITIZE)
   add_link_options(-fsanitize=address,${VANTREL_UB_CHECKS})
 endif()
 
+# Test code (the test programs and the fuzz targets' replays) under
+# the sanitizers keeps AddressSanitizer whole and the UndefinedBehaviorSanitizer's
+# checks of arithmetic, shifts, array bounds, enums, conversions and returns,
+# but not its checks on each use of a pointer (VANTREL_POINTER_CHECKS: null,
+# alignment, object size, pointer overflow, the dynamic type of a polymorphic
+# object). Those are nearly half a test source's compile time (GoogleTest's
+# assertions and the fixtures' templates go through pointers everywhere), and
+# in test code AddressSanitizer reports the faults they would: a null or stray
+# pointer, a read past an object. The product's code keeps every check, also
+# where a test program compiles a product source itself
+# (vantrel_keep_product_checks in tests/CMakeLists.txt).
+set(VANTREL_POINTER_CHECKS null,alignment,object-size,pointer-overflow,vptr)
+set(VANTREL_TEST_CODE_OPTIONS "")
+if(VANTREL_SANITIZE)
+  set(VANTREL_TEST_CODE_OPTIONS -fno-sanitize=${VANTREL_POINTER_CHECKS})
+endif()
+
 # Linking is a large part of the test build: dozens of test programs, each
 # with the engine's libraries and the sanitizers' debug information. lld
 # links them several times faster than the default linker; a machine without

@@ -19,8 +19,11 @@ command -v ninja >/dev/null && GENERATOR=(-G Ninja)
 if [ -f "$BUILD/CMakeCache.txt" ]; then
   GENERATOR=()
 fi
+# Line tables only (-g1): the sanitizers' reports still name the file and
+# line of every frame, and the compiler skips the tracking of variables
+# through the optimised code (about a seventh of the engine's compile time).
 cmake -S "$ROOT" -B "$BUILD" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 # A precompiled header older than a project header is removed before the
 # build: the compiler cache would otherwise key its rebuild on the stale
 # header file it finds beside it rather than on the headers it reads, and
