@@ -217,12 +217,22 @@ void BM_Figure_OdeQuickStep(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Figure_Evaluate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Figure_Evaluate)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(BenchRepetitions(5));
 // dWorldStep's dense LCP takes some 30 ms a step over the lying figure's
 // sixty frictional contacts (five minutes a run, with LCP errors): the floor
 // is compared with dWorldQuickStep only.
-BENCHMARK(BM_Figure_OdeStep)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Figure_OdeQuickStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Figure_OdeStep)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(BenchRepetitions(5));
+BENCHMARK(BM_Figure_OdeQuickStep)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(BenchRepetitions(5));
 
 // --- tree factor and solve against Eigen ---
 
@@ -378,9 +388,9 @@ void BM_Tree_EigenSimplicialLDLT(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Tree_FactorSolve)->Arg(15)->Arg(60)->Arg(240)->Repetitions(5);
-BENCHMARK(BM_Tree_EigenLDLT)->Arg(15)->Arg(60)->Arg(240)->Repetitions(5);
-BENCHMARK(BM_Tree_EigenSimplicialLDLT)->Arg(15)->Arg(60)->Arg(240)->Repetitions(5);
+BENCHMARK(BM_Tree_FactorSolve)->Arg(15)->Arg(60)->Arg(240)->Repetitions(BenchRepetitions(5));
+BENCHMARK(BM_Tree_EigenLDLT)->Arg(15)->Arg(60)->Arg(240)->Repetitions(BenchRepetitions(5));
+BENCHMARK(BM_Tree_EigenSimplicialLDLT)->Arg(15)->Arg(60)->Arg(240)->Repetitions(BenchRepetitions(5));
 
 // The tree's forces against Eigen's dense solve, relative to the largest
 // force: true when they agree to 1e-4 on every chain.

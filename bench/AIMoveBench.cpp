@@ -220,8 +220,11 @@ void BM_DetourCrowdFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_AIMoveFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DetourCrowdFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AIMoveFrame)->Unit(benchmark::kMicrosecond)->Repetitions(BenchRepetitions(5))->ReportAggregatesOnly(true);
+BENCHMARK(BM_DetourCrowdFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(BenchRepetitions(5))
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

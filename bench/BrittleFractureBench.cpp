@@ -172,7 +172,7 @@ void Sides(benchmark::internal::Benchmark* bench) {
     for (int side : SIDES) {
         bench->Arg(side);
     }
-    bench->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+    bench->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions(3))->ReportAggregatesOnly(true);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ BENCHMARK(BM_ConsoleFrames)
     ->Arg(FULL_CONSOLES)
     ->Arg(FULL_CONSOLES / 2)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(BenchRepetitions(5))
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {

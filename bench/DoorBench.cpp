@@ -114,12 +114,16 @@ void BM_MoverFrames(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SpawnDoorPairs)->Arg(FULL_PAIRS)->Arg(FULL_PAIRS / 2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SpawnDoorPairs)
+    ->Arg(FULL_PAIRS)
+    ->Arg(FULL_PAIRS / 2)
+    ->Repetitions(BenchRepetitions(5))
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_MoverFrames)
     ->Args({FULL_MOVING, FULL_PERIODIC})
     ->Args({FULL_MOVING / 2, FULL_PERIODIC / 2})
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(BenchRepetitions(5))
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {

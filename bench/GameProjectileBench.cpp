@@ -171,12 +171,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_ProjectileFrames", BM_ProjectileFrames)
         ->Arg(FULL_PROJECTILES)
         ->Arg(FULL_PROJECTILES / 2)
-        ->Repetitions(5)
+        ->Repetitions(BenchRepetitions(5))
         ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_BeamFrames", BM_BeamFrames, &floor.decls)
         ->Arg(FULL_BEAMS)
         ->Arg(FULL_BEAMS / 2)
-        ->Repetitions(5)
+        ->Repetitions(BenchRepetitions(5))
         ->ReportAggregatesOnly(true);
     const int result = RunBenchmarks(
         argc, argv,

@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_WeaponFrames", BM_WeaponFrames)
         ->Arg(FULL_WEAPONS)
         ->Arg(FULL_WEAPONS / 2)
-        ->Repetitions(5)
+        ->Repetitions(BenchRepetitions(5))
         ->ReportAggregatesOnly(true);
     const int result = RunBenchmarks(
         argc, argv,

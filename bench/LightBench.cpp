@@ -131,9 +131,13 @@ BENCHMARK(BM_LightFrames)
     ->Arg(FULL_LIGHTS)
     ->Arg(FULL_LIGHTS / 2)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(BenchRepetitions(5))
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ParseLights)->Arg(FULL_PARSES)->Arg(FULL_PARSES / 2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParseLights)
+    ->Arg(FULL_PARSES)
+    ->Arg(FULL_PARSES / 2)
+    ->Repetitions(BenchRepetitions(5))
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     FakeRenderWorld world;

@@ -254,13 +254,23 @@ void BM_SkinLoop(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OursLoad)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_OursLoad)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions(5))
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_AssimpLoad)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_AssimpLoad)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions(5))
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SkinKernel)->Arg(10000)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_SkinKernel)
+    ->Arg(10000)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchRepetitions(5))
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SkinLoop)->Arg(10000)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_SkinLoop)
+    ->Arg(10000)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchRepetitions(5))
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {

@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_MineChain", BM_MineChain)
         ->Arg(FULL_MINES)
         ->Arg(FULL_MINES / 2)
-        ->Repetitions(5)
+        ->Repetitions(BenchRepetitions(5))
         ->ReportAggregatesOnly(true);
     const int result = RunBenchmarks(
         argc, argv,

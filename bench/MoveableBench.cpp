@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_RestingAndKicked", BM_RestingAndKicked)
         ->Arg(FULL_CRATES)
         ->Arg(FULL_CRATES / 2)
-        ->Repetitions(5)
+        ->Repetitions(BenchRepetitions(5))
         ->ReportAggregatesOnly(true);
     const int result = RunBenchmarks(
         argc, argv,

@@ -72,7 +72,10 @@ void BM_RankPokerHands(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RankPokerHands)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RankPokerHands)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchRepetitions(5))
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, [] { Hands(); },

@@ -261,9 +261,13 @@ void Prepare() {
 BENCHMARK(BM_TrackMoverFrames)
     ->Args({FULL_COUNT, FULL_COUNT})
     ->Args({HALF_COUNT, HALF_COUNT})
-    ->Repetitions(5)
+    ->Repetitions(BenchRepetitions(5))
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_RailShuttleFrames)->Arg(FULL_COUNT)->Arg(HALF_COUNT)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RailShuttleFrames)
+    ->Arg(FULL_COUNT)
+    ->Arg(HALF_COUNT)
+    ->Repetitions(BenchRepetitions(5))
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {

@@ -86,8 +86,14 @@ void Prepare() {
 }  // namespace
 
 // Both run with millisecond units, so the remembered medians are milliseconds.
-BENCHMARK(BM_ScriptCompile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LuaLoadBuffer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScriptCompile)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchRepetitions(5))
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LuaLoadBuffer)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchRepetitions(5))
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {

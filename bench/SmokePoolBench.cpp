@@ -228,9 +228,18 @@ void BM_Schedule_BoostChecked(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Schedule_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Schedule_Boost)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Schedule_BoostChecked)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Schedule_Ours)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchRepetitions(5))
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Schedule_Boost)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchRepetitions(5))
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Schedule_BoostChecked)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchRepetitions(5))
+    ->ReportAggregatesOnly(true);
 
 // Both sides must emit and keep the same particles frame by frame.
 void CheckSameWork() {

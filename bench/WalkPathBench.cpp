@@ -213,10 +213,16 @@ void BM_DetourPathWarm(benchmark::State& state) { RunDetourPaths(state, &grid_t:
 
 }  // namespace
 
-BENCHMARK(BM_WalkPathCold)->DenseRange(0, NUM_SIZES - 1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DetourPathCold)->DenseRange(0, NUM_SIZES - 1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_WalkPathWarm)->DenseRange(0, NUM_SIZES - 1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DetourPathWarm)->DenseRange(0, NUM_SIZES - 1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WalkPathCold)->DenseRange(0, NUM_SIZES - 1)->Repetitions(BenchRepetitions(5))->ReportAggregatesOnly(true);
+BENCHMARK(BM_DetourPathCold)
+    ->DenseRange(0, NUM_SIZES - 1)
+    ->Repetitions(BenchRepetitions(5))
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WalkPathWarm)->DenseRange(0, NUM_SIZES - 1)->Repetitions(BenchRepetitions(5))->ReportAggregatesOnly(true);
+BENCHMARK(BM_DetourPathWarm)
+    ->DenseRange(0, NUM_SIZES - 1)
+    ->Repetitions(BenchRepetitions(5))
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

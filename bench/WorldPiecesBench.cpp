@@ -173,7 +173,7 @@ BENCHMARK(BM_CiliaWaveAndVomiters)
     ->Arg(FULL_CILIA)
     ->Arg(FULL_CILIA / 2)
     ->Iterations(3)
-    ->Repetitions(5)
+    ->Repetitions(BenchRepetitions(5))
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {

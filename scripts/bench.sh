@@ -3,7 +3,8 @@
 # they compare against, and runs each one. Every program first checks that
 # both sides give the same answers, then times them.
 #   scripts/bench.sh            every benchmark, five repetitions each
-#   scripts/bench.sh --quick    the shortest timing each program allows: does every one run?
+#   scripts/bench.sh --quick    the shortest timing each program allows, one repetition each
+#                               (VANTREL_BENCH_QUICK): does every one run to the end?
 #   scripts/bench.sh [--quick] Name ...   only these (e.g. ScriptRunBench)
 # A program fails when it does not build, when it exits with an error (a
 # check of its answers failed, or a benchmark stopped on one) or when it
@@ -29,6 +30,7 @@ BENCH_PACKAGES=(
 QUICK=()
 if [ "${1:-}" = "--quick" ]; then
   QUICK=(--benchmark_min_time=0.01)
+  export VANTREL_BENCH_QUICK=1
   shift
 fi
 
@@ -65,9 +67,9 @@ fi
 programs=()
 for target in "${targets[@]}"; do
   program="$(find "$BUILD" -maxdepth 2 -type f -name "$target" -perm -u+x -print -quit)"
-  # After a failed build, an old program is stale when ninja still has work for it.
-  if [ -n "$program" ] && { [ "$built" = 1 ] ||
-      [ "$(ninja -C "$BUILD" -n "$target" 2>/dev/null | tail -n1)" = "ninja: no work to do." ]; }; then
+  # After a failed build, each program is built again alone: one whose own
+  # build fails would otherwise run stale.
+  if [ -n "$program" ] && { [ "$built" = 1 ] || cmake --build "$BUILD" --target "$target" > /dev/null 2>&1; }; then
     programs+=("$program")
   else
     echo "== $target did not build"

@@ -6,6 +6,7 @@
 // benchmark's time, then print the ratios each program cares about.
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -66,6 +67,14 @@ private:
     std::map<std::string, double> times;
     std::vector<std::string> failed;
 };
+
+// The repetitions a benchmark takes: as many as it asks for, but one when
+// VANTREL_BENCH_QUICK is set (scripts/bench.sh --quick), which only asks
+// whether every program runs to the end.
+inline int BenchRepetitions(int repetitions) {
+    const char* quick = std::getenv("VANTREL_BENCH_QUICK");
+    return quick != nullptr && *quick != '\0' ? 1 : repetitions;
+}
 
 // Runs the program's benchmarks. `prepare` runs once the library is started
 // (e.g. to check that both implementations give the same answers); `report`
