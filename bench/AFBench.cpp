@@ -217,22 +217,12 @@ void BM_Figure_OdeQuickStep(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Figure_Evaluate)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(BenchRepetitions(5));
+BENCHMARK(BM_Figure_Evaluate)->Arg(0)->Arg(1)->Apply(WholeRuns);
 // dWorldStep's dense LCP takes some 30 ms a step over the lying figure's
 // sixty frictional contacts (five minutes a run, with LCP errors): the floor
 // is compared with dWorldQuickStep only.
-BENCHMARK(BM_Figure_OdeStep)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(BenchRepetitions(5));
-BENCHMARK(BM_Figure_OdeQuickStep)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(BenchRepetitions(5));
+BENCHMARK(BM_Figure_OdeStep)->Arg(0)->Apply(WholeRuns);
+BENCHMARK(BM_Figure_OdeQuickStep)->Arg(0)->Arg(1)->Apply(WholeRuns);
 
 // --- tree factor and solve against Eigen ---
 

@@ -455,22 +455,10 @@ void BM_PoseBodiesFromAnimation_Eigen(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_UpdateAnimatorPose_Ours)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_UpdateAnimatorPose_Eigen)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_PoseBodiesFromAnimation_Ours)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_PoseBodiesFromAnimation_Eigen)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_UpdateAnimatorPose_Ours)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_UpdateAnimatorPose_Eigen)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_PoseBodiesFromAnimation_Ours)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_PoseBodiesFromAnimation_Eigen)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

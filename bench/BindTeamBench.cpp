@@ -299,9 +299,9 @@ ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkEntity, BenchSpinner)
 ZK_END_CLASS
 
-BENCHMARK(BM_TeamFrame)->Repetitions(BenchRepetitions(5))->ReportAggregatesOnly(true);
-BENCHMARK(BM_OurTriggerQueries)->Repetitions(BenchRepetitions(5))->ReportAggregatesOnly(true);
-BENCHMARK(BM_BulletTriggerQueries)->Repetitions(BenchRepetitions(5))->ReportAggregatesOnly(true);
+BENCHMARK(BM_TeamFrame)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_OurTriggerQueries)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_BulletTriggerQueries)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {

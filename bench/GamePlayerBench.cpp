@@ -110,8 +110,7 @@ BENCHMARK(BM_GamePlayerThink)
     ->Arg(DEFAULT_PLAYERS)
     ->Arg(DEFAULT_PLAYERS / 2)
     ->Iterations(1)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
+    ->Apply(MediansOfRepetitions);
 
 }  // namespace
 

@@ -183,10 +183,10 @@ void BM_BoostSegmentIntersection(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ObstacleAtPoint)->Repetitions(BenchRepetitions(5))->ReportAggregatesOnly(true);
-BENCHMARK(BM_BoostWithin)->Repetitions(BenchRepetitions(5))->ReportAggregatesOnly(true);
-BENCHMARK(BM_TraceAmongObstacles)->Repetitions(BenchRepetitions(5))->ReportAggregatesOnly(true);
-BENCHMARK(BM_BoostSegmentIntersection)->Repetitions(BenchRepetitions(5))->ReportAggregatesOnly(true);
+BENCHMARK(BM_ObstacleAtPoint)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_BoostWithin)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_TraceAmongObstacles)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_BoostSegmentIntersection)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

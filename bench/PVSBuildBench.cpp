@@ -75,7 +75,7 @@ void BM_PVSBuild(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PVSBuild)->DenseRange(0, 2)->Repetitions(BenchRepetitions(5))->ReportAggregatesOnly(true);
+BENCHMARK(BM_PVSBuild)->DenseRange(0, 2)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

@@ -261,13 +261,8 @@ void Prepare() {
 BENCHMARK(BM_TrackMoverFrames)
     ->Args({FULL_COUNT, FULL_COUNT})
     ->Args({HALF_COUNT, HALF_COUNT})
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_RailShuttleFrames)
-    ->Arg(FULL_COUNT)
-    ->Arg(HALF_COUNT)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
+    ->Apply(MediansOfRepetitions);
+BENCHMARK(BM_RailShuttleFrames)->Arg(FULL_COUNT)->Arg(HALF_COUNT)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {

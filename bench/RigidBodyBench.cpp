@@ -300,21 +300,9 @@ void BM_ODE(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OurRigidBodies)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK(BM_Bullet)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK(BM_ODE)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_OurRigidBodies)->Apply(MediansOfRepetitions)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Bullet)->Apply(MediansOfRepetitions)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ODE)->Apply(MediansOfRepetitions)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

@@ -234,58 +234,17 @@ void Prepare() {
 
 }  // namespace
 
-BENCHMARK(BM_Ours<&FIB>)
-    ->Name("BM_OursFib")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Lua<&FIB>)
-    ->Name("BM_LuaFib")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Ours<&LOOP>)
-    ->Name("BM_OursLoop")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Lua<&LOOP>)
-    ->Name("BM_LuaLoop")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Ours<&VECTORS>)
-    ->Name("BM_OursVectors")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Lua<&VECTORS>)
-    ->Name("BM_LuaVectors")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Ours<&STRINGS>)
-    ->Name("BM_OursStrings")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Lua<&STRINGS>)
-    ->Name("BM_LuaStrings")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ThreadsOwnerDriven)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ThreadsEventQueue)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_LuaCoroutines)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Ours<&FIB>)->Name("BM_OursFib")->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Lua<&FIB>)->Name("BM_LuaFib")->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Ours<&LOOP>)->Name("BM_OursLoop")->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Lua<&LOOP>)->Name("BM_LuaLoop")->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Ours<&VECTORS>)->Name("BM_OursVectors")->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Lua<&VECTORS>)->Name("BM_LuaVectors")->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Ours<&STRINGS>)->Name("BM_OursStrings")->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Lua<&STRINGS>)->Name("BM_LuaStrings")->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_ThreadsOwnerDriven)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_ThreadsEventQueue)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_LuaCoroutines)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {

@@ -228,18 +228,9 @@ void BM_Schedule_BoostChecked(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Schedule_Ours)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Schedule_Boost)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Schedule_BoostChecked)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Schedule_Ours)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Schedule_Boost)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Schedule_BoostChecked)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 
 // Both sides must emit and keep the same particles frame by frame.
 void CheckSameWork() {

@@ -77,8 +77,7 @@ BENCHMARK(BM_SpiritWalkInAndOut)
     ->Arg(DEFAULT_WALKS)
     ->Arg(DEFAULT_WALKS / 2)
     ->Iterations(1)
-    ->Repetitions(BenchRepetitions(5))
-    ->ReportAggregatesOnly(true);
+    ->Apply(MediansOfRepetitions);
 
 }  // namespace
 

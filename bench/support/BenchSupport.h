@@ -76,6 +76,18 @@ inline int BenchRepetitions(int repetitions) {
     return quick != nullptr && *quick != '\0' ? 1 : repetitions;
 }
 
+// A benchmark's usual repetitions (five, one in a quick run), of which only
+// the aggregates are reported: the median stands for the benchmark.
+inline void MediansOfRepetitions(benchmark::internal::Benchmark* bench) {
+    bench->Repetitions(BenchRepetitions(5))->ReportAggregatesOnly(true);
+}
+
+// A benchmark whose every run is one whole job (a drop, a figure's steps):
+// one iteration a repetition, the usual repetitions, in milliseconds.
+inline void WholeRuns(benchmark::internal::Benchmark* bench) {
+    bench->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(BenchRepetitions(5));
+}
+
 // Runs the program's benchmarks. `prepare` runs once the library is started
 // (e.g. to check that both implementations give the same answers); `report`
 // prints the ratios afterwards. Either may be empty. Returns 1 when a
