@@ -200,12 +200,12 @@ void BM_BoostDistanceWarm(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RouteCold)->DenseRange(0, 2)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BoostDijkstraCold)->DenseRange(0, 2)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RouteGrowth)->DenseRange(0, NUM_GROWTH - 1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BoostDijkstraGrowth)->DenseRange(0, NUM_GROWTH - 1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RouteWarm)->DenseRange(0, 2)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BoostDistanceWarm)->DenseRange(0, 2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RouteCold)->DenseRange(0, 2)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_BoostDijkstraCold)->DenseRange(0, 2)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_RouteGrowth)->DenseRange(0, NUM_GROWTH - 1)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_BoostDijkstraGrowth)->DenseRange(0, NUM_GROWTH - 1)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_RouteWarm)->DenseRange(0, 2)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_BoostDistanceWarm)->DenseRange(0, 2)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

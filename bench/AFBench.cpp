@@ -3,11 +3,12 @@
 // 1. A figure of 15 boxes joined by ball joints, 10,000 steps of 1/60 s:
 //    hanging from a world anchor without contacts, and lying on a floor
 //    with collision included (our clip world against ODE's plane and box
-//    collider). zkPhysics_AF::Evaluate against dWorldStep and
-//    dWorldQuickStep, with the mean joint error of each.
+//    collider). zkPhysics_AF::Evaluate against dWorldStep (hanging only,
+//    see below) and dWorldQuickStep, with the mean joint error of each.
 // 2. The tree factorisation and solve of a chain of 15, 60 and 240 bodies
 //    against Eigen's dense LDLT and SimplicialLDLT on the same J·M⁻¹·Jᵀ,
-//    after checking that the forces agree to 1e-4.
+//    after checking that the forces agree to 1e-4 (the program fails
+//    otherwise).
 
 #include <benchmark/benchmark.h>
 
@@ -216,9 +217,12 @@ void BM_Figure_OdeQuickStep(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Figure_Evaluate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Figure_OdeStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Figure_OdeQuickStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Figure_Evaluate)->Arg(0)->Arg(1)->Apply(WholeRuns);
+// dWorldStep's dense LCP takes some 30 ms a step over the lying figure's
+// sixty frictional contacts (five minutes a run, with LCP errors): the floor
+// is compared with dWorldQuickStep only.
+BENCHMARK(BM_Figure_OdeStep)->Arg(0)->Apply(WholeRuns);
+BENCHMARK(BM_Figure_OdeQuickStep)->Arg(0)->Arg(1)->Apply(WholeRuns);
 
 // --- tree factor and solve against Eigen ---
 
@@ -374,12 +378,14 @@ void BM_Tree_EigenSimplicialLDLT(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Tree_FactorSolve)->Arg(15)->Arg(60)->Arg(240)->Repetitions(5);
-BENCHMARK(BM_Tree_EigenLDLT)->Arg(15)->Arg(60)->Arg(240)->Repetitions(5);
-BENCHMARK(BM_Tree_EigenSimplicialLDLT)->Arg(15)->Arg(60)->Arg(240)->Repetitions(5);
+BENCHMARK(BM_Tree_FactorSolve)->Arg(15)->Arg(60)->Arg(240)->Repetitions(BenchRepetitions(5));
+BENCHMARK(BM_Tree_EigenLDLT)->Arg(15)->Arg(60)->Arg(240)->Repetitions(BenchRepetitions(5));
+BENCHMARK(BM_Tree_EigenSimplicialLDLT)->Arg(15)->Arg(60)->Arg(240)->Repetitions(BenchRepetitions(5));
 
-// The tree's forces against Eigen's dense solve, relative to the largest force.
-void CheckForces() {
+// The tree's forces against Eigen's dense solve, relative to the largest
+// force: true when they agree to 1e-4 on every chain.
+bool CheckForces() {
+    bool agree = true;
     for (int n : {15, 60, 240}) {
         TreeProblem& p = Problem(n);
         OurSolve(p);
@@ -393,9 +399,12 @@ void CheckForces() {
                 difference = std::max(difference, std::fabs(ours - x[3 * (i - 1) + r]));
             }
         }
+        const bool within = largest > 0.0 && difference / largest <= 1e-4;
         std::printf("  %3d bodies: forces differ from Eigen's by %.2g of the largest (%s 1e-4)\n", n,
-                    difference / largest, difference / largest <= 1e-4 ? "within" : "NOT within");
+                    difference / largest, within ? "within" : "NOT within");
+        agree = agree && within;
     }
+    return agree;
 }
 
 }  // namespace
@@ -414,7 +423,9 @@ int main(int argc, char** argv) {
             World().Start();
             std::printf("ODE is a %s-precision build\n", ODE_DOUBLE ? "double" : "single");
             std::printf("tree forces against Eigen's LDLT:\n");
-            CheckForces();
+            if (!CheckForces()) {
+                std::exit(1);
+            }
         },
         [](const zkBenchTimes& times) {
             std::printf("15-box figure, %d steps of 1/60 s; Evaluate time / ODE time:\n", STEPS);
@@ -424,8 +435,13 @@ int main(int argc, char** argv) {
                                                 : "hanging from a world anchor, no contacts");
                 times.PrintRatio("vs dWorldStep", "BM_Figure_Evaluate/" + arg, "BM_Figure_OdeStep/" + arg);
                 times.PrintRatio("vs dWorldQuickStep", "BM_Figure_Evaluate/" + arg, "BM_Figure_OdeQuickStep/" + arg);
-                std::printf("  mean joint error: ours %.4g, dWorldStep %.4g, dWorldQuickStep %.4g\n",
-                            errors[floor][0], errors[floor][1], errors[floor][2]);
+                if (floor == 0) {
+                    std::printf("  mean joint error: ours %.4g, dWorldStep %.4g, dWorldQuickStep %.4g\n",
+                                errors[floor][0], errors[floor][1], errors[floor][2]);
+                } else {
+                    std::printf("  mean joint error: ours %.4g, dWorldQuickStep %.4g\n", errors[floor][0],
+                                errors[floor][2]);
+                }
             }
             std::printf("tree factor and solve time / Eigen time:\n");
             for (const char* n : {"15", "60", "240"}) {

@@ -435,10 +435,10 @@ void BM_Vehicle_Ode(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Humanoid_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Humanoid_Ode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Vehicle_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Vehicle_Ode)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Humanoid_Ours)->Arg(0)->Arg(1)->Apply(WholeRuns);
+BENCHMARK(BM_Humanoid_Ode)->Arg(0)->Arg(1)->Apply(WholeRuns);
+BENCHMARK(BM_Vehicle_Ours)->Apply(WholeRuns);
+BENCHMARK(BM_Vehicle_Ode)->Apply(WholeRuns);
 
 // Mean and largest distance between the same bodies' end positions.
 void PrintEndDifference(const char* label, const EndState& ours, const EndState& ode, size_t bodies) {

@@ -7,8 +7,10 @@
 //    animator's figure pose (the "af_pose" frame's joints as matrices, the
 //    links' modifications down the tree, back to parent-relative quaternions).
 // 2. zkAF::PoseBodiesFromAnimation: each linked body placed where the
-//    animation puts its joint (the joint transforms stay the same from frame
-//    to frame, so both sides do only the per-link formulas).
+//    animation puts its joint. Both sides ask the animator for each link's
+//    joint and read the owner's render placement every frame (the joint
+//    transforms stay the same from frame to frame, so the animator only
+//    hands them out), then apply the per-link formulas.
 //
 // Before timing, both sides run once on the same state and must agree to
 // 1e-5 (model-space joints for the first, body transforms for the second).
@@ -321,9 +323,7 @@ void EigenUpdateAnimatorPose(EigenPose& pose, const BodyState& bodies) {
 
 struct EigenPlacing {
     std::vector<EigenLink> links;
-    std::vector<EigenJoint> joints;  // model space, as the animation gives them
-    Row renderOrigin;
-    Mat renderAxis;
+    zkAnimatedEntity* owner = nullptr;  // its animator gives the joints, its render entity the placement
     BodyState bodies;
 };
 
@@ -331,24 +331,25 @@ EigenPlacing MakeEigenPlacing(zkAF& figure, zkAnimatedEntity* ent) {
     EigenPlacing placing;
     const EigenPose links = MakeEigenPose(figure, World().pose);
     placing.links = links.links;
-    for (int j = 0; j < JOINTS; j++) {
-        zkVec3 origin;
-        zkMat3 axis;
-        ent->GetAnimator()->GetJointTransform(j, gameLocal.time, origin, axis);
-        placing.joints.push_back({ToEigen(axis), ToEigen(origin)});
-    }
-    placing.renderOrigin = ToEigen(ent->GetRenderEntity()->origin);
-    placing.renderAxis = ToEigen(ent->GetRenderEntity()->axis);
+    placing.owner = ent;
     placing.bodies = ReadBodies(*figure.GetPhysics());
     return placing;
 }
 
-void EigenPoseBodies(EigenPlacing& placing) {
+// Each link's body where the animation at `time` puts its joint, the joint
+// asked of the animator as ours asks it.
+void EigenPoseBodies(EigenPlacing& placing, int time) {
+    zkAnimator* animator = placing.owner->GetAnimator();
+    const renderEntity_t* renderEntity = placing.owner->GetRenderEntity();
+    const Row renderOrigin = ToEigen(renderEntity->origin);
+    const Mat renderAxis = ToEigen(renderEntity->axis);
     for (const EigenLink& link : placing.links) {
-        const EigenJoint& joint = placing.joints[link.joint];
-        placing.bodies.origins[link.body] =
-            placing.renderOrigin + (joint.origin + link.origin * joint.axis) * placing.renderAxis;
-        placing.bodies.axes[link.body] = link.axis * joint.axis * placing.renderAxis;
+        zkVec3 jointOrigin;
+        zkMat3 jointAxis;
+        animator->GetJointTransform(link.joint, time, jointOrigin, jointAxis);
+        const Mat axis = ToEigen(jointAxis);
+        placing.bodies.origins[link.body] = renderOrigin + (ToEigen(jointOrigin) + link.origin * axis) * renderAxis;
+        placing.bodies.axes[link.body] = link.axis * axis * renderAxis;
     }
 }
 
@@ -382,7 +383,7 @@ bool CheckPosedBodies() {
     BenchWorld& world = World();
     const BodyState built = ReadBodies(*world.following.GetPhysics());
     EigenPlacing placing = MakeEigenPlacing(world.following, world.posed);
-    EigenPoseBodies(placing);
+    EigenPoseBodies(placing, gameLocal.time + FRAME_MS);
     world.following.PoseBodiesFromAnimation(world.posed, gameLocal.time + FRAME_MS, false);
     const BodyState ours = ReadBodies(*world.following.GetPhysics());
     // The figure was built in model space; posed on its owner it stands where the owner does.
@@ -441,9 +442,11 @@ void BM_PoseBodiesFromAnimation_Ours(benchmark::State& state) {
 
 void BM_PoseBodiesFromAnimation_Eigen(benchmark::State& state) {
     EigenPlacing placing = MakeEigenPlacing(World().following, World().posed);
+    int time = gameLocal.time;
     for (auto _ : state) {
         for (int frame = 0; frame < FRAMES; frame++) {
-            EigenPoseBodies(placing);
+            time += FRAME_MS;
+            EigenPoseBodies(placing, time);
             benchmark::DoNotOptimize(placing.bodies.origins.data());
             benchmark::ClobberMemory();
         }
@@ -452,10 +455,10 @@ void BM_PoseBodiesFromAnimation_Eigen(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_UpdateAnimatorPose_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_UpdateAnimatorPose_Eigen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PoseBodiesFromAnimation_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PoseBodiesFromAnimation_Eigen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UpdateAnimatorPose_Ours)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_UpdateAnimatorPose_Eigen)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_PoseBodiesFromAnimation_Ours)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_PoseBodiesFromAnimation_Eigen)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

@@ -161,13 +161,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_FightingMonsters", BM_FightingMonsters)
         ->Arg(FULL_MONSTERS)
         ->Arg(FULL_MONSTERS / 2)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Apply(MediansOfRepetitions);
     benchmark::RegisterBenchmark("BM_ScriptEventCalls", BM_ScriptEventCalls)
         ->Arg(FULL_CALLS)
         ->Arg(FULL_CALLS / 2)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Apply(MediansOfRepetitions);
     const int result = RunBenchmarks(
         argc, argv,
         [&] {

@@ -220,8 +220,8 @@ void BM_DetourCrowdFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_AIMoveFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DetourCrowdFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AIMoveFrame)->Unit(benchmark::kMicrosecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_DetourCrowdFrame)->Unit(benchmark::kMicrosecond)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

@@ -268,9 +268,9 @@ void BM_ActorScriptAndChannels(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TwoBoneOurs)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TwoBoneEigen)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ActorScriptAndChannels)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TwoBoneOurs)->Unit(benchmark::kMicrosecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_TwoBoneEigen)->Unit(benchmark::kMicrosecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_ActorScriptAndChannels)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

@@ -127,7 +127,7 @@ void BM_SightAndEnemyQueries(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SightAndEnemyQueries)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SightAndEnemyQueries)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

@@ -106,8 +106,8 @@ void BM_Frame200SweepingCameras(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Frame200AnimatedProps)->Arg(FULL_COUNT)->Arg(FULL_COUNT / 2)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Frame200SweepingCameras)->Arg(FULL_COUNT)->Arg(FULL_COUNT / 2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Frame200AnimatedProps)->Arg(FULL_COUNT)->Arg(FULL_COUNT / 2)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Frame200SweepingCameras)->Arg(FULL_COUNT)->Arg(FULL_COUNT / 2)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

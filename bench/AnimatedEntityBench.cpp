@@ -70,7 +70,7 @@ void BM_Frame200AnimatedEntities(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Frame200AnimatedEntities)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Frame200AnimatedEntities)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return benchfigure::RunFigureFrameBenchmark(argc, argv, SetupWorld, "BM_Frame200AnimatedEntities");

@@ -9,12 +9,13 @@
 //    of trigger clip models touching each master's bounds, against
 //  - BM_BulletTriggerQueries: Bullet's btDbvtBroadphase answering the same
 //    bounds over the same 3584 boxes (aabbTest); before timing, both must
-//    find the same number of boxes.
+//    find the same boxes for every master.
 // No packaged library runs bind-team steps, so the frame is tracked alone.
 // Prints the medians in microseconds and the trigger-search ratio.
 
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -94,6 +95,7 @@ FakeRenderWorld renderWorld;
 FakeSoundWorld soundWorld;
 std::vector<zkEntity*> masters;
 std::vector<zkBounds> triggerBounds;  // as the clip world keeps them
+std::vector<const zkEntity*> triggers;  // by the index Bullet's proxies carry
 
 struct bulletWorld_t {
     std::unique_ptr<btDbvtBroadphase> broadphase;
@@ -146,6 +148,7 @@ void SpawnTriggersAndTeams() {
         zkEntity* trigger = Spawn("BenchTrigger", RandomPoint(TRIGGER_HALF), TRIGGER_HALF, false);
         trigger->GetPhysics()->SetContents(CONTENTS_TRIGGER);
         triggerBounds.push_back(trigger->GetPhysics()->GetClipModel()->GetAbsBounds());
+        triggers.push_back(trigger);
     }
     for (int i = 0; i < TEAMS; i++) {
         const zkVec3 centre = RandomPoint(MASTER_HALF * 2.0f);
@@ -163,56 +166,98 @@ void SpawnTriggersAndTeams() {
 
 void BuildBullet() {
     bullet.broadphase = std::make_unique<btDbvtBroadphase>();
-    for (const zkBounds& b : triggerBounds) {
+    for (size_t i = 0; i < triggerBounds.size(); i++) {
+        const zkBounds& b = triggerBounds[i];
         const btVector3 min(b.min.x, b.min.y, b.min.z);
         const btVector3 max(b.max.x, b.max.y, b.max.z);
-        bullet.proxies.push_back(bullet.broadphase->createProxy(min, max, 0, nullptr, 1, 1, nullptr));
+        // The proxy's client object is the trigger's index, read back when the boxes found are compared.
+        bullet.proxies.push_back(bullet.broadphase->createProxy(min, max, 0, reinterpret_cast<void*>(i), 1, 1, nullptr));
     }
 }
 
+// Counts the boxes found; given a list, adds each box's trigger index to it.
 struct OverlapCounter : btBroadphaseAabbCallback {
     int count = 0;
-    bool process(const btBroadphaseProxy*) override {
+    std::vector<size_t>* found = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
         count++;
+        if (found != nullptr) {
+            found->push_back(reinterpret_cast<size_t>(proxy->m_clientObject));
+        }
         return true;
     }
 };
 
+zkClipModel* touching[TRIGGER_BOXES];
+
+int OurTriggerSearch(const zkEntity* master) {
+    return gameLocal.clip.ClipModelsTouchingBounds(master->GetPhysics()->GetAbsBounds(), CONTENTS_TRIGGER, touching,
+                                                   TRIGGER_BOXES);
+}
+
 // One pass of our trigger search over every master's bounds: the boxes found.
 long long OurTriggerPass() {
-    static zkClipModel* found[TRIGGER_BOXES];
     long long total = 0;
     for (zkEntity* master : masters) {
-        total += gameLocal.clip.ClipModelsTouchingBounds(master->GetPhysics()->GetAbsBounds(), CONTENTS_TRIGGER, found,
-                                                          TRIGGER_BOXES);
+        total += OurTriggerSearch(master);
     }
     return total;
 }
 
-// The same pass on Bullet's broadphase, over the bounds widened as the clip
-// world widens every touch query.
-long long BulletTriggerPass() {
+// Bullet's broadphase over the master's bounds widened as the clip world
+// widens every touch query: the number of boxes found.
+int BulletTriggerSearch(const zkEntity* master, std::vector<size_t>* found) {
     constexpr float QUERY_WIDENING = 1.0f;
+    const zkBounds& b = master->GetPhysics()->GetAbsBounds();
+    OverlapCounter counter;
+    counter.found = found;
+    bullet.broadphase->aabbTest(
+        btVector3(b.min.x - QUERY_WIDENING, b.min.y - QUERY_WIDENING, b.min.z - QUERY_WIDENING),
+        btVector3(b.max.x + QUERY_WIDENING, b.max.y + QUERY_WIDENING, b.max.z + QUERY_WIDENING), counter);
+    return counter.count;
+}
+
+// The same pass on Bullet's broadphase.
+long long BulletTriggerPass() {
     long long total = 0;
     for (zkEntity* master : masters) {
-        const zkBounds& b = master->GetPhysics()->GetAbsBounds();
-        OverlapCounter counter;
-        bullet.broadphase->aabbTest(
-            btVector3(b.min.x - QUERY_WIDENING, b.min.y - QUERY_WIDENING, b.min.z - QUERY_WIDENING),
-            btVector3(b.max.x + QUERY_WIDENING, b.max.y + QUERY_WIDENING, b.max.z + QUERY_WIDENING), counter);
-        total += counter.count;
+        total += BulletTriggerSearch(master, nullptr);
     }
     return total;
+}
+
+// The masters for which the two searches find other boxes (compared as
+// trigger indexes, in any order); the number of boxes ours found goes to
+// `boxes`.
+int MastersFindingOtherBoxes(long long& boxes) {
+    int differing = 0;
+    boxes = 0;
+    for (zkEntity* master : masters) {
+        std::vector<size_t> ours;
+        const int count = OurTriggerSearch(master);
+        for (int i = 0; i < count; i++) {
+            const auto at = std::find(triggers.begin(), triggers.end(), touching[i]->GetEntity());
+            ours.push_back(static_cast<size_t>(at - triggers.begin()));
+        }
+        std::vector<size_t> theirs;
+        BulletTriggerSearch(master, &theirs);
+        std::sort(ours.begin(), ours.end());
+        std::sort(theirs.begin(), theirs.end());
+        differing += ours != theirs ? 1 : 0;
+        boxes += static_cast<long long>(ours.size());
+    }
+    return differing;
 }
 
 void Prepare() {
     StartGameInRoom();
     SpawnTriggersAndTeams();
     BuildBullet();
-    const long long ours = OurTriggerPass();
-    const long long theirs = BulletTriggerPass();
-    std::printf("trigger boxes found per pass: ours %lld, Bullet %lld\n", ours, theirs);
-    if (ours != theirs) {
+    long long boxes = 0;
+    const int differing = MastersFindingOtherBoxes(boxes);
+    std::printf("trigger boxes found per pass: %lld; masters whose boxes differ from Bullet's: %d of %zu\n", boxes,
+                differing, masters.size());
+    if (differing != 0 || boxes == 0) {
         std::printf("the two trigger searches disagree\n");
         std::exit(1);
     }
@@ -254,9 +299,9 @@ ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkEntity, BenchSpinner)
 ZK_END_CLASS
 
-BENCHMARK(BM_TeamFrame)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_OurTriggerQueries)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BulletTriggerQueries)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TeamFrame)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_OurTriggerQueries)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_BulletTriggerQueries)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {

@@ -171,9 +171,9 @@ void BM_BossDroids8(benchmark::State& state) { RunBossFrames(state, MAX_DROIDS /
 
 }  // namespace
 
-BENCHMARK(BM_BossDroids32)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BossDroids16)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BossDroids8)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BossDroids32)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_BossDroids16)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_BossDroids8)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartBossMap, [](const zkBenchTimes& times) {

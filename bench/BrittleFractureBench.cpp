@@ -6,13 +6,18 @@
 //  - linking the shards of panes of 64 to 1024 units cut into pieces below
 //    200 square units, through the edge grid and through the pairwise scan
 //    every pair of shards would need.
-// Prints the median times (the benchmarks run in milliseconds) and the
-// pairwise / grid ratios.
+// Before timing, the grid must find the same links as the pairwise scan on
+// the smaller panes. Prints the median times (the benchmarks run in
+// milliseconds), the pairwise / grid ratios and the grid link's growth from
+// one pane to the next (four times the shards: about 4 is linear).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -134,6 +139,32 @@ void BM_Link(benchmark::State& state) {
     }
 }
 
+// The grid's links are the pairwise scan's (each shard's neighbours in any
+// order) on the panes up to 256 units, where the scan takes little time.
+bool GridLinksAsPairwise() {
+    constexpr int LARGEST_CHECKED_SIDE = 256;
+    for (int side : SIDES) {
+        if (side > LARGEST_CHECKED_SIDE) {
+            break;
+        }
+        const std::vector<fractureShardPoints_t> shards = CutPane(static_cast<float>(side), LINK_SHARD_AREA);
+        fractureLinks_t grid = LinkSharedEdges(shards);
+        fractureLinks_t pairwise = LinkSharedEdgesPairwise(shards);
+        for (fractureLinks_t* links : {&grid, &pairwise}) {
+            for (std::vector<int>& neighbours : links->neighbours) {
+                std::sort(neighbours.begin(), neighbours.end());
+            }
+        }
+        if (grid.neighbours != pairwise.neighbours || grid.edgeShared != pairwise.edgeShared ||
+            grid.touchesBorder != pairwise.touchesBorder) {
+            std::printf("pane %d: the grid's links differ from the pairwise scan's\n", side);
+            return false;
+        }
+        std::printf("pane %d: %zu shards linked alike by the grid and the pairwise scan\n", side, shards.size());
+    }
+    return true;
+}
+
 void BM_LinkGrid(benchmark::State& state) { BM_Link<LinkSharedEdges>(state); }
 void BM_LinkPairwise(benchmark::State& state) { BM_Link<LinkSharedEdgesPairwise>(state); }
 
@@ -141,7 +172,7 @@ void Sides(benchmark::internal::Benchmark* bench) {
     for (int side : SIDES) {
         bench->Arg(side);
     }
-    bench->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+    bench->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions(3))->ReportAggregatesOnly(true);
 }
 
 }  // namespace
@@ -160,6 +191,9 @@ int main(int argc, char** argv) {
             // Shard clip models are made from trace models by the engine's collision manager.
             collisionModelManager =
                 StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
+            if (!GridLinksAsPairwise()) {
+                std::exit(1);
+            }
         },
         [](const zkBenchTimes& times) {
             for (int side : SIDES) {
@@ -169,6 +203,13 @@ int main(int argc, char** argv) {
                             times.Time("BM_LinkPairwise" + arg));
                 times.PrintRatio("pairwise / grid at " + std::to_string(side), "BM_LinkPairwise" + arg,
                                  "BM_LinkGrid" + arg);
+            }
+            std::printf("  grid link growth, four times the shards a step:\n");
+            for (size_t i = 1; i < std::size(SIDES); i++) {
+                const std::string larger = std::to_string(SIDES[i]);
+                const std::string smaller = std::to_string(SIDES[i - 1]);
+                times.PrintRatio("pane " + smaller + " -> " + larger, "BM_LinkGrid/" + larger,
+                                 "BM_LinkGrid/" + smaller);
             }
         });
 }

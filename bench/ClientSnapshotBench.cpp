@@ -158,7 +158,10 @@ void BM_ReceiveSnapshot(benchmark::State& state) {
                                                       static_cast<double>(std::max<int64_t>(state.iterations(), 1)));
 }
 
-BENCHMARK(BM_ReceiveSnapshot)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReceiveSnapshot)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(BenchRepetitions(3))
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -113,12 +113,7 @@ void BM_ConsoleFrames(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ConsoleFrames)
-    ->Arg(FULL_CONSOLES)
-    ->Arg(FULL_CONSOLES / 2)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConsoleFrames)->Arg(FULL_CONSOLES)->Arg(FULL_CONSOLES / 2)->Iterations(1)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     FakeRenderWorld world;

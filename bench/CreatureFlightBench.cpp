@@ -126,8 +126,8 @@ void BM_Creatures50(benchmark::State& state) { RunCreatureFrames(state, WRAITHS 
 
 }  // namespace
 
-BENCHMARK(BM_Creatures100)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Creatures50)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Creatures100)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Creatures50)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartCreatureFloor, [](const zkBenchTimes& times) {

@@ -205,8 +205,7 @@ void BM_DefenceFrame(benchmark::State& state) {
 BENCHMARK(BM_DefenceFrame)
     ->Args({FULL_TURRETS, FULL_EYES, FULL_TARGETS})
     ->Args({FULL_TURRETS / 2, FULL_EYES / 2, FULL_TARGETS / 2})
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {

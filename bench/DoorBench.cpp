@@ -114,13 +114,12 @@ void BM_MoverFrames(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SpawnDoorPairs)->Arg(FULL_PAIRS)->Arg(FULL_PAIRS / 2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SpawnDoorPairs)->Arg(FULL_PAIRS)->Arg(FULL_PAIRS / 2)->Apply(MediansOfRepetitions);
 BENCHMARK(BM_MoverFrames)
     ->Args({FULL_MOVING, FULL_PERIODIC})
     ->Args({FULL_MOVING / 2, FULL_PERIODIC / 2})
     ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     FakeRenderWorld world;

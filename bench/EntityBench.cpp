@@ -106,8 +106,8 @@ void BM_Spawn4000FromDictionaries(benchmark::State& state) {
 ZK_CLASS_DECLARATION(zkEntity, BenchEntity)
 ZK_END_CLASS
 
-BENCHMARK(BM_Frame1000MixedEntities)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Spawn4000FromDictionaries)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Frame1000MixedEntities)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Spawn4000FromDictionaries)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     FakeRenderWorld world;

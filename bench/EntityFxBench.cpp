@@ -183,7 +183,7 @@ void BM_Frame500EffectsAnd200Speakers(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Frame500EffectsAnd200Speakers)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Frame500EffectsAnd200Speakers)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return benchfigure::RunFigureFrameBenchmark(argc, argv, SetupWorld, "BM_Frame500EffectsAnd200Speakers");

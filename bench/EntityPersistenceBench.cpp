@@ -50,8 +50,8 @@ void BM_Restore4063(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Save4063)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Restore4063)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Save4063)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Restore4063)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, [] { fullMap.Start(); }, [](const zkBenchTimes& times) {

@@ -46,8 +46,8 @@ void BM_StdFunctionTable(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_EntityEventTable)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_StdFunctionTable)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EntityEventTable)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_StdFunctionTable)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

@@ -312,9 +312,9 @@ void BM_Frame100Vehicles(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SpawnChain32)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CreatePosedModel)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Frame100Vehicles)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SpawnChain32)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_CreatePosedModel)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Frame100Vehicles)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     const int result = RunBenchmarks(

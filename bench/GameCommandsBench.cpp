@@ -42,8 +42,8 @@ void BM_MapWriteFile4063(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ListEntities4063)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MapWriteFile4063)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ListEntities4063)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_MapWriteFile4063)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, [] { fullMap.Start(); }, [](const zkBenchTimes& times) {

@@ -150,10 +150,10 @@ ZK_END_CLASS
 ZK_CLASS_DECLARATION(BenchLevel3, BenchLevel4)
 ZK_END_CLASS
 
-BENCHMARK(BM_zkEventQueue)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_StdMultimapQueue)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_zkIsType)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DynamicCast)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_zkEventQueue)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_StdMultimapQueue)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_zkIsType)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_DynamicCast)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

@@ -70,8 +70,8 @@ void BM_Spawn4000Entities(benchmark::State& state) {
 ZK_CLASS_DECLARATION(zkEntity, BenchThinker)
 ZK_END_CLASS
 
-BENCHMARK(BM_RunFrame2000Thinkers)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Spawn4000Entities)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunFrame2000Thinkers)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Spawn4000Entities)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

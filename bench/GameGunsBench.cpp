@@ -207,13 +207,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_StripperBeam", BM_StripperBeam)
         ->Arg(FULL_STRIPPERS)
         ->Arg(FULL_STRIPPERS / 2)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Apply(MediansOfRepetitions);
     benchmark::RegisterBenchmark("BM_BowVision", BM_BowVision)
         ->Arg(FULL_TARGETS)
         ->Arg(FULL_TARGETS / 2)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Apply(MediansOfRepetitions);
     const int result = RunBenchmarks(
         argc, argv,
         [&floor] {

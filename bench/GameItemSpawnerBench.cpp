@@ -71,7 +71,7 @@ void BM_SpawnerChoice(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SpawnerChoice)->Arg(32)->Arg(64)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SpawnerChoice)->Arg(32)->Arg(64)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

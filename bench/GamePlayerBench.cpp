@@ -106,8 +106,11 @@ void BM_GamePlayerThink(benchmark::State& state) {
 }
 
 // The full 32 players, and half as many to show the cost grows with the players alone.
-BENCHMARK(BM_GamePlayerThink)->Arg(DEFAULT_PLAYERS)->Arg(DEFAULT_PLAYERS / 2)->Iterations(1)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_GamePlayerThink)
+    ->Arg(DEFAULT_PLAYERS)
+    ->Arg(DEFAULT_PLAYERS / 2)
+    ->Iterations(1)
+    ->Apply(MediansOfRepetitions);
 
 }  // namespace
 

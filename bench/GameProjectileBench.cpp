@@ -171,13 +171,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_ProjectileFrames", BM_ProjectileFrames)
         ->Arg(FULL_PROJECTILES)
         ->Arg(FULL_PROJECTILES / 2)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Apply(MediansOfRepetitions);
     benchmark::RegisterBenchmark("BM_BeamFrames", BM_BeamFrames, &floor.decls)
         ->Arg(FULL_BEAMS)
         ->Arg(FULL_BEAMS / 2)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Apply(MediansOfRepetitions);
     const int result = RunBenchmarks(
         argc, argv,
         [&floor] {

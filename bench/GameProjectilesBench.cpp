@@ -162,13 +162,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_HomingFrames", BM_HomingFrames)
         ->Arg(FULL_SHOTS)
         ->Arg(FULL_SHOTS / 2)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Apply(MediansOfRepetitions);
     benchmark::RegisterBenchmark("BM_MineFrames", [&target](benchmark::State& state) { BM_MineFrames(state, target); })
         ->Arg(FULL_MINES)
         ->Arg(FULL_MINES / 2)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Apply(MediansOfRepetitions);
     const int result = RunBenchmarks(
         argc, argv,
         [&floor, &target] {

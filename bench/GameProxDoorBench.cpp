@@ -84,8 +84,7 @@ void BM_ProxDoorUpdates(benchmark::State& state) {
 BENCHMARK(BM_ProxDoorUpdates)
     ->Args({FULL_DOORS, FULL_PLAYERS})
     ->Args({FULL_DOORS / 2, FULL_PLAYERS / 2})
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {

@@ -124,8 +124,8 @@ void BM_PlainSnapshots(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DeltaSnapshots)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PlainSnapshots)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DeltaSnapshots)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_PlainSnapshots)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

@@ -154,7 +154,7 @@ void BM_Frame200Triggers50Tripwires100Bodies(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Frame200Triggers50Tripwires100Bodies)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Frame200Triggers50Tripwires100Bodies)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartTriggerMap, [](const zkBenchTimes& times) {

@@ -163,8 +163,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_WeaponFrames", BM_WeaponFrames)
         ->Arg(FULL_WEAPONS)
         ->Arg(FULL_WEAPONS / 2)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Apply(MediansOfRepetitions);
     const int result = RunBenchmarks(
         argc, argv,
         [&floor] {

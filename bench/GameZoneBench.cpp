@@ -128,9 +128,9 @@ void BM_Zones25Crates3968(benchmark::State& state) { RunZoneFrames(state, ZONES 
 
 }  // namespace
 
-BENCHMARK(BM_Zones50Crates3968)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Zones50Crates1984)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Zones25Crates3968)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Zones50Crates3968)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Zones50Crates1984)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Zones25Crates3968)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartZoneMap, [](const zkBenchTimes& times) {

@@ -160,10 +160,8 @@ void BM_FocusScan(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_HandChains)->Arg(FULL_PLAYERS)->Arg(FULL_PLAYERS / 2)->Iterations(1)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_FocusScan)->Arg(FULL_PANELS)->Arg(FULL_PANELS / 2)->Iterations(1)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_HandChains)->Arg(FULL_PLAYERS)->Arg(FULL_PLAYERS / 2)->Iterations(1)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_FocusScan)->Arg(FULL_PANELS)->Arg(FULL_PANELS / 2)->Iterations(1)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     HandsFloor floor;

@@ -200,12 +200,12 @@ void BM_Hunters4(benchmark::State& state) { Frames(state, HUNTERS / 2); }
 
 }  // namespace
 
-BENCHMARK(BM_CoverPoint200)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CoverPoint400)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SightPoint250)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SightPoint500)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Hunters8)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Hunters4)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CoverPoint200)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_CoverPoint400)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_SightPoint250)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_SightPoint500)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Hunters8)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Hunters4)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartHunterMap, [](const zkBenchTimes& times) {

@@ -271,8 +271,8 @@ void BM_MapInventories(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OurInventories)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MapInventories)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OurInventories)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_MapInventories)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     // The inventory asks the game's definitions for the ammunition table; the

@@ -127,13 +127,8 @@ void BM_ParseLights(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LightFrames)
-    ->Arg(FULL_LIGHTS)
-    ->Arg(FULL_LIGHTS / 2)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ParseLights)->Arg(FULL_PARSES)->Arg(FULL_PARSES / 2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LightFrames)->Arg(FULL_LIGHTS)->Arg(FULL_LIGHTS / 2)->Iterations(1)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_ParseLights)->Arg(FULL_PARSES)->Arg(FULL_PARSES / 2)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     FakeRenderWorld world;

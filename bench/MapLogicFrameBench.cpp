@@ -111,7 +111,7 @@ void BM_Frame1000Movers500TouchTriggers(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Frame1000Movers500TouchTriggers)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Frame1000Movers500TouchTriggers)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartLogicMap, [](const zkBenchTimes& times) {

@@ -254,14 +254,15 @@ void BM_SkinLoop(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OursLoad)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_AssimpLoad)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SkinKernel)->Arg(10000)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SkinLoop)->Arg(10000)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OursLoad)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_AssimpLoad)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_SkinKernel)
+    ->Arg(10000)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(MediansOfRepetitions);
+BENCHMARK(BM_SkinLoop)->Arg(10000)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {

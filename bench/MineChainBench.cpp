@@ -123,8 +123,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_MineChain", BM_MineChain)
         ->Arg(FULL_MINES)
         ->Arg(FULL_MINES / 2)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Apply(MediansOfRepetitions);
     const int result = RunBenchmarks(
         argc, argv,
         [&] {

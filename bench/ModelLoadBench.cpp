@@ -149,9 +149,9 @@ void BM_AssimpImportJoined(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_OursParseAndConvert)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+    ->Apply(MediansOfRepetitions);
 BENCHMARK(BM_AssimpImportJoined)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+    ->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {

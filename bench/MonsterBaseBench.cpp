@@ -114,8 +114,8 @@ void BM_Monsters100(benchmark::State& state) { RunMonsterFrames(state, MONSTERS 
 
 }  // namespace
 
-BENCHMARK(BM_Monsters200)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Monsters100)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Monsters200)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Monsters100)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartMonsterMap, [](const zkBenchTimes& times) {

@@ -129,8 +129,8 @@ void BM_Monsters16(benchmark::State& state) { RunMonsterFrames(state, MONSTERS /
 
 }  // namespace
 
-BENCHMARK(BM_Monsters32)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Monsters16)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Monsters32)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Monsters16)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartMonsterMap, [](const zkBenchTimes& times) {

@@ -102,8 +102,8 @@ void BM_Seers100(benchmark::State& state) { RunPerceptionFrames(state, MONSTERS 
 
 }  // namespace
 
-BENCHMARK(BM_Seers200)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Seers100)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Seers200)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Seers100)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartMonsterMap, [](const zkBenchTimes& times) {

@@ -148,8 +148,8 @@ void BM_Share25(benchmark::State& state) { RunMonsterFrames(state, PER_CLASS / 2
 
 }  // namespace
 
-BENCHMARK(BM_Share50)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Share25)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Share50)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Share25)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartMonsterMap, [](const zkBenchTimes& times) {

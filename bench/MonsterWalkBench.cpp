@@ -182,8 +182,8 @@ void BM_BulletCharacter(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OurMonster)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_BulletCharacter)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OurMonster)->Apply(MediansOfRepetitions)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BulletCharacter)->Apply(MediansOfRepetitions)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

@@ -114,8 +114,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_RestingAndKicked", BM_RestingAndKicked)
         ->Arg(FULL_CRATES)
         ->Arg(FULL_CRATES / 2)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Apply(MediansOfRepetitions);
     const int result = RunBenchmarks(
         argc, argv,
         [&] {

@@ -152,10 +152,10 @@ void BM_SnapshotBlock(benchmark::State& state) {
 }
 
 // 32 before 16: clients only leave.
-BENCHMARK(BM_RunFrame)->Arg(32)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SnapshotBlock)->Arg(32)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RunFrame)->Arg(16)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SnapshotBlock)->Arg(16)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunFrame)->Arg(32)->Iterations(1)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_SnapshotBlock)->Arg(32)->Iterations(200)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_RunFrame)->Arg(16)->Iterations(1)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_SnapshotBlock)->Arg(16)->Iterations(200)->Apply(MediansOfRepetitions);
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 // The message channel against ENet on 127.0.0.1: one reliable message of
 // 32 B to 12 KB delivered with a 1 KB unreliable message in every packet,
-// with no loss and with 10 % seeded loss on both directions. Reports time
-// and CPU per delivered message and the wire bytes per message (both
-// directions) as counters, then the time ratios.
+// with no loss and with 10 % seeded loss on both directions. Each side checks
+// that every reliable message arrives with the bytes sent. Reports time
+// and CPU per delivered message, the wire bytes (both directions) and the
+// rounds of sending and receiving per message as counters, then the time
+// ratios.
 
 #include <enet/enet.h>
 
@@ -26,6 +28,10 @@ constexpr int LOSS_PERCENT = 10;
 
 bool Lost(std::mt19937& random, int lossPercent) {
     return lossPercent > 0 && static_cast<int>(random() % 100) < lossPercent;
+}
+
+bool SameBytes(const uint8_t* data, size_t size, const std::vector<uint8_t>& expected) {
+    return size == expected.size() && std::memcmp(data, expected.data(), size) == 0;
 }
 
 std::vector<uint8_t> Payload(int size, uint8_t seed) {
@@ -63,11 +69,13 @@ public:
         message.Init(const_cast<uint8_t*>(reliable.data()), static_cast<int>(reliable.size()));
         message.SetSize(static_cast<int>(reliable.size()));
         sender.SendReliableMessage(message);
+        expected = &reliable;
         zkBitMsg extra;
         extra.Init(const_cast<uint8_t*>(unreliable.data()), static_cast<int>(unreliable.size()));
         extra.SetSize(static_cast<int>(unreliable.size()));
         bool delivered = false;
         while (!delivered || sender.GetUnacknowledgedCount() > 0) {
+            rounds++;
             time = NowMs();
             sender.SendMessage(a, time, extra);
             while (sender.UnsentFragmentsLeft()) {
@@ -79,6 +87,9 @@ public:
     }
 
     long long WireBytes() const { return static_cast<long long>(a.sentBytes) + b.sentBytes; }
+    // Reliable messages taken whose bytes were not the ones sent.
+    int WrongMessages() const { return wrongMessages; }
+    long long Rounds() const { return rounds; }
 
 private:
     static constexpr int RECEIVER_WAIT_MS = 1;
@@ -111,6 +122,9 @@ private:
             reliable.Init(reliableBuffer, sizeof(reliableBuffer));
             while (channel.GetReliableMessage(reliable)) {
                 taken = true;
+                wrongMessages += SameBytes(reliable.GetReadData(), static_cast<size_t>(reliable.GetSize()), *expected)
+                                     ? 0
+                                     : 1;
             }
             if (answer) {
                 uint8_t empty[4] = {};
@@ -131,6 +145,9 @@ private:
     uint8_t reliableBuffer[16384];
     std::mt19937 random{1234};
     int time = NowMs();
+    const std::vector<uint8_t>* expected = nullptr;
+    int wrongMessages = 0;
+    long long rounds = 0;
 };
 
 // ENet: the same exchange over one connection, the reliable message on
@@ -176,12 +193,17 @@ public:
         bool delivered = false;
         while (!delivered || enet_list_size(&peer->sentReliableCommands) > 0 ||
                enet_list_size(&peer->outgoingCommands) > 0) {
+            rounds++;
             enet_peer_send(peer, 1, enet_packet_create(unreliable.data(), unreliable.size(), 0));
             ENetEvent event;
             enet_host_service(client, &event, 0);
             while (enet_host_service(server, &event, 1) > 0) {
                 if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-                    delivered = delivered || event.channelID == 0;
+                    if (event.channelID == 0) {
+                        delivered = true;
+                        wrongMessages +=
+                            SameBytes(event.packet->data, event.packet->dataLength, reliable) ? 0 : 1;
+                    }
                     enet_packet_destroy(event.packet);
                 }
             }
@@ -196,11 +218,15 @@ public:
     long long WireBytes() const {
         return static_cast<long long>(client->totalSentData) + server->totalSentData;
     }
+    int WrongMessages() const { return wrongMessages; }
+    long long Rounds() const { return rounds; }
 
 private:
     ENetHost* server = nullptr;
     ENetHost* client = nullptr;
     ENetPeer* peer = nullptr;
+    int wrongMessages = 0;
+    long long rounds = 0;
 };
 
 void BM_Channel(benchmark::State& state) {
@@ -212,8 +238,13 @@ void BM_Channel(benchmark::State& state) {
     for (auto _ : state) {
         pair.Deliver(reliable, unreliable, lossPercent);
     }
+    if (pair.WrongMessages() > 0) {
+        state.SkipWithError("every reliable message must arrive as it was sent");
+    }
     state.counters["wire_bytes_per_msg"] =
         benchmark::Counter(static_cast<double>(pair.WireBytes() - before) / static_cast<double>(state.iterations()));
+    state.counters["rounds_per_msg"] =
+        benchmark::Counter(static_cast<double>(pair.Rounds()), benchmark::Counter::kAvgIterations);
 }
 
 void BM_Enet(benchmark::State& state) {
@@ -227,8 +258,13 @@ void BM_Enet(benchmark::State& state) {
         pair.Deliver(reliable, unreliable);
     }
     enetLoss = 0;
+    if (pair.WrongMessages() > 0) {
+        state.SkipWithError("every reliable message must arrive as it was sent");
+    }
     state.counters["wire_bytes_per_msg"] =
         benchmark::Counter(static_cast<double>(pair.WireBytes() - before) / static_cast<double>(state.iterations()));
+    state.counters["rounds_per_msg"] =
+        benchmark::Counter(static_cast<double>(pair.Rounds()), benchmark::Counter::kAvgIterations);
 }
 
 void Sizes(benchmark::internal::Benchmark* bench) {

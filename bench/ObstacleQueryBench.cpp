@@ -5,8 +5,10 @@
 //    bounds test + boost::geometry::within over the same list;
 //  - trace: the first obstacle a move enters (TraceAmongObstacles) against
 //    bounds test + boost::geometry::intersection of the move with each edge
-//    of the polygon, the nearest crossing kept.
-// Both sides are checked to give the same answers before timing.
+//    of the polygon, the nearest crossing kept; both over the moves that
+//    start outside every obstacle (a start inside is the push-out's business).
+// Both sides must give the same answers before timing; the program fails
+// otherwise.
 // Prints the median time ratios after the benchmark table.
 
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -39,7 +42,7 @@ std::vector<avoidanceObstacle_t> obstacles;
 std::vector<polygon_t> polygons;
 std::vector<box_t> envelopes;
 std::vector<zkVec2> points;
-std::vector<std::pair<zkVec2, zkVec2>> moves;
+std::vector<std::pair<zkVec2, zkVec2>> moves;  // each starting outside every obstacle
 
 void Build() {
     std::mt19937 random(7);
@@ -70,8 +73,13 @@ void Build() {
     }
     for (int i = 0; i < QUERIES; i++) {
         points.emplace_back(place(random), place(random));
+    }
+    while (static_cast<int>(moves.size()) < QUERIES) {
         const zkVec2 start(place(random), place(random));
-        moves.emplace_back(start, zkVec2(place(random), place(random)) - start);
+        const zkVec2 end(place(random), place(random));
+        if (ObstacleAtPoint(obstacles.data(), OBSTACLES, start) == -1) {
+            moves.emplace_back(start, end - start);
+        }
     }
 }
 
@@ -123,22 +131,24 @@ int OurTrace(const zkVec2& start, const zkVec2& delta) {
     return TraceAmongObstacles(obstacles.data(), OBSTACLES, -1, start, delta, scale, obstacle, edge) ? obstacle : -1;
 }
 
-void Check() {
+// True when both sides give the same answer to every query.
+bool Check() {
     int pointMismatches = 0;
     int traceMismatches = 0;
+    int inside = 0;
     int blocked = 0;
     for (int i = 0; i < QUERIES; i++) {
-        pointMismatches += ObstacleAtPoint(obstacles.data(), OBSTACLES, points[i]) != BoostAtPoint(points[i]) ? 1 : 0;
+        const int ours = ObstacleAtPoint(obstacles.data(), OBSTACLES, points[i]);
+        inside += ours != -1 ? 1 : 0;
+        pointMismatches += ours != BoostAtPoint(points[i]) ? 1 : 0;
         const auto& [start, delta] = moves[i];
-        if (ObstacleAtPoint(obstacles.data(), OBSTACLES, start) != -1) {
-            continue;  // a start inside an obstacle is the push-out's business
-        }
-        const int ours = OurTrace(start, delta);
-        blocked += ours != -1 ? 1 : 0;
-        traceMismatches += ours != BoostTrace(start, delta) ? 1 : 0;
+        const int hit = OurTrace(start, delta);
+        blocked += hit != -1 ? 1 : 0;
+        traceMismatches += hit != BoostTrace(start, delta) ? 1 : 0;
     }
-    std::printf("answers differ: %d of %d points, %d of %d moves (%d blocked)\n", pointMismatches, QUERIES,
-                traceMismatches, QUERIES, blocked);
+    std::printf("answers differ: %d of %d points (%d inside), %d of %d moves (%d blocked)\n", pointMismatches, QUERIES,
+                inside, traceMismatches, QUERIES, blocked);
+    return pointMismatches == 0 && traceMismatches == 0 && inside > 0 && blocked > 0;
 }
 
 void BM_ObstacleAtPoint(benchmark::State& state) {
@@ -173,17 +183,19 @@ void BM_BoostSegmentIntersection(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ObstacleAtPoint)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BoostWithin)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TraceAmongObstacles)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BoostSegmentIntersection)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ObstacleAtPoint)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_BoostWithin)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_TraceAmongObstacles)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_BoostSegmentIntersection)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         [] {
             Build();
-            Check();
+            if (!Check()) {
+                std::exit(1);
+            }
         },
         [](const zkBenchTimes& times) {
             times.PrintRatio("ObstacleAtPoint / Boost within", "BM_ObstacleAtPoint", "BM_BoostWithin");

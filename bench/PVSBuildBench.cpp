@@ -1,11 +1,13 @@
 // The potentially visible set's build time on grids of rooms (each room a
 // 100-unit cube with a doorway in every wall it shares), tracked on its
 // own: no packaged library computes portal visibility. Prints microseconds
-// per build and the areas visible on average.
+// per build, the areas visible on average and the build time's growth from
+// one grid to the next beside the growth of the rooms.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
@@ -73,7 +75,7 @@ void BM_PVSBuild(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PVSBuild)->DenseRange(0, 2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PVSBuild)->DenseRange(0, 2)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(
@@ -92,6 +94,13 @@ int main(int argc, char** argv) {
                 std::printf("  %2d x %-2d rooms: %10.1f us per build, %d areas visible on average\n", SIDES[i],
                             SIDES[i], times.Time("BM_PVSBuild/" + std::to_string(i)) / NANOSECONDS_PER_MICROSECOND,
                             visible / pvs.NumAreas());
+            }
+            std::printf("  build time growth (the rooms grow x4, then x2.25):\n");
+            for (int i = 1; i < 3; i++) {
+                const int rooms = SIDES[i] * SIDES[i];
+                const int fewer = SIDES[i - 1] * SIDES[i - 1];
+                times.PrintRatio(std::to_string(fewer) + " -> " + std::to_string(rooms) + " rooms",
+                                 "BM_PVSBuild/" + std::to_string(i), "BM_PVSBuild/" + std::to_string(i - 1));
             }
         });
 }

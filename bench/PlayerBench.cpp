@@ -106,7 +106,7 @@ void BM_PlayerTics(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_PlayerTics)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlayerTics)->Iterations(1)->Apply(MediansOfRepetitions);
 
 }  // namespace
 

@@ -167,9 +167,9 @@ void BM_HitAndLandFrames(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_DamageEvents)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SavePlayers)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_HitAndLandFrames)->Arg(PLAYERS)->Arg(PLAYERS / 2)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DamageEvents)->Iterations(1)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_SavePlayers)->Iterations(1)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_HitAndLandFrames)->Arg(PLAYERS)->Arg(PLAYERS / 2)->Iterations(1)->Apply(MediansOfRepetitions);
 
 }  // namespace
 

@@ -111,8 +111,7 @@ void BM_PlayerSnapshots(benchmark::State& state) {
     bitsPerClientFrame[players] = frames > 0 ? world->bits / frames : 0;
 }
 
-BENCHMARK(BM_PlayerSnapshots)->Arg(FULL_PLAYERS)->Arg(FULL_PLAYERS / 2)->Iterations(1)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlayerSnapshots)->Arg(FULL_PLAYERS)->Arg(FULL_PLAYERS / 2)->Iterations(1)->Apply(MediansOfRepetitions);
 
 }  // namespace
 

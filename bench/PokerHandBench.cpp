@@ -72,7 +72,7 @@ void BM_RankPokerHands(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RankPokerHands)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RankPokerHands)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, [] { Hands(); },

@@ -136,8 +136,8 @@ void BM_Portals20Watched150(benchmark::State& state) { RunPortalFrames(state, CR
 
 }  // namespace
 
-BENCHMARK(BM_Portals20Watched300)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Portals20Watched150)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Portals20Watched300)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Portals20Watched150)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartPortalMap, [](const zkBenchTimes& times) {

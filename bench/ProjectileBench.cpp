@@ -192,9 +192,9 @@ void BM_Snapshots(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DebrisFrames)->Arg(FULL_DEBRIS)->Arg(FULL_DEBRIS / 2)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_GuidedFrames)->Arg(FULL_GUIDED)->Arg(FULL_GUIDED / 2)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Snapshots)->Arg(FULL_SNAPSHOTS)->Arg(FULL_SNAPSHOTS / 2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DebrisFrames)->Arg(FULL_DEBRIS)->Arg(FULL_DEBRIS / 2)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_GuidedFrames)->Arg(FULL_GUIDED)->Arg(FULL_GUIDED / 2)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Snapshots)->Arg(FULL_SNAPSHOTS)->Arg(FULL_SNAPSHOTS / 2)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     GameFloor floor;

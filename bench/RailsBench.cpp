@@ -11,11 +11,14 @@
 //    command (crawling round the sphere) and view (aiming the turret, which
 //    carries the pilot and the arcs) handed to its shuttle; 32 shuttles,
 //    then 16.
-// The players' own thinking is not timed. Prints the medians in
+// Before timing, the movers must step over the graph in both set-ups. The
+// players' own thinking is not timed. Prints the medians in
 // microseconds and the full-to-half ratios (about 2 when the cost grows
 // linearly: a step looks only at the 32 client slots and one node's
 // targets).
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -146,19 +149,8 @@ void SpawnShuttles() {
     }
 }
 
-void Prepare() {
-    TestHost().fileSystem.AddFile("maps/room.script", PILOT_SCRIPT);
-    benchroom::StartGameInRoom(host, RAIL_DEFINITIONS);
-    players = benchroom::SpawnPlayers("bench_rail_pilot");
-    SpawnNodeGraph();
-    SpawnMovers();
-    SpawnShuttles();
-    zkEvent::ServiceEvents();
-}
-
-void BM_TrackMoverFrames(benchmark::State& state) {
-    const int moverCount = static_cast<int>(state.range(0));
-    const int playerCount = static_cast<int>(state.range(1));
+// Runs the first `moverCount` movers alone, the others stopped.
+void RunOnlyMovers(int moverCount) {
     for (int i = 0; i < FULL_COUNT; i++) {
         if (i < moverCount) {
             movers[i]->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
@@ -166,29 +158,67 @@ void BM_TrackMoverFrames(benchmark::State& state) {
             movers[i]->ProcessEvent(&EV_Deactivate);
         }
     }
+}
+
+// One frame of the running movers, the players walked first (untimed when
+// a state is given); the steps taken, each a mover reaching its next node.
+int MoverFrame(int moverCount, int playerCount, benchmark::State* state) {
+    if (state != nullptr) {
+        state->PauseTiming();
+    }
+    benchroom::WalkPlayers(players, playerCount, ++step);
+    gameLocal.time += FRAME_MS;
+    std::vector<const zkEntity*> before;
+    for (int i = 0; i < moverCount; i++) {
+        before.push_back(movers[i]->GetCurrentNode());
+    }
+    if (state != nullptr) {
+        state->ResumeTiming();
+    }
+    zkEvent::ServiceEvents();
+    for (int i = 0; i < moverCount; i++) {
+        movers[i]->Think();
+    }
+    if (state != nullptr) {
+        state->PauseTiming();
+    }
+    int steps = 0;
+    for (int i = 0; i < moverCount; i++) {
+        steps += movers[i]->GetCurrentNode() != before[i] ? 1 : 0;
+    }
+    if (state != nullptr) {
+        state->ResumeTiming();
+    }
+    return steps;
+}
+
+// Before timing: in each of the benchmark's set-ups the movers step over the
+// graph within a few game seconds (a short timed run may see no step).
+bool MoversStep() {
+    constexpr int MAX_FRAMES = 1000;
+    for (int count : {FULL_COUNT, HALF_COUNT}) {
+        RunOnlyMovers(count);
+        int steps = 0;
+        for (int frame = 0; frame < MAX_FRAMES && steps == 0; frame++) {
+            steps += MoverFrame(count, count, nullptr);
+        }
+        if (steps == 0) {
+            std::printf("%d track movers took no step in %d frames\n", count, MAX_FRAMES);
+            return false;
+        }
+    }
+    return true;
+}
+
+void BM_TrackMoverFrames(benchmark::State& state) {
+    const int moverCount = static_cast<int>(state.range(0));
+    const int playerCount = static_cast<int>(state.range(1));
+    RunOnlyMovers(moverCount);
     int steps = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        benchroom::WalkPlayers(players, playerCount, ++step);
-        gameLocal.time += FRAME_MS;
-        std::vector<const zkEntity*> before;
-        for (int i = 0; i < moverCount; i++) {
-            before.push_back(movers[i]->GetCurrentNode());
-        }
-        state.ResumeTiming();
-        zkEvent::ServiceEvents();
-        for (int i = 0; i < moverCount; i++) {
-            movers[i]->Think();
-        }
-        state.PauseTiming();
-        for (int i = 0; i < moverCount; i++) {
-            steps += movers[i]->GetCurrentNode() != before[i] ? 1 : 0;
-        }
-        state.ResumeTiming();
+        steps += MoverFrame(moverCount, playerCount, &state);
     }
-    if (steps == 0) {
-        state.SkipWithError("the movers must step over the graph");
-    }
+    state.counters["steps_per_frame"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
 }
 
 void BM_RailShuttleFrames(benchmark::State& state) {
@@ -213,14 +243,26 @@ void BM_RailShuttleFrames(benchmark::State& state) {
     }
 }
 
+void Prepare() {
+    TestHost().fileSystem.AddFile("maps/room.script", PILOT_SCRIPT);
+    benchroom::StartGameInRoom(host, RAIL_DEFINITIONS);
+    players = benchroom::SpawnPlayers("bench_rail_pilot");
+    SpawnNodeGraph();
+    SpawnMovers();
+    SpawnShuttles();
+    zkEvent::ServiceEvents();
+    if (!MoversStep()) {
+        std::exit(1);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_TrackMoverFrames)
     ->Args({FULL_COUNT, FULL_COUNT})
     ->Args({HALF_COUNT, HALF_COUNT})
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_RailShuttleFrames)->Arg(FULL_COUNT)->Arg(HALF_COUNT)->Repetitions(5)->ReportAggregatesOnly(true);
+    ->Apply(MediansOfRepetitions);
+BENCHMARK(BM_RailShuttleFrames)->Arg(FULL_COUNT)->Arg(HALF_COUNT)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {

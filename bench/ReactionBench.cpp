@@ -125,8 +125,8 @@ void BM_Find250(benchmark::State& state) { RunSearches(state, "Heal"); }
 
 }  // namespace
 
-BENCHMARK(BM_Find500)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Find250)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Find500)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Find250)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartReactionMap, [](const zkBenchTimes& times) {

@@ -3,8 +3,10 @@
 // btDiscreteDynamicsWorld (float) and ODE's quick-step world (double), with
 // gravity 1066, the same masses and placements and no stacks. Each run is
 // one whole drop; the report prints milliseconds per step while the boxes
-// move, the steps to rest and the ratios. Our bodies test rest on a contact
-// hull; the others sleep below matching speeds (10 units/s, sqrt(10) rad/s).
+// move, the steps to rest, the boxes lying on a face and the ratios. Our
+// bodies test rest on a contact hull; the others sleep below matching speeds
+// (10 units/s, sqrt(10) rad/s). A run fails unless all its boxes come to
+// rest on the floor.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -51,12 +53,40 @@ void Placement(int i, zkVec3& origin, zkAngles& angles) {
     angles.Set(static_cast<float>((i * 37) % 90), static_cast<float>((i * 53) % 360), static_cast<float>((i * 11) % 45));
 }
 
+// A run's end: whether its boxes all came to rest on the floor before the
+// step limit (their centres between a face's and a corner's height above
+// it: each side must have done the whole drop), and how many lie on a face
+// (a box put to sleep balanced on an edge stands higher).
+struct restState_t {
+    bool onFloor = false;
+    int facesDown = 0;
+};
+
+restState_t RestState(int steps, const std::vector<float>& heights) {
+    constexpr float HEIGHT_TOLERANCE = 0.5f;
+    constexpr float CORNER_HEIGHT = HALF * 1.7320508f;
+    restState_t rest;
+    rest.onFloor = steps < MAX_STEPS;
+    for (float z : heights) {
+        rest.onFloor = rest.onFloor && z > HALF - HEIGHT_TOLERANCE && z < CORNER_HEIGHT + HEIGHT_TOLERANCE;
+        rest.facesDown += std::fabs(z - HALF) <= HEIGHT_TOLERANCE ? 1 : 0;
+    }
+    return rest;
+}
+
+const char* const NOT_AT_REST = "every box must come to rest on the floor";
+
 double ourSteps = 0.0;
 double bulletSteps = 0.0;
 double odeSteps = 0.0;
+int ourFacesDown = 0;
+int bulletFacesDown = 0;
+int odeFacesDown = 0;
 
 void BM_OurRigidBodies(benchmark::State& state) {
     int steps = 0;
+    bool rested = true;
+    int facesDown = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<zkEntity*> owners;
@@ -94,18 +124,31 @@ void BM_OurRigidBodies(benchmark::State& state) {
             steps++;
         }
         state.PauseTiming();
+        std::vector<float> heights;
+        for (auto& body : bodies) {
+            heights.push_back(body->GetOrigin().z);
+        }
+        const restState_t rest = RestState(steps, heights);
+        rested = rested && rest.onFloor;
+        facesDown = rest.facesDown;
         bodies.clear();
         for (zkEntity* ent : owners) {
             delete ent;
         }
         state.ResumeTiming();
     }
+    if (!rested) {
+        state.SkipWithError(NOT_AT_REST);
+    }
     ourSteps = steps;
+    ourFacesDown = facesDown;
     state.counters["steps"] = steps;
 }
 
 void BM_Bullet(benchmark::State& state) {
     int steps = 0;
+    bool rested = true;
+    int facesDown = 0;
     for (auto _ : state) {
         state.PauseTiming();
         btDefaultCollisionConfiguration config;
@@ -149,13 +192,24 @@ void BM_Bullet(benchmark::State& state) {
             steps++;
         }
         state.PauseTiming();
+        std::vector<float> heights;
+        for (auto& body : bodies) {
+            heights.push_back(body->getCenterOfMassPosition().z());
+        }
+        const restState_t rest = RestState(steps, heights);
+        rested = rested && rest.onFloor;
+        facesDown = rest.facesDown;
         for (auto& body : bodies) {
             world.removeRigidBody(body.get());
         }
         world.removeRigidBody(&ground);
         state.ResumeTiming();
     }
+    if (!rested) {
+        state.SkipWithError(NOT_AT_REST);
+    }
     bulletSteps = steps;
+    bulletFacesDown = facesDown;
     state.counters["steps"] = steps;
 }
 
@@ -181,6 +235,8 @@ void NearCallback(void* data, dGeomID a, dGeomID b) {
 
 void BM_ODE(benchmark::State& state) {
     int steps = 0;
+    bool rested = true;
+    int facesDown = 0;
     for (auto _ : state) {
         state.PauseTiming();
         OdeWorld ode{dWorldCreate(), dJointGroupCreate(0)};
@@ -222,20 +278,31 @@ void BM_ODE(benchmark::State& state) {
             steps++;
         }
         state.PauseTiming();
+        std::vector<float> heights;
+        for (dBodyID body : bodies) {
+            heights.push_back(static_cast<float>(dBodyGetPosition(body)[2]));
+        }
+        const restState_t rest = RestState(steps, heights);
+        rested = rested && rest.onFloor;
+        facesDown = rest.facesDown;
         dSpaceDestroy(space);
         dJointGroupDestroy(ode.contacts);
         dWorldDestroy(ode.world);
         state.ResumeTiming();
     }
+    if (!rested) {
+        state.SkipWithError(NOT_AT_REST);
+    }
     odeSteps = steps;
+    odeFacesDown = facesDown;
     state.counters["steps"] = steps;
 }
 
 }  // namespace
 
-BENCHMARK(BM_OurRigidBodies)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Bullet)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ODE)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OurRigidBodies)->Apply(MediansOfRepetitions)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Bullet)->Apply(MediansOfRepetitions)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ODE)->Apply(MediansOfRepetitions)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(
@@ -251,9 +318,10 @@ int main(int argc, char** argv) {
             const double ours = times.Time("BM_OurRigidBodies");
             const double bullet = times.Time("BM_Bullet");
             const double odeTime = times.Time("BM_ODE");
-            std::printf("  %-10s %8.0f steps to rest, %8.3f ms per step\n", "ours", ourSteps, ours / ourSteps);
-            std::printf("  %-10s %8.0f steps to rest, %8.3f ms per step\n", "Bullet", bulletSteps, bullet / bulletSteps);
-            std::printf("  %-10s %8.0f steps to rest, %8.3f ms per step\n", "ODE", odeSteps, odeTime / odeSteps);
+            const char* const line = "  %-10s %8.0f steps to rest, %8.3f ms per step, %d of %d boxes on a face\n";
+            std::printf(line, "ours", ourSteps, ours / ourSteps, ourFacesDown, BOXES);
+            std::printf(line, "Bullet", bulletSteps, bullet / bulletSteps, bulletFacesDown, BOXES);
+            std::printf(line, "ODE", odeSteps, odeTime / odeSteps, odeFacesDown, BOXES);
             std::printf("  ms per step, ours / Bullet: %.2f, ours / ODE: %.2f\n", (ours / ourSteps) / (bullet / bulletSteps),
                         (ours / ourSteps) / (odeTime / odeSteps));
             std::printf("  steps to rest, ours / Bullet: %.2f, ours / ODE: %.2f\n", ourSteps / bulletSteps,

@@ -271,8 +271,8 @@ void BM_Theirs(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_Ours)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Theirs)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours)->Apply(MediansOfRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Theirs)->Apply(MediansOfRepetitions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

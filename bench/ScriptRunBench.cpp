@@ -8,6 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,7 @@ namespace {
 
 constexpr int THREADS = 1000;
 constexpr int WAITS = 100;
+constexpr double SUM_AGREEMENT = 1e-4;  // relative; float sums of this many steps stay within 1e-5
 
 const char* const SCRIPT =
     "float result; string text;\n"
@@ -92,23 +96,31 @@ const char* const VECTORS = "runVectors";
 const char* const STRINGS = "runStrings";
 
 // Every thread is run by its owner: started, then executed once per frame.
-void BM_ThreadsOwnerDriven(benchmark::State& state) {
-    const scriptFunction_t* waiter = gameLocal.program.FindFunction("waiter");
-    std::vector<zkThread*> threads(THREADS);
-    for (auto _ : state) {
-        for (zkThread*& thread : threads) {
-            thread = new zkThread(waiter);
-            thread->ownerDriven = true;
-            thread->DisableAutoRemove();
-        }
-        for (int frame = 0; frame <= WAITS; frame++) {
-            for (zkThread* thread : threads) {
-                thread->Execute();
-            }
-        }
+// The threads that ran to their end.
+int RunOwnerDrivenThreads() {
+    static const scriptFunction_t* waiter = gameLocal.program.FindFunction("waiter");
+    static std::vector<zkThread*> threads(THREADS);
+    for (zkThread*& thread : threads) {
+        thread = new zkThread(waiter);
+        thread->ownerDriven = true;
+        thread->DisableAutoRemove();
+    }
+    for (int frame = 0; frame <= WAITS; frame++) {
         for (zkThread* thread : threads) {
-            delete thread;
+            thread->Execute();
         }
+    }
+    int finished = 0;
+    for (zkThread* thread : threads) {
+        finished += thread->IsDying() ? 1 : 0;
+        delete thread;
+    }
+    return finished;
+}
+
+void BM_ThreadsOwnerDriven(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RunOwnerDrivenThreads());
     }
 }
 
@@ -130,25 +142,77 @@ void BM_ThreadsEventQueue(benchmark::State& state) {
     }
 }
 
-void BM_LuaCoroutines(benchmark::State& state) {
+// 1000 coroutines resumed from C once per frame; the ones that returned
+// after their 100 yields.
+int RunLuaCoroutines() {
     lua_State* lua = Lua();
-    std::vector<lua_State*> coroutines(THREADS);
+    static std::vector<lua_State*> coroutines(THREADS);
     // Each coroutine stays on the main stack while it runs, so the stack needs room for all of them.
     lua_checkstack(lua, THREADS + LUA_MINSTACK);
-    for (auto _ : state) {
-        for (lua_State*& co : coroutines) {
-            co = lua_newthread(lua);
-            lua_getglobal(co, "waiter");
-        }
-        for (int frame = 0; frame <= WAITS; frame++) {
-            for (lua_State* co : coroutines) {
-                int results = 0;
-                lua_resume(co, lua, 0, &results);
-            }
-        }
-        lua_settop(lua, 0);
-        lua_gc(lua, LUA_GCCOLLECT);
+    for (lua_State*& co : coroutines) {
+        co = lua_newthread(lua);
+        lua_getglobal(co, "waiter");
     }
+    int finished = 0;
+    for (int frame = 0; frame <= WAITS; frame++) {
+        for (lua_State* co : coroutines) {
+            int results = 0;
+            finished += lua_resume(co, lua, 0, &results) == LUA_OK ? 1 : 0;
+        }
+    }
+    lua_settop(lua, 0);
+    lua_gc(lua, LUA_GCCOLLECT);
+    return finished;
+}
+
+void BM_LuaCoroutines(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RunLuaCoroutines());
+    }
+}
+
+float OurResult() { return *gameLocal.program.FindDef(nullptr, "result", &scriptNamespaceDef)->value.floatPtr; }
+
+double LuaGlobalNumber(const char* name) {
+    lua_getglobal(Lua(), name);
+    const double value = lua_tonumber(Lua(), -1);
+    lua_pop(Lua(), 1);
+    return value;
+}
+
+std::string LuaGlobalString(const char* name) {
+    lua_getglobal(Lua(), name);
+    size_t length = 0;
+    const char* text = lua_tolstring(Lua(), -1, &length);
+    std::string value = text != nullptr ? std::string(text, length) : std::string();
+    lua_pop(Lua(), 1);
+    return value;
+}
+
+// Both sides give the same answers: fib exactly, the sums to the float
+// rounding of 100k-400k additions (ours adds in floats, Lua in doubles),
+// the same text; every thread and coroutine runs its 100 waits to the end.
+bool SameAnswers() {
+    bool same = true;
+    for (const char* function : {FIB, LOOP, VECTORS}) {
+        RunScript(function);
+        const double ours = OurResult();
+        RunLua(function);
+        const double lua = LuaGlobalNumber("result");
+        const bool agree = std::fabs(ours - lua) <= SUM_AGREEMENT * std::fabs(lua) && lua != 0.0;
+        std::printf("%-12s ours %.9g, Lua %.17g%s\n", function, ours, lua, agree ? "" : ": they differ");
+        same = same && agree;
+    }
+    RunScript(STRINGS);
+    RunLua(STRINGS);
+    const std::string ours = gameLocal.program.FindDef(nullptr, "text", &scriptNamespaceDef)->value.stringPtr;
+    const std::string lua = LuaGlobalString("text");
+    std::printf("%-12s ours %zu characters, Lua %zu\n", STRINGS, ours.size(), lua.size());
+    same = same && ours == lua && !ours.empty();
+    const int finishedThreads = RunOwnerDrivenThreads();
+    const int finishedCoroutines = RunLuaCoroutines();
+    std::printf("threads finished: ours %d, Lua %d of %d\n", finishedThreads, finishedCoroutines, THREADS);
+    return same && finishedThreads == THREADS && finishedCoroutines == THREADS;
 }
 
 void Prepare() {
@@ -159,31 +223,28 @@ void Prepare() {
     gameLocal.program.PrepareCompile();
     if (!gameLocal.program.CompileSource("script/bench.script", SCRIPT, true)) {
         std::printf("the benchmark script does not compile\n");
+        std::exit(1);
     }
     gameLocal.time = zkThread::FRAME_MS;
-    for (const char* function : {FIB, LOOP, VECTORS}) {
-        RunScript(function);
-        const float ours = *gameLocal.program.FindDef(nullptr, "result", &scriptNamespaceDef)->value.floatPtr;
-        RunLua(function);
-        lua_getglobal(Lua(), "result");
-        std::printf("%-12s ours %.9g, Lua %.17g\n", function, ours, lua_tonumber(Lua(), -1));
-        lua_pop(Lua(), 1);
+    if (!SameAnswers()) {
+        std::printf("the script and Lua disagree\n");
+        std::exit(1);
     }
 }
 
 }  // namespace
 
-BENCHMARK(BM_Ours<&FIB>)->Name("BM_OursFib")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Lua<&FIB>)->Name("BM_LuaFib")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Ours<&LOOP>)->Name("BM_OursLoop")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Lua<&LOOP>)->Name("BM_LuaLoop")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Ours<&VECTORS>)->Name("BM_OursVectors")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Lua<&VECTORS>)->Name("BM_LuaVectors")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Ours<&STRINGS>)->Name("BM_OursStrings")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Lua<&STRINGS>)->Name("BM_LuaStrings")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ThreadsOwnerDriven)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ThreadsEventQueue)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LuaCoroutines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Ours<&FIB>)->Name("BM_OursFib")->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Lua<&FIB>)->Name("BM_LuaFib")->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Ours<&LOOP>)->Name("BM_OursLoop")->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Lua<&LOOP>)->Name("BM_LuaLoop")->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Ours<&VECTORS>)->Name("BM_OursVectors")->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Lua<&VECTORS>)->Name("BM_LuaVectors")->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Ours<&STRINGS>)->Name("BM_OursStrings")->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Lua<&STRINGS>)->Name("BM_LuaStrings")->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_ThreadsOwnerDriven)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_ThreadsEventQueue)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_LuaCoroutines)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {

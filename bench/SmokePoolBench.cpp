@@ -1,20 +1,22 @@
-// The smoke pool's emit-and-expire schedule against boost::object_pool
+// The smoke pool's emit-and-expire schedule against boost::pool
 // (libboost-dev, header-only) doing the same work: 96 trails sharing one
 // stage of 100 particles a second, each particle living one second, so
 // about 9600 of the 10000 records are live at once; 1000 game frames of
 // 16 ms, each emitting every trail's due particles and then freeing the
-// expired ones. The alternative takes the same records from
-// boost::object_pool and keeps them on the same intrusive newest-first list,
-// walked the same way; it runs once as it is and once with the guards the
-// pool applies to every pointer it follows (inside the pool: `is_from`;
-// walks stop after 10000 steps). Before timing, both must emit and free the
+// expired ones. The alternative takes the same records from a boost::pool
+// of their size (its unordered malloc and free, constant time each, as ours
+// are; boost::object_pool's free keeps the free list in address order, a
+// walk over it on every free) and keeps them on the same intrusive
+// newest-first list, walked the same way; it runs once as it is and once
+// with the guards the pool applies to every pointer it follows (inside the
+// pool: `is_from`; walks stop after 10000 steps). Before timing, both must emit and free the
 // same number of particles in every frame; the program fails otherwise.
 // Prints the time per particle emitted (each freed once it expires) and the
 // median ratios.
 
 #include <benchmark/benchmark.h>
 
-#include <boost/pool/object_pool.hpp>
+#include <boost/pool/pool.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -116,7 +118,7 @@ bool DueRange(const zkParticleStage& stage, int start, int now, int& first, int&
     return true;
 }
 
-// The same schedule on boost::object_pool, optionally with the pool's pointer guards.
+// The same schedule on boost::pool, optionally with the pool's pointer guards.
 template <bool CHECKED>
 class zkBoostSmokes {
 public:
@@ -128,7 +130,7 @@ public:
             return 0;
         }
         for (int index = first; index <= last; index++) {
-            zkSmokeRecord* record = records.malloc();
+            auto* record = static_cast<zkSmokeRecord*>(records.malloc());
             record->particleIndex = index;
             record->axis = mat3Identity;
             record->origin = vec3Zero;
@@ -177,7 +179,7 @@ public:
     }
 
 private:
-    boost::object_pool<zkSmokeRecord> records;
+    boost::pool<> records{sizeof(zkSmokeRecord)};
     zkSmokeRecord* head = nullptr;
     int live = 0;
 };
@@ -226,9 +228,9 @@ void BM_Schedule_BoostChecked(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Schedule_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Schedule_Boost)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Schedule_BoostChecked)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Schedule_Ours)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Schedule_Boost)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Schedule_BoostChecked)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 
 // Both sides must emit and keep the same particles frame by frame.
 void CheckSameWork() {
@@ -269,10 +271,10 @@ int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, CheckSameWork, [](const zkBenchTimes& times) {
         std::printf("ns per particle emitted and expired (medians):\n");
         PrintNanoseconds(times, "ours (pointer checks always on)", "BM_Schedule_Ours");
-        PrintNanoseconds(times, "boost::object_pool", "BM_Schedule_Boost");
-        PrintNanoseconds(times, "boost::object_pool with the checks", "BM_Schedule_BoostChecked");
+        PrintNanoseconds(times, "boost::pool", "BM_Schedule_Boost");
+        PrintNanoseconds(times, "boost::pool with the checks", "BM_Schedule_BoostChecked");
         std::printf("median time ratios:\n");
-        times.PrintRatio("ours / boost::object_pool", "BM_Schedule_Ours", "BM_Schedule_Boost");
+        times.PrintRatio("ours / boost::pool", "BM_Schedule_Ours", "BM_Schedule_Boost");
         times.PrintRatio("ours / boost with the checks", "BM_Schedule_Ours", "BM_Schedule_BoostChecked");
     });
 }

@@ -192,8 +192,8 @@ void BM_Theirs(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(c.pcmBytes));
 }
 
-BENCHMARK(BM_Ours)->DenseRange(0, 2)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Theirs)->DenseRange(0, 2)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours)->DenseRange(0, 2)->Apply(MediansOfRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Theirs)->DenseRange(0, 2)->Apply(MediansOfRepetitions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -73,8 +73,11 @@ void BM_SpiritWalkInAndOut(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_SpiritWalkInAndOut)->Arg(DEFAULT_WALKS)->Arg(DEFAULT_WALKS / 2)->Iterations(1)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SpiritWalkInAndOut)
+    ->Arg(DEFAULT_WALKS)
+    ->Arg(DEFAULT_WALKS / 2)
+    ->Iterations(1)
+    ->Apply(MediansOfRepetitions);
 
 }  // namespace
 

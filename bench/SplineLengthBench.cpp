@@ -241,12 +241,12 @@ void BM_TimeForLength_GslKeptPrefixes(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PathLength_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PathLength_Gsl)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TimeForLength_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TimeForLength_OursKeptPrefixes)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TimeForLength_Gsl)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TimeForLength_GslKeptPrefixes)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PathLength_Ours)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_PathLength_Gsl)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_TimeForLength_Ours)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_TimeForLength_OursKeptPrefixes)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_TimeForLength_Gsl)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_TimeForLength_GslKeptPrefixes)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     // Five levels never meet a zero tolerance: GSL's "too many iterations" is the expected end, not a fault.

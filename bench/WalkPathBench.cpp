@@ -213,10 +213,10 @@ void BM_DetourPathWarm(benchmark::State& state) { RunDetourPaths(state, &grid_t:
 
 }  // namespace
 
-BENCHMARK(BM_WalkPathCold)->DenseRange(0, NUM_SIZES - 1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DetourPathCold)->DenseRange(0, NUM_SIZES - 1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_WalkPathWarm)->DenseRange(0, NUM_SIZES - 1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DetourPathWarm)->DenseRange(0, NUM_SIZES - 1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WalkPathCold)->DenseRange(0, NUM_SIZES - 1)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_DetourPathCold)->DenseRange(0, NUM_SIZES - 1)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_WalkPathWarm)->DenseRange(0, NUM_SIZES - 1)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_DetourPathWarm)->DenseRange(0, NUM_SIZES - 1)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

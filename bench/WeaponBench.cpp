@@ -227,7 +227,7 @@ void BM_WeaponBursts(benchmark::State& state) {
 ZK_CLASS_DECLARATION(zkWeapon, BenchWeapon)
 ZK_END_CLASS
 
-BENCHMARK(BM_WeaponBursts)->Arg(FULL_COUNT)->Arg(FULL_COUNT / 2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WeaponBursts)->Arg(FULL_COUNT)->Arg(FULL_COUNT / 2)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(

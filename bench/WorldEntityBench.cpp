@@ -108,8 +108,8 @@ void BM_BeamFrames(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ForceFieldFrames)->Arg(FULL_CRATES)->Arg(FULL_CRATES / 2)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BeamFrames)->Arg(FULL_PAIRS)->Arg(FULL_PAIRS / 2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ForceFieldFrames)->Arg(FULL_CRATES)->Arg(FULL_CRATES / 2)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_BeamFrames)->Arg(FULL_PAIRS)->Arg(FULL_PAIRS / 2)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     GameFloor floor;

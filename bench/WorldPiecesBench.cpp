@@ -169,12 +169,7 @@ void BM_CiliaWaveAndVomiters(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CiliaWaveAndVomiters)
-    ->Arg(FULL_CILIA)
-    ->Arg(FULL_CILIA / 2)
-    ->Iterations(3)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CiliaWaveAndVomiters)->Arg(FULL_CILIA)->Arg(FULL_CILIA / 2)->Iterations(3)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     GameFloor floor;

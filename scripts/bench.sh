@@ -3,11 +3,15 @@
 # they compare against, and runs each one. Every program first checks that
 # both sides give the same answers, then times them.
 #   scripts/bench.sh            every benchmark, five repetitions each
-#   scripts/bench.sh --quick    the shortest timing each program allows: does every one run?
+#   scripts/bench.sh --quick    the shortest timing each program allows, one repetition each
+#                               (VANTREL_BENCH_QUICK): does every one run to the end?
 #   scripts/bench.sh [--quick] Name ...   only these (e.g. ScriptRunBench)
-# Ends with the list of programs that failed; exits 1 if any did.
+# A program fails when it does not build, when it exits with an error (a
+# check of its answers failed, or a benchmark stopped on one) or when it
+# crashes. Ends with the list of programs that failed; exits 1 if any did.
 # The benchmarks that draw open a window: run under xvfb-run when no display
-# is set.
+# is set. A program still running after BENCH_TIMEOUT seconds (default an
+# hour) is stopped and fails.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -26,41 +30,63 @@ BENCH_PACKAGES=(
 QUICK=()
 if [ "${1:-}" = "--quick" ]; then
   QUICK=(--benchmark_min_time=0.01)
+  export VANTREL_BENCH_QUICK=1
   shift
 fi
 
 bash "$ROOT/scripts/setup-deps.sh" "${BENCH_PACKAGES[@]}"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCH=ON > /dev/null
-# Only the benchmark programs (and what they need), not the test programs.
-targets=()
-if [ "$#" -gt 0 ]; then
-  for name in "$@"; do
-    targets+=("bench_$name")
-  done
-else
-  mapfile -t targets < <(cmake --build "$BUILD" --target help | sed -n 's/^\(bench_[A-Za-z0-9_]*\):.*/\1/p' | sort -u)
+# Only the benchmark programs (and what they need), not the test programs:
+# one for each bench/*.cpp, or the named ones. One the build does not define
+# (its comparison library missing) fails like one that does not compile.
+names=("$@")
+if [ "${#names[@]}" -eq 0 ]; then
+  mapfile -t names < <(find "$ROOT/bench" -maxdepth 1 -name '*.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
 fi
-cmake --build "$BUILD" -j "$JOBS" --target "${targets[@]}"
+declare -A defined=()
+while read -r target; do
+  defined[$target]=1
+done < <(ninja -C "$BUILD" -t targets all | sed -n 's/^\(bench_[A-Za-z0-9_]*\): .*/\1/p')
+failed=()
+targets=()
+for name in "${names[@]}"; do
+  if [ -n "${defined[bench_$name]:-}" ]; then
+    targets+=("bench_$name")
+  else
+    echo "== bench_$name is not defined by the build"
+    failed+=("bench_$name")
+  fi
+done
+# Build all that build (-k 0), so that one program that does not compile
+# leaves the others to run; it is counted among the failed below.
+built=1
+if [ "${#targets[@]}" -gt 0 ]; then
+  cmake --build "$BUILD" -j "$JOBS" --target "${targets[@]}" -- -k 0 || built=0
+fi
 
 programs=()
-if [ "$#" -gt 0 ]; then
-  for name in "$@"; do
-    programs+=("$(find "$BUILD" -maxdepth 2 -type f -name "bench_$name" | head -n1)")
-  done
-else
-  mapfile -t programs < <(find "$BUILD" -maxdepth 2 -type f -name 'bench_*' -perm -u+x | sort)
-fi
+for target in "${targets[@]}"; do
+  program="$(find "$BUILD" -maxdepth 2 -type f -name "$target" -perm -u+x -print -quit)"
+  # After a failed build, each program is built again alone: one whose own
+  # build fails would otherwise run stale.
+  if [ -n "$program" ] && { [ "$built" = 1 ] || cmake --build "$BUILD" --target "$target" > /dev/null 2>&1; }; then
+    programs+=("$program")
+  else
+    echo "== $target did not build"
+    failed+=("$target")
+  fi
+done
 
 export ALSOFT_DRIVERS=null SDL_VIDEO_DRIVER="${SDL_VIDEO_DRIVER:-x11}"
+TIMEOUT="${BENCH_TIMEOUT:-3600}"
 run_one() {
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1600x900x24" "$@"
+    xvfb-run -a -s "-screen 0 1600x900x24" timeout "$TIMEOUT" "$@"
   else
-    "$@"
+    timeout "$TIMEOUT" "$@"
   fi
 }
 
-failed=()
 for program in "${programs[@]}"; do
   echo "== $(basename "$program")"
   # Each from its own folder: some read files beside them.

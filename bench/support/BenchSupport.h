@@ -6,6 +6,7 @@
 // benchmark's time, then print the ratios each program cares about.
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,18 +18,24 @@
 #include "tests/support/TestHost.h"
 
 // Remembers the real time of every benchmark by its run name ("BM_X/64");
-// with repetitions, the median stands for the benchmark.
+// with repetitions, the median stands for the benchmark. Remembers too which
+// benchmarks stopped on an error (a check of their work that failed).
 class zkBenchTimes : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
+            if (run.error_occurred) {
+                failed.push_back(run.benchmark_name());
+            } else if (run.run_type == Run::RT_Iteration || median) {
                 times[run.run_name.str()] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
+    // The benchmarks that stopped on an error, in the order they ran.
+    const std::vector<std::string>& Failed() const { return failed; }
 
     // The time of the named benchmark, or 0 when it did not run. A name
     // also matches a run that adds settings to it ("X" finds "X/iterations:3").
@@ -58,11 +65,33 @@ public:
 
 private:
     std::map<std::string, double> times;
+    std::vector<std::string> failed;
 };
+
+// The repetitions a benchmark takes: as many as it asks for, but one when
+// VANTREL_BENCH_QUICK is set (scripts/bench.sh --quick), which only asks
+// whether every program runs to the end.
+inline int BenchRepetitions(int repetitions) {
+    const char* quick = std::getenv("VANTREL_BENCH_QUICK");
+    return quick != nullptr && *quick != '\0' ? 1 : repetitions;
+}
+
+// A benchmark's usual repetitions (five, one in a quick run), of which only
+// the aggregates are reported: the median stands for the benchmark.
+inline void MediansOfRepetitions(benchmark::internal::Benchmark* bench) {
+    bench->Repetitions(BenchRepetitions(5))->ReportAggregatesOnly(true);
+}
+
+// A benchmark whose every run is one whole job (a drop, a figure's steps):
+// one iteration a repetition, the usual repetitions, in milliseconds.
+inline void WholeRuns(benchmark::internal::Benchmark* bench) {
+    bench->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(BenchRepetitions(5));
+}
 
 // Runs the program's benchmarks. `prepare` runs once the library is started
 // (e.g. to check that both implementations give the same answers); `report`
-// prints the ratios afterwards. Either may be empty.
+// prints the ratios afterwards. Either may be empty. Returns 1 when a
+// benchmark stopped on an error, so that a failed check fails the program.
 inline int RunBenchmarks(int argc, char** argv, const std::function<void()>& prepare,
                          const std::function<void(const zkBenchTimes&)>& report) {
     TestHost().Install();
@@ -82,6 +111,11 @@ inline int RunBenchmarks(int argc, char** argv, const std::function<void()>& pre
     }
     benchmark::Shutdown();
     zkLib::ShutDown();
+    if (!times.Failed().empty()) {
+        std::printf("\n%zu benchmark runs stopped on an error, the first %s\n", times.Failed().size(),
+                    times.Failed().front().c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -172,8 +172,7 @@ inline int RunFloorBenchmark(int argc, char** argv, const char* name, void (*run
         ->Arg(full)
         ->Arg(full / 2)
         ->Iterations(1)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Apply(MediansOfRepetitions);
     GameFloor floor;
     const int result = RunBenchmarks(
         argc, argv, [&floor, definitions] { floor.Start(definitions); },
