@@ -133,13 +133,10 @@ pid_t EngineProcess::Spawn(const std::vector<std::string>& arguments, int inputD
     if (savePathGiven) {
         words.insert(words.end(), {"+set", "fs_savepath", (fs::path(root) / "save").string()});
     }
-    // No wipe before a map change: a test waits for the map itself, and each
-    // later load (a save, a map change) would sleep through a second of fade.
     words.insert(words.end(), {"+set", "fs_validateOfficialPaks", "0",
                                "+set", "com_skipRenderer", "1",
                                "+set", "s_noSound", "1",
                                "+set", "win_allowMultipleInstances", "1",
-                               "+set", "com_wipeSeconds", "0",
                                "+set", "logFile", "2"});
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;

@@ -281,10 +281,10 @@ TEST_F(EngineProcessTest, TheDebuggerWordEndsAfterStartUpWithoutAFrame) {
 
 TEST_F(EngineProcessTest, StartupCommandsBeyondThirtyTwoAreDroppedWithAWarning) {
     engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
-    // The standard settings make 8 lines; with "+quit", "+set developer 1"
-    // and 22 more, the 33rd is "+set test_dropped 1".
+    // The standard settings make 7 lines; with "+quit", "+set developer 1"
+    // and 23 more, the 33rd is "+set test_dropped 1".
     std::vector<std::string> arguments = {"+quit", "+set", "developer", "1"};
-    for (int i = 0; i < 22; i++) {
+    for (int i = 0; i < 23; i++) {
         arguments.insert(arguments.end(), {"+set", "test_kept" + std::to_string(i), "1"});
     }
     arguments.insert(arguments.end(), {"+set", "test_dropped", "1", "+quit"});
@@ -297,7 +297,7 @@ TEST_F(EngineProcessTest, StartupCommandsBeyondThirtyTwoAreDroppedWithAWarning) 
     EXPECT_EQ(run.output.find('^'), std::string::npos) << run.output;
     EXPECT_TRUE(HasLine(run.log, "Command line (parsed):")) << run.log;
     EXPECT_EQ(run.log.find("test_dropped"), std::string::npos);
-    EXPECT_NE(run.log.find("  31: set test_kept21 1"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("  31: set test_kept22 1"), std::string::npos) << run.log;
 }
 
 TEST_F(EngineProcessTest, ReloadEngineRestartsEveryServiceInTheSameProcess) {
