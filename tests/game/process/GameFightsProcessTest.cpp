@@ -113,10 +113,12 @@ std::map<std::string, Place> MapMonsters() {
     return monsters;
 }
 
-// The other monsters removed, and a few frames later the player put beside the one under test, facing it.
+// The other monsters removed, and a few frames later the player put beside the one under test, facing it. The
+// spawn case goes too: the mutate it holds is a monster the map does not name, and the player, put wherever the
+// monster under test flew, could land on it.
 std::string Preparation(const std::string& name) {
     const std::map<std::string, Place> monsters = MapMonsters();
-    std::string commands;
+    std::string commands = "remove ai_spawn_case\n";
     for (const auto& [other, place] : monsters) {
         if (other != name) {
             commands += "remove " + other + "\n";
