@@ -27,9 +27,9 @@ constexpr int DOCK_WAIT_SECONDS = 60;
 const char* const BOARDED = "demo: player1 boards plaster_shuttle";
 const char* const DOCKED = "demo: plaster_shuttle docked at plaster_shuttle_dock";
 
-class GameProcessShuttles : public DataSetWindowTest {};
+class GameProcessShuttlesWindow : public DataSetWindowTest {};
 
-TEST_F(GameProcessShuttles, ThePlayerBoardsTheDemoShuttleThrustsItIntoTheDockAndItDocks) {
+TEST_F(GameProcessShuttlesWindow, ThePlayerBoardsTheDemoShuttleThrustsItIntoTheDockAndItDocks) {
     std::string boarded;
     std::string docked;
     bool dockedBeforeThrust = true;
