@@ -106,6 +106,14 @@ std::vector<int> ReceivedCommandFrames(const std::string& output) {
     return frames;
 }
 
+// What the join test waits for before the client leaves: 100 snapshots received, 300 frames of its user
+// commands seen by the server (about ten seconds at 16 ms a frame) and ten polls listing it.
+bool EnoughPlayed(const std::string& clientOutput, const std::string& serverOutput, int connectedPolls) {
+    const std::vector<int> frames = ReceivedCommandFrames(serverOutput);
+    return CountLinesStartingWith(clientOutput, "received snapshot, gameInitId") >= 100 && frames.size() > 100 &&
+           frames.back() - frames.front() > 300 && connectedPolls >= 10;
+}
+
 TEST_F(NetworkJoinProcessTest, AClientJoinsADedicatedServerAndLeaves) {
     const std::string port = std::to_string(serverPort);
     const std::string address = "127.0.0.1:" + port;
@@ -123,8 +131,11 @@ TEST_F(NetworkJoinProcessTest, AClientJoinsADedicatedServerAndLeaves) {
                  "net_verbose", "2", "+connect", address},
                 "received first snapshot",
                 [&]() -> std::string {
-                    const auto until = Clock::now() + std::chrono::seconds(10);
-                    while (Clock::now() < until) {
+                    // In the game until enough has flowed both ways, however slowly a loaded machine runs the two
+                    // programs; the clock only bounds a run that stalls.
+                    const auto until = Clock::now() + std::chrono::seconds(60);
+                    while (Clock::now() < until && !EnoughPlayed(clientEngine.CurrentOutput(),
+                                                                 serverEngine.CurrentOutput(), connectedPolls)) {
                         std::vector<playerInfo_t> players;
                         if (QueryPlayers(players) && players.size() == 1) {
                             connectedPolls++;
@@ -150,7 +161,7 @@ TEST_F(NetworkJoinProcessTest, AClientJoinsADedicatedServerAndLeaves) {
     EXPECT_EQ(serverRun.exitCode, 0) << serverRun.output;
     EXPECT_NE(clientRun.output.find("received connect response from"), std::string::npos) << clientRun.output;
     EXPECT_GE(CountLinesStartingWith(clientRun.output, "received snapshot, gameInitId"), 100)
-        << "snapshots for ten seconds";
+        << "snapshots while in the game";
     const std::vector<int> frames = ReceivedCommandFrames(serverRun.output);
     ASSERT_GT(frames.size(), 100u) << serverRun.output.substr(0, 4000);
     EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end())) << "the client's frames only advance";
