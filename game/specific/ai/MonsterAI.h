@@ -47,7 +47,6 @@ public:
     static constexpr float WALLWALK_GRAVITY = 1066.0f;
     static constexpr float WALLWALK_TRACE = 50.0f;
     static constexpr int MATTER_WALLWALK = 9;
-    static constexpr int MELEE_SOUND_CHANNEL = 27;
     static constexpr int TURN_DIR_INTERVAL_MS = 250;
 
     wqMonsterAI();
@@ -120,6 +119,8 @@ public:
 
     // Whether the enemy is in reach of the melee def's box (or the melee range) and in sight.
     bool TestMeleeDef(const char* meleeDefName);
+    // The def's kick direction, turned by the view and the body into the world.
+    zkVec3 KickInWorld(const zkDict& def) const;
     // The wall-walk check of the frame; also run at once when the monster is shown.
     void InitialWallwalk();
 

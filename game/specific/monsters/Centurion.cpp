@@ -467,28 +467,13 @@ void wqCenturion::Event_EnemyCloseToObstruction() {
 
 // ---- melee and the backhand ----
 
-zkVec3 wqCenturion::KickInWorld(const zkDict& def) const {
-    return DictVector(def, "kickDir", "0 0 0") * viewAxis * physicsObj.GetAxis();
-}
-
 bool wqCenturion::AttackMelee(const char* meleeDefName) {
-    const zkDict* meleeDef = gameLocal.FindEntityDefDict(meleeDefName, false);
-    if (meleeDef == nullptr) {
-        gameLocal.Error("Unknown melee '%s'", meleeDefName);
-    }
+    const zkDict& meleeDef = MeleeDef(meleeDefName);
     zkEntity* target = GetEnemy();
-    if (target == nullptr || !TestMeleeBounds()) {
-        const char* miss = meleeDef->GetString("snd_miss", "");
-        if (miss[0] != '\0') {
-            StartSoundShader(declManager->FindSoundShader(miss), MELEE_SOUND_CHANNEL, 0, false, nullptr);
-        }
+    if (!SoundBlow(meleeDef, target != nullptr && TestMeleeBounds())) {
         return false;
     }
-    const char* hit = meleeDef->GetString("snd_hit", "");
-    if (hit[0] != '\0') {
-        StartSoundShader(declManager->FindSoundShader(hit), MELEE_SOUND_CHANNEL, 0, false, nullptr);
-    }
-    target->Damage(this, this, KickInWorld(*meleeDef), meleeDefName, 1.0f, -1);
+    target->Damage(this, this, KickInWorld(meleeDef), meleeDefName, 1.0f, -1);
     if (target->IsType(zkAFEntity_Base::Type) && static_cast<zkAFEntity_Base*>(target)->IsActiveAF() &&
         !target->IsType(zkPlayer::Type)) {
         PostEventMS(&EV_Centurion_BackhandImpulse, 0, target);
