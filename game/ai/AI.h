@@ -519,6 +519,9 @@ protected:
     // The eye position: at the focus joint (the head's when there is a head) where the model has
     // one, which also sets the eye height.
     zkVec3 FocusEyePosition(zkAFAttachment* headEnt);
+    // Turns the head toward `ent` until the time; a look still on `ent` (`focusLasts`) only has
+    // its end moved, a new one realigns the head at once.
+    void LookAtUntil(zkEntity* ent, int until, bool focusLasts);
     // The named melee def; an unknown name is an error.
     const zkDict& MeleeDef(const char* meleeDefName) const;
     // Plays the def's hit sound when the blow lands, else its miss sound; returns whether it landed.

@@ -161,7 +161,6 @@ public:
     void Event_HeardSound(int flag) override;
     void Event_GetCombatNode() override;
     void Event_LookAt(zkEntity* ent, float seconds) override;
-    void Event_LookAtEnemy(float seconds) override;
     // True (with the angle between) when the point lies counter-clockwise of the view within a half turn.
     bool GetTurnDirection(const zkVec3& point, float& angle) const;
     bool FacingEnemy(float angle) const;
