@@ -522,6 +522,9 @@ protected:
     // Turns the head toward `ent` until the time; a look still on `ent` (`focusLasts`) only has
     // its end moved, a new one realigns the head at once.
     void LookAtUntil(zkEntity* ent, int until, bool focusLasts);
+    // Turns toward what a facing move command faces: the enemy's seen position, or the goal
+    // entity when there is one. False, with nothing turned, for any other command.
+    bool FaceMoveCommand(const zkEntity* goal);
     // The named melee def; an unknown name is an error.
     const zkDict& MeleeDef(const char* meleeDefName) const;
     // Plays the def's hit sound when the blow lands, else its miss sound; returns whether it landed.
