@@ -56,6 +56,9 @@ public:
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);
 
+    // An angle in degrees wrapped into 0..360 by the remainder and then, above 180, lowered by 360.
+    static float Normalize180(float degrees);
+
     // Every spawned or restored monster, in the order they were added.
     static zkList<wqMonsterAI*> monsterList;  // granularity 16
     // A copy of the list for walks whose work may remove monsters.

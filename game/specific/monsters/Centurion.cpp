@@ -75,14 +75,6 @@ constexpr float DEBUG_TEXT_SCALE = 0.75f;
 constexpr float DEBUG_TEXT_STEP = 20.0f;
 const zkVec4 DEBUG_YELLOW(1.0f, 1.0f, 0.0f, 1.0f);
 
-float Normalize180(float degrees) {
-    float angle = std::fmod(degrees, 360.0f);
-    if (angle < 0.0f) {
-        angle += 360.0f;
-    }
-    return angle > 180.0f ? angle - 360.0f : angle;
-}
-
 // Overlap on every axis, touching included.
 bool BoundsMeet(const zkBounds& a, const zkBounds& b) {
     return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
