@@ -519,6 +519,16 @@ protected:
     // The eye position: at the focus joint (the head's when there is a head) where the model has
     // one, which also sets the eye height.
     zkVec3 FocusEyePosition(zkAFAttachment* headEnt);
+    // Turns the head toward `ent` until the time; a look still on `ent` (`focusLasts`) only has
+    // its end moved, a new one realigns the head at once.
+    void LookAtUntil(zkEntity* ent, int until, bool focusLasts);
+    // Turns toward what a facing move command faces: the enemy's seen position, or the goal
+    // entity when there is one. False, with nothing turned, for any other command.
+    bool FaceMoveCommand(const zkEntity* goal);
+    // The named melee def; an unknown name is an error.
+    const zkDict& MeleeDef(const char* meleeDefName) const;
+    // Plays the def's hit sound when the blow lands, else its miss sound; returns whether it landed.
+    bool SoundBlow(const zkDict& def, bool lands);
 
 private:
     // Script events (AIScriptEvents.cpp, AIScriptEvents2.cpp, AIScriptEvents3.cpp); the ten
@@ -679,7 +689,6 @@ private:
     void LoadProjectileInfo(const projectileInfo_t& info);
     void FreeProjectileClipModels();
     bool AimAtPoint(const zkVec3& firePos, const zkVec3& point, zkEntity* target, zkEntity* ignore, zkVec3& dir);
-    void PlayDefSound(const zkDict& def, const char* key);
     void StrikeWith(const char* damageDefName, const zkDict& def, zkEntity* victim);
     zkVec3 SpreadDirection(const zkMat3& axis, float spreadRad);
     zkVec3 SidewaysSpreadDirection(const zkMat3& axis, float spreadRad);

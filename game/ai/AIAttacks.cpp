@@ -436,11 +436,20 @@ void zkAI::ComputeLaunchOffsets() {
 
 // ---- close attacks ----
 
-void zkAI::PlayDefSound(const zkDict& def, const char* key) {
-    const char* soundName = def.GetString(key, "");
+bool zkAI::SoundBlow(const zkDict& def, bool lands) {
+    const char* soundName = def.GetString(lands ? "snd_hit" : "snd_miss", "");
     if (soundName[0] != '\0') {
         StartSoundShader(declManager->FindSoundShader(soundName), ATTACK_SOUND_CHANNEL, 0, false, nullptr);
     }
+    return lands;
+}
+
+const zkDict& zkAI::MeleeDef(const char* meleeDefName) const {
+    const zkDict* meleeDef = gameLocal.FindEntityDefDict(meleeDefName, false);
+    if (meleeDef == nullptr) {
+        gameLocal.Error("Unknown melee '%s'", meleeDefName);
+    }
+    return *meleeDef;
 }
 
 void zkAI::StrikeWith(const char* damageDefName, const zkDict& def, zkEntity* victim) {
@@ -449,17 +458,12 @@ void zkAI::StrikeWith(const char* damageDefName, const zkDict& def, zkEntity* vi
 }
 
 bool zkAI::AttackMelee(const char* meleeDefName) {
-    const zkDict* meleeDef = gameLocal.FindEntityDefDict(meleeDefName, false);
-    if (meleeDef == nullptr) {
-        gameLocal.Error("Unknown melee '%s'", meleeDefName);
-    }
+    const zkDict& meleeDef = MeleeDef(meleeDefName);
     zkEntity* target = GetEnemy();
-    if (target == nullptr || !TestMeleeAttack()) {
-        PlayDefSound(*meleeDef, "snd_miss");
+    if (!SoundBlow(meleeDef, target != nullptr && TestMeleeAttack())) {
         return false;
     }
-    PlayDefSound(*meleeDef, "snd_hit");
-    StrikeWith(meleeDefName, *meleeDef, target);
+    StrikeWith(meleeDefName, meleeDef, target);
     lastAttackTime = gameLocal.time;
     return true;
 }
@@ -469,11 +473,9 @@ void zkAI::DirectDamage(const char* damageDefName, zkEntity* victim) {
     if (damageDef == nullptr) {
         gameLocal.Error("Unknown damage def '%s' on '%s'", damageDefName, GetName());
     }
-    if (victim == nullptr || !victim->entityFlags.takedamage) {
-        PlayDefSound(*damageDef, "snd_miss");
+    if (!SoundBlow(*damageDef, victim != nullptr && victim->entityFlags.takedamage)) {
         return;
     }
-    PlayDefSound(*damageDef, "snd_hit");
     StrikeWith(damageDefName, *damageDef, victim);
     attack = "";
 }

@@ -57,11 +57,12 @@ zkEntity* FirstBoundOfType(zkEntity* master, const zkTypeRecord& type) {
 // ---- looking ----
 
 void zkAI::Event_LookAt(zkEntity* ent, float seconds) {
-    if (ent == this) {
-        ent = nullptr;
-    }
-    const int until = gameLocal.time + static_cast<int>(seconds * 1000.0f);
-    if (gameLocal.EntityForHandle(lookTargetEntity) == ent && gameLocal.time < lookUntilTime) {
+    LookAtUntil(ent == this ? nullptr : ent, gameLocal.time + static_cast<int>(seconds * 1000.0f),
+                gameLocal.time < lookUntilTime);
+}
+
+void zkAI::LookAtUntil(zkEntity* ent, int until, bool focusLasts) {
+    if (gameLocal.EntityForHandle(lookTargetEntity) == ent && focusLasts) {
         lookUntilTime = until;
         return;
     }

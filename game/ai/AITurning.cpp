@@ -135,13 +135,20 @@ void zkAI::RateTurn() {
     }
 }
 
-void zkAI::FlyTurn() {
-    zkEntity* goal = gameLocal.EntityForHandle(move.goalEntity);
+bool zkAI::FaceMoveCommand(const zkEntity* goal) {
     if (move.command == MOVE_FACE_ENEMY) {
         TurnTowardPoint(visibleEnemyPos);
-    } else if (move.command == MOVE_FACE_ENTITY && goal != nullptr) {
+        return true;
+    }
+    if (move.command == MOVE_FACE_ENTITY && goal != nullptr) {
         TurnTowardPoint(goal->GetPhysics()->GetOrigin());
-    } else if (move.speed > 0.0f) {
+        return true;
+    }
+    return false;
+}
+
+void zkAI::FlyTurn() {
+    if (!FaceMoveCommand(gameLocal.EntityForHandle(move.goalEntity)) && move.speed > 0.0f) {
         const zkVec3& v = physicsObj.GetLinearVelocity();
         if (v.x * v.x + v.y * v.y > MIN_TURN_SPEED_SQR) {
             TurnTowardYaw(v.ToYaw());

@@ -224,21 +224,23 @@ bool zkAnimator::AnyBlendFrameChanged(int currentTime) const {
     return false;
 }
 
-bool zkAnimator::IsAnimating(int currentTime) const {
-    if (!HasModelHandle()) {
-        return false;
-    }
+bool zkAnimator::PoseOrBlendRunning(int currentTime, bool freezeHolds) const {
     if (AFPoseActive(currentTime)) {
         return true;
     }
     for (const auto& channel : channels) {
         for (const wqAnimBlend& blend : channel) {
-            if (!blend.IsDone(currentTime)) {
+            const bool done = freezeHolds ? blend.IsDone(currentTime) : blend.zkAnimBlend::IsDone(currentTime);
+            if (!done) {
                 return true;
             }
         }
     }
     return false;
+}
+
+bool zkAnimator::IsAnimating(int currentTime) const {
+    return HasModelHandle() && PoseOrBlendRunning(currentTime, true);
 }
 
 bool zkAnimator::FrameHasChanged(int currentTime) const {

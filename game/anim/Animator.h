@@ -148,6 +148,10 @@ protected:
     bool AFPoseActive(int currentTime) const { return AFPoseJointsList.Num() > 0 && currentTime <= AFPoseTime; }
     // Whether any blend of any channel shows a new frame at the time.
     bool AnyBlendFrameChanged(int currentTime) const;
+    // Whether an AF pose or an unfinished blend still moves the model. With `freezeHolds` each
+    // blend answers with its own test, under which a frozen blend is never done (and its times
+    // catch up); without it, with the base blend's timing alone.
+    bool PoseOrBlendRunning(int currentTime, bool freezeHolds) const;
 
     const zkDeclModelDef* modelDef;
     zkEntity* entity;

@@ -98,14 +98,20 @@ void GiveWhat(zkPlayer* player, const zkCmdArgs& args) {
     FillAmmo(player);
 }
 
-// The view origin and axis: the render view when there is one, else the eyes.
-void GetViewOriginAndAxis(zkPlayer* player, zkVec3& origin, zkMat3& axis) {
+// The local player's view origin and axis: the render view when there is one,
+// else the eyes. False when there is no local player.
+bool LocalViewOriginAndAxis(zkVec3& origin, zkMat3& axis) {
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    if (player == nullptr) {
+        return false;
+    }
     if (const renderViewParms_t* view = player->GetRenderView(); view != nullptr) {
         origin = view->viewOrigin;
         axis = view->viewAxis;
     } else {
         player->GetEyeTransform(origin, axis);
     }
+    return true;
 }
 
 // The player guard and the cheat guard requiring a living player, in that order.
@@ -165,25 +171,19 @@ void CenterView_f(const zkCmdArgs&) {
 }
 
 void GetViewpos_f(const zkCmdArgs&) {
-    zkPlayer* player = gameLocal.GetLocalPlayer();
-    if (player == nullptr) {
-        return;
-    }
     zkVec3 origin;
     zkMat3 axis;
-    GetViewOriginAndAxis(player, origin, axis);
-    gameLocal.Printf("(%s) %.1f\n", origin.ToString(), axis.ToAngles().yaw);
+    if (LocalViewOriginAndAxis(origin, axis)) {
+        gameLocal.Printf("(%s) %.1f\n", origin.ToString(), axis.ToAngles().yaw);
+    }
 }
 
 void Viewpos_f(const zkCmdArgs&) {
-    zkPlayer* player = gameLocal.GetLocalPlayer();
-    if (player == nullptr) {
-        return;
-    }
     zkVec3 origin;
     zkMat3 axis;
-    GetViewOriginAndAxis(player, origin, axis);
-    gameLocal.Printf("setviewpos %f %f %f %f\n", origin.x, origin.y, origin.z, axis.ToAngles().yaw);
+    if (LocalViewOriginAndAxis(origin, axis)) {
+        gameLocal.Printf("setviewpos %f %f %f %f\n", origin.x, origin.y, origin.z, axis.ToAngles().yaw);
+    }
 }
 
 void SetViewpos_f(const zkCmdArgs& args) {

@@ -549,22 +549,23 @@ void zkMover_Binary::ClearTeamBlocked() {
     }
 }
 
+void zkMover_Binary::ArriveAt(int position) {
+    zkThread::ObjectMoveDone(moveThread, this);
+    moveThread = 0;
+    EnterState(position, gameLocal.time);
+    SetMoveStateGui(position == MOVER_POS2 ? "2" : "1");
+}
+
 void zkMover_Binary::Event_Reached_BinaryMover() {
     if (moverState == MOVER_1TO2) {
-        zkThread::ObjectMoveDone(moveThread, this);
-        moveThread = 0;
-        EnterState(MOVER_POS2, gameLocal.time);
-        SetMoveStateGui("2");
+        ArriveAt(MOVER_POS2);
         if (enabled && wait >= 0.0f && !HasToggle()) {
             PostEventSec(&EV_ReturnToPos1, wait);
         }
         ActivateTargets(moveMaster->GetActivator());
         ClearTeamBlocked();
     } else if (moverState == MOVER_2TO1) {
-        zkThread::ObjectMoveDone(moveThread, this);
-        moveThread = 0;
-        EnterState(MOVER_POS1, gameLocal.time);
-        SetMoveStateGui("1");
+        ArriveAt(MOVER_POS1);
         moveMaster->ProcessEvent(&EV_BinaryClosePortal);
         if (enabled && wait >= 0.0f && spawnArgs.GetInt("continuous") != 0) {
             PostEventSec(&EV_Activate, wait, static_cast<zkEntity*>(this));

@@ -68,6 +68,9 @@ protected:
     // ignores it. True, with the activator noted, when this mover acts on it.
     bool AcceptUse(zkEntity* activator);
     void Event_Reached_BinaryMover();
+    // The end of a move at position 1 or 2: the waiting script thread goes on, the state is
+    // entered and the GUI targets show the position.
+    void ArriveAt(int position);
     // Cancels every piece's pending return and posts a new one after the delay.
     void ScheduleTeamReturn(float delaySeconds);
     void CancelTeamReturn();

@@ -126,12 +126,16 @@ void zkPlayerView::StartBlob(const zkDict* damageDef, int now) {
     blob->x = damageDef->GetFloat("blob_x") + jitterX - BLOB_JITTER_CENTRE;
     blob->y = damageDef->GetFloat("blob_y") + jitterY - BLOB_JITTER_CENTRE;
     const float scale = (BLOB_SCALE_BASE + scaleDraw) / BLOB_SCALE_DIVISOR;
-    blob->w = damageDef->GetFloat("blob_width") * g_blobSize.GetFloat() * scale;
-    blob->h = damageDef->GetFloat("blob_height") * g_blobSize.GetFloat() * scale;
-    blob->s1 = 0.0f;
-    blob->t1 = 0.0f;
-    blob->s2 = 1.0f;
-    blob->t2 = 1.0f;
+    SizeBlob(*blob, *damageDef, scale);
+}
+
+void zkPlayerView::SizeBlob(screenBlob_t& blob, const zkDict& damageDef, float scale) {
+    blob.w = damageDef.GetFloat("blob_width") * g_blobSize.GetFloat() * scale;
+    blob.h = damageDef.GetFloat("blob_height") * g_blobSize.GetFloat() * scale;
+    blob.s1 = 0.0f;
+    blob.t1 = 0.0f;
+    blob.s2 = 1.0f;
+    blob.t2 = 1.0f;
 }
 
 screenBlob_t* zkPlayerView::GetEmptyBlob() {

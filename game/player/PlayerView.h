@@ -77,6 +77,9 @@ public:
     const zkAngles& ShakeAngles() const { return shakeAng; }
 
 protected:
+    // The damage def's blob size (times g_blobSize and the scale), over the whole material.
+    static void SizeBlob(screenBlob_t& blob, const zkDict& damageDef, float scale);
+
     screenBlob_t screenBlobs[MAX_SCREEN_BLOBS];
     int dvFinishTime = 0;
     const zkMaterial* dvMaterial = nullptr;

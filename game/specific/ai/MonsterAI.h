@@ -47,7 +47,6 @@ public:
     static constexpr float WALLWALK_GRAVITY = 1066.0f;
     static constexpr float WALLWALK_TRACE = 50.0f;
     static constexpr int MATTER_WALLWALK = 9;
-    static constexpr int MELEE_SOUND_CHANNEL = 27;
     static constexpr int TURN_DIR_INTERVAL_MS = 250;
 
     wqMonsterAI();
@@ -56,6 +55,9 @@ public:
     void Spawn();
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);
+
+    // An angle in degrees wrapped into 0..360 by the remainder and then, above 180, lowered by 360.
+    static float Normalize180(float degrees);
 
     // Every spawned or restored monster, in the order they were added.
     static zkList<wqMonsterAI*> monsterList;  // granularity 16
@@ -120,6 +122,8 @@ public:
 
     // Whether the enemy is in reach of the melee def's box (or the melee range) and in sight.
     bool TestMeleeDef(const char* meleeDefName);
+    // The def's kick direction, turned by the view and the body into the world.
+    zkVec3 KickInWorld(const zkDict& def) const;
     // The wall-walk check of the frame; also run at once when the monster is shown.
     void InitialWallwalk();
 
@@ -160,7 +164,6 @@ public:
     void Event_HeardSound(int flag) override;
     void Event_GetCombatNode() override;
     void Event_LookAt(zkEntity* ent, float seconds) override;
-    void Event_LookAtEnemy(float seconds) override;
     // True (with the angle between) when the point lies counter-clockwise of the view within a half turn.
     bool GetTurnDirection(const zkVec3& point, float& angle) const;
     bool FacingEnemy(float angle) const;

@@ -268,24 +268,17 @@ void wqMonsterAI::StartNoGoreDisposal() {
 
 // ---- melee ----
 
+zkVec3 wqMonsterAI::KickInWorld(const zkDict& def) const {
+    return DictVector(def, "kickDir", "0 0 0") * viewAxis * physicsObj.GetAxis();
+}
+
 bool wqMonsterAI::AttackMelee(const char* meleeDefName) {
-    const zkDict* meleeDef = gameLocal.FindEntityDefDict(meleeDefName, false);
-    if (meleeDef == nullptr) {
-        gameLocal.Error("Unknown melee '%s'", meleeDefName);
-    }
+    const zkDict& meleeDef = MeleeDef(meleeDefName);
     zkEntity* target = GetEnemy();
-    if (target == nullptr || !TestMeleeDef(meleeDefName)) {
-        const char* miss = meleeDef->GetString("snd_miss", "");
-        if (miss[0] != '\0') {
-            StartSoundShader(declManager->FindSoundShader(miss), MELEE_SOUND_CHANNEL, 0, false, nullptr);
-        }
+    if (!SoundBlow(meleeDef, target != nullptr && TestMeleeDef(meleeDefName))) {
         return false;
     }
-    const char* hit = meleeDef->GetString("snd_hit", "");
-    if (hit[0] != '\0') {
-        StartSoundShader(declManager->FindSoundShader(hit), MELEE_SOUND_CHANNEL, 0, false, nullptr);
-    }
-    zkVec3 kick = DictVector(*meleeDef, "kickDir", "0 0 0") * viewAxis * physicsObj.GetAxis();
+    zkVec3 kick = KickInWorld(meleeDef);
     if (spawnArgs.GetInt("smart_knockback", "0") != 0) {
         kick = SmartKnockback(target, kick);
     }
@@ -327,12 +320,9 @@ bool wqMonsterAI::TestMeleeBounds() {
 }
 
 bool wqMonsterAI::TestMeleeDef(const char* meleeDefName) {
-    const zkDict* meleeDef = gameLocal.FindEntityDefDict(meleeDefName, false);
-    if (meleeDef == nullptr) {
-        gameLocal.Error("Unknown melee '%s'", meleeDefName);
-    }
-    return TestMeleeBox(DictVector(*meleeDef, "melee_boundmin", "0 0 0"),
-                        DictVector(*meleeDef, "melee_boundmax", "0 0 0"), MELEE_DEF_DRAW_MS);
+    const zkDict& meleeDef = MeleeDef(meleeDefName);
+    return TestMeleeBox(DictVector(meleeDef, "melee_boundmin", "0 0 0"),
+                        DictVector(meleeDef, "melee_boundmax", "0 0 0"), MELEE_DEF_DRAW_MS);
 }
 
 bool wqMonsterAI::TestMeleeBox(const zkVec3& boundMin, const zkVec3& boundMax, int drawMs) {

@@ -31,15 +31,6 @@ const zkVec4 DEBUG_RED(1.0f, 0.0f, 0.0f, 1.0f);
 const zkVec4 DEBUG_GREEN(0.0f, 1.0f, 0.0f, 1.0f);
 const zkVec4 DEBUG_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 
-// An angle brought into 0..360 and then, above 180, lowered by 360.
-float Normalize180(float angle) {
-    angle = std::fmod(angle, 360.0f);
-    if (angle < 0.0f) {
-        angle += 360.0f;
-    }
-    return angle > 180.0f ? angle - 360.0f : angle;
-}
-
 zkMat3 LocalViewAxis() {
     zkPlayer* player = gameLocal.GetLocalPlayer();
     return player != nullptr ? player->firstPersonViewAxis : mat3Identity;
@@ -128,6 +119,14 @@ void wqMonsterAI::CheckEnemyAlive() {
     } else if (current->health < 1) {
         EnemyDead();
     }
+}
+
+float wqMonsterAI::Normalize180(float degrees) {
+    float angle = std::fmod(degrees, 360.0f);
+    if (angle < 0.0f) {
+        angle += 360.0f;
+    }
+    return angle > 180.0f ? angle - 360.0f : angle;
 }
 
 void wqMonsterAI::TurnAndTurnDirection() {

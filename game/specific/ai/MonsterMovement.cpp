@@ -128,11 +128,7 @@ void wqMonsterAI::RunFlyPhysics(const zkVec3& goalPos) {
 
 void wqMonsterAI::FlyTurn() {
     zkEntity* goal = gameLocal.EntityForHandle(move.goalEntity);
-    if (move.command == MOVE_FACE_ENEMY) {
-        TurnTowardPoint(visibleEnemyPos);
-    } else if (move.command == MOVE_FACE_ENTITY && goal != nullptr) {
-        TurnTowardPoint(goal->GetPhysics()->GetOrigin());
-    } else if (move.speed > 0.0f) {
+    if (!FaceMoveCommand(goal) && move.speed > 0.0f) {
         wqVehicle* vehicle = InVehicle() ? pilotInterface.GetVehicle() : nullptr;
         const zkVec3& v = vehicle != nullptr ? vehicle->GetPhysics()->GetLinearVelocity()
                                              : physicsObj.GetLinearVelocity();

@@ -36,6 +36,9 @@ const zkVec4 DEBUG_CYAN(0.0f, 1.0f, 1.0f, 1.0f);
 const zkVec4 DEBUG_YELLOW(1.0f, 1.0f, 0.0f, 1.0f);
 const zkVec4 DEBUG_RED(1.0f, 0.0f, 0.0f, 1.0f);
 
+// Whether a look that ends at the time is still on; a held look always is.
+bool LookRuns(int lookUntilTime) { return lookUntilTime == LOOK_HOLDS || gameLocal.time < lookUntilTime; }
+
 // The vehicle an actor sits in, else the entity itself.
 zkEntity* SeenBody(zkEntity* ent) {
     if (!ent->IsType(zkActor::Type)) {
@@ -172,28 +175,12 @@ void wqMonsterAI::Event_GetCombatNode() { ReturnNearestCombatNode(COMBAT_NODE_RA
 // ---- looking ----
 
 void wqMonsterAI::Event_LookAt(zkEntity* ent, float seconds) {
-    if (ent == this) {
-        ent = nullptr;
-    }
     const int until =
         seconds == static_cast<float>(LOOK_HOLDS) ? LOOK_HOLDS : gameLocal.time + static_cast<int>(seconds * 1000.0f);
-    const bool focusLasts = lookUntilTime == LOOK_HOLDS || gameLocal.time < lookUntilTime;
-    if (gameLocal.EntityForHandle(lookTargetEntity) == ent && focusLasts) {
-        lookUntilTime = until;
-        return;
-    }
-    lookTargetEntity = gameLocal.HandleOf(ent);
-    nextHeadAlignTime = gameLocal.time;
-    headAlignForcedUntil = gameLocal.time + 1000;
-    lookUntilTime = until;
+    LookAtUntil(ent == this ? nullptr : ent, until, LookRuns(lookUntilTime));
 }
 
-void wqMonsterAI::Event_LookAtEnemy(float seconds) { Event_LookAt(GetEnemy(), seconds); }
-
-bool wqMonsterAI::LookFocusLasts() const {
-    const bool focusLasts = lookUntilTime == LOOK_HOLDS || gameLocal.time < lookUntilTime;
-    return (jointControlEnabled || allowEyeFocus) && focusLasts;
-}
+bool wqMonsterAI::LookFocusLasts() const { return (jointControlEnabled || allowEyeFocus) && LookRuns(lookUntilTime); }
 
 zkVec3 wqMonsterAI::LookFocus(const zkVec3& eye, const zkMat3& lookAxis) const {
     // On a wall the focus would twist the head against the body: look ahead instead.

@@ -35,31 +35,13 @@ int wqAnimator::FrozenBlendCount() const {
     return count;
 }
 
+// Two frozen blends hold the model in motion: it keeps animating and presenting frames.
 bool wqAnimator::IsAnimating(int currentTime) const {
-    if (!HasModelHandle()) {
-        return false;
-    }
-    if (AFPoseActive(currentTime)) {
-        return true;
-    }
-    for (const auto& channel : channels) {
-        for (const wqAnimBlend& blend : channel) {
-            if (!BlendDone(blend, currentTime)) {
-                return true;
-            }
-        }
-    }
-    return FrozenBlendCount() >= 2;
+    return HasModelHandle() && (PoseOrBlendRunning(currentTime, false) || FrozenBlendCount() >= 2);
 }
 
 bool wqAnimator::FrameHasChanged(int currentTime) const {
-    if (!HasModelHandle()) {
-        return false;
-    }
-    if (AFPoseActive(currentTime) || AnyBlendFrameChanged(currentTime) || FrozenBlendCount() >= 2) {
-        return true;
-    }
-    return forceUpdate && IsAnimating(currentTime);
+    return zkAnimator::FrameHasChanged(currentTime) || (HasModelHandle() && FrozenBlendCount() >= 2);
 }
 
 bool wqAnimator::RotatesVariants(int animNum) const {

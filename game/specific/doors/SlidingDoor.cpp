@@ -241,20 +241,14 @@ void wqDoor::Event_Reached() {
         ForEachTargetKey("triggerOpened", this);
     }
     if (moverState == MOVER_1TO2) {
-        zkThread::ObjectMoveDone(moveThread, this);
-        moveThread = 0;
-        EnterState(MOVER_POS2, gameLocal.time);
-        SetMoveStateGui("2");
+        ArriveAt(MOVER_POS2);
         if (enabled && wait >= 0.0f && !HasToggle()) {
             CancelTeamReturn();
             PostEventSec(&EV_ReturnToPos1, wait);
         }
         ActivateTargets(moveMaster->GetActivator());
     } else if (moverState == MOVER_2TO1) {
-        zkThread::ObjectMoveDone(moveThread, this);
-        moveThread = 0;
-        EnterState(MOVER_POS1, gameLocal.time);
-        SetMoveStateGui("1");
+        ArriveAt(MOVER_POS1);
         if (moveMaster == this) {
             ProcessEvent(&EV_BinaryClosePortal);
         }

@@ -75,14 +75,6 @@ constexpr float DEBUG_TEXT_SCALE = 0.75f;
 constexpr float DEBUG_TEXT_STEP = 20.0f;
 const zkVec4 DEBUG_YELLOW(1.0f, 1.0f, 0.0f, 1.0f);
 
-float Normalize180(float degrees) {
-    float angle = std::fmod(degrees, 360.0f);
-    if (angle < 0.0f) {
-        angle += 360.0f;
-    }
-    return angle > 180.0f ? angle - 360.0f : angle;
-}
-
 // Overlap on every axis, touching included.
 bool BoundsMeet(const zkBounds& a, const zkBounds& b) {
     return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
@@ -467,28 +459,13 @@ void wqCenturion::Event_EnemyCloseToObstruction() {
 
 // ---- melee and the backhand ----
 
-zkVec3 wqCenturion::KickInWorld(const zkDict& def) const {
-    return DictVector(def, "kickDir", "0 0 0") * viewAxis * physicsObj.GetAxis();
-}
-
 bool wqCenturion::AttackMelee(const char* meleeDefName) {
-    const zkDict* meleeDef = gameLocal.FindEntityDefDict(meleeDefName, false);
-    if (meleeDef == nullptr) {
-        gameLocal.Error("Unknown melee '%s'", meleeDefName);
-    }
+    const zkDict& meleeDef = MeleeDef(meleeDefName);
     zkEntity* target = GetEnemy();
-    if (target == nullptr || !TestMeleeBounds()) {
-        const char* miss = meleeDef->GetString("snd_miss", "");
-        if (miss[0] != '\0') {
-            StartSoundShader(declManager->FindSoundShader(miss), MELEE_SOUND_CHANNEL, 0, false, nullptr);
-        }
+    if (!SoundBlow(meleeDef, target != nullptr && TestMeleeBounds())) {
         return false;
     }
-    const char* hit = meleeDef->GetString("snd_hit", "");
-    if (hit[0] != '\0') {
-        StartSoundShader(declManager->FindSoundShader(hit), MELEE_SOUND_CHANNEL, 0, false, nullptr);
-    }
-    target->Damage(this, this, KickInWorld(*meleeDef), meleeDefName, 1.0f, -1);
+    target->Damage(this, this, KickInWorld(meleeDef), meleeDefName, 1.0f, -1);
     if (target->IsType(zkAFEntity_Base::Type) && static_cast<zkAFEntity_Base*>(target)->IsActiveAF() &&
         !target->IsType(zkPlayer::Type)) {
         PostEventMS(&EV_Centurion_BackhandImpulse, 0, target);

@@ -67,7 +67,6 @@ private:
     bool PillarBetweenEyes();
     bool PillarOnPredictedPath();
     static bool IsPillar(const zkEntity* ent);
-    zkVec3 KickInWorld(const zkDict& def) const;
 
     void Event_CenturionFire(int argCount);
     void Event_CenturionRoar();

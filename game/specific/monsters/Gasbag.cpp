@@ -77,14 +77,6 @@ constexpr int DEATH_ANIM_CHANNEL = 1;
 
 int Draw(int n) { return gameLocal.RandomInt() % n; }
 
-float Normalize180(float degrees) {
-    float angle = std::fmod(degrees, 360.0f);
-    if (angle < 0.0f) {
-        angle += 360.0f;
-    }
-    return angle > 180.0f ? angle - 360.0f : angle;
-}
-
 bool IsPod(const zkEntity* ent) {
     const zkTypeRecord* pod = zkClass::GetClass("wqPod");
     return ent != nullptr && pod != nullptr && ent->IsType(*pod);

@@ -27,7 +27,6 @@ namespace {
 constexpr int HISTORY_GRANULARITY = 16;
 constexpr const char* MINE_DAMAGE_PREFIX = "mineDamage";
 constexpr const char* CLOUD_PREFIX = "cloud";
-constexpr float MIN_TURN_SPEED_SQR = 0.1f;
 
 }  // namespace
 
@@ -182,19 +181,14 @@ float wqSphereBoss::AdjustFlySpeed(zkVec3& vel) {
     return DampFlySpeed(vel, spawnArgs.GetFloat("fly_dampening", "0.01"));
 }
 
+// The script's face-enemy flag turns the sphere to the enemy itself; else it turns as any flyer.
 void wqSphereBoss::FlyTurn() {
-    if (AI_FACE_ENEMY.IsBound() && AI_FACE_ENEMY.Get()) {
-        if (const zkEntity* foe = GetEnemy(); foe != nullptr) {
-            TurnTowardPoint(foe->GetPhysics()->GetOrigin());
-        }
-    } else if (move.command == MOVE_FACE_ENEMY) {
-        TurnTowardPoint(visibleEnemyPos);
-    } else if (zkEntity* goal = gameLocal.EntityForHandle(move.goalEntity);
-               move.command == MOVE_FACE_ENTITY && goal != nullptr) {
-        TurnTowardPoint(goal->GetPhysics()->GetOrigin());
-    } else if (const zkVec3& v = physicsObj.GetLinearVelocity();
-               move.speed > 0.0f && v.x * v.x + v.y * v.y > MIN_TURN_SPEED_SQR) {
-        TurnTowardYaw(v.ToYaw());
+    if (!AI_FACE_ENEMY.IsBound() || !AI_FACE_ENEMY.Get()) {
+        zkAI::FlyTurn();
+        return;
+    }
+    if (const zkEntity* foe = GetEnemy(); foe != nullptr) {
+        TurnTowardPoint(foe->GetPhysics()->GetOrigin());
     }
     Turn();
 }

@@ -144,12 +144,7 @@ void wqPlayerView::StartDirectionalBlob(const zkVec3& dir, const zkDict* damageD
     blob->material = declManager->FindMaterial(damageDef->GetString("mtr_blob"));
     const float scale =
         (RandomSpread() * damageDef->GetFloat("blob_devscale") * BLOB_SCALE_BASE + BLOB_SCALE_BASE) / BLOB_SCALE_BASE;
-    blob->w = damageDef->GetFloat("blob_width") * g_blobSize.GetFloat() * scale;
-    blob->h = damageDef->GetFloat("blob_height") * g_blobSize.GetFloat() * scale;
-    blob->s1 = 0.0f;
-    blob->t1 = 0.0f;
-    blob->s2 = 1.0f;
-    blob->t2 = 1.0f;
+    SizeBlob(*blob, *damageDef, scale);
     float screenX = 0.0f;
     float screenY = 0.0f;
     if (damageDef->GetInt("blob_projected") != 0 && ProjectDamageOrigin(screenX, screenY)) {
