@@ -201,8 +201,10 @@ void zkCompiler::ReadVectorLiteral() {
 }
 
 // Keywords and punctuation never match a constant: the string "int" is a value.
+// The first characters are compared before the texts: most tokens the
+// parser asks about are not the one it names.
 bool zkCompiler::IsToken(const char* text) const {
-    return !eof && immediateType == nullptr && token.text == text;
+    return !eof && immediateType == nullptr && token.text.c_str()[0] == text[0] && token.text == text;
 }
 
 bool zkCompiler::CheckToken(const char* text) {
@@ -233,8 +235,9 @@ zkTypeDef* zkCompiler::CheckType() const {
         {"boolean", &scriptBooleanType}, {"namespace", &scriptNamespaceType},
         {"scriptEvent", &scriptScriptEventType},
     };
+    const char first = token.text.c_str()[0];
     for (const auto& entry : keywords) {
-        if (token.text == entry.keyword) {
+        if (entry.keyword[0] == first && token.text == entry.keyword) {
             return entry.type;
         }
     }

@@ -217,7 +217,6 @@ void zkInterpreter::LeaveFunction(const zkVarDef* returnDef) {
 #define SCRIPT_DISPATCH()                                                        \
     do {                                                                         \
         ip++;                                                                    \
-        instructionPointer = ip;                                                 \
         if (--budget <= 0) [[unlikely]] {                                        \
             goto runaway;                                                        \
         }                                                                        \
@@ -288,16 +287,28 @@ bool zkInterpreter::Execute() {
     const float* a = nullptr;
     const float* b = nullptr;
     float* c = nullptr;
-    const auto f = [&](const zkVarDef* def) -> float& {
-        return *reinterpret_cast<float*>(OperandIn(def, 4, base, room));
+    // OperandIn's checks, with the statement number written back before a failure is reported.
+    const auto operand = [&](const zkVarDef* def, int bytes) -> uint8_t* {
+        if (def != nullptr) [[likely]] {
+            if (def->state == DEF_STACK) {
+                const int32_t offset = def->value.offset;
+                if (offset >= 0 && offset <= room - bytes) [[likely]] {
+                    return base + offset;
+                }
+            } else if (def->value.bytes != nullptr) [[likely]] {
+                return def->value.bytes;
+            }
+        }
+        instructionPointer = ip;
+        OperandError(def);
     };
-    const auto n = [&](const zkVarDef* def) -> int32_t& {
-        return *reinterpret_cast<int32_t*>(OperandIn(def, 4, base, room));
-    };
-    const auto v = [&](const zkVarDef* def) { return reinterpret_cast<float*>(OperandIn(def, 12, base, room)); };
+    const auto f = [&](const zkVarDef* def) -> float& { return *reinterpret_cast<float*>(operand(def, 4)); };
+    const auto n = [&](const zkVarDef* def) -> int32_t& { return *reinterpret_cast<int32_t*>(operand(def, 4)); };
+    const auto v = [&](const zkVarDef* def) { return reinterpret_cast<float*>(operand(def, 12)); };
     const auto jump = [&](int offset) {
         const int64_t target = static_cast<int64_t>(ip) + offset;
         if (target <= 0 || target >= count) [[unlikely]] {
+            instructionPointer = ip;
             Error("jump to statement %lld outside the program", static_cast<long long>(target));
         }
         ip = static_cast<int>(target) - 1;
@@ -313,8 +324,8 @@ bool zkInterpreter::Execute() {
     // Moves on to the statement just looked at, counted as the runaway limit counts it.
     const auto enter = [&](const scriptStatement_t* statement) {
         ip++;
-        instructionPointer = ip;
         if (--budget <= 0) [[unlikely]] {
+            instructionPointer = ip;
             Error("runaway loop error");
         }
         st = statement;
@@ -456,16 +467,20 @@ opSubV:
     SCRIPT_DISPATCH();
 
 opPush:
+    instructionPointer = ip;
     Push(n(st->a));
     SCRIPT_DISPATCH();
 opCall:
+    instructionPointer = ip;
     EnterFunction(st->a->value.function, false);
     goto reload;
 opReturn:
+    instructionPointer = ip;
     LeaveFunction(st->a);
     goto finished;
 
 generic:
+    instructionPointer = ip;
     RunStatement(*st);
 finished:
     if (doneProcessing || threadDying) {
@@ -479,6 +494,7 @@ reload:
     SCRIPT_DISPATCH();
 
 runaway:
+    instructionPointer = ip;
     Error("runaway loop error");
 outside:
     instructionPointer = -1;
