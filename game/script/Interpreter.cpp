@@ -287,12 +287,21 @@ bool zkInterpreter::Execute() {
     const float* a = nullptr;
     const float* b = nullptr;
     float* c = nullptr;
-    // OperandIn's checks, with the statement number written back before a failure is reported.
-    const auto operand = [&](const zkVarDef* def, int bytes) -> uint8_t* {
+    // OperandIn's checks, with the statement number written back before a
+    // failure is reported. A stack offset fits when it is below the limit for
+    // its size: one unsigned comparison, which a negative offset fails too.
+    uint32_t limit4 = 0;
+    uint32_t limit12 = 0;
+    const auto setLimits = [&] {
+        limit4 = room >= 4 ? static_cast<uint32_t>(room - 4 + 1) : 0;
+        limit12 = room >= 12 ? static_cast<uint32_t>(room - 12 + 1) : 0;
+    };
+    setLimits();
+    const auto operand = [&](const zkVarDef* def, uint32_t limit) -> uint8_t* {
         if (def != nullptr) [[likely]] {
             if (def->state == DEF_STACK) {
-                const int32_t offset = def->value.offset;
-                if (offset >= 0 && offset <= room - bytes) [[likely]] {
+                const uint32_t offset = static_cast<uint32_t>(def->value.offset);
+                if (offset < limit) [[likely]] {
                     return base + offset;
                 }
             } else if (def->value.bytes != nullptr) [[likely]] {
@@ -302,9 +311,11 @@ bool zkInterpreter::Execute() {
         instructionPointer = ip;
         OperandError(def);
     };
-    const auto f = [&](const zkVarDef* def) -> float& { return *reinterpret_cast<float*>(operand(def, 4)); };
-    const auto n = [&](const zkVarDef* def) -> int32_t& { return *reinterpret_cast<int32_t*>(operand(def, 4)); };
-    const auto v = [&](const zkVarDef* def) { return reinterpret_cast<float*>(operand(def, 12)); };
+    const auto f = [&](const zkVarDef* def) -> float& { return *reinterpret_cast<float*>(operand(def, limit4)); };
+    const auto n = [&](const zkVarDef* def) -> int32_t& {
+        return *reinterpret_cast<int32_t*>(operand(def, limit4));
+    };
+    const auto v = [&](const zkVarDef* def) { return reinterpret_cast<float*>(operand(def, limit12)); };
     const auto jump = [&](int offset) {
         const int64_t target = static_cast<int64_t>(ip) + offset;
         if (target <= 0 || target >= count) [[unlikely]] {
@@ -491,6 +502,7 @@ reload:
     count = program.NumStatements();
     base = localsStack + localsBase;
     room = SCRIPT_LOCALS_BYTES - localsBase;
+    setLimits();
     SCRIPT_DISPATCH();
 
 runaway:
