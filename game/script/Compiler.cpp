@@ -66,6 +66,7 @@ void zkCompiler::CompileText(const char* text, const char* sourceName, bool cons
     callThread = false;
     loopDepth = 0;
     eof = false;
+    fileAfterRead = -1;
     braceDepth = 0;
     immediateType = nullptr;
     currentLine = 0;
@@ -108,12 +109,15 @@ void zkCompiler::NextToken() {
     immediateType = nullptr;
     std::memset(&immediate, 0, sizeof(immediate));
     currentLine = token.line;
-    currentFile = program.FileIndex(parser.CurrentFileName());
+    // Only reading a token changes the file, so the file the last read ended in is the one this starts in.
+    currentFile = fileAfterRead >= 0 ? fileAfterRead : program.FileIndex(parser.CurrentFileName());
     if (!parser.ReadToken(&token)) {
+        fileAfterRead = -1;
         eof = true;
         return;
     }
-    if (currentFile != program.FileIndex(parser.CurrentFileName())) {
+    fileAfterRead = program.FileIndex(parser.CurrentFileName());
+    if (currentFile != fileAfterRead) {
         CheckUnexpectedEnd();
     }
     switch (token.type) {
@@ -131,16 +135,17 @@ void zkCompiler::NextToken() {
         case TokenType_Name:
             return;
         case TokenType_Punctuation:
-            if (token.text == "$") {
+            if (IsSingle('$')) {
                 immediateType = &scriptEntityType;
                 parser.ReadToken(&token);
+                fileAfterRead = -1;
                 return;
             }
-            if (token.text == "{") {
+            if (IsSingle('{')) {
                 braceDepth++;
                 return;
             }
-            if (token.text == "}") {
+            if (IsSingle('}')) {
                 braceDepth--;
                 return;
             }
