@@ -299,13 +299,12 @@ bool zkInterpreter::Execute() {
     setLimits();
     const auto operand = [&](const zkVarDef* def, uint32_t limit) -> uint8_t* {
         if (def != nullptr) [[likely]] {
-            if (def->state == DEF_STACK) {
-                const uint32_t offset = static_cast<uint32_t>(def->value.offset);
-                if (offset < limit) [[likely]] {
-                    return base + offset;
-                }
-            } else if (def->value.bytes != nullptr) [[likely]] {
-                return def->value.bytes;
+            // Branch-free choice of the two forms: one predictable branch for the failure check.
+            const bool onStack = def->state == DEF_STACK;
+            const uint32_t offset = static_cast<uint32_t>(def->value.offset);
+            uint8_t* const at = onStack ? base + offset : def->value.bytes;
+            if (onStack ? offset < limit : at != nullptr) [[likely]] {
+                return at;
             }
         }
         instructionPointer = ip;
