@@ -14,9 +14,12 @@ namespace {
 constexpr int STRING_CHARS = SCRIPT_STRING_BYTES - 1;
 }  // namespace
 
+// The locals stack is not cleared here: every byte below localsUsed is
+// written by the push, entry or restore that counted it, and only those
+// bytes are read or saved. Clearing 12 KB per thread cost more than running
+// a short thread, and touched pages that most threads never use.
 zkInterpreter::zkInterpreter() {
     std::memset(callStack, 0, sizeof(callStack));
-    std::memset(localsStack, 0, sizeof(localsStack));
 }
 
 void zkInterpreter::Reset() {
