@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <memory_resource>
-#include <set>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -71,16 +71,14 @@ std::string EventText(const zkEventDef* evdef, const zkClass* object) {
     gameLocal.Error("Event overflow.  Possible infinite loop in script.  The last event was %s.", lastEvent.c_str());
 }
 
-// Queue order: fire time, then posting order.
-struct QueueOrder {
-    bool operator()(const zkEvent* a, const zkEvent* b) const {
-        return a->GetTime() != b->GetTime() ? a->GetTime() < b->GetTime() : a->GetSequence() < b->GetSequence();
-    }
-};
-// Index nodes come from a pool that keeps freed nodes for reuse, so a
-// running game does not allocate per event once the queue has been full.
+// The newest queued event of each fire time, by time. A new event goes
+// right after the newest one due at its time or earlier, which keeps equal
+// times in posting order. Most events share a few fire times (a frame
+// ahead, say), so the index holds a few nodes however many events wait,
+// and a node is only made for a time no queued event has yet. Nodes come
+// from a pool that keeps freed ones for reuse.
 std::pmr::unsynchronized_pool_resource queueIndexNodes;
-std::pmr::set<zkEvent*, QueueOrder> queueIndex(&queueIndexNodes);
+std::pmr::map<int, zkEvent*> newestByTime(&queueIndexNodes);
 unsigned long long nextSequence = 0;
 zkDynamicBlockAlloc<unsigned char, EVENT_DATA_BASE_BLOCK, EVENT_DATA_MIN_SPLIT> eventDataAllocator;
 
@@ -297,34 +295,39 @@ void zkEvent::Enqueue(zkClass* obj, const zkTypeRecord* type, int fireTime) {
     typeinfo = type;
     time = fireTime;
     sequence = nextSequence++;
-    // Before the first event due later; after every event due at the same
-    // time or earlier, so equal times keep posting order. Most events are
-    // due no sooner than the last queued one (a frame ahead, say), and then
-    // belong at the end, where the index takes them without a search.
-    if (queueIndex.empty() || (*queueIndex.rbegin())->time <= fireTime) {
-        queueIndex.emplace_hint(queueIndex.end(), this);
-        queued = true;
+    // The common case first: due no sooner than the last queued event, so it goes at the end.
+    const zkEvent* last = eventQueue.Prev();
+    if (last == nullptr || last->time <= fireTime) {
         eventNode.AddToEnd(eventQueue);
-    } else {
-        const auto [at, inserted] = queueIndex.insert(this);
-        queued = inserted;
-        const auto later = std::next(at);
-        if (later != queueIndex.end()) {
-            eventNode.InsertBefore((*later)->eventNode);
+        auto hint = newestByTime.end();
+        if (last != nullptr && last->time == fireTime) {
+            std::prev(hint)->second = this;
         } else {
-            eventNode.AddToEnd(eventQueue);
+            newestByTime.emplace_hint(hint, fireTime, this);
         }
+    } else {
+        auto later = newestByTime.upper_bound(fireTime);
+        if (later == newestByTime.begin()) {
+            eventNode.AddToFront(eventQueue);
+        } else {
+            eventNode.InsertAfter(std::prev(later)->second->eventNode);
+        }
+        newestByTime.insert_or_assign(later, fireTime, this);
     }
+    queued = true;
     targetNode.AddToEnd(obj->queuedEvents);
 }
 
 void zkEvent::Unqueue() {
     if (queued) {
-        // The event that runs next is the first: erased without a search.
-        if (*queueIndex.begin() == this) {
-            queueIndex.erase(queueIndex.begin());
-        } else {
-            queueIndex.erase(this);
+        const auto newest = newestByTime.find(time);
+        if (newest != newestByTime.end() && newest->second == this) {
+            const zkEvent* before = eventNode.Prev();
+            if (before != nullptr && before->time == time) {
+                newest->second = const_cast<zkEvent*>(before);
+            } else {
+                newestByTime.erase(newest);
+            }
         }
         queued = false;
     }
@@ -466,7 +469,7 @@ int zkEvent::NumQueuedEvents(const zkClass* obj, const zkEventDef* evdef) {
 }
 
 void zkEvent::ClearEventList() {
-    queueIndex.clear();
+    newestByTime.clear();
     for (zkEvent& ev : eventPool) {
         ev.queued = false;
     }

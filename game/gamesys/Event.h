@@ -12,9 +12,10 @@
 // nothing is allocated per event beyond the argument block.
 //
 // The list stays the queue (servicing, cancelling and saving walk it), but
-// the place where a new event goes is found through an ordered index of the
-// queued events by (fire time, posting order) instead of a walk from the
-// front, which made posting n events at random delays cost n squared.
+// the place where a new event goes is found through an index of the newest
+// queued event of each fire time instead of a walk from the front, which
+// made posting n events at random delays cost n squared; events share few
+// fire times, so the index stays small however many wait.
 // Each target also lists its own queued events, so destroying an object
 // cancels them without walking everybody else's.
 

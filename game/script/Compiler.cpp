@@ -66,6 +66,7 @@ void zkCompiler::CompileText(const char* text, const char* sourceName, bool cons
     callThread = false;
     loopDepth = 0;
     eof = false;
+    fileAfterRead = -1;
     braceDepth = 0;
     immediateType = nullptr;
     currentLine = 0;
@@ -108,12 +109,15 @@ void zkCompiler::NextToken() {
     immediateType = nullptr;
     std::memset(&immediate, 0, sizeof(immediate));
     currentLine = token.line;
-    currentFile = program.FileIndex(parser.CurrentFileName());
+    // Only reading a token changes the file, so the file the last read ended in is the one this starts in.
+    currentFile = fileAfterRead >= 0 ? fileAfterRead : program.FileIndex(parser.CurrentFileName());
     if (!parser.ReadToken(&token)) {
+        fileAfterRead = -1;
         eof = true;
         return;
     }
-    if (currentFile != program.FileIndex(parser.CurrentFileName())) {
+    fileAfterRead = program.FileIndex(parser.CurrentFileName());
+    if (currentFile != fileAfterRead) {
         CheckUnexpectedEnd();
     }
     switch (token.type) {
@@ -131,16 +135,17 @@ void zkCompiler::NextToken() {
         case TokenType_Name:
             return;
         case TokenType_Punctuation:
-            if (token.text == "$") {
+            if (IsSingle('$')) {
                 immediateType = &scriptEntityType;
                 parser.ReadToken(&token);
+                fileAfterRead = -1;
                 return;
             }
-            if (token.text == "{") {
+            if (IsSingle('{')) {
                 braceDepth++;
                 return;
             }
-            if (token.text == "}") {
+            if (IsSingle('}')) {
                 braceDepth--;
                 return;
             }
@@ -201,8 +206,10 @@ void zkCompiler::ReadVectorLiteral() {
 }
 
 // Keywords and punctuation never match a constant: the string "int" is a value.
+// The first characters are compared before the texts: most tokens the
+// parser asks about are not the one it names.
 bool zkCompiler::IsToken(const char* text) const {
-    return !eof && immediateType == nullptr && token.text == text;
+    return !eof && immediateType == nullptr && token.text.c_str()[0] == text[0] && token.text == text;
 }
 
 bool zkCompiler::CheckToken(const char* text) {
@@ -233,8 +240,9 @@ zkTypeDef* zkCompiler::CheckType() const {
         {"boolean", &scriptBooleanType}, {"namespace", &scriptNamespaceType},
         {"scriptEvent", &scriptScriptEventType},
     };
+    const char first = token.text.c_str()[0];
     for (const auto& entry : keywords) {
-        if (token.text == entry.keyword) {
+        if (entry.keyword[0] == first && token.text == entry.keyword) {
             return entry.type;
         }
     }

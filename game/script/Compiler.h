@@ -48,6 +48,7 @@ private:
     int nestingDepth = 0;
     int currentLine = 0;
     int currentFile = 0;
+    int fileAfterRead = -1;  // the file the last token read came from, -1 when not known
     zkVarDef* scope = &scriptNamespaceDef;
     const zkVarDef* baseType = nullptr;
 
@@ -58,6 +59,8 @@ private:
     void ReadVectorLiteral();
     void CheckUnexpectedEnd();
     bool IsToken(const char* text) const;
+    // Whether the token's text is that one character.
+    bool IsSingle(char c) const { return token.text.Length() == 1 && token.text.c_str()[0] == c; }
     bool CheckToken(const char* text);
     void ExpectToken(const char* text);
     zkTypeDef* CheckType() const;

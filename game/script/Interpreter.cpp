@@ -14,9 +14,12 @@ namespace {
 constexpr int STRING_CHARS = SCRIPT_STRING_BYTES - 1;
 }  // namespace
 
+// The locals stack is not cleared here: every byte below localsUsed is
+// written by the push, entry or restore that counted it, and only those
+// bytes are read or saved. Clearing 12 KB per thread cost more than running
+// a short thread, and touched pages that most threads never use.
 zkInterpreter::zkInterpreter() {
     std::memset(callStack, 0, sizeof(callStack));
-    std::memset(localsStack, 0, sizeof(localsStack));
 }
 
 void zkInterpreter::Reset() {
@@ -217,7 +220,6 @@ void zkInterpreter::LeaveFunction(const zkVarDef* returnDef) {
 #define SCRIPT_DISPATCH()                                                        \
     do {                                                                         \
         ip++;                                                                    \
-        instructionPointer = ip;                                                 \
         if (--budget <= 0) [[unlikely]] {                                        \
             goto runaway;                                                        \
         }                                                                        \
@@ -288,16 +290,38 @@ bool zkInterpreter::Execute() {
     const float* a = nullptr;
     const float* b = nullptr;
     float* c = nullptr;
-    const auto f = [&](const zkVarDef* def) -> float& {
-        return *reinterpret_cast<float*>(OperandIn(def, 4, base, room));
+    // OperandIn's checks, with the statement number written back before a
+    // failure is reported. A stack offset fits when it is below the limit for
+    // its size: one unsigned comparison, which a negative offset fails too.
+    uint32_t limit4 = 0;
+    uint32_t limit12 = 0;
+    const auto setLimits = [&] {
+        limit4 = room >= 4 ? static_cast<uint32_t>(room - 4 + 1) : 0;
+        limit12 = room >= 12 ? static_cast<uint32_t>(room - 12 + 1) : 0;
     };
+    setLimits();
+    const auto operand = [&](const zkVarDef* def, uint32_t limit) -> uint8_t* {
+        if (def != nullptr) [[likely]] {
+            // Branch-free choice of the two forms: one predictable branch for the failure check.
+            const bool onStack = def->state == DEF_STACK;
+            const uint32_t offset = static_cast<uint32_t>(def->value.offset);
+            uint8_t* const at = onStack ? base + offset : def->value.bytes;
+            if (onStack ? offset < limit : at != nullptr) [[likely]] {
+                return at;
+            }
+        }
+        instructionPointer = ip;
+        OperandError(def);
+    };
+    const auto f = [&](const zkVarDef* def) -> float& { return *reinterpret_cast<float*>(operand(def, limit4)); };
     const auto n = [&](const zkVarDef* def) -> int32_t& {
-        return *reinterpret_cast<int32_t*>(OperandIn(def, 4, base, room));
+        return *reinterpret_cast<int32_t*>(operand(def, limit4));
     };
-    const auto v = [&](const zkVarDef* def) { return reinterpret_cast<float*>(OperandIn(def, 12, base, room)); };
+    const auto v = [&](const zkVarDef* def) { return reinterpret_cast<float*>(operand(def, limit12)); };
     const auto jump = [&](int offset) {
         const int64_t target = static_cast<int64_t>(ip) + offset;
         if (target <= 0 || target >= count) [[unlikely]] {
+            instructionPointer = ip;
             Error("jump to statement %lld outside the program", static_cast<long long>(target));
         }
         ip = static_cast<int>(target) - 1;
@@ -313,8 +337,8 @@ bool zkInterpreter::Execute() {
     // Moves on to the statement just looked at, counted as the runaway limit counts it.
     const auto enter = [&](const scriptStatement_t* statement) {
         ip++;
-        instructionPointer = ip;
         if (--budget <= 0) [[unlikely]] {
+            instructionPointer = ip;
             Error("runaway loop error");
         }
         st = statement;
@@ -456,16 +480,20 @@ opSubV:
     SCRIPT_DISPATCH();
 
 opPush:
+    instructionPointer = ip;
     Push(n(st->a));
     SCRIPT_DISPATCH();
 opCall:
+    instructionPointer = ip;
     EnterFunction(st->a->value.function, false);
     goto reload;
 opReturn:
+    instructionPointer = ip;
     LeaveFunction(st->a);
     goto finished;
 
 generic:
+    instructionPointer = ip;
     RunStatement(*st);
 finished:
     if (doneProcessing || threadDying) {
@@ -476,9 +504,11 @@ reload:
     count = program.NumStatements();
     base = localsStack + localsBase;
     room = SCRIPT_LOCALS_BYTES - localsBase;
+    setLimits();
     SCRIPT_DISPATCH();
 
 runaway:
+    instructionPointer = ip;
     Error("runaway loop error");
 outside:
     instructionPointer = -1;

@@ -88,19 +88,23 @@ public:
 private:
     friend class zkInterpreterEvents;
 
-    scriptCallFrame_t callStack[SCRIPT_MAX_CALL_DEPTH];
+    // The state every run reads comes first and the stacks after it, bottom
+    // first: a run touches a few cache lines near the start of the object
+    // rather than lines spread over its 14 KB (which, over a thousand
+    // threads a frame, missed the caches and the TLB on every one).
     int callDepth = 0;
     int maxCallDepth = 0;
-    alignas(8) uint8_t localsStack[SCRIPT_LOCALS_BYTES];
     int localsUsed = 0;
     int localsBase = 0;
     int maxLocalsUsed = 0;
-    const scriptFunction_t* currentFunction = nullptr;
     int instructionPointer = -1;
     int pendingPop = 0;
+    const scriptFunction_t* currentFunction = nullptr;
     const zkEventDef* multiFrameEvent = nullptr;
     zkEntity* eventEntity = nullptr;
     zkThread* ownerThread = nullptr;
+    scriptCallFrame_t callStack[SCRIPT_MAX_CALL_DEPTH];
+    alignas(8) uint8_t localsStack[SCRIPT_LOCALS_BYTES];
 
     void LeaveFunction(const zkVarDef* returnDef);
     void RunStatement(const scriptStatement_t& st);

@@ -166,7 +166,7 @@ struct OperatorIndex {
     }
     int Find(const char* text, int level) const {
         for (int i = 0; i < counts[level]; i++) {
-            if (std::strcmp(texts[level][i], text) == 0) {
+            if (texts[level][i][0] == text[0] && std::strcmp(texts[level][i], text) == 0) {
                 return rows[level][i];
             }
         }

@@ -98,7 +98,6 @@ protected:
     zkThread* waitingForThread = nullptr;
     int waitingForEntity = NO_ENTITY;
     int waitingUntil = 0;
-    zkInterpreter interpreter;
     int waitingForPvsEntity = NO_ENTITY;
     int ownerHandle = 0;
     int hasOwner = 0;
@@ -110,6 +109,10 @@ protected:
 
 public:
     bool ownerDriven = false;
+
+protected:
+    // Last: its stacks would put the fields after it 14 KB away from the rest.
+    zkInterpreter interpreter;
 
 private:
     static zkThread* currentThread;

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -260,6 +261,57 @@ TEST_F(EventTest, EqualTimesRunInPostingOrderAndLaterOnesWait) {
     RunFrameAt(32);
     EXPECT_EQ(received, (std::vector<std::string>{"int 1", "int 2", "int 4", "int 3", "int 5"}));
     EXPECT_EQ(zkEvent::NumQueuedEvents(target), 0);
+}
+
+// Events posted out of order onto a few shared fire times, with whole
+// targets' events cancelled between the posts (the newest event of a time
+// among them), still run by fire time and then posting order.
+TEST_F(EventTest, PostsAndCancelsAcrossSharedTimesKeepTimeThenPostingOrder) {
+    struct Posted {
+        int time;
+        int value;
+        int target;
+    };
+    std::vector<EventTarget*> targets = {target};
+    for (int i = 1; i < 6; i++) {
+        targets.push_back(new EventTarget);
+    }
+    std::vector<Posted> expected;
+    unsigned seed = 12345;
+    const auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % range);
+    };
+    const auto post = [&](int first, int count) {
+        for (int value = first; value < first + count; value++) {
+            const int which = next(6);
+            const int time = 16 * (1 + next(4)) + next(3);
+            targets[which]->PostEventMS(&EV_TestInt, time, value);
+            expected.push_back({time, value, which});
+        }
+    };
+    const auto cancel = [&](int which) {
+        targets[which]->CancelEvents(&EV_TestInt);
+        std::erase_if(expected, [which](const Posted& posted) { return posted.target == which; });
+    };
+    post(0, 200);
+    cancel(2);
+    cancel(4);
+    post(200, 60);
+    cancel(5);
+    post(260, 40);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Posted& a, const Posted& b) { return a.time < b.time; });
+    std::vector<std::string> order;
+    for (const Posted& posted : expected) {
+        order.push_back("int " + std::to_string(posted.value));
+    }
+    RunFrameAt(gameLocal.time + 100);
+    EXPECT_EQ(received, order);
+    for (size_t i = 1; i < targets.size(); i++) {
+        EXPECT_EQ(zkEvent::NumQueuedEvents(targets[i]), 0);
+        delete targets[i];
+    }
 }
 
 TEST_F(EventTest, SecondsAreTruncatedToWholeMilliseconds) {
