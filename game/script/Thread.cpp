@@ -138,9 +138,16 @@ zkThread::~zkThread() {
     if (gameLocal.frameCommandsThread == this) {
         gameLocal.frameCommandsThread = nullptr;
     }
-    for (int i = 0; i < threadList.Num(); i++) {
+    WaitForThreadToEnd(nullptr);
+    for (int i = 0; i < threadList.Num() && waiters > 0; i++) {
         zkThread* waiter = threadList[i];
-        if (waiter->waitingForThread == this && !waiter->interpreter.threadDying) {
+        if (waiter->waitingForThread != this) {
+            continue;
+        }
+        if (waiter->interpreter.threadDying) {
+            // Not woken, but no longer pointing at a thread that is gone.
+            waiter->WaitForThreadToEnd(nullptr);
+        } else {
             waiter->ClearWaits();
             waiter->Wake();
         }
@@ -152,8 +159,18 @@ zkThread::~zkThread() {
 void zkThread::ClearWaits() {
     waitingForEntity = NO_ENTITY;
     waitingUntil = 0;
-    waitingForThread = nullptr;
+    WaitForThreadToEnd(nullptr);
     waitingForPvsEntity = NO_ENTITY;
+}
+
+void zkThread::WaitForThreadToEnd(zkThread* thread) {
+    if (waitingForThread != nullptr) {
+        waitingForThread->waiters--;
+    }
+    waitingForThread = thread;
+    if (thread != nullptr) {
+        thread->waiters++;
+    }
 }
 
 void zkThread::Wake() {
@@ -410,7 +427,9 @@ void zkThread::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(number);
     ReleaseNumber();
     HoldNumber(number);
-    savefile->ReadObject(waitingForThread);
+    zkThread* waitedFor = nullptr;
+    savefile->ReadObject(waitedFor);
+    WaitForThreadToEnd(waitedFor);
     savefile->ReadInt(waitingForEntity);
     savefile->ReadInt(waitingUntil);
     interpreter.Restore(savefile);

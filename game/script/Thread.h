@@ -95,7 +95,12 @@ public:
     static traceResult_t& TraceResult();
 
 protected:
+    // Sets waitingForThread, keeping the count of the waited-for thread's waiters.
+    void WaitForThreadToEnd(zkThread* thread);
+
     zkThread* waitingForThread = nullptr;
+    // How many threads wait for this one to end: an ending thread looks for its waiters only when it has any.
+    int waiters = 0;
     int waitingForEntity = NO_ENTITY;
     int waitingUntil = 0;
     int waitingForPvsEntity = NO_ENTITY;

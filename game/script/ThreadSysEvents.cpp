@@ -176,7 +176,7 @@ void zkThread::Event_WaitForThread(int num) {
         return;
     }
     Pause();
-    waitingForThread = thread;
+    WaitForThreadToEnd(thread);
 }
 
 // Waiting for no entity returns at once: there is nothing that could come into view.

@@ -159,6 +159,24 @@ TEST_F(ThreadTest, AWaiterWokenAtGameTimeZeroRunsOneMillisecondLater) {
     EXPECT_EQ(GlobalFloat("after"), 1.0f);
 }
 
+// An ending thread wakes every thread waiting for it, in list order; a waiter already ending is not woken and
+// outlives it without pointing at it (the sanitizer sees a stale pointer used when that waiter goes).
+TEST_F(ThreadTest, AnEndingThreadWakesAllItsWaitersAndForgetsOnesAlreadyEnding) {
+    Compile("string log; float child; float doomed;\n"
+            "void idle() { sys.pause(); }\n"
+            "void waiter(string mark) { sys.waitForThread(child); log = log + mark; }\n"
+            "void t() { child = thread idle(); thread waiter(\"1\"); doomed = thread waiter(\"x\"); "
+            "thread waiter(\"2\"); sys.terminate(doomed); }");
+    Start("t");
+    ASSERT_EQ(zkThread::GetThreads().Num(), 5) << "the starter, the waited-for thread and three waiters";
+    gameLocal.time = 1;
+    delete zkThread::GetThread(static_cast<int>(GlobalFloat("child")));
+    gameLocal.time = 2;
+    zkEvent::ServiceEvents();
+    EXPECT_EQ(GlobalString("log"), "12");
+    zkThread::Restart();
+}
+
 TEST_F(ThreadTest, ListThreadsPrintsNumberNameAndPosition) {
     Compile("void idle() {\n  sys.pause();\n}");
     Start("idle");
