@@ -614,6 +614,185 @@ int GuiInt(const Checkpoints& c, const std::string& label, const std::string& na
     return value.empty() ? -1 : std::stoi(value);
 }
 
+// The cards of a hand ("Player" or "Dealer") that the console's GUI shows at the checkpoint, in order, each its
+// text and suit.
+std::vector<std::pair<std::string, int>> ShownCards(const Checkpoints& c, const std::string& label,
+                                                    const std::string& console, const std::string& hand) {
+    std::vector<std::pair<std::string, int>> cards;
+    for (int n = 1; GuiInt(c, label, console, hand + std::to_string(n) + "_Visible") == 1; n++) {
+        const std::string card = hand + std::to_string(n);
+        cards.emplace_back(GuiValue(c, label, console, card + "_Card"), GuiInt(c, label, console, card + "_Suit"));
+    }
+    return cards;
+}
+
+size_t DifferentCards(const std::vector<std::pair<std::string, int>>& cards) {
+    return std::set<std::pair<std::string, int>>(cards.begin(), cards.end()).size();
+}
+
+// The rank of a card's text, 0 for a two up to 12 for an ace; -1 for no card.
+int CardRank(const std::string& text) {
+    const std::string ranks = "23456789TJQKA";
+    const size_t at = ranks.find(text == "10" ? 'T' : (text.size() == 1 ? text[0] : '?'));
+    return at == std::string::npos ? -1 : static_cast<int>(at);
+}
+
+// The best blackjack total of the cards: a face card counts 10, an ace 11 unless that busts the hand, then 1.
+int BlackjackTotal(const std::vector<std::pair<std::string, int>>& cards) {
+    int total = 0;
+    int softAces = 0;
+    for (const auto& [text, suit] : cards) {
+        const int rank = CardRank(text);
+        total += rank == 12 ? 11 : std::min(rank + 2, 10);
+        softAces += rank == 12 ? 1 : 0;
+    }
+    for (; total > 21 && softAces > 0; softAces--) {
+        total -= 10;
+    }
+    return total;
+}
+
+// The video poker pay table's row of five cards (0 a royal flush down to 9 nothing) and what it pays per credit
+// staked: 1 for a pair, 2 for a pair of jacks or better.
+std::pair<int, int> PokerRowAndPay(const std::vector<std::pair<std::string, int>>& cards) {
+    std::map<int, int> counts;
+    std::set<int> suits;
+    for (const auto& [text, suit] : cards) {
+        counts[CardRank(text)]++;
+        suits.insert(suit);
+    }
+    const int low = counts.begin()->first;
+    const int high = counts.rbegin()->first;
+    const bool flush = suits.size() == 1;
+    const bool wheel = counts.size() == 5 && counts.count(12) != 0 && std::next(counts.rbegin())->first == 3 && low == 0;
+    const bool straight = counts.size() == 5 && (high - low == 4 || wheel);
+    int pairs = 0;
+    int pairRank = -1;
+    bool three = false;
+    bool four = false;
+    for (const auto& [rank, count] : counts) {
+        four = four || count == 4;
+        three = three || count == 3;
+        if (count == 2) {
+            pairs++;
+            pairRank = pairRank < 0 ? rank : pairRank;
+        }
+    }
+    const int pays[] = {5000, 1000, 100, 50, 20, 10, 5, 3, 1, 0};
+    int row = 9;
+    if (flush && straight && low >= 8) {
+        row = 0;
+    } else if (flush && straight) {
+        row = 1;
+    } else if (four) {
+        row = 2;
+    } else if (three && pairs > 0) {
+        row = 3;
+    } else if (flush) {
+        row = 4;
+    } else if (straight) {
+        row = 5;
+    } else if (three) {
+        row = 6;
+    } else if (pairs == 2) {
+        row = 7;
+    } else if (pairs == 1) {
+        row = 8;
+    }
+    return {row, row == 8 && pairRank >= 9 ? 2 : pays[row]};
+}
+
+constexpr int TABLE_START_CREDITS = 20;
+
+// The blackjack round: two cards each dealt, the house's first face down and nothing paid yet; once the player
+// stays the house has turned its cards and drawn to 17 (unless the deal was a natural 21, decided at once), and the
+// result and the credits follow the rules from the cards shown.
+void ExpectBlackjackRound(const Checkpoints& c) {
+    const std::string bj = "console_blackjack";
+    EXPECT_NEAR(At(c, "at_blackjack", "player1").y, AT_CONSOLE_Y, 1.0f) << "the player did not walk up to the table";
+    EXPECT_EQ(GuiInt(c, "at_blackjack", bj, "credits"), TABLE_START_CREDITS);
+    EXPECT_EQ(GuiInt(c, "at_blackjack", bj, "bcandeal"), 1);
+    EXPECT_EQ(GuiInt(c, "at_blackjack", bj, "Player1_Visible"), 0) << "cards were dealt early";
+    const auto dealt = ShownCards(c, "blackjack_dealt", bj, "Player");
+    ASSERT_EQ(dealt.size(), 2u) << "DEAL did not deal the player two cards";
+    EXPECT_EQ(ShownCards(c, "blackjack_dealt", bj, "Dealer").size(), 2u);
+    EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "Dealer1_Flipped"), 0) << "the house's hole card is face up";
+    EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "Dealer2_Flipped"), 1);
+    const bool natural = BlackjackTotal(dealt) == 21;
+    if (!natural) {
+        EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "result"), -1) << "the game was decided on the deal";
+        EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "credits"), TABLE_START_CREDITS) << "credits taken before the end";
+        EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "bcanstay"), 1);
+        EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "bcandeal"), 0);
+    }
+    const auto player = ShownCards(c, "blackjack_stayed", bj, "Player");
+    const auto house = ShownCards(c, "blackjack_stayed", bj, "Dealer");
+    EXPECT_EQ(player, dealt) << "staying changed the player's cards";
+    const int p = BlackjackTotal(player);
+    const int h = BlackjackTotal(house);
+    if (!natural) {
+        for (size_t n = 1; n <= house.size(); n++) {
+            EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "Dealer" + std::to_string(n) + "_Flipped"), 1) << n;
+        }
+        EXPECT_TRUE(h >= 17 || house.size() == 5) << "the house stood on " << h;
+        EXPECT_TRUE(house.size() == 2 || BlackjackTotal({house.begin(), house.end() - 1}) < 17)
+            << "the house drew on 17 or more";
+    }
+    int result = 1;
+    int won = 0;
+    if (p > 21) {
+        result = 0, won = -1;
+    } else if (h > 21) {
+        result = 2, won = 1;
+    } else if (natural) {
+        result = 4, won = 2;
+    } else if (h > p) {
+        result = 3, won = -1;
+    } else if (h < p) {
+        result = 2, won = 1;
+    }
+    EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "result"), result) << "player " << p << ", house " << h;
+    EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "creditswon"), won);
+    EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "credits"), TABLE_START_CREDITS + won)
+        << "the credits after the game are not the credits before and what it won";
+    EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "bcandeal"), 1) << "no new game is offered";
+    EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "bcanstay"), 0);
+    EXPECT_EQ(GuiValue(c, "end", bj, "credits"), GuiValue(c, "blackjack_stayed", bj, "credits"));
+}
+
+// The video poker round: the stake of 1 taken and five different cards dealt, all marked; the two pressed kept;
+// after the draw they are still there beside three others, and the rank and the pay follow the pay table.
+void ExpectPokerRound(const Checkpoints& c) {
+    const std::string pk = "console_poker";
+    EXPECT_NEAR(At(c, "at_poker", "player1").y, AT_CONSOLE_Y, 1.0f) << "the player did not walk up to the poker";
+    EXPECT_EQ(GuiInt(c, "at_poker", pk, "credits"), TABLE_START_CREDITS);
+    EXPECT_EQ(GuiInt(c, "at_poker", pk, "Player1_Visible"), 0) << "cards were dealt early";
+    const auto dealt = ShownCards(c, "poker_dealt", pk, "Player");
+    ASSERT_EQ(dealt.size(), 5u) << "DEAL did not deal five cards";
+    EXPECT_EQ(DifferentCards(dealt), 5u) << "a card dealt twice";
+    EXPECT_EQ(GuiInt(c, "poker_dealt", pk, "credits"), TABLE_START_CREDITS - 1) << "the stake was not taken";
+    EXPECT_EQ(GuiInt(c, "poker_dealt", pk, "hand"), PokerRowAndPay(dealt).first) << "the dealt hand's rank";
+    EXPECT_EQ(GuiInt(c, "poker_dealt", pk, "bcandraw"), 1);
+    for (int n = 1; n <= 5; n++) {
+        const std::string mark = "Player" + std::to_string(n) + "_Marked";
+        EXPECT_EQ(GuiInt(c, "poker_dealt", pk, mark), 1) << mark;
+        EXPECT_EQ(GuiInt(c, "poker_kept", pk, mark), n <= 2 ? 0 : 1) << mark << ": the press on the card";
+    }
+    const auto drawn = ShownCards(c, "poker_drawn", pk, "Player");
+    ASSERT_EQ(drawn.size(), 5u);
+    EXPECT_EQ(drawn[0], dealt[0]) << "a kept card was replaced";
+    EXPECT_EQ(drawn[1], dealt[1]) << "a kept card was replaced";
+    EXPECT_EQ(DifferentCards(drawn), 5u) << "a card drawn twice";
+    const auto [row, pay] = PokerRowAndPay(drawn);
+    EXPECT_EQ(GuiInt(c, "poker_drawn", pk, "hand"), row);
+    EXPECT_EQ(GuiInt(c, "poker_drawn", pk, "creditswon"), pay) << "the hand of row " << row << " paid wrongly";
+    EXPECT_EQ(GuiInt(c, "poker_drawn", pk, "credits"), TABLE_START_CREDITS - 1 + pay)
+        << "the credits after the hand are not the credits before less the stake and with the win";
+    EXPECT_EQ(GuiInt(c, "poker_drawn", pk, "bcandeal"), 1) << "no new hand is offered";
+    EXPECT_EQ(GuiInt(c, "poker_drawn", pk, "bcandraw"), 0);
+    EXPECT_EQ(GuiValue(c, "end", pk, "credits"), GuiValue(c, "poker_drawn", pk, "credits"));
+}
+
 Tour ConsolesTour() {
     Tour t;
     t.map = "consoles";
@@ -648,6 +827,30 @@ Tour ConsolesTour() {
     PressGuiPoint(t.input, key2, key3);
     PressGuiPoint(t.input, key3, key1);
     t.schedule.Checkpoint(t.input.Tics(), "typed_231");
+    // At the blackjack table: "DEAL" deals two cards each, "STAY" lets the house play and decides the game.
+    WalkUpToConsole(t, 512.0f);
+    t.schedule.Checkpoint(t.input.Tics() - 2, "at_blackjack");
+    const std::pair<int, int> leftButton = {120, 370};
+    const std::pair<int, int> rightButton = {520, 370};
+    PressGuiPoint(t.input, ahead, leftButton);
+    t.schedule.Checkpoint(t.input.Tics(), "blackjack_dealt");
+    PressGuiPoint(t.input, leftButton, rightButton);
+    t.schedule.Checkpoint(t.input.Tics(), "blackjack_stayed");
+    // At video poker: "DEAL" deals five cards, all marked to be replaced; the first two are kept by a press on
+    // each, and "DRAW" replaces the other three and pays the hand.
+    WalkUpToConsole(t, 672.0f);
+    t.schedule.Checkpoint(t.input.Tics() - 2, "at_poker");
+    const std::pair<int, int> deal = {170, 380};
+    const std::pair<int, int> draw = {470, 380};
+    const std::pair<int, int> card1 = {68, 177};
+    const std::pair<int, int> card2 = {194, 177};
+    PressGuiPoint(t.input, ahead, deal);
+    t.schedule.Checkpoint(t.input.Tics(), "poker_dealt");
+    PressGuiPoint(t.input, deal, card1);
+    PressGuiPoint(t.input, card1, card2);
+    t.schedule.Checkpoint(t.input.Tics(), "poker_kept");
+    PressGuiPoint(t.input, card2, draw);
+    t.schedule.Checkpoint(t.input.Tics(), "poker_drawn");
     // Then up to the slot machine: a click on "BET +" raises the stake to 2, one on "SPIN" spins the reels, and the
     // round plays to its end by itself.
     WalkUpToConsole(t, 1312.0f);
@@ -663,7 +866,7 @@ Tour ConsolesTour() {
     t.saveTics = {spun + 40, spun + 300, spun + 400};
     t.schedule.Checkpoint(spun + 80, "spinning").Checkpoint(spun + 350, "settled").Checkpoint(spun + 450, "end");
     t.checkpointsAfterSaves = {"spinning", "settled", "end"};
-    t.guisSameAfterLoads = {"console_keypad", "console_slots_demo"};
+    t.guisSameAfterLoads = {"console_keypad", "console_blackjack", "console_poker", "console_slots_demo"};
     t.check = [](const Checkpoints& c, const std::string&) {
         const auto nearVehicle = [&](const std::string& label) {
             return Distance(At(c, label, "player1"), At(c, label, "vehicle_af_simple")) < 48.0f;
@@ -707,6 +910,9 @@ Tour ConsolesTour() {
         EXPECT_EQ(GuiValue(c, "typed_2", "console_keypad", "keypad"), "2");
         EXPECT_EQ(GuiValue(c, "typed_231", "console_keypad", "keypad"), "231");
         EXPECT_EQ(GuiValue(c, "typed_231", "console_keypad", "atmax"), "0");
+
+        ExpectBlackjackRound(c);
+        ExpectPokerRound(c);
 
         // The slot machine's round: the stake raised to 2 by its button, the spin started by its own, and once
         // the reels stopped the stake taken and the pay line paid.
