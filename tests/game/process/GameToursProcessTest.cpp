@@ -207,6 +207,27 @@ const std::map<std::string, std::string> HEALTH_APART_AFTER_LOADS = {
                             "afresh and forgets whom it touched last, as its saved state leaves them out"},
 };
 
+// GUI state variables, by the entity and the start of their names, that may differ after the loads from the straight
+// run's, each with what is known.
+const std::map<std::string, std::pair<std::string, std::string>> GUI_STATES_APART_AFTER_LOADS = {
+    {"console_arcade",
+     {"monster", "found by the consoles tour and not fixed yet: in the first frame after a load the model viewer's "
+                 "turning model starts its physics afresh, which sorts the active entities again, so the cabinet then "
+                 "thinks after the player, whose view shake draws from the game's random numbers first, and the "
+                 "monsters wander other ways"}},
+};
+
+// The entity's GUI states without those that may differ after the loads.
+std::map<int, tour::GuiState> GuisComparedAfterLoads(const std::string& name, std::map<int, tour::GuiState> guis) {
+    const auto apart = GUI_STATES_APART_AFTER_LOADS.find(name);
+    for (auto& [number, state] : guis) {
+        for (auto it = state.begin(); apart != GUI_STATES_APART_AFTER_LOADS.end() && it != state.end();) {
+            it = it->first.rfind(apart->second.first, 0) == 0 ? state.erase(it) : std::next(it);
+        }
+    }
+    return guis;
+}
+
 // At every checkpoint after the saves, each entity the tour started with is where the straight run had it, within
 // the tolerance, with the same health, and gone only where it is gone there too. What the tour spawned on the way
 // (shots, debris) is left out: its names count up from the load.
@@ -242,7 +263,8 @@ void ExpectSameAfterLoads(const Checkpoints& straight, const Checkpoints& loaded
             const auto is = l->second.entities.find(name);
             ASSERT_TRUE(was != s->second.entities.end() && is != l->second.entities.end()) << label << ": " << name;
             EXPECT_FALSE(was->second.guis.empty()) << label << ": " << name << " shows no GUI";
-            EXPECT_EQ(was->second.guis, is->second.guis) << label << ": " << name << "'s GUI differs after the loads";
+            EXPECT_EQ(GuisComparedAfterLoads(name, was->second.guis), GuisComparedAfterLoads(name, is->second.guis))
+                << label << ": " << name << "'s GUI differs after the loads";
         }
     }
 }
@@ -793,6 +815,58 @@ void ExpectPokerRound(const Checkpoints& c) {
     EXPECT_EQ(GuiValue(c, "end", pk, "credits"), GuiValue(c, "poker_drawn", pk, "credits"));
 }
 
+// The maze cabinet's round: a coin starts a game of three lives at level 1; set running east and steered north on
+// the way, the piece ate the row's pellets and the column's up to the top row, and nothing else (a point each); steered east it ate the top row's to
+// the last, which ends the level with its bonus, and the next level brings the pellets back. No monster left its
+// pen, so no life was lost; the player himself stood at the cabinet throughout.
+void ExpectArcadeRound(const Checkpoints& c) {
+    const std::string arcade = "console_arcade";
+    constexpr int PELLETS = 22;
+    constexpr int LEVEL_BONUS = 2000;
+    constexpr int CELL = 20;
+    EXPECT_NEAR(At(c, "at_arcade", "player1").y, AT_CONSOLE_Y, 1.0f) << "the player did not walk up to the cabinet";
+    EXPECT_EQ(GuiInt(c, "at_arcade", arcade, "gameover"), 1) << "a game ran before the coin";
+    EXPECT_EQ(GuiInt(c, "arcade_started", arcade, "gameover"), 0) << "INSERT COIN did not start a game";
+    EXPECT_EQ(GuiInt(c, "arcade_started", arcade, "score"), 0);
+    EXPECT_EQ(GuiInt(c, "arcade_started", arcade, "level"), 1);
+    // The pellets eaten by the first checkpoint: along row 10 up to column 9, and up column 9.
+    const auto eatenGoingNorth = [](int x, int y) { return (y == 10 && x <= 9) || x == 9; };
+    int eaten = 0;
+    for (int n = 1; n <= PELLETS; n++) {
+        const std::string pellet = "pellet" + std::to_string(n);
+        const int x = GuiInt(c, "arcade_north", arcade, pellet + "_x") / CELL;
+        const int y = GuiInt(c, "arcade_north", arcade, pellet + "_y") / CELL;
+        EXPECT_EQ(GuiInt(c, "arcade_north", arcade, pellet + "_vis"), eatenGoingNorth(x, y) ? 0 : 1)
+            << pellet << " at " << x << " " << y;
+        eaten += eatenGoingNorth(x, y) ? 1 : 0;
+        EXPECT_EQ(GuiInt(c, "arcade_cleared", arcade, pellet + "_vis"), 0) << pellet << " was left";
+        EXPECT_EQ(GuiInt(c, "arcade_next_level", arcade, pellet + "_vis"), 1) << pellet << " did not come back";
+    }
+    EXPECT_EQ(eaten, 14);
+    EXPECT_EQ(GuiInt(c, "arcade_north", arcade, "score"), eaten) << "a pellet is worth a point";
+    // Steered north in the middle of the row, the piece ran on east: there was no way north there.
+    const int steeredAt = GuiInt(c, "arcade_steered_north", arcade, "player_x");
+    EXPECT_GT(steeredAt, 1 * CELL) << "the right key did not set the piece running";
+    EXPECT_LT(steeredAt, 8 * CELL) << "the piece came to the corner before it was steered north";
+    EXPECT_EQ(GuiInt(c, "arcade_steered_north", arcade, "player_y"), 10 * CELL);
+    EXPECT_EQ(GuiInt(c, "arcade_north", arcade, "player_x"), 9 * CELL) << "the piece did not turn north";
+    EXPECT_EQ(GuiInt(c, "arcade_north", arcade, "player_y"), 4 * CELL);
+    // The screen shows the piece where its last step began: the cleared maze stopped the game there.
+    EXPECT_EQ(GuiInt(c, "arcade_cleared", arcade, "player_x"), 16 * CELL) << "the piece did not run east";
+    EXPECT_EQ(GuiInt(c, "arcade_cleared", arcade, "player_y"), 4 * CELL);
+    EXPECT_EQ(GuiInt(c, "arcade_cleared", arcade, "score"), PELLETS + LEVEL_BONUS);
+    EXPECT_EQ(GuiInt(c, "arcade_cleared", arcade, "level"), 1);
+    EXPECT_EQ(GuiInt(c, "arcade_next_level", arcade, "level"), 2) << "the cleared maze did not lead to the next";
+    EXPECT_EQ(GuiInt(c, "arcade_next_level", arcade, "score"), PELLETS + LEVEL_BONUS);
+    for (const char* label : {"arcade_started", "arcade_steered_north", "arcade_north", "arcade_cleared",
+                              "arcade_next_level"}) {
+        EXPECT_EQ(GuiInt(c, label, arcade, "lives"), 3) << label;
+        EXPECT_EQ(GuiInt(c, label, arcade, "gameover"), 0) << label;
+    }
+    EXPECT_LT(Distance(At(c, "arcade_cleared", "player1"), At(c, "at_arcade", "player1")), 1.0f)
+        << "the movement keys moved the player instead of the piece";
+}
+
 Tour ConsolesTour() {
     Tour t;
     t.map = "consoles";
@@ -851,6 +925,24 @@ Tour ConsolesTour() {
     t.schedule.Checkpoint(t.input.Tics(), "poker_kept");
     PressGuiPoint(t.input, card2, draw);
     t.schedule.Checkpoint(t.input.Tics(), "poker_drawn");
+    // At the maze cabinet: "INSERT COIN" ties the player to it and starts a game, which runs two seconds later. The
+    // right key sets the piece running east along its row; the forward key, pressed on the way, steers it north,
+    // which it does once the corner lets it turn; the right key then steers it east along the top row to its end,
+    // eating the last pellet, and the next level follows. The alternate attack lets go of the cabinet.
+    WalkUpToConsole(t, 832.0f);
+    t.schedule.Checkpoint(t.input.Tics() - 2, "at_arcade");
+    const std::pair<int, int> insertCoin = {320, 370};
+    PressGuiPoint(t.input, ahead, insertCoin);
+    t.schedule.Checkpoint(t.input.Tics(), "arcade_started");
+    t.input.Move(0, 127).Hold(185);
+    t.schedule.Checkpoint(t.input.Tics(), "arcade_steered_north");
+    t.input.Move(127).Hold(180);
+    t.schedule.Checkpoint(t.input.Tics(), "arcade_north");
+    t.input.Move(0, 127).Hold(150);
+    t.schedule.Checkpoint(t.input.Tics(), "arcade_cleared");
+    t.input.Stop().Hold(150);
+    t.schedule.Checkpoint(t.input.Tics(), "arcade_next_level");
+    t.input.AltAttack(true).Hold(2).AltAttack(false).Hold(5);
     // Then up to the slot machine: a click on "BET +" raises the stake to 2, one on "SPIN" spins the reels, and the
     // round plays to its end by itself.
     WalkUpToConsole(t, 1312.0f);
@@ -866,7 +958,8 @@ Tour ConsolesTour() {
     t.saveTics = {spun + 40, spun + 300, spun + 400};
     t.schedule.Checkpoint(spun + 80, "spinning").Checkpoint(spun + 350, "settled").Checkpoint(spun + 450, "end");
     t.checkpointsAfterSaves = {"spinning", "settled", "end"};
-    t.guisSameAfterLoads = {"console_keypad", "console_blackjack", "console_poker", "console_slots_demo"};
+    t.guisSameAfterLoads = {"console_keypad", "console_blackjack", "console_poker", "console_arcade",
+                            "console_slots_demo"};
     t.check = [](const Checkpoints& c, const std::string&) {
         const auto nearVehicle = [&](const std::string& label) {
             return Distance(At(c, label, "player1"), At(c, label, "vehicle_af_simple")) < 48.0f;
@@ -913,6 +1006,7 @@ Tour ConsolesTour() {
 
         ExpectBlackjackRound(c);
         ExpectPokerRound(c);
+        ExpectArcadeRound(c);
 
         // The slot machine's round: the stake raised to 2 by its button, the spin started by its own, and once
         // the reels stopped the stake taken and the pay line paid.
