@@ -167,7 +167,8 @@ void PlaceInFrontOf(zkPlayer* player, const zkEntity* ent, const triSurface_t& g
     const zkVec3 faceNormal = (verts[corners[2]].xyz - a).Cross(verts[corners[1]].xyz - a);
     zkVec3 normal = faceNormal * ent->renderEntity.axis;
     normal.Normalize();
-    const zkVec3 centre = ent->renderEntity.origin + (geometry.bounds.min + geometry.bounds.max) * 0.5f * ent->renderEntity.axis;
+    const zkVec3 middle = (geometry.bounds.min + geometry.bounds.max) * 0.5f;
+    const zkVec3 centre = ent->renderEntity.origin + middle * ent->renderEntity.axis;
     zkVec3 origin = centre + normal * STAND_OFF;
     origin.z -= player->GetEyeHeight();
     player->noclip = true;

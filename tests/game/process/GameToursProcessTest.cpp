@@ -686,7 +686,9 @@ std::pair<int, int> PokerRowAndPay(const std::vector<std::pair<std::string, int>
     const int low = counts.begin()->first;
     const int high = counts.rbegin()->first;
     const bool flush = suits.size() == 1;
-    const bool wheel = counts.size() == 5 && counts.count(12) != 0 && std::next(counts.rbegin())->first == 3 && low == 0;
+    // The ace counts below the two: ace, two, three, four, five.
+    const bool wheel =
+        counts.size() == 5 && counts.count(12) != 0 && std::next(counts.rbegin())->first == 3 && low == 0;
     const bool straight = counts.size() == 5 && (high - low == 4 || wheel);
     int pairs = 0;
     int pairRank = -1;
@@ -816,9 +818,9 @@ void ExpectPokerRound(const Checkpoints& c) {
 }
 
 // The maze cabinet's round: a coin starts a game of three lives at level 1; set running east and steered north on
-// the way, the piece ate the row's pellets and the column's up to the top row, and nothing else (a point each); steered east it ate the top row's to
-// the last, which ends the level with its bonus, and the next level brings the pellets back. No monster left its
-// pen, so no life was lost; the player himself stood at the cabinet throughout.
+// the way, the piece ate the row's pellets and the column's up to the top row, and nothing else (a point each);
+// steered east it ate the top row's to the last, which ends the level with its bonus, and the next level brings the
+// pellets back. No monster left its pen, so no life was lost; the player himself stood at the cabinet throughout.
 void ExpectArcadeRound(const Checkpoints& c) {
     const std::string arcade = "console_arcade";
     constexpr int PELLETS = 22;
