@@ -243,6 +243,10 @@ ZK_ENGINE_OBJECT_ACCESS const char* MaterialName(const zkMaterial* material) { r
 
 ZK_ENGINE_OBJECT_ACCESS int MaterialSurfaceFlags(const zkMaterial* material) { return material->surfaceFlags; }
 
+ZK_ENGINE_OBJECT_ACCESS int MaterialEntityGui(const zkMaterial* material) {
+    return material != nullptr ? material->entityGui : 0;
+}
+
 ZK_ENGINE_OBJECT_ACCESS const zkMaterial* SkinRemapMaterial(const zkDeclSkin* skin, const zkMaterial* material) {
     for (int i = 0; i < skin->mappings.Num(); i++) {
         if (skin->mappings[i].from == nullptr || skin->mappings[i].from == material) {

@@ -64,6 +64,8 @@ zkRenderModel* CheckRenderModel(const char* name);
 // A material's name and surface flags (the matter type in the low four bits).
 const char* MaterialName(const zkMaterial* material);
 int MaterialSurfaceFlags(const zkMaterial* material);
+// The entity GUI a material shows (1 to 3, "guisurf entity", "entity2", "entity3"); 0 for none and for null.
+int MaterialEntityGui(const zkMaterial* material);
 // The skin's target for the material: the first mapping from it or from any material; else the material.
 const zkMaterial* SkinRemapMaterial(const zkDeclSkin* skin, const zkMaterial* material);
 // The name a render model was loaded under.

@@ -21,6 +21,8 @@
 #include "game/gamesys/Utils.h"
 #include "game/world/PlayerStart.h"
 #include "renderer/RenderWorldRecords.h"
+#include "renderer/geometry/TriSurface.h"
+#include "renderer/model/RenderModel.h"
 #include "game/world/Light.h"
 #include "game/specific/entity/EntityFx.h"
 
@@ -136,8 +138,42 @@ void ExportModels(const zkCmdArgs& args) {
     job.ExportDefinitionFile(name.c_str());
 }
 
-// An entity's GUI surfaces; the count is not built yet, so none are found.
-int CountGuiSurfaces(const zkEntity*) { return 0; }
+// The surfaces of the entity's model that show one of its GUIs (a material with an entity GUI number), in
+// model order, at most one per GUI the entity can have.
+struct GuiSurfaces {
+    const renderModelSurface_t* surfaces[MAX_GUIS] = {};
+    int count = 0;
+};
+
+GuiSurfaces FindGuiSurfaces(const zkEntity* ent) {
+    GuiSurfaces found;
+    const zkRenderModel* model = ent->renderEntity.hModel;
+    for (int i = 0; model != nullptr && i < model->NumSurfaces() && found.count < MAX_GUIS; i++) {
+        const renderModelSurface_t* surface = model->Surface(i);
+        if (surface != nullptr && MaterialEntityGui(surface->material) > 0) {
+            found.surfaces[found.count++] = surface;
+        }
+    }
+    return found;
+}
+
+// Puts the player 32 units in front of the surface, his eyes level with its middle, facing it, with no-clip on so
+// the console's case does not push him off.
+void PlaceInFrontOf(zkPlayer* player, const zkEntity* ent, const triSurface_t& geometry) {
+    constexpr float STAND_OFF = 32.0f;
+    const zkDrawVert* verts = geometry.verts;
+    const int* corners = geometry.indexes;
+    const zkVec3 a = verts[corners[0]].xyz;
+    const zkVec3 faceNormal = (verts[corners[2]].xyz - a).Cross(verts[corners[1]].xyz - a);
+    zkVec3 normal = faceNormal * ent->renderEntity.axis;
+    normal.Normalize();
+    const zkVec3 middle = (geometry.bounds.min + geometry.bounds.max) * 0.5f;
+    const zkVec3 centre = ent->renderEntity.origin + middle * ent->renderEntity.axis;
+    zkVec3 origin = centre + normal * STAND_OFF;
+    origin.z -= player->GetEyeHeight();
+    player->noclip = true;
+    player->Teleport(origin, (-normal).ToAngles(), nullptr);
+}
 
 bool HasGuiKey(const zkEntity* ent) {
     return ent->spawnArgs.FindKey("gui") != nullptr || ent->spawnArgs.FindKey("gui2") != nullptr ||
@@ -386,8 +422,7 @@ void NextGUI_f(const zkCmdArgs& args) {
         return;
     }
     zkEntity* ent = gameLocal.EntityForHandle(gameLocal.lastGuiEntity);
-    const int surfaces = ent != nullptr ? std::min(CountGuiSurfaces(ent), MAX_GUIS) : 0;
-    if (ent == nullptr || surfaces <= gameLocal.lastGuiIndex) {
+    if (ent == nullptr || FindGuiSurfaces(ent).count <= gameLocal.lastGuiIndex) {
         ent = NextGuiEntity(ent);
         if (ent == nullptr) {
             gameLocal.lastGuiEntity = 0;
@@ -398,11 +433,20 @@ void NextGUI_f(const zkCmdArgs& args) {
         gameLocal.lastGuiEntity = gameLocal.HandleOf(ent);
         gameLocal.lastGuiIndex = 0;
     }
-    // Visiting a GUI surface and placing the player in front of it is not built yet.
-    if (CountGuiSurfaces(ent) == 0) {
+    const GuiSurfaces found = FindGuiSurfaces(ent);
+    if (found.count == 0) {
         gameLocal.Printf("Entity \"%s\" has gui properties but no gui surfaces.\n", ent->GetName());
         gameLocal.Printf("Entity \"%s\" has gui properties but no gui surfaces!\n", ent->GetName());
+        return;
     }
+    const int index = gameLocal.lastGuiIndex++;
+    gameLocal.Printf("Teleporting to gui entity \"%s\", gui #%d.\n", ent->GetName(), index);
+    const triSurface_t* geometry = found.surfaces[index]->geometry;
+    if (geometry == nullptr || geometry->numIndexes < 3) {
+        gameLocal.Printf("Entity \"%s\" has gui surface %d without geometry!\n", ent->GetName(), index);
+        return;
+    }
+    PlaceInFrontOf(player, ent, *geometry);
 }
 
 void ReloadScript_f(const zkCmdArgs&) {

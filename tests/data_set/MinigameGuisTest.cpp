@@ -1,6 +1,9 @@
-// The slot machine's screen in the built data set: it reads without a
-// warning, shows the state the console writes, and its buttons send the
-// console's command words, the bet buttons after setting the bet step.
+// The minigame screens in the built data set: the slot machine's reads
+// without a warning, shows the state the console writes, and its buttons
+// send the console's command words, the bet buttons after setting the bet
+// step; the card tables' and the maze cabinet's buttons send theirs only
+// while the console's state offers them (those consoles take a command
+// whenever it comes).
 
 #include <string>
 
@@ -83,6 +86,36 @@ TEST_F(DataSetMinigameGuis, TheSlotMachineButtonsSendTheConsolesCommandWords) {
         EXPECT_NE(command.find(c.words), std::string::npos) << c.button << ": " << command;
     }
     EXPECT_EQ(gui->GetStateInt("increment", "0"), 1) << "the bet buttons step the bet by one";
+}
+
+TEST_F(DataSetMinigameGuis, TheTableAndCabinetButtonsSendTheirWordsOnlyWhileTheConsoleOffersThem) {
+    const struct {
+        const char* gui;
+        const char* button;
+        const char* offered;  // the state that shows the button
+        const char* words;
+    } cases[] = {
+        {"guis/minigames/blackjack.gui", "Deal", "bcandeal", "deal"},
+        {"guis/minigames/blackjack.gui", "Hit", "bcanhit", "hit"},
+        {"guis/minigames/blackjack.gui", "Stay", "bcanstay", "stay"},
+        {"guis/minigames/poker.gui", "Deal", "bcandeal", "deal"},
+        {"guis/minigames/poker.gui", "Draw", "bcandraw", "draw"},
+        {"guis/minigames/poker.gui", "Pick1", "bcanmark1", "mark1"},
+        {"guis/minigames/poker.gui", "Pick5", "bcanmark5", "mark5"},
+        {"guis/minigames/arcade.gui", "Start", "gameover", "guilockplayer ; startgame"},
+    };
+    for (const auto& c : cases) {
+        TestHost().common.Clear();
+        zkUserInterfaceLocal* gui = Load(c.gui);
+        ASSERT_NE(gui, nullptr) << c.gui;
+        EXPECT_EQ(Warnings(), "") << c.gui;
+        gui->SetStateBool(c.offered, false);
+        gui->StateChanged(0, true);
+        EXPECT_EQ(ClickOn(gui, c.button), "") << c.gui << " " << c.button << " answers while not offered";
+        gui->SetStateBool(c.offered, true);
+        gui->StateChanged(0, true);
+        EXPECT_NE(ClickOn(gui, c.button).find(c.words), std::string::npos) << c.gui << " " << c.button;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "tests/engine/EnginePaths.h"
@@ -99,6 +104,60 @@ TEST(GameProcessConsoles, OnTheNullDeviceTheBellRingsAndTheJukeboxPlaysItsSongsI
     const size_t first = StartOf(run.output, "demo_song1");
     ASSERT_NE(first, std::string::npos) << run.output;
     EXPECT_GT(StartOf(run.output, "demo_song2"), first) << "the second song follows the first\n" << run.output;
+}
+
+// The consoles map's entities standing on the generated console model, by name, with the x of their origin.
+std::map<std::string, float> ConsolesOnTheModel() {
+    std::ifstream file(std::string(std::getenv("VANTREL_DEMO_DATA")) + "/maps/consoles.map");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::regex entity(R"re("name" "([^"]+)"\s*"origin" "(\S+) \S+ \S+"[^}]*"model" "models/demo/console.ase")re");
+    std::map<std::string, float> consoles;
+    for (std::sregex_iterator it(text.begin(), text.end(), entity), end; it != end; ++it) {
+        consoles[(*it)[1]] = std::stof((*it)[2]);
+    }
+    return consoles;
+}
+
+// Each console of the consoles map's north wall shows its GUI on the console model's screen, which faces south
+// 8.25 units in front of its origin with its middle 62 units over it: "nextGUI" visits every one of them once,
+// putting the player's eyes 32 units in front of the screen's middle, facing it, before it starts over.
+TEST(GameProcessConsoles, NextGuiVisitsEveryConsoleScreenOfTheConsolesMapOnceAndStandsThePlayerBeforeIt) {
+    const std::map<std::string, float> consoles = ConsolesOnTheModel();
+    ASSERT_GE(consoles.size(), 2u);
+    EngineProcess engine;
+    InstallDemo(engine);
+    std::string commands;
+    for (int i = 0; i < 80; i++) {
+        commands += "nextGUI\nwait 2\ngetviewpos\n";
+    }
+    engine.WriteFile("base/nextgui.cfg", commands + "quit\n");
+    const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "consoles", "+exec", "nextgui.cfg"}, 180);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const size_t over = run.output.find("No more gui entities. Starting over...");
+    ASSERT_NE(over, std::string::npos) << run.output;
+    const std::regex teleported(R"re(^Teleporting to gui entity "([^"]+)", gui #(\d+)\.)re");
+    const std::regex view(R"re(^\((\S+) (\S+) (\S+)\) (\S+)\s*$)re");
+    std::map<std::string, int> visits;
+    std::istringstream lines(run.output.substr(0, over));
+    std::string visiting;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, teleported)) {
+            visiting = m[1];
+            visits[visiting]++;
+            EXPECT_EQ(m[2], "0") << visiting << " has one GUI surface";
+        } else if (std::regex_match(line, m, view) && consoles.count(visiting) != 0) {
+            EXPECT_NEAR(std::stof(m[1]), consoles.at(visiting), 0.5f) << visiting;
+            EXPECT_NEAR(std::stof(m[2]), 1440.0f - 8.25f - 32.0f, 0.5f) << visiting;
+            EXPECT_NEAR(std::stof(m[3]), 63.0f, 0.5f) << visiting;
+            EXPECT_NEAR(std::stof(m[4]), 90.0f, 0.5f) << visiting << " does not face the screen";
+            visiting.clear();
+        }
+    }
+    for (const auto& [name, x] : consoles) {
+        EXPECT_EQ(visits[name], 1) << name << " at x " << x;
+    }
 }
 
 }  // namespace

@@ -207,6 +207,27 @@ const std::map<std::string, std::string> HEALTH_APART_AFTER_LOADS = {
                             "afresh and forgets whom it touched last, as its saved state leaves them out"},
 };
 
+// GUI state variables, by the entity and the start of their names, that may differ after the loads from the straight
+// run's, each with what is known.
+const std::map<std::string, std::pair<std::string, std::string>> GUI_STATES_APART_AFTER_LOADS = {
+    {"console_arcade",
+     {"monster", "found by the consoles tour and not fixed yet: in the first frame after a load the model viewer's "
+                 "turning model starts its physics afresh, which sorts the active entities again, so the cabinet then "
+                 "thinks after the player, whose view shake draws from the game's random numbers first, and the "
+                 "monsters wander other ways"}},
+};
+
+// The entity's GUI states without those that may differ after the loads.
+std::map<int, tour::GuiState> GuisComparedAfterLoads(const std::string& name, std::map<int, tour::GuiState> guis) {
+    const auto apart = GUI_STATES_APART_AFTER_LOADS.find(name);
+    for (auto& [number, state] : guis) {
+        for (auto it = state.begin(); apart != GUI_STATES_APART_AFTER_LOADS.end() && it != state.end();) {
+            it = it->first.rfind(apart->second.first, 0) == 0 ? state.erase(it) : std::next(it);
+        }
+    }
+    return guis;
+}
+
 // At every checkpoint after the saves, each entity the tour started with is where the straight run had it, within
 // the tolerance, with the same health, and gone only where it is gone there too. What the tour spawned on the way
 // (shots, debris) is left out: its names count up from the load.
@@ -242,7 +263,8 @@ void ExpectSameAfterLoads(const Checkpoints& straight, const Checkpoints& loaded
             const auto is = l->second.entities.find(name);
             ASSERT_TRUE(was != s->second.entities.end() && is != l->second.entities.end()) << label << ": " << name;
             EXPECT_FALSE(was->second.guis.empty()) << label << ": " << name << " shows no GUI";
-            EXPECT_EQ(was->second.guis, is->second.guis) << label << ": " << name << "'s GUI differs after the loads";
+            EXPECT_EQ(GuisComparedAfterLoads(name, was->second.guis), GuisComparedAfterLoads(name, is->second.guis))
+                << label << ": " << name << "'s GUI differs after the loads";
         }
     }
 }
@@ -614,6 +636,239 @@ int GuiInt(const Checkpoints& c, const std::string& label, const std::string& na
     return value.empty() ? -1 : std::stoi(value);
 }
 
+// The cards of a hand ("Player" or "Dealer") that the console's GUI shows at the checkpoint, in order, each its
+// text and suit.
+std::vector<std::pair<std::string, int>> ShownCards(const Checkpoints& c, const std::string& label,
+                                                    const std::string& console, const std::string& hand) {
+    std::vector<std::pair<std::string, int>> cards;
+    for (int n = 1; GuiInt(c, label, console, hand + std::to_string(n) + "_Visible") == 1; n++) {
+        const std::string card = hand + std::to_string(n);
+        cards.emplace_back(GuiValue(c, label, console, card + "_Card"), GuiInt(c, label, console, card + "_Suit"));
+    }
+    return cards;
+}
+
+size_t DifferentCards(const std::vector<std::pair<std::string, int>>& cards) {
+    return std::set<std::pair<std::string, int>>(cards.begin(), cards.end()).size();
+}
+
+// The rank of a card's text, 0 for a two up to 12 for an ace; -1 for no card.
+int CardRank(const std::string& text) {
+    const std::string ranks = "23456789TJQKA";
+    const size_t at = ranks.find(text == "10" ? 'T' : (text.size() == 1 ? text[0] : '?'));
+    return at == std::string::npos ? -1 : static_cast<int>(at);
+}
+
+// The best blackjack total of the cards: a face card counts 10, an ace 11 unless that busts the hand, then 1.
+int BlackjackTotal(const std::vector<std::pair<std::string, int>>& cards) {
+    int total = 0;
+    int softAces = 0;
+    for (const auto& [text, suit] : cards) {
+        const int rank = CardRank(text);
+        total += rank == 12 ? 11 : std::min(rank + 2, 10);
+        softAces += rank == 12 ? 1 : 0;
+    }
+    for (; total > 21 && softAces > 0; softAces--) {
+        total -= 10;
+    }
+    return total;
+}
+
+// The video poker pay table's row of five cards (0 a royal flush down to 9 nothing) and what it pays per credit
+// staked: 1 for a pair, 2 for a pair of jacks or better.
+std::pair<int, int> PokerRowAndPay(const std::vector<std::pair<std::string, int>>& cards) {
+    std::map<int, int> counts;
+    std::set<int> suits;
+    for (const auto& [text, suit] : cards) {
+        counts[CardRank(text)]++;
+        suits.insert(suit);
+    }
+    const int low = counts.begin()->first;
+    const int high = counts.rbegin()->first;
+    const bool flush = suits.size() == 1;
+    // The ace counts below the two: ace, two, three, four, five.
+    const bool wheel =
+        counts.size() == 5 && counts.count(12) != 0 && std::next(counts.rbegin())->first == 3 && low == 0;
+    const bool straight = counts.size() == 5 && (high - low == 4 || wheel);
+    int pairs = 0;
+    int pairRank = -1;
+    bool three = false;
+    bool four = false;
+    for (const auto& [rank, count] : counts) {
+        four = four || count == 4;
+        three = three || count == 3;
+        if (count == 2) {
+            pairs++;
+            pairRank = pairRank < 0 ? rank : pairRank;
+        }
+    }
+    const int pays[] = {5000, 1000, 100, 50, 20, 10, 5, 3, 1, 0};
+    int row = 9;
+    if (flush && straight && low >= 8) {
+        row = 0;
+    } else if (flush && straight) {
+        row = 1;
+    } else if (four) {
+        row = 2;
+    } else if (three && pairs > 0) {
+        row = 3;
+    } else if (flush) {
+        row = 4;
+    } else if (straight) {
+        row = 5;
+    } else if (three) {
+        row = 6;
+    } else if (pairs == 2) {
+        row = 7;
+    } else if (pairs == 1) {
+        row = 8;
+    }
+    return {row, row == 8 && pairRank >= 9 ? 2 : pays[row]};
+}
+
+constexpr int TABLE_START_CREDITS = 20;
+
+// The blackjack round: two cards each dealt, the house's first face down and nothing paid yet; once the player
+// stays the house has turned its cards and drawn to 17 (unless the deal was a natural 21, decided at once), and the
+// result and the credits follow the rules from the cards shown.
+void ExpectBlackjackRound(const Checkpoints& c) {
+    const std::string bj = "console_blackjack";
+    EXPECT_NEAR(At(c, "at_blackjack", "player1").y, AT_CONSOLE_Y, 1.0f) << "the player did not walk up to the table";
+    EXPECT_EQ(GuiInt(c, "at_blackjack", bj, "credits"), TABLE_START_CREDITS);
+    EXPECT_EQ(GuiInt(c, "at_blackjack", bj, "bcandeal"), 1);
+    EXPECT_EQ(GuiInt(c, "at_blackjack", bj, "Player1_Visible"), 0) << "cards were dealt early";
+    const auto dealt = ShownCards(c, "blackjack_dealt", bj, "Player");
+    ASSERT_EQ(dealt.size(), 2u) << "DEAL did not deal the player two cards";
+    EXPECT_EQ(ShownCards(c, "blackjack_dealt", bj, "Dealer").size(), 2u);
+    EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "Dealer1_Flipped"), 0) << "the house's hole card is face up";
+    EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "Dealer2_Flipped"), 1);
+    const bool natural = BlackjackTotal(dealt) == 21;
+    if (!natural) {
+        EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "result"), -1) << "the game was decided on the deal";
+        EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "credits"), TABLE_START_CREDITS) << "credits taken before the end";
+        EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "bcanstay"), 1);
+        EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "bcandeal"), 0);
+    }
+    const auto player = ShownCards(c, "blackjack_stayed", bj, "Player");
+    const auto house = ShownCards(c, "blackjack_stayed", bj, "Dealer");
+    EXPECT_EQ(player, dealt) << "staying changed the player's cards";
+    const int p = BlackjackTotal(player);
+    const int h = BlackjackTotal(house);
+    if (!natural) {
+        for (size_t n = 1; n <= house.size(); n++) {
+            EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "Dealer" + std::to_string(n) + "_Flipped"), 1) << n;
+        }
+        EXPECT_TRUE(h >= 17 || house.size() == 5) << "the house stood on " << h;
+        EXPECT_TRUE(house.size() == 2 || BlackjackTotal({house.begin(), house.end() - 1}) < 17)
+            << "the house drew on 17 or more";
+    }
+    int result = 1;
+    int won = 0;
+    if (p > 21) {
+        result = 0, won = -1;
+    } else if (h > 21) {
+        result = 2, won = 1;
+    } else if (natural) {
+        result = 4, won = 2;
+    } else if (h > p) {
+        result = 3, won = -1;
+    } else if (h < p) {
+        result = 2, won = 1;
+    }
+    EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "result"), result) << "player " << p << ", house " << h;
+    EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "creditswon"), won);
+    EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "credits"), TABLE_START_CREDITS + won)
+        << "the credits after the game are not the credits before and what it won";
+    EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "bcandeal"), 1) << "no new game is offered";
+    EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "bcanstay"), 0);
+    EXPECT_EQ(GuiValue(c, "end", bj, "credits"), GuiValue(c, "blackjack_stayed", bj, "credits"));
+}
+
+// The video poker round: the stake of 1 taken and five different cards dealt, all marked; the two pressed kept;
+// after the draw they are still there beside three others, and the rank and the pay follow the pay table.
+void ExpectPokerRound(const Checkpoints& c) {
+    const std::string pk = "console_poker";
+    EXPECT_NEAR(At(c, "at_poker", "player1").y, AT_CONSOLE_Y, 1.0f) << "the player did not walk up to the poker";
+    EXPECT_EQ(GuiInt(c, "at_poker", pk, "credits"), TABLE_START_CREDITS);
+    EXPECT_EQ(GuiInt(c, "at_poker", pk, "Player1_Visible"), 0) << "cards were dealt early";
+    const auto dealt = ShownCards(c, "poker_dealt", pk, "Player");
+    ASSERT_EQ(dealt.size(), 5u) << "DEAL did not deal five cards";
+    EXPECT_EQ(DifferentCards(dealt), 5u) << "a card dealt twice";
+    EXPECT_EQ(GuiInt(c, "poker_dealt", pk, "credits"), TABLE_START_CREDITS - 1) << "the stake was not taken";
+    EXPECT_EQ(GuiInt(c, "poker_dealt", pk, "hand"), PokerRowAndPay(dealt).first) << "the dealt hand's rank";
+    EXPECT_EQ(GuiInt(c, "poker_dealt", pk, "bcandraw"), 1);
+    for (int n = 1; n <= 5; n++) {
+        const std::string mark = "Player" + std::to_string(n) + "_Marked";
+        EXPECT_EQ(GuiInt(c, "poker_dealt", pk, mark), 1) << mark;
+        EXPECT_EQ(GuiInt(c, "poker_kept", pk, mark), n <= 2 ? 0 : 1) << mark << ": the press on the card";
+    }
+    const auto drawn = ShownCards(c, "poker_drawn", pk, "Player");
+    ASSERT_EQ(drawn.size(), 5u);
+    EXPECT_EQ(drawn[0], dealt[0]) << "a kept card was replaced";
+    EXPECT_EQ(drawn[1], dealt[1]) << "a kept card was replaced";
+    EXPECT_EQ(DifferentCards(drawn), 5u) << "a card drawn twice";
+    const auto [row, pay] = PokerRowAndPay(drawn);
+    EXPECT_EQ(GuiInt(c, "poker_drawn", pk, "hand"), row);
+    EXPECT_EQ(GuiInt(c, "poker_drawn", pk, "creditswon"), pay) << "the hand of row " << row << " paid wrongly";
+    EXPECT_EQ(GuiInt(c, "poker_drawn", pk, "credits"), TABLE_START_CREDITS - 1 + pay)
+        << "the credits after the hand are not the credits before less the stake and with the win";
+    EXPECT_EQ(GuiInt(c, "poker_drawn", pk, "bcandeal"), 1) << "no new hand is offered";
+    EXPECT_EQ(GuiInt(c, "poker_drawn", pk, "bcandraw"), 0);
+    EXPECT_EQ(GuiValue(c, "end", pk, "credits"), GuiValue(c, "poker_drawn", pk, "credits"));
+}
+
+// The maze cabinet's round: a coin starts a game of three lives at level 1; set running east and steered north on
+// the way, the piece ate the row's pellets and the column's up to the top row, and nothing else (a point each);
+// steered east it ate the top row's to the last, which ends the level with its bonus, and the next level brings the
+// pellets back. No monster left its pen, so no life was lost; the player himself stood at the cabinet throughout.
+void ExpectArcadeRound(const Checkpoints& c) {
+    const std::string arcade = "console_arcade";
+    constexpr int PELLETS = 22;
+    constexpr int LEVEL_BONUS = 2000;
+    constexpr int CELL = 20;
+    EXPECT_NEAR(At(c, "at_arcade", "player1").y, AT_CONSOLE_Y, 1.0f) << "the player did not walk up to the cabinet";
+    EXPECT_EQ(GuiInt(c, "at_arcade", arcade, "gameover"), 1) << "a game ran before the coin";
+    EXPECT_EQ(GuiInt(c, "arcade_started", arcade, "gameover"), 0) << "INSERT COIN did not start a game";
+    EXPECT_EQ(GuiInt(c, "arcade_started", arcade, "score"), 0);
+    EXPECT_EQ(GuiInt(c, "arcade_started", arcade, "level"), 1);
+    // The pellets eaten by the first checkpoint: along row 10 up to column 9, and up column 9.
+    const auto eatenGoingNorth = [](int x, int y) { return (y == 10 && x <= 9) || x == 9; };
+    int eaten = 0;
+    for (int n = 1; n <= PELLETS; n++) {
+        const std::string pellet = "pellet" + std::to_string(n);
+        const int x = GuiInt(c, "arcade_north", arcade, pellet + "_x") / CELL;
+        const int y = GuiInt(c, "arcade_north", arcade, pellet + "_y") / CELL;
+        EXPECT_EQ(GuiInt(c, "arcade_north", arcade, pellet + "_vis"), eatenGoingNorth(x, y) ? 0 : 1)
+            << pellet << " at " << x << " " << y;
+        eaten += eatenGoingNorth(x, y) ? 1 : 0;
+        EXPECT_EQ(GuiInt(c, "arcade_cleared", arcade, pellet + "_vis"), 0) << pellet << " was left";
+        EXPECT_EQ(GuiInt(c, "arcade_next_level", arcade, pellet + "_vis"), 1) << pellet << " did not come back";
+    }
+    EXPECT_EQ(eaten, 14);
+    EXPECT_EQ(GuiInt(c, "arcade_north", arcade, "score"), eaten) << "a pellet is worth a point";
+    // Steered north in the middle of the row, the piece ran on east: there was no way north there.
+    const int steeredAt = GuiInt(c, "arcade_steered_north", arcade, "player_x");
+    EXPECT_GT(steeredAt, 1 * CELL) << "the right key did not set the piece running";
+    EXPECT_LT(steeredAt, 8 * CELL) << "the piece came to the corner before it was steered north";
+    EXPECT_EQ(GuiInt(c, "arcade_steered_north", arcade, "player_y"), 10 * CELL);
+    EXPECT_EQ(GuiInt(c, "arcade_north", arcade, "player_x"), 9 * CELL) << "the piece did not turn north";
+    EXPECT_EQ(GuiInt(c, "arcade_north", arcade, "player_y"), 4 * CELL);
+    // The screen shows the piece where its last step began: the cleared maze stopped the game there.
+    EXPECT_EQ(GuiInt(c, "arcade_cleared", arcade, "player_x"), 16 * CELL) << "the piece did not run east";
+    EXPECT_EQ(GuiInt(c, "arcade_cleared", arcade, "player_y"), 4 * CELL);
+    EXPECT_EQ(GuiInt(c, "arcade_cleared", arcade, "score"), PELLETS + LEVEL_BONUS);
+    EXPECT_EQ(GuiInt(c, "arcade_cleared", arcade, "level"), 1);
+    EXPECT_EQ(GuiInt(c, "arcade_next_level", arcade, "level"), 2) << "the cleared maze did not lead to the next";
+    EXPECT_EQ(GuiInt(c, "arcade_next_level", arcade, "score"), PELLETS + LEVEL_BONUS);
+    for (const char* label : {"arcade_started", "arcade_steered_north", "arcade_north", "arcade_cleared",
+                              "arcade_next_level"}) {
+        EXPECT_EQ(GuiInt(c, label, arcade, "lives"), 3) << label;
+        EXPECT_EQ(GuiInt(c, label, arcade, "gameover"), 0) << label;
+    }
+    EXPECT_LT(Distance(At(c, "arcade_cleared", "player1"), At(c, "at_arcade", "player1")), 1.0f)
+        << "the movement keys moved the player instead of the piece";
+}
+
 Tour ConsolesTour() {
     Tour t;
     t.map = "consoles";
@@ -648,6 +903,48 @@ Tour ConsolesTour() {
     PressGuiPoint(t.input, key2, key3);
     PressGuiPoint(t.input, key3, key1);
     t.schedule.Checkpoint(t.input.Tics(), "typed_231");
+    // At the blackjack table: "DEAL" deals two cards each, "STAY" lets the house play and decides the game.
+    WalkUpToConsole(t, 512.0f);
+    t.schedule.Checkpoint(t.input.Tics() - 2, "at_blackjack");
+    const std::pair<int, int> leftButton = {120, 370};
+    const std::pair<int, int> rightButton = {520, 370};
+    PressGuiPoint(t.input, ahead, leftButton);
+    t.schedule.Checkpoint(t.input.Tics(), "blackjack_dealt");
+    PressGuiPoint(t.input, leftButton, rightButton);
+    t.schedule.Checkpoint(t.input.Tics(), "blackjack_stayed");
+    // At video poker: "DEAL" deals five cards, all marked to be replaced; the first two are kept by a press on
+    // each, and "DRAW" replaces the other three and pays the hand.
+    WalkUpToConsole(t, 672.0f);
+    t.schedule.Checkpoint(t.input.Tics() - 2, "at_poker");
+    const std::pair<int, int> deal = {170, 380};
+    const std::pair<int, int> draw = {470, 380};
+    const std::pair<int, int> card1 = {68, 177};
+    const std::pair<int, int> card2 = {194, 177};
+    PressGuiPoint(t.input, ahead, deal);
+    t.schedule.Checkpoint(t.input.Tics(), "poker_dealt");
+    PressGuiPoint(t.input, deal, card1);
+    PressGuiPoint(t.input, card1, card2);
+    t.schedule.Checkpoint(t.input.Tics(), "poker_kept");
+    PressGuiPoint(t.input, card2, draw);
+    t.schedule.Checkpoint(t.input.Tics(), "poker_drawn");
+    // At the maze cabinet: "INSERT COIN" ties the player to it and starts a game, which runs two seconds later. The
+    // right key sets the piece running east along its row; the forward key, pressed on the way, steers it north,
+    // which it does once the corner lets it turn; the right key then steers it east along the top row to its end,
+    // eating the last pellet, and the next level follows. The alternate attack lets go of the cabinet.
+    WalkUpToConsole(t, 832.0f);
+    t.schedule.Checkpoint(t.input.Tics() - 2, "at_arcade");
+    const std::pair<int, int> insertCoin = {320, 370};
+    PressGuiPoint(t.input, ahead, insertCoin);
+    t.schedule.Checkpoint(t.input.Tics(), "arcade_started");
+    t.input.Move(0, 127).Hold(185);
+    t.schedule.Checkpoint(t.input.Tics(), "arcade_steered_north");
+    t.input.Move(127).Hold(180);
+    t.schedule.Checkpoint(t.input.Tics(), "arcade_north");
+    t.input.Move(0, 127).Hold(150);
+    t.schedule.Checkpoint(t.input.Tics(), "arcade_cleared");
+    t.input.Stop().Hold(150);
+    t.schedule.Checkpoint(t.input.Tics(), "arcade_next_level");
+    t.input.AltAttack(true).Hold(2).AltAttack(false).Hold(5);
     // Then up to the slot machine: a click on "BET +" raises the stake to 2, one on "SPIN" spins the reels, and the
     // round plays to its end by itself.
     WalkUpToConsole(t, 1312.0f);
@@ -663,7 +960,8 @@ Tour ConsolesTour() {
     t.saveTics = {spun + 40, spun + 300, spun + 400};
     t.schedule.Checkpoint(spun + 80, "spinning").Checkpoint(spun + 350, "settled").Checkpoint(spun + 450, "end");
     t.checkpointsAfterSaves = {"spinning", "settled", "end"};
-    t.guisSameAfterLoads = {"console_keypad", "console_slots_demo"};
+    t.guisSameAfterLoads = {"console_keypad", "console_blackjack", "console_poker", "console_arcade",
+                            "console_slots_demo"};
     t.check = [](const Checkpoints& c, const std::string&) {
         const auto nearVehicle = [&](const std::string& label) {
             return Distance(At(c, label, "player1"), At(c, label, "vehicle_af_simple")) < 48.0f;
@@ -707,6 +1005,10 @@ Tour ConsolesTour() {
         EXPECT_EQ(GuiValue(c, "typed_2", "console_keypad", "keypad"), "2");
         EXPECT_EQ(GuiValue(c, "typed_231", "console_keypad", "keypad"), "231");
         EXPECT_EQ(GuiValue(c, "typed_231", "console_keypad", "atmax"), "0");
+
+        ExpectBlackjackRound(c);
+        ExpectPokerRound(c);
+        ExpectArcadeRound(c);
 
         // The slot machine's round: the stake raised to 2 by its button, the spin started by its own, and once
         // the reels stopped the stake taken and the pay line paid.

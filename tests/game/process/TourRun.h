@@ -32,6 +32,8 @@ struct Tic {
 };
 
 constexpr uint8_t BUTTON_ATTACK = 0x01;
+// Held, a player tied to a console's GUI lets go of it.
+constexpr uint8_t BUTTON_ATTACK_ALT = 0x08;
 // Held, the command's pitch turns the view up and down; without it the view keeps its pitch.
 constexpr uint8_t BUTTON_MOUSE_LOOK = 0x20;
 constexpr int IMPULSE_USE_VEHICLE = 40;
@@ -53,6 +55,10 @@ public:
     Input& Turn(float yawDegrees, float pitchDegrees, int tics);
     Input& Attack(bool held) {
         current.buttons = held ? (current.buttons | BUTTON_ATTACK) : (current.buttons & ~BUTTON_ATTACK);
+        return *this;
+    }
+    Input& AltAttack(bool held) {
+        current.buttons = held ? (current.buttons | BUTTON_ATTACK_ALT) : (current.buttons & ~BUTTON_ATTACK_ALT);
         return *this;
     }
     Input& Look(bool held) {
