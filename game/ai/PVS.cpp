@@ -409,10 +409,11 @@ void zkPVS::BuildPassages() {
                                   MAX_PASSAGE_BOUNDARIES);
                 warnedBoundaries = true;
             }
+            int rejecting = 0;
             for (int w = 0; w < portalVisLongs; w++) {
                 for (uint32_t both = s.mightSee[w] & p.mightSee[w]; both != 0; both &= both - 1) {
                     const int qNum = w * 32 + __builtin_ctz(both);
-                    if (portals[qNum].areaNum != s.areaNum && PassageSees(planes, count, portals[qNum])) {
+                    if (portals[qNum].areaNum != s.areaNum && PassageSees(planes, count, portals[qNum], rejecting)) {
                         SetBit(passage->canSee.data(), qNum);
                     }
                 }
@@ -428,17 +429,25 @@ void zkPVS::BuildPassages() {
     }
 }
 
-bool zkPVS::PassageSees(const zkPlane* planes, int count, const pvsPortal_t& q) {
+bool zkPVS::PassageSees(const zkPlane* planes, int count, const pvsPortal_t& q, int& rejecting) {
     // A box behind any of the planes is out, whatever the planes before it
-    // did: test them all on the box first and clip only what is left.
+    // did: test them all on the box first and clip only what is left. The
+    // plane that rejected the last portal goes first; neighbours tend to fall
+    // behind the same one.
+    if (rejecting < count && q.box.PlaneSide(planes[rejecting], PLANE_SIDE_EPSILON) == PLANESIDE_BACK) {
+        return false;
+    }
+    int sides[MAX_PASSAGE_BOUNDARIES];
     for (int k = 0; k < count; k++) {
-        if (q.box.PlaneSide(planes[k], PLANE_SIDE_EPSILON) == PLANESIDE_BACK) {
+        sides[k] = q.box.PlaneSide(planes[k], PLANE_SIDE_EPSILON);
+        if (sides[k] == PLANESIDE_BACK) {
+            rejecting = k;
             return false;
         }
     }
     bool clipping = false;
     for (int k = 0; k < count; k++) {
-        if (q.box.PlaneSide(planes[k], PLANE_SIDE_EPSILON) == PLANESIDE_FRONT) {
+        if (sides[k] == PLANESIDE_FRONT) {
             continue;
         }
         if (!clipping) {

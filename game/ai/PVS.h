@@ -103,8 +103,9 @@ private:
     int AddSeparatingPlanes(const std::vector<zkVec3>& source, const std::vector<zkVec3>& pass, bool flip,
                             zkPlane* planes, int numPlanes) const;
     void BuildPassages();
-    // Whether q has a part inside the passage's separating planes.
-    bool PassageSees(const zkPlane* planes, int count, const pvsPortal_t& q);
+    // Whether q has a part inside the passage's separating planes; `rejecting`
+    // carries the plane that last rejected a portal from one call to the next.
+    bool PassageSees(const zkPlane* planes, int count, const pvsPortal_t& q, int& rejecting);
     void FloodThroughPassages(pvsPortal_t& source, pvsPortal_t& portal, int depth);
     int BuildAreaRows();
 
