@@ -133,6 +133,22 @@ protected:
         writeBitPos += numBits;
         return true;
     }
+    // Calls step(bits, in, out, begun) with the next wide read at bit `in`
+    // while wide accesses reach on both sides and step returns true; step
+    // moves the positions it takes (in, out) and counts the bytes it begins.
+    // The positions live in locals meanwhile: stores through the byte
+    // pointer would otherwise make the compiler reload every member.
+    template <class Step>
+    void WideSteps(Step step) {
+        int64_t in = readBitPos;
+        int64_t out = writeBitPos;
+        int64_t begun = 0;
+        while (ReadWideAt(in) && WriteWideAt(out) && step(LoadWide(readData, in), in, out, begun)) {
+        }
+        readBitPos = in;
+        writeBitPos = out;
+        writeTotalBytes += begun;
+    }
     // Whether a wide access may start at that bit position of each side.
     bool ReadWideAt(int64_t bitPos) const { return (bitPos >> 3) + 8 <= readLength; }
     bool WriteWideAt(int64_t bitPos) const { return (bitPos >> 3) + 8 <= writeLength; }

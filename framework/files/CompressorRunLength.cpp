@@ -54,13 +54,7 @@ void zkCompressor_RunLength_ZeroBased::CodeWide(const WordView& view, uint32_t l
     if (view.Count() < 2) {
         return;
     }
-    // Positions and counts in locals: the stores through the byte pointer
-    // would otherwise make the compiler reload every member.
-    int64_t in = readBitPos;
-    int64_t out = writeBitPos;
-    int64_t begun = 0;
-    while (ReadWideAt(in) && WriteWideAt(out)) {
-        const uint64_t bits = LoadWide(readData, in);
+    WideSteps([&](uint64_t bits, int64_t& in, int64_t& out, int64_t& begun) {
         const int nonZero = view.LeadingNonZero(bits);
         int taken = nonZero;
         int written = nonZero * wordLength;
@@ -76,15 +70,13 @@ void zkCompressor_RunLength_ZeroBased::CodeWide(const WordView& view, uint32_t l
             }
         }
         if (taken == 0) {
-            break;
+            return false;
         }
         begun += StoreWide(writeData, out, coded, written);
         in += static_cast<int64_t>(taken) * wordLength;
         out += written;
-    }
-    readBitPos = in;
-    writeBitPos = out;
-    writeTotalBytes += begun;
+        return true;
+    });
 }
 
 int zkCompressor_RunLength_ZeroBased::Write(const void* buffer, int length) {
@@ -124,11 +116,7 @@ void zkCompressor_RunLength_ZeroBased::DecodeWide(const WordView& view, int64_t 
     if (view.Count() < 2) {
         return;
     }
-    int64_t in = readBitPos;
-    int64_t out = writeBitPos;
-    int64_t begun = 0;
-    while (ReadWideAt(in) && WriteWideAt(out)) {
-        const uint64_t bits = LoadWide(readData, in);
+    WideSteps([&](uint64_t bits, int64_t& in, int64_t& out, int64_t& begun) {
         const int nonZero = view.LeadingNonZero(bits);
         const int copied = nonZero * wordLength;
         int taken = nonZero;
@@ -140,7 +128,7 @@ void zkCompressor_RunLength_ZeroBased::DecodeWide(const WordView& view, int64_t 
         }
         // Only what ends inside the request: the last words are left to the word-by-word path.
         if (out + produced > wantedBits || !WriteWideAt(out + produced)) {
-            break;
+            return false;
         }
         if (produced <= WIDE_BITS) {
             begun += StoreWide(writeData, out, bits & LowMask(copied), static_cast<int>(produced));
@@ -148,15 +136,14 @@ void zkCompressor_RunLength_ZeroBased::DecodeWide(const WordView& view, int64_t 
             begun += StoreWide(writeData, out, bits, copied);
             const int zerosPerStore = view.Count() * wordLength;
             for (int64_t at = out + copied; at < out + produced; at += zerosPerStore) {
-                begun += StoreWide(writeData, at, 0, static_cast<int>(std::min<int64_t>(zerosPerStore, out + produced - at)));
+                begun += StoreWide(writeData, at, 0,
+                                   static_cast<int>(std::min<int64_t>(zerosPerStore, out + produced - at)));
             }
         }
         in += static_cast<int64_t>(taken) * wordLength;
         out += produced;
-    }
-    readBitPos = in;
-    writeBitPos = out;
-    writeTotalBytes += begun;
+        return true;
+    });
 }
 
 int zkCompressor_RunLength_ZeroBased::Read(void* buffer, int length) {
