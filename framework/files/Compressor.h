@@ -76,6 +76,8 @@ protected:
 class zkCompressor_BitStream : public zkCompressor_None {
 public:
     static constexpr int STAGING_SIZE = 65536;
+    // Bits one wide access reads or writes at most (8 bytes from any bit offset).
+    static constexpr int WIDE_BITS = 57;
 
     void Init(zkFile* file, bool compress, int wordLength) override;
     void FinishCompression() override;
@@ -92,11 +94,84 @@ protected:
     // Writes the low numBits (1-32) of value. Past the end of a caller's
     // buffer nothing is stored but the position still moves, which the
     // decoders use to notice that their output is full.
-    void WriteBits(uint32_t value, int numBits);
+    void WriteBits(uint32_t value, int numBits) {
+        if (!WriteWide(value, numBits)) {
+            WriteBitsByByte(value, numBits);
+        }
+    }
     // Reads numBits (1-32). Past the end of the caller's bytes (compress
     // mode) or of the inner file (decompress mode) missing bits read as 0
     // and the position still moves.
-    uint32_t ReadBits(int numBits);
+    uint32_t ReadBits(int numBits) {
+        uint64_t bits = 0;
+        if (!PeekWide(bits)) {
+            return ReadBitsByByte(numBits);
+        }
+        readBitPos += numBits;
+        return static_cast<uint32_t>(bits & LowMask(numBits));
+    }
+
+    // The wide forms under the word coders' fast paths: they work only where
+    // the next 8 bytes of that side are already in memory (no refill, no
+    // flush, no buffer end), and return false without any effect otherwise.
+    // Where they work they do exactly what the bit-wise calls would.
+    // The next WIDE_BITS bits of the read side in the low bits; the position stays.
+    bool PeekWide(uint64_t& bits) const {
+        if (!ReadWideAt(readBitPos)) {
+            return false;
+        }
+        bits = LoadWide(readData, readBitPos);
+        return true;
+    }
+    void SkipBits(int numBits) { readBitPos += numBits; }
+    // Writes the low numBits (0 to WIDE_BITS) of value.
+    bool WriteWide(uint64_t value, int numBits) {
+        if (!WriteWideAt(writeBitPos)) {
+            return false;
+        }
+        writeTotalBytes += StoreWide(writeData, writeBitPos, value, numBits);
+        writeBitPos += numBits;
+        return true;
+    }
+    // Calls step(bits, in, out, begun) with the next wide read at bit `in`
+    // while wide accesses reach on both sides and step returns true; step
+    // moves the positions it takes (in, out) and counts the bytes it begins.
+    // The positions live in locals meanwhile: stores through the byte
+    // pointer would otherwise make the compiler reload every member.
+    template <class Step>
+    void WideSteps(Step step) {
+        int64_t in = readBitPos;
+        int64_t out = writeBitPos;
+        int64_t begun = 0;
+        while (ReadWideAt(in) && WriteWideAt(out) && step(LoadWide(readData, in), in, out, begun)) {
+        }
+        readBitPos = in;
+        writeBitPos = out;
+        writeTotalBytes += begun;
+    }
+    // Whether a wide access may start at that bit position of each side.
+    bool ReadWideAt(int64_t bitPos) const { return (bitPos >> 3) + 8 <= readLength; }
+    bool WriteWideAt(int64_t bitPos) const { return (bitPos >> 3) + 8 <= writeLength; }
+    static uint64_t LoadWide(const uint8_t* data, int64_t bitPos) {
+        uint64_t word;
+        std::memcpy(&word, data + (bitPos >> 3), sizeof(word));
+        return word >> (bitPos & 7);
+    }
+    // The bytes it begins start from zero, the current one keeps its bits,
+    // later ones stay untouched. Returns the bytes begun.
+    static int StoreWide(uint8_t* data, int64_t bitPos, uint64_t value, int numBits) {
+        uint8_t* at = data + (bitPos >> 3);
+        const int bit = static_cast<int>(bitPos & 7);
+        const int touchedBytes = (bit + numBits + 7) >> 3;
+        const uint64_t touched = touchedBytes >= 8 ? ~0ull : (1ull << (8 * touchedBytes)) - 1;
+        uint64_t word;
+        std::memcpy(&word, at, sizeof(word));
+        const uint64_t current = bit != 0 ? word & 0xffu : 0;
+        word = (word & ~touched) | current | ((value & LowMask(numBits)) << bit);
+        std::memcpy(at, &word, sizeof(word));
+        return touchedBytes - (bit != 0 ? 1 : 0);
+    }
+    static uint64_t LowMask(int numBits) { return numBits >= 64 ? ~0ull : (1ull << numBits) - 1; }
     // Moves the read position back (compress mode only).
     void UnreadBits(int numBits);
     // Equal leading bits of the read side at two bit positions, at most maxBits.
@@ -126,6 +201,10 @@ protected:
     uint8_t* writeData = nullptr;
 
 private:
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the wide bit access loads bytes as little-endian words");
+
+    void WriteBitsByByte(uint32_t value, int numBits);
+    uint32_t ReadBitsByByte(int numBits);
     // Starts the next byte of the read side, refilling the staging buffer
     // from the inner file in decompress mode. False when there is none.
     bool ReadSideHasByte(int64_t byte);
@@ -143,6 +222,14 @@ public:
     int Write(const void* buffer, int length) override;
     // Never reports more than length, although a run may decode past it.
     int Read(void* buffer, int length) override;
+
+private:
+    // The words one wide access shows.
+    class WordView;
+    // Code or decode as far as wide accesses reach on both sides and the
+    // words in view decide; the word-by-word path goes on from there.
+    void CodeWide(const WordView& view, uint32_t longestRun);
+    void DecodeWide(const WordView& view, int64_t wantedBits);
 };
 
 // LZSS over 65535-byte blocks: a 1 bit, an 11-bit word offset and a 5-bit

@@ -80,7 +80,7 @@ bool zkCompressor_BitStream::WriteSideHasByte(int64_t byte) {
     return true;
 }
 
-void zkCompressor_BitStream::WriteBits(uint32_t value, int numBits) {
+void zkCompressor_BitStream::WriteBitsByByte(uint32_t value, int numBits) {
     while (numBits > 0) {
         const int bit = static_cast<int>(writeBitPos & 7);
         const int take = 8 - bit < numBits ? 8 - bit : numBits;
@@ -98,7 +98,7 @@ void zkCompressor_BitStream::WriteBits(uint32_t value, int numBits) {
     }
 }
 
-uint32_t zkCompressor_BitStream::ReadBits(int numBits) {
+uint32_t zkCompressor_BitStream::ReadBitsByByte(int numBits) {
     uint32_t value = 0;
     int got = 0;
     while (got < numBits) {

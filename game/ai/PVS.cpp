@@ -1,8 +1,11 @@
 #include "game/ai/PVS.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <map>
 
 #include "baselib/text/Str.h"
 #include "game/EngineAccess.h"
@@ -45,9 +48,33 @@ zkPlane WindingPlane(const std::vector<zkVec3>& points) {
     return zkPlane(normal, -(points[0] * normal));
 }
 
-// Keeps the part of the polygon in front of the plane (within epsilon counts as front).
-void ClipInFront(std::vector<zkVec3>& points, const zkPlane& plane, float epsilon) {
-    std::vector<zkVec3> kept;
+// A box as zkBounds::PlaneSide sees it: centre and half-size worked out once
+// with the same arithmetic, so its sides are the same without redoing them
+// for every plane the build tests a box against.
+struct box_t {
+    zkVec3 center;
+    zkVec3 extents;
+
+    box_t() = default;
+    explicit box_t(const zkBounds& bounds) : center((bounds.min + bounds.max) * 0.5f), extents(bounds.max - center) {}
+    int PlaneSide(const zkPlane& plane, float epsilon) const {
+        const float d1 = plane.Distance(center);
+        const float d2 =
+            std::fabs(extents.x * plane.a) + std::fabs(extents.y * plane.b) + std::fabs(extents.z * plane.c);
+        if (d1 - d2 > epsilon) {
+            return PLANESIDE_FRONT;
+        }
+        if (d1 + d2 < -epsilon) {
+            return PLANESIDE_BACK;
+        }
+        return PLANESIDE_CROSS;
+    }
+};
+
+// Keeps the part of the polygon in front of the plane (within epsilon counts
+// as front); `kept` is scratch space, swapped with the points.
+void ClipInFront(std::vector<zkVec3>& points, std::vector<zkVec3>& kept, const zkPlane& plane, float epsilon) {
+    kept.clear();
     const size_t n = points.size();
     for (size_t i = 0; i < n; i++) {
         const zkVec3& a = points[i];
@@ -79,6 +106,7 @@ struct pvsPortal_t {
     int areaNum = 0;                     // the area it leads into
     std::vector<zkVec3> points;          // wound as seen from that area
     zkBounds bounds;
+    box_t box;                           // the bounds for plane tests
     zkPlane plane;                       // faces the area it leads into
     std::vector<std::unique_ptr<pvsPassage_t>> passages;  // per portal of the area it leads into
     bool done = false;
@@ -89,6 +117,7 @@ struct pvsPortal_t {
 
 struct pvsArea_t {
     zkBounds bounds;
+    box_t box;  // the bounds for plane tests
     std::vector<int> portals;
 };
 
@@ -191,6 +220,7 @@ void zkPVS::BuildPortalRecords() {
             std::reverse(side.begin(), side.end());
             portal.points = std::move(side);
             portal.bounds = PointBounds(portal.points);
+            portal.box = box_t(portal.bounds);
             portal.vis.assign(portalVisLongs, 0);
             portal.mightSee.assign(portalVisLongs, 0);
             areas[a].portals.push_back(static_cast<int>(portals.size()));
@@ -198,46 +228,97 @@ void zkPVS::BuildPortalRecords() {
             areas[a].bounds.AddPoint(portal.bounds.max);
             portals.push_back(std::move(portal));
         }
+        areas[a].box = box_t(areas[a].bounds);
     }
 }
 
+// The test of portal p against source portal s splits into a part that
+// depends on s's plane and p, and a part that depends on s and p's plane.
+// Doorways in one wall share their plane, so both parts are worked out once
+// per plane: the first for every portal at once (a row per source plane),
+// the second once per source and plane met.
 void zkPVS::FindFrontPortals() {
-    for (pvsPortal_t& s : portals) {
-        for (const pvsArea_t& area : areas) {
-            if (area.portals.empty()) {
-                continue;
-            }
-            const int areaSide = area.bounds.PlaneSide(s.plane, PLANE_SIDE_EPSILON);
-            if (areaSide == PLANESIDE_BACK) {
-                continue;
-            }
-            const bool areaCrosses = areaSide != PLANESIDE_FRONT;
-            for (int pNum : area.portals) {
-                const pvsPortal_t& p = portals[pNum];
-                if (areaCrosses && p.bounds.PlaneSide(s.plane, PLANE_SIDE_EPSILON) == PLANESIDE_BACK) {
-                    continue;
+    const std::vector<int> planeOf = SharedPlanes();
+    std::vector<int> rowOf(numPortals, -1);
+    std::vector<row_t> frontRows;
+    for (int sNum = 0; sNum < numPortals; sNum++) {
+        if (rowOf[planeOf[sNum]] < 0) {
+            rowOf[planeOf[sNum]] = static_cast<int>(frontRows.size());
+            frontRows.push_back(InFrontOfPlane(portals[sNum].plane));
+        }
+    }
+    std::vector<int> testedFor(numPortals, -1);
+    std::vector<uint8_t> faces(numPortals, 0);
+    for (int sNum = 0; sNum < numPortals; sNum++) {
+        pvsPortal_t& s = portals[sNum];
+        const row_t& front = frontRows[rowOf[planeOf[sNum]]];
+        for (int w = 0; w < portalVisLongs; w++) {
+            for (uint32_t bits = front[w]; bits != 0; bits &= bits - 1) {
+                const int pNum = w * 32 + __builtin_ctz(bits);
+                const int plane = planeOf[pNum];
+                if (testedFor[plane] != sNum) {
+                    testedFor[plane] = sNum;
+                    faces[plane] = ReachesBehind(s, portals[plane].plane) ? 1 : 0;
                 }
-                const int sSide = s.bounds.PlaneSide(p.plane, PLANE_SIDE_EPSILON);
-                if (sSide == PLANESIDE_FRONT) {
-                    continue;
+                if (faces[plane] != 0) {
+                    SetBit(s.mightSee.data(), pNum);
                 }
-                if (areaCrosses && std::none_of(p.points.begin(), p.points.end(), [&](const zkVec3& v) {
-                        return s.plane.Distance(v) > PLANE_SIDE_EPSILON;
-                    })) {
-                    continue;
-                }
-                if (sSide != PLANESIDE_BACK && std::none_of(s.points.begin(), s.points.end(), [&](const zkVec3& v) {
-                        return p.plane.Distance(v) < -PLANE_SIDE_EPSILON;
-                    })) {
-                    continue;
-                }
-                SetBit(s.mightSee.data(), pNum);
             }
         }
     }
     for (pvsPortal_t& s : portals) {
         FloodFrontPortals(s, s.areaNum);
     }
+}
+
+std::vector<int> zkPVS::SharedPlanes() const {
+    std::map<std::array<uint32_t, 4>, int> first;
+    std::vector<int> planeOf(numPortals);
+    for (int pNum = 0; pNum < numPortals; pNum++) {
+        std::array<uint32_t, 4> key;
+        std::memcpy(key.data(), &portals[pNum].plane, sizeof(key));
+        planeOf[pNum] = first.emplace(key, pNum).first->second;
+    }
+    return planeOf;
+}
+
+// Portals in front of the plane: in an area not behind it, and where the area
+// crosses it, with a box not behind it and a point in front of it.
+row_t zkPVS::InFrontOfPlane(const zkPlane& plane) const {
+    row_t row(portalVisLongs, 0);
+    for (const pvsArea_t& area : areas) {
+        if (area.portals.empty()) {
+            continue;
+        }
+        const int areaSide = area.box.PlaneSide(plane, PLANE_SIDE_EPSILON);
+        if (areaSide == PLANESIDE_BACK) {
+            continue;
+        }
+        const bool areaCrosses = areaSide != PLANESIDE_FRONT;
+        for (int pNum : area.portals) {
+            const pvsPortal_t& p = portals[pNum];
+            if (areaCrosses && (p.box.PlaneSide(plane, PLANE_SIDE_EPSILON) == PLANESIDE_BACK ||
+                                std::none_of(p.points.begin(), p.points.end(), [&](const zkVec3& v) {
+                                    return plane.Distance(v) > PLANE_SIDE_EPSILON;
+                                }))) {
+                continue;
+            }
+            SetBit(row.data(), pNum);
+        }
+    }
+    return row;
+}
+
+// Whether s reaches behind the plane: its box is not in front, and where it
+// crosses, a point lies behind.
+bool zkPVS::ReachesBehind(const pvsPortal_t& s, const zkPlane& plane) const {
+    const int sSide = s.box.PlaneSide(plane, PLANE_SIDE_EPSILON);
+    if (sSide == PLANESIDE_FRONT) {
+        return false;
+    }
+    return sSide == PLANESIDE_BACK || std::any_of(s.points.begin(), s.points.end(), [&](const zkVec3& v) {
+               return plane.Distance(v) < -PLANE_SIDE_EPSILON;
+           });
 }
 
 void zkPVS::FloodFrontPortals(pvsPortal_t& s, int areaNum) {
@@ -328,29 +409,13 @@ void zkPVS::BuildPassages() {
                                   MAX_PASSAGE_BOUNDARIES);
                 warnedBoundaries = true;
             }
-            for (int qNum = 0; qNum < numPortals; qNum++) {
-                const pvsPortal_t& q = portals[qNum];
-                if (!TestBit(s.mightSee.data(), qNum) || !TestBit(p.mightSee.data(), qNum) || q.areaNum == s.areaNum) {
-                    continue;
-                }
-                bool seen = true;
-                std::vector<zkVec3> clipped;
-                bool clipping = false;
-                for (int k = 0; k < count && seen; k++) {
-                    const int side = q.bounds.PlaneSide(planes[k], PLANE_SIDE_EPSILON);
-                    if (side == PLANESIDE_BACK) {
-                        seen = false;
-                    } else if (side != PLANESIDE_FRONT) {
-                        if (!clipping) {
-                            clipped = q.points;
-                            clipping = true;
-                        }
-                        ClipInFront(clipped, planes[k], PLANE_SIDE_EPSILON);
-                        seen = clipped.size() >= 3;
+            int rejecting = 0;
+            for (int w = 0; w < portalVisLongs; w++) {
+                for (uint32_t both = s.mightSee[w] & p.mightSee[w]; both != 0; both &= both - 1) {
+                    const int qNum = w * 32 + __builtin_ctz(both);
+                    if (portals[qNum].areaNum != s.areaNum && PassageSees(planes, count, portals[qNum], rejecting)) {
+                        SetBit(passage->canSee.data(), qNum);
                     }
-                }
-                if (seen) {
-                    SetBit(passage->canSee.data(), qNum);
                 }
             }
             SetBit(passage->canSee.data(), pNum);
@@ -362,6 +427,39 @@ void zkPVS::BuildPassages() {
     } else {
         gameLocal.Printf("%5d bytes passage memory used to build PVS\n", static_cast<int>(memory));
     }
+}
+
+bool zkPVS::PassageSees(const zkPlane* planes, int count, const pvsPortal_t& q, int& rejecting) {
+    // A box behind any of the planes is out, whatever the planes before it
+    // did: test them all on the box first and clip only what is left. The
+    // plane that rejected the last portal goes first; neighbours tend to fall
+    // behind the same one.
+    if (rejecting < count && q.box.PlaneSide(planes[rejecting], PLANE_SIDE_EPSILON) == PLANESIDE_BACK) {
+        return false;
+    }
+    int sides[MAX_PASSAGE_BOUNDARIES];
+    for (int k = 0; k < count; k++) {
+        sides[k] = q.box.PlaneSide(planes[k], PLANE_SIDE_EPSILON);
+        if (sides[k] == PLANESIDE_BACK) {
+            rejecting = k;
+            return false;
+        }
+    }
+    bool clipping = false;
+    for (int k = 0; k < count; k++) {
+        if (sides[k] == PLANESIDE_FRONT) {
+            continue;
+        }
+        if (!clipping) {
+            clipped = q.points;
+            clipping = true;
+        }
+        ClipInFront(clipped, clipKept, planes[k], PLANE_SIDE_EPSILON);
+        if (clipped.size() < 3) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void zkPVS::FloodThroughPassages(pvsPortal_t& s, pvsPortal_t& p, int depth) {
@@ -412,9 +510,9 @@ int zkPVS::BuildAreaRows() {
                 }
                 SetBit(merged.data(), pNum);
             }
-            for (int pNum = 0; pNum < numPortals; pNum++) {
-                if (TestBit(merged.data(), pNum)) {
-                    SetBit(row, portals[pNum].areaNum);
+            for (int w = 0; w < portalVisLongs; w++) {
+                for (uint32_t bits = merged[w]; bits != 0; bits &= bits - 1) {
+                    SetBit(row, portals[w * 32 + __builtin_ctz(bits)].areaNum);
                 }
             }
         }

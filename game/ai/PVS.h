@@ -95,10 +95,17 @@ private:
     // build steps
     void BuildPortalRecords();
     void FindFrontPortals();
+    // For each portal, the first portal with the very same plane.
+    std::vector<int> SharedPlanes() const;
+    std::vector<uint32_t> InFrontOfPlane(const zkPlane& plane) const;
+    bool ReachesBehind(const pvsPortal_t& s, const zkPlane& plane) const;
     void FloodFrontPortals(pvsPortal_t& source, int areaNum);
     int AddSeparatingPlanes(const std::vector<zkVec3>& source, const std::vector<zkVec3>& pass, bool flip,
                             zkPlane* planes, int numPlanes) const;
     void BuildPassages();
+    // Whether q has a part inside the passage's separating planes; `rejecting`
+    // carries the plane that last rejected a portal from one call to the next.
+    bool PassageSees(const zkPlane* planes, int count, const pvsPortal_t& q, int& rejecting);
     void FloodThroughPassages(pvsPortal_t& source, pvsPortal_t& portal, int depth);
     int BuildAreaRows();
 
@@ -117,6 +124,8 @@ private:
     std::vector<pvsPortal_t> portals;
     std::vector<pvsArea_t> areas;
     std::vector<std::vector<uint32_t>> stackRows;
+    std::vector<zkVec3> clipped;
+    std::vector<zkVec3> clipKept;
     bool warnedBoundaries = false;
 };
 

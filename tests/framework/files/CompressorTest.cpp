@@ -2,6 +2,7 @@
 // hand from the coding rules, round trips of every coder over awkward data,
 // and decoders fed truncated or corrupt input.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -266,6 +267,145 @@ TEST(Compressor, CompressionRatios) {
                                       &ratio);
     ASSERT_EQ(runs, Bytes({0, 255, 0, 255, 0, 255, 0, 255}));
     EXPECT_FLOAT_EQ(ratio, 99.2f);
+}
+
+// The run-length coding as its rules state it, one word at a time, on bit
+// strings (one char per bit): the coder's own fast paths must give the very
+// same bits, since peers and recordings decode them.
+class RunLengthRules {
+public:
+    explicit RunLengthRules(int wordLength) : w(wordLength) {}
+
+    std::string Code(const std::string& data) const {
+        const std::string in = ToBits(data);
+        std::string out;
+        size_t at = 0;
+        // Past the end every bit reads as zero; coding stops once a word starts past the last byte begun.
+        while ((at + 7) / 8 <= data.size()) {
+            const uint32_t word = Word(in, at);
+            at += static_cast<size_t>(w);
+            if (word != 0) {
+                Put(out, word);
+                continue;
+            }
+            uint32_t run = 1;
+            while (run < (1u << w) && Word(in, at) == 0) {
+                at += static_cast<size_t>(w);
+                run++;
+            }
+            Put(out, 0);
+            Put(out, run - 1);
+        }
+        return FromBits(out);
+    }
+
+    // Stops before a word (or a run's length) that the coded bytes do not hold whole.
+    std::string Decode(const std::string& coded, int wanted) const {
+        const std::string in = ToBits(coded);
+        const size_t wantedBits = static_cast<size_t>(wanted) * 8;
+        std::string out;
+        size_t at = 0;
+        while (out.size() < wantedBits) {
+            if (at + static_cast<size_t>(w) > in.size()) {
+                break;
+            }
+            const uint32_t word = Word(in, at);
+            if (word == 0 && at + 2 * static_cast<size_t>(w) > in.size()) {
+                break;
+            }
+            const uint32_t run = word == 0 ? Word(in, at + static_cast<size_t>(w)) + 1 : 0;
+            at += static_cast<size_t>(word == 0 ? 2 * w : w);
+            if (word != 0) {
+                Put(out, word);
+            }
+            for (uint32_t i = 0; i < run && out.size() < wantedBits; i++) {
+                Put(out, 0);
+            }
+        }
+        const std::string bytes = FromBits(out);
+        return bytes.substr(0, std::min(bytes.size(), static_cast<size_t>(wanted)));
+    }
+
+private:
+    static std::string ToBits(const std::string& bytes) {
+        std::string bits;
+        for (char c : bytes) {
+            for (int i = 0; i < 8; i++) {
+                bits += static_cast<char>((static_cast<uint8_t>(c) >> i) & 1);
+            }
+        }
+        return bits;
+    }
+    static std::string FromBits(const std::string& bits) {
+        std::string bytes((bits.size() + 7) / 8, '\0');
+        for (size_t i = 0; i < bits.size(); i++) {
+            bytes[i / 8] = static_cast<char>(bytes[i / 8] | (bits[i] << (i % 8)));
+        }
+        return bytes;
+    }
+    uint32_t Word(const std::string& bits, size_t at) const {
+        uint32_t word = 0;
+        for (int i = 0; i < w; i++) {
+            word |= at + i < bits.size() ? static_cast<uint32_t>(bits[at + i]) << i : 0;
+        }
+        return word;
+    }
+    void Put(std::string& bits, uint32_t word) const {
+        for (int i = 0; i < w; i++) {
+            bits += static_cast<char>((word >> i) & 1);
+        }
+    }
+    int w;
+};
+
+// Stretches of zero bytes, of bytes without a zero word and of sparse bits,
+// so that every kind of word meets every bit offset and buffer edge.
+std::string MixedRuns(size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes;
+    while (bytes.size() < count) {
+        const size_t stretch = 1 + random() % 40;
+        const unsigned kind = random() % 3;
+        for (size_t i = 0; i < stretch; i++) {
+            const uint32_t r = random();
+            bytes += static_cast<char>(kind == 0 ? 0 : kind == 1 ? (r | 0x92) & 0xff : (r & r >> 8 & r >> 16) & 0xff);
+        }
+    }
+    bytes.resize(count);
+    return bytes;
+}
+
+TEST(CompressorRunLength, CodesAndDecodesAsTheRulesDoWordByWord) {
+    std::vector<std::string> inputs;
+    for (size_t size = 1; size <= 48; size++) {
+        inputs.push_back(MixedRuns(size, static_cast<unsigned>(size)));
+    }
+    // Large enough that the coded bytes cross the staging buffer's end.
+    for (size_t size : {size_t(4096), size_t(13000), size_t(65536), size_t(70001)}) {
+        inputs.push_back(MixedRuns(size, static_cast<unsigned>(size)));
+    }
+    inputs.push_back(Random(70000, 21));
+    inputs.push_back(std::string(20000, '\x49'));
+    for (int wordLength : {3, 5, 8}) {
+        const RunLengthRules rules(wordLength);
+        for (const std::string& data : inputs) {
+            const std::string coded = Compress(&zkCompressor::AllocRunLength_ZeroBased, wordLength, data);
+            const std::string where = std::to_string(wordLength) + "-bit words, " + std::to_string(data.size()) + " bytes";
+            ASSERT_EQ(coded, rules.Code(data)) << where;
+            const int size = static_cast<int>(data.size());
+            EXPECT_EQ(Decompress(&zkCompressor::AllocRunLength_ZeroBased, wordLength, coded, size), data) << where;
+            // Cut streams and short requests stop where the rules stop.
+            for (size_t cut : {coded.size() / 3, coded.size() - 1}) {
+                const std::string part = coded.substr(0, cut);
+                EXPECT_EQ(Decompress(&zkCompressor::AllocRunLength_ZeroBased, wordLength, part, size),
+                          rules.Decode(part, size))
+                    << where << ", cut at " << cut;
+            }
+            EXPECT_EQ(Decompress(&zkCompressor::AllocRunLength_ZeroBased, wordLength, coded, size / 2 + 1),
+                      rules.Decode(coded, size / 2 + 1))
+                << where << ", half asked for";
+        }
+    }
 }
 
 // --- round trips ---
