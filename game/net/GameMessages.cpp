@@ -16,6 +16,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/specific/player/ArtificialPlayer.h"
 #include "game/specific/player/Player.h"
 
 namespace {
@@ -354,6 +355,12 @@ void zkGameLocal::ServerSendSpecialMessage(int kind, int to, const char* label, 
 
 bool zkGameLocal::QueueClientReliableMessage(int clientNum, const zkBitMsg& msg) {
     if (clientNum < 0 || clientNum >= MAX_CLIENTS) {
+        return false;
+    }
+    // The queue leaves only inside the client's snapshots, and an artificial
+    // player's slot gets none: queued there, a message would never go and the
+    // ring would only fill up.
+    if (entities[clientNum] != nullptr && entities[clientNum]->IsType(wqArtificialPlayer::Type)) {
         return false;
     }
     zkMsgQueue& queue = clientMessageQueues[clientNum];

@@ -79,12 +79,34 @@ bool wqArtificialPlayer::BlockedAhead(const zkAngles& angles) const {
     return trace.fraction != 1.0f;
 }
 
+bool wqArtificialPlayer::OutOfAmmunition() {
+    bool armed = false;
+    for (int slot = 0; slot < MAX_WEAPONS; slot++) {
+        const char* weaponName = GetWeaponDefName(slot);
+        if ((inventory.weapons & (1 << slot)) == 0 || weaponName == nullptr || weaponName[0] == '\0') {
+            continue;
+        }
+        if (inventory.HasAmmoForWeapon(weaponName) != 0) {
+            return false;
+        }
+        armed = true;
+    }
+    return armed;
+}
+
 void wqArtificialPlayer::DecideCommand() {
     userCommand_t& cmd = gameLocal.usercmds[entityNumber];
     zkAngles angles = GetViewAngles();
     cmd.gameFrame = gameLocal.frameNumber;
     cmd.gameTime = gameLocal.time;
     cmd.forwardmove = FULL_MOVE;
+
+    // A bot never goes looking for ammunition: with every weapon spent it
+    // could only stand there, and a match of bots that all ran dry would
+    // stop. It kills itself instead and comes back with its spawn weapons.
+    if (!gameLocal.isClient && health > 0 && !spectating && OutOfAmmunition()) {
+        Kill(false, false);
+    }
 
     const zkPlayer* enemy = FindEnemy();
     bool blocked = false;

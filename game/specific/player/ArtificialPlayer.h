@@ -4,7 +4,8 @@
 // The multiplayer bot: a player whose user command the game writes itself.
 // Each frame it aims at the nearest visible living enemy within reach and
 // fires at random; without one it runs forward, turns at random when a wall
-// blocks it and crouches on a random timer. The rest is the game player's.
+// blocks it and crouches on a random timer. With every weapon spent it kills
+// itself to come back armed. The rest is the game player's.
 // Its command travels in its snapshot, so clients predict it as they predict
 // their own player.
 
@@ -29,6 +30,8 @@ public:
 
     // The nearest visible living enemy among the clients, null for none.
     zkPlayer* FindEnemy();
+    // True when the bot carries weapons and none of them has a shot left.
+    bool OutOfAmmunition();
 
 private:
     // Writes this frame's decisions into the bot's slot of the game's command array.

@@ -19,6 +19,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/net/NetworkState.h"
+#include "game/specific/player/ArtificialPlayer.h"
 #include "game/specific/player/Player.h"
 #include "game/world/WorldSpawn.h"
 #include "tests/game/GameWorldFixture.h"
@@ -342,6 +343,50 @@ TEST_F(EntityNetworkTest, APvsLimitedEventIsQueuedForTheClientsWhoseViewSeesTheE
     EXPECT_GT(toPoint[2], 0);
     EXPECT_EQ(toPoint[3], 0);
     EXPECT_EQ(gameLocal.savedEventQueue.Num(), savedBefore) << "events to a point are never saved";
+}
+
+// An artificial player gets no snapshots, so its slot's queue would never be
+// emptied: events it can see are queued for the real clients only, and a long
+// fight near it never fills its queue.
+TEST_F(EntityNetworkTest, NothingIsQueuedForAnArtificialPlayerThatSeesTheEvent) {
+    decls.AddDefinitions("entityDef player_artificial_mp {\n \"inherit\" \"player_vider_mp\"\n"
+                         " \"spawnclass\" \"wqArtificialPlayer\"\n}\n");
+    StartServer();
+    gameLocal.serverInfo.Set("si_maxPlayers", "4");
+    // The server's own player, a real client, then the bot in the next slot.
+    for (int client = 0; client <= 1; client++) {
+        gameLocal.ServerClientConnect(client, "guid");
+        gameLocal.ServerClientEnter(client);
+    }
+    gameLocal.AddArtificialPlayer();
+    constexpr int bot = 2;
+    ASSERT_TRUE(gameLocal.entities[bot] != nullptr && gameLocal.entities[bot]->IsType(wqArtificialPlayer::Type));
+    // In play, so its own view sees what happens in its area.
+    static_cast<wqPlayer*>(gameLocal.entities[bot])->spectating = false;
+    zkEntity* ent = SpawnNamed("sender");
+    ent->entityFlags.networkSync = true;
+    const zkVec3 point = gameLocal.entities[1]->GetPhysics()->GetOrigin();
+    const int area = gameLocal.pvs.GetPVSArea(point);
+    ASSERT_GE(area, 0);
+    for (int client : {0, 1, bot}) {
+        PlaceInArea(gameLocal.entities[client], area);
+        gameLocal.clientMessageQueues[client].Init(0);
+    }
+    PlaceInArea(ent, area);
+
+    ent->ServerSendEventToPVS(zkEntity::EVENT_STOPSOUNDSHADER, nullptr, point);
+    ent->ServerSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, nullptr, false, -1, -1, true);
+    EXPECT_GT(QueuedBytes()[1], 0) << "the real client";
+    EXPECT_EQ(QueuedBytes()[bot], 0) << "the artificial player";
+
+    // Far more events than one queue holds; the real client's snapshots take its share each time.
+    constexpr int EVENTS = 4000;
+    for (int i = 0; i < EVENTS; i++) {
+        ent->ServerSendEventToPVS(zkEntity::EVENT_STOPSOUNDSHADER, nullptr, point);
+        gameLocal.clientMessageQueues[1].Init(0);
+    }
+    EXPECT_EQ(QueuedBytes()[bot], 0);
+    EXPECT_EQ(Output().find("is full"), std::string::npos) << Output().substr(0, 400);
 }
 
 TEST_F(EntityNetworkTest, AnOversizedPayloadIsNotSent) {

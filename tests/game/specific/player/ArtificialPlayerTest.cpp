@@ -203,6 +203,49 @@ TEST_F(ArtificialPlayer, ADeadBotAsksToRespawnOnceItMayByItsClicks) {
     EXPECT_LT(gameLocal.time, bot->minRespawnTime + 1000) << "the bot waited for the forced respawn";
 }
 
+// A bot never fetches ammunition: with every weapon it carries spent it
+// kills itself and comes back with its spawn weapons, so a match of bots
+// that all ran dry does not stand still. One shot left anywhere keeps it.
+TEST_F(ArtificialPlayer, ABotWithEveryWeaponSpentKillsItselfToComeBackArmed) {
+    decls.AddDefinitions(R"(
+entityDef ammo_types { "ammo_none" "0" "ammo_sniper" "2" "ammo_bolts" "11" }
+entityDef fire_bolts { "ammoType" "ammo_bolts" "ammoRequired" "1" }
+entityDef fire_sniper { "ammoType" "ammo_sniper" "ammoRequired" "1" }
+entityDef weaponobj_gun { "def_fireInfo" "fire_bolts" }
+entityDef weaponobj_scope { "def_fireInfo" "fire_sniper" }
+)");
+    StartServer(zkMultiplayerGame::GAME_DM);
+    AddPlayer(0, "me");
+    wqArtificialPlayer* bot = AddBot();
+    ASSERT_NE(bot, nullptr);
+    StartMatch();
+    ASSERT_FALSE(bot->spectating);
+    ASSERT_GT(bot->health, 0);
+    constexpr int BOLTS = 11;
+    constexpr int SNIPER = 2;
+    bot->inventory.weapons = 0;
+    EXPECT_FALSE(bot->OutOfAmmunition()) << "a bot carrying no weapon has nothing to run out of";
+
+    bot->spawnArgs.Set("def_weapon1", "weaponobj_gun");
+    bot->spawnArgs.Set("def_weapon2", "weaponobj_scope");
+    bot->inventory.weapons = 1 << 1 | 1 << 2;
+    bot->inventory.ammo[BOLTS] = 0;
+    bot->inventory.ammo[SNIPER] = 1;
+    for (int frame = 0; frame < 10; frame++) {
+        gameLocal.time += USERCMD_MSEC;
+        bot->Think();
+    }
+    EXPECT_FALSE(bot->OutOfAmmunition());
+    EXPECT_GT(bot->health, 0) << "one round left in the second weapon";
+
+    bot->inventory.ammo[SNIPER] = 0;
+    EXPECT_TRUE(bot->OutOfAmmunition());
+    gameLocal.time += USERCMD_MSEC;
+    bot->Think();
+    EXPECT_LE(bot->health, 0) << "the spent bot killed itself";
+    EXPECT_NE(Output().find(" died"), std::string::npos) << "the rules saw the death";
+}
+
 TEST_F(ArtificialPlayer, ClientsPredictWithTheCommandAndSpectatingBitFromTheSnapshot) {
     StartServer(zkMultiplayerGame::GAME_DM);
     AddPlayer(0, "me");
