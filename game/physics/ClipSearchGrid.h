@@ -21,7 +21,7 @@ class zkClipModel;
 
 class zkClipSearchGrid {
 public:
-    static constexpr int CELLS = 32;  // along the world's longest side
+    static constexpr int CELLS = 16;  // along the world's longest side
     static constexpr int MAX_MODEL_CELLS = 64;
 
     struct entry_t {
