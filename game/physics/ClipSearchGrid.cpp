@@ -4,7 +4,8 @@
 
 namespace {
 // A cell index from a scaled coordinate, clamped while still a float so that
-// NaN and huge values land in the grid.
+// NaN and huge values land in the grid; past the clamp the value is positive
+// and the conversion rounds it down.
 int ClampedCell(float value) {
     if (!(value > 0.0f)) {
         return 0;
@@ -38,8 +39,8 @@ void zkClipSearchGrid::Clear() {
 zkClipSearchGrid::range_t zkClipSearchGrid::Range(const zkBounds& bounds) const {
     range_t range;
     for (int i = 0; i < 3; i++) {
-        range.lo[i] = ClampedCell(std::floor((bounds.min[i] - origin[i]) * cellsPerUnit[i]));
-        range.hi[i] = ClampedCell(std::floor((bounds.max[i] - origin[i]) * cellsPerUnit[i]));
+        range.lo[i] = ClampedCell((bounds.min[i] - origin[i]) * cellsPerUnit[i]);
+        range.hi[i] = ClampedCell((bounds.max[i] - origin[i]) * cellsPerUnit[i]);
     }
     return range;
 }
