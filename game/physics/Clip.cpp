@@ -27,17 +27,7 @@ struct nearModel_t {
     zkClipModel* model;
 };
 
-// A cell index from a scaled coordinate: clamped while still a float, so
-// NaN and huge values land in the grid instead of overflowing the conversion.
-int ClampedCell(float value) {
-    if (!(value > 0.0f)) {
-        return 0;
-    }
-    if (value >= zkClip::SECTOR_GRID - 1) {
-        return zkClip::SECTOR_GRID - 1;
-    }
-    return static_cast<int>(value);
-}
+int ClampedCell(float value) { return zkClipSearchGrid::ClampedCell(value, zkClip::SECTOR_GRID); }
 
 // The world model's bounds; a point at the origin when the map has none.
 zkBounds ModelBounds(const char* name) {

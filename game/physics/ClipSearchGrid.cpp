@@ -2,21 +2,6 @@
 
 #include <cmath>
 
-namespace {
-// A cell index from a scaled coordinate, clamped while still a float so that
-// NaN and huge values land in the grid; past the clamp the value is positive
-// and the conversion rounds it down.
-int ClampedCell(float value) {
-    if (!(value > 0.0f)) {
-        return 0;
-    }
-    if (value >= zkClipSearchGrid::CELLS - 1) {
-        return zkClipSearchGrid::CELLS - 1;
-    }
-    return static_cast<int>(value);
-}
-}  // namespace
-
 zkClipSearchGrid::zkClipSearchGrid(const zkBounds& worldBounds)
     : origin(worldBounds.min), cells(new zkList<entry_t>[CELLS * CELLS * CELLS]) {
     // Cubes, CELLS of them along the longest side: a flat map gets few cells
@@ -39,8 +24,8 @@ void zkClipSearchGrid::Clear() {
 zkClipSearchGrid::range_t zkClipSearchGrid::Range(const zkBounds& bounds) const {
     range_t range;
     for (int i = 0; i < 3; i++) {
-        range.lo[i] = ClampedCell((bounds.min[i] - origin[i]) * cellsPerUnit[i]);
-        range.hi[i] = ClampedCell((bounds.max[i] - origin[i]) * cellsPerUnit[i]);
+        range.lo[i] = ClampedCell((bounds.min[i] - origin[i]) * cellsPerUnit[i], CELLS);
+        range.hi[i] = ClampedCell((bounds.max[i] - origin[i]) * cellsPerUnit[i], CELLS);
     }
     return range;
 }

@@ -52,6 +52,20 @@ public:
                 (a.min.z <= b.max.z) & (a.max.z >= b.min.z)) != 0;
     }
 
+    // A cell index from a scaled coordinate, clamped to 0..cells - 1 while
+    // still a float, so NaN and huge values land in the grid instead of
+    // overflowing the conversion; past the clamp the value is positive and the
+    // conversion rounds it down.
+    static int ClampedCell(float value, int cells) {
+        if (!(value > 0.0f)) {
+            return 0;
+        }
+        if (value >= cells - 1) {
+            return cells - 1;
+        }
+        return static_cast<int>(value);
+    }
+
 private:
     struct range_t {
         int lo[3];
