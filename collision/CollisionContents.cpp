@@ -93,7 +93,7 @@ int zkCollisionModelManagerLocal::ContentsTrm(traceResult_t* results, const zkVe
     }
     tw.size.Clear();
     for (int i = 0; i < tw.numVerts; i++) {
-        tw.size.AddPoint(tw.verts[i].p - tw.start);
+        AddSweepPoint(tw.size, tw.verts[i].p - tw.start);
     }
     for (int i = 1; i <= tw.numEdges; i++) {
         sweepEdge_t& edge = tw.edges[i];

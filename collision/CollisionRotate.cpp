@@ -43,8 +43,8 @@ zkMat3 FrameMatrix(const zkVec3& axis) {
 // Also right when a is cleared: its first added point sets both corners.
 zkBounds Union(const zkBounds& a, const zkBounds& b) {
     zkBounds r = a;
-    r.AddPoint(b.min);
-    r.AddPoint(b.max);
+    AddSweepPoint(r, b.min);
+    AddSweepPoint(r, b.max);
     return r;
 }
 

@@ -285,8 +285,8 @@ void RotateTrmEdgeAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const
         const zkVec3& w2 = model.vertices[edge.vertexNum[e < 0 ? 0 : 1]].p;
         zkBounds span;
         span.Clear();
-        span.AddPoint(w1);
-        span.AddPoint(w2);
+        AddSweepPoint(span, w1);
+        AddSweepPoint(span, w2);
         if (!BoundsOverlap(span, t.rotationBounds)) {
             continue;
         }

@@ -16,6 +16,16 @@
 #include "baselib/math/Rotation.h"
 #include "collision/CollisionModelLocal.h"
 
+// zkBounds::AddPoint, test for test, inline and written as selections the
+// compiler keeps free of branches: a sweep grows bounds point by point some
+// hundred times, in orders no branch predictor guesses.
+inline void AddSweepPoint(zkBounds& bounds, const zkVec3& point) {
+    for (int i = 0; i < 3; i++) {
+        bounds.min[i] = point[i] < bounds.min[i] ? point[i] : bounds.min[i];
+        bounds.max[i] = point[i] > bounds.max[i] ? point[i] : bounds.max[i];
+    }
+}
+
 struct cmLine_t {
     float v[6];
 

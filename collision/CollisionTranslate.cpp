@@ -376,7 +376,7 @@ void zkCollisionModelManagerLocal::MarkUsedTrmFeatures(sweepWork_t& tw) {
     for (int i = 0; i < tw.numVerts; i++) {
         sweepVertex_t& v = tw.verts[i];
         if (v.used) {
-            tw.size.AddPoint(v.p - tw.start);
+            AddSweepPoint(tw.size, v.p - tw.start);
             v.endp = v.p + tw.dir;
             v.pl = cmLine_t::FromRay(v.p, tw.dir);
         }

@@ -1,10 +1,12 @@
 #include "game/physics/Clip.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "collision/CollisionModel.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
+#include "game/physics/ClipSearchGrid.h"
 #include "game/physics/Physics.h"
 #include "game/entity/Entity.h"
 
@@ -16,22 +18,16 @@ zkBounds Widened(const zkBounds& bounds, float amount) {
     return zkBounds(bounds.min - zkVec3(amount, amount, amount), bounds.max + zkVec3(amount, amount, amount));
 }
 
-bool BoundsOverlap(const zkBounds& a, const zkBounds& b) {
-    return a.min.x <= b.max.x && a.max.x >= b.min.x && a.min.y <= b.max.y && a.max.y >= b.min.y &&
-           a.min.z <= b.max.z && a.max.z >= b.min.z;
-}
+bool BoundsOverlap(const zkBounds& a, const zkBounds& b) { return zkClipSearchGrid::Touch(a, b); }
 
-// A cell index from a scaled coordinate: clamped while still a float, so
-// NaN and huge values land in the grid instead of overflowing the conversion.
-int ClampedCell(float value) {
-    if (!(value > 0.0f)) {
-        return 0;
-    }
-    if (value >= zkClip::SECTOR_GRID - 1) {
-        return zkClip::SECTOR_GRID - 1;
-    }
-    return static_cast<int>(value);
-}
+// A model the search near a box found, with its place in the sector scan.
+struct nearModel_t {
+    int cell;       // in the scan of the cells
+    uint64_t link;  // newer links come first in a sector
+    zkClipModel* model;
+};
+
+int ClampedCell(float value) { return zkClipSearchGrid::ClampedCell(value, zkClip::SECTOR_GRID); }
 
 // The world model's bounds; a point at the origin when the map has none.
 zkBounds ModelBounds(const char* name) {
@@ -51,6 +47,7 @@ zkClip::~zkClip() {
     DropTraceModels();
     DetachLinkedModels();
     delete[] clipSectors;
+    delete searchGrid;
 }
 
 void zkClip::DropTraceModels() {
@@ -75,6 +72,8 @@ void zkClip::Init() {
         worldBounds.AddPoint(deathWalk.min);
         worldBounds.AddPoint(deathWalk.max);
     }
+    delete searchGrid;
+    searchGrid = new zkClipSearchGrid(worldBounds);
     const zkVec3 size = worldBounds.max - worldBounds.min;
     for (int i = 0; i < 3; i++) {
         // A map flat on an axis (or without a world) counts as one unit wide there.
@@ -98,6 +97,7 @@ void zkClip::DetachLinkedModels() {
             link->clipModel->clipLinks = nullptr;
         }
     }
+    searchGrid->Clear();
     linkAllocator.Shutdown();
 }
 
@@ -105,6 +105,8 @@ void zkClip::Shutdown() {
     DetachLinkedModels();
     delete[] clipSectors;
     clipSectors = nullptr;
+    delete searchGrid;
+    searchGrid = nullptr;
     // The embedded models' links die with the allocator below.
     temporaryClipModel.clipLinks = nullptr;
     defaultClipModel.clipLinks = nullptr;
@@ -150,6 +152,7 @@ void zkClip::LinkModel(zkClipModel* model) {
         model->absBounds.FromTransformedBounds(model->bounds, model->origin, axis);
     }
     model->absBounds = Widened(model->absBounds, 1.0f);
+    searchGrid->Add(model, model->absBounds, ++linksMade);
     const cellRange_t range = CellRange(model->absBounds);
     for (int x = range.x0; x <= range.x1; x++) {
         for (int y = range.y0; y <= range.y1; y++) {
@@ -164,6 +167,7 @@ void zkClip::LinkModel(zkClipModel* model) {
                 sector->clipLinks->prevInSector = link;
             }
             sector->clipLinks = link;
+            sector->numLinks++;
             link->nextInModel = model->clipLinks;
             model->clipLinks = link;
         }
@@ -171,6 +175,9 @@ void zkClip::LinkModel(zkClipModel* model) {
 }
 
 void zkClip::UnlinkModel(zkClipModel* model) {
+    if (model->clipLinks != nullptr) {
+        searchGrid->Remove(model, model->absBounds);
+    }
     while (model->clipLinks != nullptr) {
         clipLink_t* link = model->clipLinks;
         model->clipLinks = link->nextInModel;
@@ -182,6 +189,7 @@ void zkClip::UnlinkModel(zkClipModel* model) {
         if (link->nextInSector != nullptr) {
             link->nextInSector->prevInSector = link->prevInSector;
         }
+        link->sector->numLinks--;
         RecomputeSector(link->sector);
         linkAllocator.Free(link);
     }
@@ -208,6 +216,15 @@ int zkClip::GatherModels(const zkBounds& bounds, int contentMask, zkClipModel** 
         return 0;
     }
     const cellRange_t range = CellRange(bounds);
+    // Only with as many links in the cells as the list holds can the scan fill it before it reaches a
+    // model that touches the box; short of that, the models near the box are all it would keep.
+    if (LinksInCells(range) >= MAX_GATHERED) {
+        return ScanSectors(range, contentMask, list);
+    }
+    return SearchNearBox(bounds, range, contentMask, list);
+}
+
+int zkClip::ScanSectors(const cellRange_t& range, int contentMask, zkClipModel** list) const {
     int count = 0;
     for (int x = range.x0; x <= range.x1; x++) {
         for (int y = range.y0; y <= range.y1; y++) {
@@ -230,6 +247,55 @@ int zkClip::GatherModels(const zkBounds& bounds, int contentMask, zkClipModel** 
         list[i]->collected = false;
     }
     return count;
+}
+
+int zkClip::SearchNearBox(const zkBounds& bounds, const cellRange_t& range, int contentMask,
+                          zkClipModel** list) const {
+    static nearModel_t found[MAX_GATHERED];
+    int count = 0;
+    searchGrid->Search(bounds, [&](const zkClipSearchGrid::entry_t& entry) {
+        zkClipModel* model = entry.model;
+        if (model->collected || !model->enabled || (model->contents & contentMask) == 0) {
+            return;
+        }
+        // Linked over the same cells as the sectors hold it (the same bounds, the same arithmetic).
+        const int cell = FirstScannedCell(range, CellRange(entry.bounds), contentMask);
+        if (cell < 0) {
+            return;
+        }
+        model->collected = true;
+        found[count++] = nearModel_t{cell, entry.link, model};
+    });
+    std::sort(found, found + count, [](const nearModel_t& a, const nearModel_t& b) {
+        return a.cell != b.cell ? a.cell < b.cell : a.link > b.link;
+    });
+    for (int i = 0; i < count; i++) {
+        found[i].model->collected = false;
+        list[i] = found[i].model;
+    }
+    return count;
+}
+
+int zkClip::FirstScannedCell(const cellRange_t& range, const cellRange_t& linked, int contentMask) const {
+    const int rows = range.y1 - range.y0 + 1;
+    for (int x = std::max(range.x0, linked.x0); x <= std::min(range.x1, linked.x1); x++) {
+        for (int y = std::max(range.y0, linked.y0); y <= std::min(range.y1, linked.y1); y++) {
+            if ((clipSectors[y * SECTOR_GRID + x].dynamicContents & contentMask) != 0) {
+                return (x - range.x0) * rows + (y - range.y0);
+            }
+        }
+    }
+    return -1;
+}
+
+int zkClip::LinksInCells(const cellRange_t& range) const {
+    int links = 0;
+    for (int x = range.x0; x <= range.x1; x++) {
+        for (int y = range.y0; y <= range.y1; y++) {
+            links += clipSectors[y * SECTOR_GRID + x].numLinks;
+        }
+    }
+    return links;
 }
 
 int zkClip::ClipModelsTouchingBounds(const zkBounds& bounds, int contentMask, zkClipModel** list,

@@ -6,6 +6,13 @@
 // The world geometry is answered by the collision model manager; the clip
 // world adds every linked entity shape and fills in the entity and body
 // numbers of what was hit.
+//
+// The sectors are whole columns of the map. A box search reads the models
+// near the box from a grid of its own that is cut in z as well
+// (zkClipSearchGrid) and lists them in the order a scan of the sectors gives:
+// cell by cell, x before y, and in each sector the newest link first.
+
+#include <cstdint>
 
 #include "baselib/geometry/Bounds.h"
 #include "baselib/math/Matrix.h"
@@ -15,12 +22,14 @@
 #include "framework/TraceResult.h"
 #include "game/physics/ClipModel.h"
 
+class zkClipSearchGrid;
 class zkEntity;
 class zkVec6;
 
 struct clipSector_t {
     int dynamicContents;
-    clipLink_t* clipLinks;
+    clipLink_t* clipLinks;  // newest first
+    int numLinks;
 };
 
 struct clipLink_t {
@@ -120,7 +129,16 @@ private:
     void DetachLinkedModels();
     // Gathers up to MAX_GATHERED enabled models in the cells of the
     // (already widened) box whose contents meet the mask; marks cleared.
+    // When the cells hold too few links to fill the list, only those whose
+    // bounds touch the box are gathered (the caller drops the others).
     int GatherModels(const zkBounds& bounds, int contentMask, zkClipModel** list) const;
+    int ScanSectors(const cellRange_t& range, int contentMask, zkClipModel** list) const;
+    int SearchNearBox(const zkBounds& bounds, const cellRange_t& range, int contentMask, zkClipModel** list) const;
+    // Where the sector scan over the range first meets a model linked over
+    // the cells `linked`: its place in the scan, or -1 when no sector they
+    // share has contents meeting the mask.
+    int FirstScannedCell(const cellRange_t& range, const cellRange_t& linked, int contentMask) const;
+    int LinksInCells(const cellRange_t& range) const;
     void LinkModel(zkClipModel* model);
     void UnlinkModel(zkClipModel* model);
     void UpdateModelContents(zkClipModel* model);
@@ -155,6 +173,8 @@ private:
     zkClipModel temporaryClipModel;
     zkClipModel defaultClipModel;
     zkBlockAlloc<clipLink_t, LINK_BLOCK> linkAllocator;
+    zkClipSearchGrid* searchGrid = nullptr;
+    uint64_t linksMade = 0;  // numbers each LinkModel, newest highest
 };
 
 #endif

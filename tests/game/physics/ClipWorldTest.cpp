@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "baselib/math/Angles.h"
 #include "game/physics/Clip.h"
@@ -160,6 +161,54 @@ TEST_F(ClipWorld, QueriesWidenByOneUnitAndTouchInclusively) {
         << "inverted bounds";
     crate->GetPhysics()->DisableClip();
     EXPECT_EQ(gameLocal.clip.ClipModelsTouchingBounds(zkBounds(zkVec3(-1, -1, -1), zkVec3(1, 1, 1)), -1, list, 4), 0);
+}
+
+// The names of the entities a box search lists, in its order.
+std::string TouchingNames(const zkBounds& box, int contentMask, int maxCount) {
+    zkClipModel* list[8];
+    const int count = gameLocal.clip.ClipModelsTouchingBounds(box, contentMask, list, maxCount);
+    std::string names;
+    for (int i = 0; i < count; i++) {
+        names += (names.empty() ? "" : " ") + std::string(list[i]->GetEntity()->GetName());
+    }
+    return names;
+}
+
+TEST_F(ClipWorld, ABoxSearchListsCellByCellNewestFirstAndLeavesOutWhatIsAboveOrBelow) {
+    // One column of the grid (cells 31 and 32 in x and y) holds the first four.
+    Crate("below", zkVec3(0, 0, -60), 1.0f);
+    zkEntity* older = Crate("older", zkVec3(0, 0, 0), 1.0f);
+    zkEntity* above = Crate("above", zkVec3(0, 0, 60), 1.0f);
+    zkEntity* newer = Crate("newer", zkVec3(0, 0, 2), 1.0f);
+    // Cells 29 and 30 in x: scanned before the column.
+    Crate("west", zkVec3(-9, 0, 0), 1.0f);
+    const zkBounds box(zkVec3(-9, -1, -3), zkVec3(0, 1, 3));
+    EXPECT_EQ(TouchingNames(box, -1, 8), "west newer older");
+    EXPECT_EQ(TouchingNames(box, -1, 2), "west newer") << "the first ones up to the count";
+    older->GetPhysics()->SetOrigin(zkVec3(0, 0, 0.5f));
+    EXPECT_EQ(TouchingNames(box, -1, 8), "west older newer") << "relinked, it is the newest";
+    newer->GetPhysics()->SetContents(4);
+    EXPECT_EQ(TouchingNames(box, 1, 8), "west older");
+    EXPECT_EQ(TouchingNames(box, 4, 8), "newer");
+    newer->GetPhysics()->DisableClip();
+    EXPECT_EQ(TouchingNames(box, -1, 8), "west older") << "disabled while linked";
+    newer->GetPhysics()->EnableClip();
+    EXPECT_EQ(TouchingNames(box, -1, 8), "west older newer") << "enabled again in its old place";
+    above->GetPhysics()->SetOrigin(zkVec3(0, 0, -1));
+    older->GetPhysics()->UnlinkClip();
+    EXPECT_EQ(TouchingNames(box, -1, 8), "west above newer");
+}
+
+TEST_F(ClipWorld, ABoxSearchKeepsTheSectorOrderWithModelsOverTheWholeMap) {
+    // Each slab is linked into nearly every sector: a search over the room
+    // meets more links than a search lists.
+    Crate("slab", zkVec3(0, 0, -120), 130.0f);
+    Crate("small", zkVec3(0, 0, 0), 1.0f);
+    Crate("roof", zkVec3(0, 0, 120), 130.0f);
+    EXPECT_EQ(TouchingNames(zkBounds(zkVec3(-1, -1, -1), zkVec3(1, 1, 1)), -1, 8), "roof small slab");
+    EXPECT_EQ(TouchingNames(zkBounds(zkVec3(-140, -140, -1), zkVec3(140, 140, 1)), -1, 8), "roof slab small")
+        << "the slabs are met in the first cells of the scan";
+    EXPECT_EQ(TouchingNames(zkBounds(zkVec3(-140, -140, 20), zkVec3(140, 140, 30)), -1, 8), "roof");
 }
 
 TEST_F(ClipWorld, ContentsAndContactsFindTheWorldAndEntities) {
