@@ -9,50 +9,45 @@
 
 #include "game/actors/AFEntity.h"
 
-// The steps both figure classes share, on the figure entity they are given.
-namespace afFigure {
-void Spawn(zkAFEntity_Gibbable& figure);
-void SetFollowMaster(zkAF& af, bool follow);
-}  // namespace afFigure
+// What both figure classes do on top of their engine figure: the ragdoll
+// switch, dormancy and the damage that a gibbing hit skips. The classes
+// themselves stay apart in the type registry, each with its own base.
+template <class Figure>
+class wqRagdollFigure : public Figure {
+public:
+    void EnterDormancy() override;
+    void LeaveDormancy() override;
+    void Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
+                float damageScale, int location) override;
 
-class wqAFEntity : public zkAFEntity_Generic {
+    bool FollowsMaster() const { return this->af.GetPhysics()->carriedByMaster; }
+
+protected:
+    // Immunity from the "noDamage" key, and gravity read anew after spawning.
+    void SpawnFigure();
+    void Event_EnableRagdoll() { SetFollowMaster(false); }
+    void Event_DisableRagdoll() { SetFollowMaster(true); }
+
+private:
+    void SetFollowMaster(bool follow) { this->af.GetPhysics()->carriedByMaster = follow; }
+};
+
+class wqAFEntity : public wqRagdollFigure<zkAFEntity_Generic> {
     ZK_CLASS_PROTOTYPE(wqAFEntity)
 
 public:
-    void Spawn();
-    void Save(zkSaveGame* savefile) const;
-    void Restore(zkRestoreGame* savefile);
-
-    void EnterDormancy() override;
-    void LeaveDormancy() override;
-    void Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
-                float damageScale, int location) override;
-
-    bool FollowsMaster() const { return af.GetPhysics()->carriedByMaster; }
-
-private:
-    void Event_EnableRagdoll();
-    void Event_DisableRagdoll();
+    void Spawn() { SpawnFigure(); }
+    void Save(zkSaveGame* /*savefile*/) const {}
+    void Restore(zkRestoreGame* /*savefile*/) {}
 };
 
-class wqAFEntity_WithAttachedHead : public zkAFEntity_WithAttachedHead {
+class wqAFEntity_WithAttachedHead : public wqRagdollFigure<zkAFEntity_WithAttachedHead> {
     ZK_CLASS_PROTOTYPE(wqAFEntity_WithAttachedHead)
 
 public:
-    void Spawn();
-    void Save(zkSaveGame* savefile) const;
-    void Restore(zkRestoreGame* savefile);
-
-    void EnterDormancy() override;
-    void LeaveDormancy() override;
-    void Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
-                float damageScale, int location) override;
-
-    bool FollowsMaster() const { return af.GetPhysics()->carriedByMaster; }
-
-private:
-    void Event_EnableRagdoll();
-    void Event_DisableRagdoll();
+    void Spawn() { SpawnFigure(); }
+    void Save(zkSaveGame* /*savefile*/) const {}
+    void Restore(zkRestoreGame* /*savefile*/) {}
 };
 
 #endif
