@@ -16,6 +16,7 @@
 #include "game/physics/Physics.h"
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/entity/GameEvents.h"
+#include "game/specific/items/FxHandles.h"
 #include "game/specific/player/Player.h"
 
 ZK_CLASS_DECLARATION(wqAnimatedEntity, wqHealthBasin)
@@ -48,14 +49,7 @@ bool BoundsMeet(const zkBounds& a, const zkBounds& b) {
 // ---------------------------------------------------------------------------
 // The basin
 
-wqHealthBasin::~wqHealthBasin() {
-    for (int i = 0; i < idleFx.Num(); i++) {
-        if (zkEntity* fx = gameLocal.EntityForHandle(idleFx[i])) {
-            fx->PostEventMS(&EV_ImmediateRemove, 0);
-        }
-    }
-    idleFx.Clear();
-}
+wqHealthBasin::~wqHealthBasin() { RemoveFxEntities(idleFx, fxRemovalOrder_t::OLDEST_FIRST); }
 
 void wqHealthBasin::Spawn() {
     if (g_wicked.GetBool()) {
@@ -100,10 +94,7 @@ void wqHealthBasin::Save(zkSaveGame* savefile) const {
     savefile->WriteInt(activator);
     savefile->WriteFloat(healthPool);
     savefile->WriteBounds(triggerBounds);
-    savefile->WriteInt(idleFx.Num());
-    for (int i = 0; i < idleFx.Num(); i++) {
-        savefile->WriteInt(idleFx[i]);
-    }
+    SaveFxHandles(savefile, idleFx);
 }
 
 void wqHealthBasin::Restore(zkRestoreGame* savefile) {
@@ -117,12 +108,7 @@ void wqHealthBasin::Restore(zkRestoreGame* savefile) {
         savefile->Error("wqHealthBasin::Restore: bad state %d or idle effect count %d", basinState, count);
         return;
     }
-    idleFx.Clear();
-    for (int i = 0; i < count; i++) {
-        int handle = 0;
-        savefile->ReadInt(handle);
-        idleFx.Append(handle);
-    }
+    RestoreFxHandles(savefile, count, idleFx);
 }
 
 zkEntity* wqHealthBasin::GetActivator() const { return gameLocal.EntityForHandle(activator); }
@@ -197,14 +183,7 @@ void wqHealthBasin::Event_FinishedPuke() {
     Event_Expended();
 }
 
-void wqHealthBasin::RemoveIdleFx() {
-    for (int i = idleFx.Num() - 1; i >= 0; i--) {
-        if (zkEntity* fx = gameLocal.EntityForHandle(idleFx[i])) {
-            fx->PostEventMS(&EV_ImmediateRemove, 0);
-        }
-    }
-    idleFx.Clear();
-}
+void wqHealthBasin::RemoveIdleFx() { RemoveFxEntities(idleFx, fxRemovalOrder_t::NEWEST_FIRST); }
 
 void wqHealthBasin::Event_Expended() {
     PlayAnimNamed("transdeath", 0);

@@ -13,6 +13,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/specific/entity/GameEvents.h"
+#include "game/specific/items/FxHandles.h"
 #include "game/specific/items/GameItem.h"
 #include "game/specific/player/Player.h"
 
@@ -274,10 +275,7 @@ void wqItemCabinet::Spawn() {
 
 void wqItemCabinet::Save(zkSaveGame* savefile) const {
     savefile->WriteInt(openEndTime);
-    savefile->WriteInt(idleFx.Num());
-    for (int i = 0; i < idleFx.Num(); i++) {
-        savefile->WriteInt(idleFx[i]);
-    }
+    SaveFxHandles(savefile, idleFx);
     for (int handle : shelfItems) {
         savefile->WriteInt(handle);
     }
@@ -294,12 +292,7 @@ void wqItemCabinet::Restore(zkRestoreGame* savefile) {
         savefile->Error("wqItemCabinet::Restore: bad idle effect count %d", count);
         return;
     }
-    idleFx.Clear();
-    for (int i = 0; i < count; i++) {
-        int handle = 0;
-        savefile->ReadInt(handle);
-        idleFx.Append(handle);
-    }
+    RestoreFxHandles(savefile, count, idleFx);
     for (int& handle : shelfItems) {
         savefile->ReadInt(handle);
     }
@@ -319,14 +312,7 @@ void wqItemCabinet::RemoveShelfItems() {
     }
 }
 
-void wqItemCabinet::RemoveIdleFx() {
-    for (int i = 0; i < idleFx.Num(); i++) {
-        if (zkEntity* fx = gameLocal.EntityForHandle(idleFx[i])) {
-            fx->PostEventMS(&EV_ImmediateRemove, 0);
-        }
-    }
-    idleFx.Clear();
-}
+void wqItemCabinet::RemoveIdleFx() { RemoveFxEntities(idleFx, fxRemovalOrder_t::OLDEST_FIRST); }
 
 void wqItemCabinet::PostSpawn() {
     RemoveIdleFx();
