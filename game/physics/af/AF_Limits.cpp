@@ -85,22 +85,32 @@ void DrawLine(const zkVec4& colour, const zkVec3& start, const zkVec3& end) {
 
 }  // namespace
 
-// --- cone ---
+// --- both limits ---
 
-zkAFConstraint_ConeLimit::zkAFConstraint_ConeLimit() {
-    type = CONSTRAINT_CONELIMIT;
-    name = "coneLimit";
+zkAFConstraint_Limit::zkAFConstraint_Limit(constraintType_t limitType, const char* limitName) {
+    type = limitType;
+    name = limitName;
     InitSize(1);
     fl.allowPrimary = false;
     fl.frameConstraint = true;
 }
+
+void zkAFConstraint_Limit::Translate(const zkVec3& translation) {
+    if (body2 == nullptr) {
+        limitAnchor += translation;
+    }
+}
+
+// --- cone ---
+
+zkAFConstraint_ConeLimit::zkAFConstraint_ConeLimit() : zkAFConstraint_Limit(CONSTRAINT_CONELIMIT, "coneLimit") {}
 
 void zkAFConstraint_ConeLimit::Setup(zkAFBody* b1, zkAFBody* b2, const zkVec3& anchor, const zkVec3& axis,
                                      float coneAngle, const zkVec3& limitedAxis) {
     body1 = b1;
     body2 = b2;
     coneAxis = AFNormalized(axis);
-    coneAnchor = anchor;
+    limitAnchor = anchor;
     body1Axis = AFNormalized(limitedAxis);
     SetHalfAngles(coneAngle, cosAngle, sinHalfAngle, cosHalfAngle);
 }
@@ -108,10 +118,10 @@ void zkAFConstraint_ConeLimit::Setup(zkAFBody* b1, zkAFBody* b2, const zkVec3& a
 void zkAFConstraint_ConeLimit::WorldFrame(zkVec3& anchor, zkVec3& axis) const {
     const zkAFBody* frame = AFSecondFrame(*this);
     if (frame != nullptr) {
-        anchor = frame->current->worldOrigin + coneAnchor * frame->current->worldAxis;
+        anchor = frame->current->worldOrigin + limitAnchor * frame->current->worldAxis;
         axis = coneAxis * frame->current->worldAxis;
     } else {
-        anchor = coneAnchor;
+        anchor = limitAnchor;
         axis = coneAxis;
     }
 }
@@ -163,22 +173,16 @@ void zkAFConstraint_ConeLimit::DebugDraw() {
     }
 }
 
-void zkAFConstraint_ConeLimit::Translate(const zkVec3& translation) {
-    if (body2 == nullptr) {
-        coneAnchor += translation;
-    }
-}
-
 void zkAFConstraint_ConeLimit::Rotate(const zkRotation& rotation) {
     if (body2 == nullptr) {
-        coneAnchor = AFRotatePoint(coneAnchor, rotation);
+        limitAnchor = AFRotatePoint(limitAnchor, rotation);
         coneAxis = coneAxis * rotation.ToMat3();
     }
 }
 
 void zkAFConstraint_ConeLimit::Save(zkSaveGame* savefile) const {
     zkAFConstraint::Save(savefile);
-    savefile->WriteVec3(coneAnchor);
+    savefile->WriteVec3(limitAnchor);
     savefile->WriteVec3(coneAxis);
     savefile->WriteVec3(body1Axis);
     savefile->WriteFloat(cosAngle);
@@ -189,7 +193,7 @@ void zkAFConstraint_ConeLimit::Save(zkSaveGame* savefile) const {
 
 void zkAFConstraint_ConeLimit::Restore(zkRestoreGame* savefile) {
     zkAFConstraint::Restore(savefile);
-    savefile->ReadVec3(coneAnchor);
+    savefile->ReadVec3(limitAnchor);
     savefile->ReadVec3(coneAxis);
     savefile->ReadVec3(body1Axis);
     savefile->ReadFloat(cosAngle);
@@ -200,13 +204,8 @@ void zkAFConstraint_ConeLimit::Restore(zkRestoreGame* savefile) {
 
 // --- pyramid ---
 
-zkAFConstraint_PyramidLimit::zkAFConstraint_PyramidLimit() {
-    type = CONSTRAINT_PYRAMIDLIMIT;
-    name = "pyramidLimit";
-    InitSize(1);
-    fl.allowPrimary = false;
-    fl.frameConstraint = true;
-}
+zkAFConstraint_PyramidLimit::zkAFConstraint_PyramidLimit()
+    : zkAFConstraint_Limit(CONSTRAINT_PYRAMIDLIMIT, "pyramidLimit") {}
 
 void zkAFConstraint_PyramidLimit::Setup(zkAFBody* b1, zkAFBody* b2, const zkVec3& anchor, const zkVec3& pyramidAxis,
                                         const zkVec3& baseAxis, float angle1, float angle2,
@@ -216,7 +215,7 @@ void zkAFConstraint_PyramidLimit::Setup(zkAFBody* b1, zkAFBody* b2, const zkVec3
     pyramidBasis[2] = AFNormalized(pyramidAxis);
     pyramidBasis[0] = AFNormalized(baseAxis - pyramidBasis[2] * (baseAxis * pyramidBasis[2]));
     pyramidBasis[1] = pyramidBasis[0].Cross(pyramidBasis[2]);
-    pyramidAnchor = anchor;
+    limitAnchor = anchor;
     SetHalfAngles(angle1, cosAngle[0], sinHalfAngle[0], cosHalfAngle[0]);
     SetHalfAngles(angle2, cosAngle[1], sinHalfAngle[1], cosHalfAngle[1]);
     body1Axis = limitedAxis;
@@ -225,12 +224,12 @@ void zkAFConstraint_PyramidLimit::Setup(zkAFBody* b1, zkAFBody* b2, const zkVec3
 void zkAFConstraint_PyramidLimit::WorldFrame(zkVec3& anchor, zkMat3& basis) const {
     const zkAFBody* frame = AFSecondFrame(*this);
     if (frame != nullptr) {
-        anchor = frame->current->worldOrigin + pyramidAnchor * frame->current->worldAxis;
+        anchor = frame->current->worldOrigin + limitAnchor * frame->current->worldAxis;
         for (int i = 0; i < 3; i++) {
             basis[i] = pyramidBasis[i] * frame->current->worldAxis;
         }
     } else {
-        anchor = pyramidAnchor;
+        anchor = limitAnchor;
         basis = pyramidBasis;
     }
 }
@@ -286,15 +285,9 @@ void zkAFConstraint_PyramidLimit::DebugDraw() {
     }
 }
 
-void zkAFConstraint_PyramidLimit::Translate(const zkVec3& translation) {
-    if (body2 == nullptr) {
-        pyramidAnchor += translation;
-    }
-}
-
 void zkAFConstraint_PyramidLimit::Rotate(const zkRotation& rotation) {
     if (body2 == nullptr) {
-        pyramidAnchor = AFRotatePoint(pyramidAnchor, rotation);
+        limitAnchor = AFRotatePoint(limitAnchor, rotation);
         for (int i = 0; i < 3; i++) {
             pyramidBasis[i] = pyramidBasis[i] * rotation.ToMat3();
         }
@@ -303,7 +296,7 @@ void zkAFConstraint_PyramidLimit::Rotate(const zkRotation& rotation) {
 
 void zkAFConstraint_PyramidLimit::Save(zkSaveGame* savefile) const {
     zkAFConstraint::Save(savefile);
-    savefile->WriteVec3(pyramidAnchor);
+    savefile->WriteVec3(limitAnchor);
     savefile->WriteMat3(pyramidBasis);
     savefile->WriteVec3(body1Axis);
     for (const float value : {cosAngle[0], cosAngle[1], sinHalfAngle[0], sinHalfAngle[1], cosHalfAngle[0],
@@ -314,7 +307,7 @@ void zkAFConstraint_PyramidLimit::Save(zkSaveGame* savefile) const {
 
 void zkAFConstraint_PyramidLimit::Restore(zkRestoreGame* savefile) {
     zkAFConstraint::Restore(savefile);
-    savefile->ReadVec3(pyramidAnchor);
+    savefile->ReadVec3(limitAnchor);
     savefile->ReadMat3(pyramidBasis);
     savefile->ReadVec3(body1Axis);
     for (float* value : {&cosAngle[0], &cosAngle[1], &sinHalfAngle[0], &sinHalfAngle[1], &cosHalfAngle[0],

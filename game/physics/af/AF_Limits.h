@@ -10,26 +10,42 @@
 #include "baselib/math/Matrix.h"
 #include "game/physics/af/AF_Constraint.h"
 
-class zkAFConstraint_ConeLimit : public zkAFConstraint {
+// What both limits share: one row, never primary, always among the frame
+// constraints; an anchor in the second frame that a world-fixed limit
+// carries along when the figure moves, and the limited direction in body 1.
+class zkAFConstraint_Limit : public zkAFConstraint {
+public:
+    void SetAnchor(const zkVec3& anchor) { limitAnchor = anchor; }
+    void SetBody1Axis(const zkVec3& axis) { body1Axis = axis; }
+
+    const zkVec3& GetAnchor() const { return limitAnchor; }
+    const zkVec3& GetBody1Axis() const { return body1Axis; }
+    float GetEpsilon() const { return epsilon; }
+
+    void Translate(const zkVec3& translation) override;
+
+protected:
+    zkAFConstraint_Limit(constraintType_t limitType, const char* limitName);
+
+    zkVec3 limitAnchor = vec3Zero;
+    zkVec3 body1Axis = vec3Zero;
+    float epsilon = 0.0f;  // kept in saves only
+};
+
+class zkAFConstraint_ConeLimit : public zkAFConstraint_Limit {
 public:
     zkAFConstraint_ConeLimit();
 
     // Angles in degrees; anchor and axis in the second frame, body1Axis in body 1's.
     void Setup(zkAFBody* b1, zkAFBody* b2, const zkVec3& coneAnchor, const zkVec3& coneAxis, float coneAngle,
                const zkVec3& body1Axis);
-    void SetAnchor(const zkVec3& anchor) { coneAnchor = anchor; }
-    void SetBody1Axis(const zkVec3& axis) { body1Axis = axis; }
     // True when violated: the row is written and the limit joins the frame constraints.
     bool Add(zkPhysics_AF* figure, float invTimeStep);
 
-    const zkVec3& GetAnchor() const { return coneAnchor; }
     const zkVec3& GetAxis() const { return coneAxis; }
-    const zkVec3& GetBody1Axis() const { return body1Axis; }
     float GetCosAngle() const { return cosAngle; }
-    float GetEpsilon() const { return epsilon; }
 
     void DebugDraw() override;
-    void Translate(const zkVec3& translation) override;
     void Rotate(const zkRotation& rotation) override;
     void Save(zkSaveGame* savefile) const override;
     void Restore(zkRestoreGame* savefile) override;
@@ -38,33 +54,24 @@ private:
     // Anchor and axis in the world through the second frame.
     void WorldFrame(zkVec3& anchor, zkVec3& axis) const;
 
-    zkVec3 coneAnchor = vec3Zero;
     zkVec3 coneAxis = vec3Zero;
-    zkVec3 body1Axis = vec3Zero;
     float cosAngle = 1.0f;
     float sinHalfAngle = 0.0f;
     float cosHalfAngle = 1.0f;
-    float epsilon = 0.0f;  // kept in saves only
 };
 
-class zkAFConstraint_PyramidLimit : public zkAFConstraint {
+class zkAFConstraint_PyramidLimit : public zkAFConstraint_Limit {
 public:
     zkAFConstraint_PyramidLimit();
 
     // Angles in degrees; anchor and axes in the second frame, body1Axis in body 1's (kept as given).
     void Setup(zkAFBody* b1, zkAFBody* b2, const zkVec3& pyramidAnchor, const zkVec3& pyramidAxis,
                const zkVec3& baseAxis, float angle1, float angle2, const zkVec3& body1Axis);
-    void SetAnchor(const zkVec3& anchor) { pyramidAnchor = anchor; }
-    void SetBody1Axis(const zkVec3& axis) { body1Axis = axis; }
     bool Add(zkPhysics_AF* figure, float invTimeStep);
 
-    const zkVec3& GetAnchor() const { return pyramidAnchor; }
     const zkMat3& GetBasis() const { return pyramidBasis; }
-    const zkVec3& GetBody1Axis() const { return body1Axis; }
-    float GetEpsilon() const { return epsilon; }
 
     void DebugDraw() override;
-    void Translate(const zkVec3& translation) override;
     void Rotate(const zkRotation& rotation) override;
     void Save(zkSaveGame* savefile) const override;
     void Restore(zkRestoreGame* savefile) override;
@@ -73,13 +80,10 @@ private:
     // Anchor and the three basis rows in the world through the second frame.
     void WorldFrame(zkVec3& anchor, zkMat3& basis) const;
 
-    zkVec3 pyramidAnchor = vec3Zero;
     zkMat3 pyramidBasis = mat3Identity;
-    zkVec3 body1Axis = vec3Zero;
     float cosAngle[2] = {1.0f, 1.0f};
     float sinHalfAngle[2] = {0.0f, 0.0f};
     float cosHalfAngle[2] = {1.0f, 1.0f};
-    float epsilon = 0.0f;  // kept in saves only
 };
 
 // The one limit a ball-and-socket or universal joint may carry: a cone or a
