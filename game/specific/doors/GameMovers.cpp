@@ -1,6 +1,5 @@
 #include "game/specific/doors/GameMovers.h"
 
-#include "framework/DeclManager.h"
 #include "framework/decl/types/DeclSkin.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
@@ -101,44 +100,22 @@ void wqExplodeMoverOrigin::Event_Activate(zkEntity* activator) {
 // --- the wall-walk mover ---
 
 void wqMoverWallwalk::Spawn() {
-    active = spawnArgs.GetInt("active", "0") != 0;
-    flicker = spawnArgs.GetInt("flicker", "0") != 0;
-    skinOn = declManager->FindSkin(spawnArgs.GetString("skinOn", ""), true);
-    skinOff = declManager->FindSkin(spawnArgs.GetString("skinOff", ""), true);
-    SetSkin(active ? skinOn : skinOff);
-    const float level = active ? 1.0f : 0.0f;
-    fade.Settle(level, gameLocal.time);
-    SetShaderParm(POWERED_PARM, level);
-    SetShaderParm(GLOW_PARM, fade.ValueAt(gameLocal.time));
+    power.Spawn(*this, gameLocal.time);
+    SetShaderParm(POWERED_PARM, power.active ? 1.0f : 0.0f);
+    SetShaderParm(GLOW_PARM, power.fade.ValueAt(gameLocal.time));
     UpdateVisuals();
 }
 
 void wqMoverWallwalk::Save(zkSaveGame* savefile) const {
-    fade.Save(savefile);
-    savefile->WriteBool(active);
-    savefile->WriteBool(flicker);
-    savefile->WriteDecl(skinOn);
-    savefile->WriteDecl(skinOff);
+    power.Save(savefile);
 }
 
 void wqMoverWallwalk::Restore(zkRestoreGame* savefile) {
-    fade.Restore(savefile, "wqMoverWallwalk");
-    savefile->ReadBool(active);
-    savefile->ReadBool(flicker);
-    savefile->ReadSkin(skinOn);
-    savefile->ReadSkin(skinOff);
+    power.Restore(savefile, "wqMoverWallwalk");
 }
 
 void wqMoverWallwalk::SetActive(bool on) {
-    active = on;
-    BecomeActive(THINK_GENERAL);
-    if (on) {
-        SetSkin(skinOn);
-        StartSound("snd_powerup", 0, 0, false, nullptr);
-    } else {
-        StartSound("snd_powerdown", 0, 0, false, nullptr);
-    }
-    fade.Start(on, gameLocal.time);
+    power.Switch(*this, on, gameLocal.time);
     SetShaderParm(POWERED_PARM, 0.0f);
 }
 
@@ -147,20 +124,20 @@ void wqMoverWallwalk::Think() {
     if ((thinkFlags & THINK_GENERAL) == 0) {
         return;
     }
-    SetShaderParm(GLOW_PARM, fade.ValueAt(gameLocal.time));
-    if (!fade.IsDone(gameLocal.time)) {
+    SetShaderParm(GLOW_PARM, power.fade.ValueAt(gameLocal.time));
+    if (!power.fade.IsDone(gameLocal.time)) {
         return;
     }
     BecomeInactive(THINK_GENERAL);
-    if (active) {
+    if (power.active) {
         SetShaderParm(POWERED_PARM, 1.0f);
     } else {
-        SetSkin(skinOff);
+        SetSkin(power.skinOff);
         SetShaderParm(POWERED_PARM, 0.0f);
     }
 }
 
 void wqMoverWallwalk::Event_Activate(zkEntity* activator) {
     (void)activator;
-    SetActive(!active);
+    SetActive(!power.active);
 }

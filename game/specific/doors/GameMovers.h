@@ -10,8 +10,6 @@
 #include "game/movers/Mover.h"
 #include "game/specific/world/PowerFade.h"
 
-class zkDeclSkin;
-
 class wqMover : public zkMover {
     ZK_CLASS_PROTOTYPE(wqMover)
 
@@ -71,17 +69,13 @@ public:
     void Think() override;
     void SetActive(bool on);
 
-    bool IsPowered() const { return active; }
-    const wqPowerFade& GetFade() const { return fade; }
+    bool IsPowered() const { return power.active; }
+    const wqPowerFade& GetFade() const { return power.fade; }
 
 private:
     void Event_Activate(zkEntity* activator);
 
-    wqPowerFade fade;
-    bool active = false;
-    bool flicker = false;
-    const zkDeclSkin* skinOn = nullptr;
-    const zkDeclSkin* skinOff = nullptr;
+    wqPowerSwitch power;
 };
 
 #endif

@@ -1,7 +1,6 @@
 #include "game/specific/monsters/WallWalkable.h"
 
 #include "baselib/message/BitMsgDelta.h"
-#include "framework/DeclManager.h"
 #include "framework/decl/types/DeclSkin.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
@@ -11,53 +10,26 @@ ZK_CLASS_DECLARATION(zkStaticEntity, wqWallWalkable)
     ZK_EVENT(EV_Activate, wqWallWalkable::Event_Activate)
 ZK_END_CLASS
 
-namespace {
-
-constexpr int SND_ANY = 0;
-
-}  // namespace
-
 void wqWallWalkable::Spawn() {
-    active = spawnArgs.GetInt("active", "0") != 0;
-    flicker = spawnArgs.GetInt("flicker", "0") != 0;
-    skinOn = declManager->FindSkin(spawnArgs.GetString("skinOn", ""), true);
-    skinOff = declManager->FindSkin(spawnArgs.GetString("skinOff", ""), true);
-    SetSkin(active ? skinOn : skinOff);
-    fade.Settle(active ? 1.0f : 0.0f, gameLocal.time);
+    power.Spawn(*this, gameLocal.time);
     SetShaderParm(SHADER_GLOW, GlowAt(gameLocal.time));
     UpdateVisuals();
     entityFlags.networkSync = true;
 }
 
 void wqWallWalkable::Save(zkSaveGame* savefile) const {
-    fade.Save(savefile);
-    savefile->WriteBool(active);
-    savefile->WriteBool(flicker);
-    savefile->WriteDecl(skinOn);
-    savefile->WriteDecl(skinOff);
+    power.Save(savefile);
 }
 
 void wqWallWalkable::Restore(zkRestoreGame* savefile) {
-    fade.Restore(savefile, "wqWallWalkable");
-    savefile->ReadBool(active);
-    savefile->ReadBool(flicker);
-    savefile->ReadSkin(skinOn);
-    savefile->ReadSkin(skinOff);
+    power.Restore(savefile, "wqWallWalkable");
 }
 
 void wqWallWalkable::SetActive(bool on) {
-    active = on;
-    BecomeActive(THINK_GENERAL);
-    if (on) {
-        SetSkin(skinOn);
-        StartSound("snd_powerup", SND_ANY, 0, false, nullptr);
-    } else {
-        StartSound("snd_powerdown", SND_ANY, 0, false, nullptr);
-    }
-    fade.Start(on, gameLocal.time);
+    power.Switch(*this, on, gameLocal.time);
 }
 
-void wqWallWalkable::Event_Activate(zkEntity* /*activator*/) { SetActive(!active); }
+void wqWallWalkable::Event_Activate(zkEntity* /*activator*/) { SetActive(!power.active); }
 
 void wqWallWalkable::Think() {
     zkEntity::Think();
@@ -65,22 +37,22 @@ void wqWallWalkable::Think() {
         return;
     }
     SetShaderParm(SHADER_GLOW, GlowAt(gameLocal.time));
-    if (fade.IsDone(gameLocal.time)) {
+    if (power.fade.IsDone(gameLocal.time)) {
         BecomeInactive(THINK_GENERAL);
-        if (!active) {
-            SetSkin(skinOff);
+        if (!power.active) {
+            SetSkin(power.skinOff);
         }
     }
 }
 
 void wqWallWalkable::WriteToSnapshot(zkBitMsgDelta& msg) const {
-    msg.WriteBits(active ? 1 : 0, 1);
+    msg.WriteBits(power.active ? 1 : 0, 1);
     msg.WriteBits((thinkFlags & THINK_GENERAL) != 0 ? 1 : 0, 1);
 }
 
 void wqWallWalkable::ReadFromSnapshot(zkBitMsgDelta& msg) {
     const bool on = msg.ReadBits(1) != 0;
-    if (on != active) {
+    if (on != power.active) {
         SetActive(on);
     }
     const bool thinking = msg.ReadBits(1) != 0;

@@ -9,8 +9,6 @@
 #include "game/world/StaticEntities.h"
 #include "game/specific/world/PowerFade.h"
 
-class zkDeclSkin;
-
 class wqWallWalkable : public zkStaticEntity {
     ZK_CLASS_PROTOTYPE(wqWallWalkable)
 
@@ -31,18 +29,14 @@ public:
 
     void SetActive(bool on);
     // The glow at the time, cached while the time stays the same.
-    float GlowAt(int time) { return fade.ValueAt(time); }
-    bool IsPowered() const { return active; }
-    int FadeEndTime() const { return fade.startTime + fade.duration; }
+    float GlowAt(int time) { return power.fade.ValueAt(time); }
+    bool IsPowered() const { return power.active; }
+    int FadeEndTime() const { return power.fade.startTime + power.fade.duration; }
 
 private:
     void Event_Activate(zkEntity* activator);
 
-    wqPowerFade fade;
-    bool active = false;
-    bool flicker = false;
-    const zkDeclSkin* skinOn = nullptr;
-    const zkDeclSkin* skinOff = nullptr;
+    wqPowerSwitch power;
 };
 
 #endif

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "framework/DeclManager.h"
+#include "framework/decl/types/DeclSkin.h"
+#include "game/entity/Entity.h"
 #include "game/gamesys/SaveGame.h"
 
 namespace {
@@ -11,6 +14,7 @@ constexpr float RISE_END_TANGENT = -2.0f;
 constexpr float FALL_END_TANGENT = 1.0f;
 // Beyond this a saved start time is no game time and would not convert to one.
 constexpr float MAX_START_TIME = 2.0e9f;
+constexpr int SOUND_CHANNEL_ANY = 0;
 
 }  // namespace
 
@@ -87,4 +91,42 @@ void wqPowerFade::Restore(zkRestoreGame* savefile, const char* owner) {
     savefile->ReadFloat(endTangent);
     cachedTime = startTime - 1;
     cachedValue = startValue;
+}
+
+void wqPowerSwitch::Spawn(zkEntity& owner, int time) {
+    const zkDict& args = owner.spawnArgs;
+    active = args.GetInt("active", "0") != 0;
+    flicker = args.GetInt("flicker", "0") != 0;
+    skinOn = declManager->FindSkin(args.GetString("skinOn", ""), true);
+    skinOff = declManager->FindSkin(args.GetString("skinOff", ""), true);
+    owner.SetSkin(active ? skinOn : skinOff);
+    fade.Settle(active ? 1.0f : 0.0f, time);
+}
+
+void wqPowerSwitch::Switch(zkEntity& owner, bool on, int time) {
+    active = on;
+    owner.BecomeActive(THINK_GENERAL);
+    if (on) {
+        owner.SetSkin(skinOn);
+        owner.StartSound("snd_powerup", SOUND_CHANNEL_ANY, 0, false, nullptr);
+    } else {
+        owner.StartSound("snd_powerdown", SOUND_CHANNEL_ANY, 0, false, nullptr);
+    }
+    fade.Start(on, time);
+}
+
+void wqPowerSwitch::Save(zkSaveGame* savefile) const {
+    fade.Save(savefile);
+    savefile->WriteBool(active);
+    savefile->WriteBool(flicker);
+    savefile->WriteDecl(skinOn);
+    savefile->WriteDecl(skinOff);
+}
+
+void wqPowerSwitch::Restore(zkRestoreGame* savefile, const char* owner) {
+    fade.Restore(savefile, owner);
+    savefile->ReadBool(active);
+    savefile->ReadBool(flicker);
+    savefile->ReadSkin(skinOn);
+    savefile->ReadSkin(skinOff);
 }
