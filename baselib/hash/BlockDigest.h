@@ -7,7 +7,9 @@
 // Only the per-block compression differs, so each digest supplies that.
 // Internal to the checksum functions.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace zkBlockDigest {
 
@@ -17,8 +19,14 @@ constexpr int STATE_WORDS = 4;
 // Mixes one 64-byte block into the state.
 using CompressFunction = void (*)(uint32_t state[STATE_WORDS], const unsigned char* block);
 
-// Little-endian word at bytes[0..3].
+// Little-endian word at bytes[0..3]. On a little-endian machine it is one
+// four-byte load (one check in an instrumented build rather than four).
 inline uint32_t LoadLittleEndian32(const unsigned char* bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint32_t word;
+        std::memcpy(&word, bytes, sizeof(word));
+        return word;
+    }
     return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
            (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }

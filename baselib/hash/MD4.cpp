@@ -1,6 +1,8 @@
 #include "baselib/hash/MD4.h"
 
 #include <bit>
+#include <cstring>
+#include <utility>
 
 #include "baselib/hash/BlockDigest.h"
 
@@ -25,11 +27,16 @@ constexpr int WORD_ORDER[ROUNDS][STEPS_PER_ROUND] = {
 // Rotation of each step, repeating every four steps.
 constexpr int SHIFTS[ROUNDS][4] = {{3, 7, 11, 19}, {3, 5, 9, 13}, {3, 9, 11, 15}};
 
-// The round's function of three registers, chosen at compile time: the
-// module's checksum runs this over every block of the game module at each
-// start, so a branch per step would cost whole seconds in a debug build.
+// The module's checksum runs the compression over every block of the game
+// module at each start (more than a hundred megabytes in a debug build).
+// So every step is generated at compile time: each names its round
+// function, its message word and its registers by constant. Once the steps
+// are inlined the four registers are plain values the compiler keeps in
+// registers, and the block's words are read at fixed offsets of one array
+// filled by a single copy, rather than by an index computed at every step.
+
 template <int Round>
-inline uint32_t RoundFunction(uint32_t x, uint32_t y, uint32_t z) {
+[[gnu::always_inline]] inline uint32_t RoundFunction(uint32_t x, uint32_t y, uint32_t z) {
     if constexpr (Round == 0) {
         return (x & y) | (~x & z);  // x selects y or z
     } else if constexpr (Round == 1) {
@@ -39,29 +46,58 @@ inline uint32_t RoundFunction(uint32_t x, uint32_t y, uint32_t z) {
     }
 }
 
-// Sixteen steps, four at a time: each step updates one register, the next
-// step the one before it (a, then d, c, b).
-template <int Round>
-inline void RunRound(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* words) {
-    constexpr uint32_t k = ROUND_CONSTANTS[Round];
-    constexpr const int* order = WORD_ORDER[Round];
-    for (int step = 0; step < STEPS_PER_ROUND; step += 4) {
-        a = std::rotl(a + RoundFunction<Round>(b, c, d) + words[order[step]] + k, SHIFTS[Round][0]);
-        d = std::rotl(d + RoundFunction<Round>(a, b, c) + words[order[step + 1]] + k, SHIFTS[Round][1]);
-        c = std::rotl(c + RoundFunction<Round>(d, a, b) + words[order[step + 2]] + k, SHIFTS[Round][2]);
-        b = std::rotl(b + RoundFunction<Round>(c, d, a) + words[order[step + 3]] + k, SHIFTS[Round][3]);
+// One step: the target register takes the round function of the other
+// three, in the order given, plus the step's word and constant, rotated.
+template <int Round, int Step>
+[[gnu::always_inline]] inline void Mix(uint32_t& target, uint32_t x, uint32_t y, uint32_t z,
+                                       const uint32_t (&words)[WORDS_PER_BLOCK]) {
+    target = std::rotl(target + RoundFunction<Round>(x, y, z) + words[WORD_ORDER[Round][Step]] + ROUND_CONSTANTS[Round],
+                       SHIFTS[Round][Step % 4]);
+}
+
+// Step 0 updates a from b, c, d; each next step the register before it
+// (d from a, b, c; then c; then b).
+template <int Round, int Step>
+[[gnu::always_inline]] inline void RunStep(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d,
+                                           const uint32_t (&words)[WORDS_PER_BLOCK]) {
+    if constexpr (Step % 4 == 0) {
+        Mix<Round, Step>(a, b, c, d, words);
+    } else if constexpr (Step % 4 == 1) {
+        Mix<Round, Step>(d, a, b, c, words);
+    } else if constexpr (Step % 4 == 2) {
+        Mix<Round, Step>(c, d, a, b, words);
+    } else {
+        Mix<Round, Step>(b, c, d, a, words);
+    }
+}
+
+template <int Round, int... Steps>
+[[gnu::always_inline]] inline void RunRound(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d,
+                                            const uint32_t (&words)[WORDS_PER_BLOCK],
+                                            std::integer_sequence<int, Steps...>) {
+    (RunStep<Round, Steps>(a, b, c, d, words), ...);
+}
+
+// The block's words, in one copy: a single range check in an instrumented
+// build instead of one per word.
+void LoadWords(uint32_t (&words)[WORDS_PER_BLOCK], const unsigned char* block) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(words, block, sizeof(words));
+    } else {
+        for (int i = 0; i < WORDS_PER_BLOCK; i++) {
+            words[i] = LoadLittleEndian32(block + 4 * i);
+        }
     }
 }
 
 void CompressMD4(uint32_t state[zkBlockDigest::STATE_WORDS], const unsigned char* block) {
+    constexpr auto steps = std::make_integer_sequence<int, STEPS_PER_ROUND>();
     uint32_t words[WORDS_PER_BLOCK];
-    for (int i = 0; i < WORDS_PER_BLOCK; i++) {
-        words[i] = LoadLittleEndian32(block + 4 * i);
-    }
+    LoadWords(words, block);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    RunRound<0>(a, b, c, d, words);
-    RunRound<1>(a, b, c, d, words);
-    RunRound<2>(a, b, c, d, words);
+    RunRound<0>(a, b, c, d, words, steps);
+    RunRound<1>(a, b, c, d, words, steps);
+    RunRound<2>(a, b, c, d, words, steps);
     state[0] += a;
     state[1] += b;
     state[2] += c;

@@ -184,7 +184,11 @@ void DrawPlainStage(const materialStage_t& stage, int index, const viewSurface_t
             GL_SelectTexture(0);
         }
     }
-    RB_BindStageImage(stage.texture);
+    if (RB_StageIsFlatColour(stage)) {
+        zkImage::BindNull();
+    } else {
+        RB_BindStageImage(stage.texture);
+    }
     GL_State(stage.drawStateBits);
     RB_BeginStageTexCoords(stage, surface, vertexes);
     RB_DrawIndexed(surface->geometry);
@@ -422,6 +426,12 @@ void RB_BindStageImage(const stageTexture_t& texture) {
     } else {
         imageManager->blackImage->Bind();
     }
+}
+
+bool RB_StageIsFlatColour(const materialStage_t& stage) {
+    const stageTexture_t& texture = stage.texture;
+    return texture.image != nullptr && texture.image->uniformWhite && texture.cinematic == nullptr &&
+           texture.dynamic == DI_STATIC && texture.texgen == TG_EXPLICIT && stage.vertexColor != SVC_INVERSE_MODULATE;
 }
 
 void RB_BeginStageTexCoords(const materialStage_t& stage, const viewSurface_t* surface, const char* vertexes) {

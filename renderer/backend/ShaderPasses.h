@@ -19,6 +19,13 @@ void RB_T_RenderShaderPasses(const viewSurface_t* surface);
 void RB_BeginStageTexCoords(const materialStage_t& stage, const viewSurface_t* surface, const char* vertexes);
 void RB_EndStageTexCoords(const materialStage_t& stage, const viewSurface_t* surface, const char* vertexes);
 void RB_BindStageImage(const stageTexture_t& texture);
+// A plain stage of an image that is opaque white everywhere (the white
+// image, a GUI's fill picture) only modulates by one, so it is drawn with
+// texturing off: the same pixels, without a texture fetch per pixel, which a
+// software rasterizer pays for a full-window fill as for a picture. Not for
+// a stage whose texture coordinates start a program, nor one that inverts
+// its vertex colour through the texture.
+bool RB_StageIsFlatColour(const materialStage_t& stage);
 void RB_DrawTriSurface(const triSurface_t* tri);
 void RB_DrawTriSurfaceCallback(const viewSurface_t* surface);
 // Copies the view's viewport into _currentRender and marks the copy valid.

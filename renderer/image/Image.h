@@ -60,6 +60,10 @@ public:
     bool referencedOutsideLevelLoad = false;
     bool levelLoadReferenced = false;
     bool defaulted = false;
+    // Every texel of every level is opaque white, stored as plain RGBA bytes:
+    // set by an upload of whole built levels, cleared by any other upload,
+    // copy, render-target use or deletion.
+    bool uniformWhite = false;
     long long sourceFileTime = FILE_NOT_FOUND_STAMP;
     long long binaryFileTime = FILE_NOT_FOUND_STAMP;
     int refCount = 0;

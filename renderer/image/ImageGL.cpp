@@ -101,6 +101,7 @@ void zkImage::DeleteTexture() {
         glApi.DeleteTextures(1, &textureName);
     }
     texnum = TEXNUM_NOT_RESIDENT;
+    uniformWhite = false;
     ForgetUnitBindings();
 }
 
@@ -241,6 +242,7 @@ void zkImage::Resize(int width, int height) {
 
 void zkImage::SubImageUpload(int level, int x, int y, int face, int width, int height, const void* pixels,
                              int rowLength) {
+    uniformWhite = false;
     if (!IsResident()) {
         return;
     }
@@ -423,6 +425,7 @@ void zkImage::BindNull() {
 // Copies through a blit from the current render texture into this image,
 // restoring every binding, buffer and the scissor test afterwards.
 void zkImage::BlitCopy(int x, int y, int width, int height, bool depth) {
+    uniformWhite = false;
     GLint readFramebuffer = 0;
     GLint drawFramebuffer = 0;
     GLint readBuffer = GL_BACK;
@@ -469,6 +472,7 @@ void zkImage::BlitCopy(int x, int y, int width, int height, bool depth) {
 }
 
 void zkImage::BeginCopy(int& width, int& height) {
+    uniformWhite = false;
     glApi.BindTexture(GL_TEXTURE_2D, texnum);
     // The bind cache must see this bind, or the image bound before the copy
     // would be taken as still current and not bound again.

@@ -1,6 +1,7 @@
 // Image records: sizes, the listImages line, reloading and the load path
 // (generator, cache file, image program over sources, or a placeholder).
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,22 @@
 #include "renderer/image/ImageProgram.h"
 
 namespace {
+
+// Whether the built levels hold nothing but opaque white in plain RGBA bytes
+// (a colour layout other than the default could swizzle the channels).
+bool AllLevelsOpaqueWhite(const zkBinaryImage& built, const imageOptions_t& opts) {
+    if (opts.format != FMT_RGBA8 || opts.colorFormat != COLOR_DEFAULT || opts.textureType != IT_2D ||
+        built.Levels().empty()) {
+        return false;
+    }
+    for (const binaryImageLevel_t& record : built.Levels()) {
+        if (record.data.empty() ||
+            std::any_of(record.data.begin(), record.data.end(), [](uint8_t byte) { return byte != 0xFF; })) {
+            return false;
+        }
+    }
+    return true;
+}
 
 constexpr int PLACEHOLDER_SIZE = 8;
 constexpr int BYTES_PER_KILOBYTE_BITS = 8192;
@@ -350,4 +367,5 @@ void zkImage::UploadLevels(const zkBinaryImage& built) {
     for (const binaryImageLevel_t& record : built.Levels()) {
         SubImageUpload(record.level, 0, 0, record.face, record.width, record.height, record.data.data());
     }
+    uniformWhite = IsResident() && AllLevelsOpaqueWhite(built, opts);
 }

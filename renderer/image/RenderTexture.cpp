@@ -43,6 +43,10 @@ void zkRenderTexture::InitRenderTexture() {
         const GLuint old = framebuffer;
         glApi.DeleteFramebuffers(1, &old);
     }
+    // What is drawn into the images is not known here.
+    for (zkImage* image : colorImages) {
+        image->uniformWhite = false;
+    }
     GLuint name = 0;
     glApi.GenFramebuffers(1, &name);
     framebuffer = name;

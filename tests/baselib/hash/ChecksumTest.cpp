@@ -86,6 +86,8 @@ const LengthVector LENGTH_VECTORS[] = {
     {129, "7deb37b62741b07c2a961d732e83c8db", "e45ecac9930fe93de302f98ba673ba36"},
     {1000, "a1449ce09255ece450ace1589258503a", "2b1e78d5765de9e10495a01412a1cf22"},
     {4099, "7eba1ee353d64ab3c8df8da7feaa479e", "c1af627e40cdab7664e22bde3540c63c"},
+    // Many whole blocks, as in a module file.
+    {(1 << 20) + 5, "7952024e4d4d86790eab68a37c36987d", "0b42c594532e1aeceebf57be8568a25a"},
 };
 
 TEST(ChecksumTest, FoldsOfAbcAreThePublishedValues) {

@@ -206,3 +206,49 @@ TEST_F(ImageGLTest, RenderTexturesAttachTheirImagesAndRefuseMisuse) {
     zkRenderTexture badDepth(&colour, &wrongDepth);
     EXPECT_THROW(badDepth.InitRenderTexture(), zkTestFatalError);
 }
+
+// Only whole levels of opaque white mark an image as uniformly white; any
+// later upload, copy, render-target use or deletion forgets it.
+TEST_F(ImageGLTest, OnlyAnUploadOfOpaqueWhiteLevelsMarksAnImageWhite) {
+    struct Case {
+        const char* what;
+        uint8_t red, alpha;
+        imageFilter_t filter;
+        bool white;
+    };
+    const Case cases[] = {
+        {"opaque white", 255, 255, IF_LINEAR, true},
+        {"opaque white, mipmapped", 255, 255, IF_MIPMAP, true},
+        {"translucent white", 255, 254, IF_LINEAR, false},
+        {"one channel off white", 254, 255, IF_LINEAR, false},
+    };
+    for (const Case& c : cases) {
+        zkImage image("fill");
+        std::vector<uint8_t> pixels(8 * 8 * 4, 255);
+        pixels[4 * 9] = c.red;
+        pixels[4 * 9 + 3] = c.alpha;
+        image.GenerateFromPixels(pixels.data(), 8, 8, c.filter, IR_CLAMP, IU_DEFAULT);
+        ASSERT_EQ(image.opts.format, FMT_RGBA8) << c.what;
+        EXPECT_EQ(image.uniformWhite, c.white) << c.what;
+    }
+
+    const std::vector<uint8_t> white(8 * 8 * 4, 255);
+    const auto makeWhite = [&white](zkImage& image) {
+        image.GenerateFromPixels(white.data(), 8, 8, IF_LINEAR, IR_CLAMP, IU_DEFAULT);
+        ASSERT_TRUE(image.uniformWhite);
+    };
+    zkImage image("fill");
+    makeWhite(image);
+    image.SubImageUpload(0, 0, 0, 0, 8, 8, white.data());
+    EXPECT_FALSE(image.uniformWhite) << "a partial upload of unknown pixels";
+    makeWhite(image);
+    image.CopyFramebuffer(0, 0, 8, 8);
+    EXPECT_FALSE(image.uniformWhite) << "a copy of the screen";
+    makeWhite(image);
+    zkRenderTexture target(&image, nullptr);
+    target.InitRenderTexture();
+    EXPECT_FALSE(image.uniformWhite) << "a render target";
+    makeWhite(image);
+    image.DeleteTexture();
+    EXPECT_FALSE(image.uniformWhite) << "deleted";
+}

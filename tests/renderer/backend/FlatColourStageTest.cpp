@@ -1,0 +1,110 @@
+// A plain stage of the white image is drawn with texturing off on unit 0
+// (the colour alone, the same pixels); every other stage keeps its texture.
+
+#include <string>
+#include <vector>
+
+#include "renderer/BackEnd.h"
+#include "renderer/RenderHooks.h"
+#include "renderer/backend/ShaderPasses.h"
+#include "tests/renderer/backend/BackEndFixture.h"
+#include "tests/renderer/backend/ViewScene.h"
+
+namespace {
+
+const std::string UNIT_0 = "glActiveTexture(0x84c0)";
+const std::string TEXTURE_2D_ON = "glEnable(0xde1)";
+const std::string TEXTURE_2D_OFF = "glDisable(0xde1)";
+const std::string WALL_DRAW = "glDrawElements(0x4, 6)";
+
+class FlatColourStageTest : public BackEndTest {
+protected:
+    void SetUp() override {
+        BackEndTest::SetUp();
+        glCaps.stencilBitCount = 8;
+        glCaps.textureUnits = 8;
+        glCaps.textureImageUnits = 16;
+        scene.view.visibleLights = nullptr;
+        scene.white.uniformWhite = true;  // as its upload of white levels leaves it
+    }
+
+    // Draws the wall with these ambient stages and tells, for each draw of
+    // the wall, whether unit 0 had 2D texturing on.
+    std::vector<bool> TexturingAtWallDraws(const std::vector<materialStage_t>& ambientStages) {
+        stages = ambientStages;
+        scene.wall.stages = stages.data();
+        scene.wall.numStages = static_cast<int>(stages.size());
+        scene.wall.numAmbientStages = scene.wall.numStages;
+        gl.calls.clear();
+        // From the default state, as every command list starts.
+        R_SetDefaultGLState();
+        RB_DrawFrameView(&scene.view);
+
+        std::vector<bool> textured;
+        bool onUnit0 = true;
+        bool enabled = false;
+        for (const std::string& call : gl.calls) {
+            if (call.rfind("glActiveTexture(", 0) == 0) {
+                onUnit0 = call == UNIT_0;
+            } else if (onUnit0 && call == TEXTURE_2D_ON) {
+                enabled = true;
+            } else if (onUnit0 && call == TEXTURE_2D_OFF) {
+                enabled = false;
+            } else if (call == WALL_DRAW) {
+                textured.push_back(enabled);
+            }
+        }
+        return textured;
+    }
+    // Whether the stage's own draw, the last draw of the wall, was textured.
+    bool TexturedAtTheStageDraw(const materialStage_t& stage) {
+        const std::vector<bool> draws = TexturingAtWallDraws({stage});
+        EXPECT_FALSE(draws.empty()) << "the stage was not drawn";
+        return !draws.empty() && draws.back();
+    }
+
+    ViewScene scene;
+    std::vector<materialStage_t> stages;
+};
+
+TEST_F(FlatColourStageTest, OnlyAWhiteImageStageIsDrawnUntextured) {
+    struct Case {
+        const char* what;
+        bool white;
+        int texgen;
+        int vertexColor;
+        bool textured;
+    };
+    const Case cases[] = {
+        {"white image", true, TG_EXPLICIT, SVC_IGNORE, false},
+        {"white image, vertex colour", true, TG_EXPLICIT, SVC_MODULATE, false},
+        {"white image, inverse vertex colour", true, TG_EXPLICIT, SVC_INVERSE_MODULATE, true},
+        {"white image, screen coordinates", true, TG_SCREEN, SVC_IGNORE, true},
+        {"another image", false, TG_EXPLICIT, SVC_IGNORE, true},
+    };
+    for (const Case& c : cases) {
+        materialStage_t stage = ViewScene::Stage(SL_AMBIENT, c.white ? &scene.white : &scene.diffuse);
+        stage.texture.texgen = c.texgen;
+        stage.vertexColor = c.vertexColor;
+        stage.drawStateBits = RSB_SRC_SRC_ALPHA | RSB_DST_INV_SRC_ALPHA;
+        EXPECT_EQ(RB_StageIsFlatColour(stage), !c.textured) << c.what;
+        EXPECT_EQ(TexturedAtTheStageDraw(stage), c.textured) << c.what;
+    }
+}
+
+// The stage after a flat one turns texturing back on and binds its own image.
+TEST_F(FlatColourStageTest, ATexturedStageAfterAFlatOneIsTexturedAgain) {
+    const materialStage_t flat = ViewScene::Stage(SL_AMBIENT, &scene.white);
+    const materialStage_t picture = ViewScene::Stage(SL_AMBIENT, &scene.diffuse);
+    const std::vector<bool> draws = TexturingAtWallDraws({flat, picture});
+    ASSERT_GE(draws.size(), 2u);
+    EXPECT_FALSE(draws[draws.size() - 2]) << "the flat stage";
+    EXPECT_TRUE(draws.back()) << "the picture stage";
+    bool pictureBound = false;
+    for (const std::string& call : gl.calls) {
+        pictureBound = pictureBound || call == "glBindMultiTextureEXT(0x84c0, 0xde1, 8)";
+    }
+    EXPECT_TRUE(pictureBound);
+}
+
+}  // namespace
