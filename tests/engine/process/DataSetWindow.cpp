@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <thread>
 
 #include "tests/engine/EnginePaths.h"
@@ -29,6 +28,21 @@ constexpr const char* FRAME_MARK = "window_test_frame";
 constexpr auto FRAME_WAIT = std::chrono::seconds(30);
 constexpr auto FRAME_PRESS_AGAIN = std::chrono::seconds(5);
 constexpr const char* AUTOEXEC = "save/baseve/autoexec.cfg";
+
+// The pictures are read many times a second while the program draws, and the
+// test code is built without optimisation: the loops over their pixels walk
+// the bytes themselves rather than make a few calls a pixel.
+#define WITHIN(difference, tolerance) ((difference) <= (tolerance) && -(difference) <= (tolerance))
+
+// How many of the row's pixels are within the tolerance in every channel of the other row's.
+int RowNear(const uint8_t* row, const uint8_t* other, int pixels, int tolerance) {
+    int near = 0;
+    for (const uint8_t* const end = row + 3 * pixels; row != end; row += 3, other += 3) {
+        near += WITHIN(row[0] - other[0], tolerance) && WITHIN(row[1] - other[1], tolerance) &&
+                WITHIN(row[2] - other[2], tolerance);
+    }
+    return near;
+}
 
 // The typist sends letters without shift: the console sees them in lower case.
 std::string LowerCase(std::string text) {
@@ -229,16 +243,18 @@ bool DataSetWindowTest::ShowsLoadingBar(const xPicture_t& picture) {
 }
 
 size_t DataSetWindowTest::LitColours(const xPicture_t& picture, int litSum) {
-    std::set<int> colours;
-    for (int y = 0; y < picture.height; y++) {
-        for (int x = 0; x < picture.width; x++) {
-            const uint8_t* p = picture.At(x, y);
-            if (p[0] + p[1] + p[2] > litSum) {
-                colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
-            }
+    std::vector<uint8_t> seen(1 << 15, 0);
+    uint8_t* const table = seen.data();
+    size_t colours = 0;
+    const uint8_t* const end = picture.rgb.data() + picture.rgb.size();
+    for (const uint8_t* p = picture.rgb.data(); p != end; p += 3) {
+        if (p[0] + p[1] + p[2] > litSum) {
+            const int colour = (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3);
+            colours += table[colour] == 0;
+            table[colour] = 1;
         }
     }
-    return colours.size();
+    return colours;
 }
 
 bool DataSetWindowTest::ShowsMap(const xPicture_t& picture, int litSum) {
@@ -287,9 +303,8 @@ int64_t DataSetWindowTest::Brightness(const xPicture_t& picture, region_t region
         return 0;
     }
     int64_t sum = 0;
-    for (int y = region.y0; y < region.y1; y++) {
-        for (int x = region.x0; x < region.x1; x++) {
-            const uint8_t* c = picture.At(x, y);
+    for (int y = region.y0; y < region.y1 && region.x0 < region.x1; y++) {
+        for (const uint8_t *c = picture.At(region.x0, y), *end = c + 3 * (region.x1 - region.x0); c != end; c += 3) {
             sum += c[0] + c[1] + c[2];
         }
     }
@@ -301,9 +316,8 @@ int DataSetWindowTest::LitPixels(const xPicture_t& picture, region_t region, int
         return 0;
     }
     int lit = 0;
-    for (int y = region.y0; y < region.y1; y++) {
-        for (int x = region.x0; x < region.x1; x++) {
-            const uint8_t* c = picture.At(x, y);
+    for (int y = region.y0; y < region.y1 && region.x0 < region.x1; y++) {
+        for (const uint8_t *c = picture.At(region.x0, y), *end = c + 3 * (region.x1 - region.x0); c != end; c += 3) {
             lit += c[0] + c[1] + c[2] > litSum;
         }
     }
@@ -315,11 +329,11 @@ int DataSetWindowTest::ChangedPixels(const xPicture_t& a, const xPicture_t& b, i
     if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height) {
         return -1;
     }
+    const int left = std::max(x0, 0);
+    const int right = std::min(x1, a.width);
     int changed = 0;
-    for (int y = std::max(y0, 0); y < std::min(y1, a.height); y++) {
-        for (int x = std::max(x0, 0); x < std::min(x1, a.width); x++) {
-            changed += !Near(Pixel(a, x, y), Pixel(b, x, y), tolerance);
-        }
+    for (int y = std::max(y0, 0); y < std::min(y1, a.height) && left < right; y++) {
+        changed += (right - left) - RowNear(a.At(left, y), b.At(left, y), right - left, tolerance);
     }
     return changed;
 }
@@ -356,9 +370,10 @@ size_t DataSetWindowTest::CountEchoes(const std::string& lowerEcho) const {
 int DataSetWindowTest::CountNear(const xPicture_t& picture, int x0, int y0, int x1, int y1, rgb_t colour,
                                  int tolerance) {
     int count = 0;
-    for (int y = y0; y < y1; y++) {
-        for (int x = x0; x < x1; x++) {
-            count += Near(Pixel(picture, x, y), colour, tolerance);
+    for (int y = y0; y < y1 && x0 < x1; y++) {
+        for (const uint8_t *p = picture.At(x0, y), *end = p + 3 * (x1 - x0); p != end; p += 3) {
+            count += WITHIN(p[0] - colour.r, tolerance) && WITHIN(p[1] - colour.g, tolerance) &&
+                     WITHIN(p[2] - colour.b, tolerance);
         }
     }
     return count;
@@ -368,3 +383,5 @@ int DataSetWindowTest::SinceStart() const {
     return static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(clock_t_::now() - started).count());
 }
+
+#undef WITHIN
