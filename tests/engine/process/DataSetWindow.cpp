@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tests/engine/EnginePaths.h"
+#include "tests/engine/process/PictureScan.h"
 
 namespace {
 
@@ -18,6 +19,11 @@ constexpr int BUTTON_RIGHT = 420;
 constexpr int BUTTON_TOPS[] = {240, 300};
 // At most this many of the cursor's pixels take the edge's colour in two rows.
 constexpr int CURSOR_PIXELS = 16;
+// The loading bar's frame: its light top and bottom edges, one line each, inside its ends.
+const rgb_t LOADING_FRAME_EDGE = {115, 166, 230};
+constexpr int LOADING_FRAME_LEFT = 124;
+constexpr int LOADING_FRAME_RIGHT = 516;
+constexpr int LOADING_FRAME_EDGES[] = {404, 419};
 constexpr auto READ_INTERVAL = std::chrono::milliseconds(30);
 // Long enough for a heavily loaded machine's slowest frame.
 constexpr auto COMMAND_ECHO_WAIT = std::chrono::seconds(10);
@@ -28,21 +34,6 @@ constexpr const char* FRAME_MARK = "window_test_frame";
 constexpr auto FRAME_WAIT = std::chrono::seconds(30);
 constexpr auto FRAME_PRESS_AGAIN = std::chrono::seconds(5);
 constexpr const char* AUTOEXEC = "save/baseve/autoexec.cfg";
-
-// The pictures are read many times a second while the program draws, and the
-// test code is built without optimisation: the loops over their pixels walk
-// the bytes themselves rather than make a few calls a pixel.
-#define WITHIN(difference, tolerance) ((difference) <= (tolerance) && -(difference) <= (tolerance))
-
-// How many of the row's pixels are within the tolerance in every channel of the other row's.
-int RowNear(const uint8_t* row, const uint8_t* other, int pixels, int tolerance) {
-    int near = 0;
-    for (const uint8_t* const end = row + 3 * pixels; row != end; row += 3, other += 3) {
-        near += WITHIN(row[0] - other[0], tolerance) && WITHIN(row[1] - other[1], tolerance) &&
-                WITHIN(row[2] - other[2], tolerance);
-    }
-    return near;
-}
 
 // The typist sends letters without shift: the console sees them in lower case.
 std::string LowerCase(std::string text) {
@@ -177,8 +168,8 @@ xPicture_t DataSetWindowTest::WaitForStillPicture(unsigned long window,
 }
 
 bool DataSetWindowTest::WaitForMap(unsigned long window, int litSum) {
-    const auto fullBar = [](const xPicture_t& p) { return p.width == 640 && p.height == 480 && ShowsLoadingBar(p); };
-    if (!fullBar(WaitForPicture(window, fullBar))) {
+    const auto loading = [](const xPicture_t& p) { return p.width == 640 && p.height == 480 && ShowsLoadingFrame(p); };
+    if (!loading(WaitForPicture(window, loading))) {
         return false;
     }
     return ShowsMap(WaitForPicture(window, [litSum](const xPicture_t& p) { return ShowsMap(p, litSum); }), litSum);
@@ -242,25 +233,25 @@ bool DataSetWindowTest::ShowsLoadingBar(const xPicture_t& picture) {
     return bar >= 380;
 }
 
-size_t DataSetWindowTest::LitColours(const xPicture_t& picture, int litSum) {
-    std::vector<uint8_t> seen(1 << 15, 0);
-    uint8_t* const table = seen.data();
-    size_t colours = 0;
-    const uint8_t* const end = picture.rgb.data() + picture.rgb.size();
-    for (const uint8_t* p = picture.rgb.data(); p != end; p += 3) {
-        if (p[0] + p[1] + p[2] > litSum) {
-            const int colour = (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3);
-            colours += table[colour] == 0;
-            table[colour] = 1;
+bool DataSetWindowTest::ShowsLoadingFrame(const xPicture_t& picture) {
+    const int width = LOADING_FRAME_RIGHT - LOADING_FRAME_LEFT;
+    for (const int edge : LOADING_FRAME_EDGES) {
+        if (CountNear(picture, LOADING_FRAME_LEFT, edge, LOADING_FRAME_RIGHT, edge + 1, LOADING_FRAME_EDGE, 30) <
+            width * 9 / 10) {
+            return false;
         }
     }
-    return colours;
+    return true;
+}
+
+size_t DataSetWindowTest::LitColours(const xPicture_t& picture, int litSum) {
+    return picturescan::CountLitColours(picture, litSum);
 }
 
 bool DataSetWindowTest::ShowsMap(const xPicture_t& picture, int litSum) {
     constexpr size_t MAP_COLOURS = 50;
     return picture.width == 640 && picture.height == 480 && !ShowsLoadingBar(picture) &&
-           LitColours(picture, litSum) > MAP_COLOURS;
+           !ShowsLoadingFrame(picture) && LitColours(picture, litSum) > MAP_COLOURS;
 }
 
 bool DataSetWindowTest::ShowsMainMenu(const xPicture_t& picture) {
@@ -299,29 +290,11 @@ std::string DataSetWindowTest::Between(const std::string& text, const std::strin
 }
 
 int64_t DataSetWindowTest::Brightness(const xPicture_t& picture, region_t region) {
-    if (picture.Empty()) {
-        return 0;
-    }
-    int64_t sum = 0;
-    for (int y = region.y0; y < region.y1 && region.x0 < region.x1; y++) {
-        for (const uint8_t *c = picture.At(region.x0, y), *end = c + 3 * (region.x1 - region.x0); c != end; c += 3) {
-            sum += c[0] + c[1] + c[2];
-        }
-    }
-    return sum;
+    return picturescan::SumChannels(picture, region.x0, region.y0, region.x1, region.y1);
 }
 
 int DataSetWindowTest::LitPixels(const xPicture_t& picture, region_t region, int litSum) {
-    if (picture.Empty()) {
-        return 0;
-    }
-    int lit = 0;
-    for (int y = region.y0; y < region.y1 && region.x0 < region.x1; y++) {
-        for (const uint8_t *c = picture.At(region.x0, y), *end = c + 3 * (region.x1 - region.x0); c != end; c += 3) {
-            lit += c[0] + c[1] + c[2] > litSum;
-        }
-    }
-    return lit;
+    return picturescan::CountLit(picture, region.x0, region.y0, region.x1, region.y1, litSum);
 }
 
 int DataSetWindowTest::ChangedPixels(const xPicture_t& a, const xPicture_t& b, int x0, int y0, int x1, int y1,
@@ -329,13 +302,7 @@ int DataSetWindowTest::ChangedPixels(const xPicture_t& a, const xPicture_t& b, i
     if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height) {
         return -1;
     }
-    const int left = std::max(x0, 0);
-    const int right = std::min(x1, a.width);
-    int changed = 0;
-    for (int y = std::max(y0, 0); y < std::min(y1, a.height) && left < right; y++) {
-        changed += (right - left) - RowNear(a.At(left, y), b.At(left, y), right - left, tolerance);
-    }
-    return changed;
+    return picturescan::CountChanged(a, b, x0, y0, x1, y1, tolerance);
 }
 
 void DataSetWindowTest::ConsoleCommand(unsigned long window, const std::string& text) {
@@ -369,19 +336,10 @@ size_t DataSetWindowTest::CountEchoes(const std::string& lowerEcho) const {
 
 int DataSetWindowTest::CountNear(const xPicture_t& picture, int x0, int y0, int x1, int y1, rgb_t colour,
                                  int tolerance) {
-    int count = 0;
-    for (int y = y0; y < y1 && x0 < x1; y++) {
-        for (const uint8_t *p = picture.At(x0, y), *end = p + 3 * (x1 - x0); p != end; p += 3) {
-            count += WITHIN(p[0] - colour.r, tolerance) && WITHIN(p[1] - colour.g, tolerance) &&
-                     WITHIN(p[2] - colour.b, tolerance);
-        }
-    }
-    return count;
+    return picturescan::CountNear(picture, x0, y0, x1, y1, colour.r, colour.g, colour.b, tolerance);
 }
 
 int DataSetWindowTest::SinceStart() const {
     return static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(clock_t_::now() - started).count());
 }
-
-#undef WITHIN

@@ -154,9 +154,9 @@ xPicture_t XScreen::Capture(unsigned long window) {
     picture.height = image->height;
     picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height * 3);
     const int shifts[3] = {MaskShift(image->red_mask), MaskShift(image->green_mask), MaskShift(image->blue_mask)};
-    // Tests read the window many times a second while the program draws, and
-    // the test code is built without optimisation: the usual 32-bit image is
-    // read straight from its rows, not through a call per pixel.
+    // Tests read the window many times a second while the program draws: the
+    // usual 32-bit image is read straight from its rows, not through a call
+    // per pixel.
     const bool directRows = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
     uint8_t* out = picture.rgb.data();
     for (int y = 0; y < picture.height; y++) {
