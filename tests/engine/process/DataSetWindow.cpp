@@ -46,13 +46,17 @@ std::string LowerCase(std::string text) {
 
 void DataSetWindowTest::SetUp() {
     ASSERT_TRUE(screen.Ready()) << "needs an X server with the test extension";
-    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
+    PrepareProcess(engine);
+}
+
+void DataSetWindowTest::PrepareProcess(EngineProcess& process) {
+    process.InstallModule(enginetest::GameModule(), "game_x64.so");
     // Only the data set: the process fixture's own data folder would come first.
-    std::filesystem::remove_all(std::filesystem::path(engine.Root()) / "base");
+    std::filesystem::remove_all(std::filesystem::path(process.Root()) / "base");
     // Not a first start: the machine's quality preset would choose the window size.
-    engine.WriteFile("save/baseve/config.spec", "");
+    process.WriteFile("save/baseve/config.spec", "");
     // Bound by a configuration file: a command on the command line would keep the main menu from opening.
-    engine.WriteFile(AUTOEXEC, std::string("bind ") + FRAME_KEY_NAME + " \"echo " + FRAME_MARK + "\"\n");
+    process.WriteFile(AUTOEXEC, std::string("bind ") + FRAME_KEY_NAME + " \"echo " + FRAME_MARK + "\"\n");
 }
 
 void DataSetWindowTest::AddToAutoexec(const std::string& lines) {

@@ -38,6 +38,9 @@ protected:
     static constexpr int MAP_LIT_SUM = 60;
 
     void SetUp() override;
+    // Readies a program folder the way SetUp readies the fixture's: the game
+    // module, the data set alone, no first start, the frame key bound.
+    static void PrepareProcess(EngineProcess& process);
 
     // The window settings and the data set, followed by the extra arguments.
     static std::vector<std::string> Arguments(const std::vector<std::string>& extra);
