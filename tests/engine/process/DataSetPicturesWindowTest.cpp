@@ -102,16 +102,14 @@ TEST_F(EngineDataSetPictures, AScreenshotHoldsTheViewTheWindowShowsAndAViewWitho
     const EngineRun run = RunWithUser(Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+map",
                                                  "demo"}),
                                       [&](unsigned long window) {
-        // The player's view once the map has loaded: lit and textured, after the full loading bar.
-        const auto fullBar = [](const xPicture_t& p) { return p.width == 640 && p.height == 480 && ShowsLoadingBar(p); };
-        if (!fullBar(WaitForPicture(window, fullBar))) {
+        // The player's view once the map has loaded: lit and textured, after the loading screen.
+        if (!WaitForMap(window)) {
             return;
         }
         // Much the same picture from one frame to the next: the loading screen has faded out. The lights
         // and movers of the view may change a little of it.
         shown = WaitForStillPicture(
-            window, [](const xPicture_t& p) { return !ShowsLoadingBar(p) && LitColours(p) > 50; }, WHOLE_WINDOW,
-            640 * 480 / 20);
+            window, [](const xPicture_t& p) { return ShowsMap(p); }, WHOLE_WINDOW, 640 * 480 / 20);
         Command(window, "screenshot view.tga", true);
         Command(window, "r_skiprendercontext 1", true);
         Command(window, "screenshot nocontext.tga", false);

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <thread>
 
 #include "tests/engine/EnginePaths.h"
+#include "tests/engine/process/PictureScan.h"
 
 namespace {
 
@@ -19,6 +19,11 @@ constexpr int BUTTON_RIGHT = 420;
 constexpr int BUTTON_TOPS[] = {240, 300};
 // At most this many of the cursor's pixels take the edge's colour in two rows.
 constexpr int CURSOR_PIXELS = 16;
+// The loading bar's frame: its light top and bottom edges, one line each, inside its ends.
+const rgb_t LOADING_FRAME_EDGE = {115, 166, 230};
+constexpr int LOADING_FRAME_LEFT = 124;
+constexpr int LOADING_FRAME_RIGHT = 516;
+constexpr int LOADING_FRAME_EDGES[] = {404, 419};
 constexpr auto READ_INTERVAL = std::chrono::milliseconds(30);
 // Long enough for a heavily loaded machine's slowest frame.
 constexpr auto COMMAND_ECHO_WAIT = std::chrono::seconds(10);
@@ -41,13 +46,17 @@ std::string LowerCase(std::string text) {
 
 void DataSetWindowTest::SetUp() {
     ASSERT_TRUE(screen.Ready()) << "needs an X server with the test extension";
-    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
+    PrepareProcess(engine);
+}
+
+void DataSetWindowTest::PrepareProcess(EngineProcess& process) {
+    process.InstallModule(enginetest::GameModule(), "game_x64.so");
     // Only the data set: the process fixture's own data folder would come first.
-    std::filesystem::remove_all(std::filesystem::path(engine.Root()) / "base");
+    std::filesystem::remove_all(std::filesystem::path(process.Root()) / "base");
     // Not a first start: the machine's quality preset would choose the window size.
-    engine.WriteFile("save/baseve/config.spec", "");
+    process.WriteFile("save/baseve/config.spec", "");
     // Bound by a configuration file: a command on the command line would keep the main menu from opening.
-    engine.WriteFile(AUTOEXEC, std::string("bind ") + FRAME_KEY_NAME + " \"echo " + FRAME_MARK + "\"\n");
+    process.WriteFile(AUTOEXEC, std::string("bind ") + FRAME_KEY_NAME + " \"echo " + FRAME_MARK + "\"\n");
 }
 
 void DataSetWindowTest::AddToAutoexec(const std::string& lines) {
@@ -163,8 +172,8 @@ xPicture_t DataSetWindowTest::WaitForStillPicture(unsigned long window,
 }
 
 bool DataSetWindowTest::WaitForMap(unsigned long window, int litSum) {
-    const auto fullBar = [](const xPicture_t& p) { return p.width == 640 && p.height == 480 && ShowsLoadingBar(p); };
-    if (!fullBar(WaitForPicture(window, fullBar))) {
+    const auto loading = [](const xPicture_t& p) { return p.width == 640 && p.height == 480 && ShowsLoadingFrame(p); };
+    if (!loading(WaitForPicture(window, loading))) {
         return false;
     }
     return ShowsMap(WaitForPicture(window, [litSum](const xPicture_t& p) { return ShowsMap(p, litSum); }), litSum);
@@ -228,23 +237,25 @@ bool DataSetWindowTest::ShowsLoadingBar(const xPicture_t& picture) {
     return bar >= 380;
 }
 
-size_t DataSetWindowTest::LitColours(const xPicture_t& picture, int litSum) {
-    std::set<int> colours;
-    for (int y = 0; y < picture.height; y++) {
-        for (int x = 0; x < picture.width; x++) {
-            const uint8_t* p = picture.At(x, y);
-            if (p[0] + p[1] + p[2] > litSum) {
-                colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
-            }
+bool DataSetWindowTest::ShowsLoadingFrame(const xPicture_t& picture) {
+    const int width = LOADING_FRAME_RIGHT - LOADING_FRAME_LEFT;
+    for (const int edge : LOADING_FRAME_EDGES) {
+        if (CountNear(picture, LOADING_FRAME_LEFT, edge, LOADING_FRAME_RIGHT, edge + 1, LOADING_FRAME_EDGE, 30) <
+            width * 9 / 10) {
+            return false;
         }
     }
-    return colours.size();
+    return true;
+}
+
+size_t DataSetWindowTest::LitColours(const xPicture_t& picture, int litSum) {
+    return picturescan::CountLitColours(picture, litSum);
 }
 
 bool DataSetWindowTest::ShowsMap(const xPicture_t& picture, int litSum) {
     constexpr size_t MAP_COLOURS = 50;
     return picture.width == 640 && picture.height == 480 && !ShowsLoadingBar(picture) &&
-           LitColours(picture, litSum) > MAP_COLOURS;
+           !ShowsLoadingFrame(picture) && LitColours(picture, litSum) > MAP_COLOURS;
 }
 
 bool DataSetWindowTest::ShowsMainMenu(const xPicture_t& picture) {
@@ -283,31 +294,11 @@ std::string DataSetWindowTest::Between(const std::string& text, const std::strin
 }
 
 int64_t DataSetWindowTest::Brightness(const xPicture_t& picture, region_t region) {
-    if (picture.Empty()) {
-        return 0;
-    }
-    int64_t sum = 0;
-    for (int y = region.y0; y < region.y1; y++) {
-        for (int x = region.x0; x < region.x1; x++) {
-            const uint8_t* c = picture.At(x, y);
-            sum += c[0] + c[1] + c[2];
-        }
-    }
-    return sum;
+    return picturescan::SumChannels(picture, region.x0, region.y0, region.x1, region.y1);
 }
 
 int DataSetWindowTest::LitPixels(const xPicture_t& picture, region_t region, int litSum) {
-    if (picture.Empty()) {
-        return 0;
-    }
-    int lit = 0;
-    for (int y = region.y0; y < region.y1; y++) {
-        for (int x = region.x0; x < region.x1; x++) {
-            const uint8_t* c = picture.At(x, y);
-            lit += c[0] + c[1] + c[2] > litSum;
-        }
-    }
-    return lit;
+    return picturescan::CountLit(picture, region.x0, region.y0, region.x1, region.y1, litSum);
 }
 
 int DataSetWindowTest::ChangedPixels(const xPicture_t& a, const xPicture_t& b, int x0, int y0, int x1, int y1,
@@ -315,13 +306,7 @@ int DataSetWindowTest::ChangedPixels(const xPicture_t& a, const xPicture_t& b, i
     if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height) {
         return -1;
     }
-    int changed = 0;
-    for (int y = std::max(y0, 0); y < std::min(y1, a.height); y++) {
-        for (int x = std::max(x0, 0); x < std::min(x1, a.width); x++) {
-            changed += !Near(Pixel(a, x, y), Pixel(b, x, y), tolerance);
-        }
-    }
-    return changed;
+    return picturescan::CountChanged(a, b, x0, y0, x1, y1, tolerance);
 }
 
 void DataSetWindowTest::ConsoleCommand(unsigned long window, const std::string& text) {
@@ -355,13 +340,7 @@ size_t DataSetWindowTest::CountEchoes(const std::string& lowerEcho) const {
 
 int DataSetWindowTest::CountNear(const xPicture_t& picture, int x0, int y0, int x1, int y1, rgb_t colour,
                                  int tolerance) {
-    int count = 0;
-    for (int y = y0; y < y1; y++) {
-        for (int x = x0; x < x1; x++) {
-            count += Near(Pixel(picture, x, y), colour, tolerance);
-        }
-    }
-    return count;
+    return picturescan::CountNear(picture, x0, y0, x1, y1, colour.r, colour.g, colour.b, tolerance);
 }
 
 int DataSetWindowTest::SinceStart() const {

@@ -38,6 +38,9 @@ protected:
     static constexpr int MAP_LIT_SUM = 60;
 
     void SetUp() override;
+    // Readies a program folder the way SetUp readies the fixture's: the game
+    // module, the data set alone, no first start, the frame key bound.
+    static void PrepareProcess(EngineProcess& process);
 
     // The window settings and the data set, followed by the extra arguments.
     static std::vector<std::string> Arguments(const std::vector<std::string>& extra);
@@ -71,8 +74,11 @@ protected:
     // sweeps the window to push the cursor into the top left corner.
     void PlaceMenuCursor(unsigned long window, int x, int y);
     // Waits for the loading screen and then for the map after it; false when
-    // either never shows. The menu before the load may itself look like a
-    // lit view, so the bar comes first.
+    // either never shows. The menu and the start-up splash before the load
+    // may themselves look like a lit view, so the loading screen comes first.
+    // Its frame, not its full bar: the screen with its frame stays up for a
+    // second at least and the whole load, while the full bar may show for
+    // only a frame or two before the map replaces it.
     bool WaitForMap(unsigned long window, int litSum = MAP_LIT_SUM);
     // Runs the program on the demo map as a developer map (the map script's lines
     // reach the output), with no wipe and the mouse left out of the view, the extra
@@ -92,9 +98,12 @@ protected:
     static bool ShowsMainMenu(const xPicture_t& picture);
     // The loading screen's bar: a blue band across the bottom of the picture.
     static bool ShowsLoadingBar(const xPicture_t& picture);
+    // The loading screen at any point of the load: the light top and bottom
+    // edges of the bar's frame, there from the screen's first frame on.
+    static bool ShowsLoadingFrame(const xPicture_t& picture);
     // How many colours (5 bits a channel) the pixels brighter than the sum show.
     static size_t LitColours(const xPicture_t& picture, int litSum = MAP_LIT_SUM);
-    // A lit, textured view of the map: a full window of many colours and no loading bar.
+    // A lit, textured view of the map: a full window of many colours and no loading screen.
     static bool ShowsMap(const xPicture_t& picture, int litSum = MAP_LIT_SUM);
 
     static rgb_t Pixel(const xPicture_t& picture, int x, int y);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "tests/engine/process/DataSetWindow.h"
 
@@ -17,18 +18,39 @@ constexpr int BATCHES = 5;
 constexpr int RUNS_PER_BATCH = 10;
 constexpr int RUN_TIMEOUT_SECONDS = 60;
 
-class EngineDataSetLoadQuit : public DataSetWindowTest, public testing::WithParamInterface<int> {};
-
-TEST_P(EngineDataSetLoadQuit, QuitRightAfterAMapLoadEndsEveryRun) {
-    for (int run = GetParam() * RUNS_PER_BATCH; run < (GetParam() + 1) * RUNS_PER_BATCH; run++) {
+class EngineDataSetLoadQuit : public DataSetWindowTest, public testing::WithParamInterface<int> {
+protected:
+    static EngineRun LoadAndQuit(EngineProcess& process, int run) {
         const char* sound = run % 2 == 0 ? "1" : "0";
-        const EngineRun result = engine.Run(
+        return process.Run(
             Arguments({"+set", "s_noSound", sound, "+set", "com_wipeSeconds", "0", "+map", "demo", "+quit"}),
             RUN_TIMEOUT_SECONDS);
+    }
+
+    static void ExpectEnded(const EngineRun& result, int run) {
         ASSERT_FALSE(result.timedOut) << "run " << run << "\n" << result.output.substr(0, 20000);
         ASSERT_EQ(result.exitCode, 0) << "run " << run << "\n" << result.output.substr(0, 20000);
         ASSERT_NE(result.output.find(" msec to load demo"), std::string::npos) << result.output.substr(0, 20000);
         EXPECT_EQ(result.output.find("did not stop within"), std::string::npos) << result.output.substr(0, 20000);
+    }
+};
+
+// Two runs at a time, each in a program folder of its own, one with sound and
+// one without: a start and a load keep one thread busy most of the time, and
+// a window test has two cores.
+TEST_P(EngineDataSetLoadQuit, QuitRightAfterAMapLoadEndsEveryRun) {
+    EngineProcess beside;
+    PrepareProcess(beside);
+    for (int run = GetParam() * RUNS_PER_BATCH; run < (GetParam() + 1) * RUNS_PER_BATCH; run += 2) {
+        EngineRun besideResult;
+        std::thread other([&] { besideResult = LoadAndQuit(beside, run + 1); });
+        const EngineRun result = LoadAndQuit(engine, run);
+        other.join();
+        ExpectEnded(result, run);
+        ExpectEnded(besideResult, run + 1);
+        if (HasFatalFailure()) {
+            return;
+        }
     }
 }
 

@@ -27,6 +27,8 @@ constexpr unsigned long KEYSYM_C = 0x63;
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
 constexpr auto HOLD_TIME = std::chrono::milliseconds(400);
+// Frames of the program's that each hold of a walking key lasts at least.
+constexpr int HOLD_FRAMES = 2;
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(50);
 constexpr int ANSWER_SECONDS = 60;
 constexpr int WALK_SECONDS = 120;
@@ -113,15 +115,18 @@ protected:
         return a.x == b.x && a.y == b.y && a.z == b.z && a.yaw == b.yaw;
     }
 
-    // Holds the key for a moment at a time until the view has come the
-    // distance from the start; the position where it stopped.
+    // Holds the key for a moment at a time, and through frames of the
+    // program's (a loaded machine's frame can outlast the moment, and a press
+    // and release that one frame takes both of moves nothing), until the view
+    // has come the distance from the start; the position where it stopped.
     bool WalkWithKey(unsigned long window, unsigned long keysym, const viewPos_t& start, viewPos_t& reached) {
         const auto deadline = clock_t_::now() + std::chrono::seconds(WALK_SECONDS);
         while (!ended && clock_t_::now() < deadline) {
             screen.PressKey(window, keysym, CENTRE_X, CENTRE_Y);
             std::this_thread::sleep_for(HOLD_TIME);
+            const bool held = WaitForNewFrames(window, HOLD_FRAMES, CENTRE_X, CENTRE_Y);
             screen.ReleaseKey(keysym);
-            if (!AskViewPosition(window, reached)) {
+            if (!held || !AskViewPosition(window, reached)) {
                 return false;
             }
             if (std::hypot(reached.x - start.x, reached.y - start.y) >= WALK_DISTANCE) {

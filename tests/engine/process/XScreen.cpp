@@ -154,13 +154,25 @@ xPicture_t XScreen::Capture(unsigned long window) {
     picture.height = image->height;
     picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height * 3);
     const int shifts[3] = {MaskShift(image->red_mask), MaskShift(image->green_mask), MaskShift(image->blue_mask)};
+    // Tests read the window many times a second while the program draws: the
+    // usual 32-bit image is read straight from its rows, not through a call
+    // per pixel.
+    const bool directRows = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+    uint8_t* out = picture.rgb.data();
     for (int y = 0; y < picture.height; y++) {
-        for (int x = 0; x < picture.width; x++) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            uint8_t* out = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
-            for (int c = 0; c < 3; c++) {
-                out[c] = static_cast<uint8_t>((pixel >> shifts[c]) & 0xff);
+        const auto* row =
+            reinterpret_cast<const uint8_t*>(image->data) + static_cast<size_t>(y) * image->bytes_per_line;
+        for (int x = 0; x < picture.width; x++, out += 3) {
+            uint32_t pixel = 0;
+            if (directRows) {
+                const uint8_t* bytes = row + 4 * x;
+                pixel = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+            } else {
+                pixel = static_cast<uint32_t>(XGetPixel(image, x, y));
             }
+            out[0] = static_cast<uint8_t>(pixel >> shifts[0]);
+            out[1] = static_cast<uint8_t>(pixel >> shifts[1]);
+            out[2] = static_cast<uint8_t>(pixel >> shifts[2]);
         }
     }
     XDestroyImage(image);

@@ -67,10 +67,7 @@ TEST_F(GameProcessPlayerWindow, HoldingForwardChangesTheView) {
     xPicture_t standing, standingLater, walked;
     const EngineRun run = RunWithUser(
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+map", "demo"}), [&](unsigned long window) {
-            const auto fullBar = [](const xPicture_t& p) {
-                return p.width == 640 && p.height == 480 && ShowsLoadingBar(p);
-            };
-            if (!fullBar(WaitForPicture(window, fullBar))) {
+            if (!WaitForMap(window, LIT_SUM)) {
                 return;
             }
             standing = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
