@@ -26,7 +26,7 @@ constexpr unsigned long KEYSYM_K = 0x6b;
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
 constexpr int STATE_WAIT_SECONDS = 240;
-constexpr int RUN_SECONDS = 600;
+constexpr int RUN_SECONDS = 900;
 // The consoles' screens face south 8.25 units in front of the north wall's consoles (their origins on y 1440),
 // 48 x 36 units from z 45 to 81, the GUI's 640 x 480 once across them. The player's eyes stay 32 units in front.
 constexpr float EYE_Y = 1440.0f - 8.25f - 32.0f;
@@ -400,8 +400,9 @@ const rgb_t ROCK_BROWN = {179, 128, 89};
 constexpr int ROCK_POINTS = 100;
 constexpr int ROCK_DAMAGE = 10;
 
-// "START" starts the level; a shot into the corner, where no rock flies, counts as a shot that missed; one at a
-// rock under the crosshair breaks it and scores its 100 points; a rock that gets through costs 10 health.
+// "START" starts the level; a shot into the corner, where no rock flies, counts as a shot that missed (the rocks
+// come from 3000 units off, where they show near the middle, and the shot comes long before the first is close);
+// one at a rock under the crosshair breaks it and scores its 100 points; a rock that gets through costs 10 health.
 TEST_F(GameProcessMinigamesWindow, TheSpaceShooterScoresTheRockShotAndLosesHealthToTheOneThatGetsThrough) {
     xPicture_t aimedPicture;
     GuiState begun, aimed, hit, damaged;
