@@ -11,6 +11,7 @@
 #include "framework/DeclManager.h"
 #include "framework/common/AsyncTic.h"
 #include "renderer/RenderSystem.h"
+#include "ui/WidgetSupport.h"
 
 namespace {
 
@@ -111,7 +112,10 @@ void zkGuiCanvas::Init() {
         offsetX = (sw - d * VIRTUAL_WIDTH) * 0.5f * (VIRTUAL_WIDTH / sw);
         offsetY = (sh - d * VIRTUAL_HEIGHT) * 0.5f * (VIRTUAL_HEIGHT / sh);
     }
-    whiteMaterial = declManager->FindMaterial(WHITE_MATERIAL, true);
+    // Every material the canvas draws with takes the GUI sort, as the windows' own materials do: a GUI drawn on
+    // a surface of the world is sorted with the world's surfaces, and a fill of another sort would be drawn
+    // after (over) the pictures and text the windows draw on it.
+    whiteMaterial = FindGuiMaterial(WHITE_MATERIAL);
     fonts.SetGranularity(1);
     fontLanguage = cvarSystem->GetString("sys_lang");
     for (const char* language : ENGLISH_FONT_LANGUAGES) {
@@ -131,10 +135,10 @@ void zkGuiCanvas::Init() {
     colorClear.Set(0.0f, 0.0f, 0.0f, 0.0f);
     colorBlack.Set(0.0f, 0.0f, 0.0f, 1.0f);
     for (int i = 0; i < POINTER_SHAPES; i++) {
-        pointerMaterials[i] = declManager->FindMaterial(POINTER_MATERIALS[i], true);
+        pointerMaterials[i] = FindGuiMaterial(POINTER_MATERIALS[i]);
     }
     for (int i = 0; i < SCROLLBAR_MATERIALS; i++) {
-        scrollbarMaterials[i] = declManager->FindMaterial(::SCROLLBAR_MATERIALS[i], true);
+        scrollbarMaterials[i] = FindGuiMaterial(::SCROLLBAR_MATERIALS[i]);
     }
     pointerShape = 0;
     clippingEnabled = true;

@@ -44,6 +44,10 @@ bool zkDataImage::WriteTga(const std::string& path, bool withAlpha) const {
     if (!IsAllowedSize(width) || !IsAllowedSize(height)) {
         return false;
     }
+    return WriteDataTga(path, withAlpha);
+}
+
+bool zkDataImage::WriteDataTga(const std::string& path, bool withAlpha) const {
     const int bytesPerPixel = withAlpha ? 4 : 3;
     std::vector<uint8_t> out(18, 0);
     out[2] = 2;  // uncompressed true colour

@@ -30,6 +30,8 @@ public:
     // Writes an uncompressed TGA, 32 bits with alpha or 24 without, rows top first.
     // Refuses sizes that are not powers of two up to 256.
     bool WriteTga(const std::string& path, bool withAlpha) const;
+    // The same for a picture of any size that is read as data and never drawn as a texture (a game's board).
+    bool WriteDataTga(const std::string& path, bool withAlpha) const;
 
 private:
     int width;

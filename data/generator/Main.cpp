@@ -32,6 +32,11 @@ public:
         Check(image.WriteTga(root + "/" + name + ".tga", withAlpha), name + ".tga");
     }
 
+    // A picture read as data, of whatever size the reader wants.
+    void DataPicture(const std::string& name, const zkDataImage& image) {
+        Check(image.WriteDataTga(root + "/" + name + ".tga", true), name + ".tga");
+    }
+
     void File(const std::string& name, const std::vector<uint8_t>& bytes) {
         Check(WriteDataFile(root + "/" + name, bytes), name);
     }
@@ -157,6 +162,8 @@ int main(int argc, char** argv) {
     out.Picture("guis/assets/scrollbarv", MakeScrollbarTrack(), true);
     out.Picture("guis/assets/scrollbar_thumb", MakeScrollbarThumb(), true);
     out.Picture("guis/assets/scrollbarv_cap", MakeScrollbarCap(), true);
+    out.DataPicture("guis/assets/bustout/level1", MakeBrickBoard());
+    out.Picture("guis/assets/ssd/crosshair", MakeCrosshair(), true);
 
     WriteFont(out);
 

@@ -86,6 +86,29 @@ zkDataImage MakeWhite() {
     return out;
 }
 
+zkDataImage MakeBrickBoard() {
+    constexpr int COLUMNS = 9;
+    constexpr int ROWS = 12;
+    // Four full rows of bands from the top, two empty rows, then two rows with a gap in the middle.
+    const zkDataColor bands[] = {{0.9f, 0.2f, 0.2f, 1.0f}, {0.95f, 0.6f, 0.1f, 1.0f}, {0.9f, 0.9f, 0.2f, 1.0f},
+                                 {0.2f, 0.8f, 0.3f, 1.0f}};
+    zkDataImage out(COLUMNS, ROWS);
+    out.Fill({0.0f, 0.0f, 0.0f, 0.0f});
+    for (int row = 0; row < 4; row++) {
+        for (int column = 0; column < COLUMNS; column++) {
+            out.Set(column, row, bands[row]);
+        }
+    }
+    for (int row = 6; row < 8; row++) {
+        for (int column = 0; column < COLUMNS; column++) {
+            if (column != COLUMNS / 2) {
+                out.Set(column, row, {0.3f, 0.5f, 0.95f, 1.0f});
+            }
+        }
+    }
+    return out;
+}
+
 zkDataImage MakeMenuBackground(zkDataRandom& random) {
     constexpr int SIZE = 256;
     const zkDataField clouds = ValueNoise(SIZE, 8, random);
@@ -153,6 +176,29 @@ zkDataImage MakeHandCursor() {
         return finger || palm || thumb;
     };
     return OutlinedShape(32, inside, {1.0f, 1.0f, 1.0f, 1.0f});
+}
+
+zkDataImage MakeCrosshair() {
+    // A white ring with four ticks pointing in, clear inside: what it is aimed at stays in sight.
+    auto inside = [](int x, int y) {
+        const float dx = static_cast<float>(x) - 31.5f;
+        const float dy = static_cast<float>(y) - 31.5f;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        const bool ring = r >= 27.0f && r < 30.0f;
+        const bool tick = (std::fabs(dx) < 1.0f && std::fabs(dy) >= 18.0f && std::fabs(dy) < 27.0f) ||
+                          (std::fabs(dy) < 1.0f && std::fabs(dx) >= 18.0f && std::fabs(dx) < 27.0f);
+        return ring || tick;
+    };
+    zkDataImage out(64, 64);
+    out.Fill({1.0f, 1.0f, 1.0f, 0.0f});
+    for (int y = 0; y < 64; y++) {
+        for (int x = 0; x < 64; x++) {
+            if (inside(x, y)) {
+                out.Set(x, y, {1.0f, 1.0f, 1.0f, 1.0f});
+            }
+        }
+    }
+    return out;
 }
 
 zkDataImage MakeMenuCursor() { return OutlinedShape(32, InArrow, {0.6f, 0.85f, 1.0f, 1.0f}); }

@@ -24,9 +24,16 @@ zkDataImage MakeLoadingSide(loadingSide_t side);
 zkDataImage MakeArrowCursor();
 zkDataImage MakeHandCursor();
 zkDataImage MakeMenuCursor();
+// The space shooter's crosshair: a ring with four ticks, white on clear.
+zkDataImage MakeCrosshair();
 zkDataImage MakeScrollbarTrack();
 zkDataImage MakeScrollbarThumb();
 zkDataImage MakeScrollbarCap();
+
+// The brick game's board: 9 bricks across and 12 rows, a pixel a brick, its colour the brick's; alpha 0 leaves
+// the cell empty, 255 makes a plain brick, 1 to 127 a brick that drops a wider paddle, 128 to 254 one that drops
+// two more balls.
+zkDataImage MakeBrickBoard();
 
 // Draws text from the glyph table, each glyph pixel as a scale x scale block.
 void DrawGlyphText(zkDataImage& image, int x, int y, int scale, const char* text, const zkDataColor& color);

@@ -102,21 +102,35 @@ int LittleWord(const std::string& bytes, size_t at) {
     return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8;
 }
 
+// The brick game's boards are read as data, a pixel a brick, and never drawn: they are 9 x 12 with alpha.
+bool IsBrickBoard(const std::filesystem::path& path) {
+    return path.parent_path().filename() == "bustout" && path.filename().string().rfind("level", 0) == 0;
+}
+
 TEST(DataSetFiles, EveryPictureIsAPowerOfTwoNoLargerThan256) {
     int pictures = 0;
+    int boards = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(DataSetRoot() / "base")) {
         if (entry.path().extension() != ".tga") {
             continue;
         }
-        pictures++;
         const std::string bytes = ReadWholeFile(entry.path());
         ASSERT_GE(bytes.size(), 18u) << entry.path();
+        if (IsBrickBoard(entry.path())) {
+            boards++;
+            EXPECT_EQ(LittleWord(bytes, 12), 9) << entry.path();
+            EXPECT_EQ(LittleWord(bytes, 14), 12) << entry.path();
+            EXPECT_EQ(static_cast<uint8_t>(bytes[16]), 32) << entry.path() << ": bits a pixel";
+            continue;
+        }
+        pictures++;
         for (const size_t at : {size_t{12}, size_t{14}}) {
             const int size = LittleWord(bytes, at);
             EXPECT_TRUE(size >= 1 && size <= 256 && (size & (size - 1)) == 0) << entry.path() << ": " << size;
         }
     }
     EXPECT_GT(pictures, 0);
+    EXPECT_GT(boards, 0);
 }
 
 TEST(DataSetFiles, SoundsAreSmallSixteenBitPcmWaves) {

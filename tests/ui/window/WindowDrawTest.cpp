@@ -112,6 +112,33 @@ TEST_F(WindowDrawTest, BackgroundFillsOnlyVisibleColoursAndDrawsItsMaterial) {
     EXPECT_EQ(Box(render.quads[1]), quadBox_t({10, 10, 100, 100}));
 }
 
+// A GUI drawn on a surface of the world is sorted among the world's surfaces by its materials' sort: everything
+// it draws takes the GUI sort, the canvas's own fills, borders, pointers and scroll bars too, or a window's
+// coloured fill would land over the pictures and text drawn after it.
+TEST_F(WindowDrawTest, EveryMaterialTheCanvasDrawsWithTakesTheGuiSort) {
+    ASSERT_TRUE(Load("windowDef Desktop {\n"
+                     " windowDef Framed { rect 10, 10, 100, 50 backcolor 0, 0, 1, 1 bordersize 2 "
+                     "bordercolor 1, 1, 1, 1 }\n"
+                     "}\n"));
+    Win("Framed")->DrawBackground(Win("Framed")->drawRect);
+    canvas.OutlineRect(10, 10, 100, 50, 2, zkVec4(1, 1, 1, 1));
+    for (int shape = 0; shape < zkGuiCanvas::POINTER_SHAPES; shape++) {
+        float x = 20.0f;
+        float y = 20.0f;
+        canvas.SetPointerShape(shape);
+        canvas.DrawPointer(&x, &y, 15.0f);
+    }
+    ASSERT_EQ(render.quads.size(), 1u + 4u + zkGuiCanvas::POINTER_SHAPES);
+    for (const recordedQuad_t& quad : render.quads) {
+        ASSERT_NE(quad.material, nullptr);
+        EXPECT_EQ(quad.material->sort, -2.0f) << quad.material->GetName();
+    }
+    for (int i = 0; i < zkGuiCanvas::SCROLLBAR_MATERIALS; i++) {
+        ASSERT_NE(canvas.GetScrollbarMaterial(i), nullptr);
+        EXPECT_EQ(canvas.GetScrollbarMaterial(i)->sort, -2.0f) << canvas.GetScrollbarMaterial(i)->GetName();
+    }
+}
+
 TEST_F(WindowDrawTest, ScreenEdgesFillTheBarsWithTheAdjoiningPartOfEachImage) {
     ASSERT_TRUE(Load("windowDef Desktop {\n"
                      " windowDef Wide { rect 0, 0, 640, 480 backgroundLeft \"guis/l\" backgroundRight \"guis/r\"\n"
