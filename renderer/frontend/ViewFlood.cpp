@@ -86,7 +86,9 @@ bool LightConsidered(const zkRenderLightLocal* light, const frameView_t* view) {
         light->areaNum == -1) {
         return true;
     }
-    return view->areaNum >= 0 && view->areaConnected[light->areaNum];
+    // A view without an area (outside the map, or portals off) has every
+    // area marked connected.
+    return view->areaConnected[light->areaNum];
 }
 
 bool Covers(const zkPixelRect& outer, const zkPixelRect& inner) {

@@ -113,17 +113,17 @@ TEST_F(GameProcessPlayerWindow, CrouchingLowersTheViewAndStandingUpRaisesItAgain
     EXPECT_GT(ChangedAnywhere(crouched, risen), WALKED_PIXELS) << "standing up again left the view: " << Keep(risen, "risen");
 }
 
-// Off until fixed: now and then (about one run in six on a crowded machine) a part of the view the hall's light
-// lights turns black once the lighter is lit, so the lit view is darker than the unlit one. It looks like the
-// fault that drops the hall's light out of the scoped third-person view (see the rifle's window tests).
-TEST_F(GameProcessPlayerWindow, DISABLED_TheLighterBrightensTheView) {
+// The key is bound before the program starts. Typed into the console, the "f" of "bind f _impulse16" could
+// reach the key bindings as well (when one slow frame opens and closes the console) and light the lighter
+// already, and the key press would then put it out.
+TEST_F(GameProcessPlayerWindow, TheLighterBrightensTheView) {
     xPicture_t risen, lit;
     int64_t unlitBrightness = 0;
+    AddToAutoexec("bind f _impulse16\n");
     const EngineRun run = RunWithUser(
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+map", "demo"}), [&](unsigned long window) {
             risen = CrouchAndRise(window).risen;
             unlitBrightness = Brightness(risen, WHOLE_WINDOW);
-            ConsoleCommand(window, "bind f _impulse16");
             screen.PressKey(window, KEYSYM_F, CENTRE_X, CENTRE_Y);
             screen.ReleaseKey(KEYSYM_F);
             lit = WaitForPicture(window, [&](const xPicture_t& p) {

@@ -23,8 +23,9 @@
 
 namespace {
 
-constexpr unsigned long KEYSYM_K = 0x6b;
-constexpr unsigned long KEYSYM_L = 0x6c;
+// The weapon key and the alternate attack: function keys, which no command typed into the console holds.
+constexpr unsigned long KEYSYM_WEAPON = 0xffc3;  // F6
+constexpr unsigned long KEYSYM_ALT_ATTACK = 0xffc4;  // F7
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 60;
@@ -45,6 +46,13 @@ constexpr int STILL_PIXELS = 300;
 
 class GameProcessRifleWindow : public DataSetWindowTest {
 protected:
+    // Bound before the start: a key typed into the console can reach the key bindings as well (when one slow
+    // frame opens and closes the console), so the test's keys are ones no typed command holds.
+    void SetUp() override {
+        DataSetWindowTest::SetUp();
+        AddToAutoexec("bind F6 _impulse2\nbind F7 _attackalt\n");
+    }
+
     // Whether an entity list printed after the marker names the rifle.
     bool RifleListedSince(const std::string& marker) const {
         const std::string output = engine.CurrentOutput();
@@ -108,25 +116,23 @@ protected:
     }
 
     // Puts the player at the view, hides the view model (the world is compared without it in front; the
-    // scope hides the rifle anyway), binds the weapon key and the alternate attack, switches to the rifle
-    // and lists the entities until it shows.
+    // scope hides the rifle anyway), switches to the rifle and lists the entities until it shows.
     void RaiseTheRifle(unsigned long window, const std::string& view) {
         ConsoleCommand(window, view);
         ConsoleCommand(window, "ui_showGun 0");
-        ConsoleCommand(window, "bind k _impulse2");
-        ConsoleCommand(window, "bind l _attackalt");
         ConsoleCommand(window, "echo switch-now");
-        screen.PressKey(window, KEYSYM_K, CENTRE_X, CENTRE_Y);
+        screen.PressKey(window, KEYSYM_WEAPON, CENTRE_X, CENTRE_Y);
         std::this_thread::sleep_for(TAP_TIME);
-        screen.ReleaseKey(KEYSYM_K);
+        screen.ReleaseKey(KEYSYM_WEAPON);
         for (int attempt = 0; attempt < LIST_ATTEMPTS && !RifleListedSince("switch-now"); attempt++) {
             ConsoleCommand(window, "listEntities");
         }
-        ConsoleCommand(window, "echo listed-rifle");
+        // No "f" in what is typed: f lights the lighter (see SetUp).
+        ConsoleCommand(window, "echo listed-weapon");
     }
 
     static void ExpectTheRifleAndItsLaserListed(const std::string& output) {
-        const std::string listed = Between(output, "switch-now", "listed-rifle");
+        const std::string listed = Between(output, "switch-now", "listed-weapon");
         ASSERT_NE(listed.find("weaponobj_rifle"), std::string::npos) << "the player holds no rifle\n" << listed;
         EXPECT_NE(listed.find("beam_demo_laser"), std::string::npos) << "the rifle has no laser beam\n" << listed;
     }
@@ -167,11 +173,11 @@ TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndZoomingOu
             }, MIDDLE, STILL_PIXELS);
             wideSides = Sides(wide);
             const auto scoped = [&](const xPicture_t& p) { return ZoomedFrom(p, wide); };
-            HoldUntil(window, KEYSYM_L, scoped);
+            HoldUntil(window, KEYSYM_ALT_ATTACK, scoped);
             // The zoom takes 0.3 s; the picture after it, holding still, is the narrow view.
             zoomed = WaitForStillPicture(window, scoped, MIDDLE, STILL_PIXELS);
             const auto wideAgain = [&](const xPicture_t& p) { return WideAgain(p, wide, wideSides); };
-            HoldUntil(window, KEYSYM_L, wideAgain);
+            HoldUntil(window, KEYSYM_ALT_ATTACK, wideAgain);
             // The overlay goes at once, the view widens over the zoom's 0.3 s.
             unzoomed = WaitForStillPicture(window, wideAgain, MIDDLE, STILL_PIXELS);
             ConsoleCommand(window, "quit");
@@ -193,10 +199,11 @@ TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndZoomingOu
         << "zooming out leaves the view narrow: " << Keep(unzoomed, "unzoomed");
 }
 
-// Off until fixed: once the scope is raised the hall's light drops out of this third-person view, and the laser
-// with it (every time from here; from the start point, after zooming in and out, only on a crowded machine).
-// A few laser pixels over what stays lit can pass the laser's check while the light is out, so the middle's
-// brightness is checked as well.
+// Raising the scope only adds the beam: the middle stays as bright as before. No command typed here holds an
+// "f" (see SetUp): a lighter lit that way burns out (after some 40 s of play) in the middle of the test and
+// takes its light out of the picture, which was the hall's light "going out" this test used to report.
+// Off until found: on a crowded machine about two runs in five still show no laser once the scope is raised
+// (the picture is otherwise the one from before).
 TEST_F(GameProcessRifleWindow, DISABLED_TheRaisedScopesLaserShowsInAThirdPersonView) {
     xPicture_t behind, laser;
     const EngineRun run = RunOnDemoMap(
@@ -210,7 +217,7 @@ TEST_F(GameProcessRifleWindow, DISABLED_TheRaisedScopesLaserShowsInAThirdPersonV
             behind = WaitForStillPicture(window, [&](const xPicture_t& p) {
                 return ShowsMap(p, LIT_SUM) && RifleListedSince("switch-now");
             }, MIDDLE, STILL_PIXELS);
-            HoldUntil(window, KEYSYM_L, [&](const xPicture_t& p) { return RedderPixels(behind, p) > 0; });
+            HoldUntil(window, KEYSYM_ALT_ATTACK, [&](const xPicture_t& p) { return RedderPixels(behind, p) > 0; });
             laser = WaitForStillPicture(
                 window, [&](const xPicture_t& p) { return RedderPixels(behind, p) > 0; }, MIDDLE, STILL_PIXELS);
             ConsoleCommand(window, "quit");

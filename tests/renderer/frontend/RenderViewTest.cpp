@@ -77,6 +77,32 @@ TEST_F(RenderView, PortalStateDecidesWhatTheViewReaches) {
     EXPECT_EQ(CountEntitySurfaces(everything, box), 1);
 }
 
+// A view without an area has every area connected: the shadow-casting
+// lights of every room stay in it, as the view's own room's light does with
+// the portals in use.
+TEST_F(RenderView, WithoutAViewAreaTheLightsOfEveryRoomAreConsidered) {
+    Materials("lights/white { { map _white } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    int handles[2];
+    const zkVec3 origins[2] = {zkVec3(64, 64, 64), zkVec3(192, 64, 64)};
+    for (int i = 0; i < 2; i++) {
+        renderLightParms_t light = PointLight(origins[i], zkVec3(32, 32, 32));
+        light.lightMaterial = declManagerLocal.FindMaterial("lights/white");
+        handles[i] = world->AddLightDef(&light);
+    }
+    const renderViewParms_t parms = View(zkVec3(32, 64, 64));
+    for (bool portals : {true, false}) {
+        r_usePortals.SetBool(portals);
+        const frameView_t* view = Render(parms);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->areaNum, portals ? 0 : -1);
+        EXPECT_TRUE(HasLight(view, handles[0])) << "portals " << portals;
+        if (!portals) {
+            EXPECT_TRUE(HasLight(view, handles[1])) << "the other room's light";
+        }
+    }
+}
+
 // A view down a row of rooms deeper than a recursion of the flood could
 // go reaches room after room, each area model joining the view. (Far down a
 // straight tube each portal is clipped by the nearly equal planes of the one
