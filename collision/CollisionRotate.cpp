@@ -210,15 +210,18 @@ void zkCollisionModelManagerLocal::SetupRotationTrm(sweepWork_t& tw, const zkTra
     tw.pointTrace = false;
     CopyTraceModel(tw, trm);
     const bool trmRotated = !IsIdentity(trmAxis);
+    const bool turnToStart = startAngle != 0.0f;
+    const zkMat3 endTurn = TurnMatrix(tw.axis, endAngle);
+    const zkMat3 startTurn = turnToStart ? TurnMatrix(tw.axis, startAngle) : mat3Identity;
     for (int i = 0; i < tw.numVerts; i++) {
         sweepVertex_t& v = tw.verts[i];
         v.p = (trmRotated ? v.p * trmAxis : v.p) + s;
         if (rotated) {
             v.p = modelAxis * v.p;
         }
-        v.endp = TurnByAngle(v.p, tw.origin, tw.axis, endAngle);
-        if (startAngle != 0.0f) {
-            v.p = TurnByAngle(v.p, tw.origin, tw.axis, startAngle);
+        v.endp = TurnByMatrix(v.p, tw.origin, endTurn);
+        if (turnToStart) {
+            v.p = TurnByMatrix(v.p, tw.origin, startTurn);
         }
         v.rotationOrigin = NearestAxisPoint(v.p, tw.origin, tw.axis);
         v.rotationBounds = ArcBounds(v.rotationOrigin, tw.axis, v.p, v.endp);
@@ -228,9 +231,9 @@ void zkCollisionModelManagerLocal::SetupRotationTrm(sweepWork_t& tw, const zkTra
     if (rotated) {
         tw.start = modelAxis * tw.start;
     }
-    tw.end = TurnByAngle(tw.start, tw.origin, tw.axis, endAngle);
-    if (startAngle != 0.0f) {
-        tw.start = TurnByAngle(tw.start, tw.origin, tw.axis, startAngle);
+    tw.end = TurnByMatrix(tw.start, tw.origin, endTurn);
+    if (turnToStart) {
+        tw.start = TurnByMatrix(tw.start, tw.origin, startTurn);
     }
     for (int i = 1; i <= tw.numEdges; i++) {
         sweepEdge_t& edge = tw.edges[i];
@@ -251,8 +254,8 @@ void zkCollisionModelManagerLocal::SetupRotationTrm(sweepWork_t& tw, const zkTra
         normal = trmRotated ? normal * trmAxis : normal;
         normal = rotated ? modelAxis * normal : normal;
         // The vertices were turned to the piece's start; the normal turns with them.
-        if (startAngle != 0.0f) {
-            normal = TurnByAngle(normal, zkVec3(0.0f, 0.0f, 0.0f), tw.axis, startAngle);
+        if (turnToStart) {
+            normal = TurnByMatrix(normal, zkVec3(0.0f, 0.0f, 0.0f), startTurn);
         }
         poly.used = 1;
         poly.plane = zkPlane(normal, -(normal * tw.edges[std::abs(poly.edges[0])].start));

@@ -26,9 +26,15 @@ zkVec3 TurnByHalfTangent(const zkVec3& x, float t, const zkVec3& o, const zkVec3
     return o + h * a + cosT * w + sinT * w.Cross(a);
 }
 
+zkMat3 TurnMatrix(const zkVec3& a, float degrees) {
+    const zkRotation r(zkVec3(0.0f, 0.0f, 0.0f), a, degrees);
+    return r.ToMat3();
+}
+
+zkVec3 TurnByMatrix(const zkVec3& x, const zkVec3& o, const zkMat3& turn) { return o + (x - o) * turn; }
+
 zkVec3 TurnByAngle(const zkVec3& x, const zkVec3& o, const zkVec3& a, float degrees) {
-    const zkRotation r(o, a, degrees);
-    return o + (x - o) * r.ToMat3();
+    return TurnByMatrix(x, o, TurnMatrix(a, degrees));
 }
 
 zkVec3 NearestAxisPoint(const zkVec3& x, const zkVec3& o, const zkVec3& a) { return o + ((x - o) * a) * a; }

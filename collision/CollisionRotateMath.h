@@ -9,6 +9,10 @@
 zkVec3 TurnByHalfTangent(const zkVec3& x, float t, const zkVec3& o, const zkVec3& a);
 // x turned about axis a through o by degrees, as zkRotation turns points.
 zkVec3 TurnByAngle(const zkVec3& x, const zkVec3& o, const zkVec3& a, float degrees);
+// The matrix TurnByAngle turns by, and the same turn through it: a sweep turns
+// every vertex by one angle and builds the matrix once.
+zkMat3 TurnMatrix(const zkVec3& a, float degrees);
+zkVec3 TurnByMatrix(const zkVec3& x, const zkVec3& o, const zkMat3& turn);
 zkVec3 NearestAxisPoint(const zkVec3& x, const zkVec3& o, const zkVec3& a);
 // Bounds of the arc from p to q about axis a through o, padded by 1; arcs below 180 degrees.
 zkBounds ArcBounds(const zkVec3& o, const zkVec3& a, const zkVec3& p, const zkVec3& q);

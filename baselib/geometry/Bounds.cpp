@@ -6,19 +6,6 @@
 
 constexpr zkBounds boundsZero(zkVec3(0.0f, 0.0f, 0.0f), zkVec3(0.0f, 0.0f, 0.0f));
 
-void zkBounds::AddPoint(const zkVec3& point) {
-    // Two separate tests per component: on cleared bounds the first point
-    // must set both min and max.
-    for (int i = 0; i < 3; i++) {
-        if (point[i] < min[i]) {
-            min[i] = point[i];
-        }
-        if (point[i] > max[i]) {
-            max[i] = point[i];
-        }
-    }
-}
-
 void zkBounds::LineScales(const zkVec3& start, const zkVec3& dir, float& scale1, float& scale2) const {
     scale1 = zkMath::INFINITY_VALUE;
     scale2 = -zkMath::INFINITY_VALUE;

@@ -31,8 +31,19 @@ public:
     }
     bool IsCleared() const { return min.x > max.x; }
 
-    // Widens the bounds component by component to contain the point.
-    void AddPoint(const zkVec3& point);
+    // Widens the bounds component by component to contain the point. Two
+    // separate tests per component: on cleared bounds the first point must
+    // set both min and max. Inline: the sweeps add points in their hot loops.
+    void AddPoint(const zkVec3& point) {
+        for (int i = 0; i < 3; i++) {
+            if (point[i] < min[i]) {
+                min[i] = point[i];
+            }
+            if (point[i] > max[i]) {
+                max[i] = point[i];
+            }
+        }
+    }
 
     // The smallest (scale1) and largest (scale2) parameter f at which the
     // line start + f * dir crosses a face of the bounds inside that face,

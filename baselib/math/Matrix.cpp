@@ -28,12 +28,6 @@ zkMat3 zkMat3::operator*(const zkMat3& a) const {
     return result;
 }
 
-zkVec3 operator*(const zkVec3& v, const zkMat3& m) {
-    return zkVec3(v.x * m.mat[0].x + v.y * m.mat[1].x + v.z * m.mat[2].x,
-                  v.x * m.mat[0].y + v.y * m.mat[1].y + v.z * m.mat[2].y,
-                  v.x * m.mat[0].z + v.y * m.mat[1].z + v.z * m.mat[2].z);
-}
-
 void zkMat3::Zero() {
     mat[0].Zero();
     mat[1].Zero();

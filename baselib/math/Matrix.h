@@ -59,7 +59,12 @@ public:
     // M * v: the dot product of every row with v (world direction to local).
     zkVec3 operator*(const zkVec3& v) const { return zkVec3(mat[0] * v, mat[1] * v, mat[2] * v); }
     // v * M: v.x*M[0] + v.y*M[1] + v.z*M[2] (local direction to world).
-    friend zkVec3 operator*(const zkVec3& v, const zkMat3& m);
+    // Inline: the collision sweeps turn every vertex of a shape this way.
+    friend zkVec3 operator*(const zkVec3& v, const zkMat3& m) {
+        return zkVec3(v.x * m.mat[0].x + v.y * m.mat[1].x + v.z * m.mat[2].x,
+                      v.x * m.mat[0].y + v.y * m.mat[1].y + v.z * m.mat[2].y,
+                      v.x * m.mat[0].z + v.y * m.mat[1].z + v.z * m.mat[2].z);
+    }
 
     void Zero();
     void Identity();

@@ -11,6 +11,10 @@
 
 #include "baselib/simd/SIMD_Generic.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "baselib/math/MatX.h"
 #include "baselib/math/VecX.h"
 #include "baselib/simd/KernelScratch.h"
@@ -95,6 +99,66 @@ double DotSumDouble(const float* a, const float* b, int count) {
     }
     return ((s[3] + s[2]) + s[1]) + s[0];
 }
+
+#if defined(__SSE2__)
+// The DotSum summation's four partial sums of one row as two lanes each,
+// (s0, s1) and (s2, s3): every lane adds exactly the products its partial
+// sum adds, in the same order, so the result has the same bits.
+struct DotLanes {
+    __m128d low;
+    __m128d high;
+};
+
+// Products a[k] * b[k], k < 4, rounded to single, added to s0..s3.
+inline void AddFourProducts(DotLanes& lanes, const float* a, const float* b) {
+    const __m128 product = _mm_mul_ps(_mm_loadu_ps(a), _mm_loadu_ps(b));
+    lanes.low = _mm_add_pd(lanes.low, _mm_cvtps_pd(product));
+    lanes.high = _mm_add_pd(lanes.high, _mm_cvtps_pd(_mm_movehl_ps(product, product)));
+}
+
+inline DotLanes StartDotLanes(const float* a, const float* b) {
+    const __m128 product = _mm_mul_ps(_mm_loadu_ps(a), _mm_loadu_ps(b));
+    return {_mm_cvtps_pd(product), _mm_cvtps_pd(_mm_movehl_ps(product, product))};
+}
+
+// The DotSum tail from j on and the combination of the partial sums.
+inline double FinishDotLanes(const DotLanes& lanes, const float* a, const float* b, int j, int count) {
+    double s[4];
+    _mm_storeu_pd(s, lanes.low);
+    _mm_storeu_pd(s + 2, lanes.high);
+    for (int m = count - j - 1; m >= 0; m--) {
+        const float product = a[j + m] * b[j + m];
+        s[(6 - m) & 3] += product;
+    }
+    return ((s[3] + s[2]) + s[1]) + s[0];
+}
+
+// Rows i and i + 1 of the forward solve (i >= 4), each summed as DotSumDouble
+// sums it. Row i + 1 reads x[i] only as its last term, so the passes both
+// rows share run together (two independent sets of partial sums hide the
+// latency of the additions), and row i + 1 takes its last products once
+// x[i] is known.
+void ForwardRowPair(const float* rowA, const float* rowB, float* x, const float* b, int i) {
+    DotLanes a = StartDotLanes(rowA, x);
+    DotLanes c = StartDotLanes(rowB, x);
+    int j = 4;
+    for (; j < i - 7; j += 8) {
+        AddFourProducts(a, rowA + j, x + j);
+        AddFourProducts(c, rowB + j, x + j);
+        AddFourProducts(a, rowA + j + 4, x + j + 4);
+        AddFourProducts(c, rowB + j + 4, x + j + 4);
+    }
+    const double sumA = FinishDotLanes(a, rowA, x, j, i);
+    x[i] = static_cast<float>(-(sumA - b[i]));
+    if (j < i + 1 - 7) {
+        AddFourProducts(c, rowB + j, x + j);
+        AddFourProducts(c, rowB + j + 4, x + j + 4);
+        j += 8;
+    }
+    const double sumB = FinishDotLanes(c, rowB, x, j, i + 1);
+    x[i + 1] = static_cast<float>(-(sumB - b[i + 1]));
+}
+#endif
 
 // The factorisation's pivot sum of a[j] * b[j], j < count (count >= 4): four
 // partial sums, four products per pass while j < count - 3, then the DotSum
@@ -238,6 +302,30 @@ void BackSubstituteSingle(const zkMatX& L, float* x, const float* b, int n) {
     }
 }
 
+// s[r] -= x[k] * column[k * stride + r] for r < 4 and k from first to
+// last - 1 in ascending order, each product rounded to single.
+void SubtractRowsBelow(double s[4], const float* column, int stride, const float* x, int first, int last) {
+#if defined(__SSE2__)
+    // Lanes (s0, s1) and (s2, s3) take the same subtractions in the same order.
+    __m128d low = _mm_loadu_pd(s);
+    __m128d high = _mm_loadu_pd(s + 2);
+    for (int k = first; k < last; k++) {
+        const __m128 product = _mm_mul_ps(_mm_set1_ps(x[k]), _mm_loadu_ps(column + k * stride));
+        low = _mm_sub_pd(low, _mm_cvtps_pd(product));
+        high = _mm_sub_pd(high, _mm_cvtps_pd(_mm_movehl_ps(product, product)));
+    }
+    _mm_storeu_pd(s, low);
+    _mm_storeu_pd(s + 2, high);
+#else
+    for (int k = first; k < last; k++) {
+        for (int r = 0; r < 4; r++) {
+            const float product = x[k] * column[k * stride + r];
+            s[r] -= product;
+        }
+    }
+#endif
+}
+
 // Back substitution, n >= 8: blocks of four rows from the bottom, each
 // solved in double precision from its right-hand sides and the rows below.
 void BackSubstituteBlocks(const zkMatX& L, float* x, const float* b, int n) {
@@ -248,12 +336,7 @@ void BackSubstituteBlocks(const zkMatX& L, float* x, const float* b, int n) {
         for (int r = 0; r < 4; r++) {
             s[r] = b[t - 3 + r];
         }
-        for (int k = t + 1; k < n; k++) {
-            for (int r = 0; r < 4; r++) {
-                const float product = x[k] * L.mat[k * stride + t - 3 + r];
-                s[r] -= product;
-            }
-        }
+        SubtractRowsBelow(s, L.mat + t - 3, stride, x, t + 1, n);
         // s[3] is row t, s[2] row t - 1, and so on; products of unrounded values.
         s[2] -= l(t, t - 1) * s[3];
         s[1] -= l(t, t - 2) * s[3];
@@ -355,7 +438,13 @@ void zkSIMD_Generic::MatXLowerTriangularSolve(const zkMatX& L, float* x, const f
         ForwardRowsSingle(L, x, b, skip, SINGLE_PRECISION_LEAD);
         skip = SINGLE_PRECISION_LEAD;
     }
-    for (int i = skip; i < n; i++) {
+    int i = skip;
+#if defined(__SSE2__)
+    for (; i + 1 < n; i += 2) {
+        ForwardRowPair(L[i], L[i + 1], x, b, i);
+    }
+#endif
+    for (; i < n; i++) {
         const double sum = DotSumDouble(L[i], x, i);
         x[i] = static_cast<float>(-(sum - b[i]));
     }

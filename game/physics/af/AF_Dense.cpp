@@ -22,73 +22,127 @@ bool InvertFixed(zkMatX& m) {
     return true;
 }
 
+// The products below visit every matrix at its own row stride; for the
+// shapes of the figures' constraints (1 to 6 rows and columns) they run with
+// the sizes fixed, so the loops unroll and independent rows interleave. Each
+// sum still starts at 0 and adds its terms in ascending order: the fixed and
+// the general forms give the same bits.
+constexpr int MAX_FIXED = 6;
+
+template <int R, int C>
+struct FixedShape {
+    static constexpr int Rows() { return R; }
+    static constexpr int Columns() { return C; }
+};
+
+struct GeneralShape {
+    int rows;
+    int columns;
+    int Rows() const { return rows; }
+    int Columns() const { return columns; }
+};
+
+template <int R, class F>
+void WithColumns(int columns, F&& f) {
+    switch (columns) {
+        case 1: f(FixedShape<R, 1>{}); return;
+        case 2: f(FixedShape<R, 2>{}); return;
+        case 3: f(FixedShape<R, 3>{}); return;
+        case 4: f(FixedShape<R, 4>{}); return;
+        case 5: f(FixedShape<R, 5>{}); return;
+        case 6: f(FixedShape<R, 6>{}); return;
+        default: f(GeneralShape{R, columns}); return;
+    }
+}
+
+// Calls f with the shape of a rows x columns matrix: fixed when both are 1 to 6.
+template <class F>
+void WithShape(int rows, int columns, F&& f) {
+    if (columns < 1 || columns > MAX_FIXED) {
+        f(GeneralShape{rows, columns});
+        return;
+    }
+    switch (rows) {
+        case 1: WithColumns<1>(columns, f); return;
+        case 2: WithColumns<2>(columns, f); return;
+        case 3: WithColumns<3>(columns, f); return;
+        case 4: WithColumns<4>(columns, f); return;
+        case 5: WithColumns<5>(columns, f); return;
+        case 6: WithColumns<6>(columns, f); return;
+        default: f(GeneralShape{rows, columns}); return;
+    }
+}
+
+// y[i] (op)= row i of a . x, or column i of a . x when transposed.
+enum class Store { Set, Add, Sub };
+
+template <Store MODE, bool TRANSPOSED, class Shape>
+void Product(float* y, const float* a, const float* x, const Shape& shape) {
+    const int rows = shape.Rows();
+    const int columns = shape.Columns();
+    const int outputs = TRANSPOSED ? columns : rows;
+    const int terms = TRANSPOSED ? rows : columns;
+    for (int i = 0; i < outputs; i++) {
+        float sum = 0.0f;
+        for (int k = 0; k < terms; k++) {
+            sum += (TRANSPOSED ? a[k * columns + i] : a[i * columns + k]) * x[k];
+        }
+        if constexpr (MODE == Store::Set) {
+            y[i] = sum;
+        } else if constexpr (MODE == Store::Add) {
+            y[i] += sum;
+        } else {
+            y[i] -= sum;
+        }
+    }
+}
+
+template <Store MODE, bool TRANSPOSED>
+void VectorProduct(float* y, const zkMatX& a, const float* x) {
+    WithShape(a.numRows, a.numColumns,
+              [&](const auto& shape) { Product<MODE, TRANSPOSED>(y, a.mat, x, shape); });
+}
+
+// c = a * b, or a^T * b when transposed: the terms of element (i, j) are
+// taken along a's row i (column i) and b's column j, in ascending order.
+template <bool TRANSPOSED, class Shape>
+void MatrixProduct(float* c, const float* a, const float* b, int bColumns, const Shape& shape) {
+    const int rows = shape.Rows();
+    const int columns = shape.Columns();
+    const int outputs = TRANSPOSED ? columns : rows;
+    const int terms = TRANSPOSED ? rows : columns;
+    for (int i = 0; i < outputs; i++) {
+        for (int j = 0; j < bColumns; j++) {
+            float sum = 0.0f;
+            for (int k = 0; k < terms; k++) {
+                sum += (TRANSPOSED ? a[k * columns + i] : a[i * columns + k]) * b[k * bColumns + j];
+            }
+            c[i * bColumns + j] = sum;
+        }
+    }
+}
+
 }  // namespace
 
 void Multiply(zkMatX& c, const zkMatX& a, const zkMatX& b) {
     c.SetSize(a.numRows, b.numColumns);
-    for (int i = 0; i < a.numRows; i++) {
-        for (int j = 0; j < b.numColumns; j++) {
-            float sum = 0.0f;
-            for (int k = 0; k < a.numColumns; k++) {
-                sum += a[i][k] * b[k][j];
-            }
-            c[i][j] = sum;
-        }
-    }
+    WithShape(a.numRows, a.numColumns,
+              [&](const auto& shape) { MatrixProduct<false>(c.mat, a.mat, b.mat, b.numColumns, shape); });
 }
 
 void TransposeMultiply(zkMatX& c, const zkMatX& a, const zkMatX& b) {
     c.SetSize(a.numColumns, b.numColumns);
-    for (int i = 0; i < a.numColumns; i++) {
-        for (int j = 0; j < b.numColumns; j++) {
-            float sum = 0.0f;
-            for (int k = 0; k < a.numRows; k++) {
-                sum += a[k][i] * b[k][j];
-            }
-            c[i][j] = sum;
-        }
-    }
+    WithShape(a.numRows, a.numColumns,
+              [&](const auto& shape) { MatrixProduct<true>(c.mat, a.mat, b.mat, b.numColumns, shape); });
 }
 
-void MultiplyVec(float* y, const zkMatX& a, const float* x) {
-    for (int i = 0; i < a.numRows; i++) {
-        float sum = 0.0f;
-        for (int k = 0; k < a.numColumns; k++) {
-            sum += a[i][k] * x[k];
-        }
-        y[i] = sum;
-    }
-}
+void MultiplyVec(float* y, const zkMatX& a, const float* x) { VectorProduct<Store::Set, false>(y, a, x); }
 
-void MultiplySubVec(float* y, const zkMatX& a, const float* x) {
-    for (int i = 0; i < a.numRows; i++) {
-        float sum = 0.0f;
-        for (int k = 0; k < a.numColumns; k++) {
-            sum += a[i][k] * x[k];
-        }
-        y[i] -= sum;
-    }
-}
+void MultiplySubVec(float* y, const zkMatX& a, const float* x) { VectorProduct<Store::Sub, false>(y, a, x); }
 
-void TransposeMultiplyAddVec(float* y, const zkMatX& a, const float* x) {
-    for (int i = 0; i < a.numColumns; i++) {
-        float sum = 0.0f;
-        for (int k = 0; k < a.numRows; k++) {
-            sum += a[k][i] * x[k];
-        }
-        y[i] += sum;
-    }
-}
+void TransposeMultiplyAddVec(float* y, const zkMatX& a, const float* x) { VectorProduct<Store::Add, true>(y, a, x); }
 
-void TransposeMultiplySubVec(float* y, const zkMatX& a, const float* x) {
-    for (int i = 0; i < a.numColumns; i++) {
-        float sum = 0.0f;
-        for (int k = 0; k < a.numRows; k++) {
-            sum += a[k][i] * x[k];
-        }
-        y[i] -= sum;
-    }
-}
+void TransposeMultiplySubVec(float* y, const zkMatX& a, const float* x) { VectorProduct<Store::Sub, true>(y, a, x); }
 
 void Copy(zkMatX& b, const zkMatX& a) {
     b.SetSize(a.numRows, a.numColumns);

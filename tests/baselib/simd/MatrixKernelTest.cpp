@@ -807,6 +807,79 @@ TEST_F(MatrixKernelTest, ForwardSolveOrdersItsDoublePrecisionPartialSums) {
     }
 }
 
+// Rows are solved two at a time where the second row's only new term is the
+// first row's unknown: both rows of such a pair keep their own summation order.
+TEST_F(MatrixKernelTest, ForwardSolveOrdersThePartialSumsOfBothRowsOfAPair) {
+    for (int n = 9; n <= 22; n++) {
+        const int first = n - 2;
+        Dense d{n, n, std::vector<float>(static_cast<size_t>(n * n), NOT_READ)};
+        for (int row = first; row < n; row++) {
+            for (int j = 0; j < row; j++) {
+                d.at(row, j) = 1.0f;
+            }
+        }
+        zkMatX L;
+        Load(L, d);
+        const std::vector<float> b(static_cast<size_t>(n), 0.0f);
+        ForEachPlacement(first, [&](int plus, int minus, int one) {
+            std::vector<float> x(static_cast<size_t>(n), 0.0f);
+            x[plus] = BIG;
+            x[minus] = -BIG;
+            x[one] = 1.0f;
+            std::vector<float> expected = x;
+            ReferenceForwardSolve(d, expected, b, n, first);
+            simd().MatXLowerTriangularSolve(L, x.data(), b.data(), n, first);
+            for (int row = first; row < n; row++) {
+                EXPECT_TRUE(SameFloatBits(expected[row], x[row]))
+                    << "n " << n << " row " << row << " terms at " << plus << ", " << minus << ", " << one;
+            }
+        });
+    }
+}
+
+TEST_F(MatrixKernelTest, ForwardSolveOfLongRowsMatchesTheReference) {
+    for (const int n : {21, 27, 28, 29, 36, 44, 45, 70}) {
+        for (const int skip : {0, 3, 4, 5, n - 3, n - 2, n - 1}) {
+            zkKernelTestRandom random;
+            const Dense d = RandomUnitLower(random, n);
+            const std::vector<float> b = RandomFloats(random, n);
+            std::vector<float> expected = RandomFloats(random, n);
+            std::vector<float> x = expected;
+            std::vector<float> inPlace = expected;
+            for (int i = skip; i < n; i++) {
+                inPlace[i] = b[i];
+            }
+            ReferenceForwardSolve(d, expected, b, n, skip);
+            zkMatX L;
+            Load(L, d);
+            simd().MatXLowerTriangularSolve(L, x.data(), b.data(), n, skip);
+            simd().MatXLowerTriangularSolve(L, inPlace.data(), inPlace.data(), n, skip);
+            for (int i = 0; i < n; i++) {
+                EXPECT_TRUE(SameFloatBits(expected[i], x[i])) << "n " << n << " skip " << skip << " x[" << i << "]";
+                EXPECT_TRUE(SameFloatBits(expected[i], inPlace[i]))
+                    << "in place, n " << n << " skip " << skip << " x[" << i << "]";
+            }
+        }
+    }
+}
+
+TEST_F(MatrixKernelTest, BackSolveOfLongColumnsMatchesTheReference) {
+    for (const int n : {21, 27, 28, 29, 36, 45, 70}) {
+        zkKernelTestRandom random;
+        const Dense d = RandomUnitLower(random, n);
+        const std::vector<float> b = RandomFloats(random, n);
+        std::vector<float> expected(static_cast<size_t>(n));
+        ReferenceBackSolve(d, expected, b, n);
+        zkMatX L;
+        Load(L, d);
+        std::vector<float> x(static_cast<size_t>(n));
+        simd().MatXLowerTriangularSolveTranspose(L, x.data(), b.data(), n);
+        for (int i = 0; i < n; i++) {
+            EXPECT_TRUE(SameFloatBits(expected[i], x[i])) << "n " << n << " x[" << i << "]";
+        }
+    }
+}
+
 TEST_F(MatrixKernelTest, BackSolveOrdersItsDoublePrecisionSums) {
     for (int n = 8; n <= 15; n++) {
         // Columns 0-3 receive the three terms from the rows below them.
