@@ -783,57 +783,41 @@ void ForEachPlacement(int count, Check check) {
     }
 }
 
-TEST_F(MatrixKernelTest, ForwardSolveOrdersItsDoublePrecisionPartialSums) {
-    for (int n = 8; n <= 20; n++) {
-        const int row = n - 1;
-        Dense d{n, n, std::vector<float>(static_cast<size_t>(n * n), NOT_READ)};
-        for (int j = 0; j < row; j++) {
-            d.at(row, j) = 1.0f;
-        }
-        zkMatX L;
-        Load(L, d);
-        const std::vector<float> b(static_cast<size_t>(n), 0.0f);
-        ForEachPlacement(row, [&](int plus, int minus, int one) {
-            std::vector<float> x(static_cast<size_t>(n), 0.0f);
-            x[plus] = BIG;
-            x[minus] = -BIG;
-            x[one] = 1.0f;
-            std::vector<float> expected = x;
-            ReferenceForwardSolve(d, expected, b, n, row);
-            simd().MatXLowerTriangularSolve(L, x.data(), b.data(), n, row);
-            EXPECT_TRUE(SameFloatBits(expected[row], x[row]))
-                << "n " << n << " terms at " << plus << ", " << minus << ", " << one;
-        });
-    }
-}
-
 // Rows are solved two at a time where the second row's only new term is the
-// first row's unknown: both rows of such a pair keep their own summation order.
-TEST_F(MatrixKernelTest, ForwardSolveOrdersThePartialSumsOfBothRowsOfAPair) {
-    for (int n = 9; n <= 22; n++) {
-        const int first = n - 2;
-        Dense d{n, n, std::vector<float>(static_cast<size_t>(n * n), NOT_READ)};
-        for (int row = first; row < n; row++) {
-            for (int j = 0; j < row; j++) {
-                d.at(row, j) = 1.0f;
-            }
-        }
-        zkMatX L;
-        Load(L, d);
-        const std::vector<float> b(static_cast<size_t>(n), 0.0f);
-        ForEachPlacement(first, [&](int plus, int minus, int one) {
-            std::vector<float> x(static_cast<size_t>(n), 0.0f);
-            x[plus] = BIG;
-            x[minus] = -BIG;
-            x[one] = 1.0f;
-            std::vector<float> expected = x;
-            ReferenceForwardSolve(d, expected, b, n, first);
-            simd().MatXLowerTriangularSolve(L, x.data(), b.data(), n, first);
+// first row's unknown: the last row alone and the last pair both keep each
+// row's own summation order.
+TEST_F(MatrixKernelTest, ForwardSolveOrdersItsDoublePrecisionPartialSums) {
+    struct SolvedRows {
+        int atEnd;
+        int smallestN;
+        int largestN;
+    };
+    for (const SolvedRows rows : {SolvedRows{1, 8, 20}, SolvedRows{2, 9, 22}}) {
+        for (int n = rows.smallestN; n <= rows.largestN; n++) {
+            const int first = n - rows.atEnd;
+            Dense d{n, n, std::vector<float>(static_cast<size_t>(n * n), NOT_READ)};
             for (int row = first; row < n; row++) {
-                EXPECT_TRUE(SameFloatBits(expected[row], x[row]))
-                    << "n " << n << " row " << row << " terms at " << plus << ", " << minus << ", " << one;
+                for (int j = 0; j < row; j++) {
+                    d.at(row, j) = 1.0f;
+                }
             }
-        });
+            zkMatX L;
+            Load(L, d);
+            const std::vector<float> b(static_cast<size_t>(n), 0.0f);
+            ForEachPlacement(first, [&](int plus, int minus, int one) {
+                std::vector<float> x(static_cast<size_t>(n), 0.0f);
+                x[plus] = BIG;
+                x[minus] = -BIG;
+                x[one] = 1.0f;
+                std::vector<float> expected = x;
+                ReferenceForwardSolve(d, expected, b, n, first);
+                simd().MatXLowerTriangularSolve(L, x.data(), b.data(), n, first);
+                for (int row = first; row < n; row++) {
+                    EXPECT_TRUE(SameFloatBits(expected[row], x[row]))
+                        << "n " << n << " row " << row << " terms at " << plus << ", " << minus << ", " << one;
+                }
+            });
+        }
     }
 }
 
