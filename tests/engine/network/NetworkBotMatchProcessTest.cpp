@@ -6,7 +6,7 @@
 // printed.
 //
 // The server's game runs on its real clock (the clients it serves keep time
-// with it), so the match lasts one minute of game time, not a full match.
+// with it), so the match lasts five minutes of game time, not a full match.
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ namespace {
 
 constexpr int BOTS = 8;
 constexpr int START_SECONDS = 240;
-// One minute of 16 ms game frames in all, counted by the server's reports.
-constexpr int MATCH_FRAMES = 60 * 1000 / 16;
+// Five minutes of 16 ms game frames in all, counted by the server's reports.
+constexpr int MATCH_FRAMES = 5 * 60 * 1000 / 16;
 // Deaths between two reports once the client has gone.
 constexpr int FRAGS_PER_REPORT = 5;
 // Snapshots the client takes in each of its two visits (a few seconds).
@@ -50,7 +50,7 @@ TEST(NetworkBotMatchProcessTest, EightBotsScoreWhileAClientJoinsLeavesAndJoinsAg
     ASSERT_NE(port, 0);
     EngineProcess server;
     server.InstallModule(enginetest::GameModule(), "game_x64.so");
-    // Artificial players are a cheat of the developer's; the frag limit is out of reach within the minute.
+    // Artificial players are a cheat of the developer's; the frag limit is out of reach within the five minutes.
     server.Start(servertest::DedicatedServerArguments(
                      port,
                      {"+set", "si_maxPlayers", "9", "+set", "net_allowCheats", "1", "+set", "developer", "1", "+set",
@@ -90,7 +90,7 @@ TEST(NetworkBotMatchProcessTest, EightBotsScoreWhileAClientJoinsLeavesAndJoinsAg
     client.Send("disconnect\nquit\n");
     const EngineRun clientRun = client.Stop();
 
-    // The rest of the minute, reported every few frags.
+    // The rest of the five minutes, reported every few frags.
     servertest::serverStats_t last;
     while (frames < MATCH_FRAMES) {
         const int frags = server.CountInOutput(" was killed by ");
