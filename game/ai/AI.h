@@ -702,8 +702,8 @@ private:
     bool PredictOwnMove(const zkVec3& movement, int stopEvent, pathPrediction_t& path) const;
     zkVec3 ChargeTarget(const zkActor* enemyActor) const;
     bool EntityFloorPosition(zkEntity* ent, zkVec3& pos) const;
-    bool CachedHitCheck(bool& result) const;
-    void StoreHitCheck(bool result);
+    template <class Trace>
+    void ReturnHitCheck(const Trace& trace);
     bool TestAnimPrediction(const char* animName, bool towardEnemy);
     zkEntity* RandomTarget(const char* defName) const;
 

@@ -584,24 +584,24 @@ void zkAI::Event_MeleeAttackToJoint(const char* jointName, const char* damageDef
 
 // ---- hit tests ----
 
-bool zkAI::CachedHitCheck(bool& result) const {
-    result = hitCheckResult;
-    return hitCheckTime == gameLocal.time;
-}
-
-void zkAI::StoreHitCheck(bool result) {
-    hitCheckTime = gameLocal.time;
-    hitCheckResult = result;
-}
-
-void zkAI::Event_CanHitEnemy() {
+// Both hit events answer 0 without a visible enemy; otherwise the first of
+// them in a frame traces and the rest of the frame reuses its answer.
+template <class Trace>
+void zkAI::ReturnHitCheck(const Trace& trace) {
     zkActor* enemyActor = EnemyActor();
     if (!AI_ENEMY_VISIBLE.Get() || enemyActor == nullptr) {
         zkThread::ReturnInt(0);
         return;
     }
-    bool result = false;
-    if (!CachedHitCheck(result)) {
+    if (hitCheckTime != gameLocal.time) {
+        hitCheckResult = trace(enemyActor);
+        hitCheckTime = gameLocal.time;
+    }
+    zkThread::ReturnInt(hitCheckResult ? 1 : 0);
+}
+
+void zkAI::Event_CanHitEnemy() {
+    ReturnHitCheck([this](zkActor* enemyActor) {
         const zkVec3 start = GetEyePosition();
         zkVec3 toEnemy = enemyActor->GetEyePosition() - start;
         toEnemy.Normalize();
@@ -609,11 +609,9 @@ void zkAI::Event_CanHitEnemy() {
         gameLocal.clip.Translation(trace, start, start + toEnemy * HIT_TRACE_LENGTH, nullptr, mat3Identity,
                                    ATTACK_TRACE_CONTENTS, this);
         zkEntity* hit = gameLocal.GetTraceEntity(trace);
-        result = trace.fraction >= 1.0f || hit == enemyActor ||
-                 (hit != nullptr && hit->IsType(zkAI::Type) && static_cast<zkAI*>(hit)->GetTeam() != team);
-        StoreHitCheck(result);
-    }
-    zkThread::ReturnInt(result ? 1 : 0);
+        return trace.fraction >= 1.0f || hit == enemyActor ||
+               (hit != nullptr && hit->IsType(zkAI::Type) && static_cast<zkAI*>(hit)->GetTeam() != team);
+    });
 }
 
 void zkAI::Event_CanHitEnemyFromAnim(const char* animName) {
@@ -644,13 +642,7 @@ void zkAI::Event_CanHitEnemyFromAnim(const char* animName) {
 }
 
 void zkAI::Event_CanHitEnemyFromJoint(const char* jointName) {
-    zkActor* enemyActor = EnemyActor();
-    if (!AI_ENEMY_VISIBLE.Get() || enemyActor == nullptr) {
-        zkThread::ReturnInt(0);
-        return;
-    }
-    bool result = false;
-    if (!CachedHitCheck(result)) {
+    ReturnHitCheck([this, jointName](zkActor* enemyActor) {
         const zkVec3 jointPos = JointPositionOrWarn(jointName);
         BuildProjectileClipModel();
         zkBounds projectileBounds = projectileClipModel->GetBounds();
@@ -661,10 +653,8 @@ void zkAI::Event_CanHitEnemyFromJoint(const char* jointName) {
         traceResult_t toEnemy;
         gameLocal.clip.Translation(toEnemy, toJoint.endpos, enemyActor->GetEyePosition(), projectileClipModel,
                                    mat3Identity, ATTACK_TRACE_CONTENTS, this);
-        result = toEnemy.fraction >= 1.0f || gameLocal.GetTraceEntity(toEnemy) == enemyActor;
-        StoreHitCheck(result);
-    }
-    zkThread::ReturnInt(result ? 1 : 0);
+        return toEnemy.fraction >= 1.0f || gameLocal.GetTraceEntity(toEnemy) == enemyActor;
+    });
 }
 
 void zkAI::Event_EnemyPositionValid() { zkThread::ReturnInt(EnemyPositionValid() ? 1 : 0); }
