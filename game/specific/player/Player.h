@@ -550,6 +550,9 @@ public:
     // The run of rows both orders share, from the walk sounds to the view shake.
     void SaveSoundsToViewShake(zkSaveGame* savefile) const;
     void RestoreSoundsToViewShake(zkRestoreGame* savefile);
+    // The other run both orders share, from the scope view to the tunnel mode.
+    void SaveScopeToTunnel(zkSaveGame* savefile) const;
+    void RestoreScopeToTunnel(zkRestoreGame* savefile);
     // The death walk's way back, kept after every other row.
     void SaveDeathPlacement(zkSaveGame* savefile) const;
     void RestoreDeathPlacement(zkRestoreGame* savefile);

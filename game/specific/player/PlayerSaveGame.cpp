@@ -104,13 +104,7 @@ void wqPlayer::Save(zkSaveGame* savefile) const {
     }
     savefile->WriteBool(spiritEnabled);
     savefile->WriteInt(attackerCreditEndTime);
-    savefile->WriteBool(scopeView);
-    savefile->WriteInt(ddaSampleCount);
-    savefile->WriteFloat(ddaSampleSum);
-    savefile->WriteInt(unlockedWeapons);
-    savefile->WriteBool(cinematicViewLock);
-    savefile->WriteBool(nearPortal);
-    savefile->WriteBool(tunnelMode);
+    SaveScopeToTunnel(savefile);
     savefile->WriteInt(firstHalfCounter);
     for (const attackerSlot_t& slot : attackerSlots) {
         savefile->WriteInt(slot.handle);
@@ -164,6 +158,26 @@ void wqPlayer::RestoreSoundsToViewShake(zkRestoreGame* savefile) {
     savefile->ReadFloat(boundPitchLimit);
     savefile->ReadFloat(viewShakeAmount);
     savefile->ReadInt(viewShakeTime);
+}
+
+void wqPlayer::SaveScopeToTunnel(zkSaveGame* savefile) const {
+    savefile->WriteBool(scopeView);
+    savefile->WriteInt(ddaSampleCount);
+    savefile->WriteFloat(ddaSampleSum);
+    savefile->WriteInt(unlockedWeapons);
+    savefile->WriteBool(cinematicViewLock);
+    savefile->WriteBool(nearPortal);
+    savefile->WriteBool(tunnelMode);
+}
+
+void wqPlayer::RestoreScopeToTunnel(zkRestoreGame* savefile) {
+    savefile->ReadBool(scopeView);
+    savefile->ReadInt(ddaSampleCount);
+    savefile->ReadFloat(ddaSampleSum);
+    savefile->ReadInt(unlockedWeapons);
+    savefile->ReadBool(cinematicViewLock);
+    savefile->ReadBool(nearPortal);
+    savefile->ReadBool(tunnelMode);
 }
 
 void wqPlayer::SaveDeathPlacement(zkSaveGame* savefile) const {
@@ -260,13 +274,7 @@ void wqPlayer::Restore(zkRestoreGame* savefile) {
     }
     savefile->ReadBool(spiritEnabled);
     savefile->ReadInt(attackerCreditEndTime);
-    savefile->ReadBool(scopeView);
-    savefile->ReadInt(ddaSampleCount);
-    savefile->ReadFloat(ddaSampleSum);
-    savefile->ReadInt(unlockedWeapons);
-    savefile->ReadBool(cinematicViewLock);
-    savefile->ReadBool(nearPortal);
-    savefile->ReadBool(tunnelMode);
+    RestoreScopeToTunnel(savefile);
     savefile->ReadInt(firstHalfCounter);
     for (attackerSlot_t& slot : attackerSlots) {
         savefile->ReadInt(slot.handle);
@@ -355,13 +363,7 @@ void wqPlayer::RestoreOldRowOrder(zkRestoreGame* savefile, float (&fov)[6], bool
     for (float& value : fov) {
         savefile->ReadFloat(value);
     }
-    savefile->ReadBool(scopeView);
-    savefile->ReadInt(ddaSampleCount);
-    savefile->ReadFloat(ddaSampleSum);
-    savefile->ReadInt(unlockedWeapons);
-    savefile->ReadBool(cinematicViewLock);
-    savefile->ReadBool(nearPortal);
-    savefile->ReadBool(tunnelMode);
+    RestoreScopeToTunnel(savefile);
     for (attackerSlot_t& slot : attackerSlots) {
         savefile->ReadInt(slot.handle);
         savefile->ReadInt(slot.time);
