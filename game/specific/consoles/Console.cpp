@@ -212,6 +212,18 @@ bool wqConsole::HandleSingleGuiCommand(zkEntity* entityGui, zkLexer* src) {
     return true;
 }
 
+bool wqConsole::ApplyNextWord(zkLexer* src, const std::function<bool(const zkStr&)>& apply) {
+    zkToken token;
+    if (!src->ReadToken(&token)) {
+        return false;
+    }
+    if (!apply(token.text)) {
+        src->UnreadToken(&token);
+        return false;
+    }
+    return true;
+}
+
 void wqConsole::GuiActivated(zkEntity* activator) {
     (void)activator;
     if (GetAIUser() == nullptr && KeyIsSet(spawnArgs, "ai_player_use_disable_msgs")) {

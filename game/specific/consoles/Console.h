@@ -9,6 +9,8 @@
 // GUI named event "AIUse". The GUI talks back through the entity's GUI
 // command parser; a handler that does not know a word puts it back.
 
+#include <functional>
+
 #include "framework/input/UsercmdGen.h"
 #include "game/world/StaticEntities.h"
 #include "game/world/Target.h"
@@ -70,6 +72,9 @@ protected:
     bool HasAnyGui() const;
     // Runs the GUIs' time events and the commands they return.
     void RunGuiTimeEvents();
+    // Reads the next word of a GUI command and hands it to apply: false at the end of
+    // the commands, or, with the word put back, when apply does not take it.
+    static bool ApplyNextWord(zkLexer* src, const std::function<bool(const zkStr&)>& apply);
 
 private:
     template <class Write>

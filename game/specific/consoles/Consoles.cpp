@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "baselib/parse/Lexer.h"
 #include "game/EngineAccess.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/GameCVars.h"
@@ -310,12 +309,7 @@ void wqConsoleKeypad::Spawn() {
 
 bool wqConsoleKeypad::HandleSingleGuiCommand(zkEntity* entityGui, zkLexer* src) {
     (void)entityGui;
-    zkToken token;
-    if (!src->ReadToken(&token)) {
-        return false;
-    }
-    if (!ApplyCommand(token.text)) {
-        src->UnreadToken(&token);
+    if (!ApplyNextWord(src, [this](const zkStr& word) { return ApplyCommand(word); })) {
         return false;
     }
     PublishText();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "baselib/parse/Lexer.h"
 #include "framework/CVarSystem.h"
 #include "framework/DeclManager.h"
 #include "game/GameLocal.h"
@@ -165,12 +164,7 @@ void wqJukeBox::GuiActivated(zkEntity* activator) {
 
 bool wqJukeBox::HandleSingleGuiCommand(zkEntity* entityGui, zkLexer* src) {
     (void)entityGui;
-    zkToken token;
-    if (!src->ReadToken(&token)) {
-        return false;
-    }
-    if (!ApplyCommand(token.text.c_str())) {
-        src->UnreadToken(&token);
+    if (!ApplyNextWord(src, [this](const zkStr& word) { return ApplyCommand(word.c_str()); })) {
         return false;
     }
     UpdateGui();

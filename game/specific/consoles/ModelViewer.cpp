@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "baselib/math/Angles.h"
-#include "baselib/parse/Lexer.h"
 #include "framework/DeclManager.h"
 #include "game/GameLocal.h"
 #include "game/anim/Anim.h"
@@ -188,15 +187,7 @@ void wqModelToggle::UpdateGui() {
 
 bool wqModelToggle::HandleSingleGuiCommand(zkEntity* entityGui, zkLexer* src) {
     (void)entityGui;
-    zkToken token;
-    if (!src->ReadToken(&token)) {
-        return false;
-    }
-    if (!ApplyCommand(token.text.c_str())) {
-        src->UnreadToken(&token);
-        return false;
-    }
-    return true;
+    return ApplyNextWord(src, [this](const zkStr& word) { return ApplyCommand(word.c_str()); });
 }
 
 bool wqModelToggle::ApplyCommand(const char* word) {
