@@ -80,6 +80,19 @@ struct outMessage {
     zkBitMsg msg;
 };
 
+// A chat message as both ends read it: the sender's name, then the line.
+struct chatLine_t {
+    char name[NAME_BUFFER];
+    char text[TEXT_BUFFER];
+};
+
+chatLine_t ReadChatLine(zkBitMsg& msg) {
+    chatLine_t chat;
+    msg.ReadString(chat.name, sizeof(chat.name));
+    msg.ReadString(chat.text, sizeof(chat.text));
+    return chat;
+}
+
 // The head of a reliable message repeating a printed line to the clients.
 void WritePrintHead(zkBitMsg& msg, int kind, int type, int first, int second) {
     msg.WriteBits(kind, 8);
@@ -479,11 +492,8 @@ bool zkMultiplayerGame::ClientProcessMessage(int type, zkBitMsg& msg) {
     switch (type) {
         case GAME_RELIABLE_MESSAGE_CHAT:
         case GAME_RELIABLE_MESSAGE_TEAM_CHAT: {
-            char name[NAME_BUFFER];
-            char text[TEXT_BUFFER];
-            msg.ReadString(name, sizeof(name));
-            msg.ReadString(text, sizeof(text));
-            AddChatLine(FormatTemp("%s^0: %s\n", name, text));
+            const chatLine_t chat = ReadChatLine(msg);
+            AddChatLine(FormatTemp("%s^0: %s\n", chat.name, chat.text));
             return true;
         }
         case GAME_RELIABLE_MESSAGE_SOUND_EVENT: {
@@ -561,13 +571,10 @@ bool zkMultiplayerGame::ServerProcessMessage(int clientNum, int type, zkBitMsg& 
     switch (type) {
         case GAME_RELIABLE_MESSAGE_CHAT:
         case GAME_RELIABLE_MESSAGE_TEAM_CHAT: {
-            char name[NAME_BUFFER];
-            char text[TEXT_BUFFER];
-            msg.ReadString(name, sizeof(name));
-            msg.ReadString(text, sizeof(text));
+            const chatLine_t chat = ReadChatLine(msg);
             // The sender is named by its own user info, never by what it claims.
             const zkStr sender = zkGameLocal::CleanName(gameLocal.userInfo[clientNum].GetString("ui_name", "player"));
-            ProcessChatMessage(clientNum, type == GAME_RELIABLE_MESSAGE_TEAM_CHAT, sender.c_str(), text, nullptr);
+            ProcessChatMessage(clientNum, type == GAME_RELIABLE_MESSAGE_TEAM_CHAT, sender.c_str(), chat.text, nullptr);
             return true;
         }
         case GAME_RELIABLE_MESSAGE_KILL:
