@@ -107,17 +107,47 @@ void zkForceField::Event_FindTargets() {
 
 // ---- spring ----
 
-void zkSpring::Spawn() {
+void zkSpringEnds::ReadKeys(const zkDict& spawnArgs) {
     id1 = spawnArgs.GetInt("id1", "0");
     id2 = spawnArgs.GetInt("id2", "0");
-    spawnArgs.GetVector("point1", "0 0 0", p1);
-    spawnArgs.GetVector("point2", "0 0 0", p2);
+    spawnArgs.GetVector("point1", "0 0 0", point1);
+    spawnArgs.GetVector("point2", "0 0 0", point2);
+}
+
+void zkSpringEnds::Link(zkEntity* first, zkEntity* second) {
+    ent1 = gameLocal.HandleOf(first);
+    ent2 = gameLocal.HandleOf(second);
+    spring.SetEndpoints(first, id1, point1, second, id2, point2);
+}
+
+void zkSpringEnds::Save(zkSaveGame* savefile) const {
+    savefile->WriteInt(ent1);
+    savefile->WriteInt(ent2);
+    savefile->WriteInt(id1);
+    savefile->WriteInt(id2);
+    savefile->WriteVec3(point1);
+    savefile->WriteVec3(point2);
+    savefile->WriteEmbeddedObject(spring);
+}
+
+void zkSpringEnds::Restore(zkRestoreGame* savefile) {
+    savefile->ReadInt(ent1);
+    savefile->ReadInt(ent2);
+    savefile->ReadInt(id1);
+    savefile->ReadInt(id2);
+    savefile->ReadVec3(point1);
+    savefile->ReadVec3(point2);
+    savefile->ReadEmbeddedObject(spring);
+}
+
+void zkSpring::Spawn() {
+    ends.ReadKeys(spawnArgs);
     const float stretch = spawnArgs.GetFloat("constant", "100.0f");
     const float damping = spawnArgs.GetFloat("damping", "10.0f");
     const float restLength = spawnArgs.GetFloat("restlength", "0.0f");
-    spring.InitSpring(stretch, 0.0f, damping, restLength);
-    ent1 = 0;
-    ent2 = 0;
+    ends.spring.InitSpring(stretch, 0.0f, damping, restLength);
+    ends.ent1 = 0;
+    ends.ent2 = 0;
     PostEventMS(&EV_PostSpawn, 0);
 }
 
@@ -137,9 +167,7 @@ zkEntity* zkSpring::EndEntity(const char* key, const char* which) const {
 void zkSpring::Event_LinkSpring() {
     zkEntity* first = EndEntity("ent1", "first");
     zkEntity* second = EndEntity("ent2", "second");
-    ent1 = gameLocal.HandleOf(first);
-    ent2 = gameLocal.HandleOf(second);
-    spring.SetEndpoints(first, id1, p1, second, id2, p2);
+    ends.Link(first, second);
     BecomeActive(THINK_GENERAL);
 }
 
@@ -153,9 +181,9 @@ zkVec3 zkSpring::WorldPoint(const zkEntity* ent, const zkVec3& point) {
 void zkSpring::Think() {
     RunPhysics();
     if ((thinkFlags & THINK_GENERAL) != 0) {
-        spring.Evaluate(gameLocal.time);
-        const zkVec3 start = WorldPoint(gameLocal.EntityForHandle(ent1), p1);
-        const zkVec3 end = WorldPoint(gameLocal.EntityForHandle(ent2), p2);
+        ends.spring.Evaluate(gameLocal.time);
+        const zkVec3 start = WorldPoint(gameLocal.EntityForHandle(ends.ent1), ends.point1);
+        const zkVec3 end = WorldPoint(gameLocal.EntityForHandle(ends.ent2), ends.point2);
         if (gameRenderWorld != nullptr) {
             RenderWorldDebugLine(gameRenderWorld, COLOUR_YELLOW, start, end, 0, true);
         }
@@ -163,22 +191,6 @@ void zkSpring::Think() {
     PresentRenderEntity();
 }
 
-void zkSpring::Save(zkSaveGame* savefile) const {
-    savefile->WriteInt(ent1);
-    savefile->WriteInt(ent2);
-    savefile->WriteInt(id1);
-    savefile->WriteInt(id2);
-    savefile->WriteVec3(p1);
-    savefile->WriteVec3(p2);
-    savefile->WriteEmbeddedObject(spring);
-}
+void zkSpring::Save(zkSaveGame* savefile) const { ends.Save(savefile); }
 
-void zkSpring::Restore(zkRestoreGame* savefile) {
-    savefile->ReadInt(ent1);
-    savefile->ReadInt(ent2);
-    savefile->ReadInt(id1);
-    savefile->ReadInt(id2);
-    savefile->ReadVec3(p1);
-    savefile->ReadVec3(p2);
-    savefile->ReadEmbeddedObject(spring);
-}
+void zkSpring::Restore(zkRestoreGame* savefile) { ends.Restore(savefile); }

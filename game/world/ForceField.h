@@ -34,6 +34,25 @@ private:
     zkForce_Field forceField;
 };
 
+// The two ends a spring entity ties together and the spring between them:
+// what every spring entity keeps, in the same rows.
+struct zkSpringEnds {
+    // The body numbers and the points of both ends, from the "id" and "point" keys.
+    void ReadKeys(const zkDict& spawnArgs);
+    // Ties the spring between the two entities' end points.
+    void Link(zkEntity* first, zkEntity* second);
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+    int ent1 = 0;  // entity handles, 0 for none
+    int ent2 = 0;
+    int id1 = 0;
+    int id2 = 0;
+    zkVec3 point1 = vec3Zero;
+    zkVec3 point2 = vec3Zero;
+    zkForce_Spring spring;
+};
+
 class zkSpring : public zkEntity {
     ZK_CLASS_PROTOTYPE(zkSpring)
 
@@ -43,7 +62,7 @@ public:
     void Restore(zkRestoreGame* savefile);
     void Think() override;
 
-    const zkForce_Spring& GetSpring() const { return spring; }
+    const zkForce_Spring& GetSpring() const { return ends.spring; }
 
 private:
     void Event_LinkSpring();
@@ -52,13 +71,7 @@ private:
     // The end point in the world: the point carried by the entity's physics when it has one.
     static zkVec3 WorldPoint(const zkEntity* ent, const zkVec3& point);
 
-    int ent1 = 0;  // entity handles, 0 for none
-    int ent2 = 0;
-    int id1 = 0;
-    int id2 = 0;
-    zkVec3 p1 = vec3Zero;
-    zkVec3 p2 = vec3Zero;
-    zkForce_Spring spring;
+    zkSpringEnds ends;
 };
 
 #endif

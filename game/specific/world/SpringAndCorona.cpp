@@ -22,11 +22,8 @@ ZK_END_CLASS
 void wqSpring::Spawn() {
     name1 = spawnArgs.GetString("ent1");
     name2 = spawnArgs.GetString("ent2");
-    id1 = spawnArgs.GetInt("id1", "0");
-    id2 = spawnArgs.GetInt("id2", "0");
-    spawnArgs.GetVector("point1", "0 0 0", point1);
-    spawnArgs.GetVector("point2", "0 0 0", point2);
-    spring.InitSpring(spawnArgs.GetFloat("constant", "100.0f"), spawnArgs.GetFloat("compress", "0.0f"),
+    ends.ReadKeys(spawnArgs);
+    ends.spring.InitSpring(spawnArgs.GetFloat("constant", "100.0f"), spawnArgs.GetFloat("compress", "0.0f"),
                       spawnArgs.GetFloat("damping", "10.0f"), spawnArgs.GetFloat("restlength", "0.0f"));
     PostEventMS(&EV_WqLinkspring, 0);
 }
@@ -34,25 +31,13 @@ void wqSpring::Spawn() {
 void wqSpring::Save(zkSaveGame* savefile) const {
     savefile->WriteString(name1);
     savefile->WriteString(name2);
-    savefile->WriteInt(ent1);
-    savefile->WriteInt(ent2);
-    savefile->WriteInt(id1);
-    savefile->WriteInt(id2);
-    savefile->WriteVec3(point1);
-    savefile->WriteVec3(point2);
-    savefile->WriteEmbeddedObject(spring);
+    ends.Save(savefile);
 }
 
 void wqSpring::Restore(zkRestoreGame* savefile) {
     savefile->ReadString(name1);
     savefile->ReadString(name2);
-    savefile->ReadInt(ent1);
-    savefile->ReadInt(ent2);
-    savefile->ReadInt(id1);
-    savefile->ReadInt(id2);
-    savefile->ReadVec3(point1);
-    savefile->ReadVec3(point2);
-    savefile->ReadEmbeddedObject(spring);
+    ends.Restore(savefile);
 }
 
 zkEntity* wqSpring::EndEntity(const zkStr& name) {
@@ -63,9 +48,7 @@ zkEntity* wqSpring::EndEntity(const zkStr& name) {
 void wqSpring::Event_LinkSpring() {
     zkEntity* first = EndEntity(name1);
     zkEntity* second = EndEntity(name2);
-    ent1 = gameLocal.HandleOf(first);
-    ent2 = gameLocal.HandleOf(second);
-    spring.SetEndpoints(first, id1, point1, second, id2, point2);
+    ends.Link(first, second);
     BecomeActive(THINK_GENERAL);
 }
 
@@ -84,10 +67,10 @@ void wqSpring::Think() {
     if ((thinkFlags & THINK_GENERAL) == 0) {
         return;
     }
-    spring.Evaluate(gameLocal.time);
+    ends.spring.Evaluate(gameLocal.time);
     if (gameRenderWorld != nullptr) {
-        RenderWorldDebugLine(gameRenderWorld, SPRING_LINE_COLOUR, WorldPoint(ent1, id1, point1),
-                             WorldPoint(ent2, id2, point2), 0, true);
+        RenderWorldDebugLine(gameRenderWorld, SPRING_LINE_COLOUR, WorldPoint(ends.ent1, ends.id1, ends.point1),
+                             WorldPoint(ends.ent2, ends.id2, ends.point2), 0, true);
     }
 }
 

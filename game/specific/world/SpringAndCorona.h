@@ -10,7 +10,7 @@
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
 #include "game/entity/Entity.h"
-#include "game/physics/Force_Spring.h"
+#include "game/world/ForceField.h"
 
 class zkMaterial;
 
@@ -23,7 +23,7 @@ public:
     void Restore(zkRestoreGame* savefile);
     void Think() override;
 
-    const zkForce_Spring& GetSpring() const { return spring; }
+    const zkForce_Spring& GetSpring() const { return ends.spring; }
 
 private:
     void Event_LinkSpring();
@@ -35,13 +35,7 @@ private:
 
     zkStr name1;
     zkStr name2;
-    int ent1 = 0;  // entity handles, 0 for none
-    int ent2 = 0;
-    int id1 = 0;
-    int id2 = 0;
-    zkVec3 point1 = vec3Zero;
-    zkVec3 point2 = vec3Zero;
-    zkForce_Spring spring;
+    zkSpringEnds ends;
 };
 
 class wqSunCorona : public zkEntity {
