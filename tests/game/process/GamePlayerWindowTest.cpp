@@ -113,9 +113,7 @@ TEST_F(GameProcessPlayerWindow, CrouchingLowersTheViewAndStandingUpRaisesItAgain
     EXPECT_GT(ChangedAnywhere(crouched, risen), WALKED_PIXELS) << "standing up again left the view: " << Keep(risen, "risen");
 }
 
-// The key is bound before the program starts. Typed into the console, the "f" of "bind f _impulse16" could
-// reach the key bindings as well (when one slow frame opens and closes the console) and light the lighter
-// already, and the key press would then put it out.
+// The key is bound before the program starts.
 TEST_F(GameProcessPlayerWindow, TheLighterBrightensTheView) {
     xPicture_t risen, lit;
     int64_t unlitBrightness = 0;
@@ -136,6 +134,39 @@ TEST_F(GameProcessPlayerWindow, TheLighterBrightensTheView) {
     ASSERT_TRUE(ShowsMap(risen, LIT_SUM)) << Keep(risen, "risen") << "\n" << run.output.substr(0, 20000);
     EXPECT_GT(Brightness(lit, WHOLE_WINDOW), unlitBrightness + unlitBrightness / 20)
         << "the lighter did not brighten the view: " << Keep(lit, "lit");
+}
+
+// The console's opening, the typing, Enter and the closing all in one frame, as on a slow machine: the typed
+// "f" goes to the console alone, so the lighter is still out afterwards and the key lights it. Had the
+// letter reached the binding too, the lighter would burn in the picture before the key and the key would
+// put it out.
+TEST_F(GameProcessPlayerWindow, ABoundLetterTypedAtTheConsoleInOneFrameLightsNothing) {
+    xPicture_t unlit, lit;
+    int64_t unlitBrightness = 0;
+    AddToAutoexec("bind f _impulse16\n");
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+map", "demo"}), [&](unsigned long window) {
+            if (!WaitForMap(window, LIT_SUM)) {
+                ConsoleCommand(window, "quit");
+                return;
+            }
+            ConsoleCommand(window, "echo f", true);
+            unlit = WaitForStillPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); },
+                                        WHOLE_WINDOW, WALKED_PIXELS / 2);
+            unlitBrightness = Brightness(unlit, WHOLE_WINDOW);
+            screen.PressKey(window, KEYSYM_F, CENTRE_X, CENTRE_Y);
+            screen.ReleaseKey(KEYSYM_F);
+            lit = WaitForPicture(window, [&](const xPicture_t& p) {
+                return ShowsMap(p, LIT_SUM) && Brightness(p, WHOLE_WINDOW) > unlitBrightness + unlitBrightness / 20;
+            });
+            ConsoleCommand(window, "quit");
+        });
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(ShowsMap(unlit, LIT_SUM)) << Keep(unlit, "unlit") << "\n" << run.output.substr(0, 20000);
+    EXPECT_NE(run.output.find("]echo f"), std::string::npos) << "the typed command never ran";
+    EXPECT_GT(Brightness(lit, WHOLE_WINDOW), unlitBrightness + unlitBrightness / 20)
+        << "the key put out a lighter the typed letter had lit: " << Keep(lit, "lit") << " " << Keep(unlit, "unlit");
 }
 
 }  // namespace
