@@ -461,7 +461,13 @@ void zkSessionLocal::RunSessionCommand(const gameFrameResult_t& result) {
 
 // ---------------------------------------------------------------- input
 
+// Each key event has one taker: the console, a GUI, a menu or the game. Only
+// the game's presses reach the user commands; every release does, so a key
+// held before the console or a menu opened does not stay down in the game.
 bool zkSessionLocal::ProcessEvent(const zkSysEvent* event) {
+    if (event->type == SE_KEY && event->value2 == 0) {
+        usercmdGen->QueueKeyEvent(event->value, false);
+    }
     if (activeMenu == nullptr && (IsPressOf(event, K_ESCAPE) || IsPressOf(event, JOY8_KEY))) {
         console->Close();
         if (game != nullptr) {
@@ -497,6 +503,7 @@ bool zkSessionLocal::ProcessEvent(const zkSysEvent* event) {
     }
     if (gameRunning) {
         if (event->type == SE_KEY && event->value2 == 1) {
+            usercmdGen->QueueKeyEvent(event->value, true);
             keyInput->RunKeyBinding(event->value);
             return true;
         }

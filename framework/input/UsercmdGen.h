@@ -88,6 +88,11 @@ public:
     virtual int GetKeyDown(int key) = 0;                                                     // 14
     // Builds a command from the input now, outside the ring.
     virtual userCommand_t BuildCurrentCmd() = 0;                                             // 15
+    // A key event handed to the game (no console, menu or GUI took it), or
+    // the release of any key; the next command built counts it. Keys and
+    // mouse buttons reach commands only this way: the platform's samples are
+    // written before anyone knows who takes them.
+    virtual void QueueKeyEvent(int key, bool down) = 0;                                      // 16
 };
 
 extern zkUsercmdGen* usercmdGen;

@@ -183,6 +183,7 @@ void zkUsercmdGenLocal::ClearInputState() {
     lastMouseButton = 0;
     lastMouseButtonDown = false;
     pendingImpulseCount = 0;
+    queuedKeyCount = 0;
 }
 
 void zkUsercmdGenLocal::ClearViewAngles() {
@@ -221,6 +222,18 @@ userCommand_t zkUsercmdGenLocal::BuildCurrentCmd() {
     BuildCommand();
     currentCommand.repeatCount = 0;
     return currentCommand;
+}
+
+// A full queue counts its oldest event at once, so the held keys stay right;
+// an impulse that press issues is lost with the command it went into.
+void zkUsercmdGenLocal::QueueKeyEvent(int key, bool down) {
+    const zkCriticalSectionScope lock(CRITICAL_SECTION_ZERO);
+    if (queuedKeyCount == KEY_EVENT_QUEUE_SIZE) {
+        PressKey(queuedKeys[0].key, queuedKeys[0].down);
+        queuedKeyCount--;
+        std::memmove(queuedKeys, queuedKeys + 1, sizeof(keyEvent_t) * queuedKeyCount);
+    }
+    queuedKeys[queuedKeyCount++] = {key, down};
 }
 
 int zkUsercmdGenLocal::GetActionCode(const char* name) {
@@ -290,10 +303,8 @@ void zkUsercmdGenLocal::DrainMouse() {
             continue;
         }
         if (action >= MOUSE_ACTION_BUTTON1 && action < MOUSE_ACTION_BUTTON1 + 8) {
-            const int key = K_MOUSE1 + action - MOUSE_ACTION_BUTTON1;
-            lastMouseButton = key;
+            lastMouseButton = K_MOUSE1 + action - MOUSE_ACTION_BUTTON1;
             lastMouseButtonDown = value != 0;
-            PressKey(key, value != 0);
         } else if (action == MOUSE_ACTION_DELTA_X) {
             mouseDeltaX += value;
             mouseTotalX = WrappingAdd(mouseTotalX, value);
@@ -301,25 +312,27 @@ void zkUsercmdGenLocal::DrainMouse() {
             mouseDeltaY += value;
             mouseTotalY = WrappingAdd(mouseTotalY, value);
         } else if (action == MOUSE_ACTION_WHEEL && value != 0) {
-            const int key = value > 0 ? K_MWHEELUP : K_MWHEELDOWN;
-            for (int notch = std::abs(value); notch > 0; notch--) {
-                PressKey(key, true);
-                PressKey(key, false);
-            }
-            lastMouseButton = key;
+            lastMouseButton = value > 0 ? K_MWHEELUP : K_MWHEELDOWN;
             lastMouseButtonDown = true;
         }
     }
 }
 
+// The platform's key samples are written as the keys arrive, whoever takes
+// them (the console, a menu or the game): only the events the session hands
+// to the game count, so a key typed into the console never reaches a
+// binding however fast the console opens and closes again.
 void zkUsercmdGenLocal::DrainKeyboard() {
     const int count = source->PollKeys();
     for (int n = 0; n < count; n++) {
         int key = 0;
         bool down = false;
         source->KeySample(n, key, down);
-        PressKey(key, down);
     }
+    for (int n = 0; n < queuedKeyCount; n++) {
+        PressKey(queuedKeys[n].key, queuedKeys[n].down);
+    }
+    queuedKeyCount = 0;
 }
 
 void zkUsercmdGenLocal::DrainJoystick() {

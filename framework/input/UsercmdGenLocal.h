@@ -1,10 +1,11 @@
 #ifndef FRAMEWORK_INPUT_USERCMDGENLOCAL_H
 #define FRAMEWORK_INPUT_USERCMDGENLOCAL_H
 
-// The engine's one user-command generator. It drains the platform's
-// keyboard, mouse and joystick queues through an input source (the platform
-// by default; tests script their own), counts held actions through the key
-// bindings and keeps the view angles it accumulates across commands.
+// The engine's one user-command generator. It counts the key events handed
+// to the game into held actions through the key bindings, drains the
+// platform's mouse motion and joystick axes through an input source (the
+// platform by default; tests script their own) and keeps the view angles it
+// accumulates across commands.
 //
 // Every operation holds critical section 0. The async tic already holds it
 // while it samples; taking it on the main thread too keeps TicCmd,
@@ -14,7 +15,10 @@
 #include "framework/input/UsercmdGen.h"
 
 // Where the generator reads input samples from. Each Poll takes the pending
-// samples of one queue; the Sample calls then read them by index.
+// samples of one queue; the Sample calls then read them by index. The key
+// samples and the mouse ring's buttons count for nothing: reading the keys
+// moves those that reach the event queue only by a poll into it, and the
+// buttons are the last one of the mouse state.
 class zkUsercmdInputSource {
 public:
     virtual ~zkUsercmdInputSource() = default;
@@ -36,6 +40,7 @@ public:
     static constexpr int MOUSE_HISTORY_SIZE = 8;
     // Impulses pressed while one is already in the command wait for later commands.
     static constexpr int MAX_PENDING_IMPULSES = 8;
+    static constexpr int KEY_EVENT_QUEUE_SIZE = 512;
 
     zkUsercmdGenLocal();
 
@@ -54,6 +59,7 @@ public:
     int GetActionState(int action) override;
     int GetKeyDown(int key) override;
     userCommand_t BuildCurrentCmd() override;
+    void QueueKeyEvent(int key, bool down) override;
 
     // Null puts the platform's queues back.
     void SetInputSource(zkUsercmdInputSource* source);
@@ -68,6 +74,10 @@ private:
     struct mouseSample_t {
         int x = 0;
         int y = 0;
+    };
+    struct keyEvent_t {
+        int key = 0;
+        bool down = false;
     };
 
     void BuildCommand();
@@ -116,6 +126,9 @@ private:
     bool impulseIssued = false;
     int pendingImpulses[MAX_PENDING_IMPULSES] = {};
     int pendingImpulseCount = 0;
+    // The key events handed to the game since the last command, oldest first.
+    keyEvent_t queuedKeys[KEY_EVENT_QUEUE_SIZE] = {};
+    int queuedKeyCount = 0;
 };
 
 extern zkUsercmdGenLocal usercmdGenLocal;

@@ -309,17 +309,21 @@ int DataSetWindowTest::ChangedPixels(const xPicture_t& a, const xPicture_t& b, i
     return picturescan::CountChanged(a, b, x0, y0, x1, y1, tolerance);
 }
 
-void DataSetWindowTest::ConsoleCommand(unsigned long window, const std::string& text) {
+void DataSetWindowTest::ConsoleCommand(unsigned long window, const std::string& text, bool inOneFrame) {
     constexpr unsigned long KEYSYM_GRAVE = 0x60;
     constexpr unsigned long KEYSYM_RETURN = 0xff0d;
     constexpr int MIDDLE_X = 320;
     constexpr int MIDDLE_Y = 240;
     const std::string echo = LowerCase("]" + text);
     const size_t echoesBefore = CountEchoes(echo);
+    const bool held = inOneFrame && engine.Hold(true);
     screen.TapKey(window, KEYSYM_GRAVE, MIDDLE_X, MIDDLE_Y);
     screen.Type(window, text, MIDDLE_X, MIDDLE_Y);
     screen.TapKey(window, KEYSYM_RETURN, MIDDLE_X, MIDDLE_Y);
     screen.TapKey(window, KEYSYM_GRAVE, MIDDLE_X, MIDDLE_Y);
+    if (held) {
+        engine.Hold(false);
+    }
     // A slow frame drains the keys late: typing on regardless fills the
     // program's event ring and drops keys, so the next command waits until
     // this one is echoed (or the program ends, or the wait runs out).

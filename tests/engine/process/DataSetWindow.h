@@ -121,8 +121,9 @@ protected:
     // The text from the first marker up to the next second marker, empty when either is missing.
     static std::string Between(const std::string& text, const std::string& from, const std::string& to);
     // Opens the console over the window's middle, runs the command and closes the console again. Each key
-    // press first moves the pointer there: tests that steer the view run with "in_mouse" 0.
-    void ConsoleCommand(unsigned long window, const std::string& text);
+    // press first moves the pointer there: tests that steer the view run with "in_mouse" 0. In one frame,
+    // the program is held while the keys are typed: its next frame takes them all, as a slow frame does.
+    void ConsoleCommand(unsigned long window, const std::string& text, bool inOneFrame = false);
     // How often the program has echoed the console line so far, compared in lower case.
     size_t CountEchoes(const std::string& lowerEcho) const;
     // Milliseconds since the program was started.

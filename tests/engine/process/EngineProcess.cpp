@@ -169,6 +169,7 @@ pid_t EngineProcess::Spawn(const std::vector<std::string>& arguments, int inputD
     if (spawned != 0) {
         throw std::runtime_error("EngineProcess: the program did not start");
     }
+    runningPid = pid;
     return pid;
 }
 
@@ -184,6 +185,7 @@ EngineRun EngineProcess::Finish(pid_t pid, std::chrono::steady_clock::time_point
         }
         std::this_thread::sleep_for(POLL_INTERVAL);
     }
+    runningPid = -1;
     if (!run.timedOut && WIFEXITED(status)) {
         run.exitCode = WEXITSTATUS(status);
     }
@@ -193,6 +195,11 @@ EngineRun EngineProcess::Finish(pid_t pid, std::chrono::steady_clock::time_point
         run.log = ReadFile(logPath);
     }
     return run;
+}
+
+bool EngineProcess::Hold(bool held) const {
+    const pid_t pid = runningPid;
+    return pid > 0 && kill(pid, held ? SIGSTOP : SIGCONT) == 0;
 }
 
 EngineRun EngineProcess::Run(const std::vector<std::string>& arguments, int timeoutSeconds) {

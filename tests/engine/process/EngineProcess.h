@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -62,6 +63,9 @@ public:
                           const std::function<std::string()>& script, int timeoutSeconds = 60);
     // What the running program has printed so far.
     std::string CurrentOutput() const;
+    // Stops the running program (every thread of it) or lets it go on; false
+    // when no program runs.
+    bool Hold(bool held) const;
 
     // A program that runs beside the test while it talks to it: Start returns
     // at once with a pipe on the program's standard input; Send writes lines
@@ -98,6 +102,8 @@ private:
     bool Ended(pid_t pid) const;
 
     std::string root;
+    // The program a run spawned, until its end is collected.
+    std::atomic<pid_t> runningPid{-1};
     pid_t startedPid = -1;
     int startedInput = -1;
     std::chrono::steady_clock::time_point startedDeadline;

@@ -21,19 +21,21 @@
 
 namespace {
 
-// Input for one command: key samples, mouse samples and joystick axes.
+// Input for one command: key events handed to the game, mouse samples,
+// joystick axes and the platform's key samples.
 struct scriptedInput_t {
     std::vector<std::pair<int, bool>> keys;
     std::vector<std::pair<int, int>> mouse;
     std::vector<std::pair<int, int>> axes;
+    std::vector<std::pair<int, bool>> keySamples;
 };
 
 // Queues that hand out what the test scripted for the next command.
 class ScriptedInput : public zkUsercmdInputSource {
 public:
     int PollKeys() override {
-        polledKeys = std::move(next.keys);
-        next.keys.clear();
+        polledKeys = std::move(next.keySamples);
+        next.keySamples.clear();
         return static_cast<int>(polledKeys.size());
     }
     void KeySample(int n, int& key, bool& down) override {
@@ -86,6 +88,9 @@ protected:
     }
 
     userCommand_t Build(scriptedInput_t script = {}) {
+        for (const auto& [key, down] : script.keys) {
+            gen->QueueKeyEvent(key, down);
+        }
         input.next = std::move(script);
         return gen->BuildCurrentCmd();
     }
@@ -130,6 +135,7 @@ TEST(UsercmdGenInterface, OperationsKeepTheirSlots) {
         {VtableIndex(&zkUsercmdGen::GetActionState), 13},
         {VtableIndex(&zkUsercmdGen::GetKeyDown), 14},
         {VtableIndex(&zkUsercmdGen::BuildCurrentCmd), 15},
+        {VtableIndex(&zkUsercmdGen::QueueKeyEvent), 16},
     };
     for (const auto& [index, slot] : slots) {
         EXPECT_EQ(index, TableIndexOfSlot(slot)) << "slot " << slot;
@@ -167,10 +173,15 @@ TEST_F(UsercmdGen, CommandsFromScriptedQueues) {
          0, 0, 0, BUTTON_SCORES | BUTTON_MLOOK, 19, 1, 44, 1},
         {"impulse 62 is only held", {{KEY_X, "_impulse62"}}, {}, false, {{{{KEY_X, true}}}}, 0, 0, 0, BUTTON_MLOOK, 0,
          0, 87, 1},
-        {"wheel bound to a move moves nothing", {{K_MWHEELUP, "_forward"}}, {}, false, {{{}, {{wheel, 1}}}},
-         0, 0, 0, BUTTON_MLOOK, 0, 0, 5, 0},
-        {"wheel bound to an impulse issues it", {{K_MWHEELDOWN, "_impulse5"}}, {}, false, {{{}, {{wheel, -1}}}},
-         0, 0, 0, BUTTON_MLOOK, 5, 1, 30, 0},
+        {"wheel bound to a move moves nothing", {{K_MWHEELUP, "_forward"}}, {}, false,
+         {{{{K_MWHEELUP, true}, {K_MWHEELUP, false}}, {{wheel, 1}}}}, 0, 0, 0, BUTTON_MLOOK, 0, 0, 5, 0},
+        {"wheel bound to an impulse issues it", {{K_MWHEELDOWN, "_impulse5"}}, {}, false,
+         {{{{K_MWHEELDOWN, true}, {K_MWHEELDOWN, false}}, {{wheel, -1}}}}, 0, 0, 0, BUTTON_MLOOK, 5, 1, 30, 0},
+        {"the platform's key samples count for nothing", {{KEY_W, "_forward"}, {KEY_X, "_impulse3"}}, {}, false,
+         {{{}, {}, {}, {{KEY_W, true}, {KEY_X, true}}}}, 0, 0, 0, BUTTON_MLOOK, 0, 0, 5, 0},
+        {"the mouse ring's buttons and wheel count for nothing",
+         {{K_MOUSE1, "_attack"}, {K_MWHEELDOWN, "_impulse5"}}, {{"in_freeLook", "0"}}, false,
+         {{{}, {{MOUSE_ACTION_BUTTON1, 1}, {wheel, -1}}}}, 0, 0, 0, 0, 0, 0, 20, 0},
         {"blocked input keeps the defaults", {{KEY_W, "_forward"}, {KEY_X, "_impulse3"}, {KEY_Z, "_attack"}}, {}, true,
          {{{{KEY_W, true}, {KEY_X, true}, {KEY_Z, true}}}}, 0, 0, 0, BUTTON_MLOOK, 0, 0, 5, 1},
         {"blocked input still counts actions", {{KEY_Z, "_attack"}}, {}, true, {{{{KEY_Z, true}}}},
@@ -316,6 +327,30 @@ TEST_F(UsercmdGen, MouseTotalsWrapInTheCommand) {
     EXPECT_TRUE(down);
 }
 
+// More key events than the queue holds between two commands: the oldest
+// are counted early, in order, and the key ends as its last event left it.
+TEST_F(UsercmdGen, AFullKeyQueueKeepsTheHeldKeysRight) {
+    keyInputLocal.BindKey(KEY_W, "_forward");
+    const struct {
+        int events;
+        int forward;
+    } cases[] = {
+        {zkUsercmdGenLocal::KEY_EVENT_QUEUE_SIZE * 2 + 1, 127},
+        {zkUsercmdGenLocal::KEY_EVENT_QUEUE_SIZE * 2 + 2, 0},
+        {zkUsercmdGenLocal::KEY_EVENT_QUEUE_SIZE + 3, 127},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.events);
+        gen->ClearInputState();
+        for (int n = 0; n < c.events; n++) {
+            gen->QueueKeyEvent(KEY_W, n % 2 == 0);
+        }
+        Build();
+        EXPECT_EQ(Build().forwardmove, c.forward);
+        EXPECT_EQ(gen->GetKeyDown(KEY_W), c.forward != 0 ? 1 : 0);
+    }
+}
+
 TEST_F(UsercmdGen, QueriesOutsideTheTables) {
     EXPECT_EQ(gen->GetActionState(-1), -1);
     EXPECT_EQ(gen->GetActionState(89), -1);
@@ -336,7 +371,7 @@ TEST_F(UsercmdGen, TheRingHoldsSixtyFourTics) {
     gen->SampleAsyncInput();
     EXPECT_EQ(gen->TicCmd(1).ticNumber, 0) << "nothing is sampled before Init";
     gen->Init();
-    input.next.keys = {{KEY_W, true}};
+    gen->QueueKeyEvent(KEY_W, true);
     com_ticNumber = 5;
     gen->SampleAsyncInput();
     const userCommand_t sampled = gen->TicCmd(6);
@@ -415,6 +450,7 @@ TEST_F(UsercmdGen, MainThreadCallsDoNotRaceTheAsyncSampler) {
         const userCommand_t command = gen->TicCmd(now);
         EXPECT_TRUE(command.ticNumber == 0 || command.ticNumber == now) << command.ticNumber << " for " << now;
         gen->SetInputBlocked(1, (calls & 1) != 0);
+        gen->QueueKeyEvent(KEY_X, (calls & 2) != 0);
         gen->BuildCurrentCmd();
         gen->ClearInputState();
         calls++;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/core/Exception.h"
@@ -265,8 +266,10 @@ public:
         command.forwardmove = static_cast<int8_t>(++built);
         return command;
     }
+    void QueueKeyEvent(int key, bool down) override { queuedKeys.emplace_back(key, down); }
     bool inputBlocked = false;
     int built = 0;
+    std::vector<std::pair<int, bool>> queuedKeys;
 };
 
 // A game whose frames hand back the session commands queued in `commands`

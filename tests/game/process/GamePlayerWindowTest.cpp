@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "tests/engine/process/DataSetWindow.h"
@@ -30,6 +31,24 @@ protected:
     struct Risen {
         xPicture_t standing, crouched, risen;
     };
+
+    // Runs on the demo map with the lighter's key bound before the program starts.
+    EngineRun RunWithLighter(const std::function<void(unsigned long window)>& user) {
+        AddToAutoexec("bind f _impulse16\n");
+        return RunWithUser(Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+map", "demo"}), user);
+    }
+    // A twentieth brighter than the unlit view.
+    static bool Brighter(const xPicture_t& picture, int64_t unlitBrightness) {
+        return Brightness(picture, WHOLE_WINDOW) > unlitBrightness + unlitBrightness / 20;
+    }
+    // Taps the lighter's key and waits for the view to grow brighter.
+    xPicture_t TapTheLighter(unsigned long window, int64_t unlitBrightness) {
+        screen.PressKey(window, KEYSYM_F, CENTRE_X, CENTRE_Y);
+        screen.ReleaseKey(KEYSYM_F);
+        return WaitForPicture(window, [&](const xPicture_t& p) {
+            return ShowsMap(p, LIT_SUM) && Brighter(p, unlitBrightness);
+        });
+    }
 
     static int ChangedAnywhere(const xPicture_t& a, const xPicture_t& b) { return ChangedPixels(a, b, 0, 0, 640, 480); }
 
@@ -113,29 +132,45 @@ TEST_F(GameProcessPlayerWindow, CrouchingLowersTheViewAndStandingUpRaisesItAgain
     EXPECT_GT(ChangedAnywhere(crouched, risen), WALKED_PIXELS) << "standing up again left the view: " << Keep(risen, "risen");
 }
 
-// The key is bound before the program starts. Typed into the console, the "f" of "bind f _impulse16" could
-// reach the key bindings as well (when one slow frame opens and closes the console) and light the lighter
-// already, and the key press would then put it out.
 TEST_F(GameProcessPlayerWindow, TheLighterBrightensTheView) {
     xPicture_t risen, lit;
-    int64_t unlitBrightness = 0;
-    AddToAutoexec("bind f _impulse16\n");
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+map", "demo"}), [&](unsigned long window) {
-            risen = CrouchAndRise(window).risen;
-            unlitBrightness = Brightness(risen, WHOLE_WINDOW);
-            screen.PressKey(window, KEYSYM_F, CENTRE_X, CENTRE_Y);
-            screen.ReleaseKey(KEYSYM_F);
-            lit = WaitForPicture(window, [&](const xPicture_t& p) {
-                return ShowsMap(p, LIT_SUM) && Brightness(p, WHOLE_WINDOW) > unlitBrightness + unlitBrightness / 20;
-            });
-            ConsoleCommand(window, "quit");
-        });
+    const EngineRun run = RunWithLighter([&](unsigned long window) {
+        risen = CrouchAndRise(window).risen;
+        lit = TapTheLighter(window, Brightness(risen, WHOLE_WINDOW));
+        ConsoleCommand(window, "quit");
+    });
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     ASSERT_TRUE(ShowsMap(risen, LIT_SUM)) << Keep(risen, "risen") << "\n" << run.output.substr(0, 20000);
-    EXPECT_GT(Brightness(lit, WHOLE_WINDOW), unlitBrightness + unlitBrightness / 20)
-        << "the lighter did not brighten the view: " << Keep(lit, "lit");
+    EXPECT_TRUE(Brighter(lit, Brightness(risen, WHOLE_WINDOW)))
+        << "the lighter did not brighten the view: " << Brightness(lit, WHOLE_WINDOW) << " against "
+        << Brightness(risen, WHOLE_WINDOW) << " " << Keep(lit, "lit");
+}
+
+// The console's opening, the typing, Enter and the closing all in one frame, as on a slow machine: the typed
+// "f" goes to the console alone, so the lighter is still out afterwards and the key lights it. Had the
+// letter reached the binding too, the lighter would burn in the picture before the key and the key would
+// put it out.
+TEST_F(GameProcessPlayerWindow, ABoundLetterTypedAtTheConsoleInOneFrameLightsNothing) {
+    xPicture_t unlit, lit;
+    const EngineRun run = RunWithLighter([&](unsigned long window) {
+        if (!WaitForMap(window, LIT_SUM)) {
+            ConsoleCommand(window, "quit");
+            return;
+        }
+        ConsoleCommand(window, "echo f", true);
+        unlit = WaitForStillPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); }, WHOLE_WINDOW,
+                                    WALKED_PIXELS / 2);
+        lit = TapTheLighter(window, Brightness(unlit, WHOLE_WINDOW));
+        ConsoleCommand(window, "quit");
+    });
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(ShowsMap(unlit, LIT_SUM)) << Keep(unlit, "unlit") << "\n" << run.output.substr(0, 20000);
+    EXPECT_NE(run.output.find("]echo f"), std::string::npos) << "the typed command never ran";
+    EXPECT_TRUE(Brighter(lit, Brightness(unlit, WHOLE_WINDOW)))
+        << "the key put out a lighter the typed letter had lit: " << Brightness(lit, WHOLE_WINDOW) << " against "
+        << Brightness(unlit, WHOLE_WINDOW) << " " << Keep(lit, "lit") << " " << Keep(unlit, "unlit");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 
 namespace {
 
-// The weapon key and the alternate attack: function keys, which no command typed into the console holds.
+// The weapon key and the alternate attack.
 constexpr unsigned long KEYSYM_WEAPON = 0xffc3;  // F6
 constexpr unsigned long KEYSYM_ALT_ATTACK = 0xffc4;  // F7
 constexpr int CENTRE_X = 320;
@@ -46,8 +46,7 @@ constexpr int STILL_PIXELS = 300;
 
 class GameProcessRifleWindow : public DataSetWindowTest {
 protected:
-    // Bound before the start: a key typed into the console can reach the key bindings as well (when one slow
-    // frame opens and closes the console), so the test's keys are ones no typed command holds.
+    // Bound before the start, so no binding is typed at the console.
     void SetUp() override {
         DataSetWindowTest::SetUp();
         AddToAutoexec("bind F6 _impulse2\nbind F7 _attackalt\n");
@@ -127,7 +126,6 @@ protected:
         for (int attempt = 0; attempt < LIST_ATTEMPTS && !RifleListedSince("switch-now"); attempt++) {
             ConsoleCommand(window, "listEntities");
         }
-        // No "f" in what is typed: f lights the lighter (see SetUp).
         ConsoleCommand(window, "echo listed-weapon");
     }
 
@@ -199,12 +197,10 @@ TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndZoomingOu
         << "zooming out leaves the view narrow: " << Keep(unzoomed, "unzoomed");
 }
 
-// Raising the scope only adds the beam: the middle stays as bright as before. No command typed here holds an
-// "f" (see SetUp): a lighter lit that way burns out (after some 40 s of play) in the middle of the test and
-// takes its light out of the picture, which was the hall's light "going out" this test used to report.
-// Off until found: on a crowded machine about two runs in five still show no laser once the scope is raised
-// (the picture is otherwise the one from before).
-TEST_F(GameProcessRifleWindow, DISABLED_TheRaisedScopesLaserShowsInAThirdPersonView) {
+// Raising the scope only adds the beam: the middle stays as bright as before. The rifle must still be the
+// weapon held once the picture is taken: the "1" of a typed command once reached the weapon key's binding
+// on a slow machine and put the rifle away before the scope was raised.
+TEST_F(GameProcessRifleWindow, TheRaisedScopesLaserShowsInAThirdPersonView) {
     xPicture_t behind, laser;
     const EngineRun run = RunOnDemoMap(
         {"+set", "g_monsters", "0"}, LIT_SUM,
@@ -220,12 +216,18 @@ TEST_F(GameProcessRifleWindow, DISABLED_TheRaisedScopesLaserShowsInAThirdPersonV
             HoldUntil(window, KEYSYM_ALT_ATTACK, [&](const xPicture_t& p) { return RedderPixels(behind, p) > 0; });
             laser = WaitForStillPicture(
                 window, [&](const xPicture_t& p) { return RedderPixels(behind, p) > 0; }, MIDDLE, STILL_PIXELS);
+            // What the player holds once the picture is taken.
+            ConsoleCommand(window, "echo looked-for-laser");
+            ConsoleCommand(window, "listEntities");
+            ConsoleCommand(window, "echo listed-after");
             ConsoleCommand(window, "quit");
         },
         240);
     ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     ExpectTheRifleAndItsLaserListed(run.output);
+    const std::string after = Between(run.output, "looked-for-laser", "listed-after");
+    EXPECT_NE(after.find("weaponobj_rifle"), std::string::npos) << "the rifle was put away\n" << after;
     EXPECT_GT(RedderPixels(behind, laser), 0) << "no laser: " << Keep(laser, "laser") << " " << Keep(behind, "behind");
     // Raising the scope only adds the beam here: the hall's light keeps lighting the middle.
     EXPECT_GT(Brightness(laser, MIDDLE) * 4, Brightness(behind, MIDDLE) * 3)
