@@ -228,11 +228,7 @@ void zkInterpreter::LeaveFunction(const zkVarDef* returnDef) {
 // path), it is checked.
 #define SCRIPT_DISPATCH()                                                        \
     do {                                                                         \
-        ip++;                                                                    \
-        if (--budget <= 0) [[unlikely]] {                                        \
-            goto runaway;                                                        \
-        }                                                                        \
-        d = &decoded[ip];                                                        \
+        SCRIPT_ENTER_NEXT();                                                     \
         goto* handlers[d->handler];                                              \
     } while (false)
 #define SCRIPT_DISPATCH_CHECKED()                                                \
@@ -244,10 +240,13 @@ void zkInterpreter::LeaveFunction(const zkVarDef* returnDef) {
             }                                                                    \
             goto outside;                                                        \
         }                                                                        \
+        d = decoded + ip;                                                        \
         SCRIPT_DISPATCH();                                                       \
     } while (false)
 
-bool zkInterpreter::Execute() {
+// Without cross-jumping: the optimiser would otherwise merge the handlers'
+// identical dispatch tails into one indirect jump shared by all of them.
+__attribute__((optimize("no-crossjumping"))) bool zkInterpreter::Execute() {
     static const void* handlers[NUM_DECODED_HANDLERS] = {};
     if (handlers[0] == nullptr) {
         for (const void*& handler : handlers) {
@@ -338,24 +337,28 @@ bool zkInterpreter::Execute() {
 #define SCRIPT_FLOAT(slot) (*reinterpret_cast<float*>(SCRIPT_OPERAND(slot, limit4)))
 #define SCRIPT_INT(slot) (*reinterpret_cast<int32_t*>(SCRIPT_OPERAND(slot, limit4)))
 #define SCRIPT_VECTOR(slot) reinterpret_cast<float*>(SCRIPT_OPERAND(slot, limit12))
-    // Sets ip to the statement before the target of this statement's jump.
+    // Sets ip (and d) to the statement before the target of this
+    // statement's jump. The target is in 1 .. count - 1: one unsigned
+    // comparison, since count is at least 1 while a statement runs.
 #define SCRIPT_JUMP()                                                                \
     do {                                                                             \
         target = static_cast<int64_t>(ip) + d->jump;                                 \
-        if (target <= 0 || target >= count) [[unlikely]] {                           \
+        if (static_cast<uint64_t>(target - 1) >= static_cast<uint64_t>(count - 1)) [[unlikely]] { \
             goto badJump;                                                            \
         }                                                                            \
         ip = static_cast<int>(target) - 1;                                           \
+        d = decoded + ip;                                                            \
     } while (false)
-    // Moves on to the statement after this one, which its decoded form takes
-    // along, counted as the runaway limit counts it.
+    // Moves on to the statement after this one, counted as the runaway
+    // limit counts it: what every dispatch does, and what a statement does
+    // that its decoded form takes along.
 #define SCRIPT_ENTER_NEXT()                                                          \
     do {                                                                             \
         ip++;                                                                        \
         if (--budget <= 0) [[unlikely]] {                                            \
             goto runaway;                                                            \
         }                                                                            \
-        d = &decoded[ip];                                                            \
+        d++;                                                                         \
     } while (false)
     int badSlot = 0;
     int64_t target = 0;

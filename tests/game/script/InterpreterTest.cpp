@@ -130,6 +130,13 @@ TEST_F(InterpreterTest, MalformedStatementsStayInBoundsWithAnError) {
     farForward.value.immediate = 1000000;
     zkVarDef farBack(&scriptJumpType);
     farBack.value.immediate = -1000000;
+    // The first targets past either end: statement 0 and the one after the last.
+    zkVarDef toZero(&scriptJumpType);
+    toZero.value.immediate = -at;
+    zkVarDef pastEnd(&scriptJumpType);
+    pastEnd.value.immediate = gameLocal.program.NumStatements() - at;
+    const std::string pastEndError =
+        "jump to statement " + std::to_string(gameLocal.program.NumStatements()) + " outside the program";
     zkVarDef farLocal(&scriptFloatType);
     farLocal.state = DEF_STACK;
     farLocal.value.offset = SCRIPT_LOCALS_BYTES;
@@ -148,6 +155,8 @@ TEST_F(InterpreterTest, MalformedStatementsStayInBoundsWithAnError) {
         {rewritten(200, saved.a, saved.b), "Bad opcode 200"},
         {rewritten(OP_GOTO, &farForward, nullptr), "outside the program"},
         {rewritten(OP_GOTO, &farBack, nullptr), "outside the program"},
+        {rewritten(OP_GOTO, &toZero, nullptr), "jump to statement 0 outside the program"},
+        {rewritten(OP_GOTO, &pastEnd, nullptr), pastEndError.c_str()},
         {rewritten(OP_UINC_F, &farLocal, nullptr), "outside the locals stack"},
         {rewritten(OP_GOTO, nullptr, nullptr), "missing operand"},
         {rewritten(OP_IF, yes, nullptr), "missing operand"},
