@@ -524,10 +524,11 @@ void zkCompiler::ChainToAncestor(const zkTypeDef* objectType, const char* method
     if (destroy) {
         const int end = program.NumStatements();
         for (int i = func->firstStatement; i < end; i++) {
-            scriptStatement_t& statement = program.GetStatement(i);
-            if (statement.opcode == OP_RETURN) {
+            if (program.GetStatement(i).opcode == OP_RETURN) {
+                zkVarDef* jump = JumpConstant(i, end);
+                scriptStatement_t& statement = program.ChangeStatement(i);
                 statement.opcode = OP_GOTO;
-                statement.a = JumpConstant(i, end);
+                statement.a = jump;
             }
         }
     }

@@ -293,7 +293,7 @@ zkVarDef* zkCompiler::ParseBinary(zkVarDef* e, int row, int priority) {
         Error("Assignment to a constant");
     }
     if (match == OP_STOREP_OBJENT) {
-        program.GetStatement(program.NumStatements() - 1).c = pointedType->Def();
+        program.ChangeStatement(program.NumStatements() - 1).c = pointedType->Def();
     }
     if (kc != 0 && kb == KIND_FIELD && result != nullptr) {
         result->typeDef = e2->typeDef->FieldType();
@@ -308,7 +308,7 @@ zkVarDef* zkCompiler::ConvertToAddress(zkVarDef* e, zkTypeDef*& pointedType) {
     if (program.NumStatements() == 0) {
         return e;
     }
-    scriptStatement_t& last = program.GetStatement(program.NumStatements() - 1);
+    scriptStatement_t& last = program.ChangeStatement(program.NumStatements() - 1);
     if (last.opcode < OP_INDIRECT_F || last.opcode > OP_INDIRECT_OBJ || last.c != e) {
         return e;
     }
@@ -664,7 +664,7 @@ zkVarDef* zkCompiler::EmitCallArguments(int row, zkVarDef* funcDef, int firstPar
         }
         EmitStatement(row, object, IntConstant(&scriptVirtualFunctionType, method));
         zkVarDef* argSize = IntConstant(&scriptArgSizeType, func->parmBytes);
-        program.GetStatement(program.NumStatements() - 1).c = argSize;
+        program.ChangeStatement(program.NumStatements() - 1).c = argSize;
     } else {
         EmitStatement(row, funcDef, IntConstant(&scriptArgSizeType, size));
     }
@@ -828,19 +828,19 @@ void zkCompiler::ParseIf() {
         EmitStatement(OP_IFNOT, e, nullptr);
         ParseStatement();
         if (!CheckToken("else")) {
-            program.GetStatement(test).b = JumpConstant(test, program.NumStatements());
+            program.ChangeStatement(test).b = JumpConstant(test, program.NumStatements());
             break;
         }
         skips.Append(program.NumStatements());
         EmitStatement(OP_GOTO, nullptr, nullptr);
-        program.GetStatement(test).b = JumpConstant(test, program.NumStatements());
+        program.ChangeStatement(test).b = JumpConstant(test, program.NumStatements());
         if (!CheckToken("if")) {
             ParseStatement();
             break;
         }
     }
     for (int i = skips.Num() - 1; i >= 0; i--) {
-        program.GetStatement(skips[i]).a = JumpConstant(skips[i], program.NumStatements());
+        program.ChangeStatement(skips[i]).a = JumpConstant(skips[i], program.NumStatements());
     }
 }
 
@@ -873,7 +873,7 @@ void zkCompiler::ParseWhile() {
         EmitStatement(OP_IFNOT, e, nullptr);
         ParseStatement();
         EmitStatement(OP_GOTO, JumpConstant(program.NumStatements(), condition), nullptr);
-        program.GetStatement(test).b = JumpConstant(test, program.NumStatements());
+        program.ChangeStatement(test).b = JumpConstant(test, program.NumStatements());
     }
     PatchLoopJumps(condition, condition);
     loopDepth--;
@@ -904,11 +904,11 @@ void zkCompiler::ParseFor() {
         } while (CheckToken(","));
         ExpectToken(")");
         EmitStatement(OP_GOTO, JumpConstant(program.NumStatements(), condition), nullptr);
-        program.GetStatement(enter).b = JumpConstant(enter, program.NumStatements());
+        program.ChangeStatement(enter).b = JumpConstant(enter, program.NumStatements());
     }
     ParseStatement();
     EmitStatement(OP_GOTO, JumpConstant(program.NumStatements(), continueTarget), nullptr);
-    program.GetStatement(test).b = JumpConstant(test, program.NumStatements());
+    program.ChangeStatement(test).b = JumpConstant(test, program.NumStatements());
     PatchLoopJumps(start, continueTarget);
     loopDepth--;
 }
@@ -930,13 +930,12 @@ void zkCompiler::ParseDoWhile() {
 void zkCompiler::PatchLoopJumps(int start, int continueTarget) {
     const int end = program.NumStatements();
     for (int i = start; i < end; i++) {
-        scriptStatement_t& statement = program.GetStatement(i);
-        if (statement.opcode == OP_BREAK) {
+        const int opcode = program.GetStatement(i).opcode;
+        if (opcode == OP_BREAK || opcode == OP_CONTINUE) {
+            zkVarDef* jump = JumpConstant(i, opcode == OP_BREAK ? end : continueTarget);
+            scriptStatement_t& statement = program.ChangeStatement(i);
             statement.opcode = OP_GOTO;
-            statement.a = JumpConstant(i, end);
-        } else if (statement.opcode == OP_CONTINUE) {
-            statement.opcode = OP_GOTO;
-            statement.a = JumpConstant(i, continueTarget);
+            statement.a = jump;
         }
     }
 }

@@ -208,30 +208,46 @@ void zkInterpreter::LeaveFunction(const zkVarDef* returnDef) {
 
 // --- execution ---
 
-// The loop keeps the statement number, the budget and the frame in locals:
-// a store through a script operand may alias any member, so members would be
-// read again after every statement. The common float, vector, store and
-// branch statements run here, each ending in its own dispatch so that the
-// jump to the next one is predicted from where it is taken; the rest go
-// through RunStatement, after which the frame is read again. A comparison
-// runs the IF/IFNOT that test its result right after it, and an arithmetic
-// result the store that copies it, each still counted as a statement of its
-// own and checked like one. Every check of the general path is kept.
+// The loop runs the decoded copy of the statements (DecodedStatement.h):
+// operands are found from their decoded address or frame offset and jumps
+// from their decoded offset, with no load of a definition between. It keeps
+// the statement number, the budget and the frame in locals: a store through
+// a script operand may alias any member, so members would be read again
+// after every statement. The common float, vector, store and branch
+// statements run here, each ending in its own dispatch so that the jump to
+// the next one is predicted from where it is taken; the rest go through
+// RunStatement on the compiled statement, after which the frame is read
+// again. A comparison runs the IF/IFNOT that test its result right after
+// it, and an arithmetic result the store that copies it, each still counted
+// as a statement of its own and checked like one. Every check of the
+// general path is kept.
+// After the last statement the decoded copy holds an end mark that
+// dispatches to the error, so a run that goes on past the last statement
+// needs no check here; a jump checks its target. Where the statement
+// number comes from the interpreter (at the start and after the general
+// path), it is checked.
 #define SCRIPT_DISPATCH()                                                        \
     do {                                                                         \
-        ip++;                                                                    \
-        if (--budget <= 0) [[unlikely]] {                                        \
-            goto runaway;                                                        \
-        }                                                                        \
-        if (ip <= 0 || ip >= count) [[unlikely]] {                               \
+        SCRIPT_ENTER_NEXT();                                                     \
+        goto* handlers[d->handler];                                              \
+    } while (false)
+#define SCRIPT_DISPATCH_CHECKED()                                                \
+    do {                                                                         \
+        if (ip + 1 <= 0 || ip + 1 >= count) [[unlikely]] {                       \
+            ip++;                                                                \
+            if (--budget <= 0) [[unlikely]] {                                    \
+                goto runaway;                                                    \
+            }                                                                    \
             goto outside;                                                        \
         }                                                                        \
-        st = &statements[ip];                                                    \
-        goto* (st->opcode < NUM_OPCODES ? handlers[st->opcode] : &&generic);     \
+        d = decoded + ip;                                                        \
+        SCRIPT_DISPATCH();                                                       \
     } while (false)
 
-bool zkInterpreter::Execute() {
-    static const void* handlers[NUM_OPCODES] = {};
+// Without cross-jumping: the optimiser would otherwise merge the handlers'
+// identical dispatch tails into one indirect jump shared by all of them.
+__attribute__((optimize("no-crossjumping"))) bool zkInterpreter::Execute() {
+    static const void* handlers[NUM_DECODED_HANDLERS] = {};
     if (handlers[0] == nullptr) {
         for (const void*& handler : handlers) {
             handler = &&generic;
@@ -239,6 +255,8 @@ bool zkInterpreter::Execute() {
         handlers[OP_IF] = &&opIf;
         handlers[OP_IFNOT] = &&opIfNot;
         handlers[OP_GOTO] = &&opGoto;
+        handlers[DECODED_NO_JUMP] = &&noJump;
+        handlers[DECODED_END] = &&outside;
         handlers[OP_LT] = &&opLt;
         handlers[OP_LE] = &&opLe;
         handlers[OP_GT] = &&opGt;
@@ -277,245 +295,271 @@ bool zkInterpreter::Execute() {
     }
     doneProcessing = false;
     int budget = SCRIPT_MAX_STATEMENTS_PER_RUN;
-    const zkProgram& program = gameLocal.program;
+    zkProgram& program = gameLocal.program;
     const scriptStatement_t* const statements = &program.GetStatement(0);
+    const scriptDecodedStatement_t* decoded = program.DecodedStatements();
     int count = program.NumStatements();
     int ip = instructionPointer;
     uint8_t* base = localsStack + localsBase;
     int room = SCRIPT_LOCALS_BYTES - localsBase;
-    const scriptStatement_t* st = nullptr;
-    const scriptStatement_t* next = nullptr;
+    const scriptDecodedStatement_t* d = nullptr;
     bool test = false;
     float result = 0.0f;
     const float* a = nullptr;
     const float* b = nullptr;
     float* c = nullptr;
-    // OperandIn's checks, with the statement number written back before a
-    // failure is reported. A stack offset fits when it is below the limit for
-    // its size: one unsigned comparison, which a negative offset fails too.
-    uint32_t limit4 = 0;
-    uint32_t limit12 = 0;
+    // OperandIn's checks on the decoded operand, with the statement number
+    // written back before a failure is reported. A frame offset fits when it
+    // is below the limit for its size: one unsigned comparison, which an
+    // unusable operand (decoded as a frame offset past every frame) fails too.
+    uintptr_t limit4 = 0;
+    uintptr_t limit12 = 0;
     const auto setLimits = [&] {
-        limit4 = room >= 4 ? static_cast<uint32_t>(room - 4 + 1) : 0;
-        limit12 = room >= 12 ? static_cast<uint32_t>(room - 12 + 1) : 0;
+        limit4 = room >= 4 ? static_cast<uintptr_t>(room - 4 + 1) : 0;
+        limit12 = room >= 12 ? static_cast<uintptr_t>(room - 12 + 1) : 0;
     };
     setLimits();
-    const auto operand = [&](const zkVarDef* def, uint32_t limit) -> uint8_t* {
-        if (def != nullptr) [[likely]] {
-            // Branch-free choice of the two forms: one predictable branch for the failure check.
-            const bool onStack = def->state == DEF_STACK;
-            const uint32_t offset = static_cast<uint32_t>(def->value.offset);
-            uint8_t* const at = onStack ? base + offset : def->value.bytes;
-            if (onStack ? offset < limit : at != nullptr) [[likely]] {
-                return at;
-            }
-        }
-        instructionPointer = ip;
-        OperandError(def);
-    };
-    const auto f = [&](const zkVarDef* def) -> float& { return *reinterpret_cast<float*>(operand(def, limit4)); };
-    const auto n = [&](const zkVarDef* def) -> int32_t& {
-        return *reinterpret_cast<int32_t*>(operand(def, limit4));
-    };
-    const auto v = [&](const zkVarDef* def) { return reinterpret_cast<float*>(operand(def, limit12)); };
-    const auto jump = [&](int offset) {
-        const int64_t target = static_cast<int64_t>(ip) + offset;
-        if (target <= 0 || target >= count) [[unlikely]] {
-            instructionPointer = ip;
-            Error("jump to statement %lld outside the program", static_cast<long long>(target));
-        }
-        ip = static_cast<int>(target) - 1;
-    };
-    // The statement after this one when it is that opcode and reads operand; null otherwise.
-    const auto follows = [&](int opcode, const zkVarDef* operand) -> const scriptStatement_t* {
-        if (ip + 1 >= count) {
-            return nullptr;
-        }
-        const scriptStatement_t* candidate = &statements[ip + 1];
-        return candidate->opcode == opcode && candidate->a == operand ? candidate : nullptr;
-    };
-    // Moves on to the statement just looked at, counted as the runaway limit counts it.
-    const auto enter = [&](const scriptStatement_t* statement) {
-        ip++;
-        if (--budget <= 0) [[unlikely]] {
-            instructionPointer = ip;
-            Error("runaway loop error");
-        }
-        st = statement;
-    };
+    // The operand's storage: a global address as it is, a frame offset
+    // checked; a failed check leaves for badOperand.
+#define SCRIPT_OPERAND(slot, limit)                                                  \
+    ({                                                                               \
+        const uintptr_t word_ = d->operands[slot];                                   \
+        uint8_t* at_ = reinterpret_cast<uint8_t*>(word_);                            \
+        if ((d->frameOperands >> (slot)) & 1) {                                      \
+            if (word_ >= (limit)) [[unlikely]] {                                     \
+                badSlot = (slot);                                                    \
+                goto badOperand;                                                     \
+            }                                                                        \
+            at_ = base + word_;                                                      \
+        }                                                                            \
+        at_;                                                                         \
+    })
+#define SCRIPT_FLOAT(slot) (*reinterpret_cast<float*>(SCRIPT_OPERAND(slot, limit4)))
+#define SCRIPT_INT(slot) (*reinterpret_cast<int32_t*>(SCRIPT_OPERAND(slot, limit4)))
+#define SCRIPT_VECTOR(slot) reinterpret_cast<float*>(SCRIPT_OPERAND(slot, limit12))
+    // Sets ip (and d) to the statement before the target of this
+    // statement's jump. The target is in 1 .. count - 1: one unsigned
+    // comparison, since count is at least 1 while a statement runs.
+#define SCRIPT_JUMP()                                                                \
+    do {                                                                             \
+        target = static_cast<int64_t>(ip) + d->jump;                                 \
+        if (static_cast<uint64_t>(target - 1) >= static_cast<uint64_t>(count - 1)) [[unlikely]] { \
+            goto badJump;                                                            \
+        }                                                                            \
+        ip = static_cast<int>(target) - 1;                                           \
+        d = decoded + ip;                                                            \
+    } while (false)
+    // Moves on to the statement after this one, counted as the runaway
+    // limit counts it: what every dispatch does, and what a statement does
+    // that its decoded form takes along.
+#define SCRIPT_ENTER_NEXT()                                                          \
+    do {                                                                             \
+        ip++;                                                                        \
+        if (--budget <= 0) [[unlikely]] {                                            \
+            goto runaway;                                                            \
+        }                                                                            \
+        d++;                                                                         \
+    } while (false)
+    int badSlot = 0;
+    int64_t target = 0;
 
-    SCRIPT_DISPATCH();
+    SCRIPT_DISPATCH_CHECKED();
 
 opIf:
-    if (n(st->a) != 0) {
-        jump(st->b->value.immediate);
+    if (SCRIPT_INT(0) != 0) {
+        SCRIPT_JUMP();
     }
     SCRIPT_DISPATCH();
 opIfNot:
-    if (n(st->a) == 0) {
-        jump(st->b->value.immediate);
+    if (SCRIPT_INT(0) == 0) {
+        SCRIPT_JUMP();
     }
     SCRIPT_DISPATCH();
 opGoto:
-    jump(st->a->value.immediate);
+    SCRIPT_JUMP();
+    SCRIPT_DISPATCH();
+noJump:
+    // A jump without its offset record fails when it would be taken.
+    switch (statements[ip].opcode) {
+        case OP_IF:
+            test = SCRIPT_INT(0) != 0;
+            break;
+        case OP_IFNOT:
+            test = SCRIPT_INT(0) == 0;
+            break;
+        default:
+            test = true;
+            break;
+    }
+    if (test) {
+        instructionPointer = ip;
+        OperandError(nullptr);
+    }
     SCRIPT_DISPATCH();
 
 opLt:
-    test = f(st->a) < f(st->b);
+    test = SCRIPT_FLOAT(0) < SCRIPT_FLOAT(1);
     goto compared;
 opLe:
-    test = f(st->a) <= f(st->b);
+    test = SCRIPT_FLOAT(0) <= SCRIPT_FLOAT(1);
     goto compared;
 opGt:
-    test = f(st->a) > f(st->b);
+    test = SCRIPT_FLOAT(0) > SCRIPT_FLOAT(1);
     goto compared;
 opGe:
-    test = f(st->a) >= f(st->b);
+    test = SCRIPT_FLOAT(0) >= SCRIPT_FLOAT(1);
     goto compared;
 opEqF:
-    test = f(st->a) == f(st->b);
+    test = SCRIPT_FLOAT(0) == SCRIPT_FLOAT(1);
     goto compared;
 opNeF:
-    test = f(st->a) != f(st->b);
+    test = SCRIPT_FLOAT(0) != SCRIPT_FLOAT(1);
     goto compared;
 compared:
-    f(st->c) = test ? 1.0f : 0.0f;
-    for (const zkVarDef* tested = st->c;;) {
-        if ((next = follows(OP_IFNOT, tested)) != nullptr) {
-            enter(next);
-            if (!test) {
-                jump(st->b->value.immediate);
-                break;
-            }
-        } else if ((next = follows(OP_IF, tested)) != nullptr) {
-            enter(next);
-            if (test) {
-                jump(st->b->value.immediate);
-                break;
-            }
-        } else {
+    SCRIPT_FLOAT(2) = test ? 1.0f : 0.0f;
+    // The tests of the result that follow, up to the first that jumps.
+    while (d->follow == FOLLOW_IFNOT || d->follow == FOLLOW_IF) {
+        const bool jumpsWhen = d->follow == FOLLOW_IF;
+        SCRIPT_ENTER_NEXT();
+        if (test == jumpsWhen) {
+            SCRIPT_JUMP();
             break;
         }
     }
     SCRIPT_DISPATCH();
 
 opUincF:
-    f(st->a) += 1.0f;
+    SCRIPT_FLOAT(0) += 1.0f;
     goto stored;
 opUdecF:
-    f(st->a) -= 1.0f;
+    SCRIPT_FLOAT(0) -= 1.0f;
     goto stored;
 opUaddF:
-    f(st->b) += f(st->a);
+    SCRIPT_FLOAT(1) += SCRIPT_FLOAT(0);
     goto stored;
 opUsubF:
-    f(st->b) -= f(st->a);
+    SCRIPT_FLOAT(1) -= SCRIPT_FLOAT(0);
     goto stored;
 opUmulF:
-    f(st->b) *= f(st->a);
+    SCRIPT_FLOAT(1) *= SCRIPT_FLOAT(0);
     goto stored;
 stored:
     // The end of a loop's body or step goes back with a GOTO.
-    if (ip + 1 < count && statements[ip + 1].opcode == OP_GOTO) {
-        enter(&statements[ip + 1]);
-        jump(st->a->value.immediate);
+    if (d->follow == FOLLOW_GOTO) {
+        SCRIPT_ENTER_NEXT();
+        SCRIPT_JUMP();
     }
     SCRIPT_DISPATCH();
 
 opMulF:
-    result = f(st->a) * f(st->b);
+    result = SCRIPT_FLOAT(0) * SCRIPT_FLOAT(1);
     goto computed;
 opAddF:
-    result = f(st->a) + f(st->b);
+    result = SCRIPT_FLOAT(0) + SCRIPT_FLOAT(1);
     goto computed;
 opSubF:
-    result = f(st->a) - f(st->b);
+    result = SCRIPT_FLOAT(0) - SCRIPT_FLOAT(1);
     goto computed;
 opNegF:
-    result = -f(st->a);
+    result = -SCRIPT_FLOAT(0);
     goto computed;
 computed:
-    f(st->c) = result;
-    if ((next = follows(OP_STORE_F, st->c)) != nullptr) {
-        enter(next);
-        f(st->b) = result;
+    SCRIPT_FLOAT(2) = result;
+    if (d->follow == FOLLOW_STORE) {
+        SCRIPT_ENTER_NEXT();
+        SCRIPT_FLOAT(1) = result;
         goto stored;
     }
     SCRIPT_DISPATCH();
 
 opStore:
-    n(st->b) = n(st->a);
+    SCRIPT_INT(1) = SCRIPT_INT(0);
     goto stored;
 opStoreV:
-    std::memmove(v(st->b), v(st->a), 3 * sizeof(float));
+    std::memmove(SCRIPT_VECTOR(1), SCRIPT_VECTOR(0), 3 * sizeof(float));
     goto stored;
 opMulV:
-    a = v(st->a);
-    b = v(st->b);
-    f(st->c) = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    a = SCRIPT_VECTOR(0);
+    b = SCRIPT_VECTOR(1);
+    SCRIPT_FLOAT(2) = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
     SCRIPT_DISPATCH();
 opMulVF:
-    result = f(st->b);
-    a = v(st->a);
-    c = v(st->c);
+    result = SCRIPT_FLOAT(1);
+    a = SCRIPT_VECTOR(0);
+    c = SCRIPT_VECTOR(2);
     c[0] = a[0] * result, c[1] = a[1] * result, c[2] = a[2] * result;
     SCRIPT_DISPATCH();
 opMulFV:
-    result = f(st->a);
-    b = v(st->b);
-    c = v(st->c);
+    result = SCRIPT_FLOAT(0);
+    b = SCRIPT_VECTOR(1);
+    c = SCRIPT_VECTOR(2);
     c[0] = b[0] * result, c[1] = b[1] * result, c[2] = b[2] * result;
     SCRIPT_DISPATCH();
 opAddV:
-    a = v(st->a);
-    b = v(st->b);
-    c = v(st->c);
+    a = SCRIPT_VECTOR(0);
+    b = SCRIPT_VECTOR(1);
+    c = SCRIPT_VECTOR(2);
     c[0] = a[0] + b[0], c[1] = a[1] + b[1], c[2] = a[2] + b[2];
     SCRIPT_DISPATCH();
 opSubV:
-    a = v(st->a);
-    b = v(st->b);
-    c = v(st->c);
+    a = SCRIPT_VECTOR(0);
+    b = SCRIPT_VECTOR(1);
+    c = SCRIPT_VECTOR(2);
     c[0] = a[0] - b[0], c[1] = a[1] - b[1], c[2] = a[2] - b[2];
     SCRIPT_DISPATCH();
 
 opPush:
     instructionPointer = ip;
-    Push(n(st->a));
+    Push(SCRIPT_INT(0));
     SCRIPT_DISPATCH();
 opCall:
     instructionPointer = ip;
-    EnterFunction(st->a->value.function, false);
+    EnterFunction(statements[ip].a->value.function, false);
     goto reload;
 opReturn:
     instructionPointer = ip;
-    LeaveFunction(st->a);
+    LeaveFunction(statements[ip].a);
     goto finished;
 
 generic:
     instructionPointer = ip;
-    RunStatement(*st);
+    RunStatement(statements[ip]);
 finished:
     if (doneProcessing || threadDying) {
         return threadDying;
     }
 reload:
+    // A statement run on the general path may have compiled more.
+    decoded = program.DecodedStatements();
     ip = instructionPointer;
     count = program.NumStatements();
     base = localsStack + localsBase;
     room = SCRIPT_LOCALS_BYTES - localsBase;
     setLimits();
-    SCRIPT_DISPATCH();
+    SCRIPT_DISPATCH_CHECKED();
 
 runaway:
     instructionPointer = ip;
     Error("runaway loop error");
+badOperand:
+    instructionPointer = ip;
+    OperandError(badSlot == 0 ? statements[ip].a : badSlot == 1 ? statements[ip].b : statements[ip].c);
+badJump:
+    instructionPointer = ip;
+    Error("jump to statement %lld outside the program", static_cast<long long>(target));
 outside:
     instructionPointer = -1;
     Error("statement %d outside the program", ip);
 }
 
 #undef SCRIPT_DISPATCH
+#undef SCRIPT_DISPATCH_CHECKED
+#undef SCRIPT_OPERAND
+#undef SCRIPT_FLOAT
+#undef SCRIPT_INT
+#undef SCRIPT_VECTOR
+#undef SCRIPT_JUMP
+#undef SCRIPT_ENTER_NEXT
 
 void zkInterpreter::OperandError(const zkVarDef* def) const {
     if (def == nullptr) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "baselib/file/File.h"
@@ -232,7 +233,7 @@ void zkProgram::NewVectorDef(zkVarDef* def, const char* name, zkVarDef* scope, b
 }
 
 zkVarDef* zkProgram::NewDef(zkTypeDef* type, const char* name, zkVarDef* scope, bool constant) {
-    zkVarDef* def = new zkVarDef(type);
+    zkVarDef* def = new (defAllocator.Alloc()) zkVarDef(type);
     def->index = defs.Num();
     def->scope = scope;
     defs.Append(def);
@@ -314,7 +315,7 @@ void zkProgram::FreeDef(zkVarDef* def) {
         constantKeys.erase(key);
     }
     def->UnlinkName();
-    delete def;
+    defAllocator.Free(def);
 }
 
 zkVarDef* zkProgram::ReuseTempDef(zkTypeDef* type, const char* name, zkVarDef* scope, const zkVarDef* a,
@@ -430,18 +431,42 @@ scriptStatement_t* zkProgram::NewStatement() {
     if (statementCount >= SCRIPT_STATEMENT_LIMIT) {
         ThrowCompileError("Exceeded maximum allowed number of statements (%d)", SCRIPT_STATEMENT_LIMIT);
     }
+    StatementsChangedFrom(statementCount);
     return &statements[statementCount++];
+}
+
+scriptStatement_t& zkProgram::ChangeStatement(int index) {
+    StatementsChangedFrom(index);
+    return statements[index];
+}
+
+void zkProgram::StatementsChangedFrom(int index) { decodedCount = std::min(decodedCount, std::max(index - 1, 0)); }
+
+// Every call and return of a script asks, so the answer for an unchanged
+// program is one comparison: decodedCount passes statementCount once the
+// end mark is written too.
+const scriptDecodedStatement_t* zkProgram::DecodedStatements() {
+    if (decodedCount > statementCount) {
+        return decoded;
+    }
+    for (; decodedCount < statementCount; decodedCount++) {
+        const scriptStatement_t* next = decodedCount + 1 < statementCount ? &statements[decodedCount + 1] : nullptr;
+        DecodeStatement(statements[decodedCount], next, decoded[decodedCount]);
+    }
+    decoded[statementCount] = DecodedEnd();
+    decodedCount = statementCount + 1;
+    return decoded;
 }
 
 // --- life cycle ---
 
 // Every name entry goes too, so definitions are freed without unlinking
-// them one by one (which would walk each name's chain once per definition).
+// them one by one (which would walk each name's chain once per definition),
+// and their blocks go back whole. Nothing keeps a definition past a clear:
+// the statements, functions and threads naming them go with it.
 void zkProgram::Clear() {
-    for (int i = 0; i < defs.Num(); i++) {
-        delete defs[i];
-    }
     defs.Clear();
+    defAllocator.Shutdown();
     for (int i = 0; i < names.Num(); i++) {
         delete names[i];
     }
@@ -467,6 +492,7 @@ void zkProgram::Clear() {
     currentFileName = "";
     files.Clear();
     statementCount = 0;
+    StatementsChangedFrom(0);
     functionCount = 0;
     markFunctions = markStatements = markTypes = markDefs = markFiles = 0;
     consoleTexts.Clear();
@@ -530,6 +556,7 @@ void zkProgram::Restart() {
     }
     functionCount = markFunctions;
     statementCount = markStatements;
+    StatementsChangedFrom(markStatements);
     while (files.Num() > markFiles) {
         files.RemoveIndex(files.Num() - 1);
     }

@@ -20,7 +20,9 @@
 
 #include "baselib/containers/HashIndex.h"
 #include "baselib/containers/List.h"
+#include "baselib/memory/BlockAlloc.h"
 #include "baselib/text/Str.h"
+#include "game/script/DecodedStatement.h"
 #include "game/script/ScriptTypes.h"
 
 class zkEntity;
@@ -106,8 +108,16 @@ public:
     zkVarDef* NewConstant(zkTypeDef* type, const constantValue_t& value, const char* text);
 
     scriptFunction_t* NewFunction(zkVarDef* def);
-    // The next statement record, not cleared.
+    // The next statement record, not cleared; filled in before any script runs.
     scriptStatement_t* NewStatement();
+    // A compiled statement to rewrite. The reference is for writing at once:
+    // the decoded copy is brought up to date at the next run, from the
+    // statements changed since the last one.
+    scriptStatement_t& ChangeStatement(int index);
+    // Every statement in the form the interpreter runs it, index for index,
+    // decoded again from the first one changed since the last call, and
+    // the end mark after the last one.
+    const scriptDecodedStatement_t* DecodedStatements();
 
     const scriptFunction_t* FindFunction(const char* name) const;
     const scriptFunction_t* FindFunction(const char* name, const zkTypeDef* type) const;
@@ -130,7 +140,6 @@ public:
     const char* GetFilename(int index) const;
     scriptFunction_t& GetFunction(int index) { return functions[index]; }
     const scriptFunction_t& GetFunction(int index) const { return functions[index]; }
-    scriptStatement_t& GetStatement(int index) { return statements[index]; }
     const scriptStatement_t& GetStatement(int index) const { return statements[index]; }
     zkVarDef* GetDef(int index) const { return defs[index]; }
     zkVarDef* GetReturnDef() const { return returnDef; }
@@ -155,6 +164,10 @@ private:
     scriptFunction_t functions[SCRIPT_FUNCTION_LIMIT];
     int statementCount = 0;
     scriptStatement_t statements[SCRIPT_STATEMENT_LIMIT];
+    // The statements below decodedCount are decoded as they stand; the end
+    // mark follows the last one.
+    int decodedCount = 0;
+    scriptDecodedStatement_t decoded[SCRIPT_STATEMENT_LIMIT + 1];
     zkList<zkTypeDef*> types;
     zkList<zkDefName*> names;
     zkHashIndex nameHash;
@@ -178,8 +191,16 @@ private:
     std::unordered_map<const zkVarDef*, std::vector<zkVarDef*>> temporaries;  // "<RESULT>" by scope
     std::unordered_map<std::string, std::vector<zkTypeDef*>> typeNames;       // types by name, oldest first
 
+    // Definitions live in blocks the program owns: a clear gives the blocks
+    // back at once rather than tens of thousands of records one by one.
+    static constexpr int DEFS_PER_BLOCK = 1024;
+    zkBlockAlloc<zkVarDef, DEFS_PER_BLOCK> defAllocator;
+
     // What a restart keeps: everything compiled so far and the globals as they are now.
     void MarkStartup();
+    // The statement at index changed, appeared or went: it and the one
+    // before it (whose decoded form looks at it) are decoded again.
+    void StatementsChangedFrom(int index);
     zkDefName* DefName(const char* name) const;
     zkVarDef* VisibleDef(const char* name, const zkVarDef* scope) const;
     // Gives a new definition its storage, offset or stack slot by its place.

@@ -118,38 +118,148 @@ TEST_F(InterpreterTest, TheBudgetCountsEveryStatementOfALoop) {
     }
 }
 
+// Each case rewrites the first statement of t and runs it from the start.
+// A jump without its offset record fails only when it would be taken.
 TEST_F(InterpreterTest, MalformedStatementsStayInBoundsWithAnError) {
-    Compile("float r; void t() { float a = 1; r = a + 1; }");
-    const scriptFunction_t* func = gameLocal.program.FindFunction("t");
-    scriptStatement_t& first = gameLocal.program.GetStatement(func->firstStatement);
-    const scriptStatement_t saved = first;
+    Compile("float r; float yes = 1; void t() { float a = 1; r = a + 1; }");
+    const int at = gameLocal.program.FindFunction("t")->firstStatement;
+    const scriptStatement_t saved = gameLocal.program.GetStatement(at);
+    zkVarDef* yes = gameLocal.program.FindDef(nullptr, "yes", &scriptNamespaceDef);
 
-    first.opcode = OP_BREAK;
-    EXPECT_NE(RunError("t").find("Bad opcode 121"), std::string::npos);
-    first.opcode = 200;
-    zkThread::Restart();
-    EXPECT_NE(RunError("t").find("Bad opcode 200"), std::string::npos);
-
-    zkVarDef jump(&scriptJumpType);
-    jump.value.immediate = 1000000;
-    first = saved;
-    first.opcode = OP_GOTO;
-    first.a = &jump;
-    zkThread::Restart();
-    EXPECT_NE(RunError("t").find("outside the program"), std::string::npos);
-    jump.value.immediate = -1000000;
-    zkThread::Restart();
-    EXPECT_NE(RunError("t").find("outside the program"), std::string::npos);
-
+    zkVarDef farForward(&scriptJumpType);
+    farForward.value.immediate = 1000000;
+    zkVarDef farBack(&scriptJumpType);
+    farBack.value.immediate = -1000000;
+    // The first targets past either end: statement 0 and the one after the last.
+    zkVarDef toZero(&scriptJumpType);
+    toZero.value.immediate = -at;
+    zkVarDef pastEnd(&scriptJumpType);
+    pastEnd.value.immediate = gameLocal.program.NumStatements() - at;
+    const std::string pastEndError =
+        "jump to statement " + std::to_string(gameLocal.program.NumStatements()) + " outside the program";
     zkVarDef farLocal(&scriptFloatType);
     farLocal.state = DEF_STACK;
     farLocal.value.offset = SCRIPT_LOCALS_BYTES;
-    first = saved;
-    first.opcode = OP_UINC_F;
-    first.a = &farLocal;
-    zkThread::Restart();
-    EXPECT_NE(RunError("t").find("outside the locals stack"), std::string::npos);
-    first = saved;
+    const auto rewritten = [&](uint16_t opcode, zkVarDef* a, zkVarDef* b) {
+        scriptStatement_t statement = saved;
+        statement.opcode = opcode;
+        statement.a = a;
+        statement.b = b;
+        return statement;
+    };
+    const struct {
+        scriptStatement_t statement;
+        const char* error;   // empty: t runs to its end
+    } cases[] = {
+        {rewritten(OP_BREAK, saved.a, saved.b), "Bad opcode 121"},
+        {rewritten(200, saved.a, saved.b), "Bad opcode 200"},
+        {rewritten(OP_GOTO, &farForward, nullptr), "outside the program"},
+        {rewritten(OP_GOTO, &farBack, nullptr), "outside the program"},
+        {rewritten(OP_GOTO, &toZero, nullptr), "jump to statement 0 outside the program"},
+        {rewritten(OP_GOTO, &pastEnd, nullptr), pastEndError.c_str()},
+        {rewritten(OP_UINC_F, &farLocal, nullptr), "outside the locals stack"},
+        {rewritten(OP_GOTO, nullptr, nullptr), "missing operand"},
+        {rewritten(OP_IF, yes, nullptr), "missing operand"},
+        {rewritten(OP_IFNOT, yes, nullptr), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(scriptOpcodes[c.statement.opcode < NUM_OPCODES ? c.statement.opcode : 0].name) +
+                     " " + c.error);
+        zkThread::Restart();
+        gameLocal.program.ChangeStatement(at) = c.statement;
+        const std::string error = RunError("t");
+        if (c.error[0] == '\0') {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(GlobalFloat("r"), 1.0f) << "a was never set";
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+    gameLocal.program.ChangeStatement(at) = saved;
+}
+
+// The interpreter runs a decoded copy of the statements; each case changes
+// the program after a run and runs it again.
+TEST_F(InterpreterTest, AStatementRewrittenAfterARunRunsAsRewritten) {
+    // "r = a + 1" is an addition whose store the run takes along; once the
+    // store is an increment of s, the addition must not store into r.
+    Compile("float r; float s; void t() { float a = 1; r = a + 1; }");
+    Start("t");
+    ASSERT_EQ(GlobalFloat("r"), 2.0f);
+    const int store = gameLocal.program.FindFunction("t")->firstStatement + 2;
+    ASSERT_EQ(gameLocal.program.GetStatement(store).opcode, OP_STORE_F);
+    scriptStatement_t increment = gameLocal.program.GetStatement(store);
+    increment.opcode = OP_UINC_F;
+    increment.a = gameLocal.program.FindDef(nullptr, "s", &scriptNamespaceDef);
+    gameLocal.program.ChangeStatement(store) = increment;
+    *gameLocal.program.FindDef(nullptr, "r", &scriptNamespaceDef)->value.floatPtr = 0;
+    Start("t");
+    EXPECT_EQ(GlobalFloat("r"), 0.0f);
+    EXPECT_EQ(GlobalFloat("s"), 1.0f);
+}
+
+TEST_F(InterpreterTest, FunctionsCompiledAfterARunRunBesideTheEarlierOnes) {
+    Compile("float r; void first() { float i; for (i = 0; i < 5; i++) { r = r + 1; } }");
+    Start("first");
+    ASSERT_EQ(GlobalFloat("r"), 5.0f);
+    ASSERT_TRUE(gameLocal.program.CompileSource("script/second.script",
+                                                "void second() { float i; for (i = 0; i < 3; i++) { r = r + 10; } }\n"
+                                                "void third() { while (r < 100) { r = r * 2; } }",
+                                                false));
+    const struct {
+        const char* function;
+        float r;
+    } runs[] = {{"second", 35}, {"first", 40}, {"third", 160}, {"second", 190}};
+    for (const auto& run : runs) {
+        Start(run.function);
+        EXPECT_EQ(GlobalFloat("r"), run.r) << run.function;
+    }
+}
+
+// A statement added after the last one runs when a jump reaches it, and the
+// run stops with an error past it, as past any last statement.
+TEST_F(InterpreterTest, AStatementAddedAfterARunRunsAndTheRunStopsPastIt) {
+    Compile("float r; void t() { r = r + 1; }");
+    Start("t");
+    ASSERT_EQ(GlobalFloat("r"), 1.0f);
+    zkProgram& program = gameLocal.program;
+    const int first = program.FindFunction("t")->firstStatement;
+    const int added = program.NumStatements();
+    scriptStatement_t* increment = program.NewStatement();
+    *increment = scriptStatement_t{};
+    increment->opcode = OP_UINC_F;
+    increment->a = program.FindDef(nullptr, "r", &scriptNamespaceDef);
+    constantValue_t offset{};
+    offset.intValue = added - first;
+    scriptStatement_t jump = program.GetStatement(first);
+    jump.opcode = OP_GOTO;
+    jump.a = program.NewConstant(&scriptJumpType, offset, "");
+    program.ChangeStatement(first) = jump;
+
+    const std::string error = RunError("t");
+    EXPECT_NE(error.find("statement " + std::to_string(added + 1) + " outside the program"), std::string::npos)
+        << error;
+    EXPECT_EQ(GlobalFloat("r"), 2.0f);
+}
+
+// A restart drops what was compiled after start-up; what is compiled next
+// takes the same statement numbers and must run as itself.
+TEST_F(InterpreterTest, CodeCompiledWhereDroppedCodeWasRunsAsCompiled) {
+    gameLocal.program.Init("");
+    const struct {
+        const char* text;
+        float r;
+    } versions[] = {
+        {"float r; void t() { float i; for (i = 0; i < 4; i++) { r = r + 1; } }", 4},
+        {"float r; void t() { float i; for (i = 0; i < 2; i++) { r = r + 10; } }", 20},
+        {"float r; void t() { float i; for (i = 0; i < 3; i++) { r = r - 1; } r = r * 3; }", -9},
+    };
+    for (const auto& version : versions) {
+        gameLocal.program.Restart();
+        Compile(version.text);
+        Start("t");
+        EXPECT_EQ(GlobalFloat("r"), version.r) << version.text;
+    }
 }
 
 TEST_F(InterpreterTest, AnIfOnNegativeZeroJumps) {

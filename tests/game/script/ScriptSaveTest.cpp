@@ -11,6 +11,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "tests/game/script/InterpreterFixture.h"
+#include "tests/support/TestHost.h"
 
 namespace {
 
@@ -70,6 +71,51 @@ TEST_F(ScriptSaveTest, AWaitingThreadContinuesAfterARestore) {
     }
     EXPECT_EQ(GlobalFloat("r"), 6.0f);
     EXPECT_EQ(GlobalString("rs"), "abc");
+}
+
+// Between the save and the load other code ran at the same statement
+// numbers; the restored thread goes on in the statements compiled again.
+TEST_F(ScriptSaveTest, AThreadRestoredWithItsProgramRunsTheRecompiledStatements) {
+    TestHost().fileSystem.AddFile(
+        "script/loop.script",
+        "float r; void t() { float i; for (i = 0; i < 3; i++) { r = r + 1; sys.waitFrame(); } r = r + 100; }\n");
+    gameLocal.program.Init("");
+    gameLocal.program.CompileFile("script/loop.script");
+    zkThread* thread = Start("t");
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(GlobalFloat("r"), 1.0f);
+    std::string bytes;
+    {
+        zkFile_Memory file("save");
+        {
+            zkSaveGame savefile(&file);
+            savefile.AddObject(thread);
+            savefile.WriteObjectList();
+            gameLocal.program.Save(&savefile);
+            thread->Save(&savefile);
+            savefile.Close();
+        }
+        bytes.assign(file.GetDataPtr(), static_cast<size_t>(file.Length()));
+    }
+
+    gameLocal.program.Restart();
+    Compile("float q; void t() { float i; for (i = 0; i < 9; i++) { q = q - 1; } }");
+    Start("t");
+    ASSERT_EQ(GlobalFloat("q"), -9.0f);
+    gameLocal.program.Restart();
+
+    zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+    zkRestoreGame savefile(&file);
+    savefile.CreateObjects();
+    ASSERT_TRUE(gameLocal.program.Restore(&savefile));
+    zkThread* restored = zkThread::GetThreads()[zkThread::GetThreads().Num() - 1];
+    restored->Restore(&savefile);
+    EXPECT_EQ(GlobalFloat("r"), 1.0f);
+    restored->DelayedStart(0);
+    for (int i = 0; i < 10; i++) {
+        Frame();
+    }
+    EXPECT_EQ(GlobalFloat("r"), 103.0f);
 }
 
 TEST_F(ScriptSaveTest, ANumberARestoreGaveIsSkippedByTheNextThread) {
