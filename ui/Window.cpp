@@ -1,6 +1,10 @@
 #include "ui/Window.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
@@ -16,8 +20,75 @@ constexpr const char BIND_PREFIX[] = "gui::";
 constexpr int MIN_BIND_NAME_LENGTH = 6;
 constexpr const char WINDOW_SEPARATOR[] = "::";
 
-constexpr const char* COLOR_VIEW_SUFFIXES[4] = {"_r", "_g", "_b", "_w"};
+constexpr int COLOR_VIEW_COUNT = 4;
+constexpr const char* COLOR_VIEW_SUFFIXES[COLOR_VIEW_COUNT] = {"_r", "_g", "_b", "_w"};
 constexpr const char* COLOR_NAMES[5] = {"backColor", "matColor", "foreColor", "hoverColor", "borderColor"};
+
+// The names of a window's built-in variables, in any letter case.
+constexpr const char* BUILTIN_VAR_NAMES[] = {
+    "notime",          "visible",         "noEvents",         "rect",
+    "backColor",       "matColor",        "foreColor",        "hoverColor",
+    "borderColor",     "textScale",       "rotate",           "shear",
+    "text",            "background",      "backGroundName",   "textspacing",
+    "textstyle",       "itemheight",      "scrollbar",        "backgroundLeft",
+    "backgroundRight", "backgroundTop",   "backgroundBottom", "backgroundHover",
+    "backgroundFocus", "backgroundLine",  "backgroundGreyed", "tabTextScales",
+    "cvarMin",         "model1",          "skin",             "hidecursor",
+};
+constexpr int BUILTIN_VAR_COUNT = sizeof(BUILTIN_VAR_NAMES) / sizeof(BUILTIN_VAR_NAMES[0]);
+constexpr size_t LONGEST_BUILTIN_NAME = 31;
+
+// Folds 'A'-'Z' as the name comparisons do; false when the name is longer than any built-in one.
+bool FoldName(const char* name, char (&folded)[LONGEST_BUILTIN_NAME + 1], size_t& length) {
+    for (length = 0; name[length] != '\0'; length++) {
+        if (length == LONGEST_BUILTIN_NAME) {
+            return false;
+        }
+        const char c = name[length];
+        folded[length] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return true;
+}
+
+// The built-in variable of the name, in any letter case: its place among
+// BUILTIN_VAR_NAMES, or past them the colour views, four to a colour in the
+// order of COLOR_NAMES; -1 for none. Every window draw looks up a dozen names,
+// most of them not built in, so they are found by hash rather than by
+// comparing each name of the table.
+int BuiltinVarIndex(const char* varName) {
+    static const std::vector<std::string> folded = [] {
+        std::vector<std::string> names;
+        for (const char* name : BUILTIN_VAR_NAMES) {
+            names.emplace_back(name);
+        }
+        for (const char* colour : COLOR_NAMES) {
+            for (const char* suffix : COLOR_VIEW_SUFFIXES) {
+                names.push_back(std::string(colour) + suffix);
+            }
+        }
+        for (std::string& name : names) {
+            char buffer[LONGEST_BUILTIN_NAME + 1];
+            size_t length = 0;
+            FoldName(name.c_str(), buffer, length);
+            name.assign(buffer, length);
+        }
+        return names;
+    }();
+    static const std::unordered_map<std::string_view, int> indexes = [] {
+        std::unordered_map<std::string_view, int> byName;
+        for (size_t i = 0; i < folded.size(); i++) {
+            byName.emplace(folded[i], static_cast<int>(i));  // the first of equal names stays
+        }
+        return byName;
+    }();
+    char buffer[LONGEST_BUILTIN_NAME + 1];
+    size_t length = 0;
+    if (!FoldName(varName, buffer, length)) {
+        return -1;
+    }
+    const auto found = indexes.find(std::string_view(buffer, length));
+    return found != indexes.end() ? found->second : -1;
+}
 
 // Variables that text trails and call events create the first time a
 // definition or script names them.
@@ -291,61 +362,27 @@ void zkWindow::SetDC(zkGuiCanvas* newDc) {
 // --- variables ---
 
 zkWinVar* zkWindow::BuiltinVar(const char* varName) {
-    struct builtin_t {
-        const char* name;
-        zkWinVar* var;
+    // In the order of BUILTIN_VAR_NAMES.
+    zkWinVar* const builtins[] = {
+        &noTime,       &visible,        &noEvents,           &rect,
+        &backColor,    &matColor,       &foreColor,          &hoverColor,
+        &borderColor,  &textScale,      &rotate,             &shear,
+        &text,         &backGroundName, &backGroundName,     &textSpacing,
+        &textStyle,    &itemHeight,     &scrollBar,          &backgroundEdges[0],
+        &backgroundEdges[1], &backgroundEdges[2], &backgroundEdges[3], &backgroundHover,
+        &backgroundFocus, &backgroundLine, &backgroundGreyed, &tabTextScales,
+        &cvarMin,      &model1,         &skin,               &hideCursor,
     };
-    const builtin_t table[] = {
-        {"notime", &noTime},
-        {"visible", &visible},
-        {"noEvents", &noEvents},
-        {"rect", &rect},
-        {"backColor", &backColor},
-        {"matColor", &matColor},
-        {"foreColor", &foreColor},
-        {"hoverColor", &hoverColor},
-        {"borderColor", &borderColor},
-        {"textScale", &textScale},
-        {"rotate", &rotate},
-        {"shear", &shear},
-        {"text", &text},
-        {"background", &backGroundName},
-        {"backGroundName", &backGroundName},
-        {"textspacing", &textSpacing},
-        {"textstyle", &textStyle},
-        {"itemheight", &itemHeight},
-        {"scrollbar", &scrollBar},
-        {"backgroundLeft", &backgroundEdges[0]},
-        {"backgroundRight", &backgroundEdges[1]},
-        {"backgroundTop", &backgroundEdges[2]},
-        {"backgroundBottom", &backgroundEdges[3]},
-        {"backgroundHover", &backgroundHover},
-        {"backgroundFocus", &backgroundFocus},
-        {"backgroundLine", &backgroundLine},
-        {"backgroundGreyed", &backgroundGreyed},
-        {"tabTextScales", &tabTextScales},
-        {"cvarMin", &cvarMin},
-        {"model1", &model1},
-        {"skin", &skin},
-        {"hidecursor", &hideCursor},
-    };
-    for (const builtin_t& entry : table) {
-        if (zkStr::CompareNoCase(entry.name, varName) == 0) {
-            return entry.var;
-        }
+    static_assert(sizeof(builtins) / sizeof(builtins[0]) == BUILTIN_VAR_COUNT);
+    const int index = BuiltinVarIndex(varName);
+    if (index < 0) {
+        return nullptr;
     }
-    for (int c = 0; c < 5; c++) {
-        const int length = static_cast<int>(std::strlen(COLOR_NAMES[c]));
-        if (zkStr::CompareNoCaseN(COLOR_NAMES[c], varName, length) != 0) {
-            continue;
-        }
-        for (int i = 0; i < 4; i++) {
-            if (zkStr::CompareNoCase(varName + length, COLOR_VIEW_SUFFIXES[i]) == 0) {
-                return &colorViews[c][i];
-            }
-        }
+    if (index < BUILTIN_VAR_COUNT) {
+        return builtins[index];
     }
-    return nullptr;
+    const int view = index - BUILTIN_VAR_COUNT;
+    return &colorViews[view / COLOR_VIEW_COUNT][view % COLOR_VIEW_COUNT];
 }
 
 bool zkWindow::VarNameMatches(const zkWinVar* var, const char* varName) {

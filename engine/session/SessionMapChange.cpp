@@ -330,12 +330,22 @@ void zkSessionLocal::RunMinimumLoadingTime() {
     console->Close();
     const int start = platform->Milliseconds();
     int extraFrames = 0;
+    // The first frame shows the screen at once.
+    int lastFrameTic = platform->TicNumber() - 1;
     while (extraFrames < EXTRA_LOADING_FRAMES) {
         if (platform->Milliseconds() - start >= MINIMUM_LOADING_MS) {
             extraFrames++;
+        } else {
+            // The screen's second is clock time: its frames come a tic apart
+            // even where the frame loop does not wait for tics (com_fixedTic),
+            // rather than redrawing the same screen as fast as the machine can.
+            while (platform->TicNumber() <= lastFrameTic) {
+                platform->WaitForTic();
+            }
         }
         Frame();
         UpdateScreen(false);
+        lastFrameTic = platform->TicNumber();
     }
 }
 

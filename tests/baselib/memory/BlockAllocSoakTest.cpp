@@ -2,7 +2,9 @@
 // tree against a plain list of (key, insertion order), the variable-size
 // allocator against a map of live allocations and their contents.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <random>
@@ -137,19 +139,39 @@ struct LiveBlock {
     uint8_t tag;
 };
 
+// The bytes a block is filled with: tag + 7 x offset, which repeats every 256 bytes. Whole runs of it are
+// copied and compared, so the soak checks every byte of every block without a loop per byte in the
+// unoptimised, instrumented test code.
+constexpr size_t PATTERN_PERIOD = 256;
+
+const uint8_t* PatternOf(uint8_t tag) {
+    static const std::vector<uint8_t> patterns = [] {
+        std::vector<uint8_t> all(PATTERN_PERIOD * PATTERN_PERIOD);
+        for (size_t t = 0; t < PATTERN_PERIOD; t++) {
+            for (size_t i = 0; i < PATTERN_PERIOD; i++) {
+                all[t * PATTERN_PERIOD + i] = static_cast<uint8_t>(t + i * 7);
+            }
+        }
+        return all;
+    }();
+    return &patterns[tag * PATTERN_PERIOD];
+}
+
 template <class T>
 void Fill(T* memory, int count, uint8_t tag) {
     uint8_t* bytes = reinterpret_cast<uint8_t*>(memory);
-    for (size_t i = 0; i < static_cast<size_t>(count) * sizeof(T); i++) {
-        bytes[i] = static_cast<uint8_t>(tag + i * 7);
+    const size_t size = static_cast<size_t>(count) * sizeof(T);
+    for (size_t at = 0; at < size; at += PATTERN_PERIOD) {
+        std::memcpy(bytes + at, PatternOf(tag), std::min(PATTERN_PERIOD, size - at));
     }
 }
 
 template <class T>
 bool Holds(const T* memory, int count, uint8_t tag) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(memory);
-    for (size_t i = 0; i < static_cast<size_t>(count) * sizeof(T); i++) {
-        if (bytes[i] != static_cast<uint8_t>(tag + i * 7)) {
+    const size_t size = static_cast<size_t>(count) * sizeof(T);
+    for (size_t at = 0; at < size; at += PATTERN_PERIOD) {
+        if (std::memcmp(bytes + at, PatternOf(tag), std::min(PATTERN_PERIOD, size - at)) != 0) {
             return false;
         }
     }

@@ -10,6 +10,7 @@ class SessionMapChange : public SessionTest {
 protected:
     void TearDown() override {
         cvarSystem->SetInteger("com_machineSpec", -1);
+        cvarSystem->SetInteger("com_fixedTic", 0);
         SessionTest::TearDown();
     }
     // Each entry must come after the one before it in the log.
@@ -48,6 +49,30 @@ TEST_F(SessionMapChange, ALoadAfterStartShowsTheLoadingScreenForASecond) {
     Run("map testmap");
     EXPECT_GE(clock.ms - startMs, 1000);
     EXPECT_TRUE(subject->gameRunning);
+}
+
+// Frames that do not wait for tics (com_fixedTic) on a machine that draws a
+// frame in a millisecond: the loading screen's second still passes, drawn a
+// tic apart as in a load whose frames wait for tics, not a thousand times over.
+TEST_F(SessionMapChange, AFixedTicLoadDrawsTheLoadingScreenATicApartForItsSecond) {
+    Start();
+    AddFile("maps/testmap.map", "Version 2\n");
+    AddFile("maps/othermap.map", "Version 2\n");
+    clock.tic = 100;
+    render.onBeginFrame = [this] { clock.ms++; };
+    const auto load = [this](const char* command) {
+        const int startMs = clock.ms;
+        const int framesBefore = render.frames;
+        Run(command);
+        EXPECT_GE(clock.ms - startMs, 1000) << command;
+        EXPECT_TRUE(subject->gameRunning) << command;
+        return render.frames - framesBefore;
+    };
+    const int waitingFrames = load("map testmap");
+    cvarSystem->SetInteger("com_fixedTic", 1);
+    const int fixedTicFrames = load("map othermap");
+    EXPECT_GE(waitingFrames, 1000 / (16 + 1)) << "a frame for each tic of the second";
+    EXPECT_LE(fixedTicFrames, waitingFrames + 2);
 }
 
 TEST_F(SessionMapChange, TheBarCompletesInShrinkingSteps) {

@@ -339,17 +339,20 @@ std::string zkAASWriter::Text(unsigned int mapFileCRC) const {
                    boxMin.x, boxMin.y, boxMin.z, boxMax.x, boxMax.y, boxMax.z, maxStepHeight);
     text += geometry.Text();
     text += Format("areas %zu {\n 0 ( 0 0 0 0 0 0 0 0 ) 0 {\n }\n", areas.size() + 1);
+    // Each area's reachabilities in the order they were added, gathered in one pass: the grids of the
+    // routing tests have tens of thousands of them.
+    std::vector<std::vector<const aasWriterReach_t*>> outOf(areas.size());
+    for (const aasWriterReach_t& reach : reaches) {
+        if (reach.from >= 1 && reach.from <= static_cast<int>(areas.size())) {
+            outOf[reach.from - 1].push_back(&reach);
+        }
+    }
     for (size_t i = 0; i < areas.size(); i++) {
         const aasWriterArea_t& area = areas[i];
         const int portal = clusters.portalOfArea[i];
         const int cluster = portal != 0 ? -portal : area.cluster;
         const int clusterAreaNum = portal != 0 ? clusters.portalNums[portal].first : clusters.areaNumInCluster[i];
-        std::vector<const aasWriterReach_t*> out;
-        for (const aasWriterReach_t& reach : reaches) {
-            if (reach.from == static_cast<int>(i) + 1) {
-                out.push_back(&reach);
-            }
-        }
+        const std::vector<const aasWriterReach_t*>& out = outOf[i];
         text += Format(" %zu ( %d %d %zu 1 %d %d 0 0 ) %zu {\n", i + 1, area.flags, area.contents, i, cluster,
                        clusterAreaNum, out.size());
         // The reader links each new reachability at the head of its area's chain: written in reverse, the

@@ -68,6 +68,42 @@ TEST_F(WindowTreeTest, LookupsFindBuiltinsUserVariablesSplineAndStateNames) {
     EXPECT_EQ(w->DefinedVarCount(), before + 2);
 }
 
+TEST_F(WindowTreeTest, BuiltinNamesAndColourViewsResolveInAnyCaseAndNearMissesDoNot) {
+    zkWindow* w = AddWindow("w");
+    const struct {
+        const char* name;
+        zkWinVar* var;
+    } cases[] = {
+        {"NOTIME", &w->noTime},
+        {"noevents", &w->noEvents},
+        {"Background", &w->backGroundName},
+        {"BACKGROUNDNAME", &w->backGroundName},
+        {"backgroundleft", &w->backgroundEdges[0]},
+        {"BackgroundBottom", &w->backgroundEdges[3]},
+        {"backgroundgreyed", &w->backgroundGreyed},
+        {"TabTextScales", &w->tabTextScales},
+        {"MODEL1", &w->model1},
+        {"hideCursor", &w->hideCursor},
+        {"backcolor", &w->backColor},
+        {"BACKCOLOR_R", &w->colorViews[0][0]},
+        {"matColor_g", &w->colorViews[1][1]},
+        {"forecolor_B", &w->colorViews[2][2]},
+        {"HoverColor_w", &w->colorViews[3][3]},
+        {"bordercolor_r", &w->colorViews[4][0]},
+        {"visibl", nullptr},
+        {"visiblex", nullptr},
+        {"backcolor_", nullptr},
+        {"backcolor_x", nullptr},
+        {"backcolor_rr", nullptr},
+        {"matcolor_w_", nullptr},
+        {"", nullptr},
+        {"a_name_far_longer_than_any_built_in_one", nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(w->LookupWinVar(c.name, false, nullptr), c.var) << c.name;
+    }
+}
+
 TEST_F(WindowTreeTest, WindowQualifiedNamesResolveOnlyWithFixup) {
     zkWindow* menu = AddWindow("menu");
     zkWindow* button = AddWindow("button");
