@@ -24,10 +24,10 @@ namespace {
 // Input for one command: key events handed to the game, mouse samples,
 // joystick axes and the platform's key samples.
 struct scriptedInput_t {
-    std::vector<std::pair<int, bool>> keys;
-    std::vector<std::pair<int, int>> mouse;
-    std::vector<std::pair<int, int>> axes;
-    std::vector<std::pair<int, bool>> keySamples;
+    std::vector<std::pair<int, bool>> keys = {};
+    std::vector<std::pair<int, int>> mouse = {};
+    std::vector<std::pair<int, int>> axes = {};
+    std::vector<std::pair<int, bool>> keySamples = {};
 };
 
 // Queues that hand out what the test scripted for the next command.
