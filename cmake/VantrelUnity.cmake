@@ -16,13 +16,15 @@
 # every edit instead would cost more than it saves.
 #
 # A source keeps its own compile when it has definitions, options or include
-# folders of its own (a path in the build, a sanitizer check left out), or
+# folders of its own (a path in the build, a sanitizer check left out), when
+# it reads no precompiled header of its target (SKIP_PRECOMPILE_HEADERS), or
 # when it is marked SKIP_UNITY_BUILD_INCLUSION.
 
 option(VANTREL_UNITY_BUILD "Compile sources in batches (unity build)" ON)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # A change to the grouping reruns CMake, which regroups.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unity_batches.py)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unity_batches.py
+  ${CMAKE_CURRENT_LIST_DIR}/precompiled_clashes.py)
 
 # vantrel_unity_build(<target> SIZE <sources per batch> [ORDERED])
 # Batches the target's sources once the whole project is configured (so
@@ -59,13 +61,89 @@ function(vantrel_unity_build_libraries)
   endforeach()
 endfunction()
 
+# Runs a script of this folder; the lines it prints, as a list.
+function(_vantrel_run_script result what script)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/${script} ${ARGN}
+    OUTPUT_VARIABLE output RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(failed)
+    message(FATAL_ERROR "${what} failed")
+  endif()
+  string(REPLACE "\n" ";" output "${output}")
+  set(${result} "${output}" PARENT_SCOPE)
+endfunction()
+
+# vantrel_precompile_headers(<target> <header>...)
+# A precompiled header of the target's own, of project headers (named as the
+# sources name them, relative to the project root, so that the compiler
+# cache sees the same text in every clone) that nearly all of its sources
+# read: a batch then loads them instead of parsing them, which is most of a
+# small batch's compile time. Built with the target's own flags, every
+# sanitizer check included, so the code compiles as it did without it.
+# A source keeps its own compile without the header when it has definitions,
+# options or include folders of its own (the header was built without them),
+# or when it declares a name the header declares and the source never reads
+# (cmake/precompiled_clashes.py). Call it where the target is defined; the
+# sources are sorted out once the project is configured.
+function(vantrel_precompile_headers target)
+  set(quoted "")
+  foreach(header IN LISTS ARGN)
+    list(APPEND quoted "\"${header}\"")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${quoted})
+  set_property(TARGET ${target} PROPERTY VANTREL_PRECOMPILED_HEADERS ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY VANTREL_PRECOMPILED_TARGETS ${target})
+  if(CCACHE_PROGRAM)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "sh;${PROJECT_SOURCE_DIR}/cmake/ccache-precompiled.sh;${CCACHE_PROGRAM}")
+  endif()
+endfunction()
+
+function(_vantrel_precompiled_exceptions target)
+  get_target_property(headers ${target} VANTREL_PRECOMPILED_HEADERS)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(listed "")
+  foreach(source IN LISTS sources)
+    set(path "${source}")
+    if(NOT IS_ABSOLUTE "${path}")
+      set(path "${source_dir}/${path}")
+    endif()
+    cmake_path(NORMAL_PATH path)
+    if(NOT path MATCHES "\\.(cpp|cc|cxx)$" OR NOT path MATCHES "^${PROJECT_SOURCE_DIR}/")
+      continue()
+    endif()
+    set(own FALSE)
+    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+      get_source_file_property(value "${path}" TARGET_DIRECTORY ${target} ${property})
+      if(value)
+        set(own TRUE)
+      endif()
+    endforeach()
+    if(own)
+      set_property(SOURCE "${path}" TARGET_DIRECTORY ${target} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+    else()
+      file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
+      string(APPEND listed "${relative}\n")
+    endif()
+  endforeach()
+  set(list_file "${binary_dir}/${target}_precompiled_sources.txt")
+  file(WRITE "${list_file}" "${listed}")
+  _vantrel_run_script(clashing "the precompiled header's clashes of ${target}" precompiled_clashes.py
+    ${PROJECT_SOURCE_DIR} ${list_file} ${headers})
+  foreach(relative IN LISTS clashing)
+    set_property(SOURCE "${PROJECT_SOURCE_DIR}/${relative}" TARGET_DIRECTORY ${target}
+      PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+  endforeach()
+endfunction()
+
 function(_vantrel_unity_eligible target source result)
   set(${result} FALSE PARENT_SCOPE)
   if(NOT source MATCHES "\\.(cpp|cc|cxx)$" OR NOT source MATCHES "^${PROJECT_SOURCE_DIR}/")
     return()
   endif()
   foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
-      SKIP_UNITY_BUILD_INCLUSION HEADER_FILE_ONLY GENERATED)
+      SKIP_UNITY_BUILD_INCLUSION SKIP_PRECOMPILE_HEADERS HEADER_FILE_ONLY GENERATED)
     get_source_file_property(value "${source}" TARGET_DIRECTORY ${target} ${property})
     if(value)
       return()
@@ -102,15 +180,9 @@ function(_vantrel_unity_apply target size ordered)
   if(ordered)
     set(mode ordered)
   endif()
-  execute_process(
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_batches.py
-      ${mode} ${PROJECT_SOURCE_DIR} ${folder} ${size} ${folder}/sources.txt
-    OUTPUT_VARIABLE batches RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(failed)
-    message(FATAL_ERROR "unity batches of ${target} failed")
-  endif()
+  _vantrel_run_script(batches "unity batches of ${target}" unity_batches.py
+    ${mode} ${PROJECT_SOURCE_DIR} ${folder} ${size} ${folder}/sources.txt)
   # Each batch takes the place of its first source.
-  string(REPLACE "\n" ";" batches "${batches}")
   foreach(batch IN LISTS batches)
     string(REPLACE "|" ";" parts "${batch}")
     list(POP_FRONT parts unity first)
@@ -137,6 +209,10 @@ endfunction()
 
 # Called once at the end of the top-level CMakeLists.txt.
 function(vantrel_apply_unity_builds)
+  get_property(precompiled GLOBAL PROPERTY VANTREL_PRECOMPILED_TARGETS)
+  foreach(target IN LISTS precompiled)
+    _vantrel_precompiled_exceptions(${target})
+  endforeach()
   get_property(targets GLOBAL PROPERTY VANTREL_UNITY_TARGETS)
   foreach(entry IN LISTS targets)
     string(REPLACE "|" ";" entry "${entry}")

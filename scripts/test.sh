@@ -28,8 +28,8 @@ cmake -S "$ROOT" -B "$BUILD" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=Debug -DVANTRE
 # build: the compiler cache would otherwise key its rebuild on the stale
 # header file it finds beside it rather than on the headers it reads, and
 # hand the old one back.
-if [ -d "$BUILD/tests" ]; then
-  find "$BUILD/tests" -name cmake_pch.hxx.gch | while read -r gch; do
+if [ -d "$BUILD" ]; then
+  find "$BUILD" -name cmake_pch.hxx.gch | while read -r gch; do
     newer="$(find "$ROOT" -path "$ROOT/build*" -prune -o -name '*.h' -newer "$gch" -print -quit)"
     if [ -n "$newer" ]; then
       rm -f "$gch"
