@@ -92,6 +92,14 @@ function(vantrel_precompile_headers target)
   target_precompile_headers(${target} PRIVATE ${quoted})
   set_property(TARGET ${target} PROPERTY VANTREL_PRECOMPILED_HEADERS ${ARGN})
   set_property(GLOBAL APPEND PROPERTY VANTREL_PRECOMPILED_TARGETS ${target})
+  vantrel_cache_precompiled_compiles(${target})
+endfunction()
+
+# vantrel_cache_precompiled_compiles(<target>)
+# The compiler cache takes a compile that reads a precompiled header only
+# when it may overlook the header's macros and time macros; the launcher
+# (cmake/ccache-precompiled.sh) relaxes those rules for such compiles alone.
+function(vantrel_cache_precompiled_compiles target)
   if(CCACHE_PROGRAM)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
       "sh;${PROJECT_SOURCE_DIR}/cmake/ccache-precompiled.sh;${CCACHE_PROGRAM}")
