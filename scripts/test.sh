@@ -24,18 +24,6 @@ fi
 # through the optimised code (about a seventh of the engine's compile time).
 cmake -S "$ROOT" -B "$BUILD" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
-# A precompiled header older than a project header is removed before the
-# build: the compiler cache would otherwise key its rebuild on the stale
-# header file it finds beside it rather than on the headers it reads, and
-# hand the old one back.
-if [ -d "$BUILD" ]; then
-  find "$BUILD" -name cmake_pch.hxx.gch | while read -r gch; do
-    newer="$(find "$ROOT" -path "$ROOT/build*" -prune -o -name '*.h' -newer "$gch" -print -quit)"
-    if [ -n "$newer" ]; then
-      rm -f "$gch"
-    fi
-  done
-fi
 cmake --build "$BUILD" -j "$JOBS"
 
 export ALSOFT_DRIVERS=null
