@@ -43,9 +43,14 @@ endif()
 # where a test program compiles a product source itself
 # (vantrel_keep_product_checks in tests/CMakeLists.txt).
 set(VANTREL_POINTER_CHECKS null,alignment,object-size,pointer-overflow,vptr)
-set(VANTREL_TEST_CODE_OPTIONS "")
+#
+# In a unity batch each test source is an included file, and GCC warns when
+# a test class derives from a fixture in that file's anonymous namespace
+# (-Wsubobject-linkage). The batch is one translation unit, so no other unit
+# can see either class: the warning says nothing there.
+set(VANTREL_TEST_CODE_OPTIONS -Wno-subobject-linkage)
 if(VANTREL_SANITIZE)
-  set(VANTREL_TEST_CODE_OPTIONS -fno-sanitize=${VANTREL_POINTER_CHECKS})
+  list(APPEND VANTREL_TEST_CODE_OPTIONS -fno-sanitize=${VANTREL_POINTER_CHECKS})
 endif()
 
 # Linking is a large part of the test build: dozens of test programs, each
