@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "baselib/math/Matrix.h"
 
 namespace AFDense {
@@ -76,24 +80,79 @@ void WithShape(int rows, int columns, F&& f) {
 // y[i] (op)= row i of a . x, or column i of a . x when transposed.
 enum class Store { Set, Add, Sub };
 
+template <Store MODE>
+inline void StoreSum(float& y, float sum) {
+    if constexpr (MODE == Store::Set) {
+        y = sum;
+    } else if constexpr (MODE == Store::Add) {
+        y += sum;
+    } else {
+        y -= sum;
+    }
+}
+
+#if defined(__SSE2__)
+// Lane l holds output i + l; it adds exactly the products that output's
+// single sum adds, in the same order, so every lane has the plain sum's bits.
+template <Store MODE>
+inline __m128 StoreLanes(__m128 old, __m128 sum) {
+    if constexpr (MODE == Store::Set) {
+        return sum;
+    } else if constexpr (MODE == Store::Add) {
+        return _mm_add_ps(old, sum);
+    } else {
+        return _mm_sub_ps(old, sum);
+    }
+}
+
+// Outputs i to i + 3 of a^T x: the columns' elements lie side by side in each row.
+template <Store MODE>
+inline void TransposedFour(float* y, const float* a, const float* x, int rows, int columns, int i) {
+    __m128 sum = _mm_setzero_ps();
+    for (int k = 0; k < rows; k++) {
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(a + k * columns + i), _mm_set1_ps(x[k])));
+    }
+    const __m128 old = MODE == Store::Set ? sum : _mm_loadu_ps(y + i);
+    _mm_storeu_ps(y + i, StoreLanes<MODE>(old, sum));
+}
+
+// Outputs i and i + 1, read and written two floats at a time.
+template <Store MODE>
+inline void TransposedTwo(float* y, const float* a, const float* x, int rows, int columns, int i) {
+    const auto pair = [](const float* p) { return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p)); };
+    __m128 sum = _mm_setzero_ps();
+    for (int k = 0; k < rows; k++) {
+        sum = _mm_add_ps(sum, _mm_mul_ps(pair(a + k * columns + i), _mm_set1_ps(x[k])));
+    }
+    const __m128 old = MODE == Store::Set ? sum : pair(y + i);
+    _mm_storel_pi(reinterpret_cast<__m64*>(y + i), StoreLanes<MODE>(old, sum));
+}
+#endif
+
 template <Store MODE, bool TRANSPOSED, class Shape>
 void Product(float* y, const float* a, const float* x, const Shape& shape) {
     const int rows = shape.Rows();
     const int columns = shape.Columns();
     const int outputs = TRANSPOSED ? columns : rows;
     const int terms = TRANSPOSED ? rows : columns;
-    for (int i = 0; i < outputs; i++) {
+    int i = 0;
+#if defined(__SSE2__)
+    if constexpr (TRANSPOSED) {
+        for (; i + 4 <= outputs; i += 4) {
+            TransposedFour<MODE>(y, a, x, rows, columns, i);
+        }
+        if (i + 2 <= outputs) {
+            TransposedTwo<MODE>(y, a, x, rows, columns, i);
+            i += 2;
+        }
+    }
+#endif
+    for (; i < outputs; i++) {
         float sum = 0.0f;
         for (int k = 0; k < terms; k++) {
             sum += (TRANSPOSED ? a[k * columns + i] : a[i * columns + k]) * x[k];
         }
-        if constexpr (MODE == Store::Set) {
-            y[i] = sum;
-        } else if constexpr (MODE == Store::Add) {
-            y[i] += sum;
-        } else {
-            y[i] -= sum;
-        }
+        StoreSum<MODE>(y[i], sum);
     }
 }
 
