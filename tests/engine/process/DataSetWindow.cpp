@@ -63,6 +63,10 @@ void DataSetWindowTest::AddToAutoexec(const std::string& lines) {
     engine.WriteFile(AUTOEXEC, engine.ReadFile(AUTOEXEC) + lines);
 }
 
+void DataSetWindowTest::LeaveOutScreenEffects() {
+    engine.AddSettings({"+set", "r_ssao", "0", "+set", "r_bloom", "0"});
+}
+
 std::vector<std::string> DataSetWindowTest::Arguments(const std::vector<std::string>& extra) {
     std::vector<std::string> words = {"+set", "fs_basepath",   enginetest::DataSetDir(),
                                       "+set", "com_skipRenderer", "0",

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ int LitPixels(const xPicture_t& p, region_t r) {
 // The view the test set: the pillar's dark face ahead.
 bool FacesThePillar(const xPicture_t& p) { return !p.Empty() && LitPixels(p, PILLAR_FACE) < PILLAR_LIT_PIXELS; }
 
-class GameProcessBeamSystemWindow : public DataSetWindowTest {
+class GameProcessBeamSystemWindow : public GameWindowTest {
 protected:
     static int BandChanges(const xPicture_t& a, const xPicture_t& b) {
         return ChangedPixels(a, b, SAG_BAND.x0, SAG_BAND.y0, SAG_BAND.x1, SAG_BAND.y1);

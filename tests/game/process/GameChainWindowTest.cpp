@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ int ChainChanges(const xPicture_t& a, const xPicture_t& b) {
     return BandDifference(a, CHAIN_X0, b, CHAIN_X0, CHAIN_X1 - CHAIN_X0);
 }
 
-class GameProcessChainWindow : public DataSetWindowTest {
+class GameProcessChainWindow : public GameWindowTest {
 protected:
 };
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr size_t MIDDLE_MAP_COLOURS = 50;
 constexpr int START_ATTEMPTS = 3;
 constexpr int ATTEMPT_SECONDS = 20;
 
-class GameProcessCinematicWindow : public DataSetWindowTest {
+class GameProcessCinematicWindow : public GameWindowTest {
 protected:
     static int TopBarNear(const xPicture_t& p, rgb_t colour) {
         return CountNear(p, CURSOR_WIDTH, 0, WIDTH, BAR_HEIGHT - EDGE_ROWS, colour, TOLERANCE);

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ int Whiter(const xPicture_t& p, region_t r, int level) {
     return count;
 }
 
-class GameProcessLightsWindow : public DataSetWindowTest {
+class GameProcessLightsWindow : public GameWindowTest {
 protected:
     // Moves the view from the map's start and returns it once it holds still in the region.
     xPicture_t SettledView(unsigned long window, const char* view, region_t region) {

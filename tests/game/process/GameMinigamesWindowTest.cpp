@@ -15,7 +15,7 @@
 #include <regex>
 #include <string>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -73,10 +73,10 @@ std::string Shown(const GuiState& state) {
     return text;
 }
 
-class GameProcessMinigamesWindow : public DataSetWindowTest {
+class GameProcessMinigamesWindow : public GameWindowTest {
 protected:
     void SetUp() override {
-        DataSetWindowTest::SetUp();
+        GameWindowTest::SetUp();
         AddToAutoexec("bind j _attack\nbind k nextGUI\n");
     }
 

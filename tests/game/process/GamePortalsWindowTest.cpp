@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr int OPENED_PIXELS = WINDOW_PIXELS / 3;
 constexpr int SETTLED_PIXELS = WINDOW_PIXELS / 20;
 constexpr int LIT_SUM = 90;
 
-class GameProcessPortalsWindow : public DataSetWindowTest {
+class GameProcessPortalsWindow : public GameWindowTest {
 protected:
     static int WindowChanges(const xPicture_t& a, const xPicture_t& b) {
         return ChangedPixels(a, b, WINDOW_X0, WINDOW_Y0, WINDOW_X1, WINDOW_Y1);
