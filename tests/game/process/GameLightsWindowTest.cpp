@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/game/process/GameWindowTest.h"
+#include "tests/engine/process/DataSetWindow.h"
 
 namespace {
 
@@ -53,7 +53,9 @@ int Whiter(const xPicture_t& p, region_t r, int level) {
     return count;
 }
 
-class GameProcessLightsWindow : public GameWindowTest {
+// With the shipped look: how white the bulb shows and how bright the lit walls are is the bloom pass's
+// business too.
+class GameProcessLightsWindow : public DataSetWindowTest {
 protected:
     // Moves the view from the map's start and returns it once it holds still in the region.
     xPicture_t SettledView(unsigned long window, const char* view, region_t region) {
