@@ -14,6 +14,15 @@ namespace {
 
 constexpr int LIT_SUM = 60;
 constexpr int SAVE_WAIT_FRAMES = 200;
+// Frames the restored map is given to fire its hall trigger again.
+constexpr int TRIGGER_WAIT_FRAMES = 200;
+constexpr const char* RESTORED = "Game Map Init SaveGame";
+constexpr const char* TRIGGER_FIRED = "demo: the hall trigger fired";
+
+bool FiredSinceRestored(const std::string& output) {
+    const size_t restore = output.find(RESTORED);
+    return restore != std::string::npos && output.find(TRIGGER_FIRED, restore) != std::string::npos;
+}
 constexpr int LOADS_SECONDS = 180;
 
 struct damage_t {
@@ -67,10 +76,14 @@ TEST_F(EngineDataSetSaves, ADamagedSaveIsRefusedWithTheGameRunningAndTheWholeSav
                 engine.WriteFile(folder + "damaged" + std::to_string(i) + ".save", damages[i].bytes);
                 loads += "loadGame damaged" + std::to_string(i) + "\nwait 2\n";
             }
-            loads += "loadGame whole\nwait 30\necho loads_done\n";
+            loads += "loadGame whole\nwait 2\necho loads_done\n";
             engine.WriteFile("save/baseve/loads.cfg", loads);
             ConsoleCommand(window, "exec loads.cfg");
             WaitForLine("loads_done", LOADS_SECONDS);
+            for (int frame = 0; frame < TRIGGER_WAIT_FRAMES && !FiredSinceRestored(engine.CurrentOutput()) &&
+                                WaitForNewFrames(window);
+                 frame++) {
+            }
             ConsoleCommand(window, "quit");
         },
         LOADS_SECONDS + 60);
@@ -78,7 +91,7 @@ TEST_F(EngineDataSetSaves, ADamagedSaveIsRefusedWithTheGameRunningAndTheWholeSav
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     ASSERT_FALSE(damages.empty()) << run.output.substr(0, 20000);
     const size_t firstRefusal = run.output.find("savegames/damaged0.save is damaged");
-    const size_t restore = run.output.find("Game Map Init SaveGame");
+    const size_t restore = run.output.find(RESTORED);
     ASSERT_NE(firstRefusal, std::string::npos) << run.output.substr(0, 20000);
     ASSERT_NE(restore, std::string::npos) << run.output.substr(0, 20000);
     ASSERT_LT(firstRefusal, restore);
@@ -93,7 +106,7 @@ TEST_F(EngineDataSetSaves, ADamagedSaveIsRefusedWithTheGameRunningAndTheWholeSav
         << refusals;
     EXPECT_NE(refusals.find("loading a v115 savegame"), std::string::npos) << refusals;
     // The restored map plays: its hall trigger, around the saved player, fires again.
-    EXPECT_NE(run.output.find("demo: the hall trigger fired", restore), std::string::npos)
+    EXPECT_NE(run.output.find(TRIGGER_FIRED, restore), std::string::npos)
         << run.output.substr(restore, 20000);
     EXPECT_NE(run.output.find("loads_done", restore), std::string::npos) << run.output.substr(restore, 20000);
     EXPECT_EQ(run.output.find("ERROR: "), std::string::npos) << run.output.substr(0, 20000);

@@ -25,6 +25,9 @@ constexpr int LOADING_FRAME_LEFT = 124;
 constexpr int LOADING_FRAME_RIGHT = 516;
 constexpr int LOADING_FRAME_EDGES[] = {404, 419};
 constexpr auto READ_INTERVAL = std::chrono::milliseconds(30);
+// A read of the window copies the whole picture from the X server and scans it, on the cores the program
+// draws with; every picture a test waits for stays up for longer than the time between two reads.
+constexpr auto PICTURE_READ_INTERVAL = std::chrono::milliseconds(100);
 // Long enough for a heavily loaded machine's slowest frame.
 constexpr auto COMMAND_ECHO_WAIT = std::chrono::seconds(10);
 // A key no test types or binds, bound to an echo the program prints in the frame that takes the press.
@@ -61,6 +64,10 @@ void DataSetWindowTest::PrepareProcess(EngineProcess& process) {
 
 void DataSetWindowTest::AddToAutoexec(const std::string& lines) {
     engine.WriteFile(AUTOEXEC, engine.ReadFile(AUTOEXEC) + lines);
+}
+
+void DataSetWindowTest::LeaveOutScreenEffects() {
+    engine.AddSettings({"+set", "r_ssao", "0", "+set", "r_bloom", "0"});
 }
 
 std::vector<std::string> DataSetWindowTest::Arguments(const std::vector<std::string>& extra) {
@@ -105,7 +112,7 @@ xPicture_t DataSetWindowTest::WaitForPicture(unsigned long window, const std::fu
                 break;
             }
         }
-        std::this_thread::sleep_for(READ_INTERVAL);
+        std::this_thread::sleep_for(PICTURE_READ_INTERVAL);
     }
     return picture;
 }
@@ -150,7 +157,7 @@ xPicture_t DataSetWindowTest::WaitForStillPicture(unsigned long window,
             if (!read.Empty()) {
                 picture = std::move(read);
             }
-            std::this_thread::sleep_for(READ_INTERVAL);
+            std::this_thread::sleep_for(PICTURE_READ_INTERVAL);
             continue;
         }
         picture = std::move(read);

@@ -42,6 +42,11 @@ protected:
     // module, the data set alone, no first start, the frame key bound.
     static void PrepareProcess(EngineProcess& process);
 
+    // Leaves the view's screen-space effects (ambient occlusion and bloom) out of the fixture's runs. On the
+    // software renderer the two passes take more than half of every frame, and a case that waits for the
+    // game to play a number of frames pays for each of them; such a case checks what the game puts in the
+    // view, while the engine's cases on the data set keep the shipped look.
+    void LeaveOutScreenEffects();
     // The window settings and the data set, followed by the extra arguments.
     static std::vector<std::string> Arguments(const std::vector<std::string>& extra);
     // Runs the program while the user acts on its window; the user is handed

@@ -138,6 +138,7 @@ pid_t EngineProcess::Spawn(const std::vector<std::string>& arguments, int inputD
                                "+set", "s_noSound", "1",
                                "+set", "win_allowMultipleInstances", "1",
                                "+set", "logFile", "2"});
+    words.insert(words.end(), settings.begin(), settings.end());
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) {

@@ -80,6 +80,10 @@ public:
     int CountInOutput(const std::string& text) const;
     EngineRun Stop();
 
+    // Words every later run gets after the standard test settings and before its own arguments.
+    void AddSettings(const std::vector<std::string>& words) {
+        settings.insert(settings.end(), words.begin(), words.end());
+    }
     // The program's environment: the test's own with these changes.
     void SetVariable(const std::string& name, const std::string& value) { variables[name] = value; }
     void UnsetVariable(const std::string& name) { variables[name] = std::nullopt; }
@@ -108,6 +112,7 @@ private:
     int startedInput = -1;
     std::chrono::steady_clock::time_point startedDeadline;
     std::map<std::string, std::optional<std::string>> variables;
+    std::vector<std::string> settings;
     bool savePathGiven = true;
     std::string workingFolder;  // the root when empty
 };

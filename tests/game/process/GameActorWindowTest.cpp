@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ std::string WalkerComplaints(const std::string& output) {
     return complaints;
 }
 
-class GameProcessActorWindow : public DataSetWindowTest {
+class GameProcessActorWindow : public GameWindowTest {
 protected:
     // The summed brightness of the region's pixels.
     // Without the lamp's light the wall is at least a twentieth darker.

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -41,17 +41,25 @@ int LitPixels(const xPicture_t& p, region_t r) {
 
 // The view the test set: the pillar's dark face ahead.
 bool FacesThePillar(const xPicture_t& p) { return !p.Empty() && LitPixels(p, PILLAR_FACE) < PILLAR_LIT_PIXELS; }
+// The same view with the beam drawn across the pillar's face: the face is dark above and below the band.
+constexpr region_t PILLAR_FACE_ABOVE_BAND = {PILLAR_FACE.x0, PILLAR_FACE.y0, PILLAR_FACE.x1, SAG_BAND.y0};
+constexpr region_t PILLAR_FACE_BELOW_BAND = {PILLAR_FACE.x0, SAG_BAND.y1, PILLAR_FACE.x1, PILLAR_FACE.y1};
+bool FacesThePillarBehindTheBeam(const xPicture_t& p) {
+    return !p.Empty() &&
+           LitPixels(p, PILLAR_FACE_ABOVE_BAND) + LitPixels(p, PILLAR_FACE_BELOW_BAND) < PILLAR_LIT_PIXELS;
+}
 
-class GameProcessBeamSystemWindow : public DataSetWindowTest {
+class GameProcessBeamSystemWindow : public GameWindowTest {
 protected:
     static int BandChanges(const xPicture_t& a, const xPicture_t& b) {
         return ChangedPixels(a, b, SAG_BAND.x0, SAG_BAND.y0, SAG_BAND.x1, SAG_BAND.y1);
     }
 
     // The first picture of the view that passes the test and holds still in the band.
-    xPicture_t StillPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test) {
+    xPicture_t StillPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test,
+                            bool (*facesThePillar)(const xPicture_t&) = FacesThePillar) {
         return WaitForStillPicture(
-            window, [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && FacesThePillar(p) && test(p); },
+            window, [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && facesThePillar(p) && test(p); },
             SAG_BAND);
     }
 };
@@ -64,9 +72,13 @@ TEST_F(GameProcessBeamSystemWindow, TheSaggingBeamAppearsWhenTriggeredAndGoesWit
             ConsoleCommand(window, SAG_VIEW);
             off = StillPicture(window, [](const xPicture_t&) { return true; });
             ConsoleCommand(window, "trigger hall_sag_beam");
-            on = StillPicture(window, [&](const xPicture_t& p) {
-                return BandChanges(p, off) > BEAM_PIXELS && Brightness(p, SAG_BAND) > Brightness(off, SAG_BAND);
-            });
+            // The lit beam crosses the pillar's face.
+            on = StillPicture(
+                window,
+                [&](const xPicture_t& p) {
+                    return BandChanges(p, off) > BEAM_PIXELS && Brightness(p, SAG_BAND) > Brightness(off, SAG_BAND);
+                },
+                FacesThePillarBehindTheBeam);
             ConsoleCommand(window, "trigger hall_sag_beam");
             offAgain = StillPicture(window, [&](const xPicture_t& p) { return BandChanges(p, on) > BEAM_PIXELS; });
             ConsoleCommand(window, "quit");

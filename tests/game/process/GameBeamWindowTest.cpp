@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int LitPixels(const xPicture_t& p, region_t r) {
 // The view the test set: the pillar's dark face ahead.
 bool FacesThePillar(const xPicture_t& p) { return !p.Empty() && LitPixels(p, PILLAR_FACE) < PILLAR_LIT_PIXELS; }
 
-class GameProcessBeamWindow : public DataSetWindowTest {
+class GameProcessBeamWindow : public GameWindowTest {
 protected:
     // Pixels of the band clearly brighter in the first picture than in the second along a thin
     // line: the beam's light. A light elsewhere that dims or brightens meanwhile (the plaster room's

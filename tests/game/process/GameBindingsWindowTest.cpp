@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -47,10 +47,10 @@ int AmmoLeft(const std::string& text) {
 
 std::string Tail(const std::string& text) { return text.substr(text.size() > 20000 ? text.size() - 20000 : 0); }
 
-class GameProcessBindingsWindow : public DataSetWindowTest {
+class GameProcessBindingsWindow : public GameWindowTest {
 protected:
     void SetUp() override {
-        DataSetWindowTest::SetUp();
+        GameWindowTest::SetUp();
         AddToAutoexec("bind F10 \"call none vesk_report_bolts\"\n");
     }
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -27,8 +27,9 @@ constexpr int TOLERANCE = 24;
 constexpr int CHAIN_PIXELS = 300;
 constexpr int LIT_SUM = 90;
 constexpr DataSetWindowTest::region_t CHAIN_COLUMN = {CHAIN_X0, CHAIN_Y0, CHAIN_X1, CHAIN_Y1};
-// A frame runs one game tic or more.
-constexpr int SECOND_OF_FRAMES = 60;
+// Each frame runs this many game tics (com_fixedTic), sixty of which are a second of play.
+constexpr int TICS_PER_FRAME = 10;
+constexpr int SECOND_OF_FRAMES = 60 / TICS_PER_FRAME;
 
 // Pixels of one column band that differ clearly from the same rows of another band.
 int BandDifference(const xPicture_t& a, int ax0, const xPicture_t& b, int bx0, int width) {
@@ -55,7 +56,7 @@ int ChainChanges(const xPicture_t& a, const xPicture_t& b) {
     return BandDifference(a, CHAIN_X0, b, CHAIN_X0, CHAIN_X1 - CHAIN_X0);
 }
 
-class GameProcessChainWindow : public DataSetWindowTest {
+class GameProcessChainWindow : public GameWindowTest {
 protected:
 };
 
@@ -63,7 +64,7 @@ TEST_F(GameProcessChainWindow, TheVaultChainHangsBelowItsAnchorAndComesToRest) {
     xPicture_t hanging, later;
     const EngineRun run = RunOnDemoMap(
         // No monsters: the vault's grunt would walk into the view hunting the player.
-        {"+set", "g_monsters", "0"}, LIT_SUM,
+        {"+set", "g_monsters", "0", "+set", "com_fixedTic", std::to_string(TICS_PER_FRAME)}, LIT_SUM,
         [&](unsigned long window) {
             ConsoleCommand(window, CHAIN_VIEW);
             // Once the console has closed, the player has landed and the chain rests, a picture shows

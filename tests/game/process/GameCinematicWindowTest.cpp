@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr size_t MIDDLE_MAP_COLOURS = 50;
 constexpr int START_ATTEMPTS = 3;
 constexpr int ATTEMPT_SECONDS = 20;
 
-class GameProcessCinematicWindow : public DataSetWindowTest {
+class GameProcessCinematicWindow : public GameWindowTest {
 protected:
     static int TopBarNear(const xPicture_t& p, rgb_t colour) {
         return CountNear(p, CURSOR_WIDTH, 0, WIDTH, BAR_HEIGHT - EDGE_ROWS, colour, TOLERANCE);
@@ -66,12 +66,16 @@ TEST_F(GameProcessCinematicWindow, ACinematicDrawsBlackBarsTopAndBottomAndAFadeF
     const EngineRun run = RunWithUser(
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+map", "demo"}),
         [&](unsigned long window) {
-            before = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
-            if (!ShowsMap(before, LIT_SUM)) {
+            // The start-up splash may itself pass for a lit view: the map is the view after the loading screen.
+            if (!WaitForMap(window, LIT_SUM)) {
                 return;
             }
-            // Keys typed in the first moments of play can miss the console, so the command is typed again
-            // until the bars show, a few times at most.
+            before = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            // Keys typed in the first moments of play can miss the console: the first command waits until a
+            // key press has been answered, and is typed again until the bars show, a few times at most.
+            if (!WaitForNewFrames(window)) {
+                return;
+            }
             for (int attempt = 0; attempt < START_ATTEMPTS && !Letterboxed(letterboxed); attempt++) {
                 ConsoleCommand(window, "call none vesk_cinematic_start");
                 letterboxed = WaitForPicture(window, Letterboxed, ATTEMPT_SECONDS);

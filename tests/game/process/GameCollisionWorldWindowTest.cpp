@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <string>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -21,10 +21,10 @@ constexpr int GREEN_MARGIN = 100;
 constexpr int STRAY_PIXELS = 50;
 constexpr int DRAWN_PIXELS = 300;
 
-class GameProcessCollisionWorldWindow : public DataSetWindowTest {
+class GameProcessCollisionWorldWindow : public GameWindowTest {
 protected:
     void SetUp() override {
-        DataSetWindowTest::SetUp();
+        GameWindowTest::SetUp();
         AddToAutoexec("set cm_drawMask solid\nset cm_drawColor \"0 1 0 1\"\n");
     }
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -19,10 +19,10 @@ constexpr int SOUND_WAIT_SECONDS = 30;
 // Where the sound system reported starting the shader, npos when it never did.
 size_t StartOf(const std::string& output, const std::string& shader) { return output.find("): " + shader + ":"); }
 
-class GameProcessConsolesWindow : public DataSetWindowTest {
+class GameProcessConsolesWindow : public GameWindowTest {
 protected:
     void SetUp() override {
-        DataSetWindowTest::SetUp();
+        GameWindowTest::SetUp();
         engine.WriteFile("alsoft.conf", "[general]\n");
         engine.SetVariable("ALSOFT_DRIVERS", "null");
         engine.SetVariable("ALSOFT_CONF", engine.Root() + "/alsoft.conf");

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ constexpr int CLOSED_PIXELS = 300;
 constexpr int OPENED_LIT_PIXELS = (DOORWAY_X1 - DOORWAY_X0) * (DOORWAY_Y1 - DOORWAY_Y0) / 2;
 constexpr int LIT_SUM = 90;
 
-class GameProcessDoorWindow : public DataSetWindowTest {
+class GameProcessDoorWindow : public GameWindowTest {
 protected:
     // Lit pixels of the doorway.
     static int DoorwayLit(const xPicture_t& p) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr auto LIST_POLL = std::chrono::milliseconds(50);
 constexpr auto LIST_WAIT = std::chrono::seconds(20);
 const char* const GUI_HAND_LINE = "Class: hand_gui_demo";
 
-class GameProcessHandsWindow : public DataSetWindowTest {
+class GameProcessHandsWindow : public GameWindowTest {
 protected:
     // Lists the hands until the list shows (or no longer shows) the GUI hand; the hand comes and
     // goes over a few frames. The echo after each list marks it complete.

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -49,10 +49,10 @@ constexpr int RESTART_BUTTON_MIDDLE_Y = 260;
 // The bolt gun starts with 24 of its 64 bolts.
 constexpr int FULL_AMMO_LENGTH = BAR_LENGTH * 24 / 64;
 
-class GameProcessHudWindow : public DataSetWindowTest {
+class GameProcessHudWindow : public GameWindowTest {
 protected:
     void SetUp() override {
-        DataSetWindowTest::SetUp();
+        GameWindowTest::SetUp();
         AddToAutoexec("bind F9 \"setviewpos 760 200 68 0\"\n");
     }
 

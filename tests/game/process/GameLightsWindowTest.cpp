@@ -53,6 +53,7 @@ int Whiter(const xPicture_t& p, region_t r, int level) {
     return count;
 }
 
+// With the shipped look: how white the lamp's bulb shows is the bloom pass's business too.
 class GameProcessLightsWindow : public DataSetWindowTest {
 protected:
     // Moves the view from the map's start and returns it once it holds still in the region.
@@ -74,6 +75,8 @@ protected:
 };
 
 TEST_F(GameProcessLightsWindow, TheHallSwitchFadesThePlasterLightOutAndInAgain) {
+    // The fade is read as shares of one region's first brightness, with or without the bloom pass.
+    LeaveOutScreenEffects();
     xPicture_t lit, dark, relit;
     const EngineRun run = RunOnDemoMap(
         {}, LIT_SUM,

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr int SAVE_FRAMES = 300;
 // The save the Save button names "Menu save", as its file is named.
 constexpr const char* SAVE_FILE = "Menu_save.save";
 
-class GameProcessMenuWindow : public DataSetWindowTest {
+class GameProcessMenuWindow : public GameWindowTest {
 protected:
     // Both buttons' top edges lit across most of their width.
     static bool ShowsInGameMenu(const xPicture_t& picture) {

@@ -15,7 +15,7 @@
 #include <regex>
 #include <string>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -73,18 +73,21 @@ std::string Shown(const GuiState& state) {
     return text;
 }
 
-class GameProcessMinigamesWindow : public DataSetWindowTest {
+class GameProcessMinigamesWindow : public GameWindowTest {
 protected:
     void SetUp() override {
-        DataSetWindowTest::SetUp();
+        GameWindowTest::SetUp();
         AddToAutoexec("bind j _attack\nbind k nextGUI\n");
     }
 
     // Runs the consoles map as a developer map with the mouse left out of the view; the user gets the window
-    // once the map shows.
+    // once the map shows. The games step once each time their screens are drawn, whatever the game's clock
+    // says, so each frame runs one game tic: the frames the games take to play are the same, and none of
+    // them also runs the tics a slow frame would catch up on.
     EngineRun RunOnConsolesMap(const std::function<void(unsigned long window)>& user) {
         return RunWithUser(
-            Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "consoles"}),
+            Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+set", "com_fixedTic", "1",
+                       "+devmap", "consoles"}),
             [&](unsigned long window) {
                 if (!WaitForMap(window)) {
                     ADD_FAILURE() << "the consoles map never showed";

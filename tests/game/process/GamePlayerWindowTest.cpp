@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr int STANDING_FRAMES = 30;
 // A walk of a second moves the eye over a hundred units: far more than this share of the picture changes.
 constexpr int WALKED_PIXELS = 640 * 480 / 10;
 
-class GameProcessPlayerWindow : public DataSetWindowTest {
+class GameProcessPlayerWindow : public GameWindowTest {
 protected:
     struct Risen {
         xPicture_t standing, crouched, risen;

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -26,10 +26,12 @@ constexpr DataSetWindowTest::region_t PORTAL_WINDOW = {WINDOW_X0, WINDOW_Y0, WIN
 constexpr int WINDOW_PIXELS = (WINDOW_X1 - WINDOW_X0) * (WINDOW_Y1 - WINDOW_Y0);
 // The opened window differs from the closed view in most of its pixels; steam accounts for far fewer.
 constexpr int OPENED_PIXELS = WINDOW_PIXELS / 3;
-constexpr int SETTLED_PIXELS = WINDOW_PIXELS / 20;
+// The wall above the portal's window, which nothing in the view moves across: the view has settled once it
+// holds still there. Through the window the vault's steam changes a sixth of the pixels from frame to frame.
+constexpr DataSetWindowTest::region_t ABOVE_THE_WINDOW = {0, 0, 640, WINDOW_Y0};
 constexpr int LIT_SUM = 90;
 
-class GameProcessPortalsWindow : public DataSetWindowTest {
+class GameProcessPortalsWindow : public GameWindowTest {
 protected:
     static int WindowChanges(const xPicture_t& a, const xPicture_t& b) {
         return ChangedPixels(a, b, WINDOW_X0, WINDOW_Y0, WINDOW_X1, WINDOW_Y1);
@@ -47,11 +49,11 @@ TEST_F(GameProcessPortalsWindow, OpeningTheVaultPortalShowsThePlasterRoomThrough
         [&](unsigned long window) {
             const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
             ConsoleCommand(window, PORTAL_VIEW);
-            // The closed portal's view: moved from the start and settled but for the steam.
+            // The closed portal's view: moved from the start and settled around the window.
             closed = WaitForStillPicture(
                 window,
                 [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && WindowChanges(p, start) > OPENED_PIXELS; },
-                PORTAL_WINDOW, SETTLED_PIXELS - 1);
+                ABOVE_THE_WINDOW);
             ConsoleCommand(window, "trigger vault_portal");
             opened = WaitForPicture(window, [&](const xPicture_t& p) {
                 return WindowChanges(p, closed) > OPENED_PIXELS && WindowLit(p) > OPENED_PIXELS;

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ int PalePixels(const xPicture_t& p, const rect_t& area) {
     return pale;
 }
 
-class GameProcessPropsWindow : public DataSetWindowTest {
+class GameProcessPropsWindow : public GameWindowTest {
 protected:
     // Asks for the view position until the game reports the place the command set.
     bool WaitForViewAt(unsigned long window, const std::string& expected) {

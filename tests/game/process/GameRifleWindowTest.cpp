@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -44,11 +44,11 @@ constexpr int HAIR_MARGIN = 3;
 // other lights and the player's idle sway, seen from behind.
 constexpr int STILL_PIXELS = 300;
 
-class GameProcessRifleWindow : public DataSetWindowTest {
+class GameProcessRifleWindow : public GameWindowTest {
 protected:
     // Bound before the start, so no binding is typed at the console.
     void SetUp() override {
-        DataSetWindowTest::SetUp();
+        GameWindowTest::SetUp();
         AddToAutoexec("bind F6 _impulse2\nbind F7 _attackalt\n");
     }
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "tests/engine/EnginePaths.h"
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 #include "tests/engine/process/EngineProcess.h"
 
 namespace {
@@ -27,7 +27,7 @@ constexpr int DOCK_WAIT_SECONDS = 60;
 const char* const BOARDED = "demo: player1 boards plaster_shuttle";
 const char* const DOCKED = "demo: plaster_shuttle docked at plaster_shuttle_dock";
 
-class GameProcessShuttlesWindow : public DataSetWindowTest {};
+class GameProcessShuttlesWindow : public GameWindowTest {};
 
 TEST_F(GameProcessShuttlesWindow, ThePlayerBoardsTheDemoShuttleThrustsItIntoTheDockAndItDocks) {
     std::string boarded;

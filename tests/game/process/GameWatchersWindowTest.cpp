@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ constexpr region_t FLOOR = {140, 260, 480, 420};
 // command, shows there while it is open or closing.
 constexpr region_t TOP_BAND = {160, 0, 480, 60};
 
-class GameProcessWatchersWindow : public DataSetWindowTest {
+class GameProcessWatchersWindow : public GameWindowTest {
 protected:
     static int Changed(const xPicture_t& a, const xPicture_t& b, region_t r) {
         return ChangedPixels(a, b, r.x0, r.y0, r.x1, r.y1);

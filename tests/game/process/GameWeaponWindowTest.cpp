@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/engine/process/DataSetWindow.h"
+#include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ const DataSetWindowTest::region_t GUN{420, 380, 500, 470};
 // The lit floor and walls above the gun, which the bolt's glow brightens.
 const DataSetWindowTest::region_t ROOM{340, 100, 640, 330};
 
-class GameProcessWeaponWindow : public DataSetWindowTest {
+class GameProcessWeaponWindow : public GameWindowTest {
 protected:
     // Whether an entity list printed after the fire marker names a bolt.
     bool BoltListedSinceFiring() const {
