@@ -42,13 +42,6 @@ cmLine_t FrameLine(const sweepWork_t& tw, const zkVec3& w1, const zkVec3& w2) {
     return cmLine_t::FromPoints(FrameCoords(tw, w1 - tw.origin), FrameCoords(tw, w2 - tw.origin));
 }
 
-bool SolveEdgeEdgeRotation(const sweepWork_t& tw, const cmLine_t& p, const zkVec3& w1, const zkVec3& w2,
-                           float minTan, float& tan) {
-    double k, b, a;
-    EdgeEdgeCoefficients(p, FrameLine(tw, w1, w2), k, b, a);
-    return SolveCrossing(k, b, a, tw.angle, minTan, tw.maxTan, tan);
-}
-
 bool SolveEdgeEdgeRotations(const sweepWork_t& tw, const cmLine_t& p, const zkVec3& w1, const zkVec3& w2,
                             float minTan, float tans[2], int& count) {
     double k, b, a;

@@ -48,29 +48,6 @@ zkPlane WindingPlane(const std::vector<zkVec3>& points) {
     return zkPlane(normal, -(points[0] * normal));
 }
 
-// A box as zkBounds::PlaneSide sees it: centre and half-size worked out once
-// with the same arithmetic, so its sides are the same without redoing them
-// for every plane the build tests a box against.
-struct box_t {
-    zkVec3 center;
-    zkVec3 extents;
-
-    box_t() = default;
-    explicit box_t(const zkBounds& bounds) : center((bounds.min + bounds.max) * 0.5f), extents(bounds.max - center) {}
-    int PlaneSide(const zkPlane& plane, float epsilon) const {
-        const float d1 = plane.Distance(center);
-        const float d2 =
-            std::fabs(extents.x * plane.a) + std::fabs(extents.y * plane.b) + std::fabs(extents.z * plane.c);
-        if (d1 - d2 > epsilon) {
-            return PLANESIDE_FRONT;
-        }
-        if (d1 + d2 < -epsilon) {
-            return PLANESIDE_BACK;
-        }
-        return PLANESIDE_CROSS;
-    }
-};
-
 // Keeps the part of the polygon in front of the plane (within epsilon counts
 // as front); `kept` is scratch space, swapped with the points.
 void ClipInFront(std::vector<zkVec3>& points, std::vector<zkVec3>& kept, const zkPlane& plane, float epsilon) {
@@ -98,6 +75,29 @@ bool SamePlane(const zkPlane& a, const zkPlane& b) {
 
 }  // namespace
 
+// A box as zkBounds::PlaneSide sees it: centre and half-size worked out once
+// with the same arithmetic, so its sides are the same without redoing them
+// for every plane the build tests a box against.
+struct pvsBox_t {
+    zkVec3 center;
+    zkVec3 extents;
+
+    pvsBox_t() = default;
+    explicit pvsBox_t(const zkBounds& bounds) : center((bounds.min + bounds.max) * 0.5f), extents(bounds.max - center) {}
+    int PlaneSide(const zkPlane& plane, float epsilon) const {
+        const float d1 = plane.Distance(center);
+        const float d2 =
+            std::fabs(extents.x * plane.a) + std::fabs(extents.y * plane.b) + std::fabs(extents.z * plane.c);
+        if (d1 - d2 > epsilon) {
+            return PLANESIDE_FRONT;
+        }
+        if (d1 + d2 < -epsilon) {
+            return PLANESIDE_BACK;
+        }
+        return PLANESIDE_CROSS;
+    }
+};
+
 struct pvsPassage_t {
     row_t canSee;
 };
@@ -106,7 +106,7 @@ struct pvsPortal_t {
     int areaNum = 0;                     // the area it leads into
     std::vector<zkVec3> points;          // wound as seen from that area
     zkBounds bounds;
-    box_t box;                           // the bounds for plane tests
+    pvsBox_t box;                           // the bounds for plane tests
     zkPlane plane;                       // faces the area it leads into
     std::vector<std::unique_ptr<pvsPassage_t>> passages;  // per portal of the area it leads into
     bool done = false;
@@ -117,7 +117,7 @@ struct pvsPortal_t {
 
 struct pvsArea_t {
     zkBounds bounds;
-    box_t box;  // the bounds for plane tests
+    pvsBox_t box;  // the bounds for plane tests
     std::vector<int> portals;
 };
 
@@ -220,7 +220,7 @@ void zkPVS::BuildPortalRecords() {
             std::reverse(side.begin(), side.end());
             portal.points = std::move(side);
             portal.bounds = PointBounds(portal.points);
-            portal.box = box_t(portal.bounds);
+            portal.box = pvsBox_t(portal.bounds);
             portal.vis.assign(portalVisLongs, 0);
             portal.mightSee.assign(portalVisLongs, 0);
             areas[a].portals.push_back(static_cast<int>(portals.size()));
@@ -228,7 +228,7 @@ void zkPVS::BuildPortalRecords() {
             areas[a].bounds.AddPoint(portal.bounds.max);
             portals.push_back(std::move(portal));
         }
-        areas[a].box = box_t(areas[a].bounds);
+        areas[a].box = pvsBox_t(areas[a].bounds);
     }
 }
 

@@ -56,6 +56,7 @@ animtest::SkeletonModels& Models() {
     return models;
 }
 
+#if FUZZ_READER == 1
 // Plays the accepted animation at every frame and at times across passes.
 void PlayAnim(const zkMD5Anim* anim) {
     const int numJoints = anim->NumJoints();
@@ -89,7 +90,7 @@ void LoadAnimFile(const std::string& text) {
         }
     });
 }
-
+#else
 void ParseModelDef(const std::string& text) {
     animtest::ModelDefRecord record("f", text);
     Decls().record = &record;
@@ -106,6 +107,7 @@ void ParseModelDef(const std::string& text) {
         animator.GetBounds(250, bounds);
     });
 }
+#endif
 
 }  // namespace
 

@@ -68,6 +68,10 @@ void wqBarrel::Save(zkSaveGame* savefile) const {
 
 void wqBarrel::Restore(zkRestoreGame* savefile) {
     savefile->ReadFloat(radius);
+    if (!(radius > 0.0f)) {
+        // The roll divides by the radius.
+        savefile->Error("wqBarrel::Restore: radius %f of '%s' is not above 0", radius, GetName());
+    }
     savefile->ReadInt(barrelAxis);
     if (barrelAxis < 0 || barrelAxis > 2) {
         savefile->Error("wqBarrel::Restore: roll axis %d of '%s' is not 0, 1 or 2", barrelAxis, GetName());

@@ -126,7 +126,7 @@ public:
                         const zkMaterial* material) override {
         pics.push_back({x, y, w, h, material, colour});
     }
-    void CropRenderSize(int w, int h, bool, bool) override { log->push_back("crop " + std::to_string(w)); }
+    void CropRenderSize(int w, int, bool, bool) override { log->push_back("crop " + std::to_string(w)); }
     void CaptureRenderToFile(const char* path, bool) override { captures.emplace_back(path); }
     void WriteDemoPics() override {
         if (onWriteDemoPics) {

@@ -47,6 +47,34 @@ protected:
         return a[0].Compare(b[0], epsilon) && a[1].Compare(b[1], epsilon) && a[2].Compare(b[2], epsilon);
     }
 
+    // The object's own save, its first field (the radius) replaced, read back into it:
+    // the load's error, "" when it loads.
+    template <class T>
+    static std::string RestoreWithRadius(T* prop, float radius) {
+        zkFile_Memory file("save");
+        {
+            zkSaveGame savefile(&file);
+            prop->Save(&savefile);
+            savefile.Close();
+        }
+        std::string bytes(file.GetDataPtr(), file.Length());
+        const float saved = prop->GetRadius();
+        const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(&saved), sizeof saved));
+        EXPECT_NE(at, std::string::npos);
+        if (at == std::string::npos) {
+            return "no such float in the save";
+        }
+        bytes.replace(at, sizeof radius, reinterpret_cast<const char*>(&radius), sizeof radius);
+        zkFile_Memory reading("save", bytes.data(), static_cast<int>(bytes.size()));
+        zkRestoreGame restoring(&reading);
+        try {
+            prop->Restore(&restoring);
+            return "";
+        } catch (const zkException& error) {
+            return error.error;
+        }
+    }
+
     static bool Orthonormal(const zkMat3& m) {
         for (int i = 0; i < 3; i++) {
             if (std::fabs(m[i].Length() - 1.0f) > 1e-3f || std::fabs(m[i] * m[(i + 1) % 3]) > 1e-3f) {
@@ -207,6 +235,20 @@ TEST_F(RollingProps, SavedRollStateComesBack) {
     EXPECT_EQ(SaveInto(ball, other), 0);
     EXPECT_TRUE(Near(other->GetRollAxis(), ball->GetRollAxis(), 0.0f));
     EXPECT_FLOAT_EQ(other->GetRadius(), RADIUS);
+}
+
+// A saved radius the roll cannot divide by (none, negative, not a number) is
+// refused at the load, for the barrel and the ball alike.
+TEST_F(RollingProps, ASavedRadiusNotAboveZeroFailsTheLoad) {
+    auto* barrel = SpawnProp<wqBarrel>({{"origin", "0 0 -30"}, {"rotation", ACROSS_THE_SLOPE}}, "barrel");
+    auto* ball = SpawnProp<wqSphere>({{"origin", "-40 0 -30"}}, "ball");
+    for (const float bad : {0.0f, -RADIUS, std::nanf("")}) {
+        SCOPED_TRACE(bad);
+        EXPECT_NE(RestoreWithRadius(barrel, bad).find("radius"), std::string::npos);
+        EXPECT_NE(RestoreWithRadius(ball, bad).find("radius"), std::string::npos);
+    }
+    EXPECT_EQ(RestoreWithRadius(barrel, RADIUS), "");
+    EXPECT_EQ(RestoreWithRadius(ball, RADIUS), "");
 }
 
 }  // namespace
