@@ -451,7 +451,7 @@ const scriptDecodedStatement_t* zkProgram::DecodedStatements() {
     }
     for (; decodedCount < statementCount; decodedCount++) {
         const scriptStatement_t* next = decodedCount + 1 < statementCount ? &statements[decodedCount + 1] : nullptr;
-        DecodeStatement(statements[decodedCount], next, decoded[decodedCount]);
+        DecodeStatement(statements[decodedCount], next, decodedCount, statementCount, decoded[decodedCount]);
     }
     decoded[statementCount] = DecodedEnd();
     decodedCount = statementCount + 1;
@@ -556,7 +556,8 @@ void zkProgram::Restart() {
     }
     functionCount = markFunctions;
     statementCount = markStatements;
-    StatementsChangedFrom(markStatements);
+    // A decoded jump is trusted to land inside the program it was decoded in.
+    StatementsChangedFrom(0);
     while (files.Num() > markFiles) {
         files.RemoveIndex(files.Num() - 1);
     }
