@@ -17,19 +17,20 @@
 
 namespace {
 constexpr int LIST_GRANULARITY = 16;
-constexpr int NAME_HASH_SIZE = 1024;
+constexpr int NAME_HASH_SIZE = 4096;
 constexpr const char* RESULT_NAME = "<RESULT>";
 constexpr const char* IMMEDIATE_NAME = "<IMMEDIATE>";
 constexpr const char* RETURN_NAME = "<RETURN>";
 constexpr const char* SYS_NAME = "sys";
 
-// The name's hash: each character code times (119 + its position).
+// The name's hash (FNV-1a): generated names that differ in a digit or two
+// land in different buckets, which a sum of weighted codes did not do.
 int NameHash(const char* name) {
-    int hash = 0;
+    uint32_t hash = 2166136261u;
     for (int i = 0; name[i] != '\0'; i++) {
-        hash += static_cast<unsigned char>(name[i]) * (119 + i);
+        hash = (hash ^ static_cast<unsigned char>(name[i])) * 16777619u;
     }
-    return hash;
+    return static_cast<int>(hash & 0x7fffffffu);
 }
 
 void AppendBytes(std::string& key, const void* data, size_t size) {
@@ -134,7 +135,8 @@ zkTypeDef* zkProgram::FindTypeByName(const char* name) const {
 
 zkDefName* zkProgram::DefName(const char* name) const {
     for (int i = nameHash.First(NameHash(name)); i != -1; i = nameHash.Next(i)) {
-        if (zkStr::Compare(names[i]->name.c_str(), name) == 0) {
+        const char* text = names[i]->name.c_str();
+        if (text[0] == name[0] && zkStr::Compare(text, name) == 0) {
             return names[i];
         }
     }
