@@ -225,8 +225,9 @@ void zkInterpreter::LeaveFunction(const zkVarDef* returnDef) {
 // out only where a statement leaves the loop or fails. After the last
 // statement the decoded copy holds an end mark that dispatches to the
 // error, so a run that goes on past the last statement needs no check
-// here; a jump checks its target. Where the statement number comes from the
-// interpreter (at the start and after the general path), it is checked.
+// here. A near jump's target was checked when it was decoded, a far jump's
+// is checked whenever it is taken. Where the statement number comes from
+// the interpreter (at the start and after the general path), it is checked.
 //
 // The runaway budget counts every statement, but is not counted down one
 // statement at a time: between two jumps the statements run are the entries
