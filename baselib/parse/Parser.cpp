@@ -191,7 +191,8 @@ void zkParser::Warning(const char* fmt, ...) {
 // --- token helpers ---
 
 bool zkParser::IsPunctuation(const zkToken& token, const char* text) {
-    return token.type == TokenType_Punctuation && token == text;
+    // The first characters first: most tokens asked about are other punctuation.
+    return token.type == TokenType_Punctuation && token.text.c_str()[0] == text[0] && token == text;
 }
 
 zkToken zkParser::MakeToken(int type, const char* text, int subtype, int line) {

@@ -209,7 +209,11 @@ void zkCompiler::ReadVectorLiteral() {
 // The first characters are compared before the texts: most tokens the
 // parser asks about are not the one it names.
 bool zkCompiler::IsToken(const char* text) const {
-    return !eof && immediateType == nullptr && token.text.c_str()[0] == text[0] && token.text == text;
+    if (eof || immediateType != nullptr || token.text.c_str()[0] != text[0]) {
+        return false;
+    }
+    // Most texts asked for are one character, which the first and the length settle.
+    return text[0] != '\0' && text[1] == '\0' ? token.text.Length() == 1 : token.text == text;
 }
 
 bool zkCompiler::CheckToken(const char* text) {

@@ -15,6 +15,24 @@ float FloatOf(const zkVarDef* def) { return *def->value.floatPtr; }
 const float* VectorOf(const zkVarDef* def) { return def->value.floatPtr; }
 int32_t BitsOf(const zkVarDef* def) { return *def->value.intPtr; }
 float Truth(bool value) { return value ? 1.0f : 0.0f; }
+
+// Whether an operator of the expression level starts with the text's first
+// character. Every level asks about the token after each term, which is
+// mostly a text no operator of that level starts with.
+bool MayStartOperator(const char* text, int level) {
+    static const struct Starts {
+        uint8_t levels[256] = {};
+        Starts() {
+            for (int row = 0; scriptOpcodes[row].opText != nullptr; row++) {
+                const int priority = scriptOpcodes[row].priority;
+                if (priority >= 1 && priority <= TOP_PRIORITY) {
+                    levels[static_cast<unsigned char>(scriptOpcodes[row].opText[0])] |= static_cast<uint8_t>(1 << priority);
+                }
+            }
+        }
+    } starts;
+    return level >= 1 && level <= TOP_PRIORITY && ((starts.levels[static_cast<unsigned char>(text[0])] >> level) & 1) != 0;
+}
 }  // namespace
 
 // --- statements and constants ---
@@ -221,6 +239,9 @@ zkVarDef* zkCompiler::ParseExpression(int priority) {
             return ParseCall(e);
         }
         if (eof || immediateType != nullptr) {
+            return e;
+        }
+        if (!MayStartOperator(token.text.c_str(), priority)) {
             return e;
         }
         const int row = FindOpcode(token.text.c_str(), priority);

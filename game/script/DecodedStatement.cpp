@@ -21,12 +21,6 @@ void DecodeOperand(const zkVarDef* def, int slot, scriptDecodedStatement_t& deco
     }
 }
 
-bool IsJump(int opcode) { return opcode == OP_IF || opcode == OP_IFNOT || opcode == OP_GOTO; }
-
-// The record holding a jump's offset: IF and IFNOT keep it in b, GOTO in a.
-const zkVarDef* JumpRecord(const scriptStatement_t& statement) {
-    return statement.opcode == OP_GOTO ? statement.a : statement.b;
-}
 
 bool IsFloatComparison(int opcode) {
     switch (opcode) {
@@ -66,9 +60,22 @@ bool IsFloatArithmetic(int opcode) {
     return opcode == OP_MUL_F || opcode == OP_ADD_F || opcode == OP_SUB_F || opcode == OP_NEG_F;
 }
 
-// A test or GOTO the hot loop can take along needs its offset record.
-scriptDecodedFollow Follow(const scriptStatement_t& statement, const scriptStatement_t* next) {
-    if (next == nullptr || (IsJump(next->opcode) && JumpRecord(*next) == nullptr)) {
+// Whether the jump of statement number index lands on one of the count
+// statements, statement 0 aside; offset is its distance when it does.
+bool NearJump(const scriptStatement_t& statement, int index, int count, int32_t& offset) {
+    const zkVarDef* record = JumpRecord(statement);
+    if (record == nullptr) {
+        return false;
+    }
+    offset = record->value.immediate;
+    const int64_t target = static_cast<int64_t>(index) + offset;
+    return target >= 1 && target < count;
+}
+
+// A test or GOTO the hot loop can take along needs a near jump.
+scriptDecodedFollow Follow(const scriptStatement_t& statement, const scriptStatement_t* next, int index, int count) {
+    int32_t offset = 0;
+    if (next == nullptr || (IsJump(next->opcode) && !NearJump(*next, index + 1, count, offset))) {
         return FOLLOW_NONE;
     }
     const int opcode = statement.opcode;
@@ -88,24 +95,69 @@ scriptDecodedFollow Follow(const scriptStatement_t& statement, const scriptState
     return EndsInGoto(opcode) && next->opcode == OP_GOTO ? FOLLOW_GOTO : FOLLOW_NONE;
 }
 
+// The row of a statement with a handler for each kind of operand, -1 for
+// another; binary reads a and b, else only a is read.
+int KindsRow(int opcode, bool& binary) {
+    binary = true;
+    switch (opcode) {
+        case OP_LT: return KINDS_LT;
+        case OP_LE: return KINDS_LE;
+        case OP_GT: return KINDS_GT;
+        case OP_GE: return KINDS_GE;
+        case OP_EQ_F: return KINDS_EQ_F;
+        case OP_NE_F: return KINDS_NE_F;
+        case OP_MUL_F: return KINDS_MUL_F;
+        case OP_ADD_F: return KINDS_ADD_F;
+        case OP_SUB_F: return KINDS_SUB_F;
+        default: break;
+    }
+    binary = false;
+    switch (opcode) {
+        case OP_UINC_F: return KINDS_UINC_F;
+        case OP_UDEC_F: return KINDS_UDEC_F;
+        default: return -1;
+    }
+}
+
+constexpr uint8_t FRAME_A = 1;
+constexpr uint8_t FRAME_B = 2;
+constexpr uint8_t FRAME_C = 4;
+
+// The handler for the statement's operand kinds, or its opcode's when it has none.
+uint16_t Handler(int opcode, uint8_t frameOperands) {
+    bool binary = false;
+    const int row = KindsRow(opcode, binary);
+    if (row < 0 || (binary && (frameOperands & FRAME_C) == 0)) {
+        return static_cast<uint16_t>(opcode);
+    }
+    return KindsHandler(row, frameOperands & (binary ? FRAME_A | FRAME_B : FRAME_A));
+}
+
 }  // namespace
 
-void DecodeStatement(const scriptStatement_t& statement, const scriptStatement_t* next,
+bool IsJump(int opcode) { return opcode == OP_IF || opcode == OP_IFNOT || opcode == OP_GOTO; }
+
+const zkVarDef* JumpRecord(const scriptStatement_t& statement) {
+    return statement.opcode == OP_GOTO ? statement.a : statement.b;
+}
+
+void DecodeStatement(const scriptStatement_t& statement, const scriptStatement_t* next, int index, int count,
                      scriptDecodedStatement_t& decoded) {
     decoded = scriptDecodedStatement_t{};
-    decoded.handler = statement.opcode < NUM_OPCODES ? statement.opcode : static_cast<uint16_t>(DECODED_OTHER);
     DecodeOperand(statement.a, 0, decoded);
     DecodeOperand(statement.b, 1, decoded);
     DecodeOperand(statement.c, 2, decoded);
+    decoded.handler = statement.opcode < NUM_OPCODES ? Handler(statement.opcode, decoded.frameOperands)
+                                                     : static_cast<uint16_t>(DECODED_OTHER);
+    int32_t offset = 0;
     if (IsJump(statement.opcode)) {
-        const zkVarDef* record = JumpRecord(statement);
-        if (record == nullptr) {
-            decoded.handler = DECODED_NO_JUMP;
+        if (NearJump(statement, index, count, offset)) {
+            decoded.jump = offset * static_cast<int32_t>(sizeof(scriptDecodedStatement_t));
         } else {
-            decoded.jump = record->value.immediate;
+            decoded.handler = DECODED_FAR_JUMP;
         }
     }
-    decoded.follow = Follow(statement, next);
+    decoded.follow = Follow(statement, next, index, count);
 }
 
 scriptDecodedStatement_t DecodedEnd() {

@@ -8,21 +8,46 @@
 // operand's global address or frame offset, the jump's offset, and which
 // statement after it the run takes along. The program keeps one beside each
 // statement and decodes it again whenever the statement or the one after it
-// changes; saves, listings and error reports still use the statements.
+// changes, and every one when statements are dropped; saves, listings and
+// error reports still use the statements.
 
 #include <cstdint>
 
 #include "game/script/ScriptOpcodes.h"
 
+class zkVarDef;
 struct scriptStatement_t;
 
 // What the hot loop dispatches on besides the opcode rows.
 enum scriptDecodedHandler : uint16_t {
-    DECODED_NO_JUMP = NUM_OPCODES,   // IF, IFNOT or GOTO without its jump offset record
+    // IF, IFNOT or GOTO whose target was outside the program when decoded,
+    // or without its jump offset record: its target is worked out and
+    // checked from the compiled statement whenever it is taken.
+    DECODED_FAR_JUMP = NUM_OPCODES,
     DECODED_OTHER,                   // an opcode outside the table
     DECODED_END,                     // the mark after the last statement
-    NUM_DECODED_HANDLERS,
+    // The statements that have a handler for each kind of operand (frame
+    // slot or global address) they read: four each from here on, in the
+    // order of scriptDecodedKindsRow, by scriptKindsHandler. Their result,
+    // if any, is in the frame.
+    DECODED_KINDS,
 };
+
+// The rows of the statements with a handler for each kind of operand.
+enum scriptDecodedKindsRow : uint16_t {
+    KINDS_LT, KINDS_LE, KINDS_GT, KINDS_GE, KINDS_EQ_F, KINDS_NE_F,   // a, b; c a frame slot
+    KINDS_MUL_F, KINDS_ADD_F, KINDS_SUB_F,                            // a, b; c a frame slot
+    KINDS_UINC_F, KINDS_UDEC_F,                                       // a
+    NUM_KINDS_ROWS,
+};
+
+constexpr uint16_t NUM_DECODED_HANDLERS = DECODED_KINDS + 4 * NUM_KINDS_ROWS;
+
+// The handler of a row's statement whose operand a (bit 0) and b (bit 1)
+// are frame slots where the bit is set, global addresses where it is not.
+constexpr uint16_t KindsHandler(int row, int frameBits) {
+    return static_cast<uint16_t>(DECODED_KINDS + 4 * row + frameBits);
+}
 
 // The statement after this one that its run takes along, when that statement reads its result.
 enum scriptDecodedFollow : uint8_t {
@@ -41,14 +66,20 @@ struct scriptDecodedStatement_t {
     uint16_t handler;          // the opcode, or a scriptDecodedHandler
     uint8_t frameOperands;     // bit i: operand i is an offset into the current frame, else an address
     uint8_t follow;            // scriptDecodedFollow
-    int32_t jump;              // IF, IFNOT, GOTO: the statement offset
+    int32_t jump;              // IF, IFNOT, GOTO: the bytes from this entry to its target's; 0 for a far jump
     uintptr_t operands[3];     // a, b, c
 };
 static_assert(sizeof(scriptDecodedStatement_t) == 32);
 
-// Decodes the statement; next is the statement after it, null for the last one.
-void DecodeStatement(const scriptStatement_t& statement, const scriptStatement_t* next,
+// Decodes statement number index of a program of count statements; next is
+// the statement after it, null for the last one. A jump is decoded as near
+// only when its target is one of those statements (1 .. count - 1), so the
+// program must decode every statement again when it drops statements.
+void DecodeStatement(const scriptStatement_t& statement, const scriptStatement_t* next, int index, int count,
                      scriptDecodedStatement_t& decoded);
+bool IsJump(int opcode);
+// The record holding a jump's offset: IF and IFNOT keep it in b, GOTO in a.
+const zkVarDef* JumpRecord(const scriptStatement_t& statement);
 // The mark after the last statement.
 scriptDecodedStatement_t DecodedEnd();
 

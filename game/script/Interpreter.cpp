@@ -211,37 +211,38 @@ void zkInterpreter::LeaveFunction(const zkVarDef* returnDef) {
 // The loop runs the decoded copy of the statements (DecodedStatement.h):
 // operands are found from their decoded address or frame offset and jumps
 // from their decoded offset, with no load of a definition between. It keeps
-// the statement number, the budget and the frame in locals: a store through
-// a script operand may alias any member, so members would be read again
-// after every statement. The common float, vector, store and branch
-// statements run here, each ending in its own dispatch so that the jump to
-// the next one is predicted from where it is taken; the rest go through
-// RunStatement on the compiled statement, after which the frame is read
-// again. A comparison runs the IF/IFNOT that test its result right after
-// it, and an arithmetic result the store that copies it, each still counted
-// as a statement of its own and checked like one. Every check of the
-// general path is kept.
-// After the last statement the decoded copy holds an end mark that
-// dispatches to the error, so a run that goes on past the last statement
-// needs no check here; a jump checks its target. Where the statement
-// number comes from the interpreter (at the start and after the general
-// path), it is checked.
+// its place, the budget and the frame in locals: a store through a script
+// operand may alias any member, so members would be read again after every
+// statement. The common float, vector, store and branch statements run
+// here, each ending in its own dispatch so that the jump to the next one is
+// predicted from where it is taken; the rest go through RunStatement on the
+// compiled statement, after which the frame is read again. A comparison runs
+// the IF/IFNOT that test its result right after it, and an arithmetic result
+// the store that copies it, each still counted as a statement of its own and
+// checked like one. Every check of the general path is kept.
+//
+// The place is the decoded entry being run; its statement number is worked
+// out only where a statement leaves the loop or fails. After the last
+// statement the decoded copy holds an end mark that dispatches to the
+// error, so a run that goes on past the last statement needs no check
+// here. A near jump's target was checked when it was decoded, a far jump's
+// is checked whenever it is taken. Where the statement number comes from
+// the interpreter (at the start and after the general path), it is checked.
+//
+// The runaway budget counts every statement, but is not counted down one
+// statement at a time: between two jumps the statements run are the entries
+// between them. The loop keeps the entry at which the budget runs out if the
+// run goes straight on ("stop"); a jump moves it by the entries it skips,
+// and a jump, a statement leaving the loop and every failure first check
+// that the run has not reached it. A run without a jump is bounded by the
+// end mark, so every endless run meets that check; statements run straight
+// on past the budget before the next jump are only float, vector and store
+// statements of the loop's own, and the error names the statement the budget
+// ran out at, as counting one by one did.
 #define SCRIPT_DISPATCH()                                                        \
     do {                                                                         \
-        SCRIPT_ENTER_NEXT();                                                     \
+        d++;                                                                     \
         goto* handlers[d->handler];                                              \
-    } while (false)
-#define SCRIPT_DISPATCH_CHECKED()                                                \
-    do {                                                                         \
-        if (ip + 1 <= 0 || ip + 1 >= count) [[unlikely]] {                       \
-            ip++;                                                                \
-            if (--budget <= 0) [[unlikely]] {                                    \
-                goto runaway;                                                    \
-            }                                                                    \
-            goto outside;                                                        \
-        }                                                                        \
-        d = decoded + ip;                                                        \
-        SCRIPT_DISPATCH();                                                       \
     } while (false)
 
 // Without cross-jumping: the optimiser would otherwise merge the handlers'
@@ -255,7 +256,7 @@ __attribute__((optimize("no-crossjumping"))) bool zkInterpreter::Execute() {
         handlers[OP_IF] = &&opIf;
         handlers[OP_IFNOT] = &&opIfNot;
         handlers[OP_GOTO] = &&opGoto;
-        handlers[DECODED_NO_JUMP] = &&noJump;
+        handlers[DECODED_FAR_JUMP] = &&farJump;
         handlers[DECODED_END] = &&outside;
         handlers[OP_LT] = &&opLt;
         handlers[OP_LE] = &&opLe;
@@ -286,6 +287,26 @@ __attribute__((optimize("no-crossjumping"))) bool zkInterpreter::Execute() {
         }
         handlers[OP_CALL] = &&opCall;
         handlers[OP_RETURN] = &&opReturn;
+        // By the frame bits of a and b: 0 both global, 1 a in the frame, 2 b, 3 both.
+#define SCRIPT_KINDS_ENTRIES(row, name)                                          \
+    handlers[KindsHandler(row, 0)] = &&name##GG;                                 \
+    handlers[KindsHandler(row, 1)] = &&name##FG;                                 \
+    handlers[KindsHandler(row, 2)] = &&name##GF;                                 \
+    handlers[KindsHandler(row, 3)] = &&name##FF
+        SCRIPT_KINDS_ENTRIES(KINDS_LT, kindsLt);
+        SCRIPT_KINDS_ENTRIES(KINDS_LE, kindsLe);
+        SCRIPT_KINDS_ENTRIES(KINDS_GT, kindsGt);
+        SCRIPT_KINDS_ENTRIES(KINDS_GE, kindsGe);
+        SCRIPT_KINDS_ENTRIES(KINDS_EQ_F, kindsEqF);
+        SCRIPT_KINDS_ENTRIES(KINDS_NE_F, kindsNeF);
+        SCRIPT_KINDS_ENTRIES(KINDS_MUL_F, kindsMulF);
+        SCRIPT_KINDS_ENTRIES(KINDS_ADD_F, kindsAddF);
+        SCRIPT_KINDS_ENTRIES(KINDS_SUB_F, kindsSubF);
+#undef SCRIPT_KINDS_ENTRIES
+        handlers[KindsHandler(KINDS_UINC_F, 0)] = &&kindsUincFG;
+        handlers[KindsHandler(KINDS_UINC_F, 1)] = &&kindsUincFF;
+        handlers[KindsHandler(KINDS_UDEC_F, 0)] = &&kindsUdecFG;
+        handlers[KindsHandler(KINDS_UDEC_F, 1)] = &&kindsUdecFF;
     }
     if (threadDying || currentFunction == nullptr) {
         return true;
@@ -294,15 +315,21 @@ __attribute__((optimize("no-crossjumping"))) bool zkInterpreter::Execute() {
         instructionPointer--;
     }
     doneProcessing = false;
+    constexpr uintptr_t ENTRY = sizeof(scriptDecodedStatement_t);
+    // The statements the run may still enter, as of the last time it left the loop.
     int budget = SCRIPT_MAX_STATEMENTS_PER_RUN;
     zkProgram& program = gameLocal.program;
     const scriptStatement_t* const statements = &program.GetStatement(0);
-    const scriptDecodedStatement_t* decoded = program.DecodedStatements();
-    int count = program.NumStatements();
-    int ip = instructionPointer;
-    uint8_t* base = localsStack + localsBase;
-    int room = SCRIPT_LOCALS_BYTES - localsBase;
+    const scriptDecodedStatement_t* decoded = nullptr;
     const scriptDecodedStatement_t* d = nullptr;
+    int count = 0;
+    int ip = 0;
+    uintptr_t stop = 0;   // the address of the entry at which the budget runs out
+    uintptr_t jumpBytes = 0;
+    int64_t target = 0;
+    const zkVarDef* record = nullptr;
+    uint8_t* base = nullptr;
+    int room = 0;
     bool test = false;
     float result = 0.0f;
     const float* a = nullptr;
@@ -314,11 +341,7 @@ __attribute__((optimize("no-crossjumping"))) bool zkInterpreter::Execute() {
     // unusable operand (decoded as a frame offset past every frame) fails too.
     uintptr_t limit4 = 0;
     uintptr_t limit12 = 0;
-    const auto setLimits = [&] {
-        limit4 = room >= 4 ? static_cast<uintptr_t>(room - 4 + 1) : 0;
-        limit12 = room >= 12 ? static_cast<uintptr_t>(room - 12 + 1) : 0;
-    };
-    setLimits();
+    int badSlot = 0;
     // The operand's storage: a global address as it is, a frame offset
     // checked; a failed check leaves for badOperand.
 #define SCRIPT_OPERAND(slot, limit)                                                  \
@@ -335,35 +358,46 @@ __attribute__((optimize("no-crossjumping"))) bool zkInterpreter::Execute() {
         at_;                                                                         \
     })
 #define SCRIPT_FLOAT(slot) (*reinterpret_cast<float*>(SCRIPT_OPERAND(slot, limit4)))
+    // The same where the decoded handler says which kind the operand is:
+    // F a frame slot, checked, G a global address.
+#define SCRIPT_FLOAT_F(slot)                                                         \
+    (*({                                                                             \
+        const uintptr_t word_ = d->operands[slot];                                   \
+        if (word_ >= limit4) [[unlikely]] {                                          \
+            badSlot = (slot);                                                        \
+            goto badOperand;                                                         \
+        }                                                                            \
+        reinterpret_cast<float*>(base + word_);                                      \
+    }))
+#define SCRIPT_FLOAT_G(slot) (*reinterpret_cast<float*>(d->operands[slot]))
 #define SCRIPT_INT(slot) (*reinterpret_cast<int32_t*>(SCRIPT_OPERAND(slot, limit4)))
 #define SCRIPT_VECTOR(slot) reinterpret_cast<float*>(SCRIPT_OPERAND(slot, limit12))
-    // Sets ip (and d) to the statement before the target of this
-    // statement's jump. The target is in 1 .. count - 1: one unsigned
-    // comparison, since count is at least 1 while a statement runs.
+#define SCRIPT_AT() reinterpret_cast<uintptr_t>(d)
+    // Takes this statement's near jump (its target was checked when it was
+    // decoded): d becomes the entry before the target, and stop moves by the
+    // entries the jump skips.
 #define SCRIPT_JUMP()                                                                \
     do {                                                                             \
-        target = static_cast<int64_t>(ip) + d->jump;                                 \
-        if (static_cast<uint64_t>(target - 1) >= static_cast<uint64_t>(count - 1)) [[unlikely]] { \
-            goto badJump;                                                            \
-        }                                                                            \
-        ip = static_cast<int>(target) - 1;                                           \
-        d = decoded + ip;                                                            \
-    } while (false)
-    // Moves on to the statement after this one, counted as the runaway
-    // limit counts it: what every dispatch does, and what a statement does
-    // that its decoded form takes along.
-#define SCRIPT_ENTER_NEXT()                                                          \
-    do {                                                                             \
-        ip++;                                                                        \
-        if (--budget <= 0) [[unlikely]] {                                            \
+        if (SCRIPT_AT() >= stop) [[unlikely]] {                                      \
             goto runaway;                                                            \
         }                                                                            \
-        d++;                                                                         \
+        jumpBytes = static_cast<uintptr_t>(static_cast<intptr_t>(d->jump)) - ENTRY;  \
+        stop += jumpBytes;                                                           \
+        d = reinterpret_cast<const scriptDecodedStatement_t*>(SCRIPT_AT() + jumpBytes); \
     } while (false)
-    int badSlot = 0;
-    int64_t target = 0;
+    // Before a statement leaves the loop or fails: the budget checked and
+    // written back with the statement number.
+#define SCRIPT_LEAVE()                                                               \
+    do {                                                                             \
+        if (SCRIPT_AT() >= stop) [[unlikely]] {                                      \
+            goto runaway;                                                            \
+        }                                                                            \
+        ip = static_cast<int>(d - decoded);                                          \
+        instructionPointer = ip;                                                     \
+        budget = static_cast<int>((stop - SCRIPT_AT()) / ENTRY);                     \
+    } while (false)
 
-    SCRIPT_DISPATCH_CHECKED();
+    goto reload;
 
 opIf:
     if (SCRIPT_INT(0) != 0) {
@@ -378,8 +412,10 @@ opIfNot:
 opGoto:
     SCRIPT_JUMP();
     SCRIPT_DISPATCH();
-noJump:
-    // A jump without its offset record fails when it would be taken.
+farJump:
+    // The target is checked when the jump is taken; a jump without its
+    // offset record fails then.
+    SCRIPT_LEAVE();
     switch (statements[ip].opcode) {
         case OP_IF:
             test = SCRIPT_INT(0) != 0;
@@ -392,8 +428,16 @@ noJump:
             break;
     }
     if (test) {
-        instructionPointer = ip;
-        OperandError(nullptr);
+        record = JumpRecord(statements[ip]);
+        if (record == nullptr) {
+            OperandError(nullptr);
+        }
+        target = static_cast<int64_t>(ip) + record->value.immediate;
+        if (target < 1 || target >= count) {
+            Error("jump to statement %lld outside the program", static_cast<long long>(target));
+        }
+        stop += static_cast<uintptr_t>(target - 1 - ip) * ENTRY;
+        d = decoded + (target - 1);
     }
     SCRIPT_DISPATCH();
 
@@ -417,10 +461,52 @@ opNeF:
     goto compared;
 compared:
     SCRIPT_FLOAT(2) = test ? 1.0f : 0.0f;
+    goto tested;
+    // The comparisons and arithmetic by the kinds of a and b, with c in the frame.
+#define SCRIPT_KINDS(name, ka, kb, expression, tail)                                 \
+    name##ka##kb : expression(SCRIPT_FLOAT_##ka(0), SCRIPT_FLOAT_##kb(1));           \
+    goto tail;
+#define SCRIPT_ALL_KINDS(name, expression, tail)                                     \
+    SCRIPT_KINDS(name, G, G, expression, tail)                                       \
+    SCRIPT_KINDS(name, F, G, expression, tail)                                       \
+    SCRIPT_KINDS(name, G, F, expression, tail)                                       \
+    SCRIPT_KINDS(name, F, F, expression, tail)
+#define SCRIPT_TEST_LT(x, y) test = (x) < (y)
+#define SCRIPT_TEST_LE(x, y) test = (x) <= (y)
+#define SCRIPT_TEST_GT(x, y) test = (x) > (y)
+#define SCRIPT_TEST_GE(x, y) test = (x) >= (y)
+#define SCRIPT_TEST_EQ(x, y) test = (x) == (y)
+#define SCRIPT_TEST_NE(x, y) test = (x) != (y)
+#define SCRIPT_RESULT_MUL(x, y) result = (x) * (y)
+#define SCRIPT_RESULT_ADD(x, y) result = (x) + (y)
+#define SCRIPT_RESULT_SUB(x, y) result = (x) - (y)
+    SCRIPT_ALL_KINDS(kindsLt, SCRIPT_TEST_LT, comparedInFrame)
+    SCRIPT_ALL_KINDS(kindsLe, SCRIPT_TEST_LE, comparedInFrame)
+    SCRIPT_ALL_KINDS(kindsGt, SCRIPT_TEST_GT, comparedInFrame)
+    SCRIPT_ALL_KINDS(kindsGe, SCRIPT_TEST_GE, comparedInFrame)
+    SCRIPT_ALL_KINDS(kindsEqF, SCRIPT_TEST_EQ, comparedInFrame)
+    SCRIPT_ALL_KINDS(kindsNeF, SCRIPT_TEST_NE, comparedInFrame)
+    SCRIPT_ALL_KINDS(kindsMulF, SCRIPT_RESULT_MUL, computedInFrame)
+    SCRIPT_ALL_KINDS(kindsAddF, SCRIPT_RESULT_ADD, computedInFrame)
+    SCRIPT_ALL_KINDS(kindsSubF, SCRIPT_RESULT_SUB, computedInFrame)
+#undef SCRIPT_KINDS
+#undef SCRIPT_ALL_KINDS
+#undef SCRIPT_TEST_LT
+#undef SCRIPT_TEST_LE
+#undef SCRIPT_TEST_GT
+#undef SCRIPT_TEST_GE
+#undef SCRIPT_TEST_EQ
+#undef SCRIPT_TEST_NE
+#undef SCRIPT_RESULT_MUL
+#undef SCRIPT_RESULT_ADD
+#undef SCRIPT_RESULT_SUB
+comparedInFrame:
+    SCRIPT_FLOAT_F(2) = test ? 1.0f : 0.0f;
+tested:
     // The tests of the result that follow, up to the first that jumps.
     while (d->follow == FOLLOW_IFNOT || d->follow == FOLLOW_IF) {
         const bool jumpsWhen = d->follow == FOLLOW_IF;
-        SCRIPT_ENTER_NEXT();
+        d++;
         if (test == jumpsWhen) {
             SCRIPT_JUMP();
             break;
@@ -430,6 +516,18 @@ compared:
 
 opUincF:
     SCRIPT_FLOAT(0) += 1.0f;
+    goto stored;
+kindsUincFF:
+    SCRIPT_FLOAT_F(0) += 1.0f;
+    goto stored;
+kindsUincFG:
+    SCRIPT_FLOAT_G(0) += 1.0f;
+    goto stored;
+kindsUdecFF:
+    SCRIPT_FLOAT_F(0) -= 1.0f;
+    goto stored;
+kindsUdecFG:
+    SCRIPT_FLOAT_G(0) -= 1.0f;
     goto stored;
 opUdecF:
     SCRIPT_FLOAT(0) -= 1.0f;
@@ -446,7 +544,7 @@ opUmulF:
 stored:
     // The end of a loop's body or step goes back with a GOTO.
     if (d->follow == FOLLOW_GOTO) {
-        SCRIPT_ENTER_NEXT();
+        d++;
         SCRIPT_JUMP();
     }
     SCRIPT_DISPATCH();
@@ -465,8 +563,12 @@ opNegF:
     goto computed;
 computed:
     SCRIPT_FLOAT(2) = result;
+    goto resultStored;
+computedInFrame:
+    SCRIPT_FLOAT_F(2) = result;
+resultStored:
     if (d->follow == FOLLOW_STORE) {
-        SCRIPT_ENTER_NEXT();
+        d++;
         SCRIPT_FLOAT(1) = result;
         goto stored;
     }
@@ -509,20 +611,20 @@ opSubV:
     SCRIPT_DISPATCH();
 
 opPush:
-    instructionPointer = ip;
+    SCRIPT_LEAVE();
     Push(SCRIPT_INT(0));
     SCRIPT_DISPATCH();
 opCall:
-    instructionPointer = ip;
+    SCRIPT_LEAVE();
     EnterFunction(statements[ip].a->value.function, false);
     goto reload;
 opReturn:
-    instructionPointer = ip;
+    SCRIPT_LEAVE();
     LeaveFunction(statements[ip].a);
     goto finished;
 
 generic:
-    instructionPointer = ip;
+    SCRIPT_LEAVE();
     RunStatement(statements[ip]);
 finished:
     if (doneProcessing || threadDying) {
@@ -533,33 +635,48 @@ reload:
     decoded = program.DecodedStatements();
     ip = instructionPointer;
     count = program.NumStatements();
+    stop = reinterpret_cast<uintptr_t>(decoded) + (static_cast<uintptr_t>(ip) + budget) * ENTRY;
     base = localsStack + localsBase;
     room = SCRIPT_LOCALS_BYTES - localsBase;
-    setLimits();
-    SCRIPT_DISPATCH_CHECKED();
+    limit4 = room >= 4 ? static_cast<uintptr_t>(room - 4 + 1) : 0;
+    limit12 = room >= 12 ? static_cast<uintptr_t>(room - 12 + 1) : 0;
+    if (ip + 1 <= 0 || ip + 1 >= count) [[unlikely]] {
+        ip++;
+        if (budget <= 1) {
+            goto runaway;
+        }
+        goto outsideAt;
+    }
+    d = decoded + ip;
+    SCRIPT_DISPATCH();
 
 runaway:
-    instructionPointer = ip;
+    instructionPointer = static_cast<int>(static_cast<intptr_t>(stop - reinterpret_cast<uintptr_t>(decoded)) /
+                                          static_cast<intptr_t>(ENTRY));
     Error("runaway loop error");
 badOperand:
-    instructionPointer = ip;
+    SCRIPT_LEAVE();
     OperandError(badSlot == 0 ? statements[ip].a : badSlot == 1 ? statements[ip].b : statements[ip].c);
-badJump:
-    instructionPointer = ip;
-    Error("jump to statement %lld outside the program", static_cast<long long>(target));
 outside:
+    if (SCRIPT_AT() >= stop) {
+        goto runaway;
+    }
+    ip = static_cast<int>(d - decoded);
+outsideAt:
     instructionPointer = -1;
     Error("statement %d outside the program", ip);
 }
 
 #undef SCRIPT_DISPATCH
-#undef SCRIPT_DISPATCH_CHECKED
 #undef SCRIPT_OPERAND
 #undef SCRIPT_FLOAT
+#undef SCRIPT_FLOAT_F
+#undef SCRIPT_FLOAT_G
 #undef SCRIPT_INT
 #undef SCRIPT_VECTOR
+#undef SCRIPT_AT
 #undef SCRIPT_JUMP
-#undef SCRIPT_ENTER_NEXT
+#undef SCRIPT_LEAVE
 
 void zkInterpreter::OperandError(const zkVarDef* def) const {
     if (def == nullptr) {

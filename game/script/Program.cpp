@@ -17,19 +17,20 @@
 
 namespace {
 constexpr int LIST_GRANULARITY = 16;
-constexpr int NAME_HASH_SIZE = 1024;
+constexpr int NAME_HASH_SIZE = 4096;
 constexpr const char* RESULT_NAME = "<RESULT>";
 constexpr const char* IMMEDIATE_NAME = "<IMMEDIATE>";
 constexpr const char* RETURN_NAME = "<RETURN>";
 constexpr const char* SYS_NAME = "sys";
 
-// The name's hash: each character code times (119 + its position).
+// The name's hash (FNV-1a): generated names that differ in a digit or two
+// land in different buckets, which a sum of weighted codes did not do.
 int NameHash(const char* name) {
-    int hash = 0;
+    uint32_t hash = 2166136261u;
     for (int i = 0; name[i] != '\0'; i++) {
-        hash += static_cast<unsigned char>(name[i]) * (119 + i);
+        hash = (hash ^ static_cast<unsigned char>(name[i])) * 16777619u;
     }
-    return hash;
+    return static_cast<int>(hash & 0x7fffffffu);
 }
 
 void AppendBytes(std::string& key, const void* data, size_t size) {
@@ -134,7 +135,8 @@ zkTypeDef* zkProgram::FindTypeByName(const char* name) const {
 
 zkDefName* zkProgram::DefName(const char* name) const {
     for (int i = nameHash.First(NameHash(name)); i != -1; i = nameHash.Next(i)) {
-        if (zkStr::Compare(names[i]->name.c_str(), name) == 0) {
+        const char* text = names[i]->name.c_str();
+        if (text[0] == name[0] && zkStr::Compare(text, name) == 0) {
             return names[i];
         }
     }
@@ -451,7 +453,7 @@ const scriptDecodedStatement_t* zkProgram::DecodedStatements() {
     }
     for (; decodedCount < statementCount; decodedCount++) {
         const scriptStatement_t* next = decodedCount + 1 < statementCount ? &statements[decodedCount + 1] : nullptr;
-        DecodeStatement(statements[decodedCount], next, decoded[decodedCount]);
+        DecodeStatement(statements[decodedCount], next, decodedCount, statementCount, decoded[decodedCount]);
     }
     decoded[statementCount] = DecodedEnd();
     decodedCount = statementCount + 1;
@@ -556,7 +558,8 @@ void zkProgram::Restart() {
     }
     functionCount = markFunctions;
     statementCount = markStatements;
-    StatementsChangedFrom(markStatements);
+    // A decoded jump is trusted to land inside the program it was decoded in.
+    StatementsChangedFrom(0);
     while (files.Num() > markFiles) {
         files.RemoveIndex(files.Num() - 1);
     }

@@ -118,6 +118,43 @@ TEST_F(InterpreterTest, TheBudgetCountsEveryStatementOfALoop) {
     }
 }
 
+// The budget is counted over every statement however the run leaves the
+// loop: a turn of t's loop runs every statement of t but the first store and
+// the last test and return, and those of what the turn calls.
+TEST_F(InterpreterTest, TheBudgetCountsTheStatementsOfCallsAndOfTheGeneralPath) {
+    const struct {
+        const char* body;
+        const char* called;   // the function each turn calls, or null
+    } cases[] = {
+        {"f();", "f"},
+        {"h(s);", "h"},
+        {"text = text + \"a\"; text = \"\";", nullptr},
+    };
+    constexpr int OUTSIDE_THE_LOOP = 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        gameLocal.program.PrepareCompile();
+        Compile(std::string("float n; float s; string text; vector v;\n"
+                            "void f() { s = s + 1; }\nvoid h(float x) { s = x + 1; }\n"
+                            "void t() { float i; for (i = 0; i < n; i++) { ") +
+                c.body + " } }");
+        const scriptFunction_t* t = gameLocal.program.FindFunction("t");
+        int perTurn = t->statementCount - 2;
+        if (c.called != nullptr) {
+            perTurn += gameLocal.program.FindFunction(c.called)->statementCount;
+        }
+        const int lastTurns = (SCRIPT_MAX_STATEMENTS_PER_RUN - 1 - OUTSIDE_THE_LOOP) / perTurn;
+        for (const int turns : {lastTurns, lastTurns + 1}) {
+            SCOPED_TRACE(turns);
+            zkThread::Restart();
+            *gameLocal.program.FindDef(nullptr, "n", &scriptNamespaceDef)->value.floatPtr = static_cast<float>(turns);
+            *gameLocal.program.FindDef(nullptr, "s", &scriptNamespaceDef)->value.floatPtr = 0;
+            const bool runaway = RunError("t").find("runaway loop error") != std::string::npos;
+            EXPECT_EQ(runaway, turns > lastTurns);
+        }
+    }
+}
+
 // Each case rewrites the first statement of t and runs it from the start.
 // A jump without its offset record fails only when it would be taken.
 TEST_F(InterpreterTest, MalformedStatementsStayInBoundsWithAnError) {
@@ -161,6 +198,13 @@ TEST_F(InterpreterTest, MalformedStatementsStayInBoundsWithAnError) {
         {rewritten(OP_GOTO, nullptr, nullptr), "missing operand"},
         {rewritten(OP_IF, yes, nullptr), "missing operand"},
         {rewritten(OP_IFNOT, yes, nullptr), ""},
+        {rewritten(OP_IF, yes, &farForward), "outside the program"},
+        {rewritten(OP_IFNOT, yes, &farBack), ""},
+        // Statements with a handler for each operand kind check their frame slots as well.
+        {rewritten(OP_LT, &farLocal, yes), "outside the locals stack"},
+        {rewritten(OP_ADD_F, yes, &farLocal), "outside the locals stack"},
+        {rewritten(OP_MUL_F, yes, yes), "missing operand"},
+        {rewritten(OP_UDEC_F, &farLocal, nullptr), "outside the locals stack"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(scriptOpcodes[c.statement.opcode < NUM_OPCODES ? c.statement.opcode : 0].name) +
@@ -259,6 +303,116 @@ TEST_F(InterpreterTest, CodeCompiledWhereDroppedCodeWasRunsAsCompiled) {
         Compile(version.text);
         Start("t");
         EXPECT_EQ(GlobalFloat("r"), version.r) << version.text;
+    }
+}
+
+// A jump whose target was past the last statement when it was first run is
+// checked each time it is taken: once a statement is added there, it runs.
+TEST_F(InterpreterTest, AJumpPastTheEndRunsTheStatementAddedThereLater) {
+    Compile("float r; void t() { r = r + 1; }");
+    zkProgram& program = gameLocal.program;
+    const int first = program.FindFunction("t")->firstStatement;
+    const int added = program.NumStatements();
+    constantValue_t offset{};
+    offset.intValue = added - first;
+    scriptStatement_t jump = program.GetStatement(first);
+    jump.opcode = OP_GOTO;
+    jump.a = program.NewConstant(&scriptJumpType, offset, "");
+    program.ChangeStatement(first) = jump;
+    std::string error = RunError("t");
+    EXPECT_NE(error.find("jump to statement " + std::to_string(added) + " outside the program"), std::string::npos)
+        << error;
+    ASSERT_EQ(GlobalFloat("r"), 0.0f);
+
+    zkThread::Restart();
+    scriptStatement_t* increment = program.NewStatement();
+    *increment = scriptStatement_t{};
+    increment->opcode = OP_UINC_F;
+    increment->a = program.FindDef(nullptr, "r", &scriptNamespaceDef);
+    error = RunError("t");
+    EXPECT_NE(error.find("statement " + std::to_string(added + 1) + " outside the program"), std::string::npos)
+        << error;
+    EXPECT_EQ(GlobalFloat("r"), 1.0f);
+}
+
+// A restart drops the code compiled after start-up; a start-up jump into
+// that code then fails as a jump outside the program, and runs nothing of
+// what was dropped.
+TEST_F(InterpreterTest, AJumpIntoCodeARestartDroppedFailsOutsideTheProgram) {
+    TestHost().fileSystem.AddFile("script/startup.script", "float r; void t() { r = r + 1; }");
+    zkProgram& program = gameLocal.program;
+    program.Init("script/startup.script");
+    Compile("void before() { r = r + 100; }\nvoid u() { r = r + 5; }");
+    const int first = program.FindFunction("t")->firstStatement;
+    const int target = program.FindFunction("u")->firstStatement;
+    constantValue_t offset{};
+    offset.intValue = target - first;
+    scriptStatement_t jump = program.GetStatement(first);
+    jump.opcode = OP_GOTO;
+    jump.a = program.NewConstant(&scriptJumpType, offset, "");
+    program.ChangeStatement(first) = jump;
+    ASSERT_EQ(RunError("t"), "");
+    ASSERT_EQ(GlobalFloat("r"), 5.0f);
+
+    program.Restart();
+    const std::string error = RunError("t");
+    EXPECT_NE(error.find("jump to statement " + std::to_string(target) + " outside the program"), std::string::npos)
+        << error;
+    EXPECT_EQ(GlobalFloat("r"), 0.0f);
+}
+
+// The float comparisons, arithmetic and steps have a handler for each kind
+// of operand: every mix of frame and global operands gives what C++ gives.
+TEST_F(InterpreterTest, FloatStatementsGiveTheSameForEveryKindOfOperand) {
+    const struct {
+        const char* op;
+        float (*expected)(float, float);
+    } ops[] = {
+        {"<", [](float x, float y) { return x < y ? 1.0f : 0.0f; }},
+        {"<=", [](float x, float y) { return x <= y ? 1.0f : 0.0f; }},
+        {">", [](float x, float y) { return x > y ? 1.0f : 0.0f; }},
+        {">=", [](float x, float y) { return x >= y ? 1.0f : 0.0f; }},
+        {"==", [](float x, float y) { return x == y ? 1.0f : 0.0f; }},
+        {"!=", [](float x, float y) { return x != y ? 1.0f : 0.0f; }},
+        {"*", [](float x, float y) { return x * y; }},
+        {"+", [](float x, float y) { return x + y; }},
+        {"-", [](float x, float y) { return x - y; }},
+    };
+    const char* const lefts[] = {"la", "ga"};
+    const char* const rights[] = {"lb", "gb"};
+    const float values[][2] = {{3.0f, -2.5f}, {1.5f, 1.5f}, {-4.0f, 0.25f}};
+    for (const auto& op : ops) {
+        for (const char* left : lefts) {
+            for (const char* right : rights) {
+                SCOPED_TRACE(std::string(left) + " " + op.op + " " + right);
+                gameLocal.program.PrepareCompile();
+                Compile(std::string("float x; float y; float ga; float gb; float r;\n"
+                                    "void t() { float la = x; float lb = y; ga = x; gb = y; r = ") +
+                        left + " " + op.op + " " + right + "; }");
+                for (const auto& value : values) {
+                    *gameLocal.program.FindDef(nullptr, "x", &scriptNamespaceDef)->value.floatPtr = value[0];
+                    *gameLocal.program.FindDef(nullptr, "y", &scriptNamespaceDef)->value.floatPtr = value[1];
+                    Start("t");
+                    EXPECT_EQ(GlobalFloat("r"), op.expected(value[0], value[1])) << value[0] << ", " << value[1];
+                }
+                // The run took the statement's own handler for its kinds.
+                const scriptDecodedStatement_t* decoded = gameLocal.program.DecodedStatements();
+                const int last = gameLocal.program.FindFunction("t")->firstStatement +
+                                 gameLocal.program.FindFunction("t")->statementCount - 1;
+                bool specialised = false;
+                for (int i = last; i >= gameLocal.program.FindFunction("t")->firstStatement; i--) {
+                    specialised = specialised || decoded[i].handler >= DECODED_KINDS;
+                }
+                EXPECT_TRUE(specialised);
+            }
+        }
+    }
+    for (const char* step : {"la++; la++; la--; r = la;", "ga++; ga++; ga--; r = ga;"}) {
+        SCOPED_TRACE(step);
+        gameLocal.program.PrepareCompile();
+        Compile(std::string("float ga = 2; float r; void t() { float la = 2; ") + step + " }");
+        Start("t");
+        EXPECT_EQ(GlobalFloat("r"), 3.0f);
     }
 }
 
