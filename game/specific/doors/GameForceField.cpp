@@ -13,7 +13,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/gamesys/Utils.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/physics/af/Physics_AF.h"
 #include "game/specific/entity/FxInfo.h"

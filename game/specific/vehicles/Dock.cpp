@@ -3,7 +3,7 @@
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/Force_Converge.h"
+#include "game/physics/forces/Force_Converge.h"
 #include "game/physics/Physics.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/vehicles/DockingZone.h"

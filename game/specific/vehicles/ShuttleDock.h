@@ -10,7 +10,7 @@
 // dock is unlocked, or the dock going away release it; a shuttle dragged
 // too far from the dock throws its pilot out.
 
-#include "game/physics/Force_Converge.h"
+#include "game/physics/forces/Force_Converge.h"
 #include "game/specific/vehicles/Dock.h"
 
 class wqBeamSystem;

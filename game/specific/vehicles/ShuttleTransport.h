@@ -8,7 +8,7 @@
 // every zone update. Its pilot cannot leave by the fire buttons. A script
 // fades it out and removes it.
 
-#include "game/physics/Force_Converge.h"
+#include "game/physics/forces/Force_Converge.h"
 #include "game/specific/vehicles/Dock.h"
 
 class wqShuttleTransport : public wqDock {
