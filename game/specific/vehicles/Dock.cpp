@@ -30,6 +30,13 @@ void wqDock::Spawn() {
     }
 }
 
+void wqDock::ReadDockingTerms() {
+    amountHealth = spawnArgs.GetInt("amounthealth", "0");
+    amountPower = spawnArgs.GetInt("amountpower", "0");
+    canExitLocked = spawnArgs.GetInt("canExitLocked", "0") != 0;
+    lockOnEntry = spawnArgs.GetInt("lockOnEntry", "0") != 0;
+}
+
 void wqDock::Event_PostSpawn() { dockingZone = gameLocal.HandleOf(SpawnDockingZone()); }
 
 wqDockingZone* wqDock::SpawnDockingZone() {

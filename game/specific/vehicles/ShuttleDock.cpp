@@ -42,10 +42,7 @@ bool IsPedestrian(zkEntity* entity) {
 }  // namespace
 
 void wqShuttleDock::Spawn() {
-    amountHealth = spawnArgs.GetInt("amounthealth", "0");
-    amountPower = spawnArgs.GetInt("amountpower", "0");
-    canExitLocked = spawnArgs.GetInt("canExitLocked", "0") != 0;
-    lockOnEntry = spawnArgs.GetInt("lockOnEntry", "0") != 0;
+    ReadDockingTerms();
     nozzleOffset = VectorKey(spawnArgs, "offset_nozzle");
     consoleOffset = VectorKey(spawnArgs, "offset_console");
     shuttlePointOffset = VectorKey(spawnArgs, "offset_shuttlepoint");
