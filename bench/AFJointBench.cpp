@@ -25,7 +25,7 @@
 #include "bench/support/OdeScene.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/AF_BallAndSocket.h"
 #include "game/physics/af/AF_Hinge.h"
 #include "game/physics/af/AF_Suspension.h"

@@ -37,7 +37,7 @@
 #include "game/GameLocal.h"
 #include "game/anim/AnimManager.h"
 #include "game/anim/Animator.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/anim/AnimDoubles.h"
 #include "tests/game/support/GameFakes.h"

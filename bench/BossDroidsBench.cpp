@@ -18,7 +18,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
-#include "game/specific/monsters/CreatureX.h"
+#include "game/specific/monsters/creaturex/CreatureX.h"
 #include "game/specific/monsters/Droid.h"
 #include "game/specific/weapons/BeamSystem.h"
 #include "tests/collision/MapText.h"

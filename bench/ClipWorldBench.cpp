@@ -19,7 +19,7 @@
 #include "baselib/geometry/TraceModel.h"
 #include "framework/GameAPI.h"
 #include "game/GameLocal.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "game/entity/Entity.h"
 #include "tests/game/physics/RoomMap.h"
 #include "tests/game/support/CollisionService.h"

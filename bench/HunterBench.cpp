@@ -21,7 +21,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
-#include "game/specific/monsters/Hunter.h"
+#include "game/specific/monsters/hunter/Hunter.h"
 #include "tests/collision/MapText.h"
 #include "tests/game/support/AASWriter.h"
 #include "tests/game/support/BoxTrmCollision.h"

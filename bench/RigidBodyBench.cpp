@@ -25,7 +25,7 @@
 #include "game/props/Moveable.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics_RigidBody.h"
 
 namespace {

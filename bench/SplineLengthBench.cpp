@@ -24,7 +24,7 @@
 #include "baselib/math/Curve.h"
 #include "bench/support/BenchSupport.h"
 #include "game/movers/SplinePath.h"
-#include "game/physics/SplineArcLength.h"
+#include "game/physics/motion/SplineArcLength.h"
 
 namespace {
 

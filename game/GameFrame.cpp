@@ -14,7 +14,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/DebugCommands.h"
 #include "game/gamesys/Event.h"
-#include "game/physics/Physics_Actor.h"
+#include "game/physics/actor/Physics_Actor.h"
 #include "game/physics/Physics_Parametric.h"
 #include "game/specific/player/Player.h"
 #include "renderer/RenderWorld.h"

@@ -29,7 +29,7 @@
 #include "framework/input/UsercmdGen.h"
 #include "game/net/NetEventQueue.h"
 #include "game/net/NetworkState.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "game/physics/Push.h"
 #include "game/multiplayer/MultiplayerGame.h"
 #include "game/specific/ai/DDAManager.h"

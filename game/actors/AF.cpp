@@ -22,7 +22,7 @@
 #include "game/anim/Anim.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/AF_BallAndSocket.h"
 #include "game/physics/af/AF_Fixed.h"
 #include "game/physics/af/AF_Hinge.h"

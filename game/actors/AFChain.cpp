@@ -3,7 +3,7 @@
 #include "baselib/geometry/TraceModel.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/AF_BallAndSocket.h"
 #include "game/physics/af/AF_Universal.h"
 

@@ -7,7 +7,7 @@
 // close.
 
 #include "game/actors/AFEntity.h"
-#include "game/physics/Force.h"
+#include "game/physics/forces/Force.h"
 #include "renderer/RenderWorldRecords.h"
 
 class zkAFConstraint_Hinge;

@@ -6,7 +6,7 @@
 #include "game/gamesys/Utils.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/Physics_AI.h"
+#include "game/physics/actor/Physics_AI.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/specific/doors/ModelDoor.h"
 #include "game/specific/doors/ProxDoor.h"

@@ -8,7 +8,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/world/SmokeParticles.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/AF_Contact.h"
 #include "game/physics/af/AF_Hinge.h"
 #include "game/physics/af/AF_Suspension.h"

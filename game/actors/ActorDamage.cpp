@@ -13,8 +13,8 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/world/MoveableItem.h"
-#include "game/physics/Clip.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/Clip.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/specific/zones/GravityZones.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/specific/rails/RailShuttle.h"
 #include "game/specific/vehicles/Vehicle.h"

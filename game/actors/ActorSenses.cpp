@@ -7,7 +7,7 @@
 #include "game/GameLocal.h"
 #include "collision/AASFile.h"
 #include "game/ai/AAS.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "game/physics/Physics.h"
 
 namespace {

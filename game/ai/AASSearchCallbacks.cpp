@@ -4,7 +4,7 @@
 #include "framework/TraceResult.h"
 #include "game/GameLocal.h"
 #include "game/ai/AI.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 
 namespace {
 

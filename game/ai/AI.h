@@ -17,7 +17,7 @@
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/ai/AAS.h"
 #include "game/ai/PathPrediction.h"
-#include "game/physics/Physics_AI.h"
+#include "game/physics/actor/Physics_AI.h"
 #include "renderer/RenderWorldRecords.h"
 
 class zkClipModel;

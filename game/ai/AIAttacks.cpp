@@ -16,7 +16,7 @@
 #include "game/ai/Ballistics.h"
 #include "game/anim/Anim.h"
 #include "game/anim/DeclModelDef.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/GameLocal.h"
 #include "game/projectiles/Projectile.h"
 #include "game/ai/AI.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/AF_Body.h"
 
 namespace {

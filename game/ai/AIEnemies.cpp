@@ -7,7 +7,7 @@
 #include "game/GameLocal.h"
 #include "game/ai/AI.h"
 #include "game/ai/PVS.h"
-#include "game/physics/Physics_Player.h"
+#include "game/physics/actor/Physics_Player.h"
 #include "game/specific/player/Player.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "game/props/Moveable.h"
 #include "game/ai/AI.h"
 #include "game/ai/ObstacleAvoidance.h"
-#include "game/physics/ClipModel.h"
-#include "game/physics/Physics_Player.h"
+#include "game/physics/clip/ClipModel.h"
+#include "game/physics/actor/Physics_Player.h"
 
 namespace {
 

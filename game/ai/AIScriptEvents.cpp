@@ -18,7 +18,7 @@
 #include "game/ai/CombatNode.h"
 #include "game/ai/PVS.h"
 #include "game/commands/SpawnCommands.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/script/Thread.h"
 
 // Definitions of the AI's own events; the rest come from the entity, the actor and the path corner.

@@ -11,7 +11,7 @@
 #include "game/ai/AI.h"
 #include "game/ai/Ballistics.h"
 #include "game/anim/AnimBlend.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/script/Thread.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "game/props/Moveable.h"
 #include "game/world/PlayerStart.h"
 #include "game/ai/AI.h"
-#include "game/physics/Physics_Player.h"
+#include "game/physics/actor/Physics_Player.h"
 #include "game/script/Thread.h"
 
 namespace {

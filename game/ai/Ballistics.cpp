@@ -9,8 +9,8 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/physics/Clip.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/Clip.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/entity/Entity.h"
 

@@ -6,7 +6,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/ai/AAS.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "game/physics/Physics.h"
 #include "game/entity/Entity.h"
 #include "game/ai/AI.h"

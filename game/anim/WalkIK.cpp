@@ -17,7 +17,7 @@
 #include "game/anim/DeclModelDef.h"
 #include "game/edit/GameEdit.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics.h"
 
 namespace {

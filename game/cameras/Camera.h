@@ -9,7 +9,7 @@
 // with a field of view that can change smoothly over time.
 
 #include "game/entity/Entity.h"
-#include "game/physics/Interpolate.h"
+#include "game/physics/motion/Interpolate.h"
 
 extern const zkEventDef EV_Camera_GetAttachments;  // finds the entities the attachment keys name
 extern const zkEventDef EV_Camera_SetFov;          // (fov, time, accelTime, decelTime), in seconds

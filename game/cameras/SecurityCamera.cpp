@@ -11,7 +11,7 @@
 #include "game/GameLocal.h"
 #include "game/world/Light.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "renderer/material/Material.h"
 
 const zkEventDef EV_SecurityCam_AddLight("<addLight>");

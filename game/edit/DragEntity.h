@@ -5,7 +5,7 @@
 // the view and pulls the grabbed body point towards it, and ragdolls can be
 // pinned to the world at the dragged body.
 
-#include "game/physics/Force.h"
+#include "game/physics/forces/Force.h"
 #include "game/entity/Entity.h"
 
 class zkPlayer;

@@ -13,7 +13,7 @@
 #include "game/GameLocal.h"
 #include "game/edit/GameEdit.h"
 #include "game/net/NetworkState.h"
-#include "game/physics/Physics_Actor.h"
+#include "game/physics/actor/Physics_Actor.h"
 #include "game/physics/Physics_Parametric.h"
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"

@@ -24,7 +24,7 @@
 #include "baselib/text/Str.h"
 #include "game/ai/PVS.h"
 #include "game/gamesys/Class.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "game/physics/Physics_Static.h"
 #include "game/script/ScriptObject.h"
 #include "renderer/RenderWorldRecords.h"

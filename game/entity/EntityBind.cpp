@@ -20,7 +20,7 @@
 #include "game/world/WorldSpawn.h"
 #include "game/gamesys/Utils.h"
 #include "game/anim/Animator.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "renderer/RenderWorld.h"
 
 const zkEventDef EV_ReachedPos("<reachedpos>", nullptr);

@@ -7,7 +7,7 @@
 #include "game/EngineAccess.h"
 #include "game/entity/Entity.h"
 #include "game/GameLocal.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/specific/player/Player.h"
 

@@ -14,7 +14,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "renderer/RenderWorldRecords.h"
 #include "sound/SoundEmitter.h"
 #include "sound/SoundWorld.h"

@@ -11,7 +11,7 @@
 #include "baselib/text/CmdArgs.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "game/entity/Entity.h"
 #include "game/specific/scenery/DebrisSpawner.h"
 #include "game/specific/zones/GravityZones.h"

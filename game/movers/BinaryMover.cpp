@@ -12,7 +12,7 @@
 #include "game/world/Trigger.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "renderer/material/Material.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"

@@ -12,7 +12,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/gamesys/Utils.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "renderer/material/Material.h"
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/SplineArcLength.h"
+#include "game/physics/motion/SplineArcLength.h"
 #include "game/script/Thread.h"
 
 const zkEventDef EV_GetSplineLength("getSplineLength", nullptr, 'f');

@@ -2,7 +2,7 @@
 
 #include "game/GameLocal.h"
 #include "game/entity/Entity.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 
 // The interface cannot be created by class name: a warning and no object.
 zkTypeRecord zkPhysics::Type("zkPhysics", "zkClass", zkPhysics::eventCallbacks, zkPhysics::CreateInstance,

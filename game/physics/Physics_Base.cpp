@@ -7,9 +7,9 @@
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/Clip.h"
-#include "game/physics/ContactLists.h"
-#include "game/physics/Force.h"
+#include "game/physics/clip/Clip.h"
+#include "game/physics/clip/ContactLists.h"
+#include "game/physics/forces/Force.h"
 #include "game/entity/Entity.h"
 
 ZK_CLASS_DECLARATION(zkPhysics, zkPhysics_Base)

@@ -7,7 +7,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "game/physics/Physics_Static.h"
 #include "renderer/material/Material.h"
 #include "game/entity/Entity.h"

@@ -18,9 +18,9 @@
 
 #include "baselib/math/Angles.h"
 #include "baselib/math/Curve.h"
-#include "game/physics/Interpolate.h"
+#include "game/physics/motion/Interpolate.h"
 #include "game/physics/Physics_Base.h"
-#include "game/physics/SplineArcLength.h"
+#include "game/physics/motion/SplineArcLength.h"
 
 using zkPathCurve = zkCurve_Spline<zkVec3>;
 

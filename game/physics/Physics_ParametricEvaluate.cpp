@@ -1,7 +1,7 @@
 // The motion step of movers and the installation of a path.
 
 #include "game/GameLocal.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "game/physics/Physics_Parametric.h"
 #include "game/physics/Physics_Static.h"
 #include "game/physics/Push.h"

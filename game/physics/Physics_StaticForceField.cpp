@@ -3,8 +3,8 @@
 #include <cassert>
 
 #include "game/GameLocal.h"
-#include "game/physics/Clip.h"
-#include "game/physics/ContactLists.h"
+#include "game/physics/clip/Clip.h"
+#include "game/physics/clip/ContactLists.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Static, wqPhysics_StaticForceField)
 ZK_END_CLASS

@@ -1,7 +1,7 @@
 #include "game/physics/Physics_Vehicle.h"
 
 #include "game/GameLocal.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 
 ZK_CLASS_DECLARATION(wqPhysics_RigidBodySimple, wqPhysics_Vehicle)
 ZK_END_CLASS

@@ -17,7 +17,7 @@
 #include "game/actors/Actor.h"
 #include "game/world/Target.h"
 #include "game/edit/DragEntity.h"
-#include "game/physics/Physics_WallWalkPlayer.h"
+#include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/specific/player/GameInventory.h"
 #include "game/player/PlayerIcon.h"
 #include "game/specific/player/PlayerTeamIcon.h"

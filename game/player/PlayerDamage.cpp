@@ -14,7 +14,7 @@
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/world/WorldSpawn.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "ui/UserInterface.h"
 #include "game/actors/Actor.h"
 

@@ -28,7 +28,7 @@
 #include "game/edit/GameEdit.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/net/NetworkState.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/projectiles/ProjectileCrawlerGrenade.h"

@@ -7,7 +7,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/props/Moveable.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/actors/Actor.h"
 #include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"

@@ -21,7 +21,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/net/NetworkState.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "renderer/material/Material.h"
 
 ZK_CLASS_DECLARATION(zkEntity, zkBrittleFracture)

@@ -18,7 +18,7 @@
 #include "game/world/SmokeParticles.h"
 #include "game/gamesys/Utils.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "renderer/material/Material.h"
 
 namespace {

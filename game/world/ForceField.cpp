@@ -7,7 +7,7 @@
 #include "game/world/WorldSpawn.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 
 const zkEventDef EV_Toggle("Toggle", nullptr);
 

@@ -7,8 +7,8 @@
 
 #include "baselib/math/Vector.h"
 #include "game/entity/Entity.h"
-#include "game/physics/Force_Field.h"
-#include "game/physics/Force_Spring.h"
+#include "game/physics/forces/Force_Field.h"
+#include "game/physics/forces/Force_Spring.h"
 
 extern const zkEventDef EV_Toggle;
 

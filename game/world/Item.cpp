@@ -11,7 +11,7 @@
 #include "game/world/MoveableItem.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/specific/player/Player.h"
 
 const zkEventDef EV_DropToFloor("<dropToFloor>");

@@ -15,7 +15,7 @@
 #include "game/anim/Animator.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 
 ZK_CLASS_DECLARATION(wqItem, zkMoveableItem)
     ZK_EVENT(EV_DropToFloor, zkMoveableItem::Event_DropToFloor)

@@ -12,7 +12,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"

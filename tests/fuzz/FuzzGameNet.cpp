@@ -31,7 +31,7 @@
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/net/NetworkState.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/specific/weapons/Weapon.h"
 #include "tests/fuzz/FuzzGameSupport.h"
 #include "tests/fuzz/FuzzSupport.h"

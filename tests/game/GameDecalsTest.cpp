@@ -11,7 +11,7 @@
 #include "baselib/geometry/Winding.h"
 #include "collision/CollisionModel.h"
 #include "game/GameCVars.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/support/GameFakes.h"
 

@@ -16,7 +16,7 @@
 #include "game/commands/DebugCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "game/script/Thread.h"
 #include "game/world/WorldSpawn.h"
 #include "game/world/PlayerStart.h"

@@ -4,7 +4,7 @@
 
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 
 namespace {
 

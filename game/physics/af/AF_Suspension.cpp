@@ -4,7 +4,7 @@
 
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "game/physics/af/AF_Body.h"
 #include "game/physics/af/AF_JointMath.h"
 #include "game/physics/af/Physics_AF.h"

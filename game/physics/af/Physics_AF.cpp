@@ -3,7 +3,7 @@
 #include "baselib/extras/LCP.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/AF_Contact.h"
 #include "game/physics/af/AF_Statistics.h"
 #include "game/physics/af/AF_Tree.h"

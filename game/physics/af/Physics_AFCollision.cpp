@@ -3,7 +3,7 @@
 
 #include "game/GameLocal.h"
 #include "game/GameCVars.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/Physics_AF.h"
 #include "game/entity/Entity.h"
 #include "game/world/WorldSpawn.h"

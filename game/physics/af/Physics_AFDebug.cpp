@@ -8,7 +8,7 @@
 #include "framework/CVarSystem.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/AF_Statistics.h"
 #include "game/physics/af/AF_Tree.h"
 #include "game/physics/af/Physics_AF.h"

@@ -3,8 +3,8 @@
 // world-anchored constraints along unless they are locked.
 
 #include "game/GameLocal.h"
-#include "game/physics/Clip.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/Clip.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/AF_JointMath.h"
 #include "game/physics/af/Physics_AF.h"
 #include "game/actors/AFEntity.h"

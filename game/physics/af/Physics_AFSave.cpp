@@ -11,7 +11,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/net/NetworkState.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/Physics_AF.h"
 #include "game/entity/Entity.h"
 

@@ -6,7 +6,7 @@
 
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/AF_Contact.h"
 #include "game/physics/af/AF_Dense.h"
 #include "game/physics/af/AF_Tree.h"

@@ -16,7 +16,7 @@
 #include "game/GameLocal.h"
 #include "game/world/WorldSpawn.h"
 #include "game/commands/SpawnCommands.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/AF_BallAndSocket.h"
 #include "game/physics/af/AF_Hinge.h"
 #include "game/physics/af/AF_Universal.h"

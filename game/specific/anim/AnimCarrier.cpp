@@ -4,8 +4,8 @@
 #include "game/GameLocal.h"
 #include "game/projectiles/Projectile.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/Clip.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/Clip.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/specific/entity/GameEvents.h"
 
 namespace {

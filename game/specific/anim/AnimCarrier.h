@@ -11,7 +11,7 @@
 // The per-axis scale is drawn at construction (all ones) and again at spawn
 // and after a restore, since it is not part of the saved state.
 
-#include "game/physics/Physics_Delta.h"
+#include "game/physics/actor/Physics_Delta.h"
 #include "game/specific/entity/AnimatedEntity.h"
 
 class wqAnimDriven : public wqAnimatedEntity {

@@ -7,7 +7,7 @@
 #include "game/GameLocal.h"
 #include "game/anim/Anim.h"
 #include "game/anim/DeclModelDef.h"
-#include "game/physics/Extrapolate.h"
+#include "game/physics/motion/Extrapolate.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/anim/MD5Anim.h"
 #include "ui/UserInterface.h"

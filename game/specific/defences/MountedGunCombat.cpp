@@ -9,7 +9,7 @@
 #include "game/GameLocal.h"
 #include "game/projectiles/Projectile.h"
 #include "game/gamesys/Utils.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "game/specific/defences/DefenceKeys.h"
 #include "game/specific/defences/MountedGun.h"
 #include "game/specific/player/Player.h"

@@ -13,7 +13,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/gamesys/Utils.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/physics/af/Physics_AF.h"
 #include "game/specific/entity/FxInfo.h"
@@ -376,7 +376,7 @@ void wqShuttleForceField::Spawn() {
     GetPhysics()->SetContents(BLOCKING_CONTENTS);
     state = wqForceField::ON;
     fade.Init(static_cast<float>(gameLocal.time), 0.0f, 1.0f, 1.0f);
-    SetShaderParm(FADE_PARM, fade.ValueAt(static_cast<float>(gameLocal.time)));
+    SetShaderParm(wqForceField::FADE_PARM, fade.ValueAt(static_cast<float>(gameLocal.time)));
     entityFlags.networkSync = true;
 }
 
@@ -415,7 +415,7 @@ void wqShuttleForceField::Event_Activate(zkEntity* activator) {
 
 void wqShuttleForceField::Ticker() {
     const float now = static_cast<float>(gameLocal.time);
-    SetShaderParm(FADE_PARM, fade.ValueAt(now));
+    SetShaderParm(wqForceField::FADE_PARM, fade.ValueAt(now));
     if (now - fade.startTime < fade.duration) {
         return;
     }
@@ -446,8 +446,8 @@ void wqShuttleForceField::WriteToSnapshot(zkBitMsgDelta& msg) const {
     msg.WriteBits(FloatBits(fade.duration), 32);
     msg.WriteBits(FloatBits(fade.startValue), 32);
     msg.WriteBits(FloatBits(fade.endValue), 32);
-    msg.WriteBits(FloatBits(renderEntity.materialParms[FADE_PARM]), 32);
-    msg.WriteBits(FloatBits(renderEntity.materialParms[GLOW_PARM]), 32);
+    msg.WriteBits(FloatBits(renderEntity.materialParms[wqForceField::FADE_PARM]), 32);
+    msg.WriteBits(FloatBits(renderEntity.materialParms[wqForceField::GLOW_PARM]), 32);
 }
 
 void wqShuttleForceField::ReadFromSnapshot(zkBitMsgDelta& msg) {
@@ -469,12 +469,12 @@ void wqShuttleForceField::ReadFromSnapshot(zkBitMsgDelta& msg) {
     ReadFinite(msg, startValue);
     ReadFinite(msg, endValue);
     fade.Init(startTime, duration, startValue, endValue);
-    float level = renderEntity.materialParms[FADE_PARM];
-    float glow = renderEntity.materialParms[GLOW_PARM];
+    float level = renderEntity.materialParms[wqForceField::FADE_PARM];
+    float glow = renderEntity.materialParms[wqForceField::GLOW_PARM];
     ReadFinite(msg, level);
     ReadFinite(msg, glow);
-    const bool changedFade = Refreshes(this, FADE_PARM, level);
-    const bool changedGlow = Refreshes(this, GLOW_PARM, glow);
+    const bool changedFade = Refreshes(this, wqForceField::FADE_PARM, level);
+    const bool changedGlow = Refreshes(this, wqForceField::GLOW_PARM, glow);
     if (changedFade || changedGlow) {
         UpdateVisuals();
     }

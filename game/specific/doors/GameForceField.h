@@ -75,9 +75,7 @@ class wqShuttleForceField : public zkEntity {
 
 public:
     static constexpr int BLOCKING_CONTENTS = 9;
-    static constexpr int FADE_PARM = 4;
-    static constexpr int GLOW_PARM = 7;
-    static constexpr int COLLISION_FX_INTERVAL_MS = 200;
+    // The fade and glow parameters and the collision effect's spacing are the force field's.
 
     void Spawn();
     void Save(zkSaveGame* savefile) const;

@@ -19,7 +19,7 @@
 #include "game/entity/EntityScriptEvents.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/gamesys/Utils.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/player/Player.h"

@@ -3,7 +3,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/specific/entity/GameEvents.h"
 
 ZK_CLASS_DECLARATION(zkEntity, wqRenderEntity)

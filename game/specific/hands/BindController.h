@@ -8,7 +8,7 @@
 // every frame, as hard as the tension says.
 
 #include "game/entity/Entity.h"
-#include "game/physics/Force_Converge.h"
+#include "game/physics/forces/Force_Converge.h"
 
 class wqHand;
 class wqPlayer;

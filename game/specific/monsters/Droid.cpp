@@ -8,7 +8,7 @@
 #include "game/projectiles/Projectile.h"
 #include "game/gamesys/Utils.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "game/physics/Physics.h"
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/ai/MonsterParts.h"

@@ -11,7 +11,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/player/Player.h"
 

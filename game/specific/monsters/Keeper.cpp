@@ -10,7 +10,7 @@
 #include "game/player/Player.h"
 #include "game/projectiles/Projectile.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "game/physics/Physics.h"
 #include "game/script/Thread.h"
 #include "game/specific/entity/FxInfo.h"

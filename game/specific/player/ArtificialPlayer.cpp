@@ -4,7 +4,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/multiplayer/MultiplayerGame.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 
 ZK_CLASS_DECLARATION(wqPlayer, wqArtificialPlayer)
 ZK_END_CLASS

@@ -12,7 +12,7 @@
 #include "game/GameLocal.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/specific/doors/GameForceField.h"
 #include "game/specific/doors/GameMovers.h"
 #include "game/specific/hands/Hand.h"

@@ -23,7 +23,7 @@
 
 #include "game/player/Player.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
-#include "game/physics/Interpolate.h"
+#include "game/physics/motion/Interpolate.h"
 #include "game/specific/world/SoundEntity.h"
 #include "game/specific/player/CameraInterpolator.h"
 #include "game/specific/player/WeaponHandState.h"

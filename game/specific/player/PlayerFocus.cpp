@@ -9,7 +9,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/ai/AI.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "game/specific/hands/GuiHand.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/Vehicle.h"

@@ -14,7 +14,7 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/WeaponZoomable.h"
 #include "baselib/geometry/TraceModel.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/weapons/Weapon.h"
 #include "baselib/math/Angles.h"

@@ -14,7 +14,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Utils.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/specific/entity/EntityFx.h"
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/entity/GameEvents.h"

@@ -13,7 +13,7 @@
 #include "game/gamesys/Utils.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/hands/BindController.h"
 #include "game/specific/props/PropKeys.h"

@@ -7,7 +7,7 @@
 #include "game/gamesys/Utils.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/AF_Body.h"
 #include "game/physics/af/Physics_AF.h"
 #include "game/specific/entity/FxInfo.h"

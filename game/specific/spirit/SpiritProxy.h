@@ -8,7 +8,7 @@
 // The player makes one with CreateProxy and ends it with DeactivateProxy.
 
 #include "game/actors/Actor.h"
-#include "game/physics/Physics_WallWalkPlayer.h"
+#include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/specific/player/PlayerTeamIcon.h"
 
 class wqPlayer;

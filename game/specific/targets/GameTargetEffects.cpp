@@ -6,7 +6,7 @@
 #include "game/GameLocal.h"
 #include "game/world/Light.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/player/Player.h"

@@ -6,7 +6,7 @@
 // Keys are read at each activation unless a class keeps them from spawn.
 
 #include "game/world/Target.h"
-#include "game/physics/Force_Field.h"
+#include "game/physics/forces/Force_Field.h"
 
 class wqPlayer;
 

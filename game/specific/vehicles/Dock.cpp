@@ -3,7 +3,7 @@
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/Force_Converge.h"
+#include "game/physics/forces/Force_Converge.h"
 #include "game/physics/Physics.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/vehicles/DockingZone.h"
@@ -28,6 +28,13 @@ void wqDock::Spawn() {
     if (!gameLocal.isClient) {
         PostEventMS(&EV_PostSpawn, 0);
     }
+}
+
+void wqDock::ReadDockingTerms() {
+    amountHealth = spawnArgs.GetInt("amounthealth", "0");
+    amountPower = spawnArgs.GetInt("amountpower", "0");
+    canExitLocked = spawnArgs.GetInt("canExitLocked", "0") != 0;
+    lockOnEntry = spawnArgs.GetInt("lockOnEntry", "0") != 0;
 }
 
 void wqDock::Event_PostSpawn() { dockingZone = gameLocal.HandleOf(SpawnDockingZone()); }

@@ -31,8 +31,8 @@ public:
     virtual void EntityInside(zkEntity* entity) = 0;
     virtual void EntityLeft(zkEntity* entity) = 0;
     virtual void ReleaseVehicle(wqVehicle* vehicle) = 0;
-    virtual bool IsLocked() const = 0;
-    virtual bool CanExitLocked() const = 0;
+    virtual bool IsLocked() const { return locked; }
+    virtual bool CanExitLocked() const { return canExitLocked; }
     virtual bool IsUnlocked() const = 0;
     virtual bool AllowsFiring() const = 0;
     virtual bool CanExit() const = 0;
@@ -61,7 +61,18 @@ protected:
     // The entity as a shuttle, or null.
     static wqShuttle* AsShuttle(zkEntity* entity);
 
+    // The terms every dock reads from the same keys: what a docked shuttle is
+    // given at each recharge, whether it is locked in on entry and whether its
+    // pilot may leave while it is locked. Each kind of dock writes them in its
+    // own save record, where that record has always kept them.
+    void ReadDockingTerms();
+
     int dockingZone = 0;
+    int amountHealth = 0;
+    int amountPower = 0;
+    bool locked = false;
+    bool lockOnEntry = false;
+    bool canExitLocked = false;
 
 private:
     void Event_Activate(zkEntity* /*activator*/) { Unlock(); }

@@ -9,8 +9,8 @@
 #include "game/GameLocal.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/Clip.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/Clip.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/vehicles/DockingZone.h"
@@ -42,10 +42,7 @@ bool IsPedestrian(zkEntity* entity) {
 }  // namespace
 
 void wqShuttleDock::Spawn() {
-    amountHealth = spawnArgs.GetInt("amounthealth", "0");
-    amountPower = spawnArgs.GetInt("amountpower", "0");
-    canExitLocked = spawnArgs.GetInt("canExitLocked", "0") != 0;
-    lockOnEntry = spawnArgs.GetInt("lockOnEntry", "0") != 0;
+    ReadDockingTerms();
     nozzleOffset = VectorKey(spawnArgs, "offset_nozzle");
     consoleOffset = VectorKey(spawnArgs, "offset_console");
     shuttlePointOffset = VectorKey(spawnArgs, "offset_shuttlepoint");

@@ -10,7 +10,7 @@
 // dock is unlocked, or the dock going away release it; a shuttle dragged
 // too far from the dock throws its pilot out.
 
-#include "game/physics/Force_Converge.h"
+#include "game/physics/forces/Force_Converge.h"
 #include "game/specific/vehicles/Dock.h"
 
 class wqBeamSystem;
@@ -38,8 +38,6 @@ public:
     void EntityInside(zkEntity* entity) override;
     void EntityLeft(zkEntity* entity) override;
     void ReleaseVehicle(wqVehicle* vehicle) override;
-    bool IsLocked() const override { return locked; }
-    bool CanExitLocked() const override { return canExitLocked; }
     bool IsUnlocked() const override { return !locked; }
     bool AllowsFiring() const override { return false; }
     bool CanExit() const override { return !locked || CanExitLocked(); }
@@ -88,12 +86,7 @@ private:
     wqForce_Converge dockingForce;
     int occupantCount = 0;
     int nextConsoleTryTime = 0;
-    int amountHealth = 0;
-    int amountPower = 0;
     float maxDistance = 0.0f;
-    bool locked = false;
-    bool lockOnEntry = false;
-    bool canExitLocked = false;
     bool recharging = false;
 };
 

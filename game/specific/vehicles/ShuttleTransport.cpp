@@ -15,10 +15,7 @@ void wqShuttleTransport::Spawn() {
     dockedShuttle = 0;
     occupantCount = 0;
     locked = false;
-    amountHealth = spawnArgs.GetInt("amounthealth", "0");
-    amountPower = spawnArgs.GetInt("amountpower", "0");
-    canExitLocked = spawnArgs.GetInt("canExitLocked", "0") != 0;
-    lockOnEntry = spawnArgs.GetInt("lockOnEntry", "0") != 0;
+    ReadDockingTerms();
     allowFiring = spawnArgs.GetInt("allowFiring", "0") != 0;
     spawnArgs.GetVector("offset_shuttlepoint", "0 0 0", shuttlePointOffset);
     dockingForce.tension = spawnArgs.GetFloat("dockingforce", "0");

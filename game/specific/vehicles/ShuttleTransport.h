@@ -8,7 +8,7 @@
 // every zone update. Its pilot cannot leave by the fire buttons. A script
 // fades it out and removes it.
 
-#include "game/physics/Force_Converge.h"
+#include "game/physics/forces/Force_Converge.h"
 #include "game/specific/vehicles/Dock.h"
 
 class wqShuttleTransport : public wqDock {
@@ -29,8 +29,6 @@ public:
     void EntityInside(zkEntity* entity) override;
     void EntityLeft(zkEntity* entity) override;
     void ReleaseVehicle(wqVehicle* vehicle) override;
-    bool IsLocked() const override { return locked; }
-    bool CanExitLocked() const override { return canExitLocked; }
     bool IsUnlocked() const override { return false; }
     bool AllowsFiring() const override { return allowFiring; }
     bool CanExit() const override { return false; }
@@ -56,11 +54,6 @@ private:
     int dockedShuttle = 0;   // a handle, so a shuttle removed while carried is simply gone
     wqForce_Converge dockingForce;
     int occupantCount = 0;
-    int amountHealth = 0;
-    int amountPower = 0;
-    bool locked = false;
-    bool lockOnEntry = false;
-    bool canExitLocked = false;
     bool allowFiring = false;
 };
 

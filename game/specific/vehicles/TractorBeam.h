@@ -10,7 +10,7 @@
 
 #include "baselib/math/Vector.h"
 #include "game/gamesys/Class.h"
-#include "game/physics/Force_Converge.h"
+#include "game/physics/forces/Force_Converge.h"
 
 class zkBitMsgDelta;
 class zkEntity;

@@ -10,7 +10,7 @@
 #include "game/world/Light.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "game/script/Program.h"
 #include "game/gamesys/Utils.h"
 #include "game/world/WorldSpawn.h"

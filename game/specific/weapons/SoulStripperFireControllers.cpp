@@ -7,7 +7,7 @@
 
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/Physics_Player.h"
+#include "game/physics/actor/Physics_Player.h"
 #include "game/specific/entity/EntityFx.h"
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/player/Player.h"

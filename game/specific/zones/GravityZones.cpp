@@ -14,7 +14,7 @@
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/physics/Physics_WallWalkPlayer.h"
+#include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/projectiles/Projectile.h"
 #include "game/specific/zones/ZoneRules.h"

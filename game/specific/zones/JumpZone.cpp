@@ -8,7 +8,7 @@
 #include "game/world/Trigger.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/physics/Physics_WallWalkPlayer.h"
+#include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/zones/GravityZones.h"
 #include "game/specific/player/Player.h"

@@ -16,7 +16,7 @@
 #include "game/gamesys/Event.h"
 #include "game/GameCVars.h"
 #include "game/world/WorldSpawn.h"
-#include "game/physics/Physics_AI.h"
+#include "game/physics/actor/Physics_AI.h"
 #include "game/specific/doors/ModelDoor.h"
 #include "game/specific/doors/ProxDoor.h"
 #include "game/specific/doors/SlidingDoor.h"

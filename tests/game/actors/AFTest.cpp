@@ -13,7 +13,7 @@
 #include "game/actors/AF.h"
 #include "game/actors/AFEntity.h"
 #include "game/GameCVars.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/AF_BallAndSocket.h"
 #include "game/physics/af/AF_Universal.h"
 #include "tests/game/actors/FigureFixture.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/physics/Clip.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/Clip.h"
+#include "game/physics/clip/ClipModel.h"
 #include "tests/collision/MapText.h"
 #include "tests/game/actors/ActorFixture.h"
 #include "tests/game/support/BoxTrmCollision.h"

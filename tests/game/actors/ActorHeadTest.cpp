@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/world/Light.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "tests/game/actors/ActorFixture.h"
 

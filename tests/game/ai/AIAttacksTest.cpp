@@ -7,7 +7,7 @@
 
 #include "framework/DeclManager.h"
 #include "game/GameCVars.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/player/Player.h"
 #include "game/specific/ai/MonsterAI.h"
 #include "sound/SoundShader.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/physics/Physics_AI.h"
+#include "game/physics/actor/Physics_AI.h"
 #include "tests/game/ai/AIFixture.h"
 
 namespace {

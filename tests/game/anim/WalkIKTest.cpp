@@ -20,7 +20,7 @@
 #include "game/GameCVars.h"
 #include "game/anim/WalkIK.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics_Static.h"
 #include "tests/collision/MapText.h"
 #include "tests/game/actors/ActorFixture.h"

@@ -15,7 +15,7 @@
 #include "game/entity/Entity.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/script/Thread.h"
 #include "game/world/WorldSpawn.h"
 #include "tests/game/GameWorldFixture.h"

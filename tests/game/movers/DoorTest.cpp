@@ -15,7 +15,7 @@
 #include "game/entity/EntityEventDefs.h"
 #include "game/movers/Mover.h"
 #include "game/commands/SpawnCommands.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
 #include "renderer/material/Material.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "tests/collision/MapText.h"
 #include "tests/game/physics/RoomMap.h"
 #include "tests/game/GameWorldFixture.h"

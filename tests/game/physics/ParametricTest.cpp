@@ -14,7 +14,7 @@
 #include "baselib/math/Curve.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics_Parametric.h"
-#include "game/physics/SplineArcLength.h"
+#include "game/physics/motion/SplineArcLength.h"
 #include "tests/game/physics/MoverFixture.h"
 
 namespace {

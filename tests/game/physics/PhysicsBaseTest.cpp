@@ -13,7 +13,7 @@
 #include "baselib/core/Exception.h"
 #include "baselib/file/File_Memory.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/Force.h"
+#include "game/physics/forces/Force.h"
 #include "game/physics/Physics_Base.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 

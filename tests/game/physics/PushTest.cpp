@@ -18,7 +18,7 @@
 #include "game/physics/Physics_Parametric.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/physics/Physics_Vehicle.h"
-#include "game/physics/Physics_WallWalkPlayer.h"
+#include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/physics/Push.h"
 #include "game/specific/projectiles/Projectile.h"
 #include "game/standins/PushedEntities.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/physics/Physics_Monster.h"
+#include "game/physics/actor/Physics_Monster.h"
 #include "game/physics/Physics_Parametric.h"
 #include "tests/game/physics/MoverFixture.h"
 

@@ -10,7 +10,7 @@
 
 #include "game/anim/AnimBlend.h"
 #include "tests/game/player/PlayerWorldFixture.h"
-#include "tests/game/physics/PlayerFixture.h"
+#include "tests/game/physics/actor/PlayerFixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/entity/EntityScriptEvents.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/net/MultiplayerFixture.h"
 

@@ -9,7 +9,7 @@
 
 #include "baselib/geometry/TraceModel.h"
 #include "game/world/WorldSpawn.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/support/VtableIndex.h"

@@ -20,7 +20,7 @@
 #include "game/world/SmokeParticles.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "sound/SoundEmitter.h"
 #include "tests/game/physics/MoverFixture.h"
 #include "tests/game/support/NamedDecl.h"

@@ -18,7 +18,7 @@
 #include "game/world/SmokeParticles.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
 #include "sound/SoundEmitter.h"

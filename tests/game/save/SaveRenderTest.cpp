@@ -14,7 +14,7 @@
 #include "baselib/file/File_Memory.h"
 #include "game/gamesys/SaveGame.h"
 #include "baselib/geometry/TraceModel.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "renderer/RenderWorldRecords.h"
 #include "tests/game/support/QuietGui.h"
 #include "ui/UserInterface.h"

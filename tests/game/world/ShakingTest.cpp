@@ -11,7 +11,7 @@
 #include "game/world/Shaking.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
-#include "game/physics/Extrapolate.h"
+#include "game/physics/motion/Extrapolate.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
 

@@ -13,7 +13,7 @@
 
 #include "game/GameCVars.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/AF_BallAndSocket.h"
 #include "game/physics/af/AF_Statistics.h"
 #include "game/physics/af/Physics_AF.h"

@@ -12,8 +12,8 @@
 #include "game/specific/monsters/Centurion.h"
 #include "game/specific/monsters/Crawler.h"
 #include "game/specific/monsters/Gasbag.h"
-#include "game/specific/monsters/Harvester.h"
-#include "game/specific/monsters/Hunter.h"
+#include "game/specific/monsters/harvester/Harvester.h"
+#include "game/specific/monsters/hunter/Hunter.h"
 
 namespace {
 

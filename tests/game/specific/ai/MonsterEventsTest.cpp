@@ -13,7 +13,7 @@
 
 #include "game/gamesys/Class.h"
 #include "game/specific/monsters/Hawk.h"
-#include "game/specific/monsters/JetpackHarvester.h"
+#include "game/specific/monsters/harvester/JetpackHarvester.h"
 #include "game/specific/monsters/Keeper.h"
 #include "game/specific/ai/MonsterAI.h"
 #include "game/specific/ai/MonsterEvents.h"

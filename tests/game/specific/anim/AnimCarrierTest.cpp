@@ -11,7 +11,7 @@
 
 #include "baselib/math/Angles.h"
 #include "game/projectiles/Projectile.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "game/physics/Physics.h"
 #include "game/specific/anim/AnimCarrier.h"
 #include "game/specific/projectiles/Projectile.h"

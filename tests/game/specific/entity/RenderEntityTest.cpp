@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/gamesys/Event.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/specific/entity/RenderEntity.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/anim/AnimDoubles.h"

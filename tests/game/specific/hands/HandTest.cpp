@@ -9,7 +9,7 @@
 
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameCVars.h"
-#include "game/physics/Clip.h"
+#include "game/physics/clip/Clip.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/specific/hands/HandsFixture.h"
 #include "tests/game/support/QuietGui.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/gamesys/Event.h"
-#include "game/specific/monsters/CreatureX.h"
+#include "game/specific/monsters/creaturex/CreatureX.h"
 #include "game/specific/monsters/Droid.h"
 #include "game/specific/weapons/BeamSystem.h"
 #include "tests/game/specific/ai/MonsterClassFixture.h"

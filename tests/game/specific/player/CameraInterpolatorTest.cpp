@@ -19,12 +19,12 @@
 #include "baselib/extras/BitPacking.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/physics/Physics_WallWalkPlayer.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/actor/Physics_WallWalkPlayer.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/specific/player/CameraInterpolator.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/GameTestFixture.h"
-#include "tests/game/physics/PlayerFixture.h"
+#include "tests/game/physics/actor/PlayerFixture.h"
 #include "tests/support/TestHost.h"
 
 namespace {

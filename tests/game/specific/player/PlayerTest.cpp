@@ -11,7 +11,7 @@
 #include "game/actors/AFVehicle.h"
 #include "game/ai/AI.h"
 #include "game/specific/player/Player.h"
-#include "tests/game/physics/PlayerFixture.h"
+#include "tests/game/physics/actor/PlayerFixture.h"
 #include "tests/support/TestHost.h"
 
 namespace {

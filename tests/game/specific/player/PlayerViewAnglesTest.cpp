@@ -12,7 +12,7 @@
 #include "game/specific/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/player/PlayerWorldFixture.h"
-#include "tests/game/physics/PlayerFixture.h"
+#include "tests/game/physics/actor/PlayerFixture.h"
 #include "tests/support/TestHost.h"
 
 namespace {

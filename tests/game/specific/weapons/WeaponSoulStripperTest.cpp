@@ -13,7 +13,7 @@
 #include "baselib/file/File_Memory.h"
 #include "framework/DeclManager.h"
 #include "baselib/geometry/TraceModel.h"
-#include "game/physics/ClipModel.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/specific/world/EnergyNode.h"

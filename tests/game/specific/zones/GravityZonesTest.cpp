@@ -14,7 +14,7 @@
 
 #include "game/entity/EntityScriptEvents.h"
 #include "game/physics/Physics.h"
-#include "game/physics/Physics_WallWalkPlayer.h"
+#include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/zones/GravityZones.h"
 #include "game/specific/zones/ZoneRules.h"

@@ -11,7 +11,7 @@
 #include "game/entity/EntityEventDefs.h"
 #include "game/world/Trigger.h"
 #include "game/physics/Physics.h"
-#include "game/physics/Physics_WallWalkPlayer.h"
+#include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/zones/JumpZone.h"
 #include "game/specific/player/Player.h"

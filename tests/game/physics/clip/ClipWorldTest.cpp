@@ -1,0 +1,296 @@
+// The clip world on the engine's collision manager in the room map: the
+// trace-model cache, linking into the grid, the pass-entity rule, world and
+// entity hits, huge moves; the physics interface's slot order and frame
+// snapping; static physics following a master.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "baselib/math/Angles.h"
+#include "game/physics/clip/Clip.h"
+#include "game/physics/forces/Force.h"
+#include "game/physics/Physics_Static.h"
+#include "game/world/WorldSpawn.h"
+#include "tests/game/physics/CollisionWorldFixture.h"
+#include "tests/support/VtableIndex.h"
+
+namespace {
+
+class ClipWorld : public CollisionWorldTest {
+protected:
+    void SetUp() override {
+        CollisionWorldTest::SetUp();
+        StartRoom();
+    }
+    // A light with a cube of the half-size at the origin.
+    zkEntity* Crate(const char* name, const zkVec3& origin, float half = 8.0f, int contents = 1) {
+        zkEntity* ent = SpawnNamed(name);
+        ent->GetPhysics()->SetOrigin(origin);
+        GiveBox(ent, zkBounds(zkVec3(-half, -half, -half), zkVec3(half, half, half)), contents);
+        return ent;
+    }
+};
+
+TEST_F(ClipWorld, MapLoadPrintsTheBoundsAndTheGridCoversTheWorld) {
+    EXPECT_NE(Output().find("map bounds are (288.0, 288.0, 288.0)"), std::string::npos) << Output();
+    EXPECT_EQ(gameLocal.clip.GetWorldBounds().min, zkVec3(-144, -144, -144));
+    const zkEntity* crate = Crate("crate", zkVec3(-140, -140, 0), 1.0f);
+    EXPECT_NE(gameLocal.clip.Sector(0, 0)->clipLinks, nullptr) << "just inside the minimum: cell 0";
+    EXPECT_EQ(gameLocal.clip.Sector(0, 0)->dynamicContents, 1);
+    crate->GetPhysics()->SetContents(4);
+    EXPECT_EQ(gameLocal.clip.Sector(0, 0)->dynamicContents, 4) << "the summary drops the old bits";
+    crate->GetPhysics()->UnlinkClip();
+    EXPECT_EQ(gameLocal.clip.Sector(0, 0)->dynamicContents, 0);
+    EXPECT_EQ(gameLocal.clip.Sector(0, 0)->clipLinks, nullptr);
+}
+
+TEST_F(ClipWorld, EqualTraceModelsShareOneCacheEntryThatOutlivesItsHolders) {
+    const int before = zkClipModel::TraceModelCacheSize();
+    auto* a = new zkClipModel(Box(3.0f));
+    auto* b = new zkClipModel(Box(3.0f));
+    EXPECT_EQ(a->GetTraceModelIndex(), b->GetTraceModelIndex());
+    const int index = a->GetTraceModelIndex();
+    EXPECT_EQ(zkClipModel::GetCachedTraceModel(index)->refCount, 2);
+    EXPECT_FLOAT_EQ(zkClipModel::GetCachedTraceModel(index)->volume, 216.0f);
+    zkClipModel copy(a);
+    EXPECT_EQ(zkClipModel::GetCachedTraceModel(index)->refCount, 3) << "a copy takes its own reference";
+    delete a;
+    delete b;
+    EXPECT_EQ(zkClipModel::GetCachedTraceModel(index)->refCount, 1);
+    // Same type, counts and bounds but other vertices: the same bucket, separate entries.
+    const zkVec3 first[] = {zkVec3(0, 0, 0), zkVec3(4, 0, 0), zkVec3(0, 4, 0)};
+    const zkVec3 second[] = {zkVec3(0, 0, 0), zkVec3(4, 0, 0), zkVec3(4, 4, 0)};
+    zkTraceModel one;
+    one.SetupPolygon(first, 3);
+    zkTraceModel two;
+    two.SetupPolygon(second, 3);
+    const zkClipModel oneModel(one);
+    const zkClipModel twoModel(two);
+    EXPECT_NE(oneModel.GetTraceModelIndex(), twoModel.GetTraceModelIndex());
+    EXPECT_EQ(zkClipModel::TraceModelCacheSize(), before + 3);
+}
+
+TEST_F(ClipWorld, AModelWithoutATraceModelSweepsAsAPointAndHasNoMass) {
+    zkClipModel none;
+    float mass = 1.0f;
+    zkVec3 com(1, 1, 1);
+    zkMat3 inertia = mat3Identity;
+    none.GetMassProperties(1.0f, mass, com, inertia);
+    EXPECT_EQ(mass, 0.0f);
+    EXPECT_EQ(com, vec3Zero);
+    EXPECT_EQ(inertia[0][0], 0.0f);
+    EXPECT_NE(Output().find("is not a trace model"), std::string::npos);
+    traceResult_t trace;
+    gameLocal.clip.Translation(trace, zkVec3(0, 0, 0), zkVec3(0, 0, -200), &none, mat3Identity, 1, nullptr);
+    EXPECT_NEAR(trace.endpos.z, -128.0f, 0.3f) << "a point reaches the floor (less the clip epsilon)";
+}
+
+TEST_F(ClipWorld, SweepsReportTheWorldAsItsNumberAndNothingAsNoEntity) {
+    zkClipModel* box = gameLocal.clip.TemporaryClipModel();
+    box->LoadModel(Box(4.0f));
+    traceResult_t trace;
+    EXPECT_TRUE(gameLocal.clip.Translation(trace, zkVec3(0, 0, 0), zkVec3(0, 0, -200), box, mat3Identity, 1, nullptr));
+    EXPECT_NEAR(trace.endpos.z, -124.0f, 0.3f);
+    EXPECT_EQ(trace.c.entityNum, WORLD_ENTITY_NUMBER);
+    EXPECT_FALSE(gameLocal.clip.Translation(trace, zkVec3(0, 0, 0), zkVec3(0, 0, 50), box, mat3Identity, 1, nullptr));
+    EXPECT_EQ(trace.fraction, 1.0f);
+    EXPECT_EQ(trace.c.entityNum, NO_ENTITY_NUMBER);
+    gameLocal.clip.Translation(trace, zkVec3(0, 0, 0), zkVec3(0, 0, -200), box, mat3Identity, 1,
+                               gameLocal.worldEntity);
+    EXPECT_EQ(trace.fraction, 1.0f) << "the world as pass entity never reports the world";
+    EXPECT_EQ(trace.c.entityNum, 0);
+}
+
+TEST_F(ClipWorld, MovesLongerThan4096UnitsAreRefused) {
+    zkClipModel* box = gameLocal.clip.TemporaryClipModel();
+    box->LoadModel(Box(1.0f));
+    traceResult_t trace;
+    const zkVec3 start(0, 0, 0);
+    EXPECT_TRUE(gameLocal.clip.Translation(trace, start, zkVec3(4096.01f, 0, 0), box, mat3Identity, 1, nullptr));
+    EXPECT_EQ(trace.fraction, 0.0f);
+    EXPECT_EQ(trace.endpos, start);
+    EXPECT_NE(Output().find("huge translation for clip model 0\n"), std::string::npos);
+    TestHost().common.Clear();
+    gameLocal.clip.Translation(trace, start, zkVec3(4096.0f, 0, 0), box, mat3Identity, 1, nullptr);
+    EXPECT_GT(trace.fraction, 0.0f) << "exactly 4096 is swept (and stopped by the wall)";
+    EXPECT_EQ(Output().find("huge translation"), std::string::npos);
+}
+
+TEST_F(ClipWorld, ThePassEntityRuleSkipsItselfItsOwnerItsRidersAndWhatItOwns) {
+    zkEntity* pass = Crate("pass", zkVec3(-100, 40, 0), 2.0f);
+    zkEntity* owner = Crate("owner", zkVec3(-80, 40, 0), 2.0f);
+    pass->GetPhysics()->GetClipModel()->SetOwner(owner);
+    zkEntity* rider = Crate("rider", zkVec3(-60, 40, 0), 2.0f);
+    rider->Bind(owner, true);
+    zkEntity* owned = Crate("owned", zkVec3(-40, 40, 0), 2.0f);
+    owned->GetPhysics()->GetClipModel()->SetOwner(pass);
+    zkEntity* sibling = Crate("sibling", zkVec3(-20, 40, 0), 2.0f);
+    sibling->GetPhysics()->GetClipModel()->SetOwner(owner);
+    zkEntity* friendly = Crate("friendly", zkVec3(0, 40, 0), 2.0f, 1 | zkClip::CONTENTS_OWNER_TO_OWNER);
+    friendly->GetPhysics()->GetClipModel()->SetOwner(owner);
+    const struct {
+        const zkEntity* ent;
+        bool kept;
+    } cases[] = {{pass, false}, {owner, false}, {rider, false}, {owned, false}, {sibling, false}, {friendly, true}};
+    static zkClipModel* list[zkClip::MAX_GATHERED];
+    const int count = gameLocal.clip.GetTraceClipModels(zkBounds(zkVec3(-110, 35, -5), zkVec3(10, 45, 5)), -1, pass,
+                                                        list);
+    for (const auto& c : cases) {
+        bool kept = false;
+        for (int i = 0; i < count; i++) {
+            kept = kept || (list[i] != nullptr && list[i]->GetEntity() == c.ent);
+        }
+        EXPECT_EQ(kept, c.kept) << c.ent->GetName();
+    }
+    // A point trace from the pass entity hits the first model it does not skip.
+    traceResult_t trace;
+    gameLocal.clip.Translation(trace, zkVec3(-100, 40, 0), zkVec3(100, 40, 0), nullptr, mat3Identity, -1, pass);
+    EXPECT_EQ(trace.c.entityNum, friendly->entityNumber);
+}
+
+TEST_F(ClipWorld, QueriesWidenByOneUnitAndTouchInclusively) {
+    zkEntity* crate = Crate("crate", zkVec3(0, 0, 0), 8.0f);
+    zkClipModel* list[4];
+    // Linked bounds reach 9; the query box widened by one reaches from 10 - 1.
+    EXPECT_EQ(gameLocal.clip.ClipModelsTouchingBounds(zkBounds(zkVec3(10, -1, -1), zkVec3(12, 1, 1)), -1, list, 4), 1);
+    EXPECT_EQ(gameLocal.clip.ClipModelsTouchingBounds(zkBounds(zkVec3(10.5f, -1, -1), zkVec3(12, 1, 1)), -1, list, 4),
+              0);
+    EXPECT_EQ(gameLocal.clip.ClipModelsTouchingBounds(zkBounds(zkVec3(1, 1, 1), zkVec3(0, 0, 0)), -1, list, 4), 0)
+        << "inverted bounds";
+    crate->GetPhysics()->DisableClip();
+    EXPECT_EQ(gameLocal.clip.ClipModelsTouchingBounds(zkBounds(zkVec3(-1, -1, -1), zkVec3(1, 1, 1)), -1, list, 4), 0);
+}
+
+// The names of the entities a box search lists, in its order.
+std::string TouchingNames(const zkBounds& box, int contentMask, int maxCount) {
+    zkClipModel* list[8];
+    const int count = gameLocal.clip.ClipModelsTouchingBounds(box, contentMask, list, maxCount);
+    std::string names;
+    for (int i = 0; i < count; i++) {
+        names += (names.empty() ? "" : " ") + std::string(list[i]->GetEntity()->GetName());
+    }
+    return names;
+}
+
+TEST_F(ClipWorld, ABoxSearchListsCellByCellNewestFirstAndLeavesOutWhatIsAboveOrBelow) {
+    // One column of the grid (cells 31 and 32 in x and y) holds the first four.
+    Crate("below", zkVec3(0, 0, -60), 1.0f);
+    zkEntity* older = Crate("older", zkVec3(0, 0, 0), 1.0f);
+    zkEntity* above = Crate("above", zkVec3(0, 0, 60), 1.0f);
+    zkEntity* newer = Crate("newer", zkVec3(0, 0, 2), 1.0f);
+    // Cells 29 and 30 in x: scanned before the column.
+    Crate("west", zkVec3(-9, 0, 0), 1.0f);
+    const zkBounds box(zkVec3(-9, -1, -3), zkVec3(0, 1, 3));
+    EXPECT_EQ(TouchingNames(box, -1, 8), "west newer older");
+    EXPECT_EQ(TouchingNames(box, -1, 2), "west newer") << "the first ones up to the count";
+    older->GetPhysics()->SetOrigin(zkVec3(0, 0, 0.5f));
+    EXPECT_EQ(TouchingNames(box, -1, 8), "west older newer") << "relinked, it is the newest";
+    newer->GetPhysics()->SetContents(4);
+    EXPECT_EQ(TouchingNames(box, 1, 8), "west older");
+    EXPECT_EQ(TouchingNames(box, 4, 8), "newer");
+    newer->GetPhysics()->DisableClip();
+    EXPECT_EQ(TouchingNames(box, -1, 8), "west older") << "disabled while linked";
+    newer->GetPhysics()->EnableClip();
+    EXPECT_EQ(TouchingNames(box, -1, 8), "west older newer") << "enabled again in its old place";
+    above->GetPhysics()->SetOrigin(zkVec3(0, 0, -1));
+    older->GetPhysics()->UnlinkClip();
+    EXPECT_EQ(TouchingNames(box, -1, 8), "west above newer");
+}
+
+TEST_F(ClipWorld, ABoxSearchKeepsTheSectorOrderWithModelsOverTheWholeMap) {
+    // Each slab is linked into nearly every sector: a search over the room
+    // meets more links than a search lists.
+    Crate("slab", zkVec3(0, 0, -120), 130.0f);
+    Crate("small", zkVec3(0, 0, 0), 1.0f);
+    Crate("roof", zkVec3(0, 0, 120), 130.0f);
+    EXPECT_EQ(TouchingNames(zkBounds(zkVec3(-1, -1, -1), zkVec3(1, 1, 1)), -1, 8), "roof small slab");
+    EXPECT_EQ(TouchingNames(zkBounds(zkVec3(-140, -140, -1), zkVec3(140, 140, 1)), -1, 8), "roof slab small")
+        << "the slabs are met in the first cells of the scan";
+    EXPECT_EQ(TouchingNames(zkBounds(zkVec3(-140, -140, 20), zkVec3(140, 140, 30)), -1, 8), "roof");
+}
+
+TEST_F(ClipWorld, ContentsAndContactsFindTheWorldAndEntities) {
+    zkEntity* crate = Crate("crate", zkVec3(0, 0, -120), 8.0f, 4);
+    zkClipModel* box = gameLocal.clip.TemporaryClipModel();
+    box->LoadModel(Box(4.0f));
+    EXPECT_EQ(gameLocal.clip.Contents(zkVec3(0, 0, -120), box, mat3Identity, 4, nullptr), 4);
+    EXPECT_EQ(gameLocal.clip.Contents(zkVec3(0, 0, -120), box, mat3Identity, 4, crate), 0);
+    contactPoint_t contacts[10];
+    const int found = gameLocal.clip.Contacts(contacts, 10, zkVec3(30, 0, -124), zkVec6(0, 0, -1, 0, 0, 0), 0.25f,
+                                              box, mat3Identity, 1, nullptr);
+    ASSERT_GT(found, 0);
+    EXPECT_EQ(contacts[0].entityNum, WORLD_ENTITY_NUMBER);
+    EXPECT_EQ(contacts[0].contactId, 0);
+}
+
+TEST_F(ClipWorld, StatisticsCountThePartialSweepsOfAMotion) {
+    gameLocal.clip.PrintStatistics();
+    TestHost().common.Clear();
+    zkClipModel* box = gameLocal.clip.TemporaryClipModel();
+    box->LoadModel(Box(2.0f));
+    traceResult_t trace;
+    const zkRotation turn(zkVec3(0, 0, 0), zkVec3(0, 0, 1), 45.0f);
+    gameLocal.clip.Motion(trace, zkVec3(0, 0, 0), zkVec3(10, 0, 0), turn, box, mat3Identity, 1, nullptr);
+    gameLocal.clip.PrintStatistics();
+    EXPECT_NE(Output().find("t = 1  , r = 1  , m = 1  , render = 0  , contents = 0  , contacts = 0  \n"),
+              std::string::npos)
+        << Output();
+}
+
+TEST_F(ClipWorld, StaticPhysicsFollowsItsMasterAndAnswersChangesExactly) {
+    zkEntity* master = Crate("master", zkVec3(0, 0, 0));
+    zkEntity* rider = Crate("rider", zkVec3(10, 0, 0));
+    rider->Bind(master, true);
+    zkPhysics* physics = rider->GetPhysics();
+    EXPECT_FALSE(physics->Evaluate(16, 16)) << "the master did not move";
+    master->GetPhysics()->SetAxis(zkAngles(0, 90, 0).ToMat3());
+    EXPECT_TRUE(physics->Evaluate(16, 32));
+    EXPECT_NEAR(physics->GetOrigin().y, 10.0f, 1e-4f);
+    EXPECT_NEAR(physics->GetOrigin().x, 0.0f, 1e-4f);
+    rider->Unbind();
+    rider->thinkFlags |= THINK_PHYSICS;
+    EXPECT_FALSE(physics->Evaluate(16, 48));
+    EXPECT_EQ(rider->thinkFlags & THINK_PHYSICS, 0) << "an unbound static object drops the physics flag";
+}
+
+TEST(PhysicsInterface, SlotsSitInTheirFixedOrder) {
+    EXPECT_EQ(VtableIndex(&zkPhysics::SetSelf), 4);
+    EXPECT_EQ(VtableIndex(&zkPhysics::SetClipBox), 6);
+    EXPECT_EQ(VtableIndex(&zkPhysics::Evaluate), 17);
+    EXPECT_EQ(VtableIndex(&zkPhysics::GetOrigin), 34);
+    EXPECT_EQ(VtableIndex(&zkPhysics::ClipTranslation), 43);
+    EXPECT_EQ(VtableIndex(&zkPhysics::SetMaster), 59);
+    EXPECT_EQ(VtableIndex(&zkPhysics::ReadFromSnapshot), 68);
+    EXPECT_EQ(VtableIndex(&zkPhysics::ActivateContactEntities), 69);
+    EXPECT_EQ(VtableIndex(&zkPhysics_Static::GetCurrentOrigin), 70) << "the first slot after the interface";
+}
+
+TEST(PhysicsInterface, TimesSnapUpToThePhysicsFrame) {
+    const int cases[][2] = {{0, 0}, {1, 16}, {16, 16}, {17, 32}, {-15, 0}, {-16, 0}, {-17, 0}, {-31, -16}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(zkPhysics::SnapTimeToPhysicsFrame(c[0]), c[1]) << c[0];
+    }
+}
+
+TEST(Forces, DragDampingIsTakenOnlyInItsRangeAndTheListForgetsPhysics) {
+    const int before = zkForce::NumForces();
+    {
+        zkForce_Drag drag;
+        EXPECT_EQ(zkForce::NumForces(), before + 1);
+        drag.SetDamping(1.0f);
+        EXPECT_EQ(drag.GetDamping(), 0.5f);
+        drag.SetDamping(std::nanf(""));
+        EXPECT_EQ(drag.GetDamping(), 0.5f);
+        drag.SetDamping(0.0f);
+        EXPECT_EQ(drag.GetDamping(), 0.0f);
+        zkPhysics_Static physics;
+        drag.Init(&physics, 0, vec3Zero);
+        zkForce::RemovePhysicsFromAll(&physics);
+        EXPECT_EQ(drag.GetPhysics(), nullptr);
+    }
+    EXPECT_EQ(zkForce::NumForces(), before);
+}
+
+}  // namespace

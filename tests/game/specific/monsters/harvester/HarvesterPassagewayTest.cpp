@@ -1,0 +1,216 @@
+// Harvesters travelling through passageways in the hall: entering hidden
+// and unsolid, the exit candidates over time, disabled and forced exits,
+// a blocked exit retried, leaving at the exit point, the score of the
+// passageway just used, the hurt entries lowering the passageway health,
+// the stuck harvester and the travel errors.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "game/gamesys/Event.h"
+#include "game/specific/monsters/harvester/Harvester.h"
+#include "game/specific/reactions/Reaction.h"
+#include "tests/game/specific/monsters/harvester/HarvesterFixture.h"
+
+extern const zkEventDef EV_Activate;
+
+namespace {
+
+class HarvesterPassageways : public harvestertest::HarvesterWorld {
+protected:
+    // Time moves on by the milliseconds and the events due by then run.
+    static void Advance(int ms) {
+        const int end = gameLocal.time + ms;
+        while (gameLocal.time < end) {
+            gameLocal.previousTime = gameLocal.time;
+            gameLocal.time += 16;
+            zkEvent::ServiceEvents();
+        }
+    }
+
+    // The entrance with two targets, each with its own exit.
+    void BuildTunnels() {
+        west = Passage("west", zkVec3(-300, 300, 1));
+        east = Passage("east", zkVec3(300, 300, 1));
+        entrance = Passage("entrance", zkVec3(-300, -300, 1), {{"target", "west"}, {"target1", "east"}});
+        Frame();
+        ASSERT_EQ(entrance->targets.Num(), 2);
+    }
+
+    // The harvester goes in the way the passageway lets monsters in: two activations.
+    void Enter(wqHarvesterSimple* harvester, wqAIPassageway* passage) {
+        passage->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(harvester));
+        passage->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(harvester));
+        ASSERT_EQ(harvester->OccupiedPassageway(), passage);
+    }
+
+    wqAIPassageway* entrance = nullptr;
+    wqAIPassageway* west = nullptr;
+    wqAIPassageway* east = nullptr;
+};
+
+TEST_F(HarvesterPassageways, EnteringHidesTheHarvesterAndMakesItUnsolid) {
+    BuildTunnels();
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(-250, -300, 1), {{"health", "100"}});
+    harvester->health = 90;
+    Enter(harvester, entrance);
+    EXPECT_TRUE(harvester->IsHidden());
+    EXPECT_EQ(harvester->GetPhysics()->GetContents(), 0);
+    EXPECT_EQ(harvester->passageCount, 1) << "it entered hurt";
+    EXPECT_EQ(GameError([&] { harvester->ProcessEvent(&EV_EnterPassageway, static_cast<zkEntity*>(west)); }),
+              std::string(harvester->GetName()) + " tried to ENTER a passageway but already had a passageway!");
+}
+
+TEST_F(HarvesterPassageways, ASecondHurtEntryLowersThePassagewayHealthByAQuarter) {
+    BuildTunnels();
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(-250, -300, 1));
+    harvester->AI_PASSAGEWAY_HEALTH.Set(40.0f);
+    harvester->health = 90;
+    harvester->ProcessEvent(&EV_EnterPassageway, static_cast<zkEntity*>(entrance));
+    EXPECT_EQ(harvester->AI_PASSAGEWAY_HEALTH.Get(), 40.0f) << "the first hurt entry";
+    harvester->passageway = 0;
+    harvester->ProcessEvent(&EV_EnterPassageway, static_cast<zkEntity*>(entrance));
+    EXPECT_EQ(harvester->passageCount, 2);
+    EXPECT_EQ(harvester->AI_PASSAGEWAY_HEALTH.Get(), 30.0f);
+}
+
+TEST_F(HarvesterPassageways, OnlyTheEntrancesTargetsAreCandidatesForSevenSeconds) {
+    BuildTunnels();
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(-250, -300, 1));
+    Enter(harvester, entrance);
+    std::set<zkEntity*> early;
+    for (int i = 0; i < 60; i++) {
+        early.insert(harvester->ChooseExit(entrance));
+    }
+    EXPECT_EQ(early, (std::set<zkEntity*>{west, east}));
+    gameLocal.time += 7100;
+    std::set<zkEntity*> late;
+    for (int i = 0; i < 90; i++) {
+        late.insert(harvester->ChooseExit(entrance));
+    }
+    EXPECT_EQ(late, (std::set<zkEntity*>{entrance, west, east}));
+}
+
+TEST_F(HarvesterPassageways, ADisabledExitFallsBackToTheEntranceAndAForcedOneWins) {
+    BuildTunnels();
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(-250, -300, 1));
+    Enter(harvester, entrance);
+    west->SetEnablePassageway(false);
+    east->SetEnablePassageway(false);
+    for (int i = 0; i < 20; i++) {
+        EXPECT_EQ(harvester->ChooseExit(entrance), entrance);
+    }
+    east->SetEnablePassageway(true);
+    west->SetEnablePassageway(true);
+    west->spawnArgs.Set("force_passageway", "harvester_not_a_passageway");
+    east->spawnArgs.Set("force_passageway", "west");
+    for (int i = 0; i < 20; i++) {
+        EXPECT_EQ(harvester->ChooseExit(entrance), west) << "east is forced to west; west's own force names no passageway";
+    }
+}
+
+TEST_F(HarvesterPassageways, ABlockedExitIsRetriedEveryThreeSecondsThenTheHarvesterLeaves) {
+    // The entrance sends every exit it is chosen for on to the west passageway.
+    west = Passage("west", zkVec3(-300, 300, 1), {{"exit_offset", "64 0 0"}});
+    entrance = Passage("entrance", zkVec3(-300, -300, 1), {{"target", "west"}, {"force_passageway", "west"}});
+    Frame();
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(-250, -300, 1));
+    zkActor* guard = SpawnVictim(west->GetExitPosition());
+    Enter(harvester, entrance);
+    Advance(6100);
+    EXPECT_EQ(WarningCount("Passageway exit blocked."), 1);
+    EXPECT_EQ(harvester->OccupiedPassageway(), entrance);
+    Advance(3000);
+    EXPECT_EQ(WarningCount("Passageway exit blocked."), 2);
+    delete guard;
+    Advance(3100);
+    EXPECT_EQ(harvester->OccupiedPassageway(), nullptr);
+    EXPECT_FALSE(harvester->IsHidden());
+    EXPECT_EQ(harvester->GetPhysics()->GetContents(), wqHarvesterSimple::OUTSIDE_CONTENTS);
+    EXPECT_EQ(harvester->LastPassageway(), west);
+    EXPECT_GT(harvester->lastExitTime, 12000);
+    EXPECT_LT((harvester->GetPhysics()->GetOrigin() - west->GetExitPosition()).Length(), 1.0f);
+}
+
+TEST_F(HarvesterPassageways, StuckForThirtySecondsItGibsItself) {
+    entrance = Passage("entrance", zkVec3(-300, -300, 1), {{"exit_offset", "64 0 0"}});
+    Frame();
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(-250, -300, 1));
+    SpawnVictim(entrance->GetExitPosition());
+    Enter(harvester, entrance);
+    Advance(29000);
+    EXPECT_GT(harvester->health, 0);
+    Advance(4000);
+    EXPECT_EQ(WarningCount(std::string(harvester->GetName()) +
+                           " has been stuck in a passageway for >30 secs, killing it off."),
+              1);
+    EXPECT_LE(harvester->health, 0);
+}
+
+// The passageway just left scores at most 10 for 10 s, then nothing until another is used.
+TEST_F(HarvesterPassageways, TheLastPassagewayScoresLowThenNotAtAll) {
+    BuildTunnels();
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(-250, -300, 1));
+    wqReactionDescription description;
+    description.effect = REACTEFFECT_PASSAGEWAY;
+    description.cause = REACTCAUSE_NONE;
+    wqReactionInstance reaction;
+    reaction.description = &description;
+    reaction.owner = gameLocal.HandleOf(west);
+    EXPECT_EQ(harvester->CheckReaction(&reaction), wqMonsterAI::REACTION_SCORE_USABLE);
+    harvester->lastPassageway = gameLocal.HandleOf(west);
+    harvester->lastExitTime = gameLocal.time;
+    EXPECT_EQ(harvester->CheckReaction(&reaction), 10);
+    gameLocal.time += 10000;
+    EXPECT_EQ(harvester->CheckReaction(&reaction), 0);
+    reaction.owner = gameLocal.HandleOf(east);
+    EXPECT_EQ(harvester->CheckReaction(&reaction), wqMonsterAI::REACTION_SCORE_USABLE);
+    // A designated passageway scores full, every other one nothing.
+    harvester->designatedPassageway = gameLocal.HandleOf(west);
+    EXPECT_EQ(harvester->CheckReaction(&reaction), 0);
+    reaction.owner = gameLocal.HandleOf(west);
+    EXPECT_EQ(harvester->CheckReaction(&reaction), wqMonsterAI::REACTION_SCORE_USABLE);
+}
+
+TEST_F(HarvesterPassageways, HandlingOrLeavingWithoutAPassagewayAreGameErrors) {
+    BuildTunnels();
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(0, 0, 1));
+    const std::string name = harvester->GetName();
+    EXPECT_EQ(GameError([&] { harvester->ProcessEvent(zkEventDef::FindEvent("<handlePassageway>")); }),
+              name + " tried to handle a passageway but did NOT have a passageway!");
+    EXPECT_EQ(GameError([&] { harvester->ProcessEvent(&EV_ExitPassageway, static_cast<zkEntity*>(west)); }),
+              name + " tried to EXIT a passageway but did NOT have a curr passageway!");
+}
+
+TEST_F(HarvesterPassageways, ATransformDefinitionThatDoesNotExistIsAGameError) {
+    BuildTunnels();
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(0, 0, 1), {{"passage_transform_to", "no_such_form"}});
+    EXPECT_EQ(GameError([&] { harvester->ProcessEvent(&EV_EnterPassageway, static_cast<zkEntity*>(entrance)); }),
+              "Unknown def : no_such_form");
+}
+
+TEST_F(HarvesterPassageways, ATransformTakesThePlaceOfTheHarvesterInside) {
+    BuildTunnels();
+    decls.AddDefinitions("entityDef harvester_form { \"inherit\" \"test_harvester\" }\n");
+    wqHarvesterSimple* harvester =
+        SpawnHarvester(zkVec3(-250, -300, 1), {{"passage_transform_to", "harvester_form"}, {"target", "west"}});
+    zkEvent::ServiceEvents();
+    harvester->ProcessEvent(&EV_EnterPassageway, static_cast<zkEntity*>(entrance));
+    EXPECT_EQ(harvester->targets.Num(), 0);
+    wqHarvesterSimple* form = nullptr;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (ent != harvester && ent->IsType(wqHarvesterSimple::Type)) {
+            form = static_cast<wqHarvesterSimple*>(ent);
+        }
+    }
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->OccupiedPassageway(), entrance);
+    EXPECT_STREQ(form->spawnArgs.GetString("target", ""), "west");
+    const int handle = gameLocal.HandleOf(harvester);
+    Advance(200);
+    EXPECT_EQ(gameLocal.EntityForHandle(handle), nullptr) << "the harvester is gone";
+}
+
+}  // namespace

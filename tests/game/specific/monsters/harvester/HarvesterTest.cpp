@@ -1,0 +1,198 @@
+// The harvester in the AI hall: the chaff answer to head-on player shots
+// and its delay, self-inflicted damage, the torso popping before death,
+// the leg smokes following the passageway health, the gib frame command
+// and the saved fields.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/projectiles/Projectile.h"
+#include "game/gamesys/Event.h"
+#include "game/specific/anim/Anim.h"
+#include "game/specific/monsters/harvester/Harvester.h"
+#include "tests/game/specific/monsters/harvester/HarvesterFixture.h"
+
+namespace {
+
+using harvestertest::HarvesterWorld;
+
+// A last burst so long ago that the delay has gone by at any game time.
+constexpr int LONG_AGO = -100000;
+
+class Harvester : public HarvesterWorld {
+protected:
+    // A shot owned by the shooter, launched where it stands.
+    zkProjectile* Shot(zkEntity* owner) {
+        zkEntity* ent = SpawnPlain("ai_shot", owner->GetPhysics()->GetOrigin() + zkVec3(0, 0, 40));
+        auto* shot = static_cast<zkProjectile*>(ent);
+        shot->CreateWithDirection(owner, owner->GetPhysics()->GetOrigin(), owner->GetPhysics()->GetAxis()[0]);
+        return shot;
+    }
+
+    static int Chaffs(const zkEntity* harvester) {
+        return CountEntities([harvester](zkEntity* ent) {
+            return ent->IsType(zkProjectile::Type) && static_cast<zkProjectile*>(ent)->GetOwner() == harvester;
+        });
+    }
+};
+
+// A shooter's forward axis is its body's (+x here); the harvester's facing decides whether the shot comes head-on.
+TEST_F(Harvester, OnlyHostileHeadOnShotsDrawChaff) {
+    struct chaffCase_t {
+        const char* what;
+        float harvesterYaw;
+        const char* team;
+        bool chaff;
+    };
+    const chaffCase_t cases[] = {
+        {"facing the shooter", 180.0f, "0", true},
+        {"at an angle (dot -0.5)", 120.0f, "0", false},
+        {"shot in the back", 0.0f, "0", false},
+        {"a fellow monster's shot", 180.0f, "1", false},
+    };
+    for (const chaffCase_t& c : cases) {
+        wqHarvesterSimple* harvester = SpawnMonster<wqHarvesterSimple>("test_harvester", zkVec3(0, 0, 1), c.harvesterYaw);
+        zkActor* shooter = SpawnVictim(zkVec3(-300, 0, 1), {{"team", c.team}});
+        harvester->lastAntiProjectileTime = LONG_AGO;
+        harvester->ProcessEvent(zkEventDef::FindEvent("<onProjectileLaunch>"), static_cast<zkEntity*>(Shot(shooter)));
+        EXPECT_EQ(Chaffs(harvester) > 0, c.chaff) << c.what;
+        EXPECT_EQ(harvester->lastAntiProjectileTime == gameLocal.time, c.chaff) << c.what;
+        delete harvester;
+        delete shooter;
+    }
+}
+
+TEST_F(Harvester, OneBurstPerDifficultyScaledDelay) {
+    wqHarvesterSimple* harvester = SpawnMonster<wqHarvesterSimple>("test_harvester", zkVec3(0, 0, 1), 180.0f);
+    EXPECT_EQ(harvester->ChaffDelay(), 2000) << "1000 + (1 - 0.5) x 2000 without a difficulty manager";
+    zkActor* shooter = SpawnVictim(zkVec3(-300, 0, 1));
+    harvester->lastAntiProjectileTime = LONG_AGO;
+    const zkEventDef* launched = zkEventDef::FindEvent("<onProjectileLaunch>");
+    harvester->ProcessEvent(launched, static_cast<zkEntity*>(Shot(shooter)));
+    EXPECT_EQ(Chaffs(harvester), 3) << "shieldNumProj";
+    Frame();
+    harvester->ProcessEvent(launched, static_cast<zkEntity*>(Shot(shooter)));
+    EXPECT_EQ(harvester->lastAntiProjectileTime, gameLocal.time - 16) << "within the delay: no second burst";
+}
+
+TEST_F(Harvester, WithBlockProjectilesOffNoChaffFliesAndTheTimeStays) {
+    wqHarvesterSimple* harvester =
+        SpawnMonster<wqHarvesterSimple>("test_harvester", zkVec3(0, 0, 1), 180.0f, {{"block_projectiles", "0"}});
+    harvester->lastAntiProjectileTime = LONG_AGO;
+    ASSERT_TRUE(harvester->WantsChaff(Shot(SpawnVictim(zkVec3(-300, 0, 1))))) << "the decision passes";
+    zkActor* shooter = SpawnVictim(zkVec3(-300, 0, 1));
+    harvester->ProcessEvent(zkEventDef::FindEvent("<onProjectileLaunch>"), static_cast<zkEntity*>(Shot(shooter)));
+    EXPECT_EQ(Chaffs(harvester), 0);
+    EXPECT_EQ(harvester->lastAntiProjectileTime, LONG_AGO);
+}
+
+TEST_F(Harvester, AnUnknownChaffDefinitionIsAGameError) {
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(0, 0, 1), {{"def_chaff", "no_such_chaff"}});
+    zkActor* shooter = SpawnVictim(zkVec3(300, 0, 1), {{"angle", "180"}, {"team", "1"}});
+    zkProjectile* shot = Shot(shooter);
+    EXPECT_EQ(GameError([&] { harvester->FireChaff(shot); }), "Unknown def_chaff:  no_such_chaff\n");
+}
+
+TEST_F(Harvester, ItsOwnDamageDoesNothing) {
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(0, 0, 1));
+    harvester->preDeathAllowed = false;
+    harvester->Damage(harvester, harvester, vec3Zero, "damage_7", 1.0f, -1);
+    EXPECT_EQ(harvester->health, 100);
+    EXPECT_FALSE(harvester->preDeathAllowed) << "not even the pre-death switch";
+    zkActor* foe = SpawnVictim(zkVec3(300, 0, 1), {});
+    harvester->Damage(foe, foe, vec3Zero, "damage_7", 1.0f, -1);
+    EXPECT_EQ(harvester->health, 93);
+}
+
+TEST_F(Harvester, TheFirstQualifyingPainPopsTheTorsoUnlessItIsToGib) {
+    for (const bool gib : {false, true}) {
+        wqHarvesterSimple* harvester =
+            SpawnHarvester(zkVec3(0, 0, 1), {{"predeath_thresh", "95"}, {"predeath_freq", "1"}, {"target", "mark"}});
+        if (gib) {
+            zkList<zkStr> words;
+            words.Append("1");
+            wqAnim::CallEventWithWords(harvester, "gibOnDeath", words);
+            EXPECT_TRUE(harvester->gibOnDeath);
+        }
+        const int torsos = CountOfClassName("harvester_torso");
+        zkActor* foe = SpawnVictim(zkVec3(300, 0, 1), {});
+        harvester->Damage(foe, foe, vec3Zero, "damage_7", 1.0f, -1);
+        EXPECT_EQ(CountOfClassName("harvester_torso") - torsos, gib ? 0 : 1);
+        EXPECT_EQ(harvester->IsHidden(), !gib);
+        if (!gib) {
+            EXPECT_EQ(harvester->health, 0);
+            EXPECT_EQ(harvester->targets.Num(), 0) << "the torso took the targets";
+        }
+        delete foe;
+    }
+}
+
+TEST_F(Harvester, TheGibFrameCommandSetsGibOnDeath) {
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(0, 0, 1), {{"model", "ai_harvester"}});
+    const int die = harvester->animator.GetAnim("die");
+    ASSERT_NE(die, 0);
+    EXPECT_FALSE(harvester->gibOnDeath);
+    harvester->animator.PlayAnim(ANIMCHANNEL_ALL, die, gameLocal.time, 0);
+    Frames(4);
+    EXPECT_TRUE(harvester->gibOnDeath);
+}
+
+TEST_F(Harvester, TheTorsoErrorsAreGameErrors) {
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(0, 0, 1), {{"def_torso", "no_torso"}});
+    EXPECT_EQ(GameError([&] { harvester->StartPreDeath(); }), "Unknown def_torso:  no_torso\n");
+    wqHarvesterSimple* broken = SpawnHarvester(zkVec3(200, 0, 1), {{"def_torso", "broken_torso"}});
+    EXPECT_EQ(GameError([&] { broken->StartPreDeath(); }), "Failed to spawn ai torso.");
+}
+
+TEST_F(Harvester, FreezingDamageBlocksThePreDeathAndTheForcedGib) {
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(0, 0, 1), {{"can_freeze", "1"}, {"predeath_thresh", "95"}});
+    zkActor* foe = SpawnVictim(zkVec3(300, 0, 1), {});
+    harvester->Damage(foe, foe, vec3Zero, "damage_freeze", 1.0f, -1);
+    EXPECT_STREQ(harvester->spawnArgs.GetString("bAlwaysGib", ""), "0");
+    EXPECT_FALSE(harvester->IsHidden()) << "no torso popped";
+}
+
+TEST_F(Harvester, SmokesFollowThePassagewayHealth) {
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(0, 0, 1), {{"smokes", "1"}});
+    harvester->AI_PASSAGEWAY_HEALTH.Set(95.0f);
+    zkActor* foe = SpawnVictim(zkVec3(300, 0, 1), {});
+    harvester->Damage(foe, foe, vec3Zero, "damage_1", 1.0f, -1);
+    EXPECT_EQ(CountOfClassName("func_fx"), 0) << "99 is above 95";
+    harvester->Damage(foe, foe, vec3Zero, "damage_7", 1.0f, -1);
+    EXPECT_EQ(CountOfClassName("func_fx"), 4) << "92: one smoke on each leg";
+    for (int leg = 0; leg < wqHarvesterSimple::LEG_COUNT; leg++) {
+        EXPECT_NE(harvester->SmokeFx(leg), nullptr) << leg;
+    }
+    harvester->Damage(foe, foe, vec3Zero, "damage_1", 1.0f, -1);
+    EXPECT_EQ(CountOfClassName("func_fx"), 4) << "no second set";
+    harvester->health = 99;
+    harvester->Damage(foe, foe, vec3Zero, "damage_1", 1.0f, -1);
+    Frame();
+    EXPECT_EQ(CountOfClassName("func_fx"), 0) << "98 is above 95 again";
+    EXPECT_EQ(harvester->SmokeFx(0), nullptr);
+}
+
+TEST_F(Harvester, TheSavedFieldsComeBackInOrder) {
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(0, 0, 1), {{"smokes", "1"}});
+    zkEntity* mark = SpawnPlain("func_fx", zkVec3(100, 100, 1));
+    harvester->preDeathAllowed = false;
+    harvester->lastAntiProjectileTime = 1234;
+    harvester->passageCount = 3;
+    harvester->gibOnDeath = true;
+    harvester->lastExitTime = 777;
+    harvester->lastPassageway = gameLocal.HandleOf(mark);
+    harvester->designatedPassageway = gameLocal.HandleOf(harvester);
+    wqHarvesterSimple* copy = SpawnHarvester(zkVec3(300, 300, 1));
+    EXPECT_EQ(CarrySave(harvester, copy), 0);
+    EXPECT_FALSE(copy->preDeathAllowed);
+    EXPECT_EQ(copy->lastAntiProjectileTime, 1234);
+    EXPECT_EQ(copy->passageCount, 3);
+    EXPECT_TRUE(copy->gibOnDeath);
+    EXPECT_EQ(copy->lastExitTime, 777);
+    EXPECT_EQ(copy->LastPassageway(), mark);
+    EXPECT_EQ(copy->DesignatedPassageway(), harvester);
+    EXPECT_FALSE(copy->smokes) << "read again from the copy's own spawn keys";
+}
+
+}  // namespace
