@@ -133,13 +133,10 @@ pid_t EngineProcess::Spawn(const std::vector<std::string>& arguments, int inputD
     if (savePathGiven) {
         words.insert(words.end(), {"+set", "fs_savepath", (fs::path(root) / "save").string()});
     }
-    // No screen fade before a map change: the run would wait out a second of
-    // tics at every map it loads. A test of the fade sets its own length.
     words.insert(words.end(), {"+set", "fs_validateOfficialPaks", "0",
                                "+set", "com_skipRenderer", "1",
                                "+set", "s_noSound", "1",
                                "+set", "win_allowMultipleInstances", "1",
-                               "+set", "com_wipeSeconds", "0",
                                "+set", "logFile", "2"});
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
