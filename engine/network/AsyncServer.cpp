@@ -301,6 +301,7 @@ void zkAsyncServer::ExecuteMapChange() {
     }
     gameInitId ^= serverHost->Milliseconds();
     gameFrame = gameTime = gameTimeResidual = 0;
+    gameTimeCarry = 0.0f;
     std::memset(userCmds, 0, sizeof(userCmds));
     StartLocalAndRemoteClients();
 }

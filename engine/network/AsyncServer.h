@@ -207,6 +207,10 @@ private:
 
     // Frame helpers.
     void AdvanceClock(int& msec);
+    // The game's share of a clock step: the step scaled by "timescale".
+    int GameStepMs(int msec);
+    // Clock time until the next game frame is due.
+    int MsUntilGameFrame() const;
     bool ReceivePackets();
     void CheckTimeouts();
     void UpdateIdleFlag();
@@ -238,6 +242,8 @@ private:
     int gameFrame = 0;
     int gameTime = 0;
     int gameTimeResidual = 0;
+    // The fraction of a millisecond a scaled step left for the next one.
+    float gameTimeCarry = 0.0f;
     // Game frames run since the last "serverStats" and the time they took.
     int reportFrames = 0;
     double reportFrameMs = 0.0;

@@ -37,6 +37,33 @@ void zkAsyncServer::AdvanceClock(int& msec) {
     serverTime += msec;
 }
 
+// "timescale" speeds the game up or slows it down on a server as it does in
+// a local game. Only the game frames follow it: time-outs, snapshot spacing,
+// rates and pings keep clock time, so a client is dropped for the same
+// silence at any scale. A reading still moves the game by at most one clock
+// step, so a server that cannot keep up runs its frames as fast as it can
+// and keeps serving its clients between them.
+int zkAsyncServer::GameStepMs(int msec) {
+    const float scale = timescale.GetFloat();
+    if (scale == 1.0f) {
+        return msec;
+    }
+    gameTimeCarry += static_cast<float>(msec) * scale;
+    const int whole = static_cast<int>(gameTimeCarry);
+    if (whole >= MAX_CLOCK_STEP_MS) {
+        gameTimeCarry = 0.0f;
+        return MAX_CLOCK_STEP_MS;
+    }
+    gameTimeCarry -= static_cast<float>(whole);
+    return whole;
+}
+
+int zkAsyncServer::MsUntilGameFrame() const {
+    const int gameMs = std::max(0, USERCMD_MSEC - 1 - gameTimeResidual);
+    const float scale = timescale.GetFloat();
+    return scale == 1.0f ? gameMs : static_cast<int>(static_cast<float>(gameMs) / scale);
+}
+
 void zkAsyncServer::RunFrame() {
     int msec = 0;
     AdvanceClock(msec);
@@ -47,7 +74,7 @@ void zkAsyncServer::RunFrame() {
         ProcessConnectionlessMessages();
         return;
     }
-    gameTimeResidual += msec;
+    gameTimeResidual += GameStepMs(msec);
     if (ReceivePackets()) {
         return;
     }
@@ -72,8 +99,7 @@ bool zkAsyncServer::ReceivePackets() {
     do {
         netAdr from{};
         int size = 0;
-        const int wait = std::max(0, USERCMD_MSEC - 1 - gameTimeResidual);
-        received = port.GetPacketBlocking(from, buffer, size, sizeof(buffer), wait);
+        received = port.GetPacketBlocking(from, buffer, size, sizeof(buffer), MsUntilGameFrame());
         if (received) {
             zkBitMsg msg;
             msg.Init(buffer, sizeof(buffer));
@@ -84,7 +110,7 @@ bool zkAsyncServer::ReceivePackets() {
         }
         int msec = 0;
         AdvanceClock(msec);
-        gameTimeResidual += msec;
+        gameTimeResidual += GameStepMs(msec);
     } while (received || gameTimeResidual < USERCMD_MSEC);
     return false;
 }

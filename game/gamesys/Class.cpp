@@ -119,21 +119,26 @@ void zkTypeRecord::Init() {
 void zkTypeRecord::BuildEventMap() {
     const int numEvents = zkEventDef::NumEvents();
     // One slot at least, so that a set map always marks the record initialised.
-    eventMap = new eventThunk_t[std::max(numEvents, 1)]();
+    const size_t slots = static_cast<size_t>(std::max(numEvents, 1));
+    eventMap = new eventThunk_t[slots];
     freeEventMap = true;
     zkClass::eventCallbackMemory += numEvents * static_cast<int>(sizeof(eventThunk_t));
 
-    // The most derived handler wins; within one table the first entry does.
-    std::vector<bool> filled(std::max(numEvents, 1), false);
-    for (const zkTypeRecord* record = this; record != nullptr; record = record->super) {
-        for (const zkEventCallback* entry = record->eventCallbacks; entry != nullptr && entry->event != nullptr;
-             entry++) {
-            const int number = entry->event->GetEventNum();
-            if (!filled[number]) {
-                filled[number] = true;
-                eventMap[number] = entry->function;
-            }
-        }
+    // The superclass's map is whole by now (Init builds it first): this
+    // class's handlers go over a copy of it, so the most derived handler
+    // wins. Within the table the first entry does: it is written last.
+    if (super != nullptr) {
+        std::copy_n(super->eventMap, slots, eventMap);
+    } else {
+        std::fill_n(eventMap, slots, nullptr);
+    }
+    const zkEventCallback* end = eventCallbacks;
+    while (end != nullptr && end->event != nullptr) {
+        end++;
+    }
+    for (const zkEventCallback* entry = end; entry != eventCallbacks;) {
+        entry--;
+        eventMap[entry->event->GetEventNum()] = entry->function;
     }
 }
 

@@ -5,8 +5,10 @@
 // server's report of its frame time and each client's bytes per second is
 // printed.
 //
-// The server's game runs on its real clock (the clients it serves keep time
-// with it), so the match lasts five minutes of game time, not a full match.
+// The match lasts five minutes of game time, not a full match, and the
+// server plays it faster than the clock ("timescale"): as fast as its frames
+// allow, up to four times. Its time-outs keep clock time, so the client is
+// held to the same silences as at normal speed.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@ constexpr int BOTS = 8;
 constexpr int START_SECONDS = 240;
 // Five minutes of 16 ms game frames in all, counted by the server's reports.
 constexpr int MATCH_FRAMES = 5 * 60 * 1000 / 16;
+constexpr const char* SERVER_TIMESCALE = "4";
 // Deaths between two reports once the client has gone.
 constexpr int FRAGS_PER_REPORT = 5;
 // Snapshots the client takes in each of its two visits (a few seconds).
@@ -54,7 +57,8 @@ TEST(NetworkBotMatchProcessTest, EightBotsScoreWhileAClientJoinsLeavesAndJoinsAg
     server.Start(servertest::DedicatedServerArguments(
                      port,
                      {"+set", "si_maxPlayers", "9", "+set", "net_allowCheats", "1", "+set", "developer", "1", "+set",
-                      "si_fragLimit", "100", "+set", "si_timeLimit", "0", "+set", "g_countDown", "4"},
+                      "si_fragLimit", "100", "+set", "si_timeLimit", "0", "+set", "g_countDown", "4", "+set",
+                      "timescale", SERVER_TIMESCALE},
                      "arena"),
                  600);
     ASSERT_TRUE(server.WaitForOutput(servertest::ServerSpawnedLine(port), START_SECONDS)) << server.CurrentOutput();

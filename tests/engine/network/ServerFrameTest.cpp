@@ -12,6 +12,8 @@
 
 #include "engine/network/UsercmdDelta.h"
 #include "framework/AsyncNetwork.h"
+#include "framework/common/CommonCVars.h"
+#include "engine/network/NetworkCVars.h"
 #include "tests/engine/network/ServerTestSupport.h"
 
 namespace {
@@ -502,6 +504,45 @@ TEST_F(NetworkServerFrameTest, TheServerClockIsHeldToOneStepAndKeepsMovingThroug
     EXPECT_GT(server->GetServerTime() - beforeWrap, 20 * USERCMD_MSEC);
     EXPECT_LE(server->GetServerTime() - beforeWrap, 20 * 100);
     EXPECT_GT(server->GetGameFrame(), gameFrameBeforeWrap);
+}
+
+// "timescale" runs the game frames faster or slower than the clock, a reading
+// moving the game by at most the clock's one step; the client's time-out
+// keeps clock time, so a silence shorter than it drops no one at any scale.
+TEST_F(NetworkServerFrameTest, TimescaleScalesTheGameFramesButNotTheClientTimeOut) {
+    struct Scale {
+        float timescale;
+        int stepMs;
+        int gameMsPerClockSecond;
+    };
+    const Scale scales[] = {{1.0f, 8, 1000}, {4.0f, 8, 4000}, {0.5f, 8, 500}, {4.0f, 50, 2000}};
+    // A time-out of two seconds keeps the silences short.
+    struct Restore {
+        int timeout = net_serverClientTimeout.GetInteger();
+        ~Restore() {
+            timescale.SetFloat(1.0f);
+            net_serverClientTimeout.SetInteger(timeout);
+        }
+    } restore;
+    net_serverClientTimeout.SetInteger(2);
+    for (const Scale& scale : scales) {
+        timescale.SetFloat(scale.timescale);
+        host.step = scale.stepMs;
+        SendUsercmds(server->GetGameFrame(), 1);
+        server->RunFrame();
+        const int clockStart = server->GetServerTime();
+        const int gameStart = server->GetGameTime() + server->GetGameTimeResidual();
+        // Half the client time-out in silence, in clock time.
+        const int silence = net_serverClientTimeout.GetInteger() * 1000 / 2;
+        while (server->GetServerTime() - clockStart < silence) {
+            server->RunFrame();
+        }
+        const int clock = server->GetServerTime() - clockStart;
+        const int game = server->GetGameTime() + server->GetGameTimeResidual() - gameStart;
+        const int expected = static_cast<int>(static_cast<long long>(clock) * scale.gameMsPerClockSecond / 1000);
+        EXPECT_NEAR(game, expected, 2 * USERCMD_MSEC) << "timescale " << scale.timescale << ", step " << scale.stepMs;
+        EXPECT_EQ(server->GetSlot(slot).clientState, SCS_INGAME) << "timescale " << scale.timescale;
+    }
 }
 
 // Before the server clock can overflow (after about 21 days) the server

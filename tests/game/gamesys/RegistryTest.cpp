@@ -38,6 +38,7 @@ class TestB : public TestA {
 public:
     void Spawn() { spawned.push_back("TestB"); }
     void Event_Ping(int value) { spawned.push_back("TestB ping " + std::to_string(value)); }
+    void Event_PingAgain(int value) { spawned.push_back("TestB's second ping " + std::to_string(value)); }
 };
 class TestC : public TestRoot {
     ZK_CLASS_PROTOTYPE(TestC)
@@ -54,6 +55,7 @@ ZK_CLASS_DECLARATION(TestRoot, TestC)
 ZK_END_CLASS
 ZK_CLASS_DECLARATION(TestA, TestB)
     ZK_EVENT(EV_RegistryPing, TestB::Event_Ping)
+    ZK_EVENT(EV_RegistryPing, TestB::Event_PingAgain)
 ZK_END_CLASS
 ZK_ABSTRACT_DECLARATION(TestRoot, TestA)
 ZK_END_CLASS
@@ -202,6 +204,7 @@ TEST_F(RegistryTest, ARefusalOutsideASpawnChainDoesNotOutliveItsObject) {
     delete next;
 }
 
+// TestB lists two handlers of the ping: the first one listed answers it.
 TEST_F(RegistryTest, TheMostDerivedHandlerWinsAndTablelessClassesShareTheirSuperclassMap) {
     zkClass* b = TestB::Type.CreateInstance();
     zkClass* c = TestC::Type.CreateInstance();
@@ -211,8 +214,9 @@ TEST_F(RegistryTest, TheMostDerivedHandlerWinsAndTablelessClassesShareTheirSuper
     EXPECT_EQ(TestC::Type.eventMap, TestRoot::Type.eventMap);
     EXPECT_FALSE(TestC::Type.freeEventMap);
     EXPECT_TRUE(TestB::Type.freeEventMap);
-    // Every class responds to the root's events through its map.
+    // Every class responds to the root's events through its map, its own or shared.
     EXPECT_TRUE(c->RespondsTo(EV_Remove));
+    EXPECT_TRUE(b->RespondsTo(EV_Remove));
     EXPECT_FALSE(TestD::Type.RespondsTo(EV_RegistryPing));
     delete b;
     delete c;

@@ -181,7 +181,9 @@ protected:
     // Starts the program on the monsters map with the settings, and waits until it has written the command demo's
     // header (the map is up by then).
     bool StartOnTheMap(const std::vector<std::string>& settings) {
-        std::vector<std::string> arguments = {"+set", "com_fixedTic", "1", "+set", "g_monsters", "1"};
+        // No screen fade before the map and its restart under the demo: a second of waiting apiece.
+        std::vector<std::string> arguments = {"+set", "com_fixedTic", "1", "+set", "com_wipeSeconds", "0",
+                                              "+set", "g_monsters", "1"};
         arguments.insert(arguments.end(), settings.begin(), settings.end());
         const std::vector<std::string> header = tour::HeaderArguments(demo, "monsters");
         arguments.insert(arguments.end(), header.begin(), header.end());
@@ -365,8 +367,9 @@ TEST(GameFightsWraith, DrainsTheSpiritPowerOfAPlayerWalkingAsASpirit) {
                     "\nentityState " + wraith + "\nentityState player1\nentityState *spiritproxy*\n";
     }
     commands += "echo drain: done\nquit\n";
-    const tour::Result result = tour::Play("monsters", {"+set", "com_fixedTic", "1", "+set", "g_monsters", "1"}, input,
-                                           commands, RUN_TIMEOUT_SECONDS);
+    const tour::Result result = tour::Play(
+        "monsters", {"+set", "com_fixedTic", "1", "+set", "com_wipeSeconds", "0", "+set", "g_monsters", "1"}, input,
+        commands, RUN_TIMEOUT_SECONDS);
     ASSERT_FALSE(result.run.timedOut) << Tail(result.run.output);
     EXPECT_EQ(result.run.exitCode, 0) << Tail(result.run.output);
     ASSERT_NE(result.played.find("drain: done"), std::string::npos) << Tail(result.run.output);
