@@ -22,8 +22,12 @@ fi
 # Line tables only (-g1): the sanitizers' reports still name the file and
 # line of every frame, and the compiler skips the tracking of variables
 # through the optimised code (about a seventh of the engine's compile time).
+# -Og rather than -O1: a sixth to nearly half less compile time on the
+# product's batches, for about a tenth more run time of the tests bound by
+# the product's code (the game tests); the tests that wait for the program's
+# window or loads hardly change.
 cmake -S "$ROOT" -B "$BUILD" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+  -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1"
 cmake --build "$BUILD" -j "$JOBS"
 
 export ALSOFT_DRIVERS=null
