@@ -13,6 +13,24 @@
 
 namespace {
 
+// Statement `statement` becomes a jump to statement `target`.
+void ReplaceWithJump(zkProgram& program, int statement, int target) {
+    constantValue_t offset{};
+    offset.intValue = target - statement;
+    scriptStatement_t jump = program.GetStatement(statement);
+    jump.opcode = OP_GOTO;
+    jump.a = program.NewConstant(&scriptJumpType, offset, "");
+    program.ChangeStatement(statement) = jump;
+}
+
+// A statement `r++` added after the last one.
+void AddIncrementOfR(zkProgram& program) {
+    scriptStatement_t* increment = program.NewStatement();
+    *increment = scriptStatement_t{};
+    increment->opcode = OP_UINC_F;
+    increment->a = program.FindDef(nullptr, "r", &scriptNamespaceDef);
+}
+
 TEST_F(InterpreterTest, ArithmeticAndConversionsOfRunTimeValues) {
     struct Case {
         const char* body;
@@ -269,16 +287,8 @@ TEST_F(InterpreterTest, AStatementAddedAfterARunRunsAndTheRunStopsPastIt) {
     zkProgram& program = gameLocal.program;
     const int first = program.FindFunction("t")->firstStatement;
     const int added = program.NumStatements();
-    scriptStatement_t* increment = program.NewStatement();
-    *increment = scriptStatement_t{};
-    increment->opcode = OP_UINC_F;
-    increment->a = program.FindDef(nullptr, "r", &scriptNamespaceDef);
-    constantValue_t offset{};
-    offset.intValue = added - first;
-    scriptStatement_t jump = program.GetStatement(first);
-    jump.opcode = OP_GOTO;
-    jump.a = program.NewConstant(&scriptJumpType, offset, "");
-    program.ChangeStatement(first) = jump;
+    AddIncrementOfR(program);
+    ReplaceWithJump(program, first, added);
 
     const std::string error = RunError("t");
     EXPECT_NE(error.find("statement " + std::to_string(added + 1) + " outside the program"), std::string::npos)
@@ -313,22 +323,14 @@ TEST_F(InterpreterTest, AJumpPastTheEndRunsTheStatementAddedThereLater) {
     zkProgram& program = gameLocal.program;
     const int first = program.FindFunction("t")->firstStatement;
     const int added = program.NumStatements();
-    constantValue_t offset{};
-    offset.intValue = added - first;
-    scriptStatement_t jump = program.GetStatement(first);
-    jump.opcode = OP_GOTO;
-    jump.a = program.NewConstant(&scriptJumpType, offset, "");
-    program.ChangeStatement(first) = jump;
+    ReplaceWithJump(program, first, added);
     std::string error = RunError("t");
     EXPECT_NE(error.find("jump to statement " + std::to_string(added) + " outside the program"), std::string::npos)
         << error;
     ASSERT_EQ(GlobalFloat("r"), 0.0f);
 
     zkThread::Restart();
-    scriptStatement_t* increment = program.NewStatement();
-    *increment = scriptStatement_t{};
-    increment->opcode = OP_UINC_F;
-    increment->a = program.FindDef(nullptr, "r", &scriptNamespaceDef);
+    AddIncrementOfR(program);
     error = RunError("t");
     EXPECT_NE(error.find("statement " + std::to_string(added + 1) + " outside the program"), std::string::npos)
         << error;
@@ -345,12 +347,7 @@ TEST_F(InterpreterTest, AJumpIntoCodeARestartDroppedFailsOutsideTheProgram) {
     Compile("void before() { r = r + 100; }\nvoid u() { r = r + 5; }");
     const int first = program.FindFunction("t")->firstStatement;
     const int target = program.FindFunction("u")->firstStatement;
-    constantValue_t offset{};
-    offset.intValue = target - first;
-    scriptStatement_t jump = program.GetStatement(first);
-    jump.opcode = OP_GOTO;
-    jump.a = program.NewConstant(&scriptJumpType, offset, "");
-    program.ChangeStatement(first) = jump;
+    ReplaceWithJump(program, first, target);
     ASSERT_EQ(RunError("t"), "");
     ASSERT_EQ(GlobalFloat("r"), 5.0f);
 
