@@ -3,6 +3,7 @@
 
 #include "baselib/parse/Parser.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -86,7 +87,7 @@ void zkParser::Init(int newFlags) {
     loaded = 0;
     osPath = false;
     flags = newFlags;
-    scriptStack = nullptr;
+    SetSource(nullptr);
     tokens = nullptr;
     defineHash = nullptr;
     indentStack = nullptr;
@@ -141,7 +142,7 @@ int zkParser::LoadMemory(const char* buffer, int length, const char* name) {
 void zkParser::InstallSource(zkLexer* script, const char* name) {
     script->flags = flags;
     script->SetPunctuationTable(nullptr);
-    scriptStack = script;
+    SetSource(script);
     filename = name;
     FreePushedTokens();
     FreeConditionals();
@@ -238,9 +239,17 @@ int zkParser::SourceCount() const {
     return count;
 }
 
+// Every change of the current source takes a number no source has had, in any
+// parser, so a caller can keep what it derived from one until the number moves.
+void zkParser::SetSource(zkLexer* script) {
+    static std::atomic<uint64_t> lastSerial{0};
+    scriptStack = script;
+    sourceSerial = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void zkParser::PopSource() {
     zkLexer* ended = scriptStack;
-    scriptStack = ended->next;
+    SetSource(ended->next);
     delete ended;
 }
 
@@ -488,7 +497,7 @@ int zkParser::PushIncludedSource(zkLexer* loadedScript) {
         return 0;
     }
     script->next = scriptStack;
-    scriptStack = script.release();
+    SetSource(script.release());
     return 1;
 }
 

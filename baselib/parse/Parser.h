@@ -178,6 +178,10 @@ public:
     // The name of the source the next token comes from (an included file's
     // full path); "" when nothing is loaded.
     const char* CurrentFileName() const { return scriptStack != nullptr ? scriptStack->fileName.c_str() : ""; }
+    // Changes whenever the current source does (a load, an include, the end of
+    // one) and never comes back, in this parser or another: what a caller
+    // derived from the current source holds while this stays the same.
+    uint64_t CurrentSourceSerial() const { return sourceSerial; }
     void ClearMarker();
 
     // Through the current source's lexer, which frames the message with file
@@ -258,6 +262,7 @@ private:
     bool osPath;                      // as passed to LoadFile; every #include loads with it
     int flags;                        // lexer flags plus the parser's own; every source carries them
     zkLexer* scriptStack;             // current source; linked through zkLexer::next to the loaded one
+    uint64_t sourceSerial = 0;        // see CurrentSourceSerial; set with scriptStack by SetSource
     parserToken_t* tokens;            // pushed-back tokens, read before any source; linked through next
     parserDefine_t** defineHash;      // DEFINE_HASH_SIZE chain heads, allocated at load
     parserConditional_t* indentStack; // open conditional blocks, top first
@@ -283,6 +288,7 @@ private:
     int ReadLineToken(zkToken* token);
     // Everything of ReadToken but the joining of adjacent strings.
     int ReadExpandedToken(zkToken* token);
+    void SetSource(zkLexer* script);
     void PopSource();
     int SourceCount() const;
     static bool IsPunctuation(const zkToken& token, const char* text);

@@ -67,6 +67,7 @@ void zkCompiler::CompileText(const char* text, const char* sourceName, bool cons
     loopDepth = 0;
     eof = false;
     fileAfterRead = -1;
+    indexedSource = 0;
     braceDepth = 0;
     immediateType = nullptr;
     currentLine = 0;
@@ -105,18 +106,29 @@ void zkCompiler::CompileText(const char* text, const char* sourceName, bool cons
 
 // --- lexical level ---
 
+// The program's index of the current source's file, looked up once per source
+// rather than after every token.
+int zkCompiler::SourceFileIndex() {
+    const uint64_t source = parser.CurrentSourceSerial();
+    if (source != indexedSource) {
+        sourceFileIndex = program.FileIndex(parser.CurrentFileName());
+        indexedSource = source;
+    }
+    return sourceFileIndex;
+}
+
 void zkCompiler::NextToken() {
     immediateType = nullptr;
     std::memset(&immediate, 0, sizeof(immediate));
     currentLine = token.line;
     // Only reading a token changes the file, so the file the last read ended in is the one this starts in.
-    currentFile = fileAfterRead >= 0 ? fileAfterRead : program.FileIndex(parser.CurrentFileName());
+    currentFile = fileAfterRead >= 0 ? fileAfterRead : SourceFileIndex();
     if (!parser.ReadToken(&token)) {
         fileAfterRead = -1;
         eof = true;
         return;
     }
-    fileAfterRead = program.FileIndex(parser.CurrentFileName());
+    fileAfterRead = SourceFileIndex();
     if (currentFile != fileAfterRead) {
         CheckUnexpectedEnd();
     }

@@ -49,6 +49,8 @@ private:
     int currentLine = 0;
     int currentFile = 0;
     int fileAfterRead = -1;  // the file the last token read came from, -1 when not known
+    uint64_t indexedSource = 0;  // the parser's source serial sourceFileIndex belongs to, 0 for none
+    int sourceFileIndex = 0;
     zkVarDef* scope = &scriptNamespaceDef;
     const zkVarDef* baseType = nullptr;
 
@@ -56,6 +58,7 @@ private:
 
     // Lexical level (Compiler.cpp).
     void NextToken();
+    int SourceFileIndex();
     void ReadVectorLiteral();
     void CheckUnexpectedEnd();
     bool IsToken(const char* text) const;

@@ -514,6 +514,57 @@ TEST_F(ParserTest, IncludeErrors) {
     ExpectCase({"#include <nope.txt> y", {"y"}, {}, ""}, LexFlag_NoAngleIncludes);
 }
 
+TEST_F(ParserTest, TheSourceSerialMovesWithEveryChangeOfSourceAndNeverReturns) {
+    TestHost().fileSystem.AddFile("main.txt", "m1 m2\n#include \"inc.txt\"\nm3 m4");
+    TestHost().fileSystem.AddFile("inc.txt", "i1 i2");
+    struct Read {
+        std::string text;
+        std::string file;
+        uint64_t serial;
+    };
+    const auto readAll = [](zkParser& parser) {
+        std::vector<Read> reads;
+        zkToken token;
+        while (parser.ReadToken(&token)) {
+            reads.push_back({token.text.c_str(), parser.CurrentFileName(), parser.CurrentSourceSerial()});
+        }
+        return reads;
+    };
+    std::vector<Read> first;
+    {
+        zkParser parser;
+        ASSERT_EQ(parser.LoadFile("main.txt"), 1);
+        first = readAll(parser);
+    }
+    ASSERT_EQ(first.size(), 6u);
+    for (const Read& read : first) {
+        EXPECT_EQ(read.file, read.text[0] == 'm' ? "/test/main.txt" : "/test/inc.txt") << read.text;
+    }
+    EXPECT_EQ(first[0].serial, first[1].serial) << "no change of source between m1 and m2";
+    EXPECT_EQ(first[2].serial, first[3].serial);
+    EXPECT_EQ(first[4].serial, first[5].serial);
+    EXPECT_NE(first[1].serial, first[2].serial) << "the include";
+    EXPECT_NE(first[3].serial, first[4].serial) << "the include's end";
+    EXPECT_NE(first[4].serial, first[1].serial) << "back in the same file, but not the same serial";
+
+    // Parsers made after the first one ended, perhaps where it was.
+    zkParser parser;
+    ASSERT_EQ(parser.LoadFile("main.txt"), 1);
+    zkParser other;
+    ASSERT_EQ(other.LoadFile("main.txt"), 1);
+    const std::vector<Read> again = readAll(parser);
+    const std::vector<Read> elsewhere = readAll(other);
+    for (const std::vector<Read>* later : {&again, &elsewhere}) {
+        ASSERT_EQ(later->size(), first.size());
+        for (const Read& read : *later) {
+            for (const Read& before : first) {
+                EXPECT_NE(read.serial, before.serial) << read.text << " and " << before.text;
+            }
+        }
+    }
+    EXPECT_NE(again[0].serial, elsewhere[0].serial) << "two parsers never share a serial";
+}
+
 TEST_F(ParserTest, SelfIncludeWarnsOnceAndReadsOnce) {
     TestHost().fileSystem.AddFile("self.txt", "#include \"self.txt\"\nx");
     zkParser parser;

@@ -109,6 +109,42 @@ TEST_F(ScriptTest, AnIncludedFileEndingInsideAFunctionNamesIt) {
         << "the main text ending inside a function is the same error";
 }
 
+TEST_F(ScriptTest, FunctionsAndErrorsNameTheFileTheyAreInAcrossNestedIncludes) {
+    TestHost().fileSystem.AddFile("script/outer.script",
+                                  "void inOuter() { }\n#include \"script/inner.script\"\nvoid afterInner() { }\n");
+    TestHost().fileSystem.AddFile("script/inner.script", "void inInner() { }\n");
+    TestHost().fileSystem.AddFile("script/tail.script", "void inTail() { }\n");
+    ASSERT_TRUE(program->CompileSource(TEST_FILE,
+                                       "void first() { }\n#include \"script/outer.script\"\nvoid last() { }\n"
+                                       "#include \"script/tail.script\"\nvoid end() { }\n",
+                                       true));
+    const struct {
+        const char* function;
+        const char* file;
+    } cases[] = {
+        {"first", TEST_FILE},
+        {"inOuter", "script/outer.script"},
+        {"inInner", "script/inner.script"},
+        {"afterInner", "script/outer.script"},
+        {"last", TEST_FILE},
+        {"inTail", "script/tail.script"},
+        {"end", TEST_FILE},
+    };
+    for (const auto& c : cases) {
+        const scriptFunction_t* function = program->FindFunction(c.function);
+        ASSERT_NE(function, nullptr) << c.function;
+        EXPECT_STREQ(program->GetFilename(function->fileIndex), c.file) << c.function;
+    }
+
+    // A second compile into the same program starts its file table again.
+    program->PrepareCompile();
+    EXPECT_EQ(CompileError("#include \"script/outer.script\"\nfloat a;\nfloat a;\n"), At(3, "a redeclared"));
+    program->PrepareCompile();
+    TestHost().fileSystem.AddFile("script/late.script", "void inInner() { }\nfloat b;\nfloat b;\n");
+    EXPECT_EQ(CompileError("#include \"script/late.script\"\n"),
+              "Error: file script/late.script, line 3: b redeclared\n");
+}
+
 // Files found in the base folder while the game folder is another: the
 // game folder's path maps back to the same relative name but holds no file.
 class BaseFolderFileSystem : public zkTestFileSystem {
