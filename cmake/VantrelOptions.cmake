@@ -31,17 +31,21 @@ if(VANTREL_SANITIZE)
   add_link_options(-fsanitize=address,${VANTREL_UB_CHECKS})
 endif()
 
-# Test code (the test programs and the fuzz targets' replays) under
-# the sanitizers keeps AddressSanitizer whole and the UndefinedBehaviorSanitizer's
-# checks of arithmetic, shifts, array bounds, enums, conversions and returns,
-# but not its checks on each use of a pointer (VANTREL_POINTER_CHECKS: null,
-# alignment, object size, pointer overflow, the dynamic type of a polymorphic
-# object). Those are nearly half a test source's compile time (GoogleTest's
-# assertions and the fixtures' templates go through pointers everywhere), and
-# in test code AddressSanitizer reports the faults they would: a null or stray
-# pointer, a read past an object. The product's code keeps every check, also
-# where a test program compiles a product source itself
-# (vantrel_keep_product_checks in tests/CMakeLists.txt).
+# Test code (the test programs and the fuzz targets' replays) under the
+# sanitizers is compiled without AddressSanitizer's instrumentation and
+# without the UndefinedBehaviorSanitizer's checks on each use of a pointer
+# (VANTREL_POINTER_CHECKS: null, alignment, object size, pointer overflow, the
+# dynamic type of a polymorphic object); it keeps the UndefinedBehaviorSanitizer's
+# checks of arithmetic, shifts, array bounds, enums, conversions and returns.
+# GoogleTest's assertions and the fixtures' templates go through pointers and
+# stack temporaries everywhere: the instrumentation of each access was about
+# a third of a test source's compile time, and the pointer checks nearly half
+# of what was left. The sanitizers guard the code under test: the product's
+# code keeps every check, also where a test program compiles a product
+# source itself (vantrel_keep_product_checks in tests/CMakeLists.txt), and the
+# runtime still watches every allocation, so a test that frees twice or hands
+# the product a dangling or short buffer is still reported where the product
+# reads it.
 set(VANTREL_POINTER_CHECKS null,alignment,object-size,pointer-overflow,vptr)
 #
 # In a unity batch each test source is an included file, and GCC warns when
@@ -50,7 +54,10 @@ set(VANTREL_POINTER_CHECKS null,alignment,object-size,pointer-overflow,vptr)
 # can see either class: the warning says nothing there.
 set(VANTREL_TEST_CODE_OPTIONS -Wno-subobject-linkage)
 if(VANTREL_SANITIZE)
-  list(APPEND VANTREL_TEST_CODE_OPTIONS -fno-sanitize=${VANTREL_POINTER_CHECKS})
+  # Test code that must know whether the program runs under AddressSanitizer
+  # asks VANTREL_ADDRESS_SANITIZER, since the compiler's own macro is gone.
+  list(APPEND VANTREL_TEST_CODE_OPTIONS -fno-sanitize=address,${VANTREL_POINTER_CHECKS}
+    -DVANTREL_ADDRESS_SANITIZER=1)
 endif()
 
 # Linking is a large part of the test build: dozens of test programs, each

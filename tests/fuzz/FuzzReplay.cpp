@@ -20,7 +20,7 @@
 
 #include "tests/fuzz/FuzzReplay.h"
 
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VANTREL_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     // At exit the test host, made on first use, goes before the renderer's
     // surface pools, whose destructors still call it. What leaked is looked
     // for now, and the program leaves without running destructors.
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VANTREL_ADDRESS_SANITIZER
     __lsan_do_leak_check();
 #endif
     std::_Exit(0);

@@ -12,7 +12,7 @@
 #include "tests/baselib/simd/ProcessorScope.h"
 #include "tests/support/TestHost.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VANTREL_ADDRESS_SANITIZER)
 // AddressSanitizer normally aborts the process on a request it can never
 // satisfy instead of returning null like the platform heap does. The heap's
 // "Out of memory" path is only reachable when the allocator reports the
