@@ -1,0 +1,46 @@
+// The data set's main script, compiled with its definitions script, gives
+// the listing recorded beside this test: every statement, operand, file and
+// line as they stood when it was recorded. A change to the lexer, the
+// preprocessor or the compiler that alters what the game's own code compiles
+// to fails here; one that is meant to must record the listing again (the
+// failing run writes what it compiled to the file named in its message).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/game/script/ScriptFixture.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string TestData(const char* relative) { return std::string(std::getenv("VANTREL_TEST_DATA")) + "/" + relative; }
+
+TEST_F(ScriptTest, TheDataSetsMainScriptCompilesToItsRecordedListing) {
+    const std::string definitions = ReadFile(TestData("../../data/base/script/tolm_defs.script"));
+    const std::string main = ReadFile(TestData("../../data/base/script/vesk_main.script"));
+    ASSERT_FALSE(definitions.empty());
+    ASSERT_FALSE(main.empty());
+    TestHost().fileSystem.AddFile("script/tolm_defs.script", definitions);
+    Compile(main, "script/vesk_main.script");
+    const std::string listing = Listing();
+    const std::string recordedPath = TestData("../game/script/DataSetScript.listing");
+    const std::string recorded = ReadFile(recordedPath);
+    if (listing != recorded) {
+        std::ofstream(recordedPath + ".actual", std::ios::binary) << listing;
+    }
+    ASSERT_FALSE(recorded.empty()) << recordedPath << " is missing";
+    EXPECT_TRUE(listing == recorded) << "the listing differs from " << recordedPath << "; it is written to "
+                                     << recordedPath << ".actual";
+    EXPECT_GT(program->NumStatements(), 1000) << "the whole script compiled";
+}
+
+}  // namespace
