@@ -15,25 +15,27 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
+std::string ReadScriptFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
 }
 
-std::string TestData(const char* relative) { return std::string(std::getenv("VANTREL_TEST_DATA")) + "/" + relative; }
+std::string TestDataFile(const char* relative) {
+    return std::string(std::getenv("VANTREL_TEST_DATA")) + "/" + relative;
+}
 
 TEST_F(ScriptTest, TheDataSetsMainScriptCompilesToItsRecordedListing) {
-    const std::string definitions = ReadFile(TestData("../../data/base/script/tolm_defs.script"));
-    const std::string main = ReadFile(TestData("../../data/base/script/vesk_main.script"));
+    const std::string definitions = ReadScriptFile(TestDataFile("../../data/base/script/tolm_defs.script"));
+    const std::string main = ReadScriptFile(TestDataFile("../../data/base/script/vesk_main.script"));
     ASSERT_FALSE(definitions.empty());
     ASSERT_FALSE(main.empty());
     TestHost().fileSystem.AddFile("script/tolm_defs.script", definitions);
     Compile(main, "script/vesk_main.script");
     const std::string listing = Listing();
-    const std::string recordedPath = TestData("../game/script/DataSetScript.listing");
-    const std::string recorded = ReadFile(recordedPath);
+    const std::string recordedPath = TestDataFile("../game/script/DataSetScript.listing");
+    const std::string recorded = ReadScriptFile(recordedPath);
     if (listing != recorded) {
         std::ofstream(recordedPath + ".actual", std::ios::binary) << listing;
     }
