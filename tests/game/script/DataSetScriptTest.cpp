@@ -3,7 +3,8 @@
 // line as they stood when it was recorded. A change to the lexer, the
 // preprocessor or the compiler that alters what the game's own code compiles
 // to fails here; one that is meant to must record the listing again (the
-// failing run writes what it compiled to the file named in its message).
+// failing run writes what it compiled to the file named in its message, in
+// the test's temporary folder).
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,13 @@ TEST_F(ScriptTest, TheDataSetsMainScriptCompilesToItsRecordedListing) {
     const std::string listing = Listing();
     const std::string recordedPath = TestDataFile("../game/script/DataSetScript.listing");
     const std::string recorded = ReadScriptFile(recordedPath);
+    const std::string actualPath = testing::TempDir() + "DataSetScript.listing.actual";
     if (listing != recorded) {
-        std::ofstream(recordedPath + ".actual", std::ios::binary) << listing;
+        std::ofstream(actualPath, std::ios::binary) << listing;
     }
     ASSERT_FALSE(recorded.empty()) << recordedPath << " is missing";
     EXPECT_TRUE(listing == recorded) << "the listing differs from " << recordedPath << "; it is written to "
-                                     << recordedPath << ".actual";
+                                     << actualPath;
     EXPECT_GT(program->NumStatements(), 1000) << "the whole script compiled";
 }
 
