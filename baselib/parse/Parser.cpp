@@ -3,10 +3,12 @@
 
 #include "baselib/parse/Parser.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "baselib/memory/Heap.h"
@@ -90,6 +92,7 @@ void zkParser::Init(int newFlags) {
     SetSource(nullptr);
     tokens = nullptr;
     defineHash = nullptr;
+    std::fill(std::begin(defineFirstBytes), std::end(defineFirstBytes), 0);
     indentStack = nullptr;
     skip = 0;
     marker = nullptr;
@@ -307,7 +310,7 @@ int zkParser::ReadLineToken(zkToken* token) {
             UnreadSourceToken(token);
             return 0;
         }
-        if (!IsPunctuation(*token, "\\")) {
+        if (!IsSinglePunctuation(*token, '\\')) {
             return 1;
         }
         // A backslash continues the directive on the next line.
@@ -321,7 +324,7 @@ int zkParser::ReadExpandedToken(zkToken* token) {
             return 0;
         }
         const int depth = lastTokenDepth;
-        if (IsPunctuation(*token, "#")) {
+        if (IsSinglePunctuation(*token, '#')) {
             if (!HandleDirective()) {
                 return 0;
             }
@@ -330,7 +333,7 @@ int zkParser::ReadExpandedToken(zkToken* token) {
         if (skip > 0) {
             continue;
         }
-        if ((scriptStack->flags & LexFlag_NoDollarDirectives) == 0 && IsPunctuation(*token, "$")) {
+        if ((scriptStack->flags & LexFlag_NoDollarDirectives) == 0 && IsSinglePunctuation(*token, '$')) {
             if (HandleDollarDirective()) {
                 continue;
             }

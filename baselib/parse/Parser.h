@@ -265,6 +265,10 @@ private:
     uint64_t sourceSerial = 0;        // see CurrentSourceSerial; set with scriptStack by SetSource
     parserToken_t* tokens;            // pushed-back tokens, read before any source; linked through next
     parserDefine_t** defineHash;      // DEFINE_HASH_SIZE chain heads, allocated at load
+    // One bit per first byte of every define name made so far (a removal
+    // keeps its bit): a name whose first byte has none is no define, and
+    // most names never are.
+    uint64_t defineFirstBytes[4];
     parserConditional_t* indentStack; // open conditional blocks, top first
     int skip;                         // number of open blocks that skip
     const char* marker;               // where the first token read from a source after ClearMarker starts
@@ -292,6 +296,14 @@ private:
     void PopSource();
     int SourceCount() const;
     static bool IsPunctuation(const zkToken& token, const char* text);
+    // Whether the token is the punctuation of that one character.
+    static bool IsSinglePunctuation(const zkToken& token, char c) {
+        return token.type == TokenType_Punctuation && token.text.Length() == 1 && token.text.c_str()[0] == c;
+    }
+    bool MayBeDefine(const char* name) const {
+        const unsigned char first = static_cast<unsigned char>(name[0]);
+        return ((defineFirstBytes[first >> 6] >> (first & 63)) & 1) != 0;
+    }
     static zkToken MakeToken(int type, const char* text, int subtype, int line);
 
     // --- includes (Parser.cpp) ---

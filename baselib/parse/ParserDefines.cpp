@@ -66,7 +66,7 @@ int zkParser::DefineHash(const char* name) {
 }
 
 parserDefine_t* zkParser::FindDefine(const char* name) const {
-    if (defineHash == nullptr) {
+    if (defineHash == nullptr || !MayBeDefine(name)) {
         return nullptr;
     }
     for (parserDefine_t* define = defineHash[DefineHash(name)]; define != nullptr; define = define->hashNext) {
@@ -84,6 +84,8 @@ parserDefine_t* zkParser::NewDefine(const char* name) {
     define->name = reinterpret_cast<char*>(define + 1);
     std::memcpy(define->name, name, static_cast<size_t>(nameBytes));
     define->numParms = 0;
+    const unsigned char first = static_cast<unsigned char>(name[0]);
+    defineFirstBytes[first >> 6] |= uint64_t{1} << (first & 63);
     const int bucket = DefineHash(name);
     define->hashNext = defineHash[bucket];
     defineHash[bucket] = define;

@@ -217,25 +217,6 @@ void zkCompiler::ReadVectorLiteral() {
     immediateType = &scriptVectorType;
 }
 
-// Keywords and punctuation never match a constant: the string "int" is a value.
-// The first characters are compared before the texts: most tokens the
-// parser asks about are not the one it names.
-bool zkCompiler::IsToken(const char* text) const {
-    if (eof || immediateType != nullptr || token.text.c_str()[0] != text[0]) {
-        return false;
-    }
-    // Most texts asked for are one character, which the first and the length settle.
-    return text[0] != '\0' && text[1] == '\0' ? token.text.Length() == 1 : token.text == text;
-}
-
-bool zkCompiler::CheckToken(const char* text) {
-    if (!IsToken(text)) {
-        return false;
-    }
-    NextToken();
-    return true;
-}
-
 void zkCompiler::ExpectToken(const char* text) {
     if (!IsToken(text)) {
         Error("expected '%s', found '%s'", text, eof ? "end of file" : token.text.c_str());

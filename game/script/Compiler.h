@@ -61,10 +61,26 @@ private:
     int SourceFileIndex();
     void ReadVectorLiteral();
     void CheckUnexpectedEnd();
-    bool IsToken(const char* text) const;
+    // Keywords and punctuation never match a constant: the string "int" is a
+    // value. The first characters are compared before the texts: most tokens
+    // the parser asks about are not the one it names, and asking is inline
+    // because the statement and expression levels ask after every token.
+    bool IsToken(const char* text) const {
+        if (eof || immediateType != nullptr || token.text.c_str()[0] != text[0]) {
+            return false;
+        }
+        // Most texts asked for are one character, which the first and the length settle.
+        return text[0] != '\0' && text[1] == '\0' ? token.text.Length() == 1 : token.text == text;
+    }
     // Whether the token's text is that one character.
     bool IsSingle(char c) const { return token.text.Length() == 1 && token.text.c_str()[0] == c; }
-    bool CheckToken(const char* text);
+    bool CheckToken(const char* text) {
+        if (!IsToken(text)) {
+            return false;
+        }
+        NextToken();
+        return true;
+    }
     void ExpectToken(const char* text);
     zkTypeDef* CheckType() const;
     zkTypeDef* ExpectType();
@@ -92,6 +108,7 @@ private:
     zkVarDef* JumpConstant(int from, int to);
     zkVarDef* ParseImmediate();
     zkVarDef* ParseExpression(int priority);
+    zkVarDef* ParseOperators(zkVarDef* e, int level);
     zkVarDef* ParseBinary(zkVarDef* e, int row, int priority);
     zkVarDef* ConvertToAddress(zkVarDef* e, zkTypeDef*& pointedType);
     int MatchRow(int row, scriptKind_t ka, scriptKind_t kb, int kc) const;

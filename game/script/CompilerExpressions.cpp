@@ -9,7 +9,15 @@
 namespace {
 constexpr const char* RESULT_NAME = "<RESULT>";
 
-bool IsTemporary(const zkVarDef* def) { return def != nullptr && std::strcmp(def->Name(), RESULT_NAME) == 0; }
+// Every operand of every statement is asked about; the second byte sets the
+// temporaries apart from constants ("<IMMEDIATE>") and from plain names.
+bool IsTemporary(const zkVarDef* def) {
+    if (def == nullptr) {
+        return false;
+    }
+    const char* name = def->Name();
+    return name[0] == RESULT_NAME[0] && name[1] == RESULT_NAME[1] && std::strcmp(name, RESULT_NAME) == 0;
+}
 
 float FloatOf(const zkVarDef* def) { return *def->value.floatPtr; }
 const float* VectorOf(const zkVarDef* def) { return def->value.floatPtr; }
@@ -226,25 +234,31 @@ zkVarDef* zkCompiler::ParseImmediate() {
 
 // --- expressions ---
 
+// A term, then the operators of each level from the lowest up to the one
+// asked for. The levels are walked in a loop rather than by descending one
+// call per level for every term: most terms meet no operator at any level.
 zkVarDef* zkCompiler::ParseExpression(int priority) {
-    if (priority == 0) {
-        return ParseTerm();
+    zkVarDef* e = ParseTerm();
+    for (int level = 1; level <= priority; level++) {
+        // The end of the statement or text, or a value, ends every level at once.
+        if (eof || immediateType != nullptr || IsToken(";")) {
+            return e;
+        }
+        e = ParseOperators(e, level);
     }
-    zkVarDef* e = ParseExpression(priority - 1);
-    if (IsToken(";")) {
-        return e;
-    }
+    return e;
+}
+
+// The operators of one level after its left operand, left to right.
+zkVarDef* zkCompiler::ParseOperators(zkVarDef* e, int level) {
     for (;;) {
-        if (priority == CALL_PRIORITY && CheckToken("(")) {
+        if (level == CALL_PRIORITY && CheckToken("(")) {
             return ParseCall(e);
         }
-        if (eof || immediateType != nullptr) {
+        if (eof || immediateType != nullptr || !MayStartOperator(token.text.c_str(), level)) {
             return e;
         }
-        if (!MayStartOperator(token.text.c_str(), priority)) {
-            return e;
-        }
-        const int row = FindOpcode(token.text.c_str(), priority);
+        const int row = FindOpcode(token.text.c_str(), level);
         if (row < 0) {
             return e;
         }
@@ -256,7 +270,7 @@ zkVarDef* zkCompiler::ParseExpression(int priority) {
             }
             return EmitStatement(row, e, nullptr);
         }
-        e = ParseBinary(e, row, priority);
+        e = ParseBinary(e, row, level);
     }
 }
 

@@ -46,24 +46,6 @@ bool AppendFloatKey(std::string& key, float value) {
     AppendBytes(key, &normalized, sizeof(normalized));
     return true;
 }
-
-void RemoveFromIndex(std::unordered_map<std::string, std::vector<zkVarDef*>>& index, const std::string& key,
-                     zkVarDef* def) {
-    auto it = index.find(key);
-    if (it == index.end()) {
-        return;
-    }
-    std::vector<zkVarDef*>& list = it->second;
-    for (size_t i = list.size(); i-- > 0;) {
-        if (list[i] == def) {
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-            break;
-        }
-    }
-    if (list.empty()) {
-        index.erase(it);
-    }
-}
 }  // namespace
 
 void scriptFunction_t::Clear() {
@@ -312,9 +294,8 @@ void zkProgram::FreeDef(zkVarDef* def) {
                 }
             }
         }
-    } else if (auto key = constantKeys.find(def); key != constantKeys.end()) {
-        RemoveFromIndex(constants, key->second, def);
-        constantKeys.erase(key);
+    } else {
+        constants.Remove(def);
     }
     def->UnlinkName();
     defAllocator.Free(def);
@@ -384,12 +365,10 @@ bool zkProgram::ConstantKey(const zkTypeDef* type, const constantValue_t* value,
 }
 
 zkVarDef* zkProgram::FindConstant(const zkTypeDef* type, const constantValue_t& value, const char* text) const {
-    std::string key;
-    if (!ConstantKey(type, &value, text, nullptr, key)) {
+    if (!ConstantKey(type, &value, text, nullptr, constantKey)) {
         return nullptr;
     }
-    auto it = constants.find(key);
-    return it == constants.end() || it->second.empty() ? nullptr : it->second.back();
+    return constants.Find(constantKey.data(), static_cast<int>(constantKey.size()));
 }
 
 zkVarDef* zkProgram::NewConstant(zkTypeDef* type, const constantValue_t& value, const char* text) {
@@ -399,10 +378,8 @@ zkVarDef* zkProgram::NewConstant(zkTypeDef* type, const constantValue_t& value, 
     } else {
         def->AssignValue(value, true);
     }
-    std::string key;
-    if (ConstantKey(type, nullptr, nullptr, def, key)) {
-        constants[key].push_back(def);
-        constantKeys.emplace(def, key);
+    if (ConstantKey(type, nullptr, nullptr, def, constantKey)) {
+        constants.Add(constantKey.data(), static_cast<int>(constantKey.size()), def);
     }
     return def;
 }
@@ -474,8 +451,7 @@ void zkProgram::Clear() {
     }
     names.Clear();
     nameHash.Clear(NAME_HASH_SIZE, NAME_HASH_SIZE);
-    constants.clear();
-    constantKeys.clear();
+    constants.Clear();
     temporaries.clear();
     returnDef = nullptr;
     returnStringDef = nullptr;

@@ -22,6 +22,7 @@
 #include "baselib/containers/List.h"
 #include "baselib/memory/BlockAlloc.h"
 #include "baselib/text/Str.h"
+#include "game/script/ConstantIndex.h"
 #include "game/script/DecodedStatement.h"
 #include "game/script/ScriptTypes.h"
 
@@ -150,9 +151,6 @@ public:
 private:
     void RestoreConsoleTexts(zkRestoreGame* file);
 
-    // Keys of the lookup indexes; see the header comment.
-    using DefIndex = std::unordered_map<std::string, std::vector<zkVarDef*>>;
-
     zkList<zkStr> files;
     zkStr currentFileName;
     int currentFileIndex = 0;
@@ -184,10 +182,12 @@ private:
     zkVarDef* returnDef = nullptr;
     zkVarDef* returnStringDef = nullptr;
 
-    DefIndex constants;                                                       // "<IMMEDIATE>" by type and value
-    // Each indexed constant's key as it was made: a restore may rewrite the
-    // constant's storage, and its entry must still be found when it is freed.
-    std::unordered_map<const zkVarDef*, std::string> constantKeys;
+    // "<IMMEDIATE>" by type and value. Each is indexed under its key as it
+    // was made: a restore may rewrite the constant's storage, and its entry
+    // must still be found when it is freed.
+    zkConstantIndex constants;
+    // Where a constant's key is spelled, kept so that spelling one allocates nothing.
+    mutable std::string constantKey;
     std::unordered_map<const zkVarDef*, std::vector<zkVarDef*>> temporaries;  // "<RESULT>" by scope
     std::unordered_map<std::string, std::vector<zkTypeDef*>> typeNames;       // types by name, oldest first
 

@@ -84,6 +84,10 @@ TEST_F(ParserTest, DefineDirective) {
         {"#define A 1\n#undef A\nA", {"A"}, {}, ""},
         {"#undef NOT_THERE\nx", {"x"}, {}, ""},
         {"#define a 1\nA a", {"A", "1"}, {}, ""},
+        // Names that share a define's first byte, or its name up to the last byte, are not it.
+        {"#define B1 1\nB B1 B2 B10", {"B", "1", "B2", "B10"}, {}, ""},
+        {"#define _z 1\n#define z_ 2\n_z z_ _ z", {"1", "2", "_", "z"}, {}, ""},
+        {"#define \xE4x 1\n\xE4x \xE4y", {"1", "\xE4y"}, {}, ""},
         {"#define A 1 \\\n 2\nA", {"1", "2"}, {}, ""},
         {"#define X X + 1\nX", {"X", "+", "1"}, {"recursive define (removed recursion)"}, ""},
         {"#define X X X\nX", {"X", "X"},
