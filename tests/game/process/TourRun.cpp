@@ -237,6 +237,10 @@ std::string Problems(const std::string& output, const std::vector<std::string>& 
     return problems;
 }
 
+std::vector<std::string> ScriptedSettings() {
+    return {"+set", "com_fixedTic", "1", "+set", "com_wipeSeconds", "0", "+set", "com_minLoadingMs", "0"};
+}
+
 std::vector<std::string> HeaderArguments(DemoEngine& demo, const std::string& mapName) {
     demo.engine.WriteFile("base/tour_header.cfg", "wait 2\nwriteCmdDemo header\necho " +
                                                       std::string(HEADER_WRITTEN) + "\n");
