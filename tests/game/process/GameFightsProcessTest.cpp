@@ -203,12 +203,14 @@ protected:
     Look See(const std::string& extra = "") {
         const std::string label = "look" + std::to_string(++looks);
         Look look;
+        // Only what the look printed is read: the output grows by every look before it.
+        const size_t from = demo.engine.OutputSize();
         if (!demo.engine.Send(extra + "g_stopTime 0\nwait " + std::to_string(LOOK_FRAMES) + "\necho checkpoint " + label +
                               "\nentityState " + name + "\nentityState player1\ng_stopTime 1\necho " + label + " seen\n") ||
-            !demo.engine.WaitForOutput("\n" + label + " seen", ANSWER_TIMEOUT_SECONDS)) {
+            !demo.engine.WaitForOutputFrom(from, "\n" + label + " seen", ANSWER_TIMEOUT_SECONDS)) {
             return look;
         }
-        const std::string output = demo.engine.CurrentOutput();
+        const std::string output = "\n" + demo.engine.OutputFrom(from);
         const tour::Checkpoints seen = tour::ReadCheckpoints(output.substr(output.rfind("\ncheckpoint " + label)));
         const auto checkpoint = seen.find(label);
         if (checkpoint == seen.end() || checkpoint->second.entities.count("player1") == 0) {
