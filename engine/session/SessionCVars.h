@@ -14,6 +14,8 @@ extern zkCVar com_aviDemoSamples;
 extern zkCVar com_aviDemoTics;
 extern zkCVar com_fixedTic;
 extern zkCVar com_guid;
+// The least time a map change shows its loading screen, in clock milliseconds.
+extern zkCVar com_minLoadingMs;
 extern zkCVar com_minTics;
 extern zkCVar com_showAngles;
 extern zkCVar com_showDemo;

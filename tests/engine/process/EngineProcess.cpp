@@ -2,8 +2,10 @@
 #include "tests/engine/EnginePaths.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +33,55 @@ std::string ReadWhole(const fs::path& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+std::string ReadFrom(const fs::path& path, size_t offset) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::ostringstream text;
+    if (in) {
+        text << in.rdbuf();
+    }
+    return text.str();
+}
+
+// Wakes a waiter when the file is written to; without inotify the waiter
+// falls back to the poll interval.
+class FileWrites {
+public:
+    explicit FileWrites(const fs::path& path) : watch(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+        if (watch >= 0 && inotify_add_watch(watch, path.c_str(), IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+            close(watch);
+            watch = -1;
+        }
+    }
+    ~FileWrites() {
+        if (watch >= 0) {
+            close(watch);
+        }
+    }
+    FileWrites(const FileWrites&) = delete;
+    FileWrites& operator=(const FileWrites&) = delete;
+    // Returns after a write, or after the longest wait (the caller checks
+    // for the program's end and its deadline in between).
+    void Wait(std::chrono::milliseconds longest) const {
+        if (watch < 0) {
+            std::this_thread::sleep_for(std::min(longest, POLL_INTERVAL));
+            return;
+        }
+        pollfd ready{watch, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(longest.count())) > 0) {
+            char events[4096];
+            while (read(watch, events, sizeof(events)) > 0) {
+            }
+        }
+    }
+
+private:
+    int watch;
+};
+
+// How long a wait for output sleeps at most between two looks at whether the program has ended.
+constexpr auto END_CHECK_INTERVAL = std::chrono::milliseconds(200);
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -320,6 +371,42 @@ bool EngineProcess::WaitForOutput(const std::string& text, int timeoutSeconds, i
             return CountInOutput(text) >= occurrences;
         }
         std::this_thread::sleep_for(POLL_INTERVAL);
+    }
+    return false;
+}
+
+size_t EngineProcess::OutputSize() const {
+    std::error_code error;
+    const auto size = fs::file_size(fs::path(root) / OUTPUT_FILE, error);
+    return error ? 0 : static_cast<size_t>(size);
+}
+
+std::string EngineProcess::OutputFrom(size_t offset) const {
+    return ReadFrom(fs::path(root) / OUTPUT_FILE, offset);
+}
+
+bool EngineProcess::WaitForOutputFrom(size_t offset, const std::string& text, int timeoutSeconds) const {
+    const auto deadline =
+        std::min(startedDeadline, std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds));
+    const FileWrites writes(fs::path(root) / OUTPUT_FILE);
+    std::string seen;
+    // Each look reads only the bytes printed since the last one, and searches
+    // them with the end of what was seen before, where the text may begin.
+    const auto found = [&] {
+        const size_t before = seen.size();
+        seen += OutputFrom(offset + before);
+        const size_t from = before >= text.size() ? before - text.size() + 1 : 0;
+        return seen.find(text, from) != std::string::npos;
+    };
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (found()) {
+            return true;
+        }
+        if (startedPid <= 0 || Ended(startedPid)) {
+            return found();
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        writes.Wait(std::clamp(left, std::chrono::milliseconds(1), END_CHECK_INTERVAL));
     }
     return false;
 }

@@ -78,6 +78,14 @@ public:
     bool WaitForOutput(const std::string& text, int timeoutSeconds, int occurrences = 1) const;
     // How often the text appears in the output so far.
     int CountInOutput(const std::string& text) const;
+    // A test that talks to the program line by line reads only what came
+    // since it asked: the output's length so far, what was printed from a
+    // place on, and a wait until the output from a place on holds the text,
+    // woken by the program's writes (false when the program ended or the
+    // time-out passed first).
+    size_t OutputSize() const;
+    std::string OutputFrom(size_t offset) const;
+    bool WaitForOutputFrom(size_t offset, const std::string& text, int timeoutSeconds) const;
     EngineRun Stop();
 
     // Words every later run gets after the standard test settings and before its own arguments.

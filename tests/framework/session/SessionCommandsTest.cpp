@@ -154,6 +154,8 @@ TEST_F(SessionCommands, TheSessionsCVarsCarryTheirDefaultsFlagsAndRanges) {
         {com_aviDemoTics, "com_aviDemoTics", "2", CVAR_INTEGER | CVAR_SYSTEM, 1, 60, ""},
         {com_fixedTic, "com_fixedTic", "0", CVAR_INTEGER | CVAR_SYSTEM, 0, 10, ""},
         {com_guid, "com_guid", "", CVAR_SYSTEM | CVAR_ARCHIVE | 0x10000, NO_MIN, NO_MAX, ""},
+        {com_minLoadingMs, "com_minLoadingMs", "1000", CVAR_INTEGER | CVAR_SYSTEM, 0, 10000,
+         "the least time a map change shows its loading screen, in milliseconds"},
         // Kept integer and bounded: a large value would hold every frame.
         {com_minTics, "com_minTics", "1", CVAR_INTEGER | CVAR_SYSTEM, 0, 10, ""},
         {com_showAngles, "com_showAngles", "0", CVAR_BOOL | CVAR_SYSTEM, NO_MIN, NO_MAX, ""},

@@ -11,6 +11,8 @@ protected:
     void TearDown() override {
         cvarSystem->SetInteger("com_machineSpec", -1);
         cvarSystem->SetInteger("com_fixedTic", 0);
+        cvarSystem->SetInteger("com_minLoadingMs", 1000);
+        cvarSystem->SetFloat("com_wipeSeconds", 1.0f);
         SessionTest::TearDown();
     }
     // Each entry must come after the one before it in the log.
@@ -73,6 +75,37 @@ TEST_F(SessionMapChange, AFixedTicLoadDrawsTheLoadingScreenATicApartForItsSecond
     const int fixedTicFrames = load("map othermap");
     EXPECT_GE(waitingFrames, 1000 / (16 + 1)) << "a frame for each tic of the second";
     EXPECT_LE(fixedTicFrames, waitingFrames + 2);
+}
+
+// The loading screen's least time is a setting: a script that drives the
+// program sets it lower, down to no wait at all, and the load still draws its
+// ten closing frames and starts the game. (No fade before the load: its own
+// second would hide the loading screen's.)
+TEST_F(SessionMapChange, TheLoadingScreensLeastTimeIsASetting) {
+    Start();
+    cvarSystem->SetFloat("com_wipeSeconds", 0.0f);
+    const struct {
+        int leastMs;
+        const char* map;
+    } loads[] = {{0, "testmap"}, {250, "othermap"}, {1000, "thirdmap"}};
+    clock.tic = 100;
+    int unwaitedMs = -1;  // the clock time of the load that waits for none
+    for (const auto& load : loads) {
+        AddFile(std::string("maps/") + load.map + ".map", "Version 2\n");
+        cvarSystem->SetInteger("com_minLoadingMs", load.leastMs);
+        const int startMs = clock.ms;
+        const int framesBefore = render.frames;
+        Run((std::string("map ") + load.map).c_str());
+        const int tookMs = clock.ms - startMs;
+        unwaitedMs = unwaitedMs < 0 ? tookMs : unwaitedMs;
+        EXPECT_GE(tookMs, load.leastMs) << load.map;
+        // The screen's frames come a tic apart: the last may end two tics past the least time.
+        EXPECT_LE(tookMs, unwaitedMs + load.leastMs + 2 * 16) << load.map;
+        EXPECT_GE(render.frames - framesBefore, 10) << load.map << ": the ten closing frames";
+        EXPECT_TRUE(subject->gameRunning) << load.map;
+        EXPECT_STREQ(subject->GetCurrentMapName(), (std::string("maps/") + load.map).c_str());
+    }
+    EXPECT_LT(unwaitedMs, 250) << "the load that waits for no least time took most of a second";
 }
 
 TEST_F(SessionMapChange, TheBarCompletesInShrinkingSteps) {

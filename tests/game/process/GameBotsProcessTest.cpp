@@ -98,11 +98,11 @@ TEST_P(GameBotsProcess, EveryBotRunsAboutAndIsBackInPlaySoonAfterItDies) {
         }
     }
     demo.engine.WriteFile("base/bot_looks.cfg", looks + "echo bots_done\nquit\n");
-    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "developer", "1", "+set",
-                                           "net_allowCheats", "1", "+set", "g_artificialPlayerCount",
-                                           std::to_string(BOTS), "+spawnServer", GetParam(), "+exec",
-                                           "bot_looks.cfg"},
-                                          300);
+    std::vector<std::string> arguments = tour::ScriptedSettings();
+    arguments.insert(arguments.end(), {"+set", "developer", "1", "+set", "net_allowCheats", "1", "+set",
+                                       "g_artificialPlayerCount", std::to_string(BOTS), "+spawnServer", GetParam(),
+                                       "+exec", "bot_looks.cfg"});
+    const EngineRun run = demo.engine.Run(arguments, 300);
     ASSERT_FALSE(run.timedOut) << Tail(run.output);
     EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
     ASSERT_NE(run.output.rfind("bots_done"), std::string::npos) << Tail(run.output);

@@ -113,6 +113,13 @@ std::map<std::string, Place> MapMonsters() {
     return monsters;
 }
 
+// The monsters map played at fixed tics with its monsters.
+std::vector<std::string> MonstersMapSettings() {
+    std::vector<std::string> settings = tour::ScriptedSettings();
+    settings.insert(settings.end(), {"+set", "g_monsters", "1"});
+    return settings;
+}
+
 // The other monsters removed, and a few frames later the player put beside the one under test, facing it. The
 // spawn case goes too: the mutate it holds is a monster the map does not name, and the player, put wherever the
 // monster under test flew, could land on it.
@@ -181,9 +188,8 @@ protected:
     // Starts the program on the monsters map with the settings, and waits until it has written the command demo's
     // header (the map is up by then).
     bool StartOnTheMap(const std::vector<std::string>& settings) {
-        // No screen fade before the map and its restart under the demo: a second of waiting apiece.
-        std::vector<std::string> arguments = {"+set", "com_fixedTic", "1", "+set", "com_wipeSeconds", "0",
-                                              "+set", "g_monsters", "1"};
+        // No screen fade and no loading screen's least second before the map and its restart under the demo.
+        std::vector<std::string> arguments = MonstersMapSettings();
         arguments.insert(arguments.end(), settings.begin(), settings.end());
         const std::vector<std::string> header = tour::HeaderArguments(demo, "monsters");
         arguments.insert(arguments.end(), header.begin(), header.end());
@@ -197,12 +203,14 @@ protected:
     Look See(const std::string& extra = "") {
         const std::string label = "look" + std::to_string(++looks);
         Look look;
+        // Only what the look printed is read: the output grows by every look before it.
+        const size_t from = demo.engine.OutputSize();
         if (!demo.engine.Send(extra + "g_stopTime 0\nwait " + std::to_string(LOOK_FRAMES) + "\necho checkpoint " + label +
                               "\nentityState " + name + "\nentityState player1\ng_stopTime 1\necho " + label + " seen\n") ||
-            !demo.engine.WaitForOutput("\n" + label + " seen", ANSWER_TIMEOUT_SECONDS)) {
+            !demo.engine.WaitForOutputFrom(from, "\n" + label + " seen", ANSWER_TIMEOUT_SECONDS)) {
             return look;
         }
-        const std::string output = demo.engine.CurrentOutput();
+        const std::string output = "\n" + demo.engine.OutputFrom(from);
         const tour::Checkpoints seen = tour::ReadCheckpoints(output.substr(output.rfind("\ncheckpoint " + label)));
         const auto checkpoint = seen.find(label);
         if (checkpoint == seen.end() || checkpoint->second.entities.count("player1") == 0) {
@@ -367,9 +375,7 @@ TEST(GameFightsWraith, DrainsTheSpiritPowerOfAPlayerWalkingAsASpirit) {
                     "\nentityState " + wraith + "\nentityState player1\nentityState *spiritproxy*\n";
     }
     commands += "echo drain: done\nquit\n";
-    const tour::Result result = tour::Play(
-        "monsters", {"+set", "com_fixedTic", "1", "+set", "com_wipeSeconds", "0", "+set", "g_monsters", "1"}, input,
-        commands, RUN_TIMEOUT_SECONDS);
+    const tour::Result result = tour::Play("monsters", MonstersMapSettings(), input, commands, RUN_TIMEOUT_SECONDS);
     ASSERT_FALSE(result.run.timedOut) << Tail(result.run.output);
     EXPECT_EQ(result.run.exitCode, 0) << Tail(result.run.output);
     ASSERT_NE(result.played.find("drain: done"), std::string::npos) << Tail(result.run.output);

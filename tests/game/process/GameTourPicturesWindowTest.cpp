@@ -39,7 +39,8 @@ TEST_P(GameTourPicturesWindow, TheMapSeenFromAFixedSpotIsLitAndNotBlank) {
     xPicture_t picture;
     bool shown = false;
     const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", spot.map}),
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "com_minLoadingMs", "0", "+set", "in_mouse", "0", "+devmap",
+                   spot.map}),
         [&](unsigned long window) {
             shown = WaitForMap(window);
             if (!shown) {

@@ -1042,8 +1042,8 @@ TEST_P(GameTourProcess, ThePlayerPlaysTheMapThroughAndALoadedTourEndsAsTheStraig
         {"arena", ArenaTour}};
     Tour t = tours.at(GetParam())();
     const std::vector<std::string> settings = [&] {
-        // No screen fade before the map and each load: a second of waiting apiece.
-        std::vector<std::string> words = {"+set", "com_fixedTic", "1", "+set", "com_wipeSeconds", "0"};
+        // No screen fade and no loading screen's least second before the map, its restart and each load.
+        std::vector<std::string> words = tour::ScriptedSettings();
         words.insert(words.end(), t.settings.begin(), t.settings.end());
         return words;
     }();

@@ -156,12 +156,14 @@ std::string Input::Records() const {
 
 Checkpoints ReadCheckpoints(const std::string& output) {
     Checkpoints checkpoints;
-    const std::regex line(R"re(^([^ :]+): (\S+) origin \((\S+) (\S+) (\S+)\) health (-?\d+)(.*)$)re");
-    const std::regex monster(R"re( enemy (\S+) state (\S+))re");
-    const std::regex player(R"re( weapon (-?\d+) ammo(.*))re");
-    const std::regex ammo(R"re( (\w+)=(-?\d+))re");
-    const std::regex view(R"re(^\((\S+) (\S+) (\S+)\) (\S+)\s*$)re");
-    const std::regex listEnd(R"re(^\.\.\.\d+ entities at game time (-?\d+)$)re");
+    // Built once: a fight reads its looks hundreds of times, and building the expressions costs more than
+    // matching the few lines of a look.
+    static const std::regex line(R"re(^([^ :]+): (\S+) origin \((\S+) (\S+) (\S+)\) health (-?\d+)(.*)$)re");
+    static const std::regex monster(R"re( enemy (\S+) state (\S+))re");
+    static const std::regex player(R"re( weapon (-?\d+) ammo(.*))re");
+    static const std::regex ammo(R"re( (\w+)=(-?\d+))re");
+    static const std::regex view(R"re(^\((\S+) (\S+) (\S+)\) (\S+)\s*$)re");
+    static const std::regex listEnd(R"re(^\.\.\.\d+ entities at game time (-?\d+)$)re");
     std::istringstream lines(output);
     std::string label;
     for (std::string text; std::getline(lines, text);) {
@@ -235,6 +237,10 @@ std::string Problems(const std::string& output, const std::vector<std::string>& 
         }
     }
     return problems;
+}
+
+std::vector<std::string> ScriptedSettings() {
+    return {"+set", "com_fixedTic", "1", "+set", "com_wipeSeconds", "0", "+set", "com_minLoadingMs", "0"};
 }
 
 std::vector<std::string> HeaderArguments(DemoEngine& demo, const std::string& mapName) {

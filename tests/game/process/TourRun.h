@@ -115,6 +115,10 @@ Checkpoints ReadCheckpoints(const std::string& output);
 // allowed parts).
 std::string Problems(const std::string& output, const std::vector<std::string>& allowedWarnings);
 
+// The settings of a run its script drives at fixed tics: one game tic a frame, as fast as the machine allows,
+// and map changes and loads that wait for no clock time (no screen fade, no least time on the loading screen).
+std::vector<std::string> ScriptedSettings();
+
 // The engine writes a command demo's header ("header.cdemo") once the map is up when the settings end with
 // these arguments, and prints HEADER_WRITTEN then; the configuration they run is written into the data set.
 extern const char* const HEADER_WRITTEN;
