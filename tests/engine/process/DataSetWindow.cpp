@@ -38,6 +38,17 @@ constexpr auto FRAME_WAIT = std::chrono::seconds(30);
 constexpr auto FRAME_PRESS_AGAIN = std::chrono::seconds(5);
 constexpr const char* AUTOEXEC = "save/baseve/autoexec.cfg";
 
+// How many lines of the output begin with the frame key's echo. A frame wait counts them every few
+// milliseconds over the whole output, so the count searches the text instead of splitting it into lines.
+int CountFrameMarks(const std::string& output) {
+    const std::string mark = std::string("\n") + FRAME_MARK;
+    int count = output.compare(0, mark.size() - 1, mark, 1) == 0 ? 1 : 0;
+    for (size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1)) {
+        count++;
+    }
+    return count;
+}
+
 // The typist sends letters without shift: the console sees them in lower case.
 std::string LowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -119,10 +130,10 @@ xPicture_t DataSetWindowTest::WaitForPicture(unsigned long window, const std::fu
 
 bool DataSetWindowTest::WaitForNewFrames(unsigned long window, int count, int pointerX, int pointerY) {
     for (int press = 0; press < count + 1; press++) {
-        const int before = CountLinesStartingWith(engine.CurrentOutput(), FRAME_MARK);
+        const int before = CountFrameMarks(engine.CurrentOutput());
         const auto deadline = clock_t_::now() + FRAME_WAIT;
         auto pressAgain = clock_t_::now();
-        while (CountLinesStartingWith(engine.CurrentOutput(), FRAME_MARK) <= before) {
+        while (CountFrameMarks(engine.CurrentOutput()) <= before) {
             if (ended) {
                 return false;
             }

@@ -55,8 +55,11 @@ protected:
     }
 
     // With the mouse on, as a player has it: without it the window takes no button at all.
+    // Every frame runs the most tics a frame may: the frames are small, and the gun's shots and reloads take
+    // game time.
     static std::vector<std::string> PlayerSettings(const std::vector<std::string>& more) {
-        std::vector<std::string> settings = {"+set", "in_mouse", "1", "+set", "g_debugWeapon", "1"};
+        std::vector<std::string> settings = CatchUpTics();
+        settings.insert(settings.end(), {"+set", "in_mouse", "1", "+set", "g_debugWeapon", "1"});
         settings.insert(settings.end(), more.begin(), more.end());
         return settings;
     }
@@ -90,6 +93,7 @@ protected:
 TEST_F(GameProcessBindingsWindow, HoldingTheLeftMouseButtonFiresTheGun) {
     std::string before, fired, after;
     const EngineRun run = RunOnDemoMap(PlayerSettings({}), MAP_LIT_SUM, [&](unsigned long window) {
+        DrawSmallFrames(window);
         before = ReportAmmo(window);
         screen.PressButton(window, CENTRE_X, CENTRE_Y);
         fired = WaitForLine(FIRE_STATE, FIRE_WAIT_SECONDS);
@@ -112,6 +116,7 @@ TEST_F(GameProcessBindingsWindow, AnEmptyGunClicksAndGivesWayToTheRifle) {
     const EngineRun run = RunOnDemoMap(
         PlayerSettings({"+set", "s_noSound", "0", "+set", "s_showStartSound", "1"}), MAP_LIT_SUM,
         [&](unsigned long window) {
+            DrawSmallFrames(window);
             before = ReportAmmo(window);
             screen.PressButton(window, CENTRE_X, CENTRE_Y);
             clicked = WaitForLine(EMPTY_CLICK, EMPTY_WAIT_SECONDS);

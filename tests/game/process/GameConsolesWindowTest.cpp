@@ -33,6 +33,7 @@ TEST_F(GameProcessConsolesWindow, TheSpiritWalkPlaysItsLeadInAndThenItsLoopOnThe
     std::string loopLine;
     const EngineRun run = RunOnDemoMap({"+set", "s_noSound", "0", "+set", "s_showStartSound", "1"}, MAP_LIT_SUM,
                                        [&](unsigned long window) {
+                                           DrawSmallFrames(window);
                                            ConsoleCommand(window, "bind k _impulse54");
                                            screen.PressKey(window, KEYSYM_K, CENTRE_X, CENTRE_Y);
                                            screen.ReleaseKey(KEYSYM_K);

@@ -54,6 +54,7 @@ TEST_F(GameProcessHandsWindow, LookingAtThePanelRaisesTheGuiHandAndAttackPresses
     const EngineRun run = RunOnDemoMap(
         {}, LIT_SUM,
         [&](unsigned long window) {
+            DrawSmallFrames(window);
             // Eyes 32 units in front of the panel's face, looking straight at its middle.
             ConsoleCommand(window, "setviewpos 40 160 68 180");
             ConsoleCommand(window, "bind j _attack");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/game/process/GameWindowTest.h"
@@ -19,6 +20,8 @@ constexpr int CENTRE_Y = 240;
 constexpr int FIRE_WAIT_SECONDS = 60;
 constexpr int HURT_WAIT_SECONDS = 150;
 constexpr int DEATH_WAIT_SECONDS = 300;
+// What the game prints as it ends the map, as it does for a dead player's restart menu.
+const char* const MAP_SHUTDOWN = "Game Map Shutdown";
 constexpr unsigned long KEYSYM_2 = 0x32;
 // A key the shipped bindings leave free, bound to a move into the vault among its monsters.
 constexpr unsigned long KEYSYM_F9 = 0xffc6;
@@ -87,6 +90,18 @@ protected:
     }
     static int HealthLength(const xPicture_t& picture) { return BarLength(picture, HEALTH_BAR, HEALTH_RED); }
     static int AmmoLength(const xPicture_t& picture) { return BarLength(picture, AMMO_BAR, AMMO_YELLOW); }
+
+    // Waits frame by frame until the output holds the text more often than the count; false when the
+    // program ends or the time is up first.
+    bool WaitForMore(unsigned long window, const std::string& text, int count, int timeoutSeconds) {
+        const auto deadline = clock_t_::now() + std::chrono::seconds(timeoutSeconds);
+        while (engine.CountInOutput(text) <= count) {
+            if (clock_t_::now() >= deadline || !WaitForNewFrames(window)) {
+                return false;
+            }
+        }
+        return true;
+    }
 };
 
 TEST_F(GameProcessHudWindow, TheHudShowsHealthWeaponAndAmmunitionAndFollowsThem) {
@@ -141,10 +156,17 @@ TEST_F(GameProcessHudWindow, TheHudShowsHealthWeaponAndAmmunitionAndFollowsThem)
 TEST_F(GameProcessHudWindow, ThePlayerKilledByTheVaultMonstersRestartsAtFullHealth) {
     xPicture_t start, died, restarted;
     const EngineRun run = RunOnDemoMap(
-        {}, MAP_LIT_SUM,
+        CatchUpTics(), MAP_LIT_SUM,
         [&](unsigned long window) {
             start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p) && HealthLength(p) > 0; });
+            // The monsters' blows and the dead player's wait for the menu take game time: every frame runs
+            // the most tics it may, small until the map ends, whole for the menu.
+            const int shutdowns = engine.CountInOutput(MAP_SHUTDOWN);
+            DrawSmallFrames(window);
             screen.TapKey(window, KEYSYM_F9, CENTRE_X, CENTRE_Y);
+            const bool mapEnded = WaitForMore(window, MAP_SHUTDOWN, shutdowns, DEATH_WAIT_SECONDS);
+            DrawWholeFrames(window);
+            EXPECT_TRUE(mapEnded) << "the map never ended for the player's death";
             died = WaitForPicture(window, ShowsRestartMenu, DEATH_WAIT_SECONDS);
             if (!ShowsRestartMenu(died)) {
                 ConsoleCommand(window, "quit");

@@ -82,10 +82,10 @@ TEST_F(GameProcessMenuWindow, EscapeOpensTheInGameMenuItsSaveWritesAndEscapeGoes
 }
 
 // A save refused because the player is dead waits in a message box for its OK; Ctrl-C there runs the
-// normal shutdown.
+// normal shutdown. No picture is read: the frames are drawn small.
 TEST_F(GameProcessMenuWindow, CtrlCWhileAMessageBoxWaitsEndsTheRunCleanly) {
     const EngineRun run = engine.RunAndSignal(
-        Arguments({"+set", "com_wipeSeconds", "0", "+devmap", "demo", "+wait", "10", "+kill", "+wait", "30", "+echo",
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "r_screenFraction", "25", "+devmap", "demo", "+wait", "10", "+kill", "+wait", "30", "+echo",
                    "box-opening", "+saveGame", "dead"}),
         "box-opening", SIGINT, 120);
     const std::string tail = run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);

@@ -81,9 +81,9 @@ protected:
     }
 
     // Runs the consoles map as a developer map with the mouse left out of the view; the user gets the window
-    // once the map shows. The games step once each time their screens are drawn, whatever the game's clock
-    // says, so each frame runs one game tic: the frames the games take to play are the same, and none of
-    // them also runs the tics a slow frame would catch up on.
+    // once the map shows, drawing small frames. The games step once each time their screens are drawn,
+    // whatever the game's clock says, so each frame runs one game tic: the frames the games take to play are
+    // the same, and none of them also runs the tics a slow frame would catch up on.
     EngineRun RunOnConsolesMap(const std::function<void(unsigned long window)>& user) {
         return RunWithUser(
             Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+set", "com_fixedTic", "1",
@@ -92,6 +92,7 @@ protected:
                 if (!WaitForMap(window)) {
                     ADD_FAILURE() << "the consoles map never showed";
                 } else {
+                    DrawSmallFrames(window);
                     user(window);
                 }
                 ConsoleCommand(window, "quit");
@@ -193,10 +194,15 @@ protected:
         return "";
     }
 
-    // A picture of the frames after the call, once the view holds still around the point looked at.
+    // A whole picture of the frames after the call, once the view holds still around the point looked at;
+    // the frames after it are small again.
     xPicture_t StillPicture(unsigned long window) {
-        return WaitForStillPicture(window, [](const xPicture_t& p) { return p.width == 640 && p.height == 480; },
-                                   {CENTRE_X - 100, CENTRE_Y - 100, CENTRE_X + 100, CENTRE_Y + 100}, 400);
+        DrawWholeFrames(window);
+        xPicture_t picture =
+            WaitForStillPicture(window, [](const xPicture_t& p) { return p.width == 640 && p.height == 480; },
+                                {CENTRE_X - 100, CENTRE_Y - 100, CENTRE_X + 100, CENTRE_Y + 100}, 400);
+        DrawSmallFrames(window);
+        return picture;
     }
 
     // How many pixels of the square of the half size around the window point are near the colour.
@@ -361,12 +367,15 @@ TEST_F(GameProcessMinigamesWindow, TheBearShootScoresOnlyTheBearThatHitsTheHelic
             return;
         }
         LookAt(window, BEARSHOOT_X, NEW_GAME);
+        // The picture of the new game follows its state as closely as before.
+        DrawWholeFrames(window);
         Press(window);
         begun = WaitForState(window, "console_bearshoot", [](const GuiState& s) {
             return ToInt(s, "fire_ready") == 1 && ToFloat(s, "time_remaining") > 0.0f;
         });
         WaitForNewFrames(window, 2);
         started = screen.Capture(window);
+        DrawSmallFrames(window);
         LookAt(window, BEARSHOOT_X, FIRE);
         Press(window);
         missed = WaitForState(window, "console_bearshoot", [](const GuiState& s) { return ToInt(s, "landed") >= 1; });
@@ -420,12 +429,15 @@ TEST_F(GameProcessMinigamesWindow, TheSpaceShooterScoresTheRockShotAndLosesHealt
                              [](const GuiState& s) { return ToInt(s, "player_health") == 100; });
         Press(window);
         LookAt(window, SHOOTER_X, {320.0f, 240.0f});
+        // The rock under the crosshair is pictured and shot as soon as the state names it, as before.
+        DrawWholeFrames(window);
         aimed = WaitForState(window, "console_shooter", [](const GuiState& s) {
             return s.count("target_info") != 0 && s.at("target_info") != "No Target";
         });
         WaitForNewFrames(window, 2);
         aimedPicture = screen.Capture(window);
         Press(window);
+        DrawSmallFrames(window);
         hit = WaitForState(window, "console_shooter", [](const GuiState& s) { return ToInt(s, "player_score") > 0; });
         damaged = WaitForState(window, "console_shooter",
                                [](const GuiState& s) { return ToInt(s, "player_health") < 100; });

@@ -127,14 +127,16 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
     int smokeMoving = 0;
     bool viewReached = false;
     const EngineRun run = RunOnDemoMap(
-        {}, LIT_SUM,
+        CatchUpTics(), LIT_SUM,
         [&](unsigned long window) {
+            DrawSmallFrames(window);
             crateLines[0] = WaitForLine("demo: shelf_crate_1 rests at ", 120);
             crateLines[1] = WaitForLine("demo: shelf_crate_2 rests at ", 120);
             canisterLine = WaitForLine("demo: shelf_canister rests at ", 120);
             if (!ReadPoint(canisterLine, "demo: shelf_canister rests at ", canister) || canister.y >= VIEW_Y) {
                 return;
             }
+            DrawWholeFrames(window);
             ConsoleCommand(window, ROOM_VIEW);
             viewReached = WaitForViewAt(window, "(592 220 ");
             if (!viewReached) {
@@ -151,7 +153,9 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
             char onCanister[96];
             std::snprintf(onCanister, sizeof(onCanister), "setviewpos %.0f %.0f 68 270", canister.x, canister.y);
             ConsoleCommand(window, onCanister);
+            DrawSmallFrames(window);
             pickedUp = WaitForLine("demo: shelf_canister picked up", 60);
+            DrawWholeFrames(window);
             ConsoleCommand(window, ROOM_VIEW);
             if (pickedUp.empty() || !WaitForViewAt(window, "(592 220 ")) {
                 return;
@@ -193,8 +197,9 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
 TEST_F(GameProcessPropsWindow, AnEnergyCellPickedUpIsBackFiveSecondsLater) {
     std::string pickedUp, back;
     const EngineRun run = RunOnDemoMap(
-        {}, LIT_SUM,
+        CatchUpTics(), LIT_SUM,
         [&](unsigned long window) {
+            DrawSmallFrames(window);
             ConsoleCommand(window, "setviewpos 288 288 68 0");
             pickedUp = WaitForLine(CELL_PICKED_UP, 60);
             // Off the cell again before it comes back, so it stays.

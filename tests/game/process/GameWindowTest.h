@@ -6,6 +6,9 @@
 // (what these cases check is what the game puts in the view; the engine's
 // own cases on the data set keep the shipped look).
 
+#include <string>
+#include <vector>
+
 #include "tests/engine/process/DataSetWindow.h"
 
 class GameWindowTest : public DataSetWindowTest {
@@ -14,6 +17,21 @@ protected:
         DataSetWindowTest::SetUp();
         LeaveOutScreenEffects();
     }
+
+    // While a case waits for the game's lines or states and reads no picture, the program draws its frames
+    // into a corner of the window a sixteenth of its size: a software-GL frame costs about its pixels, and a
+    // wait for game time or for a number of frames pays for every frame drawn meanwhile. The game itself
+    // plays as before (what it draws in the view, GUI screens included, only comes out smaller).
+    void DrawSmallFrames(unsigned long window) { ConsoleCommand(window, "r_screenFraction 25"); }
+    // Back to whole frames before a picture is read: the frame after the command's own frame is a whole one.
+    void DrawWholeFrames(unsigned long window) {
+        ConsoleCommand(window, "r_screenFraction 100");
+        WaitForNewFrames(window);
+    }
+
+    // The settings that make every frame run the most game tics a frame may catch up on, as a slow whole
+    // frame does anyway: with small frames, a wait for game time to pass then takes fewer frames.
+    static std::vector<std::string> CatchUpTics() { return {"+set", "com_fixedTic", "10"}; }
 };
 
 #endif
