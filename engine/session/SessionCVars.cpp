@@ -14,6 +14,10 @@ zkCVar com_showDemo("com_showDemo", "0", CVAR_BOOL | CVAR_SYSTEM, "");
 zkCVar com_showTics("com_showTics", "0", CVAR_BOOL | CVAR_SYSTEM, "");
 zkCVar com_skipGameDraw("com_skipGameDraw", "0", CVAR_BOOL | CVAR_SYSTEM, "");
 zkCVar com_wipeSeconds("com_wipeSeconds", "1", CVAR_SYSTEM, "");
+// A second by default, so that a player can read the map's loading screen however fast the load; a test
+// that loads maps by the dozen and never looks at the screen may shorten it.
+zkCVar com_loadingScreenMsec("com_loadingScreenMsec", "1000", CVAR_INTEGER | CVAR_SYSTEM,
+                             "least clock time in milliseconds a map's loading screen stays up", 0, 10000);
 zkCVar s_muteUnfocused("s_muteUnfocused", "1", CVAR_BOOL | CVAR_ARCHIVE,
                        "mute all audio when the application is out of focus");
 zkCVar gui_configServerRate("gui_configServerRate", "0", CVAR_INTEGER | CVAR_GUI | CVAR_ARCHIVE | CVAR_ROM, "");

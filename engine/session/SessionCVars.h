@@ -20,6 +20,8 @@ extern zkCVar com_showDemo;
 extern zkCVar com_showTics;
 extern zkCVar com_skipGameDraw;
 extern zkCVar com_wipeSeconds;
+// The least time the loading screen of a map stays up.
+extern zkCVar com_loadingScreenMsec;
 extern zkCVar s_muteUnfocused;
 extern zkCVar com_aviDemoWidth;
 extern zkCVar com_aviDemoHeight;

@@ -18,6 +18,7 @@
 #include "framework/decl/types/DeclEntityDef.h"
 #include "framework/input/KeyInput.h"
 #include "framework/input/UsercmdGen.h"
+#include "engine/session/SessionCVars.h"
 #include "engine/session/SessionGuiNames.h"
 #include "engine/session/SessionLocal.h"
 #include "engine/session/SessionText.h"
@@ -34,7 +35,6 @@ namespace {
 constexpr int SAME_MAP_LOAD_BYTES = 31457280;
 constexpr int LOW_SPEC_LOAD_BYTES = 209715200;
 constexpr int HIGH_SPEC_LOAD_BYTES = 419430400;
-constexpr int MINIMUM_LOADING_MS = 1000;
 constexpr int EXTRA_LOADING_FRAMES = 10;
 constexpr float BAR_MIN_STEP = 0.01f;
 constexpr float BAR_STEP_SHARE = 0.25f;
@@ -329,11 +329,12 @@ void zkSessionLocal::RunMinimumLoadingTime() {
     }
     console->Close();
     const int start = platform->Milliseconds();
+    const int minimumMs = com_loadingScreenMsec.GetInteger();
     int extraFrames = 0;
     // The first frame shows the screen at once.
     int lastFrameTic = platform->TicNumber() - 1;
     while (extraFrames < EXTRA_LOADING_FRAMES) {
-        if (platform->Milliseconds() - start >= MINIMUM_LOADING_MS) {
+        if (platform->Milliseconds() - start >= minimumMs) {
             extraFrames++;
         } else {
             // The screen's second is clock time: its frames come a tic apart

@@ -11,6 +11,8 @@ protected:
     void TearDown() override {
         cvarSystem->SetInteger("com_machineSpec", -1);
         cvarSystem->SetInteger("com_fixedTic", 0);
+        cvarSystem->SetInteger("com_loadingScreenMsec", 1000);
+        cvarSystem->SetString("com_wipeSeconds", "1");
         SessionTest::TearDown();
     }
     // Each entry must come after the one before it in the log.
@@ -49,6 +51,33 @@ TEST_F(SessionMapChange, ALoadAfterStartShowsTheLoadingScreenForASecond) {
     Run("map testmap");
     EXPECT_GE(clock.ms - startMs, 1000);
     EXPECT_TRUE(subject->gameRunning);
+}
+
+// The screen's least time is a setting: shortened, a load after start is
+// over before the second, still drawing the screen's closing frames; at
+// zero only those frames are left. No fade-out wipe: its second would hide
+// the screen's.
+TEST_F(SessionMapChange, TheLoadingScreensLeastTimeFollowsItsSetting) {
+    Start();
+    cvarSystem->SetString("com_wipeSeconds", "0");
+    AddFile("maps/testmap.map", "Version 2\n");
+    AddFile("maps/othermap.map", "Version 2\n");
+    clock.tic = 100;
+    const struct {
+        const char* map;
+        int leastMs;
+    } cases[] = {{"testmap", 250}, {"othermap", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.map);
+        cvarSystem->SetInteger("com_loadingScreenMsec", c.leastMs);
+        const int startMs = clock.ms;
+        const int framesBefore = render.frames;
+        Run((std::string("map ") + c.map).c_str());
+        EXPECT_GE(clock.ms - startMs, c.leastMs);
+        EXPECT_LT(clock.ms - startMs, 1000) << "the default second was kept";
+        EXPECT_GE(render.frames - framesBefore, 10) << "the closing frames";
+        EXPECT_TRUE(subject->gameRunning);
+    }
 }
 
 // Frames that do not wait for tics (com_fixedTic) on a machine that draws a
