@@ -16,6 +16,7 @@
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
 
 namespace {
@@ -39,6 +40,7 @@ void InstallDemo(EngineProcess& engine) {
     engine.InstallModule(enginetest::GameModule(), "game_x64.so");
     std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    LeaveOutLoadingPauses(engine);
 }
 
 // The bytes of the run's save of that name, "" when there is none.
