@@ -20,13 +20,11 @@ constexpr int RUN_TIMEOUT_SECONDS = 60;
 
 class EngineDataSetLoadQuit : public DataSetWindowTest, public testing::WithParamInterface<int> {
 protected:
-    // The quit comes right after the load: the loading screen's least second, there for a player to read it, is
-    // left out (in a window, each of its frames is drawn by the software renderer).
     static EngineRun LoadAndQuit(EngineProcess& process, int run) {
         const char* sound = run % 2 == 0 ? "1" : "0";
-        return process.Run(Arguments({"+set", "s_noSound", sound, "+set", "com_wipeSeconds", "0", "+set",
-                                      "com_loadingScreenMsec", "0", "+map", "demo", "+quit"}),
-                           RUN_TIMEOUT_SECONDS);
+        return process.Run(
+            Arguments({"+set", "s_noSound", sound, "+set", "com_wipeSeconds", "0", "+map", "demo", "+quit"}),
+            RUN_TIMEOUT_SECONDS);
     }
 
     static void ExpectEnded(const EngineRun& result, int run) {
@@ -43,6 +41,11 @@ protected:
 TEST_P(EngineDataSetLoadQuit, QuitRightAfterAMapLoadEndsEveryRun) {
     EngineProcess beside;
     PrepareProcess(beside);
+    // The quit comes right after the load: the loading screen's least second, there for a player to read it, is
+    // left out (in a window, the software renderer draws each of its frames).
+    for (EngineProcess* process : {&engine, &beside}) {
+        process->LeaveOutLoadingPauses();
+    }
     for (int run = GetParam() * RUNS_PER_BATCH; run < (GetParam() + 1) * RUNS_PER_BATCH; run += 2) {
         EngineRun besideResult;
         std::thread other([&] { besideResult = LoadAndQuit(beside, run + 1); });

@@ -4,11 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
@@ -20,7 +17,7 @@ using processoutput::Tail;
 
 TEST(GameProcessCenturion, TheVaultCenturionRoarsOnceAndFindsTheGrunt) {
     DemoEngine demo;
-    demo.LeaveOutLoadingPauses();
+    demo.engine.LeaveOutLoadingPauses();
     EngineProcess& engine = demo.engine;
     const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "30", "+echo",
                                       "centurion-listed", "+listMonsters", "+quit"},

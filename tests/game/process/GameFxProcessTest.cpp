@@ -6,11 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DemoEngine.h"
 
@@ -18,7 +15,7 @@ namespace {
 
 TEST(GameProcessFx, TheDemoMapSpawnsTheHallGlowAsTheGamesEffectEntity) {
     DemoEngine demo;
-    demo.LeaveOutLoadingPauses();
+    demo.engine.LeaveOutLoadingPauses();
     EngineProcess& engine = demo.engine;
     const EngineRun run = engine.Run(
         {"+devmap", "demo", "+wait", "2", "+remove", "wqEntityFx", "+remove", "wqEntityFx", "+quit"});

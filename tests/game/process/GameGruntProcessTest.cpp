@@ -9,13 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
@@ -36,7 +33,7 @@ size_t Occurrences(const std::string& text, const std::string& what) {
 
 TEST(GameProcessGrunt, TheVaultGruntComesThroughTheHallDoorHurtsThePlayerAndGibs) {
     DemoEngine demo;
-    demo.LeaveOutLoadingPauses();
+    demo.engine.LeaveOutLoadingPauses();
     EngineProcess& engine = demo.engine;
     // Into the trigger before the door, then back to the hall's west side: the grunt has the whole way to come.
     // The player's health is sampled once a second while difficulty tracking is on, and exported at the end. The

@@ -7,10 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DemoEngine.h"
 
@@ -45,7 +43,7 @@ std::string GuiStates(const std::string& line) {
 
 TEST(GameProcessMinigames, TheHallSlotMachineSpinsAndComesBackFromASaveToEndItsRound) {
     DemoEngine demo;
-    demo.LeaveOutLoadingPauses();
+    demo.engine.LeaveOutLoadingPauses();
     EngineProcess& engine = demo.engine;
     // The script spins the machine a second in, and its reels turn for some three and a half seconds: at one tic a
     // frame, whatever the machine's speed, they still turn 200 frames in.

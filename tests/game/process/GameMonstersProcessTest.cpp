@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
@@ -22,7 +19,7 @@ using processoutput::Tail;
 // Plays the demo map for 30 frames with the monster switch given, then lists the monsters.
 EngineRun PlayDemo(const char* monsters) {
     DemoEngine demo;
-    demo.LeaveOutLoadingPauses();
+    demo.engine.LeaveOutLoadingPauses();
     EngineProcess& engine = demo.engine;
     return engine.Run({"+set", "com_fixedTic", "1", "+set", "g_monsters", monsters, "+devmap", "demo", "+wait", "30",
                        "+echo", "monsters-listed", "+listMonsters", "+quit"},

@@ -25,7 +25,7 @@ constexpr float VAULT_PORTAL_X = 912.0f;
 
 EngineRun RunDemo(const std::vector<std::string>& arguments) {
     DemoEngine demo;
-    demo.LeaveOutLoadingPauses();
+    demo.engine.LeaveOutLoadingPauses();
     return demo.engine.Run(arguments, 120);
 }
 
@@ -90,7 +90,7 @@ TEST(GameProcessPortals, APlayerWalkingWestThroughTheVaultPortalComesOutOfThePla
 // player across.
 TEST(GameProcessPortals, AGameSavedWithThePairOpenLoadsSavesAgainAndStillCarriesThePlayerAcross) {
     DemoEngine demo;
-    demo.LeaveOutLoadingPauses();
+    demo.engine.LeaveOutLoadingPauses();
     std::vector<std::string> arguments = {"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10",
                                           "+setviewpos", "940", "336", "69", "180", "+wait", "60",
                                           "+saveGame", "x", "+loadGame", "x", "+saveGame", "y",

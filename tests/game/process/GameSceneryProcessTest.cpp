@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DemoEngine.h"
 
@@ -17,7 +14,7 @@ namespace {
 
 TEST(GameProcessScenery, TheDemoMapsMineBurstsIntoShardsWhenTriggered) {
     DemoEngine demo;
-    demo.LeaveOutLoadingPauses();
+    demo.engine.LeaveOutLoadingPauses();
     EngineProcess& engine = demo.engine;
     const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10", "+trigger",
                                       "plaster_mine", "+wait", "5", "+remove", "wqDebrisSpawner", "+remove", "wqMine",

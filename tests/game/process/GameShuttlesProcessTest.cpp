@@ -61,7 +61,7 @@ TEST_F(GameProcessShuttlesWindow, ThePlayerBoardsTheDemoShuttleThrustsItIntoTheD
 // handles; from then on the game loads and saves again byte for byte.
 TEST(GameProcessShuttleSave, AGameSavedWithThePlayerPilotingTheShuttleLoadsAndSavesAgainByteForByte) {
     DemoEngine demo;
-    demo.LeaveOutLoadingPauses();
+    demo.engine.LeaveOutLoadingPauses();
     EngineProcess& engine = demo.engine;
     const EngineRun run =
         engine.Run({"+devmap", "demo", "+wait", "10", "+setviewpos", "680", "80", "69", "90", "+call", "none",
