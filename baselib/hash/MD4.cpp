@@ -46,13 +46,21 @@ template <int Round>
     }
 }
 
+// std::rotl is an ordinary call in a build that inlines only what it must
+// (-Og): 48 calls a block, a quarter of the whole checksum's time there.
+template <int Shift>
+[[gnu::always_inline]] inline uint32_t RotateLeft(uint32_t x) {
+    static_assert(Shift > 0 && Shift < 32);
+    return (x << Shift) | (x >> (32 - Shift));
+}
+
 // One step: the target register takes the round function of the other
 // three, in the order given, plus the step's word and constant, rotated.
 template <int Round, int Step>
 [[gnu::always_inline]] inline void Mix(uint32_t& target, uint32_t x, uint32_t y, uint32_t z,
                                        const uint32_t (&words)[WORDS_PER_BLOCK]) {
-    target = std::rotl(target + RoundFunction<Round>(x, y, z) + words[WORD_ORDER[Round][Step]] + ROUND_CONSTANTS[Round],
-                       SHIFTS[Round][Step % 4]);
+    target = RotateLeft<SHIFTS[Round][Step % 4]>(target + RoundFunction<Round>(x, y, z) +
+                                                  words[WORD_ORDER[Round][Step]] + ROUND_CONSTANTS[Round]);
 }
 
 // Step 0 updates a from b, c, d; each next step the register before it

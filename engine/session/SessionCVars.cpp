@@ -7,8 +7,9 @@ zkCVar com_aviDemoTics("com_aviDemoTics", "2", CVAR_INTEGER | CVAR_SYSTEM, "", 1
 zkCVar com_fixedTic("com_fixedTic", "0", CVAR_INTEGER | CVAR_SYSTEM, "", 0, 10);
 // Read only: typed and GUI changes are refused; the code that owns it sets it with force.
 zkCVar com_guid("com_guid", "", CVAR_SYSTEM | CVAR_ARCHIVE | CVAR_ROM, "");
-// A program driven by a script (a test at fixed tics) may set it to 0: its
-// loads then wait for no clock time.
+// A second by default, so that a player can read the map's loading screen
+// however fast the load; a program driven by a script (a test at fixed tics)
+// may set it to 0: its loads then wait for no clock time.
 zkCVar com_minLoadingMs("com_minLoadingMs", "1000", CVAR_INTEGER | CVAR_SYSTEM,
                         "the least time a map change shows its loading screen, in milliseconds", 0, 10000);
 // Bounded so that a mistyped value cannot hold the frame for ever.

@@ -39,6 +39,7 @@ protected:
         for (EngineProcess* engine : {&serverEngine, &clientEngine}) {
             engine->InstallModule(enginetest::GameModule(), "game_x64.so");
             std::filesystem::remove_all(std::filesystem::path(engine->Root()) / "base");
+            engine->LeaveOutLoadingPauses();
         }
     }
     void TearDown() override {

@@ -36,6 +36,7 @@ protected:
         Sys_StringToNetAddress(("127.0.0.1:" + std::to_string(serverPort)).c_str(), server, false);
         engine.InstallModule(enginetest::GameModule(), "game_x64.so");
         std::filesystem::remove_all(std::filesystem::path(engine.Root()) / "base");
+        engine.LeaveOutLoadingPauses();
     }
     void TearDown() override {
         peer.Close();

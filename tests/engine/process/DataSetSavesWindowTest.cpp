@@ -71,7 +71,8 @@ TEST_F(EngineDataSetSaves, ADamagedSaveIsRefusedWithTheGameRunningAndTheWholeSav
             }
             damages = Damages(engine.ReadFile(saved));
             const std::string folder = saved.substr(0, saved.rfind('/') + 1);
-            std::string loads;
+            // The whole save's load need not hold its loading screen for a player to read.
+            std::string loads = "set com_minLoadingMs 0\n";
             for (size_t i = 0; i < damages.size(); i++) {
                 engine.WriteFile(folder + "damaged" + std::to_string(i) + ".save", damages[i].bytes);
                 loads += "loadGame damaged" + std::to_string(i) + "\nwait 2\n";

@@ -26,6 +26,7 @@ namespace {
 constexpr const char* LOG_FILE = "kconsole.log";
 constexpr const char* OUTPUT_FILE = "output.txt";
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(20);
+constexpr const char* SAVE_AUTOEXEC = "save/baseve/autoexec.cfg";
 
 std::string ReadWhole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -142,6 +143,11 @@ void EngineProcess::WriteFile(const std::string& relativePath, const std::string
 
 bool EngineProcess::FileExists(const std::string& relativePath) const {
     return fs::exists(fs::path(root) / relativePath);
+}
+
+void EngineProcess::LeaveOutLoadingPauses() {
+    const std::string before = FileExists(SAVE_AUTOEXEC) ? ReadFile(SAVE_AUTOEXEC) : "";
+    WriteFile(SAVE_AUTOEXEC, before + "set com_wipeSeconds 0\nset com_minLoadingMs 0\n");
 }
 
 void EngineProcess::SetWorkingFolder(const std::string& relativePath) {

@@ -92,6 +92,11 @@ public:
     void AddSettings(const std::vector<std::string>& words) {
         settings.insert(settings.end(), words.begin(), words.end());
     }
+    // Leaves out of later runs the pauses of a map change that are there for a player's eyes: the fade-out
+    // before a load and the loading screen's least second, which a run spends waiting (or, in a window,
+    // drawing). Lines added to the autoexec.cfg of the save folder the standard settings name, so that they
+    // take none of the program's few start-up commands.
+    void LeaveOutLoadingPauses();
     // The program's environment: the test's own with these changes.
     void SetVariable(const std::string& name, const std::string& value) { variables[name] = value; }
     void UnsetVariable(const std::string& name) { variables[name] = std::nullopt; }

@@ -41,6 +41,11 @@ protected:
 TEST_P(EngineDataSetLoadQuit, QuitRightAfterAMapLoadEndsEveryRun) {
     EngineProcess beside;
     PrepareProcess(beside);
+    // The quit comes right after the load: the loading screen's least second, there for a player to read it, is
+    // left out (in a window, the software renderer draws each of its frames).
+    for (EngineProcess* process : {&engine, &beside}) {
+        process->LeaveOutLoadingPauses();
+    }
     for (int run = GetParam() * RUNS_PER_BATCH; run < (GetParam() + 1) * RUNS_PER_BATCH; run += 2) {
         EngineRun besideResult;
         std::thread other([&] { besideResult = LoadAndQuit(beside, run + 1); });

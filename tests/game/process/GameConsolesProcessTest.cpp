@@ -21,6 +21,7 @@
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DemoEngine.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void InstallDemo(EngineProcess& engine) {
     engine.InstallModule(enginetest::GameModule(), "game_x64.so");
     std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    engine.LeaveOutLoadingPauses();
 }
 
 // Where the sound system reported starting the shader, npos when it never did.

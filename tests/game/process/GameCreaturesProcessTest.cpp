@@ -39,6 +39,7 @@ std::vector<std::string> WraithPlaces(const std::string& text) {
 
 TEST(GameProcessCreatures, TheBirdPerchesTheWraithFliesTheMistStartsAndThePlatePowersUp) {
     DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
     // Reports before the creatures start, soon after, a little later, and once they have settled.
     const std::vector<std::string> args = {
         "+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10",
@@ -79,6 +80,7 @@ TEST(GameProcessCreatures, TheBirdPerchesTheWraithFliesTheMistStartsAndThePlateP
 // Saved with the wraith flying, the bird on its owner's shoulder and the plate mid-fade.
 TEST(GameProcessCreatures, AGameSavedWithTheCreaturesUnderWayLoadsAndSavesAgainByteForByte) {
     DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10",
                                            "+give", "item_demo_hawk_charm", "+trigger", "hall_wraith_release",
                                            "+trigger", "hall_wallwalk", "+wait", "20", "+saveGame", "x",

@@ -26,6 +26,7 @@ constexpr int EXPORTS = 9;
 
 TEST(GameProcessDemoPlay, TheVaultMonstersNoticeAPlayerAmongThemAndHurtIt) {
     DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
     // Into the vault between its monsters, nowhere near the hall trigger that wakes the grunt. The health is
     // sampled once a second of game time while difficulty tracking is on, and exported every 300 frames: a
     // player the monsters killed exports nothing more, so the samples are read from every export there is.
@@ -55,6 +56,7 @@ TEST(GameProcessDemoPlay, TheVaultMonstersNoticeAPlayerAmongThemAndHurtIt) {
 
 TEST(GameProcessDemoPlay, GiveAllHandsOutOnlyDefinedItems) {
     DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10", "+echo",
                                            "giving-all", "+give", "all", "+wait", "10", "+echo", "given-all",
                                            "+quit"},
@@ -71,6 +73,7 @@ TEST(GameProcessDemoPlay, GiveAllHandsOutOnlyDefinedItems) {
 // pressed meanwhile.
 TEST(GameProcessDemoPlay, QuitTypedWhileTheMapLoadsEndsTheRunOnceItIsLoaded) {
     DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
     const EngineRun run = demo.engine.RunScripted({"+set", "com_fixedTic", "1", "+devmap", "demo"},
                                                   "Map Initialization", [] { return std::string("quit\n"); }, 120);
     ASSERT_FALSE(run.timedOut) << "the typed quit was dropped\n" << Tail(run.output);
@@ -82,6 +85,7 @@ TEST(GameProcessDemoPlay, QuitTypedWhileTheMapLoadsEndsTheRunOnceItIsLoaded) {
 // in the match beside its own player.
 TEST(GameProcessDemoPlay, AListenServerFillsItsMatchWithTheArtificialPlayersAskedFor) {
     DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "developer", "1", "+set",
                                            "net_allowCheats", "1", "+set", "g_artificialPlayerCount", "2",
                                            "+spawnServer", "demo", "+wait", "300", "+echo", "listing-players",

@@ -5,20 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DemoEngine.h"
 
 namespace {
 
 TEST(GameProcessEnergyNode, TheDemoMapsEnergyNodeLightsUpWithItsEnergysEffect) {
-    EngineProcess engine;
-    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
-    std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    EngineProcess& engine = demo.engine;
     const EngineRun run = engine.Run(
         {"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10", "+remove", "wqEntityFx", "+remove", "wqEnergyNode", "+quit"});
     ASSERT_FALSE(run.timedOut) << run.output;

@@ -6,20 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DemoEngine.h"
 
 namespace {
 
 TEST(GameProcessFx, TheDemoMapSpawnsTheHallGlowAsTheGamesEffectEntity) {
-    EngineProcess engine;
-    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
-    std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    EngineProcess& engine = demo.engine;
     const EngineRun run = engine.Run(
         {"+devmap", "demo", "+wait", "2", "+remove", "wqEntityFx", "+remove", "wqEntityFx", "+quit"});
     ASSERT_FALSE(run.timedOut) << run.output;

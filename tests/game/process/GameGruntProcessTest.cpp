@@ -9,14 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
 
 namespace {
@@ -34,10 +32,9 @@ size_t Occurrences(const std::string& text, const std::string& what) {
 }
 
 TEST(GameProcessGrunt, TheVaultGruntComesThroughTheHallDoorHurtsThePlayerAndGibs) {
-    EngineProcess engine;
-    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
-    std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    EngineProcess& engine = demo.engine;
     // Into the trigger before the door, then back to the hall's west side: the grunt has the whole way to come.
     // The player's health is sampled once a second while difficulty tracking is on, and exported at the end. The
     // grunt, once there, may well kill him: his death is kept from ending the game, which would close the map.

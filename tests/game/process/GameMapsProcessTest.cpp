@@ -167,6 +167,7 @@ TEST_P(GameProcessPlaceMaps, PlaysTenSecondsTakesDamageAndTriggersAndLoadsItsOwn
     const std::vector<std::string> names = EntityNames(GetParam());
     ASSERT_FALSE(names.empty());
     DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
     demo.engine.WriteFile("base/place_map_test.cfg", Commands(names));
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "g_monsters", "1", "+devmap",
                                            GetParam(), "+exec", "place_map_test.cfg"},

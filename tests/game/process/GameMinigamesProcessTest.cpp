@@ -7,11 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DemoEngine.h"
 
 namespace {
 
@@ -43,10 +42,9 @@ std::string GuiStates(const std::string& line) {
 }
 
 TEST(GameProcessMinigames, TheHallSlotMachineSpinsAndComesBackFromASaveToEndItsRound) {
-    EngineProcess engine;
-    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
-    std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    EngineProcess& engine = demo.engine;
     // The script spins the machine a second in, and its reels turn for some three and a half seconds: at one tic a
     // frame, whatever the machine's speed, they still turn 200 frames in.
     engine.WriteFile("base/slots.cfg",

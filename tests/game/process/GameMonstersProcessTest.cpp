@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
 
 namespace {
@@ -20,10 +18,9 @@ using processoutput::Tail;
 
 // Plays the demo map for 30 frames with the monster switch given, then lists the monsters.
 EngineRun PlayDemo(const char* monsters) {
-    EngineProcess engine;
-    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
-    std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    EngineProcess& engine = demo.engine;
     return engine.Run({"+set", "com_fixedTic", "1", "+set", "g_monsters", monsters, "+devmap", "demo", "+wait", "30",
                        "+echo", "monsters-listed", "+listMonsters", "+quit"},
                       180);

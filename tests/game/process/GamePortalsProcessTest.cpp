@@ -23,7 +23,11 @@ constexpr float PLASTER_PORTAL_Y = 64.0f;
 // The vault portal's window faces east at x = 912 about y = 336.
 constexpr float VAULT_PORTAL_X = 912.0f;
 
-EngineRun RunDemo(const std::vector<std::string>& arguments) { return DemoEngine().engine.Run(arguments, 120); }
+EngineRun RunDemo(const std::vector<std::string>& arguments) {
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    return demo.engine.Run(arguments, 120);
+}
 
 struct ViewPos {
     float x = 0.0f, y = 0.0f, z = 0.0f, yaw = 0.0f;
@@ -86,6 +90,7 @@ TEST(GameProcessPortals, APlayerWalkingWestThroughTheVaultPortalComesOutOfThePla
 // player across.
 TEST(GameProcessPortals, AGameSavedWithThePairOpenLoadsSavesAgainAndStillCarriesThePlayerAcross) {
     DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
     std::vector<std::string> arguments = {"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10",
                                           "+setviewpos", "940", "336", "69", "180", "+wait", "60",
                                           "+saveGame", "x", "+loadGame", "x", "+saveGame", "y",

@@ -69,6 +69,7 @@ private:
 // saves again byte for byte.
 TEST(GameProcess, ASavedGameLoadsAndSavesAgainByteForByte) {
     DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
     const EngineRun run = demo.engine.Run({"+devmap", "demo", "+saveGame", "x", "+loadGame", "x", "+saveGame", "y",
                                            "+loadGame", "y", "+saveGame", "z", "+quit"});
     ASSERT_FALSE(run.timedOut) << run.output;
@@ -98,6 +99,7 @@ TEST(GameProcess, ASaveThatFailsToBeWrittenLeavesTheOldSaveAsItWas) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("g_flushSave ") + c.flushSave);
         DemoEngine demo;
+        demo.engine.LeaveOutLoadingPauses();
         const EngineRun first = demo.engine.Run({"+devmap", "demo", "+saveGame", "x", "+quit"});
         ASSERT_FALSE(first.timedOut) << first.output;
         const std::string before = demo.Save("x");
@@ -160,6 +162,7 @@ TEST(GameProcess, WithoutTheNavigationTypesTheStartFailsWithANonZeroStatus) {
 // The main script starts a watcher thread that starts a ticker and waits for it.
 TEST(GameProcess, ListThreadsShowsTheThreadsTheMainScriptStarted) {
     DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
     const EngineRun run = demo.engine.Run({"+devmap", "demo", "+listThreads", "+quit"});
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -177,8 +180,11 @@ TEST(GameProcess, ListThreadsShowsTheThreadsTheMainScriptStarted) {
 // the map script's function.
 TEST(GameProcess, TheDemoMapsScriptMovesTheVaultPlatformAndItsTriggerCallsTheScript) {
     DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
     const EngineRun run =
-        demo.engine.Run({"+set", "g_debugMover", "1", "+devmap", "demo", "+wait", "420", "+quit"}, 120);
+        demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "g_debugMover", "1", "+devmap", "demo", "+wait", "420",
+                         "+quit"},
+                        120);
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("'vault_platform' move done"), std::string::npos) << run.output;
@@ -190,6 +196,7 @@ TEST(GameProcess, TheDemoMapsScriptMovesTheVaultPlatformAndItsTriggerCallsTheScr
 // kept in the world is discarded again when a save of it loads.
 TEST(GameProcess, TheTestModelCommandsWorkOnTheDemoMap) {
     DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
     const EngineRun run = demo.engine.Run({"+devmap", "demo", "+testModel", "mannequin", "+nextAnim", "+nextAnim",
                                            "+nextAnim", "+nextAnim", "+prevAnim", "+testAnim", "walk", "+wait", "30",
                                            "+testModel", "+quit"});
@@ -212,6 +219,7 @@ TEST(GameProcess, TheTestModelCommandsWorkOnTheDemoMap) {
 
 TEST(GameProcess, AKeptTestModelIsDiscardedWhenItsSaveLoads) {
     DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
     const EngineRun run = demo.engine.Run({"+devmap", "demo", "+testModel", "mannequin", "+keepTestModel",
                                            "+wait", "5", "+saveGame", "x", "+loadGame", "x", "+wait", "5", "+quit"});
     ASSERT_FALSE(run.timedOut) << run.output;
@@ -246,6 +254,7 @@ TEST(GameProcess, ThePlayerSetOnTheVaultPlatformIsCarriedUpToTheLedge) {
     constexpr float VIEW_ABOVE_FEET = 69.0f;  // "setviewpos" z less the platform's top, 8 units up when down
     constexpr float LEDGE_TOP = 96.0f;
     DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+setviewpos", "1040",
                                            "336", "77", "+getviewpos", "+wait", "150", "+getviewpos", "+quit"},
                                           120);
@@ -286,6 +295,7 @@ bool ShowsRest(const std::string& text) {
 // breaks it into its two halves, there at 3.84 s and gone at 4.32 s.
 TEST(GameProcess, TheHallRagdollRestsIsThrownByTriggerAndBreaksIntoHalvesThatGo) {
     DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
     const EngineRun run = demo.engine.Run(
         {"+set", "com_fixedTic", "1", "+set", "g_debugAFs", "1", "+devmap", "demo", "+wait", "188", "+echo",
          "ragdoll-after-3s", "+trigger", "demo_ragdoll", "+wait", "2", "+echo", "ragdoll-thrown", "+wait", "250",
@@ -321,6 +331,7 @@ TEST(GameProcess, TheHallRagdollRestsIsThrownByTriggerAndBreaksIntoHalvesThatGo)
 // hall's teleport spot, facing west.
 TEST(GameProcess, ThePlayerSetIntoTheVaultTriggerIsPutBackInTheHall) {
     DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
     const EngineRun run = demo.engine.Run({"+devmap", "demo", "+setviewpos", "944", "240", "69", "+wait", "30",
                                            "+getviewpos", "+quit"},
                                           120);
@@ -342,6 +353,7 @@ TEST(GameProcess, ThePlayerSetIntoTheVaultTriggerIsPutBackInTheHall) {
 // running its patrol.
 TEST(GameProcess, ThePlasterRoomsMonsterWalksItsPatrolToBothEnds) {
     DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "900", "+echo",
                                            "patrol-after-15s", "+listMonsters", "+quit"},
                                           180);

@@ -16,6 +16,7 @@
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
 
 namespace {
@@ -39,6 +40,7 @@ void InstallDemo(EngineProcess& engine) {
     engine.InstallModule(enginetest::GameModule(), "game_x64.so");
     std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    engine.LeaveOutLoadingPauses();
 }
 
 // The bytes of the run's save of that name, "" when there is none.
@@ -54,9 +56,9 @@ TEST(GameProcessRails, TheHallsTrackMoverTriggerAndTargetsAct) {
     // waits at the start until it has reached the last node, then walks
     // into the rails trigger in the hall's south-east.
     const EngineRun run =
-        engine.Run({"+devmap", "demo", "+trigger", "rails_lock", "+trigger", "rails_light_parm", "+wait", "300",
-                    "+setviewpos", "320", "48", "69", "0", "+wait", "300", "+trigger", "rails_lock", "+wait", "10",
-                    "+listSpawnArgs", "rails_light_parm", "+quit"},
+        engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+trigger", "rails_lock", "+trigger",
+                    "rails_light_parm", "+wait", "300", "+setviewpos", "320", "48", "69", "0", "+wait", "300",
+                    "+trigger", "rails_lock", "+wait", "10", "+listSpawnArgs", "rails_light_parm", "+quit"},
                    120);
     ASSERT_FALSE(run.timedOut) << processoutput::Tail(run.output);
     EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
@@ -90,10 +92,11 @@ TEST(GameProcessRails, AGameSavedWhileTheyAreBusyLoadsAndSavesAgainByteForByte) 
     // the light parameter flipped, the block hidden and the subtitle up. The
     // fallen demo ragdoll goes first: a load drops its pose's joint list,
     // which would change the size on its own.
-    const EngineRun run = engine.Run({"+devmap", "demo", "+trigger", "rails_lock", "+trigger", "rails_light_parm",
-                                      "+wait", "300", "+setviewpos", "320", "48", "69", "0", "+remove",
-                                      "zkAFEntity_Generic", "+wait", "40", "+saveGame", "x", "+loadGame", "x",
-                                      "+saveGame", "y", "+loadGame", "y", "+saveGame", "z", "+wait", "10", "+quit"},
+    const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+trigger", "rails_lock",
+                                      "+trigger", "rails_light_parm", "+wait", "300", "+setviewpos", "320", "48", "69",
+                                      "0", "+remove", "zkAFEntity_Generic", "+wait", "40", "+saveGame", "x",
+                                      "+loadGame", "x", "+saveGame", "y", "+loadGame", "y", "+saveGame", "z", "+wait",
+                                      "10", "+quit"},
                                      120);
     ASSERT_FALSE(run.timedOut) << processoutput::Tail(run.output);
     EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);

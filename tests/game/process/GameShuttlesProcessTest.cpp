@@ -15,6 +15,7 @@
 #include "tests/engine/EnginePaths.h"
 #include "tests/game/process/GameWindowTest.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DemoEngine.h"
 
 namespace {
 
@@ -59,10 +60,9 @@ TEST_F(GameProcessShuttlesWindow, ThePlayerBoardsTheDemoShuttleThrustsItIntoTheD
 // As with any saved demo game, the first load may renumber the render-world
 // handles; from then on the game loads and saves again byte for byte.
 TEST(GameProcessShuttleSave, AGameSavedWithThePlayerPilotingTheShuttleLoadsAndSavesAgainByteForByte) {
-    EngineProcess engine;
-    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
-    std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    EngineProcess& engine = demo.engine;
     const EngineRun run =
         engine.Run({"+devmap", "demo", "+wait", "10", "+setviewpos", "680", "80", "69", "90", "+call", "none",
                     "demo_shuttle_board", "+wait", "10", "+saveGame", "x", "+loadGame", "x", "+saveGame", "y",

@@ -5,23 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DemoEngine.h"
 
 namespace {
 
 TEST(GameProcessTrigger, ThePlayerSteppingIntoTheHallGameTriggerRunsItsScriptCalls) {
-    EngineProcess engine;
-    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
-    std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    const EngineRun run = engine.Run({"+devmap", "demo", "+wait", "10", "+setviewpos", "156", "332", "69", "0",
-                                      "+wait", "30", "+setviewpos", "288", "200", "69", "0", "+wait", "60",
-                                      "+listSpawnArgs", "hall_game_trigger", "+quit"},
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    EngineProcess& engine = demo.engine;
+    const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10", "+setviewpos",
+                                      "156", "332", "69", "0", "+wait", "30", "+setviewpos", "288", "200", "69", "0",
+                                      "+wait", "60", "+listSpawnArgs", "hall_game_trigger", "+quit"},
                                      120);
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
