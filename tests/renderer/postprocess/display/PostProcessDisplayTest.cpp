@@ -26,7 +26,7 @@ namespace {
 
 constexpr int WIDTH = 64;
 constexpr int HEIGHT = 48;
-const char* const PROGRAMS[] = {"vantrel_ssao", "vantrel_bloom", "vantrel_crt"};
+const char* const PROGRAMS[] = {"vantrel_ssao", "vantrel_bloom", "vantrel_crt", "vantrel_bloomring"};
 
 std::string ShippedProgram(const std::string& name) {
     const char* testData = std::getenv("VANTREL_TEST_DATA");
@@ -73,7 +73,7 @@ protected:
         backEndContext.view = &view;
     }
     void TearDown() override {
-        for (int effect = 0; effect < 3; effect++) {
+        for (int effect = 0; effect < 4; effect++) {
             R_GLSL_FreeProgram(R_PostProcessProgram(effect));
         }
         imageManager->Shutdown();
@@ -167,6 +167,9 @@ TEST_F(PostProcessDisplay, TheEndOfALevelLoadBuildsTheProgramsSoTheFirstFrameBui
     EXPECT_EQ(imageManager->currentRenderImage->opts.height, glCaps.windowHeight);
     EXPECT_EQ(imageManager->currentDepthImage->opts.width, glCaps.windowWidth);
     EXPECT_EQ(imageManager->currentDepthImage->opts.height, glCaps.windowHeight);
+    // The bloom's glow is half the window's size.
+    EXPECT_EQ(imageManager->bloomRingImage->opts.width, (glCaps.windowWidth + 1) / 2);
+    EXPECT_EQ(imageManager->bloomRingImage->opts.height, (glCaps.windowHeight + 1) / 2);
 
     TestHost().common.Clear();
     const float grey[3] = {0.5f, 0.5f, 0.5f};
@@ -214,6 +217,47 @@ TEST_F(PostProcessDisplay, TheBloomProgramGetsItsSettingsAndTheScene) {
     // The copy lands where it came from.
     EXPECT_NEAR(Channel(pixels, 10, 24, 2), 64, 2);
     EXPECT_NEAR(Channel(pixels, WIDTH - 10, 24, 2), 255, 2);
+}
+
+// The glow, drawn at half size, lands around the bright part it comes from:
+// a white quarter of a dark window brightens the dark pixels just beside it,
+// in its rows and in its columns, and leaves those far from it as they were.
+TEST_F(PostProcessDisplay, TheBloomsGlowLiesAroundTheBrightPartItComesFrom) {
+    cvarSystem->SetBool("r_ssao", false);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(WIDTH / 2, HEIGHT / 2, WIDTH / 2, HEIGHT / 2);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(0, 0, WIDTH, HEIGHT);
+    RB_STD_Bloom();
+    const std::vector<uint8_t> pixels = ReadWindow();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const int dark = Channel(pixels, 4, 4, 1);
+    EXPECT_NEAR(dark, 26, 1);
+    EXPECT_EQ(Channel(pixels, 48, 36, 1), 255);
+    struct spot_t {
+        int x;
+        int y;
+        bool glows;
+    };
+    const spot_t spots[] = {
+        {31, 36, true},   // left of the quarter, in its rows
+        {48, 23, true},   // below it, in its columns
+        {10, 36, false},  // far left of it
+        {48, 8, false},   // far below it
+        {29, 10, false},  // beside its corner, but far below
+    };
+    for (const spot_t& spot : spots) {
+        const int value = Channel(pixels, spot.x, spot.y, 1);
+        if (spot.glows) {
+            EXPECT_GT(value, dark + 6) << spot.x << " " << spot.y;
+        } else {
+            EXPECT_NEAR(value, dark, 1) << spot.x << " " << spot.y;
+        }
+    }
 }
 
 TEST_F(PostProcessDisplay, TheAmbientOcclusionProgramGetsItsCountsAndBothCopies) {
