@@ -1,10 +1,12 @@
 // The demo map's frame measured against what the machine's GL can draw, in
 // one process: the engine starts on the built data set in a window of the
 // asked size and loads the demo map; then each view below (the player's
-// start and the spots the window tests look from) is timed frame by frame (BeginFrame, the scene, EndFrame with its
-// swap, glFinish), and so are frames of N full-screen textured quads drawn
-// at the same size (the same swap and glFinish), once with the engine's own
-// interaction program and its seven texture reads, once with a trivial
+// start and the spots the window tests look from, all drawn in the world as
+// it stands once the player visited them) is timed frame by frame
+// (BeginFrame, the scene, EndFrame with its swap, glFinish), and so are
+// frames of N full-screen textured quads drawn at the same size (the same
+// swap and glFinish), once with the engine's own interaction program and
+// its seven texture reads, once with a trivial
 // one-texture program. The frame's cost is printed in full-screen passes of
 // each: one pass is the slope between the 1- and the 17-pass frames, what a
 // frame holds beyond that is the swap and the fixed cost. Each is given in
