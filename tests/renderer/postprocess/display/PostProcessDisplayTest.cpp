@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -258,6 +259,91 @@ TEST_F(PostProcessDisplay, TheBloomsGlowLiesAroundTheBrightPartItComesFrom) {
             EXPECT_NEAR(value, dark, 1) << spot.x << " " << spot.y;
         }
     }
+}
+
+// The bloom as one full-resolution pass: the ring of bright samples around
+// every pixel, with the default settings written in.
+const char* const FULL_RESOLUTION_BLOOM =
+    "#version 110\n"
+    "uniform sampler2D Scene;\n"
+    "uniform float bloomIntensity;\n"
+    "vec3 BrightPart(vec3 colour) {\n"
+    "    float brightness = max(colour.r, max(colour.g, colour.b));\n"
+    "    float knee = 0.72 * 0.15 + 0.00001;\n"
+    "    float soft = clamp(brightness - 0.72 + knee, 0.0, 2.0 * knee);\n"
+    "    soft = soft * soft / (4.0 * knee);\n"
+    "    return colour * max(soft, brightness - 0.72) / max(brightness, 0.00001);\n"
+    "}\n"
+    "void main() {\n"
+    "    vec2 st = gl_TexCoord[0].st;\n"
+    "    vec3 sum = vec3(0.0);\n"
+    "    float total = 0.0;\n"
+    "    for (int ring = 1; ring <= 3; ring++) {\n"
+    "        for (int i = 0; i < 8; i++) {\n"
+    "            float a = float(i) * 0.78539816 + float(ring) * 0.39269908;\n"
+    "            vec2 offset = vec2(cos(a), sin(a)) * float(ring) * 2.7 / vec2(64.0, 48.0);\n"
+    "            sum += BrightPart(texture2D(Scene, st + offset).rgb) / float(ring);\n"
+    "            total += 1.0 / float(ring);\n"
+    "        }\n"
+    "    }\n"
+    "    vec4 scene = texture2D(Scene, st);\n"
+    "    gl_FragColor = vec4(clamp(scene.rgb + sum / total * bloomIntensity, 0.0, 1.0), scene.a);\n"
+    "}\n";
+
+// Sharp bright shapes on a dark ground: a white block, a yellow bar, a
+// one-pixel white line and a lone bright pixel.
+void PaintBrightShapes() {
+    struct shape_t {
+        int x, y, width, height;
+        float r, g, b;
+    };
+    const shape_t shapes[] = {
+        {0, 0, WIDTH, HEIGHT, 0.1f, 0.12f, 0.15f}, {37, 25, 13, 11, 1.0f, 1.0f, 1.0f},
+        {6, 8, 21, 5, 0.95f, 0.85f, 0.2f},          {12, 20, 1, 22, 1.0f, 1.0f, 1.0f},
+        {55, 9, 1, 1, 1.0f, 0.9f, 0.9f},
+    };
+    glEnable(GL_SCISSOR_TEST);
+    for (const shape_t& shape : shapes) {
+        glScissor(shape.x, shape.y, shape.width, shape.height);
+        glClearColor(shape.r, shape.g, shape.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glScissor(0, 0, WIDTH, HEIGHT);
+}
+
+// The glow drawn at half size and filtered back looks as the ring taken at
+// every pixel did: no channel of any pixel more than a few levels apart
+// (Mesa's software GL: 4 at most, beside the one-pixel line), and on
+// average well under one level (about a quarter).
+TEST_F(PostProcessDisplay, TheHalfSizeGlowLooksAsTheGlowTakenAtEveryPixel) {
+    cvarSystem->SetBool("r_ssao", false);
+    PaintBrightShapes();
+    RB_STD_Bloom();
+    const std::vector<uint8_t> halfSize = ReadWindow();
+    R_GLSL_FreeProgram(R_PostProcessProgram(1));
+    Replace("glprogs/vantrel_bloom.fs", FULL_RESOLUTION_BLOOM);
+    PaintBrightShapes();
+    RB_STD_Bloom();
+    const std::vector<uint8_t> everyPixel = ReadWindow();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    int largest = 0;
+    long long summed = 0;
+    int glowing = 0;
+    for (int y = 0; y < HEIGHT; y++) {
+        for (int x = 0; x < WIDTH; x++) {
+            for (int channel = 0; channel < 3; channel++) {
+                const int difference = std::abs(Channel(halfSize, x, y, channel) - Channel(everyPixel, x, y, channel));
+                largest = std::max(largest, difference);
+                summed += difference;
+            }
+            // Pixels the glow brightened beyond the dark ground.
+            glowing += Channel(everyPixel, x, y, 0) > 30 && Channel(everyPixel, x, y, 0) < 200 ? 1 : 0;
+        }
+    }
+    // The comparison means something: the glow brightened many pixels.
+    EXPECT_GT(glowing, 100);
+    EXPECT_LE(largest, 6);
+    EXPECT_LT(static_cast<double>(summed) / (WIDTH * HEIGHT * 3), 0.5);
 }
 
 TEST_F(PostProcessDisplay, TheAmbientOcclusionProgramGetsItsCountsAndBothCopies) {
