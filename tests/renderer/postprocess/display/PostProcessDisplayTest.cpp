@@ -346,6 +346,141 @@ TEST_F(PostProcessDisplay, TheHalfSizeGlowLooksAsTheGlowTakenAtEveryPixel) {
     EXPECT_LT(static_cast<double>(summed) / (WIDTH * HEIGHT * 3), 0.5);
 }
 
+// Ambient occlusion with a sine and a cosine for every sample and every
+// pixel sampled, as the shipped program worked before it turned its
+// direction and skipped the faded pixels.
+const char* const AMBIENT_OCCLUSION_EVERY_SAMPLE = R"(#version 110
+
+uniform sampler2D Scene;
+uniform sampler2D DepthBuffer;
+
+uniform vec2 invTexSize;
+uniform vec4 projectionInfo;   // 1 / P[0], 1 / P[5], P[8], P[9]
+uniform vec2 depthProjection;  // P[10], P[14]
+uniform float projectionScale; // pixels per unit at distance 1
+uniform float ssaoRadius;
+uniform float ssaoBias;
+uniform float ssaoIntensity;
+uniform float ssaoPower;
+uniform float ssaoMaxDistance;
+uniform float ssaoSampleCount;
+uniform float ssaoDebugView;
+
+const int MAX_SAMPLES = 32;
+const float SPIRAL_TURNS = 7.0;
+
+float ViewDistance(vec2 st) {
+    float ndcZ = texture2D(DepthBuffer, st).r * 2.0 - 1.0;
+    float denominator = ndcZ + depthProjection.x;
+    return depthProjection.y / min(denominator, -0.00001);
+}
+
+vec3 ViewPosition(vec2 st) {
+    float distance = ViewDistance(st);
+    vec2 ndc = st * 2.0 - 1.0;
+    vec2 xy = (ndc + projectionInfo.zw) * projectionInfo.xy * distance;
+    return vec3(xy, -distance);
+}
+
+void main() {
+    vec2 st = gl_TexCoord[0].st;
+    vec4 scene = texture2D(Scene, st);
+    vec3 position = ViewPosition(st);
+    float distance = -position.z;
+    vec3 normal = normalize(cross(dFdx(position), dFdy(position)));
+
+    float screenRadius = ssaoRadius * projectionScale / max(distance, 0.001);
+    float angle = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.547) * 6.2831853;
+    float occlusion = 0.0;
+    float taken = 0.0;
+    for (int i = 0; i < MAX_SAMPLES; i++) {
+        if (float(i) >= ssaoSampleCount) {
+            break;
+        }
+        float along = (float(i) + 0.5) / ssaoSampleCount;
+        float a = along * SPIRAL_TURNS * 6.2831853 + angle;
+        vec2 offset = vec2(cos(a), sin(a)) * along * screenRadius * invTexSize;
+        vec3 toSample = ViewPosition(st + offset) - position;
+        float lengthSquared = dot(toSample, toSample);
+        float rise = dot(toSample, normal) - ssaoBias;
+        float falloff = max(ssaoRadius * ssaoRadius - lengthSquared, 0.0) / (ssaoRadius * ssaoRadius);
+        occlusion += falloff * max(rise, 0.0) / (sqrt(lengthSquared) + 0.01);
+        taken += 1.0;
+    }
+    occlusion = occlusion / max(taken, 1.0);
+    float fade = clamp(1.0 - distance / ssaoMaxDistance, 0.0, 1.0);
+    float visibility = pow(clamp(1.0 - occlusion * ssaoIntensity * fade, 0.0, 1.0), ssaoPower);
+
+    if (ssaoDebugView > 0.5) {
+        gl_FragColor = vec4(vec3(visibility), 1.0);
+    } else {
+        gl_FragColor = vec4(scene.rgb * visibility, scene.a);
+    }
+}
+)";
+
+// Two slopes meeting in a crease down the middle of the window, nearer than
+// the fade distance, below a far part at the top that fades out.
+void DrawCrease() {
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.6f, 0.55f, 0.5f, 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // About 10 units away at the sides, 60 in the crease.
+    glBegin(GL_QUADS);
+    glVertex3f(-1.0f, -1.0f, 0.4f);
+    glVertex3f(0.0f, -1.0f, 0.9f);
+    glVertex3f(0.0f, 0.3f, 0.9f);
+    glVertex3f(-1.0f, 0.3f, 0.4f);
+    glVertex3f(0.0f, -1.0f, 0.9f);
+    glVertex3f(1.0f, -1.0f, 0.4f);
+    glVertex3f(1.0f, 0.3f, 0.4f);
+    glVertex3f(0.0f, 0.3f, 0.9f);
+    glEnd();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_DEPTH_TEST);
+}
+
+// The shipped program darkens the crease as the program that takes a sine
+// and a cosine for each sample of every pixel does, to a level.
+TEST_F(PostProcessDisplay, AmbientOcclusionDarkensAsWithASineAndCosineForEverySample) {
+    cvarSystem->SetBool("r_bloom", false);
+    DrawCrease();
+    RB_STD_SSAO();
+    const std::vector<uint8_t> turned = ReadWindow();
+    R_GLSL_FreeProgram(R_PostProcessProgram(0));
+    Replace("glprogs/vantrel_ssao.fs", AMBIENT_OCCLUSION_EVERY_SAMPLE);
+    DrawCrease();
+    RB_STD_SSAO();
+    const std::vector<uint8_t> everySample = ReadWindow();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    int largest = 0;
+    int darkened = 0;
+    for (int y = 0; y < HEIGHT; y++) {
+        for (int x = 0; x < WIDTH; x++) {
+            for (int channel = 0; channel < 3; channel++) {
+                largest = std::max(largest, std::abs(Channel(turned, x, y, channel) - Channel(everySample, x, y, channel)));
+            }
+            darkened += Channel(everySample, x, y, 0) < 140 ? 1 : 0;
+        }
+    }
+    // The comparison means something: the crease is darkened, the far part is not.
+    EXPECT_GT(darkened, 20);
+    EXPECT_EQ(Channel(everySample, 32, 44, 0), 153);
+    EXPECT_LE(largest, 1);
+}
+
 TEST_F(PostProcessDisplay, TheAmbientOcclusionProgramGetsItsCountsAndBothCopies) {
     Replace("glprogs/vantrel_ssao.fs",
             ProbeProgram("uniform sampler2D Scene; uniform sampler2D DepthBuffer; uniform float ssaoSampleCount, "
