@@ -41,6 +41,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "baselib/core/Lib.h"
@@ -110,6 +111,8 @@ settings_t settings;
 renderViewParms_t demoViews[NUM_VIEWS]{};
 GLuint passProgram = 0;
 GLuint passTexture = 0;
+// The save folder the engine writes into; removed when the program ends.
+std::string savePath;
 double startupMs = 0.0;
 double loadMs = 0.0;
 
@@ -183,9 +186,16 @@ bool TakeSpotViews() {
     return true;
 }
 
+void RemoveSaveFolder() {
+    if (!savePath.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(savePath, ignored);
+    }
+}
+
 // Starts the engine as the program does, on the data set with the demo map.
 bool StartEngineOnDemoMap() {
-    const std::string savePath = TemporarySaveFolder();
+    savePath = TemporarySaveFolder();
     const std::string width = std::to_string(settings.width);
     const std::string height = std::to_string(settings.height);
     std::vector<const char*> words = {"+set", "win_allowMultipleInstances", "1", "+set", "fs_savepath",
@@ -739,6 +749,7 @@ int main(int argc, char** argv) {
     }
     if (!StartEngineOnDemoMap()) {
         std::fprintf(stderr, "the demo map did not show its view\n");
+        RemoveSaveFolder();
         std::_Exit(1);
     }
     MakePassResources();
@@ -748,6 +759,7 @@ int main(int argc, char** argv) {
     Report(times);
     benchmark::Shutdown();
     std::fflush(stdout);
+    RemoveSaveFolder();
     // The engine's own shutdown runs with "quit"; the figures are out already.
     std::_Exit(0);
 }
