@@ -1,10 +1,12 @@
 // The demo map's frame measured against what the machine's GL can draw, in
 // one process: the engine starts on the built data set in a window of the
-// asked size and loads the demo map; then the player's
-// view is timed frame by frame (BeginFrame, the scene, EndFrame with its
-// swap, glFinish), and so are frames of N full-screen textured quads drawn
-// at the same size (the same swap and glFinish), once with the engine's own
-// interaction program and its seven texture reads, once with a trivial
+// asked size and loads the demo map; then each view below (the player's
+// start and the spots the window tests look from, all drawn in the world as
+// it stands once the player visited them) is timed frame by frame
+// (BeginFrame, the scene, EndFrame with its swap, glFinish), and so are
+// frames of N full-screen textured quads drawn at the same size (the same
+// swap and glFinish), once with the engine's own interaction program and
+// its seven texture reads, once with a trivial
 // one-texture program. The frame's cost is printed in full-screen passes of
 // each: one pass is the slope between the 1- and the 17-pass frames, what a
 // frame holds beyond that is the swap and the fixed cost. Each is given in
@@ -13,7 +15,8 @@
 // One more frame is drawn with every draw counted by an occlusion query:
 // the fragments that pass the depth and stencil tests per pixel of the
 // window and each draw's CPU time, by kind of pass and per light
-// (interactions, shadow volumes and the light's scissor rectangle).
+// (interactions, shadow volumes and the light's scissor rectangle), and each
+// post-process pass by its program, with the rectangle it covers.
 //
 // Run from the build folder under an X server, e.g.
 //   xvfb-run -a -s "-screen 0 1600x900x24" ./bench_DemoFrameBench --size=640x480
@@ -33,10 +36,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "baselib/core/Lib.h"
@@ -44,6 +49,7 @@
 #include "framework/FileSystem.h"
 #include "sys/platform/CommonPlatform.h"
 #include "sys/events/EventQueue.h"
+#include "framework/CmdSystem.h"
 #include "renderer/GLCaps.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorld.h"
@@ -51,6 +57,8 @@
 #include "renderer/GLTable.h"
 #include "renderer/ViewRecords.h"
 #include "renderer/backend/ARBPrograms.h"
+#include "renderer/material/MaterialStage.h"
+#include "renderer/postprocess/PostProcess.h"
 #include "renderer/image/Image.h"
 #include "renderer/image/ImageManager.h"
 #include "renderer/world/RenderWorldLocal.h"
@@ -83,10 +91,28 @@ struct settings_t {
     std::vector<std::string> engineWords;
 };
 
+// A view of the demo map: the player's start, or a spot ("x y z yaw") a window test looks from.
+struct viewSpot_t {
+    const char* name;
+    const char* setviewpos;
+};
+
+const viewSpot_t VIEW_SPOTS[] = {
+    {"start", nullptr},              // the player's start, the data-set picture and player view tests
+    {"tour", "96 288 69 0"},         // the tour picture
+    {"hall", "20 288 69 0"},         // the map logic's hall
+    {"door", "240 192 69 0"},        // the lighting and door tests' door
+    {"plaster", "592 300 69 270"},   // the lighting and props tests' plaster room
+    {"vault", "824 128 69 0"},       // the map logic's vault
+};
+constexpr int NUM_VIEWS = static_cast<int>(std::size(VIEW_SPOTS));
+
 settings_t settings;
-renderViewParms_t demoView{};
+renderViewParms_t demoViews[NUM_VIEWS]{};
 GLuint passProgram = 0;
 GLuint passTexture = 0;
+// The save folder the engine writes into; removed when the program ends.
+std::string savePath;
 double startupMs = 0.0;
 double loadMs = 0.0;
 
@@ -143,9 +169,33 @@ std::string TemporarySaveFolder() {
     return pattern;
 }
 
+// Moves the player's view to each spot and keeps the view drawn once it settled.
+bool TakeSpotViews() {
+    cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "notarget\n");
+    for (int view = 1; view < NUM_VIEWS; view++) {
+        const std::string command = std::string("setviewpos ") + VIEW_SPOTS[view].setviewpos + "\n";
+        cmdSystem->BufferCommandText(CMD_EXEC_APPEND, command.c_str());
+        for (int frame = 0; frame < SETTLE_FRAMES; frame++) {
+            common->Frame();
+        }
+        if (renderSystemLocal.mainView == nullptr) {
+            return false;
+        }
+        demoViews[view] = renderSystemLocal.mainView->renderView;
+    }
+    return true;
+}
+
+void RemoveSaveFolder() {
+    if (!savePath.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(savePath, ignored);
+    }
+}
+
 // Starts the engine as the program does, on the data set with the demo map.
 bool StartEngineOnDemoMap() {
-    const std::string savePath = TemporarySaveFolder();
+    savePath = TemporarySaveFolder();
     const std::string width = std::to_string(settings.width);
     const std::string height = std::to_string(settings.height);
     std::vector<const char*> words = {"+set", "win_allowMultipleInstances", "1", "+set", "fs_savepath",
@@ -156,7 +206,8 @@ bool StartEngineOnDemoMap() {
     for (const std::string& word : settings.engineWords) {
         words.push_back(word.c_str());
     }
-    words.push_back("+map");
+    // A developer map, so that the view can be moved to the window tests' spots.
+    words.push_back("+devmap");
     words.push_back("demo");
     setenv("ALSOFT_DRIVERS", "null", 0);
     Sys_CreateConsole();
@@ -179,10 +230,10 @@ bool StartEngineOnDemoMap() {
                 loadMs = MsSince(loadStart);
             }
             settled++;
-            demoView = renderSystemLocal.mainView->renderView;
+            demoViews[0] = renderSystemLocal.mainView->renderView;
         }
     }
-    return settled >= SETTLE_FRAMES;
+    return settled >= SETTLE_FRAMES && TakeSpotViews();
 }
 
 GLuint CompileShader(GLenum type, const char* text) {
@@ -209,9 +260,9 @@ void MakePassResources() {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void DrawDemoFrame() {
+void DrawDemoFrame(int view) {
     renderSystemLocal.BeginFrame(glCaps.windowWidth, glCaps.windowHeight);
-    renderSystemLocal.mainWorld->RenderScene(&demoView);
+    renderSystemLocal.mainWorld->RenderScene(&demoViews[view]);
     renderSystemLocal.EndFrame(nullptr, nullptr);
     glFinish();
 }
@@ -344,9 +395,11 @@ struct lightTally_t {
 struct frameCount_t {
     tally_t kinds[NUM_PASS_KINDS];
     std::map<int, lightTally_t> lights;  // by light index
+    std::map<std::string, tally_t> postPasses;  // by program and covered rectangle
 };
 
 frameCount_t frameCount;
+frameCount_t viewCounts[NUM_VIEWS];
 GLuint countQuery = 0;
 double countStart = 0.0;
 void (*realDrawElements)(GLenum, GLsizei, GLenum, const void*) = nullptr;
@@ -370,6 +423,22 @@ passKind_t CurrentPassKind() {
     return !colour[0] && !colour[1] && !colour[2] && !depthWrites ? PASS_SHADOW : PASS_OTHER;
 }
 
+// The post-process program drawing, and the rectangle its scissor leaves it.
+std::string PostPassName() {
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    std::string name = "program " + std::to_string(program);
+    for (int effect = 0; effect < 4; effect++) {
+        const programStage_t& stage = R_PostProcessProgram(effect);
+        if (stage.glslProgramObject == static_cast<unsigned int>(program)) {
+            name = stage.glslProgramName;
+        }
+    }
+    GLint box[4] = {};
+    glGetIntegerv(glIsEnabled(GL_SCISSOR_TEST) ? GL_SCISSOR_BOX : GL_VIEWPORT, box);
+    return name + " " + std::to_string(box[2]) + "x" + std::to_string(box[3]);
+}
+
 void BeginCount() {
     glFinish();
     countStart = ProcessCpuMs();
@@ -382,7 +451,10 @@ void EndCount(passKind_t kind) {
     glGetQueryObjectui64v(countQuery, GL_QUERY_RESULT, &samples);
     glFinish();
     const double ms = ProcessCpuMs() - countStart;
-    tally_t* tallies[2] = {&frameCount.kinds[kind], nullptr};
+    tally_t* tallies[3] = {&frameCount.kinds[kind], nullptr, nullptr};
+    if (kind == PASS_POST) {
+        tallies[2] = &frameCount.postPasses[PostPassName()];
+    }
     const visibleLight_t* light = backEndContext.currentLight;
     if (light != nullptr && (kind == PASS_INTERACTION || kind == PASS_SHADOW)) {
         lightTally_t& perLight = frameCount.lights[light->light->index];
@@ -443,7 +515,7 @@ void CountLightLists(const frameView_t* view) {
 }
 
 // One demo frame with every draw's passing fragments counted.
-void CountOneDemoFrame() {
+void CountOneDemoFrame(int viewIndex) {
     glGenQueries(1, &countQuery);
     realDrawElements = glApi.DrawElements;
     realBegin = glApi.Begin;
@@ -454,7 +526,7 @@ void CountOneDemoFrame() {
     glApi.End = CountedEnd;
     glApi.CopyTexImage2D = CountedCopyTexImage2D;
     renderSystemLocal.BeginFrame(glCaps.windowWidth, glCaps.windowHeight);
-    renderSystemLocal.mainWorld->RenderScene(&demoView);
+    renderSystemLocal.mainWorld->RenderScene(&demoViews[viewIndex]);
     const frameView_t* view = renderSystemLocal.mainView;
     renderSystemLocal.EndFrame(nullptr, nullptr);
     glFinish();
@@ -470,15 +542,18 @@ void CountOneDemoFrame() {
 
 // The counted frame is drawn twice and the second counted: a driver builds new variants of its
 // programs for draws under a query, which the first frame pays for.
-void CountDemoFrame() {
-    for (int frame = 0; frame < 2; frame++) {
-        frameCount = frameCount_t{};
-        CountOneDemoFrame();
+void CountDemoFrames() {
+    for (int view = 0; view < NUM_VIEWS; view++) {
+        for (int frame = 0; frame < 2; frame++) {
+            frameCount = frameCount_t{};
+            CountOneDemoFrame(view);
+        }
+        viewCounts[view] = frameCount;
     }
 }
 
 // `pass` is the time of one full-screen interaction pass, what each draw's time is told in.
-void ReportCount(double pass) {
+void ReportCount(const frameCount_t& frameCount, double pass) {
     const double pixels = static_cast<double>(glCaps.windowWidth) * glCaps.windowHeight;
     double total = 0.0;
     double passes = 0.0;
@@ -499,11 +574,16 @@ void ReportCount(double pass) {
                     light.interactions.fragments / pixels, light.shadowSurfaces, light.shadows.draws,
                     light.shadows.fragments / pixels, light.interactions.ms / pass, light.shadows.ms / pass);
     }
+    for (const auto& [name, tally] : frameCount.postPasses) {
+        std::printf("  post-process %-28s %6.2f fragments %6.2f passes  (%d draws)\n", name.c_str(),
+                    tally.fragments / pixels, tally.ms / pass, tally.draws);
+    }
 }
 
 void BM_DemoFrame(benchmark::State& state) {
+    const int view = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        DrawDemoFrame();
+        DrawDemoFrame(view);
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -557,9 +637,13 @@ double PassMs(const zkFrameTimes& times, const std::string& name, bool cpu) {
     return (many - few) / (MANY_PASSES - FEW_PASSES);
 }
 
+std::string DemoFrameName(int view) {
+    return "BM_DemoFrame/" + std::to_string(view);
+}
+
 // The frame in passes of the named benchmark; false when they did not run.
-bool ReportPasses(const zkFrameTimes& times, const char* what, const std::string& name, bool cpu) {
-    const double frame = times.Ms("BM_DemoFrame", cpu);
+bool ReportPasses(const zkFrameTimes& times, int view, const char* what, const std::string& name, bool cpu) {
+    const double frame = times.Ms(DemoFrameName(view), cpu);
     const double pass = PassMs(times, name, cpu);
     if (pass <= 0.0) {
         std::printf("  (the %s did not run)\n", what);
@@ -571,26 +655,53 @@ bool ReportPasses(const zkFrameTimes& times, const char* what, const std::string
     return true;
 }
 
-void Report(const zkFrameTimes& times) {
-    const double frame = times.Ms("BM_DemoFrame", false);
-    std::printf("\nwindow %dx%d: start-up %.0f ms, map load to first view %.0f ms\n", glCaps.windowWidth,
-                glCaps.windowHeight, startupMs, loadMs);
+void ReportView(const zkFrameTimes& times, int view) {
+    const double frame = times.Ms(DemoFrameName(view), false);
+    std::printf("\nview %s (%s):\n", VIEW_SPOTS[view].name,
+                VIEW_SPOTS[view].setviewpos != nullptr ? VIEW_SPOTS[view].setviewpos : "the player's start");
     if (frame <= 0.0) {
         std::printf("  (the frame did not run)\n");
         return;
     }
     std::printf("  demo frame: wall %.2f ms (%.2f fps), CPU of the whole process %.2f ms\n", frame, 1000.0 / frame,
-                times.Ms("BM_DemoFrame", true));
+                times.Ms(DemoFrameName(view), true));
     // The process's CPU time holds the software GL's threads, and a loaded
     // machine stretches it far less than the wall clock.
     for (const bool cpu : {false, true}) {
-        ReportPasses(times, "trivial pass", "BM_FullScreenPasses", cpu);
-        ReportPasses(times, "interaction pass", "BM_InteractionPasses", cpu);
+        ReportPasses(times, view, "trivial pass", "BM_FullScreenPasses", cpu);
+        ReportPasses(times, view, "interaction pass", "BM_InteractionPasses", cpu);
     }
     const double interactionPass = PassMs(times, "BM_InteractionPasses", true);
     if (interactionPass > 0.0) {
-        ReportCount(interactionPass);
+        ReportCount(viewCounts[view], interactionPass);
     }
+}
+
+// Each view's frame in full-screen interaction passes (wall and CPU) and its frames a second.
+void ReportTable(const zkFrameTimes& times) {
+    const double wallPass = PassMs(times, "BM_InteractionPasses", false);
+    const double cpuPass = PassMs(times, "BM_InteractionPasses", true);
+    if (wallPass <= 0.0 || cpuPass <= 0.0) {
+        return;
+    }
+    std::printf("\nwindow %dx%d, each view in interaction passes:\n  %-8s %6s %6s %8s\n", glCaps.windowWidth,
+                glCaps.windowHeight, "view", "wall", "CPU", "fps");
+    for (int view = 0; view < NUM_VIEWS; view++) {
+        const double frame = times.Ms(DemoFrameName(view), false);
+        if (frame > 0.0) {
+            std::printf("  %-8s %6.1f %6.1f %8.2f\n", VIEW_SPOTS[view].name, frame / wallPass,
+                        times.Ms(DemoFrameName(view), true) / cpuPass, 1000.0 / frame);
+        }
+    }
+}
+
+void Report(const zkFrameTimes& times) {
+    std::printf("\nwindow %dx%d: start-up %.0f ms, map load to first view %.0f ms\n", glCaps.windowWidth,
+                glCaps.windowHeight, startupMs, loadMs);
+    for (int view = 0; view < NUM_VIEWS; view++) {
+        ReportView(times, view);
+    }
+    ReportTable(times);
 }
 
 // Each of several sizes measured by this program started again with that size alone.
@@ -621,7 +732,7 @@ int MeasureEachSize(char* const* argv) {
 
 }  // namespace
 
-BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_DemoFrame)->DenseRange(0, NUM_VIEWS - 1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_InteractionPasses)->Arg(FEW_PASSES)->Arg(MANY_PASSES)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_FullScreenPasses)->Arg(FEW_PASSES)->Arg(MANY_PASSES)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
@@ -638,15 +749,17 @@ int main(int argc, char** argv) {
     }
     if (!StartEngineOnDemoMap()) {
         std::fprintf(stderr, "the demo map did not show its view\n");
+        RemoveSaveFolder();
         std::_Exit(1);
     }
     MakePassResources();
-    CountDemoFrame();
+    CountDemoFrames();
     zkFrameTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
     Report(times);
     benchmark::Shutdown();
     std::fflush(stdout);
+    RemoveSaveFolder();
     // The engine's own shutdown runs with "quit"; the figures are out already.
     std::_Exit(0);
 }

@@ -66,6 +66,7 @@ public:
     zkImage* glowCompositeImage = nullptr;
     zkImage* currentRenderImage = nullptr;
     zkImage* currentDepthImage = nullptr;
+    zkImage* bloomRingImage = nullptr;  // the bloom's half-resolution glow
     zkImage* currentRenderImage2 = nullptr;
     zkImage* loadingImage = nullptr;
     zkImage* loadingImage2 = nullptr;

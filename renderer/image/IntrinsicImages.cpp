@@ -292,6 +292,7 @@ void zkImageManager::CreateIntrinsicImages() {
     glowCompositeImage = ImageFromFunction("_glowComposite", GenScratchImage);
     currentRenderImage = ImageFromFunction("_currentRender", GenScratchImage);
     currentDepthImage = ImageFromFunction("_currentDepth", GenDepthImage);
+    bloomRingImage = ImageFromFunction("_bloomRing", GenScratchImage);
     ImageFromFunction("_forwardRenderResolvedAlbedo", GenScratchImage);
     ImageFromFunction("_postProcessAlbedo0", GenScratchImage);
     ImageFromFunction("_postProcessAlbedo1", GenScratchImage);

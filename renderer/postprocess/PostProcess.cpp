@@ -1,4 +1,6 @@
 // Ambient occlusion, bloom with tone mapping and grading, and the CRT look.
+// The bloom's glow is drawn at half resolution first, then one pass adds it
+// to the scene and tone maps and grades the sum.
 
 #include "renderer/postprocess/PostProcess.h"
 
@@ -22,7 +24,7 @@
 
 namespace {
 
-enum postEffect_t { EFFECT_SSAO, EFFECT_BLOOM, EFFECT_CRT, NUM_EFFECTS };
+enum postEffect_t { EFFECT_SSAO, EFFECT_BLOOM, EFFECT_CRT, EFFECT_BLOOM_RING, NUM_EFFECTS };
 
 struct uniformDef_t {
     const char* name;
@@ -49,15 +51,19 @@ enum ssaoUniform_t {
 };
 
 const uniformDef_t BLOOM_UNIFORMS[] = {
-    {"invTexSize", 2},     {"bloomThreshold", 1}, {"bloomSoftKnee", 1},  {"bloomIntensity", 1}, {"bloomRadius", 1},
-    {"bloomEnabled", 1},   {"toneMapEnabled", 1}, {"hdrExposure", 1},    {"hdrWhitePoint", 1},  {"hdrLift", 1},
-    {"hdrPostGamma", 1},   {"hdrGain", 1},        {"hdrVibrance", 1},    {"hdrSaturation", 1},  {"hdrContrast", 1},
+    {"ringOrigin", 2},     {"ringScale", 2},      {"bloomIntensity", 1}, {"bloomEnabled", 1},   {"toneMapEnabled", 1},
+    {"hdrExposure", 1},    {"hdrWhitePoint", 1},  {"hdrLift", 1},        {"hdrPostGamma", 1},   {"hdrGain", 1},
+    {"hdrVibrance", 1},    {"hdrSaturation", 1},  {"hdrContrast", 1},
 };
 enum bloomUniform_t {
-    BLOOM_INV_TEX_SIZE, BLOOM_THRESHOLD, BLOOM_SOFT_KNEE, BLOOM_INTENSITY, BLOOM_RADIUS, BLOOM_ENABLED,
-    BLOOM_TONE_MAP_ENABLED, BLOOM_EXPOSURE, BLOOM_WHITE_POINT, BLOOM_LIFT, BLOOM_POST_GAMMA, BLOOM_GAIN,
-    BLOOM_VIBRANCE, BLOOM_SATURATION, BLOOM_CONTRAST
+    BLOOM_RING_ORIGIN, BLOOM_RING_SCALE, BLOOM_INTENSITY, BLOOM_ENABLED, BLOOM_TONE_MAP_ENABLED, BLOOM_EXPOSURE,
+    BLOOM_WHITE_POINT, BLOOM_LIFT, BLOOM_POST_GAMMA, BLOOM_GAIN, BLOOM_VIBRANCE, BLOOM_SATURATION, BLOOM_CONTRAST
 };
+
+const uniformDef_t RING_UNIFORMS[] = {
+    {"invTexSize", 2}, {"bloomThreshold", 1}, {"bloomSoftKnee", 1}, {"bloomRadius", 1},
+};
+enum ringUniform_t { RING_INV_TEX_SIZE, RING_THRESHOLD, RING_SOFT_KNEE, RING_RADIUS };
 
 const uniformDef_t CRT_UNIFORMS[] = {
     {"invTexSize", 2}, {"crtAmount", 1},           {"scanlineStrength", 1}, {"maskStrength", 1},
@@ -67,11 +73,13 @@ enum crtUniform_t { CRT_INV_TEX_SIZE, CRT_AMOUNT, CRT_SCANLINES, CRT_MASK, CRT_C
 
 const char* const SCENE_AND_DEPTH[] = {"Scene", "DepthBuffer"};
 const char* const SCENE_ONLY[] = {"Scene"};
+const char* const SCENE_AND_RING[] = {"Scene", "BloomRing"};
 
 const effectDef_t EFFECTS[NUM_EFFECTS] = {
     {"vantrel_ssao.fs", SSAO_UNIFORMS, static_cast<int>(std::size(SSAO_UNIFORMS)), SCENE_AND_DEPTH, 2},
-    {"vantrel_bloom.fs", BLOOM_UNIFORMS, static_cast<int>(std::size(BLOOM_UNIFORMS)), SCENE_ONLY, 1},
+    {"vantrel_bloom.fs", BLOOM_UNIFORMS, static_cast<int>(std::size(BLOOM_UNIFORMS)), SCENE_AND_RING, 2},
     {"vantrel_crt.fs", CRT_UNIFORMS, static_cast<int>(std::size(CRT_UNIFORMS)), SCENE_ONLY, 1},
+    {"vantrel_bloomring.fs", RING_UNIFORMS, static_cast<int>(std::size(RING_UNIFORMS)), SCENE_ONLY, 1},
 };
 
 // Grading tolerance: settings this close to neutral count as neutral.
@@ -143,6 +151,22 @@ float Flag(bool value) {
     return value ? 1.0f : 0.0f;
 }
 
+// A quad over `corner` of the viewport's unit square (x1, y1, x2, y2) with
+// the texture rectangle `sampled` (s1, t1, s2, t2) on it.
+void DrawQuad(const float corner[4], const float sampled[4]) {
+    glApi.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glApi.Begin(GL_QUADS);
+    glApi.TexCoord2f(sampled[0], sampled[1]);
+    glApi.Vertex2f(corner[0], corner[1]);
+    glApi.TexCoord2f(sampled[0], sampled[3]);
+    glApi.Vertex2f(corner[0], corner[3]);
+    glApi.TexCoord2f(sampled[2], sampled[3]);
+    glApi.Vertex2f(corner[2], corner[3]);
+    glApi.TexCoord2f(sampled[2], sampled[1]);
+    glApi.Vertex2f(corner[2], corner[1]);
+    glApi.End();
+}
+
 bool PostProcessAllowed() {
     return !r_skipPostProcess.GetBool() && glCaps.hasGLSL;
 }
@@ -199,39 +223,66 @@ bool CRTWanted() {
     return r_crt.GetBool() && CRTAmount() > NEUTRAL_EPSILON;
 }
 
+// The image an effect reads on its second unit beside the scene copy: the
+// depth copy, the bloom's glow, or none.
+zkImage* SecondInput(int effect) {
+    switch (effect) {
+        case EFFECT_SSAO: return imageManager->currentDepthImage;
+        case EFFECT_BLOOM: return imageManager->bloomRingImage;
+        default: return nullptr;
+    }
+}
+
+// The second input copied at the size a frame copies it: the depth of the
+// whole window, the glow at half the window's size.
+void CopySecondInput(int effect, zkImage* image) {
+    if (effect == EFFECT_SSAO) {
+        image->CopyDepthbuffer(0, 0, glCaps.windowWidth, glCaps.windowHeight);
+    } else {
+        image->CopyFramebuffer(0, 0, (glCaps.windowWidth + 1) / 2, (glCaps.windowHeight + 1) / 2);
+    }
+}
+
+void BindSecondInput(zkImage* image) {
+    GL_SelectTexture(1);
+    if (image != nullptr) {
+        image->Bind();
+    } else {
+        zkImage::BindNull();
+    }
+    GL_SelectTexture(0);
+}
+
 // One draw of the effect's program over the corner, from copies made as
 // the effect makes them, so the driver meets the program in the state of
-// its real use. The copies take the whole window, as a frame's do: the
-// driver gives a copy new storage whenever its size changes, and a software
-// driver clears that storage, which would otherwise fall to the first frame.
+// its real use. The copies take the sizes a frame's do: the driver gives a
+// copy new storage whenever its size changes, and a software driver clears
+// that storage, which would otherwise fall to the first frame.
 void WarmUpEffect(int effect) {
     const programStage_t* program = LoadedProgram(effect);
     zkImage* scene = imageManager->currentRenderImage;
-    zkImage* depth = effect == EFFECT_SSAO ? imageManager->currentDepthImage : nullptr;
-    if (program == nullptr || scene == nullptr || (effect == EFFECT_SSAO && depth == nullptr)) {
+    zkImage* second = SecondInput(effect);
+    const bool needsSecond = effect == EFFECT_SSAO || effect == EFFECT_BLOOM;
+    if (program == nullptr || scene == nullptr || (needsSecond && second == nullptr)) {
         return;
     }
     scene->CopyFramebuffer(0, 0, glCaps.windowWidth, glCaps.windowHeight);
-    if (depth != nullptr) {
-        depth->CopyDepthbuffer(0, 0, glCaps.windowWidth, glCaps.windowHeight);
+    if (second != nullptr) {
+        CopySecondInput(effect, second);
     }
-    if (!Uploaded(scene) || (depth != nullptr && !Uploaded(depth))) {
+    if (!Uploaded(scene) || (second != nullptr && !Uploaded(second))) {
         return;
     }
     RB_PostProcessBegin(0, 0, WARM_UP_SIZE, WARM_UP_SIZE);
     scene->Bind();
-    if (depth != nullptr) {
-        GL_SelectTexture(1);
-        depth->Bind();
-        GL_SelectTexture(0);
+    if (second != nullptr) {
+        BindSecondInput(second);
     }
     UseProgram(*program);
     RB_DrawPostProcessQuad(WARM_UP_SIZE, WARM_UP_SIZE, scene->opts.width, scene->opts.height);
     glApi.UseProgramObjectARB(0);
-    if (depth != nullptr) {
-        GL_SelectTexture(1);
-        zkImage::BindNull();
-        GL_SelectTexture(0);
+    if (second != nullptr) {
+        BindSecondInput(nullptr);
     }
     RB_PostProcessEnd();
 }
@@ -253,14 +304,84 @@ void SetSSAOUniforms(const programStage_t& program, const frameView_t* view, con
     SetUniform(program, SSAO_DEBUG_VIEW, Flag(r_ssaoDebug.GetBool()));
 }
 
-void SetBloomUniforms(const programStage_t& program, const zkImage* scene) {
-    const bool bloom = r_bloom.GetBool();
-    SetUniform(program, BLOOM_INV_TEX_SIZE, 1.0f / static_cast<float>(scene->opts.width),
+// Where the bloom's glow is drawn: the lower-left corner of the view's
+// scissor rectangle, at half the rectangle's size (odd sizes round up).
+struct ringPlace_t {
+    int x;  // window pixels
+    int y;
+    int width;
+    int height;
+};
+
+ringPlace_t RingPlace(const frameView_t* view) {
+    const zkPixelRect& scissor = view->scissor;
+    return {view->viewport.x1 + scissor.x1, view->viewport.y1 + scissor.y1, (scissor.x2 + 2 - scissor.x1) / 2,
+            (scissor.y2 + 2 - scissor.y1) / 2};
+}
+
+void SetRingUniforms(const programStage_t& program, const zkImage* scene) {
+    SetUniform(program, RING_INV_TEX_SIZE, 1.0f / static_cast<float>(scene->opts.width),
                1.0f / static_cast<float>(scene->opts.height));
-    SetUniform(program, BLOOM_THRESHOLD, r_bloomThreshold.GetFloat());
-    SetUniform(program, BLOOM_SOFT_KNEE, r_bloomSoftKnee.GetFloat());
+    SetUniform(program, RING_THRESHOLD, r_bloomThreshold.GetFloat());
+    SetUniform(program, RING_SOFT_KNEE, r_bloomSoftKnee.GetFloat());
+    SetUniform(program, RING_RADIUS, r_bloomRadius.GetFloat());
+}
+
+// The glow of the bright parts around each pixel, a sum that changes slowly
+// across the screen: drawn at half the scissor rectangle's resolution into
+// the rectangle's corner, from the scene copy bound on unit 0, and copied
+// into its own image; the bloom pass covers the whole rectangle after it.
+// Null when it cannot be had.
+zkImage* DrawBloomRing(const frameView_t* view, const zkImage* scene) {
+    const programStage_t* program = LoadedProgram(EFFECT_BLOOM_RING);
+    zkImage* ring = imageManager->bloomRingImage;
+    if (program == nullptr || ring == nullptr) {
+        return nullptr;
+    }
+    const zkPixelRect& scissor = view->scissor;
+    const ringPlace_t place = RingPlace(view);
+    const float viewWidth = static_cast<float>(ViewportWidth(view));
+    const float viewHeight = static_cast<float>(ViewportHeight(view));
+    const float sceneWidth = static_cast<float>(scene->opts.width);
+    const float sceneHeight = static_cast<float>(scene->opts.height);
+    UseProgram(*program);
+    SetRingUniforms(*program, scene);
+    const float corner[4] = {static_cast<float>(scissor.x1) / viewWidth, static_cast<float>(scissor.y1) / viewHeight,
+                             static_cast<float>(scissor.x1 + place.width) / viewWidth,
+                             static_cast<float>(scissor.y1 + place.height) / viewHeight};
+    const float sampled[4] = {static_cast<float>(scissor.x1) / sceneWidth, static_cast<float>(scissor.y1) / sceneHeight,
+                              static_cast<float>(scissor.x2 + 1) / sceneWidth,
+                              static_cast<float>(scissor.y2 + 1) / sceneHeight};
+    DrawQuad(corner, sampled);
+    glApi.UseProgramObjectARB(0);
+    ring->CopyFramebuffer(place.x, place.y, place.width, place.height);
+    return Uploaded(ring) ? ring : nullptr;
+}
+
+// The glow's corner and scale in the scene copy's texture coordinates.
+void SetRingPlaceUniforms(const programStage_t& program, const frameView_t* view, const zkImage* scene,
+                          const zkImage* ring) {
+    const zkPixelRect& scissor = view->scissor;
+    const ringPlace_t place = RingPlace(view);
+    const float sceneWidth = static_cast<float>(scene->opts.width);
+    const float sceneHeight = static_cast<float>(scene->opts.height);
+    SetUniform(program, BLOOM_RING_ORIGIN, static_cast<float>(scissor.x1) / sceneWidth,
+               static_cast<float>(scissor.y1) / sceneHeight);
+    SetUniform(program, BLOOM_RING_SCALE,
+               sceneWidth * static_cast<float>(place.width) /
+                   (static_cast<float>(scissor.x2 + 1 - scissor.x1) * static_cast<float>(ring->opts.width)),
+               sceneHeight * static_cast<float>(place.height) /
+                   (static_cast<float>(scissor.y2 + 1 - scissor.y1) * static_cast<float>(ring->opts.height)));
+}
+
+// `ring` is the glow drawn for this view, null without bloom.
+void SetBloomUniforms(const programStage_t& program, const frameView_t* view, const zkImage* scene,
+                      const zkImage* ring) {
+    const bool bloom = ring != nullptr;
+    if (bloom) {
+        SetRingPlaceUniforms(program, view, scene, ring);
+    }
     SetUniform(program, BLOOM_INTENSITY, bloom ? r_bloomIntensity.GetFloat() : 0.0f);
-    SetUniform(program, BLOOM_RADIUS, r_bloomRadius.GetFloat());
     SetUniform(program, BLOOM_ENABLED, Flag(bloom));
     SetUniform(program, BLOOM_TONE_MAP_ENABLED, Flag(r_hdrToneMap.GetBool()));
     SetUniform(program, BLOOM_EXPOSURE, r_hdrExposure.GetFloat());
@@ -303,7 +424,7 @@ void R_PrepareLevelPostProcess() {
     if (!glCaps.glRunning || !PostProcessAllowed()) {
         return;
     }
-    const bool wanted[NUM_EFFECTS] = {SSAOWanted(), BloomWanted(), CRTWanted()};
+    const bool wanted[NUM_EFFECTS] = {SSAOWanted(), BloomWanted(), CRTWanted(), BloomWanted() && r_bloom.GetBool()};
     const auto start = std::chrono::steady_clock::now();
     R_BindDefaultFramebuffer();
     backEndContext.currentRenderTexture = nullptr;
@@ -341,19 +462,10 @@ void RB_PostProcessBegin(int x, int y, int width, int height) {
 }
 
 void RB_DrawPostProcessQuad(int width, int height, int uploadWidth, int uploadHeight) {
-    const float s = static_cast<float>(width) / static_cast<float>(uploadWidth);
-    const float t = static_cast<float>(height) / static_cast<float>(uploadHeight);
-    glApi.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glApi.Begin(GL_QUADS);
-    glApi.TexCoord2f(0.0f, 0.0f);
-    glApi.Vertex2f(0.0f, 0.0f);
-    glApi.TexCoord2f(0.0f, t);
-    glApi.Vertex2f(0.0f, 1.0f);
-    glApi.TexCoord2f(s, t);
-    glApi.Vertex2f(1.0f, 1.0f);
-    glApi.TexCoord2f(s, 0.0f);
-    glApi.Vertex2f(1.0f, 0.0f);
-    glApi.End();
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const float sampled[4] = {0.0f, 0.0f, static_cast<float>(width) / static_cast<float>(uploadWidth),
+                              static_cast<float>(height) / static_cast<float>(uploadHeight)};
+    DrawQuad(whole, sampled);
 }
 
 void RB_PostProcessEnd() {
@@ -430,9 +542,13 @@ void RB_STD_Bloom() {
     }
     BeginOverViewScissor(view);
     scene->Bind();
+    zkImage* ring = r_bloom.GetBool() ? DrawBloomRing(view, scene) : nullptr;
+    scene->Bind();
+    BindSecondInput(ring);
     UseProgram(*program);
-    SetBloomUniforms(*program, scene);
+    SetBloomUniforms(*program, view, scene, ring);
     FinishEffect(width, height, scene);
+    BindSecondInput(nullptr);
     RB_PostProcessEnd();
 }
 

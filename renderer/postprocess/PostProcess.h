@@ -6,8 +6,9 @@
 // over the whole back buffer before each swap (RB_ApplyCRTToBackBuffer,
 // declared with the back end's hooks). Each copies the screen into
 // `_currentRender`, draws one quad with its program and so replaces the
-// screen inside its rectangle; none runs with r_skipPostProcess or without
-// GLSL.
+// screen inside its rectangle (bloom first draws its glow at half size into
+// a corner and copies it to `_bloomRing`); none runs with r_skipPostProcess
+// or without GLSL.
 
 struct programStage_t;
 
@@ -29,7 +30,7 @@ void RB_PostProcessEnd();
 // overdrawn by the next screen. Needs the GL context, outside a frame.
 void R_PrepareLevelPostProcess();
 
-// The effects' program records (for tests): 0 ambient occlusion, 1 bloom, 2 CRT.
+// The effects' program records (for tests): 0 ambient occlusion, 1 bloom, 2 CRT, 3 the bloom's glow.
 programStage_t& R_PostProcessProgram(int effect);
 
 #endif

@@ -41,27 +41,45 @@ void main() {
     vec3 position = ViewPosition(st);
     float distance = -position.z;
     vec3 normal = normalize(cross(dFdx(position), dFdy(position)));
+    float fade = clamp(1.0 - distance / ssaoMaxDistance, 0.0, 1.0);
+    // Past the fade distance no sample could darken the pixel: it takes none,
+    // and a block of such pixels leaves the loop at once.
+    float samples = fade > 0.0 ? ssaoSampleCount : 0.0;
 
     float screenRadius = ssaoRadius * projectionScale / max(distance, 0.001);
     float angle = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.547) * 6.2831853;
+    // The spiral's direction turns by the same angle from sample to sample:
+    // one rotation a sample instead of a sine and a cosine.
+    float turn = SPIRAL_TURNS * 6.2831853 / ssaoSampleCount;
+    float first = 0.5 * turn + angle;
+    vec2 direction = vec2(cos(first), sin(first));
+    vec2 rotation = vec2(cos(turn), sin(turn));
+    // The n-th sample lies n + 0.5 strides along the direction: a stride in the
+    // depth copy, and the stride it makes in the view-space ray through it.
+    vec2 stride = screenRadius * invTexSize / ssaoSampleCount;
+    vec2 rayStride = 2.0 * stride * projectionInfo.xy;
+    vec2 ray = (st * 2.0 - 1.0 + projectionInfo.zw) * projectionInfo.xy;
+    float radiusSquared = ssaoRadius * ssaoRadius;
+    float falloffScale = 1.0 / radiusSquared;
     float occlusion = 0.0;
-    float taken = 0.0;
+    float along = 0.5;
     for (int i = 0; i < MAX_SAMPLES; i++) {
-        if (float(i) >= ssaoSampleCount) {
+        if (float(i) >= samples) {
             break;
         }
-        float along = (float(i) + 0.5) / ssaoSampleCount;
-        float a = along * SPIRAL_TURNS * 6.2831853 + angle;
-        vec2 offset = vec2(cos(a), sin(a)) * along * screenRadius * invTexSize;
-        vec3 toSample = ViewPosition(st + offset) - position;
+        vec2 offset = direction * along;
+        float sampleDistance = ViewDistance(st + offset * stride);
+        vec3 toSample = vec3((ray + offset * rayStride) * sampleDistance, -sampleDistance) - position;
         float lengthSquared = dot(toSample, toSample);
         float rise = dot(toSample, normal) - ssaoBias;
-        float falloff = max(ssaoRadius * ssaoRadius - lengthSquared, 0.0) / (ssaoRadius * ssaoRadius);
+        float falloff = max(radiusSquared - lengthSquared, 0.0) * falloffScale;
         occlusion += falloff * max(rise, 0.0) / (sqrt(lengthSquared) + 0.01);
-        taken += 1.0;
+        along += 1.0;
+        direction = vec2(direction.x * rotation.x - direction.y * rotation.y,
+                         direction.x * rotation.y + direction.y * rotation.x);
     }
-    occlusion = occlusion / max(taken, 1.0);
-    float fade = clamp(1.0 - distance / ssaoMaxDistance, 0.0, 1.0);
+    // `along` went one stride further for each sample taken.
+    occlusion = occlusion / max(along - 0.5, 1.0);
     float visibility = pow(clamp(1.0 - occlusion * ssaoIntensity * fade, 0.0, 1.0), ssaoPower);
 
     if (ssaoDebugView > 0.5) {

@@ -16,14 +16,14 @@
 
 namespace {
 
-const char* const PROGRAMS[] = {"vantrel_ssao", "vantrel_bloom", "vantrel_crt"};
+const char* const PROGRAMS[] = {"vantrel_ssao", "vantrel_bloom", "vantrel_crt", "vantrel_bloomring"};
 const char* const UNIFORM_NAMES[] = {
     "invTexSize",      "projectionInfo",  "depthProjection", "projectionScale", "ssaoRadius",      "ssaoBias",
     "ssaoIntensity",   "ssaoPower",       "ssaoMaxDistance", "ssaoSampleCount", "ssaoDebugView",   "bloomThreshold",
     "bloomSoftKnee",   "bloomIntensity",  "bloomRadius",     "bloomEnabled",    "toneMapEnabled",  "hdrExposure",
     "hdrWhitePoint",   "hdrLift",         "hdrPostGamma",    "hdrGain",         "hdrVibrance",     "hdrSaturation",
     "hdrContrast",     "crtAmount",       "scanlineStrength", "maskStrength",   "curvature",       "chromaticAberration",
-    "timeSeconds",     "Scene",           "DepthBuffer"};
+    "timeSeconds",     "Scene",           "DepthBuffer",     "ringOrigin",      "ringScale",       "BloomRing"};
 
 class PostProcessTest : public BackEndTest {
 protected:
@@ -33,6 +33,7 @@ protected:
         glCaps.windowWidth = 200;
         glCaps.windowHeight = 100;
         glCaps.textureUnits = 8;
+        glCaps.textureImageUnits = 8;
         for (const char* program : PROGRAMS) {
             AddFile(std::string("glprogs/") + program + ".vs", ShippedProgram(std::string(program) + ".vs"));
             AddFile(std::string("glprogs/") + program + ".fs", ShippedProgram(std::string(program) + ".fs"));
@@ -43,8 +44,10 @@ protected:
         }
         savedRender = imageManager->currentRenderImage;
         savedDepth = imageManager->currentDepthImage;
+        savedRing = imageManager->bloomRingImage;
         imageManager->currentRenderImage = &render;
         imageManager->currentDepthImage = &depth;
+        imageManager->bloomRingImage = &ring;
         FreePrograms();
         backEndContext.view = &scene.view;
         // A projection with distinct elements, so each uniform shows which it took.
@@ -55,10 +58,11 @@ protected:
         FreePrograms();
         imageManager->currentRenderImage = savedRender;
         imageManager->currentDepthImage = savedDepth;
+        imageManager->bloomRingImage = savedRing;
         BackEndTest::TearDown();
     }
     static void FreePrograms() {
-        for (int effect = 0; effect < 3; effect++) {
+        for (int effect = 0; effect < 4; effect++) {
             R_GLSL_FreeProgram(R_PostProcessProgram(effect));
         }
     }
@@ -120,14 +124,17 @@ protected:
     ViewScene scene;
     residentImage_t render{"_currentRender", 70};
     residentImage_t depth{"_currentDepth", 71};
+    residentImage_t ring{"_bloomRing", 72};
     zkImage* savedRender = nullptr;
     zkImage* savedDepth = nullptr;
+    zkImage* savedRing = nullptr;
 };
 
 TEST_F(PostProcessTest, DefaultsRunAmbientOcclusionAndBloomButNotTheCRT) {
     RunViewEffects();
     RB_ApplyCRTToBackBuffer();
-    ASSERT_EQ(ProgramsUsed().size(), 2u);
+    // Ambient occlusion, the bloom's glow, the bloom.
+    ASSERT_EQ(ProgramsUsed().size(), 3u);
     EXPECT_GE(Find("glCopyTexImage2D(0xde1, 0, 0x1902, 0, 0, 64, 48"), 0);  // the depth copy of SSAO
     const std::map<std::string, std::string> uniforms = Uniforms();
     EXPECT_EQ(uniforms.at("bloomEnabled"), "1");
@@ -158,12 +165,12 @@ TEST_F(PostProcessTest, TheAmbientOcclusionUniformsComeFromTheProjectionAndTheDe
 TEST_F(PostProcessTest, SettingsDecideWhichEffectsRunAndWhatTheySend) {
     struct settingCase_t {
         std::vector<std::pair<const char*, const char*>> cvars;
-        int programs;  // effects run over the view
+        int programs;  // programs drawn over the view (bloom draws its glow first)
         std::map<std::string, std::string> sent;
     };
     const std::vector<settingCase_t> cases = {
-        {{{"r_ssaoSamples", "40"}}, 2, {{"ssaoSampleCount", "32"}}},
-        {{{"r_ssaoSamples", "2"}}, 2, {{"ssaoSampleCount", "4"}}},
+        {{{"r_ssaoSamples", "40"}}, 3, {{"ssaoSampleCount", "32"}}},
+        {{{"r_ssaoSamples", "2"}}, 3, {{"ssaoSampleCount", "4"}}},
         // Grading within 0.001 of neutral counts as neutral.
         {{{"r_ssao", "0"}, {"r_bloom", "0"}, {"r_hdrSaturation", "1.0005"}}, 0, {}},
         {{{"r_ssao", "0"}, {"r_bloom", "0"}, {"r_hdrSaturation", "1.01"}},
@@ -254,13 +261,55 @@ TEST_F(PostProcessTest, EffectsRunAfterFogAndBeforeThePostProcessSurfaces) {
     const int scissor = Find("glScissor(12, 23, 39, 28)");
     EXPECT_GE(scissor, 0);
     EXPECT_LT(scissor, ssao);
-    const int bloom = ProgramBinding(1);
-    EXPECT_GT(bloom, ssao);
+    const int glow = ProgramBinding(1);
+    EXPECT_GT(glow, ssao);
+    const int bloom = ProgramBinding(2);
+    EXPECT_GT(bloom, glow);
     // The 3D state comes back: depth and stencil tests, the view's culling.
     const int end = Find("glPopMatrix()", bloom);
     ASSERT_GE(end, 0);
     EXPECT_GE(Find("glEnable(0xb71)", end), 0);
     EXPECT_GE(Find("glEnable(0xb90)", end), 0);
+}
+
+// The glow is drawn at half the scissor rectangle's size into its corner,
+// from the rectangle's part of the scene copy, and copied from there; the
+// bloom then reads it on the second unit and maps the rectangle onto it.
+TEST_F(PostProcessTest, TheBloomsGlowIsDrawnAtHalfSizeInTheScissorCornerAndReadBackOverTheRectangle) {
+    cvarSystem->SetBool("r_ssao", false);
+    scene.view.viewport = {10, 20, 73, 67, 0.0f, 1.0f};  // 64 x 48
+    scene.view.scissor = {2, 3, 40, 30, 0.0f, 1.0f};     // 39 x 28
+    RunViewEffects();
+    ASSERT_EQ(ProgramsUsed().size(), 2u);
+    const int glow = ProgramBinding(0);
+    const int bloom = ProgramBinding(1);
+    const int sceneCopy = Find("glCopyTexImage2D(0xde1, 0, 0x8058, 10, 20, 64, 48");
+    ASSERT_GE(sceneCopy, 0);
+    EXPECT_LT(sceneCopy, glow);
+    // The glow's quad: the corner 20 x 14 of the rectangle, sampling the rectangle.
+    const std::vector<std::string> quad = {"glTexCoord2f(0.03125, 0.0625)",   "glVertex2f(0.03125, 0.0625)",
+                                           "glTexCoord2f(0.03125, 0.645833)", "glVertex2f(0.03125, 0.354167)",
+                                           "glTexCoord2f(0.640625, 0.645833)", "glVertex2f(0.34375, 0.354167)",
+                                           "glTexCoord2f(0.640625, 0.0625)",  "glVertex2f(0.34375, 0.0625)"};
+    int at = glow;
+    for (const std::string& call : quad) {
+        at = Find(call, at);
+        ASSERT_GE(at, 0) << call;
+    }
+    const int ringCopy = Find("glCopyTexImage2D(0xde1, 0, 0x8058, 12, 23, 20, 14", glow);
+    ASSERT_GE(ringCopy, 0);
+    EXPECT_LT(ringCopy, bloom);
+    // The copy is bound on the second unit for the bloom.
+    const int ringBind = Find("glBindMultiTextureEXT(0x84c1, 0xde1, 72)", ringCopy);
+    ASSERT_GE(ringBind, 0);
+    EXPECT_LT(ringBind, bloom);
+    const std::map<std::string, std::string> u = Uniforms();
+    EXPECT_EQ(u.at("bloomRadius"), "1.35");
+    EXPECT_EQ(u.at("invTexSize"), "0.015625, 0.0208333");
+    EXPECT_EQ(u.at("ringOrigin"), "0.03125, 0.0625");
+    EXPECT_EQ(u.at("ringScale"), "1.64103, 1.71429");  // 64 / 39 and 48 / 28
+    EXPECT_EQ(u.at("bloomEnabled"), "1");
+    EXPECT_TRUE(gl.Made("glUniform1iARB(" + std::to_string(gl.uniformLocations["BloomRing"]) + ", 1)"));
 }
 
 TEST_F(PostProcessTest, TheCRTPassCoversTheWholeWindowWithClampedSettings) {

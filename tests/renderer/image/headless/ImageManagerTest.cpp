@@ -176,8 +176,8 @@ TEST_F(ImageManagerTest, ListImagesLinesAndUsage) {
     EXPECT_EQ(big->StorageSize(), 65536 * 4 / 3 * 4);
     TestHost().common.Clear();
     Run("listImages sorted");
-    // Index 28: after the 28 records Init made.
-    EXPECT_TRUE(Printed("  28:   256  256 RGBA8  mip  rept  341k  scratchBig"));
+    // Index 29: after the 29 records Init made.
+    EXPECT_TRUE(Printed("  29:   256  256 RGBA8  mip  rept  341k  scratchBig"));
     Run("listImages sorted unloaded");
     EXPECT_TRUE(Printed("usage: listImages [ sorted | namesort | unloaded | duplicated | showOverSized ]"));
     Run("reloadImages now");
@@ -193,7 +193,7 @@ TEST_F(ImageManagerTest, ScratchImagesNeedANameAndOptions) {
 }
 
 TEST_F(ImageManagerTest, IntrinsicImagesExistWithTheirContents) {
-    EXPECT_EQ(imageManager->Images().size(), 28u);  // 29 registrations, two repeated, plus the loading image
+    EXPECT_EQ(imageManager->Images().size(), 29u);  // 30 registrations, two repeated, plus the loading image
     EXPECT_EQ(imageManager->loadingImage, imageManager->loadingImage2);
     EXPECT_EQ(imageManager->currentRenderImage2, imageManager->currentRenderImage);
     const auto& specular = Uploaded(imageManager->specularTableImage);

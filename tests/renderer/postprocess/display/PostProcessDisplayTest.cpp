@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -26,7 +27,7 @@ namespace {
 
 constexpr int WIDTH = 64;
 constexpr int HEIGHT = 48;
-const char* const PROGRAMS[] = {"vantrel_ssao", "vantrel_bloom", "vantrel_crt"};
+const char* const PROGRAMS[] = {"vantrel_ssao", "vantrel_bloom", "vantrel_crt", "vantrel_bloomring"};
 
 std::string ShippedProgram(const std::string& name) {
     const char* testData = std::getenv("VANTREL_TEST_DATA");
@@ -73,7 +74,7 @@ protected:
         backEndContext.view = &view;
     }
     void TearDown() override {
-        for (int effect = 0; effect < 3; effect++) {
+        for (int effect = 0; effect < 4; effect++) {
             R_GLSL_FreeProgram(R_PostProcessProgram(effect));
         }
         imageManager->Shutdown();
@@ -167,6 +168,9 @@ TEST_F(PostProcessDisplay, TheEndOfALevelLoadBuildsTheProgramsSoTheFirstFrameBui
     EXPECT_EQ(imageManager->currentRenderImage->opts.height, glCaps.windowHeight);
     EXPECT_EQ(imageManager->currentDepthImage->opts.width, glCaps.windowWidth);
     EXPECT_EQ(imageManager->currentDepthImage->opts.height, glCaps.windowHeight);
+    // The bloom's glow is half the window's size.
+    EXPECT_EQ(imageManager->bloomRingImage->opts.width, (glCaps.windowWidth + 1) / 2);
+    EXPECT_EQ(imageManager->bloomRingImage->opts.height, (glCaps.windowHeight + 1) / 2);
 
     TestHost().common.Clear();
     const float grey[3] = {0.5f, 0.5f, 0.5f};
@@ -214,6 +218,267 @@ TEST_F(PostProcessDisplay, TheBloomProgramGetsItsSettingsAndTheScene) {
     // The copy lands where it came from.
     EXPECT_NEAR(Channel(pixels, 10, 24, 2), 64, 2);
     EXPECT_NEAR(Channel(pixels, WIDTH - 10, 24, 2), 255, 2);
+}
+
+// The glow, drawn at half size, lands around the bright part it comes from:
+// a white quarter of a dark window brightens the dark pixels just beside it,
+// in its rows and in its columns, and leaves those far from it as they were.
+TEST_F(PostProcessDisplay, TheBloomsGlowLiesAroundTheBrightPartItComesFrom) {
+    cvarSystem->SetBool("r_ssao", false);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(WIDTH / 2, HEIGHT / 2, WIDTH / 2, HEIGHT / 2);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(0, 0, WIDTH, HEIGHT);
+    RB_STD_Bloom();
+    const std::vector<uint8_t> pixels = ReadWindow();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const int dark = Channel(pixels, 4, 4, 1);
+    EXPECT_NEAR(dark, 26, 1);
+    EXPECT_EQ(Channel(pixels, 48, 36, 1), 255);
+    struct spot_t {
+        int x;
+        int y;
+        bool glows;
+    };
+    const spot_t spots[] = {
+        {31, 36, true},   // left of the quarter, in its rows
+        {48, 23, true},   // below it, in its columns
+        {10, 36, false},  // far left of it
+        {48, 8, false},   // far below it
+        {29, 10, false},  // beside its corner, but far below
+    };
+    for (const spot_t& spot : spots) {
+        const int value = Channel(pixels, spot.x, spot.y, 1);
+        if (spot.glows) {
+            EXPECT_GT(value, dark + 6) << spot.x << " " << spot.y;
+        } else {
+            EXPECT_NEAR(value, dark, 1) << spot.x << " " << spot.y;
+        }
+    }
+}
+
+// The bloom as one full-resolution pass: the ring of bright samples around
+// every pixel, with the default settings written in.
+const char* const FULL_RESOLUTION_BLOOM =
+    "#version 110\n"
+    "uniform sampler2D Scene;\n"
+    "uniform float bloomIntensity;\n"
+    "vec3 BrightPart(vec3 colour) {\n"
+    "    float brightness = max(colour.r, max(colour.g, colour.b));\n"
+    "    float knee = 0.72 * 0.15 + 0.00001;\n"
+    "    float soft = clamp(brightness - 0.72 + knee, 0.0, 2.0 * knee);\n"
+    "    soft = soft * soft / (4.0 * knee);\n"
+    "    return colour * max(soft, brightness - 0.72) / max(brightness, 0.00001);\n"
+    "}\n"
+    "void main() {\n"
+    "    vec2 st = gl_TexCoord[0].st;\n"
+    "    vec3 sum = vec3(0.0);\n"
+    "    float total = 0.0;\n"
+    "    for (int ring = 1; ring <= 3; ring++) {\n"
+    "        for (int i = 0; i < 8; i++) {\n"
+    "            float a = float(i) * 0.78539816 + float(ring) * 0.39269908;\n"
+    "            vec2 offset = vec2(cos(a), sin(a)) * float(ring) * 2.7 / vec2(64.0, 48.0);\n"
+    "            sum += BrightPart(texture2D(Scene, st + offset).rgb) / float(ring);\n"
+    "            total += 1.0 / float(ring);\n"
+    "        }\n"
+    "    }\n"
+    "    vec4 scene = texture2D(Scene, st);\n"
+    "    gl_FragColor = vec4(clamp(scene.rgb + sum / total * bloomIntensity, 0.0, 1.0), scene.a);\n"
+    "}\n";
+
+// Sharp bright shapes on a dark ground: a white block, a yellow bar, a
+// one-pixel white line and a lone bright pixel.
+void PaintBrightShapes() {
+    struct shape_t {
+        int x, y, width, height;
+        float r, g, b;
+    };
+    const shape_t shapes[] = {
+        {0, 0, WIDTH, HEIGHT, 0.1f, 0.12f, 0.15f}, {37, 25, 13, 11, 1.0f, 1.0f, 1.0f},
+        {6, 8, 21, 5, 0.95f, 0.85f, 0.2f},          {12, 20, 1, 22, 1.0f, 1.0f, 1.0f},
+        {55, 9, 1, 1, 1.0f, 0.9f, 0.9f},
+    };
+    glEnable(GL_SCISSOR_TEST);
+    for (const shape_t& shape : shapes) {
+        glScissor(shape.x, shape.y, shape.width, shape.height);
+        glClearColor(shape.r, shape.g, shape.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glScissor(0, 0, WIDTH, HEIGHT);
+}
+
+// The glow drawn at half size and filtered back looks as the ring taken at
+// every pixel did: no channel of any pixel more than a few levels apart
+// (Mesa's software GL: 4 at most, beside the one-pixel line), and on
+// average well under one level (about a quarter).
+TEST_F(PostProcessDisplay, TheHalfSizeGlowLooksAsTheGlowTakenAtEveryPixel) {
+    cvarSystem->SetBool("r_ssao", false);
+    PaintBrightShapes();
+    RB_STD_Bloom();
+    const std::vector<uint8_t> halfSize = ReadWindow();
+    R_GLSL_FreeProgram(R_PostProcessProgram(1));
+    Replace("glprogs/vantrel_bloom.fs", FULL_RESOLUTION_BLOOM);
+    PaintBrightShapes();
+    RB_STD_Bloom();
+    const std::vector<uint8_t> everyPixel = ReadWindow();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    int largest = 0;
+    long long summed = 0;
+    int glowing = 0;
+    for (int y = 0; y < HEIGHT; y++) {
+        for (int x = 0; x < WIDTH; x++) {
+            for (int channel = 0; channel < 3; channel++) {
+                const int difference = std::abs(Channel(halfSize, x, y, channel) - Channel(everyPixel, x, y, channel));
+                largest = std::max(largest, difference);
+                summed += difference;
+            }
+            // Pixels the glow brightened beyond the dark ground.
+            glowing += Channel(everyPixel, x, y, 0) > 30 && Channel(everyPixel, x, y, 0) < 200 ? 1 : 0;
+        }
+    }
+    // The comparison means something: the glow brightened many pixels.
+    EXPECT_GT(glowing, 100);
+    EXPECT_LE(largest, 6);
+    EXPECT_LT(static_cast<double>(summed) / (WIDTH * HEIGHT * 3), 0.5);
+}
+
+// Ambient occlusion with a sine and a cosine for every sample and every
+// pixel sampled, as the shipped program worked before it turned its
+// direction and skipped the faded pixels.
+const char* const AMBIENT_OCCLUSION_EVERY_SAMPLE = R"(#version 110
+
+uniform sampler2D Scene;
+uniform sampler2D DepthBuffer;
+
+uniform vec2 invTexSize;
+uniform vec4 projectionInfo;   // 1 / P[0], 1 / P[5], P[8], P[9]
+uniform vec2 depthProjection;  // P[10], P[14]
+uniform float projectionScale; // pixels per unit at distance 1
+uniform float ssaoRadius;
+uniform float ssaoBias;
+uniform float ssaoIntensity;
+uniform float ssaoPower;
+uniform float ssaoMaxDistance;
+uniform float ssaoSampleCount;
+uniform float ssaoDebugView;
+
+const int MAX_SAMPLES = 32;
+const float SPIRAL_TURNS = 7.0;
+
+float ViewDistance(vec2 st) {
+    float ndcZ = texture2D(DepthBuffer, st).r * 2.0 - 1.0;
+    float denominator = ndcZ + depthProjection.x;
+    return depthProjection.y / min(denominator, -0.00001);
+}
+
+vec3 ViewPosition(vec2 st) {
+    float distance = ViewDistance(st);
+    vec2 ndc = st * 2.0 - 1.0;
+    vec2 xy = (ndc + projectionInfo.zw) * projectionInfo.xy * distance;
+    return vec3(xy, -distance);
+}
+
+void main() {
+    vec2 st = gl_TexCoord[0].st;
+    vec4 scene = texture2D(Scene, st);
+    vec3 position = ViewPosition(st);
+    float distance = -position.z;
+    vec3 normal = normalize(cross(dFdx(position), dFdy(position)));
+
+    float screenRadius = ssaoRadius * projectionScale / max(distance, 0.001);
+    float angle = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.547) * 6.2831853;
+    float occlusion = 0.0;
+    float taken = 0.0;
+    for (int i = 0; i < MAX_SAMPLES; i++) {
+        if (float(i) >= ssaoSampleCount) {
+            break;
+        }
+        float along = (float(i) + 0.5) / ssaoSampleCount;
+        float a = along * SPIRAL_TURNS * 6.2831853 + angle;
+        vec2 offset = vec2(cos(a), sin(a)) * along * screenRadius * invTexSize;
+        vec3 toSample = ViewPosition(st + offset) - position;
+        float lengthSquared = dot(toSample, toSample);
+        float rise = dot(toSample, normal) - ssaoBias;
+        float falloff = max(ssaoRadius * ssaoRadius - lengthSquared, 0.0) / (ssaoRadius * ssaoRadius);
+        occlusion += falloff * max(rise, 0.0) / (sqrt(lengthSquared) + 0.01);
+        taken += 1.0;
+    }
+    occlusion = occlusion / max(taken, 1.0);
+    float fade = clamp(1.0 - distance / ssaoMaxDistance, 0.0, 1.0);
+    float visibility = pow(clamp(1.0 - occlusion * ssaoIntensity * fade, 0.0, 1.0), ssaoPower);
+
+    if (ssaoDebugView > 0.5) {
+        gl_FragColor = vec4(vec3(visibility), 1.0);
+    } else {
+        gl_FragColor = vec4(scene.rgb * visibility, scene.a);
+    }
+}
+)";
+
+// Two slopes meeting in a crease down the middle of the window, nearer than
+// the fade distance, below a far part at the top that fades out.
+void DrawCrease() {
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.6f, 0.55f, 0.5f, 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // About 10 units away at the sides, 60 in the crease.
+    glBegin(GL_QUADS);
+    glVertex3f(-1.0f, -1.0f, 0.4f);
+    glVertex3f(0.0f, -1.0f, 0.9f);
+    glVertex3f(0.0f, 0.3f, 0.9f);
+    glVertex3f(-1.0f, 0.3f, 0.4f);
+    glVertex3f(0.0f, -1.0f, 0.9f);
+    glVertex3f(1.0f, -1.0f, 0.4f);
+    glVertex3f(1.0f, 0.3f, 0.4f);
+    glVertex3f(0.0f, 0.3f, 0.9f);
+    glEnd();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_DEPTH_TEST);
+}
+
+// The shipped program darkens the crease as the program that takes a sine
+// and a cosine for each sample of every pixel does, to a level.
+TEST_F(PostProcessDisplay, AmbientOcclusionDarkensAsWithASineAndCosineForEverySample) {
+    cvarSystem->SetBool("r_bloom", false);
+    DrawCrease();
+    RB_STD_SSAO();
+    const std::vector<uint8_t> turned = ReadWindow();
+    R_GLSL_FreeProgram(R_PostProcessProgram(0));
+    Replace("glprogs/vantrel_ssao.fs", AMBIENT_OCCLUSION_EVERY_SAMPLE);
+    DrawCrease();
+    RB_STD_SSAO();
+    const std::vector<uint8_t> everySample = ReadWindow();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    int largest = 0;
+    int darkened = 0;
+    for (int y = 0; y < HEIGHT; y++) {
+        for (int x = 0; x < WIDTH; x++) {
+            for (int channel = 0; channel < 3; channel++) {
+                largest = std::max(largest, std::abs(Channel(turned, x, y, channel) - Channel(everySample, x, y, channel)));
+            }
+            darkened += Channel(everySample, x, y, 0) < 140 ? 1 : 0;
+        }
+    }
+    // The comparison means something: the crease is darkened, the far part is not.
+    EXPECT_GT(darkened, 20);
+    EXPECT_EQ(Channel(everySample, 32, 44, 0), 153);
+    EXPECT_LE(largest, 1);
 }
 
 TEST_F(PostProcessDisplay, TheAmbientOcclusionProgramGetsItsCountsAndBothCopies) {
