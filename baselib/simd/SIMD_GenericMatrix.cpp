@@ -76,30 +76,6 @@ inline float DoubleDot(const float* a, int aStride, const float* b, int bStride,
     return static_cast<float>(sum);
 }
 
-// The array kernels' DotSum summation of a[j] * b[j], j < count (count >= 4),
-// in double precision and left unrounded: four partial sums, eight products
-// per pass, and the tail added from the highest product down, product j + m
-// going to partial sum (2 - m) mod 4.
-double DotSumDouble(const float* a, const float* b, int count) {
-    double s[4];
-    for (int k = 0; k < 4; k++) {
-        const float product = a[k] * b[k];
-        s[k] = product;
-    }
-    int j = 4;
-    for (; j < count - 7; j += 8) {
-        for (int k = 0; k < 8; k++) {
-            const float product = a[j + k] * b[j + k];
-            s[k & 3] += product;
-        }
-    }
-    for (int m = count - j - 1; m >= 0; m--) {
-        const float product = a[j + m] * b[j + m];
-        s[(6 - m) & 3] += product;
-    }
-    return ((s[3] + s[2]) + s[1]) + s[0];
-}
-
 #if defined(__SSE2__)
 // The DotSum summation's four partial sums of one row as two lanes each,
 // (s0, s1) and (s2, s3): every lane adds exactly the products its partial
@@ -159,6 +135,40 @@ void ForwardRowPair(const float* rowA, const float* rowB, float* x, const float*
     x[i + 1] = static_cast<float>(-(sumB - b[i + 1]));
 }
 #endif
+
+// The array kernels' DotSum summation of a[j] * b[j], j < count (count >= 4),
+// in double precision and left unrounded: four partial sums, eight products
+// per pass, and the tail added from the highest product down, product j + m
+// going to partial sum (2 - m) mod 4.
+double DotSumDouble(const float* a, const float* b, int count) {
+#if defined(__SSE2__)
+    DotLanes lanes = StartDotLanes(a, b);
+    int j = 4;
+    for (; j < count - 7; j += 8) {
+        AddFourProducts(lanes, a + j, b + j);
+        AddFourProducts(lanes, a + j + 4, b + j + 4);
+    }
+    return FinishDotLanes(lanes, a, b, j, count);
+#else
+    double s[4];
+    for (int k = 0; k < 4; k++) {
+        const float product = a[k] * b[k];
+        s[k] = product;
+    }
+    int j = 4;
+    for (; j < count - 7; j += 8) {
+        for (int k = 0; k < 8; k++) {
+            const float product = a[j + k] * b[j + k];
+            s[k & 3] += product;
+        }
+    }
+    for (int m = count - j - 1; m >= 0; m--) {
+        const float product = a[j + m] * b[j + m];
+        s[(6 - m) & 3] += product;
+    }
+    return ((s[3] + s[2]) + s[1]) + s[0];
+#endif
+}
 
 // The factorisation's pivot sum of a[j] * b[j], j < count (count >= 4): four
 // partial sums, four products per pass while j < count - 3, then the DotSum
@@ -390,6 +400,24 @@ float LowerElement(const float* row, const float* v, int i, double reciprocal) {
     return static_cast<float>((row[i] - DotSumDouble(v, row, i)) * reciprocal);
 }
 
+#if defined(__SSE2__)
+// Elements (k, i) and (k + 1, i) of L (i >= 4), each summed as LowerElement
+// sums it; the two rows share their passes over v.
+void LowerElementPair(float* rowA, float* rowB, const float* v, int i, double reciprocal) {
+    DotLanes a = StartDotLanes(v, rowA);
+    DotLanes c = StartDotLanes(v, rowB);
+    int j = 4;
+    for (; j < i - 7; j += 8) {
+        AddFourProducts(a, v + j, rowA + j);
+        AddFourProducts(c, v + j, rowB + j);
+        AddFourProducts(a, v + j + 4, rowA + j + 4);
+        AddFourProducts(c, v + j + 4, rowB + j + 4);
+    }
+    rowA[i] = static_cast<float>((rowA[i] - FinishDotLanes(a, v, rowA, j, i)) * reciprocal);
+    rowB[i] = static_cast<float>((rowB[i] - FinishDotLanes(c, v, rowB, j, i)) * reciprocal);
+}
+#endif
+
 }  // namespace
 
 void zkSIMD_Generic::MatXMultiplyVecX(zkVecX& dst, const zkMatX& mat, const zkVecX& vec) {
@@ -483,7 +511,13 @@ bool zkSIMD_Generic::MatXFactorLDLT(zkMatX& mat, zkVecX& invDiag, const int n) {
         row[i] = static_cast<float>(d);
         D[i] = row[i];
         invDiag.p[i] = static_cast<float>(reciprocal);
-        for (int k = i + 1; k < n; k++) {
+        int k = i + 1;
+#if defined(__SSE2__)
+        for (; i >= SINGLE_PRECISION_LEAD && k + 1 < n; k += 2) {
+            LowerElementPair(mat[k], mat[k + 1], v, i, reciprocal);
+        }
+#endif
+        for (; k < n; k++) {
             float* lower = mat[k];
             lower[i] = LowerElement(lower, v, i, reciprocal);
         }
