@@ -76,6 +76,25 @@ inline float DoubleDot(const float* a, int aStride, const float* b, int bStride,
     return static_cast<float>(sum);
 }
 
+// The four partial sums of a four-way summation begin as the first four
+// products, each rounded to single.
+inline void StartPartialSums(double s[4], const float* a, const float* b) {
+    for (int k = 0; k < 4; k++) {
+        const float product = a[k] * b[k];
+        s[k] = product;
+    }
+}
+
+// The DotSum tail from j on, product j + m going to partial sum (2 - m)
+// mod 4, and the combination ((s3 + s2) + s1) + s0.
+inline double FinishPartialSums(double s[4], const float* a, const float* b, int j, int count) {
+    for (int m = count - j - 1; m >= 0; m--) {
+        const float product = a[j + m] * b[j + m];
+        s[(6 - m) & 3] += product;
+    }
+    return ((s[3] + s[2]) + s[1]) + s[0];
+}
+
 #if defined(__SSE2__)
 // The DotSum summation's four partial sums of one row as two lanes each,
 // (s0, s1) and (s2, s3): every lane adds exactly the products its partial
@@ -102,11 +121,7 @@ inline double FinishDotLanes(const DotLanes& lanes, const float* a, const float*
     double s[4];
     _mm_storeu_pd(s, lanes.low);
     _mm_storeu_pd(s + 2, lanes.high);
-    for (int m = count - j - 1; m >= 0; m--) {
-        const float product = a[j + m] * b[j + m];
-        s[(6 - m) & 3] += product;
-    }
-    return ((s[3] + s[2]) + s[1]) + s[0];
+    return FinishPartialSums(s, a, b, j, count);
 }
 
 // Rows i and i + 1 of the forward solve (i >= 4), each summed as DotSumDouble
@@ -151,10 +166,7 @@ double DotSumDouble(const float* a, const float* b, int count) {
     return FinishDotLanes(lanes, a, b, j, count);
 #else
     double s[4];
-    for (int k = 0; k < 4; k++) {
-        const float product = a[k] * b[k];
-        s[k] = product;
-    }
+    StartPartialSums(s, a, b);
     int j = 4;
     for (; j < count - 7; j += 8) {
         for (int k = 0; k < 8; k++) {
@@ -162,11 +174,7 @@ double DotSumDouble(const float* a, const float* b, int count) {
             s[k & 3] += product;
         }
     }
-    for (int m = count - j - 1; m >= 0; m--) {
-        const float product = a[j + m] * b[j + m];
-        s[(6 - m) & 3] += product;
-    }
-    return ((s[3] + s[2]) + s[1]) + s[0];
+    return FinishPartialSums(s, a, b, j, count);
 #endif
 }
 
@@ -175,10 +183,7 @@ double DotSumDouble(const float* a, const float* b, int count) {
 // tail rule, combined as ((s3 + s2) + s1) + s0.
 double PivotSumDouble(const float* a, const float* b, int count) {
     double s[4];
-    for (int k = 0; k < 4; k++) {
-        const float product = a[k] * b[k];
-        s[k] = product;
-    }
+    StartPartialSums(s, a, b);
     int j = 4;
     for (; j < count - 3; j += 4) {
         for (int k = 0; k < 4; k++) {
@@ -186,11 +191,7 @@ double PivotSumDouble(const float* a, const float* b, int count) {
             s[k] += product;
         }
     }
-    for (int m = count - j - 1; m >= 0; m--) {
-        const float product = a[j + m] * b[j + m];
-        s[(6 - m) & 3] += product;
-    }
-    return ((s[3] + s[2]) + s[1]) + s[0];
+    return FinishPartialSums(s, a, b, j, count);
 }
 
 // dst[i] (op)= the dot product of line i with vec, for `lines` lines of
