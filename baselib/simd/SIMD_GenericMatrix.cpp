@@ -124,6 +124,22 @@ inline double FinishDotLanes(const DotLanes& lanes, const float* a, const float*
     return FinishPartialSums(s, a, b, j, count);
 }
 
+// The whole passes of eight products of two rows' summations against one
+// shared vector, below `count`, the rows' passes side by side (two
+// independent sets of partial sums hide the latency of the additions);
+// where their tails begin.
+inline int AddRowPairPasses(DotLanes& a, DotLanes& c, const float* rowA, const float* rowB, const float* shared,
+                            int count) {
+    int j = 4;
+    for (; j < count - 7; j += 8) {
+        AddFourProducts(a, rowA + j, shared + j);
+        AddFourProducts(c, rowB + j, shared + j);
+        AddFourProducts(a, rowA + j + 4, shared + j + 4);
+        AddFourProducts(c, rowB + j + 4, shared + j + 4);
+    }
+    return j;
+}
+
 // Rows i and i + 1 of the forward solve (i >= 4), each summed as DotSumDouble
 // sums it. Row i + 1 reads x[i] only as its last term, so the passes both
 // rows share run together (two independent sets of partial sums hide the
@@ -132,13 +148,7 @@ inline double FinishDotLanes(const DotLanes& lanes, const float* a, const float*
 void ForwardRowPair(const float* rowA, const float* rowB, float* x, const float* b, int i) {
     DotLanes a = StartDotLanes(rowA, x);
     DotLanes c = StartDotLanes(rowB, x);
-    int j = 4;
-    for (; j < i - 7; j += 8) {
-        AddFourProducts(a, rowA + j, x + j);
-        AddFourProducts(c, rowB + j, x + j);
-        AddFourProducts(a, rowA + j + 4, x + j + 4);
-        AddFourProducts(c, rowB + j + 4, x + j + 4);
-    }
+    int j = AddRowPairPasses(a, c, rowA, rowB, x, i);
     const double sumA = FinishDotLanes(a, rowA, x, j, i);
     x[i] = static_cast<float>(-(sumA - b[i]));
     if (j < i + 1 - 7) {
@@ -405,17 +415,11 @@ float LowerElement(const float* row, const float* v, int i, double reciprocal) {
 // Elements (k, i) and (k + 1, i) of L (i >= 4), each summed as LowerElement
 // sums it; the two rows share their passes over v.
 void LowerElementPair(float* rowA, float* rowB, const float* v, int i, double reciprocal) {
-    DotLanes a = StartDotLanes(v, rowA);
-    DotLanes c = StartDotLanes(v, rowB);
-    int j = 4;
-    for (; j < i - 7; j += 8) {
-        AddFourProducts(a, v + j, rowA + j);
-        AddFourProducts(c, v + j, rowB + j);
-        AddFourProducts(a, v + j + 4, rowA + j + 4);
-        AddFourProducts(c, v + j + 4, rowB + j + 4);
-    }
-    rowA[i] = static_cast<float>((rowA[i] - FinishDotLanes(a, v, rowA, j, i)) * reciprocal);
-    rowB[i] = static_cast<float>((rowB[i] - FinishDotLanes(c, v, rowB, j, i)) * reciprocal);
+    DotLanes a = StartDotLanes(rowA, v);
+    DotLanes c = StartDotLanes(rowB, v);
+    const int j = AddRowPairPasses(a, c, rowA, rowB, v, i);
+    rowA[i] = static_cast<float>((rowA[i] - FinishDotLanes(a, rowA, v, j, i)) * reciprocal);
+    rowB[i] = static_cast<float>((rowB[i] - FinishDotLanes(c, rowB, v, j, i)) * reciprocal);
 }
 #endif
 
