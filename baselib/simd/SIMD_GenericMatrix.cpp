@@ -76,23 +76,18 @@ inline float DoubleDot(const float* a, int aStride, const float* b, int bStride,
     return static_cast<float>(sum);
 }
 
-// The array kernels' DotSum summation of a[j] * b[j], j < count (count >= 4),
-// in double precision and left unrounded: four partial sums, eight products
-// per pass, and the tail added from the highest product down, product j + m
-// going to partial sum (2 - m) mod 4.
-double DotSumDouble(const float* a, const float* b, int count) {
-    double s[4];
+// The four partial sums of a four-way summation begin as the first four
+// products, each rounded to single.
+inline void StartPartialSums(double s[4], const float* a, const float* b) {
     for (int k = 0; k < 4; k++) {
         const float product = a[k] * b[k];
         s[k] = product;
     }
-    int j = 4;
-    for (; j < count - 7; j += 8) {
-        for (int k = 0; k < 8; k++) {
-            const float product = a[j + k] * b[j + k];
-            s[k & 3] += product;
-        }
-    }
+}
+
+// The DotSum tail from j on, product j + m going to partial sum (2 - m)
+// mod 4, and the combination ((s3 + s2) + s1) + s0.
+inline double FinishPartialSums(double s[4], const float* a, const float* b, int j, int count) {
     for (int m = count - j - 1; m >= 0; m--) {
         const float product = a[j + m] * b[j + m];
         s[(6 - m) & 3] += product;
@@ -126,11 +121,23 @@ inline double FinishDotLanes(const DotLanes& lanes, const float* a, const float*
     double s[4];
     _mm_storeu_pd(s, lanes.low);
     _mm_storeu_pd(s + 2, lanes.high);
-    for (int m = count - j - 1; m >= 0; m--) {
-        const float product = a[j + m] * b[j + m];
-        s[(6 - m) & 3] += product;
+    return FinishPartialSums(s, a, b, j, count);
+}
+
+// The whole passes of eight products of two rows' summations against one
+// shared vector, below `count`, the rows' passes side by side (two
+// independent sets of partial sums hide the latency of the additions);
+// where their tails begin.
+inline int AddRowPairPasses(DotLanes& a, DotLanes& c, const float* rowA, const float* rowB, const float* shared,
+                            int count) {
+    int j = 4;
+    for (; j < count - 7; j += 8) {
+        AddFourProducts(a, rowA + j, shared + j);
+        AddFourProducts(c, rowB + j, shared + j);
+        AddFourProducts(a, rowA + j + 4, shared + j + 4);
+        AddFourProducts(c, rowB + j + 4, shared + j + 4);
     }
-    return ((s[3] + s[2]) + s[1]) + s[0];
+    return j;
 }
 
 // Rows i and i + 1 of the forward solve (i >= 4), each summed as DotSumDouble
@@ -141,13 +148,7 @@ inline double FinishDotLanes(const DotLanes& lanes, const float* a, const float*
 void ForwardRowPair(const float* rowA, const float* rowB, float* x, const float* b, int i) {
     DotLanes a = StartDotLanes(rowA, x);
     DotLanes c = StartDotLanes(rowB, x);
-    int j = 4;
-    for (; j < i - 7; j += 8) {
-        AddFourProducts(a, rowA + j, x + j);
-        AddFourProducts(c, rowB + j, x + j);
-        AddFourProducts(a, rowA + j + 4, x + j + 4);
-        AddFourProducts(c, rowB + j + 4, x + j + 4);
-    }
+    int j = AddRowPairPasses(a, c, rowA, rowB, x, i);
     const double sumA = FinishDotLanes(a, rowA, x, j, i);
     x[i] = static_cast<float>(-(sumA - b[i]));
     if (j < i + 1 - 7) {
@@ -160,15 +161,39 @@ void ForwardRowPair(const float* rowA, const float* rowB, float* x, const float*
 }
 #endif
 
+// The array kernels' DotSum summation of a[j] * b[j], j < count (count >= 4),
+// in double precision and left unrounded: four partial sums, eight products
+// per pass, and the tail added from the highest product down, product j + m
+// going to partial sum (2 - m) mod 4.
+double DotSumDouble(const float* a, const float* b, int count) {
+#if defined(__SSE2__)
+    DotLanes lanes = StartDotLanes(a, b);
+    int j = 4;
+    for (; j < count - 7; j += 8) {
+        AddFourProducts(lanes, a + j, b + j);
+        AddFourProducts(lanes, a + j + 4, b + j + 4);
+    }
+    return FinishDotLanes(lanes, a, b, j, count);
+#else
+    double s[4];
+    StartPartialSums(s, a, b);
+    int j = 4;
+    for (; j < count - 7; j += 8) {
+        for (int k = 0; k < 8; k++) {
+            const float product = a[j + k] * b[j + k];
+            s[k & 3] += product;
+        }
+    }
+    return FinishPartialSums(s, a, b, j, count);
+#endif
+}
+
 // The factorisation's pivot sum of a[j] * b[j], j < count (count >= 4): four
 // partial sums, four products per pass while j < count - 3, then the DotSum
 // tail rule, combined as ((s3 + s2) + s1) + s0.
 double PivotSumDouble(const float* a, const float* b, int count) {
     double s[4];
-    for (int k = 0; k < 4; k++) {
-        const float product = a[k] * b[k];
-        s[k] = product;
-    }
+    StartPartialSums(s, a, b);
     int j = 4;
     for (; j < count - 3; j += 4) {
         for (int k = 0; k < 4; k++) {
@@ -176,11 +201,7 @@ double PivotSumDouble(const float* a, const float* b, int count) {
             s[k] += product;
         }
     }
-    for (int m = count - j - 1; m >= 0; m--) {
-        const float product = a[j + m] * b[j + m];
-        s[(6 - m) & 3] += product;
-    }
-    return ((s[3] + s[2]) + s[1]) + s[0];
+    return FinishPartialSums(s, a, b, j, count);
 }
 
 // dst[i] (op)= the dot product of line i with vec, for `lines` lines of
@@ -390,6 +411,18 @@ float LowerElement(const float* row, const float* v, int i, double reciprocal) {
     return static_cast<float>((row[i] - DotSumDouble(v, row, i)) * reciprocal);
 }
 
+#if defined(__SSE2__)
+// Elements (k, i) and (k + 1, i) of L (i >= 4), each summed as LowerElement
+// sums it; the two rows share their passes over v.
+void LowerElementPair(float* rowA, float* rowB, const float* v, int i, double reciprocal) {
+    DotLanes a = StartDotLanes(rowA, v);
+    DotLanes c = StartDotLanes(rowB, v);
+    const int j = AddRowPairPasses(a, c, rowA, rowB, v, i);
+    rowA[i] = static_cast<float>((rowA[i] - FinishDotLanes(a, rowA, v, j, i)) * reciprocal);
+    rowB[i] = static_cast<float>((rowB[i] - FinishDotLanes(c, rowB, v, j, i)) * reciprocal);
+}
+#endif
+
 }  // namespace
 
 void zkSIMD_Generic::MatXMultiplyVecX(zkVecX& dst, const zkMatX& mat, const zkVecX& vec) {
@@ -483,7 +516,13 @@ bool zkSIMD_Generic::MatXFactorLDLT(zkMatX& mat, zkVecX& invDiag, const int n) {
         row[i] = static_cast<float>(d);
         D[i] = row[i];
         invDiag.p[i] = static_cast<float>(reciprocal);
-        for (int k = i + 1; k < n; k++) {
+        int k = i + 1;
+#if defined(__SSE2__)
+        for (; i >= SINGLE_PRECISION_LEAD && k + 1 < n; k += 2) {
+            LowerElementPair(mat[k], mat[k + 1], v, i, reciprocal);
+        }
+#endif
+        for (; k < n; k++) {
             float* lower = mat[k];
             lower[i] = LowerElement(lower, v, i, reciprocal);
         }

@@ -1,6 +1,7 @@
 #include "game/gamesys/Class.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "baselib/memory/Heap.h"
@@ -128,7 +129,7 @@ void zkTypeRecord::BuildEventMap() {
     // class's handlers go over a copy of it, so the most derived handler
     // wins. Within the table the first entry does: it is written last.
     if (super != nullptr) {
-        std::copy_n(super->eventMap, slots, eventMap);
+        std::memcpy(eventMap, super->eventMap, slots * sizeof(eventThunk_t));
     } else {
         std::fill_n(eventMap, slots, nullptr);
     }

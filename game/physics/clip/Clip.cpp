@@ -99,6 +99,7 @@ void zkClip::DetachLinkedModels() {
     }
     searchGrid->Clear();
     linkAllocator.Shutdown();
+    linkedModels = 0;
 }
 
 void zkClip::Shutdown() {
@@ -153,6 +154,7 @@ void zkClip::LinkModel(zkClipModel* model) {
     }
     model->absBounds = Widened(model->absBounds, 1.0f);
     searchGrid->Add(model, model->absBounds, ++linksMade);
+    linkedModels++;
     const cellRange_t range = CellRange(model->absBounds);
     for (int x = range.x0; x <= range.x1; x++) {
         for (int y = range.y0; y <= range.y1; y++) {
@@ -177,6 +179,7 @@ void zkClip::LinkModel(zkClipModel* model) {
 void zkClip::UnlinkModel(zkClipModel* model) {
     if (model->clipLinks != nullptr) {
         searchGrid->Remove(model, model->absBounds);
+        linkedModels--;
     }
     while (model->clipLinks != nullptr) {
         clipLink_t* link = model->clipLinks;
@@ -216,9 +219,10 @@ int zkClip::GatherModels(const zkBounds& bounds, int contentMask, zkClipModel** 
         return 0;
     }
     const cellRange_t range = CellRange(bounds);
-    // Only with as many links in the cells as the list holds can the scan fill it before it reaches a
-    // model that touches the box; short of that, the models near the box are all it would keep.
-    if (LinksInCells(range) >= MAX_GATHERED) {
+    // Only with as many models linked, and as many links in the cells, as the list holds can the scan
+    // fill it before it reaches a model that touches the box; short of that, the models near the box are
+    // all it would keep. A model over many cells counts once among the linked models.
+    if (linkedModels >= MAX_GATHERED && LinksInCells(range) >= MAX_GATHERED) {
         return ScanSectors(range, contentMask, list);
     }
     return SearchNearBox(bounds, range, contentMask, list);

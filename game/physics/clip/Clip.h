@@ -175,6 +175,7 @@ private:
     zkBlockAlloc<clipLink_t, LINK_BLOCK> linkAllocator;
     zkClipSearchGrid* searchGrid = nullptr;
     uint64_t linksMade = 0;  // numbers each LinkModel, newest highest
+    int linkedModels = 0;    // models linked into the sectors now
 };
 
 #endif

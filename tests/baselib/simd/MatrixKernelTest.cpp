@@ -892,42 +892,58 @@ TEST_F(MatrixKernelTest, BackSolveOrdersItsDoublePrecisionSums) {
     }
 }
 
+// A diagonal leading block of ±1 makes L[k][j] = A[k][j]·D[j] exactly, so
+// rows that all hold the three terms at the same columns of the block put
+// them into the pivot sums of their own columns and into the column sums of
+// the elements between them. The rows from `first` on are compared bit for
+// bit with the reference.
+void ExpectFactorOfPlacedTerms(zkSIMDProcessor& simd, int n, int first, int plus, int minus, int one) {
+    Dense A{n, n, std::vector<float>(static_cast<size_t>(n * n), 0.0f)};
+    for (int j = 0; j < first; j++) {
+        A.at(j, j) = j == minus ? -1.0f : 1.0f;
+    }
+    for (int row = first; row < n; row++) {
+        A.at(row, plus) = BIG_ROOT;
+        A.at(row, minus) = BIG_ROOT;
+        A.at(row, one) = 1.0f;
+        A.at(row, row) = 8.0f;
+    }
+    Dense expected = A;
+    std::vector<float> expectedInv(static_cast<size_t>(n), SENTINEL);
+    const bool expectedResult = ReferenceFactor(expected, expectedInv, n);
+
+    zkMatX m;
+    Load(m, A);
+    zkVecX invDiag;
+    LoadGuarded(invDiag, std::vector<float>(static_cast<size_t>(n), SENTINEL));
+    EXPECT_EQ(simd.MatXFactorLDLT(m, invDiag, n), expectedResult);
+    for (int r = first; r < n; r++) {
+        for (int c = 0; c <= r; c++) {
+            EXPECT_TRUE(SameFloatBits(expected.at(r, c), m[r][c]))
+                << "n " << n << " element " << r << "," << c << " terms at " << plus << ", " << minus << ", " << one;
+        }
+    }
+    ExpectGuarded(invDiag, expectedInv, "invDiag");
+}
+
+// The last two rows: the pivot sums of the last two columns and the column
+// sum of element (n - 1, n - 2), a row the column pass takes alone.
 TEST_F(MatrixKernelTest, FactorisationOrdersItsPivotAndColumnSums) {
-    // A diagonal leading block of ±1 makes L[k][j] = A[k][j]·D[j] exactly, so
-    // the last two rows put the three terms into the pivot sums of the last
-    // two columns and into the column sum of element (n - 1, n - 2).
     for (int n = 5; n <= 14; n++) {
         const int p = n - 2;
-        const int q = n - 1;
         ForEachPlacement(p, [&](int plus, int minus, int one) {
-            Dense A{n, n, std::vector<float>(static_cast<size_t>(n * n), 0.0f)};
-            for (int j = 0; j < p; j++) {
-                A.at(j, j) = j == minus ? -1.0f : 1.0f;
-            }
-            for (const int row : {p, q}) {
-                A.at(row, plus) = BIG_ROOT;
-                A.at(row, minus) = BIG_ROOT;
-                A.at(row, one) = 1.0f;
-            }
-            A.at(p, p) = 8.0f;
-            A.at(q, q) = 8.0f;
-            Dense expected = A;
-            std::vector<float> expectedInv(static_cast<size_t>(n), SENTINEL);
-            const bool expectedResult = ReferenceFactor(expected, expectedInv, n);
+            ExpectFactorOfPlacedTerms(simd(), n, p, plus, minus, one);
+        });
+    }
+}
 
-            zkMatX m;
-            Load(m, A);
-            zkVecX invDiag;
-            LoadGuarded(invDiag, std::vector<float>(static_cast<size_t>(n), SENTINEL));
-            EXPECT_EQ(simd().MatXFactorLDLT(m, invDiag, n), expectedResult);
-            for (int r = p; r < n; r++) {
-                for (int c = 0; c <= r; c++) {
-                    EXPECT_TRUE(SameFloatBits(expected.at(r, c), m[r][c]))
-                        << "n " << n << " element " << r << "," << c << " terms at " << plus << ", " << minus << ", "
-                        << one;
-                }
-            }
-            ExpectGuarded(invDiag, expectedInv, "invDiag");
+// The last three rows: the column pass over column n - 3 takes rows n - 2
+// and n - 1 together, and each keeps its own summation order.
+TEST_F(MatrixKernelTest, FactorisationOrdersTheColumnSumsOfRowsTakenTogether) {
+    for (int n = 7; n <= 15; n++) {
+        const int p = n - 3;
+        ForEachPlacement(p, [&](int plus, int minus, int one) {
+            ExpectFactorOfPlacedTerms(simd(), n, p, plus, minus, one);
         });
     }
 }

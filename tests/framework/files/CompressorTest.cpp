@@ -327,32 +327,43 @@ public:
     }
 
 private:
+    // One char per bit, lowest bit of each byte first. The loops work on the
+    // strings' characters directly: these rules run over every bit of large
+    // inputs, and the test code is built without optimisation.
     static std::string ToBits(const std::string& bytes) {
-        std::string bits;
+        std::string bits(bytes.size() * 8, '\0');
+        char* bit = bits.data();
         for (char c : bytes) {
             for (int i = 0; i < 8; i++) {
-                bits += static_cast<char>((static_cast<uint8_t>(c) >> i) & 1);
+                *bit++ = static_cast<char>((static_cast<uint8_t>(c) >> i) & 1);
             }
         }
         return bits;
     }
     static std::string FromBits(const std::string& bits) {
         std::string bytes((bits.size() + 7) / 8, '\0');
+        char* byte = bytes.data();
+        const char* bit = bits.data();
         for (size_t i = 0; i < bits.size(); i++) {
-            bytes[i / 8] = static_cast<char>(bytes[i / 8] | (bits[i] << (i % 8)));
+            byte[i / 8] = static_cast<char>(byte[i / 8] | (bit[i] << (i % 8)));
         }
         return bytes;
     }
     uint32_t Word(const std::string& bits, size_t at) const {
+        const char* bit = bits.data();
+        const size_t size = bits.size();
         uint32_t word = 0;
         for (int i = 0; i < w; i++) {
-            word |= at + i < bits.size() ? static_cast<uint32_t>(bits[at + i]) << i : 0;
+            word |= at + i < size ? static_cast<uint32_t>(bit[at + i]) << i : 0;
         }
         return word;
     }
     void Put(std::string& bits, uint32_t word) const {
+        const size_t at = bits.size();
+        bits.resize(at + static_cast<size_t>(w));
+        char* bit = bits.data() + at;
         for (int i = 0; i < w; i++) {
-            bits += static_cast<char>((word >> i) & 1);
+            bit[i] = static_cast<char>((word >> i) & 1);
         }
     }
     int w;

@@ -10,11 +10,10 @@
 // area on the way adds 1 more: each cluster's flood starts its own count
 // at 1, so every portal passed (a start in a portal too) carries that start.
 
-#include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <queue>
+#include <unordered_map>
 #include <vector>
 
 #include "collision/AASFile.h"
@@ -30,12 +29,13 @@ inline int OracleTimeThroughArea(const zkAASFile& file, int areaNum, const zkVec
 
 // The cheapest time from the origin in area `from` to `goal`; 0 when unreachable.
 // `firstStep` gets the cheapest time when the route must begin with that reachability.
+// No step costs less than nothing, so the first state taken from the queue that enters
+// the goal is the cheapest.
 inline int OracleRouteTime(const zkAASFile& file, int from, const zkVec3& origin, int goal,
                            const aasReachLink_t* firstStep = nullptr) {
     using state_t = std::pair<long long, const aasReachLink_t*>;
-    std::map<const aasReachLink_t*, long long> best;
+    std::unordered_map<const aasReachLink_t*, long long> best;
     std::priority_queue<state_t, std::vector<state_t>, std::greater<state_t>> queue;
-    long long answer = -1;
     auto relax = [&](long long base, int area, const zkVec3& at, bool isStart) {
         for (const aasReachLink_t* r = file.areas[area].reach; r != nullptr; r = r->next) {
             if ((r->travelType & 0x1) != 0 || (isStart && firstStep != nullptr && r != firstStep)) {
@@ -60,12 +60,11 @@ inline int OracleRouteTime(const zkAASFile& file, int from, const zkVec3& origin
             continue;
         }
         if (r->toAreaNum == goal) {
-            answer = answer < 0 ? t + 1 : std::min(answer, t + 1);
-            continue;
+            return static_cast<int>(t + 1);
         }
         relax(t, r->toAreaNum, r->end, false);
     }
-    return answer < 0 ? 0 : static_cast<int>(answer);
+    return 0;
 }
 
 #endif

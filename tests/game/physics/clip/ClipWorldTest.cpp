@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "baselib/math/Angles.h"
 #include "game/physics/clip/Clip.h"
@@ -209,6 +212,47 @@ TEST_F(ClipWorld, ABoxSearchKeepsTheSectorOrderWithModelsOverTheWholeMap) {
     EXPECT_EQ(TouchingNames(zkBounds(zkVec3(-140, -140, -1), zkVec3(140, 140, 1)), -1, 8), "roof slab small")
         << "the slabs are met in the first cells of the scan";
     EXPECT_EQ(TouchingNames(zkBounds(zkVec3(-140, -140, 20), zkVec3(140, 140, 30)), -1, 8), "roof");
+}
+
+// More models in the searched cells than a search lists: the search keeps the
+// first ones of the sector scan (groups of models along y, each group in cells
+// of its own, the newest link of a cell first) and leaves the rest out. Once
+// no more models are linked than it lists, it lists every one.
+TEST_F(ClipWorld, ASearchMeetingMoreModelsThanItsListHoldsKeepsTheFirstOfTheScan) {
+    zkEntity* holder = Crate("holder", zkVec3(100, 100, 0), 1.0f);
+    constexpr int GROUPS = 12;
+    constexpr int PER_GROUP = (zkClip::MAX_GATHERED + 8) / GROUPS;
+    static_assert(GROUPS * PER_GROUP > zkClip::MAX_GATHERED);
+    std::vector<std::vector<std::unique_ptr<zkClipModel>>> groups(GROUPS);
+    for (int g = 0; g < GROUPS; g++) {
+        for (int i = 0; i < PER_GROUP; i++) {
+            groups[g].push_back(std::make_unique<zkClipModel>(Box(0.5f)));
+            groups[g].back()->Link(gameLocal.clip, holder, g * PER_GROUP + i + 1, zkVec3(0, -120.0f + g * 20.0f, 0),
+                                   mat3Identity);
+        }
+    }
+    const auto scanOrder = [&] {
+        std::vector<const zkClipModel*> order;
+        for (const auto& group : groups) {
+            for (auto model = group.rbegin(); model != group.rend(); ++model) {
+                order.push_back(model->get());
+            }
+        }
+        return order;
+    };
+    static zkClipModel* list[zkClip::MAX_GATHERED];
+    const zkBounds box(zkVec3(-1, -125, -1), zkVec3(1, 105, 1));
+    int count = gameLocal.clip.ClipModelsTouchingBounds(box, -1, list, zkClip::MAX_GATHERED);
+    ASSERT_EQ(count, zkClip::MAX_GATHERED);
+    std::vector<const zkClipModel*> expected = scanOrder();
+    for (int i = 0; i < count; i++) {
+        ASSERT_EQ(list[i], expected[i]) << i;
+    }
+    groups[0].erase(groups[0].begin(), groups[0].begin() + GROUPS * PER_GROUP - zkClip::MAX_GATHERED + 1);
+    count = gameLocal.clip.ClipModelsTouchingBounds(box, -1, list, zkClip::MAX_GATHERED);
+    expected = scanOrder();
+    ASSERT_EQ(count, static_cast<int>(expected.size()));
+    EXPECT_TRUE(std::equal(list, list + count, expected.begin())) << "every model, in the order of the scan";
 }
 
 TEST_F(ClipWorld, ContentsAndContactsFindTheWorldAndEntities) {

@@ -157,11 +157,13 @@ TEST_F(MonsterEventDeclarations, ANameDeclaredAgainIsOneEventWhenItAgreesAndAGam
     };
     for (const Case& c : cases) {
         // A failed definition stays in the registry for the rest of the program, so each runs in a child.
+        // The child ends at once: its exit code is the answer, and the leak check and the destructors of
+        // the whole program's objects at a normal exit would cost more than the case itself.
         EXPECT_EXIT(
             {
                 const std::string result = ErrorAtEventStart(c.name, c.format, c.returnType);
                 std::fputs(result.c_str(), stderr);
-                std::exit(result == c.message ? 0 : 1);
+                std::_Exit(result == c.message ? 0 : 1);
             },
             testing::ExitedWithCode(0), "")
             << c.name;
