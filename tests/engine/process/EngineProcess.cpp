@@ -84,6 +84,24 @@ private:
 // How long a wait for output sleeps at most between two looks at whether the program has ended.
 constexpr auto END_CHECK_INTERVAL = std::chrono::milliseconds(200);
 
+// Looks again after each write to the output until found() holds or the
+// deadline passes, and once more when the program is no longer running.
+bool WaitOnOutput(std::chrono::steady_clock::time_point deadline, const fs::path& output,
+                  const std::function<bool()>& running, const std::function<bool()>& found) {
+    const FileWrites writes(output);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (found()) {
+            return true;
+        }
+        if (!running()) {
+            return found();
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        writes.Wait(std::clamp(left, std::chrono::milliseconds(1), END_CHECK_INTERVAL));
+    }
+    return false;
+}
+
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -367,18 +385,9 @@ bool EngineProcess::Ended(pid_t pid) const {
 }
 
 bool EngineProcess::WaitForOutput(const std::string& text, int timeoutSeconds, int occurrences) const {
-    const auto deadline =
-        std::min(startedDeadline, std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds));
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (CountInOutput(text) >= occurrences) {
-            return true;
-        }
-        if (startedPid <= 0 || Ended(startedPid)) {
-            return CountInOutput(text) >= occurrences;
-        }
-        std::this_thread::sleep_for(POLL_INTERVAL);
-    }
-    return false;
+    const auto deadline = std::min(startedDeadline, std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds));
+    const auto running = [this] { return startedPid > 0 && !Ended(startedPid); };
+    return WaitOnOutput(deadline, fs::path(root) / OUTPUT_FILE, running, [&] { return CountInOutput(text) >= occurrences; });
 }
 
 size_t EngineProcess::OutputSize() const {
@@ -392,29 +401,17 @@ std::string EngineProcess::OutputFrom(size_t offset) const {
 }
 
 bool EngineProcess::WaitForOutputFrom(size_t offset, const std::string& text, int timeoutSeconds) const {
-    const auto deadline =
-        std::min(startedDeadline, std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds));
-    const FileWrites writes(fs::path(root) / OUTPUT_FILE);
+    const auto deadline = std::min(startedDeadline, std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds));
+    const auto running = [this] { return startedPid > 0 && !Ended(startedPid); };
     std::string seen;
     // Each look reads only the bytes printed since the last one, and searches
     // them with the end of what was seen before, where the text may begin.
-    const auto found = [&] {
+    return WaitOnOutput(deadline, fs::path(root) / OUTPUT_FILE, running, [&] {
         const size_t before = seen.size();
         seen += OutputFrom(offset + before);
         const size_t from = before >= text.size() ? before - text.size() + 1 : 0;
         return seen.find(text, from) != std::string::npos;
-    };
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (found()) {
-            return true;
-        }
-        if (startedPid <= 0 || Ended(startedPid)) {
-            return found();
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        writes.Wait(std::clamp(left, std::chrono::milliseconds(1), END_CHECK_INTERVAL));
-    }
-    return false;
+    });
 }
 
 int EngineProcess::CountInOutput(const std::string& text) const {
