@@ -16,6 +16,8 @@ protected:
     void SetUp() override {
         DataSetWindowTest::SetUp();
         LeaveOutScreenEffects();
+        // No case here reads the fade-out or the loading screen; each would draw frames through both.
+        engine.LeaveOutLoadingPauses();
     }
 
     // While a case waits for the game's lines or states and reads no picture, the program draws its frames
