@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
-"""Groups a target's sources into unity batches and writes their sources.
+"""Groups targets' sources into unity batches and writes their sources.
 
-Usage: unity_batches.py <ordered|packed> <root> <output folder> <batch size> <list file>
+Usage: unity_batches.py <root> <jobs file>
 
-The list file names one source per line, relative to <root>, in the target's
-order; a line "-" stands for a source compiled on its own. No two sources of
-a batch declare the same name at namespace scope (file-local helpers of the
-same name would clash or, worse, overload each other), nor the same macro,
-and no source declares a name that a project header read only by another
-source of the batch declares (a file-local helper would meet a function of
-that header it never saw on its own).
+Each line of the jobs file is one target's job, "<mode>|<output folder>|<batch
+size>|<list file>". The list file names one source per line, relative to
+<root>, in the target's order; a line "-" stands for a source compiled on its
+own. No two sources of a batch declare the same name at namespace scope
+(file-local helpers of the same name would clash or, worse, overload each
+other), nor the same macro, and no source declares a name that a project
+header read only by another source of the batch declares (a file-local
+helper would meet a function of that header it never saw on its own).
 
 "ordered" batches runs of consecutive sources, a "-" ending the run, so
 static initialisers still run in the listed order; "packed" puts each source
@@ -18,8 +19,10 @@ into the first batch with room and no clash.
 Each batch of two or more sources is written to <output folder>/unity_<n>.cpp
 (only when its text changes, so an unchanged batch is not rebuilt), including
 its sources by their names relative to <root>: the text is the same in every
-clone, as the compiler cache needs. Prints one line per batch:
-"<batch source, or - for a source on its own>|<source>|<source>...".
+clone, as the compiler cache needs. Prints one line per batch, after the
+number of its job (counted from 0):
+"<job>|<batch source, or - for a source on its own>|<source>|<source>...".
+All jobs run in one process, so a header read by many targets is read once.
 """
 import os
 import re
@@ -36,6 +39,7 @@ CALLED_NAME = re.compile(r'(~?\w+)\s*\($')
 VALUE_NAME = re.compile(r'(\w+)\s*(?:\[[^\]]*\]\s*)*$')
 FORWARD_DECLARATION = re.compile(r'^(?:class|struct|union|enum(?:\s+class|\s+struct)?)\s+\w+(?:\s*:\s*[\w:]+)?$')
 TEMPLATE_HEAD = re.compile(r'^\s*template\s*<')
+DELIMITER = re.compile(r'[{};]')
 # Searched at the end of a statement: a macro without its semicolon may come before.
 NAMESPACE_HEAD = re.compile(r'(?:^|\s)(?:inline\s+)?namespace\b[\w:\s]*$|(?:^|\s)extern\s*$')
 KEYWORDS = {'operator', 'return', 'static_assert', 'if', 'for', 'while', 'switch', 'sizeof', 'decltype',
@@ -137,25 +141,32 @@ def file_names(path, braces=None):
     if braces:
         text = re.sub(r'\b(?:%s)\b' % '|'.join(map(re.escape, braces)), lambda m: braces[m.group(0)], text)
     scopes = []  # True for a namespace (or extern "C") block
+    inner_scopes = 0  # the blocks of scopes that are not namespaces
     statement = ''
-    for ch in text:
-        at_namespace_scope = all(scopes)
+    # Only braces and semicolons change the scope: the text between two of
+    # them is taken whole.
+    start = 0
+    for delimiter in DELIMITER.finditer(text):
+        at_namespace_scope = inner_scopes == 0
+        if at_namespace_scope:
+            statement += text[start:delimiter.start()]
+        start = delimiter.end()
+        ch = delimiter.group(0)
         if ch == '{':
             namespace = at_namespace_scope and bool(NAMESPACE_HEAD.search(statement))
             if at_namespace_scope and not namespace:
                 names |= declared_names(statement, '{')
             scopes.append(namespace)
+            inner_scopes += 0 if namespace else 1
             statement = ''
         elif ch == '}':
-            if scopes:
-                scopes.pop()
+            if scopes and not scopes.pop():
+                inner_scopes -= 1
             statement = ''
-        elif ch == ';':
+        else:
             if at_namespace_scope:
                 names |= declared_names(statement, ';')
             statement = ''
-        elif at_namespace_scope:
-            statement += ch
     names.discard('main')
     return names
 
@@ -304,20 +315,30 @@ def write_if_changed(path, text):
         f.write(text)
 
 
-def main():
-    mode, root, output, size, list_file = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
+def run_job(number, root, mode, output, size, list_file):
     with open(list_file, encoding='utf-8') as f:
         sources = [line.strip() for line in f if line.strip()]
     os.makedirs(output, exist_ok=True)
+    # The test headers' names are gathered in the order a job meets them:
+    # each job starts afresh, as it would in a process of its own.
+    HEADER_NAMES.clear()
     batches = ordered_batches if mode == 'ordered' else packed_batches
-    number = 0
+    count = 0
     for batch in batches(root, sources, size):
         unity = '-'
         if len(batch) > 1:
-            unity = os.path.join(output, 'unity_%d.cpp' % number)
-            number += 1
+            unity = os.path.join(output, 'unity_%d.cpp' % count)
+            count += 1
             write_if_changed(unity, ''.join('#include "%s"\n' % source for source in batch))
-        print('|'.join([unity] + batch))
+        print('|'.join([str(number), unity] + batch))
+
+
+def main():
+    root, jobs_file = sys.argv[1], sys.argv[2]
+    with open(jobs_file, encoding='utf-8') as f:
+        jobs = [line.strip().split('|') for line in f if line.strip()]
+    for number, (mode, output, size, list_file) in enumerate(jobs):
+        run_job(number, root, mode, output, int(size), list_file)
 
 
 if __name__ == '__main__':
