@@ -22,9 +22,11 @@ class EngineDataSetLoadQuit : public DataSetWindowTest, public testing::WithPara
 protected:
     static EngineRun LoadAndQuit(EngineProcess& process, int run) {
         const char* sound = run % 2 == 0 ? "1" : "0";
-        return process.Run(
-            Arguments({"+set", "s_noSound", sound, "+set", "com_wipeSeconds", "0", "+map", "demo", "+quit"}),
-            RUN_TIMEOUT_SECONDS);
+        // A quarter of the usual window: no picture is read, and the software renderer's frames of the
+        // start and the load cost about their pixels.
+        return process.Run(Arguments({"+set", "r_windowWidth", "320", "+set", "r_windowHeight", "240", "+set",
+                                      "s_noSound", sound, "+set", "com_wipeSeconds", "0", "+map", "demo", "+quit"}),
+                           RUN_TIMEOUT_SECONDS);
     }
 
     static void ExpectEnded(const EngineRun& result, int run) {
