@@ -36,25 +36,32 @@ struct Problem {
     float& A(int r, int c) { return a[static_cast<size_t>(r) * stride + c]; }
 };
 
-// A = M·Mᵀ + diag: symmetric positive definite, moderately conditioned.
-Problem RandomSPD(std::mt19937& random, int n, bool padRows) {
+// A = (M·Mᵀ + diagonal·n·I) / n: symmetric positive definite, moderately
+// conditioned. All of M is drawn by `entry` first, then b row by row by `rhs`.
+template <class Entry, class Rhs>
+Problem SymmetricSystem(int n, bool padRows, double diagonal, Entry&& entry, Rhs&& rhs) {
     Problem p(n, padRows ? (n + 3) & ~3 : n);
-    std::normal_distribution<float> normal(0.0f, 1.0f);
     std::vector<float> m(static_cast<size_t>(n) * n);
     for (float& v : m) {
-        v = normal(random);
+        v = entry();
     }
     for (int r = 0; r < n; r++) {
         for (int c = 0; c < n; c++) {
-            double sum = r == c ? 0.5 * n : 0.0;
+            double sum = r == c ? diagonal * n : 0.0;
             for (int k = 0; k < n; k++) {
                 sum += m[r * n + k] * m[c * n + k];
             }
             p.A(r, c) = static_cast<float>(sum / n);
         }
-        p.b[r] = normal(random) * 2.0f;
+        p.b[r] = rhs();
     }
     return p;
+}
+
+Problem RandomSPD(std::mt19937& random, int n, bool padRows) {
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    return SymmetricSystem(
+        n, padRows, 0.5, [&] { return normal(random); }, [&] { return normal(random) * 2.0f; });
 }
 
 // Unbounded rows, plain boxes, one-sided contacts and friction pairs.
@@ -327,21 +334,8 @@ float Uniform(std::mt19937& random) {
 // followed by two friction rows bounded by a share of its force.
 Problem ContactSystem(uint32_t seed, int n) {
     std::mt19937 random(seed);
-    Problem p(n, (n + 3) & ~3);
-    std::vector<float> m(static_cast<size_t>(n) * n);
-    for (float& v : m) {
-        v = Uniform(random);
-    }
-    for (int r = 0; r < n; r++) {
-        for (int c = 0; c < n; c++) {
-            double sum = r == c ? 0.25 * n : 0.0;
-            for (int k = 0; k < n; k++) {
-                sum += m[r * n + k] * m[c * n + k];
-            }
-            p.A(r, c) = static_cast<float>(sum / n);
-        }
-        p.b[r] = 2.0f * Uniform(random) + 0.5f;
-    }
+    Problem p = SymmetricSystem(
+        n, true, 0.25, [&] { return Uniform(random); }, [&] { return 2.0f * Uniform(random) + 0.5f; });
     const int unbounded = n / 8;
     for (int i = unbounded; i < n; i++) {
         const int slot = (i - unbounded) % 3;
