@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "baselib/core/Lib.h"
 #include "baselib/math/Math.h"
 #include "baselib/simd/KernelScratch.h"
@@ -224,6 +228,80 @@ bool zkLCP_Symmetric::RankTwoUpdate(int r, int m, float* y, float* z) {
     return true;
 }
 
+// The step of clamped bounded variable k towards the bound its solution
+// moves to; false when it moves too little or that side is unbounded.
+bool zkLCP_Symmetric::ClampedStep(int k, Step& step) const {
+    if (solutionStep[k] < -STEP_EPSILON && !IsLowInfinite(lowBound[k])) {
+        step = {(lowBound[k] - solution[k]) / solutionStep[k], k, -1};
+        return true;
+    }
+    if (solutionStep[k] > STEP_EPSILON && !IsHighInfinite(highBound[k])) {
+        step = {(highBound[k] - solution[k]) / solutionStep[k], k, 1};
+        return true;
+    }
+    return false;
+}
+
+// Lowers `result` to the first smallest step of the clamped bounded
+// variables below it. Four variables at a time, each lane keeping its own
+// first strict minimum; of the lanes' minima the smallest wins, on equal
+// steps the lowest position, which is the order of a one-by-one scan.
+void zkLCP_Symmetric::LimitClamped(Step& result) const {
+    int k = unboundedCount;
+#if defined(__SSE2__)
+    const int last = clampedCount;
+    if (last - k >= 4) {
+        const __m128 lowEpsilon = _mm_set1_ps(-STEP_EPSILON);
+        const __m128 highEpsilon = _mm_set1_ps(STEP_EPSILON);
+        const __m128 lowInfinity = _mm_set1_ps(-LCP_INFINITY);
+        const __m128 highInfinity = _mm_set1_ps(LCP_INFINITY);
+        const __m128 none = _mm_set1_ps(HUGE_VALF);
+        __m128 best = _mm_set1_ps(result.step);
+        __m128i bestIndex = _mm_set1_epi32(-1);
+        __m128i index = _mm_setr_epi32(k, k + 1, k + 2, k + 3);
+        for (; k + 4 <= last; k += 4) {
+            const __m128 dir = _mm_loadu_ps(solutionStep.p + k);
+            const __m128 low = _mm_loadu_ps(lowBound.p + k);
+            const __m128 high = _mm_loadu_ps(highBound.p + k);
+            const __m128 down = _mm_and_ps(_mm_cmplt_ps(dir, lowEpsilon), _mm_cmpneq_ps(low, lowInfinity));
+            const __m128 up = _mm_and_ps(_mm_cmpgt_ps(dir, highEpsilon), _mm_cmpneq_ps(high, highInfinity));
+            const __m128 bound = _mm_or_ps(_mm_and_ps(down, low), _mm_andnot_ps(down, high));
+            const __m128 step = _mm_div_ps(_mm_sub_ps(bound, _mm_loadu_ps(solution.p + k)), dir);
+            const __m128 candidate = _mm_or_ps(_mm_and_ps(_mm_or_ps(down, up), step),
+                                               _mm_andnot_ps(_mm_or_ps(down, up), none));
+            const __m128 lower = _mm_cmplt_ps(candidate, best);
+            best = _mm_or_ps(_mm_and_ps(lower, candidate), _mm_andnot_ps(lower, best));
+            const __m128i taken = _mm_castps_si128(lower);
+            bestIndex = _mm_or_si128(_mm_and_si128(taken, index), _mm_andnot_si128(taken, bestIndex));
+            index = _mm_add_epi32(index, _mm_set1_epi32(4));
+        }
+        alignas(16) float steps[4];
+        alignas(16) int positions[4];
+        _mm_store_ps(steps, best);
+        _mm_store_si128(reinterpret_cast<__m128i*>(positions), bestIndex);
+        int chosen = -1;
+        for (int lane = 0; lane < 4; lane++) {
+            if (positions[lane] < 0) {
+                continue;
+            }
+            if (chosen < 0 || steps[lane] < steps[chosen] ||
+                (!(steps[chosen] < steps[lane]) && positions[lane] < positions[chosen])) {
+                chosen = lane;
+            }
+        }
+        if (chosen >= 0) {
+            ClampedStep(positions[chosen], result);
+        }
+    }
+#endif
+    for (; k < clampedCount; k++) {
+        Step step;
+        if (ClampedStep(k, step) && step.step < result.step) {
+            result = step;
+        }
+    }
+}
+
 zkLCP_Symmetric::Step zkLCP_Symmetric::LimitStep(int d, float dir) const {
     Step result{0.0f, d, 0};
     if (std::fabs(residualStep[d]) > STEP_EPSILON) {
@@ -242,19 +320,7 @@ zkLCP_Symmetric::Step zkLCP_Symmetric::LimitStep(int d, float dir) const {
             result = {s, d, 1};
         }
     }
-    for (int k = unboundedCount; k < clampedCount; k++) {
-        if (solutionStep[k] < -STEP_EPSILON && !IsLowInfinite(lowBound[k])) {
-            const float s = (lowBound[k] - solution[k]) / solutionStep[k];
-            if (s < result.step) {
-                result = {s, k, -1};
-            }
-        } else if (solutionStep[k] > STEP_EPSILON && !IsHighInfinite(highBound[k])) {
-            const float s = (highBound[k] - solution[k]) / solutionStep[k];
-            if (s < result.step) {
-                result = {s, k, 1};
-            }
-        }
-    }
+    LimitClamped(result);
     for (int k = clampedCount; k < d; k++) {
         const bool towardsZero = (boundSide[k] == -1 && residualStep[k] < -STEP_EPSILON) ||
                                  (boundSide[k] == 1 && residualStep[k] > STEP_EPSILON);
@@ -365,7 +431,11 @@ bool zkLCP_Symmetric::Solve(zkMatX& A, zkVecX& x, const zkVecX& b, const zkVecX&
     zkKernelScratch<float, STACK_FLOATS> floats(static_cast<int>(totalFloats));
     zkKernelScratch<float*, STACK_INDEXES> pointers(n);
     zkKernelScratch<int, STACK_INDEXES> indexes(3 * n);
-    std::memset(floats.Get(), 0, static_cast<size_t>(totalFloats) * sizeof(float));
+    // The vectors start at zero, padding included. Of the factor only the
+    // diagonal is cleared: a failed update leaves its pivot as it was, and
+    // every other entry is written before it is read (a row when its
+    // variable is clamped, the columns below it by the updates).
+    std::memset(floats.Get(), 0, static_cast<size_t>(WORK_VECTORS) * vectorFloats * sizeof(float));
 
     float* next = floats.Get();
     auto take = [&next, vectorFloats](zkVecX& vector, int size) {
@@ -387,6 +457,9 @@ bool zkLCP_Symmetric::Solve(zkMatX& A, zkVecX& x, const zkVecX& b, const zkVecX&
     workZ = next + 2 * vectorFloats;
     next += 3 * vectorFloats;
     factor.SetData(n, stride, next);
+    for (int i = 0; i < n; i++) {
+        factor[i][i] = 0.0f;
+    }
     matrix.SetData(n, stride, A.mat);
 
     rowPointers = pointers.Get();

@@ -43,6 +43,8 @@ private:
     void AddClamped(int r, bool useCache);
     void RemoveClamped(int r);
     Step LimitStep(int d, float dir) const;
+    bool ClampedStep(int k, Step& step) const;
+    void LimitClamped(Step& result) const;
     void SwapVariables(int i, int j);
     void SolveFactored(float* dst, const float* row);
 

@@ -157,9 +157,13 @@ void Product(float* y, const float* a, const float* x, const Shape& shape) {
 }
 
 template <Store MODE, bool TRANSPOSED>
+void VectorProduct(float* y, const float* a, int rows, int columns, const float* x) {
+    WithShape(rows, columns, [&](const auto& shape) { Product<MODE, TRANSPOSED>(y, a, x, shape); });
+}
+
+template <Store MODE, bool TRANSPOSED>
 void VectorProduct(float* y, const zkMatX& a, const float* x) {
-    WithShape(a.numRows, a.numColumns,
-              [&](const auto& shape) { Product<MODE, TRANSPOSED>(y, a.mat, x, shape); });
+    VectorProduct<MODE, TRANSPOSED>(y, a.mat, a.numRows, a.numColumns, x);
 }
 
 // c = a * b, or a^T * b when transposed: the terms of element (i, j) are
@@ -202,6 +206,22 @@ void MultiplySubVec(float* y, const zkMatX& a, const float* x) { VectorProduct<S
 void TransposeMultiplyAddVec(float* y, const zkMatX& a, const float* x) { VectorProduct<Store::Add, true>(y, a, x); }
 
 void TransposeMultiplySubVec(float* y, const zkMatX& a, const float* x) { VectorProduct<Store::Sub, true>(y, a, x); }
+
+void TransposeMultiplyVec(float* y, const float* a, int rows, int columns, const float* x) {
+    VectorProduct<Store::Set, true>(y, a, rows, columns, x);
+}
+
+void TransposeMultiplySubVec(float* y, const float* a, int rows, int columns, const float* x) {
+    VectorProduct<Store::Sub, true>(y, a, rows, columns, x);
+}
+
+void Transpose(float* b, const zkMatX& a) {
+    for (int r = 0; r < a.numRows; r++) {
+        for (int c = 0; c < a.numColumns; c++) {
+            b[c * a.numRows + r] = a.mat[r * a.numColumns + c];
+        }
+    }
+}
 
 void Copy(zkMatX& b, const zkMatX& a) {
     b.SetSize(a.numRows, a.numColumns);

@@ -22,6 +22,14 @@ void MultiplySubVec(float* y, const zkMatX& a, const float* x);
 void TransposeMultiplyAddVec(float* y, const zkMatX& a, const float* x);
 // y -= a^T * x
 void TransposeMultiplySubVec(float* y, const zkMatX& a, const float* x);
+// The same on raw row-major storage of rows x columns floats: y = a^T * x
+// and y -= a^T * x. Over a transposed copy they give a product with the
+// original its very bits (every output sums from 0 in ascending order) on
+// the SSE lanes of the transposed form.
+void TransposeMultiplyVec(float* y, const float* a, int rows, int columns, const float* x);
+void TransposeMultiplySubVec(float* y, const float* a, int rows, int columns, const float* x);
+// a^T into b, row-major, a.numColumns x a.numRows floats.
+void Transpose(float* b, const zkMatX& a);
 // The copy of a into b (b resized).
 void Copy(zkMatX& b, const zkMatX& a);
 // Inverts a square matrix in place: 1/x for 1x1 unless |x| < 1e-14, the

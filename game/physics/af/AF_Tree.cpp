@@ -102,6 +102,26 @@ void zkAFTree::Factor() {
             AFDense::Copy(body->jacobian, scratchA);
         }
     }
+    TransposeForSweep();
+}
+
+void zkAFTree::TransposeForSweep() {
+    while (sweepMatrices.Num() < sortedBodies.Num()) {
+        sweepMatrices.Append(SweepMatrices{});
+    }
+    for (int i = 0; i < sortedBodies.Num(); i++) {
+        const zkAFBody* body = sortedBodies[i];
+        SweepMatrices& m = sweepMatrices[i];
+        const zkAFConstraint* pc = body->primaryConstraint;
+        if (pc != nullptr) {
+            AFDense::Transpose(m.invI, pc->invI);
+            AFDense::Transpose(m.J, pc->J);
+            AFDense::Transpose(m.jacobian, body->jacobian);
+        }
+        if (body->children.Num() > 0) {
+            AFDense::Transpose(m.inverseArticulatedInertia, body->inverseArticulatedInertia);
+        }
+    }
 }
 
 void zkAFTree::CalculateForces(float timeStep) {
@@ -177,10 +197,11 @@ void zkAFTree::DownwardSweep(int auxiliaryIndex, bool useSymmetry) {
     for (int i = 0; i < sortedBodies.Num(); i++) {
         zkAFBody* body = sortedBodies[i];
         zkAFConstraint* pc = body->primaryConstraint;
+        const SweepMatrices& m = sweepMatrices[i];
         if (pc == nullptr) {
             if (body->children.Num() > 0) {
                 std::memcpy(scratch, body->solveVector.ToFloatPtr(), sizeof(scratch));
-                AFDense::MultiplyVec(body->solveVector.ToFloatPtr(), body->inverseArticulatedInertia, scratch);
+                AFDense::TransposeMultiplyVec(body->solveVector.ToFloatPtr(), m.inverseArticulatedInertia, 6, 6, scratch);
             }
             continue;
         }
@@ -191,16 +212,17 @@ void zkAFTree::DownwardSweep(int auxiliaryIndex, bool useSymmetry) {
         if (!pc->fl.solveVectorZero) {
             float copy[6];
             std::memcpy(copy, pc->s.ToFloatPtr(), sizeof(float) * rows);
-            AFDense::MultiplyVec(pc->s.ToFloatPtr(), pc->invI, copy);
+            AFDense::TransposeMultiplyVec(pc->s.ToFloatPtr(), m.invI, rows, rows, copy);
         }
-        AFDense::MultiplySubVec(pc->s.ToFloatPtr(), pc->J, body->parent->solveVector.ToFloatPtr());
+        AFDense::TransposeMultiplySubVec(pc->s.ToFloatPtr(), m.J, 6, rows, body->parent->solveVector.ToFloatPtr());
         std::memcpy(pc->lm.ToFloatPtr(), pc->s.ToFloatPtr(), sizeof(float) * rows);
         if ((!useSymmetry || body->maxSubTreeAuxiliaryIndex >= auxiliaryIndex) && body->children.Num() > 0) {
             if (!body->fl.solveVectorZero) {
                 std::memcpy(scratch, body->solveVector.ToFloatPtr(), sizeof(scratch));
-                AFDense::MultiplyVec(body->solveVector.ToFloatPtr(), body->inverseArticulatedInertia, scratch);
+                AFDense::TransposeMultiplyVec(body->solveVector.ToFloatPtr(), m.inverseArticulatedInertia, 6, 6,
+                                              scratch);
             }
-            AFDense::MultiplySubVec(body->solveVector.ToFloatPtr(), body->jacobian, pc->s.ToFloatPtr());
+            AFDense::TransposeMultiplySubVec(body->solveVector.ToFloatPtr(), m.jacobian, rows, 6, pc->s.ToFloatPtr());
         }
     }
 }

@@ -36,10 +36,23 @@ private:
     void SeedResponse(zkAFBody* body, const float* row, bool accumulate);
     bool Contains(const zkAFBody* body) const;
 
+    // Transposed copies of the matrices the downward sweep multiplies by,
+    // one set per sorted body, made at the end of Factor: the sweep runs once
+    // a step and once per auxiliary row, and over the transposed form its
+    // products take the outputs four at a time with the same sums.
+    struct SweepMatrices {
+        float invI[36];                       // the primary constraint's invI
+        float J[36];                          // its J
+        float inverseArticulatedInertia[36];  // the body's, when it has children
+        float jacobian[36];                   // J[b]
+    };
+    void TransposeForSweep();
+
     // Scratch of the factorisation, kept between steps.
     zkMatX scratchK;
     zkMatX scratchA;
     zkMatX scratchB;
+    zkList<SweepMatrices> sweepMatrices;
 };
 
 #endif

@@ -3,7 +3,9 @@
 // built from the trees' responses to unit forces along each row.
 //
 // The working storage is an arena owned by the figure and kept between
-// steps: n x n for the matrix and, per body, n response rows of 8 floats.
+// steps: n rows for the matrix, each padded to a multiple of 4 floats so
+// that every row the solver's kernels read starts aligned, and, per body,
+// n response rows of 8 floats.
 // Rows past AUXILIARY_ROW_CAP leave the step (whole constraints, from the
 // end of the list, so a friction row never outlives the contact that
 // bounds it).
@@ -53,12 +55,12 @@ int zkPhysics_AF::CountAuxiliaryRows() {
     return rows;
 }
 
-// Layout: per body n response rows of 8 floats, then the n x n matrix, then
+// Layout: per body n response rows of 8 floats, then the n x RoundUp4(n) matrix, then
 // rhs, lo, hi and lm (n each, padded to 4). Ints: per body n response
 // indexes, then the n box indexes.
 void zkPhysics_AF::ReserveArena(int rows) {
     const int64_t floats = static_cast<int64_t>(bodies.Num()) * rows * AF_RESPONSE_STRIDE +
-                           static_cast<int64_t>(rows) * rows + 4LL * RoundUp4(rows);
+                           static_cast<int64_t>(rows) * RoundUp4(rows) + 4LL * RoundUp4(rows);
     if (floats > arenaFloats) {
         delete[] arena;
         arena = new float[floats];
@@ -138,13 +140,15 @@ void AccumulateResponses(float* row, const zkAFBody* body, const float* t, int l
 void zkPhysics_AF::FillAuxiliaryMatrix(int rows) {
     float* matrix = arena + static_cast<int64_t>(bodies.Num()) * rows * AF_RESPONSE_STRIDE;
     const bool useSymmetry = af_useSymmetry.GetBool();
+    const int stride = RoundUp4(rows);
     int k = 0;
     for (int i = 0; i < auxiliaryConstraintsUsed; i++) {
         const zkAFConstraint* constraint = auxiliaryConstraints[i];
         for (int j = 0; j < constraint->J1.numRows; j++, k++) {
-            float* row = matrix + static_cast<int64_t>(k) * rows;
+            float* row = matrix + static_cast<int64_t>(k) * stride;
             const int limit = useSymmetry ? k + 1 : rows;
             std::memset(row, 0, sizeof(float) * limit);
+            std::memset(row + rows, 0, sizeof(float) * (stride - rows));
             float t[6] = {0, 0, 0, 0, 0, 0};
             constraint->body1->InverseInertiaTimes(constraint->J1[j], t);
             AccumulateResponses(row, constraint->body1, t, limit);
@@ -158,7 +162,7 @@ void zkPhysics_AF::FillAuxiliaryMatrix(int rows) {
     if (useSymmetry) {
         for (int r = 0; r < rows; r++) {
             for (int m = r + 1; m < rows; m++) {
-                matrix[static_cast<int64_t>(r) * rows + m] = matrix[static_cast<int64_t>(m) * rows + r];
+                matrix[static_cast<int64_t>(r) * stride + m] = matrix[static_cast<int64_t>(m) * stride + r];
             }
         }
     }
@@ -190,9 +194,9 @@ void zkPhysics_AF::SolveAuxiliaryConstraints(float timeStep) {
     }
 
     float* matrixData = arena + static_cast<int64_t>(bodies.Num()) * rows * AF_RESPONSE_STRIDE;
-    float* vectors = matrixData + static_cast<int64_t>(rows) * rows;
     const int stride = RoundUp4(rows);
-    zkMatX A(rows, rows, matrixData);
+    float* vectors = matrixData + static_cast<int64_t>(rows) * stride;
+    zkMatX A(rows, stride, matrixData);
     zkVecX rhs(rows, vectors);
     zkVecX lo(rows, vectors + stride);
     zkVecX hi(rows, vectors + 2 * stride);

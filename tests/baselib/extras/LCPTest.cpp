@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "baselib/extras/LCP_Symmetric.h"
@@ -33,25 +36,32 @@ struct Problem {
     float& A(int r, int c) { return a[static_cast<size_t>(r) * stride + c]; }
 };
 
-// A = M·Mᵀ + diag: symmetric positive definite, moderately conditioned.
-Problem RandomSPD(std::mt19937& random, int n, bool padRows) {
+// A = (M·Mᵀ + diagonal·n·I) / n: symmetric positive definite, moderately
+// conditioned. All of M is drawn by `entry` first, then b row by row by `rhs`.
+template <class Entry, class Rhs>
+Problem SymmetricSystem(int n, bool padRows, double diagonal, Entry&& entry, Rhs&& rhs) {
     Problem p(n, padRows ? (n + 3) & ~3 : n);
-    std::normal_distribution<float> normal(0.0f, 1.0f);
     std::vector<float> m(static_cast<size_t>(n) * n);
     for (float& v : m) {
-        v = normal(random);
+        v = entry();
     }
     for (int r = 0; r < n; r++) {
         for (int c = 0; c < n; c++) {
-            double sum = r == c ? 0.5 * n : 0.0;
+            double sum = r == c ? diagonal * n : 0.0;
             for (int k = 0; k < n; k++) {
                 sum += m[r * n + k] * m[c * n + k];
             }
             p.A(r, c) = static_cast<float>(sum / n);
         }
-        p.b[r] = normal(random) * 2.0f;
+        p.b[r] = rhs();
     }
     return p;
+}
+
+Problem RandomSPD(std::mt19937& random, int n, bool padRows) {
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    return SymmetricSystem(
+        n, padRows, 0.5, [&] { return normal(random); }, [&] { return normal(random) * 2.0f; });
 }
 
 // Unbounded rows, plain boxes, one-sided contacts and friction pairs.
@@ -310,4 +320,106 @@ TEST_F(LCPTest, BoxedDiagonalProblemClampsAtTheBounds) {
     EXPECT_FLOAT_EQ(out.x[0], 0.5f);
     EXPECT_FLOAT_EQ(out.x[1], 0.0f);
     EXPECT_FLOAT_EQ(out.x[2], 0.25f);
+}
+
+namespace {
+
+// Uniform floats in [-1, 1) from the raw generator, so that the problems
+// do not depend on a library's distributions.
+float Uniform(std::mt19937& random) {
+    return static_cast<float>(random() >> 8) * (2.0f / 16777216.0f) - 1.0f;
+}
+
+// A figure-like system: a few unbounded rows first, then contacts, each
+// followed by two friction rows bounded by a share of its force.
+Problem ContactSystem(uint32_t seed, int n) {
+    std::mt19937 random(seed);
+    Problem p = SymmetricSystem(
+        n, true, 0.25, [&] { return Uniform(random); }, [&] { return 2.0f * Uniform(random) + 0.5f; });
+    const int unbounded = n / 8;
+    for (int i = unbounded; i < n; i++) {
+        const int slot = (i - unbounded) % 3;
+        if (slot == 0) {
+            p.lo[i] = 0.0f;
+        } else {
+            p.lo[i] = -0.4f;
+            p.hi[i] = 0.4f;
+            p.findex[i] = i - slot;
+        }
+    }
+    return p;
+}
+
+// Variables alike in everything: the first `clamped` settle inside their
+// bounds with equal values, then the strong last one drives them all to
+// their low bounds at the same step. The first to arrive is the lowest
+// position; the others are then at their bound to rounding, no step is
+// left and the last variable is set aside.
+Problem AlikeVariables(int clamped) {
+    const int n = clamped + 1;
+    Problem p(n);
+    for (int r = 0; r < n; r++) {
+        for (int c = 0; c < n; c++) {
+            p.A(r, c) = r == c ? 1.5f : 0.5f;
+        }
+        p.lo[r] = -1.0f;
+        p.hi[r] = 1.0f;
+        p.b[r] = 0.25f;
+    }
+    p.hi[clamped] = INF;
+    p.b[clamped] = 20.0f;
+    return p;
+}
+
+// FNV-1a over the bits of the solution and the two counts.
+std::string Digest(const Outcome& out, const zkLCP_Symmetric& solver) {
+    uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash](uint32_t bits) {
+        for (int i = 0; i < 4; i++) {
+            hash = (hash ^ ((bits >> (8 * i)) & 0xFF)) * 1099511628211ull;
+        }
+    };
+    for (float v : out.x) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof(bits));
+        mix(bits);
+    }
+    mix(static_cast<uint32_t>(solver.GetUnsolvedCount()));
+    mix(static_cast<uint32_t>(solver.GetIgnoredCount()));
+    char text[32];
+    std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+}  // namespace
+
+// Answers recorded from the solver's first form: the step limits and the
+// factor updates may be reorganised, never to another bit of the answer.
+TEST_F(LCPTest, RecordedProblemsKeepTheirSolutionsBitForBit) {
+    struct Case {
+        const char* name;
+        Problem problem;
+        bool friction;
+        int ignored;
+        const char* digest;
+    };
+    Case cases[] = {
+        {"contacts, 27 rows", ContactSystem(3, 27), true, 0, "c312f719f72cea27"},
+        {"contacts, 64 rows", ContactSystem(5, 64), true, 0, "57912e01898e9f6b"},
+        {"contacts, 135 rows", ContactSystem(7, 135), true, 0, "3f409cb65a6b8224"},
+        {"boxes without friction, 48 rows", ContactSystem(11, 48), false, 0, "2361560a4016745c"},
+        {"five alike variables", AlikeVariables(5), false, 1, "3408b8dc3fc06473"},
+        {"nine alike variables", AlikeVariables(9), false, 1, "39ef67f6dea0c023"},
+    };
+    auto& symmetric = static_cast<zkLCP_Symmetric&>(*solver);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = SolveProblem(*solver, c.problem, c.friction);
+        ASSERT_TRUE(out.result);
+        EXPECT_EQ(symmetric.GetIgnoredCount(), c.ignored);
+        if (c.ignored == 0) {
+            ExpectComplementary(c.problem, out.x, 1e-3f);
+        }
+        EXPECT_EQ(Digest(out, symmetric), c.digest);
+    }
 }
