@@ -72,6 +72,12 @@ aasRouteUpdate_t* QueuePop(aasRouteUpdate_t*& head, aasRouteUpdate_t*& tail) {
 
 int CacheBytes(const aasRouteCache_t* cache) { return AAS_CACHE_HEADER_BYTES + 3 * cache->size; }
 
+template <typename T>
+void FreeArray(T*& array) {
+    delete[] array;
+    array = nullptr;
+}
+
 }  // namespace
 
 zkAASLocal::zkAASLocal() { obstacleList.SetGranularity(16); }
@@ -299,33 +305,21 @@ void zkAASLocal::FreeRouting() {
         UnlinkCache(cache);
         FreeRouteCache(cache);
     }
-    delete[] areaTravelTimes;
-    areaTravelTimes = nullptr;
-    delete[] portalMaxTravelTimes;
-    portalMaxTravelTimes = nullptr;
+    FreeArray(areaTravelTimes);
+    FreeArray(portalMaxTravelTimes);
     numAreaTravelTimes = 0;
-    delete[] floodAreas;
-    floodAreas = nullptr;
-    delete[] floodLinks;
-    floodLinks = nullptr;
-    delete[] floodState;
-    floodState = nullptr;
-    delete[] floodQueue;
-    floodQueue = nullptr;
-    delete[] areaCacheHeads;
-    areaCacheHeads = nullptr;
-    delete[] areaCacheIndex;
-    areaCacheIndex = nullptr;
+    FreeArray(floodAreas);
+    FreeArray(floodLinks);
+    FreeArray(floodState);
+    FreeArray(floodQueue);
+    FreeArray(areaCacheHeads);
+    FreeArray(areaCacheIndex);
     areaCacheIndexSize = 0;
-    delete[] portalCacheIndex;
-    portalCacheIndex = nullptr;
+    FreeArray(portalCacheIndex);
     portalCacheIndexSize = 0;
-    delete[] areaUpdate;
-    areaUpdate = nullptr;
-    delete[] portalUpdate;
-    portalUpdate = nullptr;
-    delete[] goalAreaTravelTimes;
-    goalAreaTravelTimes = nullptr;
+    FreeArray(areaUpdate);
+    FreeArray(portalUpdate);
+    FreeArray(goalAreaTravelTimes);
     totalCacheMemory = 0;
 }
 
