@@ -58,6 +58,37 @@ struct aasRouteUpdate_t {
     bool isInList;
 };
 
+// The area cache flood's copy of an area: its travel flags, refreshed with
+// every change of its state, and where the reachabilities entering it lie
+// in the flood's link table (up to the next area's firstLink).
+struct aasFloodArea_t {
+    int travelFlags;
+    int firstLink;
+};
+
+// A reachability entering an area, as the flood reads it, with what the
+// flood needs of the area it leaves but its travel flags; an area's entering
+// reachabilities lie together, in the order of its incoming chain.
+struct aasFloodLink_t {
+    int travelType;
+    uint32_t inAreaTimes;  // leaving fromAreaNum through it: its in-area times, an offset in the pool
+    short fromAreaNum;
+    short fromCluster;
+    short fromClusterAreaNum;
+    uint16_t travelTime;
+    uint8_t number;
+    bool fromLedge;
+};
+
+// The flood's state of one area of the cluster, by its index there; the
+// area's best time so far is the cache's own entry.
+struct aasFloodState_t {
+    int areaNum;
+    uint32_t inAreaTimes;    // of the exit the latest improvement chose, an offset in the pool
+    uint16_t tmpTravelTime;  // handed on to the areas entering this one
+    bool isInList;
+};
+
 struct aasObstacleRecord_t {
     zkBounds bounds;                   // expanded by the file's first bounding box
     zkList<int> areas;
@@ -120,7 +151,8 @@ public:
 
     uint16_t TimeThroughArea(int areaNum, const zkVec3& start, const zkVec3& end) const;
     const aasReachLink_t* NthReachOfArea(int areaNum, int n) const;
-    // Drops the caches an area's change of state invalidates.
+    // Takes in a change of an area's state (its travel flags, the travel types of the reachabilities entering
+    // it): the flood reads the new state, and the caches it invalidates are dropped.
     void DropCachesOfArea(int areaNum);
     void PrintCacheStats() const;
 
@@ -132,6 +164,8 @@ private:
     long long NumInAreaTimes() const;
     long long RoutingTableBytes() const;
     void ComputeReachTravelTimes();
+    void BuildFloodTables();
+    void SyncFloodArea(int areaNum);
     void AllocateRouteCaches();
     void FreeRouting();
     // caches
@@ -145,9 +179,7 @@ private:
     void FreeRouteCache(aasRouteCache_t* cache);
     void TouchCache(aasRouteCache_t* cache);
     void UnlinkCache(aasRouteCache_t* cache);
-    void DropOldestCache();
-    void DropClusterCaches(int cluster);
-    void DropPortalCaches();
+    void DropCache(aasRouteCache_t* cache);
     // routing steps
     bool RouteFromPortal(int areaNum, const zkVec3& origin, int goalAreaNum, int travelFlags, int& travelTime,
                          const aasReachLink_t** reach);
@@ -188,8 +220,12 @@ private:
     aasRouteUpdate_t* areaUpdate = nullptr;
     aasRouteUpdate_t* portalUpdate = nullptr;      // one per portal plus the flood's starting record
     uint16_t* goalAreaTravelTimes = nullptr;
-    uint16_t* areaTravelTimes = nullptr;
-    int numAreaTravelTimes = 0;
+    uint16_t* areaTravelTimes = nullptr;           // the in-area time pool, then a run of zeros
+    int numAreaTravelTimes = 0;                    // entries before the zeros
+    aasFloodArea_t* floodAreas = nullptr;          // per area, and one past the last for its link range
+    aasFloodLink_t* floodLinks = nullptr;
+    aasFloodState_t* floodState = nullptr;         // per area of the largest cluster
+    int* floodQueue = nullptr;                     // ring of cluster indices, as many as floodState
     uint16_t* portalMaxTravelTimes = nullptr;      // per portal: its largest in-area time
     aasRouteCache_t* cacheListStart = nullptr;     // least recently used
     aasRouteCache_t* cacheListEnd = nullptr;       // most recently used

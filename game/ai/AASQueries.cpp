@@ -179,7 +179,6 @@ bool zkAASLocal::SetAreasInBounds(const zkBounds& bounds, int areaContents, bool
 void zkAASLocal::ApplyObstacle(aasObstacleRecord_t& obstacle, bool blocked) {
     for (int i = 0; i < obstacle.areas.Num(); i++) {
         const int areaNum = obstacle.areas[i];
-        DropCachesOfArea(areaNum);
         const aasAreaRecord_t& area = file->areas[areaNum];
         for (aasReachLink_t* reach = area.rev_reach; reach != nullptr; reach = reach->rev_next) {
             if ((reach->travelType & AAS_TFL_INVALID) != 0 && reach->disableCount == 0) {
@@ -199,6 +198,7 @@ void zkAASLocal::ApplyObstacle(aasObstacleRecord_t& obstacle, bool blocked) {
                 reach->travelType &= ~AAS_TFL_INVALID;
             }
         }
+        DropCachesOfArea(areaNum);
     }
 }
 

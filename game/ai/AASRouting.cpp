@@ -30,13 +30,17 @@ int CountChain(const aasReachLink_t* reach, bool incoming) {
     return count;
 }
 
-bool IsRoutable(const aasAreaRecord_t& area) {
-    return (area.flags & (AAS_AREA_REACHABLE_WALK | AAS_AREA_REACHABLE_FLY)) != 0;
+// The most reachabilities entering one area.
+int MaxIncoming(const zkAASFile& file) {
+    int most = 0;
+    for (int i = 0; i < file.areas.Num(); i++) {
+        most = std::max(most, CountChain(file.areas[i].rev_reach, true));
+    }
+    return most;
 }
 
-// The in-area time leaving through the chosen reachability after entering through incoming j.
-uint16_t InAreaTime(const aasRouteUpdate_t& update, int j) {
-    return update.areaTravelTimes != nullptr ? update.areaTravelTimes[j] : 0;
+bool IsRoutable(const aasAreaRecord_t& area) {
+    return (area.flags & (AAS_AREA_REACHABLE_WALK | AAS_AREA_REACHABLE_FLY)) != 0;
 }
 
 void QueueAppend(aasRouteUpdate_t*& head, aasRouteUpdate_t*& tail, aasRouteUpdate_t* update) {
@@ -67,6 +71,12 @@ aasRouteUpdate_t* QueuePop(aasRouteUpdate_t*& head, aasRouteUpdate_t*& tail) {
 }
 
 int CacheBytes(const aasRouteCache_t* cache) { return AAS_CACHE_HEADER_BYTES + 3 * cache->size; }
+
+template <typename T>
+void FreeArray(T*& array) {
+    delete[] array;
+    array = nullptr;
+}
 
 }  // namespace
 
@@ -174,6 +184,7 @@ bool zkAASLocal::BuildRouting() {
         return false;
     }
     ComputeReachTravelTimes();
+    BuildFloodTables();
     AllocateRouteCaches();
     return true;
 }
@@ -190,10 +201,11 @@ uint16_t zkAASLocal::TimeThroughArea(int areaNum, const zkVec3& start, const zkV
     return static_cast<uint16_t>(std::min(dist, 65535.0f));
 }
 
-// The pool's size was checked against the routing table limit before.
+// The pool's size was checked against the routing table limit before. It ends in as many zeros as an area
+// has entering reachabilities at most: the times of leaving the goal, or an area that has none of its own.
 void zkAASLocal::ComputeReachTravelTimes() {
     const long long total = NumInAreaTimes();
-    areaTravelTimes = new uint16_t[std::max<long long>(total, 1)];
+    areaTravelTimes = new uint16_t[total + MaxIncoming(*file) + 1]();
     portalMaxTravelTimes = new uint16_t[std::max(file->portals.Num(), 1)]();
     numAreaTravelTimes = static_cast<int>(total);
     uint16_t* next = areaTravelTimes;
@@ -221,6 +233,47 @@ void zkAASLocal::ComputeReachTravelTimes() {
         if (area.cluster < 0) {
             portalMaxTravelTimes[-area.cluster] = maxTime;
         }
+    }
+}
+
+// The flood's copies: every area's record and its entering reachabilities in one array each, its state and
+// queue sized for the largest cluster.
+void zkAASLocal::BuildFloodTables() {
+    const int numAreas = file->areas.Num();
+    int numLinks = 0;
+    for (int i = 0; i < numAreas; i++) {
+        numLinks += CountChain(file->areas[i].rev_reach, true);
+    }
+    int largest = 1;
+    for (int i = 0; i < file->clusters.Num(); i++) {
+        largest = std::max(largest, file->clusters[i].numReachableAreas);
+    }
+    floodAreas = new aasFloodArea_t[numAreas + 1]();
+    floodLinks = new aasFloodLink_t[std::max(numLinks, 1)]();
+    floodState = new aasFloodState_t[largest]();
+    floodQueue = new int[largest]();
+    int next = 0;
+    for (int i = 0; i < numAreas; i++) {
+        const aasAreaRecord_t& area = file->areas[i];
+        floodAreas[i] = {area.travelFlags, next};
+        for (const aasReachLink_t* reach = area.rev_reach; reach != nullptr; reach = reach->rev_next) {
+            const aasAreaRecord_t& from = file->areas[reach->fromAreaNum];
+            const long long times =
+                reach->areaTravelTimes != nullptr ? reach->areaTravelTimes - areaTravelTimes : numAreaTravelTimes;
+            floodLinks[next++] = {reach->travelType, static_cast<uint32_t>(times), reach->fromAreaNum, from.cluster,
+                                  from.clusterAreaNum, reach->travelTime, reach->number,
+                                  (from.flags & AAS_AREA_LEDGE) != 0};
+        }
+    }
+    floodAreas[numAreas].firstLink = next;
+}
+
+void zkAASLocal::SyncFloodArea(int areaNum) {
+    const aasAreaRecord_t& area = file->areas[areaNum];
+    floodAreas[areaNum].travelFlags = area.travelFlags;
+    aasFloodLink_t* link = floodLinks + floodAreas[areaNum].firstLink;
+    for (const aasReachLink_t* reach = area.rev_reach; reach != nullptr; reach = reach->rev_next, link++) {
+        link->travelType = reach->travelType;
     }
 }
 
@@ -252,25 +305,21 @@ void zkAASLocal::FreeRouting() {
         UnlinkCache(cache);
         FreeRouteCache(cache);
     }
-    delete[] areaTravelTimes;
-    areaTravelTimes = nullptr;
-    delete[] portalMaxTravelTimes;
-    portalMaxTravelTimes = nullptr;
+    FreeArray(areaTravelTimes);
+    FreeArray(portalMaxTravelTimes);
     numAreaTravelTimes = 0;
-    delete[] areaCacheHeads;
-    areaCacheHeads = nullptr;
-    delete[] areaCacheIndex;
-    areaCacheIndex = nullptr;
+    FreeArray(floodAreas);
+    FreeArray(floodLinks);
+    FreeArray(floodState);
+    FreeArray(floodQueue);
+    FreeArray(areaCacheHeads);
+    FreeArray(areaCacheIndex);
     areaCacheIndexSize = 0;
-    delete[] portalCacheIndex;
-    portalCacheIndex = nullptr;
+    FreeArray(portalCacheIndex);
     portalCacheIndexSize = 0;
-    delete[] areaUpdate;
-    areaUpdate = nullptr;
-    delete[] portalUpdate;
-    portalUpdate = nullptr;
-    delete[] goalAreaTravelTimes;
-    goalAreaTravelTimes = nullptr;
+    FreeArray(areaUpdate);
+    FreeArray(portalUpdate);
+    FreeArray(goalAreaTravelTimes);
     totalCacheMemory = 0;
 }
 
@@ -365,53 +414,71 @@ aasRouteCache_t* zkAASLocal::FindPortalCache(int cluster, int areaNum, int trave
     return cache;
 }
 
+// A first-in first-out flood backwards from the goal that queues an area again whenever its time improves;
+// among equal times the reachability found first stays. It reads the flood's compact copies of the areas
+// and their entering reachabilities, and its state is one small record per area of the cluster, written
+// only when the area's time improves. The queue is a ring of cluster indices: an index is queued at most
+// once at a time, so the cluster's size is enough. Every record is out of the queue when a flood ends.
 void zkAASLocal::FillAreaCache(aasRouteCache_t* cache) {
     const int n = cache->size;
-    const int goalIndex = AreaIndexInCluster(cache->cluster, cache->areaNum);
+    const int cluster = cache->cluster;
+    const int goalIndex = AreaIndexInCluster(cluster, cache->areaNum);
     if (goalIndex >= n) {
         return;
     }
-    cache->travelTimes[goalIndex] = cache->startTravelTime;
     const int bad = ~cache->travelFlags;
-    // The goal has no in-area times: a null table reads as zeros for any number of incoming links.
-    aasRouteUpdate_t* head = nullptr;
-    aasRouteUpdate_t* tail = nullptr;
-    aasRouteUpdate_t* first = &areaUpdate[goalIndex];
-    first->areaNum = cache->areaNum;
-    first->areaTravelTimes = nullptr;
-    first->tmpTravelTime = cache->startTravelTime;
-    QueueAppend(head, tail, first);
-    while (head != nullptr) {
-        const aasRouteUpdate_t* update = QueuePop(head, tail);
-        int j = 0;
-        for (const aasReachLink_t* reach = file->areas[update->areaNum].rev_reach; reach != nullptr;
-             reach = reach->rev_next, j++) {
-            if ((reach->travelType & bad) != 0) {
+    const bool ledgePenalty = (cache->travelFlags & AAS_TFL_FLY) == 0;
+    // Held in locals: the byte stores to the cache could alias the members, which would be read again after each.
+    uint16_t* const times = cache->travelTimes;
+    uint8_t* const reachabilities = cache->reachabilities;
+    aasFloodState_t* const states = floodState;
+    int* const queue = floodQueue;
+    const aasFloodArea_t* const areas = floodAreas;
+    const aasFloodLink_t* const links = floodLinks;
+    const uint16_t* const inAreaTimes = areaTravelTimes;
+    times[goalIndex] = cache->startTravelTime;
+    // Leaving the goal reads the pool's zeros.
+    states[goalIndex] = {cache->areaNum, static_cast<uint32_t>(numAreaTravelTimes), cache->startTravelTime, true};
+    queue[0] = goalIndex;
+    int head = 0;
+    int queued = 1;
+    while (queued > 0) {
+        aasFloodState_t& update = states[queue[head]];
+        head = head + 1 < n ? head + 1 : 0;
+        queued--;
+        update.isInList = false;
+        // Every time this area hands on is at least its own, so nothing in its turn improves it: its record stays.
+        const uint16_t base = update.tmpTravelTime;
+        const uint16_t* inAreaTime = inAreaTimes + update.inAreaTimes;
+        const aasFloodLink_t* end = links + areas[update.areaNum + 1].firstLink;
+        for (const aasFloodLink_t* link = links + areas[update.areaNum].firstLink; link != end;
+             link++, inAreaTime++) {
+            if ((link->travelType & bad) != 0 || (link->fromCluster > 0 && link->fromCluster != cluster)) {
                 continue;
             }
-            const int nextArea = reach->fromAreaNum;
-            const aasAreaRecord_t& next = file->areas[nextArea];
-            if ((next.travelFlags & bad) != 0 || (next.cluster > 0 && next.cluster != cache->cluster)) {
-                continue;
+            int k = link->fromClusterAreaNum >= 0 ? link->fromClusterAreaNum : INT_MAX;
+            if (link->fromCluster <= 0) {
+                k = AreaIndexInCluster(cluster, link->fromAreaNum);
             }
-            const int k = AreaIndexInCluster(cache->cluster, nextArea);
             if (k >= n) {
                 continue;
             }
-            const uint16_t t = AddTimes(AddTimes(update->tmpTravelTime, InAreaTime(*update, j)), reach->travelTime);
-            if (cache->travelTimes[k] != 0 && t >= cache->travelTimes[k]) {
+            const uint16_t t = AddTimes(AddTimes(base, *inAreaTime), link->travelTime);
+            // The area's travel flags last: only an improvement reads its record.
+            if ((times[k] != 0 && t >= times[k]) || (areas[link->fromAreaNum].travelFlags & bad) != 0) {
                 continue;
             }
-            cache->travelTimes[k] = t;
-            cache->reachabilities[k] = reach->number;
-            aasRouteUpdate_t* nextUpdate = &areaUpdate[k];
-            nextUpdate->areaNum = nextArea;
-            nextUpdate->tmpTravelTime = t;
-            nextUpdate->areaTravelTimes = reach->areaTravelTimes;
-            if ((cache->travelFlags & AAS_TFL_FLY) == 0 && (next.flags & AAS_AREA_LEDGE) != 0) {
-                nextUpdate->tmpTravelTime = AddTimes(t, AAS_LEDGE_PENALTY);
+            times[k] = t;
+            reachabilities[k] = link->number;
+            aasFloodState_t& state = states[k];
+            state.areaNum = link->fromAreaNum;
+            state.inAreaTimes = link->inAreaTimes;
+            state.tmpTravelTime = ledgePenalty && link->fromLedge ? AddTimes(t, AAS_LEDGE_PENALTY) : t;
+            if (!state.isInList) {
+                state.isInList = true;
+                queue[head + queued < n ? head + queued : head + queued - n] = k;
+                queued++;
             }
-            QueueAppend(head, tail, nextUpdate);
         }
     }
 }
@@ -484,8 +551,8 @@ void zkAASLocal::TouchCache(aasRouteCache_t* cache) {
     totalCacheMemory += CacheBytes(cache);
 }
 
-void zkAASLocal::DropOldestCache() {
-    aasRouteCache_t* cache = cacheListStart;
+// Out of the recency list and its index chain, and freed.
+void zkAASLocal::DropCache(aasRouteCache_t* cache) {
     UnlinkCache(cache);
     if (cache->prev != nullptr) {
         cache->prev->next = cache->next;
@@ -500,42 +567,25 @@ void zkAASLocal::DropOldestCache() {
     FreeRouteCache(cache);
 }
 
-void zkAASLocal::DropClusterCaches(int cluster) {
-    if (cluster < 0 || cluster >= file->clusters.Num()) {
-        return;
-    }
-    for (int i = 0; i < file->clusters[cluster].numReachableAreas; i++) {
-        aasRouteCache_t*& head = areaCacheIndex[cluster][i];
-        while (head != nullptr) {
-            aasRouteCache_t* cache = head;
-            head = cache->next;
-            UnlinkCache(cache);
-            FreeRouteCache(cache);
-        }
-    }
-}
-
-void zkAASLocal::DropPortalCaches() {
-    for (int i = 0; i < portalCacheIndexSize; i++) {
-        while (portalCacheIndex[i] != nullptr) {
-            aasRouteCache_t* cache = portalCacheIndex[i];
-            portalCacheIndex[i] = cache->next;
-            UnlinkCache(cache);
-            FreeRouteCache(cache);
-        }
-    }
-}
-
+// Every portal cache goes, and the area caches of the clusters the area lies in. The walk is over the live
+// caches, which the pool's limit keeps few, not over the index, which grows with the map.
 void zkAASLocal::DropCachesOfArea(int areaNum) {
+    SyncFloodArea(areaNum);
     const aasAreaRecord_t& area = file->areas[areaNum];
+    int clusters[2] = {area.cluster, area.cluster};
     if (area.cluster < 0) {
         const aasClusterPortal_t& portal = file->portals[-area.cluster];
-        DropClusterCaches(portal.clusters[0]);
-        DropClusterCaches(portal.clusters[1]);
-    } else {
-        DropClusterCaches(area.cluster);
+        clusters[0] = portal.clusters[0];
+        clusters[1] = portal.clusters[1];
     }
-    DropPortalCaches();
+    aasRouteCache_t* cache = cacheListStart;
+    while (cache != nullptr) {
+        aasRouteCache_t* newer = cache->time_next;
+        if (cache->type == CACHETYPE_PORTAL || cache->cluster == clusters[0] || cache->cluster == clusters[1]) {
+            DropCache(cache);
+        }
+        cache = newer;
+    }
 }
 
 int zkAASLocal::NumCaches(int kind) const {
@@ -622,7 +672,7 @@ bool zkAASLocal::RouteToGoalArea(int areaNum, const zkVec3& origin, int goalArea
         return false;
     }
     while (totalCacheMemory > AAS_CACHE_MEMORY_LIMIT) {
-        DropOldestCache();
+        DropCache(cacheListStart);
     }
     const int clusterNum = file->areas[areaNum].cluster;
     if (clusterNum < 0) {
