@@ -24,6 +24,18 @@ using row_t = std::vector<uint32_t>;
 bool TestBit(const uint32_t* row, int bit) { return (row[bit >> 5] & (1u << (bit & 31))) != 0; }
 void SetBit(uint32_t* row, int bit) { row[bit >> 5] |= 1u << (bit & 31); }
 
+// The words from .. to - 1 of the row trimmed of zero words at both ends: lo .. hi - 1 (lo == hi when all are zero).
+void OccupiedWords(const uint32_t* row, int from, int to, int& lo, int& hi) {
+    lo = from;
+    while (lo < to && row[lo] == 0) {
+        lo++;
+    }
+    hi = to;
+    while (hi > lo && row[hi - 1] == 0) {
+        hi--;
+    }
+}
+
 zkBounds PointBounds(const std::vector<zkVec3>& points) {
     zkBounds bounds;
     bounds.Clear();
@@ -98,8 +110,84 @@ struct pvsBox_t {
     }
 };
 
+// Some bits of one word of a portal row.
+struct pvsWordMask_t {
+    int word;
+    uint32_t bits;
+};
+
+// A plane's portals among a row's: bits begin .. end - 1 of a list of word masks.
+struct pvsPlaneMasks_t {
+    int plane;
+    int begin;
+    int end;
+};
+
+namespace {
+
+// Scratch for grouping a row's portals by plane, one entry per portal: the
+// first and last portal met of each plane (last -1: none yet), and after
+// each portal the plane's next one.
+struct pvsPlaneLists_t {
+    std::vector<int> first;
+    std::vector<int> last;
+    std::vector<int> following;
+
+    explicit pvsPlaneLists_t(int numPortals) : first(numPortals, -1), last(numPortals, -1), following(numPortals, -1) {}
+};
+
+// Appends the row's portals grouped by their plane: for each plane met (in
+// the order first met), its bits of the row, word by word.
+void GroupByPlane(const std::vector<uint32_t>& row, const std::vector<int>& planeOf, pvsPlaneLists_t& lists,
+                  std::vector<pvsPlaneMasks_t>& planes, std::vector<pvsWordMask_t>& masks) {
+    std::vector<int> met;
+    for (size_t w = 0; w < row.size(); w++) {
+        for (uint32_t bits = row[w]; bits != 0; bits &= bits - 1) {
+            const int pNum = static_cast<int>(w) * 32 + __builtin_ctz(bits);
+            const int plane = planeOf[pNum];
+            if (lists.last[plane] < 0) {
+                met.push_back(plane);
+                lists.first[plane] = pNum;
+            } else {
+                lists.following[lists.last[plane]] = pNum;
+            }
+            lists.last[plane] = pNum;
+        }
+    }
+    for (int plane : met) {
+        const int begin = static_cast<int>(masks.size());
+        for (int pNum = lists.first[plane];; pNum = lists.following[pNum]) {
+            if (static_cast<int>(masks.size()) == begin || masks.back().word != pNum >> 5) {
+                masks.push_back(pvsWordMask_t{pNum >> 5, 0u});
+            }
+            masks.back().bits |= 1u << (pNum & 31);
+            if (pNum == lists.last[plane]) {
+                break;
+            }
+        }
+        planes.push_back(pvsPlaneMasks_t{plane, begin, static_cast<int>(masks.size())});
+        lists.last[plane] = -1;
+    }
+}
+
+}  // namespace
+
+// A passage's row of portals seen through both its portals, at `row` in the
+// build's passage rows (-1: no passage); only words lo .. hi - 1 can be non-zero.
 struct pvsPassage_t {
-    row_t canSee;
+    int row = -1;
+    int lo = 0;
+    int hi = 0;
+};
+
+// One level of the flood's stack: the portals still possibly seen; only
+// words lo .. hi - 1 can be non-zero, the others hold stale bits.
+struct pvsStack_t {
+    row_t bits;
+    int lo = 0;
+    int hi = 0;
+
+    bool Has(int bit) const { return (bit >> 5) >= lo && (bit >> 5) < hi && TestBit(bits.data(), bit); }
 };
 
 struct pvsPortal_t {
@@ -108,9 +196,11 @@ struct pvsPortal_t {
     zkBounds bounds;
     pvsBox_t box;                           // the bounds for plane tests
     zkPlane plane;                       // faces the area it leads into
-    std::vector<std::unique_ptr<pvsPassage_t>> passages;  // per portal of the area it leads into
+    std::vector<pvsPassage_t> passages;  // per portal of the area it leads into
     bool done = false;
     row_t vis;
+    int visLo = 0;  // once done, the words of vis that can be non-zero
+    int visHi = 0;
     row_t mightSee;
     int lastSource = -1;
 };
@@ -118,7 +208,7 @@ struct pvsPortal_t {
 struct pvsArea_t {
     zkBounds bounds;
     pvsBox_t box;  // the bounds for plane tests
-    std::vector<int> portals;
+    std::vector<int> portals;  // consecutive numbers
 };
 
 zkPVS::zkPVS() {
@@ -178,14 +268,17 @@ void zkPVS::Init(const zkPVSPortalSource& portalSource) {
     for (size_t i = 0; i < portals.size(); i++) {
         pvsPortal_t& s = portals[i];
         std::fill(s.vis.begin(), s.vis.end(), 0u);
-        if (stackRows.empty()) {
-            stackRows.emplace_back(portalVisLongs, 0);
+        if (stack.empty()) {
+            stack.emplace_back();
         }
-        stackRows[0] = s.mightSee;
+        stack[0].bits = s.mightSee;
+        OccupiedWords(s.mightSee.data(), 0, portalVisLongs, stack[0].lo, stack[0].hi);
         FloodThroughPassages(s, s, 0);
         s.done = true;
+        OccupiedWords(s.vis.data(), 0, portalVisLongs, s.visLo, s.visHi);
     }
-    stackRows.clear();
+    stack.clear();
+    passageRows.clear();
     const int totalVisible = BuildAreaRows();
     portals.clear();
     areas.clear();
@@ -235,34 +328,33 @@ void zkPVS::BuildPortalRecords() {
 // The test of portal p against source portal s splits into a part that
 // depends on s's plane and p, and a part that depends on s and p's plane.
 // Doorways in one wall share their plane, so both parts are worked out once
-// per plane: the first for every portal at once (a row per source plane),
-// the second once per source and plane met.
+// per plane: the first for every portal at once (a row per source plane,
+// kept as the bits of each plane met in it), the second once per source and
+// plane met, which then adds that plane's bits of the row whole.
 void zkPVS::FindFrontPortals() {
     const std::vector<int> planeOf = SharedPlanes();
     std::vector<int> rowOf(numPortals, -1);
-    std::vector<row_t> frontRows;
+    std::vector<pvsPlaneMasks_t> rowPlanes;
+    std::vector<pvsWordMask_t> masks;
+    std::vector<int> rowBegin;
+    pvsPlaneLists_t lists(numPortals);
     for (int sNum = 0; sNum < numPortals; sNum++) {
         if (rowOf[planeOf[sNum]] < 0) {
-            rowOf[planeOf[sNum]] = static_cast<int>(frontRows.size());
-            frontRows.push_back(InFrontOfPlane(portals[sNum].plane));
+            rowOf[planeOf[sNum]] = static_cast<int>(rowBegin.size());
+            rowBegin.push_back(static_cast<int>(rowPlanes.size()));
+            GroupByPlane(InFrontOfPlane(portals[sNum].plane), planeOf, lists, rowPlanes, masks);
         }
     }
-    std::vector<int> testedFor(numPortals, -1);
-    std::vector<uint8_t> faces(numPortals, 0);
+    rowBegin.push_back(static_cast<int>(rowPlanes.size()));
     for (int sNum = 0; sNum < numPortals; sNum++) {
         pvsPortal_t& s = portals[sNum];
-        const row_t& front = frontRows[rowOf[planeOf[sNum]]];
-        for (int w = 0; w < portalVisLongs; w++) {
-            for (uint32_t bits = front[w]; bits != 0; bits &= bits - 1) {
-                const int pNum = w * 32 + __builtin_ctz(bits);
-                const int plane = planeOf[pNum];
-                if (testedFor[plane] != sNum) {
-                    testedFor[plane] = sNum;
-                    faces[plane] = ReachesBehind(s, portals[plane].plane) ? 1 : 0;
-                }
-                if (faces[plane] != 0) {
-                    SetBit(s.mightSee.data(), pNum);
-                }
+        const int row = rowOf[planeOf[sNum]];
+        for (int i = rowBegin[row]; i < rowBegin[row + 1]; i++) {
+            if (!ReachesBehind(s, portals[rowPlanes[i].plane].plane)) {
+                continue;
+            }
+            for (int m = rowPlanes[i].begin; m < rowPlanes[i].end; m++) {
+                s.mightSee[masks[m].word] |= masks[m].bits;
             }
         }
     }
@@ -387,17 +479,19 @@ int zkPVS::AddSeparatingPlanes(const std::vector<zkVec3>& src, const std::vector
 void zkPVS::BuildPassages() {
     size_t memory = 0;
     zkPlane planes[MAX_PASSAGE_BOUNDARIES];
+    passageRows.clear();
     for (pvsPortal_t& s : portals) {
         const std::vector<int>& next = areas[s.areaNum].portals;
-        s.passages.resize(next.size());
+        s.passages.assign(next.size(), pvsPassage_t{});
         for (size_t i = 0; i < next.size(); i++) {
             const int pNum = next[i];
             if (!TestBit(s.mightSee.data(), pNum)) {
                 continue;
             }
             const pvsPortal_t& p = portals[pNum];
-            auto passage = std::make_unique<pvsPassage_t>();
-            passage->canSee.assign(portalVisLongs, 0);
+            pvsPassage_t& passage = s.passages[i];
+            passage.row = static_cast<int>(passageRows.size());
+            passageRows.resize(passageRows.size() + portalVisLongs, 0u);
             memory += portalVisBytes;
             int count = AddSeparatingPlanes(s.points, p.points, false, planes, 0);
             if (count >= 0) {
@@ -409,17 +503,19 @@ void zkPVS::BuildPassages() {
                                   MAX_PASSAGE_BOUNDARIES);
                 warnedBoundaries = true;
             }
+            uint32_t* canSee = &passageRows[passage.row];
             int rejecting = 0;
             for (int w = 0; w < portalVisLongs; w++) {
                 for (uint32_t both = s.mightSee[w] & p.mightSee[w]; both != 0; both &= both - 1) {
                     const int qNum = w * 32 + __builtin_ctz(both);
-                    if (portals[qNum].areaNum != s.areaNum && PassageSees(planes, count, portals[qNum], rejecting)) {
-                        SetBit(passage->canSee.data(), qNum);
+                    const pvsPortal_t& q = portals[qNum];
+                    if (q.areaNum != s.areaNum && PassageSees(planes, count, q, rejecting)) {
+                        canSee[w] |= 1u << (qNum & 31);
                     }
                 }
             }
-            SetBit(passage->canSee.data(), pNum);
-            s.passages[i] = std::move(passage);
+            SetBit(canSee, pNum);
+            OccupiedWords(canSee, 0, portalVisLongs, passage.lo, passage.hi);
         }
     }
     if (memory >= 1024) {
@@ -462,30 +558,48 @@ bool zkPVS::PassageSees(const zkPlane* planes, int count, const pvsPortal_t& q, 
     return true;
 }
 
+// A portal the flood has already passed through from this source is not
+// entered again, so its row at the next level is only worked out when the
+// flood may enter it; the rows are ANDed over the words that can be non-zero
+// in all of them.
 void zkPVS::FloodThroughPassages(pvsPortal_t& s, pvsPortal_t& p, int depth) {
-    if (static_cast<int>(stackRows.size()) <= depth + 1) {
-        stackRows.emplace_back(portalVisLongs, 0);
+    if (static_cast<int>(stack.size()) <= depth + 1) {
+        stack.emplace_back();
+        stack.back().bits.assign(portalVisLongs, 0u);
     }
     const int sourceNum = static_cast<int>(&s - portals.data());
     const std::vector<int>& next = areas[p.areaNum].portals;
     for (size_t i = 0; i < next.size(); i++) {
         const int qNum = next[i];
-        const pvsPassage_t* passage = p.passages[i].get();
-        if (passage == nullptr || !TestBit(stackRows[depth].data(), qNum)) {
+        const pvsPassage_t& passage = p.passages[i];
+        if (passage.row < 0 || !stack[depth].Has(qNum)) {
             continue;
         }
         pvsPortal_t& q = portals[qNum];
         SetBit(s.vis.data(), qNum);
+        if (q.lastSource == sourceNum) {
+            continue;
+        }
+        const pvsStack_t& level = stack[depth];
+        pvsStack_t& deeper = stack[depth + 1];
+        int lo = std::max(level.lo, passage.lo);
+        int hi = std::min(level.hi, passage.hi);
+        if (q.done) {
+            lo = std::max(lo, q.visLo);
+            hi = std::min(hi, q.visHi);
+        }
+        const uint32_t* canSee = &passageRows[passage.row];
         bool more = false;
-        for (int w = 0; w < portalVisLongs; w++) {
-            uint32_t bits = stackRows[depth][w] & passage->canSee[w];
+        for (int w = lo; w < hi; w++) {
+            uint32_t bits = level.bits[w] & canSee[w];
             if (q.done) {
                 bits &= q.vis[w];
             }
-            stackRows[depth + 1][w] = bits;
+            deeper.bits[w] = bits;
             more = more || (bits & ~s.vis[w]) != 0;
         }
-        if (more && q.lastSource != sourceNum) {
+        if (more) {
+            OccupiedWords(deeper.bits.data(), lo, hi, deeper.lo, deeper.hi);
             q.lastSource = sourceNum;
             FloodThroughPassages(s, q, depth + 1);
         }

@@ -123,7 +123,8 @@ private:
     // build-time only
     std::vector<pvsPortal_t> portals;
     std::vector<pvsArea_t> areas;
-    std::vector<std::vector<uint32_t>> stackRows;
+    std::vector<uint32_t> passageRows;
+    std::vector<pvsStack_t> stack;
     std::vector<zkVec3> clipped;
     std::vector<zkVec3> clipKept;
     bool warnedBoundaries = false;
