@@ -209,7 +209,8 @@ public:
     const char* GetGameFolder() const { return gameFolder.c_str(); }
     bool IsLoadedFromDirectory() const { return loadedFromDir; }
     const zkList<int>& GetAddonChecksums() const { return addonChecksums; }
-    int GetGameDLLChecksum() const { return gameDLLChecksum; }
+    // Worked out at its first reading (see UpdateModuleChecksums).
+    int GetGameDLLChecksum();
     int GetGamePakChecksum() const { return gameCodePakChecksum; }
     int GetLoadedFileCount() const { return loadedFileCount; }
     int GetFilesInMemoryCount() const { return filesInMemoryCount; }
@@ -304,8 +305,15 @@ private:
     // pack holds a byte-identical copy, else null after a warning.
     zkFile* OpenPureModule(const char* baseName, const char* moduleFileName);
     // Sets the game-module checksum from the located module (0 for none) and
-    // the game-code pack checksum from FindPackHoldingModule.
+    // the game-code pack checksum from FindPackHoldingModule; takes the file.
+    // Hashing the whole module is the dearest step of a start (a debug build
+    // of it passes a hundred megabytes), and only the path listing and a pack
+    // with a member of the module's name read the checksum: without such a
+    // pack the module stays open and is hashed when the checksum is first read.
     void UpdateModuleChecksums(zkFile* module, const char* moduleFileName);
+    bool SomePackHasMemberNamed(const char* fileName) const;
+    // Closes the module kept for its checksum, which becomes 0.
+    void ForgetModuleChecksum();
     // The checksum of the first pack of the search path holding a member of
     // the module's name with exactly the module's bytes, or 0.
     int FindPackHoldingModule(const char* moduleFileName, zkFile* module, int moduleChecksum);
@@ -369,6 +377,7 @@ private:
     int gamePakForOS[MAX_GAME_OS] = {};          // game-code pack per operating-system number
     bool loadedFromDir = false;                  // a file pure mode would refuse came from a folder
     int gameDLLChecksum = 0;                     // checksum of the located game module
+    zkFile* moduleAwaitingChecksum = nullptr;    // the located module while its checksum is still unread
     int expansionState = 0;                      // 0 not checked, -1 absent, 1 present
 
     int readCount = 0;                           // bytes read since ResetReadCount

@@ -162,23 +162,68 @@ void zkFileSystemLocal::LocateDLL(const char* baseName, char dllPath[MAX_OSPATH]
     zkFile* file = serverPaks.Num() == 0 ? OpenModuleFromProgramFolder(baseName, moduleFileName)
                                          : OpenPureModule(baseName, moduleFileName);
 
+    if (file != nullptr) {
+        // A cut path would name another file: a path that does not fit is refused.
+        const char* fullPath = file->GetFullPath();
+        if (std::strlen(fullPath) < static_cast<size_t>(MAX_OSPATH)) {
+            std::memcpy(dllPath, fullPath, std::strlen(fullPath) + 1);
+        } else {
+            common->Warning("module path too long: %.64s...", fullPath);
+        }
+    }
     if (updateChecksum) {
         UpdateModuleChecksums(file, moduleFileName);
+    } else if (file != nullptr) {
+        CloseFile(file);
     }
-    if (file == nullptr) {
-        return;
-    }
-    // A cut path would name another file: a path that does not fit is refused.
-    const char* fullPath = file->GetFullPath();
-    if (std::strlen(fullPath) < static_cast<size_t>(MAX_OSPATH)) {
-        std::memcpy(dllPath, fullPath, std::strlen(fullPath) + 1);
-    } else {
-        common->Warning("module path too long: %.64s...", fullPath);
-    }
-    CloseFile(file);
 }
 
 void zkFileSystemLocal::UpdateModuleChecksums(zkFile* module, const char* moduleFileName) {
-    gameDLLChecksum = module != nullptr ? GetFileChecksum(module) : 0;
-    gameCodePakChecksum = module != nullptr ? FindPackHoldingModule(moduleFileName, module, gameDLLChecksum) : 0;
+    ForgetModuleChecksum();
+    gameCodePakChecksum = 0;
+    if (module == nullptr) {
+        return;
+    }
+    // The debug lines of the pack search name the checksum.
+    if (!fs_debug.GetBool() && !SomePackHasMemberNamed(moduleFileName)) {
+        moduleAwaitingChecksum = module;
+        return;
+    }
+    gameDLLChecksum = GetFileChecksum(module);
+    gameCodePakChecksum = FindPackHoldingModule(moduleFileName, module, gameDLLChecksum);
+    CloseFile(module);
+}
+
+bool zkFileSystemLocal::SomePackHasMemberNamed(const char* fileName) const {
+    const int bucket = HashPackFileName(fileName);
+    for (const zkSearchEntry* entry = searchPaths; entry != nullptr; entry = entry->next) {
+        if (entry->pack == nullptr) {
+            continue;
+        }
+        for (const zkPackEntry* packEntry = entry->pack->hashTable[bucket]; packEntry != nullptr;
+             packEntry = packEntry->next) {
+            if (!::FilenameCompare(packEntry->name, fileName)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int zkFileSystemLocal::GetGameDLLChecksum() {
+    if (moduleAwaitingChecksum != nullptr) {
+        zkFile* module = moduleAwaitingChecksum;
+        moduleAwaitingChecksum = nullptr;
+        gameDLLChecksum = GetFileChecksum(module);
+        CloseFile(module);
+    }
+    return gameDLLChecksum;
+}
+
+void zkFileSystemLocal::ForgetModuleChecksum() {
+    if (moduleAwaitingChecksum != nullptr) {
+        CloseFile(moduleAwaitingChecksum);
+        moduleAwaitingChecksum = nullptr;
+    }
+    gameDLLChecksum = 0;
 }

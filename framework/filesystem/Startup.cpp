@@ -82,7 +82,7 @@ void zkFileSystemLocal::Shutdown(bool reloading) {
         addonChecksums.Clear();
     }
     loadedFromDir = false;
-    gameDLLChecksum = 0;
+    ForgetModuleChecksum();
     gameCodePakChecksum = 0;
     ClearDirCache();
     FreeSearchList(searchPaths);
@@ -251,7 +251,7 @@ void zkFileSystemLocal::PrintSearchPaths() {
             common->Printf(ListContains(serverPaks, pack) ? "    on the pure list\n" : "    not on the pure list\n");
         }
     }
-    common->Printf("game DLL: 0x%x in pak: 0x%x\n", gameDLLChecksum, gameCodePakChecksum);
+    common->Printf("game DLL: 0x%x in pak: 0x%x\n", GetGameDLLChecksum(), gameCodePakChecksum);
     for (int os = 0; os < MAX_GAME_OS; os++) {
         if (gamePakForOS[os] != 0) {
             common->Printf("OS %d - pak 0x%x\n", os, gamePakForOS[os]);

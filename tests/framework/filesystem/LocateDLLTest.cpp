@@ -78,6 +78,35 @@ TEST_F(LocateDLLTest, UpdatingChecksumsTakesTheModuleFilesChecksum) {
     EXPECT_EQ(fs->GetGamePakChecksum(), 0);
 }
 
+// Without a pack holding a member of the module's name the checksum is
+// worked out when first read: still from the bytes located, though the file
+// was replaced on disk since, and shown by the path listing.
+TEST_F(LocateDLLTest, AChecksumReadLaterIsTheLocatedModules) {
+    const std::string code = "module bytes as located";
+    PlaceModule("fstest_later.so", code);
+    cvars->SetString("fs_game", "");
+    Start();
+    Locate("fstest_later", true);
+    const std::filesystem::path module = programFolder / "fstest_later.so";
+    const std::filesystem::path replacement = programFolder / "fstest_later.so.new";
+    WriteText(replacement, "other bytes");
+    std::filesystem::rename(replacement, module);
+
+    const int expected = static_cast<int>(
+        BlockChecksumMD4(reinterpret_cast<const unsigned char*>(code.data()), static_cast<int>(code.size())));
+    char listed[64];
+    std::snprintf(listed, sizeof(listed), "game DLL: 0x%x in pak: 0x0", static_cast<unsigned>(expected));
+    TestHost().common.Clear();
+    Run("path");
+    EXPECT_TRUE(Printed(listed));
+    EXPECT_EQ(fs->GetGameDLLChecksum(), expected);
+    EXPECT_EQ(fs->GetGamePakChecksum(), 0);
+
+    // A restart forgets it, as it forgets a checksum already taken.
+    fs->Restart();
+    EXPECT_EQ(fs->GetGameDLLChecksum(), 0);
+}
+
 // A pure server compares the pack its clients run their game code from: the
 // first pack of the search path holding the very bytes of the module on
 // disk is reported, while the module itself still loads from disk.
