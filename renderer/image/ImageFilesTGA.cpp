@@ -43,24 +43,30 @@ tgaHeader ParseHeader(const uint8_t* p) {
     return h;
 }
 
-// One source pixel of 8, 24 or 32 bits into RGBA.
-void ReadPixel(const uint8_t* in, int pixelSize, uint8_t* out) {
+// A row of source pixels into RGBA, the pixel size chosen once per row.
+void ReadRow(const uint8_t* in, int pixelSize, int count, uint8_t* out) {
     switch (pixelSize) {
         case 8:
-            out[0] = out[1] = out[2] = in[0];
-            out[3] = 255;
+            for (int i = 0; i < count; i++, in++, out += 4) {
+                out[0] = out[1] = out[2] = in[0];
+                out[3] = 255;
+            }
             break;
         case 24:
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            out[3] = 255;
+            for (int i = 0; i < count; i++, in += 3, out += 4) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = 255;
+            }
             break;
         default:
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            out[3] = in[3];
+            for (int i = 0; i < count; i++, in += 4, out += 4) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = in[3];
+            }
             break;
     }
 }
@@ -73,10 +79,9 @@ uint8_t* OutputPixel(uint8_t* pixels, const tgaHeader& h, int64_t index) {
 }
 
 void DecodeUncompressed(const tgaHeader& h, const uint8_t* in, uint8_t* pixels) {
-    const int bytesPerPixel = h.pixelSize / 8;
-    const int64_t count = static_cast<int64_t>(h.width) * h.height;
-    for (int64_t i = 0; i < count; i++) {
-        ReadPixel(in + i * bytesPerPixel, h.pixelSize, OutputPixel(pixels, h, i));
+    const int64_t rowBytes = static_cast<int64_t>(h.width) * (h.pixelSize / 8);
+    for (int64_t row = 0; row < h.height; row++) {
+        ReadRow(in + row * rowBytes, h.pixelSize, h.width, pixels + (h.height - 1 - row) * h.width * 4);
     }
 }
 
@@ -101,7 +106,7 @@ bool DecodeRunLength(const tgaHeader& h, const uint8_t* in, const uint8_t* end, 
                 return false;
             }
             uint8_t value[4];
-            ReadPixel(in, h.pixelSize, value);
+            ReadRow(in, h.pixelSize, 1, value);
             in += bytesPerPixel;
             for (int64_t k = 0; k < run; k++) {
                 std::memcpy(OutputPixel(pixels, h, done++), value, 4);
@@ -111,7 +116,7 @@ bool DecodeRunLength(const tgaHeader& h, const uint8_t* in, const uint8_t* end, 
                 return false;
             }
             for (int64_t k = 0; k < run; k++) {
-                ReadPixel(in, h.pixelSize, OutputPixel(pixels, h, done++));
+                ReadRow(in, h.pixelSize, 1, OutputPixel(pixels, h, done++));
                 in += bytesPerPixel;
             }
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "renderer/FrameMemory.h"
 
@@ -120,7 +121,28 @@ uint8_t* R_ResamplePixels(const uint8_t* pixels, int width, int height, int newW
 }
 
 uint8_t* R_HalveBox(const uint8_t* pixels, int width, int height) {
-    return Halve(pixels, width, height, BoxAverage);
+    if (width < 2 || height < 2) {
+        return Halve(pixels, width, height, BoxAverage);
+    }
+    // Every output pixel from a whole 2 by 2 block: the same sums as BoxAverage's, a row at a time.
+    const int outW = width / 2;
+    const int outH = height / 2;
+    uint8_t* out = R_AllocPixels(outW, outH);
+    if (out == nullptr) {
+        return nullptr;
+    }
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < outH; y++) {
+        const uint8_t* top = pixels + 2 * static_cast<size_t>(y) * stride;
+        const uint8_t* bottom = top + stride;
+        uint8_t* dst = out + PixelOffset(0, y, outW);
+        for (int x = 0; x < outW; x++, top += 8, bottom += 8, dst += 4) {
+            for (int c = 0; c < 4; c++) {
+                dst[c] = static_cast<uint8_t>((top[c] + top[c + 4] + bottom[c] + bottom[c + 4]) >> 2);
+            }
+        }
+    }
+    return out;
 }
 
 uint8_t* R_HalveGamma(const uint8_t* pixels, int width, int height) {
@@ -139,10 +161,13 @@ void R_FlipHorizontal(uint8_t* pixels, int width, int height) {
 
 void R_FlipVertical(uint8_t* pixels, int width, int height) {
     const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> spare(rowBytes);
     for (int y = 0; y < height / 2; y++) {
         uint8_t* a = pixels + static_cast<size_t>(y) * rowBytes;
         uint8_t* b = pixels + static_cast<size_t>(height - 1 - y) * rowBytes;
-        std::swap_ranges(a, a + rowBytes, b);
+        std::memcpy(spare.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, spare.data(), rowBytes);
     }
 }
 

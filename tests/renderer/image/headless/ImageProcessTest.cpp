@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "renderer/FrameMemory.h"
@@ -43,18 +44,22 @@ TEST(ImageHalving, OneByOneGivesNothingAndTwoByOneAveragesThePair) {
 }
 
 // Odd widths address rows with the full source stride: output row k starts
-// at source row 2k, not k pixels before it.
-TEST(ImageHalving, OddWidthDropsTheLastColumnWithoutShearingRows) {
-    const auto source = Pattern(5, 4);
-    ownedPixels half{R_HalveBox(source.data(), 5, 4)};
-    ASSERT_NE(half.data, nullptr);
-    for (int y = 0; y < 2; y++) {
-        for (int x = 0; x < 2; x++) {
-            for (int c = 0; c < 4; c++) {
-                const int sum = source[((2 * y) * 5 + 2 * x) * 4 + c] + source[((2 * y) * 5 + 2 * x + 1) * 4 + c] +
-                                source[((2 * y + 1) * 5 + 2 * x) * 4 + c] +
-                                source[((2 * y + 1) * 5 + 2 * x + 1) * 4 + c];
-                EXPECT_EQ(half.data[(y * 2 + x) * 4 + c], sum / 4) << x << "," << y << " channel " << c;
+// at source row 2k, not k pixels before it; an odd height drops its last row.
+TEST(ImageHalving, OddSidesDropTheirLastColumnOrRowWithoutShearingRows) {
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{5, 4}, {4, 5}, {7, 7}, {2, 2}, {12, 3}}) {
+        const auto source = Pattern(width, height);
+        ownedPixels half{R_HalveBox(source.data(), width, height)};
+        ASSERT_NE(half.data, nullptr);
+        const int outW = width / 2;
+        const auto at = [&](int x, int y, int c) { return source[(y * width + x) * 4 + c]; };
+        for (int y = 0; y < height / 2; y++) {
+            for (int x = 0; x < outW; x++) {
+                for (int c = 0; c < 4; c++) {
+                    const int sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) +
+                                    at(2 * x + 1, 2 * y + 1, c);
+                    EXPECT_EQ(half.data[(y * outW + x) * 4 + c], sum / 4)
+                        << width << "x" << height << " at " << x << "," << y << " channel " << c;
+                }
             }
         }
     }
