@@ -8,6 +8,7 @@
 #include "framework/files/DemoFile.h"
 #include "engine/session/Session.h"
 #include "renderer/GLCaps.h"
+#include "renderer/RenderCommands.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/image/ImageManager.h"
 #include "renderer/model/RenderModel.h"
@@ -78,6 +79,7 @@ void RunLoadingPhase(int count, const std::function<void()>& load) {
 
 // Models first: purging a model frees entity definitions that may hold images.
 void zkRenderSystemLocal::BeginLevelLoad() {
+    R_ResetRenderCommands();
     renderModelManager->BeginLevelLoad();
     imageManager->BeginLevelLoad();
 }

@@ -63,4 +63,25 @@ TEST_P(EngineDataSetLoadQuit, QuitRightAfterAMapLoadEndsEveryRun) {
 
 INSTANTIATE_TEST_SUITE_P(EngineDataSet, EngineDataSetLoadQuit, testing::Range(0, BATCHES));
 
+class EngineDataSetMapChange : public DataSetWindowTest {};
+
+// One map after another without the fade between them: the loading screen's first frame comes right after
+// the old level's declarations were purged, and must not draw a view of the old level that was still
+// queued (it read freed materials).
+TEST_F(EngineDataSetMapChange, MapsLoadedOneAfterAnotherWithoutAFadeEachLoad) {
+    engine.LeaveOutLoadingPauses();
+    const EngineRun result =
+        engine.Run(Arguments({"+set", "r_windowWidth", "320", "+set", "r_windowHeight", "240", "+map", "demo", "+map",
+                              "arena", "+map", "demo", "+quit"}),
+                   RUN_TIMEOUT_SECONDS);
+    ASSERT_FALSE(result.timedOut) << result.output.substr(0, 20000);
+    EXPECT_EQ(result.exitCode, 0) << result.output.substr(result.output.size() > 20000 ? result.output.size() - 20000 : 0);
+    size_t at = 0;
+    for (const char* map : {"demo", "arena", "demo"}) {
+        at = result.output.find(std::string(" msec to load ") + map, at);
+        ASSERT_NE(at, std::string::npos) << "no load of " << map << " in order";
+        at++;
+    }
+}
+
 }  // namespace
