@@ -65,6 +65,12 @@ void DataSetWindowTest::SetUp() {
 
 void DataSetWindowTest::PrepareProcess(EngineProcess& process) {
     process.InstallModule(enginetest::GameModule(), "game_x64.so");
+    // The test run's image cache (data_set_image_cache), when there is one: every start would otherwise
+    // build the same binary images from the data set's pictures again.
+    if (const char* cache = std::getenv("VANTREL_IMAGE_CACHE");
+        cache != nullptr && std::filesystem::is_directory(std::filesystem::path(cache) / "baseve" / "generated")) {
+        process.ShareGeneratedImages(cache);
+    }
     // Only the data set: the process fixture's own data folder would come first.
     std::filesystem::remove_all(std::filesystem::path(process.Root()) / "base");
     // Not a first start: the machine's quality preset would choose the window size.

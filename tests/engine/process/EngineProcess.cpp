@@ -27,6 +27,7 @@ constexpr const char* LOG_FILE = "kconsole.log";
 constexpr const char* OUTPUT_FILE = "output.txt";
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(20);
 constexpr const char* SAVE_AUTOEXEC = "save/baseve/autoexec.cfg";
+constexpr const char* DEFAULT_GAME_FOLDER = "baseve";
 
 std::string ReadWhole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -151,6 +152,12 @@ EngineProcess::~EngineProcess() {
 
 void EngineProcess::InstallModule(const std::string& modulePath, const std::string& fileName) {
     LinkOrCopy(modulePath, fs::path(root) / "program" / fileName);
+}
+
+void EngineProcess::ShareGeneratedImages(const std::string& folder) {
+    const fs::path link = fs::path(root) / DEFAULT_GAME_FOLDER / "generated";
+    fs::create_directories(link.parent_path());
+    fs::create_directory_symlink(fs::path(folder) / DEFAULT_GAME_FOLDER / "generated", link);
 }
 
 void EngineProcess::WriteFile(const std::string& relativePath, const std::string& text) {

@@ -35,6 +35,10 @@ public:
 
     // Copies the module file into the program folder under the file name.
     void InstallModule(const std::string& modulePath, const std::string& fileName);
+    // Lets the program read the binary images an earlier run wrote below the folder: its "baseve/generated",
+    // seen from the program's working folder, the file system's first search path. Images the program
+    // builds itself still go to its own save folder.
+    void ShareGeneratedImages(const std::string& folder);
     // Writes a file below the temporary folder ("base/x.cfg", "save/base/y.cfg").
     void WriteFile(const std::string& relativePath, const std::string& text);
     bool FileExists(const std::string& relativePath) const;
