@@ -7,6 +7,7 @@
 #include "framework/Common.h"
 #include "framework/files/DemoFile.h"
 #include "engine/session/Session.h"
+#include "renderer/FrameMemory.h"
 #include "renderer/GLCaps.h"
 #include "renderer/RenderCommands.h"
 #include "renderer/RenderSystemLocal.h"
@@ -79,7 +80,10 @@ void RunLoadingPhase(int count, const std::function<void()>& load) {
 
 // Models first: purging a model frees entity definitions that may hold images.
 void zkRenderSystemLocal::BeginLevelLoad() {
-    R_ResetRenderCommands();
+    // Commands still queued for a frame of the old level would read what the level load has just purged.
+    if (frameData != nullptr) {
+        R_ResetRenderCommands();
+    }
     renderModelManager->BeginLevelLoad();
     imageManager->BeginLevelLoad();
 }
