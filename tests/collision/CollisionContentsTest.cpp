@@ -8,12 +8,6 @@
 
 namespace {
 
-zkMat3 Identity() {
-    zkMat3 m;
-    m.Identity();
-    return m;
-}
-
 class CollisionContents : public CollisionTest {
 protected:
     void LoadRoom() {

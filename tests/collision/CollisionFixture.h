@@ -18,6 +18,13 @@
 #include "tests/collision/MapText.h"
 #include "tests/framework/decl/DeclFixture.h"
 
+// The identity rotation, for the managers' calls that take an axis.
+inline zkMat3 Identity() {
+    zkMat3 m;
+    m.Identity();
+    return m;
+}
+
 // A 3-node tree: solid outside -128 < x < 128 and below z = 0, one area inside.
 inline const char* FIXTURE_PROC =
     "mapProcFile003\n"

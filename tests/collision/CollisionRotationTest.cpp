@@ -14,12 +14,6 @@ namespace {
 
 constexpr double DEG = 180.0 / 3.14159265358979323846;
 
-zkMat3 Identity() {
-    zkMat3 m;
-    m.Identity();
-    return m;
-}
-
 class CollisionRotation : public CollisionTest {
 protected:
     void LoadRoom() {

@@ -27,12 +27,6 @@ namespace {
 
 constexpr float EPS = 1e-4f;
 
-zkMat3 Identity() {
-    zkMat3 m;
-    m.Identity();
-    return m;
-}
-
 // A turn about z by a quarter: model x is world y, model y is world -x.
 zkMat3 QuarterTurnAxis() {
     zkMat3 m;

@@ -18,6 +18,7 @@
 #include "baselib/file/File_Memory.h"
 #include "baselib/text/LangDict.h"
 #include "framework/GameAPI.h"
+#include "game/commands/SpawnCommands.h"
 #include "game/entity/Entity.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -32,6 +33,20 @@ inline std::string ReadTestData(const std::string& relativePath) {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// Sends the entity the "activate" event with no activating entity.
+inline void Activate(zkEntity* ent) { ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr)); }
+
+// The game error text the call raises, "" when it raises none.
+template <class Call>
+std::string GameError(Call call) {
+    try {
+        call();
+    } catch (const zkException& error) {
+        return error.error;
+    }
+    return "";
 }
 
     // The distinct clip models linked into the clip world's sectors.

@@ -4,9 +4,6 @@
 
 namespace {
 
-const zkVec3 ROOM_MIN(0, 0, 0);
-const zkVec3 ROOM_MAX(256, 256, 128);
-
 TEST_F(DmapTest, SealedBoxIsOneAreaWithoutPortalsOrNodes) {
     WriteMap("box", World(HollowBox(ROOM_MIN, ROOM_MAX)) + PointEntity("info_player_start", "p", zkVec3(64, 64, 64)));
     Dmap("noCM box");

@@ -26,6 +26,10 @@ inline const char* DMAP_MATERIALS =
     "lights/fog { fogLight }\n"
     "lights/fogshadow { fogLight forceShadows }\n";
 
+// The inside of the one-room maps the tests write.
+inline const zkVec3 ROOM_MIN(0, 0, 0);
+inline const zkVec3 ROOM_MAX(256, 256, 128);
+
 // A hollow box of 16-unit walls around the inside min..max.
 inline std::string HollowBox(const zkVec3& min, const zkVec3& max, const char* material = "textures/wall") {
     const float t = 16.0f;

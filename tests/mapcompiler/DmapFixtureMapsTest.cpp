@@ -6,8 +6,6 @@
 
 namespace {
 
-const zkVec3 ROOM_MIN(0, 0, 0);
-const zkVec3 ROOM_MAX(256, 256, 128);
 const zkVec3 INSIDE(64, 64, 64);
 const zkVec3 OUTSIDE(1000, 64, 64);
 

@@ -21,6 +21,8 @@ constexpr int GLYPH_ADVANCE = 10;
 constexpr int GLYPH_HEIGHT = 12;
 constexpr int GLYPH_TOP = 10;
 
+inline const zkVec4 WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+
 // Stand-ins for materials: only their addresses are compared.
 inline const zkMaterial* FakeMaterial(int n) {
     static const char cells[8] = {};

@@ -6,8 +6,6 @@
 
 namespace {
 
-const zkVec4 WHITE(1.0f, 1.0f, 1.0f, 1.0f);
-
 TEST_F(GuiCanvasTest, InitMapsTheVirtualScreenToTheRenderSize) {
     const struct {
         int width, height;

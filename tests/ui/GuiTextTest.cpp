@@ -5,8 +5,6 @@
 
 namespace {
 
-const zkVec4 WHITE(1.0f, 1.0f, 1.0f, 1.0f);
-
 class GuiText : public GuiCanvasTest {
 protected:
     void SetUp() override {

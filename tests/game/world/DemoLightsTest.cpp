@@ -29,8 +29,6 @@ std::string WithoutEscapedQuotes(std::string text) {
     return text;
 }
 
-void Activate(zkEntity* ent) { ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr)); }
-
 class DemoLights : public CollisionWorldTest {
 protected:
     void SetUp() override {

@@ -16,8 +16,6 @@ namespace {
 
 using Speakers = MapLogicTest;
 
-void Activate(zkEntity* ent) { ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr)); }
-
 TEST_F(Speakers, ARandomAtOrAboveTheWaitIsCutWithAWarning) {
     StartTinyMap();
     auto* speaker = SpawnClass<zkSound>({{"name", "hum"}, {"wait", "1"}, {"random", "5"}});

@@ -25,8 +25,6 @@ protected:
     }
 };
 
-void Activate(zkEntity* ent) { ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr)); }
-
 
 TEST_F(Statics, SpawnKeysChooseTheContents) {
     StartTinyMap();

@@ -24,8 +24,6 @@ protected:
     }
 };
 
-void Activate(zkEntity* ent) { ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr)); }
-
 TEST(FovRamp, ComputesOncePerTimeAndHoldsItsEnds) {
     zkInterpolate<int> ramp;
     ramp.Init(1000.0f, 1500.0f, 80, 50);

@@ -20,8 +20,6 @@ namespace {
 
 using Targets = MapLogicTest;
 
-void Activate(zkEntity* ent) { ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr)); }
-
 zkVec4 Colour(const zkEntity* ent) {
     zkVec4 colour;
     ent->GetColor4(colour);
@@ -32,17 +30,6 @@ void ExpectColourNear(const zkVec4& seen, const zkVec4& expected, const char* wh
     for (int i = 0; i < 4; i++) {
         EXPECT_NEAR(seen[i], expected[i], 1e-4f) << when << ", component " << i;
     }
-}
-
-// The game error the call raises, "" when it raises none.
-template <class Call>
-std::string GameError(Call call) {
-    try {
-        call();
-    } catch (const zkException& error) {
-        return error.error;
-    }
-    return "";
 }
 
 TEST_F(Targets, TheGlobalShaderTimeReachesParameterElevenAndNotTwelve) {

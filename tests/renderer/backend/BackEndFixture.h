@@ -14,6 +14,9 @@
 #include "tests/renderer/RendererFixture.h"
 #include "tests/support/GLRecorder.h"
 
+// The one draw call of the test scene's wall.
+inline const std::string WALL_DRAW = "glDrawElements(0x4, 6)";
+
 class BackEndTest : public RendererTest {
 protected:
     void SetUp() override {

@@ -16,7 +16,6 @@ namespace {
 const std::string ALPHA_TEST_ON = "glEnable(0xbc0)";
 const std::string ALPHA_TEST_OFF = "glDisable(0xbc0)";
 const std::string DEPTH_FILL = "glStencilFunc(0x207, 1, 255)";
-const std::string WALL_DRAW = "glDrawElements(0x4, 6)";
 constexpr float SUBVIEW_SORT = -3.0f;  // mirrors and portal surfaces
 
 class DepthFillTest : public BackEndTest {

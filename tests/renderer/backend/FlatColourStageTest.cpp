@@ -15,7 +15,6 @@ namespace {
 const std::string UNIT_0 = "glActiveTexture(0x84c0)";
 const std::string TEXTURE_2D_ON = "glEnable(0xde1)";
 const std::string TEXTURE_2D_OFF = "glDisable(0xde1)";
-const std::string WALL_DRAW = "glDrawElements(0x4, 6)";
 
 class FlatColourStageTest : public BackEndTest {
 protected:

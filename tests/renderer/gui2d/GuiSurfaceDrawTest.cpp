@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float EPSILON = 1e-3f;
+constexpr float SURFACE_DRAW_EPSILON = 1e-3f;
 
 // Fills the whole virtual screen, and can draw itself again on the same
 // surface to show how deep GUIs nest.
@@ -76,9 +76,10 @@ TEST_F(GuiSurfaceDraw, TheGuiScreenCoversOneUnitOfTheSurfaceTextureMapping) {
 
     ASSERT_EQ(sink.surfaces.size(), 1u);
     const float* model = sink.surfaces[0].entity.modelMatrix;
-    EXPECT_TRUE(Transform(model, 0, 0).Compare(zkVec3(100, 5, 51), EPSILON));
-    EXPECT_TRUE(Transform(model, 640, 480).Compare(zkVec3(164, 5, 3), EPSILON));
-    EXPECT_TRUE(Transform(sink.surfaces[0].entity.modelViewMatrix, 640, 0).Compare(zkVec3(164, 5, 51), EPSILON));
+    EXPECT_TRUE(Transform(model, 0, 0).Compare(zkVec3(100, 5, 51), SURFACE_DRAW_EPSILON));
+    EXPECT_TRUE(Transform(model, 640, 480).Compare(zkVec3(164, 5, 3), SURFACE_DRAW_EPSILON));
+    EXPECT_TRUE(Transform(sink.surfaces[0].entity.modelViewMatrix, 640, 0)
+                    .Compare(zkVec3(164, 5, 51), SURFACE_DRAW_EPSILON));
 }
 
 TEST_F(GuiSurfaceDraw, NothingIsDrawnWhileSkippedOrTooDeep) {

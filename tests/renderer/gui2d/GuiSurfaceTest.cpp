@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float EPSILON = 1e-4f;
+constexpr float SURFACE_EPSILON = 1e-4f;
 
 class GuiSurfaceAxis : public GeometryTest {
 protected:
@@ -25,9 +25,9 @@ TEST_F(GuiSurfaceAxis, AUnitMappingPutsTheOriginAtTheZeroCorner) {
     zkVec3 origin;
     zkVec3 axis[3];
     R_SurfaceTextureAxis(Screen(0, 0), origin, axis);
-    EXPECT_TRUE(origin.Compare(zkVec3(100, 5, 50), EPSILON));
-    EXPECT_TRUE(axis[0].Compare(zkVec3(64, 0, 0), EPSILON));
-    EXPECT_TRUE(axis[1].Compare(zkVec3(0, 0, -48), EPSILON));
+    EXPECT_TRUE(origin.Compare(zkVec3(100, 5, 50), SURFACE_EPSILON));
+    EXPECT_TRUE(axis[0].Compare(zkVec3(64, 0, 0), SURFACE_EPSILON));
+    EXPECT_TRUE(axis[1].Compare(zkVec3(0, 0, -48), SURFACE_EPSILON));
     EXPECT_EQ(axis[2], zkVec3(0, -1, 0)) << "an axial normal is exact";
 }
 
@@ -36,7 +36,7 @@ TEST_F(GuiSurfaceAxis, TheOriginSitsAtTheWholeCoordinatesBelowTheMiddle) {
     zkVec3 axis[3];
     R_SurfaceTextureAxis(Screen(2.5f, -1.5f), origin, axis);
     // s runs 2.5..3.5 (middle 3), t runs -1.5..-0.5 (middle -1, floor -1).
-    EXPECT_TRUE(origin.Compare(zkVec3(100 + 64 * 0.5f, 5, 50 - 48 * 0.5f), EPSILON));
+    EXPECT_TRUE(origin.Compare(zkVec3(100 + 64 * 0.5f, 5, 50 - 48 * 0.5f), SURFACE_EPSILON));
 }
 
 TEST_F(GuiSurfaceAxis, AFirstTriangleWithoutTextureAreaGivesZeroAxes) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float EPSILON = 1e-4f;
+constexpr float DECAL_EPSILON = 1e-4f;
 constexpr float FADE_DEPTH = 2.0f;
 
 class DecalTest : public Md5Test {
@@ -129,7 +129,7 @@ TEST_F(DecalTest, ProjectionPlanesAndTextureAxes) {
     decalProjectionInfo_t info;
     ASSERT_TRUE(Project(info, "decals/long", 100));
     EXPECT_EQ(info.material, Material("decals/long"));
-    EXPECT_NEAR(info.decalFadeValue, 0.1f, EPSILON);
+    EXPECT_NEAR(info.decalFadeValue, 0.1f, DECAL_EPSILON);
     EXPECT_FALSE(info.force);
     // Inside points are behind all six planes; the winding's plane and the
     // origin's plane bound the depth.
@@ -146,10 +146,10 @@ TEST_F(DecalTest, ProjectionPlanesAndTextureAxes) {
         }
         EXPECT_EQ(outsideOf, 1);
     }
-    EXPECT_NEAR(info.textureAxis[0].Distance(zkVec3(2.5f, 7, 3)), 0.25f, EPSILON);
-    EXPECT_NEAR(info.textureAxis[1].Distance(zkVec3(2.5f, 7, 3)), 0.7f, EPSILON);
-    EXPECT_NEAR(info.projectionBounds.min.z, -FADE_DEPTH, EPSILON);
-    EXPECT_NEAR(info.projectionBounds.max.z, 10.0f, EPSILON);
+    EXPECT_NEAR(info.textureAxis[0].Distance(zkVec3(2.5f, 7, 3)), 0.25f, DECAL_EPSILON);
+    EXPECT_NEAR(info.textureAxis[1].Distance(zkVec3(2.5f, 7, 3)), 0.7f, DECAL_EPSILON);
+    EXPECT_NEAR(info.projectionBounds.min.z, -FADE_DEPTH, DECAL_EPSILON);
+    EXPECT_NEAR(info.projectionBounds.max.z, 10.0f, DECAL_EPSILON);
 
     // An entity at (100, 0, 0) turned a quarter about z sees the same decal
     // in its own space.
@@ -159,9 +159,9 @@ TEST_F(DecalTest, ProjectionPlanesAndTextureAxes) {
     const zkVec3 world(2.5f, 7, 3);
     const zkVec3 inEntity(axis[0] * (world - zkVec3(100, 0, 0)), axis[1] * (world - zkVec3(100, 0, 0)),
                           axis[2] * (world - zkVec3(100, 0, 0)));
-    EXPECT_NEAR(local.textureAxis[0].Distance(inEntity), 0.25f, EPSILON);
+    EXPECT_NEAR(local.textureAxis[0].Distance(inEntity), 0.25f, DECAL_EPSILON);
     for (int i = 0; i < 6; i++) {
-        EXPECT_NEAR(local.boundingPlanes[i].Distance(inEntity), info.boundingPlanes[i].Distance(world), EPSILON);
+        EXPECT_NEAR(local.boundingPlanes[i].Distance(inEntity), info.boundingPlanes[i].Distance(world), DECAL_EPSILON);
     }
     EXPECT_LE(local.projectionBounds.min.y, inEntity.y);
     EXPECT_GE(local.projectionBounds.max.y, inEntity.y);
@@ -175,8 +175,8 @@ TEST_F(DecalTest, TrianglesInsideAreCopiedWithTheirTextureCoordinates) {
     ASSERT_EQ(head->tri.numVerts, 3);
     EXPECT_EQ(head->tri.numIndexes, 3);
     EXPECT_EQ(head->material, Material("decals/long"));
-    EXPECT_NEAR(head->verts[1].st.x, 0.8f, EPSILON);
-    EXPECT_NEAR(head->verts[1].st.y, 0.2f, EPSILON);
+    EXPECT_NEAR(head->verts[1].st.x, 0.8f, DECAL_EPSILON);
+    EXPECT_NEAR(head->verts[1].st.y, 0.2f, DECAL_EPSILON);
     EXPECT_EQ(head->verts[1].color[3], 255);
     EXPECT_EQ(head->vertDepthFade[0], 1.0f);
     EXPECT_EQ(head->vertStartTime[2], 100.0f);
@@ -197,13 +197,13 @@ TEST_F(DecalTest, SpreadingProjectionsTakeTextureCoordinatesOnTheWindingPlane) {
     decalProjectionInfo_t info;
     ASSERT_TRUE(Project(info, "decals/long", 0, false));
     // Half way to the origin the projected square is x, y in [2.5, 7.5].
-    EXPECT_NEAR(info.boundingPlanes[0].Distance(zkVec3(2.5f, 5, 5)), 0.0f, EPSILON);
+    EXPECT_NEAR(info.boundingPlanes[0].Distance(zkVec3(2.5f, 5, 5)), 0.0f, DECAL_EPSILON);
     zkRenderModelStatic* model = TriangleModel({{4, 4, 5, 0, 0}, {6, 4, 5, 0, 0}, {6, 6, 5, 0, 0}});
     zkRenderModelDecal::CreateDecal(head, model, info);
     ASSERT_EQ(head->tri.numVerts, 3);
     // (6, 4, 5) seen from (5, 5, 10) meets the winding plane at (7, 3, 0).
-    EXPECT_NEAR(head->verts[1].st.x, 0.7f, EPSILON);
-    EXPECT_NEAR(head->verts[1].st.y, 0.3f, EPSILON);
+    EXPECT_NEAR(head->verts[1].st.x, 0.7f, DECAL_EPSILON);
+    EXPECT_NEAR(head->verts[1].st.y, 0.3f, DECAL_EPSILON);
 
     // A triangle reaching outside the pyramid is clipped to it.
     zkRenderModelStatic* wide = TriangleModel({{1, 4, 5, 0, 0}, {6, 4, 5, 0, 0}, {6, 6, 5, 0, 0}});
@@ -241,10 +241,10 @@ TEST_F(DecalTest, APolygonCrossingBothFadePlanesIsStoredAsThree) {
     for (int v = 0; v < head->tri.numVerts; v++) {
         const float z = head->verts[v].xyz.z;
         SCOPED_TRACE(z);
-        if (z < EPSILON || z > 10.0f - EPSILON) {
+        if (z < DECAL_EPSILON || z > 10.0f - DECAL_EPSILON) {
             EXPECT_EQ(head->vertDepthFade[v], 0.0f);
-        } else if (z >= 2.0f - EPSILON && z <= 8.0f + EPSILON) {
-            EXPECT_NEAR(head->vertDepthFade[v], 1.0f, EPSILON);
+        } else if (z >= 2.0f - DECAL_EPSILON && z <= 8.0f + DECAL_EPSILON) {
+            EXPECT_NEAR(head->vertDepthFade[v], 1.0f, DECAL_EPSILON);
         }
     }
 }

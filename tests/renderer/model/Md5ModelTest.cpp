@@ -15,13 +15,13 @@
 
 namespace {
 
-constexpr float EPSILON = 1e-5f;
+constexpr float MD5_EPSILON = 1e-5f;
 constexpr const char* WALKER = "models/walker.md5mesh";
 
-void ExpectNear(const zkVec3& actual, const zkVec3& expected, const char* what) {
-    EXPECT_NEAR(actual.x, expected.x, EPSILON) << what;
-    EXPECT_NEAR(actual.y, expected.y, EPSILON) << what;
-    EXPECT_NEAR(actual.z, expected.z, EPSILON) << what;
+void ExpectVec3Near(const zkVec3& actual, const zkVec3& expected, const char* what) {
+    EXPECT_NEAR(actual.x, expected.x, MD5_EPSILON) << what;
+    EXPECT_NEAR(actual.y, expected.y, MD5_EPSILON) << what;
+    EXPECT_NEAR(actual.z, expected.z, MD5_EPSILON) << what;
 }
 
 // The walker's vertices skinned by its bind pose, worked out by hand.
@@ -63,19 +63,19 @@ TEST_F(Md5ModelTest, ReadsJointsAndDefaultPoseRelativeToParents) {
 
     const zkJointQuat* pose = model->GetDefaultPose();
     // The root keeps its file values; w completes the unit quaternion.
-    EXPECT_NEAR(pose[0].q.w, 1.0f, EPSILON);
+    EXPECT_NEAR(pose[0].q.w, 1.0f, MD5_EPSILON);
     // The hip's parent is the identity root: its pose is its own file value.
-    EXPECT_NEAR(pose[1].q.z, 0.70710678f, EPSILON);
-    EXPECT_NEAR(pose[1].q.w, 0.70710678f, EPSILON);
-    ExpectNear(pose[1].t, zkVec3(0, 0, 10), "hip translation");
+    EXPECT_NEAR(pose[1].q.z, 0.70710678f, MD5_EPSILON);
+    EXPECT_NEAR(pose[1].q.w, 0.70710678f, MD5_EPSILON);
+    ExpectVec3Near(pose[1].t, zkVec3(0, 0, 10), "hip translation");
     // The knee relative to the hip: rotation R * transpose(Rp), translation
     // Rp * (t - tp), both worked out by hand.
     const zkMat3 kneeRotation = pose[2].q.ToMat3();
     const zkMat3 expected(0, 1, 0, 0, 0, -1, -1, 0, 0);
     for (int r = 0; r < 3; r++) {
-        ExpectNear(kneeRotation[r], expected[r], "knee rotation row");
+        ExpectVec3Near(kneeRotation[r], expected[r], "knee rotation row");
     }
-    ExpectNear(pose[2].t, zkVec3(0, 5, 0), "knee translation");
+    ExpectVec3Near(pose[2].t, zkVec3(0, 5, 0), "knee translation");
 }
 
 TEST_F(Md5ModelTest, BuildsAlignedWeightArraysAndBindPoseBounds) {
@@ -92,13 +92,13 @@ TEST_F(Md5ModelTest, BuildsAlignedWeightArraysAndBindPoseBounds) {
     for (int i = 0; i < 10; i++) {
         EXPECT_EQ(mesh->WeightIndex()[i], expectedIndex[i]) << i;
     }
-    EXPECT_NEAR(mesh->ScaledWeights()[1].x, 0.5f, EPSILON);
-    EXPECT_NEAR(mesh->ScaledWeights()[1].w, 0.5f, EPSILON);
-    EXPECT_NEAR(mesh->ScaledWeights()[2].y, 0.5f, EPSILON);
+    EXPECT_NEAR(mesh->ScaledWeights()[1].x, 0.5f, MD5_EPSILON);
+    EXPECT_NEAR(mesh->ScaledWeights()[1].w, 0.5f, MD5_EPSILON);
+    EXPECT_NEAR(mesh->ScaledWeights()[2].y, 0.5f, MD5_EPSILON);
 
     const zkBounds bounds = model->Bounds();
-    ExpectNear(bounds.min, zkVec3(1, -0.5f, 0), "bind-pose minimum");
-    ExpectNear(bounds.max, zkVec3(5, 1, 10), "bind-pose maximum");
+    ExpectVec3Near(bounds.min, zkVec3(1, -0.5f, 0), "bind-pose minimum");
+    ExpectVec3Near(bounds.max, zkVec3(5, 1, 10), "bind-pose maximum");
     EXPECT_EQ(mesh->DeformInfo()->numInputVerts, 4);
     EXPECT_EQ(mesh->DeformInfo()->numIndexes, 6);
 }
@@ -108,7 +108,7 @@ TEST_F(Md5ModelTest, MeshNameIsOptionalAndMissingFilesGiveTheDefaultBox) {
     const zkRenderModelMD5* nameless = Load("models/nameless.md5mesh");
     ASSERT_EQ(nameless->NumMeshes(), 1);
     EXPECT_EQ(nameless->Mesh(0)->NumWeights(), 5);
-    ExpectNear(nameless->Bounds().max, zkVec3(5, 1, 10), "same bounds");
+    ExpectVec3Near(nameless->Bounds().max, zkVec3(5, 1, 10), "same bounds");
 
     const zkRenderModelMD5* missing = Load("models/missing.md5mesh");
     EXPECT_TRUE(missing->IsDefaultModel());
@@ -188,7 +188,7 @@ TEST_F(Md5ModelTest, SkinsIntoASnapshotThatIsReusedFrameAfterFrame) {
     const triSurface_t* tri = surface->geometry;
     ASSERT_EQ(tri->numVerts, 4);
     for (int v = 0; v < 4; v++) {
-        ExpectNear(tri->verts[v].xyz, BIND_POSITIONS[v], "bind position");
+        ExpectVec3Near(tri->verts[v].xyz, BIND_POSITIONS[v], "bind position");
     }
     // The topology is borrowed from the mesh's deform setup.
     const deformSetup_t* setup = model->Mesh(0)->DeformInfo();
@@ -205,16 +205,16 @@ TEST_F(Md5ModelTest, SkinsIntoASnapshotThatIsReusedFrameAfterFrame) {
     ASSERT_EQ(second, first);
     EXPECT_EQ(second->Surface(0)->geometry, tri);
     for (int v = 0; v < 4; v++) {
-        ExpectNear(tri->verts[v].xyz, OFFSET_POSITIONS[v], "offset position");
+        ExpectVec3Near(tri->verts[v].xyz, OFFSET_POSITIONS[v], "offset position");
     }
 
     // Shader parameter 8 scales about the model origin; 0 leaves it alone.
     entity.materialParms[8] = 2.0f;
     model->InstantiateDynamicModel(&entity, nullptr, second);
     for (int v = 0; v < 4; v++) {
-        ExpectNear(tri->verts[v].xyz, OFFSET_POSITIONS[v] * 2.0f, "scaled position");
+        ExpectVec3Near(tri->verts[v].xyz, OFFSET_POSITIONS[v] * 2.0f, "scaled position");
     }
-    ExpectNear(second->Bounds().max, zkVec3(1, 1, 1) * 2.0f, "snapshot bounds");
+    ExpectVec3Near(second->Bounds().max, zkVec3(1, 1, 1) * 2.0f, "snapshot bounds");
     delete second;
 }
 
@@ -286,8 +286,8 @@ TEST_F(Md5ModelTest, SkeletonDrawingFollowsShowSkel) {
     delete model->InstantiateDynamicModel(&entity, &view, nullptr);
     bool boneFound = false;
     for (const recordedLine_t& line : sink.lines) {
-        if (line.colour.y == 1.0f && line.colour.x == 1.0f && (line.end - zkVec3(5, 0, 10)).Length() < EPSILON) {
-            ExpectNear(line.start, zkVec3(0, 0, 10), "bone start");
+        if (line.colour.y == 1.0f && line.colour.x == 1.0f && (line.end - zkVec3(5, 0, 10)).Length() < MD5_EPSILON) {
+            ExpectVec3Near(line.start, zkVec3(0, 0, 10), "bone start");
             boneFound = true;
         }
     }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float EPSILON = 1e-5f;
+constexpr float OVERLAY_EPSILON = 1e-5f;
 
 class OverlayTest : public Md5Test {
 protected:
@@ -66,7 +66,7 @@ TEST_F(OverlayTest, ProjectionsOutsideTheUnitSquareMakeNoMark) {
     EXPECT_EQ(mark->numIndexes, 6);
     EXPECT_EQ(mark->numVerts, 4);
     EXPECT_EQ(mark->verts[1].vertexNum, 1);
-    EXPECT_NEAR(mark->verts[1].st[0], 0.5f, EPSILON);
+    EXPECT_NEAR(mark->verts[1].st[0], 0.5f, OVERLAY_EPSILON);
 }
 
 TEST_F(OverlayTest, TheSeventeenthMarkDropsTheOldestOfItsMaterialOnly) {
@@ -83,8 +83,8 @@ TEST_F(OverlayTest, TheSeventeenthMarkDropsTheOldestOfItsMaterialOnly) {
     EXPECT_EQ(overlay->Material(0)->surfaces.Num(), 1);
     const zkList<overlaySurface_t*>& marks = overlay->Material(1)->surfaces;
     ASSERT_EQ(marks.Num(), zkRenderModelOverlay::MAX_OVERLAY_SURFACES);
-    EXPECT_NEAR(marks[0]->verts[0].st[0], 0.01f, EPSILON);
-    EXPECT_NEAR(marks[15]->verts[0].st[0], 0.16f, EPSILON);
+    EXPECT_NEAR(marks[0]->verts[0].st[0], 0.01f, OVERLAY_EPSILON);
+    EXPECT_NEAR(marks[15]->verts[0].st[0], 0.16f, OVERLAY_EPSILON);
 }
 
 TEST_F(OverlayTest, EachMaterialGetsOneSurfaceAfterTheBaseSurfaces) {
@@ -106,8 +106,8 @@ TEST_F(OverlayTest, EachMaterialGetsOneSurfaceAfterTheBaseSurfaces) {
     ASSERT_EQ(tri->numVerts, 8);
     EXPECT_EQ(tri->numIndexes, 12);
     EXPECT_EQ(tri->indexes[6], 4);
-    EXPECT_NEAR(tri->verts[6].xyz.z, 4.0f, EPSILON);
-    EXPECT_NEAR(tri->bounds.max.z, 4.0f, EPSILON);
+    EXPECT_NEAR(tri->verts[6].xyz.z, 4.0f, OVERLAY_EPSILON);
+    EXPECT_NEAR(tri->bounds.max.z, 4.0f, OVERLAY_EPSILON);
 
     // Removed surfaces leave the marks for the next rebuild.
     zkRenderModelOverlay::RemoveOverlaySurfacesFromModel(model);
@@ -133,7 +133,7 @@ TEST_F(OverlayTest, MarksFollowTheirSurfaceToAnotherIndex) {
     overlay->AddOverlaySurfacesToModel(model);
     ASSERT_EQ(model->NumSurfaces(), 2);
     EXPECT_EQ(overlay->Material(0)->surfaces[0]->surfaceNum, 0);
-    EXPECT_NEAR(model->Surface(1)->geometry->verts[0].xyz.z, 2.0f, EPSILON);
+    EXPECT_NEAR(model->Surface(1)->geometry->verts[0].xyz.z, 2.0f, OVERLAY_EPSILON);
 
     // Surface 3 disappears: its mark goes silently.
     model->RemoveSurfaceById(3);

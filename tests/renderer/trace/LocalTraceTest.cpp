@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr float EPSILON = 1e-4f;
+constexpr float LOCAL_TRACE_EPSILON = 1e-4f;
 
 class LocalTrace : public GeometryTest {
 protected:
@@ -82,8 +82,8 @@ TEST_F(LocalTrace, ARayThroughTheFrontFaceHitsWithItsPlane) {
     EXPECT_EQ(tri->triPlanes, nullptr);
     const localTrace_t hit = R_TraceLocalSurface(zkVec3(2, 2, 10), zkVec3(2, 2, -10), 0.0f, tri);
     EXPECT_TRUE(tri->planesDone) << "missing face planes are derived first";
-    EXPECT_NEAR(hit.fraction, 0.5f, EPSILON);
-    EXPECT_TRUE(hit.point.Compare(zkVec3(2, 2, 0), EPSILON));
+    EXPECT_NEAR(hit.fraction, 0.5f, LOCAL_TRACE_EPSILON);
+    EXPECT_TRUE(hit.point.Compare(zkVec3(2, 2, 0), LOCAL_TRACE_EPSILON));
     // Face planes are normalised with the fast reciprocal square root.
     EXPECT_TRUE(hit.normal.Compare(zkVec3(0, 0, 1), 1e-2f)) << hit.normal.z;
     EXPECT_EQ((std::vector<int>{hit.indexes[0], hit.indexes[1], hit.indexes[2]}), (std::vector<int>{0, 1, 2}));
@@ -116,7 +116,7 @@ TEST_F(LocalTrace, TheNearestTriangleWinsWhateverItsOrder) {
     for (const auto& heights : {std::vector<float>{0.0f, 5.0f}, std::vector<float>{5.0f, 0.0f}}) {
         triSurface_t* tri = Floor({heights[0], heights[1]});
         const localTrace_t hit = R_TraceLocalSurface(zkVec3(2, 2, 10), zkVec3(2, 2, -10), 0.0f, tri);
-        EXPECT_NEAR(hit.fraction, 0.25f, EPSILON);
+        EXPECT_NEAR(hit.fraction, 0.25f, LOCAL_TRACE_EPSILON);
         EXPECT_EQ(hit.indexes[0], heights[0] == 5.0f ? 0 : 3);
     }
 }
@@ -187,7 +187,7 @@ TEST_F(LocalTrace, AgreesWithAPlainRayTriangleTestOnARandomMesh) {
                                                      tri->verts[i + 2].xyz));
         }
         const float fraction = R_TraceLocalSurface(start, end, 0.0f, tri).fraction;
-        EXPECT_NEAR(fraction, expected, EPSILON) << "ray " << r;
+        EXPECT_NEAR(fraction, expected, LOCAL_TRACE_EPSILON) << "ray " << r;
         hits += expected < 1.0f ? 1 : 0;
     }
     EXPECT_GT(hits, 20) << "the mesh is hit often enough for the comparison to mean something";
@@ -250,7 +250,7 @@ TEST_F(LocalTrace, MovedPositionsDropTheTree) {
     const zkVec3 start(2.5f, 2.2f, 10.0f);
     const zkVec3 end(2.5f, 2.2f, -10.0f);
     for (int pass = 0; pass < 3; pass++) {
-        EXPECT_NEAR(R_TraceLocalSurface(start, end, 0.0f, tri).fraction, 0.5f, EPSILON);
+        EXPECT_NEAR(R_TraceLocalSurface(start, end, 0.0f, tri).fraction, 0.5f, LOCAL_TRACE_EPSILON);
     }
     ASSERT_TRUE(R_LastLocalTraceStats().usedTree);
     for (int v = 0; v < tri->numVerts; v++) {
@@ -259,8 +259,8 @@ TEST_F(LocalTrace, MovedPositionsDropTheTree) {
     tri->planesDone = false;
     const localTrace_t moved = R_TraceLocalSurface(start, end, 0.0f, tri);
     EXPECT_FALSE(R_LastLocalTraceStats().usedTree);
-    EXPECT_NEAR(moved.fraction, 0.25f, EPSILON);
-    EXPECT_NEAR(R_TraceLocalSurface(start, end, 0.0f, tri).fraction, 0.25f, EPSILON) << "the rebuilt tree";
+    EXPECT_NEAR(moved.fraction, 0.25f, LOCAL_TRACE_EPSILON);
+    EXPECT_NEAR(R_TraceLocalSurface(start, end, 0.0f, tri).fraction, 0.25f, LOCAL_TRACE_EPSILON) << "the rebuilt tree";
     EXPECT_TRUE(R_LastLocalTraceStats().usedTree);
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr float EPSILON = 1e-3f;
+constexpr float MODEL_TRACE_EPSILON = 1e-3f;
 constexpr float HALF = 16.0f;  // half the side of a wall
 
 // The model's own surfaces are shared with the instances it makes; only the
@@ -191,9 +191,9 @@ TEST_F(WorldModelTraces, GuiTraceGivesTheTexturePositionOnTheFirstGuiSurfaceInMo
         zkVec3(10, 0, 0));
     const guiHit_t hit = world->GuiTrace(handle, zkVec3(0, 0, 8), zkVec3(100, 0, 8), 0);
     EXPECT_EQ(hit.guiNumber, 2) << "the first GUI surface in model order wins, not the nearest";
-    EXPECT_NEAR(hit.fraction, 0.7f, EPSILON) << "the entity's placement moves the surface to x = 70";
-    EXPECT_NEAR(hit.x, 0.5f, EPSILON);
-    EXPECT_NEAR(hit.y, 0.75f, EPSILON);
+    EXPECT_NEAR(hit.fraction, 0.7f, MODEL_TRACE_EPSILON) << "the entity's placement moves the surface to x = 70";
+    EXPECT_NEAR(hit.x, 0.5f, MODEL_TRACE_EPSILON);
+    EXPECT_NEAR(hit.y, 0.75f, MODEL_TRACE_EPSILON);
 
     const guiHit_t miss = world->GuiTrace(handle, zkVec3(0, 0, 40), zkVec3(100, 0, 40), 0);
     EXPECT_EQ(miss.guiNumber, 0) << "passing above every surface";
@@ -225,7 +225,7 @@ TEST_F(WorldModelTraces, GuiTraceMaskKeepsOnlyTheChosenGuis) {
     for (const auto& c : cases) {
         const guiHit_t hit = world->GuiTrace(handle, zkVec3(0, 4, -4), zkVec3(100, 4, -4), c.mask);
         EXPECT_EQ(hit.guiNumber, c.gui) << "mask " << c.mask;
-        EXPECT_NEAR(hit.fraction, c.fraction, EPSILON) << "mask " << c.mask;
+        EXPECT_NEAR(hit.fraction, c.fraction, MODEL_TRACE_EPSILON) << "mask " << c.mask;
     }
 }
 
@@ -233,13 +233,13 @@ TEST_F(WorldModelTraces, ModelTraceTakesOpaqueSurfacesOrOnlyCollisionSurfaces) {
     const int drawn = Place(StaticModel("drawn", {{20, "textures/glass"}, {50, "textures/wall"},
                                                   {30, "textures/wall"}}));
     ASSERT_TRUE(world->ModelTrace(trace, drawn, zkVec3(0, 0, 0), zkVec3(100, 0, 0), 0.0f));
-    EXPECT_NEAR(trace.fraction, 0.3f, EPSILON) << "the nearest opaque surface; translucent glass is passed";
+    EXPECT_NEAR(trace.fraction, 0.3f, MODEL_TRACE_EPSILON) << "the nearest opaque surface; translucent glass is passed";
     EXPECT_EQ(trace.material, Material("textures/wall"));
     EXPECT_EQ(trace.entity, world->GetRenderEntity(drawn));
 
     const int clipped = Place(StaticModel("clipped", {{30, "textures/wall"}, {60, "textures/clip"}}));
     ASSERT_TRUE(world->ModelTrace(trace, clipped, zkVec3(0, 0, 0), zkVec3(100, 0, 0), 0.0f));
-    EXPECT_NEAR(trace.fraction, 0.6f, EPSILON) << "a collision surface hides the drawn ones";
+    EXPECT_NEAR(trace.fraction, 0.6f, MODEL_TRACE_EPSILON) << "a collision surface hides the drawn ones";
     EXPECT_EQ(trace.material, Material("textures/clip"));
 
     EXPECT_FALSE(world->ModelTrace(trace, clipped, zkVec3(0, 0, 0), zkVec3(50, 0, 0), 0.0f));
@@ -253,8 +253,8 @@ TEST_F(WorldModelTraces, ModelTraceResultsAreInWorldSpace) {
     ent.bounds = ent.hModel->Bounds();
     const int handle = world->AddEntityDef(&ent);
     ASSERT_TRUE(world->ModelTrace(trace, handle, zkVec3(2, 0, 3), zkVec3(2, 70, 3), 0.0f));
-    EXPECT_NEAR(trace.fraction, 0.5f, EPSILON);
-    EXPECT_TRUE(trace.point.Compare(zkVec3(2, 35, 3), EPSILON)) << trace.point.x << " " << trace.point.y;
+    EXPECT_NEAR(trace.fraction, 0.5f, MODEL_TRACE_EPSILON);
+    EXPECT_TRUE(trace.point.Compare(zkVec3(2, 35, 3), MODEL_TRACE_EPSILON)) << trace.point.x << " " << trace.point.y;
     EXPECT_TRUE(trace.normal.Compare(zkVec3(0, -1, 0), 1e-2f)) << trace.normal.x << " " << trace.normal.y;
 }
 
@@ -273,13 +273,13 @@ TEST_F(WorldModelTraces, TraceFindsTheNearestSurfaceOfAllEntities) {
     const int nearHandle = Place(StaticModel("near", {{40, "textures/wall"}}));
     Place(StaticModel("aside", {{10, "textures/wall"}}), zkVec3(0, 100, 0));
     ASSERT_TRUE(world->Trace(trace, zkVec3(0, 0, 0), zkVec3(100, 0, 0), 0.0f, false, false));
-    EXPECT_NEAR(trace.fraction, 0.4f, EPSILON);
-    EXPECT_TRUE(trace.point.Compare(zkVec3(40, 0, 0), EPSILON));
+    EXPECT_NEAR(trace.fraction, 0.4f, MODEL_TRACE_EPSILON);
+    EXPECT_TRUE(trace.point.Compare(zkVec3(40, 0, 0), MODEL_TRACE_EPSILON));
     EXPECT_EQ(trace.entity, world->GetRenderEntity(nearHandle));
 
     EXPECT_FALSE(world->Trace(trace, zkVec3(0, 0, 0), zkVec3(30, 0, 0), 0.0f, false, false));
     EXPECT_EQ(trace.fraction, 1.0f);
-    EXPECT_TRUE(trace.point.Compare(zkVec3(30, 0, 0), EPSILON)) << "a miss ends at the end point";
+    EXPECT_TRUE(trace.point.Compare(zkVec3(30, 0, 0), MODEL_TRACE_EPSILON)) << "a miss ends at the end point";
 }
 
 TEST_F(WorldModelTraces, TraceSkipsDynamicModelsAndThePlayerWhenAsked) {
@@ -306,14 +306,14 @@ TEST_F(WorldModelTraces, TraceSkipsDynamicModelsAndThePlayerWhenAsked) {
     for (const Case& c : cases) {
         const int handle = PlaceWith(AnimatedWalls(c.model, {{30, "textures/wall"}}), c.adjust);
         ASSERT_TRUE(world->Trace(trace, zkVec3(0, 0, 0), zkVec3(100, 0, 0), 0.0f, false, false)) << c.what;
-        EXPECT_NEAR(trace.fraction, 0.3f, EPSILON) << c.what;
+        EXPECT_NEAR(trace.fraction, 0.3f, MODEL_TRACE_EPSILON) << c.what;
         EXPECT_EQ(trace.entity, world->GetRenderEntity(handle)) << c.what;
 
         ASSERT_TRUE(world->Trace(trace, zkVec3(0, 0, 0), zkVec3(100, 0, 0), 0.0f, false, true)) << c.what;
-        EXPECT_NEAR(trace.fraction, c.hitWithSkipPlayer ? 0.3f : 0.9f, EPSILON) << c.what;
+        EXPECT_NEAR(trace.fraction, c.hitWithSkipPlayer ? 0.3f : 0.9f, MODEL_TRACE_EPSILON) << c.what;
 
         ASSERT_TRUE(world->Trace(trace, zkVec3(0, 0, 0), zkVec3(100, 0, 0), 0.0f, true, false)) << c.what;
-        EXPECT_NEAR(trace.fraction, 0.9f, EPSILON) << c.what << ": skipDynamic passes every animated model";
+        EXPECT_NEAR(trace.fraction, 0.9f, MODEL_TRACE_EPSILON) << c.what << ": skipDynamic passes every animated model";
         world->FreeEntityDef(handle);
     }
 }
@@ -321,9 +321,9 @@ TEST_F(WorldModelTraces, TraceSkipsDynamicModelsAndThePlayerWhenAsked) {
 TEST_F(WorldModelTraces, TraceSkippingThePlayerPassesTheMuzzleSmoke) {
     Place(StaticModel("smoke", {{30, "muzzlesmokepuff"}, {70, "textures/wall"}}));
     ASSERT_TRUE(world->Trace(trace, zkVec3(0, 0, 0), zkVec3(100, 0, 0), 0.0f, false, false));
-    EXPECT_NEAR(trace.fraction, 0.3f, EPSILON);
+    EXPECT_NEAR(trace.fraction, 0.3f, MODEL_TRACE_EPSILON);
     ASSERT_TRUE(world->Trace(trace, zkVec3(0, 0, 0), zkVec3(100, 0, 0), 0.0f, false, true));
-    EXPECT_NEAR(trace.fraction, 0.7f, EPSILON);
+    EXPECT_NEAR(trace.fraction, 0.7f, MODEL_TRACE_EPSILON);
 }
 
 TEST_F(WorldModelTraces, ProjectDecalMarksOnlyStaticModelsItReaches) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float EPSILON = 1e-5f;
+constexpr float WORLD_TRACE_EPSILON = 1e-5f;
 
 // x > 0: area 0; -10 < x < 0: area 1; x < -10: solid.
 class FastWorldTrace : public RendererTest {
@@ -42,16 +42,17 @@ TEST_F(FastWorldTrace, WithoutATreeNothingIsHitAndTheResultIsCleared) {
 TEST_F(FastWorldTrace, TheHitIsWhereTheSegmentFirstLeavesOpenSpace) {
     UseTree();
     ASSERT_TRUE(world.FastWorldTrace(trace, zkVec3(5, 0, 0), zkVec3(-20, 0, 0)));
-    EXPECT_NEAR(trace.fraction, 0.6f, EPSILON);
-    EXPECT_TRUE(trace.point.Compare(zkVec3(-10, 0, 0), EPSILON));
-    EXPECT_TRUE(trace.normal.Compare(zkVec3(1, 0, 0), EPSILON)) << "the plane of the node above the solid leaf";
+    EXPECT_NEAR(trace.fraction, 0.6f, WORLD_TRACE_EPSILON);
+    EXPECT_TRUE(trace.point.Compare(zkVec3(-10, 0, 0), WORLD_TRACE_EPSILON));
+    EXPECT_TRUE(trace.normal.Compare(zkVec3(1, 0, 0), WORLD_TRACE_EPSILON))
+        << "the plane of the node above the solid leaf";
 
     EXPECT_FALSE(world.FastWorldTrace(trace, zkVec3(5, 0, 0), zkVec3(-5, 3, 0))) << "two areas, no solid";
     EXPECT_EQ(trace.fraction, 1.0f);
 
     ASSERT_TRUE(world.FastWorldTrace(trace, zkVec3(-15, 0, 0), zkVec3(5, 0, 0)));
     EXPECT_EQ(trace.fraction, 0.0f) << "a start in solid space is hit at once";
-    EXPECT_TRUE(trace.point.Compare(zkVec3(-15, 0, 0), EPSILON));
+    EXPECT_TRUE(trace.point.Compare(zkVec3(-15, 0, 0), WORLD_TRACE_EPSILON));
 }
 
 }  // namespace

@@ -402,7 +402,7 @@ TEST_F(BustOutTest, NewGameTakesTheOldBallsAway) {
     EXPECT_EQ(game->BallsInPlay(), 1);
 }
 
-std::string Trace(zkGameBustOutWindow* window, RecordingSoundWorld& sounds, RecordingDesktop* desktop) {
+std::string BustOutTrace(zkGameBustOutWindow* window, RecordingSoundWorld& sounds, RecordingDesktop* desktop) {
     std::string trace;
     for (int i = 0; i < window->SpriteCount(); i++) {
         const BOEntity* s = window->Sprite(i);
@@ -447,7 +447,7 @@ TEST_F(BustOutTest, GameSavedMidPlayGoesOnIdenticallyInAFreshWindow) {
             Forget();
             gui.SetCursor(260.0f + static_cast<float>(i % 7) * 20.0f, 300.0f);
             Step(windows[w], 3000 + i * 16);
-            runs[w].push_back(Trace(windows[w], sounds, recorder));
+            runs[w].push_back(BustOutTrace(windows[w], sounds, recorder));
         }
     }
     EXPECT_EQ(runs[0], runs[1]);

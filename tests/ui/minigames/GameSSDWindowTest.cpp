@@ -342,7 +342,7 @@ TEST_F(SSDWindowTest, ResetGameClearsEverythingAndReleasesTheEntities) {
 
 // Sound channels are left out: the window's channel counter is not part of
 // its save record.
-std::string Trace(zkGameSSDWindow* window, RecordingSoundWorld& sounds, RecordingDesktop* desktop) {
+std::string SSDTrace(zkGameSSDWindow* window, RecordingSoundWorld& sounds, RecordingDesktop* desktop) {
     std::string trace;
     for (int i = 0; i < window->Entities().Num(); i++) {
         const SSDEntity* e = window->Entities()[i];
@@ -391,7 +391,7 @@ TEST_F(SSDWindowTest, GameSavedMidPlayGoesOnIdenticallyInAFreshWindow) {
             if (i % 7 == 0) {
                 Click(windows[w], K_MOUSE1);
             }
-            runs[w].push_back(Trace(windows[w], sounds, recorder));
+            runs[w].push_back(SSDTrace(windows[w], sounds, recorder));
         }
     }
     EXPECT_EQ(runs[0], runs[1]);

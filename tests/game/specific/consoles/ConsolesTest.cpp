@@ -24,17 +24,6 @@ constexpr const char* ALARM_DEFS =
     "entityDef alarm_monster { \"spawnclass\" \"RecordingTarget\" \"size\" \"16 16 32\" }\n"
     "entityDef alarm_broken { \"spawnfunc\" \"spawn_test\" }\n";
 
-// The game error text the call raises, "" when it raises none.
-template <class Call>
-std::string GameError(Call call) {
-    try {
-        call();
-    } catch (const zkException& error) {
-        return error.error;
-    }
-    return "";
-}
-
 class Alarms : public ConsoleTest {
 protected:
     void SetUp() override {
