@@ -259,6 +259,10 @@ private:
     cmPolygonRef_t* trmPolygons[MAX_TRACEMODEL_POLYS] = {};
     cmBrushRef_t* trmBrush = nullptr;
     const zkMaterial* trmMaterial = nullptr;
+    // What the reserved trace model was last built from.
+    bool builtTrmValid = false;
+    zkTraceModel builtTrm;
+    const zkMaterial* builtTrmMaterial = nullptr;
     std::vector<cmProcNode_t> procNodes;
     bool warnedTranslationNoModel = false;
     bool warnedRotationNoModel = false;

@@ -83,8 +83,6 @@ zkBounds SweptBounds(const zkVec3& start, const zkVec3& end, const zkBounds& siz
 
 }  // namespace
 
-int FloatSignBit(float f) { return std::signbit(f) ? 1 : 0; }
-
 int zkCollisionModelManagerLocal::NewCheckCount() {
     if (checkCount == INT_MAX) {
         ResetCheckCounts();

@@ -14,7 +14,7 @@ namespace {
 
 // Fraction at which a moves CM_CLIP_EPSILON in front of the plane on its way
 // to b; negative when a already lies closer, 1 when it never gets there.
-float PlaneContactFraction(const zkPlane& plane, const zkVec3& a, const zkVec3& b) {
+[[gnu::always_inline]] inline float PlaneContactFraction(const zkPlane& plane, const zkVec3& a, const zkVec3& b) {
     const float db = plane.Distance(b);
     const float da = plane.Distance(a);
     if (db - CM_CLIP_EPSILON < 0.0f && FloatSignBit(da) == 0 && da - db > 0.0f) {
@@ -23,19 +23,19 @@ float PlaneContactFraction(const zkPlane& plane, const zkVec3& a, const zkVec3& 
     return 1.0f;
 }
 
-void SetPolygonContact(contactPoint_t& c, const cmPolygon_t& poly) {
+[[gnu::always_inline]] inline void SetPolygonContact(contactPoint_t& c, const cmPolygon_t& poly) {
     c.contents = poly.contents;
     c.material = poly.material;
 }
 
 // The i-th vertex of a polygon in winding order.
-int PolygonVertex(const zkCollisionModelLocal& model, int edgeNum) {
+[[gnu::always_inline]] inline int PolygonVertex(const zkCollisionModelLocal& model, int edgeNum) {
     return model.edges[std::abs(edgeNum)].vertexNum[edgeNum < 0 ? 1 : 0];
 }
 
 // Reads, computing it once per query, a model edge's side bit for
 // trace-model vertex k.
-int EdgeSideBit(cmEdge_t& edge, const cmLine_t& edgeLine, const sweepVertex_t& v, int k) {
+[[gnu::always_inline]] inline int EdgeSideBit(cmEdge_t& edge, const cmLine_t& edgeLine, const sweepVertex_t& v, int k) {
     const unsigned bit = 1u << (k % CM_SIDE_BITS);
     if ((edge.sideBitsValid & bit) == 0) {
         const int side = FloatSignBit(edgeLine.PermutedInnerProduct(v.pl));
@@ -47,7 +47,7 @@ int EdgeSideBit(cmEdge_t& edge, const cmLine_t& edgeLine, const sweepVertex_t& v
 
 // A model vertex's side bit against a trace-model edge line (the permuted
 // product is symmetric, so the order of the two lines does not matter).
-int VertexSideBit(cmVertex_t& vertex, const cmLine_t& backLine, const sweepEdge_t& edge) {
+[[gnu::always_inline]] inline int VertexSideBit(cmVertex_t& vertex, const cmLine_t& backLine, const sweepEdge_t& edge) {
     const unsigned bit = 1u << (edge.bitNum % CM_SIDE_BITS);
     if ((vertex.sideBitsValid & bit) == 0) {
         const int side = FloatSignBit(edge.pl.PermutedInnerProduct(backLine));
