@@ -306,18 +306,34 @@ void zkCollisionModelManagerLocal::SetupTraceModelSweep(sweepWork_t& tw, const z
     tw.pointTrace = false;
     tw.size.min = zkVec3(BOUNDS_EMPTY, BOUNDS_EMPTY, BOUNDS_EMPTY);
     tw.size.max = -tw.size.min;
-    CopyTraceModel(tw, trm);
+    // The shape is copied and placed in one pass over its features.
     const bool trmRotated = !IsIdentity(trmAxis);
-    for (int i = 0; i < tw.numVerts; i++) {
-        zkVec3& p = tw.verts[i].p;
-        if (trmRotated) {
-            p = ToWorld(p, trmAxis);
-        }
-        p += tw.start;
-        if (rotated) {
-            p = modelAxis * p;
-        }
+    const zkVec3 start = tw.start;
+    tw.numVerts = trm.numVerts;
+    for (int i = 0; i < trm.numVerts; i++) {
+        zkVec3 p = trmRotated ? ToWorld(trm.verts[i], trmAxis) : trm.verts[i];
+        p += start;
+        tw.verts[i].p = rotated ? modelAxis * p : p;
+        tw.verts[i].used = 0;
     }
+    tw.numEdges = trm.numEdges;
+    for (int i = 1; i <= trm.numEdges; i++) {
+        tw.edges[i].vertexNum[0] = trm.edges[i].v[0];
+        tw.edges[i].vertexNum[1] = trm.edges[i].v[1];
+        tw.edges[i].used = 0;
+    }
+    tw.numPolys = trm.numPolys;
+    for (int i = 0; i < trm.numPolys; i++) {
+        zkVec3 normal = trmRotated ? ToWorld(trm.polys[i].normal, trmAxis) : trm.polys[i].normal;
+        if (rotated) {
+            normal = modelAxis * normal;
+        }
+        tw.polys[i].plane = zkPlane(normal, 0.0f);
+        tw.polys[i].numEdges = trm.polys[i].numEdges;
+        std::memcpy(tw.polys[i].edges, trm.polys[i].edges, sizeof(int) * trm.polys[i].numEdges);
+        tw.polys[i].used = 0;
+    }
+    tw.trmConvex = trm.isConvex;
     const zkVec3 offset = trmRotated ? ToWorld(trm.offset, trmAxis) : trm.offset;
     tw.start += offset;
     tw.end += offset;
@@ -326,29 +342,11 @@ void zkCollisionModelManagerLocal::SetupTraceModelSweep(sweepWork_t& tw, const z
         tw.end = modelAxis * tw.end;
         tw.dir = modelAxis * tw.dir;
     }
-    for (int i = 0; i < tw.numPolys; i++) {
-        zkVec3 normal = tw.polys[i].plane.Normal();
-        if (trmRotated) {
-            normal = ToWorld(normal, trmAxis);
-        }
-        if (rotated) {
-            normal = modelAxis * normal;
-        }
-        tw.polys[i].plane.SetNormal(normal);
-    }
+    SetupGuidePlanes(tw);
     MarkUsedTrmFeatures(tw);
     tw.bounds = SweptBounds(tw.start, tw.end, tw.size);
     for (int i = 0; i < 3; i++) {
         tw.extents[i] = std::max(std::fabs(tw.size.min[i]), std::fabs(tw.size.max[i])) + SWEEP_BOUNDS_PAD;
-    }
-    SetupGuidePlanes(tw);
-    tw.maxGuideDist1 = 0.0f;
-    tw.maxGuideDist2 = 0.0f;
-    for (int i = 0; i < tw.numVerts; i++) {
-        if (tw.verts[i].used) {
-            tw.maxGuideDist1 = std::max(tw.maxGuideDist1, std::fabs(tw.guidePlane1.Distance(tw.verts[i].p)));
-            tw.maxGuideDist2 = std::max(tw.maxGuideDist2, std::fabs(tw.guidePlane2.Distance(tw.verts[i].p)));
-        }
     }
     tw.maxGuideDist1 += SWEEP_BOUNDS_PAD;
     tw.maxGuideDist2 += SWEEP_BOUNDS_PAD;
@@ -356,7 +354,8 @@ void zkCollisionModelManagerLocal::SetupTraceModelSweep(sweepWork_t& tw, const z
 
 // Only the polygons facing the movement (and, for a shape that is not
 // convex, those parallel to it) can meet anything; their edges and vertices
-// are the ones tested.
+// are the ones tested. The used vertices also give the shape's size and its
+// distances from the guide planes.
 void zkCollisionModelManagerLocal::MarkUsedTrmFeatures(sweepWork_t& tw) {
     for (int i = 0; i < tw.numPolys; i++) {
         sweepPolygon_t& poly = tw.polys[i];
@@ -371,12 +370,16 @@ void zkCollisionModelManagerLocal::MarkUsedTrmFeatures(sweepWork_t& tw) {
             }
         }
     }
+    tw.maxGuideDist1 = 0.0f;
+    tw.maxGuideDist2 = 0.0f;
     for (int i = 0; i < tw.numVerts; i++) {
         sweepVertex_t& v = tw.verts[i];
         if (v.used) {
             AddSweepPoint(tw.size, v.p - tw.start);
             v.endp = v.p + tw.dir;
             v.pl = cmLine_t::FromRay(v.p, tw.dir);
+            tw.maxGuideDist1 = std::max(tw.maxGuideDist1, std::fabs(tw.guidePlane1.Distance(v.p)));
+            tw.maxGuideDist2 = std::max(tw.maxGuideDist2, std::fabs(tw.guidePlane2.Distance(v.p)));
         }
     }
     for (int i = 1; i <= tw.numEdges; i++) {
