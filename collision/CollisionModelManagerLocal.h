@@ -234,7 +234,7 @@ private:
     void TranslatePointAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly, sweepVertex_t& v);
     void TranslateTrmVertexAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly, sweepVertex_t& v, int k);
     static void SetTrmVertexContact(sweepWork_t& tw, cmPolygon_t* poly, sweepVertex_t& v, int k, float f);
-    void TranslateTrmEdgeAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly, const sweepEdge_t& t);
+    void TranslateTrmEdgesAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly);
     static void TranslateTrmEdgeAgainstModelEdge(sweepWork_t& tw, cmPolygon_t* poly, const sweepEdge_t& t, int e);
     static void TranslateModelVertexAgainstTrmPolygon(sweepWork_t& tw, const sweepPolygon_t& trmPoly, int trmPolyNum,
                                                       cmPolygon_t* poly, int vertexNum, const zkVec3& endp,

@@ -105,6 +105,7 @@ struct sweepWork_t {
     zkBounds size;    // used trace-model vertices relative to start
     zkVec3 extents;   // per-axis half width for the node walk
     int contents;
+    unsigned edgeVertexBits;  // translation: bit k set when trace-model vertex k ends a used edge
     traceResult_t trace;  // nearest result so far, model space
     bool rotation;
     bool pointTrace;

@@ -382,9 +382,11 @@ void zkCollisionModelManagerLocal::MarkUsedTrmFeatures(sweepWork_t& tw) {
             tw.maxGuideDist2 = std::max(tw.maxGuideDist2, std::fabs(tw.guidePlane2.Distance(v.p)));
         }
     }
+    tw.edgeVertexBits = 0;
     for (int i = 1; i <= tw.numEdges; i++) {
         sweepEdge_t& edge = tw.edges[i];
         if (edge.used) {
+            tw.edgeVertexBits |= (1u << edge.vertexNum[0]) | (1u << edge.vertexNum[1]);
             edge.start = tw.verts[edge.vertexNum[0]].p;
             edge.end = tw.verts[edge.vertexNum[1]].p;
             edge.pl = cmLine_t::FromPoints(edge.start, edge.end);

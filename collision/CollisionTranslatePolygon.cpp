@@ -4,6 +4,7 @@
 // moving backwards against the trace model's polygons).
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 
@@ -135,11 +136,7 @@ void zkCollisionModelManagerLocal::TranslateTrmAgainstPolygon(sweepWork_t& tw, c
             TranslateTrmVertexAgainstPolygon(tw, poly, tw.verts[i], i);
         }
     }
-    for (int i = 1; i <= tw.numEdges; i++) {
-        if (tw.edges[i].used) {
-            TranslateTrmEdgeAgainstPolygon(tw, poly, tw.edges[i]);
-        }
-    }
+    TranslateTrmEdgesAgainstPolygon(tw, poly);
     for (int i = 0; i < poly->numEdges; i++) {
         const int e = poly->edges[i];
         cmEdge_t& edge = model.edges[std::abs(e)];
@@ -228,28 +225,43 @@ void zkCollisionModelManagerLocal::SetTrmVertexContact(sweepWork_t& tw, cmPolygo
     RecordContact(tw, &v);
 }
 
-void zkCollisionModelManagerLocal::TranslateTrmEdgeAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly,
-                                                                  const sweepEdge_t& t) {
+void zkCollisionModelManagerLocal::TranslateTrmEdgesAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly) {
     zkCollisionModelLocal& model = *tw.model;
+    // Which model edges the trace-model edges can cross, and on which side of
+    // each the ends of those edges pass: read once here rather than for every
+    // pair (the bits are the cached ones, so every test reads the same).
+    bool open[MAX_POLYGON_EDGES];
+    unsigned sides[MAX_POLYGON_EDGES];
     for (int i = 0; i < poly->numEdges; i++) {
-        const int e = poly->edges[i];
-        cmEdge_t& edge = model.edges[std::abs(e)];
-        if (edge.checkCount == checkCount || edge.isInternal) {
+        cmEdge_t& edge = model.edges[std::abs(poly->edges[i])];
+        open[i] = edge.checkCount != checkCount && !edge.isInternal;
+        sides[i] = 0;
+        if (!open[i]) {
             continue;
         }
-        const int k0 = t.vertexNum[0];
-        const int k1 = t.vertexNum[1];
-        if (EdgeSideBit(edge, tw.polygonEdgeLines[i], tw.verts[k0], k0) ==
-            EdgeSideBit(edge, tw.polygonEdgeLines[i], tw.verts[k1], k1)) {
+        for (unsigned rest = tw.edgeVertexBits; rest != 0; rest &= rest - 1) {
+            const int k = std::countr_zero(rest);
+            sides[i] |= static_cast<unsigned>(EdgeSideBit(edge, tw.polygonEdgeLines[i], tw.verts[k], k)) << k;
+        }
+    }
+    for (int j = 1; j <= tw.numEdges; j++) {
+        const sweepEdge_t& t = tw.edges[j];
+        if (!t.used) {
             continue;
         }
-        cmVertex_t& v1 = model.vertices[PolygonVertex(model, e)];
-        cmVertex_t& v2 = model.vertices[PolygonVertex(model, poly->edges[(i + 1) % poly->numEdges])];
-        if (VertexSideBit(v1, tw.polygonVertexLines[i], t) ==
-            VertexSideBit(v2, tw.polygonVertexLines[i + 1], t)) {
-            continue;
+        for (int i = 0; i < poly->numEdges; i++) {
+            if (!open[i] || (((sides[i] >> t.vertexNum[0]) ^ (sides[i] >> t.vertexNum[1])) & 1u) == 0) {
+                continue;
+            }
+            const int e = poly->edges[i];
+            cmVertex_t& v1 = model.vertices[PolygonVertex(model, e)];
+            cmVertex_t& v2 = model.vertices[PolygonVertex(model, poly->edges[(i + 1) % poly->numEdges])];
+            if (VertexSideBit(v1, tw.polygonVertexLines[i], t) ==
+                VertexSideBit(v2, tw.polygonVertexLines[i + 1], t)) {
+                continue;
+            }
+            TranslateTrmEdgeAgainstModelEdge(tw, poly, t, e);
         }
-        TranslateTrmEdgeAgainstModelEdge(tw, poly, t, e);
     }
 }
 
