@@ -7,6 +7,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 
 #include "collision/CollisionModelManagerLocal.h"
 #include "collision/CollisionSweep.h"
@@ -226,33 +227,40 @@ void zkCollisionModelManagerLocal::SetTrmVertexContact(sweepWork_t& tw, cmPolygo
 }
 
 void zkCollisionModelManagerLocal::TranslateTrmEdgesAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly) {
+    static_assert(MAX_POLYGON_EDGES <= 64, "one bit per polygon edge");
     zkCollisionModelLocal& model = *tw.model;
-    // Which model edges the trace-model edges can cross, and on which side of
-    // each the ends of those edges pass: read once here rather than for every
-    // pair (the bits are the cached ones, so every test reads the same).
-    bool open[MAX_POLYGON_EDGES];
-    unsigned sides[MAX_POLYGON_EDGES];
+    // Which model edges the trace-model edges can cross, and for each end of
+    // those edges the model edges it passes on the negative side of: found
+    // once here (the bits are the cached ones, so every test reads the same),
+    // so that the pairs below are only the ones whose ends pass on different
+    // sides, taken in the order of the edges.
+    uint64_t open = 0;
+    uint64_t vertexSides[MAX_TRACEMODEL_VERTS];
+    for (unsigned rest = tw.edgeVertexBits; rest != 0; rest &= rest - 1) {
+        vertexSides[std::countr_zero(rest)] = 0;
+    }
     for (int i = 0; i < poly->numEdges; i++) {
         cmEdge_t& edge = model.edges[std::abs(poly->edges[i])];
-        open[i] = edge.checkCount != checkCount && !edge.isInternal;
-        sides[i] = 0;
-        if (!open[i]) {
+        if (edge.checkCount == checkCount || edge.isInternal) {
             continue;
         }
+        open |= uint64_t{1} << i;
         for (unsigned rest = tw.edgeVertexBits; rest != 0; rest &= rest - 1) {
             const int k = std::countr_zero(rest);
-            sides[i] |= static_cast<unsigned>(EdgeSideBit(edge, tw.polygonEdgeLines[i], tw.verts[k], k)) << k;
+            vertexSides[k] |= static_cast<uint64_t>(EdgeSideBit(edge, tw.polygonEdgeLines[i], tw.verts[k], k)) << i;
         }
+    }
+    if (open == 0) {
+        return;
     }
     for (int j = 1; j <= tw.numEdges; j++) {
         const sweepEdge_t& t = tw.edges[j];
         if (!t.used) {
             continue;
         }
-        for (int i = 0; i < poly->numEdges; i++) {
-            if (!open[i] || (((sides[i] >> t.vertexNum[0]) ^ (sides[i] >> t.vertexNum[1])) & 1u) == 0) {
-                continue;
-            }
+        for (uint64_t crossing = (vertexSides[t.vertexNum[0]] ^ vertexSides[t.vertexNum[1]]) & open; crossing != 0;
+             crossing &= crossing - 1) {
+            const int i = std::countr_zero(crossing);
             const int e = poly->edges[i];
             cmVertex_t& v1 = model.vertices[PolygonVertex(model, e)];
             cmVertex_t& v2 = model.vertices[PolygonVertex(model, poly->edges[(i + 1) % poly->numEdges])];
