@@ -75,17 +75,7 @@ int zkCollisionModelManagerLocal::ContentsTrm(traceResult_t* results, const zkVe
     }
     NewCheckCount();
     sweepWork_t& tw = positionWork;
-    tw.trace = traceResult_t{};
-    tw.trace.fraction = 1.0f;
-    tw.positionTest = true;
-    tw.rotation = false;
-    tw.pointTrace = false;
-    tw.quickExit = false;
-    tw.getContacts = false;
-    tw.contacts = nullptr;
-    tw.maxContacts = 0;
-    tw.numContacts = 0;
-    tw.contents = contentMask;
+    BeginSweepWork(tw, contentMask, true, false);
     tw.model = model;
     tw.start = tw.end = start - modelOrigin;
     CopyTraceModel(tw, *trm);

@@ -155,7 +155,12 @@ inline bool TrmIsPoint(const zkTraceModel* trm) {
 bool IsIdentity(const zkMat3& m);
 // A model-space contact to world space.
 void ContactToWorld(contactPoint_t& c, bool rotated, const zkVec3& modelOrigin, const zkMat3& modelAxis);
+// A fresh query in the work record: no contact yet, nothing collected.
+void BeginSweepWork(sweepWork_t& tw, int contentMask, bool positionTest, bool rotation);
 // The trace model's features into the work record, none of them used yet.
 void CopyTraceModel(sweepWork_t& tw, const zkTraceModel& trm);
+// Its edges' vertex numbers alone, and one polygon with the given normal.
+void CopyTraceModelEdges(sweepWork_t& tw, const zkTraceModel& trm);
+void CopyTraceModelPolygon(sweepPolygon_t& poly, const zkTraceModelPolygon& source, const zkVec3& normal);
 
 #endif

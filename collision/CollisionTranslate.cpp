@@ -47,24 +47,47 @@ void ContactToWorld(contactPoint_t& c, bool rotated, const zkVec3& modelOrigin, 
     c.dist += c.normal * modelOrigin;
 }
 
-void CopyTraceModel(sweepWork_t& tw, const zkTraceModel& trm) {
-    tw.numVerts = trm.numVerts;
-    for (int i = 0; i < trm.numVerts; i++) {
-        tw.verts[i].p = trm.verts[i];
-        tw.verts[i].used = 0;
-    }
+void BeginSweepWork(sweepWork_t& tw, int contentMask, bool positionTest, bool rotation) {
+    tw.trace = traceResult_t{};
+    tw.trace.fraction = 1.0f;
+    tw.contents = contentMask;
+    tw.positionTest = positionTest;
+    tw.rotation = rotation;
+    tw.pointTrace = false;
+    tw.trmConvex = true;
+    tw.quickExit = false;
+    tw.getContacts = false;
+    tw.contacts = nullptr;
+    tw.maxContacts = 0;
+    tw.numContacts = 0;
+}
+
+void CopyTraceModelEdges(sweepWork_t& tw, const zkTraceModel& trm) {
     tw.numEdges = trm.numEdges;
     for (int i = 1; i <= trm.numEdges; i++) {
         tw.edges[i].vertexNum[0] = trm.edges[i].v[0];
         tw.edges[i].vertexNum[1] = trm.edges[i].v[1];
         tw.edges[i].used = 0;
     }
+}
+
+void CopyTraceModelPolygon(sweepPolygon_t& poly, const zkTraceModelPolygon& source, const zkVec3& normal) {
+    poly.plane = zkPlane(normal, 0.0f);
+    poly.numEdges = source.numEdges;
+    std::memcpy(poly.edges, source.edges, sizeof(int) * source.numEdges);
+    poly.used = 0;
+}
+
+void CopyTraceModel(sweepWork_t& tw, const zkTraceModel& trm) {
+    tw.numVerts = trm.numVerts;
+    for (int i = 0; i < trm.numVerts; i++) {
+        tw.verts[i].p = trm.verts[i];
+        tw.verts[i].used = 0;
+    }
+    CopyTraceModelEdges(tw, trm);
     tw.numPolys = trm.numPolys;
     for (int i = 0; i < trm.numPolys; i++) {
-        tw.polys[i].plane = zkPlane(trm.polys[i].normal, 0.0f);
-        tw.polys[i].numEdges = trm.polys[i].numEdges;
-        std::memcpy(tw.polys[i].edges, trm.polys[i].edges, sizeof(int) * trm.polys[i].numEdges);
-        tw.polys[i].used = 0;
+        CopyTraceModelPolygon(tw.polys[i], trm.polys[i], trm.polys[i].normal);
     }
     tw.trmConvex = trm.isConvex;
 }
@@ -250,17 +273,10 @@ void zkCollisionModelManagerLocal::BeginTranslation(sweepWork_t& tw, zkCollision
                                                     const zkVec3& start, const zkVec3& end, int contentMask,
                                                     const zkVec3& modelOrigin) {
     NewCheckCount();
-    tw.trace = traceResult_t{};
-    tw.trace.fraction = 1.0f;
-    tw.contents = contentMask;
-    tw.positionTest = false;
-    tw.trmConvex = true;
-    tw.rotation = false;
-    tw.quickExit = false;
+    BeginSweepWork(tw, contentMask, false, false);
     tw.getContacts = getContacts;
     tw.contacts = contacts;
     tw.maxContacts = maxContacts;
-    tw.numContacts = 0;
     tw.model = model;
     tw.start = start - modelOrigin;
     tw.end = end - modelOrigin;
@@ -316,22 +332,14 @@ void zkCollisionModelManagerLocal::SetupTraceModelSweep(sweepWork_t& tw, const z
         tw.verts[i].p = rotated ? modelAxis * p : p;
         tw.verts[i].used = 0;
     }
-    tw.numEdges = trm.numEdges;
-    for (int i = 1; i <= trm.numEdges; i++) {
-        tw.edges[i].vertexNum[0] = trm.edges[i].v[0];
-        tw.edges[i].vertexNum[1] = trm.edges[i].v[1];
-        tw.edges[i].used = 0;
-    }
+    CopyTraceModelEdges(tw, trm);
     tw.numPolys = trm.numPolys;
     for (int i = 0; i < trm.numPolys; i++) {
         zkVec3 normal = trmRotated ? ToWorld(trm.polys[i].normal, trmAxis) : trm.polys[i].normal;
         if (rotated) {
             normal = modelAxis * normal;
         }
-        tw.polys[i].plane = zkPlane(normal, 0.0f);
-        tw.polys[i].numEdges = trm.polys[i].numEdges;
-        std::memcpy(tw.polys[i].edges, trm.polys[i].edges, sizeof(int) * trm.polys[i].numEdges);
-        tw.polys[i].used = 0;
+        CopyTraceModelPolygon(tw.polys[i], trm.polys[i], normal);
     }
     tw.trmConvex = trm.isConvex;
     const zkVec3 offset = trmRotated ? ToWorld(trm.offset, trmAxis) : trm.offset;
