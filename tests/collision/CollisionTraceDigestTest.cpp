@@ -96,19 +96,6 @@ public:
     uint64_t value = 14695981039346656037ull;
 };
 
-// A brush of explicit planes (normals outwards, a x + b y + c z + d = 0).
-std::string PlaneBrush(const std::vector<zkPlane>& planes) {
-    std::ostringstream out;
-    out.precision(9);
-    out << "{\n brushDef3\n {\n";
-    for (const zkPlane& p : planes) {
-        out << "  ( " << p.a << " " << p.b << " " << p.c << " " << p.d
-            << " ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) \"textures/solid\"\n";
-    }
-    out << " }\n}\n";
-    return out.str();
-}
-
 // A pyramid of apex (x, y, z) pointing along -x, base of half size h at x + 2h.
 std::string Pyramid(float x, float y, float z, float h) {
     const float a = 1.0f / std::sqrt(5.0f);
