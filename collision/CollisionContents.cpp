@@ -10,16 +10,21 @@
 
 namespace {
 
-// Sets or reads a cached bit numbered modulo the cache width.
-unsigned SideBit(int k) { return 1u << (k % CM_SIDE_BITS); }
+// The work area of every position test, kept apart from the sweeps' so that
+// a sweep may hand over to a position test; each test sets every field it
+// reads, so nothing of it is cleared.
+sweepWork_t positionWork;
 
-void SetCachedBit(int& bits, int& valid, int k, bool set) {
+// Sets or reads a cached bit numbered modulo the cache width.
+[[gnu::always_inline]] inline unsigned SideBit(int k) { return 1u << (k % CM_SIDE_BITS); }
+
+[[gnu::always_inline]] inline void SetCachedBit(int& bits, int& valid, int k, bool set) {
     const unsigned bit = SideBit(k);
     bits = static_cast<int>((static_cast<unsigned>(bits) & ~bit) | (set ? bit : 0u));
     valid = static_cast<int>(static_cast<unsigned>(valid) | bit);
 }
 
-bool CachedBit(int bits, int k) { return (static_cast<unsigned>(bits) & SideBit(k)) != 0; }
+[[gnu::always_inline]] inline bool CachedBit(int bits, int k) { return (static_cast<unsigned>(bits) & SideBit(k)) != 0; }
 
 void SetContact(sweepWork_t& tw, int type, const zkVec3& normal, float dist, const zkVec3& point, int contents,
                 const zkMaterial* material, int modelFeature, int trmFeature) {
@@ -69,10 +74,8 @@ int zkCollisionModelManagerLocal::ContentsTrm(traceResult_t* results, const zkVe
         return results->c.contents;
     }
     NewCheckCount();
-    sweepWork_t tw{};
-    tw.trace.fraction = 1.0f;
-    tw.positionTest = true;
-    tw.contents = contentMask;
+    sweepWork_t& tw = positionWork;
+    BeginSweepWork(tw, contentMask, true, false);
     tw.model = model;
     tw.start = tw.end = start - modelOrigin;
     CopyTraceModel(tw, *trm);

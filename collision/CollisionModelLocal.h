@@ -126,9 +126,10 @@ private:
     std::vector<T*> freeList;
 };
 
-// Pool growth while a model holds few of a kind, and afterwards.
-// Bounds that share at least a face (touching counts as overlapping).
-inline bool BoundsOverlap(const zkBounds& a, const zkBounds& b) {
+// Bounds that share at least a face (touching counts as overlapping). Every
+// polygon and brush a query reaches is tested so, and the sanitizer build
+// would not inline it by itself.
+[[gnu::always_inline]] inline bool BoundsOverlap(const zkBounds& a, const zkBounds& b) {
     for (int i = 0; i < 3; i++) {
         if (a.min[i] > b.max[i] || a.max[i] < b.min[i]) {
             return false;
@@ -137,6 +138,7 @@ inline bool BoundsOverlap(const zkBounds& a, const zkBounds& b) {
     return true;
 }
 
+// Pool growth while a model holds few of a kind, and afterwards.
 constexpr int CM_SMALL_BLOCK = 8;
 constexpr int CM_LARGE_BLOCK = 256;
 

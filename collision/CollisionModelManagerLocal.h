@@ -234,7 +234,7 @@ private:
     void TranslatePointAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly, sweepVertex_t& v);
     void TranslateTrmVertexAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly, sweepVertex_t& v, int k);
     static void SetTrmVertexContact(sweepWork_t& tw, cmPolygon_t* poly, sweepVertex_t& v, int k, float f);
-    void TranslateTrmEdgeAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly, const sweepEdge_t& t);
+    void TranslateTrmEdgesAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly);
     static void TranslateTrmEdgeAgainstModelEdge(sweepWork_t& tw, cmPolygon_t* poly, const sweepEdge_t& t, int e);
     static void TranslateModelVertexAgainstTrmPolygon(sweepWork_t& tw, const sweepPolygon_t& trmPoly, int trmPolyNum,
                                                       cmPolygon_t* poly, int vertexNum, const zkVec3& endp,
@@ -259,6 +259,10 @@ private:
     cmPolygonRef_t* trmPolygons[MAX_TRACEMODEL_POLYS] = {};
     cmBrushRef_t* trmBrush = nullptr;
     const zkMaterial* trmMaterial = nullptr;
+    // What the reserved trace model was last built from.
+    bool builtTrmValid = false;
+    zkTraceModel builtTrm;
+    const zkMaterial* builtTrmMaterial = nullptr;
     std::vector<cmProcNode_t> procNodes;
     bool warnedTranslationNoModel = false;
     bool warnedRotationNoModel = false;

@@ -127,16 +127,8 @@ void zkCollisionModelManagerLocal::RotationSweep(traceResult_t* results, const z
                                                  const zkVec3& modelOrigin, const zkMat3& modelAxis) {
     NewCheckCount();
     sweepWork_t& tw = rotationWork;
-    tw.trace = traceResult_t{};
-    tw.trace.fraction = 1.0f;
-    tw.contents = contentMask;
-    tw.positionTest = false;
-    tw.trmConvex = true;
-    tw.rotation = true;
+    BeginSweepWork(tw, contentMask, false, true);
     tw.axisIntersectsTrm = false;
-    tw.quickExit = false;
-    tw.getContacts = false;
-    tw.numContacts = 0;
     tw.angle = endAngle - startAngle;
     tw.maxTan = std::fabs(static_cast<float>(std::tan(tw.angle * PI / 360.0)));
     const float startMaxTan = tw.maxTan;

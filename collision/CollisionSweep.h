@@ -11,15 +11,21 @@
 // other. Side bits are the float's sign bit, so -0.0 counts as negative and
 // the caches stay bit-stable.
 
+#include <cmath>
+
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/math/Plane.h"
 #include "baselib/math/Rotation.h"
 #include "collision/CollisionModelLocal.h"
 
+// The helpers below are called for every feature pair a sweep tests; they are
+// forced inline because the sanitizer build optimises only as far as
+// debugging allows and would call each one out of line.
+
 // zkBounds::AddPoint, test for test, inline and written as selections the
 // compiler keeps free of branches: a sweep grows bounds point by point some
 // hundred times, in orders no branch predictor guesses.
-inline void AddSweepPoint(zkBounds& bounds, const zkVec3& point) {
+[[gnu::always_inline]] inline void AddSweepPoint(zkBounds& bounds, const zkVec3& point) {
     for (int i = 0; i < 3; i++) {
         bounds.min[i] = point[i] < bounds.min[i] ? point[i] : bounds.min[i];
         bounds.max[i] = point[i] > bounds.max[i] ? point[i] : bounds.max[i];
@@ -30,21 +36,21 @@ struct cmLine_t {
     float v[6];
 
     // Line through a then b.
-    static cmLine_t FromPoints(const zkVec3& a, const zkVec3& b) {
+    [[gnu::always_inline]] static cmLine_t FromPoints(const zkVec3& a, const zkVec3& b) {
         return {{a.x * b.y - b.x * a.y, a.x * b.z - b.x * a.z, a.x - b.x, a.y * b.z - b.y * a.z, a.z - b.z,
                  b.y - a.y}};
     }
     // Line through p with direction d.
-    static cmLine_t FromRay(const zkVec3& p, const zkVec3& d) {
+    [[gnu::always_inline]] static cmLine_t FromRay(const zkVec3& p, const zkVec3& d) {
         return {{p.x * d.y - d.x * p.y, p.x * d.z - d.x * p.z, -d.x, p.y * d.z - d.y * p.z, -d.z, d.y}};
     }
-    float PermutedInnerProduct(const cmLine_t& m) const {
+    [[gnu::always_inline]] float PermutedInnerProduct(const cmLine_t& m) const {
         return v[0] * m.v[4] + v[1] * m.v[5] + v[2] * m.v[3] + v[4] * m.v[0] + v[5] * m.v[1] + v[3] * m.v[2];
     }
 };
 
 // 1 when the float's sign bit is set (negative zero included), else 0.
-int FloatSignBit(float f);
+[[gnu::always_inline]] inline int FloatSignBit(float f) { return std::signbit(f) ? 1 : 0; }
 
 struct sweepVertex_t {
     int used;
@@ -99,6 +105,7 @@ struct sweepWork_t {
     zkBounds size;    // used trace-model vertices relative to start
     zkVec3 extents;   // per-axis half width for the node walk
     int contents;
+    unsigned edgeVertexBits;  // translation: bit k set when trace-model vertex k ends a used edge
     traceResult_t trace;  // nearest result so far, model space
     bool rotation;
     bool pointTrace;
@@ -128,7 +135,7 @@ struct sweepWork_t {
 };
 
 // Inclusive on every side.
-inline bool PointInBounds(const zkVec3& p, const zkBounds& b) {
+[[gnu::always_inline]] inline bool PointInBounds(const zkVec3& p, const zkBounds& b) {
     for (int i = 0; i < 3; i++) {
         if (p[i] < b.min[i] || p[i] > b.max[i]) {
             return false;
@@ -148,7 +155,12 @@ inline bool TrmIsPoint(const zkTraceModel* trm) {
 bool IsIdentity(const zkMat3& m);
 // A model-space contact to world space.
 void ContactToWorld(contactPoint_t& c, bool rotated, const zkVec3& modelOrigin, const zkMat3& modelAxis);
+// A fresh query in the work record: no contact yet, nothing collected.
+void BeginSweepWork(sweepWork_t& tw, int contentMask, bool positionTest, bool rotation);
 // The trace model's features into the work record, none of them used yet.
 void CopyTraceModel(sweepWork_t& tw, const zkTraceModel& trm);
+// Its edges' vertex numbers alone, and one polygon with the given normal.
+void CopyTraceModelEdges(sweepWork_t& tw, const zkTraceModel& trm);
+void CopyTraceModelPolygon(sweepPolygon_t& poly, const zkTraceModelPolygon& source, const zkVec3& normal);
 
 #endif

@@ -2,7 +2,9 @@
 // copied into for each query that needs it as a collision model, and the
 // conversion of a small closed collision model into a trace model.
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "baselib/geometry/TraceModel.h"
 #include "collision/CollisionModelManagerLocal.h"
@@ -20,6 +22,22 @@ constexpr int TRM_PLANE_CAPACITY = MAX_TRACEMODEL_POLYS;
 
 void ClearToEmpty(zkBounds& bounds) {
     bounds.Clear();
+}
+
+// Equal in every byte the model is built from (counts, features in use,
+// bounds, convexity); a difference in a record past the counts only costs
+// a rebuild.
+bool SameTraceModel(const zkTraceModel& a, const zkTraceModel& b) {
+    if (a.type != b.type || a.numVerts != b.numVerts || a.numEdges != b.numEdges || a.numPolys != b.numPolys ||
+        a.isConvex != b.isConvex || std::memcmp(&a.bounds, &b.bounds, sizeof(zkBounds)) != 0) {
+        return false;
+    }
+    const int numVerts = std::min(std::max(a.numVerts, 0), MAX_TRACEMODEL_VERTS);
+    const int numEdges = std::min(std::max(a.numEdges, 0), MAX_TRACEMODEL_EDGES);
+    const int numPolys = std::min(std::max(a.numPolys, 0), MAX_TRACEMODEL_POLYS);
+    return std::memcmp(a.verts, b.verts, sizeof(zkVec3) * numVerts) == 0 &&
+           std::memcmp(&a.edges[1], &b.edges[1], sizeof(zkTraceModelEdge) * numEdges) == 0 &&
+           std::memcmp(a.polys, b.polys, sizeof(zkTraceModelPolygon) * numPolys) == 0;
 }
 
 }  // namespace
@@ -53,6 +71,7 @@ void zkCollisionModelManagerLocal::CreateReservedTraceModel() {
     brush->contents = -1;
     brush->primitiveIndex = 0;
     trmBrush->b = brush;
+    builtTrmValid = false;
 }
 
 void zkCollisionModelManagerLocal::FreeTraceModel() {
@@ -89,6 +108,14 @@ zkCollisionModel* zkCollisionModelManagerLocal::ModelForTraceModel(int, const ch
         material = trmMaterial;
     }
     zkCollisionModelLocal* model = models[TRACE_MODEL_HANDLE];
+    // A clip world asks for the model of every trace-model entity it sweeps
+    // against, mostly of the same shape as the time before: then the model
+    // already holds it. Queries change only its visit marks and side caches,
+    // which each query renews on first touch.
+    if (builtTrmValid && material == builtTrmMaterial && SameTraceModel(trm, builtTrm)) {
+        return model;
+    }
+    builtTrmValid = false;
     model->node->polygons = nullptr;
     model->node->brushes = nullptr;
     if (trm.type == TRM_INVALID || trm.numPolys == 0) {
@@ -138,6 +165,9 @@ zkCollisionModel* zkCollisionModelManagerLocal::ModelForTraceModel(int, const ch
     }
     model->bounds = trm.bounds;
     model->convex = trm.isConvex;
+    std::memcpy(&builtTrm, &trm, sizeof(zkTraceModel));
+    builtTrmMaterial = material;
+    builtTrmValid = true;
     return model;
 }
 

@@ -47,24 +47,47 @@ void ContactToWorld(contactPoint_t& c, bool rotated, const zkVec3& modelOrigin, 
     c.dist += c.normal * modelOrigin;
 }
 
-void CopyTraceModel(sweepWork_t& tw, const zkTraceModel& trm) {
-    tw.numVerts = trm.numVerts;
-    for (int i = 0; i < trm.numVerts; i++) {
-        tw.verts[i].p = trm.verts[i];
-        tw.verts[i].used = 0;
-    }
+void BeginSweepWork(sweepWork_t& tw, int contentMask, bool positionTest, bool rotation) {
+    tw.trace = traceResult_t{};
+    tw.trace.fraction = 1.0f;
+    tw.contents = contentMask;
+    tw.positionTest = positionTest;
+    tw.rotation = rotation;
+    tw.pointTrace = false;
+    tw.trmConvex = true;
+    tw.quickExit = false;
+    tw.getContacts = false;
+    tw.contacts = nullptr;
+    tw.maxContacts = 0;
+    tw.numContacts = 0;
+}
+
+void CopyTraceModelEdges(sweepWork_t& tw, const zkTraceModel& trm) {
     tw.numEdges = trm.numEdges;
     for (int i = 1; i <= trm.numEdges; i++) {
         tw.edges[i].vertexNum[0] = trm.edges[i].v[0];
         tw.edges[i].vertexNum[1] = trm.edges[i].v[1];
         tw.edges[i].used = 0;
     }
+}
+
+void CopyTraceModelPolygon(sweepPolygon_t& poly, const zkTraceModelPolygon& source, const zkVec3& normal) {
+    poly.plane = zkPlane(normal, 0.0f);
+    poly.numEdges = source.numEdges;
+    std::memcpy(poly.edges, source.edges, sizeof(int) * source.numEdges);
+    poly.used = 0;
+}
+
+void CopyTraceModel(sweepWork_t& tw, const zkTraceModel& trm) {
+    tw.numVerts = trm.numVerts;
+    for (int i = 0; i < trm.numVerts; i++) {
+        tw.verts[i].p = trm.verts[i];
+        tw.verts[i].used = 0;
+    }
+    CopyTraceModelEdges(tw, trm);
     tw.numPolys = trm.numPolys;
     for (int i = 0; i < trm.numPolys; i++) {
-        tw.polys[i].plane = zkPlane(trm.polys[i].normal, 0.0f);
-        tw.polys[i].numEdges = trm.polys[i].numEdges;
-        std::memcpy(tw.polys[i].edges, trm.polys[i].edges, sizeof(int) * trm.polys[i].numEdges);
-        tw.polys[i].used = 0;
+        CopyTraceModelPolygon(tw.polys[i], trm.polys[i], trm.polys[i].normal);
     }
     tw.trmConvex = trm.isConvex;
 }
@@ -82,8 +105,6 @@ zkBounds SweptBounds(const zkVec3& start, const zkVec3& end, const zkBounds& siz
 }
 
 }  // namespace
-
-int FloatSignBit(float f) { return std::signbit(f) ? 1 : 0; }
 
 int zkCollisionModelManagerLocal::NewCheckCount() {
     if (checkCount == INT_MAX) {
@@ -252,17 +273,10 @@ void zkCollisionModelManagerLocal::BeginTranslation(sweepWork_t& tw, zkCollision
                                                     const zkVec3& start, const zkVec3& end, int contentMask,
                                                     const zkVec3& modelOrigin) {
     NewCheckCount();
-    tw.trace = traceResult_t{};
-    tw.trace.fraction = 1.0f;
-    tw.contents = contentMask;
-    tw.positionTest = false;
-    tw.trmConvex = true;
-    tw.rotation = false;
-    tw.quickExit = false;
+    BeginSweepWork(tw, contentMask, false, false);
     tw.getContacts = getContacts;
     tw.contacts = contacts;
     tw.maxContacts = maxContacts;
-    tw.numContacts = 0;
     tw.model = model;
     tw.start = start - modelOrigin;
     tw.end = end - modelOrigin;
@@ -308,18 +322,26 @@ void zkCollisionModelManagerLocal::SetupTraceModelSweep(sweepWork_t& tw, const z
     tw.pointTrace = false;
     tw.size.min = zkVec3(BOUNDS_EMPTY, BOUNDS_EMPTY, BOUNDS_EMPTY);
     tw.size.max = -tw.size.min;
-    CopyTraceModel(tw, trm);
+    // The shape is copied and placed in one pass over its features.
     const bool trmRotated = !IsIdentity(trmAxis);
-    for (int i = 0; i < tw.numVerts; i++) {
-        zkVec3& p = tw.verts[i].p;
-        if (trmRotated) {
-            p = ToWorld(p, trmAxis);
-        }
-        p += tw.start;
-        if (rotated) {
-            p = modelAxis * p;
-        }
+    const zkVec3 start = tw.start;
+    tw.numVerts = trm.numVerts;
+    for (int i = 0; i < trm.numVerts; i++) {
+        zkVec3 p = trmRotated ? ToWorld(trm.verts[i], trmAxis) : trm.verts[i];
+        p += start;
+        tw.verts[i].p = rotated ? modelAxis * p : p;
+        tw.verts[i].used = 0;
     }
+    CopyTraceModelEdges(tw, trm);
+    tw.numPolys = trm.numPolys;
+    for (int i = 0; i < trm.numPolys; i++) {
+        zkVec3 normal = trmRotated ? ToWorld(trm.polys[i].normal, trmAxis) : trm.polys[i].normal;
+        if (rotated) {
+            normal = modelAxis * normal;
+        }
+        CopyTraceModelPolygon(tw.polys[i], trm.polys[i], normal);
+    }
+    tw.trmConvex = trm.isConvex;
     const zkVec3 offset = trmRotated ? ToWorld(trm.offset, trmAxis) : trm.offset;
     tw.start += offset;
     tw.end += offset;
@@ -328,29 +350,11 @@ void zkCollisionModelManagerLocal::SetupTraceModelSweep(sweepWork_t& tw, const z
         tw.end = modelAxis * tw.end;
         tw.dir = modelAxis * tw.dir;
     }
-    for (int i = 0; i < tw.numPolys; i++) {
-        zkVec3 normal = tw.polys[i].plane.Normal();
-        if (trmRotated) {
-            normal = ToWorld(normal, trmAxis);
-        }
-        if (rotated) {
-            normal = modelAxis * normal;
-        }
-        tw.polys[i].plane.SetNormal(normal);
-    }
+    SetupGuidePlanes(tw);
     MarkUsedTrmFeatures(tw);
     tw.bounds = SweptBounds(tw.start, tw.end, tw.size);
     for (int i = 0; i < 3; i++) {
         tw.extents[i] = std::max(std::fabs(tw.size.min[i]), std::fabs(tw.size.max[i])) + SWEEP_BOUNDS_PAD;
-    }
-    SetupGuidePlanes(tw);
-    tw.maxGuideDist1 = 0.0f;
-    tw.maxGuideDist2 = 0.0f;
-    for (int i = 0; i < tw.numVerts; i++) {
-        if (tw.verts[i].used) {
-            tw.maxGuideDist1 = std::max(tw.maxGuideDist1, std::fabs(tw.guidePlane1.Distance(tw.verts[i].p)));
-            tw.maxGuideDist2 = std::max(tw.maxGuideDist2, std::fabs(tw.guidePlane2.Distance(tw.verts[i].p)));
-        }
     }
     tw.maxGuideDist1 += SWEEP_BOUNDS_PAD;
     tw.maxGuideDist2 += SWEEP_BOUNDS_PAD;
@@ -358,7 +362,8 @@ void zkCollisionModelManagerLocal::SetupTraceModelSweep(sweepWork_t& tw, const z
 
 // Only the polygons facing the movement (and, for a shape that is not
 // convex, those parallel to it) can meet anything; their edges and vertices
-// are the ones tested.
+// are the ones tested. The used vertices also give the shape's size and its
+// distances from the guide planes.
 void zkCollisionModelManagerLocal::MarkUsedTrmFeatures(sweepWork_t& tw) {
     for (int i = 0; i < tw.numPolys; i++) {
         sweepPolygon_t& poly = tw.polys[i];
@@ -373,17 +378,23 @@ void zkCollisionModelManagerLocal::MarkUsedTrmFeatures(sweepWork_t& tw) {
             }
         }
     }
+    tw.maxGuideDist1 = 0.0f;
+    tw.maxGuideDist2 = 0.0f;
     for (int i = 0; i < tw.numVerts; i++) {
         sweepVertex_t& v = tw.verts[i];
         if (v.used) {
             AddSweepPoint(tw.size, v.p - tw.start);
             v.endp = v.p + tw.dir;
             v.pl = cmLine_t::FromRay(v.p, tw.dir);
+            tw.maxGuideDist1 = std::max(tw.maxGuideDist1, std::fabs(tw.guidePlane1.Distance(v.p)));
+            tw.maxGuideDist2 = std::max(tw.maxGuideDist2, std::fabs(tw.guidePlane2.Distance(v.p)));
         }
     }
+    tw.edgeVertexBits = 0;
     for (int i = 1; i <= tw.numEdges; i++) {
         sweepEdge_t& edge = tw.edges[i];
         if (edge.used) {
+            tw.edgeVertexBits |= (1u << edge.vertexNum[0]) | (1u << edge.vertexNum[1]);
             edge.start = tw.verts[edge.vertexNum[0]].p;
             edge.end = tw.verts[edge.vertexNum[1]].p;
             edge.pl = cmLine_t::FromPoints(edge.start, edge.end);

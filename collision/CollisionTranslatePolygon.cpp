@@ -4,8 +4,10 @@
 // moving backwards against the trace model's polygons).
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 
 #include "collision/CollisionModelManagerLocal.h"
 #include "collision/CollisionSweep.h"
@@ -14,7 +16,7 @@ namespace {
 
 // Fraction at which a moves CM_CLIP_EPSILON in front of the plane on its way
 // to b; negative when a already lies closer, 1 when it never gets there.
-float PlaneContactFraction(const zkPlane& plane, const zkVec3& a, const zkVec3& b) {
+[[gnu::always_inline]] inline float PlaneContactFraction(const zkPlane& plane, const zkVec3& a, const zkVec3& b) {
     const float db = plane.Distance(b);
     const float da = plane.Distance(a);
     if (db - CM_CLIP_EPSILON < 0.0f && FloatSignBit(da) == 0 && da - db > 0.0f) {
@@ -23,19 +25,19 @@ float PlaneContactFraction(const zkPlane& plane, const zkVec3& a, const zkVec3& 
     return 1.0f;
 }
 
-void SetPolygonContact(contactPoint_t& c, const cmPolygon_t& poly) {
+[[gnu::always_inline]] inline void SetPolygonContact(contactPoint_t& c, const cmPolygon_t& poly) {
     c.contents = poly.contents;
     c.material = poly.material;
 }
 
 // The i-th vertex of a polygon in winding order.
-int PolygonVertex(const zkCollisionModelLocal& model, int edgeNum) {
+[[gnu::always_inline]] inline int PolygonVertex(const zkCollisionModelLocal& model, int edgeNum) {
     return model.edges[std::abs(edgeNum)].vertexNum[edgeNum < 0 ? 1 : 0];
 }
 
 // Reads, computing it once per query, a model edge's side bit for
 // trace-model vertex k.
-int EdgeSideBit(cmEdge_t& edge, const cmLine_t& edgeLine, const sweepVertex_t& v, int k) {
+[[gnu::always_inline]] inline int EdgeSideBit(cmEdge_t& edge, const cmLine_t& edgeLine, const sweepVertex_t& v, int k) {
     const unsigned bit = 1u << (k % CM_SIDE_BITS);
     if ((edge.sideBitsValid & bit) == 0) {
         const int side = FloatSignBit(edgeLine.PermutedInnerProduct(v.pl));
@@ -47,7 +49,7 @@ int EdgeSideBit(cmEdge_t& edge, const cmLine_t& edgeLine, const sweepVertex_t& v
 
 // A model vertex's side bit against a trace-model edge line (the permuted
 // product is symmetric, so the order of the two lines does not matter).
-int VertexSideBit(cmVertex_t& vertex, const cmLine_t& backLine, const sweepEdge_t& edge) {
+[[gnu::always_inline]] inline int VertexSideBit(cmVertex_t& vertex, const cmLine_t& backLine, const sweepEdge_t& edge) {
     const unsigned bit = 1u << (edge.bitNum % CM_SIDE_BITS);
     if ((vertex.sideBitsValid & bit) == 0) {
         const int side = FloatSignBit(edge.pl.PermutedInnerProduct(backLine));
@@ -135,11 +137,7 @@ void zkCollisionModelManagerLocal::TranslateTrmAgainstPolygon(sweepWork_t& tw, c
             TranslateTrmVertexAgainstPolygon(tw, poly, tw.verts[i], i);
         }
     }
-    for (int i = 1; i <= tw.numEdges; i++) {
-        if (tw.edges[i].used) {
-            TranslateTrmEdgeAgainstPolygon(tw, poly, tw.edges[i]);
-        }
-    }
+    TranslateTrmEdgesAgainstPolygon(tw, poly);
     for (int i = 0; i < poly->numEdges; i++) {
         const int e = poly->edges[i];
         cmEdge_t& edge = model.edges[std::abs(e)];
@@ -228,28 +226,50 @@ void zkCollisionModelManagerLocal::SetTrmVertexContact(sweepWork_t& tw, cmPolygo
     RecordContact(tw, &v);
 }
 
-void zkCollisionModelManagerLocal::TranslateTrmEdgeAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly,
-                                                                  const sweepEdge_t& t) {
+void zkCollisionModelManagerLocal::TranslateTrmEdgesAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly) {
+    static_assert(MAX_POLYGON_EDGES <= 64, "one bit per polygon edge");
     zkCollisionModelLocal& model = *tw.model;
+    // Which model edges the trace-model edges can cross, and for each end of
+    // those edges the model edges it passes on the negative side of: found
+    // once here (the bits are the cached ones, so every test reads the same),
+    // so that the pairs below are only the ones whose ends pass on different
+    // sides, taken in the order of the edges.
+    uint64_t open = 0;
+    uint64_t vertexSides[MAX_TRACEMODEL_VERTS];
+    for (unsigned rest = tw.edgeVertexBits; rest != 0; rest &= rest - 1) {
+        vertexSides[std::countr_zero(rest)] = 0;
+    }
     for (int i = 0; i < poly->numEdges; i++) {
-        const int e = poly->edges[i];
-        cmEdge_t& edge = model.edges[std::abs(e)];
+        cmEdge_t& edge = model.edges[std::abs(poly->edges[i])];
         if (edge.checkCount == checkCount || edge.isInternal) {
             continue;
         }
-        const int k0 = t.vertexNum[0];
-        const int k1 = t.vertexNum[1];
-        if (EdgeSideBit(edge, tw.polygonEdgeLines[i], tw.verts[k0], k0) ==
-            EdgeSideBit(edge, tw.polygonEdgeLines[i], tw.verts[k1], k1)) {
+        open |= uint64_t{1} << i;
+        for (unsigned rest = tw.edgeVertexBits; rest != 0; rest &= rest - 1) {
+            const int k = std::countr_zero(rest);
+            vertexSides[k] |= static_cast<uint64_t>(EdgeSideBit(edge, tw.polygonEdgeLines[i], tw.verts[k], k)) << i;
+        }
+    }
+    if (open == 0) {
+        return;
+    }
+    for (int j = 1; j <= tw.numEdges; j++) {
+        const sweepEdge_t& t = tw.edges[j];
+        if (!t.used) {
             continue;
         }
-        cmVertex_t& v1 = model.vertices[PolygonVertex(model, e)];
-        cmVertex_t& v2 = model.vertices[PolygonVertex(model, poly->edges[(i + 1) % poly->numEdges])];
-        if (VertexSideBit(v1, tw.polygonVertexLines[i], t) ==
-            VertexSideBit(v2, tw.polygonVertexLines[i + 1], t)) {
-            continue;
+        for (uint64_t crossing = (vertexSides[t.vertexNum[0]] ^ vertexSides[t.vertexNum[1]]) & open; crossing != 0;
+             crossing &= crossing - 1) {
+            const int i = std::countr_zero(crossing);
+            const int e = poly->edges[i];
+            cmVertex_t& v1 = model.vertices[PolygonVertex(model, e)];
+            cmVertex_t& v2 = model.vertices[PolygonVertex(model, poly->edges[(i + 1) % poly->numEdges])];
+            if (VertexSideBit(v1, tw.polygonVertexLines[i], t) ==
+                VertexSideBit(v2, tw.polygonVertexLines[i + 1], t)) {
+                continue;
+            }
+            TranslateTrmEdgeAgainstModelEdge(tw, poly, t, e);
         }
-        TranslateTrmEdgeAgainstModelEdge(tw, poly, t, e);
     }
 }
 

@@ -45,19 +45,6 @@ zkMat3 TurnAboutZ(float degrees) {
     return m;
 }
 
-// A brush of explicit planes (a b c d with a x + b y + c z + d = 0, normals outwards).
-std::string PlaneBrush(const std::vector<zkPlane>& planes) {
-    std::ostringstream out;
-    out.precision(9);
-    out << "{\n brushDef3\n {\n";
-    for (const zkPlane& p : planes) {
-        out << "  ( " << p.a << " " << p.b << " " << p.c << " " << p.d
-            << " ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) \"textures/solid\"\n";
-    }
-    out << " }\n}\n";
-    return out.str();
-}
-
 // Apex at the origin pointing along -x, square base of half size 16 at x = 32.
 std::string Pyramid() {
     const float a = 1.0f / std::sqrt(5.0f);

@@ -1,11 +1,14 @@
 #ifndef TESTS_COLLISION_MAPTEXT_H
 #define TESTS_COLLISION_MAPTEXT_H
 
-// Map text for collision fixtures: the materials, axial box brushes, flat
-// patches, entities and the fixture room.
+// Map text for collision fixtures: the materials, axial box brushes, brushes
+// of explicit planes, flat patches, entities and the fixture room.
 
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "baselib/math/Plane.h"
 
 // The materials every fixture map uses; "_tracemodel" must exist for a map load.
 inline const char* FIXTURE_MATERIALS =
@@ -45,6 +48,19 @@ inline std::string FlatPatch(float size, float height, const char* material = "t
         out << " )\n";
     }
     out << "  )\n }\n}\n";
+    return out.str();
+}
+
+// A brush of explicit planes (a b c d with a x + b y + c z + d = 0, normals outwards).
+inline std::string PlaneBrush(const std::vector<zkPlane>& planes) {
+    std::ostringstream out;
+    out.precision(9);
+    out << "{\n brushDef3\n {\n";
+    for (const zkPlane& p : planes) {
+        out << "  ( " << p.a << " " << p.b << " " << p.c << " " << p.d
+            << " ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) \"textures/solid\"\n";
+    }
+    out << " }\n}\n";
     return out.str();
 }
 

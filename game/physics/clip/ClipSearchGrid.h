@@ -47,7 +47,8 @@ public:
 
     // Inclusive, all six tests at once: a search rejects most of what it
     // reads, on any one of them, and a branch per test would be mispredicted.
-    static bool Touch(const zkBounds& a, const zkBounds& b) {
+    // Forced inline, as the sanitizer build would call it for every entry.
+    [[gnu::always_inline]] static bool Touch(const zkBounds& a, const zkBounds& b) {
         return ((a.min.x <= b.max.x) & (a.max.x >= b.min.x) & (a.min.y <= b.max.y) & (a.max.y >= b.min.y) &
                 (a.min.z <= b.max.z) & (a.max.z >= b.min.z)) != 0;
     }
@@ -56,7 +57,7 @@ public:
     // still a float, so NaN and huge values land in the grid instead of
     // overflowing the conversion; past the clamp the value is positive and the
     // conversion rounds it down.
-    static int ClampedCell(float value, int cells) {
+    [[gnu::always_inline]] static int ClampedCell(float value, int cells) {
         if (!(value > 0.0f)) {
             return 0;
         }
