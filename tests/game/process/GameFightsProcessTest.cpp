@@ -122,10 +122,16 @@ std::vector<std::string> MonstersMapSettings() {
 
 // The other monsters removed, and a few frames later the player put beside the one under test, facing it. The
 // spawn case goes too: the mutate it holds is a monster the map does not name, and the player, put wherever the
-// monster under test flew, could land on it.
+// monster under test flew, could land on it; so could he on the mines and the ragdoll lying in the room, and a
+// player put where a body lies kills it (a telefrag warning).
+const char* const BODIES_IN_THE_ROOM[] = {"ai_spawn_case", "mine_demo", "debris_mine_demo", "mine_demo_shard",
+                                         "ragdoll_demo_figure"};
 std::string Preparation(const std::string& name) {
     const std::map<std::string, Place> monsters = MapMonsters();
-    std::string commands = "remove ai_spawn_case\n";
+    std::string commands;
+    for (const char* body : BODIES_IN_THE_ROOM) {
+        commands += std::string("remove ") + body + "\n";
+    }
     for (const auto& [other, place] : monsters) {
         if (other != name) {
             commands += "remove " + other + "\n";
