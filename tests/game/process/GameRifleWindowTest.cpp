@@ -31,6 +31,7 @@ constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 60;
 constexpr int LIST_ATTEMPTS = 20;
 constexpr auto TAP_TIME = std::chrono::milliseconds(300);
+constexpr int FRAMES_PER_PRESS = 60;
 // The rifle's wide and zoomed fields of view ("g_fov" and its "zoomFov").
 constexpr double WIDE_FOV = 90.0;
 constexpr double ZOOM_FOV = 30.0;
@@ -107,11 +108,24 @@ protected:
     }
 
     // The scope toggles once per press of the alternate attack, however long it is held: holding the
-    // key until the picture answers keeps a slow frame from missing a short tap.
+    // key until the picture answers keeps a slow frame from missing a short tap. A press the rifle did not
+    // take (on a slow machine it can come while the rifle is still being raised) is made again once the
+    // picture has not answered for FRAMES_PER_PRESS frames.
     void HoldUntil(unsigned long window, unsigned long keysym, const std::function<bool(const xPicture_t&)>& shown) {
-        screen.PressKey(window, keysym, CENTRE_X, CENTRE_Y);
-        WaitForPicture(window, shown);
-        screen.ReleaseKey(keysym);
+        for (;;) {
+            screen.PressKey(window, keysym, CENTRE_X, CENTRE_Y);
+            bool answered = false;
+            bool running = true;
+            for (int frame = 0; frame < FRAMES_PER_PRESS && running && !answered; frame++) {
+                const xPicture_t picture = screen.Capture(window);
+                answered = !picture.Empty() && shown(picture);
+                running = answered || WaitForNewFrames(window, 1, CENTRE_X, CENTRE_Y);
+            }
+            screen.ReleaseKey(keysym);
+            if (answered || !running || !WaitForNewFrames(window, 1, CENTRE_X, CENTRE_Y)) {
+                return;
+            }
+        }
     }
 
     // Puts the player at the view, hides the view model (the world is compared without it in front; the
