@@ -134,6 +134,9 @@ protected:
         ConsoleCommand(window, view);
         ConsoleCommand(window, "ui_showGun 0");
         ConsoleCommand(window, "echo switch-now");
+        // The console closes after its command's echo: the frame key's mark shows that the game takes the
+        // keys again, and a weapon key pressed before that went to the console.
+        WaitForNewFrames(window, 1, CENTRE_X, CENTRE_Y);
         screen.PressKey(window, KEYSYM_WEAPON, CENTRE_X, CENTRE_Y);
         std::this_thread::sleep_for(TAP_TIME);
         screen.ReleaseKey(KEYSYM_WEAPON);
