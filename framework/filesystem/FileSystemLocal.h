@@ -311,7 +311,9 @@ private:
     // with a member of the module's name read the checksum: without such a
     // pack the module stays open and is hashed when the checksum is first read.
     void UpdateModuleChecksums(zkFile* module, const char* moduleFileName);
-    bool SomePackHasMemberNamed(const char* fileName) const;
+    // The first pack, in search order, with a member of the name that accept(pack, member) takes; null when none.
+    template <typename Accept>
+    const zkPack* FindPackWithMember(const char* fileName, Accept accept) const;
     // Closes the module kept for its checksum, which becomes 0.
     void ForgetModuleChecksum();
     // The checksum of the first pack of the search path holding a member of

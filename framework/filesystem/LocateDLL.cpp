@@ -83,25 +83,33 @@ bool zkFileSystemLocal::PackHoldsRunningModule(const zkPack& pack, const zkPackE
     return same;
 }
 
-int zkFileSystemLocal::FindPackHoldingModule(const char* moduleFileName, zkFile* module, int moduleChecksum) {
-    const int bucket = HashPackFileName(moduleFileName);
+template <typename Accept>
+const zkPack* zkFileSystemLocal::FindPackWithMember(const char* fileName, Accept accept) const {
+    const int bucket = HashPackFileName(fileName);
     for (const zkSearchEntry* entry = searchPaths; entry != nullptr; entry = entry->next) {
         const zkPack* pack = entry->pack;
         if (pack == nullptr) {
             continue;
         }
-        for (const zkPackEntry* packEntry = pack->hashTable[bucket]; packEntry != nullptr;
-             packEntry = packEntry->next) {
-            if (::FilenameCompare(packEntry->name, moduleFileName) ||
-                !PackMemberIsModule(*pack, *packEntry, moduleFileName, module, moduleChecksum)) {
-                continue;
+        for (const zkPackEntry* member = pack->hashTable[bucket]; member != nullptr; member = member->next) {
+            if (!::FilenameCompare(member->name, fileName) && accept(*pack, *member)) {
+                return pack;
             }
-            if (fs_debug.GetBool()) {
-                common->Printf("found '%s' with checksum 0x%x in pak '%s'\n", moduleFileName, moduleChecksum,
-                               pack->osPath.c_str());
-            }
-            return pack->checksum;
         }
+    }
+    return nullptr;
+}
+
+int zkFileSystemLocal::FindPackHoldingModule(const char* moduleFileName, zkFile* module, int moduleChecksum) {
+    const zkPack* pack = FindPackWithMember(moduleFileName, [&](const zkPack& holder, const zkPackEntry& member) {
+        return PackMemberIsModule(holder, member, moduleFileName, module, moduleChecksum);
+    });
+    if (pack != nullptr) {
+        if (fs_debug.GetBool()) {
+            common->Printf("found '%s' with checksum 0x%x in pak '%s'\n", moduleFileName, moduleChecksum,
+                           pack->osPath.c_str());
+        }
+        return pack->checksum;
     }
     if (fs_debug.GetBool()) {
         common->Printf("no pak file found for '%s' checksumed %x\n", moduleFileName, moduleChecksum);
@@ -185,29 +193,15 @@ void zkFileSystemLocal::UpdateModuleChecksums(zkFile* module, const char* module
         return;
     }
     // The debug lines of the pack search name the checksum.
-    if (!fs_debug.GetBool() && !SomePackHasMemberNamed(moduleFileName)) {
+    const bool packHasItsName =
+        FindPackWithMember(moduleFileName, [](const zkPack&, const zkPackEntry&) { return true; }) != nullptr;
+    if (!fs_debug.GetBool() && !packHasItsName) {
         moduleAwaitingChecksum = module;
         return;
     }
     gameDLLChecksum = GetFileChecksum(module);
     gameCodePakChecksum = FindPackHoldingModule(moduleFileName, module, gameDLLChecksum);
     CloseFile(module);
-}
-
-bool zkFileSystemLocal::SomePackHasMemberNamed(const char* fileName) const {
-    const int bucket = HashPackFileName(fileName);
-    for (const zkSearchEntry* entry = searchPaths; entry != nullptr; entry = entry->next) {
-        if (entry->pack == nullptr) {
-            continue;
-        }
-        for (const zkPackEntry* packEntry = entry->pack->hashTable[bucket]; packEntry != nullptr;
-             packEntry = packEntry->next) {
-            if (!::FilenameCompare(packEntry->name, fileName)) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 int zkFileSystemLocal::GetGameDLLChecksum() {
