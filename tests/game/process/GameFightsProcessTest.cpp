@@ -83,9 +83,11 @@ constexpr int LOOK_FRAMES = 10;
 constexpr int MAX_LOOKS = 360;
 // Looks a class that does not fight is watched for with the player beside it: 10 game seconds.
 constexpr int PEACEFUL_LOOKS = 60;
-// Looks the wraith has to die in once the player fires: 20 game seconds, half the time its own loss of a health
-// point a second takes to kill it.
-constexpr int WRAITH_LOOKS = 120;
+// Looks the wraith has to die in once the player fires: 25 game seconds, so the bolts must take at least 15 of its
+// 40 health points, the rest its own loss of a point a second. The command demo's tics that pass while the game's
+// time stands still between two looks are lost to the fight, more of them the slower the test answers, so the
+// share of the 25 seconds the player is firing varies from run to run.
+constexpr int WRAITH_LOOKS = 150;
 // Where the player stands: this far east and south of the monster, facing it (north-west).
 constexpr float PLAYER_OFFSET = 80.0f;
 constexpr float PLAYER_YAW = 135.0f;
