@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,6 +14,7 @@
 #include "framework/input/KeyNames.h"
 #include "framework/input/UsercmdActions.h"
 #include "tests/data_set/DataSetFixture.h"
+#include "tests/support/TextPatterns.h"
 
 namespace {
 
@@ -25,17 +25,16 @@ const std::set<int> HANDLED_IMPULSES = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 
 
 // Key name (upper case) to binding, from the "bind" lines of the configuration.
 std::map<std::string, std::string> Bindings(const std::string& config) {
-    static const std::regex BIND("^\\s*bind\\s+\"([^\"]+)\"\\s+\"([^\"]+)\"");
     std::map<std::string, std::string> found;
     std::istringstream lines(config);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_search(line, match, BIND)) {
-            std::string key = match[1].str();
+        textpattern::groups_t match;
+        if (textpattern::Search(line, "^\\s*bind\\s+\"([^\"]+)\"\\s+\"([^\"]+)\"", match)) {
+            std::string key = match[1];
             for (char& c : key) {
                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             }
-            found[key] = match[2].str();
+            found[key] = match[2];
         }
     }
     return found;

@@ -4,7 +4,6 @@
 // prompt's entry field hands its text to the session and the loading bar
 // follows "map_loading".
 
-#include <regex>
 #include <string>
 
 #include "baselib/text/LangDict.h"
@@ -12,6 +11,7 @@
 #include "framework/input/KeyNumbers.h"
 #include "renderer/material/Material.h"
 #include "tests/data_set/DataSetFixture.h"
+#include "tests/support/TextPatterns.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/UserInterfaceManagerLocal.h"
 #include "ui/Window.h"
@@ -110,13 +110,11 @@ TEST_F(DataSetGuis, ThePlayersGuisReadWithoutWarningAndShowTheGamesState) {
 
 TEST_F(DataSetGuis, EveryLanguageStringAGuiShowsIsInTheEnglishTable) {
     const std::string table = TestHost().fileSystem.Contents("strings/english.lang");
-    const std::regex id("#str_[0-9]+");
     int found = 0;
     for (const char* path : SESSION_GUIS) {
-        const std::string text = TestHost().fileSystem.Contents(path);
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), id); it != std::sregex_iterator(); ++it) {
+        for (const textpattern::groups_t& id : textpattern::FindAll(TestHost().fileSystem.Contents(path), "#str_[0-9]+")) {
             found++;
-            EXPECT_NE(table.find("\"" + it->str() + "\""), std::string::npos) << path << " shows " << it->str();
+            EXPECT_NE(table.find("\"" + id[0] + "\""), std::string::npos) << path << " shows " << id[0];
         }
     }
     EXPECT_GT(found, 0);

@@ -7,26 +7,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 
 #include "baselib/text/LangDict.h"
 #include "tests/data_set/DataSetFixture.h"
+#include "tests/support/TextPatterns.h"
 
 namespace {
 
 // Adds the "#str_" identifiers of every file below the folder whose extension is one of the list.
 void CollectIds(const std::filesystem::path& folder, const std::set<std::string>& extensions,
                 std::map<std::string, std::string>& idsToFile) {
-    static const std::regex ID("#str_[0-9]+");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file() || extensions.count(entry.path().extension().string()) == 0) {
             continue;
         }
-        const std::string text = ReadWholeFile(entry.path());
-        for (std::sregex_iterator it(text.begin(), text.end(), ID), end; it != end; ++it) {
-            idsToFile.emplace(it->str(), entry.path().string());
+        for (const textpattern::groups_t& id : textpattern::FindAll(ReadWholeFile(entry.path()), "#str_[0-9]+")) {
+            idsToFile.emplace(id[0], entry.path().string());
         }
     }
 }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "game/specific/ai/MonsterEvents.h"
 #include "game/gamesys/SaveGame.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/support/TextPatterns.h"
 
 namespace {
 
@@ -101,11 +101,10 @@ std::string PlainQuotes(std::string text) {
 // Every entity definition's name, in file order.
 std::vector<std::string> DefinitionNames() {
     std::vector<std::string> names;
-    const std::regex entityDef(R"(^entityDef\s+(\S+))", std::regex::multiline);
     for (const std::string& file : DefinitionFiles()) {
-        const std::string text = ReadTestData(file);
-        for (std::sregex_iterator it(text.begin(), text.end(), entityDef), end; it != end; ++it) {
-            names.push_back((*it)[1]);
+        for (const textpattern::groups_t& definition :
+             textpattern::FindAll(ReadTestData(file), R"(^entityDef\s+(\S+))", textpattern::lines_t::EACH_LINE)) {
+            names.push_back(definition[1]);
         }
     }
     return names;

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 #include "game/specific/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/support/TextPatterns.h"
 
 namespace {
 
@@ -17,12 +17,12 @@ constexpr int FRAME_COUNT = 100;
 // The build date and the counts of event definitions and classes belong to
 // the test program (its own test classes and events), not to the session.
 std::string WithoutProgramDetails(const std::string& text) {
-    std::string out = std::regex_replace(text, std::regex("gamedate: [^\n]*"), "gamedate: <date>");
-    out = std::regex_replace(out, std::regex("\\.\\.\\.[0-9]+ event definitions"), "...<n> event definitions");
-    out = std::regex_replace(out, std::regex("\\.\\.\\.[0-9]+ classes, [0-9]+ bytes"), "...<n> classes, <n> bytes");
-    out = std::regex_replace(out, std::regex("(Compiled '[^']*'): [0-9.]+ ms"), "$1: <n> ms");
-    out = std::regex_replace(out, std::regex(" *[0-9]+ msec to calculate PVS"), "<n> msec to calculate PVS");
-    return std::regex_replace(out, std::regex("Thread size: [0-9]+ bytes"), "Thread size: <n> bytes");
+    std::string out = textpattern::Replace(text, "gamedate: [^\n]*", "gamedate: <date>");
+    out = textpattern::Replace(out, "\\.\\.\\.[0-9]+ event definitions", "...<n> event definitions");
+    out = textpattern::Replace(out, "\\.\\.\\.[0-9]+ classes, [0-9]+ bytes", "...<n> classes, <n> bytes");
+    out = textpattern::Replace(out, "(Compiled '[^']*'): [0-9.]+ ms", "$1: <n> ms");
+    out = textpattern::Replace(out, " *[0-9]+ msec to calculate PVS", "<n> msec to calculate PVS");
+    return textpattern::Replace(out, "Thread size: [0-9]+ bytes", "Thread size: <n> bytes");
 }
 
 using GameTranscript = GameWorldTest;

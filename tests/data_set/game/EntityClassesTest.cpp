@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,23 +15,25 @@
 #include "game/entity/Entity.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/support/TextPatterns.h"
 
 namespace {
 
 const std::string DATA_SET = "../../data/";
+// A definition's own class.
+const char* const SPAWNCLASS = R"re("spawnclass"\s+"(\w+)")re";
 
 // Every class a definition of the data set spawns.
 std::set<std::string> DefinedClasses() {
     std::set<std::string> classes;
-    const std::regex spawnclass(R"re("spawnclass"\s+"(\w+)")re");
     const std::string folder = std::string(std::getenv("VANTREL_TEST_DATA")) + "/" + DATA_SET + "base/def";
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() != ".def") {
             continue;
         }
         const std::string text = ReadTestData(DATA_SET + "base/def/" + entry.path().filename().string());
-        for (std::sregex_iterator it(text.begin(), text.end(), spawnclass), end; it != end; ++it) {
-            classes.insert((*it)[1]);
+        for (const textpattern::groups_t& spawnclass : textpattern::FindAll(text, SPAWNCLASS)) {
+            classes.insert(spawnclass[1]);
         }
     }
     return classes;
@@ -43,15 +44,14 @@ std::set<std::string> DefinedClasses() {
 std::map<std::string, std::string> AbstractClasses() {
     std::map<std::string, std::string> abstract;
     std::istringstream lines(ReadTestData(DATA_SET + "README.md"));
-    const std::regex row(R"(^\| `(\w+)` \| (.*) \|$)");
     bool inSection = false;
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("## ", 0) == 0) {
             inSection = line == "## Classes no map places";
             continue;
         }
-        std::smatch match;
-        if (inSection && std::regex_match(line, match, row)) {
+        textpattern::groups_t match;
+        if (inSection && textpattern::Match(line, R"(^\| `(\w+)` \| (.*) \|$)", match)) {
             abstract[match[1]] = match[2];
         }
     }
@@ -62,36 +62,33 @@ std::map<std::string, std::string> AbstractClasses() {
 // that of the definition it inherits.
 std::set<std::string> PlacedClasses() {
     std::map<std::string, std::pair<std::string, std::string>> definitions;  // name: spawnclass, inherit
-    const std::regex entityDef(R"re(entityDef\s+(\S+)\s*\{([^}]*)\})re");
-    const std::regex spawnclass(R"re("spawnclass"\s+"(\w+)")re");
-    const std::regex inherit(R"re("inherit"\s+"(\w+)")re");
     const std::string folder = std::string(std::getenv("VANTREL_TEST_DATA")) + "/" + DATA_SET + "base/";
     for (const auto& entry : std::filesystem::directory_iterator(folder + "def")) {
         if (entry.path().extension() != ".def") {
             continue;
         }
         const std::string text = ReadTestData(DATA_SET + "base/def/" + entry.path().filename().string());
-        for (std::sregex_iterator it(text.begin(), text.end(), entityDef), end; it != end; ++it) {
-            const std::string body = (*it)[2];
-            std::smatch match;
-            auto& definition = definitions[(*it)[1]];
-            if (std::regex_search(body, match, spawnclass)) {
+        for (const textpattern::groups_t& entityDef :
+             textpattern::FindAll(text, R"re(entityDef\s+(\S+)\s*\{([^}]*)\})re")) {
+            const std::string& body = entityDef[2];
+            textpattern::groups_t match;
+            auto& definition = definitions[entityDef[1]];
+            if (textpattern::Search(body, SPAWNCLASS, match)) {
                 definition.first = match[1];
             }
-            if (std::regex_search(body, match, inherit)) {
+            if (textpattern::Search(body, R"re("inherit"\s+"(\w+)")re", match)) {
                 definition.second = match[1];
             }
         }
     }
     std::set<std::string> placed;
-    const std::regex classname(R"re("classname" "(\w+)")re");
     for (const auto& entry : std::filesystem::directory_iterator(folder + "maps")) {
         if (entry.path().extension() != ".map") {
             continue;
         }
         const std::string text = ReadTestData(DATA_SET + "base/maps/" + entry.path().filename().string());
-        for (std::sregex_iterator it(text.begin(), text.end(), classname), end; it != end; ++it) {
-            std::string name = (*it)[1];
+        for (const textpattern::groups_t& classname : textpattern::FindAll(text, R"re("classname" "(\w+)")re")) {
+            std::string name = classname[1];
             for (int depth = 0; depth < 16 && definitions.count(name) != 0; depth++) {
                 if (!definitions[name].first.empty()) {
                     placed.insert(definitions[name].first);

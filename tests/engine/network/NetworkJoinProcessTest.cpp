@@ -8,13 +8,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <thread>
 
 #include "engine/network/NetworkProtocol.h"
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/network/NetworkTestSupport.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/support/TextPatterns.h"
 
 namespace {
 
@@ -99,10 +99,10 @@ protected:
 
 // The frames of "received user command for client 0" lines, in order.
 std::vector<int> ReceivedCommandFrames(const std::string& output) {
-    static const std::regex line("received user command for client 0, gameInitId = -?[0-9]+, gameFrame, ([0-9]+)");
     std::vector<int> frames;
-    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) {
-        frames.push_back(std::stoi((*it)[1].str()));
+    for (const textpattern::groups_t& line : textpattern::FindAll(
+             output, "received user command for client 0, gameInitId = -?[0-9]+, gameFrame, ([0-9]+)")) {
+        frames.push_back(std::stoi(line[1]));
     }
     return frames;
 }

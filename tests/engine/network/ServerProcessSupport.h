@@ -10,12 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/support/TextPatterns.h"
 
 namespace servertest {
 
@@ -72,10 +72,6 @@ struct serverStats_t {
 
 // The last "serverStats" report in the output (frames -1 when none).
 inline serverStats_t LastServerStats(const std::string& output) {
-    static const std::regex head("server frame time: ([0-9]+) frames, average ([0-9.]+) ms, longest ([0-9.]+) ms");
-    static const std::regex player(
-        "client +([0-9]+): ([^,\n]*), (artificial|ping -?[0-9]+, out ([0-9]+) B/s, in [0-9]+ B/s), "
-        "team=-?[0-9]+ score=(-?[0-9]+)");
     serverStats_t stats;
     stats.frames = -1;
     const size_t start = output.rfind("server frame time:");
@@ -83,20 +79,24 @@ inline serverStats_t LastServerStats(const std::string& output) {
         return stats;
     }
     const std::string report = output.substr(start, output.find("total out ", start) - start);
-    std::smatch match;
-    if (!std::regex_search(report, match, head)) {
+    textpattern::groups_t head;
+    if (!textpattern::Search(report, "server frame time: ([0-9]+) frames, average ([0-9.]+) ms, longest ([0-9.]+) ms",
+                             head)) {
         return stats;
     }
-    stats.frames = std::stoi(match[1].str());
-    stats.averageFrameMs = std::stod(match[2].str());
-    stats.longestFrameMs = std::stod(match[3].str());
-    for (std::sregex_iterator it(report.begin(), report.end(), player), end; it != end; ++it) {
+    stats.frames = std::stoi(head[1]);
+    stats.averageFrameMs = std::stod(head[2]);
+    stats.longestFrameMs = std::stod(head[3]);
+    for (const textpattern::groups_t& player :
+         textpattern::FindAll(report,
+                              "client +([0-9]+): ([^,\n]*), (artificial|ping -?[0-9]+, out ([0-9]+) B/s, in [0-9]+ B/s), "
+                              "team=-?[0-9]+ score=(-?[0-9]+)")) {
         playerStats_t p;
-        p.clientNum = std::stoi((*it)[1].str());
-        p.name = (*it)[2].str();
-        p.artificial = (*it)[3].str() == "artificial";
-        p.outBytesPerSecond = p.artificial ? 0 : std::stoi((*it)[4].str());
-        p.score = std::stoi((*it)[5].str());
+        p.clientNum = std::stoi(player[1]);
+        p.name = player[2];
+        p.artificial = player[3] == "artificial";
+        p.outBytesPerSecond = p.artificial ? 0 : std::stoi(player[4]);
+        p.score = std::stoi(player[5]);
         stats.players.push_back(p);
     }
     return stats;

@@ -15,13 +15,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DemoEngine.h"
+#include "tests/support/TextPatterns.h"
 
 namespace {
 
@@ -112,10 +112,10 @@ TEST(GameProcessConsoles, OnTheNullDeviceTheBellRingsAndTheJukeboxPlaysItsSongsI
 std::map<std::string, float> ConsolesOnTheModel() {
     std::ifstream file(std::string(std::getenv("VANTREL_DEMO_DATA")) + "/maps/consoles.map");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::regex entity(R"re("name" "([^"]+)"\s*"origin" "(\S+) \S+ \S+"[^}]*"model" "models/demo/console.ase")re");
     std::map<std::string, float> consoles;
-    for (std::sregex_iterator it(text.begin(), text.end(), entity), end; it != end; ++it) {
-        consoles[(*it)[1]] = std::stof((*it)[2]);
+    for (const textpattern::groups_t& entity : textpattern::FindAll(
+             text, R"re("name" "([^"]+)"\s*"origin" "(\S+) \S+ \S+"[^}]*"model" "models/demo/console.ase")re")) {
+        consoles[entity[1]] = std::stof(entity[2]);
     }
     return consoles;
 }
@@ -138,18 +138,17 @@ TEST(GameProcessConsoles, NextGuiVisitsEveryConsoleScreenOfTheConsolesMapOnceAnd
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const size_t over = run.output.find("No more gui entities. Starting over...");
     ASSERT_NE(over, std::string::npos) << run.output;
-    const std::regex teleported(R"re(^Teleporting to gui entity "([^"]+)", gui #(\d+)\.)re");
-    const std::regex view(R"re(^\((\S+) (\S+) (\S+)\) (\S+)\s*$)re");
     std::map<std::string, int> visits;
     std::istringstream lines(run.output.substr(0, over));
     std::string visiting;
     for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
-        if (std::regex_search(line, m, teleported)) {
+        textpattern::groups_t m;
+        if (textpattern::Search(line, R"re(^Teleporting to gui entity "([^"]+)", gui #(\d+)\.)re", m)) {
             visiting = m[1];
             visits[visiting]++;
             EXPECT_EQ(m[2], "0") << visiting << " has one GUI surface";
-        } else if (std::regex_match(line, m, view) && consoles.count(visiting) != 0) {
+        } else if (textpattern::Match(line, R"re(^\((\S+) (\S+) (\S+)\) (\S+)\s*$)re", m) &&
+                   consoles.count(visiting) != 0) {
             EXPECT_NEAR(std::stof(m[1]), consoles.at(visiting), 0.5f) << visiting;
             EXPECT_NEAR(std::stof(m[2]), 1440.0f - 8.25f - 32.0f, 0.5f) << visiting;
             EXPECT_NEAR(std::stof(m[3]), 63.0f, 0.5f) << visiting;

@@ -18,13 +18,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/game/process/TourRun.h"
+#include "tests/support/TextPatterns.h"
 
 namespace gamefights {
 
@@ -108,9 +108,9 @@ std::map<std::string, Place> MapMonsters() {
     std::ifstream file(std::string(std::getenv("VANTREL_DEMO_DATA")) + "/maps/monsters.map");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::map<std::string, Place> monsters;
-    const std::regex entity(R"re("classname" "monster_[^"]+"\s*"name" "([^"]+)"\s*"origin" "(\S+) (\S+) \S+")re");
-    for (std::sregex_iterator it(text.begin(), text.end(), entity), end; it != end; ++it) {
-        monsters[(*it)[1]] = {std::stof((*it)[2]), std::stof((*it)[3])};
+    for (const textpattern::groups_t& entity : textpattern::FindAll(
+             text, R"re("classname" "monster_[^"]+"\s*"name" "([^"]+)"\s*"origin" "(\S+) (\S+) \S+")re")) {
+        monsters[entity[1]] = {std::stof(entity[2]), std::stof(entity[3])};
     }
     return monsters;
 }

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +21,7 @@
 
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
+#include "tests/support/TextPatterns.h"
 
 namespace {
 
@@ -103,9 +103,9 @@ std::vector<std::string> EntityNames(const std::string& mapName) {
     std::ifstream file(std::string(std::getenv("VANTREL_DEMO_DATA")) + "/maps/" + mapName + ".map");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<std::string> names;
-    const std::regex name(R"re(^"name" "([^"]+)")re", std::regex::multiline);
-    for (std::sregex_iterator it(text.begin(), text.end(), name), end; it != end; ++it) {
-        names.push_back((*it)[1]);
+    for (const textpattern::groups_t& name :
+         textpattern::FindAll(text, R"re(^"name" "([^"]+)")re", textpattern::lines_t::EACH_LINE)) {
+        names.push_back(name[1]);
     }
     return names;
 }

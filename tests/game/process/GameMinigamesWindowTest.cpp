@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 
 #include "tests/game/process/GameWindowTest.h"
+#include "tests/support/TextPatterns.h"
 
 namespace {
 
@@ -159,9 +159,8 @@ protected:
             return state;
         }
         const std::string pairs = line.substr(gui, line.find(" gui2 ") - gui);
-        const std::regex pair("\"([^\"]*)\"=\"([^\"]*)\"");
-        for (std::sregex_iterator it(pairs.begin(), pairs.end(), pair), end; it != end; ++it) {
-            state[(*it)[1]] = (*it)[2];
+        for (const textpattern::groups_t& pair : textpattern::FindAll(pairs, "\"([^\"]*)\"=\"([^\"]*)\"")) {
+            state[pair[1]] = pair[2];
         }
         return state;
     }

@@ -19,7 +19,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <regex>
 #include <map>
 #include <set>
 #include <string>
@@ -28,6 +27,7 @@
 
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/game/process/TourRun.h"
+#include "tests/support/TextPatterns.h"
 
 namespace gametours {
 
@@ -126,9 +126,9 @@ std::vector<std::pair<std::string, std::string>> MapEntities(const std::string& 
     std::ifstream file(std::string(std::getenv("VANTREL_DEMO_DATA")) + "/maps/" + mapName + ".map");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<std::pair<std::string, std::string>> entities;
-    const std::regex entity(R"re("classname" "([^"]+)"\s*"name" "([^"]+)")re");
-    for (std::sregex_iterator it(text.begin(), text.end(), entity), end; it != end; ++it) {
-        entities.emplace_back((*it)[1], (*it)[2]);
+    for (const textpattern::groups_t& entity :
+         textpattern::FindAll(text, R"re("classname" "([^"]+)"\s*"name" "([^"]+)")re")) {
+        entities.emplace_back(entity[1], entity[2]);
     }
     return entities;
 }

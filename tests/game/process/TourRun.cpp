@@ -1,9 +1,9 @@
 #include "tests/game/process/TourRun.h"
+#include "tests/support/TextPatterns.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <regex>
 #include <sstream>
 
 namespace tour {
@@ -156,14 +156,12 @@ std::string Input::Records() const {
 
 Checkpoints ReadCheckpoints(const std::string& output) {
     Checkpoints checkpoints;
-    // Built once: a fight reads its looks hundreds of times, and building the expressions costs more than
-    // matching the few lines of a look.
-    static const std::regex line(R"re(^([^ :]+): (\S+) origin \((\S+) (\S+) (\S+)\) health (-?\d+)(.*)$)re");
-    static const std::regex monster(R"re( enemy (\S+) state (\S+))re");
-    static const std::regex player(R"re( weapon (-?\d+) ammo(.*))re");
-    static const std::regex ammo(R"re( (\w+)=(-?\d+))re");
-    static const std::regex view(R"re(^\((\S+) (\S+) (\S+)\) (\S+)\s*$)re");
-    static const std::regex listEnd(R"re(^\.\.\.\d+ entities at game time (-?\d+)$)re");
+    const std::string line = R"re(^([^ :]+): (\S+) origin \((\S+) (\S+) (\S+)\) health (-?\d+)(.*)$)re";
+    const std::string monster = R"re( enemy (\S+) state (\S+))re";
+    const std::string player = R"re( weapon (-?\d+) ammo(.*))re";
+    const std::string ammo = R"re( (\w+)=(-?\d+))re";
+    const std::string view = R"re(^\((\S+) (\S+) (\S+)\) (\S+)\s*$)re";
+    const std::string listEnd = R"re(^\.\.\.\d+ entities at game time (-?\d+)$)re";
     std::istringstream lines(output);
     std::string label;
     for (std::string text; std::getline(lines, text);) {
@@ -177,16 +175,16 @@ Checkpoints ReadCheckpoints(const std::string& output) {
         if (guisAt != std::string::npos) {
             text.erase(guisAt);
         }
-        std::smatch m;
-        if (!label.empty() && std::regex_match(text, m, view)) {
+        textpattern::groups_t m;
+        if (!label.empty() && textpattern::Match(text, view, m)) {
             checkpoints[label].view = {std::stof(m[1]), std::stof(m[2]), std::stof(m[3]), std::stof(m[4])};
             continue;
         }
-        if (!label.empty() && std::regex_match(text, m, listEnd)) {
+        if (!label.empty() && textpattern::Match(text, listEnd, m)) {
             checkpoints[label].gameTimeMs = std::stoi(m[1]);
             continue;
         }
-        if (label.empty() || !std::regex_match(text, m, line)) {
+        if (label.empty() || !textpattern::Match(text, line, m)) {
             continue;
         }
         EntityState state;
@@ -198,15 +196,14 @@ Checkpoints ReadCheckpoints(const std::string& output) {
         state.health = std::stoi(m[6]);
         const std::string rest = m[7];
         state.hidden = rest.rfind(" hidden", 0) == 0;
-        std::smatch r;
-        if (std::regex_search(rest, r, monster)) {
+        textpattern::groups_t r;
+        if (textpattern::Search(rest, monster, r)) {
             state.enemy = r[1];
             state.state = r[2];
-        } else if (std::regex_search(rest, r, player)) {
+        } else if (textpattern::Search(rest, player, r)) {
             state.weapon = std::stoi(r[1]);
-            const std::string carried = r[2];
-            for (std::sregex_iterator it(carried.begin(), carried.end(), ammo), end; it != end; ++it) {
-                state.ammo[(*it)[1]] = std::stoi((*it)[2]);
+            for (const textpattern::groups_t& carried : textpattern::FindAll(r[2], ammo)) {
+                state.ammo[carried[1]] = std::stoi(carried[2]);
             }
         }
         checkpoints[label].entities[m[1]] = state;
