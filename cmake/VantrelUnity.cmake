@@ -106,7 +106,9 @@ function(vantrel_cache_precompiled_compiles target)
   endif()
 endfunction()
 
-function(_vantrel_precompiled_exceptions target)
+# Marks the target's sources with options of their own, writes the list of
+# the others that precompiled_clashes.py reads and returns its job line.
+function(_vantrel_precompiled_job target result)
   get_target_property(headers ${target} VANTREL_PRECOMPILED_HEADERS)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
@@ -137,9 +139,32 @@ function(_vantrel_precompiled_exceptions target)
   endforeach()
   set(list_file "${binary_dir}/${target}_precompiled_sources.txt")
   file(WRITE "${list_file}" "${listed}")
-  _vantrel_run_script(clashing "the precompiled header's clashes of ${target}" precompiled_clashes.py
-    ${PROJECT_SOURCE_DIR} ${list_file} ${headers})
-  foreach(relative IN LISTS clashing)
+  string(REPLACE ";" "|" headers "${headers}")
+  set(${result} "${list_file}|${headers}" PARENT_SCOPE)
+endfunction()
+
+# The sources that would meet a name of their target's precompiled header
+# compile without it: every precompiled target's sources in one run of the
+# script, which then reads each header once however many targets read it.
+function(_vantrel_precompiled_exceptions)
+  get_property(targets GLOBAL PROPERTY VANTREL_PRECOMPILED_TARGETS)
+  if(NOT targets)
+    return()
+  endif()
+  set(jobs "")
+  foreach(target IN LISTS targets)
+    _vantrel_precompiled_job(${target} job)
+    string(APPEND jobs "${job}\n")
+  endforeach()
+  set(jobs_file "${PROJECT_BINARY_DIR}/precompiled_jobs.txt")
+  file(WRITE "${jobs_file}" "${jobs}")
+  _vantrel_run_script(lines "the precompiled headers' clashes" precompiled_clashes.py ${PROJECT_SOURCE_DIR}
+    ${jobs_file})
+  foreach(line IN LISTS lines)
+    string(REPLACE "|" ";" parts "${line}")
+    list(GET parts 0 number)
+    list(GET parts 1 relative)
+    list(GET targets ${number} target)
     set_property(SOURCE "${PROJECT_SOURCE_DIR}/${relative}" TARGET_DIRECTORY ${target}
       PROPERTY SKIP_PRECOMPILE_HEADERS ON)
   endforeach()
@@ -225,10 +250,7 @@ endfunction()
 
 # Called once at the end of the top-level CMakeLists.txt.
 function(vantrel_apply_unity_builds)
-  get_property(precompiled GLOBAL PROPERTY VANTREL_PRECOMPILED_TARGETS)
-  foreach(target IN LISTS precompiled)
-    _vantrel_precompiled_exceptions(${target})
-  endforeach()
+  _vantrel_precompiled_exceptions()
   get_property(entries GLOBAL PROPERTY VANTREL_UNITY_TARGETS)
   # Every target's batches in one run of the script, which then reads each
   # header once however many targets read it.
