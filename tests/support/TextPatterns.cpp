@@ -32,6 +32,18 @@ groups_t Groups(const std::smatch& match) {
     return groups;
 }
 
+// A match of the whole text, or the first anywhere in it; its groups when found.
+bool FirstMatch(const std::string& text, const std::string& pattern, groups_t& groups, bool wholeText) {
+    const std::regex& expression = Compiled(pattern, lines_t::WHOLE_TEXT);
+    std::smatch match;
+    const bool found =
+        wholeText ? std::regex_match(text, match, expression) : std::regex_search(text, match, expression);
+    if (found) {
+        groups = Groups(match);
+    }
+    return found;
+}
+
 }  // namespace
 
 std::vector<groups_t> FindAll(const std::string& text, const std::string& pattern, lines_t lines) {
@@ -44,21 +56,11 @@ std::vector<groups_t> FindAll(const std::string& text, const std::string& patter
 }
 
 bool Search(const std::string& text, const std::string& pattern, groups_t& groups) {
-    std::smatch match;
-    if (!std::regex_search(text, match, Compiled(pattern, lines_t::WHOLE_TEXT))) {
-        return false;
-    }
-    groups = Groups(match);
-    return true;
+    return FirstMatch(text, pattern, groups, false);
 }
 
 bool Match(const std::string& text, const std::string& pattern, groups_t& groups) {
-    std::smatch match;
-    if (!std::regex_match(text, match, Compiled(pattern, lines_t::WHOLE_TEXT))) {
-        return false;
-    }
-    groups = Groups(match);
-    return true;
+    return FirstMatch(text, pattern, groups, true);
 }
 
 std::string Replace(const std::string& text, const std::string& pattern, const std::string& format) {
