@@ -19,6 +19,7 @@
 
 #include "baselib/math/MatX.h"
 #include "baselib/math/VecX.h"
+#include "baselib/simd/DotSumTail.h"
 #include "baselib/simd/KernelScratch.h"
 
 namespace {
@@ -87,44 +88,9 @@ inline void StartPartialSums(double s[4], const float* a, const float* b) {
     }
 }
 
-// The DotSum tail from j on (at most seven products), product j + m going
-// to partial sum (2 - m) mod 4 from the highest product down, and the
-// combination ((s3 + s2) + s1) + s0. The partial sums stay in registers.
+// The DotSum tail from j on and the combination of the partial sums.
 inline double FinishPartialSums(const double s[4], const float* a, const float* b, int j, int count) {
-    double s0 = s[0];
-    double s1 = s[1];
-    double s2 = s[2];
-    double s3 = s[3];
-    auto product = [a, b](int k) -> double {
-        const float p = a[k] * b[k];
-        return p;
-    };
-    switch (count - j) {
-        case 7:
-            s0 += product(j + 6);
-            [[fallthrough]];
-        case 6:
-            s1 += product(j + 5);
-            [[fallthrough]];
-        case 5:
-            s2 += product(j + 4);
-            [[fallthrough]];
-        case 4:
-            s3 += product(j + 3);
-            [[fallthrough]];
-        case 3:
-            s0 += product(j + 2);
-            [[fallthrough]];
-        case 2:
-            s1 += product(j + 1);
-            [[fallthrough]];
-        case 1:
-            s2 += product(j);
-            break;
-        default:
-            break;
-    }
-    return ((s3 + s2) + s1) + s0;
+    return DotSumTail(s[0], s[1], s[2], s[3], a, b, j, count);
 }
 
 #if defined(__SSE2__)
