@@ -12,6 +12,7 @@
 #include "baselib/math/DrawVert.h"
 #include "baselib/math/Plane.h"
 #include "baselib/math/Vector.h"
+#include "baselib/simd/DotSumTail.h"
 #include "baselib/simd/SIMD_Generic.h"
 
 namespace {
@@ -194,32 +195,7 @@ void zkSIMD_Generic::DotSum(float& dot, const float* src0, const float* src1, in
         s2 += product(j + 6);
         s3 += product(j + 7);
     }
-    switch (count - j) {
-        case 7:
-            s0 += product(j + 6);
-            [[fallthrough]];
-        case 6:
-            s1 += product(j + 5);
-            [[fallthrough]];
-        case 5:
-            s2 += product(j + 4);
-            [[fallthrough]];
-        case 4:
-            s3 += product(j + 3);
-            [[fallthrough]];
-        case 3:
-            s0 += product(j + 2);
-            [[fallthrough]];
-        case 2:
-            s1 += product(j + 1);
-            [[fallthrough]];
-        case 1:
-            s2 += product(j);
-            break;
-        default:
-            break;
-    }
-    dot = static_cast<float>(((s3 + s2) + s1) + s0);
+    dot = static_cast<float>(DotSumTail(s0, s1, s2, s3, src0, src1, j, count));
 }
 
 void zkSIMD_Generic::DotVec3Pairs(float* dst, const zkVec3* src0, const zkVec3* src1, int count) {

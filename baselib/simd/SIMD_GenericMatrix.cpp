@@ -11,12 +11,15 @@
 
 #include "baselib/simd/SIMD_Generic.h"
 
+#include <cstddef>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "baselib/math/MatX.h"
 #include "baselib/math/VecX.h"
+#include "baselib/simd/DotSumTail.h"
 #include "baselib/simd/KernelScratch.h"
 
 namespace {
@@ -85,14 +88,9 @@ inline void StartPartialSums(double s[4], const float* a, const float* b) {
     }
 }
 
-// The DotSum tail from j on, product j + m going to partial sum (2 - m)
-// mod 4, and the combination ((s3 + s2) + s1) + s0.
-inline double FinishPartialSums(double s[4], const float* a, const float* b, int j, int count) {
-    for (int m = count - j - 1; m >= 0; m--) {
-        const float product = a[j + m] * b[j + m];
-        s[(6 - m) & 3] += product;
-    }
-    return ((s[3] + s[2]) + s[1]) + s[0];
+// The DotSum tail from j on and the combination of the partial sums.
+inline double FinishPartialSums(const double s[4], const float* a, const float* b, int j, int count) {
+    return DotSumTail(s[0], s[1], s[2], s[3], a, b, j, count);
 }
 
 #if defined(__SSE2__)
@@ -140,24 +138,43 @@ inline int AddRowPairPasses(DotLanes& a, DotLanes& c, const float* rowA, const f
     return j;
 }
 
-// Rows i and i + 1 of the forward solve (i >= 4), each summed as DotSumDouble
-// sums it. Row i + 1 reads x[i] only as its last term, so the passes both
-// rows share run together (two independent sets of partial sums hide the
-// latency of the additions), and row i + 1 takes its last products once
-// x[i] is known.
-void ForwardRowPair(const float* rowA, const float* rowB, float* x, const float* b, int i) {
-    DotLanes a = StartDotLanes(rowA, x);
-    DotLanes c = StartDotLanes(rowB, x);
-    int j = AddRowPairPasses(a, c, rowA, rowB, x, i);
-    const double sumA = FinishDotLanes(a, rowA, x, j, i);
-    x[i] = static_cast<float>(-(sumA - b[i]));
-    if (j < i + 1 - 7) {
-        AddFourProducts(c, rowB + j, x + j);
-        AddFourProducts(c, rowB + j + 4, x + j + 4);
-        j += 8;
+// The whole passes of eight products from j on below `count`, then the
+// tail and the combination: the rest of one DotSumDouble summation.
+inline double FinishDotRow(DotLanes& lanes, const float* row, const float* x, int j, int count) {
+    for (; j < count - 7; j += 8) {
+        AddFourProducts(lanes, row + j, x + j);
+        AddFourProducts(lanes, row + j + 4, x + j + 4);
     }
-    const double sumB = FinishDotLanes(c, rowB, x, j, i + 1);
-    x[i + 1] = static_cast<float>(-(sumB - b[i + 1]));
+    return FinishDotLanes(lanes, row, x, j, count);
+}
+
+// Rows i to i + R - 1 of the forward solve (i >= 4), each summed as
+// DotSumDouble sums it. Row i + m reads x[i] to x[i + m - 1] only in its
+// last terms, so the passes of row i run for all R rows together (R
+// independent sets of partial sums hide the latency of the additions, and
+// each load of x serves R rows); each row then takes its last pass and its
+// tail once the unknowns before it are known.
+template <int R>
+void ForwardRows(const zkMatX& L, float* x, const float* b, int i) {
+    const float* rows[R];
+    DotLanes lanes[R];
+#pragma GCC unroll 4
+    for (int m = 0; m < R; m++) {
+        rows[m] = L[i + m];
+        lanes[m] = StartDotLanes(rows[m], x);
+    }
+    int j = 4;
+    for (; j < i - 7; j += 8) {
+#pragma GCC unroll 4
+        for (int m = 0; m < R; m++) {
+            AddFourProducts(lanes[m], rows[m] + j, x + j);
+            AddFourProducts(lanes[m], rows[m] + j + 4, x + j + 4);
+        }
+    }
+#pragma GCC unroll 4
+    for (int m = 0; m < R; m++) {
+        x[i + m] = static_cast<float>(-(FinishDotRow(lanes[m], rows[m], x, j, i + m) - b[i + m]));
+    }
 }
 #endif
 
@@ -330,10 +347,21 @@ void SubtractRowsBelow(double s[4], const float* column, int stride, const float
     // Lanes (s0, s1) and (s2, s3) take the same subtractions in the same order.
     __m128d low = _mm_loadu_pd(s);
     __m128d high = _mm_loadu_pd(s + 2);
-    for (int k = first; k < last; k++) {
-        const __m128 product = _mm_mul_ps(_mm_set1_ps(x[k]), _mm_loadu_ps(column + k * stride));
+    auto subtract = [&low, &high](float xk, const float* entries) {
+        const __m128 product = _mm_mul_ps(_mm_set1_ps(xk), _mm_loadu_ps(entries));
         low = _mm_sub_pd(low, _mm_cvtps_pd(product));
         high = _mm_sub_pd(high, _mm_cvtps_pd(_mm_movehl_ps(product, product)));
+    };
+    // Two rows a pass, one walking pointer: less loop work on the same chain.
+    const float* entries = column + static_cast<ptrdiff_t>(first) * stride;
+    int k = first;
+    for (; k + 1 < last; k += 2) {
+        subtract(x[k], entries);
+        subtract(x[k + 1], entries + stride);
+        entries += 2 * static_cast<ptrdiff_t>(stride);
+    }
+    if (k < last) {
+        subtract(x[k], entries);
     }
     _mm_storeu_pd(s, low);
     _mm_storeu_pd(s + 2, high);
@@ -473,8 +501,11 @@ void zkSIMD_Generic::MatXLowerTriangularSolve(const zkMatX& L, float* x, const f
     }
     int i = skip;
 #if defined(__SSE2__)
+    for (; i + 3 < n; i += 4) {
+        ForwardRows<4>(L, x, b, i);
+    }
     for (; i + 1 < n; i += 2) {
-        ForwardRowPair(L[i], L[i + 1], x, b, i);
+        ForwardRows<2>(L, x, b, i);
     }
 #endif
     for (; i < n; i++) {

@@ -12,6 +12,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "baselib/extras/LCP.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -124,14 +128,48 @@ void zkPhysics_AF::ComputeResponses() {
 
 namespace {
 
-// row[m] += t . response(m) for every response of the body with index below `limit`.
+#if defined(__SSE2__)
+// Dot6(t, response) of four consecutive responses, one per lane: each lane
+// sums its six products in Dot6's order, so it has Dot6's very bits.
+__m128 FourDots(const float* t, const float* responses) {
+    __m128 a = _mm_loadu_ps(responses);
+    __m128 b = _mm_loadu_ps(responses + AF_RESPONSE_STRIDE);
+    __m128 c = _mm_loadu_ps(responses + 2 * AF_RESPONSE_STRIDE);
+    __m128 d = _mm_loadu_ps(responses + 3 * AF_RESPONSE_STRIDE);
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t[0]), a), _mm_mul_ps(_mm_set1_ps(t[1]), b));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(t[2]), c));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(t[3]), d));
+    // Elements 4 and 5 of responses 0 and 1, then of 2 and 3.
+    const __m128 first = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(responses + 4)),
+                                      reinterpret_cast<const __m64*>(responses + AF_RESPONSE_STRIDE + 4));
+    const __m128 second =
+        _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(responses + 2 * AF_RESPONSE_STRIDE + 4)),
+                     reinterpret_cast<const __m64*>(responses + 3 * AF_RESPONSE_STRIDE + 4));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(t[4]), _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))));
+    return _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(t[5]), _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+#endif
+
+// row[m] += t . response(m) for every response of the body with index below
+// `limit` (the responses come in ascending index order).
 void AccumulateResponses(float* row, const zkAFBody* body, const float* t, int limit) {
-    for (int r = 0; r < body->numResponses; r++) {
-        const int m = body->responseIndexes[r];
-        if (m >= limit) {
-            break;
+    int count = 0;
+    while (count < body->numResponses && body->responseIndexes[count] < limit) {
+        count++;
+    }
+    int r = 0;
+#if defined(__SSE2__)
+    for (; r + 4 <= count; r += 4) {
+        alignas(16) float dots[4];
+        _mm_store_ps(dots, FourDots(t, body->Response(r)));
+        for (int lane = 0; lane < 4; lane++) {
+            row[body->responseIndexes[r + lane]] += dots[lane];
         }
-        row[m] += Dot6(t, body->Response(r));
+    }
+#endif
+    for (; r < count; r++) {
+        row[body->responseIndexes[r]] += Dot6(t, body->Response(r));
     }
 }
 
