@@ -406,38 +406,45 @@ float zkUserInterfaceLocal::GetStateFloat(const char* varName, const char* defau
     return static_cast<float>(std::atof(state.GetString(varName, defaultString)));
 }
 
+// The old state values are read only for the trace: the HUD sets dozens every frame.
+bool zkUserInterfaceLocal::Tracing() {
+    return gui_debugScript.GetInteger() >= TRACE_STATE;
+}
+
 void zkUserInterfaceLocal::TraceIntChange(const char* varName, int value, int old) {
-    if (gui_debugScript.GetInteger() >= TRACE_STATE && value != old) {
+    if (Tracing() && value != old) {
         common->Printf("GUI: state %s = %d (was %d) gui=%s\n", varName, value, old, sourceName.c_str());
     }
 }
 
 void zkUserInterfaceLocal::SetStateString(const char* varName, const char* value) {
-    const zkStr old = state.GetString(varName, "");
+    const bool tracing = Tracing();
+    const zkStr old = tracing ? state.GetString(varName, "") : "";
     const char* text = value != nullptr ? value : "";
     state.Set(varName, text);
-    if (gui_debugScript.GetInteger() >= TRACE_STATE && zkStr::CompareNoCase(old.c_str(), text) != 0) {
+    if (tracing && zkStr::CompareNoCase(old.c_str(), text) != 0) {
         common->Printf("GUI: state %s = \"%s\" (was \"%s\") gui=%s\n", varName, text, old.c_str(), sourceName.c_str());
     }
 }
 
 void zkUserInterfaceLocal::SetStateBool(const char* varName, bool value) {
-    const int old = GetStateBool(varName, "0") ? 1 : 0;
+    const int old = Tracing() && GetStateBool(varName, "0") ? 1 : 0;
     state.Set(varName, value ? "1" : "0");
     TraceIntChange(varName, value ? 1 : 0, old);
 }
 
 void zkUserInterfaceLocal::SetStateInt(const char* varName, int value) {
-    const int old = GetStateInt(varName, "0");
+    const int old = Tracing() ? GetStateInt(varName, "0") : 0;
     state.Set(varName, FormatTemp("%i", value));
     TraceIntChange(varName, value, old);
 }
 
 void zkUserInterfaceLocal::SetStateFloat(const char* varName, float value) {
-    const float old = GetStateFloat(varName, "0");
+    const bool tracing = Tracing();
+    const float old = tracing ? GetStateFloat(varName, "0") : 0.0f;
     state.Set(varName, FormatTemp("%f", value));
     const bool changed = value != old || std::isnan(value) || std::isnan(old);
-    if (gui_debugScript.GetInteger() >= TRACE_STATE && changed) {
+    if (tracing && changed) {
         common->Printf("GUI: state %s = %.4f (was %.4f) gui=%s\n", varName, value, old, sourceName.c_str());
     }
 }

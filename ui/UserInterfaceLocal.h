@@ -134,6 +134,7 @@ private:
     bool ParseFileOrNextCopy(const char* path, bool rebuild);
     void ParseTopLevelWindow(const char* keyword, class zkParser& src, bool rebuild);
     void MakePlaceholderDesktop(const char* path);
+    static bool Tracing();
     void TraceIntChange(const char* varName, int value, int old);
     // The refresh asked for by StateChangedBeforeNextUse, when one is waiting.
     void RunPendingStateChange();

@@ -144,6 +144,12 @@ void zkWinVar::WriteBound(const char* text) const {
     }
 }
 
+void zkWinVar::WriteBoundText() {
+    if (boundDict != nullptr) {
+        boundDict->Set(ResolvedKey(), GetText());
+    }
+}
+
 bool zkWinVar::ReadExactly(zkFile* f, void* buffer, int length) {
     return f->Read(buffer, length) == length;
 }
@@ -152,7 +158,7 @@ bool zkWinVar::ReadExactly(zkFile* f, void* buffer, int length) {
 
 void zkWinBool::Set(const char* text) {
     data = std::atoi(text) != 0;
-    WriteBound(GetText());
+    WriteBoundText();
 }
 
 void zkWinBool::ReadBound() {
@@ -186,7 +192,7 @@ bool zkWinBool::ReadFromSaveGame(zkFile* f) {
 
 zkWinBool& zkWinBool::operator=(bool value) {
     data = value;
-    WriteBound(GetText());
+    WriteBoundText();
     return *this;
 }
 
@@ -194,7 +200,7 @@ zkWinBool& zkWinBool::operator=(bool value) {
 
 void zkWinInt::Set(const char* text) {
     data = std::atoi(text);
-    WriteBound(GetText());
+    WriteBoundText();
 }
 
 void zkWinInt::ReadBound() {
@@ -227,7 +233,7 @@ bool zkWinInt::ReadFromSaveGame(zkFile* f) {
 
 zkWinInt& zkWinInt::operator=(int value) {
     data = value;
-    WriteBound(GetText());
+    WriteBoundText();
     return *this;
 }
 
@@ -235,7 +241,7 @@ zkWinInt& zkWinInt::operator=(int value) {
 
 void zkWinFloat::Set(const char* text) {
     data = static_cast<float>(std::atof(text));
-    WriteBound(GetText());
+    WriteBoundText();
 }
 
 void zkWinFloat::ReadBound() {
@@ -268,7 +274,7 @@ bool zkWinFloat::ReadFromSaveGame(zkFile* f) {
 
 zkWinFloat& zkWinFloat::operator=(float value) {
     data = value;
-    WriteBound(GetText());
+    WriteBoundText();
     return *this;
 }
 
@@ -281,7 +287,7 @@ void zkWinFloatPtr::Set(const char* text) {
         return;
     }
     *target = static_cast<float>(std::atof(text));
-    WriteBound(GetText());
+    WriteBoundText();
 }
 
 void zkWinFloatPtr::ReadBound() {
@@ -309,7 +315,7 @@ bool zkWinFloatPtr::ReadFromSaveGame(zkFile*) {
 zkWinFloatPtr& zkWinFloatPtr::operator=(float value) {
     if (target != nullptr) {
         *target = value;
-        WriteBound(GetText());
+        WriteBoundText();
     }
     return *this;
 }
@@ -318,7 +324,7 @@ zkWinFloatPtr& zkWinFloatPtr::operator=(float value) {
 
 void zkWinVec2::Set(const char* text) {
     ScanComponents(text, &data.x, 2);
-    WriteBound(GetText());
+    WriteBoundText();
 }
 
 void zkWinVec2::ReadBound() {
@@ -353,7 +359,7 @@ bool zkWinVec2::ReadFromSaveGame(zkFile* f) {
 
 zkWinVec2& zkWinVec2::operator=(const zkVec2& value) {
     data = value;
-    WriteBound(GetText());
+    WriteBoundText();
     return *this;
 }
 
@@ -361,7 +367,7 @@ zkWinVec2& zkWinVec2::operator=(const zkVec2& value) {
 
 void zkWinVec4::Set(const char* text) {
     ScanComponents(text, &data.x, 4);
-    WriteBound(GetText());
+    WriteBoundText();
 }
 
 void zkWinVec4::ReadBound() {
@@ -396,20 +402,20 @@ bool zkWinVec4::ReadFromSaveGame(zkFile* f) {
 
 zkWinVec4& zkWinVec4::operator=(const zkVec4& value) {
     data = value;
-    WriteBound(GetText());
+    WriteBoundText();
     return *this;
 }
 
 void zkWinVec4::Zero() {
     data.Zero();
-    WriteBound(GetText());
+    WriteBoundText();
 }
 
 // --- zkWinRectangle ---
 
 void zkWinRectangle::Set(const char* text) {
     ScanComponents(text, &data.x, 4);
-    WriteBound(GetText());
+    WriteBoundText();
 }
 
 void zkWinRectangle::ReadBound() {
@@ -446,7 +452,7 @@ bool zkWinRectangle::ReadFromSaveGame(zkFile* f) {
 
 zkWinRectangle& zkWinRectangle::operator=(const zkRectangle& value) {
     data = value;
-    WriteBound(GetText());
+    WriteBoundText();
     return *this;
 }
 

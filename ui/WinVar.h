@@ -80,6 +80,9 @@ public:
 protected:
     // Writes text under the resolved key when bound.
     void WriteBound(const char* text) const;
+    // Writes the value's text under the resolved key when bound; an unbound
+    // variable's text is not made, as nobody reads it.
+    void WriteBoundText();
     // The subclass's first read after a binding Init: also done for an
     // empty resolved key.
     virtual void ReadBound() = 0;

@@ -398,6 +398,12 @@ zkWinVar* zkWindow::FindDefinedVar(const char* varName) {
     return nullptr;
 }
 
+zkWinVar* zkWindow::FindExistingVar(const char* varName) {
+    // A user variable of the same name hides the built-in one.
+    zkWinVar* defined = FindDefinedVar(varName);
+    return defined != nullptr ? defined : BuiltinVar(varName);
+}
+
 zkWinVar* zkWindow::MakeSplineVar(const char* varName) {
     for (const splineVar_t& entry : SPLINE_VARS) {
         if (zkStr::CompareNoCase(entry.name, varName) != 0) {
@@ -428,12 +434,7 @@ zkWinVar* zkWindow::LookupWinVar(const char* varName, bool fixup, zkWindow** own
     if (owner != nullptr) {
         *owner = nullptr;
     }
-    zkWinVar* found = BuiltinVar(varName);
-    // A user variable of the same name hides the built-in one.
-    zkWinVar* defined = FindDefinedVar(varName);
-    if (defined != nullptr) {
-        found = defined;
-    }
+    zkWinVar* found = FindExistingVar(varName);
     if (found != nullptr) {
         if (fixup && varName[0] != '$') {
             zkRegister* reg = regList.FindReg(varName);
@@ -476,7 +477,9 @@ void zkWindow::AddUpdateVar(zkWinVar* var) {
 }
 
 const zkMaterial* zkWindow::GetMaterialVar(const char* varName) {
-    zkWinVar* var = LookupWinVar(varName, false, nullptr);
+    // Drawn every frame: the material settings are neither spline nor bound
+    // names, so the search for one to make would find nothing.
+    zkWinVar* var = FindExistingVar(varName);
     if (var == nullptr || var->GetText()[0] == '\0') {
         return nullptr;
     }

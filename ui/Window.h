@@ -205,6 +205,8 @@ public:
     // state; it is refreshed with the window but not found by name.
     void AdoptScriptVar(zkWinVar* var) { scriptVars.Append(var); }
     int UpdateVarCount() const { return updateVars.Num(); }
+    // The material named by an existing variable (one of the drawing's
+    // material settings, never made on demand), or null.
     const zkMaterial* GetMaterialVar(const char* varName);
     // A keyword-style setting changed at run time; "window::setting" goes
     // to that window of the desktop. False when the name is not one.
@@ -446,6 +448,9 @@ public:
 protected:
     // The built-in variable of that name, or null.
     zkWinVar* BuiltinVar(const char* varName);
+    // A variable the window already has under that name (a defined one hides
+    // the built-in one), or null; nothing is made on demand.
+    zkWinVar* FindExistingVar(const char* varName);
     // The on-demand spline variable of that name, created now; null for other names.
     zkWinVar* MakeSplineVar(const char* varName);
     // A variable's name matches: its resolved key, compared ignoring case.

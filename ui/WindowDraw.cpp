@@ -68,7 +68,7 @@ float zkWindow::VarNumber(const char* varName, float fallback) {
 }
 
 bool zkWindow::HasFrameMaterials() {
-    return LookupWinVar("cornermat", false, nullptr) != nullptr || LookupWinVar("topmat", false, nullptr) != nullptr;
+    return FindExistingVar("cornermat") != nullptr || FindExistingVar("topmat") != nullptr;
 }
 
 bool zkWindow::IsHovered() const {

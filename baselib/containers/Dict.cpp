@@ -118,9 +118,14 @@ void zkDict::Set(const char* key, const char* value) {
         AddPair(globalKeys.Acquire(key), globalValues.Acquire(value));
         return;
     }
+    const zkPooledStr* old = args[index].value;
+    // The pool's values are exact, so the same text would give back the same
+    // pooled string: GUI states are set every frame, mostly to what they hold.
+    if (value != nullptr && old->GetPool() == &globalValues && std::strcmp(old->c_str(), value) == 0) {
+        return;
+    }
     // Acquired before the old value is released, so setting the value a pair
     // already has (or a text inside it) never frees it.
-    const zkPooledStr* old = args[index].value;
     args[index].value = globalValues.Acquire(value);
     globalValues.Release(old);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "baselib/file/File.h"
@@ -338,11 +339,13 @@ zkDeclLocal* zkDeclManagerLocal::FindOrNull(zkDeclType type, const zkStr& canoni
 }
 
 zkDeclLocal* zkDeclManagerLocal::FindByName(zkDeclType type, const char* name, zkStr& canonical) const {
-    MakeCanonicalName(name, canonical);
     // A stored name keeps every dot but the cut one ("a.b.c" is stored as
     // "a.b"): the decl's own name finds it, rather than being cut once more.
+    // The cut name is the whole one up to its last dot.
     zkStr whole;
     CanonicalForm(name, false, whole);
+    const char* lastDot = std::strrchr(whole.c_str(), '.');
+    canonical = lastDot != nullptr ? whole.Left(static_cast<int>(lastDot - whole.c_str())) : whole;
     if (whole.Length() != canonical.Length()) {
         if (zkDeclLocal* decl = FindOrNull(type, whole)) {
             return decl;

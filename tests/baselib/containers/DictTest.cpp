@@ -85,6 +85,8 @@ TEST_F(Dict, SettingTheSameValueKeepsItsCount) {
     d.Set("name", d.GetString("name"));
     EXPECT_STREQ(d.GetString("name"), "player1");
     EXPECT_EQ(value->GetUsers(), 1);
+    d.Set("name", "PLAYER1");
+    EXPECT_STREQ(d.GetString("name"), "PLAYER1") << "a value differing only in case replaces the old one";
     d.Set("name", "player2");
     EXPECT_STREQ(d.GetString("name"), "player2");
     EXPECT_EQ(d.GetNumPairs(), 1);
