@@ -43,14 +43,13 @@ function(vantrel_unity_build target)
 endfunction()
 
 # vantrel_unity_build_libraries(<target>...)
-# The engine's static libraries and the game module's objects, in batches of
-# neighbouring sources in their listed order (ORDERED). No static initialiser
-# reads another source's static objects (those that register themselves,
-# cvars, event definitions and type records, link into lists whose heads need
-# no initialiser). The game module's objects are linked in their listed
-# order, so its event definitions, numbered in the order their initialisers
-# run, keep their numbers; in a static library the order decides only the
-# order in which the engine's static cvars register.
+# The engine's static libraries, in batches of neighbouring sources in their
+# listed order (ORDERED), as the game module's objects are
+# (game/CMakeLists.txt). No static initialiser reads another source's static
+# objects (those that register themselves, cvars, event definitions and type
+# records, link into lists whose heads need no initialiser); in a static
+# library the order decides only the order in which the engine's static cvars
+# register.
 # Eight sources a batch: the optimiser and the sanitizers' instrumentation
 # work through each batch's code in one process, and a change to one source
 # rebuilds its batch.
