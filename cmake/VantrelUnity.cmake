@@ -26,29 +26,30 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unity_batches.py
   ${CMAKE_CURRENT_LIST_DIR}/precompiled_clashes.py)
 
-# vantrel_unity_build(<target> SIZE <sources per batch> [ORDERED])
+# vantrel_unity_build(<target> SIZE <sources per batch> [ORDERED] [OWN_OPTIONS])
 # Batches the target's sources once the whole project is configured (so
 # sources and source properties added later count). ORDERED keeps the sources
 # in their listed order, batching runs of neighbours only: for code whose
 # static initialisers must run in that order. Without it a source joins the
-# first batch it fits.
+# first batch it fits. With OWN_OPTIONS a source whose only setting of its own
+# is its compile options (a sanitizer check left out) shares a batch with
+# sources of the same options, compiled with them, instead of compiling alone.
 function(vantrel_unity_build target)
-  cmake_parse_arguments(ARG "ORDERED" "SIZE" "" ${ARGN})
+  cmake_parse_arguments(ARG "ORDERED;OWN_OPTIONS" "SIZE" "" ${ARGN})
   if(NOT VANTREL_UNITY_BUILD)
     return()
   endif()
-  set_property(GLOBAL APPEND PROPERTY VANTREL_UNITY_TARGETS "${target}|${ARG_SIZE}|${ARG_ORDERED}")
+  set_property(GLOBAL APPEND PROPERTY VANTREL_UNITY_TARGETS "${target}|${ARG_SIZE}|${ARG_ORDERED}|${ARG_OWN_OPTIONS}")
 endfunction()
 
 # vantrel_unity_build_libraries(<target>...)
-# The engine's static libraries and the game module's objects, in batches of
-# neighbouring sources in their listed order (ORDERED). No static initialiser
-# reads another source's static objects (those that register themselves,
-# cvars, event definitions and type records, link into lists whose heads need
-# no initialiser). The game module's objects are linked in their listed
-# order, so its event definitions, numbered in the order their initialisers
-# run, keep their numbers; in a static library the order decides only the
-# order in which the engine's static cvars register.
+# The engine's static libraries, in batches of neighbouring sources in their
+# listed order (ORDERED), as the game module's objects are
+# (game/CMakeLists.txt). No static initialiser reads another source's static
+# objects (those that register themselves, cvars, event definitions and type
+# records, link into lists whose heads need no initialiser); in a static
+# library the order decides only the order in which the engine's static cvars
+# register.
 # Eight sources a batch: the optimiser and the sanitizers' instrumentation
 # work through each batch's code in one process, and a change to one source
 # rebuilds its batch.
@@ -170,6 +171,27 @@ function(_vantrel_precompiled_exceptions)
   endforeach()
 endfunction()
 
+# Whether the source's only setting of its own is its compile options (the
+# precompiled header it then skips aside): it may share a batch with sources
+# of the same options.
+function(_vantrel_unity_own_options target source result)
+  set(${result} "" PARENT_SCOPE)
+  if(NOT source MATCHES "\\.(cpp|cc|cxx)$" OR NOT source MATCHES "^${PROJECT_SOURCE_DIR}/")
+    return()
+  endif()
+  foreach(property COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_UNITY_BUILD_INCLUSION
+      HEADER_FILE_ONLY GENERATED)
+    get_source_file_property(value "${source}" TARGET_DIRECTORY ${target} ${property})
+    if(value)
+      return()
+    endif()
+  endforeach()
+  get_source_file_property(options "${source}" TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+  if(options)
+    set(${result} "${options}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(_vantrel_unity_eligible target source result)
   set(${result} FALSE PARENT_SCOPE)
   if(NOT source MATCHES "\\.(cpp|cc|cxx)$" OR NOT source MATCHES "^${PROJECT_SOURCE_DIR}/")
@@ -187,13 +209,14 @@ endfunction()
 
 # Writes the list of the target's sources the batching reads and returns its
 # job line (see cmake/unity_batches.py).
-function(_vantrel_unity_job target size ordered result)
+function(_vantrel_unity_job target size ordered own_options result)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   get_target_property(binary_dir ${target} BINARY_DIR)
   set(folder "${binary_dir}/${target}_unity")
   set(listed "")
   set(absolute_sources "")
+  set(option_sets "")
   foreach(source IN LISTS sources)
     set(path "${source}")
     if(NOT source MATCHES "^\\$<" AND NOT IS_ABSOLUTE "${source}")
@@ -202,9 +225,22 @@ function(_vantrel_unity_job target size ordered result)
     cmake_path(NORMAL_PATH path)
     list(APPEND absolute_sources "${path}")
     _vantrel_unity_eligible(${target} "${path}" eligible)
+    set(options "")
+    if(NOT eligible AND own_options)
+      _vantrel_unity_own_options(${target} "${path}" options)
+    endif()
+    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
     if(eligible)
-      file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
       string(APPEND listed "${relative}\n")
+    elseif(options)
+      # The options' group: their set's place among the target's sets.
+      string(REPLACE ";" " " key "${options}")
+      list(FIND option_sets "${key}" group)
+      if(group LESS 0)
+        list(LENGTH option_sets group)
+        list(APPEND option_sets "${key}")
+      endif()
+      string(APPEND listed "${relative}|${group}\n")
     else()
       string(APPEND listed "-\n")
     endif()
@@ -220,7 +256,8 @@ function(_vantrel_unity_job target size ordered result)
 endfunction()
 
 # Puts the target's batches, lines "<batch source or ->|<source>...", in
-# place of their sources.
+# place of their sources. A batch of sources with options of their own is
+# compiled with them (its sources all have the same).
 function(_vantrel_unity_apply target batches)
   get_target_property(absolute_sources ${target} VANTREL_UNITY_SOURCES)
   # Each batch takes the place of its first source.
@@ -228,6 +265,12 @@ function(_vantrel_unity_apply target batches)
     string(REPLACE "|" ";" parts "${batch}")
     list(POP_FRONT parts unity first)
     if(NOT unity STREQUAL "-")
+      foreach(property COMPILE_OPTIONS SKIP_PRECOMPILE_HEADERS)
+        get_source_file_property(value "${PROJECT_SOURCE_DIR}/${first}" TARGET_DIRECTORY ${target} ${property})
+        if(value)
+          set_property(SOURCE "${unity}" TARGET_DIRECTORY ${target} PROPERTY ${property} "${value}")
+        endif()
+      endforeach()
       set(replacement_${first} "${unity}")
       foreach(other IN LISTS parts)
         set(replacement_${other} "-")
@@ -262,10 +305,14 @@ function(vantrel_apply_unity_builds)
     list(GET entry 1 size)
     list(LENGTH entry count)
     set(ordered FALSE)
+    set(own_options FALSE)
     if(count GREATER 2)
       list(GET entry 2 ordered)
     endif()
-    _vantrel_unity_job(${target} ${size} "${ordered}" job)
+    if(count GREATER 3)
+      list(GET entry 3 own_options)
+    endif()
+    _vantrel_unity_job(${target} ${size} "${ordered}" "${own_options}" job)
     string(APPEND jobs "${job}\n")
     list(APPEND targets ${target})
   endforeach()

@@ -6,9 +6,12 @@ Usage: unity_batches.py <root> <jobs file>
 Each line of the jobs file is one target's job, "<mode>|<output folder>|<batch
 size>|<list file>". The list file names one source per line, relative to
 <root>, in the target's order; a line "-" stands for a source compiled on its
-own. No two sources of a batch declare the same name at namespace scope
+own, and a line "<source>|<group>" for one compiled with options of its own
+(the group names the set of options): it shares a batch only with sources of
+its group, and the batch is compiled with those options. No two sources of a batch declare the same name at namespace scope
 (file-local helpers of the same name would clash or, worse, overload each
-other), nor the same macro, and no source declares a name that a project
+other; the enumerators of an enumeration that is not scoped count among a
+file's names), nor the same macro, and no source declares a name that a project
 header read only by another source of the batch declares (a file-local
 helper would meet a function of that header it never saw on its own).
 
@@ -42,6 +45,9 @@ TEMPLATE_HEAD = re.compile(r'^\s*template\s*<')
 DELIMITER = re.compile(r'[{};]')
 # Searched at the end of a statement: a macro without its semicolon may come before.
 NAMESPACE_HEAD = re.compile(r'(?:^|\s)(?:inline\s+)?namespace\b[\w:\s]*$|(?:^|\s)extern\s*$')
+# An enumeration whose enumerators land in the scope around it.
+UNSCOPED_ENUM_HEAD = re.compile(r'(?:^|\s)enum(?!\s+(?:class|struct)\b)(?:\s+\w+)?(?:\s*:[\w:\s]+)?\s*$')
+ENUMERATOR = re.compile(r'^\s*(\w+)')
 KEYWORDS = {'operator', 'return', 'static_assert', 'if', 'for', 'while', 'switch', 'sizeof', 'decltype',
             'alignas', 'noexcept', 'const', 'volatile', 'override', 'final'}
 
@@ -114,6 +120,22 @@ MACRO_DEFINITION = re.compile(r'^[ \t]*#[ \t]*define[ \t]+(\w+)((?:[^\n]*\\\n)*[
 MACRO_BRACES = {}
 
 
+def enumerators(body):
+    """The names an unscoped enumeration's body (the text between its braces) declares."""
+    names, depth, start = set(), 0, 0
+    for i, ch in enumerate(body + ','):
+        if ch in '([':
+            depth += 1
+        elif ch in ')]':
+            depth -= 1
+        elif ch == ',' and depth <= 0:
+            found = ENUMERATOR.match(body[start:i])
+            if found:
+                names.add(found.group(1))
+            start, depth = i + 1, 0
+    return names
+
+
 def macro_braces(path):
     """The macros a file defines whose text opens more braces than it closes,
     or closes more than it opens: name -> the braces a use of it stands for."""
@@ -142,6 +164,7 @@ def file_names(path, braces=None):
         text = re.sub(r'\b(?:%s)\b' % '|'.join(map(re.escape, braces)), lambda m: braces[m.group(0)], text)
     scopes = []  # True for a namespace (or extern "C") block
     inner_scopes = 0  # the blocks of scopes that are not namespaces
+    enumeration = None  # (scope depth, body start) of an unscoped enumeration at namespace scope
     statement = ''
     # Only braces and semicolons change the scope: the text between two of
     # them is taken whole.
@@ -156,12 +179,17 @@ def file_names(path, braces=None):
             namespace = at_namespace_scope and bool(NAMESPACE_HEAD.search(statement))
             if at_namespace_scope and not namespace:
                 names |= declared_names(statement, '{')
+                if UNSCOPED_ENUM_HEAD.search(statement):
+                    enumeration = (len(scopes), delimiter.end())
             scopes.append(namespace)
             inner_scopes += 0 if namespace else 1
             statement = ''
         elif ch == '}':
             if scopes and not scopes.pop():
                 inner_scopes -= 1
+            if enumeration and enumeration[0] == len(scopes):
+                names |= enumerators(text[enumeration[1]:delimiter.start()])
+                enumeration = None
             statement = ''
         else:
             if at_namespace_scope:
@@ -259,6 +287,7 @@ class Source:
 class Batch:
     def __init__(self):
         self.sources, self.members, self.own, self.read = [], [], set(), set()
+        self.group = ''
 
     def clashes(self, source):
         if source.own & (self.own | self.read) or source.read & self.own:
@@ -274,14 +303,17 @@ class Batch:
 
 
 def ordered_batches(root, sources, size):
-    """Runs of consecutive sources."""
+    """Runs of consecutive sources of one group."""
     result, current = [], Batch()
-    for name in sources + ['-']:
+    for line in sources + ['-']:
+        name, _, group = line.partition('|')
         source = None if name == '-' else Source(root, name)
-        if current.sources and (source is None or len(current.sources) >= size or current.clashes(source)):
+        if current.sources and (source is None or group != current.group or len(current.sources) >= size
+                                or current.clashes(source)):
             result.append(current.sources)
             current = Batch()
         if source is not None:
+            current.group = group
             current.add(name, source)
     return result
 
@@ -290,15 +322,17 @@ def packed_batches(root, sources, size):
     """Each source in the first batch it fits, for targets whose sources may
     compile in any order."""
     result = []
-    for name in sources:
+    for line in sources:
+        name, _, group = line.partition('|')
         if name == '-':
             continue
         source = Source(root, name)
         for batch in result:
-            if len(batch.sources) < size and not batch.clashes(source):
+            if batch.group == group and len(batch.sources) < size and not batch.clashes(source):
                 break
         else:
             batch = Batch()
+            batch.group = group
             result.append(batch)
         batch.add(name, source)
     return [batch.sources for batch in result]

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr const char* PRODUCT_NAME = "Vantrel";
-constexpr int BUILD_NUMBER = 1283;
+constexpr int VERSION_BUILD_NUMBER = 1283;
 constexpr const char* BUILD_KIND = "-release";
 constexpr const char* BUILD_SUFFIX = "";
 // The platform this module is built for; part of the version others see.
@@ -27,8 +27,8 @@ char gameVersionText[GAME_VERSION_TEXT_SIZE];
 // Fills the version text; g_version's initialiser calls it, so the text is
 // complete before the cvar points at it.
 const char* BuildGameVersionText() {
-    std::snprintf(gameVersionText, sizeof(gameVersionText), "%s 1.0.%d%s%s %s %s %s", PRODUCT_NAME, BUILD_NUMBER,
-                  BUILD_KIND, BUILD_SUFFIX, PLATFORM_TAG, BUILD_DATE, BUILD_TIME);
+    std::snprintf(gameVersionText, sizeof(gameVersionText), "%s 1.0.%d%s%s %s %s %s", PRODUCT_NAME,
+                  VERSION_BUILD_NUMBER, BUILD_KIND, BUILD_SUFFIX, PLATFORM_TAG, BUILD_DATE, BUILD_TIME);
     return gameVersionText;
 }
 

@@ -6,6 +6,7 @@
 
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/geometry/Winding.h"
+#include "baselib/math/Math.h"
 #include "framework/DeclManager.h"
 #include "framework/TraceResult.h"
 #include "game/EngineAccess.h"
@@ -13,15 +14,11 @@
 #include "game/GameLocal.h"
 
 namespace {
-constexpr float TWO_PI = 6.28318530717958647692f;
-constexpr float PI = 3.14159265358979323846f;
-constexpr float HALF_PI = 1.57079632679489661923f;
 constexpr float THREE_HALVES_PI = 4.71238898038468985769f;
 constexpr int DEBUG_LIFETIME_MS = 3000;
 constexpr int DEBUG_ARROW_SIZE = 5;
 constexpr float SPLAT_REACH = 64.0f;
 constexpr int CONTENTS_SOLID = 0x1;
-constexpr float RANDOM_RANGE = 32768.0f;
 
 // The decal's corners in its own axes (A, B, dir) with their texture coordinates.
 struct decalCorner_t {
@@ -36,20 +33,20 @@ constexpr decalCorner_t DECAL_CORNERS[4] = {
 }  // namespace
 
 void zkGameLocal::DecalSinCos(float angle, float& sine, float& cosine) {
-    if (angle < 0.0f || angle >= TWO_PI) {
-        angle -= TWO_PI * std::floor(angle / TWO_PI);
+    if (angle < 0.0f || angle >= zkMath::TWO_PI) {
+        angle -= zkMath::TWO_PI * std::floor(angle / zkMath::TWO_PI);
     }
     float sign = 1.0f;
     float a = angle;
-    if (angle >= PI) {
+    if (angle >= zkMath::PI) {
         if (angle > THREE_HALVES_PI) {
-            a = angle - TWO_PI;
+            a = angle - zkMath::TWO_PI;
         } else {
-            a = PI - angle;
+            a = zkMath::PI - angle;
             sign = -1.0f;
         }
-    } else if (angle > HALF_PI) {
-        a = PI - angle;
+    } else if (angle > zkMath::HALF_PI) {
+        a = zkMath::PI - angle;
         sign = -1.0f;
     }
     const float a2 = a * a;
@@ -65,7 +62,7 @@ void zkGameLocal::ProjectDecal(const zkVec3& origin, const zkVec3& dir, float de
         return;
     }
     if (angle == 0.0f) {
-        angle = TWO_PI * (static_cast<float>(RandomInt()) / RANDOM_RANGE);
+        angle = zkMath::TWO_PI * (static_cast<float>(RandomInt()) / RANDOM_RANGE);
     }
     float sine = 0.0f;
     float cosine = 0.0f;

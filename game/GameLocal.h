@@ -72,6 +72,21 @@ constexpr int MAX_SPAWN_COUNT = 0x80000;
 constexpr int USERCMD_MSEC = 16;
 // One game frame, for periods read in seconds.
 constexpr float GAME_FRAME_SECONDS = USERCMD_MSEC * 0.001f;
+// Game times are milliseconds: MS_PER_SECOND and MS_TO_SECONDS convert
+// periods read in seconds, MSEC_PER_SECOND whole seconds of integer times.
+constexpr float MS_PER_SECOND = 1000.0f;
+constexpr float MS_TO_SECONDS = 0.001f;
+constexpr int MSEC_PER_SECOND = 1000;
+// A period read in seconds as whole milliseconds, cut toward zero.
+inline int SecondsToMs(float seconds) { return static_cast<int>(seconds * MS_PER_SECOND); }
+// RandomInt's values lie below this; dividing by it gives a fraction in [0, 1).
+constexpr float RANDOM_RANGE = 32768.0f;
+// The sound channel that lets the sound system take any free one.
+constexpr int SOUND_CHANNEL_ANY = 0;
+// The colours of the debug drawings.
+constexpr zkVec4 DEBUG_RED(1.0f, 0.0f, 0.0f, 1.0f);
+constexpr zkVec4 DEBUG_GREEN(0.0f, 1.0f, 0.0f, 1.0f);
+constexpr zkVec4 DEBUG_YELLOW(1.0f, 1.0f, 0.0f, 1.0f);
 constexpr int INITIAL_SPAWN_COUNT = 1;
 constexpr int MAX_SPAWN_SPOTS = 4096;
 

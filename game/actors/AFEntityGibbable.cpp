@@ -20,7 +20,6 @@ namespace {
 constexpr int CONTENTS_CORPSE = 0x400;
 constexpr int CONTENTS_SOLID = 0x1;
 constexpr int GIB_TIME_PARM = 7;
-constexpr float MS_TO_SECONDS = 0.001f;
 
 }  // namespace
 

@@ -16,10 +16,8 @@
 namespace {
 
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
-constexpr float MS_PER_SECOND = 1000.0f;
 // The teleported actor lands this far above the destination.
 constexpr float TELEPORT_LIFT = 0.25f;
-constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr int SOUND_CHANNEL_VOICE = 1;
 constexpr int HEAD_CHANNEL_OF_HEAD_ENTITY = 0;
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr float MS_TO_SECONDS = 0.001f;
 constexpr int HEAD_ENTITY_CHANNEL = ANIMCHANNEL_ALL;
 
 }  // namespace

@@ -30,7 +30,6 @@ constexpr int SOLID_TEST_INTERVAL_MS = 16;
 constexpr int SOLID_TEST_GIVE_UP = 61;
 // Stuck under high force for more tries than this: give up at once.
 constexpr int HIGH_FORCE_TRIES = 10;
-constexpr float MS_TO_SECONDS = 0.001f;
 
 // Pain sounds by remaining health: above the first bound small, and so on.
 constexpr int PAIN_SMALL_ABOVE = 75;

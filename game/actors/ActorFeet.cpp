@@ -19,7 +19,6 @@ constexpr int MATTER_FORCEFIELD = 11;
 constexpr int SURFACE_NO_STEPS = 0x200;
 constexpr int SOUND_CHANNEL_FOOTSTEP = 5;
 constexpr int SOUND_CHANNEL_LANDING = 10;
-constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr float FOOTPRINT_DEPTH = 8.0f;
 // The pilot's box stays this far inside the vehicle's bounds on every side.
 constexpr float PILOT_BOX_INSET = 20.0f;

@@ -22,7 +22,6 @@ constexpr int CONTENTS_SOLID = 0x1;
 constexpr int CONTENTS_BODY = 0x100;
 constexpr int AMBIENT_SOUND_CHANNEL = 26;
 constexpr int LIST_GRANULARITY = 16;
-constexpr float MS_PER_SECOND = 1000.0f;
 
 zkAngles DictAngles(const zkDict& args, const char* key, const char* defaultText) {
     const zkVec3 v = DictVector(args, key, defaultText);

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int VOICE_CHANNEL = 1;
-constexpr float MS_PER_SECOND = 1000.0f;
 
 float SymmetricDraw() { return 2.0f * gameLocal.RandomFloat() - 1.0f; }
 

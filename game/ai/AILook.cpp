@@ -17,7 +17,6 @@ constexpr float EYE_LIMIT_SLACK = 0.1f;
 constexpr float EYE_DISTANCE = 64.0f;
 constexpr float DEBUG_LINE_LENGTH = 32.0f;
 constexpr int DEBUG_LINE_MS = 16;
-const zkVec4 DEBUG_RED(1.0f, 0.0f, 0.0f, 1.0f);
 
 float Clamped(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
 

@@ -12,7 +12,6 @@ namespace {
 
 constexpr float WANDER_DISTANCE = 256.0f;
 constexpr float FLOOR_SEARCH_DISTANCE = 64.0f;
-constexpr float MS_PER_SECOND = 1000.0f;
 
 }  // namespace
 

@@ -285,7 +285,6 @@ constexpr int PROJECTILE_CONTENTS = 0x200C05;
 constexpr float HIT_TRACE_LENGTH = 262144.0f;
 constexpr float TOUCH_EXPANSION = 16.0f;
 constexpr int DEBUG_LINE_MS = 16;
-const zkVec4 DEBUG_RED(1.0f, 0.0f, 0.0f, 1.0f);
 
 // A live actor that the AI would attack on sight.
 zkActor* SightTarget(const zkAI& ai, zkEntity* ent) {

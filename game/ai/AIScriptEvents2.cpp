@@ -29,8 +29,6 @@ constexpr int JUMP_DEBUG_MS = 4000;
 constexpr float NO_ENEMY_RANGE = 1e30f;
 constexpr int NUM_TALK_STATES = 4;
 constexpr int NUM_MOVE_TYPES = 5;
-const zkVec4 DEBUG_RED(1.0f, 0.0f, 0.0f, 1.0f);
-const zkVec4 DEBUG_GREEN(0.0f, 1.0f, 0.0f, 1.0f);
 
 const zkEventDef* WaitActionEvent() {
     static const zkEventDef* const event = zkEventDef::FindEvent("waitAction");

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr float RANDOM_RANGE = 32768.0f;
-constexpr int MS_PER_SECOND = 1000;
 constexpr float PERCENT = 100.0f;
 // The root's rotation under "anim_turn": a quarter turn about x.
 constexpr zkQuat ANIM_TURN_ROOT(-0.70710677f, 0.0f, 0.0f, 0.70710677f);
@@ -196,7 +194,7 @@ int zkAnimBlend::AnimTime(int currentTime) const {
         return 0;
     }
     if (frame != 0) {
-        return (frame - 1) * MS_PER_SECOND / ANIM_FRAME_RATE;
+        return (frame - 1) * MSEC_PER_SECOND / ANIM_FRAME_RATE;
     }
     int time = currentTime - starttime;
     if (rate != 1.0f) {

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int MD5_VERSION = 10;
-constexpr int MS_PER_SECOND = 1000;
 constexpr float MS_TO_FRACTION = 0.001f;
 
 float QuatW(const zkQuat& q) { return std::sqrt(std::fabs(1.0f - (q.x * q.x + q.y * q.y + q.z * q.z))); }
@@ -105,7 +104,7 @@ bool zkMD5Anim::LoadAnim(const char* fileName) {
     ExtractRootMotion();
     // The root's base translation is zero, so poses start at the model origin.
     baseFrame[0].t.Zero();
-    const int64_t intervals = static_cast<int64_t>(numFrames - 1) * MS_PER_SECOND;
+    const int64_t intervals = static_cast<int64_t>(numFrames - 1) * MSEC_PER_SECOND;
     animLength = static_cast<int>((intervals + frameRate - 1) / frameRate);
     return true;
 }
@@ -263,7 +262,7 @@ void zkMD5Anim::BaseConvertTimeToFrame(int time, int cycleLimit, animFrameBlend_
     }
     // 64 bits: a long game time times a large frame rate passes 32.
     const int64_t frameTime = static_cast<int64_t>(time) * frameRate;
-    const int64_t frameNum = frameTime / MS_PER_SECOND;
+    const int64_t frameNum = frameTime / MSEC_PER_SECOND;
     const int64_t intervals = numFrames - 1;
     const int64_t cycles = frameNum / intervals;
     if (cycleLimit > 0 && cycles >= cycleLimit) {
@@ -275,7 +274,7 @@ void zkMD5Anim::BaseConvertTimeToFrame(int time, int cycleLimit, animFrameBlend_
     frame.cycleCount = static_cast<int>(cycles);
     frame.frame1 = static_cast<int>(frameNum % intervals);
     frame.frame2 = frame.frame1 + 1;
-    frame.fraction = static_cast<float>(frameTime % MS_PER_SECOND) * MS_TO_FRACTION;
+    frame.fraction = static_cast<float>(frameTime % MSEC_PER_SECOND) * MS_TO_FRACTION;
     frame.frame1Weight = 1.0f - frame.fraction;
 }
 

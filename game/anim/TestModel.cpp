@@ -20,8 +20,6 @@ namespace {
 
 constexpr int ANY_SOUND_CHANNEL = 0;
 constexpr int FOOTSTEP_SOUND_CHANNEL = 3;
-constexpr float MS_TO_SECONDS = 0.001f;
-constexpr int MS_PER_SECOND = 1000;
 // Blend frames are counted at the fixed anim rate.
 constexpr int BLEND_FRAMES_PER_SECOND = 24;
 constexpr float DEGREES_PER_TURN = 360.0f;
@@ -42,7 +40,7 @@ bool StripPrefixNoCase(zkStr& text, const char* prefix) {
     return true;
 }
 
-int BlendTimeFromCVar() { return g_testModelBlend.GetInteger() * MS_PER_SECOND / BLEND_FRAMES_PER_SECOND; }
+int BlendTimeFromCVar() { return g_testModelBlend.GetInteger() * MSEC_PER_SECOND / BLEND_FRAMES_PER_SECOND; }
 
 }  // namespace
 

@@ -18,8 +18,6 @@
 namespace {
 
 constexpr float SPAWN_DISTANCE = 100.0f;
-constexpr float MS_TO_SECONDS = 0.001f;
-constexpr int MS_PER_SECOND = 1000;
 constexpr int BLEND_FRAMES_PER_SECOND = 24;
 constexpr int MATERIALPARM_PARTICLE_STOPTIME = 8;
 constexpr int LAST_SHADER_PARM = MAX_ENTITY_MATERIAL_PARMS - 1;
@@ -104,8 +102,8 @@ void PlaceInFrontOf(const zkPlayer& player, zkDict& args) {
 }
 
 void PrintAnimLine(const char* label, const char* name, int length, int frames) {
-    gameLocal.Printf("%s '%s', %d.%03d seconds, %d frames\n", label, name, length / MS_PER_SECOND,
-                     length % MS_PER_SECOND, frames);
+    gameLocal.Printf("%s '%s', %d.%03d seconds, %d frames\n", label, name, length / MSEC_PER_SECOND,
+                     length % MSEC_PER_SECOND, frames);
 }
 
 }  // namespace
@@ -364,7 +362,7 @@ void zkTestModel::BlendAnim(const char* anim1, const char* anim2, int frames) {
     }
     animname = anim2;
     animator.CycleAnim(ANIMCHANNEL_ALL, first, gameLocal.time, 0, nullptr);
-    animator.CycleAnim(ANIMCHANNEL_ALL, second, gameLocal.time, frames * MS_PER_SECOND / BLEND_FRAMES_PER_SECOND,
+    animator.CycleAnim(ANIMCHANNEL_ALL, second, gameLocal.time, frames * MSEC_PER_SECOND / BLEND_FRAMES_PER_SECOND,
                        nullptr);
     headAnim = 0;
     anim = second;

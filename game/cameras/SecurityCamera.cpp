@@ -31,9 +31,7 @@ ZK_END_CLASS
 namespace {
 
 constexpr int ALERT_PARM = 7;
-constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr int SOUND_CHANNEL_CAMERA = 3;
-constexpr float MS_PER_SECOND = 1000.0f;
 constexpr float BOUNCINESS = 0.2f;
 constexpr float LINEAR_FRICTION = 0.6f;
 constexpr float ANGULAR_FRICTION = 0.6f;

@@ -44,7 +44,6 @@ constexpr int SHOW_DORMANT_LIFETIME_MS = 3000;
 constexpr float RENDER_VIEW_FOV = 120.0f;
 constexpr int SHADER_PARM_TIME_OF_DEATH = 7;
 constexpr int MASK_SOLID = 1;
-constexpr float MS_TO_SECONDS = 0.001f;
 }  // namespace
 
 zkEntity::zkEntity()

@@ -44,7 +44,6 @@ constexpr int DIR_BITS = 24;
 constexpr int MATERIAL_LIST_BYTES = 128;
 constexpr float DECAL_DEPTH_NEAR = 10.0f;
 constexpr float DECAL_DEPTH_FAR = 100.0f;
-constexpr float RANDOM_RANGE = 32768.0f;
 constexpr int RANDOM_MASK = 0x7FFF;
 
 // The message every send builds: type, handle, identifier, time, payload.

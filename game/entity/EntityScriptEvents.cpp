@@ -214,7 +214,6 @@ constexpr float NULL_ENTITY_DISTANCE = 262144.0f;
 constexpr uint32_t INVERSE_SQRT_MAGIC = 0x5F3759DF;
 constexpr int KEY_TEXT_SIZE = 128;
 constexpr int GUI_SLOT_COUNT = 3;
-constexpr float MS_PER_SECOND = 1000.0f;
 // What blocks a player's line of sight.
 constexpr int PLAYER_SIGHT_CONTENTS = 0x200C05;
 // A monster's step delta covers one 1/60 s frame.

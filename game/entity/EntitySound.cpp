@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr float RANDOM_RANGE = 32768.0f;
-constexpr int MS_PER_SECOND = 1000;
-
 bool IsRepredictedFrame() { return !gameLocal.isNewClientFrame; }
 
 // A "snd_" name that is no spawn key must name an existing shader.

@@ -19,7 +19,6 @@ constexpr int DEFORM_PARM_TYPE = 9;
 constexpr int DEFORM_PARM_FIRST = 10;
 constexpr int DEFORM_SCALE = 1;
 constexpr int DYNAMIC_MODEL_CACHED = 1;
-constexpr float RANDOM_RANGE = 32768.0f;
 constexpr float TWO_PI = 6.28318530717958647692f;
 
 // The restored entity being presented again, null at any other time.

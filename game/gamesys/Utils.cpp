@@ -24,7 +24,6 @@ constexpr float MIN_GRAVITY = 0.001f;
 constexpr float LOG_FLOOR = 0.05f;
 constexpr float LOG_RANGE = 0.95f;
 constexpr float LOG_ATTENUATION_DB = 3.0f;
-constexpr float RANDOM_RANGE = 32768.0f;
 constexpr float FULL_TURN_DEGREES = 360.0f;
 constexpr float BEHIND_VIEWER = -1000.0f;
 constexpr int DEBUG_ARROW_SIZE = 5;

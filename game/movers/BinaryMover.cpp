@@ -49,7 +49,6 @@ namespace {
 constexpr int CHANNEL_STATE = 3;
 constexpr int STATE_BITS = 3;
 constexpr int START_DELAY_MS = 16;
-constexpr float MS_PER_SECOND = 1000.0f;
 constexpr int MAX_GUIS = MAX_RENDERENTITY_GUI;
 
 // The pieces of every move team in spawn order, under the team name in lower case. Each piece

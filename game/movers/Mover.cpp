@@ -101,7 +101,6 @@ constexpr int CHANNEL_ANY = 0;
 constexpr int CHANNEL_MOVE_LOOP = 3;
 constexpr int CHANNEL_MOVE_EDGE = 4;
 constexpr int STAGE_BITS = 3;
-constexpr float MS_PER_SECOND = 1000.0f;
 constexpr float SECONDS_PER_MS = 0.001f;
 constexpr float SINE_SPEED_SCALE = 0.70710677f;
 // The longest swing whose game times still fit an int (about a week).

@@ -37,7 +37,6 @@ namespace {
 
 constexpr int SPIN_EXTRAPOLATION = EXTRAP_LINEAR | EXTRAP_NO_STOP;
 constexpr int SWING_EXTRAPOLATION = EXTRAP_DECEL_SINE | EXTRAP_NO_STOP;
-constexpr float MS_PER_SECOND = 1000.0f;
 constexpr float MIN_PENDULUM_LENGTH = 8.0f;
 const zkAngles ANGLES_ZERO(0.0f, 0.0f, 0.0f);
 

@@ -26,7 +26,6 @@ constexpr int CHAT_HISTORY_LINES = 50;
 constexpr int CHAT_LINE_LIFE_MS = 8000;
 constexpr int HUD_STANDINGS = 8;
 constexpr int SCORE_CLAMP = 100;
-constexpr int MS_PER_SECOND = 1000;
 constexpr int MS_PER_MINUTE = 60000;
 constexpr int SECONDS_PER_MINUTE = 60;
 constexpr int TENS = 10;
@@ -275,7 +274,7 @@ zkStr zkMultiplayerGuis::GameStateText(bool ready, zkUserInterface* hud) const {
         return Lang("#str_09001");
     }
     if (Rules().state == MP::COUNTDOWN) {
-        return FormatTemp("%s%i", Lang("#str_09000"), (Rules().pendingStateTime - gameLocal.time) / MS_PER_SECOND + 1);
+        return FormatTemp("%s%i", Lang("#str_09000"), (Rules().pendingStateTime - gameLocal.time) / MSEC_PER_SECOND + 1);
     }
     return "";
 }
@@ -296,7 +295,7 @@ void zkMultiplayerGuis::UpdateHudLimits(const zkPlayer* viewed, zkUserInterface*
     if (!starting) {
         const int ms = std::max(0, timeLimit != 0 ? timeLimit * MS_PER_MINUTE + Rules().matchStartTime - gameLocal.time
                                                   : gameLocal.time - Rules().matchStartTime);
-        const int seconds = ms / MS_PER_SECOND;
+        const int seconds = ms / MSEC_PER_SECOND;
         timer = FormatTemp("%i:%i%i", seconds / SECONDS_PER_MINUTE, (seconds % SECONDS_PER_MINUTE) / TENS,
                            seconds % TENS);
     }

@@ -32,7 +32,6 @@ constexpr float TELEPORT_EXIT_RISE = 0.25f;
 constexpr int TELEPORT_FLASH_MS = 120;
 constexpr int GUI_HEALTH_STEP = 10;
 constexpr int IMPULSE_READY = 17;
-constexpr int SOUND_CHANNEL_ANY = 0;
 }  // namespace
 
 void zkPlayer::Event_GetButtons() { zkThread::ReturnFloat(static_cast<float>(usercmd.buttons)); }

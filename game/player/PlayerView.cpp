@@ -23,7 +23,6 @@ constexpr int BLOB_JITTER_MASK = 63;
 constexpr float BLOB_JITTER_CENTRE = 32.0f;
 constexpr float BLOB_SCALE_BASE = 224.0f;
 constexpr float BLOB_SCALE_DIVISOR = 256.0f;
-constexpr float RANDOM_RANGE = 32768.0f;
 constexpr float SHAKE_FOV_BASE = 90.0f;
 
 // A length in ms from a definition's value scaled by a cvar. Values beyond

@@ -34,11 +34,9 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr int CONTENTS_NONE = 0;
 constexpr int BUILD_WITHOUT_TARGET_POSITIONS = 1262;
 constexpr float ACTIVATOR_HALF_SIZE = 4.0f;
-constexpr float RANDOM_RANGE = 32768.0f;
 constexpr int TRAJECTORY_DRAW_MS = 1;
 
 float RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE; }

@@ -38,7 +38,6 @@ constexpr int CONTENTS_DROPPED_SHARD = CONTENTS_RENDERMODEL;
 constexpr int CLIPMASK_DROPPED_SHARD = CONTENTS_SOLID | CONTENTS_MOVEABLECLIP | CONTENTS_FORCEFIELD;
 constexpr float SHARD_LINEAR_FRICTION = 0.6f;
 constexpr float SHARD_ANGULAR_FRICTION = 0.6f;
-constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr int FLAG_WORD_BYTES = 4;
 constexpr int CHEAP_SHARD_PERCENT = 100;
 // The simple motion rule works in steps of 1/16 of a millisecond count.

@@ -41,7 +41,6 @@ namespace {
 constexpr int ANIM_CHANNEL_ALL = 0;
 constexpr int SOUND_CHANNEL_FOOTSTEP = 3;
 constexpr int SOUND_CHANNEL_MISSILE = 6;
-constexpr float MS_PER_SECOND = 1000.0f;
 
 }  // namespace
 

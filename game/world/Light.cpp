@@ -48,7 +48,6 @@ ZK_END_CLASS
 namespace {
 
 constexpr const char* PRELIGHT_MODEL_PATTERN = "_prelight_%s";
-constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr int LEVEL_BITS = 8;
 constexpr int COLOR_BITS = 32;
 constexpr int FLOAT_EXPONENT_BITS = 5;

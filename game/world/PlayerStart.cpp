@@ -32,7 +32,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr int TELEPORT_MESSAGE_SIZE = 128;
 constexpr float TEXT_SCALE = 0.25f;
 const zkVec4 COLOUR_WHITE(1.0f, 1.0f, 1.0f, 1.0f);

@@ -22,11 +22,9 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr int SOUND_SHADER_GLOBAL = 8;
 constexpr int SHAKE_CLIP_MASK = CONTENTS_SOLID | CONTENTS_FORCEFIELD;
 constexpr int PHASE_RANGE = 1000;
-constexpr float RANDOM_RANGE = 32768.0f;
 const zkAngles ANGLES_ZERO(0.0f, 0.0f, 0.0f);
 
 float CentredRandom() { return 2.0f * (static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE - 0.5f); }

@@ -21,9 +21,7 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr float JITTER_MARGIN = 0.001f;
-constexpr float RANDOM_RANGE = 32768.0f;
 
 float CentredRandom() { return 2.0f * (static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE - 0.5f); }
 

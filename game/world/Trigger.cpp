@@ -64,7 +64,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr float RANDOM_RANGE = 32768.0f;
 constexpr float RADIANS_TO_DEGREES = 57.29578f;
 constexpr double TIMER_SPREAD_MARGIN = 0.001;
 constexpr float DEBUG_VIEW_RANGE = 512.0f;

@@ -61,7 +61,6 @@ protected:
 
     // The signed spread draw of the game's generator, in [-1, 1).
     static float RandomSpread();
-    static int SecondsToMs(float seconds) { return static_cast<int>(seconds * MS_PER_SECOND); }
     const char* PositionText() const;
 
     const zkScriptFunction* callFunction = nullptr;

@@ -8,10 +8,6 @@
 ZK_CLASS_DECLARATION(zkPhysics_Actor, wqPhysics_Delta)
 ZK_END_CLASS
 
-namespace {
-constexpr float MS_TO_SECONDS = 0.001f;
-}  // namespace
-
 void wqPhysics_Delta::Activate() { self->BecomeActive(THINK_PHYSICS); }
 
 void wqPhysics_Delta::SetOrigin(const zkVec3& newOrigin, int) {

@@ -14,7 +14,6 @@ ZK_CLASS_DECLARATION(zkPhysics_Actor, zkPhysics_Monster)
 ZK_END_CLASS
 
 namespace {
-constexpr float MS_TO_SECONDS = 0.001f;
 constexpr float MAX_UPWARD_GROUND_SPEED = 1.0f;
 constexpr int SNAPSHOT_BITS = 32;
 constexpr int VELOCITY_EXPONENT_BITS = 5;

@@ -15,7 +15,6 @@ ZK_END_CLASS
 int zkPhysics_Player::moveCount = 0;
 
 namespace {
-constexpr float MS_TO_SECONDS = 0.001f;
 constexpr int ALL_CONTENTS = -1;
 
 // Hard landings: falling faster than this onto walkable ground starts the landing timer.
@@ -23,7 +22,6 @@ constexpr float HARD_LANDING_SPEED = -200.0f;
 constexpr int HARD_LANDING_MSEC = 250;
 // Ground tests.
 constexpr float KICKOFF_SPEED = 10.0f;
-constexpr float MIN_WALK_NORMAL = 0.7f;
 constexpr float STEEP_FALL_SPEED = 150.0f;
 constexpr float GROUND_IMPULSE_SCALE = 10.0f;
 // Ladder tests.

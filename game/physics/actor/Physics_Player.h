@@ -77,6 +77,8 @@ public:
     static constexpr int SURF_LADDER = 0x80;
     // An up move at least this large jumps and keeps the jump held.
     static constexpr int JUMP_UPMOVE = 10;
+    // Ground whose normal's up component is below this is too steep to walk on.
+    static constexpr float MIN_WALK_NORMAL = 0.7f;
 
     // Counts the moves of every player physics object; the debug messages print it.
     static int moveCount;

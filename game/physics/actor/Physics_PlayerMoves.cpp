@@ -37,7 +37,6 @@ constexpr int WATERJUMP_MSEC = 2000;
 constexpr float WATERJUMP_LEDGE_DISTANCE = 30.0f;
 constexpr float WATERJUMP_LEDGE_LOW = 4.0f;
 constexpr float WATERJUMP_LEDGE_HIGH = 16.0f;
-constexpr float MIN_WALK_NORMAL = 0.7f;
 constexpr int MAX_CLIP_PLANES = 5;
 constexpr int MAX_BUMPS = 4;
 constexpr float SAME_PLANE_DOT = 0.999f;

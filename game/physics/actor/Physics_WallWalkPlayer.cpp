@@ -19,7 +19,6 @@ ZK_CLASS_DECLARATION(zkPhysics_Player, wqPhysics_Player)
 ZK_END_CLASS
 
 namespace {
-constexpr float MS_TO_SECONDS = 0.001f;
 constexpr float RAD_TO_DEG = 57.295776f;
 constexpr float UP_EPSILON = 0.001f;
 constexpr int MAX_CONTACTS = 10;
@@ -30,7 +29,6 @@ constexpr float GROUND_TRACE_LENGTH = 52.0f;
 constexpr float GROUND_TRACE_LIFT = 2.0f;
 constexpr float WALLWALK_JUMP_FACTOR = 0.2f;
 constexpr float KICKOFF_SPEED = 10.0f;
-constexpr float MIN_WALK_NORMAL = 0.7f;
 constexpr float STEEP_SAME_PLACE = 1.0f;
 constexpr int STEEP_MAX_COUNT = 256;
 constexpr float STEEP_THROW_SPEED = 512.0f;

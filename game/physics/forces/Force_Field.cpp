@@ -16,7 +16,6 @@ ZK_CLASS_DECLARATION(zkForce, zkForce_Field)
 ZK_END_CLASS
 
 namespace {
-constexpr float RANDOM_RANGE = 32768.0f;
 constexpr int RANDOM_MASK = 0x7FFF;
 
 // One draw of the game's generator in [-1, 1).

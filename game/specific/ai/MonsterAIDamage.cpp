@@ -40,7 +40,6 @@ constexpr int ACID_DEFORM_START_MS = 2500;
 constexpr float ACID_DEFORM_DURATION_MS = 8000.0f;
 constexpr int FREEZE_SHADER_PARM = 7;
 constexpr int FREEZE_SHADER_OFFSET_MS = 100000;
-constexpr float MS_TO_SECONDS = 0.001f;
 constexpr float MELEE_HEIGHT_SLACK = 4.0f;
 constexpr int MELEE_SIGHT_MASK = 0x200505;
 constexpr int KNOCKBACK_MASK = 0x10001;
@@ -48,8 +47,6 @@ constexpr float KNOCKBACK_PROBE = 400.0f;
 constexpr int SPIRIT_REACTION_MS = 2000;
 constexpr int MELEE_DEF_DRAW_MS = 5000;
 constexpr int MELEE_RANGE_DRAW_MS = 16;
-const zkVec4 DEBUG_YELLOW(1.0f, 1.0f, 0.0f, 1.0f);
-const zkVec4 DEBUG_RED(1.0f, 0.0f, 0.0f, 1.0f);
 
 bool BoundsOverlap(const zkBounds& a, const zkBounds& b) {
     for (int axis = 0; axis < 3; axis++) {

@@ -20,7 +20,6 @@ const zkVec3 TOUCH_MAX(16.0f, 16.0f, 64.0f);
 constexpr float REACTION_AREA_SCALE = 2.0f;
 constexpr float OBJECT_FLOOR_DISTANCE = 64.0f;
 constexpr float GLIDE_SECONDS = 0.5f;
-constexpr float MS_PER_SECOND = 1000.0f;
 
 // The actor's pain switches, by name: their definitions belong to the actor's own unit.
 void ProcessNamed(zkEntity* ent, const char* eventName) {

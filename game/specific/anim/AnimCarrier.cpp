@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr float RANDOM_RANGE = 32768.0f;
 constexpr float SPAWN_LIFT = 0.25f;
 constexpr int CONTENTS_SOLID_CARRIER = 1;
 // A carrier needs a shape to sweep; one without a clip model of its own gets this box.

@@ -23,7 +23,6 @@ constexpr int STING_CONTENTS = 0x200d05;
 constexpr int ALL_CONTENTS = -1;
 constexpr int MAX_GATHERED = 4096;
 constexpr int MAX_STICKOUT_BLOCKERS = 8;
-constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr int IDLE_BLEND_MS = 100;
 constexpr int ONE_SHOT_BLEND_MS = 500;
 constexpr int CILIA_IDLE_BLEND_MS = 200;
@@ -32,7 +31,6 @@ constexpr float STICKOUT_DELAY_SEC = 5.0f;
 constexpr float NEARBY_DELAY_SEC = 0.2f;
 constexpr float NEARBY_DELAY_RANDOM_SEC = 0.1f;
 constexpr float STING_FX_FORWARD = 16.0f;
-constexpr float RANDOM_RANGE = 32768.0f;
 
 // A boolean spawn argument, the default text when the key is missing.
 bool SpawnFlagOf(const zkDict& args, const char* key, const char* defaultText) {

@@ -27,13 +27,11 @@ ZK_END_CLASS
 
 namespace {
 constexpr int GUI_SLOT_COUNT = 3;
-constexpr int SOUND_CHANNEL_ANY = 0;
 // A trigger wait longer than the use is pulled this far inside it.
 constexpr int TRIGGER_BEFORE_USE_END_MS = 32;
 // The first trigger of a fresh console is not held back by a retrigger wait.
 constexpr int INITIAL_TRIGGER_AGE_MS = 1000;
 constexpr float TRANSLATION_FADE_MS = 1000.0f;
-constexpr float RANDOM_RANGE = 32768.0f;
 constexpr const char* DEFAULT_PERCH_OFFSET = "0 0 24";
 constexpr const char* FONT_FOLDER = "fonts\\";
 

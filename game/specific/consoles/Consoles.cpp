@@ -43,7 +43,6 @@ constexpr const char* MONSTER_KEY_PREFIX = "ent_";
 constexpr int MONSTER_KEY_PREFIX_LENGTH = 4;
 constexpr const char* KEYPAD_PREFIX = "keypad_";
 constexpr int KEYPAD_PREFIX_LENGTH = 7;
-const zkVec4 DEBUG_RED(1.0f, 0.0f, 0.0f, 1.0f);
 
 float Now() { return static_cast<float>(gameLocal.time); }
 

@@ -24,7 +24,6 @@ ZK_END_CLASS
 
 namespace {
 constexpr int LIST_GRANULARITY = 16;
-constexpr int SOUND_CHANNEL_ANY = 0;
 
 // "snd_song<track>".
 zkStr SongKey(int track) {

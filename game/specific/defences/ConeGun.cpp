@@ -30,7 +30,6 @@ const zkVec4 CONE_COLOUR(0.0f, 1.0f, 0.0f, 1.0f);
 // The candidates of a scan are the player slots at the front of the entity list.
 constexpr int SCANNED_SLOTS = MAX_CLIENTS;
 
-int SecondsToMs(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 
 // The renderer's class information stays in the engine, so the call goes without the module's type check.
 __attribute__((no_sanitize("vptr"))) void DrawDebugCone(const zkVec3& apex, const zkVec3& dir, float radius) {

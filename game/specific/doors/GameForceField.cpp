@@ -36,7 +36,6 @@ constexpr float WAKE_GROWTH = 0.1f;
 constexpr int MAX_TOUCHING = 4096;
 constexpr int STATE_BITS = 4;
 constexpr int SHUTTLE_STATE_BITS = 8;
-constexpr float MS_PER_SECOND = 1000.0f;
 
 // A float from a snapshot: a value that is not finite keeps the one held.
 void ReadFinite(zkBitMsgDelta& msg, float& value) {

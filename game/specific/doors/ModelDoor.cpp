@@ -44,7 +44,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr float MS_PER_SECOND = 1000.0f;
 constexpr float MIN_WAIT_SECONDS = 0.1f;
 constexpr float INNER_BOX_SCALE = 0.3f;
 constexpr float AIRLOCK_FLASH_SECONDS = 2.0f;

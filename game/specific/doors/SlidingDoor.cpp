@@ -17,7 +17,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr float MS_PER_SECOND = 1000.0f;
 constexpr int AIRLOCK_PARM = 6;
 
 }  // namespace

@@ -12,8 +12,6 @@ class zkUserInterface;
 
 namespace wqCasinoConsole {
 
-constexpr int SOUND_CHANNEL_ANY = 0;
-
 // The GUI's integer "increment"; 1 for a console without a GUI.
 int BetIncrement(const zkEntity& console);
 // Starts the game's sound and, when the goal was reached, fires the

@@ -73,7 +73,6 @@ constexpr int STOP_WALKING = 7;
 constexpr const char* ARM_CHOP_STATE = "state_ScriptedArmChop";
 constexpr float DEBUG_TEXT_SCALE = 0.75f;
 constexpr float DEBUG_TEXT_STEP = 20.0f;
-const zkVec4 DEBUG_YELLOW(1.0f, 1.0f, 0.0f, 1.0f);
 
 // Overlap on every axis, touching included.
 bool BoundsMeet(const zkBounds& a, const zkBounds& b) {

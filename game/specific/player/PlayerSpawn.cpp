@@ -20,7 +20,6 @@
 #include "ui/UserInterface.h"
 
 namespace {
-constexpr float MS_PER_SECOND = 1000.0f;
 constexpr float GRAVITY_EPSILON = 0.001f;
 constexpr int SOUND_CHANNEL_VOICE = 1;
 constexpr int SOUND_CHANNEL_LIGHTER = 7;

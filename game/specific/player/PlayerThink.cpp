@@ -17,9 +17,7 @@
 
 namespace {
 constexpr float TIC_MS = 16.0f;
-constexpr float MS_TO_SECONDS = 0.001f;
 constexpr int VIEW_BLEND_MS = 200;
-constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr int SOUND_CHANNEL_LIGHTER = 7;
 constexpr int LIGHT_NUMBER_OFFSET = 100;
 constexpr int SPIRIT_SHADER_PARM = 4;

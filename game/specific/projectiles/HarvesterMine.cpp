@@ -24,7 +24,6 @@ namespace {
 constexpr float GRAVITY_EPSILON = 0.001f;
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 
-int SecondsToMs(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 
 bool DiffersBy(const zkVec3& a, const zkVec3& b, float epsilon) {
     return std::fabs(a.x - b.x) > epsilon || std::fabs(a.y - b.y) > epsilon || std::fabs(a.z - b.z) > epsilon;

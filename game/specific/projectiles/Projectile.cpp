@@ -39,7 +39,6 @@ constexpr float GRAVITY_EPSILON = 0.001f;
 constexpr float THRUST_EPSILON = 0.001f;
 constexpr float LIGHT_SIZE_EPSILON = 0.001f;
 
-int SecondsToMs(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 
 // The vector of a key, the default text's when the key is missing.
 float RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / 32768.0f; }

@@ -20,7 +20,6 @@ namespace {
 constexpr float MIN_DECELERATION_SCALE = 0.05f;
 constexpr float DAMAGE_EFFECT_CHANCE = 0.6f;
 
-int SecondsToMs(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 
 zkVec3 Normalised(zkVec3 v) {
     if (v.LengthSqr() != 0.0f) {

@@ -30,7 +30,6 @@ traceResult_t EmptyTrace() {
     return trace;
 }
 
-int SecondsToMs(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 }  // namespace
 
 wqProjectileCrawlerGrenade::wqProjectileCrawlerGrenade()

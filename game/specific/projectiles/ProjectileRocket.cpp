@@ -20,7 +20,6 @@ void ExplodeOnImpact(wqProjectile& shot, traceResult_t* trace, const zkVec3* vel
     zkThread::ReturnInt(1);
 }
 
-int SecondsToMs(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 }  // namespace
 
 // ---------------------------------------------------------------------------

@@ -18,7 +18,6 @@ const zkEventDef EV_PropLeftFoot("leftFoot");
 const zkEventDef EV_PropRightFoot("rightFoot");
 
 constexpr int ANIM_CHANNEL_ALL = 0;
-constexpr float MS_PER_SECOND = 1000.0f;
 constexpr int BLEND_FRAMES_PER_SECOND = 24;
 }  // namespace
 

@@ -28,7 +28,6 @@ ZK_CLASS_DECLARATION(wqAnimatedEntity, wqGibbable)
 ZK_END_CLASS
 
 namespace {
-constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr int ANY_CONTENTS = -1;
 constexpr int NO_POWER = -1;
 constexpr const char* EXTRA_PREFIX = "ent_";

@@ -29,7 +29,6 @@ ZK_CLASS_DECLARATION(wqAnimatedEntity, wqMineSpawner)
 ZK_END_CLASS
 
 namespace {
-constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr int CONTENTS_SOLID = 1;
 constexpr int NO_POWER = -1;
 

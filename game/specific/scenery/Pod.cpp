@@ -36,7 +36,6 @@ ZK_CLASS_DECLARATION(zkEntity, wqFixedPod)
 ZK_END_CLASS
 
 namespace {
-constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr int CONTENTS_SOLID = 1;
 constexpr float DEG_PER_RAD = 180.0f / zkMath::PI;
 constexpr const char* POD_JOINT = "PodPosition";

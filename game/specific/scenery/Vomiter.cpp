@@ -18,11 +18,9 @@ constexpr int CONTENTS_SOLID_VOMITER = 1;
 // solid, water, body, corpse and shootable: what the damage volume hurts.
 constexpr int DAMAGE_CONTENTS = 0x200505;
 constexpr int MAX_DAMAGED = 4096;
-constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr int IDLE_BLEND_MS = 100;
 constexpr int PAIN_BLEND_MS = 200;
 constexpr float WAKE_DELAY_EXTRA_SEC = 0.1f;
-constexpr float RANDOM_RANGE = 32768.0f;
 constexpr int DAMAGE_LOCATION = 0;
 
 // A repeat interval in ms, at least one game frame: a 0 ms event posted while

@@ -30,7 +30,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr float RANDOM_RANGE = 32768.0f;
 constexpr int TOUCH_CONTENTS =
     CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_SHOOTABLE;
 // The activator's name follows the trigger's own in the "RefActivator" calls.

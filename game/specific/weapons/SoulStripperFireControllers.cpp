@@ -16,7 +16,6 @@
 #include "game/specific/weapons/WeaponSoulStripper.h"
 
 namespace {
-constexpr float MS_PER_SECOND = 1000.0f;
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 
 constexpr float FORWARD_RATE = 0.1f;

@@ -70,8 +70,6 @@ const zkEventDef EV_wqWeapon_AsideInternal("<weaponAside>");
 constexpr int SHADER_PARM_TIME = 4;
 constexpr int SHADER_PARM_RANDOM = 5;
 constexpr int LOW_AMMO_CHANNEL = 0;
-constexpr float MS_PER_SECOND = 1000.0f;
-constexpr float RANDOM_RANGE = 32768.0f;
 constexpr float MIN_VIEW_FOV = 1.0f;
 constexpr float MAX_VIEW_FOV = 179.0f;
 

@@ -21,7 +21,6 @@ constexpr int HANDLE_BITS = 32;
 constexpr int LIGHT_ID_OFFSET = 100;
 constexpr int MULTIPLAYER_FIRE_HOLD_MS = 1000;
 constexpr int BRASS_TIME_PARM = 7;
-constexpr float MS_PER_SECOND = 1000.0f;
 
 int SecondsKeyToMs(const zkDict& dict, const char* key) {
     return static_cast<int>(dict.GetFloat(key, "0") * MS_PER_SECOND);

@@ -19,7 +19,6 @@
 namespace {
 const zkEventDef EV_wqWeaponRifle_SuppressSurfaceInViewID("<suppressSurfaceInViewID>", "d");
 const zkEventDef EV_wqWeaponRifle_SetViewAnglesSensitivity("setViewAnglesSensitivity", "f");
-constexpr float MS_PER_SECOND = 1000.0f;
 constexpr float HALF = 0.5f;
 // The model's materials fade it back in from the moment of scoping out, given as a negative time.
 constexpr int SHADER_PARM_SCOPE_TIME = 7;

@@ -10,7 +10,6 @@
 namespace {
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr float TWO_PI = 6.2831855f;
-constexpr float RANDOM_RANGE = 32768.0f;
 
 float NextRandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE; }
 }  // namespace

@@ -20,7 +20,6 @@ const zkEventDef EV_wqWeaponSpiritBow_StartBowVision("startBowVision");
 const zkEventDef EV_wqWeaponSpiritBow_FadeOutBowVision("fadeOutBowVision");
 const zkEventDef EV_wqWeaponSpiritBow_StopBowVision("stopBowVision");
 const zkEventDef EV_wqWeaponSpiritBow_VisionIsEnabled("visionIsEnabled", nullptr, 'd');
-constexpr int SOUND_CHANNEL_ANY = 0;
 
 void WriteFloatBits(zkBitMsgDelta& msg, float value) {
     uint32_t bits = 0;

@@ -14,7 +14,6 @@
 namespace {
 const zkEventDef EV_wqWeaponZoomable_ZoomIn("zoomIn");
 const zkEventDef EV_wqWeaponZoomable_ZoomOut("zoomOut");
-constexpr float MS_PER_SECOND = 1000.0f;
 constexpr int SCOPE_CLICK_CHANNEL = 0;
 }  // namespace
 

@@ -14,7 +14,6 @@ constexpr float RISE_END_TANGENT = -2.0f;
 constexpr float FALL_END_TANGENT = 1.0f;
 // Beyond this a saved start time is no game time and would not convert to one.
 constexpr float MAX_START_TIME = 2.0e9f;
-constexpr int SOUND_CHANNEL_ANY = 0;
 
 }  // namespace
 

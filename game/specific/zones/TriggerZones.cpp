@@ -26,7 +26,6 @@ ZK_END_CLASS
 namespace {
 
 constexpr int DEBUG_ARROW_SIZE = 10;
-const zkVec4 DEBUG_GREEN(0.0f, 1.0f, 0.0f, 1.0f);
 
 }  // namespace
 

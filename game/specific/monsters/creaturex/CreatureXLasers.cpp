@@ -20,11 +20,9 @@ using monsterparts::Entity;
 
 namespace {
 
-const zkVec4 DEBUG_RED(1.0f, 0.0f, 0.0f, 1.0f);
 constexpr int DEBUG_ARROW_SIZE = 10;
 constexpr int SWEEP_DEBUG_MS = 10000;
 constexpr int LASER_DEBUG_MS = 200;
-constexpr float MS_PER_SECOND = 1000.0f;
 
 int Milliseconds(float seconds) { return static_cast<int>(seconds * MS_PER_SECOND); }
 

@@ -27,7 +27,6 @@ constexpr int VOICE_CHANNEL = 1;
 constexpr int RECHARGE_PARM = 6;
 constexpr int DEATH_CLIP_CONTENTS = 8;
 constexpr int DEBUG_ARROW_SIZE = 10;
-const zkVec4 DEBUG_RED(1.0f, 0.0f, 0.0f, 1.0f);
 
 void SwitchBeam(int handle, bool on) {
     if (wqBeamSystem* beam = Beam(handle); beam != nullptr) {

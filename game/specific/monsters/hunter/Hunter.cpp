@@ -74,7 +74,6 @@ ZK_END_CLASS
 
 namespace {
 constexpr int COVER_LIST_GRANULARITY = 16;
-constexpr float MS_PER_SECOND = 1000.0f;
 // A saved cover list longer than this is not a hunter's.
 constexpr int MAX_SAVED_COVER_POINTS = 4096;
 }  // namespace

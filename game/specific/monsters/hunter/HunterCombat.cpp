@@ -36,7 +36,6 @@ constexpr float AIM_ERROR_ENTITY_SCALE = 497.0f;
 constexpr float AIM_ERROR_PITCH_RATE = 5.1f;
 constexpr float AIM_ERROR_YAW_RATE = 6.7f;
 const zkVec3 DOWN(0.0f, 0.0f, -1.0f);
-const zkVec4 DEBUG_RED(1.0f, 0.0f, 0.0f, 1.0f);
 
 wqBeamSystem* AsBeam(zkEntity* ent) {
     return ent != nullptr && ent->IsType(wqBeamSystem::Type) ? static_cast<wqBeamSystem*>(ent) : nullptr;
