@@ -16,6 +16,7 @@
 #include "game/world/PlayerStart.h"
 #include "game/world/Trigger.h"
 #include "game/world/WorldSpawn.h"
+#include "renderer/material/Material.h"
 
 namespace {
 
@@ -26,9 +27,6 @@ constexpr float TEXT_SCALE = 0.1f;
 constexpr float LABEL_SPACING = 5.0f;
 constexpr float TARGET_MARK = 4.0f;
 constexpr int TARGET_ARROW_SIZE = 10;
-constexpr int CONTENTS_SOLID = 0x1;
-constexpr int CONTENTS_TRIGGER = 0x100;
-constexpr int CONTENTS_MONSTERCLIP = 0x1000;
 constexpr int WORLD_MODEL = 0;
 constexpr float WORLD_DRAW_RADIUS = 128.0f;
 

@@ -10,6 +10,7 @@
 
 #include "game/GameCVars.h"
 #include "game/specific/player/Player.h"
+#include "renderer/material/Material.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {
@@ -258,6 +259,48 @@ TEST_F(GameFrame, TheDeveloperSeesTheCountOfUsedEntitySlotsOrAWarningAboveTheLim
     ScopedCVarValue limit(g_maxEntitiesWarning, 6);
     Frame();
     EXPECT_EQ(TestHost().common.warnings.back(), "7 entity slots used!  g_maxEntitiesWarning=6\n");
+}
+
+// An entity's box takes the colour of what it holds: a trigger cyan, a monster clip orange, a solid green, and
+// anything else (a body) grey.
+TEST_F(GameFrame, TheDevelopersEntityBoxesAreColouredByTheirContents) {
+    zkPlayer* player = StartWithPlayer();
+    ASSERT_NE(player, nullptr);
+    player->GetPhysics()->SetOrigin(zkVec3(0.0f, 0.0f, 0.0f));
+    player->noclip = true;
+    player->weaponEnabled = false;
+    struct contentsCase_t {
+        int contents;
+        const char* colour;
+    };
+    const contentsCase_t cases[] = {
+        {CONTENTS_TRIGGER, "0 1 1 1"},
+        {CONTENTS_MONSTERCLIP, "1 0.5 0 1"},
+        {CONTENTS_SOLID, "0 1 0 1"},
+        {CONTENTS_BODY, "0.5 0.5 0.5 1"},
+    };
+    std::vector<std::string> expected;
+    float x = 100.0f;
+    for (const contentsCase_t& c : cases) {
+        zkDict args;
+        args.Set("classname", "light");
+        args.Set("name", FormatTemp("box%d", c.contents));
+        args.Set("origin", FormatTemp("%g 0 0", x));
+        zkEntity* ent = nullptr;
+        ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        GiveBox(ent, zkBounds(zkVec3(-8.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f)), 0);
+        ent->GetPhysics()->SetContents(c.contents);
+        expected.push_back(std::string("bounds ") + c.colour + FormatTemp(" %g -9 -9 %g 9 9", x - 9.0f, x + 9.0f));
+        x += 40.0f;
+    }
+
+    ScopedCVarValue developing(developer, 1);
+    ScopedCVarValue entityInfo(g_showEntityInfo, 1);
+    Frame();
+    const std::vector<std::string>& drawn = renderWorld.drawn;
+    for (const std::string& box : expected) {
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), box), drawn.end()) << box;
+    }
 }
 
 TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
