@@ -8,12 +8,13 @@ size>|<list file>". The list file names one source per line, relative to
 <root>, in the target's order; a line "-" stands for a source compiled on its
 own, and a line "<source>|<group>" for one compiled with options of its own
 (the group names the set of options): it shares a batch only with sources of
-its group, and the batch is compiled with those options. No two sources of a batch declare the same name at namespace scope
-(file-local helpers of the same name would clash or, worse, overload each
-other; the enumerators of an enumeration that is not scoped count among a
-file's names), nor the same macro, and no source declares a name that a project
-header read only by another source of the batch declares (a file-local
-helper would meet a function of that header it never saw on its own).
+its group, and the batch is compiled with those options. No two sources of a
+batch declare the same name at namespace scope (file-local helpers of the same
+name would clash or, worse, overload each other; the enumerators of an
+enumeration that is not scoped count among a file's names), nor the same
+macro, and no source declares a name that a project header read only by
+another source of the batch declares (a file-local helper would meet a
+function of that header it never saw on its own).
 
 "ordered" batches runs of consecutive sources, a "-" ending the run, so
 static initialisers still run in the listed order; "packed" puts each source
