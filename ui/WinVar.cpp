@@ -145,8 +145,9 @@ void zkWinVar::WriteBound(const char* text) const {
 }
 
 void zkWinVar::WriteBoundText() {
+    // Only a bound variable's value is made into text.
     if (boundDict != nullptr) {
-        boundDict->Set(ResolvedKey(), GetText());
+        WriteBound(GetText());
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "baselib/file/File.h"
@@ -287,8 +286,9 @@ zkDeclSourceFile* zkDeclManagerLocal::FindOrAddFile(const char* path, zkDeclType
 
 namespace {
 
-// Lower case, '/' for '\', at most 1023 characters; cut at the last '.' when asked.
-void CanonicalForm(const char* name, bool cutAtLastDot, zkStr& out) {
+// Lower case, '/' for '\', at most 1023 characters; the place of the last '.'
+// in it (-1 for none), where the cut name ends.
+int CanonicalForm(const char* name, zkStr& out) {
     constexpr int MOST = zkDeclManagerLocal::MAX_NAME_LENGTH;
     char canonical[MOST];
     int length = 0;
@@ -306,16 +306,20 @@ void CanonicalForm(const char* name, bool cutAtLastDot, zkStr& out) {
         }
         length++;
     }
-    if (cutAtLastDot && lastDot >= 0) {
-        length = lastDot;
-    }
     canonical[length] = '\0';
     out = canonical;
+    return lastDot;
+}
+
+void CutAt(zkStr& name, int lastDot) {
+    if (lastDot >= 0) {
+        name = name.Left(lastDot);
+    }
 }
 
 }  // namespace
 
-void zkDeclManagerLocal::MakeCanonicalName(const char* name, zkStr& out) { CanonicalForm(name, true, out); }
+void zkDeclManagerLocal::MakeCanonicalName(const char* name, zkStr& out) { CutAt(out, CanonicalForm(name, out)); }
 
 int zkDeclManagerLocal::NameHash(const char* canonicalName) {
     uint32_t hash = 0;
@@ -341,11 +345,10 @@ zkDeclLocal* zkDeclManagerLocal::FindOrNull(zkDeclType type, const zkStr& canoni
 zkDeclLocal* zkDeclManagerLocal::FindByName(zkDeclType type, const char* name, zkStr& canonical) const {
     // A stored name keeps every dot but the cut one ("a.b.c" is stored as
     // "a.b"): the decl's own name finds it, rather than being cut once more.
-    // The cut name is the whole one up to its last dot.
     zkStr whole;
-    CanonicalForm(name, false, whole);
-    const char* lastDot = std::strrchr(whole.c_str(), '.');
-    canonical = lastDot != nullptr ? whole.Left(static_cast<int>(lastDot - whole.c_str())) : whole;
+    const int lastDot = CanonicalForm(name, whole);
+    canonical = whole;
+    CutAt(canonical, lastDot);
     if (whole.Length() != canonical.Length()) {
         if (zkDeclLocal* decl = FindOrNull(type, whole)) {
             return decl;
