@@ -1,10 +1,11 @@
 #include "tests/game/process/TourRun.h"
-#include "tests/support/TextPatterns.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <sstream>
+
+#include "tests/support/TextPatterns.h"
 
 namespace tour {
 
