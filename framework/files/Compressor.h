@@ -133,21 +133,54 @@ protected:
         writeBitPos += numBits;
         return true;
     }
-    // Calls step(bits, in, out, begun) with the next wide read at bit `in`
-    // while wide accesses reach on both sides and step returns true; step
-    // moves the positions it takes (in, out) and counts the bytes it begins.
-    // The positions live in locals meanwhile: stores through the byte
-    // pointer would otherwise make the compiler reload every member.
+    // The write side of the wide steps: bits gathered in a register and
+    // stored eight bytes at a time, so that no store has to read back the
+    // bytes the one before it wrote (as a store-and-merge per step would).
+    // The bytes after the last bit come out zero, as a begun byte starts.
+    class WideWriter {
+    public:
+        WideWriter(uint8_t* data, int64_t bitPos)
+            : at(data + (bitPos >> 3)), position(bitPos), pending(static_cast<int>(bitPos & 7)),
+              bits(pending != 0 ? *at : 0) {}
+        int64_t Position() const { return position; }
+        // Appends the low numBits (0 to WIDE_BITS) of value, whose higher bits
+        // must be zero; the eight bytes from the current one must be writable.
+        void Append(uint64_t value, int numBits) {
+            bits |= value << pending;
+            std::memcpy(at, &bits, sizeof(bits));
+            pending += numBits;
+            const int whole = pending >> 3;
+            at += whole;
+            bits = whole < 8 ? bits >> (8 * whole) : 0;
+            pending &= 7;
+            position += numBits;
+        }
+        void AppendZeros(int64_t numBits) {
+            for (; numBits > 0; numBits -= WIDE_BITS) {
+                Append(0, static_cast<int>(numBits < WIDE_BITS ? numBits : WIDE_BITS));
+            }
+        }
+
+    private:
+        uint8_t* at;       // the byte holding the next bit
+        int64_t position;  // the next bit
+        int pending;       // bits of *at already written
+        uint64_t bits;     // *at and the bytes after it as they are to be stored
+    };
+    // Calls step(bits, in, writer) with the next wide read at bit `in` while
+    // wide accesses reach on both sides and step returns true; step moves
+    // the read position it takes and appends what it writes. The read
+    // position lives in a local meanwhile: stores through the byte pointer
+    // would otherwise make the compiler reload every member.
     template <class Step>
     void WideSteps(Step step) {
         int64_t in = readBitPos;
-        int64_t out = writeBitPos;
-        int64_t begun = 0;
-        while (ReadWideAt(in) && WriteWideAt(out) && step(LoadWide(readData, in), in, out, begun)) {
+        WideWriter writer(writeData, writeBitPos);
+        while (ReadWideAt(in) && WriteWideAt(writer.Position()) && step(LoadWide(readData, in), in, writer)) {
         }
         readBitPos = in;
-        writeBitPos = out;
-        writeTotalBytes += begun;
+        writeTotalBytes += ((writer.Position() + 7) >> 3) - ((writeBitPos + 7) >> 3);
+        writeBitPos = writer.Position();
     }
     // Whether a wide access may start at that bit position of each side.
     bool ReadWideAt(int64_t bitPos) const { return (bitPos >> 3) + 8 <= readLength; }
@@ -224,11 +257,17 @@ public:
     int Read(void* buffer, int length) override;
 
 private:
+    // The network channel's word length, for which the wide paths are
+    // compiled with the length as a constant (about a quarter faster).
+    static constexpr int CHANNEL_WORD_LENGTH = 3;
     // The words one wide access shows.
     class WordView;
     // Code or decode as far as wide accesses reach on both sides and the
-    // words in view decide; the word-by-word path goes on from there.
+    // words in view decide; the word-by-word path goes on from there. The
+    // template argument is the word length when fixed, 0 when read at run time.
+    template <int FIXED_WORD_LENGTH>
     void CodeWide(const WordView& view, uint32_t longestRun);
+    template <int FIXED_WORD_LENGTH>
     void DecodeWide(const WordView& view, int64_t wantedBits);
 };
 

@@ -1,10 +1,12 @@
 // Zero-run coding of w-bit words (the network channel uses 3-bit words).
 //
-// Both directions look at the words one wide access holds at once: a
-// stretch of non-zero words codes as itself and is copied in one go, and a
-// zero run whose end (or longest length) lies in view is coded or expanded
-// in one go. Near the ends of the buffers, and for runs reaching past the
-// view, they go word by word; the coded bits are the same either way.
+// Both directions take the words one wide access holds at once and walk
+// them by masks of their zero and non-zero words, in bit positions: each
+// stretch of non-zero words codes as itself and is copied in one go, and
+// each zero run whose end (or longest length) lies in view is coded or
+// expanded in one go; finding the next one is a mask and a bit scan. Near
+// the ends of the buffers, and for runs reaching past the view, they go
+// word by word; the coded bits are the same either way.
 
 #include <algorithm>
 
@@ -23,58 +25,87 @@ public:
     }
     // Words in view.
     int Count() const { return count; }
-    // Non-zero words at the start of the view, and zero words at its start.
-    int LeadingNonZero(uint64_t bits) const { return Leading(~NonZeroWords(bits) & lowBits); }
-    // Zero words from word `first` on (to the end of the view at most).
-    int ZerosFrom(uint64_t bits, int first) const {
-        const uint64_t stops = NonZeroWords(bits) >> (first * wordLength);
-        return stops == 0 ? count - first : wordAt[__builtin_ctzll(stops)];
-    }
-
-private:
-    // Bit 0 of each word in view set where the word is not zero.
+    // Bits of the words in view.
+    int Bits() const { return count * wordLength; }
+    // Bit 0 of each word in view set where the word is not zero; the word
+    // length given as a constant when the caller knows it (0 when not).
+    template <int FIXED_WORD_LENGTH>
     uint64_t NonZeroWords(uint64_t bits) const {
+        const int length = FIXED_WORD_LENGTH != 0 ? FIXED_WORD_LENGTH : wordLength;
         uint64_t any = bits;
-        for (int i = 1; i < wordLength; i++) {
+        for (int i = 1; i < length; i++) {
             any |= bits >> i;
         }
         return any & lowBits;
     }
-    int Leading(uint64_t stops) const { return stops == 0 ? count : wordAt[__builtin_ctzll(stops)]; }
+    // Bit 0 of each word in view set where the word is zero.
+    uint64_t ZeroWords(uint64_t nonZeroWords) const { return ~nonZeroWords & lowBits; }
+    // The first bit at or after `first` (below 64) set in a word mask, or Bits().
+    int FirstFrom(uint64_t words, int first) const {
+        return __builtin_ctzll((words & (~0ull << first)) | endOfView);
+    }
+    // Words in so many bits of view (a multiple of the word length).
+    int Words(int numBits) const { return wordAt[numBits]; }
 
+private:
     int wordLength;
     int count;
     uint64_t lowBits = 0;
-    uint8_t wordAt[64];  // the word a bit of the view belongs to
+    uint64_t endOfView = 1ull << (count * wordLength);  // stops a scan that finds no word
+    uint8_t wordAt[64];                                 // the word a bit of the view belongs to
 };
 
-// Each step codes the non-zero words at the start of the view and the zero
-// run after them, when that run ends in view and the codes fit one store.
-void zkCompressor_RunLength_ZeroBased::CodeWide(const WordView& view, uint32_t longestRun) {
-    if (view.Count() < 2) {
+// Each view codes its non-zero stretches and the zero runs between them, up
+// to a run that reaches the end of the view shorter than the longest.
+template <int FIXED_WORD_LENGTH>
+[[gnu::noinline]] void zkCompressor_RunLength_ZeroBased::CodeWide(const WordView& words, uint32_t longestRun) {
+    if (words.Count() < 2) {
         return;
     }
-    WideSteps([&](uint64_t bits, int64_t& in, int64_t& out, int64_t& begun) {
-        const int nonZero = view.LeadingNonZero(bits);
-        int taken = nonZero;
-        int written = nonZero * wordLength;
-        uint64_t coded = bits & LowMask(written);
-        if (nonZero < view.Count() && written + 2 * wordLength <= WIDE_BITS) {
-            const int zeros = view.ZerosFrom(bits, nonZero);
-            // A run reaching the end of the view may go on past it.
-            if (nonZero + zeros < view.Count() || static_cast<uint32_t>(zeros) >= longestRun) {
-                const int run = static_cast<int>(std::min(static_cast<uint32_t>(zeros), longestRun));
-                coded |= static_cast<uint64_t>(run - 1) << (written + wordLength);
-                taken += run;
-                written += 2 * wordLength;
-            }
-        }
-        if (taken == 0) {
+    // Copies in locals: the compiler must assume that the stores of the
+    // coded bytes change whatever else it reads through a pointer.
+    const WordView view = words;
+    const int wordLength = FIXED_WORD_LENGTH != 0 ? FIXED_WORD_LENGTH : this->wordLength;
+    const int viewBits = view.Bits();
+    const int longestBits = static_cast<int>(longestRun) * wordLength;
+    WideSteps([&](uint64_t bits, int64_t& in, WideWriter& writer) {
+        // A view writes at most twice its bits (a lone zero word codes as two words).
+        if (!WriteWideAt(writer.Position() + 2 * WIDE_BITS)) {
             return false;
         }
-        begun += StoreWide(writeData, out, coded, written);
-        in += static_cast<int64_t>(taken) * wordLength;
-        out += written;
+        const uint64_t nonZero = view.NonZeroWords<FIXED_WORD_LENGTH>(bits);
+        const uint64_t zero = view.ZeroWords(nonZero);
+        int at = 0;
+        while (at < viewBits) {
+            const int runStart = view.FirstFrom(zero, at);
+            int runBits = 0;
+            if (runStart < viewBits) {
+                const int runEnd = view.FirstFrom(nonZero, runStart);
+                // A run reaching the end of the view may go on past it.
+                if (runEnd < viewBits || viewBits - runStart >= longestBits) {
+                    runBits = std::min(runEnd - runStart, longestBits);
+                }
+            }
+            const int copied = runStart - at;
+            const uint64_t stretch = (bits >> at) & LowMask(copied);
+            if (runBits == 0) {
+                writer.Append(stretch, copied);
+                at = runStart;
+                break;
+            }
+            const uint64_t code = static_cast<uint64_t>(view.Words(runBits) - 1) << wordLength;
+            if (copied + 2 * wordLength <= WIDE_BITS) {
+                writer.Append(stretch | code << copied, copied + 2 * wordLength);
+            } else {
+                writer.Append(stretch, copied);
+                writer.Append(code, 2 * wordLength);
+            }
+            at = runStart + runBits;
+        }
+        if (at == 0) {
+            return false;
+        }
+        in += at;
         return true;
     });
 }
@@ -90,7 +121,11 @@ int zkCompressor_RunLength_ZeroBased::Write(const void* buffer, int length) {
     // with zero bits, and input ending on a word boundary or inside a run
     // ends with one more run filled up to 2^w words.
     while (ReadByteIndex() <= readLength) {
-        CodeWide(view, longestRun);
+        if (wordLength == CHANNEL_WORD_LENGTH) {
+            CodeWide<CHANNEL_WORD_LENGTH>(view, longestRun);
+        } else {
+            CodeWide<0>(view, longestRun);
+        }
         const uint32_t word = ReadBits(wordLength);
         if (word != 0) {
             WriteBits(word, wordLength);
@@ -110,38 +145,43 @@ int zkCompressor_RunLength_ZeroBased::Write(const void* buffer, int length) {
     return length;
 }
 
-// Each step expands the non-zero words at the start of the view and the
-// zero run coded after them, when the run's length is in view.
-void zkCompressor_RunLength_ZeroBased::DecodeWide(const WordView& view, int64_t wantedBits) {
-    if (view.Count() < 2) {
+// Each view expands its non-zero stretches and the zero runs coded between
+// them, up to a run whose length word lies past the view.
+template <int FIXED_WORD_LENGTH>
+[[gnu::noinline]] void zkCompressor_RunLength_ZeroBased::DecodeWide(const WordView& words, int64_t wantedBits) {
+    if (words.Count() < 2) {
         return;
     }
-    WideSteps([&](uint64_t bits, int64_t& in, int64_t& out, int64_t& begun) {
-        const int nonZero = view.LeadingNonZero(bits);
-        const int copied = nonZero * wordLength;
-        int taken = nonZero;
-        int64_t produced = copied;
-        if (nonZero + 1 < view.Count()) {
-            const int run = static_cast<int>((bits >> (copied + wordLength)) & LowMask(wordLength)) + 1;
-            taken += 2;
-            produced += static_cast<int64_t>(run) * wordLength;
+    // Copies in locals, as in CodeWide.
+    const WordView view = words;
+    const int wordLength = FIXED_WORD_LENGTH != 0 ? FIXED_WORD_LENGTH : this->wordLength;
+    const int viewBits = view.Bits();
+    WideSteps([&](uint64_t bits, int64_t& in, WideWriter& writer) {
+        const uint64_t zero = view.ZeroWords(view.NonZeroWords<FIXED_WORD_LENGTH>(bits));
+        int at = 0;
+        while (at < viewBits) {
+            const int marker = view.FirstFrom(zero, at);
+            const int copied = marker - at;
+            int64_t produced = copied;
+            int next = marker;
+            if (marker + wordLength < viewBits) {
+                const int run = static_cast<int>((bits >> (marker + wordLength)) & LowMask(wordLength)) + 1;
+                produced += static_cast<int64_t>(run) * wordLength;
+                next = marker + 2 * wordLength;
+            }
+            // Only what ends inside the request: the last words are left to the word-by-word path.
+            const int64_t end = writer.Position() + produced;
+            if (next == at || end > wantedBits || !WriteWideAt(end)) {
+                break;
+            }
+            writer.Append((bits >> at) & LowMask(copied), copied);
+            writer.AppendZeros(produced - copied);
+            at = next;
         }
-        // Only what ends inside the request: the last words are left to the word-by-word path.
-        if (out + produced > wantedBits || !WriteWideAt(out + produced)) {
+        if (at == 0) {
             return false;
         }
-        if (produced <= WIDE_BITS) {
-            begun += StoreWide(writeData, out, bits & LowMask(copied), static_cast<int>(produced));
-        } else {
-            begun += StoreWide(writeData, out, bits, copied);
-            const int zerosPerStore = view.Count() * wordLength;
-            for (int64_t at = out + copied; at < out + produced; at += zerosPerStore) {
-                begun += StoreWide(writeData, at, 0,
-                                   static_cast<int>(std::min<int64_t>(zerosPerStore, out + produced - at)));
-            }
-        }
-        in += static_cast<int64_t>(taken) * wordLength;
-        out += produced;
+        in += at;
         return true;
     });
 }
@@ -154,7 +194,11 @@ int zkCompressor_RunLength_ZeroBased::Read(void* buffer, int length) {
     const int64_t wantedBits = static_cast<int64_t>(length) * 8;
     const WordView view(wordLength);
     while (writeBitPos < wantedBits) {
-        DecodeWide(view, wantedBits);
+        if (wordLength == CHANNEL_WORD_LENGTH) {
+            DecodeWide<CHANNEL_WORD_LENGTH>(view, wantedBits);
+        } else {
+            DecodeWide<0>(view, wantedBits);
+        }
         if (writeBitPos >= wantedBits) {
             break;
         }
