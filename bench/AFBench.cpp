@@ -3,8 +3,9 @@
 // 1. A figure of 15 boxes joined by ball joints, 10,000 steps of 1/60 s:
 //    hanging from a world anchor without contacts, and lying on a floor
 //    with collision included (our clip world against ODE's plane and box
-//    collider). zkPhysics_AF::Evaluate against dWorldStep (hanging only,
-//    see below) and dWorldQuickStep, with the mean joint error of each.
+//    collider). zkPhysics_AF::Evaluate against dWorldStep (on the floor
+//    over the first 300 steps only, see below) and dWorldQuickStep, with
+//    the mean joint error of each.
 // 2. The tree factorisation and solve of a chain of 15, 60 and 240 bodies
 //    against Eigen's dense LDLT and SimplicialLDLT on the same J·M⁻¹·Jᵀ,
 //    after checking that the forces agree to 1e-4 (the program fails
@@ -41,6 +42,9 @@ namespace {
 
 constexpr int BODIES = 15;
 constexpr int STEPS = 10000;
+// The first steps of the lying figure, the settling that dWorldStep's dense
+// LCP can be timed over (the whole run takes it some five minutes).
+constexpr int FLOOR_START_STEPS = 300;
 constexpr double STEP = 1.0 / 60.0;
 constexpr float HALF = 4.0f;
 constexpr float LINK = 10.0f;
@@ -134,17 +138,17 @@ double OurJointError(const zkPhysics_AF& af) {
     return sum / af.GetNumConstraints();
 }
 
-double RunOurs(bool onFloor) {
+double RunOurs(bool onFloor, int steps) {
     BenchFigureOwner* owner = MakeOurs(onFloor);
     double error = 0.0;
     int time = gameLocal.time;
-    for (int step = 0; step < STEPS; step++) {
+    for (int step = 0; step < steps; step++) {
         time += 16;
         owner->af.Evaluate(16, time);
         error += OurJointError(owner->af);
     }
     delete owner;
-    return error / STEPS;
+    return error / steps;
 }
 
 // --- ODE ---
@@ -177,10 +181,10 @@ OdeScene MakeOde(bool onFloor) {
     return figure;
 }
 
-double RunOde(bool onFloor, bool quick) {
+double RunOde(bool onFloor, bool quick, int steps) {
     OdeScene figure = MakeOde(onFloor);
     double error = 0.0;
-    for (int step = 0; step < STEPS; step++) {
+    for (int step = 0; step < steps; step++) {
         dSpaceCollide(figure.space, &figure, &odebench::OdeNearCallback);
         if (quick) {
             dWorldQuickStep(figure.world, STEP);
@@ -191,38 +195,44 @@ double RunOde(bool onFloor, bool quick) {
         error += odebench::OdeBallError(figure);
     }
     odebench::DestroyOdeScene(figure);
-    return error / STEPS;
+    return error / steps;
 }
 
-double errors[2][3];  // [floor][ours, step, quickstep]
+// Arguments: 0 hanging, 1 lying on the floor, 2 the floor's first steps.
+bool OnFloor(const benchmark::State& state) {
+    return state.range(0) != 0;
+}
+
+int Steps(const benchmark::State& state) {
+    return state.range(0) == 2 ? FLOOR_START_STEPS : STEPS;
+}
+
+double errors[3][3];  // [argument][ours, step, quickstep]
 
 void BM_Figure_Evaluate(benchmark::State& state) {
-    const bool onFloor = state.range(0) != 0;
     for (auto _ : state) {
-        errors[onFloor][0] = RunOurs(onFloor);
+        errors[state.range(0)][0] = RunOurs(OnFloor(state), Steps(state));
     }
 }
 
 void BM_Figure_OdeStep(benchmark::State& state) {
-    const bool onFloor = state.range(0) != 0;
     for (auto _ : state) {
-        errors[onFloor][1] = RunOde(onFloor, false);
+        errors[state.range(0)][1] = RunOde(OnFloor(state), false, Steps(state));
     }
 }
 
 void BM_Figure_OdeQuickStep(benchmark::State& state) {
-    const bool onFloor = state.range(0) != 0;
     for (auto _ : state) {
-        errors[onFloor][2] = RunOde(onFloor, true);
+        errors[state.range(0)][2] = RunOde(OnFloor(state), true, Steps(state));
     }
 }
 
-BENCHMARK(BM_Figure_Evaluate)->Arg(0)->Arg(1)->Apply(WholeRuns);
+BENCHMARK(BM_Figure_Evaluate)->Arg(0)->Arg(1)->Arg(2)->Apply(WholeRuns);
 // dWorldStep's dense LCP takes some 30 ms a step over the lying figure's
-// sixty frictional contacts (five minutes a run, with LCP errors): the floor
-// is compared with dWorldQuickStep only.
-BENCHMARK(BM_Figure_OdeStep)->Arg(0)->Apply(WholeRuns);
-BENCHMARK(BM_Figure_OdeQuickStep)->Arg(0)->Arg(1)->Apply(WholeRuns);
+// sixty frictional contacts (five minutes a whole run, with LCP errors): on
+// the floor it is timed over the first steps only.
+BENCHMARK(BM_Figure_OdeStep)->Arg(0)->Arg(2)->Apply(WholeRuns);
+BENCHMARK(BM_Figure_OdeQuickStep)->Arg(0)->Arg(1)->Arg(2)->Apply(WholeRuns);
 
 // --- tree factor and solve against Eigen ---
 
@@ -428,19 +438,24 @@ int main(int argc, char** argv) {
             }
         },
         [](const zkBenchTimes& times) {
-            std::printf("15-box figure, %d steps of 1/60 s; Evaluate time / ODE time:\n", STEPS);
-            for (int floor = 0; floor < 2; floor++) {
-                const std::string arg = std::to_string(floor);
-                std::printf(" %s\n", floor != 0 ? "lying on a floor (collision included in both)"
-                                                : "hanging from a world anchor, no contacts");
-                times.PrintRatio("vs dWorldStep", "BM_Figure_Evaluate/" + arg, "BM_Figure_OdeStep/" + arg);
-                times.PrintRatio("vs dWorldQuickStep", "BM_Figure_Evaluate/" + arg, "BM_Figure_OdeQuickStep/" + arg);
-                if (floor == 0) {
+            std::printf("15-box figure, steps of 1/60 s; Evaluate time / ODE time:\n");
+            const char* cases[3] = {"hanging from a world anchor, no contacts",
+                                    "lying on a floor (collision included in both)",
+                                    "lying on a floor, only the first steps"};
+            for (int arg = 0; arg < 3; arg++) {
+                const std::string name = std::to_string(arg);
+                std::printf(" %s, %d steps\n", cases[arg], arg == 2 ? FLOOR_START_STEPS : STEPS);
+                const bool exact = arg != 1;
+                if (exact) {
+                    times.PrintRatio("vs dWorldStep", "BM_Figure_Evaluate/" + name, "BM_Figure_OdeStep/" + name);
+                }
+                times.PrintRatio("vs dWorldQuickStep", "BM_Figure_Evaluate/" + name, "BM_Figure_OdeQuickStep/" + name);
+                if (exact) {
                     std::printf("  mean joint error: ours %.4g, dWorldStep %.4g, dWorldQuickStep %.4g\n",
-                                errors[floor][0], errors[floor][1], errors[floor][2]);
+                                errors[arg][0], errors[arg][1], errors[arg][2]);
                 } else {
-                    std::printf("  mean joint error: ours %.4g, dWorldQuickStep %.4g\n", errors[floor][0],
-                                errors[floor][2]);
+                    std::printf("  mean joint error: ours %.4g, dWorldQuickStep %.4g\n", errors[arg][0],
+                                errors[arg][2]);
                 }
             }
             std::printf("tree factor and solve time / Eigen time:\n");

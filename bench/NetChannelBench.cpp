@@ -1,14 +1,19 @@
 // The message channel against ENet on 127.0.0.1: one reliable message of
 // 32 B to 12 KB delivered with a 1 KB unreliable message in every packet,
 // with no loss and with 10 % seeded loss on both directions. Each side checks
-// that every reliable message arrives with the bytes sent. Reports time
+// that every reliable message arrives with the bytes sent. Our channel
+// codes every packet (zero runs of 3-bit words); ENet runs twice, as it
+// comes and with its range coder compressing every packet. Reports time
 // and CPU per delivered message, the wire bytes (both directions) and the
-// rounds of sending and receiving per message as counters, then the time
-// ratios.
+// rounds of sending and receiving per message as counters, then the ratios:
+// the CPU's (each side waits up to 1 ms a round, so the time is mostly the
+// wait) and the time's.
 
 #include <enet/enet.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -151,7 +156,8 @@ private:
 };
 
 // ENet: the same exchange over one connection, the reliable message on
-// channel 0 and the unreliable one on channel 1; loss by its intercept hook.
+// channel 0 and the unreliable one on channel 1; loss by its intercept hook;
+// with `compressed`, both hosts code their packets with ENet's range coder.
 std::mt19937 enetRandom(1234);
 int enetLoss = 0;
 
@@ -161,13 +167,18 @@ int DropSome(ENetHost*, ENetEvent*) {
 
 class EnetPair {
 public:
-    EnetPair() {
+    explicit EnetPair(bool compressed) {
         enet_initialize();
         ENetAddress address{};
         enet_address_set_host(&address, "127.0.0.1");
         address.port = 0;
         server = enet_host_create(&address, 1, 2, 0, 0);
         client = enet_host_create(nullptr, 1, 2, 0, 0);
+        if (compressed && (enet_host_compress_with_range_coder(server) != 0 ||
+                           enet_host_compress_with_range_coder(client) != 0)) {
+            std::fprintf(stderr, "ENet's range coder could not be set up\n");
+            std::exit(1);
+        }
         ENetAddress serverAddress{};
         enet_address_set_host(&serverAddress, "127.0.0.1");
         serverAddress.port = server->address.port;
@@ -247,9 +258,9 @@ void BM_Channel(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(pair.Rounds()), benchmark::Counter::kAvgIterations);
 }
 
-void BM_Enet(benchmark::State& state) {
+void RunEnet(benchmark::State& state, bool compressed) {
     enetLoss = 0;
-    EnetPair pair;
+    EnetPair pair(compressed);
     enetLoss = static_cast<int>(state.range(1));
     const std::vector<uint8_t> reliable = Payload(static_cast<int>(state.range(0)), 1);
     const std::vector<uint8_t> unreliable = Payload(UNRELIABLE_BYTES, 2);
@@ -267,6 +278,14 @@ void BM_Enet(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(pair.Rounds()), benchmark::Counter::kAvgIterations);
 }
 
+void BM_Enet(benchmark::State& state) {
+    RunEnet(state, false);
+}
+
+void BM_EnetRangeCoder(benchmark::State& state) {
+    RunEnet(state, true);
+}
+
 void Sizes(benchmark::internal::Benchmark* bench) {
     for (int loss : {0, LOSS_PERCENT}) {
         for (int size : {32, 1024, 4096, 12288}) {
@@ -277,6 +296,7 @@ void Sizes(benchmark::internal::Benchmark* bench) {
 
 BENCHMARK(BM_Channel)->Apply(Sizes)->UseRealTime();
 BENCHMARK(BM_Enet)->Apply(Sizes)->UseRealTime();
+BENCHMARK(BM_EnetRangeCoder)->Apply(Sizes)->UseRealTime();
 
 }  // namespace
 
@@ -284,13 +304,26 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv, [] { StartEngineCommandSystems(); },
         [](const zkBenchTimes& times) {
-            std::printf("time ratio, ours / ENet (below 1: ours faster)\n");
-            for (int loss : {0, LOSS_PERCENT}) {
-                for (int size : {32, 1024, 4096, 12288}) {
-                    const std::string args = "/" + std::to_string(size) + "/" + std::to_string(loss);
-                    times.PrintRatio(std::to_string(size) + " B, " + std::to_string(loss) + " % loss",
-                                     "BM_Channel" + args + "/real_time", "BM_Enet" + args + "/real_time");
+            auto print = [&times](const char* title, const char* theirs, bool cpu) {
+                std::printf("%s (below 1: ours faster)\n", title);
+                for (int loss : {0, LOSS_PERCENT}) {
+                    for (int size : {32, 1024, 4096, 12288}) {
+                        char args[64];
+                        std::snprintf(args, sizeof(args), "/%d/%d/real_time", size, loss);
+                        char label[64];
+                        std::snprintf(label, sizeof(label), "%d B, %d %% loss", size, loss);
+                        const std::string ours = std::string("BM_Channel") + args;
+                        const std::string other = std::string(theirs) + args;
+                        if (cpu) {
+                            times.PrintCpuRatio(label, ours, other);
+                        } else {
+                            times.PrintRatio(label, ours, other);
+                        }
+                    }
                 }
-            }
+            };
+            print("CPU ratio, ours / ENet", "BM_Enet", true);
+            print("CPU ratio, ours / ENet with its range coder", "BM_EnetRangeCoder", true);
+            print("time ratio, ours / ENet", "BM_Enet", false);
         });
 }

@@ -17,9 +17,10 @@
 #include "baselib/core/Lib.h"
 #include "tests/support/TestHost.h"
 
-// Remembers the real time of every benchmark by its run name ("BM_X/64");
-// with repetitions, the median stands for the benchmark. Remembers too which
-// benchmarks stopped on an error (a check of their work that failed).
+// Remembers the real and the CPU time of every benchmark by its run name
+// ("BM_X/64"); with repetitions, the median stands for the benchmark.
+// Remembers too which benchmarks stopped on an error (a check of their work
+// that failed).
 class zkBenchTimes : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -29,6 +30,7 @@ public:
                 failed.push_back(run.benchmark_name());
             } else if (run.run_type == Run::RT_Iteration || median) {
                 times[run.run_name.str()] = run.GetAdjustedRealTime();
+                cpuTimes[run.run_name.str()] = run.GetAdjustedCPUTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -39,32 +41,42 @@ public:
 
     // The time of the named benchmark, or 0 when it did not run. A name
     // also matches a run that adds settings to it ("X" finds "X/iterations:3").
-    double Time(const std::string& name) const {
-        const auto exact = times.find(name);
-        if (exact != times.end()) {
-            return exact->second;
-        }
-        const std::string prefix = name + "/";
-        const auto next = times.lower_bound(prefix);
-        if (next != times.end() && next->first.compare(0, prefix.size(), prefix) == 0) {
-            return next->second;
-        }
-        return 0.0;
-    }
+    double Time(const std::string& name) const { return Find(times, name); }
+    // The same for the CPU time of the benchmark's thread.
+    double CpuTime(const std::string& name) const { return Find(cpuTimes, name); }
 
     // Prints "label: <ours / theirs>" when both ran.
     void PrintRatio(const std::string& label, const std::string& ours, const std::string& theirs) const {
-        const double a = Time(ours);
-        const double b = Time(theirs);
-        if (a > 0.0 && b > 0.0) {
-            std::printf("  %-40s %8.2f\n", label.c_str(), a / b);
-        }
+        PrintQuotient(label, Time(ours), Time(theirs));
+    }
+    // The same with the CPU times.
+    void PrintCpuRatio(const std::string& label, const std::string& ours, const std::string& theirs) const {
+        PrintQuotient(label, CpuTime(ours), CpuTime(theirs));
     }
 
     const std::map<std::string, double>& All() const { return times; }
 
 private:
+    static void PrintQuotient(const std::string& label, double ours, double theirs) {
+        if (ours > 0.0 && theirs > 0.0) {
+            std::printf("  %-40s %8.2f\n", label.c_str(), ours / theirs);
+        }
+    }
+    static double Find(const std::map<std::string, double>& table, const std::string& name) {
+        const auto exact = table.find(name);
+        if (exact != table.end()) {
+            return exact->second;
+        }
+        const std::string prefix = name + "/";
+        const auto next = table.lower_bound(prefix);
+        if (next != table.end() && next->first.compare(0, prefix.size(), prefix) == 0) {
+            return next->second;
+        }
+        return 0.0;
+    }
+
     std::map<std::string, double> times;
+    std::map<std::string, double> cpuTimes;
     std::vector<std::string> failed;
 };
 
