@@ -4,7 +4,8 @@
 //    hanging from a world anchor without contacts, and lying on a floor
 //    with collision included (our clip world against ODE's plane and box
 //    collider). zkPhysics_AF::Evaluate against dWorldStep (on the floor
-//    over the first 300 steps only, see below) and dWorldQuickStep, with
+//    over the first 300 steps only, see below) and dWorldQuickStep (on the
+//    floor also with the passes it needs to be as accurate as ours), with
 //    the mean joint error of each.
 // 2. The tree factorisation and solve of a chain of 15, 60 and 240 bodies
 //    against Eigen's dense LDLT and SimplicialLDLT on the same J·M⁻¹·Jᵀ,
@@ -45,6 +46,11 @@ constexpr int STEPS = 10000;
 // The first steps of the lying figure, the settling that dWorldStep's dense
 // LCP can be timed over (the whole run takes it some five minutes).
 constexpr int FLOOR_START_STEPS = 300;
+// dWorldQuickStep's passes over the constraints; on the floor it takes
+// twice as many to be as accurate as our exact solve (its mean joint error
+// 3.3e-5 against our 4.1e-5 over the whole run).
+constexpr int QUICK_ITERATIONS = 32;
+constexpr int QUICK_ITERATIONS_AS_ACCURATE = 64;
 constexpr double STEP = 1.0 / 60.0;
 constexpr float HALF = 4.0f;
 constexpr float LINK = 10.0f;
@@ -155,9 +161,9 @@ double RunOurs(bool onFloor, int steps) {
 
 using odebench::OdeScene;
 
-OdeScene MakeOde(bool onFloor) {
+OdeScene MakeOde(bool onFloor, int quickIterations) {
     OdeScene figure = odebench::NewOdeScene(GRAVITY, onFloor, FLOOR, dContactBounce);
-    dWorldSetQuickStepNumIterations(figure.world, 32);
+    dWorldSetQuickStepNumIterations(figure.world, quickIterations);
     const double side = 2.0 * HALF;
     for (int i = 0; i < BODIES; i++) {
         dBodyID body = dBodyCreate(figure.world);
@@ -181,8 +187,8 @@ OdeScene MakeOde(bool onFloor) {
     return figure;
 }
 
-double RunOde(bool onFloor, bool quick, int steps) {
-    OdeScene figure = MakeOde(onFloor);
+double RunOde(bool onFloor, bool quick, int steps, int quickIterations = QUICK_ITERATIONS) {
+    OdeScene figure = MakeOde(onFloor, quickIterations);
     double error = 0.0;
     for (int step = 0; step < steps; step++) {
         dSpaceCollide(figure.space, &figure, &odebench::OdeNearCallback);
@@ -208,6 +214,7 @@ int Steps(const benchmark::State& state) {
 }
 
 double errors[3][3];  // [argument][ours, step, quickstep]
+double accurateQuickError = 0.0;
 
 void BM_Figure_Evaluate(benchmark::State& state) {
     for (auto _ : state) {
@@ -227,12 +234,19 @@ void BM_Figure_OdeQuickStep(benchmark::State& state) {
     }
 }
 
+void BM_Figure_OdeQuickStepAsAccurate(benchmark::State& state) {
+    for (auto _ : state) {
+        accurateQuickError = RunOde(OnFloor(state), true, Steps(state), QUICK_ITERATIONS_AS_ACCURATE);
+    }
+}
+
 BENCHMARK(BM_Figure_Evaluate)->Arg(0)->Arg(1)->Arg(2)->Apply(WholeRuns);
 // dWorldStep's dense LCP takes some 30 ms a step over the lying figure's
 // sixty frictional contacts (five minutes a whole run, with LCP errors): on
 // the floor it is timed over the first steps only.
 BENCHMARK(BM_Figure_OdeStep)->Arg(0)->Arg(2)->Apply(WholeRuns);
 BENCHMARK(BM_Figure_OdeQuickStep)->Arg(0)->Arg(1)->Arg(2)->Apply(WholeRuns);
+BENCHMARK(BM_Figure_OdeQuickStepAsAccurate)->Arg(1)->Apply(WholeRuns);
 
 // --- tree factor and solve against Eigen ---
 
@@ -456,6 +470,11 @@ int main(int argc, char** argv) {
                 } else {
                     std::printf("  mean joint error: ours %.4g, dWorldQuickStep %.4g\n", errors[arg][0],
                                 errors[arg][2]);
+                    char label[64];
+                    std::snprintf(label, sizeof(label), "vs dWorldQuickStep, %d passes", QUICK_ITERATIONS_AS_ACCURATE);
+                    times.PrintRatio(label, "BM_Figure_Evaluate/" + name, "BM_Figure_OdeQuickStepAsAccurate/" + name);
+                    std::printf("  mean joint error of dWorldQuickStep with %d passes %.4g\n",
+                                QUICK_ITERATIONS_AS_ACCURATE, accurateQuickError);
                 }
             }
             std::printf("tree factor and solve time / Eigen time:\n");
