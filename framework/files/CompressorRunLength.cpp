@@ -174,8 +174,13 @@ template <int FIXED_WORD_LENGTH>
             if (next == at || end > wantedBits || !WriteWideAt(end)) {
                 break;
             }
-            writer.Append((bits >> at) & LowMask(copied), copied);
-            writer.AppendZeros(produced - copied);
+            const uint64_t stretch = (bits >> at) & LowMask(copied);
+            if (produced <= WIDE_BITS) {
+                writer.Append(stretch, static_cast<int>(produced));
+            } else {
+                writer.Append(stretch, copied);
+                writer.AppendZeros(produced - copied);
+            }
             at = next;
         }
         if (at == 0) {
