@@ -258,7 +258,7 @@ public:
 
 private:
     // The network channel's word length, for which the wide paths are
-    // compiled with the length as a constant (about a quarter faster).
+    // compiled with the length as a constant (a tenth fewer instructions).
     static constexpr int CHANNEL_WORD_LENGTH = 3;
     // The words one wide access shows.
     class WordView;

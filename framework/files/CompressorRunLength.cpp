@@ -58,7 +58,7 @@ private:
 // Each view codes its non-zero stretches and the zero runs between them, up
 // to a run that reaches the end of the view shorter than the longest.
 template <int FIXED_WORD_LENGTH>
-[[gnu::noinline]] void zkCompressor_RunLength_ZeroBased::CodeWide(const WordView& words, uint32_t longestRun) {
+void zkCompressor_RunLength_ZeroBased::CodeWide(const WordView& words, uint32_t longestRun) {
     if (words.Count() < 2) {
         return;
     }
@@ -148,7 +148,7 @@ int zkCompressor_RunLength_ZeroBased::Write(const void* buffer, int length) {
 // Each view expands its non-zero stretches and the zero runs coded between
 // them, up to a run whose length word lies past the view.
 template <int FIXED_WORD_LENGTH>
-[[gnu::noinline]] void zkCompressor_RunLength_ZeroBased::DecodeWide(const WordView& words, int64_t wantedBits) {
+void zkCompressor_RunLength_ZeroBased::DecodeWide(const WordView& words, int64_t wantedBits) {
     if (words.Count() < 2) {
         return;
     }
