@@ -87,6 +87,20 @@ protected:
         gameLocal.SpawnPlayer(0);
         return gameLocal.GetLocalPlayer();
     }
+
+    // A player at the origin that stays where it is put. The fake collision
+    // manager sweeps nothing against entity boxes, so the player flies without
+    // clipping; this world has no collision model to trace against, so with
+    // its weapon disabled the player makes no click trace of its own.
+    zkPlayer* StartWithStillPlayer() {
+        zkPlayer* player = StartWithPlayer();
+        if (player != nullptr) {
+            player->GetPhysics()->SetOrigin(zkVec3(0.0f, 0.0f, 0.0f));
+            player->noclip = true;
+            player->weaponEnabled = false;
+        }
+        return player;
+    }
 };
 
 TEST_F(GameFrame, AFrameAdvancesTheClockBy16MsDrawsOnceAndThinksEveryActiveEntity) {
@@ -264,11 +278,7 @@ TEST_F(GameFrame, TheDeveloperSeesTheCountOfUsedEntitySlotsOrAWarningAboveTheLim
 // An entity's box takes the colour of what it holds: a trigger cyan, a monster clip orange, a solid green, and
 // anything else (a body) grey.
 TEST_F(GameFrame, TheDevelopersEntityBoxesAreColouredByTheirContents) {
-    zkPlayer* player = StartWithPlayer();
-    ASSERT_NE(player, nullptr);
-    player->GetPhysics()->SetOrigin(zkVec3(0.0f, 0.0f, 0.0f));
-    player->noclip = true;
-    player->weaponEnabled = false;
+    ASSERT_NE(StartWithStillPlayer(), nullptr);
     struct contentsCase_t {
         int contents;
         const char* colour;
@@ -304,14 +314,7 @@ TEST_F(GameFrame, TheDevelopersEntityBoxesAreColouredByTheirContents) {
 }
 
 TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
-    zkPlayer* player = StartWithPlayer();
-    ASSERT_NE(player, nullptr);
-    player->GetPhysics()->SetOrigin(zkVec3(0.0f, 0.0f, 0.0f));
-    // The fake collision manager sweeps nothing against entity boxes: the player flies without clipping.
-    player->noclip = true;
-    // This world has no collision model to trace against: with its weapon disabled the player makes
-    // no click trace of its own.
-    player->weaponEnabled = false;
+    ASSERT_NE(StartWithStillPlayer(), nullptr);
     zkDict args;
     args.Set("classname", "light");
     args.Set("name", "switch");
