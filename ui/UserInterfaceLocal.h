@@ -106,9 +106,11 @@ public:
     // A bind window waiting for the next key press; not owned.
     void SetPendingBindWindow(zkWindow* window) { pendingBindWindow = window; }
     zkWindow* GetPendingBindWindow() const { return pendingBindWindow; }
-    // Engine code holds this GUI: level loads must not free it.
-    void SetPinned(bool on) { pinned = on; }
-    bool IsPinned() const { return pinned; }
+    // Engine code holds this GUI: level loads must not free it. Holds are
+    // counted, so two holders (a session menu also shown as the test GUI)
+    // each release only their own.
+    void SetPinned(bool on) { pins += on ? 1 : (pins > 0 ? -1 : 0); }
+    bool IsPinned() const { return pins > 0; }
     // The device context new desktops draw through; null in window-tree tests.
     static zkGuiCanvas* sharedCanvas;
     // How many world-surface redraws are under way (GUIs can nest).
@@ -144,7 +146,7 @@ private:
     bool interactive = false;
     bool uniqued = false;
     bool onInitRun = false;
-    bool pinned = false;
+    int pins = 0;
     bool stateChangePending = false;
     bool fromDownloadedPack = false;
     int stateChangeTime = 0;

@@ -149,7 +149,7 @@ void Disconnect_f(const zkCmdArgs&) {
 
 void TestGUI_f(const zkCmdArgs& args) {
     const char* name = args.Argv(1);
-    commandSession->testGui = name[0] != '\0' ? userInterfaceManager->FindGui(name, true, false, true) : nullptr;
+    commandSession->SetTestGui(name[0] != '\0' ? userInterfaceManager->FindGui(name, true, false, true) : nullptr);
 }
 
 // The notes GUI records view notes; these console spellings are kept and do nothing.

@@ -76,9 +76,20 @@ void zkSessionLocal::ResetSessionState() {
     demoReader = nullptr;
     demoWriter = nullptr;
     activeMenu = nullptr;
-    // The GUI manager frees every GUI when it shuts down after the session.
+    // The GUI manager frees every GUI when it shuts down after the session:
+    // commands that run before the next Init (an engine reload executes the
+    // configuration first) must find no menu rather than a freed one.
     testGui = nullptr;
     coveredMenuGui = nullptr;
+    mainMenuGui = nullptr;
+    restartGui = nullptr;
+    loadingGui = nullptr;
+    introGui = nullptr;
+    gameOverGui = nullptr;
+    saveNoticeGui = nullptr;
+    subtitleGui = nullptr;
+    takeNotesGui = nullptr;
+    messageBoxGui = nullptr;
     saveVersion = 0;
     demoFormatVersion = 0;
     pendingHitchMs = 0;
@@ -172,6 +183,13 @@ void zkSessionLocal::LoadSessionGuis() {
     }
 }
 
+// Held while shown: a level load frees every GUI nothing holds.
+void zkSessionLocal::SetTestGui(zkUserInterface* gui) {
+    zkUserInterfaceManagerLocal::PinGui(testGui, false);
+    testGui = gui;
+    zkUserInterfaceManagerLocal::PinGui(testGui, true);
+}
+
 void zkSessionLocal::PinSessionGuis(bool pinned) {
     for (zkUserInterface* gui : {mainMenuGui, restartGui, gameOverGui, messageBoxGui, takeNotesGui, introGui,
                                  subtitleGui, saveNoticeGui}) {
@@ -212,7 +230,6 @@ void zkSessionLocal::Shutdown() {
         mapListGui = nullptr;
     }
     PinSessionGuis(false);
-    subtitleGui = nullptr;
     initialized = false;
     ResetSessionState();
 }
@@ -488,7 +505,7 @@ bool zkSessionLocal::ProcessEvent(const zkSysEvent* event) {
     }
     if (testGui != nullptr) {
         if (IsPressOf(event, K_ESCAPE)) {
-            testGui = nullptr;
+            SetTestGui(nullptr);
         } else {
             const char* command = testGui->HandleEvent(event, FrameMsec(), nullptr);
             if (command != nullptr && command[0] != '\0') {

@@ -71,6 +71,8 @@ public:
     bool IsLoadingSaveGame() const override { return restoringSave; }
     bool IsMenuActive() const override { return activeMenu != nullptr || testGui != nullptr; }
     zkUserInterface* GetActiveMenu() override { return testGui != nullptr ? testGui : activeMenu; }
+    // Shows the GUI over everything ("testGUI"); null takes it away.
+    void SetTestGui(zkUserInterface* gui);
     bool ProcessEvent(const zkSysEvent* event) override;
     void StartMenu(bool playIntro) override;
     void SetGUI(zkUserInterface* gui, menuCommandHandler_t handler) override;

@@ -313,4 +313,16 @@ TEST_F(EngineProcessTest, ReloadEngineRestartsEveryServiceInTheSameProcess) {
     EXPECT_EQ(CountLinesStartingWith(run.output, "fixture default.cfg executed"), 1) << run.output;
 }
 
+// A command that runs while a reload starts the services again (here the
+// disconnect, buffered behind the second reload) finds the session down:
+// its menus belonged to the GUI system that reload shut down.
+TEST_F(EngineProcessTest, ADisconnectDuringASecondReloadUsesNoMenuOfTheOldGuiSystem) {
+    engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
+    const EngineRun run =
+        engine.Run({"+reloadEngine", "+wait", "10", "+reloadEngine", "+disconnect", "+wait", "3", "+quit"});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountLinesStartingWith(run.output, "============= ReloadEngine end"), 2) << run.output;
+}
+
 }  // namespace

@@ -245,6 +245,37 @@ TEST_F(SessionCommands, TestGuiShowsTheNamedGuiAndNoNameRemovesIt) {
     EXPECT_EQ(subject->testGui, nullptr);
 }
 
+// The shown test GUI is held: a map load frees the GUIs nothing holds, and
+// the session runs the test GUI's events every frame after it. Taking it
+// away releases it, and a session menu shown as the test GUI stays held.
+TEST_F(SessionCommands, TheTestGuiOutlivesAMapLoadWhileShown) {
+    AddSessionGuis();
+    AddFile("guis/probe.gui", PLAIN_GUI);
+    Start();
+    Run("testGUI guis/probe.gui");
+    AddFile("maps/testmap.map", "Version 2\n");
+    Run("map testmap");
+    ASSERT_NE(subject->testGui, nullptr);
+    bool listed = false;
+    for (int i = 0; i < uiManagerLocal.GuiCount(); i++) {
+        listed = listed || uiManagerLocal.GetGui(i) == subject->testGui;
+    }
+    EXPECT_TRUE(listed) << "the map load freed the shown test GUI";
+    subject->RunMenuEvents();
+
+    Run((std::string("testGUI ") + sessionGui::MAIN_MENU).c_str());
+    Run("testGUI");
+    Run("map testmap");
+    bool probeLeft = false;
+    bool menuLeft = false;
+    for (int i = 0; i < uiManagerLocal.GuiCount(); i++) {
+        probeLeft = probeLeft || zkStr::CompareNoCase(uiManagerLocal.GetGui(i)->Name(), "guis/probe.gui") == 0;
+        menuLeft = menuLeft || uiManagerLocal.GetGui(i) == subject->mainMenuGui;
+    }
+    EXPECT_FALSE(probeLeft) << "a test GUI taken away is no longer held";
+    EXPECT_TRUE(menuLeft) << "the main menu keeps the session's own hold";
+}
+
 TEST_F(SessionCommands, TakeViewNotesCommandsAreAcceptedAndDoNothing) {
     StartOnMap("testmap");
     testCommon.Clear();
