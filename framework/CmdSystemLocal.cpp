@@ -176,6 +176,10 @@ bool zkCmdSystemLocal::AppendBytes(const char* bytes, int count) {
 }
 
 void zkCmdSystemLocal::InsertText(const char* text) {
+    if (!frontTexts.empty()) {
+        PushFrontText(text);
+        return;
+    }
     const int count = static_cast<int>(std::strlen(text));
     if (count + 1 + textLength > MAX_CMD_BUFFER) {
         common->Printf("zkCmdSystemLocal::InsertText: buffer overflow\n");
@@ -259,14 +263,55 @@ int zkCmdSystemLocal::FirstLineLength() const {
     return LineLength(textBuffer + textStart, textLength);
 }
 
-void zkCmdSystemLocal::ExecuteTextNow(const char* text) {
-    const int length = static_cast<int>(std::strlen(text));
-    for (int start = 0; start < length;) {
-        const int lineLength = LineLength(text + start, length - start);
-        const std::string line(text + start, static_cast<size_t>(lineLength));
-        ExecuteTokenizedString(zkCmdArgs(line.c_str(), false));
-        start += lineLength + 1;
+bool zkCmdSystemLocal::PushFrontText(const char* text) {
+    const size_t count = std::strlen(text);
+    if (frontTextBytes + count + 1 > static_cast<size_t>(MAX_FRONT_TEXT)) {
+        common->Printf("zkCmdSystemLocal::InsertText: buffer overflow\n");
+        return false;
     }
+    frontTexts.push_back({std::string(text) + "\n", 0});
+    frontTextBytes += count + 1;
+    return true;
+}
+
+bool zkCmdSystemLocal::TakeLine(zkCmdArgs& args, bool& runnable) {
+    runnable = true;
+    if (!frontTexts.empty()) {
+        FrontText& front = frontTexts.back();
+        const int left = static_cast<int>(front.text.size() - front.next);
+        const int lineLength = LineLength(front.text.c_str() + front.next, left);
+        const std::string line(front.text, front.next, static_cast<size_t>(lineLength));
+        front.next += static_cast<size_t>(lineLength) + 1;
+        while (front.next < front.text.size() && (front.text[front.next] == '\n' || front.text[front.next] == '\r')) {
+            front.next++;
+        }
+        // Gone before its last line runs, so text that line inserts goes in
+        // front of what waits behind it (a config that execs itself at its end).
+        if (front.next >= front.text.size()) {
+            frontTextBytes -= front.text.size();
+            frontTexts.pop_back();
+        }
+        args.TokenizeString(line.c_str(), false);
+        return true;
+    }
+    if (textLength == 0) {
+        return false;
+    }
+    const int lineLength = FirstLineLength();
+    char* line = textBuffer + textStart;
+    const bool isMarker = lineLength == TOKENIZED_MARKER_LINE_LENGTH &&
+                          std::memcmp(line, TOKENIZED_MARKER, TOKENIZED_MARKER_LINE_LENGTH) == 0;
+    if (isMarker) {
+        // The queue can only be empty here after a shutdown dropped it
+        // while markers still waited; such a marker runs nothing.
+        runnable = TakeQueuedArgs(args);
+    } else {
+        line[lineLength] = '\0';
+        args.TokenizeString(line, false);
+    }
+    // Removed before it runs, so text the command inserts goes ahead of what followed it.
+    RemoveFromBuffer(lineLength + 1);
+    return true;
 }
 
 void zkCmdSystemLocal::RemoveFromBuffer(int count) {
@@ -284,6 +329,8 @@ void zkCmdSystemLocal::ClearBuffer() {
     textLength = 0;
     tokenizedQueue.Clear();
     tokenizedHead = 0;
+    frontTexts.clear();
+    frontTextBytes = 0;
     wait = 0;
 }
 
@@ -302,7 +349,7 @@ bool zkCmdSystemLocal::TakeQueuedArgs(zkCmdArgs& args) {
 void zkCmdSystemLocal::ExecuteBufferedCommands() {
     zkCmdArgs args;
     int executed = 0;
-    while (textLength > 0) {
+    while (HasWaitingText()) {
         if (wait > 0) {
             wait--;
             break;
@@ -315,21 +362,8 @@ void zkCmdSystemLocal::ExecuteBufferedCommands() {
             break;
         }
         executed++;
-        const int lineLength = FirstLineLength();
-        char* line = textBuffer + textStart;
-        const bool isMarker = lineLength == TOKENIZED_MARKER_LINE_LENGTH &&
-                              std::memcmp(line, TOKENIZED_MARKER, TOKENIZED_MARKER_LINE_LENGTH) == 0;
         bool runnable = true;
-        if (isMarker) {
-            // The queue can only be empty here after a shutdown dropped it
-            // while markers still waited; such a marker runs nothing.
-            runnable = TakeQueuedArgs(args);
-        } else {
-            line[lineLength] = '\0';
-            args.TokenizeString(line, false);
-        }
-        // Removed before it runs, so text the command inserts goes ahead of what followed it.
-        RemoveFromBuffer(lineLength + 1);
+        TakeLine(args, runnable);
         if (runnable) {
             ExecuteTokenizedString(args);
         }
@@ -505,11 +539,10 @@ void zkCmdSystemLocal::Exec_f(const zkCmdArgs& args) {
     const char* text = static_cast<const char*>(buffer);
     const int length = static_cast<int>(std::strlen(text));
     if (length + 1 + commandTarget->textLength > MAX_CMD_BUFFER) {
-        // Too large to wait in the buffer: its lines run now, one by one,
-        // ahead of what the buffer holds.
-        common->Warning("%s is larger than the command buffer (%d bytes); its lines run at once",
+        // Too large to wait in the buffer: it waits ahead of it, in a text of its own.
+        common->Warning("%s is larger than the command buffer (%d bytes); it waits outside it",
                         fileName.c_str(), length);
-        commandTarget->ExecuteTextNow(text);
+        commandTarget->PushFrontText(text);
     } else {
         commandTarget->InsertText(text);
     }

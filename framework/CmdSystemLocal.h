@@ -15,6 +15,15 @@
 // ExecuteBufferedCommands therefore runs at most MAX_COMMANDS_PER_EXECUTE
 // lines; past that it warns and drops the rest of the buffer, so a frame
 // always ends.
+//
+// A config too large for the buffer waits in a text of its own, in front of
+// the buffer, and is drained line by line like the buffer (so "wait" and the
+// per-call limit hold for it). Text inserted while such texts wait goes in
+// front of them as one more; together they hold at most MAX_FRONT_TEXT
+// bytes, so a large config that execs itself cannot grow without end.
+
+#include <string>
+#include <vector>
 
 #include "baselib/containers/List.h"
 #include "baselib/text/CmdArgs.h"
@@ -28,6 +37,8 @@ public:
     // call (each file is read whole into the 64 KiB buffer), and small
     // enough that a command feeding itself costs a fraction of a second.
     static constexpr int MAX_COMMANDS_PER_EXECUTE = 10000;
+    // Sixteen full buffers: room for large configs that exec each other.
+    static constexpr int MAX_FRONT_TEXT = 16 * MAX_CMD_BUFFER;
 
     zkCmdSystemLocal();
     ~zkCmdSystemLocal() override;
@@ -70,8 +81,12 @@ private:
     // Length of the first line of the text (up to, not including, its terminator).
     static int LineLength(const char* text, int length);
     int FirstLineLength() const;
-    // Runs every line of the text at once, in order, without the buffer.
-    void ExecuteTextNow(const char* text);
+    // Puts the text in front of everything waiting, outside the buffer;
+    // false (with the buffer's overflow message) when it does not fit.
+    bool PushFrontText(const char* text);
+    // Takes the next waiting line, from the front texts first; false when none waits.
+    bool TakeLine(zkCmdArgs& args, bool& runnable);
+    bool HasWaitingText() const { return !frontTexts.empty() || textLength > 0; }
     void RemoveFromBuffer(int count);
     // Slides the waiting text to the buffer's start to make room at its end.
     void MoveTextToFront();
@@ -113,6 +128,14 @@ private:
     zkList<zkCmdArgs> tokenizedQueue;
     int tokenizedHead = 0;
     zkCmdArgs reloadArgs;
+    // Texts waiting in front of the buffer, the next to run last; each with
+    // the offset of its next line.
+    struct FrontText {
+        std::string text;
+        size_t next;
+    };
+    std::vector<FrontText> frontTexts;
+    size_t frontTextBytes = 0;
 };
 
 extern zkCmdSystemLocal cmdSystemLocal;

@@ -335,6 +335,65 @@ TEST_F(CmdSystem, AConfigThatExecsItselfEndsTheFrame) {
     EXPECT_EQ(TestHost().fileSystem.OpenFileCount(), 0);
 }
 
+// A config larger than the buffer: "big" lines of the unknown command "f"
+// padding it past the buffer's size, around the lines given.
+std::string LargeConfig(const std::string& head, const std::string& tail) {
+    std::string text = head;
+    while (text.size() < static_cast<size_t>(zkCmdSystemLocal::MAX_CMD_BUFFER)) {
+        text += "f " + std::string(200, 'x') + "\n";
+    }
+    return text + tail;
+}
+
+// A large config waits outside the buffer and runs line by line from there:
+// its wait delays its own rest, what it execs runs before its rest, and
+// what was buffered behind the exec runs after all of it.
+TEST_F(CmdSystem, ALargeConfigRunsInOrderAndHonoursItsWaits) {
+    TestHost().fileSystem.AddFile("small.cfg", "b small\n");
+    TestHost().fileSystem.AddFile("large.cfg", LargeConfig("a first; wait 2; exec small\n", "a last\n"));
+    commands->BufferCommandText(CMD_EXEC_APPEND, "exec large\nb behind\n");
+    commands->ExecuteBufferedCommands();
+    EXPECT_EQ(Runs(), (Words{"a [first]"}));
+    EXPECT_TRUE(TestHost().common.warnings.size() == 1 &&
+                TestHost().common.warnings[0].find("large.cfg is larger than the command buffer") !=
+                    std::string::npos);
+    RunFrames(1);
+    EXPECT_EQ(Runs(), (Words{"a [first]"}));
+    RunFrames(1);
+    EXPECT_EQ(Runs(), (Words{"a [first]", "b [small]", "a [last]", "b [behind]"}));
+    EXPECT_FALSE(Printed("zkCmdSystemLocal::InsertText: buffer overflow"));
+    EXPECT_EQ(TestHost().fileSystem.OpenFileCount(), 0);
+}
+
+// A large config that execs itself at its end costs neither the stack nor
+// memory: each round leaves before the next comes, and the per-call limit
+// ends the frame with the rest dropped.
+TEST_F(CmdSystem, ALargeConfigThatExecsItselfAtItsEndEndsTheFrame) {
+    TestHost().fileSystem.AddFile("tail.cfg", LargeConfig("a tail\n", "exec tail\n"));
+    Run("exec tail\n");
+    const auto& warnings = TestHost().common.warnings;
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& warning) {
+        return warning.find(std::to_string(zkCmdSystemLocal::MAX_COMMANDS_PER_EXECUTE)) != std::string::npos;
+    }));
+    EXPECT_FALSE(Printed("zkCmdSystemLocal::InsertText: buffer overflow"));
+    EXPECT_GT(Runs().size(), 1u);
+    Runs().clear();
+    Run("b next\n");
+    EXPECT_EQ(Runs(), (Words{"b [next]"}));
+}
+
+// Execing itself at its start, a large config nests until the texts waiting
+// in front of the buffer are full; the copy that does not fit is refused and
+// each copy that did runs to its end once.
+TEST_F(CmdSystem, ALargeConfigThatExecsItselfAtItsStartStopsNesting) {
+    const std::string text = LargeConfig("exec head\n", "a head\n");
+    TestHost().fileSystem.AddFile("head.cfg", text);
+    Run("exec head\n");
+    EXPECT_TRUE(Printed("zkCmdSystemLocal::InsertText: buffer overflow"));
+    const size_t copies = static_cast<size_t>(zkCmdSystemLocal::MAX_FRONT_TEXT) / (text.size() + 1);
+    EXPECT_EQ(Runs(), Words(copies, "a [head]"));
+}
+
 // The marker typed as text is an ordinary line: it never takes a queued set.
 TEST_F(CmdSystem, TypedMarkerNeverTakesAQueuedSet) {
     commands->BufferCommandText(CMD_EXEC_APPEND, "_execTokenized\n");
