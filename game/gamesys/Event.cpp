@@ -646,9 +646,18 @@ void zkEvent::RestoreArgs(zkRestoreGame* savefile) {
     }
 }
 
+// Events of objects the save leaves out (the test tools' entities) are left
+// out with them: restored, they would run on no object.
 void zkEvent::Save(zkSaveGame* savefile) {
-    savefile->WriteInt(eventQueue.Num());
+    int saved = 0;
     for (const zkEvent* ev = eventQueue.Next(); ev != nullptr; ev = ev->eventNode.Next()) {
+        saved += savefile->IsListed(ev->object) ? 1 : 0;
+    }
+    savefile->WriteInt(saved);
+    for (const zkEvent* ev = eventQueue.Next(); ev != nullptr; ev = ev->eventNode.Next()) {
+        if (!savefile->IsListed(ev->object)) {
+            continue;
+        }
         savefile->WriteInt(ev->time);
         savefile->WriteString(ev->eventdef->GetName());
         savefile->WriteString(ev->typeinfo->classname);

@@ -212,7 +212,10 @@ void zkSaveGame::WriteEventDef(const zkEventDef* evdef) {
 void zkSaveGame::WriteObject(const zkClass* obj) {
     const auto found = objectIndex.find(obj);
     if (found == objectIndex.end()) {
-        gameLocal.Error("zkSaveGame::WriteObject - WriteObject FindIndex failed");
+        // Not saved (a test tool's entity, say): the reference restores as none.
+        gameLocal.DPrintf("zkSaveGame::WriteObject - WriteObject FindIndex failed\n");
+        WriteInt(0);
+        return;
     }
     WriteInt(found->second);
 }

@@ -134,8 +134,10 @@ public:
     void WriteMaterial(const zkMaterial* material);
     void WriteEventDef(const zkEventDef* evdef);
     // The object's list index (0 for null). An object missing from the list
-    // is a game error: its references would come back as null.
+    // writes 0, so its references come back as null, with a developer message.
     void WriteObject(const zkClass* obj);
+    // The object is in the list (null counts as listed: it writes entry 0).
+    bool IsListed(const zkClass* obj) const { return obj == nullptr || objectIndex.count(obj) != 0; }
     void WriteBuildNumber(int value);
 
     // Composite records (SaveGameRecords.cpp).

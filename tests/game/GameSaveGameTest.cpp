@@ -347,20 +347,46 @@ TEST_F(GameSaveGame, AFailedWriteRaisesAGameErrorAndTheGameRunsOn) {
     EXPECT_EQ(roomy.Length(), size);
 }
 
-TEST_F(GameSaveGame, AReferenceToAnUnlistedObjectIsAGameError) {
+// A reference to an object the save leaves out is written as none, with a
+// message for developers only; the save completes and loads.
+TEST_F(GameSaveGame, AReferenceToAnUnlistedObjectSavesAsNone) {
     StartTinyMap();
     zkEntity stray;
     gameLocal.RegisterHawkTarget(&stray);
-    zkFile_Memory file("save");
-    std::string error;
-    try {
-        gameLocal.WriteSaveGame(&file);
-    } catch (const zkException& caught) {
-        error = caught.error;
+    const std::string message = "zkSaveGame::WriteObject - WriteObject FindIndex failed\n";
+    TestHost().common.Clear();
+    Save();
+    EXPECT_EQ(Output().find(message), std::string::npos);
+    std::string saved;
+    {
+        const ScopedCVarValue on(developer, 1);
+        saved = Save();
     }
-    gameLocal.hawkTargets.Clear();
-    EXPECT_NE(error.find("WriteObject FindIndex failed"), std::string::npos) << error;
+    EXPECT_NE(Output().find(message), std::string::npos);
     EXPECT_EQ(gameLocal.gameState, GS_RUNNING);
+    gameLocal.hawkTargets.Clear();
+    ASSERT_TRUE(Load(saved));
+    EXPECT_EQ(gameLocal.hawkTargets.Num(), 0);
+    PlayAfterLoad();
+}
+
+// An event posted to a test tool's entity ("testFx") goes with its entity:
+// the save leaves it out, and the loaded game runs only the others.
+TEST_F(GameSaveGame, EventsOfTheTestToolsEntitiesAreLeftOutOfTheSave) {
+    StartTinyMap();
+    SavedGameCrate* fx = SpawnCrate("testfx");
+    SavedGameCrate* kept = SpawnCrate("kept");
+    gameLocal.testFxEntity = fx;
+    traceResult_t trace{};
+    trace.fraction = 0.5f;
+    fx->PostEventMS(&EV_SavedGameTrace, 0, &trace);
+    kept->PostEventMS(&EV_SavedGameTrace, 0, &trace);
+    const std::string saved = Save();
+
+    ASSERT_TRUE(Load(saved));
+    EventLog().clear();
+    PlayAfterLoad();
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"kept trace 0.500000 0 0"}));
 }
 
 TEST_F(GameSaveGame, ADifferentAreaCountIsARestoreErrorThatLeavesNoObjects) {

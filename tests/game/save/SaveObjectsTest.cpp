@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "baselib/file/File_Memory.h"
 #include "game/gamesys/Class.h"
+#include "game/GameLocal.h"
 #include "game/entity/Entity.h"
 #include "tests/game/save/SaveTestSupport.h"
 
@@ -187,15 +189,35 @@ TEST_F(SaveObjectsTest, TheClosingPassRunsOnceWhetherClosedOnceTwiceOrNotAtAll) 
 TEST_F(SaveObjectsTest, AWriterLeftByAnErrorWritesNothingMore) {
     HookUpWorld();
     Owned<SaveLeaf> leaf;
-    Owned<SaveLeaf> unlisted;
     zkFile_Memory file("save");
     const std::string error = GameErrorOf([&] {
         zkSaveGame savefile(&file);
         savefile.AddObject(leaf.get());
-        savefile.WriteObject(unlisted.get());
+        gameLocal.Error("a save error");
     });
-    EXPECT_EQ(error, "zkSaveGame::WriteObject - WriteObject FindIndex failed");
+    EXPECT_EQ(error, "a save error");
     EXPECT_TRUE(Log().empty());
+}
+
+// An object the save leaves out is written as entry 0, the one null reads
+// back as, and the save goes on; only a developer hears of it.
+TEST_F(SaveObjectsTest, AnUnlistedObjectIsWrittenAsNone) {
+    Owned<SaveLeaf> leaf;
+    Owned<SaveLeaf> unlisted;
+    zkFile_Memory file("save");
+    zkSaveGame savefile(&file);
+    savefile.AddObject(leaf.get());
+    EXPECT_TRUE(savefile.IsListed(leaf.get()));
+    EXPECT_TRUE(savefile.IsListed(nullptr));
+    EXPECT_FALSE(savefile.IsListed(unlisted.get()));
+    const int start = file.Length();
+    savefile.WriteObject(unlisted.get());
+    savefile.WriteObject(leaf.get());
+    ASSERT_EQ(file.Length(), start + 8);
+    int written[2];
+    std::memcpy(written, file.GetDataPtr() + start, sizeof(written));
+    EXPECT_EQ(written[0], 0);
+    EXPECT_EQ(written[1], 1);
 }
 
 // A file that takes only its first `room` bytes.
