@@ -439,7 +439,8 @@ void zkMaterial::EvaluateRegisters(float* registers, const float shaderParms[MAX
 }
 
 void zkMaterial::EvaluateOp(const expressionOp_t& op, float* registers, zkSoundEmitter* soundEmitter) {
-    const float a = registers[op.a];
+    // A table operation's first operand is the table's index, not a register.
+    const float a = op.opType == OP_TYPE_TABLE ? 0.0f : registers[op.a];
     const float b = registers[op.b];
     float& c = registers[op.c];
     switch (op.opType) {

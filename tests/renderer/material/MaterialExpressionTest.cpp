@@ -219,6 +219,20 @@ TEST_F(MaterialExpressionTest, TableTermsLookUpByIndex) {
     EXPECT_FLOAT_EQ(Evaluate(material, parms), 6.0f);
 }
 
+// A table's index is no register: with more tables than the material has
+// registers, reading it as one would read past the register array.
+TEST_F(MaterialExpressionTest, ATableIndexBeyondTheRegistersIsNoRegister) {
+    constexpr int TABLES = 60;
+    std::string tables;
+    for (int i = 0; i <= TABLES; i++) {
+        tables += "table t" + std::to_string(i) + " { { " + std::to_string(i) + ", " + std::to_string(i + 1) + " } }\n";
+    }
+    const zkMaterial* material = Compile("t60[ 0.5 ]", tables);
+    ASSERT_EQ(material->GetMaterialFlags() & MF_DEFAULTED, 0);
+    ASSERT_GT(material->ops[0].a, material->numRegisters);
+    EXPECT_FLOAT_EQ(Evaluate(material), 60.5f);
+}
+
 TEST_F(MaterialExpressionTest, FixedRegistersComeFromTheSurfaceAndTheView) {
     glCaps.hasVertexPrograms = glCaps.hasFragmentPrograms = true;
     glCaps.hasGLSL = false;
