@@ -553,6 +553,10 @@ void zkGameBearShootWindow::ReadFromSaveGame(zkFile* f) {
     const float newForce = reader.Float();
     const float newWind = reader.Float();
     const int newWindTime = reader.Int();
+    // The level sets the target's speed.
+    if (!MinigameSavedLevelValid(newLevel)) {
+        reader.Fail();
+    }
     const int count = reader.Count(SPRITE_RECORD_MIN_BYTES);
     zkList<BSEntity*> loaded;
     loaded.SetGranularity(LIST_GRANULARITY);

@@ -869,6 +869,10 @@ void zkGameBustOutWindow::ReadFromSaveGame(zkFile* f) {
     if (newInPlay != static_cast<int>(record.balls.size())) {
         reader.Fail();
     }
+    // The level picks the next board from the level images.
+    if (!MinigameSavedLevelValid(newLevel)) {
+        reader.Fail();
+    }
     if (!reader.Ok()) {
         common->Warning("zkGameBustOutWindow::ReadFromSaveGame: the saved game is damaged and was not restored");
         saveReadFailed = true;

@@ -36,6 +36,13 @@ void MinigameWriteVec2(zkFile* f, const zkVec2& v);
 void MinigameWriteVec3(zkFile* f, const zkVec3& v);
 void MinigameWriteVec4(zkFile* f, const zkVec4& v);
 
+// The levels a saved game may be on: 1 and up, far past any played level,
+// and small enough that the games' level arithmetic cannot overflow.
+constexpr int MINIGAME_MAX_SAVED_LEVEL = 1000000;
+inline bool MinigameSavedLevelValid(int level) {
+    return level >= 1 && level <= MINIGAME_MAX_SAVED_LEVEL;
+}
+
 // Reads a record; once a read fails every later read gives zero values
 // and Ok() stays false.
 class zkMinigameSaveReader {

@@ -2,11 +2,13 @@
 // launch, flight and landing of the bear, scoring and levels, the wind, the
 // clock, and save records restored into a fresh window or refused.
 
+#include <climits>
 #include <cmath>
 
 #include "framework/CVarSystem.h"
 #include "tests/ui/minigames/MinigameFixture.h"
 #include "ui/minigames/GameBearShootWindow.h"
+#include "ui/minigames/MinigameSupport.h"
 
 namespace {
 
@@ -299,6 +301,34 @@ TEST_F(BearShootTest, DamagedSaveIsRefusedAndLeavesTheGameAsItWas) {
     }
     Restore(fresh, saved);
     EXPECT_FALSE(fresh->SaveReadFailed());
+}
+
+// The saved level sets the target's speed (30 a level): a level near the
+// largest int would overflow it, one below 1 means nothing. Such a save is
+// refused; the largest level accepted plays on (its target moving).
+TEST_F(BearShootTest, ASavedLevelOutOfRangeIsRefused) {
+    NewGame(1000, 10.0f, 200.0f);
+    const std::string saved = Save(game);
+    const auto levelFields = [&](int level) {
+        return RecordBytes(game->TimeLeft()) + std::string(1, game->IsGameOver() ? 1 : 0) +
+               RecordBytes<int32_t>(level) + RecordBytes<int32_t>(game->Goals());
+    };
+    const struct {
+        int level;
+        bool restores;
+    } cases[] = {{-1, false}, {0, false}, {INT_MAX, false}, {MINIGAME_MAX_SAVED_LEVEL + 1, false},
+                 {MINIGAME_MAX_SAVED_LEVEL, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const std::string changed = ReplaceOnce(saved, levelFields(game->Level()), levelFields(c.level));
+        ASSERT_FALSE(changed.empty());
+        Restore(fresh, changed);
+        EXPECT_EQ(fresh->SaveReadFailed(), !c.restores);
+        for (int i = 1; i <= 3; i++) {
+            Step(fresh, 1000 + i * 16);
+        }
+        EXPECT_EQ(fresh->Level(), c.restores ? c.level : 1);
+    }
 }
 
 }  // namespace

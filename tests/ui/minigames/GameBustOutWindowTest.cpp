@@ -3,6 +3,7 @@
 // power-ups, lost balls, level speeds, the rotating sound channel, save
 // records, and level data that is missing, small or absent.
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -483,6 +484,37 @@ TEST_F(BustOutTest, DamagedSaveIsRefusedAndLeavesTheGameAsItWas) {
     Restore(fresh, saved);
     EXPECT_FALSE(fresh->SaveReadFailed());
     EXPECT_EQ(fresh->BallCount(), 1);
+}
+
+// The saved level picks the next board: one below 1 would read before the
+// level images, one near the largest int would overflow as levels rise.
+// Such a save is refused; the largest level accepted plays on.
+TEST_F(BustOutTest, ASavedLevelOutOfRangeIsRefused) {
+    AddLevel(1, Level({{0, 0, 255}, {0, 1, 255}}));
+    LoadGame(3);
+    NewGame(100.0f);
+    const std::string saved = Save(game);
+    const auto levelFields = [&](int level) {
+        return RecordBytes<int32_t>(3) + RecordBytes<int32_t>(game->BricksLeft()) + RecordBytes<int32_t>(level);
+    };
+    ASSERT_EQ(game->CurrentLevel(), 1);
+    const struct {
+        int level;
+        bool restores;
+    } cases[] = {{-1, false}, {0, false}, {MINIGAME_MAX_SAVED_LEVEL + 1, false}, {INT_MAX, false},
+                 {MINIGAME_MAX_SAVED_LEVEL, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const std::string changed = ReplaceOnce(saved, levelFields(1), levelFields(c.level));
+        ASSERT_FALSE(changed.empty());
+        const int before = fresh->CurrentLevel();
+        Restore(fresh, changed);
+        EXPECT_EQ(fresh->SaveReadFailed(), !c.restores);
+        Set(fresh, "onNewLevel");
+        Step(fresh, 1000);
+        Step(fresh, 1016);
+        EXPECT_EQ(fresh->CurrentLevel(), (c.restores ? c.level : before) + 1);
+    }
 }
 
 }  // namespace

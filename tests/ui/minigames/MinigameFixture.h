@@ -91,6 +91,22 @@ protected:
         sounds.played.clear();
     }
     // The window's save record.
+    // The value's bytes as the save records hold them.
+    template <class T>
+    static std::string RecordBytes(T value) {
+        return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
+    }
+    // The saved record with the one place holding `fields` changed to
+    // `replaced` (empty when the fields are not found exactly once).
+    static std::string ReplaceOnce(const std::string& saved, const std::string& fields, const std::string& replaced) {
+        const size_t at = saved.find(fields);
+        if (at == std::string::npos || saved.find(fields, at + 1) != std::string::npos) {
+            return "";
+        }
+        std::string changed = saved;
+        changed.replace(at, fields.size(), replaced);
+        return changed;
+    }
     static std::string Save(zkWindow* window) {
         zkFile_Memory file("save");
         window->WriteToSaveGame(&file);
