@@ -310,8 +310,9 @@ void RB_DebugShadowCount() {
     GL_State(RSB_DEPTH_ALWAYS);
     BeginStencilCount(GL_INCR);
     GL_SetCullMode(CULLMODE_TWO_SIDED);
+    // Shadow volumes carry shadow vertexes only: their cache is what is drawn.
     ForEachShadowSurface([mode](const viewSurface_t* surf) {
-        if (!HasVertexes(surf)) {
+        if (surf->geometry == nullptr) {
             return;
         }
         RB_DebugSurfaceSetup(surf);

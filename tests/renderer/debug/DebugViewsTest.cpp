@@ -90,11 +90,15 @@ protected:
         }
         return -1;
     }
-    // A shadow volume of count indexes, count - capIndexes of them without caps.
+    // A shadow volume of count indexes, count - capIndexes of them without
+    // caps; as the front end builds one, it has shadow vertexes and no
+    // ordinary ones.
     void AddShadowVolume(testSurface_t& volume, int count, int capIndexes) {
-        volume.verts.assign(8, zkDrawVert{});
         volume.indexes.assign(static_cast<size_t>(count), 0);
         volume.Finish(&view.worldEntity);
+        volume.tri.verts = nullptr;
+        volume.tri.numVerts = 8;
+        volume.tri.shadowVertexes = shadowVertexes;
         volume.tri.shadowIndexesWithoutCaps = count - capIndexes;
         volume.tri.shadowVertexCache = &shadowCache;
         volume.surf.nextLightSurface = light.globalShadowSurfaces;
