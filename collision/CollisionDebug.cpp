@@ -108,15 +108,6 @@ std::string TestCountLabel(int times) {
     return text;
 }
 
-void zkCollisionModelManagerLocal::DebugDrawModel(int model, const zkVec3& origin, const zkMat3& axis,
-                                                  const zkVec3& viewOrigin, const zkMat3& /*viewAxis*/,
-                                                  float radius) {
-    if (model < 0 || static_cast<size_t>(model) >= models.size() || models[model] == nullptr) {
-        return;
-    }
-    models[model]->DrawModel(origin, axis, viewOrigin, radius);
-}
-
 void zkCollisionModelManagerLocal::DebugOutput(const zkVec3& viewOrigin) {
     if (!cm_testCollision.GetBool()) {
         return;

@@ -75,7 +75,9 @@ public:
     virtual void PrintModelMemory() = 0;                                                                 // 16
     virtual bool WriteCollisionModelForMapEntity(const zkMapEntity* mapEnt, const char* fileName,
                                                  bool testTraceModel) = 0;                               // 17
-    // A debug drawing request of one loaded model (the world, an articulated figure's body).
+    // A debug drawing request (the world, a rigid body by its trace-model
+    // index): the engine does nothing with it, since the numbers callers
+    // pass are not all model numbers.
     virtual void DebugDrawModel(int /*model*/, const zkVec3& /*origin*/, const zkMat3& /*axis*/,
                                 const zkVec3& /*viewOrigin*/, const zkMat3& /*viewAxis*/, float /*radius*/) {}  // 18
     virtual int GetNumInlinedProcClipModels() const = 0;                                                 // 19

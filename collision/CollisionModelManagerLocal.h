@@ -82,10 +82,6 @@ public:
                  const zkTraceModel* trm, const zkMat3& trmAxis, int contentMask, zkCollisionModel* model,
                  const zkVec3& modelOrigin, const zkMat3& modelAxis) override;
     void DebugOutput(const zkVec3& viewOrigin) override;
-    // Draws the loaded model's polygons near the view (cm_drawMask picks the contents) into the debug render
-    // world; a model number without a loaded model draws nothing.
-    void DebugDrawModel(int model, const zkVec3& origin, const zkMat3& axis, const zkVec3& viewOrigin,
-                        const zkMat3& viewAxis, float radius) override;
     const char* ContentsToString(int contents) const override;
     void ListModels(int index) override;
     void PrintModelMemory() override;

@@ -269,4 +269,25 @@ TEST_F(CollisionDraw, BackFacesAreCulledFromTheView) {
     }
 }
 
+// The manager's debug drawing slot does nothing: its callers pass numbers
+// that are not always model numbers (the rigid body its trace-model cache
+// index), so drawing whatever model has that number would mislead.
+TEST_F(CollisionDraw, TheManagersDebugDrawingSlotDrawsNothing) {
+    zkCollisionModelLocal* model = LoadBoxes();
+    cm_drawMask.SetString("all");
+    Draw(model, zkVec3(0, 0, 0), 1000.0f);
+    ASSERT_FALSE(world.arrows.empty()) << "the model itself draws";
+    world.arrows.clear();
+    world.polygons.clear();
+    zkMat3 axis;
+    axis.Identity();
+    zkCollisionModelManager& asInterface = manager;
+    for (int number : {0, 1}) {
+        NextCheckCount();
+        asInterface.DebugDrawModel(number, zkVec3(0, 0, 0), axis, zkVec3(0, 0, 0), axis, 1000.0f);
+    }
+    EXPECT_TRUE(world.arrows.empty());
+    EXPECT_TRUE(world.polygons.empty());
+}
+
 }  // namespace
