@@ -320,20 +320,11 @@ bool zkCollisionModelManagerLocal::TestModelEdgesThroughTrm(sweepWork_t& tw, cmP
     return false;
 }
 
-int zkCollisionModelManagerLocal::PointContents(const zkVec3& p, zkCollisionModel* modelArg) {
-    const zkCollisionModelLocal* model = ResolveModel(modelArg);
-    if (model == nullptr) {
-        WarnNoModel(warnedPointContentsNoModel, "zkCollisionModelManagerLocal::PointContents");
-        return 0;
-    }
-    if (model->node == nullptr) {
-        return 0;
-    }
-    const cmNode_t* node = model->node;
-    while (node->splitAxis != -1) {
-        node = p[node->splitAxis] > node->splitDist ? node->children[0] : node->children[1];
-    }
-    for (const cmBrushRef_t* ref = node->brushes; ref != nullptr; ref = ref->next) {
+namespace {
+
+// The contents of the first listed brush holding the point; 0 when none does.
+int BrushContentsAt(const cmBrushRef_t* refs, const zkVec3& p) {
+    for (const cmBrushRef_t* ref = refs; ref != nullptr; ref = ref->next) {
         const cmBrush_t* brush = ref->b;
         if (brush == nullptr) {
             continue;
@@ -347,6 +338,38 @@ int zkCollisionModelManagerLocal::PointContents(const zkVec3& p, zkCollisionMode
         }
         if (inside) {
             return brush->contents;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int zkCollisionModelManagerLocal::PointContents(const zkVec3& p, zkCollisionModel* modelArg) {
+    const zkCollisionModelLocal* model = ResolveModel(modelArg);
+    if (model == nullptr) {
+        WarnNoModel(warnedPointContentsNoModel, "zkCollisionModelManagerLocal::PointContents");
+        return 0;
+    }
+    if (model->node == nullptr) {
+        return 0;
+    }
+    // A brush crossing a split is kept at the inner node above both sides,
+    // so every node on the way down may hold the point's brush. The leaf is
+    // asked first, so its answer stays what it was.
+    const auto below = [&p](const cmNode_t* node) {
+        return p[node->splitAxis] > node->splitDist ? node->children[0] : node->children[1];
+    };
+    const cmNode_t* leaf = model->node;
+    while (leaf->splitAxis != -1) {
+        leaf = below(leaf);
+    }
+    if (const int contents = BrushContentsAt(leaf->brushes, p); contents != 0) {
+        return contents;
+    }
+    for (const cmNode_t* node = model->node; node != leaf; node = below(node)) {
+        if (const int contents = BrushContentsAt(node->brushes, p); contents != 0) {
+            return contents;
         }
     }
     return 0;

@@ -1,6 +1,9 @@
 // Position queries against built maps: point contents, the position test of
 // a placed trace model and its contact, and contact collection.
 
+#include <cmath>
+#include <vector>
+
 #include "baselib/geometry/TraceModel.h"
 #include "renderer/material/Material.h"
 #include "tests/collision/CollisionFixture.h"
@@ -24,6 +27,61 @@ protected:
     std::unique_ptr<zkMapFile> map;
     zkTraceModel box{zkBounds(zkVec3(-8, -8, -8), zkVec3(8, 8, 8))};
 };
+
+// A large water brush holding a grid of small solid boxes: the tree splits
+// between the boxes, so the water brush, crossing the splits, is kept at an
+// inner node. Every point of the water outside the boxes is water.
+TEST_F(CollisionContents, ABrushKeptAtAnInnerNodeHoldsItsPoints) {
+    StartDecls();
+    std::string brushes = BoxBrush(-512, -512, -512, 512, 512, 512, "textures/water");
+    for (int x = 0; x < 7; x++) {
+        for (int y = 0; y < 7; y++) {
+            const float x0 = -448.0f + 128.0f * x;
+            const float y0 = -448.0f + 128.0f * y;
+            brushes += BoxBrush(x0, y0, -32, x0 + 32, y0 + 32, 32);
+        }
+    }
+    map = ReadMap("pool", "Version 3\n" + Entity("\"classname\" \"worldspawn\"\n", brushes));
+    manager.LoadMap(map.get(), false);
+    const auto* model = static_cast<const zkCollisionModelLocal*>(manager.GetModel(0));
+    ASSERT_NE(model, nullptr);
+    bool waterAtInnerNode = false;
+    std::vector<const cmNode_t*> stack{model->node};
+    while (!stack.empty()) {
+        const cmNode_t* node = stack.back();
+        stack.pop_back();
+        if (node->splitAxis == -1) {
+            continue;
+        }
+        for (const cmBrushRef_t* ref = node->brushes; ref != nullptr; ref = ref->next) {
+            waterAtInnerNode = waterAtInnerNode || (ref->b != nullptr && ref->b->contents == CONTENTS_WATER);
+        }
+        stack.push_back(node->children[0]);
+        stack.push_back(node->children[1]);
+    }
+    ASSERT_TRUE(waterAtInnerNode) << "the fixture no longer keeps the water at an inner node";
+
+    // The boxes span [-448 + 128 k, -416 + 128 k] on x and y, k = 0 to 6.
+    const auto InBoxColumn = [](float v) {
+        const int k = static_cast<int>(std::floor((v + 448.0f) / 128.0f));
+        return k >= 0 && k <= 6 && v - (-448.0f + 128.0f * static_cast<float>(k)) < 32.0f;
+    };
+    int wrong = 0;
+    for (int x = -500; x <= 500; x += 50) {
+        for (int y = -500; y <= 500; y += 50) {
+            for (const int z : {-300, 0, 300}) {
+                const zkVec3 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, static_cast<float>(z));
+                const int contents = manager.PointContents(p, nullptr);
+                const bool inBox = z == 0 && InBoxColumn(p.x) && InBoxColumn(p.y);
+                if (contents != (inBox ? CONTENTS_SOLID : CONTENTS_WATER)) {
+                    wrong++;
+                    ADD_FAILURE() << p.ToString(1) << " has contents " << contents;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
 
 TEST_F(CollisionContents, PointsInsideBrushesOnlyAndWithoutTheMask) {
     LoadRoom();

@@ -3,9 +3,10 @@
 // trace-model shape (and of a point) against the world model, against a
 // placed and turned brush model and against other trace models, position
 // tests and contact lists. The digest was taken from the sweeps before they
-// were tuned for speed; any change of a result bit changes it. The queries
-// also reuse one trace model under a new shape or material, so that no
-// reused set-up can survive what it was made from.
+// were tuned for speed, and taken again when point contents came to find
+// the brushes kept at inner tree nodes; any change of a result bit changes
+// it. The queries also reuse one trace model under a new shape or material,
+// so that no reused set-up can survive what it was made from.
 
 #include <cmath>
 #include <cstdint>
@@ -23,7 +24,7 @@ namespace tracedigest {
 
 constexpr int ROUNDS = 500;
 constexpr int MAX_CONTACTS = 8;
-constexpr uint64_t EXPECTED_DIGEST = 0x8e21e3aae341d3bdull;
+constexpr uint64_t EXPECTED_DIGEST = 0x130c6b0f4b0ea413ull;
 
 // A small generator of its own, so the queries are the same with any library.
 class Generator {
