@@ -650,7 +650,7 @@ zkCollisionModelLocal* zkCollisionModelManagerLocal::ModelFromMapEntity(const zk
 void zkCollisionModelManagerLocal::BuildModels(const zkMapFile* mapFile, bool forceBuild) {
     zkTimer timer;
     timer.Start();
-    if (forceBuild || !LoadCollisionModelFile(mapFile->GetName(), mapFile->GetGeometryChecksum())) {
+    if (forceBuild || !LoadCollisionModelFile(mapFile->GetName(), mapFile->GetGeometryChecksum(), true)) {
         // Models of a file that failed part way are not mixed with built ones.
         FreeTableModels();
         if (mapFile->GetNumEntities() == 0) {

@@ -178,11 +178,38 @@ void zkCollisionModelManagerLocal::WriteModel(zkFile* fp, zkCollisionModelLocal*
     fp->WriteFloatString("}\n");
 }
 
+namespace {
+
+// Collision files are written under this suffix and renamed when complete,
+// so a write cut short never leaves a damaged file under the real name.
+constexpr const char* CM_TEMPORARY_SUFFIX = ".tmp";
+
+zkFile* OpenTemporaryCollisionFile(const zkStr& fileName) {
+    return zkLib::fileSystem->OpenFileWrite((fileName + CM_TEMPORARY_SUFFIX).c_str(), CM_WRITE_BASE_PATH);
+}
+
+// Closes the temporary file and puts it in the place of the file; false
+// (the temporary removed) when the rename fails.
+bool FinishTemporaryCollisionFile(zkFile* fp, const zkStr& fileName) {
+    zkLib::fileSystem->CloseFile(fp);
+    const zkStr temporary = fileName + CM_TEMPORARY_SUFFIX;
+    const zkStr from = zkLib::fileSystem->RelativePathToOSPath(temporary.c_str(), CM_WRITE_BASE_PATH);
+    const zkStr to = zkLib::fileSystem->RelativePathToOSPath(fileName.c_str(), CM_WRITE_BASE_PATH);
+    if (zkLib::fileSystem->RenameExplicitFile(from.c_str(), to.c_str())) {
+        return true;
+    }
+    zkLib::fileSystem->RemoveFile(temporary.c_str());
+    common->Warning("could not write %s", fileName.c_str());
+    return false;
+}
+
+}  // namespace
+
 void zkCollisionModelManagerLocal::WriteCollisionModelsToFile(const char* name, int first, int last,
                                                               unsigned int mapCRC) {
     const zkStr fileName = CollisionFileName(name);
     common->Printf("writing %s\n", fileName.c_str());
-    zkFile* fp = zkLib::fileSystem->OpenFileWrite(fileName.c_str(), CM_WRITE_BASE_PATH);
+    zkFile* fp = OpenTemporaryCollisionFile(fileName);
     if (fp == nullptr) {
         common->Warning("zkCollisionModelManagerLocal::WriteCollisionModelsToFile: Error opening file %s\n",
                         fileName.c_str());
@@ -195,7 +222,7 @@ void zkCollisionModelManagerLocal::WriteCollisionModelsToFile(const char* name, 
             WriteModel(fp, models[i]);
         }
     }
-    zkLib::fileSystem->CloseFile(fp);
+    FinishTemporaryCollisionFile(fp, fileName);
 }
 
 bool zkCollisionModelManagerLocal::WriteCollisionModelForMapEntity(const zkMapEntity* mapEnt, const char* fileName,
@@ -211,7 +238,7 @@ bool zkCollisionModelManagerLocal::WriteCollisionModelForMapEntity(const zkMapEn
     model->name = fileName;
     const zkStr cmName = CollisionFileName(fileName);
     common->Printf("writing %s\n", cmName.c_str());
-    zkFile* fp = zkLib::fileSystem->OpenFileWrite(cmName.c_str(), CM_WRITE_BASE_PATH);
+    zkFile* fp = OpenTemporaryCollisionFile(cmName);
     if (fp == nullptr) {
         common->Printf("zkCollisionModelManagerLocal::WriteCollisionModelForMapEntity: Error opening file %s\n",
                        cmName.c_str());
@@ -224,7 +251,7 @@ bool zkCollisionModelManagerLocal::WriteCollisionModelForMapEntity(const zkMapEn
     fp->WriteFloatString("%s \"%s\"\n\n", CM_FILE_ID, CM_FILE_VERSION);
     fp->WriteFloatString("%u\n\n", 0u);
     WriteModel(fp, model);
-    zkLib::fileSystem->CloseFile(fp);
+    const bool written = FinishTemporaryCollisionFile(fp, cmName);
     if (testTraceModel) {
         zkTraceModel trm;
         TraceModelFromModel(model, trm);
@@ -233,7 +260,7 @@ bool zkCollisionModelManagerLocal::WriteCollisionModelForMapEntity(const zkMapEn
     if (!hadWorkspace) {
         FreeWorkspace();
     }
-    return true;
+    return written;
 }
 
 // --- reading ---
@@ -561,9 +588,11 @@ bool zkCollisionModelManagerLocal::ParseCollisionModel(zkLexer& src) {
     return true;
 }
 
-bool zkCollisionModelManagerLocal::LoadCollisionModelFile(const char* name, unsigned int mapCRC) {
+bool zkCollisionModelManagerLocal::LoadCollisionModelFile(const char* name, unsigned int mapCRC, bool rebuildable) {
     const zkStr fileName = CollisionFileName(name);
-    zkLexer src(LexFlag_NoStringConcat);
+    // A map's cache that does not read is built again from the map: its
+    // faults are warnings, not errors that would stop the map loading.
+    zkLexer src(LexFlag_NoStringConcat | (rebuildable ? LexFlag_ErrorsAsWarnings : 0));
     if (!src.LoadFile(fileName.c_str())) {
         return false;
     }
@@ -589,14 +618,26 @@ bool zkCollisionModelManagerLocal::LoadCollisionModelFile(const char* name, unsi
         common->Printf("%s is out of date\n", fileName.c_str());
         return false;
     }
-    while (src.ReadToken(&token)) {
-        if (token.text == "collisionModel") {
+    bool refused = false;
+    try {
+        while (src.ReadToken(&token)) {
+            if (token.text != "collisionModel") {
+                src.Error("zkCollisionModelManagerLocal::LoadCollisionModelFile: bad token \"%s\"",
+                          token.text.c_str());
+                break;
+            }
             if (!ParseCollisionModel(src)) {
                 return false;
             }
-            continue;
         }
-        src.Error("zkCollisionModelManagerLocal::LoadCollisionModelFile: bad token \"%s\"", token.text.c_str());
+    } catch (const zkException&) {
+        if (!rebuildable) {
+            throw;
+        }
+        refused = true;
+    }
+    if (refused || src.HadError()) {
+        common->Warning("%s does not read; it is built again", fileName.c_str());
         return false;
     }
     return true;

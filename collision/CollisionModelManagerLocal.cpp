@@ -149,7 +149,7 @@ zkCollisionModel* zkCollisionModelManagerLocal::LoadModel(const char*, const cha
     if (numModels >= MAX_SUBMODELS) {
         common->Error("zkCollisionModelManagerLocal::LoadModel: no free slots\n");
     }
-    if (LoadCollisionModelFile(modelName, 0)) {
+    if (LoadCollisionModelFile(modelName, 0, false)) {
         for (int i = 0; i < numModels; i++) {
             if (models[i] != nullptr && zkStr::CompareNoCase(models[i]->name.c_str(), modelName) == 0) {
                 return models[i];

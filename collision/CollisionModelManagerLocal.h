@@ -132,7 +132,10 @@ public:
 
     // --- files (CollisionFile.cpp) ---
     void WriteCollisionModelsToFile(const char* name, int first, int last, unsigned int mapCRC);
-    bool LoadCollisionModelFile(const char* name, unsigned int mapCRC);
+    // Reads the models of the name's ".cm" file; false when it is missing or
+    // out of date. A damaged file is an error, unless it is rebuildable (a
+    // map's cache): then it is refused with a warning.
+    bool LoadCollisionModelFile(const char* name, unsigned int mapCRC, bool rebuildable);
 
     // --- trace models (CollisionTraceModel.cpp) ---
     void CreateReservedTraceModel();

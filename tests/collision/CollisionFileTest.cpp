@@ -1,6 +1,7 @@
 // The ".cm" file: round trip, versions, CRCs, the reader's extensions, and
 // one malformed file per rule that keeps untrusted files from being walked.
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -158,6 +159,40 @@ TEST_F(CollisionFile, AStaleCrcBuildsAnewAndOverwrites) {
     EXPECT_TRUE(DeveloperPrinted("maps/x.cm is out of date\n"));
     EXPECT_EQ(manager.NumModels(), 2);
     EXPECT_NE(File("maps/x.cm").find(std::to_string(map->GetGeometryChecksum())), std::string::npos);
+}
+
+// A map's cache that does not read (cut in half, say, by a full disk or a
+// crash) is built again from the map with a warning, and written anew; the
+// map's models answer as built ones do.
+TEST_F(CollisionFile, ADamagedCacheIsBuiltAgainFromTheMap) {
+    AddFile("maps/x.proc", FIXTURE_PROC);
+    auto map = ReadMap("x", FixtureMap());
+    manager.LoadMap(map.get(), false);
+    const std::string sound = File("maps/x.cm");
+    const size_t quote = sound.find('"', sound.find("collisionModel"));
+    ASSERT_NE(quote, std::string::npos);
+    const std::string damaged[] = {
+        sound.substr(0, sound.size() / 2),
+        sound.substr(0, sound.find('"', quote + 1)),  // ends inside a quoted name
+        sound.substr(0, sound.find("polygons")) + "patches {\n" + sound.substr(sound.find("polygons") + 8),
+        sound + "stray",
+    };
+    for (const std::string& bytes : damaged) {
+        SCOPED_TRACE(bytes.size());
+        manager.FreeMap();
+        TestHost().common.Clear();
+        AddFile("maps/x.cm", bytes);
+        manager.LoadMap(map.get(), false);
+        ASSERT_EQ(manager.NumModels(), 2);
+        EXPECT_EQ(manager.PointContents(zkVec3(0, 0, -8), nullptr), CONTENTS_SOLID);
+        EXPECT_EQ(manager.PointContents(zkVec3(32, 4, 48), manager.GetModel(1)), CONTENTS_SOLID);
+        const auto& warnings = TestHost().common.warnings;
+        EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& warning) {
+            return warning.find("maps/x.cm does not read") != std::string::npos;
+        }));
+        EXPECT_EQ(File("maps/x.cm"), sound);
+        EXPECT_FALSE(TestHost().fileSystem.HasFile("maps/x.cm.tmp"));
+    }
 }
 
 TEST_F(CollisionFile, WholeAndHalfNumbersAreWrittenShort) {
