@@ -18,7 +18,7 @@ enum zkWaveFormatTag : uint16_t {
     WAVE_FORMAT_TAG_PCM = 1,
     WAVE_FORMAT_TAG_ADPCM = 2,           // Microsoft ADPCM
     WAVE_FORMAT_TAG_XMA2 = 0x166,
-    WAVE_FORMAT_TAG_EXTENSIBLE = 0xFFFF,
+    WAVE_FORMAT_TAG_EXTENSIBLE = 0xFFFE,  // the published tag (libsndfile, sox and ffmpeg write it)
 };
 
 // The "fmt " chunk as stored in the file, and as kept in memory.

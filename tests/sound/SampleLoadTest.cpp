@@ -36,6 +36,26 @@ TEST_F(SampleLoadTest, PcmWavLoadsItsFramesAndTimestamp) {
     EXPECT_EQ(Samples(*sample), (std::vector<int16_t>{10, -10, 20, -20, 30, -30}));
 }
 
+// 16-bit PCM in the extensible layout (tag 0xFFFE with the PCM subformat),
+// as libsndfile writes it, plays as plain PCM.
+TEST_F(SampleLoadTest, ExtensiblePcmWavLoadsAsPcm) {
+    std::string extra;
+    PutU16(extra, 16);  // valid bits per sample
+    PutU32(extra, 3);   // channel mask: front left and right
+    extra += std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71", 16);
+    std::string data;
+    for (const int16_t value : {10, -10, 20, -20}) {
+        PutU16(data, static_cast<uint16_t>(value));
+    }
+    AddFile("sound/ext.wav", Riff(Chunk("fmt ", FormatBody(0xFFFE, 2, 48000, 4, 16, &extra)) + Chunk("data", data)));
+    auto sample = Load("sound/ext");
+    ASSERT_FALSE(sample->IsDefault());
+    EXPECT_EQ(sample->waveFormat.formatTag, WAVE_FORMAT_TAG_PCM);
+    EXPECT_EQ(sample->waveFormat.channels, 2);
+    EXPECT_EQ(sample->sampleFrames, 2);
+    EXPECT_EQ(Samples(*sample), (std::vector<int16_t>{10, -10, 20, -20}));
+}
+
 TEST_F(SampleLoadTest, AdpcmDecodesHeaderSamplesThenNibblesAndDropsAPartialBlock) {
     AddFile("sound/adpcm.wav", AdpcmWav(AdpcmBlock() + AdpcmBlock() + "\0\0\0", 9));
     auto sample = Load("sound/adpcm");
@@ -101,7 +121,7 @@ TEST_F(SampleLoadTest, UnplayableWavFilesBecomeTheToneWithAWarning) {
     } cases[] = {
         {"8-bit", Riff(Chunk("fmt ", FormatBody(1, 1, 22050, 1, 8)) + Chunk("data", "abcd")),
          "Not a 16 bit PCM wav file"},
-        {"tag 0xFFFE", Riff(Chunk("fmt ", FormatBody(0xFFFE, 1, 22050, 2, 16)) + Chunk("data", "abcd")),
+        {"tag 0xFFFF", Riff(Chunk("fmt ", FormatBody(0xFFFF, 1, 22050, 2, 16)) + Chunk("data", "abcd")),
          "Unknown wave format tag"},
         {"alignment 0", AdpcmWav(AdpcmBlock(), 0), "Block alignment too small for ADPCM block"},
         {"short alignment", AdpcmWav(AdpcmBlock(), 8), "Block alignment too small for ADPCM block"},

@@ -49,9 +49,9 @@ TEST_F(WavReaderTest, FormatErrorsNameTheirReason) {
         {std::string(14, '\1'), "Format chunk too small"},
         {FormatBody(2, 1, 22050, 9, 4, &adpcm34), "Incorrect number of coefficients in ADPCM file"},
         {FormatBody(0x166, 1, 22050, 2, 16, &xma30), "Incorrect chunk size in XMA2 file"},
-        {FormatBody(0xFFFF, 1, 22050, 2, 16, &adpcm34), "Incorrect chunk size in extensible wave file"},
-        {FormatBody(0xFFFF, 1, 22050, 2, 16, &extensible), "Unsupported Extensible format"},
-        {FormatBody(0xFFFE, 1, 22050, 2, 16), "Unknown wave format tag"},
+        {FormatBody(0xFFFE, 1, 22050, 2, 16, &adpcm34), "Incorrect chunk size in extensible wave file"},
+        {FormatBody(0xFFFE, 1, 22050, 2, 16, &extensible), "Unsupported Extensible format"},
+        {FormatBody(0xFFFF, 1, 22050, 2, 16), "Unknown wave format tag"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
