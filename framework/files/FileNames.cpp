@@ -45,6 +45,16 @@ bool IsValidRelativePath(const char* path) {
     }
 }
 
+const char* SkipLeadingCurrentFolders(const char* path) {
+    while (path[0] == '.' && IsSeparator(path[1])) {
+        path += 2;
+        while (IsSeparator(path[0])) {
+            path++;
+        }
+    }
+    return path;
+}
+
 bool IsSafeGameFolderName(const char* name) {
     if (name == nullptr || name[0] == '\0' || name[0] == '.') {
         return false;

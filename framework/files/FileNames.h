@@ -14,6 +14,10 @@
 // '\' and ':' equal '/'.
 
 bool IsValidRelativePath(const char* path);
+// The path past its leading "./" components ("./textures/a.tga" gives
+// "textures/a.tga"), as archivers that pack "." store their names; ".."
+// stays, for IsValidRelativePath to refuse.
+const char* SkipLeadingCurrentFolders(const char* path);
 
 // Game folder names (fs_game, fs_game_base, mod folders) are one path
 // component of safe characters: ASCII letters, digits, '_', '-' and '.',

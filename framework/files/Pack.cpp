@@ -44,7 +44,8 @@ void StoreLittleEndian(unsigned char* out, uint32_t value) {
 // refused because its declared sizes or offset do not fit the pack (reading
 // it would allocate, and wait for, data that is not there). A refused
 // member keeps no name, so listings pass it over as lookups do.
-bool StoreEntry(zkPack& pack, zkPackEntry& entry, const char* name) {
+bool StoreEntry(zkPack& pack, zkPackEntry& entry, const char* storedName) {
+    const char* name = SkipLeadingCurrentFolders(storedName);
     uint32_t position = 0;
     ZipGetEntryPosition(pack.handle, &position);
     entry.position = static_cast<int>(position);
@@ -64,11 +65,72 @@ bool StoreEntry(zkPack& pack, zkPackEntry& entry, const char* name) {
     return true;
 }
 
+// What the member reader does not read, counted per pack so that each
+// gets one warning naming the pack and its first member of that kind.
+struct unsupportedMembers_t {
+    const char* what;
+    int count = 0;
+    zkStr first;
+};
+enum unsupportedKind_t { UNSUPPORTED_DEFLATE64, UNSUPPORTED_BZIP2, UNSUPPORTED_LZMA, UNSUPPORTED_METHOD,
+                         UNSUPPORTED_ENCRYPTION, UNSUPPORTED_ZIP64, UNSUPPORTED_KINDS };
+using unsupportedTable_t = unsupportedMembers_t[UNSUPPORTED_KINDS];
+
+constexpr uint32_t ZIP_METHOD_STORED = 0;
+constexpr uint32_t ZIP_METHOD_DEFLATED = 8;
+constexpr uint32_t ZIP_METHOD_DEFLATE64 = 9;
+constexpr uint32_t ZIP_METHOD_BZIP2 = 12;
+constexpr uint32_t ZIP_METHOD_LZMA = 14;
+constexpr uint32_t ZIP_FLAG_ENCRYPTED = 0x1;
+// A size of all ones defers to the zip64 extra field.
+constexpr uint32_t ZIP64_SIZE_MARK = 0xFFFFFFFFu;
+
+void NoteUnsupported(unsupportedTable_t& table, unsupportedKind_t kind, const char* name) {
+    if (table[kind].count++ == 0) {
+        table[kind].first = name;
+    }
+}
+
+void NoteUnsupportedMember(unsupportedTable_t& table, const zkZipEntryInfo& info, const char* name) {
+    if ((info.flags & ZIP_FLAG_ENCRYPTED) != 0) {
+        NoteUnsupported(table, UNSUPPORTED_ENCRYPTION, name);
+    }
+    if (info.compressedSize == ZIP64_SIZE_MARK || info.uncompressedSize == ZIP64_SIZE_MARK) {
+        NoteUnsupported(table, UNSUPPORTED_ZIP64, name);
+    }
+    switch (info.method) {
+        case ZIP_METHOD_STORED:
+        case ZIP_METHOD_DEFLATED:
+            break;
+        case ZIP_METHOD_DEFLATE64:
+            NoteUnsupported(table, UNSUPPORTED_DEFLATE64, name);
+            break;
+        case ZIP_METHOD_BZIP2:
+            NoteUnsupported(table, UNSUPPORTED_BZIP2, name);
+            break;
+        case ZIP_METHOD_LZMA:
+            NoteUnsupported(table, UNSUPPORTED_LZMA, name);
+            break;
+        default:
+            NoteUnsupported(table, UNSUPPORTED_METHOD, name);
+            break;
+    }
+}
+
+void WarnUnsupported(const unsupportedTable_t& table, const char* osPath) {
+    for (const unsupportedMembers_t& kind : table) {
+        if (kind.count > 0) {
+            zkLib::Warning("pack %s: %d member(s) use %s, which is not supported, and cannot be read (first: %s)",
+                           osPath, kind.count, kind.what, kind.first.c_str());
+        }
+    }
+}
+
 // Reads the directory into the entry table and returns how many entries
 // contributed a CRC to crcs (4 bytes each); refused counts the members
 // StoreEntry refused. Their CRCs still count: the checksum depends on the
 // directory only, the same on every machine.
-int ReadEntryTable(zkPack& pack, unsigned char* crcs, int& refused) {
+int ReadEntryTable(zkPack& pack, unsigned char* crcs, int& refused, unsupportedTable_t& unsupported) {
     int crcCount = 0;
     refused = 0;
     ZipGoToFirstEntry(pack.handle);
@@ -82,6 +144,7 @@ int ReadEntryTable(zkPack& pack, unsigned char* crcs, int& refused) {
             StoreLittleEndian(crcs + 4 * crcCount, info.crc);
             crcCount++;
         }
+        NoteUnsupportedMember(unsupported, info, name);
         if (!StoreEntry(pack, pack.entries[i], name)) {
             refused++;
         }
@@ -159,11 +222,14 @@ zkPack* LoadPack(const char* osPath) {
 
     unsigned char* crcs = static_cast<unsigned char*>(Mem_Alloc(4 * static_cast<int>(global.entryCount)));
     int refused = 0;
-    const int crcCount = ReadEntryTable(*pack, crcs, refused);
+    unsupportedTable_t unsupported = {{"Deflate64 compression"}, {"bzip2 compression"}, {"LZMA compression"},
+                                      {"another compression method"}, {"encryption"}, {"zip64 sizes"}};
+    const int crcCount = ReadEntryTable(*pack, crcs, refused, unsupported);
     if (refused > 0) {
         zkLib::Warning("pack %s: %d member(s) declare more data than the pack holds and are left out", osPath,
                        refused);
     }
+    WarnUnsupported(unsupported, osPath);
     pack->checksum = static_cast<int>(BlockChecksumMD4(crcs, 4 * crcCount));
     Mem_Free(crcs);
 

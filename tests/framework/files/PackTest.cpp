@@ -226,6 +226,64 @@ TEST_F(Pack, MembersWithUnsafeNamesAreNotLookedUp) {
     EXPECT_EQ(ReadMember(*pack, "safe.cfg"), "safe");
 }
 
+// Archivers that pack the folder "." (bsdtar, the tar of other systems)
+// store "./textures/..."; the leading "./" is dropped, ".." still refused.
+TEST_F(Pack, LeadingCurrentFolderComponentsAreDropped) {
+    Writer writer;
+    writer.Add("./", "", zkTestZip::STORED);
+    writer.Add("./textures/wall.tga", "wall");
+    writer.Add(".//./maps/room.map", "room");
+    writer.Add("./../evil.cfg", "evil");
+    PackPtr pack = Load(writer);
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(ReadMember(*pack, "textures/wall.tga"), "wall");
+    EXPECT_EQ(ReadMember(*pack, "maps/room.map"), "room");
+    EXPECT_EQ(FindPackEntry(*pack, "../evil.cfg"), nullptr);
+    EXPECT_EQ(FindPackEntry(*pack, "evil.cfg"), nullptr);
+    EXPECT_EQ(pack->checksum, ExpectedChecksum({"wall", "room", "evil"}));
+}
+
+// Members the reader cannot decode get one warning per kind, naming the
+// pack, what is not supported and the first such member; the rest reads.
+TEST_F(Pack, UnsupportedMembersAreNamedOncePerKind) {
+    Writer writer;
+    const struct {
+        const char* name;
+        uint16_t method;
+        uint16_t flags;
+        const char* what;
+    } cases[] = {
+        {"a.deflate64", 9, 0, "Deflate64 compression"}, {"b.bzip2", 12, 0, "bzip2 compression"},
+        {"c.lzma", 14, 0, "LZMA compression"},          {"d.ppmd", 98, 0, "another compression method"},
+        {"e.locked", zkTestZip::STORED, 1, "encryption"},
+    };
+    for (const auto& c : cases) {
+        Member& member = writer.Add(c.name, "packed data", c.method);
+        member.payload = std::string("packed data");
+        member.flags = c.flags;
+    }
+    writer.Add("second.bzip2", "more", 12).payload = std::string("more");
+    writer.Add("plain.txt", "plain");
+    const std::string name = "tools.pk4";
+    PackPtr pack = Load(writer, name);
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(ReadMember(*pack, "plain.txt"), "plain");
+    const auto& warnings = TestHost().common.warnings;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int named = 0;
+        for (const std::string& warning : warnings) {
+            named += warning.find(folder.File(name)) != std::string::npos &&
+                             warning.find(std::string("use ") + c.what + ",") != std::string::npos &&
+                             warning.find(std::string("(first: ") + c.name + ")") != std::string::npos
+                         ? 1
+                         : 0;
+        }
+        EXPECT_EQ(named, 1);
+    }
+    EXPECT_EQ(warnings.size(), std::size(cases));
+}
+
 // Members whose declared sizes or offset the pack cannot hold are left out
 // of every lookup with one warning naming the pack; their CRCs still count,
 // so the checksum is the same on every machine.
