@@ -1,7 +1,7 @@
 // The JPEG reader over libjpeg. libjpeg reports fatal decoding errors by
 // calling the error manager's exit hook, which must not return; here it
 // longjmps back to the decoder, which warns and gives no pixels, so a
-// corrupt or unsupported file (CMYK) falls back to the placeholder instead
+// corrupt or unsupported file falls back to the placeholder instead
 // of ending the program. No C++ object with a destructor lives between the
 // setjmp and the libjpeg calls that may jump.
 
@@ -24,10 +24,10 @@ constexpr int JPEG_MESSAGE_BYTES = 2048;
 constexpr int JPEG_OUTPUT_COMPONENTS = 4;
 // libjpeg may read a little past the data while looking for markers.
 constexpr int JPEG_READ_SLACK = 4096;
-// Even a flat JPEG spends about a byte per 64 pixels; a header promising far
-// more pixels than its file could hold is refused before the pixel buffer is
-// allocated.
-constexpr uint64_t JPEG_MAX_PIXELS_PER_BYTE = 1024;
+// A header may promise any size in a few bytes (a flat arithmetic-coded
+// image of 2048 x 2048 takes about 200), so the pixels are bounded outright,
+// before the buffer is allocated: 8192 x 8192, past what the renderer uploads.
+constexpr uint64_t JPEG_MAX_PIXELS = 8192ull * 8192ull;
 
 struct jpegErrorManager {
     jpeg_error_mgr standard;  // first: libjpeg sees only this part
@@ -55,10 +55,14 @@ bool DecodeWithLibjpeg(jpeg_decompress_struct* info, jpegErrorManager* errors, c
     }
     jpeg_mem_src(info, data, size);
     jpeg_read_header(info, TRUE);
+    if (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK) {
+        std::snprintf(errors->message, sizeof(errors->message), "CMYK images are not supported");
+        return false;
+    }
     info->out_color_space = JCS_EXT_RGBX;
-    if (static_cast<uint64_t>(info->image_width) * info->image_height > size * JPEG_MAX_PIXELS_PER_BYTE) {
-        std::snprintf(errors->message, sizeof(errors->message), "%ux%u is too large for its file",
-                      info->image_width, info->image_height);
+    if (static_cast<uint64_t>(info->image_width) * info->image_height > JPEG_MAX_PIXELS) {
+        std::snprintf(errors->message, sizeof(errors->message), "%ux%u is too large (%llu pixels at most)",
+                      info->image_width, info->image_height, static_cast<unsigned long long>(JPEG_MAX_PIXELS));
         return false;
     }
     jpeg_start_decompress(info);

@@ -53,8 +53,10 @@ inline std::string MakeDDS(int width, int height, const char* fourCC, const std:
     return file + blocks;
 }
 
-// A baseline JPEG of RGB pixels through libjpeg itself.
-inline std::string MakeJPG(int width, int height, const std::vector<uint8_t>& rgb) {
+// A JPEG of RGB pixels (or CMYK, four bytes a pixel) through libjpeg
+// itself: baseline, or arithmetic-coded.
+inline std::string MakeJPG(int width, int height, const std::vector<uint8_t>& rgb, bool arithmetic = false,
+                           bool cmyk = false) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -64,13 +66,15 @@ inline std::string MakeJPG(int width, int height, const std::vector<uint8_t>& rg
     jpeg_mem_dest(&info, &out, &size);
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    const int components = cmyk ? 4 : 3;
+    info.input_components = components;
+    info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
+    info.arith_code = arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(&rgb[static_cast<size_t>(info.next_scanline) * width * 3]);
+        JSAMPROW row = const_cast<uint8_t*>(&rgb[static_cast<size_t>(info.next_scanline) * width * components]);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);

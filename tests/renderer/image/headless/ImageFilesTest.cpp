@@ -254,7 +254,35 @@ TEST_F(ImageFilesTest, HeadersPromisingMoreThanTheFileHoldsAreRefused) {
     loaded jpg;
     Load("huge.jpg", jpg);
     EXPECT_EQ(jpg.pixels, nullptr);
-    EXPECT_NE(TestHost().common.warnings.back().find("60000x60000 is too large for its file"), std::string::npos);
+    EXPECT_NE(TestHost().common.warnings.back().find("60000x60000 is too large"), std::string::npos);
+}
+
+// A flat image costs a JPEG almost nothing: arithmetic-coded, 2048 x 2048
+// takes a few hundred bytes, and reads.
+TEST_F(ImageFilesTest, AFlatArithmeticCodedJpegOfAFewBytesReads) {
+    constexpr int SIDE = 2048;
+    const std::string jpeg = MakeJPG(SIDE, SIDE, std::vector<uint8_t>(SIDE * SIDE * 3, 90), true);
+    ASSERT_LT(jpeg.size(), 1000u);
+    AddFile("flat.jpg", jpeg);
+    loaded jpg;
+    Load("flat.jpg", jpg);
+    ASSERT_NE(jpg.pixels, nullptr);
+    EXPECT_EQ(jpg.width, SIDE);
+    EXPECT_EQ(jpg.height, SIDE);
+    const uint8_t* last = jpg.pixels + (static_cast<size_t>(SIDE) * SIDE - 1) * 4;
+    EXPECT_NEAR(last[0], 90, 2);
+    EXPECT_EQ(last[3], 255);
+}
+
+// A CMYK JPEG is not read; its warning names the file and says why.
+TEST_F(ImageFilesTest, ACmykJpegIsNamedAsNotSupported) {
+    AddFile("print.jpg", MakeJPG(8, 8, std::vector<uint8_t>(8 * 8 * 4, 40), false, true));
+    loaded jpg;
+    Load("print.jpg", jpg);
+    EXPECT_EQ(jpg.pixels, nullptr);
+    ASSERT_FALSE(TestHost().common.warnings.empty());
+    EXPECT_NE(TestHost().common.warnings.back().find("print.jpg"), std::string::npos);
+    EXPECT_NE(TestHost().common.warnings.back().find("CMYK images are not supported"), std::string::npos);
 }
 
 TEST_F(ImageFilesTest, CubeFacesLoadAndCameraFacesTurn) {
