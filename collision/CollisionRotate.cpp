@@ -336,7 +336,7 @@ bool zkCollisionModelManagerLocal::RotateAgainstPolygon(sweepWork_t& tw, cmPolyg
     }
     for (int i = 1; i <= tw.numEdges; i++) {
         if (tw.edges[i].used) {
-            RotateTrmEdgeAgainstPolygon(tw, poly, tw.edges[i], i, checkCount);
+            RotateTrmEdgeAgainstPolygon(tw, poly, tw.edges[i], i);
         }
     }
     RotateModelVerticesAgainstTrm(tw, poly);

@@ -106,16 +106,10 @@ bool RotatePointAgainstPlane(const sweepWork_t& tw, const zkVec3& x, const zkVec
     return true;
 }
 
-bool RotationEdgeContact(const sweepWork_t& tw, const zkVec3& s, const zkVec3& e, const zkVec3& w1, const zkVec3& w2,
-                         float t, zkVec3& point, zkVec3& normal) {
-    const zkVec3 s1 = t == 0.0f ? s : TurnByHalfTangent(s, t, tw.origin, tw.axis);
-    const zkVec3 e1 = t == 0.0f ? e : TurnByHalfTangent(e, t, tw.origin, tw.axis);
-    const zkVec3 ds = (s1 - tw.origin).Cross(tw.axis);
-    const zkVec3 de = (e1 - tw.origin).Cross(tw.axis);
-    zkVec3 d = ds.LengthSqr() > de.LengthSqr() ? ds : de;
-    if (tw.angle < 0.0f) {
-        d = -d;
-    }
+// Whether the edges s1-e1 and w1-w2, seen along d, cross; where on s1-e1 and
+// the normal of their plane when they do.
+bool EdgesCrossAlong(const zkVec3& s1, const zkVec3& e1, const zkVec3& w1, const zkVec3& w2, const zkVec3& d,
+                     zkVec3& point, zkVec3& normal) {
     const cmLine_t edgeLine = cmLine_t::FromPoints(s1, e1);
     const float x1 = cmLine_t::FromRay(w1, d).PermutedInnerProduct(edgeLine);
     const float x2 = cmLine_t::FromRay(w2, d).PermutedInnerProduct(edgeLine);
@@ -137,6 +131,27 @@ bool RotationEdgeContact(const sweepWork_t& tw, const zkVec3& s, const zkVec3& e
     point = s1 + a1 / (a1 - a2) * (e1 - s1);
     normal = (e1 - s1).Cross(w2 - w1);
     return true;
+}
+
+// At the turn t the edges are the epsilon apart. They touch when they cross
+// seen along the motion, or along their common normal: on an arc the motion
+// is only the tangent, and at a grazing turn it can miss an edge the arc
+// meets.
+bool RotationEdgeContact(const sweepWork_t& tw, const zkVec3& s, const zkVec3& e, const zkVec3& w1, const zkVec3& w2,
+                         float t, zkVec3& point, zkVec3& normal) {
+    const zkVec3 s1 = t == 0.0f ? s : TurnByHalfTangent(s, t, tw.origin, tw.axis);
+    const zkVec3 e1 = t == 0.0f ? e : TurnByHalfTangent(e, t, tw.origin, tw.axis);
+    const zkVec3 ds = (s1 - tw.origin).Cross(tw.axis);
+    const zkVec3 de = (e1 - tw.origin).Cross(tw.axis);
+    zkVec3 d = ds.LengthSqr() > de.LengthSqr() ? ds : de;
+    if (tw.angle < 0.0f) {
+        d = -d;
+    }
+    if (EdgesCrossAlong(s1, e1, w1, w2, d, point, normal)) {
+        return true;
+    }
+    const zkVec3 common = (e1 - s1).Cross(w2 - w1);
+    return common.LengthSqr() > 0.0f && EdgesCrossAlong(s1, e1, w1, w2, common, point, normal);
 }
 
 // The turns at which a trace-model edge may meet a model edge, nearest
@@ -203,11 +218,20 @@ void RotateTrmVertexAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, con
         !(std::fabs(t) < tw.maxTan)) {
         return;
     }
-    const cmLine_t path = cmLine_t::FromRay(point, dir);
-    for (int i = 0; i < poly->numEdges; i++) {
-        if (OutsideEdge(poly->edges[i], tw.polygonEdgeLines[i].PermutedInnerProduct(path))) {
-            return;
+    // The contact is a quarter unit off the face: inside it along the
+    // motion's tangent, or straight below it (at a grazing turn the tangent
+    // runs off the face the arc still meets).
+    const auto inside = [&](const zkVec3& direction) {
+        const cmLine_t path = cmLine_t::FromRay(point, direction);
+        for (int i = 0; i < poly->numEdges; i++) {
+            if (OutsideEdge(poly->edges[i], tw.polygonEdgeLines[i].PermutedInnerProduct(path))) {
+                return false;
+            }
         }
+        return true;
+    };
+    if (!inside(dir) && !inside(-poly->plane.Normal())) {
+        return;
     }
     tw.maxTan = std::fabs(t);
     contactPoint_t& c = tw.trace.c;
@@ -238,12 +262,19 @@ void RotateModelVertexAgainstTrmPolygon(sweepWork_t& tw, const sweepPolygon_t& t
         !(std::fabs(t) < tw.maxTan)) {
         return;
     }
-    const cmLine_t path = cmLine_t::FromRay(point, dir);
-    for (int i = 0; i < trmPoly.numEdges; i++) {
-        const int te = trmPoly.edges[i];
-        if (OutsideEdge(te, tw.edges[std::abs(te)].pl.PermutedInnerProduct(path))) {
-            return;
+    // Inside along the motion's tangent or straight below, as for a trace-model vertex.
+    const auto inside = [&](const zkVec3& direction) {
+        const cmLine_t path = cmLine_t::FromRay(point, direction);
+        for (int i = 0; i < trmPoly.numEdges; i++) {
+            const int te = trmPoly.edges[i];
+            if (OutsideEdge(te, tw.edges[std::abs(te)].pl.PermutedInnerProduct(path))) {
+                return false;
+            }
         }
+        return true;
+    };
+    if (!inside(dir) && !inside(-trmPoly.plane.Normal())) {
+        return;
     }
     tw.maxTan = std::fabs(t);
     contactPoint_t& c = tw.trace.c;
@@ -257,8 +288,7 @@ void RotateModelVertexAgainstTrmPolygon(sweepWork_t& tw, const sweepPolygon_t& t
     c.point = v;
 }
 
-void RotateTrmEdgeAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const sweepEdge_t& t, int edgeNum,
-                                 int checkCount) {
+void RotateTrmEdgeAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const sweepEdge_t& t, int edgeNum) {
     if (tw.trmConvex && tw.axisIntersectsTrm && tw.verts[t.vertexNum[0]].polygonSide == 1 &&
         tw.verts[t.vertexNum[1]].polygonSide == 1) {
         return;
@@ -271,7 +301,7 @@ void RotateTrmEdgeAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const
     for (int i = 0; i < poly->numEdges; i++) {
         const int e = poly->edges[i];
         const cmEdge_t& edge = model.edges[std::abs(e)];
-        if (edge.checkCount == checkCount || edge.isInternal) {
+        if (edge.isInternal) {
             continue;
         }
         const zkVec3& w1 = model.vertices[edge.vertexNum[e < 0 ? 1 : 0]].p;

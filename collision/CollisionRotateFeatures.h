@@ -13,7 +13,8 @@ zkVec3 FrameCoords(const sweepWork_t& tw, const zkVec3& v);
 void RotateTrmVertexAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const sweepVertex_t& v, int k);
 void RotateModelVertexAgainstTrmPolygon(sweepWork_t& tw, const sweepPolygon_t& trmPoly, int trmPolyNum,
                                         const cmPolygon_t* poly, int vertexNum, const zkVec3& axisPoint);
-void RotateTrmEdgeAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const sweepEdge_t& t, int edgeNum,
-                                 int checkCount);
+// Every edge of the polygon is tried, also one a neighbouring polygon
+// shares: that polygon may have passed this trace-model edge over.
+void RotateTrmEdgeAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const sweepEdge_t& t, int edgeNum);
 
 #endif

@@ -177,6 +177,56 @@ TEST_F(CollisionRotation, ABarStopsAtAPostAtTheSecondCrossingOfTheirEdgeLines) {
     }
 }
 
+// A box turning about axes beside it, past a post, each turn one that
+// once passed into the post: grazing a face (the contact point found
+// a quarter unit off the face, where the tangent of the arc misses the
+// face), meeting an edge the post's other face shares, or crossing an edge
+// where the motion's tangent misses it. Each stops at the post, and where
+// it stops the box is no deeper in the post than the contact epsilon.
+TEST_F(CollisionRotation, ABoxTurningPastAPostStopsAtIt) {
+    StartDecls();
+    map = ReadMap("post", "Version 3\n" + Entity("\"classname\" \"worldspawn\"\n", BoxBrush(-4, -4, -64, 4, 4, 64)));
+    manager.LoadMap(map.get(), false);
+    const zkTraceModel block(zkBounds(zkVec3(-6, -2, -8), zkVec3(6, 2, 8)));
+    const zkTraceModel core(zkBounds(zkVec3(-5.5f, -1.5f, -7.5f), zkVec3(5.5f, 1.5f, 7.5f)));
+    const struct {
+        zkVec3 start, origin, axis;
+        float angle;
+    } cases[] = {
+        {zkVec3(-10.0880604f, 2.6017952f, -9.69582748f), zkVec3(-3.87769985f, -2.39294243f, -9.23206806f),
+         zkVec3(0.617909729f, 0.226493746f, -0.752919793f), 94.7191162f},
+        {zkVec3(10.0345535f, 7.20708084f, -3.67019081f), zkVec3(13.8197489f, 5.4787035f, -2.62204456f),
+         zkVec3(-0.664091825f, -0.611052513f, 0.430809587f), -65.244545f},
+        {zkVec3(6.66825867f, 12.3487473f, -9.79315758f), zkVec3(11.8530016f, 10.8651552f, -4.39946938f),
+         zkVec3(-0.385112613f, -0.6540398f, -0.651091695f), 60.2142639f},
+        {zkVec3(-23.9466591f, 5.59476471f, 8.19184303f), zkVec3(-16.4088764f, 13.577528f, 2.87857246f),
+         zkVec3(-0.451229215f, -0.249122664f, -0.856930614f), 119.095581f},
+        {zkVec3(-3.83338737f, -7.86527443f, -8.17610931f), zkVec3(2.35014153f, -0.79661274f, -10.6508303f),
+         zkVec3(0.5912866f, -0.654270172f, 0.47149837f), -95.9145966f},
+        {zkVec3(-6.37374496f, -6.06535721f, -4.60301161f), zkVec3(0.575285912f, -1.76148987f, -12.1791954f),
+         zkVec3(-0.726871967f, -0.518124998f, -0.450781226f), 164.195618f},
+        {zkVec3(-4.86569595f, 10.9232635f, 1.33914185f), zkVec3(-12.7620354f, 12.3857441f, -1.61052036f),
+         zkVec3(-0.869757593f, 0.40380457f, 0.283661097f), -139.695358f},
+        {zkVec3(9.49681854f, 7.80607605f, -9.16493416f), zkVec3(9.60611725f, 3.7865963f, -12.4162035f),
+         zkVec3(0.825821698f, 0.398665577f, 0.398853719f), -167.272461f},
+        {zkVec3(10.8954353f, -5.86599159f, -5.49636126f), zkVec3(7.32509327f, -11.7363625f, -9.72840691f),
+         zkVec3(-0.27284801f, 0.95684731f, 0.0999860838f), 156.703644f},
+        {zkVec3(-10.2434521f, 6.66661072f, 5.33769226f), zkVec3(-4.98922539f, 0.520722389f, -1.81278324f),
+         zkVec3(0.310455739f, -0.731355488f, -0.607236743f), 162.85144f},
+        {zkVec3(-8.99923325f, 9.15318298f, -3.11655426f), zkVec3(-5.75615025f, 1.4003706f, -3.14924812f),
+         zkVec3(-0.533195496f, 0.668842614f, -0.518027246f), -145.293365f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start.ToString(3));
+        ASSERT_EQ(manager.Contents(c.start, &block, Identity(), CONTENTS_SOLID, nullptr, zkVec3(0, 0, 0), Identity()),
+                  0);
+        const traceResult_t r = Turn(c.start, zkRotation(c.origin, c.axis, c.angle), &block);
+        EXPECT_LT(r.fraction, 1.0f);
+        EXPECT_EQ(manager.Contents(r.endpos, &core, r.endAxis, CONTENTS_SOLID, nullptr, zkVec3(0, 0, 0), Identity()),
+                  0);
+    }
+}
+
 TEST_F(CollisionRotation, NoAngleIsAPositionTestAndNoModelMovesFreely) {
     LoadRoom();
     const traceResult_t inside = Turn(zkVec3(100, 100, 7), zkRotation(zkVec3(0, 0, 0), zkVec3(0, 0, 1), 0), &box);
