@@ -76,8 +76,6 @@ enum unsupportedKind_t { UNSUPPORTED_DEFLATE64, UNSUPPORTED_BZIP2, UNSUPPORTED_L
                          UNSUPPORTED_ENCRYPTION, UNSUPPORTED_ZIP64, UNSUPPORTED_KINDS };
 using unsupportedTable_t = unsupportedMembers_t[UNSUPPORTED_KINDS];
 
-constexpr uint32_t ZIP_METHOD_STORED = 0;
-constexpr uint32_t ZIP_METHOD_DEFLATED = 8;
 constexpr uint32_t ZIP_METHOD_DEFLATE64 = 9;
 constexpr uint32_t ZIP_METHOD_BZIP2 = 12;
 constexpr uint32_t ZIP_METHOD_LZMA = 14;

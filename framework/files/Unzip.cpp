@@ -25,8 +25,6 @@ constexpr int64_t END_RECORD_SEARCH_LIMIT = 0xffff;
 constexpr int64_t END_RECORD_SEARCH_STEP = 1024;
 constexpr int END_RECORD_SIGNATURE_SIZE = 4;
 
-constexpr uint32_t METHOD_STORED = 0;
-constexpr uint32_t METHOD_DEFLATED = 8;
 // General-purpose flag: CRC and sizes follow the data (the local header may hold zeros).
 constexpr uint32_t FLAG_DATA_DESCRIPTOR = 0x8;
 
@@ -56,7 +54,7 @@ struct zkZipOpenMember {
     uint32_t compressedLeft = 0;         // compressed bytes not read from the file yet
     uint32_t uncompressedLeft = 0;       // bytes not delivered yet
     uint32_t delivered = 0;              // bytes delivered so far
-    uint32_t method = METHOD_STORED;
+    uint32_t method = ZIP_METHOD_STORED;
 };
 
 struct zkZipArchive {
@@ -293,7 +291,7 @@ int CheckLocalHeader(const zkZipArchive& archive, zkZipOpenMember& member) {
         return ZIP_ERRNO;
     }
     if (signature != LOCAL_HEADER_SIGNATURE || method != entry.method ||
-        (method != METHOD_STORED && method != METHOD_DEFLATED) || nameLength != entry.nameLength) {
+        (method != ZIP_METHOD_STORED && method != ZIP_METHOD_DEFLATED) || nameLength != entry.nameLength) {
         return ZIP_BAD_ZIP_FILE;
     }
     // With a data descriptor the local header may carry zeros; only this
@@ -318,7 +316,7 @@ bool FitsArchive(const zkZipArchive& archive) {
     if (dataEnd > static_cast<uint64_t>(archive.fileLength)) {
         return false;
     }
-    const uint64_t ratio = entry.method == METHOD_STORED ? 1 : MAX_DEFLATE_RATIO;
+    const uint64_t ratio = entry.method == ZIP_METHOD_STORED ? 1 : MAX_DEFLATE_RATIO;
     return entry.uncompressedSize <= ratio * entry.compressedSize;
 }
 
@@ -331,7 +329,7 @@ bool HasUsableSizes(const zkZipArchive& archive) {
         !FitsArchive(archive)) {
         return false;
     }
-    return entry.method != METHOD_STORED || entry.compressedSize == entry.uncompressedSize;
+    return entry.method != ZIP_METHOD_STORED || entry.compressedSize == entry.uncompressedSize;
 }
 
 void FreeMember(zkZipOpenMember* member) {
@@ -504,7 +502,7 @@ int ZipOpenCurrentEntry(zkZipHandle handle) {
     member->compressedLeft = handle->entry.compressedSize;
     member->uncompressedLeft = handle->entry.uncompressedSize;
     member->method = handle->entry.method;
-    if (member->method == METHOD_DEFLATED) {
+    if (member->method == ZIP_METHOD_DEFLATED) {
         // A failed start leaves the stream empty; reads then answer zlib's error.
         member->streamInitialised = inflateInit2(&member->stream, RAW_DEFLATE_WINDOW_BITS) == Z_OK;
     }
@@ -532,7 +530,7 @@ int ZipReadCurrentEntry(zkZipHandle handle, void* buffer, uint32_t length) {
         if (member.stream.avail_in == 0 && member.compressedLeft > 0 && !RefillInput(*handle, member)) {
             return ZIP_ERRNO;
         }
-        if (member.method == METHOD_STORED) {
+        if (member.method == ZIP_METHOD_STORED) {
             // Nothing left to copy: the data ended early, stop rather than spin.
             if (member.stream.avail_in == 0) {
                 break;

@@ -50,6 +50,10 @@ struct zkZipDate {
 };
 
 // One central-directory record, every field widened to 32 bits, in record order.
+// The compression methods members are read with; others are refused.
+constexpr uint32_t ZIP_METHOD_STORED = 0;
+constexpr uint32_t ZIP_METHOD_DEFLATED = 8;
+
 struct zkZipEntryInfo {
     uint32_t versionMadeBy;
     uint32_t versionNeeded;
