@@ -220,8 +220,9 @@ zkPack* LoadPack(const char* osPath) {
 
     unsigned char* crcs = static_cast<unsigned char*>(Mem_Alloc(4 * static_cast<int>(global.entryCount)));
     int refused = 0;
-    unsupportedTable_t unsupported = {{"Deflate64 compression"}, {"bzip2 compression"}, {"LZMA compression"},
-                                      {"another compression method"}, {"encryption"}, {"zip64 sizes"}};
+    unsupportedTable_t unsupported = {{"Deflate64 compression", 0, ""}, {"bzip2 compression", 0, ""},
+                                      {"LZMA compression", 0, ""},      {"another compression method", 0, ""},
+                                      {"encryption", 0, ""},            {"zip64 sizes", 0, ""}};
     const int crcCount = ReadEntryTable(*pack, crcs, refused, unsupported);
     if (refused > 0) {
         zkLib::Warning("pack %s: %d member(s) declare more data than the pack holds and are left out", osPath,
