@@ -12,6 +12,9 @@
 #include "renderer/material/Material.h"
 #include "tests/data_set/DataSetFixture.h"
 #include "tests/support/TextPatterns.h"
+#include "framework/CVar.h"
+#include "framework/CVarSystem.h"
+#include "ui/ChoiceWindow.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/UserInterfaceManagerLocal.h"
 #include "ui/Window.h"
@@ -118,6 +121,42 @@ TEST_F(DataSetGuis, EveryLanguageStringAGuiShowsIsInTheEnglishTable) {
         }
     }
     EXPECT_GT(found, 0);
+}
+
+// A setting of the menus as a player meets it: each step of a choice stores
+// the value it shows (the value list's text, or the index where it has none)
+// into its cvar, and a menu opened again over that cvar shows the same entry.
+TEST_F(DataSetGuis, EverySettingStoresTheValueItShowsAndShowsItAgain) {
+    int settings = 0;
+    for (const char* path : SESSION_GUIS) {
+        const std::string text = TestHost().fileSystem.Contents(path);
+        zkUserInterfaceLocal* gui = Load(path);
+        ASSERT_NE(gui, nullptr) << path;
+        for (const textpattern::groups_t& def :
+             textpattern::FindAll(text, "choiceDef[ \t]+([A-Za-z0-9_]+)[^}]*cvar[ \t]+\"([^\"]+)\"")) {
+            settings++;
+            auto* choice = dynamic_cast<zkChoiceWindow*>(gui->GetDesktop()->FindChildByName(def[1].c_str()));
+            ASSERT_NE(choice, nullptr) << path << " " << def[1];
+            zkCVar* cvar = cvarSystem->Find(def[2].c_str());
+            ASSERT_NE(cvar, nullptr) << def[1] << " sets " << def[2] << ", which the engine does not have";
+            ASSERT_GT(choice->Choices().Num(), 1) << def[1];
+            for (int step = 0; step < choice->Choices().Num(); step++) {
+                zkSysEvent right{};
+                right.type = SE_KEY;
+                right.value = K_RIGHTARROW;
+                right.value2 = 1;
+                choice->HandleEvent(&right, nullptr);
+                const int shown = choice->CurrentIndex();
+                const std::string expected = choice->Values().Num() > 0 ? choice->Values()[shown].c_str()
+                                                                        : std::to_string(shown);
+                EXPECT_EQ(std::string(cvar->GetString()), expected) << def[1] << " shows entry " << shown;
+                zkStr commands;
+                choice->Activate(true, commands);
+                EXPECT_EQ(choice->CurrentIndex(), shown) << def[1] << " read back from " << def[2];
+            }
+        }
+    }
+    EXPECT_GT(settings, 0) << "no setting found in the session GUIs";
 }
 
 TEST_F(DataSetGuis, MainMenuButtonsReturnTheirWordsToTheSession) {
