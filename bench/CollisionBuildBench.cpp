@@ -30,6 +30,7 @@ namespace {
 
 constexpr int GRID = 10;             // 10 x 10 x 10 brushes
 constexpr int FREE_GRIDS[] = {6, 10, 16};
+constexpr int FREE_ITERATIONS = 20;
 constexpr float SPACING = 56.0f;     // boxes of 64 overlap their neighbours by 8
 constexpr float BOX_SIZE = 64.0f;
 
@@ -174,7 +175,14 @@ void BM_BulletBvhTriangleMeshBuild(benchmark::State& state) {
 BENCHMARK(BM_CollisionForcedBuild)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 BENCHMARK(BM_CollisionFileRead)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 BENCHMARK(BM_BulletBvhTriangleMeshBuild)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
-BENCHMARK(BM_CollisionFreeMap)->Arg(6)->Arg(10)->Arg(16)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+// A fixed count of frees: each needs a load first, which takes far longer than the free.
+BENCHMARK(BM_CollisionFreeMap)
+    ->Arg(6)
+    ->Arg(10)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(FREE_ITERATIONS)
+    ->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {
