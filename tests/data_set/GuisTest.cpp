@@ -266,4 +266,33 @@ TEST_F(DataSetGuis, LoadingBarGrowsWithMapLoading) {
     EXPECT_FLOAT_EQ(widths[1], 400.0f);
 }
 
+// The aiming cursor as the game drives it: a white cross while the weapon
+// aims, a red one while it aims at something that can be hurt, none without.
+TEST_F(DataSetGuis, TheAimingCursorShowsAWhiteCrossWhileAimingAndARedOneOnATarget) {
+    zkUserInterfaceLocal* cursor = Load("guis/cursor.gui");
+    ASSERT_NE(cursor, nullptr);
+    const struct {
+        bool combat;
+        bool active;
+        float white;
+        float red;
+    } cases[] = {{true, false, 1.0f, 0.0f}, {false, true, 0.0f, 1.0f}, {false, false, 0.0f, 0.0f}};
+    int time = 100;
+    for (const auto& c : cases) {
+        cursor->SetStateBool("combatcursor", c.combat);
+        cursor->SetStateBool("activecombatcursor", c.active);
+        cursor->StateChanged(time += 100);
+        for (const char* name : {"CrossHorizontal", "CrossVertical"}) {
+            const zkWindow* part = cursor->GetDesktop()->FindChildByName(name);
+            ASSERT_NE(part, nullptr) << name;
+            EXPECT_FLOAT_EQ(part->backColor.Value().w, c.white) << name << " aiming " << c.combat << " on target " << c.active;
+        }
+        for (const char* name : {"TargetHorizontal", "TargetVertical"}) {
+            const zkWindow* part = cursor->GetDesktop()->FindChildByName(name);
+            ASSERT_NE(part, nullptr) << name;
+            EXPECT_FLOAT_EQ(part->backColor.Value().w, c.red) << name << " aiming " << c.combat << " on target " << c.active;
+        }
+    }
+}
+
 }  // namespace
