@@ -37,6 +37,10 @@ namespace {
 constexpr int FULL_COUNT = 200;
 constexpr int FRAMES = 25;
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
+// More frames than one sweep (0.5 s) and its wait (0.1 s) take at 16 ms a
+// frame: a camera that still sweeps turns within them, however few frames
+// the timing ran and wherever in its sweep it stopped.
+constexpr int SWEEP_CHECK_FRAMES = 64;
 
 struct World : benchfigure::SkeletonFigureWorld {
     World() : SkeletonFigureWorld(FRAMES) {}
@@ -61,6 +65,19 @@ void RunFrames(benchmark::State& state) {
         gameFrameResult_t result = gameLocal.RunFrame(cmds);
         benchmark::DoNotOptimize(result);
     }
+}
+
+// Whether the camera's yaw changes within the frames one sweep and its wait take.
+bool KeepsTurning(zkSecurityCamera& camera) {
+    userCommand_t cmds[MAX_CLIENTS] = {};
+    const float yawBefore = camera.GetPhysics()->GetAxis().ToAngles().yaw;
+    for (int frame = 0; frame < SWEEP_CHECK_FRAMES; frame++) {
+        gameLocal.RunFrame(cmds);
+        if (camera.GetPhysics()->GetAxis().ToAngles().yaw != yawBefore) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void BM_Frame200AnimatedProps(benchmark::State& state) {
@@ -96,9 +113,8 @@ void BM_Frame200SweepingCameras(benchmark::State& state) {
         args.Set("origin", GridPlace(i).ToString(0));
         cameras.push_back(static_cast<zkSecurityCamera*>(gameLocal.SpawnEntityType(zkSecurityCamera::Type, &args)));
     }
-    const float yawBefore = cameras[0]->GetPhysics()->GetAxis().ToAngles().yaw;
     RunFrames(state);
-    if (cameras[0]->GetPhysics()->GetAxis().ToAngles().yaw == yawBefore) {
+    if (!KeepsTurning(*cameras[0])) {
         state.SkipWithError("the cameras must keep sweeping");
     }
     ResetEntityTable();

@@ -6,11 +6,15 @@
 // coplanar polygons, marks internal edges and sorts brushes and polygons
 // into an axial tree; Bullet only builds a bounding-volume tree over the
 // triangles it is given. The build ratios are printed for scale under that
-// label, not as a like-with-like comparison. Prints milliseconds and the
-// ratios.
+// label, not as a like-with-like comparison. Freeing a map is timed at three
+// grid sizes (216, 1000 and 4096 brushes), with the growth per size step
+// beside the growth in polygons: about equal when freeing is linear. Prints
+// milliseconds and the ratios.
 
 #include <btBulletCollisionCommon.h>
 
+#include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -25,6 +29,8 @@
 namespace {
 
 constexpr int GRID = 10;             // 10 x 10 x 10 brushes
+constexpr int FREE_GRIDS[] = {6, 10, 16};
+constexpr int FREE_ITERATIONS = 20;
 constexpr float SPACING = 56.0f;     // boxes of 64 overlap their neighbours by 8
 constexpr float BOX_SIZE = 64.0f;
 
@@ -33,14 +39,14 @@ struct box_t {
     float max[3];
 };
 
-std::vector<box_t> Boxes() {
+std::vector<box_t> Boxes(int grid = GRID) {
     std::vector<box_t> boxes;
     uint32_t state = 1;
-    for (int i = 0; i < GRID * GRID * GRID; i++) {
+    for (int i = 0; i < grid * grid * grid; i++) {
         state = state * 69069u + 1u;
         const float jitter = static_cast<float>(state >> 28);  // 0..15: unequal sizes
         box_t box;
-        const int cell[3] = {i % GRID, (i / GRID) % GRID, i / (GRID * GRID)};
+        const int cell[3] = {i % grid, (i / grid) % grid, i / (grid * grid)};
         for (int a = 0; a < 3; a++) {
             box.min[a] = cell[a] * SPACING;
             box.max[a] = box.min[a] + BOX_SIZE - (a == 2 ? jitter : 0.0f);
@@ -68,20 +74,40 @@ std::string MapText(const std::vector<box_t>& boxes) {
 }
 
 zkMapFile* benchMap = nullptr;
+// The maps freed at each grid size, and the polygons their worlds hold.
+std::map<int, zkMapFile*> freeMaps;
+std::map<int, int> freePolygons;
+
+zkMapFile* ParsedMap(const std::string& name, const std::vector<box_t>& boxes) {
+    TestHost().fileSystem.AddFile(name.c_str(), MapText(boxes));
+    auto* map = new zkMapFile;
+    map->Parse(name.c_str());
+    return map;
+}
+
+// Each size is built once, which writes the ".cm" file the timed loads read.
+void PrepareFreeMaps() {
+    for (const int grid : FREE_GRIDS) {
+        zkMapFile* map = ParsedMap("maps/bench_free_" + std::to_string(grid) + ".map", Boxes(grid));
+        collisionModelManagerLocal.LoadMap(map, true);
+        freePolygons[grid] = collisionModelManagerLocal.Model(0)->numPolygons;
+        collisionModelManagerLocal.FreeMap();
+        freeMaps[grid] = map;
+    }
+}
 
 void Prepare() {
     StartEngineCommandSystems();
     TestHost().fileSystem.AddFile("materials/bench.mtr", "_tracemodel { }\ntextures/solid { }\n");
     InstallEngineDeclTypes();
     declManagerLocal.Init();
-    TestHost().fileSystem.AddFile("maps/bench.map", MapText(Boxes()));
-    benchMap = new zkMapFile;
-    benchMap->Parse("maps/bench.map");
+    benchMap = ParsedMap("maps/bench.map", Boxes());
     collisionModelManagerLocal.LoadMap(benchMap, true);
     const zkCollisionModelLocal* world = collisionModelManagerLocal.Model(0);
     std::printf("built: %d polygons, %d brushes, %d nodes, %d merged, %d removed\n", world->numPolygons,
                 world->numBrushes, world->numNodes, world->numMergedPolygons, world->numRemovedPolygons);
     collisionModelManagerLocal.FreeMap();
+    PrepareFreeMaps();
 }
 
 void BM_CollisionForcedBuild(benchmark::State& state) {
@@ -101,6 +127,17 @@ void BM_CollisionFileRead(benchmark::State& state) {
         collisionModelManagerLocal.FreeMap();
         TestHost().common.Clear();
         state.ResumeTiming();
+    }
+}
+
+void BM_CollisionFreeMap(benchmark::State& state) {
+    zkMapFile* map = freeMaps[static_cast<int>(state.range(0))];
+    for (auto _ : state) {
+        state.PauseTiming();
+        collisionModelManagerLocal.LoadMap(map, false);
+        TestHost().common.Clear();
+        state.ResumeTiming();
+        collisionModelManagerLocal.FreeMap();
     }
 }
 
@@ -138,6 +175,14 @@ void BM_BulletBvhTriangleMeshBuild(benchmark::State& state) {
 BENCHMARK(BM_CollisionForcedBuild)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 BENCHMARK(BM_CollisionFileRead)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 BENCHMARK(BM_BulletBvhTriangleMeshBuild)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+// A fixed count of frees: each needs a load first, which takes far longer than the free.
+BENCHMARK(BM_CollisionFreeMap)
+    ->Arg(6)
+    ->Arg(10)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(FREE_ITERATIONS)
+    ->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {
@@ -148,5 +193,14 @@ int main(int argc, char** argv) {
         times.PrintRatio("forced build / bullet bvh build (different jobs)", "BM_CollisionForcedBuild", "BM_BulletBvhTriangleMeshBuild");
         times.PrintRatio(".cm read / bullet bvh build (different jobs)", "BM_CollisionFileRead", "BM_BulletBvhTriangleMeshBuild");
         times.PrintRatio("forced build / .cm read", "BM_CollisionForcedBuild", "BM_CollisionFileRead");
+        // Freeing is linear when its time grows as the polygons do.
+        for (size_t i = 1; i < std::size(FREE_GRIDS); i++) {
+            const int small = FREE_GRIDS[i - 1];
+            const int large = FREE_GRIDS[i];
+            const std::string name = "BM_CollisionFreeMap/";
+            std::printf("  free map %d -> %d brushes: time x%.2f, polygons x%.2f\n", small * small * small,
+                        large * large * large, times.Time(name + std::to_string(large)) / times.Time(name + std::to_string(small)),
+                        static_cast<double>(freePolygons[large]) / freePolygons[small]);
+        }
     });
 }

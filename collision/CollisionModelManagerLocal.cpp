@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <unordered_set>
+#include <vector>
+
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/mapfile/MapFile.h"
 #include "collision/ContentNames.h"
@@ -171,58 +174,34 @@ zkCollisionModel* zkCollisionModelManagerLocal::LoadModel(const char*, const cha
 
 namespace {
 
-void FreeTree(zkCollisionModelLocal* model, cmNode_t* node) {
-    while (node != nullptr) {
+// Frees every polygon and brush of the tree once, however many leaves refer
+// to it, in one walk over the tree: the set remembers what was freed (a walk
+// of the whole tree for each freed polygon made freeing a large map take
+// seconds).
+void FreeTree(zkCollisionModelLocal* model) {
+    std::unordered_set<const void*> freed;
+    std::vector<cmNode_t*> stack{model->node};
+    while (!stack.empty()) {
+        cmNode_t* node = stack.back();
+        stack.pop_back();
         for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
-            cmPolygon_t* polygon = ref->p;
-            if (polygon == nullptr) {
-                continue;
+            if (ref->p != nullptr && freed.insert(ref->p).second) {
+                model->FreePolygon(ref->p);
             }
-            // Every other ref to the polygon is cleared so it is freed once.
-            std::vector<cmNode_t*> stack{model->node};
-            while (!stack.empty()) {
-                cmNode_t* n = stack.back();
-                stack.pop_back();
-                for (cmPolygonRef_t* other = n->polygons; other != nullptr; other = other->next) {
-                    if (other->p == polygon) {
-                        other->p = nullptr;
-                    }
-                }
-                if (n->splitAxis != -1) {
-                    stack.push_back(n->children[0]);
-                    stack.push_back(n->children[1]);
-                }
-            }
-            model->FreePolygon(polygon);
+            ref->p = nullptr;
         }
         for (cmBrushRef_t* ref = node->brushes; ref != nullptr; ref = ref->next) {
-            cmBrush_t* brush = ref->b;
-            if (brush == nullptr) {
-                continue;
+            if (ref->b != nullptr && freed.insert(ref->b).second) {
+                model->FreeBrush(ref->b);
             }
-            std::vector<cmNode_t*> stack{model->node};
-            while (!stack.empty()) {
-                cmNode_t* n = stack.back();
-                stack.pop_back();
-                for (cmBrushRef_t* other = n->brushes; other != nullptr; other = other->next) {
-                    if (other->b == brush) {
-                        other->b = nullptr;
-                    }
-                }
-                if (n->splitAxis != -1) {
-                    stack.push_back(n->children[0]);
-                    stack.push_back(n->children[1]);
-                }
-            }
-            model->FreeBrush(brush);
+            ref->b = nullptr;
         }
         node->polygons = nullptr;
         node->brushes = nullptr;
-        if (node->splitAxis == -1) {
-            return;
+        if (node->splitAxis != -1) {
+            stack.push_back(node->children[1]);
+            stack.push_back(node->children[0]);
         }
-        FreeTree(model, node->children[1]);
-        node = node->children[0];
     }
 }
 
@@ -234,7 +213,7 @@ void zkCollisionModelManagerLocal::FreeModel(zkCollisionModel* base) {
         return;
     }
     if (model->node != nullptr) {
-        FreeTree(model, model->node);
+        FreeTree(model);
     }
     delete model;
 }

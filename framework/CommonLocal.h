@@ -131,6 +131,8 @@ private:
     void OpenLogFile();
     // The end of every fatal error: leave fullscreen, shut down, show the text.
     [[noreturn]] void EndFatalError();
+    // After a recoverable error in a frame: the main menu with the error in a box.
+    void ShowErrorInMainMenu(const char* message);
 
     bool initialized = false;
     bool refreshOnPrint = false;

@@ -119,6 +119,7 @@ void zkGameLocal::Clear() {
     vacuumArea = 0;
     spawnCounter = INITIAL_SPAWN_COUNT;
     spawnCounterAtPopulate = 0;
+    spawnCounterWrapped = false;
     navigationAreas.Clear();
     navigationTypeNames.Clear();
 
@@ -286,7 +287,7 @@ zkEntity* zkGameLocal::EntityForHandle(int handle) const {
         return nullptr;
     }
     const int number = handle & ENTITY_HANDLE_NUMBER_MASK;
-    const int spawnId = handle >> ENTITY_HANDLE_NUMBER_BITS;
+    const int spawnId = HandleSpawnCount(handle);
     if (entities[number] != nullptr && entitySpawnCounts[number] == spawnId) {
         return entities[number];
     }

@@ -68,6 +68,11 @@ constexpr int ENTITY_SLOT_COUNT = 2 * MAX_GENTITIES;
 // An entity handle: entity number in the low 13 bits, spawn count above.
 constexpr int ENTITY_HANDLE_NUMBER_BITS = 13;
 constexpr int ENTITY_HANDLE_NUMBER_MASK = (1 << ENTITY_HANDLE_NUMBER_BITS) - 1;
+// The spawn count a handle carries. Counts from 2^18 on fill the handle's
+// sign bit, so the count is shifted down as unsigned.
+constexpr int HandleSpawnCount(int handle) {
+    return static_cast<int>(static_cast<unsigned int>(handle) >> ENTITY_HANDLE_NUMBER_BITS);
+}
 constexpr int MAX_SPAWN_COUNT = 0x80000;
 constexpr int USERCMD_MSEC = 16;
 // One game frame, for periods read in seconds.
@@ -369,6 +374,10 @@ public:
     }
     // One draw of the game's random generator (0 .. 0x7FFF).
     int RandomInt();
+    // The spawn count for the next registered entity; wraps past the handles' range.
+    int NextSpawnCount();
+    bool SpawnCountInUse(int count) const;
+    bool SpawnCountsAheadOfCounter() const;
 
     static constexpr int PRINT_BUFFER_SIZE = 1024;
     static constexpr int GLOBAL_SHADER_PARAM_COUNT = 12;
@@ -459,6 +468,9 @@ public:
     wqReactionHandler* reactionHandler = nullptr;
     int spawnCounter = INITIAL_SPAWN_COUNT;
     int spawnCounterAtPopulate = 0;
+    // Set once the counter ran past the handles' range and started again:
+    // from then on a count is handed out only when no live entity holds it.
+    bool spawnCounterWrapped = false;
     zkLocationEntity** areaLocations = nullptr;
     int numAreaLocations = 0;                        // entries of areaLocations
     zkEntity* activeCamera = nullptr;

@@ -151,6 +151,7 @@ void zkGameLocal::LoadMap(const char* mapName, int randomSeed) {
     numClients = 0;
     std::fill(usercmds, usercmds + MAX_CLIENTS, userCommand_t{});
     spawnCounter = INITIAL_SPAWN_COUNT;
+    spawnCounterWrapped = false;
     spawnedList.Clear();
     activeList.Clear();
     pendingDeactivations = 0;

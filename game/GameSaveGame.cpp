@@ -417,6 +417,7 @@ void zkGameLocal::RestoreGameState(zkRestoreGame& savefile, const char* mapName)
     savefile.ReadFloat(clientSmoothingFactor);
     savefile.ReadBool(spareFlag1);
     savefile.ReadInt(spawnCounter);
+    spawnCounterWrapped = SpawnCountsAheadOfCounter();
 
     RestoreAreaLocations(savefile);
     savefile.ReadObject(activeCamera);

@@ -3,6 +3,7 @@
 // types, a map's entities with the inlining of static models, and the list
 // of non-entity objects the save game must reach.
 
+#include <algorithm>
 #include <new>
 
 #include "baselib/mapfile/MapEntity.h"
@@ -44,11 +45,44 @@ void zkGameLocal::SpawnOrDelete(zkClass* obj) {
     spawningObjects.RemoveIndex(depth);
 }
 
-void zkGameLocal::RegisterEntity(zkEntity* ent) {
-    if (spawnCounter >= MAX_SPAWN_COUNT) {
-        Error("zkGameLocal::RegisterEntity: spawn count overflow");
+bool zkGameLocal::SpawnCountInUse(int count) const {
+    for (int i = 0; i < ENTITY_SLOT_COUNT; i++) {
+        if (entities[i] != nullptr && entitySpawnCounts[i] == count) {
+            return true;
+        }
     }
+    return false;
+}
 
+// A save taken after the counter wrapped holds live counts at or above the
+// counter: the next counts must skip them as the wrapped counter does.
+bool zkGameLocal::SpawnCountsAheadOfCounter() const {
+    for (int i = 0; i < ENTITY_SLOT_COUNT; i++) {
+        if (entities[i] != nullptr && entitySpawnCounts[i] >= spawnCounter) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Past the handles' range the counter starts again at the first count given
+// out in play, so the map's own entities keep the lowest counts, and it skips
+// every count a live entity still holds, so no two live entities share a
+// handle. A long match spawns projectiles without end; this lets it go on.
+int zkGameLocal::NextSpawnCount() {
+    for (;;) {
+        if (spawnCounter >= MAX_SPAWN_COUNT) {
+            spawnCounter = std::max(spawnCounterAtPopulate, INITIAL_SPAWN_COUNT);
+            spawnCounterWrapped = true;
+        }
+        if (!spawnCounterWrapped || !SpawnCountInUse(spawnCounter)) {
+            return spawnCounter++;
+        }
+        spawnCounter++;
+    }
+}
+
+void zkGameLocal::RegisterEntity(zkEntity* ent) {
     int number = 0;
     int fixedNumber = 0;
     const bool hasFixedNumber = pendingSpawnArgs.FindKey("spawn_entnum") != nullptr;
@@ -91,7 +125,7 @@ void zkGameLocal::RegisterEntity(zkEntity* ent) {
     }
 
     entities[number] = ent;
-    entitySpawnCounts[number] = spawnCounter++;
+    entitySpawnCounts[number] = NextSpawnCount();
     ent->entityNumber = number;
     ent->spawnedNode.AddToEnd(spawnedList);
     ent->spawnArgs.TransferKeyValues(pendingSpawnArgs);

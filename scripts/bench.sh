@@ -2,7 +2,7 @@
 # Builds the benchmarks (release, in build-bench) with the packaged libraries
 # they compare against, and runs each one. Every program first checks that
 # both sides give the same answers, then times them.
-#   scripts/bench.sh            every benchmark, five repetitions each
+#   scripts/bench.sh            every benchmark, five repetitions each, medians reported
 #   scripts/bench.sh --quick    the shortest timing each program allows, one repetition each
 #                               (VANTREL_BENCH_QUICK): does every one run to the end?
 #   scripts/bench.sh [--quick] Name ...   only these (e.g. ScriptRunBench)
@@ -27,9 +27,13 @@ BENCH_PACKAGES=(
   libpolyclipping-dev libcgal-dev libboost-graph-dev libboost-dev librecast-dev
 )
 
-QUICK=()
+# Every program gets the same repetitions on its command line; a benchmark
+# that sets its own in code keeps them (one each in a quick run, through
+# VANTREL_BENCH_QUICK). With repetitions only the aggregates are reported and
+# the median stands for each benchmark.
+RUN_FLAGS=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 if [ "${1:-}" = "--quick" ]; then
-  QUICK=(--benchmark_min_time=0.01)
+  RUN_FLAGS=(--benchmark_min_time=0.01 --benchmark_repetitions=1)
   export VANTREL_BENCH_QUICK=1
   shift
 fi
@@ -90,7 +94,7 @@ run_one() {
 for program in "${programs[@]}"; do
   echo "== $(basename "$program")"
   # Each from its own folder: some read files beside them.
-  if ! (cd "$(dirname "$program")" && run_one "$program" "${QUICK[@]}"); then
+  if ! (cd "$(dirname "$program")" && run_one "$program" "${RUN_FLAGS[@]}"); then
     failed+=("$(basename "$program")")
   fi
 done

@@ -17,9 +17,9 @@ if [ ! -e "$BUILD/game_x64.so" ]; then
   echo "run.sh: the game module (game_x64.so) is not built yet;" \
     "the engine opens its window, names what is missing and stops with a failure."
 fi
-# Opening the default sound device is fatal when there is none. Without a
-# sound server or a sound card (a container, a CI machine), OpenAL's null
-# device mixes silently instead, so the engine still starts.
+# Without a sound server or a sound card (a container, a CI machine) the
+# engine says so and goes on silently; choosing OpenAL's null device here
+# spares it the failed open and its message.
 if [ -z "${ALSOFT_DRIVERS:-}" ] && [ -z "${PULSE_SERVER:-}" ] &&
   [ ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ] && ! ls /dev/snd/pcm* >/dev/null 2>&1; then
   echo "run.sh: no sound device found; OpenAL plays to its null device (ALSOFT_DRIVERS=null)."

@@ -11,6 +11,7 @@
 #include "data/generator/FontSheets.h"
 #include "data/generator/ItemModels.h"
 #include "data/generator/LampModels.h"
+#include "data/generator/FeedbackPictures.h"
 #include "data/generator/Pictures.h"
 #include "data/generator/RideModels.h"
 #include "data/generator/Sounds.h"
@@ -164,6 +165,13 @@ int main(int argc, char** argv) {
     out.Picture("guis/assets/scrollbarv_cap", MakeScrollbarCap(), true);
     out.DataPicture("guis/assets/bustout/level1", MakeBrickBoard());
     out.Picture("guis/assets/ssd/crosshair", MakeCrosshair(), true);
+    // What a hit shows the player: the hurt vignette, the heavy hit's wash, the splash a hit leaves and the
+    // marks that point towards an attacker.
+    out.Picture("textures/decals/hurtview", MakeHurtVignette(), true);
+    out.Picture("textures/decals/painview", MakePainWash(), true);
+    out.Picture("textures/decals/hitsplash", MakeHitSplash(), true);
+    out.Picture("textures/interface/directionaldamageleft", MakeDamageArcLeft(), true);
+    out.Picture("textures/interface/directionaldamagefront", MakeDamageArcFront(), true);
 
     WriteFont(out);
 

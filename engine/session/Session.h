@@ -49,6 +49,9 @@ enum messageBoxType_t : int {
     MSGBOX_WAIT = 7,
 };
 
+// The title of the box that shows an error to the player.
+constexpr const char* ERROR_BOX_TITLE = "Error";
+
 // A command text a GUI returned, answered by whoever installed the menu; a
 // null answer lets the session go on with its own handling.
 using menuCommandHandler_t = const char* (*)(const char* command);

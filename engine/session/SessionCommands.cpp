@@ -36,6 +36,7 @@ zkFindResult FindMapSource(const zkCmdArgs& args, zkStr& name) {
     const zkFindResult found = fileSystem->FindFile(path.c_str());
     if (found == FIND_NO) {
         common->Printf("Can't find map %s\n", path.c_str());
+        commandSession->ShowErrorOutsideGame(SessionFormat("Can't find map %s", path.c_str()).c_str());
     } else if (found == FIND_ADDON) {
         common->Printf("map %s is in an addon pak - reloading\n", path.c_str());
         const zkStr line = SessionFormat("%s \"%s\"", args.Argv(0), name.c_str());

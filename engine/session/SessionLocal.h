@@ -120,6 +120,8 @@ public:
     [[noreturn]] void RaiseLoadError(const char* message);
     void ChangeToMap(const char* mapName);
     void BeginNewGame(const char* mapName, bool devmap);
+    // A box over the main menu with the message, when no game is running.
+    void ShowErrorOutsideGame(const char* message);
     void PrepareLoadingScreen(const char* mapName);
     zkStr LoadingMusicForMap(const char* mapName);
     void StoreMapLoadSize(const char* mapName, int bytesRead);

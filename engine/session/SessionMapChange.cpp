@@ -42,7 +42,6 @@ constexpr int CVAR_FLAGS_USERINFO = 0x200;
 constexpr int CVAR_FLAGS_SERVERINFO = 0x400;
 constexpr int CVAR_FLAGS_NETWORKSYNC = 0x800;
 constexpr int MAP_NAME_BUFFER = 1024;
-constexpr const char* LOAD_ERROR_TITLE = "Error";
 
 const zkDeclEntityDef* FindMapDef(const char* name) {
     if (name == nullptr || name[0] == '\0') {
@@ -402,7 +401,20 @@ void zkSessionLocal::FailLoad(const char* message) {
         return;
     }
     StartMenu(false);
-    MessageBox(MSGBOX_OK, message, LOAD_ERROR_TITLE, false, nullptr, nullptr, false);
+    MessageBox(MSGBOX_OK, message, ERROR_BOX_TITLE, false, nullptr, nullptr, false);
+}
+
+// With no game running the window shows only the splash: the error goes into
+// a box over the main menu, where the player sees it. During play the console
+// line is enough.
+void zkSessionLocal::ShowErrorOutsideGame(const char* message) {
+    if (!initialized || mainMenuGui == nullptr || gameRunning) {
+        return;
+    }
+    if (!IsMenuActive()) {
+        StartMenu(false);
+    }
+    MessageBox(MSGBOX_OK, message, ERROR_BOX_TITLE, false, nullptr, nullptr, false);
 }
 
 void zkSessionLocal::RaiseLoadError(const char* message) {

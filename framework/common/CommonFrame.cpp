@@ -79,12 +79,23 @@ void zkCommonLocal::Frame() {
             gameFrameMs = 0;
             gameDrawMs = 0;
         }
-    } catch (const zkException&) {
+    } catch (const zkException& error) {
         // The error path has stopped the session and printed its banner;
         // this frame ends here and is not counted.
+        ShowErrorInMainMenu(error.error);
         return;
     }
     frameCount++;
+}
+
+// A player with a window sees the error where the game was: the main menu
+// with the error in a box. A failed load has put both up already.
+void zkCommonLocal::ShowErrorInMainMenu(const char* message) {
+    if (session == nullptr || !hooks->IsRendererRunning() || session->IsMenuActive()) {
+        return;
+    }
+    session->StartMenu(false);
+    session->MessageBox(MSGBOX_OK, message, ERROR_BOX_TITLE);
 }
 
 void zkCommonLocal::ModalFrame(bool execCommands, bool runNetwork) {

@@ -208,6 +208,9 @@ zkPack* LoadPack(const char* osPath) {
     zkZipHandle handle = ZipOpen(osPath);
     zkZipGlobalInfo global;
     if (handle == nullptr || ZipGetGlobalInfo(handle, &global) != ZIP_OK) {
+        // A file named like a pack that does not read is a damaged or half-copied pack: say so, or a mod's
+        // maps and definitions vanish without a word.
+        zkLib::Warning("pack %s is not a zip archive that can be read; left out", osPath);
         ZipClose(handle);
         return nullptr;
     }

@@ -41,7 +41,9 @@ zkStr zkFileSystemLocal::BaseFolderFor(const char* basePathCVar) {
 // folder the caller names: the working folder (fs_cdpath) and the install
 // folder (fs_basepath) belong to the user and the installation, and a run
 // must not change them. What is written there is found again because the
-// save folder is searched first.
+// save folder is on the search path of every game folder; within one game
+// folder it is searched after the working and install folders, so a file
+// of the same name there is read first.
 zkStr zkFileSystemLocal::WritableOSPath(const char* relativePath) {
     relativePath = SkipLeadingSeparator(relativePath);
     if (!IsValidRelativePath(relativePath)) {

@@ -187,7 +187,7 @@ bool GetPointOutsideObstacles(const avoidanceObstacle_t* obstacles, int numObsta
     const int numEdges = obstacles[inside].entity == nullptr ? 1 : w.GetNumPoints();
     int bestEdge = 0;
     float bestD = 1e30f;
-    zkVec2 bestNormal;
+    zkVec2 bestNormal(0.0f, 0.0f);
     for (int i = 0; i < numEdges; i++) {
         const zkVec2& p0 = w[i];
         const zkVec2& p1 = w[(i + 1) % w.GetNumPoints()];

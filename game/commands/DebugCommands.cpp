@@ -377,7 +377,7 @@ void PopLight_f(const zkCmdArgs& args) {
     zkLight* last = nullptr;
     int lastSpawnNumber = -1;
     for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
-        const int spawnNumber = gameLocal.HandleOf(ent) >> ENTITY_HANDLE_NUMBER_BITS;
+        const int spawnNumber = HandleSpawnCount(gameLocal.HandleOf(ent));
         if (ent->IsType(zkLight::Type) && !ent->IsBound() && spawnNumber > lastSpawnNumber) {
             last = static_cast<zkLight*>(ent);
             lastSpawnNumber = spawnNumber;

@@ -34,7 +34,6 @@ const zkEventDef EV_Dispose("dispose", nullptr, 0);
 
 namespace {
 constexpr int LAST_CLIENT_NUMBER = 31;
-constexpr int SPAWN_COUNT_SHIFT = 13;
 constexpr int DICT_HASH_SIZE = 128;
 constexpr int LIST_GRANULARITY = 16;
 constexpr int DISPOSE_REMOVE_DELAY_MS = 5000;

@@ -165,7 +165,7 @@ void zkGameLocal::EventWarning(const netEntityEvent_t* event, const char* fmt, .
     char buffer[PRINT_BUFFER_SIZE];
     int length = zkStr::snPrintf(buffer, sizeof(buffer), "event %d for entity %d %d: ", event->event,
                                  event->spawnId & ENTITY_HANDLE_NUMBER_MASK,
-                                 event->spawnId >> ENTITY_HANDLE_NUMBER_BITS);
+                                 HandleSpawnCount(event->spawnId));
     if (length < 0 || length >= PRINT_BUFFER_SIZE) {
         length = PRINT_BUFFER_SIZE - 1;
     }
@@ -457,7 +457,7 @@ void zkGameLocal::ClientProcessReliableMessage(int clientNum, const zkBitMsg& re
             const int number = handle & ENTITY_HANDLE_NUMBER_MASK;
             // The world is never deleted: everything holds pointers into it.
             if (handle != 0 && handle != -1 && number < MAX_GENTITIES && number != WORLD_ENTITY_NUMBER &&
-                entitySpawnCounts[number] == (handle >> ENTITY_HANDLE_NUMBER_BITS) && entities[number] != nullptr) {
+                entitySpawnCounts[number] == HandleSpawnCount(handle) && entities[number] != nullptr) {
                 delete entities[number];
             }
             break;

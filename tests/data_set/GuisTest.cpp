@@ -12,6 +12,9 @@
 #include "renderer/material/Material.h"
 #include "tests/data_set/DataSetFixture.h"
 #include "tests/support/TextPatterns.h"
+#include "framework/CVar.h"
+#include "framework/CVarSystem.h"
+#include "ui/ChoiceWindow.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/UserInterfaceManagerLocal.h"
 #include "ui/Window.h"
@@ -120,6 +123,42 @@ TEST_F(DataSetGuis, EveryLanguageStringAGuiShowsIsInTheEnglishTable) {
     EXPECT_GT(found, 0);
 }
 
+// A setting of the menus as a player meets it: each step of a choice stores
+// the value it shows (the value list's text, or the index where it has none)
+// into its cvar, and a menu opened again over that cvar shows the same entry.
+TEST_F(DataSetGuis, EverySettingStoresTheValueItShowsAndShowsItAgain) {
+    int settings = 0;
+    for (const char* path : SESSION_GUIS) {
+        const std::string text = TestHost().fileSystem.Contents(path);
+        zkUserInterfaceLocal* gui = Load(path);
+        ASSERT_NE(gui, nullptr) << path;
+        for (const textpattern::groups_t& def :
+             textpattern::FindAll(text, "choiceDef[ \t]+([A-Za-z0-9_]+)[^}]*cvar[ \t]+\"([^\"]+)\"")) {
+            settings++;
+            auto* choice = dynamic_cast<zkChoiceWindow*>(gui->GetDesktop()->FindChildByName(def[1].c_str()));
+            ASSERT_NE(choice, nullptr) << path << " " << def[1];
+            zkCVar* cvar = cvarSystem->Find(def[2].c_str());
+            ASSERT_NE(cvar, nullptr) << def[1] << " sets " << def[2] << ", which the engine does not have";
+            ASSERT_GT(choice->Choices().Num(), 1) << def[1];
+            for (int step = 0; step < choice->Choices().Num(); step++) {
+                zkSysEvent right{};
+                right.type = SE_KEY;
+                right.value = K_RIGHTARROW;
+                right.value2 = 1;
+                choice->HandleEvent(&right, nullptr);
+                const int shown = choice->CurrentIndex();
+                const std::string expected = choice->Values().Num() > 0 ? choice->Values()[shown].c_str()
+                                                                        : std::to_string(shown);
+                EXPECT_EQ(std::string(cvar->GetString()), expected) << def[1] << " shows entry " << shown;
+                zkStr commands;
+                choice->Activate(true, commands);
+                EXPECT_EQ(choice->CurrentIndex(), shown) << def[1] << " read back from " << def[2];
+            }
+        }
+    }
+    EXPECT_GT(settings, 0) << "no setting found in the session GUIs";
+}
+
 TEST_F(DataSetGuis, MainMenuButtonsReturnTheirWordsToTheSession) {
     zkUserInterfaceLocal* menu = Load("guis/mainmenu.gui");
     ASSERT_NE(menu, nullptr);
@@ -225,6 +264,35 @@ TEST_F(DataSetGuis, LoadingBarGrowsWithMapLoading) {
     }
     EXPECT_FLOAT_EQ(widths[0], 100.0f);
     EXPECT_FLOAT_EQ(widths[1], 400.0f);
+}
+
+// The aiming cursor as the game drives it: a white cross while the weapon
+// aims, a red one while it aims at something that can be hurt, none without.
+TEST_F(DataSetGuis, TheAimingCursorShowsAWhiteCrossWhileAimingAndARedOneOnATarget) {
+    zkUserInterfaceLocal* cursor = Load("guis/cursor.gui");
+    ASSERT_NE(cursor, nullptr);
+    const struct {
+        bool combat;
+        bool active;
+        float white;
+        float red;
+    } cases[] = {{true, false, 1.0f, 0.0f}, {false, true, 0.0f, 1.0f}, {false, false, 0.0f, 0.0f}};
+    int time = 100;
+    for (const auto& c : cases) {
+        cursor->SetStateBool("combatcursor", c.combat);
+        cursor->SetStateBool("activecombatcursor", c.active);
+        cursor->StateChanged(time += 100);
+        for (const char* name : {"CrossHorizontal", "CrossVertical"}) {
+            const zkWindow* part = cursor->GetDesktop()->FindChildByName(name);
+            ASSERT_NE(part, nullptr) << name;
+            EXPECT_FLOAT_EQ(part->backColor.Value().w, c.white) << name << " aiming " << c.combat << " on target " << c.active;
+        }
+        for (const char* name : {"TargetHorizontal", "TargetVertical"}) {
+            const zkWindow* part = cursor->GetDesktop()->FindChildByName(name);
+            ASSERT_NE(part, nullptr) << name;
+            EXPECT_FLOAT_EQ(part->backColor.Value().w, c.red) << name << " aiming " << c.combat << " on target " << c.active;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Every language identifier the game shows has its text in the data set's
-// language table: the identifiers written in the game module's source and in
-// the data set's GUIs, definitions and scripts are looked up one by one.
+// language table: the identifiers written in the engine's and the game
+// module's sources and in the data set's GUIs, definitions and scripts are
+// looked up one by one.
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,9 @@ TEST_F(DataSetLanguageTexts, EveryIdentifierTheGameAndItsDataShowHasAText) {
     const char* source = std::getenv("VANTREL_SOURCE_ROOT");
     ASSERT_NE(source, nullptr) << "VANTREL_SOURCE_ROOT is not set";
     std::map<std::string, std::string> ids;
-    CollectIds(std::filesystem::path(source) / "game", {".cpp", ".h"}, ids);
+    for (const char* folder : {"game", "engine", "framework", "ui", "sound", "renderer", "sys"}) {
+        CollectIds(std::filesystem::path(source) / folder, {".cpp", ".h"}, ids);
+    }
     const size_t inSource = ids.size();
     for (const char* folder : {"guis", "def", "script"}) {
         CollectIds(Base() / folder, {".gui", ".def", ".script"}, ids);

@@ -247,6 +247,21 @@ TEST_F(GameSaveGame, ALoadedGameWritesTheSameSaveAgain) {
     EXPECT_TRUE(SameBytes(Save(), saved));
 }
 
+// A save taken after the spawn counter wrapped holds live counts above the
+// counter; the loaded game must go on skipping them.
+TEST_F(GameSaveGame, ALoadAfterTheSpawnCountWrappedStillSkipsTheCountsLiveEntitiesHold) {
+    StartTinyMap();
+    Frame();
+    zkEntity* crate = SpawnCrate("crate");
+    const int held = gameLocal.entitySpawnCounts[crate->entityNumber];
+    gameLocal.spawnCounter = held - 1;
+    gameLocal.spawnCounterWrapped = true;
+    ASSERT_TRUE(Load(Save()));
+    EXPECT_TRUE(gameLocal.spawnCounterWrapped);
+    EXPECT_NE(gameLocal.entitySpawnCounts[SpawnCrate("first")->entityNumber], held);
+    EXPECT_NE(gameLocal.entitySpawnCounts[SpawnCrate("second")->entityNumber], held);
+}
+
 TEST_F(GameSaveGame, TheStreamOpensWithTheBuildAndTheObjectList) {
     StartTinyMap();
     const std::string saved = Save();

@@ -71,6 +71,43 @@ TEST_F(GameSpawn, AutomaticNumbersStartAfterThePlayersAndReuseTheLowestFreedSlot
     EXPECT_EQ(gameLocal.pendingSpawnArgs.GetNumPairs(), 0);
 }
 
+// A long match spawns without end: past the handles' range the counter starts
+// again above the map's own entities and skips the counts live entities hold.
+TEST_F(GameSpawn, TheSpawnCountWrapsAboveTheMapsEntitiesAndSkipsTheCountsLiveEntitiesHold) {
+    StartWithoutMap();
+    zkEntity* mapEntity = Spawn("func_static");
+    gameLocal.spawnCounterAtPopulate = gameLocal.spawnCounter;
+    zkEntity* firstInPlay = Spawn("func_static");
+    zkEntity* secondInPlay = Spawn("func_static");
+    const int firstCount = gameLocal.entitySpawnCounts[firstInPlay->entityNumber];
+    delete secondInPlay;
+
+    gameLocal.spawnCounter = MAX_SPAWN_COUNT - 1;
+    zkEntity* last = Spawn("func_static");
+    EXPECT_EQ(gameLocal.entitySpawnCounts[last->entityNumber], MAX_SPAWN_COUNT - 1);
+    // The first count of play is still held, the second is free again.
+    zkEntity* wrapped = Spawn("func_static");
+    EXPECT_EQ(gameLocal.entitySpawnCounts[wrapped->entityNumber], firstCount + 1) << Output();
+    EXPECT_TRUE(gameLocal.SpawnedAfterPopulate(wrapped->entityNumber));
+    EXPECT_FALSE(gameLocal.SpawnedAfterPopulate(mapEntity->entityNumber));
+
+    // Every live entity keeps a handle of its own, and each names only it.
+    const std::vector<zkEntity*> live = {mapEntity, firstInPlay, last, wrapped};
+    for (zkEntity* ent : live) {
+        EXPECT_EQ(gameLocal.EntityForHandle(gameLocal.HandleOf(ent)), ent) << ent->entityNumber;
+        for (zkEntity* other : live) {
+            if (other != ent) {
+                EXPECT_NE(gameLocal.entitySpawnCounts[ent->entityNumber],
+                          gameLocal.entitySpawnCounts[other->entityNumber]);
+            }
+        }
+    }
+    // The counts live entities hold above the counter are skipped as it comes to them.
+    gameLocal.spawnCounter = firstCount;
+    zkEntity* skipping = Spawn("func_static");
+    EXPECT_EQ(gameLocal.entitySpawnCounts[skipping->entityNumber], firstCount + 2);
+}
+
 TEST_F(GameSpawn, ClientSideEntitiesAreNumberedFrom4096) {
     StartWithoutMap();
     zkEntity* first = Spawn("func_static", {}, true);

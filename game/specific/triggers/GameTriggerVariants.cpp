@@ -13,6 +13,7 @@
 #include "game/script/Program.h"
 #include "game/script/ScriptTypes.h"
 #include "game/specific/entity/GameEvents.h"
+#include "game/specific/defences/MountedGun.h"
 #include "game/specific/triggers/TriggerClassList.h"
 #include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"
@@ -51,8 +52,6 @@ constexpr int DAMAGE_BOX_CONTENTS =
 constexpr int SHOT_CONTENTS = CONTENTS_SHOOTABLE | CONTENTS_SHOOTABLEBYARROW;
 // The attacker's name follows the trigger's own in the damage call.
 constexpr int ATTACKER_PARM = 1;
-// The mounted gun is reached by its class name, since its class may not be part of the game yet.
-constexpr const char* MOUNTED_GUN_CLASS = "wqMountedGun";
 
 // The program's function lookup leaves script events out, and the event
 // trigger names one: it reads the name's global definition itself.
@@ -61,10 +60,7 @@ const scriptFunction_t* FindFunctionOrEvent(const char* name) {
     return def != nullptr && def->Kind() == KIND_FUNCTION ? def->value.function : nullptr;
 }
 
-bool IsMountedGun(const zkEntity* ent) {
-    const zkTypeRecord* mountedGun = zkClass::GetClass(MOUNTED_GUN_CLASS);
-    return mountedGun != nullptr && ent->IsType(*mountedGun);
-}
+bool IsMountedGun(const zkEntity* ent) { return ent->IsType(wqMountedGun::Type); }
 
 }  // namespace
 

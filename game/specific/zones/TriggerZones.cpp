@@ -127,7 +127,7 @@ bool wqRemovalVolume::AcceptsEntity(zkEntity* entity) {
     if (entity->IsType(zkMoveable::Type) || entity->IsType(zkItem::Type)) {
         return true;
     }
-    if (entity->IsType(wqAFEntity::Type) || zoneRules::IsOfClassNamed(entity, "wqAFEntity_WithAttachedHead")) {
+    if (entity->IsType(wqAFEntity::Type) || entity->IsType(wqAFEntity_WithAttachedHead::Type)) {
         return true;
     }
     return entity->IsType(wqMonsterAI::Type) && entity->health <= 0;

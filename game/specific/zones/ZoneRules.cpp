@@ -1,16 +1,13 @@
 #include "game/specific/zones/ZoneRules.h"
 
 #include "game/entity/Entity.h"
+#include "game/specific/monsters/Crawler.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/portals/Portal.h"
 #include "game/specific/vehicles/Shuttle.h"
 #include "game/specific/vehicles/Vehicle.h"
 
 namespace zoneRules {
-
-bool IsOfClassNamed(const zkEntity* entity, const char* classname) {
-    const zkTypeRecord* type = zkClass::GetClass(classname);
-    return entity != nullptr && type != nullptr && entity->IsType(*type);
-}
 
 bool IsVehicleExempt(const zkEntity* entity) {
     if (entity == nullptr || !entity->IsType(wqVehicle::Type)) {
@@ -23,9 +20,9 @@ bool IsVehicleExempt(const zkEntity* entity) {
     return pilot == nullptr && entity->IsType(wqShuttle::Type);
 }
 
-bool IsPortal(const zkEntity* entity) { return IsOfClassNamed(entity, "wqPortal"); }
+bool IsPortal(const zkEntity* entity) { return entity != nullptr && entity->IsType(wqPortal::Type); }
 
-bool IsCrawler(const zkEntity* entity) { return IsOfClassNamed(entity, "wqCrawler"); }
+bool IsCrawler(const zkEntity* entity) { return entity != nullptr && entity->IsType(wqCrawler::Type); }
 
 bool OverridesGravityKill(const zkEntity* entity) {
     return entity != nullptr && entity->spawnArgs.GetInt("overrideKilledByGravityZones", "0") != 0;

@@ -92,7 +92,10 @@ std::vector<std::string> DataSetWindowTest::Arguments(const std::vector<std::str
                                       "+set", "com_skipRenderer", "0",
                                       "+set", "r_fullscreen",  "0",
                                       "+set", "r_windowWidth", "640",
-                                      "+set", "r_windowHeight", "480"};
+                                      "+set", "r_windowHeight", "480",
+                                      // The pictures are of the world: no aiming cross over the middle of the
+                                      // view (a test of the cross sets it back).
+                                      "+set", "g_crosshair", "0"};
     words.insert(words.end(), extra.begin(), extra.end());
     return words;
 }

@@ -76,6 +76,28 @@ TEST_F(EngineWindowLoads, ADamagedMapEndsInTheMainMenuWithTheErrorInAMessageBox)
     EXPECT_EQ(engine.ReadFile("base/maps/broken.proc"), damaged);
 }
 
+// Before any game runs the window shows only the splash: a map that is not
+// there, or a map compile that stops on an error, shows why in a box over the
+// main menu instead of only in the terminal.
+TEST_F(EngineWindowLoads, AMissingMapOrAFailedCompileShowsWhyInAMessageBoxOverTheMenu) {
+    const EngineRun missing = RunUntilTheBox({"+map", "nosuchmap"});
+    ASSERT_FALSE(missing.timedOut) << missing.output;
+    EXPECT_EQ(missing.exitCode, 0) << missing.output;
+    const size_t reason = missing.output.find("Can't find map maps/nosuchmap.map");
+    ASSERT_NE(reason, std::string::npos) << missing.output;
+    EXPECT_NE(missing.output.find(MENU_SHOWN, reason), std::string::npos) << missing.output;
+    EXPECT_NE(missing.output.find(BOX_SHOWN, reason), std::string::npos) << missing.output;
+
+    engine.WriteFile("base/maps/unreadable.map", "Version 2\n{\n\"classname\" \"worldspawn\"\n{\n brushDef3\n {\n");
+    const EngineRun compile = RunUntilTheBox({"+dmap", "maps/unreadable.map"});
+    ASSERT_FALSE(compile.timedOut) << compile.output;
+    EXPECT_EQ(compile.exitCode, 0) << compile.output;
+    const size_t error = compile.output.find("ERROR: ");
+    ASSERT_NE(error, std::string::npos) << compile.output;
+    EXPECT_NE(compile.output.find(MENU_SHOWN, error), std::string::npos) << compile.output;
+    EXPECT_NE(compile.output.find(BOX_SHOWN, error), std::string::npos) << compile.output;
+}
+
 // Refused before anything is loaded: no error, the reason in a message box.
 TEST_F(EngineWindowLoads, ADamagedSaveIsRefusedWithTheReasonInAMessageBox) {
     // This program's header, then persistent information whose first text never ends.

@@ -324,11 +324,14 @@ TEST_F(Pack, DamagedDirectoryRecordKeepsTheEntriesBeforeIt) {
     EXPECT_EQ(FindPackEntry(*pack, "four.txt"), nullptr);
 }
 
+// A file that is no pack is left out with a warning naming it; a missing one without a word.
 TEST_F(Pack, UnreadableFilesAreNotLoaded) {
     EXPECT_EQ(LoadPack(folder.File("missing.pk4").c_str()), nullptr);
+    EXPECT_TRUE(TestHost().common.warnings.empty());
     ASSERT_TRUE(Writer::SaveBytes(folder.File("text.pk4"), "this is not an archive"));
     EXPECT_EQ(LoadPack(folder.File("text.pk4").c_str()), nullptr);
-    EXPECT_TRUE(TestHost().common.lines.empty());
+    ASSERT_EQ(TestHost().common.warnings.size(), 1u);
+    EXPECT_NE(TestHost().common.warnings[0].find("text.pk4 is not a zip archive that can be read"), std::string::npos);
 }
 
 // A member whose local header disagrees with the directory cannot be read:

@@ -196,15 +196,21 @@ TEST_F(StartupTest, ARootEqualToAnEarlierOneIsMountedOnceAtItsFirstPosition) {
     EXPECT_EQ(Mounted(), (std::vector<std::string>{install.string() + "/base", save.string() + "/base"}));
 }
 
-TEST_F(StartupTest, UnreadablePacksAreSkippedSilentlyAndFoldersWithoutPacksStay) {
+// A damaged pack is left out with a warning that names it; a folder named like a pack is no pack and passes
+// without a word.
+TEST_F(StartupTest, UnreadablePacksAreLeftOutWithAWarningAndFoldersWithoutPacksStay) {
     WriteDefaultConfig();
     WriteText(install / "base" / "broken.pk4", "not a zip archive");
     std::filesystem::create_directories(install / "base" / "folder.pk4");
     cvars->SetString("fs_game", "");
-    Start();
+    TestHost().common.Clear();
+    fs->Init();  // not Start(), which forgets what start-up printed
     EXPECT_EQ(Mounted(), (std::vector<std::string>{cwd.string() + "/base", install.string() + "/base",
                                                    save.string() + "/base"}));
-    EXPECT_TRUE(TestHost().common.warnings.empty());
+    ASSERT_EQ(TestHost().common.warnings.size(), 1u);
+    EXPECT_NE(TestHost().common.warnings[0].find("broken.pk4 is not a zip archive that can be read; left out"),
+              std::string::npos)
+        << TestHost().common.warnings[0];
 }
 
 // A FIFO named like a pack in a game folder once blocked start-up for ever

@@ -227,11 +227,18 @@ TEST_F(SessionMapChange, MapCommandsCheckTheSource) {
     Run("map missing");
     EXPECT_TRUE(PrintedText("Can't find map maps/missing.map"));
     EXPECT_FALSE(subject->gameRunning);
+    // With no game running the window would show only the splash: the reason goes into a box over the menu.
+    EXPECT_EQ(subject->GetActiveMenu(), subject->messageBoxGui);
+    EXPECT_STREQ(subject->messageBoxGui->GetStateString("message"), "Can't find map maps/missing.map");
+    EXPECT_STREQ(subject->messageBoxGui->GetStateString("title"), ERROR_BOX_TITLE);
     Run("vantrel_startSingleplayer");
     EXPECT_TRUE(PrintedText("USAGE: vantrel_startSingleplayer <map> [devmap]"));
     AddFile("maps/start.map", "Version 2\n");
     Run("vantrel_startSingleplayer start 0");
     EXPECT_TRUE(subject->gameRunning);
+    subject->CloseMessageBox();
+    Run("map missing");
+    EXPECT_NE(subject->GetActiveMenu(), subject->messageBoxGui) << "during play the console line is enough";
     EXPECT_EQ(subject->spawnInfo.serverInfo.FindKey("devmap"), nullptr);
 }
 

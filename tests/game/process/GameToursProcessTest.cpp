@@ -46,7 +46,6 @@ const std::vector<std::string> ALLOWED_WARNINGS = {
     // Found by the world map's tour and not fixed yet: entities its one room places without the keys, models or
     // portals they need. Each is a fault of the map's data, listed here until it is put right.
     "wqOrganTrigger 'trigger_organ' has no \"def_trigger\"",
-    "zkTrigger_Timer 'trigger_timer' at (192 512 1) has random >= wait",
     "LocationSeparator 'info_locationseparator' didn't contact a portal",
     "VacuumSeparator 'info_vacuumseparator' didn't contact a portal",
     "found for 'func_door_proximity_rotator'",
