@@ -363,6 +363,19 @@ TEST_F(Volleys, ANewVolleyCancelsTheRestOfThePreviousOne) {
     EXPECT_EQ(LaunchedUntil(start + 3000).size(), 3u) << "two of the first volley and the one of the second";
 }
 
+// A script's frame delay of 0 would fire a volley's remaining shots inside one frame (a large count
+// overflowing the event queue): each shot still waits for the next frame.
+TEST_F(Volleys, AVolleyWithoutFrameDelayFiresOneShotAFrame) {
+    ProbeAnimated* prop = SpawnProp({});
+    Launch(prop, "test_missile", "body", "head", 4, 0.0f);
+    Collect();
+    const auto shots = LaunchedUntil(gameLocal.time + 200);
+    ASSERT_EQ(shots.size(), 4u);
+    for (size_t i = 1; i < shots.size(); i++) {
+        EXPECT_EQ(shots[i].first - shots[i - 1].first, USERCMD_MSEC) << "shot " << i;
+    }
+}
+
 // A missing target joint leaves the aim to the launch joint: the volley flies
 // along the launch joint's forward axis turned by the entity, not at the origin.
 TEST_F(Volleys, AMissingTargetJointWarnsAndAimsAlongTheLaunchJoint) {
