@@ -447,6 +447,36 @@ TEST_F(Movers, NegativeTimeAndSpeedKeysAreRaisedWithAWarningAndTheMoveArrives) {
     }
 }
 
+// A move time past the int range of milliseconds (from the key or the "time" event) would
+// plan the move with a negative time, or divide by zero; it is held at about a week instead,
+// and the mover sets off towards its destination, slowly.
+TEST_F(Movers, AMoveTimePastTheIntRangeIsHeldAtTheLongestMotion) {
+    StartTinyMap();
+    const struct {
+        const char* name;
+        const char* key;
+        float eventTime;
+    } cases[] = {{"by_key", "2147484", 0.0f}, {"by_event", "1", 3.0e9f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* mover = SpawnClass<zkMover>({{"name", c.name}, {"move_time", c.key}, {"accel_time", "1e12"},
+                                           {"neverDormant", "1"}});
+        if (c.eventTime != 0.0f) {
+            mover->ProcessEvent(Event("time"), c.eventTime);
+        }
+        EXPECT_EQ(mover->GetMoveTime(), 1 << 29);
+        mover->ProcessEvent(Event("moveToPos"), zkVec3(0.0f, 0.0f, 100.0f));
+        const zkMover::moveState_t& move = mover->GetMoveState();
+        EXPECT_GT(move.acceleration, 0);
+        EXPECT_GE(move.movetime + move.acceleration + move.deceleration, 1 << 29);
+        RunUntil(gameLocal.time + 5000);
+        const float z = mover->GetPhysics()->GetOrigin().z;
+        EXPECT_GE(z, 0.0f);
+        EXPECT_LT(z, 1.0f) << "under way, a week from arriving";
+        EXPECT_EQ(mover->GetLastCommand(), zkMover::MOVER_MOVING);
+    }
+}
+
 // A sway lasts its depth over its speed: without a speed it has no length and is refused with a
 // warning; without a depth it lasts a frame and stands still rather than dividing by nothing.
 TEST_F(Movers, ASwayWithoutSpeedIsRefusedAndOneWithoutDepthStandsStill) {
