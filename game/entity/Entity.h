@@ -479,6 +479,9 @@ private:
     void RestoreVisualsAndBinds(zkRestoreGame* savefile);
     void RefusePVSAreasOutsideTheMap(zkRestoreGame* savefile) const;
     void RefuseLinkCycles(zkRestoreGame* savefile);
+    // The spawn bind onto a master's joint: the joint must exist, and the master is posed in its
+    // bind anim first when it names one.
+    void SpawnBindToJoint(zkEntity* master, const char* joint, bool oriented);
     bool InTeamChain(const zkEntity* member) const;
     bool BindAgreesWithTeam() const;
     // Drops every entity's binds and team before a load is refused, so deleting the restored
