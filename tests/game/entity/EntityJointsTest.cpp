@@ -12,6 +12,7 @@
 #include "tests/game/anim/AnimFixture.h"
 #include "game/world/Light.h"
 #include "game/gamesys/Event.h"
+#include "game/specific/entity/FxInfo.h"
 
 namespace animtest {
 namespace {
@@ -142,6 +143,19 @@ TEST_F(EntityJointsTest, BadMovesStopWithTheirOwnMessagesAndMoveNothing) {
         EXPECT_NE(ErrorOf(c.move).find(c.message), std::string::npos) << c.message;
     }
     EXPECT_EQ(plain->GetOrigin(), zkVec3(9.0f, 9.0f, 9.0f));
+}
+
+// An effect bound to a joint by its description starts on that joint, wherever it was spawned.
+TEST_F(EntityJointsTest, AnEffectBoundToAJointIsMovedOntoItFirst) {
+    animDecls.AddDefinitions("entityDef func_fx { \"spawnclass\" \"wqEntityFx\" }\n");
+    wqFxInfo info;
+    info.SetBindEntity(master);
+    info.SetBindJoint(joint);
+    zkEntity* fx = master->SpawnFx("fx/none", zkVec3(-300.0f, 40.0f, 12.0f), mat3Identity, &info, false);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_TRUE(Near(fx->GetOrigin(), JointInWorld(master, joint)));
+    EXPECT_EQ(fx->GetBindMaster(), master);
+    EXPECT_EQ(fx->GetBindJoint(), master->animator.GetJointHandle(joint));
 }
 
 // A spawn bind moves the entity onto one joint, turns it to another's axis, then binds it to a
