@@ -1,6 +1,7 @@
 #include "game/movers/Mover.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -112,6 +113,12 @@ zkAngles AnglesOf(const zkVec3& v) { return zkAngles(v.x, v.y, v.z); }
 
 // Milliseconds of a motion time in seconds, at most the longest motion: a longer one from a key or
 // a script would leave the int range and plan the move with a negative time (or none).
+// The direction code an angle names, 0 for none: only the exact whole numbers -1 to -12 are
+// codes, any other value (-1.5 included) is a yaw in degrees.
+int DirectionCode(float angle) {
+    return angle >= -12.0f && angle <= -1.0f && angle == std::floor(angle) ? static_cast<int>(angle) : 0;
+}
+
 int MotionMs(float seconds) {
     const float ms = seconds * MS_PER_SECOND;
     return ms < static_cast<float>(MAX_MOTION_MS) ? static_cast<int>(ms) : MAX_MOTION_MS;
@@ -610,7 +617,7 @@ zkVec3 zkMover::DirectionForCode(float angle) const {
     zkVec3 forward;
     zkVec3 right;
     local.ToVectors(&forward, &right, nullptr);
-    switch (static_cast<int>(angle)) {
+    switch (DirectionCode(angle)) {
         case -1:
         case -7:
             return zkVec3(0.0f, 0.0f, 1.0f);
