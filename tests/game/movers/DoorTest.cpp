@@ -449,6 +449,27 @@ TEST_F(Doors, ANormalDoorReversesWhenBlockedAndTellsItsCompanionACrusherKeepsGoi
     EXPECT_FALSE(normal->IsBlocked()) << "cleared on arrival";
 }
 
+// Before anyone uses it, a door is its own activator: opened by a script, it fires its targets and
+// its opened and closed targets as itself.
+TEST_F(Doors, ADoorAScriptOpensBeforeAnyUseFiresItsTargetsAsItself) {
+    StartTinyMap();
+    SpawnTarget("bell");
+    SpawnTarget("chime");
+    SpawnTarget("gong");
+    zkDoor* gate = SpawnDoor({{"name", "gate"}, {"target", "bell"}, {"triggerOpened", "chime"},
+                              {"triggerClosed", "gong"}, {"wait", "0.5"}});
+    Frame();
+    EXPECT_EQ(gate->GetActivator(), gate);
+    gate->ProcessEvent(Event("open"));
+    RunFor(3500);
+    EXPECT_NE(std::find(mapLogicActivations.begin(), mapLogicActivations.end(), "bell by gate"),
+              mapLogicActivations.end());
+    EXPECT_NE(std::find(mapLogicActivations.begin(), mapLogicActivations.end(), "chime by gate"),
+              mapLogicActivations.end());
+    EXPECT_NE(std::find(mapLogicActivations.begin(), mapLogicActivations.end(), "gong by gate"),
+              mapLogicActivations.end());
+}
+
 // --- spectators ---
 
 TEST_F(Doors, ASpectatorPassesThroughAClosedDoorOnceASecond) {
