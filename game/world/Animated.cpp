@@ -228,8 +228,9 @@ void zkAnimated::Event_Footstep() { StartSound("snd_footstep", SOUND_CHANNEL_FOO
 bool zkAnimated::GetSoundOrigin(zkVec3& origin, zkMat3& axis) {
     zkVec3 offset = vec3Zero;
     zkMat3 jointAxis;
+    // Model space: the entity core turns the offset by the axis and adds the origin itself.
     animator.GetJointTransform(soundJoint, gameLocal.time, offset, jointAxis);
-    origin = renderEntity.origin + offset * renderEntity.axis;
+    origin = offset;
     axis = renderEntity.axis;
     return true;
 }
