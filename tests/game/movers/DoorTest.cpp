@@ -511,6 +511,32 @@ TEST_F(Doors, ADoorBoundToAMoverKeepsItsTriggerIdsAndStillOpensOnTouch) {
 
 // --- platforms ---
 
+// Negative acceleration and deceleration times would plan the travel with negative stages; each is
+// raised to 0 with a warning, and the platform rises steadily from bottom to top in its time.
+TEST_F(Doors, APlatformsNegativeAccelerationTimesAreRaisedToZero) {
+    StartTinyMap();
+    auto* plat = SpawnClass<zkPlat>({{"name", "lift"}, {"origin", "0 0 100"}, {"mins", "-64 -64 -8"},
+                                     {"maxs", "64 64 0"}, {"height", "100"}, {"accel_time", "-1"},
+                                     {"decel_time", "-0.5"}, {"neverDormant", "1"}});
+    const auto& warnings = TestHost().common.warnings;
+    for (const char* warning : {"Entity 'lift': key 'accel_time' is -1, below 0; 0 is used",
+                                "Entity 'lift': key 'decel_time' is -0.5, below 0; 0 is used"}) {
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), warning), 1) << warning;
+    }
+    Activate(plat);
+    float lowest = 0.0f;
+    float highest = 0.0f;
+    for (int frame = 0; frame < 80; frame++) {
+        Frame();
+        lowest = std::min(lowest, Z(plat));
+        highest = std::max(highest, Z(plat));
+    }
+    EXPECT_GE(lowest, 0.0f);
+    EXPECT_LE(highest, 100.0f + 1e-3f);
+    EXPECT_EQ(plat->GetMoverState(), zkMover_Binary::MOVER_POS2);
+    EXPECT_NEAR(Z(plat), 100.0f, 1e-3f);
+}
+
 TEST_F(Doors, APlatformRisesForALivingPlayerStandingOnIt) {
     StartTinyMap();
     auto* plat = SpawnClass<zkPlat>({{"origin", "0 0 100"}, {"mins", "-64 -64 -8"}, {"maxs", "64 64 0"},
