@@ -159,7 +159,8 @@ TEST_F(Tremors, ARandomTremorRecursAtMostOnceAFrameWhateverItsWaitAndSpread) {
     } cases[] = {{"hum", "0.0005", "0"}, {"jitter", "1", "5"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* tremor = SpawnClass<zkEarthQuake>({{"name", c.name}, {"wait", c.wait}, {"random", c.random}, {"target", "bulb"}});
+        auto* tremor =
+            SpawnClass<zkEarthQuake>({{"name", c.name}, {"wait", c.wait}, {"random", c.random}, {"target", "bulb"}});
         for (int frame = 0; frame < 200; frame++) {
             const size_t before = mapLogicActivations.size();
             ASSERT_NO_THROW(Frame());
