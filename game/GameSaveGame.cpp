@@ -444,6 +444,7 @@ void zkGameLocal::RestoreGameState(zkRestoreGame& savefile, const char* mapName)
     // so a save taken before the next frame matches the one loaded.
     const unsigned long long firstRestorePost = zkEvent::NextSequence();
     savefile.RestoreObjects();
+    zkEntity::RefuseBindsOutsideTheirTeams(&savefile);
     if (reactionHandler != nullptr) {
         reactionHandler->FinishRestore();
     }

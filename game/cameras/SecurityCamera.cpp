@@ -130,7 +130,9 @@ void zkSecurityCamera::Event_Pause() {
     isSweeping = false;
     StopSound(SOUND_CHANNEL_ANY, false);
     StartSound("snd_stop", SOUND_CHANNEL_CAMERA, 0, false, nullptr);
-    PostEventSec(&EV_SecurityCam_ReverseSweep, spawnArgs.GetFloat("sweepWait", "0.5"));
+    // At least a frame: with a sweep of no length the pause and the reversal would
+    // otherwise post each other inside one frame until the event queue gave up on the map.
+    PostEventSec(&EV_SecurityCam_ReverseSweep, SpawnPeriod("sweepWait", "0.5"));
 }
 
 void zkSecurityCamera::Event_ReverseSweep() {

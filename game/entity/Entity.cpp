@@ -18,6 +18,7 @@
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/Shuttle.h"
+#include "game/specific/entity/FxInfo.h"
 #include "game/specific/entity/WoundManager.h"
 #include "renderer/RenderWorld.h"
 #include "ui/UserInterface.h"
@@ -580,7 +581,10 @@ void zkEntity::Dispose() {
     if (trace.fraction < 1.0f) {
         effectOrigin = trace.endpos - down * DISPOSE_EFFECT_LIFT;
     }
-    SpawnFxPrefix("fx_deatheffect", effectOrigin, GetPhysics()->GetAxis(), nullptr, nullptr, true);
+    // The death effects go when their run ends; without the description they would stay for good.
+    wqFxInfo deathEffect;
+    deathEffect.SetRemoveWhenDone(true);
+    SpawnFxPrefix("fx_deatheffect", effectOrigin, GetPhysics()->GetAxis(), &deathEffect, nullptr, true);
     renderEntity.castsNoShadow = true;
     if (modelDefHandle > 0 && spawnArgs.GetInt("keepDecals", "0") == 0 && gameRenderWorld != nullptr) {
         RenderWorldRemoveDecals(gameRenderWorld, modelDefHandle);

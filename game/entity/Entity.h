@@ -387,6 +387,10 @@ public:
     void LoadReactions();
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);
+    // Once every entity of a load is restored: each bind master must be a member of its bound
+    // entity's team, and each entity in a team reachable along it. A slave left outside its
+    // master's team would keep a pointer the master's deletion never clears.
+    static void RefuseBindsOutsideTheirTeams(zkRestoreGame* savefile);
 
     // --- network state ---
     // Snapshot words for subclasses: the bind (24 bits), the colour (32) and the first GUI's state (8).
@@ -475,6 +479,14 @@ private:
     void RestoreVisualsAndBinds(zkRestoreGame* savefile);
     void RefusePVSAreasOutsideTheMap(zkRestoreGame* savefile) const;
     void RefuseLinkCycles(zkRestoreGame* savefile);
+    // The spawn bind onto a master's joint: the joint must exist, and the master is posed in its
+    // bind anim first when it names one.
+    void SpawnBindToJoint(zkEntity* master, const char* joint, bool oriented);
+    bool InTeamChain(const zkEntity* member) const;
+    bool BindAgreesWithTeam() const;
+    // Drops every entity's binds and team before a load is refused, so deleting the restored
+    // entities walks no damaged link.
+    static void DropAllLinks();
     void RestoreSignals(zkRestoreGame* savefile);
     void RestoreReactions(zkRestoreGame* savefile);
     // Deletes the owned reaction instances and takes the entity out of the handler's offers.

@@ -64,6 +64,8 @@ void ApplyFxInfo(zkEntity* fx, const wqFxInfo& info) {
     fx->entityFlags.noRemoveWhenUnbound = info.GetBindFlag();
     const char* joint = info.HasBindJoint() ? info.GetBindJoint() : OwnFxJoint(fx);
     if (joint != nullptr) {
+        // Onto the joint first: bound where it was spawned, the effect would keep that offset from it.
+        fx->MoveToJointWeighted(master, joint, zkVec3(1.0f, 1.0f, 1.0f));
         fx->BindToJoint(master, joint, true);
     } else {
         fx->Bind(master, true);

@@ -4,6 +4,9 @@
 // damaged save fails the load instead of a later frame.
 
 #include "game/entity/Entity.h"
+
+#include <string>
+
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/reactions/Reaction.h"
@@ -201,6 +204,11 @@ void zkEntity::RefuseLinkCycles(zkRestoreGame* savefile) {
     if (ChainEnds(this, &zkEntity::teamNext) && ChainEnds(this, &zkEntity::bindMaster)) {
         return;
     }
+    DropAllLinks();
+    savefile->Error("zkEntity::Restore: the binds or team of '%s' come round to it", name.c_str());
+}
+
+void zkEntity::DropAllLinks() {
     for (zkEntity* ent : gameLocal.entities) {
         if (ent != nullptr) {
             ent->bindMaster = nullptr;
@@ -208,7 +216,36 @@ void zkEntity::RefuseLinkCycles(zkRestoreGame* savefile) {
             ent->teamNext = nullptr;
         }
     }
-    savefile->Error("zkEntity::Restore: the binds or team of '%s' come round to it", name.c_str());
+}
+
+// The chains are known to end: the cycles were refused while restoring.
+bool zkEntity::InTeamChain(const zkEntity* member) const {
+    for (const zkEntity* ent = teamMaster; ent != nullptr; ent = ent->teamNext) {
+        if (ent == member) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool zkEntity::BindAgreesWithTeam() const {
+    if (teamMaster != nullptr && !InTeamChain(this)) {
+        return false;
+    }
+    if (bindMaster == nullptr) {
+        return true;
+    }
+    return teamMaster != nullptr && bindMaster->teamMaster == teamMaster && InTeamChain(bindMaster);
+}
+
+void zkEntity::RefuseBindsOutsideTheirTeams(zkRestoreGame* savefile) {
+    for (const zkEntity* ent : gameLocal.entities) {
+        if (ent != nullptr && !ent->BindAgreesWithTeam()) {
+            const std::string entName = ent->name.c_str();
+            DropAllLinks();
+            savefile->Error("zkEntity::Restore: '%s' is bound to a master outside its team", entName.c_str());
+        }
+    }
 }
 
 void zkEntity::RefusePVSAreasOutsideTheMap(zkRestoreGame* savefile) const {

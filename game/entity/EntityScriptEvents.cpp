@@ -12,6 +12,10 @@
 #include "game/entity/EntityEventDefs.h"
 #include "game/entity/EntityFx.h"
 #include "game/entity/EntityScriptEvents.h"
+#include "game/anim/Anim.h"
+#include "game/anim/Animator.h"
+#include "game/anim/DeclModelDef.h"
+#include "game/edit/GameEdit.h"
 #include "game/GameLocal.h"
 #include "game/physics/clip/Clip.h"
 #include "game/physics/actor/Physics_Monster.h"
@@ -393,6 +397,54 @@ void zkEntity::Event_Bind(zkEntity* master) { Bind(master, true); }
 
 void zkEntity::Event_BindPosition(zkEntity* master) { Bind(master, false); }
 
+namespace {
+
+// The anim the master is posed in for a joint bind: "bindanim", or "anim" when that key is absent.
+const char* BindAnimName(const zkEntity& master) {
+    const zkDictPair* key = master.spawnArgs.FindKey("bindanim");
+    if (key == nullptr) {
+        key = master.spawnArgs.FindKey("anim");
+    }
+    return key != nullptr ? key->GetValue() : "";
+}
+
+// Fills the master's render joints with the first frame of the anim, so the bind measures the
+// joint where that pose puts it rather than where the master happens to stand.
+void PoseMasterForBind(zkEntity* master, zkAnimator* animator, const char* animName, const char* ownName) {
+    const int anim = animator->GetAnim(animName);
+    const zkAnim* animPtr = anim != 0 ? animator->GetAnimPtr(anim) : nullptr;
+    if (animPtr == nullptr) {
+        gameLocal.Error("Anim '%s' not found for bind on '%s'", animName, ownName);
+    }
+    master->UpdateModelTransform();
+    animator->CreateFrame(gameLocal.time, true);
+    renderEntity_t* render = master->GetRenderEntity();
+    gameEditLocal.ANIM_CreateAnimFrame(animator->ModelHandle(), animPtr->MD5Anim(0), render->numJoints,
+                                       render->joints, 0, animator->ModelDef()->GetVisualOffset(),
+                                       animator->GetOptionFlag());
+}
+
+}  // namespace
+
+void zkEntity::SpawnBindToJoint(zkEntity* master, const char* joint, bool oriented) {
+    zkAnimator* animator = master->GetAnimator();
+    if (animator == nullptr) {
+        gameLocal.Error("Cannot bind to joint '%s' on '%s'.  Entity does not support skeletal models.", joint,
+                        GetName());
+    }
+    if (animator->GetJointHandle(joint) == -1) {
+        gameLocal.Error("Joint '%s' not found for bind on '%s'", joint, GetName());
+    }
+    const char* animName = BindAnimName(*master);
+    if (animName[0] == '\0') {
+        BindToJoint(master, joint, oriented);
+        return;
+    }
+    PoseMasterForBind(master, animator, animName, GetName());
+    BindToJoint(master, joint, oriented);
+    animator->ForceUpdate();
+}
+
 void zkEntity::Event_SpawnBind() {
     const char* masterName = spawnArgs.GetString("bind", "");
     if (masterName[0] == '\0') {
@@ -406,13 +458,15 @@ void zkEntity::Event_SpawnBind() {
         return;
     }
     const bool oriented = spawnArgs.GetInt("bindOrientated", "1") != 0;
+    if (const char* moveJoint = spawnArgs.GetString("moveToJoint", ""); moveJoint[0] != '\0') {
+        MoveToJointWeighted(master, moveJoint, zkVec3(1.0f, 1.0f, 1.0f));
+    }
+    if (const char* alignJoint = spawnArgs.GetString("alignToJoint", ""); alignJoint[0] != '\0') {
+        AlignToJoint(master, alignJoint);
+    }
     const char* joint = spawnArgs.GetString("bindToJoint", "");
     if (joint[0] != '\0') {
-        if (master->GetAnimator() == nullptr) {
-            gameLocal.Error("Cannot bind to joint '%s' on '%s'.  Entity does not support skeletal models.", joint,
-                            GetName());
-        }
-        BindToJoint(master, joint, oriented);
+        SpawnBindToJoint(master, joint, oriented);
     } else if (spawnArgs.FindKey("bindToBody") != nullptr) {
         BindToBody(master, spawnArgs.GetInt("bindToBody", "0"), oriented);
     } else {

@@ -12,6 +12,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/player/Player.h"
+#include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/script/Thread.h"
 #include "renderer/material/Material.h"
@@ -28,6 +29,42 @@ constexpr int MAX_TOUCHED_CLIP_MODELS = 4096;
 bool Overlap(const zkBounds& a, const zkBounds& b) {
     return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
            a.min.z <= b.max.z && b.min.z <= a.max.z;
+}
+
+// A player's move in its last evaluation: a fast player would otherwise pass through a thin
+// trigger between two frames without its bounds ever overlapping it.
+struct playerSweep_t {
+    bool swept = false;
+    zkVec3 start;
+    zkVec3 end;
+    zkBounds earlier;  // the bounds at the start
+};
+
+playerSweep_t PlayerSweep(zkEntity& ent, const zkBounds& bounds) {
+    playerSweep_t sweep;
+    if (!ent.IsType(zkPlayer::Type) || !ent.GetPhysics()->IsType(wqPhysics_Player::Type)) {
+        return sweep;
+    }
+    const auto* physics = static_cast<const wqPhysics_Player*>(ent.GetPhysics());
+    sweep.start = physics->GetEvaluationStartOrigin();
+    sweep.end = physics->GetOrigin();
+    const zkVec3 back = sweep.end - sweep.start;
+    sweep.swept = back != vec3Zero;
+    sweep.earlier = zkBounds(bounds.min - back, bounds.max - back);
+    return sweep;
+}
+
+// The trigger's bounds met on the way: by the bounds where the move started, or by the segment of
+// the move against the trigger grown by half the player's bounds on each axis.
+bool SweepMeets(const playerSweep_t& sweep, const zkBounds& bounds, const zkBounds& trigger) {
+    if (!sweep.swept) {
+        return false;
+    }
+    if (Overlap(sweep.earlier, trigger)) {
+        return true;
+    }
+    const zkVec3 half = (bounds.max - bounds.min) * 0.5f;
+    return zkBounds(trigger.min - half, trigger.max + half).LineIntersection(sweep.start, sweep.end);
 }
 
 }  // namespace
@@ -150,10 +187,16 @@ bool zkEntity::TouchTriggers() {
     trace.fraction = 0.0f;
     trace.endpos = physics->GetOrigin();
     trace.endAxis = physics->GetAxis();
+    const playerSweep_t sweep = PlayerSweep(*this, bounds);
+    zkBounds searched = bounds;
+    if (sweep.swept) {
+        searched.AddPoint(sweep.earlier.min);
+        searched.AddPoint(sweep.earlier.max);
+    }
 
     zkClipModel* clipModels[MAX_TOUCHED_CLIP_MODELS];
     const int count =
-        gameLocal.clip.ClipModelsTouchingBounds(bounds, CONTENTS_TRIGGER, clipModels, MAX_TOUCHED_CLIP_MODELS);
+        gameLocal.clip.ClipModelsTouchingBounds(searched, CONTENTS_TRIGGER, clipModels, MAX_TOUCHED_CLIP_MODELS);
     const bool isPlayer = IsType(zkPlayer::Type);
     const int ownNumber = entityNumber;
     bool touched = false;
@@ -167,7 +210,8 @@ bool zkEntity::TouchTriggers() {
             continue;
         }
         const bool contact = physics->ClipContents(clipModel) != 0;
-        if (!contact && !(isPlayer && Overlap(bounds, clipModel->GetAbsBounds()))) {
+        const zkBounds& triggerBounds = clipModel->GetAbsBounds();
+        if (!contact && !(isPlayer && (Overlap(bounds, triggerBounds) || SweepMeets(sweep, bounds, triggerBounds)))) {
             continue;
         }
         trace.c.contents = clipModel->GetContents();

@@ -153,6 +153,9 @@ void zkMover_Binary::CenterTeamSoundOrigin() {
 // --- spawning and persistence ---
 
 void zkMover_Binary::Spawn() {
+    // Until someone uses it, the mover is its own activator: a door a script opens fires its
+    // targets as itself rather than as nobody.
+    activatorHandle = gameLocal.HandleOf(this);
     moveThread = 0;
     enabled = true;
     areaPortal = 0;

@@ -581,8 +581,9 @@ void zkPlat::Spawn() {
     damage = spawnArgs.GetFloat("damage", "0");
     wait = spawnArgs.GetFloat("wait", "1");
     const float lip = spawnArgs.GetFloat("lip", "8");
-    const float accel = spawnArgs.GetFloat("accel_time", "0.25");
-    const float decel = spawnArgs.GetFloat("decel_time", "0.25");
+    // Negative stages would overshoot the top and miss the arrival: they become 0, with a warning.
+    const float accel = SpawnFloatAtLeast("accel_time", "0.25", 0.0f);
+    const float decel = SpawnFloatAtLeast("decel_time", "0.25", 0.0f);
     const zkBounds& local = GetPhysics()->GetBounds();
     const float height = spawnArgs.FindKey("height") != nullptr ? spawnArgs.GetFloat("height")
                                                                   : local.max.z - local.min.z - lip;

@@ -1,5 +1,7 @@
 #include "game/world/Animated.h"
 
+#include <algorithm>
+
 #include "game/actors/ActorAnimState.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/GameCVars.h"
@@ -226,8 +228,9 @@ void zkAnimated::Event_Footstep() { StartSound("snd_footstep", SOUND_CHANNEL_FOO
 bool zkAnimated::GetSoundOrigin(zkVec3& origin, zkMat3& axis) {
     zkVec3 offset = vec3Zero;
     zkMat3 jointAxis;
+    // Model space: the entity core turns the offset by the axis and adds the origin itself.
     animator.GetJointTransform(soundJoint, gameLocal.time, offset, jointAxis);
-    origin = renderEntity.origin + offset * renderEntity.axis;
+    origin = offset;
     axis = renderEntity.axis;
     return true;
 }
@@ -295,8 +298,10 @@ void zkAnimated::Event_LaunchMissilesUpdate(int launchJoint, int targetJoint, in
     projectile->CreateWithDirection(this, launchPos, dir);
     projectile->LaunchWithDirection(launchPos, dir, vec3Zero, 0.0f, 1.0f, 1.0f);
     if (shotsLeft >= 1) {
-        PostEventMS(&EV_LaunchMissilesUpdate, FramesToMs(frameDelay), launchJoint, targetJoint, shotsLeft - 1,
-                    frameDelay);
+        // A script's frame delay of 0 would fire the whole volley inside one frame, which a
+        // large shot count turns into an event overflow: shots come at least a frame apart.
+        PostEventMS(&EV_LaunchMissilesUpdate, std::max(FramesToMs(frameDelay), USERCMD_MSEC), launchJoint, targetJoint,
+                    shotsLeft - 1, frameDelay);
     }
 }
 

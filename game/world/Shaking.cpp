@@ -1,5 +1,6 @@
 #include "game/world/Shaking.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/DeclManager.h"
@@ -134,7 +135,9 @@ void zkEarthQuake::Event_Activate(zkEntity* activator) {
     if (wait > 0.0f) {
         const float delay = DrawDelay();
         if (!triggered) {
-            PostEventSec(&EV_Activate, delay, static_cast<zkEntity*>(this));
+            // A wait under a frame (or a spread that reaches below one) would tremor again
+            // inside this frame, over and over: the next tremor waits for the next frame.
+            PostEventSec(&EV_Activate, std::max(delay, GAME_FRAME_SECONDS), static_cast<zkEntity*>(this));
         } else {
             nextTriggerTime = gameLocal.time + static_cast<int>(delay * 1000.0f);
         }

@@ -119,7 +119,8 @@ void zkTarget_Give::Event_Activate(zkEntity*) {
         args.Set("name", FormatTemp("givenitem_%i", givenItemCount++));
         zkEntity* ent = nullptr;
         if (gameLocal.SpawnEntityDef(args, &ent) && ent != nullptr && ent->IsType(zkItem::Type)) {
-            player->GiveItem(static_cast<zkItem*>(ent));
+            // The item's own giving: a carried item (a key, a card) goes into the inventory.
+            static_cast<zkItem*>(ent)->GiveToPlayer(player);
         }
     }
 }

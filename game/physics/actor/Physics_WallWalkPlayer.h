@@ -48,6 +48,8 @@ public:
     void Rotate(const zkRotation& rotation, int bodyId = -1) override;
     const zkVec3& GetOrigin(int bodyId = 0) const override;
     const zkMat3& GetAxis(int bodyId = 0) const override;
+    // Where the last evaluation started: the player's sweep through the triggers begins there.
+    const zkVec3& GetEvaluationStartOrigin() const { return oldOrigin; }
     void ClipTranslation(traceResult_t& results, const zkVec3& translation, const zkClipModel* model) const override;
     void ClipRotation(traceResult_t& results, const zkRotation& rotation, const zkClipModel* model) const override;
     bool EvaluateContacts() override;

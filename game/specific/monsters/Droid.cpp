@@ -1,5 +1,6 @@
 #include "game/specific/monsters/Droid.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "game/actors/AFEntity.h"
@@ -238,8 +239,11 @@ void wqDroid::Event_HealerReset() { entityFlags.takedamage = true; }
 
 // ---- the static beam ----
 
+// At least a frame away: with no "staticDuration" the beam would otherwise start and end again inside
+// one frame until the event queue gave up on the map.
 void wqDroid::ScheduleStaticBeam() {
-    PostEventSec(&EV_Droid_StartStaticBeam, gameLocal.RandomFloat() * spawnArgs.GetFloat("staticFreq", "2.5"));
+    const float delay = gameLocal.RandomFloat() * spawnArgs.GetFloat("staticFreq", "2.5");
+    PostEventSec(&EV_Droid_StartStaticBeam, std::max(delay, GAME_FRAME_SECONDS));
 }
 
 zkEntity* wqDroid::FindStaticTarget() const {

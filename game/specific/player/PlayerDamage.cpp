@@ -531,7 +531,7 @@ void wqPlayer::Event_RechargeHealth() {
         health++;
     }
     CancelEvents(&EV_Player_RechargeHealth);
-    PostEventSec(&EV_Player_RechargeHealth, spawnArgs.GetFloat("healthRechargeRate", "0.5"));
+    PostEventSec(&EV_Player_RechargeHealth, SpawnPeriod("healthRechargeRate", "0.5"));
 }
 
 void wqPlayer::Event_RechargeRifleAmmo() {
@@ -543,7 +543,7 @@ void wqPlayer::Event_RechargeRifleAmmo() {
         }
     }
     CancelEvents(&EV_Player_RechargeRifleAmmo);
-    PostEventSec(&EV_Player_RechargeRifleAmmo, spawnArgs.GetFloat("rifleAmmoRechargeRate", "2"));
+    PostEventSec(&EV_Player_RechargeRifleAmmo, SpawnPeriod("rifleAmmoRechargeRate", "2"));
 }
 
 void wqPlayer::Event_DDAHeartBeat() {
@@ -586,7 +586,7 @@ void wqPlayer::Event_UpdateDDA() {
         gameLocal.difficultyManager->UpdateDifficulty(mask);
     }
     CancelEvents(&EV_Player_UpdateDDA);
-    PostEventSec(&EV_Player_UpdateDDA, spawnArgs.GetFloat("updateDDARate", "0.25"));
+    PostEventSec(&EV_Player_UpdateDDA, SpawnPeriod("updateDDARate", "0.25"));
     if (g_printDDA.GetBool() && ddaEnemyCount > 0) {
         gameLocal.Printf("Probability [%.2f]\n", ddaProbability);
     }

@@ -260,7 +260,7 @@ void wqPlayer::Event_AdjustSpiritPowerDeathWalk() {
     deathWalkPower += spawnArgs.GetInt("deathWraithPowerAmount", "0");
     CancelEvents(&EV_Player_AdjustSpiritPowerDeathWalk);
     if (deathWalkPower < spawnArgs.GetInt("deathWalkPowerMax", "1000")) {
-        PostEventSec(&EV_Player_AdjustSpiritPowerDeathWalk, spawnArgs.GetFloat("deathWalkDeathPowerIncreaseRate", "0"));
+        PostEventSec(&EV_Player_AdjustSpiritPowerDeathWalk, SpawnPeriod("deathWalkDeathPowerIncreaseRate", "0"));
         return;
     }
     deathWalkSucceeded = true;

@@ -59,10 +59,10 @@ float LandingSpeed(float height, float gravity) {
 
 void wqPlayer::Spawn() {
     BuildFireInfo();
-    spiritDrainInterval = static_cast<int>(spawnArgs.GetFloat("spiritDrainHeartbeat", "0.15") * MS_PER_SECOND);
+    spiritDrainInterval = static_cast<int>(SpawnPeriod("spiritDrainHeartbeat", "0.15") * MS_PER_SECOND);
     ddaSampleCount = 0;
     ddaSampleSum = 1.0f;
-    ddaHeartbeatInterval = static_cast<int>(spawnArgs.GetFloat("dda_heartbeat", "1") * MS_PER_SECOND);
+    ddaHeartbeatInterval = static_cast<int>(SpawnPeriod("dda_heartbeat", "1") * MS_PER_SECOND);
     if (!gameLocal.isMultiplayer) {
         CancelEvents(&EV_Player_DDAHeartBeat);
         PostEventMS(&EV_Player_DDAHeartBeat, ddaHeartbeatInterval);
@@ -288,7 +288,7 @@ void wqPlayer::SpawnToPoint(const zkVec3& origin, const zkAngles& angles) {
                                            recharge_t{&EV_Player_RechargeRifleAmmo, "rifleAmmoRechargeRate", "2"},
                                            recharge_t{&EV_Player_UpdateDDA, "updateDDARate", "0.25"}}) {
             CancelEvents(recharge.event);
-            PostEventSec(recharge.event, spawnArgs.GetFloat(recharge.key, recharge.defaultSeconds));
+            PostEventSec(recharge.event, SpawnPeriod(recharge.key, recharge.defaultSeconds));
         }
     }
     // Inside the entity's own spawn the first think waits for the game's frame: run there it would take

@@ -337,7 +337,8 @@ void wqPortal::Event_Spark() {
         delay = spawnArgs.GetFloat("sparkTimeMin", "0") + RandomFraction() * spawnArgs.GetFloat("sparkTimeRnd", "0");
     }
     StartSound("snd_portal_spark", SOUND_CHANNEL, 0, false, nullptr);
-    PostEventSec(&EV_WqPortalSpark, delay);
+    // At least a frame: with no spark time the next spark would come inside this frame, over and over.
+    PostEventSec(&EV_WqPortalSpark, std::max(delay, GAME_FRAME_SECONDS));
     PostEventMS(&EV_WqPortalSparkEnd, SPARK_SHOW_MS);
 }
 

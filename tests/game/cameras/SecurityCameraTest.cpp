@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -185,6 +186,23 @@ TEST_F(SecurityCameras, ASweepTurnsByItsAngleOverItsTimeThenPausesAndComesBack) 
         EXPECT_NEAR(camera->Yaw(), 0.0f, 1e-3f) << "back where it started";
         gameLocal.MapClear(true);
     }
+}
+
+// A sweep of no length and no wait between sweeps would post the pause and the reversal to each
+// other inside one frame until the event queue gave up on the map: the wait becomes a frame, with
+// one warning, and the camera reverses at most once a frame.
+TEST_F(SecurityCameras, ASweepOfNoLengthWithoutWaitReversesAtMostOnceAFrame) {
+    ProbeCamera* camera = SpawnCamera({{"sweepSpeed", "0"}, {"sweepWait", "0"}, {"sweepAngle", "-30"}});
+    for (int frame = 0; frame < 6; frame++) {
+        const size_t before = camera->sounds.size();
+        ASSERT_NO_THROW(Frame());
+        EXPECT_LE(Count({camera->sounds.begin() + static_cast<long>(before), camera->sounds.end()}, "snd_stop"), 1)
+            << "frame " << frame;
+    }
+    EXPECT_GE(Count(camera->sounds, "snd_stop"), 2) << "it still sweeps back and forth";
+    const auto& warnings = TestHost().common.warnings;
+    const std::string warning = "Entity 'camera': key 'sweepWait' is 0, below 0.016; 0.016 is used";
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), warning), 1);
 }
 
 // A sweep of no length would divide by zero: it counts as done, so the

@@ -41,6 +41,25 @@ TEST_F(EntityEffects, WithoutADescriptionTheEffectStartsAndCarriesNoFlagKeys) {
     EXPECT_EQ(owner->SpawnFx("", vec3Zero, mat3Identity, nullptr, false), nullptr);
 }
 
+// The 3.7 s effect a disposed entity leaves behind goes when its run ends, not never.
+TEST_F(EntityEffects, ADisposedEntitysDeathEffectGoesWhenItsRunEnds) {
+    zkEntity* owner = Owner({{"name", "burning"}, {"fx_deatheffect", "fx/test"}});
+    owner->Dispose();
+    int effect = 0;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (ent->IsType(wqEntityFx::Type) && std::string(ent->spawnArgs.GetString("fx")) == "fx/test") {
+            effect = gameLocal.HandleOf(ent);
+            EXPECT_STREQ(ent->spawnArgs.GetString("removeWhenDone"), "1");
+        }
+    }
+    ASSERT_NE(effect, 0);
+    const int start = gameLocal.time;
+    RunUntil(start + 3000);
+    EXPECT_TRUE(Alive(effect)) << "still running";
+    RunUntil(start + 4000);
+    EXPECT_FALSE(Alive(effect));
+}
+
 TEST_F(EntityEffects, ADescriptionWritesItsFlagsAndBindsToTheOriginOrientated) {
     zkEntity* owner = Owner({{"name", "owner"}});
     wqFxInfo info;

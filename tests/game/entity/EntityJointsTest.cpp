@@ -11,6 +11,8 @@
 #include "game/entity/AnimatedEntity.h"
 #include "tests/game/anim/AnimFixture.h"
 #include "game/world/Light.h"
+#include "game/gamesys/Event.h"
+#include "game/specific/entity/FxInfo.h"
 
 namespace animtest {
 namespace {
@@ -57,6 +59,21 @@ protected:
         TestHost().common.Clear();
         EXPECT_THROW(move(), zkException);
         return Output();
+    }
+
+    // An entity bound to the master by its spawn keys, once its spawn bind has run.
+    static zkEntity* SpawnBound(const char* name, std::initializer_list<std::pair<const char*, const char*>> keys) {
+        zkDict args;
+        args.Set("classname", "light");
+        args.Set("name", name);
+        args.Set("bind", "master");
+        for (const auto& [key, value] : keys) {
+            args.Set(key, value);
+        }
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        zkEvent::ServiceEvents();
+        return ent;
     }
 
     zkAnimatedEntity* master = nullptr;
@@ -126,6 +143,65 @@ TEST_F(EntityJointsTest, BadMovesStopWithTheirOwnMessagesAndMoveNothing) {
         EXPECT_NE(ErrorOf(c.move).find(c.message), std::string::npos) << c.message;
     }
     EXPECT_EQ(plain->GetOrigin(), zkVec3(9.0f, 9.0f, 9.0f));
+}
+
+// An effect bound to a joint by its description starts on that joint, wherever it was spawned.
+TEST_F(EntityJointsTest, AnEffectBoundToAJointIsMovedOntoItFirst) {
+    animDecls.AddDefinitions("entityDef func_fx { \"spawnclass\" \"wqEntityFx\" }\n");
+    wqFxInfo info;
+    info.SetBindEntity(master);
+    info.SetBindJoint(joint);
+    zkEntity* fx = master->SpawnFx("fx/none", zkVec3(-300.0f, 40.0f, 12.0f), mat3Identity, &info, false);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_TRUE(Near(fx->GetOrigin(), JointInWorld(master, joint)));
+    EXPECT_EQ(fx->GetBindMaster(), master);
+    EXPECT_EQ(fx->GetBindJoint(), master->animator.GetJointHandle(joint));
+}
+
+// A spawn bind moves the entity onto one joint, turns it to another's axis, then binds it to a
+// third, in that order.
+TEST_F(EntityJointsTest, ASpawnBindMovesAlignsThenBindsToItsJoints) {
+    const char* head = master->animator.GetJointName(5);
+    const char* hand = master->animator.GetJointName(7);
+    zkEntity* rider = SpawnBound("rider", {{"moveToJoint", head}, {"alignToJoint", hand}, {"bindToJoint", head}});
+    EXPECT_TRUE(Near(rider->GetOrigin(), JointInWorld(master, head)));
+    zkVec3 offset;
+    zkMat3 axis;
+    master->animator.GetJointTransform(master->animator.GetJointHandle(hand), gameLocal.time, offset, axis);
+    const zkMat3 expected = axis * master->GetAxis();
+    for (int r = 0; r < 3; r++) {
+        EXPECT_TRUE(Near(rider->GetAxis()[r], expected[r])) << r;
+    }
+    EXPECT_EQ(rider->GetBindMaster(), master);
+    EXPECT_EQ(rider->GetBindJoint(), master->animator.GetJointHandle(head));
+}
+
+// A joint bind to a joint the master lacks, or in a bind anim it lacks, stops the map; a bind
+// anim it has poses the master in that anim's first frame and rebuilds its frame afterwards.
+TEST_F(EntityJointsTest, ASpawnBindToAMissingJointOrBindAnimIsAGameError) {
+    const struct {
+        const char* name;
+        const char* bindAnim;
+        const char* joint;
+        const char* message;
+    } cases[] = {
+        {"lost", nullptr, "no_such_joint", "Joint 'no_such_joint' not found for bind on 'lost'"},
+        {"unposed", "no_such_anim", joint, "Anim 'no_such_anim' not found for bind on 'unposed'"},
+    };
+    for (const auto& c : cases) {
+        if (c.bindAnim != nullptr) {
+            master->spawnArgs.Set("bindanim", c.bindAnim);
+        }
+        EXPECT_NE(ErrorOf([&] { SpawnBound(c.name, {{"bindToJoint", c.joint}}); }).find(c.message),
+                  std::string::npos)
+            << c.message;
+        EXPECT_EQ(gameLocal.FindEntity(c.name)->GetBindMaster(), nullptr) << c.name;
+    }
+    master->spawnArgs.Set("bindanim", "walk");
+    master->animator.ClearForceUpdate();
+    zkEntity* rider = SpawnBound("posed", {{"bindToJoint", joint}});
+    EXPECT_EQ(rider->GetBindMaster(), master);
+    EXPECT_TRUE(master->animator.ForceUpdateSet()) << "the master's own frame comes back next time";
 }
 
 }  // namespace

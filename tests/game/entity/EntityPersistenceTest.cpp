@@ -321,4 +321,45 @@ TEST_F(EntityPersistenceTest, BindsOrATeamThatComeRoundFailTheLoad) {
     EXPECT_EQ(gameLocal.FindEntity("rider")->GetBindMaster(), gameLocal.FindEntity("mount"));
 }
 
+// A bind master outside the bound entity's team (here the master of another pair, or no team at
+// all) would leave the slave pointing at a master whose deletion never unbinds it: the map's end
+// then reached the deleted master through the slave's physics.
+TEST_F(EntityPersistenceTest, ABindMasterOutsideTheTeamFailsTheLoad) {
+    StartTinyMap();
+    zkEntity* mount = SpawnNamed("mount");
+    SpawnNamed("rider")->Bind(mount, false);
+    zkEntity* pole = SpawnNamed("pole");
+    SpawnNamed("flag")->Bind(pole, false);
+    const std::string saved = Save();
+    // A slave's links: bind master, bind joint, bind body, team master, next in the team.
+    std::vector<std::pair<size_t, int>> slaves;
+    for (int m = 1; m < 64; m++) {
+        const int slavePattern[] = {m, -1, -1, m, 0};
+        const size_t at = saved.find(std::string(reinterpret_cast<const char*>(slavePattern), 20));
+        if (at != std::string::npos) {
+            slaves.emplace_back(at, m);
+        }
+    }
+    ASSERT_EQ(slaves.size(), 2u) << "the rider's and the flag's links";
+    const auto [firstLinks, firstMaster] = slaves[0];
+    const int otherMaster = slaves[1].second;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"bound to the other pair's master", WithInt(saved, firstLinks, otherMaster)},
+        {"bound, in no team", WithInt(saved, firstLinks + 12, 0)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NE(LoadError(c.bytes).find("is bound to a master outside its team"), std::string::npos) << c.what;
+        EXPECT_EQ(gameLocal.FindEntity("rider"), nullptr) << c.what;
+    }
+    ASSERT_EQ(LoadError(saved), "");
+    Frame();
+    ASSERT_NE(gameLocal.FindEntity("flag"), nullptr);
+    EXPECT_EQ(gameLocal.FindEntity("flag")->GetBindMaster(), gameLocal.FindEntity("pole"));
+    EXPECT_EQ(gameLocal.FindEntity("rider")->GetBindMaster(), gameLocal.FindEntity("mount"));
+}
+
 }  // namespace

@@ -449,6 +449,27 @@ TEST_F(Doors, ANormalDoorReversesWhenBlockedAndTellsItsCompanionACrusherKeepsGoi
     EXPECT_FALSE(normal->IsBlocked()) << "cleared on arrival";
 }
 
+// Before anyone uses it, a door is its own activator: opened by a script, it fires its targets and
+// its opened and closed targets as itself.
+TEST_F(Doors, ADoorAScriptOpensBeforeAnyUseFiresItsTargetsAsItself) {
+    StartTinyMap();
+    SpawnTarget("bell");
+    SpawnTarget("chime");
+    SpawnTarget("gong");
+    zkDoor* gate = SpawnDoor({{"name", "gate"}, {"target", "bell"}, {"triggerOpened", "chime"},
+                              {"triggerClosed", "gong"}, {"wait", "0.5"}});
+    Frame();
+    EXPECT_EQ(gate->GetActivator(), gate);
+    gate->ProcessEvent(Event("open"));
+    RunFor(3500);
+    EXPECT_NE(std::find(mapLogicActivations.begin(), mapLogicActivations.end(), "bell by gate"),
+              mapLogicActivations.end());
+    EXPECT_NE(std::find(mapLogicActivations.begin(), mapLogicActivations.end(), "chime by gate"),
+              mapLogicActivations.end());
+    EXPECT_NE(std::find(mapLogicActivations.begin(), mapLogicActivations.end(), "gong by gate"),
+              mapLogicActivations.end());
+}
+
 // --- spectators ---
 
 TEST_F(Doors, ASpectatorPassesThroughAClosedDoorOnceASecond) {
@@ -489,6 +510,32 @@ TEST_F(Doors, ADoorBoundToAMoverKeepsItsTriggerIdsAndStillOpensOnTouch) {
 }
 
 // --- platforms ---
+
+// Negative acceleration and deceleration times would plan the travel with negative stages; each is
+// raised to 0 with a warning, and the platform rises steadily from bottom to top in its time.
+TEST_F(Doors, APlatformsNegativeAccelerationTimesAreRaisedToZero) {
+    StartTinyMap();
+    auto* plat = SpawnClass<zkPlat>({{"name", "lift"}, {"origin", "0 0 100"}, {"mins", "-64 -64 -8"},
+                                     {"maxs", "64 64 0"}, {"height", "100"}, {"accel_time", "-1"},
+                                     {"decel_time", "-0.5"}, {"neverDormant", "1"}});
+    const auto& warnings = TestHost().common.warnings;
+    for (const char* warning : {"Entity 'lift': key 'accel_time' is -1, below 0; 0 is used",
+                                "Entity 'lift': key 'decel_time' is -0.5, below 0; 0 is used"}) {
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), warning), 1) << warning;
+    }
+    Activate(plat);
+    float lowest = 0.0f;
+    float highest = 0.0f;
+    for (int frame = 0; frame < 80; frame++) {
+        Frame();
+        lowest = std::min(lowest, Z(plat));
+        highest = std::max(highest, Z(plat));
+    }
+    EXPECT_GE(lowest, 0.0f);
+    EXPECT_LE(highest, 100.0f + 1e-3f);
+    EXPECT_EQ(plat->GetMoverState(), zkMover_Binary::MOVER_POS2);
+    EXPECT_NEAR(Z(plat), 100.0f, 1e-3f);
+}
 
 TEST_F(Doors, APlatformRisesForALivingPlayerStandingOnIt) {
     StartTinyMap();

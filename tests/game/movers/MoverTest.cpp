@@ -447,6 +447,62 @@ TEST_F(Movers, NegativeTimeAndSpeedKeysAreRaisedWithAWarningAndTheMoveArrives) {
     }
 }
 
+// The "move" event's angle is a direction code only when it is exactly one: -1.5 is a yaw of
+// -1.5 degrees, not "up" cut down from it.
+TEST_F(Movers, OnlyExactDirectionCodesAreCodesAnyOtherAngleIsAYaw) {
+    StartTinyMap();
+    const auto alongYaw = [](float yaw) { return zkAngles(0.0f, yaw, 0.0f).ToForward() * 100.0f; };
+    const struct {
+        float angle;
+        zkVec3 destination;
+    } cases[] = {
+        {-1.0f, zkVec3(0.0f, 0.0f, 100.0f)},
+        {-12.0f, zkVec3(-100.0f, 0.0f, 0.0f)},
+        {-1.5f, zkVec3(99.9657f, -2.6177f, 0.0f)},  // 100 x (cos, sin) of -1.5 degrees
+        {-12.25f, alongYaw(-12.25f)},
+        {90.0f, zkVec3(0.0f, 100.0f, 0.0f)},
+        {1.0e20f, alongYaw(1.0e20f)},  // far outside the int range: a yaw as well
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        auto* mover = SpawnClass<zkMover>({{"move_time", "0.1"}, {"neverDormant", "1"}});
+        mover->ProcessEvent(Event("move"), c.angle, 100.0f);
+        RunUntil(gameLocal.time + 200);
+        EXPECT_LT((mover->GetPhysics()->GetOrigin() - c.destination).Length(), 0.05f)
+            << mover->GetPhysics()->GetOrigin().ToString();
+    }
+}
+
+// A move time past the int range of milliseconds (from the key or the "time" event) would
+// plan the move with a negative time, or divide by zero; it is held at about a week instead,
+// and the mover sets off towards its destination, slowly.
+TEST_F(Movers, AMoveTimePastTheIntRangeIsHeldAtTheLongestMotion) {
+    StartTinyMap();
+    const struct {
+        const char* name;
+        const char* key;
+        float eventTime;
+    } cases[] = {{"by_key", "2147484", 0.0f}, {"by_event", "1", 3.0e9f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* mover = SpawnClass<zkMover>({{"name", c.name}, {"move_time", c.key}, {"accel_time", "1e12"},
+                                           {"neverDormant", "1"}});
+        if (c.eventTime != 0.0f) {
+            mover->ProcessEvent(Event("time"), c.eventTime);
+        }
+        EXPECT_EQ(mover->GetMoveTime(), 1 << 29);
+        mover->ProcessEvent(Event("moveToPos"), zkVec3(0.0f, 0.0f, 100.0f));
+        const zkMover::moveState_t& move = mover->GetMoveState();
+        EXPECT_GT(move.acceleration, 0);
+        EXPECT_GE(move.movetime + move.acceleration + move.deceleration, 1 << 29);
+        RunUntil(gameLocal.time + 5000);
+        const float z = mover->GetPhysics()->GetOrigin().z;
+        EXPECT_GE(z, 0.0f);
+        EXPECT_LT(z, 1.0f) << "under way, a week from arriving";
+        EXPECT_EQ(mover->GetLastCommand(), zkMover::MOVER_MOVING);
+    }
+}
+
 // A sway lasts its depth over its speed: without a speed it has no length and is refused with a
 // warning; without a depth it lasts a frame and stands still rather than dividing by nothing.
 TEST_F(Movers, ASwayWithoutSpeedIsRefusedAndOneWithoutDepthStandsStill) {

@@ -324,6 +324,48 @@ TEST_F(Push, ANullMoveAndAShapelessPusherPushNothing) {
     EXPECT_EQ(results.fraction, 1.0f);
 }
 
+// With the pusher's own move clipped, the world stops it first (the entities in its way do not), and
+// a pusher already against a wall pushes nothing; without the flag the move is taken as given.
+TEST_F(Push, AClippedPusherStopsAtTheWallAndOneAgainstItPushesNothing) {
+    zkEntity* doorEnt = SpawnNamed("door");
+    zkPhysics_Parametric door;
+    MakeDoor(door, doorEnt, DoorBox(), zkVec3(100, 60, -108));
+    door.SetClipMask(CONTENTS_SOLID);
+    zkEntity* crateEnt = SpawnClass("crate", "zkMoveable");
+    zkPhysics_RigidBody crate;
+    MakeBody(crate, crateEnt, 8.0f, zkVec3(-20, -100, -119));
+    Settle({crateEnt}, 30);
+    const struct {
+        const char* what;
+        zkVec3 from;
+        zkVec3 to;
+        int flags;
+        float fraction;
+        float endX;
+        bool pushesCrate;
+    } cases[] = {
+        {"clipped at the wall", zkVec3(100, 60, -108), zkVec3(140, 60, -108), PUSHFLAG_CLIP_PUSHER, 0.6f, 124.0f,
+         false},
+        {"taken as given without the flag", zkVec3(100, 60, -108), zkVec3(140, 60, -108), 0, 1.0f, 140.0f, false},
+        {"already against the wall", zkVec3(124, 60, -108), zkVec3(140, 60, -108), PUSHFLAG_CLIP_PUSHER, 0.0f,
+         124.0f, false},
+        {"through the crate, which is pushed", zkVec3(-40, -100, -108), zkVec3(0, -100, -108),
+         PUSHFLAG_CLIP_PUSHER, 1.0f, 0.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        door.SetOrigin(c.from);
+        door.GetClipModel()->Link(gameLocal.clip, doorEnt, 0, c.from, mat3Identity);
+        traceResult_t results;
+        const float mass = gameLocal.push.PushAlongTranslation(results, doorEnt, c.flags, c.to, c.to - c.from);
+        EXPECT_NEAR(results.fraction, c.fraction, 0.01f);
+        if (c.fraction > 0.0f) {
+            EXPECT_NEAR(results.endpos.x, c.endX, 0.3f) << "within the clip epsilon";
+        }
+        EXPECT_EQ(mass > 0.0f, c.pushesCrate) << mass;
+    }
+}
+
 TEST_F(Push, CleaningAnAxisSnapsNearUnitRowsAndDropsDust) {
     zkMat3 axis(1.0f, 1e-31f, 0.0f, 0.0f, 0.99999994f, 2e-8f, 0.0f, 0.0f, 1.0f);
     zkPush::CleanAxis(axis);

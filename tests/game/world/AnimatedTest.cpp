@@ -17,6 +17,7 @@
 #include "game/GameCVars.h"
 #include "tests/game/actors/FigureFixture.h"
 #include "tests/game/MapLogicFixture.h"
+#include "tests/game/support/PlayingSound.h"
 #include "game/specific/projectiles/Projectile.h"
 
 namespace {
@@ -34,6 +35,14 @@ public:
     bool StartSound(const char* soundName, int channel, int, bool, int*) override {
         sounds.push_back({soundName, channel});
         return true;
+    }
+    // Where the entity core places the sound emitter, given one to place.
+    zkVec3 EmitterOrigin() {
+        PlayingEmitter emitter;
+        refSound.referenceSound = &emitter;
+        UpdateSoundOrigin();
+        refSound.referenceSound = nullptr;
+        return refSound.origin;
     }
     std::vector<SoundStart> sounds;
 };
@@ -263,10 +272,10 @@ TEST_F(AnimatedProps, FootstepsSoundOnChannelThreeFromTheSoundJoint) {
     zkVec3 origin;
     zkMat3 axis;
     ASSERT_TRUE(prop->GetSoundOrigin(origin, axis));
-    EXPECT_NEAR(origin.x, 10.0f, 1e-3f);
-    EXPECT_NEAR(origin.y, 20.0f, 1e-3f);
-    EXPECT_NEAR(origin.z, 40.0f, 1e-3f) << "the head stands 40 above the origin";
+    EXPECT_NEAR((origin - zkVec3(0.0f, 0.0f, 40.0f)).Length(), 0.0f, 1e-3f) << "the head in model space";
     EXPECT_NEAR(axis[0].y, 1.0f, 1e-5f) << "the entity's own axis";
+    EXPECT_NEAR((prop->EmitterOrigin() - zkVec3(10.0f, 20.0f, 40.0f)).Length(), 0.0f, 1e-3f)
+        << "the emitter stands on the head, 40 above the prop's origin";
 }
 
 TEST_F(AnimatedProps, StartRagdollNeedsAFigureAndStartsItOnce) {
@@ -361,6 +370,19 @@ TEST_F(Volleys, ANewVolleyCancelsTheRestOfThePreviousOne) {
     Launch(prop, "test_missile", "body", "head", 1, 12.0f);
     Collect();
     EXPECT_EQ(LaunchedUntil(start + 3000).size(), 3u) << "two of the first volley and the one of the second";
+}
+
+// A script's frame delay of 0 would fire a volley's remaining shots inside one frame (a large count
+// overflowing the event queue): each shot still waits for the next frame.
+TEST_F(Volleys, AVolleyWithoutFrameDelayFiresOneShotAFrame) {
+    ProbeAnimated* prop = SpawnProp({});
+    Launch(prop, "test_missile", "body", "head", 4, 0.0f);
+    Collect();
+    const auto shots = LaunchedUntil(gameLocal.time + 200);
+    ASSERT_EQ(shots.size(), 4u);
+    for (size_t i = 1; i < shots.size(); i++) {
+        EXPECT_EQ(shots[i].first - shots[i - 1].first, USERCMD_MSEC) << "shot " << i;
+    }
 }
 
 // A missing target joint leaves the aim to the launch joint: the volley flies

@@ -147,6 +147,30 @@ TEST_F(Tremors, ARandomTremorRecursWithinWaitPlusOrMinusRandomUntilSwitchedOff) 
     }
 }
 
+// A wait under a frame with no spread (or a spread that reaches below a frame) would tremor again
+// inside the frame that tremored, until the event queue gave up on the map.
+TEST_F(Tremors, ARandomTremorRecursAtMostOnceAFrameWhateverItsWaitAndSpread) {
+    StartWithPlayer();
+    SpawnTarget("bulb");
+    const struct {
+        const char* name;
+        const char* wait;
+        const char* random;
+    } cases[] = {{"hum", "0.0005", "0"}, {"jitter", "1", "5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* tremor =
+            SpawnClass<zkEarthQuake>({{"name", c.name}, {"wait", c.wait}, {"random", c.random}, {"target", "bulb"}});
+        for (int frame = 0; frame < 200; frame++) {
+            const size_t before = mapLogicActivations.size();
+            ASSERT_NO_THROW(Frame());
+            ASSERT_LE(mapLogicActivations.size() - before, 1u) << "frame " << frame;
+        }
+        tremor->PostEventMS(&EV_Remove, 0);
+        Frame();
+    }
+}
+
 TEST_F(Tremors, ATriggeredTremorRefusesActivationsUntilItsLockOutEnds) {
     StartWithPlayer();
     SpawnTarget("bulb");

@@ -224,4 +224,14 @@ TEST_F(PlayerTargets, GivingOnSpawnWaitsFiftyMillisecondsAndDevelopmentItemsNeed
     EXPECT_EQ(notices.Num(), carried + 1);
 }
 
+// The item gives itself: a carried item reaches the inventory, where a door requiring it finds it.
+TEST_F(PlayerTargets, AGivenCarriedItemReachesTheInventory) {
+    zkPlayer* player = StartWithPlayer();
+    decls.AddDefinitions(R"(entityDef item_gate_card { "classname" "item_gate_card" "spawnclass" "zkItem"
+                                                       "inv_carry" "1" "inv_name" "Gate card" })");
+    ASSERT_EQ(player->inventory.FindInventoryItem("Gate card"), nullptr);
+    Activate(SpawnClass<zkTarget_Give>({{"item", "item_gate_card"}}));
+    EXPECT_NE(player->inventory.FindInventoryItem("Gate card"), nullptr);
+}
+
 }  // namespace

@@ -301,6 +301,36 @@ TEST_F(TouchTriggers, EveryOverlappingEntityActivatesTheTargetsAndStartsTheCallE
     EXPECT_TRUE(mapLogicActivations.empty()) << "activating a thinking touch trigger stops it";
 }
 
+// A player's move in one evaluation is swept through the triggers: a thin trigger it crossed, or
+// one where the move began, counts as touched; any other entity needs contact where it stands.
+TEST_F(TouchTriggers, APlayerTouchesAThinTriggerItCrossedInOneMove) {
+    StartRoom();
+    SpawnClass<zkTrigger_Multi>({{"name", "sheet"}, {"origin", "0 0 0"}, {"mins", "-1 -64 -128"},
+                                 {"maxs", "1 64 128"}, {"neverDormant", "1"}});
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    RecordingTarget* crate = SpawnTarget("crate");
+    const LinkedBox crateBox(crate, zkVec3(100.0f, 0.0f, -100.0f), 8.0f, CONTENTS_SOLID);
+    const struct {
+        const char* what;
+        float fromX;
+        bool touched;
+    } cases[] = {
+        {"across the sheet", -100.0f, true},
+        {"from inside the sheet", 0.0f, true},
+        {"on one side only", 60.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->GetPhysics()->SetOrigin(zkVec3(c.fromX, 0.0f, -100.0f));
+        player->GetPhysics()->Evaluate(USERCMD_MSEC, gameLocal.time);
+        player->GetPhysics()->SetOrigin(zkVec3(100.0f, 0.0f, -100.0f));
+        EXPECT_EQ(player->TouchTriggers(), c.touched);
+    }
+    EXPECT_FALSE(crate->TouchTriggers()) << "not a player: no contact, no touch";
+}
+
 TEST_F(Triggers, DisablingAFlashlightTriggerAndEnablingItGivesPlainTriggerContents) {
     StartTinyMap();
     auto* trigger = SpawnClass<zkTrigger_Multi>({{"flashlight_trigger", "1"}});

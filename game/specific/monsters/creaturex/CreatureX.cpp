@@ -119,7 +119,7 @@ void wqCreatureX::Spawn() {
         return;
     }
     SpawnLasers();
-    PostEventSec(&EV_CreatureX_UpdateLasers, spawnArgs.GetFloat("laser_freq", "0.1"));
+    PostEventSec(&EV_CreatureX_UpdateLasers, SpawnPeriod("laser_freq", "0.1"));
     left.burstBeams.Clear();
     right.burstBeams.Clear();
     if (spawnArgs.GetInt("use_recharge", "0") == 0) {

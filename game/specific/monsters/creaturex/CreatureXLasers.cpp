@@ -92,7 +92,7 @@ void wqCreatureX::Event_UpdateLasers() {
         UpdateLaserFx(RIGHT_SIDE);
         UpdateLaserFx(LEFT_SIDE);
     }
-    PostEventSec(&EV_CreatureX_UpdateLasers, spawnArgs.GetFloat("laser_freq", "0.1"));
+    PostEventSec(&EV_CreatureX_UpdateLasers, SpawnPeriod("laser_freq", "0.1"));
 }
 
 void wqCreatureX::UpdateLaserFx(const gunSide_t& side) {

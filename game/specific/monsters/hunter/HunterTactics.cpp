@@ -110,7 +110,7 @@ void wqHunterSimple::Event_CheckRush() {
         }
         lastEnemyDistance = distance;
     }
-    PostEventSec(&EV_Hunter_CheckRush, spawnArgs.GetFloat("rush_freq", "0.5"));
+    PostEventSec(&EV_Hunter_CheckRush, SpawnPeriod("rush_freq", "0.5"));
 }
 
 // Compares with the distance the last rush check recorded.
@@ -127,7 +127,7 @@ void wqHunterSimple::Event_CheckRetreat() {
             AI_ENEMY_RETREAT.Set(false);
         }
     }
-    PostEventSec(&EV_Hunter_CheckRetreat, spawnArgs.GetFloat("retreat_freq", "0.5"));
+    PostEventSec(&EV_Hunter_CheckRetreat, SpawnPeriod("retreat_freq", "0.5"));
 }
 
 // ---- what the enemy sees and sits in ----

@@ -169,6 +169,18 @@ TEST_F(Droid, TheStaticBeamLocksOnAMarkedEntityForItsDurationThenWaits) {
     EXPECT_EQ(Queued(droid, "startStaticBeam"), 1) << "the next after a random wait";
 }
 
+// With no static duration and no wait between beams the beam would start and end again inside one
+// frame, until the event queue gave up on the map: the next beam waits at least a frame.
+TEST_F(Droid, AStaticBeamWithoutDurationOrWaitStartsAtMostOnceAFrame) {
+    wqDroid* droid =
+        SpawnDroid(zkVec3(0, 0, 100), {{"staticRange", "200"}, {"staticDuration", "0"}, {"staticFreq", "0"}});
+    SpawnPlain("test_droid_target", zkVec3(120, 0, 100));
+    for (int frame = 0; frame < 4; frame++) {
+        ASSERT_NO_THROW(Frame());
+        EXPECT_EQ(Queued(droid, "startStaticBeam"), 1) << "after frame " << frame;
+    }
+}
+
 TEST_F(Droid, TheChargeShotGrowsByItsDeltaOnlyAndTracksWhenReleased) {
     for (const char* delta : {"0", "0.5"}) {
         SCOPED_TRACE(delta);

@@ -374,6 +374,26 @@ TEST_F(GamePlayerDamage, HealthRegeneratesOnlyUpToItsLimitAfterTheDelay) {
     EXPECT_EQ(zkEvent::NumQueuedEvents(player, &EV_Player_RechargeHealth), 1) << "posted again every time";
 }
 
+// A regeneration or difficulty period under a frame would run its event again inside the frame that
+// ran it, until the event queue gave up on the map: each becomes a frame, with one warning.
+TEST_F(GamePlayerDamage, RegenerationAndDifficultyEventsRunAtMostOnceAFrameWhateverTheirPeriod) {
+    const zkEventDef* const events[] = {&EV_Player_RechargeHealth, &EV_Player_RechargeRifleAmmo,
+                                        &EV_Player_UpdateDDA};
+    for (const char* key : {"healthRechargeRate", "rifleAmmoRechargeRate", "updateDDARate"}) {
+        player->spawnArgs.Set(key, "0");
+    }
+    for (const zkEventDef* ev : events) {
+        player->ProcessEvent(ev);
+    }
+    for (int frame = 0; frame < 4; frame++) {
+        ASSERT_NO_THROW(Frame());
+        for (const zkEventDef* ev : events) {
+            EXPECT_EQ(zkEvent::NumQueuedEvents(player, ev), 1) << ev->GetName() << " after frame " << frame;
+        }
+    }
+    EXPECT_STREQ(player->spawnArgs.GetString("healthRechargeRate"), "0.016") << "raised once, with its warning";
+}
+
 TEST_F(GamePlayerDamage, RifleAmmoRechargesByTwoUpToItsMaximum) {
     // The hall's ammunition table numbers the rifle's ammunition 1.
     player->spawnArgs.Set("rifleAmmoRechargeMax", "20");

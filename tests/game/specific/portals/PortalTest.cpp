@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -178,6 +179,23 @@ TEST_F(PortalWorld, CloseDelayClosesAndRemoveOnCloseRemoves) {
     EXPECT_EQ(portalB->GetPortalState(), wqPortal::PORTAL_CLOSED);
     // The removed portal left its render portal blocked.
     EXPECT_EQ(PortalBits(HANDLE_A), wqPortal::BLOCK_ALL);
+}
+
+// Without spark times the next spark would come inside the frame that sparked, nine times in ten
+// again and again: it waits at least a frame. Each spark leaves its 100 ms end queued, so at one spark
+// a frame no more than seven ends are ever waiting.
+TEST_F(PortalWorld, APortalWithoutSparkTimesSparksAtMostOnceAFrame) {
+    StartRooms();
+    portalA = SpawnPortal("portal_a", OriginA(), {{"glowPortal", "1"}, {"startActive", "1"}, {"sparkTimeMin", "0"},
+                                                  {"sparkTimeRnd", "0"}});
+    int mostEnds = 0;
+    for (int frame = 0; frame < 80; frame++) {
+        ASSERT_NO_THROW(Frame());
+        EXPECT_EQ(zkEvent::NumQueuedEvents(portalA, &EV_WqPortalSpark), 1) << "after frame " << frame;
+        mostEnds = std::max(mostEnds, zkEvent::NumQueuedEvents(portalA, &EV_WqPortalSparkEnd));
+    }
+    EXPECT_GT(mostEnds, 0) << "it sparked";
+    EXPECT_LE(mostEnds, 100 / USERCMD_MSEC + 1);
 }
 
 TEST_F(PortalWorld, SparkFramesFollowTheCountAndAHiddenPortalStops) {

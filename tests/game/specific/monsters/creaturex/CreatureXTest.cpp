@@ -518,6 +518,20 @@ TEST_F(CreatureX, GunsDieAfterTheirRetractDelaysAndTheSecondSetsTheSkinWithoutGu
     EXPECT_EQ(ActiveBeams(creature->Left().burstBeams), 0) << "the burst ends after beam_duration_3";
 }
 
+// A laser or spark period under a frame (a spark's with its random second added) would run the event
+// again inside the frame that ran it, until the event queue gave up on the map.
+TEST_F(CreatureX, LaserAndSparkUpdatesRunAtMostOnceAFrameWhateverTheirPeriod) {
+    wqCreatureX* creature = SpawnCreature(zkVec3(0, 0, 1), 0.0f, {{"laser_freq", "0"}, {"spark_freq", "-1"}});
+    creature->ProcessEvent(Ev("<sparkLeft>"));
+    creature->ProcessEvent(Ev("<sparkRight>"));
+    for (int frame = 0; frame < 4; frame++) {
+        ASSERT_NO_THROW(Frame());
+        for (const char* name : {"<updateLasers>", "<sparkLeft>", "<sparkRight>"}) {
+            EXPECT_EQ(Queued(creature, name), 1) << name << " after frame " << frame;
+        }
+    }
+}
+
 TEST_F(CreatureX, ARetractBeamAHundredUnitsOutArrivesInThreeSteps) {
     wqCreatureX* creature = SpawnCreature(zkVec3(0, 0, 1), 0.0f, {{"retract_speed", "50"}});
     wqBeamSystem* retract = BeamOf(creature->Left().retractBeam);

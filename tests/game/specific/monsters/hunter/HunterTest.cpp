@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -93,6 +94,23 @@ TEST_F(Hunter, DeathRemovesBoundEffectsButThoseMadeToOutliveTheirMaster) {
     Frame();
     EXPECT_EQ(gameLocal.EntityForHandle(plainHandle), nullptr);
     EXPECT_NE(gameLocal.EntityForHandle(gameLocal.HandleOf(lasting)), nullptr);
+}
+
+// A rush or retreat check period under a frame would run the check again inside the frame that ran
+// it, until the event queue gave up on the map: each becomes a frame, with one warning.
+TEST_F(Hunter, RushAndRetreatChecksRunAtMostOnceAFrameWhateverTheirPeriod) {
+    wqHunterSimple* hunter =
+        SpawnHunter(HUNTER_AT, {{"name", "stalker"}, {"rush_freq", "0"}, {"retreat_freq", "0.0005"}});
+    for (int frame = 0; frame < 4; frame++) {
+        ASSERT_NO_THROW(Frame());
+        EXPECT_EQ(zkEvent::NumQueuedEvents(hunter, &EV_Hunter_CheckRush), 1) << frame;
+        EXPECT_EQ(zkEvent::NumQueuedEvents(hunter, &EV_Hunter_CheckRetreat), 1) << frame;
+    }
+    const auto& warnings = TestHost().common.warnings;
+    for (const char* warning : {"Entity 'stalker': key 'rush_freq' is 0, below 0.016; 0.016 is used",
+                                "Entity 'stalker': key 'retreat_freq' is 0.0005, below 0.016; 0.016 is used"}) {
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), warning), 1) << warning;
+    }
 }
 
 TEST_F(Hunter, AcquiringChoosesTheCombatStateAndNoActorKeepsTheEnemy) {
