@@ -2,7 +2,8 @@
 // on the same port: the client, never told goodbye, gets into the new match
 // with "reconnect" and stays windowless through it (a server's reset of the
 // cheat cvars once turned its renderer back on, so the reload that a
-// reconnect can start failed with "Unable to initialize OpenGL").
+// reconnect can start failed with "Unable to initialize OpenGL"). The server,
+// given no game type, plays a deathmatch.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,11 @@ TEST(NetworkReconnectProcessTest, AWindowlessClientReconnectsToARestartedServer)
         << client.OutputFrom(beforeReconnect);
     const servertest::serverStats_t stats = servertest::RequestServerStats(server, 60);
     EXPECT_EQ(stats.players.size(), 1u) << server.CurrentOutput();
+    // Started as README starts it, with no game type given: a deathmatch, not "singleplayer".
+    const size_t beforeQuery = server.OutputSize();
+    server.Send("si_gameType\n");
+    EXPECT_TRUE(server.WaitForOutputFrom(beforeQuery, "\"si_gameType\" is:\"deathmatch\"", 60))
+        << server.OutputFrom(beforeQuery);
 
     client.Send("disconnect\nquit\n");
     const EngineRun clientRun = client.Stop();
