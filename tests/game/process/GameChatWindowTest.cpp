@@ -1,7 +1,8 @@
 // The chat line as a player uses it: on a listen server in its window, T
 // opens "Say:", the typed letters go into the line (not to the player's
 // moves), Return sends it and the headless client beside the server prints
-// it; a line left with Esc is dropped, and the next one goes out alone.
+// it; a line left with Esc is dropped, and the next one goes out alone. The
+// match's HUD shows the player's health bar, as the single-player HUD does.
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,18 @@ constexpr unsigned long KEYSYM_ESCAPE = 0xff1b;
 const std::string SENT_LINE = ": hello there";
 const std::string DROPPED_WORD = "dropped";
 const std::string NEXT_LINE = ": again";
+// The health bar's row and colour (the single-player HUD's), and a bar of at least half its 150 pixels.
+constexpr int HEALTH_ROW = 457;
+const rgb_t HEALTH_RED = {217, 25, 25};
+constexpr int HEALTH_TOLERANCE = 40;
+constexpr int SHOWN_HEALTH = 75;
 
 class GameProcessChatWindow : public GameWindowTest {
 protected:
+    static bool ShowsHealthBar(const xPicture_t& picture) {
+        return picture.width == 640 && picture.height == 480 &&
+               CountNear(picture, 18, HEALTH_ROW, 168, HEALTH_ROW + 1, HEALTH_RED, HEALTH_TOLERANCE) >= SHOWN_HEALTH;
+    }
     // Opens the chat line, types the text and ends it with the key, each step in a frame of its own.
     void Chat(unsigned long window, const std::string& text, unsigned long endKey) {
         screen.TapKey(window, KEYSYM_T, CENTRE_X, CENTRE_Y);
@@ -52,6 +62,7 @@ TEST_F(GameProcessChatWindow, TheChatLineTakesTheTypedTextAndReturnSendsItToTheO
                 ConsoleCommand(window, "quit");
                 return;
             }
+            EXPECT_TRUE(ShowsHealthBar(WaitForPicture(window, ShowsHealthBar))) << "the match's HUD shows no health";
             DrawSmallFrames(window);
             client.Start(servertest::ClientArguments(port), 600);
             if (!client.WaitForOutput("received first snapshot", JOIN_SECONDS)) {
