@@ -111,6 +111,7 @@ gameFrameResult_t wqGameLocal::RunFrame(const userCommand_t* clientCmds) {
             if (smokeParticles != nullptr) {
                 smokeParticles->FreeSmokes();
             }
+            ServerDeliverEvents();
 
             UpdateGravity();
             SetupPlayerPVS();

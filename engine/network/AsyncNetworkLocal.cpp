@@ -24,6 +24,9 @@
 namespace {
 
 constexpr int INPUT_BLOCK_NETWORK = 1;
+// The game type a server or client takes when the player left the single-player one set:
+// one of the game's "si_gameType" values (a name outside them reads as single player).
+constexpr const char* DEFAULT_MULTIPLAYER_GAME_TYPE = "deathmatch";
 
 const char* const COMMAND_NAMES[] = {"spawnServer", "nextMap",    "connect",   "reconnect",
                                      "serverInfo",  "LANScan",    "listServers", "rcon",
@@ -42,7 +45,7 @@ void SpawnServer_f(const zkCmdArgs& args) {
         cvarSystem->SetString("si_map", args.Argv(1));
     }
     if (strcasecmp(cvarSystem->GetString("si_gameType"), "singleplayer") == 0) {
-        cvarSystem->SetString("si_gameType", "dm");
+        cvarSystem->SetString("si_gameType", DEFAULT_MULTIPLAYER_GAME_TYPE);
     }
     if (!MultiplayerModuleActive()) {
         cvarSystem->SetString("com_nextGameModule", "game");
@@ -80,7 +83,7 @@ bool ClientModuleReady(const zkCmdArgs& args) {
     if (MultiplayerModuleActive()) {
         return true;
     }
-    cvarSystem->SetString("si_gameType", "dm");
+    cvarSystem->SetString("si_gameType", DEFAULT_MULTIPLAYER_GAME_TYPE);
     cvarSystem->SetString("com_nextGameModule", "game");
     cmdSystem->ScheduleEngineReload(args);
     return false;

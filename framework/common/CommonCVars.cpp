@@ -10,9 +10,11 @@ zkCVar timescale("timescale", "1", CVAR_FLOAT | CVAR_SYSTEM, "scales the time", 
 zkCVar com_asyncInput("com_asyncInput", "0", CVAR_BOOL | CVAR_SYSTEM, "sample input from the async thread");
 zkCVar com_speeds("com_speeds", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT, "show engine timings");
 
-// Game-module binding.
-zkCVar com_activeGameModule("com_activeGameModule", "", CVAR_SYSTEM, "active game module (unified: game)");
-zkCVar com_nextGameModule("com_nextGameModule", "", CVAR_SYSTEM,
+// Game-module binding. Bookkeeping, not settings: a multiplayer client's reset of the
+// cheat cvars must not make the engine believe the module is gone.
+zkCVar com_activeGameModule("com_activeGameModule", "", CVAR_SYSTEM | CVAR_NOCHEAT,
+                            "active game module (unified: game)");
+zkCVar com_nextGameModule("com_nextGameModule", "", CVAR_SYSTEM | CVAR_NOCHEAT,
                           "internal one-shot game module override for reloadEngine");
 
 // Machine classification.
@@ -49,7 +51,9 @@ zkCVar com_showMemoryUsage("com_showMemoryUsage", "0", CVAR_BOOL | CVAR_SYSTEM |
                            "show total and per frame memory usage");
 zkCVar com_showSoundDecoders("com_showSoundDecoders", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
                              "show sound decoders");
-zkCVar com_skipRenderer("com_skipRenderer", "0", CVAR_BOOL | CVAR_SYSTEM, "skip the renderer completely");
+// A windowless program stays windowless when a server resets the cheat cvars.
+zkCVar com_skipRenderer("com_skipRenderer", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
+                        "skip the renderer completely");
 zkCVar com_updateLoadSize("com_updateLoadSize", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
                           "update the load size after loading a map");
 zkCVar si_version("si_version", "?", CVAR_SYSTEM | CVAR_SERVERINFO | CVAR_ROM, "engine version");

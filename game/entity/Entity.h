@@ -166,6 +166,9 @@ public:
         EVENT_PROCESS_DECL_EVENT = 5,
         EVENT_MAXEVENTS = 6
     };
+    // The sound events' payload: the shader's (remapped) number and the channel.
+    static constexpr int SOUND_INDEX_BITS = 32;
+    static constexpr int SOUND_CHANNEL_BITS = 8;
     // Reliable game message byte that announces a deleted entity.
     static constexpr int GAME_RELIABLE_MESSAGE_DELETE_ENT = 3;
 
@@ -263,6 +266,8 @@ public:
     virtual zkAnimator* GetAnimator() { return nullptr; }
     virtual bool CanPlayChatterSounds() const { return true; }
     virtual bool StartSound(const char* soundName, int channel, int soundShaderFlags, bool broadcast, int* length);
+    // Server: tells the clients that see the entity to start the shader on the channel.
+    void BroadcastSoundStart(const zkSoundShader& shader, int channel);
     virtual bool StartSoundShader(const zkSoundShader* shader, int channel, int soundShaderFlags, bool broadcast,
                                   int* length);
     virtual void StopSound(int channel = 0, bool broadcast = false);

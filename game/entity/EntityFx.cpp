@@ -311,6 +311,7 @@ zkEntityFx* zkEntityFx::StartFx(const char* fx, const zkVec3* origin, const zkMa
 
 void zkEntityFx::WriteToSnapshot(zkBitMsgDelta& msg) const {
     GetPhysics()->WriteToSnapshot(msg);
+    WriteBindToSnapshot(msg);
     const int index = fxDecl != nullptr ? gameLocal.ServerRemapDecl(-1, DECL_FX, fxDecl->GetIndex()) : -1;
     msg.WriteBits(index, FX_INDEX_BITS);
     msg.WriteBits(runStart, START_TIME_BITS);
@@ -319,6 +320,7 @@ void zkEntityFx::WriteToSnapshot(zkBitMsgDelta& msg) const {
 
 void zkEntityFx::ReadFromSnapshot(zkBitMsgDelta& msg) {
     GetPhysics()->ReadFromSnapshot(msg);
+    ReadBindFromSnapshot(msg);
     const int sentIndex = msg.ReadBits(FX_INDEX_BITS);
     const int startTime = msg.ReadBits(START_TIME_BITS);
     playWhenLate = msg.ReadBits(1) != 0;

@@ -348,8 +348,8 @@ void ReceiveStartSound(zkEntity& ent, int time, PayloadReader& payload) {
         gameLocal.DPrintf("ent 0x%x: start sound shader too old (%d ms)\n", ent.entityNumber, age);
         return;
     }
-    const int serverIndex = payload.Bits(32);
-    const int channel = payload.Bits(8);
+    const int serverIndex = payload.Bits(zkEntity::SOUND_INDEX_BITS);
+    const int channel = payload.Bits(zkEntity::SOUND_CHANNEL_BITS);
     if (!payload.Complete()) {
         MalformedEvent(ent, zkEntity::EVENT_STARTSOUNDSHADER, "short payload");
         return;
@@ -473,7 +473,7 @@ bool zkEntity::ClientReceiveEvent(int event, int time, zkBitMsg& msg) {
             ReceiveStartSound(*this, time, payload);
             return true;
         case EVENT_STOPSOUNDSHADER: {
-            const int channel = payload.Bits(8);
+            const int channel = payload.Bits(SOUND_CHANNEL_BITS);
             if (!payload.Complete()) {
                 MalformedEvent(*this, event, "short payload");
                 return true;

@@ -15,6 +15,7 @@
 #include "baselib/math/Math.h"
 #include "framework/DeclManager.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "sound/SoundEmitter.h"
 #include "sound/SoundWorld.h"
 
@@ -77,7 +78,19 @@ bool zkEntity::TakeRepeatSlot(const char* soundName) {
     return true;
 }
 
-bool zkEntity::StartSoundShader(const zkSoundShader* shader, int channel, int soundShaderFlags, bool /*broadcast*/,
+// Clients hear the sound by the shader's number, which each of them may know under
+// another one: the remap tells every client of it first. Only clients that can see
+// the entity are told.
+void zkEntity::BroadcastSoundStart(const zkSoundShader& shader, int channel) {
+    uint8_t bytes[MAX_EVENT_PARAM_SIZE];
+    zkBitMsg msg;
+    msg.Init(bytes, sizeof(bytes));
+    msg.WriteBits(gameLocal.ServerRemapDecl(-1, REMAPPED_DECL_SOUND, shader.GetIndex()), SOUND_INDEX_BITS);
+    msg.WriteBits(channel, SOUND_CHANNEL_BITS);
+    ServerSendEvent(EVENT_STARTSOUNDSHADER, &msg, false, -1, -1, true);
+}
+
+bool zkEntity::StartSoundShader(const zkSoundShader* shader, int channel, int soundShaderFlags, bool broadcast,
                                 int* length) {
     if (length != nullptr) {
         *length = 0;
@@ -87,6 +100,9 @@ bool zkEntity::StartSoundShader(const zkSoundShader* shader, int channel, int so
     }
     if (IsRepredictedFrame()) {
         return true;
+    }
+    if (broadcast && gameLocal.isServer) {
+        BroadcastSoundStart(*shader, channel);
     }
     float diversity = refSound.diversity;
     if (diversity < 0.0f) {
@@ -110,9 +126,16 @@ bool zkEntity::StartSoundShader(const zkSoundShader* shader, int channel, int so
     return true;
 }
 
-void zkEntity::StopSound(int channel, bool /*broadcast*/) {
+void zkEntity::StopSound(int channel, bool broadcast) {
     if (IsRepredictedFrame()) {
         return;
+    }
+    if (broadcast && gameLocal.isServer) {
+        uint8_t bytes[MAX_EVENT_PARAM_SIZE];
+        zkBitMsg msg;
+        msg.Init(bytes, sizeof(bytes));
+        msg.WriteBits(channel, SOUND_CHANNEL_BITS);
+        ServerSendEvent(EVENT_STOPSOUNDSHADER, &msg, false, -1, -1, false);
     }
     if (refSound.referenceSound != nullptr) {
         refSound.referenceSound->StopSound(channel);

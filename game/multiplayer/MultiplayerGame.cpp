@@ -950,8 +950,21 @@ void zkMultiplayerGame::MapRestart() {
         pendingState = INACTIVE;
         pendingStateTime = 0;
     }
-    // Team balancing on a switch into team deathmatch waits for the player's BalanceTeam.
+    if (g_balanceTDM.GetBool() && lastGameType != GAME_TDM && gameLocal.gameType == GAME_TDM) {
+        BalanceTeamsAfterRestart();
+    }
     lastGameType = gameLocal.gameType;
+}
+
+// Players who joined under another game type all stand on one team: each is offered to
+// the balance, and each one moved has its changed user info sent out at once.
+void zkMultiplayerGame::BalanceTeamsAfterRestart() {
+    for (int i = 0; i < MAX_CLIENTS; i++) {
+        zkPlayer* p = PlayerOf(i);
+        if (p != nullptr && p->BalanceTeam()) {
+            cmdSystem->BufferCommandText(CMD_EXEC_NOW, FormatTemp("updateUI %d\n", i));
+        }
+    }
 }
 
 void zkMultiplayerGame::KillRequest(int clientNum) {

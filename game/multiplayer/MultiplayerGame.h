@@ -95,6 +95,7 @@ public:
     void PlayerDeath(zkPlayer* dead, zkPlayer* killer, zkEntity* inflictor, bool telefrag);
     void ClearFrags(int clientNum);
     void MapRestart();
+    void BalanceTeamsAfterRestart();
     void ThrottleUserInfo();
     void ToggleReady();
     void ToggleSpectate();

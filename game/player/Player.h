@@ -60,6 +60,9 @@ public:
     static constexpr int LOGGED_VIEW_ANGLES = 64;
     static constexpr int LOGGED_ACCELERATIONS = 16;
     // The pickup notice flags sent to the player's client, the item notice always among them.
+    // The client event that tells the server of an impulse, and the impulse's width in it.
+    static constexpr int EVENT_IMPULSE = 6;
+    static constexpr int IMPULSE_BITS = 6;
     static constexpr int PICKUP_HEALTH_PULSE = 1;
     static constexpr int PICKUP_MAX_HEALTH_PULSE = 2;
     static constexpr int PICKUP_SPIRIT_PULSE = 4;

@@ -11,6 +11,7 @@
 #include "game/player/Player.h"
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/message/BitMsg.h"
+#include "game/specific/player/Player.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/world/WorldSpawn.h"
@@ -235,10 +236,16 @@ void zkPlayer::Spectate(bool spectate) {
     if (spectate == spectating) {
         return;
     }
+    // The vehicle puts its pilot out itself: it also stops its own weapons, lights and sounds.
     if (InVehicle() && vehicleInterface != nullptr) {
-        ExitVehicle(vehicleInterface->GetVehicle());
+        if (wqVehicle* vehicle = vehicleInterface->GetVehicle(); vehicle != nullptr) {
+            vehicle->EjectPilot();
+        }
     }
     if (spectate) {
+        if (IsType(wqPlayer::Type)) {
+            static_cast<wqPlayer*>(this)->ReleaseForSpectating();
+        }
         if (zkEntity* carried = GetWeaponEntity(); carried != nullptr) {
             carried->PostEventMS(&EV_Remove, 0);
         }

@@ -43,8 +43,9 @@ int DurationMs(float seconds, float scale) {
     return static_cast<int>(ms);
 }
 
-// The time fades run against; the client's prediction never winds it back.
-int ClientTime() { return gameLocal.time; }
+// The time fades run against: the newest game time, which a network client's prediction
+// (rerunning the frames since an older snapshot at their older times) never winds back.
+int ClientTime() { return std::max(gameLocal.time, gameLocal.clientFrameTime); }
 }  // namespace
 
 zkPlayerView::zkPlayerView() {

@@ -226,15 +226,16 @@ void R_CreateLightRefs(zkRenderLightLocal* light) {
         world->PushPointsIntoAreaTree(nullptr, light, tri->numVerts, points);
     }
 
-    // A debugging aid: only developers see it.
-    if (lightRefsReported < LIGHT_REFS_REPORT_COUNT) {
+    // A debugging aid, asked for with the update report: a map's load would otherwise
+    // print it for every developer, a dedicated server's too.
+    if (r_showUpdates.GetBool() && lightRefsReported < LIGHT_REFS_REPORT_COUNT) {
         lightRefsReported++;
         int refs = 0;
         for (const areaLink_t* link = light->lightRefs; link != nullptr; link = link->nextOfOwner) {
             refs++;
         }
         const renderLightParms_t& parms = light->stored;
-        common->DeveloperPrintf("LightRefs: index=%d area=%d numAreas=%d frustumVerts=%d refs=%d shader='%s' point=%d "
+        common->Printf("LightRefs: index=%d area=%d numAreas=%d frustumVerts=%d refs=%d shader='%s' point=%d "
                        "radius=(%.1f %.1f %.1f) origin=(%.1f %.1f %.1f)\n",
                        light->index, light->areaNum, world->NumAreas(), tri->numVerts, refs,
                        light->lightShader != nullptr ? light->lightShader->GetName() : "<null>",

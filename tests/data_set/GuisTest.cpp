@@ -2,7 +2,8 @@
 // reads without a warning over declared materials and known language
 // strings, the main menu's buttons return their words to the session, a
 // prompt's entry field hands its text to the session and the loading bar
-// follows "map_loading".
+// follows "map_loading"; both HUDs show the health and the ammunition, and
+// the chat line takes typed text at once.
 
 #include <string>
 
@@ -247,6 +248,50 @@ TEST_F(DataSetGuis, APromptsEntryFieldHandsTheTypedTextToTheSession) {
         box->HandleEvent(&typed, 200);
     }
     EXPECT_STREQ(box->GetStateString("str_entry", ""), "quick1");
+}
+
+TEST_F(DataSetGuis, BothHudsShowTheHealthAndTheAmmunition) {
+    for (const char* path : {"guis/hud.gui", "guis/mphud.gui"}) {
+        TestHost().common.Clear();
+        zkUserInterfaceLocal* hud = Load(path);
+        ASSERT_NE(hud, nullptr) << path;
+        EXPECT_EQ(Warnings(), "") << path;
+        hud->SetStateInt("player_health", 73);
+        hud->SetStateString("player_ammoamounttext", "19");
+        hud->StateChanged(100);
+        for (const auto& [window, shown] : {std::pair{"HealthNumber", "73"}, std::pair{"AmmoNumber", "19"}}) {
+            zkWindow* number = hud->GetDesktop()->FindChildByName(window);
+            ASSERT_NE(number, nullptr) << path << " has no " << window;
+            EXPECT_STREQ(number->text.GetText(), shown) << path << " " << window;
+        }
+    }
+}
+
+// The chat line takes the keys from the moment it opens, without a click on its field.
+TEST_F(DataSetGuis, TheChatLineTakesTypedTextAtOnceReturnSendsItAndEscapeDropsIt) {
+    zkUserInterfaceLocal* chat = Load("guis/mpmsgmode.gui");
+    ASSERT_NE(chat, nullptr);
+    const auto key = [&](int keyNumber) {
+        zkSysEvent press{};
+        press.type = SE_KEY;
+        press.value = keyNumber;
+        press.value2 = 1;
+        const char* command = chat->HandleEvent(&press, 300);
+        return std::string(command != nullptr ? command : "");
+    };
+    for (const auto& [endKey, word] : {std::pair{K_ENTER, "chatmessage"}, std::pair{K_ESCAPE, "close"}}) {
+        chat->SetStateString("chattext", "");
+        chat->Activate(true, 100);
+        for (const char c : std::string("hi all")) {
+            zkSysEvent typed{};
+            typed.type = SE_CHAR;
+            typed.value = c;
+            chat->HandleEvent(&typed, 200);
+        }
+        EXPECT_STREQ(chat->GetStateString("chattext", ""), "hi all") << word;
+        EXPECT_EQ(key(endKey), word);
+        chat->Activate(false, 400);
+    }
 }
 
 TEST_F(DataSetGuis, LoadingBarGrowsWithMapLoading) {

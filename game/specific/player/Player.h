@@ -225,6 +225,9 @@ public:
     virtual bool IsWeaponChangePending() const { return currentWeapon != idealWeapon; }
     // The vector lowered by the bob height, which fades out over 3 s once the player stops.
     virtual zkVec3 ApplyViewShake(const zkVec3& vector);
+    // A player going spectator leaves nothing behind: its spirit walk ends (the body goes back)
+    // and its hands are taken away at once.
+    void ReleaseForSpectating();
     virtual bool IsSpiritOrDeathWalking() const { return spiritWalking || deathWalking; }
     virtual bool IsSpiritWalking() const { return spiritWalking && !deathWalking; }
     virtual bool IsDeathWalking() const { return deathWalking; }

@@ -10,6 +10,7 @@
 #include "game/ai/AI.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/entity/FxInfo.h"
+#include "game/specific/hands/Hand.h"
 #include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/monsters/PossessedVider.h"
 #include "game/specific/player/Player.h"
@@ -90,6 +91,21 @@ void wqPlayer::StartSpiritWalk(bool possessedProxy, bool force) {
         physicsObj.SetKnockBack(POSSESSED_KNOCKBACK_MS);
     }
     ActivateNamed("sw_spiritWalkEntered", this);
+}
+
+void wqPlayer::ReleaseForSpectating() {
+    StopSpiritWalk();
+    const zkList<int> live = wqHand::LiveHands();
+    for (int i = 0; i < live.Num(); i++) {
+        zkEntity* ent = gameLocal.EntityForHandle(live[i]);
+        if (ent == nullptr || !ent->IsType(wqHand::Type) || static_cast<wqHand*>(ent)->GetOwner() != this) {
+            continue;
+        }
+        static_cast<wqHand*>(ent)->ClearOwner();
+        ent->PostEventMS(&EV_Remove, 0);
+    }
+    hand = 0;
+    nextHand = 0;
 }
 
 void wqPlayer::StopSpiritWalk() {

@@ -24,8 +24,6 @@ constexpr int SPIRIT_SHADER_PARM = 4;
 constexpr int LIGHTER_SPIRIT_PARM = 5;
 constexpr float ENEMY_BOX_GROWTH = 2.0f;
 const zkVec4 COLOUR_RED(1.0f, 0.0f, 0.0f, 1.0f);
-constexpr int IMPULSE_EVENT = 6;
-constexpr int IMPULSE_BITS = 6;
 }  // namespace
 
 void wqPlayer::Think() {
@@ -290,12 +288,15 @@ void wqPlayer::ProjectOverlay(const zkVec3& origin, const zkVec3& dir, float siz
     }
 }
 
-// The impulse runs once: PerformImpulse already offers it to a piloted vehicle first.
+// A client's impulse reaches the server twice: in its user commands, which every
+// player's controls act on (bots and the listen server's own player have nothing
+// else), and as this event. The commands hold; the event is taken and dropped, so
+// that a toggle (lighter, spirit walk, next weapon) does not run twice.
 bool wqPlayer::ServerReceiveEvent(int event, int time, zkBitMsg& msg) {
     (void)time;
-    if (event != IMPULSE_EVENT) {
+    if (event != EVENT_IMPULSE) {
         return false;
     }
-    PerformImpulse(msg.ReadBits(IMPULSE_BITS));
+    msg.ReadBits(IMPULSE_BITS);
     return true;
 }

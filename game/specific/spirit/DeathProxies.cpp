@@ -167,7 +167,10 @@ void wqMPDeathProxy::RemoveCorpse() {
 }
 
 void wqMPDeathProxy::ClientPredictionThink() {
-    // Client prediction runs each game frame once here.
+    // A client replays the frames since the last snapshot; the corpse falls in the newest one only.
+    if (!gameLocal.isNewClientFrame) {
+        return;
+    }
     Think();
     if (netStateSet && !impulseApplied) {
         GetPhysics()->AddForce(0, GetPhysics()->GetOrigin(), netVelocity * CLIENT_FORCE_SCALE);

@@ -31,7 +31,7 @@ TEST_F(NetworkClientCommandsTest, UnderASinglePlayerModuleTheEngineReloadsAndThe
         Run(line);
         EXPECT_EQ(commandsRun, std::vector<std::string>{"reloadEngine"}) << line;
         EXPECT_STREQ(cvars->GetString("com_nextGameModule"), "game") << line;
-        EXPECT_STREQ(cvars->GetString("si_gameType"), "dm") << line;
+        EXPECT_STREQ(cvars->GetString("si_gameType"), "deathmatch") << line;
         EXPECT_FALSE(client->IsActive()) << line;
 
         // After the reload the multiplayer module is active and the

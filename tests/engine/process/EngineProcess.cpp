@@ -441,6 +441,14 @@ EngineRun EngineProcess::Stop() {
     return Finish(pid, startedDeadline);
 }
 
+EngineRun EngineProcess::Kill() {
+    if (startedPid <= 0) {
+        throw std::logic_error("EngineProcess: killed without a start");
+    }
+    kill(startedPid, SIGKILL);
+    return Stop();
+}
+
 bool HasLine(const std::string& text, const std::string& line) {
     for (const std::string& candidate : SplitLines(text)) {
         if (candidate == line) {

@@ -91,6 +91,9 @@ public:
     std::string OutputFrom(size_t offset) const;
     bool WaitForOutputFrom(size_t offset, const std::string& text, int timeoutSeconds) const;
     EngineRun Stop();
+    // Ends the started program at once, as a crash or a power cut would (no quit, no goodbye to its peers),
+    // and collects its run.
+    EngineRun Kill();
 
     // Words every later run gets after the standard test settings and before its own arguments.
     void AddSettings(const std::vector<std::string>& words) {

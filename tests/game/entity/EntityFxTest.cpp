@@ -129,8 +129,11 @@ TEST_F(TeleporterTest, AnActionWithoutActivatorMovesNothing) {
 // A server effect written to a snapshot, read by a client effect when the game time is 'late' ms after its start.
 class FxSnapshot : public FxWorldTest {
 protected:
-    zkEntityFx* ReadLate(int late, bool playWhenLate) {
+    zkEntityFx* ReadLate(int late, bool playWhenLate, zkEntity* master = nullptr) {
         auto* server = static_cast<zkEntityFx*>(Spawn("func_fx", {{"fx", "fx/test"}, {"triggered", "1"}}));
+        if (master != nullptr) {
+            server->Bind(master, true);
+        }
         RunUntil(gameLocal.time + 100);
         server->SetPlayWhenLate(playWhenLate);
         server->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(server));
@@ -165,6 +168,16 @@ TEST_F(FxSnapshot, AClientSkipsAnEffectThatStartedTooLongAgoUnlessItPlaysWhenLat
     EXPECT_NE(recent->GetFxDecl(), nullptr);
 }
 
+TEST_F(FxSnapshot, AnEffectBoundOnTheServerArrivesBoundToTheSameMaster) {
+    zkEntity* master = Spawn("func_fx_plain", {{"triggered", "1"}});
+    ASSERT_NE(master, nullptr);
+    zkEntityFx* bound = ReadLate(100, false, master);
+    EXPECT_EQ(bound->GetBindMaster(), master);
+    EXPECT_NE(bound->GetFxDecl(), nullptr) << "the effect's fields follow the bind";
+    zkEntityFx* loose = ReadLate(100, false);
+    EXPECT_EQ(loose->GetBindMaster(), nullptr);
+}
+
 TEST_F(FxSnapshot, AnEffectIndexTheClientDoesNotKnowIsDroppedWithAWarning) {
     gameLocal.time = 2000;
     for (int index : {999, 2, -7}) {
@@ -175,6 +188,7 @@ TEST_F(FxSnapshot, AnEffectIndexTheClientDoesNotKnowIsDroppedWithAWarning) {
         zkBitMsgDelta writer;
         writer.InitWriting(nullptr, nullptr, &delta);
         client->GetPhysics()->WriteToSnapshot(writer);
+        client->WriteBindToSnapshot(writer);
         writer.WriteBits(index, 32);
         writer.WriteBits(gameLocal.time, 32);
         writer.WriteBits(1, 1);

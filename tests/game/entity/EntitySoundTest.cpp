@@ -12,8 +12,13 @@
 #include <vector>
 
 #include "game/entity/Entity.h"
+#include "game/world/WorldSpawn.h"
+#include "framework/NetworkSystem.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
+#include "baselib/message/BitMsg.h"
 #include "sound/SoundEmitter.h"
+#include "sound/SoundShader.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/NamedDecl.h"
 
@@ -225,6 +230,76 @@ TEST_F(EntitySound, FreeingTheEmitterForgetsIt) {
     EXPECT_EQ(ent->GetSoundEmitter(), nullptr);
     ent->FreeSoundEmitter(true);
     EXPECT_EQ(emitter->calls.back(), "free later") << "a second free has nothing to free";
+}
+
+// The event message's type, entity, event number and payload size, then the payload's two fields.
+struct sentEvent_t {
+    int type, spawnId, event, size, first, second;
+};
+sentEvent_t ReadSentEvent(const std::vector<uint8_t>& bytes, int firstBits, int secondBits) {
+    zkBitMsg in;
+    in.Init(const_cast<uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    in.SetSize(static_cast<int>(bytes.size()));
+    sentEvent_t e{};
+    e.type = in.ReadBits(8);
+    e.spawnId = in.ReadBits(32);
+    e.event = in.ReadBits(8);
+    in.ReadBits(32);
+    e.size = in.ReadBits(8);
+    in.ReadByteAlign();
+    e.first = in.ReadBits(firstBits);
+    e.second = secondBits > 0 ? in.ReadBits(secondBits) : 0;
+    return e;
+}
+
+// The reliable messages a server sends to every client.
+class SentToAll : public zkNetworkSystem {
+public:
+    struct Sent {
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Sent> sent;
+    void ServerSendReliableMessage(int, const zkBitMsg& msg) override {
+        sent.push_back({std::vector<uint8_t>(msg.GetReadData(), msg.GetReadData() + msg.GetSize())});
+    }
+};
+
+// Speakers, jukeboxes and consoles are heard on the clients only through these two events.
+TEST_F(EntitySound, ABroadcastSoundStartOrStopOnTheServerIsSentToTheClients) {
+    SentToAll network;
+    zkNetworkSystem* savedNetwork = networkSystem;
+    networkSystem = &network;
+    gameLocal.isServer = true;
+    zkEntity* speaker = gameLocal.worldEntity;
+    const zkSoundShader* shader = declManager->FindSoundShader("machine_hum", false);
+    ASSERT_NE(shader, nullptr);
+
+    EXPECT_TRUE(speaker->StartSoundShader(shader, 2, 0, false, nullptr));
+    speaker->StopSound(2, false);
+    EXPECT_TRUE(network.sent.empty()) << "without broadcast the sound stays on the server";
+
+    EXPECT_TRUE(speaker->StartSoundShader(shader, 2, 0, true, nullptr));
+    ASSERT_EQ(network.sent.size(), 1u);
+    const sentEvent_t start = ReadSentEvent(network.sent[0].bytes, 32, 8);
+    EXPECT_EQ(start.type, GAME_RELIABLE_MESSAGE_EVENT);
+    EXPECT_EQ(start.spawnId, gameLocal.GetSpawnId(speaker));
+    EXPECT_EQ(start.event, zkEntity::EVENT_STARTSOUNDSHADER);
+    EXPECT_EQ(start.size, 5);
+    EXPECT_EQ(start.first, shader->GetIndex());
+    EXPECT_EQ(start.second, 2);
+
+    speaker->StopSound(3, true);
+    ASSERT_EQ(network.sent.size(), 2u);
+    const sentEvent_t stop = ReadSentEvent(network.sent[1].bytes, 8, 0);
+    EXPECT_EQ(stop.event, zkEntity::EVENT_STOPSOUNDSHADER);
+    EXPECT_EQ(stop.size, 1);
+    EXPECT_EQ(stop.first, 3);
+
+    gameLocal.isServer = false;
+    speaker->StartSoundShader(shader, 2, 0, true, nullptr);
+    speaker->StopSound(2, true);
+    networkSystem = savedNetwork;
+    EXPECT_EQ(network.sent.size(), 2u) << "only a server sends";
 }
 
 }  // namespace

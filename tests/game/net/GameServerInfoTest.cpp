@@ -35,6 +35,13 @@ class ServerInfoCVars : public zkTestCVarSystem {
 public:
     zkDict flagged;
     const zkDict* GetFlaggedAsDict(int flags) override { return (flags & CVAR_SERVERINFO) != 0 ? &flagged : nullptr; }
+    // A script's change of a server-info cvar shows in the gathered server info.
+    void SetString(const char* name, const char* value, int flags) override {
+        zkTestCVarSystem::SetString(name, value, flags);
+        if (flagged.FindKey(name) != nullptr) {
+            flagged.Set(name, value);
+        }
+    }
 };
 
 // Points a text cvar at a record holding the text, and back at itself when it ends.
@@ -182,6 +189,26 @@ TEST_F(GameServerInfo, TheMapCycleFindsItsScriptAndReportsChangedServerInfo) {
     EXPECT_NE(gameLocal.program.FindFunction("after"), nullptr) << "the namespace closes with its brace";
     cvars.flagged.Set("si_fraglimit", "30");
     EXPECT_TRUE(gameLocal.RunMapCycle()) << "any changed server-info cvar counts";
+}
+
+// The data set's own cycle, on its own script header: a match on another map moves to the arena,
+// the map made for multiplayer, and a match in the arena replays it.
+TEST_F(GameServerInfo, TheDataSetsMapCycleMovesToTheArenaAndKeepsIt) {
+    StartServer();
+    TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadTestData("../../data/base/script/tolm_defs.script"));
+    gameLocal.program.CompileFile("script/tolm_defs.script");
+    TestHost().fileSystem.AddFile("mapcycle.scriptcfg", ReadTestData("../../data/base/mapcycle.scriptcfg"));
+    ScopedCVarText cycleName(g_mapCycle, "mapcycle");
+    ScopedCVarValue on(g_runMapCycle, 1);
+    for (const auto& [map, changes] : {std::pair{"demo", true}, std::pair{"arena", false}}) {
+        gameLocal.serverInfo.Set("si_map", map);
+        cvars.flagged = gameLocal.serverInfo;
+        cvars.SetString("si_map", map, 0);
+        TestHost().common.Clear();
+        EXPECT_EQ(gameLocal.RunMapCycle(), changes) << map << Output();
+        EXPECT_STREQ(cvars.GetString("si_map"), "arena") << map;
+        EXPECT_EQ(Output().find("not found"), std::string::npos) << Output();
+    }
 }
 
 TEST_F(GameServerInfo, AnEmptyMapCycleNameSaysSoFromTheLanguageTable) {

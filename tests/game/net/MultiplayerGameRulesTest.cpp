@@ -478,6 +478,32 @@ TEST_F(MultiplayerRules, MapRestartGoesBackToWarmup) {
     EXPECT_EQ(Rules().lastGameType, mp::GAME_DM);
 }
 
+TEST_F(MultiplayerRules, ARestartIntoTeamDeathmatchBalancesThePlayersOfTheOldGame) {
+    const playertest::CVarRecord balance{g_balanceTDM, "1"};
+    StartServer(mp::GAME_DM);
+    for (int i = 0; i < 4; i++) {
+        AddPlayer(i, FormatTemp("p%d", i), 0);
+    }
+    gameLocal.serverInfo.Set("si_gameType", "Team DM");
+    gameLocal.UpdateGameType();
+    commands.buffered.clear();
+    Rules().MapRestart();
+    int teams[2] = {};
+    for (int i = 0; i < 4; i++) {
+        teams[Player(i)->GetTeam()]++;
+    }
+    EXPECT_EQ(teams[0], 2);
+    EXPECT_EQ(teams[1], 2);
+    EXPECT_EQ(commands.buffered, (std::vector<std::string>{"updateUI 0\n", "updateUI 1\n"}))
+        << "each moved player's user info goes out";
+    EXPECT_STREQ(gameLocal.userInfo[0].GetString("ui_team"), "Blue");
+    EXPECT_EQ(Rules().lastGameType, mp::GAME_TDM);
+
+    commands.buffered.clear();
+    Rules().MapRestart();
+    EXPECT_TRUE(commands.buffered.empty()) << "a restart within team deathmatch leaves the teams";
+}
+
 TEST_F(MultiplayerRules, ThrottledSettingsAreSetBackWithTheSecondsLeft) {
     StartServer(mp::GAME_DM);
     AddPlayer(0, "Ann");

@@ -207,6 +207,17 @@ TEST_F(ViewEffects, FadesRunAgainstTheClientTime) {
     EXPECT_EQ(view->FadeTime(), gameLocal.time - 50) << "an opaque fade stays on";
 }
 
+// A client reading a snapshot runs at the snapshot's time, 100 ms behind the newest frame it drew;
+// a flash started there is as bright on its first frame as it would be on the newest.
+TEST_F(ViewEffects, AFlashStartedWhilePredictingFromAnOlderSnapshotStartsAtTheNewestTime) {
+    gameLocal.clientFrameTime = gameLocal.time + 100;
+    view->Flash(120);
+    EXPECT_EQ(view->FadeTime(), gameLocal.clientFrameTime + 120);
+    gameLocal.time = gameLocal.clientFrameTime;
+    view->ScreenFade();
+    EXPECT_FLOAT_EQ(view->FadeColor()[3], 1.0f) << "the flash's first frame is the whole flash";
+}
+
 TEST_F(ViewEffects, AFadeEndingAtTimeZeroStillCountsAsAFade) {
     gameLocal.time = 0;
     view->Fade(zkVec4(0.0f, 0.0f, 0.0f, 1.0f), 0);

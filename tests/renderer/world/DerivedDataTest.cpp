@@ -7,6 +7,7 @@
 
 #include "baselib/geometry/Winding.h"
 #include "framework/CmdSystem.h"
+#include "renderer/RenderCVars.h"
 #include "renderer/material/Material.h"
 #include "tests/renderer/world/WorldFixture.h"
 
@@ -216,12 +217,14 @@ TEST_F(DerivedData, FogLightRecordsThePortalsInsideItsVolume) {
     }
 }
 
-TEST_F(DerivedData, OnlyTheFirstSixteenLightReferencesAreReportedAndOnlyToDevelopers) {
+TEST_F(DerivedData, OnlyTheFirstSixteenLightReferencesAreReportedAndOnlyWhenUpdatesAreShown) {
     TestHost().common.Clear();
+    TestHost().common.developer = true;
     renderLightParms_t quiet = PointLight(zkVec3(20.0f, 64, 64), zkVec3(8, 8, 8));
     world->FreeLightDef(world->AddLightDef(&quiet));
-    EXPECT_EQ(TestHost().common.Output().find("LightRefs:"), std::string::npos);
-    TestHost().common.developer = true;
+    TestHost().common.developer = false;
+    EXPECT_EQ(TestHost().common.Output().find("LightRefs:"), std::string::npos) << "a developer alone sees none";
+    r_showUpdates.SetBool(true);
     for (int i = 0; i < 20; i++) {
         renderLightParms_t light = PointLight(zkVec3(20.0f + i, 64, 64), zkVec3(8, 8, 8));
         world->AddLightDef(&light);
@@ -231,8 +234,8 @@ TEST_F(DerivedData, OnlyTheFirstSixteenLightReferencesAreReportedAndOnlyToDevelo
     for (size_t at = output.find("LightRefs:"); at != std::string::npos; at = output.find("LightRefs:", at + 1)) {
         reports++;
     }
-    TestHost().common.developer = false;
-    EXPECT_EQ(reports, 15);
+    r_showUpdates.SetBool(false);
+    EXPECT_EQ(reports, 16);
     EXPECT_NE(output.find("LightRefs: index=0 area=0 numAreas=2 frustumVerts=24 refs=1 "
                           "shader='lights/defaultpointlight' point=1 radius=(8.0 8.0 8.0) origin=(20.0 64.0 64.0)\n"),
               std::string::npos);

@@ -62,6 +62,21 @@ TEST_F(HandChain, AHandComesUpAtOnceOverTheWeaponAndBecomesReadyAfterItsRaise) {
     EXPECT_EQ(CurrentAnim(hand), Anim(hand, "idle"));
 }
 
+TEST_F(HandChain, GoingSpectatorTakesEveryHandAwayAtOnce) {
+    wqHand* low = Up("hand_low");
+    ASSERT_NE(low, nullptr);
+    const int handle = gameLocal.HandleOf(low);
+    player->Spectate(true);
+    EXPECT_EQ(player->hand, 0);
+    EXPECT_EQ(player->nextHand, 0);
+    EXPECT_EQ(Top(), nullptr);
+    RunFor(32);
+    EXPECT_EQ(gameLocal.EntityForHandle(handle), nullptr) << "the hand is removed, not left in the world";
+    for (int i = 0; i < wqHand::LiveHands().Num(); i++) {
+        EXPECT_NE(wqHand::LiveHands()[i], handle);
+    }
+}
+
 TEST_F(HandChain, ANewHandIsRefusedAndRemovedAtOnceUnderAHigherOrAnEqualHandOfItsClass) {
     const struct {
         const char* up;

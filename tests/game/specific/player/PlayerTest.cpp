@@ -10,6 +10,7 @@
 
 #include "game/actors/AFVehicle.h"
 #include "game/ai/AI.h"
+#include "game/net/NetworkState.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/physics/actor/PlayerFixture.h"
 #include "tests/support/TestHost.h"
@@ -284,13 +285,32 @@ TEST_F(GamePlayerCourse, CentreViewGlidesThePitchToLevelOver200Ms) {
     EXPECT_FLOAT_EQ(player->centerView.ValueAt(start + 200.0f), 0.0f);
 }
 
+// A client's impulse comes to the server in its user command and again as the player's client
+// event 6; the server frame delivers the queued event and the command alone acts.
 TEST_F(GamePlayerCourse, TheServerRunsAClientsImpulseOnce) {
-    uint8_t bytes[16];
-    zkBitMsg msg;
-    msg.Init(bytes, sizeof(bytes));
-    msg.WriteBits(16, 6);
-    EXPECT_TRUE(player->ServerReceiveEvent(6, gameLocal.time, msg));
+    constexpr int LIGHTER = 16;
+    Frame(Command(0));
+    uint8_t bytes[64];
+    zkBitMsg event;
+    event.Init(bytes, sizeof(bytes));
+    event.WriteBits(GAME_RELIABLE_MESSAGE_EVENT, 8);
+    event.WriteBits(gameLocal.GetSpawnId(player), 32);
+    event.WriteBits(zkPlayer::EVENT_IMPULSE, 8);
+    event.WriteBits(gameLocal.time, 32);
+    event.WriteBits(1, 8);
+    event.WriteByteAlign();
+    const uint8_t impulse = LIGHTER;
+    event.WriteData(&impulse, 1);
+    gameLocal.ServerProcessReliableMessage(0, event);
+    ASSERT_EQ(gameLocal.clientEventQueues[0].Num(), 1);
+
+    userCommand_t flipped = Command(0);
+    flipped.flags = 1;
+    flipped.impulse = LIGHTER;
+    Frame(flipped);
+    EXPECT_EQ(gameLocal.clientEventQueues[0].Num(), 0) << "the frame delivers the client's events";
     EXPECT_TRUE(player->IsLighterOn()) << "one toggle: on, not on and off again";
+
     zkBitMsg other;
     other.Init(bytes, sizeof(bytes));
     EXPECT_FALSE(player->ServerReceiveEvent(5, gameLocal.time, other));

@@ -139,6 +139,25 @@ TEST_F(DeathBodies, WithoutRagdollSyncTheCorpseStateIsSentAndTakenOnce) {
     EXPECT_TRUE(copy->GetPhysics()->GetOrigin().Compare(zkVec3(-300, 300, 50), 0.01f));
 }
 
+TEST_F(DeathBodies, AReplayedPredictionFrameLeavesTheCorpseWhereItIs) {
+    auto* corpse = MakeProxy<wqMPDeathProxy>("proxy_mp_death", zkVec3(0, -100, 300));
+    ASSERT_NE(corpse, nullptr);
+    const zkVec3 before = corpse->GetPhysics()->GetOrigin();
+    gameLocal.isNewClientFrame = false;
+    for (int i = 0; i < 5; i++) {
+        gameLocal.time += USERCMD_MSEC;
+        corpse->ClientPredictionThink();
+    }
+    gameLocal.isNewClientFrame = true;
+    EXPECT_TRUE(corpse->GetPhysics()->GetOrigin().Compare(before, 0.01f))
+        << corpse->GetPhysics()->GetOrigin().ToString();
+    for (int i = 0; i < 5; i++) {
+        gameLocal.time += USERCMD_MSEC;
+        corpse->ClientPredictionThink();
+    }
+    EXPECT_LT(corpse->GetPhysics()->GetOrigin().z, before.z) << "it falls in new frames";
+}
+
 TEST_F(DeathBodies, ThePossessedBodyIsHiddenAndNotSolid) {
     auto* body = MakeProxy<wqPossessedProxy>("proxy_possessed", zkVec3(0, -100, 1));
     ASSERT_NE(body, nullptr);

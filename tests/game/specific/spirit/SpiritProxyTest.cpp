@@ -46,6 +46,20 @@ TEST_F(SpiritProxyBody, ItStandsWhereThePlayerStoodAndPassesItsEyeHeight) {
     EXPECT_EQ(Queued(proxy, EV_Player_SpawnEffect), 1) << "the spirit effect follows after the blend";
 }
 
+TEST_F(SpiritProxyBody, GoingSpectatorEndsTheWalkAndLeavesNoBodyInTheWorld) {
+    wqSpiritProxy* proxy = Leave();
+    ASSERT_NE(proxy, nullptr);
+    const int body = gameLocal.HandleOf(proxy);
+    Frame();
+    player->Spectate(true);
+    EXPECT_FALSE(player->IsSpiritOrDeathWalking());
+    for (int i = 0; i < 5000 / USERCMD_MSEC; i++) {
+        Frame();
+    }
+    const zkEntity* left = gameLocal.EntityForHandle(body);
+    EXPECT_TRUE(left == nullptr || left->IsHidden()) << "the body is still shown 5 s later";
+}
+
 struct proxyDamageCase_t {
     const char* name;
     bool multiplayer;

@@ -58,6 +58,18 @@ TEST_F(PilotInterfaces, GetInAndTheGuiCommandSeatAnActorAndGetOutLetsItGo) {
     EXPECT_TRUE(player->InVehicle());
 }
 
+TEST_F(PilotInterfaces, APilotGoingSpectatorIsEjectedByItsVehicle) {
+    StartHall();
+    wqPlayer* player = SpawnPilotPlayer();
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
+    player->EnterVehicle(craft);
+    ASSERT_TRUE(player->InVehicle());
+    player->Spectate(true);
+    EXPECT_FALSE(player->InVehicle());
+    EXPECT_FALSE(craft->HasPilot());
+    EXPECT_TRUE(craft->IsHidden()) << "the vehicle stops as when its pilot leaves it";
+}
+
 TEST_F(PilotInterfaces, APlayerEntersOnlyAVehicleThatTakesItThenSitsAtItsEyeHeightOutOfHarm) {
     StartHall();
     wqPlayer* player = SpawnPilotPlayer();

@@ -1,0 +1,89 @@
+// The chat line as a player uses it: on a listen server in its window, T
+// opens "Say:", the typed letters go into the line (not to the player's
+// moves), Return sends it and the headless client beside the server prints
+// it; a line left with Esc is dropped, and the next one goes out alone. The
+// match's HUD shows the player's health bar, as the single-player HUD does.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/network/ServerProcessSupport.h"
+#include "tests/game/process/GameWindowTest.h"
+
+namespace {
+
+constexpr int CENTRE_X = 320;
+constexpr int CENTRE_Y = 240;
+constexpr int JOIN_SECONDS = 240;
+constexpr int CHAT_SECONDS = 60;
+constexpr unsigned long KEYSYM_T = 0x74;
+constexpr unsigned long KEYSYM_RETURN = 0xff0d;
+constexpr unsigned long KEYSYM_ESCAPE = 0xff1b;
+// The server's own player as the client's chat shows it, with the typed words.
+const std::string SENT_LINE = ": hello there";
+const std::string DROPPED_WORD = "dropped";
+const std::string NEXT_LINE = ": again";
+// The health bar's row and colour (the single-player HUD's), and a bar of at least half its 150 pixels.
+constexpr int HEALTH_ROW = 457;
+const rgb_t HEALTH_RED = {217, 25, 25};
+constexpr int HEALTH_TOLERANCE = 40;
+constexpr int SHOWN_HEALTH = 75;
+
+class GameProcessChatWindow : public GameWindowTest {
+protected:
+    static bool ShowsHealthBar(const xPicture_t& picture) {
+        return picture.width == 640 && picture.height == 480 &&
+               CountNear(picture, 18, HEALTH_ROW, 168, HEALTH_ROW + 1, HEALTH_RED, HEALTH_TOLERANCE) >= SHOWN_HEALTH;
+    }
+    // Opens the chat line, types the text and ends it with the key, each step in a frame of its own.
+    void Chat(unsigned long window, const std::string& text, unsigned long endKey) {
+        screen.TapKey(window, KEYSYM_T, CENTRE_X, CENTRE_Y);
+        WaitForNewFrames(window, 2);
+        screen.Type(window, text, CENTRE_X, CENTRE_Y);
+        WaitForNewFrames(window, 2);
+        screen.TapKey(window, endKey, CENTRE_X, CENTRE_Y);
+        WaitForNewFrames(window, 2);
+    }
+};
+
+TEST_F(GameProcessChatWindow, TheChatLineTakesTheTypedTextAndReturnSendsItToTheOtherPlayer) {
+    const int port = servertest::FreeUdpPort();
+    ASSERT_NE(port, 0);
+    EngineProcess client;
+    PrepareProcess(client);
+    std::string clientOutput;
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+set", "net_ip", "127.0.0.1", "+set",
+                   "net_port", std::to_string(port), "+spawnServer", "arena"}),
+        [&](unsigned long window) {
+            if (!WaitForMap(window)) {
+                ADD_FAILURE() << "the arena never showed";
+                ConsoleCommand(window, "quit");
+                return;
+            }
+            EXPECT_TRUE(ShowsHealthBar(WaitForPicture(window, ShowsHealthBar))) << "the match's HUD shows no health";
+            DrawSmallFrames(window);
+            client.Start(servertest::ClientArguments(port), 600);
+            if (!client.WaitForOutput("received first snapshot", JOIN_SECONDS)) {
+                ADD_FAILURE() << "the client never joined:\n" << client.CurrentOutput();
+            } else {
+                Chat(window, "hello there", KEYSYM_RETURN);
+                EXPECT_TRUE(client.WaitForOutput(SENT_LINE, CHAT_SECONDS)) << "the sent line never arrived";
+                Chat(window, DROPPED_WORD, KEYSYM_ESCAPE);
+                Chat(window, "again", KEYSYM_RETURN);
+                EXPECT_TRUE(client.WaitForOutput(NEXT_LINE, CHAT_SECONDS)) << "the chat line did not open again";
+            }
+            client.Send("disconnect\nquit\n");
+            clientOutput = client.Stop().output;
+            ConsoleCommand(window, "quit");
+        },
+        600);
+    EXPECT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(clientOutput.find(SENT_LINE), std::string::npos) << clientOutput;
+    EXPECT_EQ(clientOutput.find(DROPPED_WORD), std::string::npos) << "a line left with Esc is not sent";
+    EXPECT_NE(clientOutput.find(NEXT_LINE), std::string::npos) << clientOutput;
+}
+
+}  // namespace
