@@ -183,6 +183,11 @@ void wqPhysics_Player::RestoreState() {
 
 void wqPhysics_Player::SetOrigin(const zkVec3& newOrigin, int) {
     PlaceOrigin(newOrigin);
+    // A placement from outside is a jump, not a move: the sweep through the triggers starts from here, or a
+    // teleport would touch every trigger between the old spot and the new one.
+    if (!evaluating) {
+        oldOrigin = current.origin;
+    }
     // Placed from outside (a teleport, a pusher, a command): the view goes along at once instead of
     // gliding over from the old spot; a blend in progress keeps going. The physics' own steps blend
     // the view themselves.

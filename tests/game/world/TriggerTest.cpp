@@ -325,9 +325,16 @@ TEST_F(TouchTriggers, APlayerTouchesAThinTriggerItCrossedInOneMove) {
         SCOPED_TRACE(c.what);
         player->GetPhysics()->SetOrigin(zkVec3(c.fromX, 0.0f, -100.0f));
         player->GetPhysics()->Evaluate(USERCMD_MSEC, gameLocal.time);
-        player->GetPhysics()->SetOrigin(zkVec3(100.0f, 0.0f, -100.0f));
+        // The rest of the way as motion (a push), not as a placement.
+        player->GetPhysics()->Translate(zkVec3(100.0f, 0.0f, -100.0f) - player->GetPhysics()->GetOrigin());
         EXPECT_EQ(player->TouchTriggers(), c.touched);
     }
+    // A placement from outside is a jump: the triggers between the two spots are not touched.
+    player->GetPhysics()->SetOrigin(zkVec3(-100.0f, 0.0f, -100.0f));
+    player->GetPhysics()->SetLinearVelocity(vec3Zero);
+    player->GetPhysics()->Evaluate(USERCMD_MSEC, gameLocal.time);
+    player->GetPhysics()->SetOrigin(zkVec3(100.0f, 0.0f, -100.0f));
+    EXPECT_FALSE(player->TouchTriggers()) << "a teleport past the sheet";
     EXPECT_FALSE(crate->TouchTriggers()) << "not a player: no contact, no touch";
 }
 
