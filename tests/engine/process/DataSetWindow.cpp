@@ -82,6 +82,10 @@ void DataSetWindowTest::PrepareProcess(EngineProcess& process) {
     process.WriteFile(AUTOEXEC, std::string("bind ") + FRAME_KEY_NAME + " \"echo " + FRAME_MARK + "\"\n");
 }
 
+std::vector<std::string> DataSetWindowTest::FrameKeyBinding() {
+    return {"+bind", FRAME_KEY_NAME, std::string("echo ") + FRAME_MARK};
+}
+
 void DataSetWindowTest::AddToAutoexec(const std::string& lines) {
     engine.WriteFile(AUTOEXEC, engine.ReadFile(AUTOEXEC) + lines);
 }
@@ -224,27 +228,32 @@ void DataSetWindowTest::HoldKeyForFrames(unsigned long window, unsigned long key
 
 xPicture_t DataSetWindowTest::WaitForStillPicture(unsigned long window,
                                                   const std::function<bool(const xPicture_t&)>& test, region_t region,
-                                                  int stillPixels, int timeoutSeconds) {
-    const auto deadline = clock_t_::now() + std::chrono::seconds(timeoutSeconds);
+                                                  int stillPixels, int frames) {
     xPicture_t picture;
     // A command echoed just now runs in a frame whose picture may not be shown yet: the picture before it
     // could pass the test and hold still.
     if (!WaitForNewFrames(window)) {
         return picture;
     }
-    while (!ended && clock_t_::now() < deadline) {
+    // A wait for a newer frame answers two presses of the frame key.
+    constexpr int FRAMES_PER_NEWER_FRAME = 2;
+    for (int shown = 0; !ended && shown < frames;) {
         xPicture_t read = screen.Capture(window);
         if (read.Empty() || !test(read)) {
             if (!read.Empty()) {
                 picture = std::move(read);
             }
-            std::this_thread::sleep_for(PICTURE_READ_INTERVAL);
+            if (!AnswerFrameKey(window)) {
+                break;
+            }
+            shown++;
             continue;
         }
         picture = std::move(read);
         if (!WaitForNewFrames(window)) {
             break;
         }
+        shown += FRAMES_PER_NEWER_FRAME;
         xPicture_t later = screen.Capture(window);
         if (later.Empty()) {
             continue;

@@ -85,6 +85,8 @@ protected:
     // Holds the key down while the program shows the count of frames, then lets it go: a press the game
     // takes as a held button or an edge, however long its frames last.
     void HoldKeyForFrames(unsigned long window, unsigned long keysym, int frames);
+    // The command-line words that bind the frame key again, after settings that unbind every key.
+    static std::vector<std::string> FrameKeyBinding();
     // The settings that make every frame run the most game tics a frame may catch up on, as a slow whole
     // frame does anyway: a wait for game time to pass then takes fewer frames, and a count of frames is an
     // exact amount of play.
@@ -93,10 +95,11 @@ protected:
     // test and still shows the same in the region (up to the pixel count)
     // once the program has drawn a newer frame: two reads of one slow frame
     // are no proof that the view has stopped, and the frame of a command just
-    // echoed may not be shown yet. The last picture read when the time runs
-    // out or the program ends.
+    // echoed may not be shown yet. The last picture read when the frames run
+    // out (each of at least one game tic: half a minute of play by default)
+    // or the program ends.
     xPicture_t WaitForStillPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test,
-                                   region_t region = WHOLE_WINDOW, int stillPixels = 0, int timeoutSeconds = 90);
+                                   region_t region = WHOLE_WINDOW, int stillPixels = 0, int frames = 1800);
     // Puts the menu's cursor on the point of the 640 x 480 menu. The menu
     // follows the system pointer's motion, not its place: the pointer first
     // sweeps the window to push the cursor into the top left corner.
