@@ -32,15 +32,15 @@ protected:
 
 TEST_F(GameProcessConsolesWindow, TheSpiritWalkPlaysItsLeadInAndThenItsLoopOnTheNullDevice) {
     std::string loopLine;
-    const EngineRun run = RunOnDemoMap({"+set", "s_noSound", "0", "+set", "s_showStartSound", "1"}, MAP_LIT_SUM,
-                                       [&](unsigned long window) {
-                                           DrawSmallFrames(window);
-                                           ConsoleCommand(window, "bind k _impulse54");
-                                           screen.PressKey(window, KEYSYM_K, CENTRE_X, CENTRE_Y);
-                                           screen.ReleaseKey(KEYSYM_K);
-                                           loopLine = WaitForLineWithinFrames(window, "): demo_spirit_loop:", SOUND_FRAMES);
-                                           ConsoleCommand(window, "quit");
-                                       });
+    const EngineRun run = RunOnDemoMap(
+        {"+set", "s_noSound", "0", "+set", "s_showStartSound", "1"}, MAP_LIT_SUM, [&](unsigned long window) {
+            DrawSmallFrames(window);
+            ConsoleCommand(window, "bind k _impulse54");
+            screen.PressKey(window, KEYSYM_K, CENTRE_X, CENTRE_Y);
+            screen.ReleaseKey(KEYSYM_K);
+            loopLine = WaitForLineWithinFrames(window, "): demo_spirit_loop:", SOUND_FRAMES);
+            ConsoleCommand(window, "quit");
+        });
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     EXPECT_TRUE(HasLine(run.output, "OpenAL active device: No Output")) << run.output.substr(0, 20000);
