@@ -14,7 +14,8 @@ namespace {
 
 constexpr int LIT_SUM = 60;
 constexpr int SAVE_WAIT_FRAMES = 200;
-// Frames the restored map is given to fire its hall trigger again.
+// Frames the restored map is given to fire its hall trigger again (its wait is a second of play): every
+// frame runs ten game tics (CatchUpTics), so the frames are the game's time, however slow the machine.
 constexpr int TRIGGER_WAIT_FRAMES = 200;
 constexpr const char* RESTORED = "Game Map Init SaveGame";
 constexpr const char* TRIGGER_FIRED = "demo: the hall trigger fired";
@@ -55,8 +56,12 @@ class EngineDataSetSaves : public DataSetWindowTest {};
 
 TEST_F(EngineDataSetSaves, ADamagedSaveIsRefusedWithTheGameRunningAndTheWholeSaveStillLoadsAndPlays) {
     std::vector<damage_t> damages;
+    std::vector<std::string> settings = CatchUpTics();
+    settings.insert(settings.end(), {"+set", "g_monsters", "0"});
+    bool loaded = false;
+    bool fired = false;
     const EngineRun run = RunOnDemoMap(
-        {"+set", "g_monsters", "0"}, LIT_SUM,
+        settings, LIT_SUM,
         [&](unsigned long window) {
             ConsoleCommand(window, "savegame whole");
             std::string saved;
@@ -80,11 +85,10 @@ TEST_F(EngineDataSetSaves, ADamagedSaveIsRefusedWithTheGameRunningAndTheWholeSav
             loads += "loadGame whole\nwait 2\necho loads_done\n";
             engine.WriteFile("save/baseve/loads.cfg", loads);
             ConsoleCommand(window, "exec loads.cfg");
-            WaitForLine("loads_done", LOADS_SECONDS);
-            for (int frame = 0; frame < TRIGGER_WAIT_FRAMES && !FiredSinceRestored(engine.CurrentOutput()) &&
-                                WaitForNewFrames(window);
-                 frame++) {
-            }
+            // The loads are the engine's work, not the game's: their wait is on the clock.
+            loaded = !WaitForLine("loads_done", LOADS_SECONDS).empty();
+            fired = loaded && WaitFramesFor(window, TRIGGER_WAIT_FRAMES,
+                                            [&] { return FiredSinceRestored(engine.CurrentOutput()); });
             ConsoleCommand(window, "quit");
         },
         LOADS_SECONDS + 60);
@@ -107,8 +111,10 @@ TEST_F(EngineDataSetSaves, ADamagedSaveIsRefusedWithTheGameRunningAndTheWholeSav
         << refusals;
     EXPECT_NE(refusals.find("loading a v115 savegame"), std::string::npos) << refusals;
     // The restored map plays: its hall trigger, around the saved player, fires again.
-    EXPECT_NE(run.output.find(TRIGGER_FIRED, restore), std::string::npos)
-        << run.output.substr(restore, 20000);
+    EXPECT_TRUE(loaded) << "the loads did not end (no loads_done) within " << LOADS_SECONDS << " s\n"
+                        << run.output.substr(restore, 20000);
+    EXPECT_TRUE(fired) << "the hall trigger did not fire within " << TRIGGER_WAIT_FRAMES
+                       << " frames of the restored map\n" << run.output.substr(restore, 20000);
     EXPECT_NE(run.output.find("loads_done", restore), std::string::npos) << run.output.substr(restore, 20000);
     EXPECT_EQ(run.output.find("ERROR: "), std::string::npos) << run.output.substr(0, 20000);
 }

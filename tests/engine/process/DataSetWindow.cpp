@@ -37,6 +37,9 @@ constexpr const char* FRAME_MARK = "window_test_frame";
 constexpr auto FRAME_WAIT = std::chrono::seconds(30);
 constexpr auto FRAME_PRESS_AGAIN = std::chrono::seconds(5);
 constexpr const char* AUTOEXEC = "save/baseve/autoexec.cfg";
+// Where the typist's and the held keys' pointer rests: the window's middle.
+constexpr int MIDDLE_X = 320;
+constexpr int MIDDLE_Y = 240;
 
 // How many lines of the output begin with the frame key's echo. A frame wait counts them every few
 // milliseconds over the whole output, so the count searches the text instead of splitting it into lines.
@@ -77,6 +80,10 @@ void DataSetWindowTest::PrepareProcess(EngineProcess& process) {
     process.WriteFile("save/baseve/config.spec", "");
     // Bound by a configuration file: a command on the command line would keep the main menu from opening.
     process.WriteFile(AUTOEXEC, std::string("bind ") + FRAME_KEY_NAME + " \"echo " + FRAME_MARK + "\"\n");
+}
+
+std::vector<std::string> DataSetWindowTest::FrameKeyBinding() {
+    return {"+bind", FRAME_KEY_NAME, std::string("echo ") + FRAME_MARK};
 }
 
 void DataSetWindowTest::AddToAutoexec(const std::string& lines) {
@@ -137,53 +144,119 @@ xPicture_t DataSetWindowTest::WaitForPicture(unsigned long window, const std::fu
     return picture;
 }
 
+bool DataSetWindowTest::AnswerFrameKey(unsigned long window, int pointerX, int pointerY) {
+    const int before = CountFrameMarks(engine.CurrentOutput());
+    const auto deadline = clock_t_::now() + FRAME_WAIT;
+    auto pressAgain = clock_t_::now();
+    while (CountFrameMarks(engine.CurrentOutput()) <= before) {
+        if (ended) {
+            return false;
+        }
+        if (clock_t_::now() >= deadline) {
+            ADD_FAILURE() << "the program answered no press of the frame key";
+            return false;
+        }
+        // The map's first frames may swallow a press.
+        if (clock_t_::now() >= pressAgain) {
+            screen.TapKey(window, KEYSYM_FRAME_KEY, pointerX, pointerY);
+            pressAgain = clock_t_::now() + FRAME_PRESS_AGAIN;
+        }
+        std::this_thread::sleep_for(READ_INTERVAL);
+    }
+    return true;
+}
+
 bool DataSetWindowTest::WaitForNewFrames(unsigned long window, int count, int pointerX, int pointerY) {
     for (int press = 0; press < count + 1; press++) {
-        const int before = CountFrameMarks(engine.CurrentOutput());
-        const auto deadline = clock_t_::now() + FRAME_WAIT;
-        auto pressAgain = clock_t_::now();
-        while (CountFrameMarks(engine.CurrentOutput()) <= before) {
-            if (ended) {
-                return false;
-            }
-            if (clock_t_::now() >= deadline) {
-                ADD_FAILURE() << "the program answered no press of the frame key";
-                return false;
-            }
-            // The map's first frames may swallow a press.
-            if (clock_t_::now() >= pressAgain) {
-                screen.TapKey(window, KEYSYM_FRAME_KEY, pointerX, pointerY);
-                pressAgain = clock_t_::now() + FRAME_PRESS_AGAIN;
-            }
-            std::this_thread::sleep_for(READ_INTERVAL);
+        if (!AnswerFrameKey(window, pointerX, pointerY)) {
+            return false;
         }
     }
     return true;
 }
 
+bool DataSetWindowTest::WaitFramesFor(unsigned long window, int frames, const std::function<bool()>& holds,
+                                      int everyFrames) {
+    for (int shown = 0; !holds(); shown += everyFrames) {
+        if (shown >= frames) {
+            return false;
+        }
+        // Each answer comes in a later frame than the one before it: a press is made only once the one
+        // before it was answered.
+        for (int press = 0; press < everyFrames; press++) {
+            if (!AnswerFrameKey(window)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string DataSetWindowTest::WaitForLineWithinFrames(unsigned long window, const std::string& text, int frames,
+                                                       size_t fromOffset) {
+    std::string line;
+    WaitFramesFor(window, frames, [&] {
+        const std::string output = engine.CurrentOutput();
+        const size_t at = output.find(text, fromOffset);
+        const size_t end = at == std::string::npos ? at : output.find('\n', at + text.size());
+        if (end != std::string::npos) {
+            line = output.substr(at, end - at);
+        }
+        return end != std::string::npos;
+    });
+    return line;
+}
+
+xPicture_t DataSetWindowTest::WaitForPictureWithinFrames(unsigned long window,
+                                                         const std::function<bool(const xPicture_t&)>& test,
+                                                         int frames) {
+    xPicture_t picture;
+    WaitFramesFor(window, frames, [&] {
+        xPicture_t read = screen.Capture(window);
+        if (read.Empty()) {
+            return false;
+        }
+        picture = std::move(read);
+        return test(picture);
+    });
+    return picture;
+}
+
+void DataSetWindowTest::HoldKeyForFrames(unsigned long window, unsigned long keysym, int frames) {
+    screen.PressKey(window, keysym, MIDDLE_X, MIDDLE_Y);
+    // The frame that takes the press may have begun before it: the count starts with the first answer.
+    WaitForNewFrames(window, frames);
+    screen.ReleaseKey(keysym);
+}
+
 xPicture_t DataSetWindowTest::WaitForStillPicture(unsigned long window,
                                                   const std::function<bool(const xPicture_t&)>& test, region_t region,
-                                                  int stillPixels, int timeoutSeconds) {
-    const auto deadline = clock_t_::now() + std::chrono::seconds(timeoutSeconds);
+                                                  int stillPixels, int frames) {
     xPicture_t picture;
     // A command echoed just now runs in a frame whose picture may not be shown yet: the picture before it
     // could pass the test and hold still.
     if (!WaitForNewFrames(window)) {
         return picture;
     }
-    while (!ended && clock_t_::now() < deadline) {
+    // A wait for a newer frame answers two presses of the frame key.
+    constexpr int FRAMES_PER_NEWER_FRAME = 2;
+    for (int shown = 0; !ended && shown < frames;) {
         xPicture_t read = screen.Capture(window);
         if (read.Empty() || !test(read)) {
             if (!read.Empty()) {
                 picture = std::move(read);
             }
-            std::this_thread::sleep_for(PICTURE_READ_INTERVAL);
+            if (!AnswerFrameKey(window)) {
+                break;
+            }
+            shown++;
             continue;
         }
         picture = std::move(read);
         if (!WaitForNewFrames(window)) {
             break;
         }
+        shown += FRAMES_PER_NEWER_FRAME;
         xPicture_t later = screen.Capture(window);
         if (later.Empty()) {
             continue;
@@ -339,8 +412,6 @@ int DataSetWindowTest::ChangedPixels(const xPicture_t& a, const xPicture_t& b, i
 void DataSetWindowTest::ConsoleCommand(unsigned long window, const std::string& text, bool inOneFrame) {
     constexpr unsigned long KEYSYM_GRAVE = 0x60;
     constexpr unsigned long KEYSYM_RETURN = 0xff0d;
-    constexpr int MIDDLE_X = 320;
-    constexpr int MIDDLE_Y = 240;
     const std::string echo = LowerCase("]" + text);
     const size_t echoesBefore = CountEchoes(echo);
     const bool held = inOneFrame && engine.Hold(true);

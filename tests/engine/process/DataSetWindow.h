@@ -66,14 +66,40 @@ protected:
     // answered no press in time (a failure of the test). The pointer is put
     // at the point of the window for the presses.
     bool WaitForNewFrames(unsigned long window, int count = 1, int pointerX = 320, int pointerY = 240);
+
+    // Waits on the game, not on the clock: each frame shown runs at least one game tic (exactly the count
+    // "com_fixedTic" sets, when it is set), so a limit of frames is a least amount of play, however slow the
+    // machine. Frames are told by the frame key's answers, as WaitForNewFrames tells them.
+    //
+    // Checks the condition at once and again after every so many frames shown, until it holds; false when
+    // it still fails after the count of frames, or the program ended (the caller names the missing signal).
+    bool WaitFramesFor(unsigned long window, int frames, const std::function<bool()>& holds, int everyFrames = 1);
+    // The first line holding the text that the program prints from the offset of its output on, up to the
+    // line's end, once printed within the count of frames; "" when it is not.
+    std::string WaitForLineWithinFrames(unsigned long window, const std::string& text, int frames,
+                                        size_t fromOffset = 0);
+    // The first picture, read after each frame shown, that passes the test within the count of frames; the
+    // last picture read when none does.
+    xPicture_t WaitForPictureWithinFrames(unsigned long window, const std::function<bool(const xPicture_t&)>& test,
+                                          int frames);
+    // Holds the key down while the program shows the count of frames, then lets it go: a press the game
+    // takes as a held button or an edge, however long its frames last.
+    void HoldKeyForFrames(unsigned long window, unsigned long keysym, int frames);
+    // The command-line words that bind the frame key again, after settings that unbind every key.
+    static std::vector<std::string> FrameKeyBinding();
+    // The settings that make every frame run the most game tics a frame may catch up on, as a slow whole
+    // frame does anyway: a wait for game time to pass then takes fewer frames, and a count of frames is an
+    // exact amount of play.
+    static std::vector<std::string> CatchUpTics() { return {"+set", "com_fixedTic", "10"}; }
     // The first picture, of the frames shown after the call, that passes the
     // test and still shows the same in the region (up to the pixel count)
     // once the program has drawn a newer frame: two reads of one slow frame
     // are no proof that the view has stopped, and the frame of a command just
-    // echoed may not be shown yet. The last picture read when the time runs
-    // out or the program ends.
+    // echoed may not be shown yet. The last picture read when the frames run
+    // out (each of at least one game tic: half a minute of play by default)
+    // or the program ends.
     xPicture_t WaitForStillPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test,
-                                   region_t region = WHOLE_WINDOW, int stillPixels = 0, int timeoutSeconds = 90);
+                                   region_t region = WHOLE_WINDOW, int stillPixels = 0, int frames = 1800);
     // Puts the menu's cursor on the point of the 640 x 480 menu. The menu
     // follows the system pointer's motion, not its place: the pointer first
     // sweeps the window to push the cursor into the top left corner.
@@ -138,6 +164,11 @@ protected:
     EngineProcess engine;
     std::atomic<bool> ended{false};
     clock_t_::time_point started;
+
+private:
+    // Presses the frame key until the program answers once more (a frame shown); false when it ended or
+    // answered no press in time (a failure of the test).
+    bool AnswerFrameKey(unsigned long window, int pointerX = 320, int pointerY = 240);
 };
 
 #endif

@@ -19,6 +19,8 @@ constexpr int BOX_PIXELS = 150;
 // Rows below the console (which drops over the top half) and the notify lines.
 constexpr int LOWER_HALF = 260;
 constexpr int MOVED_PIXELS = 100;
+// Frames, each of at least one game tic, the platform is given to move: ten seconds of play.
+constexpr int MOVE_FRAMES = 600;
 // Both views look east, as the player starts: the hall from its west wall,
 // the trigger's far face ahead; the vault from its west wall, the
 // platform's path ahead.
@@ -61,9 +63,9 @@ TEST_F(EngineDataSetMapLogic, TheTriggerBoxShowsInOrangeAndTheVaultPlatformMoves
             vaultFirst = WaitForPicture(window, [&](const xPicture_t& p) {
                 return LowerHalfChanges(p, hallWithBox) > ViewChange(p);
             });
-            vaultLater = WaitForPicture(window, [&](const xPicture_t& p) {
-                return LowerHalfChanges(p, vaultFirst) > MOVED_PIXELS;
-            });
+            vaultLater = WaitForPictureWithinFrames(
+                window, [&](const xPicture_t& p) { return LowerHalfChanges(p, vaultFirst) > MOVED_PIXELS; },
+                MOVE_FRAMES);
             ConsoleCommand(window, "quit");
         },
         180);

@@ -3,8 +3,9 @@
 // crouch key held down lowers the view. A key bound to "getviewpos" asks
 // where the player is; unlike the console, it leaves the held keys acting
 // while it asks. Nothing here counts on the machine's speed: keys are held
-// again and again until the player has come far enough, and heights are
-// compared once the view has settled, under a generous time limit.
+// for frames again and again until the player has come far enough, and
+// heights are compared once the view has settled, the limits counted in
+// frames (each of at least one game tic).
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,16 @@ constexpr unsigned long KEYSYM_W = 0x77;
 constexpr unsigned long KEYSYM_C = 0x63;
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
-constexpr auto HOLD_TIME = std::chrono::milliseconds(400);
-// Frames of the program's that each hold of a walking key lasts at least.
-constexpr int HOLD_FRAMES = 2;
+// Frames of the program's that each hold of a walking key lasts.
+constexpr int HOLD_FRAMES = 10;
+// Holds of the walking key before the walk counts as failed: far more game time than the walk takes.
+constexpr int WALK_HOLDS = 60;
+// Frames an answer to the asking key, and a view's settling, are waited for.
+constexpr int ANSWER_FRAMES = 120;
+constexpr int SETTLE_FRAMES = 600;
+// The map's load before the command line's own "getviewpos" answers is the engine's work: on the clock.
+constexpr int MAP_SECONDS = 120;
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(50);
-constexpr int ANSWER_SECONDS = 60;
-constexpr int WALK_SECONDS = 120;
 // Far enough to tell a walk from a nudge, well short of the hall's far wall (300 units ahead).
 constexpr float WALK_DISTANCE = 48.0f;
 constexpr float DEGREES_TO_RADIANS = 3.14159265f / 180.0f;
@@ -55,13 +60,12 @@ std::vector<viewPos_t> ViewPositions(const std::string& output) {
 
 class EngineDataSetPlayerKeys : public DataSetWindowTest {
 protected:
-    // Waits until "getviewpos" has answered more than the count of times;
-    // false when the program ended or the time ran out first.
-    bool WaitForAnswers(size_t count, std::vector<viewPos_t>& answers) {
-        const auto deadline = clock_t_::now() + std::chrono::seconds(ANSWER_SECONDS);
+    // Waits until the command line's "getviewpos" has answered: the map is up. False when the program
+    // ended or the time ran out first.
+    bool WaitForMapAnswer() {
+        const auto deadline = clock_t_::now() + std::chrono::seconds(MAP_SECONDS);
         while (!ended && clock_t_::now() < deadline) {
-            answers = ViewPositions(engine.CurrentOutput());
-            if (answers.size() > count) {
+            if (!ViewPositions(engine.CurrentOutput()).empty()) {
                 return true;
             }
             std::this_thread::sleep_for(POLL_INTERVAL);
@@ -69,31 +73,31 @@ protected:
         return false;
     }
 
-    // Asks where the player's view is; false without an answer.
+    // Asks where the player's view is; false without an answer within the frames.
     bool AskViewPosition(unsigned long window, viewPos_t& position) {
         const size_t before = ViewPositions(engine.CurrentOutput()).size();
         screen.TapKey(window, KEYSYM_ASK, CENTRE_X, CENTRE_Y);
         std::vector<viewPos_t> answers;
-        if (!WaitForAnswers(before, answers)) {
+        const bool answered = WaitFramesFor(window, ANSWER_FRAMES, [&] {
+            answers = ViewPositions(engine.CurrentOutput());
+            return answers.size() > before;
+        });
+        if (!answered) {
             return false;
         }
         position = answers.back();
         return true;
     }
 
-    // Asks again and again until the answer satisfies the test; the last answer either way.
+    // Asks again and again, a frame apart at least, until the answer satisfies the test; the last answer
+    // either way. False when no answer has within the frames.
     bool AskUntil(unsigned long window, const std::function<bool(const viewPos_t&)>& test, viewPos_t& answer) {
-        const auto deadline = clock_t_::now() + std::chrono::seconds(WALK_SECONDS);
-        while (!ended && clock_t_::now() < deadline) {
-            if (!AskViewPosition(window, answer)) {
-                return false;
-            }
-            if (test(answer)) {
-                return true;
-            }
-            std::this_thread::sleep_for(HOLD_TIME);
-        }
-        return false;
+        bool answering = true;
+        const bool passed = WaitFramesFor(window, SETTLE_FRAMES, [&] {
+            answering = answering && AskViewPosition(window, answer);
+            return !answering || test(answer);
+        });
+        return passed && answering;
     }
 
     // Asks again and again until the answer satisfies the test and repeats the one before it: the view
@@ -115,18 +119,13 @@ protected:
         return a.x == b.x && a.y == b.y && a.z == b.z && a.yaw == b.yaw;
     }
 
-    // Holds the key for a moment at a time, and through frames of the
-    // program's (a loaded machine's frame can outlast the moment, and a press
-    // and release that one frame takes both of moves nothing), until the view
-    // has come the distance from the start; the position where it stopped.
+    // Holds the key through frames of the program's at a time (a press and release that one frame takes
+    // both of moves nothing), until the view has come the distance from the start; the position where it
+    // stopped.
     bool WalkWithKey(unsigned long window, unsigned long keysym, const viewPos_t& start, viewPos_t& reached) {
-        const auto deadline = clock_t_::now() + std::chrono::seconds(WALK_SECONDS);
-        while (!ended && clock_t_::now() < deadline) {
-            screen.PressKey(window, keysym, CENTRE_X, CENTRE_Y);
-            std::this_thread::sleep_for(HOLD_TIME);
-            const bool held = WaitForNewFrames(window, HOLD_FRAMES, CENTRE_X, CENTRE_Y);
-            screen.ReleaseKey(keysym);
-            if (!held || !AskViewPosition(window, reached)) {
+        for (int hold = 0; hold < WALK_HOLDS && !ended; hold++) {
+            HoldKeyForFrames(window, keysym, HOLD_FRAMES);
+            if (!AskViewPosition(window, reached)) {
                 return false;
             }
             if (std::hypot(reached.x - start.x, reached.y - start.y) >= WALK_DISTANCE) {
@@ -144,8 +143,8 @@ TEST_F(EngineDataSetPlayerKeys, HoldingForwardWalksAlongTheViewAndHoldingCrouchL
                                                 "+map", "demo", "+getviewpos"};
     const EngineRun run = RunWithUser(Arguments(arguments), [&](unsigned long window) {
         // The map is up once the command line's "getviewpos" has answered.
-        std::vector<viewPos_t> answers;
-        if (!WaitForAnswers(0, answers)) {
+        if (!WaitForMapAnswer()) {
+            ADD_FAILURE() << "the command line's getviewpos never answered: no map within " << MAP_SECONDS << " s";
             return;
         }
         // The focus follows the pointer; the mouse turns nothing (sensitivity 0), so the

@@ -17,10 +17,11 @@ namespace {
 
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
-constexpr int FIRE_WAIT_SECONDS = 60;
-constexpr int EMPTY_WAIT_SECONDS = 180;
-// Frames waited for an answer before the test gives up.
+// Frames waited for an answer before the test gives up; every frame runs ten game tics (CatchUpTics).
 constexpr int ANSWER_FRAMES = 300;
+// Frames the held button is given to empty both clips and their reloads: two minutes of play.
+constexpr int EMPTY_FRAMES = 720;
+constexpr int RUN_SECONDS = 300;
 // A key the shipped bindings leave free: the test's own command runs from it, as a console line typed
 // within one frame would also reach the letter and number keys' bindings (the reload on "r").
 constexpr unsigned long KEYSYM_F10 = 0xffc7;
@@ -67,27 +68,12 @@ protected:
     // Presses the key that reports the held weapon's ammunition and returns the output once the report is
     // printed, "" when it never is.
     std::string ReportAmmo(unsigned long window) {
-        const int before = Count(engine.CurrentOutput(), AMMO_LEFT);
+        const size_t before = engine.OutputSize();
         screen.TapKey(window, KEYSYM_F10, CENTRE_X, CENTRE_Y);
-        for (int frame = 0; frame < ANSWER_FRAMES && WaitForNewFrames(window); frame++) {
-            const std::string output = engine.CurrentOutput();
-            if (Count(output, AMMO_LEFT) > before) {
-                return output;
-            }
-        }
-        return "";
+        return WaitForLineWithinFrames(window, AMMO_LEFT, ANSWER_FRAMES, before).empty() ? ""
+                                                                                          : engine.CurrentOutput();
     }
 
-    // Waits for a later line holding the text than the output's offset; false when none comes.
-    bool WaitForLineAfter(unsigned long window, const std::string& text, size_t offset) {
-        for (int frame = 0; frame < ANSWER_FRAMES && offset != std::string::npos && WaitForNewFrames(window);
-             frame++) {
-            if (engine.CurrentOutput().find(text, offset) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
 };
 
 TEST_F(GameProcessBindingsWindow, HoldingTheLeftMouseButtonFiresTheGun) {
@@ -96,7 +82,7 @@ TEST_F(GameProcessBindingsWindow, HoldingTheLeftMouseButtonFiresTheGun) {
         DrawSmallFrames(window);
         before = ReportAmmo(window);
         screen.PressButton(window, CENTRE_X, CENTRE_Y);
-        fired = WaitForLine(FIRE_STATE, FIRE_WAIT_SECONDS);
+        fired = WaitForLineWithinFrames(window, FIRE_STATE, ANSWER_FRAMES);
         screen.ReleaseButton();
         after = ReportAmmo(window);
         ConsoleCommand(window, "quit");
@@ -119,14 +105,16 @@ TEST_F(GameProcessBindingsWindow, AnEmptyGunClicksAndGivesWayToTheRifle) {
             DrawSmallFrames(window);
             before = ReportAmmo(window);
             screen.PressButton(window, CENTRE_X, CENTRE_Y);
-            clicked = WaitForLine(EMPTY_CLICK, EMPTY_WAIT_SECONDS);
+            clicked = WaitForLineWithinFrames(window, EMPTY_CLICK, EMPTY_FRAMES);
             screen.ReleaseButton();
             // The rifle's raise comes after the bolt gun's last state.
-            raised = WaitForLineAfter(window, RAISE_STATE, engine.CurrentOutput().find(EMPTY_STATE));
+            const size_t empty = engine.CurrentOutput().find(EMPTY_STATE);
+            raised = empty != std::string::npos &&
+                     !WaitForLineWithinFrames(window, RAISE_STATE, ANSWER_FRAMES, empty).empty();
             after = ReportAmmo(window);
             ConsoleCommand(window, "quit");
         },
-        EMPTY_WAIT_SECONDS + 120);
+        RUN_SECONDS);
     ASSERT_FALSE(run.timedOut) << Tail(run.output);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     ASSERT_FALSE(before.empty()) << run.output.substr(0, 20000);

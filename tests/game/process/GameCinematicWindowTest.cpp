@@ -29,7 +29,9 @@ constexpr int TOLERANCE = 12;
 // Colours the lit map shows between the bars; far more than a flat fill has.
 constexpr size_t MIDDLE_MAP_COLOURS = 50;
 constexpr int START_ATTEMPTS = 3;
-constexpr int ATTEMPT_SECONDS = 20;
+// Frames, each of at least one game tic, for the bars after each attempt and for the fade to fill the view.
+constexpr int ATTEMPT_FRAMES = 120;
+constexpr int FADE_FRAMES = 600;
 
 class GameProcessCinematicWindow : public GameWindowTest {
 protected:
@@ -78,10 +80,10 @@ TEST_F(GameProcessCinematicWindow, ACinematicDrawsBlackBarsTopAndBottomAndAFadeF
             }
             for (int attempt = 0; attempt < START_ATTEMPTS && !Letterboxed(letterboxed); attempt++) {
                 ConsoleCommand(window, "call none vesk_cinematic_start");
-                letterboxed = WaitForPicture(window, Letterboxed, ATTEMPT_SECONDS);
+                letterboxed = WaitForPictureWithinFrames(window, Letterboxed, ATTEMPT_FRAMES);
             }
             ConsoleCommand(window, "call none vesk_cinematic_fade");
-            faded = WaitForPicture(window, FadedUnderTheBars);
+            faded = WaitForPictureWithinFrames(window, FadedUnderTheBars, FADE_FRAMES);
             ConsoleCommand(window, "quit");
         },
         240);

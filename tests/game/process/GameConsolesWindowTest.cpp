@@ -14,7 +14,8 @@ namespace {
 constexpr unsigned long KEYSYM_K = 0x6b;
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
-constexpr int SOUND_WAIT_SECONDS = 30;
+// Frames, each of at least one game tic, for the walk's lead-in to play out and its loop to start.
+constexpr int SOUND_FRAMES = 600;
 
 // Where the sound system reported starting the shader, npos when it never did.
 size_t StartOf(const std::string& output, const std::string& shader) { return output.find("): " + shader + ":"); }
@@ -31,19 +32,20 @@ protected:
 
 TEST_F(GameProcessConsolesWindow, TheSpiritWalkPlaysItsLeadInAndThenItsLoopOnTheNullDevice) {
     std::string loopLine;
-    const EngineRun run = RunOnDemoMap({"+set", "s_noSound", "0", "+set", "s_showStartSound", "1"}, MAP_LIT_SUM,
-                                       [&](unsigned long window) {
-                                           DrawSmallFrames(window);
-                                           ConsoleCommand(window, "bind k _impulse54");
-                                           screen.PressKey(window, KEYSYM_K, CENTRE_X, CENTRE_Y);
-                                           screen.ReleaseKey(KEYSYM_K);
-                                           loopLine = WaitForLine("): demo_spirit_loop:", SOUND_WAIT_SECONDS);
-                                           ConsoleCommand(window, "quit");
-                                       });
+    const EngineRun run = RunOnDemoMap(
+        {"+set", "s_noSound", "0", "+set", "s_showStartSound", "1"}, MAP_LIT_SUM, [&](unsigned long window) {
+            DrawSmallFrames(window);
+            ConsoleCommand(window, "bind k _impulse54");
+            screen.PressKey(window, KEYSYM_K, CENTRE_X, CENTRE_Y);
+            screen.ReleaseKey(KEYSYM_K);
+            loopLine = WaitForLineWithinFrames(window, "): demo_spirit_loop:", SOUND_FRAMES);
+            ConsoleCommand(window, "quit");
+        });
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     EXPECT_TRUE(HasLine(run.output, "OpenAL active device: No Output")) << run.output.substr(0, 20000);
-    EXPECT_FALSE(loopLine.empty()) << "the loop started\n" << run.output.substr(0, 20000);
+    EXPECT_FALSE(loopLine.empty()) << "the loop did not start within " << SOUND_FRAMES << " frames\n"
+                                   << run.output.substr(0, 20000);
     const size_t leadIn = StartOf(run.output, "demo_spirit_leadin");
     ASSERT_NE(leadIn, std::string::npos) << "the lead-in started\n" << run.output.substr(0, 20000);
     EXPECT_GT(StartOf(run.output, "demo_spirit_loop"), leadIn) << "the loop follows the lead-in\n"

@@ -2,7 +2,8 @@
 // looking east at the doorway, "trigger" on the door slides both halves
 // into the walls and the lit plaster room shows through the doorway; after
 // its wait the door shuts and the view is the closed door again. Pictures
-// are waited for, never timed, so a slow machine only takes longer.
+// are waited for, their limits counted in frames, so a slow machine only
+// takes longer.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,9 @@ constexpr int CLOSED_PIXELS = 300;
 // Most of the doorway: the plaster room seen through it is lit (and so is the shut door).
 constexpr int OPENED_LIT_PIXELS = (DOORWAY_X1 - DOORWAY_X0) * (DOORWAY_Y1 - DOORWAY_Y0) / 2;
 constexpr int LIT_SUM = 90;
+// Frames, each of at least one game tic, for the door to open, and for it to wait and shut again: half a
+// minute of play.
+constexpr int DOOR_FRAMES = 1800;
 
 class GameProcessDoorWindow : public GameWindowTest {
 protected:
@@ -55,12 +59,18 @@ TEST_F(GameProcessDoorWindow, TriggeringTheHallDoorShowsThePlasterRoomAndItShuts
                 [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && DoorwayChanges(p, start) > OPENED_PIXELS; },
                 DOORWAY);
             ConsoleCommand(window, "trigger hall_door_south");
-            opened = WaitForPicture(window, [&](const xPicture_t& p) {
-                return DoorwayChanges(p, closed) > OPENED_PIXELS && DoorwayLit(p) > OPENED_LIT_PIXELS;
-            });
-            shutAgain = WaitForPicture(window, [&](const xPicture_t& p) {
-                return DoorwayChanges(p, closed) >= 0 && DoorwayChanges(p, closed) < CLOSED_PIXELS;
-            });
+            opened = WaitForPictureWithinFrames(
+                window,
+                [&](const xPicture_t& p) {
+                    return DoorwayChanges(p, closed) > OPENED_PIXELS && DoorwayLit(p) > OPENED_LIT_PIXELS;
+                },
+                DOOR_FRAMES);
+            shutAgain = WaitForPictureWithinFrames(
+                window,
+                [&](const xPicture_t& p) {
+                    return DoorwayChanges(p, closed) >= 0 && DoorwayChanges(p, closed) < CLOSED_PIXELS;
+                },
+                DOOR_FRAMES);
             ConsoleCommand(window, "quit");
         },
         180);

@@ -1,13 +1,13 @@
 // The hall's hands panel as a user meets it: standing before the panel and
-// looking at it brings up the GUI hand (the hand list names it), and pressing
-// attack presses the panel's button, whose command prints its line. Looking
-// away puts the hand down again. Lines are waited for, never timed.
+// looking at it brings up the GUI hand (the hand list names it attached), and
+// pressing attack presses the panel's button, whose command prints its line.
+// Looking away puts the hand down again. Lists and lines are waited for,
+// their limits counted in frames.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <sstream>
 #include <string>
-#include <thread>
 
 #include "tests/game/process/GameWindowTest.h"
 
@@ -17,40 +17,60 @@ constexpr unsigned long KEYSYM_J = 0x6a;
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 60;
-constexpr int LIST_ATTEMPTS = 20;
-constexpr int PRESS_WAIT_SECONDS = 20;
-constexpr auto LIST_POLL = std::chrono::milliseconds(50);
-constexpr auto LIST_WAIT = std::chrono::seconds(20);
+// Frames for the hand to come up (after the weapon has gone aside) or to go down again: a few game
+// seconds at one tic a frame.
+constexpr int HAND_FRAMES = 300;
+// Frames for a list's closing echo, and for the button's command once attack is down.
+constexpr int ANSWER_FRAMES = 120;
 const char* const GUI_HAND_LINE = "Class: hand_gui_demo";
+// The echo after a list, as the console prints "hands-listed".
+const std::string LISTED = "hands - listed";
+
+// Whether a line of the list names the GUI hand as the player's own: "Hand N: ..." lines walk the
+// player's hands; a hand still waiting to attach is listed as "Orphaned Hand N: ...", and until it is
+// attached the game takes no attack edge for the GUI.
+bool GuiHandAttached(const std::string& list) {
+    std::istringstream lines(list);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Hand ", 0) == 0 && line.find(GUI_HAND_LINE) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GuiHandListed(const std::string& list) { return list.find(GUI_HAND_LINE) != std::string::npos; }
 
 class GameProcessHandsWindow : public GameWindowTest {
 protected:
-    // Lists the hands until the list shows (or no longer shows) the GUI hand; the hand comes and
-    // goes over a few frames. The echo after each list marks it complete.
-    void ListHandsUntil(unsigned long window, bool guiHandShown) {
-        for (int attempt = 0; attempt < LIST_ATTEMPTS; attempt++) {
-            const size_t before = engine.CurrentOutput().size();
-            ConsoleCommand(window, "printHandInfo");
-            ConsoleCommand(window, "echo hands-listed");
-            std::string list;
-            const auto deadline = std::chrono::steady_clock::now() + LIST_WAIT;
-            while (!ended && std::chrono::steady_clock::now() < deadline) {
-                const std::string output = engine.CurrentOutput();
-                const size_t done = output.find("\nhands - listed", before);
-                if (done != std::string::npos) {
-                    list = output.substr(before, done - before);
-                    break;
-                }
-                std::this_thread::sleep_for(LIST_POLL);
-            }
-            if ((list.find(GUI_HAND_LINE) != std::string::npos) == guiHandShown) {
-                return;
-            }
+    // The player's hands as "printHandInfo" lists them now; the echo after the list marks it complete.
+    // "" when the echo never came.
+    std::string ListHands(unsigned long window) {
+        const size_t before = engine.OutputSize();
+        ConsoleCommand(window, "printHandInfo");
+        ConsoleCommand(window, "echo hands-listed");
+        if (WaitForLineWithinFrames(window, LISTED, ANSWER_FRAMES, before).empty()) {
+            return "";
         }
+        const std::string output = engine.CurrentOutput();
+        return output.substr(before, output.find(LISTED, before) - before);
+    }
+
+    // Lists the hands every frame until a complete list passes the test; false when none has within the
+    // frames.
+    bool ListHandsUntil(unsigned long window, bool (*passes)(const std::string&), bool wanted) {
+        return WaitFramesFor(window, HAND_FRAMES, [&] {
+            const std::string list = ListHands(window);
+            return !list.empty() && passes(list) == wanted;
+        });
     }
 };
 
 TEST_F(GameProcessHandsWindow, LookingAtThePanelRaisesTheGuiHandAndAttackPressesItsButton) {
+    bool attached = false;
+    bool pressed = false;
+    bool putDown = false;
     const EngineRun run = RunOnDemoMap(
         {}, LIT_SUM,
         [&](unsigned long window) {
@@ -59,31 +79,33 @@ TEST_F(GameProcessHandsWindow, LookingAtThePanelRaisesTheGuiHandAndAttackPresses
             ConsoleCommand(window, "setviewpos 40 160 68 180");
             ConsoleCommand(window, "bind j _attack");
             ConsoleCommand(window, "echo facing-panel");
-            ListHandsUntil(window, true);
+            attached = ListHandsUntil(window, GuiHandAttached, true);
             ConsoleCommand(window, "echo press-now");
-            // Held until the panel answers: a slow frame may take the press late.
+            // Held until the panel answers: the frame that takes the press sees attack go down.
+            const size_t before = engine.OutputSize();
             screen.PressKey(window, KEYSYM_J, CENTRE_X, CENTRE_Y);
-            WaitForLine("hands_panel_pressed", PRESS_WAIT_SECONDS);
+            pressed = !WaitForLineWithinFrames(window, "hands_panel_pressed", ANSWER_FRAMES, before).empty();
             screen.ReleaseKey(KEYSYM_J);
             ConsoleCommand(window, "echo pressed");
             // Turned round, the panel leaves the view and its focus lapses.
             ConsoleCommand(window, "setviewpos 40 160 68 0");
             ConsoleCommand(window, "echo looking-away");
-            ListHandsUntil(window, false);
+            putDown = ListHandsUntil(window, GuiHandListed, false);
             ConsoleCommand(window, "echo listed-away");
             ConsoleCommand(window, "quit");
         });
     ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     const std::string facing = Between(run.output, "facing - panel", "press - now");
-    const std::string pressed = Between(run.output, "press - now", "]echo pressed");
+    const std::string pressedPart = Between(run.output, "press - now", "]echo pressed");
     const std::string away = Between(run.output, "looking - away", "listed - away");
     ASSERT_FALSE(facing.empty()) << run.output.substr(0, 20000);
-    EXPECT_NE(facing.find(GUI_HAND_LINE), std::string::npos) << "no GUI hand came up\n" << facing;
-    EXPECT_NE(pressed.find("hands_panel_pressed"), std::string::npos) << "the button was not pressed\n" << pressed;
+    EXPECT_TRUE(attached) << "no GUI hand came up: no list within " << HAND_FRAMES
+                          << " frames named it attached\n" << facing;
+    EXPECT_TRUE(pressed) << "the button was not pressed within " << ANSWER_FRAMES << " frames\n" << pressedPart;
     ASSERT_FALSE(away.empty()) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
-    // The last list after turning away names no GUI hand.
-    EXPECT_EQ(away.find(GUI_HAND_LINE, away.rfind("]printhandinfo")), std::string::npos) << away;
+    EXPECT_TRUE(putDown) << "every list for " << HAND_FRAMES << " frames after turning away named the GUI hand\n"
+                         << away;
     EXPECT_EQ(away.find("hands_panel_pressed"), std::string::npos) << away;
 }
 

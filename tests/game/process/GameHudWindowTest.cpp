@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "tests/game/process/GameWindowTest.h"
@@ -17,9 +16,14 @@ namespace {
 
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
-constexpr int FIRE_WAIT_SECONDS = 60;
-constexpr int HURT_WAIT_SECONDS = 150;
-constexpr int DEATH_WAIT_SECONDS = 300;
+// Limits counted in frames, each of at least one game tic (ten in the death case, CatchUpTics): the gun's
+// first shot, the change of the ammunition bar after it, the monsters' first blow, the player's death and
+// the restart menu after it.
+constexpr int FIRE_FRAMES = 300;
+constexpr int HURT_FRAMES = 3600;
+constexpr int DEATH_FRAMES = 1200;
+constexpr int MENU_FRAMES = 300;
+constexpr int RUN_SECONDS = 420;
 // What the game prints as it ends the map, as it does for a dead player's restart menu.
 const char* const MAP_SHUTDOWN = "Game Map Shutdown";
 constexpr unsigned long KEYSYM_2 = 0x32;
@@ -91,17 +95,6 @@ protected:
     static int HealthLength(const xPicture_t& picture) { return BarLength(picture, HEALTH_BAR, HEALTH_RED); }
     static int AmmoLength(const xPicture_t& picture) { return BarLength(picture, AMMO_BAR, AMMO_YELLOW); }
 
-    // Waits frame by frame until the output holds the text more often than the count; false when the
-    // program ends or the time is up first.
-    bool WaitForMore(unsigned long window, const std::string& text, int count, int timeoutSeconds) {
-        const auto deadline = clock_t_::now() + std::chrono::seconds(timeoutSeconds);
-        while (engine.CountInOutput(text) <= count) {
-            if (clock_t_::now() >= deadline || !WaitForNewFrames(window)) {
-                return false;
-            }
-        }
-        return true;
-    }
 };
 
 TEST_F(GameProcessHudWindow, TheHudShowsHealthWeaponAndAmmunitionAndFollowsThem) {
@@ -114,24 +107,24 @@ TEST_F(GameProcessHudWindow, TheHudShowsHealthWeaponAndAmmunitionAndFollowsThem)
             start = WaitForStillPicture(
                 window, [](const xPicture_t& p) { return ShowsMap(p) && AmmoLength(p) > 0; }, HUD_STRIP);
             screen.PressButton(window, CENTRE_X, CENTRE_Y);
-            fire = WaitForLine("weapon state : Fire", FIRE_WAIT_SECONDS);
+            fire = WaitForLineWithinFrames(window, "weapon state : Fire", FIRE_FRAMES);
             screen.ReleaseButton();
             const int ammoBefore = AmmoLength(start);
-            fired = WaitForPicture(window, [&](const xPicture_t& p) {
-                return AmmoLength(p) > 0 && AmmoLength(p) < ammoBefore;
-            });
+            fired = WaitForPictureWithinFrames(
+                window, [&](const xPicture_t& p) { return AmmoLength(p) > 0 && AmmoLength(p) < ammoBefore; },
+                FIRE_FRAMES);
             screen.TapKey(window, KEYSYM_2, CENTRE_X, CENTRE_Y);
             switched = WaitForStillPicture(
                 window, [&](const xPicture_t& p) { return NameTextPixels(p) != NameTextPixels(fired); },
                 WEAPON_NAME);
             screen.TapKey(window, KEYSYM_F9, CENTRE_X, CENTRE_Y);
             const int healthBefore = HealthLength(start);
-            hurt = WaitForPicture(
+            hurt = WaitForPictureWithinFrames(
                 window, [&](const xPicture_t& p) { return HealthLength(p) > 0 && HealthLength(p) < healthBefore; },
-                HURT_WAIT_SECONDS);
+                HURT_FRAMES);
             ConsoleCommand(window, "quit");
         },
-        HURT_WAIT_SECONDS + 120);
+        RUN_SECONDS);
     ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     // Full health fills the bar; 24 of 64 bolts fill three eighths of the other.
@@ -161,13 +154,14 @@ TEST_F(GameProcessHudWindow, ThePlayerKilledByTheVaultMonstersRestartsAtFullHeal
             start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p) && HealthLength(p) > 0; });
             // The monsters' blows and the dead player's wait for the menu take game time: every frame runs
             // the most tics it may, small until the map ends, whole for the menu.
-            const int shutdowns = engine.CountInOutput(MAP_SHUTDOWN);
+            const size_t before = engine.OutputSize();
             DrawSmallFrames(window);
             screen.TapKey(window, KEYSYM_F9, CENTRE_X, CENTRE_Y);
-            const bool mapEnded = WaitForMore(window, MAP_SHUTDOWN, shutdowns, DEATH_WAIT_SECONDS);
+            const bool mapEnded = !WaitForLineWithinFrames(window, MAP_SHUTDOWN, DEATH_FRAMES, before).empty();
             DrawWholeFrames(window);
-            EXPECT_TRUE(mapEnded) << "the map never ended for the player's death";
-            died = WaitForPicture(window, ShowsRestartMenu, DEATH_WAIT_SECONDS);
+            EXPECT_TRUE(mapEnded) << "the map did not end for the player's death within " << DEATH_FRAMES
+                                  << " frames";
+            died = WaitForPictureWithinFrames(window, ShowsRestartMenu, MENU_FRAMES);
             if (!ShowsRestartMenu(died)) {
                 ConsoleCommand(window, "quit");
                 return;
@@ -179,7 +173,7 @@ TEST_F(GameProcessHudWindow, ThePlayerKilledByTheVaultMonstersRestartsAtFullHeal
             });
             ConsoleCommand(window, "quit");
         },
-        DEATH_WAIT_SECONDS + 120);
+        RUN_SECONDS);
     ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     EXPECT_GE(HealthLength(start), BAR_LENGTH - 4) << Keep(start, "death-start");

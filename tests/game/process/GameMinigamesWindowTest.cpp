@@ -25,7 +25,12 @@ constexpr unsigned long KEYSYM_J = 0x6a;
 constexpr unsigned long KEYSYM_K = 0x6b;
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
-constexpr int STATE_WAIT_SECONDS = 240;
+// Frames a state is waited for: each frame runs one game tic, so a minute of play.
+constexpr int STATE_WAIT_FRAMES = 3600;
+// Frames between two reads of a state.
+constexpr int STATE_READ_FRAMES = 5;
+// Frames a listing's line is waited for after its command.
+constexpr int LINE_WAIT_FRAMES = 120;
 constexpr int RUN_SECONDS = 900;
 // The consoles' screens face south 8.25 units in front of the north wall's consoles (their origins on y 1440),
 // 48 x 36 units from z 45 to 81, the GUI's 640 x 480 once across them. The player's eyes stay 32 units in front.
@@ -165,32 +170,37 @@ protected:
         return state;
     }
 
-    // Reads the state, a few frames apart, until it passes the test; the last state read.
+    // Reads the state, a few frames apart, until it passes the test; the last state read. A state that
+    // never passes within the frames fails the test.
     GuiState WaitForState(unsigned long window, const std::string& console,
                           const std::function<bool(const GuiState&)>& test) {
-        const auto deadline = clock_t_::now() + std::chrono::seconds(STATE_WAIT_SECONDS);
-        GuiState state = ReadState(window, console);
-        while (!ended && clock_t_::now() < deadline && !test(state)) {
-            WaitForNewFrames(window, 5);
-            state = ReadState(window, console);
-        }
+        GuiState state;
+        const bool passed = WaitFramesFor(
+            window, STATE_WAIT_FRAMES,
+            [&] {
+                state = ReadState(window, console);
+                return test(state);
+            },
+            STATE_READ_FRAMES);
+        EXPECT_TRUE(passed || ended) << console << " did not reach the state within " << STATE_WAIT_FRAMES
+                                     << " frames: " << Shown(state);
         return state;
     }
 
     // The first line that starts with the text after the marker's own line, once printed.
     std::string WaitForLineAfter(unsigned long window, const std::string& marker, const std::string& start) {
-        const auto deadline = clock_t_::now() + std::chrono::seconds(STATE_WAIT_SECONDS);
-        while (!ended && clock_t_::now() < deadline) {
+        std::string found;
+        WaitFramesFor(window, LINE_WAIT_FRAMES, [&] {
             const std::string output = engine.CurrentOutput();
             const size_t echoed = output.find("\n" + marker);
             const size_t line = echoed == std::string::npos ? echoed : output.find("\n" + start, echoed);
             const size_t end = line == std::string::npos ? line : output.find('\n', line + 1);
             if (end != std::string::npos) {
-                return output.substr(line + 1, end - line - 1);
+                found = output.substr(line + 1, end - line - 1);
             }
-            WaitForNewFrames(window);
-        }
-        return "";
+            return !found.empty();
+        });
+        return found;
     }
 
     // A whole picture of the frames after the call, once the view holds still around the point looked at;

@@ -3,8 +3,8 @@
 // picture from the one it stood at. Standing still, the picture
 // barely changes; the walk changes a large part of it. Holding the crouch key
 // lowers the view, and the lighter (impulse 16, bound to a key through the
-// console) brightens what the player sees. Pictures are waited for, never
-// timed, so a slow machine only takes longer.
+// console) brightens what the player sees. Pictures are waited for, their
+// limits counted in frames, so a slow machine only takes longer.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,8 @@ constexpr int LIT_SUM = 60;
 constexpr int STANDING_FRAMES = 30;
 // A walk of a second moves the eye over a hundred units: far more than this share of the picture changes.
 constexpr int WALKED_PIXELS = 640 * 480 / 10;
+// Frames, each of at least one game tic, for the walk or the lighter to show: ten seconds of play.
+constexpr int SHOW_FRAMES = 600;
 
 class GameProcessPlayerWindow : public GameWindowTest {
 protected:
@@ -45,9 +47,9 @@ protected:
     xPicture_t TapTheLighter(unsigned long window, int64_t unlitBrightness) {
         screen.PressKey(window, KEYSYM_F, CENTRE_X, CENTRE_Y);
         screen.ReleaseKey(KEYSYM_F);
-        return WaitForPicture(window, [&](const xPicture_t& p) {
-            return ShowsMap(p, LIT_SUM) && Brighter(p, unlitBrightness);
-        });
+        return WaitForPictureWithinFrames(
+            window, [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && Brighter(p, unlitBrightness); },
+            SHOW_FRAMES);
     }
 
     static int ChangedAnywhere(const xPicture_t& a, const xPicture_t& b) { return ChangedPixels(a, b, 0, 0, 640, 480); }
@@ -97,9 +99,12 @@ TEST_F(GameProcessPlayerWindow, HoldingForwardChangesTheView) {
             standingLater = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
             // Held until the walk shows: a slow machine runs fewer frames while the key is down.
             screen.PressKey(window, KEYSYM_W, CENTRE_X, CENTRE_Y);
-            walked = WaitForPicture(window, [&](const xPicture_t& p) {
-                return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, standingLater) > WALKED_PIXELS;
-            });
+            walked = WaitForPictureWithinFrames(
+                window,
+                [&](const xPicture_t& p) {
+                    return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, standingLater) > WALKED_PIXELS;
+                },
+                SHOW_FRAMES);
             screen.ReleaseKey(KEYSYM_W);
             ConsoleCommand(window, "quit");
         });

@@ -5,7 +5,8 @@
 // closes and the vault behind shows once more. The vault's steam drifts
 // behind the portal, so the view closed again is told from the open one,
 // not matched exactly with the first closed one.
-// Pictures are waited for, never timed, so a slow machine only takes longer.
+// Pictures are waited for, their limits counted in frames, so a slow machine
+// only takes longer.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@ constexpr int OPENED_PIXELS = WINDOW_PIXELS / 3;
 // holds still there. Through the window the vault's steam changes a sixth of the pixels from frame to frame.
 constexpr DataSetWindowTest::region_t ABOVE_THE_WINDOW = {0, 0, 640, WINDOW_Y0};
 constexpr int LIT_SUM = 90;
+// Frames, each of at least one game tic, for the pair to open or close: ten seconds of play.
+constexpr int PORTAL_FRAMES = 600;
 
 class GameProcessPortalsWindow : public GameWindowTest {
 protected:
@@ -55,13 +58,19 @@ TEST_F(GameProcessPortalsWindow, OpeningTheVaultPortalShowsThePlasterRoomThrough
                 [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && WindowChanges(p, start) > OPENED_PIXELS; },
                 ABOVE_THE_WINDOW);
             ConsoleCommand(window, "trigger vault_portal");
-            opened = WaitForPicture(window, [&](const xPicture_t& p) {
-                return WindowChanges(p, closed) > OPENED_PIXELS && WindowLit(p) > OPENED_PIXELS;
-            });
+            opened = WaitForPictureWithinFrames(
+                window,
+                [&](const xPicture_t& p) {
+                    return WindowChanges(p, closed) > OPENED_PIXELS && WindowLit(p) > OPENED_PIXELS;
+                },
+                PORTAL_FRAMES);
             ConsoleCommand(window, "trigger vault_portal");
-            closedAgain = WaitForPicture(window, [&](const xPicture_t& p) {
-                return WindowChanges(p, opened) > OPENED_PIXELS && WindowChanges(p, closed) < OPENED_PIXELS;
-            });
+            closedAgain = WaitForPictureWithinFrames(
+                window,
+                [&](const xPicture_t& p) {
+                    return WindowChanges(p, opened) > OPENED_PIXELS && WindowChanges(p, closed) < OPENED_PIXELS;
+                },
+                PORTAL_FRAMES);
             ConsoleCommand(window, "quit");
         },
         180);

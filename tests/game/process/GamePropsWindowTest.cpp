@@ -5,17 +5,15 @@
 // picks the canister up; once it is gone the smoke fades away.
 // A player set on the hall's first energy cell picks it up and it is back
 // five seconds of game time later (the script prints both moments). Lines
-// and pictures are waited for, never timed, so a slow machine only takes
-// longer.
+// and pictures are waited for, their limits counted in frames, so a slow
+// machine only takes longer.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "tests/game/process/GameWindowTest.h"
 
@@ -24,7 +22,11 @@ namespace {
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 90;
-constexpr auto POLL_INTERVAL = std::chrono::milliseconds(50);
+// Frames, each of ten game tics (CatchUpTics), an outcome of play is waited for: the props' fall and rest,
+// the smoke's puffs and fading, a pickup and a return. A hundred seconds of play.
+constexpr int PLAY_FRAMES = 600;
+// Frames the answer to a command is waited for.
+constexpr int ANSWER_FRAMES = 120;
 
 // The plaster room's floor and the shelf's top.
 constexpr float FLOOR_Z = 0.0f;
@@ -103,15 +105,10 @@ protected:
     // Asks for the view position until the game reports the place the command set.
     bool WaitForViewAt(unsigned long window, const std::string& expected) {
         for (int attempt = 0; attempt < 10 && !ended; attempt++) {
-            const size_t before = engine.CurrentOutput().size();
+            const size_t before = engine.OutputSize();
             ConsoleCommand(window, "getviewpos");
-            const auto deadline = clock_t_::now() + std::chrono::seconds(20);
-            while (!ended && clock_t_::now() < deadline) {
-                const std::string output = engine.CurrentOutput();
-                if (output.find(expected, before) != std::string::npos) {
-                    return true;
-                }
-                std::this_thread::sleep_for(POLL_INTERVAL);
+            if (!WaitForLineWithinFrames(window, expected, ANSWER_FRAMES, before).empty()) {
+                return true;
             }
         }
         return false;
@@ -130,9 +127,9 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
         CatchUpTics(), LIT_SUM,
         [&](unsigned long window) {
             DrawSmallFrames(window);
-            crateLines[0] = WaitForLine("demo: shelf_crate_1 rests at ", 120);
-            crateLines[1] = WaitForLine("demo: shelf_crate_2 rests at ", 120);
-            canisterLine = WaitForLine("demo: shelf_canister rests at ", 120);
+            crateLines[0] = WaitForLineWithinFrames(window, "demo: shelf_crate_1 rests at ", PLAY_FRAMES);
+            crateLines[1] = WaitForLineWithinFrames(window, "demo: shelf_crate_2 rests at ", PLAY_FRAMES);
+            canisterLine = WaitForLineWithinFrames(window, "demo: shelf_canister rests at ", PLAY_FRAMES);
             if (!ReadPoint(canisterLine, "demo: shelf_canister rests at ", canister) || canister.y >= VIEW_Y) {
                 return;
             }
@@ -143,18 +140,21 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
                 return;
             }
             const rect_t area = SmokeArea(canister);
-            smoking = WaitForPicture(window, [&](const xPicture_t& p) {
-                smokeMoving = ChangedPixels(p, previous, area.x0, area.y0, area.x1, area.y1);
-                previous = p;
-                return smokeMoving >= SMOKE_MOVING_PIXELS && PalePixels(p, area) >= SMOKE_PALE_PIXELS;
-            });
+            smoking = WaitForPictureWithinFrames(
+                window,
+                [&](const xPicture_t& p) {
+                    smokeMoving = ChangedPixels(p, previous, area.x0, area.y0, area.x1, area.y1);
+                    previous = p;
+                    return smokeMoving >= SMOKE_MOVING_PIXELS && PalePixels(p, area) >= SMOKE_PALE_PIXELS;
+                },
+                PLAY_FRAMES);
             // Standing on the canister picks it up; it is removed once its sound
             // has played, and its last puffs fade.
             char onCanister[96];
             std::snprintf(onCanister, sizeof(onCanister), "setviewpos %.0f %.0f 68 270", canister.x, canister.y);
             ConsoleCommand(window, onCanister);
             DrawSmallFrames(window);
-            pickedUp = WaitForLine("demo: shelf_canister picked up", 60);
+            pickedUp = WaitForLineWithinFrames(window, "demo: shelf_canister picked up", PLAY_FRAMES);
             DrawWholeFrames(window);
             ConsoleCommand(window, ROOM_VIEW);
             if (pickedUp.empty() || !WaitForViewAt(window, "(592 220 ")) {
@@ -163,7 +163,7 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
             const auto smokeGone = [&](const xPicture_t& p) {
                 return ShowsMap(p, LIT_SUM) && PalePixels(p, area) < SMOKE_GONE_PIXELS;
             };
-            settled = WaitForPicture(window, smokeGone, 120);
+            settled = WaitForPictureWithinFrames(window, smokeGone, PLAY_FRAMES);
             ConsoleCommand(window, "quit");
         },
         360);
@@ -201,10 +201,10 @@ TEST_F(GameProcessPropsWindow, AnEnergyCellPickedUpIsBackFiveSecondsLater) {
         [&](unsigned long window) {
             DrawSmallFrames(window);
             ConsoleCommand(window, "setviewpos 288 288 68 0");
-            pickedUp = WaitForLine(CELL_PICKED_UP, 60);
+            pickedUp = WaitForLineWithinFrames(window, CELL_PICKED_UP, PLAY_FRAMES);
             // Off the cell again before it comes back, so it stays.
             ConsoleCommand(window, "setviewpos 160 320 68 0");
-            back = WaitForLine(CELL_BACK, 60);
+            back = WaitForLineWithinFrames(window, CELL_BACK, PLAY_FRAMES);
             ConsoleCommand(window, "quit");
         },
         240);

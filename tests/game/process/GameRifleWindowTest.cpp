@@ -11,13 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "tests/game/process/GameWindowTest.h"
 
@@ -29,8 +27,9 @@ constexpr unsigned long KEYSYM_ALT_ATTACK = 0xffc4;  // F7
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 60;
-constexpr int LIST_ATTEMPTS = 20;
-constexpr auto TAP_TIME = std::chrono::milliseconds(300);
+// Frames, each of at least one game tic, the weapon key is held for, and the switch to the rifle is given.
+constexpr int TAP_FRAMES = 15;
+constexpr int SWITCH_FRAMES = 300;
 constexpr int FRAMES_PER_PRESS = 60;
 // The rifle's wide and zoomed fields of view ("g_fov" and its "zoomFov").
 constexpr double WIDE_FOV = 90.0;
@@ -137,12 +136,14 @@ protected:
         // The console closes after its command's echo: the frame key's mark shows that the game takes the
         // keys again, and a weapon key pressed before that went to the console.
         WaitForNewFrames(window, 1, CENTRE_X, CENTRE_Y);
-        screen.PressKey(window, KEYSYM_WEAPON, CENTRE_X, CENTRE_Y);
-        std::this_thread::sleep_for(TAP_TIME);
-        screen.ReleaseKey(KEYSYM_WEAPON);
-        for (int attempt = 0; attempt < LIST_ATTEMPTS && !RifleListedSince("switch-now"); attempt++) {
+        HoldKeyForFrames(window, KEYSYM_WEAPON, TAP_FRAMES);
+        WaitFramesFor(window, SWITCH_FRAMES, [&] {
+            if (RifleListedSince("switch-now")) {
+                return true;
+            }
             ConsoleCommand(window, "listEntities");
-        }
+            return false;
+        });
         ConsoleCommand(window, "echo listed-weapon");
     }
 

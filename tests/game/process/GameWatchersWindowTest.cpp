@@ -4,8 +4,8 @@
 // after its last animation the figure steps out of view. Standing at the
 // plaster room's east end and looking west, the camera's spot light sweeps
 // the floor: the floor's part of the picture changes between pictures while
-// nothing is commanded. Pictures are waited for, never timed, so a slow
-// machine only takes longer; the mouse is off, so a pointer move cannot turn
+// nothing is commanded. Pictures are waited for, their limits counted in
+// frames, so a slow machine only takes longer; the mouse is off, so a pointer move cannot turn
 // the view the commands set.
 
 #include <gtest/gtest.h>
@@ -22,6 +22,8 @@ constexpr int LIT_SUM = 90;
 constexpr int MOVED_PIXELS = 3000;
 // Pixels of a region that must change to count as movement of what it shows.
 constexpr int CHANGED_PIXELS = 400;
+// Frames, each of at least one game tic, a change of play is waited for: ten seconds of play.
+constexpr int CHANGE_FRAMES = 600;
 
 using region_t = DataSetWindowTest::region_t;
 
@@ -61,10 +63,13 @@ protected:
     // The first picture whose region differs from the reference by more than
     // the movement count while the top band shows no console.
     xPicture_t ChangedFrom(unsigned long window, const xPicture_t& reference, region_t region) {
-        return WaitForPicture(window, [&](const xPicture_t& p) {
-            return ShowsMap(p, LIT_SUM) && Changed(p, reference, TOP_BAND) == 0 &&
-                   Changed(p, reference, region) > CHANGED_PIXELS;
-        });
+        return WaitForPictureWithinFrames(
+            window,
+            [&](const xPicture_t& p) {
+                return ShowsMap(p, LIT_SUM) && Changed(p, reference, TOP_BAND) == 0 &&
+                       Changed(p, reference, region) > CHANGED_PIXELS;
+            },
+            CHANGE_FRAMES);
     }
 
     // The first picture that passes the test, shows no console and holds still in the region.

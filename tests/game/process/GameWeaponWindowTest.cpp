@@ -8,11 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "tests/game/process/GameWindowTest.h"
 
@@ -22,10 +21,12 @@ constexpr unsigned long KEYSYM_J = 0x6a;
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 60;
-// A further hold after the list, so the key's release is seen while the gun fires.
-constexpr int FIRE_WAIT_SECONDS = 30;
+// Frames, each of at least one game tic, for the gun to come up, fire, and light the room.
+constexpr int RAISE_FRAMES = 600;
+constexpr int FIRE_FRAMES = 300;
 constexpr int LIST_ATTEMPTS = 10;
-constexpr auto HOLD_TIME = std::chrono::milliseconds(600);
+// A further hold after the list, so the key's release is seen while the gun fires.
+constexpr int HOLD_FRAMES = 40;
 // Where the raised gun's receiver and grip lie in the view turned 35 degrees to the left of the start.
 const DataSetWindowTest::region_t GUN{420, 380, 500, 470};
 // The lit floor and walls above the gun, which the bolt's glow brightens.
@@ -78,12 +79,16 @@ TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheR
     xPicture_t held, lit;
     int64_t heldRoom = 0;
     // Without the shipped bindings: a console line typed within one frame reaches the number keys'
-    // weapon impulses, which would put the bolt gun away.
+    // weapon impulses, which would put the bolt gun away. The frame key that counts frames stays bound.
+    std::vector<std::string> settings = {"+unbindall"};
+    const std::vector<std::string> frameKey = FrameKeyBinding();
+    settings.insert(settings.end(), frameKey.begin(), frameKey.end());
+    settings.insert(settings.end(), {"+set", "g_debugWeapon", "1"});
     const EngineRun run = RunOnDemoMap(
-        {"+unbindall", "+set", "g_debugWeapon", "1"}, LIT_SUM,
+        settings, LIT_SUM,
         [&](unsigned long window) {
             ConsoleCommand(window, "setviewpos 64 288 69 35");
-            held = WaitForPicture(window, ShowsGun);
+            held = WaitForPictureWithinFrames(window, ShowsGun, RAISE_FRAMES);
             if (!ShowsGun(held)) {
                 return;
             }
@@ -93,12 +98,16 @@ TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheR
             ConsoleCommand(window, "call none vesk_report_bolts");
             ConsoleCommand(window, "listEntities");
             ConsoleCommand(window, "echo fire-now");
+            const size_t pressed = engine.OutputSize();
             screen.PressKey(window, KEYSYM_J, CENTRE_X, CENTRE_Y);
             // The list waits for the gun to fire: a slow frame may take the press late.
-            WaitForLine("weapon state : Fire", FIRE_WAIT_SECONDS);
-            lit = WaitForPicture(window, [&](const xPicture_t& p) {
-                return ShowsMap(p, LIT_SUM) && Brightness(p, ROOM) > heldRoom + heldRoom / 10;
-            });
+            WaitForLineWithinFrames(window, "weapon state : Fire", FIRE_FRAMES, pressed);
+            lit = WaitForPictureWithinFrames(
+                window,
+                [&](const xPicture_t& p) {
+                    return ShowsMap(p, LIT_SUM) && Brightness(p, ROOM) > heldRoom + heldRoom / 10;
+                },
+                FIRE_FRAMES);
             // Listed while the bolts fly or linger where they hit; the first list may come
             // in the frame the gun starts firing, before its bolt is out.
             for (int attempt = 0; attempt < LIST_ATTEMPTS && !BoltListedSinceFiring(); attempt++) {
@@ -106,9 +115,7 @@ TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheR
             }
             ConsoleCommand(window, "call none vesk_report_bolts");
             ConsoleCommand(window, "echo listed-after");
-            screen.PressKey(window, KEYSYM_J, CENTRE_X, CENTRE_Y);
-            std::this_thread::sleep_for(HOLD_TIME);
-            screen.ReleaseKey(KEYSYM_J);
+            HoldKeyForFrames(window, KEYSYM_J, HOLD_FRAMES);
             ConsoleCommand(window, "quit");
         });
     ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);

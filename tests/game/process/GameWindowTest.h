@@ -6,9 +6,6 @@
 // (what these cases check is what the game puts in the view; the engine's
 // own cases on the data set keep the shipped look).
 
-#include <string>
-#include <vector>
-
 #include "tests/engine/process/DataSetWindow.h"
 
 class GameWindowTest : public DataSetWindowTest {
@@ -30,10 +27,6 @@ protected:
         ConsoleCommand(window, "r_screenFraction 100");
         WaitForNewFrames(window);
     }
-
-    // The settings that make every frame run the most game tics a frame may catch up on, as a slow whole
-    // frame does anyway: with small frames, a wait for game time to pass then takes fewer frames.
-    static std::vector<std::string> CatchUpTics() { return {"+set", "com_fixedTic", "10"}; }
 };
 
 #endif
