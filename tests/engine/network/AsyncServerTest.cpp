@@ -17,7 +17,8 @@
 void AsyncServerTest::SetUp() {
     FrameworkTest::SetUp();
     cvars->SetString("net_ip", "127.0.0.1");
-    cvars->SetString("net_port", "0");
+    // The port the system gives: another test or program may hold the default server ports.
+    cvars->SetString("net_port", "-1");
     savedServer = asyncServer;
     savedHost = serverHost;
     savedGame = game;
@@ -155,6 +156,7 @@ std::string PrintText(OOBPacket& packet, int* kind = nullptr) {
 class NetworkPortTest : public AsyncServerTest {};
 
 TEST_F(NetworkPortTest, FallsBackThroughTheFourServerPorts) {
+    cvars->SetString("net_port", "0");
     zkPort taken[4];
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(taken[i].InitForPort(PORT_SERVER + i));
