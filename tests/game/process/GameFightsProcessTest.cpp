@@ -30,6 +30,7 @@
 
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/game/process/TourRun.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/TextPatterns.h"
 
 namespace gamefights {
@@ -109,7 +110,7 @@ struct Place {
 
 // The names and places of the monsters map's monsters.
 std::map<std::string, Place> MapMonsters() {
-    std::ifstream file(std::string(std::getenv("VANTREL_DEMO_DATA")) + "/maps/monsters.map");
+    std::ifstream file(testenvironment::Required("VANTREL_DEMO_DATA") + "/maps/monsters.map");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::map<std::string, Place> monsters;
     for (const textpattern::groups_t& entity : textpattern::FindAll(

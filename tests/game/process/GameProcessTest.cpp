@@ -18,6 +18,7 @@
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DemoEngine.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ namespace {
 // Copies one folder of the project's data set into the engine's game folder.
 void InstallProjectFolder(EngineProcess& engine, const char* folder) {
     const std::filesystem::path source =
-        std::filesystem::path(std::getenv("VANTREL_TEST_DATA")) / ".." / ".." / "data" / "base" / folder;
+        std::filesystem::path(testenvironment::Required("VANTREL_TEST_DATA")) / ".." / ".." / "data" / "base" / folder;
     for (const auto& entry : std::filesystem::directory_iterator(source)) {
         std::ifstream file(entry.path());
         std::stringstream text;
