@@ -288,6 +288,16 @@ protected:
         return firing;
     }
 
+    // What a test failing on a signal that never came says: the program stopped, and the end of its output.
+    std::string NoHeader() {
+        return std::string("the program did not print \"") + tour::HEADER_WRITTEN + "\" within " +
+               std::to_string(ANSWER_TIMEOUT_SECONDS) + " s\n" + Tail(demo.engine.Stop().output);
+    }
+    std::string NoAnswer() {
+        return "look " + std::to_string(looks) + " listed no player within " + std::to_string(ANSWER_TIMEOUT_SECONDS) +
+               " s\n" + Tail(demo.engine.Stop().output);
+    }
+
     // The program quits; it ended well and printed nothing it should not.
     void ExpectCleanEnd() {
         demo.engine.Send("quit\n");
@@ -309,12 +319,12 @@ protected:
 
 TEST_P(GameFightProcess, TheMonsterMeetsAPlayerNearItAsItsClassDoes) {
     const Fighter& fighter = GetParam();
-    ASSERT_TRUE(StartOnTheMap({})) << Tail(demo.engine.Stop().output);
+    ASSERT_TRUE(StartOnTheMap({})) << NoHeader();
     ASSERT_EQ(tour::WriteDemo(demo, "fight", FiringInput()), "");
 
     // The player stands beside it.
     Look look = See("exec fight_setup.cfg\n");
-    ASSERT_TRUE(look.answered) << Tail(demo.engine.Stop().output);
+    ASSERT_TRUE(look.answered) << NoAnswer();
     const int bolts = look.player.ammo["ammo_bolts"];
     bool enemy = false;
     bool hurt = false;
@@ -327,7 +337,7 @@ TEST_P(GameFightProcess, TheMonsterMeetsAPlayerNearItAsItsClassDoes) {
         EXPECT_EQ(look.player.ammo["ammo_bolts"], bolts) << "the player fired while he stood still";
         look = See();
     }
-    ASSERT_TRUE(look.answered) << Tail(demo.engine.Stop().output);
+    ASSERT_TRUE(look.answered) << NoAnswer();
     switch (fighter.kind) {
         case Kind::FIGHTS:
         case Kind::HURT_ONLY:
@@ -350,8 +360,8 @@ TEST_P(GameFightProcess, TheMonsterMeetsAPlayerNearItAsItsClassDoes) {
     if (fighter.kind == Kind::FIGHTS || fighter.kind == Kind::HURT_ONLY || fighter.kind == Kind::DRAINS_SPIRIT) {
         const Firing firing = Fire(fighter.kind == Kind::DRAINS_SPIRIT ? WRAITH_LOOKS : MAX_LOOKS,
                                    fighter.kind == Kind::HURT_ONLY);
-        ASSERT_TRUE(firing.started) << Tail(demo.engine.Stop().output);
-        EXPECT_TRUE(firing.answered) << Tail(demo.engine.CurrentOutput());
+        ASSERT_TRUE(firing.started) << "the map did not start again with " << name << ": " << NoAnswer();
+        ASSERT_TRUE(firing.answered) << NoAnswer();
         EXPECT_LT(firing.lowest, firing.fullHealth) << name << ": the player's bolts never hurt it\n"
                                                     << Tail(demo.engine.CurrentOutput());
         if (fighter.kind != Kind::HURT_ONLY) {
@@ -372,12 +382,11 @@ protected:
 };
 
 TEST_F(GameFightsReplay, TheSameFightPlaysTheSameLookByLook) {
-    ASSERT_TRUE(StartOnTheMap({})) << Tail(demo.engine.Stop().output);
+    ASSERT_TRUE(StartOnTheMap({})) << NoHeader();
     ASSERT_EQ(tour::WriteDemo(demo, "fight", FiringInput()), "");
     const Firing first = Fire(MAX_LOOKS, false);
     const Firing second = Fire(MAX_LOOKS, false);
-    ASSERT_TRUE(first.started && first.answered && second.started && second.answered)
-        << Tail(demo.engine.Stop().output);
+    ASSERT_TRUE(first.started && first.answered && second.started && second.answered) << NoAnswer();
     EXPECT_TRUE(first.dead) << name << " did not die to the player's bolts; its health came down to " << first.lowest;
     EXPECT_EQ(second.seen.size(), first.seen.size()) << "the two fights took different counts of looks";
     const auto differs = std::mismatch(first.seen.begin(), first.seen.end(), second.seen.begin(), second.seen.end());
@@ -402,12 +411,12 @@ protected:
 };
 
 TEST_P(GameFightsAfterDeath, TheMonsterLetsThePlayerItKilledBe) {
-    ASSERT_TRUE(StartOnTheMap({"+set", "g_testDeath", "1"})) << Tail(demo.engine.Stop().output);
+    ASSERT_TRUE(StartOnTheMap({"+set", "g_testDeath", "1"})) << NoHeader();
     Look look = See("exec fight_setup.cfg\n");
     for (int i = 0; i < MAX_LOOKS && look.answered && look.player.health > 0; i++) {
         look = See();
     }
-    ASSERT_TRUE(look.answered) << Tail(demo.engine.Stop().output);
+    ASSERT_TRUE(look.answered) << NoAnswer();
     ASSERT_LE(look.player.health, 0) << name << " never killed the player";
 
     const int body = look.player.health;
@@ -416,7 +425,7 @@ TEST_P(GameFightsAfterDeath, TheMonsterLetsThePlayerItKilledBe) {
         look = See();
         lowest = std::min(lowest, look.player.health);
     }
-    ASSERT_TRUE(look.answered) << Tail(demo.engine.Stop().output);
+    ASSERT_TRUE(look.answered) << NoAnswer();
     EXPECT_EQ(lowest, body) << name << " went on striking the dead player";
     ASSERT_TRUE(look.monsterListed);
     EXPECT_EQ(look.monster.enemy, "none") << name << " kept the dead player as its enemy";

@@ -329,12 +329,12 @@ TEST(GameProcess, TheHallRagdollRestsIsThrownByTriggerAndBreaksIntoHalvesThatGo)
 }
 
 // The vault's return trigger: the player set down inside it is sent to the
-// hall's teleport spot, facing west.
+// hall's teleport spot, facing west, within 30 game frames (one tic a frame).
 TEST(GameProcess, ThePlayerSetIntoTheVaultTriggerIsPutBackInTheHall) {
     DemoEngine demo;
     demo.engine.LeaveOutLoadingPauses();
-    const EngineRun run = demo.engine.Run({"+devmap", "demo", "+setviewpos", "944", "240", "69", "+wait", "30",
-                                           "+getviewpos", "+quit"},
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+setviewpos", "944", "240",
+                                           "69", "+wait", "30", "+getviewpos", "+quit"},
                                           120);
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
