@@ -72,18 +72,23 @@ protected:
         return false;
     }
 
+    // The client's unreliable message with nothing in it: what it has acknowledged, through the channel.
+    void SendEmptyMessage(int initId) {
+        OwnedMsg out;
+        out.msg.WriteBits(serverSequence, 32);
+        out.msg.WriteBits(initId, 32);
+        out.msg.WriteBits(snapshotSequence, 32);
+        out.msg.WriteBits(CUM_EMPTY, 8);
+        channel.SendMessage(peer, Now(), out.msg);
+    }
+
     // Sends the client's unreliable message and collects the server's
     // unreliable kinds until one of `kinds` arrives.
     bool AwaitUnreliable(const std::vector<int>& kinds, int initId, int seconds = 10) {
         const auto deadline = Clock::now() + std::chrono::seconds(seconds);
         std::vector<char> buffer(16384);
         while (Clock::now() < deadline) {
-            OwnedMsg out;
-            out.msg.WriteBits(serverSequence, 32);
-            out.msg.WriteBits(initId, 32);
-            out.msg.WriteBits(snapshotSequence, 32);
-            out.msg.WriteBits(CUM_EMPTY, 8);
-            channel.SendMessage(peer, Now(), out.msg);
+            SendEmptyMessage(initId);
             netAdr from{};
             int size = 0;
             while (peer.GetPacketBlocking(from, buffer.data(), size, 16384, 20)) {
@@ -245,12 +250,7 @@ TEST_F(NetworkProcessTest, ADedicatedServerServesAScriptedPeer) {
         bool toldEarly = false;
         bool told = false;
         while (!told && Clock::now() - dropped < std::chrono::seconds(20)) {
-            OwnedMsg out;
-            out.msg.WriteBits(serverSequence, 32);
-            out.msg.WriteBits(gameInitId, 32);
-            out.msg.WriteBits(snapshotSequence, 32);
-            out.msg.WriteBits(CUM_EMPTY, 8);
-            channel.SendMessage(peer, Now(), out.msg);
+            SendEmptyMessage(gameInitId);
             OwnedMsg answer;
             told = AwaitOOB("disconnect", answer, 1);
             toldEarly = toldEarly || (told && Clock::now() - dropped < std::chrono::seconds(4));
