@@ -4,7 +4,6 @@
 // An engine run in a copy of the demo data set, with the real game module,
 // and the saves it writes.
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 

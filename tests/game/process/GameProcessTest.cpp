@@ -7,7 +7,6 @@
 
 #include <csignal>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
