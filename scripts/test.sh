@@ -30,10 +30,7 @@ cmake -S "$ROOT" -B "$BUILD" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=Debug -DVANTRE
   -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1"
 cmake --build "$BUILD" -j "$JOBS"
 
-export ALSOFT_DRIVERS=null
-export SDL_VIDEO_DRIVER=x11
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+source "$ROOT/scripts/test-environment.sh"
 
 cd "$BUILD"
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j "$JOBS" "$@"
+"${TEST_X_SERVER[@]}" ctest --output-on-failure -j "$JOBS" "$@"

@@ -6,18 +6,14 @@
 // compile definitions, so the sources compile the same in every clone and
 // the shared compiler cache serves them all.
 
-#include <cstdlib>
-#include <stdexcept>
 #include <string>
+
+#include "tests/support/TestEnvironment.h"
 
 namespace enginetest {
 
 inline std::string PathFromEnvironment(const char* variable) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr || value[0] == '\0') {
-        throw std::runtime_error(std::string(variable) + " is not set: run the engine tests through ctest");
-    }
-    return value;
+    return testenvironment::Required(variable);
 }
 
 // A fixture module, e.g. FixtureModule("game_fixture_good").

@@ -139,7 +139,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     files.AddFile("maps/demo.map", "map");
     host.serverInfo.Set("si_map", "demo");
     cvarSystem->SetString("net_ip", "127.0.0.1");
-    cvarSystem->SetString("net_port", "28190");
+    // Any port the system gives: the server is reached through its bound address.
+    cvarSystem->SetString("net_port", "-1");
     cvarSystem->SetString("net_serverDedicated", "1");
     cvarSystem->SetString("net_serverRemoteConsolePassword", "fuzz");
     server.Spawn();

@@ -18,6 +18,7 @@
 #include "game/specific/ai/MonsterEvents.h"
 #include "game/gamesys/SaveGame.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/TextPatterns.h"
 
 namespace {
@@ -80,7 +81,7 @@ const std::map<std::string, std::string> NOT_RUN_YET = {
 
 std::vector<std::string> DefinitionFiles() {
     std::vector<std::string> files;
-    const std::string folder = std::string(std::getenv("VANTREL_TEST_DATA")) + "/" + DATA_SET + "def";
+    const std::string folder = testenvironment::Required("VANTREL_TEST_DATA") + "/" + DATA_SET + "def";
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() == ".def") {
             files.push_back(DATA_SET + "def/" + entry.path().filename().string());

@@ -25,11 +25,12 @@
 #include "tests/game/GameBinding.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/support/GameFakes.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/TestHost.h"
 
 // Contents of a file below the test data folder.
 inline std::string ReadTestData(const std::string& relativePath) {
-    std::ifstream file(std::string(std::getenv("VANTREL_TEST_DATA")) + "/" + relativePath);
+    std::ifstream file(testenvironment::Required("VANTREL_TEST_DATA") + "/" + relativePath);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

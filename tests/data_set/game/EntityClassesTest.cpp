@@ -15,6 +15,7 @@
 #include "game/entity/Entity.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/TextPatterns.h"
 
 namespace {
@@ -26,7 +27,7 @@ const char* const SPAWNCLASS = R"re("spawnclass"\s+"(\w+)")re";
 // Every class a definition of the data set spawns.
 std::set<std::string> DefinedClasses() {
     std::set<std::string> classes;
-    const std::string folder = std::string(std::getenv("VANTREL_TEST_DATA")) + "/" + DATA_SET + "base/def";
+    const std::string folder = testenvironment::Required("VANTREL_TEST_DATA") + "/" + DATA_SET + "base/def";
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() != ".def") {
             continue;
@@ -62,7 +63,7 @@ std::map<std::string, std::string> AbstractClasses() {
 // that of the definition it inherits.
 std::set<std::string> PlacedClasses() {
     std::map<std::string, std::pair<std::string, std::string>> definitions;  // name: spawnclass, inherit
-    const std::string folder = std::string(std::getenv("VANTREL_TEST_DATA")) + "/" + DATA_SET + "base/";
+    const std::string folder = testenvironment::Required("VANTREL_TEST_DATA") + "/" + DATA_SET + "base/";
     for (const auto& entry : std::filesystem::directory_iterator(folder + "def")) {
         if (entry.path().extension() != ".def") {
             continue;

@@ -26,7 +26,8 @@ void ClientFixture::SetUp() {
     FrameworkTest::SetUp();
     current = this;
     cvars->SetString("net_ip", "127.0.0.1");
-    cvars->SetString("net_port", "0");
+    // The port the system gives: another test or program may hold the default server ports.
+    cvars->SetString("net_port", "-1");
     savedServer = asyncServer;
     savedClient = asyncClient;
     savedHost = serverHost;

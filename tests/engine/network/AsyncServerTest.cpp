@@ -17,7 +17,8 @@
 void AsyncServerTest::SetUp() {
     FrameworkTest::SetUp();
     cvars->SetString("net_ip", "127.0.0.1");
-    cvars->SetString("net_port", "0");
+    // The port the system gives: another test or program may hold the default server ports.
+    cvars->SetString("net_port", "-1");
     savedServer = asyncServer;
     savedHost = serverHost;
     savedGame = game;
@@ -154,15 +155,22 @@ std::string PrintText(OOBPacket& packet, int* kind = nullptr) {
 
 class NetworkPortTest : public AsyncServerTest {};
 
+// The four server ports are the machine's: another program (a test of another run beside this one) may hold any of
+// them, and a port it holds is as taken as one the test holds.
 TEST_F(NetworkPortTest, FallsBackThroughTheFourServerPorts) {
+    cvars->SetString("net_port", "0");
     zkPort taken[4];
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(taken[i].InitForPort(PORT_SERVER + i));
+        taken[i].InitForPort(PORT_SERVER + i);
     }
-    ASSERT_TRUE(server->InitPort());
-    EXPECT_EQ(server->GetBoundAddress().port, PORT_SERVER + 3);
-    server->ClosePort();
-    ASSERT_TRUE(taken[3].InitForPort(PORT_SERVER + 3));
+    if (server->InitPort()) {
+        EXPECT_EQ(server->GetBoundAddress().port, PORT_SERVER + 3);
+        server->ClosePort();
+        taken[3].InitForPort(PORT_SERVER + 3);
+    } else {
+        zkPort last;
+        EXPECT_FALSE(last.InitForPort(PORT_SERVER + 3)) << "the server did not open the last port, which is free";
+    }
     EXPECT_FALSE(server->InitPort());
     EXPECT_TRUE(Printed("Unable to open server network port."));
 }

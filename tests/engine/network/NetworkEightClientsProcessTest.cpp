@@ -19,12 +19,12 @@ constexpr int SNAPSHOTS_TOGETHER = 200;
 constexpr int START_SECONDS = 240;
 
 TEST(NetworkEightClientsProcessTest, EightClientsJoinOneDedicatedServerAndNoneIsDropped) {
-    const int port = servertest::FreeUdpPort();
-    ASSERT_NE(port, 0);
     EngineProcess server;
     server.InstallModule(enginetest::GameModule(), "game_x64.so");
-    server.Start(servertest::DedicatedServerArguments(port, {"+set", "si_maxPlayers", "8"}, "arena"), 600);
-    ASSERT_TRUE(server.WaitForOutput(servertest::ServerSpawnedLine(port), START_SECONDS)) << server.CurrentOutput();
+    server.Start(servertest::DedicatedServerArguments(servertest::ANY_PORT, {"+set", "si_maxPlayers", "8"}, "arena"),
+                 600);
+    const int port = servertest::WaitForSpawnedPort(server, START_SECONDS);
+    ASSERT_NE(port, 0) << server.CurrentOutput();
 
     std::array<std::unique_ptr<EngineProcess>, CLIENTS> clients;
     for (auto& client : clients) {

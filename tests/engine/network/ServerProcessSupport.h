@@ -1,10 +1,14 @@
 #ifndef TESTS_ENGINE_NETWORK_SERVERPROCESSSUPPORT_H
 #define TESTS_ENGINE_NETWORK_SERVERPROCESSSUPPORT_H
 
-// What the multiplayer process tests share: a free UDP port on 127.0.0.1 for
-// the dedicated server, the arguments that start a server and a client on
-// the built data set, and the server's "serverStats" report read back as
-// numbers.
+// What the multiplayer process tests share: the arguments that start a
+// server and a client on the built data set, the port the server was given,
+// and the server's "serverStats" report read back as numbers.
+//
+// A server started with ANY_PORT binds whatever UDP port the system gives it
+// and names it in its spawn line: no other program on the machine (a test of
+// another run beside this one) can hold it, as it could a fixed port or one
+// that was free a moment before the server asked for it.
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -35,6 +39,26 @@ inline int FreeUdpPort() {
         close(sock);
     }
     return port;
+}
+
+// "net_port" for a server that takes the port the system gives it.
+constexpr int ANY_PORT = -1;
+constexpr const char* SPAWNED_LINE_START = "Server spawned on port ";
+
+// The port a server's spawn line names ("Server spawned on port N."), 0 while the output holds no whole one.
+inline int SpawnedPort(const std::string& output) {
+    textpattern::groups_t port;
+    return textpattern::Search(output, "Server spawned on port ([0-9]+)\\.", port) ? std::stoi(port[1]) : 0;
+}
+
+// Waits for a started server's spawn line and returns the port it names; 0 when the server ended or the time-out
+// passed first.
+inline int WaitForSpawnedPort(const EngineProcess& server, int timeoutSeconds) {
+    if (!server.WaitForOutput(SPAWNED_LINE_START, timeoutSeconds)) {
+        return 0;
+    }
+    const size_t line = server.CurrentOutput().find(SPAWNED_LINE_START);
+    return server.WaitForOutputFrom(line, ".", timeoutSeconds) ? SpawnedPort(server.CurrentOutput()) : 0;
 }
 
 inline std::vector<std::string> DedicatedServerArguments(int port, const std::vector<std::string>& settings,

@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -6,6 +5,7 @@
 
 #include "framework/CVar.h"
 #include "tests/game/host/GameHost.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ struct TableRow {
 };
 
 std::vector<TableRow> CVarTable() {
-    std::ifstream file(std::string(std::getenv("VANTREL_TEST_DATA")) + "/game/cvar-table.txt");
+    std::ifstream file(testenvironment::Required("VANTREL_TEST_DATA") + "/game/cvar-table.txt");
     std::vector<TableRow> rows;
     for (std::string line; std::getline(file, line);) {
         if (line.empty() || line[0] == '#') {

@@ -4,7 +4,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +11,7 @@
 #include "framework/CVar.h"
 #include "tests/engine/EnginePaths.h"
 #include "tests/game/support/NamedDecl.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void AddCompletion(const char* text) { Completions().emplace_back(text); }
 }  // namespace
 
 std::string ReadGameTestData(const std::string& relativePath) {
-    std::ifstream file(std::string(std::getenv("VANTREL_TEST_DATA")) + "/" + relativePath);
+    std::ifstream file(testenvironment::Required("VANTREL_TEST_DATA") + "/" + relativePath);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

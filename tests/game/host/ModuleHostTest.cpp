@@ -16,6 +16,7 @@
 #include "framework/CVar.h"
 #include "tests/engine/EnginePaths.h"
 #include "tests/game/host/GameHost.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::vector<std::string> DefinedDynamicSymbols(const char* path) {
 }
 
 std::vector<std::string> GoldenEventNames() {
-    std::ifstream file(std::string(std::getenv("VANTREL_TEST_DATA")) + "/game/event-numbers.txt");
+    std::ifstream file(testenvironment::Required("VANTREL_TEST_DATA") + "/game/event-numbers.txt");
     std::vector<std::string> names;
     for (std::string line; std::getline(file, line);) {
         names.push_back(line);

@@ -4,18 +4,19 @@
 // An engine run in a copy of the demo data set, with the real game module,
 // and the saves it writes.
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/support/TestEnvironment.h"
 
 class DemoEngine {
 public:
     DemoEngine() {
         engine.InstallModule(enginetest::GameModule(), "game_x64.so");
-        std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
+        std::filesystem::copy(testenvironment::Required("VANTREL_DEMO_DATA"),
+                              std::filesystem::path(engine.Root()) / "base",
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
     }

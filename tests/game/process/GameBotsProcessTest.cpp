@@ -99,9 +99,10 @@ TEST_P(GameBotsProcess, EveryBotRunsAboutAndIsBackInPlaySoonAfterItDies) {
     }
     demo.engine.WriteFile("base/bot_looks.cfg", looks + "echo bots_done\nquit\n");
     std::vector<std::string> arguments = tour::ScriptedSettings();
-    arguments.insert(arguments.end(), {"+set", "developer", "1", "+set", "net_allowCheats", "1", "+set",
-                                       "g_artificialPlayerCount", std::to_string(BOTS), "+spawnServer", GetParam(),
-                                       "+exec", "bot_looks.cfg"});
+    // The listen server takes any port the system gives it: no client joins.
+    arguments.insert(arguments.end(), {"+set", "developer", "1", "+set", "net_allowCheats", "1", "+set", "net_port",
+                                       "-1", "+set", "g_artificialPlayerCount", std::to_string(BOTS), "+spawnServer",
+                                       GetParam(), "+exec", "bot_looks.cfg"});
     const EngineRun run = demo.engine.Run(arguments, 300);
     ASSERT_FALSE(run.timedOut) << Tail(run.output);
     EXPECT_EQ(run.exitCode, 0) << Tail(run.output);

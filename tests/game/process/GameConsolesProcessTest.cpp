@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +20,7 @@
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DemoEngine.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/TextPatterns.h"
 
 namespace {
@@ -28,8 +28,9 @@ namespace {
 // The engine with the game module and the demo data in its base folder.
 void InstallDemo(EngineProcess& engine) {
     engine.InstallModule(enginetest::GameModule(), "game_x64.so");
-    std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(testenvironment::Required("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
     engine.LeaveOutLoadingPauses();
 }
 
@@ -110,7 +111,7 @@ TEST(GameProcessConsoles, OnTheNullDeviceTheBellRingsAndTheJukeboxPlaysItsSongsI
 
 // The consoles map's entities standing on the generated console model, by name, with the x of their origin.
 std::map<std::string, float> ConsolesOnTheModel() {
-    std::ifstream file(std::string(std::getenv("VANTREL_DEMO_DATA")) + "/maps/consoles.map");
+    std::ifstream file(testenvironment::Required("VANTREL_DEMO_DATA") + "/maps/consoles.map");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::map<std::string, float> consoles;
     for (const textpattern::groups_t& entity : textpattern::FindAll(

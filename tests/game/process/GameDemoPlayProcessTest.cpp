@@ -86,10 +86,12 @@ TEST(GameProcessDemoPlay, QuitTypedWhileTheMapLoadsEndsTheRunOnceItIsLoaded) {
 TEST(GameProcessDemoPlay, AListenServerFillsItsMatchWithTheArtificialPlayersAskedFor) {
     DemoEngine demo;
     demo.engine.LeaveOutLoadingPauses();
+    // The listen server takes any port the system gives it: no client joins.
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "developer", "1", "+set",
-                                           "net_allowCheats", "1", "+set", "g_artificialPlayerCount", "2",
-                                           "+spawnServer", "demo", "+wait", "300", "+echo", "listing-players",
-                                           "+listEntities", "+echo", "players-listed", "+quit"},
+                                           "net_allowCheats", "1", "+set", "net_port", "-1", "+set",
+                                           "g_artificialPlayerCount", "2", "+spawnServer", "demo", "+wait", "300",
+                                           "+echo", "listing-players", "+listEntities", "+echo", "players-listed",
+                                           "+quit"},
                                           180);
     ASSERT_FALSE(run.timedOut) << Tail(run.output);
     EXPECT_EQ(run.exitCode, 0) << Tail(run.output);

@@ -9,12 +9,17 @@
 // monster falls to his bolts (or, where the table says why, is hurt by them).
 // A class that by its design does not fight the player is held to that
 // design.
+//
+// Between two looks the session runs no game tic at all (a test GUI is up,
+// which holds the game as a menu does), so neither the game nor the command
+// demo moves on while the test reads and answers: every look is the same
+// count of game frames after the map's start, and a fight from the same start
+// plays the same in every run, however fast the machine.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -24,6 +29,7 @@
 
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/game/process/TourRun.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/TextPatterns.h"
 
 namespace gamefights {
@@ -83,11 +89,9 @@ constexpr int LOOK_FRAMES = 10;
 constexpr int MAX_LOOKS = 360;
 // Looks a class that does not fight is watched for with the player beside it: 10 game seconds.
 constexpr int PEACEFUL_LOOKS = 60;
-// Looks the wraith has to die in once the player fires: 25 game seconds, so the bolts must take at least 15 of its
-// 40 health points, the rest its own loss of a point a second. The command demo's tics that pass while the game's
-// time stands still between two looks are lost to the fight, more of them the slower the test answers, so the
-// share of the 25 seconds the player is firing varies from run to run.
-constexpr int WRAITH_LOOKS = 150;
+// Looks the wraith has to die in once the player fires: 20 game seconds, half the time its own loss of a health
+// point a second takes to kill it.
+constexpr int WRAITH_LOOKS = 120;
 // Where the player stands: this far east and south of the monster, facing it (north-west).
 constexpr float PLAYER_OFFSET = 80.0f;
 constexpr float PLAYER_YAW = 135.0f;
@@ -105,7 +109,7 @@ struct Place {
 
 // The names and places of the monsters map's monsters.
 std::map<std::string, Place> MapMonsters() {
-    std::ifstream file(std::string(std::getenv("VANTREL_DEMO_DATA")) + "/maps/monsters.map");
+    std::ifstream file(testenvironment::Required("VANTREL_DEMO_DATA") + "/maps/monsters.map");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::map<std::string, Place> monsters;
     for (const textpattern::groups_t& entity : textpattern::FindAll(
@@ -146,10 +150,10 @@ std::string Preparation(const std::string& name) {
 }
 
 // The player's input once the map starts again: a moment for the setup, then the bolt gun fired straight ahead
-// clip after clip, a reload between. The demo plays on while the game's time stands still between two looks, which
-// lasts as long as the test takes to answer: it holds ten minutes of tics, many times what the looks let run.
-constexpr int FIRING_TICS = 36000;
-tour::Input Firing() {
+// clip after clip, a reload between. The demo's tics pass only with game frames, so it holds what the longest
+// firing phase plays (its looks and the setup's few frames) and a look more.
+constexpr int FIRING_TICS = (MAX_LOOKS + 2) * LOOK_FRAMES + 20;
+tour::Input FiringInput() {
     tour::Input input;
     input.Hold(20);
     while (input.Tics() < FIRING_TICS) {
@@ -164,6 +168,17 @@ struct Look {
     bool monsterListed = false;
     EntityState monster;
     EntityState player;
+};
+
+// What the player's firing did: whether the map started again with the monster and every look was answered, its
+// health at the start and the lowest seen, whether it died or went, and its health and place look by look.
+struct Firing {
+    bool started = false;
+    bool answered = false;
+    int fullHealth = 0;
+    int lowest = 0;
+    bool dead = false;
+    std::vector<std::string> seen;
 };
 
 // The player put a little way from the monster on the room's inner side, facing it, as the look saw it (the game
@@ -190,31 +205,43 @@ std::string FacingIt(const Look& look) {
     return "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " 70 " + std::to_string(yaw) + "\n";
 }
 
+// A GUI with nothing in it. While it is the session's test GUI the session runs no game tic, as under a menu, and
+// catches none up when it goes: the game and the command demo stand still from one look to the next.
+const char* const HOLD_GUI = "guis/fight_hold.gui";
+const char* const HOLD_GUI_TEXT = "windowDef Desktop\n{\n\trect 0, 0, 640, 480\n}\n";
+const std::string HOLD = std::string("testGUI ") + HOLD_GUI + "\n";
+const std::string RELEASE = "testGUI\n";
+
 // The real program on the monsters map with one monster, looked at now and then.
 class MonsterWatch : public testing::Test {
 protected:
     // Starts the program on the monsters map with the settings, and waits until it has written the command demo's
-    // header (the map is up by then).
+    // header (the map is up by then), which holds the game until the first look. "fight.cfg" plays the map again
+    // under the demo "fight" once the test has written it.
     bool StartOnTheMap(const std::vector<std::string>& settings) {
         // No screen fade and no loading screen's least second before the map and its restart under the demo.
         std::vector<std::string> arguments = MonstersMapSettings();
         arguments.insert(arguments.end(), settings.begin(), settings.end());
-        const std::vector<std::string> header = tour::HeaderArguments(demo, "monsters");
+        const std::vector<std::string> header = tour::HeaderArguments(demo, "monsters", HOLD);
         arguments.insert(arguments.end(), header.begin(), header.end());
+        demo.engine.WriteFile(std::string("base/") + HOLD_GUI, HOLD_GUI_TEXT);
         demo.engine.WriteFile("base/fight_setup.cfg", Preparation(name));
+        demo.engine.WriteFile("base/fight.cfg", "playCmdDemo fight\nexec fight_setup.cfg\ngod\n");
         demo.engine.Start(arguments, RUN_TIMEOUT_SECONDS);
         return demo.engine.WaitForOutput(std::string("\n") + tour::HEADER_WRITTEN, ANSWER_TIMEOUT_SECONDS);
     }
 
-    // Runs the extra commands, lets the frames pass, lists the monster and the player, and stops the game's time
-    // until the next look.
-    Look See(const std::string& extra = "") {
+    // Lets the game go, runs the commands (the first of the look's frames), lets LOOK_FRAMES frames pass, lists
+    // the monster and the player, and holds the game until the next look. The commands and the look go in one
+    // write, which the program takes in one frame.
+    Look See(const std::string& commands = "") {
         const std::string label = "look" + std::to_string(++looks);
         Look look;
         // Only what the look printed is read: the output grows by every look before it.
         const size_t from = demo.engine.OutputSize();
-        if (!demo.engine.Send(extra + "g_stopTime 0\nwait " + std::to_string(LOOK_FRAMES) + "\necho checkpoint " + label +
-                              "\nentityState " + name + "\nentityState player1\ng_stopTime 1\necho " + label + " seen\n") ||
+        if (!demo.engine.Send(RELEASE + commands + "wait " + std::to_string(LOOK_FRAMES) + "\necho checkpoint " + label +
+                              "\nentityState " + name + "\nentityState player1\n" + HOLD + "echo " + label +
+                              " seen\n") ||
             !demo.engine.WaitForOutputFrom(from, "\n" + label + " seen", ANSWER_TIMEOUT_SECONDS)) {
             return look;
         }
@@ -231,6 +258,43 @@ protected:
             look.monster = monster->second;
         }
         return look;
+    }
+
+    // The map again under the command demo, the player firing at the monster and put facing it at each look, until
+    // it is gone or dead, the looks run out, or (when asked) it is hurt.
+    Firing Fire(int maxLooks, bool untilHurt) {
+        Firing firing;
+        Look look = See("exec fight.cfg\n");
+        firing.started = look.answered && look.monsterListed;
+        if (!firing.started) {
+            return firing;
+        }
+        firing.fullHealth = look.monster.health;
+        firing.lowest = firing.fullHealth;
+        for (int i = 0; i < maxLooks && look.answered && !firing.dead; i++) {
+            firing.dead = !look.monsterListed || look.monster.health <= 0;
+            if (look.monsterListed) {
+                firing.lowest = std::min(firing.lowest, look.monster.health);
+                firing.seen.push_back(std::to_string(look.monster.health) + " at (" + std::to_string(look.monster.x) +
+                                      " " + std::to_string(look.monster.y) + ")");
+            }
+            if (untilHurt && firing.lowest < firing.fullHealth) {
+                break;
+            }
+            look = See("give ammo\n" + FacingIt(look));
+        }
+        firing.answered = look.answered;
+        return firing;
+    }
+
+    // What a test failing on a signal that never came says: the program stopped, and the end of its output.
+    std::string NoHeader() {
+        return std::string("the program did not print \"") + tour::HEADER_WRITTEN + "\" within " +
+               std::to_string(ANSWER_TIMEOUT_SECONDS) + " s\n" + Tail(demo.engine.Stop().output);
+    }
+    std::string NoAnswer() {
+        return "look " + std::to_string(looks) + " listed no player within " + std::to_string(ANSWER_TIMEOUT_SECONDS) +
+               " s\n" + Tail(demo.engine.Stop().output);
     }
 
     // The program quits; it ended well and printed nothing it should not.
@@ -254,16 +318,13 @@ protected:
 
 TEST_P(GameFightProcess, TheMonsterMeetsAPlayerNearItAsItsClassDoes) {
     const Fighter& fighter = GetParam();
-    demo.engine.WriteFile("base/fight.cfg", "playCmdDemo fight\nexec fight_setup.cfg\ngod\n");
-    ASSERT_TRUE(StartOnTheMap({})) << Tail(demo.engine.Stop().output);
-    ASSERT_EQ(tour::WriteDemo(demo, "fight", Firing()), "");
-    demo.engine.Send("exec fight_setup.cfg\n");
+    ASSERT_TRUE(StartOnTheMap({})) << NoHeader();
+    ASSERT_EQ(tour::WriteDemo(demo, "fight", FiringInput()), "");
 
     // The player stands beside it.
-    Look look = See();
-    ASSERT_TRUE(look.answered) << Tail(demo.engine.Stop().output);
+    Look look = See("exec fight_setup.cfg\n");
+    ASSERT_TRUE(look.answered) << NoAnswer();
     const int bolts = look.player.ammo["ammo_bolts"];
-    int fullHealth = look.monster.health;
     bool enemy = false;
     bool hurt = false;
     bool gone = !look.monsterListed;
@@ -275,7 +336,7 @@ TEST_P(GameFightProcess, TheMonsterMeetsAPlayerNearItAsItsClassDoes) {
         EXPECT_EQ(look.player.ammo["ammo_bolts"], bolts) << "the player fired while he stood still";
         look = See();
     }
-    ASSERT_TRUE(look.answered) << Tail(demo.engine.Stop().output);
+    ASSERT_TRUE(look.answered) << NoAnswer();
     switch (fighter.kind) {
         case Kind::FIGHTS:
         case Kind::HURT_ONLY:
@@ -296,31 +357,42 @@ TEST_P(GameFightProcess, TheMonsterMeetsAPlayerNearItAsItsClassDoes) {
     }
 
     if (fighter.kind == Kind::FIGHTS || fighter.kind == Kind::HURT_ONLY || fighter.kind == Kind::DRAINS_SPIRIT) {
-        // The map again, the player firing.
-        demo.engine.Send("exec fight.cfg\n");
-        look = See();
-        ASSERT_TRUE(look.answered && look.monsterListed) << Tail(demo.engine.Stop().output);
-        fullHealth = look.monster.health;
-        int lowest = fullHealth;
-        bool dead = false;
-        const int firing = fighter.kind == Kind::DRAINS_SPIRIT ? WRAITH_LOOKS : MAX_LOOKS;
-        for (int i = 0; i < firing && look.answered && !dead; i++) {
-            dead = !look.monsterListed || look.monster.health <= 0;
-            if (look.monsterListed) {
-                lowest = std::min(lowest, look.monster.health);
-            }
-            if (fighter.kind == Kind::HURT_ONLY && lowest < fullHealth) {
-                break;
-            }
-            look = See("give ammo\n" + FacingIt(look));
-        }
-        EXPECT_TRUE(look.answered) << Tail(demo.engine.CurrentOutput());
-        EXPECT_LT(lowest, fullHealth) << name << ": the player's bolts never hurt it\n" << Tail(demo.engine.CurrentOutput());
+        const Firing firing = Fire(fighter.kind == Kind::DRAINS_SPIRIT ? WRAITH_LOOKS : MAX_LOOKS,
+                                   fighter.kind == Kind::HURT_ONLY);
+        ASSERT_TRUE(firing.started) << "the map did not start again with " << name << ": " << NoAnswer();
+        ASSERT_TRUE(firing.answered) << NoAnswer();
+        EXPECT_LT(firing.lowest, firing.fullHealth) << name << ": the player's bolts never hurt it\n"
+                                                    << Tail(demo.engine.CurrentOutput());
         if (fighter.kind != Kind::HURT_ONLY) {
-            EXPECT_TRUE(dead) << name << " did not die to the player's bolts; its health came down to " << lowest;
+            EXPECT_TRUE(firing.dead) << name << " did not die to the player's bolts; its health came down to "
+                                     << firing.lowest;
         }
     }
 
+    ExpectCleanEnd();
+}
+
+// The same fight from the same start plays the same: the map started twice under the command demo in one run, the
+// harvester (whose fight, the longest, ran differently from run to run while the demo played on between two looks)
+// is hurt and moves the same look by look.
+class GameFightsReplay : public MonsterWatch {
+protected:
+    GameFightsReplay() { name = "monster_harvester"; }
+};
+
+TEST_F(GameFightsReplay, TheSameFightPlaysTheSameLookByLook) {
+    ASSERT_TRUE(StartOnTheMap({})) << NoHeader();
+    ASSERT_EQ(tour::WriteDemo(demo, "fight", FiringInput()), "");
+    const Firing first = Fire(MAX_LOOKS, false);
+    const Firing second = Fire(MAX_LOOKS, false);
+    ASSERT_TRUE(first.started && first.answered && second.started && second.answered) << NoAnswer();
+    EXPECT_TRUE(first.dead) << name << " did not die to the player's bolts; its health came down to " << first.lowest;
+    EXPECT_EQ(second.seen.size(), first.seen.size()) << "the two fights took different counts of looks";
+    const auto differs = std::mismatch(first.seen.begin(), first.seen.end(), second.seen.begin(), second.seen.end());
+    EXPECT_TRUE(differs.first == first.seen.end() && differs.second == second.seen.end())
+        << "the fights part at look " << differs.first - first.seen.begin() << ": "
+        << (differs.first != first.seen.end() ? *differs.first : "over") << " against "
+        << (differs.second != second.seen.end() ? *differs.second : "over");
     ExpectCleanEnd();
 }
 
@@ -338,13 +410,12 @@ protected:
 };
 
 TEST_P(GameFightsAfterDeath, TheMonsterLetsThePlayerItKilledBe) {
-    ASSERT_TRUE(StartOnTheMap({"+set", "g_testDeath", "1"})) << Tail(demo.engine.Stop().output);
-    demo.engine.Send("exec fight_setup.cfg\n");
-    Look look = See();
+    ASSERT_TRUE(StartOnTheMap({"+set", "g_testDeath", "1"})) << NoHeader();
+    Look look = See("exec fight_setup.cfg\n");
     for (int i = 0; i < MAX_LOOKS && look.answered && look.player.health > 0; i++) {
         look = See();
     }
-    ASSERT_TRUE(look.answered) << Tail(demo.engine.Stop().output);
+    ASSERT_TRUE(look.answered) << NoAnswer();
     ASSERT_LE(look.player.health, 0) << name << " never killed the player";
 
     const int body = look.player.health;
@@ -353,7 +424,7 @@ TEST_P(GameFightsAfterDeath, TheMonsterLetsThePlayerItKilledBe) {
         look = See();
         lowest = std::min(lowest, look.player.health);
     }
-    ASSERT_TRUE(look.answered) << Tail(demo.engine.Stop().output);
+    ASSERT_TRUE(look.answered) << NoAnswer();
     EXPECT_EQ(lowest, body) << name << " went on striking the dead player";
     ASSERT_TRUE(look.monsterListed);
     EXPECT_EQ(look.monster.enemy, "none") << name << " kept the dead player as its enemy";

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -21,6 +20,7 @@
 
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/TextPatterns.h"
 
 namespace {
@@ -100,7 +100,7 @@ std::string Comparable(const std::string& save) {
 
 // The names the map gives its entities, in map order.
 std::vector<std::string> EntityNames(const std::string& mapName) {
-    std::ifstream file(std::string(std::getenv("VANTREL_DEMO_DATA")) + "/maps/" + mapName + ".map");
+    std::ifstream file(testenvironment::Required("VANTREL_DEMO_DATA") + "/maps/" + mapName + ".map");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<std::string> names;
     for (const textpattern::groups_t& name :

@@ -7,7 +7,6 @@
 
 #include <csignal>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DemoEngine.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ namespace {
 // Copies one folder of the project's data set into the engine's game folder.
 void InstallProjectFolder(EngineProcess& engine, const char* folder) {
     const std::filesystem::path source =
-        std::filesystem::path(std::getenv("VANTREL_TEST_DATA")) / ".." / ".." / "data" / "base" / folder;
+        std::filesystem::path(testenvironment::Required("VANTREL_TEST_DATA")) / ".." / ".." / "data" / "base" / folder;
     for (const auto& entry : std::filesystem::directory_iterator(source)) {
         std::ifstream file(entry.path());
         std::stringstream text;
@@ -328,12 +328,12 @@ TEST(GameProcess, TheHallRagdollRestsIsThrownByTriggerAndBreaksIntoHalvesThatGo)
 }
 
 // The vault's return trigger: the player set down inside it is sent to the
-// hall's teleport spot, facing west.
+// hall's teleport spot, facing west, within 30 game frames (one tic a frame).
 TEST(GameProcess, ThePlayerSetIntoTheVaultTriggerIsPutBackInTheHall) {
     DemoEngine demo;
     demo.engine.LeaveOutLoadingPauses();
-    const EngineRun run = demo.engine.Run({"+devmap", "demo", "+setviewpos", "944", "240", "69", "+wait", "30",
-                                           "+getviewpos", "+quit"},
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+setviewpos", "944", "240",
+                                           "69", "+wait", "30", "+getviewpos", "+quit"},
                                           120);
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -18,6 +17,7 @@
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -38,8 +38,9 @@ std::string RailsWarning(const std::string& output) {
 // The engine with the game module and the demo data in its base folder.
 void InstallDemo(EngineProcess& engine) {
     engine.InstallModule(enginetest::GameModule(), "game_x64.so");
-    std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(testenvironment::Required("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
     engine.LeaveOutLoadingPauses();
 }
 

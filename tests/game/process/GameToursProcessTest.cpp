@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -27,6 +26,7 @@
 
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/game/process/TourRun.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/TextPatterns.h"
 
 namespace gametours {
@@ -122,7 +122,7 @@ private:
 
 // The map's entities as (class, name) pairs, in map order.
 std::vector<std::pair<std::string, std::string>> MapEntities(const std::string& mapName) {
-    std::ifstream file(std::string(std::getenv("VANTREL_DEMO_DATA")) + "/maps/" + mapName + ".map");
+    std::ifstream file(testenvironment::Required("VANTREL_DEMO_DATA") + "/maps/" + mapName + ".map");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<std::pair<std::string, std::string>> entities;
     for (const textpattern::groups_t& entity :

@@ -241,8 +241,9 @@ std::vector<std::string> ScriptedSettings() {
     return {"+set", "com_fixedTic", "1", "+set", "com_wipeSeconds", "0", "+set", "com_minLoadingMs", "0"};
 }
 
-std::vector<std::string> HeaderArguments(DemoEngine& demo, const std::string& mapName) {
-    demo.engine.WriteFile("base/tour_header.cfg", "wait 2\nwriteCmdDemo header\necho " +
+std::vector<std::string> HeaderArguments(DemoEngine& demo, const std::string& mapName,
+                                         const std::string& commandsAfter) {
+    demo.engine.WriteFile("base/tour_header.cfg", "wait 2\nwriteCmdDemo header\n" + commandsAfter + "echo " +
                                                       std::string(HEADER_WRITTEN) + "\n");
     return {"+devmap", mapName, "+exec", "tour_header.cfg"};
 }

@@ -120,9 +120,11 @@ std::string Problems(const std::string& output, const std::vector<std::string>& 
 std::vector<std::string> ScriptedSettings();
 
 // The engine writes a command demo's header ("header.cdemo") once the map is up when the settings end with
-// these arguments, and prints HEADER_WRITTEN then; the configuration they run is written into the data set.
+// these arguments, runs the commands after it and prints HEADER_WRITTEN then; the configuration they run is
+// written into the data set.
 extern const char* const HEADER_WRITTEN;
-std::vector<std::string> HeaderArguments(DemoEngine& demo, const std::string& mapName);
+std::vector<std::string> HeaderArguments(DemoEngine& demo, const std::string& mapName,
+                                         const std::string& commandsAfter = "");
 // The demo of that name ("<name>.cdemo"): the written header and the input's tics. The problem, "" when none.
 std::string WriteDemo(DemoEngine& demo, const std::string& name, const Input& input);
 

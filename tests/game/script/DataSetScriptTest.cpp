@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/game/script/ScriptFixture.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::string ReadScriptFile(const std::string& path) {
 }
 
 std::string TestDataFile(const char* relative) {
-    return std::string(std::getenv("VANTREL_TEST_DATA")) + "/" + relative;
+    return testenvironment::Required("VANTREL_TEST_DATA") + "/" + relative;
 }
 
 TEST_F(ScriptTest, TheDataSetsMainScriptCompilesToItsRecordedListing) {
