@@ -85,6 +85,7 @@ void zkCommonLocal::Frame() {
         return;
     }
     frameCount++;
+    zkLib::baseFrameNumber = frameCount;
 }
 
 void zkCommonLocal::ModalFrame(bool execCommands, bool runNetwork) {
