@@ -176,7 +176,7 @@ public:
                               zkEntity* ignorePush, const char* damageDefName, float dmgPower);         // 47
     virtual void RadiusPush(const zkVec3& origin, float radius, float push, zkEntity* inflictor, zkEntity* ignore,
                             float inflictorScale, bool straightUp);                                     // 48
-    virtual void ClearPlayerGuiFocus(zkUserInterface*) {}                                               // 49
+    virtual void ClearPlayerGuiFocus(zkUserInterface* gui);                                             // 49
     virtual void SpawnDeathWalkMap() {}                                                                 // 50
     virtual void SaveExtraState(zkSaveGame*) const {}                                                   // 51
     virtual void RestoreExtraState(zkRestoreGame*) {}                                                   // 52
