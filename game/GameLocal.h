@@ -288,6 +288,7 @@ public:
 
     // --- cinematics and views ---
     void SetCamera(zkEntity* cam);
+    void RemoveEntitiesForCinematic();
     bool SkipCinematic();
     void CalcFov(float baseFov, float& fovX, float& fovY) const;
     void SetSoundWorldMode(bool spiritMode);
