@@ -12,7 +12,6 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/script/Program.h"
 #include "game/commands/CommandSupport.h"
 #include "game/anim/AnimManager.h"
 #include "game/anim/ModelExport.h"
@@ -501,16 +500,6 @@ void Call_f(const zkCmdArgs& args) {
     wqUtils::CollectArgs(args, words);
     wqFuncParmAccessor accessor;
     accessor.ParseFunction(words);
-    const scriptFunction_t* function = accessor.GetFunction();
-    if (function == nullptr) {
-        gameLocal.Printf("Invalid function\n");
-        return;
-    }
-    // An event stands for engine code with an object to run on; the console has none to give.
-    if (function->event != nullptr) {
-        gameLocal.Printf("Can't call eventDefs (%s) from console\n", function->name.c_str());
-        return;
-    }
     zkDict returnValues;
     accessor.CallFunction(returnValues);
     const char* retKey = args.Argv(1);

@@ -89,10 +89,6 @@ TEST_F(DebugCommands, CallChecksItsFunctionAndPrintsTheReturnKey) {
               "^3WARNING: ^1wqFuncParmAccessor: Function result did not exist\n"
               "^3WARNING: ^1Return key assigned for function (ConsoleFunction_0) that returns void\n\nresult: \n");
     EXPECT_EQ(Run("call \"\" ConsoleFunction_0"), "^3WARNING: ^1wqFuncParmAccessor: Function  did not exist\n");
-    // An event declared to the scripts is engine code on an object: the console has none.
-    ASSERT_TRUE(gameLocal.program.CompileSource("console", "scriptEvent void remove();\n", true));
-    EXPECT_EQ(Run("call \"\" remove"), "^3WARNING: ^1wqFuncParmAccessor: Function  did not exist\n"
-                                       "Can't call eventDefs (remove) from console\n");
 }
 
 TEST_F(DebugCommands, CallPassesItsTextArgumentsAndPrintsTheResult) {
