@@ -96,8 +96,8 @@ TEST(GameProcessConsoles, OnTheNullDeviceTheBellRingsAndTheJukeboxPlaysItsSongsI
     engine.SetVariable("ALSOFT_DRIVERS", "null");
     engine.SetVariable("ALSOFT_CONF", engine.Root() + "/alsoft.conf");
     const EngineRun run = engine.RunAndSignal({"+set", "s_noSound", "0", "+set", "s_showStartSound", "1", "+devmap",
-                                               "demo", "+trigger", "hall_bell", "+listSubtitles", "demo_bell", "+script",
-                                               "$hall_jukebox.playSelected()"},
+                                               "demo", "+trigger", "hall_bell", "+listSubtitles", "demo_bell",
+                                               "+script", "$hall_jukebox.playSelected()"},
                                               "): demo_song2:", SIGTERM, 60);
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;

@@ -136,9 +136,8 @@ TEST_F(RenderSystemImageTest, LoadedImagesClampAndTheMemoryReportStoresItsTotal)
     report.fileBase = "mem";
     renderSystemLocal.PrintImageMemInfo(&report);
     const std::string text = TestHost().fileSystem.Contents("mem_images.txt");
-    EXPECT_NE(text.find("\nTotal image bytes allocated: " + std::string(zkStr::FormatThousands(report.imageBytes).c_str())),
-              std::string::npos)
-        << text;
+    const std::string total = zkStr::FormatThousands(report.imageBytes).c_str();
+    EXPECT_NE(text.find("\nTotal image bytes allocated: " + total), std::string::npos) << text;
     EXPECT_GT(report.imageBytes, 0) << "the intrinsic images take memory";
 }
 
