@@ -161,7 +161,7 @@ zkCollisionModelLocal* zkCollisionModelManagerLocal::ResolveModel(zkCollisionMod
 void zkCollisionModelManagerLocal::WarnNoModel(bool& warned, const char* operation) {
     if (!warned) {
         warned = true;
-        common->Printf("%s: model passed was nullptr and no world model is available\n", operation);
+        common->Warning("%s: model passed was nullptr and no world model is available", operation);
     }
 }
 

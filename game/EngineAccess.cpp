@@ -1,5 +1,7 @@
 #include "game/EngineAccess.h"
 
+#include "baselib/geometry/Box.h"
+
 #include "collision/AASFile.h"
 #include "framework/decl/types/DeclBeam.h"
 #include "framework/decl/types/DeclEntityDef.h"
@@ -178,6 +180,13 @@ ZK_ENGINE_OBJECT_ACCESS int RenderWorldFindGamePortal(zkRenderWorld* world, cons
 ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugBounds(zkRenderWorld* world, const zkVec4& colour,
                                                     const zkBounds& bounds, int lifetime) {
     world->DebugBounds(colour, bounds, vec3Zero, lifetime);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugPlacedBounds(zkRenderWorld* world, const zkVec4& colour,
+                                                          const zkBounds& bounds, const zkVec3& origin,
+                                                          const zkMat3& axis) {
+    const zkVec3 centre = origin + (bounds.min + bounds.max) * 0.5f * axis;
+    world->DebugBox(colour, zkBox(centre, (bounds.max - bounds.min) * 0.5f, axis), 0);
 }
 
 ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugArrow(zkRenderWorld* world, const zkVec4& colour, const zkVec3& start,

@@ -140,6 +140,9 @@ bool RenderWorldModelTrace(const zkRenderWorld* world, modelTraceResult_t& trace
 int MaterialContents(const zkMaterial* material);
 int RenderWorldBoundsInAreas(const zkRenderWorld* world, const zkBounds& bounds, int* areas, int maxAreas);
 void RenderWorldDebugBounds(zkRenderWorld* world, const zkVec4& colour, const zkBounds& bounds, int lifetime = 0);
+// The bounds placed by an origin and an axis, drawn as a box for one frame.
+void RenderWorldDebugPlacedBounds(zkRenderWorld* world, const zkVec4& colour, const zkBounds& bounds,
+                                  const zkVec3& origin, const zkMat3& axis);
 void RenderWorldDebugArrow(zkRenderWorld* world, const zkVec4& colour, const zkVec3& start, const zkVec3& end,
                            int size, int lifetime = 0);
 void RenderWorldDebugLine(zkRenderWorld* world, const zkVec4& colour, const zkVec3& start, const zkVec3& end,

@@ -8,6 +8,7 @@
 #include "framework/Common.h"
 #include "game/GameLocal.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/weapons/Weapon.h"
 #include "sys/Sys.h"
 
 namespace {
@@ -24,6 +25,8 @@ constexpr int IMAGE_COMPASS = 1;
 constexpr int IMAGE_GRAVITY = 2;
 constexpr int COMPASS_POSITION = 21;
 constexpr int COMPASS_SIZE = 13;
+// The up row's pitch is -90 degrees when gravity points straight down.
+constexpr float GRAVITY_MARKER_OFFSET = 90.0f;
 
 const char* Text(const char* key) { return common->GetLanguageDict().GetString(key); }
 
@@ -38,6 +41,42 @@ void DrawImage(int image, int x, int y, int size, int scale, int angle, bool tur
     const float values[] = {static_cast<float>(size), static_cast<float>(scale), static_cast<float>(angle),
                             turned ? 1.0f : 0.0f};
     sys->DrawAuxDisplayImage(image, x, y, values);
+}
+
+
+// The two ammunition lines: a count where the held weapon has one, the
+// alternate only when it draws on an ammunition of its own.
+void DrawAmmoPage(const zkPlayer* player) {
+    zkStr primary = LabelWithoutCount(LABEL_PRIMARY_AMMO);
+    zkStr secondary = LabelWithoutCount(LABEL_SECONDARY_AMMO);
+    if (const wqWeapon* weapon = player->GetWeapon()) {
+        if (weapon->AmmoAvailable() >= 0) {
+            primary = LabelWithCount(LABEL_PRIMARY_AMMO, weapon->AmmoAvailable());
+        }
+        if (weapon->GetAmmoType() != weapon->GetAltAmmoType() && weapon->AltAmmoAvailable() >= 0) {
+            secondary = LabelWithCount(LABEL_SECONDARY_AMMO, weapon->AltAmmoAvailable());
+        }
+    }
+    const bool highlighted = true;
+    sys->DrawAuxDisplayText(primary.c_str(), 46, 6, &highlighted);
+    sys->DrawAuxDisplayText(secondary.c_str(), 46, 22, &highlighted);
+}
+
+// Health, spirit and the marker of the player's gravity: how far "up" is
+// tipped from the world's.
+void DrawStatusPage(const zkPlayer* player, const wqPlayer* specific) {
+    const bool highlighted = true;
+    sys->DrawAuxDisplayText(LabelWithCount(LABEL_HEALTH, player->health).c_str(), 70, 6, &highlighted);
+    const int spirit = specific != nullptr ? specific->GetSpiritPower() : 0;
+    sys->DrawAuxDisplayText(LabelWithCount(LABEL_SPIRIT, spirit).c_str(), 70, 22, &highlighted);
+    float tilt = 0.0f;
+    if (specific != nullptr && !specific->IsPiloting()) {
+        tilt = specific->GetOrientation()[2].ToAngles().pitch + GRAVITY_MARKER_OFFSET;
+        if (tilt > -1.0f && tilt < 1.0f) {
+            tilt = 0.0f;
+        }
+    }
+    DrawImage(IMAGE_GRAVITY, 42, 0, 0, 0, static_cast<int>(tilt), true);
 }
 }  // namespace
 
@@ -57,19 +96,15 @@ void wqGameLocal::UpdateAuxDisplay() {
     }
     auxDisplayNextTime = time + REDRAW_INTERVAL_MS;
     sys->ClearAuxDisplay();
-
-    const bool highlighted = true;
+    const wqPlayer* specific = player->IsType(wqPlayer::Type) ? static_cast<const wqPlayer*>(player) : nullptr;
     if (auxDisplayAmmoPage) {
-        // No weapons exist yet, so neither line has a count.
-        sys->DrawAuxDisplayText(LabelWithoutCount(LABEL_PRIMARY_AMMO).c_str(), 46, 6, &highlighted);
-        sys->DrawAuxDisplayText(LabelWithoutCount(LABEL_SECONDARY_AMMO).c_str(), 46, 22, &highlighted);
+        DrawAmmoPage(player);
     } else {
-        sys->DrawAuxDisplayText(LabelWithCount(LABEL_HEALTH, player->health).c_str(), 70, 6, &highlighted);
-        sys->DrawAuxDisplayText(LabelWithCount(LABEL_SPIRIT, 0).c_str(), 70, 22, &highlighted);
-        // Gravity points straight down for the player so far: the marker stays unturned.
-        DrawImage(IMAGE_GRAVITY, 42, 0, 0, 0, 0, true);
+        DrawStatusPage(player, specific);
     }
     DrawImage(IMAGE_FRAME, 0, 0, 0, 0, 0, false);
-    DrawImage(IMAGE_COMPASS, COMPASS_POSITION, COMPASS_POSITION, COMPASS_SIZE, 1, 0, true);
+    // The compass needle turns against the view's heading.
+    const int heading = specific != nullptr ? static_cast<int>(-specific->GetViewAngles().yaw) : 0;
+    DrawImage(IMAGE_COMPASS, COMPASS_POSITION, COMPASS_POSITION, COMPASS_SIZE, 1, heading, true);
     sys->PresentAuxDisplay(0);
 }

@@ -181,7 +181,7 @@ public:
                               zkEntity* ignorePush, const char* damageDefName, float dmgPower);         // 47
     virtual void RadiusPush(const zkVec3& origin, float radius, float push, zkEntity* inflictor, zkEntity* ignore,
                             float inflictorScale, bool straightUp);                                     // 48
-    virtual void ClearPlayerGuiFocus(zkUserInterface*) {}                                               // 49
+    virtual void ClearPlayerGuiFocus(zkUserInterface* gui);                                             // 49
     virtual void SpawnDeathWalkMap() {}                                                                 // 50
     virtual void SaveExtraState(zkSaveGame*) const {}                                                   // 51
     virtual void RestoreExtraState(zkRestoreGame*) {}                                                   // 52
@@ -293,6 +293,7 @@ public:
 
     // --- cinematics and views ---
     void SetCamera(zkEntity* cam);
+    void RemoveEntitiesForCinematic();
     bool SkipCinematic();
     void CalcFov(float baseFov, float& fovX, float& fovY) const;
     void SetSoundWorldMode(bool spiritMode);

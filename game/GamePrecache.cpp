@@ -12,6 +12,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/EngineAccess.h"
+#include "ui/UserInterface.h"
 
 namespace {
 constexpr int KILOBYTE = 1024;
@@ -164,6 +165,9 @@ void zkGameLocal::PrecacheDictMedia(const zkDict* dict) {
     walk("gui", [](const zkDictPair* kv) {
         if (!IsExcludedGuiKey(kv->GetKey())) {
             declManager->DeclShowPrintf("Precaching gui %s\n", kv->GetValue());
+            if (userInterfaceManager != nullptr) {
+                userInterfaceManager->FindGui(kv->GetValue(), true, false, false);
+            }
         }
     });
     if (const char* texture = dict->GetString("texture"); texture[0] != '\0') {

@@ -8,6 +8,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/actors/Actor.h"
 #include "game/ai/AASLocal.h"
 #include "game/net/NetworkState.h"
 #include "framework/NetworkSystem.h"
@@ -174,11 +175,22 @@ bool zkGameLocal::IsLocalClientEntity(const zkEntity* ent) const {
     return !isClient || ent->entityNumber == localClientNum;
 }
 
-// Players are the only actors so far.
 void zkGameLocal::AlertAI(zkEntity* ent) {
-    if (ent != nullptr && ent->IsType(zkPlayer::Type)) {
+    if (ent != nullptr && ent->IsType(zkActor::Type)) {
         alertEntity = HandleOf(ent);
         alertExpireTime = time + USERCMD_MSEC;
+    }
+}
+
+// Owners call this before they free a GUI a player may still be focused on.
+void zkGameLocal::ClearPlayerGuiFocus(zkUserInterface* gui) {
+    for (int i = 0; i < MAX_CLIENTS; i++) {
+        if (entities[i] != nullptr && entities[i]->IsType(wqPlayer::Type)) {
+            wqPlayer* player = static_cast<wqPlayer*>(entities[i]);
+            if (player->GetFocusGui() == gui) {
+                player->ClearFocus();
+            }
+        }
     }
 }
 

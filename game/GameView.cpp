@@ -11,7 +11,9 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/ai/AI.h"
 #include "game/multiplayer/MultiplayerGuis.h"
+#include "game/projectiles/Projectile.h"
 #include "game/specific/player/Player.h"
 #include "sound/SoundWorld.h"
 #include "sys/Sys.h"
@@ -54,9 +56,26 @@ double FovDegrees(double across, double along, double baseFov) {
 }
 }  // namespace
 
+// Hunting monsters, projectiles in flight and whatever the map marks go, so
+// that nothing attacks the player while the camera has the view.
+void zkGameLocal::RemoveEntitiesForCinematic() {
+    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (ent->cinematic || ent->entityFlags.isDormant) {
+            continue;
+        }
+        const bool hunting =
+            ent->IsType(zkAI::Type) && static_cast<zkAI*>(ent)->GetEnemy() != nullptr && ent->IsActive();
+        if (!hunting && !ent->IsType(zkProjectile::Type) && !SpawnFlag(ent, "cinematic_remove")) {
+            continue;
+        }
+        DPrintf("removing '%s' for cinematic\n", ent->GetName());
+        ent->PostEventMS(&EV_ImmediateRemove, 0);
+    }
+}
+
 void zkGameLocal::SetCamera(zkEntity* cam) {
     const zkPlayer* player = GetLocalPlayer();
-    if (player == nullptr || player->health <= 0) {
+    if (player == nullptr || player->health <= 0 || player->ScriptFlag(zkPlayer::AI_DEAD) != 0.0f) {
         return;
     }
     activeCamera = cam;
@@ -77,14 +96,7 @@ void zkGameLocal::SetCamera(zkEntity* cam) {
             }
         }
         if (!SpawnFlag(cam, "ignore_enemies")) {
-            // No monsters or projectiles exist yet; entities marked for removal go.
-            for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
-                if (ent->cinematic || ent->entityFlags.isDormant || !SpawnFlag(ent, "cinematic_remove")) {
-                    continue;
-                }
-                DPrintf("removing '%s' for cinematic\n", ent->GetName());
-                ent->PostEventMS(&EV_ImmediateRemove, 0);
-            }
+            RemoveEntitiesForCinematic();
         }
         return;
     }

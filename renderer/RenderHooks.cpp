@@ -28,9 +28,6 @@ void R_ImageManagerBeginLevelLoad() {
 void R_ImageManagerEndLevelLoad() {
     imageManager->EndLevelLoad();
 }
-zkImage* R_ImageForCapture(const char* name) {
-    return imageManager->ImageFromFile(name, IF_MIPMAP, IR_REPEAT, IU_DEFAULT, CF_2D);
-}
 void R_CopyFramebufferToImage(zkImage* image, int x, int y, int width, int height) {
     if (image != nullptr) {
         image->CopyFramebuffer(x, y, width, height);

@@ -34,7 +34,6 @@ void R_ImageManagerPurgeAll();
 void R_ImageManagerReloadAll();
 void R_ImageManagerBeginLevelLoad();
 void R_ImageManagerEndLevelLoad();
-zkImage* R_ImageForCapture(const char* name);
 void R_CopyFramebufferToImage(zkImage* image, int x, int y, int width, int height);
 void R_CinematicStartUp();
 void R_CinematicShutDown();

@@ -277,7 +277,7 @@ void zkRenderSystemLocal::CaptureRenderToImage(const char* imageName) {
             common->Printf("write DC_CAPTURE_RENDER: %s\n", imageName);
         }
     }
-    R_CaptureRenderToImage(R_ImageForCapture(imageName));
+    R_CaptureRenderToImage(LoadImage(imageName));
 }
 
 void R_CaptureRenderToImage(zkImage* image) {

@@ -10,7 +10,9 @@
 #include "renderer/FrameMemory.h"
 #include "renderer/GLCaps.h"
 #include "renderer/RenderCommands.h"
+#include "renderer/MemoryReport.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/frontend/FrontEndMath.h"
 #include "renderer/image/ImageManager.h"
 #include "renderer/model/RenderModel.h"
 #include "renderer/postprocess/PostProcess.h"
@@ -113,10 +115,14 @@ void zkRenderSystemLocal::DrawDemoPics() {
     demoGuiBatch.EmitFullScreenView();
 }
 
-// Projection needs the front end's view; there is none yet.
-float zkRenderSystemLocal::ProjectToScreen(const zkVec3&, zkVec3& out) {
-    out.Zero();
-    return 0.0f;
+float zkRenderSystemLocal::ProjectToScreen(const zkVec3& point, zkVec3& out) {
+    // Before the first view there is nothing to project through.
+    if (currentView == nullptr && mainView == nullptr) {
+        out.Zero();
+        return 0.0f;
+    }
+    R_WorldToDeviceCoords(point, out);
+    return out.z;
 }
 
 // Replaces the pixels of an image that already exists. An empty name or
@@ -149,8 +155,9 @@ zkImage* zkRenderSystemLocal::CreateScratchImage(const char* name, const imageOp
     return imageManager->ScratchImage(name, imageOptions, imageFilter, IR_REPEAT, IU_DEFAULT);
 }
 
+// Screen captures land in images made the same way.
 zkImage* zkRenderSystemLocal::LoadImage(const char* name) {
-    return imageManager->ImageFromFile(name, IF_MIPMAP, IR_REPEAT, IU_DEFAULT, CF_2D);
+    return imageManager->ImageFromFile(name, IF_MIPMAP, IR_CLAMP, IU_DEFAULT, CF_2D);
 }
 
 void zkRenderSystemLocal::GetImageSize(zkImage* image, int& width, int& height) const {
@@ -158,4 +165,7 @@ void zkRenderSystemLocal::GetImageSize(zkImage* image, int& width, int& height) 
     height = image != nullptr ? image->opts.height : 0;
 }
 
-void zkRenderSystemLocal::PrintImageMemInfo(void*) {}
+void zkRenderSystemLocal::PrintImageMemInfo(void* memoryReport) {
+    auto* report = static_cast<memoryReport_t*>(memoryReport);
+    report->imageBytes = imageManager->PrintMemInfo(report->fileBase.c_str());
+}

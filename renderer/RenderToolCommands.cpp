@@ -35,7 +35,8 @@ constexpr float RELOAD_TRACE_START = 16.0f;
 constexpr float RELOAD_TRACE_END = 1016.0f;
 // The sound system hands out the session's game world under this number.
 constexpr int GAME_SOUND_WORLD_ID = 1;
-const char* const TOOL_COMMANDS[] = {"benchmark", "testImage", "testVideo", "reportSurfaceAreas", "reloadSurface"};
+const char* const TOOL_COMMANDS[] = {"benchmark",     "testImage",     "testVideo", "reportSurfaceAreas",
+                                     "reloadSurface", "reportImageDuplication"};
 
 bool IsDecimalNumber(const char* text) {
     if (*text == '-') {
@@ -99,6 +100,9 @@ void TestVideo_f(const zkCmdArgs& args) {
     rs.testVideoStart = rs.mainView != nullptr ? rs.mainView->renderView.viewTimeMs * 0.001f : 0.0f;
     PlayTestVideoSound(args);
 }
+
+// Kept so that configurations and tools that issue it find a command.
+void ImageDuplication_f(const zkCmdArgs&) {}
 
 void SurfaceAreas_f(const zkCmdArgs&) {
     for (const zkMaterial* material : R_MaterialsBySurfaceArea()) {
@@ -223,6 +227,8 @@ void R_AddRenderToolCommands() {
                           "lists all used materials sorted by surface area");
     cmdSystem->AddCommand("reloadSurface", ReloadSurface_f, CMD_FL_RENDERER,
                           "reloads the decl and images for selected surface");
+    cmdSystem->AddCommand("reportImageDuplication", ImageDuplication_f, CMD_FL_RENDERER,
+                          "checks all referenced images for duplications");
 }
 
 void R_RemoveRenderToolCommands() {

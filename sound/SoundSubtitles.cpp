@@ -3,7 +3,10 @@
 // list changed.
 
 #include "sound/SoundCVars.h"
+#include "sound/SoundEmitterLocal.h"
+#include "sound/SoundShader.h"
 #include "sound/SoundSystemLocal.h"
+#include "sound/SoundWorldLocal.h"
 
 namespace {
 
@@ -47,6 +50,27 @@ bool zkSoundSystemLocal::AddSubtitlesFor(int tableIndex, int startTime, bool loo
         return true;
     }
     return false;
+}
+
+bool zkSoundSystemLocal::AddSubtitlesForChannel(const zkEmitterChannel& channel) {
+    if (channel.shader == nullptr || channel.leadin == nullptr || channel.parms.subtitleIndex < 0) {
+        return false;
+    }
+    return AddSubtitlesFor(channel.parms.subtitleIndex, channel.startTime, channel.HasLoopFlag(),
+                           channel.leadin->LengthMs());
+}
+
+void zkSoundSystemLocal::AddPlayingWorldSubtitles() {
+    // The world's own local emitter (index 0) plays menu and interface sounds.
+    for (int i = 1; i < playingWorld->NumEmitters(); i++) {
+        const zkSoundEmitterLocal* emitter = playingWorld->EmitterAt(i);
+        for (int c = 0; c < emitter->NumChannels(); c++) {
+            const zkEmitterChannel* channel = emitter->Channel(c);
+            if (channel->level > zkSoundWorldLocal::SILENT_DB) {
+                AddSubtitlesForChannel(*channel);
+            }
+        }
+    }
 }
 
 void zkSoundSystemLocal::ClearActiveSubtitles() {

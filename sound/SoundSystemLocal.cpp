@@ -201,6 +201,9 @@ void zkSoundSystemLocal::Frame() {
     SyncVolumeCVars(s_musicVolume, s_musicvolume_dB);
     if (playingWorld != nullptr) {
         playingWorld->RunMixPass();
+        if (g_subtitles.GetBool()) {
+            AddPlayingWorldSubtitles();
+        }
         if (g_subtitles.GetBool() && !activeSubtitles.empty()) {
             const int now = PlayingClock();
             const auto expired = [now](const activeSubtitle_t& entry) { return entry.endTime <= now; };

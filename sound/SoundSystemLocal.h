@@ -18,6 +18,7 @@
 #include "sound/SoundSystem.h"
 
 class zkCVar;
+class zkEmitterChannel;
 class zkSoundWorldLocal;
 
 // Where the session shows subtitle texts (at most the last three).
@@ -92,6 +93,10 @@ public:
     // Adds the current subtitle line of a sound started at `startTime` on a
     // shader with that subtitle table, when one is due; true when added.
     bool AddSubtitlesFor(int tableIndex, int startTime, bool looping, int leadinLengthMs);
+    // The same for a playing channel, from its shader's table and its lead-in.
+    bool AddSubtitlesForChannel(const zkEmitterChannel& channel);
+    // Every audible channel of the playing world's emitters offers its line.
+    void AddPlayingWorldSubtitles();
     void ClearActiveSubtitles();
     bool RebuildSubtitleTexts();
     void PublishSubtitles();

@@ -108,6 +108,7 @@ public:
     zkRenderWorld* RenderWorld() const { return renderWorld; }
     int VoiceReleasePasses() const { return voiceReleasePasses; }
     int NumEmitters() const { return emitters.Num(); }
+    zkSoundEmitterLocal* EmitterAt(int i) const { return emitters[i]; }
     zkSoundEmitterLocal* LocalEmitter() const { return localEmitter; }
     int ListenerId() const { return listenerId; }
     int ListenerArea() const { return listenerArea; }

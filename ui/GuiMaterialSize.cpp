@@ -16,3 +16,15 @@ bool GuiMaterialImageSize(const zkMaterial* material, float& width, float& heigh
     height = static_cast<float>(material->GetImageHeight());
     return true;
 }
+
+void GuiMaterialRestartVideos(const zkMaterial* material, int guiTime) {
+    if (material != nullptr) {
+        material->ResetCinematicTime(guiTime);
+    }
+}
+
+void GuiMaterialAdvanceVideo(const zkMaterial* material, int guiTime) {
+    if (material != nullptr && material->CinematicLength() != 0) {
+        material->UpdateCinematic(guiTime);
+    }
+}

@@ -8,6 +8,7 @@
 
 #include "framework/Common.h"
 #include "engine/session/Session.h"
+#include "ui/GuiMaterialSize.h"
 #include "ui/GuiStrings.h"
 #include "ui/ScriptList.h"
 #include "ui/UserInterfaceLocal.h"
@@ -106,10 +107,13 @@ void zkWindow::StateChanged(bool redraw) {
     for (int i = 0; i < drawWindows.Num(); i++) {
         drawWindows[i]->StateChanged(redraw);
     }
-    // Background cinematics would advance here; materials carry none yet.
-    if (redraw && (flags & WINFLAG_DESKTOP) != 0) {
+    if (!redraw) {
+        return;
+    }
+    if ((flags & WINFLAG_DESKTOP) != 0) {
         Redraw(0.0f, 0.0f);
     }
+    GuiMaterialAdvanceVideo(backgroundMaterial, gui != nullptr ? gui->GetTime() : 0);
 }
 
 void zkWindow::ReadFromDemoFile(zkDemoFile*, bool) {}
@@ -223,7 +227,9 @@ void zkWindow::ResetTime(int t) {
     }
 }
 
-void zkWindow::ResetCinematics() {}
+void zkWindow::ResetCinematics() {
+    GuiMaterialRestartVideos(backgroundMaterial, gui != nullptr ? gui->GetTime() : 0);
+}
 
 // --- tabs ---
 

@@ -12,6 +12,7 @@ zkCommon* zkLib::common = nullptr;
 zkCVarSystem* zkLib::cvarSystem = nullptr;
 zkFileSystem* zkLib::fileSystem = nullptr;
 zkByteOrderTable zkLib::byteOrder = {};
+int zkLib::baseFrameNumber = 0;
 
 namespace {
 

@@ -42,6 +42,9 @@ public:
 
     static zkByteOrderTable byteOrder;
 
+    // The host's count of completed frames, stored after every frame.
+    static int baseFrameNumber;
+
     // Start-up, called once by the host after it set the four pointers and
     // before any other base-library service: byte order, SIMD processor,
     // math functions, polynomial self-test, dictionary pools.

@@ -322,6 +322,7 @@ private:
     zkUserInterface* FindFallbackLoadingGui();
     void SetLoadingBackgroundPieces(zkUserInterface* gui, const char* image);
     void SetMultiplayerLoadingInfo(const char* gameType);
+    zkStr LoadingServerAddress();
     void ComputeExpectedLoadBytes(const char* mapName, bool sameMap);
     void RunMinimumLoadingTime();
     void StartGameOnMap(const zkStr& mapPath);

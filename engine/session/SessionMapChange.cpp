@@ -13,6 +13,7 @@
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
 #include "framework/Game.h"
+#include "framework/NetworkSystem.h"
 #include "framework/common/KFXManager.h"
 #include "framework/console/Console.h"
 #include "framework/decl/types/DeclEntityDef.h"
@@ -157,20 +158,27 @@ void zkSessionLocal::SetLoadingBackgroundPieces(zkUserInterface* gui, const char
     }
 }
 
+// The address the server is bound to or the client joined, as the network
+// layer reports it; without one, the address the local cvars give.
+zkStr zkSessionLocal::LoadingServerAddress() {
+    const zkStr reported = networkSystem->GetServerAddress();
+    if (reported.Length() > 0) {
+        return reported;
+    }
+    const zkStr ip = cvarSystem->GetString("net_ip");
+    const int port = cvarSystem->GetInteger("net_port");
+    if (ip.Length() > 0) {
+        return SessionFormat("%s:%d", SameWord(ip.c_str(), "0.0.0.0") ? "127.0.0.1" : ip.c_str(), port);
+    }
+    return port > 0 ? SessionFormat("127.0.0.1:%d", port) : zkStr();
+}
+
 void zkSessionLocal::SetMultiplayerLoadingInfo(const char* gameType) {
     zkStr serverName = cvarSystem->GetString("si_name");
     if (spawnInfo.serverInfo.FindKey("si_name") != nullptr) {
         serverName = spawnInfo.serverInfo.GetString("si_name");
     }
-    // The network layer reports no server address of its own yet.
-    zkStr address;
-    const zkStr ip = cvarSystem->GetString("net_ip");
-    const int port = cvarSystem->GetInteger("net_port");
-    if (ip.Length() > 0) {
-        address = SessionFormat("%s:%d", SameWord(ip.c_str(), "0.0.0.0") ? "127.0.0.1" : ip.c_str(), port);
-    } else if (port > 0) {
-        address = SessionFormat("127.0.0.1:%d", port);
-    }
+    const zkStr address = LoadingServerAddress();
     const zkStr typeText = GameTypeDisplayName(gameType);
     const zkStr limit = ServerLimitText(spawnInfo.serverInfo);
     const std::pair<const char*, const zkStr*> fields[] = {{sessionGui::SERVER_NAME, &serverName},

@@ -86,6 +86,7 @@ void zkCommonLocal::Frame() {
         return;
     }
     frameCount++;
+    zkLib::baseFrameNumber = frameCount;
 }
 
 // A player with a window sees the error where the game was: the main menu

@@ -45,8 +45,11 @@ void zkFileSystemLocal::StartBackgroundDownloadThread() {
     }
     backgroundThreadStopping.store(false, std::memory_order_release);
     zkUrlDownload::GlobalInit();
-    Sys_SpawnThread(BackgroundThreadMain, this, THREAD_NORMAL, backgroundThread, THREAD_NAME, sysThreads,
-                    &sysThreadCount);
+    if (!Sys_SpawnThread(BackgroundThreadMain, this, THREAD_NORMAL, backgroundThread, THREAD_NAME, sysThreads,
+                         &sysThreadCount)) {
+        common->Warning("zkFileSystemLocal::StartBackgroundDownloadThread: failed");
+        return;
+    }
     backgroundThreadRunning = true;
 }
 

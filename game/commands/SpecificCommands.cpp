@@ -117,6 +117,8 @@ void ToggleShuttle_f(const zkCmdArgs&) {
     zkEntity* shuttle = gameLocal.SpawnObject("vehicle_shuttle", &args);
     if (shuttle != nullptr) {
         shuttle->SetOrigin(origin);
+        // It hangs where it appeared until the pilot flies it.
+        shuttle->GetPhysics()->PutToRest();
         player->EnterVehicle(shuttle);
     }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include "baselib/file/File.h"
@@ -11,8 +13,10 @@
 #include "baselib/containers/List.h"
 #include "baselib/geometry/Bounds.h"
 #include "baselib/math/Angles.h"
+#include "baselib/math/MatX.h"
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Quat.h"
+#include "baselib/math/VecX.h"
 #include "baselib/math/Vector.h"
 #include "baselib/parse/Lexer.h"
 #include "baselib/text/CmdArgs.h"
@@ -20,7 +24,15 @@
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
 #include "game/GameLocal.h"
+#include "game/EngineAccess.h"
+#include "game/anim/Anim.h"
 #include "game/entity/Entity.h"
+#include "game/physics/Physics.h"
+#include "framework/decl/Decl.h"
+#include "game/physics/motion/Extrapolate.h"
+#include "game/physics/motion/Interpolate.h"
+#include "game/world/Target.h"
+#include "ui/UserInterface.h"
 
 namespace {
 
@@ -255,6 +267,238 @@ int WriteKnownType(const void* value, const char* name, const char* type, const 
     return -1;
 }
 
+// The value text of one element of a motion template.
+zkStr MotionValueText(int value) { return FormatTemp("%d", value); }
+zkStr MotionValueText(float value) { return FloatText(value); }
+zkStr MotionValueText(const zkVec3& value) { return value.ToString(VALUE_PRECISION); }
+zkStr MotionValueText(const zkAngles& value) {
+    return zkStr::FormatFloatArray(value.ToFloatPtr(), 3, VALUE_PRECISION);
+}
+
+using lineWriter_t = std::function<void(const char* postfix, const char* text)>;
+
+// The values of the motion templates, read as the template argument's type.
+template <class T>
+int WriteExtrapolateValues(const void* value, const lineWriter_t& line) {
+    const auto* motion = static_cast<const zkExtrapolate<T>*>(value);
+    line(".startValue", MotionValueText(motion->GetStartValue()).c_str());
+    line(".baseSpeed", MotionValueText(motion->GetBaseSpeed()).c_str());
+    line(".speed", MotionValueText(motion->GetSpeed()).c_str());
+    return static_cast<int>(sizeof(zkExtrapolate<T>));
+}
+
+template <class T>
+int WriteInterpolateValues(const void* value, const lineWriter_t& line) {
+    const auto* motion = static_cast<const zkInterpolate<T>*>(value);
+    line(".startValue", MotionValueText(motion->startValue).c_str());
+    line(".endValue", MotionValueText(motion->endValue).c_str());
+    return static_cast<int>(sizeof(zkInterpolate<T>));
+}
+
+template <class Motion>
+int WriteAccelDecelValues(const void* value, const lineWriter_t& line) {
+    const auto* motion = static_cast<const Motion*>(value);
+    line(".startValue", MotionValueText(motion->GetStartValue()).c_str());
+    line(".endValue", MotionValueText(motion->GetEndValue()).c_str());
+    return static_cast<int>(sizeof(Motion));
+}
+
+// The time fields of a motion template; they come before its values, so
+// they read the same whatever the template argument.
+bool WriteMotionTimes(const void* value, const zkStr& first, const lineWriter_t& line) {
+    if (first == "zkExtrapolate") {
+        const auto* motion = static_cast<const zkExtrapolate<float>*>(value);
+        line(".extrapolationType", FormatTemp("%d", motion->GetExtrapolationType()));
+        line(".startTime", FloatText(motion->GetStartTime()).c_str());
+        line(".duration", FloatText(motion->GetDuration()).c_str());
+        return true;
+    }
+    if (first == "zkInterpolate") {
+        // A ramp has a virtual table, so its times are read where every ramp keeps them, whatever it ramps.
+        static const zkInterpolate<float> probe;
+        const auto timeAt = [value](const float& field) {
+            float time;
+            std::memcpy(&time, static_cast<const char*>(value) +
+                                   (reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(&probe)),
+                        sizeof(time));
+            return time;
+        };
+        line(".startTime", FloatText(timeAt(probe.startTime)).c_str());
+        line(".duration", FloatText(timeAt(probe.duration)).c_str());
+        return true;
+    }
+    if (first == "zkInterpolateAccelDecelLinear" || first == "zkInterpolateAccelDecelSine") {
+        const auto* motion = static_cast<const zkInterpolatePhases<float>*>(value);
+        line(".startTime", FloatText(motion->GetStartTime()).c_str());
+        line(".accelTime", FloatText(motion->GetAccelTime()).c_str());
+        line(".linearTime", FloatText(motion->GetLinearTime()).c_str());
+        line(".decelTime", FloatText(motion->GetDecelTime()).c_str());
+        return true;
+    }
+    return false;
+}
+
+// The values after the time fields by the template argument; -1 for one the template does not take.
+int WriteMotionValues(const void* value, const zkStr& first, const zkStr& argument, const lineWriter_t& line) {
+    if (first == "zkExtrapolate") {
+        if (argument == "zkVec3") {
+            return WriteExtrapolateValues<zkVec3>(value, line);
+        }
+        if (argument == "zkAngles") {
+            return WriteExtrapolateValues<zkAngles>(value, line);
+        }
+        if (argument == "int") {
+            return WriteExtrapolateValues<int>(value, line);
+        }
+        return argument == "float" ? WriteExtrapolateValues<float>(value, line) : -1;
+    }
+    if (first == "zkInterpolate") {
+        if (argument == "int") {
+            return WriteInterpolateValues<int>(value, line);
+        }
+        return argument == "float" ? WriteInterpolateValues<float>(value, line) : -1;
+    }
+    const bool linear = first == "zkInterpolateAccelDecelLinear";
+    if (argument == "int") {
+        return linear ? WriteAccelDecelValues<zkInterpolateAccelDecelLinear<int>>(value, line)
+                      : WriteAccelDecelValues<zkInterpolateAccelDecelSine<int>>(value, line);
+    }
+    if (argument == "float") {
+        return linear ? WriteAccelDecelValues<zkInterpolateAccelDecelLinear<float>>(value, line)
+                      : WriteAccelDecelValues<zkInterpolateAccelDecelSine<float>>(value, line);
+    }
+    return -1;
+}
+
+// A motion template: -2 when the type is none, -1 when its argument does not parse or is not taken.
+int WriteMotionType(const void* value, const char* name, const char* type, const char* scope, const char* prefix,
+                    const zkStr& first, const zkStr& rest) {
+    const lineWriter_t line = [&](const char* postfix, const char* text) {
+        Sink(name, type, scope, prefix, postfix, text, nullptr, 0);
+    };
+    if (!WriteMotionTimes(value, first, line)) {
+        return -2;
+    }
+    zkStr argument;
+    if (!ParseTemplateArgumentText(rest.c_str(), argument)) {
+        return -1;
+    }
+    const int size = WriteMotionValues(value, first, argument, line);
+    if (size == -1) {
+        WriteValue(name, type, scope, prefix,
+                   FormatTemp("<unknown template argument type '%s' for %s>", argument.c_str(), first.c_str()),
+                   nullptr, 0);
+    }
+    return size;
+}
+
+// The entity flag bits the state dump shows, in the flag word's order.
+struct FlagBit {
+    const char* postfix;
+    int bit;
+};
+const FlagBit SHOWN_ENTITY_FLAGS[] = {
+    {".notarget", 20},       {".noknockback", 21},    {".takedamage", 22},          {".hidden", 23},
+    {".bindOrientated", 24}, {".solidForTeam", 25},   {".forcePhysicsUpdate", 26}, {".selected", 27},
+    {".neverDormant", 28},   {".isDormant", 29},      {".hasAwakened", 30},         {".networkSync", 31},
+};
+
+const char* const MORE_KNOWN_TYPES[] = {"zkVecX",          "zkMatX",          "zkStrList",
+                                        "zkStaticList",    "zkUserInterface", "zkRenderModel",
+                                        "zkEntity::entityFlags_s", "zkScriptBool", "zkExtrapolate",
+                                        "zkInterpolate",   "zkInterpolateAccelDecelLinear",
+                                        "zkInterpolateAccelDecelSine"};
+
+bool IsMoreKnownType(const zkStr& first) {
+    return std::any_of(std::begin(MORE_KNOWN_TYPES), std::end(MORE_KNOWN_TYPES),
+                       [&first](const char* known) { return first == known; });
+}
+
+// Dynamic vectors and matrices, the string and static lists, the engine
+// objects named by their names, the entity flags and script booleans; -1
+// when the type is none of them.
+int WriteMoreKnownType(const void* value, const char* name, const char* type, const char* scope, const char* prefix,
+                       int pointerDepth, const zkStr& first, const zkStr& rest) {
+    const auto write = [&](const char* text, int size) {
+        WriteValue(name, type, scope, prefix, text, value, size);
+        return size;
+    };
+    const auto line = [&](const char* postfix, const char* text) {
+        Sink(name, type, scope, prefix, postfix, text, nullptr, 0);
+    };
+    if (first == "zkVecX") {
+        const auto* vec = static_cast<const zkVecX*>(value);
+        if (vec->p == nullptr) {
+            return write("<NULL>", static_cast<int>(sizeof(zkVecX)));
+        }
+        WriteValue(name, type, scope, prefix, zkStr::FormatFloatArray(vec->p, vec->size, VALUE_PRECISION), vec->p,
+                   vec->size * static_cast<int>(sizeof(float)));
+        return static_cast<int>(sizeof(zkVecX));
+    }
+    if (first == "zkMatX") {
+        const auto* mat = static_cast<const zkMatX*>(value);
+        if (mat->mat == nullptr) {
+            return write("<NULL>", static_cast<int>(sizeof(zkMatX)));
+        }
+        const int count = mat->numRows * mat->numColumns;
+        WriteValue(name, type, scope, prefix, zkStr::FormatFloatArray(mat->mat, count, VALUE_PRECISION), mat->mat,
+                   count * static_cast<int>(sizeof(float)));
+        return static_cast<int>(sizeof(zkMatX));
+    }
+    if (first == "zkStrList") {
+        const auto* list = static_cast<const zkList<zkStr>*>(value);
+        if (list->Num() == 0) {
+            return write("<empty>", static_cast<int>(sizeof(zkList<zkStr>)));
+        }
+        for (int i = 0; i < list->Num(); i++) {
+            line(FormatTemp("[%d]", i), EscapeTypeInfoText((*list)[i].c_str()));
+        }
+        return static_cast<int>(sizeof(zkList<zkStr>));
+    }
+    if (first == "zkStaticList") {
+        // The count, then the elements in place.
+        const int num = static_cast<int>(FirstWord(value));
+        line(".num", FormatTemp("%d", num));
+        int total = static_cast<int>(sizeof(int32_t));
+        zkStr element;
+        if (num != 0 && ParseTemplateArgumentText(rest.c_str(), element)) {
+            const char* data = static_cast<const char*>(value) + sizeof(int32_t);
+            for (int i = 0; i < num; i++) {
+                const int size = WriteTypeInfoMember(data, FormatTemp("%s[%d]", name, i), element.c_str(), scope,
+                                                     prefix, pointerDepth);
+                if (size == -1) {
+                    break;
+                }
+                data += size;
+                total += size;
+            }
+        }
+        return total;
+    }
+    if (first == "zkUserInterface") {
+        return write(static_cast<const zkUserInterface*>(value)->Name(), static_cast<int>(sizeof(void*)));
+    }
+    if (first == "zkRenderModel") {
+        return write(RenderModelName(static_cast<const zkRenderModel*>(value)), 2 * static_cast<int>(sizeof(void*)));
+    }
+    if (first == "zkEntity::entityFlags_s") {
+        const uint32_t word = FirstWord(value);
+        for (const FlagBit& flag : SHOWN_ENTITY_FLAGS) {
+            line(flag.postfix, (word & (1u << flag.bit)) != 0 ? "true" : "false");
+        }
+        return static_cast<int>(sizeof(uint32_t));
+    }
+    if (first == "zkScriptBool") {
+        const int32_t* linked = nullptr;
+        std::memcpy(&linked, value, sizeof(linked));
+        if (linked == nullptr) {
+            return write("<not linked>", static_cast<int>(sizeof(linked)));
+        }
+        return write(*linked != 0 ? "true" : "false", static_cast<int>(sizeof(linked)));
+    }
+    return WriteMotionType(value, name, type, scope, prefix, first, rest);
+}
+
 // A described enum's value name; -1 when the type names no enum.
 int WriteEnum(const void* value, const char* name, const char* type, const char* scope, const char* prefix,
               const char* typeName) {
@@ -292,10 +536,22 @@ int WriteDescribed(const void* value, const char* name, const char* type, const 
         WriteTypeInfoClass(value, info->typeName, newPrefix, pointerDepth);
         return info->size;
     }
+    if (std::strcmp(info->typeName, "zkAnim") == 0) {
+        WriteValue(name, type, scope, prefix, static_cast<const zkAnim*>(value)->Name(), value, 0);
+        return 0;
+    }
+    if (std::strcmp(info->typeName, "zkPhysics") == 0) {
+        WriteValue(name, type, scope, prefix, static_cast<const zkPhysics*>(value)->GetClassname(), value, 0);
+        return 0;
+    }
     if (IsTypeInfoSubclass(info->typeName, "zkEntity")) {
         const auto* ent = static_cast<const zkEntity*>(value);
         WriteValue(name, type, scope, prefix, FormatTemp("entity %d: '%s'", ent->entityNumber, ent->GetName()), value,
                    0);
+        return 0;
+    }
+    if (IsTypeInfoSubclass(info->typeName, "zkDecl")) {
+        WriteValue(name, type, scope, prefix, static_cast<const zkDecl*>(value)->GetName(), value, 0);
         return 0;
     }
     if (pointerDepth == 0 && (std::strcmp(info->typeName, "zkAFBody") == 0 ||
@@ -537,7 +793,12 @@ int WriteTypeInfoMember(const void* value, const char* name, const char* type, c
         return -1;
     }
     int size = WriteKnownType(value, name, type, scope, prefix, pointerDepth, first, rest);
-    if (size == -1) {
+    if (size == -1 && IsMoreKnownType(first)) {
+        size = WriteMoreKnownType(value, name, type, scope, prefix, pointerDepth, first, rest);
+        if (size == -1) {
+            return -1;
+        }
+    } else if (size == -1) {
         size = WriteDescribed(value, name, type, scope, prefix, pointerDepth, first.c_str(), stars > 0);
         if (size == -2) {
             size = WriteEnum(value, name, type, scope, prefix, first.c_str());

@@ -13,7 +13,9 @@
 #include "game/specific/player/Player.h"
 #include "game/world/WorldSpawn.h"
 #include "game/ai/AI.h"
-#include "game/props/Moveable.h"
+#include "game/physics/Physics_RigidBody.h"
+#include "game/physics/actor/Physics_Monster.h"
+#include "game/physics/af/Physics_AF.h"
 
 namespace {
 
@@ -179,8 +181,9 @@ void zkDragEntity::StartDrag(zkPlayer* player, const zkVec3& viewPoint, const zk
     cursorEnt->drag.Init(physics, body, localEntityPoint);
     cursorEnt->drag.SetDamping(g_dragDamping.GetFloat());
     cursorEnt->Show();
-    // Articulated figures, rigid bodies and creatures are the physics a drag force can pull.
-    if (ent->IsType(zkAFEntity_Base::Type) || ent->IsType(zkMoveable::Type) || ent->IsType(zkAI::Type)) {
+    // Articulated-figure, rigid-body and monster physics are the ones a drag force can pull.
+    if (physics->IsType(zkPhysics_AF::Type) || physics->IsType(zkPhysics_RigidBody::Type) ||
+        physics->IsType(zkPhysics_Monster::Type)) {
         cursorEnt->BecomeActive(THINK_GENERAL);
     }
 }
@@ -195,9 +198,14 @@ void zkDragEntity::ContinueDrag(const zkVec3& viewPoint, const zkMat3& viewAxis)
     cursorEnt->SetAxis(viewAxis);
     cursorEnt->drag.SetDragPosition(cursorEnt->GetPhysics()->GetOrigin());
     cursorEnt->BecomeActive(THINK_PRESENT);
-    const zkAnimator* animator = ent->GetAnimator();
+    zkAnimator* animator = ent->GetAnimator();
+    const renderEntity_t* renderEntity = ent->GetRenderEntity();
     zkStr text;
-    if (joint >= 0 && animator != nullptr) {
+    if (joint >= 0 && animator != nullptr && renderEntity != nullptr) {
+        zkVec3 jointOrigin;
+        zkMat3 jointAxis;
+        animator->GetJointTransform(joint, gameLocal.time, jointOrigin, jointAxis);
+        cursorEnt->draggedPosition = renderEntity->origin + jointOrigin * renderEntity->axis;
         zkStr::FormatTo(text, "%s\n%s\n%s, %s", ent->GetName(), ent->GetClassname(), animator->GetJointName(joint),
                         bodyName.c_str());
     } else {
@@ -215,7 +223,9 @@ void zkDragEntity::DrawSelection() const {
     if (ent == nullptr || !g_dragShowSelection.GetBool() || gameRenderWorld == nullptr) {
         return;
     }
-    RenderWorldDebugBounds(gameRenderWorld, COLOUR_YELLOW, ent->GetPhysics()->GetAbsBounds());
+    const renderEntity_t* renderEntity = const_cast<zkEntity*>(ent)->GetRenderEntity();
+    RenderWorldDebugPlacedBounds(gameRenderWorld, COLOUR_YELLOW, renderEntity->bounds, renderEntity->origin,
+                                 renderEntity->axis);
 }
 
 void zkDragEntity::BindSelected() {
@@ -239,9 +249,10 @@ void zkDragEntity::BindSelected() {
         }
         pair = af->spawnArgs.MatchPrefix(BIND_CONSTRAINT_PREFIX, pair);
     }
-    // The animator's joint names come with the animation system; until then the joint has none.
+    const zkAnimator* animator = af->GetAnimator();
+    const char* jointName = animator != nullptr && joint >= 0 ? animator->GetJointName(joint) : "";
     af->spawnArgs.Set(FormatTemp("%sbind%d", BIND_CONSTRAINT_PREFIX, largest),
-                      FormatTemp("ballAndSocket %s %s", bindBody.c_str(), ""));
+                      FormatTemp("ballAndSocket %s %s", bindBody.c_str(), jointName));
     af->spawnArgs.Set("bind", "worldspawn");
     af->Bind(gameLocal.worldEntity, true);
 }

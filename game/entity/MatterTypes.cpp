@@ -48,10 +48,11 @@ int wqGameLocal::GetMatterType(const zkEntity* ent, const zkMaterial* material, 
                 }
             }
         } else {
+            const zkMaterial* shown = material;
             if (ent->GetSkin() != nullptr && material != nullptr) {
-                material = SkinRemapMaterial(ent->GetSkin(), material);
+                shown = SkinRemapMaterial(ent->GetSkin(), material);
             }
-            type = MaterialMatter(material);
+            type = MaterialMatter(shown);
         }
     } else {
         type = MaterialMatter(material);
@@ -59,6 +60,7 @@ int wqGameLocal::GetMatterType(const zkEntity* ent, const zkMaterial* material, 
     if (type == MATTER_NONE) {
         type = MATTER_METAL;
     }
+    // The line names the material the caller gave, before any skin remap.
     if (g_debugmatter.GetInteger() > 0 && debugTag != nullptr && debugTag[0] != '\0') {
         Printf("%s: [%s] ent=[%s] mat=[%s]\n", debugTag, matterTypeNames[type],
                ent != nullptr ? ent->GetName() : "none", material != nullptr ? MaterialName(material) : "none");

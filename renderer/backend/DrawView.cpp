@@ -139,5 +139,7 @@ void RB_DrawFrameView(const frameView_t* view) {
     }
     if (withoutContext) {
         GLimp_MakeContextCurrent();
+        // The passes' calls went nowhere: the state cache no longer matches GL.
+        R_SetDefaultGLState();
     }
 }

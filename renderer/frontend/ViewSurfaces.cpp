@@ -40,7 +40,8 @@ constexpr int SPECULAR_VERTEX_BYTES = 16;
 constexpr int LIGHT_VECTOR_BYTES = 12;
 constexpr int SHADOW_VERTEX_BYTES = 16;
 
-// Draw surfaces go to the view being built; debug primitives are dropped.
+// Draw surfaces go to the view being built, debug primitives to the debug
+// drawing of the world it shows, for this frame and over everything.
 class zkFrontEndModelSink final : public zkModelOutputSink {
 public:
     viewSurface_t* AddViewSurface(const triSurface_t* geometry, const visibleEntity_t* viewEntity,
@@ -51,9 +52,28 @@ public:
         }
         return R_AddDrawSurface(geometry, viewEntity, renderEntity, material, scissor);
     }
-    void DebugLine(const zkVec4&, const zkVec3&, const zkVec3&) override {}
-    void DebugBox(const zkVec4&, const zkVec3&, const zkVec3&, const zkMat3&) override {}
-    void DebugText(const char*, const zkVec3&, float, const zkVec4&, const zkMat3&, int) override {}
+    void DebugLine(const zkVec4& colour, const zkVec3& start, const zkVec3& end) override {
+        if (zkRenderWorldLocal* world = ViewWorld()) {
+            world->DebugLine(colour, start, end, 0, false);
+        }
+    }
+    void DebugBox(const zkVec4& colour, const zkVec3& centre, const zkVec3& extents, const zkMat3& axis) override {
+        if (zkRenderWorldLocal* world = ViewWorld()) {
+            world->DebugBox(colour, zkBox(centre, extents, axis), 0);
+        }
+    }
+    void DebugText(const char* text, const zkVec3& origin, float scale, const zkVec4& colour, const zkMat3& viewAxis,
+                   int align) override {
+        if (zkRenderWorldLocal* world = ViewWorld()) {
+            world->DebugText(text, origin, scale, colour, viewAxis, align, 0, false);
+        }
+    }
+
+private:
+    static zkRenderWorldLocal* ViewWorld() {
+        const frameView_t* view = renderSystemLocal.currentView;
+        return view != nullptr ? view->renderWorld : nullptr;
+    }
 };
 
 zkFrontEndModelSink frontEndModelSink;

@@ -291,7 +291,7 @@ void zkImageManager::EndLevelLoad() {
             MakeResident(image);
             loaded++;
             if (session != nullptr) {
-                session->UpdateLoadingProgress();
+                session->AddLoadingProgress(1);
             }
         }
     }

@@ -279,7 +279,11 @@ void zkRenderModelManagerLocal::EndLevelLoad() {
         if (model->IsLevelLoadReferenced() && !model->IsLoaded() && model->IsReloadable()) {
             model->LoadModel();
             loadCount++;
-            if (loadCount % LOADS_PER_SCREEN_UPDATE == 0 && session != nullptr) {
+            if (session == nullptr) {
+                continue;
+            }
+            session->AddLoadingProgress(1);
+            if (loadCount % LOADS_PER_SCREEN_UPDATE == 0) {
                 session->UpdateLoadingProgress();
             }
         }

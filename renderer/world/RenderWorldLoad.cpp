@@ -302,7 +302,10 @@ void zkRenderWorldLocal::ParseModel(zkLexer& src) {
         triSurface_t* tri = ParseSurfaceTriangles(src);
         renderModelSurface_t surface;
         surface.surfaceId = 0;
-        surface.material = declManager->FindMaterial(materialName.text.c_str());
+        const zkMaterial* material = declManager->FindMaterial(materialName.text.c_str());
+        // The level's reference keeps the material and its images through the purge after the load.
+        const_cast<zkMaterial*>(material)->AddReference();
+        surface.material = material;
         surface.geometry = tri;
         model->AddSurface(surface);
         src.ExpectTokenString("}");

@@ -71,8 +71,10 @@ void Sys_StartAsyncThread() {
     timerfd_settime(timerFd, 0, &period, nullptr);
 
     stopRequested = false;
-    Sys_SpawnThread(AsyncThreadMain, nullptr, THREAD_ABOVE_NORMAL, asyncThreadInfo, "Async", sysThreads,
-                    &sysThreadCount);
+    if (!Sys_SpawnThread(AsyncThreadMain, nullptr, THREAD_ABOVE_NORMAL, asyncThreadInfo, "Async", sysThreads,
+                         &sysThreadCount)) {
+        common->Error("Sys_StartAsyncThread: failed");
+    }
     running = true;
 }
 

@@ -8,11 +8,13 @@
 
 #include "baselib/parse/Lexer.h"
 #include "baselib/text/Str.h"
+#include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "sys/PlatformCVars.h"
 #include "sys/Sys.h"
 #include "sys/info/SystemInfo.h"
 #include "sys/process/Process.h"
+#include "sys/sdl/InputEvents.h"
 
 namespace {
 
@@ -150,7 +152,17 @@ const char* Sys_DescribeProcessor(int flags) {
     return text.c_str();
 }
 
+namespace {
+
+void InputRestart_f(const zkCmdArgs&) {
+    Sys_StopInput();
+    Sys_StartInput();
+}
+
+}  // namespace
+
 void Sys_StartPlatform() {
+    cmdSystem->AddCommand("in_restart", InputRestart_f, CMD_FL_SYSTEM, "restarts the input system");
     win_username.SetString(Sys_CurrentUserName());
     sys_arch.SetString(SystemName());
 

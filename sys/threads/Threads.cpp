@@ -77,12 +77,14 @@ void Sys_LeaveCriticalSection(int index) {
     criticalSections[index].unlock();
 }
 
-void Sys_SpawnThread(zkThreadFunction function, void* parameter, int priority, zkThreadInfo& info,
+bool Sys_SpawnThread(zkThreadFunction function, void* parameter, int priority, zkThreadInfo& info,
                      const char* name, zkThreadInfo* threads[MAX_THREADS], int* threadCount) {
     ThreadStart start{function, parameter, priority, {}, {}, 0, false};
-    if (pthread_create(&info.handle, nullptr, RunThread, &start) != 0) {
-        zkLib::FatalError("Sys_SpawnThread: failed to create thread %s", name);
+    pthread_t handle{};
+    if (pthread_create(&handle, nullptr, RunThread, &start) != 0) {
+        return false;
     }
+    info.handle = handle;
     {
         std::unique_lock<std::mutex> lock(start.mutex);
         start.started.wait(lock, [&start] { return start.running; });
@@ -95,10 +97,11 @@ void Sys_SpawnThread(zkThreadFunction function, void* parameter, int priority, z
 
     if (*threadCount >= MAX_THREADS) {
         zkLib::common->DeveloperPrintf("WARNING: MAX_THREADS reached\n");
-        return;
+        return true;
     }
     threads[*threadCount] = &info;
     (*threadCount)++;
+    return true;
 }
 
 bool Sys_JoinThreadWithin(const zkThreadInfo& info, int milliseconds) {

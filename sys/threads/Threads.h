@@ -49,8 +49,9 @@ extern int sysThreadCount;
 // Starts the thread at once and records it in the table, unless the table is
 // full: then a developer warning is printed and the thread runs unrecorded.
 // Called from the main thread only. The thread is never detached, so a
-// caller that stops it can join its handle.
-void Sys_SpawnThread(zkThreadFunction function, void* parameter, int priority, zkThreadInfo& info,
+// caller that stops it can join its handle. False when the system made no
+// thread: the record is left untouched and each caller says what failed.
+bool Sys_SpawnThread(zkThreadFunction function, void* parameter, int priority, zkThreadInfo& info,
                      const char* name, zkThreadInfo* threads[MAX_THREADS], int* threadCount);
 
 // Waits for the thread to end, at most the given time. False when it still

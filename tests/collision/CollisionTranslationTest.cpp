@@ -238,11 +238,14 @@ TEST_F(CollisionTranslation, WithoutAnyModelItWarnsOnceAndMovesFreely) {
     traceResult_t r = Sweep(zkVec3(0, 0, 0), zkVec3(10, 0, 0), &box, nullptr);
     EXPECT_EQ(r.fraction, 1.0f);
     EXPECT_EQ(r.endpos, zkVec3(10, 0, 0));
-    EXPECT_TRUE(DeveloperPrinted(warning));
+    EXPECT_TRUE(DeveloperPrinted("^3WARNING: ^1zkCollisionModelManagerLocal::Translation: " + warning + "\n"));
     ClearOutput();
     r = Sweep(zkVec3(0, 0, 0), zkVec3(10, 0, 0), nullptr, nullptr);
     EXPECT_EQ(r.fraction, 1.0f);
     EXPECT_FALSE(DeveloperPrinted(warning));
+    // Each operation warns once of its own.
+    EXPECT_EQ(manager.PointContents(zkVec3(0, 0, 0), nullptr), 0);
+    EXPECT_TRUE(DeveloperPrinted("^3WARNING: ^1zkCollisionModelManagerLocal::PointContents: " + warning + "\n"));
 }
 
 TEST_F(CollisionTranslation, AWrappingVisitStampResetsEveryMark) {

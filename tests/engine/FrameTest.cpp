@@ -32,6 +32,7 @@ protected:
         savedSession = session;
         session = &fakeSession;
         frameCount = 0;
+        zkLib::baseFrameNumber = 0;
     }
     void TearDown() override {
         session = savedSession;
@@ -48,12 +49,15 @@ TEST_F(Frame, AFrameRunsTheSessionAndCountsItself) {
     EXPECT_EQ(fakeSession.frames, 2);
     EXPECT_EQ(fakeSession.screenUpdates, 2);
     EXPECT_EQ(frameCount, 2);
+    EXPECT_EQ(zkLib::baseFrameNumber, 2);
 }
 
 TEST_F(Frame, ARecoverableErrorEndsTheFrameUncounted) {
     fakeSession.failFrame = true;
+    zkLib::baseFrameNumber = 0;
     subject->Frame();
     EXPECT_EQ(frameCount, 0);
+    EXPECT_EQ(zkLib::baseFrameNumber, 0);
     EXPECT_EQ(fakeSession.screenUpdates, 0);
     fakeSession.failFrame = false;
     subject->Frame();

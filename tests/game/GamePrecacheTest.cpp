@@ -4,6 +4,7 @@
 
 #include "game/GameCVars.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/support/GuiManagerDouble.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ TEST_F(GamePrecache, EachKindOfKeyAsksForItsResourceInTableOrder) {
     decls.AddDefinitions(R"(modelDef md_known { "mesh" "x" })");
     FakeModelManager models;
     renderModelManager = &models;
+    GuiManagerDouble guis;
     Precache({{"model", "md_known"},
               {"model_broken", "models/crate"},
               {"s_shader", "hum"},
@@ -65,6 +67,7 @@ TEST_F(GamePrecache, EachKindOfKeyAsksForItsResourceInTableOrder) {
     EXPECT_EQ(decls.Lookups(DECL_FX), std::vector<std::string>{"fx/spark"});
     EXPECT_EQ(decls.Lookups(DECL_PARTICLE), (std::vector<std::string>{"smoke_fire", "smoke_fire", "-lead"}));
     EXPECT_EQ(decls.Lookups(DECL_SKIN), std::vector<std::string>{"skins/dented"});
+    EXPECT_EQ(guis.asked, std::vector<std::string>{"guis/panel.gui 100"}) << "loaded, shared";
     EXPECT_EQ(decls.Lookups(DECL_ENTITYDEF), std::vector<std::string>{"light"});
     EXPECT_EQ(decls.shown,
               (std::vector<std::string>{"Precaching model md_known\n", "Precaching model models/crate\n",

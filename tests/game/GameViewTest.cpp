@@ -5,6 +5,7 @@
 
 #include "game/GameCVars.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/projectiles/Projectile.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {
@@ -47,6 +48,11 @@ TEST_F(GameView, ADeadPlayerGetsNoCameraAndCinematicsBackToBackKeepTheirSkipDela
     EXPECT_FALSE(gameLocal.cinematicActive);
 
     player->health = 100;
+    player->SetScriptFlag(zkPlayer::AI_DEAD, 1.0f);
+    gameLocal.SetCamera(camera);
+    EXPECT_EQ(gameLocal.GetCamera(), nullptr) << "the script's dead flag counts as dead";
+    player->SetScriptFlag(zkPlayer::AI_DEAD, 0.0f);
+
     gameLocal.time = 1000;
     gameLocal.SetCamera(camera);
     EXPECT_EQ(gameLocal.cinematicSkipAllowedTime, 1000 + CINEMATIC_SKIP_DELAY);
@@ -97,6 +103,20 @@ TEST_F(GameView, ACinematicRemovesTheEntitiesMarkedForItUnlessTheCameraIgnoresTh
     zkEvent::ServiceEvents();
     EXPECT_EQ(gameLocal.FindEntity("marked"), nullptr);
     EXPECT_NE(gameLocal.FindEntity("actor"), nullptr) << "cinematic entities stay";
+}
+
+TEST_F(GameView, ACinematicRemovesProjectilesInFlight) {
+    StartWithPlayer();
+    zkEntity* camera = SpawnNamed("light", "camera");
+    zkEntity* projectile = gameLocal.SpawnEntityType(wqProjectile::Type);
+    ASSERT_NE(projectile, nullptr);
+    const int number = projectile->entityNumber;
+    zkEntity* kept = gameLocal.SpawnEntityType(wqProjectile::Type);
+    kept->cinematic = true;
+    gameLocal.SetCamera(camera);
+    zkEvent::ServiceEvents();
+    EXPECT_EQ(gameLocal.entities[number], nullptr);
+    EXPECT_EQ(gameLocal.entities[kept->entityNumber], kept) << "a projectile of the cinematic stays";
 }
 
 TEST_F(GameView, TheSoundWorldsModesFadeAndSwitch) {

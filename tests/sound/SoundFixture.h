@@ -42,6 +42,25 @@ std::string RoQFile(const std::string& chunks);
 // A pre-converted sample of 16-bit mono PCM.
 std::string Preconverted(const std::vector<int16_t>& samples, uint32_t rate, int64_t fileTime);
 
+// The session's subtitle display: the texts shown last, and the counts.
+class RecordingDisplay : public zkSubtitleDisplay {
+public:
+    void ShowSubtitles(const std::vector<zkStr>& texts) override {
+        shown.clear();
+        for (const zkStr& text : texts) {
+            shown.emplace_back(text.c_str());
+        }
+        shows++;
+    }
+    void ClearSubtitles() override {
+        shown.clear();
+        clears++;
+    }
+    std::vector<std::string> shown;
+    int shows = 0;
+    int clears = 0;
+};
+
 class SoundTest : public FrameworkTest {
 protected:
     void SetUp() override;

@@ -49,7 +49,9 @@ protected:
                 "sound stereo { mindistance 1 maxdistance 11 looping sound/stereo }\n"
                 "sound oneShot { sound/mono }\n"
                 "sound tune { soundClass SC_MUSIC looping sound/mono }\n"
-                "sound door { mindistance 1 maxdistance 11 looping leadin sound/stereo sound/stereo2 }\n");
+                "sound door { mindistance 1 maxdistance 11 looping leadin sound/stereo sound/stereo2 }\n"
+                "sound speech { mindistance 1 maxdistance 11 subtitle 0 \"hello\" subtitle2 0.5 \"there\" "
+                "sound/mono }\n");
         declManagerLocal.Init();
         world = static_cast<zkSoundWorldLocal*>(system.AllocSoundWorld(nullptr));
         system.SetPlayingSoundWorld(world);
@@ -99,6 +101,28 @@ protected:
     zkSoundWorldLocal* world = nullptr;
     TwoAreas areas;
 };
+
+// A frame of the sound system finds the audible subtitled channels itself:
+// the line due shows, the next follows at its delay, and out of hearing
+// nothing is added.
+TEST_F(SoundMix, TheFrameShowsTheSubtitlesOfAudibleSounds) {
+    RecordingDisplay display;
+    system.SetSubtitleDisplay(&display);
+    Listen(zkVec3(0, 0, 0));
+    Emit("speech", zkVec3(-20.0f * UNITS_PER_METRE, 0, 0));  // past its maximum distance
+    system.Frame();
+    EXPECT_TRUE(system.ActiveSubtitles().empty());
+
+    Emit("speech", zkVec3(-2.0f * UNITS_PER_METRE, 0, 0));
+    system.Frame();
+    EXPECT_EQ(display.shown, std::vector<std::string>{"hello"});
+    world->AdvanceTimeAndFadeIn(600);
+    Settle();
+    system.Frame();
+    system.Frame();
+    EXPECT_EQ(display.shown, std::vector<std::string>{"there"});
+    system.SetSubtitleDisplay(nullptr);
+}
 
 TEST_F(SoundMix, DistanceAttenuatesBetweenMinAndMax) {
     Listen(zkVec3(-1.0f, 0.0f, 0.0f));

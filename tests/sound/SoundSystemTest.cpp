@@ -4,24 +4,6 @@
 
 namespace {
 
-class RecordingDisplay : public zkSubtitleDisplay {
-public:
-    void ShowSubtitles(const std::vector<zkStr>& texts) override {
-        shown.clear();
-        for (const zkStr& text : texts) {
-            shown.emplace_back(text.c_str());
-        }
-        shows++;
-    }
-    void ClearSubtitles() override {
-        shown.clear();
-        clears++;
-    }
-    std::vector<std::string> shown;
-    int shows = 0;
-    int clears = 0;
-};
-
 class SoundSystemTest : public SoundTest {
 protected:
     void SetUp() override {

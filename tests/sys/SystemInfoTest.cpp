@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/CmdSystem.h"
 #include "sys/PlatformCVars.h"
 #include "sys/Sys.h"
 #include "sys/info/SystemInfo.h"
@@ -128,6 +129,15 @@ TEST_F(SystemInfoTest, PlatformStartForcesTheProcessorFromItsWords) {
     EXPECT_STREQ(sys_cpustring.GetString(), "sse2 htt");
     EXPECT_STREQ(win_username.GetString(), Sys_CurrentUserName());
     EXPECT_EQ(std::string(sys_arch.GetString()).rfind("Linux ", 0), 0u);
+}
+
+TEST_F(SystemInfoTest, PlatformStartRegistersTheInputRestart) {
+    Sys_StartPlatform();
+    TestHost().common.Clear();
+    cmdSystem->BufferCommandText(CMD_EXEC_NOW, "in_restart");
+    const std::string output = TestHost().common.Output();
+    EXPECT_EQ(output.find("Unknown command"), std::string::npos) << output;
+    EXPECT_NE(output.find("------- Input Initialization -------\n"), std::string::npos) << output;
 }
 
 TEST_F(SystemInfoTest, PlatformStartDetectsAnIntelProcessor) {

@@ -2,9 +2,17 @@
 // expected load size, a failed load, and the console commands.
 
 #include "baselib/core/Exception.h"
+#include "framework/NetworkSystem.h"
 #include "tests/framework/session/SessionFixture.h"
 
 namespace {
+
+// A network layer bound to (or joined to) a server at a fixed address.
+class AddressedNetwork : public zkNetworkSystem {
+public:
+    const char* GetServerAddress() override { return address; }
+    const char* address = "";
+};
 
 class SessionMapChange : public SessionTest {
 protected:
@@ -198,6 +206,33 @@ TEST_F(SessionMapChange, TheLoadingScreenIsFilledFromTheMapDef) {
     AddFile("maps/mp/arena.map", "Version 2\n");
     Run("map mp/arena");
     EXPECT_EQ(subject->loadingGui, userInterfaceManager->FindGui(sessionGui::LOADING_MULTIPLAYER, false, false, true));
+}
+
+// The multiplayer loading screen names the server as the network layer knows
+// it; only without such an address do the local cvars give one.
+TEST_F(SessionMapChange, TheMultiplayerLoadingScreenShowsTheNetworksServerAddress) {
+    AddFile(sessionGui::LOADING_MULTIPLAYER, PLAIN_GUI);
+    AddFile("maps/mp/arena.map", "Version 2\n");
+    RestartDecls();
+    Start();
+    AddressedNetwork network;
+    zkNetworkSystem* savedNetwork = networkSystem;
+    networkSystem = &network;
+    cvarSystem->SetString("net_ip", "0.0.0.0");
+    cvarSystem->SetInteger("net_port", 28004);
+    const struct {
+        const char* reported;
+        const char* shown;
+    } cases[] = {{"192.0.2.7:28010", "192.0.2.7:28010"}, {"", "127.0.0.1:28004"}};
+    for (const auto& c : cases) {
+        network.address = c.reported;
+        subject->loadedMapPath = "";
+        Run("map mp/arena");
+        EXPECT_STREQ(subject->loadingGui->GetStateString("server_ip"), c.shown) << c.reported;
+    }
+    networkSystem = savedNetwork;
+    cvarSystem->SetString("net_ip", "localhost");
+    cvarSystem->SetInteger("net_port", 0);
 }
 
 TEST_F(SessionMapChange, AFailedLoadClosesTheLevelLoadAndKeepsNoMap) {

@@ -10,6 +10,7 @@
 #include "game/edit/DragEntity.h"
 #include "game/edit/EditEntities.h"
 #include "game/actors/AFEntity.h"
+#include "game/anim/Animator.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/actors/FigureFixture.h"
 #include "tests/game/commands/CommandFixture.h"
@@ -78,11 +79,16 @@ TEST_F(EditModes, HoldingAttackGrabsTheEntityAheadAndReleasingStopsTheDrag) {
 
     renderWorld.drawn.clear();
     drag.Update(player);
-    const zkBounds& box = body->GetPhysics()->GetAbsBounds();
-    char expected[128];
-    std::snprintf(expected, sizeof(expected), "bounds 1 1 0 1 %g %g %g %g %g %g", box.min.x, box.min.y, box.min.z,
-                  box.max.x, box.max.y, box.max.z);
-    EXPECT_EQ(renderWorld.drawn.back(), expected) << "the figure's linked bounds";
+    // The render entity's bounds, placed by the render entity.
+    const renderEntity_t* shown = body->GetRenderEntity();
+    const zkVec3 centre = shown->origin + (shown->bounds.min + shown->bounds.max) * 0.5f * shown->axis;
+    const zkVec3 extents = (shown->bounds.max - shown->bounds.min) * 0.5f;
+    char expected[160];
+    std::snprintf(expected, sizeof(expected), "box 1 1 0 1 %g %g %g %g %g %g", centre.x, centre.y, centre.z,
+                  extents.x, extents.y, extents.z);
+    ASSERT_FALSE(renderWorld.drawn.empty());
+    EXPECT_EQ(renderWorld.drawn.back(), expected);
+    EXPECT_GT(extents.x, 0.0f) << "the figure's model has bounds";
     renderWorld.drawn.clear();
     Attack(false);
     drag.Update(player);
@@ -131,6 +137,28 @@ TEST_F(EditModes, GrabbingAnEntityBoundToAJointGrabsItsMasterAtThatJoint) {
     player->dragEntity.Update(player);
     EXPECT_EQ(player->dragEntity.GetDragged(), body);
     EXPECT_EQ(player->dragEntity.GetJoint(), 1);
+
+    // Held on: the cursor's arrow ends at the joint, in the world.
+    player->dragEntity.Update(player);
+    zkAnimator* animator = body->GetAnimator();
+    ASSERT_NE(animator, nullptr);
+    zkVec3 jointOrigin;
+    zkMat3 jointAxis;
+    ASSERT_TRUE(animator->GetJointTransform(1, gameLocal.time, jointOrigin, jointAxis));
+    const renderEntity_t* shown = body->GetRenderEntity();
+    const zkVec3 expected = shown->origin + jointOrigin * shown->axis;
+    EXPECT_TRUE(player->dragEntity.GetCursor()->draggedPosition.Compare(expected, 0.01f))
+        << player->dragEntity.GetCursor()->draggedPosition.ToString() << " / " << expected.ToString();
+    EXPECT_GT((expected - player->dragEntity.GetCursor()->GetPhysics()->GetOrigin()).Length(), 1.0f)
+        << "the joint, not the cursor";
+
+    // A pin made at a joint names it.
+    Run("bindRagdoll");
+    const zkDictPair* pin = body->spawnArgs.MatchPrefix("bindConstraint ");
+    ASSERT_NE(pin, nullptr);
+    const std::string value = pin->GetValue();
+    EXPECT_EQ(value.substr(value.rfind(' ') + 1), animator->GetJointName(1)) << value;
+    Run("unbindRagdoll");
     helmet->Unbind();
     EXPECT_EQ(Run("deleteSelected"), "");
     EXPECT_EQ(gameLocal.FindEntity("wearer"), nullptr);

@@ -97,13 +97,15 @@ TEST(GameProcessConsoles, OnTheNullDeviceTheBellRingsAndTheJukeboxPlaysItsSongsI
     engine.SetVariable("ALSOFT_DRIVERS", "null");
     engine.SetVariable("ALSOFT_CONF", engine.Root() + "/alsoft.conf");
     const EngineRun run = engine.RunAndSignal({"+set", "s_noSound", "0", "+set", "s_showStartSound", "1", "+devmap",
-                                               "demo", "+trigger", "hall_bell", "+script",
-                                               "$hall_jukebox.playSelected()"},
+                                               "demo", "+trigger", "hall_bell", "+listSubtitles", "demo_bell",
+                                               "+script", "$hall_jukebox.playSelected()"},
                                               "): demo_song2:", SIGTERM, 60);
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(HasLine(run.output, "OpenAL active device: No Output")) << run.output;
-    EXPECT_NE(StartOf(run.output, "demo_door_slide"), std::string::npos) << "the bell rang\n" << run.output;
+    EXPECT_NE(StartOf(run.output, "demo_bell"), std::string::npos) << "the bell rang\n" << run.output;
+    EXPECT_NE(run.output.find("\t  1:   1  0.000 The hall bell rings.\n"), std::string::npos)
+        << "the bell's line waits for the screen\n" << run.output;
     const size_t first = StartOf(run.output, "demo_song1");
     ASSERT_NE(first, std::string::npos) << run.output;
     EXPECT_GT(StartOf(run.output, "demo_song2"), first) << "the second song follows the first\n" << run.output;

@@ -2,6 +2,8 @@
 #include "baselib/math/Plane.h"
 #include "tests/game/support/GameFakes.h"
 
+#include "baselib/geometry/Box.h"
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -264,6 +266,11 @@ std::string Numbers(std::initializer_list<float> values) {
 
 void FakeRenderWorld::DebugBounds(const zkVec4& c, const zkBounds& b, const zkVec3&, const int) {
     drawn.push_back("bounds" + Numbers({c.x, c.y, c.z, c.w, b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z}));
+}
+
+void FakeRenderWorld::DebugBox(const zkVec4& c, const zkBox& box, const int) {
+    drawn.push_back("box" + Numbers({c.x, c.y, c.z, c.w, box.center.x, box.center.y, box.center.z, box.extents.x,
+                                     box.extents.y, box.extents.z}));
 }
 
 void FakeRenderWorld::DebugArrow(const zkVec4& c, const zkVec3& start, const zkVec3& end, int, const int) {

@@ -241,7 +241,7 @@ public:
                      const bool) override {}
     void DebugSphere(const zkVec4&, const zkSphere&, const int, bool) override {}
     void EmptyHook71() override {}
-    void DebugBox(const zkVec4&, const zkBox&, const int) override {}
+    void DebugBox(const zkVec4& colour, const zkBox& box, const int) override;
     void DebugFrustum(const zkVec4&, const zkFrustum&, const bool, const int) override {}
     void DebugCone(const zkVec4&, const zkVec3&, const zkVec3&, float, float, const int) override {}
     void DebugAxis(const zkVec3&, const zkMat3&) override {}

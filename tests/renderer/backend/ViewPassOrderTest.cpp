@@ -32,6 +32,7 @@ protected:
         r_skipTranslucent.SetBool(false);
         r_glowSteps.SetInteger(8);
         r_glowAlpha.SetFloat(0.55f);
+        r_skipRenderContext.SetBool(false);
         BackEndTest::TearDown();
     }
 
@@ -93,6 +94,20 @@ TEST_F(ViewPassOrderTest, AShadowedLightDrawsItsVolumesBeforeItsSurfaces) {
     // Two-sided stencil is never used.
     EXPECT_EQ(gl.Count("glEnable(0x8910)"), 0);
     EXPECT_EQ(backEndContext.stats.counters[0], 1);
+}
+
+TEST_F(ViewPassOrderTest, AViewDrawnWithoutTheContextResetsTheGLStateAfterwards) {
+    RB_DrawFrameView(&scene.view);
+    EXPECT_EQ(gl.Count("glClearDepth"), 0) << "a view with its context keeps the cached state";
+    gl.Clear();
+    r_skipRenderContext.SetBool(true);
+    RB_DrawFrameView(&scene.view);
+    int lastDraw = -1;
+    for (int i = 0; i < static_cast<int>(gl.calls.size()); i++) {
+        lastDraw = gl.calls[static_cast<size_t>(i)].rfind("glDrawElements", 0) == 0 ? i : lastDraw;
+    }
+    ASSERT_GE(lastDraw, 0);
+    EXPECT_GT(Find("glClearDepth(1)", lastDraw), lastDraw) << "the default state follows the view's passes";
 }
 
 TEST_F(ViewPassOrderTest, AViewThatMayBeInsideAVolumeUsesTheDepthFailPairs) {

@@ -7,7 +7,10 @@
 #include "baselib/geometry/Box.h"
 #include "baselib/geometry/Frustum.h"
 #include "baselib/geometry/Sphere.h"
+#include "renderer/ViewRecords.h"
 #include "renderer/debug/DebugTools.h"
+#include "renderer/frontend/FrontEnd.h"
+#include "renderer/model/ModelFrontEnd.h"
 #include "renderer/world/RenderWorldLocal.h"
 #include "tests/renderer/RendererFixture.h"
 
@@ -239,6 +242,41 @@ TEST_F(WorldDebugDraw, ScreenRectangleSitsJustBeyondTheNearPlane) {
     EXPECT_TRUE(Near(LineAt(1).start, zkVec3(d, -d, 0)));
     EXPECT_TRUE(Near(LineAt(2).start, zkVec3(d, -d, d)));
     EXPECT_EQ(LineAt(0).lifeTime, 0);
+}
+
+// Models draw their debug shapes (skeletons) through the front end's sink:
+// into the world of the view being built, for this frame, over everything.
+TEST_F(WorldDebugDraw, TheModelSinkDrawsIntoTheWorldOfTheCurrentView) {
+    zkModelOutputSink* sink = R_FrontEndModelSink();
+    frameView_t* savedView = renderSystemLocal.currentView;
+    renderSystemLocal.currentView = nullptr;
+    sink->DebugLine(RED, zkVec3(0, 0, 0), zkVec3(1, 0, 0));
+    EXPECT_EQ(Lines(), 0) << "without a view there is nothing to draw into";
+
+    frameView_t view{};
+    view.renderWorld = world;
+    renderSystemLocal.currentView = &view;
+    sink->DebugLine(RED, zkVec3(0, 0, 0), zkVec3(1, 0, 0));
+    ASSERT_EQ(Lines(), 1);
+    EXPECT_TRUE(Joins(LineAt(0), zkVec3(0, 0, 0), zkVec3(1, 0, 0)));
+    EXPECT_EQ(LineAt(0).lifeTime, 0);
+    EXPECT_FALSE(LineAt(0).depthTest);
+    zkMat3 axis;
+    axis.Identity();
+    sink->DebugBox(RED, zkVec3(10, 0, 0), zkVec3(1, 2, 3), axis);
+    ASSERT_EQ(Lines(), 13);
+    for (int i = 1; i < Lines(); i++) {
+        for (const zkVec3& corner : {LineAt(i).start, LineAt(i).end}) {
+            EXPECT_NEAR(std::fabs(corner.x - 10.0f), 1.0f, 1e-4f) << i;
+            EXPECT_NEAR(std::fabs(corner.y), 2.0f, 1e-4f) << i;
+            EXPECT_NEAR(std::fabs(corner.z), 3.0f, 1e-4f) << i;
+        }
+    }
+    sink->DebugText("joint", zkVec3(0, 0, 5), 0.02f, RED, axis, 1);
+    ASSERT_EQ(rb_debugText.count, 1);
+    EXPECT_STREQ(rb_debugText.entries[0].text.c_str(), "joint");
+    EXPECT_EQ(rb_debugText.entries[0].align, 1);
+    renderSystemLocal.currentView = savedView;
 }
 
 }  // namespace

@@ -248,6 +248,21 @@ TEST_F(FrontEndMath, DeviceCoordinatesGoThroughTheCurrentView) {
     EXPECT_NEAR(ndc.x, 1.0f, 1e-5f);
 }
 
+TEST_F(FrontEndMath, TheRenderSystemProjectsThroughTheCurrentView) {
+    zkVec3 ndc(7, 7, 7);
+    renderSystemLocal.currentView = nullptr;
+    renderSystemLocal.mainView = nullptr;
+    EXPECT_EQ(renderSystemLocal.ProjectToScreen(zkVec3(10, -10, 0), ndc), 0.0f) << "no view yet";
+    EXPECT_EQ(ndc, zkVec3(0, 0, 0));
+    renderSystemLocal.currentView = &view;
+    Build();
+    zkVec3 expected;
+    R_WorldToDeviceCoords(zkVec3(10, -10, 0), expected);
+    EXPECT_EQ(renderSystemLocal.ProjectToScreen(zkVec3(10, -10, 0), ndc), expected.z);
+    EXPECT_EQ(ndc, expected);
+    EXPECT_NEAR(ndc.x, 1.0f, 1e-5f);
+}
+
 TEST_F(FrontEndMath, ApproximateDistanceIsCloseButCheap) {
     for (const zkVec3& p : {zkVec3(3, 4, 0), zkVec3(100, 250, -75), zkVec3(0.01f, 0, 0)}) {
         const float exact = p.Length();

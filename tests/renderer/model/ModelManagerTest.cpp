@@ -23,11 +23,13 @@ class CountingSession : public zkNullSession {
 public:
     void UpdateScreen(bool outOfSequence) override { screenUpdates += outOfSequence ? 1 : 0; }
     void UpdateLoadingProgress() override { progressUpdates++; }
+    void AddLoadingProgress(int count) override { progressAdded += count; }
     void BeginLoadingProgress(int total) override { phases.push_back("begin " + std::to_string(total)); }
     void FinishLoadingProgress() override { phases.push_back("finish"); }
 
     int screenUpdates = 0;
     int progressUpdates = 0;
+    int progressAdded = 0;
     std::vector<std::string> phases;
 };
 
@@ -246,8 +248,10 @@ TEST_F(ModelManager, PurgeAllReloadsWhatTheLevelMarksAndRefreshesEverySixteenLoa
         }
         EXPECT_EQ(manager.NumModelsToLoad(), count);
         counting.progressUpdates = 0;
+        counting.progressAdded = 0;
         TestHost().common.Clear();
         manager.EndLevelLoad();
+        EXPECT_EQ(counting.progressAdded, count) << "the bar moves one step per model";
         EXPECT_EQ(counting.progressUpdates, count / 16);
         EXPECT_NE(Output().find(std::to_string(count) + " new models loaded in"), std::string::npos);
         for (zkRenderModel* model : models) {

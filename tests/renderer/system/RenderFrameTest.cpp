@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/renderer/RendererFixture.h"
+#include "renderer/image/Image.h"
 #include "renderer/image/RenderTexture.h"
 #include "sys/sdl/GLimp.h"
 #include "tests/support/GLRecorder.h"
@@ -145,6 +146,8 @@ TEST_F(RenderFrame, ACaptureQueuesACopyOfTheCurrentCrop) {
     ASSERT_EQ(last->commandId, RCMD_COPY_RENDER);
     const auto* copy = reinterpret_cast<const copyRenderCmd_t*>(last);
     EXPECT_EQ((std::vector<int>{copy->x, copy->y, copy->width, copy->height}), (std::vector<int>{0, 0, 640, 360}));
+    ASSERT_NE(copy->image, nullptr);
+    EXPECT_EQ(copy->image->repeat, IR_CLAMP);
     rs.UnCrop();
     rs.EndFrame(nullptr, nullptr);
     EXPECT_TRUE(Printed("3d: 0, 2d: 0, SetBuf: 1, SwpBuf: 1, CpyRenders: 1, CpyFrameBuf: 0"));

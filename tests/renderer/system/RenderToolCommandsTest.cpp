@@ -84,6 +84,15 @@ TEST_F(RenderToolCommands, SurfaceAreasListReferencedAreasAscendingAfterTheEmpty
     EXPECT_EQ(TestHost().common.Output(), "      1 e\n      2 a\n      2 b\n      3 c\n");
 }
 
+TEST_F(RenderToolCommands, TheImageDuplicationReportIsKnownAndPrintsNothing) {
+    TestHost().common.Clear();
+    Run("reportImageDuplication");
+    EXPECT_EQ(TestHost().common.Output(), "");
+    R_RemoveRenderToolCommands();
+    Run("reportImageDuplication");
+    EXPECT_NE(TestHost().common.Output(), "") << "removed with the other tool commands";
+}
+
 TEST_F(RenderToolCommands, ReloadSurfaceNamesTheMaterialUnderTheCrosshair) {
     MaterialHitWorld world;
     frameView_t view{};

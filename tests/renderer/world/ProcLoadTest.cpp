@@ -74,6 +74,17 @@ TEST_F(ProcLoad, FixtureMapBuildsRoomsPortalTreeAndAreaModelEntities) {
     EXPECT_FLOAT_EQ(vert.normal.z, 1.0f);
     EXPECT_EQ(vert.color[3], 255);
     EXPECT_EQ(vert.color2[0], 255);
+
+    // Every area surface holds one reference on its material.
+    const zkMaterial* material = area1->surfaces[0].material;
+    ASSERT_NE(material, nullptr);
+    int uses = 0;
+    for (int area = 0; area < 2; area++) {
+        for (const auto& surface : static_cast<const TestRenderModel*>(world->worldModels[area])->surfaces) {
+            uses += surface.material == material ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(material->refCount, uses);
 }
 
 struct headerCase_t {

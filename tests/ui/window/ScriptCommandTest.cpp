@@ -12,7 +12,11 @@
 #include "baselib/text/LangDict.h"
 #include "framework/CmdSystem.h"
 #include "framework/standins/GameSoundWorldStandin.h"
+#include "renderer/BackEnd.h"
+#include "renderer/ViewRecords.h"
+#include "renderer/cinematic/Cinematic.h"
 #include "renderer/material/Material.h"
+#include "renderer/material/MaterialStage.h"
 #include "tests/support/NullSoundWorld.h"
 #include "tests/ui/window/WindowFixture.h"
 
@@ -48,6 +52,19 @@ void DestroyTargetList(const zkCmdArgs&) {
     delete TargetList();
     TargetList() = nullptr;
 }
+
+// A cinematic that records what its material asks of it.
+class RecordingCinematic : public zkCinematic {
+public:
+    int AnimationLength() override { return 1000; }
+    cinematicFrame_t ImageForTime(int milliseconds) override {
+        asked.push_back(milliseconds);
+        return {};
+    }
+    void ResetTime(int time) override { resets.push_back(time); }
+    std::vector<int> asked;
+    std::vector<int> resets;
+};
 
 class ScriptCommandTest : public WindowTest {
 protected:
@@ -374,6 +391,39 @@ TEST_F(ScriptCommandTest, TracesFollowTheDebugLevel) {
     TestHost().common.Clear();
     Run("{ set cmd go ; }");
     EXPECT_EQ(TestHost().common.Output(), "");
+}
+
+// The background's video restarts at the GUI's time on "resetCinematics"
+// and "resetVideo", and a redraw advances it.
+TEST_F(ScriptCommandTest, BackgroundVideosRestartAndAdvanceWithTheWindow) {
+    AddFile("materials/video.mtr", "guis/video { { videomap loop missing } }\n");
+    declManagerLocal.Shutdown();
+    declManagerLocal.Init();
+    const zkMaterial* video = declManagerLocal.FindMaterial("guis/video", false);
+    ASSERT_NE(video, nullptr);
+    auto& stage = const_cast<materialStage_t&>(*video->GetStage(0));
+    ASSERT_NE(stage.texture.cinematic, nullptr);
+    delete stage.texture.cinematic;
+    auto* cinematic = new RecordingCinematic;
+    stage.texture.cinematic = cinematic;  // the material frees it
+
+    button->ApplyParsedState();  // as a parsed window, the background variable names its material
+    Run("{ set background \"guis/video\" ; }");
+    gui.SetTime(3200);
+    Run("{ resetCinematics ; }");
+    EXPECT_EQ(cinematic->resets, std::vector<int>{3200});
+    gui.SetTime(3500);
+    SetScript(desktop, ON_ACTION, "{ resetVideo button ; }");
+    desktop->RunScript(ON_ACTION);
+    EXPECT_EQ(cinematic->resets, (std::vector<int>{3200, 3500}));
+
+    frameView_t backEndView{};
+    backEndContext.view = &backEndView;
+    button->StateChanged(false);
+    EXPECT_TRUE(cinematic->asked.empty()) << "only a redraw advances the video";
+    button->StateChanged(true);
+    backEndContext.view = nullptr;
+    EXPECT_EQ(cinematic->asked.size(), 1u);
 }
 
 TEST_F(ScriptCommandTest, CaptureVideoAndEvaluationCommands) {

@@ -189,8 +189,8 @@ TEST_F(MonsterScriptEvents, AScriptCallsEveryPlainEventAndGetsTheTablesAnswers) 
     EXPECT_TRUE(monster->canFall);
     EXPECT_EQ(monster->lookOffset, zkAngles(10, 20, 30));
     EXPECT_FLOAT_EQ(monster->headFocusRate, 0.25f);
-    EXPECT_EQ(gameLocal.GetAlertEntity(), nullptr) << "only players become the alert entity";
-    EXPECT_FLOAT_EQ(gameLocal.alertValue, 0.0f) << "no value without the alert";
+    EXPECT_EQ(gameLocal.GetAlertEntity(), foe) << "any actor becomes the alert entity";
+    EXPECT_FLOAT_EQ(gameLocal.alertValue, 5.0f) << "the value goes with the alert";
     EXPECT_EQ(monster->GetTeam(), 3);
     EXPECT_TRUE(monster->soundOnModel);
     EXPECT_EQ(zkEvent::NumQueuedEvents(monster, &EV_StartSound), 1);

@@ -204,6 +204,20 @@ TEST_F(PlayerFocus, LookingAtAPanelWithinHoverReachFocusesItAndMovesItsCursor) {
     EXPECT_EQ(GuiOf(panel)->activations.front().substr(0, 3), "on@");
 }
 
+// A GUI about to be freed takes the focus off the players on it, so that
+// no player later calls into it; a focus on another GUI stays.
+TEST_F(PlayerFocus, FreeingAGuiClearsTheFocusOfThePlayersOnIt) {
+    zkEntity* panel = Panel(60.0f);
+    Frame();
+    ASSERT_EQ(player->GetFocusGui(), GuiOf(panel));
+    FocusGui other;
+    gameLocal.ClearPlayerGuiFocus(&other);
+    EXPECT_EQ(player->GetFocusGui(), GuiOf(panel));
+    gameLocal.ClearPlayerGuiFocus(GuiOf(panel));
+    EXPECT_EQ(player->GetFocusGui(), nullptr);
+    EXPECT_EQ(player->focusGuiEntity, nullptr);
+}
+
 TEST_F(PlayerFocus, HoverReachesSeventyUnitsAndAClickReachesEighty) {
     const struct {
         float distance;

@@ -11,7 +11,9 @@
 #include "renderer/image/ImageManager.h"
 #include "tests/renderer/image/ImageFileBuilders.h"
 #include "tests/renderer/image/ImageFixture.h"
+#include "engine/session/Session.h"
 #include "tests/support/GLRecorder.h"
+#include "tests/support/NullSession.h"
 
 namespace {
 
@@ -26,6 +28,13 @@ std::string SolidTGA(int width, int height, uint8_t r, uint8_t g, uint8_t b, uin
 // Every level-0 upload of 4-byte pixels, by texture name.
 std::map<unsigned, std::vector<uint8_t>> uploads;
 unsigned boundTexture = 0;
+
+// Counts the steps the loading bar is moved by.
+class ProgressSession : public zkNullSession {
+public:
+    void AddLoadingProgress(int count) override { added += count; }
+    int added = 0;
+};
 
 class ImageManagerTest : public ImageTest {
 protected:
@@ -105,13 +114,20 @@ TEST_F(ImageManagerTest, OtherSettingsMakeASecondRecordAndCubeConflictsAreErrors
 TEST_F(ImageManagerTest, LevelLoadsMarkThenLoadAndReleaseWhatTheNextMapSkips) {
     TestHost().fileSystem.AddFile("maps/a.tga", SolidTGA(2, 2, 9, 9, 9, 9));
     TestHost().fileSystem.AddFile("maps/b.tga", SolidTGA(2, 2, 9, 9, 9, 9));
+    TestHost().fileSystem.AddFile("maps/c.tga", SolidTGA(2, 2, 9, 9, 9, 9));
+    ProgressSession progress;
+    zkSession* savedSession = session;
+    session = &progress;
     imageManager->BeginLevelLoad();
     zkImage* a = imageManager->ImageFromFile("maps/a", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
+    imageManager->ImageFromFile("maps/c", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
     EXPECT_FALSE(a->IsResident());
-    EXPECT_EQ(imageManager->NumImagesToLoad(), 1);
+    EXPECT_EQ(imageManager->NumImagesToLoad(), 2);
     imageManager->EndLevelLoad();
+    session = savedSession;
+    EXPECT_EQ(progress.added, 2) << "the bar moves one step per image";
     EXPECT_TRUE(a->IsResident());
-    EXPECT_TRUE(PrintedContaining("    1 images loaded in"));
+    EXPECT_TRUE(PrintedContaining("    2 images loaded in"));
     // Requested again outside a level load while resident: still the map's.
     imageManager->ImageFromFile("maps/a", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
     imageManager->BeginLevelLoad();

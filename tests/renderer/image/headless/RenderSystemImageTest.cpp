@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "renderer/GLCaps.h"
+#include "renderer/MemoryReport.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/image/ImageManager.h"
 #include "tests/renderer/image/ImageFixture.h"
@@ -123,6 +124,21 @@ TEST_F(RenderSystemImageTest, CreateScratchImageMakesANewImageThenReappliesOptio
     EXPECT_EQ(made->filter, IF_LINEAR);
     EXPECT_EQ(made->repeat, IR_CLAMP);
     EXPECT_EQ(recorder.Count("glTexImage2D(0xde1, 0"), 1) << "storage of the new size";
+}
+
+TEST_F(RenderSystemImageTest, LoadedImagesClampAndTheMemoryReportStoresItsTotal) {
+    zkImage* loaded = renderSystemLocal.LoadImage("textures/loaded");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->repeat, IR_CLAMP);
+    EXPECT_EQ(loaded->filter, IF_MIPMAP);
+
+    memoryReport_t report;
+    report.fileBase = "mem";
+    renderSystemLocal.PrintImageMemInfo(&report);
+    const std::string text = TestHost().fileSystem.Contents("mem_images.txt");
+    const std::string total = zkStr::FormatThousands(report.imageBytes).c_str();
+    EXPECT_NE(text.find("\nTotal image bytes allocated: " + total), std::string::npos) << text;
+    EXPECT_GT(report.imageBytes, 0) << "the intrinsic images take memory";
 }
 
 TEST_F(RenderSystemImageTest, CreateScratchImageRefusesAMissingNameOrOptions) {
