@@ -201,10 +201,11 @@ bool CompileEntity(dmapEntity_t& entity, bool floodFill) {
     FloodAreas(entity);
     PutPrimitivesInAreas(entity);
     PrelightEntity(entity);
+    // The optimiser fixes the T-junctions of what it rebuilt itself; only an entity left unoptimised gets the
+    // pass of its own.
     if (!dmapGlobals.noOptimize) {
         OptimizeEntity(entity);
-    }
-    if (!dmapGlobals.noTJunc) {
+    } else if (!dmapGlobals.noTJunc) {
         FixEntityAreaTjunctions(entity);
     }
     FixGlobalTjunctions(entity);

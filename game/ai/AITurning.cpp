@@ -219,7 +219,8 @@ void zkAI::UpdateFlyTilt() {
     const zkVec3& v = physicsObj.GetLinearVelocity();
     float rollTarget = 0.0f;
     float pitchTarget = 0.0f;
-    if (v.Length() >= MIN_TILT_SPEED) {
+    // A flyer whose fly speed is 0 has no scale to tilt by: it levels out rather than taking 0/0 into its axis.
+    if (v.Length() >= MIN_TILT_SPEED && fly_speed != 0.0f) {
         rollTarget = Clamp((v * viewAxis[1]) * -fly_roll_scale / fly_speed, -fly_roll_max, fly_roll_max);
         pitchTarget = Clamp((v * viewAxis[2]) * -fly_pitch_scale / fly_speed, -fly_pitch_max, fly_pitch_max);
     }

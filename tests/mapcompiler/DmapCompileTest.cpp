@@ -22,6 +22,32 @@ TEST_F(DmapTest, SealedBoxIsOneAreaWithoutPortalsOrNodes) {
     EXPECT_NE(proc.find("/* numIndexes = */ 36"), std::string::npos) << proc;
 }
 
+// Which stages run: the optimiser fixes its own T-junctions (no second pass after its results), an unoptimised
+// compile has the T-junction pass alone, and "noTjunc" (which forces noOpt) has neither.
+TEST_F(DmapTest, TheTJunctionPassRunsOnceAndOnlyWhereTheOptionsAskForIt) {
+    const std::string tjunctions = "----- FixAreaGroupsTjunctions -----\n";
+    const std::string optimized = "----- OptimizeAreaGroups Results -----\n";
+    const struct {
+        const char* options;
+        bool optimizes;
+        bool fixesAlone;
+    } cases[] = {{"", true, false}, {"noOpt", false, true}, {"noTjunc", false, false}};
+    for (const auto& c : cases) {
+        WriteMap("box", World(HollowBox(ROOM_MIN, ROOM_MAX)) + PointEntity("info_player_start", "p", zkVec3(64, 64, 64)));
+        TestHost().common.Clear();
+        Dmap(std::string("-v noCM ") + c.options + " box");
+        const std::string out = Output();
+        const size_t results = out.find(optimized);
+        EXPECT_EQ(results != std::string::npos, c.optimizes) << c.options;
+        if (c.optimizes) {
+            EXPECT_GT(Count(out.substr(0, results), tjunctions), 0) << "the optimiser fixes its own";
+            EXPECT_EQ(Count(out.substr(results), tjunctions), 0) << "no second pass after the optimiser\n" << out;
+        } else {
+            EXPECT_EQ(Count(out, tjunctions), c.fixesAlone ? 1 : 0) << c.options << "\n" << out;
+        }
+    }
+}
+
 TEST_F(DmapTest, AreaPortalSplitsTwoRoomsAndNamesTheFrontArea) {
     WriteMap("two", World(TwoRoomBrushes()) + PointEntity("info_player_start", "p", zkVec3(64, 64, 64)));
     Dmap("noCM two");

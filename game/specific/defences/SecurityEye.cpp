@@ -416,8 +416,9 @@ void wqSecurityEye::Explode() {
     wqFxInfo info;
     info.SetNormal(axis[0]);
     info.SetRemoveWhenDone(true);
+    // A server's explosion is sent to every client, as every other explosion is.
     SpawnFxPrefix("fx_detonate", mount != nullptr ? mount->GetPhysics()->GetOrigin() : origin, axis, &info, nullptr,
-                  false);
+                  true);
     if (const char* debris = spawnArgs.GetString("def_debrisspawner"); debris[0] != '\0') {
         const zkVec3 forward = axis[0];
         const zkVec3 velocity = axis[0] * DEBRIS_SPEED;

@@ -10,6 +10,7 @@
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
+#include "game/specific/vehicles/Shuttle.h"
 #include "game/script/Thread.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/player/Player.h"
@@ -200,16 +201,8 @@ void wqRailShuttle::GetFireAxis(zkMat3& out) const {
 // ---------------------------------------------------------------------------
 // Pilot
 
-bool wqRailShuttle::WillAcceptPilot(zkEntity* candidate) {
-    if (!IsVacant() || candidate == nullptr || candidate->health <= 0) {
-        return false;
-    }
-    if (candidate->IsType(wqPlayer::Type)) {
-        const auto* player = static_cast<const wqPlayer*>(candidate);
-        return !player->IsSpiritWalking() && !player->IsPossessed();
-    }
-    return candidate->IsType(zkAI::Type) && candidate->spawnArgs.GetInt("canPilotShuttle", "0") != 0;
-}
+// The free shuttle's rule of who may pilot, without its room check.
+bool wqRailShuttle::WillAcceptPilot(zkEntity* candidate) { return IsVacant() && wqShuttle::CanPilotShuttle(candidate); }
 
 void wqRailShuttle::AcceptPilot(wqPilotVehicleInterface* iface) {
     wqVehicle::AcceptPilot(iface);

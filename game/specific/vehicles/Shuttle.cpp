@@ -148,8 +148,7 @@ bool wqShuttle::CanPilotShuttle(const zkEntity* entity) {
     }
     if (entity->IsType(wqPlayer::Type)) {
         const auto* player = static_cast<const wqPlayer*>(entity);
-        // The player has no special mode of its own yet: spirit walking and possession are what count.
-        return !player->IsSpiritWalking() && !player->IsPossessed();
+        return !player->IsSpiritWalking() && !player->IsPossessed() && !player->IsSpecialModeActive();
     }
     return entity->IsType(zkAI::Type) && DictBool(entity->spawnArgs, "canPilotShuttle", "0");
 }

@@ -185,6 +185,9 @@ void wqSound::Event_StartDelayedSoundShader(const char* shaderName, int channel,
                                             int broadcast) {
     int length = 0;
     StartAtOnce(FindShader(shaderName), channel, soundShaderFlags, broadcast != 0, &length);
+    // Its length is known only now: the targets follow the delayed sound as they follow one started at once,
+    // or a map sequence driven by a sound with a random delay would stop here.
+    ScheduleTargets(length);
 }
 
 void wqSound::Save(zkSaveGame* savefile) const { savefile->WriteVec3(randomOffset); }

@@ -175,6 +175,22 @@ TEST_F(AITurning, ASlowFlyerLevelsOutByFivePercentEachFrame) {
     EXPECT_NEAR(ai->GetViewAxis().ToAngles().roll, ai->flyRoll, 1e-2f) << "without a tilt joint the view rolls";
 }
 
+// "fly_speed" 0 ("setFlySpeed 0") gave 0/0 for a flyer moving straight ahead: a NaN roll for good, saved
+// and fed into the view axis.
+TEST_F(AITurning, AFlyerWithoutAFlySpeedLevelsOutInsteadOfTiltingByNothing) {
+    ai->SetMoveType(MOVEMODE_FLY);
+    ai->fly_speed = 0.0f;
+    ai->flyRoll = 20.0f;
+    ai->GetAIPhysics().SetLinearVelocity(zkVec3(1000, 0, 0));
+    for (int i = 0; i < 10; i++) {
+        ai->UpdateFlyTilt();
+    }
+    EXPECT_TRUE(std::isfinite(ai->flyRoll));
+    EXPECT_TRUE(std::isfinite(ai->flyPitch));
+    EXPECT_LT(std::fabs(ai->flyRoll), 20.0f) << "it levels out";
+    EXPECT_TRUE(std::isfinite(ai->GetViewAxis().ToAngles().roll));
+}
+
 TEST_F(AITurning, TheFlySeekPullsTowardTheGoalLookingAheadAThirdOfASecond) {
     Frames(2);
     zkVec3 vel(10, 0, 0);

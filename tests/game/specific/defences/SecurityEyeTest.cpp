@@ -16,6 +16,22 @@
 #include "game/specific/defences/SecurityEye.h"
 #include "tests/game/specific/defences/DefencesFixture.h"
 
+// An eye that notes each effect prefix it spawns and whether every client is to see it.
+class BroadcastNotingEye : public wqSecurityEye {
+    ZK_CLASS_PROTOTYPE(BroadcastNotingEye)
+
+public:
+    void SpawnFxPrefix(const char* prefix, const zkVec3& origin, const zkMat3& axis, const wqFxInfo* info,
+                       const zkEventDef* event, bool broadcast) override {
+        spawned.push_back(std::string(prefix) + (broadcast ? " to every client" : " here only"));
+        wqSecurityEye::SpawnFxPrefix(prefix, origin, axis, info, event, broadcast);
+    }
+    std::vector<std::string> spawned;
+};
+
+ZK_CLASS_DECLARATION(wqSecurityEye, BroadcastNotingEye)
+ZK_END_CLASS
+
 namespace {
 
 using defencetest::DefenceWorld;
@@ -233,6 +249,23 @@ TEST_F(SecurityEyes, ExplodeWhenKilledButFireTargetsOnlyWhenOn) {
         TearDown();
         SetUp();
     }
+}
+
+// The explosion is the server's to show: every client sees the eye go up.
+TEST_F(SecurityEyes, TheirExplosionIsSentToEveryClient) {
+    StartHall();
+    decls.AddDefinitions(R"(
+entityDef noting_eye_base { "spawnclass" "wqSecurityEyeBase" "def_eye" "noting_eye" "neverDormant" "1" }
+entityDef noting_eye {
+    "spawnclass" "BroadcastNotingEye" "def_trigger" "defence_wire" "neverDormant" "1" "mins" "-4 -4 -4" "maxs" "4 4 4"
+}
+)");
+    wqSecurityEyeBase* base = SpawnAs<wqSecurityEyeBase>("noting_eye_base", "camera", BASE_SPOT, {});
+    zkEvent::ServiceEvents();
+    zkEntity* eye = base->GetEye();
+    ASSERT_TRUE(eye != nullptr && eye->IsType(BroadcastNotingEye::Type));
+    static_cast<wqSecurityEye*>(eye)->Killed(nullptr, base, 10, zkVec3(1, 0, 0), 0);
+    EXPECT_EQ(static_cast<BroadcastNotingEye*>(eye)->spawned, std::vector<std::string>{"fx_detonate to every client"});
 }
 
 TEST_F(SecurityEyes, OfferAViewFromTheirOffsetWithTheirFieldOfView) {

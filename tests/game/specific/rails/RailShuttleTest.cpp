@@ -15,6 +15,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/physics/Physics.h"
 #include "game/specific/rails/RailShuttle.h"
+#include "game/specific/vehicles/Shuttle.h"
 #include "game/specific/weapons/BeamSystem.h"
 #include "tests/game/specific/vehicles/VehicleFixture.h"
 #include "tests/game/support/PlayAfterLoad.h"
@@ -177,6 +178,12 @@ TEST_F(RailShuttles, OnlyALivingPlayerOrAShuttlePilotMonsterMayPilotAVacantShutt
     EXPECT_FALSE(shuttle->WillAcceptPilot(nullptr));
     player->health = 0;
     EXPECT_FALSE(shuttle->WillAcceptPilot(player)) << "dead";
+    player->health = 50;
+    player->deathWalking = true;
+    EXPECT_FALSE(shuttle->WillAcceptPilot(player)) << "death-walking, its special mode";
+    EXPECT_FALSE(wqShuttle::CanPilotShuttle(player)) << "the free shuttle's rule the same";
+    player->deathWalking = false;
+    EXPECT_TRUE(wqShuttle::CanPilotShuttle(player));
     player->health = 100;
     player->EnterVehicle(shuttle);
     EXPECT_FALSE(shuttle->WillAcceptPilot(monster)) << "occupied";

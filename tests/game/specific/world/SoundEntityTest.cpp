@@ -121,6 +121,24 @@ TEST_F(SoundEntities, TargetsFollowTheSoundByItsLengthAndTheDelay) {
     EXPECT_EQ(mapLogicActivations.size(), 1u) << "without trigger_targets the targets stay";
 }
 
+// A sound started after a random delay fires its targets after its length and the delay, counted from when it
+// really starts.
+TEST_F(SoundEntities, TargetsFollowADelayedSoundFromWhenItStarts) {
+    SpawnTarget("chimelight");
+    wqSound* sound = SpawnSound({{"name", "latebell"}, {"target", "chimelight"}, {"trigger_targets", "1"},
+                                 {"target_delay", "0.5"}, {"s_useRandomDelay", "1"}, {"s_minDelay", "1"},
+                                 {"s_maxDelay", "1"}});
+    const int start = gameLocal.time;
+    int length = -1;
+    sound->StartSoundShader(declManager->FindSoundShader("bell", true), 0, 0, false, &length);
+    while (mapLogicActivations.empty() && gameLocal.time < start + 6000) {
+        Frame();
+    }
+    ASSERT_EQ(mapLogicActivations, (std::vector<std::string>{"chimelight by latebell"}));
+    EXPECT_GE(gameLocal.time - start, 1000 + 2500);
+    EXPECT_LE(gameLocal.time - start, 1000 + 2500 + 32);
+}
+
 TEST_F(SoundEntities, TheSubtitleShowsOnTheLocalHudForTheSoundsLength) {
     zkPlayer* player = SpawnPlayerNamed("listener");
     ASSERT_EQ(gameLocal.GetLocalPlayer(), player);
