@@ -135,9 +135,27 @@ void BM_ThreadsEventQueue(benchmark::State& state) {
             gameLocal.time += zkThread::FRAME_MS;
             zkEvent::ServiceEvents();
         }
-        if (zkThread::GetThreads().Num() != 0) {
+        if (zkThread::NumThreads() != 0) {
             state.SkipWithError("every thread must have finished");
             break;
+        }
+    }
+}
+
+// Threads started into their first wait and deleted again, oldest first: the cost of the thread list
+// itself, at three sizes (each about twice the one before when it grows linearly).
+void BM_ThreadsStartAndDelete(benchmark::State& state) {
+    const scriptFunction_t* waiter = gameLocal.program.FindFunction("waiter");
+    std::vector<zkThread*> threads(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        for (zkThread*& thread : threads) {
+            thread = new zkThread(waiter);
+            thread->ownerDriven = true;
+            thread->DisableAutoRemove();
+            thread->Execute();
+        }
+        for (zkThread* thread : threads) {
+            delete thread;
         }
     }
 }
@@ -245,6 +263,7 @@ BENCHMARK(BM_Lua<&STRINGS>)->Name("BM_LuaStrings")->Unit(benchmark::kMillisecond
 BENCHMARK(BM_ThreadsOwnerDriven)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 BENCHMARK(BM_ThreadsEventQueue)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 BENCHMARK(BM_LuaCoroutines)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_ThreadsStartAndDelete)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {
@@ -257,5 +276,9 @@ int main(int argc, char** argv) {
         times.PrintRatio("string concatenation ours / Lua", "BM_OursStrings", "BM_LuaStrings");
         times.PrintRatio("threads owner-driven / Lua coroutines", "BM_ThreadsOwnerDriven", "BM_LuaCoroutines");
         times.PrintRatio("threads event queue / Lua coroutines", "BM_ThreadsEventQueue", "BM_LuaCoroutines");
+        times.PrintRatio("start and delete, 2000 / 1000 threads", "BM_ThreadsStartAndDelete/2000",
+                         "BM_ThreadsStartAndDelete/1000");
+        times.PrintRatio("start and delete, 4000 / 2000 threads", "BM_ThreadsStartAndDelete/4000",
+                         "BM_ThreadsStartAndDelete/2000");
     });
 }

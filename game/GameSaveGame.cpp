@@ -68,9 +68,7 @@ void zkGameLocal::ListSavedObjects(zkSaveGame& savefile) {
             }
         }
     }
-    for (int i = 0; i < zkThread::GetThreads().Num(); i++) {
-        savefile.AddObject(zkThread::GetThreads()[i]);
-    }
+    zkThread::ForEachThread([&](zkThread* thread) { savefile.AddObject(thread); });
     for (int i = 0; i < registeredObjects.Num(); i++) {
         savefile.AddObject(registeredObjects[i]);
     }

@@ -8,7 +8,7 @@
 #include "game/specific/anim/Animator.h"
 
 bool IsLiveThread(const zkThread* thread) {
-    return thread != nullptr && zkThread::GetThreads().FindIndex(const_cast<zkThread*>(thread)) >= 0;
+    return zkThread::IsListed(thread);
 }
 
 zkAnimState::~zkAnimState() { Shutdown(); }

@@ -1,5 +1,6 @@
 #include "game/script/Thread.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -12,12 +13,12 @@
 
 zkThread* zkThread::currentThread = nullptr;
 int zkThread::threadIndex = 0;
-zkList<zkThread*> zkThread::threadList;
+std::vector<zkThread*> zkThread::threadList;
+int zkThread::liveThreadCount = 0;
 std::unordered_map<int, int> zkThread::liveNumbers;
 
 namespace {
 constexpr int MESSAGE_CHARS = 1024;
-constexpr int THREAD_LIST_GRANULARITY = 16;
 
 traceResult_t sharedTrace;
 
@@ -32,8 +33,8 @@ traceResult_t& zkThread::TraceResult() { return sharedTrace; }
 // --- construction ---
 
 void zkThread::Init() {
-    if (threadList.Num() >= MAX_LIVE_THREADS) {
-        gameLocal.Error("too many script threads (%d running)", threadList.Num());
+    if (liveThreadCount >= MAX_LIVE_THREADS) {
+        gameLocal.Error("too many script threads (%d running)", liveThreadCount);
     }
     do {
         threadIndex++;
@@ -42,8 +43,10 @@ void zkThread::Init() {
         }
     } while (liveNumbers.count(threadIndex) != 0);
     HoldNumber(threadIndex);
-    threadList.SetGranularity(THREAD_LIST_GRANULARITY);
-    threadList.Append(this);
+    SqueezeOutEndedThreads();
+    listIndex = static_cast<int>(threadList.size());
+    threadList.push_back(this);
+    liveThreadCount++;
     creationTime = gameLocal.time;
     lastExecuteTime = 0;
     ownerDriven = false;
@@ -115,18 +118,35 @@ void zkThread::ReleaseNumber() {
     }
 }
 
-// Searched from the newest: threads that end soon after they start are the common case.
 void zkThread::Unlist() {
-    for (int i = threadList.Num() - 1; i >= 0; i--) {
-        if (threadList[i] == this) {
-            threadList.RemoveIndex(i);
-            ReleaseNumber();
-            break;
-        }
+    if (listIndex >= 0) {
+        threadList[static_cast<size_t>(listIndex)] = nullptr;
+        listIndex = -1;
+        liveThreadCount--;
+        ReleaseNumber();
     }
     if (currentThread == this) {
         currentThread = nullptr;
     }
+}
+
+void zkThread::SqueezeOutEndedThreads() {
+    const size_t holes = threadList.size() - static_cast<size_t>(liveThreadCount);
+    if (holes * 2 < threadList.size()) {
+        return;
+    }
+    size_t kept = 0;
+    for (zkThread* thread : threadList) {
+        if (thread != nullptr) {
+            thread->listIndex = static_cast<int>(kept);
+            threadList[kept++] = thread;
+        }
+    }
+    threadList.resize(kept);
+}
+
+bool zkThread::IsListed(const zkThread* thread) {
+    return thread != nullptr && std::find(threadList.begin(), threadList.end(), thread) != threadList.end();
 }
 
 zkThread::~zkThread() {
@@ -139,9 +159,9 @@ zkThread::~zkThread() {
         gameLocal.frameCommandsThread = nullptr;
     }
     WaitForThreadToEnd(nullptr);
-    for (int i = 0; i < threadList.Num() && waiters > 0; i++) {
+    for (size_t i = 0; i < threadList.size() && waiters > 0; i++) {
         zkThread* waiter = threadList[i];
-        if (waiter->waitingForThread != this) {
+        if (waiter == nullptr || waiter->waitingForThread != this) {
             continue;
         }
         if (waiter->interpreter.threadDying) {
@@ -324,9 +344,9 @@ void zkThread::PushArgument(const void* value, int bytes, int slotBytes) {
 // --- the thread list ---
 
 zkThread* zkThread::GetThread(int number) {
-    for (int i = 0; i < threadList.Num(); i++) {
-        if (threadList[i]->threadNumber == number) {
-            return threadList[i];
+    for (zkThread* thread : threadList) {
+        if (thread != nullptr && thread->threadNumber == number) {
+            return thread;
         }
     }
     return nullptr;
@@ -335,9 +355,9 @@ zkThread* zkThread::GetThread(int number) {
 void zkThread::KillThread(const char* name) {
     const char* star = std::strchr(name, '*');
     const size_t length = star != nullptr ? static_cast<size_t>(star - name) : std::strlen(name);
-    for (int i = 0; i < threadList.Num(); i++) {
-        if (std::strncmp(threadList[i]->threadName.c_str(), name, length) == 0) {
-            threadList[i]->End();
+    for (zkThread* thread : threadList) {
+        if (thread != nullptr && std::strncmp(thread->threadName.c_str(), name, length) == 0) {
+            thread->End();
         }
     }
 }
@@ -385,21 +405,25 @@ void zkThread::ReturnEntity(zkEntity* ent) { gameLocal.program.SetReturnEntity(e
 void zkThread::Restart() {
     threadIndex = 0;
     currentThread = nullptr;
-    while (threadList.Num() > 0) {
-        delete threadList[threadList.Num() - 1];
+    // Newest first, as they were made; a deleted thread leaves its place empty.
+    for (size_t i = threadList.size(); i-- > 0;) {
+        delete threadList[i];
     }
-    threadList.Clear();
+    threadList.clear();
+    liveThreadCount = 0;
     liveNumbers.clear();
     ResetTrace();
 }
 
 void zkThread::ListThreads_f(const zkCmdArgs&) {
-    for (int i = 0; i < threadList.Num(); i++) {
-        const zkThread* thread = threadList[i];
+    for (const zkThread* thread : threadList) {
+        if (thread == nullptr) {
+            continue;
+        }
         gameLocal.Printf("%3i: %-20s : %s(%d)\n", thread->threadNumber, thread->threadName.c_str(),
                          thread->interpreter.CurrentFileName(), thread->interpreter.CurrentLineNumber());
     }
-    gameLocal.Printf("%d active threads\n\n", threadList.Num());
+    gameLocal.Printf("%d active threads\n\n", liveThreadCount);
 }
 
 // --- save record ---

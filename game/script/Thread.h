@@ -10,6 +10,7 @@
 // `sys` is this class's event table (ThreadSysEvents.cpp).
 
 #include <unordered_map>
+#include <vector>
 
 #include "baselib/containers/Dict.h"
 #include "baselib/containers/List.h"
@@ -78,7 +79,19 @@ public:
     static zkThread* NewOwnerDriven();
     static int CurrentThreadNum() { return currentThread != nullptr ? currentThread->threadNumber : 0; }
     static zkThread* GetThread(int number);
-    static const zkList<zkThread*>& GetThreads() { return threadList; }
+    // How many threads are alive.
+    static int NumThreads() { return liveThreadCount; }
+    // Calls visit with each live thread, oldest first. Visit must make or delete no thread.
+    template <typename Visit>
+    static void ForEachThread(Visit&& visit) {
+        for (zkThread* thread : threadList) {
+            if (thread != nullptr) {
+                visit(thread);
+            }
+        }
+    }
+    // Whether the pointer names a live thread; it is compared, never followed.
+    static bool IsListed(const zkThread* thread);
     static void KillThread(const char* name);
     static void ObjectMoveDone(int threadNumber, zkEntity* entity);
     static bool BeginMultiFrameEvent(zkEntity* ent, const zkEventDef* event);
@@ -122,7 +135,14 @@ protected:
 private:
     static zkThread* currentThread;
     static int threadIndex;
-    static zkList<zkThread*> threadList;
+    // The threads, oldest first. A thread that ends leaves a hole where it stood, so that ending one costs
+    // nothing however many there are; the holes are squeezed out when they are half the list, before a new
+    // thread is added (never while the list is being walked).
+    static std::vector<zkThread*> threadList;
+    static int liveThreadCount;
+    int listIndex = -1;  // this thread's place in threadList; -1 when not listed
+
+    static void SqueezeOutEndedThreads();
     // How many listed threads hold each number, so a new number is found
     // without walking the list.
     static std::unordered_map<int, int> liveNumbers;

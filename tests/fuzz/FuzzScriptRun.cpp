@@ -101,6 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zkEvent::ClearEventList();
     program.Restart();
     fuzz::FuzzCheck(program.NumFunctions() == startupFunctions, "a restart drops every function compiled since");
-    fuzz::FuzzCheck(zkThread::GetThreads().Num() == 0, "a restart deletes every thread");
+    fuzz::FuzzCheck(zkThread::NumThreads() == 0, "a restart deletes every thread");
     return 0;
 }

@@ -288,11 +288,9 @@ TEST_F(GameSaveGame, TheStreamOpensWithTheBuildAndTheObjectList) {
             expected.emplace_back(gameLocal.entities[i]->GetClassname());
         }
     }
-    for (int i = 0; i < zkThread::GetThreads().Num(); i++) {
-        expected.emplace_back("zkThread");
-    }
+    zkThread::ForEachThread([&](zkThread*) { expected.emplace_back("zkThread"); });
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(expected.at(expected.size() - 1 - zkThread::GetThreads().Num()), "zkWorldspawn");
+    EXPECT_EQ(expected.at(expected.size() - 1 - zkThread::NumThreads()), "zkWorldspawn");
 }
 
 TEST_F(GameSaveGame, TheTestToolsEntitiesAreForgottenAndLeftOut) {
@@ -409,7 +407,7 @@ TEST_F(GameSaveGame, ADifferentAreaCountIsARestoreErrorThatLeavesNoObjects) {
     const std::string saved = Save();
     renderWorld.areaGroups = {0, 0, 1};
     EXPECT_EQ(LoadError(saved), "zkGameLocal::InitFromSaveGame: number of areas in map differs from save game.");
-    EXPECT_EQ(zkThread::GetThreads().Num(), 0);
+    EXPECT_EQ(zkThread::NumThreads(), 0);
     EXPECT_EQ(gameLocal.worldEntity, nullptr);
     EXPECT_EQ(gameLocal.frameCommandsThread, nullptr);
     for (int i = 0; i < ENTITY_SLOT_COUNT; i++) {
@@ -437,7 +435,7 @@ TEST_F(GameSaveGame, ASaveOfOtherScriptsIsRefusedAndTheGameStaysStarting) {
     saved[at] = static_cast<char>(saved[at] ^ 1);
     EXPECT_FALSE(Load(saved));
     EXPECT_EQ(gameLocal.gameState, GS_STARTING);
-    EXPECT_EQ(zkThread::GetThreads().Num(), 0);
+    EXPECT_EQ(zkThread::NumThreads(), 0);
 }
 
 TEST_F(GameSaveGame, ATruncatedSaveIsRefusedAtEveryCut) {
@@ -498,7 +496,7 @@ TEST_F(GameSaveGame, UntrustedCountsAndSlotsAreRestoreErrors) {
     for (const Case& c : cases) {
         const std::string error = LoadError(c.bytes);
         EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
-        EXPECT_EQ(zkThread::GetThreads().Num(), 0) << c.what;
+        EXPECT_EQ(zkThread::NumThreads(), 0) << c.what;
         EXPECT_EQ(gameLocal.worldEntity, nullptr) << c.what;
         EXPECT_EQ(zkClass::GetLiveObjects(), 0) << c.what << ": every created object deleted";
         if (error.empty()) {

@@ -226,16 +226,16 @@ TEST_F(GameSpawn, SpawningFromADefinitionWarnsAndFailsWhereNothingCanBeSpawned) 
 
 TEST_F(GameSpawn, ASpawnFunctionStartsAThreadThatEndsAtTheNextEventService) {
     StartWithoutMap();
-    const int threadsBefore = zkThread::GetThreads().Num();
+    const int threadsBefore = zkThread::NumThreads();
     zkDict args;
     args.Set("classname", "func_spawnscript");
     zkEntity* ent = nullptr;
     EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
     EXPECT_EQ(ent, nullptr);
-    EXPECT_EQ(zkThread::GetThreads().Num(), threadsBefore + 1);
+    EXPECT_EQ(zkThread::NumThreads(), threadsBefore + 1);
     gameLocal.time += zkThread::FRAME_MS;
     zkEvent::ServiceEvents();
-    EXPECT_EQ(zkThread::GetThreads().Num(), threadsBefore);
+    EXPECT_EQ(zkThread::NumThreads(), threadsBefore);
 }
 
 TEST_F(GameSpawn, SpawningAClassTypeNeedsAnEntityClass) {

@@ -316,15 +316,15 @@ TEST_F(ActorWorld, TheSnapshotCarriesTheBindThenThePhysics) {
 }
 
 TEST_F(ActorWorld, DestructionRemovesTheThreadsAtTheNextEventServices) {
-    const int before = zkThread::GetThreads().Num();
+    const int before = zkThread::NumThreads();
     ActorProbe* actor = Spawn();
-    EXPECT_EQ(zkThread::GetThreads().Num(), before + 4) << "the behaviour thread and one per channel";
+    EXPECT_EQ(zkThread::NumThreads(), before + 4) << "the behaviour thread and one per channel";
     actor->UpdateScript();
     delete actor;
     for (int i = 0; i < 2; i++) {
         zkEvent::ServiceEvents();
     }
-    EXPECT_EQ(zkThread::GetThreads().Num(), before);
+    EXPECT_EQ(zkThread::NumThreads(), before);
 }
 
 TEST_F(ActorWorld, APlayerKeptThroughAMapRestartGetsLiveScriptThreads) {

@@ -167,9 +167,7 @@ TEST_F(SpecificStaticPhysics, TheWeaponSavesItsWeaponThenItsPlayer) {
     savefile.AddObject(player);
     savefile.AddObject(gun);
     // The player's own save, written when the file closes, refers to its script threads.
-    for (int i = 0; i < zkThread::GetThreads().Num(); i++) {
-        savefile.AddObject(zkThread::GetThreads()[i]);
-    }
+    zkThread::ForEachThread([&](zkThread* thread) { savefile.AddObject(thread); });
     physics.Save(&savefile);
     const int* written = reinterpret_cast<const int*>(file.GetDataPtr());
     ASSERT_EQ(file.Length(), 8) << "two object references";

@@ -461,7 +461,7 @@ TEST_F(InterpreterTest, ReturningFromTheOutermostFunctionEndsTheThread) {
     EXPECT_TRUE(thread->IsDying());
     EXPECT_TRUE(thread->GetInterpreter().Execute()) << "the next run returns at once";
     Frame();
-    EXPECT_EQ(zkThread::GetThreads().Num(), 0) << "the posted removal deleted it";
+    EXPECT_EQ(zkThread::NumThreads(), 0) << "the posted removal deleted it";
 }
 
 // --- event calls ---
@@ -478,7 +478,7 @@ TEST_F(InterpreterTest, EntityEventsReceiveTheirArgumentsByFormatLetter) {
     SpawnProbe(21, "other");
     Start("t");
     EXPECT_EQ(probeCalls, (std::vector<std::string>{"sv hello 1 2 3", "e other", "E none", "d -3", "d 2147483647"}));
-    EXPECT_EQ(zkThread::GetThreads().Num(), 1) << "ended, removal pending";
+    EXPECT_EQ(zkThread::NumThreads(), 1) << "ended, removal pending";
 }
 
 TEST_F(InterpreterTest, EventReturnsReachTheScriptByTheirLetter) {

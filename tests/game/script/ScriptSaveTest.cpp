@@ -15,6 +15,14 @@
 
 namespace {
 
+// The thread made last, as a load's object creation makes it.
+zkThread* NewestThread() {
+    zkThread* newest = nullptr;
+    zkThread::ForEachThread([&](zkThread* thread) { newest = thread; });
+    return newest;
+}
+
+
 class ScriptSaveTest : public InterpreterTest {
 protected:
     // The thread's record after the object list that names it.
@@ -34,7 +42,7 @@ protected:
         zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
         zkRestoreGame savefile(&file);
         savefile.CreateObjects();
-        zkThread* thread = zkThread::GetThreads()[zkThread::GetThreads().Num() - 1];
+        zkThread* thread = NewestThread();
         thread->Restore(&savefile);
         return thread;
     }
@@ -108,7 +116,7 @@ TEST_F(ScriptSaveTest, AThreadRestoredWithItsProgramRunsTheRecompiledStatements)
     zkRestoreGame savefile(&file);
     savefile.CreateObjects();
     ASSERT_TRUE(gameLocal.program.Restore(&savefile));
-    zkThread* restored = zkThread::GetThreads()[zkThread::GetThreads().Num() - 1];
+    zkThread* restored = NewestThread();
     restored->Restore(&savefile);
     EXPECT_EQ(GlobalFloat("r"), 1.0f);
     restored->DelayedStart(0);

@@ -62,8 +62,7 @@ protected:
     // The threads and the script's results, one line each.
     static std::string StateDump() {
         std::string dump = "time " + std::to_string(gameLocal.time) + "\n";
-        for (int i = 0; i < zkThread::GetThreads().Num(); i++) {
-            const zkThread* thread = zkThread::GetThreads()[i];
+        zkThread::ForEachThread([&](const zkThread* thread) {
             const zkInterpreter& interpreter = thread->GetInterpreter();
             dump += std::to_string(thread->GetThreadNum()) + " " + thread->GetThreadName() + " waiting " +
                     std::to_string(thread->IsWaiting()) + " multi-frame " +
@@ -71,7 +70,7 @@ protected:
                     std::to_string(interpreter.CurrentLineNumber()) + " depth " +
                     std::to_string(interpreter.CallDepth()) + " locals " + std::to_string(interpreter.LocalsUsed()) +
                     "\n";
-        }
+        });
         for (const char* name : {"waited", "framed"}) {
             const zkVarDef* def = gameLocal.program.FindDef(nullptr, name, &scriptNamespaceDef);
             dump += std::string(name) + " " + (def != nullptr ? std::to_string(*def->value.floatPtr) : "none") + "\n";

@@ -26,8 +26,37 @@ TEST_F(ThreadTest, NumbersStartAtOneSkipLiveNumbersAndNeverUseZero) {
     auto* third = new zkThread();
     EXPECT_EQ(third->GetThreadNum(), 3) << "the counter moves on";
     zkThread::Restart();
-    EXPECT_EQ(zkThread::GetThreads().Num(), 0);
+    EXPECT_EQ(zkThread::NumThreads(), 0);
     EXPECT_EQ((new zkThread())->GetThreadNum(), 1) << "Restart puts the counter back";
+}
+
+// The list keeps the threads oldest first whatever ends between them: the order the thread listing, the
+// save's objects and the waking of waiters follow. Ended threads leave no trace in what is listed.
+TEST_F(ThreadTest, TheListKeepsTheOrderOfMakingAcrossEndsAndSqueezes) {
+    std::vector<zkThread*> threads;
+    for (int i = 0; i < 40; i++) {
+        threads.push_back(new zkThread());
+    }
+    // End all but every fifth, oldest first: enough holes to squeeze the list at the next start.
+    std::vector<int> kept;
+    for (int i = 0; i < 40; i++) {
+        if (i % 5 == 0) {
+            kept.push_back(threads[i]->GetThreadNum());
+        } else {
+            delete threads[i];
+        }
+    }
+    kept.push_back((new zkThread())->GetThreadNum());
+    std::vector<int> listed;
+    zkThread::ForEachThread([&](zkThread* thread) { listed.push_back(thread->GetThreadNum()); });
+    EXPECT_EQ(listed, kept);
+    EXPECT_EQ(zkThread::NumThreads(), static_cast<int>(kept.size()));
+    EXPECT_TRUE(zkThread::IsListed(threads[5]));
+    EXPECT_FALSE(zkThread::IsListed(threads[6]));
+    EXPECT_EQ(zkThread::GetThread(kept[3]), threads[15]) << "found by number after the squeeze";
+    TestHost().common.Clear();
+    zkThread::ListThreads_f(zkCmdArgs("listThreads", false));
+    EXPECT_NE(TestHost().common.Output().find("9 active threads"), std::string::npos) << TestHost().common.Output();
 }
 
 TEST_F(ThreadTest, ATimeWaitRunsAgainWhenItsTimeHasCome) {
@@ -44,7 +73,7 @@ TEST_F(ThreadTest, ATimeWaitRunsAgainWhenItsTimeHasCome) {
     EXPECT_EQ(GlobalFloat("step"), 2.0f);
     Frame();
     EXPECT_EQ(GlobalFloat("step"), 3.0f);
-    EXPECT_EQ(zkThread::GetThreads().Num(), 0) << "the finished thread removed itself";
+    EXPECT_EQ(zkThread::NumThreads(), 0) << "the finished thread removed itself";
 }
 
 // A wait that truncates to 0 ms waits a frame instead of parking the
@@ -67,11 +96,11 @@ TEST_F(ThreadTest, AThreadCallRunsAtOnceInsideTheCallersStatement) {
     Start("t");
     EXPECT_EQ(GlobalString("log"), "awb") << "the new thread ran until its wait, then the caller went on";
     EXPECT_EQ(GlobalFloat("child"), 2.0f);
-    EXPECT_EQ(zkThread::GetThreads().Num(), 2);
+    EXPECT_EQ(zkThread::NumThreads(), 2);
     Frame();
     EXPECT_EQ(GlobalString("log"), "awbWc") << "the child's end woke its waiter in the same frame";
     Frame();
-    EXPECT_EQ(zkThread::GetThreads().Num(), 0);
+    EXPECT_EQ(zkThread::NumThreads(), 0);
 }
 
 TEST_F(ThreadTest, NestedThreadStartsAreCapped) {
@@ -83,7 +112,7 @@ TEST_F(ThreadTest, AScriptStartingThreadsThatNeverEndMeetsTheLiveThreadLimit) {
     Compile("void idle() { sys.pause(); }\nvoid t() { while (1) { thread idle(); } }");
     const std::string error = RunError("t");
     EXPECT_NE(error.find("too many script threads (4096 running)"), std::string::npos) << error;
-    EXPECT_EQ(zkThread::GetThreads().Num(), zkThread::MAX_LIVE_THREADS);
+    EXPECT_EQ(zkThread::NumThreads(), zkThread::MAX_LIVE_THREADS);
     zkThread::Restart();
 }
 
@@ -168,7 +197,7 @@ TEST_F(ThreadTest, AnEndingThreadWakesAllItsWaitersAndForgetsOnesAlreadyEnding) 
             "void t() { child = thread idle(); thread waiter(\"1\"); doomed = thread waiter(\"x\"); "
             "thread waiter(\"2\"); sys.terminate(doomed); }");
     Start("t");
-    ASSERT_EQ(zkThread::GetThreads().Num(), 5) << "the starter, the waited-for thread and three waiters";
+    ASSERT_EQ(zkThread::NumThreads(), 5) << "the starter, the waited-for thread and three waiters";
     gameLocal.time = 1;
     delete zkThread::GetThread(static_cast<int>(GlobalFloat("child")));
     gameLocal.time = 2;
@@ -206,7 +235,7 @@ TEST_F(ThreadTest, AnOwnerDrivenThreadWaitsForItsOwnerToRunIt) {
     gameLocal.time += 100;
     EXPECT_TRUE(thread->Execute());
     EXPECT_EQ(GlobalFloat("step"), 3.0f);
-    EXPECT_EQ(zkThread::GetThreads().Num(), 1) << "kept: its owner deletes it";
+    EXPECT_EQ(zkThread::NumThreads(), 1) << "kept: its owner deletes it";
 }
 
 }  // namespace

@@ -54,9 +54,9 @@ TEST_F(WorldSpawn, MainRunsBeforeTheCallFunctionsAtTheNextThreadService) {
 TEST_F(WorldSpawn, AMapWithoutAScriptStartsAndItsCallKeysRunCompiledFunctions) {
     StartWorld({{"call", "spawn_test"}});
     EXPECT_EQ(Output().find("maps/logic.script"), std::string::npos) << Output();
-    const int pending = zkThread::GetThreads().Num();
+    const int pending = zkThread::NumThreads();
     Frame();
-    EXPECT_EQ(zkThread::GetThreads().Num(), pending - 1) << "the call key's thread ran at the thread service and ended";
+    EXPECT_EQ(zkThread::NumThreads(), pending - 1) << "the call key's thread ran at the thread service and ended";
 }
 
 TEST_F(WorldSpawn, ACallKeyNamingNoFunctionStopsTheMap) {

@@ -149,7 +149,7 @@ TEST_F(FuncParmAccessors, AFloatResultLandsInTheDictionaryUnderTheReturnKeyAfter
 }
 
 TEST_F(FuncParmAccessors, AnEmptyTextLeavesTheAccessorUnboundSilentAndIdle) {
-    const int threads = zkThread::GetThreads().Num();
+    const int threads = zkThread::NumThreads();
     wqFuncParmAccessor accessor;
     accessor.SetInfo("");
     const size_t mark = TestHost().common.warnings.size();
@@ -159,7 +159,7 @@ TEST_F(FuncParmAccessors, AnEmptyTextLeavesTheAccessorUnboundSilentAndIdle) {
     EXPECT_EQ(accessor.GetFunction(), nullptr);
     EXPECT_TRUE(WarningsSince(mark).empty());
     EXPECT_EQ(ScriptFloatValue("call_count"), 0.0f);
-    EXPECT_EQ(zkThread::GetThreads().Num(), threads) << "no thread was started";
+    EXPECT_EQ(zkThread::NumThreads(), threads) << "no thread was started";
 }
 
 TEST_F(FuncParmAccessors, InsertedAndSetWordsLandAtTheirPlaces) {
