@@ -45,7 +45,7 @@ protected:
         const userCommand_t* base = nullptr;
         userCommand_t cmds[16] = {};
         for (int i = 0; i < count; ++i) {
-            cmds[i].gameTime = gameTime.value_or((frame - count + 1 + i) * 16);
+            cmds[i].gameTime = gameTime.has_value() ? *gameTime : (frame - count + 1 + i) * 16;
             cmds[i].forwardmove = static_cast<int8_t>(forward);
             WriteUsercmdDelta(msg.msg, cmds[i], base);
             base = &cmds[i];
@@ -147,9 +147,14 @@ TEST_F(NetworkServerFrameTest, AClientEntersTheGameAndGetsSnapshots) {
 TEST_F(NetworkServerFrameTest, CommandFramesFarFromTheServersAreIgnored) {
     SendUsercmds(server->GetGameFrame(), 1);
     server->RunFrame();
-    SendUsercmds(server->GetGameFrame() + 100000, 3);
-    server->RunFrame();
-    EXPECT_LT(server->GetSlot(slot).gameFrame, 1000);
+    const int sane = server->GetSlot(slot).gameFrame;
+    // Far ahead, and the ends of the 32-bit range, where the first frame of the commands lies past them.
+    for (const int64_t last : {int64_t{server->GetGameFrame()} + 100000, int64_t{INT32_MIN}, int64_t{INT32_MAX}}) {
+        SendUsercmds(static_cast<int>(last), 3, 0);
+        server->RunFrame();
+        EXPECT_LT(server->GetSlot(slot).gameFrame, 1000) << last;
+        EXPECT_GE(server->GetSlot(slot).gameFrame, sane) << last;
+    }
 }
 
 TEST_F(NetworkServerFrameTest, ADisconnectLeavesAZombieThatIsFreedAfterFiveSeconds) {
