@@ -134,6 +134,7 @@ void zkAsyncServer::InitClient(int clientNum, int clientId, int clientRate) {
     slot.clientPing = 0;
     slot.lastConnectTime = slot.lastEmptyTime = slot.lastPingTime = serverTime;
     slot.lastSnapshotTime = slot.lastPacketTime = slot.lastInputTime = serverTime;
+    slot.answered = false;
     slot.acknowledgeSnapshotSequence = 0;
     slot.numDuplicatedUsercmds = 0;
     slot.pendingUserInfo.Clear();

@@ -131,7 +131,8 @@ void zkAsyncServer::CheckTimeouts() {
                 slot.channel.Shutdown();
                 slot.clientState = SCS_FREE;
             }
-        } else if (slot.lastPacketTime < now - net_serverClientTimeout.GetInteger() * 1000) {
+        } else if (slot.lastPacketTime < now - net_serverClientTimeout.GetInteger() * 1000 ||
+                   (!slot.answered && slot.lastPacketTime < now - UNANSWERED_SLOT_TIMEOUT_MS)) {
             DropClient(i, "#str_07137");
         }
     }
@@ -277,6 +278,7 @@ bool zkAsyncServer::ProcessMessage(const netAdr& from, zkBitMsg& msg) {
         int sequence = 0;
         if (slot.channel.Process(from, serverTime, msg, sequence) && slot.clientState != SCS_ZOMBIE) {
             slot.lastPacketTime = serverTime;
+            slot.answered = true;
             ProcessReliableClientMessages(i);
             if (clients[i].clientState > SCS_ZOMBIE) {
                 ProcessUnreliableClientMessage(i, msg);

@@ -382,7 +382,7 @@ bool zkAsyncServer::AdmitConnect(const netAdr& from, zkBitMsg& msg, int index, i
     record.connected = true;
 
     const int slotNum = ChooseSlot(from, clientId);
-    if (slotNum < 0) {
+    if (slotNum < 0 || (!HoldsSlotFor(from, clientId) && UnansweredSlotsOf(from) >= MAX_UNANSWERED_SLOTS_PER_HOST)) {
         PrintOOB(from, OOB_PRINT_MISC, "#str_04845");
         return false;
     }
@@ -409,6 +409,27 @@ bool zkAsyncServer::AdmitConnect(const netAdr& from, zkBitMsg& msg, int index, i
     clients[slotNum].snapshotSequence = 1;
     record = challengeRecord_t{};
     return true;
+}
+
+bool zkAsyncServer::HoldsSlotFor(const netAdr& from, int clientId) const {
+    for (const serverClientSlot_t& slot : clients) {
+        if (slot.clientState > SCS_ZOMBIE && slot.clientId == clientId &&
+            Sys_CompareNetAdrBase(slot.channel.GetRemoteAddress(), from)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int zkAsyncServer::UnansweredSlotsOf(const netAdr& from) const {
+    int count = 0;
+    for (const serverClientSlot_t& slot : clients) {
+        count += slot.clientState > SCS_ZOMBIE && !slot.answered &&
+                         Sys_CompareNetAdrBase(slot.channel.GetRemoteAddress(), from)
+                     ? 1
+                     : 0;
+    }
+    return count;
 }
 
 // A slot the game gave an artificial player is never handed to a connecting
