@@ -86,6 +86,7 @@ void zkAsyncServer::Spawn() {
     }
     answerLimiter.Clear();
     rconLimiter.Clear();
+    rconFailures.Clear();
     common->Printf("Server spawned on port %i.\n", port.boundAddress.port);
     serverDataChecksum = declManager->GetChecksum();
     // Clients must present the same declaration checksum to connect.

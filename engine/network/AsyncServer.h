@@ -14,6 +14,7 @@
 
 #include "baselib/containers/Dict.h"
 #include "baselib/message/BitMsg.h"
+#include "engine/network/FailureWindow.h"
 #include "engine/network/HostRateLimiter.h"
 #include "engine/network/MsgChannel.h"
 #include "engine/network/NetworkProtocol.h"
@@ -94,6 +95,8 @@ public:
     // Slots one host may hold that never answered: players behind one
     // address join one after another, a flood from it stops here.
     static constexpr int MAX_UNANSWERED_SLOTS_PER_HOST = 4;
+    // Wrong remote console passwords checked in a second, whatever hosts send them.
+    static constexpr int MAX_FAILED_RCON_PER_SECOND = 8;
 
     zkAsyncServer();
 
@@ -274,6 +277,8 @@ private:
 
     zkHostRateLimiter answerLimiter{16, 1000};
     zkHostRateLimiter rconLimiter{1, 1000};
+    // Wrong remote console passwords from all hosts together, a few a second.
+    zkFailureWindow rconFailures{MAX_FAILED_RCON_PER_SECOND, 1000};
 };
 
 extern zkAsyncServer* asyncServer;

@@ -188,8 +188,9 @@ void zkAsyncServer::RedirectRconOutput(char* text) {
 
 void zkAsyncServer::ProcessRemoteConsole(const netAdr& from, zkBitMsg& msg) {
     const int now = serverHost->Milliseconds();
-    // A host that just failed waits before its next guess is even looked at.
-    if (rconLimiter.Blocked(from, now)) {
+    // A host that just failed waits before its next guess is even looked at,
+    // and so does everyone while many hosts together guess too fast.
+    if (rconLimiter.Blocked(from, now) || rconFailures.Exhausted(now)) {
         return;
     }
     if (net_serverRemoteConsolePassword.GetString()[0] == '\0') {
@@ -202,7 +203,13 @@ void zkAsyncServer::ProcessRemoteConsole(const netAdr& from, zkBitMsg& msg) {
     msg.ReadString(password, sizeof(password));
     if (!PasswordsMatch(password, net_serverRemoteConsolePassword.GetString())) {
         rconLimiter.Block(from, now);
-        common->Printf("bad rcon password from %s\n", Sys_NetAddressToString(from));
+        rconFailures.Count(now);
+        if (!rconFailures.Flooding()) {
+            common->Printf("bad rcon password from %s\n", Sys_NetAddressToString(from));
+        } else if (rconFailures.TakeFloodStart()) {
+            common->Printf("bad rcon passwords from many hosts: at most %d a second are checked until they stop\n",
+                           MAX_FAILED_RCON_PER_SECOND);
+        }
         PrintOOB(from, OOB_PRINT_MISC, "#str_04847");
         return;
     }

@@ -460,6 +460,45 @@ TEST_F(NetworkRconTest, PasswordRules) {
     }
 }
 
+// Guesses from a thousand hosts at once (fabricated loopback hosts; the
+// answers go nowhere): only a few are checked, the flood is logged once, and
+// once it has stopped the right password works again.
+TEST_F(NetworkRconTest, GuessesFromManyHostsAreCheckedAFewASecondAndLoggedOnce) {
+    static int ran = 0;
+    ran = 0;
+    cmdSystem->AddCommand("count_rcon", [](const zkCmdArgs&) { ran++; }, CMD_FL_SYSTEM, "");
+    cvars->SetString("net_serverRemoteConsolePassword", "Secret");
+    host.step = 0;
+    for (int i = 0; i < 1000; ++i) {
+        netAdr from{};
+        from.type = NA_IP;
+        from.ip[0] = 127;
+        from.ip[1] = 2;
+        from.ip[2] = static_cast<uint8_t>(i >> 8);
+        from.ip[3] = static_cast<uint8_t>(i & 0xff);
+        from.port = 9;
+        OwnedMsg m;
+        m.msg.WriteString("rcon");
+        m.msg.WriteString(i == 999 ? "Secret" : "guess");
+        m.msg.WriteString("count_rcon");
+        server->ConnectionlessMessage(from, m.msg);
+    }
+    int checked = 0;
+    int floods = 0;
+    for (const std::string& line : printer.lines) {
+        checked += line.rfind("bad rcon password from ", 0) == 0 ? 1 : 0;
+        floods += line.rfind("bad rcon passwords from many hosts", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(checked, zkAsyncServer::MAX_FAILED_RCON_PER_SECOND - 1);
+    EXPECT_EQ(floods, 1);
+    EXPECT_EQ(ran, 0) << "the right password came while every guess was ignored";
+
+    host.now += 3000;
+    const auto answers = Rcon("Secret", "count_rcon");
+    EXPECT_EQ(ran, 1) << "after the flood the remote console answers";
+    EXPECT_EQ(answers.size(), 1u);
+}
+
 TEST_F(NetworkServerTest, ADroppedPlayersNameStaysOneChatArgument) {
     static std::vector<std::string> chatArgs;
     static int quits = 0;
