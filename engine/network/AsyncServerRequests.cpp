@@ -238,6 +238,9 @@ void zkAsyncServer::ProcessChallengeMessage(const netAdr& from, zkBitMsg& msg) {
         return;
     }
     const int clientId = msg.ReadBits(32);
+    // The server clock stands at 0 while a map loads, and challenges are
+    // answered meanwhile: the records keep the time of the host's clock.
+    const int now = serverHost->Milliseconds();
     int index = -1;
     for (int i = 0; i < MAX_CHALLENGES && index < 0; ++i) {
         const challengeRecord_t& record = challenges[i];
@@ -248,7 +251,7 @@ void zkAsyncServer::ProcessChallengeMessage(const netAdr& from, zkBitMsg& msg) {
     if (index < 0) {
         index = 0;
         for (int i = 1; i < MAX_CHALLENGES; ++i) {
-            if (challenges[i].time < challenges[index].time) {
+            if (challenges[i].time - challenges[index].time < 0) {
                 index = i;
             }
         }
@@ -257,10 +260,10 @@ void zkAsyncServer::ProcessChallengeMessage(const netAdr& from, zkBitMsg& msg) {
         record.address = from;
         record.clientId = clientId;
         record.challenge = RandomChallenge();
-        record.time = serverTime;
+        record.time = now;
     }
     challengeRecord_t& record = challenges[index];
-    record.pingTime = serverTime;
+    record.pingTime = now;
     common->Printf("sending challenge 0x%x to %s\n", static_cast<unsigned>(record.challenge),
                    Sys_NetAddressToString(from));
 
@@ -385,7 +388,7 @@ bool zkAsyncServer::AdmitConnect(const netAdr& from, zkBitMsg& msg, int index, i
         return false;
     }
     common->Printf("challenge from %s connecting with %d ping\n", Sys_NetAddressToString(from),
-                   serverTime - record.pingTime);
+                   serverHost->Milliseconds() - record.pingTime);
     record.connected = true;
 
     const int slotNum = ChooseSlot(from, clientId);

@@ -235,6 +235,35 @@ TEST_F(NetworkServerTest, AFullChallengeTableReplacesTheOldestRecord) {
     EXPECT_TRUE(firstReplaced) << "the record with the smallest time (host 0) is the one replaced";
 }
 
+// While the map loads the server clock stands still (no frame has run since
+// the spawn), and the challenges it answers meanwhile are all kept.
+TEST_F(NetworkServerTest, ChallengesDuringAMapLoadKeepTheirRecords) {
+    constexpr int hosts = 5;
+    for (int i = 0; i < hosts; ++i) {
+        netAdr from{};
+        from.type = NA_IP;
+        from.ip[0] = 127;
+        from.ip[1] = 3;
+        from.ip[3] = static_cast<uint8_t>(i + 1);
+        from.port = 9;
+        OwnedMsg m;
+        m.msg.WriteString("challenge");
+        m.msg.WriteBits(i, 32);
+        server->ConnectionlessMessage(from, m.msg);
+    }
+    EXPECT_EQ(server->GetServerTime(), 0);
+    std::set<int> kept;
+    for (int i = 0; i < MAX_CHALLENGES; ++i) {
+        const challengeRecord_t& record = server->GetChallenge(i);
+        if (record.address.ip[1] == 3) {
+            kept.insert(record.address.ip[3]);
+        }
+    }
+    EXPECT_EQ(kept.size(), static_cast<size_t>(hosts));
+    // The peer's own challenge, made last, still connects.
+    EXPECT_EQ(ConnectPeer(41), 0);
+}
+
 TEST_F(NetworkServerTest, ConnectAnswersEachBranch) {
     // A wrong protocol.
     PeerSend("connect", [](zkBitMsg& m) { WriteConnect(m, 1, 1, "g", "p", 0x20028); });
