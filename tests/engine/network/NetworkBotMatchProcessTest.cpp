@@ -29,10 +29,6 @@ namespace {
 
 constexpr int BOTS = 16;
 constexpr int START_SECONDS = 240;
-// How long the test waits for one report of a server that still plays.
-constexpr int REPORT_SECONDS = 60;
-// How often the test looks at the server's frame count while it waits.
-constexpr int POLL_SECONDS = 2;
 constexpr const char* SERVER_TIMESCALE = "4";
 // Matches after the first one, each started by a map restart with every bot in it.
 constexpr int MATCH_RESTARTS = 3;
@@ -64,43 +60,6 @@ std::map<int, int> BotScores(const servertest::serverStats_t& stats) {
     return scores;
 }
 
-// The server's game frames, summed over the reports the test asks for.
-class FrameCounter {
-public:
-    explicit FrameCounter(EngineProcess& server) : server(server) {}
-
-    // Waits until the watched program's output holds the text that many
-    // times, while the server plays at most the frames given; false when
-    // they pass first or the server stops reporting.
-    bool WaitFor(const EngineProcess& watched, const std::string& text, int occurrences, int frameBudget) {
-        const int start = frames;
-        while (frames - start <= frameBudget) {
-            if (watched.WaitForOutput(text, POLL_SECONDS, occurrences)) {
-                return true;
-            }
-            if (!Report().has_value()) {
-                return false;
-            }
-        }
-        return watched.CountInOutput(text) >= occurrences;
-    }
-
-    std::optional<servertest::serverStats_t> Report() {
-        const servertest::serverStats_t stats = servertest::RequestServerStats(server, REPORT_SECONDS);
-        if (stats.frames < 0) {
-            return std::nullopt;
-        }
-        frames += stats.frames;
-        return stats;
-    }
-
-    int Frames() const { return frames; }
-
-private:
-    EngineProcess& server;
-    int frames = 0;
-};
-
 // The test's own memory-checker settings, with freed memory handed out again at once.
 std::string WithoutQuarantine() {
     const char* own = std::getenv("ASAN_OPTIONS");
@@ -126,7 +85,7 @@ TEST(NetworkBotMatchProcessTest, BotsPlayMatchAfterMatchWhileAClientJoinsLeavesA
     for (int i = 0; i < BOTS; i++) {
         server.Send("spawnArtificialPlayer\n");
     }
-    FrameCounter counter(server);
+    servertest::FrameCounter counter(server);
     const std::optional<servertest::serverStats_t> first = counter.Report();
     ASSERT_TRUE(first.has_value()) << server.CurrentOutput();
     ASSERT_EQ(BotScores(*first).size(), static_cast<size_t>(BOTS)) << server.CurrentOutput();
