@@ -351,18 +351,23 @@ TEST_F(NetworkHostilePeerProcessTest, AHostilePeerHurtsNoOtherPlayer) {
     const int victimSlot = std::stoi(connected[1]);
     ASSERT_TRUE(JoinAsPeer()) << server.CurrentOutput();
 
+    auto victimKeepsItsSnapshots = [&](const char* after) {
+        const int snapshots = victim.CountInOutput(SNAPSHOT_LINE);
+        EXPECT_TRUE(counter.WaitFor(victim, SNAPSHOT_LINE, snapshots + SNAPSHOTS_AFTER_ATTACK, JOIN_FRAMES))
+            << "the player's snapshots go on after " << after << "\n"
+            << victim.CurrentOutput() << "\nserver:\n" << server.CurrentOutput();
+    };
+    // Sequences a few seconds to a few minutes of the player's packets ahead.
     for (const int sequence : {2000, 4000, 8000, 12000, 16000}) {
         ForgeFor(zkAsyncClient::DrawClientId(victimPort), sequence);
     }
+    victimKeepsItsSnapshots("the forged packets");
     FloodConnects();
     GuessRconFromManyHosts();
     SendChatUnderALongName();
+    victimKeepsItsSnapshots("the long chat line");
     SendCommandNumbersAtTheEnds();
     EXPECT_TRUE(Exchange()) << "the peer itself is still served";
-
-    const int snapshots = victim.CountInOutput(SNAPSHOT_LINE);
-    EXPECT_TRUE(counter.WaitFor(victim, SNAPSHOT_LINE, snapshots + SNAPSHOTS_AFTER_ATTACK, JOIN_FRAMES))
-        << "the player's snapshots go on\n" << victim.CurrentOutput() << "\nserver:\n" << server.CurrentOutput();
 
     EngineProcess late;
     late.InstallModule(enginetest::GameModule(), "game_x64.so");
