@@ -91,19 +91,6 @@ int AsyncServerTest::Challenge(int clientId) {
     return answers[0]->body.msg.ReadBits(32);
 }
 
-void WriteConnect(zkBitMsg& m, int challenge, int clientId, const char* guid = "guid", const char* password = "pw",
-                  int protocol = 0x20029, int checksum = 0) {
-    m.WriteBits(protocol, 32);
-    m.WriteBits(0, -16);
-    m.WriteBits(checksum, 32);
-    m.WriteBits(challenge, 32);
-    m.WriteBits(clientId, -16);
-    m.WriteBits(0, 32);
-    m.WriteString(guid);
-    m.WriteString(password);
-    m.WriteBits(0, 16);
-}
-
 int AsyncServerTest::ConnectPeer(int clientId, int* challengeOut) {
     const int challenge = Challenge(clientId);
     if (challengeOut != nullptr) {
@@ -150,6 +137,19 @@ std::string PrintText(OOBPacket& packet, int* kind = nullptr) {
     char text[2048];
     packet.body.msg.ReadString(text, sizeof(text));
     return text;
+}
+
+// Loopback host 127.<group>.<index's high byte>.<index's low byte>, port 9:
+// a sender the test makes up, whose answers go nowhere.
+netAdr FabricatedHost(int group, int index) {
+    netAdr from{};
+    from.type = NA_IP;
+    from.ip[0] = 127;
+    from.ip[1] = static_cast<uint8_t>(group);
+    from.ip[2] = static_cast<uint8_t>(index >> 8);
+    from.ip[3] = static_cast<uint8_t>(index & 0xff);
+    from.port = 9;
+    return from;
 }
 
 class NetworkPortTest : public AsyncServerTest {};
@@ -206,13 +206,7 @@ TEST_F(NetworkServerTest, AFullChallengeTableReplacesTheOldestRecord) {
     host.step = 20;
     server->RunFrame();
     for (int i = 0; i < MAX_CHALLENGES; ++i) {
-        netAdr from{};
-        from.type = NA_IP;
-        from.ip[0] = 127;
-        from.ip[1] = 1;
-        from.ip[2] = static_cast<uint8_t>(i >> 8);
-        from.ip[3] = static_cast<uint8_t>(i & 0xff);
-        from.port = 9;
+        const netAdr from = FabricatedHost(1, i);
         OwnedMsg m;
         m.msg.WriteString("challenge");
         m.msg.WriteBits(i, 32);
@@ -240,12 +234,7 @@ TEST_F(NetworkServerTest, AFullChallengeTableReplacesTheOldestRecord) {
 TEST_F(NetworkServerTest, ChallengesDuringAMapLoadKeepTheirRecords) {
     constexpr int hosts = 5;
     for (int i = 0; i < hosts; ++i) {
-        netAdr from{};
-        from.type = NA_IP;
-        from.ip[0] = 127;
-        from.ip[1] = 3;
-        from.ip[3] = static_cast<uint8_t>(i + 1);
-        from.port = 9;
+        const netAdr from = FabricatedHost(3, i + 1);
         OwnedMsg m;
         m.msg.WriteString("challenge");
         m.msg.WriteBits(i, 32);
@@ -499,13 +488,7 @@ TEST_F(NetworkRconTest, GuessesFromManyHostsAreCheckedAFewASecondAndLoggedOnce) 
     cvars->SetString("net_serverRemoteConsolePassword", "Secret");
     host.step = 0;
     for (int i = 0; i < 1000; ++i) {
-        netAdr from{};
-        from.type = NA_IP;
-        from.ip[0] = 127;
-        from.ip[1] = 2;
-        from.ip[2] = static_cast<uint8_t>(i >> 8);
-        from.ip[3] = static_cast<uint8_t>(i & 0xff);
-        from.port = 9;
+        const netAdr from = FabricatedHost(2, i);
         OwnedMsg m;
         m.msg.WriteString("rcon");
         m.msg.WriteString(i == 999 ? "Secret" : "guess");

@@ -97,7 +97,8 @@ TEST(NetworkBotMatchProcessTest, BotsPlayMatchAfterMatchWhileAClientJoinsLeavesA
         ASSERT_TRUE(counter.WaitFor(client, "received first snapshot", visit, VISIT_FRAMES))
             << client.CurrentOutput() << "\nserver:\n" << server.CurrentOutput();
         const int before = client.CountInOutput("received snapshot, gameInitId");
-        ASSERT_TRUE(counter.WaitFor(client, "received snapshot, gameInitId", before + SNAPSHOTS_PER_VISIT, VISIT_FRAMES))
+        ASSERT_TRUE(
+            counter.WaitFor(client, "received snapshot, gameInitId", before + SNAPSHOTS_PER_VISIT, VISIT_FRAMES))
             << client.CurrentOutput();
         const std::optional<servertest::serverStats_t> visiting = counter.Report();
         ASSERT_TRUE(visiting.has_value()) << server.CurrentOutput();

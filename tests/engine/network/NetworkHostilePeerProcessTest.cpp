@@ -75,7 +75,7 @@ protected:
     }
 
     // Waits a few short waits for an out-of-band answer of the name on the
-    // port; its fields follow in `out`. Sequenced packets go to the channel.
+    // port; its fields follow in `out`.
     bool AwaitOOB(zkPort& on, const char* name, OwnedMsg& out, int waits = PEER_WAITS) {
         std::vector<char> buffer(16384);
         for (int i = 0; i < waits; i++) {
@@ -84,31 +84,11 @@ protected:
             if (!on.GetPacketBlocking(from, buffer.data(), size, static_cast<int>(buffer.size()), PEER_WAIT_MS)) {
                 continue;
             }
-            OwnedMsg msg(std::string(buffer.data(), static_cast<size_t>(size)));
-            if (msg.msg.ReadBits(-16) != OUT_OF_BAND_MARKER) {
-                continue;
-            }
-            char got[64];
-            msg.msg.ReadString(got, sizeof(got));
-            if (std::string(got) == name) {
-                out.msg.WriteData(msg.msg.GetReadData() + msg.msg.GetReadCount(),
-                                  msg.msg.GetSize() - msg.msg.GetReadCount());
+            if (TakeOutOfBand(std::string(buffer.data(), static_cast<size_t>(size)), name, out)) {
                 return true;
             }
         }
         return false;
-    }
-
-    static void WriteConnect(zkBitMsg& m, int challenge, int clientId, int checksum) {
-        m.WriteBits(ASYNC_PROTOCOL_VERSION, 32);
-        m.WriteBits(0, -16);
-        m.WriteBits(checksum, 32);
-        m.WriteBits(challenge, 32);
-        m.WriteBits(clientId, -16);
-        m.WriteBits(0, 32);
-        m.WriteString("peer-guid");
-        m.WriteString("");
-        m.WriteBits(0, 16);
     }
 
     // Challenge and connect from the port, at most so many times; the connect
@@ -121,7 +101,9 @@ protected:
                 continue;
             }
             const int value = challenge.msg.ReadBits(32);
-            SendOOB(from, "connect", [&](zkBitMsg& m) { WriteConnect(m, value, clientId, checksum); });
+            SendOOB(from, "connect", [&](zkBitMsg& m) {
+                WriteConnect(m, value, clientId, "peer-guid", "", ASYNC_PROTOCOL_VERSION, checksum);
+            });
             if (AwaitOOB(from, "connectResponse", response, 5)) {
                 return true;
             }
@@ -148,7 +130,8 @@ protected:
             SendUnreliable([](zkBitMsg& m) { m.WriteBits(CUM_EMPTY, 8); });
             netAdr from{};
             int size = 0;
-            while (peer.GetPacketBlocking(from, buffer.data(), size, static_cast<int>(buffer.size()), PEER_WAIT_MS / 5)) {
+            const int room = static_cast<int>(buffer.size());
+            while (peer.GetPacketBlocking(from, buffer.data(), size, room, PEER_WAIT_MS / 5)) {
                 OwnedMsg in(std::string(buffer.data(), static_cast<size_t>(size)));
                 int sequence = 0;
                 if (in.msg.ReadBits(-16) == OUT_OF_BAND_MARKER || !channel.Process(from, Now(), in.msg, sequence)) {
@@ -335,7 +318,6 @@ TEST_F(NetworkHostilePeerProcessTest, AHostilePeerHurtsNoOtherPlayer) {
                  600);
     ASSERT_TRUE(server.WaitForOutput(servertest::ServerSpawnedLine(serverPort), START_SECONDS))
         << server.CurrentOutput();
-    checksum = PrintedChecksum(server.CurrentOutput());
     servertest::FrameCounter counter(server);
 
     EngineProcess victim;
@@ -349,6 +331,8 @@ TEST_F(NetworkHostilePeerProcessTest, AHostilePeerHurtsNoOtherPlayer) {
     textpattern::groups_t connected;
     ASSERT_TRUE(textpattern::Search(server.CurrentOutput(), "client ([0-9]+) connected\\.", connected));
     const int victimSlot = std::stoi(connected[1]);
+    // Printed at the spawn, after the line the test waited for: surely there once the player plays.
+    checksum = PrintedChecksum(server.CurrentOutput());
     ASSERT_TRUE(JoinAsPeer()) << server.CurrentOutput();
 
     auto victimKeepsItsSnapshots = [&](const char* after) {
