@@ -1,4 +1,4 @@
-// A dedicated server on the arena with sixteen artificial players, and one
+// A dedicated server on the arena with thirty-one artificial players, and one
 // real client that joins, leaves and joins again while they play, the second
 // time through a match restart. The bots keep their slots through it all,
 // fight, score and play match after match: each match ends at a small frag
@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int BOTS = 16;
+constexpr int BOTS = 31;
 constexpr int START_SECONDS = 240;
 constexpr const char* SERVER_TIMESCALE = "4";
 // Matches after the first one, each started by a map restart with every bot in it.
