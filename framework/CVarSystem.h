@@ -14,6 +14,19 @@ class zkCVar;
 class zkDict;
 class zkFile;
 
+// Whether a value written into a configuration file as `seta name "value"`
+// reads back as that one value. The command tokenizer takes no escapes in a
+// quoted text: a quote would end it, a line break would end the command, and
+// what follows would run as commands of its own.
+inline bool IsArchivableCVarValue(const char* value) {
+    for (const char* c = value; *c != '\0'; c++) {
+        if (*c == '"' || *c == '\n' || *c == '\r') {
+            return false;
+        }
+    }
+    return true;
+}
+
 class zkCVarSystem {
 public:
     virtual ~zkCVarSystem() = default;                                                                  // 0

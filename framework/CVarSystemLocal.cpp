@@ -200,9 +200,14 @@ void zkCVarSystemLocal::WriteFlaggedVariables(int flags, const char* setCmd, zkF
         const zkInternalCVar* cvar = cvars[i];
         // Secrets too: a server password that is archived must survive a
         // restart. The engine writes configuration files owner-only.
-        if ((cvar->GetFlags() & flags) != 0) {
-            file->Printf("%s %s \"%s\"\n", setCmd, cvar->GetName(), cvar->GetString());
+        if ((cvar->GetFlags() & flags) == 0) {
+            continue;
         }
+        if (!IsArchivableCVarValue(cvar->GetString())) {
+            common->Warning("%s is not written: its value holds a quote or a line break", cvar->GetName());
+            continue;
+        }
+        file->Printf("%s %s \"%s\"\n", setCmd, cvar->GetName(), cvar->GetString());
     }
 }
 

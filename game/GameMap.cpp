@@ -85,7 +85,6 @@ void zkGameLocal::InitFromMap(const char* mapName, zkRenderWorld* renderWorld, z
         }
     }
 
-    InitNetworkState();
     LoadMap(mapName, randomSeed);
     InitScriptForMap();
     MapPopulate();
@@ -125,7 +124,9 @@ void zkGameLocal::LoadMap(const char* mapName, int randomSeed) {
     const bool sameMap = mapFile != nullptr && zkStr::CompareNoCase(mapFile->GetName(), mapName) == 0;
 
     ResetSoundWorld();
-    localClientNum = 0;
+    // Here rather than in the map start: a save game's load starts its map
+    // through this function alone and needs the same empty network state.
+    InitNetworkState();
 
     if (!sameMap || mapFile->NeedsReload()) {
         delete mapFile;
@@ -370,6 +371,10 @@ void zkGameLocal::MapRestart() {
             static_cast<zkPlayer*>(entities[i])->PrepareForRestart();
         }
     }
+    // The last round's events name entities the restart deletes: neither a
+    // client in the game nor a late joiner may get them.
+    eventQueue.Shutdown();
+    savedEventQueue.Shutdown();
     MapClear(false);
     if (smokeParticles != nullptr) {
         smokeParticles->Init();

@@ -77,9 +77,16 @@ void SetFlaggedCVarsFromDict(const zkDict& dict, int flag) {
     for (int i = 0; i < dict.GetNumPairs(); ++i) {
         const zkDictPair* pair = dict.GetPair(i);
         zkCVar* var = cvarSystem->Find(pair->GetKey());
-        if (var != nullptr && (var->GetFlags() & flag) != 0) {
-            cvarSystem->SetString(pair->GetKey(), pair->GetValue());
+        if (var == nullptr || (var->GetFlags() & flag) == 0) {
+            continue;
         }
+        // A value the configuration could not write back whole is the
+        // server's attempt to plant commands there.
+        if (!IsArchivableCVarValue(pair->GetValue())) {
+            common->Warning("the server's value for %s holds a quote or a line break and is ignored", pair->GetKey());
+            continue;
+        }
+        cvarSystem->SetString(pair->GetKey(), pair->GetValue());
     }
 }
 

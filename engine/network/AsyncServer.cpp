@@ -86,6 +86,7 @@ void zkAsyncServer::Spawn() {
     }
     answerLimiter.Clear();
     rconLimiter.Clear();
+    rconFailures.Clear();
     common->Printf("Server spawned on port %i.\n", port.boundAddress.port);
     serverDataChecksum = declManager->GetChecksum();
     // Clients must present the same declaration checksum to connect.
@@ -134,6 +135,7 @@ void zkAsyncServer::InitClient(int clientNum, int clientId, int clientRate) {
     slot.clientPing = 0;
     slot.lastConnectTime = slot.lastEmptyTime = slot.lastPingTime = serverTime;
     slot.lastSnapshotTime = slot.lastPacketTime = slot.lastInputTime = serverTime;
+    slot.answered = false;
     slot.acknowledgeSnapshotSequence = 0;
     slot.numDuplicatedUsercmds = 0;
     slot.pendingUserInfo.Clear();

@@ -14,6 +14,7 @@
 
 #include "baselib/containers/Dict.h"
 #include "baselib/message/BitMsg.h"
+#include "engine/network/FailureWindow.h"
 #include "engine/network/HostRateLimiter.h"
 #include "engine/network/MsgChannel.h"
 #include "engine/network/NetworkProtocol.h"
@@ -64,6 +65,9 @@ struct serverClientSlot_t {
     int lastPingTime = 0;
     int lastSnapshotTime = 0;
     int lastPacketTime = 0;
+    // Whether a packet came over the channel since the connect: a slot whose
+    // peer never answered its connect response is held only briefly.
+    bool answered = false;
     int lastInputTime = 0;
     int snapshotSequence = 0;
     int acknowledgeSnapshotSequence = 0;
@@ -85,6 +89,14 @@ public:
     static constexpr int USERINFO_BROADCAST_SPACING_MS = 1000;
     static constexpr int SERVER_TIME_LIMIT = 0x70000000;
     static constexpr int SLOT_QUERY_NONE = 99999;
+    // A real client answers its connect response once it has loaded the map;
+    // a slot that hears nothing for this long was taken by a flood.
+    static constexpr int UNANSWERED_SLOT_TIMEOUT_MS = 15000;
+    // Slots one host may hold that never answered: players behind one
+    // address join one after another, a flood from it stops here.
+    static constexpr int MAX_UNANSWERED_SLOTS_PER_HOST = 4;
+    // Wrong remote console passwords checked in a second, whatever hosts send them.
+    static constexpr int MAX_FAILED_RCON_PER_SECOND = 8;
 
     zkAsyncServer();
 
@@ -199,6 +211,10 @@ private:
     bool AdmitConnect(const netAdr& from, zkBitMsg& msg, int challengeIndex, int clientDataChecksum, int clientId,
                       int rate, int OS);
     int ChooseSlot(const netAdr& from, int clientId) const;
+    // Whether a connected slot already belongs to the host's client of the id (a reconnect).
+    bool HoldsSlotFor(const netAdr& from, int clientId) const;
+    // The host's connected slots whose peer has not yet sent a packet.
+    int UnansweredSlotsOf(const netAdr& from) const;
     void ProcessPureClientMessage(const netAdr& from, zkBitMsg& msg);
     void ProcessDownloadRequestMessage(const netAdr& from, zkBitMsg& msg);
     void SendDownloadList(const netAdr& from, zkBitMsg& reply, const zkStr* names, const int* sizes, int count,
@@ -261,6 +277,8 @@ private:
 
     zkHostRateLimiter answerLimiter{16, 1000};
     zkHostRateLimiter rconLimiter{1, 1000};
+    // Wrong remote console passwords from all hosts together, a few a second.
+    zkFailureWindow rconFailures{MAX_FAILED_RCON_PER_SECOND, 1000};
 };
 
 extern zkAsyncServer* asyncServer;

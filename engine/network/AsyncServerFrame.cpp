@@ -131,7 +131,8 @@ void zkAsyncServer::CheckTimeouts() {
                 slot.channel.Shutdown();
                 slot.clientState = SCS_FREE;
             }
-        } else if (slot.lastPacketTime < now - net_serverClientTimeout.GetInteger() * 1000) {
+        } else if (slot.lastPacketTime < now - net_serverClientTimeout.GetInteger() * 1000 ||
+                   (!slot.answered && slot.lastPacketTime < now - UNANSWERED_SLOT_TIMEOUT_MS)) {
             DropClient(i, "#str_07137");
         }
     }
@@ -277,6 +278,7 @@ bool zkAsyncServer::ProcessMessage(const netAdr& from, zkBitMsg& msg) {
         int sequence = 0;
         if (slot.channel.Process(from, serverTime, msg, sequence) && slot.clientState != SCS_ZOMBIE) {
             slot.lastPacketTime = serverTime;
+            slot.answered = true;
             ProcessReliableClientMessages(i);
             if (clients[i].clientState > SCS_ZOMBIE) {
                 ProcessUnreliableClientMessage(i, msg);
@@ -454,15 +456,16 @@ void zkAsyncServer::ReadClientUsercmds(int clientNum, zkBitMsg& msg) {
         return;
     }
     // Frames far from the server's would overwrite commands of other frames
-    // in the ring: a peer names only frames near the present.
-    const int first = last - count + 1;
-    if (std::abs(static_cast<int64_t>(last) - gameFrame) > MAX_USERCMD_FRAME_DISTANCE ||
-        std::abs(static_cast<int64_t>(first) - gameFrame) > MAX_USERCMD_FRAME_DISTANCE) {
+    // in the ring: a peer names only frames near the present. The peer's
+    // numbers may be any 32-bit values, so the first frame is found wide.
+    const int64_t first = int64_t{last} - count + 1;
+    if (std::abs(int64_t{last} - gameFrame) > MAX_USERCMD_FRAME_DISTANCE ||
+        std::abs(first - gameFrame) > MAX_USERCMD_FRAME_DISTANCE) {
         return;
     }
     const userCommand_t* base = nullptr;
     userCommand_t read{};
-    for (int frame = first; frame <= last; ++frame) {
+    for (int frame = static_cast<int>(first); frame <= last; ++frame) {
         ReadUsercmdDelta(msg, read, base);
         read.gameFrame = frame;
         read.repeatCount = 0;

@@ -188,8 +188,9 @@ void zkAsyncServer::RedirectRconOutput(char* text) {
 
 void zkAsyncServer::ProcessRemoteConsole(const netAdr& from, zkBitMsg& msg) {
     const int now = serverHost->Milliseconds();
-    // A host that just failed waits before its next guess is even looked at.
-    if (rconLimiter.Blocked(from, now)) {
+    // A host that just failed waits before its next guess is even looked at,
+    // and so does everyone while many hosts together guess too fast.
+    if (rconLimiter.Blocked(from, now) || rconFailures.Exhausted(now)) {
         return;
     }
     if (net_serverRemoteConsolePassword.GetString()[0] == '\0') {
@@ -202,7 +203,13 @@ void zkAsyncServer::ProcessRemoteConsole(const netAdr& from, zkBitMsg& msg) {
     msg.ReadString(password, sizeof(password));
     if (!PasswordsMatch(password, net_serverRemoteConsolePassword.GetString())) {
         rconLimiter.Block(from, now);
-        common->Printf("bad rcon password from %s\n", Sys_NetAddressToString(from));
+        rconFailures.Count(now);
+        if (!rconFailures.Flooding()) {
+            common->Printf("bad rcon password from %s\n", Sys_NetAddressToString(from));
+        } else if (rconFailures.TakeFloodStart()) {
+            common->Printf("bad rcon passwords from many hosts: at most %d a second are checked until they stop\n",
+                           MAX_FAILED_RCON_PER_SECOND);
+        }
         PrintOOB(from, OOB_PRINT_MISC, "#str_04847");
         return;
     }
@@ -231,6 +238,9 @@ void zkAsyncServer::ProcessChallengeMessage(const netAdr& from, zkBitMsg& msg) {
         return;
     }
     const int clientId = msg.ReadBits(32);
+    // The server clock stands at 0 while a map loads, and challenges are
+    // answered meanwhile: the records keep the time of the host's clock.
+    const int now = serverHost->Milliseconds();
     int index = -1;
     for (int i = 0; i < MAX_CHALLENGES && index < 0; ++i) {
         const challengeRecord_t& record = challenges[i];
@@ -241,7 +251,7 @@ void zkAsyncServer::ProcessChallengeMessage(const netAdr& from, zkBitMsg& msg) {
     if (index < 0) {
         index = 0;
         for (int i = 1; i < MAX_CHALLENGES; ++i) {
-            if (challenges[i].time < challenges[index].time) {
+            if (challenges[i].time - challenges[index].time < 0) {
                 index = i;
             }
         }
@@ -250,10 +260,10 @@ void zkAsyncServer::ProcessChallengeMessage(const netAdr& from, zkBitMsg& msg) {
         record.address = from;
         record.clientId = clientId;
         record.challenge = RandomChallenge();
-        record.time = serverTime;
+        record.time = now;
     }
     challengeRecord_t& record = challenges[index];
-    record.pingTime = serverTime;
+    record.pingTime = now;
     common->Printf("sending challenge 0x%x to %s\n", static_cast<unsigned>(record.challenge),
                    Sys_NetAddressToString(from));
 
@@ -378,11 +388,11 @@ bool zkAsyncServer::AdmitConnect(const netAdr& from, zkBitMsg& msg, int index, i
         return false;
     }
     common->Printf("challenge from %s connecting with %d ping\n", Sys_NetAddressToString(from),
-                   serverTime - record.pingTime);
+                   serverHost->Milliseconds() - record.pingTime);
     record.connected = true;
 
     const int slotNum = ChooseSlot(from, clientId);
-    if (slotNum < 0) {
+    if (slotNum < 0 || (!HoldsSlotFor(from, clientId) && UnansweredSlotsOf(from) >= MAX_UNANSWERED_SLOTS_PER_HOST)) {
         PrintOOB(from, OOB_PRINT_MISC, "#str_04845");
         return false;
     }
@@ -409,6 +419,27 @@ bool zkAsyncServer::AdmitConnect(const netAdr& from, zkBitMsg& msg, int index, i
     clients[slotNum].snapshotSequence = 1;
     record = challengeRecord_t{};
     return true;
+}
+
+bool zkAsyncServer::HoldsSlotFor(const netAdr& from, int clientId) const {
+    for (const serverClientSlot_t& slot : clients) {
+        if (slot.clientState > SCS_ZOMBIE && slot.clientId == clientId &&
+            Sys_CompareNetAdrBase(slot.channel.GetRemoteAddress(), from)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int zkAsyncServer::UnansweredSlotsOf(const netAdr& from) const {
+    int count = 0;
+    for (const serverClientSlot_t& slot : clients) {
+        count += slot.clientState > SCS_ZOMBIE && !slot.answered &&
+                         Sys_CompareNetAdrBase(slot.channel.GetRemoteAddress(), from)
+                     ? 1
+                     : 0;
+    }
+    return count;
 }
 
 // A slot the game gave an artificial player is never handed to a connecting

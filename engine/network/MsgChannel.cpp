@@ -5,6 +5,7 @@
 #include "baselib/file/File_BitMsg.h"
 #include "engine/network/NetworkCVars.h"
 #include "framework/Common.h"
+#include "framework/common/AsyncTic.h"
 #include "framework/files/Compressor.h"
 #include "sys/net/NetAdr.h"
 #include "sys/net/Port.h"
@@ -21,6 +22,12 @@ constexpr int MESSAGE_OVERHEAD = 8;
 // it times out. A larger jump is forged or broken and would shut out the
 // real peer's packets for good.
 constexpr int64_t MAX_SEQUENCE_JUMP = 1 << 14;
+// The most packets a peer that moved to another port may seem to skip: a
+// few seconds of its packets at the tic rate. A router that translates
+// ports moves a peer between two of its packets; a forger guessing the
+// sequence from elsewhere on the peer's host would, with the wider window,
+// shut the real peer out for minutes.
+constexpr int64_t MAX_PORT_CHANGE_JUMP = 3 * 1000 / USERCMD_MSEC;
 
 }  // namespace
 
@@ -311,6 +318,13 @@ bool zkMsgChannel::Process(const netAdr& from, int time, zkBitMsg& msg, int& seq
         if (ShowDrops()) {
             common->Printf("%s: packet %i jumps too far past %i\n", Sys_NetAddressToString(remoteAddress), sequence,
                            incomingSequence);
+        }
+        return false;
+    }
+    if (remoteAddress.port != from.port && dropped > MAX_PORT_CHANGE_JUMP) {
+        if (ShowDrops()) {
+            common->Printf("%s: packet %i from port %i jumps too far past %i for a port change\n",
+                           Sys_NetAddressToString(remoteAddress), sequence, from.port, incomingSequence);
         }
         return false;
     }

@@ -26,7 +26,8 @@ constexpr int NAME_BUFFER = 128;
 constexpr int TEXT_BUFFER = 128;
 constexpr int SHORT_MESSAGE = 128;
 constexpr int EVENT_MESSAGE = 1024;
-constexpr int CHAT_MESSAGE = 256;
+// The type, then the sender and the line, each cut to what a client's reader takes.
+constexpr int CHAT_MESSAGE = 1 + NAME_BUFFER + TEXT_BUFFER;
 constexpr int SND_BY_NAME = 13;
 constexpr int VOICE_THROTTLE_MS = 1000;
 constexpr int START_STATE_END = MP_MAX_CLIENTS;
@@ -166,6 +167,12 @@ zkStr zkMultiplayerGame::LangFormat(const char* id, std::initializer_list<mpText
 }
 
 void zkMultiplayerGame::SendToClients(int to, const zkBitMsg& msg) const {
+    // An overflowed message starts over at its buffer's start: sent, it would
+    // reach every client as a message of no known type.
+    if (msg.IsOverflowed()) {
+        gameLocal.Warning("a multiplayer message did not fit its buffer and was not sent");
+        return;
+    }
     if (networkSystem != nullptr && !gameLocal.isClient) {
         networkSystem->ServerSendReliableMessage(to, msg);
     }
@@ -324,8 +331,8 @@ void zkMultiplayerGame::ProcessChatMessage(int clientNum, bool team, const char*
     }
     outMessage out(CHAT_MESSAGE);
     out.msg.WriteBits(GAME_RELIABLE_MESSAGE_CHAT, 8);
-    out.msg.WriteString(sender.c_str());
-    out.msg.WriteString(text);
+    out.msg.WriteString(sender.c_str(), NAME_BUFFER);
+    out.msg.WriteString(text, TEXT_BUFFER);
     const zkStr line = FormatTemp("%s^0: %s\n", sender.c_str(), text);
     if (routing == EVERYBODY) {
         AddChatLine(line.c_str());

@@ -512,8 +512,9 @@ void zkGameLocal::ClientProcessReliableMessage(int clientNum, const zkBitMsg& re
             break;
         }
         default:
+            // A server newer than this client, or a broken one, costs the message, never the game.
             if (!multiplayerGame.ClientProcessMessage(type, msg)) {
-                Error("Unknown server->client reliable message: %d", type);
+                Warning("Unknown server->client reliable message: %d (dropped)", type);
             }
     }
 }

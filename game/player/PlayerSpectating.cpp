@@ -119,6 +119,10 @@ void zkPlayer::PrepareForRestart() {
     forceRespawn = true;
     RemoveAttachments();
     FreeSoundEmitter(true);
+    // The restart deletes every script thread: the player lets go of its own
+    // now and makes new ones when its state starts again, so it never takes
+    // a thread a map entity was given at a reused address.
+    ShutdownThreads();
 }
 
 bool zkPlayer::ClientReceiveEvent(int event, int time, zkBitMsg& msg) {

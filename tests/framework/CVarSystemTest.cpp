@@ -471,6 +471,33 @@ TEST_F(CVarSystem, FlaggedVariablesWriteInRegistrationOrder) {
               "seta test_write2 \"b c\"\r\nseta test_write1 \"a\"\r\n");
 }
 
+// What is written reads back as the one value it was; a value that could
+// not (a quote or a line break ends it, and the rest would run as commands)
+// is left out with a warning.
+TEST_F(CVarSystem, WrittenValuesReadBackWholeAndOthersAreLeftOut) {
+    const struct {
+        const char* value;
+        bool written;
+    } cases[] = {
+        {"a; b // c", true},
+        {"$ and 'single' quotes, a\ttab and /slash", true},
+        {"Vid\"\necho INJECTED\n//", false},
+        {"quote\" here", false},
+        {"carriage\rreturn", false},
+    };
+    for (const auto& c : cases) {
+        cvars->SetString("test_archived", c.value, CVAR_ARCHIVE);
+        zkFile* file = TestHost().fileSystem.OpenFileWrite("out.cfg", "fs_savepath");
+        cvars->WriteFlaggedVariables(CVAR_ARCHIVE, "seta", file);
+        TestHost().fileSystem.CloseFile(file);
+        const std::string written = LinesNaming(TestHost().fileSystem.Contents("out.cfg"), "test_archived");
+        EXPECT_EQ(TestHost().fileSystem.Contents("out.cfg").find("INJECTED"), std::string::npos) << c.value;
+        cvars->SetString("test_archived", "other");
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, written.c_str());
+        EXPECT_STREQ(cvars->GetString("test_archived"), c.written ? c.value : "other") << c.value;
+    }
+}
+
 TEST_F(CVarSystem, FlaggedAsDictHoldsNamesAndValues) {
     cvars->SetString("test_info1", "1", CVAR_USERINFO);
     cvars->SetString("test_info2", "two", CVAR_USERINFO);

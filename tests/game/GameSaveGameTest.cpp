@@ -262,6 +262,16 @@ TEST_F(GameSaveGame, ALoadAfterTheSpawnCountWrappedStillSkipsTheCountsLiveEntiti
     EXPECT_NE(gameLocal.entitySpawnCounts[SpawnCrate("second")->entityNumber], held);
 }
 
+// A load starts its map afresh, network state included: the declaration
+// numbers a client was told on the last map mean nothing on this one.
+TEST_F(GameSaveGame, ALoadForgetsTheLastMapsDeclarationRemaps) {
+    StartTinyMap();
+    const std::string saved = Save();
+    gameLocal.clientDeclRemap[1][DECL_ENTITYDEF].Append(7);
+    ASSERT_TRUE(Load(saved));
+    EXPECT_EQ(gameLocal.clientDeclRemap[1][DECL_ENTITYDEF].Num(), 0);
+}
+
 TEST_F(GameSaveGame, TheStreamOpensWithTheBuildAndTheObjectList) {
     StartTinyMap();
     const std::string saved = Save();

@@ -92,19 +92,6 @@ int AsyncServerTest::Challenge(int clientId) {
     return answers[0]->body.msg.ReadBits(32);
 }
 
-void WriteConnect(zkBitMsg& m, int challenge, int clientId, const char* guid = "guid", const char* password = "pw",
-                  int protocol = 0x20029, int checksum = 0) {
-    m.WriteBits(protocol, 32);
-    m.WriteBits(0, -16);
-    m.WriteBits(checksum, 32);
-    m.WriteBits(challenge, 32);
-    m.WriteBits(clientId, -16);
-    m.WriteBits(0, 32);
-    m.WriteString(guid);
-    m.WriteString(password);
-    m.WriteBits(0, 16);
-}
-
 int AsyncServerTest::ConnectPeer(int clientId, int* challengeOut) {
     const int challenge = Challenge(clientId);
     if (challengeOut != nullptr) {
@@ -151,6 +138,19 @@ std::string PrintText(OOBPacket& packet, int* kind = nullptr) {
     char text[2048];
     packet.body.msg.ReadString(text, sizeof(text));
     return text;
+}
+
+// Loopback host 127.<group>.<index's high byte>.<index's low byte>, port 9:
+// a sender the test makes up, whose answers go nowhere.
+netAdr FabricatedHost(int group, int index) {
+    netAdr from{};
+    from.type = NA_IP;
+    from.ip[0] = 127;
+    from.ip[1] = static_cast<uint8_t>(group);
+    from.ip[2] = static_cast<uint8_t>(index >> 8);
+    from.ip[3] = static_cast<uint8_t>(index & 0xff);
+    from.port = 9;
+    return from;
 }
 
 class NetworkPortTest : public AsyncServerTest {};
@@ -214,13 +214,7 @@ TEST_F(NetworkServerTest, AFullChallengeTableReplacesTheOldestRecord) {
     host.step = 20;
     server->RunFrame();
     for (int i = 0; i < MAX_CHALLENGES; ++i) {
-        netAdr from{};
-        from.type = NA_IP;
-        from.ip[0] = 127;
-        from.ip[1] = 1;
-        from.ip[2] = static_cast<uint8_t>(i >> 8);
-        from.ip[3] = static_cast<uint8_t>(i & 0xff);
-        from.port = 9;
+        const netAdr from = FabricatedHost(1, i);
         OwnedMsg m;
         m.msg.WriteString("challenge");
         m.msg.WriteBits(i, 32);
@@ -241,6 +235,30 @@ TEST_F(NetworkServerTest, AFullChallengeTableReplacesTheOldestRecord) {
         }
     }
     EXPECT_TRUE(firstReplaced) << "the record with the smallest time (host 0) is the one replaced";
+}
+
+// While the map loads the server clock stands still (no frame has run since
+// the spawn), and the challenges it answers meanwhile are all kept.
+TEST_F(NetworkServerTest, ChallengesDuringAMapLoadKeepTheirRecords) {
+    constexpr int hosts = 5;
+    for (int i = 0; i < hosts; ++i) {
+        const netAdr from = FabricatedHost(3, i + 1);
+        OwnedMsg m;
+        m.msg.WriteString("challenge");
+        m.msg.WriteBits(i, 32);
+        server->ConnectionlessMessage(from, m.msg);
+    }
+    EXPECT_EQ(server->GetServerTime(), 0);
+    std::set<int> kept;
+    for (int i = 0; i < MAX_CHALLENGES; ++i) {
+        const challengeRecord_t& record = server->GetChallenge(i);
+        if (record.address.ip[1] == 3) {
+            kept.insert(record.address.ip[3]);
+        }
+    }
+    EXPECT_EQ(kept.size(), static_cast<size_t>(hosts));
+    // The peer's own challenge, made last, still connects.
+    EXPECT_EQ(ConnectPeer(41), 0);
 }
 
 TEST_F(NetworkServerTest, ConnectAnswersEachBranch) {
@@ -466,6 +484,39 @@ TEST_F(NetworkRconTest, PasswordRules) {
     for (const std::string& line : printer.lines) {
         EXPECT_EQ(line.find("Secret"), std::string::npos) << "the password is never printed: " << line;
     }
+}
+
+// Guesses from a thousand hosts at once (fabricated loopback hosts; the
+// answers go nowhere): only a few are checked, the flood is logged once, and
+// once it has stopped the right password works again.
+TEST_F(NetworkRconTest, GuessesFromManyHostsAreCheckedAFewASecondAndLoggedOnce) {
+    static int ran = 0;
+    ran = 0;
+    cmdSystem->AddCommand("count_rcon", [](const zkCmdArgs&) { ran++; }, CMD_FL_SYSTEM, "");
+    cvars->SetString("net_serverRemoteConsolePassword", "Secret");
+    host.step = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const netAdr from = FabricatedHost(2, i);
+        OwnedMsg m;
+        m.msg.WriteString("rcon");
+        m.msg.WriteString(i == 999 ? "Secret" : "guess");
+        m.msg.WriteString("count_rcon");
+        server->ConnectionlessMessage(from, m.msg);
+    }
+    int checked = 0;
+    int floods = 0;
+    for (const std::string& line : printer.lines) {
+        checked += line.rfind("bad rcon password from ", 0) == 0 ? 1 : 0;
+        floods += line.rfind("bad rcon passwords from many hosts", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(checked, zkAsyncServer::MAX_FAILED_RCON_PER_SECOND - 1);
+    EXPECT_EQ(floods, 1);
+    EXPECT_EQ(ran, 0) << "the right password came while every guess was ignored";
+
+    host.now += 3000;
+    const auto answers = Rcon("Secret", "count_rcon");
+    EXPECT_EQ(ran, 1) << "after the flood the remote console answers";
+    EXPECT_EQ(answers.size(), 1u);
 }
 
 TEST_F(NetworkServerTest, ADroppedPlayersNameStaysOneChatArgument) {

@@ -17,7 +17,18 @@
 
 namespace {
 
-class NetworkClientScriptedTest : public ScriptedClientFixture {};
+class NetworkClientScriptedTest : public ScriptedClientFixture {
+protected:
+    // The server's user info for this client's own slot, delivered.
+    void DeliverOwnUserInfo(const zkDict& values) {
+        OwnedMsg own;
+        own.msg.WriteBits(SRM_CLIENT_INFO, 8);
+        own.msg.WriteBits(client->GetClientNum(), 8);
+        own.msg.WriteBits(0, 1);
+        own.msg.WriteDictDelta(values, nullptr);
+        DeliverReliable(own.msg);
+    }
+};
 
 // ---------------------------------------------------------------- clock and prediction
 
@@ -266,15 +277,30 @@ TEST_F(NetworkClientScriptedTest, SyncedCvarsAndOwnUserInfoSetOnlyTheirFlaggedCv
     values.Set("test_synced", "c");
     values.Set("test_user", "c");
     values.Set("test_plain", "c");
-    OwnedMsg own;
-    own.msg.WriteBits(SRM_CLIENT_INFO, 8);
-    own.msg.WriteBits(client->GetClientNum(), 8);
-    own.msg.WriteBits(0, 1);
-    own.msg.WriteDictDelta(values, nullptr);
-    DeliverReliable(own.msg);
+    DeliverOwnUserInfo(values);
     EXPECT_STREQ(cvars->GetString("test_user"), "c");
     EXPECT_STREQ(cvars->GetString("test_synced"), "b");
     EXPECT_STREQ(cvars->GetString("test_plain"), "a");
+}
+
+// A value the configuration could not write back whole would put the
+// server's commands into the client's next start: it is never taken.
+TEST_F(NetworkClientScriptedTest, AServerValueWithAQuoteOrALineBreakIsNotTaken) {
+    cvars->SetString("test_user", "mine", CVAR_USERINFO | CVAR_ARCHIVE);
+    cvars->SetString("test_synced", "mine", CVAR_NETWORKSYNC | CVAR_ARCHIVE);
+    JoinScripted();
+    for (const char* planted : {"Vid\"\necho INJECTED\n//", "a\"; quit", "two\rlines"}) {
+        zkDict values;
+        values.Set("test_user", planted);
+        values.Set("test_synced", planted);
+        DeliverOwnUserInfo(values);
+        OwnedMsg synced;
+        synced.msg.WriteBits(SRM_SYNCED_CVARS, 8);
+        synced.msg.WriteDictDelta(values, nullptr);
+        DeliverReliable(synced.msg);
+        EXPECT_STREQ(cvars->GetString("test_user"), "mine") << planted;
+        EXPECT_STREQ(cvars->GetString("test_synced"), "mine") << planted;
+    }
 }
 
 TEST_F(NetworkClientScriptedTest, AMapNameThatIsAPathIsRefused) {

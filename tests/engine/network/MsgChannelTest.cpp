@@ -295,6 +295,7 @@ TEST_F(NetworkMsgChannelTest, AForgedPacketFromAnotherPortLeavesTheChannelAlone)
         {"the highest sequence and a bad payload", Packet(7, 0x7fffffff, std::string("\xff\xff\x01\x02", 4))},
         {"the highest sequence and a sound payload", WithSequence(sound, 0x7fffffff)},
         {"a sound payload far past the last sequence", WithSequence(sound, 1 << 20)},
+        {"a sound payload seconds of packets past the last sequence", WithSequence(sound, 1 + 10 * 1000 / 16)},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(Deliver(c.packet, 100, &forger)) << c.what;

@@ -1,31 +1,43 @@
-// A dedicated server on the arena with eight artificial players, and one
-// real client that joins, leaves and joins again while they play. The bots
-// keep their slots through it all, fight and score; the client gets a slot
-// of its own both times; nobody is dropped for any reason but leaving; the
-// server's report of its frame time and each client's bytes per second is
-// printed.
+// A dedicated server on the arena with thirty-one artificial players, and one
+// real client that joins, leaves and joins again while they play, the second
+// time through a match restart. The bots keep their slots through it all,
+// fight, score and play match after match: each match ends at a small frag
+// limit and the next one starts with the map restarted around the players it
+// keeps. The client gets a slot of its own both times; nobody is dropped for
+// any reason but leaving; the server's report of its frame time and each
+// client's bytes per second is printed.
 //
-// The match lasts five minutes of game time, not a full match, and the
-// server plays it faster than the clock ("timescale"): as fast as its frames
-// allow, up to four times. Its time-outs keep clock time, so the client is
-// held to the same silences as at normal speed.
+// The server plays faster than the clock ("timescale"): as fast as its
+// frames allow, up to four times. Every wait of the test is counted in the
+// server's game frames (its "serverStats" reports), so a loaded machine
+// makes the test slower, never wrong; the clock only bounds a server that
+// stopped playing altogether. The server runs with the memory checker's
+// quarantine off, so a freed object's address is reused at once, as in a
+// release build, and a call through a stale pointer is caught where it
+// happens.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include "tests/engine/network/ServerProcessSupport.h"
 
 namespace {
 
-constexpr int BOTS = 8;
+constexpr int BOTS = 31;
 constexpr int START_SECONDS = 240;
-// Five minutes of 16 ms game frames in all, counted by the server's reports.
-constexpr int MATCH_FRAMES = 5 * 60 * 1000 / 16;
 constexpr const char* SERVER_TIMESCALE = "4";
-// Deaths between two reports once the client has gone.
-constexpr int FRAGS_PER_REPORT = 5;
+// Matches after the first one, each started by a map restart with every bot in it.
+constexpr int MATCH_RESTARTS = 3;
+constexpr const char* FRAG_LIMIT = "4";
+// Game frames of 16 ms: what one match may take, frags, review and countdown together.
+constexpr int MATCH_FRAMES = 3 * 60 * 1000 / 16;
+// Game frames a client's visit may take, from its connect to its snapshots.
+constexpr int VISIT_FRAMES = 60 * 1000 / 16;
+constexpr const char* MAP_RESTART = "----------- Game Map Restart ------------";
 // Snapshots the client takes in each of its two visits (a few seconds).
 constexpr int SNAPSHOTS_PER_VISIT = 100;
 
@@ -48,63 +60,84 @@ std::map<int, int> BotScores(const servertest::serverStats_t& stats) {
     return scores;
 }
 
-TEST(NetworkBotMatchProcessTest, EightBotsScoreWhileAClientJoinsLeavesAndJoinsAgain) {
+// The test's own memory-checker settings, with freed memory handed out again at once.
+std::string WithoutQuarantine() {
+    const char* own = std::getenv("ASAN_OPTIONS");
+    const std::string options = own != nullptr ? own : "";
+    return options + (options.empty() ? "" : ":") + "quarantine_size_mb=0";
+}
+
+TEST(NetworkBotMatchProcessTest, BotsPlayMatchAfterMatchWhileAClientJoinsLeavesAndJoinsAgain) {
     const int port = servertest::FreeUdpPort();
     ASSERT_NE(port, 0);
     EngineProcess server;
     server.InstallModule(enginetest::GameModule(), "game_x64.so");
-    // Artificial players are a cheat of the developer's; the frag limit is out of reach within the five minutes.
+    server.SetVariable("ASAN_OPTIONS", WithoutQuarantine());
+    // Artificial players are a cheat of the developer's; a match ends at the frag limit only.
     server.Start(servertest::DedicatedServerArguments(
                      port,
-                     {"+set", "si_maxPlayers", "9", "+set", "net_allowCheats", "1", "+set", "developer", "1", "+set",
-                      "si_fragLimit", "100", "+set", "si_timeLimit", "0", "+set", "g_countDown", "4", "+set",
-                      "timescale", SERVER_TIMESCALE},
+                     {"+set", "si_maxPlayers", std::to_string(BOTS + 1), "+set", "net_allowCheats", "1", "+set",
+                      "developer", "1", "+set", "si_fragLimit", FRAG_LIMIT, "+set", "si_timeLimit", "0", "+set",
+                      "g_countDown", "4", "+set", "g_gameReviewPause", "2", "+set", "timescale", SERVER_TIMESCALE},
                      "arena"),
-                 600);
+                 900);
     ASSERT_TRUE(server.WaitForOutput(servertest::ServerSpawnedLine(port), START_SECONDS)) << server.CurrentOutput();
     for (int i = 0; i < BOTS; i++) {
         server.Send("spawnArtificialPlayer\n");
     }
-    const servertest::serverStats_t first = servertest::RequestServerStats(server, 60);
-    ASSERT_EQ(BotScores(first).size(), static_cast<size_t>(BOTS)) << server.CurrentOutput();
-    int frames = 0;
+    servertest::FrameCounter counter(server);
+    const std::optional<servertest::serverStats_t> first = counter.Report();
+    ASSERT_TRUE(first.has_value()) << server.CurrentOutput();
+    ASSERT_EQ(BotScores(*first).size(), static_cast<size_t>(BOTS)) << server.CurrentOutput();
 
     EngineProcess client;
     client.InstallModule(enginetest::GameModule(), "game_x64.so");
     client.Start(servertest::ClientArguments(port), 600);
     for (int visit = 1; visit <= 2; visit++) {
-        ASSERT_TRUE(client.WaitForOutput("received first snapshot", START_SECONDS, visit))
+        ASSERT_TRUE(counter.WaitFor(client, "received first snapshot", visit, VISIT_FRAMES))
             << client.CurrentOutput() << "\nserver:\n" << server.CurrentOutput();
         const int before = client.CountInOutput("received snapshot, gameInitId");
-        ASSERT_TRUE(client.WaitForOutput("received snapshot, gameInitId", START_SECONDS, before + SNAPSHOTS_PER_VISIT))
+        ASSERT_TRUE(
+            counter.WaitFor(client, "received snapshot, gameInitId", before + SNAPSHOTS_PER_VISIT, VISIT_FRAMES))
             << client.CurrentOutput();
-        const servertest::serverStats_t visiting = servertest::RequestServerStats(server, 60);
-        PrintReport(visit == 1 ? "first visit" : "second visit", visiting);
-        frames += visiting.frames;
-        EXPECT_EQ(BotScores(visiting).size(), static_cast<size_t>(BOTS)) << "the client took no bot's slot";
-        ASSERT_EQ(visiting.players.size(), static_cast<size_t>(BOTS + 1)) << server.CurrentOutput();
-        EXPECT_GT(visiting.players.back().outBytesPerSecond, 0) << "the client gets its snapshots";
-        EXPECT_FALSE(visiting.players.back().artificial);
+        const std::optional<servertest::serverStats_t> visiting = counter.Report();
+        ASSERT_TRUE(visiting.has_value()) << server.CurrentOutput();
+        PrintReport(visit == 1 ? "first visit" : "second visit", *visiting);
+        EXPECT_EQ(BotScores(*visiting).size(), static_cast<size_t>(BOTS)) << "the client took no bot's slot";
+        ASSERT_EQ(visiting->players.size(), static_cast<size_t>(BOTS + 1)) << server.CurrentOutput();
+        EXPECT_GT(visiting->players.back().outBytesPerSecond, 0) << "the client gets its snapshots";
+        EXPECT_FALSE(visiting->players.back().artificial);
+        if (visit == 2) {
+            // The client plays on through a match restart.
+            const int restarts = server.CountInOutput(MAP_RESTART);
+            ASSERT_TRUE(counter.WaitFor(server, MAP_RESTART, restarts + 1, MATCH_FRAMES)) << server.CurrentOutput();
+            const int snapshots = client.CountInOutput("received snapshot, gameInitId");
+            EXPECT_TRUE(counter.WaitFor(client, "received snapshot, gameInitId", snapshots + SNAPSHOTS_PER_VISIT,
+                                        VISIT_FRAMES))
+                << client.CurrentOutput();
+        }
         if (visit == 1) {
             client.Send("disconnect\n");
-            ASSERT_TRUE(server.WaitForOutput(" disconnected", 60)) << server.CurrentOutput();
+            ASSERT_TRUE(counter.WaitFor(server, " disconnected", 1, VISIT_FRAMES)) << server.CurrentOutput();
             client.Send("connect 127.0.0.1:" + std::to_string(port) + "\n");
         }
     }
     client.Send("disconnect\nquit\n");
     const EngineRun clientRun = client.Stop();
 
-    // The rest of the five minutes, reported every few frags.
-    servertest::serverStats_t last;
-    while (frames < MATCH_FRAMES) {
+    // Match after match: each restart keeps every bot, which then fights on in the new match.
+    const int restartsBefore = server.CountInOutput(MAP_RESTART);
+    for (int restart = 1; restart <= MATCH_RESTARTS; restart++) {
+        ASSERT_TRUE(counter.WaitFor(server, MAP_RESTART, restartsBefore + restart, MATCH_FRAMES))
+            << "match " << restart << " never started\n" << server.CurrentOutput();
         const int frags = server.CountInOutput(" was killed by ");
-        ASSERT_TRUE(server.WaitForOutput(" was killed by ", START_SECONDS, frags + FRAGS_PER_REPORT))
-            << "the bots stopped fighting\n" << server.CurrentOutput();
-        last = servertest::RequestServerStats(server, 60);
-        ASSERT_GE(last.frames, 0) << server.CurrentOutput();
-        frames += last.frames;
+        ASSERT_TRUE(counter.WaitFor(server, " was killed by ", frags + 1, MATCH_FRAMES))
+            << "the bots stopped fighting after restart " << restart << "\n" << server.CurrentOutput();
     }
-    PrintReport("at the end", last);
+    const std::optional<servertest::serverStats_t> last = counter.Report();
+    ASSERT_TRUE(last.has_value()) << server.CurrentOutput();
+    PrintReport("at the end", *last);
+    std::cout << counter.Frames() << " game frames in all\n";
     server.Send("quit\n");
     const EngineRun serverRun = server.Stop();
 
@@ -112,12 +145,7 @@ TEST(NetworkBotMatchProcessTest, EightBotsScoreWhileAClientJoinsLeavesAndJoinsAg
     EXPECT_EQ(clientRun.exitCode, 0) << clientRun.output;
     EXPECT_FALSE(serverRun.timedOut);
     EXPECT_EQ(serverRun.exitCode, 0) << serverRun.output;
-    EXPECT_EQ(BotScores(last).size(), static_cast<size_t>(BOTS)) << "every bot played on";
-    int scoringBots = 0;
-    for (const auto& [clientNum, score] : BotScores(last)) {
-        scoringBots += score != BotScores(first).at(clientNum) ? 1 : 0;
-    }
-    EXPECT_GE(scoringBots, 2) << "bots fragged each other";
+    EXPECT_EQ(BotScores(*last).size(), static_cast<size_t>(BOTS)) << "every bot played on";
     EXPECT_EQ(CountLinesStartingWith(serverRun.output, "sending connect response to"), 2) << "one per visit";
     for (const char* drop : {"timed out", "was dropped", "was kicked"}) {
         EXPECT_EQ(serverRun.output.find(drop), std::string::npos) << drop << "\n" << serverRun.output;

@@ -56,17 +56,13 @@ protected:
             if (!peer.GetPacketBlocking(from, buffer.data(), size, 16384, 100)) {
                 continue;
             }
-            OwnedMsg msg(std::string(buffer.data(), static_cast<size_t>(size)));
-            if (msg.msg.ReadBits(-16) != -1) {
-                sequenced.emplace_back(buffer.data(), static_cast<size_t>(size));
-                continue;
-            }
-            char got[64];
-            msg.msg.ReadString(got, sizeof(got));
-            if (std::string(got) == name) {
-                out.msg.WriteData(msg.msg.GetReadData() + msg.msg.GetReadCount(),
-                                  msg.msg.GetSize() - msg.msg.GetReadCount());
+            const std::string datagram(buffer.data(), static_cast<size_t>(size));
+            bool isSequenced = false;
+            if (TakeOutOfBand(datagram, name, out, &isSequenced)) {
                 return true;
+            }
+            if (isSequenced) {
+                sequenced.push_back(datagram);
             }
         }
         return false;
@@ -118,18 +114,6 @@ protected:
             }
         }
         return false;
-    }
-
-    static void WriteConnect(zkBitMsg& m, int challenge, int checksum) {
-        m.WriteBits(ASYNC_PROTOCOL_VERSION, 32);
-        m.WriteBits(0, -16);
-        m.WriteBits(checksum, 32);
-        m.WriteBits(challenge, 32);
-        m.WriteBits(77, -16);
-        m.WriteBits(0, 32);
-        m.WriteString("peer-guid");
-        m.WriteString("");
-        m.WriteBits(0, 16);
     }
 
     int PrintedChecksum() const {
@@ -187,7 +171,9 @@ TEST_F(NetworkProcessTest, ADedicatedServerServesAScriptedPeer) {
         // checksum is the one the server printed at spawn.
         OwnedMsg refused;
         const int checksum = PrintedChecksum();
-        SendOOB("connect", [&](zkBitMsg& m) { WriteConnect(m, challengeValue, checksum + 1); });
+        SendOOB("connect", [&](zkBitMsg& m) {
+            WriteConnect(m, challengeValue, 77, "peer-guid", "", ASYNC_PROTOCOL_VERSION, checksum + 1);
+        });
         EXPECT_TRUE(AwaitOOB("print", refused));
         EXPECT_EQ(refused.msg.ReadBits(32), OOB_PRINT_MISC);
 
@@ -196,7 +182,9 @@ TEST_F(NetworkProcessTest, ADedicatedServerServesAScriptedPeer) {
         OwnedMsg connect;
         bool connected = false;
         for (int attempt = 0; attempt < 10 && !connected; attempt++) {
-            SendOOB("connect", [&](zkBitMsg& m) { WriteConnect(m, challengeValue, checksum); });
+            SendOOB("connect", [&](zkBitMsg& m) {
+                WriteConnect(m, challengeValue, 77, "peer-guid", "", ASYNC_PROTOCOL_VERSION, checksum);
+            });
             connected = AwaitOOB("connectResponse", connect, 2);
         }
         if (!connected) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "baselib/message/BitMsg.h"
+#include "engine/network/MsgChannel.h"
+#include "engine/network/NetworkProtocol.h"
 #include "sys/net/Port.h"
 #include "tests/framework/FrameworkFixture.h"
 
@@ -63,5 +65,39 @@ struct OwnedMsg {
     std::vector<uint8_t> buffer;
     zkBitMsg msg;
 };
+
+// A client's "connect" request after its name: the fields in the order the server reads them.
+inline void WriteConnect(zkBitMsg& m, int challenge, int clientId, const char* guid = "guid",
+                         const char* password = "pw", int protocol = ASYNC_PROTOCOL_VERSION, int checksum = 0) {
+    m.WriteBits(protocol, 32);
+    m.WriteBits(0, -16);
+    m.WriteBits(checksum, 32);
+    m.WriteBits(challenge, 32);
+    m.WriteBits(clientId, -16);
+    m.WriteBits(0, 32);
+    m.WriteString(guid);
+    m.WriteString(password);
+    m.WriteBits(0, 16);
+}
+
+// True when the datagram is an out-of-band message of the name; its fields
+// then follow in `out`. A sequenced datagram sets `sequenced` when given.
+inline bool TakeOutOfBand(const std::string& datagram, const char* name, OwnedMsg& out, bool* sequenced = nullptr) {
+    OwnedMsg msg(datagram);
+    const bool outOfBand = msg.msg.ReadBits(-16) == OUT_OF_BAND_MARKER;
+    if (sequenced != nullptr) {
+        *sequenced = !outOfBand;
+    }
+    if (!outOfBand) {
+        return false;
+    }
+    char got[64];
+    msg.msg.ReadString(got, sizeof(got));
+    if (std::string(got) != name) {
+        return false;
+    }
+    out.msg.WriteData(msg.msg.GetReadData() + msg.msg.GetReadCount(), msg.msg.GetSize() - msg.msg.GetReadCount());
+    return true;
+}
 
 #endif

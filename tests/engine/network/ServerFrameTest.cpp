@@ -45,7 +45,7 @@ protected:
         const userCommand_t* base = nullptr;
         userCommand_t cmds[16] = {};
         for (int i = 0; i < count; ++i) {
-            cmds[i].gameTime = gameTime.value_or((frame - count + 1 + i) * 16);
+            cmds[i].gameTime = gameTime.has_value() ? *gameTime : (frame - count + 1 + i) * 16;
             cmds[i].forwardmove = static_cast<int8_t>(forward);
             WriteUsercmdDelta(msg.msg, cmds[i], base);
             base = &cmds[i];
@@ -147,9 +147,14 @@ TEST_F(NetworkServerFrameTest, AClientEntersTheGameAndGetsSnapshots) {
 TEST_F(NetworkServerFrameTest, CommandFramesFarFromTheServersAreIgnored) {
     SendUsercmds(server->GetGameFrame(), 1);
     server->RunFrame();
-    SendUsercmds(server->GetGameFrame() + 100000, 3);
-    server->RunFrame();
-    EXPECT_LT(server->GetSlot(slot).gameFrame, 1000);
+    const int sane = server->GetSlot(slot).gameFrame;
+    // Far ahead, and the ends of the 32-bit range, where the first frame of the commands lies past them.
+    for (const int64_t last : {int64_t{server->GetGameFrame()} + 100000, int64_t{INT32_MIN}, int64_t{INT32_MAX}}) {
+        SendUsercmds(static_cast<int>(last), 3, 0);
+        server->RunFrame();
+        EXPECT_LT(server->GetSlot(slot).gameFrame, 1000) << last;
+        EXPECT_GE(server->GetSlot(slot).gameFrame, sane) << last;
+    }
 }
 
 TEST_F(NetworkServerFrameTest, ADisconnectLeavesAZombieThatIsFreedAfterFiveSeconds) {
@@ -170,6 +175,49 @@ TEST_F(NetworkServerFrameTest, ADisconnectLeavesAZombieThatIsFreedAfterFiveSecon
     EXPECT_EQ(server->GetSlot(slot).clientState, SCS_FREE);
     EXPECT_GE(server->GetServerTime() - droppedAt, 5000);
     EXPECT_LT(server->GetServerTime() - droppedAt, 5400);
+}
+
+// Connects from other ports of the client's host that never send a packet
+// after their connect response: the host gets only a few such slots, and
+// they are freed long before the full time-out, while the client plays on.
+TEST_F(NetworkServerFrameTest, AHostsUnansweredConnectsAreCappedAndTheirSlotsFreedSoon) {
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    constexpr int flooders = zkAsyncServer::MAX_UNANSWERED_SLOTS_PER_HOST + 1;
+    zkPort flood[flooders];
+    std::vector<int> slots;
+    for (zkPort& port : flood) {
+        ASSERT_TRUE(port.InitForPort(-1));
+        speaker = &port;
+        slots.push_back(ConnectPeer(100 + static_cast<int>(slots.size())));
+    }
+    speaker = &peer;
+    for (int i = 0; i < flooders - 1; ++i) {
+        EXPECT_GE(slots[i], 0) << i;
+    }
+    EXPECT_EQ(slots.back(), -1) << "one unanswered slot too many";
+
+    auto floodHoldsASlot = [&] {
+        for (int i = 0; i < flooders - 1; ++i) {
+            if (slots[i] >= 0 && server->GetSlot(slots[i]).clientState != SCS_FREE) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const int start = server->GetServerTime();
+    const int fullTimeoutMs = net_serverClientTimeout.GetInteger() * 1000;
+    while (floodHoldsASlot() && server->GetServerTime() - start < fullTimeoutMs) {
+        SendUsercmds(server->GetGameFrame(), 1);
+        TakeServerPackets();
+        server->RunFrame();
+    }
+    EXPECT_FALSE(floodHoldsASlot());
+    EXPECT_LE(server->GetServerTime() - start, zkAsyncServer::UNANSWERED_SLOT_TIMEOUT_MS + 6000);
+    EXPECT_GE(server->GetSlot(slot).clientState, SCS_CONNECTED) << "the client that answered stays";
+    for (zkPort& port : flood) {
+        port.Close();
+    }
 }
 
 TEST_F(NetworkServerFrameTest, APeersUserInfoIsCappedBeforeItIsKept) {

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,48 @@ inline serverStats_t RequestServerStats(EngineProcess& server, int timeoutSecond
     }
     return LastServerStats(server.CurrentOutput());
 }
+
+// How long a frame-counted wait waits for one report of a server that still plays.
+constexpr int REPORT_SECONDS = 60;
+// How often a frame-counted wait looks at the server's frame count.
+constexpr int POLL_SECONDS = 2;
+
+// The server's game frames, summed over the reports the test asks for.
+class FrameCounter {
+public:
+    explicit FrameCounter(EngineProcess& server) : server(server) {}
+
+    // Waits until the watched program's output holds the text that many
+    // times, while the server plays at most the frames given; false when
+    // they pass first or the server stops reporting.
+    bool WaitFor(const EngineProcess& watched, const std::string& text, int occurrences, int frameBudget) {
+        const int start = frames;
+        while (frames - start <= frameBudget) {
+            if (watched.WaitForOutput(text, POLL_SECONDS, occurrences)) {
+                return true;
+            }
+            if (!Report().has_value()) {
+                return false;
+            }
+        }
+        return watched.CountInOutput(text) >= occurrences;
+    }
+
+    std::optional<serverStats_t> Report() {
+        const serverStats_t stats = RequestServerStats(server, REPORT_SECONDS);
+        if (stats.frames < 0) {
+            return std::nullopt;
+        }
+        frames += stats.frames;
+        return stats;
+    }
+
+    int Frames() const { return frames; }
+
+private:
+    EngineProcess& server;
+    int frames = 0;
+};
 
 }  // namespace servertest
 

@@ -156,6 +156,24 @@ TEST(NetEventQueueTest, DropLaterRemovesEveryLaterEventFromTheTail) {
     queue.Shutdown();
 }
 
+// The restart deletes every entity the last round's events name: a client's
+// queue and the events kept for late joiners both start empty.
+TEST_F(GameNetworkTest, AMapRestartForgetsTheLastRoundsEvents) {
+    StartServer();
+    gameLocal.SaveEventForLateJoiners(gameLocal.entities[WORLD_ENTITY_NUMBER], 3, nullptr);
+    netEntityEvent_t* received = gameLocal.eventQueue.Alloc();
+    received->time = gameLocal.time + 1000;
+    gameLocal.eventQueue.Enqueue(received, zkNetEventQueue::QUEUE_APPEND);
+    gameLocal.MapRestart();
+    EXPECT_EQ(gameLocal.eventQueue.Start(), nullptr);
+    network.server.clear();
+    gameLocal.ServerSendInitialState(0);
+    for (const RecordingNetwork::Sent& sent : network.server) {
+        ASSERT_FALSE(sent.bytes.empty());
+        EXPECT_NE(sent.bytes[0], GAME_RELIABLE_MESSAGE_EVENT) << "a late joiner gets no event of the last round";
+    }
+}
+
 // --- golden layouts of what the server sends ---
 
 TEST_F(GameNetworkTest, EnteringClientGetsRemapResetThenEveryoneLearnsItsSpawn) {
@@ -399,7 +417,11 @@ TEST_F(GameNetworkTest, UnknownOrMisdirectedTypesAreReported) {
     // A client sending the server's own message is reported, never fatal.
     EXPECT_NO_THROW(gameLocal.ServerProcessReliableMessage(0, special.msg));
     EXPECT_NE(Output().find("Unknown client->server reliable message: 5"), std::string::npos);
-    EXPECT_THROW(gameLocal.ClientProcessReliableMessage(0, unknown.msg), zkException);
+    // A client drops what it cannot read with one line; the game goes on.
+    Message fromServer;
+    fromServer.msg.WriteBits(24, 8);
+    EXPECT_NO_THROW(gameLocal.ClientProcessReliableMessage(0, fromServer.msg));
+    EXPECT_NE(Output().find("Unknown server->client reliable message: 24 (dropped)"), std::string::npos);
 }
 
 TEST_F(GameNetworkTest, FullClientQueueReportsFailure) {

@@ -231,6 +231,29 @@ TEST_F(MultiplayerMessages, SpectatorChatDuringPlayReachesOnlySpectatorsUnlessAl
     }
 }
 
+// A sender's name as long as a client may choose: the line still reaches
+// the clients as a chat message, its name cut to what they read, its text whole.
+TEST_F(MultiplayerMessages, ChatFromALongNameReachesTheClientsWithTheNameCut) {
+    StartServer(mp::GAME_DM, 7);
+    const std::string longName(200, 'n');
+    AddPlayer(0, longName.c_str());
+    AddPlayer(1, "Bob");
+    Player(0)->Spectate(true);
+    const std::string text(45, 't');
+    network.server.clear();
+    Message m;
+    m.Bits(GAME_RELIABLE_MESSAGE_CHAT, 8).Text("ignored").Text(text.c_str());
+    FromClient(m, 0);
+    ASSERT_EQ(network.TypesTo(-1), std::vector<int>{GAME_RELIABLE_MESSAGE_CHAT});
+    const int before = Rules().chatLineCount;
+    Deliver(network.server[0], 1);
+    ASSERT_EQ(Rules().chatLineCount, before + 1);
+    const std::string line = Rules().ChatLine(0);
+    EXPECT_EQ(line.rfind("^2(Spectating) nnnn", 0), 0u) << line;
+    EXPECT_NE(line.find("^0: " + text + "\n"), std::string::npos) << line;
+    EXPECT_LT(line.size(), longName.size()) << "the name is cut";
+}
+
 TEST_F(MultiplayerMessages, TeamChatIsColouredByTeamAndStaysInTheTeam) {
     StartServer(mp::GAME_TDM, 0);
     AddPlayer(0, "Ann", 0);
