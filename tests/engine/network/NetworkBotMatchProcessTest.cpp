@@ -68,20 +68,19 @@ std::string WithoutQuarantine() {
 }
 
 TEST(NetworkBotMatchProcessTest, BotsPlayMatchAfterMatchWhileAClientJoinsLeavesAndJoinsAgain) {
-    const int port = servertest::FreeUdpPort();
-    ASSERT_NE(port, 0);
     EngineProcess server;
     server.InstallModule(enginetest::GameModule(), "game_x64.so");
     server.SetVariable("ASAN_OPTIONS", WithoutQuarantine());
     // Artificial players are a cheat of the developer's; a match ends at the frag limit only.
     server.Start(servertest::DedicatedServerArguments(
-                     port,
+                     servertest::ANY_PORT,
                      {"+set", "si_maxPlayers", std::to_string(BOTS + 1), "+set", "net_allowCheats", "1", "+set",
                       "developer", "1", "+set", "si_fragLimit", FRAG_LIMIT, "+set", "si_timeLimit", "0", "+set",
                       "g_countDown", "4", "+set", "g_gameReviewPause", "2", "+set", "timescale", SERVER_TIMESCALE},
                      "arena"),
                  900);
-    ASSERT_TRUE(server.WaitForOutput(servertest::ServerSpawnedLine(port), START_SECONDS)) << server.CurrentOutput();
+    const int port = servertest::WaitForSpawnedPort(server, START_SECONDS);
+    ASSERT_NE(port, 0) << "the server never spawned\n" << server.CurrentOutput();
     for (int i = 0; i < BOTS; i++) {
         server.Send("spawnArtificialPlayer\n");
     }

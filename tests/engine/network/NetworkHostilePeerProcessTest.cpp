@@ -54,9 +54,6 @@ protected:
         FrameworkTest::SetUp();
         UseLocalAddress("127.0.0.1");
         ASSERT_TRUE(peer.InitForPort(-1));
-        serverPort = servertest::FreeUdpPort();
-        ASSERT_NE(serverPort, 0);
-        Sys_StringToNetAddress(("127.0.0.1:" + std::to_string(serverPort)).c_str(), serverAddress, false);
     }
     void TearDown() override {
         peer.Close();
@@ -311,13 +308,14 @@ TEST_F(NetworkHostilePeerProcessTest, AHostilePeerHurtsNoOtherPlayer) {
     EngineProcess server;
     server.InstallModule(enginetest::GameModule(), "game_x64.so");
     server.LeaveOutLoadingPauses();
-    server.Start(servertest::DedicatedServerArguments(serverPort,
+    server.Start(servertest::DedicatedServerArguments(servertest::ANY_PORT,
                                                       {"+set", "developer", "1", "+set", "si_maxPlayers", "8", "+set",
                                                        "net_serverRemoteConsolePassword", RCON_PASSWORD},
                                                       "arena"),
                  600);
-    ASSERT_TRUE(server.WaitForOutput(servertest::ServerSpawnedLine(serverPort), START_SECONDS))
-        << server.CurrentOutput();
+    serverPort = servertest::WaitForSpawnedPort(server, START_SECONDS);
+    ASSERT_NE(serverPort, 0) << "the server never spawned\n" << server.CurrentOutput();
+    Sys_StringToNetAddress(("127.0.0.1:" + std::to_string(serverPort)).c_str(), serverAddress, false);
     servertest::FrameCounter counter(server);
 
     EngineProcess victim;

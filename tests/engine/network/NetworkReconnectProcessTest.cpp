@@ -16,13 +16,13 @@ constexpr int START_SECONDS = 240;
 constexpr int SNAPSHOTS_AFTER_RECONNECT = 30;
 
 TEST(NetworkReconnectProcessTest, AWindowlessClientReconnectsToARestartedServer) {
-    const int port = servertest::FreeUdpPort();
-    ASSERT_NE(port, 0);
-    const std::vector<std::string> serverArguments = servertest::DedicatedServerArguments(port, {}, "arena");
     EngineProcess server;
     server.InstallModule(enginetest::GameModule(), "game_x64.so");
-    server.Start(serverArguments, 600);
-    ASSERT_TRUE(server.WaitForOutput(servertest::ServerSpawnedLine(port), START_SECONDS)) << server.CurrentOutput();
+    server.Start(servertest::DedicatedServerArguments(servertest::ANY_PORT, {}, "arena"), 600);
+    const int port = servertest::WaitForSpawnedPort(server, START_SECONDS);
+    ASSERT_NE(port, 0) << "the server never spawned\n" << server.CurrentOutput();
+    // The restarted server takes the port the first one was given, as a restarted server keeps its address.
+    const std::vector<std::string> serverArguments = servertest::DedicatedServerArguments(port, {}, "arena");
 
     EngineProcess client;
     client.InstallModule(enginetest::GameModule(), "game_x64.so");
@@ -32,7 +32,7 @@ TEST(NetworkReconnectProcessTest, AWindowlessClientReconnectsToARestartedServer)
     EXPECT_EQ(killed.exitCode, -1) << "the first server did not end by itself";
 
     server.Start(serverArguments, 600);
-    ASSERT_TRUE(server.WaitForOutput(servertest::ServerSpawnedLine(port), START_SECONDS)) << server.CurrentOutput();
+    ASSERT_EQ(servertest::WaitForSpawnedPort(server, START_SECONDS), port) << server.CurrentOutput();
     const size_t beforeReconnect = client.OutputSize();
     client.Send("reconnect\n");
     ASSERT_TRUE(client.WaitForOutputFrom(beforeReconnect, "received first snapshot", START_SECONDS))

@@ -10,10 +10,6 @@
 // another run beside this one) can hold it, as it could a fixed port or one
 // that was free a moment before the server asked for it.
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,24 +19,6 @@
 #include "tests/support/TextPatterns.h"
 
 namespace servertest {
-
-// A port the system just had free on 127.0.0.1 (0 when it gave none).
-inline int FreeUdpPort() {
-    const int sock = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (sock >= 0 && bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    if (sock >= 0) {
-        close(sock);
-    }
-    return port;
-}
 
 // "net_port" for a server that takes the port the system gives it.
 constexpr int ANY_PORT = -1;
@@ -78,7 +56,6 @@ inline std::vector<std::string> ClientArguments(int serverPort) {
             "net_verbose", "2", "+connect", "127.0.0.1:" + std::to_string(serverPort)};
 }
 
-inline std::string ServerSpawnedLine(int port) { return "Server spawned on port " + std::to_string(port) + "."; }
 
 struct playerStats_t {
     int clientNum = -1;

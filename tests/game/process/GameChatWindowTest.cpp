@@ -48,14 +48,12 @@ protected:
 };
 
 TEST_F(GameProcessChatWindow, TheChatLineTakesTheTypedTextAndReturnSendsItToTheOtherPlayer) {
-    const int port = servertest::FreeUdpPort();
-    ASSERT_NE(port, 0);
     EngineProcess client;
     PrepareProcess(client);
     std::string clientOutput;
     const EngineRun run = RunWithUser(
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+set", "net_ip", "127.0.0.1", "+set",
-                   "net_port", std::to_string(port), "+spawnServer", "arena"}),
+                   "net_port", std::to_string(servertest::ANY_PORT), "+spawnServer", "arena"}),
         [&](unsigned long window) {
             if (!WaitForMap(window)) {
                 ADD_FAILURE() << "the arena never showed";
@@ -64,6 +62,13 @@ TEST_F(GameProcessChatWindow, TheChatLineTakesTheTypedTextAndReturnSendsItToTheO
             }
             EXPECT_TRUE(ShowsHealthBar(WaitForPicture(window, ShowsHealthBar))) << "the match's HUD shows no health";
             DrawSmallFrames(window);
+            // The listen server took the port the system gave it, as its spawn line says.
+            const int port = servertest::SpawnedPort(engine.CurrentOutput());
+            if (port == 0) {
+                ADD_FAILURE() << "the listen server printed no spawn line";
+                ConsoleCommand(window, "quit");
+                return;
+            }
             client.Start(servertest::ClientArguments(port), 600);
             if (!client.WaitForOutput("received first snapshot", JOIN_SECONDS)) {
                 ADD_FAILURE() << "the client never joined:\n" << client.CurrentOutput();
