@@ -221,6 +221,27 @@ wqHand* wqHand::AddHand(wqPlayer* player, const char* defName, bool immediate) {
     return hand;
 }
 
+void wqHand::AttachHand(wqPlayer* player, wqHand* hand) {
+    if (player == nullptr || hand == nullptr) {
+        return;
+    }
+    const int handle = gameLocal.HandleOf(hand);
+    hand->TakeOwner(player);
+    if (hand->GetBindMaster() != player) {
+        hand->Bind(player, true);
+    }
+    if (!IsLive(handle)) {
+        AddLive(handle);
+    }
+    HandleWeapon(player, hand, 0, false);
+    player->hand = handle;
+    if (player->nextHand == handle) {
+        player->nextHand = 0;
+    }
+    hand->attached = true;
+    hand->attachTime = -1;
+}
+
 bool wqHand::CanAttach(const wqPlayer* player) const {
     if (attached) {
         gameLocal.Warning("Tried to attach an already attached hand.");

@@ -62,6 +62,11 @@ public:
     // The handles of every hand spawned and not yet taken down, game-wide.
     static const zkList<int>& LiveHands() { return liveHands; }
 
+    // Puts the hand on top of the player's chain at once: owned and bound, the
+    // weapon lowered or put aside for it. Unlike DoHandAttach it also takes a
+    // hand that still counts as attached from before it was set aside.
+    static void AttachHand(wqPlayer* player, wqHand* hand);
+
     bool CanAttach(const wqPlayer* player) const;
     int GetAttachTime(wqPlayer* player);
     bool DoHandAttach(zkEntity* player);

@@ -12,6 +12,7 @@
 
 #include "baselib/parse/Lexer.h"
 #include "game/multiplayer/MultiplayerGuis.h"
+#include "game/specific/hands/Hand.h"
 #include "tests/game/specific/vehicles/VehicleFixture.h"
 #include "tests/game/support/GuiManagerDouble.h"
 #include "ui/UserInterface.h"
@@ -254,15 +255,17 @@ protected:
     void SetUp() override {
         PilotInterfaces::SetUp();
         decls.AddDefinitions(R"(
-entityDef test_cockpit_hand { "spawnclass" "zkEntity" }
+entityDef test_cockpit_hand { "spawnclass" "wqHand" "priority" "2" }
+entityDef test_own_hand { "spawnclass" "wqHand" "priority" "1" }
 entityDef test_held_weapon { "spawnclass" "zkEntity" }
 )");
         StartHall();
         player = SpawnPilotPlayer();
         player->spawnArgs.Set("def_weapon2", "test_held_weapon");
         held = Hold("held", 2);
-        ownHand = SpawnClass<zkEntity>({{"name", "own_hand"}});
-        player->hand = gameLocal.HandleOf(ownHand);
+        ownHand = wqHand::AddHand(player, "test_own_hand", true);
+        ASSERT_NE(ownHand, nullptr);
+        ASSERT_EQ(player->hand, gameLocal.HandleOf(ownHand));
         craft = SpawnCraft("craft", zkVec3(0, 0, 100), {{"def_hand", "test_cockpit_hand"}});
     }
 
@@ -278,7 +281,7 @@ entityDef test_held_weapon { "spawnclass" "zkEntity" }
 
     wqPlayer* player = nullptr;
     zkEntity* held = nullptr;
-    zkEntity* ownHand = nullptr;
+    wqHand* ownHand = nullptr;
     TestCraft* craft = nullptr;
 };
 
@@ -291,6 +294,9 @@ TEST_F(PilotHands, TheWeaponAndHandWaitAsideWhileTheVehiclesHandIsShown) {
     zkEntity* cockpit = gameLocal.EntityForHandle(player->hand);
     ASSERT_NE(cockpit, nullptr) << "the vehicle's hand is given";
     EXPECT_NE(cockpit, ownHand);
+    ASSERT_TRUE(cockpit->IsType(wqHand::Type));
+    EXPECT_TRUE(static_cast<wqHand*>(cockpit)->IsAttached());
+    EXPECT_EQ(static_cast<wqHand*>(cockpit)->GetOwner(), player);
     const int cockpitHandle = player->hand;
     auto* iface = static_cast<wqPlayerVehicleInterface*>(player->GetVehicleInterface());
     EXPECT_EQ(iface->GetControlHand(), nullptr) << "a hand that is no control hand moves no stick";
@@ -299,6 +305,8 @@ TEST_F(PilotHands, TheWeaponAndHandWaitAsideWhileTheVehiclesHandIsShown) {
     ASSERT_FALSE(player->InVehicle());
     EXPECT_EQ(player->hand, gameLocal.HandleOf(ownHand));
     EXPECT_FALSE(ownHand->IsHidden());
+    EXPECT_TRUE(ownHand->IsAttached());
+    EXPECT_EQ(ownHand->GetState(), wqHand::STATE_READY);
     EXPECT_EQ(player->idealWeapon, 2) << "the weapon held before is forced back";
     EXPECT_EQ(player->weaponScriptState, zkStr("RaiseWeapon"));
     RunFor(32);
@@ -325,12 +333,13 @@ TEST_F(PilotHands, AVehicleWithoutAHandLeavesTheWeaponHeldNowAlone) {
 }
 
 TEST_F(PilotHands, ASavedRideGivesTheWeaponAndHandBackAfterLoading) {
+    const std::string ownHandName = ownHand->GetName();
     player->EnterVehicle(craft);
     ASSERT_TRUE(craft->HasPilot());
     ASSERT_EQ(LoadGame(SaveGame()), "") << Output();
     auto* back = static_cast<TestCraft*>(gameLocal.FindEntity("craft"));
     auto* pilot = static_cast<wqPlayer*>(gameLocal.entities[0]);
-    zkEntity* hand = gameLocal.FindEntity("own_hand");
+    zkEntity* hand = gameLocal.FindEntity(ownHandName.c_str());
     ASSERT_NE(back, nullptr);
     ASSERT_NE(pilot, nullptr);
     ASSERT_NE(hand, nullptr);
