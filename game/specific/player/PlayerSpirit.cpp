@@ -404,7 +404,7 @@ bool wqPlayer::SpiritDamage(zkEntity* attacker, const char* damageDefName, float
     }
     lastDamageTime = gameLocal.time;
     if (!gameLocal.isClient) {
-        lastAttacker = gameLocal.HandleOf(attacker);
+        RecordAttacker(attacker);
     }
     if (gameLocal.isMultiplayer && gameLocal.isServer) {
         ConfirmSpiritHit(attacker);
