@@ -68,6 +68,40 @@ protected:
         return static_cast<wqWeapon*>(ent);
     }
 
+    // A weapon with a script whose states a cinematic asks for.
+    wqWeapon* GiveScriptedWeapon() {
+        static const char* const script = R"(
+object view_weapon {
+    boolean WEAPON_ATTACK;
+    boolean WEAPON_RELOAD;
+    boolean WEAPON_RAISEWEAPON;
+    boolean WEAPON_LOWERWEAPON;
+    float nextAttack;
+    boolean WEAPON_ALTATTACK;
+    boolean WEAPON_ASIDEWEAPON;
+    boolean WEAPON_ALTMODE;
+    void init();
+    void EnterCinematic();
+    void ExitCinematic();
+};
+void view_weapon::init() {}
+void view_weapon::EnterCinematic() {}
+void view_weapon::ExitCinematic() {}
+)";
+        TestHost().fileSystem.AddFile("script/view_weapon.script", script);
+        if (gameLocal.program.FindTypeByName("view_weapon") == nullptr) {
+            EXPECT_TRUE(gameLocal.program.CompileSource("script/view_weapon.script", script, true));
+        }
+        wqWeapon* gun = GiveWeapon();
+        gun->SetScriptObject("view_weapon");
+        return gun;
+    }
+
+    static bool AttackFlag(const wqWeapon* gun) {
+        const uint8_t* data = gun->scriptObject.GetVariable("WEAPON_ATTACK", KIND_BOOLEAN);
+        return data != nullptr && *data != 0;
+    }
+
     void Frames(int count) {
         for (int i = 0; i < count; i++) {
             Frame();
@@ -225,6 +259,17 @@ TEST_F(PlayerView, NoclipIgnoresTheCinematicCamera) {
     EXPECT_FALSE(player->IsHidden());
 }
 
+TEST_F(PlayerView, APrivateCameraEndsTheWeaponsAttack) {
+    wqWeapon* gun = GiveScriptedWeapon();
+    gun->BeginAttack();
+    ASSERT_TRUE(AttackFlag(gun));
+    auto* camera = static_cast<FixedCamera*>(gameLocal.SpawnEntityType(FixedCamera::Type));
+    ASSERT_NE(camera, nullptr);
+    player->SetPrivateCameraView(camera, true);
+    EXPECT_FALSE(AttackFlag(gun));
+    player->SetPrivateCameraView(nullptr, false);
+}
+
 TEST_F(PlayerView, AZeroVerticalFieldOfViewIsAnEngineError) {
     Frames(1);
     auto* camera = static_cast<FixedCamera*>(gameLocal.SpawnEntityType(FixedCamera::Type));
@@ -304,6 +349,27 @@ TEST_F(PlayerView, ACinematicHidesThePlayerAndClearsItsFlags) {
     player->ExitCinematic();
     EXPECT_FALSE(player->IsHidden());
     EXPECT_FALSE(player->SkipCinematic()) << "nothing to skip";
+}
+
+}  // namespace
+
+namespace {
+
+// The held weapon enters and leaves a cinematic through its own script
+// states; a disabled weapon is left alone.
+TEST_F(PlayerView, ACinematicTakesAnEnabledWeaponThroughItsCinematicStates) {
+    wqWeapon* gun = GiveScriptedWeapon();
+    player->EnterCinematic();
+    EXPECT_EQ(gun->GetState(), zkStr("EnterCinematic"));
+    player->ExitCinematic();
+    EXPECT_EQ(gun->GetState(), zkStr("ExitCinematic"));
+
+    player->weaponEnabled = false;
+    gun->SetState("init", 0);
+    player->EnterCinematic();
+    player->ExitCinematic();
+    EXPECT_EQ(gun->GetState(), zkStr("init")) << "a disabled weapon keeps its state";
+    player->weaponEnabled = true;
 }
 
 }  // namespace
