@@ -462,8 +462,9 @@ public:
     bool IsSeenFromLocalView() const;
     zkVec3 GetEyeOffsetVector() const { return cameraInterpolator.GetEyeOffset(); }
     bool cinematicViewLock = false;      // a cinematic keeps the view where it is
+    static constexpr float FULL_BOUND_YAW_LIMIT = 180.0f;
     bool boundViewLimited = false;       // a bind controller limits the yaw around its forward
-    float boundYawLimit = 180.0f;
+    float boundYawLimit = FULL_BOUND_YAW_LIMIT;
     float boundPitchLimit = 0.0f;
     int firstSnapshotFrame = 0;          // remote players' angles are smoothed from this frame on
 
@@ -477,6 +478,8 @@ public:
     static constexpr int ATTACKER_SLOTS = 3;
     // The slot already holding the attacker is refreshed; else a free one, else the oldest hit's.
     void RecordAttacker(zkEntity* actor);
+    // The piloted vehicle's HUD while flying, else the player's own: where the attack indicators go.
+    zkUserInterface* AttackIndicatorHud() const;
     // The name of the location around the eye, or the language's "no location" text.
     const char* GetLocationName();
     int AmmoCount(int ammoType) const;

@@ -209,6 +209,30 @@ TEST_F(PilotInterfaces, APlayerDrivesFromRecordedCommandsAndHasNoHudWithoutOne) 
     EXPECT_TRUE(iface->IsHudUnique());
 }
 
+// A hit taken while flying shows on the vehicle's HUD, the one drawn, not on the player's own.
+TEST_F(PilotInterfaces, APilotsAttackIndicatorsGoToItsVehiclesHud) {
+    GuiManagerDouble guis;
+    StartHall();
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100), {{"gui_hud", "guis/craft_hud.gui"}});
+    TestCraft* attacker = SpawnCraft("attacker", zkVec3(200, 0, 100));
+    wqPlayer* player = SpawnPilotPlayer();
+    RecordingGui ownHud;
+    struct OwnHud {
+        wqPlayer* player;
+        zkUserInterface* spawnedHud;
+        ~OwnHud() { player->hud = spawnedHud; }
+    } restoring{player, player->hud};
+    player->hud = &ownHud;
+    player->EnterVehicle(craft);
+    ASSERT_TRUE(craft->HasPilot());
+    RecordingGui* vehicleHud = guis.Gui("guis/craft_hud.gui");
+    ASSERT_NE(vehicleHud, nullptr);
+    player->RecordAttacker(attacker);
+    FrameWith(Move(0, 0, 0));
+    EXPECT_TRUE(vehicleHud->bools["displayDamageIndicators"]);
+    EXPECT_EQ(ownHud.bools.count("displayDamageIndicators"), 0u);
+}
+
 // In multiplayer the pilot's view is drawn over its vehicle's HUD; a vehicle without one shows none.
 TEST_F(PilotInterfaces, AMultiplayerPilotIsDrawnWithItsVehiclesHud) {
     GuiManagerDouble guis;
