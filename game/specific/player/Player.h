@@ -642,6 +642,8 @@ private:
     void SpawnSpiritFlash();
     void NotifyEnemiesOfSpirit(zkEntity* proxy, bool toSpirit);
     void DeactivateSpiritProxy(wqSpiritProxy* proxy);
+    // The master's hold passes from one entity to the other (the player and its body).
+    static void HandBindOver(zkEntity* master, zkEntity* from, zkEntity* to);
     void ConfirmSpiritHit(zkEntity* attacker);
     // The held spirit bow while its vision is on, else null.
     wqWeaponSpiritBow* HeldBowWithVision() const;
