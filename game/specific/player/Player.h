@@ -478,7 +478,9 @@ public:
     static constexpr int ATTACKER_SLOTS = 3;
     // The slot already holding the attacker is refreshed; else a free one, else the oldest hit's.
     void RecordAttacker(zkEntity* actor);
-    // The piloted vehicle's HUD while flying, else the player's own: where the attack indicators go.
+    // The piloted vehicle's HUD; none on foot or when the vehicle has none.
+    zkUserInterface* PilotHud() const;
+    // The piloted vehicle's HUD (or none) while flying, else the player's own.
     zkUserInterface* AttackIndicatorHud() const;
     // The name of the location around the eye, or the language's "no location" text.
     const char* GetLocationName();

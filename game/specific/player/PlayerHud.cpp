@@ -208,13 +208,15 @@ void wqPlayer::UpdateHudWeapon(bool flash) {
 
 // ---- damage indicators ----
 
-zkUserInterface* wqPlayer::AttackIndicatorHud() const {
+zkUserInterface* wqPlayer::PilotHud() const {
     if (const wqPilotVehicleInterface* pilot = GetVehicleInterface();
         InVehicle() && pilot != nullptr && pilot->IsType(wqPlayerVehicleInterface::Type)) {
         return static_cast<const wqPlayerVehicleInterface*>(pilot)->GetHud();
     }
-    return hud;
+    return nullptr;
 }
+
+zkUserInterface* wqPlayer::AttackIndicatorHud() const { return InVehicle() ? PilotHud() : hud; }
 
 void wqPlayer::UpdateHudAttackIndicators(zkUserInterface* hudGui) {
     if (hudGui == nullptr || !IsLocalPlayer()) {

@@ -160,6 +160,19 @@ TEST_F(PlayerSpirit, ACinematicBringsTheSpiritBackAtOnce) {
     EXPECT_GT(player->health, 0);
 }
 
+// Stopping a possessed walk kills; a cinematic ends the possession first, so
+// the player comes back to its body alive.
+TEST_F(PlayerSpirit, ACinematicBringsAPossessedPlayerBackAliveToItsBody) {
+    player->SpawnPossessedVersion();
+    ASSERT_TRUE(player->IsPossessed());
+    ASSERT_TRUE(player->IsSpiritWalking());
+    player->ProcessEvent(&EV_Player_Cinematic, 1, 0);
+    EXPECT_FALSE(player->IsPossessed());
+    EXPECT_FALSE(player->IsSpiritOrDeathWalking()) << "back in the body";
+    EXPECT_GT(player->health, 0);
+    EXPECT_TRUE(player->inCinematic);
+}
+
 TEST_F(PlayerSpirit, APossessedPlayerCannotUseTheKeyAndAStopRemovesTheBodyThenKills) {
     player->SpawnPossessedVersion();
     ASSERT_TRUE(player->IsPossessed());

@@ -233,6 +233,35 @@ TEST_F(PilotInterfaces, APilotsAttackIndicatorsGoToItsVehiclesHud) {
     EXPECT_EQ(ownHud.bools.count("displayDamageIndicators"), 0u);
 }
 
+// The progress bar goes to the HUD that is drawn: the vehicle's while flying
+// one that has a HUD, the player's own in a vehicle without one.
+TEST_F(PilotInterfaces, APilotsProgressBarGoesToItsVehiclesHudWhenItHasOne) {
+    GuiManagerDouble guis;
+    StartHall();
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100), {{"gui_hud", "guis/craft_hud.gui"}});
+    TestCraft* bare = SpawnCraft("bare", zkVec3(200, 0, 100));
+    wqPlayer* player = SpawnPilotPlayer();
+    RecordingGui ownHud;
+    struct OwnHud {
+        wqPlayer* player;
+        zkUserInterface* spawnedHud;
+        ~OwnHud() { player->hud = spawnedHud; }
+    } restoring{player, player->hud};
+    player->hud = &ownHud;
+    player->EnterVehicle(craft);
+    RecordingGui* vehicleHud = guis.Gui("guis/craft_hud.gui");
+    ASSERT_NE(vehicleHud, nullptr);
+    player->SetHudProgressState(true, 0.5f, 1);
+    EXPECT_EQ(vehicleHud->events, (std::vector<std::string>{"ShowProgressBar", "ProgressVictory"}));
+    EXPECT_TRUE(ownHud.events.empty());
+
+    craft->ProcessEvent(&EV_WqGetOut);
+    player->EnterVehicle(bare);
+    ASSERT_TRUE(bare->HasPilot());
+    player->SetHudProgressState(false, 0.0f, 2);
+    EXPECT_EQ(ownHud.events, (std::vector<std::string>{"HideProgressBar", "ProgressFailure"}));
+}
+
 // In multiplayer the pilot's view is drawn over its vehicle's HUD; a vehicle without one shows none.
 TEST_F(PilotInterfaces, AMultiplayerPilotIsDrawnWithItsVehiclesHud) {
     GuiManagerDouble guis;
