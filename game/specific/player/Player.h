@@ -626,7 +626,8 @@ private:
     // The weapon entity's class name again from the current weapon's definition, "weaponobj_" stripped.
     void RebuildWeaponDefName();
     bool WeaponCyclable(int weaponNum);
-    bool WeaponChoiceBlocked() const;
+    // Whether cycling one step (+1 forwards, -1 backwards) may not change the weapon now.
+    bool WeaponChoiceBlocked(int step) const;
     // The next weapon number in that direction; -2 when no weapon is left.
     int CycleWeapon(int step);
     void TakeCycledWeapon(int chosen);

@@ -109,6 +109,22 @@ TEST_F(GameSoulStripper, TheScreenShowsTheChargeInThirdsAndTheEnergysType) {
     stripper->GetRenderEntity()->gui[0] = nullptr;
 }
 
+// Each frame of the wielder's weapon update the canisters follow whether this
+// machine shows the wielder: gone when it stops, built again when it starts.
+TEST_F(GameSoulStripper, TheWieldersUpdateBuildsTheCanistersOnlyWhileThisMachineShowsThem) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    player->SetHeldEntity(stripper);
+    player->UpdateWeapon();
+    ASSERT_EQ(player->GetWeapon(), stripper);
+    ASSERT_TRUE(stripper->CanistersBuilt());
+    gameLocal.localClientNum = 3;
+    player->UpdateWeapon();
+    EXPECT_FALSE(stripper->CanistersBuilt()) << "another client's view shows no canisters";
+    gameLocal.localClientNum = 0;
+    player->UpdateWeapon();
+    EXPECT_TRUE(stripper->CanistersBuilt());
+}
+
 TEST_F(GameSoulStripper, AnEnergyInstallsTheControllerItsFireInfoNames) {
     wqWeaponSoulStripper* stripper = Stripper();
     EXPECT_TRUE(stripper->GetFireController()->IsType(wqWeaponFireController::Type));
