@@ -561,7 +561,7 @@ bool wqHand::GetMasterPosition(zkVec3& masterOrigin, zkMat3& masterAxis) const {
     if (master->IsType(zkActor::Type)) {
         const auto* actor = static_cast<const zkActor*>(master);
         actor->GetOriginViewAxis(masterOrigin, masterAxis);
-        masterOrigin = actor->AdjustVector(masterOrigin);
+        masterOrigin = actor->AdjustVector(masterOrigin, MASTER_DIP_SCALE);
         return true;
     }
     return wqAnimatedEntity::GetMasterPosition(masterOrigin, masterAxis);

@@ -28,6 +28,8 @@ public:
     static constexpr int EVENT_REMOVE_HAND = 7;
     // The live-hand count travels in 4 bits.
     static constexpr int MAX_SNAPSHOT_HANDS = 15;
+    // Hands and weapons held in view dip a little deeper than the view on landing.
+    static constexpr float MASTER_DIP_SCALE = 1.1f;
 
     wqHand();
     ~wqHand() override;

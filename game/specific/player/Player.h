@@ -173,7 +173,9 @@ public:
     void UpdateHudLocation() override;
     void GetEyeTransform(zkVec3& origin, zkMat3& axis) const override;
     void GetOriginViewAxis(zkVec3& origin, zkMat3& axis) const override;
-    zkVec3 AdjustVector(const zkVec3& vector) const override { return AdjustVectorScaled(vector, 1.0f); }
+    zkVec3 AdjustVector(const zkVec3& vector, float scale) const override {
+        return AdjustVectorScaled(vector, scale);
+    }
     void OffsetThirdPersonView(float angle, float range, float height, bool clip) override;
     float CalcPlayerFov(bool honorZoom) override;
     void UpdateLegsAndAim() override;
