@@ -533,6 +533,7 @@ public:
     void RespawnDeathWraith();
     wqDeathWalkProxy* GetDeathWalkProxy() const;
     void ResurrectFromDeathWalk();
+    void EndScreenOverlay();
     int CountDeathWraiths() const;
     wqWeaponHandState weaponHandState;
     placement_t deathPlacement;
