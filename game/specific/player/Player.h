@@ -179,6 +179,8 @@ public:
     void OffsetThirdPersonView(float angle, float range, float height, bool clip) override;
     float CalcPlayerFov(bool honorZoom) override;
     void UpdateLegsAndAim() override;
+    // Out of body the view is the spirit view: the renderer swaps what only spirits see.
+    void CalculateRenderView() override;
     void Move() override;
 
     // ---- the game's own virtual operations, in their fixed order ----

@@ -125,6 +125,21 @@ TEST_F(PlayerSpirit, EnteringAndLeavingTellTheMapAndSwapTheBody) {
     EXPECT_EQ(CountOf(wqSpiritProxy::Type), 0) << "removed a second after the return";
 }
 
+// Out of body the player's view is the spirit view, which swaps the entities
+// only spirits see for those only bodies see.
+TEST_F(PlayerSpirit, OutOfBodyTheViewIsTheSpiritView) {
+    player->CalculateRenderView();
+    ASSERT_NE(player->GetRenderView(), nullptr);
+    EXPECT_FALSE(player->GetRenderView()->spiritView);
+    player->StartSpiritWalk(false, false);
+    ASSERT_TRUE(player->IsSpiritWalking());
+    player->CalculateRenderView();
+    EXPECT_TRUE(player->GetRenderView()->spiritView);
+    player->StopSpiritWalk();
+    player->CalculateRenderView();
+    EXPECT_FALSE(player->GetRenderView()->spiritView);
+}
+
 TEST_F(PlayerSpirit, TheKeyTogglesOnlyOnceWithinAQuarterSecond) {
     player->lastSpiritToggleTime = gameLocal.time - 1000;
     player->PerformImpulse(SPIRIT_WALK_KEY);
