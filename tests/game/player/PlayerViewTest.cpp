@@ -11,6 +11,7 @@
 #include "game/specific/weapons/Weapon.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/player/PlayerWorldFixture.h"
+#include "tests/game/specific/hands/HandsFixture.h"
 
 namespace playerviewtest {
 // A camera at a fixed place whose field of view is what it is given (0 gives the view none).
@@ -68,38 +69,11 @@ protected:
         return static_cast<wqWeapon*>(ent);
     }
 
-    // A weapon with a script whose states a cinematic asks for.
+    // A weapon with a script whose states a cinematic asks for, held by the player.
     wqWeapon* GiveScriptedWeapon() {
-        static const char* const script = R"(
-object view_weapon {
-    boolean WEAPON_ATTACK;
-    boolean WEAPON_RELOAD;
-    boolean WEAPON_RAISEWEAPON;
-    boolean WEAPON_LOWERWEAPON;
-    float nextAttack;
-    boolean WEAPON_ALTATTACK;
-    boolean WEAPON_ASIDEWEAPON;
-    boolean WEAPON_ALTMODE;
-    void init();
-    void EnterCinematic();
-    void ExitCinematic();
-};
-void view_weapon::init() {}
-void view_weapon::EnterCinematic() {}
-void view_weapon::ExitCinematic() {}
-)";
-        TestHost().fileSystem.AddFile("script/view_weapon.script", script);
-        if (gameLocal.program.FindTypeByName("view_weapon") == nullptr) {
-            EXPECT_TRUE(gameLocal.program.CompileSource("script/view_weapon.script", script, true));
-        }
-        wqWeapon* gun = GiveWeapon();
-        gun->SetScriptObject("view_weapon");
+        wqWeapon* gun = handstest::SpawnHandsWeapon(2);
+        player->weapon = gameLocal.HandleOf(gun);
         return gun;
-    }
-
-    static bool AttackFlag(const wqWeapon* gun) {
-        const uint8_t* data = gun->scriptObject.GetVariable("WEAPON_ATTACK", KIND_BOOLEAN);
-        return data != nullptr && *data != 0;
     }
 
     void Frames(int count) {
@@ -262,11 +236,11 @@ TEST_F(PlayerView, NoclipIgnoresTheCinematicCamera) {
 TEST_F(PlayerView, APrivateCameraEndsTheWeaponsAttack) {
     wqWeapon* gun = GiveScriptedWeapon();
     gun->BeginAttack();
-    ASSERT_TRUE(AttackFlag(gun));
+    ASSERT_TRUE(handstest::WeaponFlag(gun, "WEAPON_ATTACK"));
     auto* camera = static_cast<FixedCamera*>(gameLocal.SpawnEntityType(FixedCamera::Type));
     ASSERT_NE(camera, nullptr);
     player->SetPrivateCameraView(camera, true);
-    EXPECT_FALSE(AttackFlag(gun));
+    EXPECT_FALSE(handstest::WeaponFlag(gun, "WEAPON_ATTACK"));
     player->SetPrivateCameraView(nullptr, false);
 }
 

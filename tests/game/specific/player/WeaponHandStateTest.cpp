@@ -22,56 +22,20 @@ namespace {
 
 using namespace handstest;
 
-// The archived weapons' script: every state the hands and the weapon's
-// creation ask for, a raise that counts itself and a destructor that says so.
-const char* const ARCHIVE_WEAPON_SCRIPT = R"(
-object archive_weapon {
-    boolean WEAPON_ATTACK;
-    boolean WEAPON_RELOAD;
-    boolean WEAPON_RAISEWEAPON;
-    boolean WEAPON_LOWERWEAPON;
-    float nextAttack;
-    boolean WEAPON_ALTATTACK;
-    boolean WEAPON_ASIDEWEAPON;
-    boolean WEAPON_ALTMODE;
-    float raises;
-    void init();
-    void destroy();
-    void Raise();
-    void NewRaise();
-    void Idle();
-    void Aside();
-    void PutAside();
-    void Down();
-};
-void archive_weapon::init() {}
-void archive_weapon::destroy() { sys.println("archived weapon script ended"); }
-void archive_weapon::Raise() { raises = raises + 1; }
-void archive_weapon::NewRaise() {}
-void archive_weapon::Idle() {}
-void archive_weapon::Aside() {}
-void archive_weapon::PutAside() {}
-void archive_weapon::Down() {}
-)";
-
 class WeaponHandArchive : public HandsTest {
 protected:
     void SetUp() override {
         HandsTest::SetUp();
         animDecls.AddDefinitions(R"(
-entityDef weapon_archive_rifle { "spawnclass" "wqWeapon" "scriptobject" "archive_weapon" }
-entityDef weapon_archive_bow { "spawnclass" "wqWeapon" "scriptobject" "archive_weapon" }
+entityDef weapon_archive_rifle { "spawnclass" "wqWeapon" "scriptobject" "hands_weapon" }
+entityDef weapon_archive_bow { "spawnclass" "wqWeapon" "scriptobject" "hands_weapon" }
 )");
         Begin();
-        TestHost().fileSystem.AddFile("script/archive_weapon.script", ARCHIVE_WEAPON_SCRIPT);
-        if (gameLocal.program.FindTypeByName("archive_weapon") == nullptr) {
-            ASSERT_TRUE(gameLocal.program.CompileSource("script/archive_weapon.script", ARCHIVE_WEAPON_SCRIPT, true));
-        }
         player->spawnArgs.Set("def_weapon2", "weapon_archive_rifle");
         player->spawnArgs.Set("def_weapon5", "weapon_archive_bow");
     }
 
-    // The player carries a weapon of the archive's script as weapon 2.
+    // The player carries a weapon of the hands' script as weapon 2.
     wqWeapon* CarryRifle() {
         player->ForceWeapon(2, gameLocal.FindEntityDefDict("weapon_archive_rifle", false));
         zkEvent::ServiceEvents();
@@ -214,7 +178,7 @@ TEST_F(WeaponHandArchive, TheWeaponLeavesThroughItsScriptAndANewOneIsRaisedOrIdl
         wqWeaponHandState archive(player, true, false, false, false);
         const size_t mark = TestHost().common.Output().size();
         archive.Archive("weapon_archive_bow", c.raiseNow, "", false);
-        EXPECT_NE(OutputSince(mark).find("archived weapon script ended"), std::string::npos) << OutputSince(mark);
+        EXPECT_NE(OutputSince(mark).find("hands weapon script ended"), std::string::npos) << OutputSince(mark);
         EXPECT_TRUE(held->IsHidden());
         EXPECT_EQ(archive.GetStoredWeapon(), 2);
         wqWeapon* given = player->GetWeapon();
@@ -254,7 +218,7 @@ TEST_F(WeaponHandArchive, TheStoredWeaponComesBackIdleOrRaisedAfterDeath) {
         player->health = c.health;
         const size_t mark = TestHost().common.Output().size();
         archive.RestoreFromArchive();
-        EXPECT_NE(OutputSince(mark).find("archived weapon script ended"), std::string::npos);
+        EXPECT_NE(OutputSince(mark).find("hands weapon script ended"), std::string::npos);
         wqWeapon* back = player->GetWeapon();
         ASSERT_NE(back, nullptr);
         EXPECT_NE(back, spirit);

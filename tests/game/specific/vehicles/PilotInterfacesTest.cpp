@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "baselib/parse/Lexer.h"
@@ -209,50 +210,54 @@ TEST_F(PilotInterfaces, APlayerDrivesFromRecordedCommandsAndHasNoHudWithoutOne) 
     EXPECT_TRUE(iface->IsHudUnique());
 }
 
-// A hit taken while flying shows on the vehicle's HUD, the one drawn, not on the player's own.
-TEST_F(PilotInterfaces, APilotsAttackIndicatorsGoToItsVehiclesHud) {
-    GuiManagerDouble guis;
-    StartHall();
-    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100), {{"gui_hud", "guis/craft_hud.gui"}});
-    TestCraft* attacker = SpawnCraft("attacker", zkVec3(200, 0, 100));
-    wqPlayer* player = SpawnPilotPlayer();
+// A player on foot beside a craft with its own HUD ("guis/craft_hud.gui") and a
+// bare one, its own HUD recording what reaches it.
+class PilotHuds : public PilotInterfaces {
+protected:
+    void SetUp() override {
+        PilotInterfaces::SetUp();
+        // Installed once the host's own GUI manager is in place, and put back before it goes.
+        guis = std::make_unique<GuiManagerDouble>();
+        StartHall();
+        craft = SpawnCraft("craft", zkVec3(0, 0, 100), {{"gui_hud", "guis/craft_hud.gui"}});
+        bare = SpawnCraft("bare", zkVec3(200, 0, 100));
+        player = SpawnPilotPlayer();
+        spawnedHud = player->hud;
+        player->hud = &ownHud;
+    }
+    void TearDown() override {
+        player->hud = spawnedHud;
+        guis.reset();
+        PilotInterfaces::TearDown();
+    }
+    RecordingGui* VehicleHud() { return guis->Gui("guis/craft_hud.gui"); }
+
+    std::unique_ptr<GuiManagerDouble> guis;
     RecordingGui ownHud;
-    struct OwnHud {
-        wqPlayer* player;
-        zkUserInterface* spawnedHud;
-        ~OwnHud() { player->hud = spawnedHud; }
-    } restoring{player, player->hud};
-    player->hud = &ownHud;
+    TestCraft* craft = nullptr;
+    TestCraft* bare = nullptr;
+    wqPlayer* player = nullptr;
+    zkUserInterface* spawnedHud = nullptr;
+};
+
+// A hit taken while flying shows on the vehicle's HUD, the one drawn, not on the player's own.
+TEST_F(PilotHuds, APilotsAttackIndicatorsGoToItsVehiclesHud) {
     player->EnterVehicle(craft);
     ASSERT_TRUE(craft->HasPilot());
-    RecordingGui* vehicleHud = guis.Gui("guis/craft_hud.gui");
-    ASSERT_NE(vehicleHud, nullptr);
-    player->RecordAttacker(attacker);
+    ASSERT_NE(VehicleHud(), nullptr);
+    player->RecordAttacker(bare);
     FrameWith(Move(0, 0, 0));
-    EXPECT_TRUE(vehicleHud->bools["displayDamageIndicators"]);
+    EXPECT_TRUE(VehicleHud()->bools["displayDamageIndicators"]);
     EXPECT_EQ(ownHud.bools.count("displayDamageIndicators"), 0u);
 }
 
 // The progress bar goes to the HUD that is drawn: the vehicle's while flying
 // one that has a HUD, the player's own in a vehicle without one.
-TEST_F(PilotInterfaces, APilotsProgressBarGoesToItsVehiclesHudWhenItHasOne) {
-    GuiManagerDouble guis;
-    StartHall();
-    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100), {{"gui_hud", "guis/craft_hud.gui"}});
-    TestCraft* bare = SpawnCraft("bare", zkVec3(200, 0, 100));
-    wqPlayer* player = SpawnPilotPlayer();
-    RecordingGui ownHud;
-    struct OwnHud {
-        wqPlayer* player;
-        zkUserInterface* spawnedHud;
-        ~OwnHud() { player->hud = spawnedHud; }
-    } restoring{player, player->hud};
-    player->hud = &ownHud;
+TEST_F(PilotHuds, APilotsProgressBarGoesToItsVehiclesHudWhenItHasOne) {
     player->EnterVehicle(craft);
-    RecordingGui* vehicleHud = guis.Gui("guis/craft_hud.gui");
-    ASSERT_NE(vehicleHud, nullptr);
+    ASSERT_NE(VehicleHud(), nullptr);
     player->SetHudProgressState(true, 0.5f, 1);
-    EXPECT_EQ(vehicleHud->events, (std::vector<std::string>{"ShowProgressBar", "ProgressVictory"}));
+    EXPECT_EQ(VehicleHud()->events, (std::vector<std::string>{"ShowProgressBar", "ProgressVictory"}));
     EXPECT_TRUE(ownHud.events.empty());
 
     craft->ProcessEvent(&EV_WqGetOut);
