@@ -30,6 +30,7 @@
 #include "renderer/RenderWorldRecords.h"
 
 class zkClipModel;
+class wqBindController;
 class wqSpiritProxy;
 class wqDeathWalkProxy;
 class wqWeaponZoomable;
@@ -652,6 +653,7 @@ private:
     void DeactivateSpiritProxy(wqSpiritProxy* proxy);
     // The master's hold passes from one entity to the other (the player and its body).
     static void HandBindOver(zkEntity* master, zkEntity* from, zkEntity* to);
+    static void PassControllerHold(wqBindController* controller, zkEntity* to, wqSpiritProxy* deactivated);
     void ConfirmSpiritHit(zkEntity* attacker);
     // The held spirit bow while its vision is on, else null.
     wqWeaponSpiritBow* HeldBowWithVision() const;

@@ -219,14 +219,21 @@ void wqPlayer::SpawnSpiritProxy(const char* defName, const zkVec3& origin, const
 }
 
 // A bind controller (a rail) lets go of the one and holds the other in the same
-// mode, so its drop later frees whoever it holds; any other master changes
-// places between the two.
+// mode, so its drop later frees whoever it holds; a proxy given is deactivated
+// in between, once it is let go.
+void wqPlayer::PassControllerHold(wqBindController* controller, zkEntity* to, wqSpiritProxy* deactivated) {
+    const bool tractor = controller->IsTractorMode();
+    controller->Detach();
+    if (deactivated != nullptr) {
+        deactivated->DeactivateProxy();
+    }
+    controller->Attach(to, tractor, 0, vec3Zero);
+}
+
+// Any master other than a bind controller changes places between the two.
 void wqPlayer::HandBindOver(zkEntity* master, zkEntity* from, zkEntity* to) {
     if (master->IsType(wqBindController::Type)) {
-        auto* controller = static_cast<wqBindController*>(master);
-        const bool tractor = controller->IsTractorMode();
-        controller->Detach();
-        controller->Attach(to, tractor, 0, vec3Zero);
+        PassControllerHold(static_cast<wqBindController*>(master), to, nullptr);
         return;
     }
     gameLocal.Warning("%s", BIND_WARNING);
@@ -249,11 +256,7 @@ void wqPlayer::DeactivateSpiritProxy(wqSpiritProxy* proxy) {
         return;
     }
     if (master->IsType(wqBindController::Type)) {
-        auto* controller = static_cast<wqBindController*>(master);
-        const bool tractor = controller->IsTractorMode();
-        controller->Detach();
-        proxy->DeactivateProxy();
-        controller->Attach(this, tractor, 0, vec3Zero);
+        PassControllerHold(static_cast<wqBindController*>(master), this, proxy);
         return;
     }
     gameLocal.Warning("%s", BIND_WARNING);
