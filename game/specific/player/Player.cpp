@@ -281,8 +281,17 @@ bool wqPlayer::IsPositionNearEye(const zkVec3& position) const {
     return toPosition * viewAngles.ToForward() >= viewConeCosine;
 }
 
-bool wqPlayer::IsAnglesNearView(const zkAngles& angles) const {
-    return viewConeCosine == 1.0f || angles.ToForward() * viewAngles.ToForward() >= viewConeCosine;
+bool wqPlayer::IsInViewConeFlat(const zkVec3& position) const {
+    if (viewConeCosine == 1.0f) {
+        return true;
+    }
+    zkVec3 toPosition = position - GetEyePosition();
+    zkVec3 forward = viewAngles.ToForward();
+    toPosition.z = 0.0f;
+    forward.z = 0.0f;
+    toPosition.Normalize();
+    forward.Normalize();
+    return toPosition * forward >= viewConeCosine;
 }
 
 zkAngles wqPlayer::OrientAngles(const zkAngles& angles) const { return OrientAxis(angles.ToMat3()).ToAngles(); }

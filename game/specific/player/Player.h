@@ -15,7 +15,7 @@
 //   lighterHandle / lighterLight          lighterLight (parameters) / lighterLightParams
 //   viewInterpolator / cameraInterpolator spiritWalkSound... / spiritSounds, deathWalkSounds, wallWalkSounds
 //   WasWallWalking / GetSpecialStateByte  GetWorldViewAngles / GetViewAngles
-//   IsInViewCone / IsPositionNearEye      IsInViewConeFlat / IsAnglesNearView
+//   IsInViewCone / IsPositionNearEye
 //   ApplyBobUpOffset / ApplyViewShake     FilterLockedInput / RouteInputToGuiLock
 //   UpdateOrientationFromPhysics / ReturnToSavedPlacement
 //
@@ -218,8 +218,8 @@ public:
     virtual zkVec3 GetOrientationVector() const { return cameraInterpolator.GetCurrentUp(); }
     // Whether the position lies within the view cone around the view direction.
     virtual bool IsPositionNearEye(const zkVec3& position) const;
-    // Whether the angles' forward lies within the view cone.
-    virtual bool IsAnglesNearView(const zkAngles& angles) const;
+    // As IsPositionNearEye with the heights of the direction and the view forward left out.
+    virtual bool IsInViewConeFlat(const zkVec3& position) const;
     virtual zkAngles OrientAngles(const zkAngles& angles) const;
     virtual zkMat3 OrientAxis(const zkMat3& axis) const { return axis * GetOrientation(); }
     // The point carried from the view's gravity frame into the world, from the view position.
