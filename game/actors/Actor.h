@@ -69,7 +69,11 @@ public:
     virtual void GetOriginViewAxis(zkVec3& origin, zkMat3& axis) const;
     // Spawn cases turn an encased monster's view to the case's axis.
     void SetViewAxis(const zkMat3& axis) { viewAxis = axis; }
-    virtual zkVec3 AdjustVector(const zkVec3& vector) const { return vector; }
+    // The vector with the actor's view dip added, scaled; unchanged here.
+    virtual zkVec3 AdjustVector(const zkVec3& vector, float scale) const {
+        (void)scale;
+        return vector;
+    }
     // The footstep sound of the first ground contact's matter.
     virtual void Footstep();
     virtual void PlayFootstepSoundMatter(const traceResult_t& trace);

@@ -164,6 +164,10 @@ void zkPlayer::Spawn() {
         hud->StateChanged(gameLocal.time);
     }
     tipUp = false;
+    // A level trigger carried from an earlier map fires on the map it names.
+    if (inventory.levelTriggers.Num() > 0) {
+        PostEventMS(&EV_Player_LevelTrigger, 0);
+    }
     BecomeActive(THINK_GENERAL);
 }
 
@@ -578,14 +582,15 @@ void zkPlayer::GetAASLocation(zkAAS* aas, zkVec3& pos, int& areaNum) const {
     areaNum = 0;
 }
 
-void zkPlayer::GetAimTargets(const zkVec3& lastSightPos, zkVec3& headPos, zkVec3& chestPos) {
+// Monsters try the first point before the second: a player is aimed at in the chest, then the head.
+void zkPlayer::GetAimTargets(const zkVec3& lastSightPos, zkVec3& firstPos, zkVec3& secondPos) {
     const zkVec3 offset = lastSightPos - physics->GetOrigin();
     zkVec3 jointOffset;
     zkMat3 jointAxis;
     GetJointWorldTransformAt(chestJoint, gameLocal.time, jointOffset, jointAxis);
-    chestPos = offset + jointOffset;
+    firstPos = offset + jointOffset;
     GetJointWorldTransformAt(headJoint, gameLocal.time, jointOffset, jointAxis);
-    headPos = offset + jointOffset;
+    secondPos = offset + jointOffset;
 }
 
 // ---- the owner's private network state ----

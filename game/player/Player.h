@@ -186,7 +186,7 @@ public:
     void InitActorState() override;
     zkVec3 GetEyePosition() const override;
     void GetEyeTransform(zkVec3& origin, zkMat3& axis) const override;
-    void GetAimTargets(const zkVec3& lastSightPos, zkVec3& headPos, zkVec3& chestPos) override;
+    void GetAimTargets(const zkVec3& lastSightPos, zkVec3& firstPos, zkVec3& secondPos) override;
     bool GiveStat(const char*, const char*) override { return false; }
     void GetAASLocation(zkAAS* aas, zkVec3& pos, int& areaNum) const override;
     // Gibs need the articulated-figure body: the request is noted.

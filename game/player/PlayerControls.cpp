@@ -75,6 +75,7 @@ void zkPlayer::ClientPredictionThink() {
     if (!spectating && !IsActiveAF()) {
         UpdateMovementFlags();
         UpdateAnimState();
+        CheckBlink();
     }
     SetScriptFlag(AI_PAIN, 0.0f);
     CalculateFirstPersonView();
@@ -197,7 +198,8 @@ void zkPlayer::UpdateLegsAndAim() {
             idealLegsYaw = 0.0f;
         } else {
             const bool settled = std::fabs(idealLegsYaw - legsYaw) < LEGS_SETTLED;
-            idealLegsYaw = Reduced180(idealLegsYaw - Reduced180(yaw - oldViewYaw));
+            // Only the view's turn is wrapped: legs past 180 must still snap back the way the view turned.
+            idealLegsYaw -= Reduced180(yaw - oldViewYaw);
             if (settled) {
                 legsYaw = idealLegsYaw;
                 blend = false;

@@ -68,6 +68,7 @@ bool zkPlayer::GiveItem(zkItem* item) {
         gave = GiveStat(pair->GetKey(), pair->GetValue()) || gave;
     }
     if (hud != nullptr && item->spawnArgs.MatchPrefix("inv_weapon") != nullptr) {
+        UpdateHudWeapon(false);
         hud->HandleNamedEvent("weaponPulse");
     }
     if (!gave && item->spawnArgs.GetInt("forcePickup", "0") == 0) {

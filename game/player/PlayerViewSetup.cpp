@@ -206,8 +206,8 @@ void zkPlayer::EnterCinematic() {
     physicsObj.SetLinearVelocity(vec3Zero);
     SetState("EnterCinematic");
     UpdateScript();
-    if (zkEntity* carried = GetWeaponEntity(); weaponEnabled && carried != nullptr) {
-        carried->Hide();
+    if (wqWeapon* held = GetWeapon(); weaponEnabled && held != nullptr) {
+        held->EnterCinematic();
     }
     for (int flag = 0; flag < NUM_SCRIPT_FLAGS; flag++) {
         SetScriptFlag(static_cast<scriptFlag_t>(flag), 0.0f);
@@ -218,8 +218,8 @@ void zkPlayer::EnterCinematic() {
 
 void zkPlayer::ExitCinematic() {
     Show();
-    if (zkEntity* carried = GetWeaponEntity(); weaponEnabled && carried != nullptr) {
-        carried->Show();
+    if (wqWeapon* held = GetWeapon(); weaponEnabled && held != nullptr) {
+        held->ExitCinematic();
     }
     SetState("ExitCinematic");
     UpdateScript();
@@ -239,6 +239,9 @@ void zkPlayer::SetPrivateCameraView(zkEntity* camera, bool showPlayer) {
         SetScriptFlag(AI_ATTACK_HELD, 0.0f);
         SetScriptFlag(AI_WEAPON_FIRED, 0.0f);
         SetScriptFlag(AI_RELOAD, 0.0f);
+        if (wqWeapon* held = GetWeapon(); held != nullptr) {
+            held->EndAttack();
+        }
         if (!showPlayer) {
             Hide();
         }

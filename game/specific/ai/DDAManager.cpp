@@ -15,6 +15,7 @@
 #include "game/edit/GameEdit.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/ai/MonsterAI.h"
+#include "game/specific/monsters/Hawk.h"
 #include "game/specific/player/Player.h"
 
 namespace {
@@ -100,8 +101,12 @@ playerSample_t SampleGamePlayer(zkPlayer* player) {
     if (player->IsType(wqPlayer::Type)) {
         const wqPlayer* gamePlayer = static_cast<const wqPlayer*>(player);
         sample.outOfBody = gamePlayer->spiritWalking || gamePlayer->deathWalking;
-        // Not built on the player yet, so read as none: its difficulty update's survival chance and enemy
-        // count, its lighter light and its hawk's attack state.
+        sample.survivalChance = gamePlayer->ddaProbability;
+        sample.enemyCount = gamePlayer->ddaEnemyCount;
+        sample.lighterOn = gamePlayer->IsLighterOn();
+        const zkEntity* bird = gameLocal.EntityForHandle(gamePlayer->hawk);
+        sample.hawkAttacking = bird != nullptr && bird->IsType(wqHawk::Type) &&
+                               static_cast<const wqHawk*>(bird)->State() == wqHawk::HAWK_ATTACKING;
     }
     return sample;
 }

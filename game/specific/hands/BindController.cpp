@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int STATE_BLEND_FRAMES = 4;
-constexpr float FULL_YAW = 180.0f;
 constexpr float MIN_CONVERGE_FACTOR = 0.02f;
 constexpr float CONVERGE_SCALE = 5.0f;
 
@@ -147,7 +146,7 @@ void wqBindController::AttachRider(zkEntity* ent) {
 void wqBindController::GivePlayerLimitsAndHand(wqPlayer* player) {
     player->boundYawLimit = yawLimit;
     player->boundPitchLimit = pitchLimit;
-    player->boundViewLimited = yawLimit < FULL_YAW;
+    player->boundViewLimited = yawLimit < wqPlayer::FULL_BOUND_YAW_LIMIT;
     if (gameLocal.isClient || handDefName.Length() == 0) {
         return;
     }
@@ -168,6 +167,8 @@ void wqBindController::BindActor(zkEntity* ent) {
         actor->SetAnimState(ANIMCHANNEL_LEGS, "Legs_Bound", STATE_BLEND_FRAMES);
         actor->SetAnimState(ANIMCHANNEL_TORSO, "Torso_Bound", STATE_BLEND_FRAMES);
     }
+    // The actor's hook for being held (a single-player game player puts its weapon out of sight).
+    actor->ActorHook173();
 }
 
 // ---------------------------------------------------------------------------
@@ -183,6 +184,8 @@ void wqBindController::Detach() {
     }
     if (ent->IsType(zkActor::Type)) {
         SetBoundFlag(ent, false);
+        // The actor's hook for being let go (the game player's weapon shows again).
+        static_cast<zkActor*>(ent)->ActorHook174();
     }
     if (tractorMode) {
         force.SetEntity(nullptr, 0, vec3Zero);

@@ -221,6 +221,27 @@ wqHand* wqHand::AddHand(wqPlayer* player, const char* defName, bool immediate) {
     return hand;
 }
 
+void wqHand::AttachHand(wqPlayer* player, wqHand* hand) {
+    if (player == nullptr || hand == nullptr) {
+        return;
+    }
+    const int handle = gameLocal.HandleOf(hand);
+    hand->TakeOwner(player);
+    if (hand->GetBindMaster() != player) {
+        hand->Bind(player, true);
+    }
+    if (!IsLive(handle)) {
+        AddLive(handle);
+    }
+    HandleWeapon(player, hand, 0, false);
+    player->hand = handle;
+    if (player->nextHand == handle) {
+        player->nextHand = 0;
+    }
+    hand->attached = true;
+    hand->attachTime = -1;
+}
+
 bool wqHand::CanAttach(const wqPlayer* player) const {
     if (attached) {
         gameLocal.Warning("Tried to attach an already attached hand.");
@@ -540,7 +561,7 @@ bool wqHand::GetMasterPosition(zkVec3& masterOrigin, zkMat3& masterAxis) const {
     if (master->IsType(zkActor::Type)) {
         const auto* actor = static_cast<const zkActor*>(master);
         actor->GetOriginViewAxis(masterOrigin, masterAxis);
-        masterOrigin = actor->AdjustVector(masterOrigin);
+        masterOrigin = actor->AdjustVector(masterOrigin, MASTER_DIP_SCALE);
         return true;
     }
     return wqAnimatedEntity::GetMasterPosition(masterOrigin, masterAxis);

@@ -28,6 +28,8 @@ public:
     static constexpr int EVENT_REMOVE_HAND = 7;
     // The live-hand count travels in 4 bits.
     static constexpr int MAX_SNAPSHOT_HANDS = 15;
+    // Hands and weapons held in view dip a little deeper than the view on landing.
+    static constexpr float MASTER_DIP_SCALE = 1.1f;
 
     wqHand();
     ~wqHand() override;
@@ -61,6 +63,11 @@ public:
     static void ListHands(const wqPlayer* player);
     // The handles of every hand spawned and not yet taken down, game-wide.
     static const zkList<int>& LiveHands() { return liveHands; }
+
+    // Puts the hand on top of the player's chain at once: owned and bound, the
+    // weapon lowered or put aside for it. Unlike DoHandAttach it also takes a
+    // hand that still counts as attached from before it was set aside.
+    static void AttachHand(wqPlayer* player, wqHand* hand);
 
     bool CanAttach(const wqPlayer* player) const;
     int GetAttachTime(wqPlayer* player);

@@ -138,7 +138,8 @@ void wqItem::TransferDroppedEnergy(zkPlayer* player) {
     if (fireInfo == nullptr) {
         return;
     }
-    // The player's stored energy type is the game inventory's; it is not kept by this inventory yet.
+    // The wielder fires and later drops the energy it picked up.
+    player->inventory.energyType = energyName;
     const int amount = fireInfo->GetInt("ammoAmount");
     // A player without the soul stripper has no clip to fill; weapon 0 is somebody else's.
     const int weaponNum = wqItemChoice::WeaponNumForDef(player, "weaponobj_soulstripper");

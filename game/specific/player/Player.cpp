@@ -2,6 +2,7 @@
 
 #include "game/specific/player/Player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -256,7 +257,19 @@ void wqPlayer::UpdateLegsAndAim() {
     if (InVehicle()) {
         return;
     }
-    zkPlayer::UpdateLegsAndAim();
+    if (!boundViewLimited) {
+        zkPlayer::UpdateLegsAndAim();
+        return;
+    }
+    // Held by a bind controller: the body hangs still and the view may only nod so far.
+    zkAngles local = localViewAngles;
+    local.pitch = std::clamp(local.pitch, -boundPitchLimit, boundPitchLimit);
+    if (local.pitch != localViewAngles.pitch) {
+        SetViewAngles(local);
+    }
+    if (hipJoint != -1) {
+        animator.SetJointAxis(hipJoint, JOINTMOD_WORLD, mat3Identity);
+    }
 }
 
 bool wqPlayer::IsPositionNearEye(const zkVec3& position) const {
@@ -268,8 +281,17 @@ bool wqPlayer::IsPositionNearEye(const zkVec3& position) const {
     return toPosition * viewAngles.ToForward() >= viewConeCosine;
 }
 
-bool wqPlayer::IsAnglesNearView(const zkAngles& angles) const {
-    return viewConeCosine == 1.0f || angles.ToForward() * viewAngles.ToForward() >= viewConeCosine;
+bool wqPlayer::IsInViewConeFlat(const zkVec3& position) const {
+    if (viewConeCosine == 1.0f) {
+        return true;
+    }
+    zkVec3 toPosition = position - GetEyePosition();
+    zkVec3 forward = viewAngles.ToForward();
+    toPosition.z = 0.0f;
+    forward.z = 0.0f;
+    toPosition.Normalize();
+    forward.Normalize();
+    return toPosition * forward >= viewConeCosine;
 }
 
 zkAngles wqPlayer::OrientAngles(const zkAngles& angles) const { return OrientAxis(angles.ToMat3()).ToAngles(); }
@@ -422,6 +444,9 @@ void wqPlayer::EjectVehicle() { ExitVehicle(vehicleInterfaceLocal.GetVehicle());
 // ---- initialisation ----
 
 void wqPlayer::Init() {
+    boundViewLimited = false;
+    boundYawLimit = FULL_BOUND_YAW_LIMIT;
+    boundPitchLimit = 0.0f;
     zkPlayer::Init();
     if (scriptAside != nullptr) {
         std::memset(scriptAside, 0, sizeof(int32_t));
@@ -447,6 +472,9 @@ void wqPlayer::Init() {
     lastSpiritToggleTime = 0;
     tunnelMode = false;
     lastAttacker = 0;
+    for (attackerSlot_t& slot : attackerSlots) {
+        slot = attackerSlot_t{};
+    }
     StopSound(SOUND_CHANNEL_ITEM, false);
     SetLocalShuttleView(false);
     if (gameLocal.isMultiplayer) {
@@ -502,6 +530,9 @@ void wqPlayer::GetDebugInfo(zkDict& info, int kind) {
         info.Set("deltaViewAngles", AnglesText(GetDeltaViewAngles()));
         info.Set("viewAngles", AnglesText(viewAngles));
         info.Set("untransAngles", AnglesText(localViewAngles));
+        // The forward rows alone, for a quick look at where body and view point.
+        info.Set("xPhysics Axis", physicsObj.GetAxis()[0].ToString());
+        info.Set("xviewAxis", viewAxis[0].ToString());
         info.Set("idealLegsYaw", FormatTemp("%.1f", idealLegsYaw));
         info.Set("usercmd.forwardmove", FormatTemp("%i", usercmd.forwardmove));
         info.Set("usercmd.rightmove", FormatTemp("%i", usercmd.rightmove));
@@ -529,7 +560,7 @@ void wqPlayer::ClientPredictionThink() {
         }
     }
     zkPlayer::ClientPredictionThink();
-    UpdateHudAttackIndicators(hud);
+    UpdateHudAttackIndicators(AttackIndicatorHud());
 }
 
 void wqPlayer::PrintHandInfo() const { wqHand::ListHands(this); }

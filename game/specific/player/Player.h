@@ -15,7 +15,7 @@
 //   lighterHandle / lighterLight          lighterLight (parameters) / lighterLightParams
 //   viewInterpolator / cameraInterpolator spiritWalkSound... / spiritSounds, deathWalkSounds, wallWalkSounds
 //   WasWallWalking / GetSpecialStateByte  GetWorldViewAngles / GetViewAngles
-//   IsInViewCone / IsPositionNearEye      IsInViewConeFlat / IsAnglesNearView
+//   IsInViewCone / IsPositionNearEye
 //   ApplyBobUpOffset / ApplyViewShake     FilterLockedInput / RouteInputToGuiLock
 //   UpdateOrientationFromPhysics / ReturnToSavedPlacement
 //
@@ -30,6 +30,7 @@
 #include "renderer/RenderWorldRecords.h"
 
 class zkClipModel;
+class wqBindController;
 class wqSpiritProxy;
 class wqDeathWalkProxy;
 class wqWeaponZoomable;
@@ -173,10 +174,14 @@ public:
     void UpdateHudLocation() override;
     void GetEyeTransform(zkVec3& origin, zkMat3& axis) const override;
     void GetOriginViewAxis(zkVec3& origin, zkMat3& axis) const override;
-    zkVec3 AdjustVector(const zkVec3& vector) const override { return AdjustVectorScaled(vector, 1.0f); }
+    zkVec3 AdjustVector(const zkVec3& vector, float scale) const override {
+        return AdjustVectorScaled(vector, scale);
+    }
     void OffsetThirdPersonView(float angle, float range, float height, bool clip) override;
     float CalcPlayerFov(bool honorZoom) override;
     void UpdateLegsAndAim() override;
+    // Out of body the view is the spirit view: the renderer swaps what only spirits see.
+    void CalculateRenderView() override;
     void Move() override;
 
     // ---- the game's own virtual operations, in their fixed order ----
@@ -213,8 +218,8 @@ public:
     virtual zkVec3 GetOrientationVector() const { return cameraInterpolator.GetCurrentUp(); }
     // Whether the position lies within the view cone around the view direction.
     virtual bool IsPositionNearEye(const zkVec3& position) const;
-    // Whether the angles' forward lies within the view cone.
-    virtual bool IsAnglesNearView(const zkAngles& angles) const;
+    // As IsPositionNearEye with the heights of the direction and the view forward left out.
+    virtual bool IsInViewConeFlat(const zkVec3& position) const;
     virtual zkAngles OrientAngles(const zkAngles& angles) const;
     virtual zkMat3 OrientAxis(const zkMat3& axis) const { return axis * GetOrientation(); }
     // The point carried from the view's gravity frame into the world, from the view position.
@@ -465,8 +470,9 @@ public:
     bool IsSeenFromLocalView() const;
     zkVec3 GetEyeOffsetVector() const { return cameraInterpolator.GetEyeOffset(); }
     bool cinematicViewLock = false;      // a cinematic keeps the view where it is
+    static constexpr float FULL_BOUND_YAW_LIMIT = 180.0f;
     bool boundViewLimited = false;       // a bind controller limits the yaw around its forward
-    float boundYawLimit = 180.0f;
+    float boundYawLimit = FULL_BOUND_YAW_LIMIT;
     float boundPitchLimit = 0.0f;
     int firstSnapshotFrame = 0;          // remote players' angles are smoothed from this frame on
 
@@ -480,6 +486,10 @@ public:
     static constexpr int ATTACKER_SLOTS = 3;
     // The slot already holding the attacker is refreshed; else a free one, else the oldest hit's.
     void RecordAttacker(zkEntity* actor);
+    // The piloted vehicle's HUD; none on foot or when the vehicle has none.
+    zkUserInterface* PilotHud() const;
+    // The piloted vehicle's HUD (or none) while flying, else the player's own.
+    zkUserInterface* AttackIndicatorHud() const;
     // The name of the location around the eye, or the language's "no location" text.
     const char* GetLocationName();
     int AmmoCount(int ammoType) const;
@@ -529,6 +539,7 @@ public:
     void RespawnDeathWraith();
     wqDeathWalkProxy* GetDeathWalkProxy() const;
     void ResurrectFromDeathWalk();
+    void EndScreenOverlay();
     int CountDeathWraiths() const;
     wqWeaponHandState weaponHandState;
     placement_t deathPlacement;
@@ -624,7 +635,8 @@ private:
     // The weapon entity's class name again from the current weapon's definition, "weaponobj_" stripped.
     void RebuildWeaponDefName();
     bool WeaponCyclable(int weaponNum);
-    bool WeaponChoiceBlocked() const;
+    // Whether cycling one step (+1 forwards, -1 backwards) may not change the weapon now.
+    bool WeaponChoiceBlocked(int step) const;
     // The next weapon number in that direction; -2 when no weapon is left.
     int CycleWeapon(int step);
     void TakeCycledWeapon(int chosen);
@@ -642,6 +654,9 @@ private:
     void SpawnSpiritFlash();
     void NotifyEnemiesOfSpirit(zkEntity* proxy, bool toSpirit);
     void DeactivateSpiritProxy(wqSpiritProxy* proxy);
+    // The master's hold passes from one entity to the other (the player and its body).
+    static void HandBindOver(zkEntity* master, zkEntity* from, zkEntity* to);
+    static void PassControllerHold(wqBindController* controller, zkEntity* to, wqSpiritProxy* deactivated);
     void ConfirmSpiritHit(zkEntity* attacker);
     // The held spirit bow while its vision is on, else null.
     wqWeaponSpiritBow* HeldBowWithVision() const;

@@ -42,9 +42,12 @@ void wqPlayer::Event_Cinematic(int on, int lockWeapons) {
     if (on != 0) {
         inCinematic = true;
         playerView.SetLetterbox(true);
-        // The spirit comes back to its body at once; a possessed player only leaves the possession.
-        StopWalkUnlessPossessed();
+        // Possession is left first: stopping a possessed walk would kill the player.
+        // Then the spirit comes back to its body at once.
         Unpossess();
+        if (IsSpiritOrDeathWalking()) {
+            StopSpiritWalk();
+        }
         PutWeaponsAway(currentWeapon);
         entityFlags.takedamage = false;
         cinematicLocksWeapons = lockWeapons != 0;
@@ -111,8 +114,7 @@ void wqPlayer::Event_SetPrivateCameraView(zkEntity* camera, int noHide) {
 }
 
 void wqPlayer::SetHudProgressState(bool shown, float value, int state) {
-    // The pilot interface has no HUD of its own yet, so the bar is always on the player's HUD.
-    zkUserInterface* gui = hud;
+    zkUserInterface* gui = PilotHud() != nullptr ? PilotHud() : hud;
     if (gui != nullptr) {
         if (shown && !progressBarShown) {
             gui->HandleNamedEvent("ShowProgressBar");

@@ -26,6 +26,7 @@
 #include "game/specific/spirit/DeathProxies.h"
 #include "game/specific/spirit/SpiritProxy.h"
 #include "game/specific/vehicles/Vehicle.h"
+#include "game/specific/weapons/WeaponRifle.h"
 #include "game/specific/weapons/WeaponSoulStripper.h"
 #include "renderer/material/Material.h"
 
@@ -208,6 +209,10 @@ void wqPlayer::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir
         return;
     }
     lastDamageTime = gameLocal.time;
+    // Out of body the spirit rules above noted the attacker already.
+    if (!gameLocal.isClient && !IsSpiritOrDeathWalking()) {
+        RecordAttacker(attacker);
+    }
     if (deathWalking && DeathWalkDamage(damageDefName, damageScale)) {
         return;
     }
@@ -301,6 +306,9 @@ void wqPlayer::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const
     }
     LowerWeapon();
     if (wqWeapon* held = GetWeapon(); held != nullptr) {
+        if (held->IsType(wqWeaponRifle::Type)) {
+            static_cast<wqWeaponRifle*>(held)->ZoomOut();
+        }
         held->LowerWeapon();
     }
     if (zkEntity* heldHand = gameLocal.EntityForHandle(hand); heldHand != nullptr && heldHand->IsType(wqHand::Type)) {

@@ -347,6 +347,12 @@ void wqPlayer::Event_ResurrectScreenFade() {
     PostEventMS(&EV_Player_ResurrectScreenFade, WHITE_OUT_STEP_MS);
 }
 
+// The next rendered frame takes the overlay away: transparent, no time left, the scratch captured.
+void wqPlayer::EndScreenOverlay() {
+    Event_SetOverlayColor(1.0f, 1.0f, 1.0f, 0.0f);
+    playerView.SetOverlay(playerView.OverlayMaterial(), 0, gameLocal.time, true);
+}
+
 void wqPlayer::ResurrectFromDeathWalk() {
     deathWalking = false;
     // Alive again: a later death must be able to run.
@@ -360,7 +366,7 @@ void wqPlayer::ResurrectFromDeathWalk() {
     CancelEvents(&EV_Player_SpawnDeathWraith);
     CancelEvents(&EV_Player_AdjustSpiritPowerDeathWalk);
     ReturnFromSpirit();
-    Event_SetOverlayColor(1.0f, 1.0f, 1.0f, 0.0f);
+    EndScreenOverlay();
     ReturnToSavedPlacement();
     deathWalkSounds.StopSound(SOUND_CHANNEL, SOUND_LOOP_CHANNEL, false);
     ProcessEvent(&EV_Player_RechargeHealth);

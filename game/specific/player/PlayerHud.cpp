@@ -15,6 +15,7 @@
 #include "game/world/PlayerStart.h"
 #include "game/specific/hands/Hand.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/weapons/Weapon.h"
 #include "ui/UserInterface.h"
 
@@ -206,6 +207,16 @@ void wqPlayer::UpdateHudWeapon(bool flash) {
 }
 
 // ---- damage indicators ----
+
+zkUserInterface* wqPlayer::PilotHud() const {
+    if (const wqPilotVehicleInterface* pilot = GetVehicleInterface();
+        InVehicle() && pilot != nullptr && pilot->IsType(wqPlayerVehicleInterface::Type)) {
+        return static_cast<const wqPlayerVehicleInterface*>(pilot)->GetHud();
+    }
+    return nullptr;
+}
+
+zkUserInterface* wqPlayer::AttackIndicatorHud() const { return InVehicle() ? PilotHud() : hud; }
 
 void wqPlayer::UpdateHudAttackIndicators(zkUserInterface* hudGui) {
     if (hudGui == nullptr || !IsLocalPlayer()) {

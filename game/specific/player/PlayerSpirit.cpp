@@ -10,6 +10,7 @@
 #include "game/ai/AI.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/entity/FxInfo.h"
+#include "game/specific/hands/BindController.h"
 #include "game/specific/hands/Hand.h"
 #include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/monsters/PossessedVider.h"
@@ -223,11 +224,7 @@ void wqPlayer::SpawnSpiritProxy(const char* defName, const zkVec3& origin, const
     spawnArgs.Set("produces_splats", "0");
     NotifyEnemiesOfSpirit(proxy, true);
     if (zkEntity* master = GetBindMaster(); master != nullptr && proxy != nullptr) {
-        // A rail hands its rider over to the body; other binds change places with it.
-        gameLocal.Warning("%s", BIND_WARNING);
-        const bool oriented = entityFlags.bindOriented;
-        Unbind();
-        proxy->Bind(master, oriented);
+        HandBindOver(master, this, proxy);
     }
     LowerWeapon();
     if (IsLighterOn()) {
@@ -235,6 +232,30 @@ void wqPlayer::SpawnSpiritProxy(const char* defName, const zkVec3& origin, const
         StartSound("snd_lighter_off", CHANNEL_LIGHTER, 0, false, nullptr);
     }
     spiritWalking = true;
+}
+
+// A bind controller (a rail) lets go of the one and holds the other in the same
+// mode, so its drop later frees whoever it holds; a proxy given is deactivated
+// in between, once it is let go.
+void wqPlayer::PassControllerHold(wqBindController* controller, zkEntity* to, wqSpiritProxy* deactivated) {
+    const bool tractor = controller->IsTractorMode();
+    controller->Detach();
+    if (deactivated != nullptr) {
+        deactivated->DeactivateProxy();
+    }
+    controller->Attach(to, tractor, 0, vec3Zero);
+}
+
+// Any master other than a bind controller changes places between the two.
+void wqPlayer::HandBindOver(zkEntity* master, zkEntity* from, zkEntity* to) {
+    if (master->IsType(wqBindController::Type)) {
+        PassControllerHold(static_cast<wqBindController*>(master), to, nullptr);
+        return;
+    }
+    gameLocal.Warning("%s", BIND_WARNING);
+    const bool oriented = from->entityFlags.bindOriented;
+    from->Unbind();
+    to->Bind(master, oriented);
 }
 
 void wqPlayer::DeactivateSpiritProxy(wqSpiritProxy* proxy) {
@@ -248,6 +269,10 @@ void wqPlayer::DeactivateSpiritProxy(wqSpiritProxy* proxy) {
             gameLocal.Warning("Monster has spirit proxy bound to it but spirit proxy is not it's enemy!\n");
         }
         proxy->DeactivateProxy();
+        return;
+    }
+    if (master->IsType(wqBindController::Type)) {
+        PassControllerHold(static_cast<wqBindController*>(master), this, proxy);
         return;
     }
     gameLocal.Warning("%s", BIND_WARNING);
@@ -420,7 +445,7 @@ bool wqPlayer::SpiritDamage(zkEntity* attacker, const char* damageDefName, float
     }
     lastDamageTime = gameLocal.time;
     if (!gameLocal.isClient) {
-        lastAttacker = gameLocal.HandleOf(attacker);
+        RecordAttacker(attacker);
     }
     if (gameLocal.isMultiplayer && gameLocal.isServer) {
         ConfirmSpiritHit(attacker);

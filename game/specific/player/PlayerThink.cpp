@@ -96,7 +96,7 @@ void wqPlayer::Think() {
     } else if (!gameLocal.isClient) {
         UpdateSpectating();
     }
-    UpdateHudAttackIndicators(hud);
+    UpdateHudAttackIndicators(AttackIndicatorHud());
     UpdateDeathSkin(false);
     if (gameLocal.isMultiplayer) {
         UpdatePlayerIcons();

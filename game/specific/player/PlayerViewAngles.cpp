@@ -425,6 +425,13 @@ bool wqPlayer::IsFollowedByLocalSpectator() const {
 
 bool wqPlayer::IsLocalPlayer() const { return gameLocal.GetLocalPlayer() == this; }
 
+void wqPlayer::CalculateRenderView() {
+    zkPlayer::CalculateRenderView();
+    if (renderView != nullptr) {
+        renderView->spiritView = IsSpiritOrDeathWalking();
+    }
+}
+
 bool wqPlayer::IsSeenFromLocalView() const { return IsLocalPlayer() || IsFollowedByLocalSpectator(); }
 
 // The kick spring moves by the time since its last step, so asking twice in a frame gives the same angles.

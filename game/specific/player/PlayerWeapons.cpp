@@ -15,6 +15,7 @@
 #include "game/edit/EditEntities.h"
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/weapons/WeaponSoulStripper.h"
 #include "game/specific/weapons/Weapon.h"
 #include "game/specific/weapons/WeaponRifle.h"
 #include "ui/UserInterface.h"
@@ -83,12 +84,15 @@ bool wqPlayer::WeaponCyclable(int weaponNum) {
            spawnArgs.GetInt(FormatTemp("weapon%d_allowempty", weaponNum), "0") != 0;
 }
 
-bool wqPlayer::WeaponChoiceBlocked() const {
+// Cycling forwards waits for a raised hand and a frozen player; backwards for a focused GUI and locked weapons.
+bool wqPlayer::WeaponChoiceBlocked(int step) const {
     const bool noWeaponsWorld =
         gameLocal.worldEntity != nullptr && gameLocal.worldEntity->spawnArgs.GetInt("no_Weapons", "0") != 0;
-    return GuiHasFocus() || IsSpiritOrDeathWalking() || frozen || !weaponEnabled ||
-           spectating || noWeaponsWorld || gameLocal.cinematicActive || privateCameraView != nullptr ||
-           health < 0 || gameLocal.isClient || inventory.weapons == 0;
+    const bool blockedThisWay = step > 0 ? gameLocal.EntityForHandle(hand) != nullptr || frozen
+                                         : GuiHasFocus() || weaponsLocked;
+    return blockedThisWay || IsSpiritOrDeathWalking() || !weaponEnabled || spectating || noWeaponsWorld ||
+           gameLocal.cinematicActive || privateCameraView != nullptr || health < 0 || gameLocal.isClient ||
+           inventory.weapons == 0;
 }
 
 // Steps from the ideal weapon in one direction until a weapon may be taken; back at the start,
@@ -140,7 +144,7 @@ void wqPlayer::NextWeapon() {
         scoped->IncreaseZoomFov();
         return;
     }
-    if (WeaponChoiceBlocked()) {
+    if (WeaponChoiceBlocked(1)) {
         return;
     }
     TakeCycledWeapon(CycleWeapon(1));
@@ -151,7 +155,7 @@ void wqPlayer::PrevWeapon() {
         scoped->DecreaseZoomFov();
         return;
     }
-    if (WeaponChoiceBlocked()) {
+    if (WeaponChoiceBlocked(-1)) {
         return;
     }
     TakeCycledWeapon(CycleWeapon(-1));
@@ -193,6 +197,9 @@ void wqPlayer::UpdateWeapon() {
         weaponDefName = FormatTemp("def_weapon%d", idealWeapon);
         held->SetupWeapon(spawnArgs.GetString(weaponDefName.c_str()));
         weaponDefName = StrippedWeaponName(weaponDefName.c_str());
+    }
+    if (held != nullptr && held->IsType(wqWeaponSoulStripper::Type)) {
+        static_cast<wqWeaponSoulStripper*>(held)->UpdateCanistersForView();
     }
     if (!InVehicle()) {
         if (g_dragEntity.GetBool()) {

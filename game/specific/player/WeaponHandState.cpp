@@ -4,15 +4,32 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/entity/GameEvents.h"
+#include "game/specific/hands/Hand.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/weapons/Weapon.h"
 
 ZK_CLASS_DECLARATION(zkClass, wqWeaponHandState)
 ZK_END_CLASS
 
-// The hand chain's own operations (put away, ready, raise, attach, the
-// validity check and the previous hand) belong to the hand classes; until
-// they are connected here the stored hand is only hidden, shown and handed
-// back, and a new hand is spawned from its declaration.
+namespace {
+
+wqHand* HandOf(int handle) {
+    zkEntity* ent = gameLocal.EntityForHandle(handle);
+    return ent != nullptr && ent->IsType(wqHand::Type) ? static_cast<wqHand*>(ent) : nullptr;
+}
+
+// Takes a hand out of the live-hand list and off its owner, then removes it.
+void DiscardHand(wqHand& hand) {
+    hand.ClearOwner();
+    hand.PostEventMS(&EV_ImmediateRemove, 0);
+}
+
+// The weapon script's state change, taken at its next state-machine run.
+void RequestWeaponState(wqWeapon& weapon, const char* stateName) {
+    weapon.ProcessEvent(&EV_wqWeapon_State, stateName, 0);
+}
+
+}  // namespace
 
 wqWeaponHandState::wqWeaponHandState(wqPlayer* owner, bool archiveWeapon, bool raiseWeapon, bool archiveHand,
                                      bool putAwayHand)
@@ -30,6 +47,9 @@ wqPlayer* wqWeaponHandState::Player() const {
 }
 
 void wqWeaponHandState::DropCurrentWeapon(wqPlayer& owner) {
+    if (wqWeapon* held = owner.GetWeapon(); held != nullptr) {
+        held->RunScriptDestructor();
+    }
     if (zkEntity* carried = owner.GetWeaponEntity(); carried != nullptr) {
         carried->Hide();
         carried->PostEventMS(&EV_ImmediateRemove, 0);
@@ -37,31 +57,53 @@ void wqWeaponHandState::DropCurrentWeapon(wqPlayer& owner) {
     owner.weapon = 0;
 }
 
-void wqWeaponHandState::ForceWeaponNumber(wqPlayer& owner, int number) {
-    // A number with no weapon slot (the -1 of "none held") has no def name.
-    const char* defName = owner.GetWeaponDefName(number);
-    const bool named = defName != nullptr && defName[0] != '\0';
-    owner.ForceWeapon(number, named ? gameLocal.FindEntityDefDict(defName, false) : nullptr);
-    owner.RaiseWeapon();
-}
-
 void wqWeaponHandState::ArchiveHand(wqPlayer& owner) {
     hand = owner.hand;
-    if (zkEntity* stored = gameLocal.EntityForHandle(hand); stored != nullptr) {
+    if (wqHand* stored = HandOf(hand); stored != nullptr) {
+        if (putAwayHand != 0) {
+            stored->PutAway();
+        }
         stored->Hide();
         stored->CancelEvents(&EV_WqReady);
     }
     owner.hand = 0;
 }
 
+void wqWeaponHandState::ArchiveWeapon(wqPlayer& owner, const char* newWeaponDef, bool raiseNow) {
+    weaponNum = owner.currentWeapon != -1 ? owner.currentWeapon : owner.previousWeapon;
+    DropCurrentWeapon(owner);
+    if (newWeaponDef == nullptr || newWeaponDef[0] == '\0') {
+        return;
+    }
+    owner.ForceWeapon(owner.GetWeaponNumForDef(newWeaponDef), gameLocal.FindEntityDefDict(newWeaponDef, false));
+    wqWeapon* given = owner.GetWeapon();
+    if (given != nullptr) {
+        given->RaiseWeapon();
+    }
+    owner.RaiseWeapon();
+    if (given == nullptr) {
+        return;
+    }
+    if (raiseNow) {
+        given->RaiseWeapon();
+    } else {
+        RequestWeaponState(*given, "Idle");
+    }
+}
+
 bool wqWeaponHandState::GiveNewHand(wqPlayer& owner, const char* handDef, bool raise) {
-    (void)raise;  // raising versus readying is the hand chain's
-    zkEntity* created = gameLocal.FindEntityDef(handDef, false) != nullptr ? gameLocal.SpawnObject(handDef) : nullptr;
+    // Attached at once: the archived hand left the player without one, so nothing waits for a put-away.
+    wqHand* created = gameLocal.FindEntityDef(handDef, false) != nullptr ? wqHand::AddHand(&owner, handDef, true)
+                                                                         : nullptr;
     if (created == nullptr) {
         gameLocal.Warning("Error creating new hand for state change");
         return false;
     }
-    owner.hand = gameLocal.HandleOf(created);
+    if (raise) {
+        created->Raise();
+    } else {
+        created->Ready();
+    }
     return true;
 }
 
@@ -75,13 +117,7 @@ void wqWeaponHandState::Archive(const char* newWeaponDef, bool raiseNow, const c
         ArchiveHand(*owner);
     }
     if (archiveWeapon) {
-        weaponNum = owner->currentWeapon != -1 ? owner->currentWeapon : owner->previousWeapon;
-        DropCurrentWeapon(*owner);
-        if (newWeaponDef != nullptr && newWeaponDef[0] != '\0') {
-            owner->ForceWeapon(owner->GetWeaponNumForDef(newWeaponDef), gameLocal.FindEntityDefDict(newWeaponDef, false));
-            owner->RaiseWeapon();
-            (void)raiseNow;  // the weapon's own raise and idle states are the weapon's
-        }
+        ArchiveWeapon(*owner, newWeaponDef, raiseNow);
     }
     if (archiveHand && newHandDef != nullptr && newHandDef[0] != '\0' && !owner->IsPossessed()) {
         GiveNewHand(*owner, newHandDef, raiseNewHand);
@@ -96,30 +132,64 @@ void wqWeaponHandState::RestoreFromArchive() {
     }
     bool weaponRestored = false;
     if (archiveWeapon) {
-        DropCurrentWeapon(*owner);
-        if (weaponNum != 0) {
-            ForceWeaponNumber(*owner, weaponNum);
-            weaponRestored = true;
-        } else {
-            owner->ForceWeapon(-1, nullptr);
-        }
+        weaponRestored = RestoreWeapon(*owner);
     }
     if (archiveHand) {
         RestoreHand(*owner, weaponRestored);
     }
 }
 
-void wqWeaponHandState::RestoreHand(wqPlayer& owner, bool weaponRestored) {
-    if (zkEntity* current = gameLocal.EntityForHandle(owner.hand); current != nullptr && owner.hand != hand) {
-        current->PostEventMS(&EV_ImmediateRemove, 0);
+bool wqWeaponHandState::RestoreWeapon(wqPlayer& owner) {
+    DropCurrentWeapon(owner);
+    if (weaponNum == 0) {
+        owner.ForceWeapon(-1, nullptr);
+        return false;
     }
+    // A number with no weapon slot (the -1 of "none held") has no def name.
+    const char* defName = owner.GetWeaponDefName(weaponNum);
+    const bool named = defName != nullptr && defName[0] != '\0';
+    owner.ForceWeapon(weaponNum, named ? gameLocal.FindEntityDefDict(defName, false) : nullptr);
+    owner.RaiseWeapon();
+    wqWeapon* restored = owner.GetWeapon();
+    if (restored == nullptr) {
+        return true;
+    }
+    // A player brought back from death raises the weapon at once rather than finding it idle.
+    if (raiseWeapon != 0 && owner.health <= 0) {
+        RequestWeaponState(*restored, "Raise");
+        restored->RunStateMachine();
+        restored->RaiseWeapon();
+    } else {
+        RequestWeaponState(*restored, "Idle");
+    }
+    return true;
+}
+
+void wqWeaponHandState::RestoreHand(wqPlayer& owner, bool weaponRestored) {
+    if (wqHand* current = HandOf(owner.hand); current != nullptr && owner.hand != hand) {
+        DiscardHand(*current);
+    }
+    wqHand* stored = HandOf(hand);
+    if (stored != nullptr && !stored->IsUsableBy(&owner)) {
+        wqHand* below = stored->PreviousHand();
+        DiscardHand(*stored);
+        stored = below;
+    }
+    hand = gameLocal.HandleOf(stored);
     owner.hand = hand;
-    zkEntity* stored = gameLocal.EntityForHandle(hand);
     if (stored == nullptr) {
-        (void)weaponRestored;  // an idle weapon state is the weapon's
+        if (wqWeapon* held = owner.GetWeapon(); held != nullptr && !weaponRestored) {
+            RequestWeaponState(*held, "Idle");
+        }
         return;
     }
     stored->Show();
+    wqHand::AttachHand(&owner, stored);
+    if (putAwayHand != 0) {
+        stored->Raise();
+    } else {
+        stored->Ready();
+    }
 }
 
 void wqWeaponHandState::Save(zkSaveGame* savefile) const {

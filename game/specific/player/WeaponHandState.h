@@ -38,12 +38,13 @@ public:
 
 private:
     wqPlayer* Player() const;
-    // The player's current weapon is dropped: hidden, removed later, the player left without one.
+    // The player's current weapon ends its script and is hidden and removed later; the player has none.
     static void DropCurrentWeapon(wqPlayer& owner);
-    // The player is forced to the weapon number and its script goes to raising it.
-    static void ForceWeaponNumber(wqPlayer& owner, int weaponNum);
     void ArchiveHand(wqPlayer& owner);
+    void ArchiveWeapon(wqPlayer& owner, const char* newWeaponDef, bool raiseNow);
     bool GiveNewHand(wqPlayer& owner, const char* handDef, bool raise);
+    // True when the stored weapon number was given back (not the 0 of "none").
+    bool RestoreWeapon(wqPlayer& owner);
     void RestoreHand(wqPlayer& owner, bool weaponRestored);
 
     int player = 0;        // entity handles, 0 for none

@@ -55,6 +55,8 @@ void wqProjectileCrawlerGrenade::Spawn() {
     if (gameLocal.isClient) {
         SetModel("");
     }
+    // A client runs the grenade's own events too: the inflation, the screech and the creature's wound.
+    entityFlags.clientEvents = true;
 }
 
 void wqProjectileCrawlerGrenade::Save(zkSaveGame* savefile) const {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "baselib/geometry/TraceModel.h"
 #include "baselib/math/Angles.h"
 #include "framework/DeclManager.h"
 #include "game/EngineAccess.h"
@@ -15,6 +16,8 @@
 #include "game/gamesys/Utils.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
+#include "game/physics/clip/Clip.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/projectiles/Projectile.h"
@@ -30,6 +33,10 @@ constexpr int LAUNCH_POINT_MARKER_SIZE = 5;
 const zkVec4 LAUNCH_POINT_COLOUR(0.0f, 1.0f, 0.0f, 1.0f);
 
 float RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / 32768.0f; }
+
+bool HasVolume(const zkBounds& bounds) {
+    return bounds.max.x > bounds.min.x && bounds.max.y > bounds.min.y && bounds.max.z > bounds.min.z;
+}
 
 }  // namespace
 
@@ -194,6 +201,32 @@ void wqFireController::GetLaunchStart(zkVec3& out, const zkVec3& origin, const z
         distance = 2.0f * std::fabs(source->GetPhysics()->GetBounds().max.y);
     }
     out = origin - axis[0] * (distance + radius);
+    KeepLaunchStartInsideWorld(out, bounds);
+}
+
+// A muzzle past a wall (the shooter beside it) gives a start beyond the wall;
+// the projectile's box is swept from inside the shooter's box to the start and
+// stops where it meets the world.
+void wqFireController::KeepLaunchStartInsideWorld(zkVec3& start, const zkBounds& bounds) {
+    if (!HasVolume(bounds)) {
+        return;
+    }
+    const zkVec3 inside = (bounds.min + bounds.max) * 0.5f;
+    zkBounds projectileBounds(vec3Zero, vec3Zero);
+    if (projectileDict != nullptr) {
+        projectileBounds.min = VectorKey(*projectileDict, "mins", "0 0 0");
+        projectileBounds.max = VectorKey(*projectileDict, "maxs", "0 0 0");
+    }
+    traceResult_t trace;
+    if (HasVolume(projectileBounds)) {
+        const zkClipModel box{zkTraceModel(projectileBounds)};
+        gameLocal.clip.Translation(trace, inside, start, &box, mat3Identity, wqProjectile::PROJECTILE_CLIP_MASK,
+                                   GetSourceEntity());
+    } else {
+        gameLocal.clip.Translation(trace, inside, start, nullptr, mat3Identity, wqProjectile::PROJECTILE_CLIP_MASK,
+                                   GetSourceEntity());
+    }
+    start = trace.endpos;
 }
 
 // ---------------------------------------------------------------------------

@@ -112,6 +112,8 @@ public:
 
 protected:
     void ReadMuzzleFlashLight();
+    // Stops a start beyond a wall where the projectile's box, swept from inside the bounds, meets the world.
+    void KeepLaunchStartInsideWorld(zkVec3& start, const zkBounds& bounds);
     void FreeMuzzleFlashLight();
     bool LightHasRadius() const;
     bool ClientProjectilesAllowed() const;

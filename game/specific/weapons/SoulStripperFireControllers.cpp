@@ -150,9 +150,8 @@ bool wqBeamBasedFireController::FollowPoint(zkVec3& origin, zkMat3& axis, zkVec3
         return false;
     }
     ComputeLaunchPoint(origin, axis);
-    const float radius = GetProjectileDict() != nullptr ? GetProjectileDict()->GetFloat("clip_radius", "0") : 0.0f;
     zkVec3 start;
-    GetLaunchStart(start, origin, axis, GetLaunchBounds(), radius);
+    GetLaunchStart(start, origin, axis, GetLaunchBounds(), GetLaunchRadius());
     zkMat3 aimed;
     AdjustLaunchAxis(aimed, start, axis);
     axis = aimed;

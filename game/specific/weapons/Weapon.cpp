@@ -16,6 +16,7 @@
 #include "game/weapons/WeaponScript.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
+#include "game/specific/hands/Hand.h"
 #include "game/specific/player/Player.h"
 
 namespace {
@@ -159,7 +160,7 @@ bool wqWeapon::GetMasterPosition(zkVec3& masterOrigin, zkMat3& masterAxis) const
     }
     const auto* actor = static_cast<const zkActor*>(master);
     actor->GetOriginViewAxis(masterOrigin, masterAxis);
-    masterOrigin = actor->AdjustVector(masterOrigin);
+    masterOrigin = actor->AdjustVector(masterOrigin, wqHand::MASTER_DIP_SCALE);
     return true;
 }
 

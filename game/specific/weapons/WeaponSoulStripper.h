@@ -78,6 +78,8 @@ public:
     bool CanistersWanted() const;
     void BuildCanisters();
     void DestroyCanisters();
+    // The wielder's frame: the canisters come and go as this machine starts or stops showing them.
+    void UpdateCanistersForView();
 
     wqBeamSystem* GetStripperBeam() const;
     // The node being leeched, or null once it was removed.

@@ -86,6 +86,17 @@ void wqWeaponSoulStripper::BuildCanisters() {
     canistersBuilt = true;
 }
 
+void wqWeaponSoulStripper::UpdateCanistersForView() {
+    const bool wanted = CanistersWanted();
+    if (wanted == canistersBuilt) {
+        return;
+    }
+    DestroyCanisters();
+    if (wanted) {
+        BuildCanisters();
+    }
+}
+
 void wqWeaponSoulStripper::DestroyCanisters() {
     for (int& part : canisterParts) {
         if (zkEntity* ent = gameLocal.EntityForHandle(part); ent != nullptr) {

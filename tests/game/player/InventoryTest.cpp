@@ -396,6 +396,7 @@ TEST_F(Inventory, AWeaponPickupPulsesTheHudAndMarksItsNotice) {
     } cases[] = {{nullptr, false}, {"inv_weapon", true}, {"INV_weapon_alt", true}};
     for (const auto& c : cases) {
         hud.events.clear();
+        hud.ints.clear();
         player->inventory.pickupItemNames.Clear();
         Keys keys = {{"forcePickup", "1"}, {"inv_icon", "guis/pistol"}};
         if (c.weaponKey != nullptr) {
@@ -405,6 +406,10 @@ TEST_F(Inventory, AWeaponPickupPulsesTheHudAndMarksItsNotice) {
         EXPECT_EQ(static_cast<int>(hud.events.size()), c.pulse ? 1 : 0) << (c.weaponKey != nullptr ? c.weaponKey : "none");
         if (c.pulse) {
             EXPECT_EQ(hud.events[0], "weaponPulse");
+        }
+        EXPECT_EQ(hud.ints.count("idealweapon"), c.pulse ? 1u : 0u) << "the HUD's weapon keys are refreshed first";
+        if (c.pulse) {
+            EXPECT_EQ(hud.ints["idealweapon"], player->idealWeapon);
         }
         ASSERT_EQ(player->inventory.pickupItemNames.Num(), 1);
         EXPECT_EQ(player->inventory.pickupItemNames[0].isWeapon, c.weaponKey != nullptr &&
@@ -579,6 +584,25 @@ TEST_F(Inventory, RestoringPersistentInfoTakesItsKeysHealthAndIdealWeapon) {
         EXPECT_STREQ(player->spawnArgs.GetString("ammo_bullets"), c.multiplayer ? "" : "12");
         persistent.Clear();
     }
+}
+
+// A trigger kept in the persistent inventory from an earlier map fires when
+// the player spawns on the map it names.
+TEST_F(Inventory, ACarriedLevelTriggerFiresWhenThePlayerSpawns) {
+    StartTinyMap();
+    SpawnTarget("gate");
+    zkDict& persistent = gameLocal.persistentPlayerInfo[0];
+    persistent.Clear();
+    persistent.Set("levelTriggers", "1");
+    persistent.Set("levelTrigger_Level_0", "tiny");
+    persistent.Set("levelTrigger_Trigger_0", "gate");
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->inventory.levelTriggers.Num(), 1);
+    RunUntil(gameLocal.time + 32);
+    EXPECT_EQ(mapLogicActivations, (std::vector<std::string>{"gate by player1"}));
+    persistent.Clear();
 }
 
 TEST_F(Inventory, LevelTriggersFireLastToFirstForTheMapNamedWithoutCase) {

@@ -254,6 +254,55 @@ TEST_F(PlayerControls, LegsPastFortyFiveDegreesSnapBackAndRaiseATurn) {
     }
 }
 
+// A wide turn in one tic takes the legs beyond half a turn: they snap back
+// with the turn of the view's side, not the other.
+TEST_F(PlayerControls, AWideTurnInOneTicRaisesTheTurnOfItsOwnSide) {
+    for (int i = 0; i < 10; i++) {
+        Tic(Command(0));
+    }
+    ASSERT_TRUE(player->physicsObj.HasGroundContacts());
+    const struct {
+        float legs;  // settled legs before the tic
+        float turn;  // degrees the view turns this tic (positive to the left)
+        zkPlayer::scriptFlag_t raised;
+    } cases[] = {
+        {40.0f, -150.0f, zkPlayer::AI_TURN_RIGHT},
+        {-40.0f, 150.0f, zkPlayer::AI_TURN_LEFT},
+    };
+    player->usercmd = Command(0);
+    for (const auto& c : cases) {
+        player->idealLegsYaw = c.legs;
+        player->legsYaw = c.legs;
+        player->oldViewYaw = player->GetLocalViewAngles().yaw;
+        player->localViewAngles.yaw = player->oldViewYaw + c.turn;
+        player->UpdateLegsAndAim();
+        EXPECT_EQ(player->ScriptFlag(zkPlayer::AI_TURN_RIGHT), c.raised == zkPlayer::AI_TURN_RIGHT ? 1.0f : 0.0f)
+            << c.turn;
+        EXPECT_EQ(player->ScriptFlag(zkPlayer::AI_TURN_LEFT), c.raised == zkPlayer::AI_TURN_LEFT ? 1.0f : 0.0f)
+            << c.turn;
+        EXPECT_NEAR(player->legsYaw, (c.legs - c.turn) * 0.9f, 1e-3f) << "settled at the unwrapped yaw, then blended";
+    }
+}
+
+// The eyes blink on the predicted frames as on the thought ones.
+TEST_F(PlayerControls, ClientPredictionBlinks) {
+    struct BlinkAccess : zkActor {
+        static void Due(zkActor* actor, int anim) {
+            actor->*(&BlinkAccess::blinkAnim) = anim;
+            actor->*(&BlinkAccess::blinkTime) = gameLocal.time - 1;
+            actor->*(&BlinkAccess::blinkMin) = 1000;
+            actor->*(&BlinkAccess::blinkMax) = 1000;
+            actor->*(&BlinkAccess::allowEyeFocus) = true;
+        }
+        static int Time(const zkActor* actor) { return actor->*(&BlinkAccess::blinkTime); }
+    };
+    Tic(Command(0));
+    // The test body has no blink animation; a number it lacks plays nothing, the blink is still taken.
+    BlinkAccess::Due(player, 1);
+    player->ClientPredictionThink();
+    EXPECT_EQ(BlinkAccess::Time(player), gameLocal.time + 1000) << "the next blink is scheduled";
+}
+
 TEST_F(PlayerControls, WalkingLegsFaceTheMoveAndBackpedallingLegsFaceAway) {
     for (int i = 0; i < 10; i++) {
         Tic(Command(0));

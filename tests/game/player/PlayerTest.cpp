@@ -184,6 +184,24 @@ TEST_F(PlayerSpawn, SpawningBuildsTheViewStateTheJointsAndTheFlags) {
     EXPECT_EQ(player->GetPhysics()->GetOrigin(), zkVec3(50.0f, 10.0f, 0.0f)) << "at the map's start";
 }
 
+TEST_F(PlayerSpawn, MonstersAimAtThePlayersChestFirstThenItsHead) {
+    StartTinyMap();
+    wqPlayer* player = SpawnedPlayer();
+    ASSERT_NE(player, nullptr);
+    const zkVec3 seenAt = player->GetPhysics()->GetOrigin() + zkVec3(40, 0, 0);
+    zkVec3 first;
+    zkVec3 second;
+    player->GetAimTargets(seenAt, first, second);
+    zkVec3 chest;
+    zkVec3 head;
+    zkMat3 axis;
+    ASSERT_TRUE(player->GetJointWorldTransformAt(player->chestJoint, gameLocal.time, chest, axis));
+    ASSERT_TRUE(player->GetJointWorldTransformAt(player->headJoint, gameLocal.time, head, axis));
+    ASSERT_GT((head - chest).Length(), 1.0f) << "the test body's joints are apart";
+    EXPECT_TRUE(first.Compare(chest + zkVec3(40, 0, 0), 0.01f)) << first.ToString();
+    EXPECT_TRUE(second.Compare(head + zkVec3(40, 0, 0), 0.01f)) << second.ToString();
+}
+
 TEST_F(PlayerSpawn, TheFistsAreTheSlotNamedExactlyWeaponFists) {
     StartTinyMap();
     struct Case {

@@ -11,6 +11,7 @@
 #include "game/specific/weapons/Weapon.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/player/PlayerWorldFixture.h"
+#include "tests/game/specific/hands/HandsFixture.h"
 
 namespace playerviewtest {
 // A camera at a fixed place whose field of view is what it is given (0 gives the view none).
@@ -66,6 +67,13 @@ protected:
         EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
         player->weapon = gameLocal.HandleOf(ent);
         return static_cast<wqWeapon*>(ent);
+    }
+
+    // A weapon with a script whose states a cinematic asks for, held by the player.
+    wqWeapon* GiveScriptedWeapon() {
+        wqWeapon* gun = handstest::SpawnHandsWeapon(2);
+        player->weapon = gameLocal.HandleOf(gun);
+        return gun;
     }
 
     void Frames(int count) {
@@ -225,6 +233,17 @@ TEST_F(PlayerView, NoclipIgnoresTheCinematicCamera) {
     EXPECT_FALSE(player->IsHidden());
 }
 
+TEST_F(PlayerView, APrivateCameraEndsTheWeaponsAttack) {
+    wqWeapon* gun = GiveScriptedWeapon();
+    gun->BeginAttack();
+    ASSERT_TRUE(handstest::WeaponFlag(gun, "WEAPON_ATTACK"));
+    auto* camera = static_cast<FixedCamera*>(gameLocal.SpawnEntityType(FixedCamera::Type));
+    ASSERT_NE(camera, nullptr);
+    player->SetPrivateCameraView(camera, true);
+    EXPECT_FALSE(handstest::WeaponFlag(gun, "WEAPON_ATTACK"));
+    player->SetPrivateCameraView(nullptr, false);
+}
+
 TEST_F(PlayerView, AZeroVerticalFieldOfViewIsAnEngineError) {
     Frames(1);
     auto* camera = static_cast<FixedCamera*>(gameLocal.SpawnEntityType(FixedCamera::Type));
@@ -304,6 +323,27 @@ TEST_F(PlayerView, ACinematicHidesThePlayerAndClearsItsFlags) {
     player->ExitCinematic();
     EXPECT_FALSE(player->IsHidden());
     EXPECT_FALSE(player->SkipCinematic()) << "nothing to skip";
+}
+
+}  // namespace
+
+namespace {
+
+// The held weapon enters and leaves a cinematic through its own script
+// states; a disabled weapon is left alone.
+TEST_F(PlayerView, ACinematicTakesAnEnabledWeaponThroughItsCinematicStates) {
+    wqWeapon* gun = GiveScriptedWeapon();
+    player->EnterCinematic();
+    EXPECT_EQ(gun->GetState(), zkStr("EnterCinematic"));
+    player->ExitCinematic();
+    EXPECT_EQ(gun->GetState(), zkStr("ExitCinematic"));
+
+    player->weaponEnabled = false;
+    gun->SetState("init", 0);
+    player->EnterCinematic();
+    player->ExitCinematic();
+    EXPECT_EQ(gun->GetState(), zkStr("init")) << "a disabled weapon keeps its state";
+    player->weaponEnabled = true;
 }
 
 }  // namespace

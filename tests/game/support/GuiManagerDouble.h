@@ -18,6 +18,7 @@ public:
     std::map<std::string, bool> bools;
     std::vector<int> stateChanges;
     std::vector<int> triggers;
+    std::vector<std::string> events;
     int startups = 0;
 
     void SetStateString(const char* key, const char* value) override { strings[key] = value; }
@@ -25,6 +26,7 @@ public:
     void StateChanged(int time, bool) override { stateChanges.push_back(time); }
     void RunOnStartup() override { startups++; }
     void Trigger(int time) override { triggers.push_back(time); }
+    void HandleNamedEvent(const char* eventName) override { events.emplace_back(eventName); }
 };
 
 class GuiManagerDouble : public QuietGuiManager {

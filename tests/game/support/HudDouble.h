@@ -12,6 +12,7 @@
 class HudDouble : public QuietGui {
 public:
     std::map<std::string, std::string> strings;
+    std::map<std::string, int> ints;
     std::vector<std::string> events;
 
     void SetStateString(const char* key, const char* value) override { strings[key] = value; }
@@ -19,6 +20,7 @@ public:
         auto found = strings.find(key);
         return found != strings.end() ? found->second.c_str() : defaultString;
     }
+    void SetStateInt(const char* key, int value) override { ints[key] = value; }
     void HandleNamedEvent(const char* eventName) override { events.emplace_back(eventName); }
 };
 

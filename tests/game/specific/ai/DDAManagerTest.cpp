@@ -356,8 +356,12 @@ protected:
         player->health = 80;
         player->SetOrigin(zkVec3(10.0f, -20.5f, 3.25f));
         Manager().RecordStatistics(player);
+        // The second after a difficulty update that saw two enemies, with the lighter on.
         player->health = 0;
         player->SetOrigin(zkVec3(1.0f, 2.0f, 3.0f));
+        player->ddaProbability = 0.25f;
+        player->ddaEnemyCount = 2;
+        player->LighterOn();
         player->spiritWalking = true;
         Manager().RecordStatistics(player);
         return player;
@@ -374,10 +378,12 @@ TEST_F(DDAStatistics, EachSampleIsFormattedWhenTaken) {
     EXPECT_EQ(manager.locationNames[0], HALL);
     EXPECT_EQ(manager.positions[0], "10.00 -20.50 3.25");
     EXPECT_EQ(manager.healthSamples[0], 80);
-    EXPECT_EQ(manager.healthRows[0], "80, 40, 0.00, 0.50");
+    EXPECT_EQ(manager.healthRows[0], "80, 40, 1.00, 0.50") << "no update has lowered the survival chance";
+    EXPECT_EQ(manager.healthRows[1], "0, 40, 0.25, 0.50");
     EXPECT_EQ(manager.ammoRows[0], "30, 0, 0, 0, 0, 0, 0, 0, 50.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00");
     EXPECT_EQ(manager.miscRows[0], FormatTemp("%d, 0, 0, 0, 0", player->currentWeapon));
-    EXPECT_EQ(manager.miscRows[1], FormatTemp("%d, 0, 0, 1, 0", player->currentWeapon)) << "out of the body";
+    EXPECT_EQ(manager.miscRows[1], FormatTemp("%d, 1, 0, 1, 2", player->currentWeapon))
+        << "the lighter, out of the body, two enemies";
     EXPECT_EQ(manager.healthSamples[1], 0);
 
     Manager().ClearTracking();
@@ -405,7 +411,7 @@ TEST_F(DDAStatistics, ExportWritesThreeTablesAndThePathOfTheLivingPlayer) {
     const std::string location = HALL;
     EXPECT_EQ(Lines("statfiles/test__HEALTH.csv"),
               (std::vector<std::string>{"Location Name, Health, Spirit Power, Survival Chance, DDA",
-                                        location + ", 80, 40, 0.00, 0.50", location + ", 0, 40, 0.00, 0.50"}));
+                                        location + ", 80, 40, 1.00, 0.50", location + ", 0, 40, 0.25, 0.50"}));
     const std::vector<std::string> ammo = Lines("statfiles/test__AMMO.csv");
     ASSERT_EQ(ammo.size(), 3u);
     EXPECT_EQ(ammo[0].rfind("Location Name, Ammo Rifle, Ammo Sniper, ", 0), 0u);

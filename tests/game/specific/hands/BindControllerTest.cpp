@@ -91,6 +91,39 @@ TEST_F(BindControllers, AYawLimitBelowAFullHalfTurnSwitchesThePlayersLimitOn) {
     }
 }
 
+// Held with a view limit the player may only nod as far as the pitch limit; a
+// full half turn of yaw freedom sets no limit at all.
+TEST_F(BindControllers, TheControllersPitchLimitHoldsTheBoundPlayersNod) {
+    const struct {
+        const char* yaw;
+        float pitch;
+        float held;
+    } cases[] = {{"30", 60.0f, 20.0f}, {"30", -60.0f, -20.0f}, {"30", 10.0f, 10.0f}, {"180", 60.0f, 60.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.yaw) + " " + std::to_string(c.pitch));
+        wqBindController* controller = Controller({{"yawlimit", c.yaw}, {"pitchlimit", "20"}});
+        controller->Attach(player, false, 0, vec3Zero);
+        zkAngles look = player->GetLocalViewAngles();
+        look.pitch = c.pitch;
+        player->SetViewAngles(look);
+        player->UpdateLegsAndAim();
+        EXPECT_FLOAT_EQ(player->GetLocalViewAngles().pitch, c.held);
+        controller->Detach();
+        controller->PostEventMS(&EV_Remove, 0);
+    }
+}
+
+// The actor is told it is held and let go: the single-player game player puts
+// its weapon out of sight while it hangs from the controller.
+TEST_F(BindControllers, AHeldPlayerPutsItsWeaponOutOfSightUntilTheDrop) {
+    wqBindController* controller = Controller();
+    ASSERT_FALSE(weapon->IsHidden());
+    controller->Attach(player, false, 0, vec3Zero);
+    EXPECT_TRUE(weapon->IsHidden());
+    controller->Detach();
+    EXPECT_FALSE(weapon->IsHidden());
+}
+
 TEST_F(BindControllers, ABoundPlayerGetsTheControllersHandWhichGoesOnDrop) {
     // Where the player stands: the frames below trace its floor as usual.
     wqBindController* controller =

@@ -77,6 +77,27 @@ TEST_F(HandChain, GoingSpectatorTakesEveryHandAwayAtOnce) {
     }
 }
 
+// Held in view, the hand and the weapon dip 1.1 times as deep as the view when
+// the player lands: halfway into a full landing dip, 0.5 x 32 x 1.1 below the eye.
+TEST_F(HandChain, AHeldHandAndWeaponDipDeeperThanTheViewOnLanding) {
+    wqHand* hand = Add("hand_low", true);
+    ASSERT_NE(hand, nullptr);
+    weapon->Bind(player, true);
+    player->landChange = -32;
+    player->landTime = gameLocal.time - 75;
+    zkVec3 eye;
+    zkMat3 eyeAxis;
+    player->GetOriginViewAxis(eye, eyeAxis);
+    const zkVec3 up = player->cameraInterpolator.GetCurrentUp();
+    for (const zkEntity* held : {static_cast<const zkEntity*>(hand), static_cast<const zkEntity*>(weapon)}) {
+        zkVec3 origin;
+        zkMat3 axis;
+        ASSERT_TRUE(held->GetMasterPosition(origin, axis));
+        EXPECT_NEAR((origin - eye) * up, -32.0f * 0.5f * 1.1f, 1e-3f) << held->GetName();
+    }
+    weapon->Unbind();
+}
+
 TEST_F(HandChain, ANewHandIsRefusedAndRemovedAtOnceUnderAHigherOrAnEqualHandOfItsClass) {
     const struct {
         const char* up;

@@ -38,8 +38,10 @@ entityDef not_a_hand { "spawnclass" "zkEntity" }
 entityDef hands_craft { "spawnclass" "TriggerTestVehicle" "mins" "-16 -16 0" "maxs" "16 16 32" "nodrop" "1" }
 )";
 
-// The weapon's script object as far as hands use it: the request flags and
-// the states a hand hands the weapon over to, each doing nothing.
+// The weapon's script object as far as hands, the weapon archive and the
+// player's cinematics use it: the request flags and the states they hand the
+// weapon over to, each doing nothing but the raise, which counts itself, and
+// the destructor, which says so on the developer console.
 const char* const HANDS_WEAPON_SCRIPT = R"(
 object hands_weapon {
     boolean WEAPON_ATTACK;
@@ -50,17 +52,28 @@ object hands_weapon {
     boolean WEAPON_ALTATTACK;
     boolean WEAPON_ASIDEWEAPON;
     boolean WEAPON_ALTMODE;
+    float raises;
     void init();
+    void destroy();
     void Idle();
     void Aside();
     void PutAside();
     void Down();
+    void Raise();
+    void NewRaise();
+    void EnterCinematic();
+    void ExitCinematic();
 };
 void hands_weapon::init() {}
+void hands_weapon::destroy() { sys.println("hands weapon script ended"); }
 void hands_weapon::Idle() {}
 void hands_weapon::Aside() {}
 void hands_weapon::PutAside() {}
 void hands_weapon::Down() {}
+void hands_weapon::Raise() { raises = raises + 1; }
+void hands_weapon::NewRaise() {}
+void hands_weapon::EnterCinematic() {}
+void hands_weapon::ExitCinematic() {}
 )";
 
 // What a weapon's declaration and script set, reached for the hands' tests.

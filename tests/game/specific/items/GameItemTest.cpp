@@ -285,11 +285,13 @@ TEST_F(GameItems, ADroppedEnergyHandsItsChargeToTheSoulStripper) {
     Touch(item, player);
     EXPECT_EQ(player->inventory.clip[4], 40);
     EXPECT_STREQ(player->spawnArgs.GetString("max_ammo_energy"), "40");
+    EXPECT_EQ(player->inventory.energyType, "energy_plasma_drop") << "the energy's type comes with it";
 
     player->spawnArgs.Set("max_ammo_energy", "7");
     PickupProbe* broken = SpawnPickup({{"def_droppedEnergyType", "energy_without_fire"}}, "broken");
     Touch(broken, player);
     EXPECT_STREQ(player->spawnArgs.GetString("max_ammo_energy"), "7") << "no fire info, nothing handed over";
+    EXPECT_EQ(player->inventory.energyType, "energy_plasma_drop");
 }
 
 // ---------------------------------------------------------------------------

@@ -188,6 +188,43 @@ TEST_F(GamePlayerDamage, AMonsterKeepsCountOfItsHitsAndTheHealthTheyTook) {
     EXPECT_FLOAT_EQ(monster->ddaDamageDealt, 20.0f + 10.0f) << "only the health there was to lose counts";
 }
 
+// The damage-direction indicators read the attacker slots: a death wraith's
+// hit fills one in the body and out of it; a network client leaves the
+// recording to its server.
+TEST_F(GamePlayerDamage, EveryHitNotesItsAttackerInTheAttackerSlots) {
+    const struct {
+        const char* name;
+        bool spiritWalking;
+        bool client;
+        bool noted;
+    } cases[] = {
+        {"in the body", false, false, true},
+        {"on a network client", false, true, false},
+        {"spirit walking", true, false, true},  // last: the walk goes on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& slot : player->attackerSlots) {
+            slot = {};
+        }
+        zkEntity* wraith = gameLocal.SpawnObject("wraith_death");
+        ASSERT_NE(wraith, nullptr);
+        if (c.spiritWalking) {
+            player->StartSpiritWalk(false, false);
+            ASSERT_TRUE(player->IsSpiritWalking());
+        }
+        gameLocal.isClient = c.client;
+        player->Damage(wraith, wraith, vec3Zero, "damage_twenty", 1.0f, -1);
+        gameLocal.isClient = false;
+        EXPECT_EQ(player->attackerSlots[0].handle, c.noted ? gameLocal.HandleOf(wraith) : 0);
+        EXPECT_EQ(player->attackerSlots[0].time, c.noted ? gameLocal.time : 0);
+        player->health = 100;
+        wraith->PostEventMS(&EV_Remove, 0);
+        gameLocal.time += 16;
+        zkEvent::ServiceEvents();
+    }
+}
+
 TEST_F(GamePlayerDamage, AnotherPlayersHitCreditsTheKillForItsWindow) {
     wqPlayer* other = playertest::SpawnedPlayer(1);
     ASSERT_NE(other, nullptr);

@@ -238,6 +238,9 @@ TEST_F(DeathWalkWorld, TheResurrectionWhiteOutTakesTwentyFiveStepsAndReturnsTheP
     EXPECT_FALSE(player->IsHidden());
     EXPECT_EQ(player->landChange, -10);
     EXPECT_EQ(player->lastResurrectTime, resurrectedAt);
+    EXPECT_EQ(player->playerView.OverlayColor().w, 0.0f) << "the death walk's overlay is ended";
+    EXPECT_EQ(player->playerView.OverlayDuration(), 0);
+    EXPECT_EQ(player->playerView.OverlayEndTime(), resurrectedAt);
     Settle();
     EXPECT_EQ(Activations("dw_DeathWalkExited"), 1);
     EXPECT_EQ(Queued(player, EV_Player_SpawnDeathWraith), 0);

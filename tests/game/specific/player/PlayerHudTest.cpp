@@ -101,9 +101,12 @@ TEST_F(GamePlayerHud, AFourthAttackerReplacesTheOldestHit) {
         << "b's hit was the oldest";
 }
 
+// The hit itself notes the attacker: a wound is all it takes for the indicator.
 TEST_F(GamePlayerHud, AnAttackerShowsOnceAndFadesAfter1100Ms) {
+    decls.AddDefinitions(R"(entityDef damage_hud_hit { "damage" "20" "knockback" "0" })");
     zkEntity* a = SpawnNamed("a");
-    player->RecordAttacker(a);
+    player->Damage(a, a, vec3Zero, "damage_hud_hit", 1.0f, -1);
+    ASSERT_EQ(player->health, 80);
     player->UpdateHudAttackIndicators(&hud);
     player->UpdateHudAttackIndicators(&hud);
     EXPECT_EQ(std::count(hud.events.begin(), hud.events.end(), "Attacked0"), 1);

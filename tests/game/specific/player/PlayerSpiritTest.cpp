@@ -12,7 +12,9 @@
 
 #include "baselib/core/Exception.h"
 #include "game/world/Trigger.h"
+#include "game/specific/hands/BindController.h"
 #include "game/specific/player/Player.h"
+#include "tests/game/specific/hands/HandsFixture.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 
 namespace {
@@ -123,6 +125,21 @@ TEST_F(PlayerSpirit, EnteringAndLeavingTellTheMapAndSwapTheBody) {
     EXPECT_EQ(CountOf(wqSpiritProxy::Type), 0) << "removed a second after the return";
 }
 
+// Out of body the player's view is the spirit view, which swaps the entities
+// only spirits see for those only bodies see.
+TEST_F(PlayerSpirit, OutOfBodyTheViewIsTheSpiritView) {
+    player->CalculateRenderView();
+    ASSERT_NE(player->GetRenderView(), nullptr);
+    EXPECT_FALSE(player->GetRenderView()->spiritView);
+    player->StartSpiritWalk(false, false);
+    ASSERT_TRUE(player->IsSpiritWalking());
+    player->CalculateRenderView();
+    EXPECT_TRUE(player->GetRenderView()->spiritView);
+    player->StopSpiritWalk();
+    player->CalculateRenderView();
+    EXPECT_FALSE(player->GetRenderView()->spiritView);
+}
+
 TEST_F(PlayerSpirit, TheKeyTogglesOnlyOnceWithinAQuarterSecond) {
     player->lastSpiritToggleTime = gameLocal.time - 1000;
     player->PerformImpulse(SPIRIT_WALK_KEY);
@@ -156,6 +173,19 @@ TEST_F(PlayerSpirit, ACinematicBringsTheSpiritBackAtOnce) {
     EXPECT_FALSE(player->IsSpiritWalking());
     EXPECT_TRUE(player->inCinematic);
     EXPECT_GT(player->health, 0);
+}
+
+// Stopping a possessed walk kills; a cinematic ends the possession first, so
+// the player comes back to its body alive.
+TEST_F(PlayerSpirit, ACinematicBringsAPossessedPlayerBackAliveToItsBody) {
+    player->SpawnPossessedVersion();
+    ASSERT_TRUE(player->IsPossessed());
+    ASSERT_TRUE(player->IsSpiritWalking());
+    player->ProcessEvent(&EV_Player_Cinematic, 1, 0);
+    EXPECT_FALSE(player->IsPossessed());
+    EXPECT_FALSE(player->IsSpiritOrDeathWalking()) << "back in the body";
+    EXPECT_GT(player->health, 0);
+    EXPECT_TRUE(player->inCinematic);
 }
 
 TEST_F(PlayerSpirit, APossessedPlayerCannotUseTheKeyAndAStopRemovesTheBodyThenKills) {
@@ -409,6 +439,52 @@ TEST_F(PlayerSpirit, TriggersAndMoversTreatASpiritByTheirFlags) {
     EXPECT_TRUE(player->IsSpiritWalking()) << "the player is no mover of its own";
     player->BlockedByMover(plain);
     EXPECT_FALSE(player->IsSpiritWalking());
+}
+
+}  // namespace
+
+namespace {
+
+// A player riding a bind controller (a rail) whose creatures know the bound states.
+class PlayerSpiritOnARail : public spirittest::SpiritWorld {
+protected:
+    void SetUp() override {
+        SpiritWorld::SetUp();
+        handstest::AddBoundStatesToCreatureScript();
+        ASSERT_NE(StartSpiritMap(), nullptr);
+        Frame();
+        zkDict args;
+        args.Set("origin", player->physicsObj.GetOrigin().ToString());
+        args.Set("name", "rail");
+        controller = static_cast<wqBindController*>(gameLocal.SpawnEntityType(wqBindController::Type, &args));
+        ASSERT_NE(controller, nullptr);
+        controller->Attach(player, false, 0, vec3Zero);
+        ASSERT_EQ(player->GetBindMaster(), controller);
+    }
+
+    wqBindController* controller = nullptr;
+};
+
+// The rail holds the body while the spirit walks and the player again after
+// the return, so its drop frees whoever it holds.
+TEST_F(PlayerSpiritOnARail, TheRailHoldsTheBodyDuringTheWalkAndThePlayerAfterIt) {
+    const size_t mark = Output().size();
+    player->StartSpiritWalk(false, false);
+    wqSpiritProxy* proxy = Proxy();
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(controller->GetBoundEntity(), proxy);
+    EXPECT_EQ(proxy->GetBindMaster(), controller);
+    EXPECT_EQ(player->GetBindMaster(), nullptr) << "the spirit goes free";
+    EXPECT_FALSE(player->boundViewLimited);
+
+    player->StopSpiritWalk();
+    EXPECT_EQ(controller->GetBoundEntity(), player);
+    EXPECT_EQ(player->GetBindMaster(), controller);
+    EXPECT_EQ(proxy->GetBindMaster(), nullptr);
+    EXPECT_EQ(Output().find("Handle this", mark), std::string::npos) << "a rail is no other bind";
+
+    controller->ProcessEvent(&EV_WqBinddrop);
+    EXPECT_EQ(player->GetBindMaster(), nullptr) << "the drop lets the player go";
 }
 
 }  // namespace

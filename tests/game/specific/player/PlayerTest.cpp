@@ -235,7 +235,15 @@ TEST_F(GamePlayerCourse, InitKeepsTheDeathWalkAndInSinglePlayerTheFinalDeath) {
     player->possessed = true;
     player->tunnelMode = true;
     player->guiLockConsole = 7;
+    player->attackerSlots[1] = {gameLocal.HandleOf(player), gameLocal.time, true};
+    player->boundViewLimited = true;
+    player->boundYawLimit = 30.0f;
+    player->boundPitchLimit = 20.0f;
     player->Init();
+    EXPECT_EQ(player->attackerSlots[1].handle, 0) << "the attacker list starts empty";
+    EXPECT_FALSE(player->boundViewLimited);
+    EXPECT_FLOAT_EQ(player->boundYawLimit, 180.0f);
+    EXPECT_FLOAT_EQ(player->boundPitchLimit, 0.0f);
     EXPECT_TRUE(player->finalDeath);
     EXPECT_TRUE(player->deathWalking);
     EXPECT_FALSE(player->spiritWalking);
@@ -248,6 +256,14 @@ TEST_F(GamePlayerCourse, InitKeepsTheDeathWalkAndInSinglePlayerTheFinalDeath) {
     gameLocal.isMultiplayer = false;
     EXPECT_FALSE(player->finalDeath) << "multiplayer clears the final death";
     EXPECT_TRUE(player->deathWalking);
+}
+
+TEST_F(GamePlayerCourse, TheViewDebugInfoNamesTheForwardRowsToo) {
+    zkDict info;
+    player->GetDebugInfo(info, 2);
+    EXPECT_STREQ(info.GetString("xPhysics Axis"), player->physicsObj.GetAxis()[0].ToString());
+    // The body's view axis is its local one (the gravity frame turns it for the renderer).
+    EXPECT_STREQ(info.GetString("xviewAxis"), player->GetLocalViewAxis()[0].ToString());
 }
 
 TEST_F(GamePlayerCourse, TheLighterImpulseNeedsAnUnlockedWeaponAndTheServer) {

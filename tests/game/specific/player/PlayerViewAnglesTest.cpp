@@ -48,6 +48,28 @@ protected:
     wqPlayer* player = nullptr;
 };
 
+// The flat view cone leaves heights out: a point high above the view's line is
+// inside it though outside the full cone; one off to the side is outside both.
+TEST_F(GamePlayerViewAngles, TheFlatViewConeLeavesHeightsOut) {
+    player->viewAngles = zkAngles(0.0f, 0.0f, 0.0f);
+    player->viewConeCosine = 0.7f;
+    const zkVec3 eye = player->GetEyePosition();
+    const struct {
+        zkVec3 offset;
+        bool inFullCone;
+        bool inFlatCone;
+    } cases[] = {
+        {zkVec3(100, 0, 0), true, true},
+        {zkVec3(100, 0, 500), false, true},
+        {zkVec3(0, 100, 0), false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(player->IsPositionNearEye(eye + c.offset), c.inFullCone) << c.offset.ToString();
+        EXPECT_EQ(player->IsInViewConeFlat(eye + c.offset), c.inFlatCone) << c.offset.ToString();
+    }
+    player->viewConeCosine = 1.0f;
+}
+
 TEST_F(GamePlayerViewAngles, TheSameOrientationTwiceStartsOneTurn) {
     player->SetOrientation(WallAxis());
     ASSERT_EQ(player->cameraInterpolator.GetRotationFraction(), 0.0f) << "the first call starts a turn";

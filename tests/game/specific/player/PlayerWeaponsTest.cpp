@@ -66,6 +66,35 @@ TEST_F(GamePlayerWeapons, CyclingSkipsWeaponsThatDoNotCycleAndWraps) {
     EXPECT_EQ(player->weaponSwitchTime, gameLocal.time + 150);
 }
 
+// A raised hand and a frozen player stop cycling forwards; weapons locked by a
+// script stop cycling backwards.
+TEST_F(GamePlayerWeapons, EachCyclingDirectionHasItsOwnStops) {
+    zkEntity* raisedHand = SpawnWeapon("weaponobj_gun", "stand_in_hand");
+    const struct {
+        const char* name;
+        void (*arrange)(wqPlayer&, zkEntity*);
+        bool forwardMoves;
+        bool backwardMoves;
+    } cases[] = {
+        {"a raised hand", [](wqPlayer& p, zkEntity* h) { p.hand = gameLocal.HandleOf(h); }, false, true},
+        {"frozen", [](wqPlayer& p, zkEntity*) { p.frozen = true; }, false, true},
+        {"weapons locked", [](wqPlayer& p, zkEntity*) { p.weaponsLocked = true; }, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange(*player, raisedHand);
+        player->currentWeapon = player->idealWeapon = 1;
+        player->NextWeapon();
+        EXPECT_EQ(player->idealWeapon != 1, c.forwardMoves);
+        player->currentWeapon = player->idealWeapon = 1;
+        player->PrevWeapon();
+        EXPECT_EQ(player->idealWeapon != 1, c.backwardMoves);
+        player->hand = 0;
+        player->frozen = false;
+        player->weaponsLocked = false;
+    }
+}
+
 TEST_F(GamePlayerWeapons, WithEveryWeaponLockedCyclingEndsWithoutAWeapon) {
     player->unlockedWeapons = 0;
     player->PrevWeapon();

@@ -75,6 +75,19 @@ TEST_F(CrawlerGrenades, TheGrenadeInflatesFromItsDyingDelayUntilItsFuse) {
     EXPECT_FALSE(Exists(proxy)) << "the creature goes with the grenade";
 }
 
+// A client runs the grenade's own timed events (its dying state and fuse),
+// which a client drops for entities the server owns.
+TEST_F(CrawlerGrenades, AClientKeepsTheGrenadesOwnTimedEvents) {
+    auto* grenade = Place<wqProjectileCrawlerGrenade>("shot_crawler");
+    gameLocal.isMultiplayer = true;
+    gameLocal.isClient = true;
+    grenade->Create(nullptr, zkVec3(0, 0, -60), mat3Identity);
+    grenade->Launch(zkVec3(0, 0, -60), mat3Identity, vec3Zero, 0.0f, 1.0f, 1.0f);
+    EXPECT_EQ(zkEvent::NumQueuedEvents(grenade, &EV_Crawler_DyingState), 1);
+    gameLocal.isClient = false;
+    gameLocal.isMultiplayer = false;
+}
+
 TEST_F(CrawlerGrenades, OnlyImpactsOfTwentyAndMoreAreHeardAndHalveTheSpin) {
     const struct {
         float speed;

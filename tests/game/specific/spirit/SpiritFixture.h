@@ -50,7 +50,6 @@ entityDef damage_hard_fall { "damage" "15" }
 entityDef damage_fatal_fall { "damage" "1000" }
 entityDef damage_telefrag { "damage" "1000" }
 entityDef damage_suicide { "damage" "1000" }
-entityDef guihand_normal { "spawnclass" "zkEntity" }
 )";
 
 // Where the hall's pieces stand.

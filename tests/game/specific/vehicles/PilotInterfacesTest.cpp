@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "baselib/parse/Lexer.h"
 #include "game/multiplayer/MultiplayerGuis.h"
+#include "game/specific/hands/Hand.h"
 #include "tests/game/specific/vehicles/VehicleFixture.h"
 #include "tests/game/support/GuiManagerDouble.h"
 #include "ui/UserInterface.h"
@@ -220,6 +222,63 @@ TEST_F(PilotInterfaces, APlayerDrivesFromRecordedCommandsAndHasNoHudWithoutOne) 
     EXPECT_TRUE(iface->IsHudUnique());
 }
 
+// A player on foot beside a craft with its own HUD ("guis/craft_hud.gui") and a
+// bare one, its own HUD recording what reaches it.
+class PilotHuds : public PilotInterfaces {
+protected:
+    void SetUp() override {
+        PilotInterfaces::SetUp();
+        // Installed once the host's own GUI manager is in place, and put back before it goes.
+        guis = std::make_unique<GuiManagerDouble>();
+        StartHall();
+        craft = SpawnCraft("craft", zkVec3(0, 0, 100), {{"gui_hud", "guis/craft_hud.gui"}});
+        bare = SpawnCraft("bare", zkVec3(200, 0, 100));
+        player = SpawnPilotPlayer();
+        spawnedHud = player->hud;
+        player->hud = &ownHud;
+    }
+    void TearDown() override {
+        player->hud = spawnedHud;
+        guis.reset();
+        PilotInterfaces::TearDown();
+    }
+    RecordingGui* VehicleHud() { return guis->Gui("guis/craft_hud.gui"); }
+
+    std::unique_ptr<GuiManagerDouble> guis;
+    RecordingGui ownHud;
+    TestCraft* craft = nullptr;
+    TestCraft* bare = nullptr;
+    wqPlayer* player = nullptr;
+    zkUserInterface* spawnedHud = nullptr;
+};
+
+// A hit taken while flying shows on the vehicle's HUD, the one drawn, not on the player's own.
+TEST_F(PilotHuds, APilotsAttackIndicatorsGoToItsVehiclesHud) {
+    player->EnterVehicle(craft);
+    ASSERT_TRUE(craft->HasPilot());
+    ASSERT_NE(VehicleHud(), nullptr);
+    player->RecordAttacker(bare);
+    FrameWith(Move(0, 0, 0));
+    EXPECT_TRUE(VehicleHud()->bools["displayDamageIndicators"]);
+    EXPECT_EQ(ownHud.bools.count("displayDamageIndicators"), 0u);
+}
+
+// The progress bar goes to the HUD that is drawn: the vehicle's while flying
+// one that has a HUD, the player's own in a vehicle without one.
+TEST_F(PilotHuds, APilotsProgressBarGoesToItsVehiclesHudWhenItHasOne) {
+    player->EnterVehicle(craft);
+    ASSERT_NE(VehicleHud(), nullptr);
+    player->SetHudProgressState(true, 0.5f, 1);
+    EXPECT_EQ(VehicleHud()->events, (std::vector<std::string>{"ShowProgressBar", "ProgressVictory"}));
+    EXPECT_TRUE(ownHud.events.empty());
+
+    craft->ProcessEvent(&EV_WqGetOut);
+    player->EnterVehicle(bare);
+    ASSERT_TRUE(bare->HasPilot());
+    player->SetHudProgressState(false, 0.0f, 2);
+    EXPECT_EQ(ownHud.events, (std::vector<std::string>{"HideProgressBar", "ProgressFailure"}));
+}
+
 // In multiplayer the pilot's view is drawn over its vehicle's HUD; a vehicle without one shows none.
 TEST_F(PilotInterfaces, AMultiplayerPilotIsDrawnWithItsVehiclesHud) {
     GuiManagerDouble guis;
@@ -266,15 +325,17 @@ protected:
     void SetUp() override {
         PilotInterfaces::SetUp();
         decls.AddDefinitions(R"(
-entityDef test_cockpit_hand { "spawnclass" "zkEntity" }
+entityDef test_cockpit_hand { "spawnclass" "wqHand" "priority" "2" }
+entityDef test_own_hand { "spawnclass" "wqHand" "priority" "1" }
 entityDef test_held_weapon { "spawnclass" "zkEntity" }
 )");
         StartHall();
         player = SpawnPilotPlayer();
         player->spawnArgs.Set("def_weapon2", "test_held_weapon");
         held = Hold("held", 2);
-        ownHand = SpawnClass<zkEntity>({{"name", "own_hand"}});
-        player->hand = gameLocal.HandleOf(ownHand);
+        ownHand = wqHand::AddHand(player, "test_own_hand", true);
+        ASSERT_NE(ownHand, nullptr);
+        ASSERT_EQ(player->hand, gameLocal.HandleOf(ownHand));
         craft = SpawnCraft("craft", zkVec3(0, 0, 100), {{"def_hand", "test_cockpit_hand"}});
     }
 
@@ -290,7 +351,7 @@ entityDef test_held_weapon { "spawnclass" "zkEntity" }
 
     wqPlayer* player = nullptr;
     zkEntity* held = nullptr;
-    zkEntity* ownHand = nullptr;
+    wqHand* ownHand = nullptr;
     TestCraft* craft = nullptr;
 };
 
@@ -303,6 +364,9 @@ TEST_F(PilotHands, TheWeaponAndHandWaitAsideWhileTheVehiclesHandIsShown) {
     zkEntity* cockpit = gameLocal.EntityForHandle(player->hand);
     ASSERT_NE(cockpit, nullptr) << "the vehicle's hand is given";
     EXPECT_NE(cockpit, ownHand);
+    ASSERT_TRUE(cockpit->IsType(wqHand::Type));
+    EXPECT_TRUE(static_cast<wqHand*>(cockpit)->IsAttached());
+    EXPECT_EQ(static_cast<wqHand*>(cockpit)->GetOwner(), player);
     const int cockpitHandle = player->hand;
     auto* iface = static_cast<wqPlayerVehicleInterface*>(player->GetVehicleInterface());
     EXPECT_EQ(iface->GetControlHand(), nullptr) << "a hand that is no control hand moves no stick";
@@ -311,6 +375,8 @@ TEST_F(PilotHands, TheWeaponAndHandWaitAsideWhileTheVehiclesHandIsShown) {
     ASSERT_FALSE(player->InVehicle());
     EXPECT_EQ(player->hand, gameLocal.HandleOf(ownHand));
     EXPECT_FALSE(ownHand->IsHidden());
+    EXPECT_TRUE(ownHand->IsAttached());
+    EXPECT_EQ(ownHand->GetState(), wqHand::STATE_READY);
     EXPECT_EQ(player->idealWeapon, 2) << "the weapon held before is forced back";
     EXPECT_EQ(player->weaponScriptState, zkStr("RaiseWeapon"));
     RunFor(32);
@@ -337,12 +403,13 @@ TEST_F(PilotHands, AVehicleWithoutAHandLeavesTheWeaponHeldNowAlone) {
 }
 
 TEST_F(PilotHands, ASavedRideGivesTheWeaponAndHandBackAfterLoading) {
+    const std::string ownHandName = ownHand->GetName();
     player->EnterVehicle(craft);
     ASSERT_TRUE(craft->HasPilot());
     ASSERT_EQ(LoadGame(SaveGame()), "") << Output();
     auto* back = static_cast<TestCraft*>(gameLocal.FindEntity("craft"));
     auto* pilot = static_cast<wqPlayer*>(gameLocal.entities[0]);
-    zkEntity* hand = gameLocal.FindEntity("own_hand");
+    zkEntity* hand = gameLocal.FindEntity(ownHandName.c_str());
     ASSERT_NE(back, nullptr);
     ASSERT_NE(pilot, nullptr);
     ASSERT_NE(hand, nullptr);

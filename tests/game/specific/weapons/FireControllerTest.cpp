@@ -157,6 +157,40 @@ TEST_F(FireControllers, ShotsLeaveFromTheShootersBoxPulledBackAndKeepTheRollWith
     }
 }
 
+// Beside the hall's +x wall (inner face at 128) with the muzzle poking through
+// it and off to the side of the box, the pulled-back start would lie beyond
+// the wall: the shot leaves from inside the hall instead.
+TEST_F(FireControllers, AMuzzlePastAWallLaunchesFromInsideTheWorld) {
+    Init({{"def_projectile", "projectile_fire"}, {"numProjectiles", "1"}, {"muzzleOffset", "50 20 0"}});
+    gun->GetPhysics()->SetOrigin(zkVec3(110, 0, -60));
+    ASSERT_TRUE(controller.Fire(vec3Zero));
+    EXPECT_GT(controller.GetLaunchOrigin().x, 144.0f) << "the muzzle itself is past the wall";
+    const std::vector<wqProjectile*> shots = Projectiles();
+    ASSERT_EQ(shots.size(), 1u);
+    const zkVec3 start = shots[0]->GetLaunchOrigin();
+    EXPECT_LE(start.x, 128.0f - 2.0f) << start.ToString() << ": the projectile's box stays on the hall's side";
+    EXPECT_GT(start.x, 110.0f) << start.ToString() << ": it moves toward the muzzle up to the wall";
+    EXPECT_EQ(gameLocal.clip.Contents(start, nullptr, mat3Identity, -1, shots[0]), 0) << start.ToString();
+}
+
+// A shooter in the open keeps the pulled-back start: the sweep meets nothing.
+TEST_F(FireControllers, TheLaunchStartInTheOpenIsThePulledBackPoint) {
+    Init({{"def_projectile", "projectile_fire"}});
+    const zkBounds box(zkVec3(-16, -16, -70), zkVec3(16, 16, 0));
+    const struct {
+        zkVec3 origin;
+        zkVec3 expected;
+    } cases[] = {
+        {zkVec3(30, 0, -20), zkVec3(16 - 4, 0, -20)},  // the ray back meets the box's front face
+        {zkVec3(30, 40, -20), zkVec3(26, 40, -20)},    // it misses: only the radius back
+    };
+    for (const auto& c : cases) {
+        zkVec3 start;
+        controller.GetLaunchStart(start, c.origin, mat3Identity, box, 4.0f);
+        EXPECT_NEAR((start - c.expected).Length(), 0.0f, 1e-3f) << start.ToString();
+    }
+}
+
 // A player touching a portal launches a full body width back; elsewhere from its box.
 TEST_F(FireControllers, APlayerAtAPortalLaunchesTwiceItsHalfWidthBack) {
     gameLocal.SpawnPlayer(0);

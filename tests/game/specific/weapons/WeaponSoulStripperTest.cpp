@@ -24,6 +24,32 @@
 #include "tests/game/specific/weapons/GunsFixture.h"
 #include "tests/game/support/QuietGui.h"
 
+namespace {
+
+// A beam controller that notes the launch point and axis its aim starts from.
+class BeamStartProbe : public wqBeamBasedFireController {
+    ZK_CLASS_PROTOTYPE(BeamStartProbe)
+
+public:
+    void ComputeLaunchPoint(zkVec3& origin, zkMat3& axis) override {
+        wqBeamBasedFireController::ComputeLaunchPoint(origin, axis);
+        launchOrigin = origin;
+        launchAxis = axis;
+    }
+    void AdjustLaunchAxis(zkMat3& out, const zkVec3& launchPoint, const zkMat3& axis) override {
+        aimedFrom = launchPoint;
+        wqBeamBasedFireController::AdjustLaunchAxis(out, launchPoint, axis);
+    }
+    zkVec3 launchOrigin = vec3Zero;
+    zkMat3 launchAxis = mat3Identity;
+    zkVec3 aimedFrom = vec3Zero;
+};
+
+}  // namespace
+
+ZK_CLASS_DECLARATION(wqBeamBasedFireController, BeamStartProbe)
+ZK_END_CLASS
+
 namespace gameweapontest {
 namespace {
 
@@ -107,6 +133,22 @@ TEST_F(GameSoulStripper, TheScreenShowsTheChargeInThirdsAndTheEnergysType) {
         EXPECT_STREQ(gui.state.GetString("leeching"), "0");
     }
     stripper->GetRenderEntity()->gui[0] = nullptr;
+}
+
+// Each frame of the wielder's weapon update the canisters follow whether this
+// machine shows the wielder: gone when it stops, built again when it starts.
+TEST_F(GameSoulStripper, TheWieldersUpdateBuildsTheCanistersOnlyWhileThisMachineShowsThem) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    player->SetHeldEntity(stripper);
+    player->UpdateWeapon();
+    ASSERT_EQ(player->GetWeapon(), stripper);
+    ASSERT_TRUE(stripper->CanistersBuilt());
+    gameLocal.localClientNum = 3;
+    player->UpdateWeapon();
+    EXPECT_FALSE(stripper->CanistersBuilt()) << "another client's view shows no canisters";
+    gameLocal.localClientNum = 0;
+    player->UpdateWeapon();
+    EXPECT_TRUE(stripper->CanistersBuilt());
 }
 
 TEST_F(GameSoulStripper, AnEnergyInstallsTheControllerItsFireInfoNames) {
@@ -305,6 +347,31 @@ TEST_F(GameStripperControllers, TheBeamFiresEveryShotButLaunchesAtItsRateAndDies
     EXPECT_TRUE(beam->GetBeam()->IsActivated()) << "within the 0.1 s after the last shot";
     RunFor(32);
     EXPECT_FALSE(beam->GetBeam()->IsActivated());
+}
+
+// Between shots the beam aims from the launch point pulled back by the size of
+// the controller's projectile, as a shot does.
+TEST_F(GameStripperControllers, AFollowingBeamAimsFromTheStartPulledBackByTheProjectilesSize) {
+    gunDecls.AddDefinitions(R"(
+entityDef projectile_wide { "spawnclass" "wqProjectile" "mins" "-6 -6 -6" "maxs" "6 6 6" }
+entityDef fireinfo_beam_probe {
+    "spawnclass" "BeamStartProbe" "ammoType" "ammo_cells" "ammoRequired" "1"
+    "ammoAmount" "30" "beam" "stripper" "projRate" "100" "traceLength" "200" "beamTime" "0.1"
+    "def_projectile" "projectile_wide"
+}
+)");
+    wqWeaponSoulStripper* stripper = Stripper();
+    auto* probe = Install<BeamStartProbe>(stripper, "fireinfo_beam_probe");
+    ASSERT_FLOAT_EQ(probe->GetLaunchRadius(), 6.0f);
+    probe->SpawnProjectiles(zkVec3(0, 0, 0), zkAngles(0, 180, 0).ToMat3(), vec3Zero, player);
+    ASSERT_NE(probe->GetBeam(), nullptr);
+    probe->FollowBeam();
+    zkVec3 expected;
+    probe->GetLaunchStart(expected, probe->launchOrigin, probe->launchAxis, probe->GetLaunchBounds(), 6.0f);
+    EXPECT_TRUE(probe->aimedFrom.Compare(expected, 1e-3f)) << probe->aimedFrom.ToString() << " " << expected.ToString();
+    zkVec3 unpulled;
+    probe->GetLaunchStart(unpulled, probe->launchOrigin, probe->launchAxis, probe->GetLaunchBounds(), 0.0f);
+    EXPECT_GT((probe->aimedFrom - unpulled).Length(), 1.0f) << "the projectile's size counts";
 }
 
 TEST_F(GameStripperControllers, PlasmaPicksItsShotByHowTheWielderMoves) {

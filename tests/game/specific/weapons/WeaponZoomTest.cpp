@@ -295,6 +295,16 @@ TEST_F(GameRifle, StoppingFireForAGuiZoomsTheRifleOut) {
     EXPECT_FALSE(player->scopeView);
 }
 
+TEST_F(GameRifle, DyingZoomsTheRifleOut) {
+    wqWeaponRifle* rifle = Owned<wqWeaponRifle>("weaponobj_rifle");
+    Hold(rifle);
+    rifle->ZoomIn();
+    ASSERT_TRUE(rifle->IsZoomed());
+    player->Killed(nullptr, nullptr, 100, vec3Zero, -1);
+    EXPECT_FALSE(rifle->IsZoomed());
+    EXPECT_FALSE(player->scopeView);
+}
+
 // The owner's private record carries the scope flag and the zoom ramp; a
 // local zoom change still settling keeps them against the server's echo.
 TEST_F(GameRifle, TheOwnersScopeFlagWaitsForALocalZoomToSettle) {
