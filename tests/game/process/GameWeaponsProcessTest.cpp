@@ -3,7 +3,8 @@
 // under a command demo. The player is put on the weapon's pickup by the west
 // wall and takes it up; his input takes the bolt gun (impulse 1) and then the
 // new weapon by its number key's impulse, reloads it and fires it once at a
-// monster that stands still in front of him. The console lists the two at
+// monster that stands still in front of him (the crawler grenade with the
+// quick-throw key's impulse). The console lists the two at
 // checkpoints counted in game frames: the monster's health drops by the
 // damage the data gives the weapon's projectile, once for each shot the
 // player's ammunition shows he fired.
@@ -31,13 +32,18 @@ struct Weapon {
     int slot;            // the player definition's "def_weapon<slot>", selected by "_impulse<slot>"
     const char* pickup;  // its pickup on the arena map, which is also its entity's name there
     bool bursts;         // its shot bounces off and bursts at its fuse: its splash, less the farther it lies
+    int fireImpulse;     // the impulse that fires it, or 0 for the attack button
 };
 
 void PrintTo(const Weapon& weapon, std::ostream* os) { *os << weapon.pickup; }
 
+// The quick throw (G in the shipped bindings) throws the crawler grenade the player holds.
+constexpr int IMPULSE_CRAWLER_THROW = 25;
+
 const Weapon WEAPONS[] = {
-    {3, "weapon_crawler", true},         {4, "weapon_autocannon", false},   {5, "weapon_hider", false},
-    {6, "weapon_rocketlauncher", false}, {7, "weapon_soulstripper", false}, {8, "weapon_spiritbow", false},
+    {3, "weapon_crawler", true, IMPULSE_CRAWLER_THROW}, {4, "weapon_autocannon", false, 0},
+    {5, "weapon_hider", false, 0},                      {6, "weapon_rocketlauncher", false, 0},
+    {7, "weapon_soulstripper", false, 0},               {8, "weapon_spiritbow", false, 0},
 };
 
 // Warnings a run may print, each with the reason it is harmless.
@@ -126,7 +132,8 @@ const char* const FIRING_PLACE = "setviewpos 1120 300 70 90\n";
 const char* const TARGET_SPAWN = "spawn monster_inspector name target origin \"1120 428 1\" angle 270\n";
 const char* const TARGET = "target";
 
-// Tics of the demo: the bolt gun taken, the new weapon taken by its key, reloaded and fired once.
+// Tics of the demo: the bolt gun taken, the new weapon taken by its key, reloaded and fired once (a tic of the
+// attack button, or its own impulse).
 constexpr int BOLT_GUN_TIC = 60;
 constexpr int SELECT_TIC = 120;
 constexpr int RELOAD_TIC = 220;
@@ -135,11 +142,16 @@ constexpr int FIRE_TIC = 300;
 constexpr int HIT_FRAMES = 240;
 constexpr int RUN_TIMEOUT_SECONDS = 600;
 
-tour::Input Using(int slot) {
+tour::Input Using(const Weapon& weapon) {
     tour::Input input;
-    input.Hold(BOLT_GUN_TIC).Impulse(1).Hold(SELECT_TIC - BOLT_GUN_TIC - 1).Impulse(slot);
+    input.Hold(BOLT_GUN_TIC).Impulse(1).Hold(SELECT_TIC - BOLT_GUN_TIC - 1).Impulse(weapon.slot);
     input.Hold(RELOAD_TIC - SELECT_TIC - 1).Impulse(tour::IMPULSE_RELOAD).Hold(FIRE_TIC - RELOAD_TIC - 1);
-    input.Attack(true).Hold(1).Attack(false).Hold(HIT_FRAMES + 30);
+    if (weapon.fireImpulse != 0) {
+        input.Impulse(weapon.fireImpulse);
+    } else {
+        input.Attack(true).Hold(1).Attack(false);
+    }
+    input.Hold(HIT_FRAMES + 30);
     return input;
 }
 
@@ -198,7 +210,7 @@ TEST_P(GameWeaponsArena, ThePlayerPicksTheWeaponUpTakesItByItsKeyAndHitsAMonster
     ASSERT_GT(weapon.bursts ? data.splashDamage : data.damage, 0) << data.weaponDef << "'s projectile deals no damage";
 
     const tour::Result result =
-        tour::Play("arena", tour::ScriptedSettings(), Using(weapon.slot), Schedule(weapon), RUN_TIMEOUT_SECONDS);
+        tour::Play("arena", tour::ScriptedSettings(), Using(weapon), Schedule(weapon), RUN_TIMEOUT_SECONDS);
     ASSERT_FALSE(result.run.timedOut) << Tail(result.run.output);
     EXPECT_EQ(result.run.exitCode, 0) << Tail(result.run.output);
     ASSERT_NE(result.played.find("weapons: done"), std::string::npos) << Tail(result.run.output);
