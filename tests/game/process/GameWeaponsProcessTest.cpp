@@ -2,9 +2,9 @@
 // the arena map as a player uses it: the real program plays the map headless
 // under a command demo. The player is put on the weapon's pickup by the west
 // wall and takes it up; his input takes the bolt gun (impulse 1) and then the
-// new weapon by its number key's impulse, reloads it and fires it once at a
+// new weapon by its number key's impulse, reloads it and fires it at a
 // monster that stands still in front of him (the crawler grenade with the
-// quick-throw key's impulse). The console lists the two at
+// quick-throw key's impulse, the autocannon in a burst). The console lists the two at
 // checkpoints counted in game frames: the monster's health drops by the
 // damage the data gives the weapon's projectile, once for each shot the
 // player's ammunition shows he fired.
@@ -33,6 +33,7 @@ struct Weapon {
     const char* pickup;  // its pickup on the arena map, which is also its entity's name there
     bool bursts;         // its shot bounces off and bursts at its fuse: its splash, less the farther it lies
     int fireImpulse;     // the impulse that fires it, or 0 for the attack button
+    int attackTics;      // how long the attack button is held
 };
 
 void PrintTo(const Weapon& weapon, std::ostream* os) { *os << weapon.pickup; }
@@ -40,10 +41,11 @@ void PrintTo(const Weapon& weapon, std::ostream* os) { *os << weapon.pickup; }
 // The quick throw (G in the shipped bindings) throws the crawler grenade the player holds.
 constexpr int IMPULSE_CRAWLER_THROW = 25;
 
+// The autocannon fires a burst, long enough to heat it past its threshold so that it vents.
 const Weapon WEAPONS[] = {
-    {3, "weapon_crawler", true, IMPULSE_CRAWLER_THROW}, {4, "weapon_autocannon", false, 0},
-    {5, "weapon_hider", false, 0},                      {6, "weapon_rocketlauncher", false, 0},
-    {7, "weapon_soulstripper", false, 0},               {8, "weapon_spiritbow", false, 0},
+    {3, "weapon_crawler", true, IMPULSE_CRAWLER_THROW, 0}, {4, "weapon_autocannon", false, 0, 90},
+    {5, "weapon_hider", false, 0, 1},                      {6, "weapon_rocketlauncher", false, 0, 1},
+    {7, "weapon_soulstripper", false, 0, 1},               {8, "weapon_spiritbow", false, 0, 1},
 };
 
 // Warnings a run may print, each with the reason it is harmless.
@@ -132,8 +134,8 @@ const char* const FIRING_PLACE = "setviewpos 1120 300 70 90\n";
 const char* const TARGET_SPAWN = "spawn monster_inspector name target origin \"1120 428 1\" angle 270\n";
 const char* const TARGET = "target";
 
-// Tics of the demo: the bolt gun taken, the new weapon taken by its key, reloaded and fired once (a tic of the
-// attack button, or its own impulse).
+// Tics of the demo: the bolt gun taken, the new weapon taken by its key, reloaded and fired (the attack button
+// held, or its own impulse).
 constexpr int BOLT_GUN_TIC = 60;
 constexpr int SELECT_TIC = 120;
 constexpr int RELOAD_TIC = 220;
@@ -149,7 +151,7 @@ tour::Input Using(const Weapon& weapon) {
     if (weapon.fireImpulse != 0) {
         input.Impulse(weapon.fireImpulse);
     } else {
-        input.Attack(true).Hold(1).Attack(false);
+        input.Attack(true).Hold(weapon.attackTics).Attack(false);
     }
     input.Hold(HIT_FRAMES + 30);
     return input;
