@@ -4,7 +4,7 @@
 // wall and takes it up; his input takes the bolt gun (impulse 1) and then the
 // new weapon by its number key's impulse, reloads it and fires it at a
 // monster that stands still in front of him (the crawler grenade with the
-// quick-throw key's impulse, the autocannon in a burst). The console lists the two at
+// quick-throw key's impulse, the autocannon in a burst that makes it vent). The console lists the two at
 // checkpoints counted in game frames: the monster's health drops by the
 // damage the data gives the weapon's projectile, once for each shot the
 // player's ammunition shows he fired.
@@ -34,6 +34,7 @@ struct Weapon {
     bool bursts;         // its shot bounces off and bursts at its fuse: its splash, less the farther it lies
     int fireImpulse;     // the impulse that fires it, or 0 for the attack button
     int attackTics;      // how long the attack button is held
+    bool vents;          // the burst heats it past its threshold: steam puffs from its two rear nozzles
 };
 
 void PrintTo(const Weapon& weapon, std::ostream* os) { *os << weapon.pickup; }
@@ -43,10 +44,14 @@ constexpr int IMPULSE_CRAWLER_THROW = 25;
 
 // The autocannon fires a burst, long enough to heat it past its threshold so that it vents.
 const Weapon WEAPONS[] = {
-    {3, "weapon_crawler", true, IMPULSE_CRAWLER_THROW, 0}, {4, "weapon_autocannon", false, 0, 90},
-    {5, "weapon_hider", false, 0, 1},                      {6, "weapon_rocketlauncher", false, 0, 1},
-    {7, "weapon_soulstripper", false, 0, 1},               {8, "weapon_spiritbow", false, 0, 1},
+    {3, "weapon_crawler", true, IMPULSE_CRAWLER_THROW, 0, false}, {4, "weapon_autocannon", false, 0, 90, true},
+    {5, "weapon_hider", false, 0, 1, false},                      {6, "weapon_rocketlauncher", false, 0, 1, false},
+    {7, "weapon_soulstripper", false, 0, 1, false},               {8, "weapon_spiritbow", false, 0, 1, false},
 };
+
+// The effects entities spawned from an effect declaration, as "entityState" lists them, and the class they are of.
+const char* const EFFECTS = "*func_fx*";
+const char* const EFFECT_CLASS = "wqEntityFx";
 
 // Warnings a run may print, each with the reason it is harmless.
 const std::vector<std::string> ALLOWED_WARNINGS = {
@@ -140,6 +145,8 @@ constexpr int BOLT_GUN_TIC = 60;
 constexpr int SELECT_TIC = 120;
 constexpr int RELOAD_TIC = 220;
 constexpr int FIRE_TIC = 300;
+// Late in the autocannon's burst, within a second of its vents.
+constexpr int BURST_TIC = FIRE_TIC + 70;
 // Time for a shot to reach the monster, and for a burst at a fuse of up to three seconds.
 constexpr int HIT_FRAMES = 240;
 constexpr int RUN_TIMEOUT_SECONDS = 600;
@@ -182,6 +189,7 @@ std::string Schedule(const Weapon& weapon) {
         .Checkpoint(SELECT_TIC - 5, "boltgun")
         .At(SELECT_TIC + 40, std::string(FIRING_PLACE) + TARGET_SPAWN)
         .Checkpoint(FIRE_TIC - 5, "aimed")
+        .At(BURST_TIC, std::string("echo checkpoint burst\nentityState ") + EFFECTS + "\n")
         .Checkpoint(FIRE_TIC + HIT_FRAMES, "hit")
         .At(FIRE_TIC + HIT_FRAMES + 5, "echo weapons: done\nquit\n");
     return commands.text;
@@ -228,6 +236,16 @@ TEST_P(GameWeaponsArena, ThePlayerPicksTheWeaponUpTakesItByItsKeyAndHitsAMonster
     EXPECT_GT(Ammo(*taken, data.ammoType), 0) << "no " << data.ammoType << " after the pickup";
     EXPECT_EQ(boltgun->weapon, 1) << "impulse 1 did not take the bolt gun";
     EXPECT_EQ(aimed->weapon, weapon.slot) << "impulse " << weapon.slot << " did not take " << data.weaponDef;
+
+    if (weapon.vents) {
+        const auto burst = c.find("burst");
+        ASSERT_NE(burst, c.end());
+        int puffs = 0;
+        for (const auto& [name, state] : burst->second.entities) {
+            puffs += state.className == EFFECT_CLASS ? 1 : 0;
+        }
+        EXPECT_EQ(puffs, 2) << "no steam from the two rear nozzles of the hot gun\n" << Tail(result.played);
+    }
 
     const EntityState* before = Find(c, "aimed", TARGET);
     ASSERT_NE(before, nullptr) << "the monster did not spawn\n" << Tail(result.played);
