@@ -3,10 +3,11 @@
 // under a command demo. The player is put on the weapon's pickup by the west
 // wall and takes it up; his input takes the bolt gun (impulse 1) and then the
 // new weapon by its number key's impulse, reloads it and fires it at a
-// monster that stands still in front of him (the crawler grenade with the
-// quick-throw key's impulse, the autocannon in a burst that makes it vent). The console lists the two at
-// checkpoints counted in game frames: the monster's health drops by the
-// damage the data gives the weapon's projectile, once for each shot the
+// monster that stands still in front of him: the crawler grenade with the
+// quick-throw key's impulse, the autocannon in a burst that makes it vent,
+// the rocket launcher also with its alternate attack. The console lists the
+// two at checkpoints counted in game frames: the monster's health drops by
+// the damage the data gives the fire's projectiles, once for each shot the
 // player's ammunition shows he fired.
 
 #include <gtest/gtest.h>
@@ -28,25 +29,31 @@ namespace gameweapons {
 using processoutput::Tail;
 using tour::EntityState;
 
-struct Weapon {
-    int slot;            // the player definition's "def_weapon<slot>", selected by "_impulse<slot>"
-    const char* pickup;  // its pickup on the arena map, which is also its entity's name there
-    bool bursts;         // its shot bounces off and bursts at its fuse: its splash, less the farther it lies
-    int fireImpulse;     // the impulse that fires it, or 0 for the attack button
-    int attackTics;      // how long the attack button is held
-    bool vents;          // the burst heats it past its threshold: steam puffs from its two rear nozzles
-};
-
-void PrintTo(const Weapon& weapon, std::ostream* os) { *os << weapon.pickup; }
-
 // The quick throw (G in the shipped bindings) throws the crawler grenade the player holds.
 constexpr int IMPULSE_CRAWLER_THROW = 25;
 
+struct Weapon {
+    const char* name;         // the case's name
+    int slot;                 // the player definition's "def_weapon<slot>", selected by "_impulse<slot>"
+    const char* pickup;       // its pickup on the arena map, which is also its entity's name there
+    bool alternate = false;   // fired with the alternate attack button, its alternate fire
+    int fireImpulse = 0;      // the impulse that fires it, or 0 for an attack button
+    int attackTics = 1;       // how long the attack button is held
+    bool bursts = false;      // its shot bounces off and bursts at its fuse: its splash, less the farther it lies
+    bool vents = false;       // the burst heats it past its threshold: steam puffs from its two rear nozzles
+};
+
+void PrintTo(const Weapon& weapon, std::ostream* os) { *os << weapon.name; }
+
 // The autocannon fires a burst, long enough to heat it past its threshold so that it vents.
 const Weapon WEAPONS[] = {
-    {3, "weapon_crawler", true, IMPULSE_CRAWLER_THROW, 0, false}, {4, "weapon_autocannon", false, 0, 90, true},
-    {5, "weapon_hider", false, 0, 1, false},                      {6, "weapon_rocketlauncher", false, 0, 1, false},
-    {7, "weapon_soulstripper", false, 0, 1, false},               {8, "weapon_spiritbow", false, 0, 1, false},
+    {.name = "crawler", .slot = 3, .pickup = "weapon_crawler", .fireImpulse = IMPULSE_CRAWLER_THROW, .bursts = true},
+    {.name = "autocannon", .slot = 4, .pickup = "weapon_autocannon", .attackTics = 90, .vents = true},
+    {.name = "hider", .slot = 5, .pickup = "weapon_hider"},
+    {.name = "rocketlauncher", .slot = 6, .pickup = "weapon_rocketlauncher"},
+    {.name = "rocketlauncher_alternate", .slot = 6, .pickup = "weapon_rocketlauncher", .alternate = true},
+    {.name = "soulstripper", .slot = 7, .pickup = "weapon_soulstripper"},
+    {.name = "spiritbow", .slot = 8, .pickup = "weapon_spiritbow"},
 };
 
 // The effects entities spawned from an effect declaration, as "entityState" lists them, and the class they are of.
@@ -87,17 +94,19 @@ std::map<std::string, Definition> Definitions() {
     return definitions;
 }
 
-// What the data says a weapon's primary fire does: its ammunition and the damage one shot deals.
+// What the data says one of a weapon's fires does: its ammunition and the damage one shot deals.
 struct FireData {
     std::string weaponDef;
     std::string ammoType;
-    int ammoRequired = 0;  // a shot's ammunition
-    int damage = 0;        // of a direct hit
-    int splashDamage = 0;  // of its burst, at its heart
+    int ammoRequired = 0;    // a shot's ammunition
+    int projectiles = 0;     // launched by a shot
+    int damage = 0;          // of a projectile's direct hit
+    int splashDamage = 0;    // of its burst, at its heart
 };
 
-// The definition names from the player's slot to its projectile's damage; empty fields where a link is missing.
-FireData FireDataOf(int slot) {
+// The definition names from the player's slot to its projectile's damage, for its primary or its alternate fire;
+// empty fields where a link is missing.
+FireData FireDataOf(int slot, bool alternate) {
     const std::map<std::string, Definition> defs = Definitions();
     const auto value = [&defs](const std::string& def, const std::string& key) -> std::string {
         const auto found = defs.find(def);
@@ -108,9 +117,10 @@ FireData FireDataOf(int slot) {
     };
     FireData data;
     data.weaponDef = value("player_vider", "def_weapon" + std::to_string(slot));
-    const std::string fireInfo = value(data.weaponDef, "def_fireInfo");
+    const std::string fireInfo = value(data.weaponDef, alternate ? "def_altFireInfo" : "def_fireInfo");
     data.ammoType = value(fireInfo, "ammoType");
     data.ammoRequired = std::atoi(value(fireInfo, "ammoRequired").c_str());
+    data.projectiles = std::atoi(value(fireInfo, "numProjectiles").c_str());
     const std::string projectile = value(fireInfo, "def_projectile");
     data.damage = std::atoi(value(value(projectile, "def_damage"), "damage").c_str());
     data.splashDamage = std::atoi(value(value(projectile, "def_splash_damage"), "damage").c_str());
@@ -139,7 +149,7 @@ const char* const FIRING_PLACE = "setviewpos 1120 300 70 90\n";
 const char* const TARGET_SPAWN = "spawn monster_inspector name target origin \"1120 428 1\" angle 270\n";
 const char* const TARGET = "target";
 
-// Tics of the demo: the bolt gun taken, the new weapon taken by its key, reloaded and fired (the attack button
+// Tics of the demo: the bolt gun taken, the new weapon taken by its key, reloaded and fired (an attack button
 // held, or its own impulse).
 constexpr int BOLT_GUN_TIC = 60;
 constexpr int SELECT_TIC = 120;
@@ -157,6 +167,8 @@ tour::Input Using(const Weapon& weapon) {
     input.Hold(RELOAD_TIC - SELECT_TIC - 1).Impulse(tour::IMPULSE_RELOAD).Hold(FIRE_TIC - RELOAD_TIC - 1);
     if (weapon.fireImpulse != 0) {
         input.Impulse(weapon.fireImpulse);
+    } else if (weapon.alternate) {
+        input.AltAttack(true).Hold(weapon.attackTics).AltAttack(false);
     } else {
         input.Attack(true).Hold(weapon.attackTics).Attack(false);
     }
@@ -164,10 +176,11 @@ tour::Input Using(const Weapon& weapon) {
     return input;
 }
 
-// A command line "wait" away from the one before it, at the tic.
+// Command lines at tics of the demo, each group a "wait" away from the one before it: the tics must rise.
 class Commands {
 public:
     Commands& At(int tic, const std::string& commands) {
+        EXPECT_GE(tic, now) << "commands at tic " << tic << " after those at " << now;
         text += "wait " + std::to_string(tic - now) + "\n" + commands;
         now = tic;
         return *this;
@@ -213,10 +226,11 @@ class GameWeaponsArena : public testing::TestWithParam<Weapon> {};
 
 TEST_P(GameWeaponsArena, ThePlayerPicksTheWeaponUpTakesItByItsKeyAndHitsAMonsterForItsDamage) {
     const Weapon& weapon = GetParam();
-    const FireData data = FireDataOf(weapon.slot);
+    const FireData data = FireDataOf(weapon.slot, weapon.alternate);
     ASSERT_FALSE(data.weaponDef.empty()) << "the player definition names no weapon " << weapon.slot;
     ASSERT_FALSE(data.ammoType.empty()) << data.weaponDef << " fires no ammunition";
     ASSERT_GT(data.ammoRequired, 0) << data.weaponDef << " fires for nothing";
+    ASSERT_GT(data.projectiles, 0) << data.weaponDef << " launches nothing";
     ASSERT_GT(weapon.bursts ? data.splashDamage : data.damage, 0) << data.weaponDef << "'s projectile deals no damage";
 
     const tour::Result result =
@@ -258,12 +272,13 @@ TEST_P(GameWeaponsArena, ThePlayerPicksTheWeaponUpTakesItByItsKeyAndHitsAMonster
         EXPECT_GT(lost, 0) << "the burst did not hurt it\n" << Tail(result.played);
         EXPECT_LE(lost, shots * data.splashDamage) << shots << " bursts of at most " << data.splashDamage << " damage";
     } else {
-        EXPECT_EQ(lost, shots * data.damage) << shots << " shots of " << data.damage << " damage\n"
-                                             << Tail(result.played);
+        EXPECT_EQ(lost, shots * data.projectiles * data.damage)
+            << shots << " shots of " << data.projectiles << " projectiles of " << data.damage << " damage\n"
+            << Tail(result.played);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(GameWeapons, GameWeaponsArena, testing::ValuesIn(WEAPONS),
-                         [](const testing::TestParamInfo<Weapon>& info) { return std::string(info.param.pickup); });
+                         [](const testing::TestParamInfo<Weapon>& info) { return std::string(info.param.name); });
 
 }  // namespace gameweapons
