@@ -41,6 +41,7 @@ struct Weapon {
     int attackTics = 1;       // how long the attack button is held
     bool bursts = false;      // its shot bounces off and bursts at its fuse: its splash, less the farther it lies
     bool vents = false;       // the burst heats it past its threshold: steam puffs from its two rear nozzles
+    bool spendsClip = false;  // one shot spends the whole loaded clip of its primary fire, on what it bursts into
 };
 
 void PrintTo(const Weapon& weapon, std::ostream* os) { *os << weapon.name; }
@@ -50,6 +51,7 @@ const Weapon WEAPONS[] = {
     {.name = "crawler", .slot = 3, .pickup = "weapon_crawler", .fireImpulse = IMPULSE_CRAWLER_THROW, .bursts = true},
     {.name = "autocannon", .slot = 4, .pickup = "weapon_autocannon", .attackTics = 90, .vents = true},
     {.name = "hider", .slot = 5, .pickup = "weapon_hider"},
+    {.name = "hider_alternate", .slot = 5, .pickup = "weapon_hider", .alternate = true, .spendsClip = true},
     {.name = "rocketlauncher", .slot = 6, .pickup = "weapon_rocketlauncher"},
     {.name = "rocketlauncher_alternate", .slot = 6, .pickup = "weapon_rocketlauncher", .alternate = true},
     {.name = "soulstripper", .slot = 7, .pickup = "weapon_soulstripper"},
@@ -99,6 +101,7 @@ struct FireData {
     std::string weaponDef;
     std::string ammoType;
     int ammoRequired = 0;    // a shot's ammunition
+    int clipSize = 0;        // of the primary fire
     int projectiles = 0;     // launched by a shot
     int damage = 0;          // of a projectile's direct hit
     int splashDamage = 0;    // of its burst, at its heart
@@ -121,6 +124,7 @@ FireData FireDataOf(int slot, bool alternate) {
     data.ammoType = value(fireInfo, "ammoType");
     data.ammoRequired = std::atoi(value(fireInfo, "ammoRequired").c_str());
     data.projectiles = std::atoi(value(fireInfo, "numProjectiles").c_str());
+    data.clipSize = std::atoi(value(value(data.weaponDef, "def_fireInfo"), "clipSize").c_str());
     const std::string projectile = value(fireInfo, "def_projectile");
     data.damage = std::atoi(value(value(projectile, "def_damage"), "damage").c_str());
     data.splashDamage = std::atoi(value(value(projectile, "def_splash_damage"), "damage").c_str());
@@ -229,7 +233,7 @@ TEST_P(GameWeaponsArena, ThePlayerPicksTheWeaponUpTakesItByItsKeyAndHitsAMonster
     const FireData data = FireDataOf(weapon.slot, weapon.alternate);
     ASSERT_FALSE(data.weaponDef.empty()) << "the player definition names no weapon " << weapon.slot;
     ASSERT_FALSE(data.ammoType.empty()) << data.weaponDef << " fires no ammunition";
-    ASSERT_GT(data.ammoRequired, 0) << data.weaponDef << " fires for nothing";
+    ASSERT_GT(weapon.spendsClip ? data.clipSize : data.ammoRequired, 0) << data.weaponDef << " fires for nothing";
     ASSERT_GT(data.projectiles, 0) << data.weaponDef << " launches nothing";
     ASSERT_GT(weapon.bursts ? data.splashDamage : data.damage, 0) << data.weaponDef << "'s projectile deals no damage";
 
@@ -263,12 +267,16 @@ TEST_P(GameWeaponsArena, ThePlayerPicksTheWeaponUpTakesItByItsKeyAndHitsAMonster
 
     const EntityState* before = Find(c, "aimed", TARGET);
     ASSERT_NE(before, nullptr) << "the monster did not spawn\n" << Tail(result.played);
-    const int shots = (Ammo(*aimed, data.ammoType) - Ammo(*hit, data.ammoType)) / data.ammoRequired;
+    const int spent = Ammo(*aimed, data.ammoType) - Ammo(*hit, data.ammoType);
+    const int shots = spent / (weapon.spendsClip ? data.clipSize : data.ammoRequired);
     EXPECT_GE(shots, 1) << "the attack fired nothing\n" << Tail(result.played);
     const EntityState* after = Find(c, "hit", TARGET);
     const int healthAfter = after != nullptr ? after->health : 0;
     const int lost = before->health - healthAfter;
-    if (weapon.bursts) {
+    if (weapon.spendsClip) {
+        EXPECT_EQ(spent, data.clipSize) << "one shot of the whole clip";
+        EXPECT_GT(lost, 0) << "what the shot burst into did not hurt it\n" << Tail(result.played);
+    } else if (weapon.bursts) {
         EXPECT_GT(lost, 0) << "the burst did not hurt it\n" << Tail(result.played);
         EXPECT_LE(lost, shots * data.splashDamage) << shots << " bursts of at most " << data.splashDamage << " damage";
     } else {
