@@ -107,6 +107,9 @@ void WriteBoltGun(zkDataWriter& out) {
     out.Text("models/demo/boltgun_fire.md5anim", MakeBoltGunFireAnim());
     out.Text("models/demo/boltgun_reload.md5anim", MakeBoltGunReloadAnim());
     out.Text("models/demo/boltgun_lower.md5anim", MakeBoltGunLowerAnim());
+    for (const std::string& name : GunVariantNames()) {
+        out.Text("models/demo/" + name + "_view.md5mesh", MakeGunVariantViewMesh(name));
+    }
 }
 
 void WriteRides(zkDataWriter& out) {

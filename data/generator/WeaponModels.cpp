@@ -57,9 +57,52 @@ std::string Anim(const char* what, const std::vector<framePose_t>& frames) {
     return AnimText(what, GUN_JOINTS, frames, GUN_MIN, GUN_MAX, {});
 }
 
+// The bolt gun's body with what tells each weapon apart added to it, all on the body joint.
+struct gunVariant_t {
+    const char* name;
+    std::vector<box_t> added;
+};
+
+const std::vector<gunVariant_t> GUN_VARIANTS = {
+    // A drum magazine under the receiver and a second barrel beside the first.
+    {"autocannon", {{J_BODY, {17, -10, -13}, {23, -4, -10}}, {J_BODY, {24, -10, -9}, {35, -8.5f, -7.5f}}}},
+    // A swollen sac over the receiver, the grenade being squeezed.
+    {"crawler", {{J_BODY, {18, -10, -7}, {26, -4, -3}}}},
+    // A canister on top of the receiver.
+    {"hider", {{J_BODY, {15, -8, -7}, {25, -6, -5}}}},
+    // A wide launch tube over the whole gun.
+    {"rocketlauncher", {{J_BODY, {10, -10, -7}, {37, -4, -3}}}},
+    // Three canisters standing on the receiver.
+    {"soulstripper",
+     {{J_BODY, {15, -8, -7}, {17, -6, -4}}, {J_BODY, {18.5f, -8, -7}, {20.5f, -6, -4}}, {J_BODY, {22, -8, -7}, {24, -6, -4}}}},
+    // The bow's limbs, up and down from the front of the receiver.
+    {"spiritbow", {{J_BODY, {23, -7.5f, -16}, {24.5f, -6.5f, -9}}, {J_BODY, {23, -7.5f, -7}, {24.5f, -6.5f, 0}}}},
+};
+
 }  // namespace
 
 std::string MakeBoltGunViewMesh() { return MeshText("bolt gun: the view model", SHADER, GUN_JOINTS, GUN_BOXES); }
+
+std::vector<std::string> GunVariantNames() {
+    std::vector<std::string> names;
+    for (const gunVariant_t& variant : GUN_VARIANTS) {
+        names.push_back(variant.name);
+    }
+    return names;
+}
+
+std::string MakeGunVariantViewMesh(const std::string& name) {
+    for (const gunVariant_t& variant : GUN_VARIANTS) {
+        if (name == variant.name) {
+            std::vector<box_t> boxes = GUN_BOXES;
+            boxes.insert(boxes.end(), variant.added.begin(), variant.added.end());
+            const std::string shader = "models/demo/" + name;
+            const std::string what = name + ": the view model";
+            return MeshText(what.c_str(), shader.c_str(), GUN_JOINTS, boxes);
+        }
+    }
+    return "";
+}
 
 std::string MakeBoltGunRaiseAnim() {
     return Anim("bolt gun: raise", GunFrames(RAISE_FRAMES, [](framePose_t& pose, float t) {

@@ -8,8 +8,14 @@
 // random numbers.
 
 #include <string>
+#include <vector>
 
 std::string MakeBoltGunViewMesh();
+// The game's other weapons on the bolt gun's joints, so its animations play on
+// each: the bolt gun's boxes with a few more of their own, under the material
+// "models/demo/<name>". Their names, and the view mesh of one ("" for none).
+std::vector<std::string> GunVariantNames();
+std::string MakeGunVariantViewMesh(const std::string& name);
 // Comes up from below the view into the held place.
 std::string MakeBoltGunRaiseAnim();
 // Held, swaying a little as the arm breathes.

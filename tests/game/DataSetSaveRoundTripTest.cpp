@@ -1,7 +1,8 @@
 // Save games of the data set's entities: every entity definition of the data
 // set, alone on the tiny map with the data set's scripts, writes the same save
 // again after that save is loaded, one frame after it spawned and five. And the
-// data set's damage against the monsters' defences, on the same world.
+// data set's damage against the monsters' defences, and the player's weapons,
+// on the same world.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,11 @@
 #include "game/ai/AI.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/projectiles/Projectile.h"
 #include "game/specific/ai/MonsterEvents.h"
+#include "game/specific/player/Player.h"
+#include "game/specific/weapons/Weapon.h"
+#include "game/weapons/Weapon.h"
 #include "game/gamesys/SaveGame.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/support/TestEnvironment.h"
@@ -269,6 +274,73 @@ TEST_F(DataSetSaveRoundTrip, AWraithRefusedWhileMonstersAreOffGoesWithoutFlying)
     Frame();
     Frame();
     EXPECT_EQ(gameLocal.FindEntity("wraith"), nullptr);
+}
+
+// What a weapon's fire needs, "" when the weapon's controller has it all: the fire info its definition names, a
+// projectile of a projectile class, and an ammunition type of the table's.
+std::string UnresolvedFire(const wqWeaponFireController* controller, const char* fireInfoName) {
+    if (controller == nullptr) {
+        return "no fire controller";
+    }
+    if (controller->GetFireInfo() != gameLocal.FindEntityDefDict(fireInfoName, false)) {
+        return std::string("not the fire info ") + fireInfoName;
+    }
+    const zkDict* projectile = controller->GetProjectileDict();
+    if (projectile == nullptr) {
+        return "no projectile";
+    }
+    const zkTypeRecord* type = zkClass::GetClass(projectile->GetString("spawnclass"));
+    if (type == nullptr || !type->IsType(zkProjectile::Type)) {
+        return std::string("its projectile's class is none: ") + projectile->GetString("spawnclass");
+    }
+    const char* ammoName = controller->GetFireInfo()->GetString("ammoType");
+    if (controller->GetAmmoType() <= 0 || controller->GetAmmoType() != zkWeapon::GetAmmoNumForName(ammoName)) {
+        return std::string("ammunition type ") + std::to_string(controller->GetAmmoType()) + " for " + ammoName;
+    }
+    return "";
+}
+
+// Every weapon the player definition names is made by the player as it makes the weapon it takes up; after a
+// frame the weapon holds its script object and, for each fire its definition names, the fire info, a projectile
+// and an ammunition type. The player stands on the test program's skeleton, which has the joints the data set's
+// body has: the test world loads none of the data set's models.
+TEST_F(DataSetSaveRoundTrip, EveryWeaponOfThePlayerSpawnsWithItsFireProjectileAndAmmunition) {
+    StartMap();
+    zkDict args;
+    args.Set("classname", "player_vider");
+    args.Set("name", "player1");
+    args.Set("spawn_entnum", "0");
+    args.Set("model", "models/player");
+    zkEntity* spawned = nullptr;
+    ASSERT_EQ(GameError([&] { gameLocal.SpawnEntityDef(args, &spawned); }), "");
+    ASSERT_TRUE(spawned != nullptr && spawned->IsType(wqPlayer::Type));
+    auto* player = static_cast<wqPlayer*>(spawned);
+    int weapons = 0;
+    for (int slot = 1; slot < zkPlayer::MAX_WEAPONS; slot++) {
+        const std::string name = player->spawnArgs.GetString(("def_weapon" + std::to_string(slot)).c_str());
+        if (name.empty()) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        weapons++;
+        wqWeapon* weapon = nullptr;
+        ASSERT_EQ(GameError([&] {
+                      weapon = player->CreateWeaponEntity(name.c_str());
+                      Frame();
+                  }),
+                  "");
+        ASSERT_NE(weapon, nullptr);
+        const zkDict* def = gameLocal.FindEntityDefDict(name.c_str(), false);
+        ASSERT_NE(def, nullptr);
+        EXPECT_TRUE(weapon->scriptObject.HasObject()) << "no script object " << def->GetString("scriptobject");
+        EXPECT_EQ(UnresolvedFire(weapon->GetFireController(), def->GetString("def_fireInfo")), "");
+        if (const char* alt = def->GetString("def_altFireInfo"); alt[0] != '\0') {
+            EXPECT_EQ(UnresolvedFire(weapon->GetAltFireController(), alt), "") << "the alternate fire";
+        }
+        weapon->PostEventMS(&EV_Remove, 0);
+        Frame();
+    }
+    EXPECT_EQ(weapons, 8) << "the bolt gun, the rifle and the game's six weapons";
 }
 
 class EveryDataSetDefinition : public DataSetSaveRoundTrip, public testing::WithParamInterface<std::string> {};

@@ -8,3 +8,13 @@ fx fx/demo_glow {
         light "lights/demo_round", 0.3, 0.2, 0.1, 24
     }
 }
+
+// The autocannon's vent: a second of steam from each rear nozzle once the
+// barrel runs hot.
+fx fx/demo_vent {
+    {
+        name "steam"
+        duration 1
+        particle "demo_steam.prt"
+    }
+}

@@ -1,0 +1,292 @@
+// Every weapon of the player definition beyond the two he starts with, used on
+// the arena map as a player uses it: the real program plays the map headless
+// under a command demo. The player is put on the weapon's pickup by the west
+// wall and takes it up; his input takes the bolt gun (impulse 1) and then the
+// new weapon by its number key's impulse, reloads it and fires it at a
+// monster that stands still in front of him: the crawler grenade with the
+// quick-throw key's impulse, the autocannon in a burst that makes it vent,
+// the rocket launcher also with its alternate attack. The console lists the
+// two at checkpoints counted in game frames: the monster's health drops by
+// the damage the data gives the fire's projectiles, once for each shot the
+// player's ammunition shows he fired.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/game/process/ProcessOutput.h"
+#include "tests/game/process/TourRun.h"
+#include "tests/support/TextPatterns.h"
+
+namespace gameweapons {
+
+using processoutput::Tail;
+using tour::EntityState;
+
+// The quick throw (G in the shipped bindings) throws the crawler grenade the player holds.
+constexpr int IMPULSE_CRAWLER_THROW = 25;
+
+struct Weapon {
+    const char* name;         // the case's name
+    int slot;                 // the player definition's "def_weapon<slot>", selected by "_impulse<slot>"
+    const char* pickup;       // its pickup on the arena map, which is also its entity's name there
+    bool alternate = false;   // fired with the alternate attack button, its alternate fire
+    int fireImpulse = 0;      // the impulse that fires it, or 0 for an attack button
+    int attackTics = 1;       // how long the attack button is held
+    bool bursts = false;      // its shot bounces off and bursts at its fuse: its splash, less the farther it lies
+    bool vents = false;       // the burst heats it past its threshold: steam puffs from its two rear nozzles
+    bool spendsClip = false;  // one shot spends the whole loaded clip of its primary fire, on what it bursts into
+};
+
+void PrintTo(const Weapon& weapon, std::ostream* os) { *os << weapon.name; }
+
+// The autocannon fires a burst, long enough to heat it past its threshold so that it vents.
+const Weapon WEAPONS[] = {
+    {.name = "crawler", .slot = 3, .pickup = "weapon_crawler", .fireImpulse = IMPULSE_CRAWLER_THROW, .bursts = true},
+    {.name = "autocannon", .slot = 4, .pickup = "weapon_autocannon", .attackTics = 90, .vents = true},
+    {.name = "hider", .slot = 5, .pickup = "weapon_hider"},
+    {.name = "hider_alternate", .slot = 5, .pickup = "weapon_hider", .alternate = true, .spendsClip = true},
+    {.name = "rocketlauncher", .slot = 6, .pickup = "weapon_rocketlauncher"},
+    {.name = "rocketlauncher_alternate", .slot = 6, .pickup = "weapon_rocketlauncher", .alternate = true},
+    {.name = "soulstripper", .slot = 7, .pickup = "weapon_soulstripper"},
+    {.name = "spiritbow", .slot = 8, .pickup = "weapon_spiritbow"},
+};
+
+// The effects entities spawned from an effect declaration, as "entityState" lists them, and the class they are of.
+const char* const EFFECTS = "*func_fx*";
+const char* const EFFECT_CLASS = "wqEntityFx";
+
+// Warnings a run may print, each with the reason it is harmless.
+const std::vector<std::string> ALLOWED_WARNINGS = {
+    // The arena places a projectile of every kind as a map entity, most with no collision model to make a trace
+    // model of (the arena's tour names them too).
+    "clip model 0 on 'projectile_",
+    "invalid mass for entity 'projectile_",
+    "rigid body moved outside world bounds for entity 'projectile_",
+    "wqProjectileTracking with an updateRate of 0",
+};
+
+// ---- the data set's definitions ----
+
+using Definition = std::map<std::string, std::string>;
+
+// Every entity definition of the data set by name, its keys and values.
+std::map<std::string, Definition> Definitions() {
+    std::map<std::string, Definition> definitions;
+    const std::filesystem::path folder = std::filesystem::path(std::getenv("VANTREL_DEMO_DATA")) / "def";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".def") {
+            continue;
+        }
+        std::ifstream file(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (const textpattern::groups_t& def : textpattern::FindAll(text, R"re(entityDef\s+(\S+)\s*\{([^}]*)\})re")) {
+            Definition& keys = definitions[def[1]];
+            for (const textpattern::groups_t& pair : textpattern::FindAll(def[2], R"re("([^"]+)"\s+"([^"]*)")re")) {
+                keys[pair[1]] = pair[2];
+            }
+        }
+    }
+    return definitions;
+}
+
+// What the data says one of a weapon's fires does: its ammunition and the damage one shot deals.
+struct FireData {
+    std::string weaponDef;
+    std::string ammoType;
+    int ammoRequired = 0;    // a shot's ammunition
+    int clipSize = 0;        // of the primary fire
+    int projectiles = 0;     // launched by a shot
+    int damage = 0;          // of a projectile's direct hit
+    int splashDamage = 0;    // of its burst, at its heart
+};
+
+// The definition names from the player's slot to its projectile's damage, for its primary or its alternate fire;
+// empty fields where a link is missing.
+FireData FireDataOf(int slot, bool alternate) {
+    const std::map<std::string, Definition> defs = Definitions();
+    const auto value = [&defs](const std::string& def, const std::string& key) -> std::string {
+        const auto found = defs.find(def);
+        if (found == defs.end() || found->second.count(key) == 0) {
+            return "";
+        }
+        return found->second.at(key);
+    };
+    FireData data;
+    data.weaponDef = value("player_vider", "def_weapon" + std::to_string(slot));
+    const std::string fireInfo = value(data.weaponDef, alternate ? "def_altFireInfo" : "def_fireInfo");
+    data.ammoType = value(fireInfo, "ammoType");
+    data.ammoRequired = std::atoi(value(fireInfo, "ammoRequired").c_str());
+    data.projectiles = std::atoi(value(fireInfo, "numProjectiles").c_str());
+    data.clipSize = std::atoi(value(value(data.weaponDef, "def_fireInfo"), "clipSize").c_str());
+    const std::string projectile = value(fireInfo, "def_projectile");
+    data.damage = std::atoi(value(value(projectile, "def_damage"), "damage").c_str());
+    data.splashDamage = std::atoi(value(value(projectile, "def_splash_damage"), "damage").c_str());
+    return data;
+}
+
+// ---- the run ----
+
+// The pickup's place on the arena map.
+struct Place {
+    float x = 0.0f, y = 0.0f;
+};
+Place PickupPlace(const std::string& name) {
+    std::ifstream file(std::string(std::getenv("VANTREL_DEMO_DATA")) + "/maps/arena.map");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    textpattern::groups_t match;
+    if (!textpattern::Search(text, "\"name\" \"" + name + R"re("\s*"origin" "(\S+) (\S+) \S+")re", match)) {
+        return {};
+    }
+    return {std::stof(match[1]), std::stof(match[2])};
+}
+
+// Where the shot is fired: the player between the arena's east wall and its rows of items and shots, facing
+// north, the monster ahead of him.
+const char* const FIRING_PLACE = "setviewpos 1120 300 70 90\n";
+const char* const TARGET_SPAWN = "spawn monster_inspector name target origin \"1120 428 1\" angle 270\n";
+const char* const TARGET = "target";
+
+// Tics of the demo: the bolt gun taken, the new weapon taken by its key, reloaded and fired (an attack button
+// held, or its own impulse).
+constexpr int BOLT_GUN_TIC = 60;
+constexpr int SELECT_TIC = 120;
+constexpr int RELOAD_TIC = 220;
+constexpr int FIRE_TIC = 300;
+// Late in the autocannon's burst, within a second of its vents.
+constexpr int BURST_TIC = FIRE_TIC + 70;
+// Time for a shot to reach the monster, and for a burst at a fuse of up to three seconds.
+constexpr int HIT_FRAMES = 240;
+constexpr int RUN_TIMEOUT_SECONDS = 600;
+
+tour::Input Using(const Weapon& weapon) {
+    tour::Input input;
+    input.Hold(BOLT_GUN_TIC).Impulse(1).Hold(SELECT_TIC - BOLT_GUN_TIC - 1).Impulse(weapon.slot);
+    input.Hold(RELOAD_TIC - SELECT_TIC - 1).Impulse(tour::IMPULSE_RELOAD).Hold(FIRE_TIC - RELOAD_TIC - 1);
+    if (weapon.fireImpulse != 0) {
+        input.Impulse(weapon.fireImpulse);
+    } else if (weapon.alternate) {
+        input.AltAttack(true).Hold(weapon.attackTics).AltAttack(false);
+    } else {
+        input.Attack(true).Hold(weapon.attackTics).Attack(false);
+    }
+    input.Hold(HIT_FRAMES + 30);
+    return input;
+}
+
+// Command lines at tics of the demo, each group a "wait" away from the one before it: the tics must rise.
+class Commands {
+public:
+    Commands& At(int tic, const std::string& commands) {
+        EXPECT_GE(tic, now) << "commands at tic " << tic << " after those at " << now;
+        text += "wait " + std::to_string(tic - now) + "\n" + commands;
+        now = tic;
+        return *this;
+    }
+    Commands& Checkpoint(int tic, const std::string& label) {
+        return At(tic, "echo checkpoint " + label + "\nentityState player1\nentityState " + TARGET + "\n");
+    }
+    std::string text;
+
+private:
+    int now = 0;
+};
+
+std::string Schedule(const Weapon& weapon) {
+    const Place pickup = PickupPlace(weapon.pickup);
+    Commands commands;
+    commands.At(5, "setviewpos " + std::to_string(pickup.x) + " " + std::to_string(pickup.y) + " 70 90\n")
+        .Checkpoint(BOLT_GUN_TIC - 5, "taken")
+        .Checkpoint(SELECT_TIC - 5, "boltgun")
+        .At(SELECT_TIC + 40, std::string(FIRING_PLACE) + TARGET_SPAWN)
+        .Checkpoint(FIRE_TIC - 5, "aimed")
+        .At(BURST_TIC, std::string("echo checkpoint burst\nentityState ") + EFFECTS + "\n")
+        .Checkpoint(FIRE_TIC + HIT_FRAMES, "hit")
+        .At(FIRE_TIC + HIT_FRAMES + 5, "echo weapons: done\nquit\n");
+    return commands.text;
+}
+
+const EntityState* Find(const tour::Checkpoints& c, const std::string& label, const std::string& name) {
+    const auto checkpoint = c.find(label);
+    if (checkpoint == c.end()) {
+        return nullptr;
+    }
+    const auto state = checkpoint->second.entities.find(name);
+    return state == checkpoint->second.entities.end() ? nullptr : &state->second;
+}
+
+int Ammo(const EntityState& player, const std::string& type) {
+    const auto left = player.ammo.find(type);
+    return left == player.ammo.end() ? 0 : left->second;
+}
+
+class GameWeaponsArena : public testing::TestWithParam<Weapon> {};
+
+TEST_P(GameWeaponsArena, ThePlayerPicksTheWeaponUpTakesItByItsKeyAndHitsAMonsterForItsDamage) {
+    const Weapon& weapon = GetParam();
+    const FireData data = FireDataOf(weapon.slot, weapon.alternate);
+    ASSERT_FALSE(data.weaponDef.empty()) << "the player definition names no weapon " << weapon.slot;
+    ASSERT_FALSE(data.ammoType.empty()) << data.weaponDef << " fires no ammunition";
+    ASSERT_GT(weapon.spendsClip ? data.clipSize : data.ammoRequired, 0) << data.weaponDef << " fires for nothing";
+    ASSERT_GT(data.projectiles, 0) << data.weaponDef << " launches nothing";
+    ASSERT_GT(weapon.bursts ? data.splashDamage : data.damage, 0) << data.weaponDef << "'s projectile deals no damage";
+
+    const tour::Result result =
+        tour::Play("arena", tour::ScriptedSettings(), Using(weapon), Schedule(weapon), RUN_TIMEOUT_SECONDS);
+    ASSERT_FALSE(result.run.timedOut) << Tail(result.run.output);
+    EXPECT_EQ(result.run.exitCode, 0) << Tail(result.run.output);
+    ASSERT_NE(result.played.find("weapons: done"), std::string::npos) << Tail(result.run.output);
+    EXPECT_EQ(tour::Problems(result.run.output, ALLOWED_WARNINGS), "");
+
+    const tour::Checkpoints& c = result.checkpoints;
+    const EntityState* taken = Find(c, "taken", "player1");
+    const EntityState* boltgun = Find(c, "boltgun", "player1");
+    const EntityState* aimed = Find(c, "aimed", "player1");
+    const EntityState* hit = Find(c, "hit", "player1");
+    ASSERT_TRUE(taken && boltgun && aimed && hit) << Tail(result.played);
+    EXPECT_EQ(taken->weapon, weapon.slot) << "the pickup did not hand over " << data.weaponDef;
+    EXPECT_GT(Ammo(*taken, data.ammoType), 0) << "no " << data.ammoType << " after the pickup";
+    EXPECT_EQ(boltgun->weapon, 1) << "impulse 1 did not take the bolt gun";
+    EXPECT_EQ(aimed->weapon, weapon.slot) << "impulse " << weapon.slot << " did not take " << data.weaponDef;
+
+    if (weapon.vents) {
+        const auto burst = c.find("burst");
+        ASSERT_NE(burst, c.end());
+        int puffs = 0;
+        for (const auto& [name, state] : burst->second.entities) {
+            puffs += state.className == EFFECT_CLASS ? 1 : 0;
+        }
+        EXPECT_EQ(puffs, 2) << "no steam from the two rear nozzles of the hot gun\n" << Tail(result.played);
+    }
+
+    const EntityState* before = Find(c, "aimed", TARGET);
+    ASSERT_NE(before, nullptr) << "the monster did not spawn\n" << Tail(result.played);
+    const int spent = Ammo(*aimed, data.ammoType) - Ammo(*hit, data.ammoType);
+    const int shots = spent / (weapon.spendsClip ? data.clipSize : data.ammoRequired);
+    EXPECT_GE(shots, 1) << "the attack fired nothing\n" << Tail(result.played);
+    const EntityState* after = Find(c, "hit", TARGET);
+    const int healthAfter = after != nullptr ? after->health : 0;
+    const int lost = before->health - healthAfter;
+    if (weapon.spendsClip) {
+        EXPECT_EQ(spent, data.clipSize) << "one shot of the whole clip";
+        EXPECT_GT(lost, 0) << "what the shot burst into did not hurt it\n" << Tail(result.played);
+    } else if (weapon.bursts) {
+        EXPECT_GT(lost, 0) << "the burst did not hurt it\n" << Tail(result.played);
+        EXPECT_LE(lost, shots * data.splashDamage) << shots << " bursts of at most " << data.splashDamage << " damage";
+    } else {
+        EXPECT_EQ(lost, shots * data.projectiles * data.damage)
+            << shots << " shots of " << data.projectiles << " projectiles of " << data.damage << " damage\n"
+            << Tail(result.played);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GameWeapons, GameWeaponsArena, testing::ValuesIn(WEAPONS),
+                         [](const testing::TestParamInfo<Weapon>& info) { return std::string(info.param.name); });
+
+}  // namespace gameweapons
