@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -16,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/game/process/DataSetDefinitions.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/support/TextPatterns.h"
@@ -59,48 +56,19 @@ const std::vector<std::string> ALLOWED_WARNINGS = {
     "was deleted before being removed",
 };
 
-struct Definition {
-    std::string spawnclass;
-    std::string inherit;
-};
-
-std::map<std::string, Definition> Definitions() {
-    std::map<std::string, Definition> definitions;
-    const std::filesystem::path folder = std::filesystem::path(std::getenv("VANTREL_DEMO_DATA")) / "def";
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() != ".def") {
-            continue;
-        }
-        std::ifstream file(entry.path());
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        for (const textpattern::groups_t& entityDef :
-             textpattern::FindAll(text, R"re(entityDef\s+(\S+)\s*\{([^}]*)\})re")) {
-            Definition& definition = definitions[entityDef[1]];
-            textpattern::groups_t match;
-            if (textpattern::Search(entityDef[2], R"re("spawnclass"\s+"(\w+)")re", match)) {
-                definition.spawnclass = match[1];
-            }
-            if (textpattern::Search(entityDef[2], R"re("inherit"\s+"([^"]+)")re", match)) {
-                definition.inherit = match[1];
-            }
-        }
-    }
-    return definitions;
-}
-
 // The definitions that name a class to spawn, themselves or through what they inherit.
 std::vector<std::string> SpawnableDefinitions() {
-    const std::map<std::string, Definition> definitions = Definitions();
+    const std::map<std::string, datasetdefs::keys_t> definitions = datasetdefs::Definitions();
     std::vector<std::string> spawnable;
-    for (const auto& [name, definition] : definitions) {
+    for (const auto& [name, keys] : definitions) {
         std::string at = name;
         for (int depth = 0; depth < 16 && definitions.count(at) != 0; depth++) {
-            const Definition& d = definitions.at(at);
-            if (!d.spawnclass.empty()) {
+            const datasetdefs::keys_t& d = definitions.at(at);
+            if (d.count("spawnclass") != 0) {
                 spawnable.push_back(name);
                 break;
             }
-            at = d.inherit;
+            at = d.count("inherit") != 0 ? d.at("inherit") : "";
         }
     }
     return spawnable;

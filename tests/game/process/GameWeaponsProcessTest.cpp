@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/process/DataSetDefinitions.h"
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/game/process/TourRun.h"
 #include "tests/support/TextPatterns.h"
@@ -74,27 +75,8 @@ const std::vector<std::string> ALLOWED_WARNINGS = {
 
 // ---- the data set's definitions ----
 
-using Definition = std::map<std::string, std::string>;
-
-// Every entity definition of the data set by name, its keys and values.
-std::map<std::string, Definition> Definitions() {
-    std::map<std::string, Definition> definitions;
-    const std::filesystem::path folder = std::filesystem::path(std::getenv("VANTREL_DEMO_DATA")) / "def";
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() != ".def") {
-            continue;
-        }
-        std::ifstream file(entry.path());
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        for (const textpattern::groups_t& def : textpattern::FindAll(text, R"re(entityDef\s+(\S+)\s*\{([^}]*)\})re")) {
-            Definition& keys = definitions[def[1]];
-            for (const textpattern::groups_t& pair : textpattern::FindAll(def[2], R"re("([^"]+)"\s+"([^"]*)")re")) {
-                keys[pair[1]] = pair[2];
-            }
-        }
-    }
-    return definitions;
-}
+using Definition = datasetdefs::keys_t;
+using datasetdefs::Definitions;
 
 // What the data says one of a weapon's fires does: its ammunition and the damage one shot deals.
 struct FireData {
