@@ -120,10 +120,29 @@ private:
     std::multimap<int, std::string> at;
 };
 
+// A file of the data set the tour plays, "" when there is none.
+std::string DataFile(const std::string& path) {
+    std::ifstream file(std::string(std::getenv("VANTREL_DEMO_DATA")) + "/" + path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The number a definition of the data set (in def/<file>) gives the key, so that a tour expects what the data set
+// says; fails the test and gives 0 when the definition or the key is missing.
+int DefInt(const std::string& file, const std::string& def, const std::string& key) {
+    const std::string text = DataFile("def/" + file);
+    const size_t start = text.find("entityDef " + def + " {");
+    const std::string block = start == std::string::npos ? "" : text.substr(start, text.find("\n}", start) - start);
+    textpattern::groups_t value;
+    if (!textpattern::Search(block, "\"" + key + "\"\\s+\"(-?\\d+)", value)) {
+        ADD_FAILURE() << "def/" << file << " gives " << def << " no number \"" << key << "\"";
+        return 0;
+    }
+    return std::stoi(value[1]);
+}
+
 // The map's entities as (class, name) pairs, in map order.
 std::vector<std::pair<std::string, std::string>> MapEntities(const std::string& mapName) {
-    std::ifstream file(std::string(std::getenv("VANTREL_DEMO_DATA")) + "/maps/" + mapName + ".map");
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text = DataFile("maps/" + mapName + ".map");
     std::vector<std::pair<std::string, std::string>> entities;
     for (const textpattern::groups_t& entity :
          textpattern::FindAll(text, R"re("classname" "([^"]+)"\s*"name" "([^"]+)")re")) {
@@ -162,19 +181,54 @@ std::vector<std::pair<int, EntityState>> Watched(const Checkpoints& c, const std
     return states;
 }
 
-// The monsters the map placed that a checkpoint lists: the entities with an enemy field.
-std::set<std::string> Monsters(const Checkpoint& checkpoint, const std::string& mapName) {
-    std::set<std::string> placed;
-    for (const auto& [className, name] : MapEntities(mapName)) {
-        placed.insert(name);
+// The health the entity lost from each look of a watch to the next, for the looks where it lost any; a look that
+// no longer lists it ends the losses.
+std::vector<int> HealthLosses(const Checkpoints& c, const std::string& label, const std::string& name) {
+    std::vector<int> losses;
+    const auto states = Watched(c, label, name);
+    for (size_t i = 1; i < states.size(); i++) {
+        const int lost = states[i - 1].second.health - states[i].second.health;
+        if (lost > 0) {
+            losses.push_back(lost);
+        }
     }
+    return losses;
+}
+
+// Each look of the watch where the entity lost health shows one hit of the damage, and there was at least one.
+void ExpectHitsOf(const Checkpoints& c, const std::string& label, const std::string& name, int damage,
+                  const std::string& what) {
+    const std::vector<int> losses = HealthLosses(c, label, name);
+    EXPECT_FALSE(losses.empty()) << what << " never hurt " << name;
+    for (int lost : losses) {
+        EXPECT_EQ(lost, damage) << name << " lost health other than one hit of " << what;
+    }
+}
+
+// The monsters the map places: its entities of a monster class.
+std::set<std::string> Monsters(const std::string& mapName) {
     std::set<std::string> names;
-    for (const auto& [name, state] : checkpoint.entities) {
-        if (!state.enemy.empty() && placed.count(name) != 0) {
+    for (const auto& [className, name] : MapEntities(mapName)) {
+        if (className.rfind("monster_", 0) == 0) {
             names.insert(name);
         }
     }
     return names;
+}
+
+// Monsters that remove themselves before the first look, each with the reason.
+const std::map<std::string, std::string> MONSTERS_GONE_AT_ONCE = {
+    {"monster_death_wraith", "it belongs to the death walk and leaves at once a world where no player is in it"},
+};
+
+// Every monster the map places is there at the start, but those that leave at once, which are gone.
+void ExpectMonstersAtStart(const Checkpoints& c, const std::string& mapName) {
+    const auto& start = c.at("start").entities;
+    for (const std::string& name : Monsters(mapName)) {
+        const bool leaves = MONSTERS_GONE_AT_ONCE.count(name) != 0;
+        EXPECT_EQ(start.count(name) != 0, !leaves)
+            << name << (leaves ? " did not leave at once" : " is missing at the start");
+    }
 }
 
 // A tour: the map, the player's input, the commands beside it, the tics of its three saves and the checks of
@@ -303,26 +357,33 @@ const std::map<std::string, std::string> MONSTERS_STAYING_PUT = {
 const std::map<std::string, std::string> MONSTERS_SURVIVING_THE_CONSOLE = {
     {"monster_demo_hawk", "the player's companion bird takes no damage"},
     {"monster_demo_keeper", "its shield stops all but spirit damage"},
-    {"monster_sphere_boss", "its shield lets only the mine's burst through"},
     {"monster_demo_droid", "three lives: each death but the last brings it back at full health"},
     {"vault_keeper", "its shield stops all but spirit damage"},
     {"vault_droid", "three lives: each death but the last brings it back at full health"},
 };
 
+// From where the player stands after his walk, the turn from north-east (the way he faced at the start) to the
+// mutilated human, 610 units north and 30 west of him; once the human has come over to his line, he turns to face
+// due north.
+constexpr float TURN_TO_THE_HUMAN = 47.8f;
+constexpr float NORTH_EAST = 45.0f;
+
 Tour MonstersTour() {
     Tour t;
     t.map = "monsters";
     t.settings = {"+set", "g_monsters", "1"};
-    // From the south-west corner, facing north-east into the room of monsters: walk, jump, crouch, turn north,
-    // fire the bolt gun, reload it, take the rifle and the bolt gun again.
+    // From the south-west corner, facing north-east into the room of monsters: walk, jump, crouch, turn north to
+    // the mutilated human and fire the bolt gun's clip at him, reload it, take the rifle and the bolt gun again,
+    // and fire at him once more as he comes up the player's line: he falls to the bolts.
     t.input.Hold(30).Move(127).Hold(60).Stop()
         .Up(127).Hold(1).Up(0).Hold(59)
         .Up(-127).Hold(60).Up(0).Hold(30)
-        .Turn(45.0f, 0.0f, 30).Hold(10)
+        .Turn(TURN_TO_THE_HUMAN, 0.0f, 30).Hold(10)
         .Attack(true).Hold(180).Attack(false).Hold(10)
         .Impulse(tour::IMPULSE_RELOAD).Hold(90)
         .Impulse(2).Hold(90)
-        .Impulse(1).Hold(60);
+        .Impulse(1).Hold(60)
+        .Turn(NORTH_EAST - TURN_TO_THE_HUMAN, 0.0f, 5).Attack(true).Hold(20).Attack(false);
     t.schedule.Checkpoint(1, "start")
         .Checkpoint(90, "walked")
         .Checkpoint(100, "jumping")
@@ -334,6 +395,7 @@ Tour MonstersTour() {
         .Checkpoint(720, "boltgun");
     // After the demo the player passes between the grunt and the mutilated human, whose triggers wake them, and is
     // put east of the monsters' rows, facing them, where they see him; they fight on, and each is then killed.
+    t.schedule.Watch(276, 790, 2, "bolts", "monster_mutilated_human");
     t.schedule.At(740, "setviewpos 272 752 70 180\n");
     t.schedule.At(760, "setviewpos 1300 760 70 180\n");
     // Nearly all of them go for him: they are seen noticing him and hurting him, and then he is made unhurtable, or
@@ -350,13 +412,15 @@ Tour MonstersTour() {
         EXPECT_GT(std::hypot(walked.x - start.x, walked.y - start.y), 64.0f) << "the player did not walk";
         EXPECT_GT(c.at("jumping").entities.at("player1").z, walked.z + 8.0f) << "the player did not jump";
         EXPECT_LT(c.at("crouched").view.z, c.at("walked").view.z - 8.0f) << "the player did not crouch";
-        EXPECT_NEAR(std::remainder(c.at("turned").view.yaw - c.at("crouched").view.yaw, 360.0f), 45.0f, 2.0f);
+        EXPECT_NEAR(std::remainder(c.at("turned").view.yaw - c.at("crouched").view.yaw, 360.0f),
+                    TURN_TO_THE_HUMAN, 0.5f);
         const EntityState& fired = c.at("fired").entities.at("player1");
         EXPECT_LT(fired.ammo.at("ammo_bolts"), start.ammo.at("ammo_bolts")) << "firing used no bolts";
         EXPECT_EQ(c.at("rifle").entities.at("player1").weapon, 2);
         EXPECT_EQ(c.at("boltgun").entities.at("player1").weapon, 1);
-        for (const std::string& name : Monsters(c.at("start"), "monsters")) {
-            if (MONSTERS_STAYING_PUT.count(name) != 0) {
+        ExpectMonstersAtStart(c, "monsters");
+        for (const std::string& name : Monsters("monsters")) {
+            if (MONSTERS_STAYING_PUT.count(name) != 0 || MONSTERS_GONE_AT_ONCE.count(name) != 0) {
                 continue;
             }
             bool noticed = false;
@@ -378,14 +442,14 @@ Tour MonstersTour() {
             }
         }
         EXPECT_LT(lowest, 100) << "no monster hurt the player";
-        int hit = 0;
-        for (const std::string& name : Monsters(c.at("start"), "monsters")) {
-            hit += Dead(c, "fired", name) || At(c, "fired", name).health < At(c, "start", name).health;
-            if (MONSTERS_SURVIVING_THE_CONSOLE.count(name) == 0) {
+        ExpectHitsOf(c, "bolts", "monster_mutilated_human", DefInt("weapons.def", "damage_demo_bolt", "damage"),
+                     "the player's bolts");
+        EXPECT_TRUE(Dead(c, "noticed", "monster_mutilated_human")) << "the player's bolts did not kill the human";
+        for (const std::string& name : Monsters("monsters")) {
+            if (MONSTERS_SURVIVING_THE_CONSOLE.count(name) == 0 && MONSTERS_GONE_AT_ONCE.count(name) == 0) {
                 EXPECT_TRUE(Dead(c, "cleared", name)) << name << " did not die";
             }
         }
-        EXPECT_GT(hit, 0) << "the player's bolts hurt no monster";
     };
     return t;
 }
@@ -405,7 +469,8 @@ Tour WorldTour() {
     t.schedule.Checkpoint(40, "door_opening").Checkpoint(120, "door_open").Checkpoint(590, "door_closed");
     t.schedule.At(400, "setviewpos 512 440 70 90\n");
     t.input.Move(127).Hold(40).Stop().Hold(160);
-    t.schedule.Checkpoint(560, "hurt");
+    t.schedule.Checkpoint(560, "hurt").Watch(400, 560, 2, "trigger", "player1").Watch(620, 770, 2, "flight", "player1");
+    t.schedule.Watch(870, 960, 2, "trigger_again", "player1");
     t.schedule.At(600, "setviewpos 2112 1240 70 90\n").At(610, "toggleShuttle\n");
     t.schedule.Checkpoint(620, "boarded").At(770, "toggleShuttle\n");
     t.input.Hold(20).Move(127).Hold(120).Stop().Hold(90);
@@ -426,9 +491,18 @@ Tour WorldTour() {
         EXPECT_GT(Distance(At(c, "door_open", "func_door"), closed), 16.0f) << "the door did not open";
         EXPECT_LT(Distance(At(c, "door_closed", "func_door"), closed), 1.0f) << "the door did not close";
         EXPECT_GT(At(c, "door_open", "player1").y, 200.0f) << "the player did not walk through the door";
-        EXPECT_LT(At(c, "hurt", "player1").health, At(c, "start", "player1").health) << "the hurt trigger";
+        // The hurt trigger deals its damage (the data set's default for one) once a second to whoever stands in it.
+        const int hurtDamage = DefInt("logic.def", "damage_painTrigger", "damage");
+        ExpectHitsOf(c, "trigger", "player1", hurtDamage, "the hurt trigger");
+        ExpectHitsOf(c, "trigger_again", "player1", hurtDamage, "the hurt trigger");
         EXPECT_GT(Distance(At(c, "flown", "player1"), At(c, "boarded", "player1")), 32.0f)
             << "the shuttle did not carry the player";
+        // Thrust forward, the shuttle flies the way it faces (north) and holds its height.
+        const EntityState& boardedShuttle = At(c, "boarded", "player1");
+        for (const auto& [tic, state] : Watched(c, "flight", "player1")) {
+            EXPECT_NEAR(state.x, boardedShuttle.x, 1.0f) << "the shuttle drifted off its heading at tic " << tic;
+            EXPECT_NEAR(state.z, boardedShuttle.z, 1.0f) << "the shuttle lost its height at tic " << tic;
+        }
         EXPECT_LT(At(c, "hurt_again", "player1").health, At(c, "left", "player1").health);
         EXPECT_GT(Distance(At(c, "door_triggered", "func_door"), closed), 16.0f) << "the triggered door";
         EXPECT_LT(Distance(At(c, "door_shut_again", "func_door"), closed), 1.0f);
@@ -472,12 +546,14 @@ Tour DemoTour() {
     t.input.Hold(15).Move(127).Hold(480).Stop().Hold(5);
     t.schedule.Checkpoint(900, "docked").At(902, "toggleShuttle\n");
     // The grunt, set on the player by the trigger before the hall door, has come after him as far as the vault's
-    // arch: he is hurt there at once. Then he is made unhurtable and the grunt is killed, or it and the vault's
-    // hunter, both striking him, would kill him before the tour ends, or, once he cannot be hurt, knock him about
-    // the rooms into the crates and the shuttle, whose places would then follow no two runs alike.
-    t.schedule.At(905, "setviewpos 760 200 68 0\n").Checkpoint(908, "vault_hurt");
-    t.schedule.At(909, "god\ndamage vault_grunt 60\n");
-    t.input.Hold(10).Attack(true).Hold(240).Attack(false).Hold(300);
+    // arch: he is hurt there at once. Then he is made unhurtable and, facing the grunt north of him, kills it with
+    // his bolts, or it and the vault's hunter, both striking him, would kill him before the tour ends, or, once he
+    // cannot be hurt, knock him about the rooms into the crates and the shuttle, whose places would then follow no
+    // two runs alike.
+    t.schedule.At(905, "setviewpos 758 150 68 90\n").Checkpoint(908, "vault_hurt");
+    t.schedule.At(909, "god\n").Watch(909, 1450, 2, "vault", "vault_grunt");
+    t.input.Hold(10).Attack(true).Hold(240).Attack(false).Impulse(tour::IMPULSE_RELOAD).Hold(60);
+    t.input.Attack(true).Hold(200).Attack(false).Hold(40);
     t.schedule.Checkpoint(1150, "vault_fight");
     // The input has ended: the monsters fight on, then each is killed.
     t.saveTics = {1460, 1560, 1700};
@@ -509,8 +585,12 @@ Tour DemoTour() {
         EXPECT_NEAR(std::remainder(c.at("boarded").view.yaw - 90.0f, 360.0f), 0.0f, 1.0f)
             << "the pilot does not look along the shuttle";
         EXPECT_LT(At(c, "vault_fight", "player1").ammo.at("ammo_bolts"), At(c, "start", "player1").ammo.at("ammo_bolts"));
+        ExpectHitsOf(c, "vault", "vault_grunt", DefInt("weapons.def", "damage_demo_bolt", "damage"),
+                     "the player's bolts");
+        EXPECT_TRUE(Dead(c, "vault_late", "vault_grunt")) << "the player's bolts did not kill the grunt";
         EXPECT_LT(At(c, "vault_hurt", "player1").health, 100) << "no vault monster hurt the player";
-        for (const std::string& name : Monsters(c.at("start"), "demo")) {
+        ExpectMonstersAtStart(c, "demo");
+        for (const std::string& name : Monsters("demo")) {
             if (MONSTERS_SURVIVING_THE_CONSOLE.count(name) == 0) {
                 EXPECT_TRUE(Dead(c, "cleared", name)) << name << " did not die";
             }
@@ -531,7 +611,7 @@ Tour ArenaTour() {
                "spawn item_energy_cell name health_cell origin \"192 448 1\" inv_health 25\n");
     // From the start, facing north-east, onto the arena's cell.
     t.input.Hold(10).Move(127).Hold(80).Stop().Hold(60);
-    t.schedule.Checkpoint(110, "cell_taken");
+    t.schedule.Checkpoint(110, "cell_taken").Watch(10, 420, 2, "cell", "item_energy_cell");
     // West of the bolt cell, facing it: onto it, and stand there past its respawn time.
     t.schedule.At(151, "setviewpos 368 192 70 0\n");
     t.input.Hold(10).Move(127).Hold(30).Stop().Hold(370);
@@ -1068,6 +1148,7 @@ TEST_P(GameTourProcess, ThePlayerPlaysTheMapThroughAndALoadedTourEndsAsTheStraig
     ExpectSameAfterLoads(a.checkpoints, b.checkpoints, t.checkpointsAfterSaves, t.guisSameAfterLoads);
 }
 
-INSTANTIATE_TEST_SUITE_P(GameTours, GameTourProcess, testing::Values("monsters", "world", "demo", "consoles", "arena"));
+INSTANTIATE_TEST_SUITE_P(GameTours, GameTourProcess, testing::Values("monsters", "world", "demo", "consoles", "arena"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace gametours
