@@ -239,6 +239,9 @@ struct Tour {
     Input input;
     Schedule schedule;
     std::vector<int> saveTics;
+    // A spot (x y) well away from wherever the player is at the saves: the loaded run puts him there between each
+    // save and its load, which must bring him back.
+    std::string awayFromTheSaves;
     std::vector<std::string> checkpointsAfterSaves;
     // Entities whose GUIs must show the same state after the loads as in the straight run.
     std::vector<std::string> guisSameAfterLoads;
@@ -333,6 +336,28 @@ const EntityState& At(const Checkpoints& c, const std::string& label, const std:
     return checkpoint->second.entities.at(name);
 }
 
+std::string SavedLabel(size_t save) { return "saved_" + std::to_string(save); }
+std::string LoadedLabel(size_t save) { return "loaded_" + std::to_string(save); }
+
+// Each load brought the player back from the spot away from the saves to where he was at the save: the load
+// replaced the world rather than leaving the one the console had changed.
+void ExpectLoadsReplacedTheWorld(const Checkpoints& loaded, size_t saves, const std::string& away) {
+    textpattern::groups_t spot;
+    ASSERT_TRUE(textpattern::Match(away, R"re((\S+) (\S+))re", spot)) << away;
+    EntityState awaySpot;
+    awaySpot.x = std::stof(spot[1]);
+    awaySpot.y = std::stof(spot[2]);
+    for (size_t i = 0; i < saves; i++) {
+        const EntityState& saved = At(loaded, SavedLabel(i), "player1");
+        const EntityState& back = At(loaded, LoadedLabel(i), "player1");
+        const auto apart = [](const EntityState& a, const EntityState& b) { return std::hypot(a.x - b.x, a.y - b.y); };
+        EXPECT_GT(apart(saved, awaySpot), 64.0f) << "save " << i << " finds the player near the spot away from it";
+        EXPECT_LT(apart(back, saved), LOADED_POSITION_TOLERANCE)
+            << "load " << i << " left the player at " << back.x << " " << back.y << ", saved at " << saved.x << " "
+            << saved.y << ": it did not replace the world";
+    }
+}
+
 // Dead at the checkpoint: listed without health, or no longer listed (removed after its death).
 bool Dead(const Checkpoints& c, const std::string& label, const std::string& name) {
     const auto checkpoint = c.find(label);
@@ -402,6 +427,7 @@ Tour MonstersTour() {
     // so many would kill him before the tour ends.
     t.schedule.Checkpoint(790, "noticed").Checkpoint(880, "hurt").At(885, "god\n");
     t.saveTics = {800, 1400, 2000};
+    t.awayFromTheSaves = "96 1280";
     t.schedule.Checkpoint(1100, "fighting").At(1300, "give health\n").Checkpoint(1700, "fighting_on");
     t.schedule.At(1800, KillEveryMonster(t.map)).Checkpoint(2300, "cleared");
     t.checkpointsAfterSaves = {"fighting", "fighting_on", "cleared"};
@@ -477,6 +503,7 @@ Tour WorldTour() {
     t.schedule.Checkpoint(770, "flown").Checkpoint(840, "left");
     // The input has ended: the player is put into the hurt trigger's box, and the door is triggered.
     t.saveTics = {860, 1000, 1100};
+    t.awayFromTheSaves = "2200 160";
     t.schedule.At(870, "setviewpos 512 512 70 90\n").Checkpoint(960, "hurt_again");
     t.schedule.At(1010, "setviewpos 96 96 70 45\ntrigger func_door\n").Checkpoint(1060, "door_triggered");
     // While the door shuts the player steps onto the rail ride's seat, which takes him north along its rail and
@@ -557,6 +584,7 @@ Tour DemoTour() {
     t.schedule.Checkpoint(1150, "vault_fight");
     // The input has ended: the monsters fight on, then each is killed.
     t.saveTics = {1460, 1560, 1700};
+    t.awayFromTheSaves = "200 192";
     t.schedule.At(1455, "give health\n").Checkpoint(1540, "vault_late");
     t.schedule.At(1600, KillEveryMonster("demo")).Checkpoint(1650, "killed").Checkpoint(1800, "cleared");
     t.checkpointsAfterSaves = {"vault_late", "killed", "cleared"};
@@ -626,6 +654,7 @@ Tour ArenaTour() {
     t.schedule.Checkpoint(760, "rifle").Checkpoint(830, "rifle_fired");
     // The input has ended: the player is put on the arena's cell, then away from it until it comes back.
     t.saveTics = {850, 920, 1000};
+    t.awayFromTheSaves = "1000 1000";
     t.schedule.At(860, "setviewpos 192 192 70 0\n").Checkpoint(900, "cell_again");
     t.schedule.At(910, "setviewpos 512 512 70 0\n").Checkpoint(1250, "cell_back_again").Checkpoint(1320, "end");
     t.checkpointsAfterSaves = {"cell_again", "cell_back_again", "end"};
@@ -1037,6 +1066,7 @@ Tour ConsolesTour() {
     t.schedule.Checkpoint(spun, "spun");
     // The input has ended: the first save comes while the reels turn, the others once the round is over.
     t.saveTics = {spun + 40, spun + 300, spun + 400};
+    t.awayFromTheSaves = "200 200";
     t.schedule.Checkpoint(spun + 80, "spinning").Checkpoint(spun + 350, "settled").Checkpoint(spun + 450, "end");
     t.checkpointsAfterSaves = {"spinning", "settled", "end"};
     t.guisSameAfterLoads = {"console_keypad", "console_blackjack", "console_poker", "console_arcade",
@@ -1131,7 +1161,9 @@ TEST_P(GameTourProcess, ThePlayerPlaysTheMapThroughAndALoadedTourEndsAsTheStraig
     for (size_t i = 0; i < t.saveTics.size(); i++) {
         const std::string name = "tour" + std::to_string(i);
         straight.At(t.saveTics[i], "saveGame " + name + "\n");
-        loaded.At(t.saveTics[i], "saveGame " + name + "\nloadGame " + name + "\n");
+        loaded.At(t.saveTics[i], "echo checkpoint " + SavedLabel(i) + "\nentityState player1\nsaveGame " + name +
+                                     "\nsetviewpos " + t.awayFromTheSaves + " 70 0\nloadGame " + name + "\n");
+        loaded.At(t.saveTics[i] + 1, "echo checkpoint " + LoadedLabel(i) + "\nentityState player1\n");
     }
     const tour::Result a = tour::Play(t.map, settings, t.input, straight.Commands(), 600);
     ASSERT_FALSE(a.run.timedOut) << Tail(a.run.output);
@@ -1139,12 +1171,16 @@ TEST_P(GameTourProcess, ThePlayerPlaysTheMapThroughAndALoadedTourEndsAsTheStraig
     ASSERT_NE(a.played.find("tour: done"), std::string::npos) << Tail(a.run.output);
     EXPECT_EQ(tour::Problems(a.run.output, ALLOWED_WARNINGS), "");
     t.check(a.checkpoints, a.played);
+    if (HasFailure()) {
+        return;  // the loaded run is held to the straight one, which is already wrong
+    }
 
     const tour::Result b = tour::Play(t.map, settings, t.input, loaded.Commands(), 600);
     ASSERT_FALSE(b.run.timedOut) << Tail(b.run.output);
     EXPECT_EQ(b.run.exitCode, 0) << Tail(b.run.output);
     ASSERT_NE(b.played.find("tour: done"), std::string::npos) << Tail(b.run.output);
     EXPECT_EQ(tour::Problems(b.run.output, ALLOWED_WARNINGS), "");
+    ExpectLoadsReplacedTheWorld(b.checkpoints, t.saveTics.size(), t.awayFromTheSaves);
     ExpectSameAfterLoads(a.checkpoints, b.checkpoints, t.checkpointsAfterSaves, t.guisSameAfterLoads);
 }
 
