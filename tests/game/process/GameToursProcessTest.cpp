@@ -629,6 +629,24 @@ Tour DemoTour() {
 
 // ---- arena ---------------------------------------------------------------------------------------------------
 
+// A watch's look at a pickup every this many tics, and the game time a tic takes.
+constexpr int CELL_WATCH_TICS = 2;
+constexpr int TIC_MS = 16;
+
+// The watch saw the pickup taken (hidden) and back the respawn time later, to the watch's precision.
+void ExpectRespawnAfter(const Checkpoints& c, const std::string& label, const std::string& name, int respawnSeconds) {
+    const auto looks = Watched(c, label, name);
+    const auto taken = std::find_if(looks.begin(), looks.end(), [](const auto& look) { return look.second.hidden; });
+    ASSERT_TRUE(taken != looks.end()) << name << " was never taken";
+    const auto back = std::find_if(taken, looks.end(), [](const auto& look) { return !look.second.hidden; });
+    ASSERT_TRUE(back != looks.end()) << name << " never came back";
+    const int takenMs = c.at(Schedule::WatchLabel(label, taken->first)).gameTimeMs;
+    const int backMs = c.at(Schedule::WatchLabel(label, back->first)).gameTimeMs;
+    ASSERT_TRUE(takenMs >= 0 && backMs >= 0) << "the watch of " << name << " shows no game time";
+    EXPECT_NEAR(backMs - takenMs, respawnSeconds * 1000, CELL_WATCH_TICS * TIC_MS + TIC_MS)
+        << name << " came back " << backMs - takenMs << " ms after it was taken, not its respawn time";
+}
+
 Tour ArenaTour() {
     Tour t;
     t.map = "arena";
@@ -639,7 +657,7 @@ Tour ArenaTour() {
                "spawn item_energy_cell name health_cell origin \"192 448 1\" inv_health 25\n");
     // From the start, facing north-east, onto the arena's cell.
     t.input.Hold(10).Move(127).Hold(80).Stop().Hold(60);
-    t.schedule.Checkpoint(110, "cell_taken").Watch(10, 420, 2, "cell", "item_energy_cell");
+    t.schedule.Checkpoint(110, "cell_taken").Watch(10, 420, CELL_WATCH_TICS, "cell", "item_energy_cell");
     // West of the bolt cell, facing it: onto it, and stand there past its respawn time.
     t.schedule.At(151, "setviewpos 368 192 70 0\n");
     t.input.Hold(10).Move(127).Hold(30).Stop().Hold(370);
@@ -668,6 +686,7 @@ Tour ArenaTour() {
         const EntityState& back = At(c, "cell_back", "item_energy_cell");
         EXPECT_FALSE(back.hidden) << "the cell did not come back";
         EXPECT_LT(Distance(back, cell), 1.0f) << "the cell came back elsewhere";
+        ExpectRespawnAfter(c, "cell", "item_energy_cell", DefInt("items.def", "item_energy_cell", "respawn"));
         // The bolt cell is taken as the player steps on it, and taken again the moment it comes back under him.
         const int bolts = start.ammo.at("ammo_bolts");
         EXPECT_TRUE(At(c, "bolts_taken", "bolt_cell").hidden);
@@ -835,6 +854,9 @@ std::pair<int, int> PokerRowAndPay(const std::vector<std::pair<std::string, int>
 }
 
 constexpr int TABLE_START_CREDITS = 20;
+// The blackjack table's result for a natural 21, and what it pays on the stake of 1.
+constexpr int BLACKJACK_RESULT = 4;
+constexpr int NATURAL_PAYS = 2;
 
 // The blackjack round: two cards each dealt, the house's first face down and nothing paid yet; once the player
 // stays the house has turned its cards and drawn to 17 (unless the deal was a natural 21, decided at once), and the
@@ -851,18 +873,20 @@ void ExpectBlackjackRound(const Checkpoints& c) {
     EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "Dealer1_Flipped"), 0) << "the house's hole card is face up";
     EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "Dealer2_Flipped"), 1);
     const bool natural = BlackjackTotal(dealt) == 21;
-    if (!natural) {
-        EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "result"), -1) << "the game was decided on the deal";
-        EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "credits"), TABLE_START_CREDITS) << "credits taken before the end";
-        EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "bcanstay"), 1);
-        EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "bcandeal"), 0);
-    }
+    // A natural 21 is decided on the deal, before the house plays; any other deal waits for the player.
+    EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "result"), natural ? BLACKJACK_RESULT : -1);
+    EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "credits"), TABLE_START_CREDITS + (natural ? NATURAL_PAYS : 0))
+        << (natural ? "the natural was not paid on the deal" : "credits taken before the end");
+    EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "bcanstay"), natural ? 0 : 1);
+    EXPECT_EQ(GuiInt(c, "blackjack_dealt", bj, "bcandeal"), natural ? 1 : 0);
     const auto player = ShownCards(c, "blackjack_stayed", bj, "Player");
     const auto house = ShownCards(c, "blackjack_stayed", bj, "Dealer");
     EXPECT_EQ(player, dealt) << "staying changed the player's cards";
     const int p = BlackjackTotal(player);
     const int h = BlackjackTotal(house);
-    if (!natural) {
+    if (natural) {
+        EXPECT_EQ(house, ShownCards(c, "blackjack_dealt", bj, "Dealer")) << "the house played against a natural";
+    } else {
         for (size_t n = 1; n <= house.size(); n++) {
             EXPECT_EQ(GuiInt(c, "blackjack_stayed", bj, "Dealer" + std::to_string(n) + "_Flipped"), 1) << n;
         }
@@ -877,7 +901,7 @@ void ExpectBlackjackRound(const Checkpoints& c) {
     } else if (h > 21) {
         result = 2, won = 1;
     } else if (natural) {
-        result = 4, won = 2;
+        result = BLACKJACK_RESULT, won = NATURAL_PAYS;
     } else if (h > p) {
         result = 3, won = -1;
     } else if (h < p) {
