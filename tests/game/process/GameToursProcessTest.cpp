@@ -126,18 +126,23 @@ std::string DataFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-// The number a definition of the data set (in def/<file>) gives the key, so that a tour expects what the data set
-// says; fails the test and gives 0 when the definition or the key is missing.
-int DefInt(const std::string& file, const std::string& def, const std::string& key) {
+// The value a definition of the data set (in def/<file>) gives the key, so that a tour expects what the data set
+// says; fails the test and gives "" when the definition or the key is missing.
+std::string DefValue(const std::string& file, const std::string& def, const std::string& key) {
     const std::string text = DataFile("def/" + file);
     const size_t start = text.find("entityDef " + def + " {");
     const std::string block = start == std::string::npos ? "" : text.substr(start, text.find("\n}", start) - start);
     textpattern::groups_t value;
-    if (!textpattern::Search(block, "\"" + key + "\"\\s+\"(-?\\d+)", value)) {
-        ADD_FAILURE() << "def/" << file << " gives " << def << " no number \"" << key << "\"";
-        return 0;
+    if (!textpattern::Search(block, "\"" + key + "\"\\s+\"([^\"]*)\"", value)) {
+        ADD_FAILURE() << "def/" << file << " gives " << def << " no \"" << key << "\"";
+        return "";
     }
-    return std::stoi(value[1]);
+    return value[1];
+}
+
+int DefInt(const std::string& file, const std::string& def, const std::string& key) {
+    const std::string value = DefValue(file, def, key);
+    return value.empty() ? 0 : std::stoi(value);
 }
 
 // The map's entities as (class, name) pairs, in map order.
@@ -724,6 +729,8 @@ constexpr int GUI_HEIGHT = 480;
 constexpr float AT_CONSOLE_Y = 1440.0f - 8.0f - 16.0f;
 constexpr float EYE_Z = 68.0f;
 constexpr int SLOTS_START_CREDITS = 20;
+// The stake once "BET +" has raised it from 1.
+constexpr int SLOTS_BET = 2;
 
 // The view's yaw and pitch in degrees (pitch down positive), relative to looking level due north from where the
 // player stands, that look at the GUI's point.
@@ -1001,6 +1008,71 @@ void ExpectArcadeRound(const Checkpoints& c) {
         << "the movement keys moved the player instead of the piece";
 }
 
+// The slot machine's symbols, in the order of their material keys ("mtr_<symbol>") and as bits of a reel's
+// requirement in its pay table; and the table, best row first: what each reel's pay-line symbol must be and what
+// the row pays per credit staked.
+const char* const SLOT_SYMBOLS[] = {"cherry", "orange", "lemon", "apple", "grape", "melon", "bar", "barbar", "barbarbar"};
+constexpr int SLOT_CHERRY = 1 << 0;
+constexpr int SLOT_ORANGE = 1 << 1;
+constexpr int SLOT_LEMON = 1 << 2;
+constexpr int SLOT_APPLE = 1 << 3;
+constexpr int SLOT_GRAPE = 1 << 4;
+constexpr int SLOT_MELON = 1 << 5;
+constexpr int SLOT_BAR = 1 << 6;
+constexpr int SLOT_BARBAR = 1 << 7;
+constexpr int SLOT_BARBARBAR = 1 << 8;
+constexpr int SLOT_ANY_BAR = SLOT_BAR | SLOT_BARBAR | SLOT_BARBARBAR;
+constexpr int SLOT_ANY = (1 << 9) - 1;
+struct SlotPayRow {
+    int reels[3];
+    int payout;
+};
+constexpr SlotPayRow SLOT_PAY_TABLE[] = {
+    {{SLOT_BARBARBAR, SLOT_BARBARBAR, SLOT_BARBARBAR}, 10000}, {{SLOT_BARBAR, SLOT_BARBAR, SLOT_BARBAR}, 1000},
+    {{SLOT_BAR, SLOT_BAR, SLOT_BAR}, 500},        {{SLOT_ANY_BAR, SLOT_ANY_BAR, SLOT_ANY_BAR}, 100},
+    {{SLOT_MELON, SLOT_MELON, SLOT_MELON}, 60},   {{SLOT_GRAPE, SLOT_GRAPE, SLOT_GRAPE}, 50},
+    {{SLOT_APPLE, SLOT_APPLE, SLOT_APPLE}, 40},   {{SLOT_LEMON, SLOT_LEMON, SLOT_LEMON}, 30},
+    {{SLOT_ORANGE, SLOT_ORANGE, SLOT_ORANGE}, 20}, {{SLOT_CHERRY, SLOT_CHERRY, SLOT_CHERRY}, 10},
+    {{SLOT_CHERRY, SLOT_CHERRY, SLOT_ANY}, 5},     {{SLOT_ANY, SLOT_CHERRY, SLOT_CHERRY}, 5},
+    {{SLOT_CHERRY, SLOT_ANY, SLOT_CHERRY}, 5},     {{SLOT_CHERRY, SLOT_ANY, SLOT_ANY}, 2},
+    {{SLOT_ANY, SLOT_CHERRY, SLOT_ANY}, 2},        {{SLOT_ANY, SLOT_ANY, SLOT_CHERRY}, 2},
+};
+
+// What the pay line of these symbols (one bit each) pays per credit: the first row of the table it fits, else 0.
+int SlotPayout(const int symbols[3]) {
+    for (const SlotPayRow& row : SLOT_PAY_TABLE) {
+        if ((row.reels[0] & symbols[0]) != 0 && (row.reels[1] & symbols[1]) != 0 && (row.reels[2] & symbols[2]) != 0) {
+            return row.payout;
+        }
+    }
+    return 0;
+}
+
+// The payouts per credit that the pay line shown at the checkpoint can stand for: each reel's middle picture is the
+// material of one or more symbols (the data set gives some symbols the same picture).
+std::set<int> SlotPayoutsShown(const Checkpoints& c, const std::string& label, const std::string& slots) {
+    std::vector<int> candidates[3];
+    for (int reel = 0; reel < 3; reel++) {
+        const std::string shown = GuiValue(c, label, slots, "r" + std::to_string(reel + 1) + "s2_texture");
+        for (int symbol = 0; symbol < static_cast<int>(std::size(SLOT_SYMBOLS)); symbol++) {
+            if (DefValue("minigames.def", slots, std::string("mtr_") + SLOT_SYMBOLS[symbol]) == shown) {
+                candidates[reel].push_back(1 << symbol);
+            }
+        }
+        EXPECT_FALSE(candidates[reel].empty()) << "reel " << reel + 1 << " shows " << shown << ", no symbol's picture";
+    }
+    std::set<int> payouts;
+    for (int first : candidates[0]) {
+        for (int second : candidates[1]) {
+            for (int third : candidates[2]) {
+                const int line[3] = {first, second, third};
+                payouts.insert(SlotPayout(line));
+            }
+        }
+    }
+    return payouts;
+}
+
 Tour ConsolesTour() {
     Tour t;
     t.map = "consoles";
@@ -1148,7 +1220,7 @@ Tour ConsolesTour() {
         EXPECT_NEAR(At(c, "at_slots", "player1").y, AT_CONSOLE_Y, 1.0f) << "the player did not walk up to the slots";
         EXPECT_EQ(GuiInt(c, "at_slots", "console_slots_demo", "credits"), SLOTS_START_CREDITS);
         EXPECT_EQ(GuiInt(c, "at_slots", "console_slots_demo", "currentbet"), 1);
-        EXPECT_EQ(GuiInt(c, "bet_raised", "console_slots_demo", "currentbet"), 2) << "BET + did not raise the stake";
+        EXPECT_EQ(GuiInt(c, "bet_raised", "console_slots_demo", "currentbet"), SLOTS_BET) << "BET + did not raise the stake";
         EXPECT_EQ(GuiInt(c, "bet_raised", "console_slots_demo", "bcanspin"), 1);
         EXPECT_EQ(GuiInt(c, "spun", "console_slots_demo", "bcanspin"), 0) << "SPIN did not set the reels turning";
         EXPECT_EQ(GuiInt(c, "spinning", "console_slots_demo", "result"), 0) << "the round ended at once";
@@ -1159,7 +1231,10 @@ Tour ConsolesTour() {
         const int won = GuiInt(c, "settled", "console_slots_demo", "creditswon");
         EXPECT_TRUE(result == 1 || result == 2) << "the round did not end: result " << result;
         EXPECT_EQ(result == 2, won > 0) << "won " << won << " with result " << result;
-        EXPECT_EQ(GuiInt(c, "settled", "console_slots_demo", "credits"), SLOTS_START_CREDITS - 2 + won)
+        const std::set<int> payouts = SlotPayoutsShown(c, "settled", "console_slots_demo");
+        EXPECT_TRUE(won % SLOTS_BET == 0 && payouts.count(won / SLOTS_BET) != 0)
+            << "won " << won << " on a stake of " << SLOTS_BET << ", which the pay line shown does not pay";
+        EXPECT_EQ(GuiInt(c, "settled", "console_slots_demo", "credits"), SLOTS_START_CREDITS - SLOTS_BET + won)
             << "the stake of 2 was not taken or the win not paid";
         EXPECT_EQ(GuiInt(c, "settled", "console_slots_demo", "bcanspin"), 1) << "the machine cannot spin again";
         EXPECT_EQ(GuiValue(c, "end", "console_slots_demo", "credits"), GuiValue(c, "settled", "console_slots_demo", "credits"));
