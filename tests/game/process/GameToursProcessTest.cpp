@@ -25,12 +25,16 @@
 #include <utility>
 #include <vector>
 
+#include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/game/process/TourRun.h"
 #include "tests/support/TextPatterns.h"
 
 namespace gametours {
 
+using datasetvalues::DataFile;
+using datasetvalues::DefInt;
+using datasetvalues::DefValue;
 using processoutput::Tail;
 using tour::Checkpoint;
 using tour::Checkpoints;
@@ -119,31 +123,6 @@ public:
 private:
     std::multimap<int, std::string> at;
 };
-
-// A file of the data set the tour plays, "" when there is none.
-std::string DataFile(const std::string& path) {
-    std::ifstream file(std::string(std::getenv("VANTREL_DEMO_DATA")) + "/" + path);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-// The value a definition of the data set (in def/<file>) gives the key, so that a tour expects what the data set
-// says; fails the test and gives "" when the definition or the key is missing.
-std::string DefValue(const std::string& file, const std::string& def, const std::string& key) {
-    const std::string text = DataFile("def/" + file);
-    const size_t start = text.find("entityDef " + def + " {");
-    const std::string block = start == std::string::npos ? "" : text.substr(start, text.find("\n}", start) - start);
-    textpattern::groups_t value;
-    if (!textpattern::Search(block, "\"" + key + "\"\\s+\"([^\"]*)\"", value)) {
-        ADD_FAILURE() << "def/" << file << " gives " << def << " no \"" << key << "\"";
-        return "";
-    }
-    return value[1];
-}
-
-int DefInt(const std::string& file, const std::string& def, const std::string& key) {
-    const std::string value = DefValue(file, def, key);
-    return value.empty() ? 0 : std::stoi(value);
-}
 
 // The map's entities as (class, name) pairs, in map order.
 std::vector<std::pair<std::string, std::string>> MapEntities(const std::string& mapName) {
@@ -1207,8 +1186,8 @@ Tour ConsolesTour() {
         EXPECT_NEAR(atKeypad.y, AT_CONSOLE_Y, 1.0f) << "the player did not walk up to the keypad";
         EXPECT_NEAR(atKeypad.x, 1152.0f, 1.0f);
         EXPECT_EQ(GuiValue(c, "at_keypad", "console_keypad", "keypad"), "") << "the keypad was typed on early";
-        EXPECT_EQ(GuiValue(c, "typed_2", "console_keypad", "keypad"), "2");
-        EXPECT_EQ(GuiValue(c, "typed_231", "console_keypad", "keypad"), "231");
+        EXPECT_EQ(GuiValue(c, "typed_2", "console_keypad", "keypad"), "2") << "the keypad's key 2 typed otherwise";
+        EXPECT_EQ(GuiValue(c, "typed_231", "console_keypad", "keypad"), "231") << "the keys 2, 3, 1 typed otherwise";
         EXPECT_EQ(GuiValue(c, "typed_231", "console_keypad", "atmax"), "0");
 
         ExpectBlackjackRound(c);

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Shows that the tours can fail: each line of the change list makes one change
-# to a copy of the built data set and plays only the tour that should catch it,
-# which must then fail, and fail with the text the line names (the assertion
-# meant to catch it, not some other breakage).
+# Shows that the tours (and the few process tests the list names) can fail:
+# each line of the change list makes one change to a copy of the built data
+# set and runs only the test that should catch it, which must then fail, and
+# fail with the text the line names (the assertion meant to catch it, not some
+# other breakage).
 #
-# Usage: tour-mutations.sh <tour test program> <built data set (base)> <change list>
-# A line of the list: tour, data file, sed expression, expected failure text, separated by tabs.
-# Each change gets its own temporary folder, so the check may run beside anything else.
+# Usage: tour-mutations.sh <folder of the test programs> <built data set (base)> <change list>
+# A line of the list: test program, test filter, data file, sed expression, expected failure text, separated by
+# tabs. Each change gets its own temporary folder, so the check may run beside anything else.
 set -uo pipefail
 
-PROGRAM="$1"
+PROGRAMS="$(cd "$1" && pwd)"
 DATA="$(cd "$2" && pwd)"
 LIST="$3"
 
@@ -26,20 +27,20 @@ changed_copy() {
 }
 
 check_change() {
-  local tour="$1" file="$2" expression="$3" expected="$4"
+  local program="$1" filter="$2" file="$3" expression="$4" expected="$5"
   local copy
   copy="$(mktemp -d "${TMPDIR:-/tmp}/tour-mutation.XXXXXX")"
-  local name="$tour: $file: $expression"
+  local name="$filter: $file: $expression"
   checked=$((checked + 1))
   if ! changed_copy "$copy" "$file" "$expression"; then
     echo "STALE   $name: the change matched nothing in the data set"
     failures=$((failures + 1))
-  elif VANTREL_DEMO_DATA="$copy/base" "$PROGRAM" --gtest_brief=1 \
-      --gtest_filter="GameTours/GameTourProcess.*/$tour" >"$copy/run.log" 2>&1; then
-    echo "MISSED  $name: the tour passed with the change"
+  elif VANTREL_DEMO_DATA="$copy/base" "$PROGRAMS/$program" --gtest_brief=1 --gtest_filter="$filter" \
+      >"$copy/run.log" 2>&1; then
+    echo "MISSED  $name: the test passed with the change"
     failures=$((failures + 1))
   elif ! grep -qF -- "$expected" "$copy/run.log"; then
-    echo "OTHER   $name: the tour failed, but without \"$expected\"; its output's end:"
+    echo "OTHER   $name: the test failed, but without \"$expected\"; its output's end:"
     tail -n 40 "$copy/run.log"
     failures=$((failures + 1))
   else
@@ -48,9 +49,9 @@ check_change() {
   rm -rf "$copy"
 }
 
-while IFS=$'\t' read -r tour file expression expected; do
-  case "$tour" in '' | '#'*) continue ;; esac
-  check_change "$tour" "$file" "$expression" "$expected"
+while IFS=$'\t' read -r program filter file expression expected; do
+  case "$program" in '' | '#'*) continue ;; esac
+  check_change "$program" "$filter" "$file" "$expression" "$expected"
 done <"$LIST"
 
 echo "$checked changes, $failures not caught as they should be"
