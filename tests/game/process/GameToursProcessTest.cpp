@@ -314,8 +314,9 @@ Tour MonstersTour() {
         .Checkpoint(550, "reloaded")
         .Checkpoint(640, "rifle")
         .Checkpoint(720, "boltgun");
-    // After the demo the player passes between the grunt and the mutilated human, whose triggers wake them, and is
-    // put east of the monsters' rows, facing them, where they see him; they fight on, and each is then killed.
+    // The mutilated human is watched from the first shot at him to his death. After the demo the player passes by
+    // the grunt, whose trigger wakes it, and is put east of the monsters' rows, facing them, where they see him;
+    // they fight on, and each is then killed.
     t.schedule.Watch(276, 790, 2, "bolts", "monster_mutilated_human");
     t.schedule.At(740, "setviewpos 272 752 70 180\n");
     t.schedule.At(760, "setviewpos 1300 760 70 180\n");
