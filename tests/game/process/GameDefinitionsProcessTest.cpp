@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/game/process/DataSetDefinitions.h"
+#include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/support/TextPatterns.h"
@@ -58,12 +58,12 @@ const std::vector<std::string> ALLOWED_WARNINGS = {
 
 // The definitions that name a class to spawn, themselves or through what they inherit.
 std::vector<std::string> SpawnableDefinitions() {
-    const std::map<std::string, datasetdefs::keys_t> definitions = datasetdefs::Definitions();
+    const std::map<std::string, datasetvalues::keys_t> definitions = datasetvalues::Definitions();
     std::vector<std::string> spawnable;
     for (const auto& [name, keys] : definitions) {
         std::string at = name;
         for (int depth = 0; depth < 16 && definitions.count(at) != 0; depth++) {
-            const datasetdefs::keys_t& d = definitions.at(at);
+            const datasetvalues::keys_t& d = definitions.at(at);
             if (d.count("spawnclass") != 0) {
                 spawnable.push_back(name);
                 break;

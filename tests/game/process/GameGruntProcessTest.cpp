@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
 
@@ -64,13 +66,18 @@ TEST(GameProcessGrunt, TheVaultGruntComesThroughTheHallDoorHurtsThePlayerAndGibs
         << "the grunt never came through the door to the player\n" << Tail(played);
     EXPECT_NE(After(played, "grunt-done"), "") << Tail(played);
 
-    // Its shots reach the player: full health at first, less later.
+    // Its shots reach the player: full health at first, less later. It shoots as it comes, before it is in reach
+    // to strike: the first loss the samples show is one of its shots.
     const std::string healthFile = engine.FindSaveFile("grunt_fight__HEALTH.csv");
     ASSERT_NE(healthFile, "") << Tail(played);
     const std::vector<int> health = TrackedHealth(engine.ReadFile(healthFile));
     ASSERT_GE(health.size(), 10u) << engine.ReadFile(healthFile);
     EXPECT_EQ(health.front(), 100);
     EXPECT_LT(health.back(), 100) << "the grunt's shots never hurt the player\n" << engine.ReadFile(healthFile);
+    const auto firstLoss = std::find_if(health.begin(), health.end(), [](int sampled) { return sampled < 100; });
+    ASSERT_TRUE(firstLoss != health.end()) << engine.ReadFile(healthFile);
+    EXPECT_EQ(100 - *firstLoss, datasetvalues::DefInt("grunt.def", "damage_demo_grunt_shot", "damage"))
+        << "the player's first loss of health was not one of the grunt's shots\n" << engine.ReadFile(healthFile);
 
     // Killed by damage that gibs, far below its gib health: it bursts into the two halves and dies once.
     const std::string gibbed = After(played, "grunt-gibbed");

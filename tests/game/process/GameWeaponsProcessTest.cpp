@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/process/DataSetDefinitions.h"
+#include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/game/process/TourRun.h"
 #include "tests/support/TextPatterns.h"
@@ -75,8 +75,8 @@ const std::vector<std::string> ALLOWED_WARNINGS = {
 
 // ---- the data set's definitions ----
 
-using Definition = datasetdefs::keys_t;
-using datasetdefs::Definitions;
+using Definition = datasetvalues::keys_t;
+using datasetvalues::Definitions;
 
 // What the data says one of a weapon's fires does: its ammunition and the damage one shot deals.
 struct FireData {

@@ -1,0 +1,69 @@
+#ifndef TESTS_GAME_PROCESS_DATASETVALUES_H
+#define TESTS_GAME_PROCESS_DATASETVALUES_H
+
+// Values read from the data set the engine runs on (VANTREL_DEMO_DATA), so
+// that a test expects what the data set says (a damage, a respawn time)
+// rather than a copy of the number, and a changed copy of the data set is
+// held to its own values.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TextPatterns.h"
+
+namespace datasetvalues {
+
+// A file of the data set, "" when there is none.
+inline std::string DataFile(const std::string& path) {
+    std::ifstream file(testenvironment::Required("VANTREL_DEMO_DATA") + "/" + path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The value a definition (in def/<file>) gives the key; fails the test and gives "" when the definition or the key
+// is missing.
+inline std::string DefValue(const std::string& file, const std::string& def, const std::string& key) {
+    const std::string text = DataFile("def/" + file);
+    const size_t start = text.find("entityDef " + def + " {");
+    const std::string block = start == std::string::npos ? "" : text.substr(start, text.find("\n}", start) - start);
+    textpattern::groups_t value;
+    if (!textpattern::Search(block, "\"" + key + "\"\\s+\"([^\"]*)\"", value)) {
+        ADD_FAILURE() << "def/" << file << " gives " << def << " no \"" << key << "\"";
+        return "";
+    }
+    return value[1];
+}
+
+inline int DefInt(const std::string& file, const std::string& def, const std::string& key) {
+    const std::string value = DefValue(file, def, key);
+    return value.empty() ? 0 : std::stoi(value);
+}
+
+// Every entity definition of the data set by name, with its keys and values as written (inheritance not followed).
+using keys_t = std::map<std::string, std::string>;
+inline std::map<std::string, keys_t> Definitions() {
+    std::map<std::string, keys_t> definitions;
+    const std::filesystem::path folder = std::filesystem::path(testenvironment::Required("VANTREL_DEMO_DATA")) / "def";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".def") {
+            continue;
+        }
+        const std::string text = DataFile("def/" + entry.path().filename().string());
+        for (const textpattern::groups_t& def : textpattern::FindAll(text, R"re(entityDef\s+(\S+)\s*\{([^}]*)\})re")) {
+            keys_t& keys = definitions[def[1]];
+            for (const textpattern::groups_t& pair : textpattern::FindAll(def[2], R"re("([^"]+)"\s+"([^"]*)")re")) {
+                keys[pair[1]] = pair[2];
+            }
+        }
+    }
+    return definitions;
+}
+
+}  // namespace datasetvalues
+
+#endif

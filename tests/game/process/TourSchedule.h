@@ -1,0 +1,115 @@
+#ifndef TESTS_GAME_PROCESS_TOURSCHEDULE_H
+#define TESTS_GAME_PROCESS_TOURSCHEDULE_H
+
+// What a map's tour is made of (the player's input, the console commands at
+// tics beside it, the saves and the checks of what was recorded) and the
+// readings of its checkpoints the tours of every map use. Each map's tour is
+// written against these; the tour program plays them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/game/process/TourRun.h"
+
+namespace gametours {
+
+using tour::Checkpoints;
+using tour::EntityState;
+using tour::Input;
+
+// Console commands at tics of the tour, counted from the demo's start.
+class Schedule {
+public:
+    Schedule& At(int tic, const std::string& commands) {
+        at.emplace(tic, commands);
+        return *this;
+    }
+    Schedule& Checkpoint(int tic, const std::string& label) {
+        return At(tic, "echo checkpoint " + label + "\nentityState\ngetviewpos\n");
+    }
+    // The entities of the pattern listed every few tics from one tic to the next, in checkpoints named by the
+    // label and the tic.
+    Schedule& Watch(int from, int to, int every, const std::string& label, const std::string& pattern) {
+        for (int tic = from; tic <= to; tic += every) {
+            At(tic, "echo checkpoint " + WatchLabel(label, tic) + "\nentityState " + pattern + "\n");
+        }
+        return *this;
+    }
+    static std::string WatchLabel(const std::string& label, int tic) { return label + "_at_" + std::to_string(tic); }
+    std::string Commands() const {
+        std::string text;
+        int now = 0;
+        for (const auto& [tic, commands] : at) {
+            if (tic > now) {
+                text += "wait " + std::to_string(tic - now) + "\n";
+                now = tic;
+            }
+            text += commands;
+        }
+        return text + "wait 2\necho tour: done\nquit\n";
+    }
+
+private:
+    std::multimap<int, std::string> at;
+};
+
+// A tour: the map, the player's input, the commands beside it, the tics of its three saves and the checks of
+// what the straight run recorded.
+struct Tour {
+    std::string map;
+    std::vector<std::string> settings;
+    Input input;
+    Schedule schedule;
+    std::vector<int> saveTics;
+    // A spot (x y) well away from wherever the player is at the saves: the loaded run puts him there between each
+    // save and its load, which must bring him back.
+    std::string awayFromTheSaves;
+    std::vector<std::string> checkpointsAfterSaves;
+    // Entities whose GUIs must show the same state after the loads as in the straight run.
+    std::vector<std::string> guisSameAfterLoads;
+    std::function<void(const Checkpoints&, const std::string& played)> check;
+};
+
+inline float Distance(const EntityState& a, const EntityState& b) {
+    return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+// The states a watch recorded of the entity, in the order of their tics.
+inline std::vector<std::pair<int, EntityState>> Watched(const Checkpoints& c, const std::string& label,
+                                                        const std::string& name) {
+    std::vector<std::pair<int, EntityState>> states;
+    const std::string prefix = label + "_at_";
+    for (const auto& [checkpoint, recorded] : c) {
+        const auto state = recorded.entities.find(name);
+        if (checkpoint.rfind(prefix, 0) == 0 && state != recorded.entities.end()) {
+            states.emplace_back(std::stoi(checkpoint.substr(prefix.size())), state->second);
+        }
+    }
+    std::sort(states.begin(), states.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return states;
+}
+
+// The entity's state at the checkpoint; fails the test when the listing did not show it.
+inline const EntityState& At(const Checkpoints& c, const std::string& label, const std::string& name) {
+    static const EntityState none;
+    const auto checkpoint = c.find(label);
+    if (checkpoint == c.end() || checkpoint->second.entities.count(name) == 0) {
+        ADD_FAILURE() << name << " is not listed at " << label;
+        return none;
+    }
+    return checkpoint->second.entities.at(name);
+}
+
+// The consoles map's tour.
+Tour ConsolesTour();
+
+}  // namespace gametours
+
+#endif
