@@ -450,6 +450,14 @@ TEST_F(DataSetGuis, EveryMenuButtonHasAHoverColourOfItsOwn) {
     EXPECT_GT(buttons, 10);
 }
 
+// The session rests the restart menu's cursor on its own point when the player dies: no button may lie there.
+TEST_F(DataSetGuis, TheRestartMenuKeepsItsButtonsOffTheCursorsRestingPoint) {
+    zkUserInterfaceLocal* restart = Load(sessionGui::RESTART);
+    ASSERT_NE(restart, nullptr);
+    EXPECT_EQ(ClickButton(restart, "Restart"), "restart") << "the button itself answers";
+    EXPECT_EQ(Click(restart, sessionGui::RESTART_CURSOR_X, sessionGui::RESTART_CURSOR_Y), "");
+}
+
 TEST_F(DataSetGuis, APromptsEntryFieldHandsTheTypedTextToTheSession) {
     zkUserInterfaceLocal* box = Load("guis/msg.gui");
     ASSERT_NE(box, nullptr);
