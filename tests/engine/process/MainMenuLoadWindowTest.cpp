@@ -25,8 +25,6 @@ constexpr float POSITION_TOLERANCE = 8.0f;
 constexpr const char* RESTORED = "Game Map Init SaveGame";
 constexpr int LOAD_SECONDS = 120;
 
-// The light top edge of the menu's button picture, as drawn.
-const rgb_t BUTTON_EDGE = {153, 204, 255};
 // The main menu's Load Game button; the load panel's first row, its Load and Back buttons.
 constexpr int LOAD_GAME_X = 320;
 constexpr int LOAD_GAME_Y = 206;
@@ -41,19 +39,12 @@ constexpr int LOAD_BUTTON_Y = 408;
 
 class EngineDataSetLoadMenu : public DataSetWindowTest {
 protected:
-    // A button's top edge lit across most of its width.
-    static bool ShowsButtonAt(const xPicture_t& picture, int left, int top, int width) {
-        if (picture.width != 640 || picture.height != 480) {
-            return false;
-        }
-        return CountNear(picture, left, top, left + width, top + 2, BUTTON_EDGE, 30) >= 2 * width * 7 / 10;
-    }
     static bool ShowsLoadPanel(const xPicture_t& picture) {
-        return !ShowsMainMenu(picture) && ShowsButtonAt(picture, BACK_BUTTON_LEFT, PANEL_BUTTON_TOP, PANEL_BUTTON_WIDTH);
+        return !ShowsMainMenu(picture) && ShowsButtonTop(picture, BACK_BUTTON_LEFT, PANEL_BUTTON_TOP, PANEL_BUTTON_WIDTH);
     }
     // The Load button shows once a row is chosen.
     static bool ShowsChosenSave(const xPicture_t& picture) {
-        return ShowsLoadPanel(picture) && ShowsButtonAt(picture, LOAD_BUTTON_LEFT, PANEL_BUTTON_TOP, PANEL_BUTTON_WIDTH);
+        return ShowsLoadPanel(picture) && ShowsButtonTop(picture, LOAD_BUTTON_LEFT, PANEL_BUTTON_TOP, PANEL_BUTTON_WIDTH);
     }
     void ClickAt(unsigned long window, int x, int y) {
         PlaceMenuCursor(window, x, y);

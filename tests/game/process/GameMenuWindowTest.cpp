@@ -17,8 +17,6 @@ namespace {
 constexpr unsigned long KEYSYM_ESCAPE = 0xff1b;
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
-// The light top edge of the menu's button picture, as drawn.
-const rgb_t BUTTON_EDGE = {153, 204, 255};
 constexpr int BUTTON_LEFT = 220;
 constexpr int BUTTON_RIGHT = 420;
 // The top rows of the in-game buttons Resume and Main Menu, and the middle of Save.
@@ -40,24 +38,19 @@ class GameProcessMenuWindow : public GameWindowTest {
 protected:
     // Both buttons' top edges lit across most of their width.
     static bool ShowsInGameMenu(const xPicture_t& picture) {
-        if (picture.width != 640 || picture.height != 480) {
-            return false;
-        }
-        const int most = (BUTTON_RIGHT - BUTTON_LEFT) * 7 / 10;
         for (const int top : {RESUME_TOP, MAIN_MENU_TOP}) {
-            if (CountNear(picture, BUTTON_LEFT, top, BUTTON_RIGHT, top + 1, BUTTON_EDGE, 30) < most) {
+            if (!ShowsButtonTop(picture, BUTTON_LEFT, top, BUTTON_RIGHT - BUTTON_LEFT)) {
                 return false;
             }
         }
         return true;
     }
     static bool ShowsSavePanel(const xPicture_t& picture) {
-        if (picture.width != 640 || picture.height != 480 || ShowsInGameMenu(picture)) {
+        if (ShowsInGameMenu(picture)) {
             return false;
         }
         for (const int left : SAVE_PANEL_BUTTONS) {
-            if (CountNear(picture, left, SAVE_PANEL_TOP, left + SAVE_PANEL_BUTTON_WIDTH, SAVE_PANEL_TOP + 1, BUTTON_EDGE,
-                          30) < SAVE_PANEL_BUTTON_WIDTH * 7 / 10) {
+            if (!ShowsButtonTop(picture, left, SAVE_PANEL_TOP, SAVE_PANEL_BUTTON_WIDTH)) {
                 return false;
             }
         }
