@@ -11,6 +11,11 @@ namespace sessionGui {
 // The session's GUIs, loaded once at start-up.
 inline constexpr const char* MAIN_MENU = "guis/mainmenu.gui";
 inline constexpr const char* RESTART = "guis/restart.gui";
+// Where the restart menu's cursor rests when the player dies, whatever it
+// pointed at before: a click made in play, or the last click on Restart,
+// lands on no button. The GUI keeps its buttons off this point.
+inline constexpr float RESTART_CURSOR_X = 320.0f;
+inline constexpr float RESTART_CURSOR_Y = 110.0f;
 inline constexpr const char* GAME_OVER = "guis/gameover.gui";
 inline constexpr const char* MESSAGE_BOX = "guis/msg.gui";
 inline constexpr const char* TAKE_NOTES = "guis/takeNotes.gui";

@@ -469,6 +469,9 @@ void zkSessionLocal::RunSessionCommand(const gameFrameResult_t& result) {
         }
         gameRunning = false;
         SetGUI(restartGui, nullptr);
+        if (restartGui != nullptr) {
+            restartGui->SetCursor(sessionGui::RESTART_CURSOR_X, sessionGui::RESTART_CURSOR_Y);
+        }
     } else if (SameWord(word, "disconnect")) {
         cmdSystem->BufferCommandText(CMD_EXEC_INSERT, "stoprecording ; disconnect");
     } else if (SameWord(word, "endOfDemo")) {

@@ -5,7 +5,9 @@
 // follows "map_loading"; both HUDs show the health and the ammunition, and
 // the chat line takes typed text at once.
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "baselib/text/LangDict.h"
 #include "sys/events/SysEvent.h"
@@ -15,7 +17,9 @@
 #include "tests/support/TextPatterns.h"
 #include "framework/CVar.h"
 #include "framework/CVarSystem.h"
+#include "engine/session/SessionGuiNames.h"
 #include "ui/ChoiceWindow.h"
+#include "ui/ListWindow.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/UserInterfaceManagerLocal.h"
 #include "ui/Window.h"
@@ -198,14 +202,20 @@ TEST_F(DataSetGuis, TheInGameMenuOffersItsWordsAndEscapeResumes) {
     const struct {
         const char* button;
         const char* words;
-    } cases[] = {{"Resume", "close"}, {"Save", "saveGame 1"}, {"Load", "loadGame"},
-                 {"MainMenu", "exec disconnect"}, {"InGameQuit", "quit"}};
+    } cases[] = {{"Resume", "close"}, {"MainMenu", "exec disconnect"}, {"InGameQuit", "quit"}};
     for (const auto& c : cases) {
         const std::string command = ClickButton(menu, c.button);
         EXPECT_NE(command.find(c.words), std::string::npos) << c.button << ": " << command;
     }
-    EXPECT_STREQ(menu->GetStateString("saveGameName"), "Menu save");
-    EXPECT_STREQ(menu->GetStateString("loadgame_sel_0"), "0") << "the newest save";
+    // Save and Load open their panels; the words come from the panels' own buttons.
+    for (const char* button : {"Save", "Load"}) {
+        const std::string command = ClickButton(menu, button);
+        EXPECT_EQ(command.find("saveGame"), std::string::npos) << button << ": " << command;
+        EXPECT_EQ(command.find("loadGame"), std::string::npos) << button << ": " << command;
+    }
+    EXPECT_STREQ(menu->GetStateString("savesPanel"), "1") << "Load opened the saved games";
+    menu->SetStateString("savesPanel", "0");
+    menu->StateChanged(150);
     ClickButton(menu, "Settings");
     EXPECT_STREQ(menu->GetStateString("settings"), "1");
     zkSysEvent escape{};
@@ -225,6 +235,228 @@ TEST_F(DataSetGuis, TheInGameMenuOffersItsWordsAndEscapeResumes) {
     menu->StateChanged(300);
     EXPECT_NE(ClickButton(menu, "NewGame").find("startGame demo"), std::string::npos)
         << "out of a game the menu starts one";
+}
+
+// The saved games as the session hands them to the menu: rows "title<TAB>date<TAB>time", newest first,
+// no row selected; a row's details come back after "updateSaveGameInfo".
+class DataSetSaveMenus : public DataSetGuis {
+protected:
+    static constexpr int ROW_HEIGHT = 24;
+
+    zkUserInterfaceLocal* MenuWithSaves(const char* inGame) {
+        zkUserInterfaceLocal* menu = Load(sessionGui::MAIN_MENU);
+        if (menu == nullptr) {
+            return nullptr;
+        }
+        menu->SetStateString(sessionGui::IN_GAME, inGame);
+        const char* rows[] = {"Old save\t12/29/2026\t16:00:05", "Autosave demo\t12/28/2026\t09:30:00"};
+        for (int i = 0; i < 2; i++) {
+            menu->SetStateString(Row(i).c_str(), rows[i]);
+        }
+        menu->SetStateString(sessionGui::SAVE_SELECTION, "-1");
+        menu->StateChanged(100);
+        return menu;
+    }
+    // Clicks as a player makes them, each after a frame has drawn what the one before changed.
+    static std::string ClickButton(zkUserInterfaceLocal* gui, const char* name) {
+        gui->StateChanged(gui->GetTime());
+        return DataSetGuis::ClickButton(gui, name);
+    }
+    static std::string Row(int i) {
+        char name[64];
+        std::snprintf(name, sizeof(name), sessionGui::SAVE_ITEM_FORMAT, i);
+        return name;
+    }
+    // Whether the window is drawn in the next frame (which evaluates what the last event changed).
+    static bool Shows(zkUserInterfaceLocal* gui, const char* name) {
+        gui->StateChanged(gui->GetTime());
+        const zkWindow* window = gui->GetDesktop()->FindChildByName(name);
+        if (window == nullptr) {
+            ADD_FAILURE() << "no window " << name;
+            return false;
+        }
+        for (const zkWindow* w = window; w != nullptr; w = w->GetParent()) {
+            if (!const_cast<zkWindow*>(w)->visible) {
+                return false;
+            }
+        }
+        return true;
+    }
+    static std::string Text(zkUserInterfaceLocal* gui, const char* name) {
+        zkWindow* window = gui->GetDesktop()->FindChildByName(name);
+        return window != nullptr ? window->text.GetText() : std::string("no window ") + name;
+    }
+    // The command text of a click on row `row` of the named list, at the GUI time given; the second
+    // click of a double click comes without a state change between (which would forget the first).
+    static std::string ClickRow(zkUserInterfaceLocal* gui, const char* list, int row, int time = 100,
+                                bool afterFrame = true) {
+        const zkWindow* window = gui->GetDesktop()->FindChildByName(list);
+        if (window == nullptr) {
+            ADD_FAILURE() << "no list " << list;
+            return "";
+        }
+        if (afterFrame) {
+            gui->StateChanged(gui->GetTime());
+        }
+        const zkRectangle& r = window->rect.Value();
+        gui->SetCursor(r.x + 20, r.y + 3 + row * ROW_HEIGHT + ROW_HEIGHT / 2);
+        zkSysEvent press{};
+        press.type = SE_KEY;
+        press.value = K_MOUSE1;
+        press.value2 = 1;
+        const char* command = gui->HandleEvent(&press, time);
+        return command != nullptr ? command : "";
+    }
+    static void Named(zkUserInterfaceLocal* gui, const char* event, int time) {
+        gui->HandleNamedEvent(event);
+        gui->StateChanged(time);
+    }
+};
+
+TEST_F(DataSetSaveMenus, TheMainMenusLoadListShowsTheSavesNameMapAndTimeAndItsButtonsReturnTheSessionsWords) {
+    zkUserInterfaceLocal* menu = MenuWithSaves("0");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(Shows(menu, "LoadList")) << "the buttons come first";
+    EXPECT_NE(ClickButton(menu, "LoadGame").find("play menu_click"), std::string::npos);
+    ASSERT_TRUE(Shows(menu, "LoadList"));
+    EXPECT_FALSE(Shows(menu, "NewGame")) << "the list stands in place of the buttons";
+    auto* list = dynamic_cast<zkListWindow*>(menu->GetDesktop()->FindChildByName("LoadList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->RowCount(), 2);
+    EXPECT_EQ(list->Columns().Num(), 3) << "name, date and time each in a column of their own";
+    EXPECT_FALSE(Shows(menu, "NoSaves"));
+    for (const char* needsRow : {"LoadSelected", "DeleteSelected", "LoadMap"}) {
+        EXPECT_FALSE(Shows(menu, needsRow)) << needsRow << " before a row is chosen";
+    }
+
+    const std::string info = ClickRow(menu, "LoadList", 1);
+    EXPECT_NE(info.find("updateSaveGameInfo"), std::string::npos) << info;
+    EXPECT_STREQ(menu->GetStateString(sessionGui::SAVE_SELECTION), "1");
+    menu->SetStateString(sessionGui::SAVE_NAME, "Autosave demo");
+    menu->SetStateString(sessionGui::SAVE_DESCRIPTION, "Demo");
+    menu->StateChanged(200);
+    EXPECT_TRUE(Shows(menu, "LoadMap"));
+    EXPECT_EQ(Text(menu, "LoadMap"), "Demo") << "the chosen save's map";
+    const std::string load = ClickButton(menu, "LoadSelected");
+    EXPECT_NE(load.find("loadGame"), std::string::npos) << load;
+
+    // Delete asks first; No keeps the save, Yes deletes it.
+    EXPECT_EQ(ClickButton(menu, "DeleteSelected").find("deleteGame"), std::string::npos);
+    ASSERT_TRUE(Shows(menu, "DeleteYes"));
+    EXPECT_EQ(Text(menu, "DeleteName"), "Autosave demo");
+    EXPECT_EQ(ClickButton(menu, "DeleteNo").find("deleteGame"), std::string::npos);
+    EXPECT_TRUE(Shows(menu, "LoadList")) << "No goes back to the list";
+    ClickButton(menu, "DeleteSelected");
+    const std::string removal = ClickButton(menu, "DeleteYes");
+    EXPECT_NE(removal.find("deleteGame"), std::string::npos) << removal;
+    EXPECT_TRUE(Shows(menu, "LoadList"));
+
+    // A double click on a row loads it.
+    ClickRow(menu, "LoadList", 0, 1000);
+    const std::string twice = ClickRow(menu, "LoadList", 0, 1100, false);
+    EXPECT_NE(twice.find("loadGame"), std::string::npos) << twice;
+    EXPECT_STREQ(menu->GetStateString(sessionGui::SAVE_SELECTION), "0");
+
+    ClickButton(menu, "LoadBack");
+    EXPECT_TRUE(Shows(menu, "NewGame"));
+    ClickButton(menu, "LoadGame");
+    zkSysEvent escape{};
+    escape.type = SE_KEY;
+    escape.value = K_ESCAPE;
+    escape.value2 = 1;
+    const char* answer = menu->HandleEvent(&escape, 1300);
+    EXPECT_EQ(std::string(answer != nullptr ? answer : "").find("close"), std::string::npos);
+    EXPECT_TRUE(Shows(menu, "NewGame")) << "Esc closes the list, not the menu";
+}
+
+TEST_F(DataSetSaveMenus, WithoutSavesTheListSaysSo) {
+    zkUserInterfaceLocal* menu = Load(sessionGui::MAIN_MENU);
+    ASSERT_NE(menu, nullptr);
+    menu->SetStateString(sessionGui::IN_GAME, "0");
+    menu->StateChanged(100);
+    ClickButton(menu, "LoadGame");
+    EXPECT_TRUE(Shows(menu, "NoSaves"));
+    EXPECT_EQ(Text(menu, "NoSaves"), "No saved games");
+}
+
+// In a game: Save offers a name ("Menu save" to begin with, or the title of a save chosen in the list);
+// the session's answer that the name is in use brings a question, and only Yes saves over it.
+TEST_F(DataSetSaveMenus, TheInGameSaveAsksBeforeSavingOverAnExistingSaveAndRefusesAnAutosavesName) {
+    zkUserInterfaceLocal* menu = MenuWithSaves("1");
+    ASSERT_NE(menu, nullptr);
+    ClickButton(menu, "Save");
+    ASSERT_TRUE(Shows(menu, "SaveName"));
+    EXPECT_FALSE(Shows(menu, "Resume"));
+    EXPECT_STREQ(menu->GetStateString(sessionGui::SAVE_NAME), "Menu save");
+    EXPECT_NE(ClickRow(menu, "SaveList", 0).find("updateSaveGameInfo"), std::string::npos)
+        << "a row asks the session for its title";
+
+    const std::string first = ClickButton(menu, "SaveNamed");
+    EXPECT_NE(first.find("saveGame"), std::string::npos) << first;
+    EXPECT_EQ(first.find("saveGame 1"), std::string::npos) << "the first try never forces: " << first;
+    EXPECT_TRUE(Shows(menu, "Resume")) << "a new name is saved and the menu is back on its buttons";
+    EXPECT_TRUE(Shows(menu, "Saved"));
+
+    Named(menu, sessionGui::EVENT_SAVE_OVERWRITE, 200);
+    ASSERT_TRUE(Shows(menu, "OverwriteYes"));
+    EXPECT_FALSE(Shows(menu, "Saved")) << "nothing was saved yet";
+    EXPECT_EQ(Text(menu, "OverwriteName"), "Menu save");
+    EXPECT_EQ(ClickButton(menu, "OverwriteNo").find("saveGame"), std::string::npos);
+    EXPECT_TRUE(Shows(menu, "SaveName")) << "No goes back to the name";
+    ClickButton(menu, "SaveNamed");
+    Named(menu, sessionGui::EVENT_SAVE_OVERWRITE, 300);
+    const std::string forced = ClickButton(menu, "OverwriteYes");
+    EXPECT_NE(forced.find("saveGame 1"), std::string::npos) << forced;
+    EXPECT_TRUE(Shows(menu, "Resume"));
+
+    ClickButton(menu, "Save");
+    ClickButton(menu, "SaveNamed");
+    Named(menu, sessionGui::EVENT_AUTOSAVE_OVERWRITE, 400);
+    ASSERT_TRUE(Shows(menu, "AutosaveOk"));
+    EXPECT_EQ(ClickButton(menu, "AutosaveOk").find("saveGame"), std::string::npos);
+    EXPECT_TRUE(Shows(menu, "SaveName"));
+
+    // The in-game Load opens the same list of saves.
+    ClickButton(menu, "SaveBack");
+    ClickButton(menu, "Load");
+    EXPECT_TRUE(Shows(menu, "LoadList"));
+    auto* list = dynamic_cast<zkListWindow*>(menu->GetDesktop()->FindChildByName("LoadList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->RowCount(), 2);
+}
+
+// A button shows that the pointer is on it: its text takes a colour of its own.
+TEST_F(DataSetGuis, EveryMenuButtonHasAHoverColourOfItsOwn) {
+    int buttons = 0;
+    for (const char* path : {sessionGui::MAIN_MENU, sessionGui::RESTART, sessionGui::MESSAGE_BOX}) {
+        zkUserInterfaceLocal* gui = Load(path);
+        ASSERT_NE(gui, nullptr) << path;
+        std::vector<const zkWindow*> open{gui->GetDesktop()};
+        while (!open.empty()) {
+            const zkWindow* window = open.back();
+            open.pop_back();
+            for (int i = 0; i < window->GetChildCount(); i++) {
+                open.push_back(window->GetChild(i));
+            }
+            const zkMaterial* background = window->backgroundMaterial;
+            if (background == nullptr || std::string(background->GetName()) != "guis/assets/mainmenu/button") {
+                continue;
+            }
+            buttons++;
+            const zkVec4 hover = const_cast<zkWindow*>(window)->hoverColor.Value();
+            const zkVec4 fore = const_cast<zkWindow*>(window)->foreColor.Value();
+            EXPECT_FALSE(hover.Compare(fore)) << path << " " << window->GetName();
+        }
+    }
+    EXPECT_GT(buttons, 10);
+}
+
+// The session rests the restart menu's cursor on its own point when the player dies: no button may lie there.
+TEST_F(DataSetGuis, TheRestartMenuKeepsItsButtonsOffTheCursorsRestingPoint) {
+    zkUserInterfaceLocal* restart = Load(sessionGui::RESTART);
+    ASSERT_NE(restart, nullptr);
+    EXPECT_EQ(ClickButton(restart, "Restart"), "restart") << "the button itself answers";
+    EXPECT_EQ(Click(restart, sessionGui::RESTART_CURSOR_X, sessionGui::RESTART_CURSOR_Y), "");
 }
 
 TEST_F(DataSetGuis, APromptsEntryFieldHandsTheTypedTextToTheSession) {

@@ -6,6 +6,7 @@
 // whenever it comes).
 
 #include <string>
+#include <vector>
 
 #include "framework/input/KeyNumbers.h"
 #include "sys/events/SysEvent.h"
@@ -115,6 +116,96 @@ TEST_F(DataSetMinigameGuis, TheTableAndCabinetButtonsSendTheirWordsOnlyWhileTheC
         gui->SetStateBool(c.offered, true);
         gui->StateChanged(0, true);
         EXPECT_NE(ClickOn(gui, c.button).find(c.words), std::string::npos) << c.gui << " " << c.button;
+    }
+}
+
+// The maze cabinet's screen draws the maze its consoles-map cabinet plays ("maze1": rows of 19 digits, 1 a
+// wall, 2 a pellet, 7 the player's start, 8 the monsters'), from the state the cabinet publishes at a game's
+// start: every pellet at its cell (numbered down each column, column by column), the player and the four
+// monsters at their starts; an eaten pellet goes; the floors cover every open cell and no wall.
+TEST_F(DataSetMinigameGuis, TheMazeCabinetsScreenDrawsTheMazeItsCabinetPlays) {
+    constexpr int WIDTH = 19;
+    constexpr int HEIGHT = 21;
+    constexpr int CELL = 20;
+    const std::string map = TestHost().fileSystem.Contents("maps/consoles.map");
+    const size_t key = map.find("\"maze1\" \"");
+    ASSERT_NE(key, std::string::npos) << "the consoles map gives its cabinet no maze";
+    const std::string maze = map.substr(key + 9, WIDTH * HEIGHT);
+    ASSERT_EQ(maze.find_first_not_of("0123456789"), std::string::npos) << maze;
+    const auto cell = [&](int x, int y) { return maze[y * WIDTH + x] - '0'; };
+
+    zkUserInterfaceLocal* gui = Load("guis/minigames/arcade.gui");
+    ASSERT_NE(gui, nullptr);
+    zkWindow* mazeWindow = gui->GetDesktop()->FindChildByName("Maze");
+    ASSERT_NE(mazeWindow, nullptr);
+    struct piece_t {
+        std::string window;
+        int x, y;
+    };
+    std::vector<piece_t> pieces;
+    int pellets = 0;
+    for (int x = 0; x < WIDTH; x++) {
+        for (int y = 0; y < HEIGHT; y++) {
+            const int type = cell(x, y);
+            if (type == 2) {
+                const std::string name = "pellet" + std::to_string(++pellets);
+                gui->SetStateInt((name + "_x").c_str(), x * CELL);
+                gui->SetStateInt((name + "_y").c_str(), y * CELL);
+                gui->SetStateBool((name + "_vis").c_str(), true);
+                pieces.push_back({"Pellet" + std::to_string(pellets), x, y});
+            } else if (type == 7 || type == 8) {
+                const int count = type == 7 ? 1 : 4;
+                for (int i = 1; i <= count; i++) {
+                    const std::string name = type == 7 ? std::string("player") : "monster" + std::to_string(i);
+                    gui->SetStateInt((name + "_x").c_str(), x * CELL);
+                    gui->SetStateInt((name + "_y").c_str(), y * CELL);
+                    gui->SetStateBool((name + "_vis").c_str(), true);
+                    pieces.push_back({type == 7 ? std::string("Player") : "Monster" + std::to_string(i), x, y});
+                }
+            }
+        }
+    }
+    ASSERT_GT(pellets, 0);
+    gui->SetStateBool("gameover", false);
+    gui->StateChanged(100, true);
+    ASSERT_TRUE(static_cast<bool>(mazeWindow->visible));
+    for (const piece_t& piece : pieces) {
+        zkWindow* window = gui->GetDesktop()->FindChildByName(piece.window.c_str());
+        ASSERT_NE(window, nullptr) << "nothing draws " << piece.window;
+        EXPECT_EQ(window->GetParent(), mazeWindow) << piece.window;
+        EXPECT_TRUE(static_cast<bool>(window->visible)) << piece.window;
+        const zkRectangle& r = window->rect.Value();
+        EXPECT_GT(r.w, 0.0f) << piece.window;
+        EXPECT_GE(r.x, piece.x * CELL) << piece.window;
+        EXPECT_LE(r.x + r.w, (piece.x + 1) * CELL) << piece.window;
+        EXPECT_GE(r.y, piece.y * CELL) << piece.window;
+        EXPECT_LE(r.y + r.h, (piece.y + 1) * CELL) << piece.window;
+    }
+    gui->SetStateBool("pellet1_vis", false);
+    gui->StateChanged(200, true);
+    EXPECT_FALSE(static_cast<bool>(gui->GetDesktop()->FindChildByName("Pellet1")->visible)) << "an eaten pellet stays";
+    const zkWindow* start = gui->GetDesktop()->FindChildByName("Start");
+    ASSERT_NE(start, nullptr);
+    EXPECT_FALSE(static_cast<bool>(const_cast<zkWindow*>(start)->visible)) << "the coin button covers the game";
+
+    // The floors: the maze window's children named Floor* or Pen.
+    std::vector<zkRectangle> floors;
+    for (int i = 0; i < mazeWindow->GetChildCount(); i++) {
+        const std::string name = mazeWindow->GetChild(i)->GetName();
+        if (name.rfind("Floor", 0) == 0 || name == "Pen") {
+            floors.push_back(mazeWindow->GetChild(i)->rect.Value());
+        }
+    }
+    for (int x = 0; x < WIDTH; x++) {
+        for (int y = 0; y < HEIGHT; y++) {
+            const float cx = x * CELL + CELL / 2.0f;
+            const float cy = y * CELL + CELL / 2.0f;
+            bool onFloor = false;
+            for (const zkRectangle& f : floors) {
+                onFloor = onFloor || (cx > f.x && cx < f.x + f.w && cy > f.y && cy < f.y + f.h);
+            }
+            EXPECT_EQ(onFloor, cell(x, y) != 1) << "cell " << x << ", " << y << " of type " << cell(x, y);
+        }
     }
 }
 

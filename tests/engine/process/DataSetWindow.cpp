@@ -12,8 +12,7 @@
 namespace {
 
 constexpr const char* WINDOW_NAME = "Vantrel";
-// The top edge of the button picture, two lines deep, as drawn.
-const rgb_t BUTTON_EDGE = {153, 204, 255};
+// The main menu's buttons, whose top edge is two lines deep.
 constexpr int BUTTON_LEFT = 220;
 constexpr int BUTTON_RIGHT = 420;
 constexpr int BUTTON_TOPS[] = {240, 300};
@@ -358,6 +357,13 @@ bool DataSetWindowTest::ShowsMap(const xPicture_t& picture, int litSum) {
            !ShowsLoadingFrame(picture) && LitColours(picture, litSum) > MAP_COLOURS;
 }
 
+bool DataSetWindowTest::ShowsButtonTop(const xPicture_t& picture, int left, int top, int width) {
+    if (picture.width != 640 || picture.height != 480) {
+        return false;
+    }
+    return CountNear(picture, left, top, left + width, top + 1, MENU_BUTTON_EDGE, 30) >= width * 7 / 10;
+}
+
 bool DataSetWindowTest::ShowsMainMenu(const xPicture_t& picture) {
     if (picture.width != 640 || picture.height != 480) {
         return false;
@@ -367,8 +373,8 @@ bool DataSetWindowTest::ShowsMainMenu(const xPicture_t& picture) {
         // or just above it (the pointer stays where an earlier program left it):
         // an edge a row off would fill the rows above with hundreds of pixels.
         const int width = BUTTON_RIGHT - BUTTON_LEFT;
-        if (CountNear(picture, BUTTON_LEFT, top, BUTTON_RIGHT, top + 2, BUTTON_EDGE, 30) < 2 * width * 7 / 10 ||
-            CountNear(picture, BUTTON_LEFT, top - 2, BUTTON_RIGHT, top, BUTTON_EDGE, 30) > CURSOR_PIXELS) {
+        if (CountNear(picture, BUTTON_LEFT, top, BUTTON_RIGHT, top + 2, MENU_BUTTON_EDGE, 30) < 2 * width * 7 / 10 ||
+            CountNear(picture, BUTTON_LEFT, top - 2, BUTTON_RIGHT, top, MENU_BUTTON_EDGE, 30) > CURSOR_PIXELS) {
             return false;
         }
     }

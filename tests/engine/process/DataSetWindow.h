@@ -125,6 +125,10 @@ protected:
     // Keeps the picture beside the test's temporary files and names it, for a failure message.
     static std::string Keep(const xPicture_t& picture, const std::string& name);
 
+    // The light top edge of the menus' button picture, as drawn.
+    static constexpr rgb_t MENU_BUTTON_EDGE = {153, 204, 255};
+    // A menu button's light top edge lit across most of its width, at its top row.
+    static bool ShowsButtonTop(const xPicture_t& picture, int left, int top, int width);
     // The main menu's two buttons where the menu puts them, each framed by its light top edge.
     static bool ShowsMainMenu(const xPicture_t& picture);
     // The loading screen's bar: a blue band across the bottom of the picture.

@@ -25,6 +25,8 @@ constexpr unsigned long KEYSYM_RETURN = 0xff0d;
 // Colours of the menu's texts as drawn.
 const rgb_t TITLE_COLOUR = {217, 230, 255};
 const rgb_t LABEL_COLOUR = {205, 210, 218};
+// The top of Load Game, the highest of the menu's buttons.
+constexpr int HIGHEST_BUTTON_TOP = 186;
 
 struct spread_t {
     int count = 0;
@@ -121,7 +123,7 @@ TEST_F(EngineDataSetMenu, TheMainMenuShowsItsTitleAndButtonsAndAClickOnQuitEndsT
     Note("start-up to main menu: " + std::to_string(menuMs) + " ms");
 
     // The title: one line of text centred across the menu within its 96..160 band, above the buttons.
-    const spread_t title = Spread(menu, 0, 0, 640, 236, TITLE_COLOUR, 24);
+    const spread_t title = Spread(menu, 0, 0, 640, HIGHEST_BUTTON_TOP, TITLE_COLOUR, 24);
     EXPECT_GT(title.count, 300) << Keep(menu, "menu");
     EXPECT_GE(title.top, 96) << Keep(menu, "menu");
     EXPECT_LT(title.bottom, 160) << Keep(menu, "menu");

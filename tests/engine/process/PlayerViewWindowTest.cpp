@@ -17,8 +17,7 @@ namespace {
 
 constexpr unsigned long KEYSYM_GRAVE = 0x60;
 constexpr unsigned long KEYSYM_RETURN = 0xff0d;
-// The top edge of the menu's buttons as drawn, and where the menu lays them out.
-const rgb_t BUTTON_EDGE = {153, 204, 255};
+// Where the menu lays out its buttons (their top edge drawn in the menus' button edge colour).
 constexpr float BUTTON_LEFT = 220.0f;
 constexpr float BUTTON_RIGHT = 420.0f;
 constexpr float BUTTON_TOP = 240.0f;
@@ -72,7 +71,7 @@ TEST_F(EngineDataSetPlayerView, AWindowFittedToTheScreenIsTheReportedModeAndKeep
     const EngineRun run = RunWithUser(arguments, [&](unsigned long window) {
         // The menu is up once its buttons' edges show.
         menu = WaitForPicture(window, [](const xPicture_t& p) {
-            return !p.Empty() && CountNear(p, 0, 0, p.width, p.height, BUTTON_EDGE, 30) > 200;
+            return !p.Empty() && CountNear(p, 0, 0, p.width, p.height, MENU_BUTTON_EDGE, 30) > 200;
         });
         screen.TapKey(window, KEYSYM_GRAVE, 100, 100);
         screen.Type(window, "gfxinfo", 100, 100);
@@ -96,7 +95,7 @@ TEST_F(EngineDataSetPlayerView, AWindowFittedToTheScreenIsTheReportedModeAndKeep
     int first = -1, last = -1;
     for (int x = 0; x < menu.width; x++) {
         for (int y = row - 2; y <= row + 2; y++) {
-            if (Near(Pixel(menu, x, y), BUTTON_EDGE, 30)) {
+            if (Near(Pixel(menu, x, y), MENU_BUTTON_EDGE, 30)) {
                 first = first < 0 ? x : first;
                 last = x;
             }

@@ -6,6 +6,8 @@
 
 #include "baselib/file/File.h"
 #include "engine/session/SessionText.h"
+#include "framework/input/KeyNumbers.h"
+#include "sys/events/SysEvent.h"
 #include "tests/framework/session/SessionFixture.h"
 
 namespace {
@@ -100,6 +102,29 @@ TEST_F(SessionOwnMenus, TheIntroPlaysOnTheMenuWorldAndStartGameLeadsIntoPlay) {
     EXPECT_EQ(MenuWorld()->clears, clears + 1);
     EXPECT_EQ(subject->activeMenu, nullptr);
     EXPECT_EQ(sound.playing, GameWorld());
+}
+
+// The restart menu as the player meets it a second time: its cursor would still rest where the last click on
+// Restart left it, and a click made while dying (the attack button is the mouse's) would restart at once.
+TEST_F(SessionOwnMenus, TheRestartMenuOpensWithItsCursorOffItsButtons) {
+    AddFile(sessionGui::RESTART,
+            "windowDef Desktop { rect 0,0,640,480 menugui 1\n"
+            "  windowDef Restart { rect 0,160,640,320 onAction { set \"cmd\" \"restart\" ; } } }\n");
+    StartOnMap("testmap");
+    zkSysEvent press{};
+    press.type = SE_KEY;
+    press.value = K_MOUSE1;
+    press.value2 = 1;
+    Die();
+    subject->restartGui->SetCursor(320.0f, 260.0f);
+    subject->DeliverMenuEvent(&press);
+    ASSERT_TRUE(Logged("game InitFromMap maps/testmap")) << "a click on Restart restarts";
+    Die();
+    EXPECT_FLOAT_EQ(subject->restartGui->CursorX(), sessionGui::RESTART_CURSOR_X);
+    EXPECT_FLOAT_EQ(subject->restartGui->CursorY(), sessionGui::RESTART_CURSOR_Y);
+    subject->DeliverMenuEvent(&press);
+    EXPECT_FALSE(Logged("game InitFromMap maps/testmap")) << "the click the player made while dying restarted";
+    EXPECT_EQ(subject->activeMenu, subject->restartGui);
 }
 
 TEST_F(SessionOwnMenus, TheRestartMenuPlaysOnTheGameWorld) {

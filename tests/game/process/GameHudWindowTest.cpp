@@ -48,7 +48,6 @@ const DataSetWindowTest::region_t POINTER_CORNER{0, 0, 32, 48};
 const rgb_t POINTER_BLUE = {153, 217, 255};
 constexpr int POINTER_PIXELS = 20;
 // The light top edges of the restart menu's three buttons (Restart, Main Menu, Quit), as drawn.
-const rgb_t BUTTON_EDGE = {153, 204, 255};
 constexpr int BUTTON_LEFT = 220;
 constexpr int BUTTON_RIGHT = 420;
 constexpr int RESTART_BUTTON_TOPS[] = {240, 300, 360};
@@ -86,7 +85,7 @@ protected:
         }
         const int most = (BUTTON_RIGHT - BUTTON_LEFT) * 7 / 10;
         for (const int top : RESTART_BUTTON_TOPS) {
-            if (CountNear(picture, BUTTON_LEFT, top, BUTTON_RIGHT, top + 1, BUTTON_EDGE, 30) < most) {
+            if (CountNear(picture, BUTTON_LEFT, top, BUTTON_RIGHT, top + 1, MENU_BUTTON_EDGE, 30) < most) {
                 return false;
             }
         }

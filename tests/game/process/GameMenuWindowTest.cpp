@@ -1,7 +1,7 @@
 // The in-game menu as a user meets it on the demo map: Esc opens the menu
-// with its in-game buttons over the paused game, its Save button writes a
-// save and goes back to the game, and Esc in the menu returns to the game
-// too. Ctrl-C while a message box waits for its answer ends the program with
+// with its in-game buttons over the paused game, its Save button offers the
+// save's name, the Save under it writes the save and the menu is back on its
+// buttons, and Esc in the menu returns to the game. Ctrl-C while a message box waits for its answer ends the program with
 // its normal shutdown. Pictures and answers are waited for, never timed.
 
 #include <gtest/gtest.h>
@@ -17,14 +17,18 @@ namespace {
 constexpr unsigned long KEYSYM_ESCAPE = 0xff1b;
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
-// The light top edge of the menu's button picture, as drawn.
-const rgb_t BUTTON_EDGE = {153, 204, 255};
 constexpr int BUTTON_LEFT = 220;
 constexpr int BUTTON_RIGHT = 420;
 // The top rows of the in-game buttons Resume and Main Menu, and the middle of Save.
 constexpr int RESUME_TOP = 170;
 constexpr int MAIN_MENU_TOP = 346;
 constexpr int SAVE_MIDDLE_Y = 232;
+// The save panel's Save and Back buttons: their left ends, top row and width; the middle of its Save.
+constexpr int SAVE_PANEL_BUTTONS[] = {140, 340};
+constexpr int SAVE_PANEL_TOP = 390;
+constexpr int SAVE_PANEL_BUTTON_WIDTH = 160;
+constexpr int SAVE_NAMED_X = 220;
+constexpr int SAVE_NAMED_Y = 408;
 // Frames waited for the save file before the test gives up.
 constexpr int SAVE_FRAMES = 300;
 // The save the Save button names "Menu save", as its file is named.
@@ -34,12 +38,19 @@ class GameProcessMenuWindow : public GameWindowTest {
 protected:
     // Both buttons' top edges lit across most of their width.
     static bool ShowsInGameMenu(const xPicture_t& picture) {
-        if (picture.width != 640 || picture.height != 480) {
+        for (const int top : {RESUME_TOP, MAIN_MENU_TOP}) {
+            if (!ShowsButtonTop(picture, BUTTON_LEFT, top, BUTTON_RIGHT - BUTTON_LEFT)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    static bool ShowsSavePanel(const xPicture_t& picture) {
+        if (ShowsInGameMenu(picture)) {
             return false;
         }
-        const int most = (BUTTON_RIGHT - BUTTON_LEFT) * 7 / 10;
-        for (const int top : {RESUME_TOP, MAIN_MENU_TOP}) {
-            if (CountNear(picture, BUTTON_LEFT, top, BUTTON_RIGHT, top + 1, BUTTON_EDGE, 30) < most) {
+        for (const int left : SAVE_PANEL_BUTTONS) {
+            if (!ShowsButtonTop(picture, left, SAVE_PANEL_TOP, SAVE_PANEL_BUTTON_WIDTH)) {
                 return false;
             }
         }
@@ -54,7 +65,7 @@ protected:
 };
 
 TEST_F(GameProcessMenuWindow, EscapeOpensTheInGameMenuItsSaveWritesAndEscapeGoesBack) {
-    xPicture_t menu, saved, menuAgain, back;
+    xPicture_t menu, panel, saved, back, menuAgain, backAgain;
     std::string saveFile;
     const EngineRun run = RunOnDemoMap({}, MAP_LIT_SUM, [&](unsigned long window) {
         menu = PressEscapeFor(window, ShowsInGameMenu);
@@ -64,21 +75,33 @@ TEST_F(GameProcessMenuWindow, EscapeOpensTheInGameMenuItsSaveWritesAndEscapeGoes
         }
         PlaceMenuCursor(window, CENTRE_X, SAVE_MIDDLE_Y);
         screen.Click();
+        panel = WaitForPicture(window, ShowsSavePanel);
+        if (!ShowsSavePanel(panel)) {
+            ConsoleCommand(window, "quit");
+            return;
+        }
+        PlaceMenuCursor(window, SAVE_NAMED_X, SAVE_NAMED_Y);
+        screen.Click();
         for (int frame = 0; frame < SAVE_FRAMES && saveFile.empty() && WaitForNewFrames(window); frame++) {
             saveFile = engine.FindSaveFile(SAVE_FILE);
         }
-        saved = WaitForPicture(window, ShowsGame);
+        saved = WaitForPicture(window, ShowsInGameMenu);
+        screen.TapKey(window, KEYSYM_ESCAPE, SAVE_NAMED_X, SAVE_NAMED_Y);
+        back = WaitForPicture(window, ShowsGame);
         menuAgain = PressEscapeFor(window, ShowsInGameMenu);
-        back = PressEscapeFor(window, ShowsGame);
+        backAgain = PressEscapeFor(window, ShowsGame);
         ConsoleCommand(window, "quit");
     });
     ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     ASSERT_TRUE(ShowsInGameMenu(menu)) << "Esc showed no in-game menu: " << Keep(menu, "menu");
+    ASSERT_TRUE(ShowsSavePanel(panel)) << "Save offered no name: " << Keep(panel, "menu-save-panel");
     EXPECT_NE(saveFile, "") << "the Save button wrote no save\n" << run.output.substr(0, 20000);
-    EXPECT_TRUE(ShowsGame(saved)) << "the save left the menu up: " << Keep(saved, "menu-saved");
+    EXPECT_TRUE(ShowsInGameMenu(saved)) << "the menu is back on its buttons: " << Keep(saved, "menu-saved");
+    EXPECT_TRUE(ShowsGame(back)) << "Esc after the save did not return to the game: " << Keep(back, "menu-back");
     EXPECT_TRUE(ShowsInGameMenu(menuAgain)) << Keep(menuAgain, "menu-again");
-    EXPECT_TRUE(ShowsGame(back)) << "Esc in the menu did not return to the game: " << Keep(back, "menu-back");
+    EXPECT_TRUE(ShowsGame(backAgain)) << "Esc in the menu did not return to the game: "
+                                      << Keep(backAgain, "menu-back-again");
 }
 
 // A save refused because the player is dead waits in a message box for its OK; Ctrl-C there runs the

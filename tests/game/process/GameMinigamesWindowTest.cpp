@@ -49,6 +49,7 @@ constexpr float PIXELS_PER_GUI_UNIT = 0.75f;
 constexpr float BUSTOUT_X = 352.0f;
 constexpr float BEARSHOOT_X = 992.0f;
 constexpr float SHOOTER_X = 1472.0f;
+constexpr float ARCADE_X = 832.0f;
 
 struct guiPoint_t {
     float x, y;
@@ -464,6 +465,63 @@ TEST_F(GameProcessMinigamesWindow, TheSpaceShooterScoresTheRockShotAndLosesHealt
     EXPECT_GT(health, 0) << Shown(damaged);
     EXPECT_EQ((100 - health) % ROCK_DAMAGE, 0) << Shown(damaged);
     EXPECT_EQ(ToInt(damaged, "player_score"), ROCK_POINTS) << "a rock that got through scored: " << Shown(damaged);
+}
+
+// ---- the maze cabinet ----------------------------------------------------------------------------------------
+
+// The cabinet's maze of 20-unit cells from (130, 50) on its screen: the consoles map's maze, walls but for the
+// corridor along row 10, up column 9 and along row 4 (pellets in every corridor cell but the start) and the pen.
+constexpr float MAZE_LEFT = 130.0f;
+constexpr float MAZE_TOP = 50.0f;
+constexpr float MAZE_CELL = 20.0f;
+const guiPoint_t INSERT_COIN = {320.0f, 370.0f};
+const rgb_t MAZE_WALL = {26, 38, 153};
+const rgb_t MAZE_FLOOR = {0, 0, 0};
+const rgb_t MAZE_PELLET = {255, 230, 178};
+
+// The GUI point at the offset within the maze's cell.
+guiPoint_t MazePoint(int cellX, int cellY, float offsetX, float offsetY) {
+    return {MAZE_LEFT + cellX * MAZE_CELL + offsetX, MAZE_TOP + cellY * MAZE_CELL + offsetY};
+}
+
+// "INSERT COIN" starts a game whose score counts up as the piece runs east eating the pellets of its row; the
+// screen shows the maze meanwhile: its walls, its corridor's floor and the pellets of the column not reached yet.
+TEST_F(GameProcessMinigamesWindow, TheMazeCabinetDrawsItsMazeWhileTheGameRuns) {
+    const guiPoint_t middle = {320.0f, 240.0f};
+    xPicture_t playing;
+    GuiState running;
+    const EngineRun run = RunOnConsolesMap([&](unsigned long window) {
+        if (!GoToConsole(window, "console_arcade")) {
+            ADD_FAILURE() << "nextGUI never reached the maze cabinet";
+            return;
+        }
+        LookAt(window, ARCADE_X, INSERT_COIN);
+        Press(window);
+        running = WaitForState(window, "console_arcade",
+                               [](const GuiState& s) { return ToInt(s, "gameover") == 0 && ToInt(s, "score") > 0; });
+        LookAt(window, ARCADE_X, middle);
+        playing = StillPicture(window);
+    });
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_GT(ToInt(running, "score"), 0) << "the game never ran: " << Shown(running);
+    const struct {
+        const char* what;
+        guiPoint_t at;
+        int half;
+        rgb_t colour;
+        int least;
+    } shown[] = {
+        {"a wall", MazePoint(5, 6, 10.0f, 10.0f), 4, MAZE_WALL, 50},
+        {"a wall below the corridor", MazePoint(3, 15, 10.0f, 10.0f), 4, MAZE_WALL, 50},
+        {"the corridor's floor", MazePoint(13, 4, 3.0f, 3.0f), 1, MAZE_FLOOR, 6},
+        {"a pellet up column 9", MazePoint(9, 6, 10.0f, 10.0f), 1, MAZE_PELLET, 4},
+        {"a pellet along row 4", MazePoint(15, 4, 10.0f, 10.0f), 1, MAZE_PELLET, 4},
+    };
+    for (const auto& s : shown) {
+        EXPECT_GE(NearColour(playing, InWindow(middle, s.at), s.half, s.colour, 40), s.least)
+            << "no " << s.what << " on the screen: " << Keep(playing, "arcade-playing");
+    }
 }
 
 }  // namespace
