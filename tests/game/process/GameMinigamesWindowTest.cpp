@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "tests/game/process/ConsoleScreens.h"
 #include "tests/game/process/GameWindowTest.h"
 #include "tests/support/TextPatterns.h"
 
@@ -34,12 +35,12 @@ constexpr int LINE_WAIT_FRAMES = 120;
 constexpr int RUN_SECONDS = 900;
 // The consoles' screens face south 8.25 units in front of the north wall's consoles (their origins on y 1440),
 // 48 x 36 units from z 45 to 81, the GUI's 640 x 480 once across them. The player's eyes stay 32 units in front.
-constexpr float EYE_Y = 1440.0f - 8.25f - 32.0f;
-constexpr float SCREEN_TOP = 81.0f;
-constexpr float SCREEN_WIDTH = 48.0f;
-constexpr float SCREEN_HEIGHT = 36.0f;
-constexpr int GUI_WIDTH = 640;
-constexpr int GUI_HEIGHT = 480;
+using consolescreens::GUI_HEIGHT;
+using consolescreens::GUI_WIDTH;
+using consolescreens::SCREEN_HEIGHT;
+using consolescreens::SCREEN_TOP;
+using consolescreens::SCREEN_WIDTH;
+constexpr float EYE_Y = consolescreens::SCREEN_Y - 32.0f;
 // "setviewpos" puts the eyes this far over the height it is given.
 constexpr float SETVIEWPOS_RISE = 0.25f;
 // Seen from 32 units with a 90-degree view, a GUI unit is 0.75 pixels of the 640 x 480 window, around the point

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/game/process/ConsoleScreens.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/TourSchedule.h"
 
@@ -22,12 +23,12 @@ using datasetvalues::DefValue;
 
 // The consoles by the north wall, each on the generated console model, its screen (48 x 36 units, the GUI's
 // 640 x 480 once across it) facing south 8.25 units in front of the console's origin, from z 45 to 81.
-constexpr float CONSOLE_SCREEN_Y = 1440.0f - 8.25f;
-constexpr float CONSOLE_SCREEN_HALF_WIDTH = 24.0f;
-constexpr float CONSOLE_SCREEN_TOP = 81.0f;
-constexpr float CONSOLE_SCREEN_HEIGHT = 36.0f;
-constexpr int GUI_WIDTH = 640;
-constexpr int GUI_HEIGHT = 480;
+using consolescreens::GUI_HEIGHT;
+using consolescreens::GUI_WIDTH;
+constexpr float CONSOLE_SCREEN_Y = consolescreens::SCREEN_Y;
+constexpr float CONSOLE_SCREEN_HALF_WIDTH = consolescreens::SCREEN_WIDTH / 2.0f;
+constexpr float CONSOLE_SCREEN_TOP = consolescreens::SCREEN_TOP;
+constexpr float CONSOLE_SCREEN_HEIGHT = consolescreens::SCREEN_HEIGHT;
 // Where the player stands once he has walked into a console: his box, 16 units to a side of his origin, against
 // its case (8 units deep), his eyes 68 units over the floor.
 constexpr float AT_CONSOLE_Y = 1440.0f - 8.0f - 16.0f;
