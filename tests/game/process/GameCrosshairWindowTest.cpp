@@ -1,7 +1,8 @@
-// The aiming cross as a player sees it in the window: a white cross in the
-// middle of the view while the bolt gun is held and aimed at a wall, a red
-// one while it is aimed at something a shot can hurt (the hall's floor lamp,
-// which one hit breaks). Pictures are waited for, never timed.
+// Aiming and being hit as a player sees it in the window: a white cross in the
+// middle of the view while the bolt gun is held and aimed at a wall, a red one
+// while it is aimed at something a shot can hurt (the hall's floor lamp, which
+// one hit breaks); and a hit from the side lights a red mark on that side of
+// the screen. Pictures are waited for, never timed.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,28 @@ constexpr int CROSS_PIXELS = 30;
 constexpr const char* AT_THE_WALL = "setviewpos 200 192 68 180";
 constexpr const char* AT_THE_LAMP = "setviewpos 200 344 69 0";
 
+// Facing north near the hall's south wall: the world's origin, the attacker of the console's damage, lies to the
+// left (and a little behind). The strips of the view beside the middle, above the HUD.
+constexpr const char* FACING_NORTH = "setviewpos 200 40 68 90";
+const DataSetWindowTest::region_t LEFT_STRIP{0, 40, 200, 400};
+const DataSetWindowTest::region_t RIGHT_STRIP{440, 40, 640, 400};
+constexpr int MARK_PIXELS = 200;
+
 class GameProcessCrosshairWindow : public GameWindowTest {
 protected:
+    static int RedIn(const xPicture_t& picture, const region_t& r) {
+        if (picture.Empty()) {
+            return -1;
+        }
+        int count = 0;
+        for (int y = r.y0; y < r.y1; y++) {
+            for (int x = r.x0; x < r.x1; x++) {
+                const rgb_t p = Pixel(picture, x, y);
+                count += p.r > 200 && p.g < 60 && p.b < 50;  // the mark's red, not the bricks'
+            }
+        }
+        return count;
+    }
     static int WhitePixels(const xPicture_t& picture) {
         int count = 0;
         for (int y = CROSS.y0; y < CROSS.y1; y++) {
@@ -58,6 +79,23 @@ TEST_F(GameProcessCrosshairWindow, AWhiteCrossAimsTheHeldWeaponAndTurnsRedOnWhat
     EXPECT_GE(WhitePixels(wall), CROSS_PIXELS) << "the white cross over the wall" << Keep(wall, "cross-wall");
     EXPECT_LT(RedPixels(wall), CROSS_PIXELS / 3) << Keep(wall, "cross-wall");
     EXPECT_GE(RedPixels(lamp), CROSS_PIXELS) << "the red cross over the lamp" << Keep(lamp, "cross-lamp");
+}
+
+TEST_F(GameProcessCrosshairWindow, AHitFromTheLeftLightsARedMarkOnTheLeftOfTheScreen) {
+    xPicture_t before, hit;
+    const EngineRun run = RunOnDemoMap({}, MAP_LIT_SUM, [&](unsigned long window) {
+        ConsoleCommand(window, FACING_NORTH);
+        before = WaitForPictureWithinFrames(window, [](const xPicture_t& p) { return ShowsMap(p); }, 300);
+        ConsoleCommand(window, "damage player1 1");
+        hit = WaitForPictureWithinFrames(
+            window, [](const xPicture_t& p) { return RedIn(p, LEFT_STRIP) > MARK_PIXELS; }, 300);
+        ConsoleCommand(window, "quit");
+    });
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    EXPECT_LT(RedIn(before, LEFT_STRIP), MARK_PIXELS / 4) << "no mark before the hit" << Keep(before, "mark-before");
+    EXPECT_GT(RedIn(hit, LEFT_STRIP), MARK_PIXELS) << "the mark towards the attacker" << Keep(hit, "mark-left");
+    EXPECT_LT(RedIn(hit, RIGHT_STRIP), MARK_PIXELS / 4) << "nothing on the other side" << Keep(hit, "mark-left");
 }
 
 }  // namespace
