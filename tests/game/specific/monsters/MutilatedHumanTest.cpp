@@ -342,4 +342,32 @@ TEST_F(MutilatedHuman, AShooterTakesItsArmOffInAFight) {
     EXPECT_FALSE(monster->AI_DEAD.Get());
 }
 
+TEST_F(MutilatedHuman, ItsWalkStrikesOnlyAnEnemyInsideItsMeleeBox) {
+    EXPECT_EQ(HealthAfterContactBite(SpawnMutilated(zkVec3(0, -200, 1)), "0 -1 0", "2 1 2"), 100)
+        << "an enemy 40 units ahead is outside a 2-unit melee box";
+    EXPECT_EQ(HealthAfterContactBite(SpawnMutilated(zkVec3(0, 200, 1)), "0 -32 0", "64 32 64"), 95);
+}
+
+// Every kick of an obstacle draws once from the game's random generator; the pod's damage draws too.
+TEST_F(MutilatedHuman, ABlockingPropIsKickedOnceAndAPodTwice) {
+    wqMutilatedHuman* monster = SpawnMutilated(zkVec3(0, 0, 1));
+    // Away from the monster, so that no kick finds another prop in reach.
+    zkEntity* crate = SpawnPlain("test_crate", zkVec3(300, -300, 1));
+    zkEntity* pod = SpawnPlain("test_pod", zkVec3(300, 300, 1));
+    zkEntity* otherPod = SpawnPlain("test_pod", zkVec3(-300, 300, 1));
+    ASSERT_TRUE(monster->MoveToPosition(zkVec3(300, 0, 1), false));
+    unsigned int before = gameLocal.random;
+    otherPod->Damage(monster, monster, vec3Zero, "damage_kick", 1.0f, -1);
+    const int damageDraws = RandomDrawsSince(before);
+    const struct {
+        zkEntity* blocker;
+        int draws;
+    } cases[] = {{crate, 1}, {pod, 2 + damageDraws}};
+    for (const auto& c : cases) {
+        before = gameLocal.random;
+        EXPECT_TRUE(monster->ReactToAnimMoveBlocker(c.blocker));
+        EXPECT_EQ(RandomDrawsSince(before), c.draws) << c.blocker->GetName();
+    }
+}
+
 }  // namespace

@@ -332,4 +332,18 @@ TEST_F(JetpackHarvester, ItSidestepsAShotFromAShooterFacingIt) {
     EXPECT_TRUE(state == "state_DodgeLeft" || state == "state_DodgeRight") << state;
 }
 
+TEST_F(JetpackHarvester, ItsWalkStrikesOnlyAnEnemyInsideItsMeleeBox) {
+    EXPECT_EQ(HealthAfterContactBite(SpawnJetpack(zkVec3(0, -200, 1)), "0 -1 0", "2 1 2"), 100)
+        << "an enemy 40 units ahead is outside a 2-unit melee box";
+    EXPECT_EQ(HealthAfterContactBite(SpawnJetpack(zkVec3(0, 200, 1)), "0 -32 0", "64 32 64"), 95);
+}
+
+
+TEST_F(JetpackHarvester, ItsStrideFollowsFlyScaleBeyondTheModifiersRange) {
+    const float plainStride = WalkedDistance(SpawnJetpack(zkVec3(-300, -200, 1)));
+    ASSERT_GT(plainStride, 1.0f);
+    EXPECT_NEAR(WalkedDistance(SpawnJetpack(zkVec3(-300, 200, 1), 0.0f, {{"fly_scale", "2.5"}})), plainStride * 2.5f,
+                0.05f * plainStride);
+}
+
 }  // namespace

@@ -442,4 +442,22 @@ TEST_F(Hunter, TheEnemyPortalIsFollowedOnlyWhenNotPathing) {
     EXPECT_EQ(ReturnedEntity(), portal);
 }
 
+TEST_F(Hunter, ItsWalkStrikesOnlyAnEnemyInsideItsMeleeBox) {
+    EXPECT_EQ(HealthAfterContactBite(SpawnHunter(zkVec3(0, -200, 1)), "0 -1 0", "2 1 2"), 100)
+        << "an enemy 40 units ahead is outside a 2-unit melee box";
+    EXPECT_EQ(HealthAfterContactBite(SpawnHunter(zkVec3(0, 200, 1)), "0 -32 0", "64 32 64"), 95);
+}
+
+
+TEST_F(Hunter, ItsWalkKeepsWhereObstacleAvoidanceLedItAndIgnoresTheModifier) {
+    wqHunterSimple* plain = SpawnHunter(zkVec3(-300, -200, 1));
+    wqHunterSimple* shrunk = SpawnHunter(zkVec3(-300, 200, 1));
+    shrunk->GetRenderEntity()->materialParms[10] = 0.5f;
+    const float plainStride = WalkedDistance(plain);
+    ASSERT_GT(plainStride, 1.0f);
+    EXPECT_NEAR(WalkedDistance(shrunk), plainStride, 0.01f) << "the model modifier does not shorten the stride";
+    EXPECT_NE(plain->avoidDestination, vec3Zero);
+    EXPECT_GT(plain->avoidDestination.x, plain->GetPhysics()->GetOrigin().x) << "ahead, toward the goal";
+}
+
 }  // namespace
