@@ -129,6 +129,15 @@ protected:
         return victim->health;
     }
 
+    // A monster from spawn(at) walking by animation strikes an enemy 40 units ahead only when its
+    // own melee box holds it: not with a 2-unit box, with a 64-unit one.
+    template <class SpawnAt>
+    void ExpectContactBiteOnlyInsideTheMeleeBox(SpawnAt spawn) {
+        EXPECT_EQ(HealthAfterContactBite(spawn(zkVec3(0, -200, 1)), "0 -1 0", "2 1 2"), 100)
+            << "an enemy 40 units ahead is outside a 2-unit melee box";
+        EXPECT_EQ(HealthAfterContactBite(spawn(zkVec3(0, 200, 1)), "0 -32 0", "64 32 64"), 95);
+    }
+
     // How far the monster walks along x in a few frames toward a point 400 units ahead.
     float WalkedDistance(zkAI* monster, int frames = 10) {
         Frames(3);

@@ -343,9 +343,7 @@ TEST_F(MutilatedHuman, AShooterTakesItsArmOffInAFight) {
 }
 
 TEST_F(MutilatedHuman, ItsWalkStrikesOnlyAnEnemyInsideItsMeleeBox) {
-    EXPECT_EQ(HealthAfterContactBite(SpawnMutilated(zkVec3(0, -200, 1)), "0 -1 0", "2 1 2"), 100)
-        << "an enemy 40 units ahead is outside a 2-unit melee box";
-    EXPECT_EQ(HealthAfterContactBite(SpawnMutilated(zkVec3(0, 200, 1)), "0 -32 0", "64 32 64"), 95);
+    ExpectContactBiteOnlyInsideTheMeleeBox([&](const zkVec3& at) { return SpawnMutilated(at); });
 }
 
 // Every kick of an obstacle draws once from the game's random generator; the pod's damage draws too.

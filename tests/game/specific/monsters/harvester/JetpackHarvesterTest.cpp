@@ -333,9 +333,7 @@ TEST_F(JetpackHarvester, ItSidestepsAShotFromAShooterFacingIt) {
 }
 
 TEST_F(JetpackHarvester, ItsWalkStrikesOnlyAnEnemyInsideItsMeleeBox) {
-    EXPECT_EQ(HealthAfterContactBite(SpawnJetpack(zkVec3(0, -200, 1)), "0 -1 0", "2 1 2"), 100)
-        << "an enemy 40 units ahead is outside a 2-unit melee box";
-    EXPECT_EQ(HealthAfterContactBite(SpawnJetpack(zkVec3(0, 200, 1)), "0 -32 0", "64 32 64"), 95);
+    ExpectContactBiteOnlyInsideTheMeleeBox([&](const zkVec3& at) { return SpawnJetpack(at); });
 }
 
 
