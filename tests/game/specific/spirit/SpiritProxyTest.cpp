@@ -6,28 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "baselib/core/Exception.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/specific/world/ModelProxy.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
-
-// Notes the models it is given.
-class ModelNotingProxy : public wqModelProxy {
-    ZK_CLASS_PROTOTYPE(ModelNotingProxy)
-
-public:
-    void SetModel(const char* modelName) override {
-        modelsSet.push_back(modelName);
-        wqModelProxy::SetModel(modelName);
-    }
-    std::vector<std::string> modelsSet;
-};
-
-ZK_CLASS_DECLARATION(wqModelProxy, ModelNotingProxy)
-ZK_END_CLASS
+#include "tests/game/support/ScopedModels.h"
 
 namespace {
 
@@ -274,6 +259,9 @@ TEST_F(SpiritProxyBody, TheSnapshotCarriesPlacementHiddenPlayerAndPose) {
 }
 
 TEST_F(SpiritProxyBody, InANetworkedGameAModelProxyOfTheBodyTakesItsPlayerModel) {
+    ScopedModels models;
+    const zkRenderModel* bodyLook = models.Add("body_look");
+    const zkRenderModel* plainLook = models.Add("plain_look");
     wqSpiritProxy* body = Leave();
     ASSERT_NE(body, nullptr);
     body->SetModel("body_look");  // how a body takes on its player's look
@@ -281,20 +269,17 @@ TEST_F(SpiritProxyBody, InANetworkedGameAModelProxyOfTheBodyTakesItsPlayerModel)
     EXPECT_STREQ(body->spawnArgs.GetString("playerModel"), "body_look");
     for (const bool multiplayer : {false, true}) {
         SCOPED_TRACE(multiplayer);
-        auto* proxy = static_cast<ModelNotingProxy*>(
-            SpawnClass<ModelNotingProxy>({{"name", multiplayer ? "networked" : "single"}, {"neverDormant", "1"}}));
+        auto* proxy = static_cast<wqModelProxy*>(
+            SpawnClass<wqModelProxy>({{"name", multiplayer ? "networked" : "single"}, {"neverDormant", "1"}}));
         proxy->SetSource(body);
         proxy->SetOwner(player);
-        // This world loads no render models: a stand-in, only ever compared, makes the proxy's look
-        // differ from the body's, and the model it is then given replaces it.
-        static char otherLook;
-        proxy->GetRenderEntity()->hModel = reinterpret_cast<zkRenderModel*>(&otherLook);
         gameLocal.isMultiplayer = multiplayer;
         proxy->UpdateProxy();
         gameLocal.isMultiplayer = false;
-        ASSERT_EQ(proxy->GetRenderEntity()->hModel, nullptr);
-        EXPECT_EQ(proxy->modelsSet, std::vector<std::string>{multiplayer ? "body_look" : "plain_look"});
+        EXPECT_EQ(proxy->GetRenderEntity()->hModel, multiplayer ? bodyLook : plainLook);
+        delete proxy;
     }
+    body->SetModel("");
 }
 
 }  // namespace
