@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "game/actors/AFEntity.h"
@@ -366,6 +367,34 @@ TEST_F(MutilatedHuman, ABlockingPropIsKickedOnceAndAPodTwice) {
         EXPECT_TRUE(monster->ReactToAnimMoveBlocker(c.blocker));
         EXPECT_EQ(RandomDrawsSince(before), c.draws) << c.blocker->GetName();
     }
+}
+
+// The kick: every pushable prop in the box just ahead and the one named go away from the monster at
+// the force, lifted by half of it and turned aside by at most half of it; what is behind stays.
+TEST_F(MutilatedHuman, AKickSendsThePropsAheadAndTheNamedOneAwayAtItsForce) {
+    wqMutilatedHuman* monster = SpawnMutilated(zkVec3(0, 0, 1));
+    zkEntity* ahead = SpawnPlain("test_crate", zkVec3(30, 0, 1));
+    zkEntity* behind = SpawnPlain("test_crate", zkVec3(-100, 0, 1));
+    zkEntity* named = SpawnPlain("test_crate", zkVec3(300, 300, 1));
+    // The kick normalises with the fast inverse square root, good to about 0.2 %.
+    constexpr float KICK_TOLERANCE = 0.4f;
+    auto away = [&](const zkEntity* prop) {
+        zkVec3 dir = prop->GetPhysics()->GetOrigin() - monster->GetPhysics()->GetOrigin();
+        dir.Normalize();
+        return dir;
+    };
+    const zkVec3 aheadDir = away(ahead);
+    const zkVec3 namedDir = away(named);
+    monster->KickObstacles(zkVec3(1, 0, 0), 100.0f, named);
+    const zkVec3 aheadVelocity = ahead->GetPhysics()->GetLinearVelocity();
+    EXPECT_NEAR(aheadVelocity.x, aheadDir.x * 100.0f, KICK_TOLERANCE) << "straight away from the monster";
+    EXPECT_LE(std::fabs(aheadVelocity.y), 50.0f + KICK_TOLERANCE);
+    EXPECT_NEAR(aheadVelocity.z, (aheadDir.z + 0.5f) * 100.0f, KICK_TOLERANCE);
+    EXPECT_EQ(behind->GetPhysics()->GetLinearVelocity(), vec3Zero);
+    const zkVec3 namedVelocity = named->GetPhysics()->GetLinearVelocity();
+    EXPECT_NEAR(namedVelocity.x + namedVelocity.y, (namedDir.x + namedDir.y) * 100.0f, KICK_TOLERANCE) << "along the diagonal";
+    EXPECT_GT(namedVelocity.x + namedVelocity.y, 140.0f);
+    EXPECT_NEAR(namedVelocity.z, (namedDir.z + 0.5f) * 100.0f, KICK_TOLERANCE);
 }
 
 }  // namespace
