@@ -587,4 +587,22 @@ TEST_F(Vehicles, TheMuzzleIndexFromASnapshotMustNameAMuzzle) {
     EXPECT_EQ(server->GetFireController()->GetMuzzleIndex(), 2) << "index 7 names no muzzle of three";
 }
 
+// The room a new pilot needs is the vehicle's active box: another solid in it takes the room, the
+// candidate itself and what is bound to it do not.
+TEST_F(Vehicles, TheRoomForAPilotIsTakenOnlyBySolidsOtherThanThePilotAndWhatItCarries) {
+    StartHall();
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
+    wqPlayer* player = SpawnPilotPlayer(zkVec3(0, 0, 100));
+    EXPECT_TRUE(craft->HasRoomForPilot(player)) << "the candidate standing in the box";
+    EXPECT_FALSE(craft->HasRoomForPilot(nullptr)) << "but for anyone else it is in the way";
+
+    TestCraft* other = SpawnCraft("other", zkVec3(40, 0, 100));
+    EXPECT_FALSE(craft->HasRoomForPilot(player)) << "another vehicle within 32 units";
+    other->Bind(player, false);
+    EXPECT_TRUE(craft->HasRoomForPilot(player)) << "what the candidate carries";
+    other->Unbind();
+    other->SetOrigin(zkVec3(200, 0, 100));
+    EXPECT_TRUE(craft->HasRoomForPilot(player)) << "moved out of the box";
+}
+
 }  // namespace
