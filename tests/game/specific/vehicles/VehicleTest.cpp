@@ -605,4 +605,32 @@ TEST_F(Vehicles, TheRoomForAPilotIsTakenOnlyBySolidsOtherThanThePilotAndWhatItCa
     EXPECT_TRUE(craft->HasRoomForPilot(player)) << "moved out of the box";
 }
 
+// "gibhealth" -50 and "explodedelay" 2: a kill that leaves the health at or above -50 drains the power
+// and blows the vehicle up two seconds later, one below -50 blows it up at once (replacing the wait),
+// and a vehicle that was dead already is left alone.
+TEST_F(Vehicles, BelowItsGibHealthAVehicleBlowsUpAtOnceAboveItAfterItsDelay) {
+    StartHall();
+    auto [craft, monster] = PilotedByMonster();
+    ASSERT_TRUE(craft->HasPilot());
+    ASSERT_GT(craft->GetPower(), 0);
+
+    craft->health = -10;
+    craft->Killed(nullptr, nullptr, 5, vec3Zero, 0);
+    EXPECT_EQ(zkEvent::NumQueuedEvents(craft, &EV_WqVehicleexplode), 0) << "dead before this hit";
+    EXPECT_GT(craft->GetPower(), 0);
+
+    craft->Killed(nullptr, nullptr, 20, vec3Zero, 0);
+    EXPECT_EQ(craft->GetPower(), 0) << "drained";
+    RunFor(1000);
+    EXPECT_TRUE(craft->HasPilot()) << "the blast waits its two seconds";
+    EXPECT_EQ(zkEvent::NumQueuedEvents(craft, &EV_WqVehicleexplode), 1);
+
+    craft->health = -60;
+    craft->Killed(nullptr, nullptr, 70, vec3Zero, 0);
+    EXPECT_EQ(zkEvent::NumQueuedEvents(craft, &EV_WqVehicleexplode), 1) << "the wait is replaced";
+    Frame();
+    EXPECT_FALSE(craft->HasPilot()) << "below the gib health it goes at once";
+    EXPECT_FALSE(monster->InVehicle());
+}
+
 }  // namespace
