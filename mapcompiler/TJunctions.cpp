@@ -28,6 +28,8 @@ constexpr float SNAP_INVERSE = 1.0f / 32.0f;
 constexpr float SNAP_ROUNDING = 1.0f / 64.0f;
 constexpr float HASH_SCALE_FACTOR = 0.0625f;
 constexpr float SPLIT_LINE_DISTANCE = 0.05625f;
+// Of a static model's vertex array only every third vertex enters the world's hash.
+constexpr size_t MODEL_VERTEX_STEP = 3;
 
 // The one hash of a fixing pass.
 struct tjunctionHash_t {
@@ -265,8 +267,10 @@ bool ModelNeedsWelding(const char* model) {
     return strstr(model, ".lwo") != nullptr || strstr(model, ".ase") != nullptr || strstr(model, ".ma") != nullptr;
 }
 
-// Every vertex of the world's static models joins the hash, so world
-// triangles split where a model's corners touch them.
+// Every third vertex of the world's static models (0, 3, 6, ...) joins the
+// hash, so world triangles split where those corners touch them. Only every
+// third: that is what compiled maps have always held, and taking them all
+// would change the triangles of every map already compiled.
 void HashStaticModelVertices() {
     for (int i = 1; i < dmapGlobals.NumEntities(); i++) {
         const zkMapEntity& mapEntity = *dmapGlobals.entities[i].mapEntity;
@@ -280,8 +284,8 @@ void HashStaticModelVertices() {
         zkVec3 origin;
         EntityAxisAndOrigin(mapEntity, axis, origin);
         for (const dmapModelSurface_t& surface : surfaces) {
-            for (const zkDrawVert& v : surface.verts) {
-                zkVec3 p = v.xyz * axis + origin;
+            for (size_t j = 0; j < surface.verts.size(); j += MODEL_VERTEX_STEP) {
+                zkVec3 p = surface.verts[j].xyz * axis + origin;
                 GetHashVert(p);
             }
         }

@@ -25,6 +25,8 @@ bool BoundsContain(const zkBounds& b, const zkVec3& p) {
     return p.x >= b.min.x && p.y >= b.min.y && p.z >= b.min.z && p.x <= b.max.x && p.y <= b.max.y && p.z <= b.max.z;
 }
 
+// Travel times are 16-bit and saturate at 65535 rather than keep their low 16 bits: a wrapped
+// time would make a far goal look near. Below 65535 both give the same number.
 uint16_t SaturatedTime(float t) { return static_cast<uint16_t>(std::clamp(t, 0.0f, 65535.0f)); }
 
 }  // namespace

@@ -19,7 +19,8 @@ constexpr float TIME_FACTOR_WATER = 0.6666667f;
 constexpr float TIME_FACTOR_DEFAULT = 0.33333334f;
 constexpr int AAS_TFL_WATER = 0x200000;
 
-// Unsigned 16-bit time sums saturate: a wrapped sum would make a long route look short.
+// Unsigned 16-bit time sums saturate rather than keep their low 16 bits: a wrapped sum would make
+// a long route look short. Below 65535 both give the same number.
 uint16_t AddTimes(int a, int b) { return static_cast<uint16_t>(std::min(a + b, 0xFFFF)); }
 
 int CountChain(const aasReachLink_t* reach, bool incoming) {

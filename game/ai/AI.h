@@ -170,6 +170,15 @@ public:
     virtual void GetAnimMoveDelta(const zkMat3& oldAxis, const zkMat3& axis, zkVec3& delta) const;
     virtual void DeadMove();
     virtual void AnimMove();
+    // The animation move's parts a monster changes: how far its stride reaches, how it
+    // finds its enemy in melee reach, what it does with the body that blocked the move
+    // (false skips the rest of the move this frame) and where obstacle avoidance led it.
+    virtual float StrideScale() const;
+    virtual bool TestAnimMoveMelee();
+    virtual bool ReactToAnimMoveBlocker(zkEntity* blocker);
+    virtual void NoteAvoidDestination(const zkVec3& steerPos);
+    // A pushable moveable that blocked the move is kicked out of the way.
+    void KickPushableBlocker(zkEntity* blocker);
     virtual void SlideMove();
     virtual void UpdateFlyTilt();
     virtual void AdjustFlyHeight(zkVec3& vel, const zkVec3& goalPos);
@@ -244,6 +253,10 @@ public:
     void DrawGroundMoveDebug(const zkVec3& oldOrigin) const;
     void DrawFlyMoveDebug(const zkVec3& oldOrigin, const zkVec3& goalPos) const;
     void DrawStaticMoveDebug() const;
+    void DrawEnemyBoundsAt(const zkActor* current, const zkVec3& pos, const zkVec4& colour) const;
+    void DrawMovePosDebug(const zkVec3& origin, const zkVec3& goalPos) const;
+    void DrawStraightDistanceDebug(const zkVec3& start, const zkVec3& end, float distance) const;
+    void DrawTravelRouteDebug(const zkVec3& start, int goalAreaNum, const zkVec3& end) const;
     void DrawTurnDebug() const;
 
     // ---- turning and flying (AITurning.cpp) ----
@@ -724,11 +737,16 @@ private:
     // A command that turns in place and waits.
     void StartFacing(int command);
     zkVec3 WanderDestination() const;
+    // GetMovePos without its debug line.
+    bool FindMovePos(zkVec3& goalPos);
     void SteerToward(zkVec3& goalPos, bool avoidForWander);
     // The start of a walking or sliding move from oldOrigin: not blocked, the progress record
     // restarted by a command that does not move, no obstacle. Gives the steered goal.
     zkVec3 StartGroundMove(const zkVec3& oldOrigin, bool avoidForWander);
-    void ApplyContact(bool kickNeedsCommand);
+    bool MayStrikeOnContact() const;
+    // The pending attack strikes an enemy in melee reach; true when it did.
+    bool StrikeOnContact();
+    bool StrikeOnAnimMoveContact();
     void FinishGroundMove(const zkVec3& oldOrigin);
     zkVec3 SlideGoal();
     bool TryCandidate(int yaw, int turnAround);

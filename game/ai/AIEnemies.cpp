@@ -3,6 +3,7 @@
 // it could last be reached.
 
 #include "framework/TraceResult.h"
+#include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/ai/AI.h"
@@ -14,6 +15,9 @@ namespace {
 
 constexpr float FLOOR_SEARCH_DISTANCE = 64.0f;
 constexpr float HEARING_RANGE_SQR = 1048576.0f;
+constexpr int ENEMY_DEBUG_MS = 16;
+const zkVec4 COLOUR_REACHABLE_ENEMY(0.75f, 0.75f, 0.75f, 1.0f);
+const zkVec4 COLOUR_VISIBLE_REACHABLE_ENEMY(1.0f, 1.0f, 1.0f, 1.0f);
 constexpr int CONTENTS_OPAQUE = 0x2;
 constexpr int SIGHT_POINT_CONTENTS = 0x10001;
 constexpr int MAX_PVS_AREAS = 4;
@@ -138,6 +142,15 @@ void zkAI::UpdateEnemyPosition() {
                (current->GetPhysics()->GetOrigin() - origin).LengthSqr() < HEARING_RANGE_SQR) {
         RecordEnemyPosition();
     }
+    if (ai_debugMove.GetBool()) {
+        DrawEnemyBoundsAt(current, reachableEnemyPos, COLOUR_REACHABLE_ENEMY);
+        DrawEnemyBoundsAt(current, visibleReachableEnemyPos, COLOUR_VISIBLE_REACHABLE_ENEMY);
+    }
+}
+
+void zkAI::DrawEnemyBoundsAt(const zkActor* current, const zkVec3& pos, const zkVec4& colour) const {
+    const zkBounds& local = current->GetPhysics()->GetBounds();
+    RenderWorldDebugBounds(gameRenderWorld, colour, zkBounds(local.min + pos, local.max + pos), ENEMY_DEBUG_MS);
 }
 
 bool zkAI::EnemyPositionValid() const {

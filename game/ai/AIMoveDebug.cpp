@@ -3,9 +3,13 @@
 // Everything goes through the render world's debug drawing and lives for a
 // frame unless a longer trail helps to follow the movement.
 
+#include <string>
+
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
+#include "game/ai/AAS.h"
 #include "game/ai/AI.h"
+#include "game/player/Player.h"
 
 namespace {
 
@@ -27,6 +31,9 @@ const zkVec4 COLOUR_GOAL(0.0f, 0.0f, 1.0f, 1.0f);
 const zkVec4 COLOUR_IDEAL_YAW(1.0f, 0.0f, 0.0f, 1.0f);
 const zkVec4 COLOUR_CURRENT_YAW(0.0f, 1.0f, 0.0f, 1.0f);
 const zkVec4 COLOUR_NEXT_YAW(0.0f, 0.0f, 1.0f, 1.0f);
+const zkVec4 COLOUR_MOVE_POS(1.0f, 0.0f, 1.0f, 1.0f);
+const zkVec4 COLOUR_DISTANCE(1.0f, 0.5f, 0.0f, 1.0f);
+constexpr float DISTANCE_TEXT_SCALE = 0.2f;
 
 zkVec3 YawDirection(float yaw) { return zkAngles(0.0f, yaw, 0.0f).ToForward(); }
 
@@ -64,6 +71,29 @@ void zkAI::DrawFlyMoveDebug(const zkVec3& oldOrigin, const zkVec3& goalPos) cons
 void zkAI::DrawStaticMoveDebug() const {
     DrawBodyAndView(false);
     RenderWorldDebugLine(gameRenderWorld, COLOUR_DESTINATION, Origin(), move.destination, FRAME_MS, false);
+}
+
+void zkAI::DrawMovePosDebug(const zkVec3& origin, const zkVec3& goalPos) const {
+    RenderWorldDebugLine(gameRenderWorld, COLOUR_MOVE_POS, origin, goalPos, FRAME_MS, false);
+}
+
+// The distance is written at the middle of the line, facing the local player.
+void zkAI::DrawStraightDistanceDebug(const zkVec3& start, const zkVec3& end, float distance) const {
+    RenderWorldDebugLine(gameRenderWorld, COLOUR_DISTANCE, start, end, FRAME_MS, false);
+    const zkPlayer* player = gameLocal.GetLocalPlayer();
+    if (player == nullptr || player->GetPhysics() == nullptr) {
+        return;
+    }
+    RenderWorldDebugText(gameRenderWorld, std::to_string(static_cast<int>(distance)).c_str(), (start + end) * 0.5f,
+                         DISTANCE_TEXT_SCALE, COLOUR_DISTANCE, player->GetPhysics()->GetAxis());
+}
+
+void zkAI::DrawTravelRouteDebug(const zkVec3& start, int goalAreaNum, const zkVec3& end) const {
+    if (move.type == MOVEMODE_FLY) {
+        aas->ShowFlyPath(start, goalAreaNum, end);
+    } else {
+        aas->ShowWalkPath(start, goalAreaNum, end);
+    }
 }
 
 void zkAI::DrawTurnDebug() const {

@@ -103,6 +103,15 @@ bool zkAI::LiveGoalEntity(zkEntity*& ent) const {
 
 bool zkAI::GetMovePos(zkVec3& goalPos) {
     const zkVec3 origin = Origin();
+    const bool steering = FindMovePos(goalPos);
+    if (ai_debugMove.GetBool()) {
+        DrawMovePosDebug(origin, goalPos);
+    }
+    return steering;
+}
+
+bool zkAI::FindMovePos(zkVec3& goalPos) {
+    const zkVec3 origin = Origin();
     goalPos = origin;
     switch (move.command) {
         case MOVE_NONE:
@@ -399,6 +408,7 @@ void zkAI::SteerToward(zkVec3& goalPos, bool avoidForWander) {
             zkVec3 steer;
             CheckObstacleAvoidance(goalPos, steer);
             goalPos = steer;
+            NoteAvoidDestination(goalPos);
         }
         TurnTowardPoint(goalPos);
     }
@@ -431,16 +441,37 @@ void zkAI::AnimMove() {
     if (move.command == MOVE_TO_POSITION && FastLength(delta) > FastLength(move.destination - oldOrigin)) {
         delta = move.destination - oldOrigin;
     }
-    // A body shrunk or grown by its model modifier strides in proportion.
-    const float modifier = renderEntity.materialParms[MODIFIER_VALUE_PARM];
-    if (modifier > 0.0f && modifier < MAX_STRIDE_MODIFIER) {
-        delta *= modifier;
-    }
+    delta *= StrideScale();
     physicsObj.SetDelta(delta);
     physicsObj.SetForceDeltaMove(animate_z);
     RunPhysics();
-    ApplyContact(true);
+    if (!StrikeOnAnimMoveContact() && !ReactToAnimMoveBlocker(physicsObj.GetSlideMoveEntity())) {
+        return;
+    }
     FinishGroundMove(oldOrigin);
+}
+
+// A body shrunk or grown by its model modifier strides in proportion.
+float zkAI::StrideScale() const {
+    const float modifier = renderEntity.materialParms[MODIFIER_VALUE_PARM];
+    return modifier > 0.0f && modifier < MAX_STRIDE_MODIFIER ? modifier : 1.0f;
+}
+
+bool zkAI::TestAnimMoveMelee() { return TestMeleeAttack(); }
+
+bool zkAI::ReactToAnimMoveBlocker(zkEntity* blocker) {
+    if (move.command != MOVE_NONE) {
+        KickPushableBlocker(blocker);
+    }
+    return true;
+}
+
+void zkAI::NoteAvoidDestination(const zkVec3&) {}
+
+void zkAI::KickPushableBlocker(zkEntity* blocker) {
+    if (blocker != nullptr && blocker->IsType(zkMoveable::Type) && blocker->GetPhysics()->IsPushable()) {
+        KickObstacles(viewAxis[0], kick_force, blocker);
+    }
 }
 
 // Where a slide should be now; at its end the destination, and the command is done.
@@ -454,16 +485,22 @@ zkVec3 zkAI::SlideGoal() {
     return destination;
 }
 
-void zkAI::ApplyContact(bool kickNeedsCommand) {
-    if (!af_push_moveables && attack.Length() > 0 && TestMeleeAttack()) {
-        DirectDamage(attack.c_str(), GetEnemy());
-        return;
+bool zkAI::MayStrikeOnContact() const { return !af_push_moveables && attack.Length() > 0; }
+
+bool zkAI::StrikeOnContact() {
+    if (!MayStrikeOnContact() || !TestMeleeAttack()) {
+        return false;
     }
-    zkEntity* blocker = physicsObj.GetSlideMoveEntity();
-    if (blocker != nullptr && blocker->IsType(zkMoveable::Type) && blocker->GetPhysics()->IsPushable() &&
-        (!kickNeedsCommand || move.command != MOVE_NONE)) {
-        KickObstacles(viewAxis[0], kick_force, blocker);
+    DirectDamage(attack.c_str(), GetEnemy());
+    return true;
+}
+
+bool zkAI::StrikeOnAnimMoveContact() {
+    if (!MayStrikeOnContact() || !TestAnimMoveMelee()) {
+        return false;
     }
+    DirectDamage(attack.c_str(), GetEnemy());
+    return true;
 }
 
 void zkAI::FinishGroundMove(const zkVec3& oldOrigin) {
@@ -506,7 +543,9 @@ void zkAI::SlideMove() {
         TurnTowardYaw(newVel.ToYaw());
     }
     Turn();
-    ApplyContact(false);
+    if (!StrikeOnContact()) {
+        KickPushableBlocker(physicsObj.GetSlideMoveEntity());
+    }
     FinishGroundMove(oldOrigin);
 }
 
@@ -556,10 +595,7 @@ void zkAI::FlyMove() {
     const monsterMoveResult_t moveResult = physicsObj.GetMoveResult();
     zkEntity* blocker = physicsObj.GetSlideMoveEntity();
     // A melee hit takes the place of kicking and of the blocked pause.
-    const bool meleeHit = !af_push_moveables && attack.Length() > 0 && TestMeleeAttack();
-    if (meleeHit) {
-        DirectDamage(attack.c_str(), GetEnemy());
-    }
+    const bool meleeHit = StrikeOnContact();
     const bool kickable =
         blocker != nullptr && blocker->IsType(zkMoveable::Type) && blocker->GetPhysics()->IsPushable();
     if (!meleeHit && kickable) {
@@ -592,6 +628,8 @@ void zkAI::StaticMove() {
     physicsObj.SetForceDeltaMove(true);
     RunPhysics();
     AI_ONGROUND.Set(false);
+    // A standing AI still strikes what comes into reach, but has no stride to kick with.
+    StrikeOnContact();
     if (ai_debugMove.GetBool()) {
         DrawStaticMoveDebug();
     }
@@ -676,21 +714,25 @@ void zkAI::RecordEnemyPosition() {
 
 float zkAI::TravelDistance(const zkVec3& start, const zkVec3& end) const {
     const zkVec3 horizontal(end.x - start.x, end.y - start.y, 0.0f);
-    if (aas == nullptr) {
-        return FastLength(horizontal);
-    }
-    const int fromArea = PointReachableAreaNum(start, 2.0f);
-    const int toArea = PointReachableAreaNum(end, 2.0f);
-    if (fromArea == 0 || toArea == 0) {
+    const int fromArea = aas != nullptr ? PointReachableAreaNum(start, 2.0f) : 0;
+    const int toArea = aas != nullptr ? PointReachableAreaNum(end, 2.0f) : 0;
+    if (aas != nullptr && (fromArea == 0 || toArea == 0)) {
         return -1.0f;
     }
-    if (fromArea == toArea) {
-        return FastLength(horizontal);
+    if (aas == nullptr || fromArea == toArea) {
+        const float distance = FastLength(horizontal);
+        if (ai_debugMove.GetBool()) {
+            DrawStraightDistanceDebug(start, end, distance);
+        }
+        return distance;
     }
     int travelTime = 0;
     const aasReachLink_t* reach = nullptr;
     if (!aas->RouteToGoalArea(fromArea, start, toArea, travelFlags, travelTime, &reach)) {
         return -1.0f;
+    }
+    if (ai_debugMove.GetBool()) {
+        DrawTravelRouteDebug(start, toArea, end);
     }
     return static_cast<float>(travelTime);
 }

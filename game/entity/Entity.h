@@ -214,6 +214,12 @@ public:
     virtual void GuiCommandReceived(const char* command) { (void)command; }
     virtual zkEntity* SpawnFx(const char* fxName, const zkVec3& origin, const zkMat3& axis, const wqFxInfo* info,
                               bool spawnAsClient);
+    // The effect spawned with the info applied, not yet bound nor shown; null when effects are skipped.
+    // withTriggered writes the info's "triggered" key.
+    zkEntity* SpawnUnboundFx(const char* fxName, const zkVec3& origin, const zkMat3& axis, const wqFxInfo* info,
+                             bool spawnAsClient, bool withTriggered);
+    // An effect whose declaration names a joint goes onto that joint of the master; false when it names none.
+    static bool BindFxToOwnJoint(zkEntity* fx, zkEntity* master);
     virtual bool ProcessEventOnClients(const zkEventDef* event);
     virtual bool ProcessDeclEventOnClients(int declType, const char* declName, const zkEventDef* event);
     virtual void ProcessFxEvent(const char* fxName, const zkEventDef* event);

@@ -24,7 +24,8 @@ constexpr int FX_ROTATION_KEY_SIZE = 192;
 
 void SetFlagKey(zkDict& args, const char* key, bool on) { args.Set(key, on ? "1" : "0"); }
 
-zkDict FxSpawnArgs(const char* fxName, const zkVec3& origin, const zkMat3& axis, const wqFxInfo* info) {
+zkDict FxSpawnArgs(const char* fxName, const zkVec3& origin, const zkMat3& axis, const wqFxInfo* info,
+                   bool withTriggered) {
     zkDict args;
     args.Set("fx", fxName);
     SetFlagKey(args, "start", info == nullptr || info->GetStart());
@@ -39,7 +40,9 @@ zkDict FxSpawnArgs(const char* fxName, const zkVec3& origin, const zkMat3& axis,
         SetFlagKey(args, "onlyVisibleInSpirit", info->GetOnlyVisibleInSpirit());
         SetFlagKey(args, "onlyInvisibleInSpirit", info->GetOnlyInvisibleInSpirit());
         SetFlagKey(args, "toggle", info->GetToggle());
-        SetFlagKey(args, "triggered", info->GetTriggered());
+        if (withTriggered) {
+            SetFlagKey(args, "triggered", info->GetTriggered());
+        }
     }
     return args;
 }
@@ -53,23 +56,10 @@ const char* OwnFxJoint(zkEntity* fx) {
     return joint != nullptr && joint[0] != '\0' ? joint : nullptr;
 }
 
-void ApplyFxInfo(zkEntity* fx, const wqFxInfo& info) {
-    if (fx->IsType(zkEntityFx::Type)) {
-        static_cast<zkEntityFx*>(fx)->SetFxInfo(&info);
-    }
-    zkEntity* master = info.GetBindEntity();
-    if (master == nullptr) {
-        return;
-    }
-    fx->entityFlags.noRemoveWhenUnbound = info.GetBindFlag();
-    const char* joint = info.HasBindJoint() ? info.GetBindJoint() : OwnFxJoint(fx);
-    if (joint != nullptr) {
-        // Onto the joint first: bound where it was spawned, the effect would keep that offset from it.
-        fx->MoveToJointWeighted(master, joint, zkVec3(1.0f, 1.0f, 1.0f));
-        fx->BindToJoint(master, joint, true);
-    } else {
-        fx->Bind(master, true);
-    }
+// Onto the joint first: bound where it was spawned, the effect would keep that offset from it.
+void BindFxOnJoint(zkEntity* fx, zkEntity* master, const char* joint) {
+    fx->MoveToJointWeighted(master, joint, zkVec3(1.0f, 1.0f, 1.0f));
+    fx->BindToJoint(master, joint, true);
 }
 
 // One value of the keys with the prefix, picked by the game's random generator; "" when there is none.
@@ -103,19 +93,47 @@ const zkDecl* FindDeclFromPeer(int declType, int index) {
 
 zkEntity* zkEntity::SpawnFx(const char* fxName, const zkVec3& origin, const zkMat3& axis, const wqFxInfo* info,
                             bool spawnAsClient) {
-    if (g_skipFX.GetBool() || fxName == nullptr || fxName[0] == '\0') {
-        return nullptr;
-    }
-    zkDict args = FxSpawnArgs(fxName, origin, axis, info);
-    zkEntity* fx = spawnAsClient ? gameLocal.SpawnClientObject("func_fx", &args) : gameLocal.SpawnObject("func_fx", &args);
+    zkEntity* fx = SpawnUnboundFx(fxName, origin, axis, info, spawnAsClient, true);
     if (fx == nullptr) {
         return nullptr;
     }
-    if (info != nullptr) {
-        ApplyFxInfo(fx, *info);
+    if (zkEntity* master = info != nullptr ? info->GetBindEntity() : nullptr; master != nullptr) {
+        if (info->HasBindJoint()) {
+            BindFxOnJoint(fx, master, info->GetBindJoint());
+        } else if (!BindFxToOwnJoint(fx, master)) {
+            fx->Bind(master, true);
+        }
     }
     fx->Show();
     return fx;
+}
+
+zkEntity* zkEntity::SpawnUnboundFx(const char* fxName, const zkVec3& origin, const zkMat3& axis,
+                                   const wqFxInfo* info, bool spawnAsClient, bool withTriggered) {
+    if (g_skipFX.GetBool() || fxName == nullptr || fxName[0] == '\0') {
+        return nullptr;
+    }
+    zkDict args = FxSpawnArgs(fxName, origin, axis, info, withTriggered);
+    zkEntity* fx = spawnAsClient ? gameLocal.SpawnClientObject("func_fx", &args) : gameLocal.SpawnObject("func_fx", &args);
+    if (fx == nullptr || info == nullptr) {
+        return fx;
+    }
+    if (fx->IsType(zkEntityFx::Type)) {
+        static_cast<zkEntityFx*>(fx)->SetFxInfo(info);
+    }
+    if (info->GetBindEntity() != nullptr) {
+        fx->entityFlags.noRemoveWhenUnbound = info->GetBindFlag();
+    }
+    return fx;
+}
+
+bool zkEntity::BindFxToOwnJoint(zkEntity* fx, zkEntity* master) {
+    const char* joint = OwnFxJoint(fx);
+    if (joint == nullptr) {
+        return false;
+    }
+    BindFxOnJoint(fx, master, joint);
+    return true;
 }
 
 void zkEntity::SpawnFxAndNotify(const char* fxName, const zkVec3& origin, const zkMat3& axis, const wqFxInfo* info,

@@ -171,39 +171,50 @@ TEST_F(DmapTJunctionTest, DiscreteGroupsStayUntouchedButBoundTheHash) {
     EXPECT_EQ(untouched.front().triList.front().v[0].xyz, zkVec3(10.01f, 0, 0));
 }
 
-// A model whose only vertex on the floor's edge is its second one.
+// A model of six vertices whose only one on the floor's edge has the index given.
 class EdgeModelSource : public zkDmapModelSource {
 public:
+    explicit EdgeModelSource(int onEdge) : onEdge(onEdge) {}
     bool GetSurfaces(const char*, std::vector<dmapModelSurface_t>& surfaces) override {
         dmapModelSurface_t s;
-        s.verts.resize(3);
-        s.verts[0].xyz = zkVec3(10, -10, 0);
-        s.verts[1].xyz = zkVec3(32, 0, 0);
-        s.verts[2].xyz = zkVec3(20, -10, 0);
-        s.indexes = {0, 1, 2};
+        s.verts.resize(6);
+        for (int i = 0; i < 6; i++) {
+            s.verts[i].xyz = zkVec3(10.0f + 2.0f * static_cast<float>(i), -10, 0);
+        }
+        s.verts[onEdge].xyz = zkVec3(32, 0, 0);
+        s.indexes = {0, 1, 2, 3, 4, 5};
         surfaces.push_back(s);
         return true;
     }
+    int onEdge;
 };
 
-TEST_F(DmapTJunctionTest, EveryStaticModelVertexSplitsTheWorld) {
-    zkMapEntity worldEntity;
-    worldEntity.epairs.Set("classname", "worldspawn");
-    zkMapEntity model;
-    model.epairs.Set("classname", "func_static");
-    model.epairs.Set("model", "models/edge.lwo");
-    dmapGlobals.entities.resize(2);
-    dmapGlobals.entities[0].mapEntity = &worldEntity;
-    dmapGlobals.entities[1].mapEntity = &model;
-    dmapEntity_t& world = dmapGlobals.entities[0];
-    world.areas.push_back(Groups({{Tri(wall, zkVec3(0, 0, 0), zkVec3(64, 0, 0), zkVec3(0, 64, 0))}}));
-    EdgeModelSource source;
-    zkDmapModelSource* const saved = dmapModelSource;
-    dmapModelSource = &source;
-    FixGlobalTjunctions(world);
-    dmapModelSource = saved;
-    EXPECT_EQ(world.areas[0].front().triList.size(), 2u);
-    dmapGlobals.entities.clear();
+// Only the vertices 0, 3, 6, ... of a static model's array split the world.
+TEST_F(DmapTJunctionTest, EveryThirdStaticModelVertexSplitsTheWorld) {
+    const struct {
+        int onEdge;
+        size_t triangles;
+    } cases[] = {{0, 2}, {1, 1}, {2, 1}, {3, 2}, {4, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.onEdge);
+        zkMapEntity worldEntity;
+        worldEntity.epairs.Set("classname", "worldspawn");
+        zkMapEntity model;
+        model.epairs.Set("classname", "func_static");
+        model.epairs.Set("model", "models/edge.lwo");
+        dmapGlobals.entities.resize(2);
+        dmapGlobals.entities[0].mapEntity = &worldEntity;
+        dmapGlobals.entities[1].mapEntity = &model;
+        dmapEntity_t& world = dmapGlobals.entities[0];
+        world.areas.push_back(Groups({{Tri(wall, zkVec3(0, 0, 0), zkVec3(64, 0, 0), zkVec3(0, 64, 0))}}));
+        EdgeModelSource source(c.onEdge);
+        zkDmapModelSource* const saved = dmapModelSource;
+        dmapModelSource = &source;
+        FixGlobalTjunctions(world);
+        dmapModelSource = saved;
+        EXPECT_EQ(world.areas[0].front().triList.size(), c.triangles);
+        dmapGlobals.entities.clear();
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/specific/ai/MonsterEvents.h"
+#include "game/specific/entity/FxInfo.h"
 #include "game/ai/AI.h"
 #include "game/specific/vehicles/Vehicle.h"
 
@@ -286,3 +287,26 @@ void wqMonsterAI::SetEnemy(zkActor* newEnemy) { zkAI::SetEnemy(newEnemy); }
 
 bool wqMonsterAI::TurnTowardYaw(float yaw) { return zkAI::TurnTowardYaw(yaw); }
 
+// A monster's effect on a bind joint starts at that joint of the monster itself, whatever entity it
+// is bound to, and leaves the info's "triggered" key out.
+zkEntity* wqMonsterAI::SpawnFx(const char* fxName, const zkVec3& origin, const zkMat3& axis, const wqFxInfo* info,
+                               bool spawnAsClient) {
+    zkEntity* fx = SpawnUnboundFx(fxName, origin, axis, info, spawnAsClient, false);
+    if (fx == nullptr) {
+        return nullptr;
+    }
+    if (zkEntity* master = info != nullptr ? info->GetBindEntity() : nullptr; master != nullptr) {
+        if (info->HasBindJoint()) {
+            zkVec3 jointOrigin;
+            zkMat3 jointAxis;
+            if (GetJointWorldTransformByName(info->GetBindJoint(), jointOrigin, jointAxis)) {
+                fx->SetOrigin(jointOrigin);
+            }
+            fx->BindToJoint(master, info->GetBindJoint(), true);
+        } else if (!BindFxToOwnJoint(fx, master)) {
+            fx->Bind(master, true);
+        }
+    }
+    fx->Show();
+    return fx;
+}

@@ -92,6 +92,8 @@ public:
     void ImmediateRemove() override;
     bool ShouldTouchTrigger(zkEntity* trigger) const override;
     bool CanPushEntities() const override;
+    zkEntity* SpawnFx(const char* fxName, const zkVec3& origin, const zkMat3& axis, const wqFxInfo* info,
+                      bool spawnAsClient) override;
     void AddLocalMatterWound(int jointNum, const zkVec3& origin, const zkVec3& normal, const zkVec3& dir,
                              int damageDefIndex, const zkMaterial* material) override;
     void Think() override;

@@ -137,11 +137,8 @@ bool wqMonsterAI::UpdateEnemySight(zkActor* current) {
 
 void wqMonsterAI::DrawEnemyPositions(zkActor* current, const zkVec4& reachableColour, const zkVec3& seenAt,
                                      const zkVec4& seenColour) const {
-    const zkBounds& bounds = current->GetPhysics()->GetBounds();
-    RenderWorldDebugBounds(gameRenderWorld, reachableColour,
-                           zkBounds(bounds.min + reachableEnemyPos, bounds.max + reachableEnemyPos), DEBUG_FRAME_MS);
-    RenderWorldDebugBounds(gameRenderWorld, seenColour, zkBounds(bounds.min + seenAt, bounds.max + seenAt),
-                           DEBUG_FRAME_MS);
+    DrawEnemyBoundsAt(current, reachableEnemyPos, reachableColour);
+    DrawEnemyBoundsAt(current, seenAt, seenColour);
 }
 
 void wqMonsterAI::UpdateReachableEnemyPos(zkActor* current) {

@@ -225,17 +225,7 @@ void wqForceField::WakeRestingBodies() {
     }
 }
 
-void wqForceField::ReleaseBoundProjectiles() {
-    zkEntity* ent = GetNextTeamEntity();
-    while (ent != nullptr) {
-        if (ent->GetBindMaster() == this && ent->IsType(wqProjectile::Type)) {
-            ent->Unbind();
-            ent = GetNextTeamEntity();
-            continue;
-        }
-        ent = ent->GetNextTeamEntity();
-    }
-}
+void wqForceField::ReleaseBoundProjectiles() { wqProjectile::ReleaseStuckIn(this, false); }
 
 int wqForceField::PushAxis() const {
     return wqUtils::SmallestAxis(GetPhysics()->GetBounds());

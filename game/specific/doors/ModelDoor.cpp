@@ -395,17 +395,9 @@ void wqModelDoor::WakeWaitingThread() {
     waitingThread = 0;
 }
 
-// Projectiles stuck in the door would swing open with it: they are let go.
-void wqModelDoor::ReleaseBoundProjectiles() {
-    zkEntity* next = nullptr;
-    for (zkEntity* ent = GetNextTeamEntity(); ent != nullptr; ent = next) {
-        next = ent->GetNextTeamEntity();
-        if (ent->GetBindMaster() == this && ent->IsType(wqProjectile::Type)) {
-            ent->Unbind();
-            next = GetNextTeamEntity();
-        }
-    }
-}
+// Projectiles stuck in the door would swing open with it: they are let go, and an arrow,
+// which would hang in the doorway, goes.
+void wqModelDoor::ReleaseBoundProjectiles() { wqProjectile::ReleaseStuckIn(this, true); }
 
 void wqModelDoor::Event_OpeningBegin() {
     GetPhysics()->SetContents(0);

@@ -180,6 +180,11 @@ void wqDoor::Close() {
     if (broken) {
         return;
     }
+    // Through any piece the team shuts at once; the wait only delays a return on its own.
+    if (moveMaster != this && moveMaster->IsType(wqDoor::Type)) {
+        static_cast<wqDoor*>(moveMaster)->StartClose(0.0f);
+        return;
+    }
     if (moveMaster != this) {
         moveMaster->GoToPos1();
         return;

@@ -283,7 +283,9 @@ void wqDeathWraith::HitEnemy() {
 // ---- the frame ----
 
 void wqDeathWraith::Think() {
-    // The wraith belongs to its player's death walk and leaves with it.
+    // The wraith belongs to its player's death walk and leaves with it. The test is the death walk,
+    // not possession: possession is a mode of its own here that a death walk never sets, so a
+    // wraith waiting for it would leave on its first think.
     if (wqPlayer* player = EnemyPlayer(); player != nullptr && !player->IsDeathWalking()) {
         BecomeInactive(THINK_GENERAL);
         PostEventMS(&EV_ImmediateRemove, 0);
@@ -333,6 +335,7 @@ void wqDeathWraith::DropDeathEnergy(zkEntity* /*inflictor*/, zkEntity* attacker)
     }
     auto* player = static_cast<wqPlayer*>(attacker);
     SpawnDeathEnergy(player);
+    // The next wraith comes while the death walk lasts (see Think for why not possession).
     if (player->IsDeathWalking()) {
         player->RespawnDeathWraith();
     }

@@ -30,8 +30,6 @@ namespace {
 constexpr float DROP_PROJECTILES_DELAY_SECONDS = 0.1f;
 constexpr int STUCK_PROJECTILE_REMOVE_MS = 5000;
 constexpr float DEBRIS_SPIN = 60.0f;
-// The entity's stride modifier; this monster's step is never scaled by it.
-constexpr int MODIFIER_VALUE_PARM = 10;
 
 constexpr int ATTACK_WHEN_HURT = 1;
 constexpr int ATTACK_WHEN_ACTIVATED = 2;
@@ -215,12 +213,14 @@ int wqMutilatedHuman::ReactionByTeamAndRank(const zkEntity* ent) const {
 
 // ---- moving ----
 
-void wqMutilatedHuman::AnimMove() {
-    const float modifier = renderEntity.materialParms[MODIFIER_VALUE_PARM];
-    renderEntity.materialParms[MODIFIER_VALUE_PARM] = 0.0f;
-    zkAI::AnimMove();
-    renderEntity.materialParms[MODIFIER_VALUE_PARM] = modifier;
-    HandleBlocker(physicsObj.GetSlideMoveEntity());
+// The stride is the animation's own, whatever the model modifier.
+float wqMutilatedHuman::StrideScale() const { return 1.0f; }
+
+bool wqMutilatedHuman::TestAnimMoveMelee() { return TestMeleeBounds(); }
+
+bool wqMutilatedHuman::ReactToAnimMoveBlocker(zkEntity* blocker) {
+    HandleBlocker(blocker);
+    return true;
 }
 
 // A foe in the way becomes the enemy; a pod in the way is kicked and hurt; any other loose moveable

@@ -27,7 +27,9 @@ public:
     void Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
                 float damageScale, int location) override;
     int ReactionTo(const zkEntity* ent) const override;
-    void AnimMove() override;
+    float StrideScale() const override;
+    bool TestAnimMoveMelee() override;
+    bool ReactToAnimMoveBlocker(zkEntity* blocker) override;
     void LinkScriptVariables() override;
 
     int LostLimbs() const { return lostLimbs; }

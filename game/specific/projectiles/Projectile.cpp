@@ -23,6 +23,8 @@
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/portals/Portal.h"
+#include "game/specific/projectiles/ProjectileCrawlerGrenade.h"
+#include "game/specific/projectiles/ProjectileSpirit.h"
 #include "game/specific/entity/SpawnKeys.h"
 #include "game/entity/EntityFx.h"
 #include "baselib/math/Angles.h"
@@ -34,6 +36,8 @@ const zkEventDef EV_Projectile_OnProjectileHit("<onProjectileHit>", "e");
 
 namespace {
 constexpr int LAUNCH_AXIS_DIR_BITS = 24;
+// A sticky grenade let go by the mover it clung to goes off this long after.
+constexpr float RELEASED_GRENADE_FUSE_SECONDS = 0.2f;
 constexpr float ROLL_EPSILON = 0.001f;
 constexpr float GRAVITY_EPSILON = 0.001f;
 constexpr float THRUST_EPSILON = 0.001f;
@@ -77,6 +81,24 @@ void wqProjectile::Spawn() {
     flybyDistSqr = flybyDist * flybyDist;
     flybyPending = flybyDistSqr > 0.0f;
     BecomeActive(THINK_TICKER);
+}
+
+void wqProjectile::ReleaseStuckIn(zkEntity* master, bool removeSpiritArrows) {
+    // Unbinding changes the bind chain, so the walk starts again from its head.
+    zkEntity* ent = master->GetNextTeamEntity();
+    while (ent != nullptr) {
+        if (ent->GetBindMaster() != master || !ent->IsType(wqProjectile::Type)) {
+            ent = ent->GetNextTeamEntity();
+            continue;
+        }
+        ent->Unbind();
+        if (removeSpiritArrows && ent->IsType(wqProjectileSpiritArrow::Type)) {
+            ent->ImmediateRemove();
+        } else if (ent->IsType(wqProjectileStickyCrawlerGrenade::Type)) {
+            ent->PostEventSec(&EV_Explode, RELEASED_GRENADE_FUSE_SECONDS);
+        }
+        ent = master->GetNextTeamEntity();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -41,6 +41,11 @@ public:
     wqProjectile();
     ~wqProjectile() override;
 
+    // Lets go of the projectiles stuck in a mover about to move: each is unbound, a sticky crawler
+    // grenade goes off shortly after and, when asked, a spirit arrow (which cannot fly on) is removed.
+    // Removing invalidates pointers to those arrows.
+    static void ReleaseStuckIn(zkEntity* master, bool removeSpiritArrows);
+
     void Spawn();
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);

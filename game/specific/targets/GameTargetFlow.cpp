@@ -1,6 +1,8 @@
 // The targets that steer the game's course: scripted paths, the autosave and the level end.
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "baselib/text/CmdArgs.h"
 #include "baselib/text/LangDict.h"
@@ -74,17 +76,29 @@ void wqTarget_Autosave::Event_Activate(zkEntity*) {
 // ---- level end ----
 
 bool wqTarget_EndLevel::IsPlainMapName(const char* name) {
-    if (name == nullptr || name[0] == '\0') {
+    if (name == nullptr) {
         return false;
     }
-    for (const char* c = name; *c != '\0'; c++) {
-        const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
-                           *c == '_' || *c == '-' || *c == '.';
-        if (!plain) {
+    const std::string_view path(name);
+    size_t start = 0;
+    while (true) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") {
             return false;
         }
+        for (const char c : part) {
+            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                               c == '_' || c == '-' || c == '.';
+            if (!plain) {
+                return false;
+            }
+        }
+        if (end == path.size()) {
+            return true;
+        }
+        start = end + 1;
     }
-    return true;
 }
 
 void wqTarget_EndLevel::Event_Activate(zkEntity* activator) {

@@ -230,7 +230,9 @@ public:
 
     void Event_Activate(zkEntity* activator) override;
 
-    // Whether the text can name a map and nothing else: no quotes, separators or command breaks.
+    // Whether the text can name a map and nothing else: no quotes, blanks or command breaks. A map
+    // may lie in a sub-folder of "maps/" ("game/level2"); every folder is a plain name, never
+    // "." or "..", and the path is relative.
     static bool IsPlainMapName(const char* name);
 
 private:

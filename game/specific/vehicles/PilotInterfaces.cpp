@@ -215,11 +215,13 @@ void wqAIVehicleInterface::SteerThrust(const wqVehicle* driven, const zkVec3& ey
 }
 
 zkAngles wqAIVehicleInterface::SteerOrientation(const wqVehicle* driven, const zkVec3& eye) {
+    // Without a turn request the pilot holds the angles it last commanded (or the monster code
+    // set through SetCommand), as a player's view stays where it was left.
+    if (orientRate <= 0.0f) {
+        return angles;
+    }
     const zkVec3 forward = driven->GetAxis()[0];
     const zkAngles base(-Normalize180(forward.ToPitch()), forward.ToYaw(), 0.0f);
-    if (orientRate <= 0.0f) {
-        return base;
-    }
     const float step = orientRate * 360.0f * FRAME_SECONDS;
     zkVec3 dir = orientTarget - eye;
     dir.Normalize();

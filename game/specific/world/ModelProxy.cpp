@@ -9,6 +9,7 @@
 #include "game/physics/Physics.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/spirit/SpiritProxy.h"
 
 namespace {
 
@@ -111,7 +112,8 @@ void wqModelProxy::UpdateProxy() {
     }
     if (from->GetRenderEntity()->hModel != renderEntity.hModel) {
         const char* playerModel = from->spawnArgs.GetString("playerModel");
-        const bool lendsPlayerModel = gameLocal.isMultiplayer && from->IsType(wqPlayer::Type);
+        const bool lendsPlayerModel =
+            gameLocal.isMultiplayer && (from->IsType(wqPlayer::Type) || from->IsType(wqSpiritProxy::Type));
         SetModel(lendsPlayerModel && playerModel[0] != '\0' ? playerModel : from->spawnArgs.GetString("model"));
     }
     GetPhysics()->Evaluate(gameLocal.time - gameLocal.previousTime, gameLocal.time);

@@ -314,8 +314,10 @@ TEST_F(AIAttacks, AMovingAIStrikesItsEnemyOnContactWithItsPendingAttack) {
         {"walking, in reach", MOVEMODE_ANIM, 40.0f, true},
         {"sliding, in reach", MOVEMODE_SLIDE, 40.0f, true},
         {"flying, in reach", MOVEMODE_FLY, 40.0f, true},
+        {"standing, in reach", MOVEMODE_STATIC, 40.0f, true},
         {"walking, out of reach", MOVEMODE_ANIM, 400.0f, false},
         {"flying, out of reach", MOVEMODE_FLY, 400.0f, false},
+        {"standing, out of reach", MOVEMODE_STATIC, 400.0f, false},
     };
     float y = -600.0f;
     for (const auto& c : cases) {

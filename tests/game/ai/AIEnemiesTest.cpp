@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "game/GameCVars.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/ai/AIFixture.h"
 
@@ -121,6 +123,30 @@ TEST_F(AIEnemies, ASeenEnemyUpdatesItsPositionsAndTheFieldOfView) {
     ai->UpdateEnemyPosition();
     EXPECT_TRUE(ai->AI_ENEMY_VISIBLE.Get()) << "sight without the field of view";
     EXPECT_FALSE(ai->AI_ENEMY_IN_FOV.Get()) << "behind it";
+}
+
+TEST_F(AIEnemies, UnderAiDebugMoveTheEnemysBoundsShowAtItsReachableAndVisibleReachablePositions) {
+    zkAI* ai = SpawnAI(zkVec3(-200, 0, 1));
+    zkActor* foe = SpawnTarget(zkVec3(0, 0, 1), {{"team", "0"}});
+    Frames(3);
+    ai->SetEnemy(foe);
+    foe->GetPhysics()->SetOrigin(zkVec3(20, 60, 0));
+    renderWorld.drawn.clear();
+    ai->UpdateEnemyPosition();
+    EXPECT_TRUE(renderWorld.drawn.empty()) << "nothing with the cvar off";
+    ScopedCVarValue debugOn(ai_debugMove, 1);
+    ai->UpdateEnemyPosition();
+    const zkBounds& local = foe->GetPhysics()->GetBounds();
+    auto box = [&](const char* colour, const zkVec3& at) {
+        const zkBounds b(local.min + at, local.max + at);
+        char text[256];
+        std::snprintf(text, sizeof(text), "bounds %s %g %g %g %g %g %g", colour, b.min.x, b.min.y, b.min.z, b.max.x,
+                      b.max.y, b.max.z);
+        return std::string(text);
+    };
+    ASSERT_EQ(renderWorld.drawn.size(), 2u);
+    EXPECT_EQ(renderWorld.drawn[0], box("0.75 0.75 0.75 1", ai->reachableEnemyPos));
+    EXPECT_EQ(renderWorld.drawn[1], box("1 1 1 1", ai->visibleReachableEnemyPos));
 }
 
 TEST_F(AIEnemies, AnUnseenEnemyIsHeardAsTheAlertEntityWithin1023Units) {

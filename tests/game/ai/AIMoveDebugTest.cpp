@@ -71,6 +71,8 @@ protected:
     const zkVec4 white{1, 1, 1, 1};
     const zkVec4 blue{0, 0, 1, 1};
     const zkVec4 cyan{0, 1, 1, 1};
+    const zkVec4 magenta{1, 0, 1, 1};
+    const zkVec4 orange{1, 0.5f, 0, 1};
 };
 
 TEST_F(AIMoveDebug, AWalkerDrawsItsTrailBodyGoalViewAndTurn) {
@@ -120,6 +122,28 @@ TEST_F(AIMoveDebug, AWalkerDrawsItsTrailBodyGoalViewAndTurn) {
     const std::vector<drawing_t> current = Drawn("line", green);
     ASSERT_EQ(current.size(), 1u);
     EXPECT_NEAR((Point(current[0], 1) - Point(current[0], 0)).Length(), 48.0f, 0.05f);
+
+    // The steering point of the command, from where the step began.
+    const std::vector<drawing_t> steering = Drawn("line", magenta);
+    ASSERT_EQ(steering.size(), 1u);
+    EXPECT_TRUE(Near(Point(steering[0], 0), before));
+    EXPECT_GT((Point(steering[0], 1) - before).Length(), 1.0f);
+}
+
+TEST_F(AIMoveDebug, AStraightTravelDistanceIsDrawnBetweenItsPoints) {
+    zkAI* ai = SpawnAI(zkVec3(-200, 0, 1), 0.0f);
+    Frames(3);
+    const zkVec3 start(-200, 0, 1);
+    const zkVec3 end(-200, 12, 1);
+    renderWorld.drawn.clear();
+    EXPECT_NEAR(ai->TravelDistance(start, end), 12.0f, 0.05f);
+    EXPECT_TRUE(Drawn("line", orange).empty()) << "nothing with the cvar off";
+    ScopedCVarValue debugOn(ai_debugMove, 1);
+    EXPECT_NEAR(ai->TravelDistance(start, end), 12.0f, 0.05f);
+    const std::vector<drawing_t> lines = Drawn("line", orange);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(Near(Point(lines[0], 0), start));
+    EXPECT_TRUE(Near(Point(lines[0], 1), end));
 }
 
 TEST_F(AIMoveDebug, AFlyerDrawsItsVelocityAndGoalAndPrintsItsState) {

@@ -53,6 +53,8 @@ public:
     bool Pain(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;
     void Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;
     void AnimMove() override;
+    bool TestAnimMoveMelee() override;
+    bool ReactToAnimMoveBlocker(zkEntity* blocker) override;
     void LinkScriptVariables() override;
     void Event_Activate(zkEntity* activator) override;
     void Event_CanBecomeSolid() override;

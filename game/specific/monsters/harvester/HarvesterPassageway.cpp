@@ -332,16 +332,19 @@ void wqHarvesterSimple::ExitPassageway(wqAIPassageway* exit) {
 void wqHarvesterSimple::AnimMove() {
     BecomeActive(THINK_PHYSICS);
     zkAI::AnimMove();
-    zkEntity* blocker = physicsObj.GetSlideMoveEntity();
+}
+
+bool wqHarvesterSimple::TestAnimMoveMelee() { return TestMeleeBounds(); }
+
+// Two harvesters that meet stop where they are and leave the rest of the step undone;
+// pushable moveables are kicked aside even while the harvester stands still.
+bool wqHarvesterSimple::ReactToAnimMoveBlocker(zkEntity* blocker) {
     if (blocker != nullptr && blocker != this && blocker->IsType(wqHarvesterSimple::Type)) {
-        move.status = MOVERESULT_BLOCKED_MONSTER;
-        return;
+        StopMove(MOVERESULT_BLOCKED_MONSTER);
+        return false;
     }
-    // Pushable moveables are kicked aside even while the harvester stands still.
-    if (blocker != nullptr && move.command == MOVE_NONE && blocker->IsType(zkMoveable::Type) &&
-        blocker->GetPhysics()->IsPushable()) {
-        KickObstacles(viewAxis[0], kick_force, blocker);
-    }
+    KickPushableBlocker(blocker);
+    return true;
 }
 
 bool wqHarvesterSimple::CanBecomeSolid() {

@@ -378,16 +378,18 @@ bool wqJetpackHarvesterSimple::Collide(const traceResult_t& /*trace*/, const zkV
 
 void wqJetpackHarvesterSimple::AnimMove() {
     physicsObj.SetFly(false);
-    constexpr int MODIFIER_VALUE_PARM = 10;
-    const float modifier = renderEntity.materialParms[MODIFIER_VALUE_PARM];
-    renderEntity.materialParms[MODIFIER_VALUE_PARM] = spawnArgs.GetFloat("fly_scale", "1.0");
     zkAI::AnimMove();
-    renderEntity.materialParms[MODIFIER_VALUE_PARM] = modifier;
-    zkEntity* blocker = physicsObj.GetSlideMoveEntity();
-    if (blocker != nullptr && move.command == MOVE_NONE && blocker->IsType(zkMoveable::Type) &&
-        blocker->GetPhysics()->IsPushable()) {
-        KickObstacles(viewAxis[0], kick_force, blocker);
-    }
+}
+
+// The stride follows the map's own scale for the jet walker, whatever its value.
+float wqJetpackHarvesterSimple::StrideScale() const { return spawnArgs.GetFloat("fly_scale", "1.0"); }
+
+bool wqJetpackHarvesterSimple::TestAnimMoveMelee() { return TestMeleeBounds(); }
+
+// A pushable moveable in the way is kicked aside even while the monster stands still.
+bool wqJetpackHarvesterSimple::ReactToAnimMoveBlocker(zkEntity* blocker) {
+    KickPushableBlocker(blocker);
+    return true;
 }
 
 zkProjectile* wqJetpackHarvesterSimple::LaunchProjectile(const char* jointName, zkEntity* target,

@@ -39,6 +39,9 @@ public:
                 float damageScale, int location) override;
     void Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;
     void AnimMove() override;
+    float StrideScale() const override;
+    bool TestAnimMoveMelee() override;
+    bool ReactToAnimMoveBlocker(zkEntity* blocker) override;
     zkProjectile* LaunchProjectile(const char* jointName, zkEntity* target, bool clampToCone,
                                    const zkDict* def) override;
 

@@ -54,6 +54,10 @@ public:
     void Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;
     void SightBlocked(const zkVec3& blockedAt) const override;
     void AnimMove() override;
+    float StrideScale() const override;
+    bool TestAnimMoveMelee() override;
+    bool ReactToAnimMoveBlocker(zkEntity* blocker) override;
+    void NoteAvoidDestination(const zkVec3& steerPos) override;
     bool ReachedPos(const zkVec3& pos, int moveCommand) const override;
     void CheckBlocked() override;
     bool TurnTowardPoint(const zkVec3& pos) override;
@@ -165,7 +169,7 @@ private:
 
     // Movement helpers (HunterMovement.cpp).
     void ChooseDirection(const zkVec3& pos, const zkVec3& local);
-    void HandleSlideBlocker();
+    void HandleSlideBlocker(zkEntity* blocker);
 
     void Event_OnProjectileLaunch(zkEntity* projectile);
     void Event_OnProjectileHit(zkEntity* projectile);

@@ -133,7 +133,6 @@ void wqHunterSimple::ChooseDirection(const zkVec3& pos, const zkVec3& local) {
 void wqHunterSimple::AnimMove() {
     const zkVec3 oldOrigin = physicsObj.GetOrigin();
     zkAI::AnimMove();
-    HandleSlideBlocker();
     if (ai_debugBrain.GetBool()) {
         zkVec3 moved = physicsObj.GetOrigin() - oldOrigin;
         moved.Normalize();
@@ -146,12 +145,25 @@ void wqHunterSimple::AnimMove() {
     }
 }
 
-// A body in the way stops the hunter; a loose object is kicked aside whatever the command.
-void wqHunterSimple::HandleSlideBlocker() {
-    if (!af_push_moveables && attack.Length() > 0 && TestMeleeBounds()) {
-        return;
+// The stride is the animation's own, whatever the model modifier.
+float wqHunterSimple::StrideScale() const { return 1.0f; }
+
+bool wqHunterSimple::TestAnimMoveMelee() { return TestMeleeBounds(); }
+
+bool wqHunterSimple::ReactToAnimMoveBlocker(zkEntity* blocker) {
+    HandleSlideBlocker(blocker);
+    return true;
+}
+
+// Kept for the save only: where the last walk went around an obstacle.
+void wqHunterSimple::NoteAvoidDestination(const zkVec3& steerPos) {
+    if (move.command != MOVE_WANDER) {
+        avoidDestination = steerPos;
     }
-    zkEntity* blocker = physicsObj.GetSlideMoveEntity();
+}
+
+// A body in the way stops the hunter; a loose object is kicked aside whatever the command.
+void wqHunterSimple::HandleSlideBlocker(zkEntity* blocker) {
     if (blocker == nullptr) {
         return;
     }
@@ -159,9 +171,8 @@ void wqHunterSimple::HandleSlideBlocker() {
     AI_NEXT_DIR_TIME.Set(0.0f);
     if (blocker->IsType(zkAI::Type)) {
         StopMove(MOVERESULT_BLOCKED_MONSTER);
-    } else if (blocker->IsType(zkMoveable::Type) && blocker->GetPhysics()->IsPushable() &&
-               move.command == MOVE_NONE) {
-        KickObstacles(viewAxis[0], kick_force, blocker);
+    } else {
+        KickPushableBlocker(blocker);
     }
 }
 

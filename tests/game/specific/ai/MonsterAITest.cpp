@@ -1,8 +1,9 @@
 // What every monster shares: triggers are
 // set off only by monsters whose "touch_triggers" key is on, a monster
 // pushes only while it has a move command, names are cut at their first
-// blank, the script's dead flag is read only once linked, and the small
-// support entities keep their one field through a save.
+// blank, the script's dead flag is read only once linked, the small
+// support entities keep their one field through a save, and a monster's
+// effect on a bind joint starts at its own joint.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "game/physics/Physics.h"
 #include "game/specific/ai/AINode.h"
 #include "game/specific/ai/MonsterAI.h"
+#include "game/specific/entity/FxInfo.h"
 #include "game/specific/reactions/Reaction.h"
 #include "game/specific/reactions/ReactionVolume.h"
 #include "tests/game/ai/AIFixture.h"
@@ -23,6 +25,7 @@ constexpr const char* MONSTER_DEFS = R"(
 entityDef test_noclip { "spawnclass" "wqNoClipEnt" "size" "16 16 16" }
 entityDef test_reaction_volume { "spawnclass" "wqReactionVolume" "size" "32 32 32" }
 entityDef test_ai_node { "spawnclass" "wqAINode" }
+entityDef func_fx { "spawnclass" "zkEntity" }
 )";
 
 class Monsters : public aitest::AIWorld {
@@ -206,6 +209,33 @@ TEST_F(Monsters, TheNodeUserAndTheVolumeTargetsSurviveASave) {
     EXPECT_EQ(restoring.BytesLeft(), 0);
     EXPECT_EQ(node->claimedBy, 0x12345);
     EXPECT_EQ(volume->targets, wqReactionVolume::TARGETS_MONSTERS);
+}
+
+TEST_F(Monsters, AnEffectOnABindJointStartsAtTheMonstersOwnJointAndIsNotTriggered) {
+    StartHall();
+    wqMonsterAI* spawner = SpawnMonster();
+    zkAI* master = SpawnAI(zkVec3(200, 100, 1), 90.0f, {{"spawnclass", "wqMonsterAI"}});
+    Frame();
+    wqFxInfo info;
+    info.SetBindEntity(master);
+    info.SetBindJoint("head");
+    info.SetTriggered(true);
+    zkEntity* fx = spawner->SpawnFx("fx/test", zkVec3(-50, -50, 0), mat3Identity, &info, false);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->spawnArgs.FindKey("triggered"), nullptr) << "no triggered key from a monster";
+    zkVec3 head;
+    zkMat3 headAxis;
+    ASSERT_TRUE(spawner->GetJointWorldTransformByName("head", head, headAxis));
+    EXPECT_LT((fx->GetPhysics()->GetOrigin() - head).Length(), 0.01f) << fx->GetPhysics()->GetOrigin().ToString();
+    EXPECT_EQ(fx->GetBindMaster(), master) << "bound to the info's entity all the same";
+    EXPECT_TRUE(fx->entityFlags.bindOriented);
+
+    wqFxInfo plain;
+    plain.SetTriggered(true);
+    zkEntity* loose = spawner->SpawnFx("fx/test", zkVec3(-50, -50, 0), mat3Identity, &plain, false);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_TRUE(loose->GetPhysics()->GetOrigin().Compare(zkVec3(-50, -50, 0), 0.01f)) << "unbound, where asked";
+    EXPECT_EQ(loose->GetBindMaster(), nullptr);
 }
 
 }  // namespace

@@ -114,6 +114,51 @@ protected:
         return static_cast<int>(CallFloat(ent, ev, args...));
     }
 
+    // One animation move of a monster whose bite is pending, its enemy 40 units ahead: inside
+    // the base AI's reach, so only the monster's own melee box, given here, decides the strike.
+    // The enemy's health afterwards (100 before; the bite takes 5).
+    int HealthAfterContactBite(zkAI* monster, const char* boxMin, const char* boxMax) {
+        monster->spawnArgs.Set("melee_boundmin", boxMin);
+        monster->spawnArgs.Set("melee_boundmax", boxMax);
+        const zkVec3 at = monster->GetPhysics()->GetOrigin();
+        zkActor* victim = SpawnVictim(at + zkVec3(40, 0, 0));
+        monster->SetMoveType(MOVEMODE_ANIM);
+        monster->SetEnemy(victim);
+        monster->BeginAttack("melee_bite");
+        Frame();
+        return victim->health;
+    }
+
+    // A monster from spawn(at) walking by animation strikes an enemy 40 units ahead only when its
+    // own melee box holds it: not with a 2-unit box, with a 64-unit one.
+    template <class SpawnAt>
+    void ExpectContactBiteOnlyInsideTheMeleeBox(SpawnAt spawn) {
+        EXPECT_EQ(HealthAfterContactBite(spawn(zkVec3(0, -200, 1)), "0 -1 0", "2 1 2"), 100)
+            << "an enemy 40 units ahead is outside a 2-unit melee box";
+        EXPECT_EQ(HealthAfterContactBite(spawn(zkVec3(0, 200, 1)), "0 -32 0", "64 32 64"), 95);
+    }
+
+    // How far the monster walks along x in a few frames toward a point 400 units ahead.
+    float WalkedDistance(zkAI* monster, int frames = 10) {
+        Frames(3);
+        Walk(monster);
+        const zkVec3 start = monster->GetPhysics()->GetOrigin();
+        EXPECT_TRUE(monster->MoveToPosition(start + zkVec3(400, 0, 0), false));
+        Frames(frames);
+        return monster->GetPhysics()->GetOrigin().x - start.x;
+    }
+
+    // How many draws of the game's random generator led from the seed to its value now (at most 16).
+    static int RandomDrawsSince(unsigned int seed) {
+        for (int draws = 0; draws <= 16; draws++) {
+            if (seed == gameLocal.random) {
+                return draws;
+            }
+            seed = seed * 69069u + 1u;
+        }
+        return -1;
+    }
+
     static int WarningCount(const std::string& text) {
         int count = 0;
         for (const std::string& warning : TestHost().common.warnings) {

@@ -93,6 +93,26 @@ protected:
 
     static void Activate(zkEntity* ent, zkEntity* activator) { ent->ProcessEvent(&EV_Activate, activator); }
 
+    // A shot of the projectile definition spawned in the mover and bound to it, as if it had stuck there.
+    zkEntity* StuckShot(const char* classname, zkEntity* mover) {
+        if (!projectileDefsAdded) {
+            shaders.AddDefinitions(ReadTestData("game/def/projectiles.def"));
+            shaders.AddDefinitions(ReadTestData("game/def/gameprojectiles.def"));
+            projectileDefsAdded = true;
+        }
+        zkDict args;
+        args.Set("classname", classname);
+        args.Set("origin", mover->GetPhysics()->GetOrigin().ToString());
+        zkEntity* shot = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &shot)) << classname;
+        if (shot != nullptr) {
+            shot->Bind(mover, true);
+        }
+        return shot;
+    }
+
+    bool projectileDefsAdded = false;
+
     void RunFor(int ms) { RunUntil(gameLocal.time + ms); }
 
     // Runs frames until the condition holds; false when it did not within the time.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/props/Moveable.h"
+#include "game/projectiles/Projectile.h"
 #include "game/specific/doors/GameForceField.h"
 #include "renderer/material/Material.h"
 #include "tests/game/specific/doors/DoorFixture.h"
@@ -210,6 +211,23 @@ TEST_F(GameForceFields, SnapshotsRoundTripAndDropStatesOutOfRangeAndValuesThatAr
     EXPECT_TRUE(std::isfinite(shuttle->GetFade().startTime));
     EXPECT_TRUE(std::isfinite(shuttle->GetFade().duration));
     Frame();
+}
+
+TEST_F(GameForceFields, SwitchingOffLetsStuckShotsGoAndSetsOffStickyGrenadesAFifthOfASecondLater) {
+    wqForceField* field = SpawnField({{"name", "field"}, {"deactivationRate", "10"}, {"isSimpleBox", "1"}});
+    auto* sticky = static_cast<zkProjectile*>(StuckShot("shot_sticky", field));
+    auto* arrow = static_cast<zkProjectile*>(StuckShot("shot_arrow", field));
+    Frame();
+    Activate(field, nullptr);
+    ASSERT_EQ(FramesUntilState(field, wqForceField::OFF), 7);
+    EXPECT_EQ(sticky->GetBindMaster(), nullptr);
+    EXPECT_EQ(arrow->GetBindMaster(), nullptr) << "an arrow is only let go";
+    EXPECT_NE(sticky->GetState(), zkProjectile::EXPLODED);
+    RunFor(150);
+    EXPECT_NE(sticky->GetState(), zkProjectile::EXPLODED) << "not before 0.2 s";
+    RunFor(100);
+    EXPECT_EQ(sticky->GetState(), zkProjectile::EXPLODED);
+    EXPECT_NE(arrow->GetState(), zkProjectile::EXPLODED);
 }
 
 }  // namespace

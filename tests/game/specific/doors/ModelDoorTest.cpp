@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/gamesys/SaveGame.h"
+#include "game/projectiles/Projectile.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/doors/ModelDoor.h"
 #include "game/specific/doors/SlidingDoor.h"
@@ -261,6 +262,28 @@ TEST_F(ModelDoors, WithoutOpenForMonstersAMonsterChangesNothing) {
     Frame();
     EXPECT_TRUE(Closed(shut));
     EXPECT_TRUE(open->IsOpen() || open->IsMoving());
+}
+
+TEST_F(ModelDoors, OpeningLetsStuckShotsGoRemovesArrowsAndSetsOffStickyGrenadesAFifthOfASecondLater) {
+    wqModelDoor* door = SpawnDoor({{"name", "iris"}});
+    const int arrow = gameLocal.HandleOf(StuckShot("shot_arrow", door));
+    auto* sticky = static_cast<zkProjectile*>(StuckShot("shot_sticky", door));
+    const int stickyHandle = gameLocal.HandleOf(sticky);
+    zkEntity* plain = StuckShot("projectile_shot", door);
+    ASSERT_NE(gameLocal.EntityForHandle(arrow), nullptr);
+    Frame();
+    Activate(door, FarPlayer());
+    ASSERT_TRUE(RunUntilTrue([&] { return plain->GetBindMaster() == nullptr; }, 500)) << "let go as it opens";
+    EXPECT_EQ(gameLocal.EntityForHandle(arrow), nullptr) << "an arrow does not hang in the doorway";
+    ASSERT_EQ(gameLocal.EntityForHandle(stickyHandle), sticky);
+    EXPECT_EQ(sticky->GetBindMaster(), nullptr);
+    EXPECT_NE(sticky->GetState(), zkProjectile::EXPLODED);
+    RunFor(150);
+    EXPECT_NE(sticky->GetState(), zkProjectile::EXPLODED) << "not before 0.2 s";
+    RunFor(100);
+    EXPECT_EQ(sticky->GetState(), zkProjectile::EXPLODED);
+    EXPECT_NE(plain->IsType(zkProjectile::Type) ? static_cast<zkProjectile*>(plain)->GetState() : -1,
+              zkProjectile::EXPLODED) << "a plain shot only falls";
 }
 
 }  // namespace

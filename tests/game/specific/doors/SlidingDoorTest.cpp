@@ -218,4 +218,26 @@ TEST_F(SlidingDoors, ASavedAirlockTeamStillRefusesASecondOpenDoorAfterALoad) {
     Frame();
 }
 
+TEST_F(SlidingDoors, CloseThroughEitherPieceOfATeamShutsItAtOnce) {
+    const struct {
+        const char* team;
+        const char* names[2];
+        const char* origins[2];
+    } teams[] = {{"pairA", {"a1", "a2"}, {"0 0 0", "0 64 0"}}, {"pairB", {"b1", "b2"}, {"400 0 0", "400 64 0"}}};
+    for (const int closedPiece : {0, 1}) {
+        SCOPED_TRACE(closedPiece);
+        const auto& t = teams[closedPiece];
+        wqDoor* pieces[2] = {
+            SpawnDoor({{"name", t.names[0]}, {"team", t.team}, {"time", "0.5"}, {"wait", "100"}}, t.origins[0]),
+            SpawnDoor({{"name", t.names[1]}, {"team", t.team}, {"time", "0.5"}, {"wait", "100"}}, t.origins[1])};
+        Frame();
+        pieces[0]->Open();
+        ASSERT_TRUE(RunUntilTrue([&] { return pieces[0]->GetMoverState() == zkMover_Binary::MOVER_POS2; }, 1000));
+        pieces[closedPiece]->Close();
+        EXPECT_TRUE(RunUntilTrue([&] { return pieces[1]->GetMoverState() == zkMover_Binary::MOVER_POS1; }, 1000))
+            << "closed well within the wait of 100 s";
+        EXPECT_EQ(pieces[0]->GetMoverState(), zkMover_Binary::MOVER_POS1);
+    }
+}
+
 }  // namespace

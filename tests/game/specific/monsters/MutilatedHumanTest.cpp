@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "game/actors/AFEntity.h"
@@ -340,6 +341,60 @@ TEST_F(MutilatedHuman, AShooterTakesItsArmOffInAFight) {
     EXPECT_EQ(monster->LostLimbs(), 1) << hits << " hits";
     EXPECT_EQ(monster->health, 1000 - 7 * hits);
     EXPECT_FALSE(monster->AI_DEAD.Get());
+}
+
+TEST_F(MutilatedHuman, ItsWalkStrikesOnlyAnEnemyInsideItsMeleeBox) {
+    ExpectContactBiteOnlyInsideTheMeleeBox([&](const zkVec3& at) { return SpawnMutilated(at); });
+}
+
+// Every kick of an obstacle draws once from the game's random generator; the pod's damage draws too.
+TEST_F(MutilatedHuman, ABlockingPropIsKickedOnceAndAPodTwice) {
+    wqMutilatedHuman* monster = SpawnMutilated(zkVec3(0, 0, 1));
+    // Away from the monster, so that no kick finds another prop in reach.
+    zkEntity* crate = SpawnPlain("test_crate", zkVec3(300, -300, 1));
+    zkEntity* pod = SpawnPlain("test_pod", zkVec3(300, 300, 1));
+    zkEntity* otherPod = SpawnPlain("test_pod", zkVec3(-300, 300, 1));
+    ASSERT_TRUE(monster->MoveToPosition(zkVec3(300, 0, 1), false));
+    unsigned int before = gameLocal.random;
+    otherPod->Damage(monster, monster, vec3Zero, "damage_kick", 1.0f, -1);
+    const int damageDraws = RandomDrawsSince(before);
+    const struct {
+        zkEntity* blocker;
+        int draws;
+    } cases[] = {{crate, 1}, {pod, 2 + damageDraws}};
+    for (const auto& c : cases) {
+        before = gameLocal.random;
+        EXPECT_TRUE(monster->ReactToAnimMoveBlocker(c.blocker));
+        EXPECT_EQ(RandomDrawsSince(before), c.draws) << c.blocker->GetName();
+    }
+}
+
+// The kick: every pushable prop in the box just ahead and the one named go away from the monster at
+// the force, lifted by half of it and turned aside by at most half of it; what is behind stays.
+TEST_F(MutilatedHuman, AKickSendsThePropsAheadAndTheNamedOneAwayAtItsForce) {
+    wqMutilatedHuman* monster = SpawnMutilated(zkVec3(0, 0, 1));
+    zkEntity* ahead = SpawnPlain("test_crate", zkVec3(30, 0, 1));
+    zkEntity* behind = SpawnPlain("test_crate", zkVec3(-100, 0, 1));
+    zkEntity* named = SpawnPlain("test_crate", zkVec3(300, 300, 1));
+    // The kick normalises with the fast inverse square root, good to about 0.2 %.
+    constexpr float KICK_TOLERANCE = 0.4f;
+    auto away = [&](const zkEntity* prop) {
+        zkVec3 dir = prop->GetPhysics()->GetOrigin() - monster->GetPhysics()->GetOrigin();
+        dir.Normalize();
+        return dir;
+    };
+    const zkVec3 aheadDir = away(ahead);
+    const zkVec3 namedDir = away(named);
+    monster->KickObstacles(zkVec3(1, 0, 0), 100.0f, named);
+    const zkVec3 aheadVelocity = ahead->GetPhysics()->GetLinearVelocity();
+    EXPECT_NEAR(aheadVelocity.x, aheadDir.x * 100.0f, KICK_TOLERANCE) << "straight away from the monster";
+    EXPECT_LE(std::fabs(aheadVelocity.y), 50.0f + KICK_TOLERANCE);
+    EXPECT_NEAR(aheadVelocity.z, (aheadDir.z + 0.5f) * 100.0f, KICK_TOLERANCE);
+    EXPECT_EQ(behind->GetPhysics()->GetLinearVelocity(), vec3Zero);
+    const zkVec3 namedVelocity = named->GetPhysics()->GetLinearVelocity();
+    EXPECT_NEAR(namedVelocity.x + namedVelocity.y, (namedDir.x + namedDir.y) * 100.0f, KICK_TOLERANCE) << "along the diagonal";
+    EXPECT_GT(namedVelocity.x + namedVelocity.y, 140.0f);
+    EXPECT_NEAR(namedVelocity.z, (namedDir.z + 0.5f) * 100.0f, KICK_TOLERANCE);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "baselib/core/Exception.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
+#include "game/specific/world/ModelProxy.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
+#include "tests/game/support/ScopedModels.h"
 
 namespace {
 
@@ -254,6 +256,30 @@ TEST_F(SpiritProxyBody, TheSnapshotCarriesPlacementHiddenPlayerAndPose) {
     EXPECT_EQ(copy->GetPlayer(), player);
     EXPECT_EQ(copy->GetProxyState(), proxy->GetProxyState());
     EXPECT_FALSE(copy->IsHidden());
+}
+
+TEST_F(SpiritProxyBody, InANetworkedGameAModelProxyOfTheBodyTakesItsPlayerModel) {
+    ScopedModels models;
+    const zkRenderModel* bodyLook = models.Add("body_look");
+    const zkRenderModel* plainLook = models.Add("plain_look");
+    wqSpiritProxy* body = Leave();
+    ASSERT_NE(body, nullptr);
+    body->SetModel("body_look");  // how a body takes on its player's look
+    body->spawnArgs.Set("model", "plain_look");
+    EXPECT_STREQ(body->spawnArgs.GetString("playerModel"), "body_look");
+    for (const bool multiplayer : {false, true}) {
+        SCOPED_TRACE(multiplayer);
+        auto* proxy = static_cast<wqModelProxy*>(
+            SpawnClass<wqModelProxy>({{"name", multiplayer ? "networked" : "single"}, {"neverDormant", "1"}}));
+        proxy->SetSource(body);
+        proxy->SetOwner(player);
+        gameLocal.isMultiplayer = multiplayer;
+        proxy->UpdateProxy();
+        gameLocal.isMultiplayer = false;
+        EXPECT_EQ(proxy->GetRenderEntity()->hModel, multiplayer ? bodyLook : plainLook);
+        delete proxy;
+    }
+    body->SetModel("");
 }
 
 }  // namespace

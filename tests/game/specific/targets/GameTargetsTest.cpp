@@ -246,6 +246,8 @@ TEST_F(GameTargets, TheAutosaveTitleIsOneArgumentAndAnUnusableFormatIsNotUsed) {
     }
 }
 
+// A map may lie in a sub-folder, as the map command finds maps/<folder>/<name>.map; its loading
+// GUI is named after the map alone.
 TEST_F(GameTargets, TheLevelEndPreparesTheMapsGuiAndRefusesANameThatIsNotAPlainMap) {
     GuiFiles guis;
     guis.files = {"guis/map/hangar.gui"};
@@ -256,8 +258,16 @@ TEST_F(GameTargets, TheLevelEndPreparesTheMapsGuiAndRefusesANameThatIsNotAPlainM
     } cases[] = {
         {"hangar", "guis/map/hangar.gui", "map hangar"},
         {"deck", "guis/map/loading.gui", "map deck"},
+        {"game/level2", "guis/map/loading.gui", "map game/level2"},
+        {"game/hangar", "guis/map/hangar.gui", "map game/hangar"},
         {"deck; quit", nullptr, "unchanged"},
-        {"maps/deck", nullptr, "unchanged"},
+        {"game/../deck", nullptr, "unchanged"},
+        {"../deck", nullptr, "unchanged"},
+        {"/deck", nullptr, "unchanged"},
+        {"game//deck", nullptr, "unchanged"},
+        {"game/", nullptr, "unchanged"},
+        {"game\\deck", nullptr, "unchanged"},
+        {"", nullptr, "unchanged"},
         {"\"deck\"", nullptr, "unchanged"},
     };
     for (const auto& c : cases) {
@@ -296,7 +306,7 @@ TEST_F(GameTargets, AnEarthquakeStopsCameraSmoothingOnlyForPlayersInsideUntilItE
     outside->SetOrigin(zkVec3(600, 0, 0));
     auto* tremor = SpawnClass<wqTarget_Earthquake>({{"mins", "-64 -64 -64"}, {"maxs", "64 64 64"},
                                                    {"shake_time", "1.9"}, {"shake_severity", "2"}});
-    EXPECT_EQ(tremor->GetShakeTime(), 1000) << "whole seconds";
+    EXPECT_EQ(tremor->GetShakeTime(), 1900) << "whole milliseconds";
     // Without a clip model of its own the entity's physics answers with the world's default one.
     EXPECT_EQ(tremor->GetPhysics()->GetClipModel(), gameLocal.clip.DefaultClipModel()) << "the field takes the volume";
     ASSERT_NE(tremor->GetForceField().GetClipModel(), nullptr);
@@ -305,10 +315,16 @@ TEST_F(GameTargets, AnEarthquakeStopsCameraSmoothingOnlyForPlayersInsideUntilItE
     Activate(tremor);
     EXPECT_EQ(player->cameraInterpolator.GetInterpolationType(), 0);
     EXPECT_NE(outside->cameraInterpolator.GetInterpolationType(), 0);
-    RunUntil(start + 1016);
+    RunUntil(start + 1808);
+    EXPECT_NE(tremor->thinkFlags & THINK_GENERAL, 0) << "still shaking after 1.8 s";
+    RunUntil(start + 1916);
     EXPECT_EQ(player->cameraInterpolator.GetInterpolationType(), 1);
     EXPECT_EQ(outside->cameraInterpolator.GetInterpolationType(), 1);
     EXPECT_EQ(tremor->thinkFlags & THINK_GENERAL, 0);
+
+    auto* brief = SpawnClass<wqTarget_Earthquake>({{"mins", "-64 -64 -64"}, {"maxs", "64 64 64"},
+                                                  {"shake_time", "0.5"}, {"shake_severity", "2"}});
+    EXPECT_EQ(brief->GetShakeTime(), 500) << "half a second still shakes";
 }
 
 TEST_F(GameTargets, PlayerTargetsIgnoreAMonsterActivator) {

@@ -170,8 +170,13 @@ TEST_F(PilotInterfaces, TheAITurnsAtMostItsStepPerFrameTheShorterWayRound) {
     EXPECT_EQ(iface->GetThrustRate(), 0.0f);
     craft->SetAxis(zkAngles(0.0f, 30.0f, 0.0f).ToMat3());
     iface->GetVehicleControls(cmd, angles);
-    EXPECT_NEAR(angles.yaw, 30.0f, 0.01f) << "no turning once released";
+    EXPECT_NEAR(angles.yaw, 170.0f + 2.88f, 0.01f) << "released, it holds the angles it last turned to";
     EXPECT_EQ(cmd.buttons, 0);
+    const zkAngles set(10.0f, -60.0f, 0.0f);
+    iface->SetCommand(nullptr, &set);
+    iface->GetVehicleControls(cmd, angles);
+    EXPECT_NEAR(angles.pitch, 10.0f, 0.01f) << "angles the monster code set pass through";
+    EXPECT_NEAR(angles.yaw, -60.0f, 0.01f);
 }
 
 TEST_F(PilotInterfaces, FireRequestsHoldTheButtonsAndTheRatesAreClamped) {

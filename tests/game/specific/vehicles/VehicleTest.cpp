@@ -587,4 +587,50 @@ TEST_F(Vehicles, TheMuzzleIndexFromASnapshotMustNameAMuzzle) {
     EXPECT_EQ(server->GetFireController()->GetMuzzleIndex(), 2) << "index 7 names no muzzle of three";
 }
 
+// The room a new pilot needs is the vehicle's active box: another solid in it takes the room, the
+// candidate itself and what is bound to it do not.
+TEST_F(Vehicles, TheRoomForAPilotIsTakenOnlyBySolidsOtherThanThePilotAndWhatItCarries) {
+    StartHall();
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
+    wqPlayer* player = SpawnPilotPlayer(zkVec3(0, 0, 100));
+    EXPECT_TRUE(craft->HasRoomForPilot(player)) << "the candidate standing in the box";
+    EXPECT_FALSE(craft->HasRoomForPilot(nullptr)) << "but for anyone else it is in the way";
+
+    TestCraft* other = SpawnCraft("other", zkVec3(40, 0, 100));
+    EXPECT_FALSE(craft->HasRoomForPilot(player)) << "another vehicle within 32 units";
+    other->Bind(player, false);
+    EXPECT_TRUE(craft->HasRoomForPilot(player)) << "what the candidate carries";
+    other->Unbind();
+    other->SetOrigin(zkVec3(200, 0, 100));
+    EXPECT_TRUE(craft->HasRoomForPilot(player)) << "moved out of the box";
+}
+
+// "gibhealth" -50 and "explodedelay" 2: a kill that leaves the health at or above -50 drains the power
+// and blows the vehicle up two seconds later, one below -50 blows it up at once (replacing the wait),
+// and a vehicle that was dead already is left alone.
+TEST_F(Vehicles, BelowItsGibHealthAVehicleBlowsUpAtOnceAboveItAfterItsDelay) {
+    StartHall();
+    auto [craft, monster] = PilotedByMonster();
+    ASSERT_TRUE(craft->HasPilot());
+    ASSERT_GT(craft->GetPower(), 0);
+
+    craft->health = -10;
+    craft->Killed(nullptr, nullptr, 5, vec3Zero, 0);
+    EXPECT_EQ(zkEvent::NumQueuedEvents(craft, &EV_WqVehicleexplode), 0) << "dead before this hit";
+    EXPECT_GT(craft->GetPower(), 0);
+
+    craft->Killed(nullptr, nullptr, 20, vec3Zero, 0);
+    EXPECT_EQ(craft->GetPower(), 0) << "drained";
+    RunFor(1000);
+    EXPECT_TRUE(craft->HasPilot()) << "the blast waits its two seconds";
+    EXPECT_EQ(zkEvent::NumQueuedEvents(craft, &EV_WqVehicleexplode), 1);
+
+    craft->health = -60;
+    craft->Killed(nullptr, nullptr, 70, vec3Zero, 0);
+    EXPECT_EQ(zkEvent::NumQueuedEvents(craft, &EV_WqVehicleexplode), 1) << "the wait is replaced";
+    Frame();
+    EXPECT_FALSE(craft->HasPilot()) << "below the gib health it goes at once";
+    EXPECT_FALSE(monster->InVehicle());
+}
+
 }  // namespace

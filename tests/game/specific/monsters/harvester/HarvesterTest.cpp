@@ -195,4 +195,22 @@ TEST_F(Harvester, TheSavedFieldsComeBackInOrder) {
     EXPECT_FALSE(copy->smokes) << "read again from the copy's own spawn keys";
 }
 
+TEST_F(Harvester, ItsWalkStrikesOnlyAnEnemyInsideItsMeleeBox) {
+    ExpectContactBiteOnlyInsideTheMeleeBox([&](const zkVec3& at) { return SpawnHarvester(at); });
+}
+
+TEST_F(Harvester, WalkingIntoAnotherHarvesterStopsTheMoveAtOnce) {
+    wqHarvesterSimple* walker = SpawnHarvester(zkVec3(0, 0, 1));
+    SpawnHarvester(zkVec3(60, 0, 1));
+    Frames(3);
+    Walk(walker);
+    ASSERT_TRUE(walker->MoveToPosition(zkVec3(400, 0, 1), false));
+    for (int frame = 0; frame < 120 && walker->move.command != MOVE_NONE; frame++) {
+        Frame();
+    }
+    EXPECT_EQ(walker->move.command, MOVE_NONE) << "blocked by its fellow, it stops";
+    EXPECT_EQ(walker->move.status, MOVERESULT_BLOCKED_MONSTER);
+    EXPECT_LT(walker->GetPhysics()->GetOrigin().x, 60.0f - 32.0f + 0.5f) << "and never passes through";
+}
+
 }  // namespace

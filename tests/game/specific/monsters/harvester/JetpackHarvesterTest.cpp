@@ -332,4 +332,16 @@ TEST_F(JetpackHarvester, ItSidestepsAShotFromAShooterFacingIt) {
     EXPECT_TRUE(state == "state_DodgeLeft" || state == "state_DodgeRight") << state;
 }
 
+TEST_F(JetpackHarvester, ItsWalkStrikesOnlyAnEnemyInsideItsMeleeBox) {
+    ExpectContactBiteOnlyInsideTheMeleeBox([&](const zkVec3& at) { return SpawnJetpack(at); });
+}
+
+
+TEST_F(JetpackHarvester, ItsStrideFollowsFlyScaleBeyondTheModifiersRange) {
+    const float plainStride = WalkedDistance(SpawnJetpack(zkVec3(-300, -200, 1)));
+    ASSERT_GT(plainStride, 1.0f);
+    EXPECT_NEAR(WalkedDistance(SpawnJetpack(zkVec3(-300, 200, 1), 0.0f, {{"fly_scale", "2.5"}})), plainStride * 2.5f,
+                0.05f * plainStride);
+}
+
 }  // namespace

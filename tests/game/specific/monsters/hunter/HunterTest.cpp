@@ -442,4 +442,20 @@ TEST_F(Hunter, TheEnemyPortalIsFollowedOnlyWhenNotPathing) {
     EXPECT_EQ(ReturnedEntity(), portal);
 }
 
+TEST_F(Hunter, ItsWalkStrikesOnlyAnEnemyInsideItsMeleeBox) {
+    ExpectContactBiteOnlyInsideTheMeleeBox([&](const zkVec3& at) { return SpawnHunter(at); });
+}
+
+
+TEST_F(Hunter, ItsWalkKeepsWhereObstacleAvoidanceLedItAndIgnoresTheModifier) {
+    wqHunterSimple* plain = SpawnHunter(zkVec3(-300, -200, 1));
+    wqHunterSimple* shrunk = SpawnHunter(zkVec3(-300, 200, 1));
+    shrunk->GetRenderEntity()->materialParms[10] = 0.5f;
+    const float plainStride = WalkedDistance(plain);
+    ASSERT_GT(plainStride, 1.0f);
+    EXPECT_NEAR(WalkedDistance(shrunk), plainStride, 0.01f) << "the model modifier does not shorten the stride";
+    EXPECT_NE(plain->avoidDestination, vec3Zero);
+    EXPECT_GT(plain->avoidDestination.x, plain->GetPhysics()->GetOrigin().x) << "ahead, toward the goal";
+}
+
 }  // namespace
