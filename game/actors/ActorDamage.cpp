@@ -16,11 +16,11 @@
 #include "game/physics/clip/Clip.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/specific/zones/GravityZones.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
 constexpr int SOUND_CHANNEL_VOICE = 1;
-constexpr int CONTENTS_TRIGGER = 0x1000;
 constexpr int MAX_TOUCHING_ENTITIES = 4096;
 // The ragdoll starts this far above where the actor stood, against gravity.
 constexpr float RAGDOLL_LIFT = 5.0f;

@@ -12,14 +12,13 @@
 #include "game/physics/clip/ClipModel.h"
 #include "game/script/Thread.h"
 #include "collision/AASFile.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
 constexpr float SPAWN_LIFT = 0.25f;
 constexpr int BIG_MONSTER_CLIP_MASK = 0x8010011;
 constexpr int MONSTER_CLIP_MASK = 0x8010111;
-constexpr int CONTENTS_SOLID = 0x1;
-constexpr int CONTENTS_BODY = 0x100;
 constexpr int AMBIENT_SOUND_CHANNEL = 26;
 constexpr int LIST_GRANULARITY = 16;
 

@@ -12,13 +12,12 @@
 #include "game/ai/AI.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/AF_Body.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
 constexpr int VOICE_CHANNEL = 1;
 constexpr int AMBIENT_CHANNEL = 26;
-constexpr int CONTENTS_SOLID = 0x1;
-constexpr int CONTENTS_BODY = 0x100;
 constexpr int HEAD_CLEAR_MS = 100;
 constexpr float TOUCH_PUSH_SPEED = 100.0f;
 

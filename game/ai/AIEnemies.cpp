@@ -9,12 +9,12 @@
 #include "game/ai/PVS.h"
 #include "game/physics/actor/Physics_Player.h"
 #include "game/specific/player/Player.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
 constexpr float FLOOR_SEARCH_DISTANCE = 64.0f;
 constexpr float HEARING_RANGE_SQR = 1048576.0f;
-constexpr int CONTENTS_OPAQUE = 0x2;
 constexpr int SIGHT_POINT_CONTENTS = 0x10001;
 constexpr int MAX_PVS_AREAS = 4;
 

@@ -13,11 +13,10 @@
 #include "game/anim/AnimBlend.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/script/Thread.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
-constexpr int CONTENTS_SOLID = 0x1;
-constexpr int CONTENTS_BODY = 0x100;
 constexpr int MONSTER_CLIP_MASK = 0x8010111;  // solid, monster clip, body, forcefield, hunter clip
 constexpr int MAX_TOUCHING = 4096;
 constexpr int PREDICT_MS = 1000;

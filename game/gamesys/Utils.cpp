@@ -17,6 +17,7 @@
 #include "game/specific/zones/GravityZones.h"
 #include "renderer/RenderWorldRecords.h"
 #include "game/specific/projectiles/Projectile.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 constexpr float DEG_TO_RAD = 0.017453292f;
@@ -28,7 +29,6 @@ constexpr float FULL_TURN_DEGREES = 360.0f;
 constexpr float BEHIND_VIEWER = -1000.0f;
 constexpr int DEBUG_ARROW_SIZE = 5;
 constexpr int MAX_QUERY_MODELS = 4096;
-constexpr int CONTENTS_TRIGGER = 0x1000;
 constexpr float TWO_PI = 6.283185307f;
 constexpr unsigned int MP_RANDOM_MULTIPLIER = 1103515245u;
 constexpr unsigned int MP_RANDOM_INCREMENT = 12345u;

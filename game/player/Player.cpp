@@ -25,6 +25,7 @@
 #include "game/anim/DeclModelDef.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/player/Player.h"
+#include "renderer/material/ContentsFlags.h"
 #include "ui/UserInterface.h"
 
 ZK_CLASS_DECLARATION(zkActor, zkPlayer)
@@ -59,7 +60,6 @@ bool KeySet(const zkDict& dict, const char* key, const char* defaultText = "0") 
     return value;
 }
 
-constexpr int CONTENTS_BODY = 0x100;
 // Solid, player clip, body and the movable-body clip.
 constexpr int PLAYER_CLIP_MASK = 0x10109;
 constexpr int CYLINDER_SIDES = 8;

@@ -5,6 +5,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/specific/entity/GameEvents.h"
+#include "renderer/material/ContentsFlags.h"
 
 ZK_CLASS_DECLARATION(wqAnimatedEntity, wqAnimatedGui)
     ZK_EVENT(EV_WqPlayidle, wqAnimatedGui::Event_PlayIdle)
@@ -12,7 +13,7 @@ ZK_CLASS_DECLARATION(wqAnimatedEntity, wqAnimatedGui)
 ZK_END_CLASS
 
 namespace {
-constexpr int HOUSING_CONTENTS = 256;
+constexpr int HOUSING_CONTENTS = CONTENTS_BODY;
 constexpr float GUI_FORWARD_OFFSET = 10.0f;
 constexpr float GROW_MS = 500.0f;
 constexpr float SHRINK_MS = 100.0f;

@@ -15,6 +15,7 @@
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/player/Player.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_Activate;
 
@@ -46,7 +47,6 @@ constexpr int QUICK_ACTIVATE_MS = 50;
 constexpr int FIND_ENEMY_RETRY_MS = 1;
 constexpr float ENEMY_SEARCH_BOUND = 1e8f;
 constexpr int REACTION_ATTACK = 4;
-constexpr int SOLID_CONTENTS = 1;
 constexpr int SND_ANY = 0;
 constexpr int SND_VOICE = 1;
 constexpr int SND_BODY = 3;
@@ -399,7 +399,7 @@ void wqWraith::FleeMove() {
     velocity = zkVec3(0.0f, 0.0f, fleeSpeedZ);
     MoveOriginTo(physicsObj.GetOrigin() + velocity);
     const zkVec3 probe = physicsObj.GetOrigin() + zkVec3(0.0f, 0.0f, FLEE_CEILING_PROBE);
-    if (gameLocal.clip.Contents(probe, physicsObj.GetClipModel(), viewAxis, SOLID_CONTENTS, this) != 0) {
+    if (gameLocal.clip.Contents(probe, physicsObj.GetClipModel(), viewAxis, CONTENTS_SOLID, this) != 0) {
         Hide();
         PostEventMS(&EV_ImmediateRemove, FLEE_REMOVE_MS);
         flightState = FLIGHT_DONE;

@@ -21,11 +21,11 @@
 #include "game/entity/EntityEventDefs.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/weapons/Weapon.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 // Collision content bits of the player's body and of what it collides with.
-constexpr int CONTENTS_BODY = 0x100;
-constexpr int CONTENTS_DEAD_SINGLE_PLAYER = 0x410;
+constexpr int CONTENTS_DEAD_SINGLE_PLAYER = CONTENTS_CORPSE | CONTENTS_MONSTERCLIP;
 constexpr int CLIP_MASK_SPECTATING = 0x409;
 constexpr int CLIP_MASK_DEAD = 0x10409;
 constexpr int CLIP_MASK_OUT_OF_BODY = 0x20109;

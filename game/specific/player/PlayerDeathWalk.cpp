@@ -16,14 +16,13 @@
 #include "game/specific/spirit/DeathProxies.h"
 #include "game/specific/spirit/SafeVolumes.h"
 #include "game/specific/monsters/DeathWraith.h"
+#include "renderer/material/ContentsFlags.h"
 #include "ui/UserInterface.h"
 
 namespace {
 
 constexpr int WHITE_OUT_STEP_MS = 20;
 constexpr int MAX_VOLUMES = 4096;
-constexpr int CONTENTS_DEATHVOLUME = 0x400000;
-constexpr int CONTENTS_SOLID = 1;
 constexpr float WRAITH_SPAWN_RADIUS = 600.0f;
 constexpr float WRAITH_SPAWN_DROP = 100.0f;
 constexpr float DEATH_LOCATION_LIFT = 64.0f;

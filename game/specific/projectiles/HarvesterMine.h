@@ -12,6 +12,7 @@
 #include "game/physics/Physics_RigidBodySimple.h"
 #include "game/specific/entity/RenderEntity.h"
 #include "renderer/RenderWorldRecords.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_Mine_ApplyAttractionTowards;
 
@@ -20,7 +21,6 @@ class wqHarvesterMine : public wqRenderEntity {
 
 public:
     enum mineState_t { PLACED = 1, FLYING = 2, DONE = 3, EXPLODED = 4 };
-    static constexpr int CONTENTS_SOLID = 1;
     static constexpr int MINE_CLIP_MASK = 0x200C05;
     static constexpr int SOUND_CHANNEL_BODY = 3;
 

@@ -10,6 +10,7 @@
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/doors/GameForceField.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_Activate;
 extern const zkEventDef EV_Show;
@@ -29,7 +30,6 @@ ZK_CLASS_DECLARATION(wqAnimatedEntity, wqMineSpawner)
 ZK_END_CLASS
 
 namespace {
-constexpr int CONTENTS_SOLID = 1;
 constexpr int NO_POWER = -1;
 
 // One value of the keys with the prefix, picked by the game's generator; "" when there is none.

@@ -14,6 +14,7 @@
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/weapons/BeamSystem.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_Activate;
 extern const zkEventDef EV_Show;
@@ -36,7 +37,6 @@ ZK_CLASS_DECLARATION(zkEntity, wqFixedPod)
 ZK_END_CLASS
 
 namespace {
-constexpr int CONTENTS_SOLID = 1;
 constexpr float DEG_PER_RAD = 180.0f / zkMath::PI;
 constexpr const char* POD_JOINT = "PodPosition";
 constexpr const char* POD_KEY_PREFIX = "spawn_";

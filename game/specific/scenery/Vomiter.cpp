@@ -11,10 +11,10 @@
 #include "game/physics/Physics.h"
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/entity/GameEvents.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
-constexpr int CONTENTS_SOLID_VOMITER = 1;
 // solid, water, body, corpse and shootable: what the damage volume hurts.
 constexpr int DAMAGE_CONTENTS = 0x200505;
 constexpr int MAX_DAMAGED = 4096;
@@ -69,7 +69,7 @@ void wqVomiter::Spawn() {
     erupting = false;
     idling = false;
     for (int i = 0; i < GetPhysics()->GetNumClipModels(); i++) {
-        GetPhysics()->SetContents(CONTENTS_SOLID_VOMITER, i);
+        GetPhysics()->SetContents(CONTENTS_SOLID, i);
     }
     SpawnDamageTrigger();
     SpawnEruptFx();

@@ -7,12 +7,7 @@
 #include "game/physics/Physics.h"
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/entity/GameEvents.h"
-
-namespace {
-
-constexpr int CONTENTS_SOLID_NODE = 1;
-
-}  // namespace
+#include "renderer/material/ContentsFlags.h"
 
 ZK_CLASS_DECLARATION(zkStaticEntity, wqEnergyNode)
     ZK_EVENT(EV_WqEnableNode, wqEnergyNode::Event_EnableNode)
@@ -28,7 +23,7 @@ wqEnergyNode::~wqEnergyNode() {
 void wqEnergyNode::Spawn() {
     entityFlags.networkSync = true;
     entityFlags.clientEvents = true;
-    GetPhysics()->SetContents(CONTENTS_SOLID_NODE);
+    GetPhysics()->SetContents(CONTENTS_SOLID);
     zkVec3 offset = vec3Zero;
     spawnArgs.GetVector("leechPoint", "0 0 0", offset);
     const zkMat3& axis = GetPhysics()->GetAxis();

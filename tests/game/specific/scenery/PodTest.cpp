@@ -50,7 +50,7 @@ protected:
 TEST_F(Pods, APodRollsByTheGroundDistanceButNotOverJumpsOrAtRest) {
     wqPod* pod = Pod({{"origin", "-40 0 -30"}});
     EXPECT_FLOAT_EQ(pod->GetRollRadius(), 8.0f);
-    EXPECT_EQ(pod->GetPhysics()->GetClipMask() & wqPod::CONTENTS_CORPSE, 0) << "pods roll through corpses";
+    EXPECT_EQ(pod->GetPhysics()->GetClipMask() & CONTENTS_CORPSE, 0) << "pods roll through corpses";
     pod->GetPhysics()->Activate();
     pod->GetPhysics()->SetLinearVelocity(zkVec3(2, 0, -1) * (150.0f / std::sqrt(5.0f)));
     zkMat3 expected = mat3Identity;
