@@ -583,7 +583,7 @@ void zkAI::BeginAttack(const char* name) {
 }
 
 void zkAI::ApplyFlySeek(zkVec3& velocity, const zkVec3& goal) const {
-    velocity += (goal - (Origin() + velocity * 0.3f)) * FRAME_SECONDS * fly_seek_scale;
+    velocity += (goal - (Origin() + velocity * 0.3f)) * GAME_FRAME_SECONDS * fly_seek_scale;
 }
 
 void zkAI::List_f(const zkCmdArgs&) {

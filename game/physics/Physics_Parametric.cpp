@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "baselib/extras/BitPacking.h"
+#include "baselib/math/Math.h"
 #include "baselib/math/Rotation.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameLocal.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int SNAPSHOT_BITS = 32;
 constexpr int TYPE_BITS = 8;
-constexpr float RAD_TO_DEG = 57.295776f;
 // A new path distance record: a 2 ms motion over nothing.
 constexpr float IDLE_PATH_RAMP = 1.0f;
 constexpr float IDLE_PATH_DURATION = 2.0f;
@@ -306,7 +306,7 @@ void zkPhysics_Parametric::SetLinearVelocity(const zkVec3& velocity, int) {
 void zkPhysics_Parametric::SetAngularVelocity(const zkVec3& velocity, int) {
     const float angle = velocity.Length();
     const zkVec3 direction = angle != 0.0f ? velocity / angle : vec3Zero;
-    const zkRotation rotation(vec3Zero, direction, angle * RAD_TO_DEG);
+    const zkRotation rotation(vec3Zero, direction, angle * zkMath::RAD2DEG);
     const zkAngles speed = rotation.ToAngles();
     SetAngularExtrapolation(EXTRAP_LINEAR | EXTRAP_NO_STOP, gameLocal.time, 0, current.angles, speed, ANGLES_ZERO);
     current.angularInterpolation.Init(0.0f, 0.0f, 0.0f, 0.0f, ANGLES_ZERO, ANGLES_ZERO);

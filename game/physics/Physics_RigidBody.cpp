@@ -4,6 +4,7 @@
 
 #include "baselib/containers/Dict.h"
 #include "baselib/extras/BitPacking.h"
+#include "baselib/math/Math.h"
 #include "baselib/math/Quat.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameLocal.h"
@@ -25,7 +26,6 @@ constexpr int MOMENTUM_TOTAL_BITS = 1 + MOMENTUM_EXPONENT_BITS + MOMENTUM_MANTIS
 constexpr int PUSH_EXPONENT_BITS = 5;
 constexpr int PUSH_MANTISSA_BITS = 10;
 constexpr int PUSH_TOTAL_BITS = 1 + PUSH_EXPONENT_BITS + PUSH_MANTISSA_BITS;
-constexpr float DEG_TO_RAD = 0.017453292f;
 constexpr float MAX_INERTIA_RATIO = 10.0f;
 constexpr unsigned int FLOAT_EXPONENT_MASK = 0x7f800000u;
 
@@ -357,7 +357,7 @@ void zkPhysics_RigidBody::SetPushed(int deltaTime) {
     const zkRotation rotation = (saved.i.orientation * current.i.orientation).ToRotation();
     const float seconds = static_cast<float>(deltaTime) * 0.001f;
     current.pushVelocity.SubVec3(0) += (current.i.position - saved.i.position) / seconds;
-    current.pushVelocity.SubVec3(1) += rotation.GetVec() * (-rotation.GetAngle() * DEG_TO_RAD) / seconds;
+    current.pushVelocity.SubVec3(1) += rotation.GetVec() * (-rotation.GetAngle() * zkMath::DEG2RAD) / seconds;
 }
 
 void zkPhysics_RigidBody::SetFriction(float linear, float angular, float contact) {

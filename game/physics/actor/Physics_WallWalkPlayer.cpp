@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "baselib/extras/BitPacking.h"
+#include "baselib/math/Math.h"
 #include "baselib/math/Quat.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EngineAccess.h"
@@ -19,7 +20,6 @@ ZK_CLASS_DECLARATION(zkPhysics_Player, wqPhysics_Player)
 ZK_END_CLASS
 
 namespace {
-constexpr float RAD_TO_DEG = 57.295776f;
 constexpr float UP_EPSILON = 0.001f;
 constexpr int MAX_CONTACTS = 10;
 constexpr float WALLWALK_CONTACT_DEPTH = 16.0f;
@@ -50,7 +50,7 @@ float AngleBetweenUps(const zkVec3& oldUp, const zkVec3& newUp) {
     if (dot >= 1.0f) {
         return 0.0f;
     }
-    return std::acos(dot) * RAD_TO_DEG;
+    return std::acos(dot) * zkMath::RAD2DEG;
 }
 
 bool PlacementDiffers(const zkVec3& oldOrigin, const zkMat3& oldAxis, const zkVec3& origin, const zkMat3& axis) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "baselib/extras/BitPacking.h"
+#include "baselib/math/Math.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/DeclManager.h"
 #include "game/GameLocal.h"
@@ -26,7 +27,6 @@ ZK_END_CLASS
 namespace {
 
 constexpr int FLOAT_BITS = 32;
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr int POINT_LIST_GRANULARITY = 16;
 constexpr int SND_ANY = 0;
 constexpr int SND_BODY = 3;
@@ -140,8 +140,8 @@ void wqDeathWraithEnergy::Spawn() {
     duration = spawnArgs.GetFloat("duration", "0");
     startRadius = spawnArgs.GetFloat("startRadius", "0");
     endRadius = spawnArgs.GetFloat("endRadius", "0");
-    startAngle = spawnArgs.GetFloat("startTheta", "0") * DEGREES_TO_RADIANS;
-    endAngle = spawnArgs.GetFloat("endTheta", "0") * DEGREES_TO_RADIANS;
+    startAngle = spawnArgs.GetFloat("startTheta", "0") * zkMath::DEG2RAD;
+    endAngle = spawnArgs.GetFloat("endTheta", "0") * zkMath::DEG2RAD;
     startHeight = spawnArgs.GetFloat("startZ", "0");
     endHeight = spawnArgs.GetFloat("endZ", "0");
     StartFlight(vec3Zero);

@@ -583,7 +583,7 @@ void wqHawk::FlyToTarget() {
     }
     const auto [toTarget, distance, horizontal] = HeadForTarget();
     if (straightTimer > 0.0f) {
-        straightTimer -= FRAME_SECONDS;
+        straightTimer -= GAME_FRAME_SECONDS;
         if (straightTimer <= 0.0f && !approaching) {
             Event_FlyAnim();
         }
@@ -598,9 +598,9 @@ void wqHawk::FlyToTarget() {
     }
     SetOrigin(physicsObj.GetOrigin() + velocity);
     if (!approaching) {
-        TraceCheck(FRAME_SECONDS);
+        TraceCheck(GAME_FRAME_SECONDS);
     }
-    flyTimer -= FRAME_SECONDS;
+    flyTimer -= GAME_FRAME_SECONDS;
     if (flyTimer <= 0.0f && !approaching) {
         straightTimer = spawnArgs.GetFloat("flyStraightTime", "0.5");
         flyTimer = spawnArgs.GetFloat("checkFlyTime", "4.0");

@@ -153,7 +153,7 @@ void wqHawk::UpdateAttack() {
     targetPoint = eye - eyeAxis[2] * EYE_DROP;
     const auto [toTarget, distance, horizontal] = HeadForTarget();
     if (straightTimer > 0.0f) {
-        straightTimer -= FRAME_SECONDS;
+        straightTimer -= GAME_FRAME_SECONDS;
         if (straightTimer <= 0.0f) {
             Event_FlyAnim();
             if (lunging) {
@@ -168,7 +168,7 @@ void wqHawk::UpdateAttack() {
     velocity = viewAxis[0] * speed * velocityScale;
     Climb(speed, toTarget.z, horizontal);
     SetOrigin(physicsObj.GetOrigin() + velocity);
-    flyTimer -= FRAME_SECONDS;
+    flyTimer -= GAME_FRAME_SECONDS;
     if (flyTimer <= 0.0f && !lunging) {
         if (straightTimer <= 0.0f) {
             ReturnToOwner();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "baselib/geometry/TraceModel.h"
+#include "baselib/math/Math.h"
 #include "framework/TraceResult.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
@@ -28,7 +29,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr int TICKS_PER_SECOND = 60;
 constexpr int BANK_BLEND_MS = 1000;
 constexpr float SHAKE_JITTER = 10.0f;
@@ -78,8 +78,8 @@ void wqWraith::ReadTunables() {
     velocityZFast = spawnArgs.GetFloat("velocity_z_fast", "5");
     distZClose = spawnArgs.GetFloat("dist_z_close", "5");
     distZFar = spawnArgs.GetFloat("dist_z_far", "100");
-    turnThreshold = spawnArgs.GetFloat("turn_threshold", "5") * DEGREES_TO_RADIANS;
-    turnRadiusMax = spawnArgs.GetFloat("turn_radius_max", "130") * DEGREES_TO_RADIANS;
+    turnThreshold = spawnArgs.GetFloat("turn_threshold", "5") * zkMath::DEG2RAD;
+    turnRadiusMax = spawnArgs.GetFloat("turn_radius_max", "130") * zkMath::DEG2RAD;
     straightTicksMax = spawnArgs.GetInt("straight_ticks", "30");
     damageTicksMax = spawnArgs.GetInt("damage_ticks", "8");
     turnTicksMax = spawnArgs.GetInt("turn_ticks", "200");

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr float CHANGE_EPSILON = 0.001f;
-constexpr float DEGREES_TO_RADIANS = 3.14159265358979f / 180.0f;
 constexpr int FUNCTION_LIST_GRANULARITY = 16;
 // Large jumps catch up faster: the position step grows with the distance left beyond 5 units.
 constexpr float POSITION_DISTANCE_SCALE = 0.2f;
@@ -410,7 +409,7 @@ float wqCameraInterpolator::InterpolateSine(float* fraction, float step) {
     if (*fraction == 0.0f || *fraction == 1.0f) {
         return *fraction;
     }
-    return std::sin(LerpThreePoint(0.0f, HALFWAY_DEGREES, END_DEGREES, *fraction) * DEGREES_TO_RADIANS);
+    return std::sin(LerpThreePoint(0.0f, HALFWAY_DEGREES, END_DEGREES, *fraction) * zkMath::DEG2RAD);
 }
 
 float wqCameraInterpolator::InterpolateLinear(float* fraction, float step) {

@@ -37,7 +37,6 @@ ZK_CLASS_DECLARATION(zkEntity, wqFixedPod)
 ZK_END_CLASS
 
 namespace {
-constexpr float DEG_PER_RAD = 180.0f / zkMath::PI;
 constexpr const char* POD_JOINT = "PodPosition";
 constexpr const char* POD_KEY_PREFIX = "spawn_";
 constexpr int POD_KEY_PREFIX_LENGTH = 6;
@@ -92,7 +91,7 @@ void wqPod::RollThink() {
         if (stepSqr > 0.0f && stepSqr < MAX_ROLL_STEP_SQR && rollRadius > 0.0f) {
             const float step = std::sqrt(stepSqr);
             const zkVec3 turnAxis = GetPhysics()->GetGravityNormal().Cross(move / step);
-            const float degrees = step * DEG_PER_RAD / rollRadius;
+            const float degrees = step * zkMath::RAD2DEG / rollRadius;
             rollAxis = rollAxis * zkRotation(vec3Zero, turnAxis, degrees).ToMat3();
         }
         lastOrigin = origin;

@@ -220,7 +220,7 @@ zkAngles wqAIVehicleInterface::SteerOrientation(const wqVehicle* driven, const z
     if (orientRate <= 0.0f) {
         return base;
     }
-    const float step = orientRate * 360.0f * FRAME_SECONDS;
+    const float step = orientRate * 360.0f * GAME_FRAME_SECONDS;
     zkVec3 dir = orientTarget - eye;
     dir.Normalize();
     dir = driven->GetPhysics()->GetAxis() * dir;

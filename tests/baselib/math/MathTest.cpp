@@ -38,6 +38,14 @@ TEST(MathTest, ConstantsAreTheSinglePrecisionValues) {
     EXPECT_EQ(zkMath::TWO_PI, 6.2831855f);
 }
 
+// Radians to degrees is 180 over the float pi, the 57.2957763671875 the angle
+// and rotation formulas name, and not the float nearest 57.29578, one step above.
+TEST(MathTest, RadiansToDegreesIsOneEightyOverTheFloatPi) {
+    EXPECT_EQ(zkMath::RAD2DEG, 180.0f / zkMath::PI);
+    EXPECT_EQ(zkMath::RAD2DEG, 57.2957763671875f);
+    EXPECT_NE(zkMath::RAD2DEG, 57.29578f);
+}
+
 TEST(MathTest, SolverFailureSwitchIsAStaticSystemBool) {
     EXPECT_STREQ(lcp_showFailures.GetName(), "lcp_showFailures");
     EXPECT_STREQ(lcp_showFailures.GetString(), "0");

@@ -28,8 +28,6 @@ using scenerytest::Generator;
 using scenerytest::Logged;
 using scenerytest::SceneryWorld;
 
-constexpr float DEG_PER_RAD = 180.0f / zkMath::PI;
-
 class Pods : public SceneryWorld {
 protected:
     wqPod* Pod(const Keys& extra, const char* name = "pod") {
@@ -67,7 +65,7 @@ TEST_F(Pods, APodRollsByTheGroundDistanceButNotOverJumpsOrAtRest) {
         if (move.LengthSqr() > 0.0f && move.LengthSqr() < 100.0f) {
             const float step = move.Length();
             const zkVec3 turn = pod->GetPhysics()->GetGravityNormal().Cross(move / step);
-            expected = expected * zkRotation(vec3Zero, turn, step * DEG_PER_RAD / 8.0f).ToMat3();
+            expected = expected * zkRotation(vec3Zero, turn, step * zkMath::RAD2DEG / 8.0f).ToMat3();
             path += step;
         }
         last = now;
