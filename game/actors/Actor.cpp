@@ -18,7 +18,6 @@ namespace {
 
 // The teleported actor lands this far above the destination.
 constexpr float TELEPORT_LIFT = 0.25f;
-constexpr int SOUND_CHANNEL_VOICE = 1;
 constexpr int HEAD_CHANNEL_OF_HEAD_ENTITY = 0;
 
 const zkEventDef AI_EnableEyeFocus("enableEyeFocus");

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int SOUND_CHANNEL_VOICE = 1;
 constexpr int MAX_TOUCHING_ENTITIES = 4096;
 // The ragdoll starts this far above where the actor stood, against gravity.
 constexpr float RAGDOLL_LIFT = 5.0f;

@@ -9,6 +9,7 @@
 #include "game/GameLocal.h"
 #include "game/ai/AI.h"
 #include "game/anim/AnimBlend.h"
+#include "game/anim/AnimTypes.h"
 
 namespace {
 
@@ -30,8 +31,6 @@ constexpr float MAX_HEIGHT_TRACE_SQR = 16777216.0f;
 constexpr float HEIGHT_TRACE_LENGTH = 4000.0f;
 constexpr int FLY_HEIGHT_CLIP_MASK = 0x8010111;
 constexpr int FLY_BOB_PHASE_PER_ENTITY = 497;
-constexpr int LEGS_CHANNEL = 2;
-constexpr int TORSO_CHANNEL = 1;
 constexpr int DEBUG_FRAME_MS = 16;
 const zkVec4 DEBUG_BOB_COLOUR(1.0f, 0.0f, 1.0f, 1.0f);
 const zkVec4 DEBUG_CLEAR_COLOUR(0.0f, 1.0f, 0.0f, 1.0f);
@@ -111,7 +110,7 @@ void zkAI::Turn() {
 
 void zkAI::AnimTurn() {
     const float weight = animTurnAmount / animTurnAngles;
-    for (int channel : {LEGS_CHANNEL, TORSO_CHANNEL}) {
+    for (int channel : {ANIMCHANNEL_LEGS, ANIMCHANNEL_TORSO}) {
         zkAnimBlend* blend = animator.CurrentAnim(channel);
         blend->SetSyncedAnimWeight(0, 1.0f - weight);
         blend->SetSyncedAnimWeight(1, weight);

@@ -23,6 +23,7 @@
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
 #include "game/ai/PVS.h"
+#include "game/entity/EntityChannels.h"
 #include "game/gamesys/Class.h"
 #include "game/physics/clip/Clip.h"
 #include "game/physics/Physics_Static.h"

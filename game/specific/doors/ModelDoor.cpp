@@ -386,7 +386,7 @@ void wqModelDoor::CloseIfOpen() {
 
 void wqModelDoor::PlayDoorAnim(int anim) {
     if (anim != 0) {
-        animator.PlayAnim(ANIM_CHANNEL, anim, gameLocal.time, ANIM_BLEND_MS);
+        animator.PlayAnim(ANIMCHANNEL_ALL, anim, gameLocal.time, ANIM_BLEND_MS);
     }
 }
 
@@ -486,7 +486,7 @@ void wqModelDoor::Event_ClosedBegin() {
     }
     WakeWaitingThread();
     if (idleAnim != 0) {
-        animator.CycleAnim(ANIM_CHANNEL, idleAnim, gameLocal.time, ANIM_BLEND_MS);
+        animator.CycleAnim(ANIMCHANNEL_ALL, idleAnim, gameLocal.time, ANIM_BLEND_MS);
     }
     if (noTouch) {
         SetTriggerEnabled(false);
@@ -613,7 +613,7 @@ void wqModelDoor::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& 
         return;
     }
     if (!isOpen && painAnim != 0) {
-        animator.PlayAnim(ANIM_CHANNEL, painAnim, gameLocal.time, ANIM_BLEND_MS);
+        animator.PlayAnim(ANIMCHANNEL_ALL, painAnim, gameLocal.time, ANIM_BLEND_MS);
     }
     wqAnimatedEntity::Damage(inflictor, attacker, dir, damageDefName, damageScale, location);
 }
@@ -638,7 +638,7 @@ void wqModelDoor::Killed(zkEntity* inflictor, zkEntity* attacker, int damageTake
 // --- network ---
 
 void wqModelDoor::WriteToSnapshot(zkBitMsgDelta& msg) const {
-    const zkAnimBlend* blend = const_cast<wqAnimator&>(animator).CurrentAnim(ANIM_CHANNEL);
+    const zkAnimBlend* blend = const_cast<wqAnimator&>(animator).CurrentAnim(ANIMCHANNEL_ALL);
     const int anim = blend != nullptr ? blend->AnimNum() : 0;
     msg.WriteBits(anim != 0 ? 1 : 0, 1);
     if (anim != 0) {
@@ -651,10 +651,10 @@ void wqModelDoor::WriteToSnapshot(zkBitMsgDelta& msg) const {
 void wqModelDoor::ReadFromSnapshot(zkBitMsgDelta& msg) {
     if (msg.ReadBits(1) != 0) {
         const int anim = msg.ReadBits(32);
-        zkAnimBlend* blend = animator.CurrentAnim(ANIM_CHANNEL);
+        zkAnimBlend* blend = animator.CurrentAnim(ANIMCHANNEL_ALL);
         const int playing = blend != nullptr ? blend->AnimNum() : 0;
         if (anim > 0 && anim < animator.NumAnims() && anim != playing) {
-            animator.PlayAnim(ANIM_CHANNEL, anim, gameLocal.time, ANIM_BLEND_MS);
+            animator.PlayAnim(ANIMCHANNEL_ALL, anim, gameLocal.time, ANIM_BLEND_MS);
         }
     }
     const int contents = msg.ReadBits(32);

@@ -13,6 +13,7 @@
 
 #include "baselib/geometry/Bounds.h"
 #include "baselib/containers/List.h"
+#include "game/entity/EntityChannels.h"
 #include "game/specific/entity/AnimatedEntity.h"
 #include "renderer/material/ContentsFlags.h"
 
@@ -21,7 +22,6 @@ class wqHealthBasin : public wqAnimatedEntity {
 
 public:
     enum basinState_t : int { BASIN_IDLE = 0, BASIN_DISPENSING = 1, BASIN_EXPENDED = 2 };
-    static constexpr int IDLE_SOUND_CHANNEL = 20;
     // The volume always reaches at least this far along the basin's forward axis.
     static constexpr float MIN_REACH = 75.0f;
     static constexpr int FINISH_BLEND_FRAMES = 4;

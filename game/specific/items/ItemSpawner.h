@@ -16,6 +16,7 @@
 
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
+#include "game/entity/EntityChannels.h"
 #include "game/specific/entity/AnimatedEntity.h"
 #include "renderer/material/ContentsFlags.h"
 
@@ -75,7 +76,6 @@ class wqItemCabinet : public wqAnimatedEntity {
 
 public:
     static constexpr int NUM_SHELVES = 3;
-    static constexpr int IDLE_SOUND_CHANNEL = 20;
 
     ~wqItemCabinet() override;
 

@@ -28,8 +28,6 @@ namespace {
 
 constexpr int FLOAT_BITS = 32;
 constexpr int POINT_LIST_GRANULARITY = 16;
-constexpr int SND_ANY = 0;
-constexpr int SND_BODY = 3;
 constexpr int PROXY_SHADER_TIME = 4;
 constexpr int PROXY_SHADER_KIND = 7;
 constexpr float PROXY_HEALTH_KIND = 2.0f;
@@ -146,7 +144,7 @@ void wqDeathWraithEnergy::Spawn() {
     endHeight = spawnArgs.GetFloat("endZ", "0");
     StartFlight(vec3Zero);
     SetPlayer(gameLocal.GetLocalPlayer());
-    StartSound("snd_idle", SND_BODY, 0, false, nullptr);
+    StartSound("snd_idle", SOUND_CHANNEL_BODY, 0, false, nullptr);
 }
 
 void wqDeathWraithEnergy::Save(zkSaveGame* savefile) const {
@@ -252,12 +250,12 @@ zkVec3 wqDeathWraithEnergy::SpiralPosition(float t) {
 
 void wqDeathWraithEnergy::Arrive() {
     Hide();
-    StopSound(SND_BODY, false);
+    StopSound(SOUND_CHANNEL_BODY, false);
     health = spawnArgs.GetInt("healthEnergy", "0");
     const bool healthEnergy = health != 0;
     auto* owner = static_cast<wqPlayer*>(Player());
     if (zkEntity* proxy = owner->GetDeathWalkProxy(); proxy != nullptr) {
-        StartSound("snd_arrival", SND_ANY, 0, false, nullptr);
+        StartSound("snd_arrival", SOUND_CHANNEL_ANY, 0, false, nullptr);
         proxy->SetShaderParm(PROXY_SHADER_TIME, -NowSeconds());
         proxy->SetShaderParm(PROXY_SHADER_KIND, healthEnergy ? PROXY_HEALTH_KIND : PROXY_SPIRIT_KIND);
     }

@@ -5,6 +5,7 @@
 #include "baselib/math/Math.h"
 #include "framework/TraceResult.h"
 #include "game/actors/AFEntity.h"
+#include "game/anim/AnimTypes.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
@@ -72,7 +73,7 @@ constexpr int DEATH_BLEND_MS = 300;
 constexpr int DEATH_FADE_DELAY_MS = 2500;
 constexpr float DEATH_FADE_LENGTH_MS = 8000.0f;
 constexpr float ACID_HISS_DELAY_SECONDS = 1.5f;
-constexpr int DEATH_ANIM_CHANNEL = 1;
+constexpr int DEATH_ANIM_CHANNEL = ANIMCHANNEL_TORSO;
 
 int Draw(int n) { return gameLocal.RandomInt() % n; }
 

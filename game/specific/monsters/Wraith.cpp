@@ -47,9 +47,6 @@ constexpr int QUICK_ACTIVATE_MS = 50;
 constexpr int FIND_ENEMY_RETRY_MS = 1;
 constexpr float ENEMY_SEARCH_BOUND = 1e8f;
 constexpr int REACTION_ATTACK = 4;
-constexpr int SND_ANY = 0;
-constexpr int SND_VOICE = 1;
-constexpr int SND_BODY = 3;
 constexpr int SHADER_SCALE_ON = 9;
 constexpr int SHADER_SCALE = 10;
 
@@ -59,7 +56,7 @@ float Sign(float value) { return value > 0.0f ? 1.0f : -1.0f; }
 
 }  // namespace
 
-wqWraith::~wqWraith() { StopSound(SND_BODY, false); }
+wqWraith::~wqWraith() { StopSound(SOUND_CHANNEL_BODY, false); }
 
 // ---- spawn, save and restore ----
 
@@ -211,8 +208,8 @@ void wqWraith::Restore(zkRestoreGame* savefile) {
 // ---- appearing and activation ----
 
 void wqWraith::StartFlySounds() {
-    StartSound("snd_flyloop", SND_BODY, 0, false, nullptr);
-    StartSound("snd_sight", SND_VOICE, 0, false, nullptr);
+    StartSound("snd_flyloop", SOUND_CHANNEL_BODY, 0, false, nullptr);
+    StartSound("snd_sight", SOUND_CHANNEL_VOICE, 0, false, nullptr);
 }
 
 void wqWraith::FleeAtSpawnStep() {
@@ -491,7 +488,7 @@ void wqWraith::DrainTouchedActor(const zkVec3& from, const zkVec3& to) {
         return;
     }
     if (isActor) {
-        StartSound("snd_attack", SND_VOICE, 0, false, nullptr);
+        StartSound("snd_attack", SOUND_CHANNEL_VOICE, 0, false, nullptr);
         if (touched->IsType(wqPlayer::Type)) {
             DrainPlayer(static_cast<wqPlayer*>(touched));
         }
@@ -516,7 +513,7 @@ void wqWraith::DrainPlayer(wqPlayer* player) {
 // ---- the frame ----
 
 void wqWraith::Chatter() {
-    StartSound("snd_chatter", SND_VOICE, 0, false, nullptr);
+    StartSound("snd_chatter", SOUND_CHANNEL_VOICE, 0, false, nullptr);
     nextChatterTime = gameLocal.time + minChatterTime +
                       static_cast<int>(gameLocal.RandomFloat() * static_cast<float>(maxChatterTime - minChatterTime));
 }
@@ -624,8 +621,8 @@ void wqWraith::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir
 }
 
 void wqWraith::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) {
-    StopSound(SND_BODY, false);
-    StopSound(SND_VOICE, false);
+    StopSound(SOUND_CHANNEL_BODY, false);
+    StopSound(SOUND_CHANNEL_VOICE, false);
     const char* fxKey = "fx_death2";
     if (inflictor == this) {
         spawnArgs.Delete("def_dropSoul");
@@ -644,7 +641,7 @@ void wqWraith::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const
     CancelEvents(&EV_Show);
     CancelEvents(&EV_Activate);
     wqMonsterAI::Killed(inflictor, attacker, damage, dir, location);
-    StartSound("snd_death", SND_VOICE, 0, false, nullptr);
+    StartSound("snd_death", SOUND_CHANNEL_VOICE, 0, false, nullptr);
     Hide();
     PostEventMS(&EV_ImmediateRemove, DEATH_REMOVE_MS);
 }

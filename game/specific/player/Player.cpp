@@ -36,10 +36,6 @@ constexpr float RIDER_SPEED_UP = 1.1f;
 constexpr float JUMP_BOUNCE_UP = 200.0f;
 constexpr int MATTER_WALLWALK = 9;
 constexpr float WALLWALK_CAMERA_RATE = 5.0f;
-constexpr int SOUND_CHANNEL_VOICE = 1;
-constexpr int SOUND_CHANNEL_FOOTSTEP = 5;
-constexpr int SOUND_CHANNEL_LIGHTER = 7;
-constexpr int SOUND_CHANNEL_ITEM = 8;
 constexpr int WALLWALK_SOUND_CHANNEL = 12;
 constexpr int WALLWALK_LOOP_CHANNEL = 13;
 constexpr float DEFAULT_FOV = 90.0f;
@@ -298,7 +294,7 @@ void wqPlayer::Footstep() {
         return;
     }
     if (IsWallWalking()) {
-        StartSound(gameLocal.MatterKey("snd_footstep", MATTER_WALLWALK), SOUND_CHANNEL_FOOTSTEP, 0, false, nullptr);
+        StartSound(gameLocal.MatterKey("snd_footstep", MATTER_WALLWALK), SOUND_CHANNEL_BODY3, 0, false, nullptr);
         return;
     }
     zkActor::Footstep();
@@ -447,7 +443,7 @@ void wqPlayer::Init() {
     lastSpiritToggleTime = 0;
     tunnelMode = false;
     lastAttacker = 0;
-    StopSound(SOUND_CHANNEL_ITEM, false);
+    StopSound(SOUND_CHANNEL_LOW_HEALTH, false);
     SetLocalShuttleView(false);
     if (gameLocal.isMultiplayer) {
         finalDeath = false;

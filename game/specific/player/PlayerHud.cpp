@@ -19,8 +19,6 @@
 #include "ui/UserInterface.h"
 
 namespace {
-constexpr int SOUND_CHANNEL_PULSE = 7;
-constexpr int SOUND_CHANNEL_LOW_HEALTH = 8;
 constexpr int AMMO_NONE = 0;
 constexpr int AMMO_UNCOUNTED = 1;
 constexpr int AMMO_WEAPON_CYCLE = 9;
@@ -98,12 +96,12 @@ void wqPlayer::UpdateHudStats(zkUserInterface* hudGui) {
 void wqPlayer::FireHudPulses(zkUserInterface* hudGui) {
     if (healthPulse) {
         hudGui->HandleNamedEvent("healthPulse");
-        StartSound("snd_healthpulse", SOUND_CHANNEL_PULSE, 0, false, nullptr);
+        StartSound("snd_healthpulse", SOUND_CHANNEL_ITEM, 0, false, nullptr);
         healthPulse = false;
     }
     if (spiritPulse) {
         hudGui->HandleNamedEvent("spiritPulse");
-        StartSound("snd_spiritpulse", SOUND_CHANNEL_PULSE, 0, false, nullptr);
+        StartSound("snd_spiritpulse", SOUND_CHANNEL_ITEM, 0, false, nullptr);
         spiritPulse = false;
     }
     if (inventory.ammoPulse) {

@@ -41,8 +41,6 @@ constexpr int DEATH_BLEND_FRAMES = 4;
 constexpr int RESPAWN_CLEANUP_MS = 32;
 constexpr int RESPAWN_MIN_MS = 500;
 constexpr int RESPAWN_MAX_MS = 10500;
-constexpr int CHANNEL_VOICE = 1;
-constexpr int CHANNEL_FEEDBACK = 7;
 constexpr int SPIRIT_SHADER_PARM = 4;
 constexpr int HIT_SHADE_PARM = 3;
 constexpr int HIT_TIME_PARM = 5;
@@ -352,7 +350,7 @@ void wqPlayer::DeathSeenOnClient(bool hitch) {
     physicsObj.SetMovementType(MOVE_DEAD);
     if (!hitch) {
         const bool female = gameLocal.isMultiplayer && IsFemaleModel();
-        StartSound(female ? "snd_death_female" : "snd_death", CHANNEL_VOICE, 0, false, nullptr);
+        StartSound(female ? "snd_death_female" : "snd_death", SOUND_CHANNEL_VOICE, 0, false, nullptr);
     }
     if (wqWeapon* held = GetWeapon(); held != nullptr) {
         held->HideWeapon();
@@ -441,14 +439,14 @@ void wqPlayer::ReceiveHitConfirmation(zkBitMsg& msg) {
     auto* victim = static_cast<wqPlayer*>(ent);
     const zkPlayer* local = gameLocal.GetLocalPlayer();
     if (gameLocal.gameType == zkMultiplayerGame::GAME_TDM && local != nullptr && local->GetTeam() == victim->GetTeam()) {
-        StartSound("snd_hitTeamFeedback", CHANNEL_FEEDBACK, 0, false, nullptr);
+        StartSound("snd_hitTeamFeedback", SOUND_CHANNEL_ITEM, 0, false, nullptr);
         return;
     }
     const int victimHealth = victim->health;
     const float shade = victimHealth > 100 ? 0.0f : victimHealth > 75 ? 0.25f : victimHealth > 25 ? 0.5f : 0.75f;
     victim->SetShaderParm(HIT_SHADE_PARM, shade);
     victim->SetShaderParm(HIT_TIME_PARM, -2.0f * static_cast<float>(gameLocal.time) / 1000.0f);
-    StartSound(victim->IsSpiritOrDeathWalking() ? "snd_hitSpiritFeedback" : "snd_hitFeedback", CHANNEL_FEEDBACK, 0,
+    StartSound(victim->IsSpiritOrDeathWalking() ? "snd_hitSpiritFeedback" : "snd_hitFeedback", SOUND_CHANNEL_ITEM, 0,
                false, nullptr);
 }
 

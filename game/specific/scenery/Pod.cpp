@@ -278,7 +278,7 @@ void wqFixedPod::Spawn() {
     info.SetBindFlag(true);
     SpawnFxAndNotify(spawnArgs.GetString("fx_energybeam", ""), GetPhysics()->GetOrigin(), GetPhysics()->GetAxis(),
                      &info, &EV_AssignFx, true);
-    StartSound("snd_idle", IDLE_SOUND_CHANNEL, 0, true, nullptr);
+    StartSound("snd_idle", SOUND_CHANNEL_IDLE_LOOP, 0, true, nullptr);
 }
 
 void wqFixedPod::SpawnEnergyBeam(bool bindToPod) {
@@ -313,7 +313,7 @@ void wqFixedPod::Explode(zkEntity* activator) {
         fx->Hide();
         fx->PostEventMS(&EV_ImmediateRemove, 0);
     }
-    StopSound(IDLE_SOUND_CHANNEL, true);
+    StopSound(SOUND_CHANNEL_IDLE_LOOP, true);
     StartSound("snd_explode", SOUND_CHANNEL_ANY, 0, true, nullptr);
     wqFxInfo info;
     info.SetNormal(zkVec3(0.0f, 0.0f, 1.0f));

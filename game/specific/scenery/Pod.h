@@ -8,6 +8,7 @@
 // with a short energy beam and effect and bursts into debris when triggered
 // or killed.
 
+#include "game/entity/EntityChannels.h"
 #include "game/specific/scenery/Mine.h"
 #include "renderer/material/ContentsFlags.h"
 
@@ -92,7 +93,6 @@ class wqFixedPod : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqFixedPod)
 
 public:
-    static constexpr int IDLE_SOUND_CHANNEL = 20;
     static constexpr float BEAM_DROP = 28.0f;
     static constexpr float BEAM_LENGTH = 56.0f;
     static constexpr int DEBRIS_DELAY_MS = 10;

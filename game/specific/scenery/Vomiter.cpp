@@ -75,7 +75,7 @@ void wqVomiter::Spawn() {
     SpawnEruptFx();
     if (idleAnim != 0 && !idling && health > 0) {
         PostEventMS(&EV_WqPlayidle, 0);
-        StartSound("snd_idle", IDLE_SOUND_CHANNEL, 0, false, nullptr);
+        StartSound("snd_idle", SOUND_CHANNEL_IDLE_LOOP, 0, false, nullptr);
         idling = true;
     }
     awake = false;
@@ -299,7 +299,7 @@ void wqVomiter::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, cons
                   false);
     ActivateTargets(attacker);
     CancelEvents(&EV_WqPlayidle);
-    StopSound(IDLE_SOUND_CHANNEL, false);
+    StopSound(SOUND_CHANNEL_IDLE_LOOP, false);
     idling = false;
     animator.ClearAllAnims(gameLocal.time, 0);
     animator.PlayAnim(ANIMCHANNEL_ALL, deathAnim, gameLocal.time, 0);

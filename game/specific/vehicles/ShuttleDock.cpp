@@ -302,7 +302,7 @@ void wqShuttleDock::Event_TrySpawnConsole() {
     if (!ConsoleSpotIsFree(point)) {
         return;
     }
-    StartSound("snd_spawn", CHANNEL_ANY, 0, false, nullptr);
+    StartSound("snd_spawn", SOUND_CHANNEL_ANY, 0, false, nullptr);
     if (gameLocal.isClient) {
         return;
     }

@@ -17,7 +17,7 @@ ZK_END_CLASS
 wqEnergyNode::~wqEnergyNode() {
     RemoveNodeFx();
     SetNodeColor(vec3Zero);
-    StopSound(IDLE_SOUND_CHANNEL, false);
+    StopSound(SOUND_CHANNEL_BODY, false);
 }
 
 void wqEnergyNode::Spawn() {
@@ -83,14 +83,14 @@ void wqEnergyNode::Event_EnableNode() {
     energy->GetVector("nodeColor", "0 0 0", color);
     SetNodeColor(color);
     StartSound("snd_activate", 0, 0, false, nullptr);
-    StartSound("snd_idle", IDLE_SOUND_CHANNEL, 0, false, nullptr);
+    StartSound("snd_idle", SOUND_CHANNEL_BODY, 0, false, nullptr);
 }
 
 void wqEnergyNode::Event_DisableNode() {
     disabled = true;
     RemoveNodeFx();
     SetNodeColor(vec3Zero);
-    StopSound(IDLE_SOUND_CHANNEL, false);
+    StopSound(SOUND_CHANNEL_BODY, false);
 }
 
 void wqEnergyNode::Leeched() {
