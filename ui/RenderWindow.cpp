@@ -182,6 +182,6 @@ void zkRenderWindow::Draw(int time, float, float) {
     if (drawRect.w <= 0.0f || drawRect.h <= 0.0f) {
         return;
     }
-    view.fov_y = 2.0f * std::atan(drawRect.h / drawRect.w) * zkMath::RAD2DEG;
+    view.fov_y = 2.0f * std::atan(drawRect.h / drawRect.w) * zkMath::RAD2DEG_FLOAT_PI;
     world->RenderScene(&view);
 }

@@ -306,7 +306,7 @@ void zkPhysics_Parametric::SetLinearVelocity(const zkVec3& velocity, int) {
 void zkPhysics_Parametric::SetAngularVelocity(const zkVec3& velocity, int) {
     const float angle = velocity.Length();
     const zkVec3 direction = angle != 0.0f ? velocity / angle : vec3Zero;
-    const zkRotation rotation(vec3Zero, direction, angle * zkMath::RAD2DEG);
+    const zkRotation rotation(vec3Zero, direction, angle * zkMath::RAD2DEG_FLOAT_PI);
     const zkAngles speed = rotation.ToAngles();
     SetAngularExtrapolation(EXTRAP_LINEAR | EXTRAP_NO_STOP, gameLocal.time, 0, current.angles, speed, ANGLES_ZERO);
     current.angularInterpolation.Init(0.0f, 0.0f, 0.0f, 0.0f, ANGLES_ZERO, ANGLES_ZERO);

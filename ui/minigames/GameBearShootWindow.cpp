@@ -443,7 +443,7 @@ void zkGameBearShootWindow::StepBear() {
 
     const float speed = bear->velocity.Length();
     if (speed > 0.0f) {
-        bear->rotation = std::atan2(bear->velocity.x / speed, bear->velocity.y / speed) * zkMath::RAD2DEG - 90.0f;
+        bear->rotation = std::atan2(bear->velocity.x / speed, bear->velocity.y / speed) * zkMath::RAD2DEG_FLOAT_PI - 90.0f;
     } else {
         bear->rotation = -90.0f;
     }

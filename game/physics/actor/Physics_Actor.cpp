@@ -27,12 +27,12 @@ constexpr float PROBE_MARGIN = 10.0f;
 float AngleBetweenUps(const zkVec3& oldUp, const zkVec3& newUp) {
     const float cosine = oldUp * newUp;
     if (cosine <= -1.0f) {
-        return PI * zkMath::RAD2DEG;
+        return PI * zkMath::RAD2DEG_FLOAT_PI;
     }
     if (cosine >= 1.0f) {
         return 0.0f;
     }
-    return std::acos(cosine) * zkMath::RAD2DEG;
+    return std::acos(cosine) * zkMath::RAD2DEG_FLOAT_PI;
 }
 
 bool IsFree(const traceResult_t& trace) { return trace.fraction >= 1.0f; }

@@ -50,7 +50,7 @@ float AngleBetweenUps(const zkVec3& oldUp, const zkVec3& newUp) {
     if (dot >= 1.0f) {
         return 0.0f;
     }
-    return std::acos(dot) * zkMath::RAD2DEG;
+    return std::acos(dot) * zkMath::RAD2DEG_FLOAT_PI;
 }
 
 bool PlacementDiffers(const zkVec3& oldOrigin, const zkMat3& oldAxis, const zkVec3& origin, const zkMat3& axis) {

@@ -282,7 +282,7 @@ void zkPhysics_AF::Integrate(float timeStep) {
         const zkVec3& w = body->next->spatialVelocity.SubVec3(1);
         const float speed = w.Length();
         if (speed != 0.0f) {
-            zkRotation rotation(vec3Zero, w * (1.0f / speed), -timeStep * speed * zkMath::RAD2DEG);
+            zkRotation rotation(vec3Zero, w * (1.0f / speed), -timeStep * speed * zkMath::RAD2DEG_FLOAT_PI);
             rotation.Normalize180();
             body->next->worldAxis = body->current->worldAxis * rotation.ToMat3();
         } else {

@@ -114,8 +114,8 @@ void zkForce_Drag::Evaluate(int) {
     const float l2 = NormalizeKeepZero(d2);
     const float dot = d1 * d2;
     const float radians = dot <= -1.0f ? 3.14159265f : dot >= 1.0f ? 0.0f : std::acos(dot);
-    const float degrees = radians * zkMath::RAD2DEG;
-    physics->SetAngularVelocity(d2.Cross(d1) * (degrees / zkMath::RAD2DEG) / DRAG_FRAME_SECONDS, bodyId);
+    const float degrees = radians * zkMath::RAD2DEG_FLOAT_PI;
+    physics->SetAngularVelocity(d2.Cross(d1) * (degrees / zkMath::RAD2DEG_FLOAT_PI) / DRAG_FRAME_SECONDS, bodyId);
     const zkVec3 velocity =
         damping * physics->GetLinearVelocity(bodyId) + d1 * ((l1 - l2) * (1.0f - damping) / DRAG_FRAME_SECONDS);
     physics->SetLinearVelocity(velocity, bodyId);

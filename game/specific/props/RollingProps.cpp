@@ -117,7 +117,7 @@ void wqBarrel::Roll(const zkVec3& origin, const zkMat3& axis) {
     if (rolled <= radius * turned) {
         return;
     }
-    const float extra = (rolled - radius * turned) * zkMath::RAD2DEG / radius;
+    const float extra = (rolled - radius * turned) * zkMath::RAD2DEG_FLOAT_PI / radius;
     if ((g.Cross(rollAxis)) * dir >= 0.0f) {
         additionalRotation -= extra;
     } else {
@@ -221,7 +221,7 @@ void wqSphere::Think() {
             zkVec3 turnAxis = GetPhysics()->GetGravityNormal().Cross(delta / distance);
             if (turnAxis.LengthSqr() > MIN_TURN_AXIS_SQR) {
                 turnAxis.Normalize();
-                rollAxis = rollAxis * zkRotation(vec3Zero, turnAxis, distance * zkMath::RAD2DEG / radius).ToMat3();
+                rollAxis = rollAxis * zkRotation(vec3Zero, turnAxis, distance * zkMath::RAD2DEG_FLOAT_PI / radius).ToMat3();
             }
         }
         lastOrigin = origin;

@@ -91,7 +91,7 @@ void wqPod::RollThink() {
         if (stepSqr > 0.0f && stepSqr < MAX_ROLL_STEP_SQR && rollRadius > 0.0f) {
             const float step = std::sqrt(stepSqr);
             const zkVec3 turnAxis = GetPhysics()->GetGravityNormal().Cross(move / step);
-            const float degrees = step * zkMath::RAD2DEG / rollRadius;
+            const float degrees = step * zkMath::RAD2DEG_FLOAT_PI / rollRadius;
             rollAxis = rollAxis * zkRotation(vec3Zero, turnAxis, degrees).ToMat3();
         }
         lastOrigin = origin;

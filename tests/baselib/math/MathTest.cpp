@@ -38,12 +38,12 @@ TEST(MathTest, ConstantsAreTheSinglePrecisionValues) {
     EXPECT_EQ(zkMath::TWO_PI, 6.2831855f);
 }
 
-// Radians to degrees is 180 over the float pi, the 57.2957763671875 the angle
-// and rotation formulas name, and not the float nearest 57.29578, one step above.
-TEST(MathTest, RadiansToDegreesIsOneEightyOverTheFloatPi) {
-    EXPECT_EQ(zkMath::RAD2DEG, 180.0f / zkMath::PI);
-    EXPECT_EQ(zkMath::RAD2DEG, 57.2957763671875f);
-    EXPECT_NE(zkMath::RAD2DEG, 57.29578f);
+// Two radians-to-degrees factors, one float step apart: the float nearest
+// 180 / pi, which the angle conversions use, and 180 over the float pi.
+TEST(MathTest, TheTwoRadiansToDegreesFactorsAreOneFloatStepApart) {
+    EXPECT_EQ(zkMath::RAD2DEG, static_cast<float>(180.0 / M_PI));
+    EXPECT_EQ(zkMath::RAD2DEG_FLOAT_PI, 57.2957763671875f);
+    EXPECT_EQ(zkMath::RAD2DEG_FLOAT_PI, std::nextafter(zkMath::RAD2DEG, 0.0f));
 }
 
 TEST(MathTest, SolverFailureSwitchIsAStaticSystemBool) {

@@ -112,7 +112,7 @@ TEST_F(RollingProps, ABarrelLyingAcrossTheRampRollsItsModelByTheGroundDistance) 
         const float rolled = (1.0f - std::fabs(axis[2] * dir)) * distance;
         const float turned = std::acos(std::fmin(1.0f, std::fmax(-1.0f, axis[0] * beforeAxis[0])));
         if (rolled > RADIUS * turned) {
-            const float extra = (rolled - RADIUS * turned) * zkMath::RAD2DEG / RADIUS;
+            const float extra = (rolled - RADIUS * turned) * zkMath::RAD2DEG_FLOAT_PI / RADIUS;
             expected += down.Cross(axis[2]) * dir >= 0.0f ? -extra : extra;
         }
     }
@@ -121,7 +121,7 @@ TEST_F(RollingProps, ABarrelLyingAcrossTheRampRollsItsModelByTheGroundDistance) 
     EXPECT_NEAR(barrel->GetAdditionalRotation(), expected, 0.05f);
     // Down +x with the long axis along -y the roll grows, never past the whole distance.
     EXPECT_GT(barrel->GetAdditionalRotation(), 0.0f);
-    EXPECT_LE(barrel->GetAdditionalRotation(), groundDistance * zkMath::RAD2DEG / RADIUS + 0.01f);
+    EXPECT_LE(barrel->GetAdditionalRotation(), groundDistance * zkMath::RAD2DEG_FLOAT_PI / RADIUS + 0.01f);
 
     zkVec3 origin(1, 1, 1);
     zkMat3 axis;
@@ -165,7 +165,7 @@ TEST_F(RollingProps, TheBallRollsAboutTheLevelAxisAcrossItsPathAndNotOverJumps) 
     const zkMat3& roll = ball->GetRollAxis();
     EXPECT_TRUE(Orthonormal(roll)) << "the drawn ball keeps its shape on the slope";
     // Rolling down +x turns the ball about -y by the path over the radius.
-    const zkMat3 expected = zkRotation(vec3Zero, zkVec3(0, -1, 0), path * zkMath::RAD2DEG / RADIUS).ToMat3();
+    const zkMat3 expected = zkRotation(vec3Zero, zkVec3(0, -1, 0), path * zkMath::RAD2DEG_FLOAT_PI / RADIUS).ToMat3();
     EXPECT_TRUE(Near(roll, expected, 0.02f)) << roll.ToString(3) << " vs " << expected.ToString(3);
 
     zkVec3 origin;

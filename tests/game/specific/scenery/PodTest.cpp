@@ -65,7 +65,7 @@ TEST_F(Pods, APodRollsByTheGroundDistanceButNotOverJumpsOrAtRest) {
         if (move.LengthSqr() > 0.0f && move.LengthSqr() < 100.0f) {
             const float step = move.Length();
             const zkVec3 turn = pod->GetPhysics()->GetGravityNormal().Cross(move / step);
-            expected = expected * zkRotation(vec3Zero, turn, step * zkMath::RAD2DEG / 8.0f).ToMat3();
+            expected = expected * zkRotation(vec3Zero, turn, step * zkMath::RAD2DEG_FLOAT_PI / 8.0f).ToMat3();
             path += step;
         }
         last = now;
