@@ -18,7 +18,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int SNAPSHOT_BITS = 32;
 constexpr int TYPE_BITS = 8;
 // A new path distance record: a 2 ms motion over nothing.
 constexpr float IDLE_PATH_RAMP = 1.0f;
@@ -32,10 +31,10 @@ std::shared_ptr<zkPathCurve> CopyAs(const zkPathCurve* path) {
 
 // Float fields of a snapshot, each delta coded against a base.
 void WriteDeltaFloat(zkBitMsgDelta& msg, float base, float value) {
-    msg.WriteDeltaBits(FloatBits(base), FloatBits(value), SNAPSHOT_BITS);
+    msg.WriteDeltaBits(FloatBits(base), FloatBits(value), WORD_BITS);
 }
 float ReadDeltaFloat(zkBitMsgDelta& msg, float base) {
-    return BitsFloat(msg.ReadDeltaBits(FloatBits(base), SNAPSHOT_BITS));
+    return BitsFloat(msg.ReadDeltaBits(FloatBits(base), WORD_BITS));
 }
 
 template <class T>
@@ -440,13 +439,13 @@ void zkPhysics_Parametric::SetLinearInterpolation(int time, int accelTime, int d
 }
 
 void zkPhysics_Parametric::WriteToSnapshot(zkBitMsgDelta& msg) const {
-    msg.WriteBits(current.time, SNAPSHOT_BITS);
-    msg.WriteBits(current.atRest, SNAPSHOT_BITS);
+    msg.WriteBits(current.time, WORD_BITS);
+    msg.WriteBits(current.atRest, WORD_BITS);
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(FloatBits(current.origin[i]), SNAPSHOT_BITS);
+        msg.WriteBits(FloatBits(current.origin[i]), WORD_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(FloatBits(current.angles[i]), SNAPSHOT_BITS);
+        msg.WriteBits(FloatBits(current.angles[i]), WORD_BITS);
     }
     for (int i = 0; i < 3; i++) {
         WriteDeltaFloat(msg, current.origin[i], current.localOrigin[i]);
@@ -461,13 +460,13 @@ void zkPhysics_Parametric::WriteToSnapshot(zkBitMsgDelta& msg) const {
 }
 
 void zkPhysics_Parametric::ReadFromSnapshot(zkBitMsgDelta& msg) {
-    current.time = msg.ReadBits(SNAPSHOT_BITS);
-    current.atRest = msg.ReadBits(SNAPSHOT_BITS);
+    current.time = msg.ReadBits(WORD_BITS);
+    current.atRest = msg.ReadBits(WORD_BITS);
     for (int i = 0; i < 3; i++) {
-        current.origin[i] = BitsFloat(msg.ReadBits(SNAPSHOT_BITS));
+        current.origin[i] = BitsFloat(msg.ReadBits(WORD_BITS));
     }
     for (int i = 0; i < 3; i++) {
-        current.angles[i] = BitsFloat(msg.ReadBits(SNAPSHOT_BITS));
+        current.angles[i] = BitsFloat(msg.ReadBits(WORD_BITS));
     }
     for (int i = 0; i < 3; i++) {
         current.localOrigin[i] = ReadDeltaFloat(msg, current.origin[i]);

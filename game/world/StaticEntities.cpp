@@ -43,7 +43,6 @@ constexpr int SHADER_PARM_ACTIVE = 5;
 constexpr int SHADER_PARM_MODE = 7;
 constexpr int SHADER_PARM_PARTICLE_STOP = 8;
 constexpr float STOPPED_AT_START = 0.001f;
-constexpr int FLOAT_BITS = 32;
 
 float NowInSeconds() { return static_cast<float>(gameLocal.time) / 1000.0f; }
 

@@ -26,7 +26,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int FLOAT_BITS = 32;
 constexpr int POINT_LIST_GRANULARITY = 16;
 constexpr int PROXY_SHADER_TIME = 4;
 constexpr int PROXY_SHADER_KIND = 7;

@@ -25,7 +25,6 @@ constexpr float POSITION_DISTANCE_SCALE = 0.2f;
 constexpr float EYE_HEIGHT_RATE_SCALE = 4.0f;
 constexpr zkQuat IDENTITY_ROTATION(0.0f, 0.0f, 0.0f, 1.0f);
 // Snapshot fields: floats travel as their raw bits, fractions packed small.
-constexpr int FLOAT_BITS = 32;
 constexpr int FRACTION_EXPONENT_BITS = 4;
 constexpr int FRACTION_MANTISSA_BITS = 4;
 constexpr int FRACTION_BITS = 1 + FRACTION_EXPONENT_BITS + FRACTION_MANTISSA_BITS;

@@ -30,7 +30,6 @@ constexpr float NOTICE_SHOW_MS = 1750.0f;
 constexpr float NOTICE_END_MS = 2000.0f;
 constexpr int ATTACKER_MEMORY_MS = 1100;
 constexpr int EVENT_ACTOR_NOTICE = 14;
-constexpr int SPAWN_ID_BITS = 32;
 constexpr int ABILITY_SPIRIT_POWER = 0x02;
 constexpr int LOW_HEALTH = 25;
 // Shown above 100 health (a raised maximum): a blue bar instead of the red one.
@@ -326,7 +325,7 @@ void wqPlayer::RecordAttacker(zkEntity* actor) {
         zkBitMsg msg;
         uint8_t buffer[8];
         msg.Init(buffer, sizeof(buffer));
-        msg.WriteBits(handle, SPAWN_ID_BITS);
+        msg.WriteBits(handle, HANDLE_BITS);
         ServerSendEvent(EVENT_ACTOR_NOTICE, &msg, false, -1, entityNumber, false);
     }
     for (attackerSlot_t& slot : attackerSlots) {

@@ -25,8 +25,6 @@
 #include "ui/UserInterface.h"
 
 namespace {
-constexpr int FLOAT_BITS = 32;
-constexpr int HANDLE_BITS = 32;
 constexpr int HEALTH_BITS = -16;
 constexpr int LOCATION_BITS = -16;
 constexpr int DIR_BITS = 9;
@@ -47,7 +45,6 @@ constexpr int HIT_TIME_PARM = 5;
 constexpr int EVENT_HIT_CONFIRM = 12;
 constexpr int EVENT_PORTAL_PASSED = 13;
 constexpr int EVENT_ACTOR_NOTICE = 14;
-constexpr int SPAWN_ID_BITS = 32;
 
 int DamageDefBits() { return gameLocal.entityDefIndexBits != 0 ? gameLocal.entityDefIndexBits : -1; }
 
@@ -432,7 +429,7 @@ void wqPlayer::ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) {
 // ---- entity events ----
 
 void wqPlayer::ReceiveHitConfirmation(zkBitMsg& msg) {
-    zkEntity* ent = gameLocal.EntityForHandle(msg.ReadBits(SPAWN_ID_BITS));
+    zkEntity* ent = gameLocal.EntityForHandle(msg.ReadBits(HANDLE_BITS));
     if (ent == nullptr || !ent->IsType(wqPlayer::Type)) {
         return;
     }
@@ -456,7 +453,7 @@ bool wqPlayer::ClientReceiveEvent(int event, int time, zkBitMsg& msg) {
             ReceiveHitConfirmation(msg);
             return true;
         case EVENT_PORTAL_PASSED: {
-            const zkEntity* portal = gameLocal.EntityForHandle(msg.ReadBits(SPAWN_ID_BITS));
+            const zkEntity* portal = gameLocal.EntityForHandle(msg.ReadBits(HANDLE_BITS));
             if (portal != nullptr && portal->IsType(wqPortal::Type)) {
                 ReleaseTrackingReferences();
             }
@@ -464,7 +461,7 @@ bool wqPlayer::ClientReceiveEvent(int event, int time, zkBitMsg& msg) {
         }
         case EVENT_ACTOR_NOTICE:
             // The server names who hurt this client's player, for the HUD's damage indicators.
-            RecordAttacker(gameLocal.EntityForHandle(msg.ReadBits(SPAWN_ID_BITS)));
+            RecordAttacker(gameLocal.EntityForHandle(msg.ReadBits(HANDLE_BITS)));
             return true;
         default:
             return zkPlayer::ClientReceiveEvent(event, time, msg);
