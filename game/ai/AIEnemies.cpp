@@ -13,10 +13,8 @@
 
 namespace {
 
-constexpr float FLOOR_SEARCH_DISTANCE = 64.0f;
 constexpr float HEARING_RANGE_SQR = 1048576.0f;
 constexpr int SIGHT_POINT_CONTENTS = 0x10001;
-constexpr int MAX_PVS_AREAS = 4;
 
 bool OnLadder(const zkActor* actor) {
     const zkPhysics* physics = actor->GetPhysics();

@@ -63,7 +63,6 @@ bool KeySet(const zkDict& dict, const char* key, const char* defaultText = "0") 
 // Solid, player clip, body and the movable-body clip.
 constexpr int PLAYER_CLIP_MASK = 0x10109;
 constexpr int CYLINDER_SIDES = 8;
-constexpr float FLOOR_SEARCH_DISTANCE = 64.0f;
 constexpr float NAVIGATION_SEARCH_TOP = 32.0f;
 constexpr int NAVIGATION_AREA_REACHABLE = 0x40;
 constexpr int NAVIGATION_TRAVEL_UNUSABLE = 0x1;

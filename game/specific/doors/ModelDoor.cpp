@@ -50,7 +50,6 @@ constexpr float AIRLOCK_FLASH_SECONDS = 2.0f;
 constexpr int AIRLOCK_FLASH_PARM = 5;
 constexpr int AIRLOCK_PARM = 6;
 constexpr int LOCK_PARM = 7;
-constexpr int MAX_TOUCHING = 4096;
 constexpr int OCCUPANT_CONTENTS = CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_SHOOTABLE;
 constexpr int CLOSING_CONTENTS = CONTENTS_SOLID | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_TRIGGER;
 constexpr int SIGHT_ONLY = 1;
@@ -299,9 +298,9 @@ bool wqModelDoor::SomebodyInTrigger() const {
     if (doorTrigger == nullptr || !doorTrigger->IsEnabled()) {
         return false;
     }
-    zkEntity* touching[MAX_TOUCHING];
+    zkEntity* touching[zkClip::MAX_GATHERED];
     const int count = gameLocal.clip.EntitiesTouchingBounds(doorTrigger->GetPhysics()->GetAbsBounds(),
-                                                            OCCUPANT_CONTENTS, touching, MAX_TOUCHING);
+                                                            OCCUPANT_CONTENTS, touching, zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         if (touching[i]->entityFlags.touchTriggers && AcceptsOpener(touching[i])) {
             return true;
@@ -433,9 +432,9 @@ void wqModelDoor::Event_OpenBegin() {
         return;
     }
     ForEachTargetKey("triggerOpened", gameLocal.EntityForHandle(activator));
-    zkEntity* touching[MAX_TOUCHING];
+    zkEntity* touching[zkClip::MAX_GATHERED];
     const int count =
-        gameLocal.clip.EntitiesTouchingBounds(GetPhysics()->GetAbsBounds(), -1, touching, MAX_TOUCHING);
+        gameLocal.clip.EntitiesTouchingBounds(GetPhysics()->GetAbsBounds(), -1, touching, zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         if (touching[i] != this) {
             touching[i]->ActivatePhysics(this);
@@ -454,9 +453,9 @@ void wqModelDoor::Event_ClosingBegin() {
 // Whatever stands in the doorway as it shuts is told so (and hurt, once the trigger exists);
 // a spirit walker there in single player is sent back to the body instead.
 void wqModelDoor::HandleClosingOverlap() {
-    zkEntity* touching[MAX_TOUCHING];
+    zkEntity* touching[zkClip::MAX_GATHERED];
     const int count = gameLocal.clip.EntitiesTouchingBounds(GetPhysics()->GetAbsBounds(), CLOSING_CONTENTS,
-                                                            touching, MAX_TOUCHING);
+                                                            touching, zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         zkEntity* ent = touching[i];
         if (ent == this || ent == doorTrigger) {
