@@ -11,6 +11,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/ai/AI.h"
+#include "game/entity/MatterTypes.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/specific/doors/GameForceField.h"
@@ -34,7 +35,6 @@ constexpr int CLIP_MASK_NORMAL = 0x10109;
 constexpr float STILL_ON_ACTOR_SPEED_SQR = 0.1f;
 constexpr float RIDER_SPEED_UP = 1.1f;
 constexpr float JUMP_BOUNCE_UP = 200.0f;
-constexpr int MATTER_WALLWALK = 9;
 constexpr float WALLWALK_CAMERA_RATE = 5.0f;
 constexpr int WALLWALK_SOUND_CHANNEL = 12;
 constexpr int WALLWALK_LOOP_CHANNEL = 13;

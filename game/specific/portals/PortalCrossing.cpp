@@ -11,6 +11,7 @@
 #include "game/actors/AFEntity.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
+#include "game/entity/MatterTypes.h"
 #include "game/movers/Mover.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/physics/clip/Clip.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr float CROSSING_OVERSHOOT = 1.01f;
 constexpr float FALLBACK_FORWARD = 2.0f;
 constexpr float WALLWALK_SNAP_RANGE = 64.0f;
-constexpr int MATTER_WALLWALK = 9;
 
 bool BoundsTouch(const zkBounds& a, const zkBounds& b) {
     return a.min.x <= b.max.x && a.min.y <= b.max.y && a.min.z <= b.max.z && a.max.x >= b.min.x &&
