@@ -12,13 +12,13 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 constexpr float THREE_HALVES_PI = 4.71238898038468985769f;
 constexpr int DEBUG_LIFETIME_MS = 3000;
 constexpr int DEBUG_ARROW_SIZE = 5;
 constexpr float SPLAT_REACH = 64.0f;
-constexpr int CONTENTS_SOLID = 0x1;
 
 // The decal's corners in its own axes (A, B, dir) with their texture coordinates.
 struct decalCorner_t {

@@ -27,6 +27,7 @@
 #include "baselib/text/Str.h"
 #include "framework/Game.h"
 #include "framework/input/UsercmdGen.h"
+#include "game/entity/EntityChannels.h"
 #include "game/net/NetEventQueue.h"
 #include "game/net/NetworkState.h"
 #include "game/physics/clip/Clip.h"
@@ -86,8 +87,6 @@ constexpr int MSEC_PER_SECOND = 1000;
 inline int SecondsToMs(float seconds) { return static_cast<int>(seconds * MS_PER_SECOND); }
 // RandomInt's values lie below this; dividing by it gives a fraction in [0, 1).
 constexpr float RANDOM_RANGE = 32768.0f;
-// The sound channel that lets the sound system take any free one.
-constexpr int SOUND_CHANNEL_ANY = 0;
 // The colours of the debug drawings.
 constexpr zkVec4 DEBUG_RED(1.0f, 0.0f, 0.0f, 1.0f);
 constexpr zkVec4 DEBUG_GREEN(0.0f, 1.0f, 0.0f, 1.0f);

@@ -26,6 +26,7 @@
 #include "game/specific/entity/WoundManager.h"
 #include "game/world/WorldSpawn.h"
 #include "game/world/PlayerStart.h"
+#include "renderer/material/ContentsFlags.h"
 #include "sound/SoundWorld.h"
 #include "sys/Sys.h"
 
@@ -39,7 +40,6 @@ constexpr const char* ARENA_MARKER = "RIDO_ThisMapIsRIDO";
 constexpr const char* DEATH_WALK_MODEL = "dw_worldmap";
 constexpr int ENTITY_NAME_HASH_BUCKETS = 1024;
 constexpr float SOUND_FADE_SECONDS = 0.5f;
-constexpr int CONTENTS_SOLID = 0x1;
 
 // Clears the sound world's emitters, fades its first class back in and leaves its special modes.
 void ResetSoundWorld() {

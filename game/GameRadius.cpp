@@ -16,10 +16,10 @@
 #include "game/world/WorldSpawn.h"
 #include "game/projectiles/Projectile.h"
 #include "game/specific/props/Moveable.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 constexpr int MAX_RADIUS_ENTITIES = 4096;
-constexpr int CONTENTS_BLOCK_RADIUSDAMAGE = 0x100000;
 constexpr float DAMAGE_LIFT = 24.0f;
 constexpr float DEFAULT_PUSH_SCALE = 4.0f;
 constexpr float ACTOR_PUSH_SCALE = 1.0f;

@@ -19,11 +19,11 @@
 #include "renderer/RenderWorld.h"
 #include "game/script/Thread.h"
 #include "game/world/WorldSpawn.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
-constexpr int CONTENTS_SOLID = 0x1;
 // Stops bullets and nothing else.
-constexpr int CONTENTS_BULLETS_ONLY = 0x4200000;
+constexpr int CONTENTS_BULLETS_ONLY = CONTENTS_SHOOTABLE | CONTENTS_SHOOTABLEBYARROW;
 // Inline mode 1 also draws the inlined model; 2 keeps only its clip model.
 constexpr int INLINE_WITH_RENDER_ENTITY = 1;
 }  // namespace

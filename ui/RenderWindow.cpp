@@ -6,6 +6,7 @@
 #include "baselib/containers/Dict.h"
 #include "baselib/math/Angles.h"
 #include "baselib/math/JointTransform.h"
+#include "baselib/math/Math.h"
 #include "baselib/memory/Heap.h"
 #include "framework/Common.h"
 #include "renderer/RenderSystem.h"
@@ -181,6 +182,6 @@ void zkRenderWindow::Draw(int time, float, float) {
     if (drawRect.w <= 0.0f || drawRect.h <= 0.0f) {
         return;
     }
-    view.fov_y = 2.0f * std::atan(drawRect.h / drawRect.w) * RADIANS_TO_DEGREES;
+    view.fov_y = 2.0f * std::atan(drawRect.h / drawRect.w) * zkMath::RAD2DEG_FLOAT_PI;
     world->RenderScene(&view);
 }

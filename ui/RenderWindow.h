@@ -17,7 +17,6 @@ class zkRenderWorld;
 class zkRenderWindow : public zkWindow {
 public:
     static constexpr float FOV_HORIZONTAL = 90.0f;
-    static constexpr float RADIANS_TO_DEGREES = 57.2957763671875f;
 
     zkRenderWindow(zkGuiCanvas* dc, zkUserInterfaceLocal* gui);
     ~zkRenderWindow() override;

@@ -21,6 +21,9 @@ public:
     static constexpr float DEG2RAD = 0.017453292f;
     static constexpr float HALF_DEG2RAD = 0.008726646f;
     static constexpr float RAD2DEG = 57.29578f;
+    // 180 over the float PI, 57.2957763671875: one float step below RAD2DEG.
+    // The physics, the articulated figures and the GUI views convert with it.
+    static constexpr float RAD2DEG_FLOAT_PI = 180.0f / PI;
     // The library's "infinity": the float nearest 1e30, far beyond any world
     // coordinate yet safe to add and multiply without overflowing.
     static constexpr float INFINITY_VALUE = 1e30f;

@@ -6,12 +6,7 @@
 #include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/AF_BallAndSocket.h"
 #include "game/physics/af/AF_Universal.h"
-
-namespace {
-
-constexpr int CONTENTS_SOLID = 1;
-
-}  // namespace
+#include "renderer/material/ContentsFlags.h"
 
 ZK_CLASS_DECLARATION(zkEntity, zkMultiModelAF)
 ZK_END_CLASS

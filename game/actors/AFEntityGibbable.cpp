@@ -13,12 +13,11 @@
 #include "game/specific/doors/SlidingDoor.h"
 #include "game/standins/PushedEntities.h"
 #include "renderer/RenderWorld.h"
+#include "renderer/material/ContentsFlags.h"
 #include "renderer/model/RenderModel.h"
 
 namespace {
 
-constexpr int CONTENTS_CORPSE = 0x400;
-constexpr int CONTENTS_SOLID = 0x1;
 constexpr int GIB_TIME_PARM = 7;
 
 }  // namespace

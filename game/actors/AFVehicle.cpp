@@ -224,7 +224,7 @@ void zkAFEntity_WheeledVehicle::SpinWheelJoints(const vehicleWheelLayout_t& layo
             continue;
         }
         const zkRotation rotation(vec3Zero, InFrame(state.worldAxis[2], chassisAxis),
-                                  wheelAngles[i] * RADIANS_TO_DEGREES);
+                                  wheelAngles[i] * zkMath::RAD2DEG_FLOAT_PI);
         animator.SetJointAxis(wheelJoints[i], JOINTMOD_WORLD, rotation.ToMat3());
     }
 }
@@ -416,7 +416,7 @@ void zkAFEntity_VehicleSimple::PlaceWheelJoint(int i, float steer) {
     const zkVec3 wheelOrigin = suspensions[i]->GetWheelOrigin();
     const zkVec3 pointVelocity = chassis->GetPointVelocity(wheelOrigin);
     if (AdvanceWheelAngle(wheelAngles[i], pointVelocity * chassis->current->worldAxis[0])) {
-        zkMat3 wheelAxis = zkRotation(vec3Zero, zkVec3(0, -1, 0), wheelAngles[i] * RADIANS_TO_DEGREES).ToMat3();
+        zkMat3 wheelAxis = zkRotation(vec3Zero, zkVec3(0, -1, 0), wheelAngles[i] * zkMath::RAD2DEG_FLOAT_PI).ToMat3();
         if (i < 2) {
             wheelAxis = wheelAxis * zkRotation(vec3Zero, zkVec3(0, 0, 1), steer).ToMat3();
         }

@@ -12,6 +12,7 @@
 // unset members; the simple vehicle's suspensions are re-added to the
 // figure while it is restored.
 
+#include "baselib/math/Math.h"
 #include "game/actors/AFEntity.h"
 
 class zkAFConstraint_Hinge;
@@ -26,7 +27,6 @@ public:
     static constexpr float STEER_DEGREES_PER_MOVE = 0.234375f;  // 30 degrees over a full move of 128
     static constexpr float MOVE_SCALE = 0.0078125f;             // 1 / 128
     static constexpr float TIC_SECONDS = 0.016f;
-    static constexpr float RADIANS_TO_DEGREES = 57.2957763671875f;
     static constexpr float HINGE_STEER_SPEED = 3.0f;
     static constexpr int DUST_FRAME_INTERVAL = 8;
     static constexpr int DUST_CONTACTS_PER_WHEEL = 2;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "baselib/math/Math.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/Common.h"
 #include "game/entity/EntityScriptEvents.h"
@@ -15,10 +16,8 @@
 
 namespace {
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 // The teleported actor lands this far above the destination.
 constexpr float TELEPORT_LIFT = 0.25f;
-constexpr int SOUND_CHANNEL_VOICE = 1;
 constexpr int HEAD_CHANNEL_OF_HEAD_ENTITY = 0;
 
 const zkEventDef AI_EnableEyeFocus("enableEyeFocus");
@@ -190,7 +189,7 @@ void zkActor::ReadSpawnSettings() {
     modelOffset = DictVector(spawnArgs, "offsetModel", "0 0 0");
     useCombatBBox = DictBool(spawnArgs, "use_combat_bbox", "0");
     viewAxis = GetPhysics()->GetAxis();
-    fovDot = std::cos(spawnArgs.GetFloat("fov", "90") * 0.5f * DEGREES_TO_RADIANS);
+    fovDot = std::cos(spawnArgs.GetFloat("fov", "90") * 0.5f * zkMath::DEG2RAD);
     painDebounceTime = 0;
     painDelay = static_cast<int>(spawnArgs.GetFloat("pain_delay", "0") * MS_PER_SECOND);
     painThreshold = spawnArgs.GetInt("pain_threshold", "0");

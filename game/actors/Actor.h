@@ -38,6 +38,8 @@ public:
     static constexpr int ACTOR_SURFACE_TYPE = 3;
     // Without an eye joint the eyes sit this far below the top of the physics bounds.
     static constexpr float EYE_BELOW_BOUNDS_TOP = 6.0f;
+    // How far below an actor its floor position is searched for.
+    static constexpr float FLOOR_SEARCH_DISTANCE = 64.0f;
 
     zkActor();
     ~zkActor() override;

@@ -16,12 +16,10 @@
 #include "game/physics/clip/Clip.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/specific/zones/GravityZones.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
-constexpr int SOUND_CHANNEL_VOICE = 1;
-constexpr int CONTENTS_TRIGGER = 0x1000;
-constexpr int MAX_TOUCHING_ENTITIES = 4096;
 // The ragdoll starts this far above where the actor stood, against gravity.
 constexpr float RAGDOLL_LIFT = 5.0f;
 constexpr int FIRST_SOLID_TEST_DELAY_MS = 100;
@@ -445,9 +443,9 @@ bool zkActor::TestBodyBounds() {
     const zkBounds& local = GetPhysics()->GetBounds();
     const zkVec3& origin = GetPhysics()->GetOrigin();
     const zkBounds bounds(local.min + origin, local.max + origin);
-    std::vector<zkEntity*> touching(MAX_TOUCHING_ENTITIES, nullptr);
+    std::vector<zkEntity*> touching(zkClip::MAX_GATHERED, nullptr);
     const int count =
-        gameLocal.clip.EntitiesTouchingBounds(bounds, CONTENTS_TRIGGER, touching.data(), MAX_TOUCHING_ENTITIES);
+        gameLocal.clip.EntitiesTouchingBounds(bounds, CONTENTS_TRIGGER, touching.data(), zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         if (touching[i] == nullptr || !touching[i]->IsType(wqGravityZoneBase::Type)) {
             continue;

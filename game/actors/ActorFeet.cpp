@@ -17,7 +17,6 @@ namespace {
 constexpr int MATTER_FORCEFIELD = 11;
 // The surface flag of the material keyword "nosteps".
 constexpr int SURFACE_NO_STEPS = 0x200;
-constexpr int SOUND_CHANNEL_FOOTSTEP = 5;
 constexpr int SOUND_CHANNEL_LANDING = 10;
 constexpr float FOOTPRINT_DEPTH = 8.0f;
 // The pilot's box stays this far inside the vehicle's bounds on every side.
@@ -66,7 +65,7 @@ void zkActor::PlayFootstepSoundMatter(const traceResult_t& trace) {
             PushForceField(this, field, trace.c);
         }
     }
-    StartSound(gameLocal.MatterKey("snd_footstep", matter), SOUND_CHANNEL_FOOTSTEP, 0, false, nullptr);
+    StartSound(gameLocal.MatterKey("snd_footstep", matter), SOUND_CHANNEL_BODY3, 0, false, nullptr);
 }
 
 bool zkActor::PlayCrashLandSound(const traceResult_t& trace, float volume) {

@@ -15,7 +15,6 @@ namespace {
 // Solid, water, body, corpse and shootable block the line of sight.
 constexpr int SIGHT_CONTENTS = 0x200505;
 // How far below the actor a floor still counts.
-constexpr float FLOOR_SEARCH_DISTANCE = 64.0f;
 constexpr float AREA_SEARCH_HEIGHT = 32.0f;
 constexpr float NO_DISTANCE_YET = 1e30f;
 constexpr int NO_HEALTH_YET = -9999;

@@ -5,12 +5,12 @@
 #include "game/GameLocal.h"
 #include "game/ai/AI.h"
 #include "game/physics/clip/Clip.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
 constexpr float COVER_HALF_WIDTH = 16.0f;
 constexpr float HIDE_FROM_HEIGHT = 64.0f;
-constexpr int OPAQUE_CONTENTS = 0x2;  // what blocks sight, whether or not it blocks movement
 
 // Just above the area's floor centre, so that a trace to it is not stopped by that floor.
 zkVec3 RaisedCentre(const zkAAS* aas, int areaNum) { return aas->AreaCenter(areaNum) + zkVec3(0.0f, 0.0f, 1.0f); }
@@ -53,7 +53,7 @@ bool zkAASFindAreaOutOfRange::IsGoalArea(const zkAAS* aas, int areaNum) {
         return false;
     }
     traceResult_t trace{};
-    gameLocal.clip.Translation(trace, targetPos, RaisedCentre(aas, areaNum), nullptr, mat3Identity, OPAQUE_CONTENTS,
+    gameLocal.clip.Translation(trace, targetPos, RaisedCentre(aas, areaNum), nullptr, mat3Identity, CONTENTS_OPAQUE,
                                nullptr);
     return trace.fraction >= 1.0f;
 }

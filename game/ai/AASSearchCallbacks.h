@@ -21,7 +21,6 @@ public:
     bool IsGoalArea(const zkAAS* aas, int areaNum) override;
 
 private:
-    static constexpr int MAX_PVS_AREAS = 4;
 
     pvsHandle_t hidePVS;
     int PVSAreas[MAX_PVS_AREAS] = {};
@@ -58,7 +57,6 @@ public:
     bool IsGoalArea(const zkAAS* aas, int areaNum) override;
 
 private:
-    static constexpr int MAX_PVS_AREAS = 4;
 
     zkAI* self;
     zkEntity* target;

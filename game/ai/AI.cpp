@@ -12,14 +12,13 @@
 #include "game/physics/clip/ClipModel.h"
 #include "game/script/Thread.h"
 #include "collision/AASFile.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
 constexpr float SPAWN_LIFT = 0.25f;
 constexpr int BIG_MONSTER_CLIP_MASK = 0x8010011;
 constexpr int MONSTER_CLIP_MASK = 0x8010111;
-constexpr int CONTENTS_SOLID = 0x1;
-constexpr int CONTENTS_BODY = 0x100;
 constexpr int AMBIENT_SOUND_CHANNEL = 26;
 constexpr int LIST_GRANULARITY = 16;
 
@@ -584,7 +583,7 @@ void zkAI::BeginAttack(const char* name) {
 }
 
 void zkAI::ApplyFlySeek(zkVec3& velocity, const zkVec3& goal) const {
-    velocity += (goal - (Origin() + velocity * 0.3f)) * FRAME_SECONDS * fly_seek_scale;
+    velocity += (goal - (Origin() + velocity * 0.3f)) * GAME_FRAME_SECONDS * fly_seek_scale;
 }
 
 void zkAI::List_f(const zkCmdArgs&) {

@@ -145,7 +145,6 @@ class zkAI : public zkActor {
 
 public:
     // Every pass through a frame assumes this length.
-    static constexpr float FRAME_SECONDS = 0.016f;
     static constexpr int FRAME_MS = 16;
     // Think flag of the joint particle emitters.
     static constexpr int THINK_PARTICLES = 0x10;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "baselib/geometry/TraceModel.h"
+#include "baselib/math/Math.h"
 #include "framework/DeclManager.h"
 #include "framework/TraceResult.h"
 #include "game/EngineAccess.h"
@@ -27,8 +28,6 @@ constexpr int TRAJECTORY_DEBUG_MS = 1000;
 constexpr float AIM_ERROR_ENTITY_SCALE = 497.0f;
 constexpr float AIM_ERROR_PITCH_RATE = 5.1f;
 constexpr float AIM_ERROR_YAW_RATE = 6.7f;
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
-constexpr float TWO_PI = 6.2831855f;
 constexpr int FRAMES_PER_SECOND = 24;
 
 zkVec3 BoundsCentre(const zkBounds& bounds) { return (bounds.min + bounds.max) * 0.5f; }
@@ -276,7 +275,7 @@ zkVec3 zkAI::ClearLaunchPoint(const zkClipModel* clipModel, const zkVec3& muzzle
 
 zkVec3 zkAI::SpreadDirection(const zkMat3& axis, float spreadRad) {
     const float a = std::sin(spreadRad * gameLocal.RandomFloat());
-    const float s = TWO_PI * gameLocal.RandomFloat();
+    const float s = zkMath::TWO_PI * gameLocal.RandomFloat();
     zkVec3 dir = axis[0] + axis[2] * (a * std::sin(s)) - axis[1] * (a * std::cos(s));
     dir.Normalize();
     return dir;
@@ -285,7 +284,7 @@ zkVec3 zkAI::SpreadDirection(const zkMat3& axis, float spreadRad) {
 // The spread kept in the aim's horizontal plane: no up component.
 zkVec3 zkAI::SidewaysSpreadDirection(const zkMat3& axis, float spreadRad) {
     const float a = std::sin(spreadRad * gameLocal.RandomFloat());
-    const float s = TWO_PI * gameLocal.RandomFloat();
+    const float s = zkMath::TWO_PI * gameLocal.RandomFloat();
     zkVec3 dir = axis[0] - axis[1] * (a * std::cos(s));
     dir.Normalize();
     return dir;
@@ -332,7 +331,7 @@ zkProjectile* zkAI::FireVolley(const zkVec3& muzzle, const zkMat3& axis, float s
 
 zkProjectile* zkAI::FireFan(const zkVec3& muzzle, const zkMat3& axis, const projectileFan_t& fan, zkProjectile* last,
                             zkList<zkProjectile*>* launched) {
-    const float spreadRad = fan.spreadDegrees * DEGREES_TO_RADIANS;
+    const float spreadRad = fan.spreadDegrees * zkMath::DEG2RAD;
     zkVec3 push = fan.pushVelocity;
     for (int i = 0; i < fan.count; i++) {
         const zkVec3 shotDir = fan.sidewaysSpread ? SidewaysSpreadDirection(axis, spreadRad)

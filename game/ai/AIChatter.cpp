@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int VOICE_CHANNEL = 1;
-
 float SymmetricDraw() { return 2.0f * gameLocal.RandomFloat() - 1.0f; }
 
 // A smoke key's value: "particle-joint", or one name for both when there is no dash after the first character.
@@ -78,7 +76,7 @@ void zkAI::UpdateChatter() {
     if (AI_DEAD.Get() || chatterSound == nullptr || gameLocal.time < nextChatterTime) {
         return;
     }
-    StartSoundShader(chatterSound, VOICE_CHANNEL, 0, false, nullptr);
+    StartSoundShader(chatterSound, SOUND_CHANNEL_VOICE, 0, false, nullptr);
     ScheduleChatter();
 }
 

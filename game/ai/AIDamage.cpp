@@ -12,13 +12,11 @@
 #include "game/ai/AI.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/AF_Body.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
-constexpr int VOICE_CHANNEL = 1;
 constexpr int AMBIENT_CHANNEL = 26;
-constexpr int CONTENTS_SOLID = 0x1;
-constexpr int CONTENTS_BODY = 0x100;
 constexpr int HEAD_CLEAR_MS = 100;
 constexpr float TOUCH_PUSH_SPEED = 100.0f;
 
@@ -66,10 +64,10 @@ void zkAI::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkV
     Unbind();
     if (noRagdoll || !StartRagdoll()) {
         if (DictBool(spawnArgs, "death_sound_always", "0")) {
-            StartSound("snd_death", VOICE_CHANNEL, 0, false, nullptr);
+            StartSound("snd_death", SOUND_CHANNEL_VOICE, 0, false, nullptr);
         }
     } else {
-        StartSound("snd_death", VOICE_CHANNEL, 0, false, nullptr);
+        StartSound("snd_death", SOUND_CHANNEL_VOICE, 0, false, nullptr);
     }
     FinishDeath();
 }
@@ -87,9 +85,9 @@ bool zkAI::BeginDeath(zkEntity* inflictor, zkEntity* attacker, int location) {
         AI_DAMAGE.Set(true);
         return false;
     }
-    StopSound(VOICE_CHANNEL, false);
+    StopSound(SOUND_CHANNEL_VOICE, false);
     if (zkAFAttachment* headEnt = GetHeadEntity(); headEnt != nullptr) {
-        headEnt->StopSound(VOICE_CHANNEL, false);
+        headEnt->StopSound(SOUND_CHANNEL_VOICE, false);
         headEnt->animator.ClearAllAnims(gameLocal.time, HEAD_CLEAR_MS);
     }
     animate_z = false;
@@ -112,7 +110,7 @@ bool zkAI::BeginDeath(zkEntity* inflictor, zkEntity* attacker, int location) {
 
 void zkAI::FinishDeath() {
     if (const zkDictPair* deathModel = spawnArgs.FindKey("model_death"); deathModel != nullptr) {
-        StartSound("snd_death", VOICE_CHANNEL, 0, false, nullptr);
+        StartSound("snd_death", SOUND_CHANNEL_VOICE, 0, false, nullptr);
         renderEntity.materialParms[4] = -static_cast<float>(gameLocal.time) / 1000.0f;
         SetModel(deathModel->GetValue());
         physicsObj.SetLinearVelocity(vec3Zero);

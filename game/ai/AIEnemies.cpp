@@ -10,17 +10,15 @@
 #include "game/ai/PVS.h"
 #include "game/physics/actor/Physics_Player.h"
 #include "game/specific/player/Player.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
-constexpr float FLOOR_SEARCH_DISTANCE = 64.0f;
 constexpr float HEARING_RANGE_SQR = 1048576.0f;
 constexpr int ENEMY_DEBUG_MS = 16;
 const zkVec4 COLOUR_REACHABLE_ENEMY(0.75f, 0.75f, 0.75f, 1.0f);
 const zkVec4 COLOUR_VISIBLE_REACHABLE_ENEMY(1.0f, 1.0f, 1.0f, 1.0f);
-constexpr int CONTENTS_OPAQUE = 0x2;
 constexpr int SIGHT_POINT_CONTENTS = 0x10001;
-constexpr int MAX_PVS_AREAS = 4;
 
 bool OnLadder(const zkActor* actor) {
     const zkPhysics* physics = actor->GetPhysics();

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr float WANDER_DISTANCE = 256.0f;
-constexpr float FLOOR_SEARCH_DISTANCE = 64.0f;
 
 }  // namespace
 

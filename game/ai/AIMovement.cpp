@@ -521,8 +521,8 @@ void zkAI::SlideMove() {
         goalPos = SlideGoal();
     }
     const zkVec3 vel = physicsObj.GetLinearVelocity();
-    const zkVec3 seek = vel - vel * VELOCITY_DAMPING * FRAME_SECONDS +
-                        (goalPos - (oldOrigin + vel * LOOK_AHEAD_SECONDS)) * FRAME_SECONDS;
+    const zkVec3 seek = vel - vel * VELOCITY_DAMPING * GAME_FRAME_SECONDS +
+                        (goalPos - (oldOrigin + vel * LOOK_AHEAD_SECONDS)) * GAME_FRAME_SECONDS;
     zkVec3 newVel(seek.x, seek.y, vel.z);
     const float speed = FastLength(seek);
     if (fly_speed == 0.0f) {
@@ -580,7 +580,7 @@ void zkAI::FlyMove() {
         zkVec3 vel = physicsObj.GetLinearVelocity();
         SteerToMoveGoal(goalPos);
         if (move.speed != 0.0f) {
-            vel += (goalPos - (Origin() + vel * LOOK_AHEAD_SECONDS)) * FRAME_SECONDS * fly_seek_scale;
+            vel += (goalPos - (Origin() + vel * LOOK_AHEAD_SECONDS)) * GAME_FRAME_SECONDS * fly_seek_scale;
         }
         AddFlyBob(vel);
         if (GetEnemy() != nullptr && move.command != MOVE_TO_POSITION) {

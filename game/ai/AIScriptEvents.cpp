@@ -278,7 +278,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int MAX_PVS_AREAS = 4;
 constexpr float HEARING_RANGE_SQR = 1048576.0f;
 constexpr int ATTACK_TRACE_CONTENTS = 0x200505;  // solid, water, body, corpse, shootable
 constexpr int PROJECTILE_CONTENTS = 0x200C05;

@@ -13,13 +13,11 @@
 #include "game/anim/AnimBlend.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/script/Thread.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
-constexpr int CONTENTS_SOLID = 0x1;
-constexpr int CONTENTS_BODY = 0x100;
 constexpr int MONSTER_CLIP_MASK = 0x8010111;  // solid, monster clip, body, forcefield, hunter clip
-constexpr int MAX_TOUCHING = 4096;
 constexpr int PREDICT_MS = 1000;
 constexpr int FLYER_STOP_EVENTS = SE_BLOCKED;
 constexpr int WALKER_STOP_EVENTS = SE_BLOCKED | SE_ENTER_LEDGE_AREA | SE_ENTER_OBSTACLE;
@@ -47,9 +45,9 @@ zkBounds BoundsAt(const zkBounds& bounds, const zkVec3& at) { return zkBounds(bo
 // ---- solidity, ragdoll and health ----
 
 void zkAI::Event_CanBecomeSolid() {
-    static zkClipModel* touching[MAX_TOUCHING];
+    static zkClipModel* touching[zkClip::MAX_GATHERED];
     const int count = gameLocal.clip.ClipModelsTouchingBounds(physicsObj.GetAbsBounds(), MONSTER_CLIP_MASK, touching,
-                                                              MAX_TOUCHING);
+                                                              zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         const zkClipModel* model = touching[i];
         zkEntity* owner = model->GetEntity();

@@ -12,6 +12,7 @@
 #include "game/ai/AI.h"
 #include "game/physics/actor/Physics_Player.h"
 #include "game/script/Thread.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ constexpr int MAX_CANDIDATES = 4096;
 constexpr int SHADER_PARM_BURN_TIME = 7;
 constexpr int SHADER_PARM_SHRIVEL = 8;
 constexpr float SHRIVEL_SHADOWS_OFF = 0.25f;
-constexpr float FLOOR_SEARCH_DISTANCE = 64.0f;
-constexpr int CONTENTS_BODY = 0x100;
 constexpr int THROW_RELEASE_MS = 200;
 
 const zkEventDef* ShrivelEvent() {

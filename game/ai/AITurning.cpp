@@ -9,6 +9,7 @@
 #include "game/GameLocal.h"
 #include "game/ai/AI.h"
 #include "game/anim/AnimBlend.h"
+#include "game/anim/AnimTypes.h"
 
 namespace {
 
@@ -30,8 +31,6 @@ constexpr float MAX_HEIGHT_TRACE_SQR = 16777216.0f;
 constexpr float HEIGHT_TRACE_LENGTH = 4000.0f;
 constexpr int FLY_HEIGHT_CLIP_MASK = 0x8010111;
 constexpr int FLY_BOB_PHASE_PER_ENTITY = 497;
-constexpr int LEGS_CHANNEL = 2;
-constexpr int TORSO_CHANNEL = 1;
 constexpr int DEBUG_FRAME_MS = 16;
 const zkVec4 DEBUG_BOB_COLOUR(1.0f, 0.0f, 1.0f, 1.0f);
 const zkVec4 DEBUG_CLEAR_COLOUR(0.0f, 1.0f, 0.0f, 1.0f);
@@ -111,7 +110,7 @@ void zkAI::Turn() {
 
 void zkAI::AnimTurn() {
     const float weight = animTurnAmount / animTurnAngles;
-    for (int channel : {LEGS_CHANNEL, TORSO_CHANNEL}) {
+    for (int channel : {ANIMCHANNEL_LEGS, ANIMCHANNEL_TORSO}) {
         zkAnimBlend* blend = animator.CurrentAnim(channel);
         blend->SetSyncedAnimWeight(0, 1.0f - weight);
         blend->SetSyncedAnimWeight(1, weight);
@@ -123,11 +122,11 @@ void zkAI::AnimTurn() {
 
 void zkAI::RateTurn() {
     const float diff = NormalizeYaw180(idealYaw - currentYaw);
-    turnVelocity = Clamp(turnVelocity + diff * TURN_ACCELERATION * FRAME_SECONDS, -turn_rate, turn_rate);
-    float step = turnVelocity * FRAME_SECONDS;
+    turnVelocity = Clamp(turnVelocity + diff * TURN_ACCELERATION * GAME_FRAME_SECONDS, -turn_rate, turn_rate);
+    float step = turnVelocity * GAME_FRAME_SECONDS;
     if ((diff >= 0.0f && diff <= step) || (diff <= 0.0f && diff >= step)) {
         step = diff;
-        turnVelocity = diff / FRAME_SECONDS;
+        turnVelocity = diff / GAME_FRAME_SECONDS;
     }
     currentYaw = NormalizeYaw180(currentYaw + step);
     if (std::fabs(NormalizeYaw180(idealYaw - currentYaw)) < SNAP_TOLERANCE) {
@@ -164,7 +163,7 @@ void zkAI::AddFlyBob(zkVec3& vel) const {
     const float t = static_cast<float>(entityNumber * FLY_BOB_PHASE_PER_ENTITY + gameLocal.time) * 0.001f;
     const zkVec3 bob =
         (viewAxis[1] * std::sin(t * fly_bob_vert) + viewAxis[2] * std::sin(t * fly_bob_horz)) * fly_bob_strength;
-    vel += bob * FRAME_SECONDS;
+    vel += bob * GAME_FRAME_SECONDS;
     if (ai_debugMove.GetBool()) {
         RenderWorldDebugArrow(gameRenderWorld, DEBUG_BOB_COLOUR, Origin(), Origin() + bob, 1, DEBUG_FRAME_MS);
     }
@@ -182,7 +181,7 @@ void zkAI::AdjustFlyHeight(zkVec3& vel, const zkVec3& goalPos) {
                                    zkBounds(local.min + path.endPos, local.max + path.endPos), DEBUG_FRAME_MS);
         }
         if (path.endPos.z < origin.z) {
-            vel.z += (path.endPos.z - (origin.z + vel.z * LOOK_AHEAD_SECONDS)) * FRAME_SECONDS;
+            vel.z += (path.endPos.z - (origin.z + vel.z * LOOK_AHEAD_SECONDS)) * GAME_FRAME_SECONDS;
             return;
         }
     }
@@ -196,23 +195,23 @@ void zkAI::AdjustFlyHeight(zkVec3& vel, const zkVec3& goalPos) {
     traceResult_t trace;
     gameLocal.clip.Translation(trace, origin, end, physicsObj.GetClipModel(), mat3Identity, FLY_HEIGHT_CLIP_MASK,
                                this);
-    vel += (trace.endpos - (origin + vel * LOOK_AHEAD_SECONDS)) * FRAME_SECONDS;
+    vel += (trace.endpos - (origin + vel * LOOK_AHEAD_SECONDS)) * GAME_FRAME_SECONDS;
 }
 
 float zkAI::AdjustFlySpeed(zkVec3& vel) { return DampFlySpeed(vel, VELOCITY_DAMPING); }
 
 float zkAI::DampFlySpeed(zkVec3& vel, float damping) const {
-    vel -= vel * damping * FRAME_SECONDS;
+    vel -= vel * damping * GAME_FRAME_SECONDS;
     const float speed = vel.Length();
     const zkVec3 dir = speed != 0.0f ? vel / speed : vec3Zero;
-    float newSpeed = speed + (move.speed - speed) * FRAME_SECONDS;
+    float newSpeed = speed + (move.speed - speed) * GAME_FRAME_SECONDS;
     if (newSpeed < 0.0f) {
         newSpeed = 0.0f;
     } else if (move.speed != 0.0f && newSpeed > move.speed) {
         newSpeed = move.speed;
     }
     vel = dir * newSpeed;
-    return FRAME_SECONDS;
+    return GAME_FRAME_SECONDS;
 }
 
 void zkAI::UpdateFlyTilt() {

@@ -31,6 +31,8 @@ enum pvsType_t {
 };
 
 constexpr int MAX_CURRENT_PVS = 8;
+// The most PVS areas an entity or a query keeps for one bounds.
+constexpr int MAX_PVS_AREAS = 4;
 constexpr int MAX_PASSAGE_BOUNDARIES = 128;
 
 // Where the portal geometry comes from: the game's render world, or a test's rooms.

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int ANY_SOUND_CHANNEL = 0;
 constexpr int FOOTSTEP_SOUND_CHANNEL = 3;
 // Blend frames are counted at the fixed anim rate.
 constexpr int BLEND_FRAMES_PER_SECOND = 24;
@@ -50,7 +49,7 @@ ZK_CLASS_DECLARATION(zkAnimatedEntity, zkTestModel)
 ZK_END_CLASS
 
 zkTestModel::~zkTestModel() {
-    StopSound(ANY_SOUND_CHANNEL, false);
+    StopSound(SOUND_CHANNEL_ANY, false);
     if (renderEntity.hModel != nullptr) {
         gameLocal.Printf("Removing testmodel %s\n", RenderModelName(renderEntity.hModel));
     } else {
@@ -60,7 +59,7 @@ zkTestModel::~zkTestModel() {
         gameLocal.testModelEntity = nullptr;
     }
     if (zkEntity* headEntity = GetHead(); headEntity != nullptr) {
-        headEntity->StopSound(ANY_SOUND_CHANNEL, false);
+        headEntity->StopSound(SOUND_CHANNEL_ANY, false);
         headEntity->PostEventMS(&EV_ImmediateRemove, 0);
     }
 }
@@ -194,7 +193,7 @@ void zkTestModel::Think() {
         }
         if (mode == ANIMATE_CYCLE_ORIGIN_RESET && gameLocal.time >= starttime + animtime) {
             starttime = gameLocal.time;
-            StopSound(ANY_SOUND_CHANNEL, false);
+            StopSound(SOUND_CHANNEL_ANY, false);
             PlayOnce(BlendTimeFromCVar());
         }
         CopyJointsToHead();
@@ -215,9 +214,9 @@ void zkTestModel::Think() {
 }
 
 void zkTestModel::StopBodyAndHeadSounds() {
-    StopSound(ANY_SOUND_CHANNEL, false);
+    StopSound(SOUND_CHANNEL_ANY, false);
     if (zkEntity* headEntity = GetHead(); headEntity != nullptr) {
-        headEntity->StopSound(ANY_SOUND_CHANNEL, false);
+        headEntity->StopSound(SOUND_CHANNEL_ANY, false);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "baselib/file/File.h"
 #include "baselib/containers/List.h"
 #include "baselib/mapfile/MapFile.h"
+#include "baselib/math/Math.h"
 #include "baselib/text/CmdArgs.h"
 #include "framework/FileSystem.h"
 #include "game/EngineAccess.h"
@@ -34,7 +35,6 @@ constexpr float ARROW_HEAD_FRACTION = 0.2f;
 constexpr float ARROW_HEAD_MAX = 3.0f;
 constexpr float ARROW_HALF_WIDTH = 0.4f;
 constexpr float TEST_FX_DISTANCE = 100.0f;
-constexpr float DEG_TO_RAD = 0.017453292f;
 constexpr float LIGHT_START = 16.0f;
 constexpr float LIGHT_END = 1000.0f;
 constexpr int MAX_LIGHT_NAMES = 4096;
@@ -334,7 +334,7 @@ void TestLight_f(const zkCmdArgs& args) {
     }
     const renderViewParms_t* view = player->GetRenderView();
     const zkMat3& axis = view->viewAxis;
-    const float t = std::tan(view->fov_horizontal * DEG_TO_RAD * 0.5f);
+    const float t = std::tan(view->fov_horizontal * zkMath::DEG2RAD * 0.5f);
     zkDict dict;
     dict.Set("rotation", "1 0 0 0 1 0 0 0 1");
     dict.Set("origin", view->viewOrigin.ToString());

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "baselib/math/Math.h"
 #include "baselib/parse/Parser.h"
 #include "baselib/text/CmdArgs.h"
 #include "game/GameCVars.h"
@@ -19,7 +20,6 @@ const zkEventDef EV_SelectWeapon("selectWeapon", "s");
 
 namespace {
 
-constexpr float DEG_TO_RAD = 0.017453292f;
 constexpr int ALL_WEAPON_BITS = 0xffff;
 constexpr float WEAPON_SELECT_DELAY_SEC = 0.5f;
 const char* const GIVEN_ITEMS[] = {"item_lighter", "item_hawk", "item_spiritwalk", "item_wallwalkboots", "item_hand1"};
@@ -245,7 +245,7 @@ void TestDamage_f(const zkCmdArgs& args) {
     }
     zkVec3 dir = vec3Zero;
     if (args.Argc() == 3) {
-        const float angle = static_cast<float>(std::atof(args.Argv(2))) * DEG_TO_RAD;
+        const float angle = static_cast<float>(std::atof(args.Argv(2))) * zkMath::DEG2RAD;
         dir.Set(std::cos(angle), std::sin(angle), 0.0f);
     }
     player->health = player->inventory.maxHealth;

@@ -23,6 +23,7 @@
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
 #include "game/ai/PVS.h"
+#include "game/entity/EntityChannels.h"
 #include "game/gamesys/Class.h"
 #include "game/physics/clip/Clip.h"
 #include "game/physics/Physics_Static.h"
@@ -149,7 +150,6 @@ class zkEntity : public zkClass {
 
 public:
     static constexpr int NO_ENTITY = 4095;
-    static constexpr int MAX_PVS_AREAS = 4;
     static constexpr int NUM_SIGNALS = 10;
     static constexpr int DORMANT_DELAY_MS = 3000;
     // Spawn starts the dormancy clock this far back, so an entity that

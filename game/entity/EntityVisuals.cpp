@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "baselib/math/Math.h"
 #include "baselib/math/Plane.h"
 #include "framework/DeclManager.h"
 #include "game/entity/Entity.h"
@@ -19,7 +20,6 @@ constexpr int DEFORM_PARM_TYPE = 9;
 constexpr int DEFORM_PARM_FIRST = 10;
 constexpr int DEFORM_SCALE = 1;
 constexpr int DYNAMIC_MODEL_CACHED = 1;
-constexpr float TWO_PI = 6.28318530717958647692f;
 
 // The restored entity being presented again, null at any other time.
 const zkEntity* presentingRestored = nullptr;
@@ -250,7 +250,7 @@ void zkEntity::ProjectOverlay(const zkVec3& origin, const zkVec3& dir, float siz
         RenderModelDynamicKind(renderEntity.hModel) != DYNAMIC_MODEL_CACHED) {
         return;
     }
-    const float angle = static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE * TWO_PI;
+    const float angle = static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE * zkMath::TWO_PI;
     const zkMat3 projection = OverlayAxis(dir, angle);
     const zkMat3 toModel = renderEntity.axis.Transpose();
     const zkVec3 localOrigin = (origin - renderEntity.origin) * toModel;

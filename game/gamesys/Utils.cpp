@@ -17,9 +17,9 @@
 #include "game/specific/zones/GravityZones.h"
 #include "renderer/RenderWorldRecords.h"
 #include "game/specific/projectiles/Projectile.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
-constexpr float DEG_TO_RAD = 0.017453292f;
 constexpr float MIN_GRAVITY = 0.001f;
 constexpr float LOG_FLOOR = 0.05f;
 constexpr float LOG_RANGE = 0.95f;
@@ -28,8 +28,6 @@ constexpr float FULL_TURN_DEGREES = 360.0f;
 constexpr float BEHIND_VIEWER = -1000.0f;
 constexpr int DEBUG_ARROW_SIZE = 5;
 constexpr int MAX_QUERY_MODELS = 4096;
-constexpr int CONTENTS_TRIGGER = 0x1000;
-constexpr float TWO_PI = 6.283185307f;
 constexpr unsigned int MP_RANDOM_MULTIPLIER = 1103515245u;
 constexpr unsigned int MP_RANDOM_INCREMENT = 12345u;
 constexpr double MP_RANDOM_RANGE = -2147483648.0;
@@ -86,9 +84,9 @@ float wqUtils::AngleFromComponents(float x, float y) {
     if (x == 0.0f && y == 0.0f) {
         return 0.0f;
     }
-    const float quarter = 90.0f * DEG_TO_RAD;
-    const float half = 180.0f * DEG_TO_RAD;
-    const float threeQuarters = 270.0f * DEG_TO_RAD;
+    const float quarter = 90.0f * zkMath::DEG2RAD;
+    const float half = 180.0f * zkMath::DEG2RAD;
+    const float threeQuarters = 270.0f * zkMath::DEG2RAD;
     auto atanOf = [](float num, float den) { return static_cast<float>(std::atan(static_cast<double>(num) / den)); };
     if (x >= 0.0f) {
         if (y >= 0.0f) {
@@ -206,8 +204,8 @@ zkVec3 wqUtils::PointToScreen(const renderViewParms_t& view, const zkVec3& point
     }
     const float halfWidth = view.width / 2.0f;
     const float halfHeight = view.height / 2.0f;
-    const float x = halfWidth - (delta * left) * halfWidth / std::tan(view.fov_horizontal * DEG_TO_RAD / 2.0f) / depth;
-    const float y = halfHeight - (delta * up) * halfHeight / std::tan(view.fov_y * DEG_TO_RAD / 2.0f) / depth;
+    const float x = halfWidth - (delta * left) * halfWidth / std::tan(view.fov_horizontal * zkMath::DEG2RAD / 2.0f) / depth;
+    const float y = halfHeight - (delta * up) * halfHeight / std::tan(view.fov_y * zkMath::DEG2RAD / 2.0f) / depth;
     return zkVec3(x, y, depth);
 }
 
@@ -400,7 +398,7 @@ void wqUtils::SpawnDebrisMass(const char* defName, zkEntity* source, int power) 
 
 zkVec3 wqUtils::RandomSpreadDir(const zkMat3& axis, float spread) {
     const float s = std::sin(gameLocal.RandomFloat() * spread);
-    const float theta = TWO_PI * gameLocal.RandomFloat();
+    const float theta = zkMath::TWO_PI * gameLocal.RandomFloat();
     zkVec3 dir = axis[0] + axis[2] * (std::sin(theta) * s) - axis[1] * (std::cos(theta) * s);
     if (dir.LengthSqr() != 0.0f) {
         dir.Normalize();

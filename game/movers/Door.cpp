@@ -55,7 +55,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int CHANNEL_ANY = 0;
 constexpr int LOCKED_SOUND_INTERVAL_MS = 10000;
 constexpr int SPECTATOR_PASS_INTERVAL_MS = 1000;
 // Navigation-area contents a shut door closes: cluster portals and obstacles.
@@ -368,7 +367,7 @@ void zkDoor::Event_Touch(zkEntity* other, const traceResult_t* trace) {
             return;
         }
         if (nextSndTriggerTime < gameLocal.time) {
-            StartSound("snd_locked", CHANNEL_ANY, 0, false, nullptr);
+            StartSound("snd_locked", SOUND_CHANNEL_ANY, 0, false, nullptr);
             nextSndTriggerTime = gameLocal.time + LOCKED_SOUND_INTERVAL_MS;
         }
     }
@@ -422,7 +421,7 @@ void zkDoor::SetLocked(int level) {
         master->PostEventMS(&EV_Door_SpawnSoundTrigger, 0);
     }
     if (level == 0 && master->IsLocked() != 0) {
-        master->StartSound("snd_unlocked", CHANNEL_ANY, 0, false, nullptr);
+        master->StartSound("snd_unlocked", SOUND_CHANNEL_ANY, 0, false, nullptr);
     }
     for (zkMover_Binary* piece = moveMaster; piece != nullptr; piece = piece->GetActivateChain()) {
         if (!piece->IsType(zkDoor::Type)) {

@@ -98,7 +98,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int CHANNEL_ANY = 0;
 constexpr int CHANNEL_MOVE_LOOP = 3;
 constexpr int CHANNEL_MOVE_EDGE = 4;
 constexpr int STAGE_BITS = 3;
@@ -434,7 +433,7 @@ void zkMover::UpdateMoveSound(int stage) {
 void zkMover::StopMoveSounds() {
     StopSound(CHANNEL_MOVE_LOOP, false);
     StopSound(CHANNEL_MOVE_EDGE, false);
-    StartSound("snd_stop", CHANNEL_ANY, 0, false, nullptr);
+    StartSound("snd_stop", SOUND_CHANNEL_ANY, 0, false, nullptr);
 }
 
 void zkMover::DoneMoving() {

@@ -48,6 +48,17 @@ constexpr int SNAPSHOT_ENTITY_NUMBER_BITS = 12;
 constexpr int SNAPSHOT_SPAWN_COUNT_BITS = 19;
 constexpr int SNAPSHOT_HISTORY = 64;
 constexpr int PORTAL_STATE_BITS = 4;
+// Field widths the entity, physics and event messages share.
+// A 32-bit word sent whole: an int, a game time or a float's bit pattern.
+constexpr int WORD_BITS = 32;
+// A float sent whole, as its bit pattern (FloatBits).
+constexpr int FLOAT_BITS = WORD_BITS;
+// An entity handle (its spawn id) sent whole.
+constexpr int HANDLE_BITS = WORD_BITS;
+// A velocity component packed as a small float: sign, exponent and mantissa.
+constexpr int VELOCITY_EXPONENT_BITS = 5;
+constexpr int VELOCITY_MANTISSA_BITS = 10;
+constexpr int VELOCITY_BITS = 1 + VELOCITY_EXPONENT_BITS + VELOCITY_MANTISSA_BITS;
 // Declaration types whose indexes differ between server and client.
 constexpr int REMAPPED_DECL_MATERIAL = 1;
 constexpr int REMAPPED_DECL_SOUND = 3;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "baselib/extras/BitPacking.h"
+#include "baselib/math/Math.h"
 #include "baselib/math/Rotation.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameLocal.h"
@@ -17,9 +18,7 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int SNAPSHOT_BITS = 32;
 constexpr int TYPE_BITS = 8;
-constexpr float RAD_TO_DEG = 57.295776f;
 // A new path distance record: a 2 ms motion over nothing.
 constexpr float IDLE_PATH_RAMP = 1.0f;
 constexpr float IDLE_PATH_DURATION = 2.0f;
@@ -32,10 +31,10 @@ std::shared_ptr<zkPathCurve> CopyAs(const zkPathCurve* path) {
 
 // Float fields of a snapshot, each delta coded against a base.
 void WriteDeltaFloat(zkBitMsgDelta& msg, float base, float value) {
-    msg.WriteDeltaBits(FloatBits(base), FloatBits(value), SNAPSHOT_BITS);
+    msg.WriteDeltaBits(FloatBits(base), FloatBits(value), WORD_BITS);
 }
 float ReadDeltaFloat(zkBitMsgDelta& msg, float base) {
-    return BitsFloat(msg.ReadDeltaBits(FloatBits(base), SNAPSHOT_BITS));
+    return BitsFloat(msg.ReadDeltaBits(FloatBits(base), WORD_BITS));
 }
 
 template <class T>
@@ -306,7 +305,7 @@ void zkPhysics_Parametric::SetLinearVelocity(const zkVec3& velocity, int) {
 void zkPhysics_Parametric::SetAngularVelocity(const zkVec3& velocity, int) {
     const float angle = velocity.Length();
     const zkVec3 direction = angle != 0.0f ? velocity / angle : vec3Zero;
-    const zkRotation rotation(vec3Zero, direction, angle * RAD_TO_DEG);
+    const zkRotation rotation(vec3Zero, direction, angle * zkMath::RAD2DEG_FLOAT_PI);
     const zkAngles speed = rotation.ToAngles();
     SetAngularExtrapolation(EXTRAP_LINEAR | EXTRAP_NO_STOP, gameLocal.time, 0, current.angles, speed, ANGLES_ZERO);
     current.angularInterpolation.Init(0.0f, 0.0f, 0.0f, 0.0f, ANGLES_ZERO, ANGLES_ZERO);
@@ -440,13 +439,13 @@ void zkPhysics_Parametric::SetLinearInterpolation(int time, int accelTime, int d
 }
 
 void zkPhysics_Parametric::WriteToSnapshot(zkBitMsgDelta& msg) const {
-    msg.WriteBits(current.time, SNAPSHOT_BITS);
-    msg.WriteBits(current.atRest, SNAPSHOT_BITS);
+    msg.WriteBits(current.time, WORD_BITS);
+    msg.WriteBits(current.atRest, WORD_BITS);
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(FloatBits(current.origin[i]), SNAPSHOT_BITS);
+        msg.WriteBits(FloatBits(current.origin[i]), WORD_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(FloatBits(current.angles[i]), SNAPSHOT_BITS);
+        msg.WriteBits(FloatBits(current.angles[i]), WORD_BITS);
     }
     for (int i = 0; i < 3; i++) {
         WriteDeltaFloat(msg, current.origin[i], current.localOrigin[i]);
@@ -461,13 +460,13 @@ void zkPhysics_Parametric::WriteToSnapshot(zkBitMsgDelta& msg) const {
 }
 
 void zkPhysics_Parametric::ReadFromSnapshot(zkBitMsgDelta& msg) {
-    current.time = msg.ReadBits(SNAPSHOT_BITS);
-    current.atRest = msg.ReadBits(SNAPSHOT_BITS);
+    current.time = msg.ReadBits(WORD_BITS);
+    current.atRest = msg.ReadBits(WORD_BITS);
     for (int i = 0; i < 3; i++) {
-        current.origin[i] = BitsFloat(msg.ReadBits(SNAPSHOT_BITS));
+        current.origin[i] = BitsFloat(msg.ReadBits(WORD_BITS));
     }
     for (int i = 0; i < 3; i++) {
-        current.angles[i] = BitsFloat(msg.ReadBits(SNAPSHOT_BITS));
+        current.angles[i] = BitsFloat(msg.ReadBits(WORD_BITS));
     }
     for (int i = 0; i < 3; i++) {
         current.localOrigin[i] = ReadDeltaFloat(msg, current.origin[i]);

@@ -4,6 +4,7 @@
 
 #include "baselib/containers/Dict.h"
 #include "baselib/extras/BitPacking.h"
+#include "baselib/math/Math.h"
 #include "baselib/math/Quat.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameLocal.h"
@@ -18,14 +19,12 @@ namespace {
 
 constexpr int CLIP_MASK_SOLID_AND_FORCEFIELD = 0x10001;
 constexpr float DEFAULT_TIME_STEP = 16.0f;
-constexpr int SNAPSHOT_BITS = 32;
 constexpr int MOMENTUM_EXPONENT_BITS = 8;
 constexpr int MOMENTUM_MANTISSA_BITS = 7;
 constexpr int MOMENTUM_TOTAL_BITS = 1 + MOMENTUM_EXPONENT_BITS + MOMENTUM_MANTISSA_BITS;
 constexpr int PUSH_EXPONENT_BITS = 5;
 constexpr int PUSH_MANTISSA_BITS = 10;
 constexpr int PUSH_TOTAL_BITS = 1 + PUSH_EXPONENT_BITS + PUSH_MANTISSA_BITS;
-constexpr float DEG_TO_RAD = 0.017453292f;
 constexpr float MAX_INERTIA_RATIO = 10.0f;
 constexpr unsigned int FLOAT_EXPONENT_MASK = 0x7f800000u;
 
@@ -357,7 +356,7 @@ void zkPhysics_RigidBody::SetPushed(int deltaTime) {
     const zkRotation rotation = (saved.i.orientation * current.i.orientation).ToRotation();
     const float seconds = static_cast<float>(deltaTime) * 0.001f;
     current.pushVelocity.SubVec3(0) += (current.i.position - saved.i.position) / seconds;
-    current.pushVelocity.SubVec3(1) += rotation.GetVec() * (-rotation.GetAngle() * DEG_TO_RAD) / seconds;
+    current.pushVelocity.SubVec3(1) += rotation.GetVec() * (-rotation.GetAngle() * zkMath::DEG2RAD) / seconds;
 }
 
 void zkPhysics_RigidBody::SetFriction(float linear, float angular, float contact) {
@@ -430,15 +429,15 @@ void zkPhysics_RigidBody::WriteToSnapshot(zkBitMsgDelta& msg) const {
     const zkCQuat quat = current.i.orientation.ToCQuat();
     const zkCQuat localQuat = current.localAxis.ToCQuat();
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(FloatBits(gravityVector[i]), SNAPSHOT_BITS);
+        msg.WriteBits(FloatBits(gravityVector[i]), WORD_BITS);
     }
     msg.WriteBits(dropToFloor ? 1 : 0, 1);
-    msg.WriteBits(current.atRest, SNAPSHOT_BITS);
+    msg.WriteBits(current.atRest, WORD_BITS);
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(FloatBits(current.i.position[i]), SNAPSHOT_BITS);
+        msg.WriteBits(FloatBits(current.i.position[i]), WORD_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(FloatBits(quat[i]), SNAPSHOT_BITS);
+        msg.WriteBits(FloatBits(quat[i]), WORD_BITS);
     }
     for (int i = 0; i < 3; i++) {
         msg.WriteBits(PackMomentum(current.i.linearMomentum[i]), MOMENTUM_TOTAL_BITS);
@@ -447,10 +446,10 @@ void zkPhysics_RigidBody::WriteToSnapshot(zkBitMsgDelta& msg) const {
         msg.WriteBits(PackMomentum(current.i.angularMomentum[i]), MOMENTUM_TOTAL_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteDeltaBits(FloatBits(current.i.position[i]), FloatBits(current.localOrigin[i]), SNAPSHOT_BITS);
+        msg.WriteDeltaBits(FloatBits(current.i.position[i]), FloatBits(current.localOrigin[i]), WORD_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteDeltaBits(FloatBits(quat[i]), FloatBits(localQuat[i]), SNAPSHOT_BITS);
+        msg.WriteDeltaBits(FloatBits(quat[i]), FloatBits(localQuat[i]), WORD_BITS);
     }
     for (int i = 0; i < 3; i++) {
         msg.WriteDeltaBits(PackPush(0.0f), PackPush(current.pushVelocity[i]), PUSH_TOTAL_BITS);
@@ -466,18 +465,18 @@ void zkPhysics_RigidBody::WriteToSnapshot(zkBitMsgDelta& msg) const {
 void zkPhysics_RigidBody::ReadFromSnapshot(zkBitMsgDelta& msg) {
     zkVec3 gravity;
     for (int i = 0; i < 3; i++) {
-        gravity[i] = BitsFloat(msg.ReadBits(SNAPSHOT_BITS));
+        gravity[i] = BitsFloat(msg.ReadBits(WORD_BITS));
     }
     SetGravity(gravity);
     dropToFloor = msg.ReadBits(1) != 0;
-    current.atRest = msg.ReadBits(SNAPSHOT_BITS);
+    current.atRest = msg.ReadBits(WORD_BITS);
     zkCQuat quat;
     zkCQuat localQuat;
     for (int i = 0; i < 3; i++) {
-        current.i.position[i] = BitsFloat(msg.ReadBits(SNAPSHOT_BITS));
+        current.i.position[i] = BitsFloat(msg.ReadBits(WORD_BITS));
     }
     for (int i = 0; i < 3; i++) {
-        quat[i] = BitsFloat(msg.ReadBits(SNAPSHOT_BITS));
+        quat[i] = BitsFloat(msg.ReadBits(WORD_BITS));
     }
     for (int i = 0; i < 3; i++) {
         current.i.linearMomentum[i] = UnpackMomentum(msg.ReadBits(MOMENTUM_TOTAL_BITS));
@@ -486,10 +485,10 @@ void zkPhysics_RigidBody::ReadFromSnapshot(zkBitMsgDelta& msg) {
         current.i.angularMomentum[i] = UnpackMomentum(msg.ReadBits(MOMENTUM_TOTAL_BITS));
     }
     for (int i = 0; i < 3; i++) {
-        current.localOrigin[i] = BitsFloat(msg.ReadDeltaBits(FloatBits(current.i.position[i]), SNAPSHOT_BITS));
+        current.localOrigin[i] = BitsFloat(msg.ReadDeltaBits(FloatBits(current.i.position[i]), WORD_BITS));
     }
     for (int i = 0; i < 3; i++) {
-        localQuat[i] = BitsFloat(msg.ReadDeltaBits(FloatBits(quat[i]), SNAPSHOT_BITS));
+        localQuat[i] = BitsFloat(msg.ReadDeltaBits(FloatBits(quat[i]), WORD_BITS));
     }
     for (int i = 0; i < 3; i++) {
         current.pushVelocity[i] = UnpackPush(msg.ReadDeltaBits(PackPush(0.0f), PUSH_TOTAL_BITS));

@@ -16,7 +16,6 @@ ZK_END_CLASS
 
 namespace {
 constexpr int CLIP_SWEEP_MASK = 0x10001;  // solid and forcefield
-constexpr int SNAPSHOT_BITS = 32;
 }  // namespace
 
 bool PlacementChanged(const zkVec3& oldOrigin, const zkMat3& oldAxis, const zkVec3& origin, const zkMat3& axis) {
@@ -37,16 +36,16 @@ void WriteStaticState(zkBitMsgDelta& msg, const staticState_t& state) {
     const zkCQuat quat = state.axis.ToCQuat();
     const zkCQuat localQuat = state.localAxis.ToCQuat();
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(FloatBits(state.origin[i]), SNAPSHOT_BITS);
+        msg.WriteBits(FloatBits(state.origin[i]), WORD_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(FloatBits(quat[i]), SNAPSHOT_BITS);
+        msg.WriteBits(FloatBits(quat[i]), WORD_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteDeltaBits(FloatBits(state.origin[i]), FloatBits(state.localOrigin[i]), SNAPSHOT_BITS);
+        msg.WriteDeltaBits(FloatBits(state.origin[i]), FloatBits(state.localOrigin[i]), WORD_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteDeltaBits(FloatBits(quat[i]), FloatBits(localQuat[i]), SNAPSHOT_BITS);
+        msg.WriteDeltaBits(FloatBits(quat[i]), FloatBits(localQuat[i]), WORD_BITS);
     }
 }
 
@@ -56,16 +55,16 @@ void ReadStaticState(zkBitMsgDelta& msg, staticState_t& state) {
     int localOrigin[3];
     int localQuat[3];
     for (int& value : origin) {
-        value = msg.ReadBits(SNAPSHOT_BITS);
+        value = msg.ReadBits(WORD_BITS);
     }
     for (int& value : quat) {
-        value = msg.ReadBits(SNAPSHOT_BITS);
+        value = msg.ReadBits(WORD_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        localOrigin[i] = msg.ReadDeltaBits(origin[i], SNAPSHOT_BITS);
+        localOrigin[i] = msg.ReadDeltaBits(origin[i], WORD_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        localQuat[i] = msg.ReadDeltaBits(quat[i], SNAPSHOT_BITS);
+        localQuat[i] = msg.ReadDeltaBits(quat[i], WORD_BITS);
     }
     zkCQuat axis;
     zkCQuat localAxis;

@@ -25,6 +25,7 @@
 #include "game/anim/DeclModelDef.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/player/Player.h"
+#include "renderer/material/ContentsFlags.h"
 #include "ui/UserInterface.h"
 
 ZK_CLASS_DECLARATION(zkActor, zkPlayer)
@@ -59,11 +60,9 @@ bool KeySet(const zkDict& dict, const char* key, const char* defaultText = "0") 
     return value;
 }
 
-constexpr int CONTENTS_BODY = 0x100;
 // Solid, player clip, body and the movable-body clip.
 constexpr int PLAYER_CLIP_MASK = 0x10109;
 constexpr int CYLINDER_SIDES = 8;
-constexpr float FLOOR_SEARCH_DISTANCE = 64.0f;
 constexpr float NAVIGATION_SEARCH_TOP = 32.0f;
 constexpr int NAVIGATION_AREA_REACHABLE = 0x40;
 constexpr int NAVIGATION_TRAVEL_UNUSABLE = 0x1;

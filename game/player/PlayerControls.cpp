@@ -8,6 +8,7 @@
 
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/anim/AnimTypes.h"
 #include "game/player/Player.h"
 #include "game/anim/AnimBlend.h"
 #include "game/specific/player/Player.h"
@@ -27,8 +28,6 @@ constexpr int RECENT_DAMAGE_MS = 500;
 constexpr float MOVING_SPEED = 20.01f;
 constexpr float STILL_XY_SPEED = 5.0f;
 constexpr float AIM_PITCH_RANGE = 90.0f;
-constexpr int TORSO_CHANNEL = 1;
-constexpr int LEGS_CHANNEL = 2;
 constexpr int IMPULSE_SEQUENCE_BIT = 1;
 
 // An angle reduced to [0, 360) and then to (-180, 180].
@@ -236,7 +235,7 @@ void zkPlayer::TurnLegs(bool blend) {
 
 void zkPlayer::BlendAim(float pitch) {
     const float b = pitch / AIM_PITCH_RANGE;
-    for (int channel : {TORSO_CHANNEL, LEGS_CHANNEL}) {
+    for (int channel : {ANIMCHANNEL_TORSO, ANIMCHANNEL_LEGS}) {
         zkAnimBlend* anim = animator.CurrentAnim(channel);
         if (anim == nullptr) {
             continue;

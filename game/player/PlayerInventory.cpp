@@ -22,7 +22,6 @@ namespace {
 // The player's entity event that tells its client which pickup notices to show.
 constexpr int EVENT_PICKUPNAME = 11;
 constexpr int PICKUP_FLAG_BITS = 6;
-constexpr int SPAWN_ID_BITS = 32;
 constexpr int ACTIVATE_DELAY_MS = 1;
 // The HUD pulses' sounds share one channel.
 constexpr int SND_CHANNEL_PICKUP_NOTICE = 7;
@@ -49,7 +48,7 @@ void zkPlayer::SendPickupNotice(const zkItem* item) {
     zkBitMsg msg;
     msg.Init(bytes, sizeof(bytes));
     msg.WriteBits(PickupNoticeFlags(), PICKUP_FLAG_BITS);
-    msg.WriteBits(gameLocal.GetSpawnId(item), SPAWN_ID_BITS);
+    msg.WriteBits(gameLocal.GetSpawnId(item), HANDLE_BITS);
     ServerSendEvent(EVENT_PICKUPNAME, &msg, false, -1, entityNumber, false);
 }
 
@@ -174,7 +173,7 @@ void zkPlayer::GiveItemByName(const char* itemName) {
 void zkPlayer::ReceivePickupNotice(zkBitMsg& msg) {
     const int flags = msg.ReadBits(PICKUP_FLAG_BITS);
     if ((flags & PICKUP_ITEM_NOTICE) != 0) {
-        const zkEntity* picked = gameLocal.EntityForHandle(msg.ReadBits(SPAWN_ID_BITS));
+        const zkEntity* picked = gameLocal.EntityForHandle(msg.ReadBits(HANDLE_BITS));
         if (hud != nullptr && picked != nullptr && picked->IsType(zkItem::Type)) {
             const char* name = picked->spawnArgs.GetString("inv_name");
             const zkStr shownName = std::strncmp(name, "#str_", 5) == 0 ? zkStr(common->GetLanguageDict().GetString(name))

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "baselib/math/Math.h"
 #include "framework/Common.h"
 #include "game/actors/Actor.h"
 #include "game/cameras/Camera.h"
@@ -34,8 +35,8 @@ constexpr float DEATH_CAMERA_NEAR = 20.0f;
 constexpr float DEATH_CAMERA_TRAVEL = 120.0f;
 constexpr float DEATH_CAMERA_RATE = 0.24f;
 constexpr int DEATH_CAMERA_LEAD_MS = 500;
-constexpr int SOUND_CHANNEL_VOICE = 9;
-constexpr float TWO_PI = 6.283185307f;
+// The channel a player entering a cinematic silences (not the voice channel).
+constexpr int ENTER_CINEMATIC_SOUND_CHANNEL = 9;
 }  // namespace
 
 float zkPlayer::DefaultFov() const {
@@ -202,7 +203,7 @@ bool zkPlayer::GetSoundOrigin(zkVec3& origin, zkMat3& axis) {
 
 void zkPlayer::EnterCinematic() {
     Hide();
-    StopSound(SOUND_CHANNEL_VOICE, false);
+    StopSound(ENTER_CINEMATIC_SOUND_CHANNEL, false);
     physicsObj.SetLinearVelocity(vec3Zero);
     SetState("EnterCinematic");
     UpdateScript();
@@ -302,7 +303,7 @@ zkVec3 zkPlayer::GetAccelerationOffset() {
         if (age >= duration) {
             break;
         }
-        offset += entry.dir * ((std::cos(age / duration * TWO_PI) - 1.0f) * 0.5f * held->weaponOffsetScale);
+        offset += entry.dir * ((std::cos(age / duration * zkMath::TWO_PI) - 1.0f) * 0.5f * held->weaponOffsetScale);
     }
     return offset;
 }

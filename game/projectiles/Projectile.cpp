@@ -77,8 +77,6 @@ constexpr int IMPACT_DIR_BITS = 24;
 constexpr int IMPACT_FLOAT_BITS = 32;
 constexpr int IMPACT_TYPE_BITS = 4;
 constexpr int IMPACT_VELOCITY_BITS = 16;
-constexpr int VELOCITY_EXPONENT_BITS = 5;
-constexpr int VELOCITY_MANTISSA_BITS = 10;
 constexpr int IMPACT_EVENT_BITS = IMPACT_CONTENTS_BITS + IMPACT_DIST_BITS + IMPACT_ENTITY_BITS + IMPACT_ID_BITS +
                                   IMPACT_MATERIAL_BITS + IMPACT_FEATURE_BITS + IMPACT_DIR_BITS +
                                   3 * IMPACT_FLOAT_BITS + IMPACT_FEATURE_BITS + IMPACT_TYPE_BITS +

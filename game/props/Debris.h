@@ -18,7 +18,6 @@ class zkDebris : public zkEntity {
 
 public:
     static constexpr int CLIP_MASK = 0x10021;  // solid, moveable clip, forcefield
-    static constexpr int SOUND_CHANNEL_BODY = 3;
     static constexpr int BOUNCE_CHANNELS = 6;
     static constexpr int MAX_STUCK_CHECKS = 10;
     static constexpr int STUCK_CHECK_INTERVAL_MS = 100;

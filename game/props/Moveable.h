@@ -12,6 +12,7 @@
 #include "baselib/math/Curve.h"
 #include "game/entity/Entity.h"
 #include "game/physics/Physics_RigidBody.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_BecomeNonSolid;
 extern const zkEventDef EV_EnableDamage;
@@ -29,8 +30,7 @@ class zkMoveable : public zkEntity {
     ZK_CLASS_PROTOTYPE(zkMoveable)
 
 public:
-    static constexpr int CONTENTS_SOLID = 1;
-    static constexpr int CONTENTS_NONSOLID = 0xC00;      // corpse, render model
+    static constexpr int CONTENTS_NONSOLID = CONTENTS_CORPSE | CONTENTS_RENDERMODEL;      // corpse, render model
     static constexpr int CLIP_MASK = 0x10521;           // solid, moveable clip, body, corpse, forcefield
     static constexpr int CLIP_MASK_NONSOLID = 0x10421;  // solid, moveable clip, corpse, forcefield
     static constexpr float BOUNCE_SOUND_SPEED = 80.0f;

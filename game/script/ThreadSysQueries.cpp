@@ -6,6 +6,7 @@
 
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/math/Angles.h"
+#include "baselib/math/Math.h"
 #include "framework/DeclManager.h"
 #include "framework/TraceResult.h"
 #include "framework/decl/DeclTable.h"
@@ -24,8 +25,6 @@
 #define ENGINE_OBJECT_CALL __attribute__((no_sanitize("vptr")))
 
 namespace {
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
-constexpr float FRAME_SECONDS = 0.016f;
 constexpr float TICS_PER_SECOND = 60.0f;
 constexpr int SHADER_PARAM_COUNT = 12;
 constexpr int MAX_VICTORY_STATE = 2;
@@ -100,9 +99,9 @@ void zkThread::Event_AngToUp(const zkVec3* angles) {
     ReturnVector(up);
 }
 
-void zkThread::Event_Sine(float degrees) { ReturnFloat(std::sin(degrees * DEGREES_TO_RADIANS)); }
+void zkThread::Event_Sine(float degrees) { ReturnFloat(std::sin(degrees * zkMath::DEG2RAD)); }
 
-void zkThread::Event_Cosine(float degrees) { ReturnFloat(std::cos(degrees * DEGREES_TO_RADIANS)); }
+void zkThread::Event_Cosine(float degrees) { ReturnFloat(std::cos(degrees * zkMath::DEG2RAD)); }
 
 void zkThread::Event_SquareRoot(float value) { ReturnFloat(std::sqrt(value)); }
 
@@ -248,7 +247,7 @@ void zkThread::Event_IsClient() { ReturnFloat(gameLocal.isClient ? 1.0f : 0.0f);
 
 void zkThread::Event_IsMultiplayer() { ReturnFloat(gameLocal.isMultiplayer ? 1.0f : 0.0f); }
 
-void zkThread::Event_GetFrameTime() { ReturnFloat(FRAME_SECONDS); }
+void zkThread::Event_GetFrameTime() { ReturnFloat(GAME_FRAME_SECONDS); }
 
 void zkThread::Event_GetTicsPerSecond() { ReturnFloat(TICS_PER_SECOND); }
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int HANDLE_BITS = 32;
 constexpr int RELOAD_EVENT_MAX_AGE_MS = 1000;
 
 // The most and least a signed field of that many bits holds.

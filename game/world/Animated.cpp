@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/actors/ActorAnimState.h"
+#include "game/anim/AnimTypes.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -40,8 +41,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int ANIM_CHANNEL_ALL = 0;
-constexpr int SOUND_CHANNEL_FOOTSTEP = 3;
 constexpr int SOUND_CHANNEL_MISSILE = 6;
 
 }  // namespace
@@ -85,9 +84,9 @@ void zkAnimated::Spawn() {
         if (startAnim == 0) {
             gameLocal.Error("zkAnimated '%s' at (%s): cannot find start_anim '%s'", GetName(), Place(), startName);
         }
-        animator.CycleAnim(ANIM_CHANNEL_ALL, startAnim, gameLocal.time, 0);
+        animator.CycleAnim(ANIMCHANNEL_ALL, startAnim, gameLocal.time, 0);
     } else if (anim != 0) {
-        animator.SetFrame(ANIM_CHANNEL_ALL, anim, 1, gameLocal.time, 0);
+        animator.SetFrame(ANIMCHANNEL_ALL, anim, 1, gameLocal.time, 0);
         if (numAnims == 0) {
             blendFrames = 0;
         }
@@ -135,8 +134,8 @@ void zkAnimated::PrintCinematic(const char* what) const {
 }
 
 void zkAnimated::CycleWithDone(int cycleCount, int doneIndex) {
-    animator.CycleAnim(ANIM_CHANNEL_ALL, anim, gameLocal.time, FramesToMs(blendFrames), nullptr);
-    zkAnimBlend* blend = animator.CurrentAnim(ANIM_CHANNEL_ALL);
+    animator.CycleAnim(ANIMCHANNEL_ALL, anim, gameLocal.time, FramesToMs(blendFrames), nullptr);
+    zkAnimBlend* blend = animator.CurrentAnim(ANIMCHANNEL_ALL);
     blend->SetCycleCount(cycleCount);
     const int length = blend->PlayLength();
     if (length >= 0) {
@@ -180,7 +179,7 @@ void zkAnimated::PlayNextAnim() {
     const zkDictPair* animKey = spawnArgs.FindKey(FormatTemp("anim%d", currentAnimIndex));
     if (animKey == nullptr) {
         anim = 0;
-        animator.Clear(ANIM_CHANNEL_ALL, gameLocal.time, FramesToMs(blendFrames));
+        animator.Clear(ANIMCHANNEL_ALL, gameLocal.time, FramesToMs(blendFrames));
         return;
     }
     const char* animName = animKey->GetValue();
@@ -223,7 +222,7 @@ bool zkAnimated::Event_StartRagdoll() {
     return true;
 }
 
-void zkAnimated::Event_Footstep() { StartSound("snd_footstep", SOUND_CHANNEL_FOOTSTEP, 0, false, nullptr); }
+void zkAnimated::Event_Footstep() { StartSound("snd_footstep", SOUND_CHANNEL_BODY, 0, false, nullptr); }
 
 bool zkAnimated::GetSoundOrigin(zkVec3& origin, zkMat3& axis) {
     zkVec3 offset = vec3Zero;

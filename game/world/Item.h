@@ -9,6 +9,7 @@
 // named inventory item from the player who activates it.
 
 #include "game/entity/Entity.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkDeclSkin;
 class zkMaterial;
@@ -26,8 +27,6 @@ public:
     static constexpr int EVENT_PICKUP = 6;
     static constexpr int EVENT_RESPAWN = 7;
     static constexpr int EVENT_RESPAWNFX = 8;
-    static constexpr int CONTENTS_TRIGGER = 0x1000;
-    static constexpr int SOUND_CHANNEL_ITEM = 7;
     // A picked-up item that neither respawns nor stays waits this long for its sound.
     static constexpr int REMOVE_DELAY_MS = 5000;
     static constexpr float MULTIPLAYER_RESPAWN_SECONDS = 20.0f;

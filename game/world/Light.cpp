@@ -16,6 +16,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/script/Thread.h"
+#include "renderer/material/ContentsFlags.h"
 
 const zkEventDef EV_Light_SetShader("setShader", "s");
 const zkEventDef EV_Light_GetLightParm("getLightParm", "d", 'f');
@@ -55,7 +56,6 @@ constexpr int FLOAT_MANTISSA_BITS = 10;
 constexpr int PACKED_FLOAT_BITS = 1 + FLOAT_EXPONENT_BITS + FLOAT_MANTISSA_BITS;
 constexpr int TIME_OFFSET_BITS = 32;
 constexpr int STATE_PARM_BITS = 16;
-constexpr int SOLID_CONTENTS = 1;
 
 float SecondsAgo(int timeMs) { return -static_cast<float>(timeMs) / 1000.0f; }
 
@@ -123,7 +123,7 @@ void zkLight::Spawn() {
             gameLocal.Error("Breakable light without a model set on entity #%d(%s)", entityNumber, GetName());
         }
         entityFlags.takedamage = true;
-        GetPhysics()->SetContents(spawnArgs.GetInt("nonsolid") != 0 ? 0 : SOLID_CONTENTS);
+        GetPhysics()->SetContents(spawnArgs.GetInt("nonsolid") != 0 ? 0 : CONTENTS_SOLID);
         zkClipModel::CheckModel(brokenModel.c_str());
     }
 
@@ -304,7 +304,7 @@ void zkLight::SetBrokenShape() {
         SetModel(brokenModel.c_str());
         if (solid) {
             GetPhysics()->SetClipModel(new zkClipModel(brokenModel.c_str()), 1.0f);
-            GetPhysics()->SetContents(SOLID_CONTENTS);
+            GetPhysics()->SetContents(CONTENTS_SOLID);
         }
     } else if (spawnArgs.GetInt("hideModelOnBreak") != 0) {
         SetModel("");

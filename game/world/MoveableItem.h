@@ -9,6 +9,7 @@
 
 #include "game/specific/items/GameItem.h"
 #include "game/physics/Physics_RigidBody.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkDecl;
 
@@ -20,7 +21,6 @@ class zkMoveableItem : public wqItem {
 public:
     // The particle trail runs while this think flag is on.
     static constexpr int THINK_PARTICLES = 0x10;
-    static constexpr int CONTENTS_SHOOTABLE = 0x200000;
     static constexpr int CLIP_MASK = 0x10021;  // solid, moveable clip, forcefield
     // A dropped item never stays for ever.
     static constexpr int DROPPED_REMOVE_DELAY_MS = 300000;

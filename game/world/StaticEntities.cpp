@@ -14,6 +14,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/player/Player.h"
 #include "game/world/SmokeParticles.h"
+#include "renderer/material/ContentsFlags.h"
 #include "ui/UserInterface.h"
 
 const zkEventDef EV_Splat("<Splat>", nullptr);
@@ -37,14 +38,11 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int SOLID_CONTENTS = 1;
-constexpr int SHOOTABLE_CONTENTS = 0x200000;
 constexpr int RANDOM_PARTICLE_OFFSET_LIMIT = 32767;
 constexpr int SHADER_PARM_ACTIVE = 5;
 constexpr int SHADER_PARM_MODE = 7;
 constexpr int SHADER_PARM_PARTICLE_STOP = 8;
 constexpr float STOPPED_AT_START = 0.001f;
-constexpr int FLOAT_BITS = 32;
 
 float NowInSeconds() { return static_cast<float>(gameLocal.time) / 1000.0f; }
 
@@ -73,9 +71,9 @@ void zkStaticEntity::Spawn() {
         return;
     }
     const bool solid = KeyIsSet(spawnArgs, "solid") && !KeyIsSet(spawnArgs, "hide");
-    GetPhysics()->SetContents(solid ? SOLID_CONTENTS : 0);
+    GetPhysics()->SetContents(solid ? CONTENTS_SOLID : 0);
     if (KeyIsSet(spawnArgs, "bulletsonly")) {
-        GetPhysics()->SetContents(SHOOTABLE_CONTENTS);
+        GetPhysics()->SetContents(CONTENTS_SHOOTABLE);
     }
     spawnTime = gameLocal.time;
     active = false;
@@ -154,7 +152,7 @@ void zkStaticEntity::OpenEditor() { common->ReservedHook9(TOOL_FLAG_STATIC, &spa
 void zkStaticEntity::Show() {
     zkEntity::Show();
     if (KeyIsSet(spawnArgs, "solid")) {
-        GetPhysics()->SetContents(SOLID_CONTENTS);
+        GetPhysics()->SetContents(CONTENTS_SOLID);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "baselib/math/Angles.h"
+#include "baselib/math/Math.h"
 #include "baselib/math/Vector.h"
 #include "game/EngineAccess.h"
 #include "game/entity/EntityEventDefs.h"
@@ -64,7 +65,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr float RADIANS_TO_DEGREES = 57.29578f;
 constexpr double TIMER_SPREAD_MARGIN = 0.001;
 constexpr float DEBUG_VIEW_RANGE = 512.0f;
 constexpr float DEBUG_TEXT_RANGE = 128.0f;
@@ -321,7 +321,7 @@ bool zkTrigger_Multi::CheckFacing(zkEntity* activator) const {
     if (dot <= -1.0f) {
         angle = 180.0f;
     } else if (dot < 1.0f) {
-        angle = std::acos(dot) * RADIANS_TO_DEGREES;
+        angle = std::acos(dot) * zkMath::RAD2DEG;
     }
     return angle <= spawnArgs.GetFloat("angleLimit", "30");
 }

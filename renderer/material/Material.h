@@ -14,6 +14,7 @@
 #include "baselib/text/Str.h"
 #include "framework/decl/Decl.h"
 #include "renderer/image/ImageTypes.h"
+#include "renderer/material/ContentsFlags.h"
 #include "renderer/material/MaterialExpression.h"
 #include "renderer/material/MaterialStage.h"
 
@@ -25,38 +26,6 @@ class zkDeclTable;
 class zkLexer;
 class zkToken;
 struct stageParseState_t;
-
-// Content bits a material can carry (the collision content-name table).
-enum contentsFlags_t : int {
-    CONTENTS_SOLID = 0x1,
-    CONTENTS_OPAQUE = 0x2,
-    CONTENTS_WATER = 0x4,
-    CONTENTS_PLAYERCLIP = 0x8,
-    CONTENTS_MONSTERCLIP = 0x10,
-    CONTENTS_MOVEABLECLIP = 0x20,
-    CONTENTS_IKCLIP = 0x40,
-    CONTENTS_BLOOD = 0x80,
-    CONTENTS_BODY = 0x100,
-    CONTENTS_SHOTCLIP = 0x200,
-    CONTENTS_CORPSE = 0x400,
-    CONTENTS_RENDERMODEL = 0x800,
-    CONTENTS_TRIGGER = 0x1000,
-    CONTENTS_AAS_SOLID = 0x2000,
-    CONTENTS_AAS_OBSTACLE = 0x4000,
-    CONTENTS_FLASHLIGHT_TRIGGER = 0x8000,
-    CONTENTS_FORCEFIELD = 0x10000,
-    CONTENTS_SPIRITBRIDGE = 0x20000,
-    CONTENTS_AREAPORTAL = 0x40000,
-    CONTENTS_NOCSG = 0x80000,
-    CONTENTS_BLOCK_RADIUSDAMAGE = 0x100000,
-    CONTENTS_SHOOTABLE = 0x200000,
-    CONTENTS_DEATHVOLUME = 0x400000,
-    CONTENTS_VEHICLECLIP = 0x800000,
-    CONTENTS_OWNER_TO_OWNER = 0x1000000,
-    CONTENTS_GAME_PORTAL = 0x2000000,
-    CONTENTS_SHOOTABLEBYARROW = 0x4000000,
-    CONTENTS_HUNTERCLIP = 0x8000000,
-};
 
 // Surface types live in the low four bits of surfaceFlags; the flags above them.
 constexpr int SURF_TYPE_MASK = 0xF;

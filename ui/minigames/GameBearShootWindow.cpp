@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "baselib/file/File.h"
+#include "baselib/math/Math.h"
 #include "baselib/parse/Parser.h"
 #include "framework/CVar.h"
 #include "framework/Common.h"
@@ -17,7 +18,6 @@ zkCVar bearTurretForce("bearTurretForce", "200", CVAR_FLOAT, "");
 namespace {
 
 constexpr float DEG2RAD = 0.017453292f;
-constexpr float RAD2DEG = 57.2957763671875f;
 constexpr float GRAVITY = 240.0f;
 constexpr float GROUND_Y = 380.0f;
 constexpr float REST_SPEED = 25.0f;
@@ -443,7 +443,7 @@ void zkGameBearShootWindow::StepBear() {
 
     const float speed = bear->velocity.Length();
     if (speed > 0.0f) {
-        bear->rotation = std::atan2(bear->velocity.x / speed, bear->velocity.y / speed) * RAD2DEG - 90.0f;
+        bear->rotation = std::atan2(bear->velocity.x / speed, bear->velocity.y / speed) * zkMath::RAD2DEG_FLOAT_PI - 90.0f;
     } else {
         bear->rotation = -90.0f;
     }

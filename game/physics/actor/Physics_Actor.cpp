@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "baselib/math/Math.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr float MIN_PROJECTED_AXIS_SQR = 0.001f;
 constexpr float UP_EPSILON = 0.001f;
 constexpr float PARALLEL_AXIS_SQR = 0.001f;
-constexpr float RAD_TO_DEG = 57.295776f;
 constexpr float PI = 3.14159265358979323846f;
 // The ground must face the new up at least this much for a stuck turn to settle on it.
 constexpr float SETTLE_GROUND_COSINE = 0.8f;
@@ -27,12 +27,12 @@ constexpr float PROBE_MARGIN = 10.0f;
 float AngleBetweenUps(const zkVec3& oldUp, const zkVec3& newUp) {
     const float cosine = oldUp * newUp;
     if (cosine <= -1.0f) {
-        return PI * RAD_TO_DEG;
+        return PI * zkMath::RAD2DEG_FLOAT_PI;
     }
     if (cosine >= 1.0f) {
         return 0.0f;
     }
-    return std::acos(cosine) * RAD_TO_DEG;
+    return std::acos(cosine) * zkMath::RAD2DEG_FLOAT_PI;
 }
 
 bool IsFree(const traceResult_t& trace) { return trace.fraction >= 1.0f; }

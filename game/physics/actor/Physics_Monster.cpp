@@ -15,10 +15,6 @@ ZK_END_CLASS
 
 namespace {
 constexpr float MAX_UPWARD_GROUND_SPEED = 1.0f;
-constexpr int SNAPSHOT_BITS = 32;
-constexpr int VELOCITY_EXPONENT_BITS = 5;
-constexpr int VELOCITY_MANTISSA_BITS = 10;
-constexpr int VELOCITY_BITS = 1 + VELOCITY_EXPONENT_BITS + VELOCITY_MANTISSA_BITS;
 constexpr float GROUND_IMPULSE_SCALE = 10.0f;
 
 int PackVelocity(float value) { return FloatToBits(value, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS); }
@@ -372,35 +368,35 @@ bool zkPhysics_Monster::Evaluate(int timeStepMSec, int) {
 
 void zkPhysics_Monster::WriteToSnapshot(zkBitMsgDelta& msg) const {
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(FloatBits(current.origin[i]), SNAPSHOT_BITS);
+        msg.WriteBits(FloatBits(current.origin[i]), WORD_BITS);
     }
     for (int i = 0; i < 3; i++) {
         msg.WriteBits(PackVelocity(current.velocity[i]), VELOCITY_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteDeltaBits(FloatBits(current.origin[i]), FloatBits(current.localOrigin[i]), SNAPSHOT_BITS);
+        msg.WriteDeltaBits(FloatBits(current.origin[i]), FloatBits(current.localOrigin[i]), WORD_BITS);
     }
     for (int i = 0; i < 3; i++) {
         msg.WriteDeltaBits(PackVelocity(0.0f), PackVelocity(current.pushVelocity[i]), VELOCITY_BITS);
     }
-    msg.WriteBits(current.atRest, SNAPSHOT_BITS);
+    msg.WriteBits(current.atRest, WORD_BITS);
     msg.WriteBits(current.onGround ? 1 : 0, 1);
 }
 
 void zkPhysics_Monster::ReadFromSnapshot(zkBitMsgDelta& msg) {
     for (int i = 0; i < 3; i++) {
-        current.origin[i] = BitsFloat(msg.ReadBits(SNAPSHOT_BITS));
+        current.origin[i] = BitsFloat(msg.ReadBits(WORD_BITS));
     }
     for (int i = 0; i < 3; i++) {
         current.velocity[i] = UnpackVelocity(msg.ReadBits(VELOCITY_BITS));
     }
     for (int i = 0; i < 3; i++) {
-        current.localOrigin[i] = BitsFloat(msg.ReadDeltaBits(FloatBits(current.origin[i]), SNAPSHOT_BITS));
+        current.localOrigin[i] = BitsFloat(msg.ReadDeltaBits(FloatBits(current.origin[i]), WORD_BITS));
     }
     for (int i = 0; i < 3; i++) {
         current.pushVelocity[i] = UnpackVelocity(msg.ReadDeltaBits(PackVelocity(0.0f), VELOCITY_BITS));
     }
-    current.atRest = msg.ReadBits(SNAPSHOT_BITS);
+    current.atRest = msg.ReadBits(WORD_BITS);
     current.onGround = msg.ReadBits(1) != 0;
 }
 

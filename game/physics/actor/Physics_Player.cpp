@@ -30,10 +30,6 @@ constexpr float LADDER_DISTANCE_AIR = 48.0f;
 constexpr float LADDER_STEP_FRACTION = 0.75f;
 
 // Snapshot layout.
-constexpr int RAW_FLOAT_BITS = 32;
-constexpr int VELOCITY_EXPONENT_BITS = 5;
-constexpr int VELOCITY_MANTISSA_BITS = 10;
-constexpr int VELOCITY_TOTAL_BITS = 1 + VELOCITY_EXPONENT_BITS + VELOCITY_MANTISSA_BITS;
 constexpr int MOVEMENT_TYPE_BITS = 3;
 constexpr int MOVEMENT_FLAGS_BITS = 8;
 constexpr int MOVEMENT_TIME_BITS = 32;
@@ -506,18 +502,18 @@ void zkPhysics_Player::CheckLadder() {
 
 void zkPhysics_Player::WriteToSnapshot(zkBitMsgDelta& msg) const {
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(FloatBits(current.origin[i]), RAW_FLOAT_BITS);
+        msg.WriteBits(FloatBits(current.origin[i]), FLOAT_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(PackVelocity(current.velocity[i]), VELOCITY_TOTAL_BITS);
+        msg.WriteBits(PackVelocity(current.velocity[i]), VELOCITY_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteDeltaBits(FloatBits(current.origin[i]), FloatBits(current.localOrigin[i]), RAW_FLOAT_BITS);
+        msg.WriteDeltaBits(FloatBits(current.origin[i]), FloatBits(current.localOrigin[i]), FLOAT_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteDeltaBits(PackVelocity(0.0f), PackVelocity(current.pushVelocity[i]), VELOCITY_TOTAL_BITS);
+        msg.WriteDeltaBits(PackVelocity(0.0f), PackVelocity(current.pushVelocity[i]), VELOCITY_BITS);
     }
-    msg.WriteDeltaBits(0, FloatBits(current.stepUp), RAW_FLOAT_BITS);
+    msg.WriteDeltaBits(0, FloatBits(current.stepUp), FLOAT_BITS);
     msg.WriteBits(current.movementType, MOVEMENT_TYPE_BITS);
     msg.WriteBits(current.movementFlags, MOVEMENT_FLAGS_BITS);
     msg.WriteDeltaBits(0, current.movementTime, MOVEMENT_TIME_BITS);
@@ -525,18 +521,18 @@ void zkPhysics_Player::WriteToSnapshot(zkBitMsgDelta& msg) const {
 
 void zkPhysics_Player::ReadFromSnapshot(zkBitMsgDelta& msg) {
     for (int i = 0; i < 3; i++) {
-        current.origin[i] = BitsFloat(msg.ReadBits(RAW_FLOAT_BITS));
+        current.origin[i] = BitsFloat(msg.ReadBits(FLOAT_BITS));
     }
     for (int i = 0; i < 3; i++) {
-        current.velocity[i] = UnpackVelocity(msg.ReadBits(VELOCITY_TOTAL_BITS));
+        current.velocity[i] = UnpackVelocity(msg.ReadBits(VELOCITY_BITS));
     }
     for (int i = 0; i < 3; i++) {
-        current.localOrigin[i] = BitsFloat(msg.ReadDeltaBits(FloatBits(current.origin[i]), RAW_FLOAT_BITS));
+        current.localOrigin[i] = BitsFloat(msg.ReadDeltaBits(FloatBits(current.origin[i]), FLOAT_BITS));
     }
     for (int i = 0; i < 3; i++) {
-        current.pushVelocity[i] = UnpackVelocity(msg.ReadDeltaBits(PackVelocity(0.0f), VELOCITY_TOTAL_BITS));
+        current.pushVelocity[i] = UnpackVelocity(msg.ReadDeltaBits(PackVelocity(0.0f), VELOCITY_BITS));
     }
-    current.stepUp = BitsFloat(msg.ReadDeltaBits(0, RAW_FLOAT_BITS));
+    current.stepUp = BitsFloat(msg.ReadDeltaBits(0, FLOAT_BITS));
     current.movementType = msg.ReadBits(MOVEMENT_TYPE_BITS);
     current.movementFlags = msg.ReadBits(MOVEMENT_FLAGS_BITS);
     current.movementTime = msg.ReadDeltaBits(0, MOVEMENT_TIME_BITS);

@@ -18,6 +18,7 @@
 #include "baselib/math/Angles.h"
 #include "framework/input/UsercmdGen.h"
 #include "game/physics/actor/Physics_Actor.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkMaterial;
 
@@ -68,10 +69,6 @@ class zkPhysics_Player : public zkPhysics_Actor {
     ZK_CLASS_PROTOTYPE(zkPhysics_Player)
 
 public:
-    // Content bits the tests look for.
-    static constexpr int CONTENTS_SOLID = 0x1;
-    static constexpr int CONTENTS_WATER = 0x4;
-    static constexpr int CONTENTS_FORCEFIELD = 0x10000;
     // Material surface flags the moves look at.
     static constexpr int SURF_SLICK = 0x20;
     static constexpr int SURF_LADDER = 0x80;

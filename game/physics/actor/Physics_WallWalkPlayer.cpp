@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "baselib/extras/BitPacking.h"
+#include "baselib/math/Math.h"
 #include "baselib/math/Quat.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EngineAccess.h"
@@ -19,7 +20,6 @@ ZK_CLASS_DECLARATION(zkPhysics_Player, wqPhysics_Player)
 ZK_END_CLASS
 
 namespace {
-constexpr float RAD_TO_DEG = 57.295776f;
 constexpr float UP_EPSILON = 0.001f;
 constexpr int MAX_CONTACTS = 10;
 constexpr float WALLWALK_CONTACT_DEPTH = 16.0f;
@@ -33,7 +33,6 @@ constexpr float STEEP_SAME_PLACE = 1.0f;
 constexpr int STEEP_MAX_COUNT = 256;
 constexpr float STEEP_THROW_SPEED = 512.0f;
 constexpr float WISH_LINE_LENGTH = 48.0f;
-constexpr int RAW_FLOAT_BITS = 32;
 const zkVec4 COLOUR_RED(1.0f, 0.0f, 0.0f, 1.0f);
 const zkVec4 COLOUR_BLUE(0.0f, 0.0f, 1.0f, 1.0f);
 
@@ -50,7 +49,7 @@ float AngleBetweenUps(const zkVec3& oldUp, const zkVec3& newUp) {
     if (dot >= 1.0f) {
         return 0.0f;
     }
-    return std::acos(dot) * RAD_TO_DEG;
+    return std::acos(dot) * zkMath::RAD2DEG_FLOAT_PI;
 }
 
 bool PlacementDiffers(const zkVec3& oldOrigin, const zkMat3& oldAxis, const zkVec3& origin, const zkMat3& axis) {
@@ -583,33 +582,33 @@ void wqPhysics_Player::ForceCrouch() {
 void wqPhysics_Player::WriteToSnapshot(zkBitMsgDelta& msg, bool shortForm) const {
     if (shortForm) {
         for (int i = 0; i < 3; i++) {
-            msg.WriteBits(FloatBits(current.localOrigin[i]), RAW_FLOAT_BITS);
+            msg.WriteBits(FloatBits(current.localOrigin[i]), FLOAT_BITS);
         }
         return;
     }
     zkPhysics_Player::WriteToSnapshot(msg);
     msg.WriteBits(reorientEnabled ? 1 : 0, 1);
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(FloatBits(gravityVector[i]), RAW_FLOAT_BITS);
+        msg.WriteBits(FloatBits(gravityVector[i]), FLOAT_BITS);
     }
     msg.WriteBits(keepUpright ? 1 : 0, 1);
     msg.WriteBits(wallWalking ? 1 : 0, 1);
     msg.WriteBits(ownerWallWalkCopy ? 1 : 0, 1);
     msg.WriteBits(inwardGravity, 1);
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(FloatBits(wallWalkAnchor[i]), RAW_FLOAT_BITS);
+        msg.WriteBits(FloatBits(wallWalkAnchor[i]), FLOAT_BITS);
     }
     const zkQuat quat = clipModelAxis.ToQuat();
-    msg.WriteBits(FloatBits(quat.w), RAW_FLOAT_BITS);
-    msg.WriteBits(FloatBits(quat.x), RAW_FLOAT_BITS);
-    msg.WriteBits(FloatBits(quat.y), RAW_FLOAT_BITS);
-    msg.WriteBits(FloatBits(quat.z), RAW_FLOAT_BITS);
+    msg.WriteBits(FloatBits(quat.w), FLOAT_BITS);
+    msg.WriteBits(FloatBits(quat.x), FLOAT_BITS);
+    msg.WriteBits(FloatBits(quat.y), FLOAT_BITS);
+    msg.WriteBits(FloatBits(quat.z), FLOAT_BITS);
 }
 
 void wqPhysics_Player::ReadFromSnapshot(zkBitMsgDelta& msg, bool shortForm) {
     if (shortForm) {
         for (int i = 0; i < 3; i++) {
-            current.localOrigin[i] = BitsFloat(msg.ReadBits(RAW_FLOAT_BITS));
+            current.localOrigin[i] = BitsFloat(msg.ReadBits(FLOAT_BITS));
         }
         if (clipModel != nullptr) {
             clipModel->Link(gameLocal.clip, self, 0, current.origin, clipModel->GetAxis());
@@ -620,7 +619,7 @@ void wqPhysics_Player::ReadFromSnapshot(zkBitMsgDelta& msg, bool shortForm) {
     reorientEnabled = msg.ReadBits(1) != 0;
     zkVec3 gravity;
     for (int i = 0; i < 3; i++) {
-        gravity[i] = BitsFloat(msg.ReadBits(RAW_FLOAT_BITS));
+        gravity[i] = BitsFloat(msg.ReadBits(FLOAT_BITS));
     }
     SetGravity(gravity);
     keepUpright = msg.ReadBits(1) != 0;
@@ -628,13 +627,13 @@ void wqPhysics_Player::ReadFromSnapshot(zkBitMsgDelta& msg, bool shortForm) {
     ownerWallWalkCopy = msg.ReadBits(1) != 0;
     inwardGravity = msg.ReadBits(1);
     for (int i = 0; i < 3; i++) {
-        wallWalkAnchor[i] = BitsFloat(msg.ReadBits(RAW_FLOAT_BITS));
+        wallWalkAnchor[i] = BitsFloat(msg.ReadBits(FLOAT_BITS));
     }
     zkQuat quat;
-    quat.w = BitsFloat(msg.ReadBits(RAW_FLOAT_BITS));
-    quat.x = BitsFloat(msg.ReadBits(RAW_FLOAT_BITS));
-    quat.y = BitsFloat(msg.ReadBits(RAW_FLOAT_BITS));
-    quat.z = BitsFloat(msg.ReadBits(RAW_FLOAT_BITS));
+    quat.w = BitsFloat(msg.ReadBits(FLOAT_BITS));
+    quat.x = BitsFloat(msg.ReadBits(FLOAT_BITS));
+    quat.y = BitsFloat(msg.ReadBits(FLOAT_BITS));
+    quat.z = BitsFloat(msg.ReadBits(FLOAT_BITS));
     clipModelAxis = quat.ToMat3();
 }
 

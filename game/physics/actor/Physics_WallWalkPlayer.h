@@ -13,6 +13,7 @@
 // movement state's origin rather than the clip model's, because the clip
 // model is unlinked (and may be elsewhere) while a move runs.
 
+#include "game/entity/MatterTypes.h"
 #include "game/physics/actor/Physics_Player.h"
 
 class wqCameraInterpolator;
@@ -32,7 +33,6 @@ public:
     static constexpr int CAMERA_BLEND_EYE_HEIGHT = 8;
     static constexpr int CAMERA_ALL = -1;
     // The matter type of wall-walk surfaces.
-    static constexpr int MATTER_WALLWALK = 9;
     static constexpr int NUM_GROUND_TRACE_STARTS = 5;
 
     wqPhysics_Player();

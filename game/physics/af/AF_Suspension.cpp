@@ -8,10 +8,11 @@
 #include "game/physics/af/AF_Body.h"
 #include "game/physics/af/AF_JointMath.h"
 #include "game/physics/af/Physics_AF.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
-constexpr int CONTENTS_SOLID_AND_FORCEFIELD = 0x10001;
+constexpr int CONTENTS_SOLID_AND_FORCEFIELD = CONTENTS_SOLID | CONTENTS_FORCEFIELD;
 constexpr float GROUND_SOFTNESS = 1e-4f;
 constexpr float DEBUG_UP = 6.0f;
 constexpr float DEBUG_FORWARD = 4.0f;

@@ -17,12 +17,8 @@
 
 namespace {
 
-constexpr int WORD_BITS = 32;
 constexpr int BODY_COUNT_BITS = 8;
 constexpr int MAX_SNAPSHOT_BODIES = (1 << BODY_COUNT_BITS) - 1;
-constexpr int VELOCITY_EXPONENT_BITS = 5;
-constexpr int VELOCITY_MANTISSA_BITS = 15 - VELOCITY_EXPONENT_BITS;
-constexpr int VELOCITY_BITS = 1 + VELOCITY_EXPONENT_BITS + VELOCITY_MANTISSA_BITS;
 // The header (rest time, no-move timer, active time, push velocity, body
 // count) and one body (origin, compressed axis, spatial velocity).
 constexpr int SNAPSHOT_HEADER_BITS = 3 * WORD_BITS + 6 * VELOCITY_BITS + BODY_COUNT_BITS;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "baselib/math/Math.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/physics/clip/ClipModel.h"
@@ -20,7 +21,6 @@ constexpr float DUPLICATE_DISTANCE_SQR = 4.0f;  // contacts closer than 2 units 
 constexpr float PLANAR_DOT = 0.9f;
 constexpr int MAX_PLANAR_CONTACTS = 3;
 constexpr float CENTER_OF_MASS_EPSILON = 1e-4f;
-constexpr float RAD_TO_DEG = 57.295776f;
 // Turns an approaching normal velocity into a slightly separating one.
 constexpr float SEPARATION_FACTOR = 1.0001f;
 constexpr int CONTACT_POOL_GRANULARITY = 16;
@@ -282,7 +282,7 @@ void zkPhysics_AF::Integrate(float timeStep) {
         const zkVec3& w = body->next->spatialVelocity.SubVec3(1);
         const float speed = w.Length();
         if (speed != 0.0f) {
-            zkRotation rotation(vec3Zero, w * (1.0f / speed), -timeStep * speed * RAD_TO_DEG);
+            zkRotation rotation(vec3Zero, w * (1.0f / speed), -timeStep * speed * zkMath::RAD2DEG_FLOAT_PI);
             rotation.Normalize180();
             body->next->worldAxis = body->current->worldAxis * rotation.ToMat3();
         } else {

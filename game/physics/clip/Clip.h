@@ -21,6 +21,7 @@
 #include "baselib/memory/BlockAlloc.h"
 #include "framework/TraceResult.h"
 #include "game/physics/clip/ClipModel.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkClipSearchGrid;
 class zkEntity;
@@ -46,7 +47,6 @@ public:
     static constexpr int NUM_SECTORS = SECTOR_GRID * SECTOR_GRID;
     static constexpr int MAX_GATHERED = 4096;
     static constexpr int LINK_BLOCK = 1024;
-    static constexpr int CONTENTS_OWNER_TO_OWNER = 1 << 24;
 
     zkClip();
     ~zkClip();

@@ -13,6 +13,7 @@
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Vector.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkClip;
 class zkCollisionModel;
@@ -33,8 +34,8 @@ struct trmCache_t {
 
 class zkClipModel {
 public:
-    static constexpr int CONTENTS_DEFAULT = 256;       // "body"
-    static constexpr int CONTENTS_RENDER_MODEL = 2048;  // "rendermodel"
+    static constexpr int CONTENTS_DEFAULT = CONTENTS_BODY;       // "body"
+    static constexpr int CONTENTS_RENDER_MODEL = CONTENTS_RENDERMODEL;  // "rendermodel"
 
     zkClipModel();
     explicit zkClipModel(const zkTraceModel& trm);

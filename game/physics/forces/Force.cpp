@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "baselib/math/Math.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics.h"
@@ -20,7 +21,6 @@ std::vector<zkForce*> zkForce::forceList;
 
 namespace {
 constexpr float DRAG_FRAME_SECONDS = 16 * 0.001f;
-constexpr float RAD_TO_DEG = 57.295776f;
 
 zkVec3 ToWorld(const zkPhysics* physics, int bodyId, const zkVec3& point) {
     return physics->GetOrigin(bodyId) + point * physics->GetAxis(bodyId);
@@ -114,8 +114,8 @@ void zkForce_Drag::Evaluate(int) {
     const float l2 = NormalizeKeepZero(d2);
     const float dot = d1 * d2;
     const float radians = dot <= -1.0f ? 3.14159265f : dot >= 1.0f ? 0.0f : std::acos(dot);
-    const float degrees = radians * RAD_TO_DEG;
-    physics->SetAngularVelocity(d2.Cross(d1) * (degrees / RAD_TO_DEG) / DRAG_FRAME_SECONDS, bodyId);
+    const float degrees = radians * zkMath::RAD2DEG_FLOAT_PI;
+    physics->SetAngularVelocity(d2.Cross(d1) * (degrees / zkMath::RAD2DEG_FLOAT_PI) / DRAG_FRAME_SECONDS, bodyId);
     const zkVec3 velocity =
         damping * physics->GetLinearVelocity(bodyId) + d1 * ((l1 - l2) * (1.0f - damping) / DRAG_FRAME_SECONDS);
     physics->SetLinearVelocity(velocity, bodyId);

@@ -12,6 +12,7 @@
 // frame, and the cache is the only state a query changes.
 
 #include <cmath>
+#include "baselib/math/Math.h"
 
 // Speed profiles, one per record, optionally combined with EXTRAP_NO_STOP.
 enum extrapolation_t {
@@ -28,7 +29,6 @@ namespace motion {
 constexpr float MS_TO_SEC = 0.001f;
 constexpr float SEC_TO_MS = 1000.0f;
 constexpr float HALF = 0.5f;
-constexpr float HALF_PI = 1.5707964f;
 constexpr float SQRT_HALF = 0.70710677f;
 }  // namespace motion
 
@@ -132,9 +132,9 @@ const T& zkExtrapolate<T>::ValueAt(float time) {
         } else if (profile == EXTRAP_DECEL_LINEAR) {
             s = (f - HALF * f * f) * duration * MS_TO_SEC;
         } else if (profile == EXTRAP_ACCEL_SINE) {
-            s = (1.0f - std::cos(f * HALF_PI)) * duration * MS_TO_SEC * SQRT_HALF;
+            s = (1.0f - std::cos(f * zkMath::HALF_PI)) * duration * MS_TO_SEC * SQRT_HALF;
         } else {
-            s = std::sin(f * HALF_PI) * duration * MS_TO_SEC * SQRT_HALF;
+            s = std::sin(f * zkMath::HALF_PI) * duration * MS_TO_SEC * SQRT_HALF;
         }
         currentValue = startValue + baseSpeed * f + speed * s;
     }
@@ -159,9 +159,9 @@ T zkExtrapolate<T>::SpeedAt(float time) const {
         case EXTRAP_DECEL_LINEAR:
             return baseSpeed + speed * (1.0f - f);
         case EXTRAP_ACCEL_SINE:
-            return baseSpeed + speed * std::sin(f * HALF_PI);
+            return baseSpeed + speed * std::sin(f * zkMath::HALF_PI);
         case EXTRAP_DECEL_SINE:
-            return baseSpeed + speed * std::cos(f * HALF_PI);
+            return baseSpeed + speed * std::cos(f * zkMath::HALF_PI);
         default:
             return baseSpeed;
     }

@@ -16,6 +16,7 @@
 #include "baselib/containers/List.h"
 #include "baselib/math/Angles.h"
 #include "game/ai/AI.h"
+#include "game/entity/MatterTypes.h"
 
 class zkBounds;
 class zkClipModel;
@@ -46,7 +47,6 @@ class wqMonsterAI : public zkAI {
 public:
     static constexpr float WALLWALK_GRAVITY = 1066.0f;
     static constexpr float WALLWALK_TRACE = 50.0f;
-    static constexpr int MATTER_WALLWALK = 9;
     static constexpr int TURN_DIR_INTERVAL_MS = 250;
 
     wqMonsterAI();

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int SIGHT_MASK = CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_SHOOTABLE;
-constexpr float FLOOR_SEARCH_DISTANCE = 64.0f;
 constexpr float COMBAT_NODE_RANGE_SQR = 9999999.0f;
 // A look time that holds until the next look command.
 constexpr int LOOK_HOLDS = -1;

@@ -7,11 +7,11 @@
 #include "game/physics/clip/Clip.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/specific/entity/GameEvents.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
 constexpr float SPAWN_LIFT = 0.25f;
-constexpr int CONTENTS_SOLID_CARRIER = 1;
 // A carrier needs a shape to sweep; one without a clip model of its own gets this box.
 const zkBounds FALLBACK_BOX(zkVec3(-1.0f, -1.0f, -1.0f), zkVec3(1.0f, 1.0f, 1.0f));
 
@@ -42,7 +42,7 @@ void wqAnimDriven::Spawn() {
     zkPhysics* previous = GetPhysics();
     const bool solid = SpawnFlagOf(spawnArgs, "solid", "0");
     entityFlags.takedamage = solid;
-    previous->SetContents(solid ? CONTENTS_SOLID_CARRIER : 0);
+    previous->SetContents(solid ? CONTENTS_SOLID : 0);
     if (previous->GetClipModel() != nullptr) {
         deltaPhysics.SetClipModel(new zkClipModel(previous->GetClipModel()), 1.0f);
     } else {

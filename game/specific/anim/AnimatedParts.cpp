@@ -13,11 +13,10 @@
 #include "game/physics/Physics.h"
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/entity/GameEvents.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
-constexpr int CONTENTS_SOLID_PART = 0x1;
-constexpr int CONTENTS_BODY_PART = 0x100;
 // solid, water, body, corpse, rendermodel, shootable: what a cilium's sting reaches.
 constexpr int STING_CONTENTS = 0x200d05;
 constexpr int ALL_CONTENTS = -1;
@@ -53,7 +52,7 @@ ZK_END_CLASS
 float wqSpherePart::RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE; }
 
 void wqSpherePart::Spawn() {
-    GetPhysics()->SetContents(CONTENTS_BODY_PART);
+    GetPhysics()->SetContents(CONTENTS_BODY);
     entityFlags.takedamage = true;
     // A pulse time of 0 never pulses; any other is a period, and the spread only lengthens it.
     pulseTime = spawnArgs.GetFloat("pulsetime", "10");
@@ -296,7 +295,7 @@ ZK_END_CLASS
 void wqGenericAnimatedPart::Spawn() {
     if (SpawnFlagOf(spawnArgs, "solid", "1")) {
         entityFlags.takedamage = true;
-        GetPhysics()->SetContents(CONTENTS_SOLID_PART);
+        GetPhysics()->SetContents(CONTENTS_SOLID);
     } else {
         entityFlags.takedamage = false;
         GetPhysics()->SetContents(0);

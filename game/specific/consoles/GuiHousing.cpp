@@ -1,10 +1,12 @@
 #include "game/specific/consoles/GuiHousing.h"
 
 #include "game/GameLocal.h"
+#include "game/anim/AnimTypes.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/specific/entity/GameEvents.h"
+#include "renderer/material/ContentsFlags.h"
 
 ZK_CLASS_DECLARATION(wqAnimatedEntity, wqAnimatedGui)
     ZK_EVENT(EV_WqPlayidle, wqAnimatedGui::Event_PlayIdle)
@@ -12,11 +14,10 @@ ZK_CLASS_DECLARATION(wqAnimatedEntity, wqAnimatedGui)
 ZK_END_CLASS
 
 namespace {
-constexpr int HOUSING_CONTENTS = 256;
+constexpr int HOUSING_CONTENTS = CONTENTS_BODY;
 constexpr float GUI_FORWARD_OFFSET = 10.0f;
 constexpr float GROW_MS = 500.0f;
 constexpr float SHRINK_MS = 100.0f;
-constexpr int ANIM_CHANNEL = 0;
 constexpr int DEFORM_SCALE = 1;
 
 float Now() { return static_cast<float>(gameLocal.time); }
@@ -102,7 +103,7 @@ void wqAnimatedGui::Event_Activate(zkEntity* activator) {
         played = openAnim;
         isOpen = true;
     }
-    animator.PlayAnim(ANIM_CHANNEL, played, gameLocal.time, 0);
+    animator.PlayAnim(ANIMCHANNEL_ALL, played, gameLocal.time, 0);
     // The idle the reversed anim asked for would cut this one short.
     CancelEvents(&EV_WqPlayidle);
     PostEventMS(&EV_WqPlayidle, animator.AnimLength(played));
@@ -111,10 +112,10 @@ void wqAnimatedGui::Event_Activate(zkEntity* activator) {
 void wqAnimatedGui::Event_PlayIdle() {
     animator.ClearAllAnims(gameLocal.time, 0);
     if (!isOpen) {
-        animator.CycleAnim(ANIM_CHANNEL, idleCloseAnim, gameLocal.time, 0);
+        animator.CycleAnim(ANIMCHANNEL_ALL, idleCloseAnim, gameLocal.time, 0);
         return;
     }
-    animator.CycleAnim(ANIM_CHANNEL, idleOpenAnim, gameLocal.time, 0);
+    animator.CycleAnim(ANIMCHANNEL_ALL, idleOpenAnim, gameLocal.time, 0);
     ScaleGuiTo(1.0f, GROW_MS);
     ApplyGuiScale(guiScale.ValueAt(Now()));
     if (guiEntity != nullptr) {

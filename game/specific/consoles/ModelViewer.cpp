@@ -6,6 +6,7 @@
 #include "framework/DeclManager.h"
 #include "game/GameLocal.h"
 #include "game/anim/Anim.h"
+#include "game/anim/AnimTypes.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/physics/motion/Extrapolate.h"
 #include "game/specific/entity/GameEvents.h"
@@ -26,7 +27,6 @@ constexpr const char* DEFENTITY_PREFIX = "defentity";
 constexpr int DEFENTITY_PREFIX_LENGTH = 9;
 constexpr const char* ANIM_KEY_PREFIX = "anim ";
 constexpr int ANIM_KEY_PREFIX_LENGTH = 5;
-constexpr int ANIM_CHANNEL = 0;
 constexpr int TICKER_SPAN_MS = 16;
 constexpr float DEGREES_PER_REVOLUTION = 360.0f;
 constexpr float SECONDS_PER_MINUTE = 60.0f;
@@ -156,9 +156,9 @@ void wqModelToggle::PlayAnim(const char* animName) {
         const int anim = animator->GetAnim(animName);
         animator->ClearAllAnims(gameLocal.time, 0);
         if (cycle) {
-            animator->CycleAnim(ANIM_CHANNEL, anim, gameLocal.time, 0);
+            animator->CycleAnim(ANIMCHANNEL_ALL, anim, gameLocal.time, 0);
         } else {
-            animator->PlayAnim(ANIM_CHANNEL, anim, gameLocal.time, 0);
+            animator->PlayAnim(ANIMCHANNEL_ALL, anim, gameLocal.time, 0);
         }
         animator->SetOptionFlag(!translation);
     }

@@ -33,7 +33,6 @@ namespace {
 constexpr float TIC_SECONDS = 0.016f;
 constexpr float HIT_TRACE_REACH = 200.0f;
 constexpr float WAKE_GROWTH = 0.1f;
-constexpr int MAX_TOUCHING = 4096;
 constexpr int STATE_BITS = 4;
 constexpr int SHUTTLE_STATE_BITS = 8;
 
@@ -210,8 +209,8 @@ void wqForceField::WakeRestingBodies() {
     const float grow = bounds.GetRadius() * WAKE_GROWTH;
     bounds.min -= zkVec3(grow, grow, grow);
     bounds.max += zkVec3(grow, grow, grow);
-    static zkClipModel* touching[MAX_TOUCHING];
-    const int count = gameLocal.clip.ClipModelsTouchingBounds(bounds, -1, touching, MAX_TOUCHING);
+    static zkClipModel* touching[zkClip::MAX_GATHERED];
+    const int count = gameLocal.clip.ClipModelsTouchingBounds(bounds, -1, touching, zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         zkEntity* ent = touching[i]->GetEntity();
         if (ent == nullptr || ent == this || ent->IsType(wqVehicle::Type)) {
@@ -237,9 +236,9 @@ int wqForceField::PushOccupants() {
     zkVec3 local = vec3Zero;
     local[PushAxis()] = sign * magnitude;
     const zkVec3 force = local * GetPhysics()->GetAxis();
-    static zkEntity* touching[MAX_TOUCHING];
+    static zkEntity* touching[zkClip::MAX_GATHERED];
     const int count =
-        gameLocal.clip.EntitiesTouchingBounds(GetPhysics()->GetAbsBounds(), PUSH_CONTENTS, touching, MAX_TOUCHING);
+        gameLocal.clip.EntitiesTouchingBounds(GetPhysics()->GetAbsBounds(), PUSH_CONTENTS, touching, zkClip::MAX_GATHERED);
     int pushed = 0;
     for (int i = 0; i < count; i++) {
         zkEntity* ent = touching[i];

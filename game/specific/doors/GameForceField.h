@@ -11,13 +11,14 @@
 #include "game/entity/Entity.h"
 #include "game/world/Target.h"
 #include "game/physics/Physics_StaticForceField.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqForceField : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqForceField)
 
 public:
     enum fieldState_t { CLEARING = 0, FADING_IN = 1, ON = 2, FADING_OUT = 3, OFF = 4 };
-    static constexpr int SOLID_CONTENTS = 0x310000;
+    static constexpr int SOLID_CONTENTS = CONTENTS_SHOOTABLE | CONTENTS_BLOCK_RADIUSDAMAGE | CONTENTS_FORCEFIELD;
     static constexpr int PUSH_CONTENTS = 0x10001;
     static constexpr int LOOP_CHANNEL = 20;
     static constexpr int FADE_PARM = 4;

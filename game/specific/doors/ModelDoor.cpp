@@ -50,7 +50,6 @@ constexpr float AIRLOCK_FLASH_SECONDS = 2.0f;
 constexpr int AIRLOCK_FLASH_PARM = 5;
 constexpr int AIRLOCK_PARM = 6;
 constexpr int LOCK_PARM = 7;
-constexpr int MAX_TOUCHING = 4096;
 constexpr int OCCUPANT_CONTENTS = CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_SHOOTABLE;
 constexpr int CLOSING_CONTENTS = CONTENTS_SOLID | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_TRIGGER;
 constexpr int SIGHT_ONLY = 1;
@@ -299,9 +298,9 @@ bool wqModelDoor::SomebodyInTrigger() const {
     if (doorTrigger == nullptr || !doorTrigger->IsEnabled()) {
         return false;
     }
-    zkEntity* touching[MAX_TOUCHING];
+    zkEntity* touching[zkClip::MAX_GATHERED];
     const int count = gameLocal.clip.EntitiesTouchingBounds(doorTrigger->GetPhysics()->GetAbsBounds(),
-                                                            OCCUPANT_CONTENTS, touching, MAX_TOUCHING);
+                                                            OCCUPANT_CONTENTS, touching, zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         if (touching[i]->entityFlags.touchTriggers && AcceptsOpener(touching[i])) {
             return true;
@@ -386,7 +385,7 @@ void wqModelDoor::CloseIfOpen() {
 
 void wqModelDoor::PlayDoorAnim(int anim) {
     if (anim != 0) {
-        animator.PlayAnim(ANIM_CHANNEL, anim, gameLocal.time, ANIM_BLEND_MS);
+        animator.PlayAnim(ANIMCHANNEL_ALL, anim, gameLocal.time, ANIM_BLEND_MS);
     }
 }
 
@@ -425,9 +424,9 @@ void wqModelDoor::Event_OpenBegin() {
         return;
     }
     ForEachTargetKey("triggerOpened", gameLocal.EntityForHandle(activator));
-    zkEntity* touching[MAX_TOUCHING];
+    zkEntity* touching[zkClip::MAX_GATHERED];
     const int count =
-        gameLocal.clip.EntitiesTouchingBounds(GetPhysics()->GetAbsBounds(), -1, touching, MAX_TOUCHING);
+        gameLocal.clip.EntitiesTouchingBounds(GetPhysics()->GetAbsBounds(), -1, touching, zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         if (touching[i] != this) {
             touching[i]->ActivatePhysics(this);
@@ -446,9 +445,9 @@ void wqModelDoor::Event_ClosingBegin() {
 // Whatever stands in the doorway as it shuts is told so (and hurt, once the trigger exists);
 // a spirit walker there in single player is sent back to the body instead.
 void wqModelDoor::HandleClosingOverlap() {
-    zkEntity* touching[MAX_TOUCHING];
+    zkEntity* touching[zkClip::MAX_GATHERED];
     const int count = gameLocal.clip.EntitiesTouchingBounds(GetPhysics()->GetAbsBounds(), CLOSING_CONTENTS,
-                                                            touching, MAX_TOUCHING);
+                                                            touching, zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         zkEntity* ent = touching[i];
         if (ent == this || ent == doorTrigger) {
@@ -478,7 +477,7 @@ void wqModelDoor::Event_ClosedBegin() {
     }
     WakeWaitingThread();
     if (idleAnim != 0) {
-        animator.CycleAnim(ANIM_CHANNEL, idleAnim, gameLocal.time, ANIM_BLEND_MS);
+        animator.CycleAnim(ANIMCHANNEL_ALL, idleAnim, gameLocal.time, ANIM_BLEND_MS);
     }
     if (noTouch) {
         SetTriggerEnabled(false);
@@ -605,7 +604,7 @@ void wqModelDoor::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& 
         return;
     }
     if (!isOpen && painAnim != 0) {
-        animator.PlayAnim(ANIM_CHANNEL, painAnim, gameLocal.time, ANIM_BLEND_MS);
+        animator.PlayAnim(ANIMCHANNEL_ALL, painAnim, gameLocal.time, ANIM_BLEND_MS);
     }
     wqAnimatedEntity::Damage(inflictor, attacker, dir, damageDefName, damageScale, location);
 }
@@ -630,7 +629,7 @@ void wqModelDoor::Killed(zkEntity* inflictor, zkEntity* attacker, int damageTake
 // --- network ---
 
 void wqModelDoor::WriteToSnapshot(zkBitMsgDelta& msg) const {
-    const zkAnimBlend* blend = const_cast<wqAnimator&>(animator).CurrentAnim(ANIM_CHANNEL);
+    const zkAnimBlend* blend = const_cast<wqAnimator&>(animator).CurrentAnim(ANIMCHANNEL_ALL);
     const int anim = blend != nullptr ? blend->AnimNum() : 0;
     msg.WriteBits(anim != 0 ? 1 : 0, 1);
     if (anim != 0) {
@@ -643,10 +642,10 @@ void wqModelDoor::WriteToSnapshot(zkBitMsgDelta& msg) const {
 void wqModelDoor::ReadFromSnapshot(zkBitMsgDelta& msg) {
     if (msg.ReadBits(1) != 0) {
         const int anim = msg.ReadBits(32);
-        zkAnimBlend* blend = animator.CurrentAnim(ANIM_CHANNEL);
+        zkAnimBlend* blend = animator.CurrentAnim(ANIMCHANNEL_ALL);
         const int playing = blend != nullptr ? blend->AnimNum() : 0;
         if (anim > 0 && anim < animator.NumAnims() && anim != playing) {
-            animator.PlayAnim(ANIM_CHANNEL, anim, gameLocal.time, ANIM_BLEND_MS);
+            animator.PlayAnim(ANIMCHANNEL_ALL, anim, gameLocal.time, ANIM_BLEND_MS);
         }
     }
     const int contents = msg.ReadBits(32);

@@ -9,6 +9,7 @@
 // door. The trigger entity only passes touches on to the door.
 
 #include "baselib/geometry/Bounds.h"
+#include "game/anim/AnimTypes.h"
 #include "game/specific/entity/AnimatedEntity.h"
 #include "game/specific/doors/AirlockTeam.h"
 
@@ -42,7 +43,6 @@ class wqModelDoor : public wqAnimatedEntity, public wqAirlockMember {
 
 public:
     static constexpr int INNER_CLIP_ID = 254;
-    static constexpr int ANIM_CHANNEL = 0;
     static constexpr int ANIM_BLEND_MS = 500;
     static constexpr int AIRLOCK_SOUND_CHANNEL = 3;
     static constexpr int LOCKED_SOUND_INTERVAL_MS = 10000;

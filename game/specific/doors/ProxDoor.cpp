@@ -50,7 +50,6 @@ namespace {
 
 constexpr int NAVIGATION_CONTENTS = 12;
 constexpr int SIGHT_ONLY = 1;
-constexpr int MAX_TOUCHING = 4096;
 constexpr int MAX_SECTIONS = 255;
 constexpr int SERVER_SECTION_DELAY_MS = 50;
 constexpr int FIRST_EXIT_POLL_MS = 500;
@@ -298,8 +297,8 @@ float wqProxDoor::FindNearest() {
     zkBounds bounds = triggerClip->GetAbsBounds();
     bounds.min -= zkVec3(width, width, width);
     bounds.max += zkVec3(width, width, width);
-    static zkEntity* touching[MAX_TOUCHING];
-    const int count = gameLocal.clip.EntitiesTouchingBounds(bounds, OCCUPANT_CONTENTS, touching, MAX_TOUCHING);
+    static zkEntity* touching[zkClip::MAX_GATHERED];
+    const int count = gameLocal.clip.EntitiesTouchingBounds(bounds, OCCUPANT_CONTENTS, touching, zkClip::MAX_GATHERED);
     const float reach = (triggerDistance + width) * (triggerDistance + width);
     float best = reach;
     for (int i = 0; i < count; i++) {
@@ -386,9 +385,9 @@ void wqProxDoor::PlayMoveSound(int state, const char* sound) {
 
 // Whatever is caught in the doorway as it nearly shuts is hurt and told it blocks the door.
 void wqProxDoor::HurtCaught() {
-    static zkEntity* touching[MAX_TOUCHING];
+    static zkEntity* touching[zkClip::MAX_GATHERED];
     const int count = gameLocal.clip.EntitiesTouchingBounds(GetPhysics()->GetAbsBounds(), OCCUPANT_CONTENTS,
-                                                            touching, MAX_TOUCHING);
+                                                            touching, zkClip::MAX_GATHERED);
     const char* damageDef = spawnArgs.GetString("damageType", "");
     for (int i = 0; i < count; i++) {
         zkEntity* ent = touching[i];

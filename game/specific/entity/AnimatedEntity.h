@@ -11,6 +11,7 @@
 
 #include "baselib/containers/List.h"
 #include "game/entity/AnimatedEntity.h"
+#include "game/entity/EntityChannels.h"
 
 class wqFxInfo;
 class zkClipModel;
@@ -29,7 +30,7 @@ class wqAnimatedEntity : public zkAnimatedEntity {
 
 public:
     // The sound channel whose end the silence callback waits for and whose loudness moves the jaw.
-    static constexpr int VOICE_CHANNEL = 1;
+    static constexpr int VOICE_CHANNEL = SOUND_CHANNEL_VOICE;
 
     wqAnimatedEntity();
     ~wqAnimatedEntity() override;

@@ -15,7 +15,6 @@ ZK_CLASS_DECLARATION(zkClass, wqFxInfo)
 ZK_END_CLASS
 
 namespace {
-constexpr int FLOAT_BITS = 32;
 
 // Routed through the running script thread when there is one.
 void DebugWarning(const char* text) {

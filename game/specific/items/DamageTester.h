@@ -11,13 +11,13 @@
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
 #include "game/specific/entity/AnimatedEntity.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqDamageTester : public wqAnimatedEntity {
     ZK_CLASS_PROTOTYPE(wqDamageTester)
 
 public:
     static constexpr int NUM_POSITIONS = 4;
-    static constexpr int CONTENTS_SOLID = 1;
     static constexpr int UNHURT_HEALTH = 999999;
     static constexpr float MIN_TEST_SECONDS = 1.0f;
 

@@ -7,6 +7,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "game/actors/Actor.h"
 #include "game/actors/ActorAnimState.h"
+#include "game/anim/AnimTypes.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameCVars.h"
@@ -36,7 +37,6 @@ ZK_END_CLASS
 namespace {
 
 constexpr int IDLE_FX_GRANULARITY = 16;
-constexpr int ANIM_CHANNEL = 0;
 
 // Boxes that only touch still meet.
 bool BoundsMeet(const zkBounds& a, const zkBounds& b) {
@@ -128,7 +128,7 @@ int wqHealthBasin::PlayAnimNamed(const char* name, int blendFrames) {
     if (anim == 0) {
         return 0;
     }
-    animator.PlayAnim(ANIM_CHANNEL, anim, gameLocal.time, blendMs);
+    animator.PlayAnim(ANIMCHANNEL_ALL, anim, gameLocal.time, blendMs);
     return animator.AnimLength(anim);
 }
 
@@ -141,7 +141,7 @@ void wqHealthBasin::Event_Activate(zkEntity* newActivator) {
         return;
     }
     basinState = BASIN_DISPENSING;
-    StopSound(IDLE_SOUND_CHANNEL, false);
+    StopSound(SOUND_CHANNEL_IDLE_LOOP, false);
     StartSound("snd_puke", 0, 0, false, nullptr);
     PostEventMS(&EV_WqFinishedpuke, PlayAnimNamed("puke", 0));
 }
@@ -169,9 +169,9 @@ void wqHealthBasin::Event_IdleMode() {
     animator.ClearAllAnims(gameLocal.time, 0);
     const int idle = animator.GetAnim("idle");
     if (idle != 0) {
-        animator.CycleAnim(ANIM_CHANNEL, idle, gameLocal.time, 0);
+        animator.CycleAnim(ANIMCHANNEL_ALL, idle, gameLocal.time, 0);
     }
-    StartSound("snd_idle", IDLE_SOUND_CHANNEL, 0, false, nullptr);
+    StartSound("snd_idle", SOUND_CHANNEL_IDLE_LOOP, 0, false, nullptr);
     basinState = BASIN_IDLE;
 }
 

@@ -13,15 +13,15 @@
 
 #include "baselib/geometry/Bounds.h"
 #include "baselib/containers/List.h"
+#include "game/entity/EntityChannels.h"
 #include "game/specific/entity/AnimatedEntity.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqHealthBasin : public wqAnimatedEntity {
     ZK_CLASS_PROTOTYPE(wqHealthBasin)
 
 public:
     enum basinState_t : int { BASIN_IDLE = 0, BASIN_DISPENSING = 1, BASIN_EXPENDED = 2 };
-    static constexpr int IDLE_SOUND_CHANNEL = 20;
-    static constexpr int CONTENTS_BODY = 256;
     // The volume always reaches at least this far along the basin's forward axis.
     static constexpr float MIN_REACH = 75.0f;
     static constexpr int FINISH_BLEND_FRAMES = 4;
@@ -65,7 +65,6 @@ class wqHealthSpore : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqHealthSpore)
 
 public:
-    static constexpr int CONTENTS_TRIGGER = 4096;
     static constexpr int LIVE_PARM = 7;
     static constexpr int DEFAULT_RESPAWN_MS = 15000;
     // In multiplayer a player this healthy leaves the spore alone, whatever its maximum.

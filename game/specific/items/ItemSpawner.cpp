@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "baselib/parse/Lexer.h"
+#include "game/anim/AnimTypes.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int MAX_GAME_WEAPONS = 16;
 constexpr int IDLE_FX_GRANULARITY = 16;
-constexpr int ANIM_CHANNEL = 0;
 constexpr float PICKUP_TRIGGER_SIZE = 48.0f;
 constexpr float SPAWNER_WANDER_RADIUS = 12.0f;
 // A full entry still has this much chance in the spawner (when it never skips) and in the cabinet.
@@ -256,7 +256,7 @@ void wqItemAutomatic::SpawnItem() {
 wqItemCabinet::~wqItemCabinet() {
     RemoveShelfItems();
     RemoveIdleFx();
-    StopSound(IDLE_SOUND_CHANNEL, false);
+    StopSound(SOUND_CHANNEL_IDLE_LOOP, false);
 }
 
 void wqItemCabinet::Spawn() {
@@ -270,7 +270,7 @@ void wqItemCabinet::Spawn() {
     if (!gameLocal.isClient) {
         PostEventMS(&EV_PostSpawn, 0);
     }
-    StartSound("snd_idle", IDLE_SOUND_CHANNEL, 0, false, nullptr);
+    StartSound("snd_idle", SOUND_CHANNEL_IDLE_LOOP, 0, false, nullptr);
 }
 
 void wqItemCabinet::Save(zkSaveGame* savefile) const {
@@ -350,14 +350,14 @@ void wqItemCabinet::Open(zkEntity* activator) {
     int length = 0;
     if (open != 0) {
         animator.ClearAllAnims(gameLocal.time, 0);
-        animator.PlayAnim(ANIM_CHANNEL, open, gameLocal.time, 0);
+        animator.PlayAnim(ANIMCHANNEL_ALL, open, gameLocal.time, 0);
         length = animator.AnimLength(open);
     }
     openEndTime = gameLocal.time + length;
     StartSound("snd_open", 0, 0, false, nullptr);
     PostEventMS(&EV_WqEnableItemClip, openEndTime - gameLocal.time);
     ActivateTargets(activator);
-    StartSound("snd_idle_open", IDLE_SOUND_CHANNEL, 0, false, nullptr);
+    StartSound("snd_idle_open", SOUND_CHANNEL_IDLE_LOOP, 0, false, nullptr);
 }
 
 bool wqItemCabinet::LoadPresetItems() {

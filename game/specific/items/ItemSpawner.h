@@ -16,7 +16,9 @@
 
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
+#include "game/entity/EntityChannels.h"
 #include "game/specific/entity/AnimatedEntity.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkPlayer;
 
@@ -51,7 +53,6 @@ class wqItemAutomatic : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqItemAutomatic)
 
 public:
-    static constexpr int CONTENTS_TRIGGER = 4096;
     static constexpr int MAX_NEARBY = 4096;
 
     void Spawn();
@@ -75,8 +76,6 @@ class wqItemCabinet : public wqAnimatedEntity {
 
 public:
     static constexpr int NUM_SHELVES = 3;
-    static constexpr int IDLE_SOUND_CHANNEL = 20;
-    static constexpr int CONTENTS_BODY = 256;
 
     ~wqItemCabinet() override;
 

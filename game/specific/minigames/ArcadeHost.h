@@ -1,5 +1,6 @@
 #ifndef GAME_SPECIFIC_ARCADEHOST_H
 #define GAME_SPECIFIC_ARCADEHOST_H
+#include "game/entity/EntityChannels.h"
 
 // What the maze game asks of the cabinet that runs it.
 
@@ -15,7 +16,6 @@ public:
         EVENT_NEXT_MAP,
     };
 
-    static constexpr int ANY_CHANNEL = 0;
     static constexpr int POWERUP_CHANNEL = 7;
 
     virtual ~wqArcadeHost() = default;

@@ -216,9 +216,9 @@ void wqArcadeMaze::InsertCoin() {
     LoadMaze(1);
     ResetMaze();
     ResetPieces();
-    host.PlayGameSound("snd_intro", wqArcadeHost::ANY_CHANNEL, true);
+    host.PlayGameSound("snd_intro", SOUND_CHANNEL_ANY, true);
     NewGameCounters();
-    host.PlayGameSound("snd_coin", wqArcadeHost::ANY_CHANNEL, true);
+    host.PlayGameSound("snd_coin", SOUND_CHANNEL_ANY, true);
     host.PostEvent(wqArcadeHost::EVENT_GAME_START, INTRO_DELAY, 0);
     gameOver = false;
     UpdateGui();
@@ -264,7 +264,7 @@ void wqArcadeMaze::ToggleFruit() {
 void wqArcadeMaze::PlayerSpawn() {
     host.CancelEvent(wqArcadeHost::EVENT_TOGGLE_FRUIT);
     ResetPieces();
-    host.PlayGameSound("snd_intro", wqArcadeHost::ANY_CHANNEL, true);
+    host.PlayGameSound("snd_intro", SOUND_CHANNEL_ANY, true);
     player.visible = true;
     player.changed = true;
     player.dying = false;
@@ -297,7 +297,7 @@ void wqArcadeMaze::NextMap() {
     LoadMaze(level);
     ResetMaze();
     ResetPieces();
-    host.PlayGameSound("snd_intro", wqArcadeHost::ANY_CHANNEL, true);
+    host.PlayGameSound("snd_intro", SOUND_CHANNEL_ANY, true);
     host.PostEvent(wqArcadeHost::EVENT_GAME_START, INTRO_DELAY, 0);
     UpdateGui();
 }
@@ -414,7 +414,7 @@ void wqArcadeMaze::ArriveOnCell(MovingGamePiece& piece) {
         cell.visible = false;
         cell.changed = true;
         AddScore(PELLET_POINTS);
-        host.PlayGameSound("snd_pellet", wqArcadeHost::ANY_CHANNEL, true);
+        host.PlayGameSound("snd_pellet", SOUND_CHANNEL_ANY, true);
     } else if (cell.type == CELL_POWERUP && piece.isPlayer && cell.visible) {
         AddScore(POWERUP_POINTS);
         cell.visible = false;
@@ -425,7 +425,7 @@ void wqArcadeMaze::ArriveOnCell(MovingGamePiece& piece) {
         }
         powerupActive = true;
         host.StopChannel(wqArcadeHost::POWERUP_CHANNEL);
-        host.PlayGameSound("snd_powerup", wqArcadeHost::ANY_CHANNEL, true);
+        host.PlayGameSound("snd_powerup", SOUND_CHANNEL_ANY, true);
         host.PlayGameSound("snd_poweruploop", wqArcadeHost::POWERUP_CHANNEL, true);
     } else if (cell.type == CELL_TELEPORTER) {
         FindCell(CELL_TELEPORTER, piece.x, piece.y, piece.x, piece.y);
@@ -445,7 +445,7 @@ bool wqArcadeMaze::MeetMonsters() {
         if (monster.frightenedTime > 0) {
             monster.visible = false;
             monster.changed = true;
-            host.PlayGameSound("snd_eatmonster", wqArcadeHost::ANY_CHANNEL, true);
+            host.PlayGameSound("snd_eatmonster", SOUND_CHANNEL_ANY, true);
             AddScore(MONSTER_POINTS);
             host.PostEvent(wqArcadeHost::EVENT_MONSTER_SPAWN, MONSTER_RETURN_DELAY, i);
         } else if (!host.GodMode()) {
@@ -453,7 +453,7 @@ bool wqArcadeMaze::MeetMonsters() {
             player.visible = false;
             player.changed = true;
             player.dying = true;
-            host.PlayGameSound("snd_die", wqArcadeHost::ANY_CHANNEL, true);
+            host.PlayGameSound("snd_die", SOUND_CHANNEL_ANY, true);
             if (lives > 0) {
                 lives--;
                 host.PostEvent(wqArcadeHost::EVENT_PLAYER_SPAWN, PLAYER_RESPAWN_DELAY, 0);
@@ -485,10 +485,10 @@ void wqArcadeMaze::CheckLevelCleared() {
     running = false;
     if (victoryLevel > 0 && level + 1 >= victoryLevel) {
         host.FireTargets();
-        host.PlayGameSound("snd_victory", wqArcadeHost::ANY_CHANNEL, false);
+        host.PlayGameSound("snd_victory", SOUND_CHANNEL_ANY, false);
         victoryLevel = 0;
     }
-    host.PlayGameSound("snd_leveldone", wqArcadeHost::ANY_CHANNEL, true);
+    host.PlayGameSound("snd_leveldone", SOUND_CHANNEL_ANY, true);
     host.PostEvent(wqArcadeHost::EVENT_NEXT_MAP, NEXT_MAP_DELAY, 0);
 }
 
@@ -498,7 +498,7 @@ void wqArcadeMaze::Arrive(MovingGamePiece& piece) {
         fruit.visible = false;
         fruit.changed = true;
         AddScore(level * FRUIT_POINTS_PER_LEVEL);
-        host.PlayGameSound("snd_fruit", wqArcadeHost::ANY_CHANNEL, true);
+        host.PlayGameSound("snd_fruit", SOUND_CHANNEL_ANY, true);
         host.CancelEvent(wqArcadeHost::EVENT_TOGGLE_FRUIT);
         host.PostEvent(wqArcadeHost::EVENT_TOGGLE_FRUIT, FRUIT_HIDDEN_TIME, 0);
     }
@@ -508,7 +508,7 @@ void wqArcadeMaze::Arrive(MovingGamePiece& piece) {
     if (score >= nextLifeScore) {
         lives++;
         nextLifeScore *= 2;
-        host.PlayGameSound("snd_lifeboost", wqArcadeHost::ANY_CHANNEL, true);
+        host.PlayGameSound("snd_lifeboost", SOUND_CHANNEL_ANY, true);
     }
     if (piece.isPlayer) {
         CheckLevelCleared();

@@ -15,7 +15,6 @@ constexpr int SYMBOL_BITS[] = {0x001, 0x002, 0x004, 0x008, 0x010, 0x020, 0x100, 
 constexpr int STRIP[wqSlotReels::STOP_COUNT] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 0};
 constexpr float BASE_RATES[wqSlotReels::REEL_COUNT] = {2000.0f, 3000.0f, 4000.0f};
 constexpr float RATE_SPREAD = 100.0f;
-constexpr float FRAME_SECONDS = 0.016f;
 constexpr float RATE_DECAY = 0.98f;
 constexpr float STOP_RATE = 50.0f;
 constexpr float MAX_RATE = 10000.0f;
@@ -115,7 +114,7 @@ wqSlotReels::frame_t wqSlotReels::Turn() {
             continue;
         }
         positions[reel] =
-            static_cast<float>((static_cast<int>(positions[reel] - rates[reel] * FRAME_SECONDS) + POSITION_RANGE) %
+            static_cast<float>((static_cast<int>(positions[reel] - rates[reel] * GAME_FRAME_SECONDS) + POSITION_RANGE) %
                                POSITION_RANGE);
         rates[reel] *= RATE_DECAY;
         if (rates[reel] < STOP_RATE) {

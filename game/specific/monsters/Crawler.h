@@ -6,6 +6,7 @@
 // pickup: a player touching it receives the item and it disappears.
 
 #include "game/specific/ai/MonsterAI.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkPlayer;
 
@@ -13,8 +14,8 @@ class wqCrawler : public wqMonsterAI {
     ZK_CLASS_PROTOTYPE(wqCrawler)
 
 public:
-    static constexpr int CONTENTS_PICKUP = 0x1000;
-    static constexpr int CONTENTS_PICKUP_MULTIPLAYER = 0x1010;
+    static constexpr int CONTENTS_PICKUP = CONTENTS_TRIGGER;
+    static constexpr int CONTENTS_PICKUP_MULTIPLAYER = CONTENTS_TRIGGER | CONTENTS_MONSTERCLIP;
     static constexpr int PICKUP_SOUND_CHANNEL = 7;
     static constexpr int REMOVE_AFTER_MS = 2000;
 

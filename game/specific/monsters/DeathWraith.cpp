@@ -25,9 +25,7 @@ constexpr int FRAMES_PER_SECOND = 24;
 constexpr float RADIAL_SPEED_SCALE = 0.1f;
 constexpr float CLIMB_SPEED = 2.0f;
 constexpr float HOVER_BAND = 30.0f;
-constexpr int SND_VOICE = 1;
 constexpr int SND_VOICE2 = 2;
-constexpr int SND_BODY = 3;
 constexpr int SHADER_DEATH_TIME = 4;
 constexpr int SHADER_DEAD = 5;
 constexpr int SHADER_CHARGING = 6;
@@ -272,7 +270,7 @@ void wqDeathWraith::HitEnemy() {
     wqFxInfo info;
     info.SetRemoveWhenDone(true);
     SpawnFxPrefix("fx_hitenemy", BoundsCentre(physicsObj.GetAbsBounds()), mat3Identity, &info, nullptr, false);
-    StartSound("snd_attack", SND_VOICE, 0, false, nullptr);
+    StartSound("snd_attack", SOUND_CHANNEL_VOICE, 0, false, nullptr);
     PushEnemy();
     if (wqPlayer* player = EnemyPlayer(); player != nullptr) {
         HurtPlayer(player);
@@ -311,8 +309,8 @@ void wqDeathWraith::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3
 
 void wqDeathWraith::Killed(zkEntity* inflictor, zkEntity* attacker, int /*damage*/, const zkVec3& /*dir*/,
                            int /*location*/) {
-    StopSound(SND_BODY, false);
-    StopSound(SND_VOICE, false);
+    StopSound(SOUND_CHANNEL_BODY, false);
+    StopSound(SOUND_CHANNEL_VOICE, false);
     SetShaderParm(SHADER_DEATH_TIME, static_cast<float>(gameLocal.time) / 1000.0f);
     SetShaderParm(SHADER_DEAD, 1.0f);
     const bool byPlayer = attacker != nullptr && attacker->IsType(wqPlayer::Type);
@@ -324,7 +322,7 @@ void wqDeathWraith::Killed(zkEntity* inflictor, zkEntity* attacker, int /*damage
     physicsObj.SetContents(0);
     entityFlags.takedamage = false;
     UnlinkCombatModel();
-    StartSound("snd_death", SND_VOICE, 0, false, nullptr);
+    StartSound("snd_death", SOUND_CHANNEL_VOICE, 0, false, nullptr);
     DropDeathEnergy(inflictor, attacker);
     PostEventSec(&EV_ImmediateRemove, spawnArgs.GetFloat("burnOutTime", "0"));
 }

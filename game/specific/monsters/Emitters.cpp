@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "baselib/extras/BitPacking.h"
+#include "baselib/math/Math.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/DeclManager.h"
 #include "game/GameLocal.h"
@@ -25,11 +26,7 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int FLOAT_BITS = 32;
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr int POINT_LIST_GRANULARITY = 16;
-constexpr int SND_ANY = 0;
-constexpr int SND_BODY = 3;
 constexpr int PROXY_SHADER_TIME = 4;
 constexpr int PROXY_SHADER_KIND = 7;
 constexpr float PROXY_HEALTH_KIND = 2.0f;
@@ -140,13 +137,13 @@ void wqDeathWraithEnergy::Spawn() {
     duration = spawnArgs.GetFloat("duration", "0");
     startRadius = spawnArgs.GetFloat("startRadius", "0");
     endRadius = spawnArgs.GetFloat("endRadius", "0");
-    startAngle = spawnArgs.GetFloat("startTheta", "0") * DEGREES_TO_RADIANS;
-    endAngle = spawnArgs.GetFloat("endTheta", "0") * DEGREES_TO_RADIANS;
+    startAngle = spawnArgs.GetFloat("startTheta", "0") * zkMath::DEG2RAD;
+    endAngle = spawnArgs.GetFloat("endTheta", "0") * zkMath::DEG2RAD;
     startHeight = spawnArgs.GetFloat("startZ", "0");
     endHeight = spawnArgs.GetFloat("endZ", "0");
     StartFlight(vec3Zero);
     SetPlayer(gameLocal.GetLocalPlayer());
-    StartSound("snd_idle", SND_BODY, 0, false, nullptr);
+    StartSound("snd_idle", SOUND_CHANNEL_BODY, 0, false, nullptr);
 }
 
 void wqDeathWraithEnergy::Save(zkSaveGame* savefile) const {
@@ -252,12 +249,12 @@ zkVec3 wqDeathWraithEnergy::SpiralPosition(float t) {
 
 void wqDeathWraithEnergy::Arrive() {
     Hide();
-    StopSound(SND_BODY, false);
+    StopSound(SOUND_CHANNEL_BODY, false);
     health = spawnArgs.GetInt("healthEnergy", "0");
     const bool healthEnergy = health != 0;
     auto* owner = static_cast<wqPlayer*>(Player());
     if (zkEntity* proxy = owner->GetDeathWalkProxy(); proxy != nullptr) {
-        StartSound("snd_arrival", SND_ANY, 0, false, nullptr);
+        StartSound("snd_arrival", SOUND_CHANNEL_ANY, 0, false, nullptr);
         proxy->SetShaderParm(PROXY_SHADER_TIME, -NowSeconds());
         proxy->SetShaderParm(PROXY_SHADER_KIND, healthEnergy ? PROXY_HEALTH_KIND : PROXY_SPIRIT_KIND);
     }

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "baselib/math/Math.h"
 #include "framework/TraceResult.h"
 #include "game/actors/AFEntity.h"
+#include "game/anim/AnimTypes.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
@@ -66,14 +68,12 @@ constexpr int PROJECTILE_CONTENTS = 0x200C05;
 constexpr float AIM_ERROR_ENTITY_SCALE = 497.0f;
 constexpr float AIM_ERROR_PITCH_RATE = 5.1f;
 constexpr float AIM_ERROR_YAW_RATE = 6.7f;
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
-constexpr float TWO_PI = 6.2831855f;
 constexpr float DRIP_DROP = 128.0f;
 constexpr int DEATH_BLEND_MS = 300;
 constexpr int DEATH_FADE_DELAY_MS = 2500;
 constexpr float DEATH_FADE_LENGTH_MS = 8000.0f;
 constexpr float ACID_HISS_DELAY_SECONDS = 1.5f;
-constexpr int DEATH_ANIM_CHANNEL = 1;
+constexpr int DEATH_ANIM_CHANNEL = ANIMCHANNEL_TORSO;
 
 int Draw(int n) { return gameLocal.RandomInt() % n; }
 
@@ -503,14 +503,14 @@ void wqGasbagSimple::Gib(const zkVec3& dir, const char* damageDefName) {
 
 zkVec3 wqGasbagSimple::SpreadDirection(const zkMat3& axis, float spreadRad) const {
     const float a = std::sin(spreadRad * gameLocal.RandomFloat());
-    const float s = TWO_PI * gameLocal.RandomFloat();
+    const float s = zkMath::TWO_PI * gameLocal.RandomFloat();
     zkVec3 dir = axis[0] + axis[2] * (a * std::sin(s)) - axis[1] * (a * std::cos(s));
     dir.Normalize();
     return dir;
 }
 
 bool wqGasbagSimple::SpreadShots(const zkVec3& muzzle, const zkMat3& aim, zkProjectile*& last) {
-    const float spreadRad = spawnArgs.GetFloat("projectile_spread", "0") * DEGREES_TO_RADIANS;
+    const float spreadRad = spawnArgs.GetFloat("projectile_spread", "0") * zkMath::DEG2RAD;
     const int count = spawnArgs.GetInt("num_projectiles", "1");
     for (int i = 0; i < count; i++) {
         const zkVec3 dir = SpreadDirection(aim, spreadRad);

@@ -43,9 +43,6 @@ constexpr const char* ANIM_NAMES[wqHawk::ANIM_COUNT] = {
     "preattack"};
 constexpr int BLEND_MS = 100;
 constexpr int AFTER_ANIM_MS = 100;
-constexpr int SND_ANY = 0;
-constexpr int SND_VOICE = 1;
-constexpr int SND_BODY = 3;
 constexpr int SHADER_FLASH = 4;
 constexpr int SHADER_PERCHED = 5;
 constexpr int PERCH_SOLID = 1 | 0x10000;  // solid and force fields
@@ -276,7 +273,7 @@ void wqHawk::Event_PrelandAnim() {
 
 void wqHawk::Event_IdleAnim() {
     LoopAnim(ANIM_IDLE, BLEND_MS);
-    StartSound("snd_idle", SND_BODY, 0, false, nullptr);
+    StartSound("snd_idle", SOUND_CHANNEL_BODY, 0, false, nullptr);
 }
 
 void wqHawk::Event_ViderIdleAnim() { LoopAnim(ANIM_VIDER_IDLE, BLEND_MS); }
@@ -284,20 +281,20 @@ void wqHawk::Event_ViderIdleAnim() { LoopAnim(ANIM_VIDER_IDLE, BLEND_MS); }
 void wqHawk::Event_FlyAnim() {
     animator.ClearAllAnims(gameLocal.time, BLEND_MS);
     LoopAnim(ANIM_FLY, 0);
-    StartSound("snd_fly", SND_BODY, 0, false, nullptr);
+    StartSound("snd_fly", SOUND_CHANNEL_BODY, 0, false, nullptr);
 }
 
 void wqHawk::Event_GlideAnim() {
     animator.ClearAllAnims(gameLocal.time, BLEND_MS);
     LoopAnim(ANIM_GLIDE, 0);
-    StartSound("snd_glide", SND_BODY, 0, false, nullptr);
+    StartSound("snd_glide", SOUND_CHANNEL_BODY, 0, false, nullptr);
 }
 
 void wqHawk::Event_TakeOffAnim() {
     animator.ClearAllAnims(gameLocal.time, 0);
     const int length = PlayOnce(ANIM_TAKEOFF_A, BLEND_MS);
     PostEventMS(&EV_Hawk_TakeOffAnimB, length + AFTER_ANIM_MS);
-    StartSound("snd_takeoff", SND_ANY, 0, false, nullptr);
+    StartSound("snd_takeoff", SOUND_CHANNEL_ANY, 0, false, nullptr);
 }
 
 void wqHawk::Event_TakeOffAnimB() {
@@ -308,7 +305,7 @@ void wqHawk::Event_TakeOffAnimB() {
 
 void wqHawk::Event_PerchChatter() {
     if (hawkState != HAWK_ON_OWNER) {
-        StartSound("snd_chatter", SND_VOICE, 0, false, nullptr);
+        StartSound("snd_chatter", SOUND_CHANNEL_VOICE, 0, false, nullptr);
     }
 }
 
@@ -583,7 +580,7 @@ void wqHawk::FlyToTarget() {
     }
     const auto [toTarget, distance, horizontal] = HeadForTarget();
     if (straightTimer > 0.0f) {
-        straightTimer -= FRAME_SECONDS;
+        straightTimer -= GAME_FRAME_SECONDS;
         if (straightTimer <= 0.0f && !approaching) {
             Event_FlyAnim();
         }
@@ -598,9 +595,9 @@ void wqHawk::FlyToTarget() {
     }
     SetOrigin(physicsObj.GetOrigin() + velocity);
     if (!approaching) {
-        TraceCheck(FRAME_SECONDS);
+        TraceCheck(GAME_FRAME_SECONDS);
     }
-    flyTimer -= FRAME_SECONDS;
+    flyTimer -= GAME_FRAME_SECONDS;
     if (flyTimer <= 0.0f && !approaching) {
         straightTimer = spawnArgs.GetFloat("flyStraightTime", "0.5");
         flyTimer = spawnArgs.GetFloat("checkFlyTime", "4.0");
@@ -629,7 +626,7 @@ bool wqHawk::CheckArrival(float distance) {
     velocity = (targetPoint - physicsObj.GetOrigin()) * APPROACH_FRACTION;
     if (!Playing(ANIM_PRELAND)) {
         LoopPreland();
-        StartSound("snd_preland", SND_BODY, 0, false, nullptr);
+        StartSound("snd_preland", SOUND_CHANNEL_BODY, 0, false, nullptr);
     }
     approaching = true;
     if (distance >= spawnArgs.GetFloat("distancePerchEpsilon", "3")) {
@@ -641,7 +638,7 @@ bool wqHawk::CheckArrival(float distance) {
 
 void wqHawk::LandOnPerch() {
     Event_LandAnim();
-    StartSound("snd_land", SND_BODY, 0, false, nullptr);
+    StartSound("snd_land", SOUND_CHANNEL_BODY, 0, false, nullptr);
     perchTarget->HawkLanded(this);
     LeaveState();
     hawkState = HAWK_PERCHED;
@@ -760,7 +757,7 @@ void wqHawk::Event_PerchSquawk() {
         animator.ClearAllAnims(gameLocal.time, BLEND_MS);
         const int length = PlayOnce(ANIM_SQUAWK, 0);
         PostEventMS(&EV_Hawk_IdleAnim, length + AFTER_ANIM_MS);
-        StartSound("snd_squawk", SND_VOICE, 0, false, nullptr);
+        StartSound("snd_squawk", SOUND_CHANNEL_VOICE, 0, false, nullptr);
         SetShaderParm(SHADER_FLASH, NowSeconds());
     }
     const float frequency = perchTarget->SpawnPeriod("squawkFrequency", "5.0");

@@ -62,7 +62,6 @@ public:
         HAWK_ATTACKING = 5,
     };
 
-    static constexpr float FRAME_SECONDS = 0.016f;
     static constexpr int ANIM_COUNT = 12;
 
     wqHawk() = default;

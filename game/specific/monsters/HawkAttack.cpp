@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int SND_BODY = 3;
 constexpr int SHADER_TRAIL = 7;
 constexpr float ATTACK_TURN_RATE = 3.5f;
 constexpr float NEAR_DISTANCE = 150.0f;
@@ -103,7 +102,7 @@ void wqHawk::StartAttack() {
     LeaveState();
     hawkState = HAWK_ATTACKING;
     flyTimer = spawnArgs.GetFloat("attackTime", "8.0f");
-    StartSound("snd_attack", SND_BODY, 0, false, nullptr);
+    StartSound("snd_attack", SOUND_CHANNEL_BODY, 0, false, nullptr);
     lunging = false;
     AttackTrailOn();
 }
@@ -153,7 +152,7 @@ void wqHawk::UpdateAttack() {
     targetPoint = eye - eyeAxis[2] * EYE_DROP;
     const auto [toTarget, distance, horizontal] = HeadForTarget();
     if (straightTimer > 0.0f) {
-        straightTimer -= FRAME_SECONDS;
+        straightTimer -= GAME_FRAME_SECONDS;
         if (straightTimer <= 0.0f) {
             Event_FlyAnim();
             if (lunging) {
@@ -168,7 +167,7 @@ void wqHawk::UpdateAttack() {
     velocity = viewAxis[0] * speed * velocityScale;
     Climb(speed, toTarget.z, horizontal);
     SetOrigin(physicsObj.GetOrigin() + velocity);
-    flyTimer -= FRAME_SECONDS;
+    flyTimer -= GAME_FRAME_SECONDS;
     if (flyTimer <= 0.0f && !lunging) {
         if (straightTimer <= 0.0f) {
             ReturnToOwner();
@@ -185,7 +184,7 @@ void wqHawk::UpdateAttack() {
 }
 
 void wqHawk::Strike(zkEntity* monster) {
-    StartSound("snd_attack", SND_BODY, 0, false, nullptr);
+    StartSound("snd_attack", SOUND_CHANNEL_BODY, 0, false, nullptr);
     if (wqMonsterAI* live = LiveMonster(monster); live != nullptr &&
                                                   gameLocal.RandomFloat() < spawnArgs.GetFloat("attackChance", "0.5")) {
         live->AcquireEnemy(this);

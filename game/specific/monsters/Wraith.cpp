@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "baselib/geometry/TraceModel.h"
+#include "baselib/math/Math.h"
 #include "framework/TraceResult.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
@@ -15,6 +16,7 @@
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/player/Player.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_Activate;
 
@@ -27,7 +29,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr int TICKS_PER_SECOND = 60;
 constexpr int BANK_BLEND_MS = 1000;
 constexpr float SHAKE_JITTER = 10.0f;
@@ -46,10 +47,6 @@ constexpr int QUICK_ACTIVATE_MS = 50;
 constexpr int FIND_ENEMY_RETRY_MS = 1;
 constexpr float ENEMY_SEARCH_BOUND = 1e8f;
 constexpr int REACTION_ATTACK = 4;
-constexpr int SOLID_CONTENTS = 1;
-constexpr int SND_ANY = 0;
-constexpr int SND_VOICE = 1;
-constexpr int SND_BODY = 3;
 constexpr int SHADER_SCALE_ON = 9;
 constexpr int SHADER_SCALE = 10;
 
@@ -59,7 +56,7 @@ float Sign(float value) { return value > 0.0f ? 1.0f : -1.0f; }
 
 }  // namespace
 
-wqWraith::~wqWraith() { StopSound(SND_BODY, false); }
+wqWraith::~wqWraith() { StopSound(SOUND_CHANNEL_BODY, false); }
 
 // ---- spawn, save and restore ----
 
@@ -78,8 +75,8 @@ void wqWraith::ReadTunables() {
     velocityZFast = spawnArgs.GetFloat("velocity_z_fast", "5");
     distZClose = spawnArgs.GetFloat("dist_z_close", "5");
     distZFar = spawnArgs.GetFloat("dist_z_far", "100");
-    turnThreshold = spawnArgs.GetFloat("turn_threshold", "5") * DEGREES_TO_RADIANS;
-    turnRadiusMax = spawnArgs.GetFloat("turn_radius_max", "130") * DEGREES_TO_RADIANS;
+    turnThreshold = spawnArgs.GetFloat("turn_threshold", "5") * zkMath::DEG2RAD;
+    turnRadiusMax = spawnArgs.GetFloat("turn_radius_max", "130") * zkMath::DEG2RAD;
     straightTicksMax = spawnArgs.GetInt("straight_ticks", "30");
     damageTicksMax = spawnArgs.GetInt("damage_ticks", "8");
     turnTicksMax = spawnArgs.GetInt("turn_ticks", "200");
@@ -211,8 +208,8 @@ void wqWraith::Restore(zkRestoreGame* savefile) {
 // ---- appearing and activation ----
 
 void wqWraith::StartFlySounds() {
-    StartSound("snd_flyloop", SND_BODY, 0, false, nullptr);
-    StartSound("snd_sight", SND_VOICE, 0, false, nullptr);
+    StartSound("snd_flyloop", SOUND_CHANNEL_BODY, 0, false, nullptr);
+    StartSound("snd_sight", SOUND_CHANNEL_VOICE, 0, false, nullptr);
 }
 
 void wqWraith::FleeAtSpawnStep() {
@@ -399,7 +396,7 @@ void wqWraith::FleeMove() {
     velocity = zkVec3(0.0f, 0.0f, fleeSpeedZ);
     MoveOriginTo(physicsObj.GetOrigin() + velocity);
     const zkVec3 probe = physicsObj.GetOrigin() + zkVec3(0.0f, 0.0f, FLEE_CEILING_PROBE);
-    if (gameLocal.clip.Contents(probe, physicsObj.GetClipModel(), viewAxis, SOLID_CONTENTS, this) != 0) {
+    if (gameLocal.clip.Contents(probe, physicsObj.GetClipModel(), viewAxis, CONTENTS_SOLID, this) != 0) {
         Hide();
         PostEventMS(&EV_ImmediateRemove, FLEE_REMOVE_MS);
         flightState = FLIGHT_DONE;
@@ -491,7 +488,7 @@ void wqWraith::DrainTouchedActor(const zkVec3& from, const zkVec3& to) {
         return;
     }
     if (isActor) {
-        StartSound("snd_attack", SND_VOICE, 0, false, nullptr);
+        StartSound("snd_attack", SOUND_CHANNEL_VOICE, 0, false, nullptr);
         if (touched->IsType(wqPlayer::Type)) {
             DrainPlayer(static_cast<wqPlayer*>(touched));
         }
@@ -516,7 +513,7 @@ void wqWraith::DrainPlayer(wqPlayer* player) {
 // ---- the frame ----
 
 void wqWraith::Chatter() {
-    StartSound("snd_chatter", SND_VOICE, 0, false, nullptr);
+    StartSound("snd_chatter", SOUND_CHANNEL_VOICE, 0, false, nullptr);
     nextChatterTime = gameLocal.time + minChatterTime +
                       static_cast<int>(gameLocal.RandomFloat() * static_cast<float>(maxChatterTime - minChatterTime));
 }
@@ -624,8 +621,8 @@ void wqWraith::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir
 }
 
 void wqWraith::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) {
-    StopSound(SND_BODY, false);
-    StopSound(SND_VOICE, false);
+    StopSound(SOUND_CHANNEL_BODY, false);
+    StopSound(SOUND_CHANNEL_VOICE, false);
     const char* fxKey = "fx_death2";
     if (inflictor == this) {
         spawnArgs.Delete("def_dropSoul");
@@ -644,7 +641,7 @@ void wqWraith::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const
     CancelEvents(&EV_Show);
     CancelEvents(&EV_Activate);
     wqMonsterAI::Killed(inflictor, attacker, damage, dir, location);
-    StartSound("snd_death", SND_VOICE, 0, false, nullptr);
+    StartSound("snd_death", SOUND_CHANNEL_VOICE, 0, false, nullptr);
     Hide();
     PostEventMS(&EV_ImmediateRemove, DEATH_REMOVE_MS);
 }

@@ -10,7 +10,6 @@ ZK_CLASS_DECLARATION(wqPlayer, wqArtificialPlayer)
 ZK_END_CLASS
 
 namespace {
-constexpr int MAX_PVS_AREAS = 4;
 constexpr int8_t FULL_MOVE = 127;
 constexpr int8_t CROUCH_MOVE = -127;
 

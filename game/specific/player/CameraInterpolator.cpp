@@ -18,7 +18,6 @@
 namespace {
 
 constexpr float CHANGE_EPSILON = 0.001f;
-constexpr float DEGREES_TO_RADIANS = 3.14159265358979f / 180.0f;
 constexpr int FUNCTION_LIST_GRANULARITY = 16;
 // Large jumps catch up faster: the position step grows with the distance left beyond 5 units.
 constexpr float POSITION_DISTANCE_SCALE = 0.2f;
@@ -26,7 +25,6 @@ constexpr float POSITION_DISTANCE_SCALE = 0.2f;
 constexpr float EYE_HEIGHT_RATE_SCALE = 4.0f;
 constexpr zkQuat IDENTITY_ROTATION(0.0f, 0.0f, 0.0f, 1.0f);
 // Snapshot fields: floats travel as their raw bits, fractions packed small.
-constexpr int FLOAT_BITS = 32;
 constexpr int FRACTION_EXPONENT_BITS = 4;
 constexpr int FRACTION_MANTISSA_BITS = 4;
 constexpr int FRACTION_BITS = 1 + FRACTION_EXPONENT_BITS + FRACTION_MANTISSA_BITS;
@@ -410,7 +408,7 @@ float wqCameraInterpolator::InterpolateSine(float* fraction, float step) {
     if (*fraction == 0.0f || *fraction == 1.0f) {
         return *fraction;
     }
-    return std::sin(LerpThreePoint(0.0f, HALFWAY_DEGREES, END_DEGREES, *fraction) * DEGREES_TO_RADIANS);
+    return std::sin(LerpThreePoint(0.0f, HALFWAY_DEGREES, END_DEGREES, *fraction) * zkMath::DEG2RAD);
 }
 
 float wqCameraInterpolator::InterpolateLinear(float* fraction, float step) {

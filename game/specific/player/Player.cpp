@@ -12,6 +12,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/ai/AI.h"
+#include "game/entity/MatterTypes.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/specific/doors/GameForceField.h"
@@ -22,11 +23,11 @@
 #include "game/entity/EntityEventDefs.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/weapons/Weapon.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 // Collision content bits of the player's body and of what it collides with.
-constexpr int CONTENTS_BODY = 0x100;
-constexpr int CONTENTS_DEAD_SINGLE_PLAYER = 0x410;
+constexpr int CONTENTS_DEAD_SINGLE_PLAYER = CONTENTS_CORPSE | CONTENTS_MONSTERCLIP;
 constexpr int CLIP_MASK_SPECTATING = 0x409;
 constexpr int CLIP_MASK_DEAD = 0x10409;
 constexpr int CLIP_MASK_OUT_OF_BODY = 0x20109;
@@ -35,12 +36,7 @@ constexpr int CLIP_MASK_NORMAL = 0x10109;
 constexpr float STILL_ON_ACTOR_SPEED_SQR = 0.1f;
 constexpr float RIDER_SPEED_UP = 1.1f;
 constexpr float JUMP_BOUNCE_UP = 200.0f;
-constexpr int MATTER_WALLWALK = 9;
 constexpr float WALLWALK_CAMERA_RATE = 5.0f;
-constexpr int SOUND_CHANNEL_VOICE = 1;
-constexpr int SOUND_CHANNEL_FOOTSTEP = 5;
-constexpr int SOUND_CHANNEL_LIGHTER = 7;
-constexpr int SOUND_CHANNEL_ITEM = 8;
 constexpr int WALLWALK_SOUND_CHANNEL = 12;
 constexpr int WALLWALK_LOOP_CHANNEL = 13;
 constexpr float DEFAULT_FOV = 90.0f;
@@ -320,7 +316,7 @@ void wqPlayer::Footstep() {
         return;
     }
     if (IsWallWalking()) {
-        StartSound(gameLocal.MatterKey("snd_footstep", MATTER_WALLWALK), SOUND_CHANNEL_FOOTSTEP, 0, false, nullptr);
+        StartSound(gameLocal.MatterKey("snd_footstep", MATTER_WALLWALK), SOUND_CHANNEL_BODY3, 0, false, nullptr);
         return;
     }
     zkActor::Footstep();
@@ -475,7 +471,7 @@ void wqPlayer::Init() {
     for (attackerSlot_t& slot : attackerSlots) {
         slot = attackerSlot_t{};
     }
-    StopSound(SOUND_CHANNEL_ITEM, false);
+    StopSound(SOUND_CHANNEL_LOW_HEALTH, false);
     SetLocalShuttleView(false);
     if (gameLocal.isMultiplayer) {
         finalDeath = false;

@@ -99,6 +99,8 @@ public:
     };
     // The tables hold weapon numbers 0..14; weapon 15 has no row.
     static constexpr int FIRE_INFO_SLOTS = 15;
+    // The low-health heartbeat loops here, past the entity channels.
+    static constexpr int SOUND_CHANNEL_LOW_HEALTH = 8;
     static constexpr int NO_LIGHT = -1;
     // Movement types of the player physics.
     static constexpr int MOVE_NORMAL = 0;

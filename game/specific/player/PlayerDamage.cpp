@@ -46,7 +46,6 @@ constexpr int CREDIT_AIRBORNE_MS = 300;
 constexpr int CHANNEL_DEATH = 1;
 constexpr int CHANNEL_SPIRIT = 3;
 constexpr int CHANNEL_SPIRIT_LOOP = 4;
-constexpr int CHANNEL_FEEDBACK = 7;
 constexpr int CHANNEL_WALLWALK = 12;
 constexpr int CHANNEL_WALLWALK_LOOP = 13;
 constexpr int EVENT_HIT_CONFIRM = 12;
@@ -269,10 +268,10 @@ void wqPlayer::ConfirmHit(zkEntity* attacker, const char* feedbackSound) {
         return;
     }
     if (gameLocal.gameType == TEAM_GAME && shooter->GetTeam() == team) {
-        shooter->StartSound("snd_hitTeamFeedback", CHANNEL_FEEDBACK, 0, false, nullptr);
+        shooter->StartSound("snd_hitTeamFeedback", SOUND_CHANNEL_ITEM, 0, false, nullptr);
         return;
     }
-    shooter->StartSound(feedbackSound, CHANNEL_FEEDBACK, 0, false, nullptr);
+    shooter->StartSound(feedbackSound, SOUND_CHANNEL_ITEM, 0, false, nullptr);
     const float shade = health > 100 ? 0.0f : health > 75 ? 0.25f : health > 25 ? 0.5f : 0.75f;
     SetShaderParm(3, shade);
     SetShaderParm(5, -2.0f * (static_cast<float>(gameLocal.time) * 0.001f));

@@ -16,14 +16,13 @@
 #include "game/specific/spirit/DeathProxies.h"
 #include "game/specific/spirit/SafeVolumes.h"
 #include "game/specific/monsters/DeathWraith.h"
+#include "renderer/material/ContentsFlags.h"
 #include "ui/UserInterface.h"
 
 namespace {
 
 constexpr int WHITE_OUT_STEP_MS = 20;
 constexpr int MAX_VOLUMES = 4096;
-constexpr int CONTENTS_DEATHVOLUME = 0x400000;
-constexpr int CONTENTS_SOLID = 1;
 constexpr float WRAITH_SPAWN_RADIUS = 600.0f;
 constexpr float WRAITH_SPAWN_DROP = 100.0f;
 constexpr float DEATH_LOCATION_LIFT = 64.0f;
@@ -31,7 +30,6 @@ constexpr int POWER_TICK_START_MS = 2000;
 constexpr float RESURRECT_ALLOW_DAMAGE_S = 3.0f;
 constexpr int LANDING_DIP = -10;
 constexpr int DEATH_LOCATION_REMOVE_MS = 50;
-constexpr int SOUND_CHANNEL = 3;
 constexpr int SOUND_LOOP_CHANNEL = 4;
 constexpr float OVERLAY_FOV = 90.0f;
 constexpr int NO_LOCATION = -1;
@@ -98,7 +96,7 @@ void wqPlayer::DeathWalk(const placement_t& placement) {
     PostEventMS(&EV_Player_SetOverlayMaterial, 1, spawnArgs.GetString("mtr_deathWalk"), 0);
     LowerWeapon();
     ActivateNamed("dw_justdied", this);
-    deathWalkSounds.StartSound(SOUND_CHANNEL, SOUND_LOOP_CHANNEL, false);
+    deathWalkSounds.StartSound(SOUND_CHANNEL_BODY, SOUND_LOOP_CHANNEL, false);
     Event_SetOverlayColor(1.0f, 1.0f, 1.0f, 0.0f);
     deathWalkFlash = 0.0f;
     deathWalkFov = OVERLAY_FOV;
@@ -368,7 +366,7 @@ void wqPlayer::ResurrectFromDeathWalk() {
     ReturnFromSpirit();
     EndScreenOverlay();
     ReturnToSavedPlacement();
-    deathWalkSounds.StopSound(SOUND_CHANNEL, SOUND_LOOP_CHANNEL, false);
+    deathWalkSounds.StopSound(SOUND_CHANNEL_BODY, SOUND_LOOP_CHANNEL, false);
     ProcessEvent(&EV_Player_RechargeHealth);
     ProcessEvent(&EV_Player_RechargeRifleAmmo);
     if (hud != nullptr) {

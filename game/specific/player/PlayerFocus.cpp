@@ -28,7 +28,6 @@ constexpr int AIM_TRACE_MASK = 0x200505;
 constexpr int CLICK_TRACE_MASK = 0x200C05;
 constexpr int SOLID_MASK = 1;
 constexpr int FOCUS_HOLD_MS = 300;
-constexpr int MAX_TOUCHING = 4096;
 constexpr int GUI_WIDTH = 640;
 constexpr int GUI_HEIGHT = 480;
 // A move this far up and left puts the GUI's cursor in its corner before the absolute move.
@@ -101,7 +100,7 @@ int EntitiesAlong(const zkVec3& start, const zkVec3& end, zkEntity** list) {
     bounds.Clear();
     bounds.AddPoint(start);
     bounds.AddPoint(end);
-    return gameLocal.clip.EntitiesTouchingBounds(bounds, -1, list, MAX_TOUCHING);
+    return gameLocal.clip.EntitiesTouchingBounds(bounds, -1, list, zkClip::MAX_GATHERED);
 }
 
 wqGuiHand* AsGuiHand(zkEntity* ent) {
@@ -110,7 +109,7 @@ wqGuiHand* AsGuiHand(zkEntity* ent) {
 
 // The clickable GUI nearest along the segment; none when nothing was hit.
 guiFocusHit_t NearestClickableGui(const zkVec3& start, const zkVec3& end, const zkEntity* viewer) {
-    static zkEntity* touching[MAX_TOUCHING];
+    static zkEntity* touching[zkClip::MAX_GATHERED];
     const int count = EntitiesAlong(start, end, touching);
     guiFocusHit_t best;
     for (int i = 0; i < count; i++) {
@@ -205,7 +204,7 @@ void wqPlayer::ScanGuiFocus() {
     }
 
     // Only the game thread scans, so one list serves every player.
-    static zkEntity* touching[MAX_TOUCHING];
+    static zkEntity* touching[zkClip::MAX_GATHERED];
     const int count = EntitiesAlong(start, end, touching);
     for (int i = 0; i < count; i++) {
         zkEntity* ent = touching[i];

@@ -20,8 +20,6 @@
 #include "ui/UserInterface.h"
 
 namespace {
-constexpr int SOUND_CHANNEL_PULSE = 7;
-constexpr int SOUND_CHANNEL_LOW_HEALTH = 8;
 constexpr int AMMO_NONE = 0;
 constexpr int AMMO_UNCOUNTED = 1;
 constexpr int AMMO_WEAPON_CYCLE = 9;
@@ -33,7 +31,6 @@ constexpr float NOTICE_SHOW_MS = 1750.0f;
 constexpr float NOTICE_END_MS = 2000.0f;
 constexpr int ATTACKER_MEMORY_MS = 1100;
 constexpr int EVENT_ACTOR_NOTICE = 14;
-constexpr int SPAWN_ID_BITS = 32;
 constexpr int ABILITY_SPIRIT_POWER = 0x02;
 constexpr int LOW_HEALTH = 25;
 // Shown above 100 health (a raised maximum): a blue bar instead of the red one.
@@ -99,12 +96,12 @@ void wqPlayer::UpdateHudStats(zkUserInterface* hudGui) {
 void wqPlayer::FireHudPulses(zkUserInterface* hudGui) {
     if (healthPulse) {
         hudGui->HandleNamedEvent("healthPulse");
-        StartSound("snd_healthpulse", SOUND_CHANNEL_PULSE, 0, false, nullptr);
+        StartSound("snd_healthpulse", SOUND_CHANNEL_ITEM, 0, false, nullptr);
         healthPulse = false;
     }
     if (spiritPulse) {
         hudGui->HandleNamedEvent("spiritPulse");
-        StartSound("snd_spiritpulse", SOUND_CHANNEL_PULSE, 0, false, nullptr);
+        StartSound("snd_spiritpulse", SOUND_CHANNEL_ITEM, 0, false, nullptr);
         spiritPulse = false;
     }
     if (inventory.ammoPulse) {
@@ -339,7 +336,7 @@ void wqPlayer::RecordAttacker(zkEntity* actor) {
         zkBitMsg msg;
         uint8_t buffer[8];
         msg.Init(buffer, sizeof(buffer));
-        msg.WriteBits(handle, SPAWN_ID_BITS);
+        msg.WriteBits(handle, HANDLE_BITS);
         ServerSendEvent(EVENT_ACTOR_NOTICE, &msg, false, -1, entityNumber, false);
     }
     for (attackerSlot_t& slot : attackerSlots) {

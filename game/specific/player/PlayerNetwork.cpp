@@ -25,8 +25,6 @@
 #include "ui/UserInterface.h"
 
 namespace {
-constexpr int FLOAT_BITS = 32;
-constexpr int HANDLE_BITS = 32;
 constexpr int HEALTH_BITS = -16;
 constexpr int LOCATION_BITS = -16;
 constexpr int DIR_BITS = 9;
@@ -41,15 +39,12 @@ constexpr int DEATH_BLEND_FRAMES = 4;
 constexpr int RESPAWN_CLEANUP_MS = 32;
 constexpr int RESPAWN_MIN_MS = 500;
 constexpr int RESPAWN_MAX_MS = 10500;
-constexpr int CHANNEL_VOICE = 1;
-constexpr int CHANNEL_FEEDBACK = 7;
 constexpr int SPIRIT_SHADER_PARM = 4;
 constexpr int HIT_SHADE_PARM = 3;
 constexpr int HIT_TIME_PARM = 5;
 constexpr int EVENT_HIT_CONFIRM = 12;
 constexpr int EVENT_PORTAL_PASSED = 13;
 constexpr int EVENT_ACTOR_NOTICE = 14;
-constexpr int SPAWN_ID_BITS = 32;
 
 int DamageDefBits() { return gameLocal.entityDefIndexBits != 0 ? gameLocal.entityDefIndexBits : -1; }
 
@@ -352,7 +347,7 @@ void wqPlayer::DeathSeenOnClient(bool hitch) {
     physicsObj.SetMovementType(MOVE_DEAD);
     if (!hitch) {
         const bool female = gameLocal.isMultiplayer && IsFemaleModel();
-        StartSound(female ? "snd_death_female" : "snd_death", CHANNEL_VOICE, 0, false, nullptr);
+        StartSound(female ? "snd_death_female" : "snd_death", SOUND_CHANNEL_VOICE, 0, false, nullptr);
     }
     if (wqWeapon* held = GetWeapon(); held != nullptr) {
         held->HideWeapon();
@@ -434,21 +429,21 @@ void wqPlayer::ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) {
 // ---- entity events ----
 
 void wqPlayer::ReceiveHitConfirmation(zkBitMsg& msg) {
-    zkEntity* ent = gameLocal.EntityForHandle(msg.ReadBits(SPAWN_ID_BITS));
+    zkEntity* ent = gameLocal.EntityForHandle(msg.ReadBits(HANDLE_BITS));
     if (ent == nullptr || !ent->IsType(wqPlayer::Type)) {
         return;
     }
     auto* victim = static_cast<wqPlayer*>(ent);
     const zkPlayer* local = gameLocal.GetLocalPlayer();
     if (gameLocal.gameType == zkMultiplayerGame::GAME_TDM && local != nullptr && local->GetTeam() == victim->GetTeam()) {
-        StartSound("snd_hitTeamFeedback", CHANNEL_FEEDBACK, 0, false, nullptr);
+        StartSound("snd_hitTeamFeedback", SOUND_CHANNEL_ITEM, 0, false, nullptr);
         return;
     }
     const int victimHealth = victim->health;
     const float shade = victimHealth > 100 ? 0.0f : victimHealth > 75 ? 0.25f : victimHealth > 25 ? 0.5f : 0.75f;
     victim->SetShaderParm(HIT_SHADE_PARM, shade);
     victim->SetShaderParm(HIT_TIME_PARM, -2.0f * static_cast<float>(gameLocal.time) / 1000.0f);
-    StartSound(victim->IsSpiritOrDeathWalking() ? "snd_hitSpiritFeedback" : "snd_hitFeedback", CHANNEL_FEEDBACK, 0,
+    StartSound(victim->IsSpiritOrDeathWalking() ? "snd_hitSpiritFeedback" : "snd_hitFeedback", SOUND_CHANNEL_ITEM, 0,
                false, nullptr);
 }
 
@@ -458,7 +453,7 @@ bool wqPlayer::ClientReceiveEvent(int event, int time, zkBitMsg& msg) {
             ReceiveHitConfirmation(msg);
             return true;
         case EVENT_PORTAL_PASSED: {
-            const zkEntity* portal = gameLocal.EntityForHandle(msg.ReadBits(SPAWN_ID_BITS));
+            const zkEntity* portal = gameLocal.EntityForHandle(msg.ReadBits(HANDLE_BITS));
             if (portal != nullptr && portal->IsType(wqPortal::Type)) {
                 ReleaseTrackingReferences();
             }
@@ -466,7 +461,7 @@ bool wqPlayer::ClientReceiveEvent(int event, int time, zkBitMsg& msg) {
         }
         case EVENT_ACTOR_NOTICE:
             // The server names who hurt this client's player, for the HUD's damage indicators.
-            RecordAttacker(gameLocal.EntityForHandle(msg.ReadBits(SPAWN_ID_BITS)));
+            RecordAttacker(gameLocal.EntityForHandle(msg.ReadBits(HANDLE_BITS)));
             return true;
         default:
             return zkPlayer::ClientReceiveEvent(event, time, msg);

@@ -21,8 +21,6 @@
 
 namespace {
 constexpr float GRAVITY_EPSILON = 0.001f;
-constexpr int SOUND_CHANNEL_VOICE = 1;
-constexpr int SOUND_CHANNEL_LIGHTER = 7;
 constexpr int KNOCKBACK_AT_SPAWN_MS = 100;
 // The spectator box sits this much lower than the standing box's top.
 constexpr float SPECTATOR_HEIGHT_BELOW_TOP = 39.0f;

@@ -25,9 +25,6 @@ constexpr int CLIP_MASK_SPIRIT = 0x20109;
 constexpr int CLIP_MASK_BODY = 0x10109;
 constexpr int TOGGLE_DEBOUNCE_MS = 250;
 constexpr int TEAM_GAME = 3;
-constexpr int CHANNEL_ANY = 0;
-constexpr int CHANNEL_LIGHTER = 7;
-constexpr int SOUND_CHANNEL = 3;
 constexpr int SOUND_LOOP_CHANNEL = 4;
 constexpr float POSSESSED_PUSH_BACK = -200.0f;
 constexpr float POSSESSED_PUSH_UP = 50.0f;
@@ -58,16 +55,16 @@ void wqPlayer::StartSpiritWalk(bool possessedProxy, bool force) {
         return;
     }
     if (!spiritEnabled) {
-        StartSound("snd_spiritWalkDenied", CHANNEL_ANY, 0, false, nullptr);
+        StartSound("snd_spiritWalkDenied", SOUND_CHANNEL_ANY, 0, false, nullptr);
         return;
     }
     lastSpiritToggleTime = gameLocal.time;
     if (gameLocal.isMultiplayer && GetSpiritPower() <= 0) {
-        StartSound("snd_spiritWalkDenied", CHANNEL_ANY, 0, true, nullptr);
+        StartSound("snd_spiritWalkDenied", SOUND_CHANNEL_ANY, 0, true, nullptr);
         return;
     }
     if (!force && spiritLockoutEndTime > gameLocal.time) {
-        StartSound("snd_spiritWalkDenied", CHANNEL_ANY, 0, false, nullptr);
+        StartSound("snd_spiritWalkDenied", SOUND_CHANNEL_ANY, 0, false, nullptr);
         return;
     }
     if (IsSpiritOrDeathWalking()) {
@@ -78,7 +75,7 @@ void wqPlayer::StartSpiritWalk(bool possessedProxy, bool force) {
     SpawnSpiritProxy(defName, physicsObj.GetOrigin(), physicsObj.GetAxis(), viewAngles.ToMat3(), viewAngles,
                      GetOrientation());
     EquipSpiritWeapon();
-    spiritSounds.StartSound(SOUND_CHANNEL, SOUND_LOOP_CHANNEL, false);
+    spiritSounds.StartSound(SOUND_CHANNEL_BODY, SOUND_LOOP_CHANNEL, false);
     if (hud != nullptr) {
         hud->HandleNamedEvent("SwitchToEthereal");
     }
@@ -133,7 +130,7 @@ void wqPlayer::StopSpiritWalk() {
     CancelEvents(&EV_Player_DrainSpiritPower);
     StopBowVision();
     ReturnFromSpirit();
-    spiritSounds.StopSound(SOUND_CHANNEL, SOUND_LOOP_CHANNEL, false);
+    spiritSounds.StopSound(SOUND_CHANNEL_BODY, SOUND_LOOP_CHANNEL, false);
     SetSkin(nullptr);
     ActivateNamed("sw_spiritWalkExited", this);
     if (hud != nullptr) {
@@ -165,7 +162,7 @@ void wqPlayer::ToggleSpiritWalk() {
         return;
     }
     if (possessed) {
-        StartSound("snd_spiritWalkDenied", CHANNEL_ANY, 0, false, nullptr);
+        StartSound("snd_spiritWalkDenied", SOUND_CHANNEL_ANY, 0, false, nullptr);
         return;
     }
     if (gameLocal.time - lastSpiritToggleTime < TOGGLE_DEBOUNCE_MS) {
@@ -229,7 +226,7 @@ void wqPlayer::SpawnSpiritProxy(const char* defName, const zkVec3& origin, const
     LowerWeapon();
     if (IsLighterOn()) {
         LighterOff();
-        StartSound("snd_lighter_off", CHANNEL_LIGHTER, 0, false, nullptr);
+        StartSound("snd_lighter_off", SOUND_CHANNEL_ITEM, 0, false, nullptr);
     }
     spiritWalking = true;
 }

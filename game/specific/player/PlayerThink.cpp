@@ -18,7 +18,6 @@
 namespace {
 constexpr float TIC_MS = 16.0f;
 constexpr int VIEW_BLEND_MS = 200;
-constexpr int SOUND_CHANNEL_LIGHTER = 7;
 constexpr int LIGHT_NUMBER_OFFSET = 100;
 constexpr int SPIRIT_SHADER_PARM = 4;
 constexpr int LIGHTER_SPIRIT_PARM = 5;
@@ -206,7 +205,7 @@ void wqPlayer::LighterOn() {
     lighterLightParams.origin = GetPhysics()->GetOrigin() + SpawnVector("offset_lighter") * GetPhysics()->GetAxis();
     lighterLightParams.axis = mat3Identity;
     lighterLight = gameRenderWorld != nullptr ? RenderWorldAddLightDef(gameRenderWorld, &lighterLightParams) : 0;
-    StartSound("snd_lighter_on", SOUND_CHANNEL_LIGHTER, 0, false, nullptr);
+    StartSound("snd_lighter_on", SOUND_CHANNEL_ITEM, 0, false, nullptr);
 }
 
 void wqPlayer::LighterOff() {
@@ -217,7 +216,7 @@ void wqPlayer::LighterOff() {
         RenderWorldFreeLightDef(gameRenderWorld, lighterLight);
     }
     lighterLight = NO_LIGHT;
-    StartSound("snd_lighter_off", SOUND_CHANNEL_LIGHTER, 0, false, nullptr);
+    StartSound("snd_lighter_off", SOUND_CHANNEL_ITEM, 0, false, nullptr);
 }
 
 void wqPlayer::ToggleLighter() {

@@ -34,7 +34,6 @@ constexpr float BLUR_LATER_ALPHA = 0.2f;
 constexpr float LAGOMETER_X = 10.0f;
 constexpr float LAGOMETER_Y = 380.0f;
 constexpr float LAGOMETER_SIZE = 64.0f;
-constexpr int FLOAT_BITS = 32;
 constexpr int NO_MATERIAL = -1;
 constexpr int NETWORKED_BLOBS = 2;
 const zkVec4 WHITE(1.0f, 1.0f, 1.0f, 1.0f);

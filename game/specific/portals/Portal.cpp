@@ -8,6 +8,7 @@
 
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EngineAccess.h"
+#include "game/anim/AnimTypes.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/entity/EntityScriptEvents.h"
@@ -37,8 +38,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int ANIM_CHANNEL = 0;
-constexpr int SOUND_CHANNEL = 0;
 constexpr int SHOW_DELAY_MS = 10;
 constexpr int START_TIME_PARM = 4;
 constexpr int CULL_DEFAULT_PARM = 5;
@@ -114,8 +113,8 @@ void wqPortal::Spawn() {
     if ((spawnArgs.GetInt("startActive", "0") != 0)) {
         portalState = PORTAL_OPEN;
         if (glowPortal) {
-            animator.CycleAnim(ANIM_CHANNEL, animator.GetAnim("opened"), gameLocal.time, 0);
-            StartSound("snd_loop", SOUND_CHANNEL, 0, false, nullptr);
+            animator.CycleAnim(ANIMCHANNEL_ALL, animator.GetAnim("opened"), gameLocal.time, 0);
+            StartSound("snd_loop", SOUND_CHANNEL_ANY, 0, false, nullptr);
             PostEventSec(&EV_WqPortalSpark, RandomFraction());
             SetSkinFromKey("skin");
         }
@@ -224,10 +223,10 @@ void wqPortal::StartOpening() {
             SpawnFxAndNotify(spawnArgs.GetString("fx_open", ""), GetPhysics()->GetOrigin(),
                              GetPhysics()->GetAxis(), &info, nullptr, true);
         }
-        StartSound("snd_open", SOUND_CHANNEL, 0, false, nullptr);
+        StartSound("snd_open", SOUND_CHANNEL_ANY, 0, false, nullptr);
         SetSkinFromKey((spawnArgs.GetInt("fast_open", "0") != 0) ? "skin" : "skin_onlyWarp");
         const int anim = animator.GetAnim(spawnArgs.GetString("open_anim", "open"));
-        animator.CycleAnim(ANIM_CHANNEL, anim, gameLocal.time, 0);
+        animator.CycleAnim(ANIMCHANNEL_ALL, anim, gameLocal.time, 0);
         PostEventMS(&EV_WqPortalopened, anim != 0 ? animator.AnimLength(anim) : 0);
         SetShaderParm(SPARK_PARM, 0.0f);
         SetNeverDormant(true);
@@ -249,10 +248,10 @@ void wqPortal::StartClosing() {
             SpawnFxAndNotify(spawnArgs.GetString("fx_close", ""), GetPhysics()->GetOrigin(),
                              GetPhysics()->GetAxis(), &info, nullptr, true);
         }
-        StopSound(SOUND_CHANNEL, false);
-        StartSound("snd_close", SOUND_CHANNEL, 0, false, nullptr);
+        StopSound(SOUND_CHANNEL_ANY, false);
+        StartSound("snd_close", SOUND_CHANNEL_ANY, 0, false, nullptr);
         const int anim = animator.GetAnim("close");
-        animator.PlayAnim(ANIM_CHANNEL, anim, gameLocal.time, 0);
+        animator.PlayAnim(ANIMCHANNEL_ALL, anim, gameLocal.time, 0);
         PostEventMS(&EV_WqPortalclosed, anim != 0 ? animator.AnimLength(anim) : 0);
         SetNeverDormant(true);
     } else {
@@ -265,8 +264,8 @@ void wqPortal::Event_Opened() {
     SetSolid(true);
     ActivateStateTargets("targetOpened");
     if (glowPortal) {
-        StartSound("snd_loop", SOUND_CHANNEL, 0, false, nullptr);
-        animator.CycleAnim(ANIM_CHANNEL, animator.GetAnim("opened"), gameLocal.time, 0);
+        StartSound("snd_loop", SOUND_CHANNEL_ANY, 0, false, nullptr);
+        animator.CycleAnim(ANIMCHANNEL_ALL, animator.GetAnim("opened"), gameLocal.time, 0);
         SetNeverDormant(false);
         PostEventSec(&EV_WqPortalSpark, RandomFraction());
     }
@@ -336,7 +335,7 @@ void wqPortal::Event_Spark() {
     if (RandomFraction() >= QUICK_SPARK_CHANCE) {
         delay = spawnArgs.GetFloat("sparkTimeMin", "0") + RandomFraction() * spawnArgs.GetFloat("sparkTimeRnd", "0");
     }
-    StartSound("snd_portal_spark", SOUND_CHANNEL, 0, false, nullptr);
+    StartSound("snd_portal_spark", SOUND_CHANNEL_ANY, 0, false, nullptr);
     // At least a frame: with no spark time the next spark would come inside this frame, over and over.
     PostEventSec(&EV_WqPortalSpark, std::max(delay, GAME_FRAME_SECONDS));
     PostEventMS(&EV_WqPortalSparkEnd, SPARK_SHOW_MS);

@@ -13,6 +13,7 @@
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Plane.h"
 #include "game/specific/entity/AnimatedEntity.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqProjectile;
 class zkEventDef;
@@ -34,7 +35,7 @@ public:
     static constexpr int PLAIN_CLOSE_MS = 400;
     static constexpr float NOCLIP_WATCH_RANGE = 256.0f;
     static constexpr float ALERT_RADIUS = 2000.0f;
-    static constexpr int CONTENTS_GAME_PORTAL_MASK = 0x2000000;
+    static constexpr int CONTENTS_GAME_PORTAL_MASK = CONTENTS_GAME_PORTAL;
     // Lists read from a save are capped; nothing legitimate comes near this.
     static constexpr int MAX_SAVED_LIST = 4096;
 

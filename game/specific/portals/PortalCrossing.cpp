@@ -11,6 +11,7 @@
 #include "game/actors/AFEntity.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
+#include "game/entity/MatterTypes.h"
 #include "game/movers/Mover.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/physics/clip/Clip.h"
@@ -26,8 +27,6 @@ namespace {
 constexpr float CROSSING_OVERSHOOT = 1.01f;
 constexpr float FALLBACK_FORWARD = 2.0f;
 constexpr float WALLWALK_SNAP_RANGE = 64.0f;
-constexpr int MATTER_WALLWALK = 9;
-constexpr int SOUND_CHANNEL = 0;
 
 bool BoundsTouch(const zkBounds& a, const zkBounds& b) {
     return a.min.x <= b.max.x && a.min.y <= b.max.y && a.min.z <= b.max.z && a.max.x >= b.min.x &&
@@ -264,11 +263,11 @@ bool wqPortal::PlaceTransferredEntity(zkEntity* ent, zkVec3 pos, const zkMat3& a
         static_cast<wqPhysics_Player*>(physics)->EvaluateGroundTrace(true);
     }
     if (glowPortal) {
-        StartSound("snd_portal_entity", SOUND_CHANNEL, 0, false, nullptr);
+        StartSound("snd_portal_entity", SOUND_CHANNEL_ANY, 0, false, nullptr);
         if (cameraTarget != nullptr) {
             const char* shaderName = spawnArgs.GetString("snd_portal_entity", "");
             if (shaderName[0] != '\0' && declManager != nullptr) {
-                cameraTarget->StartSoundShader(declManager->FindSoundShader(shaderName), SOUND_CHANNEL, 0, false,
+                cameraTarget->StartSoundShader(declManager->FindSoundShader(shaderName), SOUND_CHANNEL_ANY, 0, false,
                                                nullptr);
             }
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "baselib/math/Math.h"
 #include "framework/DeclManager.h"
 #include "game/actors/Actor.h"
 #include "game/props/Debris.h"
@@ -22,7 +23,6 @@ const zkEventDef EV_Mine_ApplyAttractionTowards("applyAttractionTowards", "e");
 
 namespace {
 constexpr float GRAVITY_EPSILON = 0.001f;
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 
 
 bool DiffersBy(const zkVec3& a, const zkVec3& b, float epsilon) {
@@ -301,7 +301,7 @@ void wqHarvesterMine::SpawnDebris(const zkVec3& direction) {
     if (count == 0) {
         return;
     }
-    const float spread = spawnArgs.GetFloat("spread_debris", "10") * DEGREES_TO_RADIANS;
+    const float spread = spawnArgs.GetFloat("spread_debris", "10") * zkMath::DEG2RAD;
     const char* prefix = "def_debris";
     for (const zkDictPair* kv = spawnArgs.MatchPrefix(prefix); kv != nullptr; kv = spawnArgs.MatchPrefix(prefix, kv)) {
         if (gameLocal.FindEntityDefDict(kv->GetValue(), false) == nullptr) {

@@ -9,9 +9,11 @@
 // fading light, spawns its effect and debris and deals splash damage on
 // behalf of its owner.
 
+#include "game/entity/EntityChannels.h"
 #include "game/physics/Physics_RigidBodySimple.h"
 #include "game/specific/entity/RenderEntity.h"
 #include "renderer/RenderWorldRecords.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_Mine_ApplyAttractionTowards;
 
@@ -20,9 +22,7 @@ class wqHarvesterMine : public wqRenderEntity {
 
 public:
     enum mineState_t { PLACED = 1, FLYING = 2, DONE = 3, EXPLODED = 4 };
-    static constexpr int CONTENTS_SOLID = 1;
     static constexpr int MINE_CLIP_MASK = 0x200C05;
-    static constexpr int SOUND_CHANNEL_BODY = 3;
 
     wqHarvesterMine();
     ~wqHarvesterMine() override;

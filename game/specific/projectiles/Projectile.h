@@ -14,6 +14,7 @@
 
 #include "baselib/math/Quat.h"
 #include "game/projectiles/Projectile.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_Projectile_SpawnDriverLocal;
 extern const zkEventDef EV_Projectile_SpawnFxFlyLocal;
@@ -27,8 +28,6 @@ class wqProjectile : public zkProjectile {
 public:
     static constexpr int THINK_PORTAL_TRANSIT = 0x80;
     static constexpr int THINK_LIGHT = 0x100;
-    static constexpr int CONTENTS_SHOTCLIP = 0x200;
-    static constexpr int CONTENTS_SHOOTABLE = 0x200000;
     static constexpr int PROJECTILE_CLIP_MASK = 0x200C05;
     static constexpr int DEFAULT_REMOVE_TIME_MS = 1500;
     static constexpr int EVENT_COLLISION = EVENT_MAXEVENTS + 1;

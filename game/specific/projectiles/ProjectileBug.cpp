@@ -9,11 +9,11 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
 #include "game/specific/projectiles/ProjectileMatterEvents.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 constexpr int MAX_BUG_CANDIDATES = 4096;
 constexpr float NO_BUG_TRIGGER_DISTANCE = 9999999.0f;
-constexpr int CONTENTS_SHOTCLIP = 0x200;
 }  // namespace
 
 // ---------------------------------------------------------------------------

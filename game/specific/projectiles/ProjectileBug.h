@@ -10,6 +10,7 @@
 //   per "bounce_freq" ms), and explodes on flesh or on another projectile.
 
 #include "game/specific/projectiles/ProjectileTracking.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqProjectileBug : public wqProjectileTracking {
     ZK_CLASS_PROTOTYPE(wqProjectileBug)
@@ -37,8 +38,6 @@ class wqProjectileBugTrigger : public wqProjectile {
     ZK_CLASS_PROTOTYPE(wqProjectileBugTrigger)
 
 public:
-    static constexpr int CONTENTS_TRIGGER = 0x1000;
-
     ~wqProjectileBugTrigger() override;
 
     void Event_Land(traceResult_t* trace, const zkVec3* velocity);

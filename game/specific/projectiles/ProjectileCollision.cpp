@@ -65,9 +65,6 @@ const zkEventDef EV_AllowCollisionWallWalk("<collision_allow_wallwalk>", "t", 'd
 const zkEventDef EV_AllowCollisionChaff("<collision_allow_chaff>", "t", 'd');
 
 constexpr int DIR_BITS = 24;
-constexpr int VELOCITY_EXPONENT_BITS = 5;
-constexpr int VELOCITY_MANTISSA_BITS = 10;
-constexpr int VELOCITY_BITS = 1 + VELOCITY_EXPONENT_BITS + VELOCITY_MANTISSA_BITS;
 constexpr float DEBRIS_LIFT = 10.0f;
 constexpr float BOUNCE_DECAL_DEPTH = 16.0f;
 constexpr int IMPULSE_ARROW_SIZE = 25;

@@ -21,7 +21,6 @@ const zkEventDef EV_Crawler_DeadState("<deadState>");
 namespace {
 const char* const PROXY_DEF = "projectile_crawler_proxy";
 constexpr float MIN_BOUNCE_FRACTION = 0.001f;
-constexpr int HANDLE_BITS = 32;
 constexpr int INFLATION_DEFORM_KIND = 1;  // scales the model by its value
 
 traceResult_t EmptyTrace() {

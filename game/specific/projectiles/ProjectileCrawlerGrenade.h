@@ -10,6 +10,7 @@
 // joint of an animated body), spawns a small trigger around itself and
 // explodes a while after that trigger fires, using the stick contact.
 
+#include "game/entity/EntityChannels.h"
 #include "game/world/Target.h"
 #include "game/specific/projectiles/Projectile.h"
 
@@ -25,7 +26,6 @@ public:
     // Impact speeds along the normal that are heard: from the quietest to the loudest bounce.
     static constexpr float BOUNCE_SPEED_QUIET = 20.0f;
     static constexpr float BOUNCE_SPEED_LOUD = 90.0f;
-    static constexpr int SOUND_CHANNEL_VOICE = 1;
 
     wqProjectileCrawlerGrenade();
     ~wqProjectileCrawlerGrenade() override;

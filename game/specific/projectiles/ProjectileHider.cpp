@@ -2,6 +2,7 @@
 
 #include "game/specific/projectiles/ProjectileHider.h"
 
+#include "baselib/math/Math.h"
 #include "game/GameLocal.h"
 #include "game/player/Player.h"
 #include "game/gamesys/Utils.h"
@@ -11,7 +12,6 @@
 #include "game/specific/projectiles/ProjectileMatterEvents.h"
 
 namespace {
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr float KILL_BURST_SCALE = 10.0f;
 
 zkVec3 Normalised(zkVec3 v) {
@@ -53,7 +53,7 @@ void wqProjectileHiderCanister::Spawn() {
     subArgs = *subDef;
     // The copy spawns as that definition.
     subArgs.Set("classname", spawnArgs.GetString("def_subProjectile", ""));
-    spread = spawnArgs.GetFloat("spread", "0") * DEGREES_TO_RADIANS;
+    spread = spawnArgs.GetFloat("spread", "0") * zkMath::DEG2RAD;
     subBounce = spawnArgs.GetFloat("subBounce", "1");
     scatter = spawnArgs.GetInt("subScatter", "0") != 0;
 }

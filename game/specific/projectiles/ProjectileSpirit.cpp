@@ -8,12 +8,9 @@
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/projectiles/ProjectileMatterEvents.h"
+#include "renderer/material/ContentsFlags.h"
 
 const zkEventDef EV_SoulCannon_FindSoulEnemy("<findSoulEnemy>");
-
-namespace {
-constexpr int CONTENTS_SOLID = 1;
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Soul cannon

@@ -7,13 +7,13 @@
 // - the wrench is thrown: on hard surfaces it first tells the game about
 //   its thrower, and its hits on actors mark the thrower's weapon.
 
+#include "game/entity/EntityChannels.h"
 #include "game/specific/projectiles/Projectile.h"
 
 class wqProjectileTrigger : public wqProjectile {
     ZK_CLASS_PROTOTYPE(wqProjectileTrigger)
 
 public:
-    static constexpr int SOUND_CHANNEL_VOICE = 1;
 
     ~wqProjectileTrigger() override;
 

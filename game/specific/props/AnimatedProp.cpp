@@ -2,6 +2,7 @@
 
 #include "baselib/math/Rotation.h"
 #include "game/GameLocal.h"
+#include "game/anim/AnimTypes.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
 #include "game/specific/props/PropKeys.h"
@@ -17,7 +18,6 @@ const zkEventDef EV_PropFootstep("footstep");
 const zkEventDef EV_PropLeftFoot("leftFoot");
 const zkEventDef EV_PropRightFoot("rightFoot");
 
-constexpr int ANIM_CHANNEL_ALL = 0;
 constexpr int BLEND_FRAMES_PER_SECOND = 24;
 }  // namespace
 
@@ -63,7 +63,7 @@ void wqAnimated::Event_PositionDefaultPose() {
     if (pose[0] == '\0') {
         return;
     }
-    animator.SetFrame(ANIM_CHANNEL_ALL, animator.GetAnim(pose), spawnArgs.GetInt("pose_frame", "1"), gameLocal.time,
+    animator.SetFrame(ANIMCHANNEL_ALL, animator.GetAnim(pose), spawnArgs.GetInt("pose_frame", "1"), gameLocal.time,
                       0);
     animator.ForceUpdate();
     UpdateVisuals();
@@ -76,10 +76,10 @@ void wqAnimated::Event_StartDefaultAnim() {
     }
     animator.ClearAllAnims(gameLocal.time, 0);
     const int blendMs = GetBlendFrames() * static_cast<int>(MS_PER_SECOND) / BLEND_FRAMES_PER_SECOND;
-    animator.CycleAnim(ANIM_CHANNEL_ALL, animator.GetAnim(""), gameLocal.time, blendMs, nullptr);
+    animator.CycleAnim(ANIMCHANNEL_ALL, animator.GetAnim(""), gameLocal.time, blendMs, nullptr);
 }
 
-void wqAnimated::Event_Footstep() { StartSound("snd_footstep", SOUND_CHANNEL_FOOTSTEP, 0, false, nullptr); }
+void wqAnimated::Event_Footstep() { StartSound("snd_footstep", SOUND_CHANNEL_BODY3, 0, false, nullptr); }
 
 void wqAnimated::Event_Activate(zkEntity* activator) {
     if (PropBool(spawnArgs, "ragdollOnTrigger", "0")) {

@@ -6,13 +6,13 @@
 // motion, a jaw that follows speech and footsteps on their own channel.
 // Hits may gib it before they hurt it.
 
+#include "game/entity/EntityChannels.h"
 #include "game/world/Animated.h"
 
 class wqAnimated : public zkAnimated {
     ZK_CLASS_PROTOTYPE(wqAnimated)
 
 public:
-    static constexpr int SOUND_CHANNEL_FOOTSTEP = 5;
 
     void Spawn();
     void Save(zkSaveGame* savefile) const;

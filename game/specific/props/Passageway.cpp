@@ -4,6 +4,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/ai/MonsterAI.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_Activate;
 extern const zkEventDef EV_Enable;
@@ -20,10 +21,6 @@ ZK_CLASS_DECLARATION(wqAnimated, wqAIPassageway)
     ZK_EVENT(EV_Enable, wqAIPassageway::Event_Enable)
     ZK_EVENT(EV_Disable, wqAIPassageway::Event_Disable)
 ZK_END_CLASS
-
-namespace {
-constexpr int CONTENTS_SOLID = 1;
-}  // namespace
 
 void wqAIPassageway::Spawn() {
     entryPending = false;

@@ -21,7 +21,6 @@ ZK_CLASS_DECLARATION(wqMoveable, wqSphere)
 ZK_END_CLASS
 
 namespace {
-constexpr float DEG_PER_RAD = 180.0f / zkMath::PI;
 constexpr float KICK_FORWARD_WEIGHT = 3.0f;
 constexpr float KICK_SPEED_FACTOR = 1.5f;
 constexpr int LIGHT_PARM_ON = 6;
@@ -118,7 +117,7 @@ void wqBarrel::Roll(const zkVec3& origin, const zkMat3& axis) {
     if (rolled <= radius * turned) {
         return;
     }
-    const float extra = (rolled - radius * turned) * DEG_PER_RAD / radius;
+    const float extra = (rolled - radius * turned) * zkMath::RAD2DEG_FLOAT_PI / radius;
     if ((g.Cross(rollAxis)) * dir >= 0.0f) {
         additionalRotation -= extra;
     } else {
@@ -222,7 +221,7 @@ void wqSphere::Think() {
             zkVec3 turnAxis = GetPhysics()->GetGravityNormal().Cross(delta / distance);
             if (turnAxis.LengthSqr() > MIN_TURN_AXIS_SQR) {
                 turnAxis.Normalize();
-                rollAxis = rollAxis * zkRotation(vec3Zero, turnAxis, distance * DEG_PER_RAD / radius).ToMat3();
+                rollAxis = rollAxis * zkRotation(vec3Zero, turnAxis, distance * zkMath::RAD2DEG_FLOAT_PI / radius).ToMat3();
             }
         }
         lastOrigin = origin;

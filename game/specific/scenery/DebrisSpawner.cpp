@@ -11,6 +11,7 @@
 #include "game/physics/af/AF_Body.h"
 #include "game/physics/af/Physics_AF.h"
 #include "game/specific/entity/FxInfo.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_Activate;
 
@@ -21,7 +22,6 @@ ZK_END_CLASS
 namespace {
 constexpr const char* ENTRY_PREFIX = "def_debris";
 constexpr int ENTRY_PREFIX_LENGTH = 10;
-constexpr int CONTENTS_SOLID = 1;
 
 // "debris" + part + N, e.g. debris_num1.
 zkStr EntryKey(const char* part, const char* suffix) { return zkStr(FormatTemp("%s%s%s", "debris", part, suffix)); }

@@ -12,6 +12,7 @@
 #include "game/physics/Physics.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/scenery/SceneryTargets.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_Activate;
 
@@ -26,7 +27,6 @@ ZK_CLASS_DECLARATION(wqAnimatedEntity, wqEggSpawner)
 ZK_END_CLASS
 
 namespace {
-constexpr int CONTENTS_SOLID = 1;
 constexpr int NO_POWER = -1;
 
 // The table is the engine's object, whose type the module's sanitizer cannot check.

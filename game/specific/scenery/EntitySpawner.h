@@ -10,6 +10,7 @@
 
 #include "game/entity/Entity.h"
 #include "game/specific/entity/AnimatedEntity.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqEntitySpawner : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqEntitySpawner)
@@ -44,7 +45,7 @@ class wqGibbable : public wqAnimatedEntity {
     ZK_CLASS_PROTOTYPE(wqGibbable)
 
 public:
-    static constexpr int SOLID_CONTENTS = 2304;  // body and rendermodel
+    static constexpr int SOLID_CONTENTS = CONTENTS_BODY | CONTENTS_RENDERMODEL;  // body and rendermodel
     static constexpr int MODIFIER_FADE = 2;
     static constexpr int IDLE_DELAY_MS = 1000;
     static constexpr int REMOVE_DELAY_MS = 200;

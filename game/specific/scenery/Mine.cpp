@@ -10,6 +10,7 @@
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/doors/GameForceField.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_Activate;
 extern const zkEventDef EV_Show;
@@ -29,7 +30,6 @@ ZK_CLASS_DECLARATION(wqAnimatedEntity, wqMineSpawner)
 ZK_END_CLASS
 
 namespace {
-constexpr int CONTENTS_SOLID = 1;
 constexpr int NO_POWER = -1;
 
 // One value of the keys with the prefix, picked by the game's generator; "" when there is none.
@@ -67,7 +67,7 @@ void wqMine::Spawn() {
         StartSound("snd_spawn", SOUND_CHANNEL_ANY, 0, false, nullptr);
     }
     if (spawnArgs.FindKey("snd_idle") != nullptr) {
-        StartSound("snd_idle", IDLE_SOUND_CHANNEL, 0, false, nullptr);
+        StartSound("snd_idle", SOUND_CHANNEL_IDLE_LOOP, 0, false, nullptr);
     }
     detonateOnCollision = (spawnArgs.GetInt("DetonateOnCollision", "0") != 0);
     damageOnCollision = (spawnArgs.GetInt("DamageOnCollision", "0") != 0);
@@ -204,7 +204,7 @@ void wqMine::Explode(zkEntity* activator) {
     }
     Hide();
     RemoveBinds();
-    StopSound(IDLE_SOUND_CHANNEL, false);
+    StopSound(SOUND_CHANNEL_IDLE_LOOP, false);
     StartSound("snd_explode", SOUND_CHANNEL_ANY, 0, false, nullptr);
 
     const char* debris = spawnArgs.GetString("def_debrisspawner", "");

@@ -10,6 +10,7 @@
 // which it comes back armed. The spawner scatters mines at free spots of its
 // own volume and replaces each one that is removed.
 
+#include "game/entity/EntityChannels.h"
 #include "game/world/Target.h"
 #include "game/specific/entity/AnimatedEntity.h"
 #include "game/specific/props/Moveable.h"
@@ -20,7 +21,6 @@ class wqMine : public wqMoveable {
     ZK_CLASS_PROTOTYPE(wqMine)
 
 public:
-    static constexpr int IDLE_SOUND_CHANNEL = 20;
     static constexpr int THINK_SCALE_IN = 0x80;
     static constexpr float SCALE_IN_MS = 2000.0f;
     static constexpr float SCALE_IN_FROM = 0.01f;

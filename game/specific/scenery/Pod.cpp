@@ -14,6 +14,7 @@
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/weapons/BeamSystem.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_Activate;
 extern const zkEventDef EV_Show;
@@ -36,8 +37,6 @@ ZK_CLASS_DECLARATION(zkEntity, wqFixedPod)
 ZK_END_CLASS
 
 namespace {
-constexpr int CONTENTS_SOLID = 1;
-constexpr float DEG_PER_RAD = 180.0f / zkMath::PI;
 constexpr const char* POD_JOINT = "PodPosition";
 constexpr const char* POD_KEY_PREFIX = "spawn_";
 constexpr int POD_KEY_PREFIX_LENGTH = 6;
@@ -92,7 +91,7 @@ void wqPod::RollThink() {
         if (stepSqr > 0.0f && stepSqr < MAX_ROLL_STEP_SQR && rollRadius > 0.0f) {
             const float step = std::sqrt(stepSqr);
             const zkVec3 turnAxis = GetPhysics()->GetGravityNormal().Cross(move / step);
-            const float degrees = step * DEG_PER_RAD / rollRadius;
+            const float degrees = step * zkMath::RAD2DEG_FLOAT_PI / rollRadius;
             rollAxis = rollAxis * zkRotation(vec3Zero, turnAxis, degrees).ToMat3();
         }
         lastOrigin = origin;
@@ -279,7 +278,7 @@ void wqFixedPod::Spawn() {
     info.SetBindFlag(true);
     SpawnFxAndNotify(spawnArgs.GetString("fx_energybeam", ""), GetPhysics()->GetOrigin(), GetPhysics()->GetAxis(),
                      &info, &EV_AssignFx, true);
-    StartSound("snd_idle", IDLE_SOUND_CHANNEL, 0, true, nullptr);
+    StartSound("snd_idle", SOUND_CHANNEL_IDLE_LOOP, 0, true, nullptr);
 }
 
 void wqFixedPod::SpawnEnergyBeam(bool bindToPod) {
@@ -314,7 +313,7 @@ void wqFixedPod::Explode(zkEntity* activator) {
         fx->Hide();
         fx->PostEventMS(&EV_ImmediateRemove, 0);
     }
-    StopSound(IDLE_SOUND_CHANNEL, true);
+    StopSound(SOUND_CHANNEL_IDLE_LOOP, true);
     StartSound("snd_explode", SOUND_CHANNEL_ANY, 0, true, nullptr);
     wqFxInfo info;
     info.SetNormal(zkVec3(0.0f, 0.0f, 1.0f));

@@ -8,7 +8,9 @@
 // with a short energy beam and effect and bursts into debris when triggered
 // or killed.
 
+#include "game/entity/EntityChannels.h"
 #include "game/specific/scenery/Mine.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqPod : public wqMine {
     ZK_CLASS_PROTOTYPE(wqPod)
@@ -16,7 +18,6 @@ class wqPod : public wqMine {
 public:
     // A move this long or longer (squared) in one frame is a jump, not a roll.
     static constexpr float MAX_ROLL_STEP_SQR = 100.0f;
-    static constexpr int CONTENTS_CORPSE = 0x400;
     static constexpr int SWELL_PARM = 11;
     static constexpr float SWELL_MIN = 1.0f;
     static constexpr float SWELL_MAX = 1.5f;
@@ -57,7 +58,6 @@ class wqPodSpawner : public wqMineSpawner {
     ZK_CLASS_PROTOTYPE(wqPodSpawner)
 
 public:
-    static constexpr int CONTENTS_BODY = 0x100;
     static constexpr float POD_DROP_HEIGHT = 64.0f;
     static constexpr int POD_SHOW_DELAY_MS = 500;
     static constexpr int DROP_DELAY_MS = 3700;
@@ -93,7 +93,6 @@ class wqFixedPod : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqFixedPod)
 
 public:
-    static constexpr int IDLE_SOUND_CHANNEL = 20;
     static constexpr float BEAM_DROP = 28.0f;
     static constexpr float BEAM_LENGTH = 56.0f;
     static constexpr int DEBRIS_DELAY_MS = 10;

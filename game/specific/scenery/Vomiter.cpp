@@ -11,10 +11,10 @@
 #include "game/physics/Physics.h"
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/entity/GameEvents.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
-constexpr int CONTENTS_SOLID_VOMITER = 1;
 // solid, water, body, corpse and shootable: what the damage volume hurts.
 constexpr int DAMAGE_CONTENTS = 0x200505;
 constexpr int MAX_DAMAGED = 4096;
@@ -69,13 +69,13 @@ void wqVomiter::Spawn() {
     erupting = false;
     idling = false;
     for (int i = 0; i < GetPhysics()->GetNumClipModels(); i++) {
-        GetPhysics()->SetContents(CONTENTS_SOLID_VOMITER, i);
+        GetPhysics()->SetContents(CONTENTS_SOLID, i);
     }
     SpawnDamageTrigger();
     SpawnEruptFx();
     if (idleAnim != 0 && !idling && health > 0) {
         PostEventMS(&EV_WqPlayidle, 0);
-        StartSound("snd_idle", IDLE_SOUND_CHANNEL, 0, false, nullptr);
+        StartSound("snd_idle", SOUND_CHANNEL_IDLE_LOOP, 0, false, nullptr);
         idling = true;
     }
     awake = false;
@@ -299,7 +299,7 @@ void wqVomiter::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, cons
                   false);
     ActivateTargets(attacker);
     CancelEvents(&EV_WqPlayidle);
-    StopSound(IDLE_SOUND_CHANNEL, false);
+    StopSound(SOUND_CHANNEL_IDLE_LOOP, false);
     idling = false;
     animator.ClearAllAnims(gameLocal.time, 0);
     animator.PlayAnim(ANIMCHANNEL_ALL, deathAnim, gameLocal.time, 0);

@@ -11,13 +11,13 @@
 // so an effect removed by someone else is simply gone, never dangling. Damage
 // pulses and bursts repeat at least one game frame apart.
 
+#include "game/entity/EntityChannels.h"
 #include "game/specific/entity/AnimatedEntity.h"
 
 class wqVomiter : public wqAnimatedEntity {
     ZK_CLASS_PROTOTYPE(wqVomiter)
 
 public:
-    static constexpr int IDLE_SOUND_CHANNEL = 20;
 
     ~wqVomiter() override;
 

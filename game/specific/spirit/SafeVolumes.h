@@ -7,6 +7,7 @@
 // player who walks in, or only ends the walk of a player in spirit form.
 
 #include "game/entity/Entity.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqPlayer;
 
@@ -14,8 +15,6 @@ class wqSafeResurrectionVolume : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqSafeResurrectionVolume)
 
 public:
-    static constexpr int CONTENTS_DEATHVOLUME = 0x400000;
-
     void Spawn();
 
     virtual int GetVolumeContents() const { return CONTENTS_DEATHVOLUME; }
@@ -31,8 +30,6 @@ class wqSafeDeathVolume : public wqSafeResurrectionVolume {
     ZK_CLASS_PROTOTYPE(wqSafeDeathVolume)
 
 public:
-    static constexpr int CONTENTS_TRIGGER = 0x1000;
-
     void Spawn();
 
     int GetVolumeContents() const override { return CONTENTS_DEATHVOLUME | CONTENTS_TRIGGER; }

@@ -89,7 +89,7 @@ void wqTarget_Earthquake::Event_Activate(zkEntity*) {
     if (volume == nullptr) {
         return;
     }
-    StartSound("snd_quake", SOUND_CHANNEL, 0, false, nullptr);
+    StartSound("snd_quake", SOUND_CHANNEL_BODY, 0, false, nullptr);
     zkBounds box;
     box.FromTransformedBounds(volume->GetBounds(), volume->GetOrigin(), volume->GetAxis());
     for (int slot = 0; slot < gameLocal.numClients; slot++) {
@@ -107,7 +107,7 @@ void wqTarget_Earthquake::Event_Activate(zkEntity*) {
 
 void wqTarget_Earthquake::Event_TurnOff() {
     BecomeInactive(THINK_GENERAL);
-    StopSound(SOUND_CHANNEL, false);
+    StopSound(SOUND_CHANNEL_BODY, false);
     for (int slot = 0; slot < gameLocal.numClients; slot++) {
         if (wqPlayer* player = PlayerInSlot(slot)) {
             player->cameraInterpolator.SetInterpolationType(DEFAULT_INTERPOLATION);

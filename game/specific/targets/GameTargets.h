@@ -5,6 +5,7 @@
 // targets (or to the activating player) when something activates them.
 // Keys are read at each activation unless a class keeps them from spawn.
 
+#include "game/entity/EntityChannels.h"
 #include "game/world/Target.h"
 #include "game/physics/forces/Force_Field.h"
 
@@ -45,7 +46,6 @@ class wqTarget_Earthquake : public zkTarget {
     ZK_CLASS_PROTOTYPE(wqTarget_Earthquake)
 
 public:
-    static constexpr int SOUND_CHANNEL = 3;
     static constexpr float TORQUE_PER_SEVERITY = 40.0f;
 
     void Spawn();

@@ -17,6 +17,7 @@
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
 #include "game/entity/Entity.h"
+#include "game/physics/clip/Clip.h"
 #include "game/specific/entity/FuncParmAccessor.h"
 
 class wqTrigger : public zkEntity {
@@ -24,7 +25,7 @@ class wqTrigger : public zkEntity {
 
 public:
     // The most entities one untouch poll or damage sweep looks at.
-    static constexpr int MAX_TOUCHING_ENTITIES = 4096;
+    static constexpr int MAX_TOUCHING_ENTITIES = zkClip::MAX_GATHERED;
 
     void Spawn();
     void Save(zkSaveGame* savefile) const;

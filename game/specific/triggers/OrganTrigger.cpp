@@ -7,10 +7,10 @@
 #include "game/physics/Physics.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/triggers/GameTrigger.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
-constexpr int CONTENTS_SOLID_ORGAN = 1;
 constexpr int ANIM_BLEND_MS = 100;
 // The trigger is a two-unit box at the organ; it only fires when the organ dies.
 const zkVec3 TRIGGER_MINS(-1.0f, -1.0f, -1.0f);
@@ -42,7 +42,7 @@ wqOrganTrigger::~wqOrganTrigger() {
 
 void wqOrganTrigger::Spawn() {
     entityFlags.takedamage = true;
-    GetPhysics()->SetContents(CONTENTS_SOLID_ORGAN);
+    GetPhysics()->SetContents(CONTENTS_SOLID);
     idleAnim = animator.GetAnim("idle");
     painAnim = animator.GetAnim("pain");
     resetAnim = animator.GetAnim("reset");

@@ -11,10 +11,6 @@
 ZK_CLASS_DECLARATION(wqZone, wqDockingZone)
 ZK_END_CLASS
 
-namespace {
-constexpr int HANDLE_BITS = 32;
-}  // namespace
-
 void wqDockingZone::Spawn() {
     dock = 0;
     entityFlags.networkSync = true;

@@ -222,7 +222,7 @@ zkAngles wqAIVehicleInterface::SteerOrientation(const wqVehicle* driven, const z
     }
     const zkVec3 forward = driven->GetAxis()[0];
     const zkAngles base(-Normalize180(forward.ToPitch()), forward.ToYaw(), 0.0f);
-    const float step = orientRate * 360.0f * FRAME_SECONDS;
+    const float step = orientRate * 360.0f * GAME_FRAME_SECONDS;
     zkVec3 dir = orientTarget - eye;
     dir.Normalize();
     dir = driven->GetPhysics()->GetAxis() * dir;

@@ -63,7 +63,6 @@ class wqAIVehicleInterface : public wqPilotVehicleInterface {
 public:
     static constexpr float THRUST_FULL_DISTANCE = 512.0f;
     static constexpr float THRUST_NEAR_FACTOR = 0.7f;
-    static constexpr float FRAME_SECONDS = 0.016f;
     static constexpr float TURN_EPSILON = 0.001f;
     static constexpr float MOVE_LIMIT = 127.0f;
 

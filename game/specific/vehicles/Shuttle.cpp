@@ -173,7 +173,7 @@ void wqShuttle::ApplyBoost(const zkVec3& thrustIn) {
     }
     if (!HasPower(thrusterCost)) {
         if (thrust != vec3Zero && !sputtering) {
-            StartSound("snd_sputter", CHANNEL_ANY, 0, false, nullptr);
+            StartSound("snd_sputter", SOUND_CHANNEL_ANY, 0, false, nullptr);
             sputtering = true;
         } else {
             sputtering = false;

@@ -9,6 +9,7 @@
 // refill it through the vehicle's power and health operations.
 
 #include "baselib/math/Angles.h"
+#include "game/entity/EntityChannels.h"
 #include "game/specific/vehicles/TractorBeam.h"
 #include "game/specific/vehicles/Vehicle.h"
 
@@ -26,7 +27,6 @@ public:
     static constexpr float AI_DOCK_BOOST = 31.75f;
     static constexpr float DOCK_BOOST_SCALE = 127.0f;
     static constexpr float MALFUNCTION_THRUST = 127.0f;
-    static constexpr int CHANNEL_ANY = 0;
     // Multiplayer damage keeps the beam off for the damage times this, within the limits.
     static constexpr int LOCKOUT_PER_DAMAGE_MS = 12;
     static constexpr int LOCKOUT_MIN_MS = 100;

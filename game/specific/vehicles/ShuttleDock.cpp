@@ -25,7 +25,6 @@ ZK_CLASS_DECLARATION(wqDock, wqShuttleDock)
 ZK_END_CLASS
 
 namespace {
-constexpr int HANDLE_BITS = 32;
 constexpr int KEY_PRECISION = 2;
 // The stiffness that holds a shuttle at its full thrust and recoil within the distance.
 constexpr float THRUST_SCALE = 128.0f;
@@ -302,7 +301,7 @@ void wqShuttleDock::Event_TrySpawnConsole() {
     if (!ConsoleSpotIsFree(point)) {
         return;
     }
-    StartSound("snd_spawn", CHANNEL_ANY, 0, false, nullptr);
+    StartSound("snd_spawn", SOUND_CHANNEL_ANY, 0, false, nullptr);
     if (gameLocal.isClient) {
         return;
     }

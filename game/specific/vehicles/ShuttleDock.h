@@ -10,6 +10,7 @@
 // dock is unlocked, or the dock going away release it; a shuttle dragged
 // too far from the dock throws its pilot out.
 
+#include "game/entity/EntityChannels.h"
 #include "game/physics/forces/Force_Converge.h"
 #include "game/specific/vehicles/Dock.h"
 
@@ -21,7 +22,6 @@ class wqShuttleDock : public wqDock {
 public:
     static constexpr int CHANNEL_LOOPER = 23;
     static constexpr int CHANNEL_RECHARGE = 25;
-    static constexpr int CHANNEL_ANY = 0;
     static constexpr int CONSOLE_RETRY_MS = 100;
     static constexpr int CONSOLE_MAX_TOUCHING = 4096;
     static constexpr int CONSOLE_CLIP_MASK = 0x810101;   // solid | body | forcefield | vehicleclip

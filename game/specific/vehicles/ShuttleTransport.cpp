@@ -23,14 +23,14 @@ void wqShuttleTransport::Spawn() {
     SetShaderParm(4, -static_cast<float>(gameLocal.time) / 1000.0f);
     SetShaderParm(5, 1.0f);
     SetShaderParm(6, 1.0f);
-    StartSound("snd_fadein", CHANNEL_ANY, 0, false, nullptr);
+    StartSound("snd_fadein", SOUND_CHANNEL_ANY, 0, false, nullptr);
 }
 
 void wqShuttleTransport::Event_FadeOutTransporter() {
     SetShaderParm(4, -static_cast<float>(gameLocal.time) / 1000.0f);
     SetShaderParm(5, -1.0f);
     SetShaderParm(6, 0.0f);
-    StartSound("snd_fadeout", CHANNEL_ANY, 0, false, nullptr);
+    StartSound("snd_fadeout", SOUND_CHANNEL_ANY, 0, false, nullptr);
     PostEventMS(&EV_ImmediateRemove, FADE_OUT_REMOVE_MS);
 }
 
@@ -95,7 +95,7 @@ void wqShuttleTransport::Dock(wqShuttle* shuttle) {
     dockingForce.SetEntity(shuttle, 0, vec3Zero);
     shuttle->SetDock(this);
     shuttle->NotifyDocked();
-    StartSound("snd_getin", CHANNEL_ANY, 0, false, nullptr);
+    StartSound("snd_getin", SOUND_CHANNEL_ANY, 0, false, nullptr);
     StartSound("snd_looper", CHANNEL_LOOPER, 0, false, nullptr);
     if (lockOnEntry) {
         LockVehicle();
@@ -112,7 +112,7 @@ void wqShuttleTransport::Release() {
         shuttle->NotifyUndocked();
     }
     dockedShuttle = 0;
-    StartSound("snd_getout", CHANNEL_ANY, 0, false, nullptr);
+    StartSound("snd_getout", SOUND_CHANNEL_ANY, 0, false, nullptr);
     StopSound(CHANNEL_LOOPER, false);
     Unlock();
     BecomeInactive(THINK_GENERAL);

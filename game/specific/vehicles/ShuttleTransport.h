@@ -8,6 +8,7 @@
 // every zone update. Its pilot cannot leave by the fire buttons. A script
 // fades it out and removes it.
 
+#include "game/entity/EntityChannels.h"
 #include "game/physics/forces/Force_Converge.h"
 #include "game/specific/vehicles/Dock.h"
 
@@ -16,7 +17,6 @@ class wqShuttleTransport : public wqDock {
 
 public:
     static constexpr int CHANNEL_LOOPER = 23;
-    static constexpr int CHANNEL_ANY = 0;
     static constexpr int FADE_OUT_REMOVE_MS = 1000;
 
     void Spawn();

@@ -160,7 +160,7 @@ void wqTractorBeam::Activate() {
     nextToggleTime = gameLocal.time + TOGGLE_GUARD_MS;
     if (wqShuttle* shuttle = GetOwner(); shuttle != nullptr) {
         shuttle->StartSound("snd_tractor", CHANNEL_TRACTOR, 0, false, nullptr);
-        shuttle->StartSound("snd_tractor_start", wqShuttle::CHANNEL_ANY, 0, false, nullptr);
+        shuttle->StartSound("snd_tractor_start", SOUND_CHANNEL_ANY, 0, false, nullptr);
     }
 }
 
@@ -176,7 +176,7 @@ void wqTractorBeam::Release() {
     }
     if (wqShuttle* shuttle = GetOwner(); shuttle != nullptr) {
         shuttle->StopSound(CHANNEL_TRACTOR, false);
-        shuttle->StartSound("snd_tractor_stop", wqShuttle::CHANNEL_ANY, 0, false, nullptr);
+        shuttle->StartSound("snd_tractor_stop", SOUND_CHANNEL_ANY, 0, false, nullptr);
     }
     ReleaseTarget();
 }

@@ -9,6 +9,7 @@
 
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/math/Angles.h"
+#include "baselib/math/Math.h"
 #include "framework/DeclManager.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
@@ -27,7 +28,6 @@ ZK_ABSTRACT_DECLARATION(zkClass, wqFireController)
 ZK_END_CLASS
 
 namespace {
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr int LAUNCH_POINT_DEBUG_MS = 5000;
 constexpr int LAUNCH_POINT_MARKER_SIZE = 5;
 const zkVec4 LAUNCH_POINT_COLOUR(0.0f, 1.0f, 0.0f, 1.0f);
@@ -86,7 +86,7 @@ void wqFireController::Init(const zkDict* newFireInfo) {
     ReadMuzzleFlashLight();
     flashTime = static_cast<int>(fireInfo->GetFloat("flashTime", "0.08") * 1000.0f);
     fireRate = fireInfo->GetFloat("fireRate", "0");
-    spread = fireInfo->GetFloat("spread", "0") * DEGREES_TO_RADIANS;
+    spread = fireInfo->GetFloat("spread", "0") * zkMath::DEG2RAD;
     yawSpread = fireInfo->GetFloat("yawSpread", "0");
     crosshair = fireInfo->GetInt("crosshair", "0") != 0;
     numProjectiles = fireInfo->GetInt("numProjectiles", "0");

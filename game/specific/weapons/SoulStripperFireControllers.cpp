@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "baselib/math/Math.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/actor/Physics_Player.h"
@@ -16,7 +17,6 @@
 #include "game/specific/weapons/WeaponSoulStripper.h"
 
 namespace {
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 
 constexpr float FORWARD_RATE = 0.1f;
 constexpr float BACKWARD_RATE = 0.08f;
@@ -224,7 +224,7 @@ void wqSunbeamFireController::SpawnProjectiles(const zkVec3& origin, const zkMat
 
 const char* wqPlasmaFireController::ChooseByMovement() {
     fireRate = fireInfo->GetFloat("fireRate", "0");
-    spread = fireInfo->GetFloat("spread", "0") * DEGREES_TO_RADIANS;
+    spread = fireInfo->GetFloat("spread", "0") * zkMath::DEG2RAD;
     yawSpread = fireInfo->GetFloat("yawSpread", "0");
     const char* chosen = "projectile_plasma";
     const wqPlayer* wielder = GetOwner();
@@ -239,7 +239,7 @@ const char* wqPlasmaFireController::ChooseByMovement() {
     if (cmd.forwardmove < 0) {
         chosen = "projectile_plasmab";
         fireRate = BACKWARD_RATE;
-        spread = BACKWARD_SPREAD * DEGREES_TO_RADIANS;
+        spread = BACKWARD_SPREAD * zkMath::DEG2RAD;
     }
     if (cmd.rightmove != 0) {
         yawSpread += STRAFE_YAW_SPREAD;

@@ -17,7 +17,6 @@ ZK_CLASS_DECLARATION(wqFireController, wqWeaponFireController)
 ZK_END_CLASS
 
 namespace {
-constexpr int HANDLE_BITS = 32;
 constexpr int LIGHT_ID_OFFSET = 100;
 constexpr int MULTIPLAYER_FIRE_HOLD_MS = 1000;
 constexpr int BRASS_TIME_PARM = 7;

@@ -10,7 +10,6 @@
 #include "game/specific/weapons/Weapon.h"
 
 namespace {
-constexpr int HANDLE_BITS = 32;
 
 // A controller block the weapon has no controller for: the same widths, all zero.
 void WriteEmptyControllerBlock(zkBitMsgDelta& msg, int clipBits) {

@@ -5,11 +5,10 @@
 
 #include <cmath>
 
+#include "baselib/math/Math.h"
 #include "game/GameLocal.h"
 
 namespace {
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
-constexpr float TWO_PI = 6.2831855f;
 
 float NextRandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE; }
 }  // namespace
@@ -50,8 +49,8 @@ bool wqRocketLauncherFireController::GetEjectTransform(const weaponJointHandle_t
 // The square root spreads the directions evenly over the disc rather than bunching them at its centre.
 void wqRocketLauncherAltFireController::ApplySpread(zkMat3& out, const zkMat3& axis) {
     const float radial = std::sqrt(NextRandomFraction()) * spread;
-    const float yaw = yawSpread * DEGREES_TO_RADIANS;
-    const float theta = NextRandomFraction() * TWO_PI;
+    const float yaw = yawSpread * zkMath::DEG2RAD;
+    const float theta = NextRandomFraction() * zkMath::TWO_PI;
     const float a = std::sin(theta) * std::sin(radial);
     const float b = std::cos(theta) * std::sin(radial + yaw);
     zkVec3 direction = axis[0] + axis[2] * a - axis[1] * b;

@@ -7,12 +7,7 @@
 #include "game/physics/Physics.h"
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/entity/GameEvents.h"
-
-namespace {
-
-constexpr int CONTENTS_SOLID_NODE = 1;
-
-}  // namespace
+#include "renderer/material/ContentsFlags.h"
 
 ZK_CLASS_DECLARATION(zkStaticEntity, wqEnergyNode)
     ZK_EVENT(EV_WqEnableNode, wqEnergyNode::Event_EnableNode)
@@ -22,13 +17,13 @@ ZK_END_CLASS
 wqEnergyNode::~wqEnergyNode() {
     RemoveNodeFx();
     SetNodeColor(vec3Zero);
-    StopSound(IDLE_SOUND_CHANNEL, false);
+    StopSound(SOUND_CHANNEL_BODY, false);
 }
 
 void wqEnergyNode::Spawn() {
     entityFlags.networkSync = true;
     entityFlags.clientEvents = true;
-    GetPhysics()->SetContents(CONTENTS_SOLID_NODE);
+    GetPhysics()->SetContents(CONTENTS_SOLID);
     zkVec3 offset = vec3Zero;
     spawnArgs.GetVector("leechPoint", "0 0 0", offset);
     const zkMat3& axis = GetPhysics()->GetAxis();
@@ -88,14 +83,14 @@ void wqEnergyNode::Event_EnableNode() {
     energy->GetVector("nodeColor", "0 0 0", color);
     SetNodeColor(color);
     StartSound("snd_activate", 0, 0, false, nullptr);
-    StartSound("snd_idle", IDLE_SOUND_CHANNEL, 0, false, nullptr);
+    StartSound("snd_idle", SOUND_CHANNEL_BODY, 0, false, nullptr);
 }
 
 void wqEnergyNode::Event_DisableNode() {
     disabled = true;
     RemoveNodeFx();
     SetNodeColor(vec3Zero);
-    StopSound(IDLE_SOUND_CHANNEL, false);
+    StopSound(SOUND_CHANNEL_BODY, false);
 }
 
 void wqEnergyNode::Leeched() {

@@ -9,6 +9,7 @@
 // seconds. Clients follow the server's dark bit in snapshots.
 
 #include "baselib/math/Vector.h"
+#include "game/entity/EntityChannels.h"
 #include "game/world/StaticEntities.h"
 
 class wqEnergyNode : public zkStaticEntity {
@@ -16,7 +17,6 @@ class wqEnergyNode : public zkStaticEntity {
 
 public:
     // The channel the idle loop plays on.
-    static constexpr int IDLE_SOUND_CHANNEL = 3;
 
     ~wqEnergyNode() override;
 

@@ -9,12 +9,12 @@
 #include "game/physics/Physics.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/player/Player.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
 constexpr int TIME_OFFSET_PARM = 4;
 constexpr int ALT_MODE_PARM = 7;
-constexpr int CONTENTS_SOLID_LIGHT = 1;
 constexpr int FIXTURE_POSTSPAWN_DELAY_MS = 10;
 constexpr int ANY_LOCATION = -1;
 
@@ -71,7 +71,7 @@ void wqAlarmLight::Spawn() {
     renderEntity.materialParms[7] = 0.0f;
     Event_SetLightParm(6, 1.0f);
     Event_SetLightParm(7, 0.0f);
-    GetPhysics()->SetContents(CONTENTS_SOLID_LIGHT);
+    GetPhysics()->SetContents(CONTENTS_SOLID);
 }
 
 void wqAlarmLight::Save(zkSaveGame* savefile) const { savefile->WriteBool(alarmOn); }

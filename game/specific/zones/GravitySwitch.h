@@ -9,13 +9,14 @@
 // switch looks again once a second.
 
 #include "game/specific/triggers/GameTriggerVariants.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqGravitySwitch : public wqDamageTrigger {
     ZK_CLASS_PROTOTYPE(wqGravitySwitch)
 
 public:
-    static constexpr int CONTENTS_SHOOTABLE_SWITCH = 0x4200040;
-    static constexpr int CONTENTS_DISABLED_SWITCH = 0x40;
+    static constexpr int CONTENTS_SHOOTABLE_SWITCH = CONTENTS_SHOOTABLEBYARROW | CONTENTS_SHOOTABLE | CONTENTS_IKCLIP;
+    static constexpr int CONTENTS_DISABLED_SWITCH = CONTENTS_IKCLIP;
     static constexpr float STANDARD_GRAVITY = 1066.0f;
     static constexpr int CHECK_AGAIN_MS = 1000;
     static constexpr float EFFECT_SETBACK = 10.0f;

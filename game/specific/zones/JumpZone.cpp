@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "baselib/math/Angles.h"
+#include "baselib/math/Math.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
 #include "game/world/Trigger.h"
@@ -23,7 +24,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 // Half the standard gravity of 1066 units per second squared.
 constexpr float HALF_GRAVITY = 533.0f;
 // A pitch this close to straight up or down has no horizontal reach.
@@ -56,7 +56,7 @@ void wqJumpZone::Event_Disable() { GetPhysics()->SetContents(0, -1); }
 // that is not one.
 float wqJumpZone::LaunchSpeed(const zkVec3& offset, float pitchDegrees) {
     const float distance = offset.Length();
-    const float pitch = pitchDegrees * DEGREES_TO_RADIANS;
+    const float pitch = pitchDegrees * zkMath::DEG2RAD;
     const float cosine = std::cos(pitch);
     if (std::fabs(cosine) < MIN_PITCH_COSINE) {
         return 0.0f;

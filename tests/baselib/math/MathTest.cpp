@@ -38,6 +38,14 @@ TEST(MathTest, ConstantsAreTheSinglePrecisionValues) {
     EXPECT_EQ(zkMath::TWO_PI, 6.2831855f);
 }
 
+// Two radians-to-degrees factors, one float step apart: the float nearest
+// 180 / pi, which the angle conversions use, and 180 over the float pi.
+TEST(MathTest, TheTwoRadiansToDegreesFactorsAreOneFloatStepApart) {
+    EXPECT_EQ(zkMath::RAD2DEG, static_cast<float>(180.0 / M_PI));
+    EXPECT_EQ(zkMath::RAD2DEG_FLOAT_PI, 57.2957763671875f);
+    EXPECT_EQ(zkMath::RAD2DEG_FLOAT_PI, std::nextafter(zkMath::RAD2DEG, 0.0f));
+}
+
 TEST(MathTest, SolverFailureSwitchIsAStaticSystemBool) {
     EXPECT_STREQ(lcp_showFailures.GetName(), "lcp_showFailures");
     EXPECT_STREQ(lcp_showFailures.GetString(), "0");

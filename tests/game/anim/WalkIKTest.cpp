@@ -22,6 +22,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics_Static.h"
+#include "renderer/material/ContentsFlags.h"
 #include "tests/collision/MapText.h"
 #include "tests/game/actors/ActorFixture.h"
 #include "tests/game/support/BoxTrmCollision.h"
@@ -88,9 +89,6 @@ TEST(TwoBoneChain, BoneAxisIsAFrameAlongTheBoneTurnedTowardsTheBend) {
 
 // A foot trace stops a collision epsilon short of the floor.
 constexpr float TRACE_GAP = 0.3f;
-constexpr int CONTENTS_SOLID = 1;
-constexpr int CONTENTS_IKCLIP = 64;
-constexpr int CONTENTS_BODY = 256;
 
 // The actor's physics with ground contacts and gravity under test control.
 class GroundedPhysics : public zkPhysics_Static {

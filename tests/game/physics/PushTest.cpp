@@ -22,13 +22,13 @@
 #include "game/physics/Push.h"
 #include "game/specific/projectiles/Projectile.h"
 #include "game/standins/PushedEntities.h"
+#include "renderer/material/ContentsFlags.h"
 #include "tests/game/physics/MoverFixture.h"
 
 namespace {
 
 class Push : public MoverWorld {
 protected:
-    static constexpr int CONTENTS_SOLID = 1;
 
     static void MakeDoor(zkPhysics_Parametric& door, zkEntity* ent, const zkBounds& bounds, const zkVec3& origin,
                          int flags = 0) {

@@ -15,6 +15,7 @@
 #include "game/projectiles/Projectile.h"
 #include "game/ai/AI.h"
 #include "game/specific/player/Player.h"
+#include "renderer/material/ContentsFlags.h"
 #include "tests/game/physics/MoverFixture.h"
 #include "tests/game/support/PlayAfterLoad.h"
 
@@ -243,7 +244,6 @@ TEST_F(GuidedProjectiles, APlayerNotAimingAtAnEnemyHandsOverItsHealthiestEnemy) 
 
     // Aiming at an actor: one of the player's own team is passed over, any other is kept.
     // The actors here have no body of their own: each gets a box in the player's line of sight.
-    constexpr int CONTENTS_BODY = 0x100;
     zkActor* mate = Actor("mate", zkVec3(0, -100, -100), 100, player->GetTeam());
     auto mateBox = std::make_unique<LinkedBox>(mate, zkVec3(0, -100, -32), 16.0f, CONTENTS_BODY);
     EXPECT_EQ(Launch({}, player, "past the mate")->GetTarget(), strong);

@@ -183,7 +183,7 @@ TEST_F(Moveables, AMoveableWithoutACollisionModelStopsTheMap) {
 TEST_F(Moveables, TheBodyComesFromTheCollisionModelAndTheKeys) {
     zkMoveable* plain = Spawn({{"origin", "0 0 0"}}, "plain");
     EXPECT_EQ(plain->GetPhysics(), &plain->GetRigidBody());
-    EXPECT_EQ(plain->GetPhysics()->GetContents(), zkMoveable::CONTENTS_SOLID);
+    EXPECT_EQ(plain->GetPhysics()->GetContents(), CONTENTS_SOLID);
     EXPECT_EQ(plain->GetPhysics()->GetClipMask(), zkMoveable::CLIP_MASK);
     EXPECT_TRUE(plain->entityFlags.takedamage);
     EXPECT_TRUE(plain->IsDamageEnabled());
@@ -208,7 +208,7 @@ TEST_F(Moveables, TheBodyComesFromTheCollisionModelAndTheKeys) {
     EXPECT_EQ(ghost->GetPhysics()->GetContents(), 0) << "a nonsolid moveable stays as it was when shown";
     plain->Hide();
     plain->Show();
-    EXPECT_EQ(plain->GetPhysics()->GetContents(), zkMoveable::CONTENTS_SOLID);
+    EXPECT_EQ(plain->GetPhysics()->GetContents(), CONTENTS_SOLID);
 
     zkMoveable* fixed = Spawn({{"notPushable", "1"}}, "fixed");
     EXPECT_FALSE(fixed->GetPhysics()->IsPushable());
@@ -498,13 +498,13 @@ TEST_F(MoveableItems, AnItemWithoutACollisionModelStopsTheMap) {
 TEST_F(MoveableItems, TheItemFallsOnItsBodyWithItsPickupBoxFollowing) {
     zkMoveableItem* item = SpawnItem({{"origin", "0 0 0"}, {"clipshrink", "7"}});
     EXPECT_FALSE(item->IsSpinning()) << "a moveable item never spins";
-    EXPECT_EQ(item->GetPhysics()->GetContents(), zkMoveableItem::CONTENTS_SHOOTABLE);
+    EXPECT_EQ(item->GetPhysics()->GetContents(), CONTENTS_SHOOTABLE);
     EXPECT_EQ(item->GetPhysics()->GetClipMask(), zkMoveableItem::CLIP_MASK);
     EXPECT_NEAR(LargestX(*item->GetPhysics()->GetClipModel()), 3.75f, 1e-4f)
         << "any \"clipshrink\" shrinks an item by 0.25";
     const zkClipModel* trigger = item->GetPickupTrigger();
     ASSERT_NE(trigger, nullptr);
-    EXPECT_EQ(trigger->GetContents(), zkItem::CONTENTS_TRIGGER);
+    EXPECT_EQ(trigger->GetContents(), CONTENTS_TRIGGER);
     EXPECT_EQ(trigger->GetBounds().max, zkVec3(16, 16, 16));
     EXPECT_EQ(trigger->GetEntity(), item);
     for (int i = 0; i < 200 && !item->IsAtRest(); i++) {
@@ -575,7 +575,7 @@ TEST_F(MoveableItems, TheTrailStopsWhenThePoolSaysItIsOverAndTheSaveKeepsIt) {
     EXPECT_NE(restored->GetSmokeTrail(), nullptr);
     EXPECT_EQ(restored->GetPhysics(), &restored->GetRigidBody());
     ASSERT_NE(restored->GetPickupTrigger(), nullptr);
-    EXPECT_EQ(restored->GetPickupTrigger()->GetContents(), zkItem::CONTENTS_TRIGGER);
+    EXPECT_EQ(restored->GetPickupTrigger()->GetContents(), CONTENTS_TRIGGER);
     // The declaration has no stages, so the pool reports the trail finished.
     Tick();
     restored->Think();

@@ -123,7 +123,7 @@ TEST_F(Items, APickupGivesPlaysTriggersAndHides) {
     RecordingItem* item = SpawnItem({{"inv_name", "Energy Cell"}, {"inv_charge", "5"}, {"INV_loud", "1"},
                                      {"target", "goal"}, {"respawn", "5"}});
     Frame();
-    EXPECT_EQ(item->GetPhysics()->GetContents(), zkItem::CONTENTS_TRIGGER);
+    EXPECT_EQ(item->GetPhysics()->GetContents(), CONTENTS_TRIGGER);
     itemLog.clear();
     Touch(item, player);
     const std::string by = std::string(" by ") + player->GetName();
@@ -147,7 +147,7 @@ TEST_F(Items, ARefusedItemStaysAsItWas) {
     Touch(item, player);
     EXPECT_EQ(itemLog, (std::vector<std::string>{"refused"}));
     EXPECT_FALSE(item->IsHidden());
-    EXPECT_EQ(item->GetPhysics()->GetContents(), zkItem::CONTENTS_TRIGGER);
+    EXPECT_EQ(item->GetPhysics()->GetContents(), CONTENTS_TRIGGER);
     EXPECT_EQ(Queued(item, EV_ImmediateRemove), 0);
 }
 
@@ -195,7 +195,7 @@ TEST_F(Items, WhatFollowsAPickupDependsOnTheGameAndTheKeys) {
             EXPECT_TRUE(item->IsHidden()) << c.name;
             At(pickup + c.respawnMs);
             EXPECT_FALSE(item->IsHidden()) << c.name;
-            EXPECT_EQ(item->GetPhysics()->GetContents(), zkItem::CONTENTS_TRIGGER) << c.name;
+            EXPECT_EQ(item->GetPhysics()->GetContents(), CONTENTS_TRIGGER) << c.name;
             EXPECT_NE(item->thinkFlags & THINK_GENERAL, 0) << c.name;
             EXPECT_EQ(itemLog.back(), "snd_respawn 7") << c.name;
         }

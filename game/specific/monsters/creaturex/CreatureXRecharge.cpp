@@ -22,8 +22,6 @@ using monsterparts::Remove;
 
 namespace {
 
-constexpr int ANY_CHANNEL = 0;
-constexpr int VOICE_CHANNEL = 1;
 constexpr int RECHARGE_PARM = 6;
 constexpr int DEATH_CLIP_CONTENTS = 8;
 constexpr int DEBUG_ARROW_SIZE = 10;
@@ -110,7 +108,7 @@ void wqCreatureX::GunPreDeath(const gunSide_t& side) {
     if (DamagedFlag(side).Get() || recharger == nullptr || recharger->health >= 1) {
         return;
     }
-    StartSound("snd_gun_predeath", ANY_CHANNEL, 0, false, nullptr);
+    StartSound("snd_gun_predeath", SOUND_CHANNEL_ANY, 0, false, nullptr);
     Remove(gun.rechargeBeam);
     PostEventSec(side.gunDeath, spawnArgs.GetFloat("retract_delay", side.retractDelayDefault));
     const char* retractFx = spawnArgs.GetString("fx_retract", "");
@@ -196,7 +194,7 @@ void wqCreatureX::SendRecharger(const gunSide_t& side, float sideSign) {
 }
 
 void wqCreatureX::Event_StartRechargeBeams() {
-    StartSound("snd_recharge_beam_start", ANY_CHANNEL, 0, false, nullptr);
+    StartSound("snd_recharge_beam_start", SOUND_CHANNEL_ANY, 0, false, nullptr);
     StartRechargeBeam(left);
     StartRechargeBeam(right);
 }
@@ -273,7 +271,7 @@ void wqCreatureX::GunDeath(const gunSide_t& side) {
     Remove(gun.rechargeBeam);
     Remove(gun.retractFx);
     FireDeathBurst(side);
-    StartSound("snd_duziv_scream", ANY_CHANNEL, 0, false, nullptr);
+    StartSound("snd_duziv_scream", SOUND_CHANNEL_ANY, 0, false, nullptr);
     PostEventSec(side.endBeams, spawnArgs.GetFloat("beam_duration_3", "1.0"));
     SpawnFxAtJointSimple(spawnArgs.GetString("fx_smoke", ""), spawnArgs.GetString(side.damageBone, ""), nullptr,
                          nullptr, true);
@@ -416,7 +414,7 @@ void wqCreatureX::RunDeathSteps(zkEntity* inflictor, zkEntity* attacker, int loc
         SpawnDeathClip();
     }
     if (StartRagdoll() || spawnArgs.GetInt("death_sound_always", "0") != 0) {
-        StartSound("snd_death", VOICE_CHANNEL, 0, false, nullptr);
+        StartSound("snd_death", SOUND_CHANNEL_VOICE, 0, false, nullptr);
     }
     FinishDeath();
     SpawnDrops();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "baselib/math/Math.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
@@ -39,8 +40,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
-constexpr float TWO_PI = 6.2831855f;
 constexpr const char* LEG_JOINT_KEYS[wqHarvesterSimple::LEG_COUNT] = {
     "bone_smoke_front_left", "bone_smoke_front_right", "bone_smoke_rear_left", "bone_smoke_rear_right"};
 
@@ -144,12 +143,12 @@ void wqHarvesterSimple::FireChaff(zkEntity* projectile) {
     aim.Normalize();
     const zkMat3 frame = aim.ToMat3();
     const zkVec3 start = physicsObj.GetOrigin() + zkVec3(0.0f, 0.0f, CHAFF_RAISE);
-    const float spread = spawnArgs.GetFloat("shieldSpread", "10") * DEGREES_TO_RADIANS;
-    const float yawSpread = spawnArgs.GetFloat("shieldYawSpread", "10") * DEGREES_TO_RADIANS;
+    const float spread = spawnArgs.GetFloat("shieldSpread", "10") * zkMath::DEG2RAD;
+    const float yawSpread = spawnArgs.GetFloat("shieldYawSpread", "10") * zkMath::DEG2RAD;
     const int count = spawnArgs.GetInt("shieldNumProj", "10");
     for (int i = 0; i < count; i++) {
         const float a = std::sqrt(gameLocal.RandomFloat()) * spread;
-        const float s = TWO_PI * gameLocal.RandomFloat();
+        const float s = zkMath::TWO_PI * gameLocal.RandomFloat();
         zkVec3 dir = frame[0] + frame[2] * (std::sin(a) * std::sin(s)) - frame[1] * (std::sin(a + yawSpread) * std::cos(s));
         dir.Normalize();
         zkEntity* spawned = nullptr;

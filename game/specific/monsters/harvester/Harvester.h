@@ -7,6 +7,7 @@
 // (HarvesterPassageway.cpp): it enters one, waits inside hidden, picks an
 // exit among the passageways the entrance targets and leaves there.
 
+#include "game/physics/clip/Clip.h"
 #include "game/specific/ai/MonsterAI.h"
 
 class wqAIPassageway;
@@ -31,7 +32,6 @@ public:
     static constexpr int RANDOM_EXIT_AFTER_MS = 10000;
     static constexpr int ENTRANCE_CANDIDATE_AFTER_MS = 7000;
     static constexpr int MAX_EXIT_CANDIDATES = 32;
-    static constexpr int MAX_TOUCHING = 4096;
     static constexpr int RECENT_PASSAGEWAY_MS = 10000;
     static constexpr int RECENT_PASSAGEWAY_SCORE = 10;
     static constexpr float HIDDEN_START_RANGE = 250.0f;

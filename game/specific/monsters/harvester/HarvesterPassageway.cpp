@@ -265,8 +265,8 @@ bool wqHarvesterSimple::ExitIsClear(wqAIPassageway* exit) {
     const zkBounds& local = physicsObj.GetBounds();
     const zkVec3 point = exit->GetExitPosition();
     const zkBounds box(local.min + point, local.max + point);
-    static zkEntity* touching[MAX_TOUCHING];
-    const int count = gameLocal.clip.EntitiesTouchingBounds(box, -1, touching, MAX_TOUCHING);
+    static zkEntity* touching[zkClip::MAX_GATHERED];
+    const int count = gameLocal.clip.EntitiesTouchingBounds(box, -1, touching, zkClip::MAX_GATHERED);
     // Smashing a moveable may remove entities further down the list: they are looked up again by handle.
     zkList<int> handles;
     for (int i = 0; i < count; i++) {
@@ -348,9 +348,9 @@ bool wqHarvesterSimple::ReactToAnimMoveBlocker(zkEntity* blocker) {
 }
 
 bool wqHarvesterSimple::CanBecomeSolid() {
-    static zkClipModel* touching[MAX_TOUCHING];
+    static zkClipModel* touching[zkClip::MAX_GATHERED];
     const int count =
-        gameLocal.clip.ClipModelsTouchingBounds(physicsObj.GetAbsBounds(), SOLID_TEST_MASK, touching, MAX_TOUCHING);
+        gameLocal.clip.ClipModelsTouchingBounds(physicsObj.GetAbsBounds(), SOLID_TEST_MASK, touching, zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         const zkClipModel* model = touching[i];
         zkEntity* owner = model->GetEntity();

@@ -28,7 +28,7 @@ class wqHunterSimple : public wqMonsterAI {
     ZK_CLASS_PROTOTYPE(wqHunterSimple)
 
 public:
-    static constexpr int VOICE_CHANNEL = 2;
+    static constexpr int VOICE_CHANNEL = SOUND_CHANNEL_VOICE2;
     static constexpr int VOICE_TEXT_MS = 3000;
     static constexpr int PARTNER_HUSH_MS = 1000;
     static constexpr float PAIR_RANGE_SQR = 2250000.0f;  // 1500 units

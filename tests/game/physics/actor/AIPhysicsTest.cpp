@@ -13,14 +13,12 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/actor/Physics_AI.h"
 #include "game/physics/Physics_RigidBody.h"
+#include "renderer/material/ContentsFlags.h"
 #include "tests/game/physics/actor/ActorFixture.h"
 
 namespace {
 
 using namespace monsterLanes;
-
-constexpr int CONTENTS_SOLID = 1;
-constexpr int CONTENTS_BODY = 256;
 
 // The monster physics with its step memory opened for the checks.
 class ProbeAI : public wqPhysics_AI {

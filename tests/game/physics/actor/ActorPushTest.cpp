@@ -11,6 +11,7 @@
 #include "game/physics/Physics_Parametric.h"
 #include "game/physics/Push.h"
 #include "game/actors/Actor.h"
+#include "renderer/material/ContentsFlags.h"
 #include "tests/game/physics/actor/ActorFixture.h"
 
 namespace {
@@ -26,9 +27,6 @@ public:
 
 ZK_CLASS_DECLARATION(zkActor, Rider)
 ZK_END_CLASS
-
-constexpr int CONTENTS_SOLID = 1;
-constexpr int CONTENTS_BODY = 256;
 
 class ActorPush : public ActorWorld {
 protected:

@@ -15,14 +15,13 @@
 #include "game/physics/actor/Physics_Monster.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/actors/Actor.h"
+#include "renderer/material/ContentsFlags.h"
 #include "tests/game/physics/actor/ActorFixture.h"
 
 namespace {
 
 using namespace monsterLanes;
 
-constexpr int CONTENTS_SOLID = 1;
-constexpr int CONTENTS_BODY = 256;
 constexpr int MONSTER_CLIP_MASK = CONTENTS_SOLID | CONTENTS_BODY;
 
 // The owner of the monster physics: counts what the physics tells it.

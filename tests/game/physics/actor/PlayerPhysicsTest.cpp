@@ -41,7 +41,7 @@ protected:
             crate.SetSelf(crateEnt);
             crate.SetClipModel(BoxModel(zkBounds(zkVec3(-8, -8, -16), zkVec3(8, 8, 16))), 1.0f);
             crate.SetMass(mass);
-            crate.SetClipMask(zkPhysics_Player::CONTENTS_SOLID | 0x100);
+            crate.SetClipMask(CONTENTS_SOLID | 0x100);
             crate.SetOrigin(OpenFloor() + zkVec3(16 + 1 + 8, 0, 16));
             crateEnt->SetPhysics(&crate);
         }
@@ -316,7 +316,7 @@ TEST_F(PlayerMoves, AtWaistDepthASwimmerWithoutInputSinks) {
     zkPhysics_Player& player = MakePlayer<zkPhysics_Player>(LaneStart(LANE_WATER, 256.0f, 10.0f));
     Step(Command(0));
     EXPECT_EQ(player.GetWaterLevel(), WATERLEVEL_WAIST);
-    EXPECT_NE(player.GetWaterType() & zkPhysics_Player::CONTENTS_WATER, 0);
+    EXPECT_NE(player.GetWaterType() & CONTENTS_WATER, 0);
     EXPECT_NEAR(Velocity().z, -4.0f * FRAME * 60.0f, 1e-4f) << "60 along gravity, accelerated by 4";
     EXPECT_EQ(Velocity().x, 0.0f);
 }

@@ -17,6 +17,7 @@
 #include "game/physics/af/AF_BallAndSocket.h"
 #include "game/physics/af/AF_Statistics.h"
 #include "game/physics/af/Physics_AF.h"
+#include "renderer/material/ContentsFlags.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 
 class AFOwner : public zkEntity {
@@ -83,7 +84,6 @@ struct AFCVarDefaults {
 
 class AFTest : public CollisionWorldTest, protected AFCVarDefaults {
 protected:
-    static constexpr int CONTENTS_SOLID = 1;
     static constexpr float DENSITY = 0.01f;
 
     void SetUp() override;

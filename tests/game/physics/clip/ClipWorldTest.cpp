@@ -131,7 +131,7 @@ TEST_F(ClipWorld, ThePassEntityRuleSkipsItselfItsOwnerItsRidersAndWhatItOwns) {
     owned->GetPhysics()->GetClipModel()->SetOwner(pass);
     zkEntity* sibling = Crate("sibling", zkVec3(-20, 40, 0), 2.0f);
     sibling->GetPhysics()->GetClipModel()->SetOwner(owner);
-    zkEntity* friendly = Crate("friendly", zkVec3(0, 40, 0), 2.0f, 1 | zkClip::CONTENTS_OWNER_TO_OWNER);
+    zkEntity* friendly = Crate("friendly", zkVec3(0, 40, 0), 2.0f, 1 | CONTENTS_OWNER_TO_OWNER);
     friendly->GetPhysics()->GetClipModel()->SetOwner(owner);
     const struct {
         const zkEntity* ent;

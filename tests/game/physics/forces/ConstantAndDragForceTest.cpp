@@ -9,15 +9,14 @@
 #include <vector>
 
 #include "baselib/math/Angles.h"
+#include "baselib/math/Math.h"
+#include "game/GameLocal.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/physics/forces/Force.h"
 #include "game/physics/Physics_Base.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {
-
-constexpr float HALF_PI = 1.5707964f;
-constexpr float FRAME_SECONDS = 0.016f;
 
 // A body at a settable place and turn that records the force and the velocities set on it.
 class RecordingBody : public zkPhysics_Base {
@@ -82,11 +81,11 @@ TEST_F(ConstantAndDragForces, ADragTurnsThePointTowardsItsPositionAndClosesTheDi
         zkVec3 linear;
     } cases[] = {
         {"a quarter turn at equal distance", zkVec3(0, 0, 10), zkVec3(10, 0, 0), 0.5f,
-         zkVec3(0.0f, HALF_PI / FRAME_SECONDS, 0.0f), zkVec3(1.0f, 0.0f, 0.0f)},
+         zkVec3(0.0f, zkMath::HALF_PI / GAME_FRAME_SECONDS, 0.0f), zkVec3(1.0f, 0.0f, 0.0f)},
         {"the point already on the line, ten units short", zkVec3(10, 0, 0), zkVec3(20, 0, 0), 0.25f,
-         vec3Zero, zkVec3(0.5f + 10.0f * 0.75f / FRAME_SECONDS, 0.0f, 0.0f)},
+         vec3Zero, zkVec3(0.5f + 10.0f * 0.75f / GAME_FRAME_SECONDS, 0.0f, 0.0f)},
         {"the point at the centre of mass", vec3Zero, zkVec3(0, 8, 0), 0.5f, vec3Zero,
-         zkVec3(1.0f, 8.0f * 0.5f / FRAME_SECONDS, 0.0f)},
+         zkVec3(1.0f, 8.0f * 0.5f / GAME_FRAME_SECONDS, 0.0f)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,7 +113,7 @@ TEST_F(ConstantAndDragForces, ADragOnATraceModelBodyMeasuresFromTheCentreOfMass)
     drag.SetDragPosition(zkVec3(4.0f, 4.0f, 24.0f));
     drag.Evaluate(0);
     ExpectNear(body.angular, vec3Zero, "the point is already above the centre (4, 4, 4)");
-    ExpectNear(body.linear, zkVec3(0.0f, 0.0f, 10.0f / FRAME_SECONDS), "ten units closer in one frame");
+    ExpectNear(body.linear, zkVec3(0.0f, 0.0f, 10.0f / GAME_FRAME_SECONDS), "ten units closer in one frame");
     drag.SetDamping(1.0f);
     EXPECT_FLOAT_EQ(drag.GetDamping(), 0.0f) << "a damping of 1 or more is refused";
 }

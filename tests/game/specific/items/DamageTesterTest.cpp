@@ -60,7 +60,7 @@ TEST_F(DamageTesters, TheHeaderNamesTheColumnsWithTwoTabsBeforeTheHits) {
 TEST_F(DamageTesters, ItWalksTheRangesMeasuringFromEachFirstHit) {
     wqDamageTester* tester = SpawnTester({{"testTime", "2"}, {"weaponName", "rifle"}});
     EXPECT_EQ(tester->GetPositionIndex(), -1);
-    EXPECT_EQ(tester->GetPhysics()->GetContents(), wqDamageTester::CONTENTS_SOLID);
+    EXPECT_EQ(tester->GetPhysics()->GetContents(), CONTENTS_SOLID);
     EXPECT_TRUE(tester->entityFlags.takedamage);
     Hit(tester);
     EXPECT_EQ(tester->GetHitCount(0), 0) << "no range is active before the first reset";

@@ -178,7 +178,7 @@ TEST_F(GameItems, WhatFollowsAMultiplayerPickupDependsOnItsKeys) {
         At(pickup + c.respawnMs);
         EXPECT_FALSE(item->IsHidden()) << c.name;
         EXPECT_TRUE(item->CanPickUp()) << c.name;
-        EXPECT_EQ(item->GetPhysics()->GetContents(), zkItem::CONTENTS_TRIGGER) << c.name;
+        EXPECT_EQ(item->GetPhysics()->GetContents(), CONTENTS_TRIGGER) << c.name;
         EXPECT_EQ(pickupLog, std::vector<std::string>{"snd_respawn 7"}) << c.name;
     }
 }
@@ -219,14 +219,14 @@ TEST_F(GameItems, PickupArmingFollowsEnablePickupAndTriggerFirst) {
     Touch(off, player);
     EXPECT_FALSE(off->IsHidden()) << "not collectable until enabled";
     off->EnablePickup();
-    EXPECT_EQ(off->GetPhysics()->GetContents(), zkItem::CONTENTS_TRIGGER);
+    EXPECT_EQ(off->GetPhysics()->GetContents(), CONTENTS_TRIGGER);
     EXPECT_TRUE(off->CanPickUp());
     Touch(off, player);
     EXPECT_TRUE(off->IsHidden());
 
     PickupProbe* waiting = SpawnPickup({{"enablePickup", "0"}, {"triggerFirst", "1"}}, "waiting");
     waiting->EnablePickup();
-    EXPECT_EQ(waiting->GetPhysics()->GetContents(), zkItem::CONTENTS_TRIGGER);
+    EXPECT_EQ(waiting->GetPhysics()->GetContents(), CONTENTS_TRIGGER);
     EXPECT_FALSE(waiting->CanPickUp()) << "a trigger-first item still waits for its activation";
 
     waiting->ProcessEvent(&EV_WqSetPickupState, 0, 1);
@@ -259,7 +259,7 @@ TEST_F(GameItems, InTheSharedModeAWeaponStaysInViewAndRecharges) {
     EXPECT_FALSE(weapon->CanPickUp());
     At(pickup + 6000);
     EXPECT_TRUE(weapon->CanPickUp());
-    EXPECT_EQ(weapon->GetPhysics()->GetContents(), zkItem::CONTENTS_TRIGGER);
+    EXPECT_EQ(weapon->GetPhysics()->GetContents(), CONTENTS_TRIGGER);
 }
 
 TEST_F(GameItems, InTheSharedModeEveryPlayerGetsAnItemThatIsNoWeapon) {

@@ -150,7 +150,7 @@ TEST_F(HealthBasins, TheVolumeReachesAtLeast75UnitsAlongTheBasinsForwardAxis) {
     EXPECT_NEAR(bounds.max.x, 100.0f + 4.0f, 1e-3f);
     EXPECT_NEAR(bounds.min.z, 0.0f, 1e-3f);
     EXPECT_NEAR(bounds.max.z, 40.0f, 1e-3f);
-    EXPECT_EQ(basin->GetPhysics()->GetContents(), wqHealthBasin::CONTENTS_BODY);
+    EXPECT_EQ(basin->GetPhysics()->GetContents(), CONTENTS_BODY);
     EXPECT_TRUE(basin->entityFlags.takedamage);
 }
 
@@ -250,7 +250,7 @@ TEST_F(HealthSpores, AHurtActorBurstsTheSporeAndIsHealed) {
     SpawnTarget("fountain");
     wqHealthSpore* spore = SpawnSpore();
     EXPECT_TRUE(spore->IsLive());
-    EXPECT_EQ(spore->GetPhysics()->GetContents(), wqHealthSpore::CONTENTS_TRIGGER);
+    EXPECT_EQ(spore->GetPhysics()->GetContents(), CONTENTS_TRIGGER);
     EXPECT_TRUE(spore->IsNetworkSynced());
     Touch(spore, patient);
     EXPECT_EQ(patient->health, 75);
@@ -316,7 +316,7 @@ TEST_F(HealthSpores, InMultiplayerASporeGrowsBackAfterItsDelay) {
         EXPECT_FALSE(spore->IsLive()) << delay;
         At(burst + delay);
         EXPECT_TRUE(spore->IsLive()) << delay;
-        EXPECT_EQ(spore->GetPhysics()->GetContents(), wqHealthSpore::CONTENTS_TRIGGER) << delay;
+        EXPECT_EQ(spore->GetPhysics()->GetContents(), CONTENTS_TRIGGER) << delay;
     }
 }
 

@@ -202,7 +202,7 @@ TEST_F(ItemSpawners, TheSpawnerOffersTheOnlyNeededPickupInItsPlaceAndGoes) {
     ArmPlayer(player, 100, 0);  // the rifle is full, the acid gun empty
     wqItemAutomatic* spawner = SpawnSpawner({{"skipPercents", "1,1,1"}, {"target", "door"}});
     const int number = spawner->entityNumber;
-    EXPECT_EQ(spawner->GetPhysics()->GetContents(), wqItemAutomatic::CONTENTS_TRIGGER);
+    EXPECT_EQ(spawner->GetPhysics()->GetContents(), CONTENTS_TRIGGER);
     Frame();
     EXPECT_NE(gameLocal.entities[number], spawner) << "it removes itself";
     EXPECT_TRUE(PickupsOf("pickup_rifle").empty());
@@ -217,7 +217,7 @@ TEST_F(ItemSpawners, TheSpawnerOffersTheOnlyNeededPickupInItsPlaceAndGoes) {
     EXPECT_STREQ(pickup->spawnArgs.GetString("spin"), "0");
     ASSERT_TRUE(pickup->IsType(wqItem::Type));
     EXPECT_TRUE(static_cast<wqItem*>(pickup)->CanPickUp()) << "made ready for pickup";
-    EXPECT_EQ(pickup->GetPhysics()->GetContents(), zkItem::CONTENTS_TRIGGER);
+    EXPECT_EQ(pickup->GetPhysics()->GetContents(), CONTENTS_TRIGGER);
 }
 
 TEST_F(ItemSpawners, WithNoOwnedWeaponItSpawnsNothingAndStillGoes) {
@@ -389,7 +389,7 @@ TEST_F(ItemCabinets, APresetListFillsTheThreeShelvesInOrderAndReleasesThemWhenOp
     EXPECT_FALSE(static_cast<wqItem*>(top)->CanPickUp());
     At(start + OPEN_MS);
     EXPECT_TRUE(static_cast<wqItem*>(top)->CanPickUp());
-    EXPECT_EQ(top->GetPhysics()->GetContents(), zkItem::CONTENTS_TRIGGER);
+    EXPECT_EQ(top->GetPhysics()->GetContents(), CONTENTS_TRIGGER);
     EXPECT_EQ(cabinet->GetShelfItem(0), nullptr) << "released pickups are no longer tracked";
     int rifles = 0;
     for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr float FRAME_SECONDS = 0.016f;
 constexpr float RATE = 1.3f;
 constexpr float EYE_HEIGHT = 68.0f;
 constexpr int MODE_STEP_UP = wqPhysics_Player::CAMERA_BLEND_POSITION | wqPhysics_Player::CAMERA_BLEND_ROTATION;
@@ -86,7 +85,7 @@ protected:
     // Evaluates frames until the position arrives; the frames it took, or -1 past the limit.
     int FramesUntilThePositionArrives(int limit) {
         for (int frame = 1; frame <= limit; frame++) {
-            camera.Evaluate(FRAME_SECONDS);
+            camera.Evaluate(GAME_FRAME_SECONDS);
             if (camera.GetPositionFraction() == 1.0f) {
                 return frame;
             }
@@ -112,8 +111,8 @@ TEST_F(CameraInterpolator, AStepUpInModeSixLeavesTheViewBehindAndItCatchesUpAlon
     EXPECT_EQ(camera.GetPositionFraction(), 0.0f);
 
     // The first frame: 16 units away, the step is 16 x 0.2 x rate x seconds.
-    camera.Evaluate(FRAME_SECONDS);
-    const float fraction = 16.0f * 0.2f * RATE * FRAME_SECONDS;
+    camera.Evaluate(GAME_FRAME_SECONDS);
+    const float fraction = 16.0f * 0.2f * RATE * GAME_FRAME_SECONDS;
     EXPECT_NEAR(camera.GetPositionFraction(), fraction, 1e-6f);
     const float blend = SinDegrees(LerpThreePoint(0.0f, 60.0f, 90.0f, fraction));
     EXPECT_NEAR(camera.GetCurrentPosition().z, 16.0f * blend, 1e-4f);
@@ -122,7 +121,7 @@ TEST_F(CameraInterpolator, AStepUpInModeSixLeavesTheViewBehindAndItCatchesUpAlon
     float previous = camera.GetCurrentPosition().z;
     int frames = 1;
     while (camera.GetPositionFraction() < 1.0f && frames < 200) {
-        camera.Evaluate(FRAME_SECONDS);
+        camera.Evaluate(GAME_FRAME_SECONDS);
         frames++;
         EXPECT_GE(camera.GetCurrentPosition().z, previous) << "frame " << frames;
         previous = camera.GetCurrentPosition().z;
@@ -140,7 +139,7 @@ TEST_F(CameraInterpolator, AWalkInModeFourCarriesTheViewWithTheBodyAndKeepsAStep
 
     // A step up starts a blend; walking on carries the blend along unchanged.
     camera.SetTarget(START + zkVec3(8, 0, 16), mat3Identity, EYE_HEIGHT, MODE_STEP_UP);
-    camera.Evaluate(FRAME_SECONDS);
+    camera.Evaluate(GAME_FRAME_SECONDS);
     const zkVec3 lagging = camera.GetCurrentPosition();
     const float fraction = camera.GetPositionFraction();
     ASSERT_GT(fraction, 0.0f);
@@ -162,12 +161,12 @@ TEST_F(CameraInterpolator, ChangesBelowAThousandthAreIgnored) {
 TEST_F(CameraInterpolator, TheEyeHeightBlendsOnlyWithItsFlagAndFourTimesAsFastAsTheRotation) {
     camera.SetTarget(START, mat3Identity, 32.0f, MODE_STEP_UP);
     EXPECT_EQ(camera.GetCurrentEyeHeight(), EYE_HEIGHT) << "without its flag the eye height is not changed";
-    camera.Evaluate(FRAME_SECONDS);
+    camera.Evaluate(GAME_FRAME_SECONDS);
     EXPECT_EQ(camera.GetCurrentEyeHeight(), EYE_HEIGHT);
 
     camera.SetTarget(START, mat3Identity, 32.0f, wqPhysics_Player::CAMERA_BLEND_EYE_HEIGHT);
-    camera.Evaluate(FRAME_SECONDS);
-    EXPECT_NEAR(camera.GetEyeHeightFraction(), 4.0f * RATE * FRAME_SECONDS, 1e-6f);
+    camera.Evaluate(GAME_FRAME_SECONDS);
+    EXPECT_NEAR(camera.GetEyeHeightFraction(), 4.0f * RATE * GAME_FRAME_SECONDS, 1e-6f);
     EXPECT_LT(camera.GetCurrentEyeHeight(), EYE_HEIGHT);
     EXPECT_GT(camera.GetCurrentEyeHeight(), 32.0f);
 }
@@ -175,7 +174,7 @@ TEST_F(CameraInterpolator, TheEyeHeightBlendsOnlyWithItsFlagAndFourTimesAsFastAs
 TEST_F(CameraInterpolator, WithInterpolationDisabledEveryFrameSnapsToTheTargets) {
     ScopedCVarValue disabled(p_disableCamInterp, 1);
     camera.SetTarget(START + zkVec3(0, 0, 24), mat3Identity, 40.0f, -1);
-    camera.Evaluate(FRAME_SECONDS);
+    camera.Evaluate(GAME_FRAME_SECONDS);
     EXPECT_EQ(camera.GetCurrentPosition(), START + zkVec3(0, 0, 24));
     EXPECT_EQ(camera.GetCurrentEyeHeight(), 40.0f);
     EXPECT_EQ(camera.GetPositionFraction(), 1.0f);
@@ -211,12 +210,12 @@ TEST_F(CameraInterpolatorWithOwner, ATurnToANewUpInModeSixBlendsTheViewWhileMode
     camera.SetTarget(START, WallAxis(), EYE_HEIGHT, MODE_STEP_UP);
     EXPECT_NEAR(AngleBetween(camera.GetCurrentUp(), zkVec3(0, 0, 1)), 0.0f, 0.05f) << "the view has not turned yet";
     EXPECT_NEAR(AngleBetween(camera.GetTargetAxis()[2], wallUp), 0.0f, 0.05f);
-    camera.Evaluate(FRAME_SECONDS);
+    camera.Evaluate(GAME_FRAME_SECONDS);
     const float turned = AngleBetween(camera.GetCurrentUp(), zkVec3(0, 0, 1));
     EXPECT_GT(turned, 0.5f) << "the view turns towards the wall's up";
     EXPECT_LT(turned, 45.0f) << "but only part of the way in a frame";
     for (int frame = 0; frame < 200 && camera.GetRotationFraction() < 1.0f; frame++) {
-        camera.Evaluate(FRAME_SECONDS);
+        camera.Evaluate(GAME_FRAME_SECONDS);
     }
     EXPECT_NEAR(AngleBetween(camera.GetCurrentUp(), wallUp), 0.0f, 0.05f) << "it arrives";
 
@@ -255,8 +254,8 @@ TEST_F(CameraInterpolatorSnapshot, ABlendInProgressArrivesWithItsValuesAndPacked
     camera.SetTarget(START + zkVec3(30, 0, 0), WallAxis(), 40.0f,
                      wqCameraInterpolator::INTERP_FLAG_POSITION | wqCameraInterpolator::INTERP_FLAG_ROTATION |
                          wqCameraInterpolator::INTERP_FLAG_EYE_HEIGHT);
-    camera.Evaluate(FRAME_SECONDS);
-    camera.Evaluate(FRAME_SECONDS);
+    camera.Evaluate(GAME_FRAME_SECONDS);
+    camera.Evaluate(GAME_FRAME_SECONDS);
     ASSERT_GT(camera.GetPositionFraction(), 0.0f);
     ASSERT_LT(camera.GetRotationFraction(), 1.0f);
 
@@ -324,7 +323,7 @@ TEST_F(CameraInterpolatorSnapshot, APeerSendingNoNumberOrAFractionPastOneGetsAVi
         EXPECT_EQ(copy.GetPositionFraction(), 1.0f) << c.name;
         EXPECT_EQ(copy.GetRotationFraction(), 1.0f) << c.name;
         // The next frame runs on sound numbers.
-        copy.Evaluate(FRAME_SECONDS);
+        copy.Evaluate(GAME_FRAME_SECONDS);
         EXPECT_TRUE(std::isfinite(copy.GetEyePosition().z)) << c.name;
     }
 }
@@ -350,19 +349,19 @@ TEST_F(CameraInterpolatorUnderACeiling, AnEyeAboveTheCeilingIsShortenedByTheFree
     camera.SetInterpolationTypeAndRate(RATE, wqCameraInterpolator::INTERP_SINE);
     const zkVec3 under = LaneStart(LANE_CEILING60, FEATURE_X + 64.0f);
     camera.Reset(under, zkVec3(0, 0, 1), EYE_HEIGHT);
-    camera.Evaluate(FRAME_SECONDS);
+    camera.Evaluate(GAME_FRAME_SECONDS);
     // The box's top starts 12 above the floor and meets the ceiling at 60: 48 of the 68 units are free.
     EXPECT_NEAR(camera.GetCurrentEyeHeight(), EYE_HEIGHT * (48.0f / 68.0f), 0.5f);
     EXPECT_LT(camera.GetEyePosition().z, 60.0f) << "the eye stays out of the ceiling";
 
     const zkVec3 open = LaneStart(LANE_CEILING60, 0.0f);
     camera.Reset(open, zkVec3(0, 0, 1), EYE_HEIGHT);
-    camera.Evaluate(FRAME_SECONDS);
+    camera.Evaluate(GAME_FRAME_SECONDS);
     EXPECT_FLOAT_EQ(camera.GetCurrentEyeHeight(), EYE_HEIGHT) << "open space above: the full height";
 
     // From inside the player's own body the sweep passes the player: its box is no ceiling.
     camera.Reset(player->GetPhysics()->GetOrigin(), zkVec3(0, 0, 1), EYE_HEIGHT);
-    camera.Evaluate(FRAME_SECONDS);
+    camera.Evaluate(GAME_FRAME_SECONDS);
     EXPECT_FLOAT_EQ(camera.GetCurrentEyeHeight(), EYE_HEIGHT);
 }
 
@@ -373,11 +372,11 @@ TEST_F(CameraInterpolatorUnderACeiling, NoSweepRunsWhileTheRaisedBoxStillOverlap
     // An eye 40 up puts the box at 50..52, inside the 74-unit body: the ceiling is not looked for.
     camera.Reset(under, zkVec3(0, 0, 1), 40.0f);
     const int sweepsBefore = gameLocal.clip.numTranslations;
-    camera.Evaluate(FRAME_SECONDS);
+    camera.Evaluate(GAME_FRAME_SECONDS);
     EXPECT_EQ(gameLocal.clip.numTranslations, sweepsBefore);
     EXPECT_FLOAT_EQ(camera.GetCurrentEyeHeight(), 40.0f);
     camera.Reset(under, zkVec3(0, 0, 1), EYE_HEIGHT);
-    camera.Evaluate(FRAME_SECONDS);
+    camera.Evaluate(GAME_FRAME_SECONDS);
     EXPECT_GT(gameLocal.clip.numTranslations, sweepsBefore) << "raised clear of the body, the sweep runs";
 }
 

@@ -51,7 +51,7 @@ TEST_F(BugProjectiles, APlayerOutsideTheEnemyRadiusIsIgnoredForTheNearestBugTrig
         zkEntity* chosen = bug->FindEnemy();
         EXPECT_EQ(chosen, c.huntsPlayer ? client : nearTrigger);
         if (!c.huntsPlayer) {
-            EXPECT_EQ(bug->GetRigidBody().GetContents(), wqProjectile::CONTENTS_SHOTCLIP)
+            EXPECT_EQ(bug->GetRigidBody().GetContents(), CONTENTS_SHOTCLIP)
                 << "a marked non-actor is met through shot clips";
         }
         delete bug;
@@ -78,7 +78,7 @@ TEST_F(BugProjectiles, ALandedBugTriggerHurtsOnlyItsThrowersEnemyAndOnlyOnce) {
     thrower->enemy = gameLocal.HandleOf(enemy);
     auto* trap = Fire<wqProjectileBugTrigger>("shot_bug_trigger", zkVec3(0, 0, -60), mat3Identity, thrower);
     ASSERT_TRUE(trap->DispatchCollision(Contact(nullptr, zkVec3(0, 0, -128), zkVec3(0, 0, 1)), zkVec3(0, 0, -50)));
-    EXPECT_EQ(trap->GetPhysics()->GetContents(), wqProjectileBugTrigger::CONTENTS_TRIGGER);
+    EXPECT_EQ(trap->GetPhysics()->GetContents(), CONTENTS_TRIGGER);
     trap->ProcessEvent(&EV_Touch, static_cast<zkEntity*>(bystander), static_cast<traceResult_t*>(nullptr));
     EXPECT_TRUE(bystander->damage.empty());
     for (int touch = 0; touch < 2; touch++) {

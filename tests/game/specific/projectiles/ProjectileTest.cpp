@@ -43,7 +43,7 @@ TEST_F(GameProjectileFlight, TheVelocityKeyLiesInTheLaunchFrameAndThePushAdds) {
         EXPECT_EQ(shot->GetPhysics(), &shot->GetRigidBody());
         EXPECT_NEAR((shot->GetRigidBody().GetLinearVelocity() - c.velocity).Length(), 0.0f, 1e-3f)
             << shot->GetRigidBody().GetLinearVelocity().ToString();
-        EXPECT_EQ(shot->GetRigidBody().GetContents(), wqProjectile::CONTENTS_SHOTCLIP);
+        EXPECT_EQ(shot->GetRigidBody().GetContents(), CONTENTS_SHOTCLIP);
         EXPECT_EQ(shot->GetRigidBody().GetClipMask(), wqProjectile::PROJECTILE_CLIP_MASK);
         EXPECT_EQ(shot->GetLaunchTime(), gameLocal.time);
         EXPECT_EQ(shot->GetLaunchWeapon(), -1) << "no player fired it";

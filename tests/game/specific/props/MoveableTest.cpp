@@ -292,7 +292,7 @@ TEST_F(GameMoveables, WalkersFasterThanFiftyKickARestingWalkThroughPropAside) {
     EXPECT_EQ(prop->GetPhysics()->GetLinearVelocity(), kicked);
 
     wqMoveable* solid = Prop({{"origin", "60 100 -100"}}, "solid");
-    EXPECT_EQ(solid->GetPhysics()->GetContents(), zkMoveable::CONTENTS_SOLID);
+    EXPECT_EQ(solid->GetPhysics()->GetContents(), CONTENTS_SOLID);
 }
 
 TEST_F(GameMoveables, PushesFromAIAreIgnoredOnlyWhenTheKeySaysSo) {

@@ -26,7 +26,6 @@ constexpr const char* ACROSS_THE_SLOPE = "0.894427 0 -0.447214 0.447214 0 0.8944
 constexpr const char* ON_ITS_END = "0.894427 0 -0.447214 0 1 0 0.447214 0 0.894427";
 constexpr float RADIUS = 8.0f;
 constexpr float SLIDE_SPEED = 150.0f;
-constexpr float DEG_PER_RAD = 180.0f / zkMath::PI;
 
 class RollingProps : public PropsWorld {
 protected:
@@ -113,7 +112,7 @@ TEST_F(RollingProps, ABarrelLyingAcrossTheRampRollsItsModelByTheGroundDistance) 
         const float rolled = (1.0f - std::fabs(axis[2] * dir)) * distance;
         const float turned = std::acos(std::fmin(1.0f, std::fmax(-1.0f, axis[0] * beforeAxis[0])));
         if (rolled > RADIUS * turned) {
-            const float extra = (rolled - RADIUS * turned) * DEG_PER_RAD / RADIUS;
+            const float extra = (rolled - RADIUS * turned) * zkMath::RAD2DEG_FLOAT_PI / RADIUS;
             expected += down.Cross(axis[2]) * dir >= 0.0f ? -extra : extra;
         }
     }
@@ -122,7 +121,7 @@ TEST_F(RollingProps, ABarrelLyingAcrossTheRampRollsItsModelByTheGroundDistance) 
     EXPECT_NEAR(barrel->GetAdditionalRotation(), expected, 0.05f);
     // Down +x with the long axis along -y the roll grows, never past the whole distance.
     EXPECT_GT(barrel->GetAdditionalRotation(), 0.0f);
-    EXPECT_LE(barrel->GetAdditionalRotation(), groundDistance * DEG_PER_RAD / RADIUS + 0.01f);
+    EXPECT_LE(barrel->GetAdditionalRotation(), groundDistance * zkMath::RAD2DEG_FLOAT_PI / RADIUS + 0.01f);
 
     zkVec3 origin(1, 1, 1);
     zkMat3 axis;
@@ -166,7 +165,7 @@ TEST_F(RollingProps, TheBallRollsAboutTheLevelAxisAcrossItsPathAndNotOverJumps) 
     const zkMat3& roll = ball->GetRollAxis();
     EXPECT_TRUE(Orthonormal(roll)) << "the drawn ball keeps its shape on the slope";
     // Rolling down +x turns the ball about -y by the path over the radius.
-    const zkMat3 expected = zkRotation(vec3Zero, zkVec3(0, -1, 0), path * DEG_PER_RAD / RADIUS).ToMat3();
+    const zkMat3 expected = zkRotation(vec3Zero, zkVec3(0, -1, 0), path * zkMath::RAD2DEG_FLOAT_PI / RADIUS).ToMat3();
     EXPECT_TRUE(Near(roll, expected, 0.02f)) << roll.ToString(3) << " vs " << expected.ToString(3);
 
     zkVec3 origin;

@@ -125,7 +125,7 @@ protected:
 TEST_F(AnimatedScenery, APodGrowsAtTheJointShowsDropsAndTheNextFollowsItsRemoval) {
     wqPodSpawner* plant = Plant({{"spawndelay", "1"}, {"population", "1"}, {"start_on", "1"}});
     EXPECT_FALSE(plant->entityFlags.takedamage);
-    EXPECT_EQ(plant->GetPhysics()->GetContents(), wqPodSpawner::CONTENTS_BODY);
+    EXPECT_EQ(plant->GetPhysics()->GetContents(), CONTENTS_BODY);
     const int born = gameLocal.time;
     RunUntil(born + 2000);
     ASSERT_TRUE(plant->IsBusy());

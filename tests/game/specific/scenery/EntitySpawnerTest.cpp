@@ -12,6 +12,7 @@
 #include "game/script/Thread.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/scenery/EntitySpawner.h"
+#include "renderer/material/ContentsFlags.h"
 #include "tests/game/specific/scenery/SceneryFixture.h"
 #include "tests/game/specific/scenery/ScenerySpies.h"
 
@@ -20,8 +21,6 @@ extern const zkEventDef EV_Activate;
 namespace {
 
 using scenerytest::SceneryWorld;
-
-constexpr int CONTENTS_BODY = 0x100;
 
 class EntitySpawners : public SceneryWorld {
 protected:

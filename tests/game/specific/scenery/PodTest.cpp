@@ -28,8 +28,6 @@ using scenerytest::Generator;
 using scenerytest::Logged;
 using scenerytest::SceneryWorld;
 
-constexpr float DEG_PER_RAD = 180.0f / zkMath::PI;
-
 class Pods : public SceneryWorld {
 protected:
     wqPod* Pod(const Keys& extra, const char* name = "pod") {
@@ -50,7 +48,7 @@ protected:
 TEST_F(Pods, APodRollsByTheGroundDistanceButNotOverJumpsOrAtRest) {
     wqPod* pod = Pod({{"origin", "-40 0 -30"}});
     EXPECT_FLOAT_EQ(pod->GetRollRadius(), 8.0f);
-    EXPECT_EQ(pod->GetPhysics()->GetClipMask() & wqPod::CONTENTS_CORPSE, 0) << "pods roll through corpses";
+    EXPECT_EQ(pod->GetPhysics()->GetClipMask() & CONTENTS_CORPSE, 0) << "pods roll through corpses";
     pod->GetPhysics()->Activate();
     pod->GetPhysics()->SetLinearVelocity(zkVec3(2, 0, -1) * (150.0f / std::sqrt(5.0f)));
     zkMat3 expected = mat3Identity;
@@ -67,7 +65,7 @@ TEST_F(Pods, APodRollsByTheGroundDistanceButNotOverJumpsOrAtRest) {
         if (move.LengthSqr() > 0.0f && move.LengthSqr() < 100.0f) {
             const float step = move.Length();
             const zkVec3 turn = pod->GetPhysics()->GetGravityNormal().Cross(move / step);
-            expected = expected * zkRotation(vec3Zero, turn, step * DEG_PER_RAD / 8.0f).ToMat3();
+            expected = expected * zkRotation(vec3Zero, turn, step * zkMath::RAD2DEG_FLOAT_PI / 8.0f).ToMat3();
             path += step;
         }
         last = now;

@@ -312,7 +312,7 @@ TEST_F(Vomiters, DeathEndsTheEruptionOnceAndASecondKillingBlowDoesNothing) {
     EXPECT_FALSE(vomiter->IsIdling());
     EXPECT_EQ(Count(Starts(vomiter), "vomit_die@0/0"), 1);
     const std::vector<int> stops = Stops(vomiter);
-    EXPECT_EQ(std::count(stops.begin(), stops.end(), wqVomiter::IDLE_SOUND_CHANNEL), 1);
+    EXPECT_EQ(std::count(stops.begin(), stops.end(), SOUND_CHANNEL_IDLE_LOOP), 1);
     EXPECT_EQ(vomiter->asked, (std::vector<std::string>{"fx/spew kept", "fx/splat once", "fx/gush once"}));
     EXPECT_EQ(mapLogicActivations, std::vector<std::string>{"alarm by shooter"});
     EXPECT_EQ(CurrentAnim(vomiter), Anim(vomiter, "death"));

@@ -10,6 +10,7 @@
 #include "game/entity/MatterTypes.h"
 #include "game/specific/projectiles/Projectile.h"
 #include "game/specific/ai/MonsterAI.h"
+#include "renderer/material/ContentsFlags.h"
 #include "tests/game/specific/projectiles/ProjectileFixture.h"
 
 class GameProjectiles : public ProjectileRoom {
@@ -63,7 +64,7 @@ protected:
         args.Set("health", "100");
         zkEntity* ent = nullptr;
         EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
-        GiveBox(ent, Cube(16.0f), CONTENTS_BODY_BIT);
+        GiveBox(ent, Cube(16.0f), CONTENTS_BODY);
         ent->SetOrigin(origin);
         Watch(ent);
         return static_cast<wqMonsterAI*>(ent);
@@ -102,7 +103,6 @@ protected:
     }
 
     ScopedCVarValue monsters{g_monsters, 1};
-    static constexpr int CONTENTS_BODY_BIT = 0x100;
     int placed = 0;
 };
 

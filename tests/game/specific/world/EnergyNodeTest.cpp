@@ -133,7 +133,7 @@ TEST_F(EnergyNodes, ADrainedNodeGoesDarkAndLightsUpAgainOnlyWhenInfiniteOrInMult
         EXPECT_TRUE(node->IsDisabled());
         EXPECT_EQ(node->GetNodeFx(), nullptr);
         EXPECT_EQ(Color(node), vec3Zero);
-        EXPECT_EQ(node->stops, std::vector<int>{wqEnergyNode::IDLE_SOUND_CHANNEL});
+        EXPECT_EQ(node->stops, std::vector<int>{SOUND_CHANNEL_BODY});
         Frame();
         EXPECT_FALSE(Alive(fx)) << "the effect is removed";
         RunUntil(gameLocal.time + 480);

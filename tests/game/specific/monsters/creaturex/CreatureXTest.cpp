@@ -15,6 +15,7 @@
 #include "game/player/Player.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
+#include "renderer/material/ContentsFlags.h"
 #include "tests/game/specific/monsters/BossFixture.h"
 
 namespace {
@@ -334,7 +335,6 @@ TEST_F(CreatureX, LasersBurnWhatTheyHitAndSunBeamOffLeavesTheBeamsUntilTheNextTh
     wqCreatureX* creature = SpawnCreature();
     zkActor* foe = SpawnVictim(zkVec3(400, 0, 1), {{"health", "1000"}});
     // The hall's bodies have no combat models; the shootable bit puts this one in the laser's way.
-    constexpr int CONTENTS_SHOOTABLE = 0x200000;
     foe->GetPhysics()->SetContents(CONTENTS_SHOOTABLE);
     creature->SetEnemy(foe);
     creature->ProcessEvent(Ev("sunBeamOn"));
