@@ -92,6 +92,8 @@ constexpr zkVec4 DEBUG_RED(1.0f, 0.0f, 0.0f, 1.0f);
 constexpr zkVec4 DEBUG_GREEN(0.0f, 1.0f, 0.0f, 1.0f);
 constexpr zkVec4 DEBUG_YELLOW(1.0f, 1.0f, 0.0f, 1.0f);
 constexpr int INITIAL_SPAWN_COUNT = 1;
+// A gravity (or a change of one, or one of its components) smaller than this counts as none.
+constexpr float GRAVITY_EPSILON = 0.001f;
 constexpr int MAX_SPAWN_SPOTS = 4096;
 
 enum zkGameState {

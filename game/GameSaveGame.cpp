@@ -29,7 +29,6 @@ constexpr const char* BANNER_SAVEGAME_INIT = "------- Game Map Init SaveGame ---
 constexpr const char* BANNER_END = "--------------------------------------\n";
 constexpr const char* PLAYER_DEF = "player_vider";
 // Smallest stored forms of a list entry, for checking counts against the bytes left.
-constexpr int INT_BYTES = 4;
 constexpr int CLIP_MODEL_MIN_BYTES = 1;
 
 // A missing service object saves as a fresh one would, so the stream keeps its layout.
@@ -224,7 +223,7 @@ void wqGameLocal::SaveExtraState(zkSaveGame* savefile) const {
 void wqGameLocal::RestoreExtraState(zkRestoreGame* savefile) {
     int count = 0;
     savefile->ReadInt(count);
-    savefile->CheckCount(count, INT_BYTES, "wqGameLocal::RestoreExtraState: invalid hawk target count");
+    savefile->CheckCount(count, SAVED_INT_BYTES, "wqGameLocal::RestoreExtraState: invalid hawk target count");
     hawkTargets.Clear();
     for (int i = 0; i < count; i++) {
         zkEntity* target = nullptr;
@@ -265,7 +264,7 @@ void wqGameLocal::RestoreExtraState(zkRestoreGame* savefile) {
 
     FreeInlinedRenderEntities();
     savefile->ReadInt(count);
-    savefile->CheckCount(count, INT_BYTES, "wqGameLocal::RestoreExtraState: invalid render entity count");
+    savefile->CheckCount(count, SAVED_INT_BYTES, "wqGameLocal::RestoreExtraState: invalid render entity count");
     for (int i = 0; i < count; i++) {
         // Listed before reading, so a failed read frees it with the rest.
         renderEntity_t* renderEntity = new renderEntity_t{};
@@ -277,7 +276,7 @@ void wqGameLocal::RestoreExtraState(zkRestoreGame* savefile) {
     }
 
     savefile->ReadInt(count);
-    savefile->CheckCount(count, INT_BYTES, "wqGameLocal::RestoreExtraState: invalid hand count");
+    savefile->CheckCount(count, SAVED_INT_BYTES, "wqGameLocal::RestoreExtraState: invalid hand count");
     handEntities.Clear();
     for (int i = 0; i < count; i++) {
         int handle = 0;
@@ -511,7 +510,7 @@ void zkGameLocal::ReadEntityList(zkRestoreGame& savefile, zkLinkList<zkEntity>& 
                                  zkLinkList<zkEntity> zkEntity::*node) {
     int count = 0;
     savefile.ReadInt(count);
-    savefile.CheckCount(count, INT_BYTES, "zkGameLocal::InitFromSaveGame: invalid entity list count");
+    savefile.CheckCount(count, SAVED_INT_BYTES, "zkGameLocal::InitFromSaveGame: invalid entity list count");
     for (int i = 0; i < count; i++) {
         zkEntity* ent = nullptr;
         savefile.ReadObject(ent);

@@ -12,23 +12,22 @@
 #include "game/specific/reactions/Reaction.h"
 
 namespace {
-constexpr int INT_BYTES = 4;
 // A signal entry is at least a thread number and an empty name's length.
-constexpr int SIGNAL_ENTRY_BYTES = 2 * INT_BYTES;
+constexpr int SIGNAL_ENTRY_BYTES = 2 * SAVED_INT_BYTES;
 // active, user, spare index, description name length, owner, pair count.
-constexpr int REACTION_INSTANCE_MIN_BYTES = 1 + 5 * INT_BYTES;
+constexpr int REACTION_INSTANCE_MIN_BYTES = 1 + 5 * SAVED_INT_BYTES;
 
 void WriteFlagWord(zkSaveGame* savefile, const entityFlags_t& flags) {
     const uint32_t word = std::bit_cast<uint32_t>(flags);
-    const unsigned char bytes[INT_BYTES] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+    const unsigned char bytes[SAVED_INT_BYTES] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
                                             static_cast<unsigned char>(word >> 16),
                                             static_cast<unsigned char>(word >> 24)};
-    savefile->Write(bytes, INT_BYTES);
+    savefile->Write(bytes, SAVED_INT_BYTES);
 }
 
 entityFlags_t ReadFlagWord(zkRestoreGame* savefile) {
-    unsigned char bytes[INT_BYTES] = {};
-    savefile->Read(bytes, INT_BYTES);
+    unsigned char bytes[SAVED_INT_BYTES] = {};
+    savefile->Read(bytes, SAVED_INT_BYTES);
     const uint32_t word = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
                           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
     return std::bit_cast<entityFlags_t>(word);
@@ -148,7 +147,7 @@ void zkEntity::RestoreState(zkRestoreGame* savefile) {
     savefile->ReadInt(health);
     int count = 0;
     savefile->ReadInt(count);
-    savefile->CheckCount(count, INT_BYTES, "zkEntity::Restore: invalid target count");
+    savefile->CheckCount(count, SAVED_INT_BYTES, "zkEntity::Restore: invalid target count");
     targets.Clear();
     for (int i = 0; i < count; i++) {
         int handle = 0;

@@ -71,6 +71,9 @@ constexpr int BUILD_WITH_DEATH_PLACEMENT = 1286;
 // First build that keeps the text compiled from the console, which no file holds.
 constexpr int BUILD_WITH_CONSOLE_TEXT = 1287;
 
+// The bytes one int takes in a game stream: the least a saved count's every element needs.
+constexpr int SAVED_INT_BYTES = 4;
+
 // What the closing and restoring passes save and restore around the objects.
 // The game object points these at its sound world and the clip system's
 // trace-model cache when a map is loaded; a piece left null skips its step

@@ -55,7 +55,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int LOCKED_SOUND_INTERVAL_MS = 10000;
 constexpr int SPECTATOR_PASS_INTERVAL_MS = 1000;
 // Navigation-area contents a shut door closes: cluster portals and obstacles.
 constexpr int DOOR_AREA_CONTENTS = 12;

@@ -27,6 +27,8 @@ public:
     // Clip ids of the two trigger volumes; touches tell the volumes apart by them.
     static constexpr int TRIGGER_CLIP_ID = 255;
     static constexpr int SOUND_TRIGGER_CLIP_ID = 254;
+    // A locked door says so at most this often, whichever kind of door it is.
+    static constexpr int LOCKED_SOUND_INTERVAL_MS = 10000;
 
     zkDoor();
     ~zkDoor() override;

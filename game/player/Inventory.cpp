@@ -11,10 +11,9 @@ constexpr int LIST_GRANULARITY = 16;
 constexpr int NO_CLIP = -1;
 
 // Smallest stored sizes, so that a count read from a save can be checked against the bytes left.
-constexpr int INT_BYTES = static_cast<int>(sizeof(int));
-constexpr int STRING_BYTES = INT_BYTES;
-constexpr int DICT_BYTES = INT_BYTES;
-constexpr int NOTICE_BYTES = 2 * STRING_BYTES + 2 * INT_BYTES + static_cast<int>(sizeof(float)) + 1;
+constexpr int STRING_BYTES = SAVED_INT_BYTES;
+constexpr int DICT_BYTES = SAVED_INT_BYTES;
+constexpr int NOTICE_BYTES = 2 * STRING_BYTES + 2 * SAVED_INT_BYTES + static_cast<int>(sizeof(float)) + 1;
 constexpr int TRIGGER_BYTES = 2 * STRING_BYTES;
 
 int ReadCount(zkRestoreGame* savefile, int minItemBytes, const char* what) {

@@ -47,7 +47,6 @@ constexpr float SIMPLE_MOTION_TURN_SCALE = 0.04f;
 constexpr float SIMPLE_MOTION_MIN_DAMPING = 0.1f;
 constexpr float SIMPLE_MOTION_MAX_DAMPING = 0.99f;
 // Smallest saved sizes, so counts from a save are checked before the loops that read them.
-constexpr int SAVED_INT_BYTES = 4;
 constexpr int SAVED_WINDING_MIN_BYTES = 4;
 constexpr int SAVED_SHARD_MIN_BYTES = 4 * SAVED_INT_BYTES + 1;
 

@@ -48,7 +48,6 @@ constexpr const char* MISC_HEADER =
     "Location Name, Current Weapon, Lighter On, Hawk Attacking, IsSpiritOrDeathwalking, Num Enemies";
 
 // Smallest stored forms, for checking counts against the bytes left.
-constexpr int INT_BYTES = 4;
 constexpr int DEATH_RECORD_MIN_BYTES = 8;  // an empty location name and the time
 
 float Clamp01(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
@@ -397,7 +396,7 @@ void wqDDAManager::Restore(zkRestoreGame* savefile) {
     savefile->ReadStringList(positions);
     int count = 0;
     savefile->ReadInt(count);
-    savefile->CheckCount(count, INT_BYTES, "wqDDAManager::Restore: invalid health sample count");
+    savefile->CheckCount(count, SAVED_INT_BYTES, "wqDDAManager::Restore: invalid health sample count");
     healthSamples.Clear();
     for (int i = 0; i < count; i++) {
         int health = 0;

@@ -10,6 +10,7 @@
 #include "game/EngineAccess.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
+#include "game/movers/Door.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/gamesys/Utils.h"
@@ -562,7 +563,7 @@ void wqModelDoor::Event_Touch(zkEntity* other, const traceResult_t* trace) {
     if (inner && locked != 0 && other != nullptr && other->IsType(wqPlayer::Type)) {
         if (nextLockedSound < gameLocal.time) {
             StartSound("snd_locked", 0, 0, false, nullptr);
-            nextLockedSound = gameLocal.time + LOCKED_SOUND_INTERVAL_MS;
+            nextLockedSound = gameLocal.time + zkDoor::LOCKED_SOUND_INTERVAL_MS;
         }
         return;
     }

@@ -45,7 +45,6 @@ public:
     static constexpr int INNER_CLIP_ID = 254;
     static constexpr int ANIM_BLEND_MS = 500;
     static constexpr int AIRLOCK_SOUND_CHANNEL = 3;
-    static constexpr int LOCKED_SOUND_INTERVAL_MS = 10000;
 
     wqModelDoor();
     ~wqModelDoor() override;

@@ -14,6 +14,7 @@
 #include "game/entity/EntityEventDefs.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/movers/Door.h"
 #include "game/ai/AI.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/entity/EntityScriptEvents.h"
@@ -319,7 +320,7 @@ void wqProxDoor::Event_Touch(zkEntity* other, const traceResult_t* trace) {
     if (lockedBox && locked && other != nullptr && other->IsType(wqPlayer::Type)) {
         if (nextLockedSound < gameLocal.time) {
             StartSound("snd_locked", 0, 0, false, nullptr);
-            nextLockedSound = gameLocal.time + LOCKED_SOUND_INTERVAL_MS;
+            nextLockedSound = gameLocal.time + zkDoor::LOCKED_SOUND_INTERVAL_MS;
         }
         return;
     }

@@ -28,7 +28,6 @@ public:
     static constexpr float STEP = 0.012f;
     static constexpr int TRIGGER_CLIP_ID = 255;
     static constexpr int LOCKED_CLIP_ID = 254;
-    static constexpr int LOCKED_SOUND_INTERVAL_MS = 10000;
     static constexpr int MOVE_CHANNEL = 3;
     static constexpr int END_CHANNEL = 4;
 

@@ -16,7 +16,6 @@ class wqDoor : public zkDoor, public wqAirlockMember {
 
 public:
     static constexpr int AIRLOCK_SOUND_CHANNEL = 3;
-    static constexpr int LOCKED_SOUND_INTERVAL_MS = 10000;
 
     wqDoor() = default;
 

@@ -20,7 +20,6 @@
 #include "ui/UserInterface.h"
 
 namespace {
-constexpr float GRAVITY_EPSILON = 0.001f;
 constexpr int KNOCKBACK_AT_SPAWN_MS = 100;
 // The spectator box sits this much lower than the standing box's top.
 constexpr float SPECTATOR_HEIGHT_BELOW_TOP = 39.0f;

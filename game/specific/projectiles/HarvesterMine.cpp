@@ -22,7 +22,6 @@
 const zkEventDef EV_Mine_ApplyAttractionTowards("applyAttractionTowards", "e");
 
 namespace {
-constexpr float GRAVITY_EPSILON = 0.001f;
 
 
 bool DiffersBy(const zkVec3& a, const zkVec3& b, float epsilon) {

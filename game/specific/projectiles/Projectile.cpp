@@ -39,7 +39,6 @@ constexpr int LAUNCH_AXIS_DIR_BITS = 24;
 // A sticky grenade let go by the mover it clung to goes off this long after.
 constexpr float RELEASED_GRENADE_FUSE_SECONDS = 0.2f;
 constexpr float ROLL_EPSILON = 0.001f;
-constexpr float GRAVITY_EPSILON = 0.001f;
 constexpr float THRUST_EPSILON = 0.001f;
 constexpr float LIGHT_SIZE_EPSILON = 0.001f;
 

@@ -47,7 +47,6 @@ constexpr float KICK_SIDE_WEIGHT = 6.0f;
 constexpr float KICK_FORWARD_WEIGHT = 3.0f;
 constexpr float KICK_SCALE = 0.1f;
 constexpr float KICK_SPEED_FACTOR = 1.5f;
-constexpr float GRAVITY_EPSILON = 0.001f;
 
 float ReadFriction(const zkDict& args, const char* key) { return args.GetFloat(key, "0.6"); }
 }  // namespace
