@@ -7,8 +7,9 @@
 // into an axial tree; Bullet only builds a bounding-volume tree over the
 // triangles it is given. The build ratios are printed for scale under that
 // label, not as a like-with-like comparison. Freeing a map is timed at three
-// grid sizes (216, 1000 and 4096 brushes), with the growth per size step
-// beside the growth in polygons: about equal when freeing is linear. Prints
+// grid sizes (216, 1000 and 4096 brushes) against deleting Bullet's mesh and
+// tree of the same boxes, with the growth per size step beside the growth in
+// polygons: about equal when freeing is linear. Prints
 // milliseconds and the ratios.
 
 #include <btBulletCollisionCommon.h>
@@ -142,9 +143,9 @@ void BM_CollisionFreeMap(benchmark::State& state) {
 }
 
 // The same brushes as triangles, two per face, outward facing.
-std::vector<btVector3> Triangles() {
+std::vector<btVector3> Triangles(int grid = GRID) {
     std::vector<btVector3> triangles;
-    for (const box_t& b : Boxes()) {
+    for (const box_t& b : Boxes(grid)) {
         btVector3 c[8];
         for (int i = 0; i < 8; i++) {
             c[i] = btVector3((i & 1) ? b.max[0] : b.min[0], (i & 2) ? b.max[1] : b.min[1],
@@ -170,6 +171,23 @@ void BM_BulletBvhTriangleMeshBuild(benchmark::State& state) {
     }
 }
 
+// Bullet's side of freeing a map: its triangle mesh and the volume tree over it, built from the same boxes
+// (untimed), then deleted.
+void BM_BulletFreeMap(benchmark::State& state) {
+    const std::vector<btVector3> triangles = Triangles(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* mesh = new btTriangleMesh();
+        for (size_t i = 0; i < triangles.size(); i += 3) {
+            mesh->addTriangle(triangles[i], triangles[i + 1], triangles[i + 2], true);
+        }
+        auto* shape = new btBvhTriangleMeshShape(mesh, true, true);
+        state.ResumeTiming();
+        delete shape;
+        delete mesh;
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_CollisionForcedBuild)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
@@ -177,6 +195,13 @@ BENCHMARK(BM_CollisionFileRead)->Unit(benchmark::kMillisecond)->Apply(MediansOfR
 BENCHMARK(BM_BulletBvhTriangleMeshBuild)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 // A fixed count of frees: each needs a load first, which takes far longer than the free.
 BENCHMARK(BM_CollisionFreeMap)
+    ->Arg(6)
+    ->Arg(10)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(FREE_ITERATIONS)
+    ->Apply(MediansOfRepetitions);
+BENCHMARK(BM_BulletFreeMap)
     ->Arg(6)
     ->Arg(10)
     ->Arg(16)
@@ -193,6 +218,11 @@ int main(int argc, char** argv) {
         times.PrintRatio("forced build / bullet bvh build (different jobs)", "BM_CollisionForcedBuild", "BM_BulletBvhTriangleMeshBuild");
         times.PrintRatio(".cm read / bullet bvh build (different jobs)", "BM_CollisionFileRead", "BM_BulletBvhTriangleMeshBuild");
         times.PrintRatio("forced build / .cm read", "BM_CollisionForcedBuild", "BM_CollisionFileRead");
+        for (const int grid : FREE_GRIDS) {
+            const std::string size = std::to_string(grid);
+            times.PrintRatio("free map " + std::to_string(grid * grid * grid) + " brushes / bullet mesh delete",
+                             "BM_CollisionFreeMap/" + size, "BM_BulletFreeMap/" + size);
+        }
         // Freeing is linear when its time grows as the polygons do.
         for (size_t i = 1; i < std::size(FREE_GRIDS); i++) {
             const int small = FREE_GRIDS[i - 1];

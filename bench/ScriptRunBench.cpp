@@ -143,7 +143,8 @@ void BM_ThreadsEventQueue(benchmark::State& state) {
 }
 
 // Threads started into their first wait and deleted again, oldest first: the cost of the thread list
-// itself, at three sizes (each about twice the one before when it grows linearly).
+// itself, at three sizes (each about twice the one before when it grows linearly), against Lua's coroutines
+// doing the same.
 void BM_ThreadsStartAndDelete(benchmark::State& state) {
     const scriptFunction_t* waiter = gameLocal.program.FindFunction("waiter");
     std::vector<zkThread*> threads(static_cast<size_t>(state.range(0)));
@@ -186,6 +187,23 @@ int RunLuaCoroutines() {
 void BM_LuaCoroutines(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(RunLuaCoroutines());
+    }
+}
+
+// The same on Lua: coroutines started into their first yield and dropped again, collected at the end.
+void BM_LuaStartAndDrop(benchmark::State& state) {
+    lua_State* lua = Lua();
+    const int count = static_cast<int>(state.range(0));
+    lua_checkstack(lua, count + LUA_MINSTACK);
+    for (auto _ : state) {
+        for (int i = 0; i < count; i++) {
+            lua_State* co = lua_newthread(lua);
+            lua_getglobal(co, "waiter");
+            int results = 0;
+            lua_resume(co, lua, 0, &results);
+        }
+        lua_settop(lua, 0);
+        lua_gc(lua, LUA_GCCOLLECT);
     }
 }
 
@@ -264,6 +282,7 @@ BENCHMARK(BM_ThreadsOwnerDriven)->Unit(benchmark::kMillisecond)->Apply(MediansOf
 BENCHMARK(BM_ThreadsEventQueue)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 BENCHMARK(BM_LuaCoroutines)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 BENCHMARK(BM_ThreadsStartAndDelete)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_LuaStartAndDrop)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {
@@ -276,9 +295,15 @@ int main(int argc, char** argv) {
         times.PrintRatio("string concatenation ours / Lua", "BM_OursStrings", "BM_LuaStrings");
         times.PrintRatio("threads owner-driven / Lua coroutines", "BM_ThreadsOwnerDriven", "BM_LuaCoroutines");
         times.PrintRatio("threads event queue / Lua coroutines", "BM_ThreadsEventQueue", "BM_LuaCoroutines");
+        for (const char* count : {"1000", "2000", "4000"}) {
+            times.PrintRatio(std::string("start and delete ") + count + " threads / Lua coroutines",
+                             std::string("BM_ThreadsStartAndDelete/") + count, std::string("BM_LuaStartAndDrop/") + count);
+        }
         times.PrintRatio("start and delete, 2000 / 1000 threads", "BM_ThreadsStartAndDelete/2000",
                          "BM_ThreadsStartAndDelete/1000");
         times.PrintRatio("start and delete, 4000 / 2000 threads", "BM_ThreadsStartAndDelete/4000",
                          "BM_ThreadsStartAndDelete/2000");
+        times.PrintRatio("Lua start and drop, 2000 / 1000", "BM_LuaStartAndDrop/2000", "BM_LuaStartAndDrop/1000");
+        times.PrintRatio("Lua start and drop, 4000 / 2000", "BM_LuaStartAndDrop/4000", "BM_LuaStartAndDrop/2000");
     });
 }
