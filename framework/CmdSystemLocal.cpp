@@ -99,7 +99,7 @@ void zkCmdSystemLocal::Shutdown() {
 
 void zkCmdSystemLocal::FreeCommands() {
     while (commands != nullptr) {
-        CommandDef* next = commands->next;
+        zkCommandDef* next = commands->next;
         delete commands;
         commands = next;
     }
@@ -107,7 +107,7 @@ void zkCmdSystemLocal::FreeCommands() {
 
 void zkCmdSystemLocal::AddCommand(const char* name, cmdFunction_t function, int flags, const char* description,
                                   argCompletion_t completion) {
-    for (const CommandDef* cmd = commands; cmd != nullptr; cmd = cmd->next) {
+    for (const zkCommandDef* cmd = commands; cmd != nullptr; cmd = cmd->next) {
         if (zkStr::Compare(cmd->name, name) == 0) {
             if (cmd->function != function) {
                 common->Printf("zkCmdSystemLocal::AddCommand: %s already defined\n", name);
@@ -115,13 +115,13 @@ void zkCmdSystemLocal::AddCommand(const char* name, cmdFunction_t function, int 
             return;
         }
     }
-    commands = new CommandDef{commands, name, function, completion, flags, description};
+    commands = new zkCommandDef{commands, name, function, completion, flags, description};
 }
 
 void zkCmdSystemLocal::RemoveCommand(const char* name) {
-    for (CommandDef** link = &commands; *link != nullptr; link = &(*link)->next) {
+    for (zkCommandDef** link = &commands; *link != nullptr; link = &(*link)->next) {
         if (zkStr::Compare((*link)->name, name) == 0) {
-            CommandDef* removed = *link;
+            zkCommandDef* removed = *link;
             *link = removed->next;
             delete removed;
             return;
@@ -130,9 +130,9 @@ void zkCmdSystemLocal::RemoveCommand(const char* name) {
 }
 
 void zkCmdSystemLocal::RemoveFlaggedCommands(int flags) {
-    for (CommandDef** link = &commands; *link != nullptr;) {
+    for (zkCommandDef** link = &commands; *link != nullptr;) {
         if (((*link)->flags & flags) != 0) {
-            CommandDef* removed = *link;
+            zkCommandDef* removed = *link;
             *link = removed->next;
             delete removed;
         } else {
@@ -142,7 +142,7 @@ void zkCmdSystemLocal::RemoveFlaggedCommands(int flags) {
 }
 
 void zkCmdSystemLocal::EnumerateCommandNames(argCompletionCallback_t callback) {
-    for (const CommandDef* cmd = commands; cmd != nullptr; cmd = cmd->next) {
+    for (const zkCommandDef* cmd = commands; cmd != nullptr; cmd = cmd->next) {
         callback(cmd->name);
     }
 }
@@ -150,7 +150,7 @@ void zkCmdSystemLocal::EnumerateCommandNames(argCompletionCallback_t callback) {
 void zkCmdSystemLocal::CompleteCommandArgs(const char* text, argCompletionCallback_t callback) {
     zkCmdArgs args;
     args.TokenizeString(text, false);
-    for (const CommandDef* cmd = commands; cmd != nullptr; cmd = cmd->next) {
+    for (const zkCommandDef* cmd = commands; cmd != nullptr; cmd = cmd->next) {
         if (cmd->completion != nullptr && zkStr::CompareNoCase(cmd->name, args.Argv(0)) == 0) {
             cmd->completion(args, callback);
             return;
@@ -370,9 +370,9 @@ void zkCmdSystemLocal::ExecuteBufferedCommands() {
     }
 }
 
-zkCmdSystemLocal::CommandDef* zkCmdSystemLocal::FindAndPromote(const char* name) {
-    for (CommandDef** link = &commands; *link != nullptr; link = &(*link)->next) {
-        CommandDef* cmd = *link;
+zkCmdSystemLocal::zkCommandDef* zkCmdSystemLocal::FindAndPromote(const char* name) {
+    for (zkCommandDef** link = &commands; *link != nullptr; link = &(*link)->next) {
+        zkCommandDef* cmd = *link;
         if (zkStr::CompareNoCase(cmd->name, name) == 0) {
             *link = cmd->next;
             cmd->next = commands;
@@ -387,7 +387,7 @@ void zkCmdSystemLocal::ExecuteTokenizedString(const zkCmdArgs& args) {
     if (args.Argc() == 0) {
         return;
     }
-    const CommandDef* cmd = FindAndPromote(args.Argv(0));
+    const zkCommandDef* cmd = FindAndPromote(args.Argv(0));
     if (cmd != nullptr) {
         if ((cmd->flags & (CMD_FL_CHEAT | CMD_FL_TOOL)) != 0 && CheatsForbiddenInMultiplayer()) {
             common->Printf("Command '%s' not valid in multiplayer mode.\n", cmd->name.c_str());
@@ -450,8 +450,6 @@ void zkCmdSystemLocal::CompleteFileNameArgs(const zkCmdArgs& args, argCompletion
     }
 }
 
-// Declaration names come from the declaration manager, which this build does
-// not have yet: until it exists there is nothing to offer.
 void zkCmdSystemLocal::CompleteDeclNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback, int type) {
     if (declManager == nullptr) {
         return;
@@ -482,14 +480,14 @@ bool zkCmdSystemLocal::ReplayReloadArgs() {
 
 void zkCmdSystemLocal::ListByFlags(const zkCmdArgs& args, int flags) {
     const zkStr filter = ListFilter(args);
-    zkList<const CommandDef*> listed;
-    for (const CommandDef* cmd = commandTarget->commands; cmd != nullptr; cmd = cmd->next) {
+    zkList<const zkCommandDef*> listed;
+    for (const zkCommandDef* cmd = commandTarget->commands; cmd != nullptr; cmd = cmd->next) {
         if ((cmd->flags & flags) != 0 &&
             (filter.Length() == 0 || zkStr::MatchWildcard(filter, cmd->name, false))) {
             listed.Append(cmd);
         }
     }
-    listed.Sort([](const CommandDef* const* a, const CommandDef* const* b) {
+    listed.Sort([](const zkCommandDef* const* a, const zkCommandDef* const* b) {
         return zkStr::CompareNoCase((*a)->name, (*b)->name);
     });
     for (int i = 0; i < listed.Num(); i++) {

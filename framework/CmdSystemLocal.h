@@ -61,8 +61,8 @@ public:
     bool ReplayReloadArgs() override;
 
 private:
-    struct CommandDef {
-        CommandDef* next;
+    struct zkCommandDef {
+        zkCommandDef* next;
         zkStr name;
         cmdFunction_t function;
         argCompletion_t completion;
@@ -77,7 +77,7 @@ private:
     // Runs one command line: a registered command, else a cvar, else "Unknown command".
     void ExecuteTokenizedString(const zkCmdArgs& args);
     // Looks the name up ignoring case and moves the command to the head of the list.
-    CommandDef* FindAndPromote(const char* name);
+    zkCommandDef* FindAndPromote(const char* name);
     // Length of the first line of the text (up to, not including, its terminator).
     static int LineLength(const char* text, int length);
     int FirstLineLength() const;
@@ -113,7 +113,7 @@ private:
     // The system whose Init registered the built-in commands; they act on it.
     static zkCmdSystemLocal* commandTarget;
 
-    CommandDef* commands = nullptr;
+    zkCommandDef* commands = nullptr;
     int wait = 0;
     // The waiting text is textBuffer[textStart, textStart + textLength): running
     // a line moves the start instead of the rest of the text, so draining a

@@ -311,13 +311,15 @@ void DrawBigCharText(float x, float y, float cw, float ch, const char* text, con
             c += 2;
             continue;
         }
+        // Each character fills the cell at x, then x moves on: a text drawn
+        // from a centred x stays centred.
         const int glyph = static_cast<unsigned char>(*c);
-        x += cw;
         if (*c != ' ') {
             const float s = static_cast<float>(glyph & 15) * GLYPH_STEP;
             const float t = static_cast<float>(glyph >> 4) * GLYPH_STEP;
             renderSystem->DrawStretchPic(x, y, cw, ch, s, t, s + GLYPH_STEP, t + GLYPH_STEP, font);
         }
+        x += cw;
         c++;
     }
     renderSystem->SetColor4(1.0f, 1.0f, 1.0f, 1.0f);

@@ -129,7 +129,7 @@ bool IsEndRecordSignature(const uint8_t* bytes) {
 
 // The file offset of the end record, or 0 when there is none. A signature at
 // offset 0 does not count: no archive can precede its own end record.
-int64_t FindEndRecord(FILE* file, int64_t fileSize) {
+int64_t ZipFindEndRecord(FILE* file, int64_t fileSize) {
     const int64_t limit = fileSize < END_RECORD_SEARCH_LIMIT ? fileSize : END_RECORD_SEARCH_LIMIT;
     uint8_t window[END_RECORD_SEARCH_STEP + END_RECORD_SIGNATURE_SIZE];
     int64_t covered = END_RECORD_SIGNATURE_SIZE;
@@ -226,7 +226,7 @@ struct zkEntryRecordOutput {
     uint32_t commentSize = 0;
 };
 
-int ReadEntryRecord(const zkZipArchive& archive, uint32_t offset, const zkEntryRecordOutput& out) {
+int ZipReadEntryRecord(const zkZipArchive& archive, uint32_t offset, const zkEntryRecordOutput& out) {
     FILE* file = archive.file;
     if (!SeekTo(file, archive.bytesBefore + offset)) {
         return ZIP_ERRNO;
@@ -268,7 +268,7 @@ int ReadCurrentEntry(zkZipArchive& archive, uint32_t offset) {
     zkEntryRecordOutput out;
     out.info = &archive.entry;
     out.localHeaderOffset = &archive.localHeaderOffset;
-    const int result = ReadEntryRecord(archive, offset, out);
+    const int result = ZipReadEntryRecord(archive, offset, out);
     archive.entryValid = result == ZIP_OK;
     return result;
 }
@@ -278,7 +278,7 @@ int ReadCurrentEntry(zkZipArchive& archive, uint32_t offset) {
 // Compares the local header with the central directory and finds where the
 // member's data starts: after the local name and the local extra field,
 // which may differ in size from the central one.
-int CheckLocalHeader(const zkZipArchive& archive, zkZipOpenMember& member) {
+int ZipCheckLocalHeader(const zkZipArchive& archive, zkZipOpenMember& member) {
     FILE* file = archive.file;
     const zkZipEntryInfo& entry = archive.entry;
     if (!SeekTo(file, archive.bytesBefore + archive.localHeaderOffset)) {
@@ -377,7 +377,7 @@ zkZipHandle ZipOpen(const char* osPath) {
     }
     zkZipArchive found;
     found.fileLength = MeasureRegularFile(file);
-    const int64_t endRecord = found.fileLength > 0 ? FindEndRecord(file, found.fileLength) : 0;
+    const int64_t endRecord = found.fileLength > 0 ? ZipFindEndRecord(file, found.fileLength) : 0;
     if (endRecord == 0 || !ReadEndRecord(file, endRecord, found)) {
         std::fclose(file);
         return nullptr;
@@ -460,7 +460,7 @@ int ZipGetCurrentEntryInfo(zkZipHandle handle, zkZipEntryInfo* info, char* name,
     out.extraSize = extraSize;
     out.comment = comment;
     out.commentSize = commentSize;
-    return ReadEntryRecord(*handle, handle->entryOffset, out);
+    return ZipReadEntryRecord(*handle, handle->entryOffset, out);
 }
 
 int ZipGetEntryPosition(zkZipHandle handle, uint32_t* position) {
@@ -493,7 +493,7 @@ int ZipOpenCurrentEntry(zkZipHandle handle) {
         ZipCloseCurrentEntry(handle);
     }
     zkZipOpenMember* member = NewOnHeap<zkZipOpenMember>();
-    if (!HasUsableSizes(*handle) || CheckLocalHeader(*handle, *member) != ZIP_OK) {
+    if (!HasUsableSizes(*handle) || ZipCheckLocalHeader(*handle, *member) != ZIP_OK) {
         DeleteOnHeap(member);
         return ZIP_BAD_ZIP_FILE;
     }

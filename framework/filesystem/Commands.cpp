@@ -77,7 +77,12 @@ void Cmd_TouchFileList(const zkCmdArgs& args) {
     zkFileSystemLocal& fileSystem = *zkFileSystemLocal::commandTarget;
     void* buffer = nullptr;
     const int length = fileSystem.ReadFile(args.Argv(1), &buffer);
-    if (length == 0 || buffer == nullptr) {
+    if (buffer == nullptr) {
+        return;
+    }
+    // An empty file comes with a buffer too; it is given back like any other.
+    if (length == 0) {
+        fileSystem.FreeFile(buffer);
         return;
     }
     zkParser parser(static_cast<const char*>(buffer), length, args.Argv(1), TOUCH_LIST_PARSER_FLAGS);

@@ -95,7 +95,7 @@ zkStr zkInstallCandidates::Normalise(const char* path) {
     return out;
 }
 
-void zkInstallCandidates::Add(const char* path) {
+void zkInstallCandidates::AddInstallCandidate(const char* path) {
     if (path == nullptr || path[0] == '\0') {
         return;
     }
@@ -111,7 +111,7 @@ void zkInstallCandidates::Add(const char* path) {
     folders.Append(normalised);
 }
 
-void zkInstallCandidates::AddFromValue(const char* value) {
+void zkInstallCandidates::AddCandidateFromValue(const char* value) {
     if (value == nullptr || value[0] == '\0') {
         return;
     }
@@ -124,7 +124,7 @@ void zkInstallCandidates::AddFromValue(const char* value) {
         text = text.Left(text.Length() - static_cast<int>(std::char_traits<char>::length(BASE_SUFFIX)));
         RemoveTrailingSeparators(text);
     }
-    Add(text);
+    AddInstallCandidate(text);
 }
 
 bool zkInstallCandidates::FolderFromCommandLine(const char* commandLine, zkStr& out) {
@@ -163,7 +163,7 @@ void zkInstallCandidates::ScanUninstallKeys(zkInstallRegistry& registry, zkRegis
         entryKey += "\\";
         entryKey += entries[i];
         zkStr displayName;
-        if (!registry.ReadString(registryRoot, entryKey, "DisplayName", displayName)) {
+        if (!registry.ReadRegistryString(registryRoot, entryKey, "DisplayName", displayName)) {
             continue;
         }
         displayName.ToLower();
@@ -172,32 +172,32 @@ void zkInstallCandidates::ScanUninstallKeys(zkInstallRegistry& registry, zkRegis
         }
         zkStr value;
         for (const char* name : {"InstallLocation", "DisplayIcon"}) {
-            if (registry.ReadString(registryRoot, entryKey, name, value)) {
-                AddFromValue(value);
+            if (registry.ReadRegistryString(registryRoot, entryKey, name, value)) {
+                AddCandidateFromValue(value);
             }
         }
         zkStr folder;
-        if (registry.ReadString(registryRoot, entryKey, "UninstallString", value) &&
+        if (registry.ReadRegistryString(registryRoot, entryKey, "UninstallString", value) &&
             FolderFromCommandLine(value, folder)) {
-            AddFromValue(folder);
+            AddCandidateFromValue(folder);
         }
     }
 }
 
-void zkInstallCandidates::CollectRegistry(zkInstallRegistry& registry) {
+void zkInstallCandidates::CollectRegistryCandidates(zkInstallRegistry& registry) {
     for (const zkRegistryRoot root : REGISTRY_ROOTS) {
         zkStr value;
         for (const char* key : PUBLISHER_KEYS) {
             for (const char* name : PUBLISHER_VALUES) {
-                if (registry.ReadString(root, key, name, value)) {
-                    AddFromValue(value);
+                if (registry.ReadRegistryString(root, key, name, value)) {
+                    AddCandidateFromValue(value);
                 }
             }
         }
         for (const char* key : PROGRAM_PATH_KEYS) {
             for (const char* name : PROGRAM_PATH_VALUES) {
-                if (registry.ReadString(root, key, name, value)) {
-                    AddFromValue(value);
+                if (registry.ReadRegistryString(root, key, name, value)) {
+                    AddCandidateFromValue(value);
                 }
             }
         }
@@ -207,24 +207,24 @@ void zkInstallCandidates::CollectRegistry(zkInstallRegistry& registry) {
     }
 }
 
-void zkInstallCandidates::AddUnderRoot(const char* root) {
+void zkInstallCandidates::AddCandidatesUnderRoot(const char* root) {
     for (const char* subfolder : INSTALL_SUBFOLDERS) {
         zkStr path = root;
         path.AppendPath(subfolder);
-        Add(path);
+        AddInstallCandidate(path);
     }
 }
 
-void zkInstallCandidates::CollectDefaultFolders(const char* dataHome, const char* home) {
+void zkInstallCandidates::CollectDefaultFolderCandidates(const char* dataHome, const char* home) {
     folders.Clear();
     if (IsAbsoluteFolder(dataHome)) {
-        AddUnderRoot(dataHome);
+        AddCandidatesUnderRoot(dataHome);
     } else if (IsAbsoluteFolder(home)) {
         zkStr userData = home;
         userData.AppendPath(USER_DATA_BELOW_HOME);
-        AddUnderRoot(userData);
+        AddCandidatesUnderRoot(userData);
     }
     for (const char* root : SYSTEM_ROOTS) {
-        AddUnderRoot(root);
+        AddCandidatesUnderRoot(root);
     }
 }

@@ -31,20 +31,20 @@ public:
     static bool FolderFromCommandLine(const char* commandLine, zkStr& out);
 
     // Appends the normalised path unless it is empty or already listed.
-    void Add(const char* path);
+    void AddInstallCandidate(const char* path);
     // Adds the folder a registry value names: a program path (also one
     // followed by a comma and an icon index) gives its folder, and a
     // trailing "/base" folder gives the folder above it.
-    void AddFromValue(const char* value);
+    void AddCandidateFromValue(const char* value);
     // Adds what installers recorded: for each root, the publisher keys, the
     // program paths, then the uninstall entries whose display name holds "vesk".
-    void CollectRegistry(zkInstallRegistry& registry);
+    void CollectRegistryCandidates(zkInstallRegistry& registry);
     // Adds root joined with each install sub-folder.
-    void AddUnderRoot(const char* root);
+    void AddCandidatesUnderRoot(const char* root);
     // Empties the list and fills it with the usual install folders; the
     // user's data folder comes from the two values given (either may be
     // null or empty, and relative values are passed over).
-    void CollectDefaultFolders(const char* dataHome, const char* home);
+    void CollectDefaultFolderCandidates(const char* dataHome, const char* home);
 
     void Clear() { folders.Clear(); }
     int Num() const { return folders.Num(); }

@@ -68,11 +68,11 @@ bool zkFileSystemLocal::DiscoverBasePath(zkStr& out) {
         return true;
     }
     zkInstallCandidates candidates;
-    candidates.CollectRegistry(*installRegistry);
+    candidates.CollectRegistryCandidates(*installRegistry);
     if (FirstHoldingBaseGameFiles(candidates, out)) {
         return true;
     }
-    candidates.CollectDefaultFolders(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    candidates.CollectDefaultFolderCandidates(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     return FirstHoldingBaseGameFiles(candidates, out);
 }
 
@@ -124,7 +124,7 @@ bool zkFileSystemLocal::ValidateOfficialBasePacks(zkStr& message) {
     const int layoutCount = consolidated ? zkOfficialPackTable::NUM_CONSOLIDATED_PACKS
                                          : zkOfficialPackTable::NUM_CLASSIC_PACKS;
     for (int i = 0; i < layoutCount; i++) {
-        const zkOfficialPackRecord* record = officialPacks.Find(layout[i]);
+        const zkOfficialPackRecord* record = officialPacks.FindOfficialPackRecord(layout[i]);
         const bool hasExpected = record != nullptr && record->carriesChecksum && record->checksumKnown;
         const uint32_t expected = hasExpected ? record->expectedChecksum : 0;
         const zkPack* pack = FindOfficialBasePack(layout[i]);

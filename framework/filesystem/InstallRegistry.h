@@ -24,7 +24,7 @@ public:
     // one enclosing pair of quotes removed (a quote at the start alone
     // stays: it opens a quoted program path followed by switches); false
     // when the key or value is missing, holds no text or the text is empty.
-    virtual bool ReadString(zkRegistryRoot root, const char* key, const char* valueName, zkStr& out) = 0;
+    virtual bool ReadRegistryString(zkRegistryRoot root, const char* key, const char* valueName, zkStr& out) = 0;
     // The names of the key's sub-keys in their order; none for a missing key.
     virtual void ListSubKeys(zkRegistryRoot root, const char* key, zkList<zkStr>& names) = 0;
 };
@@ -32,7 +32,7 @@ public:
 // This platform's registry: there is none, so nothing is ever found.
 class zkInstallRegistryLocal : public zkInstallRegistry {
 public:
-    bool ReadString(zkRegistryRoot, const char*, const char*, zkStr& out) override {
+    bool ReadRegistryString(zkRegistryRoot, const char*, const char*, zkStr& out) override {
         out = "";
         return false;
     }

@@ -72,7 +72,7 @@ int zkOfficialPackTable::FindIndex(const char* fileName) const {
     return -1;
 }
 
-const zkOfficialPackRecord* zkOfficialPackTable::Find(const char* fileName) const {
+const zkOfficialPackRecord* zkOfficialPackTable::FindOfficialPackRecord(const char* fileName) const {
     const int index = FindIndex(fileName);
     return index >= 0 ? &rows[index] : nullptr;
 }

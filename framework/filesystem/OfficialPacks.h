@@ -41,7 +41,7 @@ public:
     zkOfficialPackTable();
 
     // The row of that pack file name, or null.
-    const zkOfficialPackRecord* Find(const char* fileName) const;
+    const zkOfficialPackRecord* FindOfficialPackRecord(const char* fileName) const;
     // Records the expected checksum of a row that carries one; false (and
     // nothing changes) for any other name.
     bool SetExpectedChecksum(const char* fileName, uint32_t checksum);

@@ -117,7 +117,7 @@ zkPackPureStatus zkFileSystemLocal::ComputePackPureStatus(zkPack* pack) {
         return pack->pureStatus;
     }
     const zkStr fileName = PackFileName(*pack);
-    const zkOfficialPackRecord* record = officialPacks.Find(fileName);
+    const zkOfficialPackRecord* record = officialPacks.FindOfficialPackRecord(fileName);
     if (record != nullptr && record->pureAlways) {
         pack->pureStatus = PACK_PURE_ALWAYS;
         return pack->pureStatus;

@@ -225,12 +225,15 @@ TEST_F(LoadingScreen, AWideWindowKeepsTheBackdropInFourByThreeWithSideFills) {
     EXPECT_FLOAT_EQ(right[0].x, 560.0f);
     EXPECT_FLOAT_EQ(right[0].s2, 80.0f / 480.0f);
 
-    // Two visible characters of 6 x 16 units, centred; the escape draws nothing.
+    // Two visible characters of 6 x 16 units, centred in the 4:3 area (the
+    // first starts half the text's width left of its middle, 320); the escape
+    // draws nothing.
     const auto glyphs = PicsOf("textures/bigchars");
     ASSERT_EQ(glyphs.size(), 2u);
     EXPECT_FLOAT_EQ(glyphs[0].w, 6.0f);
     EXPECT_FLOAT_EQ(glyphs[0].h, 16.0f);
-    EXPECT_FLOAT_EQ(glyphs[0].x, (480.0f - 12.0f) * 0.5f + 80.0f + 6.0f);
+    EXPECT_FLOAT_EQ(glyphs[0].x, 314.0f);
+    EXPECT_FLOAT_EQ(glyphs[1].x, 320.0f);
     EXPECT_FLOAT_EQ(glyphs[0].y, 410.0f);
     EXPECT_FLOAT_EQ(glyphs[0].s1, ('a' & 15) / 16.0f);
     EXPECT_FLOAT_EQ(glyphs[0].t1, ('a' >> 4) / 16.0f);
@@ -257,7 +260,8 @@ TEST_F(LoadingScreen, BigCharTextFollowsColourEscapesUnlessForced) {
     EXPECT_EQ(PicsOf("font").size(), 3u);
     const float* red = zkStr::ColorForCode('1');
     EXPECT_EQ(render.colours[1], (std::vector<float>{red[0], red[1], red[2], 0.5f}));
-    EXPECT_FLOAT_EQ(render.pics.back().x, 32.0f);
+    // Cells at 0 (a), 8 (b), 16 (the blank, not drawn) and 24 (c).
+    EXPECT_FLOAT_EQ(render.pics.back().x, 24.0f);
 }
 
 TEST(LocalizableText, IdentifiersNumbersPathsAndExcludedTextsAreNot) {

@@ -54,7 +54,7 @@ public:
         subKeys[{root, key}].push_back(name);
     }
 
-    bool ReadString(zkRegistryRoot root, const char* key, const char* valueName, zkStr& out) override {
+    bool ReadRegistryString(zkRegistryRoot root, const char* key, const char* valueName, zkStr& out) override {
         const auto found = values.find({root, key, valueName != nullptr ? valueName : ""});
         std::string text = found != values.end() ? found->second : "";
         if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
@@ -168,7 +168,7 @@ TEST_F(BasePacksTest, TheTableKnowsTheOfficialPacksAndTheirPureFlags) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const zkOfficialPackRecord* record = table.Find(c.name);
+        const zkOfficialPackRecord* record = table.FindOfficialPackRecord(c.name);
         ASSERT_EQ(record != nullptr, c.found);
         if (record != nullptr) {
             EXPECT_EQ(record->pureAlways, c.pureAlways);
@@ -189,14 +189,14 @@ TEST_F(BasePacksTest, ExpectedChecksumsAreReadFromTheirFileLineByLine) {
                                  "pak_en_t.pk4 0x123456789\n"
                                  "pak_en_t.pk4\n",
                                  "officialpaks.txt");
-    EXPECT_TRUE(table.Find("pak_data.pk4")->checksumKnown);
-    EXPECT_EQ(table.Find("pak_data.pk4")->expectedChecksum, 0x1234abcdu);
-    EXPECT_EQ(table.Find("pak_sound.pk4")->expectedChecksum, 0xffffffffu);
+    EXPECT_TRUE(table.FindOfficialPackRecord("pak_data.pk4")->checksumKnown);
+    EXPECT_EQ(table.FindOfficialPackRecord("pak_data.pk4")->expectedChecksum, 0x1234abcdu);
+    EXPECT_EQ(table.FindOfficialPackRecord("pak_sound.pk4")->expectedChecksum, 0xffffffffu);
     // A row without an expected value, a word that is no number, a value
     // wider than 32 bits and a missing value are each refused with a warning.
-    EXPECT_FALSE(table.Find("pak000.pk4")->checksumKnown);
-    EXPECT_FALSE(table.Find("pak_en_v.pk4")->checksumKnown);
-    EXPECT_FALSE(table.Find("pak_en_t.pk4")->checksumKnown);
+    EXPECT_FALSE(table.FindOfficialPackRecord("pak000.pk4")->checksumKnown);
+    EXPECT_FALSE(table.FindOfficialPackRecord("pak_en_v.pk4")->checksumKnown);
+    EXPECT_FALSE(table.FindOfficialPackRecord("pak_en_t.pk4")->checksumKnown);
     for (int line : {5, 6, 7, 8}) {
         EXPECT_TRUE(Warned("officialpaks.txt line " + std::to_string(line) + ":")) << line;
     }
@@ -204,7 +204,7 @@ TEST_F(BasePacksTest, ExpectedChecksumsAreReadFromTheirFileLineByLine) {
 
     WriteText(root / "officialpaks.txt", "pak_en_v.pk4 0xabc\n");
     EXPECT_TRUE(table.LoadExpectedChecksums((root / "officialpaks.txt").c_str()));
-    EXPECT_EQ(table.Find("pak_en_v.pk4")->expectedChecksum, 0xabcu);
+    EXPECT_EQ(table.FindOfficialPackRecord("pak_en_v.pk4")->expectedChecksum, 0xabcu);
     EXPECT_TRUE(table.LoadExpectedChecksums((root / "absent.txt").c_str()));
 }
 
@@ -230,8 +230,8 @@ TEST_F(BasePacksTest, NoKnownLayoutListsBothLayouts) {
 
 TEST_F(BasePacksTest, EveryProblemOfTheChosenLayoutIsListed) {
     fs->SetOfficialPackTable(ConsolidatedTable());
-    const uint32_t enT = fs->GetOfficialPackTable().Find("pak_en_t.pk4")->expectedChecksum;
-    const uint32_t sound = fs->GetOfficialPackTable().Find("pak_sound.pk4")->expectedChecksum;
+    const uint32_t enT = fs->GetOfficialPackTable().FindOfficialPackRecord("pak_en_t.pk4")->expectedChecksum;
+    const uint32_t sound = fs->GetOfficialPackTable().FindOfficialPackRecord("pak_sound.pk4")->expectedChecksum;
     WriteConsolidated(install / "base", "pak_en_t.pk4");
     WritePack(install / "base" / "pak_sound.pk4", "modified");
     const uint32_t modified = ChecksumOf(install / "base" / "pak_sound.pk4");
@@ -293,12 +293,12 @@ TEST_F(BasePacksTest, TheCheckIsOffWithTheCVarOff) {
 
 TEST_F(BasePacksTest, CandidatesAreNormalisedAndKeptOnce) {
     zkInstallCandidates candidates;
-    candidates.Add("C:\\\\Games\\\\Vesk\\");
-    candidates.Add("c:/games/vesk/");
-    candidates.Add("C:\\Games\\VESK");
-    candidates.Add("/opt/vesk//");
-    candidates.Add("");
-    candidates.Add("///");
+    candidates.AddInstallCandidate("C:\\\\Games\\\\Vesk\\");
+    candidates.AddInstallCandidate("c:/games/vesk/");
+    candidates.AddInstallCandidate("C:\\Games\\VESK");
+    candidates.AddInstallCandidate("/opt/vesk//");
+    candidates.AddInstallCandidate("");
+    candidates.AddInstallCandidate("///");
     ASSERT_EQ(candidates.Num(), 2);
     EXPECT_STREQ(candidates[0], "C:/Games/Vesk");
     EXPECT_STREQ(candidates[1], "/opt/vesk");
@@ -320,7 +320,7 @@ TEST_F(BasePacksTest, RegistryValuesNameTheInstallFolder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         zkInstallCandidates candidates;
-        candidates.AddFromValue(c.value);
+        candidates.AddCandidateFromValue(c.value);
         EXPECT_EQ(Folders(candidates), c.folder != nullptr ? std::vector<std::string>{c.folder}
                                                            : std::vector<std::string>{});
     }
@@ -365,14 +365,14 @@ TEST_F(BasePacksTest, TheRegistryIsReadRootByRootAndOnlyForEntriesOfTheGame) {
                  "c:/games/VESK/");
 
     zkInstallCandidates candidates;
-    candidates.CollectRegistry(registry);
+    candidates.CollectRegistryCandidates(registry);
     EXPECT_EQ(Folders(candidates), (std::vector<std::string>{"C:/Publisher/Vesk", "C:/User/Vesk", "C:/Games/Vesk",
                                                              "C:/Uninst/Vesk", "C:/Machine/Vesk"}));
 
     // This platform's registry finds nothing.
     zkInstallRegistryLocal none;
     zkInstallCandidates empty;
-    empty.CollectRegistry(none);
+    empty.CollectRegistryCandidates(none);
     EXPECT_EQ(empty.Num(), 0);
 }
 
@@ -396,16 +396,16 @@ TEST_F(BasePacksTest, RegistryFoldersAreTriedBeforeTheUsualFolders) {
 
 TEST_F(BasePacksTest, DefaultFoldersAreTheUsersDataFolderThenTheSystemGameFolders) {
     zkInstallCandidates candidates;
-    candidates.CollectDefaultFolders("/data", "/home/u");
+    candidates.CollectDefaultFolderCandidates("/data", "/home/u");
     ASSERT_EQ(candidates.Num(), 3 * zkInstallCandidates::NUM_INSTALL_SUBFOLDERS);
     EXPECT_STREQ(candidates[0], "/data/Wexmoor Studios/Vesk");
     EXPECT_STREQ(candidates[zkInstallCandidates::NUM_INSTALL_SUBFOLDERS], "/usr/share/games/Wexmoor Studios/Vesk");
     EXPECT_STREQ(candidates[2 * zkInstallCandidates::NUM_INSTALL_SUBFOLDERS], "/usr/local/games/Wexmoor Studios/Vesk");
 
     // Relative data folders are passed over; the home folder stands in.
-    candidates.CollectDefaultFolders("relative", "/home/u");
+    candidates.CollectDefaultFolderCandidates("relative", "/home/u");
     EXPECT_STREQ(candidates[0], "/home/u/.local/share/Wexmoor Studios/Vesk");
-    candidates.CollectDefaultFolders(nullptr, nullptr);
+    candidates.CollectDefaultFolderCandidates(nullptr, nullptr);
     EXPECT_STREQ(candidates[0], "/usr/share/games/Wexmoor Studios/Vesk");
 }
 

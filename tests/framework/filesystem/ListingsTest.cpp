@@ -166,4 +166,12 @@ TEST_F(ListingsTest, TouchingFilesMarksTheirPacksReferenced) {
     EXPECT_TRUE(Printed("Usage: touchFileList <filename>"));
 }
 
+// An empty list touches nothing, and the buffer it was read into goes back.
+TEST_F(ListingsTest, AnEmptyTouchListGivesItsBufferBack) {
+    WriteText(install / "base" / "empty.txt", "");
+    Start();
+    Run("touchFileList empty.txt");
+    EXPECT_EQ(fs->GetFilesInMemoryCount(), 0);
+}
+
 }  // namespace
