@@ -29,6 +29,7 @@
 #include "game/world/WorldSpawn.h"
 #include "sound/SoundEmitter.h"
 #include "ui/UserInterface.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_CacheSoundShader;
 extern const zkEventDef EV_SetShaderParm;
@@ -219,7 +220,7 @@ constexpr uint32_t INVERSE_SQRT_MAGIC = 0x5F3759DF;
 constexpr int KEY_TEXT_SIZE = 128;
 constexpr int GUI_SLOT_COUNT = 3;
 // What blocks a player's line of sight.
-constexpr int PLAYER_SIGHT_CONTENTS = 0x200C05;
+constexpr int PLAYER_SIGHT_CONTENTS = CONTENTS_MASK_SHOT_MODELS;
 // A monster's step delta covers one 1/60 s frame.
 constexpr float STEP_FRAMES_PER_SECOND = 60.0f;
 

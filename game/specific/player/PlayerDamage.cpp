@@ -33,7 +33,6 @@
 namespace {
 
 constexpr int TEAM_GAME = 3;
-constexpr int NO_LOCATION = -1;
 constexpr int WATER_FEET = 1;
 constexpr int WATER_WAIST = 2;
 constexpr int WATER_HEAD = 3;
