@@ -214,7 +214,7 @@ ZK_EVENT(EV_SetNeverDormant, zkEntity::Event_SetNeverDormant)
 ZK_END_CLASS
 
 namespace {
-constexpr int SHADER_PARM_COUNT = 13;
+constexpr int SHADER_PARM_COUNT = MAX_ENTITY_MATERIAL_PARMS;
 constexpr float NULL_ENTITY_DISTANCE = 262144.0f;
 constexpr uint32_t INVERSE_SQRT_MAGIC = 0x5F3759DF;
 constexpr int KEY_TEXT_SIZE = 128;
