@@ -68,8 +68,7 @@ public:
         }
         if (fields->overrideVolume) {
             // Unlike SoundDbToScale, an override has no silence floor.
-            constexpr float DB_PER_DOUBLING = 6.0f;
-            merged.volume = std::pow(2.0f, fields->parms.volume / DB_PER_DOUBLING);
+            merged.volume = std::pow(2.0f, fields->parms.volume / SOUND_DB_PER_DOUBLING);
         }
         if (fields->overrideShakes) {
             merged.shakes = fields->parms.shakes;

@@ -13,10 +13,9 @@
 #include "sound/SoundCVars.h"
 #include "sound/SoundSystemLocal.h"
 #include "sound/SoundWorldLocal.h"
+#include "sound/Decibels.h"
 
 namespace {
-
-constexpr float SILENT_DB = -60.0f;
 constexpr int MS_PER_SECOND = 1000;
 // Random start offsets are drawn from 15 bits.
 constexpr unsigned int RANDOM_START_MASK = 0x7FFF;
@@ -46,7 +45,7 @@ float SoundDiversityFromRandom(unsigned int value) {
 
 void zkEmitterChannel::Init() {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
-    level = SILENT_DB;
+    level = SOUND_SILENT_DB;
 }
 
 void zkEmitterChannel::DropVoice() {
@@ -287,7 +286,7 @@ void zkSoundEmitterLocal::ApplyBleep(zkEmitterChannel& channel, int entry, int n
     }
     const int from = now + std::max(0, static_cast<int>(p.bleepStart * MS_PER_SECOND));
     const int to = from + std::max(1, static_cast<int>(p.bleepDuration * MS_PER_SECOND));
-    const float level = SILENT_DB - channel.VolumeDb();
+    const float level = SOUND_SILENT_DB - channel.VolumeDb();
     classFade_t& fade = channel.fade;
     if (fade.window && fade.startTime == from && fade.endTime == to && fade.endLevel == level) {
         return;

@@ -3,12 +3,10 @@
 #include "sound/SoundFade.h"
 
 #include <cmath>
+#include "sound/Decibels.h"
 
 namespace {
-
-constexpr float SILENT_DB = -60.0f;
 // 6 / ln 2: decibels per natural-log unit when 6 dB doubles the amplitude.
-constexpr float DB_PER_LN = 8.65617f;
 
 float MergeFloat(float base, float override) {
     return override != 0.0f ? override : base;
@@ -76,9 +74,9 @@ void MergeSoundParms(const soundParms_t& base, const soundParms_t* override, sou
 
 float SoundScaleToDb(float scale) {
     if (scale <= 0.0f) {
-        return SILENT_DB;
+        return SOUND_SILENT_DB;
     }
-    return std::log(scale) * DB_PER_LN;
+    return std::log(scale) * SOUND_DB_PER_NATURAL_LOG;
 }
 
 soundParms_t ZeroSoundParms() {

@@ -11,6 +11,8 @@
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
 #include "framework/decl/Decl.h"
+#include "sound/Decibels.h"
+#include "sound/Decibels.h"
 
 class zkDeclManager;
 class zkLexer;
@@ -73,12 +75,10 @@ static_assert(sizeof(soundParms_t) == 13 * 4);
 // silence. Inline, as the emitter interface that both deliverables build
 // uses it.
 inline float SoundDbToScale(float decibels) {
-    constexpr float SILENT_DB = -60.0f;
-    constexpr float DB_PER_DOUBLING = 6.0f;
-    if (decibels <= SILENT_DB) {
+    if (decibels <= SOUND_SILENT_DB) {
         return 0.0f;
     }
-    return std::pow(2.0f, decibels / DB_PER_DOUBLING);
+    return std::pow(2.0f, decibels / SOUND_DB_PER_DOUBLING);
 }
 
 class zkSoundShader : public zkDecl {

@@ -66,7 +66,7 @@ void zkSoundSystemLocal::AddPlayingWorldSubtitles() {
         const zkSoundEmitterLocal* emitter = playingWorld->EmitterAt(i);
         for (int c = 0; c < emitter->NumChannels(); c++) {
             const zkEmitterChannel* channel = emitter->Channel(c);
-            if (channel->level > zkSoundWorldLocal::SILENT_DB) {
+            if (channel->level > SOUND_SILENT_DB) {
                 AddSubtitlesForChannel(*channel);
             }
         }

@@ -12,14 +12,12 @@
 #include "sound/SoundCVars.h"
 #include "sound/SoundWorldLocal.h"
 #include "sys/Sys.h"
+#include "sound/Decibels.h"
 
 namespace {
 
 constexpr const char* SYSTEM_UNIT = "sound/snd_system";
-constexpr float SILENCE_DB = -60.0f;
-constexpr float DB_PER_DOUBLING = 6.0f;
 // 6 / ln 2: decibels (6 per doubling) from a natural logarithm.
-constexpr float DB_PER_NATURAL_LOG = 8.65617f;
 constexpr float VOLUME_EPSILON = 0.0001f;
 constexpr int SAMPLE_HASH_GRANULARITY = 1024;
 constexpr unsigned int RANDOM_MULTIPLIER = 1664525u;
@@ -224,17 +222,17 @@ void zkSoundSystemLocal::Frame() {
 
 void zkSoundSystemLocal::SyncVolumeCVars(zkCVar& linear, zkCVar& dB) {
     if (dB.IsModified()) {
-        const float value = dB.GetFloat() <= SILENCE_DB
+        const float value = dB.GetFloat() <= SOUND_SILENT_DB
                                 ? 0.0f
-                                : std::clamp(std::exp2(dB.GetFloat() / DB_PER_DOUBLING), 0.0f, 1.0f);
+                                : std::clamp(std::exp2(dB.GetFloat() / SOUND_DB_PER_DOUBLING), 0.0f, 1.0f);
         if (std::fabs(value - linear.GetFloat()) > VOLUME_EPSILON) {
             linear.SetFloat(value);
         }
     } else if (linear.IsModified()) {
         const float value = linear.GetFloat();
-        float decibels = SILENCE_DB;
+        float decibels = SOUND_SILENT_DB;
         if (value >= 0.0f && std::fmin(value, 1.0f) > 0.0f) {
-            decibels = std::clamp(std::log(std::fmin(value, 1.0f)) * DB_PER_NATURAL_LOG, SILENCE_DB, 0.0f);
+            decibels = std::clamp(std::log(std::fmin(value, 1.0f)) * SOUND_DB_PER_NATURAL_LOG, SOUND_SILENT_DB, 0.0f);
         }
         if (std::fabs(decibels - dB.GetFloat()) > VOLUME_EPSILON) {
             dB.SetFloat(decibels);

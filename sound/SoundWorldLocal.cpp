@@ -8,6 +8,7 @@
 #include "sound/RenderWorldSoundAreas.h"
 #include "sound/SoundCVars.h"
 #include "sound/SoundSystemLocal.h"
+#include "sound/Decibels.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ int zkSoundWorldLocal::PlayShaderDirectly(const char* name, int channel) {
 }
 
 void zkSoundWorldLocal::StartFadeIn() {
-    unpauseFade.SetLevel(SILENT_DB);
+    unpauseFade.SetLevel(SOUND_SILENT_DB);
     unpauseFade.RampTo(0.0f, s_unpauseFadeInTime.GetInteger(), GetSoundTime());
 }
 

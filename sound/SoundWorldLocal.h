@@ -16,6 +16,7 @@
 #include "sound/SoundAreaSource.h"
 #include "sound/SoundEmitterLocal.h"
 #include "sound/SoundWorld.h"
+#include "sound/Decibels.h"
 
 class zkRenderWorld;
 class zkSoundSample_OpenAL;
@@ -24,7 +25,6 @@ class zkSoundWorldLocal : public zkSoundWorld {
 public:
     static constexpr int POOL_BLOCK = 16;
     static constexpr int EMITTER_GRANULARITY = 16;
-    static constexpr float SILENT_DB = -60.0f;
     // Ranking: at most this many entries, and this many sample channels of lead-ins.
     static constexpr int MAX_RANKED = 48;
     static constexpr int MAX_SAMPLE_CHANNELS = 64;
@@ -168,7 +168,7 @@ private:
     const zkSoundAreaSource* areaSource = nullptr;
     // The render world's areas, when the world was made for one.
     std::unique_ptr<zkSoundAreaSource> renderWorldAreas;
-    float currentCushion = SILENT_DB;
+    float currentCushion = SOUND_SILENT_DB;
     float shakeAmplitude = 0.0f;
     zkMat3 listenerAxis = zkMat3(zkVec3(1.0f, 0.0f, 0.0f), zkVec3(0.0f, 1.0f, 0.0f), zkVec3(0.0f, 0.0f, 1.0f));
     zkVec3 listenerOrigin = zkVec3(0.0f, 0.0f, 0.0f);

@@ -11,13 +11,12 @@
 #include "sound/SoundCVars.h"
 #include "sound/SoundSystemLocal.h"
 #include "sound/SoundWorldLocal.h"
+#include "sound/Decibels.h"
 
 namespace {
 
-constexpr float SILENT_DB = -60.0f;
 constexpr float METRES_PER_UNIT = 0.0254f;
 constexpr float UNITS_PER_METRE = 39.37008f;
-constexpr float DB_PER_DOUBLING = 6.0f;
 constexpr int SCORE_PER_DB = 100;
 // Quiet channels below this gain never take a voice.
 constexpr float MIN_VOICE_GAIN = 0.00001f;
@@ -32,10 +31,6 @@ constexpr float PATH_BOUND_MARGIN = 1e-4f;
 constexpr int VOICE_REPORT_LINE = 512;
 constexpr unsigned int HZ_PER_KHZ = 1000;
 
-float GainOfDb(float dB) {
-    return dB <= SILENT_DB ? 0.0f : std::max(0.0f, std::pow(2.0f, dB / DB_PER_DOUBLING));
-}
-
 }  // namespace
 
 // --- channels ---
@@ -45,7 +40,7 @@ int zkEmitterChannel::SampleChannels() const {
 }
 
 void zkEmitterChannel::ComputeLevel(int now) {
-    level = SILENT_DB;
+    level = SOUND_SILENT_DB;
     amplitudeFactor = 0.0f;
     const zkSoundWorldLocal* world = emitter->World();
     const bool ownListener = emitter->ListenerId() == world->ListenerId();
@@ -73,14 +68,14 @@ void zkEmitterChannel::ComputeLevel(int now) {
         const float dist = (parms.soundShaderFlags & SSF_NO_OCCLUSION) != 0 ? emitter->ListenerDistance()
                                                                             : emitter->PathDistance();
         if (dist >= parms.maxDistance) {
-            dB = SILENT_DB;
+            dB = SOUND_SILENT_DB;
         } else if (parms.minDistance < dist && parms.minDistance < parms.maxDistance) {
             const float f = 1.0f - (dist - parms.minDistance) / (parms.maxDistance - parms.minDistance);
             dB += SoundScaleToDb(f * f);
         }
     }
     if (music && soundSystemLocal.IsMusicMuted()) {
-        dB = SILENT_DB;
+        dB = SOUND_SILENT_DB;
     }
     level = dB;
     amplitudeFactor = voice != nullptr ? 1.0f : 0.0f;
@@ -90,7 +85,7 @@ void zkEmitterChannel::DriveVoice(float extraDB, int now) {
     if (leadin == nullptr || startTime > now || (endTime > 0 && endTime < now)) {
         return;
     }
-    float gain = GainOfDb(level + extraDB);
+    float gain = SoundDbToScale(level + extraDB);
     if ((parms.soundShaderFlags & SSF_UNCLAMPED) == 0) {
         gain = std::min(gain, 1.0f);
     }
@@ -137,7 +132,7 @@ void zkSoundEmitterLocal::PlaceForListener(int now) {
     listenerDistance = pathDistance = distance;
     apparentOrigin = origin;
     for (int i = 0; i < channelCount; i++) {
-        channels[i]->level = SILENT_DB;
+        channels[i]->level = SOUND_SILENT_DB;
     }
     const int single = s_singleEmitter.GetInteger();
     if ((single > 0 && single != index) || world->ListenerArea() == -1 || soundSystemLocal.IsAnyMute() ||
@@ -302,10 +297,10 @@ void zkSoundWorldLocal::RankChannel(zkEmitterChannel* channel, int voiceLimit) {
 
 void zkSoundWorldLocal::ApplyCushion(int voiceLimit) {
     const int position = voiceLimit - s_cushionFadeChannels.GetInteger();
-    float target = SILENT_DB;
+    float target = SOUND_SILENT_DB;
     // A cushion position outside the list sets no target.
     if (position >= 0 && rankedCount > position) {
-        target = std::clamp(ranked[position].channel->level, SILENT_DB, s_cushionFadeLimit.GetFloat());
+        target = std::clamp(ranked[position].channel->level, SOUND_SILENT_DB, s_cushionFadeLimit.GetFloat());
     }
     const float step = s_cushionFadeRate.GetFloat() / UPDATES_PER_SECOND;
     currentCushion = target > currentCushion ? std::min(target, currentCushion + step)
@@ -314,9 +309,9 @@ void zkSoundWorldLocal::ApplyCushion(int voiceLimit) {
     for (int i = 0; i < rankedCount; i++) {
         float& v = ranked[i].channel->level;
         if (v <= currentCushion) {
-            v = SILENT_DB;
+            v = SOUND_SILENT_DB;
         } else if (over > 0.0f && v < currentCushion + over) {
-            v = (v - currentCushion) / over * (currentCushion + over - SILENT_DB) + SILENT_DB;
+            v = (v - currentCushion) / over * (currentCushion + over - SOUND_SILENT_DB) + SOUND_SILENT_DB;
         }
     }
     shakeAmplitude = 0.0f;

@@ -24,10 +24,13 @@
 #include <cstddef>
 #include <utility>
 
+// The growth step a list starts with; lists that name theirs use this one.
+inline constexpr int LIST_DEFAULT_GRANULARITY = 16;
+
 template <class T>
 class zkList {
 public:
-    static constexpr int DEFAULT_GRANULARITY = 16;
+    static constexpr int DEFAULT_GRANULARITY = LIST_DEFAULT_GRANULARITY;
 
     // Negative, zero or positive like strcmp.
     using CompareFunction = int (*)(const T* a, const T* b);

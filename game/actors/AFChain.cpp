@@ -12,8 +12,8 @@ ZK_CLASS_DECLARATION(zkEntity, zkMultiModelAF)
 ZK_END_CLASS
 
 zkMultiModelAF::zkMultiModelAF() {
-    modelHandles.SetGranularity(LIST_GRANULARITY);
-    modelDefHandles.SetGranularity(LIST_GRANULARITY);
+    modelHandles.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    modelDefHandles.SetGranularity(LIST_DEFAULT_GRANULARITY);
 }
 
 zkMultiModelAF::~zkMultiModelAF() {

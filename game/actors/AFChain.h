@@ -20,8 +20,6 @@ class zkMultiModelAF : public zkEntity {
     ZK_CLASS_PROTOTYPE(zkMultiModelAF)
 
 public:
-    static constexpr int LIST_GRANULARITY = 16;
-
     zkMultiModelAF();
     ~zkMultiModelAF() override;
 

@@ -9,11 +9,12 @@
 #include "game/ai/AAS.h"
 #include "game/physics/clip/Clip.h"
 #include "game/physics/Physics.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
 // Solid, water, body, corpse and shootable block the line of sight.
-constexpr int SIGHT_CONTENTS = 0x200505;
+constexpr int SIGHT_CONTENTS = CONTENTS_MASK_SHOT_BOXES;
 // How far below the actor a floor still counts.
 constexpr float AREA_SEARCH_HEIGHT = 32.0f;
 constexpr float NO_DISTANCE_YET = 1e30f;

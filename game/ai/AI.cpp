@@ -18,9 +18,8 @@ namespace {
 
 constexpr float SPAWN_LIFT = 0.25f;
 constexpr int BIG_MONSTER_CLIP_MASK = 0x8010011;
-constexpr int MONSTER_CLIP_MASK = 0x8010111;
+constexpr int MONSTER_CLIP_MASK = CONTENTS_MASK_MONSTER_SOLID;
 constexpr int AMBIENT_SOUND_CHANNEL = 26;
-constexpr int LIST_GRANULARITY = 16;
 
 zkAngles DictAngles(const zkDict& args, const char* key, const char* defaultText) {
     const zkVec3 v = DictVector(args, key, defaultText);
@@ -73,12 +72,12 @@ float zkScriptNumber::Get() const {
 // ---- construction ----
 
 zkAI::zkAI() {
-    launchOffsets.SetGranularity(LIST_GRANULARITY);
-    lookJoints.SetGranularity(LIST_GRANULARITY);
-    lookJointAngles.SetGranularity(LIST_GRANULARITY);
-    headLookJoints.SetGranularity(LIST_GRANULARITY);
-    headLookJointAngles.SetGranularity(LIST_GRANULARITY);
-    particles.SetGranularity(LIST_GRANULARITY);
+    launchOffsets.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    lookJoints.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    lookJointAngles.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    headLookJoints.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    headLookJointAngles.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    particles.SetGranularity(LIST_DEFAULT_GRANULARITY);
     entityFlags.neverDormant = false;
     allowPain = true;
     allowEyeFocus = true;

@@ -18,10 +18,11 @@
 #include "game/anim/Anim.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/physics/clip/ClipModel.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
-constexpr int PROJECTILE_CONTENTS = 0x200C05;  // solid, water, corpse, render model, shootable
+constexpr int PROJECTILE_CONTENTS = CONTENTS_MASK_SHOT_MODELS;
 constexpr int ATTACK_SOUND_CHANNEL = 27;
 constexpr float EMPTY_MUZZLE_FORWARD = 14.0f;
 constexpr int TRAJECTORY_DEBUG_MS = 1000;

@@ -18,7 +18,7 @@ constexpr float HEARING_RANGE_SQR = 1048576.0f;
 constexpr int ENEMY_DEBUG_MS = 16;
 const zkVec4 COLOUR_REACHABLE_ENEMY(0.75f, 0.75f, 0.75f, 1.0f);
 const zkVec4 COLOUR_VISIBLE_REACHABLE_ENEMY(1.0f, 1.0f, 1.0f, 1.0f);
-constexpr int SIGHT_POINT_CONTENTS = 0x10001;
+constexpr int SIGHT_POINT_CONTENTS = CONTENTS_MASK_SOLID_AND_FORCEFIELD;
 
 bool OnLadder(const zkActor* actor) {
     const zkPhysics* physics = actor->GetPhysics();

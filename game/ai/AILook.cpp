@@ -16,7 +16,6 @@ constexpr float STRAIGHT_AHEAD_DISTANCE = 512.0f;
 constexpr float EYE_LIMIT_SLACK = 0.1f;
 constexpr float EYE_DISTANCE = 64.0f;
 constexpr float DEBUG_LINE_LENGTH = 32.0f;
-constexpr int DEBUG_LINE_MS = 16;
 
 float Clamped(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
 
@@ -73,7 +72,7 @@ bool zkAI::UpdateJointControllers() {
     zkAFAttachment* headEnt = GetHeadEntity();
     const zkVec3 eye = FocusEyePosition(headEnt);
     if (focusJoint != -1 && ai_debugMove.GetBool()) {
-        RenderWorldDebugLine(gameRenderWorld, DEBUG_RED, eye, eye + frame.axis[0] * DEBUG_LINE_LENGTH, DEBUG_LINE_MS,
+        RenderWorldDebugLine(gameRenderWorld, DEBUG_RED, eye, eye + frame.axis[0] * DEBUG_LINE_LENGTH, USERCMD_MSEC,
                              true);
     }
 

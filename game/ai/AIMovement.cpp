@@ -13,6 +13,7 @@
 #include "game/ai/ObstacleAvoidance.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/physics/actor/Physics_Player.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ constexpr int FLY_BLOCK_PAUSE = 500;
 constexpr int WANDER_MIN_TIME = 500;
 constexpr float WANDER_RANDOM_TIME = 500.0f;
 constexpr float MELEE_MARGIN = 4.0f;
-constexpr int MELEE_CONTENTS = 0x200505;
+constexpr int MELEE_CONTENTS = CONTENTS_MASK_SHOT_BOXES;
 constexpr float OBSTACLE_TOUCH_MARGIN = 2.0f;
 constexpr int WALK_STOP_EVENTS = SE_BLOCKED | SE_ENTER_LEDGE_AREA | SE_ENTER_OBSTACLE;
 constexpr int NO_DIRECTION = -1;

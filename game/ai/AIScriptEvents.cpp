@@ -20,6 +20,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/script/Thread.h"
+#include "renderer/material/ContentsFlags.h"
 
 // Definitions of the AI's own events; the rest come from the entity, the actor and the path corner.
 const zkEventDef AI_FindEnemy("findEnemy", "d", 'e');
@@ -279,11 +280,10 @@ ZK_END_CLASS
 namespace {
 
 constexpr float HEARING_RANGE_SQR = 1048576.0f;
-constexpr int ATTACK_TRACE_CONTENTS = 0x200505;  // solid, water, body, corpse, shootable
-constexpr int PROJECTILE_CONTENTS = 0x200C05;
+constexpr int ATTACK_TRACE_CONTENTS = CONTENTS_MASK_SHOT_BOXES;
+constexpr int PROJECTILE_CONTENTS = CONTENTS_MASK_SHOT_MODELS;
 constexpr float HIT_TRACE_LENGTH = 262144.0f;
 constexpr float TOUCH_EXPANSION = 16.0f;
-constexpr int DEBUG_LINE_MS = 16;
 
 // A live actor that the AI would attack on sight.
 zkActor* SightTarget(const zkAI& ai, zkEntity* ent) {
@@ -567,7 +567,7 @@ void zkAI::Event_MeleeAttackToJoint(const char* jointName, const char* damageDef
     const zkVec3 end = JointPositionOrWarn(jointName);
     const zkVec3 start = GetEyePosition();
     if (ai_debugMove.GetBool()) {
-        RenderWorldDebugLine(gameRenderWorld, DEBUG_RED, start, end, DEBUG_LINE_MS, true);
+        RenderWorldDebugLine(gameRenderWorld, DEBUG_RED, start, end, USERCMD_MSEC, true);
     }
     traceResult_t trace;
     gameLocal.clip.Translation(trace, start, end, nullptr, mat3Identity, ATTACK_TRACE_CONTENTS, this);

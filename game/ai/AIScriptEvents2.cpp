@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int MONSTER_CLIP_MASK = 0x8010111;  // solid, monster clip, body, forcefield, hunter clip
+constexpr int MONSTER_CLIP_MASK = CONTENTS_MASK_MONSTER_SOLID;
 constexpr int PREDICT_MS = 1000;
 constexpr int FLYER_STOP_EVENTS = SE_BLOCKED;
 constexpr int WALKER_STOP_EVENTS = SE_BLOCKED | SE_ENTER_LEDGE_AREA | SE_ENTER_OBSTACLE;

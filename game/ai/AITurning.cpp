@@ -10,6 +10,7 @@
 #include "game/ai/AI.h"
 #include "game/anim/AnimBlend.h"
 #include "game/anim/AnimTypes.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ constexpr float DESCEND_PROBE_HEIGHT = 128.0f;
 constexpr float HEIGHT_ABOVE_GOAL = 68.0f;
 constexpr float MAX_HEIGHT_TRACE_SQR = 16777216.0f;
 constexpr float HEIGHT_TRACE_LENGTH = 4000.0f;
-constexpr int FLY_HEIGHT_CLIP_MASK = 0x8010111;
+constexpr int FLY_HEIGHT_CLIP_MASK = CONTENTS_MASK_MONSTER_SOLID;
 constexpr int FLY_BOB_PHASE_PER_ENTITY = 497;
 constexpr int DEBUG_FRAME_MS = 16;
 const zkVec4 DEBUG_BOB_COLOUR(1.0f, 0.0f, 1.0f, 1.0f);

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr float MIN_DRAWN_CONE_DOT = 0.1f;
-constexpr int DEBUG_LINE_MS = 16;
 constexpr float MARK_HALF_WIDTH = 16.0f;
 const zkVec4 COLOUR_DISABLED(0.5f, 0.5f, 0.5f, 1.0f);
 const zkVec4 COLOUR_PLAYER_INSIDE(1.0f, 1.0f, 0.0f, 1.0f);
@@ -119,11 +118,11 @@ void zkCombatNode::DrawWedge() const {
     const zkVec3 p2 = org + leftDir * farDist;
     const zkVec3 p3 = org + rightDir * minDist;
     const zkVec3 p4 = org + rightDir * farDist;
-    RenderWorldDebugLine(gameRenderWorld, colour, GetPhysics()->GetOrigin(), (p1 + p3) * 0.5f, DEBUG_LINE_MS, false);
-    RenderWorldDebugLine(gameRenderWorld, colour, p1, p2, DEBUG_LINE_MS, false);
-    RenderWorldDebugLine(gameRenderWorld, colour, p1, p3, DEBUG_LINE_MS, false);
-    RenderWorldDebugLine(gameRenderWorld, colour, p3, p4, DEBUG_LINE_MS, false);
-    RenderWorldDebugLine(gameRenderWorld, colour, p2, p4, DEBUG_LINE_MS, false);
+    RenderWorldDebugLine(gameRenderWorld, colour, GetPhysics()->GetOrigin(), (p1 + p3) * 0.5f, USERCMD_MSEC, false);
+    RenderWorldDebugLine(gameRenderWorld, colour, p1, p2, USERCMD_MSEC, false);
+    RenderWorldDebugLine(gameRenderWorld, colour, p1, p3, USERCMD_MSEC, false);
+    RenderWorldDebugLine(gameRenderWorld, colour, p3, p4, USERCMD_MSEC, false);
+    RenderWorldDebugLine(gameRenderWorld, colour, p2, p4, USERCMD_MSEC, false);
     const zkVec3 low(-MARK_HALF_WIDTH, -MARK_HALF_WIDTH, 0.0f);
     const zkVec3 high(MARK_HALF_WIDTH, MARK_HALF_WIDTH, maxHeight);
     RenderWorldDebugBounds(gameRenderWorld, colour, zkBounds(org + low, org + high));

@@ -10,6 +10,7 @@
 #include "game/physics/Physics.h"
 #include "game/entity/Entity.h"
 #include "game/ai/AI.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr int MAX_FRAME_SLIDES = 5;
 constexpr int STEP_ATTEMPTS = 3;
 constexpr float OVERCLIP = 1.001f;
 constexpr float FLOOR_DIST_EPSILON = 0.1f;
-constexpr int PREDICTION_CONTENTS = 0x8010111;
+constexpr int PREDICTION_CONTENTS = CONTENTS_MASK_MONSTER_SOLID;
 const zkVec4 RED(1, 0, 0, 1);
 
 struct moveParms_t {

@@ -9,6 +9,7 @@
 #include "baselib/geometry/TraceModel.h"
 #include "game/entity/Entity.h"
 #include "game/physics/Physics_RigidBody.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_SecurityCam_ReverseSweep;
 extern const zkEventDef EV_SecurityCam_ContinueSweep;
@@ -21,7 +22,7 @@ class zkSecurityCamera : public zkEntity {
 
 public:
     enum alertLevel_t { SCANNING = 0, LOSINGINTEREST = 1, SPOTTED = 2, ACTIVATED = 3 };
-    static constexpr int CLIP_MASK = 0x10521;
+    static constexpr int CLIP_MASK = CONTENTS_MASK_MOVEABLE_SOLID;
     static constexpr float DESTROYED_DENSITY = 0.02f;
 
     void Spawn();

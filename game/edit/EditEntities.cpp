@@ -15,8 +15,6 @@
 #include "game/world/Speaker.h"
 
 namespace {
-
-constexpr int LIST_GRANULARITY = 16;
 constexpr float MARKER_HALF_SIZE = 8.0f;
 constexpr float ARROW_LENGTH = 20.0f;
 constexpr float LABEL_GAP = 4.0f;
@@ -68,8 +66,8 @@ void DrawArrows(const zkVec3& origin, const zkMat3& textAxis) {
 }  // namespace
 
 zkEditEntities::zkEditEntities() {
-    selectableClasses.SetGranularity(LIST_GRANULARITY);
-    selectedEntities.SetGranularity(LIST_GRANULARITY);
+    selectableClasses.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    selectedEntities.SetGranularity(LIST_DEFAULT_GRANULARITY);
 }
 
 void zkEditEntities::AddSelectedEntity(zkEntity* ent) {

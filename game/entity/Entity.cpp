@@ -36,7 +36,6 @@ const zkEventDef EV_Dispose("dispose", nullptr, 0);
 namespace {
 constexpr int LAST_CLIENT_NUMBER = 31;
 constexpr int DICT_HASH_SIZE = 128;
-constexpr int LIST_GRANULARITY = 16;
 constexpr int DISPOSE_REMOVE_DELAY_MS = 5000;
 constexpr float DISPOSE_TRACE_DISTANCE = 50.0f;
 constexpr float DISPOSE_EFFECT_LIFT = 5.0f;
@@ -82,7 +81,7 @@ zkEntity::zkEntity()
     activeListNode.SetOwner(this);
     snapshotListNode.SetOwner(this);
     spawnArgs.SetHashBuckets(DICT_HASH_SIZE);
-    targets.SetGranularity(LIST_GRANULARITY);
+    targets.SetGranularity(LIST_DEFAULT_GRANULARITY);
     reactions.SetGranularity(1);
     std::memset(static_cast<void*>(&renderEntity), 0, sizeof(renderEntity));
     entityFlags.applyDamageEffects = true;

@@ -296,6 +296,8 @@ public:
     virtual void AddContactEntity(zkEntity* ent);
     virtual void RemoveContactEntity(zkEntity* ent);
     virtual bool CanBeDamagedFrom(const zkVec3& origin, zkVec3& damagePoint);
+    // The damage location of a hit that struck no joint (a trigger, a fall, a script).
+    static constexpr int NO_LOCATION = -1;
     virtual void Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
                         float damageScale, int location);
     virtual void AddDamageEffect(const traceResult_t& collision, const zkVec3& velocity, const char* damageDefName,

@@ -24,7 +24,7 @@
 const zkEventDef EV_DelayedDamageEntity("<damageEntity>", "es");
 
 namespace {
-constexpr int DAMAGE_TRACE_CONTENTS = 0x10001;
+constexpr int DAMAGE_TRACE_CONTENTS = CONTENTS_MASK_SOLID_AND_FORCEFIELD;
 constexpr float DAMAGE_PROBE_OFFSET = 15.0f;
 constexpr int SURFACE_TYPE_MASK = 0xF;
 constexpr int SURFACE_SOUND_CHANNEL = 3;

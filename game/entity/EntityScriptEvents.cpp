@@ -29,6 +29,7 @@
 #include "game/world/WorldSpawn.h"
 #include "sound/SoundEmitter.h"
 #include "ui/UserInterface.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_CacheSoundShader;
 extern const zkEventDef EV_SetShaderParm;
@@ -213,13 +214,13 @@ ZK_EVENT(EV_SetNeverDormant, zkEntity::Event_SetNeverDormant)
 ZK_END_CLASS
 
 namespace {
-constexpr int SHADER_PARM_COUNT = 13;
+constexpr int SHADER_PARM_COUNT = MAX_ENTITY_MATERIAL_PARMS;
 constexpr float NULL_ENTITY_DISTANCE = 262144.0f;
 constexpr uint32_t INVERSE_SQRT_MAGIC = 0x5F3759DF;
 constexpr int KEY_TEXT_SIZE = 128;
 constexpr int GUI_SLOT_COUNT = 3;
 // What blocks a player's line of sight.
-constexpr int PLAYER_SIGHT_CONTENTS = 0x200C05;
+constexpr int PLAYER_SIGHT_CONTENTS = CONTENTS_MASK_SHOT_MODELS;
 // A monster's step delta covers one 1/60 s frame.
 constexpr float STEP_FRAMES_PER_SECOND = 60.0f;
 

@@ -11,13 +11,14 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/clip/Clip.h"
 #include "game/entity/Entity.h"
+#include "renderer/material/ContentsFlags.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Base, zkPhysics_RigidBody)
 ZK_END_CLASS
 
 namespace {
 
-constexpr int CLIP_MASK_SOLID_AND_FORCEFIELD = 0x10001;
+constexpr int CLIP_MASK_SOLID_AND_FORCEFIELD = CONTENTS_MASK_SOLID_AND_FORCEFIELD;
 constexpr float DEFAULT_TIME_STEP = 16.0f;
 constexpr int MOMENTUM_EXPONENT_BITS = 8;
 constexpr int MOMENTUM_MANTISSA_BITS = 7;

@@ -10,12 +10,13 @@
 #include "game/physics/clip/Clip.h"
 #include "game/physics/forces/Force.h"
 #include "game/entity/Entity.h"
+#include "renderer/material/ContentsFlags.h"
 
 ZK_CLASS_DECLARATION(zkPhysics, zkPhysics_Static)
 ZK_END_CLASS
 
 namespace {
-constexpr int CLIP_SWEEP_MASK = 0x10001;  // solid and forcefield
+constexpr int CLIP_SWEEP_MASK = CONTENTS_MASK_SOLID_AND_FORCEFIELD;
 }  // namespace
 
 bool PlacementChanged(const zkVec3& oldOrigin, const zkMat3& oldAxis, const zkVec3& origin, const zkMat3& axis) {

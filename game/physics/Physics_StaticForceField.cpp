@@ -5,13 +5,14 @@
 #include "game/GameLocal.h"
 #include "game/physics/clip/Clip.h"
 #include "game/physics/clip/ContactLists.h"
+#include "renderer/material/ContentsFlags.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Static, wqPhysics_StaticForceField)
 ZK_END_CLASS
 
 namespace {
 constexpr int LIST_GROWTH = 16;
-constexpr int CONTACT_MASK = 0x10001;  // solid and forcefield
+constexpr int CONTACT_MASK = CONTENTS_MASK_SOLID_AND_FORCEFIELD;
 }  // namespace
 
 wqPhysics_StaticForceField::wqPhysics_StaticForceField() {

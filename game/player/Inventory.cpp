@@ -6,8 +6,6 @@
 #include "game/weapons/Weapon.h"
 
 namespace {
-
-constexpr int LIST_GRANULARITY = 16;
 constexpr int NO_CLIP = -1;
 
 // Smallest stored sizes, so that a count read from a save can be checked against the bytes left.
@@ -26,9 +24,9 @@ int ReadCount(zkRestoreGame* savefile, int minItemBytes, const char* what) {
 }  // namespace
 
 zkInventory::zkInventory() {
-    items.SetGranularity(LIST_GRANULARITY);
-    levelTriggers.SetGranularity(LIST_GRANULARITY);
-    pickupItemNames.SetGranularity(LIST_GRANULARITY);
+    items.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    levelTriggers.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    pickupItemNames.SetGranularity(LIST_DEFAULT_GRANULARITY);
     Clear();
 }
 

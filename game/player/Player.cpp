@@ -61,7 +61,7 @@ bool KeySet(const zkDict& dict, const char* key, const char* defaultText = "0") 
 }
 
 // Solid, player clip, body and the movable-body clip.
-constexpr int PLAYER_CLIP_MASK = 0x10109;
+constexpr int PLAYER_CLIP_MASK = CONTENTS_MASK_PLAYER_SOLID;
 constexpr int CYLINDER_SIDES = 8;
 constexpr float NAVIGATION_SEARCH_TOP = 32.0f;
 constexpr int NAVIGATION_AREA_REACHABLE = 0x40;

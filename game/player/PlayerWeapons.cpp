@@ -14,6 +14,7 @@
 #include "game/weapons/Weapon.h"
 #include "game/world/WorldSpawn.h"
 #include "game/specific/weapons/Weapon.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 constexpr int IMPULSE_WEAPON_FIRST = 1;
@@ -30,7 +31,7 @@ constexpr int CENTER_VIEW_MS = 200;
 constexpr int BEST_WEAPON_SWITCH_DELAY_MS = 150;
 constexpr float VEHICLE_USE_DISTANCE = 80.0f;
 // Solid, the body clip, the movable-body clip and the vehicle's own contents.
-constexpr int VEHICLE_USE_MASK = 0x200C05;
+constexpr int VEHICLE_USE_MASK = CONTENTS_MASK_SHOT_MODELS;
 constexpr float DROP_FORWARD_SPEED = 250.0f;
 constexpr float DROP_UP_SPEED = 150.0f;
 constexpr int DROP_DELAY_MS = 500;

@@ -9,6 +9,7 @@
 
 #include "game/entity/Entity.h"
 #include "game/physics/Physics_RigidBody.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkDecl;
 class zkSoundShader;
@@ -17,7 +18,7 @@ class zkDebris : public zkEntity {
     ZK_CLASS_PROTOTYPE(zkDebris)
 
 public:
-    static constexpr int CLIP_MASK = 0x10021;  // solid, moveable clip, forcefield
+    static constexpr int CLIP_MASK = CONTENTS_MASK_MOVEABLE_CLIP;
     static constexpr int BOUNCE_CHANNELS = 6;
     static constexpr int MAX_STUCK_CHECKS = 10;
     static constexpr int STUCK_CHECK_INTERVAL_MS = 100;

@@ -16,7 +16,6 @@
 #include "game/script/Thread.h"
 
 namespace {
-constexpr int LIST_GRANULARITY = 16;
 constexpr int NAME_HASH_SIZE = 4096;
 constexpr const char* RESULT_NAME = "<RESULT>";
 constexpr const char* IMMEDIATE_NAME = "<IMMEDIATE>";
@@ -62,10 +61,10 @@ void scriptFunction_t::Clear() {
 }
 
 zkProgram::zkProgram() {
-    files.SetGranularity(LIST_GRANULARITY);
-    types.SetGranularity(LIST_GRANULARITY);
-    names.SetGranularity(LIST_GRANULARITY);
-    defs.SetGranularity(LIST_GRANULARITY);
+    files.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    types.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    names.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    defs.SetGranularity(LIST_DEFAULT_GRANULARITY);
     nameHash.Clear(NAME_HASH_SIZE, NAME_HASH_SIZE);
     for (scriptFunction_t& func : functions) {
         func.Clear();

@@ -18,6 +18,7 @@
 #include "game/specific/player/Player.h"
 #include "sound/SoundEmitter.h"
 #include "ui/UserInterface.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr int DEFAULT_FLASH_TIME = 250;
 constexpr int DEFAULT_ZOOM_FOV = 90;
 constexpr int DEFAULT_NOZZLE_FX_FADE = 1500;
 constexpr float DEFAULT_NOZZLE_GLOW_RADIUS = 10.0f;
-constexpr int FLASH_TRACE_MASK = 0x200C05;
+constexpr int FLASH_TRACE_MASK = CONTENTS_MASK_SHOT_MODELS;
 constexpr float FLASH_TRACE_BACK = 16.0f;
 constexpr float FLASH_TRACE_AHEAD = 8.0f;
 constexpr int FLASH_TIME_PARM = 4;

@@ -18,10 +18,11 @@
 #include "game/world/WorldSpawn.h"
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
-constexpr int SHOT_TRACE_MASK = 0x200C05;
+constexpr int SHOT_TRACE_MASK = CONTENTS_MASK_SHOT_MODELS;
 constexpr float MUZZLE_AHEAD = 2.0f;
 constexpr float BRASS_SPEED = 40.0f;
 constexpr float BRASS_SPIN = 10.0f;

@@ -110,7 +110,6 @@ namespace {
 
 constexpr int SHADER_PARM_COUNT = MAX_ENTITY_MATERIAL_PARMS;
 constexpr const char* DEFAULT_DAMAGE_DEF = "damage_generic";
-constexpr int NO_LOCATION = -1;
 
 float SecondsAgo() { return -static_cast<float>(gameLocal.time) * 0.001f; }
 

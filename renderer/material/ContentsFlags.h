@@ -38,4 +38,25 @@ enum contentsFlags_t : int {
     CONTENTS_HUNTERCLIP = 0x8000000,
 };
 
+// The masks the game's traces and clip models share, each named once so
+// that a sight line, a shot or a mover's sweep cannot drift from the others.
+// Shots against bounding boxes: world, water, bodies, corpses, shootables.
+constexpr int CONTENTS_MASK_SHOT_BOXES =
+    CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_SHOOTABLE;
+// Shots against render models: as above, but models in place of bodies.
+constexpr int CONTENTS_MASK_SHOT_MODELS =
+    CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_CORPSE | CONTENTS_RENDERMODEL | CONTENTS_SHOOTABLE;
+// What blocks a walking monster.
+constexpr int CONTENTS_MASK_MONSTER_SOLID =
+    CONTENTS_SOLID | CONTENTS_MONSTERCLIP | CONTENTS_BODY | CONTENTS_FORCEFIELD | CONTENTS_HUNTERCLIP;
+// What blocks the player.
+constexpr int CONTENTS_MASK_PLAYER_SOLID = CONTENTS_SOLID | CONTENTS_PLAYERCLIP | CONTENTS_BODY | CONTENTS_FORCEFIELD;
+// What blocks a moveable object, bodies and corpses included.
+constexpr int CONTENTS_MASK_MOVEABLE_SOLID =
+    CONTENTS_SOLID | CONTENTS_MOVEABLECLIP | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_FORCEFIELD;
+// What blocks a moveable object that passes through bodies.
+constexpr int CONTENTS_MASK_MOVEABLE_CLIP = CONTENTS_SOLID | CONTENTS_MOVEABLECLIP | CONTENTS_FORCEFIELD;
+// The world and force fields only.
+constexpr int CONTENTS_MASK_SOLID_AND_FORCEFIELD = CONTENTS_SOLID | CONTENTS_FORCEFIELD;
+
 #endif

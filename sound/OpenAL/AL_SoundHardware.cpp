@@ -16,12 +16,11 @@
 #include "sound/OpenAL/AL_SoundSample.h"
 #include "sound/SoundCVars.h"
 #include "sys/Sys.h"
+#include "sound/Decibels.h"
 
 namespace {
 
 constexpr const char* HARDWARE_UNIT = "sound/OpenAL/AL_SoundHardware";
-constexpr float SILENCE_DB = -60.0f;
-constexpr float DB_PER_DOUBLING = 6.0f;
 
 bool HasEnumerateAll(ALCdevice* device) {
     return alcIsExtensionPresent(device, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE;
@@ -319,8 +318,8 @@ void zkSoundHardware_OpenAL::ServiceFrame(bool anyMute) {
     }
     float listenerGain = 0.0f;
     const float dB = s_volume_dB.GetFloat();
-    if (!anyMute && dB > SILENCE_DB) {
-        listenerGain = std::fmin(std::fmax(std::exp2(dB / DB_PER_DOUBLING), 0.0f), 1.0f);
+    if (!anyMute && dB > SOUND_SILENT_DB) {
+        listenerGain = std::fmin(std::fmax(std::exp2(dB / SOUND_DB_PER_DOUBLING), 0.0f), 1.0f);
     }
     alListenerf(AL_GAIN, listenerGain);
     for (zkSoundVoice_OpenAL& voice : voices) {

@@ -19,8 +19,6 @@
 #include "game/specific/player/Player.h"
 
 namespace {
-
-constexpr int LIST_GRANULARITY = 16;
 constexpr float HISTORY_SCALE = 1.0f / ddaEntry_t::HISTORY;  // 0.125
 // A sample moves a channel by at most half of this either way.
 constexpr float SURVIVAL_STEP = 0.05f;
@@ -113,13 +111,13 @@ playerSample_t SampleGamePlayer(zkPlayer* player) {
 }  // namespace
 
 wqDDAManager::wqDDAManager() {
-    locationNames.SetGranularity(LIST_GRANULARITY);
-    positions.SetGranularity(LIST_GRANULARITY);
-    healthSamples.SetGranularity(LIST_GRANULARITY);
-    healthRows.SetGranularity(LIST_GRANULARITY);
-    ammoRows.SetGranularity(LIST_GRANULARITY);
-    miscRows.SetGranularity(LIST_GRANULARITY);
-    deaths.SetGranularity(LIST_GRANULARITY);
+    locationNames.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    positions.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    healthSamples.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    healthRows.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    ammoRows.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    miscRows.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    deaths.SetGranularity(LIST_DEFAULT_GRANULARITY);
     ClearTracking();
 }
 

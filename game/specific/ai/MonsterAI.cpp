@@ -14,8 +14,6 @@
 #include "game/specific/vehicles/Vehicle.h"
 
 namespace {
-
-constexpr int LIST_GRANULARITY = 16;
 constexpr int INITIAL_WALLWALK_MS = 100;
 constexpr int ENEMY_ON_SPAWN_MS = 10;
 constexpr int SET_VEHICLE_STATE_MS = 100;
@@ -34,7 +32,7 @@ wqReactionInstance* wqReactionRef::GetReaction() const {
 }
 
 void wqMonsterAI::AddToMonsterList(wqMonsterAI* monster) {
-    monsterList.SetGranularity(LIST_GRANULARITY);
+    monsterList.SetGranularity(LIST_DEFAULT_GRANULARITY);
     if (monsterList.FindIndex(monster) < 0) {
         monsterList.Append(monster);
     }
@@ -50,7 +48,7 @@ void wqMonsterAI::RemoveFromMonsterList(wqMonsterAI* monster) {
 // ---- construction ----
 
 wqMonsterAI::wqMonsterAI() {
-    healthTriggers.SetGranularity(LIST_GRANULARITY);
+    healthTriggers.SetGranularity(LIST_DEFAULT_GRANULARITY);
     lastGroundTime = gameLocal.time;
     nextSpeechTime = gameLocal.time;
 }

@@ -26,6 +26,7 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/projectiles/Projectile.h"
 #include "game/specific/spirit/DeathProxies.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_Dispose;
 
@@ -41,8 +42,8 @@ constexpr float ACID_DEFORM_DURATION_MS = 8000.0f;
 constexpr int FREEZE_SHADER_PARM = 7;
 constexpr int FREEZE_SHADER_OFFSET_MS = 100000;
 constexpr float MELEE_HEIGHT_SLACK = 4.0f;
-constexpr int MELEE_SIGHT_MASK = 0x200505;
-constexpr int KNOCKBACK_MASK = 0x10001;
+constexpr int MELEE_SIGHT_MASK = CONTENTS_MASK_SHOT_BOXES;
+constexpr int KNOCKBACK_MASK = CONTENTS_MASK_SOLID_AND_FORCEFIELD;
 constexpr float KNOCKBACK_PROBE = 400.0f;
 constexpr int SPIRIT_REACTION_MS = 2000;
 constexpr int MELEE_DEF_DRAW_MS = 5000;

@@ -17,6 +17,7 @@
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/defences/MountedGun.h"
 #include "ui/UserInterface.h"
+#include "renderer/material/ContentsFlags.h"
 
 ZK_CLASS_DECLARATION(wqConsole, wqConsoleAlarm)
     ZK_EVENT(EV_WqSpawnMonster, wqConsoleAlarm::Event_SpawnMonster)
@@ -37,7 +38,7 @@ ZK_END_CLASS
 
 namespace {
 // Solid, monsterclip, body, forcefield and hunterclip: what keeps a monster from spawning.
-constexpr int SPAWN_CLEARANCE_CONTENTS = 0x8010111;
+constexpr int SPAWN_CLEARANCE_CONTENTS = CONTENTS_MASK_MONSTER_SOLID;
 constexpr int DEBUG_BOX_LIFETIME_MS = 5000;
 constexpr const char* MONSTER_KEY_PREFIX = "ent_";
 constexpr int MONSTER_KEY_PREFIX_LENGTH = 4;

@@ -23,7 +23,6 @@ ZK_CLASS_DECLARATION(wqSound, wqJukeBoxSpeaker)
 ZK_END_CLASS
 
 namespace {
-constexpr int LIST_GRANULARITY = 16;
 
 // "snd_song<track>".
 zkStr SongKey(int track) {
@@ -34,7 +33,7 @@ zkStr SongKey(int track) {
 }  // namespace
 
 void wqJukeBox::Spawn() {
-    extraEntities.SetGranularity(LIST_GRANULARITY);
+    extraEntities.SetGranularity(LIST_DEFAULT_GRANULARITY);
     track = 1;
     amplitudeSlot = 0;
     numTracks = spawnArgs.GetInt("numtracks", "1");

@@ -22,7 +22,6 @@ ZK_CLASS_DECLARATION(wqAnimatedEntity, wqViewedModel)
 ZK_END_CLASS
 
 namespace {
-constexpr int LIST_GRANULARITY = 16;
 constexpr const char* DEFENTITY_PREFIX = "defentity";
 constexpr int DEFENTITY_PREFIX_LENGTH = 9;
 constexpr const char* ANIM_KEY_PREFIX = "anim ";
@@ -35,8 +34,8 @@ constexpr float SECONDS_PER_MINUTE = 60.0f;
 // --- the viewer console ---
 
 void wqModelToggle::Spawn() {
-    defNames.SetGranularity(LIST_GRANULARITY);
-    models.SetGranularity(LIST_GRANULARITY);
+    defNames.SetGranularity(LIST_DEFAULT_GRANULARITY);
+    models.SetGranularity(LIST_DEFAULT_GRANULARITY);
     ResetFromSpawnArgs();
     BecomeActive(THINK_GENERAL);
     PostEventMS(&EV_WqRequiretargets, 0);
@@ -75,8 +74,8 @@ void wqModelToggle::BuildModelList() {
             gameLocal.Error("Unknown entity definition in model viewer: %s", defName);
         }
         wqViewerModel entry;
-        entry.animNames.SetGranularity(LIST_GRANULARITY);
-        entry.animFiles.SetGranularity(LIST_GRANULARITY);
+        entry.animNames.SetGranularity(LIST_DEFAULT_GRANULARITY);
+        entry.animFiles.SetGranularity(LIST_DEFAULT_GRANULARITY);
         entry.def = def;
         const zkDictPair* model = def->FindKey("model_view");
         if (model == nullptr) {

@@ -15,6 +15,7 @@
 #include "game/specific/entity/AnimatedEntity.h"
 #include "game/specific/defences/BoneTurnController.h"
 #include "renderer/RenderWorldRecords.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkActor;
 class wqBeamSystem;
@@ -35,7 +36,7 @@ public:
     enum jointSlot_t { JOINT_HUB = 0, JOINT_GUN = 1, JOINT_SPARE = 2, JOINT_ORIGIN = 3, NUM_JOINTS = 4 };
 
     // Traces of aim and sight stop at what a shot would stop at.
-    static constexpr int SIGHT_CONTENTS = 0x200505;
+    static constexpr int SIGHT_CONTENTS = CONTENTS_MASK_SHOT_BOXES;
     static constexpr int RELOAD_MS = 2000;
     static constexpr int ROTATE_SOUND_CHANNEL = 5;
     static constexpr int FLASH_LIGHT_NUMBER_OFFSET = 500;

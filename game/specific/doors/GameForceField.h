@@ -19,7 +19,7 @@ class wqForceField : public zkEntity {
 public:
     enum fieldState_t { CLEARING = 0, FADING_IN = 1, ON = 2, FADING_OUT = 3, OFF = 4 };
     static constexpr int SOLID_CONTENTS = CONTENTS_SHOOTABLE | CONTENTS_BLOCK_RADIUSDAMAGE | CONTENTS_FORCEFIELD;
-    static constexpr int PUSH_CONTENTS = 0x10001;
+    static constexpr int PUSH_CONTENTS = CONTENTS_MASK_SOLID_AND_FORCEFIELD;
     static constexpr int LOOP_CHANNEL = 20;
     static constexpr int FADE_PARM = 4;
     static constexpr int GLOW_PARM = 7;

@@ -10,6 +10,7 @@
 // the flags it shares with them.
 
 #include "game/specific/ai/MonsterAI.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqCenturion : public wqMonsterAI {
     ZK_CLASS_PROTOTYPE(wqCenturion)
@@ -20,7 +21,7 @@ public:
     static constexpr float AIM_SQUARE_HALF = 256.0f;
     static constexpr float AIM_FACING_DEGREES = 5.0f;
     static constexpr float ENEMY_NEAR_OBSTRUCTION = 400.0f;
-    static constexpr int OBSTRUCTION_MASK = 0x200505;
+    static constexpr int OBSTRUCTION_MASK = CONTENTS_MASK_SHOT_BOXES;
     static constexpr int STUCK_PROJECTILE_REMOVE_MS = 5000;
 
     wqCenturion();

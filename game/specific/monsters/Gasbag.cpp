@@ -25,6 +25,7 @@
 #include "game/specific/spirit/DeathProxies.h"
 #include "game/specific/spirit/SpiritProxy.h"
 #include "game/specific/weapons/Weapon.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_GasbagPod_NewPod;
 extern const zkEventDef EV_Player_Unfreeze;
@@ -64,7 +65,7 @@ ZK_END_CLASS
 namespace {
 
 constexpr int POD_LIST_GRANULARITY = 16;
-constexpr int PROJECTILE_CONTENTS = 0x200C05;
+constexpr int PROJECTILE_CONTENTS = CONTENTS_MASK_SHOT_MODELS;
 constexpr float AIM_ERROR_ENTITY_SCALE = 497.0f;
 constexpr float AIM_ERROR_PITCH_RATE = 5.1f;
 constexpr float AIM_ERROR_YAW_RATE = 6.7f;

@@ -18,6 +18,7 @@
 #include "game/specific/props/Moveable.h"
 #include "game/specific/reactions/Reaction.h"
 #include "game/specific/weapons/BeamSystem.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_ImmediateRemove;
 extern const zkEventDef EV_Activate;
@@ -49,7 +50,7 @@ ZK_END_CLASS
 namespace {
 
 // Solid, monster clip, body, force field and hunter clip: what a portal can stand on.
-constexpr int PORTAL_FLOOR_CONTENTS = 0x8010111;
+constexpr int PORTAL_FLOOR_CONTENTS = CONTENTS_MASK_MONSTER_SOLID;
 constexpr const char* PORTAL_PREFIX = "portal_";
 constexpr const char* TELEPORT_PREFIX = "teleport_info";
 constexpr const char* NO_LEGS_SKIN = "skins/monsters/keeper_nolegs";

@@ -12,6 +12,7 @@
 
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/ai/MonsterAI.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqPlayer;
 
@@ -31,7 +32,7 @@ public:
     static constexpr int DRAIN_HEAL = 5;
     static constexpr float DRAIN_BLOCK_SECONDS = 5.0f;
     static constexpr int DRAIN_PAUSE_MS = 1000;
-    static constexpr int WALL_CONTENTS = 0x200505;
+    static constexpr int WALL_CONTENTS = CONTENTS_MASK_SHOT_BOXES;
     static constexpr int BODY_CONTENTS = 0x4200000;
 
     wqWraith() = default;

@@ -31,7 +31,7 @@ constexpr int CONTENTS_DEAD_SINGLE_PLAYER = CONTENTS_CORPSE | CONTENTS_MONSTERCL
 constexpr int CLIP_MASK_SPECTATING = 0x409;
 constexpr int CLIP_MASK_DEAD = 0x10409;
 constexpr int CLIP_MASK_OUT_OF_BODY = 0x20109;
-constexpr int CLIP_MASK_NORMAL = 0x10109;
+constexpr int CLIP_MASK_NORMAL = CONTENTS_MASK_PLAYER_SOLID;
 // A creature's rider counts as still below this squared horizontal speed.
 constexpr float STILL_ON_ACTOR_SPEED_SQR = 0.1f;
 constexpr float RIDER_SPEED_UP = 1.1f;

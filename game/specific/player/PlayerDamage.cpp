@@ -33,13 +33,10 @@
 namespace {
 
 constexpr int TEAM_GAME = 3;
-constexpr int NO_LOCATION = -1;
 constexpr int WATER_FEET = 1;
 constexpr int WATER_WAIST = 2;
 constexpr int WATER_HEAD = 3;
 constexpr float LANDING_DIP_DEPTH = -32.0f;
-constexpr float SILENT_DB = -60.0f;
-constexpr float DB_PER_HALVING = 6.0f;
 // Kill credit lasts this long after a player's hit: longer while the victim flies.
 constexpr int CREDIT_ON_GROUND_MS = 100;
 constexpr int CREDIT_AIRBORNE_MS = 300;
@@ -64,17 +61,6 @@ constexpr int MP_RESPAWN_MAX_MS = 10500;
 constexpr int SP_RESPAWN_MIN_MS = 2000;
 constexpr int SP_RESPAWN_MAX_MS = 7000;
 constexpr int DELAYED_RESPAWN_WINDOW_MS = 10000;
-
-// Loudness of a volume in decibels: 1 at 0 dB, silent at -60 dB and below.
-float LinearVolume(float dB) {
-    if (dB == 0.0f) {
-        return 1.0f;
-    }
-    if (dB <= SILENT_DB) {
-        return 0.0f;
-    }
-    return std::pow(2.0f, dB / DB_PER_HALVING);
-}
 
 bool DefFlag(const zkDict* def, const char* key) { return def != nullptr && def->GetInt(key, "0") != 0; }
 
@@ -152,8 +138,8 @@ void wqPlayer::CrashLand(const zkVec3& oldOrigin, const zkVec3& oldVelocity) {
     const float f = fatalRange > 0.0f ? std::clamp((speed - jumpFallSpeed) / fatalRange, 0.0f, 1.0f) : 0.0f;
     landChange = static_cast<int>(LANDING_DIP_DEPTH * f);
     landTime = gameLocal.time;
-    const float quiet = LinearVolume(static_cast<float>(spawnArgs.GetInt("minCrashLandVolumedB", "-20")));
-    const float loud = LinearVolume(static_cast<float>(spawnArgs.GetInt("maxCrashLandVolumedB", "-4")));
+    const float quiet = SoundDbToScale(static_cast<float>(spawnArgs.GetInt("minCrashLandVolumedB", "-20")));
+    const float loud = SoundDbToScale(static_cast<float>(spawnArgs.GetInt("maxCrashLandVolumedB", "-4")));
     const float volume = quiet + (loud - quiet) * f;
     const float hurtRange = fatalFallSpeed - softFallSpeed;
     const float damageScale = hurtRange > 0.0f ? std::clamp((speed - softFallSpeed) / hurtRange, 0.0f, 1.0f) : 0.0f;

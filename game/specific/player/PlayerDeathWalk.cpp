@@ -32,7 +32,6 @@ constexpr int LANDING_DIP = -10;
 constexpr int DEATH_LOCATION_REMOVE_MS = 50;
 constexpr int SOUND_LOOP_CHANNEL = 4;
 constexpr float OVERLAY_FOV = 90.0f;
-constexpr int NO_LOCATION = -1;
 // The white-out steps add up with rounding; the last one lands within this of full white.
 constexpr float WHITE_OUT_EPSILON = 1e-4f;
 

@@ -18,14 +18,15 @@
 #include "sys/Sys.h"
 #include "sys/events/SysEvent.h"
 #include "ui/UserInterface.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
 constexpr float HOVER_REACH = 70.0f;
 constexpr float CLICK_REACH = 80.0f;
 constexpr float AIM_REACH = 768.0f;
-constexpr int AIM_TRACE_MASK = 0x200505;
-constexpr int CLICK_TRACE_MASK = 0x200C05;
+constexpr int AIM_TRACE_MASK = CONTENTS_MASK_SHOT_BOXES;
+constexpr int CLICK_TRACE_MASK = CONTENTS_MASK_SHOT_MODELS;
 constexpr int SOLID_MASK = 1;
 constexpr int FOCUS_HOLD_MS = 300;
 constexpr int GUI_WIDTH = 640;

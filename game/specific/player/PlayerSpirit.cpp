@@ -18,11 +18,12 @@
 #include "game/specific/spirit/SpiritProxy.h"
 #include "game/specific/weapons/WeaponSpiritBow.h"
 #include "ui/UserInterface.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
 constexpr int CLIP_MASK_SPIRIT = 0x20109;
-constexpr int CLIP_MASK_BODY = 0x10109;
+constexpr int CLIP_MASK_BODY = CONTENTS_MASK_PLAYER_SOLID;
 constexpr int TOGGLE_DEBOUNCE_MS = 250;
 constexpr int TEAM_GAME = 3;
 constexpr int SOUND_LOOP_CHANNEL = 4;

@@ -18,6 +18,7 @@
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/weapons/Weapon.h"
 #include "baselib/math/Angles.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 constexpr float COMMAND_ANGLE_TO_DEGREES = 360.0f / 65536.0f;
@@ -42,8 +43,8 @@ constexpr int LAND_DEFLECT_MS = 150;
 constexpr int LAND_RETURN_MS = 300;
 // Third person: the view never looks down more than this unless piloting.
 constexpr float THIRD_PERSON_PITCH_LIMIT = 45.0f;
-constexpr int CAMERA_MASK_MULTIPLAYER = 0x10109;
-constexpr int CAMERA_MASK_SINGLE_PLAYER = 0x200505;
+constexpr int CAMERA_MASK_MULTIPLAYER = CONTENTS_MASK_PLAYER_SOLID;
+constexpr int CAMERA_MASK_SINGLE_PLAYER = CONTENTS_MASK_SHOT_BOXES;
 constexpr float MIN_FOV = 1.0f;
 constexpr float MAX_FOV = 179.0f;
 constexpr float SECONDS_TO_MS = 1000.0f;

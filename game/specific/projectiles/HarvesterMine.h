@@ -22,7 +22,7 @@ class wqHarvesterMine : public wqRenderEntity {
 
 public:
     enum mineState_t { PLACED = 1, FLYING = 2, DONE = 3, EXPLODED = 4 };
-    static constexpr int MINE_CLIP_MASK = 0x200C05;
+    static constexpr int MINE_CLIP_MASK = CONTENTS_MASK_SHOT_MODELS;
 
     wqHarvesterMine();
     ~wqHarvesterMine() override;

@@ -12,6 +12,7 @@
 
 #include "game/props/Moveable.h"
 #include "game/world/Target.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqBindController;
 
@@ -20,7 +21,7 @@ class wqMoveable : public zkMoveable {
 
 public:
     static constexpr int WALKTHROUGH_CONTENTS = 0x1800;   // rendermodel | trigger
-    static constexpr int WALKTHROUGH_CLIPMASK = 0x10021;  // solid | moveableclip | forcefield
+    static constexpr int WALKTHROUGH_CLIPMASK = CONTENTS_MASK_MOVEABLE_CLIP;
     static constexpr float KICK_MIN_SPEED = 50.0f;
     static constexpr float BOUNCE_MIN_SPEED = 20.0f;
     static constexpr float BOUNCE_FULL_SPEED = 650.0f;

@@ -16,7 +16,7 @@
 namespace {
 
 // solid, water, body, corpse and shootable: what the damage volume hurts.
-constexpr int DAMAGE_CONTENTS = 0x200505;
+constexpr int DAMAGE_CONTENTS = CONTENTS_MASK_SHOT_BOXES;
 constexpr int MAX_DAMAGED = 4096;
 constexpr int IDLE_BLEND_MS = 100;
 constexpr int PAIN_BLEND_MS = 200;

@@ -36,7 +36,7 @@ void AddFromKeys(const zkDict& args, zkList<zkStr>& list) {
 
 void Build(zkList<zkStr>& list, int behavior, const zkDict& args, bool vehicles) {
     list.Clear();
-    list.SetGranularity(LIST_GRANULARITY);
+    list.SetGranularity(LIST_DEFAULT_GRANULARITY);
     if (behavior == BEHAVIOR_FROM_KEYS) {
         AddFromKeys(args, list);
         return;

@@ -18,7 +18,6 @@ namespace triggerClasses {
 // The behaviour whose list comes from the "trigger_class" keys, and the one that lets everything through.
 constexpr int BEHAVIOR_FROM_KEYS = 4;
 constexpr int BEHAVIOR_EVERYONE = 5;
-constexpr int LIST_GRANULARITY = 16;
 
 // Appends the name unless an equal one (case-sensitive) is already listed.
 void AddOnce(zkList<zkStr>& list, const char* name);

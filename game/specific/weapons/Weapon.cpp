@@ -21,7 +21,6 @@
 
 namespace {
 constexpr int FIRST_SHADER_PARM_ZERO = 4;
-constexpr int SHADER_PARM_COUNT = 8;
 }  // namespace
 
 wqWeapon::wqWeapon() {

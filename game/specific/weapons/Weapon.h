@@ -35,6 +35,8 @@ class wqWeapon : public wqAnimatedEntity {
     ZK_CLASS_PROTOTYPE(wqWeapon)
 
 public:
+    // The view model's material parameters the weapon sets and its glow copies.
+    static constexpr int SHADER_PARM_COUNT = 8;
     // What the script reports of the weapon; other code only reads it.
     enum weaponStatus_t {
         WP_READY = 0,

@@ -21,7 +21,6 @@ constexpr int LIGHT_ID_OFFSET = 100;
 constexpr int DEBUG_INFO_GENERAL = 1;
 constexpr int DROP_SOUND_CHANNEL = 3;
 constexpr int FIRST_COPIED_SHADER_PARM = 4;
-constexpr int SHADER_PARM_COUNT = 8;
 }  // namespace
 
 // ---- the world model ----

@@ -11,6 +11,7 @@
 // class runs the beams, the rechargers, the gun deaths and the boss death.
 
 #include "game/specific/ai/MonsterAI.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqBeamSystem;
 
@@ -31,7 +32,7 @@ public:
     static constexpr float LASER_SIDE_OFFSET = 10.0f;
     static constexpr float IMPACT_FOLLOW_DISTANCE = 100.0f;
     static constexpr float ENEMY_AIM_HEIGHT = 30.0f;
-    static constexpr int LASER_MASK = 0x200C05;
+    static constexpr int LASER_MASK = CONTENTS_MASK_SHOT_MODELS;
     static constexpr float RETRACT_ARRIVED = 30.0f;
     static constexpr float RETRACT_STEP_SECONDS = 0.01f;
     static constexpr int BURST_LIST_GRANULARITY = 16;

@@ -9,6 +9,7 @@
 
 #include "game/physics/clip/Clip.h"
 #include "game/specific/ai/MonsterAI.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqAIPassageway;
 class zkEventDef;
@@ -37,8 +38,8 @@ public:
     static constexpr float HIDDEN_START_RANGE = 250.0f;
     static constexpr float HURT_HEALTH_FACTOR = 0.75f;
     static constexpr int INSIDE_SOUND_CHANNEL = 1;
-    static constexpr int EXIT_SIGHT_MASK = 0x200505;
-    static constexpr int SOLID_TEST_MASK = 0x8010111;
+    static constexpr int EXIT_SIGHT_MASK = CONTENTS_MASK_SHOT_BOXES;
+    static constexpr int SOLID_TEST_MASK = CONTENTS_MASK_MONSTER_SOLID;
     static constexpr int OUTSIDE_CONTENTS = 0x100;
 
     wqHarvesterSimple();

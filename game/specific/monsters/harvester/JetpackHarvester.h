@@ -9,6 +9,7 @@
 // its mines go off, and its falling body bursts when it hits something.
 
 #include "game/specific/ai/MonsterAI.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkEntityFx;
 struct traceResult_t;
@@ -21,7 +22,7 @@ public:
     static constexpr float HEAD_ON_LIMIT = -0.7f;
     static constexpr float PRE_DEATH_DROP = 800.0f;
     static constexpr int PRE_DEATH_HEALTH = 30;
-    static constexpr int PRE_DEATH_GROUND_CONTENTS = 0x8010111;
+    static constexpr int PRE_DEATH_GROUND_CONTENTS = CONTENTS_MASK_MONSTER_SOLID;
     static constexpr int THRUSTER_SOUND_CHANNEL = 5;
     static constexpr int DEATH_BURST_REMOVE_MS = 1000;
 

@@ -18,11 +18,12 @@
 #include "game/specific/monsters/hunter/Hunter.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/weapons/BeamSystem.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_ImmediateRemove;
 
 namespace {
-constexpr int SIGHT_MASK = 0x200505;
+constexpr int SIGHT_MASK = CONTENTS_MASK_SHOT_BOXES;
 constexpr int OPAQUE_MASK = 2;
 constexpr float SHOT_BLOCK_RANGE = 150.0f;
 constexpr float SHOOTABLE_RATIO = 0.75f;

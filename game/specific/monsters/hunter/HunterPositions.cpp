@@ -16,9 +16,10 @@
 #include "game/physics/Physics.h"
 #include "game/specific/ai/AINode.h"
 #include "game/specific/monsters/hunter/Hunter.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
-constexpr int SIGHT_MASK = 0x200505;
+constexpr int SIGHT_MASK = CONTENTS_MASK_SHOT_BOXES;
 // Solid, monster clip, body, forcefield and hunter clip: what keeps a monster's body out.
 constexpr int GATHER_MASK = (1 << 0) | (1 << 4) | (1 << 8) | (1 << 16) | (1 << 27);
 constexpr int SOLID_MASK = 1;
