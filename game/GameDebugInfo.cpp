@@ -131,7 +131,7 @@ void zkGameLocal::RunDebugInfo() {
         editEntities->DisplayEntities();
     }
     const zkVec3& origin = local->GetPhysics()->GetOrigin();
-    const zkMat3& viewAxis = local->GetPhysics()->GetAxis();
+    const zkMat3 viewAxis = static_cast<const zkPlayer*>(local)->viewAngles.ToMat3();
     const zkVec3 up = viewAxis[2];
 
     if (g_showEntityInfo.GetBool() && gameRenderWorld != nullptr) {
@@ -205,7 +205,7 @@ void zkGameLocal::ShowTargets() {
         return;
     }
     const zkVec3& origin = player->GetPhysics()->GetOrigin();
-    const zkMat3& viewAxis = player->GetPhysics()->GetAxis();
+    const zkMat3 viewAxis = player->viewAngles.ToMat3();
     const zkVec3 up = viewAxis[2];
     const zkBounds viewCube = CubeAround(origin, VIEW_REACH);
     const zkBounds textCube = CubeAround(origin, TEXT_REACH);

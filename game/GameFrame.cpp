@@ -12,11 +12,14 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/actors/AFEntity.h"
 #include "game/commands/DebugCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/actor/Physics_Actor.h"
 #include "game/physics/Physics_Parametric.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/vehicles/PilotInterfaces.h"
+#include "game/specific/vehicles/Vehicle.h"
 #include "renderer/RenderWorld.h"
 #include "game/world/SmokeParticles.h"
 
@@ -36,6 +39,17 @@ int RampSince(int now, int stamp) {
 // while thinking, the one that followed it before.
 zkEntity* NextAfterThink(const zkEntity* ent, zkEntity* followerBefore) {
     return ent->activeListNode.InList() ? ent->activeListNode.Next() : followerBefore;
+}
+
+// With time stopped only the local player thinks, and the vehicle it pilots, so a pilot can still steer.
+void ThinkWhileTimeStops(zkPlayer* player) {
+    player->Think();
+    if (!player->InVehicle()) {
+        return;
+    }
+    if (zkEntity* vehicle = player->GetVehicleInterface()->GetVehicle(); vehicle != nullptr) {
+        vehicle->Think();
+    }
 }
 
 float RunningAverage(float average, double sample) {
@@ -80,7 +94,7 @@ gameFrameResult_t wqGameLocal::RunFrame(const userCommand_t* clientCmds) {
             std::memcpy(usercmds, clientCmds, sizeof(userCommand_t) * static_cast<size_t>(numClients));
         }
         if (player != nullptr) {
-            player->Think();
+            ThinkWhileTimeStops(player);
         }
     } else {
         do {
@@ -371,5 +385,11 @@ void zkGameLocal::UpdateGravity() {
         g_gravity.SetFloat(value);
     }
     gravity.Set(0.0f, 0.0f, -value);
+    // Ragdolls keep the gravity they were spawned with until told the new one.
+    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (ent->IsType(zkAFEntity_Generic::Type) && ent->GetPhysics() != nullptr) {
+            ent->GetPhysics()->SetGravity(gravity);
+        }
+    }
     g_gravity.ClearModified();
 }

@@ -21,6 +21,7 @@
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/ai/AASLocal.h"
+#include "game/ai/ObstacleAvoidance.h"
 #include "game/entity/Entity.h"
 #include "game/specific/player/Player.h"
 #include "game/world/SmokeParticles.h"
@@ -228,6 +229,7 @@ void zkGameLocal::Shutdown() {
     navigationAreas.Clear();
     navigationTypeNames.Clear();
 
+    FreePathNodeBlocks();
     zkEvent::Shutdown();
     FreeAreaLocations();
     delete smokeParticles;

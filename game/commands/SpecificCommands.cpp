@@ -6,6 +6,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/commands/CommandSupport.h"
+#include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/WeaponSoulStripper.h"
 #include "ui/UserInterface.h"
@@ -151,10 +152,14 @@ void SetPlayerGravity_f(const zkCmdArgs& args) {
     for (int i = 0; i < 3; i++) {
         gravity[i] = ReadSignedArgument(args, index);
     }
-    if (wqPlayer* player = LocalGamePlayer(); player != nullptr) {
-        player->reorientEnabled = true;
-        player->gravity = gravity;
+    zkPhysics* physics = gameLocal.GetLocalPlayer()->GetPhysics();
+    if (physics == nullptr) {
+        return;
     }
+    if (physics->IsType(wqPhysics_Player::Type)) {
+        static_cast<wqPhysics_Player*>(physics)->SetReorientEnabled(true);
+    }
+    physics->SetGravity(gravity);
 }
 
 void GiveEnergy_f(const zkCmdArgs& args) {

@@ -63,7 +63,8 @@ void zkGameLocal::DrawSnapshotDebug(int clientNum) {
         return;
     }
     zkEntity* self = entities[clientNum];
-    const zkMat3 viewAxis = self->GetPhysics()->GetAxis();
+    const zkMat3 viewAxis =
+        self->IsType(zkPlayer::Type) ? static_cast<const zkPlayer*>(self)->viewAngles.ToMat3() : self->GetPhysics()->GetAxis();
     zkBounds viewBounds = self->GetPhysics()->GetAbsBounds();
     const float radius = net_clientShowSnapshotRadius.GetFloat();
     viewBounds.min -= zkVec3(radius, radius, radius);

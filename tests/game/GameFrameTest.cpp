@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "game/GameCVars.h"
 #include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/support/TextAxisWorld.h"
 
 namespace {
 
@@ -358,6 +360,46 @@ TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
     char orange[128];
     std::snprintf(orange, sizeof(orange), "bounds %g %g 0 %g 91 -9 -9 109 9 9", f, 0.5 * f, f);
     EXPECT_TRUE(has(orange)) << orange;
+}
+
+TEST_F(GameFrame, TheDevelopersLabelsFaceThePlayersViewAndStackAlongItsUpAxis) {
+    zkPlayer* player = StartWithStillPlayer();
+    ASSERT_NE(player, nullptr);
+    zkDict args;
+    args.Set("classname", "light");
+    args.Set("name", "switch");
+    args.Set("origin", "100 0 0");
+    zkEntity* source = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &source));
+    GiveBox(source, zkBounds(zkVec3(-8.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f)), 0);
+    // Looking left and rolled onto its side: the view's up axis is no longer the world's.
+    player->viewAngles = zkAngles(0.0f, 90.0f, 90.0f);
+    const zkMat3 view = player->viewAngles.ToMat3();
+    const zkVec3 label = zkVec3(100.0f, 0.0f, 0.0f) + view[2] * 5.0f;
+    ASSERT_GT((label - zkVec3(100.0f, 0.0f, 5.0f)).Length(), 1.0f);
+
+    ScopedCVarValue developing(developer, 1);
+    zkRenderWorld* const world = gameRenderWorld;
+    for (zkCVar* shown : {&g_showEntityInfo, &g_showTargets}) {
+        ScopedCVarValue on(*shown, 1);
+        TextAxisWorld<FakeRenderWorld> texts;
+        gameRenderWorld = &texts;
+        gameLocal.RunDebugInfo();
+        gameRenderWorld = world;
+        ASSERT_FALSE(texts.axes.empty()) << shown->GetName();
+        for (const zkMat3& axis : texts.axes) {
+            EXPECT_TRUE(axis == view) << shown->GetName();
+        }
+        const std::string number = "text #" + std::to_string(source->entityNumber) + " at";
+        const auto labelLine = std::find_if(texts.drawn.begin(), texts.drawn.end(),
+                                            [&](const std::string& line) { return line.rfind(number, 0) == 0; });
+        ASSERT_NE(labelLine, texts.drawn.end()) << shown->GetName();
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        ASSERT_EQ(std::sscanf(labelLine->c_str() + number.size(), "%f %f %f", &x, &y, &z), 3);
+        EXPECT_TRUE(zkVec3(x, y, z).Compare(label, 1e-3f)) << *labelLine << " for " << shown->GetName();
+    }
 }
 
 TEST_F(GameFrame, TheThinkingWalkReadsNoClockUnlessATimingCvarAsks) {

@@ -6,6 +6,7 @@
 
 #include "baselib/mapfile/MapFile.h"
 #include "game/ai/AASLocal.h"
+#include "game/ai/ObstacleAvoidance.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {
@@ -70,6 +71,24 @@ TEST_F(GameStart, ShutdownUndoesStartAndLeavesTheGameUninitialized) {
     EXPECT_EQ(output.find("------------ Game Shutdown -----------\n"), 0u) << output;
     EXPECT_LT(output.find("--------- Game Map Shutdown ----------\n"), output.find("Shutdown event system\n"));
     EXPECT_EQ(collision.calls.back(), "FreeMap");
+}
+
+TEST_F(GameStart, ShutdownFreesThePathNodePoolOfTheObstacleSearch) {
+    StartGame();
+    avoidanceObstacle_t box;
+    for (const zkVec2& corner : {zkVec2(-10, 40), zkVec2(-10, 60), zkVec2(10, 60), zkVec2(10, 40)}) {
+        box.winding.AddPoint(corner);
+    }
+    box.winding.GetBounds(box.bounds);
+    const zkVec2 searchBounds[2] = {zkVec2(-300, -300), zkVec2(300, 300)};
+    zkVec3 steer;
+    zkEntity* first = nullptr;
+    FindPathAmongObstacles(&box, 1, searchBounds, zkVec2(-50, 0), zkVec2(50, 0), 5.0f, zkVec3(0, 0, 0), steer, &first);
+    ASSERT_GT(PathNodeBlocks(), 0);
+    gameLocal.Shutdown();
+    zkLib::Init();
+    started = false;
+    EXPECT_EQ(PathNodeBlocks(), 0);
 }
 
 TEST_F(GameStart, ShutdownOfAModuleNeverBoundDoesNothing) {

@@ -438,12 +438,10 @@ public:
     // A rifle's scope is up: the renderer draws the scope view, and the owner's client is told.
     bool scopeView = false;
 
-    // The pulse and gravity console commands set the first four, which nothing reads yet; the
+    // The pulse console commands set the first two, which nothing reads yet; the
     // wall-walk physics reads stateBits and the eye tests viewConeCosine.
     bool healthGiven = false;            // the HUD's one-shot health pulse
     bool spiritPowerGiven = false;       // the HUD's one-shot spirit-power pulse
-    bool reorientEnabled = false;
-    zkVec3 gravity = zkVec3(0.0f, 0.0f, -1066.0f);
     int stateBits = 1;                   // bit 0: the physics may look for wall-walk ground
     float viewConeCosine = 1.0f;         // the cone IsPositionNearEye accepts; 1 accepts every position
 

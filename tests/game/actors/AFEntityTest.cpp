@@ -120,6 +120,15 @@ protected:
     figuretest::FigureAssets assets{&decls};
 };
 
+TEST_F(FigureEntities, AChangeOfTheGravityCvarReachesSpawnedRagdollsAtTheNextFrame) {
+    zkAFEntity_Base* ragdoll = SpawnFigure("ragdoll_test", "ragdoll");
+    ScopedCVarValue heavier(g_gravity, 2000);
+    g_gravity.SetModified();
+    Frame();
+    EXPECT_EQ(gameLocal.gravity, zkVec3(0.0f, 0.0f, -2000.0f));
+    EXPECT_EQ(ragdoll->GetPhysics()->GetGravity(), zkVec3(0.0f, 0.0f, -2000.0f));
+}
+
 TEST_F(FigureEntities, AGenericRagdollDropsUnlessToldNotToAndActivationThrowsIt) {
     zkAFEntity_Base* falling = SpawnFigure("ragdoll_test", "falling");
     ASSERT_TRUE(falling->IsActiveAF());

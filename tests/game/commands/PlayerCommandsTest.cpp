@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/GameCVars.h"
+#include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/world/WorldSpawn.h"
 #include "tests/game/commands/CommandFixture.h"
 
@@ -175,6 +176,19 @@ TEST_F(PlayerCommands, TeleportAndDamageTestsKeepThePlayerWhole) {
     EXPECT_EQ(player->lastDamageDef, "damage_triggerhurt_1000");
     EXPECT_TRUE(player->gibbed);
     EXPECT_TRUE(g_testDeath.GetBool());
+}
+
+TEST_F(PlayerCommands, SetPlayerGravityTurnsThePlayersPhysicsAndLetsItReorient) {
+    zkPlayer* player = StartWithPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->GetPhysics()->IsType(wqPhysics_Player::Type));
+    auto* physics = static_cast<wqPhysics_Player*>(player->GetPhysics());
+    physics->SetReorientEnabled(false);
+    EXPECT_EQ(Run("setPlayerGravity"), "Usage: SetPlayerGravity <x_amount> <y_amount> <z_amount>\n");
+    // The command line splits a leading minus sign off its number.
+    Run("setPlayerGravity 0 - 800 0");
+    EXPECT_EQ(physics->GetGravity(), zkVec3(0.0f, -800.0f, 0.0f));
+    EXPECT_TRUE(physics->GetReorientEnabled());
 }
 
 }  // namespace

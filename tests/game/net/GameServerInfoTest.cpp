@@ -18,6 +18,7 @@
 #include "game/specific/player/Player.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/support/TextAxisWorld.h"
 
 namespace {
 
@@ -311,6 +312,17 @@ TEST_F(GameServerInfo, TheSnapshotDisplayShowsNearbyEntitiesByMode) {
         found = found || line.rfind(expected, 0) == 0;
     }
     EXPECT_TRUE(found) << expected;
+    ASSERT_TRUE(gameLocal.entities[0]->IsType(zkPlayer::Type));
+    auto* player = static_cast<zkPlayer*>(gameLocal.entities[0]);
+    player->viewAngles = zkAngles(0.0f, 90.0f, 90.0f);
+    TextAxisWorld<OneAreaWorld> texts;
+    gameRenderWorld = &texts;
+    gameLocal.DrawSnapshotDebug(0);
+    gameRenderWorld = &world;
+    ASSERT_FALSE(texts.axes.empty());
+    for (const zkMat3& axis : texts.axes) {
+        EXPECT_TRUE(axis == player->viewAngles.ToMat3()) << "the texts face the player's view";
+    }
     gameLocal.snapshotList.Clear();
 }
 

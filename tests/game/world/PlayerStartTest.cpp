@@ -12,19 +12,9 @@
 #include "game/net/NetworkState.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
+#include "tests/game/support/TextAxisWorld.h"
 
 namespace {
-
-// A render world that keeps the axis of every debug text.
-class TextAxisWorld : public FakeRenderWorld {
-public:
-    void DebugText(const char* text, const zkVec3& origin, float scale, const zkVec4& colour, const zkMat3& axis,
-                   const int align, const int lifetime, bool depthTest) override {
-        FakeRenderWorld::DebugText(text, origin, scale, colour, axis, align, lifetime, depthTest);
-        textAxes.push_back(axis);
-    }
-    std::vector<zkMat3> textAxes;
-};
 
 // Keeps the reliable messages a server sends.
 class SentMessages : public zkNetworkSystem {
@@ -83,7 +73,7 @@ protected:
         zkBitMsg msg;
     };
 
-    TextAxisWorld textWorld;
+    TextAxisWorld<FakeRenderWorld> textWorld;
     SentMessages network;
     zkNetworkSystem* savedNetwork = nullptr;
     bool networkSwapped = false;
@@ -246,19 +236,19 @@ TEST_F(PlayerStarts, AForcedTextIsDrawnWithArrowsToItsTargets) {
 }
 
 TEST_F(PlayerStarts, APlayerOrientedTextFacesTheViewAndWithoutAPlayerItsOwnAxis) {
-    TextAxisWorld& world = textWorld;
+    TextAxisWorld<FakeRenderWorld>& world = textWorld;
     StartGame();
     gameLocal.InitFromMap("maps/tiny", &world, &soundWorld, false, false, 0);
     auto* text = SpawnClass<zkTextEntity>({{"text", "hi"}, {"force", "1"}, {"playerOriented", "1"}, {"angle", "30"}});
     Frame();
-    ASSERT_FALSE(world.textAxes.empty());
-    EXPECT_TRUE(SameAxis(world.textAxes.back(), text->GetPhysics()->GetAxis())) << "no local player";
+    ASSERT_FALSE(world.axes.empty());
+    EXPECT_TRUE(SameAxis(world.axes.back(), text->GetPhysics()->GetAxis())) << "no local player";
     gameLocal.SpawnPlayer(0);
     zkPlayer* player = gameLocal.GetLocalPlayer();
     ASSERT_NE(player, nullptr);
     player->SetViewAngles(zkAngles(10.0f, 120.0f, 0.0f));
     Frame();
-    EXPECT_TRUE(SameAxis(world.textAxes.back(), zkAngles(10.0f, 120.0f, 0.0f).ToMat3()));
+    EXPECT_TRUE(SameAxis(world.axes.back(), zkAngles(10.0f, 120.0f, 0.0f).ToMat3()));
 }
 
 TEST_F(PlayerStarts, SavesKeepTheTextAndItsOrientationAndTheStartsStage) {

@@ -227,6 +227,21 @@ TEST_F(PilotInterfaces, APlayerDrivesFromRecordedCommandsAndHasNoHudWithoutOne) 
     EXPECT_TRUE(iface->IsHudUnique());
 }
 
+TEST_F(PilotInterfaces, WithTimeStoppedThePilotedVehicleStillThinksAndTakesThePlayersCommands) {
+    StartHall();
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
+    wqPlayer* player = SpawnPilotPlayer();
+    player->EnterVehicle(craft);
+    ASSERT_TRUE(player->InVehicle());
+    const int stoppedAt = gameLocal.time;
+    ScopedCVarValue stopTime(g_stopTime, 1);
+    for (int i = 0; i < 3; i++) {
+        FrameWith(Move(127, 0, 0));
+    }
+    EXPECT_EQ(gameLocal.time, stoppedAt);
+    EXPECT_FALSE(craft->boosts.empty()) << "the vehicle thought on the pilot's forward moves";
+}
+
 // A player on foot beside a craft with its own HUD ("guis/craft_hud.gui") and a
 // bare one, its own HUD recording what reaches it.
 class PilotHuds : public PilotInterfaces {
