@@ -82,8 +82,24 @@ struct glStateCache_t {
     bool forceState;       // the next GL_State issues every group
 };
 
+// The back end's draw counters, by their place in backEndStats_t; the
+// places between the named ones are counters no drawing path changes.
+enum backEndCounter_t : int {
+    BC_DRAW_SURFACES = 0,
+    BC_DRAWS = 5,
+    BC_INDEXES,
+    BC_VERTEXES,
+    BC_SHARED_INDEXES,   // indexes of a surface that shares its source surface's
+    BC_SHARED_VERTEXES,  // vertexes of a surface that shares its source surface's
+    BC_SHADOW_DRAWS,
+    BC_SHADOW_INDEXES,
+    BC_SHADOW_VERTEXES,
+    BC_BUFFER_INDEXES,  // indexes drawn from index buffers
+    NUM_BACK_END_COUNTERS = 15
+};
+
 struct backEndStats_t {
-    int counters[15];
+    int counters[NUM_BACK_END_COUNTERS];
     float frameMaxLight;
     int msec;
 };

@@ -1,5 +1,7 @@
 #include "baselib/math/Plane.h"
 
+#include <cmath>
+
 int zkPlane::Type() const {
     if (a == 0.0f) {
         if (b == 0.0f) {
@@ -20,4 +22,26 @@ int zkPlane::Type() const {
         return PLANETYPE_ZEROZ;
     }
     return PLANETYPE_NONAXIAL;
+}
+
+zkPlane zkPlane::FromPoints(const zkVec3& p1, const zkVec3& p2, const zkVec3& p3) {
+    zkVec3 normal = (p1 - p2).Cross(p3 - p2);
+    const float length = normal.Normalize();
+    const int zeros = (normal.x == 0.0f) + (normal.y == 0.0f) + (normal.z == 0.0f);
+    if (zeros == 2) {
+        for (int k = 0; k < 3; k++) {
+            if (normal[k] != 0.0f) {
+                normal[k] = normal[k] > 0.0f ? 1.0f : -1.0f;
+            }
+        }
+    } else {
+        for (int k = 0; k < 3; k++) {
+            if (std::fabs(normal[k]) == 1.0f) {
+                normal[(k + 1) % 3] = 0.0f;
+                normal[(k + 2) % 3] = 0.0f;
+                break;
+            }
+        }
+    }
+    return zkPlane(normal, length != 0.0f ? -(normal * p2) : 0.0f);
 }

@@ -64,6 +64,13 @@ public:
     // One of zkPlaneType, by exact comparisons of the normal with 0.
     int Type() const;
 
+    // The plane through three points: normal (p1 - p2) x (p3 - p2) normalised
+    // (a zero normal stays zero and leaves d at 0), then made exact when
+    // axial by exact comparisons only: two zero components make the third
+    // +-1, else a component of magnitude 1 clears the other two. d puts p2 on
+    // the plane.
+    static zkPlane FromPoints(const zkVec3& p1, const zkVec3& p2, const zkVec3& p3);
+
     const float* ToFloatPtr() const { return &a; }
     float* ToFloatPtr() { return &a; }
 };

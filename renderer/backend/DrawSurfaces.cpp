@@ -283,6 +283,16 @@ void RB_BeginModelDepthOffset(float depthBias) {
     glApi.MatrixMode(GL_MODELVIEW);
 }
 
+bool RB_EnterDepthRange(const visibleEntity_t* entity) {
+    if (entity->weaponDepthRange) {
+        RB_BeginWeaponDepthRange();
+    }
+    if (entity->modelDepthOffset != 0.0f) {
+        RB_BeginModelDepthOffset(entity->modelDepthOffset);
+    }
+    return entity->weaponDepthRange || entity->modelDepthOffset != 0.0f;
+}
+
 void RB_EndDepthRange() {
     glApi.DepthRange(0.0, 1.0);
     glApi.MatrixMode(GL_PROJECTION);
@@ -335,11 +345,7 @@ void RB_CreateSingleDrawInteractions(const viewSurface_t* surface, interactionCa
         glApi.Enable(GL_POLYGON_OFFSET_FILL);
         glApi.PolygonOffset(r_offsetfactor.GetFloat(), r_offsetunits.GetFloat() * material->polygonOffset);
     }
-    if (entity->weaponDepthRange) {
-        RB_BeginWeaponDepthRange();
-    } else if (entity->modelDepthOffset != 0.0f) {
-        RB_BeginModelDepthOffset(entity->modelDepthOffset);
-    }
+    const bool depthRange = RB_EnterDepthRange(entity);
 
     surfaceLighting_t lighting{};
     lighting.surface = surface;
@@ -362,24 +368,12 @@ void RB_CreateSingleDrawInteractions(const viewSurface_t* surface, interactionCa
     if (offset) {
         glApi.Disable(GL_POLYGON_OFFSET_FILL);
     }
-    if (entity->weaponDepthRange || entity->modelDepthOffset != 0.0f) {
+    if (depthRange) {
         RB_EndDepthRange();
     }
 }
 
 namespace {
-
-enum backEndCounter_t : int {
-    BC_DRAWS = 5,
-    BC_INDEXES,
-    BC_VERTEXES,
-    BC_SHARED_INDEXES,
-    BC_SHARED_VERTEXES,
-    BC_SHADOW_DRAWS,
-    BC_SHADOW_INDEXES,
-    BC_SHADOW_VERTEXES,
-    BC_BUFFER_INDEXES,
-};
 
 // The per-surface function still sees the previous surface's space as the
 // active one, so it can tell when the space changed.
@@ -388,18 +382,30 @@ void SurfaceWork(const viewSurface_t* surface, surfaceFunction_t function) {
     if (entity != backEndContext.activeEntity) {
         glApi.LoadMatrixf(entity->modelViewMatrix);
     }
-    if (entity->weaponDepthRange) {
-        RB_BeginWeaponDepthRange();
-    }
-    if (entity->modelDepthOffset != 0.0f) {
-        RB_BeginModelDepthOffset(entity->modelDepthOffset);
-    }
+    const bool depthRange = RB_EnterDepthRange(entity);
     RB_SetSurfaceScissor(surface);
     function(surface);
-    if (entity->weaponDepthRange || entity->modelDepthOffset != 0.0f) {
+    if (depthRange) {
         RB_EndDepthRange();
     }
     backEndContext.activeEntity = entity;
+}
+
+// A whole surface's draw in the counters; what it shares with its source
+// surface is counted as shared too.
+void CountDraw(const triSurface_t* tri) {
+    int* counters = backEndContext.stats.counters;
+    counters[BC_DRAWS]++;
+    counters[BC_INDEXES] += tri->numIndexes;
+    counters[BC_VERTEXES] += tri->numVerts;
+    if (tri->sourceSurface != nullptr) {
+        if (tri->sourceSurface->indexes == tri->indexes) {
+            counters[BC_SHARED_INDEXES] += tri->numIndexes;
+        }
+        if (tri->sourceSurface->verts == tri->verts) {
+            counters[BC_SHARED_VERTEXES] += tri->numVerts;
+        }
+    }
 }
 
 // The draw itself: from the index buffer when it is in use, else from memory.
@@ -433,19 +439,19 @@ void RB_ForEachSurfaceChain(const viewSurface_t* chain, surfaceFunction_t functi
 }
 
 void RB_DrawIndexed(const triSurface_t* tri) {
-    int* counters = backEndContext.stats.counters;
-    counters[BC_DRAWS]++;
-    counters[BC_INDEXES] += tri->numIndexes;
-    counters[BC_VERTEXES] += tri->numVerts;
-    if (tri->sourceSurface != nullptr) {
-        if (tri->sourceSurface->indexes == tri->indexes) {
-            counters[BC_SHARED_INDEXES] += tri->numIndexes;
-        }
-        if (tri->sourceSurface->verts == tri->verts) {
-            counters[BC_SHARED_VERTEXES] += tri->numVerts;
-        }
-    }
+    CountDraw(tri);
     DrawIndexes(tri, tri->numIndexes);
+}
+
+void RB_DrawTrianglesImmediate(const triSurface_t* tri) {
+    CountDraw(tri);
+    glApi.Begin(GL_TRIANGLES);
+    for (int i = 0; i < tri->numIndexes; i++) {
+        const zkDrawVert& vertex = tri->verts[tri->indexes[i]];
+        glApi.TexCoord2fv(&vertex.st.x);
+        glApi.Vertex3fv(&vertex.xyz.x);
+    }
+    glApi.End();
 }
 
 void RB_DrawShadowIndexed(const triSurface_t* tri, int numIndexes) {

@@ -41,6 +41,9 @@ using interactionCallback_t = void (*)(surfaceLighting_t* lighting);
 void RB_ComputeLightScale();
 void RB_BeginWeaponDepthRange();
 void RB_BeginModelDepthOffset(float depthBias);
+// The space's weapon range, then its model depth offset, each when it has
+// one; true when either was entered (RB_EndDepthRange leaves it).
+bool RB_EnterDepthRange(const visibleEntity_t* entity);
 void RB_EndDepthRange();
 // The view projection as the weapon depth range loads it.
 void RB_WeaponProjection(float projection[16]);
@@ -73,5 +76,7 @@ void RB_ForEachSurface(viewSurface_t* const* surfaces, int count, surfaceFunctio
 void RB_ForEachSurfaceChain(const viewSurface_t* chain, surfaceFunction_t function);
 // Counted indexed draws of a whole surface, or of the first n shadow indexes.
 void RB_DrawIndexed(const triSurface_t* tri);
+// The whole surface from its vertex array in memory, counted as an indexed draw.
+void RB_DrawTrianglesImmediate(const triSurface_t* tri);
 void RB_DrawShadowIndexed(const triSurface_t* tri, int numIndexes);
 #endif

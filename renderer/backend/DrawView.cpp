@@ -128,7 +128,7 @@ void RB_DrawFrameView(const frameView_t* view) {
     if (withoutContext) {
         GLimp_ReleaseContext();
     }
-    backEndContext.stats.counters[0] += view->numSurfaces;
+    backEndContext.stats.counters[BC_DRAW_SURFACES] += view->numSurfaces;
     if (r_showOverDraw.GetInteger() != 0) {
         RB_SetupOverdrawDisplay();
     }

@@ -328,14 +328,6 @@ bool SkipsStage(const materialStage_t& stage, const float* registers) {
     return (stage.drawStateBits & (RSB_SRC_MASK | RSB_DST_MASK)) == (RSB_SRC_ZERO | RSB_DST_ONE);
 }
 
-void EnterDepthRange(const visibleEntity_t* entity) {
-    if (entity->weaponDepthRange) {
-        RB_BeginWeaponDepthRange();
-    } else if (entity->modelDepthOffset != 0.0f) {
-        RB_BeginModelDepthOffset(entity->modelDepthOffset);
-    }
-}
-
 void SetEntityProgramEnv(const visibleEntity_t* entity) {
     if (!glCaps.hasVertexPrograms) {
         return;
@@ -386,17 +378,7 @@ void RB_CopyScreenForStages() {
 
 void RB_DrawTriSurface(const triSurface_t* tri) {
     if (tri->ambientCache == nullptr) {
-        int* counters = backEndContext.stats.counters;
-        counters[5]++;
-        counters[6] += tri->numIndexes;
-        counters[7] += tri->numVerts;
-        glApi.Begin(GL_TRIANGLES);
-        for (int i = 0; i < tri->numIndexes; i++) {
-            const zkDrawVert& vertex = tri->verts[tri->indexes[i]];
-            glApi.TexCoord2fv(&vertex.st.x);
-            glApi.Vertex3fv(&vertex.xyz.x);
-        }
-        glApi.End();
+        RB_DrawTrianglesImmediate(tri);
         return;
     }
     SetPositionAndTexCoords(static_cast<const char*>(vertexCache.Position(tri->ambientCache)));
@@ -687,7 +669,7 @@ void RB_T_RenderShaderPasses(const viewSurface_t* surface) {
     if (alphaToCoverage) {
         glApi.Enable(GL_SAMPLE_ALPHA_TO_COVERAGE);
     }
-    EnterDepthRange(entity);
+    const bool depthRange = RB_EnterDepthRange(entity);
     const char* vertexes = static_cast<const char*>(vertexCache.Position(tri->ambientCache));
     SetPositionAndTexCoords(vertexes);
     for (int i = 0; i < material->GetNumStages(); i++) {
@@ -709,7 +691,7 @@ void RB_T_RenderShaderPasses(const viewSurface_t* surface) {
     if ((material->materialFlags & MF_POLYGONOFFSET) != 0) {
         glApi.Disable(GL_POLYGON_OFFSET_FILL);
     }
-    if (entity->weaponDepthRange || entity->modelDepthOffset != 0.0f) {
+    if (depthRange) {
         RB_EndDepthRange();
     }
     if (alphaToCoverage) {

@@ -306,7 +306,8 @@ void zkInteraction::BuildSurfaces(zkRenderModel* model) {
             surface.litSurface = tri->lastViewCount == renderSystemLocal.viewSerial
                                      ? R_BuildLitSurface(entity, tri, light, material, surface.lightCull)
                                      : DeferredLitSurface();
-            generated = generated || surface.litSurface != nullptr;
+            // Lit, even when no triangle faces the light: the pair is a real one.
+            generated = true;
         }
         const bool castsShadow = !light->stored.noShadows && !parms.castsNoShadow &&
                                  R_MaterialCastsShadows(lightShader) && R_MaterialCastsShadows(material) &&
@@ -321,8 +322,8 @@ void zkInteraction::BuildSurfaces(zkRenderModel* model) {
                     surface.shadowSurface->shadowIndexesWithoutCaps = surface.shadowSurface->numIndexes;
                     surface.shadowSurface->shadowIndexesWithoutFrontCap = surface.shadowSurface->numIndexes;
                 }
-                generated = true;
             }
+            generated = true;
         }
         if (!IsDeferred(surface.litSurface)) {
             R_FreeLightCullInfo(surface.lightCull);

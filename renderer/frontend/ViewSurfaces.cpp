@@ -484,8 +484,9 @@ zkRenderModel* R_EntityDefDynamicModel(zkRenderEntityLocal* def) {
             return nullptr;
         }
     }
+    // The factor is the render model's: the frame's instance carries none.
     const frameView_t* view = renderSystemLocal.currentView;
-    const float depthHack = def->dynamicModel->DepthHack();
+    const float depthHack = model->DepthHack();
     if (depthHack != 0.0f && view != nullptr) {
         zkVec3 ndc;
         R_WorldToDeviceCoords(def->stored.origin, ndc);

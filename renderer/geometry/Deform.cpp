@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "baselib/math/DrawVert.h"
+#include "baselib/math/Plane.h"
 #include "framework/Common.h"
 #include "framework/decl/DeclTable.h"
 #include "renderer/FrameMemory.h"
@@ -210,38 +211,14 @@ triSurface_t* TubeAlignDeform(const triSurface_t* src, const deformInput_t& inpu
     return Finish(tri, verts, input);
 }
 
-// The plane through three points, its normal made exact when nearly axial.
-zkPlane PlaneFromPoints(const zkVec3& a, const zkVec3& b, const zkVec3& c) {
-    zkVec3 normal = (a - b).Cross(c - b);
-    const float length = normal.Normalize();
-    float* n = &normal.x;
-    const int zeros = (n[0] == 0.0f) + (n[1] == 0.0f) + (n[2] == 0.0f);
-    if (zeros == 2) {
-        for (int k = 0; k < 3; k++) {
-            if (n[k] != 0.0f) {
-                n[k] = n[k] > 0.0f ? 1.0f : -1.0f;
-            }
-        }
-    } else {
-        for (int k = 0; k < 3; k++) {
-            if (std::fabs(n[k]) == 1.0f) {
-                n[(k + 1) % 3] = 0.0f;
-                n[(k + 2) % 3] = 0.0f;
-                break;
-            }
-        }
-    }
-    return zkPlane(normal, length != 0.0f ? -(normal * b) : 0.0f);
-}
-
 triSurface_t* FlareDeform(const triSurface_t* src, const deformInput_t& input) {
     if (src->numVerts != VERTS_PER_QUAD || src->numIndexes != INDEXES_PER_QUAD) {
         common->Warning("R_FlareDeform: not a single quad");
         return nullptr;
     }
     const zkVec3& viewer = input.view.viewer;
-    const zkPlane plane = PlaneFromPoints(src->verts[src->indexes[0]].xyz, src->verts[src->indexes[1]].xyz,
-                                          src->verts[src->indexes[2]].xyz);
+    const zkPlane plane = zkPlane::FromPoints(src->verts[src->indexes[0]].xyz, src->verts[src->indexes[1]].xyz,
+                                              src->verts[src->indexes[2]].xyz);
     const float dist = plane.Distance(viewer);
     if (dist <= 0.0f) {
         // Seen from behind: nothing is drawn.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "baselib/math/Plane.h"
 #include "framework/Common.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderSystemLocal.h"
@@ -15,20 +16,6 @@ namespace {
 
 // How deep GUIs are being drawn onto world surfaces.
 int worldGuiDrawing = 0;
-
-constexpr float AXIAL_EPSILON = 1e-6f;
-
-// A normal within rounding of an axis becomes that axis exactly.
-void SnapAxialNormal(zkVec3& normal) {
-    for (int i = 0; i < 3; i++) {
-        if (std::fabs(std::fabs(normal[i]) - 1.0f) < AXIAL_EPSILON) {
-            const float sign = normal[i] < 0.0f ? -1.0f : 1.0f;
-            normal.Set(0.0f, 0.0f, 0.0f);
-            normal[i] = sign;
-            return;
-        }
-    }
-}
 
 // Row-major: axis0 / 640, axis1 / 480, axis2, origin, so the GUI's virtual
 // screen covers one unit of s and t.
@@ -81,9 +68,7 @@ void R_SurfaceTextureAxis(const triSurface_t* tri, zkVec3& origin, zkVec3 axis[3
     const float inverse = 1.0f / area;
     axis[0] = (e0 * d1.y - e1 * d0.y) * inverse;
     axis[1] = (e1 * d0.x - e0 * d1.x) * inverse;
-    axis[2] = (a.xyz - b.xyz).Cross(c.xyz - b.xyz);
-    axis[2].Normalize();
-    SnapAxialNormal(axis[2]);
+    axis[2] = zkPlane::FromPoints(a.xyz, b.xyz, c.xyz).Normal();
     origin = a.xyz + axis[0] * (centreS - a.st.x) + axis[1] * (centreT - a.st.y);
 }
 

@@ -93,7 +93,7 @@ TEST_F(ViewPassOrderTest, AShadowedLightDrawsItsVolumesBeforeItsSurfaces) {
     EXPECT_EQ(LastBefore("glDepthMask", litDraw), "glDepthMask(0)");
     // Two-sided stencil is never used.
     EXPECT_EQ(gl.Count("glEnable(0x8910)"), 0);
-    EXPECT_EQ(backEndContext.stats.counters[0], 1);
+    EXPECT_EQ(backEndContext.stats.counters[BC_DRAW_SURFACES], 1);
 }
 
 TEST_F(ViewPassOrderTest, AViewDrawnWithoutTheContextResetsTheGLStateAfterwards) {

@@ -217,6 +217,27 @@ TEST_F(Interactions, UnseenSurfaceDefersItsLitCopyUntilItIsSeen) {
     EXPECT_EQ(surface.lightCull.vertexCullBits, nullptr);
 }
 
+// Lighting a surface counts as made even when its lit copy comes out empty:
+// the interaction stays a real one, kept ahead of the empty ones.
+TEST_F(Interactions, ALitCopyThatComesOutEmptyStillMakesTheInteraction) {
+    Scene();
+    // A shell around the light whose faces all lie beyond the light's reach.
+    renderEntity_t ent = Entity(BoxModel("shell", 120, "textures/lit"), zkVec3(192, 64, 100), Box(120));
+    ent.castsNoShadow = true;
+    zkRenderEntityLocal* shell = world->entityDefs[world->AddEntityDef(&ent)];
+    ASSERT_NE(LookAtBox(), nullptr);
+    zkInteraction* inter = nullptr;
+    for (zkInteraction* i = shell->firstInteraction; i != nullptr; i = i->entityNext) {
+        inter = i->light == lightDef ? i : inter;
+    }
+    ASSERT_NE(inter, nullptr);
+    EXPECT_FALSE(inter->IsEmpty());
+    ASSERT_EQ(inter->numSurfaces, 1);
+    EXPECT_EQ(inter->surfaces[0].litSurface, nullptr);
+    EXPECT_EQ(inter->surfaces[0].shadowSurface, nullptr);
+    EXPECT_EQ(CountFor(lightDef->viewLight->globalLitSurfaces, shell), 0);
+}
+
 TEST_F(Interactions, SurfaceInsideTheLightSharesItsIndexesWithBackFaces) {
     Scene();
     LookAtBox();

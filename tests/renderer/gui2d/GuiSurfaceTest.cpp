@@ -39,6 +39,19 @@ TEST_F(GuiSurfaceAxis, TheOriginSitsAtTheWholeCoordinatesBelowTheMiddle) {
     EXPECT_TRUE(origin.Compare(zkVec3(100 + 64 * 0.5f, 5, 50 - 48 * 0.5f), SURFACE_EPSILON));
 }
 
+TEST_F(GuiSurfaceAxis, ASlightlyTiltedSurfaceKeepsItsTiltInTheNormal) {
+    // The face normal is (0.001, 0, -1) before normalising: its z comes out
+    // within a millionth of -1, yet only an exactly axial normal is snapped.
+    triSurface_t* tri = Surface({{0, 0, 0, 0, 0}, {1, 0, 0.001f, 1, 0}, {0, 1, 0, 0, 1}}, {0, 1, 2});
+    zkVec3 origin;
+    zkVec3 axis[3];
+    R_SurfaceTextureAxis(tri, origin, axis);
+    EXPECT_NEAR(axis[2].x, 0.001f, 1e-6f);
+    EXPECT_EQ(axis[2].y, 0.0f);
+    EXPECT_LT(axis[2].z, -0.999f);
+    EXPECT_NE(axis[2].z, -1.0f);
+}
+
 TEST_F(GuiSurfaceAxis, AFirstTriangleWithoutTextureAreaGivesZeroAxes) {
     triSurface_t* tri = Surface({{1, 2, 3, 0, 0}, {5, 2, 3, 0, 0}, {5, 9, 3, 0, 0}}, {0, 1, 2});
     zkVec3 origin(7, 7, 7);

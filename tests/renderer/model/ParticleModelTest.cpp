@@ -2,14 +2,18 @@
 // seeds by cycle and diversity, the stop time, skipping, empty systems, and
 // a reused snapshot growing when its declaration asks for more particles.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "framework/decl/types/DeclParticle.h"
 #include "renderer/RenderCVars.h"
+#include "renderer/RenderSystemLocal.h"
+#include "renderer/frontend/FrontEnd.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/model/ModelParticle.h"
 #include "renderer/model/RenderModelManagerLocal.h"
+#include "renderer/world/RenderDefinitions.h"
 #include "tests/renderer/model/Md5Fixture.h"
 
 namespace {
@@ -191,6 +195,33 @@ TEST_F(ParticleTest, TheManagerMakesParticleModelsByExtension) {
     EXPECT_EQ(model->particleSystem->stages[0]->count, 4);
     EXPECT_EQ(model->particleSystem->stages[0]->bunching, 1.0f);
     renderModelManagerLocal.Shutdown();
+}
+
+// The depth hack is the particle system's: the instance the model makes for
+// the frame is a plain static model with none of its own.
+TEST_F(ParticleTest, ASystemsDepthHackPullsItsEntityTowardTheViewer) {
+    for (float* m : {view.worldEntity.modelViewMatrix, view.projectionMatrix}) {
+        std::fill(m, m + 16, 0.0f);
+        m[0] = m[5] = m[10] = m[15] = 1.0f;
+    }
+    view.renderView.viewTimeMs = 500;
+    frameView_t* savedView = renderSystemLocal.currentView;
+    renderSystemLocal.currentView = &view;
+    struct Case {
+        const char* system;
+        float pullIn;
+    };
+    // The origin's device depth is (1 + 0) / 2 under identity matrices.
+    for (const Case& c : {Case{"once.prt", 0.25f * (1.0f - 0.5f)}, Case{"together.prt", 0.0f}}) {
+        zkRenderEntityLocal def;
+        def.stored = entity;
+        def.stored.hModel = Load(c.system);
+        def.stored.origin.Set(0.0f, 0.0f, 0.0f);
+        ASSERT_NE(R_EntityDefDynamicModel(&def), nullptr) << c.system;
+        EXPECT_EQ(def.stored.depthPullIn, c.pullIn) << c.system;
+        delete def.cachedDynamicModel;
+    }
+    renderSystemLocal.currentView = savedView;
 }
 
 }  // namespace
