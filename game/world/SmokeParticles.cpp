@@ -153,7 +153,7 @@ bool zkSmokeParticles::EmitSmoke(const zkDecl* smoke, int startTime, float diver
         if (stage == nullptr || stage->cycleMs == 0 || stage->material == nullptr || stage->time <= 0.0f) {
             continue;
         }
-        const int delta = now - static_cast<int>(MS_PER_SECOND * stage->timeOffset) - startTime;
+        const int delta = now - SecondsToMs(stage->timeOffset) - startTime;
         const int cycle = delta / stage->cycleMs;
         if (stage->cycles != 0.0f && static_cast<float>(cycle + 1) > stage->cycles) {
             continue;
@@ -165,7 +165,7 @@ bool zkSmokeParticles::EmitSmoke(const zkDecl* smoke, int startTime, float diver
             continue;
         }
         const int total = stage->count;
-        int span = static_cast<int>(static_cast<float>(static_cast<int>(stage->time * MS_PER_SECOND)) *
+        int span = static_cast<int>(static_cast<float>(SecondsToMs(stage->time)) *
                                     stage->bunching);
         span = span < EMIT_TIC_MS ? EMIT_TIC_MS : span;
         const int t = inCycle < EMIT_TIC_MS ? EMIT_TIC_MS : inCycle;
