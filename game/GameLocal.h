@@ -83,8 +83,23 @@ constexpr float GAME_FRAME_SECONDS = USERCMD_MSEC * 0.001f;
 constexpr float MS_PER_SECOND = 1000.0f;
 constexpr float MS_TO_SECONDS = 0.001f;
 constexpr int MSEC_PER_SECOND = 1000;
-// A period read in seconds as whole milliseconds, cut toward zero.
-inline int SecondsToMs(float seconds) { return static_cast<int>(seconds * MS_PER_SECOND); }
+// The longest period (either sign) a game time may be given, about six days:
+// a game time plus or minus it still fits an int for as long as a map runs.
+constexpr int MAX_PERIOD_MS = 1 << 29;
+// A period in milliseconds as a whole number, cut toward zero and held
+// within MAX_PERIOD_MS: a huge key or script value would leave the int
+// range (and a time that is not a number reads as none).
+inline int PeriodMs(float ms) {
+    if (ms >= static_cast<float>(MAX_PERIOD_MS)) {
+        return MAX_PERIOD_MS;
+    }
+    if (ms <= -static_cast<float>(MAX_PERIOD_MS)) {
+        return -MAX_PERIOD_MS;
+    }
+    return ms == ms ? static_cast<int>(ms) : 0;
+}
+// A period read in seconds as whole milliseconds, as PeriodMs.
+inline int SecondsToMs(float seconds) { return PeriodMs(seconds * MS_PER_SECOND); }
 // RandomInt's values lie below this; dividing by it gives a fraction in [0, 1).
 constexpr float RANDOM_RANGE = 32768.0f;
 // The colours of the debug drawings.

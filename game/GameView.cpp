@@ -125,7 +125,7 @@ bool zkGameLocal::SkipCinematic() {
     SetSoundMuted(true);
     if (!cinematicSkipRequested) {
         cinematicSkipRequested = true;
-        cinematicSkipLimitTime = time + static_cast<int>(1000.0f * g_cinematicMaxSkipTime.GetFloat());
+        cinematicSkipLimitTime = time + SecondsToMs(g_cinematicMaxSkipTime.GetFloat());
     }
     return true;
 }

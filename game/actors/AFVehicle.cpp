@@ -212,7 +212,7 @@ void zkAFEntity_WheeledVehicle::TurnSteeringWheel(float steer) {
     zkMat3 axis;
     animator.GetJointTransform(steeringWheelJoint, gameLocal.time, origin, axis);
     const zkRotation rotation(vec3Zero, axis[2], -steer);
-    animator.SetJointAxis(steeringWheelJoint, JOINTMOD_WORLD, rotation.ToMat3());
+    animator.SetJointAxis(steeringWheelJoint, JMOD_WORLD, rotation.ToMat3());
 }
 
 void zkAFEntity_WheeledVehicle::SpinWheelJoints(const vehicleWheelLayout_t& layout, float velocity, float force) {
@@ -225,7 +225,7 @@ void zkAFEntity_WheeledVehicle::SpinWheelJoints(const vehicleWheelLayout_t& layo
         }
         const zkRotation rotation(vec3Zero, InFrame(state.worldAxis[2], chassisAxis),
                                   wheelAngles[i] * zkMath::RAD2DEG_FLOAT_PI);
-        animator.SetJointAxis(wheelJoints[i], JOINTMOD_WORLD, rotation.ToMat3());
+        animator.SetJointAxis(wheelJoints[i], JMOD_WORLD, rotation.ToMat3());
     }
 }
 
@@ -420,8 +420,8 @@ void zkAFEntity_VehicleSimple::PlaceWheelJoint(int i, float steer) {
         if (i < 2) {
             wheelAxis = wheelAxis * zkRotation(vec3Zero, zkVec3(0, 0, 1), steer).ToMat3();
         }
-        animator.SetJointAxis(wheelJoints[i], JOINTMOD_WORLD, wheelAxis);
+        animator.SetJointAxis(wheelJoints[i], JMOD_WORLD, wheelAxis);
     }
-    animator.SetJointPos(wheelJoints[i], JOINTMOD_WORLD_OVERRIDE,
+    animator.SetJointPos(wheelJoints[i], JMOD_WORLD_OVERRIDE,
                          InFrame(wheelOrigin - renderEntity.origin, renderEntity.axis));
 }

@@ -174,8 +174,8 @@ void zkActor::Spawn() {
     wqAnimator& headAnimator = GetHeadEntity() != nullptr ? GetHeadEntity()->animator : animator;
     blinkAnim = headAnimator.GetAnim("blink");
     blinkTime = 0;
-    blinkMin = static_cast<int>(spawnArgs.GetFloat("blink_min", "0.5") * MS_PER_SECOND);
-    blinkMax = static_cast<int>(spawnArgs.GetFloat("blink_max", "8") * MS_PER_SECOND);
+    blinkMin = SecondsToMs(spawnArgs.GetFloat("blink_min", "0.5"));
+    blinkMax = SecondsToMs(spawnArgs.GetFloat("blink_max", "8"));
     PlayHeadModelAnim();
     FindSoundJoint();
     finalBoss = DictBool(spawnArgs, "finalBoss", "0");
@@ -191,7 +191,7 @@ void zkActor::ReadSpawnSettings() {
     viewAxis = GetPhysics()->GetAxis();
     fovDot = std::cos(spawnArgs.GetFloat("fov", "90") * 0.5f * zkMath::DEG2RAD);
     painDebounceTime = 0;
-    painDelay = static_cast<int>(spawnArgs.GetFloat("pain_delay", "0") * MS_PER_SECOND);
+    painDelay = SecondsToMs(spawnArgs.GetFloat("pain_delay", "0"));
     painThreshold = spawnArgs.GetInt("pain_threshold", "0");
 }
 
@@ -386,7 +386,7 @@ void zkActor::Event_GetHead() { zkThread::ReturnEntity(GetHeadEntity()); }
 // ---- pain switches ----
 
 void zkActor::Event_PreventPain(float duration) {
-    painTime = gameLocal.time + static_cast<int>(duration * MS_PER_SECOND);
+    painTime = gameLocal.time + SecondsToMs(duration);
 }
 
 void zkActor::Event_GetPainAnim() { zkThread::ReturnString(painAnim.Length() > 0 ? painAnim.c_str() : "pain"); }

@@ -270,7 +270,7 @@ void zkActor::Event_PlayAnim(int channel, const char* animName) {
 }
 
 bool zkActor::PlayAnimSkip(int channel, const char* animName, float skipSeconds) {
-    int skipMs = static_cast<int>(skipSeconds * 1000.0f);
+    int skipMs = SecondsToMs(skipSeconds);
     if (skipMs < 0) {
         gameLocal.DPrintf("negative delays not allowed '%s' (%s)\n", animName, GetName());
         skipMs = 0;

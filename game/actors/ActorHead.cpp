@@ -116,10 +116,10 @@ void zkActor::SetupCopyJoints() {
         copyJoints_t copy{};
         if (StartsWith(key, COPY_WORLD_PREFIX)) {
             key += std::strlen(COPY_WORLD_PREFIX);
-            copy.mod = JOINTMOD_WORLD_OVERRIDE;
+            copy.mod = JMOD_WORLD_OVERRIDE;
         } else {
             key += StartsWith(key, COPY_LOCAL_PREFIX) ? std::strlen(COPY_LOCAL_PREFIX) : 0;
-            copy.mod = JOINTMOD_LOCAL_OVERRIDE;
+            copy.mod = JMOD_LOCAL_OVERRIDE;
         }
         copy.from = animator.GetJointHandle(key);
         if (copy.from == -1) {
@@ -145,7 +145,7 @@ void zkActor::SyncHeadJoints() {
         const auto kind = static_cast<jointModTransform_t>(copy.mod);
         zkVec3 position;
         zkMat3 axis;
-        if (kind == JOINTMOD_WORLD_OVERRIDE) {
+        if (kind == JMOD_WORLD_OVERRIDE) {
             GetJointWorldTransformAt(copy.from, gameLocal.time, position, axis);
             const zkMat3 toHead = headEnt->GetPhysics()->GetAxis().Transpose();
             position = (position - headEnt->GetPhysics()->GetOrigin()) * toHead;

@@ -121,7 +121,7 @@ void zkAI::Spawn() {
     eyeHorizontalOffset = spawnArgs.GetFloat("eye_horizontal_offset", "-8");
     eyeFocusRate = spawnArgs.GetFloat("eye_focus_rate", "0.5");
     headFocusRate = spawnArgs.GetFloat("head_focus_rate", "0.1");
-    headAlignInterval = static_cast<int>(spawnArgs.GetFloat("focus_align_time", "1") * MS_PER_SECOND);
+    headAlignInterval = SecondsToMs(spawnArgs.GetFloat("focus_align_time", "1"));
     flashJoint = animator.GetJointHandle(spawnArgs.GetString("bone_flash", ""));
     SetupFocusJoints();
     SetupMuzzleFlashLight();

@@ -483,7 +483,7 @@ void zkAI::DirectDamage(const char* damageDefName, zkEntity* victim) {
 // ---- the muzzle flash ----
 
 void zkAI::SetupMuzzleFlashLight() {
-    muzzleFlashTime = static_cast<int>(spawnArgs.GetFloat("flashTime", "0.25") * 1000.0f);
+    muzzleFlashTime = SecondsToMs(spawnArgs.GetFloat("flashTime", "0.25"));
     muzzleFlashLight = renderLightParms_t{};
     muzzleFlashLight.noShadows = true;
     muzzleFlashLight.pointShape = true;

@@ -49,15 +49,15 @@ void zkAI::SelectChatterSound() {
     const char* soundName = nullptr;
     if (GetEnemy() != nullptr) {
         soundName = spawnArgs.GetString("snd_chatter_combat", "");
-        chatterMin = static_cast<int>(spawnArgs.GetFloat("chatter_combat_min", "5") * MS_PER_SECOND);
-        chatterMax = static_cast<int>(spawnArgs.GetFloat("chatter_combat_max", "10") * MS_PER_SECOND);
+        chatterMin = SecondsToMs(spawnArgs.GetFloat("chatter_combat_min", "5"));
+        chatterMax = SecondsToMs(spawnArgs.GetFloat("chatter_combat_max", "10"));
     } else if (DictBool(spawnArgs, "no_idle_chatter", "0")) {
         chatterSound = nullptr;
         return;
     } else {
         soundName = spawnArgs.GetString("snd_chatter", "");
-        chatterMin = static_cast<int>(spawnArgs.GetFloat("chatter_min", "5") * MS_PER_SECOND);
-        chatterMax = static_cast<int>(spawnArgs.GetFloat("chatter_max", "10") * MS_PER_SECOND);
+        chatterMin = SecondsToMs(spawnArgs.GetFloat("chatter_min", "5"));
+        chatterMax = SecondsToMs(spawnArgs.GetFloat("chatter_max", "10"));
     }
     if (soundName[0] == '\0') {
         chatterSound = nullptr;

@@ -156,7 +156,7 @@ int zkAI::NextHeadAlignTime() const {
 void zkAI::TurnLookJoints(zkAnimator& jointAnimator, const zkList<int>& joints, const zkList<zkAngles>& scales) const {
     for (int i = 0; i < joints.Num(); i++) {
         const zkAngles turn(headAngles.pitch * scales[i].pitch, headAngles.yaw * scales[i].yaw, 0.0f);
-        jointAnimator.SetJointAxis(joints[i], JOINTMOD_WORLD, turn.ToMat3());
+        jointAnimator.SetJointAxis(joints[i], JMOD_WORLD, turn.ToMat3());
     }
 }
 
@@ -175,11 +175,11 @@ void zkAI::AimEyes(const zkVec3& eye, const zkMat3& lookAxis) {
     if (headEnt != nullptr) {
         const zkVec3 rel = eye - headEnt->GetPhysics()->GetOrigin();
         const zkMat3 toHead = headEnt->GetPhysics()->GetAxis().Transpose();
-        eyeAnimator.SetJointPos(leftEyeJoint, JOINTMOD_WORLD_OVERRIDE, (rel + ahead + side) * toHead);
-        eyeAnimator.SetJointPos(rightEyeJoint, JOINTMOD_WORLD_OVERRIDE, (rel + ahead - side) * toHead);
+        eyeAnimator.SetJointPos(leftEyeJoint, JMOD_WORLD_OVERRIDE, (rel + ahead + side) * toHead);
+        eyeAnimator.SetJointPos(rightEyeJoint, JMOD_WORLD_OVERRIDE, (rel + ahead - side) * toHead);
         return;
     }
     const zkVec3 base = eye + ahead - physicsObj.GetOrigin();
-    eyeAnimator.SetJointPos(leftEyeJoint, JOINTMOD_WORLD_OVERRIDE, base + side);
-    eyeAnimator.SetJointPos(rightEyeJoint, JOINTMOD_WORLD_OVERRIDE, base - side);
+    eyeAnimator.SetJointPos(leftEyeJoint, JMOD_WORLD_OVERRIDE, base + side);
+    eyeAnimator.SetJointPos(rightEyeJoint, JMOD_WORLD_OVERRIDE, base - side);
 }

@@ -260,7 +260,7 @@ bool zkAI::SlideTo(const zkVec3& pos, float seconds) {
     move.command = MOVE_SLIDE_TO_POSITION;
     move.status = MOVERESULT_MOVING;
     move.startTime = gameLocal.time;
-    move.duration = zkPhysics::SnapTimeToPhysicsFrame(static_cast<int>(seconds * MS_PER_SECOND));
+    move.duration = zkPhysics::SnapTimeToPhysicsFrame(SecondsToMs(seconds));
     AI_MOVE_DONE.Set(false);
     AI_DEST_UNREACHABLE.Set(false);
     AI_FORWARD.Set(false);

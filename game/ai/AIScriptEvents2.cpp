@@ -393,7 +393,7 @@ void zkAI::Event_PredictEnemyPos(float seconds) {
         zkThread::ReturnVector(Origin());
         return;
     }
-    const int ms = static_cast<int>(seconds * 1000.0f);
+    const int ms = SecondsToMs(seconds);
     pathPrediction_t path;
     PredictPath(enemyActor, aas, visibleEnemyPos, enemyActor->GetPhysics()->GetLinearVelocity(), ms, ms,
                 move.type == MOVEMODE_FLY ? FLYER_STOP_EVENTS : WALKER_ENEMY_STOP_EVENTS, path);

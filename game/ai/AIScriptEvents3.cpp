@@ -56,7 +56,7 @@ zkEntity* FirstBoundOfType(zkEntity* master, const zkTypeRecord& type) {
 // ---- looking ----
 
 void zkAI::Event_LookAt(zkEntity* ent, float seconds) {
-    LookAtUntil(ent == this ? nullptr : ent, gameLocal.time + static_cast<int>(seconds * 1000.0f),
+    LookAtUntil(ent == this ? nullptr : ent, gameLocal.time + SecondsToMs(seconds),
                 gameLocal.time < lookUntilTime);
 }
 

@@ -227,7 +227,7 @@ void zkAI::UpdateFlyTilt() {
     flyRoll = flyRoll * TILT_KEEP + rollTarget * TILT_TAKE;
     flyPitch = flyPitch * TILT_KEEP + pitchTarget * TILT_TAKE;
     if (flyTiltJoint != -1) {
-        animator.SetJointAxis(flyTiltJoint, JOINTMOD_WORLD, zkAngles(flyPitch, 0.0f, flyRoll).ToMat3());
+        animator.SetJointAxis(flyTiltJoint, JMOD_WORLD, zkAngles(flyPitch, 0.0f, flyRoll).ToMat3());
     } else {
         viewAxis = zkAngles(flyPitch, currentYaw, flyRoll).ToMat3();
     }

@@ -102,20 +102,20 @@ void FreeCommand(animFrameCommand_t& fc) {
 
 }  // namespace
 
-zkAnim::zkAnim() : modelDef(nullptr), anims{}, numAnims(0), flags(0) {}
+zkAnim::zkAnim() : modelDef(nullptr), md5Anims{}, numAnims(0), flags(0) {}
 
 zkAnim::zkAnim(const zkDeclModelDef* modelDef, const zkAnim* anim)
     : modelDef(modelDef),
-      anims{},
+      md5Anims{},
       numAnims(anim->numAnims),
       name(anim->name),
-      realname(anim->realname),
+      fullName(anim->fullName),
       frameLookup(anim->frameLookup),
       frameCommands(anim->frameCommands),
       flags(anim->flags) {
     for (int i = 0; i < numAnims; i++) {
-        anims[i] = anim->anims[i];
-        anims[i]->IncreaseRefs();
+        md5Anims[i] = anim->md5Anims[i];
+        md5Anims[i]->IncreaseRefs();
     }
     for (int i = 0; i < frameCommands.Num(); i++) {
         animFrameCommand_t& fc = frameCommands[i];
@@ -131,8 +131,8 @@ zkAnim::~zkAnim() {
 
 void zkAnim::ReleaseAnims() {
     for (int i = 0; i < numAnims; i++) {
-        anims[i]->DecreaseRefs();
-        anims[i] = nullptr;
+        md5Anims[i]->DecreaseRefs();
+        md5Anims[i] = nullptr;
     }
     numAnims = 0;
 }
@@ -151,28 +151,28 @@ void zkAnim::SetAnim(const zkDeclModelDef* owner, const char* sourcename, const 
     modelDef = owner;
     numAnims = num;
     for (int i = 0; i < numAnims; i++) {
-        anims[i] = md5anims[i];
-        anims[i]->IncreaseRefs();
+        md5Anims[i] = md5anims[i];
+        md5Anims[i]->IncreaseRefs();
     }
-    realname = sourcename;
+    fullName = sourcename;
     name = animname;
     flags = 0;
     FreeFrameCommands();
 }
 
 const zkMD5Anim* zkAnim::MD5Anim(int num) const {
-    if (anims[0] == nullptr || num < 0 || num >= ANIM_MAX_SYNCED_ANIMS) {
+    if (md5Anims[0] == nullptr || num < 0 || num >= ANIM_MAX_SYNCED_ANIMS) {
         return nullptr;
     }
-    return anims[num];
+    return md5Anims[num];
 }
 
-int zkAnim::Length() const { return anims[0] != nullptr ? anims[0]->Length() : 0; }
+int zkAnim::Length() const { return md5Anims[0] != nullptr ? md5Anims[0]->Length() : 0; }
 
-int zkAnim::NumFrames() const { return anims[0] != nullptr ? anims[0]->NumFrames() : 0; }
+int zkAnim::NumFrames() const { return md5Anims[0] != nullptr ? md5Anims[0]->NumFrames() : 0; }
 
 const zkVec3& zkAnim::TotalMovementDelta() const {
-    return anims[0] != nullptr ? anims[0]->TotalMovementDelta() : vec3Zero;
+    return md5Anims[0] != nullptr ? md5Anims[0]->TotalMovementDelta() : vec3Zero;
 }
 
 const char* zkAnim::ErrorText(const char* fmt, ...) {

@@ -40,7 +40,7 @@ public:
     void SetAnim(const zkDeclModelDef* modelDef, const char* sourcename, const char* animname, int num,
                  zkMD5Anim* md5anims[ANIM_MAX_SYNCED_ANIMS]);
     const char* Name() const { return name.c_str(); }
-    const char* FullName() const { return realname.c_str(); }
+    const char* FullName() const { return fullName.c_str(); }
     const zkMD5Anim* MD5Anim(int num) const;
     const zkDeclModelDef* ModelDef() const { return modelDef; }
     int Length() const;
@@ -57,7 +57,7 @@ public:
     const char* AddFrameCommand(const zkDeclModelDef* modelDef, int framenum, zkLexer& src);
     // Runs the commands of every frame after `from` up to and including `to`
     // (wrapping past the last frame); -1 as `from` includes frame 0.
-    void CallFrameCommands(zkEntity* ent, int from, int to) const;
+    void CallFrameCommands(zkEntity* ent, int fromFrame, int toFrame) const;
     int FindFrameForFrameCommand(int framecommand, const animFrameCommand_t** command) const;
 
 protected:
@@ -77,10 +77,10 @@ private:
     void RunTrigger(const animFrameCommand_t& command, zkEntity* ent, int frame) const;
 
     const zkDeclModelDef* modelDef;
-    zkMD5Anim* anims[ANIM_MAX_SYNCED_ANIMS];
+    zkMD5Anim* md5Anims[ANIM_MAX_SYNCED_ANIMS];
     int numAnims;
     zkStr name;
-    zkStr realname;
+    zkStr fullName;
     zkList<animFrameLookup_t> frameLookup;
     zkList<animFrameCommand_t> frameCommands;
     unsigned char flags;

@@ -41,8 +41,8 @@ zkAnimBlend::zkAnimBlend() { Reset(nullptr); }
 void zkAnimBlend::Reset(const zkDeclModelDef* def) {
     modelDef = def;
     cycle = 1;
-    starttime = 0;
-    endtime = 0;
+    startTime = 0;
+    endTime = 0;
     timeOffset = 0;
     rate = 1.0f;
     frame = 0;
@@ -123,7 +123,7 @@ void zkAnimBlend::SetWeight(float newweight, int currentTime, int blendTime) {
     blendStartTime = currentTime - 1;
     blendDuration = blendTime;
     if (newweight == 0.0f) {
-        endtime = currentTime + blendTime;
+        endTime = currentTime + blendTime;
     }
 }
 
@@ -136,7 +136,7 @@ void zkAnimBlend::Clear(int currentTime, int clearTime) {
 }
 
 bool zkAnimBlend::IsDone(int currentTime) const {
-    if (frame == 0 && endtime > 0 && currentTime >= endtime) {
+    if (frame == 0 && endTime > 0 && currentTime >= endTime) {
         return true;
     }
     return blendEndValue <= 0.0f && currentTime >= blendStartTime + blendDuration;
@@ -146,13 +146,13 @@ void zkAnimBlend::SetCycleCount(int count) {
     const zkAnim* anim = ValidAnim();
     if (anim == nullptr) {
         cycle = -1;
-        endtime = 0;
+        endTime = 0;
         return;
     }
     cycle = static_cast<int16_t>(count);
     if (cycle < 0) {
         cycle = -1;
-        endtime = -1;
+        endTime = -1;
     } else if (cycle == 0) {
         cycle = 1;
     }
@@ -161,31 +161,31 @@ void zkAnimBlend::SetCycleCount(int count) {
     }
     const int length = anim->Length();
     if (rate == 1.0f) {
-        endtime = starttime - timeOffset + length * cycle;
+        endTime = startTime - timeOffset + length * cycle;
     } else if (rate != 0.0f) {
-        endtime = starttime - timeOffset + static_cast<int>(static_cast<float>(length * cycle) / rate);
+        endTime = startTime - timeOffset + static_cast<int>(static_cast<float>(length * cycle) / rate);
     } else {
-        endtime = -1;
+        endTime = -1;
     }
 }
 
-void zkAnimBlend::SetStartTime(int startTime) {
-    starttime = startTime;
+void zkAnimBlend::SetStartTime(int newStartTime) {
+    startTime = newStartTime;
     SetCycleCount(cycle);
 }
 
-int zkAnimBlend::GetStartTime() const { return animNum != 0 ? starttime : 0; }
+int zkAnimBlend::GetStartTime() const { return animNum != 0 ? startTime : 0; }
 
-int zkAnimBlend::GetEndTime() const { return animNum != 0 ? endtime : 0; }
+int zkAnimBlend::GetEndTime() const { return animNum != 0 ? endTime : 0; }
 
 int zkAnimBlend::PlayLength() const {
     if (animNum == 0) {
         return 0;
     }
-    if (endtime < 0) {
+    if (endTime < 0) {
         return -1;
     }
-    return endtime - starttime + timeOffset;
+    return endTime - startTime + timeOffset;
 }
 
 int zkAnimBlend::AnimTime(int currentTime) const {
@@ -196,7 +196,7 @@ int zkAnimBlend::AnimTime(int currentTime) const {
     if (frame != 0) {
         return (frame - 1) * MSEC_PER_SECOND / ANIM_FRAME_RATE;
     }
-    int time = currentTime - starttime;
+    int time = currentTime - startTime;
     if (rate != 1.0f) {
         time = static_cast<int>(static_cast<float>(time) * rate);
     }
@@ -225,11 +225,11 @@ int zkAnimBlend::GetFrameNumber(int currentTime) const {
 }
 
 void zkAnimBlend::CallFrameCommands(zkEntity* ent, int fromtime, int totime) const {
-    if (!allowFrameCommands || ent == nullptr || frame != 0 || (endtime > 0 && fromtime > endtime)) {
+    if (!allowFrameCommands || ent == nullptr || frame != 0 || (endTime > 0 && fromtime > endTime)) {
         return;
     }
     const zkAnim* anim = ValidAnim();
-    if (anim == nullptr || !anim->HasFrameCommands() || totime <= starttime) {
+    if (anim == nullptr || !anim->HasFrameCommands() || totime <= startTime) {
         return;
     }
     const int t1 = AnimTime(fromtime);
@@ -257,7 +257,7 @@ bool zkAnimBlend::BlendAnim(int currentTime, int channel, int numJoints, zkJoint
     }
     const float weight = GetWeight(currentTime);
     if (blendWeight > 0.0f) {
-        if ((endtime >= 0 && currentTime >= endtime) || weight == 0.0f) {
+        if ((endTime >= 0 && currentTime >= endTime) || weight == 0.0f) {
             return false;
         }
         if (overrideBlend) {
@@ -347,7 +347,7 @@ bool zkAnimBlend::BlendAnim(int currentTime, int channel, int numJoints, zkJoint
 }
 
 void zkAnimBlend::BlendOrigin(int currentTime, zkVec3& blendPos, float& blendWeight, bool removeOriginOffset) const {
-    if (frame != 0 || (endtime > 0 && currentTime > endtime)) {
+    if (frame != 0 || (endTime > 0 && currentTime > endTime)) {
         return;
     }
     const zkAnim* anim = ValidAnim();
@@ -370,7 +370,7 @@ void zkAnimBlend::BlendOrigin(int currentTime, zkVec3& blendPos, float& blendWei
 
 bool zkAnimBlend::DeltaSpan(const zkAnim* anim, int fromtime, int totime, float& weight, int& time1,
                             int& time2) const {
-    if (frame != 0 || !allowMove || (endtime > 0 && fromtime > endtime)) {
+    if (frame != 0 || !allowMove || (endTime > 0 && fromtime > endTime)) {
         return false;
     }
     weight = GetWeight(totime);
@@ -447,7 +447,7 @@ void zkAnimBlend::BlendDeltaRotation(int fromtime, int totime, zkQuat& blendDelt
 }
 
 bool zkAnimBlend::AddBounds(int currentTime, zkBounds& bounds, bool removeOriginOffset) const {
-    if (endtime > 0 && currentTime > endtime) {
+    if (endTime > 0 && currentTime > endTime) {
         return false;
     }
     const zkAnim* anim = ValidAnim();
@@ -470,7 +470,7 @@ bool zkAnimBlend::AddBounds(int currentTime, zkBounds& bounds, bool removeOrigin
 }
 
 bool zkAnimBlend::FrameHasChanged(int currentTime) const {
-    if (animNum == 0 || (endtime > 0 && currentTime > endtime)) {
+    if (animNum == 0 || (endTime > 0 && currentTime > endTime)) {
         return false;
     }
     if (currentTime < blendStartTime + blendDuration && blendStartValue != blendEndValue) {
@@ -481,7 +481,7 @@ bool zkAnimBlend::FrameHasChanged(int currentTime) const {
         return true;
     }
     if (frame != 0 || anim->NumFrames() == 1) {
-        return currentTime == starttime;
+        return currentTime == startTime;
     }
     return true;
 }
@@ -509,9 +509,9 @@ const zkAnim* zkAnimBlend::StartEndless(const zkDeclModelDef* def, int num, int 
     if (anim != nullptr) {
         animNum = static_cast<int16_t>(num);
         animWeights[0] = 1.0f;
-        endtime = -1;
+        endTime = -1;
         cycle = -1;
-        starttime = currentTime;
+        startTime = currentTime;
     }
     return anim;
 }
@@ -529,8 +529,8 @@ void zkAnimBlend::PlayAnim(const zkDeclModelDef* def, int num, int currentTime, 
         return;
     }
     animNum = static_cast<int16_t>(num);
-    starttime = currentTime;
-    endtime = starttime + anim->Length();
+    startTime = currentTime;
+    endTime = startTime + anim->Length();
     cycle = 1;
     animWeights[0] = 1.0f;
     BlendIn(currentTime, blendTime);
@@ -543,7 +543,7 @@ void zkAnimBlend::CycleAnim(const zkDeclModelDef* def, int num, int currentTime,
     }
     if ((anim->GetAnimFlags() & ANIMFLAG_RANDOM_CYCLE_START) != 0) {
         const float fraction = static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE;
-        starttime = currentTime - static_cast<int>(fraction * static_cast<float>(anim->Length()));
+        startTime = currentTime - static_cast<int>(fraction * static_cast<float>(anim->Length()));
     }
     BlendIn(currentTime, blendTime);
 }

@@ -52,7 +52,7 @@ public:
     bool IsDone(int currentTime) const;
     void SetCycleCount(int count);
     float GetPlaybackRate() const { return rate; }
-    void SetStartTime(int startTime);
+    void SetStartTime(int newStartTime);
     int GetStartTime() const;
     int GetEndTime() const;
     int GetCycleCount() const { return cycle; }
@@ -77,8 +77,8 @@ public:
 
     // Fields in their fixed order; the animator and the game's blend class use them directly.
     const zkDeclModelDef* modelDef;
-    int starttime;
-    int endtime;
+    int startTime;
+    int endTime;
     int timeOffset;
     float rate;
     int blendStartTime;

@@ -88,12 +88,13 @@ void ProcessNamedEvent(zkEntity* ent, const char* eventName, const Args&... args
 
 }  // namespace
 
-void zkAnim::CallFrameCommands(zkEntity* ent, int from, int to) const {
+void zkAnim::CallFrameCommands(zkEntity* ent, int fromFrame, int toFrame) const {
     const int numFrames = frameLookup.Num();
-    if (from == to || numFrames == 0 || from < -1 || from >= numFrames || to < 0 || to >= numFrames) {
+    if (fromFrame == toFrame || numFrames == 0 || fromFrame < -1 || fromFrame >= numFrames || toFrame < 0 ||
+        toFrame >= numFrames) {
         return;
     }
-    int frame = from;
+    int frame = fromFrame;
     do {
         frame++;
         if (frame >= numFrames) {
@@ -106,7 +107,7 @@ void zkAnim::CallFrameCommands(zkEntity* ent, int from, int to) const {
                 RunFrameCommand(command, ent, frame);
             }
         }
-    } while (frame != to);
+    } while (frame != toFrame);
 }
 
 void zkAnim::RunFrameCommand(const animFrameCommand_t& command, zkEntity* ent, int frame) const {

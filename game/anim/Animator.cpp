@@ -117,7 +117,7 @@ bool zkAnimator::AnimNumValid(int animnum) const {
 
 void zkAnimator::PushAnims(int channelNum, int currentTime, int blendTime) {
     wqAnimBlend* channel = channels[channelNum];
-    if (channel[0].GetWeight(currentTime) == 0.0f || channel[0].starttime == currentTime) {
+    if (channel[0].GetWeight(currentTime) == 0.0f || channel[0].startTime == currentTime) {
         return;
     }
     channel[2] = channel[1];

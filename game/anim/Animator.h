@@ -25,11 +25,11 @@ class zkRestoreGame;
 
 // How a joint modification combines with the animated joint.
 enum jointModTransform_t : int {
-    JOINTMOD_NONE = 0,            // the animation's value
-    JOINTMOD_LOCAL = 1,           // applied in the joint's own frame, on top of the animation
-    JOINTMOD_LOCAL_OVERRIDE = 2,  // replaces the animation's value, relative to the parent
-    JOINTMOD_WORLD = 3,           // applied in model space, on top of the animation
-    JOINTMOD_WORLD_OVERRIDE = 4,  // replaces the model-space value
+    JMOD_NONE = 0,            // the animation's value
+    JMOD_LOCAL = 1,           // applied in the joint's own frame, on top of the animation
+    JMOD_LOCAL_OVERRIDE = 2,  // replaces the animation's value, relative to the parent
+    JMOD_WORLD = 3,           // applied in model space, on top of the animation
+    JMOD_WORLD_OVERRIDE = 4,  // replaces the model-space value
 };
 
 struct jointMod_t {
@@ -42,13 +42,13 @@ struct jointMod_t {
 
 // How the articulated-figure pose drives a joint.
 enum AFJointModType_t : int {
-    AF_JOINTMOD_AXIS = 0,
-    AF_JOINTMOD_ORIGIN = 1,
-    AF_JOINTMOD_BOTH = 2,
+    AFPOSE_AXIS = 0,
+    AFPOSE_ORIGIN = 1,
+    AFPOSE_BOTH = 2,
 };
 
 struct AFPoseJointMod_t {
-    AFJointModType_t mod = AF_JOINTMOD_AXIS;
+    AFJointModType_t mod = AFPOSE_AXIS;
     zkMat3 axis = mat3Identity;
     zkVec3 origin = vec3Zero;
 };

@@ -49,26 +49,26 @@ void SetJointTranslation(zkJointMat& joint, const zkVec3& t) {
 void ApplyRootMod(zkJointMat& joint, const jointMod_t& mod) {
     const zkMat3 rotation = JointRotation(joint);
     switch (mod.transform_axis) {
-        case JOINTMOD_LOCAL:
+        case JMOD_LOCAL:
             SetJointRotation(joint, mod.mat * rotation);
             break;
-        case JOINTMOD_LOCAL_OVERRIDE:
-        case JOINTMOD_WORLD_OVERRIDE:
+        case JMOD_LOCAL_OVERRIDE:
+        case JMOD_WORLD_OVERRIDE:
             SetJointRotation(joint, mod.mat);
             break;
-        case JOINTMOD_WORLD:
+        case JMOD_WORLD:
             SetJointRotation(joint, rotation * mod.mat);
             break;
         default:
             break;
     }
     switch (mod.transform_pos) {
-        case JOINTMOD_LOCAL:
+        case JMOD_LOCAL:
             SetJointTranslation(joint, JointTranslation(joint) + mod.pos);
             break;
-        case JOINTMOD_LOCAL_OVERRIDE:
-        case JOINTMOD_WORLD:
-        case JOINTMOD_WORLD_OVERRIDE:
+        case JMOD_LOCAL_OVERRIDE:
+        case JMOD_WORLD:
+        case JMOD_WORLD_OVERRIDE:
             SetJointTranslation(joint, mod.pos);
             break;
         default:
@@ -83,16 +83,16 @@ void ApplyChildMod(zkJointMat& joint, const zkJointMat& parent, const jointMod_t
     const zkMat3 parentRotation = JointRotation(parent);
     const zkVec3 parentT = JointTranslation(parent);
     switch (mod.transform_axis) {
-        case JOINTMOD_LOCAL:
+        case JMOD_LOCAL:
             SetJointRotation(joint, mod.mat * (rotation * parentRotation));
             break;
-        case JOINTMOD_LOCAL_OVERRIDE:
+        case JMOD_LOCAL_OVERRIDE:
             SetJointRotation(joint, mod.mat * parentRotation);
             break;
-        case JOINTMOD_WORLD:
+        case JMOD_WORLD:
             SetJointRotation(joint, (rotation * parentRotation) * mod.mat);
             break;
-        case JOINTMOD_WORLD_OVERRIDE:
+        case JMOD_WORLD_OVERRIDE:
             SetJointRotation(joint, mod.mat);
             break;
         default:
@@ -100,16 +100,16 @@ void ApplyChildMod(zkJointMat& joint, const zkJointMat& parent, const jointMod_t
             break;
     }
     switch (mod.transform_pos) {
-        case JOINTMOD_LOCAL:
+        case JMOD_LOCAL:
             SetJointTranslation(joint, parentT + (t + mod.pos) * parentRotation);
             break;
-        case JOINTMOD_LOCAL_OVERRIDE:
+        case JMOD_LOCAL_OVERRIDE:
             SetJointTranslation(joint, parentT + mod.pos * parentRotation);
             break;
-        case JOINTMOD_WORLD:
+        case JMOD_WORLD:
             SetJointTranslation(joint, parentT + t * parentRotation + mod.pos);
             break;
-        case JOINTMOD_WORLD_OVERRIDE:
+        case JMOD_WORLD_OVERRIDE:
             SetJointTranslation(joint, mod.pos);
             break;
         default:
@@ -134,7 +134,7 @@ jointMod_t* zkAnimator::FindOrInsertJointMod(int jointnum) {
             break;
         }
     }
-    auto* mod = new jointMod_t{jointnum, mat3Identity, vec3Zero, JOINTMOD_NONE, JOINTMOD_NONE};
+    auto* mod = new jointMod_t{jointnum, mat3Identity, vec3Zero, JMOD_NONE, JMOD_NONE};
     jointMods.Insert(mod, i);
     return mod;
 }
@@ -200,11 +200,11 @@ void zkAnimator::ResetJointMods() {
     bool wasModified = false;
     for (int i = 0; i < jointMods.Num(); i++) {
         jointMod_t& mod = *jointMods[i];
-        wasModified = wasModified || mod.transform_pos != JOINTMOD_NONE || mod.transform_axis != JOINTMOD_NONE;
+        wasModified = wasModified || mod.transform_pos != JMOD_NONE || mod.transform_axis != JMOD_NONE;
         mod.mat = mat3Identity;
         mod.pos = vec3Zero;
-        mod.transform_pos = JOINTMOD_NONE;
-        mod.transform_axis = JOINTMOD_NONE;
+        mod.transform_pos = JMOD_NONE;
+        mod.transform_axis = JMOD_NONE;
     }
     if (wasModified) {
         ForceUpdate();
@@ -253,10 +253,10 @@ void zkAnimator::ApplyAFPoseMods(zkJointMat* mats, int count) const {
     int first = 0;
     if (AFPoseJointsList.Num() > 0 && AFPoseJointsList[0] == 0) {
         const AFPoseJointMod_t& mod = AFPoseJointMods[0];
-        if (mod.mod != AF_JOINTMOD_ORIGIN) {
+        if (mod.mod != AFPOSE_ORIGIN) {
             SetJointRotation(mats[0], mod.axis);
         }
-        if (mod.mod != AF_JOINTMOD_AXIS) {
+        if (mod.mod != AFPOSE_AXIS) {
             SetJointTranslation(mats[0], mod.origin);
         }
         first = 1;
@@ -270,8 +270,8 @@ void zkAnimator::ApplyAFPoseMods(zkJointMat* mats, int count) const {
         const zkMat3 rotation = JointRotation(mats[j]);
         const zkVec3 t = JointTranslation(mats[j]);
         const zkMat3 parentRotation = JointRotation(parent);
-        SetJointRotation(mats[j], mod.mod == AF_JOINTMOD_ORIGIN ? rotation * parentRotation : mod.axis);
-        SetJointTranslation(mats[j], mod.mod == AF_JOINTMOD_AXIS ? JointTranslation(parent) + t * parentRotation
+        SetJointRotation(mats[j], mod.mod == AFPOSE_ORIGIN ? rotation * parentRotation : mod.axis);
+        SetJointTranslation(mats[j], mod.mod == AFPOSE_AXIS ? JointTranslation(parent) + t * parentRotation
                                                                   : mod.origin);
         i = j + 1;
     }

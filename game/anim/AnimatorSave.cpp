@@ -17,7 +17,7 @@ namespace {
 // int for over a day of play.
 constexpr float MAX_PLAYBACK_RATE = 16.0f;
 
-bool ValidModKind(int kind) { return kind >= JOINTMOD_NONE && kind <= JOINTMOD_WORLD_OVERRIDE; }
+bool ValidModKind(int kind) { return kind >= JMOD_NONE && kind <= JMOD_WORLD_OVERRIDE; }
 
 int ReadCount(zkRestoreGame* savefile, const char* what) {
     int count = 0;
@@ -31,8 +31,8 @@ int ReadCount(zkRestoreGame* savefile, const char* what) {
 }  // namespace
 
 void zkAnimBlend::Save(zkSaveGame* savefile) const {
-    savefile->WriteInt(starttime);
-    savefile->WriteInt(endtime);
+    savefile->WriteInt(startTime);
+    savefile->WriteInt(endTime);
     savefile->WriteInt(timeOffset);
     savefile->WriteFloat(rate);
     savefile->WriteInt(blendStartTime);
@@ -57,8 +57,8 @@ void zkAnimBlend::Save(zkSaveGame* savefile) const {
 
 void zkAnimBlend::Restore(zkRestoreGame* savefile, const zkDeclModelDef* def) {
     modelDef = def;
-    savefile->ReadInt(starttime);
-    savefile->ReadInt(endtime);
+    savefile->ReadInt(startTime);
+    savefile->ReadInt(endTime);
     savefile->ReadInt(timeOffset);
     savefile->ReadFloat(rate);
     // Times are scaled by the rate and taken back to whole milliseconds.

@@ -162,10 +162,10 @@ void zkTestModel::ReadCopyJoints() {
         zkStr jointName = pair->GetKey();
         copyJoints_t copy{};
         if (StripPrefixNoCase(jointName, "copy_joint_world ")) {
-            copy.mod = JOINTMOD_WORLD_OVERRIDE;
+            copy.mod = JMOD_WORLD_OVERRIDE;
         } else {
             StripPrefixNoCase(jointName, "copy_joint ");
-            copy.mod = JOINTMOD_LOCAL_OVERRIDE;
+            copy.mod = JMOD_LOCAL_OVERRIDE;
         }
         copy.from = animator.GetJointHandle(jointName.c_str());
         if (copy.from == -1) {
@@ -289,7 +289,7 @@ void zkTestModel::CopyJointsToHead() {
         const copyJoints_t& copy = copyJoints[i];
         zkVec3 position;
         zkMat3 axis;
-        if (copy.mod == JOINTMOD_WORLD_OVERRIDE) {
+        if (copy.mod == JMOD_WORLD_OVERRIDE) {
             GetJointWorldTransformAt(copy.from, gameLocal.time, position, axis);
             position = (position - headOrigin) * headAxisTranspose;
             axis = axis * headAxisTranspose;

@@ -38,7 +38,7 @@ public:
 
     // A body joint copied onto a head joint every frame.
     struct copyJoints_t {
-        jointModTransform_t mod;  // JOINTMOD_LOCAL_OVERRIDE or JOINTMOD_WORLD_OVERRIDE
+        jointModTransform_t mod;  // JMOD_LOCAL_OVERRIDE or JMOD_WORLD_OVERRIDE
         int from;                 // body joint
         int to;                   // head joint
     };

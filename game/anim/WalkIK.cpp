@@ -180,7 +180,7 @@ void zkIK::RestorePoseAnim(const zkStr& animName) {
 zkIK_Walk::zkIK_Walk() {
     for (int i = 0; i < MAX_LEGS; i++) {
         footJoints[i] = ankleJoints[i] = kneeJoints[i] = hipJoints[i] = dirJoints[i] = -1;
-        hipForward[i] = kneeForward[i] = vec3Zero;
+        hipBendDir[i] = kneeBendDir[i] = vec3Zero;
         thighLength[i] = shinLength[i] = 0.0f;
         thighToHip[i] = shinToKnee[i] = mat3Identity;
         prevAnkleHeights[i] = 0.0f;
@@ -290,8 +290,8 @@ void zkIK_Walk::MeasureLegs(const zkVec3 dirs[MAX_LEGS]) {
                              self->GetName(), i + 1, dir.x, dir.y, dir.z, dirOrigin.x, dirOrigin.y, dirOrigin.z,
                              knee.x, knee.y, knee.z);
         }
-        hipForward[i] = dir * hipAxis.Transpose();
-        kneeForward[i] = dir * kneeAxis.Transpose();
+        hipBendDir[i] = dir * hipAxis.Transpose();
+        kneeBendDir[i] = dir * kneeAxis.Transpose();
         zkMat3 boneAxis;
         thighLength[i] = BoneAxis(hip, knee, dir, boneAxis);
         thighToHip[i] = hipAxis * boneAxis.Transpose();
@@ -522,13 +522,13 @@ void zkIK_Walk::Evaluate() {
     zkMat3 hipAxes[MAX_LEGS];
     zkMat3 kneeAxes[MAX_LEGS];
     SolveLegs(frame, legs.targets, hipAxes, kneeAxes);
-    animator->SetJointAxis(waistJoint, JOINTMOD_WORLD_OVERRIDE, waistAxis);
-    animator->SetJointPos(waistJoint, JOINTMOD_WORLD_OVERRIDE,
+    animator->SetJointAxis(waistJoint, JMOD_WORLD_OVERRIDE, waistAxis);
+    animator->SetJointPos(waistJoint, JMOD_WORLD_OVERRIDE,
                           (waistPos + waistOffset - frame.modelOrigin) * frame.modelAxis.Transpose());
     for (int i = 0; i < numLegs; i++) {
-        animator->SetJointAxis(hipJoints[i], JOINTMOD_WORLD_OVERRIDE, hipAxes[i]);
-        animator->SetJointAxis(kneeJoints[i], JOINTMOD_WORLD_OVERRIDE, kneeAxes[i]);
-        animator->SetJointAxis(ankleJoints[i], JOINTMOD_WORLD_OVERRIDE, legs.ankleAxes[i]);
+        animator->SetJointAxis(hipJoints[i], JMOD_WORLD_OVERRIDE, hipAxes[i]);
+        animator->SetJointAxis(kneeJoints[i], JMOD_WORLD_OVERRIDE, kneeAxes[i]);
+        animator->SetJointAxis(ankleJoints[i], JMOD_WORLD_OVERRIDE, legs.ankleAxes[i]);
     }
     jointModsActive = true;
 }
@@ -541,11 +541,11 @@ void zkIK_Walk::SolveLegs(const frame_t& frame, const zkVec3 targets[MAX_LEGS], 
         zkMat3 hipAxis;
         frame.Joint(hipJoints[i], hip, hipAxis);
         hip = frame.modelOrigin + waistOffset + hip * frame.modelAxis;
-        const zkVec3 hipDir = hipForward[i] * hipAxis * frame.modelAxis;
+        const zkVec3 hipDir = hipBendDir[i] * hipAxis * frame.modelAxis;
         zkVec3 knee;
         zkMat3 kneeAxis;
         frame.Joint(kneeJoints[i], knee, kneeAxis);
-        const zkVec3 kneeDir = kneeForward[i] * kneeAxis * frame.modelAxis;
+        const zkVec3 kneeDir = kneeBendDir[i] * kneeAxis * frame.modelAxis;
 
         SolveTwoBoneChain(hip, targets[i], kneeDir, thighLength[i], shinLength[i], knee);
         if (ik_debug.GetBool()) {
@@ -597,12 +597,12 @@ void zkIK_Walk::ClearJoints() {
     if (!initialized || !jointModsActive) {
         return;
     }
-    animator->SetJointAxis(waistJoint, JOINTMOD_NONE, mat3Identity);
-    animator->SetJointPos(waistJoint, JOINTMOD_NONE, vec3Zero);
+    animator->SetJointAxis(waistJoint, JMOD_NONE, mat3Identity);
+    animator->SetJointPos(waistJoint, JMOD_NONE, vec3Zero);
     for (int i = 0; i < numLegs; i++) {
-        animator->SetJointAxis(hipJoints[i], JOINTMOD_NONE, mat3Identity);
-        animator->SetJointAxis(kneeJoints[i], JOINTMOD_NONE, mat3Identity);
-        animator->SetJointAxis(ankleJoints[i], JOINTMOD_NONE, mat3Identity);
+        animator->SetJointAxis(hipJoints[i], JMOD_NONE, mat3Identity);
+        animator->SetJointAxis(kneeJoints[i], JMOD_NONE, mat3Identity);
+        animator->SetJointAxis(ankleJoints[i], JMOD_NONE, mat3Identity);
     }
     jointModsActive = false;
 }
@@ -620,7 +620,7 @@ void zkIK_Walk::Save(zkSaveGame* savefile) const {
         }
     }
     savefile->WriteInt(waistJoint);
-    for (const zkVec3* dirs : {hipForward, kneeForward}) {
+    for (const zkVec3* dirs : {hipBendDir, kneeBendDir}) {
         for (int i = 0; i < MAX_LEGS; i++) {
             savefile->WriteVec3(dirs[i]);
         }
@@ -680,7 +680,7 @@ void zkIK_Walk::Restore(zkRestoreGame* savefile) {
         }
     }
     ReadJoint(savefile, animator, waistJoint);
-    for (zkVec3* dirs : {hipForward, kneeForward}) {
+    for (zkVec3* dirs : {hipBendDir, kneeBendDir}) {
         for (int i = 0; i < MAX_LEGS; i++) {
             savefile->ReadVec3(dirs[i]);
         }

@@ -149,8 +149,8 @@ private:
     int hipJoints[MAX_LEGS];
     int dirJoints[MAX_LEGS];
     int waistJoint = -1;
-    zkVec3 hipForward[MAX_LEGS];
-    zkVec3 kneeForward[MAX_LEGS];
+    zkVec3 hipBendDir[MAX_LEGS];
+    zkVec3 kneeBendDir[MAX_LEGS];
     float thighLength[MAX_LEGS];
     float shinLength[MAX_LEGS];
     zkMat3 thighToHip[MAX_LEGS];

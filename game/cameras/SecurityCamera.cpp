@@ -105,7 +105,7 @@ void zkSecurityCamera::SetAlertLevel(int level) {
 }
 
 int zkSecurityCamera::SweepSpeedMs() const {
-    return static_cast<int>(spawnArgs.GetFloat("sweepSpeed", "5") * MS_PER_SECOND);
+    return SecondsToMs(spawnArgs.GetFloat("sweepSpeed", "5"));
 }
 
 void zkSecurityCamera::BeginSweep() {
@@ -146,7 +146,7 @@ void zkSecurityCamera::Event_ContinueSweep() {
     sweepStartTime = static_cast<float>(gameLocal.time) - done * (sweepEndTime - sweepStartTime);
     const int speed = SweepSpeedMs();
     sweepEndTime = sweepStartTime + static_cast<float>(speed);
-    PostEventMS(&EV_SecurityCam_Pause, static_cast<int>((1.0f - done) * static_cast<float>(speed)));
+    PostEventMS(&EV_SecurityCam_Pause, PeriodMs((1.0f - done) * static_cast<float>(speed)));
     StartSound("snd_moving", SOUND_CHANNEL_CAMERA, 0, false, nullptr);
     SetAlertLevel(SCANNING);
     isSweeping = true;

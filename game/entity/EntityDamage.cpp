@@ -3,8 +3,10 @@
 // entity shows where it was hit (sound, splat, wound overlay, smoke that
 // follows the joint).
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include "baselib/extras/BitPacking.h"
 #include "baselib/math/Random.h"
@@ -139,7 +141,11 @@ void zkEntity::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir
     if (damage == 0) {
         return;
     }
-    health -= damage;
+    // A damage definition's value is any int: the difference is taken wide so that a hit on an
+    // entity already far below zero cannot wrap its health round to a large positive number.
+    const int64_t left = static_cast<int64_t>(health) - damage;
+    health = static_cast<int>(
+        std::clamp<int64_t>(left, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     if (health > 0) {
         Pain(inflictor, attacker, damage, dir, location);
         return;

@@ -175,7 +175,7 @@ int zkEntityFx::TotalDuration() const {
     int longest = 0;
     for (int i = 0; i < fxDecl->events.Num(); i++) {
         const fxAction_t& action = fxDecl->events[i];
-        const int total = static_cast<int>((action.delay + action.duration) * MS_PER_SECOND);
+        const int total = SecondsToMs(action.delay + action.duration);
         if (total > longest) {
             longest = total;
         }
@@ -224,7 +224,7 @@ void zkEntityFx::Event_Activate(zkEntity* activator) {
         BecomeActive(THINK_GENERAL);
     }
     const float actionDelay = spawnArgs.GetFloat("fxActionDelay", "0");
-    earliestTriggerTime = gameLocal.time + (actionDelay == 0.0f ? 1 : static_cast<int>(actionDelay * MS_PER_SECOND));
+    earliestTriggerTime = gameLocal.time + (actionDelay == 0.0f ? 1 : SecondsToMs(actionDelay));
     PostEventSec(&EV_FxAction, actionDelay, activator);
 }
 

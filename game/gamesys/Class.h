@@ -116,11 +116,12 @@ public:
         const zkEventArg list[] = {zkEventArg(), zkEventArg(args)...};
         return PostEventArgs(ev, time, static_cast<int>(sizeof...(Args)), list + 1);
     }
-    // As PostEventMS with the delay in seconds, truncated to whole milliseconds.
+    // As PostEventMS with the delay in seconds, truncated to whole milliseconds
+    // and held to the longest period a game time takes (SecondsToMs).
     template <class... Args>
     bool PostEventSec(const zkEventDef* ev, float time, const Args&... args) {
         static_assert(sizeof...(Args) <= 4, "events posted in seconds take at most four arguments");
-        return PostEventMS(ev, static_cast<int>(time * MS_PER_SECOND), args...);
+        return PostEventMS(ev, DelayMs(time), args...);
     }
     // Runs the handler at once; false when the class has none.
     template <class... Args>
@@ -130,6 +131,7 @@ public:
         return ProcessEventArgs(ev, static_cast<int>(sizeof...(Args)), list + 1);
     }
     bool PostEventArgs(const zkEventDef* ev, int time, int numargs, const zkEventArg* args);
+    static int DelayMs(float seconds);
     bool ProcessEventArgs(const zkEventDef* ev, int numargs, const zkEventArg* args);
 
     // Handler words prepared by the caller; false when the class has no handler.

@@ -719,6 +719,8 @@ void zkEvent::Restore(zkRestoreGame* savefile) {
 
 // ---------------------------------------------------------------- zkClass event side
 
+int zkClass::DelayMs(float seconds) { return SecondsToMs(seconds); }
+
 bool zkClass::PostEventArgs(const zkEventDef* ev, int time, int numargs, const zkEventArg* args) {
     if (!zkEvent::IsInitialized()) {
         return false;

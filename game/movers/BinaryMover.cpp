@@ -372,21 +372,21 @@ void zkMover_Binary::SetupBySpeed(const zkVec3& position1, const zkVec3& positio
         speed = 100.0f;
     }
     const float distance = (position2 - position1).Length();
-    SetupTravel(position1, position2, static_cast<int>(distance * MS_PER_SECOND / speed), accelSeconds,
+    SetupTravel(position1, position2, PeriodMs(distance * MS_PER_SECOND / speed), accelSeconds,
                 decelSeconds);
 }
 
 void zkMover_Binary::SetupByTime(const zkVec3& position1, const zkVec3& position2, float seconds,
                                  float accelSeconds, float decelSeconds) {
-    SetupTravel(position1, position2, static_cast<int>(seconds * MS_PER_SECOND), accelSeconds, decelSeconds);
+    SetupTravel(position1, position2, SecondsToMs(seconds), accelSeconds, decelSeconds);
 }
 
 void zkMover_Binary::SetupTravel(const zkVec3& position1, const zkVec3& position2, int travelMs, float accelSeconds,
                                  float decelSeconds) {
     pos1 = position1;
     pos2 = position2;
-    accelTime = zkPhysics::SnapTimeToPhysicsFrame(static_cast<int>(accelSeconds * MS_PER_SECOND));
-    decelTime = zkPhysics::SnapTimeToPhysicsFrame(static_cast<int>(decelSeconds * MS_PER_SECOND));
+    accelTime = zkPhysics::SnapTimeToPhysicsFrame(SecondsToMs(accelSeconds));
+    decelTime = zkPhysics::SnapTimeToPhysicsFrame(SecondsToMs(decelSeconds));
     duration = std::max(1, zkPhysics::SnapTimeToPhysicsFrame(travelMs));
     moverState = MOVER_POS1;
     physicsObj.SetLinearExtrapolation(EXTRAP_NONE, 0, 0, pos1, vec3Zero, vec3Zero);

@@ -103,24 +103,15 @@ constexpr int CHANNEL_MOVE_EDGE = 4;
 constexpr int STAGE_BITS = 3;
 constexpr float SECONDS_PER_MS = 0.001f;
 constexpr float SINE_SPEED_SCALE = 0.70710677f;
-// The longest motion or swing whose game times still fit an int (about a week).
-constexpr int MAX_MOTION_MS = 1 << 29;
 constexpr int MAX_GUIS = MAX_RENDERENTITY_GUI;
 const zkAngles ANGLES_ZERO(0.0f, 0.0f, 0.0f);
 
 zkAngles AnglesOf(const zkVec3& v) { return zkAngles(v.x, v.y, v.z); }
 
-// Milliseconds of a motion time in seconds, at most the longest motion: a longer one from a key or
-// a script would leave the int range and plan the move with a negative time (or none).
 // The direction code an angle names, 0 for none: only the exact whole numbers -1 to -12 are
 // codes, any other value (-1.5 included) is a yaw in degrees.
 int DirectionCode(float angle) {
     return angle >= -12.0f && angle <= -1.0f && angle == std::floor(angle) ? static_cast<int>(angle) : 0;
-}
-
-int MotionMs(float seconds) {
-    const float ms = seconds * MS_PER_SECOND;
-    return ms < static_cast<float>(MAX_MOTION_MS) ? static_cast<int>(ms) : MAX_MOTION_MS;
 }
 
 }  // namespace
@@ -139,9 +130,9 @@ void zkMover::Spawn() {
 
     // Negative times and speeds would plan a move backwards in time; a move takes at least 1 ms,
     // as the "time" event gives it, and a speed of 0 leaves the timing to the move time.
-    accelTime = MotionMs(SpawnFloatAtLeast("accel_time", "0", 0.0f));
-    decelTime = MotionMs(SpawnFloatAtLeast("decel_time", "0", 0.0f));
-    moveTime = MotionMs(SpawnFloatAtLeast("move_time", "1", SECONDS_PER_MS));
+    accelTime = SecondsToMs(SpawnFloatAtLeast("accel_time", "0", 0.0f));
+    decelTime = SecondsToMs(SpawnFloatAtLeast("decel_time", "0", 0.0f));
+    moveTime = SecondsToMs(SpawnFloatAtLeast("move_time", "1", SECONDS_PER_MS));
     moveSpeed = SpawnFloatAtLeast("move_speed", "0", 0.0f);
     damage = spawnArgs.GetFloat("damage", "0");
 
@@ -566,7 +557,7 @@ void zkMover::BeginMove(zkThread*) {
         if (accelDist >= dist) {
             moveTime = at + dt;
         } else {
-            moveTime = at + dt + MotionMs((dist - accelDist) / moveSpeed);
+            moveTime = at + dt + SecondsToMs((dist - accelDist) / moveSpeed);
         }
     }
     moveTime = SnapTime(moveTime);
@@ -691,21 +682,21 @@ void zkMover::Event_SetMoveTime(float time) {
         time = SECONDS_PER_MS;
     }
     moveSpeed = 0.0f;
-    moveTime = MotionMs(time);
+    moveTime = SecondsToMs(time);
 }
 
 void zkMover::Event_SetAccelerationTime(float time) {
     if (time < 0.0f) {
         gameLocal.Error("Cannot set acceleration time less than 0.");
     }
-    accelTime = MotionMs(time);
+    accelTime = SecondsToMs(time);
 }
 
 void zkMover::Event_SetDecelerationTime(float time) {
     if (time < 0.0f) {
         gameLocal.Error("Cannot set deceleration time less than 0.");
     }
-    decelTime = MotionMs(time);
+    decelTime = SecondsToMs(time);
 }
 
 void zkMover::Event_MoveAccelerateTo(float speed, float time) {
@@ -720,7 +711,7 @@ void zkMover::Event_MoveAccelerateTo(float speed, float time) {
     if (length >= speed) {
         return;
     }
-    const int at = SnapTime(MotionMs(time));
+    const int at = SnapTime(SecondsToMs(time));
     lastCommand = MOVER_MOVING;
     zkVec3 origin;
     physicsObj.GetLocalOrigin(origin);
@@ -746,7 +737,7 @@ void zkMover::Event_MoveDecelerateTo(float speed, float time) {
     if (length <= speed) {
         return;
     }
-    const int dt = SnapTime(MotionMs(time));
+    const int dt = SnapTime(SecondsToMs(time));
     lastCommand = MOVER_MOVING;
     zkVec3 origin;
     physicsObj.GetLocalOrigin(origin);
@@ -913,7 +904,7 @@ void zkMover::Event_Bob(float speed, float phase, const zkVec3* depth) {
     zkVec3 origin;
     physicsObj.GetLocalOrigin(origin);
     physicsObj.SetLinearExtrapolation(EXTRAP_DECEL_SINE | EXTRAP_NO_STOP,
-                                      MotionMs(speed * phase), MotionMs(speed * 0.5f), origin, *depth * 2.0f,
+                                      SecondsToMs(speed * phase), SecondsToMs(speed * 0.5f), origin, *depth * 2.0f,
                                       vec3Zero);
 }
 
@@ -921,7 +912,7 @@ void zkMover::Event_Sway(float speed, float phase, const zkVec3* depth) {
     // The swing lasts the depth over the speed: a speed that is not positive gives no swing a
     // length, and one too slow for a game time in ms gives none either.
     float duration = speed > 0.0f ? depth->Length() / speed : 0.0f;
-    if (speed <= 0.0f || duration * MS_PER_SECOND > static_cast<float>(MAX_MOTION_MS)) {
+    if (speed <= 0.0f || duration * MS_PER_SECOND > static_cast<float>(MAX_PERIOD_MS)) {
         gameLocal.Warning("Entity '%s': sway speed %g gives no swing; the mover keeps its angles", GetName(), speed);
         return;
     }
@@ -931,8 +922,8 @@ void zkMover::Event_Sway(float speed, float phase, const zkVec3* depth) {
     physicsObj.GetLocalAngles(angles);
     const zkAngles sineSpeed = AnglesOf(*depth) * (1.0f / (duration * SINE_SPEED_SCALE));
     physicsObj.SetAngularExtrapolation(EXTRAP_DECEL_SINE | EXTRAP_NO_STOP,
-                                       static_cast<int>(duration * MS_PER_SECOND * phase),
-                                       static_cast<int>(duration * MS_PER_SECOND), angles, sineSpeed, ANGLES_ZERO);
+                                       PeriodMs(duration * MS_PER_SECOND * phase),
+                                       SecondsToMs(duration), angles, sineSpeed, ANGLES_ZERO);
 }
 
 // --- splines ---

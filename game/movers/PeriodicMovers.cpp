@@ -161,8 +161,8 @@ void zkBobber::Spawn() {
         bob = zkVec3(0.0f, height, 0.0f);
     }
     SetUpPhysics(spawnArgs.GetInt("nopush") == 0);
-    physicsObj.SetLinearExtrapolation(SWING_EXTRAPOLATION, static_cast<int>(phase * MS_PER_SECOND),
-                                      static_cast<int>(speed * MS_PER_SECOND * 0.5f), physicsObj.GetOrigin(),
+    physicsObj.SetLinearExtrapolation(SWING_EXTRAPOLATION, SecondsToMs(phase),
+                                      SecondsToMs(speed * 0.5f), physicsObj.GetOrigin(),
                                       bob * 2.0f, vec3Zero);
     SetPhysics(&physicsObj);
 }
@@ -186,8 +186,8 @@ void zkPendulum::Spawn() {
     physicsObj.SetLinearExtrapolation(EXTRAP_NONE, 0, 0, physicsObj.GetOrigin(), vec3Zero, vec3Zero);
     // Without gravity to pull it (g_gravity 0 or below) there is no swing: a half swing would last forever.
     if (freq > 0.0f) {
-        physicsObj.SetAngularExtrapolation(SWING_EXTRAPOLATION, static_cast<int>(phase * MS_PER_SECOND),
-                                           static_cast<int>(500.0f / freq), physicsObj.GetAxis().ToAngles(),
+        physicsObj.SetAngularExtrapolation(SWING_EXTRAPOLATION, SecondsToMs(phase),
+                                           PeriodMs(500.0f / freq), physicsObj.GetAxis().ToAngles(),
                                            zkAngles(0.0f, 0.0f, speed * 2.0f), ANGLES_ZERO);
     } else {
         physicsObj.SetAngularExtrapolation(EXTRAP_NONE, 0, 0, physicsObj.GetAxis().ToAngles(), ANGLES_ZERO,
@@ -216,6 +216,6 @@ void zkRiser::Event_Activate(zkEntity* /*activator*/) {
     Show();
     const float time = spawnArgs.GetFloat("time", "4");
     const float height = spawnArgs.GetFloat("height", "32");
-    physicsObj.SetLinearExtrapolation(EXTRAP_LINEAR, gameLocal.time, static_cast<int>(time * MS_PER_SECOND),
+    physicsObj.SetLinearExtrapolation(EXTRAP_LINEAR, gameLocal.time, SecondsToMs(time),
                                       physicsObj.GetOrigin(), zkVec3(0.0f, 0.0f, height), vec3Zero);
 }

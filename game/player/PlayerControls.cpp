@@ -229,7 +229,7 @@ void zkPlayer::TurnLegs(bool blend) {
         legsYaw = idealLegsYaw * LEGS_BLEND_NEW + legsYaw * LEGS_BLEND_OLD;
     }
     if (hipJoint != -1) {
-        animator.SetJointAxis(hipJoint, JOINTMOD_WORLD, zkAngles(0.0f, legsYaw, 0.0f).ToMat3());
+        animator.SetJointAxis(hipJoint, JMOD_WORLD, zkAngles(0.0f, legsYaw, 0.0f).ToMat3());
     }
 }
 

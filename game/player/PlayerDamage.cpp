@@ -5,6 +5,7 @@
 // The game's own layer over this code is game/specific/player/PlayerDamage.cpp.
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -197,8 +198,7 @@ void zkPlayer::Kill(bool delayRespawn, bool noDamage) {
     Damage(this, this, vec3Zero, "damage_suicide", 1.0f, NO_LOCATION);
     if (delayRespawn) {
         forceRespawn = false;
-        const int delaySeconds = static_cast<int>(spawnArgs.GetFloat("respawn_delay", "0"));
-        minRespawnTime = gameLocal.time + 1000 * delaySeconds;
+        minRespawnTime = gameLocal.time + SecondsToMs(std::trunc(spawnArgs.GetFloat("respawn_delay", "0")));
         maxRespawnTime = minRespawnTime + RESPAWN_WINDOW_MS;
     }
 }

@@ -72,7 +72,7 @@ void zkPlayerView::ClearEffects() {
 
 void zkPlayerView::DamageImpulse(zkVec3 localKickDir, const zkDict* damageDef) {
     const int now = gameLocal.time;
-    if (lastDamageTime > 0.0f && now < static_cast<int>(lastDamageTime * 1000.0f) + DAMAGE_IMPULSE_INTERVAL_MS) {
+    if (lastDamageTime > 0.0f && now < SecondsToMs(lastDamageTime) + DAMAGE_IMPULSE_INTERVAL_MS) {
         return;
     }
     StartDoubleVision(damageDef, now);

@@ -41,7 +41,6 @@ constexpr int TRAJECTORY_DRAW_MS = 1;
 
 float RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE; }
 float CentredRandom() { return 2.0f * (RandomFraction() - 0.5f); }
-int Milliseconds(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 float TimeOffset() { return -(static_cast<float>(gameLocal.time) / 1000.0f); }
 
 }  // namespace
@@ -136,7 +135,7 @@ void zkDamagable::BecomeBroken(zkEntity* activator) {
     if (gameLocal.time < nextTriggerTime) {
         return;
     }
-    nextTriggerTime = gameLocal.time + Milliseconds(spawnArgs.GetFloat("wait", "0.1"));
+    nextTriggerTime = gameLocal.time + SecondsToMs(spawnArgs.GetFloat("wait", "0.1"));
     if (count > 0) {
         count--;
         if (count == 0) {
@@ -198,8 +197,8 @@ void zkPhantomObjects::Spawn() {
     speed = spawnArgs.GetFloat("speed", "1200");
     shake_time = spawnArgs.GetFloat("shake_time", "1");
     throw_time = std::max(throw_time - shake_time, 0.0f);
-    min_wait = Milliseconds(spawnArgs.GetFloat("min_wait", "1"));
-    max_wait = Milliseconds(spawnArgs.GetFloat("max_wait", "3"));
+    min_wait = SecondsToMs(spawnArgs.GetFloat("min_wait", "1"));
+    max_wait = SecondsToMs(spawnArgs.GetFloat("max_wait", "3"));
     shake_ang = zkVec3(65.0f, 65.0f, 65.0f);
     spawnArgs.GetVector("shake_ang", "65 65 65", shake_ang);
     Hide();
@@ -223,7 +222,7 @@ void zkPhantomObjects::Event_Activate(zkEntity* activator) {
     }
     target = gameLocal.HandleOf(actor);
     // Without an end time each object is thrown once; with one they are re-thrown until it passes.
-    const int endMs = Milliseconds(spawnArgs.GetFloat("end_time", "0"));
+    const int endMs = SecondsToMs(spawnArgs.GetFloat("end_time", "0"));
     end_time = endMs > 0 ? gameLocal.time + endMs : 0;
 
     const int n = targets.Num();
@@ -232,14 +231,13 @@ void zkPhantomObjects::Event_Activate(zkEntity* activator) {
     targetPositions.Clear();
     float sum = 0.0f;
     for (int i = 0; i < n; i++) {
-        throwTimes.Append(Milliseconds(sum));
+        throwTimes.Append(SecondsToMs(sum));
         targetPositions.Append(eye);
         sum += (RandomFraction() + 1.0f) * 0.5f * (1.0f - static_cast<float>(i) / static_cast<float>(n)) + 0.1f;
     }
     const float scale = throw_time / sum;
     for (int i = 0; i < n; i++) {
-        throwTimes[i] = Milliseconds(shake_time) + gameLocal.time +
-                        static_cast<int>(static_cast<float>(throwTimes[i]) * scale);
+        throwTimes[i] = SecondsToMs(shake_time) + gameLocal.time + PeriodMs(static_cast<float>(throwTimes[i]) * scale);
     }
     BecomeActive(THINK_GENERAL);
 }

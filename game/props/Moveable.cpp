@@ -223,6 +223,12 @@ void zkMoveable::InitStartSpline(int startTime) {
         return;
     }
     const int numKeys = startSpline->GetNumKeys();
+    // A curve key that lists no points leaves nothing to follow.
+    if (numKeys == 0) {
+        delete startSpline;
+        startSpline = nullptr;
+        return;
+    }
     const float total = static_cast<float>(spawnArgs.GetInt("initialSplineTime", "300"));
     // A path of one key has no span to spread: its key stays at the start.
     for (int i = 0; i < numKeys; i++) {

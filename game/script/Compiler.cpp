@@ -85,7 +85,7 @@ void zkCompiler::CompileText(const char* text, const char* sourceName, bool cons
             parser.UnreadToken(&pushed);
         }
         token.line = 1;
-        NextToken();
+        ReadNextToken();
         while (!eof) {
             scope = &scriptNamespaceDef;
             callThread = false;
@@ -117,7 +117,7 @@ int zkCompiler::SourceFileIndex() {
     return sourceFileIndex;
 }
 
-void zkCompiler::NextToken() {
+void zkCompiler::ReadNextToken() {
     immediateType = nullptr;
     std::memset(&immediate, 0, sizeof(immediate));
     currentLine = token.line;
@@ -221,10 +221,10 @@ void zkCompiler::ExpectToken(const char* text) {
     if (!IsToken(text)) {
         Error("expected '%s', found '%s'", text, eof ? "end of file" : token.text.c_str());
     }
-    NextToken();
+    ReadNextToken();
 }
 
-zkTypeDef* zkCompiler::CheckType() const {
+zkTypeDef* zkCompiler::TypeFromToken() const {
     if (eof || immediateType != nullptr || token.type != TokenType_Name) {
         return nullptr;
     }
@@ -248,7 +248,7 @@ zkTypeDef* zkCompiler::CheckType() const {
 }
 
 zkTypeDef* zkCompiler::ExpectType() {
-    zkTypeDef* type = CheckType();
+    zkTypeDef* type = TypeFromToken();
     if (type == nullptr) {
         Error("\"%s\" is not a type", eof ? "end of file" : token.text.c_str());
     }
@@ -258,7 +258,7 @@ zkTypeDef* zkCompiler::ExpectType() {
     if (type == &scriptNamespaceType && scope->Kind() != KIND_NAMESPACE) {
         Error("A namespace may only be defined globally, or within another namespace");
     }
-    NextToken();
+    ReadNextToken();
     return type;
 }
 
@@ -267,7 +267,7 @@ zkStr zkCompiler::ExpectName() {
         Error("'%s' is not a name", eof ? "end of file" : token.text.c_str());
     }
     zkStr name = token.text;
-    NextToken();
+    ReadNextToken();
     return name;
 }
 
@@ -367,7 +367,7 @@ void zkCompiler::ParseVariableDefinition(zkTypeDef* type, const char* name) {
             }
             def->AssignValue(immediate, false);
         }
-        NextToken();
+        ReadNextToken();
     } else if (!inFunction && type->Type() == KIND_STRING) {
         def->AssignString("", false);
     } else if (!inFunction && type->Type() == KIND_OBJECT) {

@@ -57,7 +57,7 @@ private:
     static bool punctuationValid[PUNCTUATION_TABLE_SIZE];
 
     // Lexical level (Compiler.cpp).
-    void NextToken();
+    void ReadNextToken();
     int SourceFileIndex();
     void ReadVectorLiteral();
     void CheckUnexpectedEnd();
@@ -78,11 +78,11 @@ private:
         if (!IsToken(text)) {
             return false;
         }
-        NextToken();
+        ReadNextToken();
         return true;
     }
     void ExpectToken(const char* text);
-    zkTypeDef* CheckType() const;
+    zkTypeDef* TypeFromToken() const;
     zkTypeDef* ExpectType();
     zkStr ExpectName();
     [[noreturn]] void UnexpectedEnd() const;

@@ -228,7 +228,7 @@ zkVarDef* zkCompiler::JumpConstant(int from, int to) { return IntConstant(&scrip
 
 zkVarDef* zkCompiler::ParseImmediate() {
     zkVarDef* def = FindOrAddConstant(const_cast<zkTypeDef*>(immediateType), immediate, token.text.c_str());
-    NextToken();
+    ReadNextToken();
     return def;
 }
 
@@ -262,7 +262,7 @@ zkVarDef* zkCompiler::ParseOperators(zkVarDef* e, int level) {
         if (row < 0) {
             return e;
         }
-        NextToken();
+        ReadNextToken();
         const opcode_t& op = scriptOpcodes[row];
         if (op.typeB == &scriptVoidDef) {
             if (e->Kind() != op.typeA->Kind()) {
@@ -485,7 +485,7 @@ zkVarDef* zkCompiler::ParseValue() {
         if (def == nullptr) {
             def = program.NewDef(&scriptEntityType, name.c_str(), &scriptNamespaceDef, false);
         }
-        NextToken();
+        ReadNextToken();
         return def;
     }
     if (immediateType != nullptr) {
@@ -796,7 +796,7 @@ void zkCompiler::ParseStatement() {
         EmitStatement(OP_CONTINUE, nullptr, nullptr);
         return;
     }
-    if (CheckType() != nullptr) {
+    if (TypeFromToken() != nullptr) {
         ParseDeclaration();
         return;
     }

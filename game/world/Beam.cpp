@@ -10,6 +10,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/player/Player.h"
+#include "sound/SoundShader.h"
 #include "ui/UserInterface.h"
 
 const zkEventDef EV_ResetRadioHud("<resetradiohud>", "e");
@@ -29,8 +30,6 @@ ZK_CLASS_DECLARATION(zkEntity, zkFuncRadioChatter)
 ZK_END_CLASS
 
 namespace {
-
-constexpr int SOUND_SHADER_GLOBAL = 8;
 
 zkPlayer* PlayerOrLocal(zkEntity* ent) {
     return ent != nullptr && ent->IsType(zkPlayer::Type) ? static_cast<zkPlayer*>(ent) : gameLocal.GetLocalPlayer();
@@ -183,7 +182,7 @@ void zkFuncRadioChatter::Event_Activate(zkEntity* activator) {
     if (soundName[0] != '\0') {
         int length = 0;
         player->StartSoundShader(declManager->FindSoundShader(soundName, true), SOUND_CHANNEL_RADIO,
-                                 SOUND_SHADER_GLOBAL, false, &length);
+                                 SSF_GLOBAL, false, &length);
         time = static_cast<float>(length + RESET_MARGIN_MS) / 1000.0f;
     }
     PostEventSec(&EV_ResetRadioHud, time, static_cast<zkEntity*>(player));

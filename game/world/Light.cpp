@@ -418,7 +418,7 @@ void zkLight::FadeTo(const zkVec4& color, float seconds) {
     GetColor4(fadeFromColor);
     fadeToColor = color;
     fadeStartTime = gameLocal.time;
-    fadeEndTime = gameLocal.time + static_cast<int>(seconds * 1000.0f);
+    fadeEndTime = gameLocal.time + SecondsToMs(seconds);
     BecomeActive(THINK_GENERAL);
 }
 

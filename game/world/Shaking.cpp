@@ -11,6 +11,7 @@
 #include "game/physics/motion/Extrapolate.h"
 #include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"
+#include "sound/SoundShader.h"
 #include "sound/SoundWorld.h"
 
 ZK_CLASS_DECLARATION(zkEntity, zkShaking)
@@ -23,7 +24,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int SOUND_SHADER_GLOBAL = 8;
 constexpr int SHAKE_CLIP_MASK = CONTENTS_SOLID | CONTENTS_FORCEFIELD;
 constexpr int PHASE_RANGE = 1000;
 const zkAngles ANGLES_ZERO(0.0f, 0.0f, 0.0f);
@@ -57,7 +57,7 @@ void zkShaking::BeginShaking() {
     const int phase = gameLocal.RandomInt() % PHASE_RANGE;
     zkVec3 shake(0.5f, 0.5f, 0.5f);
     spawnArgs.GetVector("shake", "0.5 0.5 0.5", shake);
-    const int period = static_cast<int>(spawnArgs.GetFloat("period", "0.05") * 1000.0f);
+    const int period = SecondsToMs(spawnArgs.GetFloat("period", "0.05"));
     const int duration = static_cast<int>(static_cast<float>(period) * 0.25f);
     const float swingSeconds = static_cast<float>(duration) * 0.001f * std::sqrt(0.5f);
     const float speedScale = swingSeconds > 0.0f ? 1.0f / swingSeconds : 1.0f;
@@ -127,9 +127,9 @@ void zkEarthQuake::Event_Activate(zkEntity* activator) {
     ActivateTargets(activator);
     const zkSoundShader* shader = declManager->FindSoundShader(spawnArgs.GetString("snd_quake", ""), true);
     zkEntity* source = playerOriented ? static_cast<zkEntity*>(player) : this;
-    source->StartSoundShader(shader, SOUND_CHANNEL_ANY, SOUND_SHADER_GLOBAL, false, nullptr);
+    source->StartSoundShader(shader, SOUND_CHANNEL_ANY, SSF_GLOBAL, false, nullptr);
     if (shakeTime > 0.0f) {
-        shakeStopTime = gameLocal.time + static_cast<int>(shakeTime * 1000.0f);
+        shakeStopTime = gameLocal.time + SecondsToMs(shakeTime);
         BecomeActive(THINK_GENERAL);
     }
     if (wait > 0.0f) {
@@ -139,7 +139,7 @@ void zkEarthQuake::Event_Activate(zkEntity* activator) {
             // inside this frame, over and over: the next tremor waits for the next frame.
             PostEventSec(&EV_Activate, std::max(delay, GAME_FRAME_SECONDS), static_cast<zkEntity*>(this));
         } else {
-            nextTriggerTime = gameLocal.time + static_cast<int>(delay * 1000.0f);
+            nextTriggerTime = gameLocal.time + SecondsToMs(delay);
         }
     } else if (shakeTime == 0.0f) {
         PostEventMS(&EV_ImmediateRemove, 0);

@@ -25,6 +25,15 @@ constexpr int QUAD_CORNERS[QUAD_INDEXES] = {0, 2, 3, 0, 3, 1};
 constexpr float SEED_SCALE = 65535.0f;
 constexpr uint32_t SEED_MULTIPLIER = 69069u;
 
+// The whole particles of a share of the count, floored and held within lowest..highest.
+int CountWithin(float share, int lowest, int highest) {
+    const float whole = std::floor(share);
+    if (!(whole > static_cast<float>(lowest))) {
+        return lowest;
+    }
+    return whole < static_cast<float>(highest) ? static_cast<int>(whole) : highest;
+}
+
 // The warnings of one kind of list walk.
 struct walkMessages_t {
     const char* invalidNode;
@@ -153,7 +162,7 @@ bool zkSmokeParticles::EmitSmoke(const zkDecl* smoke, int startTime, float diver
         if (stage == nullptr || stage->cycleMs == 0 || stage->material == nullptr || stage->time <= 0.0f) {
             continue;
         }
-        const int delta = now - static_cast<int>(MS_PER_SECOND * stage->timeOffset) - startTime;
+        const int delta = now - SecondsToMs(stage->timeOffset) - startTime;
         const int cycle = delta / stage->cycleMs;
         if (stage->cycles != 0.0f && static_cast<float>(cycle + 1) > stage->cycles) {
             continue;
@@ -165,16 +174,15 @@ bool zkSmokeParticles::EmitSmoke(const zkDecl* smoke, int startTime, float diver
             continue;
         }
         const int total = stage->count;
-        int span = static_cast<int>(static_cast<float>(static_cast<int>(stage->time * MS_PER_SECOND)) *
-                                    stage->bunching);
+        int span = PeriodMs(static_cast<float>(SecondsToMs(stage->time)) * stage->bunching);
         span = span < EMIT_TIC_MS ? EMIT_TIC_MS : span;
         const int t = inCycle < EMIT_TIC_MS ? EMIT_TIC_MS : inCycle;
         const float f = static_cast<float>(t) / static_cast<float>(span);
         const float tic = static_cast<float>(EMIT_TIC_MS) / static_cast<float>(span);
-        int nowCount = static_cast<int>(std::floor(static_cast<float>(total) * f));
-        nowCount = nowCount < 0 ? 0 : (nowCount > total ? total : nowCount);
-        int prevCount = static_cast<int>(std::floor(static_cast<float>(total) * (f - tic)));
-        prevCount = prevCount < -1 ? -1 : (prevCount > total ? total : prevCount);
+        // Clamped before the conversion: a long life with little bunching puts the share far past
+        // the count, beyond the int range.
+        const int nowCount = CountWithin(static_cast<float>(total) * f, 0, total);
+        const int prevCount = CountWithin(static_cast<float>(total) * (f - tic), -1, total);
         result = true;
         if (f > 1.0f && f - tic > 1.0f) {
             continue;

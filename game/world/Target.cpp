@@ -222,7 +222,7 @@ void zkTarget_FadeEntity::Event_Activate(zkEntity*) {
         live[0]->GetColor4(startColor);
     }
     fadeStartTime = gameLocal.time;
-    fadeEndTime = gameLocal.time + static_cast<int>(spawnArgs.GetFloat("fadetime") * 1000.0f);
+    fadeEndTime = gameLocal.time + SecondsToMs(spawnArgs.GetFloat("fadetime"));
 }
 
 void zkTarget_FadeEntity::Think() {

@@ -132,7 +132,7 @@ void zkTarget_SetFov::Event_Activate(zkEntity*) {
     const zkPlayer* player = gameLocal.GetLocalPlayer();
     const float startFov = player != nullptr ? player->DefaultFov() : g_fov.GetFloat();
     const float now = static_cast<float>(gameLocal.time);
-    fovRamp.Init(now, static_cast<float>(static_cast<int>(spawnArgs.GetFloat("time") * 1000.0f)),
+    fovRamp.Init(now, static_cast<float>(SecondsToMs(spawnArgs.GetFloat("time"))),
                  static_cast<int>(startFov), static_cast<int>(spawnArgs.GetFloat("fov")));
 }
 

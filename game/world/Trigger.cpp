@@ -31,13 +31,13 @@ ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkTrigger, zkTrigger_Multi)
     ZK_EVENT(EV_Touch, zkTrigger_Multi::Event_Touch)
     ZK_EVENT(EV_Activate, zkTrigger_Multi::Event_Trigger)
-    ZK_EVENT(EV_TriggerAction, zkTrigger_Multi::Event_TriggerAction)
+    ZK_EVENT(EV_TriggerAction, zkTrigger_Multi::FireAction)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkTrigger, zkTrigger_EntityName)
     ZK_EVENT(EV_Touch, zkTrigger_EntityName::Event_Touch)
     ZK_EVENT(EV_Activate, zkTrigger_EntityName::Event_Trigger)
-    ZK_EVENT(EV_TriggerAction, zkTrigger_EntityName::Event_TriggerAction)
+    ZK_EVENT(EV_TriggerAction, zkTrigger_EntityName::FireAction)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkTrigger, zkTrigger_Timer)
@@ -47,7 +47,7 @@ ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkTrigger, zkTrigger_Count)
     ZK_EVENT(EV_Activate, zkTrigger_Count::Event_Trigger)
-    ZK_EVENT(EV_TriggerAction, zkTrigger_Count::Event_TriggerAction)
+    ZK_EVENT(EV_TriggerAction, zkTrigger_Count::FireAction)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkTrigger, zkTrigger_Hurt)
@@ -271,8 +271,6 @@ void zkTrigger_Multi::Spawn() {
     removeItem = spawnArgs.GetInt("removeItem");
     triggerFirst = spawnArgs.GetInt("triggerFirst") != 0;
     triggerWithSelf = spawnArgs.GetInt("triggerWithSelf") != 0;
-
-
     if (spawnArgs.GetInt("anyTouch") != 0) {
         touchByPlayers = true;
         touchByOthers = true;
@@ -311,7 +309,7 @@ void zkTrigger_Multi::Restore(zkRestoreGame* savefile) {
     savefile->ReadBool(triggerWithSelf);
 }
 
-bool zkTrigger_Multi::CheckFacing(zkEntity* activator) const {
+bool zkTrigger_Multi::PassesFacingTest(zkEntity* activator) const {
     if (spawnArgs.GetInt("facing") == 0 || activator == nullptr || !activator->IsType(zkPlayer::Type)) {
         return true;
     }
@@ -328,11 +326,11 @@ bool zkTrigger_Multi::CheckFacing(zkEntity* activator) const {
 
 void zkTrigger_Multi::TriggerAction(zkEntity* activator) {
     if (ScheduleFiring(timing, activator)) {
-        Event_TriggerAction(activator);
+        FireAction(activator);
     }
 }
 
-void zkTrigger_Multi::Event_TriggerAction(zkEntity* activator) {
+void zkTrigger_Multi::FireAction(zkEntity* activator) {
     ActivateTargets(triggerWithSelf ? this : activator);
     RunCallFunction();
     RearmAfterFiring(timing);
@@ -355,7 +353,7 @@ void zkTrigger_Multi::Event_Touch(zkEntity* other, traceResult_t*) {
     if (!gameLocal.RequirementMet(other, requiresItem, removeItem != 0)) {
         return;
     }
-    if (!CheckFacing(other)) {
+    if (!PassesFacingTest(other)) {
         return;
     }
     if (spawnArgs.GetInt("toggleTriggerFirst") != 0) {
@@ -371,7 +369,7 @@ void zkTrigger_Multi::Event_Trigger(zkEntity* activator) {
     if (!gameLocal.RequirementMet(activator, requiresItem, removeItem != 0)) {
         return;
     }
-    if (!CheckFacing(activator)) {
+    if (!PassesFacingTest(activator)) {
         return;
     }
     if (triggerFirst) {
@@ -385,8 +383,6 @@ void zkTrigger_Multi::Event_Trigger(zkEntity* activator) {
 
 void zkTrigger_EntityName::Spawn() {
     SpawnTiming(timing, "zkTrigger_EntityName");
-
-
     triggerFirst = spawnArgs.GetInt("triggerFirst") != 0;
     entityName = spawnArgs.GetString("entityname");
     if (entityName.Length() == 0) {
@@ -412,11 +408,11 @@ void zkTrigger_EntityName::Restore(zkRestoreGame* savefile) {
 
 void zkTrigger_EntityName::TriggerAction(zkEntity* activator) {
     if (ScheduleFiring(timing, activator)) {
-        Event_TriggerAction(activator);
+        FireAction(activator);
     }
 }
 
-void zkTrigger_EntityName::Event_TriggerAction(zkEntity* activator) {
+void zkTrigger_EntityName::FireAction(zkEntity* activator) {
     ActivateTargets(activator);
     RunCallFunction();
     RearmAfterFiring(timing);
@@ -564,7 +560,7 @@ void zkTrigger_Count::Event_Trigger(zkEntity* activator) {
     PostEventSec(&EV_TriggerAction, delay, activator);
 }
 
-void zkTrigger_Count::Event_TriggerAction(zkEntity* activator) {
+void zkTrigger_Count::FireAction(zkEntity* activator) {
     ActivateTargets(activator);
     RunCallFunction();
     if (countLimit == -1) {

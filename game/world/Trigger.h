@@ -83,11 +83,11 @@ public:
     bool IsTriggerFirst() const { return triggerFirst; }
 
 private:
-    bool CheckFacing(zkEntity* activator) const;
+    bool PassesFacingTest(zkEntity* activator) const;
     void TriggerAction(zkEntity* activator);
     void Event_Touch(zkEntity* other, traceResult_t* trace);
     void Event_Trigger(zkEntity* activator);
-    void Event_TriggerAction(zkEntity* activator);
+    void FireAction(zkEntity* activator);
 
     triggerTiming_t timing;
     zkStr requiresItem;
@@ -110,7 +110,7 @@ private:
     void TriggerAction(zkEntity* activator);
     void Event_Touch(zkEntity* other, traceResult_t* trace);
     void Event_Trigger(zkEntity* activator);
-    void Event_TriggerAction(zkEntity* activator);
+    void FireAction(zkEntity* activator);
 
     triggerTiming_t timing;
     bool triggerFirst = false;
@@ -154,7 +154,7 @@ public:
 
 private:
     void Event_Trigger(zkEntity* activator);
-    void Event_TriggerAction(zkEntity* activator);
+    void FireAction(zkEntity* activator);
 
     int countLimit = 0;
     int countSoFar = 0;

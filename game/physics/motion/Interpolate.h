@@ -45,14 +45,14 @@ protected:
     float decelTime = 0.0f;
     T startValue;
     T endValue;
-    zkExtrapolate<T> phase;
+    zkExtrapolate<T> phaseExtrapolation;
 };
 
 template <class T>
 class zkInterpolateAccelDecelLinear : public zkInterpolatePhases<T> {
     using Phases = zkInterpolatePhases<T>;
     using Phases::startTime, Phases::accelTime, Phases::linearTime, Phases::decelTime, Phases::startValue,
-        Phases::endValue, Phases::phase;
+        Phases::endValue, Phases::phaseExtrapolation;
 
 public:
     void Init(float newStartTime, float newAccelTime, float newDecelTime, float duration, const T& newStartValue,
@@ -67,16 +67,17 @@ public:
     }
     // The phase record keeps its values but forgets its phase and cache.
     void Invalidate() {
-        phase.Init(0.0f, 0.0f, phase.GetStartValue(), phase.GetBaseSpeed(), phase.GetSpeed(), EXTRAP_NONE);
+        zkExtrapolate<T>& record = phaseExtrapolation;
+        record.Init(0.0f, 0.0f, record.GetStartValue(), record.GetBaseSpeed(), record.GetSpeed(), EXTRAP_NONE);
     }
     const T& ValueAt(float time) {
         SetPhase(time);
-        return phase.ValueAt(time);
+        return phaseExtrapolation.ValueAt(time);
     }
 
     float GetEndTime() const { return startTime + accelTime + linearTime + decelTime; }
     bool IsDone(float time) const { return time >= GetEndTime(); }
-    const zkExtrapolate<T>& GetPhase() const { return phase; }
+    const zkExtrapolate<T>& GetPhase() const { return phaseExtrapolation; }
 
 private:
     void SetPhase(float time);
@@ -99,11 +100,11 @@ void zkInterpolateAccelDecelLinear<T>::Init(float newStartTime, float newAccelTi
     const T speed = (endValue - startValue) * (SEC_TO_MS / (linearTime + (accelTime + decelTime) * HALF));
     const T zero = startValue - startValue;
     if (accelTime != 0.0f) {
-        phase.Init(startTime, accelTime, startValue, zero, speed, EXTRAP_ACCEL_LINEAR);
+        phaseExtrapolation.Init(startTime, accelTime, startValue, zero, speed, EXTRAP_ACCEL_LINEAR);
     } else if (linearTime != 0.0f) {
-        phase.Init(startTime, linearTime, startValue, zero, speed, EXTRAP_LINEAR);
+        phaseExtrapolation.Init(startTime, linearTime, startValue, zero, speed, EXTRAP_LINEAR);
     } else {
-        phase.Init(startTime, decelTime, startValue, zero, speed, EXTRAP_DECEL_LINEAR);
+        phaseExtrapolation.Init(startTime, decelTime, startValue, zero, speed, EXTRAP_DECEL_LINEAR);
     }
 }
 
@@ -111,21 +112,21 @@ template <class T>
 void zkInterpolateAccelDecelLinear<T>::SetPhase(float time) {
     using namespace motion;
     const float deltaTime = time - startTime;
-    const T& baseSpeed = phase.GetBaseSpeed();
-    const T& speed = phase.GetSpeed();
+    const T& baseSpeed = phaseExtrapolation.GetBaseSpeed();
+    const T& speed = phaseExtrapolation.GetSpeed();
     if (deltaTime < accelTime) {
-        if (phase.GetExtrapolationType() != EXTRAP_ACCEL_LINEAR) {
-            phase.Init(startTime, accelTime, startValue, T(baseSpeed), T(speed), EXTRAP_ACCEL_LINEAR);
+        if (phaseExtrapolation.GetExtrapolationType() != EXTRAP_ACCEL_LINEAR) {
+            phaseExtrapolation.Init(startTime, accelTime, startValue, T(baseSpeed), T(speed), EXTRAP_ACCEL_LINEAR);
         }
     } else if (deltaTime < accelTime + linearTime) {
-        if (phase.GetExtrapolationType() != EXTRAP_LINEAR) {
+        if (phaseExtrapolation.GetExtrapolationType() != EXTRAP_LINEAR) {
             const T value = startValue + speed * (accelTime * MS_TO_SEC * HALF);
-            phase.Init(startTime + accelTime, linearTime, value, T(baseSpeed), T(speed), EXTRAP_LINEAR);
+            phaseExtrapolation.Init(startTime + accelTime, linearTime, value, T(baseSpeed), T(speed), EXTRAP_LINEAR);
         }
-    } else if (phase.GetExtrapolationType() != EXTRAP_DECEL_LINEAR) {
+    } else if (phaseExtrapolation.GetExtrapolationType() != EXTRAP_DECEL_LINEAR) {
         const T value = endValue - speed * (decelTime * MS_TO_SEC * HALF);
-        phase.Init(startTime + accelTime + linearTime, decelTime, value, T(baseSpeed), T(speed),
-                   EXTRAP_DECEL_LINEAR);
+        phaseExtrapolation.Init(startTime + accelTime + linearTime, decelTime, value, T(baseSpeed), T(speed),
+                                EXTRAP_DECEL_LINEAR);
     }
 }
 
@@ -137,7 +138,7 @@ template <class T>
 class zkInterpolateAccelDecelSine : public zkInterpolatePhases<T> {
     using Phases = zkInterpolatePhases<T>;
     using Phases::startTime, Phases::accelTime, Phases::linearTime, Phases::decelTime, Phases::startValue,
-        Phases::endValue, Phases::phase;
+        Phases::endValue, Phases::phaseExtrapolation;
 
 public:
     void Init(float newStartTime, float newAccelTime, float newDecelTime, float duration, const T& newStartValue,
@@ -147,7 +148,7 @@ public:
             return endValue;
         }
         SetPhase(time);
-        return phase.ValueAt(time);
+        return phaseExtrapolation.ValueAt(time);
     }
 
     float GetEndTime() const { return startTime + this->GetDuration(); }
@@ -174,27 +175,27 @@ void zkInterpolateAccelDecelSine<T>::Init(float newStartTime, float newAccelTime
     decelTime = newDecelTime;
     this->FitPhases(duration);
     const T speed = (endValue - startValue) * (SEC_TO_MS / (linearTime + (accelTime + decelTime) * SQRT_HALF));
-    phase.Init(startTime, accelTime, startValue, startValue - startValue, speed, EXTRAP_ACCEL_SINE);
+    phaseExtrapolation.Init(startTime, accelTime, startValue, startValue - startValue, speed, EXTRAP_ACCEL_SINE);
 }
 
 template <class T>
 void zkInterpolateAccelDecelSine<T>::SetPhase(float time) {
     using namespace motion;
     const float deltaTime = time - startTime;
-    const T speed = phase.GetSpeed();
+    const T speed = phaseExtrapolation.GetSpeed();
     const T zero = startValue - startValue;
     if (deltaTime < accelTime) {
-        if (phase.GetExtrapolationType() != EXTRAP_ACCEL_SINE) {
-            phase.Init(startTime, accelTime, startValue, zero, speed, EXTRAP_ACCEL_SINE);
+        if (phaseExtrapolation.GetExtrapolationType() != EXTRAP_ACCEL_SINE) {
+            phaseExtrapolation.Init(startTime, accelTime, startValue, zero, speed, EXTRAP_ACCEL_SINE);
         }
     } else if (deltaTime < accelTime + linearTime) {
-        if (phase.GetExtrapolationType() != EXTRAP_LINEAR) {
+        if (phaseExtrapolation.GetExtrapolationType() != EXTRAP_LINEAR) {
             const T value = startValue + speed * (accelTime * MS_TO_SEC * SQRT_HALF);
-            phase.Init(startTime + accelTime, linearTime, value, zero, speed, EXTRAP_LINEAR);
+            phaseExtrapolation.Init(startTime + accelTime, linearTime, value, zero, speed, EXTRAP_LINEAR);
         }
-    } else if (phase.GetExtrapolationType() != EXTRAP_DECEL_SINE) {
+    } else if (phaseExtrapolation.GetExtrapolationType() != EXTRAP_DECEL_SINE) {
         const T value = endValue - speed * (decelTime * MS_TO_SEC * SQRT_HALF);
-        phase.Init(startTime + accelTime + linearTime, decelTime, value, zero, speed, EXTRAP_DECEL_SINE);
+        phaseExtrapolation.Init(startTime + accelTime + linearTime, decelTime, value, zero, speed, EXTRAP_DECEL_SINE);
     }
 }
 

@@ -170,7 +170,7 @@ void wqMonsterAI::Event_GetCombatNode() { ReturnNearestCombatNode(COMBAT_NODE_RA
 
 void wqMonsterAI::Event_LookAt(zkEntity* ent, float seconds) {
     const int until =
-        seconds == static_cast<float>(LOOK_HOLDS) ? LOOK_HOLDS : gameLocal.time + static_cast<int>(seconds * 1000.0f);
+        seconds == static_cast<float>(LOOK_HOLDS) ? LOOK_HOLDS : gameLocal.time + SecondsToMs(seconds);
     LookAtUntil(ent == this ? nullptr : ent, until, LookRuns(lookUntilTime));
 }
 
@@ -204,19 +204,19 @@ void wqMonsterAI::TurnLookJointsInWorld(const zkAngles& look) {
     for (int i = 0; i < lookJoints.Num(); i++) {
         const zkAngles& factor = lookJointAngles[i];
         const zkAngles turn(look.pitch * factor.pitch, look.yaw * factor.yaw, 0.0f);
-        animator.SetJointAxis(lookJoints[i], JOINTMOD_WORLD, turn.ToMat3());
+        animator.SetJointAxis(lookJoints[i], JMOD_WORLD, turn.ToMat3());
     }
 }
 
 void wqMonsterAI::TurnBodyLookJoints(const zkAngles& look) {
     for (int i = 0; i < lookJoints.Num(); i++) {
         const zkAngles& factor = lookJointAngles[i];
-        animator.SetJointAxis(lookJoints[i], JOINTMOD_LOCAL, zkAngles(0.0f, factor.yaw * look.yaw, 0.0f).ToMat3());
+        animator.SetJointAxis(lookJoints[i], JMOD_LOCAL, zkAngles(0.0f, factor.yaw * look.yaw, 0.0f).ToMat3());
         zkVec3 localOrigin;
         zkMat3 localAxis;
         animator.GetJointLocalTransform(lookJoints[i], gameLocal.time, localOrigin, localAxis);
         const zkMat3 pitch = zkRotation(vec3Zero, zkVec3(1.0f, 0.0f, 0.0f), -(factor.pitch * look.pitch)).ToMat3();
-        animator.SetJointAxis(lookJoints[i], JOINTMOD_LOCAL_OVERRIDE, pitch * localAxis);
+        animator.SetJointAxis(lookJoints[i], JMOD_LOCAL_OVERRIDE, pitch * localAxis);
     }
 }
 
@@ -264,7 +264,7 @@ bool wqMonsterAI::UpdateJointControllers() {
         for (int i = 0; i < headLookJoints.Num(); i++) {
             const zkAngles& factor = headLookJointAngles[i];
             const zkAngles turn(headAngles.pitch * factor.pitch, headAngles.yaw * factor.yaw, 0.0f);
-            headEnt->animator.SetJointAxis(headLookJoints[i], JOINTMOD_WORLD, turn.ToMat3());
+            headEnt->animator.SetJointAxis(headLookJoints[i], JMOD_WORLD, turn.ToMat3());
         }
     }
     AimOrClearEyes(eye, lookAxis);

@@ -334,7 +334,7 @@ void wqMonsterAI::SpeakForReaction(zkEntity* ent, const wqReactionDescription* d
     if (const zkDictPair* sound = spawnArgs.MatchPrefix(key.c_str()); sound != nullptr) {
         StartSound(sound->GetKey(), 1, 0, false, nullptr);
     }
-    nextSpeechTime = gameLocal.time + static_cast<int>(spawnArgs.GetFloat("speech_wait", "2.0") * MS_PER_SECOND);
+    nextSpeechTime = gameLocal.time + SecondsToMs(spawnArgs.GetFloat("speech_wait", "2.0"));
 }
 
 bool wqMonsterAI::ArriveAtReaction(zkEntity* ent, const wqReactionDescription* description) {

@@ -12,9 +12,9 @@ void wqAnimBlend::AdvanceFrozen() const {
     // queries keep a frozen pose still by moving them.
     auto* self = const_cast<wqAnimBlend*>(this);
     const int elapsed = gameLocal.time - frozenUpdateTime;
-    self->starttime += elapsed;
-    if (self->endtime > 0) {
-        self->endtime += elapsed;
+    self->startTime += elapsed;
+    if (self->endTime > 0) {
+        self->endTime += elapsed;
     }
     self->frozenUpdateTime = gameLocal.time;
 }

@@ -163,7 +163,7 @@ void wqSphereCilia::Spawn() {
     animator.ClearAllAnims(gameLocal.time, 0);
     if (idleAnim != 0) {
         // Neighbours start their sway at different moments, so a field of cilia never moves in step.
-        animator.CycleAnim(ANIMCHANNEL_ALL, idleAnim, gameLocal.time + static_cast<int>(idleDelay * 1000.0f),
+        animator.CycleAnim(ANIMCHANNEL_ALL, idleAnim, gameLocal.time + SecondsToMs(idleDelay),
                            IDLE_BLEND_MS);
     }
 }

@@ -36,7 +36,7 @@ constexpr const char* DEFAULT_PERCH_OFFSET = "0 0 24";
 constexpr const char* FONT_FOLDER = "fonts\\";
 
 int SecondsKeyToMs(const zkDict& args, const char* key) {
-    return static_cast<int>(args.GetFloat(key, "0") * 1000.0f);
+    return SecondsToMs(args.GetFloat(key, "0"));
 }
 
 float Now() { return static_cast<float>(gameLocal.time); }

@@ -239,7 +239,7 @@ void wqConsoleCountdown::Start() {
     if (counting) {
         return;
     }
-    const float durationMs = static_cast<float>(static_cast<int>(1000.0f * countStart));
+    const float durationMs = static_cast<float>(SecondsToMs(countStart));
     value.Init(Now(), durationMs, value.ValueAt(Now()), countEnd);
     BecomeActive(THINK_DEVICE);
     counting = true;

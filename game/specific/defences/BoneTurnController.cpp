@@ -64,7 +64,7 @@ void wqBoneTurnController::Update() {
         current[axis] += std::clamp(target[axis] - current[axis], -step, step);
     }
     const zkAngles scaled(current.pitch * scale.pitch, current.yaw * scale.yaw, current.roll * scale.roll);
-    animator->SetJointAxis(joint, JOINTMOD_WORLD, scaled.ToMat3());
+    animator->SetJointAxis(joint, JMOD_WORLD, scaled.ToMat3());
     for (int axis = 0; axis < 3; axis++) {
         progress[axis] =
             total[axis] > MIN_TOTAL_TURN ? 1.0f - std::fabs(target[axis] - current[axis]) / total[axis] : 1.0f;

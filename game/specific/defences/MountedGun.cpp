@@ -47,11 +47,11 @@ wqMountedGun::~wqMountedGun() {
 
 void wqMountedGun::Spawn() {
     entityFlags.takedamage = false;
-    deathwalkDelay = spawnArgs.GetInt("deathwalk_delay", "1") * 1000;
-    burstInterval = static_cast<float>(static_cast<int>(spawnArgs.GetFloat("burstRateOfFire", "0") * 1000.0f));
+    deathwalkDelay = SecondsToMs(static_cast<float>(spawnArgs.GetInt("deathwalk_delay", "1")));
+    burstInterval = static_cast<float>(SecondsToMs(spawnArgs.GetFloat("burstRateOfFire", "0")));
     shotsPerBurst = spawnArgs.GetInt("shotsPerBurst", "0");
     firingRange = spawnArgs.GetFloat("firingRange", "0");
-    flashDuration = static_cast<int>(spawnArgs.GetFloat("flashTime", "0") * 1000.0f);
+    flashDuration = SecondsToMs(spawnArgs.GetFloat("flashTime", "0"));
     shotsFired = 0;
     nextFireTime = 0;
     ReadProjectileDef();
@@ -233,7 +233,7 @@ void wqMountedGun::Event_ScanForClosestTarget() {
         }
     }
     // A scan posted for now would run again within this frame's event service, without end.
-    const int period = static_cast<int>(spawnArgs.GetFloat("scanPeriod", "0") * 1000.0f);
+    const int period = SecondsToMs(spawnArgs.GetFloat("scanPeriod", "0"));
     PostEventMS(&EV_WqScanForClosestTarget, std::max(period, USERCMD_MSEC));
 }
 

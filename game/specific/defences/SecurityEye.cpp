@@ -286,12 +286,12 @@ void wqSecurityEye::RotateTo(const zkAngles& angles) {
     const float now = static_cast<float>(gameLocal.time);
     if (rotationRates.yaw != 0.0f) {
         const float current = yawInterp.ValueAt(now);
-        const int duration = static_cast<int>(std::fabs(current - angles.yaw) / rotationRates.yaw * 1000.0f);
+        const int duration = SecondsToMs(std::fabs(current - angles.yaw) / rotationRates.yaw);
         yawInterp.Init(now, static_cast<float>(duration), current, angles.yaw);
     }
     if (rotationRates.pitch != 0.0f) {
         const float current = pitchInterp.ValueAt(now);
-        const int duration = static_cast<int>(std::fabs(current - angles.pitch) / rotationRates.pitch * 1000.0f);
+        const int duration = SecondsToMs(std::fabs(current - angles.pitch) / rotationRates.pitch);
         pitchInterp.Init(now, static_cast<float>(duration), current, angles.pitch);
     }
 }
@@ -313,7 +313,7 @@ void wqSecurityEye::LookAtPoint(const zkVec3& point) {
     const float currentPitch = pitchInterp.ValueAt(now);
     const float largest = std::max(std::fabs(yaw - currentYaw), std::fabs(-pitch - currentPitch));
     // Without a scan rate the eye turns at once.
-    const int duration = pathScanRate > 0.0f ? static_cast<int>(largest / pathScanRate * 1000.0f) : 0;
+    const int duration = pathScanRate > 0.0f ? SecondsToMs(largest / pathScanRate) : 0;
     yawInterp.Init(now, static_cast<float>(duration), currentYaw, yaw);
     pitchInterp.Init(now, static_cast<float>(duration), currentPitch, -pitch);
 }

@@ -214,8 +214,8 @@ void wqAnimatedEntity::UpdateJawFlap(zkAnimator* jawAnimator) {
     for (int i = 0; i < jawJoints.Num(); i++) {
         const wqJawJoint& jaw = jawJoints[i];
         const zkVec3 rotation = ScaledAbove(jaw.rotationScale, amplitude, jaw.rotationMin);
-        jawAnimator->SetJointAxis(jaw.joint, JOINTMOD_WORLD, zkAngles(rotation.x, rotation.y, rotation.z).ToMat3());
-        jawAnimator->SetJointPos(jaw.joint, JOINTMOD_WORLD,
+        jawAnimator->SetJointAxis(jaw.joint, JMOD_WORLD, zkAngles(rotation.x, rotation.y, rotation.z).ToMat3());
+        jawAnimator->SetJointPos(jaw.joint, JMOD_WORLD,
                                  ScaledAbove(jaw.translationScale, amplitude, jaw.translationMin));
     }
 }
@@ -300,7 +300,7 @@ void wqAnimatedEntity::Event_SetSilenceCallback(float delaySeconds) {
         return;
     }
     silenceThread = zkThread::CurrentThreadNum();
-    silenceDelay = static_cast<int>(delaySeconds * MS_PER_SECOND);
+    silenceDelay = SecondsToMs(delaySeconds);
     if (voiceEndTime > gameLocal.time) {
         ScheduleSilence(std::max(voiceEndTime + silenceDelay - gameLocal.time, 1));
     }

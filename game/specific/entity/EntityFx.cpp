@@ -91,7 +91,7 @@ void wqEntityFx::StartEffect(zkEntity* activator) {
     }
     const float actionDelay = spawnArgs.GetFloat("fxActionDelay", "0");
     SetEarliestTriggerTime(gameLocal.time +
-                           (actionDelay == 0.0f ? 1 : static_cast<int>(actionDelay * MS_PER_SECOND)));
+                           (actionDelay == 0.0f ? 1 : SecondsToMs(actionDelay)));
     PostEventSec(&EV_FxAction, actionDelay, activator);
 }
 
@@ -186,7 +186,7 @@ void wqEntityFx::Run(int time) {
         }
         int actualStart = local.start;
         if (local.delay != 0.0f) {
-            actualStart = local.start + static_cast<int>(local.delay * MS_PER_SECOND);
+            actualStart = local.start + SecondsToMs(local.delay);
             if (time < actualStart) {
                 continue;
             }

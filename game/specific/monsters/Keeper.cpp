@@ -256,7 +256,7 @@ void wqKeeperSimple::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec
 void wqKeeperSimple::BlockHit(zkEntity* inflictor) {
     if (gameLocal.time >= nextShieldImpactTime) {
         nextShieldImpactTime =
-            gameLocal.time + static_cast<int>(spawnArgs.GetFloat("shield_impact_freq", "0.4") * 1000.0f);
+            gameLocal.time + SecondsToMs(spawnArgs.GetFloat("shield_impact_freq", "0.4"));
         const wqFxInfo info = RemovedWhenDone(nullptr, nullptr);
         const zkVec3 at = inflictor->GetPhysics()->GetOrigin() + viewAxis[0] * SHIELD_IMPACT_FORWARD;
         SpawnFxPrefix("fx_shield_impact", at, mat3Identity, &info, nullptr, true);

@@ -226,7 +226,7 @@ bool wqSphereBoss::ImpactFxDue() {
         return false;
     }
     nextShieldImpactTime =
-        gameLocal.time + static_cast<int>(spawnArgs.GetFloat("shield_impact_freq", "0.4") * 1000.0f);
+        gameLocal.time + SecondsToMs(spawnArgs.GetFloat("shield_impact_freq", "0.4"));
     return true;
 }
 

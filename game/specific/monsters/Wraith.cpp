@@ -124,8 +124,8 @@ void wqWraith::Spawn() {
     physicsObj.SetClipMask(0);
     reserved = false;
     nextMinionDamageTime = nextChatterTime = nextSpiritDrainTime = 0;
-    minChatterTime = static_cast<int>(spawnArgs.GetFloat("min_chatter_time", "3") * 1000.0f);
-    maxChatterTime = static_cast<int>(spawnArgs.GetFloat("max_chatter_time", "6") * 1000.0f);
+    minChatterTime = SecondsToMs(spawnArgs.GetFloat("min_chatter_time", "3"));
+    maxChatterTime = SecondsToMs(spawnArgs.GetFloat("max_chatter_time", "6"));
     if (!IsHidden()) {
         Hide();
         PostEventMS(&EV_Activate, 0, static_cast<zkEntity*>(this));
@@ -197,8 +197,8 @@ void wqWraith::Restore(zkRestoreGame* savefile) {
     possess = spawnArgs.GetInt("possess", "1") != 0;
     minDamageDist = spawnArgs.GetFloat("minDamageDist", "50");
     ReadTunables();
-    minChatterTime = static_cast<int>(spawnArgs.GetFloat("min_chatter_time", "3") * 1000.0f);
-    maxChatterTime = static_cast<int>(spawnArgs.GetFloat("max_chatter_time", "6") * 1000.0f);
+    minChatterTime = SecondsToMs(spawnArgs.GetFloat("min_chatter_time", "3"));
+    maxChatterTime = SecondsToMs(spawnArgs.GetFloat("max_chatter_time", "6"));
     nextWallCheckTime = gameLocal.time + spawnArgs.GetInt("trace_check_time", "200");
     scaleTime = spawnArgs.GetFloat("scaleTime", "1");
     nextMinionDamageTime = 0;

@@ -264,7 +264,7 @@ void wqPlayer::UpdateLegsAndAim() {
         SetViewAngles(local);
     }
     if (hipJoint != -1) {
-        animator.SetJointAxis(hipJoint, JOINTMOD_WORLD, mat3Identity);
+        animator.SetJointAxis(hipJoint, JMOD_WORLD, mat3Identity);
     }
 }
 

@@ -436,7 +436,7 @@ void wqPlayer::Kill(bool delayRespawn, bool noDamage) {
     // A delayed respawn keeps the base player's meaning: the whole seconds of "respawn_delay", then ten more.
     if (delayRespawn) {
         forceRespawn = false;
-        minRespawnTime = gameLocal.time + 1000 * static_cast<int>(spawnArgs.GetFloat("respawn_delay", "0"));
+        minRespawnTime = gameLocal.time + SecondsToMs(std::trunc(spawnArgs.GetFloat("respawn_delay", "0")));
         maxRespawnTime = minRespawnTime + DELAYED_RESPAWN_WINDOW_MS;
     }
 }

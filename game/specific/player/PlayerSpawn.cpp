@@ -56,10 +56,10 @@ float LandingSpeed(float height, float gravity) {
 
 void wqPlayer::Spawn() {
     BuildFireInfo();
-    spiritDrainInterval = static_cast<int>(SpawnPeriod("spiritDrainHeartbeat", "0.15") * MS_PER_SECOND);
+    spiritDrainInterval = SecondsToMs(SpawnPeriod("spiritDrainHeartbeat", "0.15"));
     ddaSampleCount = 0;
     ddaSampleSum = 1.0f;
-    ddaHeartbeatInterval = static_cast<int>(SpawnPeriod("dda_heartbeat", "1") * MS_PER_SECOND);
+    ddaHeartbeatInterval = SecondsToMs(SpawnPeriod("dda_heartbeat", "1"));
     if (!gameLocal.isMultiplayer) {
         CancelEvents(&EV_Player_DDAHeartBeat);
         PostEventMS(&EV_Player_DDAHeartBeat, ddaHeartbeatInterval);

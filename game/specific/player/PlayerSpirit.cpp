@@ -177,7 +177,7 @@ void wqPlayer::ToggleSpiritWalk() {
 }
 
 void wqPlayer::BlockSpiritWalk(float seconds) {
-    spiritLockoutEndTime = gameLocal.time + static_cast<int>(seconds * 1000.0f);
+    spiritLockoutEndTime = gameLocal.time + SecondsToMs(seconds);
     StopSpiritWalk();
 }
 

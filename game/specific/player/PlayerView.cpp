@@ -95,7 +95,7 @@ void wqPlayerView::DamageImpulse(zkVec3 localKickDir, const zkDict* damageDef) {
     if (pm_thirdPerson.GetBool() || damageDef == nullptr) {
         return;
     }
-    if (lastDamageTime > 0.0f && now < static_cast<int>(lastDamageTime * 1000.0f) + DAMAGE_IMPULSE_INTERVAL_MS) {
+    if (lastDamageTime > 0.0f && now < SecondsToMs(lastDamageTime) + DAMAGE_IMPULSE_INTERVAL_MS) {
         return;
     }
     if (player == nullptr || !player->InVehicle()) {

@@ -345,7 +345,7 @@ void wqMoveable::Event_FadeDebris(float seconds) {
     if (start <= 0.0f) {
         start = 1.0f;
     }
-    fade.Init(static_cast<float>(gameLocal.time), static_cast<float>(static_cast<int>(seconds * 1000.0f)), start,
+    fade.Init(static_cast<float>(gameLocal.time), static_cast<float>(SecondsToMs(seconds)), start,
               0.01f);
     BecomeActive(THINK_TICKER);
 }

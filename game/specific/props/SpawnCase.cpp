@@ -169,7 +169,7 @@ void wqAISpawnCase::Event_AnimDone(int animIndex) {
         const float delay = spawnArgs.GetFloat("auto_retrigger_delay", "-1");
         if (delay >= 0.0f) {
             autoRetriggerPending = true;
-            PostEventMS(&EV_SpawnCase_Autotrigger, static_cast<int>(delay * 1000.0f));
+            PostEventMS(&EV_SpawnCase_Autotrigger, SecondsToMs(delay));
         }
     } else {
         if (queuedActivations > 0) {

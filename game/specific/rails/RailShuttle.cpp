@@ -460,7 +460,7 @@ void wqRailShuttle::Event_FireCannon() {
     }
     ShowArcs(true);
     CancelEvents(&EV_WqHideArcs);
-    PostEventMS(&EV_WqHideArcs, static_cast<int>(spawnArgs.GetFloat("arcDuration", "0")));
+    PostEventMS(&EV_WqHideArcs, PeriodMs(spawnArgs.GetFloat("arcDuration", "0")));
 }
 
 void wqRailShuttle::Event_HideArcs() { ShowArcs(false); }

@@ -75,7 +75,7 @@ void wqEgg::Event_Activate(zkEntity* /*activator*/) {
         return;
     }
     hatching = true;
-    const int duration = static_cast<int>(spawnArgs.GetFloat("secondsToHatch", "0") * 1000.0f);
+    const int duration = SecondsToMs(spawnArgs.GetFloat("secondsToHatch", "0"));
     hatchRamp.Init(static_cast<float>(gameLocal.time), static_cast<float>(duration), 0.0f, 1.0f);
     BecomeActive(THINK_TICKER);
 }

@@ -187,7 +187,7 @@ void wqMine::Killed(zkEntity* /*inflictor*/, zkEntity* attacker, int /*damage*/,
 }
 
 void wqMine::Explode(zkEntity* activator) {
-    const int splashDelay = static_cast<int>(spawnArgs.GetFloat("splash_damage_delay", "0.5") * 1000.0f);
+    const int splashDelay = SecondsToMs(spawnArgs.GetFloat("splash_damage_delay", "0.5"));
     if (exploded || IsHidden()) {
         return;
     }
@@ -239,7 +239,7 @@ void wqMineSpawner::Spawn() {
     spawnArgs.GetVector("avelocity", "0 0 0", spawnAngularVelocity);
     randomDirection = (spawnArgs.GetInt("randdir", "0") != 0);
     randomRotation = (spawnArgs.GetInt("randrot", "0") != 0);
-    spawnDelay = static_cast<int>(spawnArgs.GetFloat("spawndelay", "0") * 1000.0f);
+    spawnDelay = SecondsToMs(spawnArgs.GetFloat("spawndelay", "0"));
     spawnSpeed = spawnVelocity.Length();
     spawnAngularSpeed = spawnAngularVelocity.Length();
     spawning = (spawnArgs.GetInt("start_on", "0") != 0);

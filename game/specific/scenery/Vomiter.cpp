@@ -27,7 +27,7 @@ constexpr int DAMAGE_LOCATION = 0;
 // the events are being serviced would run again in the same service, so the
 // default intervals of 0 would never let the frame end.
 int RepeatDelayMs(float seconds) {
-    const int ms = static_cast<int>(seconds * 1000.0f);
+    const int ms = SecondsToMs(seconds);
     return ms > 0 ? ms : USERCMD_MSEC;
 }
 

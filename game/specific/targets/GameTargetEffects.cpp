@@ -53,7 +53,7 @@ wqPlayer* PlayerInSlot(int slot) {
 
 void wqTarget_Earthquake::Spawn() {
     // Cut to whole milliseconds, not whole seconds: an earthquake of half a second still shakes.
-    shakeTime = static_cast<int>(spawnArgs.GetFloat("shake_time", "0") * 1000.0f);
+    shakeTime = SecondsToMs(spawnArgs.GetFloat("shake_time", "0"));
     shakeSeverity = spawnArgs.GetFloat("shake_severity", "0");
     forceField.SetRandomTorque(shakeSeverity * TORQUE_PER_SEVERITY);
     const zkClipModel* own = GetPhysics()->GetClipModel();

@@ -48,7 +48,7 @@ float wqTrigger::SignedRandom() {
 }
 
 int wqTrigger::RepeatDelayMs(float seconds) {
-    const int ms = static_cast<int>(seconds * MS_PER_SECOND);
+    const int ms = SecondsToMs(seconds);
     return ms > 0 ? ms : USERCMD_MSEC;
 }
 
@@ -211,7 +211,7 @@ void wqTrigger::Activate(zkEntity* newActivator) {
         return;
     }
     if (delay > 0.0f) {
-        int delayMs = static_cast<int>((SignedRandom() * randomDelay + delay) * MS_PER_SECOND);
+        int delayMs = SecondsToMs(SignedRandom() * randomDelay + delay);
         if (delayMs < 0) {
             delayMs = 0;
         }
@@ -242,7 +242,7 @@ void wqTrigger::ActivateTargetsAndCall(zkEntity* newActivator) {
 void wqTrigger::TriggerAction(zkEntity* newActivator) {
     ActivateTargetsAndCall(newActivator);
     if (wait >= 0.0f) {
-        nextTriggerTime = gameLocal.time + static_cast<int>((SignedRandom() * random + wait) * MS_PER_SECOND);
+        nextTriggerTime = gameLocal.time + SecondsToMs(SignedRandom() * random + wait);
     } else {
         nextTriggerTime = gameLocal.time + 1;
         PostEventMS(&EV_Disable, 0);

@@ -85,7 +85,7 @@ void wqTrigger_Count::Activate(zkEntity* newActivator) {
     } else {
         goalCount = SPENT;
     }
-    int delayMs = static_cast<int>((SignedRandom() * randomDelay + countDelay) * MS_PER_SECOND);
+    int delayMs = SecondsToMs(SignedRandom() * randomDelay + countDelay);
     if (delayMs < 0) {
         delayMs = 0;
     }

@@ -84,7 +84,7 @@ bool wqVehicleFireController::Fire(const zkVec3& pushVelocity) {
         return false;
     }
     gameLocal.AlertAI(GetOwner());
-    nextFireTime = gameLocal.time + static_cast<int>(GetFireRate() * 1000.0f);
+    nextFireTime = gameLocal.time + SecondsToMs(GetFireRate());
     return true;
 }
 

@@ -329,7 +329,7 @@ void wqVehicle::Killed(zkEntity*, zkEntity* attacker, int damage, const zkVec3& 
         }
         StopSound(CHANNEL_DYING, true);
         StartSound("snd_dying", CHANNEL_DYING, 0, true, nullptr);
-        PostExplode(attacker, dir, static_cast<int>(spawnArgs.GetFloat("explodedelay", "0") * 1000.0f));
+        PostExplode(attacker, dir, SecondsToMs(spawnArgs.GetFloat("explodedelay", "0")));
         return;
     }
     PostExplode(attacker, dir, 0);

@@ -84,7 +84,7 @@ void wqFireController::Init(const zkDict* newFireInfo) {
     ammoRequired = fireInfo->GetInt("ammoRequired", "0");
     SetProjectileDef(fireInfo->GetString("def_projectile", ""));
     ReadMuzzleFlashLight();
-    flashTime = static_cast<int>(fireInfo->GetFloat("flashTime", "0.08") * 1000.0f);
+    flashTime = SecondsToMs(fireInfo->GetFloat("flashTime", "0.08"));
     fireRate = fireInfo->GetFloat("fireRate", "0");
     spread = fireInfo->GetFloat("spread", "0") * zkMath::DEG2RAD;
     yawSpread = fireInfo->GetFloat("yawSpread", "0");

@@ -132,7 +132,7 @@ void wqBeamBasedFireController::SpawnProjectiles(const zkVec3& origin, const zkM
     if (gun != nullptr) {
         gun->CancelEvents(&EV_wqWeaponSoulStripper_KillBeam);
         gun->PostEventMS(&EV_wqWeaponSoulStripper_KillBeam,
-                         static_cast<int>(fireInfo->GetFloat("beamTime", "0.1") * MS_PER_SECOND));
+                         SecondsToMs(fireInfo->GetFloat("beamTime", "0.1")));
     }
 }
 

@@ -22,7 +22,7 @@ constexpr int MULTIPLAYER_FIRE_HOLD_MS = 1000;
 constexpr int BRASS_TIME_PARM = 7;
 
 int SecondsKeyToMs(const zkDict& dict, const char* key) {
-    return static_cast<int>(dict.GetFloat(key, "0") * MS_PER_SECOND);
+    return SecondsToMs(dict.GetFloat(key, "0"));
 }
 
 // The largest and smallest values a signed field of that many bits holds.

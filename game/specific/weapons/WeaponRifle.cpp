@@ -190,7 +190,7 @@ void wqWeaponRifle::ZoomOut() {
     }
     if (weaponDict != nullptr) {
         // The model comes back halfway through the zoom, once the view is wide enough not to clip it.
-        const int durationMs = static_cast<int>(ZoomDuration() * MS_PER_SECOND);
+        const int durationMs = SecondsToMs(ZoomDuration());
         PostEventMS(&EV_wqWeaponRifle_SuppressSurfaceInViewID, static_cast<int>(durationMs * HALF), 0);
     }
     zoomOverlay = nullptr;

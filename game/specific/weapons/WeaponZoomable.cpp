@@ -40,7 +40,7 @@ void wqWeaponZoomable::StartOwnerZoom(float target) {
         return;
     }
     const float now = static_cast<float>(gameLocal.time);
-    const float duration = static_cast<float>(static_cast<int>(ZoomDuration() * MS_PER_SECOND));
+    const float duration = static_cast<float>(SecondsToMs(ZoomDuration()));
     player->fovInterp.Init(now, duration, player->CalcPlayerFov(true), target);
 }
 

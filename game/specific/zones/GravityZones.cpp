@@ -217,7 +217,7 @@ void wqGravityZone::Spawn() {
     zeroGravOnChange = spawnArgs.GetInt("zeroGravOnChange", "0") != 0;
     zkVec3 gravity = vec3Zero;
     spawnArgs.GetVector("gravity", "0 0 0", gravity);
-    interpTime = static_cast<int>(spawnArgs.GetFloat("interpTime", "0") * 1000.0f);
+    interpTime = SecondsToMs(spawnArgs.GetFloat("interpTime", "0"));
     const float now = static_cast<float>(gameLocal.time);
     gravityInterp.Init(now, 0.0f, gravity, gravity);
     if (gravity != gameLocal.GetGravity() && !gameLocal.isMultiplayer) {
@@ -343,7 +343,7 @@ void wqAIWallwalkZone::EntityInside(zkEntity* entity) {
 void wqGravityZoneInward::Spawn() {
     const float factor = spawnArgs.GetFloat("factor", "50000");
     monsterGravFactor = spawnArgs.GetFloat("monsterGravFactor", "1");
-    interpTime = static_cast<int>(spawnArgs.GetFloat("interpTime", "0") * 1000.0f);
+    interpTime = SecondsToMs(spawnArgs.GetFloat("interpTime", "0"));
     factorInterp.Init(static_cast<float>(gameLocal.time), 0.0f, factor, factor);
 }
 

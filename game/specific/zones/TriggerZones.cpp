@@ -52,7 +52,7 @@ void wqTriggerZone::Restore(zkRestoreGame* savefile) { savefile->ReadEmbeddedObj
 
 void wqVelocityZone::Spawn() {
     reorient = spawnArgs.GetInt("reorient", "0") != 0;
-    interpTime = static_cast<int>(spawnArgs.GetFloat("interpTime", "0") * 1000.0f);
+    interpTime = SecondsToMs(spawnArgs.GetFloat("interpTime", "0"));
     zkVec3 velocity = vec3Zero;
     spawnArgs.GetVector("velocity", "0 0 0", velocity);
     showVector = spawnArgs.GetInt("showVector", "0") != 0;

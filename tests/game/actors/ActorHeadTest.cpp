@@ -210,8 +210,8 @@ TEST_F(ActorHeadParts, CopyJointKeysPickTheirKindAndSkipEmptyOrUnknownJoints) {
                                     {"copy_joint hip1", ""},
                                     {"copy_joint tail", "eye"},
                                     {"copy_joint knee1", "antenna"}});
-    const std::vector<std::array<int, 3>> expected = {{JOINTMOD_WORLD_OVERRIDE, FOOT1_JOINT, EYE_JOINT},
-                                                      {JOINTMOD_LOCAL_OVERRIDE, EYE_JOINT, KNEE2_JOINT}};
+    const std::vector<std::array<int, 3>> expected = {{JMOD_WORLD_OVERRIDE, FOOT1_JOINT, EYE_JOINT},
+                                                      {JMOD_LOCAL_OVERRIDE, EYE_JOINT, KNEE2_JOINT}};
     EXPECT_EQ(actor->CopyJoints(), expected);
     EXPECT_EQ(TestHost().common.warnings,
               (std::vector<std::string>{"Unknown copy_joint 'tail' on entity walker",

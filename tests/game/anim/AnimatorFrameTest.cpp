@@ -141,7 +141,7 @@ TEST_F(AnimatorFrameTest, EachJointModificationKindMatchesTheScalarReference) {
         for (int kind = 0; kind <= 4; kind++) {
             for (bool onAxis : {true, false}) {
                 animator.ClearAllJoints();
-                jointMod_t mod{joint, turn, shift, JOINTMOD_NONE, JOINTMOD_NONE};
+                jointMod_t mod{joint, turn, shift, JMOD_NONE, JMOD_NONE};
                 if (onAxis) {
                     mod.transform_axis = static_cast<jointModTransform_t>(kind);
                     animator.SetJointAxis(joint, mod.transform_axis, turn);
@@ -161,13 +161,13 @@ TEST_F(AnimatorFrameTest, EachJointModificationKindMatchesTheScalarReference) {
 }
 
 TEST_F(AnimatorFrameTest, SettingThePositionKeepsTheAxisModification) {
-    animator.SetJointAxis(5, JOINTMOD_WORLD_OVERRIDE, mat3Identity);
-    animator.SetJointPos(5, JOINTMOD_WORLD, zkVec3(1, 1, 1));
+    animator.SetJointAxis(5, JMOD_WORLD_OVERRIDE, mat3Identity);
+    animator.SetJointPos(5, JMOD_WORLD, zkVec3(1, 1, 1));
     ASSERT_EQ(animator.JointMods().Num(), 1);
-    EXPECT_EQ(animator.JointMods()[0]->transform_axis, JOINTMOD_WORLD_OVERRIDE);
-    EXPECT_EQ(animator.JointMods()[0]->transform_pos, JOINTMOD_WORLD);
-    animator.SetJointPos(2, JOINTMOD_LOCAL, zkVec3(1, 1, 1));
-    animator.SetJointPos(99, JOINTMOD_LOCAL, zkVec3(1, 1, 1));
+    EXPECT_EQ(animator.JointMods()[0]->transform_axis, JMOD_WORLD_OVERRIDE);
+    EXPECT_EQ(animator.JointMods()[0]->transform_pos, JMOD_WORLD);
+    animator.SetJointPos(2, JMOD_LOCAL, zkVec3(1, 1, 1));
+    animator.SetJointPos(99, JMOD_LOCAL, zkVec3(1, 1, 1));
     ASSERT_EQ(animator.JointMods().Num(), 2) << "kept sorted; a joint out of range is ignored";
     EXPECT_EQ(animator.JointMods()[0]->jointnum, 2);
 }
@@ -191,16 +191,16 @@ TEST_F(AnimatorFrameTest, ResettingTheJointModsLeavesTheAnimatedPoseAndTheModels
 
     animator.ResetJointMods();
     EXPECT_FALSE(animator.CreateFrame(100, false)) << "nothing was modified, nothing to rebuild";
-    animator.SetJointAxis(5, JOINTMOD_LOCAL, zkAngles(5.0f, 10.0f, 15.0f).ToMat3());
-    animator.SetJointPos(9, JOINTMOD_WORLD_OVERRIDE, zkVec3(0.5f, 0.25f, -1.0f));
-    animator.SetJointPos(0, JOINTMOD_LOCAL, zkVec3(3, 0, 0));
+    animator.SetJointAxis(5, JMOD_LOCAL, zkAngles(5.0f, 10.0f, 15.0f).ToMat3());
+    animator.SetJointPos(9, JMOD_WORLD_OVERRIDE, zkVec3(0.5f, 0.25f, -1.0f));
+    animator.SetJointPos(0, JMOD_LOCAL, zkVec3(3, 0, 0));
     ASSERT_TRUE(animator.CreateFrame(101, false));
     animator.ResetJointMods();
     EXPECT_TRUE(animator.CreateFrame(101, false)) << "the modified pose is rebuilt";
     ExpectFrameEquals(animated, "after the reset");
     for (int i = 0; i < animator.JointMods().Num(); i++) {
-        EXPECT_EQ(animator.JointMods()[i]->transform_axis, JOINTMOD_NONE);
-        EXPECT_EQ(animator.JointMods()[i]->transform_pos, JOINTMOD_NONE);
+        EXPECT_EQ(animator.JointMods()[i]->transform_axis, JMOD_NONE);
+        EXPECT_EQ(animator.JointMods()[i]->transform_pos, JMOD_NONE);
     }
     animator.ResetJointMods();
     EXPECT_FALSE(animator.CreateFrame(101, false)) << "a second reset changes nothing";
@@ -225,8 +225,8 @@ std::vector<uint32_t> GoldenScenario(zkAnimator& animator) {
     animator.CycleAnim(ANIMCHANNEL_ALL, walk, 0, 0);
     animator.CycleAnim(ANIMCHANNEL_ALL, run, 10, 1000);
     animator.CycleAnim(ANIMCHANNEL_TORSO, animator.GetAnim("wave"), 0, 0);
-    animator.SetJointAxis(5, JOINTMOD_LOCAL, zkAngles(5.0f, 10.0f, 15.0f).ToMat3());
-    animator.SetJointPos(9, JOINTMOD_WORLD, zkVec3(0.5f, 0.25f, -1.0f));
+    animator.SetJointAxis(5, JMOD_LOCAL, zkAngles(5.0f, 10.0f, 15.0f).ToMat3());
+    animator.SetJointPos(9, JMOD_WORLD, zkVec3(0.5f, 0.25f, -1.0f));
     std::vector<uint32_t> bits;
     for (int time : {409, 709}) {
         EXPECT_NEAR(animator.CurrentAnim(0)->GetWeight(709), 0.7f, 1e-6f);

@@ -197,7 +197,7 @@ TEST_F(AnimatorTest, ServicingFiresFrameCommandsInFrameOrderAcrossAWrap) {
 
 TEST_F(AnimatorTest, ASavedAnimNumberPastTheCountRestoresAsZeroWithTheWarning) {
     animator.CycleAnim(ANIMCHANNEL_ALL, wave_, 100, 0);
-    animator.SetJointPos(5, JOINTMOD_WORLD, zkVec3(1, 2, 3));
+    animator.SetJointPos(5, JMOD_WORLD, zkVec3(1, 2, 3));
     animator.SetEntity(nullptr);
     zkFile_Memory file("save");
     {
@@ -242,8 +242,8 @@ protected:
     std::string SavedWithPose() {
         animator.CycleAnim(ANIMCHANNEL_ALL, walk_, 100, 0);
         animator.InitAFPose();
-        animator.SetAFPoseJointMod(3, AF_JOINTMOD_AXIS, zkAngles(0, 30, 0).ToMat3(), zkVec3());
-        animator.SetAFPoseJointMod(5, AF_JOINTMOD_BOTH, mat3Identity, zkVec3(1, 2, 3));
+        animator.SetAFPoseJointMod(3, AFPOSE_AXIS, zkAngles(0, 30, 0).ToMat3(), zkVec3());
+        animator.SetAFPoseJointMod(5, AFPOSE_BOTH, mat3Identity, zkVec3(1, 2, 3));
         animator.FinishAFPose(walk_, zkBounds(zkVec3(-8, -8, -8), zkVec3(8, 8, 8)), 200);
         animator.SetAFPoseBlendWeight(WEIGHT_MARKER);
         return Saved();

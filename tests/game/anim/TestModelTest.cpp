@@ -456,17 +456,17 @@ TEST_F(TestModelTest, AHeadFollowsTheBodyJointAndGoesWithIt) {
     ASSERT_NE(model->HeadAnimator(), nullptr);
     EXPECT_EQ(model->HeadAnimator(), head->GetAnimator());
     ASSERT_EQ(model->copyJoints.Num(), 2);
-    EXPECT_EQ(model->copyJoints[0].mod, JOINTMOD_LOCAL_OVERRIDE);
+    EXPECT_EQ(model->copyJoints[0].mod, JMOD_LOCAL_OVERRIDE);
     EXPECT_EQ(model->copyJoints[0].from, 1);
     EXPECT_EQ(model->copyJoints[0].to, 1);
-    EXPECT_EQ(model->copyJoints[1].mod, JOINTMOD_WORLD_OVERRIDE);
+    EXPECT_EQ(model->copyJoints[1].mod, JMOD_WORLD_OVERRIDE);
     EXPECT_EQ(model->copyJoints[1].from, 2);
 
     Frame();
     const zkList<jointMod_t*>& mods = model->HeadAnimator()->JointMods();
     ASSERT_EQ(mods.Num(), 2) << "both copied joints override the head's";
-    EXPECT_EQ(mods[0]->transform_pos, JOINTMOD_LOCAL_OVERRIDE);
-    EXPECT_EQ(mods[1]->transform_axis, JOINTMOD_WORLD_OVERRIDE);
+    EXPECT_EQ(mods[0]->transform_pos, JMOD_LOCAL_OVERRIDE);
+    EXPECT_EQ(mods[1]->transform_axis, JMOD_WORLD_OVERRIDE);
 
     const int headNumber = head->entityNumber;
     Run("testModel");

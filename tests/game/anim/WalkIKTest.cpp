@@ -168,7 +168,7 @@ protected:
         int modified = 0;
         for (int i = 0; i < actor->animator.JointMods().Num(); i++) {
             const jointMod_t* mod = actor->animator.JointMods()[i];
-            modified += mod->transform_axis != JOINTMOD_NONE || mod->transform_pos != JOINTMOD_NONE ? 1 : 0;
+            modified += mod->transform_axis != JMOD_NONE || mod->transform_pos != JMOD_NONE ? 1 : 0;
         }
         return modified;
     }
@@ -477,7 +477,7 @@ TEST_F(WalkIK, TheActorsJointControllersStartEveryFrameFromTheAnimation) {
     EXPECT_NEAR(JointNow(actor, "ankle1").z, animatedAnkle, 1e-4f) << "the leg is the animation's again";
 
     const int head = actor->animator.GetJointHandle("head");
-    actor->animator.SetJointPos(head, JOINTMOD_WORLD_OVERRIDE, zkVec3(9, 9, 9));
+    actor->animator.SetJointPos(head, JMOD_WORLD_OVERRIDE, zkVec3(9, 9, 9));
     ASSERT_EQ(JointNow(actor, "head"), zkVec3(9, 9, 9));
     const ScopedCVarValue off(ik_enable, 0);
     gameLocal.frameNumber++;

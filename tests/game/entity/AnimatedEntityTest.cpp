@@ -210,12 +210,12 @@ TEST_F(AnimatedEntityTest, ChannelsForAnimsComeFromTheModelDefinition) {
 TEST_F(AnimatedEntityTest, ScriptEventsModifyAndReportJoints) {
     gameLocal.time = 100;
     const zkVec3 pos(1.0f, 2.0f, 3.0f);
-    const zkEventArg posArgs[] = {zkEventArg(5), zkEventArg(static_cast<int>(JOINTMOD_WORLD)), zkEventArg(pos)};
+    const zkEventArg posArgs[] = {zkEventArg(5), zkEventArg(static_cast<int>(JMOD_WORLD)), zkEventArg(pos)};
     ASSERT_TRUE(ent->ProcessEventArgs(zkEventDef::FindEvent("setJointPos"), 3, posArgs));
     ASSERT_EQ(ent->animator.JointMods().Num(), 1);
     EXPECT_EQ(ent->animator.JointMods()[0]->pos, zkVec3(1.0f, 2.0f, 3.0f));
     const zkVec3 angles(0.0f, 90.0f, 0.0f);
-    const zkEventArg angleArgs[] = {zkEventArg(6), zkEventArg(static_cast<int>(JOINTMOD_LOCAL)), zkEventArg(angles)};
+    const zkEventArg angleArgs[] = {zkEventArg(6), zkEventArg(static_cast<int>(JMOD_LOCAL)), zkEventArg(angles)};
     ASSERT_TRUE(ent->ProcessEventArgs(zkEventDef::FindEvent("setJointAngle"), 3, angleArgs));
     EXPECT_TRUE(Near(ent->animator.JointMods()[1]->mat[0], zkVec3(0.0f, 1.0f, 0.0f)));
     ASSERT_TRUE(ent->ProcessEvent(zkEventDef::FindEvent("clearJoint"), 5));

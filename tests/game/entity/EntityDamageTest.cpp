@@ -136,6 +136,18 @@ TEST_F(EntityDamageTest, HealthFallsToPainAndToAFloorOfMinus999AtDeath) {
     EXPECT_EQ(ent->killedBy, gameLocal.entities[WORLD_ENTITY_NUMBER]);
 }
 
+// Damage definitions may hold any int: a second hit of the largest on an entity already at the
+// floor leaves it there instead of wrapping its health round to a large positive number.
+TEST_F(EntityDamageTest, TheLargestDamageOnADeadEntityKeepsItAtTheFloor) {
+    animDecls.AddDefinitions("entityDef damage_limitless { \"damage\" \"2147483647\" }\n");
+    EntityDamageProbe* ent = Probe();
+    for (int hit = 1; hit <= 2; hit++) {
+        ent->Damage(nullptr, nullptr, vec3Zero, "damage_limitless", 1.0f, -1);
+        EXPECT_EQ(ent->health, -999) << hit;
+        EXPECT_EQ(ent->kills.size(), static_cast<size_t>(hit));
+    }
+}
+
 TEST_F(EntityDamageTest, NothingHappensWithoutDamageAndAnUnknownDefIsAnError) {
     EntityDamageProbe* attacker = Probe();
     attacker->feedbackDamage = 0;

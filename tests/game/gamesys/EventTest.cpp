@@ -322,6 +322,18 @@ TEST_F(EventTest, SecondsAreTruncatedToWholeMilliseconds) {
     EXPECT_EQ(received, (std::vector<std::string>{"int 7"}));
 }
 
+// A delay past the int range of milliseconds (here about 317 years) waits the longest period a
+// game time takes, 2^29 ms, instead of wrapping to a time long past.
+TEST_F(EventTest, SecondsPastTheIntRangeWaitTheLongestPeriod) {
+    target->PostEventSec(&EV_TestInt, 1.0e7f, 8);
+    RunFrameAt(1);
+    EXPECT_TRUE(received.empty());
+    RunFrameAt((1 << 29) - 1);
+    EXPECT_TRUE(received.empty());
+    RunFrameAt(1 << 29);
+    EXPECT_EQ(received, (std::vector<std::string>{"int 8"}));
+}
+
 TEST_F(EventTest, AHandlerPostingItselfAtDelayZeroOverflowsAfterTheLimit) {
     target->PostEventMS(&EV_TestLoop, 0);
     try {

@@ -97,6 +97,10 @@ TEST_F(Doors, TheTravelIsSetUpFromTheDirectionSizeLipSpeedAndTime) {
         {{{"angle", "0"}, {"speed", "0"}, {"time", "1"}}, zkVec3(56, 0, 0), 1008},  // a "time" key wins
         {{{"movedir", "-1"}, {"time", "0"}}, zkVec3(0, 0, 56), 1},         // at least 1 ms
         {{{"movedir", "90"}, {"lip", "0"}, {"speed", "400"}}, zkVec3(0, 8, 0), 32},           // along y the door is 8 deep
+        // Travels past the int range of milliseconds are held at the longest period, 2^29 ms.
+        {{{"movedir", "-1"}, {"time", "1e7"}}, zkVec3(0, 0, 56), 1 << 29},
+        {{{"movedir", "-1"}, {"speed", "1e-6"}}, zkVec3(0, 0, 56), 1 << 29},
+        {{{"movedir", "-1"}, {"time", "-1e7"}}, zkVec3(0, 0, 56), 1},
     };
     for (const auto& c : cases) {
         zkDoor* door = SpawnDoor(c.keys);
@@ -535,6 +539,31 @@ TEST_F(Doors, APlatformsNegativeAccelerationTimesAreRaisedToZero) {
     EXPECT_LE(highest, 100.0f + 1e-3f);
     EXPECT_EQ(plat->GetMoverState(), zkMover_Binary::MOVER_POS2);
     EXPECT_NEAR(Z(plat), 100.0f, 1e-3f);
+}
+
+// A platform's times past the int range of milliseconds are held at the longest period, 2^29 ms,
+// rather than turning negative (or leaving the int range).
+TEST_F(Doors, APlatformsHugeTimesAreHeldAtTheLongestPeriod) {
+    StartTinyMap();
+    const struct {
+        const char* key;
+        int duration;
+        int accel;
+        int decel;
+    } cases[] = {{"time", 1 << 29, 256, 256}, {"accel_time", 1008, 1 << 29, 256}, {"decel_time", 1008, 256, 1 << 29}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Keys keys = {{"origin", "0 0 100"}, {"mins", "-64 -64 -8"}, {"maxs", "64 64 0"}, {"height", "100"},
+                     {"neverDormant", "1"}, {c.key, "1e7"}};
+        if (std::string(c.key) != "time") {
+            keys.push_back({"time", "1"});
+        }
+        auto* plat = SpawnClass<zkPlat>(keys);
+        EXPECT_EQ(plat->GetDuration(), c.duration);
+        EXPECT_EQ(plat->GetAccelerationTime(), c.accel);
+        EXPECT_EQ(plat->GetDecelerationTime(), c.decel);
+        delete plat;
+    }
 }
 
 TEST_F(Doors, APlatformRisesForALivingPlayerStandingOnIt) {

@@ -13,6 +13,7 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/math/Angles.h"
+#include "baselib/math/Math.h"
 #include "game/world/MoveableItem.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics_Parametric.h"
@@ -270,6 +271,59 @@ TEST_F(Push, ARotatingPlatformCarriesItsCrateRoundAndKeepsAVehicleUpright) {
     const zkVec3 carExpected = carStart * platformAxis;
     EXPECT_NEAR(carOffset.x, carExpected.x, 2.0f);
     EXPECT_NEAR(carOffset.y, carExpected.y, 2.0f);
+}
+
+// A vehicle on a turning platform is put upright after the turn, pivoting where it is caught.
+// A plank tilted 20 degrees between a ledge just under its high end and one just over its low end
+// is caught whichever way it pivots: after four tries it is still tilted and blocks the turn.
+// Without the upper ledge it pivots on the lower one and comes upright.
+TEST_F(Push, AVehicleThatCannotBeStraightenedInFourTriesBlocksTheTurn) {
+    const zkVec3 centre(20, -60, -118);
+    zkEntity* platformEnt = SpawnNamed("platform");
+    zkPhysics_Parametric platform;
+    MakeDoor(platform, platformEnt, zkBounds(zkVec3(-40, -40, -8), zkVec3(40, 40, 8)), centre);
+    // The plank's lowest edge rests 0.1 above the platform's top at z -110.
+    const zkVec3 plankCentre(20, -60, -101.18f);
+    const float tilt = 20.0f * zkMath::PI / 180.0f;
+    const float s = std::sin(tilt);
+    const float c = std::cos(tilt);
+    const zkMat3 tilted(zkVec3(c, 0, s), zkVec3(0, 1, 0), zkVec3(-s, 0, c));
+    zkEntity* lowerEnt = SpawnNamed("lowerLedge");
+    zkPhysics_Parametric lower;
+    MakeDoor(lower, lowerEnt, zkBounds(zkVec3(18, -12, 0), zkVec3(24, 12, 3.96f)), plankCentre);
+    zkEntity* upperEnt = SpawnNamed("upperLedge");
+    zkPhysics_Parametric upper;
+    MakeDoor(upper, upperEnt, zkBounds(zkVec3(-24, -12, -3.96f), zkVec3(-18, 12, 0)), plankCentre);
+    zkEntity* carEnt = SpawnClass("car", "zkMoveable");
+    wqPhysics_Vehicle car;
+    car.SetSelf(carEnt);
+    car.SetClipModel(BoxModel(zkBounds(zkVec3(-20, -2, -2), zkVec3(20, 2, 2))), 1.0f);
+    carEnt->SetPhysics(&car);
+
+    const struct {
+        const char* what;
+        zkVec3 upperAt;
+        bool straightened;
+    } cases[] = {
+        {"caught at both ends", plankCentre, false},
+        {"free above", plankCentre + zkVec3(0, 0, 200), true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        upper.SetOrigin(k.upperAt);
+        upper.GetClipModel()->Link(gameLocal.clip, upperEnt, 0, k.upperAt, mat3Identity);
+        platform.GetClipModel()->Link(gameLocal.clip, platformEnt, 0, centre, mat3Identity);
+        car.SetOrigin(plankCentre);
+        car.SetAxis(tilted);
+        car.EvaluateContacts();
+        ASSERT_TRUE(car.IsGroundClipModel(platformEnt->entityNumber, 0)) << "it rides the platform";
+        gameLocal.push.ResetRemembered();
+        const zkRotation turn(centre, zkVec3(0, 0, 1), 5.0f);
+        traceResult_t results;
+        gameLocal.push.PushAlongRotation(results, platformEnt, 0, turn.ToMat3(), turn);
+        EXPECT_EQ(results.fraction < 1.0f, !k.straightened) << results.fraction;
+        EXPECT_EQ(car.GetAxis() == mat3Identity, k.straightened);
+    }
 }
 
 TEST_F(Push, EachEntityIsRememberedOnceAndRestoredToItsFirstState) {

@@ -218,7 +218,8 @@ TEST_F(PlayerDamage, SuicideWithADelayWaitsTheWholeSecondsOfTheRespawnDelay) {
         const char* delay;
         int expectedMs;
     };
-    for (const Case& c : {Case{"2.9", 2000}, Case{"0", 0}, Case{"5", 5000}}) {
+    // Past the int range of milliseconds the delay is held at the longest period, 2^29 ms.
+    for (const Case& c : {Case{"2.9", 2000}, Case{"0", 0}, Case{"5", 5000}, Case{"1e7", 1 << 29}}) {
         Ready(player);
         player->spawnArgs.Set("respawn_delay", c.delay);
         player->forceRespawn = true;

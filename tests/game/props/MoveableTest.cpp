@@ -428,6 +428,20 @@ TEST_F(Moveables, AStartSplineIsSpreadOverItsTimeFromTheActivationAndThenEnds) {
     EXPECT_EQ(plain->GetStartSpline(), nullptr) << "no curve, no path";
 }
 
+// A curve key that lists no points gives a path of no keys: the activated moveable follows
+// nothing and goes on as a plain body.
+TEST_F(Moveables, AStartSplineWithoutKeysIsNoPath) {
+    zkMoveable* crate = Spawn({{"origin", "0 0 -120"}, {"curve_spline", "0 ( )"}});
+    crate->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    EXPECT_EQ(crate->GetStartSpline(), nullptr);
+    EXPECT_EQ(crate->thinkFlags & THINK_GENERAL, 0);
+    const zkVec3 before = crate->GetPhysics()->GetOrigin();
+    for (int i = 0; i < 5; i++) {
+        Frame();
+    }
+    EXPECT_LE(crate->GetPhysics()->GetOrigin().z, before.z);
+}
+
 TEST_F(Moveables, ASaveDuringASplineFollowRestartsItFromTheSavedStart) {
     zkMoveable* crate = Spawn({{"origin", "0 0 -120"},
                                {"def_damage", "damage_crate"},

@@ -158,6 +158,14 @@ TEST_F(SmokePool, AnEmissionReportsWhetherTheEffectWillStillEmit) {
     }
 }
 
+// A stage living two million seconds with no bunching, a thousand million ms into its cycle: the
+// share of its count is far beyond the int range, and every particle of the cycle is out.
+TEST_F(SmokePool, AShareFarPastTheCountEmitsNothingMoreAndStillReportsMore) {
+    const zkDeclParticle& decl = Decl({MakeStage(100, 2.0e6f, 2000000000, 0.0f, 0.0f)});
+    EXPECT_TRUE(Emit(decl, gameLocal.time - 1000000000));
+    EXPECT_EQ(pool->GetLiveCount(), 0);
+}
+
 TEST_F(SmokePool, NothingIsEmittedBeforeTheStartOnAnOldFrameOrWithoutALocalClient) {
     const zkDeclParticle& decl = Decl({MakeStage(100, 1.0f, 1000)});
     EXPECT_FALSE(pool->EmitSmoke(nullptr, gameLocal.time, 0.0f, vec3Zero, mat3Identity));

@@ -24,8 +24,6 @@ constexpr int DEBUG_ARROW_SIZE = 10;
 constexpr int SWEEP_DEBUG_MS = 10000;
 constexpr int LASER_DEBUG_MS = 200;
 
-int Milliseconds(float seconds) { return static_cast<int>(seconds * MS_PER_SECOND); }
-
 }  // namespace
 
 // ---- switching the lasers ----
@@ -143,7 +141,7 @@ void wqCreatureX::Zap(const gunSide_t& side) {
     if (!DamagedFlag(side).Get() || gun.nextZapTime >= gameLocal.time) {
         return;
     }
-    gun.nextZapTime = gameLocal.time + Milliseconds(spawnArgs.GetFloat("zap_period", "0.3"));
+    gun.nextZapTime = gameLocal.time + SecondsToMs(spawnArgs.GetFloat("zap_period", "0.3"));
     for (int i = 0; i < BurstCount(gun.burstBeams); i++) {
         wqBeamSystem* beam = Beam(gun.burstBeams[i]);
         if (beam == nullptr || beam->IsActivated()) {

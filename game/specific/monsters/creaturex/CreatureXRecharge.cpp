@@ -70,7 +70,7 @@ void wqCreatureX::Think() {
         Sweep(right, foe->GetPhysics()->GetOrigin());
     }
     if (nextBeamJitterTime < gameLocal.time) {
-        nextBeamJitterTime = gameLocal.time + static_cast<int>(spawnArgs.GetFloat("beam_period", "0.3") * 1000.0f);
+        nextBeamJitterTime = gameLocal.time + SecondsToMs(spawnArgs.GetFloat("beam_period", "0.3"));
         JitterBurstBeams(left.burstBeams);
         JitterBurstBeams(right.burstBeams);
     }

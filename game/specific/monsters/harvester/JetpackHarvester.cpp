@@ -1,5 +1,7 @@
 #include "game/specific/monsters/harvester/JetpackHarvester.h"
 
+#include <cmath>
+
 #include "framework/TraceResult.h"
 #include "game/entity/EntityFx.h"
 #include "game/GameLocal.h"
@@ -260,7 +262,7 @@ void wqJetpackHarvesterSimple::Event_IsEnemySniping() { zkThread::ReturnInt(0); 
 // ---- dodging ----
 
 int wqJetpackHarvesterSimple::DodgeDelayMs() const {
-    return static_cast<int>(spawnArgs.GetFloat("dodge_freq", "2.0")) * 1000;
+    return SecondsToMs(std::trunc(spawnArgs.GetFloat("dodge_freq", "2.0")));
 }
 
 void wqJetpackHarvesterSimple::Event_OnProjectileLaunch(zkEntity* projectile) {

@@ -83,7 +83,7 @@ wqHunterSimple::wqHunterSimple() { coverPoints.SetGranularity(COVER_LIST_GRANULA
 wqHunterSimple::~wqHunterSimple() = default;
 
 int wqHunterSimple::FlashlightDelayMs() const {
-    return spawnArgs.GetInt("flashlight_delay", "0") * static_cast<int>(MS_PER_SECOND);
+    return SecondsToMs(static_cast<float>(spawnArgs.GetInt("flashlight_delay", "0")));
 }
 
 void wqHunterSimple::Spawn() {
@@ -170,7 +170,7 @@ void wqHunterSimple::AcquireEnemy(zkActor* actor) {
 
 void wqHunterSimple::Event_EnemyIsSpirit(zkEntity* player, zkEntity* proxy) {
     wqMonsterAI::Event_EnemyIsSpirit(player, proxy);
-    nextSpiritCheckTime = gameLocal.time + static_cast<int>(spawnArgs.GetFloat("spirit_check_delay", "5") * MS_PER_SECOND);
+    nextSpiritCheckTime = gameLocal.time + SecondsToMs(spawnArgs.GetFloat("spirit_check_delay", "5"));
 }
 
 void wqHunterSimple::LinkScriptVariables() {

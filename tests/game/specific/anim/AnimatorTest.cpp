@@ -197,7 +197,7 @@ TEST_F(GameAnimatorTest, PlayingQueriesAndTheChannelCheck) {
 TEST_F(GameAnimatorTest, CopiesTakeChannelsAndPoseButNotTheModel) {
     gameLocal.time = 100;
     ent->animator.CycleAnim(ANIMCHANNEL_ALL, WALK, 100, 0);
-    ent->animator.SetJointPos(2, JOINTMOD_WORLD, zkVec3(1.0f, 2.0f, 3.0f));
+    ent->animator.SetJointPos(2, JMOD_WORLD, zkVec3(1.0f, 2.0f, 3.0f));
     zkDict args;
     args.Set("model", "variants");
     auto* twin = static_cast<RotatingProbe*>(gameLocal.SpawnEntityType(RotatingProbe::Type, &args));
@@ -223,7 +223,7 @@ TEST_F(GameAnimatorTest, CopiesTakeChannelsAndPoseButNotTheModel) {
 // A figure pose on the twelve-joint model, its hand driven; the posed joints are the hand and its parents.
 void PoseHand(wqAnimator& animator, int anim, int joint) {
     animator.InitAFPose();
-    animator.SetAFPoseJointMod(joint, AF_JOINTMOD_AXIS, mat3Identity, vec3Zero);
+    animator.SetAFPoseJointMod(joint, AFPOSE_AXIS, mat3Identity, vec3Zero);
     animator.FinishAFPose(anim, zkBounds(zkVec3(-8.0f, -8.0f, 0.0f), zkVec3(8.0f, 8.0f, 64.0f)), 100);
 }
 

@@ -377,10 +377,10 @@ TEST_F(JawFlapTest, TheJawMovesByTheLoudnessAboveEachMinimumAndRestsOnceAfterSpe
         EXPECT_TRUE(SameAxis(head->mat, c.headRotation.ToMat3()));
         EXPECT_TRUE(head->pos.Compare(c.headShift, EPSILON));
         EXPECT_TRUE(neck->pos.Compare(c.neckShift, EPSILON));
-        EXPECT_EQ(head->transform_axis, JOINTMOD_WORLD);
-        EXPECT_EQ(head->transform_pos, JOINTMOD_WORLD);
+        EXPECT_EQ(head->transform_axis, JMOD_WORLD);
+        EXPECT_EQ(head->transform_pos, JMOD_WORLD);
     }
-    ent->animator.SetJointPos(ent->animator.GetJointHandle("head"), JOINTMOD_WORLD, zkVec3(9, 9, 9));
+    ent->animator.SetJointPos(ent->animator.GetJointHandle("head"), JMOD_WORLD, zkVec3(9, 9, 9));
     ent->UpdateJawFlap(&ent->animator);
     EXPECT_EQ(Mod(ent, "head")->pos, zkVec3(9, 9, 9)) << "silent again: no more work";
 }

@@ -91,7 +91,7 @@ TEST_F(ControlHands, ASideOnlyChangeRestartsTheSamePositionWithNewWeights) {
     const int restart = gameLocal.time;
     stick->UpdateControls(zkVec3(1, -1, 0));
     EXPECT_EQ(CurrentAnim(stick), Anim(stick, "center_forward"));
-    EXPECT_EQ(Blend()->starttime, restart) << "the same animation starts again";
+    EXPECT_EQ(Blend()->startTime, restart) << "the same animation starts again";
     EXPECT_FLOAT_EQ(Blend()->animWeights[0], 0.0f);
     EXPECT_FLOAT_EQ(Blend()->animWeights[1], 1.0f);
     EXPECT_FLOAT_EQ(Blend()->animWeights[2], 1.0f);
@@ -99,7 +99,7 @@ TEST_F(ControlHands, ASideOnlyChangeRestartsTheSamePositionWithNewWeights) {
 
     RunFor(100);
     stick->UpdateControls(zkVec3(1, -1, 0));
-    EXPECT_EQ(Blend()->starttime, restart) << "an unchanged code changes nothing";
+    EXPECT_EQ(Blend()->startTime, restart) << "an unchanged code changes nothing";
 }
 
 TEST_F(ControlHands, RaisingAndPuttingAwayStampTheShaderAndPutAwayKeepsTheControls) {

@@ -124,11 +124,21 @@ TEST_F(GamePlayerSpawn, FallHeightsBecomeLandingSpeedsUnderTheGravity) {
     EXPECT_EQ(player->fatalFallSpeed, 0.0f) << "no gravity, no landing speed";
 }
 
+// Past the int range of milliseconds (2 147 484 s and more) an interval is held at the longest
+// period a game time takes, 2^29 ms, instead of turning negative.
 TEST_F(GamePlayerSpawn, TheHeartbeatIntervalsAreSecondsInMilliseconds) {
-    SetKeys({{"spiritDrainHeartbeat", "0.4"}, {"dda_heartbeat", "2.5"}});
-    player->Spawn();
-    EXPECT_EQ(player->spiritDrainInterval, 400);
-    EXPECT_EQ(player->ddaHeartbeatInterval, 2500);
+    const struct {
+        const char* seconds;
+        int ms;
+    } cases[] = {{"0.4", 400}, {"2.5", 2500}, {"100000", 100000000}, {"536871", 1 << 29},
+                 {"2147484", 1 << 29}, {"1e30", 1 << 29}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        SetKeys({{"spiritDrainHeartbeat", c.seconds}, {"dda_heartbeat", c.seconds}});
+        player->Spawn();
+        EXPECT_EQ(player->spiritDrainInterval, c.ms);
+        EXPECT_EQ(player->ddaHeartbeatInterval, c.ms);
+    }
     EXPECT_EQ(zkEvent::NumQueuedEvents(player, &EV_Player_DDAHeartBeat), 1);
     player->Spawn();
     EXPECT_EQ(zkEvent::NumQueuedEvents(player, &EV_Player_DDAHeartBeat), 1) << "one heartbeat pending at most";

@@ -220,7 +220,7 @@ TEST_F(HunterCombat, LookJointsTurnInWorldSpaceAndOnlyPitchOnAWall) {
         ASSERT_NE(look.yaw, 0.0f);
         const jointMod_t* mod = ModOf(*hunter->GetAnimator(), waist);
         ASSERT_NE(mod, nullptr);
-        EXPECT_EQ(mod->transform_axis, JOINTMOD_WORLD);
+        EXPECT_EQ(mod->transform_axis, JMOD_WORLD);
         const zkAngles expected(look.pitch * 0.5f, onWall ? 0.0f : look.yaw * 0.5f, 0.0f);
         const zkMat3 want = expected.ToMat3();
         for (int row = 0; row < 3; row++) {
