@@ -68,7 +68,8 @@ inline const char* const AI_WALKER_MODEL_DEF =
     "{ mesh models/walker.md5mesh"
     " anim ik_pose models/walker_still.md5anim anim af_pose models/walker_still.md5anim"
     " anim idle models/walker_still.md5anim anim walk models/ai_walk.md5anim"
-    " anim hold models/walker_still.md5anim { ai_no_turn } }";
+    " anim hold models/walker_still.md5anim { ai_no_turn }"
+    " anim turn models/walker_still.md5anim { anim_turn } }";
 
 // Units the walk carries the body per second.
 constexpr float WALK_SPEED = 192.0f;
