@@ -801,22 +801,9 @@ protected:
         return zkVec3(v[0], v[1], v[2]);
     }
 
-    zkEntity* SpawnAt(const char* classname, const zkVec3& at, const Keys& extra = {}) {
-        zkDict args;
-        args.Set("classname", classname);
-        args.Set("name", ("answer" + std::to_string(spawned++)).c_str());
-        args.Set("origin", at.ToString());
-        for (const auto& [key, value] : extra) {
-            args.Set(key.c_str(), value.c_str());
-        }
-        zkEntity* ent = nullptr;
-        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
-        return ent;
-    }
-
     // A combat node facing the yaw whose wedge reaches from the node out to `max`.
     zkEntity* SpawnNode(const char* name, const zkVec3& at, float yaw, float max, bool on = true) {
-        return SpawnAt("ai_combat_node", at,
+        return SpawnOfDef("ai_combat_node", at,
                        {{"name", name},
                         {"angle", std::to_string(yaw)},
                         {"max", std::to_string(max)},
@@ -923,7 +910,7 @@ TEST_F(AIEventAnswers, TheClosestReachableEnemyOfAnEntityIsItsNearestVisibleHunt
     zkActor* hunted = SpawnTarget(zkVec3(0, 400, 1), {{"team", "0"}});
     AIProbe* farHunter = SpawnFighter(zkVec3(-500, 0, 1));
     AIProbe* nearHunter = SpawnFighter(zkVec3(200, 0, 1));
-    zkEntity* plain = SpawnAt("bound_plain", zkVec3(0, -200, 1));
+    zkEntity* plain = SpawnOfDef("bound_plain", zkVec3(0, -200, 1));
     Frame();
     farHunter->SetEnemy(hunted);
     nearHunter->SetEnemy(hunted);
@@ -1002,9 +989,9 @@ TEST_F(AIEventAnswers, ReachIsAPathOverTheFloorToThePlaceTheEntityOrTheEnemy) {
 // Only a moveable bound straight to the AI is thrown; its owner goes 200 ms later.
 TEST_F(AIEventAnswers, ThrowingLetsGoOfTheMoveableBoundToTheAIAndItsOwnerLater) {
     AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
-    zkEntity* plain = SpawnAt("bound_plain", zkVec3(0, 0, 40));
-    zkEntity* held = SpawnAt("thrown_crate", zkVec3(20, 0, 40));
-    zkEntity* grandchild = SpawnAt("thrown_crate", zkVec3(0, 20, 40));
+    zkEntity* plain = SpawnOfDef("bound_plain", zkVec3(0, 0, 40));
+    zkEntity* held = SpawnOfDef("thrown_crate", zkVec3(20, 0, 40));
+    zkEntity* grandchild = SpawnOfDef("thrown_crate", zkVec3(0, 20, 40));
     Frame();
     Call(ai, "throwMoveable");
     plain->Bind(ai, true);
