@@ -109,6 +109,7 @@ public:
     void TakeOver(zkEntity* owner, const zkPhysics& current);
     void SetPusher(int flags);
     bool IsPusher() const { return isPusher; }
+    int GetPushFlags() const { return pushFlags; }
     void SetLinearExtrapolation(int type, int time, int duration, const zkVec3& base, const zkVec3& speed,
                                 const zkVec3& baseSpeed);
     void SetAngularExtrapolation(int type, int time, int duration, const zkAngles& base, const zkAngles& speed,

@@ -6,6 +6,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
+#include "game/physics/Push.h"
 
 ZK_CLASS_DECLARATION(zkMover, wqMover)
 ZK_END_CLASS
@@ -32,7 +33,7 @@ void wqMover::Restore(zkRestoreGame* savefile) {
 
 void wqMover::ApplyMoverSettings() {
     if (physicsObj.GetClipModel() != nullptr && spawnArgs.GetInt("unblockable", "0") != 0) {
-        physicsObj.SetPusher(UNBLOCKABLE_PUSH_FLAGS);
+        physicsObj.SetPusher(PUSHFLAG_UNBLOCKABLE);
     }
     if (spawnArgs.GetInt("nonsolid", "0") != 0) {
         physicsObj.SetContents(NONSOLID_CONTENTS);

@@ -14,7 +14,6 @@ class wqMover : public zkMover {
     ZK_CLASS_PROTOTYPE(wqMover)
 
 public:
-    static constexpr int UNBLOCKABLE_PUSH_FLAGS = 128;
     static constexpr int NONSOLID_CONTENTS = 0x800;
 
     void Spawn() { ApplyMoverSettings(); }

@@ -34,12 +34,18 @@ protected:
     // One unreliable client message with `count` user commands, each moving
     // forward at `forward`; every command carries `gameTime` when one is given.
     void SendUsercmds(int frame, int count, std::optional<int> gameTime = std::nullopt, int forward = 50) {
+        SendUsercmdsOn(channel, frame, count, gameTime, forward);
+    }
+
+    // The same message on another client's channel, with its prediction time.
+    void SendUsercmdsOn(zkMsgChannel& on, int frame, int count, std::optional<int> gameTime = std::nullopt,
+                        int forward = 50, int prediction = 16) {
         OwnedMsg msg;
         msg.msg.WriteBits(lastServerSequence, 32);
         msg.msg.WriteBits(server->GetGameInitId(), 32);
         msg.msg.WriteBits(lastSnapshot, 32);
         msg.msg.WriteBits(CUM_USERCMD, 8);
-        msg.msg.WriteBits(16, -16);
+        msg.msg.WriteBits(prediction, -16);
         msg.msg.WriteBits(frame, 32);
         msg.msg.WriteBits(count, 8);
         const userCommand_t* base = nullptr;
@@ -50,9 +56,9 @@ protected:
             WriteUsercmdDelta(msg.msg, cmds[i], base);
             base = &cmds[i];
         }
-        ASSERT_GT(channel.SendMessage(peer, host.now, msg.msg), 0);
-        while (channel.UnsentFragmentsLeft()) {
-            channel.SendNextFragment(peer, host.now);
+        ASSERT_GT(on.SendMessage(peer, host.now, msg.msg), 0);
+        while (on.UnsentFragmentsLeft()) {
+            on.SendNextFragment(peer, host.now);
         }
     }
 
@@ -616,6 +622,121 @@ TEST_F(NetworkServerFrameTest, AServerRunningForWeeksChangesMapBeforeItsClockOve
     unreliableKinds.clear();
     ReceiveFromServer();
     EXPECT_TRUE(Received(unreliableKinds, SUM_GAMEINIT));
+}
+
+// A second client, slot 1, whose commands the server relays in the first
+// client's snapshots.
+class NetworkServerRelayTest : public NetworkServerFrameTest {
+protected:
+    void SetUp() override {
+        NetworkServerFrameTest::SetUp();
+        SendUsercmds(server->GetGameFrame(), 1);
+        server->RunFrame();
+        ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+        ASSERT_TRUE(second.InitForPort(-1));
+        speaker = &second;
+        other = ConnectPeer(kClientId + 1);
+        speaker = &peer;
+        ASSERT_EQ(other, 1);
+        otherChannel.Init(server->GetBoundAddress(), kClientId + 1);
+        cvars->SetString("net_serverSnapshotDelay", "0");
+    }
+
+    void TearDown() override {
+        second.Close();
+        NetworkServerFrameTest::TearDown();
+    }
+
+    // The commands of the other client that the next snapshot to the first carries.
+    std::vector<userCommand_t> RelayedInASnapshot() {
+        TakeServerPackets();
+        EXPECT_TRUE(server->SendSnapshotToClient(slot));
+        std::vector<userCommand_t> relayed;
+        for (const std::string& bytes : DrainPort(peer)) {
+            OwnedMsg in(bytes);
+            int sequence = 0;
+            if (in.msg.ReadBits(-16) == -1 || !channel.Process(server->GetBoundAddress(), host.now, in.msg, sequence)) {
+                continue;
+            }
+            OwnedMsg reliable;
+            while (channel.GetReliableMessage(reliable.msg)) {
+            }
+            in.msg.ReadBits(32);
+            if (in.msg.ReadBits(8) != SUM_SNAPSHOT) {
+                continue;
+            }
+            in.msg.ReadBits(32);
+            in.msg.ReadBits(32);
+            in.msg.ReadBits(32);
+            in.msg.ReadBits(-8);
+            in.msg.ReadBits(-16);
+            EXPECT_EQ(in.msg.ReadBits(8), 0x5a);
+            const userCommand_t* base = nullptr;
+            for (int client = in.msg.ReadBits(8); client != MAX_ASYNC_CLIENTS; client = in.msg.ReadBits(8)) {
+                EXPECT_EQ(client, other);
+                const int count = in.msg.ReadBits(8);
+                relayed.resize(static_cast<size_t>(count));
+                for (userCommand_t& cmd : relayed) {
+                    ReadUsercmdDelta(in.msg, cmd, base);
+                    base = &cmd;
+                }
+            }
+        }
+        return relayed;
+    }
+
+    zkPort second;
+    zkMsgChannel otherChannel;
+    int other = -1;
+};
+
+// The count is the other client's lead over the server's frame, at least one
+// and at most the relay setting, which is held to 1..10.
+TEST_F(NetworkServerRelayTest, TheRelayCarriesTheOtherClientsLeadWithinTheSetting) {
+    const struct {
+        const char* relay;
+        int lead;
+        size_t relayed;
+    } cases[] = {
+        {"5", 3, 3}, {"5", 12, 5}, {"0", 12, 1}, {"20", 15, 10}, {"20", 4, 4}, {"5", -3, 1}, {"1", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "relay " << c.relay << ", lead " << c.lead);
+        cvars->SetString("net_serverMaxUsercmdRelay", c.relay);
+        const int frame = server->GetGameFrame();
+        const int last = frame + c.lead;
+        const int count = c.lead >= 0 ? c.lead + 1 : 1;
+        SendUsercmdsOn(otherChannel, last, count, std::nullopt, 77);
+        Pump();
+        ASSERT_EQ(server->GetSlot(other).gameFrame, last);
+        const std::vector<userCommand_t> relayed = RelayedInASnapshot();
+        EXPECT_EQ(relayed.size(), c.relayed);
+        for (size_t k = 0; c.lead >= 0 && k < relayed.size(); ++k) {
+            EXPECT_EQ(relayed[k].forwardmove, 77) << k;
+            EXPECT_EQ(relayed[k].gameTime, (frame + static_cast<int>(k)) * 16) << "the command of frame " << k;
+        }
+        server->RunFrame();
+    }
+}
+
+// A command message with no commands carries only the client's prediction time.
+TEST_F(NetworkServerFrameTest, AUsercmdMessageWithNoCommandsSetsOnlyThePrediction) {
+    SendUsercmds(server->GetGameFrame(), 2, std::nullopt, 40);
+    server->RunFrame();
+    const int frame = server->GetSlot(slot).gameFrame;
+    const int time = server->GetSlot(slot).gameTime;
+    const int inputTime = server->GetSlot(slot).lastInputTime;
+    ASSERT_EQ(server->GetUserCmd(frame, slot).forwardmove, 40);
+    const int ahead = server->GetUserCmd(frame + 5, slot).forwardmove;
+    SendUsercmdsOn(channel, frame + 5, 0, std::nullopt, 90, 333);
+    Pump();
+    const serverClientSlot_t& after = server->GetSlot(slot);
+    EXPECT_EQ(after.clientPrediction, 333);
+    EXPECT_EQ(after.gameFrame, frame);
+    EXPECT_EQ(after.gameTime, time);
+    EXPECT_EQ(after.lastInputTime, inputTime);
+    EXPECT_EQ(server->GetUserCmd(frame, slot).forwardmove, 40);
+    EXPECT_EQ(server->GetUserCmd(frame + 5, slot).forwardmove, ahead) << "no command was stored";
 }
 
 }  // namespace

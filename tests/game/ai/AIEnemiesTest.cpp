@@ -248,4 +248,44 @@ TEST_F(AIEnemies, LocatingTheEnemyDuringAChaseKeepsTheChaseGoing) {
     EXPECT_LT(after, before - 50.0f) << "it walks on after locating its enemy";
 }
 
+// Recording the enemy moves a chase's destination to the floor under it and
+// says whether it is reachable; an enemy with no floor within 64 units ends
+// the recording with the chase marked unreachable, and only a chase is told so.
+TEST_F(AIEnemies, RecordingTheEnemyPutsAChaseOnTheFloorUnderItOrMarksItUnreachable) {
+    zkAI* ai = SpawnAI(zkVec3(-300, 0, 1));
+    zkActor* foe = SpawnTarget(zkVec3(-100, 50, 1), {{"team", "0"}});
+    Frames(3);
+    ai->SetEnemy(foe);
+    ASSERT_TRUE(ai->MoveToEnemy());
+    foe->GetPhysics()->SetOrigin(zkVec3(-50, -80, 20));
+    ai->AI_DEST_UNREACHABLE.Set(true);
+    ai->AI_ENEMY_REACHABLE.Set(false);
+    ai->RecordEnemyPosition();
+    EXPECT_EQ(ai->visibleEnemyPos, zkVec3(-50, -80, 20));
+    EXPECT_TRUE(ai->AI_ENEMY_REACHABLE.Get());
+    EXPECT_FALSE(ai->AI_DEST_UNREACHABLE.Get());
+    EXPECT_TRUE(ai->move.destination.Compare(zkVec3(-50, -80, 0), 0.5f)) << ai->move.destination.ToString(2);
+    EXPECT_EQ(ai->move.destination, ai->visibleReachableEnemyPos);
+    EXPECT_EQ(ai->move.goalAreaNum, ai->PointReachableAreaNum(zkVec3(-50, -80, 20), 1.0f));
+    EXPECT_NE(ai->move.goalAreaNum, 0);
+
+    const zkVec3 chased = ai->move.destination;
+    foe->GetPhysics()->SetOrigin(zkVec3(60, -80, 200));
+    ai->RecordEnemyPosition();
+    EXPECT_EQ(ai->visibleEnemyPos, zkVec3(60, -80, 200)) << "seen where it is";
+    EXPECT_TRUE(ai->AI_DEST_UNREACHABLE.Get()) << "no floor within 64 units";
+    EXPECT_EQ(ai->move.destination, chased) << "the chase keeps its last destination";
+
+    ai->StopMove(MOVERESULT_DONE);
+    ai->AI_DEST_UNREACHABLE.Set(false);
+    ai->RecordEnemyPosition();
+    EXPECT_FALSE(ai->AI_DEST_UNREACHABLE.Get()) << "only a chase is marked";
+
+    ai->ClearEnemy();
+    foe->GetPhysics()->SetOrigin(zkVec3(-50, -80, 20));
+    ai->RecordEnemyPosition();
+    EXPECT_EQ(ai->visibleEnemyPos, zkVec3(60, -80, 200)) << "nothing without an enemy";
+}
+
 }  // namespace
+

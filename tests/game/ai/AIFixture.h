@@ -68,7 +68,8 @@ inline const char* const AI_WALKER_MODEL_DEF =
     "{ mesh models/walker.md5mesh"
     " anim ik_pose models/walker_still.md5anim anim af_pose models/walker_still.md5anim"
     " anim idle models/walker_still.md5anim anim walk models/ai_walk.md5anim"
-    " anim hold models/walker_still.md5anim { ai_no_turn } }";
+    " anim hold models/walker_still.md5anim { ai_no_turn }"
+    " anim turn models/walker_still.md5anim { anim_turn } }";
 
 // Units the walk carries the body per second.
 constexpr float WALK_SPEED = 192.0f;
@@ -170,8 +171,13 @@ protected:
     }
 
     zkActor* SpawnTarget(const zkVec3& at, const Keys& extra = {}) {
+        return static_cast<zkActor*>(SpawnOfDef("test_target", at, extra));
+    }
+
+    // An entity of the definition at the point, named apart from the others; extra keys override the definition's.
+    zkEntity* SpawnOfDef(const char* classname, const zkVec3& at, const Keys& extra = {}) {
         zkDict args;
-        args.Set("classname", "test_target");
+        args.Set("classname", classname);
         args.Set("name", ("target" + std::to_string(spawned++)).c_str());
         args.Set("origin", at.ToString());
         for (const auto& [key, value] : extra) {
@@ -179,7 +185,7 @@ protected:
         }
         zkEntity* ent = nullptr;
         EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
-        return static_cast<zkActor*>(ent);
+        return ent;
     }
 
     // Plays the walker's walk on every channel from now on.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "game/actors/AFEntity.h"
 #include "tests/game/ai/AICombatFixture.h"
 
 namespace {
@@ -98,4 +99,58 @@ TEST_F(AILook, ADeadAILeavesItsHeadWhereItWas) {
     EXPECT_EQ(ai->eyeAngles, zkAngles(0, 0, 0));
 }
 
+// The joint modifier of the joint among the animator's, null when it has none.
+const jointMod_t* ModOf(const zkAnimator& animator, int joint) {
+    for (int i = 0; i < animator.JointMods().Num(); i++) {
+        if (animator.JointMods()[i]->jointnum == joint) {
+            return animator.JointMods()[i];
+        }
+    }
+    return nullptr;
+}
+
+// With a separate head the eyes are the head's joints: each is placed, in the
+// head's frame, 64 units ahead of the eye and "eye_horizontal_offset" to its
+// side; the body's skeleton gets no eye modifier.
+TEST_F(AILook, WithAHeadTheEyeJointsOfTheHeadAreSetAheadOfTheEyeInTheHeadsFrame) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 90.0f,
+                               {{"model_head", "ai_gunner"},
+                                {"head_joint", "head"},
+                                {"bone_leftEye", "eye"},
+                                {"bone_rightEye", "foot1"},
+                                {"eye_horizontal_offset", "-8"}});
+    zkAFAttachment* head = ai->GetHeadEntity();
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(ai->LeftEyeJoint(), -1);
+    ASSERT_TRUE(ai->AllowEyeFocus());
+    Frame();
+    ai->lookTargetEntity = 0;
+    ai->lookUntilTime = 0;
+    ai->headAngles = zkAngles(0, 0, 0);
+    ai->eyeAngles = zkAngles(0, 0, 0);
+    ai->UpdateJointControllers();
+    ASSERT_NEAR(ai->headAngles.yaw, 0.0f, 1e-3f) << "straight ahead";
+    ASSERT_NEAR(ai->headAngles.pitch, 0.0f, 1e-3f);
+
+    const zkVec3 eye = ai->GetEyePosition();
+    const zkVec3 forward(0, 1, 0);
+    const zkVec3 left(-1, 0, 0);
+    const struct {
+        const char* joint;
+        zkVec3 expected;
+    } eyes[] = {{"eye", eye + forward * 64.0f + left * -8.0f}, {"foot1", eye + forward * 64.0f - left * -8.0f}};
+    for (const auto& e : eyes) {
+        SCOPED_TRACE(e.joint);
+        const int joint = head->animator.GetJointHandle(e.joint);
+        const jointMod_t* mod = ModOf(head->animator, joint);
+        ASSERT_NE(mod, nullptr) << "on the head's skeleton";
+        EXPECT_EQ(mod->transform_pos, JOINTMOD_WORLD_OVERRIDE);
+        const zkVec3 world = head->GetPhysics()->GetOrigin() + mod->pos * head->GetPhysics()->GetAxis();
+        EXPECT_TRUE(world.Compare(e.expected, 0.05f)) << world.ToString(2) << " for " << e.expected.ToString(2);
+        const jointMod_t* bodyMod = ModOf(ai->animator, ai->animator.GetJointHandle(e.joint));
+        EXPECT_TRUE(bodyMod == nullptr || bodyMod->transform_pos != JOINTMOD_WORLD_OVERRIDE) << "not on the body's";
+    }
+}
+
 }  // namespace
+

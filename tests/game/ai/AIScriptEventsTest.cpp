@@ -7,6 +7,7 @@
 #include "baselib/file/File_Memory.h"
 #include "game/world/PlayerStart.h"
 #include "game/ai/CombatNode.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/script/Program.h"
 #include "tests/game/ai/AICombatFixture.h"
 
@@ -767,6 +768,246 @@ TEST_F(AIRandomPath, TheAIAnswersThePathCornersEventWithThePathCornersPick) {
     Call(lonely, "randomPath");
     EXPECT_EQ(ReturnedEntity(), 0) << "no path corner among the targets";
     EXPECT_EQ(gameLocal.random, before);
+}
+
+}  // namespace
+
+namespace {
+
+const char* const ANSWER_DEFS = R"(
+entityDef thrown_crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" "gravity" "0" "mins" "-4 -4 -4" "maxs" "4 4 4" }
+entityDef bound_plain { "spawnclass" "zkEntity" }
+)";
+
+// The answers of the search, reach, jump, melee and throw events.
+class AIEventAnswers : public AIScriptEvents {
+protected:
+    void SetUp() override {
+        AIScriptEvents::SetUp();
+        decls.AddDefinitions(ANSWER_DEFS);
+    }
+
+    static int Number(const zkEntity* ent) { return ent->entityNumber + 1; }
+
+    // "getJumpVelocity" takes three arguments, which only the argument list passes.
+    static zkVec3 JumpVelocity(zkEntity* ai, const zkVec3& target, float speed, float maxHeight) {
+        const zkEventArg args[] = {zkEventArg(&target), zkEventArg(speed), zkEventArg(maxHeight)};
+        ai->ProcessEventArgs(zkEventDef::FindEvent("getJumpVelocity"), 3, args);
+        return ReturnedVector();
+    }
+
+    static zkVec3 ReturnedVector() {
+        const float* v = gameLocal.program.GetReturnDef()->value.floatPtr;
+        return zkVec3(v[0], v[1], v[2]);
+    }
+
+    // A combat node facing the yaw whose wedge reaches from the node out to `max`.
+    zkEntity* SpawnNode(const char* name, const zkVec3& at, float yaw, float max, bool on = true) {
+        return SpawnOfDef("ai_combat_node", at,
+                       {{"name", name},
+                        {"angle", std::to_string(yaw)},
+                        {"max", std::to_string(max)},
+                        {"height", "200"},
+                        {"start_off", on ? "0" : "1"}});
+    }
+
+    void Toggle(zkEntity* node) const { Call(node, "activate", static_cast<const zkEntity*>(node)); }
+};
+
+// "findEnemy" takes the first slot, "findEnemyAI" the nearest; both skip the
+// dead, the hidden and friends, and the field of view narrows both. Each
+// enemy stands clear of the lines of sight to the others.
+TEST_F(AIEventAnswers, TheEnemySearchesTakeTheFirstSlotOrTheNearest) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    AIProbe* behindFar = SpawnFighter(zkVec3(-600, 150, 1), 0.0f, {{"team", "0"}});
+    AIProbe* ahead = SpawnFighter(zkVec3(300, 60, 1), 180.0f, {{"team", "0"}});
+    AIProbe* behindNear = SpawnFighter(zkVec3(-200, -60, 1), 0.0f, {{"team", "0"}});
+    AIProbe* dead = SpawnFighter(zkVec3(100, -60, 1), 180.0f, {{"team", "0"}});
+    AIProbe* hidden = SpawnFighter(zkVec3(120, -150, 1), 180.0f, {{"team", "0"}});
+    SpawnFighter(zkVec3(60, 150, 1), 180.0f, {{"team", "1"}});
+    Frame();
+    dead->health = 0;
+    hidden->Hide();
+    ASSERT_LT(behindFar->entityNumber, ahead->entityNumber);
+
+    Call(ai, "findEnemy", 0);
+    EXPECT_EQ(ReturnedEntity(), 0) << "no player watches the AI";
+    WatchedFromOneArea watched(ai);
+    Call(ai, "findEnemy", 0);
+    EXPECT_EQ(ReturnedEntity(), Number(behindFar)) << "the lowest slot, however far";
+    Call(ai, "findEnemy", 1);
+    EXPECT_EQ(ReturnedEntity(), Number(ahead)) << "the lowest slot in the field of view";
+    Call(ai, "findEnemyAI", 0);
+    EXPECT_EQ(ReturnedEntity(), Number(behindNear)) << "the nearest";
+    Call(ai, "findEnemyAI", 1);
+    EXPECT_EQ(ReturnedEntity(), Number(ahead)) << "the nearest in the field of view";
+    for (AIProbe* enemy : {behindFar, ahead, behindNear}) {
+        enemy->health = 0;
+    }
+    Call(ai, "findEnemyAI", 0);
+    EXPECT_EQ(ReturnedEntity(), 0) << "the dead, the hidden and friends are never found";
+    Call(ai, "findEnemy", 0);
+    EXPECT_EQ(ReturnedEntity(), 0);
+}
+
+// The first living enemy by slot that stands in the wedge of an enabled combat
+// node among the AI's targets.
+TEST_F(AIEventAnswers, TheCombatNodeSearchFindsTheFirstEnemyInAnEnabledNodesWedge) {
+    SpawnNode("node_off", zkVec3(100, 0, 1), 0.0f, 400.0f, false);
+    SpawnNode("node_on", zkVec3(500, 0, 1), 0.0f, 250.0f);
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"target", "node_off"}, {"target1", "node_on"}});
+    AIProbe* inTheOffNode = SpawnFighter(zkVec3(300, 0, 1), 180.0f, {{"team", "0"}});
+    AIProbe* inTheOnNode = SpawnFighter(zkVec3(700, 0, 1), 180.0f, {{"team", "0"}});
+    Frame();
+    ASSERT_EQ(ai->targets.Num(), 2);
+    Call(ai, "findEnemyInCombatNodes");
+    EXPECT_EQ(ReturnedEntity(), 0) << "no player watches the AI";
+    WatchedFromOneArea watched(ai);
+    Call(ai, "findEnemyInCombatNodes");
+    EXPECT_EQ(ReturnedEntity(), Number(inTheOnNode)) << "the disabled node's enemy comes first by slot";
+    Toggle(gameLocal.FindEntity("node_off"));
+    Call(ai, "findEnemyInCombatNodes");
+    EXPECT_EQ(ReturnedEntity(), Number(inTheOffNode)) << "switched on, the node's enemy has the lower slot";
+    inTheOffNode->health = 0;
+    inTheOnNode->health = 0;
+    Call(ai, "findEnemyInCombatNodes");
+    EXPECT_EQ(ReturnedEntity(), 0) << "only living enemies";
+}
+
+// The nearest enabled node whose wedge holds the enemy's last seen position,
+// and only one nearer to the AI than that position.
+TEST_F(AIEventAnswers, TheCombatNodeIsTheNearestHoldingTheEnemyAndNearerThanIt) {
+    zkEntity* far = SpawnNode("far", zkVec3(300, 50, 1), 0.0f, 300.0f);
+    zkEntity* near = SpawnNode("near", zkVec3(150, -30, 1), 0.0f, 300.0f);
+    zkEntity* off = SpawnNode("off", zkVec3(100, 0, 1), 0.0f, 400.0f, false);
+    SpawnNode("beyond", zkVec3(600, 0, 1), 180.0f, 300.0f);
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f,
+                               {{"target", "far"}, {"target1", "near"}, {"target2", "off"}, {"target3", "beyond"}});
+    AIProbe* enemy = SpawnFighter(zkVec3(400, 0, 1), 180.0f, {{"team", "0"}});
+    Frame();
+    ASSERT_EQ(ai->targets.Num(), 4);
+    Call(ai, "getCombatNode");
+    EXPECT_EQ(ReturnedEntity(), 0) << "no enemy";
+    ai->SetEnemy(enemy);
+    ai->visibleEnemyPos = enemy->GetPhysics()->GetOrigin();
+    ai->AI_ENEMY_VISIBLE.Set(true);
+    const struct {
+        zkEntity* toggled;
+        zkEntity* expected;
+    } steps[] = {{nullptr, near}, {near, far}, {far, nullptr}, {off, off}};
+    for (const auto& step : steps) {
+        if (step.toggled != nullptr) {
+            Toggle(step.toggled);
+        }
+        SCOPED_TRACE(step.toggled != nullptr ? step.toggled->GetName() : "none toggled");
+        Call(ai, "getCombatNode");
+        EXPECT_EQ(ReturnedEntity(), step.expected != nullptr ? Number(step.expected) : 0);
+    }
+}
+
+TEST_F(AIEventAnswers, TheClosestReachableEnemyOfAnEntityIsItsNearestVisibleHunter) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    zkActor* hunted = SpawnTarget(zkVec3(0, 400, 1), {{"team", "0"}});
+    AIProbe* farHunter = SpawnFighter(zkVec3(-500, 0, 1));
+    AIProbe* nearHunter = SpawnFighter(zkVec3(200, 0, 1));
+    zkEntity* plain = SpawnOfDef("bound_plain", zkVec3(0, -200, 1));
+    Frame();
+    farHunter->SetEnemy(hunted);
+    nearHunter->SetEnemy(hunted);
+    Call(ai, "closestReachableEnemyOfEntity", EntityOrNull(hunted));
+    EXPECT_EQ(ReturnedEntity(), Number(nearHunter));
+    nearHunter->Hide();
+    Call(ai, "closestReachableEnemyOfEntity", EntityOrNull(hunted));
+    EXPECT_EQ(ReturnedEntity(), Number(farHunter)) << "the hidden one is passed over";
+    TestHost().common.Clear();
+    Call(ai, "closestReachableEnemyOfEntity", EntityOrNull(plain));
+    EXPECT_EQ(ReturnedEntity(), 0);
+    EXPECT_TRUE(Warned(std::string("Entity '") + plain->GetName() + "' is not an AI character or player"));
+}
+
+// The strike runs from the eye down to the joint: an actor whose box that line
+// enters takes the damage (here one sunk below the floor up to the AI's knees).
+TEST_F(AIEventAnswers, AMeleeAttackToAJointHurtsTheActorOnTheLineFromTheEye) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    Frame();
+    zkVec3 foot;
+    zkMat3 footAxis;
+    ASSERT_TRUE(ai->GetJointWorldTransformAt(ai->animator.GetJointHandle("foot1"), gameLocal.time, foot, footAxis));
+    ASSERT_LT(foot.z, ai->GetEyePosition().z - 20.0f);
+    Call(ai, "meleeAttackToJoint", "foot1", "damage_1");
+    EXPECT_FLOAT_EQ(Returned(), 0.0f) << "the AI's own body is passed";
+    zkActor* victim = SpawnVictim(zkVec3(0, 0, foot.z + 10.0f - 72.0f));
+    const int health = victim->health;
+    Frame();
+    Call(ai, "meleeAttackToJoint", "foot1", "damage_1");
+    EXPECT_FLOAT_EQ(Returned(), 1.0f);
+    EXPECT_EQ(victim->health, health - 1) << "damage_1's damage";
+    TestHost().common.Clear();
+    Call(ai, "meleeAttackToJoint", "no_joint", "damage_1");
+    EXPECT_TRUE(Warned(std::string("Unknown joint 'no_joint' on ") + ai->GetName()));
+}
+
+TEST_F(AIEventAnswers, TheJumpVelocityIsTheFoundDirectionAtTheSpeed) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    AIProbe* enemy = SpawnFighter(zkVec3(500, 0, 1), 180.0f, {{"team", "0"}});
+    Frame();
+    const zkVec3 target(300, 0, 1);
+    EXPECT_TRUE(JumpVelocity(ai, target, 600.0f, 200.0f) == vec3Zero) << "no enemy";
+    ai->SetEnemy(enemy);
+    const zkVec3 jump = JumpVelocity(ai, target, 600.0f, 200.0f);
+    EXPECT_NEAR(jump.Length(), 600.0f, 0.5f);
+    EXPECT_GT(jump.x, 0.0f);
+    EXPECT_GT(jump.z, 0.0f);
+    EXPECT_NEAR(jump.y, 0.0f, 1e-3f);
+    EXPECT_TRUE(JumpVelocity(ai, target, 100.0f, 200.0f) == vec3Zero) << "too slow to get there";
+    TestHost().common.Clear();
+    EXPECT_TRUE(JumpVelocity(ai, target, 0.0f, 200.0f) == vec3Zero);
+    EXPECT_TRUE(Warned("Invalid speed.  speed must be > 0."));
+}
+
+TEST_F(AIEventAnswers, ReachIsAPathOverTheFloorToThePlaceTheEntityOrTheEnemy) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    AIProbe* enemy = SpawnFighter(zkVec3(500, 300, 1), 180.0f, {{"team", "0"}});
+    Frame();
+    const zkVec3 inside(400, -300, 1);
+    const zkVec3 outside(5000, 0, 1);
+    Call(ai, "canReachPosition", &inside);
+    EXPECT_FLOAT_EQ(Returned(), 1.0f);
+    Call(ai, "canReachPosition", &outside);
+    EXPECT_FLOAT_EQ(Returned(), 0.0f) << "off the navigation areas";
+    Call(ai, "canReachEntity", EntityOrNull(nullptr));
+    EXPECT_FLOAT_EQ(Returned(), 0.0f);
+    Call(ai, "canReachEntity", EntityOrNull(enemy));
+    EXPECT_FLOAT_EQ(Returned(), 1.0f);
+    Call(ai, "canReachEnemy");
+    EXPECT_FLOAT_EQ(Returned(), 0.0f) << "no enemy";
+    ai->SetEnemy(enemy);
+    Call(ai, "canReachEnemy");
+    EXPECT_FLOAT_EQ(Returned(), 1.0f);
+}
+
+// Only a moveable bound straight to the AI is thrown; its owner goes 200 ms later.
+TEST_F(AIEventAnswers, ThrowingLetsGoOfTheMoveableBoundToTheAIAndItsOwnerLater) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    zkEntity* plain = SpawnOfDef("bound_plain", zkVec3(0, 0, 40));
+    zkEntity* held = SpawnOfDef("thrown_crate", zkVec3(20, 0, 40));
+    zkEntity* grandchild = SpawnOfDef("thrown_crate", zkVec3(0, 20, 40));
+    Frame();
+    Call(ai, "throwMoveable");
+    plain->Bind(ai, true);
+    grandchild->Bind(plain, true);
+    held->Bind(ai, true);
+    Call(held, "setOwner", static_cast<const zkEntity*>(ai));
+    Call(ai, "throwMoveable");
+    EXPECT_EQ(held->GetBindMaster(), nullptr);
+    EXPECT_EQ(plain->GetBindMaster(), ai) << "not a moveable";
+    EXPECT_EQ(grandchild->GetBindMaster(), plain) << "not bound to the AI itself";
+    Frames(11);
+    EXPECT_EQ(held->GetPhysics()->GetClipModel()->GetOwner(), ai) << "176 ms on";
+    Frames(2);
+    EXPECT_EQ(held->GetPhysics()->GetClipModel()->GetOwner(), nullptr) << "208 ms on";
+    Call(ai, "throwAF");
+    EXPECT_EQ(plain->GetBindMaster(), ai) << "no figure to throw";
 }
 
 }  // namespace

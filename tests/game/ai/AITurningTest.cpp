@@ -138,6 +138,49 @@ TEST_F(AITurning, AnAnimationThatForbidsTurningFreezesTheYaw) {
     EXPECT_GT(ai->currentYaw, 0.0f);
 }
 
+// While "animTurn" holds an angle and the legs play an "anim_turn" animation,
+// the yaw is the animation's own rotation from where the turn began (the
+// still animation has none) and the first synced weight gives way to the
+// turn; angle 0 hands the yaw back to the rate turn with the weights reset.
+TEST_F(AITurning, AnAnimationTurnTakesTheYawFromTheAnimationUntilItIsSwitchedOff) {
+    zkAnimState& legs = ai->ChannelState(ANIMCHANNEL_LEGS);
+    legs.Enable(0);
+    legs.CycleAnim(ai->animator.GetAnim("turn"));
+    ai->currentYaw = 30.0f;
+    ai->TurnTowardYaw(120.0f);
+    const zkEventDef* animTurn = zkEventDef::FindEvent("animTurn");
+    ai->turnVelocity = 50.0f;
+    ai->ProcessEvent(animTurn, 45.0f);
+    EXPECT_FLOAT_EQ(ai->animTurnAngles, 45.0f);
+    EXPECT_FLOAT_EQ(ai->animTurnYaw, 30.0f);
+    EXPECT_FLOAT_EQ(ai->animTurnAmount, 45.0f) << "the smaller of the angle and the 90 degrees to go";
+    EXPECT_FLOAT_EQ(ai->turnVelocity, 0.0f);
+    for (int i = 0; i < 10; i++) {
+        ai->Turn();
+    }
+    EXPECT_FLOAT_EQ(ai->currentYaw, 30.0f) << "the still animation turns nothing";
+    EXPECT_FLOAT_EQ(ai->animator.CurrentAnim(ANIMCHANNEL_LEGS)->animWeights[0], 0.0f) << "1 - 45 / 45";
+    EXPECT_TRUE(ai->GetViewAxis()[0].Compare(zkAngles(0, 30, 0).ToForward(), 1e-5f));
+
+    ai->TurnTowardYaw(50.0f);
+    ai->ProcessEvent(animTurn, 60.0f);
+    EXPECT_FLOAT_EQ(ai->animTurnAmount, 20.0f) << "only the 20 degrees to go";
+    ai->Turn();
+    EXPECT_NEAR(ai->animator.CurrentAnim(ANIMCHANNEL_LEGS)->animWeights[0], 1.0f - 20.0f / 60.0f, 1e-6f);
+
+    ai->ProcessEvent(animTurn, 0.0f);
+    EXPECT_FLOAT_EQ(ai->animTurnAmount, 0.0f);
+    EXPECT_FLOAT_EQ(ai->animator.CurrentAnim(ANIMCHANNEL_LEGS)->animWeights[0], 1.0f);
+    ai->Turn();
+    EXPECT_GT(ai->currentYaw, 30.0f) << "the rate turn again";
+
+    ai->ProcessEvent(animTurn, 45.0f);
+    legs.CycleAnim(ai->animator.GetAnim("idle"));
+    const float before = ai->currentYaw;
+    ai->Turn();
+    EXPECT_GT(ai->currentYaw, before) << "an animation without the flag turns by the rate";
+}
+
 TEST_F(AITurning, AFlyersSpeedEasesTowardTheMoveSpeedAndNeverGoesBelowZero) {
     ai->move.speed = 0.0f;
     zkVec3 vel(30, 40, 0);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "game/GameCVars.h"
+#include "game/commands/SpawnCommands.h"
+#include "game/props/Moveable.h"
 #include "game/specific/doors/GameForceField.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/physics/MoverFixture.h"
@@ -67,4 +69,32 @@ TEST_F(ForceFieldHits, AShuttleFieldHitTriggersItsCollideTargetsOncePerEffect) {
     EXPECT_EQ(mapLogicActivations[0], "alarm by shuttle");
 }
 
+// Switching off wakes the bodies resting on the field or within a tenth of its
+// radius of it, and leaves those farther away asleep.
+TEST_F(ForceFieldHits, SwitchingOffWakesTheBodiesRestingOnOrJustBesideTheField) {
+    auto* field = Spawn<wqForceField>({{"name", "field"}, {"mins", "-32 -4 0"}, {"maxs", "32 4 64"},
+                                       {"deactivationRate", "100"}, {"neverDormant", "1"}});
+    const auto crate = [](const char* name, const char* origin) {
+        return Spawn<zkMoveable>({{"name", name}, {"clipmodel", "models/test_box8"}, {"nodrop", "1"},
+                                  {"origin", origin}, {"neverDormant", "1"}});
+    };
+    // The field's radius is 71.7: its bounds grow by 7.2 on every side.
+    zkMoveable* onTop = crate("on_top", "0 0 72");
+    zkMoveable* beside = crate("beside", "0 15 72");
+    zkMoveable* away = crate("away", "0 60 72");
+    Frame();
+    for (zkMoveable* body : {onTop, beside, away}) {
+        ASSERT_TRUE(body->GetPhysics()->IsAtRest()) << body->GetName();
+    }
+    field->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    for (int i = 0; i < 5 && field->GetState() != wqForceField::OFF; i++) {
+        Frame();
+    }
+    ASSERT_EQ(field->GetState(), wqForceField::OFF);
+    EXPECT_FALSE(onTop->GetPhysics()->IsAtRest());
+    EXPECT_FALSE(beside->GetPhysics()->IsAtRest()) << "within the grown bounds";
+    EXPECT_TRUE(away->GetPhysics()->IsAtRest());
+}
+
 }  // namespace
+

@@ -10,6 +10,8 @@
 #include <limits>
 #include <string>
 
+#include "game/physics/Physics_Parametric.h"
+#include "game/physics/Push.h"
 #include "game/specific/doors/GameMovers.h"
 #include "tests/game/specific/doors/DoorFixture.h"
 
@@ -42,6 +44,24 @@ TEST_F(GameMovers, ANonsolidMoverStaysNonsolidAfterALoad) {
     EXPECT_EQ(back->GetPhysics()->GetContents(), wqMover::NONSOLID_CONTENTS);
     EXPECT_EQ(back->GetPhysics()->GetClipMask(), 0);
     EXPECT_EQ(gameLocal.FindEntity("plain")->GetPhysics()->GetContents(), plainContents);
+    Frame();
+}
+
+// An "unblockable" mover pushes with the flag that lets nothing stop it, also after a load.
+TEST_F(GameMovers, AnUnblockableMoverPushesUnblockablyAlsoAfterALoad) {
+    SpawnMover<wqMover>({{"name", "ram"}, {"unblockable", "1"}});
+    SpawnMover<wqMover>({{"name", "gate"}}, "100 0 0");
+    const auto pushFlags = [](const char* name) {
+        const auto* physics = static_cast<const zkPhysics_Parametric*>(gameLocal.FindEntity(name)->GetPhysics());
+        EXPECT_TRUE(physics->IsPusher()) << name;
+        return physics->GetPushFlags();
+    };
+    EXPECT_EQ(pushFlags("ram"), PUSHFLAG_UNBLOCKABLE);
+    EXPECT_EQ(pushFlags("gate") & PUSHFLAG_UNBLOCKABLE, 0);
+    Frame();
+    ASSERT_EQ(LoadGame(SaveGame()), "") << Output();
+    EXPECT_EQ(pushFlags("ram"), PUSHFLAG_UNBLOCKABLE);
+    EXPECT_EQ(pushFlags("gate") & PUSHFLAG_UNBLOCKABLE, 0);
     Frame();
 }
 

@@ -10,6 +10,8 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/entity/GameEvents.h"
 #include "tests/game/specific/portals/PortalFixture.h"
+#include "tests/game/specific/world/RecordingSound.h"
+#include "tests/game/support/PlayingSound.h"
 
 using portaltest::PortalWorld;
 
@@ -434,3 +436,89 @@ TEST_F(PortalWorld, PortalFrameIsSolid) {
     ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
     EXPECT_EQ(ent->GetPhysics()->GetContents(), CONTENTS_SOLID);
 }
+
+namespace {
+
+// The portals with sound shaders for their keys and an emitter that records what each starts and stops.
+class GlowPortals : public PortalWorld {
+protected:
+    void SetUp() override {
+        PortalWorld::SetUp();
+        shaders.existing = {"portal_open", "portal_loop", "portal_close"};
+        shaders.AddDefinitions(ReadTestData("game/def/test.def"));
+        shaders.AddDefinitions(triggertest::TRIGGER_DEFS);
+        shaders.AddDefinitions(portaltest::PORTAL_DEFS);
+        declManager = &shaders;
+    }
+
+    void TearDown() override {
+        gameSoundWorld = &soundWorld;
+        PortalWorld::TearDown();
+    }
+
+    wqPortal* SpawnSounding(const char* name, const zkVec3& at, bool glow) {
+        return SpawnPortal(name, at,
+                           {{"glowPortal", glow ? "1" : "0"},
+                            {"snd_open", "portal_open"},
+                            {"snd_loop", "portal_loop"},
+                            {"snd_close", "portal_close"},
+                            {"sparkTimeMin", "5"}});
+    }
+
+    static const RecordingEmitter* Emitter(const zkEntity* ent) {
+        return static_cast<const RecordingEmitter*>(ent->GetSoundEmitter());
+    }
+    static std::vector<std::string> Starts(const zkEntity* ent) {
+        return Emitter(ent) != nullptr ? Emitter(ent)->starts : std::vector<std::string>{};
+    }
+
+    SoundShaderDecls shaders;
+    RecordingSoundWorld recording;
+};
+
+// A glow portal sounds its opening, its loop once open and its closing (after
+// stopping the loop), stays awake only while it moves, and without open and
+// close animations finishes each on the next frames; a plain portal is silent.
+TEST_F(GlowPortals, AGlowPortalSoundsEachStageAndStaysAwakeOnlyWhileItMoves) {
+    StartRooms();
+    gameSoundWorld = &recording;
+    wqPortal* glow = SpawnSounding("glow", OriginA(), true);
+    wqPortal* plain = SpawnSounding("plain", OriginB(), false);
+    zkEvent::ServiceEvents();
+    ASSERT_EQ(glow->GetPortalState(), wqPortal::PORTAL_CLOSED);
+    EXPECT_TRUE(Starts(glow).empty());
+
+    for (wqPortal* portal : {glow, plain}) {
+        portal->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    }
+    EXPECT_EQ(glow->GetPortalState(), wqPortal::PORTAL_OPENING);
+    EXPECT_TRUE(glow->entityFlags.neverDormant) << "awake while it opens";
+    EXPECT_EQ(Parm(glow, 7), 0.0f);
+    EXPECT_EQ(Starts(glow), std::vector<std::string>{"portal_open@0/0"});
+    RunFor(32);
+    EXPECT_EQ(glow->GetPortalState(), wqPortal::PORTAL_OPEN) << "no opening animation to wait for";
+    EXPECT_EQ(plain->GetPortalState(), wqPortal::PORTAL_OPENING) << "a plain portal takes 500 ms";
+    EXPECT_FALSE(glow->entityFlags.neverDormant);
+    EXPECT_EQ(Starts(glow), (std::vector<std::string>{"portal_open@0/0", "portal_loop@0/0"}));
+    EXPECT_EQ(zkEvent::NumQueuedEvents(glow, &EV_WqPortalSpark), 1) << "its sparks begin";
+
+    glow->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    EXPECT_EQ(glow->GetPortalState(), wqPortal::PORTAL_CLOSING);
+    EXPECT_TRUE(glow->entityFlags.neverDormant);
+    ASSERT_NE(Emitter(glow), nullptr);
+    EXPECT_NE(std::find(Emitter(glow)->stops.begin(), Emitter(glow)->stops.end(), 0), Emitter(glow)->stops.end())
+        << "the loop is stopped";
+    EXPECT_EQ(Starts(glow).back(), "portal_close@0/0");
+    RunFor(32);
+    EXPECT_EQ(glow->GetPortalState(), wqPortal::PORTAL_CLOSED);
+    EXPECT_TRUE(glow->IsHidden());
+    EXPECT_FALSE(glow->entityFlags.neverDormant);
+    EXPECT_EQ(Parm(glow, 7), 1.0f);
+
+    RunFor(wqPortal::PLAIN_OPEN_MS);
+    EXPECT_EQ(plain->GetPortalState(), wqPortal::PORTAL_OPEN);
+    EXPECT_TRUE(Starts(plain).empty()) << "a plain portal has no sounds";
+}
+
+}  // namespace
+

@@ -131,6 +131,65 @@ TEST_F(RollingProps, ABarrelLyingAcrossTheRampRollsItsModelByTheGroundDistance) 
     EXPECT_TRUE(Near(axis, rolledAxis, 1e-5f));
 }
 
+// A body on the ground that moves by a fixed step each frame and turns its
+// axis by a fixed rotation each frame: a barrel driven along a known path.
+class RollingPath : public zkPhysics_Static {
+public:
+    bool Evaluate(int, int) override {
+        zkPhysics_Static::SetOrigin(GetOrigin() + step, -1);
+        zkPhysics_Static::SetAxis(GetAxis() * turn, -1);
+        return true;
+    }
+    bool IsAtRest() const override { return false; }
+    bool HasGroundContacts() const override { return true; }
+
+    zkVec3 step = vec3Zero;
+    zkMat3 turn = mat3Identity;
+};
+
+// Driven lying across its path, the barrel must look rolled by the distance
+// over its radius, less what the body turned about its long axis itself; a
+// body that turns faster than that adds nothing, and one moving along its
+// long axis rolls nothing. Worked out from the path alone: n frames of a
+// 2-unit step with a turn of t radians a frame give n (2 - 8 t) / 8 radians.
+TEST_F(RollingProps, ABarrelDrivenAlongAKnownPathRollsItsDistanceLessItsOwnTurn) {
+    const struct {
+        const char* what;
+        zkVec3 step;
+        float turnDegrees;
+        float expectedDegrees;
+    } cases[] = {
+        {"across +x, no turn", zkVec3(2, 0, 0), 0.0f, 30 * 2.0f / RADIUS * 180.0f / zkMath::PI},
+        {"across +x, turning 5 degrees", zkVec3(2, 0, 0), 5.0f,
+         30 * (2.0f - RADIUS * 5.0f * zkMath::PI / 180.0f) / RADIUS * 180.0f / zkMath::PI},
+        {"across -x rolls the other way", zkVec3(-2, 0, 0), 0.0f, -30 * 2.0f / RADIUS * 180.0f / zkMath::PI},
+        {"turning faster than it rolls", zkVec3(2, 0, 0), 20.0f, 0.0f},
+        {"along its long axis", zkVec3(0, 2, 0), 0.0f, 0.0f},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Lying with its long axis (row 2) along -y on the flat floor.
+        const std::string name = "driven" + std::to_string(n++);
+        auto* barrel = SpawnProp<wqBarrel>({{"origin", "-60 0 100"}, {"rotation", "1 0 0 0 0 1 0 -1 0"}, {"nodrop", "1"}},
+                                           name.c_str());
+        RollingPath path;
+        path.SetSelf(barrel);
+        path.SetOrigin(zkVec3(-60, 0, 100));
+        path.SetAxis(barrel->GetPhysics()->GetAxis());
+        path.step = c.step;
+        path.turn = zkRotation(vec3Zero, zkVec3(0, -1, 0), c.turnDegrees).ToMat3();
+        zkPhysics* own = barrel->GetPhysics();
+        barrel->SetPhysics(&path);
+        barrel->BecomeActive(THINK_PHYSICS);
+        for (int frame = 0; frame < 30; frame++) {
+            Frame(barrel);
+        }
+        EXPECT_NEAR(barrel->GetAdditionalRotation(), c.expectedDegrees, 0.05f);
+        barrel->SetPhysics(own);
+    }
+}
+
 TEST_F(RollingProps, ABarrelStandingOnItsEndSlidesWithoutRolling) {
     auto* barrel = SpawnProp<wqBarrel>({{"origin", "0 0 -30"}, {"rotation", ON_ITS_END}, {"friction", "0"}, {"nodrop", "1"}}, "upright");
     Push(barrel);

@@ -117,4 +117,58 @@ TEST_F(VehicleGuns, ADeadVehicleHandleGivesNoAmmunitionAndNoRecoil) {
     EXPECT_EQ(gun.GetMuzzleIndex(), 0);
 }
 
+// The shot aims at "offset_gunTarget" raised by the pilot's eye height, in the
+// vehicle's fire frame, and keeps the roll it was given.
+TEST_F(VehicleGuns, TheShotAimsAtTheGunTargetRaisedByThePilotsEyesAndKeepsItsRoll) {
+    StartHall();
+    auto [craft, player] = PlayerCraft();
+    craft->SetAxis(zkAngles(0, 90, 0).ToMat3());
+    wqVehicleFireController* gun = craft->GetFireController();
+    ASSERT_NE(gun, nullptr);
+    const float eye = player->GetEyeHeight();
+    ASSERT_GT(eye, 0.0f);
+    // (100, 0, eye) turned a quarter left lies along +y; the craft fires from its origin.
+    const zkVec3 target = craft->GetPhysics()->GetOrigin() + zkVec3(0, 100, eye);
+    const zkVec3 launch = craft->GetPhysics()->GetOrigin() + zkVec3(10, 0, 0);
+    zkMat3 out;
+    gun->AdjustLaunchAxis(out, launch, zkAngles(0, 0, 20).ToMat3());
+    zkVec3 expected = target - launch;
+    expected.Normalize();
+    EXPECT_TRUE(out[0].Compare(expected, 1e-4f)) << out[0].ToString(4) << " toward " << expected.ToString(4);
+    EXPECT_NEAR(out.ToAngles().roll, 20.0f, 1e-3f);
+}
+
+// The gun's wait, recoil, muzzles and owners come back; the muzzle count starts again.
+TEST_F(VehicleGuns, ASavedGunKeepsItsWaitAndPointsAndStartsAgainAtTheFirstMuzzle) {
+    StartHall();
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100), {{"maxPower", "1000"}});
+    zkAI* monster = SpawnMonster("driver", zkVec3(-200, 0, 1));
+    monster->EnterVehicle(craft);
+    ASSERT_NE(craft->GetFireController(), nullptr);
+    craft->ProcessEvent(&EV_WqFireCannon);
+    const int nextFire = craft->GetFireController()->GetNextFireTime();
+    ASSERT_GT(nextFire, gameLocal.time) << "it fired";
+    ASSERT_EQ(craft->GetFireController()->GetMuzzleIndex(), 1);
+
+    ASSERT_EQ(LoadGame(SaveGame()), "") << Output();
+    auto* back = static_cast<TestCraft*>(gameLocal.FindEntity("craft"));
+    ASSERT_NE(back, nullptr);
+    wqVehicleFireController* gun = back->GetFireController();
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->GetNextFireTime(), nextFire);
+    EXPECT_EQ(gun->GetVehicle(), back);
+    EXPECT_EQ(gun->GetOwner(), gameLocal.FindEntity("driver"));
+    EXPECT_FLOAT_EQ(gun->GetRecoil(), 3.0f);
+    ASSERT_EQ(gun->GetNumMuzzles(), 3);
+    EXPECT_EQ(gun->GetMuzzleIndex(), 0) << "the position is not saved";
+    const int power = back->GetPower();
+    back->ProcessEvent(&EV_WqFireCannon);
+    EXPECT_EQ(back->GetPower(), power) << "still waiting for the saved fire time";
+    RunUntil(nextFire);
+    back->ProcessEvent(&EV_WqFireCannon);
+    EXPECT_EQ(back->GetPower(), power - 10);
+    EXPECT_EQ(gun->GetMuzzleIndex(), 1) << "the second point again";
+}
+
 }  // namespace
+

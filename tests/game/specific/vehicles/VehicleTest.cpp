@@ -14,6 +14,7 @@
 #include "baselib/math/Quat.h"
 #include "framework/DeclManager.h"
 #include "framework/NetworkSystem.h"
+#include "game/multiplayer/MultiplayerGame.h"
 #include "game/net/NetworkState.h"
 #include "tests/game/specific/vehicles/VehicleFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
@@ -633,4 +634,98 @@ TEST_F(Vehicles, BelowItsGibHealthAVehicleBlowsUpAtOnceAboveItAfterItsDelay) {
     EXPECT_FALSE(monster->InVehicle());
 }
 
+TEST_F(Vehicles, AVehicleWithoutNodropFallsToTheFloorAndOneWithItStaysPut) {
+    StartHall();
+    TestCraft* kept = SpawnCraft("kept", zkVec3(0, 0, 100), {{"inactiveGravity", "0 0 -1066"}});
+    TestCraft* dropped =
+        SpawnCraft("dropped", zkVec3(-200, 0, 100), {{"nodrop", "0"}, {"inactiveGravity", "0 0 -1066"}});
+    Frame();
+    EXPECT_FLOAT_EQ(kept->GetPhysics()->GetOrigin().z, 100.0f);
+    EXPECT_TRUE(kept->GetPhysics()->IsAtRest());
+    const zkPhysics* fallen = dropped->GetPhysics();
+    EXPECT_NEAR(fallen->GetOrigin().z, 16.0f, 0.5f) << "its 16-unit half box on the hall's floor";
+    EXPECT_FLOAT_EQ(fallen->GetOrigin().x, -200.0f);
+    RunFor(160);
+    EXPECT_FLOAT_EQ(kept->GetPhysics()->GetOrigin().z, 100.0f) << "still where it was placed";
+}
+
+// In a team game with team damage off, a team mate's shot spares a player's
+// vehicle unless its definition says "noTeam"; anyone else's hurts it.
+TEST_F(Vehicles, InATeamGameATeamMatesShotSparesAPlayersVehicleUnlessTeamDamageIsOn) {
+    StartHall();
+    decls.AddDefinitions("entityDef damage_noteam { \"damage\" \"10\" \"noTeam\" \"1\" }\n");
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
+    wqPlayer* pilot = SpawnPilotPlayer();
+    pilot->EnterVehicle(craft);
+    ASSERT_TRUE(craft->HasPilot());
+    auto* mate = SpawnClass<wqPlayer>({{"name", "mate"}, {"scriptobject", "vehicle_pilot"}, {"spawn_entnum", "1"},
+                                       {"model", "models/player"}, {"team", "0"}, {"bone_hips", "hips"},
+                                       {"bone_chest", "chest"}, {"bone_head", "head"}});
+    auto* rival = SpawnClass<wqPlayer>({{"name", "rival"}, {"scriptobject", "vehicle_pilot"}, {"spawn_entnum", "2"},
+                                        {"model", "models/player"}, {"team", "1"}, {"bone_hips", "hips"},
+                                        {"bone_chest", "chest"}, {"bone_head", "head"}});
+    ASSERT_EQ(mate->GetTeam(), pilot->GetTeam());
+    ASSERT_NE(rival->GetTeam(), pilot->GetTeam());
+    gameLocal.isMultiplayer = true;
+    const struct {
+        const char* what;
+        int gameType;
+        const char* teamDamage;
+        zkEntity* attacker;
+        const char* def;
+        bool hurts;
+    } cases[] = {
+        {"a team mate", zkMultiplayerGame::GAME_TDM, "0", mate, "damage_ten", false},
+        {"a team mate, noTeam", zkMultiplayerGame::GAME_TDM, "0", mate, "damage_noteam", true},
+        {"a team mate, team damage on", zkMultiplayerGame::GAME_TDM, "1", mate, "damage_ten", true},
+        {"a rival", zkMultiplayerGame::GAME_TDM, "0", rival, "damage_ten", true},
+        {"a team mate, deathmatch", zkMultiplayerGame::GAME_DM, "0", mate, "damage_ten", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gameLocal.gameType = c.gameType;
+        gameLocal.serverInfo.Set("si_teamDamage", c.teamDamage);
+        craft->health = 100;
+        pilot->health = 100;
+        craft->Damage(c.attacker, c.attacker, zkVec3(1, 0, 0), c.def, 1.0f, 0);
+        EXPECT_EQ(craft->health, c.hurts ? 90 : 100);
+    }
+    gameLocal.serverInfo.Delete("si_teamDamage");
+    gameLocal.gameType = 0;
+    gameLocal.isMultiplayer = false;
+}
+
+// The death action kills the pilot with its damage, then the death explosion
+// hurts what stands around the vehicle.
+TEST_F(Vehicles, TheDeathExplosionFollowsThePilotsKillAndHurtsWhatIsAround) {
+    StartHall();
+    decls.AddDefinitions("entityDef damage_blast { \"damage\" \"30\" \"radius\" \"300\" }\n");
+    auto [craft, monster] = PilotedByMonster({{"def_deathexplosion", "damage_blast"}});
+    ASSERT_TRUE(craft->HasPilot());
+    zkAI* bystander = SpawnMonster("bystander", zkVec3(150, 0, 1));
+    zkAI* distant = SpawnMonster("distant", zkVec3(-480, 300, 1));
+    Frame();
+    const int bystanderHealth = bystander->health;
+    const int distantHealth = distant->health;
+    craft->health = -60;
+    craft->Killed(nullptr, nullptr, 70, vec3Zero, 0);
+    Frame();
+    EXPECT_FALSE(craft->HasPilot());
+    EXPECT_LE(monster->health, 0) << "the pilot's kill damage";
+    EXPECT_LT(bystander->health, bystanderHealth) << "inside the blast's radius";
+    EXPECT_EQ(distant->health, distantHealth) << "beyond it";
+
+    TestCraft* quiet = SpawnCraft("quiet", zkVec3(200, 200, 100));
+    zkAI* driver = SpawnMonster("driver2", zkVec3(200, 100, 1));
+    driver->EnterVehicle(quiet);
+    ASSERT_TRUE(quiet->HasPilot());
+    const int before = bystander->health;
+    quiet->health = -60;
+    quiet->Killed(nullptr, nullptr, 70, vec3Zero, 0);
+    Frame();
+    EXPECT_FALSE(quiet->HasPilot());
+    EXPECT_EQ(bystander->health, before) << "no explosion without its definition";
+}
+
 }  // namespace
+
