@@ -124,6 +124,12 @@ public:
     void ReleaseTrackingReferences() override;
     int GetMaxHealth() const override { return inventory.maxHealth; }
     void GetAimPosition(zkVec3& out) override { out = GetEyePosition(); }
+    // The drawn model hangs from the view's smoothed place in the gravity frame.
+    void ComputeRenderTransform(zkVec3& origin, zkMat3& axis) override;
+    bool GetVisualOffset(zkVec3& origin, zkMat3& axis) override;
+    // The eye follows the view's smoothed place, so aim and sight traces start where the view is.
+    zkVec3 GetEyeOffset() const override { return cameraInterpolator.GetEyeOffset(); }
+    zkVec3 GetEyePosition() const override { return cameraInterpolator.GetEyePosition(); }
     void ResetGravity() override;
     void Think() override;
     void PresentRenderEntity() override;
@@ -600,6 +606,9 @@ protected:
     void UpdateShadowSuppressionNumbers();
     void ZoomButtonChanged();
     zkAngles SmoothRemoteAngles(const zkAngles& angles);
+    // On a client, whether the model is drawn from the view's smoothed place (an unbound player, once
+    // smoothing starts; this machine's own only once it smooths itself).
+    bool DrawsAtSmoothedView() const;
     void FireHudPulses(zkUserInterface* hudGui);
     void WriteWeaponAmmoKeys(zkUserInterface* hudGui, int weaponNum);
     // False when the current weapon uses no counted ammunition.
