@@ -127,9 +127,10 @@ public:
     // The drawn model hangs from the view's smoothed place in the gravity frame.
     void ComputeRenderTransform(zkVec3& origin, zkMat3& axis) override;
     bool GetVisualOffset(zkVec3& origin, zkMat3& axis) override;
-    // The eye follows the view's smoothed place, so aim and sight traces start where the view is.
-    zkVec3 GetEyeOffset() const override { return cameraInterpolator.GetEyeOffset(); }
-    zkVec3 GetEyePosition() const override { return cameraInterpolator.GetEyePosition(); }
+    // The eye is the first-person view's: the view's smoothed place, raised along the view's up by the eye
+    // height last set, so aim and sight traces start where the player sees from.
+    zkVec3 GetEyeOffset() const override { return GetOrientationVector() * GetEyeHeight(); }
+    zkVec3 GetEyePosition() const override { return cameraInterpolator.GetCurrentPosition() + GetEyeOffset(); }
     void ResetGravity() override;
     void Think() override;
     void PresentRenderEntity() override;

@@ -113,7 +113,7 @@ bool wqPlayer::GetVisualOffset(zkVec3& origin, zkMat3& axis) {
     origin = GetModelOffset();
     zkVec3 masterOrigin;
     zkMat3 masterAxis;
-    if (boundViewLimited && GetMasterPosition(masterOrigin, masterAxis)) {
+    if (boundViewLimited && GetBindMaster() != nullptr && GetMasterPosition(masterOrigin, masterAxis)) {
         axis = masterAxis * physicsObj.GetAxis().Transpose();
     }
     if (!DrawsAtSmoothedView()) {

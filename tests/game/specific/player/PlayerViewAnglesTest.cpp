@@ -283,12 +283,12 @@ TEST_F(GamePlayerViewAngles, AimAndSightStartAtTheViewsSmoothedEye) {
     camera.SetTarget(feet, bodyAxis, player->GetViewHeight(), wqCameraInterpolator::INTERP_FLAG_POSITION);
     camera.Evaluate(0.016f);
     ASSERT_LT(camera.GetCurrentPosition().z, feet.z - 1.0f) << "the view lags below the body";
-    EXPECT_TRUE(player->GetEyePosition().Compare(camera.GetEyePosition(), 1e-4f))
-        << player->GetEyePosition().ToString();
-    EXPECT_TRUE(player->GetEyeOffset().Compare(camera.GetEyeOffset(), 1e-4f));
+    const zkVec3 viewEye = camera.GetCurrentPosition() + camera.GetCurrentUp() * player->GetEyeHeight();
+    EXPECT_TRUE(player->GetEyePosition().Compare(viewEye, 1e-4f)) << player->GetEyePosition().ToString();
+    EXPECT_TRUE(player->GetEyeOffset().Compare(camera.GetCurrentUp() * player->GetEyeHeight(), 1e-4f));
     zkVec3 aim;
     player->GetAimPosition(aim);
-    EXPECT_TRUE(aim.Compare(camera.GetEyePosition(), 1e-4f)) << aim.ToString();
+    EXPECT_TRUE(aim.Compare(viewEye, 1e-4f)) << aim.ToString();
     player->viewBob.Zero();
     player->viewBobAngles.Zero();
     zkVec3 viewOrigin;
