@@ -147,6 +147,10 @@ ZK_ENGINE_OBJECT_ACCESS bool MaterialIsAmbientLight(const zkMaterial* material) 
     return material != nullptr && material->ambientLight;
 }
 
+ZK_ENGINE_OBJECT_ACCESS bool MaterialIsFogLight(const zkMaterial* material) {
+    return material != nullptr && material->fogLight;
+}
+
 ZK_ENGINE_OBJECT_ACCESS void RenderWorldFreeLightDef(zkRenderWorld* world, int handle) {
     world->FreeLightDef(handle);
 }

@@ -90,6 +90,8 @@ zkRenderModel* RenderModelEnsureLoaded(zkRenderModel* model);
 const zkSoundShader* SoundShaderAltSound(const zkSoundShader* shader);
 // Whether a material is an ambient light (the "ambientLight" keyword); false for null.
 bool MaterialIsAmbientLight(const zkMaterial* material);
+// Whether a material is a fog light (the "fogLight" keyword); false for null.
+bool MaterialIsFogLight(const zkMaterial* material);
 // True when the sound shader holds its type's default definition.
 bool SoundShaderIsDefaulted(const zkSoundShader* shader);
 // A beam declaration found through the decl manager, and its beam count.

@@ -72,6 +72,8 @@ zkEntityFx::~zkEntityFx() {
 
 void zkEntityFx::SetOwner(const zkEntity* owner) { ownerHandle = owner != nullptr ? gameLocal.HandleOf(owner) : 0; }
 
+zkEntity* zkEntityFx::GetOwner() const { return gameLocal.EntityForHandle(ownerHandle); }
+
 void zkEntityFx::Spawn() {
     if (g_skipFX.GetBool()) {
         return;

@@ -70,6 +70,8 @@ public:
     const zkList<zkFXLocalAction>& GetLocalActions() const { return localActions; }
     void SetPlayWhenLate(bool on) { playWhenLate = on; }
     void SetOwner(const zkEntity* owner);
+    // The entity whose presence in the local view shows a client's own copy; null when none.
+    zkEntity* GetOwner() const;
 
     static void FadeAction(const fxAction_t& action, zkFXLocalAction& local, int time, int actualStart);
     // A one-shot effect at a point or on an entity; null when effects are off or the name is empty.

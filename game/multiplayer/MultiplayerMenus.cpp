@@ -289,7 +289,7 @@ zkMultiplayerGuis::menuAnswer_t zkMultiplayerGuis::MenuWord(const char* word, co
         CloseMenu();
         return MENU_PASS_ON;
     }
-    common->Printf("zkMultiplayerGuis::HandleGuiCommands: '%s'\tunknown\n", word);
+    common->Printf("zkMultiplayerGame::HandleGuiCommands: '%s'\tunknown\n", word);
     return MENU_GO_ON;
 }
 

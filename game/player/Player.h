@@ -184,6 +184,9 @@ public:
     void ClientPredictionThink() override;
     bool ClientReceiveEvent(int event, int time, zkBitMsg& msg) override;
     void InitActorState() override;
+    // The drawn model's place: on a client other players (and this one, once it smooths itself)
+    // are drawn where a smoothed origin has got to, once a frame, rather than at each snapshot's jump.
+    bool GetVisualOffset(zkVec3& origin, zkMat3& axis) override;
     zkVec3 GetEyePosition() const override;
     void GetEyeTransform(zkVec3& origin, zkMat3& axis) const override;
     void GetAimTargets(const zkVec3& lastSightPos, zkVec3& firstPos, zkVec3& secondPos) override;

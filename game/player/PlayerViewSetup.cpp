@@ -27,6 +27,8 @@ constexpr float FX_FOV_CENTRE = 10.0f;
 constexpr float FX_FOV_SWING = 10.0f;
 constexpr float FX_FOV_PHASE_MS = 2000.0f;
 constexpr float FX_FOV_RATE = 0.01f;
+// Another player who moved this far across in one frame is not smoothed.
+constexpr float SMOOTHING_MAX_STEP = 100.0f;
 // A dead player's eye tilts and rolls.
 constexpr float DEAD_EYE_PITCH = -15.0f;
 constexpr float DEAD_EYE_ROLL = 40.0f;
@@ -84,6 +86,34 @@ void zkPlayer::CalculateFirstPersonView() {
         return;
     }
     GetEyeTransform(firstPersonViewOrigin, firstPersonViewAxis);
+}
+
+bool zkPlayer::GetVisualOffset(zkVec3& origin, zkMat3& axis) {
+    if (zkAFEntity_Base::GetVisualOffset(origin, axis)) {
+        return true;
+    }
+    const bool local = gameLocal.IsLocalClientEntity(this);
+    if (!gameLocal.isClient || gameLocal.frameNumber < smoothedFrame || (local && !selfSmoothing)) {
+        axis = viewAxis;
+        origin = modelOffset;
+        return true;
+    }
+    if (!smoothedOriginUpdated) {
+        zkVec3 drawn = physics->GetOrigin() + modelOffset * (viewAxis * physics->GetAxis());
+        const zkVec2 moved(drawn.x - smoothedOrigin.x, drawn.y - smoothedOrigin.y);
+        // A jump this far is a teleport or a respawn: the model goes there at once.
+        if (moved.LengthSqr() < SMOOTHING_MAX_STEP * SMOOTHING_MAX_STEP) {
+            const float factor = local ? net_clientSelfSmoothing.GetFloat() : gameLocal.clientSmoothingFactor;
+            drawn.x -= moved.x * factor;
+            drawn.y -= moved.y * factor;
+        }
+        smoothedOrigin = drawn;
+        smoothedFrame = gameLocal.frameNumber;
+        smoothedOriginUpdated = true;
+    }
+    axis = zkAngles(0.0f, smoothedAngles.yaw, 0.0f).ToMat3();
+    origin = (smoothedOrigin - physics->GetOrigin()) * axis.Transpose();
+    return true;
 }
 
 zkVec3 zkPlayer::GetEyePosition() const {

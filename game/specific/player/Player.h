@@ -124,6 +124,13 @@ public:
     void ReleaseTrackingReferences() override;
     int GetMaxHealth() const override { return inventory.maxHealth; }
     void GetAimPosition(zkVec3& out) override { out = GetEyePosition(); }
+    // The drawn model hangs from the view's smoothed place in the gravity frame.
+    void ComputeRenderTransform(zkVec3& origin, zkMat3& axis) override;
+    bool GetVisualOffset(zkVec3& origin, zkMat3& axis) override;
+    // The eye is the first-person view's: the view's smoothed place, raised along the view's up by the eye
+    // height last set, so aim and sight traces start where the player sees from.
+    zkVec3 GetEyeOffset() const override { return GetOrientationVector() * GetEyeHeight(); }
+    zkVec3 GetEyePosition() const override { return cameraInterpolator.GetCurrentPosition() + GetEyeOffset(); }
     void ResetGravity() override;
     void Think() override;
     void PresentRenderEntity() override;
@@ -598,6 +605,9 @@ protected:
     void UpdateShadowSuppressionNumbers();
     void ZoomButtonChanged();
     zkAngles SmoothRemoteAngles(const zkAngles& angles);
+    // On a client, whether the model is drawn from the view's smoothed place (an unbound player, once
+    // smoothing starts; this machine's own only once it smooths itself).
+    bool DrawsAtSmoothedView() const;
     void FireHudPulses(zkUserInterface* hudGui);
     void WriteWeaponAmmoKeys(zkUserInterface* hudGui, int weaponNum);
     // False when the current weapon uses no counted ammunition.

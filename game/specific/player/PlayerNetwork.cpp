@@ -409,6 +409,7 @@ void wqPlayer::ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) {
     const float startTime = ReadFloat(msg);
     const float startValue = ReadFloat(msg);
     const float sensitivity = ReadFloat(msg);
+    RenderSystemSetShuttleView(InVehicle());
     // A cut-short or garbled record reads as non-finite floats: it must not reach the view or the mouse.
     if (!AllFinite({duration, endValue, startTime, startValue, sensitivity})) {
         return;

@@ -105,6 +105,50 @@ zkVec3 wqPlayer::OrientPhysicsPoint(const zkVec3& point) const {
     return cameraInterpolator.GetTargetPosition() + point * GetPhysicsOrientation();
 }
 
+// The offset and axis are taken in the physics frame, as the body's own axis is.
+bool wqPlayer::GetVisualOffset(zkVec3& origin, zkMat3& axis) {
+    if (zkAFEntity_Base::GetVisualOffset(origin, axis)) {
+        return true;
+    }
+    axis = viewAxis;
+    origin = GetModelOffset();
+    zkVec3 masterOrigin;
+    zkMat3 masterAxis;
+    if (boundViewLimited && GetBindMaster() != nullptr && GetMasterPosition(masterOrigin, masterAxis)) {
+        axis = masterAxis * physicsObj.GetAxis().Transpose();
+    }
+    if (!DrawsAtSmoothedView()) {
+        return true;
+    }
+    // Once a frame the drawn point is taken from the view's smoothed place; a snapshot's jump of
+    // the physics between frames does not move it.
+    if (!smoothedOriginUpdated) {
+        smoothedOrigin = OrientPoint(GetModelOffset());
+        smoothedFrame = gameLocal.frameNumber;
+        smoothedOriginUpdated = true;
+    }
+    origin = (smoothedOrigin - physicsObj.GetOrigin()) * GetOrientation().Transpose();
+    axis = viewAxis;
+    return true;
+}
+
+bool wqPlayer::DrawsAtSmoothedView() const {
+    return gameLocal.isClient && GetBindMaster() == nullptr && gameLocal.frameNumber >= firstSnapshotFrame &&
+           (!IsLocalPlayer() || selfSmoothing);
+}
+
+// A ragdoll is drawn where its own bodies are.
+void wqPlayer::ComputeRenderTransform(zkVec3& origin, zkMat3& axis) {
+    zkVec3 offset;
+    zkMat3 offsetAxis;
+    if (IsActiveAF() || !GetVisualOffset(offset, offsetAxis)) {
+        zkPlayer::ComputeRenderTransform(origin, axis);
+        return;
+    }
+    axis = offsetAxis * physicsObj.GetAxis();
+    origin = OrientPhysicsPoint(offset);
+}
+
 void wqPlayer::ApplyLocalViewAngles(const zkAngles& angles) {
     localViewAngles = angles;
     zkAngles look = localViewAngles;
@@ -137,6 +181,7 @@ void wqPlayer::UpdateViewAngles() {
         if (!IsLocalPlayer() && gameLocal.frameNumber >= firstSnapshotFrame) {
             angles = SmoothRemoteAngles(angles);
         }
+        smoothedOriginUpdated = false;
     }
     ApplyLocalViewAngles(angles);
 }

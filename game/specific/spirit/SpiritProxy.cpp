@@ -236,12 +236,14 @@ void wqSpiritProxy::Event_SpawnEffect() {
     wqFxInfo info;
     info.SetRemoveWhenDone(false);
     info.SetNormal(jointAxis[1]);
-    info.SetBindFlag(true);
+    info.SetBindEntity(this);
     SpawnFxAndNotify(spawnArgs.GetString("fx_spirit"), jointOrigin, GetPhysics()->GetAxis(), &info, &EV_AssignFx,
                      false);
 }
 
 void wqSpiritProxy::Event_AssignFx(zkEntity* fx) { spiritFx = gameLocal.HandleOf(fx); }
+
+zkEntity* wqSpiritProxy::GetSpiritFx() const { return gameLocal.EntityForHandle(spiritFx); }
 
 void wqSpiritProxy::UpdateTeamIcon() {
     wqPlayer* owner = GetPlayer();

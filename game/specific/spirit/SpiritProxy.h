@@ -74,6 +74,8 @@ public:
     wqPlayer* GetPlayer() const;
     int GetProxyState() const { return proxyState; }
     int GetActivationTime() const { return activationTime; }
+    // The spirit effect spawned on the body; null before it is spawned or once it is gone.
+    zkEntity* GetSpiritFx() const;
     const zkAngles& GetViewAngles() const { return viewAngles; }
     const zkMat3& GetOrientation() const { return orientation; }
     wqPhysics_Player& GetProxyPhysics() { return physicsObj; }

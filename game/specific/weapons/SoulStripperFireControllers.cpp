@@ -111,6 +111,9 @@ void wqBeamBasedFireController::SpawnProjectiles(const zkVec3& origin, const zkM
     }
     if (zkEntity* impact = GetImpactFx(); impact != nullptr && impact->IsType(wqEntityFx::Type)) {
         auto* fx = static_cast<wqEntityFx*>(impact);
+        if (wielder != nullptr) {
+            fx->SetOwner(wielder);
+        }
         fx->SetFxInfo(&info);
         fx->SetEffectOn(true);
         fx->SetOrigin(trace.endpos - axis[0] * IMPACT_PULL_BACK);
@@ -138,7 +141,12 @@ void wqBeamBasedFireController::SpawnProjectiles(const zkVec3& origin, const zkM
 
 void wqBeamBasedFireController::KillBeam() {
     if (zkEntity* impact = GetImpactFx(); impact != nullptr && impact->IsType(wqEntityFx::Type)) {
-        static_cast<wqEntityFx*>(impact)->SetEffectOn(false);
+        auto* fx = static_cast<wqEntityFx*>(impact);
+        fx->SetEffectOn(false);
+        // A client's copy must not switch itself back on by the wielder's visibility.
+        if (gameLocal.isClient) {
+            fx->SetOwner(nullptr);
+        }
     }
     if (wqBeamSystem* shotBeam = GetBeam(); shotBeam != nullptr) {
         shotBeam->Activate(false);

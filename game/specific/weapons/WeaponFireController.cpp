@@ -282,12 +282,12 @@ void wqWeaponFireController::AdjustLaunchAxis(zkMat3& out, const zkVec3& launchP
         aimPoint = aim.endpos;
         distance = aim.fraction * AIM_TRACE_LENGTH;
         if (aim.fraction < 1.0f && (aim.c.contents & wqWeapon::GAME_PORTAL_CONTENTS) != 0) {
-            aimPoint = eye + axis[0] * EYE_TRACE_LENGTH;
+            aimPoint = eye + axis[0] * wqWeapon::EYE_TRACE_LENGTH;
             distance = AIM_TRACE_LENGTH;
         }
     } else {
         aimPoint = eyeTrace.endpos;
-        distance = eyeTrace.fraction * EYE_TRACE_LENGTH;
+        distance = eyeTrace.fraction * wqWeapon::EYE_TRACE_LENGTH;
     }
     zkVec3 dir = aimPoint - launchPoint;
     if (dir.LengthSqr() > 0.0f) {

@@ -1,6 +1,7 @@
 // The soul stripper's canisters (beams and effects seen only by the
 // wielder) and the fading of the world's lights around a leech.
 
+#include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/world/Light.h"
 #include "game/specific/entity/FxInfo.h"
@@ -123,7 +124,7 @@ void wqWeaponSoulStripper::ShowCanisters(bool on) {
     }
 }
 
-// Lights at their own full colour go dark, and only those the leech darkened come back.
+// Lights at their own full colour go dark, and only those the leech darkened come back; fog keeps its colour.
 void wqWeaponSoulStripper::FadeWorldLights(bool fadeIn, float seconds) {
     if (gameLocal.isMultiplayer) {
         return;
@@ -133,6 +134,9 @@ void wqWeaponSoulStripper::FadeWorldLights(bool fadeIn, float seconds) {
             continue;
         }
         auto* light = static_cast<zkLight*>(ent);
+        if (MaterialIsFogLight(light->GetLightParms().lightMaterial)) {
+            continue;
+        }
         zkVec3 color;
         light->GetColorVec3(color);
         zkVec3 own(1.0f, 1.0f, 1.0f);

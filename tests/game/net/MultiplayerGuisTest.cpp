@@ -1,9 +1,10 @@
 // The multiplayer GUIs on recording GUIs: the chat overlay's ten fresh
 // lines and the menu's history of fifty, the scoreboard shown and hidden
 // with the player's request and its warm-up listing, the main menu's vote
-// switches, message mode, and the menu words: typed chat goes to the chat
-// operation as text, "play" takes its channel, key names are quoted, the
-// video words, and the player-model and map lists with the map's picture.
+// switches, message mode, and the menu words: an unknown one is reported,
+// typed chat goes to the chat operation as text, "play" takes its channel,
+// key names are quoted, the video words, and the player-model and map lists
+// with the map's picture.
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,17 @@ TEST_F(MultiplayerGuis, PlayTakesAOneCharacterFirstWordAsItsChannel) {
     sounds.played.clear();
     multiplayerGuis.HandleGuiCommands("play");
     EXPECT_TRUE(sounds.played.empty()) << "the word alone is ignored";
+}
+
+// A word the menus do not know is reported and the rest of the command still runs.
+TEST_F(MultiplayerGuis, AnUnknownMenuWordIsReportedAndTheRestStillRuns) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    sounds.played.clear();
+    EXPECT_STREQ(multiplayerGuis.HandleGuiCommands("frobnicate play 2 snd_click"), "continue");
+    EXPECT_NE(Output().find("zkMultiplayerGame::HandleGuiCommands: 'frobnicate'\tunknown\n"), std::string::npos)
+        << Output();
+    ASSERT_EQ(sounds.played.size(), 1u);
+    EXPECT_EQ(sounds.played[0], "snd_click channel 2");
 }
 
 TEST_F(MultiplayerGuis, KeyNamesAndCommandsFromAMenuAreQuoted) {

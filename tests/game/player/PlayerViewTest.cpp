@@ -1,6 +1,7 @@
 // The player's view: the field of view and its limits, the eye transform,
-// the render view from the eye, the death camera and cameras, cinematics,
-// and the weapon's lag angles and acceleration offset.
+// another player's smoothed drawn origin on a client, the render view from
+// the eye, the death camera and cameras, cinematics, and the weapon's lag
+// angles and acceleration offset.
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,63 @@ TEST_F(PlayerView, TheEyeSitsAtTheViewHeightAndLooksAlongTheViewAngles) {
     player->zkPlayer::GetEyeTransform(origin, axis);
     EXPECT_TRUE(Near(axis, zkAngles(-15.0f, 90.0f, 40.0f).ToMat3())) << "a dead eye tilts and rolls";
     EXPECT_EQ(origin, player->GetEyePosition());
+}
+
+// On a client another player is drawn, and sees, from an origin that follows
+// its physics once a frame, held back across by the smoothing factor; a long
+// move across, and every height change, is taken whole.
+TEST_F(PlayerView, OnAClientAnotherPlayerIsDrawnFromAnOriginSmoothedOnceAFrame) {
+    Frames(2);
+    ASSERT_EQ(player->GetModelOffset(), vec3Zero);
+    const int savedLocal = gameLocal.localClientNum;
+    const float savedFactor = gameLocal.clientSmoothingFactor;
+    gameLocal.isClient = true;
+    gameLocal.localClientNum = 1;
+    gameLocal.clientSmoothingFactor = 0.5f;
+    zkPhysics* physics = player->GetPhysics();
+    physics->SetOrigin(zkVec3(500, 200, 0));
+    player->smoothedOriginUpdated = false;
+    zkVec3 offset;
+    zkMat3 axis;
+    ASSERT_TRUE(player->zkPlayer::GetVisualOffset(offset, axis));
+    EXPECT_EQ(player->smoothedOrigin, zkVec3(500, 200, 0)) << "far from where it was: taken whole";
+    EXPECT_EQ(player->zkPlayer::GetEyePosition(), zkVec3(500, 200, 68)) << "the eye is where the player is";
+    EXPECT_TRUE(offset.Compare(vec3Zero, 1e-4f)) << offset.ToString();
+
+    const struct {
+        const char* name;
+        zkVec3 move;
+        zkVec3 drawn;
+    } cases[] = {
+        {"across, held back by half", zkVec3(10, 0, 0), zkVec3(505, 200, 0)},
+        {"back across", zkVec3(-5, -20, 0), zkVec3(505, 190, 0)},
+        {"up and across: the height whole", zkVec3(0, -10, 30), zkVec3(505, 180, 30)},
+        {"too far to smooth", zkVec3(150, 0, 0), zkVec3(655, 170, 30)},
+    };
+    zkVec3 at = physics->GetOrigin();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zkVec3 before = player->smoothedOrigin;
+        at += c.move;
+        physics->SetOrigin(at);
+        player->zkPlayer::GetVisualOffset(offset, axis);
+        EXPECT_EQ(player->smoothedOrigin, before) << "once a frame";
+        player->smoothedOriginUpdated = false;
+        player->zkPlayer::GetVisualOffset(offset, axis);
+        EXPECT_TRUE(player->smoothedOrigin.Compare(c.drawn, 1e-3f)) << player->smoothedOrigin.ToString();
+        EXPECT_TRUE(offset.Compare(c.drawn - at, 1e-3f)) << "drawn there: " << offset.ToString();
+        EXPECT_EQ(player->smoothedFrame, gameLocal.frameNumber);
+    }
+
+    gameLocal.isClient = false;
+    const zkMat3 facing = zkAngles(0.0f, 30.0f, 0.0f).ToMat3();
+    player->SetViewAxis(facing);
+    player->zkPlayer::GetVisualOffset(offset, axis);
+    EXPECT_EQ(offset, player->GetModelOffset()) << "a server draws the physics";
+    EXPECT_TRUE(Near(axis, facing));
+    gameLocal.localClientNum = savedLocal;
+    gameLocal.clientSmoothingFactor = savedFactor;
+    Frame();
 }
 
 TEST_F(PlayerView, TheRenderViewIsTheEyeWithTheOwnModelHidden) {

@@ -185,7 +185,8 @@ public:
 };
 
 // The fixture's definitions, the gun's model definitions and a sound shader
-// for every name asked, so that the sounds a weapon starts are known by name.
+// for every name asked, so that the sounds a weapon starts are known by name,
+// and the materials a test adds.
 class GunDecls : public animtest::AnimDecls {
 public:
     const zkSoundShader* FindSoundShader(const char* name, bool) override {
@@ -195,6 +196,14 @@ public:
         }
         return reinterpret_cast<const zkSoundShader*>(&decl->decl);
     }
+    // Materials a test made itself, by name; other names find none.
+    const zkMaterial* FindMaterial(const char* name, bool makeDefault) override {
+        animtest::AnimDecls::FindMaterial(name, makeDefault);
+        const auto found = materials.find(name);
+        return found != materials.end() ? found->second : nullptr;
+    }
+
+    std::map<std::string, const zkMaterial*> materials;
 
 private:
     std::map<std::string, std::unique_ptr<NamedDecl>> sounds;

@@ -3,7 +3,8 @@
 // blending and turns the gravity frame and the view to the vehicle's axis;
 // leaving switches them back, faces where the vehicle faces and gives the
 // weapon entity its class name again; starting again switches the vehicle
-// view off and a save made while piloting brings it back.
+// view off, the owner's private record sets it by whether its player pilots,
+// and a save made while piloting brings it back.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "game/specific/player/CameraInterpolator.h"
 #include "renderer/RenderSystem.h"
 #include "tests/game/specific/vehicles/VehicleFixture.h"
+#include "tests/game/support/SnapshotBuffer.h"
 #include "tests/support/NullRenderSystem.h"
 
 namespace {
@@ -182,6 +184,29 @@ TEST_F(PlayerVehicle, LeavingGivesTheWeaponEntityItsClassNameAgain) {
     player->weaponDefName = "vehicle_hand";
     player->ExitVehicle(craft);
     EXPECT_EQ(player->weaponDefName, "testgun");
+}
+
+// The owner's private record sets the vehicle view to whether its player sits in a vehicle.
+TEST_F(PlayerVehicle, TheOwnersPrivateRecordSetsTheVehicleViewByWhetherItPilots) {
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
+    wqPlayer* player = SpawnPilotPlayer();
+    player->EnterVehicle(craft);
+    ASSERT_TRUE(player->InVehicle());
+    SnapshotBuffer piloting;
+    player->WritePlayerStateToSnapshot(piloting.Writing());
+    recorder.shuttleView = false;
+    player->ReadPlayerStateFromSnapshot(piloting.Reading());
+    EXPECT_TRUE(recorder.shuttleView) << "in the vehicle";
+
+    player->ExitVehicle(craft);
+    ASSERT_FALSE(player->InVehicle());
+    SnapshotBuffer walking;
+    player->WritePlayerStateToSnapshot(walking.Writing());
+    recorder.shuttleView = true;
+    player->ReadPlayerStateFromSnapshot(walking.Reading());
+    EXPECT_FALSE(recorder.shuttleView) << "out of it";
+    Frame();
+    EXPECT_FALSE(player->InVehicle());
 }
 
 TEST_F(PlayerVehicle, ASaveMadeWhilePilotingBringsTheVehicleViewBack) {

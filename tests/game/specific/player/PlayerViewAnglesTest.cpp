@@ -1,6 +1,7 @@
 // The game player's gravity-frame view: orientation changes, teleports into
 // a new frame, view angles from the command (mouse-look, centring, limits),
-// the bob and landing dip, and the field of view's rules.
+// the bob and landing dip, the field of view's rules, the eye that aim and
+// sight start from, and another player's model on a client.
 
 #include <gtest/gtest.h>
 
@@ -268,6 +269,69 @@ TEST_F(GamePlayerViewAngles, TheEyeSitsAtTheInterpolatedEyeOnTheGravityFrame) {
     const zkVec3 expected = zkVec3(100, 20, 0) + WallAxis()[2] * player->GetEyeHeight();
     EXPECT_TRUE(origin.Compare(expected, 1e-2f)) << origin.ToString() << " vs " << expected.ToString();
     EXPECT_TRUE(axis[2].Compare(WallAxis()[2], 1e-3f)) << "the view's up is the wall's";
+}
+
+// A view still gliding up after a step: aim and sight start at the view's eye,
+// not at the body's.
+TEST_F(GamePlayerViewAngles, AimAndSightStartAtTheViewsSmoothedEye) {
+    Frame();
+    ASSERT_TRUE(NothingPending());
+    const zkVec3 feet = player->GetPhysics()->GetOrigin();
+    const zkMat3 bodyAxis = player->GetPhysics()->GetAxis();
+    wqCameraInterpolator& camera = player->cameraInterpolator;
+    camera.Reset(feet - zkVec3(0, 0, 16), bodyAxis[2], player->GetViewHeight());
+    camera.SetTarget(feet, bodyAxis, player->GetViewHeight(), wqCameraInterpolator::INTERP_FLAG_POSITION);
+    camera.Evaluate(0.016f);
+    ASSERT_LT(camera.GetCurrentPosition().z, feet.z - 1.0f) << "the view lags below the body";
+    const zkVec3 viewEye = camera.GetCurrentPosition() + camera.GetCurrentUp() * player->GetEyeHeight();
+    EXPECT_TRUE(player->GetEyePosition().Compare(viewEye, 1e-4f)) << player->GetEyePosition().ToString();
+    EXPECT_TRUE(player->GetEyeOffset().Compare(camera.GetCurrentUp() * player->GetEyeHeight(), 1e-4f));
+    zkVec3 aim;
+    player->GetAimPosition(aim);
+    EXPECT_TRUE(aim.Compare(viewEye, 1e-4f)) << aim.ToString();
+    player->viewBob.Zero();
+    player->viewBobAngles.Zero();
+    zkVec3 viewOrigin;
+    zkMat3 viewAxis;
+    player->GetEyeTransform(viewOrigin, viewAxis);
+    EXPECT_TRUE(viewOrigin.Compare(player->GetEyePosition(), 1e-3f)) << "the eye the player sees from";
+}
+
+// On a client another player's model hangs from its view's smoothed place,
+// taken once a frame; on the server it stands on the physics.
+TEST_F(GamePlayerViewAngles, OnAClientAnotherPlayersModelHangsFromTheViewTakenOnceAFrame) {
+    Frame();
+    const zkVec3 feet = player->GetPhysics()->GetOrigin();
+    const zkMat3 bodyAxis = player->GetPhysics()->GetAxis();
+    ASSERT_EQ(player->GetModelOffset(), vec3Zero);
+    wqCameraInterpolator& camera = player->cameraInterpolator;
+    camera.Reset(feet - zkVec3(40, 0, 0), bodyAxis[2], player->GetViewHeight());
+    camera.SetTarget(feet, bodyAxis, player->GetViewHeight(), wqCameraInterpolator::INTERP_FLAG_POSITION);
+    camera.Evaluate(0.016f);
+    const int savedLocal = gameLocal.localClientNum;
+    gameLocal.isClient = true;
+    gameLocal.localClientNum = 1;
+    player->smoothedOriginUpdated = false;
+    zkVec3 origin;
+    zkMat3 axis;
+    player->ComputeRenderTransform(origin, axis);
+    const zkVec3 viewPlace = camera.GetCurrentPosition();
+    ASSERT_GT((feet - viewPlace).Length(), 1.0f);
+    EXPECT_TRUE(origin.Compare(viewPlace, 1e-3f)) << origin.ToString() << " vs " << viewPlace.ToString();
+    EXPECT_TRUE(axis[0].Compare((player->localViewAxis * bodyAxis)[0], 1e-4f));
+
+    camera.Evaluate(0.016f);
+    player->ComputeRenderTransform(origin, axis);
+    EXPECT_TRUE(origin.Compare(viewPlace, 1e-3f)) << "kept for the frame";
+    player->UpdateViewAngles();
+    player->ComputeRenderTransform(origin, axis);
+    EXPECT_TRUE(origin.Compare(camera.GetCurrentPosition(), 1e-3f)) << "the next view update takes it again";
+
+    gameLocal.isClient = false;
+    gameLocal.localClientNum = savedLocal;
+    player->ComputeRenderTransform(origin, axis);
+    EXPECT_TRUE(origin.Compare(feet, 1e-3f)) << "the server draws the physics: " << origin.ToString();
+    Frame();
 }
 
 // The bob on the player course's floor, where the player stands on real ground.

@@ -1,7 +1,8 @@
 // The body a spirit-walking player leaves: its placement and pose, the
-// damage it passes on (with the grace time, self-damage and multiplayer
-// doubling), its landing on the player's behalf, the return of the player
-// to it, the multiplayer telefrag, and its snapshot.
+// spirit effect bound to it, the damage it passes on (with the grace time,
+// self-damage and multiplayer doubling), its landing on the player's
+// behalf, the return of the player to it, the multiplayer telefrag, and its
+// snapshot.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,26 @@ TEST_F(SpiritProxyBody, ItStandsWhereThePlayerStoodAndPassesItsEyeHeight) {
     EXPECT_EQ(proxy->GetActivationTime(), gameLocal.time);
     EXPECT_FLOAT_EQ(proxy->GetEyeOffset().z, player->physicsObj.GetBounds().max.z - 6.0f);
     EXPECT_EQ(Queued(proxy, EV_Player_SpawnEffect), 1) << "the spirit effect follows after the blend";
+}
+
+// After the blend the spirit effect appears on the body and moves with it.
+TEST_F(SpiritProxyBody, TheSpiritEffectFollowsTheBlendBoundToTheBody) {
+    decls.AddDefinitions("entityDef func_fx { \"spawnclass\" \"wqEntityFx\" }");
+    wqSpiritProxy* proxy = Leave();
+    ASSERT_NE(proxy, nullptr);
+    proxy->spawnArgs.Set("fx_spirit", "fx/spirit_glow");
+    for (int i = 0; i < 400 / USERCMD_MSEC && proxy->GetSpiritFx() == nullptr; i++) {
+        EXPECT_EQ(proxy->GetSpiritFx(), nullptr);
+        Frame();
+    }
+    zkEntity* fx = proxy->GetSpiritFx();
+    ASSERT_NE(fx, nullptr) << "no effect after the 400 ms blend";
+    EXPECT_EQ(fx->GetBindMaster(), proxy);
+    const zkVec3 offset = fx->GetPhysics()->GetOrigin() - proxy->GetPhysics()->GetOrigin();
+    proxy->SetOrigin(proxy->GetPhysics()->GetOrigin() + zkVec3(0, 0, 24));
+    Frame();
+    EXPECT_TRUE((fx->GetPhysics()->GetOrigin() - proxy->GetPhysics()->GetOrigin()).Compare(offset, 0.01f))
+        << "the effect stays with the body";
 }
 
 TEST_F(SpiritProxyBody, GoingSpectatorEndsTheWalkAndLeavesNoBodyInTheWorld) {

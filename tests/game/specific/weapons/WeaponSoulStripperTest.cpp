@@ -1,9 +1,10 @@
 // The soul stripper: the charge suffix and display, energies and the
 // controllers they install (and the faults they report), the client's twin
-// that takes only what it knows, the leech on an energy node, and the
-// energy in snapshots; then the energy controllers themselves: the beam's
-// projectile rate and timeout, plasma by movement, the sunbeam's push and
-// the minion shot.
+// that takes only what it knows, the leech on an energy node, the energy in
+// snapshots and the light fade that spares fog lights; then the energy
+// controllers themselves: the beam's projectile rate and timeout and its
+// impact effect's visibility owner, plasma by movement, the sunbeam's push
+// and the minion shot.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,10 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/specific/world/EnergyNode.h"
+#include "game/world/Light.h"
+#include "game/EngineAccess.h"
+#include "renderer/material/Material.h"
+#include "game/specific/entity/EntityFx.h"
 #include "game/specific/weapons/BeamSystem.h"
 #include "game/specific/projectiles/Projectile.h"
 #include "game/specific/weapons/SoulStripperFireControllers.h"
@@ -290,6 +295,72 @@ TEST_F(GameSoulStripper, ScriptEventsAnswerThroughTheEventTable) {
     EXPECT_NE(stripper->GetLeechTarget(), nullptr);
 }
 
+// Room for a material of which only the fog-light flag is read, as the engine's materials hold it.
+struct FogMaterial {
+    alignas(zkMaterial) unsigned char bytes[sizeof(zkMaterial)] = {};
+
+    __attribute__((no_sanitize("vptr"))) const zkMaterial* Get() {
+        auto* material = reinterpret_cast<zkMaterial*>(bytes);
+        material->fogLight = true;
+        return material;
+    }
+};
+
+// A leech's light fade darkens the lights in view at their own colour and brings
+// back only those; a fog light keeps its colour throughout.
+TEST_F(GameSoulStripper, ALightFadeDarkensTheLightsInViewButNotTheFog) {
+    FogMaterial fog;
+    gunDecls.materials["lights/testfog"] = fog.Get();
+    wqWeaponSoulStripper* stripper = Stripper();
+    auto spawnLight = [](const char* name, const char* texture) {
+        zkDict args;
+        args.Set("name", name);
+        args.Set("_color", "1 1 1");
+        args.Set("texture", texture);
+        args.Set("neverDormant", "1");
+        auto* light = static_cast<zkLight*>(gameLocal.SpawnEntityType(zkLight::Type, &args));
+        EXPECT_NE(light, nullptr) << name;
+        return light;
+    };
+    zkLight* lamp = spawnLight("lamp", "");
+    zkLight* mist = spawnLight("mist", "lights/testfog");
+    ASSERT_TRUE(MaterialIsFogLight(mist->GetLightParms().lightMaterial));
+    RunFor(16);
+    const int area = 0;
+    gameLocal.playerPVS = gameLocal.pvs.SetupCurrentPVSFromAreas(&area, 1);
+    for (zkLight* light : {lamp, mist}) {
+        light->numPVSAreas = 1;
+        light->pvsAreas[0] = 0;
+    }
+    ASSERT_TRUE(gameLocal.InPlayerPVS(lamp));
+    ASSERT_TRUE(gameLocal.InPlayerPVS(mist));
+
+    // The fixture runs no entity thinks: the two lights think their fades here.
+    auto thinkFor = [&](int ms) {
+        for (int elapsed = 0; elapsed < ms; elapsed += 16) {
+            gameLocal.time += 16;
+            zkEvent::ServiceEvents();
+            lamp->Think();
+            mist->Think();
+        }
+    };
+    stripper->ProcessEvent(Event("<lightFadeOut>"), 0.1f);
+    thinkFor(200);
+    zkVec3 colour;
+    lamp->GetColorVec3(colour);
+    EXPECT_TRUE(colour.Compare(zkVec3(0.001f, 0.0f, 0.0f), 1e-4f)) << "faded out: " << colour.ToString();
+    mist->GetColorVec3(colour);
+    EXPECT_TRUE(colour.Compare(zkVec3(1, 1, 1), 1e-4f)) << "the fog keeps its colour: " << colour.ToString();
+    stripper->ProcessEvent(Event("<lightFadeIn>"), 0.1f);
+    thinkFor(200);
+    lamp->GetColorVec3(colour);
+    EXPECT_TRUE(colour.Compare(zkVec3(1, 1, 1), 1e-4f)) << "faded back in: " << colour.ToString();
+    mist->GetColorVec3(colour);
+    EXPECT_TRUE(colour.Compare(zkVec3(1, 1, 1), 1e-4f)) << colour.ToString();
+    gameLocal.pvs.FreeCurrentPVS(gameLocal.playerPVS);
+    gameLocal.playerPVS.i = -1;
+}
+
 TEST_F(GameSoulStripper, ScriptedAnimationsTakeTheChargeSuffix) {
     wqWeaponSoulStripper* stripper = Stripper();
     stripper->ProcessEvent(Event("playAnim"), 1, "raise");
@@ -346,6 +417,39 @@ TEST_F(GameStripperControllers, TheBeamFiresEveryShotButLaunchesAtItsRateAndDies
     RunFor(80);
     EXPECT_TRUE(beam->GetBeam()->IsActivated()) << "within the 0.1 s after the last shot";
     RunFor(32);
+    EXPECT_FALSE(beam->GetBeam()->IsActivated());
+}
+
+// The impact effect shows on clients while its wielder is in view; a client's
+// kill of the beam lets it go, so it cannot switch itself back on.
+TEST_F(GameStripperControllers, TheImpactEffectIsSeenByItsWieldersVisibilityUntilAClientKillsTheBeam) {
+    gunDecls.AddDefinitions(R"(
+entityDef func_fx { "spawnclass" "wqEntityFx" }
+entityDef fireinfo_beam_impact {
+    "spawnclass" "wqBeamBasedFireController" "ammoType" "ammo_cells" "ammoRequired" "1"
+    "ammoAmount" "30" "beam" "stripper" "projRate" "100" "traceLength" "200" "beamTime" "0.1"
+    "fx_impact" "fx/beam_impact"
+}
+)");
+    wqWeaponSoulStripper* stripper = Stripper();
+    auto* beam = Install<wqBeamBasedFireController>(stripper, "fireinfo_beam_impact");
+    const zkMat3 aim = zkAngles(0, 180, 0).ToMat3();
+    beam->SpawnProjectiles(zkVec3(0, 0, 0), aim, vec3Zero, player);
+    zkEntity* impact = beam->GetImpactFx();
+    ASSERT_NE(impact, nullptr);
+    ASSERT_TRUE(impact->IsType(wqEntityFx::Type));
+    auto* fx = static_cast<wqEntityFx*>(impact);
+    EXPECT_EQ(fx->GetOwner(), player) << "seen by the wielder's visibility";
+    beam->KillBeam();
+    EXPECT_EQ(fx->GetOwner(), player) << "the server keeps it";
+
+    beam->SpawnProjectiles(zkVec3(0, 0, 0), aim, vec3Zero, player);
+    ASSERT_EQ(beam->GetImpactFx(), impact);
+    gameLocal.isClient = true;
+    beam->KillBeam();
+    gameLocal.isClient = false;
+    EXPECT_EQ(fx->GetOwner(), nullptr) << "a client's kill clears it";
+    RunFor(16);
     EXPECT_FALSE(beam->GetBeam()->IsActivated());
 }
 
