@@ -30,13 +30,6 @@ constexpr int TARGET_ARROW_SIZE = 10;
 constexpr int WORLD_MODEL = 0;
 constexpr float WORLD_DRAW_RADIUS = 128.0f;
 
-const zkVec4 COLOUR_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
-const zkVec4 COLOUR_CYAN(0.0f, 1.0f, 1.0f, 1.0f);
-const zkVec4 COLOUR_ORANGE(1.0f, 0.5f, 0.0f, 1.0f);
-const zkVec4 COLOUR_GREEN(0.0f, 1.0f, 0.0f, 1.0f);
-const zkVec4 COLOUR_YELLOW(1.0f, 1.0f, 0.0f, 1.0f);
-const zkVec4 COLOUR_MID_GREY(0.5f, 0.5f, 0.5f, 1.0f);
-const zkVec4 COLOUR_LIGHT_GREY(0.75f, 0.75f, 0.75f, 1.0f);
 
 zkBounds CubeAround(const zkVec3& point, float half) {
     const zkVec3 reach(half, half, half);
@@ -62,15 +55,15 @@ zkVec4 Scaled(const zkVec4& colour, float f) { return zkVec4(colour.x * f, colou
 
 const zkVec4& ContentsColour(int contents) {
     if ((contents & CONTENTS_TRIGGER) != 0) {
-        return COLOUR_CYAN;
+        return DEBUG_CYAN;
     }
     if ((contents & CONTENTS_MONSTERCLIP) != 0) {
-        return COLOUR_ORANGE;
+        return DEBUG_ORANGE;
     }
     if ((contents & CONTENTS_SOLID) != 0) {
-        return COLOUR_GREEN;
+        return DEBUG_GREEN;
     }
-    return COLOUR_MID_GREY;
+    return DEBUG_GREY;
 }
 
 // The world's collision model as the collision system draws it, with its cvar
@@ -145,15 +138,15 @@ void zkGameLocal::RunDebugInfo() {
             RenderWorldDebugBounds(gameRenderWorld, ContentsColour(ent->GetPhysics()->GetContents()), Drawable(bounds));
             if (Meet(bounds, textCube)) {
                 const zkVec3 centre = Centre(bounds);
-                RenderWorldDebugText(gameRenderWorld, ent->GetName(), centre, TEXT_SCALE, COLOUR_WHITE, viewAxis);
+                RenderWorldDebugText(gameRenderWorld, ent->GetName(), centre, TEXT_SCALE, DEBUG_WHITE, viewAxis);
                 RenderWorldDebugText(gameRenderWorld, FormatTemp("#%d", ent->entityNumber), centre + up * LABEL_SPACING,
-                                     TEXT_SCALE, COLOUR_WHITE, viewAxis);
+                                     TEXT_SCALE, DEBUG_WHITE, viewAxis);
             }
         }
     }
     if (g_showActiveEntities.GetBool() && gameRenderWorld != nullptr) {
         for (zkEntity* ent = activeList.Next(); ent != nullptr; ent = ent->activeListNode.Next()) {
-            const zkVec4& colour = ent->entityFlags.isDormant ? COLOUR_YELLOW : COLOUR_GREEN;
+            const zkVec4& colour = ent->entityFlags.isDormant ? DEBUG_YELLOW : DEBUG_GREEN;
             RenderWorldDebugBounds(gameRenderWorld, colour, Drawable(ent->GetPhysics()->GetAbsBounds()));
         }
     }
@@ -232,11 +225,11 @@ void zkGameLocal::ShowTargets() {
         if (f < 0.0f) {
             continue;
         }
-        RenderWorldDebugBounds(gameRenderWorld, Scaled(ent->IsHidden() ? COLOUR_LIGHT_GREY : COLOUR_ORANGE, f),
+        RenderWorldDebugBounds(gameRenderWorld, Scaled(ent->IsHidden() ? DEBUG_LIGHT_GREY : DEBUG_ORANGE, f),
                                Drawable(bounds));
         const zkVec3 centre = Centre(bounds);
         if (Meet(bounds, textCube)) {
-            const zkVec4 white = Scaled(COLOUR_WHITE, f);
+            const zkVec4 white = Scaled(DEBUG_WHITE, f);
             RenderWorldDebugText(gameRenderWorld, ent->GetName(), centre - up * LABEL_SPACING, TEXT_SCALE, white,
                                  viewAxis);
             RenderWorldDebugText(gameRenderWorld, ent->GetEntityDefName(), centre, TEXT_SCALE, white, viewAxis);
@@ -249,8 +242,8 @@ void zkGameLocal::ShowTargets() {
                 continue;
             }
             const zkVec3& targetOrigin = target->GetPhysics()->GetOrigin();
-            RenderWorldDebugArrow(gameRenderWorld, Scaled(COLOUR_YELLOW, f), centre, targetOrigin, TARGET_ARROW_SIZE);
-            RenderWorldDebugBounds(gameRenderWorld, Scaled(COLOUR_GREEN, f), CubeAround(targetOrigin, TARGET_MARK));
+            RenderWorldDebugArrow(gameRenderWorld, Scaled(DEBUG_YELLOW, f), centre, targetOrigin, TARGET_ARROW_SIZE);
+            RenderWorldDebugBounds(gameRenderWorld, Scaled(DEBUG_GREEN, f), CubeAround(targetOrigin, TARGET_MARK));
         }
     }
 }

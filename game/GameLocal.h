@@ -106,6 +106,13 @@ constexpr float RANDOM_RANGE = 32768.0f;
 constexpr zkVec4 DEBUG_RED(1.0f, 0.0f, 0.0f, 1.0f);
 constexpr zkVec4 DEBUG_GREEN(0.0f, 1.0f, 0.0f, 1.0f);
 constexpr zkVec4 DEBUG_YELLOW(1.0f, 1.0f, 0.0f, 1.0f);
+constexpr zkVec4 DEBUG_BLUE(0.0f, 0.0f, 1.0f, 1.0f);
+constexpr zkVec4 DEBUG_CYAN(0.0f, 1.0f, 1.0f, 1.0f);
+constexpr zkVec4 DEBUG_MAGENTA(1.0f, 0.0f, 1.0f, 1.0f);
+constexpr zkVec4 DEBUG_ORANGE(1.0f, 0.5f, 0.0f, 1.0f);
+constexpr zkVec4 DEBUG_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+constexpr zkVec4 DEBUG_GREY(0.5f, 0.5f, 0.5f, 1.0f);
+constexpr zkVec4 DEBUG_LIGHT_GREY(0.75f, 0.75f, 0.75f, 1.0f);
 constexpr int INITIAL_SPAWN_COUNT = 1;
 // A gravity (or a change of one, or one of its components) smaller than this counts as none.
 constexpr float GRAVITY_EPSILON = 0.001f;

@@ -33,7 +33,6 @@
 
 namespace {
 
-const char* const BIND_CONSTRAINT_PREFIX = "bindConstraint ";
 const char* const BODY_POSE_PREFIX = "body ";
 const char* const POSE_ANIM = "af_pose";
 constexpr int POSE_FRAME_TIME = 1;
@@ -705,9 +704,9 @@ void zkAF::AddBindConstraints() {
     zkVec3 renderOrigin;
     RenderTransform(renderAxis, renderOrigin);
     const zkDict& args = owner->spawnArgs;
-    for (const zkDictPair* pair = args.MatchPrefix(BIND_CONSTRAINT_PREFIX); pair != nullptr;
-         pair = args.MatchPrefix(BIND_CONSTRAINT_PREFIX, pair)) {
-        const zkStr name = StripPrefixBothEnds(pair->GetKey(), BIND_CONSTRAINT_PREFIX);
+    for (const zkDictPair* pair = args.MatchPrefix(AF_BIND_CONSTRAINT_PREFIX); pair != nullptr;
+         pair = args.MatchPrefix(AF_BIND_CONSTRAINT_PREFIX, pair)) {
+        const zkStr name = StripPrefixBothEnds(pair->GetKey(), AF_BIND_CONSTRAINT_PREFIX);
         const char* value = pair->GetValue();
         zkLexer lexer(value, static_cast<int>(std::strlen(value)), pair->GetKey());
         zkToken type;
@@ -760,9 +759,9 @@ void zkAF::RemoveBindConstraints() {
         return;
     }
     const zkDict& args = owner->spawnArgs;
-    for (const zkDictPair* pair = args.MatchPrefix(BIND_CONSTRAINT_PREFIX); pair != nullptr;
-         pair = args.MatchPrefix(BIND_CONSTRAINT_PREFIX, pair)) {
-        const zkStr name = StripPrefixBothEnds(pair->GetKey(), BIND_CONSTRAINT_PREFIX);
+    for (const zkDictPair* pair = args.MatchPrefix(AF_BIND_CONSTRAINT_PREFIX); pair != nullptr;
+         pair = args.MatchPrefix(AF_BIND_CONSTRAINT_PREFIX, pair)) {
+        const zkStr name = StripPrefixBothEnds(pair->GetKey(), AF_BIND_CONSTRAINT_PREFIX);
         if (physicsObj.FindConstraint(name.c_str()) != nullptr) {
             physicsObj.DeleteConstraint(name.c_str());
         }

@@ -46,6 +46,10 @@ struct zkAFTouch {
     zkAFBody* touchedByBody;
 };
 
+// The spawn-key prefix of a figure's extra constraints that bind a body to
+// another entity ("bindConstraint <name>" "<kind> <joint>...").
+inline constexpr const char* AF_BIND_CONSTRAINT_PREFIX = "bindConstraint ";
+
 class zkAF {
 public:
     static constexpr int MAX_TOUCHES = 4096;

@@ -12,7 +12,6 @@
 
 namespace {
 
-const char* const BIND_CONSTRAINT_PREFIX = "bindConstraint ";
 constexpr float BOUNCE_MIN_SPEED = 80.0f;
 constexpr float BOUNCE_FULL_SPEED = 200.0f;
 constexpr float SPLAT_MIN_SPEED = 2.0f;
@@ -134,8 +133,8 @@ bool zkAFEntity_Base::GetVisualOffset(zkVec3& origin, zkMat3& axis) {
 
 void zkAFEntity_Base::WritePoseToDict(zkDict& args) const {
     af.WriteBodyPoses(args);
-    for (const zkDictPair* pair = spawnArgs.MatchPrefix(BIND_CONSTRAINT_PREFIX); pair != nullptr;
-         pair = spawnArgs.MatchPrefix(BIND_CONSTRAINT_PREFIX, pair)) {
+    for (const zkDictPair* pair = spawnArgs.MatchPrefix(AF_BIND_CONSTRAINT_PREFIX); pair != nullptr;
+         pair = spawnArgs.MatchPrefix(AF_BIND_CONSTRAINT_PREFIX, pair)) {
         args.Set(pair->GetKey(), pair->GetValue());
     }
     for (const char* key : {"bind", "bindToJoint", "bindToBody"}) {

@@ -18,12 +18,6 @@
 
 namespace {
 
-const zkVec4 WHITE(1.0f, 1.0f, 1.0f, 1.0f);
-const zkVec4 RED(1.0f, 0.0f, 0.0f, 1.0f);
-const zkVec4 GREEN(0.0f, 1.0f, 0.0f, 1.0f);
-const zkVec4 BLUE(0.0f, 0.0f, 1.0f, 1.0f);
-const zkVec4 YELLOW(1.0f, 1.0f, 0.0f, 1.0f);
-const zkVec4 CYAN(0.0f, 1.0f, 1.0f, 1.0f);
 const zkVec4 PURPLE(0.6f, 0.0f, 0.6f, 1.0f);
 
 constexpr float TEXT_SCALE = 0.1f;
@@ -86,26 +80,26 @@ void zkAASLocal::DrawAreaFace(int faceNum, bool backSide, const zkVec4& colour) 
             DrawLine(colour, start, end);
         }
         const zkVec3 mid = (start + end) * 0.5f + zkVec3(0.0f, 0.0f, 4.0f);
-        DrawText(FormatTemp("%d", std::abs(edgeNum)), mid, RED);
+        DrawText(FormatTemp("%d", std::abs(edgeNum)), mid, DEBUG_RED);
     }
     if (face.numEdges > 0) {
         center *= 1.0f / static_cast<float>(face.numEdges);
     }
     const zkVec3 normal = file->planeList[face.planeNum].Normal() * (backSide ? -5.0f : 5.0f);
-    DrawArrow(GREEN, center, center + normal, 1);
+    DrawArrow(DEBUG_GREEN, center, center + normal, 1);
 }
 
 void zkAASLocal::DrawReachArrow(const aasReachLink_t* reach) const {
     const zkVec3 dir = NormalizeVector(reach->end - reach->start);
-    DrawArrow(CYAN, reach->start - dir * 10.0f, reach->end + dir * 10.0f, 2);
-    DrawText(FormatTemp("%d", reach->toAreaNum), (reach->start + reach->end) * 0.5f, CYAN);
+    DrawArrow(DEBUG_CYAN, reach->start - dir * 10.0f, reach->end + dir * 10.0f, 2);
+    DrawText(FormatTemp("%d", reach->toAreaNum), (reach->start + reach->end) * 0.5f, DEBUG_CYAN);
 }
 
 void zkAASLocal::DrawAreaOutline(int areaNum) const {
     const aasAreaRecord_t& area = file->areas[areaNum];
     for (int i = 0; i < area.numFaces; i++) {
         const int faceNum = file->faceIndex[area.firstFace + i];
-        DrawAreaFace(std::abs(faceNum), faceNum < 0, RED);
+        DrawAreaFace(std::abs(faceNum), faceNum < 0, DEBUG_RED);
     }
     for (const aasReachLink_t* reach = area.reach; reach != nullptr; reach = reach->next) {
         DrawReachArrow(reach);
@@ -119,7 +113,7 @@ void zkAASLocal::DrawAreaBox(const zkVec3& mins, const zkVec3& maxs) const {
         for (int axis = 0; axis < 3; axis++) {
             if ((i & (1 << axis)) == 0) {
                 const int j = i | (1 << axis);
-                DrawLine(WHITE, p, zkVec3(corners[j & 1].x, corners[(j >> 1) & 1].y, corners[(j >> 2) & 1].z));
+                DrawLine(DEBUG_WHITE, p, zkVec3(corners[j & 1].x, corners[(j >> 1) & 1].y, corners[(j >> 2) & 1].z));
             }
         }
     }
@@ -163,7 +157,7 @@ void zkAASLocal::ShowAreaAtPoint(const zkVec3& origin) {
         lastAreaShown = areaNum;
     }
     if (pushed != origin && gameRenderWorld != nullptr) {
-        RenderWorldDebugBounds(gameRenderWorld, YELLOW, zkBounds(pushed + box.min, pushed + box.max));
+        RenderWorldDebugBounds(gameRenderWorld, DEBUG_YELLOW, zkBounds(pushed + box.min, pushed + box.max));
     }
     DrawAreaOutline(areaNum);
 }
@@ -184,7 +178,7 @@ void zkAASLocal::ShowPath(const zkVec3& origin, int goalAreaNum, const zkVec3& g
         if (!RouteToGoalArea(curArea, point, goalAreaNum, travelFlags, travelTime, &reach) || reach == nullptr) {
             break;
         }
-        DrawArrow(fly ? PURPLE : GREEN, point, reach->start, 2);
+        DrawArrow(fly ? PURPLE : DEBUG_GREEN, point, reach->start, 2);
         DrawReachArrow(reach);
         if (reach->toAreaNum == goalAreaNum) {
             break;
@@ -196,7 +190,7 @@ void zkAASLocal::ShowPath(const zkVec3& origin, int goalAreaNum, const zkVec3& g
     const bool found = fly ? FlyPathToGoal(path, areaNum, origin, goalAreaNum, goalOrigin, travelFlags)
                            : WalkPathToGoal(path, areaNum, origin, goalAreaNum, goalOrigin, travelFlags);
     if (found) {
-        DrawArrow(BLUE, origin, path.moveGoal, 2);
+        DrawArrow(DEBUG_BLUE, origin, path.moveGoal, 2);
     }
 }
 
@@ -266,7 +260,7 @@ void zkAASLocal::ShowHideArea(const zkVec3& origin, int hideAreaNum) {
         ReachableAreaNearPoint(origin, file->settings.boundingBoxes[0], SEARCH_AREA_FLAGS, AAS_TFL_INVALID);
     const zkVec3 hideFrom = AreaCenter(hideAreaNum);
     const zkVec3 up(0.0f, 0.0f, 1.0f);
-    DrawDebugCone(hideFrom, up, HIDE_MARK_RADIUS, YELLOW);
+    DrawDebugCone(hideFrom, up, HIDE_MARK_RADIUS, DEBUG_YELLOW);
     const zkVec3 half(HIDE_MARK_RADIUS, HIDE_MARK_RADIUS, HIDE_MARK_RADIUS);
     aasObstacleShape_t obstacle;
     obstacle.absBounds = zkBounds(hideFrom - half, hideFrom + half);
@@ -275,7 +269,7 @@ void zkAASLocal::ShowHideArea(const zkVec3& origin, int hideAreaNum) {
     if (FindNearestGoal(goal, areaNum, origin, hideFrom, AAS_TRAVEL_WALKER, &obstacle, 1, findCover)) {
         DrawAreaOutline(goal.areaNum);
         ShowWalkPath(origin, goal.areaNum, goal.origin);
-        DrawDebugCone(goal.origin, up, HIDE_MARK_RADIUS, WHITE);
+        DrawDebugCone(goal.origin, up, HIDE_MARK_RADIUS, DEBUG_WHITE);
     }
 }
 
@@ -290,9 +284,9 @@ void zkAASLocal::DrawWallEdges(const zkVec3& origin, bool numbered) const {
         zkVec3 start;
         zkVec3 end;
         EdgeEndpoints(edges[i], start, end);
-        DrawLine(numbered ? RED : WHITE, start, end);
+        DrawLine(numbered ? DEBUG_RED : DEBUG_WHITE, start, end);
         if (numbered) {
-            DrawText(FormatTemp("%d", edges[i]), (start + end) * 0.5f, WHITE);
+            DrawText(FormatTemp("%d", edges[i]), (start + end) * 0.5f, DEBUG_WHITE);
         }
     }
 }
@@ -346,6 +340,6 @@ void zkAASLocal::ShowDebugInfo(const zkVec3& origin) {
             ReachableAreaNearPoint(origin, file->settings.boundingBoxes[0], SEARCH_AREA_FLAGS, AAS_TFL_INVALID);
         zkVec3 pushed = origin;
         PushPointIntoArea(areaNum, pushed);
-        DrawArrow(GREEN, origin, pushed, 1);
+        DrawArrow(DEBUG_GREEN, origin, pushed, 1);
     }
 }

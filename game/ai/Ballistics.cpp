@@ -18,10 +18,6 @@ namespace {
 
 constexpr float STRAIGHT_SHOT_RANGE_SQR = 4096.0f * 4096.0f;
 constexpr int TRAJECTORY_DRAW_SEGMENTS = 99;
-const zkVec4 RED(1, 0, 0, 1);
-const zkVec4 GREEN(0, 1, 0, 1);
-const zkVec4 YELLOW(1, 1, 0, 1);
-const zkVec4 CYAN(0, 1, 1, 1);
 
 const zkMat3& IdentityAxis() {
     static const zkMat3 axis = [] {
@@ -127,7 +123,7 @@ bool TrajectoryClear(const zkVec3& start, const zkVec3& end, float verticalSpeed
     points[count++] = end;
     if (drawTime != 0) {
         for (int i = 0; i + 1 < count; i++) {
-            DrawLine(RED, points[i], points[i + 1], drawTime);
+            DrawLine(DEBUG_RED, points[i], points[i + 1], drawTime);
         }
     }
     for (int i = 0; i + 1 < count; i++) {
@@ -147,7 +143,7 @@ bool TrajectoryClear(const zkVec3& start, const zkVec3& end, float verticalSpeed
         }
     }
     if (drawTime != 0) {
-        DrawBox(result ? GREEN : YELLOW, EndBounds(clipModel, lastEnd));
+        DrawBox(result ? DEBUG_GREEN : DEBUG_YELLOW, EndBounds(clipModel, lastEnd));
     }
     return result;
 }
@@ -172,8 +168,8 @@ bool AimTrajectory(const zkVec3& firePos, const zkVec3& target, float speed, con
         gameLocal.clip.Translation(trace, firePos, target, model, IdentityAxis(), clipMask, ignore);
         const bool clear = trace.fraction >= 1.0f || HitTarget(trace, targetEntity);
         if (drawTime != 0) {
-            DrawLine(RED, firePos, target, drawTime);
-            DrawBox(clear ? GREEN : YELLOW, EndBounds(nullptr, trace.endpos));
+            DrawLine(DEBUG_RED, firePos, target, drawTime);
+            DrawBox(clear ? DEBUG_GREEN : DEBUG_YELLOW, EndBounds(nullptr, trace.endpos));
         }
         return clear;
     }
@@ -198,7 +194,7 @@ bool AimTrajectory(const zkVec3& firePos, const zkVec3& target, float speed, con
             const float step = solutions[i].time / 100.0f;
             for (int s = 0; s < TRAJECTORY_DRAW_SEGMENTS; s++) {
                 const zkVec3 next = position + velocity * step;
-                DrawLine(CYAN, position, next, drawTime);
+                DrawLine(DEBUG_CYAN, position, next, drawTime);
                 position = next;
                 velocity += gravity * step;
             }

@@ -19,7 +19,6 @@ constexpr int STEP_ATTEMPTS = 3;
 constexpr float OVERCLIP = 1.001f;
 constexpr float FLOOR_DIST_EPSILON = 0.1f;
 constexpr int PREDICTION_CONTENTS = CONTENTS_MASK_MONSTER_SOLID;
-const zkVec4 RED(1, 0, 0, 1);
 
 struct moveParms_t {
     zkVec3 gravity{0.0f, 0.0f, -1066.0f};
@@ -44,7 +43,7 @@ moveParms_t MoveParms(const zkAAS* aas) {
 
 void DebugLine(const zkVec3& a, const zkVec3& b) {
     if (ai_debugMove.GetBool() && gameRenderWorld != nullptr) {
-        RenderWorldDebugLine(gameRenderWorld, RED, a, b, 1, false);
+        RenderWorldDebugLine(gameRenderWorld, DEBUG_RED, a, b, 1, false);
     }
 }
 

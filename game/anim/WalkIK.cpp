@@ -25,7 +25,6 @@ namespace {
 constexpr float NO_HEIGHT = 1e30f;
 constexpr int POSE_FRAME_TIME = 1;
 const zkVec3 NO_FORCED_DIR(-1.0f, -1.0f, -1.0f);
-const zkVec4 DEBUG_CYAN(0.0f, 1.0f, 1.0f, 1.0f);
 
 zkMat3 JointRotation(const zkJointMat& joint) {
     return zkMat3(joint[0][0], joint[1][0], joint[2][0], joint[0][1], joint[1][1], joint[2][1], joint[0][2],

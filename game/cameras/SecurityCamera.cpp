@@ -37,8 +37,6 @@ constexpr float LINEAR_FRICTION = 0.6f;
 constexpr float ANGULAR_FRICTION = 0.6f;
 constexpr float CONTACT_FRICTION = 0.2f;
 constexpr int CONE_SEGMENTS = 12;
-const zkVec4 CONE_RED(1.0f, 0.0f, 0.0f, 1.0f);
-const zkVec4 CONE_BLUE(0.0f, 0.0f, 1.0f, 1.0f);
 
 zkVec3 Normalised(zkVec3 v) {
     v.Normalize();
@@ -331,11 +329,11 @@ void zkSecurityCamera::DrawViewCone() const {
         const float c = std::cos(a);
         const zkVec3 p2 = place(dir + left * (s * r) + down * (c * r));
         const zkVec3 q2 = place(dir + left * (s * h) + down * (c * h));
-        RenderWorldDebugLine(gameRenderWorld, CONE_RED, p, p2, 0, false);
-        RenderWorldDebugLine(gameRenderWorld, CONE_RED, origin, p2, 0, false);
-        RenderWorldDebugLine(gameRenderWorld, CONE_BLUE, p2, q2, 0, false);
-        RenderWorldDebugLine(gameRenderWorld, CONE_BLUE, q, q2, 0, false);
-        RenderWorldDebugLine(gameRenderWorld, CONE_BLUE, q2, centre, 0, false);
+        RenderWorldDebugLine(gameRenderWorld, DEBUG_RED, p, p2, 0, false);
+        RenderWorldDebugLine(gameRenderWorld, DEBUG_RED, origin, p2, 0, false);
+        RenderWorldDebugLine(gameRenderWorld, DEBUG_BLUE, p2, q2, 0, false);
+        RenderWorldDebugLine(gameRenderWorld, DEBUG_BLUE, q, q2, 0, false);
+        RenderWorldDebugLine(gameRenderWorld, DEBUG_BLUE, q2, centre, 0, false);
         p = p2;
         q = q2;
     }

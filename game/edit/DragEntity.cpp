@@ -19,11 +19,7 @@
 
 namespace {
 
-const zkVec4 COLOUR_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
-const zkVec4 COLOUR_YELLOW(1.0f, 1.0f, 0.0f, 1.0f);
-const zkVec4 COLOUR_RED(1.0f, 0.0f, 0.0f, 1.0f);
 constexpr float DRAG_TEXT_SCALE = 0.1f;
-const char* const BIND_CONSTRAINT_PREFIX = "bindConstraint ";
 
 zkAFEntity_Base* ActiveRagdoll(zkEntity* ent) {
     if (ent == nullptr || !ent->IsType(zkAFEntity_Base::Type)) {
@@ -36,8 +32,8 @@ zkAFEntity_Base* ActiveRagdoll(zkEntity* ent) {
 // The key without the prefix at its start and end.
 zkStr StripBindPrefix(const char* key) {
     zkStr name = key;
-    name.TrimLeadingText(BIND_CONSTRAINT_PREFIX);
-    name.TrimTrailingText(BIND_CONSTRAINT_PREFIX);
+    name.TrimLeadingText(AF_BIND_CONSTRAINT_PREFIX);
+    name.TrimTrailingText(AF_BIND_CONSTRAINT_PREFIX);
     return name;
 }
 
@@ -74,9 +70,9 @@ void zkCursor3D::PresentRenderEntity() {
     }
     const zkVec3& origin = physics->GetOrigin();
     const zkMat3& axis = physics->GetAxis();
-    RenderWorldDebugArrow(gameRenderWorld, COLOUR_YELLOW, origin + (axis[2] - axis[1]) * YELLOW_ARROW_OFFSET, origin,
+    RenderWorldDebugArrow(gameRenderWorld, DEBUG_YELLOW, origin + (axis[2] - axis[1]) * YELLOW_ARROW_OFFSET, origin,
                           ARROW_SIZE);
-    RenderWorldDebugArrow(gameRenderWorld, COLOUR_RED, origin, draggedPosition, ARROW_SIZE);
+    RenderWorldDebugArrow(gameRenderWorld, DEBUG_RED, origin, draggedPosition, ARROW_SIZE);
 }
 
 zkDragEntity::~zkDragEntity() {
@@ -214,7 +210,7 @@ void zkDragEntity::ContinueDrag(const zkVec3& viewPoint, const zkMat3& viewAxis)
     }
     if (gameRenderWorld != nullptr) {
         RenderWorldDebugText(gameRenderWorld, text.c_str(), cursorEnt->GetPhysics()->GetOrigin(), DRAG_TEXT_SCALE,
-                             COLOUR_WHITE, viewAxis);
+                             DEBUG_WHITE, viewAxis);
     }
 }
 
@@ -224,7 +220,7 @@ void zkDragEntity::DrawSelection() const {
         return;
     }
     const renderEntity_t* renderEntity = const_cast<zkEntity*>(ent)->GetRenderEntity();
-    RenderWorldDebugPlacedBounds(gameRenderWorld, COLOUR_YELLOW, renderEntity->bounds, renderEntity->origin,
+    RenderWorldDebugPlacedBounds(gameRenderWorld, DEBUG_YELLOW, renderEntity->bounds, renderEntity->origin,
                                  renderEntity->axis);
 }
 
@@ -235,7 +231,7 @@ void zkDragEntity::BindSelected() {
     }
     const zkStr bindBody = af->GetBodyName(body);
     int largest = 1;
-    const zkDictPair* pair = af->spawnArgs.MatchPrefix(BIND_CONSTRAINT_PREFIX);
+    const zkDictPair* pair = af->spawnArgs.MatchPrefix(AF_BIND_CONSTRAINT_PREFIX);
     while (pair != nullptr) {
         const zkStr name = StripBindPrefix(pair->GetKey());
         int number = 0;
@@ -244,14 +240,14 @@ void zkDragEntity::BindSelected() {
         }
         if (zkStr::CompareNoCase(ConstraintBody(pair->GetValue()).c_str(), bindBody.c_str()) == 0) {
             af->spawnArgs.Delete(pair->GetKey());
-            pair = af->spawnArgs.MatchPrefix(BIND_CONSTRAINT_PREFIX);
+            pair = af->spawnArgs.MatchPrefix(AF_BIND_CONSTRAINT_PREFIX);
             continue;
         }
-        pair = af->spawnArgs.MatchPrefix(BIND_CONSTRAINT_PREFIX, pair);
+        pair = af->spawnArgs.MatchPrefix(AF_BIND_CONSTRAINT_PREFIX, pair);
     }
     const zkAnimator* animator = af->GetAnimator();
     const char* jointName = animator != nullptr && joint >= 0 ? animator->GetJointName(joint) : "";
-    af->spawnArgs.Set(FormatTemp("%sbind%d", BIND_CONSTRAINT_PREFIX, largest),
+    af->spawnArgs.Set(FormatTemp("%sbind%d", AF_BIND_CONSTRAINT_PREFIX, largest),
                       FormatTemp("ballAndSocket %s %s", bindBody.c_str(), jointName));
     af->spawnArgs.Set("bind", "worldspawn");
     af->Bind(gameLocal.worldEntity, true);
@@ -263,8 +259,8 @@ void zkDragEntity::UnbindSelected() {
         return;
     }
     af->Unbind();
-    for (const zkDictPair* pair = af->spawnArgs.MatchPrefix(BIND_CONSTRAINT_PREFIX); pair != nullptr;
-         pair = af->spawnArgs.MatchPrefix(BIND_CONSTRAINT_PREFIX)) {
+    for (const zkDictPair* pair = af->spawnArgs.MatchPrefix(AF_BIND_CONSTRAINT_PREFIX); pair != nullptr;
+         pair = af->spawnArgs.MatchPrefix(AF_BIND_CONSTRAINT_PREFIX)) {
         af->spawnArgs.Delete(pair->GetKey());
     }
     af->spawnArgs.Delete("bind");

@@ -23,12 +23,6 @@ constexpr float KEY_TEXT_HEIGHT = 12.0f;
 constexpr float KEY_TEXT_SCALE = 0.25f;
 constexpr int ARROW_SIZE = 2;
 
-const zkVec4 COLOUR_RED(1.0f, 0.0f, 0.0f, 1.0f);
-const zkVec4 COLOUR_YELLOW(1.0f, 1.0f, 0.0f, 1.0f);
-const zkVec4 COLOUR_BLUE(0.0f, 0.0f, 1.0f, 1.0f);
-const zkVec4 COLOUR_GREEN(0.0f, 1.0f, 0.0f, 1.0f);
-const zkVec4 COLOUR_MAGENTA(1.0f, 0.0f, 1.0f, 1.0f);
-const zkVec4 COLOUR_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 
 bool SoundIsMissing(const char* shaderName) {
     const zkSoundShader* shader = declManager->FindSoundShader(shaderName, true);
@@ -51,15 +45,15 @@ void DrawArrows(const zkVec3& origin, const zkMat3& textAxis) {
         const char* label;
     };
     const Arrow arrows[] = {
-        {zkVec3(1, 0, 0), &COLOUR_WHITE, "x+"}, {zkVec3(-1, 0, 0), &COLOUR_WHITE, "x-"},
-        {zkVec3(0, 1, 0), &COLOUR_GREEN, "y+"}, {zkVec3(0, -1, 0), &COLOUR_GREEN, "y-"},
-        {zkVec3(0, 0, 1), &COLOUR_BLUE, "z+"},  {zkVec3(0, 0, -1), &COLOUR_BLUE, "z-"},
+        {zkVec3(1, 0, 0), &DEBUG_WHITE, "x+"}, {zkVec3(-1, 0, 0), &DEBUG_WHITE, "x-"},
+        {zkVec3(0, 1, 0), &DEBUG_GREEN, "y+"}, {zkVec3(0, -1, 0), &DEBUG_GREEN, "y-"},
+        {zkVec3(0, 0, 1), &DEBUG_BLUE, "z+"},  {zkVec3(0, 0, -1), &DEBUG_BLUE, "z-"},
     };
     for (const Arrow& arrow : arrows) {
         const zkVec3 tip = origin + arrow.dir * ARROW_LENGTH;
         RenderWorldDebugArrow(gameRenderWorld, *arrow.colour, origin, tip, ARROW_SIZE);
         RenderWorldDebugText(gameRenderWorld, arrow.label, tip + arrow.dir * LABEL_GAP, ARROW_TEXT_SCALE,
-                             COLOUR_WHITE, textAxis);
+                             DEBUG_WHITE, textAxis);
     }
 }
 
@@ -178,8 +172,8 @@ void zkEditEntities::DisplayEntity(zkEntity* ent, int classIndex, const zkVec3& 
                                    const zkMat3& textAxis) const {
     const char* textKey = selectableClasses[classIndex].textKey.c_str();
     const bool selected = ent->entityFlags.selected;
-    zkVec4 colour = selected ? COLOUR_RED : classIndex == 1 ? COLOUR_YELLOW : classIndex == 2 ? COLOUR_BLUE
-                                                                                               : COLOUR_GREEN;
+    zkVec4 colour = selected ? DEBUG_RED : classIndex == 1 ? DEBUG_YELLOW : classIndex == 2 ? DEBUG_BLUE
+                                                                                               : DEBUG_GREEN;
     bool drawArrows = false;
     if (ent->GetType() == &zkAFEntity_Base::Type) {
         if (!static_cast<const zkAFEntity_Base*>(ent)->IsActiveAF()) {
@@ -188,7 +182,7 @@ void zkEditEntities::DisplayEntity(zkEntity* ent, int classIndex, const zkVec3& 
     } else if (ent->IsType(wqSound::Type)) {
         drawArrows = selected;
         if (SoundIsMissing(ent->spawnArgs.GetString(textKey))) {
-            colour = COLOUR_MAGENTA;
+            colour = DEBUG_MAGENTA;
         }
     } else if (ent->GetType() == &zkFuncEmitter::Type) {
         drawArrows = selected;
@@ -204,6 +198,6 @@ void zkEditEntities::DisplayEntity(zkEntity* ent, int classIndex, const zkVec3& 
     }
     if (textKey[0] != '\0' && Within(origin, playerOrigin, TEXT_RANGE)) {
         RenderWorldDebugText(gameRenderWorld, ent->spawnArgs.GetString(textKey),
-                             origin + zkVec3(0.0f, 0.0f, KEY_TEXT_HEIGHT), KEY_TEXT_SCALE, COLOUR_WHITE, textAxis);
+                             origin + zkVec3(0.0f, 0.0f, KEY_TEXT_HEIGHT), KEY_TEXT_SCALE, DEBUG_WHITE, textAxis);
     }
 }

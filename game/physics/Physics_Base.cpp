@@ -16,8 +16,6 @@ ZK_CLASS_DECLARATION(zkPhysics, zkPhysics_Base)
 ZK_END_CLASS
 
 namespace {
-const zkVec4 COLOUR_RED(1.0f, 0.0f, 0.0f, 1.0f);
-const zkVec4 COLOUR_BLUE(0.0f, 0.0f, 1.0f, 1.0f);
 
 // Velocity drawing: below these nothing is drawn; long arrows are cut to the cap.
 constexpr float MIN_DRAWN_SPEED_SQR = 0.01f;
@@ -150,7 +148,7 @@ void zkPhysics_Base::DrawVelocity(int bodyId, float linearScale, float angularSc
             linear.Normalize();
             linear *= MAX_ARROW_LENGTH;
         }
-        RenderWorldDebugArrow(gameRenderWorld, COLOUR_RED, origin, origin + linear, ARROW_SIZE, 0);
+        RenderWorldDebugArrow(gameRenderWorld, DEBUG_RED, origin, origin + linear, ARROW_SIZE, 0);
     }
 
     zkVec3 dir = GetAngularVelocity(bodyId);
@@ -169,10 +167,10 @@ void zkPhysics_Base::DrawVelocity(int bodyId, float linearScale, float angularSc
     zkVec3 start = origin + arm;
     for (float b = ARC_STEP; b < arc; b += ARC_STEP) {
         const zkVec3 end = origin + RotateAbout(arm, dir, -b);
-        RenderWorldDebugLine(gameRenderWorld, COLOUR_BLUE, start, end, ARC_LINE_LIFETIME, false);
+        RenderWorldDebugLine(gameRenderWorld, DEBUG_BLUE, start, end, ARC_LINE_LIFETIME, false);
         start = end;
     }
-    RenderWorldDebugArrow(gameRenderWorld, COLOUR_BLUE, start, origin + RotateAbout(arm, dir, -arc), ARROW_SIZE, 0);
+    RenderWorldDebugArrow(gameRenderWorld, DEBUG_BLUE, start, origin + RotateAbout(arm, dir, -arc), ARROW_SIZE, 0);
 }
 
 void zkPhysics_Base::Save(zkSaveGame* savefile) const {

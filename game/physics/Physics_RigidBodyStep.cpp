@@ -34,8 +34,6 @@ constexpr float DROP_DISTANCE = 128.0f;
 constexpr float BIG_MASTER_FRACTION = 0.25f;
 constexpr int IMPULSE_ARROW_SIZE = 25;
 constexpr int IMPULSE_ARROW_LIFETIME = 2000;
-const zkVec4 COLOUR_GREEN(0.0f, 1.0f, 0.0f, 1.0f);
-const zkVec4 COLOUR_CYAN(0.0f, 1.0f, 1.0f, 1.0f);
 
 zkMat3 SkewSymmetric(const zkVec3& v) { return zkMat3(0.0f, -v.z, v.y, v.z, 0.0f, -v.x, -v.y, v.x, 0.0f); }
 
@@ -349,7 +347,7 @@ bool zkPhysics_RigidBody::Evaluate(int timeStepMSec, int) {
         zkEntity* other = ContactSlotEntity(collision.c.entityNum);
         if (other != nullptr && (!cameToRest || !other->IsAtRest())) {
             if (g_debugimpulse.GetBool() && gameRenderWorld != nullptr) {
-                RenderWorldDebugArrow(gameRenderWorld, COLOUR_GREEN, collision.c.point, collision.c.point - impulse,
+                RenderWorldDebugArrow(gameRenderWorld, DEBUG_GREEN, collision.c.point, collision.c.point - impulse,
                                       IMPULSE_ARROW_SIZE, IMPULSE_ARROW_LIFETIME);
             }
             other->ApplyImpulse(self, collision.c.contactId, collision.c.point, -impulse);
@@ -380,7 +378,7 @@ void zkPhysics_RigidBody::DrawDebug() const {
     const zkPlayer* player = gameLocal.GetLocalPlayer();
     const zkMat3 viewAxis = player != nullptr ? player->viewAngles.ToMat3() : mat3Identity;
     if (rb_showMass.GetBool()) {
-        RenderWorldDebugText(gameRenderWorld, FormatTemp("\n%1.2f", mass), current.i.position, 0.08f, COLOUR_CYAN,
+        RenderWorldDebugText(gameRenderWorld, FormatTemp("\n%1.2f", mass), current.i.position, 0.08f, DEBUG_CYAN,
                              viewAxis);
     }
     if (rb_showInertia.GetBool()) {
@@ -388,7 +386,7 @@ void zkPhysics_RigidBody::DrawDebug() const {
         RenderWorldDebugText(
             gameRenderWorld, FormatTemp("\n\n\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )", I[0].x, I[0].y, I[0].z,
                        I[1].x, I[1].y, I[1].z, I[2].x, I[2].y, I[2].z),
-            current.i.position, 0.05f, COLOUR_CYAN, viewAxis);
+            current.i.position, 0.05f, DEBUG_CYAN, viewAxis);
     }
     if (rb_showVelocity.GetBool()) {
         DrawVelocity(clipModel->GetId(), 0.1f, 4.0f);

@@ -23,7 +23,6 @@ ZK_END_CLASS
 
 namespace {
 
-const zkVec4 COLOUR_YELLOW(1.0f, 1.0f, 0.0f, 1.0f);
 
 }  // namespace
 
@@ -185,7 +184,7 @@ void zkSpring::Think() {
         const zkVec3 start = WorldPoint(gameLocal.EntityForHandle(ends.ent1), ends.point1);
         const zkVec3 end = WorldPoint(gameLocal.EntityForHandle(ends.ent2), ends.point2);
         if (gameRenderWorld != nullptr) {
-            RenderWorldDebugLine(gameRenderWorld, COLOUR_YELLOW, start, end, 0, true);
+            RenderWorldDebugLine(gameRenderWorld, DEBUG_YELLOW, start, end, 0, true);
         }
     }
     PresentRenderEntity();

@@ -34,9 +34,6 @@ namespace {
 
 constexpr int TELEPORT_MESSAGE_SIZE = 128;
 constexpr float TEXT_SCALE = 0.25f;
-const zkVec4 COLOUR_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
-const zkVec4 COLOUR_RED(1.0f, 0.0f, 0.0f, 1.0f);
-const zkVec4 COLOUR_BLUE(0.0f, 0.0f, 1.0f, 1.0f);
 const zkBounds PATH_CORNER_MARK(zkVec3(-4.0f, -4.0f, -8.0f), zkVec3(4.0f, 4.0f, 64.0f));
 
 zkPlayer* AsPlayer(zkEntity* ent) {
@@ -131,7 +128,7 @@ void zkPathCorner::DrawDebugInfo() {
     for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         if (ent->IsType(zkPathCorner::Type)) {
             const zkVec3& origin = ent->GetPhysics()->GetOrigin();
-            RenderWorldDebugBounds(gameRenderWorld, COLOUR_RED,
+            RenderWorldDebugBounds(gameRenderWorld, DEBUG_RED,
                                    zkBounds(PATH_CORNER_MARK.min + origin, PATH_CORNER_MARK.max + origin));
         }
     }
@@ -175,10 +172,10 @@ void zkTextEntity::Think() {
         return;
     }
     const zkVec3& origin = GetPhysics()->GetOrigin();
-    RenderWorldDebugText(gameRenderWorld, text.c_str(), origin, TEXT_SCALE, COLOUR_WHITE, TextAxis());
+    RenderWorldDebugText(gameRenderWorld, text.c_str(), origin, TEXT_SCALE, DEBUG_WHITE, TextAxis());
     for (int i = 0; i < targets.Num(); i++) {
         if (const zkEntity* target = gameLocal.EntityForHandle(targets[i])) {
-            RenderWorldDebugArrow(gameRenderWorld, COLOUR_BLUE, origin, target->GetPhysics()->GetOrigin(), 1);
+            RenderWorldDebugArrow(gameRenderWorld, DEBUG_BLUE, origin, target->GetPhysics()->GetOrigin(), 1);
         }
     }
 }

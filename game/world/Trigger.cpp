@@ -72,10 +72,6 @@ constexpr float DEBUG_TEXT_LIFT = 5.0f;
 constexpr float DEBUG_TEXT_SCALE = 0.1f;
 constexpr float DEBUG_TARGET_BOX = 4.0f;
 constexpr int DEBUG_ARROW_SIZE = 10;
-const zkVec4 COLOUR_ORANGE(1.0f, 0.5f, 0.0f, 1.0f);
-const zkVec4 COLOUR_YELLOW(1.0f, 1.0f, 0.0f, 1.0f);
-const zkVec4 COLOUR_GREEN(0.0f, 1.0f, 0.0f, 1.0f);
-const zkVec4 COLOUR_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 
 const zkScriptFunction* FindCallFunction(const zkStr& name) {
     return name.Length() > 0 ? gameLocal.program.FindFunction(name.c_str()) : nullptr;
@@ -180,16 +176,16 @@ void zkTrigger::DrawTriggerDebug() {
         if (!shown) {
             continue;
         }
-        RenderWorldDebugBounds(gameRenderWorld, COLOUR_ORANGE, bounds);
+        RenderWorldDebugBounds(gameRenderWorld, DEBUG_ORANGE, bounds);
         const zkVec3 centre = Centre(bounds);
         if (Meet(bounds, textBox)) {
-            RenderWorldDebugText(gameRenderWorld, ent->GetName(), centre, DEBUG_TEXT_SCALE, COLOUR_WHITE, viewAxis);
+            RenderWorldDebugText(gameRenderWorld, ent->GetName(), centre, DEBUG_TEXT_SCALE, DEBUG_WHITE, viewAxis);
             RenderWorldDebugText(gameRenderWorld, ent->GetEntityDefName(), centre + up, DEBUG_TEXT_SCALE,
-                                 COLOUR_WHITE, viewAxis);
+                                 DEBUG_WHITE, viewAxis);
             const zkScriptFunction* func =
                 ent->IsType(zkTrigger::Type) ? static_cast<zkTrigger*>(ent)->GetCallFunction() : nullptr;
             if (func != nullptr) {
-                RenderWorldDebugText(gameRenderWorld, FormatTemp("call script '%s'", func->name.c_str()), centre - up, DEBUG_TEXT_SCALE, COLOUR_WHITE,
+                RenderWorldDebugText(gameRenderWorld, FormatTemp("call script '%s'", func->name.c_str()), centre - up, DEBUG_TEXT_SCALE, DEBUG_WHITE,
                                      viewAxis);
             }
         }
@@ -199,12 +195,12 @@ void zkTrigger::DrawTriggerDebug() {
                 continue;
             }
             const zkVec3& targetOrigin = target->GetPhysics()->GetOrigin();
-            RenderWorldDebugArrow(gameRenderWorld, COLOUR_YELLOW, centre, targetOrigin, DEBUG_ARROW_SIZE);
-            RenderWorldDebugBounds(gameRenderWorld, COLOUR_GREEN, Expanded(targetOrigin, DEBUG_TARGET_BOX));
+            RenderWorldDebugArrow(gameRenderWorld, DEBUG_YELLOW, centre, targetOrigin, DEBUG_ARROW_SIZE);
+            RenderWorldDebugBounds(gameRenderWorld, DEBUG_GREEN, Expanded(targetOrigin, DEBUG_TARGET_BOX));
             const zkBounds& targetBounds = target->GetPhysics()->GetAbsBounds();
             if (Meet(targetBounds, textBox)) {
                 RenderWorldDebugText(gameRenderWorld, target->GetName(), Centre(targetBounds), DEBUG_TEXT_SCALE,
-                                     COLOUR_WHITE, viewAxis);
+                                     DEBUG_WHITE, viewAxis);
             }
         }
     }

@@ -33,8 +33,6 @@ constexpr float STEEP_SAME_PLACE = 1.0f;
 constexpr int STEEP_MAX_COUNT = 256;
 constexpr float STEEP_THROW_SPEED = 512.0f;
 constexpr float WISH_LINE_LENGTH = 48.0f;
-const zkVec4 COLOUR_RED(1.0f, 0.0f, 0.0f, 1.0f);
-const zkVec4 COLOUR_BLUE(0.0f, 0.0f, 1.0f, 1.0f);
 
 bool NearlyEqual(const zkVec3& a, const zkVec3& b) {
     return std::fabs(a.x - b.x) <= UP_EPSILON && std::fabs(a.y - b.y) <= UP_EPSILON &&
@@ -367,7 +365,7 @@ void wqPhysics_Player::DrawDebug() const {
         return;
     }
     if (mode == 2) {
-        RenderWorldDebugLine(gameRenderWorld, COLOUR_RED, current.origin,
+        RenderWorldDebugLine(gameRenderWorld, DEBUG_RED, current.origin,
                              current.origin + wishDirection * WISH_LINE_LENGTH, 0, false);
         return;
     }
@@ -382,12 +380,12 @@ void wqPhysics_Player::DrawDebug() const {
     for (int i = 0; i < 8; i++) {
         for (int bit = 1; bit < 8; bit <<= 1) {
             if ((i & bit) == 0) {
-                RenderWorldDebugLine(gameRenderWorld, COLOUR_BLUE, corners[i], corners[i | bit], 0, false);
+                RenderWorldDebugLine(gameRenderWorld, DEBUG_BLUE, corners[i], corners[i | bit], 0, false);
             }
         }
     }
     if (cameraInterpolator != nullptr) {
-        RenderWorldDebugLine(gameRenderWorld, COLOUR_RED, current.origin, cameraInterpolator->GetEyePosition(), 0,
+        RenderWorldDebugLine(gameRenderWorld, DEBUG_RED, current.origin, cameraInterpolator->GetEyePosition(), 0,
                              false);
     }
 }
@@ -492,7 +490,7 @@ void wqPhysics_Player::EvaluateGroundTrace(bool force) {
             gameLocal.clip.Translation(trace, start, start - clipModelAxis[2] * GROUND_TRACE_LENGTH, nullptr,
                                        mat3Identity, clipMask, self);
             if (p_playerPhysicsDebug.GetInteger() == 1 && gameRenderWorld != nullptr) {
-                RenderWorldDebugLine(gameRenderWorld, COLOUR_RED, start, trace.endpos, 0, false);
+                RenderWorldDebugLine(gameRenderWorld, DEBUG_RED, start, trace.endpos, 0, false);
             }
             if (gameLocal.GetMatterTypeForTrace(trace, label) == MATTER_WALLWALK) {
                 SetGravity(-trace.c.normal * LocalGravity().Length());

@@ -14,7 +14,6 @@ namespace {
 constexpr float CONTACT_SOFTNESS = 1e-6f;
 // A body bounces only above this approach speed.
 constexpr float BOUNCE_MIN_SPEED = 2.0f;
-const zkVec4 WHITE(1, 1, 1, 1);
 
 float RowDot(const float* row, const zkVec6& v) {
     float sum = 0.0f;
@@ -91,9 +90,9 @@ void zkAFConstraint_Contact::DebugDraw() {
     zkVec3 t2;
     AFContactTangents(contact.normal, t1, t2);
     const zkVec3& p = contact.point;
-    RenderWorldDebugLine(gameRenderWorld, WHITE, p, p + contact.normal * 6.0f, 0, false);
-    RenderWorldDebugLine(gameRenderWorld, WHITE, p - t1 * 2.0f, p + t1 * 2.0f, 0, false);
-    RenderWorldDebugLine(gameRenderWorld, WHITE, p - t2 * 2.0f, p + t2 * 2.0f, 0, false);
+    RenderWorldDebugLine(gameRenderWorld, DEBUG_WHITE, p, p + contact.normal * 6.0f, 0, false);
+    RenderWorldDebugLine(gameRenderWorld, DEBUG_WHITE, p - t1 * 2.0f, p + t1 * 2.0f, 0, false);
+    RenderWorldDebugLine(gameRenderWorld, DEBUG_WHITE, p - t2 * 2.0f, p + t2 * 2.0f, 0, false);
 }
 
 void zkAFConstraint_Contact::ApplyFriction(float /*invTimeStep*/) {

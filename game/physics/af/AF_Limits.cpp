@@ -21,7 +21,6 @@ constexpr float LIMIT_SOFTNESS = 1e-4f;
 constexpr float DEBUG_LENGTH = 10.0f;
 constexpr int DEBUG_CIRCLE_STEPS = 8;
 
-const zkVec4 DEBUG_MAGENTA(1, 0, 1, 1);
 
 void ClearMultipliers(zkVecX& lm) {
     for (int i = 0; i < lm.GetSize(); i++) {

@@ -19,8 +19,6 @@
 
 namespace {
 
-const zkVec4 CYAN(0, 1, 1, 1);
-const zkVec4 YELLOW(1, 1, 0, 1);
 constexpr float NAME_SCALE = 0.08f;
 constexpr float TOTAL_MASS_SCALE = 0.15f;
 constexpr float INERTIA_SCALE = 0.05f;
@@ -81,7 +79,7 @@ void zkPhysics_AF::DrawBodies() {
         if (constraint != nullptr && player != nullptr) {
             zkVec3 center;
             const_cast<zkAFConstraint*>(constraint)->GetCenter(center);
-            RenderWorldDebugCone(gameRenderWorld, YELLOW, center, (viewAxis[2] - viewAxis[1]) * 4.0f, 0.0f, 1.0f);
+            RenderWorldDebugCone(gameRenderWorld, DEBUG_YELLOW, center, (viewAxis[2] - viewAxis[1]) * 4.0f, 0.0f, 1.0f);
         }
         if (constraint != nullptr && af_showConstrainedBodies.GetBool()) {
             SetDrawColor("0 1 1 1");
@@ -116,23 +114,23 @@ void zkPhysics_AF::DrawBodies() {
         }
         const zkVec3& origin = body->current->worldOrigin;
         if (af_showBodyNames.GetBool()) {
-            RenderWorldDebugText(gameRenderWorld, body->GetName(), origin, NAME_SCALE, CYAN, viewAxis);
+            RenderWorldDebugText(gameRenderWorld, body->GetName(), origin, NAME_SCALE, DEBUG_CYAN, viewAxis);
         }
         if (af_showMass.GetBool()) {
             RenderWorldDebugText(gameRenderWorld, Text(buffer, "\n%1.2f", 1.0f / body->inverseMass), origin, NAME_SCALE,
-                                 CYAN, viewAxis);
+                                 DEBUG_CYAN, viewAxis);
         }
         if (af_showInertia.GetBool()) {
             const zkMat3& I = body->inertiaTensor;
             RenderWorldDebugText(gameRenderWorld,
                                  Text(buffer, "\n\n\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )",
                                       I[0].x, I[0].y, I[0].z, I[1].x, I[1].y, I[1].z, I[2].x, I[2].y, I[2].z),
-                                 origin, INERTIA_SCALE, CYAN, viewAxis);
+                                 origin, INERTIA_SCALE, DEBUG_CYAN, viewAxis);
         }
     }
     if (af_showTotalMass.GetBool() && player != nullptr && bodies.Num() > 0) {
         RenderWorldDebugText(gameRenderWorld, Text(buffer, "\n%1.2f", totalMass),
-                             bodies[0]->current->worldOrigin + viewAxis[2] * TOTAL_MASS_OFFSET, TOTAL_MASS_SCALE, CYAN,
+                             bodies[0]->current->worldOrigin + viewAxis[2] * TOTAL_MASS_OFFSET, TOTAL_MASS_SCALE, DEBUG_CYAN,
                              viewAxis);
     }
 }
@@ -151,7 +149,7 @@ void zkPhysics_AF::DrawConstraints() {
             if (af_showConstraintNames.GetBool() && player != nullptr) {
                 zkVec3 center;
                 list[i]->GetCenter(center);
-                RenderWorldDebugText(gameRenderWorld, list[i]->GetName(), center, NAME_SCALE, CYAN, viewAxis);
+                RenderWorldDebugText(gameRenderWorld, list[i]->GetName(), center, NAME_SCALE, DEBUG_CYAN, viewAxis);
             }
         }
     }

@@ -26,7 +26,6 @@ constexpr int FALL_BLEND_FRAMES = 4;
 constexpr float DEBUG_TEXT_SCALE = 0.75f;
 constexpr int ANIMCHANNEL_TORSO_ID = 1;
 constexpr int ANIMCHANNEL_LEGS_ID = 2;
-const zkVec4 DEBUG_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 
 zkMat3 LocalViewAxis() {
     zkPlayer* player = gameLocal.GetLocalPlayer();

@@ -31,7 +31,6 @@ constexpr float STRAIGHT_AHEAD_DISTANCE = 512.0f;
 constexpr float DEBUG_VIEW_LENGTH = 64.0f;
 constexpr int DEBUG_FRAME_MS = 16;
 const zkVec3 STRAIGHT_DOWN(0.0f, 0.0f, -1.0f);
-const zkVec4 DEBUG_CYAN(0.0f, 1.0f, 1.0f, 1.0f);
 
 // Whether a look that ends at the time is still on; a held look always is.
 bool LookRuns(int lookUntilTime) { return lookUntilTime == LOOK_HOLDS || gameLocal.time < lookUntilTime; }

@@ -22,7 +22,6 @@ constexpr int LIGHT_NUMBER_OFFSET = 100;
 constexpr int SPIRIT_SHADER_PARM = 4;
 constexpr int LIGHTER_SPIRIT_PARM = 5;
 constexpr float ENEMY_BOX_GROWTH = 2.0f;
-const zkVec4 COLOUR_RED(1.0f, 0.0f, 0.0f, 1.0f);
 }  // namespace
 
 void wqPlayer::Think() {
@@ -164,7 +163,7 @@ void wqPlayer::ShowEnemies() {
         gameLocal.Printf("enemy (%d)'%s'\n", enemy->entityNumber, enemy->GetName());
         const zkBounds& bounds = enemy->GetPhysics()->GetAbsBounds();
         const zkVec3 growth(ENEMY_BOX_GROWTH, ENEMY_BOX_GROWTH, ENEMY_BOX_GROWTH);
-        RenderWorldDebugBounds(gameRenderWorld, COLOUR_RED, zkBounds(bounds.min - growth, bounds.max + growth));
+        RenderWorldDebugBounds(gameRenderWorld, DEBUG_RED, zkBounds(bounds.min - growth, bounds.max + growth));
         count++;
     }
     gameLocal.Printf("%d: enemies\n", count);

@@ -36,7 +36,6 @@ constexpr float LAGOMETER_Y = 380.0f;
 constexpr float LAGOMETER_SIZE = 64.0f;
 constexpr int NO_MATERIAL = -1;
 constexpr int NETWORKED_BLOBS = 2;
-const zkVec4 WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 
 // A signed draw of the game's generator in [-1, 1).
 float RandomSpread() { return (static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE - 0.5f) * 2.0f; }
@@ -248,7 +247,7 @@ void wqPlayerView::RenderPlayerView(zkUserInterface* hud) {
             if (spiritWalkMaterial == nullptr) {
                 spiritWalkMaterial = declManager->FindMaterial(player->spawnArgs.GetString("mtr_spiritwalk"));
             }
-            DrawFullScreen(spiritWalkMaterial, WHITE, 0.0f, 1.0f, 1.0f, 0.0f);
+            DrawFullScreen(spiritWalkMaterial, DEBUG_WHITE, 0.0f, 1.0f, 1.0f, 0.0f);
         } else {
             SingleView(hud, renderView);
         }
@@ -350,7 +349,7 @@ void wqPlayerView::DrawTestPostProcess() {
         g_testPostProcess.SetString("");
         return;
     }
-    DrawFullScreen(material, WHITE, 0.0f, 0.0f, 1.0f, 1.0f);
+    DrawFullScreen(material, DEBUG_WHITE, 0.0f, 0.0f, 1.0f, 1.0f);
 }
 
 void wqPlayerView::RenderMotionBlurView(zkUserInterface* hud, const renderViewParms_t* renderView) {

@@ -62,7 +62,6 @@ constexpr float SINKHOLE_FACTOR_SCALE = 0.5f;
 constexpr int DEBUG_ARROW_SIZE = 10;
 constexpr int DEBUG_MARKER_SIZE = 100;
 constexpr int DEBUG_MARKER_LIFETIME = 10;
-const zkVec4 DEBUG_BLUE(0.0f, 0.0f, 1.0f, 1.0f);
 
 zkVec3 Normalised(zkVec3 v) {
     v.Normalize();

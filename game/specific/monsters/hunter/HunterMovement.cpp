@@ -26,8 +26,6 @@ constexpr float WALK_REACH_SIDE = 16.0f;
 constexpr float WALK_REACH_ABOVE = 90.0f;
 constexpr float REACH_BELOW = 8.0f;
 constexpr float DEBUG_ARROW_LENGTH = 100.0f;
-const zkVec4 DEBUG_GREY(0.5f, 0.5f, 0.5f, 1.0f);
-const zkVec4 DEBUG_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 
 // An angle brought into [0, 360).
 float Wrap360(float angle) {

@@ -30,7 +30,6 @@ constexpr float SIGHT_STEP = 11.25f;
 constexpr float REACH_BOUNDS_SCALE = 2.0f;
 constexpr int DEBUG_ARROW_MS = 5000;
 constexpr int DEBUG_BOUNDS_MS = 10000;
-const zkVec4 DEBUG_MAGENTA(1.0f, 0.0f, 1.0f, 1.0f);
 
 zkVec3 EyeOf(const zkEntity* ent) {
     return ent->IsType(zkActor::Type) ? static_cast<const zkActor*>(ent)->GetEyePosition()

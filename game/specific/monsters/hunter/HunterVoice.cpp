@@ -18,10 +18,9 @@ constexpr float TEXT_SCALE = 0.4f;
 constexpr float VISIBLE_TEXT_RISE = 30.0f;
 constexpr float SHOOTABLE_TEXT_RISE = 20.0f;
 constexpr float VOICE_TEXT_RISE = 10.0f;
-const zkVec4 TEXT_YELLOW(1.0f, 1.0f, 0.0f, 1.0f);
 
 void DebugText(const char* text, const zkVec3& at, const zkMat3& viewAxis) {
-    RenderWorldDebugText(gameRenderWorld, text, at, TEXT_SCALE, TEXT_YELLOW, viewAxis);
+    RenderWorldDebugText(gameRenderWorld, text, at, TEXT_SCALE, DEBUG_YELLOW, viewAxis);
 }
 }  // namespace
 
