@@ -52,6 +52,21 @@ protected:
         return Drain(b);
     }
 
+    // The receiver answers with one small packet, which the sender takes
+    // (acknowledging what the receiver has); false when either step fails.
+    bool Answer() {
+        OwnedMsg answer(std::string("ack"));
+        receiver.SendMessage(b, 100, answer.msg);
+        const auto back = Drain(a);
+        if (back.size() != 1u) {
+            return false;
+        }
+        OwnedMsg in(back[0]);
+        in.msg.ReadBits(-16);
+        int sequence = 0;
+        return sender.Process(b.boundAddress, 100, in.msg, sequence);
+    }
+
     static int FragmentLength(const std::string& packet) {
         OwnedMsg in(packet);
         in.msg.ReadBits(-16);
@@ -225,14 +240,7 @@ TEST_F(NetworkMsgChannelTest, MessagesOfEachSizeAndPatternArriveAsSent) {
             ASSERT_TRUE(receiver.GetReliableMessage(taken.msg)) << name << ", " << size << " bytes";
             EXPECT_EQ(taken.Bytes(), reliableBytes) << name << ", " << size << " bytes";
             // The receiver's answer acknowledges it, so the next packet carries only the next one.
-            OwnedMsg answer(std::string("ack"));
-            receiver.SendMessage(b, 100, answer.msg);
-            const auto back = Drain(a);
-            ASSERT_EQ(back.size(), 1u);
-            OwnedMsg in(back[0]);
-            in.msg.ReadBits(-16);
-            int sequence = 0;
-            ASSERT_TRUE(sender.Process(b.boundAddress, 100, in.msg, sequence));
+            ASSERT_TRUE(Answer()) << name << ", " << size << " bytes";
             EXPECT_EQ(sender.GetUnacknowledgedCount(), 0) << name << ", " << size << " bytes";
         }
     }
@@ -252,15 +260,8 @@ TEST_F(NetworkMsgChannelTest, ReliableMessagesArriveOnceAndLeaveAfterTheAcknowle
     EXPECT_EQ(taken.msg.GetSize(), 0);
 
     // The receiver's next packet acknowledges; the sender's queue empties.
-    OwnedMsg ack(std::string("ack"));
-    receiver.SendMessage(b, 100, ack.msg);
-    const auto back = Drain(a);
-    ASSERT_EQ(back.size(), 1u);
-    OwnedMsg in(back[0]);
-    in.msg.ReadBits(-16);
-    int sequence = 0;
     EXPECT_EQ(sender.GetUnacknowledgedCount(), 1);
-    ASSERT_TRUE(sender.Process(b.boundAddress, 100, in.msg, sequence));
+    ASSERT_TRUE(Answer());
     EXPECT_EQ(sender.GetUnacknowledgedCount(), 0);
     const auto p3 = Send("u3");
     EXPECT_LT(p3[0].size(), p2[0].size());
