@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int COMPRESSOR_WORD_LENGTH = 3;
 constexpr int RATE_WINDOW_MS = 1000;
 constexpr int LOSS_WINDOW_MS = 5000;
 // Acknowledgement, the reliable part's end marker and a little slack.
@@ -170,7 +169,7 @@ bool zkMsgChannel::WriteMessageData(zkBitMsg& out, const zkBitMsg& msg) {
     zkBitMsg coded;
     coded.Init(codedBuffer, sizeof(codedBuffer));
     zkFile_BitMsg file(coded);
-    compressor->Init(&file, true, COMPRESSOR_WORD_LENGTH);
+    compressor->Init(&file, true, zkCompressor_RunLength_ZeroBased::CHANNEL_WORD_LENGTH);
     compressor->Write(scratch.GetReadData(), scratch.GetSize());
     compressor->FinishCompression();
     outgoingCompression = compressor->GetCompressionRatio();
@@ -375,7 +374,7 @@ bool zkMsgChannel::DecodeMessage(zkBitMsg& out, const uint8_t* payload, int payl
         return false;
     }
     zkFile_BitMsg file(static_cast<const zkBitMsg&>(in));
-    compressor->Init(&file, false, COMPRESSOR_WORD_LENGTH);
+    compressor->Init(&file, false, zkCompressor_RunLength_ZeroBased::CHANNEL_WORD_LENGTH);
     // The decoder may stop early on a short payload: the message holds only
     // what was really decoded.
     const int decoded = compressor->Read(out.GetWriteData(), wanted);

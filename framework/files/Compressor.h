@@ -252,23 +252,31 @@ private:
 // becomes a zero word and the word n - 1; other words are copied.
 class zkCompressor_RunLength_ZeroBased : public zkCompressor_BitStream {
 public:
+    // The network channel's word length: coding goes through a table of
+    // three words at a time, decoding through wide paths compiled with the
+    // length as a constant (a tenth fewer instructions).
+    static constexpr int CHANNEL_WORD_LENGTH = 3;
+
     int Write(const void* buffer, int length) override;
     // Never reports more than length, although a run may decode past it.
     int Read(void* buffer, int length) override;
 
 private:
-    // The network channel's word length, for which the wide paths are
-    // compiled with the length as a constant (a tenth fewer instructions).
-    static constexpr int CHANNEL_WORD_LENGTH = 3;
     // The words one wide access shows.
     class WordView;
+    // The coded bits of three channel words, by the run they follow.
+    class ChannelTables;
     // Code or decode as far as wide accesses reach on both sides and the
     // words in view decide; the word-by-word path goes on from there. The
-    // template argument is the word length when fixed, 0 when read at run time.
-    template <int FIXED_WORD_LENGTH>
+    // decoder's template argument is the word length when fixed, 0 when
+    // read at run time.
     void CodeWide(const WordView& view, uint32_t longestRun);
     template <int FIXED_WORD_LENGTH>
     void DecodeWide(const WordView& view, int64_t wantedBits);
+    // The same for channel words, three at a time through the table, up to
+    // a few bytes before either side's end; it stops before the run it has
+    // not finished.
+    void CodeChannelWords(const ChannelTables& tables);
 };
 
 // LZSS over 65535-byte blocks: a 1 bit, an 11-bit word offset and a 5-bit

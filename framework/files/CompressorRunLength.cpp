@@ -7,8 +7,17 @@
 // expanded in one go; finding the next one is a mask and a bit scan. Near
 // the ends of the buffers, and for runs reaching past the view, they go
 // word by word; the coded bits are the same either way.
+//
+// The coder takes the channel's 3-bit words through a table instead: three
+// words (nine bits) and the zero words of the run they follow give the
+// coded bits and their count, a load and a few shifts per nine bits where
+// the masks cost a bit scan and an append per run (and most runs of channel
+// data are one zero word). The run a group leaves unfinished follows from
+// its last words alone, so no lookup waits for the one before it. Decoding
+// keeps the masks: a table there measured no faster on dense data.
 
 #include <algorithm>
+#include <array>
 
 #include "framework/files/Compressor.h"
 
@@ -55,9 +64,146 @@ private:
     uint8_t wordAt[64];                                 // the word a bit of the view belongs to
 };
 
+// The coded bits of three channel words after so many zero words of an
+// unfinished run: at most 18 (a run's two words, a word, a run's two words
+// and a word) in bits 0-17 of an entry, their count in bits 18-22.
+class zkCompressor_RunLength_ZeroBased::ChannelTables {
+public:
+    static constexpr int WORDS = 3;
+    static constexpr int BITS = WORDS * CHANNEL_WORD_LENGTH;
+    static constexpr uint32_t WORDS_MASK = (1u << BITS) - 1;
+    static constexpr uint32_t LONGEST_RUN = 1u << CHANNEL_WORD_LENGTH;
+    static constexpr int MOST_CODED_BITS = 18;
+    static constexpr int COUNT_SHIFT = MOST_CODED_BITS;
+    static constexpr uint32_t CODED_MASK = (1u << COUNT_SHIFT) - 1;
+
+    static const ChannelTables& Get() {
+        static const ChannelTables tables;
+        return tables;
+    }
+    // Indexed by the unfinished run's zero words << BITS | the three words.
+    const uint32_t* Code() const { return code.data(); }
+    // The zero words that end the three words.
+    const uint8_t* TrailingZeros() const { return trailingZeros.data(); }
+
+private:
+    ChannelTables() {
+        for (uint32_t words = 0; words <= WORDS_MASK; words++) {
+            for (uint32_t zeros = 0; zeros < LONGEST_RUN; zeros++) {
+                code[zeros << BITS | words] = CodeEntry(zeros, words);
+            }
+            uint8_t zeros = 0;
+            while (zeros < WORDS && Word(words, WORDS - 1 - zeros) == 0) {
+                zeros++;
+            }
+            trailingZeros[words] = zeros;
+        }
+    }
+    static uint32_t Word(uint32_t words, int i) { return (words >> (i * CHANNEL_WORD_LENGTH)) & (LONGEST_RUN - 1); }
+    // As the word-by-word coder codes them: a run is coded once it is the
+    // longest or a non-zero word ends it.
+    static uint32_t CodeEntry(uint32_t zeros, uint32_t words) {
+        uint32_t coded = 0;
+        uint32_t count = 0;
+        auto put = [&](uint32_t word) {
+            coded |= word << count;
+            count += CHANNEL_WORD_LENGTH;
+        };
+        for (int i = 0; i < WORDS; i++) {
+            const uint32_t word = Word(words, i);
+            if (word == 0) {
+                if (++zeros == LONGEST_RUN) {
+                    put(0);
+                    put(LONGEST_RUN - 1);
+                    zeros = 0;
+                }
+                continue;
+            }
+            if (zeros > 0) {
+                put(0);
+                put(zeros - 1);
+                zeros = 0;
+            }
+            put(word);
+        }
+        return coded | count << COUNT_SHIFT;
+    }
+
+    std::array<uint32_t, LONGEST_RUN << BITS> code;
+    std::array<uint8_t, 1u << BITS> trailingZeros;
+};
+
+namespace {
+
+// The write side of the table path: bits gathered in a register, stored
+// eight bytes at a time and moved on by the whole bytes written.
+class zkGatheredBits {
+public:
+    zkGatheredBits(uint8_t* data, int64_t bitPos)
+        : data(data), at(data + (bitPos >> 3)), pending(static_cast<int>(bitPos & 7)), bits(pending != 0 ? *at : 0) {}
+    // The low numBits of value (higher bits zero) join the pending bits, at
+    // most 64 together.
+    void Add(uint64_t value, int numBits) {
+        bits |= value << pending;
+        pending += numBits;
+    }
+    // Stores the pending bits; the eight bytes from the current one must be writable.
+    void Store() {
+        std::memcpy(at, &bits, sizeof(bits));
+        at += pending >> 3;
+        bits >>= pending & ~7;
+        pending &= 7;
+    }
+    int64_t ByteIndex() const { return at - data; }
+    int64_t Position() const { return ByteIndex() * 8 + pending; }
+
+private:
+    uint8_t* data;
+    uint8_t* at;
+    int pending;
+    uint64_t bits;
+};
+
+}  // namespace
+
+// Six lookups per wide read (54 of its bits): each three write at most 54
+// bits beside the up to seven of a begun byte, so two stores a read. A
+// group's unfinished run is the previous one's grown by three words when
+// the group is all zero words, else the group's own last zero words.
+void zkCompressor_RunLength_ZeroBased::CodeChannelWords(const ChannelTables& tables) {
+    constexpr int LOOKUPS_PER_STORE = 3;
+    constexpr int STORES = 2;
+    constexpr int READ_BITS = STORES * LOOKUPS_PER_STORE * ChannelTables::BITS;
+    constexpr int WRITE_ROOM = 16;  // bytes the two stores may touch
+    static_assert(LOOKUPS_PER_STORE * ChannelTables::MOST_CODED_BITS + 7 <= 64 && READ_BITS <= WIDE_BITS);
+    const uint32_t* const code = tables.Code();
+    const uint8_t* const trailing = tables.TrailingZeros();
+    const uint8_t* const data = readData;
+    int64_t in = readBitPos;
+    zkGatheredBits out(writeData, writeBitPos);
+    uint32_t zeros = 0;
+    while (ReadWideAt(in) && out.ByteIndex() + WRITE_ROOM <= writeLength) {
+        uint64_t words = LoadWide(data, in);
+        for (int store = 0; store < STORES; store++) {
+            for (int i = 0; i < LOOKUPS_PER_STORE; i++) {
+                const uint32_t three = words & ChannelTables::WORDS_MASK;
+                words >>= ChannelTables::BITS;
+                const uint32_t entry = code[zeros << ChannelTables::BITS | three];
+                out.Add(entry & ChannelTables::CODED_MASK, static_cast<int>(entry >> ChannelTables::COUNT_SHIFT));
+                zeros = three == 0 ? (zeros + ChannelTables::WORDS) % ChannelTables::LONGEST_RUN : trailing[three];
+            }
+            out.Store();
+        }
+        in += READ_BITS;
+    }
+    // The unfinished run is coded from its first zero word by the paths after this one.
+    readBitPos = in - static_cast<int64_t>(zeros) * CHANNEL_WORD_LENGTH;
+    writeTotalBytes += ((out.Position() + 7) >> 3) - ((writeBitPos + 7) >> 3);
+    writeBitPos = out.Position();
+}
+
 // Each view codes its non-zero stretches and the zero runs between them, up
 // to a run that reaches the end of the view shorter than the longest.
-template <int FIXED_WORD_LENGTH>
 void zkCompressor_RunLength_ZeroBased::CodeWide(const WordView& words, uint32_t longestRun) {
     if (words.Count() < 2) {
         return;
@@ -65,7 +211,7 @@ void zkCompressor_RunLength_ZeroBased::CodeWide(const WordView& words, uint32_t 
     // Copies in locals: the compiler must assume that the stores of the
     // coded bytes change whatever else it reads through a pointer.
     const WordView view = words;
-    const int wordLength = FIXED_WORD_LENGTH != 0 ? FIXED_WORD_LENGTH : this->wordLength;
+    const int wordLength = this->wordLength;
     const int viewBits = view.Bits();
     const int longestBits = static_cast<int>(longestRun) * wordLength;
     WideSteps([&](uint64_t bits, int64_t& in, WideWriter& writer) {
@@ -73,7 +219,7 @@ void zkCompressor_RunLength_ZeroBased::CodeWide(const WordView& words, uint32_t 
         if (!WriteWideAt(writer.Position() + 2 * WIDE_BITS)) {
             return false;
         }
-        const uint64_t nonZero = view.NonZeroWords<FIXED_WORD_LENGTH>(bits);
+        const uint64_t nonZero = view.NonZeroWords<0>(bits);
         const uint64_t zero = view.ZeroWords(nonZero);
         int at = 0;
         while (at < viewBits) {
@@ -117,14 +263,15 @@ int zkCompressor_RunLength_ZeroBased::Write(const void* buffer, int length) {
     InitCompress(buffer, length);
     const uint32_t longestRun = 1u << wordLength;
     const WordView view(wordLength);
+    const ChannelTables& tables = ChannelTables::Get();
     // Words past the end read as zeros: a word cut by the end is completed
     // with zero bits, and input ending on a word boundary or inside a run
     // ends with one more run filled up to 2^w words.
     while (ReadByteIndex() <= readLength) {
         if (wordLength == CHANNEL_WORD_LENGTH) {
-            CodeWide<CHANNEL_WORD_LENGTH>(view, longestRun);
+            CodeChannelWords(tables);
         } else {
-            CodeWide<0>(view, longestRun);
+            CodeWide(view, longestRun);
         }
         const uint32_t word = ReadBits(wordLength);
         if (word != 0) {

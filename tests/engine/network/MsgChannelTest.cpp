@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/network/MsgChannel.h"
 #include "tests/engine/network/NetworkTestSupport.h"
 
@@ -44,6 +50,21 @@ protected:
             *sequence = used;
         }
         return Drain(b);
+    }
+
+    // The receiver answers with one small packet, which the sender takes
+    // (acknowledging what the receiver has); false when either step fails.
+    bool Answer() {
+        OwnedMsg answer(std::string("ack"));
+        receiver.SendMessage(b, 100, answer.msg);
+        const auto back = Drain(a);
+        if (back.size() != 1u) {
+            return false;
+        }
+        OwnedMsg in(back[0]);
+        in.msg.ReadBits(-16);
+        int sequence = 0;
+        return sender.Process(b.boundAddress, 100, in.msg, sequence);
     }
 
     static int FragmentLength(const std::string& packet) {
@@ -186,6 +207,45 @@ TEST_F(NetworkMsgChannelTest, AFragmentAfterALostOneIsRefusedAndTheNextMessageAs
     EXPECT_EQ(unreliable, big);
 }
 
+// Every packet is zero-run coded whole: messages of the sizes around the
+// coder's and the fragments' edges, in the patterns traffic has, arrive with
+// the bytes sent, a reliable one beside each (of another size, so that the
+// unreliable part starts at other bit offsets of the coded words).
+TEST_F(NetworkMsgChannelTest, MessagesOfEachSizeAndPatternArriveAsSent) {
+    std::mt19937 random(181);
+    const std::vector<std::pair<const char*, std::function<char(size_t)>>> patterns = {
+        {"counting", [](size_t i) { return static_cast<char>((i * 31 + 1) & 0xff); }},
+        {"sparse", [](size_t i) { return static_cast<char>(i % 13 == 0 ? (i * 7) & 0xff : 0); }},
+        {"zeros", [](size_t) { return '\0'; }},
+        {"full", [](size_t) { return '\xff'; }},
+        {"random", [&random](size_t) { return static_cast<char>(random() & 0xff); }},
+    };
+    for (const auto& [name, byte] : patterns) {
+        for (int size : {1, 8, 9, 100, 1291, 1292, 4096, 12288}) {
+            std::string bytes(static_cast<size_t>(size), '\0');
+            for (size_t i = 0; i < bytes.size(); i++) {
+                bytes[i] = byte(i);
+            }
+            const std::string reliableBytes = bytes.substr(0, static_cast<size_t>(size % 7 + 1));
+            OwnedMsg reliable(reliableBytes);
+            ASSERT_TRUE(sender.SendReliableMessage(reliable.msg));
+            const auto packets = Send(bytes);
+            ASSERT_FALSE(packets.empty()) << name << ", " << size << " bytes";
+            for (size_t i = 0; i + 1 < packets.size(); i++) {
+                ASSERT_FALSE(Deliver(packets[i])) << name << ", " << size << " bytes: fragment " << i;
+            }
+            ASSERT_TRUE(Deliver(packets.back())) << name << ", " << size << " bytes";
+            EXPECT_EQ(unreliable, bytes) << name << ", " << size << " bytes";
+            OwnedMsg taken;
+            ASSERT_TRUE(receiver.GetReliableMessage(taken.msg)) << name << ", " << size << " bytes";
+            EXPECT_EQ(taken.Bytes(), reliableBytes) << name << ", " << size << " bytes";
+            // The receiver's answer acknowledges it, so the next packet carries only the next one.
+            ASSERT_TRUE(Answer()) << name << ", " << size << " bytes";
+            EXPECT_EQ(sender.GetUnacknowledgedCount(), 0) << name << ", " << size << " bytes";
+        }
+    }
+}
+
 TEST_F(NetworkMsgChannelTest, ReliableMessagesArriveOnceAndLeaveAfterTheAcknowledgement) {
     OwnedMsg reliable(std::string("reliable one"));
     ASSERT_TRUE(sender.SendReliableMessage(reliable.msg));
@@ -200,15 +260,8 @@ TEST_F(NetworkMsgChannelTest, ReliableMessagesArriveOnceAndLeaveAfterTheAcknowle
     EXPECT_EQ(taken.msg.GetSize(), 0);
 
     // The receiver's next packet acknowledges; the sender's queue empties.
-    OwnedMsg ack(std::string("ack"));
-    receiver.SendMessage(b, 100, ack.msg);
-    const auto back = Drain(a);
-    ASSERT_EQ(back.size(), 1u);
-    OwnedMsg in(back[0]);
-    in.msg.ReadBits(-16);
-    int sequence = 0;
     EXPECT_EQ(sender.GetUnacknowledgedCount(), 1);
-    ASSERT_TRUE(sender.Process(b.boundAddress, 100, in.msg, sequence));
+    ASSERT_TRUE(Answer());
     EXPECT_EQ(sender.GetUnacknowledgedCount(), 0);
     const auto p3 = Send("u3");
     EXPECT_LT(p3[0].size(), p2[0].size());

@@ -419,6 +419,76 @@ TEST(CompressorRunLength, CodesAndDecodesAsTheRulesDoWordByWord) {
     }
 }
 
+// The channel's 3-bit words are coded and decoded three at a time up to a
+// few bytes before either end, each stopping before an unfinished run: runs
+// of every length from one word to past the longest, started at each word of
+// a group of three, and the patterns channel traffic has, at sizes around
+// those ends; coded as the rules code them, decoded back whole and from cut
+// streams and short requests as the rules decode them.
+TEST(CompressorRunLength, ChannelWordsCodeAsTheRulesAtEveryRunLengthAndOffset) {
+    constexpr int WORD = 3;
+    const RunLengthRules rules(WORD);
+    // Non-zero words (5) with one run of `run` zero words after `offset` words.
+    auto withRun = [](size_t size, int offset, int run) {
+        std::string bytes(size, '\0');
+        const int bits = static_cast<int>(size) * 8;
+        for (int word = 0; word * WORD < bits; word++) {
+            if (word >= offset && word < offset + run) {
+                continue;
+            }
+            for (int bit = 0; bit < WORD && word * WORD + bit < bits; bit++) {
+                const int at = word * WORD + bit;
+                bytes[static_cast<size_t>(at / 8)] =
+                    static_cast<char>(bytes[static_cast<size_t>(at / 8)] | (((5 >> bit) & 1) << (at % 8)));
+            }
+        }
+        return bytes;
+    };
+    std::vector<std::pair<std::string, std::string>> inputs;
+    for (int run = 1; run <= 19; run++) {
+        for (int offset = 0; offset < 3 * WORD; offset++) {
+            inputs.push_back({"run of " + std::to_string(run) + " after " + std::to_string(offset) + " words",
+                              withRun(24 + static_cast<size_t>(run + offset) / 2, 16 + offset, run)});
+        }
+    }
+    std::mt19937 random(181);
+    for (size_t size : {size_t(7), size_t(8), size_t(9), size_t(17), size_t(31), size_t(64), size_t(1300),
+                        size_t(4096), size_t(12288)}) {
+        const std::string tag = ", " + std::to_string(size) + " bytes";
+        std::string counting(size, '\0');
+        std::string sparse(size, '\0');
+        std::string noise(size, '\0');
+        for (size_t i = 0; i < size; i++) {
+            counting[i] = static_cast<char>((i * 31 + 1) & 0xff);
+            sparse[i] = static_cast<char>(i % 13 == 0 ? (i * 7) & 0xff : 0);
+            noise[i] = static_cast<char>(random() & 0xff);
+        }
+        inputs.push_back({"counting bytes" + tag, counting});
+        inputs.push_back({"sparse bytes" + tag, sparse});
+        inputs.push_back({"random bytes" + tag, noise});
+        inputs.push_back({"zero bytes" + tag, std::string(size, '\0')});
+        inputs.push_back({"full bytes" + tag, std::string(size, '\xff')});
+    }
+    for (const auto& [what, data] : inputs) {
+        const std::string coded = Compress(&zkCompressor::AllocRunLength_ZeroBased, WORD, data);
+        ASSERT_EQ(coded, rules.Code(data)) << what;
+        const int size = static_cast<int>(data.size());
+        EXPECT_EQ(Decompress(&zkCompressor::AllocRunLength_ZeroBased, WORD, coded, size), data) << what;
+        for (size_t cut = 1; cut <= std::min<size_t>(coded.size(), 12); cut++) {
+            const std::string part = coded.substr(0, coded.size() - cut);
+            EXPECT_EQ(Decompress(&zkCompressor::AllocRunLength_ZeroBased, WORD, part, size), rules.Decode(part, size))
+                << what << ", " << cut << " coded bytes cut";
+        }
+        for (int wanted : {size / 3, size - 9, size - 1}) {
+            if (wanted > 0) {
+                EXPECT_EQ(Decompress(&zkCompressor::AllocRunLength_ZeroBased, WORD, coded, wanted),
+                          rules.Decode(coded, wanted))
+                    << what << ", " << wanted << " bytes asked for";
+            }
+        }
+    }
+}
+
 // --- round trips ---
 
 class CompressorRoundTrip : public testing::TestWithParam<Coder> {};
