@@ -184,6 +184,42 @@ TEST_F(Centurion, TheAimedLaunchNeedsTheTargetOutsideTheSquare) {
     }
 }
 
+// The aimed shot asks the monster's own facing question: a monster that cannot turn always
+// counts as facing, and a dead enemy is faced by nobody.
+TEST_F(Centurion, TheAimedLaunchAsksWhetherTheMonsterFacesALiveEnemy) {
+    struct facingCase_t {
+        const char* turnRate;
+        float yaw;
+        bool enemyDead;
+        bool aimed;
+    };
+    const facingCase_t cases[] = {
+        {"360", 0.0f, false, true},
+        {"360", 180.0f, false, false},
+        {"0", 180.0f, false, true},
+        {"360", 0.0f, true, false},
+    };
+    bool fresh = true;
+    for (const facingCase_t& c : cases) {
+        if (!fresh) {
+            TearDown();
+            SetUp();
+        }
+        fresh = false;
+        wqCenturion* centurion = SpawnCenturion(zkVec3(0, 0, 1), c.yaw, {{"turn_rate", c.turnRate}});
+        zkActor* foe = SpawnVictim(zkVec3(400, 0, 1));
+        centurion->SetEnemy(foe);
+        if (c.enemyDead) {
+            foe->health = 0;
+        }
+        centurion->lastAttackTime = -1;
+        Fire(centurion, {"eye", "ai_shot", "snd_fire", "fx_muzzle", "1"});
+        EXPECT_EQ(LiveProjectiles().size(), 1u);
+        EXPECT_EQ(centurion->lastAttackTime == gameLocal.time, c.aimed)
+            << "turn rate " << c.turnRate << " yaw " << c.yaw << (c.enemyDead ? " dead enemy" : "");
+    }
+}
+
 TEST_F(Centurion, ModeTwoAimsAboutHalfTheTimeAndNeverWhileTheTorsoBlends) {
     wqCenturion* centurion = SpawnCenturion(zkVec3(0, 0, 1));
     zkActor* foe = SpawnVictim(zkVec3(400, 0, 1));
