@@ -127,10 +127,6 @@ public:
     // The drawn model hangs from the view's smoothed place in the gravity frame.
     void ComputeRenderTransform(zkVec3& origin, zkMat3& axis) override;
     bool GetVisualOffset(zkVec3& origin, zkMat3& axis) override;
-    // The eye is the first-person view's: the view's smoothed place, raised along the view's up by the eye
-    // height last set, so aim and sight traces start where the player sees from.
-    zkVec3 GetEyeOffset() const override { return GetOrientationVector() * GetEyeHeight(); }
-    zkVec3 GetEyePosition() const override { return cameraInterpolator.GetCurrentPosition() + GetEyeOffset(); }
     void ResetGravity() override;
     void Think() override;
     void PresentRenderEntity() override;

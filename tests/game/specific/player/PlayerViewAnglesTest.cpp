@@ -271,32 +271,6 @@ TEST_F(GamePlayerViewAngles, TheEyeSitsAtTheInterpolatedEyeOnTheGravityFrame) {
     EXPECT_TRUE(axis[2].Compare(WallAxis()[2], 1e-3f)) << "the view's up is the wall's";
 }
 
-// A view still gliding up after a step: aim and sight start at the view's eye,
-// not at the body's.
-TEST_F(GamePlayerViewAngles, AimAndSightStartAtTheViewsSmoothedEye) {
-    Frame();
-    ASSERT_TRUE(NothingPending());
-    const zkVec3 feet = player->GetPhysics()->GetOrigin();
-    const zkMat3 bodyAxis = player->GetPhysics()->GetAxis();
-    wqCameraInterpolator& camera = player->cameraInterpolator;
-    camera.Reset(feet - zkVec3(0, 0, 16), bodyAxis[2], player->GetViewHeight());
-    camera.SetTarget(feet, bodyAxis, player->GetViewHeight(), wqCameraInterpolator::INTERP_FLAG_POSITION);
-    camera.Evaluate(0.016f);
-    ASSERT_LT(camera.GetCurrentPosition().z, feet.z - 1.0f) << "the view lags below the body";
-    const zkVec3 viewEye = camera.GetCurrentPosition() + camera.GetCurrentUp() * player->GetEyeHeight();
-    EXPECT_TRUE(player->GetEyePosition().Compare(viewEye, 1e-4f)) << player->GetEyePosition().ToString();
-    EXPECT_TRUE(player->GetEyeOffset().Compare(camera.GetCurrentUp() * player->GetEyeHeight(), 1e-4f));
-    zkVec3 aim;
-    player->GetAimPosition(aim);
-    EXPECT_TRUE(aim.Compare(viewEye, 1e-4f)) << aim.ToString();
-    player->viewBob.Zero();
-    player->viewBobAngles.Zero();
-    zkVec3 viewOrigin;
-    zkMat3 viewAxis;
-    player->GetEyeTransform(viewOrigin, viewAxis);
-    EXPECT_TRUE(viewOrigin.Compare(player->GetEyePosition(), 1e-3f)) << "the eye the player sees from";
-}
-
 // On a client another player's model hangs from its view's smoothed place,
 // taken once a frame; on the server it stands on the physics.
 TEST_F(GamePlayerViewAngles, OnAClientAnotherPlayersModelHangsFromTheViewTakenOnceAFrame) {
