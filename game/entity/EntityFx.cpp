@@ -2,6 +2,7 @@
 
 #include "game/entity/EntityFx.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "baselib/message/BitMsgDelta.h"
@@ -225,8 +226,10 @@ void zkEntityFx::Event_Activate(zkEntity* activator) {
         PostEventMS(&EV_FxKill, TotalDuration());
         BecomeActive(THINK_GENERAL);
     }
+    // The next activation comes a millisecond later at the earliest, also for a delay below a millisecond or
+    // below zero: a looping effect of no duration would otherwise restart itself within the frame for good.
     const float actionDelay = spawnArgs.GetFloat("fxActionDelay", "0");
-    earliestTriggerTime = gameLocal.time + (actionDelay == 0.0f ? 1 : SecondsToMs(actionDelay));
+    earliestTriggerTime = gameLocal.time + std::max(1, SecondsToMs(actionDelay));
     PostEventSec(&EV_FxAction, actionDelay, activator);
 }
 

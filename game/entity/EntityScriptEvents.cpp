@@ -355,9 +355,11 @@ void zkEntity::Event_ActivateTargets(zkEntity* activator) { ActivateTargets(acti
 
 void zkEntity::Event_NumTargets() { zkThread::ReturnFloat(static_cast<float>(targets.Num())); }
 
+// The index truncates toward zero; it is range-checked as a float first, so a script value far out of
+// the int range (or not a number) reads null instead of converting out of range.
 void zkEntity::Event_GetTarget(float index) {
-    const int i = static_cast<int>(index);
-    zkEntity* target = i >= 0 && i < targets.Num() ? gameLocal.EntityForHandle(targets[i]) : nullptr;
+    const bool inside = index > -1.0f && index < static_cast<float>(targets.Num());
+    zkEntity* target = inside ? gameLocal.EntityForHandle(targets[static_cast<int>(index)]) : nullptr;
     zkThread::ReturnEntity(target);
 }
 

@@ -56,8 +56,11 @@ bool JointWorldTransform(zkEntity* ent, const char* jointName, zkVec3& origin, z
     return true;
 }
 
+// "def_" in front of a drop key.
+constexpr int DEF_PREFIX_LENGTH = 4;
+
 // The rotation a dropped item gets: the cvar's three numbers when it is set, else the item's own key.
-zkAngles DropRotation(const zkEntity* ent, const char* dropKey) {
+zkAngles DropRotation(const zkEntity* ent, const char* dropBase) {
     zkAngles angles(0.0f, 0.0f, 0.0f);
     const char* rotation = g_dropItemRotation.GetString();
     if (rotation != nullptr && rotation[0] != '\0') {
@@ -65,7 +68,7 @@ zkAngles DropRotation(const zkEntity* ent, const char* dropKey) {
         return angles;
     }
     zkVec3 keyAngles = vec3Zero;
-    ent->spawnArgs.GetVector((zkStr(dropKey) + "Rotation").c_str(), "0 0 0", keyAngles);
+    ent->spawnArgs.GetVector((zkStr(dropBase) + "Rotation").c_str(), "0 0 0", keyAngles);
     return zkAngles(keyAngles.x, keyAngles.y, keyAngles.z);
 }
 }  // namespace
@@ -242,18 +245,17 @@ void zkMoveableItem::DropItemsFromEntity(zkEntity* ent, const char* type, zkList
     if (ent == nullptr) {
         return;
     }
-    // A drop key's joint, rotation and offset are read from the same key with
-    // "Joint", "Rotation" and "Offset" appended; those keys share the drop
-    // prefix, so none of the three is taken for an item of its own.
+    // A drop key's joint, rotation and offset are read from the key without its "def_" ("dropDeathItem" +
+    // "Joint", "Rotation", "Offset"). Keys of the prefix that end in "Joint" or "Rotation" are no items.
     const zkStr prefix = zkStr("def_drop") + type + "Item";
     for (const zkDictPair* pair = ent->spawnArgs.MatchPrefix(prefix.c_str()); pair != nullptr;
          pair = ent->spawnArgs.MatchPrefix(prefix.c_str(), pair)) {
         const char* key = pair->GetKey();
-        if (pair->GetValue()[0] == '\0' || EndsWithNoCase(key, "Joint") || EndsWithNoCase(key, "Rotation") ||
-            EndsWithNoCase(key, "Offset")) {
+        if (pair->GetValue()[0] == '\0' || EndsWithNoCase(key, "Joint") || EndsWithNoCase(key, "Rotation")) {
             continue;
         }
-        const zkStr jointKey = zkStr(key) + "Joint";
+        const zkStr base = key + DEF_PREFIX_LENGTH;
+        const zkStr jointKey = base + "Joint";
         const char* jointName = ent->spawnArgs.GetString(jointKey.c_str());
         zkVec3 origin;
         zkMat3 jointAxis;
@@ -263,9 +265,9 @@ void zkMoveableItem::DropItemsFromEntity(zkEntity* ent, const char* type, zkList
             origin = ent->GetPhysics()->GetOrigin();
             jointAxis = ent->GetPhysics()->GetAxis();
         }
-        const zkMat3 axis = DropRotation(ent, key).ToMat3() * jointAxis;
+        const zkMat3 axis = DropRotation(ent, base.c_str()).ToMat3() * jointAxis;
         zkVec3 offset = vec3Zero;
-        ent->spawnArgs.GetVector((zkStr(key) + "Offset").c_str(), "0 0 0", offset);
+        ent->spawnArgs.GetVector((base + "Offset").c_str(), "0 0 0", offset);
         zkEntity* item = SpawnDroppedItem(pair->GetValue(), origin + offset, axis, vec3Zero, 0, 0);
         if (list != nullptr && item != nullptr) {
             list->Append(item);

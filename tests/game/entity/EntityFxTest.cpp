@@ -56,6 +56,23 @@ TEST_F(EntityFx, AfterItsRunATriggeredEffectWaitsAndAnUntriggeredOneRemovesItsel
     }
 }
 
+// A test effect of no duration ends and restarts at once; with an action delay below a millisecond (or below zero)
+// the restart could pass the spacing in the same millisecond, and the map was abandoned with an event overflow.
+TEST_F(EntityFx, ARepeatingEffectOfNoDurationWithNoActionDelayKeepsTheMapRunning) {
+    fxDecls.AddFx("fx/instant", "fx fx/instant { { delay 0 duration 0 sound \"snd_test_hum\" } }");
+    for (const char* delay : {"-1", "0.0001"}) {
+        SCOPED_TRACE(delay);
+        auto* fx = static_cast<zkEntityFx*>(
+            Spawn("func_fx_plain", {{"fx", "fx/instant"}, {"test", "1"}, {"fxActionDelay", delay}}));
+        ASSERT_NE(fx, nullptr);
+        ASSERT_EQ(fx->TotalDuration(), 0);
+        const int handle = gameLocal.HandleOf(fx);
+        EXPECT_NO_THROW(RunUntil(gameLocal.time + 64)) << Output();
+        EXPECT_TRUE(Alive(handle));
+        delete fx;
+    }
+}
+
 TEST_F(EntityFx, AnEffectWithStartSetRunsFromItsSpawn) {
     auto* fx = static_cast<zkEntityFx*>(Spawn("func_fx", {{"fx", "fx/test"}, {"start", "1"}}));
     ASSERT_NE(fx, nullptr);

@@ -96,6 +96,20 @@ TEST_F(EntityScriptEvents, EventsThatTakeNoEntityAnswerSafely) {
     EXPECT_EQ(box->spawnArgs.FindKey("gui_state"), nullptr) << "no GUI, nothing stored";
 }
 
+TEST_F(EntityScriptEvents, GetTargetTruncatesItsIndexAndReadsNullFarOutside) {
+    struct Case {
+        float index;
+        zkEntity* expected;
+    };
+    const Case cases[] = {{1.9f, t1},    {-0.5f, t0},   {0.0f, t0},          {2.0f, nullptr},
+                          {-1.0f, nullptr}, {1e10f, nullptr}, {-1e10f, nullptr}, {std::nanf(""), nullptr}};
+    for (const Case& c : cases) {
+        box->Event_GetTarget(c.index);
+        const int returned = gameLocal.program.GetReturnDef()->value.intPtr[0];
+        EXPECT_EQ(returned, c.expected != nullptr ? c.expected->entityNumber + 1 : 0) << c.index;
+    }
+}
+
 TEST_F(EntityScriptEvents, TheFastDistanceStaysWithinTwoTenthsOfAPercent) {
     for (float length : {0.001f, 1.0f, 3.0f, 77.7f, 500.0f, 12345.0f}) {
         const float fast = zkEntity::FastDistance(vec3Zero, zkVec3(length, 0.0f, 0.0f));

@@ -407,23 +407,27 @@ TEST_F(Items, ACarriedItemGivesItsSpawnArguments) {
     EXPECT_EQ(Queued(item, EV_ImmediateRemove), 0) << "carried items rest hidden";
 }
 
+// The joint, rotation and offset keys are the drop key without its "def_"; keys of the drop prefix that end in
+// "Joint" or "Rotation" are skipped, neither read for the item nor dropped themselves.
 TEST_F(Items, OneItemIsDroppedForTheFourRelatedKeys) {
     StartWithPlayer();
     zkEntity* body = SpawnClass<RecordingTarget>({{"name", "body"},
                                                    {"origin", "100 0 0"},
                                                    {"def_dropDeathItem", "item_cell"},
-                                                   {"def_dropDeathItemJoint", "hand"},
-                                                   {"def_dropDeathItemRotation", "0 45 0"},
-                                                   {"def_dropDeathItemOffset", "0 0 10"},
+                                                   {"dropDeathItemJoint", "hand"},
+                                                   {"dropDeathItemRotation", "0 45 0"},
+                                                   {"dropDeathItemOffset", "0 0 10"},
+                                                   {"def_dropDeathItemJoint", "foot"},
+                                                   {"def_dropDeathItemRotation", "0 90 0"},
                                                    {"def_dropDeathItem2", ""},
                                                    {"def_dropPainItem", "item_cell"}});
     TestHost().common.Clear();
     zkList<zkEntity*> dropped;
     zkMoveableItem::DropItemsFromEntity(body, "death", &dropped);
     ASSERT_EQ(dropped.Num(), 1);
-    EXPECT_NE(Output().find("def_dropDeathItemJoint refers to invalid joint 'hand' on entity 'body'"),
-              std::string::npos)
+    EXPECT_NE(Output().find("dropDeathItemJoint refers to invalid joint 'hand' on entity 'body'"), std::string::npos)
         << Output();
+    EXPECT_EQ(Output().find("def_dropDeathItemJoint refers"), std::string::npos) << Output();
     zkEntity* item = dropped[0];
     EXPECT_EQ(item->GetPhysics()->GetOrigin(), zkVec3(100, 0, 10));
     const zkMat3 yaw45 = zkAngles(0, 45, 0).ToMat3();
@@ -442,7 +446,7 @@ TEST_F(Items, TheDropRotationCvarOverridesEveryItemsRotation) {
     StartWithPlayer();
     const ScopedCVarText rotation(g_dropItemRotation, "0 90");
     zkEntity* body = SpawnClass<RecordingTarget>(
-        {{"name", "body"}, {"def_dropDeathItem", "item_cell"}, {"def_dropDeathItemRotation", "0 45 0"}});
+        {{"name", "body"}, {"def_dropDeathItem", "item_cell"}, {"dropDeathItemRotation", "0 45 0"}});
     zkList<zkEntity*> dropped;
     zkMoveableItem::DropItemsFromEntity(body, "Death", &dropped);
     ASSERT_EQ(dropped.Num(), 1);
