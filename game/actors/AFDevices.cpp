@@ -57,11 +57,7 @@ void zkAFEntity_SteamPipe::SetUpOnFigure() {
     const char* steamBodyName = spawnArgs.GetString("steamBody", "");
     steamForce = spawnArgs.GetFloat("steamForce", "2000");
     steamUpForce = spawnArgs.GetFloat("steamUpForce", "10");
-    steamBody = af.GetPhysics()->GetBodyId(steamBodyName);
-    if (steamBody < 0) {
-        gameLocal.Error("GetBodyId: no body with the name '%s' is not part of the articulated figure.\n",
-                        steamBodyName);
-    }
+    steamBody = af.GetPhysics()->GetBodyIdByName(steamBodyName);
     // The force acts at the body's own origin: the point is given in the body's frame.
     steamForceObject.SetPosition(af.GetPhysics(), steamBody, vec3Zero);
 

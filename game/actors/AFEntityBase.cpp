@@ -76,7 +76,7 @@ void zkAFEntity_Base::Think() {
     if (entityFlags.touchTriggers) {
         TouchTriggers();
     }
-    PostThinkHook();
+    AnimatedHook138();
 }
 
 void zkAFEntity_Base::SetCombatModel() {

@@ -184,7 +184,7 @@ int zkPhysics_AF::GetBodyId(const zkAFBody* body) const {
     return id;
 }
 
-int zkPhysics_AF::GetBodyId(const char* bodyName) const {
+int zkPhysics_AF::GetBodyIdByName(const char* bodyName) const {
     for (int i = 0; i < bodies.Num(); i++) {
         if (zkStr::CompareNoCase(bodies[i]->GetName(), bodyName) == 0) {
             return i;

@@ -73,7 +73,7 @@ public:
     zkAFBody* GetBody(int id) const;
     zkAFBody* FindBody(const char* bodyName) const;
     int GetBodyId(const zkAFBody* body) const;
-    int GetBodyId(const char* bodyName) const;
+    int GetBodyIdByName(const char* bodyName) const;
     int GetNumBodies() const { return bodies.Num(); }
     zkAFConstraint* GetConstraint(int id) const;
     zkAFConstraint* FindConstraint(const char* constraintName) const;

@@ -65,7 +65,7 @@ void wqMonsterAI::Think() {
     UpdateMuzzleFlash();
     UpdateAnimation();
     EmitJointParticles();
-    PostThinkHook();
+    AnimatedHook138();
     PresentRenderEntity();
     UpdateDamageEffects();
     LinkCombatModel();

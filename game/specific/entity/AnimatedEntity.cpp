@@ -251,7 +251,7 @@ void wqAnimatedEntity::WakeSilenceThread() {
 
 void wqAnimatedEntity::Think() {
     zkAnimatedEntity::Think();
-    PostThinkHook();
+    AnimatedHook138();
 }
 
 zkAnimator* wqAnimatedEntity::GetChannelAnimator(int /*channel*/) { return GetAnimator(); }

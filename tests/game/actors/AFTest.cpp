@@ -182,7 +182,7 @@ TEST_F(FigureOnEntity, AJointNoBodyContainsWarnsOncePerLoad) {
     EXPECT_EQ(WarningsWith("joint 'body' is already contained by body 'chest' but adding to body 'head' instead"), 1);
     EXPECT_EQ(figure.BodyForClipModelId(~2), -1) << "an uncontained joint has no body";
     EXPECT_EQ(figure.BodyForClipModelId(-1), 0) << "joint 0 is in body 0";
-    EXPECT_EQ(figure.BodyForClipModelId(~1), figure.GetPhysics()->GetBodyId("head")) << "the later body wins";
+    EXPECT_EQ(figure.BodyForClipModelId(~1), figure.GetPhysics()->GetBodyIdByName("head")) << "the later body wins";
     EXPECT_EQ(figure.BodyForClipModelId(~40), 0) << "past the skeleton: body 0";
     EXPECT_EQ(figure.BodyForClipModelId(2), 2);
 }

@@ -65,7 +65,7 @@ TEST_F(AFFigure, IdentifiersAndNamesOutsideTheFigureAreGameErrorsNeverAnIndexPas
         {[](zkPhysics_AF& f) { f.GetConstraint(1); }, "GetConstraint: no constraint with id 1 exists"},
         {[](zkPhysics_AF& f) { f.DeleteBody(1); }, "DeleteBody: no body with id 1."},
         {[](zkPhysics_AF& f) { f.DeleteConstraint(-1); }, "DeleteConstraint: no constraint with id -1."},
-        {[](zkPhysics_AF& f) { f.GetBodyId("nobody"); },
+        {[](zkPhysics_AF& f) { f.GetBodyIdByName("nobody"); },
          "GetBodyId: no body with the name 'nobody' is not part of the articulated figure."},
     };
     for (const Case& c : cases) {
@@ -80,10 +80,10 @@ TEST_F(AFFigure, IdentifiersAndNamesOutsideTheFigureAreGameErrorsNeverAnIndexPas
     EXPECT_THROW(Figure().ForceBodyId(outsider, 0), zkException);
     EXPECT_NE(Output().find("ForceBodyId: body 'outsider' is not part of the articulated figure."), std::string::npos);
     delete outsider;
-    EXPECT_EQ(Figure().GetBodyId(static_cast<const zkAFBody*>(nullptr)), -1);
+    EXPECT_EQ(Figure().GetBodyId(nullptr), -1);
     EXPECT_EQ(Figure().FindBody("nobody"), nullptr);
     EXPECT_EQ(Figure().FindConstraint("none"), nullptr);
-    EXPECT_EQ(Figure().GetBodyId("A"), 0) << "names ignore case";
+    EXPECT_EQ(Figure().GetBodyIdByName("A"), 0) << "names ignore case";
     zkAFConstraint_Contact* list[4];
     EXPECT_EQ(Figure().GetBodyContactConstraints(5, list, 4), 0);
     EXPECT_EQ(Figure().GetBodyContactConstraints(0, list, 0), 0);
