@@ -17,6 +17,7 @@
 #include "mapcompiler/Dmap.h"
 #include "mapcompiler/DmapStages.h"
 #include "mapcompiler/ShareVerts.h"
+#include "renderer/FrameMemory.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/image/Image.h"
 #include "renderer/material/Material.h"
@@ -54,21 +55,28 @@ void WriteVector(zkFile* f, const float* v, int n) {
     f->WriteFloatString(") ");
 }
 
-// Drops triangles that use one vertex twice; returns how many went.
+// Drops the triangles the renderer's clean-up drops: two corners at one
+// position (the silhouette remap), not only one vertex used twice, so a
+// sliver across a texture seam leaves the file too. Returns how many went.
 int RemoveDegenerateTris(zkDmapTriSurface& surface) {
+    triSurface_t view = {};
+    view.numVerts = static_cast<int>(surface.verts.size());
+    view.verts = surface.verts.data();
+    int* remap = R_MapEqualPositions(&view);
     size_t out = 0;
     const size_t count = surface.indexes.size();
     for (size_t i = 0; i + 2 < count; i += 3) {
         const int a = surface.indexes[i];
         const int b = surface.indexes[i + 1];
         const int c = surface.indexes[i + 2];
-        if (a == b || b == c || a == c) {
+        if (remap[a] == remap[b] || remap[b] == remap[c] || remap[a] == remap[c]) {
             continue;
         }
         surface.indexes[out++] = a;
         surface.indexes[out++] = b;
         surface.indexes[out++] = c;
     }
+    R_StaticFree(remap);
     surface.indexes.resize(out);
     return static_cast<int>((count - out) / 3);
 }

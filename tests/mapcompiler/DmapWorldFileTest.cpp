@@ -69,6 +69,38 @@ TEST_F(DmapWorldFileTest, MatchesTheGoldenFile) {
     EXPECT_EQ(File("maps/two.proc"), golden);
 }
 
+// One area of the world with a square and a sliver along its edge whose
+// first and last corners sit at one position with different texture
+// coordinates: two vertices, one position. The renderer drops such a
+// triangle, and so does the world file.
+TEST_F(DmapWorldFileTest, ASliverWithTwoCornersAtOnePositionIsLeftOut) {
+    const zkMaterial* wall = declManager->FindMaterial("textures/wall");
+    auto corner = [](float x, float y, float s) {
+        zkDrawVert v = {};
+        v.xyz = zkVec3(x, y, 0);
+        v.st = zkVec2(s, 0);
+        v.normal = zkVec3(0, 0, 1);
+        return v;
+    };
+    areaGroup_t group;
+    group.material = wall;
+    const zkDrawVert quad[4] = {corner(0, 0, 0), corner(64, 0, 1), corner(64, 64, 1), corner(0, 64, 0)};
+    group.triList.push_back({wall, nullptr, {quad[0], quad[1], quad[2]}, {}});
+    group.triList.push_back({wall, nullptr, {quad[0], quad[2], quad[3]}, {}});
+    group.triList.push_back({wall, nullptr, {quad[0], quad[1], corner(0, 0, 0.5f)}, {}});
+    dmapEntity_t& world = dmapGlobals.entities.emplace_back();
+    world.primitives.emplace_back();
+    world.numAreas = 1;
+    world.areas.resize(1);
+    world.areas[0].push_back(group);
+    zkStr::Copynz(dmapGlobals.mapFileBase, "maps/sliver", sizeof(dmapGlobals.mapFileBase));
+
+    WriteOutputFile();
+    const std::string proc = File("maps/sliver.proc");
+    EXPECT_NE(proc.find("/* numVerts = */ 5 /* numIndexes = */ 6\n"), std::string::npos) << proc;
+    EXPECT_TRUE(Printed("removed 1 degenerate triangles\n")) << Output();
+}
+
 // Two rooms, a pillar in the west room and a named light, at the default
 // options: the optimiser runs on every area.
 class DmapDefaultCompileTest : public DmapWorldFileTest {
