@@ -53,7 +53,7 @@ constexpr float MAX_DEATH_PUSH = 200.0f;
 constexpr float DROP_SPEED = 50.0f;
 constexpr int DROP_LIFE_MS = 60000;
 constexpr int RIFLE_RECHARGE_STEP = 2;
-constexpr int MAX_DDA_INDEX = 15;
+constexpr int NO_DDA_INDEX = -1;  // a monster left out of the difficulty samples
 constexpr int JOINT_SUFFIX_LENGTH = 5;
 // Respawn windows after a final death.
 constexpr int MP_RESPAWN_MIN_MS = 500;
@@ -565,15 +565,18 @@ void wqPlayer::Event_UpdateDDA() {
             continue;
         }
         const int index = ent->spawnArgs.GetInt("ddaIndex", "0");
-        // Indexes outside the manager's channels have no bit in the mask.
-        if (index < 0 || index > MAX_DDA_INDEX) {
+        if (index == NO_DDA_INDEX) {
             continue;
         }
+        // The manager warns about an index past its channels and reads channel 0 for it.
         if (gameLocal.difficultyManager != nullptr) {
             ddaProbability *= gameLocal.difficultyManager->DDA_GetProbability(static_cast<unsigned int>(index), health);
         }
         ddaEnemyCount++;
-        mask |= 1 << index;
+        // The difficulty update reads only the channels' bits: other indexes have none to set.
+        if (index >= 0 && index < wqDDAManager::MAX_INDEXES) {
+            mask |= 1 << index;
+        }
     }
     if (gameLocal.difficultyManager != nullptr) {
         gameLocal.difficultyManager->UpdateDifficulty(mask);

@@ -520,3 +520,32 @@ TEST_F(GamePlayerDamage, AServerConfirmsAHitToTheAttackersOwnClient) {
 }
 
 }  // namespace
+
+// Every monster hunting the player in view is sampled unless its index is -1; an index
+// past the manager's sixteen channels is warned about and read as channel 0, not skipped.
+TEST_F(GamePlayerDamage, TheDifficultySampleCountsEveryHunterButTheUnindexed) {
+    ASSERT_NE(gameLocal.difficultyManager, nullptr);
+    const int area = 0;
+    gameLocal.playerPVS = gameLocal.pvs.SetupCurrentPVSFromAreas(&area, 1);
+    for (const char* index : {"3", "16", "-1"}) {
+        zkDict args;
+        args.Set("ddaIndex", index);
+        zkEntity* spawned = gameLocal.SpawnObject("wraith_death", &args);
+        ASSERT_NE(spawned, nullptr);
+        ASSERT_TRUE(spawned->IsType(wqMonsterAI::Type));
+        auto* monster = static_cast<wqMonsterAI*>(spawned);
+        // A wraith waits unseen until it appears: this one has appeared.
+        monster->Show();
+        monster->BecomeActive(THINK_GENERAL);
+        monster->numPVSAreas = 1;
+        monster->pvsAreas[0] = 0;
+        monster->SetEnemy(player);
+        ASSERT_EQ(monster->GetEnemy(), player) << index;
+        ASSERT_TRUE(gameLocal.InPlayerPVS(monster)) << index;
+        ASSERT_FALSE(monster->IsHidden()) << index;
+    }
+    player->ProcessEvent(&EV_Player_UpdateDDA);
+    EXPECT_EQ(player->ddaEnemyCount, 2) << "indexes 3 and 16 count, -1 does not";
+    gameLocal.pvs.FreeCurrentPVS(gameLocal.playerPVS);
+    gameLocal.playerPVS.i = -1;
+}
