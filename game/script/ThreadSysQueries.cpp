@@ -32,11 +32,6 @@ constexpr int MAX_VICTORY_STATE = 2;
 // shows only stall the frame.
 constexpr int MAX_DEBUG_CIRCLE_STEPS = 1024;
 
-int SaturatedSecondsToMs(float seconds) {
-    const float ms = seconds * 1000.0f;
-    return ms >= 2147483647.0f ? 2147483647 : ms <= -2147483648.0f || ms != ms ? 0 : static_cast<int>(ms);
-}
-
 // Changes the progress bar's stored values on every player; the local
 // client's player shows the change on its HUD, the others only keep it.
 template <class Change>
@@ -225,7 +220,7 @@ void zkThread::Event_FadeTo(const zkVec3* color, float alpha, float seconds) {
     if (player == nullptr) {
         return;
     }
-    player->StartColorFade(zkVec4(color->x, color->y, color->z, alpha), SaturatedSecondsToMs(seconds));
+    player->StartColorFade(zkVec4(color->x, color->y, color->z, alpha), SecondsToMs(seconds));
 }
 
 void zkThread::Event_SetShaderParm(int index, float value) {
@@ -289,14 +284,14 @@ ENGINE_OBJECT_CALL void zkThread::Event_TableLookup(const char* table, float ind
 
 ENGINE_OBJECT_CALL void zkThread::Event_DebugLine(const zkVec3* color, const zkVec3* start, const zkVec3* end, float lifetime) {
     if (gameRenderWorld != nullptr) {
-        gameRenderWorld->DebugLine(Colour(color), *start, *end, SaturatedSecondsToMs(lifetime));
+        gameRenderWorld->DebugLine(Colour(color), *start, *end, SecondsToMs(lifetime));
     }
 }
 
 ENGINE_OBJECT_CALL void zkThread::Event_DebugArrow(const zkVec3* color, const zkVec3* start, const zkVec3* end, int size,
                                 float lifetime) {
     if (gameRenderWorld != nullptr) {
-        gameRenderWorld->DebugArrow(Colour(color), *start, *end, size, SaturatedSecondsToMs(lifetime));
+        gameRenderWorld->DebugArrow(Colour(color), *start, *end, size, SecondsToMs(lifetime));
     }
 }
 
@@ -304,13 +299,13 @@ ENGINE_OBJECT_CALL void zkThread::Event_DebugCircle(const zkVec3* color, const z
                                  int steps, float lifetime) {
     if (gameRenderWorld != nullptr) {
         gameRenderWorld->DebugCircle(Colour(color), *origin, *dir, radius, std::min(steps, MAX_DEBUG_CIRCLE_STEPS),
-                                     SaturatedSecondsToMs(lifetime));
+                                     SecondsToMs(lifetime));
     }
 }
 
 ENGINE_OBJECT_CALL void zkThread::Event_DebugBounds(const zkVec3* color, const zkVec3* mins, const zkVec3* maxs, float lifetime) {
     if (gameRenderWorld != nullptr) {
-        gameRenderWorld->DebugBounds(Colour(color), zkBounds(*mins, *maxs), vec3Zero, SaturatedSecondsToMs(lifetime));
+        gameRenderWorld->DebugBounds(Colour(color), zkBounds(*mins, *maxs), vec3Zero, SecondsToMs(lifetime));
     }
 }
 
@@ -322,5 +317,5 @@ ENGINE_OBJECT_CALL void zkThread::Event_DrawText(const char* text, const zkVec3*
     }
     const zkPlayer* player = gameLocal.GetLocalPlayer();
     const zkMat3 axis = player != nullptr ? player->viewAngles.ToMat3() : mat3Identity;
-    gameRenderWorld->DebugText(text, *origin, scale, Colour(color), axis, align, SaturatedSecondsToMs(lifetime));
+    gameRenderWorld->DebugText(text, *origin, scale, Colour(color), axis, align, SecondsToMs(lifetime));
 }

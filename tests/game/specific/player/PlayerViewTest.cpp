@@ -295,4 +295,20 @@ TEST_F(GamePlayerView, AScriptFadeReachesTheLocalPlayersViewUnderTheLetterbox) {
     EXPECT_TRUE(recorder.Pics(fullScreen).empty()) << "fading in at once clears the view";
 }
 
+// A fade of about a month of seconds would end past the integer clock:
+// it is held to the longest period and still starts from clear.
+TEST_F(GamePlayerView, AScriptFadeFarLongerThanTheClockStartsAndKeepsTheTime) {
+    zkThread thread;
+    gameLocal.time += 1000;
+    const zkVec3 red(1, 0, 0);
+    const zkEventArg fadeTo[] = {zkEventArg(&red), zkEventArg(1.0f), zkEventArg(3.0e6f)};
+    ASSERT_TRUE(thread.ProcessEventArgs(&EV_Thread_FadeTo, 3, fadeTo));
+    gameLocal.time += 1000;
+    Render();
+    const std::vector<DrawCall> fills =
+        recorder.Pics([](const DrawCall& call) { return call.w == 640.0f && call.h == 480.0f; });
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_LT(fills[0].a, 0.01f) << "a second into the long fade the view is still nearly clear";
+}
+
 }  // namespace
