@@ -17,7 +17,6 @@
 
 namespace {
 constexpr int CHAT_MESSAGE_SIZE = 256;
-constexpr int GAME_TYPE_TEAM_DM = 3;
 
 void Say(const zkCmdArgs& args, bool team) {
     const char* command = team ? "sayTeam" : "say";
@@ -73,7 +72,7 @@ void SayText(const char* typed, bool team) {
 
 void Say_f(const zkCmdArgs& args) { Say(args, false); }
 
-void SayTeam_f(const zkCmdArgs& args) { Say(args, gameLocal.gameType == GAME_TYPE_TEAM_DM); }
+void SayTeam_f(const zkCmdArgs& args) { Say(args, gameLocal.gameType == zkMultiplayerGame::GAME_TDM); }
 
 void AddChatLine_f(const zkCmdArgs& args) { gameLocal.multiplayerGame.AddChatLine(args.Argv(1)); }
 

@@ -21,7 +21,6 @@
 #include "game/actors/Actor.h"
 
 namespace {
-constexpr int GAME_TYPE_TEAM_DEATHMATCH = 3;
 constexpr int MATTER_NO_KNOCKBACK = 9;
 constexpr int DEFAULT_KNOCKBACK = 20;
 constexpr float KNOCKBACK_DIVISOR = 200.0f;
@@ -144,7 +143,7 @@ void zkPlayer::CalcDamagePoints(zkEntity* inflictor, zkEntity* attacker, const z
     if (attacker != nullptr) {
         attacker->DamageFeedback(this, inflictor, damage);
     }
-    const bool teamDamageOff = gameLocal.gameType == GAME_TYPE_TEAM_DEATHMATCH &&
+    const bool teamDamageOff = gameLocal.gameType == zkMultiplayerGame::GAME_TDM &&
                                !DefKeySet(gameLocal.serverInfo, "si_teamDamage") && !DefKeySet(*damageDef, "noTeam");
     if (teamDamageOff && attacker != this && attacker != nullptr && attacker->IsType(zkPlayer::Type) &&
         static_cast<zkPlayer*>(attacker)->team == team) {

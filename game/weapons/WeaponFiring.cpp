@@ -31,7 +31,6 @@ constexpr int STRIKE_MARK_INTERVAL_MS = 200;
 constexpr float STRIKE_DECAL_DEPTH = 8.0f;
 constexpr float STRIKE_DECAL_SIZE = 6.0f;
 constexpr int DEBUG_LIFETIME_MS = 100;
-constexpr int GAME_TYPE_TEAM_DEATHMATCH = 3;
 constexpr int FLASH_TIME_PARM = 4;
 constexpr int FLASH_RANDOM_PARM = 5;
 
@@ -345,7 +344,7 @@ void zkWeapon::StealFrom(zkEntity* ent) {
         return;
     }
     auto* victim = static_cast<zkPlayer*>(ent);
-    const bool teamMates = gameLocal.gameType == GAME_TYPE_TEAM_DEATHMATCH &&
+    const bool teamMates = gameLocal.gameType == zkMultiplayerGame::GAME_TDM &&
                            !KeyTrue(gameLocal.serverInfo, "si_teamDamage") &&
                            victim->GetTeam() == GetOwner()->GetTeam();
     if (!teamMates) {

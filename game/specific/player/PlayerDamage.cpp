@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr int TEAM_GAME = 3;
 constexpr int WATER_FEET = 1;
 constexpr int WATER_WAIST = 2;
 constexpr int WATER_HEAD = 3;
@@ -253,7 +252,7 @@ void wqPlayer::ConfirmHit(zkEntity* attacker, const char* feedbackSound) {
         shooter->ServerSendEvent(EVENT_HIT_CONFIRM, &msg, false, -1, shooter->entityNumber, false);
         return;
     }
-    if (gameLocal.gameType == TEAM_GAME && shooter->GetTeam() == team) {
+    if (gameLocal.gameType == zkMultiplayerGame::GAME_TDM && shooter->GetTeam() == team) {
         shooter->StartSound("snd_hitTeamFeedback", SOUND_CHANNEL_ITEM, 0, false, nullptr);
         return;
     }

@@ -25,7 +25,6 @@ namespace {
 constexpr int CLIP_MASK_SPIRIT = 0x20109;
 constexpr int CLIP_MASK_BODY = CONTENTS_MASK_PLAYER_SOLID;
 constexpr int TOGGLE_DEBOUNCE_MS = 250;
-constexpr int TEAM_GAME = 3;
 constexpr int SOUND_LOOP_CHANNEL = 4;
 constexpr float POSSESSED_PUSH_BACK = -200.0f;
 constexpr float POSSESSED_PUSH_UP = 50.0f;
@@ -425,7 +424,7 @@ bool wqPlayer::SpiritDamage(zkEntity* attacker, const char* damageDefName, float
     }
     const zkDict* damageDef = gameLocal.FindEntityDefDict(damageDefName, false);
     if (IsSpiritWalking() && damageDef != nullptr) {
-        const bool teamSpared = gameLocal.gameType == TEAM_GAME && gameLocal.serverInfo.GetInt("si_teamDamage") == 0 &&
+        const bool teamSpared = gameLocal.gameType == zkMultiplayerGame::GAME_TDM && gameLocal.serverInfo.GetInt("si_teamDamage") == 0 &&
                                 damageDef->GetInt("noTeam") == 0 && attacker != nullptr && attacker != this &&
                                 attacker->IsType(zkPlayer::Type) && static_cast<zkPlayer*>(attacker)->GetTeam() == team;
         if (!teamSpared) {

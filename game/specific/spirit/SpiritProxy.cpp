@@ -30,7 +30,6 @@ ZK_END_CLASS
 namespace {
 
 constexpr int SPIRIT_SOUND_CHANNEL = 1;
-constexpr int TEAM_GAME = 3;
 constexpr int PVS_WORD_BITS = 32;
 
 // A network client marks only bodies of players its latest snapshot carried.
@@ -248,7 +247,7 @@ zkEntity* wqSpiritProxy::GetSpiritFx() const { return gameLocal.EntityForHandle(
 void wqSpiritProxy::UpdateTeamIcon() {
     wqPlayer* owner = GetPlayer();
     const bool shown = owner != nullptr && !IsHidden() && !IsType(wqMPDeathProxy::Type) &&
-                       !owner->IsLocalPlayer() && gameLocal.gameType == TEAM_GAME &&
+                       !owner->IsLocalPlayer() && gameLocal.gameType == zkMultiplayerGame::GAME_TDM &&
                        (!gameLocal.isClient || OwnerInLocalSnapshot(owner));
     if (shown) {
         teamIcon.Draw(this, -1);

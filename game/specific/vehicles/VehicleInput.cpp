@@ -22,7 +22,6 @@
 #include "renderer/material/Material.h"
 
 namespace {
-constexpr int TEAM_DM_GAME_TYPE = 3;
 constexpr float PILOT_DAMAGE_SHARE = 0.2f;
 constexpr int IMPULSE_MESSAGE_BYTES = 128;
 constexpr int IMPULSE_BITS = 6;
@@ -253,7 +252,7 @@ bool wqVehicle::RefusesDamageFrom(const zkEntity* attacker, const char* damageDe
     if (attacker != nullptr && attacker == pilot && attacker->IsType(wqPlayer::Type)) {
         return true;
     }
-    if (gameLocal.gameType != TEAM_DM_GAME_TYPE || playerPilot == nullptr || attacker == nullptr ||
+    if (gameLocal.gameType != zkMultiplayerGame::GAME_TDM || playerPilot == nullptr || attacker == nullptr ||
         !attacker->IsType(wqPlayer::Type) || gameLocal.serverInfo.GetInt("si_teamDamage", "0") != 0) {
         return false;
     }
