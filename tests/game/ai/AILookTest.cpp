@@ -144,11 +144,11 @@ TEST_F(AILook, WithAHeadTheEyeJointsOfTheHeadAreSetAheadOfTheEyeInTheHeadsFrame)
         const int joint = head->animator.GetJointHandle(e.joint);
         const jointMod_t* mod = ModOf(head->animator, joint);
         ASSERT_NE(mod, nullptr) << "on the head's skeleton";
-        EXPECT_EQ(mod->transform_pos, JOINTMOD_WORLD_OVERRIDE);
+        EXPECT_EQ(mod->transform_pos, JMOD_WORLD_OVERRIDE);
         const zkVec3 world = head->GetPhysics()->GetOrigin() + mod->pos * head->GetPhysics()->GetAxis();
         EXPECT_TRUE(world.Compare(e.expected, 0.05f)) << world.ToString(2) << " for " << e.expected.ToString(2);
         const jointMod_t* bodyMod = ModOf(ai->animator, ai->animator.GetJointHandle(e.joint));
-        EXPECT_TRUE(bodyMod == nullptr || bodyMod->transform_pos != JOINTMOD_WORLD_OVERRIDE) << "not on the body's";
+        EXPECT_TRUE(bodyMod == nullptr || bodyMod->transform_pos != JMOD_WORLD_OVERRIDE) << "not on the body's";
     }
 }
 
