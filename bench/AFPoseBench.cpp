@@ -305,8 +305,8 @@ void EigenUpdateAnimatorPose(EigenPose& pose, const BodyState& bodies) {
         const EigenJoint& parent = pose.model[pose.parents[j]];
         const EigenJoint& local = pose.poseFrame[j];
         EigenJoint& joint = pose.model[j];
-        joint.axis = mode[j] == AF_JOINTMOD_AXIS || mode[j] == AF_JOINTMOD_BOTH ? mods[j].axis : local.axis * parent.axis;
-        joint.origin = mode[j] == AF_JOINTMOD_ORIGIN || mode[j] == AF_JOINTMOD_BOTH
+        joint.axis = mode[j] == AFPOSE_AXIS || mode[j] == AFPOSE_BOTH ? mods[j].axis : local.axis * parent.axis;
+        joint.origin = mode[j] == AFPOSE_ORIGIN || mode[j] == AFPOSE_BOTH
                            ? mods[j].origin
                            : parent.origin + local.origin * parent.axis;
     }

@@ -54,6 +54,7 @@ SERVICE_INTERFACES = {
     "sound/SoundWorld.h",
     "sound/SoundEmitter.h",
     "sound/SoundShader.h",
+    "sound/Decibels.h",
     "ui/UserInterface.h",
     "collision/CollisionModel.h",
     "collision/AASFile.h",

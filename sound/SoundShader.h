@@ -12,7 +12,6 @@
 #include "baselib/text/Str.h"
 #include "framework/decl/Decl.h"
 #include "sound/Decibels.h"
-#include "sound/Decibels.h"
 
 class zkDeclManager;
 class zkLexer;

@@ -57,6 +57,8 @@ const zkEventDef EV_MonsterAI_GetAttackPoint("getAttackPoint", nullptr, 'v');
 const zkEventDef EV_MonsterAI_HideNoDormant("hideNoDormant", nullptr);
 const zkEventDef EV_MonsterAI_SoundOnModel("soundOnModel", nullptr);
 const zkEventDef EV_MonsterAI_ActivatePhysics("activatePhysics", nullptr);
+// Declared with an integer answer: the handler answers whether the vehicle is docked, and a script
+// can read only an answer the declaration gives.
 const zkEventDef EV_MonsterAI_IsVehicleDocked("isVehicleDocked", nullptr, 'd');
 const zkEventDef EV_MonsterAI_EnemyInSpirit("enemyInSpirit", nullptr, 'd');
 const zkEventDef EV_MonsterAI_GetAttackNode("getAttackNode", nullptr, 'v');

@@ -181,7 +181,7 @@ void wqCenturion::FireAimedOrAlongJoint(const char* jointName, const zkDict* pro
     if (mode == MODE_SOMETIMES_AIMED) {
         aimed = gameLocal.RandomInt() % 100 < AIM_CHANCE_PERCENT;
     }
-    aimed = aimed && torsoAnim.animBlendFrames == 0 && FacingEnemyWithin(AIM_FACING_DEGREES);
+    aimed = aimed && torsoAnim.animBlendFrames == 0 && FacingEnemy(AIM_FACING_DEGREES);
     zkEntity* target = gameLocal.EntityForHandle(shootTarget);
     if (target == nullptr) {
         target = GetEnemy();
@@ -195,16 +195,6 @@ void wqCenturion::FireAimedOrAlongJoint(const char* jointName, const zkDict* pro
     } else {
         AttackMissile(jointName, projectileDef, 1);
     }
-}
-
-bool wqCenturion::FacingEnemyWithin(float degrees) const {
-    const zkEntity* foe = GetEnemy();
-    if (foe == nullptr) {
-        return false;
-    }
-    const zkVec3 delta = foe->GetPhysics()->GetOrigin() - physicsObj.GetOrigin();
-    const float yawToEnemy = std::atan2(delta.y, delta.x) * zkMath::RAD2DEG;
-    return std::fabs(Normalize180(yawToEnemy - currentYaw)) <= degrees;
 }
 
 void wqCenturion::PlayFireSound(const char* sound) {

@@ -42,8 +42,6 @@ public:
 
     // The fire frame command with its text arguments: joint, projectile, sound, effect key, mode.
     void FireFromFrameCommand(const zkList<zkStr>* words);
-    // Whether the monster faces its enemy within the angle (degrees) about the vertical.
-    bool FacingEnemyWithin(float degrees) const;
     // The nearest other AI closer than the distance, of any team, living or not; null without one.
     zkEntity* FindNearbyAI(float maxDistance) const;
     // Looks for a pillar between the monster and its enemy; true when one was recorded.

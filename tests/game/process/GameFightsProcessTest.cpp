@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "tests/game/process/ProcessOutput.h"
+#include "tests/game/process/TourHunt.h"
 #include "tests/game/process/TourRun.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TextPatterns.h"
@@ -35,6 +36,10 @@
 namespace gamefights {
 
 using processoutput::Tail;
+using tour::HOLD;
+using tour::HOLD_GUI;
+using tour::HOLD_GUI_TEXT;
+using tour::RELEASE;
 using tour::EntityState;
 
 // How a class meets a player near it.
@@ -84,8 +89,8 @@ const std::vector<std::string> ALLOWED_WARNINGS = {
     "patrol: body 'l_upperarm' stuck in",
 };
 
-// Frames between two looks, and the most looks a phase of the fight may take: 60 game seconds.
-constexpr int LOOK_FRAMES = 10;
+using tour::LOOK_FRAMES;
+// The most looks a phase of the fight may take: 60 game seconds.
 constexpr int MAX_LOOKS = 360;
 // Looks a class that does not fight is watched for with the player beside it: 10 game seconds.
 constexpr int PEACEFUL_LOOKS = 60;
@@ -95,9 +100,7 @@ constexpr int WRAITH_LOOKS = 120;
 // Where the player stands: this far east and south of the monster, facing it (north-west).
 constexpr float PLAYER_OFFSET = 80.0f;
 constexpr float PLAYER_YAW = 135.0f;
-// How far from the monster the player fires from (its middle to his, clear of the widest monster's box along x and
-// y), and the middle of the room, towards which he stands off.
-constexpr float FIRING_DISTANCE = 80.0f;
+// The middle of the room, towards which the player stands off from the monster he fires at.
 constexpr float ROOM_MIDDLE = 688.0f;
 constexpr int FULL_HEALTH = 100;
 constexpr int RUN_TIMEOUT_SECONDS = 900;
@@ -156,9 +159,7 @@ constexpr int FIRING_TICS = (MAX_LOOKS + 2) * LOOK_FRAMES + 20;
 tour::Input FiringInput() {
     tour::Input input;
     input.Hold(20);
-    while (input.Tics() < FIRING_TICS) {
-        input.Attack(true).Hold(140).Attack(false).Hold(5).Impulse(tour::IMPULSE_RELOAD).Hold(54);
-    }
+    tour::FireClipsUntil(input, FIRING_TICS);
     return input;
 }
 
@@ -183,34 +184,10 @@ struct Firing {
 
 // The player put a little way from the monster on the room's inner side, facing it, as the look saw it (the game
 // stands still from the look to the move): its blows push him about and it floats over his head or around him, and
-// a person at the keys would step back and turn after it. Far enough that their boxes do not touch: a player put
-// where a monster stands kills it.
+// a person at the keys would step back and turn after it.
 std::string FacingIt(const Look& look) {
-    if (!look.monsterListed) {
-        return "";
-    }
-    float dx = ROOM_MIDDLE - look.monster.x;
-    float dy = ROOM_MIDDLE - look.monster.y;
-    const float length = std::hypot(dx, dy);
-    if (length > 1.0f) {
-        dx /= length;
-        dy /= length;
-    } else {
-        dx = 1.0f;
-        dy = 0.0f;
-    }
-    const float x = look.monster.x + dx * FIRING_DISTANCE;
-    const float y = look.monster.y + dy * FIRING_DISTANCE;
-    const float yaw = std::atan2(-dy, -dx) * 180.0f / static_cast<float>(M_PI);
-    return "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " 70 " + std::to_string(yaw) + "\n";
+    return look.monsterListed ? tour::FacingIt(look.monster, ROOM_MIDDLE, ROOM_MIDDLE) : "";
 }
-
-// A GUI with nothing in it. While it is the session's test GUI the session runs no game tic, as under a menu, and
-// catches none up when it goes: the game and the command demo stand still from one look to the next.
-const char* const HOLD_GUI = "guis/fight_hold.gui";
-const char* const HOLD_GUI_TEXT = "windowDef Desktop\n{\n\trect 0, 0, 640, 480\n}\n";
-const std::string HOLD = std::string("testGUI ") + HOLD_GUI + "\n";
-const std::string RELEASE = "testGUI\n";
 
 // The real program on the monsters map with one monster, looked at now and then.
 class MonsterWatch : public testing::Test {

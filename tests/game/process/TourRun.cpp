@@ -260,13 +260,28 @@ std::string WriteDemo(DemoEngine& demo, const std::string& name, const Input& in
     return "";
 }
 
-Result Play(const std::string& mapName, const std::vector<std::string>& settings, const Input& input,
-            const std::string& commands, int timeoutSeconds) {
-    DemoEngine demo;
+std::vector<std::string> TourArguments(DemoEngine& demo, const std::string& mapName,
+                                       const std::vector<std::string>& settings, const std::string& commands) {
     demo.engine.WriteFile("base/tour.cfg", "playCmdDemo tour\necho tour: the demo plays\n" + commands);
     std::vector<std::string> arguments = settings;
     const std::vector<std::string> header = HeaderArguments(demo, mapName);
     arguments.insert(arguments.end(), header.begin(), header.end());
+    return arguments;
+}
+
+void ReadPlayed(Result& result, const std::string& problem) {
+    if (!problem.empty()) {
+        result.run.output += "\n" + problem + "\n";
+    }
+    const size_t start = result.run.output.find("tour: the demo plays");
+    result.played = start == std::string::npos ? "" : result.run.output.substr(start);
+    result.checkpoints = ReadCheckpoints(result.played);
+}
+
+Result Play(const std::string& mapName, const std::vector<std::string>& settings, const Input& input,
+            const std::string& commands, int timeoutSeconds) {
+    DemoEngine demo;
+    const std::vector<std::string> arguments = TourArguments(demo, mapName, settings, commands);
     std::string demoProblem;
     Result result;
     result.run = demo.engine.RunScripted(
@@ -276,12 +291,7 @@ Result Play(const std::string& mapName, const std::vector<std::string>& settings
             return std::string(demoProblem.empty() ? "exec tour.cfg\n" : "quit\n");
         },
         timeoutSeconds);
-    if (!demoProblem.empty()) {
-        result.run.output += "\n" + demoProblem + "\n";
-    }
-    const size_t start = result.run.output.find("tour: the demo plays");
-    result.played = start == std::string::npos ? "" : result.run.output.substr(start);
-    result.checkpoints = ReadCheckpoints(result.played);
+    ReadPlayed(result, demoProblem);
     return result;
 }
 

@@ -134,6 +134,13 @@ struct Result {
     Checkpoints checkpoints;
 };
 
+// The arguments that start the map in the demo's copy of the data set and write the demo's header, with the
+// commands written as "tour.cfg": it plays the demo "tour" and does the rest.
+std::vector<std::string> TourArguments(DemoEngine& demo, const std::string& mapName,
+                                       const std::vector<std::string>& settings, const std::string& commands);
+// The run's output from the demo's start on and its checkpoints, the problem (when there is one) added to the output.
+void ReadPlayed(Result& result, const std::string& problem);
+
 // Runs the map in a fresh copy of the data set: the engine writes the demo's
 // header once the map is up, the input's tics are appended, and the commands
 // (a configuration file) play the demo and do the rest. The settings come

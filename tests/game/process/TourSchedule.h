@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/game/process/TourHunt.h"
 #include "tests/game/process/TourRun.h"
 
 namespace gametours {
@@ -43,7 +44,11 @@ public:
         return *this;
     }
     static std::string WatchLabel(const std::string& label, int tic) { return label + "_at_" + std::to_string(tic); }
-    std::string Commands() const {
+    // The tic a hunt starts at: a few frames after the last command.
+    int HuntTic() const { return (at.empty() ? 0 : at.rbegin()->first) + FRAMES_AFTER_THE_LAST; }
+    // The commands at their tics, then, a few frames after the last, "tour: done" and the quit; or, for a hunt, the
+    // game held and the hunt's start printed.
+    std::string Commands(bool hunt = false) const {
         std::string text;
         int now = 0;
         for (const auto& [tic, commands] : at) {
@@ -53,10 +58,12 @@ public:
             }
             text += commands;
         }
-        return text + "wait 2\necho tour: done\nquit\n";
+        return text + "wait " + std::to_string(FRAMES_AFTER_THE_LAST) + "\n" +
+               (hunt ? tour::HOLD + "echo " + tour::HUNT_STARTS + "\n" : std::string("echo tour: done\nquit\n"));
     }
 
 private:
+    static constexpr int FRAMES_AFTER_THE_LAST = 2;
     std::multimap<int, std::string> at;
 };
 
@@ -75,6 +82,9 @@ struct Tour {
     // Entities whose GUIs must show the same state after the loads as in the straight run.
     std::vector<std::string> guisSameAfterLoads;
     std::function<void(const Checkpoints&, const std::string& played)> check;
+    // The monsters the straight run hunts with the player's bolts once its commands are done, each of which must die
+    // to them; the input fires from that tic on. The loaded run, whose demo the loads end, does not hunt.
+    tour::HuntPlan hunt;
 };
 
 inline float Distance(const EntityState& a, const EntityState& b) {

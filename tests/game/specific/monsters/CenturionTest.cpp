@@ -89,6 +89,23 @@ protected:
     static zkEventArg OrNone(zkEntity* ent) { return zkEventArg(D_EVENT_ENTITY_NULL, reinterpret_cast<intptr_t>(ent)); }
 
     static int Muzzles() { return CountOfClassName("func_fx"); }
+
+    // Each case of a table after the first starts the hall afresh, so nothing of an earlier case is counted.
+    void StartCase(bool& first) {
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+    }
+
+    // Fires one shot from the eye in the mode; true when it was the aimed launch (which notes the attack time).
+    bool FiresAimed(wqCenturion* centurion, const char* mode) {
+        centurion->lastAttackTime = -1;
+        Fire(centurion, {"eye", "ai_shot", "snd_fire", "fx_muzzle", mode});
+        EXPECT_EQ(LiveProjectiles().size(), 1u);
+        return centurion->lastAttackTime == gameLocal.time;
+    }
 };
 
 TEST_F(Centurion, AMissingFieldNamesItAndTheObject) {
@@ -164,23 +181,44 @@ TEST_F(Centurion, TheAimedLaunchNeedsTheTargetOutsideTheSquare) {
         {zkVec3(300, 0, 1), "0", false},
         {zkVec3(300, 0, 1), "7", false},
     };
-    bool fresh = true;
+    bool first = true;
     for (const aimCase_t& c : cases) {
-        // Each case starts the hall afresh, so no earlier shot is counted.
-        if (!fresh) {
-            TearDown();
-            SetUp();
-        }
-        fresh = false;
+        StartCase(first);
         const zkVec3 delta = c.target - zkVec3(0, 0, 1);
         const float yaw = std::atan2(delta.y, delta.x) * zkMath::RAD2DEG;
         wqCenturion* centurion = SpawnCenturion(zkVec3(0, 0, 1), yaw);
         zkActor* foe = SpawnVictim(c.target);
         centurion->SetEnemy(foe);
-        centurion->lastAttackTime = -1;
-        Fire(centurion, {"eye", "ai_shot", "snd_fire", "fx_muzzle", c.mode});
-        EXPECT_EQ(LiveProjectiles().size(), 1u);
-        EXPECT_EQ(centurion->lastAttackTime == gameLocal.time, c.aimed) << c.target.ToString() << " mode " << c.mode;
+        EXPECT_EQ(FiresAimed(centurion, c.mode), c.aimed) << c.target.ToString() << " mode " << c.mode;
+    }
+}
+
+// The aimed shot asks the monster's own facing question: a monster that cannot turn always
+// counts as facing, and a dead enemy is faced by nobody.
+TEST_F(Centurion, TheAimedLaunchAsksWhetherTheMonsterFacesALiveEnemy) {
+    struct facingCase_t {
+        const char* turnRate;
+        float yaw;
+        bool enemyDead;
+        bool aimed;
+    };
+    const facingCase_t cases[] = {
+        {"360", 0.0f, false, true},
+        {"360", 180.0f, false, false},
+        {"0", 180.0f, false, true},
+        {"360", 0.0f, true, false},
+    };
+    bool first = true;
+    for (const facingCase_t& c : cases) {
+        StartCase(first);
+        wqCenturion* centurion = SpawnCenturion(zkVec3(0, 0, 1), c.yaw, {{"turn_rate", c.turnRate}});
+        zkActor* foe = SpawnVictim(zkVec3(400, 0, 1));
+        centurion->SetEnemy(foe);
+        if (c.enemyDead) {
+            foe->health = 0;
+        }
+        EXPECT_EQ(FiresAimed(centurion, "1"), c.aimed)
+            << "turn rate " << c.turnRate << " yaw " << c.yaw << (c.enemyDead ? " dead enemy" : "");
     }
 }
 

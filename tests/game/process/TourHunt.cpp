@@ -1,0 +1,244 @@
+#include "tests/game/process/TourHunt.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tour {
+
+const char* const HOLD_GUI = "guis/fight_hold.gui";
+const char* const HOLD_GUI_TEXT = "windowDef Desktop\n{\n\trect 0, 0, 640, 480\n}\n";
+const std::string HOLD = std::string("testGUI ") + HOLD_GUI + "\n";
+const std::string RELEASE = "testGUI\n";
+const char* const HUNT_STARTS = "tour: the hunt starts";
+
+namespace {
+
+// A standing player's eye over the floor, and how far above a monster's origin the player's eye is put.
+constexpr float STANDING_EYE = 70.0f;
+constexpr float ABOVE_THE_ORIGIN = 40.0f;
+// The seconds the test waits for the program to answer a look, or to reach the hunt.
+constexpr int ANSWER_TIMEOUT_SECONDS = 120;
+// Looks every quarry must stay dead for at the hunt's end: 5 game seconds, time for a monster that rises again.
+constexpr int SETTLE_LOOKS = 30;
+// Looks a quarry may be hunted without losing any health before it is given up: bolts that do nothing would
+// otherwise spend every quarry's looks.
+constexpr int UNHURT_LOOKS = 60;
+// The ways around a monster a spot is looked for in, to each side, and how far a spot must be from every other
+// monster.
+constexpr int SPOT_DIRECTIONS = 8;
+constexpr float CLEARANCE = 72.0f;
+// A clip held down, the tics after it, and the tics after the reload.
+constexpr int CLIP_TICS = 140;
+constexpr int AFTER_CLIP_TICS = 5;
+constexpr int RELOAD_TICS = 54;
+
+// Lets the game run LOOK_FRAMES frames after the commands and lists every entity; the states by name, empty when the
+// program did not answer.
+std::map<std::string, EntityState> See(DemoEngine& demo, int look, const std::string& commands) {
+    const std::string label = "hunt" + std::to_string(look);
+    const size_t from = demo.engine.OutputSize();
+    if (!demo.engine.Send(RELEASE + commands + "wait " + std::to_string(LOOK_FRAMES) + "\necho checkpoint " + label +
+                          "\nentityState\n" + HOLD + "echo " + label + " seen\n") ||
+        !demo.engine.WaitForOutputFrom(from, "\n" + label + " seen", ANSWER_TIMEOUT_SECONDS)) {
+        return {};
+    }
+    const std::string output = "\n" + demo.engine.OutputFrom(from);
+    const Checkpoints seen = ReadCheckpoints(output.substr(output.rfind("\ncheckpoint " + label)));
+    const auto checkpoint = seen.find(label);
+    return checkpoint == seen.end() || checkpoint->second.entities.count("player1") == 0
+               ? std::map<std::string, EntityState>()
+               : checkpoint->second.entities;
+}
+
+bool Alive(const std::map<std::string, EntityState>& states, const std::string& name) {
+    const auto state = states.find(name);
+    return state != states.end() && state->second.health > 0;
+}
+
+float Apart(float x, float y, const EntityState& state) { return std::hypot(state.x - x, state.y - y); }
+
+std::string SetViewpos(float x, float y, float z, float yaw) {
+    return "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " " +
+           std::to_string(yaw) + "\n";
+}
+
+float YawFrom(float x, float y, const EntityState& to) {
+    return std::atan2(to.y - y, to.x - x) * 180.0f / static_cast<float>(M_PI);
+}
+
+// The player turned where he stands to face the monster.
+std::string TurnTo(const EntityState& player, const EntityState& monster) {
+    return SetViewpos(player.x, player.y, player.z + STANDING_EYE, YawFrom(player.x, player.y, monster));
+}
+
+// Whether a player put there would kill the entity (a telefrag): a monster, living or dead, or anything else with
+// health (a vehicle, a crate) stands near.
+bool InTheWay(float x, float y, const EntityState& other) {
+    return (!other.state.empty() || other.health > 0) && Apart(x, y, other) < CLEARANCE;
+}
+
+// The player put FIRING_DISTANCE from the monster, facing it, on a spot on the spot's side of it with nothing in the
+// way; "" when there is none.
+std::string ClearSpotFacing(const std::map<std::string, EntityState>& states, const std::string& name,
+                            float towardX, float towardY) {
+    const EntityState& monster = states.at(name);
+    const float toward = std::atan2(towardY - monster.y, towardX - monster.x);
+    for (int step = 0; step < 2 * SPOT_DIRECTIONS; step++) {
+        // The way to the spot first, then turning from it a step to one side and the other in turn.
+        const float turn = static_cast<float>((step + 1) / 2) * (step % 2 == 0 ? 1.0f : -1.0f);
+        const float angle = toward + turn * static_cast<float>(M_PI) / static_cast<float>(SPOT_DIRECTIONS);
+        const float x = monster.x + std::cos(angle) * FIRING_DISTANCE;
+        const float y = monster.y + std::sin(angle) * FIRING_DISTANCE;
+        const bool clear = std::none_of(states.begin(), states.end(), [&](const auto& other) {
+            return other.first != name && other.first != "player1" && InTheWay(x, y, other.second);
+        });
+        if (clear && std::cos(angle - toward) >= 0.0f) {
+            return SetViewpos(x, y, std::max(STANDING_EYE, monster.z + ABOVE_THE_ORIGIN), YawFrom(x, y, monster));
+        }
+    }
+    return "";
+}
+
+// The hunt, look by look. The first quarry alive that has looks left is hunted: the player is put on a clear spot a
+// little way from it, facing it, or where none is clear, turned to it where he stands (unless a monster stands
+// against him). A quarry that has lost no health in UNHURT_LOOKS looks of its hunt is given up. Once no quarry is
+// alive the hunt ends after SETTLE_LOOKS looks in a row with none alive; it ends too when every quarry alive has
+// been given up, or when the input's firing would run out.
+class Hunter {
+public:
+    Hunter(DemoEngine& demo, const HuntPlan& plan, Hunted& hunted) : demo(demo), plan(plan), hunted(hunted) {}
+
+    void Hunt() {
+        states = See(demo, 0, "");
+        for (const std::string& name : plan.quarries) {
+            hunted.quarries[name].firstHealth = Alive(states, name) ? states.at(name).health : 0;
+        }
+        const int looks = HuntTics(plan) / LOOK_FRAMES;
+        for (look = 1; !states.empty() && calm < SETTLE_LOOKS && look < looks; look++) {
+            const std::vector<std::string> alive = Record();
+            const auto target = std::find_if(alive.begin(), alive.end(), [&](const std::string& name) {
+                return spent[name] < plan.looksEach && !Unhurt(name);
+            });
+            calm = alive.empty() ? calm + 1 : 0;
+            if (!alive.empty() && target == alive.end()) {
+                break;  // every quarry left alive has had its looks, or the bolts did it no harm
+            }
+            states = See(demo, look, target == alive.end() ? "" : "give ammo\n" + Aim(*target));
+        }
+        hunted.answered = !states.empty();
+    }
+
+private:
+    // The quarries' health and places at this look; those alive.
+    std::vector<std::string> Record() {
+        std::vector<std::string> alive;
+        for (const std::string& name : plan.quarries) {
+            Quarry& quarry = hunted.quarries[name];
+            quarry.lastHealth = Alive(states, name) ? states.at(name).health : 0;
+            quarry.seen += " " + std::to_string(quarry.lastHealth);
+            quarry.died = quarry.died || quarry.lastHealth == 0;
+            if (quarry.lastHealth > 0) {
+                const EntityState& state = states.at(name);
+                quarry.seen += " at (" + std::to_string(std::lround(state.x)) + " " +
+                               std::to_string(std::lround(state.y)) + " " + std::to_string(std::lround(state.z)) + ")";
+                alive.push_back(name);
+            }
+        }
+        return alive;
+    }
+
+    // Whether the quarry has lost no health in the last UNHURT_LOOKS looks it was hunted.
+    bool Unhurt(const std::string& name) {
+        const int health = states.at(name).health;
+        const auto [before, first] = healthBefore.emplace(name, health);
+        if (first || health < before->second) {
+            lastLoss[name] = spent[name];
+        }
+        before->second = health;
+        return spent[name] - lastLoss[name] >= UNHURT_LOOKS;
+    }
+
+    std::string Aim(const std::string& name) {
+        spent[name]++;
+        const EntityState& monster = states.at(name);
+        const EntityState& player = states.at("player1");
+        const std::string spot = ClearSpotFacing(states, name, plan.towardX, plan.towardY);
+        if (!spot.empty()) {
+            return spot;
+        }
+        const bool crowded = std::any_of(states.begin(), states.end(), [&](const auto& other) {
+            return other.first != name && other.first != "player1" && InTheWay(player.x, player.y, other.second);
+        });
+        return crowded ? "" : TurnTo(player, monster);
+    }
+
+    DemoEngine& demo;
+    const HuntPlan& plan;
+    Hunted& hunted;
+    std::map<std::string, EntityState> states;
+    std::map<std::string, int> spent;        // looks spent on each quarry
+    std::map<std::string, int> healthBefore;  // its health at the look before
+    std::map<std::string, int> lastLoss;      // the count of looks spent on it when it last lost health
+    int look = 0;
+    int calm = 0;
+};
+
+}  // namespace
+
+int HuntTics(const HuntPlan& plan) {
+    // A settle for each of a few that rise again.
+    return (static_cast<int>(plan.quarries.size()) * plan.looksEach + 4 * SETTLE_LOOKS) * LOOK_FRAMES;
+}
+
+void FireClipsUntil(Input& input, int tics) {
+    while (input.Tics() < tics) {
+        input.Attack(true).Hold(CLIP_TICS).Attack(false).Hold(AFTER_CLIP_TICS);
+        input.Impulse(IMPULSE_RELOAD).Hold(RELOAD_TICS);
+    }
+}
+
+std::string FacingIt(const EntityState& monster, float towardX, float towardY) {
+    float dx = towardX - monster.x;
+    float dy = towardY - monster.y;
+    const float length = std::hypot(dx, dy);
+    if (length > 1.0f) {
+        dx /= length;
+        dy /= length;
+    } else {
+        dx = 1.0f;
+        dy = 0.0f;
+    }
+    const float x = monster.x + dx * FIRING_DISTANCE;
+    const float y = monster.y + dy * FIRING_DISTANCE;
+    const float z = std::max(STANDING_EYE, monster.z + ABOVE_THE_ORIGIN);
+    const float yaw = std::atan2(-dy, -dx) * 180.0f / static_cast<float>(M_PI);
+    return "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " " +
+           std::to_string(yaw) + "\n";
+}
+
+Result PlayAndHunt(const std::string& mapName, const std::vector<std::string>& settings, const Input& input,
+                   const std::string& commands, const HuntPlan& plan, Hunted& hunted, int timeoutSeconds) {
+    DemoEngine demo;
+    demo.engine.WriteFile(std::string("base/") + HOLD_GUI, HOLD_GUI_TEXT);
+    demo.engine.Start(TourArguments(demo, mapName, settings, commands), timeoutSeconds);
+    std::string problem;
+    if (!demo.engine.WaitForOutput(std::string("\n") + HEADER_WRITTEN, ANSWER_TIMEOUT_SECONDS)) {
+        problem = std::string("the program did not print \"") + HEADER_WRITTEN + "\"";
+    } else {
+        problem = WriteDemo(demo, "tour", input);
+    }
+    if (problem.empty() && (!demo.engine.Send("exec tour.cfg\n") ||
+                            !demo.engine.WaitForOutput(std::string("\n") + HUNT_STARTS, timeoutSeconds))) {
+        problem = std::string("the tour did not reach \"") + HUNT_STARTS + "\"";
+    }
+    if (problem.empty()) {
+        Hunter(demo, plan, hunted).Hunt();
+    }
+    demo.engine.Send(problem.empty() ? RELEASE + "wait 2\necho tour: done\nquit\n" : "quit\n");
+    Result result;
+    result.run = demo.engine.Stop();
+    ReadPlayed(result, problem);
+    return result;
+}
+
+}  // namespace tour
