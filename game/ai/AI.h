@@ -252,6 +252,8 @@ public:
     void DrawGroundMoveDebug(const zkVec3& oldOrigin) const;
     void DrawFlyMoveDebug(const zkVec3& oldOrigin, const zkVec3& goalPos) const;
     void DrawStaticMoveDebug() const;
+    void DrawMeleeReachDebug(const zkBounds& reach) const;
+    void DrawAvoidanceDebug(const zkVec3& goalPos, const zkVec3& seekPos, bool found) const;
     void DrawEnemyBoundsAt(const zkActor* current, const zkVec3& pos, const zkVec4& colour) const;
     void DrawMovePosDebug(const zkVec3& origin, const zkVec3& goalPos) const;
     void DrawStraightDistanceDebug(const zkVec3& start, const zkVec3& end, float distance) const;

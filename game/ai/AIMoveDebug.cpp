@@ -34,6 +34,7 @@ const zkVec4 COLOUR_NEXT_YAW(0.0f, 0.0f, 1.0f, 1.0f);
 const zkVec4 COLOUR_MOVE_POS(1.0f, 0.0f, 1.0f, 1.0f);
 const zkVec4 COLOUR_DISTANCE(1.0f, 0.5f, 0.0f, 1.0f);
 constexpr float DISTANCE_TEXT_SCALE = 0.2f;
+constexpr float AVOIDANCE_POST_HEIGHT = 64.0f;
 
 zkVec3 YawDirection(float yaw) { return zkAngles(0.0f, yaw, 0.0f).ToForward(); }
 
@@ -71,6 +72,19 @@ void zkAI::DrawFlyMoveDebug(const zkVec3& oldOrigin, const zkVec3& goalPos) cons
 void zkAI::DrawStaticMoveDebug() const {
     DrawBodyAndView(false);
     RenderWorldDebugLine(gameRenderWorld, COLOUR_DESTINATION, Origin(), move.destination, FRAME_MS, false);
+}
+
+void zkAI::DrawMeleeReachDebug(const zkBounds& reach) const {
+    RenderWorldDebugBounds(gameRenderWorld, DEBUG_ORANGE, reach, FRAME_MS);
+}
+
+// Two posts: one just beside the point steered at, one on the point the way around obstacles leads to.
+void zkAI::DrawAvoidanceDebug(const zkVec3& goalPos, const zkVec3& seekPos, bool found) const {
+    const zkVec4& colour = found ? DEBUG_GREEN : DEBUG_RED;
+    const zkVec3 post(0.0f, 0.0f, AVOIDANCE_POST_HEIGHT);
+    const zkVec3 beside(1.0f, 1.0f, 0.0f);
+    RenderWorldDebugLine(gameRenderWorld, colour, goalPos + beside, goalPos + beside + post, FRAME_MS, false);
+    RenderWorldDebugLine(gameRenderWorld, colour, seekPos, seekPos + post, FRAME_MS, false);
 }
 
 void zkAI::DrawMovePosDebug(const zkVec3& origin, const zkVec3& goalPos) const {

@@ -274,6 +274,9 @@ void zkAI::CheckObstacleAvoidance(const zkVec3& goalPos, zkVec3& steerPos) {
     const zkVec3 origin = Origin();
     avoidancePath_t path;
     const bool found = FindPathAroundObstacles(&physicsObj, aas, ignore, origin, goalPos, path);
+    if (ai_showObstacleAvoidance.GetInteger() != 0) {
+        DrawAvoidanceDebug(goalPos, path.seekPos, found);
+    }
     zkEntity* obstacle = nullptr;
     if (found) {
         if (path.seekPosObstacle != nullptr) {
@@ -348,6 +351,9 @@ bool zkAI::TestMeleeAttack() const {
     const zkBounds reach(origin + zkVec3(-melee_range, -melee_range, bounds.min.z - MELEE_MARGIN),
                          origin + zkVec3(melee_range, melee_range, bounds.max.z + MELEE_MARGIN));
     const zkBounds enemyBox = Translated(current->GetPhysics()->GetBounds(), current->GetPhysics()->GetOrigin());
+    if (ai_debugMove.GetBool()) {
+        DrawMeleeReachDebug(reach);
+    }
     if (!Intersect(reach, enemyBox)) {
         return false;
     }

@@ -1,7 +1,8 @@
 // What a moving AI draws while "ai_debugMove" is on: its trail, body, goal
 // and view, how it turns, a flyer's velocity and goal with its printed
-// state, and a standing AI's line to its destination. Nothing is drawn
-// with the cvar off.
+// state, a standing AI's line to its destination and the melee reach it
+// tests. Nothing is drawn with the cvar off. "ai_showObstacleAvoidance"
+// marks the point steered at and the point the way around leads to.
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,48 @@ TEST_F(AIMoveDebug, AStandingAIDrawsItsBodyAndALineToItsDestination) {
     EXPECT_EQ(Drawn("bounds", green).size(), 1u);
     EXPECT_TRUE(Drawn("bounds", red).empty()) << "no destination box for a standing AI";
     EXPECT_EQ(Drawn("arrow", white).size(), 1u);
+}
+
+TEST_F(AIMoveDebug, AMeleeTestDrawsTheReachItTests) {
+    zkAI* ai = SpawnAI(zkVec3(-200, 0, 1), 0.0f);
+    zkActor* foe = SpawnTarget(zkVec3(-160, 0, 1));
+    Frames(3);
+    ai->SetEnemy(foe);
+    renderWorld.drawn.clear();
+    ai->TestMeleeAttack();
+    EXPECT_TRUE(Drawn("bounds", orange).empty()) << "nothing with the cvar off";
+
+    ScopedCVarValue debugOn(ai_debugMove, 1);
+    EXPECT_TRUE(ai->TestMeleeAttack());
+    const std::vector<drawing_t> reach = Drawn("bounds", orange);
+    ASSERT_EQ(reach.size(), 1u);
+    const float r = ai->melee_range;
+    ASSERT_GT(r, 0.0f);
+    const zkBounds& local = ai->GetPhysics()->GetBounds();
+    const zkVec3 origin = ai->Origin();
+    EXPECT_TRUE(Near(Point(reach[0], 0), origin + zkVec3(-r, -r, local.min.z - 4.0f))) << Point(reach[0], 0).ToString();
+    EXPECT_TRUE(Near(Point(reach[0], 1), origin + zkVec3(r, r, local.max.z + 4.0f))) << Point(reach[0], 1).ToString();
+}
+
+TEST_F(AIMoveDebug, ObstacleAvoidancePostsTheSteeringAndTheSeekPoints) {
+    zkAI* ai = SpawnAI(zkVec3(-200, 0, 1), 0.0f);
+    Frames(3);
+    const zkVec3 goal(-100, 40, 1);
+    zkVec3 steer;
+    renderWorld.drawn.clear();
+    ai->CheckObstacleAvoidance(goal, steer);
+    EXPECT_TRUE(Drawn("line", green).empty()) << "nothing with the cvar off";
+
+    ScopedCVarValue showOn(ai_showObstacleAvoidance, 1);
+    ai->CheckObstacleAvoidance(goal, steer);
+    EXPECT_EQ(ai->move.obstacle, 0) << "an open hall: the way is found";
+    const std::vector<drawing_t> posts = Drawn("line", green);
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_TRUE(Near(Point(posts[0], 0), goal + zkVec3(1, 1, 0))) << Point(posts[0], 0).ToString();
+    EXPECT_TRUE(Near(Point(posts[0], 1), goal + zkVec3(1, 1, 64))) << Point(posts[0], 1).ToString();
+    EXPECT_TRUE(Near(Point(posts[1], 0), steer)) << Point(posts[1], 0).ToString();
+    EXPECT_TRUE(Near(Point(posts[1], 1), steer + zkVec3(0, 0, 64))) << Point(posts[1], 1).ToString();
+    EXPECT_TRUE(Drawn("line", red).empty()) << "red only when no way is found";
 }
 
 }  // namespace
