@@ -14,6 +14,7 @@
 #include "baselib/mapfile/MapEntity.h"
 #include "baselib/mapfile/MapFile.h"
 #include "baselib/mapfile/MapPatch.h"
+#include "baselib/math/Plane.h"
 #include "baselib/parse/Lexer.h"
 #include "collision/CollisionModelManagerLocal.h"
 #include "framework/Common.h"
@@ -37,35 +38,10 @@ int CollisionContents(const zkMaterial* material) {
     return material->GetContentFlags() & ~NON_COLLISION_CONTENTS;
 }
 
-// Axial normals are made exact; returns whether the normal changed.
-bool SnapNormal(zkVec3& normal) {
-    const zkVec3 old = normal;
-    int zeros = 0;
-    for (int i = 0; i < 3; i++) {
-        zeros += normal[i] == 0.0f ? 1 : 0;
-    }
-    if (zeros == 2) {
-        for (int i = 0; i < 3; i++) {
-            if (normal[i] != 0.0f) {
-                normal[i] = normal[i] > 0.0f ? 1.0f : -1.0f;
-            }
-        }
-    } else {
-        for (int i = 0; i < 3; i++) {
-            if (normal[i] == 1.0f || normal[i] == -1.0f) {
-                normal[(i + 1) % 3] = 0.0f;
-                normal[(i + 2) % 3] = 0.0f;
-                break;
-            }
-        }
-    }
-    return normal != old;
-}
-
 zkPlane FixedPlane(const zkPlane& plane) {
     zkVec3 normal = plane.Normal();
     float d = plane.d;
-    if (SnapNormal(normal)) {
+    if (SnapAxialNormal(normal)) {
         const float rounded = std::floor(d + 0.5f);
         if (std::fabs(d - rounded) < DISTANCE_SNAP_EPSILON) {
             d = rounded;
@@ -516,7 +492,7 @@ bool TrianglePlane(const zkVec3& a, const zkVec3& b, const zkVec3& c, zkPlane& p
     if (normal.Normalize() == 0.0f) {
         return false;
     }
-    SnapNormal(normal);
+    SnapAxialNormal(normal);
     plane = zkPlane(normal, -(normal * a));
     return true;
 }

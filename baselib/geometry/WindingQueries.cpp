@@ -57,24 +57,14 @@ zkVec3 zkWinding::GetCenter() const {
     return sum * (1.0f / static_cast<float>(numPoints));
 }
 
-// Makes a nearly axial normal exactly axial: a component of exactly +-1
-// clears the other two, and two zero components make the third +-1 (so a
-// zero normal becomes (0, 0, -1)).
-static void SnapAxialNormal(zkVec3& normal) {
-    for (int i = 0; i < 3; i++) {
-        if (normal[i] == 1.0f || normal[i] == -1.0f) {
-            normal[(i + 1) % 3] = 0.0f;
-            normal[(i + 2) % 3] = 0.0f;
-            return;
-        }
+// A zero normal (a degenerate winding) becomes (0, 0, -1); any other is
+// snapped as every plane's normal is.
+static void SnapWindingNormal(zkVec3& normal) {
+    if (normal.x == 0.0f && normal.y == 0.0f && normal.z == 0.0f) {
+        normal.z = -1.0f;
+        return;
     }
-    if (normal.x == 0.0f && normal.y == 0.0f) {
-        normal.z = normal.z > 0.0f ? 1.0f : -1.0f;
-    } else if (normal.x == 0.0f && normal.z == 0.0f) {
-        normal.y = normal.y > 0.0f ? 1.0f : -1.0f;
-    } else if (normal.y == 0.0f && normal.z == 0.0f) {
-        normal.x = normal.x > 0.0f ? 1.0f : -1.0f;
-    }
+    SnapAxialNormal(normal);
 }
 
 void zkWinding::GetPlane(zkPlane& plane) const {
@@ -87,7 +77,7 @@ void zkWinding::GetPlane(zkPlane& plane) const {
     const zkVec3 v2 = p[0].ToVec3() - center;
     zkVec3 normal = v1.Cross(v2);
     normal.Normalize();
-    SnapAxialNormal(normal);
+    SnapWindingNormal(normal);
     plane = zkPlane(normal, -(p[0].ToVec3() * normal));
 }
 

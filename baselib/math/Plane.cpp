@@ -24,9 +24,8 @@ int zkPlane::Type() const {
     return PLANETYPE_NONAXIAL;
 }
 
-zkPlane zkPlane::FromPoints(const zkVec3& p1, const zkVec3& p2, const zkVec3& p3) {
-    zkVec3 normal = (p1 - p2).Cross(p3 - p2);
-    const float length = normal.Normalize();
+bool SnapAxialNormal(zkVec3& normal) {
+    const zkVec3 old = normal;
     const int zeros = (normal.x == 0.0f) + (normal.y == 0.0f) + (normal.z == 0.0f);
     if (zeros == 2) {
         for (int k = 0; k < 3; k++) {
@@ -43,5 +42,12 @@ zkPlane zkPlane::FromPoints(const zkVec3& p1, const zkVec3& p2, const zkVec3& p3
             }
         }
     }
+    return normal != old;
+}
+
+zkPlane zkPlane::FromPoints(const zkVec3& p1, const zkVec3& p2, const zkVec3& p3) {
+    zkVec3 normal = (p1 - p2).Cross(p3 - p2);
+    const float length = normal.Normalize();
+    SnapAxialNormal(normal);
     return zkPlane(normal, length != 0.0f ? -(normal * p2) : 0.0f);
 }

@@ -32,6 +32,13 @@ enum zkPlaneType : int {
     PLANETYPE_NONAXIAL = 9,  // no component zero
 };
 
+// Makes a normal that is axial up to rounding exactly axial, by exact
+// comparisons only: two zero components make the third +-1, else a component
+// of magnitude 1 clears the other two; a zero normal stays zero. Returns
+// whether the normal changed. Planes built from rounded points stay exactly
+// axial, so neighbouring faces meet without cracks.
+bool SnapAxialNormal(zkVec3& normal);
+
 class zkPlane {
 public:
     float a;  // 4 bytes
@@ -65,10 +72,8 @@ public:
     int Type() const;
 
     // The plane through three points: normal (p1 - p2) x (p3 - p2) normalised
-    // (a zero normal stays zero and leaves d at 0), then made exact when
-    // axial by exact comparisons only: two zero components make the third
-    // +-1, else a component of magnitude 1 clears the other two. d puts p2 on
-    // the plane.
+    // (a zero normal stays zero and leaves d at 0), then SnapAxialNormal;
+    // d puts p2 on the plane.
     static zkPlane FromPoints(const zkVec3& p1, const zkVec3& p2, const zkVec3& p3);
 
     const float* ToFloatPtr() const { return &a; }

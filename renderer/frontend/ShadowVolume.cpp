@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "baselib/math/Plane.h"
 #include "baselib/memory/Heap.h"
 #include "baselib/simd/SIMDProcessor.h"
 #include "framework/Common.h"
@@ -77,29 +78,10 @@ void SetEvenSlot(int slot, const zkVec3& position) {
     shadowTables.verts[slot] = {position.x, position.y, position.z, 1.0f};
 }
 
-// An exactly axial normal stays axial whatever rounding the cross product left.
-void FixDegenerateNormal(zkVec3& n) {
-    for (int axis = 0; axis < 3; axis++) {
-        const int b = (axis + 1) % 3;
-        const int c = (axis + 2) % 3;
-        if (n[b] == 0.0f && n[c] == 0.0f && n[axis] != 0.0f) {
-            n[axis] = n[axis] > 0.0f ? 1.0f : -1.0f;
-            return;
-        }
-    }
-    for (int axis = 0; axis < 3; axis++) {
-        if (std::fabs(n[axis]) == 1.0f) {
-            n[(axis + 1) % 3] = 0.0f;
-            n[(axis + 2) % 3] = 0.0f;
-            return;
-        }
-    }
-}
-
 zkPlane PlaneThrough(const zkVec3& p, const zkVec3& normalDir) {
     zkVec3 normal = normalDir;
     normal.Normalize();
-    FixDegenerateNormal(normal);
+    SnapAxialNormal(normal);
     return zkPlane(normal, -(normal * p));
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "baselib/geometry/Winding.h"
+#include "baselib/math/Plane.h"
 #include "baselib/simd/SIMDProcessor.h"
 #include "framework/Common.h"
 #include "renderer/FrameMemory.h"
@@ -33,33 +34,14 @@ constexpr int DECAL_PARM_AGE = 4;
 constexpr int DECAL_PARM_START_TIME = 5;
 constexpr int DECAL_PARM_ONE = 6;
 
-// Exact axis normals stay exact: rounding would open cracks between planes.
-zkVec3 SnapNormal(zkVec3 n) {
-    for (int i = 0; i < 3; i++) {
-        const int j = (i + 1) % 3;
-        const int k = (i + 2) % 3;
-        if (n[j] == 0.0f && n[k] == 0.0f) {
-            n[i] = n[i] > 0.0f ? 1.0f : (n[i] < 0.0f ? -1.0f : 0.0f);
-            return n;
-        }
-    }
-    for (int i = 0; i < 3; i++) {
-        if (n[i] == 1.0f || n[i] == -1.0f) {
-            n[(i + 1) % 3] = 0.0f;
-            n[(i + 2) % 3] = 0.0f;
-            return n;
-        }
-    }
-    return n;
-}
-
 // False for a zero-length normal.
 bool NormalizedSnapped(zkVec3& n) {
     const float length = n.Length();
     if (length == 0.0f) {
         return false;
     }
-    n = SnapNormal(n * (1.0f / length));
+    n = n * (1.0f / length);
+    SnapAxialNormal(n);
     return true;
 }
 
