@@ -45,6 +45,19 @@ protected:
         text << file.rdbuf();
         return text.str();
     }
+    // Eight stencil bits and texture units and sixteen image units: a card every pass can run on.
+    static void GiveTheCardEveryPass() {
+        glCaps.stencilBitCount = 8;
+        glCaps.textureUnits = 8;
+        glCaps.textureImageUnits = 16;
+    }
+    // Interactions through vertex programs, no light limit, and wrapping stencil steps.
+    static void DrawEveryLightThroughPrograms() {
+        renderSystemLocal.backEndLightLimit = 999.0f;
+        renderSystemLocal.stencilOpIncrement = GL_INCR_WRAP_EXT;
+        renderSystemLocal.stencilOpDecrement = GL_DECR_WRAP_EXT;
+        renderSystemLocal.backEndUsesVertexPrograms = true;
+    }
     static std::string Output() { return TestHost().common.Output(); }
     static const std::vector<std::string>& Warnings() { return TestHost().common.warnings; }
 

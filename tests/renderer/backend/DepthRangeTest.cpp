@@ -23,13 +23,8 @@ class DepthRangeTest : public BackEndTest {
 protected:
     void SetUp() override {
         BackEndTest::SetUp();
-        glCaps.stencilBitCount = 8;
-        glCaps.textureUnits = 8;
-        glCaps.textureImageUnits = 16;
-        renderSystemLocal.backEndLightLimit = 999.0f;
-        renderSystemLocal.stencilOpIncrement = GL_INCR_WRAP_EXT;
-        renderSystemLocal.stencilOpDecrement = GL_DECR_WRAP_EXT;
-        renderSystemLocal.backEndUsesVertexPrograms = true;
+        GiveTheCardEveryPass();
+        DrawEveryLightThroughPrograms();
         // Lit by the light and drawn by the shader passes too.
         stages = {ViewScene::Stage(SL_BUMP, &scene.bump), ViewScene::Stage(SL_DIFFUSE, &scene.diffuse),
                   ViewScene::Stage(SL_AMBIENT, &scene.diffuse)};

@@ -20,9 +20,7 @@ class FlatColourStageTest : public BackEndTest {
 protected:
     void SetUp() override {
         BackEndTest::SetUp();
-        glCaps.stencilBitCount = 8;
-        glCaps.textureUnits = 8;
-        glCaps.textureImageUnits = 16;
+        GiveTheCardEveryPass();
         scene.view.visibleLights = nullptr;
         scene.white.uniformWhite = true;  // as its upload of white levels leaves it
     }

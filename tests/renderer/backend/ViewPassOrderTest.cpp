@@ -19,13 +19,8 @@ class ViewPassOrderTest : public BackEndTest {
 protected:
     void SetUp() override {
         BackEndTest::SetUp();
-        glCaps.stencilBitCount = 8;
-        glCaps.textureUnits = 8;
-        glCaps.textureImageUnits = 16;
-        renderSystemLocal.backEndLightLimit = 999.0f;
-        renderSystemLocal.stencilOpIncrement = GL_INCR_WRAP_EXT;
-        renderSystemLocal.stencilOpDecrement = GL_DECR_WRAP_EXT;
-        renderSystemLocal.backEndUsesVertexPrograms = true;
+        GiveTheCardEveryPass();
+        DrawEveryLightThroughPrograms();
     }
     void TearDown() override {
         r_useExternalShadows.SetInteger(1);
