@@ -11,6 +11,7 @@
 #include "game/anim/Md5Text.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/player/Player.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
 
@@ -175,6 +176,11 @@ void zkCameraAnim::Start() {
     startTime = gameLocal.time;
     gameLocal.SetCamera(this);
     BecomeActive(THINK_GENERAL);
+    // A player whose view of this frame is already built sees through the camera from this frame on.
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    if (player != nullptr && player->renderView != nullptr && player->renderView->viewTimeMs == gameLocal.time) {
+        player->CalculateRenderView();
+    }
 }
 
 void zkCameraAnim::Stop() {

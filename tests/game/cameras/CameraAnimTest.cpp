@@ -396,6 +396,27 @@ TEST_F(CameraAnims, ThePlayerSeesThroughItWhileItPlays) {
     EXPECT_EQ(player->GetRenderView()->viewOrigin, player->GetEyePosition());
 }
 
+// A camera started after the player built this frame's view shows in that frame's view already; a view
+// left from an earlier frame is rebuilt by the player's next think instead.
+TEST_F(CameraAnims, AStartAfterThePlayersViewOfThisFrameRebuildsThatView) {
+    StartWithPlayer();
+    zkCameraAnim* camera = SpawnPath(Path(3, 24));
+    Frame();
+    ASSERT_NE(player->renderView, nullptr);
+    ASSERT_EQ(player->renderView->viewTimeMs, gameLocal.time) << "the player's think built this frame's view";
+    const zkVec3 ownView = player->renderView->viewOrigin;
+    ASSERT_NE(ownView, vec3Zero);
+    camera->Start();
+    EXPECT_EQ(player->renderView->viewOrigin, vec3Zero) << "the camera's first frame";
+
+    camera->Stop();
+    player->CalculateRenderView();
+    ASSERT_EQ(player->renderView->viewOrigin, ownView);
+    player->renderView->viewTimeMs = gameLocal.time - USERCMD_MSEC;
+    camera->Start();
+    EXPECT_EQ(player->renderView->viewOrigin, ownView) << "an earlier frame's view is left to the next think";
+}
+
 TEST_F(CameraAnims, ActivationSwitchesPlayAndStoppingAnotherCamerasTurnDoesNothing) {
     StartWithPlayer();
     SpawnTarget("after");

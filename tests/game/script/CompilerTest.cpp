@@ -64,6 +64,8 @@ TEST_F(ScriptTest, OneLineScriptsReportTheirErrorWithItsPosition) {
         {"void f(float a, float a) { }", "'a' defined more than once in function parameters"},
         {"void f() { } void f() { }", "f redeclared"},
         {"void f() { float x = !f; }", "Invalid type for !"},
+        {"object o { string s; void m(); }; void o::m() { s++; }", "Invalid type for ++"},
+        {"object o { vector v; void m(); }; void o::m() { v--; }", "Invalid type for --"},
         {"void f() { float x = 1; x(); }", "'x' is not a function"},
         {"object o { float f; }; void g() { o x; x.nothing = 1; }", "nothing is not a member of o"},
         // Found by the fuzzer that runs scripts: folding "||" deleted the literal the store still named.
