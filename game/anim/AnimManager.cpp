@@ -1,6 +1,5 @@
 #include "game/anim/AnimManager.h"
 
-#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -183,7 +182,15 @@ size_t zkAnimManager::PrintMemInfo(const char* baseName) {
             sorted.emplace_back(entry->anim != nullptr ? entry->anim->Size() : 0, entry->anim);
         }
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // A pairwise exchange over the table order: the report's order of equal
+    // sizes is the one this exchange leaves, not the table's.
+    for (size_t i = 0; i < sorted.size(); i++) {
+        for (size_t j = i + 1; j < sorted.size(); j++) {
+            if (sorted[j].first > sorted[i].first) {
+                std::swap(sorted[i], sorted[j]);
+            }
+        }
+    }
     size_t total = 0;
     for (const auto& [size, anim] : sorted) {
         if (anim == nullptr) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "baselib/core/Exception.h"
 #include "game/anim/AnimScratch.h"
@@ -226,6 +228,46 @@ TEST_F(MD5AnimTest, ListAnimsListsEachAnimThenTheTotals) {
                                  " bytes :  0 refs : models/walk.md5anim\n\n" + size + " memory used in 1 anims\n";
     EXPECT_EQ(Output().substr(0, expected.size()), expected);
     EXPECT_NE(Output().find("memory used in 3 joint names\n"), std::string::npos);
+}
+
+// The report lists the anims largest first by exchanging pairs over the
+// table's order (bucket by bucket), so two equal sizes come out in the order
+// that exchange leaves them, and a failed name is not listed.
+TEST_F(MD5AnimTest, TheMemoryReportOrdersByExchangeAndTotalsTheSizes) {
+    std::vector<std::string> names = {"models/a1.md5anim", "models/b2.md5anim", "models/c3.md5anim"};
+    const auto bucket = [](const std::string& name) { return zkStr::Hash(name.c_str()) & 255; };
+    std::sort(names.begin(), names.end(), [&](const auto& a, const auto& b) { return bucket(a) < bucket(b); });
+    ASSERT_LT(bucket(names[0]), bucket(names[1]));
+    ASSERT_LT(bucket(names[1]), bucket(names[2]));
+    AddAnimFile(names[0], MakeWalk(5, 8.0f));
+    AddAnimFile(names[1], MakeWalk(5, 8.0f));
+    AddAnimFile(names[2], MakeWalk(25, 8.0f));
+    const zkMD5Anim* first = animManager.GetAnim(names[0].c_str());
+    const zkMD5Anim* second = animManager.GetAnim(names[1].c_str());
+    const zkMD5Anim* largest = animManager.GetAnim(names[2].c_str());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(largest, nullptr);
+    EXPECT_EQ(animManager.GetAnim("models/gone.md5anim"), nullptr);
+    ASSERT_EQ(first->Size(), second->Size());
+    ASSERT_GT(largest->Size(), first->Size());
+
+    const auto line = [](const zkMD5Anim* anim) {
+        return std::string(zkStr::FormatThousands(static_cast<int>(anim->Size())).c_str()) + " 0 " + anim->Name() +
+               "\n";
+    };
+    const size_t total = largest->Size() + 2 * first->Size();
+    EXPECT_EQ(animManager.PrintMemInfo("report"), total);
+    std::string report = TestHost().fileSystem.Contents("report_anims.txt");
+    report.erase(std::remove(report.begin(), report.end(), '\r'), report.end());  // the file's line ends
+    EXPECT_EQ(report,
+              line(largest) + line(second) + line(first) + "\nTotal anim bytes allocated: " +
+                  zkStr::FormatThousands(static_cast<int>(total)).c_str() + "\n");
+
+    TestHost().fileSystem.refuseWrites = true;
+    EXPECT_EQ(animManager.PrintMemInfo("refused"), 0u);
+    TestHost().fileSystem.refuseWrites = false;
+    EXPECT_FALSE(TestHost().fileSystem.HasFile("refused_anims.txt"));
 }
 
 TEST_F(MD5AnimTest, JointNamesAreInternedOnce) {
