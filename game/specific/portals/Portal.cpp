@@ -329,7 +329,8 @@ void wqPortal::Event_Spark() {
         return;
     }
     const int count = spawnArgs.GetInt("sparkCount", "0");
-    const int frame = (count > 0 ? gameLocal.RandomInt() % count : 0) + 1;
+    // A negative count draws from as many frames as a positive one of its size.
+    const int frame = (count != 0 ? gameLocal.RandomInt() % count : 0) + 1;
     SetShaderParm(SPARK_PARM, static_cast<float>(frame));
     float delay = QUICK_SPARK_SECONDS;
     if (RandomFraction() >= QUICK_SPARK_CHANCE) {

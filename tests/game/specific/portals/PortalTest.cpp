@@ -214,6 +214,15 @@ TEST_F(PortalWorld, SparkFramesFollowTheCountAndAHiddenPortalStops) {
         const float frame = Parm(portalA, 7);
         EXPECT_TRUE(frame == 1.0f || frame == 2.0f || frame == 3.0f) << frame;
     }
+    portalA->spawnArgs.Set("sparkCount", "-3");
+    bool beyondTheFirst = false;
+    for (int i = 0; i < 20; i++) {
+        portalA->ProcessEvent(&EV_WqPortalSpark);
+        const float frame = Parm(portalA, 7);
+        EXPECT_TRUE(frame == 1.0f || frame == 2.0f || frame == 3.0f) << frame;
+        beyondTheFirst = beyondTheFirst || frame != 1.0f;
+    }
+    EXPECT_TRUE(beyondTheFirst) << "a negative count still draws among its frames";
     portalA->Hide();
     portalA->CancelEvents(&EV_WqPortalSpark);
     portalA->SetShaderParm(7, 2.0f);
