@@ -114,7 +114,7 @@ bool DisplayBounds(SDL_DisplayID display, bool usable, zkWindowRect& out) {
     return false;
 }
 
-bool RectOnAnyDisplay(const zkWindowRect& rect) {
+bool GLimp_RectOnAnyDisplay(const zkWindowRect& rect) {
     if (rect.width <= 0 || rect.height <= 0) {
         return false;
     }
@@ -130,7 +130,7 @@ bool RectOnAnyDisplay(const zkWindowRect& rect) {
 }
 
 bool Recentre(const zkWindowRect& wanted) {
-    return !(r_screen.GetInteger() < 0 && RectOnAnyDisplay(wanted));
+    return !(r_screen.GetInteger() < 0 && GLimp_RectOnAnyDisplay(wanted));
 }
 
 void ListDisplays(bool withSelection) {

@@ -209,7 +209,7 @@ void HandleWheel(const SDL_MouseWheelEvent& event) {
     Sys_WriteMouseSample(MOUSE_ACTION_WHEEL, steps);
 }
 
-void WarpToGuiCursor() {
+void Sys_WarpToGuiCursor() {
     SDL_Window* window = GLimp_Window();
     zkUserInterface* menu = window != nullptr && MenuActive() ? session->GetActiveMenu() : nullptr;
     guiViewMetrics metrics;
@@ -339,7 +339,7 @@ void Sys_HandleWindowEvent(const SDL_Event& event) {
         case SDL_EVENT_WINDOW_MOUSE_ENTER:
             glue.mouseInWindow = true;
             if (MenuActive() && !WindowCaptured(GLimp_Window())) {
-                WarpToGuiCursor();
+                Sys_WarpToGuiCursor();
             }
             UpdateCursorVisibility();
             break;
@@ -381,7 +381,7 @@ void Sys_UpdateMouseGrab() {
     }
     const bool menu = MenuActive();
     if (menu && !glue.menuCursorShown && !glue.guiCursorValid) {
-        WarpToGuiCursor();
+        Sys_WarpToGuiCursor();
     } else if (!menu && glue.menuCursorShown) {
         ClearMenuCursor();
     }
@@ -396,7 +396,7 @@ void Sys_ReleaseMouse() {
         SDL_SetWindowMouseGrab(window, false);
     }
     if (MenuActive()) {
-        WarpToGuiCursor();
+        Sys_WarpToGuiCursor();
     } else {
         ClearMenuCursor();
     }
