@@ -365,10 +365,14 @@ void zkDoor::Event_Touch(zkEntity* other, const traceResult_t* trace) {
         if (other == nullptr || !other->IsType(zkPlayer::Type) || IsLocked() == 0) {
             return;
         }
-        if (nextSndTriggerTime < gameLocal.time) {
-            StartSound("snd_locked", SOUND_CHANNEL_ANY, 0, false, nullptr);
-            nextSndTriggerTime = gameLocal.time + LOCKED_SOUND_INTERVAL_MS;
-        }
+        PlayLockedSound();
+    }
+}
+
+void zkDoor::PlayLockedSound() {
+    if (nextSndTriggerTime < gameLocal.time) {
+        StartSound("snd_locked", SOUND_CHANNEL_ANY, 0, false, nullptr);
+        nextSndTriggerTime = gameLocal.time + LOCKED_SOUND_INTERVAL_MS;
     }
 }
 

@@ -58,6 +58,12 @@ public:
     const zkClipModel* GetSoundTrigger() const { return sndTrigger; }
     int GetNormalAxisIndex() const { return normalAxisIndex; }
 
+protected:
+    // "snd_locked", unless it already played within the interval; the timer is saved with the door.
+    void PlayLockedSound();
+    // The "buddy" and numbered "buddy" names; saved with the door.
+    zkList<zkStr>& DoorBuddies() { return doorBuddies; }
+
 private:
     void ComputeTriggerBounds(float size, zkBounds& bounds);
     zkClipModel* LinkTriggerBox(const zkBounds& bounds, int clipId) const;

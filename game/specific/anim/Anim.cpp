@@ -122,8 +122,8 @@ bool wqAnim::ParseExtraFrameCommand(const zkStr& token, animFrameCommand_t& comm
 zkStr wqAnim::ParseEventArgs(animFrameCommand_t& command, const char* line) {
     zkList<zkStr> words;
     SplitWords(line, words);
-    // Script events are found by their event definitions; the script program's
-    // event functions come with the script compiler.
+    // Found by its event definition: the script program's function lookup
+    // answers no name that stands for an event.
     const char* eventName = words.Num() > 0 ? words[0].c_str() : "";
     const zkEventDef* ev = zkEventDef::FindEvent(eventName);
     if (ev == nullptr || ev->GetNumArgs() != 1) {

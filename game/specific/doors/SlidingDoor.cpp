@@ -26,7 +26,7 @@ constexpr int AIRLOCK_PARM = 6;
 void wqDoor::Spawn() {
     JoinAirlockTeam(spawnArgs.GetString("airlockTeam", ""));
     airlockWait = spawnArgs.GetFloat("airlockwait", "3") * MS_PER_SECOND;
-    ReadBuddyNames(spawnArgs);
+    buddyNames = DoorBuddies();
     if (spawnArgs.GetInt("start_open", "0") != 0 && airlockMaster != nullptr) {
         WarnOthersStartingOpen();
     }
@@ -45,14 +45,16 @@ void wqDoor::MergeBuddiesIntoMaster() {
     if (master == nullptr) {
         return;
     }
-    for (int i = buddyNames.Num() - 1; i >= 0; i--) {
-        if (!master->HasBuddy(buddyNames[i].c_str())) {
-            master->buddyNames.Append(buddyNames[i]);
-        }
-    }
-    for (int i = buddies.Num() - 1; i >= 0; i--) {
-        if (master->buddies.FindIndex(buddies[i]) < 0) {
-            master->buddies.Append(buddies[i]);
+    AppendMissing(DoorBuddies(), master->DoorBuddies());
+    AppendMissing(buddies, master->buddies);
+    master->buddyNames = master->DoorBuddies();
+}
+
+// Last to first, every name the target list does not hold yet.
+void wqDoor::AppendMissing(const zkList<zkStr>& from, zkList<zkStr>& to) {
+    for (int i = from.Num() - 1; i >= 0; i--) {
+        if (to.FindIndex(from[i]) < 0) {
+            to.Append(from[i]);
         }
     }
 }
@@ -75,7 +77,8 @@ void wqDoor::Restore(zkRestoreGame* savefile) {
     savefile->ReadBool(broken);
     savefile->ReadFloat(airlockWait);
     RejoinAirlockTeam();
-    ReadBuddyNames(spawnArgs);
+    // The door's saved list, which holds the names a team master took over from its pieces.
+    buddyNames = DoorBuddies();
     nextAirlockSound = 0.0f;
     shuttleDoors = spawnArgs.GetInt("shuttle_doors", "0") != 0;
 }
@@ -275,10 +278,7 @@ void wqDoor::Event_Touch(zkEntity* other, const traceResult_t* trace) {
         zkDoor::Event_Touch(other, trace);
         return;
     }
-    if (nextLockedSound < gameLocal.time) {
-        StartSound("snd_locked", 0, 0, false, nullptr);
-        nextLockedSound = gameLocal.time + LOCKED_SOUND_INTERVAL_MS;
-    }
+    PlayLockedSound();
 }
 
 void wqDoor::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) {

@@ -55,6 +55,7 @@ private:
     // Starts the travel back from where the team is: the new travel ends after the time already travelled.
     void ReverseTeam(int newState);
     void MergeBuddiesIntoMaster();
+    static void AppendMissing(const zkList<zkStr>& from, zkList<zkStr>& to);
 
     void Event_ReturnToPos1();
     void Event_Reached();
@@ -65,7 +66,6 @@ private:
     float airlockWait = 0.0f;       // ms
     float nextAirlockSound = 0.0f;  // game ms
     bool shuttleDoors = false;
-    int nextLockedSound = 0;        // game ms
 };
 
 #endif

@@ -8,6 +8,8 @@
 #include "game/specific/vehicles/Shuttle.h"
 
 ZK_CLASS_DECLARATION(wqDock, wqShuttleTransport)
+    ZK_EVENT(EV_WqLockVehicleInDock, wqShuttleTransport::LockVehicle)
+    ZK_EVENT(EV_WqUnlockDock, wqShuttleTransport::Unlock)
     ZK_EVENT(EV_WqFadeOutTransporter, wqShuttleTransport::Event_FadeOutTransporter)
 ZK_END_CLASS
 

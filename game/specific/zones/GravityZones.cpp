@@ -50,6 +50,7 @@ ZK_CLASS_DECLARATION(wqGravityZoneBase, wqGravityZoneInward)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(wqGravityZoneInward, wqGravityZoneSinkhole)
+    ZK_EVENT(EV_WqSetgravityfactor, wqGravityZoneSinkhole::Event_SetGravityFactor)
 ZK_END_CLASS
 
 namespace {

@@ -91,7 +91,7 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
                                  "Initializing event system\n"
                                  "..." + std::to_string(GoldenEventNames().size()) + " event definitions\n"
                                  "Initializing class hierarchy\n"
-                                 "...366 classes, 2113568 bytes for event callbacks\n"
+                                 "...366 classes, 2121792 bytes for event callbacks\n"
                                  "Initializing scripts\n"
                                  "Compiled '";
     EXPECT_NE(output.find(expected), std::string::npos) << output;

@@ -158,6 +158,23 @@ TEST_F(SlidingDoors, AShuttleDoorOpensOnlyForAPilotAndOthersHearTheLockEveryTenS
     EXPECT_EQ(door->GetMoverState(), zkMover_Binary::MOVER_1TO2);
 }
 
+// The shuttle door keeps the lock-sound spacing on the door's own saved timer.
+TEST_F(SlidingDoors, AShuttleDoorsLockSoundSpacingSurvivesALoad) {
+    wqDoor* door = SpawnDoor({{"name", "hatch"}, {"shuttle_doors", "1"}, {"time", "1"}});
+    SpawnGamePlayer("walker");
+    RunFor(32);
+    Touch(door, gameLocal.FindEntity("walker"), zkDoor::TRIGGER_CLIP_ID);
+    ASSERT_EQ(Starts(door, "door_locked", 0), 1);
+    ASSERT_EQ(LoadGame(SaveGame()), "") << Output();
+    auto* loaded = static_cast<wqDoor*>(gameLocal.FindEntity("hatch"));
+    ASSERT_NE(loaded, nullptr);
+    Touch(loaded, gameLocal.FindEntity("walker"), zkDoor::TRIGGER_CLIP_ID);
+    EXPECT_EQ(Starts(loaded, "door_locked", 0), 0) << "within ten seconds of the last one";
+    RunFor(zkDoor::LOCKED_SOUND_INTERVAL_MS + 100);
+    Touch(loaded, gameLocal.FindEntity("walker"), zkDoor::TRIGGER_CLIP_ID);
+    EXPECT_EQ(Starts(loaded, "door_locked", 0), 1);
+}
+
 TEST_F(SlidingDoors, AKilledDestructibleDoorOpensAndStaysOpen) {
     wqDoor* door = SpawnDoor({{"name", "crate"}, {"health", "10"}, {"time", "0.5"}, {"wait", "0.2"}});
     Frame();
@@ -216,6 +233,25 @@ TEST_F(SlidingDoors, ASavedAirlockTeamStillRefusesASecondOpenDoorAfterALoad) {
     EXPECT_EQ(outer->GetMoverState(), zkMover_Binary::MOVER_2TO1);
     EXPECT_EQ(inner->GetMoverState(), zkMover_Binary::MOVER_POS1);
     Frame();
+}
+
+// The master of a move team lights its pieces' buddies too, before and after a load.
+TEST_F(SlidingDoors, ATeamMasterKeepsItsPiecesBuddiesThroughALoad) {
+    SpawnDoor({{"name", "left"}, {"team", "pair"}, {"buddy", "leftLight"}});
+    SpawnDoor({{"name", "right"}, {"team", "pair"}, {"buddy", "rightLight"}}, "0 64 0");
+    SpawnTarget("leftLight");
+    SpawnTarget("rightLight");
+    Frame();
+    for (const bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded);
+        if (loaded) {
+            ASSERT_EQ(LoadGame(SaveGame()), "") << Output();
+        }
+        const float value = loaded ? 0.5f : 0.25f;
+        gameLocal.FindEntity("left")->ProcessEvent(&EV_WqSetBuddiesShaderParm, 3, value);
+        EXPECT_EQ(Parm(gameLocal.FindEntity("leftLight"), 3), value);
+        EXPECT_EQ(Parm(gameLocal.FindEntity("rightLight"), 3), value) << "the piece's buddy";
+    }
 }
 
 TEST_F(SlidingDoors, CloseThroughEitherPieceOfATeamShutsItAtOnce) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -252,7 +253,8 @@ TEST(GameClassTable, ClassesThatAreNotEntitiesSpawnThroughTheEmptyStep) {
 
 TEST(GameEvents, AreDefinedWithoutErrorAndRepeatedNamesShareTheEarlierNumbers) {
     EXPECT_FALSE(zkEventDef::HasDefinitionError()) << zkEventDef::DefinitionError();
-    const zkEventDef* repeated[] = {&EV_WqClose, &EV_WqOpen, &EV_WqTriggerAction};
+    const zkEventDef* repeated[] = {&EV_WqRaise, &EV_WqClose, &EV_WqOpen, &EV_WqKill, &EV_WqTriggerAction,
+                                    &EV_WqSubtitleOff};
     for (const zkEventDef* def : repeated) {
         const zkEventDef* first = zkEventDef::FindEvent(def->GetName());
         ASSERT_NE(first, nullptr);
@@ -288,6 +290,233 @@ TEST(GameEvents, KeepTheirArgumentLettersAndReturnTypes) {
     for (const auto& c : cases) {
         EXPECT_STREQ(c.def->GetArgFormat(), c.format) << c.def->GetName();
         EXPECT_EQ(c.def->GetReturnType(), c.returnType) << c.def->GetName();
+    }
+}
+
+struct eventRow_t {
+    const char* name;
+    const char* format;
+    char returnType;
+    const char* answeredBy;  // classes whose own tables list the event, space-separated
+};
+
+// Registration order. The sound's own table lists "<startDelayedSoundShader>": the
+// sound starts its delayed shader when the event it posted to itself arrives.
+constexpr eventRow_t EVENT_TABLE[] = {
+    {"disableRagdoll", "", 0, "wqAFEntity wqAFEntity_WithAttachedHead"},
+    {"enableRagdoll", "", 0, "wqAFEntity wqAFEntity_WithAttachedHead"},
+    {"<playCycle>", "ds", 0, "wqAnimDriven"},
+    {"<checkCycleRotate>", "", 0, "wqAnimatedEntity"},
+    {"<checkThaw>", "", 0, "wqAnimatedEntity"},
+    {"<silent>", "", 0, "wqAnimatedEntity"},
+    {"spawnFXAlongBone", "d", 0, "wqAnimatedEntity wqWeapon"},
+    {"isAnimDone", "d", 'd', "wqAnimated"},
+    {"<positionDefaultPose>", "", 0, "wqAnimated"},
+    {"setAnim", "s", 0, "wqAnimated"},
+    {"<startDefaultAnim>", "", 0, "wqAnimated"},
+    {"<pmgameover>", "", 0, "wqArcadeGame"},
+    {"<pmgamestart>", "", 0, "wqArcadeGame"},
+    {"<pmmonsterspawn>", "d", 0, "wqArcadeGame"},
+    {"<pmnextmap>", "", 0, "wqArcadeGame"},
+    {"<pmplayerspawn>", "", 0, "wqArcadeGame"},
+    {"<pmtogglefruit>", "", 0, "wqArcadeGame"},
+    {"bindattach", "ed", 0, "wqBindController wqRailRide"},
+    {"bindattachbody", "edd", 0, "wqBindController"},
+    {"binddrop", "", 0, "wqBindController wqRailRide"},
+    {"Deal", "", 0, "wqBlackJack wqPoker"},
+    {"Double", "", 0, "wqBlackJack"},
+    {"Hit", "", 0, "wqBlackJack"},
+    {"Stay", "", 0, "wqBlackJack"},
+    {"idle", "", 0, "wqSphereCilia"},
+    {"stickout", "", 0, "wqSphereCilia"},
+    {"triggernearby", "", 0, "wqSphereCilia"},
+    {"guiEvent", "s", 0, "wqArcadeGame wqConsole"},
+    {"setcountdown", "d", 0, "wqConsoleCountdown"},
+    {"startcountdown", "", 0, "wqConsoleCountdown"},
+    {"stopcountdown", "", 0, "wqConsoleCountdown"},
+    {"<spawnMonster>", "", 0, "wqConsoleAlarm"},
+    {"<checkRemove>", "", 0, "wqDamageTester"},
+    {"<resetTarget>", "", 0, "wqDamageTester"},
+    {"removeAll", "", 0, ""},
+    {"lockVehicleInDock", "", 0, "wqDock wqShuttleTransport"},
+    {"unlockDock", "", 0, "wqDock wqShuttleTransport"},
+    {"<hatch>", "", 0, "wqEgg"},
+    {"disableNode", "", 0, "wqEnergyNode"},
+    {"enableNode", "", 0, "wqEnergyNode"},
+    {"spawnEntity", "", 'd', "wqEntitySpawner"},
+    {"<explodedby>", "e", 0, "wqFixedPod wqMine"},
+    {"<spawnDebris>", "", 0, "wqFixedPod"},
+    {"<respawn>", "", 0, "wqGibbable"},
+    {"<checkagain>", "", 0, "wqGravitySwitch"},
+    {"fireat", "e", 0, "wqGun"},
+    {"setenemy", "e", 0, "wqGun"},
+    {"DoHandAttach", "e", 0, "wqHand"},
+    {"DoHandRemove", "", 0, "wqHand"},
+    {"<lowered>", "", 0, "wqHand"},
+    {"<raise>", "", 0, "wqHand"},
+    {"<ready>", "", 0, "wqHand"},
+    {"RemoveHand", "", 0, "wqHand"},
+    {"<expended>", "", 0, "wqHealthBasin"},
+    {"<finishedpuke>", "", 0, "wqHealthBasin"},
+    {"giveHealth", "", 0, "wqHealthBasin"},
+    {"<idlemode>", "", 0, "wqHealthBasin"},
+    {"<respawnspore>", "", 0, "wqHealthSpore"},
+    {"<enableItemClip>", "", 0, "wqItemCabinet"},
+    {"<giveItems>", "e", 0, ""},
+    {"playSelected", "", 0, "wqJukeBox"},
+    {"setvolume", "f", 0, "wqJukeBox"},
+    {"setNumTracks", "d", 0, "wqJukeBox"},
+    {"setTrack", "d", 0, "wqJukeBox"},
+    {"<trackover>", "", 0, "wqJukeBox"},
+    {"<resetslopecheck>", "d", 0, "wqJumpZone"},
+    {"startAltMode", "", 0, "wqLight"},
+    {"explodeDamage", "e", 0, "wqFixedPod wqMine"},
+    {"<mineHover>", "", 0, "wqMine"},
+    {"SpawnMine", "", 0, "wqMineSpawner"},
+    {"close", "", 0, "wqModelDoor"},
+    {"<mdclosedbegin>", "", 0, "wqModelDoor"},
+    {"<mdclosingbegin>", "", 0, "wqModelDoor"},
+    {"open", "", 0, "wqModelDoor"},
+    {"<mdopenbegin>", "", 0, "wqModelDoor"},
+    {"<mdopeningbegin>", "", 0, "wqModelDoor"},
+    {"<strig>", "", 0, "wqModelDoor"},
+    {"setBuddiesShaderParm", "df", 0, "wqDoor wqModelDoor"},
+    {"<requiretargets>", "", 0, "wqModelToggle"},
+    {"<setanims>", "", 0, "wqModelToggle"},
+    {"<nextCycleAnim>", "ds", 0, "wqMountedGun"},
+    {"<scanForClosestTarget>", "", 0, "wqMountedGun"},
+    {"<startAttack>", "", 0, "wqMountedGun"},
+    {"<fadedebris>", "f", 0, "wqMoveable"},
+    {"<hovermove>", "", 0, "wqMoveable"},
+    {"hoverTo", "v", 0, "wqMoveable"},
+    {"unhover", "", 0, "wqMoveable"},
+    {"<ppi>", "", 0, "wqOrganTrigger"},
+    {"<resetorg>", "", 0, "wqOrganTrigger"},
+    {"<DoneSpawning>", "", 0, "wqPodSpawner"},
+    {"<DropPod>", "", 0, "wqPodSpawner"},
+    {"Draw", "", 0, "wqPoker"},
+    {"<updateview>", "", 0, "wqBlackJack wqPoker"},
+    {"<portalclosed>", "", 0, "wqPortal"},
+    {"hideGlowPortal", "", 0, "wqPortal"},
+    {"<portalopened>", "", 0, "wqPortal"},
+    {"<portalSpark>", "", 0, "wqPortal"},
+    {"<portalSparkEnd>", "", 0, "wqPortal"},
+    {"setPortalState", "dd", 0, "wqArtificialPortal"},
+    {"showGlowPortal", "", 0, "wqPortal"},
+    {"<pollforexit>", "", 0, "wqProxDoor"},
+    {"getCockpit", "", 'e', "wqRailShuttle"},
+    {"<hideArcs>", "", 0, "wqRailShuttle"},
+    {"railShuttleDisengage", "", 0, "wqRailShuttle"},
+    {"railShuttleFinalJump", "", 0, "wqRailShuttle"},
+    {"railShuttleIsJumping", "", 'f', "wqRailShuttle"},
+    {"railShuttleJump", "", 0, "wqRailShuttle"},
+    {"<restorePower>", "", 0, "wqRailShuttle"},
+    {"setOrbitRadius", "fd", 0, "wqRailShuttle"},
+    {"<modelDefHandleIsValid>", "", 0, "wqRenderEntity"},
+    {"notify", "e", 0, "wqSecurityEye"},
+    {"tractorBeam", "", 0, "wqShuttle"},
+    {"tractorBeamDone", "", 0, "wqShuttle"},
+    {"<tryspawnconsole>", "", 0, "wqShuttleDock"},
+    {"fadeOutTransporter", "", 0, "wqShuttleTransport"},
+    {"spin", "", 0, "wqSlots"},
+    {"<playidle>", "", 0, "wqAnimatedGui wqEggSpawner wqGibbable wqOrganTrigger wqPodSpawner wqSpherePart wqVomiter"},
+    {"pulse", "", 0, "wqSpherePart"},
+    {"linkspring", "", 0, "wqSpring"},
+    {"unlinkspring", "", 0, "wqSpring"},
+    {"<fadeoutproxy>", "", 0, "wqTargetProxy"},
+    {"<autosave>", "", 0, ""},
+    {"<finishedSave>", "", 0, ""},
+    {"<triggertargets>", "", 0, "wqTarget_PatternRelay"},
+    {"<TurnOff>", "", 0, "wqTarget_Earthquake wqTarget_Subtitle"},
+    {"<kill>", "", 0, "wqTrackMover"},
+    {"<startnextmove>", "", 0, "wqTrackMover"},
+    {"damageBox", "e", 0, "wqTriggerPain"},
+    {"<pollforuntouch>", "", 0, "wqTrigger"},
+    {"<retriggerAction>", "e", 0, "wqTrigger"},
+    {"<triggerAction>", "e", 0, "wqTrigger"},
+    {"<untriggerAction>", "", 0, "wqTrigger"},
+    {"altFire", "d", 0, "wqVehicle"},
+    {"<vehicleexplode>", "efff", 0, "wqVehicle"},
+    {"fire", "d", 0, "wqVehicle"},
+    {"getIn", "e", 0, "wqVehicle"},
+    {"getOut", "", 0, "wqVehicle"},
+    {"orientTowards", "vf", 0, "wqVehicle"},
+    {"releaseControl", "", 0, "wqVehicle"},
+    {"stopOrientingTowards", "", 0, ""},
+    {"stopThrustingTowards", "", 0, ""},
+    {"thrustTowards", "vf", 0, "wqVehicle"},
+    {"ejectPilot", "", 0, "wqVehicle"},
+    {"fireCannon", "", 0, "wqShuttle wqVehicle"},
+    {"<assignFxErupt>", "e", 0, "wqVomiter"},
+    {"damagepulse", "", 0, "wqVomiter"},
+    {"erupt", "d", 0, "wqVomiter"},
+    {"<movable>", "", 0, "wqVomiter"},
+    {"unerupt", "", 0, "wqVomiter"},
+    {"<deactivatezone>", "", 0, "wqZone"},
+    {"setgravityfactor", "f", 0, "wqGravityZoneInward wqGravityZoneSinkhole"},
+    {"setgravity", "v", 0, "wqGravityZone"},
+    {"setvelocity", "v", 0, "wqVelocityZone"},
+    {"<assignFx_Physical>", "e", 0, "wqItemSoul"},
+    {"<assignFx_Spirit>", "e", 0, "wqItemSoul"},
+    {"playSpiritSound", "", 0, "wqItemSoul"},
+    {"<setPickupState>", "dd", 0, "wqItem"},
+    {"disturb", "vff", 0, "wqLiquid"},
+    {"resetTargetHandles", "", 0, "wqLight wqSound"},
+    {"<startDelayedSoundShader>", "sddd", 0, "wqSound"},
+    {"<subtitleOff>", "", 0, "wqSound"},
+};
+
+std::set<std::string> ClassesOf(const char* answeredBy) {
+    std::set<std::string> classes;
+    std::string word;
+    for (const char* c = answeredBy;; c++) {
+        if (*c == ' ' || *c == '\0') {
+            if (!word.empty()) {
+                classes.insert(word);
+            }
+            word.clear();
+            if (*c == '\0') {
+                return classes;
+            }
+        } else {
+            word += *c;
+        }
+    }
+}
+
+// Only the class's own table, not the tables it inherits.
+bool OwnTableLists(const zkTypeRecord* record, const zkEventDef* def) {
+    for (const zkEventCallback* callback = record->eventCallbacks; callback->event != nullptr; callback++) {
+        if (callback->event->GetEventNum() == def->GetEventNum()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(GameEvents, EveryDefinitionKeepsItsNameArgumentsAndReturnType) {
+    EXPECT_EQ(std::size(EVENT_TABLE), 161u);
+    std::set<std::string> names;
+    for (const eventRow_t& row : EVENT_TABLE) {
+        EXPECT_TRUE(names.insert(row.name).second) << row.name << " is listed twice";
+        const zkEventDef* def = zkEventDef::FindEvent(row.name);
+        ASSERT_NE(def, nullptr) << row.name;
+        EXPECT_STREQ(def->GetArgFormat(), row.format) << row.name;
+        EXPECT_EQ(def->GetReturnType(), row.returnType) << row.name;
+    }
+}
+
+TEST(GameEvents, OwnTablesOfTheWorldClassesListExactlyTheirEvents) {
+    for (const eventRow_t& row : EVENT_TABLE) {
+        const zkEventDef* def = zkEventDef::FindEvent(row.name);
+        ASSERT_NE(def, nullptr) << row.name;
+        const std::set<std::string> expected = ClassesOf(row.answeredBy);
+        for (const classRow_t& cls : CLASS_TABLE) {
+            const zkTypeRecord* record = zkClass::GetClass(cls.name);
+            ASSERT_NE(record, nullptr) << cls.name;
+            EXPECT_EQ(OwnTableLists(record, def), expected.count(cls.name) != 0)
+                << cls.name << (expected.count(cls.name) != 0 ? " does not list " : " lists ") << row.name;
+        }
     }
 }
 
