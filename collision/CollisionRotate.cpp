@@ -297,9 +297,9 @@ bool zkCollisionModelManagerLocal::RotateAgainstPolygon(sweepWork_t& tw, cmPolyg
     if (!BoundsOverlap(poly->bounds, tw.bounds)) {
         return false;
     }
-    if (tw.trmConvex && tw.axisIntersectsTrm && poly->plane.Distance(tw.start) < 0.0f) {
-        return false;
-    }
+    // A polygon behind the start is kept even when the axis passes through
+    // the shape: a plane through the shape leaves part of it in front, and
+    // the turn may carry that part onto the polygon.
     if (std::fabs(poly->bounds.DistanceToPlane(tw.guidePlane1)) > tw.maxGuideDist1) {
         return false;
     }
