@@ -205,6 +205,9 @@ zkVec3 FrameCoords(const sweepWork_t& tw, const zkVec3& v) {
 }
 
 void RotateTrmVertexAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const sweepVertex_t& v, int k) {
+    // A shape turning about an axis through itself that already reaches
+    // behind the polygon would be held at the start by that vertex; the
+    // edges around it still meet the polygon's edges.
     if (tw.trmConvex && tw.axisIntersectsTrm && v.polygonSide == 1) {
         return;
     }
