@@ -297,9 +297,13 @@ bool zkCollisionModelManagerLocal::RotateAgainstPolygon(sweepWork_t& tw, cmPolyg
     if (!BoundsOverlap(poly->bounds, tw.bounds)) {
         return false;
     }
-    // A polygon behind the start is kept even when the axis passes through
-    // the shape: a plane through the shape leaves part of it in front, and
-    // the turn may carry that part onto the polygon.
+    // A polygon behind the start with the axis through the shape: a shape
+    // reaching through it already turns free of it; one clear of it may
+    // still have a part in front that the turn carries onto it.
+    if (tw.trmConvex && tw.axisIntersectsTrm && poly->plane.Distance(tw.start) < 0.0f &&
+        TrmReachesPolygonAtStart(tw, poly)) {
+        return false;
+    }
     if (std::fabs(poly->bounds.DistanceToPlane(tw.guidePlane1)) > tw.maxGuideDist1) {
         return false;
     }

@@ -291,10 +291,23 @@ void RotateModelVertexAgainstTrmPolygon(sweepWork_t& tw, const sweepPolygon_t& t
     c.point = v;
 }
 
-// An edge starting wholly behind the polygon is tested too: turning about an
-// axis through the shape it may rise in front outside the polygon and come
-// down across one of the polygon's edges.
+bool TrmReachesPolygonAtStart(const sweepWork_t& tw, const cmPolygon_t* poly) {
+    zkBounds start;
+    start.Clear();
+    for (int i = 0; i < tw.numVerts; i++) {
+        AddSweepPoint(start, tw.verts[i].p);
+    }
+    return BoundsOverlap(start, poly->bounds);
+}
+
+// An edge starting wholly behind the polygon is passed by only where the
+// shape already reaches the polygon: clear of it, the edge may rise in front
+// outside the polygon and come down across one of its edges.
 void RotateTrmEdgeAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const sweepEdge_t& t, int edgeNum) {
+    if (tw.trmConvex && tw.axisIntersectsTrm && tw.verts[t.vertexNum[0]].polygonSide == 1 &&
+        tw.verts[t.vertexNum[1]].polygonSide == 1 && TrmReachesPolygonAtStart(tw, poly)) {
+        return;
+    }
     if (!BoundsOverlap(t.rotationBounds, poly->bounds) ||
         t.rotationBounds.PlaneSide(poly->plane, CM_BOX_EPSILON) != PLANESIDE_CROSS) {
         return;

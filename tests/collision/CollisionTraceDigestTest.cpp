@@ -6,10 +6,11 @@
 // were tuned for speed, and taken again when point contents came to find
 // the brushes kept at inner tree nodes, when rotations came to stop at
 // grazed faces and edges they used to pass, and when shapes turning about
-// an axis through themselves came to meet polygons that axis lies behind
-// (ten of the thousand rotations stop sooner, none later); any change of a
-// result bit changes it. The queries also reuse one trace model under a new shape or material,
-// so that no reused set-up can survive what it was made from.
+// an axis through themselves came to meet polygons behind that axis which
+// they do not already reach (one of the thousand rotations stops sooner,
+// none later); any change of a result bit changes it. The queries also
+// reuse one trace model under a new shape or material, so that no reused
+// set-up can survive what it was made from.
 
 #include <cmath>
 #include <cstdint>
@@ -27,7 +28,7 @@ namespace tracedigest {
 
 constexpr int ROUNDS = 500;
 constexpr int MAX_CONTACTS = 8;
-constexpr uint64_t EXPECTED_DIGEST = 0x881e9ce9c3c79b3aull;
+constexpr uint64_t EXPECTED_DIGEST = 0x4a2baef8cf77917bull;
 
 // A small generator of its own, so the queries are the same with any library.
 class Generator {
