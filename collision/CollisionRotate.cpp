@@ -297,7 +297,11 @@ bool zkCollisionModelManagerLocal::RotateAgainstPolygon(sweepWork_t& tw, cmPolyg
     if (!BoundsOverlap(poly->bounds, tw.bounds)) {
         return false;
     }
-    if (tw.trmConvex && tw.axisIntersectsTrm && poly->plane.Distance(tw.start) < 0.0f) {
+    // A polygon behind the start with the axis through the shape: a shape
+    // reaching through it already turns free of it; one clear of it may
+    // still have a part in front that the turn carries onto it.
+    if (tw.trmConvex && tw.axisIntersectsTrm && poly->plane.Distance(tw.start) < 0.0f &&
+        TrmReachesPolygonAtStart(tw, poly)) {
         return false;
     }
     if (std::fabs(poly->bounds.DistanceToPlane(tw.guidePlane1)) > tw.maxGuideDist1) {

@@ -205,6 +205,9 @@ zkVec3 FrameCoords(const sweepWork_t& tw, const zkVec3& v) {
 }
 
 void RotateTrmVertexAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const sweepVertex_t& v, int k) {
+    // A shape turning about an axis through itself that already reaches
+    // behind the polygon would be held at the start by that vertex; the
+    // edges around it still meet the polygon's edges.
     if (tw.trmConvex && tw.axisIntersectsTrm && v.polygonSide == 1) {
         return;
     }
@@ -288,9 +291,21 @@ void RotateModelVertexAgainstTrmPolygon(sweepWork_t& tw, const sweepPolygon_t& t
     c.point = v;
 }
 
+bool TrmReachesPolygonAtStart(const sweepWork_t& tw, const cmPolygon_t* poly) {
+    zkBounds start;
+    start.Clear();
+    for (int i = 0; i < tw.numVerts; i++) {
+        AddSweepPoint(start, tw.verts[i].p);
+    }
+    return BoundsOverlap(start, poly->bounds);
+}
+
+// An edge starting wholly behind the polygon is passed by only where the
+// shape already reaches the polygon: clear of it, the edge may rise in front
+// outside the polygon and come down across one of its edges.
 void RotateTrmEdgeAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const sweepEdge_t& t, int edgeNum) {
     if (tw.trmConvex && tw.axisIntersectsTrm && tw.verts[t.vertexNum[0]].polygonSide == 1 &&
-        tw.verts[t.vertexNum[1]].polygonSide == 1) {
+        tw.verts[t.vertexNum[1]].polygonSide == 1 && TrmReachesPolygonAtStart(tw, poly)) {
         return;
     }
     if (!BoundsOverlap(t.rotationBounds, poly->bounds) ||

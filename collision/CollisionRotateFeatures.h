@@ -10,6 +10,10 @@
 constexpr float CM_AXIS_EPSILON_SQR = 0.00390625f;
 
 zkVec3 FrameCoords(const sweepWork_t& tw, const zkVec3& v);
+// Whether the shape, where the piece starts, already reaches the polygon's
+// bounds (touching counts): a shape turning about an axis through itself
+// that reaches through a polygon from behind turns free of it.
+bool TrmReachesPolygonAtStart(const sweepWork_t& tw, const cmPolygon_t* poly);
 void RotateTrmVertexAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const sweepVertex_t& v, int k);
 void RotateModelVertexAgainstTrmPolygon(sweepWork_t& tw, const sweepPolygon_t& trmPoly, int trmPolyNum,
                                         const cmPolygon_t* poly, int vertexNum, const zkVec3& axisPoint);

@@ -129,13 +129,18 @@ bool zkCinematicLocal::InitFromFile(const char* path, bool loop) {
     uint8_t header[FIRST_READ_BYTES] = {};
     const bool complete = file->Read(header, FIRST_READ_BYTES) == FIRST_READ_BYTES;
     frameRate = header[FRAME_RATE_BYTE] == RATE_32 ? RATE_32_ACTUAL : static_cast<float>(header[FRAME_RATE_BYTE]);
-    if (complete && Read16(header) == ROQ_FILE_ID && InitFromHeader(header)) {
+    const bool isRoQ = Read16(header) == ROQ_FILE_ID;
+    if (complete && isRoQ && InitFromHeader(header)) {
         status = CinStatus_Playing;
         ImageForTime(0);
         status = looping ? CinStatus_Playing : CinStatus_Idle;
         return true;
     }
-    WarnDamaged(complete ? "not a RoQ file, or its first chunk is too large" : "the file is shorter than its header");
+    // Another kind of file is simply not a video; only a RoQ file that
+    // cannot be played says why.
+    if (isRoQ) {
+        WarnDamaged(complete ? "its first chunk is too large" : "the file is shorter than its header");
+    }
     Close();
     return false;
 }

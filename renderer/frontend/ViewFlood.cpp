@@ -15,9 +15,9 @@
 #include "renderer/frontend/FrontEndMath.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/material/Material.h"
-#include "renderer/model/ModelDecal.h"
 #include "renderer/world/DerivedData.h"
 #include "renderer/world/RenderWorldLocal.h"
+#include "renderer/world/WorldHooks.h"
 
 namespace {
 
@@ -120,9 +120,7 @@ void AddAreaContentsToView(zkRenderWorldLocal* world, int areaNum, const portalF
         if (singleEntity >= 0 && def->index != singleEntity) {
             continue;
         }
-        if (def->decals != nullptr) {
-            def->decals = zkRenderModelDecal::RemoveFadedDecals(def->decals, view->renderView.viewTimeMs);
-        }
+        R_DropFadedEntityDecals(def, view->renderView.viewTimeMs);
         if (EntitySuppressedInView(def->stored, view) || EntityAlreadyCovers(def, entry->rect)) {
             continue;
         }

@@ -15,6 +15,7 @@
 #include "renderer/GLCaps.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderSystem.h"
+#include "renderer/image/ImageProcess.h"
 #include "renderer/material/Material.h"
 #include "renderer/material/MaterialExpression.h"
 
@@ -59,14 +60,6 @@ const char* const OP_NAMES[NUM_EXP_OP_TYPES] = {
     "OP_TYPE_TABLE", "OP_TYPE_GT", "OP_TYPE_GE", "OP_TYPE_LT", "OP_TYPE_LE",
     "OP_TYPE_EQ", "OP_TYPE_NE", "OP_TYPE_AND", "OP_TYPE_OR", "OP_TYPE_SOUND",
 };
-
-int NextPowerOfTwo(int value) {
-    int power = 1;
-    while (power < value) {
-        power <<= 1;
-    }
-    return power;
-}
 
 float PowerOfTwoCorrection(int size) {
     const int clamped = size < 1 ? 1 : size;

@@ -16,7 +16,7 @@ constexpr int MATERIAL_GL_FRAGMENT_PROGRAM = 0x8804;  // GL_FRAGMENT_PROGRAM_ARB
 // The program's identifier, loading it from "glprogs/" on first use; 0 for none.
 extern int (*R_FindARBProgram)(int target, const char* name);
 // Whether the program samples both texture units 2 and 3.
-extern bool (*R_ARBProgramUsesInteractionTextures)(int target, const char* name);
+extern bool (*R_ARBProgramUsesTextureUnits23)(int target, const char* name);
 // The GUI of that name (load it, need unique, fourth flag), or null.
 extern zkUserInterface* (*R_FindGui)(const char* name, bool load, bool unique, bool forceNotUnique);
 

@@ -114,7 +114,7 @@ int zkMaterial::ParseStageProgramKeyword(zkLexer& src, const zkToken& token, sta
         }
         if (both || IsKeyword(token, "fragmentProgram")) {
             program.fragmentProgram = R_FindARBProgram(MATERIAL_GL_FRAGMENT_PROGRAM, text);
-            program.usesInteractionUnits |= R_ARBProgramUsesInteractionTextures(MATERIAL_GL_FRAGMENT_PROGRAM, text);
+            program.usesInteractionUnits |= R_ARBProgramUsesTextureUnits23(MATERIAL_GL_FRAGMENT_PROGRAM, text);
         }
     } else if (IsKeyword(token, "megaTexture")) {
         zkToken name;

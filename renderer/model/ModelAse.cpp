@@ -76,9 +76,11 @@ void ReplaceArray(T*& array, int& capacity, int count) {
     capacity = count > 0 ? count : 0;
 }
 
-class zkAseParser {
+// The state of one parse: the text and the read position, the last token,
+// and the model, object, mesh and material being filled.
+class aseParseState_t {
 public:
-    zkAseParser(const char* text, bool verbose)
+    aseParseState_t(const char* text, bool verbose)
         : text(text), length(static_cast<int>(std::strlen(text))), verbose(verbose), entriesLeft(length) {
         token[0] = '\0';
     }
@@ -86,12 +88,12 @@ public:
     aseModel_t* Parse();
 
 private:
-    using handler_t = void (zkAseParser::*)(const char* token);
+    using handler_t = void (aseParseState_t::*)(const char* token);
 
     bool AtEnd() const { return position >= length; }
-    void GetToken(bool restOfLine);
-    void ParseBlock(handler_t handler);
-    void SkipBlock();
+    void GetAseToken(bool restOfLine);
+    void ParseAseBlock(handler_t handler);
+    void SkipAseBlock();
     void Trace(const char* fmt, ...) const ZK_PRINTF_FORMAT(2, 3);
     int ReadInt();
     float ReadFloat();
@@ -139,7 +141,7 @@ private:
     bool malformed = false;
 };
 
-void zkAseParser::GetToken(bool restOfLine) {
+void aseParseState_t::GetAseToken(bool restOfLine) {
     if (AtEnd()) {
         return;
     }
@@ -161,10 +163,10 @@ void zkAseParser::GetToken(bool restOfLine) {
     token[size] = '\0';
 }
 
-void zkAseParser::ParseBlock(handler_t handler) {
+void aseParseState_t::ParseAseBlock(handler_t handler) {
     int depth = 0;
     while (!AtEnd()) {
-        GetToken(false);
+        GetAseToken(false);
         if (std::strcmp(token, "{") == 0) {
             depth++;
         } else if (std::strcmp(token, "}") == 0) {
@@ -180,10 +182,10 @@ void zkAseParser::ParseBlock(handler_t handler) {
     }
 }
 
-void zkAseParser::SkipBlock() {
+void aseParseState_t::SkipAseBlock() {
     int depth = 0;
     while (!AtEnd()) {
-        GetToken(false);
+        GetAseToken(false);
         if (std::strcmp(token, "{") == 0) {
             depth++;
         } else if (std::strcmp(token, "}") == 0) {
@@ -197,7 +199,7 @@ void zkAseParser::SkipBlock() {
     }
 }
 
-void zkAseParser::Trace(const char* fmt, ...) const {
+void aseParseState_t::Trace(const char* fmt, ...) const {
     if (!verbose) {
         return;
     }
@@ -207,18 +209,18 @@ void zkAseParser::Trace(const char* fmt, ...) const {
     va_end(args);
 }
 
-int zkAseParser::ReadInt() {
-    GetToken(false);
+int aseParseState_t::ReadInt() {
+    GetAseToken(false);
     return ParseInt(token);
 }
 
-float zkAseParser::ReadFloat() {
-    GetToken(false);
+float aseParseState_t::ReadFloat() {
+    GetAseToken(false);
     return ParseFloat(token);
 }
 
-float zkAseParser::ReadTVertWord() {
-    GetToken(false);
+float aseParseState_t::ReadTVertWord() {
+    GetAseToken(false);
     if (std::strlen(token) >= ASE_TVERT_WORD_SIZE) {
         common->Error("*MESH_TVERT word longer than %d characters", ASE_TVERT_WORD_SIZE - 1);
     }
@@ -230,7 +232,7 @@ float zkAseParser::ReadTVertWord() {
 // beyond what is left of that is a corrupt file, not an array to allocate.
 // Reckoned over the whole file, many lists that each claim the whole text
 // cannot add up to memory and time that grow with the square of its size.
-int zkAseParser::CheckedCount(int count, const char* keyword) {
+int aseParseState_t::CheckedCount(int count, const char* keyword) {
     if (count < 0 || count > entriesLeft) {
         common->Error("%s count %d does not fit the file", keyword, count);
     }
@@ -238,7 +240,7 @@ int zkAseParser::CheckedCount(int count, const char* keyword) {
     return count;
 }
 
-aseModel_t* zkAseParser::Parse() {
+aseModel_t* aseParseState_t::Parse() {
     model = new aseModel_t();
     model->materials.SetGranularity(ASE_LIST_GRANULARITY);
     model->materials.Resize(ASE_LIST_GRANULARITY);
@@ -246,7 +248,7 @@ aseModel_t* zkAseParser::Parse() {
     model->objects.Resize(ASE_LIST_GRANULARITY);
     try {
         while (!AtEnd()) {
-            GetToken(false);
+            GetAseToken(false);
             TopLevel(token);
         }
     } catch (...) {
@@ -260,18 +262,18 @@ aseModel_t* zkAseParser::Parse() {
     return model;
 }
 
-void zkAseParser::TopLevel(const char* word) {
+void aseParseState_t::TopLevel(const char* word) {
     if (std::strcmp(word, "*3DSMAX_ASCIIEXPORT") == 0 || std::strcmp(word, "*COMMENT") == 0) {
-        GetToken(true);
+        GetAseToken(true);
     } else if (std::strcmp(word, "*SCENE") == 0 || std::strcmp(word, "*SHAPEOBJECT") == 0 ||
                std::strcmp(word, "*CAMERAOBJECT") == 0) {
-        SkipBlock();
+        SkipAseBlock();
     } else if (std::strcmp(word, "*GROUP") == 0) {
-        GetToken(false);
-        ParseBlock(&zkAseParser::GroupHandler);
+        GetAseToken(false);
+        ParseAseBlock(&aseParseState_t::GroupHandler);
     } else if (std::strcmp(word, "*MATERIAL_LIST") == 0) {
         Trace("MATERIAL_LIST\n");
-        ParseBlock(&zkAseParser::MaterialListHandler);
+        ParseAseBlock(&aseParseState_t::MaterialListHandler);
     } else if (std::strcmp(word, "*GEOMOBJECT") == 0) {
         ParseGeomObject();
     } else if (word[0] != '\0') {
@@ -279,24 +281,24 @@ void zkAseParser::TopLevel(const char* word) {
     }
 }
 
-void zkAseParser::GroupHandler(const char* word) {
+void aseParseState_t::GroupHandler(const char* word) {
     if (std::strcmp(word, "*GEOMOBJECT") == 0) {
         ParseGeomObject();
     }
 }
 
-void zkAseParser::ParseGeomObject() {
+void aseParseState_t::ParseGeomObject() {
     Trace("GEOMOBJECT");
     object = new aseObject_t();
     object->frames.SetGranularity(ASE_LIST_GRANULARITY);
     object->frames.Resize(ASE_LIST_GRANULARITY);
     model->objects.Append(object);
-    ParseBlock(&zkAseParser::ObjectHandler);
+    ParseAseBlock(&aseParseState_t::ObjectHandler);
 }
 
-void zkAseParser::MaterialListHandler(const char* word) {
+void aseParseState_t::MaterialListHandler(const char* word) {
     if (std::strcmp(word, "*MATERIAL_COUNT") == 0) {
-        GetToken(false);
+        GetAseToken(false);
         Trace("..num materials: %s\n", token);
     } else if (std::strcmp(word, "*MATERIAL") == 0) {
         Trace("..material %d\n", model->materials.Num());
@@ -304,17 +306,17 @@ void zkAseParser::MaterialListHandler(const char* word) {
         material->uTiling = 1.0f;
         material->vTiling = 1.0f;
         model->materials.Append(material);
-        ParseBlock(&zkAseParser::MaterialHandler);
+        ParseAseBlock(&aseParseState_t::MaterialHandler);
     }
 }
 
-void zkAseParser::MaterialHandler(const char* word) {
+void aseParseState_t::MaterialHandler(const char* word) {
     if (std::strcmp(word, "*MAP_DIFFUSE") == 0) {
-        ParseBlock(&zkAseParser::MapHandler);
+        ParseAseBlock(&aseParseState_t::MapHandler);
     }
 }
 
-void zkAseParser::MapHandler(const char* word) {
+void aseParseState_t::MapHandler(const char* word) {
     aseMaterial_t* target = model->materials[model->materials.Num() - 1];
     if (std::strcmp(word, "*BITMAP") == 0) {
         ParseBitmap();
@@ -333,8 +335,8 @@ void zkAseParser::MapHandler(const char* word) {
 
 // The word is a quoted OS path; it ends at the first blank, so a path with a
 // blank is cut there.
-void zkAseParser::ParseBitmap() {
-    GetToken(false);
+void aseParseState_t::ParseBitmap() {
+    GetAseToken(false);
     std::string unquoted = token[0] != '\0' ? token + 1 : token;
     const size_t quote = unquoted.find('"');
     if (quote != std::string::npos) {
@@ -346,16 +348,16 @@ void zkAseParser::ParseBitmap() {
     zkStr::Copynz(target->name, fileSystem->OSPathToRelativePath(path.c_str()), ASE_NAME_LENGTH);
 }
 
-void zkAseParser::ObjectHandler(const char* word) {
+void aseParseState_t::ObjectHandler(const char* word) {
     if (std::strcmp(word, "*NODE_NAME") == 0) {
-        GetToken(true);
+        GetAseToken(true);
         Trace(" %s\n", token);
         zkStr::Copynz(object->name, token, ASE_NAME_LENGTH);
     } else if (std::strcmp(word, "*NODE_PARENT") == 0 || std::strcmp(word, "*PROP_MOTIONBLUR") == 0 ||
                std::strcmp(word, "*PROP_CASTSHADOW") == 0 || std::strcmp(word, "*PROP_RECVSHADOW") == 0) {
-        GetToken(true);
+        GetAseToken(true);
     } else if (std::strcmp(word, "*NODE_TM") == 0 || std::strcmp(word, "*TM_ANIMATION") == 0) {
-        ParseBlock(&zkAseParser::TransformHandler);
+        ParseAseBlock(&aseParseState_t::TransformHandler);
     } else if (std::strcmp(word, "*MESH") == 0) {
         object->mesh.timeValue = 0;
         object->mesh.numVertexes = 0;
@@ -364,11 +366,11 @@ void zkAseParser::ObjectHandler(const char* word) {
         object->materialRef = ReadInt();
     } else if (std::strcmp(word, "*MESH_ANIMATION") == 0) {
         Trace("..found MESH_ANIMATION\n");
-        ParseBlock(&zkAseParser::MeshAnimationHandler);
+        ParseAseBlock(&aseParseState_t::MeshAnimationHandler);
     }
 }
 
-void zkAseParser::TransformHandler(const char* word) {
+void aseParseState_t::TransformHandler(const char* word) {
     static const char* const ROWS[4] = {"*TM_ROW0", "*TM_ROW1", "*TM_ROW2", "*TM_ROW3"};
     for (int row = 0; row < 4; row++) {
         if (std::strcmp(word, ROWS[row]) == 0) {
@@ -381,7 +383,7 @@ void zkAseParser::TransformHandler(const char* word) {
     }
 }
 
-void zkAseParser::MeshAnimationHandler(const char* word) {
+void aseParseState_t::MeshAnimationHandler(const char* word) {
     if (std::strcmp(word, "*MESH") != 0) {
         common->Error("Unknown token '%s' while parsing MESH_ANIMATION", word);
     }
@@ -392,9 +394,9 @@ void zkAseParser::MeshAnimationHandler(const char* word) {
 }
 
 // The mesh keeps only entries its lists really received.
-void zkAseParser::ParseMesh(aseMesh_t* target) {
+void aseParseState_t::ParseMesh(aseMesh_t* target) {
     mesh = target;
-    ParseBlock(&zkAseParser::MeshHandler);
+    ParseAseBlock(&aseParseState_t::MeshHandler);
     target->numVertexes = std::min(target->numVertexes, target->vertexCapacity);
     target->numTVertexes = std::min(target->numTVertexes, target->tvertexCapacity);
     target->numCVertexes = std::min(target->numCVertexes, target->cvertexCapacity);
@@ -404,7 +406,7 @@ void zkAseParser::ParseMesh(aseMesh_t* target) {
 
 // A count below zero that no list replaced would reach the conversion as a
 // negative array size.
-bool zkAseParser::HasNegativeCount(const aseMesh_t& target) const {
+bool aseParseState_t::HasNegativeCount(const aseMesh_t& target) const {
     const struct {
         const char* keyword;
         int count;
@@ -419,13 +421,13 @@ bool zkAseParser::HasNegativeCount(const aseMesh_t& target) const {
     return false;
 }
 
-void zkAseParser::MeshHandler(const char* word) {
+void aseParseState_t::MeshHandler(const char* word) {
     if (!MeshCountKeyword(word)) {
         MeshListKeyword(word);
     }
 }
 
-bool zkAseParser::MeshCountKeyword(const char* word) {
+bool aseParseState_t::MeshCountKeyword(const char* word) {
     if (std::strcmp(word, "*TIMEVALUE") == 0) {
         mesh->timeValue = ReadInt();
         Trace(".....timevalue: %d\n", mesh->timeValue);
@@ -459,83 +461,83 @@ bool zkAseParser::MeshCountKeyword(const char* word) {
     return true;
 }
 
-bool zkAseParser::MeshListKeyword(const char* word) {
+bool aseParseState_t::MeshListKeyword(const char* word) {
     if (std::strcmp(word, "*MESH_VERTEX_LIST") == 0) {
         ReplaceArray(mesh->vertexes, mesh->vertexCapacity, CheckedCount(mesh->numVertexes, "*MESH_NUMVERTEX"));
         currentVertex = 0;
         Trace(".....parsing MESH_VERTEX_LIST\n");
-        ParseBlock(&zkAseParser::VertexHandler);
+        ParseAseBlock(&aseParseState_t::VertexHandler);
     } else if (std::strcmp(word, "*MESH_TVERTLIST") == 0) {
         ReplaceArray(mesh->tvertexes, mesh->tvertexCapacity, CheckedCount(mesh->numTVertexes, "*MESH_NUMTVERTEX"));
         currentVertex = 0;
         Trace(".....parsing MESH_TVERTLIST\n");
-        ParseBlock(&zkAseParser::TVertexHandler);
+        ParseAseBlock(&aseParseState_t::TVertexHandler);
     } else if (std::strcmp(word, "*MESH_CVERTLIST") == 0) {
         ReplaceArray(mesh->cvertexes, mesh->cvertexCapacity, CheckedCount(mesh->numCVertexes, "*MESH_NUMCVERTEX"));
         currentVertex = 0;
         Trace(".....parsing MESH_CVERTLIST\n");
-        ParseBlock(&zkAseParser::CVertexHandler);
+        ParseAseBlock(&aseParseState_t::CVertexHandler);
     } else if (std::strcmp(word, "*MESH_FACE_LIST") == 0) {
         ReplaceArray(mesh->faces, mesh->faceCapacity, CheckedCount(mesh->numFaces, "*MESH_NUMFACES"));
         currentFace = 0;
         Trace(".....parsing MESH_FACE_LIST\n");
-        ParseBlock(&zkAseParser::FaceHandler);
+        ParseAseBlock(&aseParseState_t::FaceHandler);
     } else if (std::strcmp(word, "*MESH_TFACELIST") == 0) {
         if (mesh->faces == nullptr) {
             common->Error("*MESH_TFACELIST before *MESH_FACE_LIST");
         }
         currentFace = 0;
         Trace(".....parsing MESH_TFACE_LIST\n");
-        ParseBlock(&zkAseParser::TFaceHandler);
+        ParseAseBlock(&aseParseState_t::TFaceHandler);
     } else if (std::strcmp(word, "*MESH_CFACELIST") == 0) {
         if (mesh->faces == nullptr) {
             common->Error("*MESH_CFACELIST before *MESH_FACE_LIST");
         }
         currentFace = 0;
         Trace(".....parsing MESH_CFACE_LIST\n");
-        ParseBlock(&zkAseParser::CFaceHandler);
+        ParseAseBlock(&aseParseState_t::CFaceHandler);
     } else if (std::strcmp(word, "*MESH_NORMALS") == 0) {
         if (mesh->faces == nullptr) {
             common->Warning("*MESH_NORMALS before *MESH_FACE_LIST");
         }
         currentFace = 0;
         Trace(".....parsing MESH_NORMALS\n");
-        ParseBlock(&zkAseParser::NormalsHandler);
+        ParseAseBlock(&aseParseState_t::NormalsHandler);
     } else {
         return false;
     }
     return true;
 }
 
-void zkAseParser::VertexHandler(const char* word) {
+void aseParseState_t::VertexHandler(const char* word) {
     if (std::strcmp(word, "*MESH_VERTEX") != 0) {
         common->Error("Unknown token '%s' while parsing MESH_VERTEX_LIST", word);
     }
     if (currentVertex >= mesh->vertexCapacity) {
         common->Error("ase.currentVertex >= pMesh->numVertexes");
     }
-    GetToken(false);
+    GetAseToken(false);
     const float x = ReadFloat();
     const float y = ReadFloat();
     const float z = ReadFloat();
     mesh->vertexes[currentVertex++].Set(x, y, z);
 }
 
-void zkAseParser::TVertexHandler(const char* word) {
+void aseParseState_t::TVertexHandler(const char* word) {
     if (std::strcmp(word, "*MESH_TVERT") != 0) {
         common->Error("Unknown token '%s' while parsing MESH_TVERTLIST", word);
     }
     if (currentVertex >= mesh->tvertexCapacity) {
         common->Error("ase.currentVertex > pMesh->numTVertexes");
     }
-    GetToken(false);
+    GetAseToken(false);
     const float u = ReadTVertWord();
     const float v = ReadTVertWord();
     ReadTVertWord();
     mesh->tvertexes[currentVertex++].Set(u, static_cast<float>(1.0 - static_cast<double>(v)));
 }
 
-void zkAseParser::CVertexHandler(const char* word) {
+void aseParseState_t::CVertexHandler(const char* word) {
     mesh->colorsParsed = true;
     if (std::strcmp(word, "*MESH_VERTCOL") != 0) {
         common->Error("Unknown token '%s' while parsing MESH_CVERTLIST", word);
@@ -543,7 +545,7 @@ void zkAseParser::CVertexHandler(const char* word) {
     if (currentVertex >= mesh->cvertexCapacity) {
         common->Error("ase.currentVertex > pMesh->numCVertexes");
     }
-    GetToken(false);
+    GetAseToken(false);
     const float r = ReadFloat();
     const float g = ReadFloat();
     const float b = ReadFloat();
@@ -551,36 +553,36 @@ void zkAseParser::CVertexHandler(const char* word) {
 }
 
 // The face a list entry fills; a list longer than the face array is refused.
-aseFace_t& zkAseParser::NextFace(const char* list) {
+aseFace_t& aseParseState_t::NextFace(const char* list) {
     if (currentFace >= mesh->faceCapacity) {
         common->Error("%s has more entries than *MESH_NUMFACES", list);
     }
     return mesh->faces[currentFace++];
 }
 
-void zkAseParser::FaceHandler(const char* word) {
+void aseParseState_t::FaceHandler(const char* word) {
     if (std::strcmp(word, "*MESH_FACE") != 0) {
         common->Error("Unknown token '%s' while parsing MESH_FACE_LIST", word);
     }
     aseFace_t& face = NextFace("MESH_FACE_LIST");
-    GetToken(false);
+    GetAseToken(false);
     int corners[3];
     for (int& corner : corners) {
-        GetToken(false);
+        GetAseToken(false);
         corner = ReadInt();
     }
-    GetToken(true);
+    GetAseToken(true);
     face.vertexNum[0] = corners[0];
     face.vertexNum[1] = corners[2];
     face.vertexNum[2] = corners[1];
 }
 
-void zkAseParser::TFaceHandler(const char* word) {
+void aseParseState_t::TFaceHandler(const char* word) {
     if (std::strcmp(word, "*MESH_TFACE") != 0) {
         common->Error("Unknown token '%s' in MESH_TFACE", word);
     }
     aseFace_t& face = NextFace("MESH_TFACELIST");
-    GetToken(false);
+    GetAseToken(false);
     const int a = ReadInt();
     const int b = ReadInt();
     const int c = ReadInt();
@@ -589,12 +591,12 @@ void zkAseParser::TFaceHandler(const char* word) {
     face.tVertexNum[2] = b;
 }
 
-void zkAseParser::CFaceHandler(const char* word) {
+void aseParseState_t::CFaceHandler(const char* word) {
     if (std::strcmp(word, "*MESH_CFACE") != 0) {
         common->Error("Unknown token '%s' in MESH_CFACE", word);
     }
     aseFace_t& face = NextFace("MESH_CFACELIST");
-    GetToken(false);
+    GetAseToken(false);
     int colors[3];
     for (int& color : colors) {
         color = ReadInt();
@@ -614,7 +616,7 @@ void zkAseParser::CFaceHandler(const char* word) {
     }
 }
 
-void zkAseParser::NormalsHandler(const char* word) {
+void aseParseState_t::NormalsHandler(const char* word) {
     mesh->normalsParsed = true;
     if (std::strcmp(word, "*MESH_FACENORMAL") == 0) {
         const int index = ReadInt();
@@ -654,7 +656,7 @@ void zkAseParser::NormalsHandler(const char* word) {
 }  // namespace
 
 aseModel_t* ParseAseText(const char* text, bool verbose) {
-    zkAseParser parser(text != nullptr ? text : "", verbose);
+    aseParseState_t parser(text != nullptr ? text : "", verbose);
     return parser.Parse();
 }
 

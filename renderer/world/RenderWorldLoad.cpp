@@ -174,7 +174,8 @@ bool zkRenderWorldLocal::InitFromMap(const char* mapName) {
     fileSystem->ReadFile(fileName.c_str(), nullptr, &stamp);
     const unsigned long long fileTime = static_cast<unsigned long long>(stamp);
 
-    if (zkStr::CompareNoCase(mapName, loadedMapName.c_str()) == 0) {
+    // Names are compared as written: on a case-sensitive disk another case is another file.
+    if (std::strcmp(mapName, loadedMapName.c_str()) == 0) {
         if (fileTime != WORLD_FILE_MISSING_TIME && fileTime == worldFileTime && RetainLoadedMap()) {
             return true;
         }

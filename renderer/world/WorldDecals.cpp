@@ -60,6 +60,12 @@ void R_FreeEntityDecals(zkRenderEntityLocal* def) {
     }
 }
 
+void R_DropFadedEntityDecals(zkRenderEntityLocal* def, int time) {
+    if (def->decals != nullptr) {
+        def->decals = zkRenderModelDecal::RemoveFadedDecals(def->decals, time);
+    }
+}
+
 void R_FreeEntityOverlay(zkRenderEntityLocal* def) {
     if (def->overlay != nullptr) {
         zkRenderModelOverlay::Free(def->overlay);

@@ -24,8 +24,10 @@ void R_BuildLightShadowFrustums(zkRenderLightLocal* light);
 void R_RenderView(frameView_t* view);
 // Calls the entity's dynamic-model callback outside any view.
 void R_IssueEntityDefCallback(zkRenderEntityLocal* def);
-// Delete the entity's whole decal chain / its overlay (WorldDecals.cpp).
+// The entity's decal chain and overlay (WorldDecals.cpp).
 void R_FreeEntityDecals(zkRenderEntityLocal* def);
 void R_FreeEntityOverlay(zkRenderEntityLocal* def);
+// Keeps only the entity's decals that have not faded at the time (milliseconds).
+void R_DropFadedEntityDecals(zkRenderEntityLocal* def, int time);
 
 #endif

@@ -467,6 +467,8 @@ void zkSoundSample_OpenAL::UploadBuffer(const char* generateError, const char* l
     if (hardware == nullptr || !hardware->IsContextCurrent() || dataBlocks.empty()) {
         return;
     }
+    // A format tried before may have left the tone in a buffer of its own.
+    DeleteOpenALBuffer();
     CheckALError(SAMPLE_UNIT, __LINE__);
     alGenBuffers(1, &alBufferName);
     if (CheckALError(SAMPLE_UNIT, __LINE__)) {
@@ -496,6 +498,10 @@ void zkSoundSample_OpenAL::FreeData() {
     dataBytes = 0;
     firstFrame = 0;
     sampleFrames = 0;
+    DeleteOpenALBuffer();
+}
+
+void zkSoundSample_OpenAL::DeleteOpenALBuffer() {
     zkSoundHardware_OpenAL* hardware = SoundHardware();
     if (alBufferName != 0 && hardware != nullptr && hardware->IsContextCurrent()) {
         alDeleteBuffers(1, &alBufferName);

@@ -78,6 +78,8 @@ private:
     bool LoadXma2Blocks(zkWavReader& reader, const char* path);
     bool RefuseWav(const char* path, const char* reason);
     void UploadBuffer(const char* generateError, const char* loadError);
+    // Deletes the OpenAL buffer while the hardware's context is current; the name is cleared always.
+    void DeleteOpenALBuffer();
 };
 
 // The type the sound system creates and the rest of the sound code uses.

@@ -227,6 +227,57 @@ TEST_F(CollisionRotation, ABoxTurningPastAPostStopsAtIt) {
     }
 }
 
+// Shapes turning about an axis through themselves onto a one-sided floor
+// whose plane passes through them: the floor lies beside the shape at the
+// start, behind the axis, yet the turn carries the shape onto its face. A
+// tall post tipping over lands on it with its upper end; a long arm swung
+// up and over comes down on it edge first, its far end having risen
+// through the floor's plane outside the floor.
+TEST_F(CollisionRotation, AShapeTurningAboutAnAxisThroughItselfLandsOnAFloorItsAxisIsBelow) {
+    StartDecls();
+    map = ReadMap("ledge", "Version 3\n" + Entity("\"classname\" \"worldspawn\"\n", FlatPatch(32, 0)));
+    manager.LoadMap(map.get(), false);
+    // The floor faces up: a point dropped onto it stops above it.
+    traceResult_t drop;
+    manager.Translation(&drop, zkVec3(0, 0, 16), zkVec3(0, 0, -16), nullptr, Identity(), CONTENTS_SOLID, nullptr,
+                        zkVec3(0, 0, 0), Identity());
+    ASSERT_LT(drop.fraction, 1.0f);
+    ASSERT_EQ(drop.c.normal, zkVec3(0, 0, 1));
+
+    // The post stands 5 units below the floor's plane, 30 units beside it,
+    // and reaches 35 units above; its axis line meets the floor's edge after
+    // atan(6) degrees of the turn.
+    const zkTraceModel post(zkBounds(zkVec3(-1, -1, -40), zkVec3(1, 1, 40)));
+    const zkVec3 postCentre(-62, 0, -5);
+    const double postStop = std::atan(6.0) * DEG;
+    // (A negative turn about y carries +z towards +x.)
+    // The arm lies along -x from its axis, 5 units below the plane; turning
+    // about y it rises through the plane at x = -40, far outside the floor,
+    // and comes down on the floor's near edge at x = -32 after
+    // 180 - atan(5 / 32) degrees.
+    const zkTraceModel arm(zkBounds(zkVec3(-40, -1, -1), zkVec3(1, 1, 1)));
+    const zkVec3 armCentre(-64, 0, -5);
+    const double armStop = 180.0 - std::atan(5.0 / 32.0) * DEG;
+    const struct {
+        const zkTraceModel* trm;
+        zkVec3 centre;
+        float angle;
+        double stop;
+    } cases[] = {{&post, postCentre, -90.0f, postStop}, {&arm, armCentre, -175.0f, armStop}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        ASSERT_EQ(manager.Contents(c.centre, c.trm, Identity(), CONTENTS_SOLID, nullptr, zkVec3(0, 0, 0), Identity()),
+                  0);
+        const traceResult_t r = Turn(c.centre, zkRotation(c.centre, zkVec3(0, 1, 0), c.angle), c.trm);
+        EXPECT_LT(r.fraction, 1.0f);
+        const double stop = r.fraction * std::fabs(c.angle);
+        EXPECT_LT(stop, c.stop);
+        // The shapes' faces lie a unit off their axis lines and stop a
+        // quarter unit short: a few degrees sooner.
+        EXPECT_GT(stop, c.stop - 4.0);
+    }
+}
+
 TEST_F(CollisionRotation, NoAngleIsAPositionTestAndNoModelMovesFreely) {
     LoadRoom();
     const traceResult_t inside = Turn(zkVec3(100, 100, 7), zkRotation(zkVec3(0, 0, 0), zkVec3(0, 0, 1), 0), &box);

@@ -4,10 +4,13 @@
 // placed and turned brush model and against other trace models, position
 // tests and contact lists. The digest was taken from the sweeps before they
 // were tuned for speed, and taken again when point contents came to find
-// the brushes kept at inner tree nodes and when rotations came to stop at
-// grazed faces and edges they used to pass; any change of a result bit
-// changes it. The queries also reuse one trace model under a new shape or material,
-// so that no reused set-up can survive what it was made from.
+// the brushes kept at inner tree nodes, when rotations came to stop at
+// grazed faces and edges they used to pass, and when shapes turning about
+// an axis through themselves came to meet polygons behind that axis which
+// they do not already reach (one of the thousand rotations stops sooner,
+// none later); any change of a result bit changes it. The queries also
+// reuse one trace model under a new shape or material, so that no reused
+// set-up can survive what it was made from.
 
 #include <cmath>
 #include <cstdint>
@@ -25,7 +28,7 @@ namespace tracedigest {
 
 constexpr int ROUNDS = 500;
 constexpr int MAX_CONTACTS = 8;
-constexpr uint64_t EXPECTED_DIGEST = 0x5f2675efd34d5c63ull;
+constexpr uint64_t EXPECTED_DIGEST = 0x4a2baef8cf77917bull;
 
 // A small generator of its own, so the queries are the same with any library.
 class Generator {

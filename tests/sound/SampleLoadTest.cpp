@@ -1,3 +1,5 @@
+#include <AL/al.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -192,6 +194,24 @@ TEST_F(SampleLoadTest, AThreeChannelOggDefaultsAndTheSearchGoesOnToTheWav) {
     sample = Load("sound/three");
     EXPECT_EQ(sample->fileTime, 6);
     EXPECT_EQ(Samples(*sample), (std::vector<int16_t>{4, 5}));
+}
+
+// A format that could not be decoded left the tone with its own OpenAL
+// buffer; the file that loads after it takes the tone's place, buffer and
+// all, so freeing the sample leaves no buffer behind.
+TEST_F(SampleLoadTest, AFileLoadedAfterADefaultedFormatLeavesNoBufferOfTheTone) {
+    OpenHardware();
+    AddFile("sound/three.ogg", OggVorbis(3, 22050, 1000), 5);
+    AddFile("sound/three.wav", PcmWav({4, 5}, 1, 22050), 6);
+    auto sample = Load("sound/three");
+    ASSERT_TRUE(Warned("LoadOgg( sound/three.ogg ) : unsupported channel count 3"));
+    ASSERT_EQ(sample->fileTime, 6);
+    const ALuint last = sample->alBufferName;
+    ASSERT_EQ(alIsBuffer(last), AL_TRUE);
+    sample.reset();
+    for (ALuint name = 1; name <= last + 8; name++) {
+        EXPECT_EQ(alIsBuffer(name), AL_FALSE) << name;
+    }
 }
 
 TEST_F(SampleLoadTest, GarbageOggWarnsAndDefaults) {

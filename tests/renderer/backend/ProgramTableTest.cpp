@@ -111,7 +111,7 @@ TEST_F(ProgramTableTest, InteractionUnitsAreFoundInTheCodeNotInComments) {
         const std::string name = "units" + std::to_string(n++) + ".fp";
         AddFile("glprogs/" + name, std::string("!!ARBfp1.0\n") + c.body + "\nEND\n");
         // Before GL is up the file is still read and examined.
-        EXPECT_EQ(R_ARBProgramUsesInteractionTextures(GL_FRAGMENT_PROGRAM_ARB, name.c_str()), c.expected) << c.body;
+        EXPECT_EQ(R_ARBProgramUsesTextureUnits23(GL_FRAGMENT_PROGRAM_ARB, name.c_str()), c.expected) << c.body;
         EXPECT_EQ(R_FindARBProgram(GL_FRAGMENT_PROGRAM_ARB, name.c_str()), 0) << c.body;
     }
     EXPECT_TRUE(gl.programTexts.empty());

@@ -252,9 +252,12 @@ TEST_F(CinematicTest, FilesAreFoundAndRecognised) {
     TestHost().fileSystem.Clear();
     RoQWriter notRoQ(30);
     notRoQ.bytes[0] = 0x85;
+    TestHost().common.Clear();
     auto wrong = Open("video/wrong.roq", notRoQ, false, false);
     EXPECT_EQ(TestHost().fileSystem.OpenFileCount(), 0);
     EXPECT_EQ(wrong->ImageForTime(0).image, nullptr);
+    // A file of another kind is refused without a word.
+    EXPECT_EQ(WarningsNaming("video/wrong.roq"), 0);
     AddFile("video/short.roq", "\x84\x10");
     zkCinematicLocal truncated;
     EXPECT_FALSE(truncated.InitFromFile("short.roq", true));

@@ -21,12 +21,12 @@ protected:
         DeclTest::SetUp();
         imageManager->Init();
         savedFindProgram = R_FindARBProgram;
-        savedUsesInteraction = R_ARBProgramUsesInteractionTextures;
+        savedUsesInteraction = R_ARBProgramUsesTextureUnits23;
         savedFindGui = R_FindGui;
     }
     void TearDown() override {
         R_FindARBProgram = savedFindProgram;
-        R_ARBProgramUsesInteractionTextures = savedUsesInteraction;
+        R_ARBProgramUsesTextureUnits23 = savedUsesInteraction;
         R_FindGui = savedFindGui;
         r_shaderLevel.SetInteger(0);
         r_skipNewAmbient.SetInteger(0);
@@ -61,7 +61,7 @@ protected:
     }
 
     decltype(R_FindARBProgram) savedFindProgram = nullptr;
-    decltype(R_ARBProgramUsesInteractionTextures) savedUsesInteraction = nullptr;
+    decltype(R_ARBProgramUsesTextureUnits23) savedUsesInteraction = nullptr;
     decltype(R_FindGui) savedFindGui = nullptr;
 };
 

@@ -460,7 +460,7 @@ bool FakeInteraction(int, const char* name) {
 
 TEST_F(MaterialStageTest, ProgramKeywordsFillTheProgramRecord) {
     R_FindARBProgram = FakeProgram;
-    R_ARBProgramUsesInteractionTextures = FakeInteraction;
+    R_ARBProgramUsesTextureUnits23 = FakeInteraction;
     const StageCase cases[] = {
         {"{ { program interaction.vfp } }", [](const zkMaterial&, const materialStage_t& s) {
              ASSERT_NE(s.programStage, nullptr);

@@ -239,6 +239,19 @@ TEST_F(ProcLoad, UnchangedFileIsKeptTouchedFileIsRead) {
     EXPECT_EQ(world->NumAreas(), 2);
 }
 
+// Map names are file names: one that differs only in case names another
+// file (on a case-sensitive disk both exist), which is read, never taken for
+// the loaded one even when the two time stamps agree.
+TEST_F(ProcLoad, AMapNameInOtherCaseIsReadAsAnotherFile) {
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms(), "test", 100));
+    ASSERT_EQ(world->NumAreas(), 2);
+    TestHost().common.Clear();
+    ASSERT_TRUE(Load(ProcBuilder::Tube(3), "Test", 100));
+    EXPECT_EQ(TestHost().common.Output().find("retaining existing map"), std::string::npos);
+    EXPECT_EQ(world->NumAreas(), 3);
+    EXPECT_STREQ(world->loadedMapName.c_str(), "maps/Test.map");
+}
+
 struct brokenCase_t {
     const char* name;
     std::function<void(ProcBuilder&)> change;
