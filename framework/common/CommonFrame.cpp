@@ -59,7 +59,8 @@ void zkCommonLocal::Frame() {
         // The command line's commands run on their own, before any typed
         // line is taken, so that a failure reported among them is told from
         // one a console's command reports. An error among them leaves the
-        // rest to the next frame, still as the command line's.
+        // rest to the next frame, still as the command line's; a "wait"
+        // among them leaves the rest to run as a console's would.
         if (commandLineRunning) {
             cmdSystem->ExecuteBufferedCommands();
             commandLineRunning = false;
