@@ -57,12 +57,23 @@ void zkCommonLocal::SetHooks(zkCommonHooks* newHooks) {
 }
 
 void zkCommonLocal::Quit() {
+    // A build script sees a failed command-line command in the exit status.
+    const int exitCode = commandLineFailure.Length() == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    if (exitCode != EXIT_SUCCESS) {
+        Printf("Exiting with status %d: %s\n", exitCode, commandLineFailure.c_str());
+    }
     // While an error is handled its own path has shut down, or is about to.
     if (errorLevel == ERROR_NONE) {
         Shutdown();
     }
-    hooks->ExitProcess(EXIT_SUCCESS);
+    hooks->ExitProcess(exitCode);
     std::abort();  // hooks whose exit returns break every caller's assumption
+}
+
+void zkCommonLocal::ReportCommandFailure(const char* reason) {
+    if (commandLineRunning && commandLineFailure.Length() == 0) {
+        commandLineFailure = reason;
+    }
 }
 
 // Kept empty: this engine has no editing tools to open.

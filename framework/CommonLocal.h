@@ -122,6 +122,11 @@ public:
     bool IsToolActive() const { return toolActive; }
     // A process-ending error is being handled.
     bool IsHandlingError() const { return errorLevel != ERROR_NONE; }
+    // A command reports that it failed (the text says why, in one line).
+    // Among the command line's commands the run then ends with failure at
+    // its quit, printing the first reason; a console's command ends nothing
+    // and changes no exit status, so there the report is dropped.
+    void ReportCommandFailure(const char* reason);
 
 private:
     // Platform output of one formatted text (at most 4095 characters).
@@ -161,6 +166,8 @@ private:
     void* effectsModule = nullptr;
     void (*effectsGameHook)(zkGame* game, zkGameEdit* gameEdit, zkSession* session) = nullptr;
     bool kfxUnavailableReported = false;      // the warning and the message box come once per run
+    bool commandLineRunning = false;          // the command line's commands are queued and not yet all run
+    zkStr commandLineFailure;                 // the first failure a command-line command reported
     zkLangDict languageTable;
 };
 

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "baselib/core/Exception.h"
 #include "baselib/core/Lib.h"
 #include "collision/CollisionModel.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/CommonLocal.h"
 #include "framework/FileSystem.h"
 #include "framework/files/FileNames.h"
 #include "mapcompiler/DmapStages.h"
@@ -212,11 +214,11 @@ bool CompileEntity(dmapEntity_t& entity, bool floodFill) {
     return true;
 }
 
-void RunDmap(const zkCmdArgs& args) {
+zkStr RunDmap(const zkCmdArgs& args) {
     ResetCompilerGlobals();
     if (args.Argc() < 2) {
         common->Printf("%s", USAGE_TEXT);
-        return;
+        return "";
     }
     common->Printf("---- dmap ----\n");
     dmapGlobals.carveAll = true;
@@ -228,7 +230,7 @@ void RunDmap(const zkCmdArgs& args) {
     const compileGuard_t guard;
     const int start = zkLib::sys->GetMilliseconds();
     if (!LoadDMapFile(options.mapName.c_str())) {
-        return;
+        return FormatTemp("dmap %s: the map file did not load, no world file written", options.mapName.c_str());
     }
     const bool leaked = !CompileEntities();
     if (!leaked) {
@@ -240,9 +242,13 @@ void RunDmap(const zkCmdArgs& args) {
     common->Printf("-----------------------\n");
     const int end = zkLib::sys->GetMilliseconds();
     common->Printf("%5.0f seconds for dmap\n", (end - start) * MILLISECONDS_TO_SECONDS);
-    if (!leaked && !options.noCM) {
+    if (leaked) {
+        return FormatTemp("dmap %s: the map leaked, no world file written", options.mapName.c_str());
+    }
+    if (!options.noCM) {
         BuildCollisionModel(end);
     }
+    return "";
 }
 
 void Dmap_f(const zkCmdArgs& args) {
@@ -252,9 +258,18 @@ void Dmap_f(const zkCmdArgs& args) {
         ~screenUpdateGuard_t() { common->SetScreenUpdateOnPrint(false); }
     };
     common->ClearWarnings("running dmap");
+    zkStr failure;
     {
         const screenUpdateGuard_t screenUpdate;
-        RunDmap(args);
+        try {
+            failure = RunDmap(args);
+        } catch (const zkException& error) {
+            commonLocal.ReportCommandFailure(FormatTemp("dmap stopped by an error: %s", error.error));
+            throw;
+        }
+    }
+    if (failure.Length() != 0) {
+        commonLocal.ReportCommandFailure(failure.c_str());
     }
     common->PrintWarnings();
 }

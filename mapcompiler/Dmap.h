@@ -55,8 +55,9 @@ struct compilerGlobals_t {
 
 extern compilerGlobals_t dmapGlobals;
 
-// The whole compile of one command line.
-void RunDmap(const zkCmdArgs& args);
+// The whole compile of one command line. Returns why it wrote no world
+// file, in one line: empty when it wrote one or only printed the usage.
+zkStr RunDmap(const zkCmdArgs& args);
 void ResetCompilerGlobals();
 // The per-entity stages; false when the entity leaked.
 bool CompileEntity(dmapEntity_t& entity, bool floodFill);

@@ -56,7 +56,18 @@ void zkCommonLocal::Frame() {
             com_forceGenericSIMD.ClearModified();
         }
 
-        eventLoop->DrainEvents(true);
+        // The command line's commands are the first the frame runs, before
+        // any typed line is taken, so that a failure reported among them is
+        // told from one a console's command reports. An error among them
+        // leaves the rest to the next frame, still as the command line's; a
+        // "wait" among them leaves the rest to run as a console's would.
+        if (commandLineRunning) {
+            cmdSystem->ExecuteBufferedCommands();
+            commandLineRunning = false;
+            eventLoop->DrainEventsAfterCommands(true);
+        } else {
+            eventLoop->DrainEvents(true);
+        }
         ticClockMs = com_ticNumber * USERCMD_MSEC;
         asyncNetwork->RunFrame();
 

@@ -158,6 +158,7 @@ void zkCommonLocal::Init(int argc, const char** argv, const char* commandLine) {
                 continue;
             }
             cmdSystem->BufferCommandArgs(CMD_EXEC_APPEND, startupLines[i]);
+            commandLineRunning = true;
             if (zkStr::CompareNoCaseN(startupLines[i].Argv(0), SET_WORD_PREFIX, SET_WORD_PREFIX_LENGTH) != 0) {
                 realCommandQueued = true;
             }

@@ -120,10 +120,14 @@ zkSysEvent zkEventLoop::NextEvent() {
 }
 
 void zkEventLoop::DrainEvents(bool execCommands) {
+    if (execCommands) {
+        cmdSystem->ExecuteBufferedCommands();
+    }
+    DrainEventsAfterCommands(execCommands);
+}
+
+void zkEventLoop::DrainEventsAfterCommands(bool execCommands) {
     for (;;) {
-        if (execCommands) {
-            cmdSystem->ExecuteBufferedCommands();
-        }
         const zkSysEvent event = NextEvent();
         if (event.type == SE_NONE) {
             return;
@@ -138,6 +142,9 @@ void zkEventLoop::DrainEvents(bool execCommands) {
             target->ProcessEvent(&event);
         }
         Mem_Free(event.data);
+        if (execCommands) {
+            cmdSystem->ExecuteBufferedCommands();
+        }
     }
 }
 

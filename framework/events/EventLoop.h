@@ -39,6 +39,9 @@ public:
     // Dispatches events until the queue (or journal) yields "none"; with
     // execCommands the command buffer runs before each event is taken.
     void DrainEvents(bool execCommands);
+    // The same for a caller that has just run the command buffer itself:
+    // the buffer runs after each event only.
+    void DrainEventsAfterCommands(bool execCommands);
     // Milliseconds since Init.
     int Milliseconds();
     // The value of "com_journal".

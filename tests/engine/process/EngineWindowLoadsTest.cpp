@@ -78,7 +78,8 @@ TEST_F(EngineWindowLoads, ADamagedMapEndsInTheMainMenuWithTheErrorInAMessageBox)
 
 // Before any game runs the window shows only the splash: a map that is not
 // there, or a map compile that stops on an error, shows why in a box over the
-// main menu instead of only in the terminal.
+// main menu instead of only in the terminal. The compile was the command
+// line's, so the run still fails at its quit (here the signal's).
 TEST_F(EngineWindowLoads, AMissingMapOrAFailedCompileShowsWhyInAMessageBoxOverTheMenu) {
     const EngineRun missing = RunUntilTheBox({"+map", "nosuchmap"});
     ASSERT_FALSE(missing.timedOut) << missing.output;
@@ -91,7 +92,9 @@ TEST_F(EngineWindowLoads, AMissingMapOrAFailedCompileShowsWhyInAMessageBoxOverTh
     engine.WriteFile("base/maps/unreadable.map", "Version 2\n{\n\"classname\" \"worldspawn\"\n{\n brushDef3\n {\n");
     const EngineRun compile = RunUntilTheBox({"+dmap", "maps/unreadable.map"});
     ASSERT_FALSE(compile.timedOut) << compile.output;
-    EXPECT_EQ(compile.exitCode, 0) << compile.output;
+    EXPECT_EQ(compile.exitCode, 1) << compile.output;
+    EXPECT_EQ(CountLinesStartingWith(compile.output, "Exiting with status 1: dmap stopped by an error: file "), 1)
+        << compile.output;
     const size_t error = compile.output.find("ERROR: ");
     ASSERT_NE(error, std::string::npos) << compile.output;
     EXPECT_NE(compile.output.find(MENU_SHOWN, error), std::string::npos) << compile.output;
