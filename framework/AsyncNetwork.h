@@ -25,6 +25,8 @@ public:
     virtual void KillServer() = 0;
     // Disconnects the async client and clears its state.
     virtual void ShutdownClient() = 0;
+    // Turns both multiplayer cheat switches ("net_allowCheats" and "sv_cheats") on or off.
+    virtual void SetCheatsAllowed(bool allowed) = 0;
     // While a map loads: keeps clients fed and answers out-of-band requests.
     virtual void ServerPacifierUpdate() {}
     // The client whose view this program draws: the async client's own

@@ -333,6 +333,11 @@ bool zkAsyncNetworkLocal::CheatsAllowed() {
     return net_allowCheats.GetBool() || sv_cheats.GetBool();
 }
 
+void zkAsyncNetworkLocal::SetCheatsAllowed(bool allowed) {
+    net_allowCheats.SetBool(allowed);
+    sv_cheats.SetBool(allowed);
+}
+
 void zkAsyncNetworkLocal::ExecuteSessionCommand(const char* text) {
     if (text != nullptr && strcasecmp(text, "game_startmenu") == 0 && game != nullptr) {
         session->SetGUI(game->StartMenu(), nullptr);

@@ -21,6 +21,7 @@ public:
     bool OpenServerPort() override;
     void KillServer() override;
     void ShutdownClient() override;
+    void SetCheatsAllowed(bool allowed) override;
     void ServerPacifierUpdate() override;
     int LocalViewClient() const override;
     void StatsLines(zkList<zkStr>& lines) const override;

@@ -417,9 +417,16 @@ void zkAsyncServer::UpdateUI(int clientNum) {
 }
 
 void zkAsyncServer::PacifierUpdate() {
-    if (!active) {
+    if (!active || pacifying) {
         return;
     }
+    struct pacifying_t {
+        bool& flag;
+        explicit pacifying_t(bool& flag) : flag(flag) { flag = true; }
+        ~pacifying_t() { flag = false; }
+        pacifying_t(const pacifying_t&) = delete;
+        pacifying_t& operator=(const pacifying_t&) = delete;
+    } running(pacifying);
     realTime = serverHost->Milliseconds();
     ProcessConnectionlessMessages();
     for (int i = 0; i < MAX_ASYNC_CLIENTS; ++i) {

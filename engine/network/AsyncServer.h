@@ -117,6 +117,8 @@ public:
     int SetBotUserCommand(int clientNum, int frame, const userCommand_t& cmd);
     void LocalClientSendReliableMessage(const zkBitMsg& msg);
     void UpdateUI(int clientNum);
+    // Every print refreshes the loading screen, which calls this again: it does nothing inside itself, so that a
+    // request is never taken up while one it is handling (an admission halfway to its slot) is unfinished.
     void PacifierUpdate();
     void PrintLocalServerInfo();
     // The "serverStats" report: the time the game's frames took since the
@@ -269,6 +271,7 @@ private:
     int nextAsyncStatsTime = 0;
     bool serverReloadingEngine = false;
     bool noRconOutput = true;
+    bool pacifying = false;  // PacifierUpdate runs
     int stats[STATS_SAMPLES] = {};
     int statsIndex = 0;
     int statsSum = 0;

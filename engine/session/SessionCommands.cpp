@@ -66,8 +66,7 @@ void DevMap_f(const zkCmdArgs& args) {
     const char* gameType = cvarSystem->GetString("si_gameType");
     if ((SameWord(module, "game") || SameWord(module, "game_mp")) && gameType[0] != '\0' &&
         !SameWord(gameType, "singleplayer")) {
-        cvarSystem->SetBool("net_allowCheats", true);
-        cvarSystem->SetBool("sv_cheats", true);
+        asyncNetwork->SetCheatsAllowed(true);
         cmdSystem->BufferCommandText(CMD_EXEC_NOW, SessionFormat("spawnServer \"%s\"", name.c_str()).c_str());
         return;
     }

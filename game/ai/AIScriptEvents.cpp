@@ -570,7 +570,8 @@ void zkAI::Event_MeleeAttackToJoint(const char* jointName, const char* damageDef
         RenderWorldDebugLine(gameRenderWorld, DEBUG_RED, start, end, USERCMD_MSEC, true);
     }
     traceResult_t trace;
-    gameLocal.clip.Translation(trace, start, end, nullptr, mat3Identity, ATTACK_TRACE_CONTENTS, this);
+    gameLocal.clip.TranslationWithPassThrough(trace, start, end, nullptr, mat3Identity, ATTACK_TRACE_CONTENTS,
+                                              this);
     zkEntity* hit = trace.fraction < 1.0f ? gameLocal.GetTraceEntity(trace) : nullptr;
     if (hit != nullptr && hit->IsType(zkActor::Type)) {
         DirectDamage(damageDefName, hit);

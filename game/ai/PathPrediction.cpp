@@ -81,8 +81,8 @@ bool PredictionTrace(const zkEntity* ent, const zkAAS* aas, const zkVec3& start,
         aasTrace.travelFlags = (stopEvent & SE_ENTER_OBSTACLE) != 0 ? AAS_TFL_INVALID : 0;
         aas->Trace(aasTrace, start, end);
         traceResult_t clipTrace{};
-        gameLocal.clip.Translation(clipTrace, start, aasTrace.endpos, EntityClipModel(ent), EntityAxis(ent),
-                                   PREDICTION_CONTENTS, ent);
+        gameLocal.clip.TranslationWithPassThrough(clipTrace, start, aasTrace.endpos, EntityClipModel(ent),
+                                                  EntityAxis(ent), PREDICTION_CONTENTS, ent);
         if (clipTrace.fraction >= 1.0f) {
             trace.fraction = aasTrace.fraction;
             trace.endpos = aasTrace.endpos;

@@ -16,6 +16,8 @@ public:
     bool OpenServerPort() override { return true; }
     void KillServer() override {}
     void ShutdownClient() override {}
+    void SetCheatsAllowed(bool allowed) override { cheatsAllowed = allowed; }
+    bool cheatsAllowed = false;
 };
 
 #endif

@@ -76,6 +76,11 @@ public:
     bool TranslationStatic(traceResult_t& results, const zkVec3& start, const zkVec3& end,
                            const zkEntity* filterEntity, const zkClipModel* mdl, const zkMat3& trmAxis,
                            int contentMask, const zkEntity* passEntity);
+    // A translation that goes on through every entity refusing the contact
+    // (its AllowCollision answers false for the trace that hit it).
+    bool TranslationWithPassThrough(traceResult_t& results, const zkVec3& start, const zkVec3& end,
+                                    const zkClipModel* mdl, const zkMat3& trmAxis, int contentMask,
+                                    const zkEntity* passEntity);
     int Contacts(contactPoint_t* contacts, int maxContacts, const zkVec3& start, const zkVec6& dir, float depth,
                  const zkClipModel* mdl, const zkMat3& trmAxis, int contentMask, const zkEntity* passEntity);
     int Contents(const zkVec3& start, const zkClipModel* mdl, const zkMat3& trmAxis, int contentMask,
@@ -121,6 +126,13 @@ public:
 private:
     friend class zkClipModel;
 
+    // Which of the gathered models a translation may stop at.
+    enum class candidates_t {
+        ALL,
+        STATIC_ONLY,   // TranslationStatic without a filter entity: the world and static entities
+        UNLESS_REFUSED,  // not those whose entity refuses the contact
+    };
+
     struct cellRange_t {
         int x0, y0, x1, y1;
     };
@@ -155,14 +167,13 @@ private:
     void TranslateCandidates(traceResult_t& results, const zkVec3& start, const zkVec3& end,
                              const zkClipModel* mdl, const zkTraceModel* trm, const zkMat3& trmAxis,
                              int contentMask, zkClipModel** list, int count, const zkEntity* filterEntity,
-                             bool staticOnly);
+                             candidates_t candidates);
     void RotateCandidates(traceResult_t& results, const zkVec3& start, const zkRotation& rotation,
                           const zkClipModel* mdl, const zkTraceModel* trm, const zkMat3& trmAxis, int contentMask,
                           zkClipModel** list, int count);
-    // A translation; staticOnly is TranslationStatic's candidate rule.
     bool SweepTranslation(traceResult_t& results, const zkVec3& start, const zkVec3& end,
                           const zkEntity* filterEntity, const zkClipModel* mdl, const zkMat3& trmAxis,
-                          int contentMask, const zkEntity* passEntity, bool staticOnly);
+                          int contentMask, const zkEntity* passEntity, candidates_t candidates);
     bool HugeTranslation(traceResult_t& results, const zkVec3& start, const zkVec3& end, const zkClipModel* mdl,
                          const zkMat3& trmAxis) const;
 

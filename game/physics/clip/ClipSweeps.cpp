@@ -120,7 +120,7 @@ bool zkClip::WorldRotation(traceResult_t& results, const zkVec3& start, const zk
 void zkClip::TranslateCandidates(traceResult_t& results, const zkVec3& start, const zkVec3& end,
                                  const zkClipModel* mdl, const zkTraceModel* trm, const zkMat3& trmAxis,
                                  int contentMask, zkClipModel** list, int count, const zkEntity* filterEntity,
-                                 bool staticOnly) {
+                                 candidates_t candidates) {
     const float radius = trm != nullptr ? trm->bounds.GetRadius() : 0.0f;
     portalPass_t portal;
     for (int i = 0; i < count; i++) {
@@ -129,7 +129,8 @@ void zkClip::TranslateCandidates(traceResult_t& results, const zkVec3& start, co
             continue;
         }
         zkEntity* ent = touch->entity;
-        if (staticOnly && filterEntity == nullptr && !IsWorld(ent) && !ent->IsType(zkStaticEntity::Type)) {
+        if (candidates == candidates_t::STATIC_ONLY && filterEntity == nullptr && !IsWorld(ent) &&
+            !ent->IsType(zkStaticEntity::Type)) {
             continue;
         }
         traceResult_t trace;
@@ -147,6 +148,9 @@ void zkClip::TranslateCandidates(traceResult_t& results, const zkVec3& start, co
         trace.c.entityNum = ent->entityNumber;
         trace.c.contactId = touch->bodyId;
         if (filterEntity != nullptr && !const_cast<zkEntity*>(filterEntity)->AllowCollision(trace)) {
+            continue;
+        }
+        if (candidates == candidates_t::UNLESS_REFUSED && !ent->AllowCollision(trace)) {
             continue;
         }
         if (ent->CheckPortalClip(mdl, contentMask)) {
@@ -194,18 +198,27 @@ void zkClip::RotateCandidates(traceResult_t& results, const zkVec3& start, const
 
 bool zkClip::Translation(traceResult_t& results, const zkVec3& start, const zkVec3& end, const zkClipModel* mdl,
                          const zkMat3& trmAxis, int contentMask, const zkEntity* passEntity) {
-    return SweepTranslation(results, start, end, nullptr, mdl, trmAxis, contentMask, passEntity, false);
+    return SweepTranslation(results, start, end, nullptr, mdl, trmAxis, contentMask, passEntity,
+                            candidates_t::ALL);
+}
+
+bool zkClip::TranslationWithPassThrough(traceResult_t& results, const zkVec3& start, const zkVec3& end,
+                                        const zkClipModel* mdl, const zkMat3& trmAxis, int contentMask,
+                                        const zkEntity* passEntity) {
+    return SweepTranslation(results, start, end, nullptr, mdl, trmAxis, contentMask, passEntity,
+                            candidates_t::UNLESS_REFUSED);
 }
 
 bool zkClip::TranslationStatic(traceResult_t& results, const zkVec3& start, const zkVec3& end,
                                const zkEntity* filterEntity, const zkClipModel* mdl, const zkMat3& trmAxis,
                                int contentMask, const zkEntity* passEntity) {
-    return SweepTranslation(results, start, end, filterEntity, mdl, trmAxis, contentMask, passEntity, true);
+    return SweepTranslation(results, start, end, filterEntity, mdl, trmAxis, contentMask, passEntity,
+                            candidates_t::STATIC_ONLY);
 }
 
 bool zkClip::SweepTranslation(traceResult_t& results, const zkVec3& start, const zkVec3& end,
                                const zkEntity* filterEntity, const zkClipModel* mdl, const zkMat3& trmAxis,
-                               int contentMask, const zkEntity* passEntity, bool staticOnly) {
+                               int contentMask, const zkEntity* passEntity, candidates_t candidates) {
     if (HugeTranslation(results, start, end, mdl, trmAxis)) {
         return true;
     }
@@ -222,7 +235,7 @@ bool zkClip::SweepTranslation(traceResult_t& results, const zkVec3& start, const
     }
     static zkClipModel* list[MAX_GATHERED];
     const int count = GetTraceClipModels(box, contentMask, passEntity, list);
-    TranslateCandidates(results, start, end, mdl, trm, trmAxis, contentMask, list, count, filterEntity, staticOnly);
+    TranslateCandidates(results, start, end, mdl, trm, trmAxis, contentMask, list, count, filterEntity, candidates);
     return results.fraction < 1.0f;
 }
 
@@ -244,7 +257,8 @@ void zkClip::TranslationEntities(traceResult_t& results, const zkVec3& start, co
     }
     static zkClipModel* list[MAX_GATHERED];
     const int count = GetTraceClipModels(box, contentMask, passEntity, list);
-    TranslateCandidates(results, start, end, mdl, trm, trmAxis, contentMask, list, count, nullptr, false);
+    TranslateCandidates(results, start, end, mdl, trm, trmAxis, contentMask, list, count, nullptr,
+                        candidates_t::ALL);
 }
 
 bool zkClip::Rotation(traceResult_t& results, const zkVec3& start, const zkRotation& rotation,
@@ -297,7 +311,8 @@ bool zkClip::Motion(traceResult_t& results, const zkVec3& start, const zkVec3& e
         }
         count = GetTraceClipModels(box, contentMask, passEntity, list);
         gathered = true;
-        TranslateCandidates(translational, start, end, mdl, trm, trmAxis, contentMask, list, count, nullptr, false);
+        TranslateCandidates(translational, start, end, mdl, trm, trmAxis, contentMask, list, count, nullptr,
+                            candidates_t::ALL);
     }
     zkRotation endRotation = rotation;
     endRotation.SetOrigin(translational.endpos);

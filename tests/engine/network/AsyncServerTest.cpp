@@ -318,6 +318,44 @@ TEST_F(NetworkServerTest, ConnectAnswersEachBranch) {
     EXPECT_TRUE(Printed(std::string(Sys_NetAddressToString(peer.boundAddress)) + ": reconnect rejected : too soon"));
 }
 
+// While a map loads every print refreshes the loading screen, which has the server answer what waits on its port:
+// a connect taken up there while another is being admitted gets a slot of its own.
+TEST_F(NetworkServerTest, AConnectHandledDuringAnotherAdmissionsPrintsTakesASlotOfItsOwn) {
+    zkPort second;
+    ASSERT_TRUE(second.InitForPort(-1));
+    const int firstChallenge = Challenge(41);
+    speaker = &second;
+    const int secondChallenge = Challenge(42);
+    speaker = &peer;
+    PeerSend("connect", [&](zkBitMsg& m) { WriteConnect(m, firstChallenge, 41); });
+    speaker = &second;
+    PeerSend("connect", [&](zkBitMsg& m) { WriteConnect(m, secondChallenge, 42); });
+    speaker = &peer;
+    // The loading screen's refresh comes due just as the first admission tells its answer, before its slot is
+    // taken.
+    bool refreshed = false;
+    printer.afterPrint = [&] {
+        if (!refreshed && printer.Output().rfind("sending connect response to ") != std::string::npos) {
+            refreshed = true;
+            server->PacifierUpdate();
+        }
+    };
+    server->PacifierUpdate();
+    printer.afterPrint = nullptr;
+    ASSERT_TRUE(refreshed);
+    std::set<int> clientIds;
+    std::set<int> ports;
+    for (int i = 0; i < MAX_ASYNC_CLIENTS; ++i) {
+        if (server->GetSlot(i).clientState == SCS_CONNECTED) {
+            clientIds.insert(server->GetSlot(i).clientId);
+            ports.insert(server->GetSlot(i).channel.GetRemoteAddress().port);
+        }
+    }
+    EXPECT_EQ(clientIds, (std::set<int>{41, 42})) << "each client in a slot of its own";
+    EXPECT_EQ(ports, (std::set<int>{peer.boundAddress.port, second.boundAddress.port}));
+    second.Close();
+}
+
 TEST_F(NetworkServerTest, NoFreeSlotIsRefused) {
     for (int i = 0; i < MAX_ASYNC_CLIENTS; ++i) {
         ASSERT_EQ(server->AllocateClientSlotForBot("bot", 64), 1);

@@ -8,6 +8,8 @@
 
 #include "framework/AsyncNetwork.h"
 #include "framework/CmdSystem.h"
+#include "engine/network/AsyncNetworkLocal.h"
+#include "engine/network/NetworkCVars.h"
 #include "tests/engine/network/ClientFixture.h"
 
 namespace {
@@ -58,6 +60,20 @@ TEST_F(NetworkClientCommandsTest, ConnectTurnsAsynchronousInputOff) {
     ASSERT_EQ(lines.Num(), 2) << "no rates before the connection stands";
     EXPECT_STREQ(lines[0].c_str(), "packet loss = 0%, client prediction = -1");
     EXPECT_STREQ(lines[1].c_str(), "predicted frames: 0");
+}
+
+// The session allows multiplayer cheats through one switch that sets both cheat cvars; either of them
+// alone still allows them.
+TEST_F(NetworkClientCommandsTest, AllowingCheatsSetsBothCheatSwitches) {
+    for (const bool allowed : {true, false}) {
+        asyncNetwork->SetCheatsAllowed(allowed);
+        EXPECT_EQ(net_allowCheats.GetBool(), allowed);
+        EXPECT_EQ(sv_cheats.GetBool(), allowed);
+        EXPECT_EQ(zkAsyncNetworkLocal::CheatsAllowed(), allowed);
+    }
+    sv_cheats.SetBool(true);
+    EXPECT_TRUE(zkAsyncNetworkLocal::CheatsAllowed());
+    sv_cheats.SetBool(false);
 }
 
 }  // namespace

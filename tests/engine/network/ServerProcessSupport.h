@@ -10,8 +10,12 @@
 // another run beside this one) can hold it, as it could a fixed port or one
 // that was free a moment before the server asked for it.
 
+#include <chrono>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/engine/EnginePaths.h"
@@ -38,6 +42,61 @@ inline int WaitForSpawnedPort(const EngineProcess& server, int timeoutSeconds) {
     }
     const size_t line = server.CurrentOutput().find(SPAWNED_LINE_START);
     return server.WaitForOutputFrom(line, ".", timeoutSeconds) ? SpawnedPort(server.CurrentOutput()) : 0;
+}
+
+// How often a wait on the programs' progress looks at them.
+constexpr auto PROGRESS_POLL = std::chrono::milliseconds(250);
+
+// Waits for as long as the programs make progress, however slowly a loaded machine runs them: true once done()
+// holds; false when what progress() shows stayed the same for the stall first. The clock only tells a stall.
+inline bool WaitWhileProgressing(const std::function<std::vector<long long>()>& progress,
+                                 const std::function<bool()>& done, std::chrono::seconds stall) {
+    std::vector<long long> seen = progress();
+    auto advanced = std::chrono::steady_clock::now();
+    while (!done()) {
+        std::vector<long long> now = progress();
+        if (now != seen) {
+            seen = std::move(now);
+            advanced = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - advanced > stall) {
+            return done();
+        }
+        std::this_thread::sleep_for(PROGRESS_POLL);
+    }
+    return true;
+}
+
+// How many different whole lines a program has printed so far, read on from where the last count stopped: a program
+// that goes on with its work prints new lines, one that waits in a loop (resending a request, answering keep-alive
+// messages) prints the same ones again.
+class DistinctLines {
+public:
+    explicit DistinctLines(const EngineProcess& program) : program(&program) {}
+
+    long long Count() {
+        const std::string fresh = program->OutputFrom(read);
+        size_t start = 0;
+        for (size_t end = fresh.find('\n'); end != std::string::npos; end = fresh.find('\n', start)) {
+            lines.insert(fresh.substr(start, end - start));
+            start = end + 1;
+        }
+        read += start;
+        return static_cast<long long>(lines.size());
+    }
+
+private:
+    const EngineProcess* program;
+    size_t read = 0;
+    std::set<std::string> lines;
+};
+
+// Waits for a started server's spawn line while it goes on loading (it prints new lines) and returns the port the
+// line names; 0 when the server printed nothing new for the stall first.
+inline int WaitForSpawnedPortWhileLoading(const EngineProcess& server, std::chrono::seconds stall) {
+    DistinctLines printed(server);
+    WaitWhileProgressing([&] { return std::vector<long long>{printed.Count()}; },
+                         [&] { return SpawnedPort(server.CurrentOutput()) != 0; }, stall);
+    return SpawnedPort(server.CurrentOutput());
 }
 
 inline std::vector<std::string> DedicatedServerArguments(int port, const std::vector<std::string>& settings,

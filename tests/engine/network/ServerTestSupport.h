@@ -5,6 +5,7 @@
 // file system with a pure list, a common object whose print redirection
 // works, and a raw UDP peer that speaks the out-of-band protocol.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     void VPrintf(const char* fmt, va_list args) override {
         if (redirect == nullptr) {
             zkTestCommon::VPrintf(fmt, args);
+            if (afterPrint) {
+                afterPrint();
+            }
             return;
         }
         char text[8192];
@@ -57,6 +61,8 @@ public:
     char* redirect = nullptr;
     int redirectSize = 0;
     void (*redirectFlush)(char*) = nullptr;
+    // Runs after every print that is not redirected, as the engine's print refreshes the loading screen.
+    std::function<void()> afterPrint;
 };
 
 // A decoded out-of-band datagram.

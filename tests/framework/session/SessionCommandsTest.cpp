@@ -301,6 +301,24 @@ TEST_F(SessionCommands, RescanServerInfoRereadsTheServerCVarsAndTellsARunningSer
     EXPECT_TRUE(Logged("game ApplyServerInfo"));
 }
 
+// Under the multiplayer module with a multiplayer game type, "devmap" asks the network to allow cheats and
+// spawns a server on the map instead of starting a local game.
+TEST_F(SessionCommands, DevmapInAMultiplayerGameAllowsCheatsThroughTheNetwork) {
+    Start();
+    AddFile("maps/testmap.map", "Version 2\n");
+    const zkStr module = cvarSystem->GetString("com_activeGameModule");
+    const zkStr gameType = cvarSystem->GetString("si_gameType");
+    cvarSystem->SetString("com_activeGameModule", "game");
+    cvarSystem->SetString("si_gameType", "dm");
+    ServerNetworkDouble server;
+    asyncNetwork = &server;
+    Run("devmap testmap");
+    asyncNetwork = savedNetwork;
+    cvarSystem->SetString("com_activeGameModule", module.c_str());
+    cvarSystem->SetString("si_gameType", gameType.c_str());
+    EXPECT_TRUE(server.cheatsAllowed);
+}
+
 // Tries to take critical section 0 from another thread while the hitch
 // sleeps: reports whether it got it within `patience`, then waits for it.
 class LockProbe {

@@ -9,6 +9,7 @@
 #include "game/ai/CombatNode.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/script/Program.h"
+#include "tests/game/support/RefusingEntity.h"
 #include "tests/game/ai/AICombatFixture.h"
 
 namespace {
@@ -945,6 +946,31 @@ TEST_F(AIEventAnswers, AMeleeAttackToAJointHurtsTheActorOnTheLineFromTheEye) {
     TestHost().common.Clear();
     Call(ai, "meleeAttackToJoint", "no_joint", "damage_1");
     EXPECT_TRUE(Warned(std::string("Unknown joint 'no_joint' on ") + ai->GetName()));
+}
+
+// Between the eye and the victim: a body that refuses the contact lets the strike through, a plain one takes it.
+TEST_F(AIEventAnswers, AMeleeAttackToAJointPassesTheBodiesThatRefuseTheContact) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    Frame();
+    zkVec3 foot;
+    zkMat3 footAxis;
+    ASSERT_TRUE(ai->GetJointWorldTransformAt(ai->animator.GetJointHandle("foot1"), gameLocal.time, foot, footAxis));
+    zkActor* victim = SpawnVictim(zkVec3(0, 0, foot.z + 10.0f - 72.0f));
+    const zkVec3 between = (ai->GetEyePosition() + foot) * 0.5f;
+    RefusingEntity* refusing = RefusingEntity::SpawnBox("refusing", between, 2.0f, CONTENTS_BODY);
+    ASSERT_NE(refusing, nullptr);
+    const int health = victim->health;
+    Frame();
+    Call(ai, "meleeAttackToJoint", "foot1", "damage_1");
+    EXPECT_FLOAT_EQ(Returned(), 1.0f);
+    EXPECT_EQ(victim->health, health - 1) << "the strike went through the refusing body";
+    EXPECT_FALSE(refusing->askedAbout.empty());
+    zkEntity* plain = SpawnOfDef("bound_plain", between);
+    GiveBox(plain, zkBounds(zkVec3(-2, -2, -2), zkVec3(2, 2, 2)), CONTENTS_BODY);
+    Frame();
+    Call(ai, "meleeAttackToJoint", "foot1", "damage_1");
+    EXPECT_FLOAT_EQ(Returned(), 0.0f) << "a plain body stops the strike";
+    EXPECT_EQ(victim->health, health - 1);
 }
 
 TEST_F(AIEventAnswers, TheJumpVelocityIsTheFoundDirectionAtTheSpeed) {

@@ -8,6 +8,7 @@
 #include "game/ai/AI.h"
 #include "game/ai/PathPrediction.h"
 #include "tests/game/ai/NavigationWorldFixture.h"
+#include "tests/game/support/RefusingEntity.h"
 
 namespace {
 
@@ -62,6 +63,32 @@ TEST_F(PathPrediction, EnteringLedgeOrSwitchedOffAreasStopsOnlyForTheAskedEvent)
             EXPECT_EQ(path.endTime, 100);
         }
     }
+}
+
+// On the navigation file the walk goes on through a box whose entity refuses the contact; a plain box in
+// its place, higher than a step, blocks it.
+TEST_F(PathPrediction, AWalkOnTheNavigationFilePassesTheEntitiesThatRefuseTheContact) {
+    StartRoomWith("");
+    zkAASWriter writer;
+    FloorArea(writer, -128, -128, 0, 128);
+    FloorArea(writer, 0, -128, 128, 128);
+    writer.Connect(1, 2);
+    zkAASLocal& nav = Load(writer);
+    const zkVec3 boxAt(0.0f, WALK_START.y, WALK_START.z);
+    RefusingEntity* refusing = RefusingEntity::SpawnBox("refusing", boxAt, 30.0f, CONTENTS_SOLID);
+    ASSERT_NE(refusing, nullptr);
+    pathPrediction_t path;
+    EXPECT_FALSE(zkAI::PredictPath(nullptr, &nav, WALK_START, WALK_VELOCITY, 100, 16, SE_BLOCKED, path));
+    EXPECT_EQ(path.endEvent, 0);
+    EXPECT_GT(path.endPos.x, 30.0f) << "through the refusing box";
+    EXPECT_FALSE(refusing->askedAbout.empty());
+    refusing->GetPhysics()->SetContents(0);
+    zkEntity* plain = SpawnNamed("plain");
+    plain->GetPhysics()->SetOrigin(boxAt);
+    GiveBox(plain, zkBounds(zkVec3(-30, -30, -30), zkVec3(30, 30, 30)), CONTENTS_SOLID);
+    EXPECT_TRUE(zkAI::PredictPath(nullptr, &nav, WALK_START, WALK_VELOCITY, 100, 16, SE_BLOCKED, path));
+    EXPECT_EQ(path.endEvent, SE_BLOCKED);
+    EXPECT_NEAR(path.endPos.x, -30.0f, 0.5f) << "stopped at the plain box, too high to step onto";
 }
 
 TEST_F(PathPrediction, AStairLowerThanAStepIsClimbedAndAHigherOneBlocks) {

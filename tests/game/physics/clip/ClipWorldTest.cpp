@@ -17,6 +17,7 @@
 #include "game/physics/Physics_Static.h"
 #include "game/world/WorldSpawn.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
+#include "tests/game/support/RefusingEntity.h"
 #include "tests/support/VtableIndex.h"
 
 namespace {
@@ -151,6 +152,41 @@ TEST_F(ClipWorld, ThePassEntityRuleSkipsItselfItsOwnerItsRidersAndWhatItOwns) {
     traceResult_t trace;
     gameLocal.clip.Translation(trace, zkVec3(-100, 40, 0), zkVec3(100, 40, 0), nullptr, mat3Identity, -1, pass);
     EXPECT_EQ(trace.c.entityNum, friendly->entityNumber);
+}
+
+// A pass-through translation goes on through the entities that refuse the contact and stops at any other
+// entity and at the world; a plain translation stops at the first of them all.
+TEST_F(ClipWorld, APassThroughTranslationGoesThroughTheEntitiesRefusingTheContact) {
+    RefusingEntity* ghost = RefusingEntity::SpawnBox("ghost", zkVec3(-40, 40, 0), 4.0f, 1);
+    ASSERT_NE(ghost, nullptr);
+    const zkEntity* solid = Crate("solid", zkVec3(20, 40, 0), 4.0f);
+    const struct {
+        const char* name;
+        zkVec3 start;
+        zkVec3 end;
+        bool passThrough;
+        int hit;
+        zkVec3 endpos;
+    } cases[] = {
+        {"a plain trace stops at the refusing entity", zkVec3(-100, 40, 0), zkVec3(100, 40, 0), false,
+         ghost->entityNumber, zkVec3(-44, 40, 0)},
+        {"a pass-through trace stops at the next entity", zkVec3(-100, 40, 0), zkVec3(100, 40, 0), true,
+         solid->entityNumber, zkVec3(16, 40, 0)},
+        {"a pass-through trace stops at the world behind the refusing entity", zkVec3(-40, 40, 20),
+         zkVec3(-40, 40, -200), true, WORLD_ENTITY_NUMBER, zkVec3(-40, 40, -128)},
+    };
+    for (const auto& c : cases) {
+        traceResult_t trace;
+        const bool hit = c.passThrough ? gameLocal.clip.TranslationWithPassThrough(trace, c.start, c.end, nullptr,
+                                                                                   mat3Identity, -1, nullptr)
+                                       : gameLocal.clip.Translation(trace, c.start, c.end, nullptr, mat3Identity,
+                                                                    -1, nullptr);
+        EXPECT_TRUE(hit) << c.name;
+        EXPECT_EQ(trace.c.entityNum, c.hit) << c.name;
+        EXPECT_LT((trace.endpos - c.endpos).Length(), 0.3f) << c.name;
+    }
+    EXPECT_EQ(ghost->askedAbout, std::vector<int>(2, ghost->entityNumber))
+        << "each pass-through trace, and no plain one, asks the refusing entity about its own contact";
 }
 
 TEST_F(ClipWorld, QueriesWidenByOneUnitAndTouchInclusively) {
