@@ -134,9 +134,11 @@ private:
         std::vector<std::string> alive;
         for (const std::string& name : plan.quarries) {
             Quarry& quarry = hunted.quarries[name];
+            const int before = quarry.lastHealth;
             quarry.lastHealth = Alive(states, name) ? states.at(name).health : 0;
             quarry.seen += " " + std::to_string(quarry.lastHealth);
-            quarry.died = quarry.died || quarry.lastHealth == 0;
+            // One that rises again does so in the frame it dies, at full health: a look sees its health up again.
+            quarry.died = quarry.died || quarry.lastHealth == 0 || (look > 1 && quarry.lastHealth > before);
             if (quarry.lastHealth > 0) {
                 const EntityState& state = states.at(name);
                 quarry.seen += " at (" + std::to_string(std::lround(state.x)) + " " +

@@ -51,7 +51,8 @@ struct HuntPlan {
 int HuntTics(const HuntPlan& plan);
 
 // What the hunt saw of a monster: its health at the hunt's first look (0 when it was not listed then) and at its
-// last look (0 when it was gone by then), whether a look saw it dead or gone, and its health and place look by look.
+// last look (0 when it was gone by then), whether a look saw it dead or gone or back at more health than the look
+// before (risen again), and its health and place look by look.
 struct Quarry {
     int firstHealth = 0;
     int lastHealth = 0;
