@@ -765,18 +765,30 @@ TEST_P(GameTourProcess, ThePlayerPlaysTheMapThroughAndALoadedTourEndsAsTheStraig
                                      "\nsetviewpos " + t.awayFromTheSaves + " 70 0\nloadGame " + name + "\n");
         loaded.At(t.saveTics[i] + 1, "echo checkpoint " + LoadedLabel(i) + "\nentityState player1\n");
     }
+    // The tour is checked as soon as its commands are done, and only a tour that is right so far goes on to hunt:
+    // a hunt in a world gone wrong (bolts that do no harm, say) would only spend every quarry's looks.
     tour::Hunted hunted;
+    bool checked = false;
+    bool hunting = false;
+    const tour::HuntWanted checkFirst = [&](const tour::Result& played) {
+        t.check(played.checkpoints, played.played);
+        checked = true;
+        hunting = !HasFailure();
+        return hunting;
+    };
     const tour::Result a =
         t.hunt.quarries.empty()
             ? tour::Play(t.map, settings, t.input, straight.Commands(), 600)
             : tour::PlayAndHunt(t.map, settings, HuntingInput(t.input, straight, t.hunt), straight.Commands(true),
-                                t.hunt, hunted, 1800);
+                                t.hunt, checkFirst, hunted, 1800);
     ASSERT_FALSE(a.run.timedOut) << Tail(a.run.output);
     EXPECT_EQ(a.run.exitCode, 0) << Tail(a.run.output);
     ASSERT_NE(a.played.find("tour: done"), std::string::npos) << Tail(a.run.output);
     EXPECT_EQ(tour::Problems(a.run.output, ALLOWED_WARNINGS), "");
-    t.check(a.checkpoints, a.played);
-    if (!t.hunt.quarries.empty()) {
+    if (!checked) {
+        t.check(a.checkpoints, a.played);
+    }
+    if (hunting) {
         ExpectHunted(hunted, t.hunt);
     }
     if (HasFailure()) {

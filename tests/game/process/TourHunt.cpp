@@ -219,7 +219,8 @@ std::string FacingIt(const EntityState& monster, float towardX, float towardY) {
 }
 
 Result PlayAndHunt(const std::string& mapName, const std::vector<std::string>& settings, const Input& input,
-                   const std::string& commands, const HuntPlan& plan, Hunted& hunted, int timeoutSeconds) {
+                   const std::string& commands, const HuntPlan& plan, const HuntWanted& wanted, Hunted& hunted,
+                   int timeoutSeconds) {
     DemoEngine demo;
     demo.engine.WriteFile(std::string("base/") + HOLD_GUI, HOLD_GUI_TEXT);
     demo.engine.Start(TourArguments(demo, mapName, settings, commands), timeoutSeconds);
@@ -234,7 +235,12 @@ Result PlayAndHunt(const std::string& mapName, const std::vector<std::string>& s
         problem = std::string("the tour did not reach \"") + HUNT_STARTS + "\"";
     }
     if (problem.empty()) {
-        Hunter(demo, plan, hunted).Hunt();
+        Result before;
+        before.run.output = demo.engine.OutputFrom(0);
+        ReadPlayed(before, "");
+        if (wanted(before)) {
+            Hunter(demo, plan, hunted).Hunt();
+        }
     }
     demo.engine.Send(problem.empty() ? RELEASE + "wait 2\necho tour: done\nquit\n" : "quit\n");
     Result result;

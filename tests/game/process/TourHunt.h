@@ -8,6 +8,7 @@
 // look to the next (a test GUI holds it, as a menu does), so each look comes
 // the same count of game frames after the last, however fast the machine.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,10 +70,15 @@ struct Hunted {
 // The text the commands of a hunting tour print when they are done and the game is held for the hunt.
 extern const char* const HUNT_STARTS;
 
-// Plays the map as Play does, the commands ending with the game held and HUNT_STARTS printed; then hunts the
-// quarries until each is dead or given up and the dead stay dead for a while, and ends the run with "tour: done".
+// Whether to hunt, given what the tour played up to the hunt (its output and checkpoints so far).
+using HuntWanted = std::function<bool(const Result& played)>;
+
+// Plays the map as Play does, the commands ending with the game held and HUNT_STARTS printed; then, when `wanted`
+// says so, hunts the quarries until each is dead or given up and the dead stay dead for a while; and ends the run
+// with "tour: done".
 Result PlayAndHunt(const std::string& mapName, const std::vector<std::string>& settings, const Input& input,
-                   const std::string& commands, const HuntPlan& plan, Hunted& hunted, int timeoutSeconds);
+                   const std::string& commands, const HuntPlan& plan, const HuntWanted& wanted, Hunted& hunted,
+                   int timeoutSeconds);
 
 }  // namespace tour
 
