@@ -169,6 +169,9 @@ void wqHawk::Spawn() {
     SetMoveType(MOVEMODE_FLY);
     physicsObj.SetContents(0);
     physicsObj.SetClipMask(0);
+    // Nothing stops a bird that touches nothing: until an owner sends it flying, it stays in the air where it is
+    // rather than falling out of the world (a map may place one with no owner).
+    physicsObj.SetFly(true);
     Hide();
     BecomeInactive(THINK_GENERAL);
 }

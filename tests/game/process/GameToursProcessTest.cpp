@@ -292,9 +292,6 @@ const std::map<std::string, std::string> MONSTERS_THE_BOLTS_CANNOT_KILL = {
     {"monster_demo_hawk", "the player's companion bird takes no damage"},
     {"monster_demo_keeper", "its shield stops all but spirit damage"},
     {"vault_keeper", "its shield stops all but spirit damage"},
-    {"vault_centurion", "found by the demo's hunt and not fixed yet: the map places it inside the brush of the ledge in "
-                        "the vault's north-east corner (x 1088 to 1184, y 288 to 384, z 0 to 96), where no shot "
-                        "reaches it; put in front of the ledge, it changes the vault fight the tour plays"},
 };
 
 // Looks the hunt may spend on one monster: 100 game seconds, time for the bolt gun's clips and reloads to bring down
@@ -553,13 +550,13 @@ Tour DemoTour() {
     t.schedule.At(400, "setviewpos 680 80 69 0\ncall none demo_shuttle_board\n").Checkpoint(410, "boarded");
     t.input.Hold(15).Move(127).Hold(480).Stop().Hold(5);
     t.schedule.Checkpoint(900, "docked").At(902, "toggleShuttle\n");
-    // The grunt, set on the player by the trigger before the hall door, has come after him as far as the vault's
-    // arch: he is hurt there at once. Then he is made unhurtable and, facing the grunt north of him, kills it with
-    // his bolts, or it and the vault's hunter, both striking him, would kill him before the tour ends, or, once he
-    // cannot be hurt, knock him about the rooms into the crates and the shuttle, whose places would then follow no
-    // two runs alike.
-    t.schedule.At(905, "setviewpos 758 150 68 90\n").Checkpoint(908, "vault_hurt");
-    t.schedule.At(909, "god\n").Watch(909, 1450, 2, "vault", "vault_grunt");
+    // The grunt, set on the player by the trigger before the hall door, has come after him into the plaster room
+    // with the vault's centurion and hunter, who saw him through the arch; they stand under the dock, where they
+    // cannot reach him. He is put down east of them, facing the grunt at their head, and fires: the grunt falls to
+    // his bolts while they come at him and strike him. Then he is made unhurtable, or they would kill him before the
+    // tour ends.
+    t.schedule.At(905, "setviewpos 660 196 68 180\n").Checkpoint(1000, "vault_hurt");
+    t.schedule.At(1001, "god\n").Watch(909, 1450, 2, "vault", "vault_grunt");
     t.input.Hold(10).Attack(true).Hold(240).Attack(false).Impulse(tour::IMPULSE_RELOAD).Hold(60);
     t.input.Attack(true).Hold(200).Attack(false).Hold(40);
     t.schedule.Checkpoint(1150, "vault_fight");
@@ -768,18 +765,30 @@ TEST_P(GameTourProcess, ThePlayerPlaysTheMapThroughAndALoadedTourEndsAsTheStraig
                                      "\nsetviewpos " + t.awayFromTheSaves + " 70 0\nloadGame " + name + "\n");
         loaded.At(t.saveTics[i] + 1, "echo checkpoint " + LoadedLabel(i) + "\nentityState player1\n");
     }
+    // The tour is checked as soon as its commands are done, and only a tour that is right so far goes on to hunt:
+    // a hunt in a world gone wrong (bolts that do no harm, say) would only spend every quarry's looks.
     tour::Hunted hunted;
+    bool checked = false;
+    bool hunting = false;
+    const tour::HuntWanted checkFirst = [&](const tour::Result& played) {
+        t.check(played.checkpoints, played.played);
+        checked = true;
+        hunting = !HasFailure();
+        return hunting;
+    };
     const tour::Result a =
         t.hunt.quarries.empty()
             ? tour::Play(t.map, settings, t.input, straight.Commands(), 600)
             : tour::PlayAndHunt(t.map, settings, HuntingInput(t.input, straight, t.hunt), straight.Commands(true),
-                                t.hunt, hunted, 1800);
+                                t.hunt, checkFirst, hunted, 1800);
     ASSERT_FALSE(a.run.timedOut) << Tail(a.run.output);
     EXPECT_EQ(a.run.exitCode, 0) << Tail(a.run.output);
     ASSERT_NE(a.played.find("tour: done"), std::string::npos) << Tail(a.run.output);
     EXPECT_EQ(tour::Problems(a.run.output, ALLOWED_WARNINGS), "");
-    t.check(a.checkpoints, a.played);
-    if (!t.hunt.quarries.empty()) {
+    if (!checked) {
+        t.check(a.checkpoints, a.played);
+    }
+    if (hunting) {
         ExpectHunted(hunted, t.hunt);
     }
     if (HasFailure()) {

@@ -134,9 +134,11 @@ private:
         std::vector<std::string> alive;
         for (const std::string& name : plan.quarries) {
             Quarry& quarry = hunted.quarries[name];
+            const int before = quarry.lastHealth;
             quarry.lastHealth = Alive(states, name) ? states.at(name).health : 0;
             quarry.seen += " " + std::to_string(quarry.lastHealth);
-            quarry.died = quarry.died || quarry.lastHealth == 0;
+            // One that rises again does so in the frame it dies, at full health: a look sees its health up again.
+            quarry.died = quarry.died || quarry.lastHealth == 0 || (look > 1 && quarry.lastHealth > before);
             if (quarry.lastHealth > 0) {
                 const EntityState& state = states.at(name);
                 quarry.seen += " at (" + std::to_string(std::lround(state.x)) + " " +
@@ -217,7 +219,8 @@ std::string FacingIt(const EntityState& monster, float towardX, float towardY) {
 }
 
 Result PlayAndHunt(const std::string& mapName, const std::vector<std::string>& settings, const Input& input,
-                   const std::string& commands, const HuntPlan& plan, Hunted& hunted, int timeoutSeconds) {
+                   const std::string& commands, const HuntPlan& plan, const HuntWanted& wanted, Hunted& hunted,
+                   int timeoutSeconds) {
     DemoEngine demo;
     demo.engine.WriteFile(std::string("base/") + HOLD_GUI, HOLD_GUI_TEXT);
     demo.engine.Start(TourArguments(demo, mapName, settings, commands), timeoutSeconds);
@@ -232,7 +235,12 @@ Result PlayAndHunt(const std::string& mapName, const std::vector<std::string>& s
         problem = std::string("the tour did not reach \"") + HUNT_STARTS + "\"";
     }
     if (problem.empty()) {
-        Hunter(demo, plan, hunted).Hunt();
+        Result before;
+        before.run.output = demo.engine.OutputFrom(0);
+        ReadPlayed(before, "");
+        if (wanted(before)) {
+            Hunter(demo, plan, hunted).Hunt();
+        }
     }
     demo.engine.Send(problem.empty() ? RELEASE + "wait 2\necho tour: done\nquit\n" : "quit\n");
     Result result;

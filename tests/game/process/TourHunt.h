@@ -8,6 +8,7 @@
 // look to the next (a test GUI holds it, as a menu does), so each look comes
 // the same count of game frames after the last, however fast the machine.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,7 +52,8 @@ struct HuntPlan {
 int HuntTics(const HuntPlan& plan);
 
 // What the hunt saw of a monster: its health at the hunt's first look (0 when it was not listed then) and at its
-// last look (0 when it was gone by then), whether a look saw it dead or gone, and its health and place look by look.
+// last look (0 when it was gone by then), whether a look saw it dead or gone or back at more health than the look
+// before (risen again), and its health and place look by look.
 struct Quarry {
     int firstHealth = 0;
     int lastHealth = 0;
@@ -68,10 +70,15 @@ struct Hunted {
 // The text the commands of a hunting tour print when they are done and the game is held for the hunt.
 extern const char* const HUNT_STARTS;
 
-// Plays the map as Play does, the commands ending with the game held and HUNT_STARTS printed; then hunts the
-// quarries until each is dead or given up and the dead stay dead for a while, and ends the run with "tour: done".
+// Whether to hunt, given what the tour played up to the hunt (its output and checkpoints so far).
+using HuntWanted = std::function<bool(const Result& played)>;
+
+// Plays the map as Play does, the commands ending with the game held and HUNT_STARTS printed; then, when `wanted`
+// says so, hunts the quarries until each is dead or given up and the dead stay dead for a while; and ends the run
+// with "tour: done".
 Result PlayAndHunt(const std::string& mapName, const std::vector<std::string>& settings, const Input& input,
-                   const std::string& commands, const HuntPlan& plan, Hunted& hunted, int timeoutSeconds);
+                   const std::string& commands, const HuntPlan& plan, const HuntWanted& wanted, Hunted& hunted,
+                   int timeoutSeconds);
 
 }  // namespace tour
 

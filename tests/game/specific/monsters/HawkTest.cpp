@@ -153,6 +153,20 @@ TEST_F(Hawk, ItStartsOnItsOwnersShoulderHiddenAndHarmless) {
     EXPECT_EQ(hawk->health, health) << "the bird takes no damage";
 }
 
+// A map may place the bird with no owner: it never collides, so it must not fall either (it fell out of the world).
+TEST_F(Hawk, ABirdPlacedWithoutAnOwnerStaysWhereItWasPlaced) {
+    zkEntity* bird = SpawnDef("test_hawk", player->GetPhysics()->GetOrigin() + zkVec3(96.0f, 0.0f, 48.0f));
+    ASSERT_TRUE(bird != nullptr && bird->IsType(wqHawk::Type));
+    const zkVec3 placed = bird->GetPhysics()->GetOrigin();
+    for (int i = 0; i < 30; i++) {
+        Frame();
+    }
+    EXPECT_EQ(static_cast<wqHawk*>(bird)->Owner(), nullptr);
+    EXPECT_TRUE(bird->IsHidden());
+    EXPECT_EQ(bird->GetPhysics()->GetOrigin(), placed)
+        << "the bird moved to " << bird->GetPhysics()->GetOrigin().ToString();
+}
+
 TEST_F(Hawk, TheCharmThatMeetsTheHawkRequirementBringsOneBird) {
     player->spawnArgs.Set("def_hawkpower", "test_hawk");
     player->spawnArgs.Set("requirement_hawk", "bird charm");
