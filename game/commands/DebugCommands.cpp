@@ -17,6 +17,8 @@
 #include "game/anim/AnimManager.h"
 #include "game/anim/ModelExport.h"
 #include "game/specific/player/Player.h"
+#include "game/script/Program.h"
+#include "game/script/ScriptTypes.h"
 #include "game/script/Thread.h"
 #include "game/specific/entity/FuncParmAccessor.h"
 #include "game/gamesys/Utils.h"
@@ -482,6 +484,16 @@ void Script_f(const zkCmdArgs& args) {
     }
 }
 
+// The program's function lookup leaves script events out; a name it does
+// not know may still be one, which the console must not run.
+const scriptFunction_t* ScriptEventNamed(const char* name) {
+    const zkVarDef* def = gameLocal.program.FindDef(nullptr, name, &scriptNamespaceDef);
+    if (def == nullptr || def->Kind() != KIND_FUNCTION || def->value.function == nullptr) {
+        return nullptr;
+    }
+    return def->value.function->event != nullptr ? def->value.function : nullptr;
+}
+
 void Call_f(const zkCmdArgs& args) {
     if (!gameLocal.CheatsOk(true)) {
         return;
@@ -493,7 +505,12 @@ void Call_f(const zkCmdArgs& args) {
     }
     const char* functionName = args.Argv(2);
     if (gameLocal.program.FindFunction(functionName) == nullptr) {
-        gameLocal.Printf("Unknown function '%s'.\n", functionName);
+        const scriptFunction_t* event = ScriptEventNamed(functionName);
+        if (event != nullptr) {
+            gameLocal.Printf("Can't call eventDefs (%s) from console\n", event->name.c_str());
+        } else {
+            gameLocal.Printf("Unknown function '%s'.\n", functionName);
+        }
         return;
     }
     zkList<zkStr> words;
