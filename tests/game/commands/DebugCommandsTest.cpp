@@ -96,6 +96,9 @@ TEST_F(DebugCommands, CallRefusesScriptEventsByName) {
     ASSERT_TRUE(gameLocal.program.CompileSource("console", "scriptEvent float numTargets();\n", true));
     EXPECT_EQ(Run("call result numTargets"), "Can't call eventDefs (numTargets) from console\n");
     EXPECT_EQ(Run("call result numTargetsToo"), "Unknown function 'numTargetsToo'.\n");
+    Run("script float go = 1");
+    EXPECT_EQ(Run("call numTargets ConsoleFunction_0"), "Can't call eventDefs (numTargets) from console\n")
+        << "the binding takes a first word that names an event as its function";
 }
 
 TEST_F(DebugCommands, CallPassesItsTextArgumentsAndPrintsTheResult) {
