@@ -17,6 +17,8 @@
 #include "game/anim/AnimManager.h"
 #include "game/anim/ModelExport.h"
 #include "game/specific/player/Player.h"
+#include "game/script/Program.h"
+#include "game/script/ScriptTypes.h"
 #include "game/script/Thread.h"
 #include "game/specific/entity/FuncParmAccessor.h"
 #include "game/gamesys/Utils.h"
@@ -482,6 +484,20 @@ void Script_f(const zkCmdArgs& args) {
     }
 }
 
+// The program's function lookup leaves script events out; a name it does
+// not know may still be one, which the console must not run.
+const scriptFunction_t* ScriptEventNamed(const char* name) {
+    const zkVarDef* def = name[0] != '\0' ? gameLocal.program.FindDef(nullptr, name, &scriptNamespaceDef) : nullptr;
+    if (def == nullptr || def->Kind() != KIND_FUNCTION || def->value.function == nullptr) {
+        return nullptr;
+    }
+    return def->value.function->event != nullptr ? def->value.function : nullptr;
+}
+
+bool NamesFunctionOrEvent(const char* name) {
+    return gameLocal.program.FindFunction(name) != nullptr || ScriptEventNamed(name) != nullptr;
+}
+
 void Call_f(const zkCmdArgs& args) {
     if (!gameLocal.CheatsOk(true)) {
         return;
@@ -491,9 +507,16 @@ void Call_f(const zkCmdArgs& args) {
         gameLocal.Printf("%s", usage);
         return;
     }
+    const char* retKey = args.Argv(1);
     const char* functionName = args.Argv(2);
-    if (gameLocal.program.FindFunction(functionName) == nullptr) {
+    if (!NamesFunctionOrEvent(functionName)) {
         gameLocal.Printf("Unknown function '%s'.\n", functionName);
+        return;
+    }
+    // The binding takes its first word as the function when one has that name.
+    const scriptFunction_t* event = ScriptEventNamed(NamesFunctionOrEvent(retKey) ? retKey : functionName);
+    if (event != nullptr) {
+        gameLocal.Printf("Can't call eventDefs (%s) from console\n", event->name.c_str());
         return;
     }
     zkList<zkStr> words;
@@ -502,7 +525,6 @@ void Call_f(const zkCmdArgs& args) {
     accessor.ParseFunction(words);
     zkDict returnValues;
     accessor.CallFunction(returnValues);
-    const char* retKey = args.Argv(1);
     if (retKey[0] != '\0') {
         gameLocal.Printf("%s: %s\n", retKey, returnValues.GetString(retKey));
     }

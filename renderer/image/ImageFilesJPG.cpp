@@ -48,8 +48,8 @@ void R_JpegOutputMessage(j_common_ptr info) {
 }
 
 // The part of the decoder between setjmp and the end: plain C state only.
-bool DecodeWithLibjpeg(jpeg_decompress_struct* info, jpegErrorManager* errors, const uint8_t* data,
-                       unsigned long size, uint8_t** pixels, int* width, int* height) {
+bool DecodeWithLibjpeg(const char* name, jpeg_decompress_struct* info, jpegErrorManager* errors,
+                       const uint8_t* data, unsigned long size, uint8_t** pixels, int* width, int* height) {
     if (setjmp(errors->jumpBack) != 0) {
         return false;
     }
@@ -67,7 +67,7 @@ bool DecodeWithLibjpeg(jpeg_decompress_struct* info, jpegErrorManager* errors, c
     }
     jpeg_start_decompress(info);
     if (info->output_components != JPEG_OUTPUT_COMPONENTS) {
-        common->DeveloperWarning("JPG is unsupported color depth (%d)", info->output_components);
+        common->DeveloperWarning("JPG %s is unsupported color depth (%d)", name, info->output_components);
         return false;
     }
     *pixels = R_AllocPixels(info->output_width, info->output_height);
@@ -99,7 +99,8 @@ bool R_DecodeJPG(const char* name, const uint8_t* data, int64_t size, uint8_t** 
     uint8_t* pixels = nullptr;
     int w = 0;
     int h = 0;
-    const bool decoded = DecodeWithLibjpeg(&info, &errors, data, static_cast<unsigned long>(size), &pixels, &w, &h);
+    const bool decoded =
+        DecodeWithLibjpeg(name, &info, &errors, data, static_cast<unsigned long>(size), &pixels, &w, &h);
     jpeg_destroy_decompress(&info);
     if (!decoded) {
         R_StaticFree(pixels);

@@ -91,6 +91,16 @@ TEST_F(DebugCommands, CallChecksItsFunctionAndPrintsTheReturnKey) {
     EXPECT_EQ(Run("call \"\" ConsoleFunction_0"), "^3WARNING: ^1wqFuncParmAccessor: Function  did not exist\n");
 }
 
+TEST_F(DebugCommands, CallRefusesScriptEventsByName) {
+    StartWithPlayer();
+    ASSERT_TRUE(gameLocal.program.CompileSource("console", "scriptEvent float numTargets();\n", true));
+    EXPECT_EQ(Run("call result numTargets"), "Can't call eventDefs (numTargets) from console\n");
+    EXPECT_EQ(Run("call result numTargetsToo"), "Unknown function 'numTargetsToo'.\n");
+    Run("script float go = 1");
+    EXPECT_EQ(Run("call numTargets ConsoleFunction_0"), "Can't call eventDefs (numTargets) from console\n")
+        << "the binding takes a first word that names an event as its function";
+}
+
 TEST_F(DebugCommands, CallPassesItsTextArgumentsAndPrintsTheResult) {
     StartWithPlayer();
     ASSERT_TRUE(gameLocal.program.CompileSource(

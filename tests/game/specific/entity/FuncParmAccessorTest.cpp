@@ -267,7 +267,8 @@ TEST_F(CallCommand, BindsThroughTheAccessorAndPrintsTheStoredValue) {
         << "a void function stores nothing";
     EXPECT_EQ(ScriptEntityName("last_entity"), "crate");
     EXPECT_EQ(ScriptFloatValue("last_float"), 3.0f);
-    EXPECT_EQ(Run("call result remove"), "Unknown function 'remove'.\n") << "events are no script functions";
+    EXPECT_EQ(Run("call result remove"), "Can't call eventDefs (remove) from console\n")
+        << "a script event is refused, not run";
 }
 
 }  // namespace

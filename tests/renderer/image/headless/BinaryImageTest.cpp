@@ -301,3 +301,66 @@ TEST_F(BinaryImageTest, HighQualityCompressionChoosesTheSearchingEncoders) {
     EXPECT_EQ(encode(true), pixels);
     EXPECT_NE(encode(false), pixels);
 }
+
+// Each DXT5 colour layout reaches its own encoder, fast or searching, with
+// the pixels prepared as that encoder expects them.
+TEST_F(BinaryImageTest, EveryDXT5LayoutUsesItsEncoderInBothQualities) {
+    // A block of narrow ranges, so the searching encoders finish quickly.
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    for (int i = 0; i < 16; i++) {
+        pixels[i * 4 + 0] = static_cast<uint8_t>(100 + i);
+        pixels[i * 4 + 1] = static_cast<uint8_t>(120 - i);
+        pixels[i * 4 + 2] = static_cast<uint8_t>(96 + (i % 4) * 3);
+        pixels[i * 4 + 3] = static_cast<uint8_t>(160 + (i / 4) * 9);
+    }
+    using encoder_t = void (zkDXTCodec::*)(const uint8_t*, uint8_t*, int, int);
+    const struct {
+        imageColorLayout_t layout;
+        bool hq;
+        encoder_t encoder;
+        void (*prepare)(std::vector<uint8_t>&);
+        imageColorLayout_t layoutAfter;
+    } cases[] = {
+        {COLOR_NORMAL_AG, true, &zkDXTCodec::CompressNormalMapDXT5HQ, [](std::vector<uint8_t>&) {}, COLOR_NORMAL_AG},
+        {COLOR_NORMAL_AG, false, &zkDXTCodec::CompressNormalMapDXT5Fast,
+         [](std::vector<uint8_t>& p) {
+             for (size_t i = 0; i < p.size(); i += 4) {
+                 p[i + 3] = p[i];
+                 p[i] = 0;
+                 p[i + 2] = 0;
+             }
+         },
+         COLOR_NORMAL_AG},
+        {COLOR_YCOCG, true, &zkDXTCodec::CompressYCoCgDXT5HQ,
+         [](std::vector<uint8_t>& p) { zkDXTCodec().ConvertRGBToCoCgY(p.data(), p.data(), 4, 4); }, COLOR_YCOCG},
+        {COLOR_YCOCG, false, &zkDXTCodec::CompressYCoCgDXT5Fast,
+         [](std::vector<uint8_t>& p) { zkDXTCodec().ConvertRGBToCoCgY(p.data(), p.data(), 4, 4); }, COLOR_YCOCG},
+        {COLOR_DEFAULT, true, &zkDXTCodec::CompressImageDXT5HQ, [](std::vector<uint8_t>&) {}, COLOR_DEFAULT},
+        {COLOR_GREEN_ALPHA, false, &zkDXTCodec::CompressImageDXT5Fast,
+         [](std::vector<uint8_t>& p) {
+             for (size_t i = 0; i < p.size(); i += 4) {
+                 p[i + 1] = p[i + 3];
+                 p[i] = p[i + 2] = p[i + 3] = 0;
+             }
+         },
+         COLOR_DEFAULT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout << (c.hq ? " high quality" : " fast"));
+        image_highQualityCompression.SetBool(c.hq);
+        zkBinaryImage image;
+        imageFormat_t format = FMT_DXT5;
+        imageColorLayout_t layout = c.layout;
+        image.Build2DFromPixels(pixels.data(), 4, 4, 1, format, layout, false);
+        std::vector<uint8_t> prepared = pixels;
+        c.prepare(prepared);
+        uint8_t expected[16];
+        zkDXTCodec codec;
+        (codec.*c.encoder)(prepared.data(), expected, 4, 4);
+        ASSERT_EQ(image.Levels()[0].dataSize, 16);
+        EXPECT_EQ(0, std::memcmp(image.Levels()[0].data.data(), expected, 16));
+        EXPECT_EQ(layout, c.layoutAfter);
+        EXPECT_EQ(image.Header().colorFormat, c.layoutAfter);
+    }
+    image_highQualityCompression.SetBool(false);
+}

@@ -183,6 +183,43 @@ TEST_F(ImageManagerTest, AWhiteGuiImageFallsBackToTheDefaultUsageCache) {
     EXPECT_FALSE(PrintedContaining("Writing")) << "the #__0200 cache file served the request";
 }
 
+TEST_F(ImageManagerTest, MissingSourcesOfListedNamesLoadTheirStandIns) {
+    const struct {
+        const char* requested;
+        const char* standIn;
+    } cases[] = {
+        {"textures/vozaravur/barside_cap_s", "textures/vozaravur/barside1_s"},
+        {"textures/organic_wall/g_bonewall_001_h", "textures/organic_wall/g_bonewall_001b_h"},
+        {"textures/organic_wall/hybridwall2_local", "textures/organic_wall/bio_organic_005_local"},
+        {"textures/organic_wall/bio_organic_001_s", "textures/organic_wall/bio_organic_001_plain_s"},
+    };
+    uint8_t red = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.requested);
+        TestHost().fileSystem.AddFile((std::string(c.standIn) + ".tga").c_str(), SolidTGA(2, 2, red, 0, 0, 255), 5);
+        TestHost().common.Clear();
+        zkImage* image = imageManager->ImageFromFile(c.requested, IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
+        EXPECT_EQ(image->opts.width, 2) << "not the placeholder";
+        EXPECT_EQ(Uploaded(image)[0], red);
+        EXPECT_TRUE(TestHost().common.warnings.empty());
+        EXPECT_TRUE(TestHost().fileSystem.HasFile(
+            ("generated/images/" + std::string(c.standIn) + "#__0200.bimage").c_str()))
+            << "cached under the stand-in's name";
+        red += 10;
+    }
+}
+
+TEST_F(ImageManagerTest, PlaceholdersOfCodeNamesAndTheFlickerFlareAreQuiet) {
+    for (const char* name : {"textures/common_misc/flickerflare", "TEXTURES/Common_Misc/FlickerFlare"}) {
+        SCOPED_TRACE(name);
+        TestHost().common.Clear();
+        zkImage* image = imageManager->ImageFromFile(name, IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
+        EXPECT_TRUE(image->IsResident());
+        EXPECT_EQ(image->opts.width, 8);
+        EXPECT_TRUE(TestHost().common.warnings.empty());
+    }
+}
+
 TEST_F(ImageManagerTest, ListImagesLinesAndUsage) {
     imageOptions_t opts;
     opts.width = opts.height = 256;
