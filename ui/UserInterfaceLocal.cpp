@@ -22,7 +22,7 @@
 #include "ui/WinVar.h"
 #include "ui/Window.h"
 
-zkCVar ui_aspectCorrection("ui_aspectCorrection", "1", CVAR_GUI | CVAR_BOOL,
+zkCVar ui_aspectCorrection("ui_aspectCorrection", "1", CVAR_GUI | CVAR_BOOL | CVAR_ARCHIVE,
                            "preserve classic 4:3 layout for 2D UI (menu, HUD, console, loading/init); 0 = stretch "
                            "to full 2D viewport");
 extern zkCVar gui_debugScript;
