@@ -2,6 +2,7 @@
 
 #include "baselib/text/CmdArgs.h"
 #include "baselib/text/Str.h"
+#include "framework/decl/Decl.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/entity/Entity.h"
@@ -32,28 +33,20 @@ void CompleteClassOrEntityNameArgs(const zkCmdArgs& args, argCompletionCallback_
     CompleteEntityNameArgs(args, callback);
 }
 
-namespace {
-// Declaration types as the command system numbers them.
-constexpr int DECL_TYPE_SKIN = 2;
-constexpr int DECL_TYPE_ENTITYDEF = 4;
-constexpr int DECL_TYPE_MODELDEF = 5;
-constexpr int DECL_TYPE_FX = 11;
-}  // namespace
-
 void CompleteEntityDefNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback) {
-    cmdSystem->CompleteDeclNameArgs(args, callback, DECL_TYPE_ENTITYDEF);
+    cmdSystem->CompleteDeclNameArgs(args, callback, DECL_ENTITYDEF);
 }
 
 void CompleteSkinNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback) {
-    cmdSystem->CompleteDeclNameArgs(args, callback, DECL_TYPE_SKIN);
+    cmdSystem->CompleteDeclNameArgs(args, callback, DECL_SKIN);
 }
 
 void CompleteModelDefNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback) {
-    cmdSystem->CompleteDeclNameArgs(args, callback, DECL_TYPE_MODELDEF);
+    cmdSystem->CompleteDeclNameArgs(args, callback, DECL_MODELDEF);
 }
 
 void CompleteFxNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback) {
-    cmdSystem->CompleteDeclNameArgs(args, callback, DECL_TYPE_FX);
+    cmdSystem->CompleteDeclNameArgs(args, callback, DECL_FX);
 }
 
 void CompleteDefFileArgs(const zkCmdArgs& args, argCompletionCallback_t callback) {

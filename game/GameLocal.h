@@ -533,7 +533,7 @@ public:
     int clientPVS[MAX_CLIENTS][ENTITY_PVS_WORDS] = {};
     clientSnapshot_t* clientSnapshots[MAX_CLIENTS] = {};
     zkBlockAlloc<entityNetState_t, 256> entityStateAllocator;
-    zkBlockAlloc<clientSnapshot_t, 64> clientSnapshotAllocator;
+    zkBlockAlloc<clientSnapshot_t, 64> snapshotAllocator;
     static constexpr int LAGO_SIZE = 64;
     unsigned char lagometer[LAGO_SIZE][LAGO_SIZE][4] = {};
 

@@ -22,7 +22,7 @@
 #include "ui/WinVar.h"
 #include "ui/Window.h"
 
-zkCVar ui_aspectCorrection("ui_aspectCorrection", "1", CVAR_GUI | CVAR_BOOL,
+zkCVar ui_aspectCorrection("ui_aspectCorrection", "1", CVAR_GUI | CVAR_BOOL | CVAR_ARCHIVE,
                            "preserve classic 4:3 layout for 2D UI (menu, HUD, console, loading/init); 0 = stretch "
                            "to full 2D viewport");
 extern zkCVar gui_debugScript;
@@ -121,10 +121,10 @@ bool zkUserInterfaceLocal::InitFromFile(const char* path, bool rebuild, bool) {
         SetDesktop(new zkWindow(sharedCanvas, this));
     }
     sourceName = path;
-    state.Set("text", "Test Text!");
+    stateDict.Set("text", "Test Text!");
     fromDownloadedPack = false;
     if (ParseFileOrNextCopy(path, rebuild)) {
-        state.Set("name", path);
+        stateDict.Set("name", path);
         fromDownloadedPack = ServedFromDownloadedPack(path);
     } else {
         MakePlaceholderDesktop(path);
@@ -387,11 +387,11 @@ void zkUserInterfaceLocal::SetCursor(float x, float y) {
 // --- state ---
 
 void zkUserInterfaceLocal::DeleteStateVar(const char* varName) {
-    state.Delete(varName);
+    stateDict.Delete(varName);
 }
 
 const char* zkUserInterfaceLocal::GetStateString(const char* varName, const char* defaultString) const {
-    return state.GetString(varName, defaultString);
+    return stateDict.GetString(varName, defaultString);
 }
 
 bool zkUserInterfaceLocal::GetStateBool(const char* varName, const char* defaultString) const {
@@ -399,11 +399,11 @@ bool zkUserInterfaceLocal::GetStateBool(const char* varName, const char* default
 }
 
 int zkUserInterfaceLocal::GetStateInt(const char* varName, const char* defaultString) const {
-    return std::atoi(state.GetString(varName, defaultString));
+    return std::atoi(stateDict.GetString(varName, defaultString));
 }
 
 float zkUserInterfaceLocal::GetStateFloat(const char* varName, const char* defaultString) const {
-    return static_cast<float>(std::atof(state.GetString(varName, defaultString)));
+    return static_cast<float>(std::atof(stateDict.GetString(varName, defaultString)));
 }
 
 // The old state values are read only for the trace: the HUD sets dozens every frame.
@@ -419,9 +419,9 @@ void zkUserInterfaceLocal::TraceIntChange(const char* varName, int value, int ol
 
 void zkUserInterfaceLocal::SetStateString(const char* varName, const char* value) {
     const bool tracing = Tracing();
-    const zkStr old = tracing ? state.GetString(varName, "") : "";
+    const zkStr old = tracing ? stateDict.GetString(varName, "") : "";
     const char* text = value != nullptr ? value : "";
-    state.Set(varName, text);
+    stateDict.Set(varName, text);
     if (tracing && zkStr::CompareNoCase(old.c_str(), text) != 0) {
         common->Printf("GUI: state %s = \"%s\" (was \"%s\") gui=%s\n", varName, text, old.c_str(), sourceName.c_str());
     }
@@ -429,20 +429,20 @@ void zkUserInterfaceLocal::SetStateString(const char* varName, const char* value
 
 void zkUserInterfaceLocal::SetStateBool(const char* varName, bool value) {
     const int old = Tracing() && GetStateBool(varName, "0") ? 1 : 0;
-    state.Set(varName, value ? "1" : "0");
+    stateDict.Set(varName, value ? "1" : "0");
     TraceIntChange(varName, value ? 1 : 0, old);
 }
 
 void zkUserInterfaceLocal::SetStateInt(const char* varName, int value) {
     const int old = Tracing() ? GetStateInt(varName, "0") : 0;
-    state.Set(varName, FormatTemp("%i", value));
+    stateDict.Set(varName, FormatTemp("%i", value));
     TraceIntChange(varName, value, old);
 }
 
 void zkUserInterfaceLocal::SetStateFloat(const char* varName, float value) {
     const bool tracing = Tracing();
     const float old = tracing ? GetStateFloat(varName, "0") : 0.0f;
-    state.Set(varName, FormatTemp("%f", value));
+    stateDict.Set(varName, FormatTemp("%f", value));
     const bool changed = value != old || std::isnan(value) || std::isnan(old);
     if (tracing && changed) {
         common->Printf("GUI: state %s = %.4f (was %.4f) gui=%s\n", varName, value, old, sourceName.c_str());
@@ -484,9 +484,9 @@ void WriteInt(zkFile* f, int32_t value) {
 }  // namespace
 
 bool zkUserInterfaceLocal::WriteToSaveGame(zkFile* file) const {
-    WriteInt(file, state.GetNumPairs());
-    for (int i = 0; i < state.GetNumPairs(); i++) {
-        const zkDictPair* pair = state.GetPair(i);
+    WriteInt(file, stateDict.GetNumPairs());
+    for (int i = 0; i < stateDict.GetNumPairs(); i++) {
+        const zkDictPair* pair = stateDict.GetPair(i);
         zkWindow::WriteSaveGameString(pair->GetKey(), file);
         zkWindow::WriteSaveGameString(pair->GetValue(), file);
     }
@@ -505,7 +505,7 @@ bool zkUserInterfaceLocal::WriteToSaveGame(zkFile* file) const {
 }
 
 bool zkUserInterfaceLocal::ReadFromSaveGame(zkFile* file) {
-    state.Clear();
+    stateDict.Clear();
     int32_t pairs = 0;
     if (file->Read(&pairs, sizeof(pairs)) != sizeof(pairs) || pairs < 0) {
         return false;
@@ -518,7 +518,7 @@ bool zkUserInterfaceLocal::ReadFromSaveGame(zkFile* file) {
         if (!zkWindow::ReadSaveGameString(key, file) || !zkWindow::ReadSaveGameString(value, file)) {
             return false;
         }
-        state.Set(key.c_str(), value.c_str());
+        stateDict.Set(key.c_str(), value.c_str());
     }
     uint8_t flagBytes[3] = {};
     if (file->Read(flagBytes, sizeof(flagBytes)) != sizeof(flagBytes)) {
@@ -542,7 +542,7 @@ bool zkUserInterfaceLocal::ReadFromSaveGame(zkFile* file) {
 }
 
 void zkUserInterfaceLocal::WriteToDemoFile(zkDemoFile* file) {
-    file->WriteDict(state);
+    file->WriteDict(stateDict);
     if (desktop != nullptr) {
         desktop->WriteToDemoFile(file);
     }
@@ -551,8 +551,8 @@ void zkUserInterfaceLocal::WriteToDemoFile(zkDemoFile* file) {
 }
 
 void zkUserInterfaceLocal::ReadFromDemoFile(zkDemoFile* file) {
-    file->ReadDict(state);
-    sourceName = state.GetString("name", "");
+    file->ReadDict(stateDict);
+    sourceName = stateDict.GetString("name", "");
     bool created = false;
     if (desktop != nullptr) {
         file->Log("re-using gui\n");

@@ -55,7 +55,7 @@ public:
     void RunOnStartup() override;
     void Redraw(int time) override;
     void DrawCursor() override;
-    const zkDict& State() const override { return state; }
+    const zkDict& State() const override { return stateDict; }
     void DeleteStateVar(const char* varName) override;
     void SetStateString(const char* varName, const char* value) override;
     void SetStateBool(const char* varName, bool value) override;
@@ -82,7 +82,7 @@ public:
     // --- what the window tree and the manager use ---
     const char* GetSourceFile() const { return sourceName.c_str(); }
     void SetSourceFile(const char* name) { sourceName = name; }
-    zkDict& GetStateDict() { return state; }
+    zkDict& GetStateDict() { return stateDict; }
     // Takes ownership; the previous desktop is deleted.
     void SetDesktop(zkWindow* window);
     // GUI time in milliseconds.
@@ -150,7 +150,7 @@ private:
     bool stateChangePending = false;
     bool fromDownloadedPack = false;
     int stateChangeTime = 0;
-    zkDict state;
+    zkDict stateDict;
     zkWindow* desktop = nullptr;
     zkWindow* pendingBindWindow = nullptr;
     zkStr sourceName;

@@ -33,7 +33,7 @@ enum CurveBoundaryMode {
 template <class T>
 class zkCurve {
 public:
-    zkCurve() : cachedIndex(-1), dirty(false) {}
+    zkCurve() : cachedIndex(-1), modified(false) {}
     virtual ~zkCurve() = default;  // 0
 
     // Inserts before any key at the same time; returns the key's index.
@@ -41,17 +41,17 @@ public:
         const int index = KeyIndexAt(time);
         keyTimes.Insert(time, index);
         keyValues.Insert(value, index);
-        dirty = true;
+        modified = true;
         return index;
     }
     virtual void RemoveKey(int index) {  // 2
         keyValues.RemoveIndex(index);
         keyTimes.RemoveIndex(index);
-        dirty = true;
+        modified = true;
     }
     virtual void Clear() {  // 3
         ClearKeys();
-        dirty = true;
+        modified = true;
     }
     // Steps: the value of the key at KeyIndexAt(time), the last one past the end.
     virtual T ValueAt(float time) const {  // 4
@@ -80,7 +80,7 @@ public:
     zkList<float> keyTimes;  // ascending
     zkList<T> keyValues;     // one per time
     mutable int cachedIndex;  // -1 = none
-    bool dirty;               // set by edits; informational only
+    bool modified;            // set by edits; informational only
 
 protected:
     void ClearKeys() {
@@ -141,12 +141,12 @@ public:
     }
     virtual void SetBoundaryMode(int mode) {  // 9
         boundaryMode = mode;
-        this->dirty = true;
+        this->modified = true;
     }
     virtual int GetBoundaryMode() const { return boundaryMode; }  // 10
     virtual void SetCloseTime(float time) {                         // 11
         closeTime = time;
-        this->dirty = true;
+        this->modified = true;
     }
     virtual float GetCloseTime() const { return boundaryMode == BoundaryClosed ? closeTime : 0.0f; }  // 12
 

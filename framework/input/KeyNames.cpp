@@ -94,7 +94,7 @@ public:
     }
 
     int Count() const { return count; }
-    const zkKeyNameEntry& At(int index) const { return rows[index]; }
+    const keyNameEntry_t& At(int index) const { return rows[index]; }
 
 private:
     void Add(const char* name, int key, int stringNumber) {
@@ -111,7 +111,7 @@ private:
         }
     }
 
-    zkKeyNameEntry rows[KEY_NAME_ROWS] = {};
+    keyNameEntry_t rows[KEY_NAME_ROWS] = {};
     zkOwnedRow owned[KEY_NAME_ROWS] = {};
     int count = 0;
 };
@@ -133,7 +133,7 @@ int HexDigitValue(char digit) {
     return 0;
 }
 
-const zkKeyNameEntry* FirstRowForKey(int key) {
+const keyNameEntry_t* FirstRowForKey(int key) {
     for (int i = 0; i < Table().Count(); i++) {
         if (Table().At(i).key == key) {
             return &Table().At(i);
@@ -148,7 +148,7 @@ int KeyNameCount() {
     return Table().Count();
 }
 
-const zkKeyNameEntry& KeyNameAt(int index) {
+const keyNameEntry_t& KeyNameAt(int index) {
     return Table().At(index);
 }
 
@@ -183,7 +183,7 @@ const char* KeyName(int key, bool localized) {
         generatedName[1] = '\0';
         return generatedName;
     }
-    const zkKeyNameEntry* row = FirstRowForKey(key);
+    const keyNameEntry_t* row = FirstRowForKey(key);
     if (row != nullptr) {
         if (localized && row->localizationId[0] == '#') {
             return common->GetLanguageDict().GetString(row->localizationId);

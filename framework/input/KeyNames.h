@@ -6,7 +6,7 @@
 // searched in a fixed order: several names may share a number (LEFTALT and
 // ALT), and a number is always written back by its first name.
 
-struct zkKeyNameEntry {
+struct keyNameEntry_t {
     const char* name;
     int key;
     const char* localizationId;   // language-table identifier of the localised name
@@ -24,6 +24,6 @@ const char* KeyName(int key, bool localized);
 
 // The table in search order.
 int KeyNameCount();
-const zkKeyNameEntry& KeyNameAt(int index);
+const keyNameEntry_t& KeyNameAt(int index);
 
 #endif

@@ -97,7 +97,7 @@ void BroadcastEntityDeleted(const zkEntity& ent) {
     uint8_t buffer[MAX_GAME_MESSAGE_SIZE];
     zkBitMsg msg;
     msg.Init(buffer, sizeof(buffer));
-    msg.WriteBits(zkEntity::GAME_RELIABLE_MESSAGE_DELETE_ENT, 8);
+    msg.WriteBits(GAME_RELIABLE_MESSAGE_DELETE_ENTITY, 8);
     msg.WriteBits(gameLocal.GetSpawnId(&ent), 32);
     networkSystem->ServerSendReliableMessage(-1, msg);
 }

@@ -169,8 +169,6 @@ public:
     // The sound events' payload: the shader's (remapped) number and the channel.
     static constexpr int SOUND_INDEX_BITS = 32;
     static constexpr int SOUND_CHANNEL_BITS = 8;
-    // Reliable game message byte that announces a deleted entity.
-    static constexpr int GAME_RELIABLE_MESSAGE_DELETE_ENT = 3;
 
     zkEntity();
     ~zkEntity() override;                                                                           // 1, 2

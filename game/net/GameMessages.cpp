@@ -71,7 +71,7 @@ void zkGameLocal::InitNetworkState() {
 
 void zkGameLocal::ShutdownNetworkState() {
     entityStateAllocator.Shutdown();
-    clientSnapshotAllocator.Shutdown();
+    snapshotAllocator.Shutdown();
     eventQueue.Shutdown();
     savedEventQueue.Shutdown();
     for (int i = 0; i < MAX_CLIENTS; i++) {

@@ -151,7 +151,7 @@ void zkGameLocal::FreeSnapshotsBefore(int clientNum, int sequence) {
             entityStateAllocator.Free(state);
             state = next;
         }
-        clientSnapshotAllocator.Free(snapshot);
+        snapshotAllocator.Free(snapshot);
     }
 }
 
@@ -180,7 +180,7 @@ bool zkGameLocal::AcknowledgeSnapshot(int clientNum, int sequence) {
     }
     std::memcpy(clientPVS[clientNum], snapshot->pvs, sizeof(snapshot->pvs));
     *link = snapshot->next;
-    clientSnapshotAllocator.Free(snapshot);
+    snapshotAllocator.Free(snapshot);
     return true;
 }
 
@@ -203,7 +203,7 @@ void zkGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zkBitMsg& msg
     zkEntity* viewer = ViewerOf(clientNum);
     FreeSnapshotsBefore(clientNum, sequence - SNAPSHOT_HISTORY);
 
-    clientSnapshot_t* snapshot = PushSnapshot(clientSnapshotAllocator, clientSnapshots[clientNum], sequence);
+    clientSnapshot_t* snapshot = PushSnapshot(snapshotAllocator, clientSnapshots[clientNum], sequence);
 
     const pvsHandle_t currentPVS = SetupViewerPVS(viewer);
 
@@ -343,7 +343,7 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
     isNewClientFrame = true;
     snapshotList.Clear();
 
-    clientSnapshot_t* snapshot = PushSnapshot(clientSnapshotAllocator, clientSnapshots[clientNum], sequence);
+    clientSnapshot_t* snapshot = PushSnapshot(snapshotAllocator, clientSnapshots[clientNum], sequence);
 
     ProcessBufferedReliableMessages(clientNum, msg);
 

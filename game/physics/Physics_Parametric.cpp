@@ -237,7 +237,7 @@ void zkPhysics_Parametric::UpdateTime(int endTimeMSec) {
         for (int i = 0; i < current.spline->keyTimes.Num(); i++) {
             current.spline->keyTimes[i] += leapTime;
         }
-        current.spline->dirty = true;
+        current.spline->modified = true;
         arcLength.Drop();
         current.splineDistance.SetStartTime(current.splineDistance.GetStartTime() + leapTime);
     }

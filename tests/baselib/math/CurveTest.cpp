@@ -86,7 +86,7 @@ TEST(CurveTest, InsertKeyKeepsTimesSortedAndPutsEqualTimesFirst) {
     zkCurve<zkVec3> curve;
     curve.InsertKey(10.0f, Point(1, 0, 0));
     curve.InsertKey(0.0f, Point(0, 0, 0));
-    EXPECT_TRUE(curve.dirty);
+    EXPECT_TRUE(curve.modified);
     EXPECT_EQ(curve.InsertKey(10.0f, Point(9, 0, 0)), 1);
     ASSERT_EQ(curve.GetNumKeys(), 3);
     EXPECT_EQ(curve.GetKeyValue(1).x, 9.0f);
@@ -270,7 +270,7 @@ TEST(CurveTest, NurbsKeepsWeightsWithTheirKeys) {
     curve.RemoveKey(1);
     EXPECT_EQ(curve.keyWeights.Num(), 2);
     EXPECT_EQ(curve.keyWeights[1], 3.0f);
-    EXPECT_FALSE(curve.dirty);
+    EXPECT_FALSE(curve.modified);
     curve.Clear();
     EXPECT_EQ(curve.keyWeights.Num(), 0);
 }

@@ -105,7 +105,7 @@ TEST(KeyNames, TheTableHasEveryRowOnceInItsRanges) {
     EXPECT_STREQ(KeyNameAt(KeyNameCount() - 1).name, "APOSTROPHE");
     EXPECT_STREQ(KeyNameAt(KeyNameCount() - 1).localizationId, "#str_07130");
     for (int i = 0; i < KeyNameCount(); i++) {
-        const zkKeyNameEntry& row = KeyNameAt(i);
+        const keyNameEntry_t& row = KeyNameAt(i);
         EXPECT_EQ(KeyNumberForName(row.name), row.key) << row.name;
         EXPECT_EQ(KeyNumberForName(KeyName(row.key, false)), row.key) << row.name;
     }

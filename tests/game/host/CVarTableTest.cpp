@@ -13,7 +13,45 @@ struct TableRow {
     std::string name;
     std::string value;
     int flags = 0;
+    float minValue = 1.0f;
+    float maxValue = -1.0f;
+    std::vector<std::string> allowedValues;
+    std::string description;
 };
+
+// A field of the table: "\\n" stands for a line break.
+std::string Unescaped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            i++;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> ValueList(const std::string& field) {
+    std::vector<std::string> values;
+    if (field == "-") {
+        return values;
+    }
+    std::istringstream entries(field);
+    for (std::string entry; std::getline(entries, entry, '|');) {
+        values.push_back(entry);
+    }
+    return values;
+}
+
+std::vector<std::string> AllowedValuesOf(const zkCVar& record) {
+    std::vector<std::string> values;
+    for (const char** value = record.GetAllowedValues(); value != nullptr && *value != nullptr; value++) {
+        values.push_back(*value);
+    }
+    return values;
+}
 
 std::vector<TableRow> CVarTable() {
     std::ifstream file(testenvironment::Required("VANTREL_TEST_DATA") + "/game/cvar-table.txt");
@@ -25,10 +63,21 @@ std::vector<TableRow> CVarTable() {
         std::istringstream fields(line);
         TableRow row;
         std::string flags;
+        std::string minValue;
+        std::string maxValue;
+        std::string values;
         std::getline(fields, row.name, '\t');
         std::getline(fields, row.value, '\t');
         std::getline(fields, flags, '\t');
+        std::getline(fields, minValue, '\t');
+        std::getline(fields, maxValue, '\t');
+        std::getline(fields, values, '\t');
+        std::getline(fields, row.description, '\t');
         row.flags = static_cast<int>(std::stoul(flags, nullptr, 16));
+        row.minValue = std::stof(minValue);
+        row.maxValue = std::stof(maxValue);
+        row.allowedValues = ValueList(values);
+        row.description = Unescaped(row.description);
         rows.push_back(row);
     }
     return rows;
@@ -102,6 +151,18 @@ TEST_F(GameCVars, EveryNameAnswersItsDefaultAndFlagsOnceTheGameStarted) {
     const zkCVar* showSkel = cvars->Find("r_showSkel");
     EXPECT_EQ(showSkel != nullptr ? showSkel->GetFlags() & ~CVAR_MODIFIED : -1, showSkelFlags) << "registered on its first use";
     EXPECT_TRUE(hostCommon.warnings.empty()) << hostCommon.warnings[0];
+}
+
+TEST_F(GameCVars, EveryNameCarriesItsRangeValueListAndDescription) {
+    StartGame();
+    for (const TableRow& row : CVarTable()) {
+        const zkCVar* record = cvars->Find(row.name.c_str());
+        ASSERT_NE(record, nullptr) << row.name;
+        EXPECT_EQ(record->GetMinValue(), row.minValue) << row.name;
+        EXPECT_EQ(record->GetMaxValue(), row.maxValue) << row.name;
+        EXPECT_EQ(AllowedValuesOf(*record), row.allowedValues) << row.name;
+        EXPECT_STREQ(record->GetDescription(), row.description.c_str()) << row.name;
+    }
 }
 
 TEST_F(GameCVars, NamesSharedWithTheEngineMergeSilentlyIntoOneRecord) {

@@ -183,7 +183,7 @@ TEST_F(Parametric, UpdateTimeShiftsEveryRecordAndThePathSoTheMotionContinues) {
     EXPECT_GT(train.KeptPathSegments(), 0);
     train.UpdateTime(gameLocal.time + 5000);
     EXPECT_EQ(train.KeptPathSegments(), 0) << "shifted keys drop the kept lengths";
-    EXPECT_TRUE(train.GetSpline()->dirty);
+    EXPECT_TRUE(train.GetSpline()->modified);
     gameLocal.time += 5000;
     train.Evaluate(16, gameLocal.time);
     EXPECT_NEAR((train.GetOrigin() - before).Length(), 0.0f, 0.05f) << "no jump across the leap";

@@ -492,4 +492,27 @@ TEST_F(ListGuiTest, PublishingFollowsTheSwitch) {
     EXPECT_STREQ(Item(0), "hidden");
 }
 
+TEST_F(UserInterfaceTest, ItsCVarsCarryTheirDefaultsFlagsAndDescriptions) {
+    struct Expected {
+        const char* name;
+        const char* value;
+        int flags;
+        const char* description;
+    } expected[] = {
+        {"gui_debugScript", "0", CVAR_INTEGER | CVAR_GUI,
+         "log gui script execution details (0=off, 1=key events, 2=verbose, 3=sets/transitions/cmds, 4=state "
+         "changes, 5=redraw trace)"},
+        {"ui_aspectCorrection", "1", CVAR_BOOL | CVAR_GUI | CVAR_ARCHIVE,
+         "preserve classic 4:3 layout for 2D UI (menu, HUD, console, loading/init); 0 = stretch to full 2D "
+         "viewport"},
+    };
+    for (const Expected& e : expected) {
+        const zkCVar* cvar = cvarSystem->Find(e.name);
+        ASSERT_NE(cvar, nullptr) << e.name;
+        EXPECT_STREQ(cvar->GetString(), e.value) << e.name;
+        EXPECT_EQ(cvar->GetFlags() & ~(CVAR_MODIFIED | CVAR_CHEAT | CVAR_STATIC), e.flags) << e.name;
+        EXPECT_STREQ(cvar->GetDescription(), e.description) << e.name;
+    }
+}
+
 }  // namespace
