@@ -44,7 +44,7 @@ struct avoidanceNode_t {
     int numNodes = 0;                     // depth
     avoidanceNode_t* parent = nullptr;
     avoidanceNode_t* children[2] = {nullptr, nullptr};
-    avoidanceNode_t* next = nullptr;           // queue link
+    avoidanceNode_t* next = nullptr;      // queue link
 };
 
 // Nodes come in blocks of 128 kept until the game module shuts down, so a search allocates only when the
@@ -273,7 +273,8 @@ bool GetPointOutsideObstacles(const avoidanceObstacle_t* obstacles, int numObsta
 
 namespace {
 
-bool StepAlongObstacle(avoidanceNode_t* node, const avoidanceObstacle_t* obstacles, const zkVec2& seekPos, bool blocked) {
+bool StepAlongObstacle(avoidanceNode_t* node, const avoidanceObstacle_t* obstacles, const zkVec2& seekPos,
+                       bool blocked) {
     const zkWinding2D& w = obstacles[node->obstacle].winding;
     const int m = w.GetNumPoints();
     auto target = [&] { return w[(node->edgeNum + node->dir) % m] - node->pos; };
@@ -323,7 +324,7 @@ avoidanceNode_t* NewChild(avoidanceNode_t* parent, int dir, int obstacle, int ed
 }
 
 avoidanceNode_t* GrowPathTree(const avoidanceObstacle_t* obstacles, int n, const zkVec2 searchBounds[2],
-                         const zkVec2& start, const zkVec2& seekPos, zkEntity** firstObstacle) {
+                              const zkVec2& start, const zkVec2& seekPos, zkEntity** firstObstacle) {
     avoidanceNode_t* root = AllocPathNode();
     root->pos = start;
     root->delta = seekPos - start;
@@ -395,8 +396,8 @@ void TrimPathTree(avoidanceNode_t* root, const zkVec2& seekPos) {
         node->dist = (seekPos - node->pos).LengthSqr();
         if (node->children[0] == nullptr && node->children[1] == nullptr) {
             avoidanceNode_t* best = node;
-            for (avoidanceNode_t* n = node->parent; n != nullptr && (n->children[0] == nullptr || n->children[1] == nullptr);
-                 n = n->parent) {
+            for (avoidanceNode_t* n = node->parent;
+                 n != nullptr && (n->children[0] == nullptr || n->children[1] == nullptr); n = n->parent) {
                 if (n->dist < best->dist) {
                     best = n;
                 }
@@ -415,8 +416,8 @@ void TrimPathTree(avoidanceNode_t* root, const zkVec2& seekPos) {
     }
 }
 
-int ShortcutPath(const avoidanceNode_t* root, const avoidanceNode_t* leaf, const avoidanceObstacle_t* obstacles, int n,
-                 std::vector<zkVec2>& points) {
+int ShortcutPath(const avoidanceNode_t* root, const avoidanceNode_t* leaf, const avoidanceObstacle_t* obstacles,
+                 int n, std::vector<zkVec2>& points) {
     points.clear();
     points.push_back(root->pos);
     std::vector<const avoidanceNode_t*> chain;

@@ -1,8 +1,9 @@
 // The companion bird in the out-of-body hall: the perch it picks by
 // distance and priority, its flight from the owner's shoulder to a perch
-// and home again when the perch is switched off, a script's call, the
-// squawk interval, the perch point's word to its targets, and the attack
-// that draws one of two monsters away from the owner and hands it back.
+// and home again when the perch is switched off or a gravity zone turns the
+// owner, a script's call, the squawk interval, the perch point's word to its
+// targets, and the attack that draws one of two monsters away from the owner
+// and hands it back.
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "baselib/text/CmdArgs.h"
 #include "game/GameCVars.h"
+#include "game/commands/SpecificCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/monsters/Hawk.h"
 #include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/zones/GravityZones.h"
-#include "game/commands/SpecificCommands.h"
-#include "baselib/text/CmdArgs.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 
 namespace {
