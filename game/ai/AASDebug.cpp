@@ -30,10 +30,10 @@ constexpr int CONE_SEGMENTS = 18;
 
 void DrawText(const char* text, const zkVec3& origin, const zkVec4& colour) {
     const zkPlayer* player = gameLocal.GetLocalPlayer();
-    if (player == nullptr || gameRenderWorld == nullptr || player->GetPhysics() == nullptr) {
+    if (player == nullptr || gameRenderWorld == nullptr) {
         return;
     }
-    RenderWorldDebugText(gameRenderWorld, text, origin, TEXT_SCALE, colour, player->GetPhysics()->GetAxis());
+    RenderWorldDebugText(gameRenderWorld, text, origin, TEXT_SCALE, colour, player->viewAngles.ToMat3());
 }
 
 void DrawArrow(const zkVec4& colour, const zkVec3& start, const zkVec3& end, int size) {

@@ -180,6 +180,9 @@ private:
     void TouchCache(aasRouteCache_t* cache);
     void UnlinkCache(aasRouteCache_t* cache);
     void DropCache(aasRouteCache_t* cache);
+    void DropOldestCache();
+    void DropClusterCaches(int cluster);
+    void DropPortalCaches();
     // routing steps
     bool RouteFromPortal(int areaNum, const zkVec3& origin, int goalAreaNum, int travelFlags, int& travelTime,
                          const aasReachLink_t** reach);

@@ -568,25 +568,46 @@ void zkAASLocal::DropCache(aasRouteCache_t* cache) {
     FreeRouteCache(cache);
 }
 
-// Every portal cache goes, and the area caches of the clusters the area lies in. The walk is over the live
-// caches, which the pool's limit keeps few, not over the index, which grows with the map.
-void zkAASLocal::DropCachesOfArea(int areaNum) {
-    SyncFloodArea(areaNum);
-    const aasAreaRecord_t& area = file->areas[areaNum];
-    int clusters[2] = {area.cluster, area.cluster};
-    if (area.cluster < 0) {
-        const aasClusterPortal_t& portal = file->portals[-area.cluster];
-        clusters[0] = portal.clusters[0];
-        clusters[1] = portal.clusters[1];
-    }
+void zkAASLocal::DropOldestCache() { DropCache(cacheListStart); }
+
+// The walks are over the live caches, which the pool's limit keeps few, not over the index, which grows
+// with the map.
+void zkAASLocal::DropClusterCaches(int cluster) {
     aasRouteCache_t* cache = cacheListStart;
     while (cache != nullptr) {
         aasRouteCache_t* newer = cache->time_next;
-        if (cache->type == CACHETYPE_PORTAL || cache->cluster == clusters[0] || cache->cluster == clusters[1]) {
+        if (cache->type == CACHETYPE_AREA && cache->cluster == cluster) {
             DropCache(cache);
         }
         cache = newer;
     }
+}
+
+void zkAASLocal::DropPortalCaches() {
+    aasRouteCache_t* cache = cacheListStart;
+    while (cache != nullptr) {
+        aasRouteCache_t* newer = cache->time_next;
+        if (cache->type == CACHETYPE_PORTAL) {
+            DropCache(cache);
+        }
+        cache = newer;
+    }
+}
+
+// The area caches of the clusters the area lies in, then every portal cache.
+void zkAASLocal::DropCachesOfArea(int areaNum) {
+    SyncFloodArea(areaNum);
+    const aasAreaRecord_t& area = file->areas[areaNum];
+    if (area.cluster < 0) {
+        const aasClusterPortal_t& portal = file->portals[-area.cluster];
+        DropClusterCaches(portal.clusters[0]);
+        if (portal.clusters[1] != portal.clusters[0]) {
+            DropClusterCaches(portal.clusters[1]);
+        }
+    } else {
+        DropClusterCaches(area.cluster);
+    }
+    DropPortalCaches();
 }
 
 int zkAASLocal::NumCaches(int kind) const {
@@ -673,7 +694,7 @@ bool zkAASLocal::RouteToGoalArea(int areaNum, const zkVec3& origin, int goalArea
         return false;
     }
     while (totalCacheMemory > AAS_CACHE_MEMORY_LIMIT) {
-        DropCache(cacheListStart);
+        DropOldestCache();
     }
     const int clusterNum = file->areas[areaNum].cluster;
     if (clusterNum < 0) {

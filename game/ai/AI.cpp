@@ -257,6 +257,7 @@ void zkAI::SetupLookJoints() {
     }
 }
 
+// The head's joints turned by looking, as the body's; an unknown name is reported at once.
 void zkAI::SetupHeadLookJoints() {
     zkAFAttachment* headEnt = GetHeadEntity();
     constexpr const char* prefix = "headlook_joint";
@@ -268,6 +269,9 @@ void zkAI::SetupHeadLookJoints() {
             continue;
         }
         const zkVec3 turn = DictVector(spawnArgs, kv->GetKey(), "0 0 0");
+        if (turn.x == 0.0f && turn.y == 0.0f) {
+            continue;
+        }
         headLookJoints.Append(joint);
         headLookJointAngles.Append(zkAngles(turn.x, turn.y, 0.0f));
     }

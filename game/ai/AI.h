@@ -166,6 +166,7 @@ public:
     virtual int ReactionTo(const zkEntity* ent) const;
     virtual void EnemyDead();
     virtual void SendTouchEvents();
+    virtual void AIHook187() {}
     virtual void GetAnimMoveDelta(const zkMat3& oldAxis, const zkMat3& axis, zkVec3& delta) const;
     virtual void DeadMove();
     virtual void AnimMove();

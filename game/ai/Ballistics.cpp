@@ -40,9 +40,9 @@ void DrawLine(const zkVec4& colour, const zkVec3& a, const zkVec3& b, int time) 
     }
 }
 
-void DrawBox(const zkVec4& colour, const zkBounds& bounds) {
+void DrawBox(const zkVec4& colour, const zkBounds& bounds, int time) {
     if (gameRenderWorld != nullptr) {
-        RenderWorldDebugBounds(gameRenderWorld, colour, bounds);
+        RenderWorldDebugBounds(gameRenderWorld, colour, bounds, time);
     }
 }
 
@@ -143,7 +143,7 @@ bool TrajectoryClear(const zkVec3& start, const zkVec3& end, float verticalSpeed
         }
     }
     if (drawTime != 0) {
-        DrawBox(result ? DEBUG_GREEN : DEBUG_YELLOW, EndBounds(clipModel, lastEnd));
+        DrawBox(result ? DEBUG_GREEN : DEBUG_YELLOW, EndBounds(clipModel, lastEnd), drawTime);
     }
     return result;
 }
@@ -169,7 +169,7 @@ bool AimTrajectory(const zkVec3& firePos, const zkVec3& target, float speed, con
         const bool clear = trace.fraction >= 1.0f || HitTarget(trace, targetEntity);
         if (drawTime != 0) {
             DrawLine(DEBUG_RED, firePos, target, drawTime);
-            DrawBox(clear ? DEBUG_GREEN : DEBUG_YELLOW, EndBounds(nullptr, trace.endpos));
+            DrawBox(clear ? DEBUG_GREEN : DEBUG_YELLOW, EndBounds(nullptr, trace.endpos), drawTime);
         }
         return clear;
     }

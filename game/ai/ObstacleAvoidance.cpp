@@ -34,7 +34,7 @@ constexpr float MOVING_SPEED_SQR = 10.0f;
 constexpr float BOXED_IN_DIST_SQR = 4.0f;
 constexpr int MAX_GATHERED_CLIP_MODELS = 4096;
 
-struct pathNode_t {
+struct avoidanceNode_t {
     int dir = 0;                          // 0: towards lower point numbers, 1: towards higher
     zkVec2 pos;
     zkVec2 delta;
@@ -42,35 +42,35 @@ struct pathNode_t {
     int obstacle = -1;
     int edgeNum = -1;                     // -1: heading straight for the seek position
     int numNodes = 0;                     // depth
-    pathNode_t* parent = nullptr;
-    pathNode_t* children[2] = {nullptr, nullptr};
-    pathNode_t* next = nullptr;           // queue link
+    avoidanceNode_t* parent = nullptr;
+    avoidanceNode_t* children[2] = {nullptr, nullptr};
+    avoidanceNode_t* next = nullptr;      // queue link
 };
 
 // Nodes come in blocks of 128 kept until the game module shuts down, so a search allocates only when the
 // pool grows.
 class nodeAllocator_t {
 public:
-    pathNode_t* Alloc() {
+    avoidanceNode_t* Alloc() {
         if (freeList == nullptr) {
-            blocks.push_back(std::make_unique<pathNode_t[]>(NODES_PER_BLOCK));
+            blocks.push_back(std::make_unique<avoidanceNode_t[]>(NODES_PER_BLOCK));
             for (int i = 0; i < NODES_PER_BLOCK; i++) {
                 blocks.back()[i].next = freeList;
                 freeList = &blocks.back()[i];
             }
         }
-        pathNode_t* node = freeList;
+        avoidanceNode_t* node = freeList;
         freeList = node->next;
-        *node = pathNode_t{};
+        *node = avoidanceNode_t{};
         inUse++;
         return node;
     }
-    void Free(pathNode_t* node) {
+    void Free(avoidanceNode_t* node) {
         node->next = freeList;
         freeList = node;
         inUse--;
     }
-    void FreeTree(pathNode_t* node) {
+    void FreeTree(avoidanceNode_t* node) {
         if (node == nullptr) {
             return;
         }
@@ -87,8 +87,8 @@ public:
     int Blocks() const { return static_cast<int>(blocks.size()); }
 
 private:
-    std::vector<std::unique_ptr<pathNode_t[]>> blocks;
-    pathNode_t* freeList = nullptr;
+    std::vector<std::unique_ptr<avoidanceNode_t[]>> blocks;
+    avoidanceNode_t* freeList = nullptr;
     int inUse = 0;
 };
 
@@ -96,6 +96,10 @@ nodeAllocator_t& Nodes() {
     static nodeAllocator_t nodes;
     return nodes;
 }
+
+avoidanceNode_t* AllocPathNode() { return Nodes().Alloc(); }
+
+void FreePathTree(avoidanceNode_t* root) { Nodes().FreeTree(root); }
 
 bool BoundsOverlap2D(const zkVec2 a[2], const zkVec2 b[2]) {
     return a[0].x <= b[1].x && a[0].y <= b[1].y && a[1].x >= b[0].x && a[1].y >= b[0].y;
@@ -269,7 +273,8 @@ bool GetPointOutsideObstacles(const avoidanceObstacle_t* obstacles, int numObsta
 
 namespace {
 
-bool StepAlongObstacle(pathNode_t* node, const avoidanceObstacle_t* obstacles, const zkVec2& seekPos, bool blocked) {
+bool StepAlongObstacle(avoidanceNode_t* node, const avoidanceObstacle_t* obstacles, const zkVec2& seekPos,
+                       bool blocked) {
     const zkWinding2D& w = obstacles[node->obstacle].winding;
     const int m = w.GetNumPoints();
     auto target = [&] { return w[(node->edgeNum + node->dir) % m] - node->pos; };
@@ -282,7 +287,7 @@ bool StepAlongObstacle(pathNode_t* node, const avoidanceObstacle_t* obstacles, c
         const float turn = Cross2D(node->delta, seekPos - node->pos) * (node->dir == 0 ? -1.0f : 1.0f);
         if (turn >= 0.0f) {
             bool crosses = false;
-            for (pathNode_t* n = node->parent; n != nullptr && n->parent != nullptr && !crosses; n = n->parent) {
+            for (avoidanceNode_t* n = node->parent; n != nullptr && n->parent != nullptr && !crosses; n = n->parent) {
                 crosses = SegmentsCross(node->pos, seekPos, n->pos, n->parent->pos);
             }
             if (!crosses) {
@@ -295,7 +300,7 @@ bool StepAlongObstacle(pathNode_t* node, const avoidanceObstacle_t* obstacles, c
         return true;
     }
     const zkVec2& d = node->delta;
-    for (pathNode_t* n = node->parent; n != nullptr; n = n->parent) {
+    for (avoidanceNode_t* n = node->parent; n != nullptr; n = n->parent) {
         if (n->obstacle != node->obstacle || n->edgeNum != node->edgeNum) {
             continue;
         }
@@ -306,8 +311,8 @@ bool StepAlongObstacle(pathNode_t* node, const avoidanceObstacle_t* obstacles, c
     return true;
 }
 
-pathNode_t* NewChild(pathNode_t* parent, int dir, int obstacle, int edgeNum) {
-    pathNode_t* child = Nodes().Alloc();
+avoidanceNode_t* NewChild(avoidanceNode_t* parent, int dir, int obstacle, int edgeNum) {
+    avoidanceNode_t* child = AllocPathNode();
     child->dir = dir;
     child->pos = parent->pos + parent->delta;
     child->obstacle = obstacle;
@@ -318,22 +323,22 @@ pathNode_t* NewChild(pathNode_t* parent, int dir, int obstacle, int edgeNum) {
     return child;
 }
 
-pathNode_t* GrowPathTree(const avoidanceObstacle_t* obstacles, int n, const zkVec2 searchBounds[2],
-                         const zkVec2& start, const zkVec2& seekPos, zkEntity** firstObstacle) {
-    pathNode_t* root = Nodes().Alloc();
+avoidanceNode_t* GrowPathTree(const avoidanceObstacle_t* obstacles, int n, const zkVec2 searchBounds[2],
+                              const zkVec2& start, const zkVec2& seekPos, zkEntity** firstObstacle) {
+    avoidanceNode_t* root = AllocPathNode();
     root->pos = start;
     root->delta = seekPos - start;
     const int baseInUse = Nodes().InUse() - 1;
     int depthLimit = INITIAL_DEPTH_LIMIT;
-    pathNode_t* head = root;
-    pathNode_t* tail = root;
-    auto queue = [&](pathNode_t* node) {
+    avoidanceNode_t* head = root;
+    avoidanceNode_t* tail = root;
+    auto queue = [&](avoidanceNode_t* node) {
         node->next = nullptr;
         tail->next = node;
         tail = node;
     };
     while (head != nullptr && Nodes().InUse() - baseInUse < MAX_OBSTACLE_PATH_NODES) {
-        pathNode_t* node = head;
+        avoidanceNode_t* node = head;
         head = node->next;
         if (head == nullptr) {
             tail = nullptr;
@@ -344,7 +349,7 @@ pathNode_t* GrowPathTree(const avoidanceObstacle_t* obstacles, int n, const zkVe
             end.y > searchBounds[1].y - CLIP_MARGIN) {
             continue;
         }
-        auto push = [&](pathNode_t* child) {
+        auto push = [&](avoidanceNode_t* child) {
             if (tail == nullptr) {
                 head = tail = child;
                 child->next = nullptr;
@@ -363,7 +368,7 @@ pathNode_t* GrowPathTree(const avoidanceObstacle_t* obstacles, int n, const zkVe
             const int firstDir = node->edgeNum == -1 ? 0 : node->dir;
             const int lastDir = node->edgeNum == -1 ? 1 : node->dir;
             for (int dir = firstDir; dir <= lastDir; dir++) {
-                pathNode_t* child = NewChild(node, dir, obstacle, edgeNum);
+                avoidanceNode_t* child = NewChild(node, dir, obstacle, edgeNum);
                 if (StepAlongObstacle(child, obstacles, seekPos, true)) {
                     push(child);
                 }
@@ -374,7 +379,7 @@ pathNode_t* GrowPathTree(const avoidanceObstacle_t* obstacles, int n, const zkVe
         } else {
             const int m = obstacles[node->obstacle].winding.GetNumPoints();
             const int next = (node->edgeNum + (node->dir == 0 ? m - 1 : 1)) % m;
-            pathNode_t* child = NewChild(node, node->dir, node->obstacle, next);
+            avoidanceNode_t* child = NewChild(node, node->dir, node->obstacle, next);
             if (StepAlongObstacle(child, obstacles, seekPos, false)) {
                 push(child);
             }
@@ -383,22 +388,22 @@ pathNode_t* GrowPathTree(const avoidanceObstacle_t* obstacles, int n, const zkVe
     return root;
 }
 
-void TrimPathTree(pathNode_t* root, const zkVec2& seekPos) {
-    std::vector<pathNode_t*> stack = {root};
+void TrimPathTree(avoidanceNode_t* root, const zkVec2& seekPos) {
+    std::vector<avoidanceNode_t*> stack = {root};
     while (!stack.empty()) {
-        pathNode_t* node = stack.back();
+        avoidanceNode_t* node = stack.back();
         stack.pop_back();
         node->dist = (seekPos - node->pos).LengthSqr();
         if (node->children[0] == nullptr && node->children[1] == nullptr) {
-            pathNode_t* best = node;
-            for (pathNode_t* n = node->parent; n != nullptr && (n->children[0] == nullptr || n->children[1] == nullptr);
-                 n = n->parent) {
+            avoidanceNode_t* best = node;
+            for (avoidanceNode_t* n = node->parent;
+                 n != nullptr && (n->children[0] == nullptr || n->children[1] == nullptr); n = n->parent) {
                 if (n->dist < best->dist) {
                     best = n;
                 }
             }
-            for (pathNode_t*& child : best->children) {
-                Nodes().FreeTree(child);
+            for (avoidanceNode_t*& child : best->children) {
+                FreePathTree(child);
                 child = nullptr;
             }
             continue;
@@ -411,21 +416,21 @@ void TrimPathTree(pathNode_t* root, const zkVec2& seekPos) {
     }
 }
 
-int ShortcutPath(const pathNode_t* root, const pathNode_t* leaf, const avoidanceObstacle_t* obstacles, int n,
-                 std::vector<zkVec2>& points) {
+int ShortcutPath(const avoidanceNode_t* root, const avoidanceNode_t* leaf, const avoidanceObstacle_t* obstacles,
+                 int n, std::vector<zkVec2>& points) {
     points.clear();
     points.push_back(root->pos);
-    std::vector<const pathNode_t*> chain;
-    for (const pathNode_t* x = leaf; x != nullptr; x = x->parent) {
+    std::vector<const avoidanceNode_t*> chain;
+    for (const avoidanceNode_t* x = leaf; x != nullptr; x = x->parent) {
         chain.push_back(x);
     }
     // chain: leaf .. root; index of the current node counts from the root end.
     size_t current = chain.size() - 1;
     while (current > 0) {
-        const pathNode_t* c = chain[current];
+        const avoidanceNode_t* c = chain[current];
         size_t taken = current - 1;
         for (size_t i = 0; i + 1 < current; i++) {
-            const pathNode_t* x = chain[i];
+            const avoidanceNode_t* x = chain[i];
             if (c->obstacle != -1 && x->obstacle == c->obstacle) {
                 continue;
             }
@@ -469,10 +474,10 @@ float ScorePath(const std::vector<zkVec2>& points, const zkVec3& velocity) {
     return length;
 }
 
-bool ChooseBestPath(const pathNode_t* root, const avoidanceObstacle_t* obstacles, int n, float height,
+bool ChooseBestPath(const avoidanceNode_t* root, const avoidanceObstacle_t* obstacles, int n, float height,
                     const zkVec3& velocity, zkVec3& seekPos) {
     seekPos.Set(0.0f, 0.0f, height);
-    const pathNode_t* bestNode = root;
+    const avoidanceNode_t* bestNode = root;
     float bestLength = 1e30f;
     bool shortcutDone = false;
     bool pathToGoal = false;
@@ -482,9 +487,9 @@ bool ChooseBestPath(const pathNode_t* root, const avoidanceObstacle_t* obstacles
         const zkVec2& at = p.size() > 1 ? p[1] : p[0];
         seekPos.Set(at.x, at.y, height);
     };
-    std::vector<const pathNode_t*> stack = {root};
+    std::vector<const avoidanceNode_t*> stack = {root};
     while (!stack.empty()) {
-        const pathNode_t* node = stack.back();
+        const avoidanceNode_t* node = stack.back();
         stack.pop_back();
         for (int i = 1; i >= 0; i--) {
             if (node->children[i] != nullptr) {
@@ -532,16 +537,51 @@ bool ChooseBestPath(const pathNode_t* root, const avoidanceObstacle_t* obstacles
     return pathToGoal;
 }
 
+// The grown tree before trimming: each node's step to its first child, yellow where it heads straight for
+// the seek position, else red towards child 0 and blue towards child 1.
+void DrawPathTree(const avoidanceNode_t* root, float height) {
+    if (ai_showObstacleAvoidance.GetInteger() == 0) {
+        return;
+    }
+    std::vector<const avoidanceNode_t*> stack = {root};
+    while (!stack.empty()) {
+        const avoidanceNode_t* node = stack.back();
+        stack.pop_back();
+        for (const avoidanceNode_t* child : node->children) {
+            if (child != nullptr) {
+                stack.push_back(child);
+            }
+        }
+        const avoidanceNode_t* first = node->children[0] != nullptr ? node->children[0] : node->children[1];
+        if (first == nullptr) {
+            continue;
+        }
+        const zkVec4 colour = node->edgeNum == -1      ? zkVec4(1, 1, 0, 1)
+                              : first == node->children[0] ? zkVec4(1, 0, 0, 1)
+                                                           : zkVec4(0, 0, 1, 1);
+        DrawArrow2D(colour, node->pos, first->pos, height, 1);
+    }
+}
+
+// The tree is drawn at treeHeight, the chosen path at height.
+bool SearchAmongObstacles(const avoidanceObstacle_t* obstacles, int numObstacles, const zkVec2 searchBounds[2],
+                          const zkVec2& start, const zkVec2& seekPos, float treeHeight, float height,
+                          const zkVec3& velocity, zkVec3& seek, zkEntity** firstObstacle) {
+    avoidanceNode_t* root = GrowPathTree(obstacles, numObstacles, searchBounds, start, seekPos, firstObstacle);
+    DrawPathTree(root, treeHeight);
+    TrimPathTree(root, seekPos);
+    const bool found = ChooseBestPath(root, obstacles, numObstacles, height, velocity, seek);
+    FreePathTree(root);
+    return found;
+}
+
 }  // namespace
 
 bool FindPathAmongObstacles(const avoidanceObstacle_t* obstacles, int numObstacles, const zkVec2 searchBounds[2],
                             const zkVec2& start, const zkVec2& seekPos, float height, const zkVec3& velocity,
                             zkVec3& seek, zkEntity** firstObstacle) {
-    pathNode_t* root = GrowPathTree(obstacles, numObstacles, searchBounds, start, seekPos, firstObstacle);
-    TrimPathTree(root, seekPos);
-    const bool found = ChooseBestPath(root, obstacles, numObstacles, height, velocity, seek);
-    Nodes().FreeTree(root);
-    return found;
+    return SearchAmongObstacles(obstacles, numObstacles, searchBounds, start, seekPos, height, height, velocity, seek,
+                                firstObstacle);
 }
 
 namespace {
@@ -779,6 +819,6 @@ bool FindPathAroundObstacles(const zkPhysics* physics, const zkAAS* aas, const z
         return false;
     }
     const float height = physics->GetAxis()[0].ToAngles().pitch == 0.0f ? physics->GetOrigin().z : seekPos.z;
-    return FindPathAmongObstacles(obstacles.data(), n, searchBounds, start, seek, height,
-                                  physics->GetLinearVelocity(), path.seekPos, &path.firstObstacle);
+    return SearchAmongObstacles(obstacles.data(), n, searchBounds, start, seek, physics->GetOrigin().z, height,
+                                physics->GetLinearVelocity(), path.seekPos, &path.firstObstacle);
 }

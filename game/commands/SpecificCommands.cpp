@@ -7,6 +7,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/CommandSupport.h"
 #include "game/physics/actor/Physics_WallWalkPlayer.h"
+#include "game/specific/monsters/Hawk.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/WeaponSoulStripper.h"
 #include "ui/UserInterface.h"
@@ -126,16 +127,10 @@ void ToggleShuttle_f(const zkCmdArgs&) {
 
 void ToggleHawkTargets_f(const zkCmdArgs&) {
     const zkList<zkEntity*>& targets = gameLocal.hawkTargets;
-    const bool show = targets.Num() > 0 && targets[0] != nullptr && targets[0]->IsHidden();
-    for (int i = 0; i < targets.Num(); i++) {
-        if (targets[i] == nullptr) {
-            continue;
-        }
-        if (show) {
-            targets[i]->Show();
-        } else {
-            targets[i]->Hide();
-        }
+    if (targets.Num() > 0 && targets[0] != nullptr && targets[0]->IsHidden()) {
+        wqHawkTarget::ShowAll();
+    } else {
+        wqHawkTarget::HideAll();
     }
 }
 

@@ -124,6 +124,22 @@ void wqHawkTarget::HawkLanded(wqHawk* hawk) { TellTargets(hawk, 1); }
 
 void wqHawkTarget::HawkLeft(wqHawk* hawk) { TellTargets(hawk, 0); }
 
+void wqHawkTarget::ShowAll() {
+    for (int i = 0; i < gameLocal.hawkTargets.Num(); i++) {
+        if (gameLocal.hawkTargets[i] != nullptr) {
+            gameLocal.hawkTargets[i]->Show();
+        }
+    }
+}
+
+void wqHawkTarget::HideAll() {
+    for (int i = 0; i < gameLocal.hawkTargets.Num(); i++) {
+        if (gameLocal.hawkTargets[i] != nullptr) {
+            gameLocal.hawkTargets[i]->Hide();
+        }
+    }
+}
+
 void wqHawkTarget::Event_CallHawk(float velocityScale, float turnScale, float perchTurnScale) {
     if (wqHawk* hawk = LocalHawk(); hawk != nullptr) {
         hawk->Call(this, velocityScale, turnScale, perchTurnScale);
@@ -773,8 +789,10 @@ void wqHawk::Think() {
     wqPlayer* bearer = Owner();
     if (bearer != nullptr) {
         const zkVec3 down = bearer->GetPhysics()->GetGravityNormal();
-        if (down != zkVec3(0.0f, 0.0f, -1.0f) && hawkState != HAWK_ON_OWNER) {
-            // The owner stands in a zone that pulls elsewhere: perches mean nothing there.
+        // The owner stands in a zone that pulls elsewhere: perches mean nothing there. A bird already on its
+        // owner stays there rather than take off for the owner again every frame; an owner walking a wall
+        // outside any zone keeps its bird's perch.
+        if (hawkState != HAWK_ON_OWNER && down != zkVec3(0.0f, 0.0f, -1.0f) && bearer->TestBodyBounds()) {
             if (perchTarget != nullptr) {
                 perchTarget->HawkLeft(this);
             }

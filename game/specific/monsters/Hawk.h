@@ -30,6 +30,10 @@ public:
     virtual void HawkLanded(wqHawk* hawk);
     virtual void HawkLeft(wqHawk* hawk);
 
+    // Every registered perch point, for the "toggleHawkTargets" command.
+    static void ShowAll();
+    static void HideAll();
+
     int PriorityWeight() const { return priorityWeight; }
     bool NotInSpiritWalk() const { return notInSpiritWalk; }
     bool ShouldSquawk() const { return shouldSquawk; }

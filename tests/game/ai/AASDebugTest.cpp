@@ -245,6 +245,28 @@ TEST_F(AASDebug, WallEdgesAreDrawnOnlyForALocalPlayerWithTheirNumbers) {
     EXPECT_EQ(numbers, 6);
 }
 
+// The numbers turn to where the player looks, not to how its body stands.
+TEST_F(AASDebug, TheNumbersFaceThePlayersView) {
+    ScopedCVarValue walls(aas_showWallEdges, 1);
+    ScopedCVarValue show(aas_showAreas, 3);
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    player->viewAngles = zkAngles(-30.0f, 135.0f, 0.0f);
+    const zkMat3 view = player->viewAngles.ToMat3();
+    ASSERT_FALSE(view[0].Compare(player->GetPhysics()->GetAxis()[0], 0.01f));
+    renderWorld.drawn.clear();
+    renderWorld.textAxes.clear();
+    aas->ShowDebugInfo(origin);
+    ASSERT_GT(Texts(), 0);
+    ASSERT_EQ(renderWorld.textAxes.size(), static_cast<size_t>(Texts()));
+    for (const zkMat3& axis : renderWorld.textAxes) {
+        for (int row = 0; row < 3; row++) {
+            EXPECT_TRUE(axis[row].Compare(view[row], 0.001f)) << row << ": " << axis[row].ToString();
+        }
+    }
+}
+
 // The pull turns the view through the delta view angles, a tenth of the way
 // from where the command and delta angles together point.
 TEST_F(AASDebug, PullingThePlayerTurnsItsViewATenthOfTheWayUntilItArrives) {

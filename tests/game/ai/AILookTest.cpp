@@ -99,6 +99,28 @@ TEST_F(AILook, ADeadAILeavesItsHeadWhereItWas) {
     EXPECT_EQ(ai->eyeAngles, zkAngles(0, 0, 0));
 }
 
+// A look joint without a turn is left out, on the body and on a separate head alike; a head joint the head
+// lacks is reported by name.
+TEST_F(AILook, LookJointsWithoutATurnAreLeftOutOnTheBodyAndOnTheHead) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f,
+                               {{"model_head", "ai_gunner"},
+                                {"head_joint", "head"},
+                                {"look_joint waist", "0 0 0"},
+                                {"look_joint hip1", "15 25 0"},
+                                {"headlook_joint eye", "0 0 0"},
+                                {"headlook_joint head", "10 20 0"},
+                                {"headlook_joint nosuch", "5 5 0"}});
+    zkAFAttachment* head = ai->GetHeadEntity();
+    ASSERT_NE(head, nullptr);
+    ASSERT_EQ(ai->lookJoints.Num(), 1);
+    EXPECT_EQ(ai->lookJoints[0], ai->animator.GetJointHandle("hip1"));
+    EXPECT_EQ(ai->lookJointAngles[0], zkAngles(15, 25, 0));
+    ASSERT_EQ(ai->headLookJoints.Num(), 1);
+    EXPECT_EQ(ai->headLookJoints[0], head->animator.GetJointHandle("head"));
+    EXPECT_EQ(ai->headLookJointAngles[0], zkAngles(10, 20, 0));
+    EXPECT_TRUE(Warned("Unknown headlook_joint 'nosuch' on entity"));
+}
+
 // The joint modifier of the joint among the animator's, null when it has none.
 const jointMod_t* ModOf(const zkAnimator& animator, int joint) {
     for (int i = 0; i < animator.JointMods().Num(); i++) {

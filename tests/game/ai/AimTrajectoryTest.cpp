@@ -63,4 +63,28 @@ TEST_F(ProjectileAim, StraightShotsBeyond4096UnitsIgnoreTheProjectilesSize) {
     }
 }
 
+// The drawing a draw time asks for lasts that time: the line of a straight shot and where it ends, the
+// segments of a lob and where its trace ends.
+TEST_F(ProjectileAim, WithADrawTimeTheShotAndWhereItEndsAreShownForThatTime) {
+    StartRoomWith("");
+    const zkVec3 fire(0, 30, -120);
+    const zkClipModel projectile(Box(4));
+    const struct {
+        float speed;
+        zkVec3 gravity;
+    } shots[] = {{0, zkVec3(0, 0, 0)}, {400, zkVec3(0, 0, -1066)}};
+    for (const auto& shot : shots) {
+        SCOPED_TRACE(shot.speed);
+        renderWorld.drawn.clear();
+        renderWorld.boundsLifetimes.clear();
+        zkVec3 aim;
+        AimTrajectory(fire, fire + zkVec3(100, 0, 0), shot.speed, shot.gravity, &projectile, SOLID, 200, nullptr,
+                      nullptr, 1000, aim);
+        ASSERT_FALSE(renderWorld.boundsLifetimes.empty());
+        for (int lifetime : renderWorld.boundsLifetimes) {
+            EXPECT_EQ(lifetime, 1000);
+        }
+    }
+}
+
 }  // namespace

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "game/GameCVars.h"
 #include "game/ai/ObstacleAvoidance.h"
 #include "tests/game/GameTestFixture.h"
+#include "tests/game/support/GameFakes.h"
 
 namespace {
 
@@ -63,6 +68,52 @@ TEST_F(ObstacleAvoidance, ABlockedMoveSteersAroundTheCornerAndABackwardFirstStep
         EXPECT_GT(steer.y * vy, 9.0f) << vy;
         EXPECT_NEAR(std::fabs(steer.x), 10.0f, 0.01f);
     }
+}
+
+// The grown tree as drawn before it is trimmed: the root's straight step up to the box in yellow, then the
+// two ways round it, red along the lower point numbers and blue along the higher.
+TEST_F(ObstacleAvoidance, TheDebugSettingDrawsTheGrownTreeByDirection) {
+    FakeRenderWorld drawing;
+    zkRenderWorld* const saved = gameRenderWorld;
+    gameRenderWorld = &drawing;
+    const std::vector<avoidanceObstacle_t> obstacles = {Box(-10, -10, 10, 10, Tag(1))};
+    zkVec3 steer;
+    zkEntity* first = nullptr;
+    {
+        ScopedCVarValue off(ai_showObstacleAvoidance, 0);
+        Search(obstacles, zkVec2(-50, 0), zkVec2(50, 0), zkVec3(0, 0, 0), steer, &first);
+        EXPECT_TRUE(drawing.drawn.empty());
+    }
+    ScopedCVarValue show(ai_showObstacleAvoidance, 1);
+    Search(obstacles, zkVec2(-50, 0), zkVec2(50, 0), zkVec3(0, 0, 0), steer, &first);
+    gameRenderWorld = saved;
+    int yellow = 0;
+    int red = 0;
+    int blue = 0;
+    bool rootStep = false;
+    for (const std::string& item : drawing.drawn) {
+        float r, g, b, a;
+        zkVec3 from;
+        zkVec3 to;
+        ASSERT_EQ(std::sscanf(item.c_str(), "arrow %f %f %f %f %f %f %f to %f %f %f", &r, &g, &b, &a, &from.x, &from.y,
+                              &from.z, &to.x, &to.y, &to.z),
+                  10)
+            << item;
+        if (r == 0 && g == 1 && b == 1) {
+            continue;  // the chosen path, 4 units higher
+        }
+        EXPECT_EQ(from.z, 5.0f) << item;
+        EXPECT_EQ(to.z, 5.0f) << item;
+        yellow += r == 1 && g == 1 && b == 0 ? 1 : 0;
+        red += r == 1 && g == 0 && b == 0 ? 1 : 0;
+        blue += r == 0 && g == 0 && b == 1 ? 1 : 0;
+        rootStep = rootStep || (r == 1 && g == 1 && b == 0 && from == zkVec3(-50, 0, 5) &&
+                                std::fabs(to.x + 10.0f) < 0.01f && std::fabs(to.y) < 0.01f);
+    }
+    EXPECT_TRUE(rootStep) << "from the start to where the box stops it";
+    EXPECT_GT(red, 0);
+    EXPECT_GT(blue, 0);
+    EXPECT_GE(yellow, 2) << "the root and the corners from which the seek position is in sight";
 }
 
 TEST_F(ObstacleAvoidance, AStartInsideIsPushedHalfAUnitOutThroughTheNearestEdge) {

@@ -264,8 +264,9 @@ std::string Numbers(std::initializer_list<float> values) {
 }
 }  // namespace
 
-void FakeRenderWorld::DebugBounds(const zkVec4& c, const zkBounds& b, const zkVec3&, const int) {
+void FakeRenderWorld::DebugBounds(const zkVec4& c, const zkBounds& b, const zkVec3&, const int lifetime) {
     drawn.push_back("bounds" + Numbers({c.x, c.y, c.z, c.w, b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z}));
+    boundsLifetimes.push_back(lifetime);
 }
 
 void FakeRenderWorld::DebugBox(const zkVec4& c, const zkBox& box, const int) {
@@ -293,7 +294,8 @@ void FakeRenderWorld::DebugWinding(const zkVec4& c, const zkWinding& winding, co
     drawn.push_back(text);
 }
 
-void FakeRenderWorld::DebugText(const char* text, const zkVec3& origin, float, const zkVec4&, const zkMat3&,
+void FakeRenderWorld::DebugText(const char* text, const zkVec3& origin, float, const zkVec4&, const zkMat3& axis,
                                 const int, const int, bool) {
     drawn.push_back(std::string("text ") + text + " at" + Numbers({origin.x, origin.y, origin.z}));
+    textAxes.push_back(axis);
 }

@@ -230,11 +230,14 @@ public:
     // "arrow r g b a x y z to x y z", "text <text> at x y z", "line r g b a x y z to x y z",
     // "winding r g b a" and each point placed in the world as " x y z".
     std::vector<std::string> drawn;
+    // The axis each text of `drawn` was turned to, and the lifetime each bounds of it was given, in order.
+    std::vector<zkMat3> textAxes;
+    std::vector<int> boundsLifetimes;
     void DebugLine(const zkVec4& colour, const zkVec3& start, const zkVec3& end, const int, const bool) override;
-    void DebugBounds(const zkVec4& colour, const zkBounds& bounds, const zkVec3&, const int) override;
+    void DebugBounds(const zkVec4& colour, const zkBounds& bounds, const zkVec3&, const int lifetime) override;
     void DebugArrow(const zkVec4& colour, const zkVec3& start, const zkVec3& end, int, const int) override;
-    void DebugText(const char* text, const zkVec3& origin, float, const zkVec4&, const zkMat3&, const int, const int,
-                   bool) override;
+    void DebugText(const char* text, const zkVec3& origin, float, const zkVec4&, const zkMat3& axis, const int,
+                   const int, bool) override;
     void DebugWinding(const zkVec4& colour, const zkWinding& winding, const zkVec3& origin, const zkMat3& axis,
                       const int, const bool) override;
     void DebugCircle(const zkVec4&, const zkVec3&, const zkVec3&, const float, const int, const int,

@@ -1,8 +1,9 @@
 // The companion bird in the out-of-body hall: the perch it picks by
 // distance and priority, its flight from the owner's shoulder to a perch
-// and home again when the perch is switched off, a script's call, the
-// squawk interval, the perch point's word to its targets, and the attack
-// that draws one of two monsters away from the owner and hands it back.
+// and home again when the perch is switched off or a gravity zone turns the
+// owner, a script's call, the squawk interval, the perch point's word to its
+// targets, and the attack that draws one of two monsters away from the owner
+// and hands it back.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "baselib/text/CmdArgs.h"
 #include "game/GameCVars.h"
+#include "game/commands/SpecificCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/monsters/Hawk.h"
 #include "game/specific/ai/MonsterEvents.h"
+#include "game/specific/zones/GravityZones.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 
 namespace {
@@ -445,6 +449,50 @@ TEST_F(Hawk, WhileItsOwnerRidesItHopsBetweenPerchesInTenTimesTheReach) {
     player->ExitVehicle(ride);
     EXPECT_EQ(hawk->State(), wqHawk::HAWK_ON_OWNER);
     EXPECT_TRUE(hawk->IsHidden());
+}
+
+// A pull other than straight down sends a perched bird home only inside a gravity zone: an owner whose
+// gravity is turned without one (walking a wall) keeps its bird where it sits.
+TEST_F(Hawk, OnlyAGravityZoneThatTurnsItsOwnerSendsAPerchedBirdHome) {
+    wqHawk* hawk = GiveBird();
+    wqHawkTarget* perch = SpawnPerch(zkVec3(100, 0, 0), {{"priority", "1"}});
+    ASSERT_TRUE(RunUntilState(hawk, wqHawk::HAWK_PERCHED, 7000));
+    const zkVec3 sideways(500, 0, 0);
+    for (int frame = 0; frame < 10; frame++) {
+        player->SetGravity(sideways);
+        Frame();
+    }
+    ASSERT_NE(player->GetPhysics()->GetGravityNormal(), zkVec3(0, 0, -1)) << "the owner's pull stays turned";
+    ASSERT_FALSE(player->TestBodyBounds());
+    EXPECT_EQ(hawk->State(), wqHawk::HAWK_PERCHED);
+    EXPECT_EQ(hawk->PerchTarget(), perch);
+    EXPECT_FALSE(hawk->IsReturning());
+
+    zkDict args;
+    args.Set("gravity", "500 0 0");
+    zkEntity* zone = gameLocal.SpawnEntityType(wqGravityZone::Type, &args);
+    ASSERT_NE(zone, nullptr);
+    zone->SetOrigin(player->GetPhysics()->GetOrigin());
+    zone->GetPhysics()->SetClipBox(zkBounds(zkVec3(-2048, -2048, -2048), zkVec3(2048, 2048, 2048)), 1.0f);
+    zone->GetPhysics()->SetContents(0x1000);
+    player->SetGravity(sideways);
+    ASSERT_TRUE(player->TestBodyBounds());
+    Frame();
+    EXPECT_TRUE(hawk->IsReturning());
+    EXPECT_EQ(hawk->PerchTarget(), nullptr);
+    EXPECT_TRUE(RunUntilState(hawk, wqHawk::HAWK_ON_OWNER, 4000)) << "and lands on its owner";
+    RunFor(500);
+    EXPECT_EQ(hawk->State(), wqHawk::HAWK_ON_OWNER) << "and stays there while the zone holds the owner";
+}
+
+TEST_F(Hawk, ToggleHawkTargetsShowsEveryPerchPointAndHidesThemAgain) {
+    const std::vector<wqHawkTarget*> perches = {SpawnPerch(zkVec3(100, 0, 0)), SpawnPerch(zkVec3(0, 100, 0))};
+    for (bool shown : {true, false}) {
+        ToggleHawkTargets_f(zkCmdArgs("toggleHawkTargets", false));
+        for (const wqHawkTarget* perch : perches) {
+            EXPECT_EQ(perch->IsHidden(), !shown);
+        }
+    }
 }
 
 TEST_F(Hawk, FarFromItsGoalEachStepIsTenTimesAsLong) {
