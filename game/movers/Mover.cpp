@@ -290,15 +290,17 @@ void zkMover::Restore(zkRestoreGame* savefile) {
     }
 }
 
+// A curve its entity's keys have cut below two knots since the save cannot be spread over the
+// saved time (its knot times would come out undefined): it is not resumed either.
 void zkMover::Event_PostRestore(int start, int total, int accel, int decel, int useSplineAng) {
     zkEntity* splineEnt = gameLocal.EntityForHandle(splineEntity);
-    zkCurve_Spline<zkVec3>* spline = splineEnt != nullptr ? splineEnt->GetSpline() : nullptr;
-    if (spline == nullptr) {
+    std::unique_ptr<zkCurve_Spline<zkVec3>> spline(splineEnt != nullptr ? splineEnt->GetSpline() : nullptr);
+    if (spline == nullptr || spline->GetNumKeys() < 2) {
         common->Warning("Invalid spline entity during restore\n");
         return;
     }
-    RetimeSpline(spline, start, total);
-    physicsObj.ResumeSpline(spline, accel, decel, useSplineAng != 0, destPosition);
+    RetimeSpline(spline.get(), start, total);
+    physicsObj.ResumeSpline(spline.release(), accel, decel, useSplineAng != 0, destPosition);
 }
 
 // --- entity overrides ---
@@ -543,10 +545,6 @@ void zkMover::BeginMove(zkThread*) {
         DoneMoving();
         return;
     }
-    // A zero move time would divide by zero below; as for rotations it becomes 1 ms.
-    if (moveTime == 0) {
-        moveTime = 1;
-    }
     int at = 0;
     int dt = 0;
     SnapPhaseTimes(at, dt);
@@ -559,6 +557,11 @@ void zkMover::BeginMove(zkThread*) {
         } else {
             moveTime = at + dt + SecondsToMs((dist - accelDist) / moveSpeed);
         }
+    }
+    // A zero move time (a move shorter than a millisecond at its speed, or none set) would
+    // divide by zero below; as for rotations it becomes 1 ms, a frame once snapped.
+    if (moveTime == 0) {
+        moveTime = 1;
     }
     moveTime = SnapTime(moveTime);
 

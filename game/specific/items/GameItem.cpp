@@ -1,6 +1,8 @@
 #include "game/specific/items/GameItem.h"
 #include "game/specific/items/ItemSpawner.h"
 
+#include <algorithm>
+
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EngineAccess.h"
 #include "game/entity/EntityFx.h"
@@ -291,8 +293,10 @@ void wqItemSoul::Event_PostSpawn() {
 
 void wqItemSoul::Event_PlaySpiritSound() {
     StartSound("snd_spiritItemNear", SOUND_CHANNEL_HUM, 0, true, nullptr);
+    // A negative delay key could bring the next hum below a frame, and the hum would then restart
+    // itself within the frame until the event queue overflows.
     const float delay = RandomFraction() * spawnArgs.GetFloat("spiritSoundDelay", "10.0") + 12.0f;
-    PostEventSec(&EV_WqPlaySpiritSound, delay);
+    PostEventSec(&EV_WqPlaySpiritSound, std::max(delay, GAME_FRAME_SECONDS));
 }
 
 void wqItemSoul::Event_AssignSpiritFx(zkEntity* fx) { spiritFx = gameLocal.HandleOf(fx); }

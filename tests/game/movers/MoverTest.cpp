@@ -52,6 +52,7 @@ TEST_F(Movers, AMoveIsSplitIntoSnappedStages) {
         {"100", "1", "0", "0", 200.0f, 0, 2000, 0},     // one linear stage
         {"0", "1", "0.8", "0.8", 64.0f, 512, 0, 496},   // phases scaled into 1008 ms
         {"0", "0", "0", "0", 64.0f, 0, 16, 0},          // a zero move time becomes 1 ms, then a frame
+        {"10000", "1", "0", "0", 5.0f, 0, 16, 0},       // under a millisecond at the speed: a frame too
     };
     for (const auto& c : cases) {
         auto* mover = SpawnClass<zkMover>({{"move_speed", c.speed}, {"move_time", c.time}, {"accel_time", c.accel},
@@ -73,6 +74,21 @@ TEST_F(Movers, TheFirstStageStartsAtOnceAndTheStoredStageIsTheNext) {
     EXPECT_EQ(mover->GetParametricPhysics().GetLinearExtrapolationType(), EXTRAP_ACCEL_LINEAR);
     const zkVec3 velocity = mover->GetMoveState().dir;
     EXPECT_NEAR(velocity.x, 50.0f * 1000.0f / 1008.0f, 1e-3f);
+}
+
+// At its speed the move would last no whole millisecond: planned as a move of no time, its
+// velocity came out infinite. It takes a frame instead and arrives.
+TEST_F(Movers, AMoveUnderAMillisecondAtItsSpeedTakesAFrameAndArrives) {
+    StartTinyMap();
+    auto* mover = SpawnClass<zkMover>({{"move_speed", "10000"}, {"neverDormant", "1"}});
+    mover->ProcessEvent(Event("moveToPos"), zkVec3(5.0f, 0.0f, 0.0f));
+    EXPECT_EQ(mover->GetMoveTime(), 16);
+    EXPECT_NEAR(mover->GetMoveState().dir.x, 5.0f * 1000.0f / 16.0f, 1e-3f);
+    Frame();
+    EXPECT_NEAR(mover->GetPhysics()->GetOrigin().x, 5.0f, 1e-4f);
+    RunUntil(gameLocal.time + 100);
+    EXPECT_EQ(mover->GetPhysics()->GetOrigin(), zkVec3(5.0f, 0.0f, 0.0f));
+    EXPECT_EQ(mover->GetLastCommand(), zkMover::MOVER_NONE);
 }
 
 TEST_F(Movers, TimeZeroGivesAOneMillisecondMove) {
@@ -138,6 +154,40 @@ TEST_F(Movers, ASplineIsFollowedOverTheMoveTime) {
     EXPECT_EQ(spline->GetKeyTime(0), static_cast<float>(gameLocal.time));
     EXPECT_EQ(spline->GetKeyTime(2), static_cast<float>(gameLocal.time + 2000));
     EXPECT_EQ(mover->GetLastCommand(), zkMover::MOVER_SPLINE);
+}
+
+// A saved spline motion is resumed from the spline entity's keys as they are after the load;
+// keys cut below two knots since (a script's setKey) resume nothing, as a missing entity.
+TEST_F(Movers, ARestoredSplineIsResumedOnlyFromACurveOfTwoKnotsOrMore) {
+    StartTinyMap();
+    const struct {
+        const char* curve;
+        bool resumed;
+    } cases[] = {{"3 ( 0 0 0 100 0 0 200 0 0 )", true}, {"1 ( 0 0 0 )", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.curve);
+        auto* path = SpawnClass<zkSplinePath>({{"curve_CatmullRomSpline", "2 ( 0 0 0 50 0 0 )"}});
+        auto* mover = SpawnClass<zkMover>({{"move_time", "2"}});
+        mover->ProcessEvent(Event("startSpline"), static_cast<const zkEntity*>(path));
+        path->spawnArgs.Set("curve_CatmullRomSpline", c.curve);
+        const size_t warningsBefore = TestHost().common.warnings.size();
+        const zkEventArg times[] = {zkEventArg(5000), zkEventArg(3000), zkEventArg(0), zkEventArg(0), zkEventArg(1)};
+        mover->ProcessEventArgs(Event("<postrestore>"), 5, times);
+        const zkPathCurve* spline = mover->GetParametricPhysics().GetSpline();
+        ASSERT_NE(spline, nullptr);
+        EXPECT_TRUE(std::isfinite(spline->GetKeyTime(0)));
+        EXPECT_TRUE(std::isfinite(spline->GetKeyTime(spline->GetNumKeys() - 1)));
+        if (c.resumed) {
+            EXPECT_EQ(spline->GetNumKeys(), 3);
+            EXPECT_EQ(spline->GetKeyTime(0), 5000.0f);
+            EXPECT_EQ(spline->GetKeyTime(2), 8000.0f);
+            EXPECT_EQ(TestHost().common.warnings.size(), warningsBefore);
+        } else {
+            EXPECT_EQ(spline->GetNumKeys(), 2) << "the curve followed before is kept";
+            ASSERT_EQ(TestHost().common.warnings.size(), warningsBefore + 1);
+            EXPECT_EQ(TestHost().common.warnings.back(), "Invalid spline entity during restore\n");
+        }
+    }
 }
 
 TEST_F(Movers, AWaitRegistersOnceAfterAMoveCommand) {

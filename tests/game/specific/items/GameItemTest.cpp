@@ -377,6 +377,22 @@ TEST_F(Souls, TheHumRepeatsTwelveToTwentyTwoSecondsApartByDefault) {
     EXPECT_TRUE(Exists(soul, soul->entityNumber));
 }
 
+// A negative delay key put the next hum in the past, so it restarted itself within the frame
+// until the event queue overflowed and the map was abandoned; it waits a frame instead.
+TEST_F(Souls, AHumWithANegativeDelayKeyRepeatsAtMostOnceAFrame) {
+    StartWithPlayer();
+    SoulProbe* soul = SpawnSoul({{"lifeTime", "1000"}, {"spiritSoundDelay", "-1000000"}});
+    pickupLog.clear();
+    const int start = gameLocal.time;
+    int frames = 0;
+    for (int t = start; t <= start + 160; t += 16, frames++) {
+        At(t);
+    }
+    EXPECT_GE(pickupLog.size(), static_cast<size_t>(frames - 1));
+    EXPECT_LE(pickupLog.size(), static_cast<size_t>(frames));
+    EXPECT_EQ(Queued(soul, EV_WqPlaySpiritSound), 1);
+}
+
 TEST_F(Souls, ASoulFollowsOnlyASpiritWalkingPlayerItIsInFrontOf) {
     StartWithPlayer();
     zkVec3 target;
