@@ -7,6 +7,7 @@
 
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EngineAccess.h"
+#include "game/entity/EntityChannels.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -98,8 +99,9 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int CHANNEL_MOVE_LOOP = 3;
-constexpr int CHANNEL_MOVE_EDGE = 4;
+// The move loop and the start and stop sounds play on the body channels.
+constexpr int CHANNEL_MOVE_LOOP = SOUND_CHANNEL_BODY;
+constexpr int CHANNEL_MOVE_EDGE = SOUND_CHANNEL_BODY2;
 constexpr int STAGE_BITS = 3;
 constexpr float SECONDS_PER_MS = 0.001f;
 constexpr float SINE_SPEED_SCALE = 0.70710677f;
