@@ -186,6 +186,12 @@ void wqProjectileCrawlerGrenade::Event_DeadState() {
     StopSound(SOUND_CHANNEL_VOICE, true);
 }
 
+void wqProjectileCrawlerGrenade::WoundShellRadii(const zkBounds& renderBounds, float& inner, float& outer) {
+    const zkVec3 one(1.0f, 1.0f, 1.0f);
+    inner = zkBounds(renderBounds.min - one, renderBounds.max + one).GetRadius();
+    outer = zkBounds(renderBounds.min - one * 2.0f, renderBounds.max + one * 2.0f).GetRadius();
+}
+
 void wqProjectileCrawlerGrenade::Event_ApplyExpandWound() {
     zkEntity* proxy = GetProxy();
     if (proxy == nullptr || !proxy->IsType(wqAnimatedEntity::Type)) {
@@ -195,9 +201,11 @@ void wqProjectileCrawlerGrenade::Event_ApplyExpandWound() {
     if (combat == nullptr) {
         return;
     }
-    const float radius = proxy->GetRenderEntity()->bounds.GetRadius();
+    float inner = 0.0f;
+    float outer = 0.0f;
+    WoundShellRadii(proxy->GetRenderEntity()->bounds, inner, outer);
     const zkVec3& origin = GetPhysics()->GetOrigin();
-    const zkVec3 point = origin + wqUtils::RandomDirection(radius + 1.0f, radius + 2.0f);
+    const zkVec3 point = origin + wqUtils::RandomDirection(inner, outer);
     CancelEvents(&EV_Crawler_ApplyExpandWound);
     PostEventSec(&EV_Crawler_ApplyExpandWound, spawnArgs.GetFloat("expandWoundDelay", "0"));
     traceResult_t trace{};

@@ -10,6 +10,7 @@
 // joint of an animated body), spawns a small trigger around itself and
 // explodes a while after that trigger fires, using the stick contact.
 
+#include "baselib/geometry/Bounds.h"
 #include "game/entity/EntityChannels.h"
 #include "game/world/Target.h"
 #include "game/specific/projectiles/Projectile.h"
@@ -55,6 +56,9 @@ public:
     // The inflation the proxy's model would show at the time.
     float InflationAt(int time) { return inflation.ValueAt(static_cast<float>(time)); }
     const zkInterpolate<float>& GetInflation() const { return inflation; }
+    // The shell about the grenade that a wound is torn in from: the radii of the proxy's render bounds grown by
+    // 1 and by 2 on every side.
+    static void WoundShellRadii(const zkBounds& renderBounds, float& inner, float& outer);
 
     void Event_ApplyExpandWound();
     void Event_DyingState();

@@ -298,6 +298,22 @@ const std::map<std::string, std::string> MONSTERS_THE_BOLTS_CANNOT_KILL = {
 // the boss creature's 400 health and the droid's three lives.
 constexpr int HUNT_LOOKS_EACH = 600;
 
+// How far above its origin the middle of each of the map's monsters is, by name: half the height of the box its
+// definition's "size" gives it (a box standing on the origin); monsters without a "size" are left out.
+std::map<std::string, float> MiddlesAboveTheOrigin(const std::string& mapName) {
+    const std::map<std::string, datasetvalues::keys_t> definitions = datasetvalues::Definitions();
+    std::map<std::string, float> middles;
+    for (const auto& [className, name] : MapEntities(mapName)) {
+        const auto definition = definitions.find(className);
+        textpattern::groups_t size;
+        if (definition != definitions.end() && definition->second.count("size") != 0 &&
+            textpattern::Match(definition->second.at("size"), R"re(\S+ \S+ (\S+))re", size)) {
+            middles[name] = std::stof(size[1]) / 2.0f;
+        }
+    }
+    return middles;
+}
+
 // The hunt after the map's monsters: each the bolts can kill, but those gone at once and those the tour killed before,
 // towards the spot.
 tour::HuntPlan HuntOf(const std::string& mapName, const std::set<std::string>& killedBefore, float towardX,
@@ -312,6 +328,7 @@ tour::HuntPlan HuntOf(const std::string& mapName, const std::set<std::string>& k
     plan.towardX = towardX;
     plan.towardY = towardY;
     plan.looksEach = HUNT_LOOKS_EACH;
+    plan.middles = MiddlesAboveTheOrigin(mapName);
     return plan;
 }
 

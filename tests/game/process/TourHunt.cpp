@@ -13,9 +13,12 @@ const char* const HUNT_STARTS = "tour: the hunt starts";
 
 namespace {
 
-// A standing player's eye over the floor, and how far above a monster's origin the player's eye is put.
+// A standing player's eye over the floor (the floors the hunts play on are at height 0), and how far above a
+// monster's origin the player's eye is put to face it level.
 constexpr float STANDING_EYE = 70.0f;
 constexpr float ABOVE_THE_ORIGIN = 40.0f;
+// The game's lowest view pitch (looking up), the default of "pm_minviewpitch".
+constexpr float LOWEST_VIEW_PITCH = -89.0f;
 // The seconds the test waits for the program to answer a look, or to reach the hunt.
 constexpr int ANSWER_TIMEOUT_SECONDS = 120;
 // Looks every quarry must stay dead for at the hunt's end: 5 game seconds, time for a monster that rises again.
@@ -27,6 +30,9 @@ constexpr int UNHURT_LOOKS = 60;
 // monster.
 constexpr int SPOT_DIRECTIONS = 8;
 constexpr float CLEARANCE = 72.0f;
+// The rings of spots looked at in turn, from FIRING_DISTANCE out, and how far apart they are.
+constexpr int SPOT_RINGS = 3;
+constexpr float RING_SPACING = 48.0f;
 // A clip held down, the tics after it, and the tics after the reload.
 constexpr int CLIP_TICS = 140;
 constexpr int AFTER_CLIP_TICS = 5;
@@ -66,9 +72,30 @@ float YawFrom(float x, float y, const EntityState& to) {
     return std::atan2(to.y - y, to.x - x) * 180.0f / static_cast<float>(M_PI);
 }
 
-// The player turned where he stands to face the monster.
-std::string TurnTo(const EntityState& player, const EntityState& monster) {
-    return SetViewpos(player.x, player.y, player.z + STANDING_EYE, YawFrom(player.x, player.y, monster));
+// The view's pitch from an eye there to the monster (positive looks down), its box standing on its origin
+// 2 × `middle` high: at the eye's own height when that is within the middle half of the box, else at the nearest
+// end of that half. Its middle itself is a poor mark: the walker's hips and parted legs are there, and bolts aimed
+// at it left the boss creature unhurt.
+float PitchFrom(float x, float y, float eyeZ, const EntityState& to, float middle) {
+    const float aimZ = std::clamp(eyeZ, to.z + middle * 0.5f, to.z + middle * 1.5f);
+    return -std::atan2(aimZ - eyeZ, Apart(x, y, to)) * 180.0f / static_cast<float>(M_PI);
+}
+
+// The view held at the pitch: no command sets a pitch, so both of the view's pitch limits are set to it (and the
+// view keeps to them whatever the input asks). The lower limit is opened first, so the two never cross.
+std::string HoldPitch(float pitch) {
+    return "set pm_minviewpitch " + std::to_string(LOWEST_VIEW_PITCH) + "\nset pm_maxviewpitch " +
+           std::to_string(pitch) + "\nset pm_minviewpitch " + std::to_string(pitch) + "\n";
+}
+
+// The player put with his eye there, facing the monster and looking at it.
+std::string LookingAt(float x, float y, float eyeZ, const EntityState& monster, float middle) {
+    return SetViewpos(x, y, eyeZ, YawFrom(x, y, monster)) + HoldPitch(PitchFrom(x, y, eyeZ, monster, middle));
+}
+
+// The player turned where he stands to face the monster and look at it.
+std::string TurnTo(const EntityState& player, const EntityState& monster, float middle) {
+    return LookingAt(player.x, player.y, player.z + STANDING_EYE, monster, middle);
 }
 
 // Whether a player put there would kill the entity (a telefrag): a monster, living or dead, or anything else with
@@ -77,33 +104,38 @@ bool InTheWay(float x, float y, const EntityState& other) {
     return (!other.state.empty() || other.health > 0) && Apart(x, y, other) < CLEARANCE;
 }
 
-// The player put FIRING_DISTANCE from the monster, facing it, on a spot on the spot's side of it with nothing in the
-// way; "" when there is none.
+// The player put standing on the floor FIRING_DISTANCE from the monster, facing it and looking at it, on a spot on
+// the spot's side of it with nothing in the way, or where those are all taken, on one as clear farther out (bolts
+// aimed at it in pitch reach it from there too); "" when there is none. Standing, his eye is where the pitch was
+// aimed from: put higher, he would fall while he fires.
 std::string ClearSpotFacing(const std::map<std::string, EntityState>& states, const std::string& name,
-                            float towardX, float towardY) {
+                            float towardX, float towardY, float middle) {
     const EntityState& monster = states.at(name);
     const float toward = std::atan2(towardY - monster.y, towardX - monster.x);
-    for (int step = 0; step < 2 * SPOT_DIRECTIONS; step++) {
-        // The way to the spot first, then turning from it a step to one side and the other in turn.
-        const float turn = static_cast<float>((step + 1) / 2) * (step % 2 == 0 ? 1.0f : -1.0f);
-        const float angle = toward + turn * static_cast<float>(M_PI) / static_cast<float>(SPOT_DIRECTIONS);
-        const float x = monster.x + std::cos(angle) * FIRING_DISTANCE;
-        const float y = monster.y + std::sin(angle) * FIRING_DISTANCE;
-        const bool clear = std::none_of(states.begin(), states.end(), [&](const auto& other) {
-            return other.first != name && other.first != "player1" && InTheWay(x, y, other.second);
-        });
-        if (clear && std::cos(angle - toward) >= 0.0f) {
-            return SetViewpos(x, y, std::max(STANDING_EYE, monster.z + ABOVE_THE_ORIGIN), YawFrom(x, y, monster));
+    for (int ring = 0; ring < SPOT_RINGS; ring++) {
+        const float distance = FIRING_DISTANCE + static_cast<float>(ring) * RING_SPACING;
+        for (int step = 0; step < 2 * SPOT_DIRECTIONS; step++) {
+            // The way to the spot first, then turning from it a step to one side and the other in turn.
+            const float turn = static_cast<float>((step + 1) / 2) * (step % 2 == 0 ? 1.0f : -1.0f);
+            const float angle = toward + turn * static_cast<float>(M_PI) / static_cast<float>(SPOT_DIRECTIONS);
+            const float x = monster.x + std::cos(angle) * distance;
+            const float y = monster.y + std::sin(angle) * distance;
+            const bool clear = std::none_of(states.begin(), states.end(), [&](const auto& other) {
+                return other.first != name && other.first != "player1" && InTheWay(x, y, other.second);
+            });
+            if (clear && std::cos(angle - toward) >= 0.0f) {
+                return LookingAt(x, y, STANDING_EYE, monster, middle);
+            }
         }
     }
     return "";
 }
 
 // The hunt, look by look. The first quarry alive that has looks left is hunted: the player is put on a clear spot a
-// little way from it, facing it, or where none is clear, turned to it where he stands (unless a monster stands
-// against him). A quarry that has lost no health in UNHURT_LOOKS looks of its hunt is given up. Once no quarry is
-// alive the hunt ends after SETTLE_LOOKS looks in a row with none alive; it ends too when every quarry alive has
-// been given up, or when the input's firing would run out.
+// little way from it, facing it and looking at it, or where none is clear, turned to it where he stands
+// (unless a monster stands against him). A quarry that has lost no health in UNHURT_LOOKS looks of its hunt is given
+// up. Once no quarry is alive the hunt ends after SETTLE_LOOKS looks in a row with none alive; it ends too when every
+// quarry alive has been given up, or when the input's firing would run out.
 class Hunter {
 public:
     Hunter(DemoEngine& demo, const HuntPlan& plan, Hunted& hunted) : demo(demo), plan(plan), hunted(hunted) {}
@@ -164,14 +196,16 @@ private:
         spent[name]++;
         const EntityState& monster = states.at(name);
         const EntityState& player = states.at("player1");
-        const std::string spot = ClearSpotFacing(states, name, plan.towardX, plan.towardY);
+        const auto given = plan.middles.find(name);
+        const float middle = given != plan.middles.end() ? given->second : MIDDLE_ABOVE_THE_ORIGIN;
+        const std::string spot = ClearSpotFacing(states, name, plan.towardX, plan.towardY, middle);
         if (!spot.empty()) {
             return spot;
         }
         const bool crowded = std::any_of(states.begin(), states.end(), [&](const auto& other) {
             return other.first != name && other.first != "player1" && InTheWay(player.x, player.y, other.second);
         });
-        return crowded ? "" : TurnTo(player, monster);
+        return crowded ? "" : TurnTo(player, monster, middle);
     }
 
     DemoEngine& demo;

@@ -39,13 +39,19 @@ constexpr float FIRING_DISTANCE = 80.0f;
 // a little over its origin (and no lower than a standing player's on the floor).
 std::string FacingIt(const EntityState& monster, float towardX, float towardY);
 
+// How far above a monster's origin the middle of its box is, where the hunt aims, for a quarry the plan gives no
+// height: half the height of the usual monster's box (size 32 32 72, standing on its origin).
+constexpr float MIDDLE_ABOVE_THE_ORIGIN = 36.0f;
+
 // What the hunt is after: the monsters in the order they are hunted, the spot (x y) the player stands towards from
-// each, and the looks it may spend on one before it gives that one up.
+// each, the looks it may spend on one before it gives that one up, and by name how far above its origin each
+// quarry's middle is (MIDDLE_ABOVE_THE_ORIGIN for one not listed).
 struct HuntPlan {
     std::vector<std::string> quarries;
     float towardX = 0.0f;
     float towardY = 0.0f;
     int looksEach = 0;
+    std::map<std::string, float> middles;
 };
 
 // The most tics a hunt of the plan plays.

@@ -3,6 +3,8 @@
 
 #include "tests/game/specific/weapons/GameProjectilesFixture.h"
 
+#include <cmath>
+
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/projectiles/ProjectileCrawlerGrenade.h"
 
@@ -106,6 +108,30 @@ TEST_F(CrawlerGrenades, OnlyImpactsOfTwentyAndMoreAreHeardAndHalveTheSpin) {
         EXPECT_EQ(grenade->GetState(), zkProjectile::LAUNCHED) << "bounces on";
         delete grenade;
         delete floor;
+    }
+}
+
+// The wound shell is measured on the creature's bounds grown on every side, so
+// each corner moves out along all three axes, not by the growth alone.
+TEST_F(CrawlerGrenades, WoundsAreTornFromTheShellOfTheGrownRenderBounds) {
+    const struct {
+        zkBounds bounds;
+        float inner;
+        float outer;
+    } cases[] = {
+        {zkBounds(zkVec3(-10, -10, -10), zkVec3(10, 10, 10)), std::sqrt(3.0f) * 11.0f, std::sqrt(3.0f) * 12.0f},
+        {zkBounds(zkVec3(-4, -6, 0), zkVec3(10, 6, 20)), std::sqrt(121.0f + 49.0f + 441.0f),
+         std::sqrt(144.0f + 64.0f + 484.0f)},
+        {zkBounds(vec3Zero, vec3Zero), std::sqrt(3.0f), std::sqrt(12.0f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bounds.max.ToString());
+        float inner = 0.0f;
+        float outer = 0.0f;
+        wqProjectileCrawlerGrenade::WoundShellRadii(c.bounds, inner, outer);
+        EXPECT_NEAR(inner, c.inner, 1e-4f);
+        EXPECT_NEAR(outer, c.outer, 1e-4f);
+        EXPECT_GT(inner, c.bounds.GetRadius() + 1.0f) << "more than the radius grown by one";
     }
 }
 
