@@ -256,8 +256,10 @@ void zkWindow::UpdateTabs(bool runScript) {
         return;
     }
     zkWinVar* activeVar = LookupWinVar(ACTIVE_TAB_VAR, false, nullptr);
-    const int asked = activeVar != nullptr ? static_cast<int>(std::atof(activeVar->GetText())) : 0;
-    const int wanted = std::clamp(asked, 0, count - 1);
+    // The text is GUI data and may hold any number: it is clamped while it
+    // is still a double (no number at all picks the first tab).
+    const double asked = activeVar != nullptr ? std::atof(activeVar->GetText()) : 0.0;
+    const int wanted = asked >= count - 1 ? count - 1 : (asked > 0.0 ? static_cast<int>(asked) : 0);
     if (activeTabValid && wanted == activeTab) {
         return;
     }

@@ -1,6 +1,8 @@
 // Routing input through a window tree, ticks and time events, transitions
 // and the rotate transform.
 
+#include <cstring>
+
 #include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "ui/GuiCanvas.h"
@@ -241,6 +243,31 @@ TEST_F(WindowEventTest, TabContainerShowsTheClampedActiveTab) {
     EXPECT_FALSE(Win("T0")->visible);
     EXPECT_FALSE(Win("T1")->visible);
     EXPECT_TRUE(Win("T2")->visible);
+}
+
+// The variable is GUI data: a number far outside the int range is still
+// clamped to the tabs, and a text that is no number picks the first tab.
+TEST_F(WindowEventTest, TabContainerClampsActiveTabTextsOutsideTheIntRange) {
+    ASSERT_TRUE(Load("windowDef Desktop { rect 0,0,640,480\n"
+                     "  tabContainerDef C { rect 0,0,300,300 activetab \"1\"\n"
+                     "    tabDef T0 { rect 0,0,10,10 } tabDef T1 { rect 0,0,10,10 } tabDef T2 { rect 0,0,10,10 }\n"
+                     "  }\n"
+                     "}\n"));
+    zkWindow* container = Win("C");
+    zkWinVar* activeTab = container->LookupWinVar("activetab", false, nullptr);
+    ASSERT_NE(activeTab, nullptr);
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {{"1e30", "T2"}, {"-1e30", "T0"}, {"5e9", "T2"}, {"nan", "T0"}, {"1.9", "T1"}};
+    for (const auto& c : cases) {
+        activeTab->Set(c.text);
+        ASSERT_STREQ(activeTab->GetText(), c.text);
+        container->UpdateTabs(true);
+        for (const char* tab : {"T0", "T1", "T2"}) {
+            EXPECT_EQ(static_cast<bool>(Win(tab)->visible), std::strcmp(tab, c.shown) == 0) << c.text << " " << tab;
+        }
+    }
 }
 
 }  // namespace
