@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -92,13 +91,13 @@ TEST_F(ObstacleAvoidance, TheDebugSettingDrawsTheGrownTreeByDirection) {
     int blue = 0;
     bool rootStep = false;
     for (const std::string& item : drawing.drawn) {
-        float r, g, b, a;
-        zkVec3 from;
-        zkVec3 to;
-        ASSERT_EQ(std::sscanf(item.c_str(), "arrow %f %f %f %f %f %f %f to %f %f %f", &r, &g, &b, &a, &from.x, &from.y,
-                              &from.z, &to.x, &to.y, &to.z),
-                  10)
-            << item;
+        FakeRenderWorld::drawnArrow_t arrow;
+        ASSERT_TRUE(FakeRenderWorld::ReadArrow(item, arrow)) << item;
+        const float r = arrow.colour.x;
+        const float g = arrow.colour.y;
+        const float b = arrow.colour.z;
+        const zkVec3& from = arrow.from;
+        const zkVec3& to = arrow.to;
         if (r == 0 && g == 1 && b == 1) {
             continue;  // the chosen path, 4 units higher
         }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,13 +224,13 @@ TEST_F(ObstacleAvoidanceWorld, TheDebugSettingDrawsEachSilhouetteAndEveryGrownPo
     int white = 0;
     int green = 0;
     for (const std::string& item : renderWorld.drawn) {
-        float r, g, b, a;
-        zkVec3 from;
-        zkVec3 to;
-        ASSERT_EQ(std::sscanf(item.c_str(), "arrow %f %f %f %f %f %f %f to %f %f %f", &r, &g, &b, &a, &from.x, &from.y,
-                              &from.z, &to.x, &to.y, &to.z),
-                  10)
-            << item;
+        FakeRenderWorld::drawnArrow_t arrow;
+        ASSERT_TRUE(FakeRenderWorld::ReadArrow(item, arrow)) << item;
+        const float r = arrow.colour.x;
+        const float g = arrow.colour.y;
+        const float b = arrow.colour.z;
+        const zkVec3& from = arrow.from;
+        const zkVec3& to = arrow.to;
         EXPECT_EQ(from.z, START.z);
         EXPECT_EQ(to.z, START.z);
         if (r == 1 && g == 1 && b == 1) {

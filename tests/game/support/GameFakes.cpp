@@ -279,6 +279,12 @@ void FakeRenderWorld::DebugArrow(const zkVec4& c, const zkVec3& start, const zkV
                     Numbers({end.x, end.y, end.z}));
 }
 
+bool FakeRenderWorld::ReadArrow(const std::string& item, drawnArrow_t& arrow) {
+    return std::sscanf(item.c_str(), "arrow %f %f %f %f %f %f %f to %f %f %f", &arrow.colour.x, &arrow.colour.y,
+                       &arrow.colour.z, &arrow.colour.w, &arrow.from.x, &arrow.from.y, &arrow.from.z, &arrow.to.x,
+                       &arrow.to.y, &arrow.to.z) == 10;
+}
+
 void FakeRenderWorld::DebugLine(const zkVec4& c, const zkVec3& start, const zkVec3& end, const int, const bool) {
     drawn.push_back("line" + Numbers({c.x, c.y, c.z, c.w, start.x, start.y, start.z}) + " to" +
                     Numbers({end.x, end.y, end.z}));

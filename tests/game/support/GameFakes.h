@@ -230,6 +230,13 @@ public:
     // "arrow r g b a x y z to x y z", "text <text> at x y z", "line r g b a x y z to x y z",
     // "winding r g b a" and each point placed in the world as " x y z".
     std::vector<std::string> drawn;
+    // One "arrow" line of `drawn` read back; false for a line of another kind.
+    struct drawnArrow_t {
+        zkVec4 colour;
+        zkVec3 from;
+        zkVec3 to;
+    };
+    static bool ReadArrow(const std::string& item, drawnArrow_t& arrow);
     // The axis each text of `drawn` was turned to, and the lifetime each bounds of it was given, in order.
     std::vector<zkMat3> textAxes;
     std::vector<int> boundsLifetimes;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "game/GameCVars.h"
@@ -53,14 +52,10 @@ protected:
     int ArrowsOn(const zkVec3& centre) const {
         int count = 0;
         for (const std::string& item : renderWorld.drawn) {
-            zkVec4 colour;
-            zkVec3 a;
-            zkVec3 b;
-            if (std::sscanf(item.c_str(), "arrow %f %f %f %f %f %f %f to %f %f %f", &colour.x, &colour.y, &colour.z,
-                            &colour.w, &a.x, &a.y, &a.z, &b.x, &b.y, &b.z) != 10) {
-                continue;
+            FakeRenderWorld::drawnArrow_t arrow;
+            if (FakeRenderWorld::ReadArrow(item, arrow)) {
+                count += Within(arrow.from, centre) && Within(arrow.to, centre) ? 1 : 0;
             }
-            count += Within(a, centre) && Within(b, centre) ? 1 : 0;
         }
         return count;
     }
