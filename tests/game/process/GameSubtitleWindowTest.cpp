@@ -1,0 +1,79 @@
+// The hall bell's subtitle as the demo's player meets it: the bell rings
+// beside the player start (the map's countdown console rings it at the end
+// of its count; nothing the player does starts the count, so the console
+// triggers the bell itself) and its line, "The hall bell rings.", shows in
+// white at the bottom of the view, over the HUD's middle, while the sound
+// plays, and is gone again after it. Sound runs on OpenAL's null device.
+// Pictures are waited for, never timed.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/game/process/GameWindowTest.h"
+
+namespace {
+
+// The subtitle GUI's newest line (guis/subtitles.gui), its text centred in it; the band read is the
+// line's middle, left of the weapon's name and right of the health bar.
+const DataSetWindowTest::region_t SUBTITLE_LINE{170, 432, 440, 452};
+// The smoothed white letters' pixels: bright and grey.
+constexpr int TEXT_SUM = 600;
+constexpr int TEXT_SPREAD = 24;
+// The line's letters light at least this many more pixels of the band than the view behind it.
+constexpr int TEXT_PIXELS = 60;
+// Frames, each of at least one game tic, for the line to show once the bell is triggered, and for it to
+// go once the bell's one second has played.
+constexpr int SHOW_FRAMES = 120;
+constexpr int GONE_FRAMES = 600;
+
+class GameProcessSubtitleWindow : public GameWindowTest {
+protected:
+    void SetUp() override {
+        GameWindowTest::SetUp();
+        engine.WriteFile("alsoft.conf", "[general]\n");
+        engine.SetVariable("ALSOFT_DRIVERS", "null");
+        engine.SetVariable("ALSOFT_CONF", engine.Root() + "/alsoft.conf");
+    }
+
+    static int TextPixels(const xPicture_t& picture) {
+        if (picture.Empty()) {
+            return -1;
+        }
+        int count = 0;
+        for (int y = SUBTITLE_LINE.y0; y < SUBTITLE_LINE.y1; y++) {
+            for (int x = SUBTITLE_LINE.x0; x < SUBTITLE_LINE.x1; x++) {
+                const rgb_t p = Pixel(picture, x, y);
+                count += p.r + p.g + p.b > TEXT_SUM && Near(p, {p.r, p.r, p.r}, TEXT_SPREAD);
+            }
+        }
+        return count;
+    }
+};
+
+TEST_F(GameProcessSubtitleWindow, TheHallBellShowsItsSubtitleLineWhileItRingsAndNotAfter) {
+    xPicture_t before, shown, gone;
+    const EngineRun run = RunOnDemoMap(
+        {"+set", "s_noSound", "0", "+set", "s_showStartSound", "1"}, MAP_LIT_SUM, [&](unsigned long window) {
+            before = WaitForStillPicture(window, [](const xPicture_t& p) { return ShowsMap(p); }, SUBTITLE_LINE);
+            const int quiet = TextPixels(before);
+            ConsoleCommand(window, "trigger hall_bell");
+            shown = WaitForPictureWithinFrames(
+                window, [&](const xPicture_t& p) { return TextPixels(p) >= quiet + TEXT_PIXELS; }, SHOW_FRAMES);
+            gone = WaitForPictureWithinFrames(
+                window, [&](const xPicture_t& p) { return TextPixels(p) >= 0 && TextPixels(p) <= quiet; },
+                GONE_FRAMES);
+            ConsoleCommand(window, "quit");
+        });
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(ShowsMap(before)) << Keep(before, "before") << "\n" << run.output.substr(0, 20000);
+    EXPECT_NE(run.output.find("demo_bell: Playing sound/demo/door_slide"), std::string::npos)
+        << "the bell never rang\n" << run.output.substr(0, 20000);
+    EXPECT_GE(TextPixels(shown), TextPixels(before) + TEXT_PIXELS)
+        << "no subtitle line: " << Keep(before, "before") << " " << Keep(shown, "shown") << "\n"
+        << run.output.substr(0, 20000);
+    EXPECT_LE(TextPixels(gone), TextPixels(before)) << "the line stayed: " << Keep(gone, "gone");
+}
+
+}  // namespace
