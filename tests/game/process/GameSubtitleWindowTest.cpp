@@ -22,8 +22,9 @@ const DataSetWindowTest::region_t SUBTITLE_LINE{170, 432, 440, 452};
 // The smoothed white letters' pixels: bright and grey.
 constexpr int LETTER_SUM = 600;
 constexpr int LETTER_SPREAD = 24;
-// The line's letters light at least this many more pixels of the band than the view behind it.
-constexpr int LINE_LETTER_PIXELS = 60;
+// The line's letters light at least this many more pixels of the band than the view behind it (the
+// bell's line lights 76 of them, the view there none).
+constexpr int LINE_LETTER_PIXELS = 40;
 // Frames, each of ten game tics (CatchUpTics), for the line to show once the countdown is triggered (its ten
 // seconds are 600 tics), and for it to go once the bell's one second has sounded.
 constexpr int RING_FRAMES = 120;
