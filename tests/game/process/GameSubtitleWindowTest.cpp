@@ -1,0 +1,93 @@
+// The hall bell's subtitle as the demo's player meets it: the map's countdown
+// console beside the player start rings the bell at the end of its ten
+// seconds (nothing on the map starts the count, so the console triggers the
+// countdown), and the bell's line, "The hall bell rings.", shows in white at
+// the bottom of the view, over the HUD's middle, while the bell's one second
+// sounds, and is gone again after it. Sound runs on OpenAL's null device.
+// Pictures are waited for, never timed: the pictures are read all through the
+// count, so the line's second on the sound clock is watched from its start.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/process/GameWindowTest.h"
+
+namespace {
+
+// The subtitle GUI's newest line (guis/subtitles.gui), its text centred in it; the band read is the
+// line's middle, left of the weapon's name and right of the health bar.
+const DataSetWindowTest::region_t SUBTITLE_LINE{170, 432, 440, 452};
+// The smoothed white letters' pixels: bright and grey.
+constexpr int LETTER_SUM = 600;
+constexpr int LETTER_SPREAD = 24;
+// The line's letters light at least this many more pixels of the band than the view behind it (the
+// bell's line lights 76 of them, the view there none).
+constexpr int LINE_LETTER_PIXELS = 40;
+// Frames, each of ten game tics (CatchUpTics), for the line to show once the countdown is triggered (its ten
+// seconds are 600 tics), and for it to go once the bell's one second has sounded.
+constexpr int RING_FRAMES = 120;
+constexpr int LINE_GONE_FRAMES = 600;
+constexpr int BELL_RUN_SECONDS = 240;
+
+class GameProcessSubtitleWindow : public GameWindowTest {
+protected:
+    void SetUp() override {
+        GameWindowTest::SetUp();
+        engine.WriteFile("alsoft.conf", "[general]\n");
+        engine.SetVariable("ALSOFT_DRIVERS", "null");
+        engine.SetVariable("ALSOFT_CONF", engine.Root() + "/alsoft.conf");
+    }
+
+    // Sound on, and each start of a sound printed; every frame plays the same ten tics.
+    static std::vector<std::string> Settings() {
+        std::vector<std::string> settings = {"+set", "s_noSound", "0", "+set", "s_showStartSound", "1"};
+        const std::vector<std::string> tics = CatchUpTics();
+        settings.insert(settings.end(), tics.begin(), tics.end());
+        return settings;
+    }
+
+    static int TextPixels(const xPicture_t& picture) {
+        if (picture.Empty()) {
+            return -1;
+        }
+        int count = 0;
+        for (int y = SUBTITLE_LINE.y0; y < SUBTITLE_LINE.y1; y++) {
+            for (int x = SUBTITLE_LINE.x0; x < SUBTITLE_LINE.x1; x++) {
+                const rgb_t p = Pixel(picture, x, y);
+                count += p.r + p.g + p.b > LETTER_SUM && Near(p, {p.r, p.r, p.r}, LETTER_SPREAD);
+            }
+        }
+        return count;
+    }
+};
+
+TEST_F(GameProcessSubtitleWindow, TheCountdownRingsTheHallBellAndItsSubtitleLineShowsWhileItSoundsAndNotAfter) {
+    xPicture_t before, shown, gone;
+    const EngineRun run = RunOnDemoMap(
+        Settings(), MAP_LIT_SUM,
+        [&](unsigned long window) {
+            before = WaitForStillPicture(window, [](const xPicture_t& p) { return ShowsMap(p); }, SUBTITLE_LINE);
+            const int quiet = TextPixels(before);
+            ConsoleCommand(window, "trigger hall_countdown");
+            shown = WaitForPictureWithinFrames(
+                window, [&](const xPicture_t& p) { return TextPixels(p) >= quiet + LINE_LETTER_PIXELS; }, RING_FRAMES);
+            gone = WaitForPictureWithinFrames(
+                window, [&](const xPicture_t& p) { return TextPixels(p) >= 0 && TextPixels(p) <= quiet; },
+                LINE_GONE_FRAMES);
+            ConsoleCommand(window, "quit");
+        },
+        BELL_RUN_SECONDS);
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(ShowsMap(before)) << Keep(before, "before") << "\n" << run.output.substr(0, 20000);
+    EXPECT_NE(run.output.find("demo_bell: Playing sound/demo/door_slide"), std::string::npos)
+        << "the bell never rang\n" << run.output.substr(0, 20000);
+    EXPECT_GE(TextPixels(shown), TextPixels(before) + LINE_LETTER_PIXELS)
+        << "no subtitle line: " << Keep(before, "before") << " " << Keep(shown, "shown") << "\n"
+        << run.output.substr(0, 20000);
+    EXPECT_LE(TextPixels(gone), TextPixels(before)) << "the line stayed: " << Keep(gone, "gone");
+}
+
+}  // namespace
