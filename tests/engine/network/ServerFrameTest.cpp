@@ -159,12 +159,18 @@ TEST_F(NetworkServerFrameTest, TheDuplicatedCountTravelsAsAnUnsignedByte) {
     }
     ReceiveFromServer();
     ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
-    // The client falls silent and the next snapshot is three seconds away:
-    // the server repeats its last command for every one of those frames.
-    cvars->SetString("net_serverSnapshotDelay", "3000");
-    duplicatedCounts.clear();
+    // The client falls silent and snapshots are held back for 50 server
+    // frames (about 150 game frames): the server repeats its last command
+    // for every one of them.
+    cvars->SetString("net_serverSnapshotDelay", "100000");
     const int silentFrom = server->GetGameFrame();
-    for (int i = 0; i < 200 && duplicatedCounts.empty(); ++i) {
+    for (int i = 0; i < 50; ++i) {
+        server->RunFrame();
+        TakeServerPackets();
+    }
+    cvars->SetString("net_serverSnapshotDelay", "0");
+    duplicatedCounts.clear();
+    for (int i = 0; i < 5 && duplicatedCounts.empty(); ++i) {
         server->RunFrame();
         ReceiveFromServer();
     }
