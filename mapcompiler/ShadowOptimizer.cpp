@@ -530,12 +530,19 @@ void EmitSilPlaneTris(optimizedShadow_t& ret, int& n, int maxIndexes) {
         sides[0].planeNum = dmapGlobals.mapPlanes.FindFloatPlane(zkPlane(plane.normal.x, plane.normal.y, plane.normal.z, 0));
         sides[1].planeNum = dmapGlobals.mapPlanes.FindFloatPlane(
             zkPlane(-plane.normal.x, -plane.normal.y, -plane.normal.z, 0));
+        const auto nearKey = [](int from, int to) {
+            return (static_cast<uint64_t>(from) << 32) | static_cast<uint32_t>(to);
+        };
         std::unordered_map<uint64_t, int> nearEdges;
         for (const silQuad_t& q : plane.fragmentedQuads) {
-            nearEdges[(static_cast<uint64_t>(q.nearV[0]) << 32) | static_cast<uint32_t>(q.nearV[1])]++;
+            nearEdges[nearKey(q.nearV[0], q.nearV[1])]++;
         }
         for (const silQuad_t& q : plane.fragmentedQuads) {
-            if (nearEdges.count((static_cast<uint64_t>(q.nearV[1]) << 32) | static_cast<uint32_t>(q.nearV[0])) != 0) {
+            // A piece whose near corners merged into one is its own reverse;
+            // only another quad running back over its near edge cancels it.
+            const auto reversed = nearEdges.find(nearKey(q.nearV[1], q.nearV[0]));
+            const int self = q.nearV[0] == q.nearV[1] ? 1 : 0;
+            if (reversed != nearEdges.end() && reversed->second > self) {
                 continue;
             }
             const int corners[2][3] = {{q.nearV[0], q.nearV[1], q.farV[1]}, {q.farV[0], q.nearV[0], q.farV[1]}};

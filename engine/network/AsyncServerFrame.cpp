@@ -577,7 +577,7 @@ bool zkAsyncServer::SendSnapshotToClient(int clientNum) {
     msg.WriteBits(slot.snapshotSequence, 32);
     msg.WriteBits(gameFrame, 32);
     msg.WriteBits(gameTime, 32);
-    msg.WriteBits(std::clamp(slot.numDuplicatedUsercmds, -128, 127), -8);
+    msg.WriteBits(std::clamp(slot.numDuplicatedUsercmds, 0, 255), 8);
     msg.WriteBits(slot.clientAheadTime, -16);
     unsigned char inView[CLIENT_IN_VIEW_BYTES] = {};
     game->ServerWriteSnapshot(clientNum, slot.snapshotSequence, msg, inView, CLIENT_IN_VIEW_BYTES * 8);

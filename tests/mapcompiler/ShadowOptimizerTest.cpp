@@ -194,6 +194,33 @@ TEST_F(ShadowOptimizerTest, WallsFromSilhouettePlanesLieInPlanesThroughTheLight)
     }
 }
 
+// Two casters on either side of the plane y = 0 through the light, each with
+// an edge in it. The ray through the second caster's corner c crosses the
+// first caster's far edge so close to the projection of its corner n1 that
+// the cut lands within a tenth of n1 on the near edge: the wall piece left
+// has n1 as both its near corners, and still closes the wall out to the far
+// plane.
+TEST_F(ShadowOptimizerTest, AWallPieceWhoseNearCornersMergedStillReachesTheFarPlane) {
+    const zkVec3 n0(-100, 0, -1);
+    const zkVec3 n1(1, 0, -10);
+    AddTri(n0, n1, zkVec3(-10, 5, -5));
+    const auto onRay = [](float angle) { return zkVec3(5 * std::sin(angle), 0, -5 * std::cos(angle)); };
+    AddTri(onRay(0.0697f), onRay(0.15f), zkVec3(0.5f, -3, -5));
+    Optimize(4);
+    ASSERT_GT(result.numSilPlaneIndexes, 0) << Output();
+    const zkVec3 far1 = n1 * 100.0f;  // n1 projected onto z = -1000
+    const auto at = [this](int index, const zkVec3& p) { return (result.verts[index] - p).Length() < 0.01f; };
+    bool closing = false;
+    for (int i = result.numFrontCapIndexes + result.numRearCapIndexes; i < result.totalIndexes; i += 3) {
+        const int* t = result.indexes + i;
+        const zkVec3& cut = result.verts[t[0]];
+        if (at(t[1], n1) && at(t[2], far1) && std::fabs(cut.z + 1000.0f) < 0.01f && std::fabs(cut.y) < 0.01f) {
+            closing = closing || cut.x < far1.x - 1.0f;  // where the ray through c meets the far plane
+        }
+    }
+    EXPECT_TRUE(closing) << "the far corners of the merged piece, from the cut to far1, have their wall";
+}
+
 TEST_F(ShadowOptimizerTest, NoCastersGiveAnEmptyVolume) {
     Optimize(3);
     EXPECT_EQ(result.totalIndexes, 0);

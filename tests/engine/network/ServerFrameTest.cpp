@@ -94,7 +94,7 @@ protected:
                 lastSnapshot = in.msg.ReadBits(32);
                 in.msg.ReadBits(32);
                 in.msg.ReadBits(32);
-                in.msg.ReadBits(-8);
+                duplicatedCounts.push_back(in.msg.ReadBits(8));
                 in.msg.ReadBits(-16);
                 EXPECT_EQ(in.msg.ReadBits(8), 0x5a) << "the game's snapshot bytes";
                 EXPECT_EQ(in.msg.ReadBits(8), MAX_ASYNC_CLIENTS) << "no other client to relay";
@@ -131,6 +131,7 @@ protected:
     int lastSnapshot = 0;
     std::vector<int> reliableKinds;
     std::vector<int> unreliableKinds;
+    std::vector<int> duplicatedCounts;
 };
 
 TEST_F(NetworkServerFrameTest, AClientEntersTheGameAndGetsSnapshots) {
@@ -148,6 +149,34 @@ TEST_F(NetworkServerFrameTest, AClientEntersTheGameAndGetsSnapshots) {
     const std::vector<std::string> expected = {"connect 0", "enter 0"};
     EXPECT_EQ(std::vector<std::string>(stubGame.log.begin(), stubGame.log.begin() + 2), expected);
     EXPECT_EQ(server->GetUserCmd(server->GetSlot(slot).gameFrame, slot).forwardmove, 50);
+}
+
+TEST_F(NetworkServerFrameTest, TheDuplicatedCountTravelsAsAnUnsignedByte) {
+    SendUsercmds(server->GetGameFrame(), 3);
+    for (int i = 0; i < 6; ++i) {
+        server->RunFrame();
+        SendUsercmds(server->GetGameFrame() + 1, 3);
+    }
+    ReceiveFromServer();
+    ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+    // The client falls silent and snapshots are held back for 50 server
+    // frames (about 150 game frames): the server repeats its last command
+    // for every one of them.
+    cvars->SetString("net_serverSnapshotDelay", "100000");
+    const int silentFrom = server->GetGameFrame();
+    for (int i = 0; i < 50; ++i) {
+        server->RunFrame();
+        TakeServerPackets();
+    }
+    cvars->SetString("net_serverSnapshotDelay", "0");
+    duplicatedCounts.clear();
+    for (int i = 0; i < 5 && duplicatedCounts.empty(); ++i) {
+        server->RunFrame();
+        ReceiveFromServer();
+    }
+    ASSERT_EQ(duplicatedCounts.size(), 1U);
+    EXPECT_GT(duplicatedCounts[0], 127) << "more repeats than a signed byte holds";
+    EXPECT_LE(duplicatedCounts[0], server->GetGameFrame() - silentFrom);
 }
 
 TEST_F(NetworkServerFrameTest, CommandFramesFarFromTheServersAreIgnored) {
