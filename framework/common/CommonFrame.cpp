@@ -61,13 +61,9 @@ void zkCommonLocal::Frame() {
         // told from one a console's command reports. An error among them
         // leaves the rest to the next frame, still as the command line's; a
         // "wait" among them leaves the rest to run as a console's would.
-        if (commandLineRunning) {
-            cmdSystem->ExecuteBufferedCommands();
-            commandLineRunning = false;
-            eventLoop->DrainEventsAfterCommands(true);
-        } else {
-            eventLoop->DrainEvents(true);
-        }
+        cmdSystem->ExecuteBufferedCommands();
+        commandLineRunning = false;
+        eventLoop->DrainEventsAfterCommands(true);
         ticClockMs = com_ticNumber * USERCMD_MSEC;
         asyncNetwork->RunFrame();
 
