@@ -431,6 +431,7 @@ public:
     bool leader = false;
     int spectateCycleTime = 0;
     bool idealWeaponStale = false;
+    // The game HUD's inventory-notice timer, cleared when a spirit comes back to its body.
     int hudNoticeIndex = -1;
     bool dialogActive = false;
     bool dialogLocksWeapons = false;

@@ -177,6 +177,8 @@ public:
     void UpdateHudStats(zkUserInterface* hudGui) override;
     void UpdateHudAmmo(zkUserInterface* hudGui) override;
     void UpdateHudLocation() override;
+    // Writes the inventory's pickup notices into the HUD's item slots.
+    void UpdateInventoryNotices() override;
     void GetEyeTransform(zkVec3& origin, zkMat3& axis) const override;
     void GetOriginViewAxis(zkVec3& origin, zkMat3& axis) const override;
     zkVec3 AdjustVector(const zkVec3& vector, float scale) const override {
@@ -609,6 +611,7 @@ protected:
     // False when the current weapon uses no counted ammunition.
     bool WriteCurrentAmmoBars(zkUserInterface* hudGui);
     void AgeItemNotices();
+    void ShowItemNotices(zkUserInterface* hudGui) const;
     void UpdateAimTarget(zkUserInterface* hudGui);
     void UpdateLowHealthSound();
     void UpdateAttackerIndicators(zkUserInterface* hudGui);

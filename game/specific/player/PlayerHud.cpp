@@ -85,6 +85,16 @@ void wqPlayer::UpdateHudStats(zkUserInterface* hudGui) {
     hudGui->SetStateFloat("progress", progressBarInterp.ValueAt(static_cast<float>(gameLocal.time)));
     FireHudPulses(hudGui);
     UpdateHudAmmo(hudGui);
+    ShowItemNotices(hudGui);
+}
+
+void wqPlayer::UpdateInventoryNotices() {
+    if (hud != nullptr) {
+        ShowItemNotices(hud);
+    }
+}
+
+void wqPlayer::ShowItemNotices(zkUserInterface* hudGui) const {
     for (int i = 0; i < ITEM_NOTICE_SLOTS; i++) {
         const zkPickupItemName* notice = i < inventory.pickupItemNames.Num() ? &inventory.pickupItemNames[i] : nullptr;
         hudGui->SetStateString(FormatTemp("itemicon%i", i), notice != nullptr ? notice->icon.c_str() : "");

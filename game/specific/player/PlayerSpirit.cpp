@@ -302,6 +302,8 @@ void wqPlayer::ReturnFromSpirit() {
         gameLocal.SetSoundWorldMode(false);
     }
     NotifyEnemiesOfSpirit(proxy, false);
+    hudNoticeIndex = -1;
+    UpdateInventoryNotices();
     spiritProxy = 0;
 }
 

@@ -16,6 +16,7 @@
 #include "game/specific/player/Player.h"
 #include "tests/game/specific/hands/HandsFixture.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
+#include "tests/game/support/QuietGui.h"
 
 namespace {
 
@@ -123,6 +124,29 @@ TEST_F(PlayerSpirit, EnteringAndLeavingTellTheMapAndSwapTheBody) {
     EXPECT_EQ(Queued(player, EV_Player_DrainSpiritPower), 0);
     RunFor(1100);
     EXPECT_EQ(CountOf(wqSpiritProxy::Type), 0) << "removed a second after the return";
+}
+
+// The HUD's item slots, as the game writes them.
+class NoticeHud : public QuietGui {
+public:
+    zkDict texts;
+    void SetStateString(const char* key, const char* value) override { texts.Set(key, value); }
+};
+
+// Coming back to the body puts what was picked up out of it into the HUD's
+// notices at once, before the next frame's HUD update.
+TEST_F(PlayerSpirit, TheReturnShowsTheNoticesGatheredOutOfBody) {
+    NoticeHud hud;
+    player->hud = &hud;
+    player->StartSpiritWalk(false, false);
+    ASSERT_TRUE(player->IsSpiritWalking());
+    player->inventory.AddPickupName("Soul", "guis/assets/icons/soul", false);
+    hud.texts.Clear();
+    player->StopSpiritWalk();
+    player->hud = nullptr;
+    EXPECT_EQ(hud.texts.GetString("itemicon0"), std::string("guis/assets/icons/soul"));
+    EXPECT_EQ(hud.texts.GetString("itemicon1", "unset"), std::string("")) << "every slot is written";
+    EXPECT_EQ(player->hudNoticeIndex, -1);
 }
 
 // Out of body the player's view is the spirit view, which swaps the entities
