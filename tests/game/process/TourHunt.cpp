@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 namespace tour {
 
@@ -158,6 +159,11 @@ public:
             states = See(demo, look, target == alive.end() ? "" : "give ammo\n" + Aim(*target));
         }
         hunted.answered = !states.empty();
+        std::cout << "the hunt took " << look << " looks:";
+        for (const auto& [name, looks] : spent) {
+            std::cout << " " << name << " " << looks;
+        }
+        std::cout << "\n";
     }
 
 private:
