@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "tests/game/ai/FloodReference.h"
 #include "tests/game/ai/NavigationFixture.h"
 #include "tests/game/ai/UnevenNavigationMap.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -160,19 +163,26 @@ TEST_F(AASFloodOrder, UnevenMapsInEachStateRouteAsTheFloodsInTheirOrder) {
     }
 }
 
-// The data set's own navigation files, loaded with their maps' checksums: every pair of areas.
+// The data set's own navigation files (every one its maps folder holds), loaded with their maps' checksums:
+// every pair of areas.
 TEST_F(AASFloodOrder, TheDataSetsNavigationFilesRouteAsTheFloodsInTheirOrder) {
-    const char* const files[] = {"demo.aas48",    "arena.aas48",    "arena.aas96", "consoles.aas48",
-                                 "consoles.aas96", "monsters.aas48", "monsters.aas96", "world.aas48",
-                                 "world.aas96"};
+    const std::string folder = "../../data/base/maps/";
+    std::vector<std::string> files;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(testenvironment::Required("VANTREL_TEST_DATA") + "/" + folder)) {
+        if (entry.path().extension().string().rfind(".aas", 0) == 0) {
+            files.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 2u);
     routeCount_t count;
-    for (const std::string file : files) {
+    for (const std::string& file : files) {
         const std::string map = file.substr(0, file.find('.'));
-        TestHost().fileSystem.AddFile(("maps/" + map + ".map").c_str(),
-                                      ReadTestData("../../data/base/maps/" + map + ".map"));
+        TestHost().fileSystem.AddFile(("maps/" + map + ".map").c_str(), ReadTestData(folder + map + ".map"));
         zkMapFile mapFile;
         ASSERT_TRUE(mapFile.Parse(("maps/" + map + ".map").c_str())) << map;
-        TestHost().fileSystem.AddFile(("maps/" + file).c_str(), ReadTestData("../../data/base/maps/" + file));
+        TestHost().fileSystem.AddFile(("maps/" + file).c_str(), ReadTestData(folder + file));
         zkAASLocal aas;
         ASSERT_TRUE(aas.Init(("maps/" + file).c_str(), mapFile.GetGeometryChecksum())) << file;
         std::vector<zkReferenceRouter> references = References(aas);
