@@ -24,7 +24,15 @@
 // reachability found first is kept. A flood in time order settles each area
 // once, from its neighbour's final state: on maps whose in-area times differ
 // it gives other route times, and it may take other first steps among equal
-// routes on any map.
+// routes on any map. Measured: on these grids a flood in time order takes
+// another first step at about one area in 120 for nearly every goal (40 and
+// 80 areas wide); on grids whose reachabilities cross the shared sides at
+// random points it gives other times at 12 % (40 wide) and 26 % (80 wide) of
+// the areas. The ties and the improvements the flood keeps come from the
+// whole order of its queue, so no search in another order can tell them
+// without running it. tests/game/ai/AASFloodOrderTest.cpp holds every route
+// of such maps, and of the data set's navigation files, to a plain copy of
+// the flood; a flood in time order fails all three of its tests.
 
 #include <benchmark/benchmark.h>
 
