@@ -29,6 +29,17 @@ if(VANTREL_SANITIZE)
   add_compile_options(-fsanitize=address,${VANTREL_UB_CHECKS} -fno-omit-frame-pointer
     -fno-sanitize-recover=${VANTREL_UB_CHECKS})
   add_link_options(-fsanitize=address,${VANTREL_UB_CHECKS})
+  # The check of a polymorphic object's dynamic type at each of its uses
+  # (vptr) cost about a quarter of the product's compile time (a fifth of its
+  # object code) and, in its handlers alone, a twentieth of a hunting tour's
+  # run time; and it cannot see the engine's types from
+  # the game module at all (the module's calls on engine objects are marked
+  # to go without it). The default test build leaves it out, so that a fresh
+  # two-core machine builds and runs the suite in its half hour; the address
+  # checks still catch a call on a freed object.
+  if(NOT VANTREL_SANITIZE_TYPES)
+    add_compile_options(-fno-sanitize=vptr)
+  endif()
 endif()
 
 # Test code (the test programs and the fuzz targets' replays) under the
