@@ -111,7 +111,7 @@ protected:
 };
 
 TEST_P(EngineDataSetPointer, TheMenuTakesClicksAndAMouseMoveTurnsThePlayerWithoutTheWindowEverBeingLeft) {
-    PlacePointer(GetParam().insideWindow);
+    ASSERT_NO_FATAL_FAILURE(PlacePointer(GetParam().insideWindow));
     AddToAutoexec(std::string("bind ") + VIEW_KEY_NAME + " getviewpos\n");
     xPicture_t menu, panel, back;
     bool mapShown = false;
