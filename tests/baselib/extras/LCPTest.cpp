@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -371,6 +374,42 @@ Problem AlikeVariables(int clamped) {
     return p;
 }
 
+// A system an articulated figure of the data set handed its solver, from the
+// test data folder: "rows stride", the matrix, b, lo, hi and the box indexes
+// (a negative index for none), after comment lines starting with '#'.
+Problem RecordedFigureSystem(const std::string& name) {
+    const char* folder = std::getenv("VANTREL_TEST_DATA");
+    std::ifstream file(std::string(folder != nullptr ? folder : ".") + "/baselib/" + name);
+    std::stringstream numbers;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line[0] != '#') {
+            numbers << line << '\n';
+        }
+    }
+    int n = 0, stride = 0;
+    numbers >> n >> stride;
+    Problem p(n, stride);
+    const auto next = [&numbers] {
+        std::string word;
+        numbers >> word;
+        return std::strtof(word.c_str(), nullptr);
+    };
+    for (int r = 0; r < n; r++) {
+        for (int c = 0; c < n; c++) {
+            p.A(r, c) = next();
+        }
+    }
+    for (std::vector<float>* values : {&p.b, &p.lo, &p.hi}) {
+        for (float& v : *values) {
+            v = next();
+        }
+    }
+    for (int& index : p.findex) {
+        numbers >> index;
+    }
+    return numbers.fail() ? Problem(0) : p;
+}
+
 // FNV-1a over the bits of the solution and the two counts.
 std::string Digest(const Outcome& out, const zkLCP_Symmetric& solver) {
     uint64_t hash = 1469598103934665603ull;
@@ -421,5 +460,31 @@ TEST_F(LCPTest, RecordedProblemsKeepTheirSolutionsBitForBit) {
             ExpectComplementary(c.problem, out.x, 1e-3f);
         }
         EXPECT_EQ(Digest(out, symmetric), c.digest);
+    }
+}
+
+// The steam pipe figure on the consoles map reaches this system after 136 s of play, whatever the
+// player does: the clamped block that takes in one of its joint frictions is singular to the last bit
+// (its pivot in double precision, 4e-8, is below a unit in the last place of the diagonal, 0.675). The
+// zero pivot is reported even with the failure switch off, and the solve goes on: the matrix comes back
+// unchanged and every force is finite and, but for the frictions (whose bounds follow their normal
+// forces), within its bounds. A system this close to singular leaves residuals no test of
+// complementarity would pass.
+TEST_F(LCPTest, AFiguresSystemSingularInSinglePrecisionReportsTheZeroPivotAndStillSolves) {
+    Problem p = RecordedFigureSystem("lcp-steampipe-system.txt");
+    ASSERT_EQ(p.n, 44) << "the recorded system did not load";
+    SwitchRecord off(false);
+    lcp_showFailures.SetInternalVar(&off);
+    const std::vector<float> before = p.a;
+    const Outcome out = SolveProblem(*solver, p, true);
+    ASSERT_TRUE(out.result);
+    EXPECT_EQ(TestHost().common.Output(), "zkLCP_Symmetric::AddClamped: updating factorization failed\n");
+    EXPECT_EQ(before, p.a);
+    for (int i = 0; i < p.n; i++) {
+        ASSERT_TRUE(std::isfinite(out.x[i])) << "variable " << i;
+        if (p.findex[i] < 0) {
+            EXPECT_GE(out.x[i], p.lo[i]) << "variable " << i;
+            EXPECT_LE(out.x[i], p.hi[i]) << "variable " << i;
+        }
     }
 }

@@ -364,6 +364,10 @@ bool DataSetWindowTest::ShowsButtonTop(const xPicture_t& picture, int left, int 
     return CountNear(picture, left, top, left + width, top + 1, MENU_BUTTON_EDGE, 30) >= width * 7 / 10;
 }
 
+bool DataSetWindowTest::ShowsLoadPanel(const xPicture_t& picture) {
+    return !ShowsMainMenu(picture) && ShowsButtonTop(picture, BACK_BUTTON_LEFT, PANEL_BUTTON_TOP, PANEL_BUTTON_WIDTH);
+}
+
 bool DataSetWindowTest::ShowsMainMenu(const xPicture_t& picture) {
     if (picture.width != 640 || picture.height != 480) {
         return false;

@@ -131,6 +131,15 @@ protected:
     static bool ShowsButtonTop(const xPicture_t& picture, int left, int top, int width);
     // The main menu's two buttons where the menu puts them, each framed by its light top edge.
     static bool ShowsMainMenu(const xPicture_t& picture);
+    // The main menu's Load Game button, and the top and width of the buttons along the bottom of the
+    // panel it opens, of which Back is the right one.
+    static constexpr int LOAD_GAME_X = 320;
+    static constexpr int LOAD_GAME_Y = 206;
+    static constexpr int PANEL_BUTTON_TOP = 390;
+    static constexpr int PANEL_BUTTON_WIDTH = 160;
+    static constexpr int BACK_BUTTON_LEFT = 420;
+    // The panel of saved games that Load Game opens in place of the main menu's buttons.
+    static bool ShowsLoadPanel(const xPicture_t& picture);
     // The loading screen's bar: a blue band across the bottom of the picture.
     static bool ShowsLoadingBar(const xPicture_t& picture);
     // The loading screen at any point of the load: the light top and bottom

@@ -25,23 +25,15 @@ constexpr float POSITION_TOLERANCE = 8.0f;
 constexpr const char* RESTORED = "Game Map Init SaveGame";
 constexpr int LOAD_SECONDS = 120;
 
-// The main menu's Load Game button; the load panel's first row, its Load and Back buttons.
-constexpr int LOAD_GAME_X = 320;
-constexpr int LOAD_GAME_Y = 206;
+// The load panel's first row and its Load button (the fixture knows Load Game and Back).
 constexpr int FIRST_ROW_X = 100;
 constexpr int FIRST_ROW_Y = 215;
-constexpr int PANEL_BUTTON_TOP = 390;
 constexpr int LOAD_BUTTON_LEFT = 60;
-constexpr int BACK_BUTTON_LEFT = 420;
-constexpr int PANEL_BUTTON_WIDTH = 160;
 constexpr int LOAD_BUTTON_X = 140;
 constexpr int LOAD_BUTTON_Y = 408;
 
 class EngineDataSetLoadMenu : public DataSetWindowTest {
 protected:
-    static bool ShowsLoadPanel(const xPicture_t& picture) {
-        return !ShowsMainMenu(picture) && ShowsButtonTop(picture, BACK_BUTTON_LEFT, PANEL_BUTTON_TOP, PANEL_BUTTON_WIDTH);
-    }
     // The Load button shows once a row is chosen.
     static bool ShowsChosenSave(const xPicture_t& picture) {
         return ShowsLoadPanel(picture) && ShowsButtonTop(picture, LOAD_BUTTON_LEFT, PANEL_BUTTON_TOP, PANEL_BUTTON_WIDTH);

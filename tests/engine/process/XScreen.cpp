@@ -29,6 +29,9 @@ using SetErrorHandlerFn = XErrorHandler (*)(XErrorHandler);
 using FakeKeyFn = int (*)(Display*, unsigned int, Bool, unsigned long);
 using FakeMotionFn = int (*)(Display*, int, int, int, unsigned long);
 using FakeButtonFn = int (*)(Display*, unsigned int, Bool, unsigned long);
+using FakeRelativeMotionFn = int (*)(Display*, int, int, unsigned long);
+using DefaultScreenFn = int (*)(Display*);
+using DisplaySizeFn = int (*)(Display*, int);
 
 // A window that went away between two requests is no reason to end the test program.
 int IgnoreError(Display*, XErrorEvent*) {
@@ -198,6 +201,29 @@ void XScreen::MovePointer(unsigned long window, int x, int y) {
     Symbol<SyncFn>(x11, "XSync")(d, False);
 }
 
+void XScreen::MovePointerOnScreen(int x, int y) {
+    auto* d = static_cast<Display*>(display);
+    Symbol<FakeMotionFn>(xtest, "XTestFakeMotionEvent")(d, -1, x, y, 0);
+    Symbol<SyncFn>(x11, "XSync")(d, False);
+}
+
+void XScreen::MovePointerBy(int dx, int dy) {
+    auto* d = static_cast<Display*>(display);
+    Symbol<FakeRelativeMotionFn>(xtest, "XTestFakeRelativeMotionEvent")(d, dx, dy, 0);
+    Symbol<SyncFn>(x11, "XSync")(d, False);
+}
+
+bool XScreen::ScreenSize(int& width, int& height) {
+    auto* d = static_cast<Display*>(display);
+    if (d == nullptr) {
+        return false;
+    }
+    const int number = Symbol<DefaultScreenFn>(x11, "XDefaultScreen")(d);
+    width = Symbol<DisplaySizeFn>(x11, "XDisplayWidth")(d, number);
+    height = Symbol<DisplaySizeFn>(x11, "XDisplayHeight")(d, number);
+    return width > 0 && height > 0;
+}
+
 void XScreen::Key(unsigned long keysym, bool shifted) {
     auto* d = static_cast<Display*>(display);
     auto toCode = Symbol<KeysymToKeycodeFn>(x11, "XKeysymToKeycode");
@@ -233,6 +259,8 @@ void XScreen::TapKey(unsigned long window, unsigned long keysym, int x, int y) {
     MovePointer(window, x, y);
     Key(keysym, false);
 }
+
+void XScreen::TapKeyInPlace(unsigned long keysym) { Key(keysym, false); }
 
 void XScreen::Type(unsigned long window, const std::string& text, int x, int y) {
     MovePointer(window, x, y);

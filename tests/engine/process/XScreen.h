@@ -36,8 +36,17 @@ public:
     // Moves the pointer to the point of the window (the focus follows it
     // without a window manager).
     void MovePointer(unsigned long window, int x, int y);
+    // Moves the pointer to the point of the screen, with or without a window there.
+    void MovePointerOnScreen(int x, int y);
+    // Moves the pointer by the distance, as a mouse does: the program reads
+    // the motion, not the place.
+    void MovePointerBy(int dx, int dy);
+    // The screen's size in pixels; false without a display.
+    bool ScreenSize(int& width, int& height);
     // Presses and releases the key with the pointer at the window's point.
     void TapKey(unsigned long window, unsigned long keysym, int x, int y);
+    // Presses and releases the key and leaves the pointer where it is.
+    void TapKeyInPlace(unsigned long keysym);
     // Presses the key with the pointer at the window's point and keeps it
     // down until ReleaseKey: the program sees one press, then one release.
     void PressKey(unsigned long window, unsigned long keysym, int x, int y);
