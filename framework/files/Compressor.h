@@ -277,6 +277,10 @@ private:
     // a few bytes before either side's end; it stops before the run it has
     // not finished.
     void CodeChannelWords(const ChannelTables& tables);
+    // Decodes channel words up to a few bytes before either side's end (the
+    // decoded bytes end inside the request); it stops before a zero word
+    // whose run length lies past them.
+    void DecodeChannelWords();
 };
 
 // LZSS over 65535-byte blocks: a 1 bit, an 11-bit word offset and a 5-bit

@@ -166,16 +166,33 @@ private:
 
 }  // namespace
 
-// Six lookups per wide read (54 of its bits): each three write at most 54
+// Most runs of channel data are one zero word, coded as that word and a
+// zero length word: twelve words whose zero words are all alone (the word
+// after the twelfth counts), after a finished run, code by putting a zero
+// word after each of them, a shift per run and one store. Other stretches go
+// six lookups per wide read (54 of its bits): each three write at most 54
 // bits beside the up to seven of a begun byte, so two stores a read. A
 // group's unfinished run is the previous one's grown by three words when
 // the group is all zero words, else the group's own last zero words.
 void zkCompressor_RunLength_ZeroBased::CodeChannelWords(const ChannelTables& tables) {
+    constexpr int WORD = CHANNEL_WORD_LENGTH;
     constexpr int LOOKUPS_PER_STORE = 3;
     constexpr int STORES = 2;
     constexpr int READ_BITS = STORES * LOOKUPS_PER_STORE * ChannelTables::BITS;
     constexpr int WRITE_ROOM = 16;  // bytes the two stores may touch
     static_assert(LOOKUPS_PER_STORE * ChannelTables::MOST_CODED_BITS + 7 <= 64 && READ_BITS <= WIDE_BITS);
+    // Twelve words code to at most eighteen (every other one a lone zero word).
+    constexpr int LONE_ZEROS_WORDS = 12;
+    constexpr int LONE_ZEROS_BITS = LONE_ZEROS_WORDS * WORD;
+    static_assert(LONE_ZEROS_BITS + WORD <= WIDE_BITS && LONE_ZEROS_BITS * 3 / 2 + 7 < 64);
+    constexpr uint64_t WORD_STARTS = [] {
+        uint64_t starts = 0;
+        for (int i = 0; i <= LONE_ZEROS_WORDS; i++) {
+            starts |= 1ull << (i * WORD);
+        }
+        return starts;
+    }();
+    constexpr uint64_t LONE_ZEROS_MASK = (1ull << LONE_ZEROS_BITS) - 1;
     const uint32_t* const code = tables.Code();
     const uint8_t* const trailing = tables.TrailingZeros();
     const uint8_t* const data = readData;
@@ -184,6 +201,24 @@ void zkCompressor_RunLength_ZeroBased::CodeChannelWords(const ChannelTables& tab
     uint32_t zeros = 0;
     while (ReadWideAt(in) && out.ByteIndex() + WRITE_ROOM <= writeLength) {
         uint64_t words = LoadWide(data, in);
+        if (zeros == 0) {
+            // The zero words among the thirteen; none may follow another.
+            uint64_t zeroWords = ~(words | words >> 1 | words >> 2) & WORD_STARTS;
+            if ((zeroWords & zeroWords >> WORD) == 0) {
+                zeroWords &= LONE_ZEROS_MASK;
+                uint64_t coded = words & LONE_ZEROS_MASK;
+                int added = 0;
+                for (; zeroWords != 0; zeroWords &= zeroWords - 1) {
+                    const uint64_t upTo = (1ull << (__builtin_ctzll(zeroWords) + added + WORD)) - 1;
+                    coded = (coded & upTo) | (coded & ~upTo) << WORD;
+                    added += WORD;
+                }
+                out.Add(coded, LONE_ZEROS_BITS + added);
+                out.Store();
+                in += LONE_ZEROS_BITS;
+                continue;
+            }
+        }
         for (int store = 0; store < STORES; store++) {
             for (int i = 0; i < LOOKUPS_PER_STORE; i++) {
                 const uint32_t three = words & ChannelTables::WORDS_MASK;
@@ -338,6 +373,81 @@ void zkCompressor_RunLength_ZeroBased::DecodeWide(const WordView& words, int64_t
     });
 }
 
+// Each view of 18 words starts after a whole run or word, so its first
+// zero word begins a run and the word after it is the run's length. Most
+// runs of channel data are one zero word, coded as two: a view whose zero
+// words all come in such pairs (and in no longer stretch) decodes by taking
+// out the second word of each pair, a shift per pair; any other view expands
+// its runs one after the other and copies the words between them. All checks
+// of room are made once a view: a view decodes to at most 27 bytes.
+void zkCompressor_RunLength_ZeroBased::DecodeChannelWords() {
+    constexpr int WORD = CHANNEL_WORD_LENGTH;
+    constexpr int VIEW_WORDS = 18;
+    constexpr int VIEW_BITS = VIEW_WORDS * WORD;
+    // A zero word at or below this bit has its run length in view.
+    constexpr int LAST_RUN = VIEW_BITS - 2 * WORD;
+    // Most decoded bytes of a view (nine runs of the longest) and the eight a store touches.
+    constexpr int ROOM = ((VIEW_WORDS / 2) * (1 << WORD) * WORD + 7) / 8 + 8;
+    static_assert(VIEW_BITS <= WIDE_BITS && VIEW_BITS + 7 < 64);
+    constexpr uint64_t WORD_STARTS = [] {
+        uint64_t starts = 0;
+        for (int i = 0; i < VIEW_WORDS; i++) {
+            starts |= 1ull << (i * WORD);
+        }
+        return starts;
+    }();
+    constexpr uint64_t VIEW_MASK = (1ull << VIEW_BITS) - 1;
+    constexpr uint64_t VIEW_END = 1ull << VIEW_BITS;
+    const uint8_t* const data = readData;
+    int64_t in = readBitPos;
+    zkGatheredBits out(writeData, writeBitPos);
+    const int64_t lastOutByte = static_cast<int64_t>(writeLength) - ROOM;
+    while (ReadWideAt(in) && out.ByteIndex() <= lastOutByte) {
+        const uint64_t bits = LoadWide(data, in);
+        uint64_t zeroWords = ~(bits | bits >> 1 | bits >> 2) & WORD_STARTS;
+        // The second zero word of each pair; the view is all pairs when every
+        // zero word is one of a pair and no pair follows another.
+        uint64_t seconds = zeroWords & zeroWords << WORD;
+        if ((seconds | seconds >> WORD) == zeroWords && (seconds & seconds << WORD) == 0) {
+            uint64_t words = bits & VIEW_MASK;
+            int taken = 0;
+            for (; seconds != 0; seconds &= seconds - 1) {
+                const uint64_t below = (1ull << (__builtin_ctzll(seconds) - taken)) - 1;
+                words = (words & below) | ((words >> WORD) & ~below);
+                taken += WORD;
+            }
+            out.Add(words, VIEW_BITS - taken);
+            out.Store();
+            in += VIEW_BITS;
+            continue;
+        }
+        int at = 0;
+        int run = __builtin_ctzll(zeroWords | VIEW_END);
+        while (run <= LAST_RUN) {
+            const int copied = run - at;
+            const int zeroBits = static_cast<int>(((bits >> (run + WORD)) & ((1u << WORD) - 1)) + 1) * WORD;
+            out.Add((bits >> at) & ((1ull << copied) - 1), copied);
+            // Up to 63 bits gathered: a store between the copy and the zeros when more.
+            if (copied + zeroBits > 56) {
+                out.Store();
+            }
+            out.Add(0, zeroBits);
+            out.Store();
+            at = run + 2 * WORD;
+            zeroWords &= ~0ull << at;
+            run = __builtin_ctzll(zeroWords | VIEW_END);
+        }
+        // The words up to the view's end, or up to a zero word whose run length lies past it.
+        const int end = run < VIEW_BITS ? run : VIEW_BITS;
+        out.Add((bits >> at) & ((1ull << (end - at)) - 1), end - at);
+        out.Store();
+        in += end;
+    }
+    readBitPos = in;
+    writeTotalBytes += ((out.Position() + 7) >> 3) - ((writeBitPos + 7) >> 3);
+    writeBitPos = out.Position();
+}
+
 int zkCompressor_RunLength_ZeroBased::Read(void* buffer, int length) {
     if (compress || length <= 0) {
         return 0;
@@ -347,7 +457,7 @@ int zkCompressor_RunLength_ZeroBased::Read(void* buffer, int length) {
     const WordView view(wordLength);
     while (writeBitPos < wantedBits) {
         if (wordLength == CHANNEL_WORD_LENGTH) {
-            DecodeWide<CHANNEL_WORD_LENGTH>(view, wantedBits);
+            DecodeChannelWords();
         } else {
             DecodeWide<0>(view, wantedBits);
         }
