@@ -90,6 +90,11 @@ protected:
     // Decompress mode: the decoded bytes go to data; the staging buffer is
     // filled from the inner file on the first decoding after Init.
     void InitDecompress(void* data, int length);
+    // In place of the staging buffer: compress mode codes into a caller's
+    // buffer (nothing is stored past its end), decompress mode decodes a
+    // caller's bytes (the input ends with them). Right after Init.
+    void UseCallerOutput(void* data, int room);
+    void UseCallerInput(const void* data, int length);
 
     // Writes the low numBits (1-32) of value. Past the end of a caller's
     // buffer nothing is stored but the position still moves, which the
@@ -260,6 +265,16 @@ public:
     int Write(const void* buffer, int length) override;
     // Never reports more than length, although a run may decode past it.
     int Read(void* buffer, int length) override;
+
+    // One message coded from a buffer straight into another, without an
+    // inner file or a copy through the staging buffer: the bits Write and
+    // FinishCompression give. Init (a file is not needed) first. Every coded
+    // byte counts in the ratio, stored or not. Returns the coded bytes, or -1
+    // when they do not fit in room.
+    int CodeBuffer(const void* data, int length, void* coded, int room);
+    // One message decoded from coded bytes straight into data, as Read
+    // decodes an inner file that holds just these bytes. Init first.
+    int DecodeBuffer(const void* coded, int codedLength, void* data, int length);
 
 private:
     // The words one wide access shows.

@@ -448,6 +448,28 @@ void zkCompressor_RunLength_ZeroBased::DecodeChannelWords() {
     writeBitPos = out.Position();
 }
 
+int zkCompressor_RunLength_ZeroBased::CodeBuffer(const void* data, int length, void* coded, int room) {
+    if (!compress || room <= 0) {
+        return -1;
+    }
+    UseCallerOutput(coded, room);
+    Write(data, length);
+    const int size = WriteByteIndex();
+    writeTotalBytes = size;
+    writeData = nullptr;
+    writeLength = 0;
+    writeBitPos = 0;
+    return size <= room ? size : -1;
+}
+
+int zkCompressor_RunLength_ZeroBased::DecodeBuffer(const void* coded, int codedLength, void* data, int length) {
+    if (compress) {
+        return 0;
+    }
+    UseCallerInput(coded, codedLength > 0 ? codedLength : 0);
+    return Read(data, length);
+}
+
 int zkCompressor_RunLength_ZeroBased::Read(void* buffer, int length) {
     if (compress || length <= 0) {
         return 0;
