@@ -167,13 +167,14 @@ private:
 }  // namespace
 
 // Most runs of channel data are one zero word, coded as that word and a
-// zero length word: twelve words whose zero words are all alone (the word
-// after the twelfth counts), after a finished run, code by putting a zero
-// word after each of them, a shift per run and one store. Other stretches go
-// six lookups per wide read (54 of its bits): each three write at most 54
-// bits beside the up to seven of a begun byte, so two stores a read. A
-// group's unfinished run is the previous one's grown by three words when
-// the group is all zero words, else the group's own last zero words.
+// zero length word: eighteen words whose zero words are all alone (the word
+// after the eighteenth counts), after a finished run, code by putting a zero
+// word after each of them, a shift per run; each nine words code to at most
+// fourteen, stored at once. Other stretches go six lookups per wide read (54
+// of its bits): each three write at most 54 bits beside the up to seven of a
+// begun byte, so two stores a read. A group's unfinished run is the previous
+// one's grown by three words when the group is all zero words, else the
+// group's own last zero words.
 void zkCompressor_RunLength_ZeroBased::CodeChannelWords(const ChannelTables& tables) {
     constexpr int WORD = CHANNEL_WORD_LENGTH;
     constexpr int LOOKUPS_PER_STORE = 3;
@@ -181,41 +182,46 @@ void zkCompressor_RunLength_ZeroBased::CodeChannelWords(const ChannelTables& tab
     constexpr int READ_BITS = STORES * LOOKUPS_PER_STORE * ChannelTables::BITS;
     constexpr int WRITE_ROOM = 16;  // bytes the two stores may touch
     static_assert(LOOKUPS_PER_STORE * ChannelTables::MOST_CODED_BITS + 7 <= 64 && READ_BITS <= WIDE_BITS);
-    // Twelve words code to at most eighteen (every other one a lone zero word).
-    constexpr int LONE_ZEROS_WORDS = 12;
-    constexpr int LONE_ZEROS_BITS = LONE_ZEROS_WORDS * WORD;
-    static_assert(LONE_ZEROS_BITS + WORD <= WIDE_BITS && LONE_ZEROS_BITS * 3 / 2 + 7 < 64);
+    constexpr int HALF_WORDS = 9;
+    constexpr int HALF_BITS = HALF_WORDS * WORD;
+    static_assert(2 * HALF_BITS == READ_BITS && READ_BITS + WORD <= WIDE_BITS);
+    static_assert(HALF_BITS + (HALF_WORDS + 1) / 2 * WORD + 7 < 64);
     constexpr uint64_t WORD_STARTS = [] {
         uint64_t starts = 0;
-        for (int i = 0; i <= LONE_ZEROS_WORDS; i++) {
+        for (int i = 0; i <= 2 * HALF_WORDS; i++) {
             starts |= 1ull << (i * WORD);
         }
         return starts;
     }();
-    constexpr uint64_t LONE_ZEROS_MASK = (1ull << LONE_ZEROS_BITS) - 1;
+    constexpr uint64_t HALF_MASK = (1ull << HALF_BITS) - 1;
     const uint32_t* const code = tables.Code();
     const uint8_t* const trailing = tables.TrailingZeros();
     const uint8_t* const data = readData;
+    const int64_t lastIn = (static_cast<int64_t>(readLength) - 8) * 8 + 7;
+    const int64_t lastOutByte = static_cast<int64_t>(writeLength) - WRITE_ROOM;
+    // Nine words with a zero word put after each one marked.
+    auto loneZeros = [](uint64_t words, uint64_t zeroWords, zkGatheredBits& out) {
+        int added = 0;
+        for (; zeroWords != 0; zeroWords &= zeroWords - 1) {
+            const uint64_t upTo = (1ull << (__builtin_ctzll(zeroWords) + added + WORD)) - 1;
+            words = (words & upTo) | (words & ~upTo) << WORD;
+            added += WORD;
+        }
+        out.Add(words, HALF_BITS + added);
+        out.Store();
+    };
     int64_t in = readBitPos;
     zkGatheredBits out(writeData, writeBitPos);
     uint32_t zeros = 0;
-    while (ReadWideAt(in) && out.ByteIndex() + WRITE_ROOM <= writeLength) {
+    while (in <= lastIn && out.ByteIndex() <= lastOutByte) {
         uint64_t words = LoadWide(data, in);
         if (zeros == 0) {
-            // The zero words among the thirteen; none may follow another.
-            uint64_t zeroWords = ~(words | words >> 1 | words >> 2) & WORD_STARTS;
+            // The zero words among the nineteen; none may follow another.
+            const uint64_t zeroWords = ~(words | words >> 1 | words >> 2) & WORD_STARTS;
             if ((zeroWords & zeroWords >> WORD) == 0) {
-                zeroWords &= LONE_ZEROS_MASK;
-                uint64_t coded = words & LONE_ZEROS_MASK;
-                int added = 0;
-                for (; zeroWords != 0; zeroWords &= zeroWords - 1) {
-                    const uint64_t upTo = (1ull << (__builtin_ctzll(zeroWords) + added + WORD)) - 1;
-                    coded = (coded & upTo) | (coded & ~upTo) << WORD;
-                    added += WORD;
-                }
-                out.Add(coded, LONE_ZEROS_BITS + added);
-                out.Store();
-                in += LONE_ZEROS_BITS;
+                loneZeros(words & HALF_MASK, zeroWords & HALF_MASK, out);
+                loneZeros((words >> HALF_BITS) & HALF_MASK, (zeroWords >> HALF_BITS) & HALF_MASK, out);
+                in += READ_BITS;
                 continue;
             }
         }
@@ -401,8 +407,9 @@ void zkCompressor_RunLength_ZeroBased::DecodeChannelWords() {
     const uint8_t* const data = readData;
     int64_t in = readBitPos;
     zkGatheredBits out(writeData, writeBitPos);
+    const int64_t lastIn = (static_cast<int64_t>(readLength) - 8) * 8 + 7;
     const int64_t lastOutByte = static_cast<int64_t>(writeLength) - ROOM;
-    while (ReadWideAt(in) && out.ByteIndex() <= lastOutByte) {
+    while (in <= lastIn && out.ByteIndex() <= lastOutByte) {
         const uint64_t bits = LoadWide(data, in);
         uint64_t zeroWords = ~(bits | bits >> 1 | bits >> 2) & WORD_STARTS;
         // The second zero word of each pair; the view is all pairs when every
