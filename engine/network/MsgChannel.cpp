@@ -166,7 +166,7 @@ bool zkMsgChannel::WriteMessageData(zkBitMsg& out, const zkBitMsg& msg) {
     // bytes that hold few zero words (at most to twice their size), and a
     // payload that does not fit is refused.
     const int room = out.GetRemainingWriteBits() / 8 - 2;
-    if (room <= 0) {
+    if (room < 0) {
         return false;
     }
     out.WriteBits(scratch.GetSize(), 16);

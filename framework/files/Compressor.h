@@ -85,7 +85,8 @@ public:
 
 protected:
     // Compress mode: the bytes to code become the read side; the staging
-    // buffer becomes the write side on the first coding after Init.
+    // buffer becomes the write side on the first coding after Init (unless
+    // a caller's buffer took its place).
     void InitCompress(const void* data, int length);
     // Decompress mode: the decoded bytes go to data; the staging buffer is
     // filled from the inner file on the first decoding after Init.

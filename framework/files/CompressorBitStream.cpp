@@ -31,7 +31,7 @@ void zkCompressor_BitStream::InitCompress(const void* data, int length) {
     readLength = length;
     readBitPos = 0;
     readTotalBytes += length;
-    if (writeLength == 0) {
+    if (writeData == nullptr) {
         writeData = staging;
         writeLength = STAGING_SIZE;
         writeBitPos = 0;

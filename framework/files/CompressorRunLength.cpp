@@ -456,7 +456,7 @@ void zkCompressor_RunLength_ZeroBased::DecodeChannelWords() {
 }
 
 int zkCompressor_RunLength_ZeroBased::CodeBuffer(const void* data, int length, void* coded, int room) {
-    if (!compress || room <= 0) {
+    if (!compress || coded == nullptr || room < 0) {
         return -1;
     }
     UseCallerOutput(coded, room);
