@@ -297,6 +297,12 @@ private:
     // decoded bytes end inside the request); it stops before a zero word
     // whose run length lies past them.
     void DecodeChannelWords();
+    // Bytes of room on the write side that a step of each channel path needs
+    // at least (decoding a view of pairs: the eight bytes its store touches):
+    // near the ends the word-by-word paths go on alone.
+    static constexpr int CHANNEL_CODE_ROOM = 16;
+    static constexpr int CHANNEL_DECODE_ROOM = 8;
+    bool ChannelStepFits(int room) const { return ReadWideAt(readBitPos) && (writeBitPos >> 3) + room <= writeLength; }
 };
 
 // LZSS over 65535-byte blocks: a 1 bit, an 11-bit word offset and a 5-bit

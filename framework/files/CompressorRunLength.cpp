@@ -180,7 +180,7 @@ void zkCompressor_RunLength_ZeroBased::CodeChannelWords(const ChannelTables& tab
     constexpr int LOOKUPS_PER_STORE = 3;
     constexpr int STORES = 2;
     constexpr int READ_BITS = STORES * LOOKUPS_PER_STORE * ChannelTables::BITS;
-    constexpr int WRITE_ROOM = 16;  // bytes the two stores may touch
+    constexpr int WRITE_ROOM = CHANNEL_CODE_ROOM;  // bytes the two stores may touch
     static_assert(LOOKUPS_PER_STORE * ChannelTables::MOST_CODED_BITS + 7 <= 64 && READ_BITS <= WIDE_BITS);
     constexpr int HALF_WORDS = 9;
     constexpr int HALF_BITS = HALF_WORDS * WORD;
@@ -310,7 +310,9 @@ int zkCompressor_RunLength_ZeroBased::Write(const void* buffer, int length) {
     // ends with one more run filled up to 2^w words.
     while (ReadByteIndex() <= readLength) {
         if (wordLength == CHANNEL_WORD_LENGTH) {
-            CodeChannelWords(tables);
+            if (ChannelStepFits(CHANNEL_CODE_ROOM)) {
+                CodeChannelWords(tables);
+            }
         } else {
             CodeWide(view, longestRun);
         }
@@ -385,15 +387,19 @@ void zkCompressor_RunLength_ZeroBased::DecodeWide(const WordView& words, int64_t
 // words all come in such pairs (and in no longer stretch) decodes by taking
 // out the second word of each pair, a shift per pair; any other view expands
 // its runs one after the other and copies the words between them. All checks
-// of room are made once a view: a view decodes to at most 27 bytes.
+// of room are made once a view: a view decodes to at most 27 bytes, a view
+// of pairs to fewer bits than it holds.
 void zkCompressor_RunLength_ZeroBased::DecodeChannelWords() {
     constexpr int WORD = CHANNEL_WORD_LENGTH;
     constexpr int VIEW_WORDS = 18;
     constexpr int VIEW_BITS = VIEW_WORDS * WORD;
     // A zero word at or below this bit has its run length in view.
     constexpr int LAST_RUN = VIEW_BITS - 2 * WORD;
-    // Most decoded bytes of a view (nine runs of the longest) and the eight a store touches.
+    // Most decoded bytes of a view (nine runs of the longest) and the eight a
+    // store touches; a view of pairs decodes to fewer bits than it holds.
     constexpr int ROOM = ((VIEW_WORDS / 2) * (1 << WORD) * WORD + 7) / 8 + 8;
+    constexpr int PAIRS_ROOM = CHANNEL_DECODE_ROOM;
+    static_assert(VIEW_BITS + 7 <= 8 * PAIRS_ROOM);
     static_assert(VIEW_BITS <= WIDE_BITS && VIEW_BITS + 7 < 64);
     constexpr uint64_t WORD_STARTS = [] {
         uint64_t starts = 0;
@@ -409,7 +415,8 @@ void zkCompressor_RunLength_ZeroBased::DecodeChannelWords() {
     zkGatheredBits out(writeData, writeBitPos);
     const int64_t lastIn = (static_cast<int64_t>(readLength) - 8) * 8 + 7;
     const int64_t lastOutByte = static_cast<int64_t>(writeLength) - ROOM;
-    while (in <= lastIn && out.ByteIndex() <= lastOutByte) {
+    const int64_t lastPairsOutByte = static_cast<int64_t>(writeLength) - PAIRS_ROOM;
+    while (in <= lastIn && out.ByteIndex() <= lastPairsOutByte) {
         const uint64_t bits = LoadWide(data, in);
         uint64_t zeroWords = ~(bits | bits >> 1 | bits >> 2) & WORD_STARTS;
         // The second zero word of each pair; the view is all pairs when every
@@ -427,6 +434,9 @@ void zkCompressor_RunLength_ZeroBased::DecodeChannelWords() {
             out.Store();
             in += VIEW_BITS;
             continue;
+        }
+        if (out.ByteIndex() > lastOutByte) {
+            break;
         }
         int at = 0;
         int run = __builtin_ctzll(zeroWords | VIEW_END);
@@ -486,7 +496,9 @@ int zkCompressor_RunLength_ZeroBased::Read(void* buffer, int length) {
     const WordView view(wordLength);
     while (writeBitPos < wantedBits) {
         if (wordLength == CHANNEL_WORD_LENGTH) {
-            DecodeChannelWords();
+            if (ChannelStepFits(CHANNEL_DECODE_ROOM)) {
+                DecodeChannelWords();
+            }
         } else {
             DecodeWide<0>(view, wantedBits);
         }
