@@ -28,8 +28,8 @@ public:
         for (int i = 0; i < count; i++) {
             lowBits |= 1ull << (i * wordLength);
         }
-        for (int bit = 0; bit < 64; bit++) {
-            wordAt[bit] = static_cast<uint8_t>(wordLength > 0 ? bit / wordLength : 0);
+        for (int bit = 0; wordLength > 0 && bit < 64; bit++) {
+            wordAt[bit] = static_cast<uint8_t>(bit / wordLength);
         }
     }
     // Words in view.
@@ -61,7 +61,7 @@ private:
     int count;
     uint64_t lowBits = 0;
     uint64_t endOfView = 1ull << (count * wordLength);  // stops a scan that finds no word
-    uint8_t wordAt[64];                                 // the word a bit of the view belongs to
+    uint8_t wordAt[64]{};                               // the word a bit of the view belongs to
 };
 
 // The coded bits of three channel words after so many zero words of an
@@ -303,7 +303,8 @@ int zkCompressor_RunLength_ZeroBased::Write(const void* buffer, int length) {
     }
     InitCompress(buffer, length);
     const uint32_t longestRun = 1u << wordLength;
-    const WordView view(wordLength);
+    // The channel's words take their own paths (an empty view for them).
+    const WordView view(wordLength != CHANNEL_WORD_LENGTH ? wordLength : 0);
     const ChannelTables& tables = ChannelTables::Get();
     // Words past the end read as zeros: a word cut by the end is completed
     // with zero bits, and input ending on a word boundary or inside a run
@@ -493,7 +494,8 @@ int zkCompressor_RunLength_ZeroBased::Read(void* buffer, int length) {
     }
     InitDecompress(buffer, length);
     const int64_t wantedBits = static_cast<int64_t>(length) * 8;
-    const WordView view(wordLength);
+    // The channel's words take their own paths (an empty view for them).
+    const WordView view(wordLength != CHANNEL_WORD_LENGTH ? wordLength : 0);
     while (writeBitPos < wantedBits) {
         if (wordLength == CHANNEL_WORD_LENGTH) {
             if (ChannelStepFits(CHANNEL_DECODE_ROOM)) {
