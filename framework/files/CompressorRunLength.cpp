@@ -8,13 +8,16 @@
 // the ends of the buffers, and for runs reaching past the view, they go
 // word by word; the coded bits are the same either way.
 //
-// The coder takes the channel's 3-bit words through a table instead: three
-// words (nine bits) and the zero words of the run they follow give the
-// coded bits and their count, a load and a few shifts per nine bits where
-// the masks cost a bit scan and an append per run (and most runs of channel
-// data are one zero word). The run a group leaves unfinished follows from
-// its last words alone, so no lookup waits for the one before it. Decoding
-// keeps the masks: a table there measured no faster on dense data.
+// The channel's 3-bit words take paths of their own, since most runs of
+// channel data are one or two zero words. Coding: eighteen words whose runs
+// are that short code in place but for a zero word put after each lone one,
+// a shift per run; other stretches go through a table of three words (nine
+// bits) and the zero words of the run they follow, a load and a few shifts
+// per nine bits. Decoding: a view whose runs are all coded as a zero word
+// and a length of none or one drops or clears those lengths in place; other
+// views expand their runs one after the other. Views are checked for room
+// once, and the coder and decoder read and write the channel's buffers
+// directly, without the staging buffer.
 
 #include <algorithm>
 #include <array>
@@ -216,11 +219,16 @@ void zkCompressor_RunLength_ZeroBased::CodeChannelWords(const ChannelTables& tab
     while (in <= lastIn && out.ByteIndex() <= lastOutByte) {
         uint64_t words = LoadWide(data, in);
         if (zeros == 0) {
-            // The zero words among the nineteen; none may follow another.
+            // The zero words among the nineteen: alone, or two together
+            // (coded as a zero word and a length of one, in place) that do
+            // not reach past the eighteenth.
             const uint64_t zeroWords = ~(words | words >> 1 | words >> 2) & WORD_STARTS;
-            if ((zeroWords & zeroWords >> WORD) == 0) {
-                loneZeros(words & HALF_MASK, zeroWords & HALF_MASK, out);
-                loneZeros((words >> HALF_BITS) & HALF_MASK, (zeroWords >> HALF_BITS) & HALF_MASK, out);
+            const uint64_t seconds = zeroWords & zeroWords << WORD;
+            if ((seconds & seconds << WORD) == 0 && (seconds >> READ_BITS) == 0) {
+                const uint64_t lone = zeroWords & ~(zeroWords << WORD) & ~(zeroWords >> WORD);
+                words |= seconds;
+                loneZeros(words & HALF_MASK, lone & HALF_MASK, out);
+                loneZeros((words >> HALF_BITS) & HALF_MASK, (lone >> HALF_BITS) & HALF_MASK, out);
                 in += READ_BITS;
                 continue;
             }
@@ -420,11 +428,15 @@ void zkCompressor_RunLength_ZeroBased::DecodeChannelWords() {
     while (in <= lastIn && out.ByteIndex() <= lastPairsOutByte) {
         const uint64_t bits = LoadWide(data, in);
         uint64_t zeroWords = ~(bits | bits >> 1 | bits >> 2) & WORD_STARTS;
-        // The second zero word of each pair; the view is all pairs when every
-        // zero word is one of a pair and no pair follows another.
+        // The second zero word of each pair, and the zero words alone. The
+        // view decodes in place when no pair follows another and each zero
+        // word alone has a run length of one in view after it (the run's two
+        // zero words, coded as a zero word and a one).
         uint64_t seconds = zeroWords & zeroWords << WORD;
-        if ((seconds | seconds >> WORD) == zeroWords && (seconds & seconds << WORD) == 0) {
-            uint64_t words = bits & VIEW_MASK;
+        const uint64_t lone = zeroWords & ~(zeroWords << WORD) & ~(zeroWords >> WORD);
+        if ((seconds & seconds << WORD) == 0 && (lone >> (VIEW_BITS - WORD)) == 0 &&
+            ((bits >> WORD) & lone * ((1u << WORD) - 1)) == lone) {
+            uint64_t words = (bits & VIEW_MASK) ^ lone << WORD;
             int taken = 0;
             for (; seconds != 0; seconds &= seconds - 1) {
                 const uint64_t below = (1ull << (__builtin_ctzll(seconds) - taken)) - 1;
