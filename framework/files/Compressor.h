@@ -258,9 +258,9 @@ private:
 // becomes a zero word and the word n - 1; other words are copied.
 class zkCompressor_RunLength_ZeroBased : public zkCompressor_BitStream {
 public:
-    // The network channel's word length: coding goes through a table of
-    // three words at a time, decoding through wide paths compiled with the
-    // length as a constant (a tenth fewer instructions).
+    // The network channel's word length: its words take paths of their own
+    // (views of short runs coded in place, a table of three words at a time
+    // for the rest).
     static constexpr int CHANNEL_WORD_LENGTH = 3;
 
     int Write(const void* buffer, int length) override;
@@ -285,13 +285,13 @@ private:
     // Code or decode as far as wide accesses reach on both sides and the
     // words in view decide; the word-by-word path goes on from there. The
     // decoder's template argument is the word length when fixed, 0 when
-    // read at run time.
+    // read at run time (the channel's words decode in their own path).
     void CodeWide(const WordView& view, uint32_t longestRun);
     template <int FIXED_WORD_LENGTH>
     void DecodeWide(const WordView& view, int64_t wantedBits);
-    // The same for channel words, three at a time through the table, up to
-    // a few bytes before either side's end; it stops before the run it has
-    // not finished.
+    // The same for channel words (eighteen at a time, or three at a time
+    // through the table), up to a few bytes before either side's end; it
+    // stops before the run it has not finished.
     void CodeChannelWords(const ChannelTables& tables);
     // Decodes channel words up to a few bytes before either side's end (the
     // decoded bytes end inside the request); it stops before a zero word
