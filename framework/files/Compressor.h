@@ -302,7 +302,9 @@ private:
     // near the ends the word-by-word paths go on alone.
     static constexpr int CHANNEL_CODE_ROOM = 16;
     static constexpr int CHANNEL_DECODE_ROOM = 8;
-    bool ChannelStepFits(int room) const { return ReadWideAt(readBitPos) && (writeBitPos >> 3) + room <= writeLength; }
+    bool ChannelStepFits(int room) const {
+        return ReadWideAt(readBitPos) && (writeBitPos >> 3) + room <= writeLength;
+    }
 };
 
 // LZSS over 65535-byte blocks: a 1 bit, an 11-bit word offset and a 5-bit

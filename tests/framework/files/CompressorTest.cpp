@@ -475,7 +475,8 @@ TEST(CompressorRunLength, ChannelBuffersCodeAndDecodeAsTheRules) {
     for (const auto& [what, data] : ChannelPayloads()) {
         const int size = static_cast<int>(data.size());
         float streamRatio = 0.0f;
-        const std::string expected = Compress(&zkCompressor::AllocRunLength_ZeroBased, WORD, data, 0, true, &streamRatio);
+        const std::string expected =
+            Compress(&zkCompressor::AllocRunLength_ZeroBased, WORD, data, 0, true, &streamRatio);
         // An empty write codes nothing (the rules would code one run past the end).
         ASSERT_EQ(expected, size > 0 ? rules.Code(data) : std::string()) << what;
         std::string coded(2 * data.size() + 8, '\x55');
