@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "baselib/file/File_BitMsg.h"
 #include "engine/network/NetworkCVars.h"
 #include "framework/Common.h"
 #include "framework/common/AsyncTic.h"
@@ -42,7 +41,7 @@ void zkMsgChannel::Init(const netAdr& address, int channelId) {
     remoteAddress = address;
     id = channelId;
     maxRate = CHANNEL_DEFAULT_RATE;
-    compressor.reset(zkCompressor::AllocRunLength_ZeroBased());
+    compressor = std::make_unique<zkCompressor_RunLength_ZeroBased>();
     ResetRate();
     incomingRateTime = 0;
     incomingRateBytes = 0;
@@ -163,21 +162,23 @@ bool zkMsgChannel::WriteMessageData(zkBitMsg& out, const zkBitMsg& msg) {
         return false;
     }
 
-    // Zero-run coding can expand bytes that hold few zero words (at most to
-    // twice their size): code into room for that, then check the result fits.
-    uint8_t codedBuffer[2 * MAX_MESSAGE_SIZE + 64];
-    zkBitMsg coded;
-    coded.Init(codedBuffer, sizeof(codedBuffer));
-    zkFile_BitMsg file(coded);
-    compressor->Init(&file, true, zkCompressor_RunLength_ZeroBased::CHANNEL_WORD_LENGTH);
-    compressor->Write(scratch.GetReadData(), scratch.GetSize());
-    compressor->FinishCompression();
-    outgoingCompression = compressor->GetCompressionRatio();
-    if (2 + coded.GetSize() > out.GetRemainingWriteBits() / 8) {
+    // Coded straight after the size in `out`: zero-run coding can expand
+    // bytes that hold few zero words (at most to twice their size), and a
+    // payload that does not fit is refused.
+    const int room = out.GetRemainingWriteBits() / 8 - 2;
+    if (room < 0) {
         return false;
     }
     out.WriteBits(scratch.GetSize(), 16);
-    out.WriteData(coded.GetReadData(), coded.GetSize());
+    const int start = out.GetSize();
+    compressor->Init(nullptr, true, zkCompressor_RunLength_ZeroBased::CHANNEL_WORD_LENGTH);
+    const int codedSize =
+        compressor->CodeBuffer(scratch.GetReadData(), scratch.GetSize(), out.GetWriteData() + start, room);
+    outgoingCompression = compressor->GetCompressionRatio();
+    if (codedSize < 0) {
+        return false;
+    }
+    out.GetByteSpace(codedSize);
     return true;
 }
 
@@ -373,11 +374,12 @@ bool zkMsgChannel::DecodeMessage(zkBitMsg& out, const uint8_t* payload, int payl
     if (compressor == nullptr || out.GetWriteData() == nullptr) {
         return false;
     }
-    zkFile_BitMsg file(static_cast<const zkBitMsg&>(in));
-    compressor->Init(&file, false, zkCompressor_RunLength_ZeroBased::CHANNEL_WORD_LENGTH);
+    compressor->Init(nullptr, false, zkCompressor_RunLength_ZeroBased::CHANNEL_WORD_LENGTH);
     // The decoder may stop early on a short payload: the message holds only
     // what was really decoded.
-    const int decoded = compressor->Read(out.GetWriteData(), wanted);
+    const int codedStart = in.GetReadCount();
+    const int decoded =
+        compressor->DecodeBuffer(payload + codedStart, payloadSize - codedStart, out.GetWriteData(), wanted);
     out.SetSize(std::max(0, decoded));
     incomingCompression = compressor->GetCompressionRatio();
     out.RestartReading();

@@ -26,7 +26,7 @@
 #include "baselib/message/MsgQueue.h"
 #include "sys/Sys.h"
 
-class zkCompressor;
+class zkCompressor_RunLength_ZeroBased;
 class zkPort;
 
 constexpr int MAX_MESSAGE_SIZE = 16384;      // largest message, queue ring and assembly buffer
@@ -97,7 +97,7 @@ private:
     netAdr remoteAddress{};
     int id = -1;
     int maxRate = CHANNEL_DEFAULT_RATE;
-    std::unique_ptr<zkCompressor> compressor;
+    std::unique_ptr<zkCompressor_RunLength_ZeroBased> compressor;
 
     int lastSendTime = 0;
     int lastDataBytes = 0;

@@ -85,11 +85,17 @@ public:
 
 protected:
     // Compress mode: the bytes to code become the read side; the staging
-    // buffer becomes the write side on the first coding after Init.
+    // buffer becomes the write side on the first coding after Init (unless
+    // a caller's buffer took its place).
     void InitCompress(const void* data, int length);
     // Decompress mode: the decoded bytes go to data; the staging buffer is
     // filled from the inner file on the first decoding after Init.
     void InitDecompress(void* data, int length);
+    // In place of the staging buffer: compress mode codes into a caller's
+    // buffer (nothing is stored past its end), decompress mode decodes a
+    // caller's bytes (the input ends with them). Right after Init.
+    void UseCallerOutput(void* data, int room);
+    void UseCallerInput(const void* data, int length);
 
     // Writes the low numBits (1-32) of value. Past the end of a caller's
     // buffer nothing is stored but the position still moves, which the
@@ -252,14 +258,24 @@ private:
 // becomes a zero word and the word n - 1; other words are copied.
 class zkCompressor_RunLength_ZeroBased : public zkCompressor_BitStream {
 public:
-    // The network channel's word length: coding goes through a table of
-    // three words at a time, decoding through wide paths compiled with the
-    // length as a constant (a tenth fewer instructions).
+    // The network channel's word length: its words take paths of their own
+    // (views of short runs coded in place, a table of three words at a time
+    // for the rest).
     static constexpr int CHANNEL_WORD_LENGTH = 3;
 
     int Write(const void* buffer, int length) override;
     // Never reports more than length, although a run may decode past it.
     int Read(void* buffer, int length) override;
+
+    // One message coded from a buffer straight into another, without an
+    // inner file or a copy through the staging buffer: the bits Write and
+    // FinishCompression give. Init (a file is not needed) first. Every coded
+    // byte counts in the ratio, stored or not. Returns the coded bytes, or -1
+    // when they do not fit in room.
+    int CodeBuffer(const void* data, int length, void* coded, int room);
+    // One message decoded from coded bytes straight into data, as Read
+    // decodes an inner file that holds just these bytes. Init first.
+    int DecodeBuffer(const void* coded, int codedLength, void* data, int length);
 
 private:
     // The words one wide access shows.
@@ -269,14 +285,26 @@ private:
     // Code or decode as far as wide accesses reach on both sides and the
     // words in view decide; the word-by-word path goes on from there. The
     // decoder's template argument is the word length when fixed, 0 when
-    // read at run time.
+    // read at run time (the channel's words decode in their own path).
     void CodeWide(const WordView& view, uint32_t longestRun);
     template <int FIXED_WORD_LENGTH>
     void DecodeWide(const WordView& view, int64_t wantedBits);
-    // The same for channel words, three at a time through the table, up to
-    // a few bytes before either side's end; it stops before the run it has
-    // not finished.
+    // The same for channel words (eighteen at a time, or three at a time
+    // through the table), up to a few bytes before either side's end; it
+    // stops before the run it has not finished.
     void CodeChannelWords(const ChannelTables& tables);
+    // Decodes channel words up to a few bytes before either side's end (the
+    // decoded bytes end inside the request); it stops before a zero word
+    // whose run length lies past them.
+    void DecodeChannelWords();
+    // Bytes of room on the write side that a step of each channel path needs
+    // at least (decoding a view of pairs: the eight bytes its store touches):
+    // near the ends the word-by-word paths go on alone.
+    static constexpr int CHANNEL_CODE_ROOM = 16;
+    static constexpr int CHANNEL_DECODE_ROOM = 8;
+    bool ChannelStepFits(int room) const {
+        return ReadWideAt(readBitPos) && (writeBitPos >> 3) + room <= writeLength;
+    }
 };
 
 // LZSS over 65535-byte blocks: a 1 bit, an 11-bit word offset and a 5-bit

@@ -31,7 +31,7 @@ void zkCompressor_BitStream::InitCompress(const void* data, int length) {
     readLength = length;
     readBitPos = 0;
     readTotalBytes += length;
-    if (writeLength == 0) {
+    if (writeData == nullptr) {
         writeData = staging;
         writeLength = STAGING_SIZE;
         writeBitPos = 0;
@@ -49,11 +49,29 @@ void zkCompressor_BitStream::InitDecompress(void* data, int length) {
     writeBitPos = 0;
 }
 
+void zkCompressor_BitStream::UseCallerOutput(void* data, int room) {
+    writeData = static_cast<uint8_t*>(data);
+    writeLength = room;
+    writeBitPos = 0;
+}
+
+void zkCompressor_BitStream::UseCallerInput(const void* data, int length) {
+    readData = static_cast<const uint8_t*>(data);
+    readLength = length;
+    readBitPos = 0;
+    readTotalBytes += length;
+}
+
 bool zkCompressor_BitStream::ReadSideHasByte(int64_t byte) {
     if (byte < readLength) {
         return true;
     }
     if (compress || inputEnded) {
+        return false;
+    }
+    // A caller's bytes have no more after them.
+    if (readData != staging) {
+        inputEnded = true;
         return false;
     }
     // The staging buffer is used up: the next piece of the inner file follows it.

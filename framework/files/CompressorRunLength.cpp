@@ -8,13 +8,16 @@
 // the ends of the buffers, and for runs reaching past the view, they go
 // word by word; the coded bits are the same either way.
 //
-// The coder takes the channel's 3-bit words through a table instead: three
-// words (nine bits) and the zero words of the run they follow give the
-// coded bits and their count, a load and a few shifts per nine bits where
-// the masks cost a bit scan and an append per run (and most runs of channel
-// data are one zero word). The run a group leaves unfinished follows from
-// its last words alone, so no lookup waits for the one before it. Decoding
-// keeps the masks: a table there measured no faster on dense data.
+// The channel's 3-bit words take paths of their own, since most runs of
+// channel data are one or two zero words. Coding: eighteen words whose runs
+// are that short code in place but for a zero word put after each lone one,
+// a shift per run; other stretches go through a table of three words (nine
+// bits) and the zero words of the run they follow, a load and a few shifts
+// per nine bits. Decoding: a view whose runs are all coded as a zero word
+// and a length of none or one drops or clears those lengths in place; other
+// views expand their runs one after the other. Views are checked for room
+// once, and the coder and decoder read and write the channel's buffers
+// directly, without the staging buffer.
 
 #include <algorithm>
 #include <array>
@@ -28,8 +31,8 @@ public:
         for (int i = 0; i < count; i++) {
             lowBits |= 1ull << (i * wordLength);
         }
-        for (int bit = 0; bit < 64; bit++) {
-            wordAt[bit] = static_cast<uint8_t>(wordLength > 0 ? bit / wordLength : 0);
+        for (int bit = 0; wordLength > 0 && bit < 64; bit++) {
+            wordAt[bit] = static_cast<uint8_t>(bit / wordLength);
         }
     }
     // Words in view.
@@ -61,7 +64,7 @@ private:
     int count;
     uint64_t lowBits = 0;
     uint64_t endOfView = 1ull << (count * wordLength);  // stops a scan that finds no word
-    uint8_t wordAt[64];                                 // the word a bit of the view belongs to
+    uint8_t wordAt[64]{};                               // the word a bit of the view belongs to
 };
 
 // The coded bits of three channel words after so many zero words of an
@@ -166,24 +169,70 @@ private:
 
 }  // namespace
 
-// Six lookups per wide read (54 of its bits): each three write at most 54
-// bits beside the up to seven of a begun byte, so two stores a read. A
-// group's unfinished run is the previous one's grown by three words when
-// the group is all zero words, else the group's own last zero words.
+// Most runs of channel data are one zero word, coded as that word and a
+// zero length word: eighteen words whose zero words are all alone (the word
+// after the eighteenth counts), after a finished run, code by putting a zero
+// word after each of them, a shift per run; each nine words code to at most
+// fourteen, stored at once. Other stretches go six lookups per wide read (54
+// of its bits): each three write at most 54 bits beside the up to seven of a
+// begun byte, so two stores a read. A group's unfinished run is the previous
+// one's grown by three words when the group is all zero words, else the
+// group's own last zero words.
 void zkCompressor_RunLength_ZeroBased::CodeChannelWords(const ChannelTables& tables) {
+    constexpr int WORD = CHANNEL_WORD_LENGTH;
     constexpr int LOOKUPS_PER_STORE = 3;
     constexpr int STORES = 2;
     constexpr int READ_BITS = STORES * LOOKUPS_PER_STORE * ChannelTables::BITS;
-    constexpr int WRITE_ROOM = 16;  // bytes the two stores may touch
+    constexpr int WRITE_ROOM = CHANNEL_CODE_ROOM;  // bytes the two stores may touch
     static_assert(LOOKUPS_PER_STORE * ChannelTables::MOST_CODED_BITS + 7 <= 64 && READ_BITS <= WIDE_BITS);
+    constexpr int HALF_WORDS = 9;
+    constexpr int HALF_BITS = HALF_WORDS * WORD;
+    static_assert(2 * HALF_BITS == READ_BITS && READ_BITS + WORD <= WIDE_BITS);
+    static_assert(HALF_BITS + (HALF_WORDS + 1) / 2 * WORD + 7 < 64);
+    constexpr uint64_t WORD_STARTS = [] {
+        uint64_t starts = 0;
+        for (int i = 0; i <= 2 * HALF_WORDS; i++) {
+            starts |= 1ull << (i * WORD);
+        }
+        return starts;
+    }();
+    constexpr uint64_t HALF_MASK = (1ull << HALF_BITS) - 1;
     const uint32_t* const code = tables.Code();
     const uint8_t* const trailing = tables.TrailingZeros();
     const uint8_t* const data = readData;
+    const int64_t lastIn = (static_cast<int64_t>(readLength) - 8) * 8 + 7;
+    const int64_t lastOutByte = static_cast<int64_t>(writeLength) - WRITE_ROOM;
+    // Nine words with a zero word put after each one marked.
+    auto loneZeros = [](uint64_t words, uint64_t zeroWords, zkGatheredBits& out) {
+        int added = 0;
+        for (; zeroWords != 0; zeroWords &= zeroWords - 1) {
+            const uint64_t upTo = (1ull << (__builtin_ctzll(zeroWords) + added + WORD)) - 1;
+            words = (words & upTo) | (words & ~upTo) << WORD;
+            added += WORD;
+        }
+        out.Add(words, HALF_BITS + added);
+        out.Store();
+    };
     int64_t in = readBitPos;
     zkGatheredBits out(writeData, writeBitPos);
     uint32_t zeros = 0;
-    while (ReadWideAt(in) && out.ByteIndex() + WRITE_ROOM <= writeLength) {
+    while (in <= lastIn && out.ByteIndex() <= lastOutByte) {
         uint64_t words = LoadWide(data, in);
+        if (zeros == 0) {
+            // The zero words among the nineteen: alone, or two together
+            // (coded as a zero word and a length of one, in place) that do
+            // not reach past the eighteenth.
+            const uint64_t zeroWords = ~(words | words >> 1 | words >> 2) & WORD_STARTS;
+            const uint64_t seconds = zeroWords & zeroWords << WORD;
+            if ((seconds & seconds << WORD) == 0 && (seconds >> READ_BITS) == 0) {
+                const uint64_t lone = zeroWords & ~(zeroWords << WORD) & ~(zeroWords >> WORD);
+                words |= seconds;
+                loneZeros(words & HALF_MASK, lone & HALF_MASK, out);
+                loneZeros((words >> HALF_BITS) & HALF_MASK, (lone >> HALF_BITS) & HALF_MASK, out);
+                in += READ_BITS;
+                continue;
+            }
+        }
         for (int store = 0; store < STORES; store++) {
             for (int i = 0; i < LOOKUPS_PER_STORE; i++) {
                 const uint32_t three = words & ChannelTables::WORDS_MASK;
@@ -262,14 +311,17 @@ int zkCompressor_RunLength_ZeroBased::Write(const void* buffer, int length) {
     }
     InitCompress(buffer, length);
     const uint32_t longestRun = 1u << wordLength;
-    const WordView view(wordLength);
+    // The channel's words take their own paths (an empty view for them).
+    const WordView view(wordLength != CHANNEL_WORD_LENGTH ? wordLength : 0);
     const ChannelTables& tables = ChannelTables::Get();
     // Words past the end read as zeros: a word cut by the end is completed
     // with zero bits, and input ending on a word boundary or inside a run
     // ends with one more run filled up to 2^w words.
     while (ReadByteIndex() <= readLength) {
         if (wordLength == CHANNEL_WORD_LENGTH) {
-            CodeChannelWords(tables);
+            if (ChannelStepFits(CHANNEL_CODE_ROOM)) {
+                CodeChannelWords(tables);
+            }
         } else {
             CodeWide(view, longestRun);
         }
@@ -338,16 +390,129 @@ void zkCompressor_RunLength_ZeroBased::DecodeWide(const WordView& words, int64_t
     });
 }
 
+// Each view of 18 words starts after a whole run or word, so its first
+// zero word begins a run and the word after it is the run's length. Most
+// runs of channel data are one zero word, coded as two: a view whose zero
+// words all come in such pairs (and in no longer stretch) decodes by taking
+// out the second word of each pair, a shift per pair; any other view expands
+// its runs one after the other and copies the words between them. All checks
+// of room are made once a view: a view decodes to at most 27 bytes, a view
+// of pairs to fewer bits than it holds.
+void zkCompressor_RunLength_ZeroBased::DecodeChannelWords() {
+    constexpr int WORD = CHANNEL_WORD_LENGTH;
+    constexpr int VIEW_WORDS = 18;
+    constexpr int VIEW_BITS = VIEW_WORDS * WORD;
+    // A zero word at or below this bit has its run length in view.
+    constexpr int LAST_RUN = VIEW_BITS - 2 * WORD;
+    // Most decoded bytes of a view (nine runs of the longest) and the eight a
+    // store touches; a view of pairs decodes to fewer bits than it holds.
+    constexpr int ROOM = ((VIEW_WORDS / 2) * (1 << WORD) * WORD + 7) / 8 + 8;
+    constexpr int PAIRS_ROOM = CHANNEL_DECODE_ROOM;
+    static_assert(VIEW_BITS + 7 <= 8 * PAIRS_ROOM);
+    static_assert(VIEW_BITS <= WIDE_BITS && VIEW_BITS + 7 < 64);
+    constexpr uint64_t WORD_STARTS = [] {
+        uint64_t starts = 0;
+        for (int i = 0; i < VIEW_WORDS; i++) {
+            starts |= 1ull << (i * WORD);
+        }
+        return starts;
+    }();
+    constexpr uint64_t VIEW_MASK = (1ull << VIEW_BITS) - 1;
+    constexpr uint64_t VIEW_END = 1ull << VIEW_BITS;
+    const uint8_t* const data = readData;
+    int64_t in = readBitPos;
+    zkGatheredBits out(writeData, writeBitPos);
+    const int64_t lastIn = (static_cast<int64_t>(readLength) - 8) * 8 + 7;
+    const int64_t lastOutByte = static_cast<int64_t>(writeLength) - ROOM;
+    const int64_t lastPairsOutByte = static_cast<int64_t>(writeLength) - PAIRS_ROOM;
+    while (in <= lastIn && out.ByteIndex() <= lastPairsOutByte) {
+        const uint64_t bits = LoadWide(data, in);
+        uint64_t zeroWords = ~(bits | bits >> 1 | bits >> 2) & WORD_STARTS;
+        // The second zero word of each pair, and the zero words alone. The
+        // view decodes in place when no pair follows another and each zero
+        // word alone has a run length of one in view after it (the run's two
+        // zero words, coded as a zero word and a one).
+        uint64_t seconds = zeroWords & zeroWords << WORD;
+        const uint64_t lone = zeroWords & ~(zeroWords << WORD) & ~(zeroWords >> WORD);
+        if ((seconds & seconds << WORD) == 0 && (lone >> (VIEW_BITS - WORD)) == 0 &&
+            ((bits >> WORD) & lone * ((1u << WORD) - 1)) == lone) {
+            uint64_t words = (bits & VIEW_MASK) ^ lone << WORD;
+            int taken = 0;
+            for (; seconds != 0; seconds &= seconds - 1) {
+                const uint64_t below = (1ull << (__builtin_ctzll(seconds) - taken)) - 1;
+                words = (words & below) | ((words >> WORD) & ~below);
+                taken += WORD;
+            }
+            out.Add(words, VIEW_BITS - taken);
+            out.Store();
+            in += VIEW_BITS;
+            continue;
+        }
+        if (out.ByteIndex() > lastOutByte) {
+            break;
+        }
+        int at = 0;
+        int run = __builtin_ctzll(zeroWords | VIEW_END);
+        while (run <= LAST_RUN) {
+            const int copied = run - at;
+            const int zeroBits = static_cast<int>(((bits >> (run + WORD)) & ((1u << WORD) - 1)) + 1) * WORD;
+            out.Add((bits >> at) & ((1ull << copied) - 1), copied);
+            // Up to 63 bits gathered: a store between the copy and the zeros when more.
+            if (copied + zeroBits > 56) {
+                out.Store();
+            }
+            out.Add(0, zeroBits);
+            out.Store();
+            at = run + 2 * WORD;
+            zeroWords &= ~0ull << at;
+            run = __builtin_ctzll(zeroWords | VIEW_END);
+        }
+        // The words up to the view's end, or up to a zero word whose run length lies past it.
+        const int end = run < VIEW_BITS ? run : VIEW_BITS;
+        out.Add((bits >> at) & ((1ull << (end - at)) - 1), end - at);
+        out.Store();
+        in += end;
+    }
+    readBitPos = in;
+    writeTotalBytes += ((out.Position() + 7) >> 3) - ((writeBitPos + 7) >> 3);
+    writeBitPos = out.Position();
+}
+
+int zkCompressor_RunLength_ZeroBased::CodeBuffer(const void* data, int length, void* coded, int room) {
+    if (!compress || coded == nullptr || room < 0) {
+        return -1;
+    }
+    UseCallerOutput(coded, room);
+    Write(data, length);
+    const int size = WriteByteIndex();
+    writeTotalBytes = size;
+    writeData = nullptr;
+    writeLength = 0;
+    writeBitPos = 0;
+    return size <= room ? size : -1;
+}
+
+int zkCompressor_RunLength_ZeroBased::DecodeBuffer(const void* coded, int codedLength, void* data, int length) {
+    if (compress) {
+        return 0;
+    }
+    UseCallerInput(coded, codedLength > 0 ? codedLength : 0);
+    return Read(data, length);
+}
+
 int zkCompressor_RunLength_ZeroBased::Read(void* buffer, int length) {
     if (compress || length <= 0) {
         return 0;
     }
     InitDecompress(buffer, length);
     const int64_t wantedBits = static_cast<int64_t>(length) * 8;
-    const WordView view(wordLength);
+    // The channel's words take their own paths (an empty view for them).
+    const WordView view(wordLength != CHANNEL_WORD_LENGTH ? wordLength : 0);
     while (writeBitPos < wantedBits) {
         if (wordLength == CHANNEL_WORD_LENGTH) {
-            DecodeWide<CHANNEL_WORD_LENGTH>(view, wantedBits);
+            if (ChannelStepFits(CHANNEL_DECODE_ROOM)) {
+                DecodeChannelWords();
+            }
         } else {
             DecodeWide<0>(view, wantedBits);
         }

@@ -297,6 +297,15 @@ bool zkPort::GetPacket(netAdr& from, void* data, int& size, int maxSize) {
 
 bool zkPort::GetPacketBlocking(netAdr& from, void* data, int& size, int maxSize, int timeoutMs) {
     if (socketHandle != 0 && timeoutMs > 0) {
+        // A datagram already waiting makes the wait return at once: without
+        // simulated loss or latency it is taken first, which saves a poll per
+        // packet of a burst. The simulations keep the wait before every read.
+        const portDelayQueues* queues = delayQueues[boundAddress.port];
+        const bool simulated = net_forceLatency.GetInteger() > 0 || net_forceDrop.GetInteger() > 0 ||
+                               (queues != nullptr && queues->receiveHead != nullptr);
+        if (!simulated && GetPacket(from, data, size, maxSize)) {
+            return true;
+        }
         pollfd readable{socketHandle, POLLIN, 0};
         if (poll(&readable, 1, timeoutMs) < 0) {
             zkLib::common->DeveloperPrintf("Net_WaitForUPDPacket select(): %s\n", Net_LastErrorText());

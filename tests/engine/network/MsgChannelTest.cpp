@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "engine/network/MsgChannel.h"
+#include "framework/files/Compressor.h"
 #include "tests/engine/network/NetworkTestSupport.h"
+#include "tests/support/ZeroRunRules.h"
 
 namespace {
 
@@ -243,6 +245,69 @@ TEST_F(NetworkMsgChannelTest, MessagesOfEachSizeAndPatternArriveAsSent) {
             ASSERT_TRUE(Answer()) << name << ", " << size << " bytes";
             EXPECT_EQ(sender.GetUnacknowledgedCount(), 0) << name << ", " << size << " bytes";
         }
+    }
+}
+
+// The bytes on the wire are the message's size and its zero-run coding as
+// the rules give it, cut into fragments: messages with long zero runs that
+// reach across the fragments' edges, only zeros, lone zero words, and
+// alternating bytes, up to nearly the largest message; each arrives whole.
+TEST_F(NetworkMsgChannelTest, PacketsCarryTheMessagesZeroRunCodingAsTheRulesGiveIt) {
+    const RunLengthRules rules(zkCompressor_RunLength_ZeroBased::CHANNEL_WORD_LENGTH);
+    std::mt19937 random(77);
+    auto zeroRuns = [&random](size_t size) {
+        std::string bytes;
+        while (bytes.size() < size) {
+            bytes.append(100 + random() % 3000, '\0');
+            for (size_t n = 1 + random() % 200; n > 0; n--) {
+                bytes.push_back(static_cast<char>(random() | 0x92));
+            }
+        }
+        bytes.resize(size);
+        return bytes;
+    };
+    auto pattern = [](size_t size, const std::function<char(size_t)>& byte) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; i++) {
+            bytes[i] = byte(i);
+        }
+        return bytes;
+    };
+    const std::vector<std::pair<std::string, std::string>> messages = {
+        {"zero runs across fragments", zeroRuns(16000)},
+        {"zero runs across fragments, short", zeroRuns(3000)},
+        {"zeros", std::string(16000, '\0')},
+        {"zeros, below the fragment size", std::string(1200, '\0')},
+        {"lone zero words", pattern(12288, [](size_t i) { return static_cast<char>((i * 31 + 1) & 0xff); })},
+        {"alternating bytes", pattern(8000, [](size_t i) { return static_cast<char>(i % 2 == 0 ? 0 : 0xff); })},
+        {"no zero word", std::string(5000, '\xff')},
+    };
+    for (const auto& [what, bytes] : messages) {
+        const auto packets = Send(bytes);
+        ASSERT_FALSE(packets.empty()) << what;
+        // A message estimated below the fragment size goes whole, any other in fragments.
+        const bool whole = FragmentLength(packets[0]) == -1;
+        ASSERT_EQ(whole, bytes.size() + 8 < FRAGMENT_SIZE) << what;
+        std::string payload = whole ? packets[0].substr(6) : std::string();
+        for (size_t i = 0; !whole && i < packets.size(); i++) {
+            const int length = FragmentLength(packets[i]);
+            ASSERT_EQ(length, i + 1 < packets.size() ? FRAGMENT_SIZE : static_cast<int>(packets[i].size()) - 10)
+                << what << ": fragment " << i;
+            payload += packets[i].substr(10);
+        }
+        // No acknowledgement, no reliable message, then the message.
+        const std::string plain = std::string(6, '\0') + bytes;
+        std::string expected(2, '\0');
+        expected[0] = static_cast<char>(plain.size() & 0xff);
+        expected[1] = static_cast<char>(plain.size() >> 8);
+        expected += rules.Code(plain);
+        ASSERT_EQ(payload.size(), expected.size()) << what;
+        EXPECT_TRUE(payload == expected) << what;
+        for (size_t i = 0; i + 1 < packets.size(); i++) {
+            ASSERT_FALSE(Deliver(packets[i])) << what << ": fragment " << i;
+        }
+        ASSERT_TRUE(Deliver(packets.back())) << what;
+        EXPECT_TRUE(unreliable == bytes) << what;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "baselib/file/File_Memory.h"
 #include "framework/files/Compressor.h"
 #include "tests/support/TestHost.h"
+#include "tests/support/ZeroRunRules.h"
 
 namespace {
 
@@ -269,106 +271,6 @@ TEST(Compressor, CompressionRatios) {
     EXPECT_FLOAT_EQ(ratio, 99.2f);
 }
 
-// The run-length coding as its rules state it, one word at a time, on bit
-// strings (one char per bit): the coder's own fast paths must give the very
-// same bits, since peers and recordings decode them.
-class RunLengthRules {
-public:
-    explicit RunLengthRules(int wordLength) : w(wordLength) {}
-
-    std::string Code(const std::string& data) const {
-        const std::string in = ToBits(data);
-        std::string out;
-        size_t at = 0;
-        // Past the end every bit reads as zero; coding stops once a word starts past the last byte begun.
-        while ((at + 7) / 8 <= data.size()) {
-            const uint32_t word = Word(in, at);
-            at += static_cast<size_t>(w);
-            if (word != 0) {
-                Put(out, word);
-                continue;
-            }
-            uint32_t run = 1;
-            while (run < (1u << w) && Word(in, at) == 0) {
-                at += static_cast<size_t>(w);
-                run++;
-            }
-            Put(out, 0);
-            Put(out, run - 1);
-        }
-        return FromBits(out);
-    }
-
-    // Stops before a word (or a run's length) that the coded bytes do not hold whole.
-    std::string Decode(const std::string& coded, int wanted) const {
-        const std::string in = ToBits(coded);
-        const size_t wantedBits = static_cast<size_t>(wanted) * 8;
-        std::string out;
-        size_t at = 0;
-        while (out.size() < wantedBits) {
-            if (at + static_cast<size_t>(w) > in.size()) {
-                break;
-            }
-            const uint32_t word = Word(in, at);
-            if (word == 0 && at + 2 * static_cast<size_t>(w) > in.size()) {
-                break;
-            }
-            const uint32_t run = word == 0 ? Word(in, at + static_cast<size_t>(w)) + 1 : 0;
-            at += static_cast<size_t>(word == 0 ? 2 * w : w);
-            if (word != 0) {
-                Put(out, word);
-            }
-            for (uint32_t i = 0; i < run && out.size() < wantedBits; i++) {
-                Put(out, 0);
-            }
-        }
-        const std::string bytes = FromBits(out);
-        return bytes.substr(0, std::min(bytes.size(), static_cast<size_t>(wanted)));
-    }
-
-private:
-    // One char per bit, lowest bit of each byte first. The loops work on the
-    // strings' characters directly: these rules run over every bit of large
-    // inputs, and the test code is built without optimisation.
-    static std::string ToBits(const std::string& bytes) {
-        std::string bits(bytes.size() * 8, '\0');
-        char* bit = bits.data();
-        for (char c : bytes) {
-            for (int i = 0; i < 8; i++) {
-                *bit++ = static_cast<char>((static_cast<uint8_t>(c) >> i) & 1);
-            }
-        }
-        return bits;
-    }
-    static std::string FromBits(const std::string& bits) {
-        std::string bytes((bits.size() + 7) / 8, '\0');
-        char* byte = bytes.data();
-        const char* bit = bits.data();
-        for (size_t i = 0; i < bits.size(); i++) {
-            byte[i / 8] = static_cast<char>(byte[i / 8] | (bit[i] << (i % 8)));
-        }
-        return bytes;
-    }
-    uint32_t Word(const std::string& bits, size_t at) const {
-        const char* bit = bits.data();
-        const size_t size = bits.size();
-        uint32_t word = 0;
-        for (int i = 0; i < w; i++) {
-            word |= at + i < size ? static_cast<uint32_t>(bit[at + i]) << i : 0;
-        }
-        return word;
-    }
-    void Put(std::string& bits, uint32_t word) const {
-        const size_t at = bits.size();
-        bits.resize(at + static_cast<size_t>(w));
-        char* bit = bits.data() + at;
-        for (int i = 0; i < w; i++) {
-            bit[i] = static_cast<char>((word >> i) & 1);
-        }
-    }
-    int w;
-};
-
 // Stretches of zero bytes, of bytes without a zero word and of sparse bits,
 // so that every kind of word meets every bit offset and buffer edge.
 std::string MixedRuns(size_t count, unsigned seed) {
@@ -485,6 +387,125 @@ TEST(CompressorRunLength, ChannelWordsCodeAsTheRulesAtEveryRunLengthAndOffset) {
                           rules.Decode(coded, wanted))
                     << what << ", " << wanted << " bytes asked for";
             }
+        }
+    }
+}
+
+// Channel payloads in the patterns that send each coding path its cases
+// (no zero word, lone zero words, zero words in pairs, alternations, runs of
+// every length across the fast paths' views, only zeros, noise), at every
+// size up to 64 bytes and at sizes around the views, the fragments and the
+// largest message.
+std::vector<std::pair<std::string, std::string>> ChannelPayloads() {
+    constexpr int WORD = 3;
+    // Bytes from 3-bit words, the last word cut by the end.
+    auto fromWords = [](size_t size, const std::function<uint32_t(size_t)>& word) {
+        std::string bytes(size, '\0');
+        for (size_t bit = 0, i = 0; bit < size * 8; bit += WORD, i++) {
+            const uint32_t value = word(i);
+            for (int b = 0; b < WORD && bit + static_cast<size_t>(b) < size * 8; b++) {
+                const size_t at = bit + static_cast<size_t>(b);
+                bytes[at / 8] = static_cast<char>(bytes[at / 8] | (((value >> b) & 1) << (at % 8)));
+            }
+        }
+        return bytes;
+    };
+    std::vector<size_t> sizes;
+    for (size_t size = 0; size <= 64; size++) {
+        sizes.push_back(size);
+    }
+    for (size_t size : {size_t(127), size_t(200), size_t(1023), size_t(1290), size_t(1301), size_t(2600),
+                        size_t(4096), size_t(8191), size_t(12288), size_t(16377), size_t(16384)}) {
+        sizes.push_back(size);
+    }
+    std::vector<std::pair<std::string, std::string>> payloads;
+    for (size_t size : sizes) {
+        const unsigned seed = static_cast<unsigned>(size) + 1;
+        std::mt19937 random(seed);
+        auto nonZero = [&random](size_t) { return 1 + random() % 7; };
+        // A zero word one time in five, never two in a row.
+        uint32_t last = 1;
+        auto lone = [&random, &last](size_t) { return last = last == 0 || random() % 5 != 0 ? 1 + random() % 7 : 0; };
+        // Zero words in pairs (a lone zero word as coded), sometimes three or four.
+        auto pairs = [&random](size_t i) { return i % 9 < 2 || (i % 27 == 2 && random() % 2 == 0) ? 0u : 5u; };
+        // Runs of 1 to 40 zero words between stretches of 1 to 12 others.
+        size_t left = 0;
+        bool zero = false;
+        auto runs = [&random, &left, &zero](size_t) {
+            if (left == 0) {
+                zero = !zero;
+                left = zero ? 1 + random() % 40 : 1 + random() % 12;
+            }
+            left--;
+            return zero ? 0u : 1 + static_cast<uint32_t>(random() % 7);
+        };
+        std::string noise(size, '\0');
+        std::string counting(size, '\0');
+        std::string zeroAndFull(size, '\0');
+        for (size_t i = 0; i < size; i++) {
+            noise[i] = static_cast<char>(random() & 0xff);
+            counting[i] = static_cast<char>((i * 31 + 1) & 0xff);
+            zeroAndFull[i] = static_cast<char>(i % 2 == 0 ? 0 : 0xff);
+        }
+        const std::string tag = ", " + std::to_string(size) + " bytes";
+        payloads.push_back({"zeros" + tag, std::string(size, '\0')});
+        payloads.push_back({"full bytes" + tag, std::string(size, '\xff')});
+        payloads.push_back({"no zero word" + tag, fromWords(size, nonZero)});
+        payloads.push_back({"lone zero words" + tag, fromWords(size, lone)});
+        payloads.push_back({"zero words in pairs" + tag, fromWords(size, pairs)});
+        payloads.push_back({"zero and non-zero words alternating" + tag,
+                            fromWords(size, [](size_t i) { return i % 2 == 0 ? 0u : 6u; })});
+        payloads.push_back({"zero and full bytes alternating" + tag, zeroAndFull});
+        payloads.push_back({"runs of every length" + tag, fromWords(size, runs)});
+        payloads.push_back({"counting bytes" + tag, counting});
+        payloads.push_back({"random bytes" + tag, noise});
+    }
+    return payloads;
+}
+
+// The channel codes a payload straight from its buffer into the packet's
+// and decodes it straight from the joined bytes: the same bits as the stream
+// path through an inner file and the rules give, the same ratio, a
+// result refused when it does not fit, and decoding as the rules decode,
+// whole, from cut coded bytes and for short requests.
+TEST(CompressorRunLength, ChannelBuffersCodeAndDecodeAsTheRules) {
+    constexpr int WORD = zkCompressor_RunLength_ZeroBased::CHANNEL_WORD_LENGTH;
+    const RunLengthRules rules(WORD);
+    zkCompressor_RunLength_ZeroBased coder;
+    for (const auto& [what, data] : ChannelPayloads()) {
+        const int size = static_cast<int>(data.size());
+        float streamRatio = 0.0f;
+        const std::string expected =
+            Compress(&zkCompressor::AllocRunLength_ZeroBased, WORD, data, 0, true, &streamRatio);
+        // An empty write codes nothing (the rules would code one run past the end).
+        ASSERT_EQ(expected, size > 0 ? rules.Code(data) : std::string()) << what;
+        std::string coded(2 * data.size() + 8, '\x55');
+        coder.Init(nullptr, true, WORD);
+        const int codedSize = coder.CodeBuffer(data.data(), size, coded.data(), static_cast<int>(coded.size()));
+        ASSERT_EQ(codedSize, static_cast<int>(expected.size())) << what;
+        ASSERT_EQ(coded.substr(0, expected.size()), expected) << what;
+        EXPECT_EQ(coder.GetCompressionRatio(), streamRatio) << what;
+        if (codedSize > 0) {
+            std::string tight(static_cast<size_t>(codedSize), '\0');
+            coder.Init(nullptr, true, WORD);
+            EXPECT_EQ(coder.CodeBuffer(data.data(), size, tight.data(), codedSize), codedSize) << what;
+            EXPECT_EQ(tight, expected) << what;
+            coder.Init(nullptr, true, WORD);
+            EXPECT_EQ(coder.CodeBuffer(data.data(), size, tight.data(), codedSize - 1), -1) << what;
+            EXPECT_EQ(coder.GetCompressionRatio(), streamRatio) << what << ": every coded byte counts";
+        }
+
+        auto decode = [&coder](const std::string& from, int wanted) {
+            std::string out(static_cast<size_t>(wanted), '\0');
+            coder.Init(nullptr, false, WORD);
+            const int got = coder.DecodeBuffer(from.data(), static_cast<int>(from.size()), out.data(), wanted);
+            return out.substr(0, static_cast<size_t>(std::max(got, 0)));
+        };
+        EXPECT_EQ(decode(expected, size), data) << what;
+        if (size > 0) {
+            const std::string part = expected.substr(0, expected.size() * 2 / 3);
+            EXPECT_EQ(decode(part, size), rules.Decode(part, size)) << what << ", cut to " << part.size();
+            EXPECT_EQ(decode(expected, size / 2 + 1), rules.Decode(expected, size / 2 + 1)) << what << ", half";
         }
     }
 }
