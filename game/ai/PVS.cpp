@@ -205,6 +205,17 @@ struct pvsPortal_t {
     int lastSource = -1;
 };
 
+namespace {
+
+// Neighbouring candidates tend to fall behind the same plane of a passage:
+// the plane that rejected the last one is tried first, without the rest of
+// the test.
+bool RejectedByLast(const zkPlane* planes, int count, const pvsPortal_t& q, int rejecting) {
+    return rejecting < count && q.box.PlaneSide(planes[rejecting], PLANE_SIDE_EPSILON) == PLANESIDE_BACK;
+}
+
+}  // namespace
+
 struct pvsArea_t {
     zkBounds bounds;
     pvsBox_t box;  // the bounds for plane tests
@@ -509,7 +520,10 @@ void zkPVS::BuildPassages() {
                 for (uint32_t both = s.mightSee[w] & p.mightSee[w]; both != 0; both &= both - 1) {
                     const int qNum = w * 32 + __builtin_ctz(both);
                     const pvsPortal_t& q = portals[qNum];
-                    if (q.areaNum != s.areaNum && PassageSees(planes, count, q, rejecting)) {
+                    if (q.areaNum == s.areaNum || RejectedByLast(planes, count, q, rejecting)) {
+                        continue;
+                    }
+                    if (PassageSees(planes, count, q, rejecting)) {
                         canSee[w] |= 1u << (qNum & 31);
                     }
                 }
@@ -525,32 +539,28 @@ void zkPVS::BuildPassages() {
     }
 }
 
+// A box behind any of the planes is out, whatever the planes before it did:
+// test them all on the box first and clip only by those it crosses.
 bool zkPVS::PassageSees(const zkPlane* planes, int count, const pvsPortal_t& q, int& rejecting) {
-    // A box behind any of the planes is out, whatever the planes before it
-    // did: test them all on the box first and clip only what is left. The
-    // plane that rejected the last portal goes first; neighbours tend to fall
-    // behind the same one.
-    if (rejecting < count && q.box.PlaneSide(planes[rejecting], PLANE_SIDE_EPSILON) == PLANESIDE_BACK) {
-        return false;
-    }
-    int sides[MAX_PASSAGE_BOUNDARIES];
+    uint8_t crossing[MAX_PASSAGE_BOUNDARIES];
+    static_assert(MAX_PASSAGE_BOUNDARIES <= 256, "plane numbers are kept in bytes");
+    int numCrossing = 0;
     for (int k = 0; k < count; k++) {
-        sides[k] = q.box.PlaneSide(planes[k], PLANE_SIDE_EPSILON);
-        if (sides[k] == PLANESIDE_BACK) {
+        const int side = q.box.PlaneSide(planes[k], PLANE_SIDE_EPSILON);
+        if (side == PLANESIDE_BACK) {
             rejecting = k;
             return false;
         }
+        if (side != PLANESIDE_FRONT) {
+            crossing[numCrossing++] = static_cast<uint8_t>(k);
+        }
     }
-    bool clipping = false;
-    for (int k = 0; k < count; k++) {
-        if (sides[k] == PLANESIDE_FRONT) {
-            continue;
-        }
-        if (!clipping) {
-            clipped = q.points;
-            clipping = true;
-        }
-        ClipInFront(clipped, clipKept, planes[k], PLANE_SIDE_EPSILON);
+    if (numCrossing == 0) {
+        return true;
+    }
+    clipped = q.points;
+    for (int i = 0; i < numCrossing; i++) {
+        ClipInFront(clipped, clipKept, planes[crossing[i]], PLANE_SIDE_EPSILON);
         if (clipped.size() < 3) {
             return false;
         }

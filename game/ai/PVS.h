@@ -106,7 +106,7 @@ private:
                             zkPlane* planes, int numPlanes) const;
     void BuildPassages();
     // Whether q has a part inside the passage's separating planes; `rejecting`
-    // carries the plane that last rejected a portal from one call to the next.
+    // becomes the plane that rejects it, for the next candidate to try first.
     bool PassageSees(const zkPlane* planes, int count, const pvsPortal_t& q, int& rejecting);
     void FloodThroughPassages(pvsPortal_t& source, pvsPortal_t& portal, int depth);
     int BuildAreaRows();
