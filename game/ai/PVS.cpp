@@ -24,6 +24,7 @@ using row_t = std::vector<uint32_t>;
 bool TestBit(const uint32_t* row, int bit) { return (row[bit >> 5] & (1u << (bit & 31))) != 0; }
 void SetBit(uint32_t* row, int bit) { row[bit >> 5] |= 1u << (bit & 31); }
 
+
 // The words from .. to - 1 of the row trimmed of zero words at both ends: lo .. hi - 1 (lo == hi when all are zero).
 void OccupiedWords(const uint32_t* row, int from, int to, int& lo, int& hi) {
     lo = from;
@@ -220,6 +221,10 @@ struct pvsArea_t {
     zkBounds bounds;
     pvsBox_t box;  // the bounds for plane tests
     std::vector<int> portals;  // consecutive numbers
+    // Its portals' bits in a portal row: areaMasks[maskBegin .. maskEnd - 1].
+    int maskBegin = 0;
+    int maskEnd = 0;
+    int floodedFrom = -1;  // the last portal whose front flood reached it
 };
 
 zkPVS::zkPVS() {
@@ -290,6 +295,8 @@ void zkPVS::Init(const zkPVSPortalSource& portalSource) {
     }
     stack.clear();
     passageRows.clear();
+    areaStack.clear();
+    areaMasks.clear();
     const int totalVisible = BuildAreaRows();
     portals.clear();
     areas.clear();
@@ -312,6 +319,7 @@ void zkPVS::BuildPortalRecords() {
     portals.clear();
     portals.reserve(numPortals);
     areas.assign(numAreas, pvsArea_t{});
+    areaMasks.clear();
     for (int a = 0; a < numAreas; a++) {
         areas[a].bounds.Clear();
         const int count = source->NumPortalsInArea(a);
@@ -333,6 +341,14 @@ void zkPVS::BuildPortalRecords() {
             portals.push_back(std::move(portal));
         }
         areas[a].box = pvsBox_t(areas[a].bounds);
+        areas[a].maskBegin = static_cast<int>(areaMasks.size());
+        for (int pNum : areas[a].portals) {
+            if (areaMasks.size() == static_cast<size_t>(areas[a].maskBegin) || areaMasks.back().word != pNum >> 5) {
+                areaMasks.push_back(pvsWordMask_t{pNum >> 5, 0u});
+            }
+            areaMasks.back().bits |= 1u << (pNum & 31);
+        }
+        areas[a].maskEnd = static_cast<int>(areaMasks.size());
     }
 }
 
@@ -424,11 +440,33 @@ bool zkPVS::ReachesBehind(const pvsPortal_t& s, const zkPlane& plane) const {
            });
 }
 
+// The portals of s's might-see row that a chain of them reaches from the
+// area. The set is the same in any order, and an area's first visit takes
+// all of its portals that the row holds: the flood keeps the areas still to
+// visit in a list (each area at most once, so the list never holds more
+// than the areas) and takes an area's portals a word at a time.
 void zkPVS::FloodFrontPortals(pvsPortal_t& s, int areaNum) {
-    for (int pNum : areas[areaNum].portals) {
-        if (TestBit(s.mightSee.data(), pNum) && !TestBit(s.vis.data(), pNum)) {
-            SetBit(s.vis.data(), pNum);
-            FloodFrontPortals(s, portals[pNum].areaNum);
+    const int sourceNum = static_cast<int>(&s - portals.data());
+    areaStack.resize(numAreas);
+    int* pending = areaStack.data();
+    int numPending = 0;
+    pending[numPending++] = areaNum;
+    areas[areaNum].floodedFrom = sourceNum;
+    const uint32_t* might = s.mightSee.data();
+    uint32_t* vis = s.vis.data();
+    while (numPending > 0) {
+        const pvsArea_t& area = areas[pending[--numPending]];
+        for (int m = area.maskBegin; m < area.maskEnd; m++) {
+            const int w = areaMasks[m].word;
+            uint32_t fresh = might[w] & ~vis[w] & areaMasks[m].bits;
+            vis[w] |= fresh;
+            for (; fresh != 0; fresh &= fresh - 1) {
+                pvsArea_t& next = areas[portals[w * 32 + __builtin_ctz(fresh)].areaNum];
+                if (next.floodedFrom != sourceNum) {
+                    next.floodedFrom = sourceNum;
+                    pending[numPending++] = static_cast<int>(&next - areas.data());
+                }
+            }
         }
     }
 }

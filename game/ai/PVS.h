@@ -55,6 +55,7 @@ struct pvsPassage_t;
 struct pvsPortal_t;
 struct pvsArea_t;
 struct pvsStack_t;
+struct pvsWordMask_t;
 
 class zkPVS {
 public:
@@ -127,6 +128,8 @@ private:
     std::vector<pvsArea_t> areas;
     std::vector<uint32_t> passageRows;
     std::vector<pvsStack_t> stack;
+    std::vector<int> areaStack;
+    std::vector<pvsWordMask_t> areaMasks;
     std::vector<zkVec3> clipped;
     std::vector<zkVec3> clipKept;
     bool warnedBoundaries = false;
