@@ -24,7 +24,6 @@ using row_t = std::vector<uint32_t>;
 bool TestBit(const uint32_t* row, int bit) { return (row[bit >> 5] & (1u << (bit & 31))) != 0; }
 void SetBit(uint32_t* row, int bit) { row[bit >> 5] |= 1u << (bit & 31); }
 
-
 // The words from .. to - 1 of the row trimmed of zero words at both ends: lo .. hi - 1 (lo == hi when all are zero).
 void OccupiedWords(const uint32_t* row, int from, int to, int& lo, int& hi) {
     lo = from;
@@ -295,7 +294,7 @@ void zkPVS::Init(const zkPVSPortalSource& portalSource) {
     }
     stack.clear();
     passageRows.clear();
-    areaStack.clear();
+    pendingAreas.clear();
     areaMasks.clear();
     const int totalVisible = BuildAreaRows();
     portals.clear();
@@ -447,8 +446,8 @@ bool zkPVS::ReachesBehind(const pvsPortal_t& s, const zkPlane& plane) const {
 // than the areas) and takes an area's portals a word at a time.
 void zkPVS::FloodFrontPortals(pvsPortal_t& s, int areaNum) {
     const int sourceNum = static_cast<int>(&s - portals.data());
-    areaStack.resize(numAreas);
-    int* pending = areaStack.data();
+    pendingAreas.resize(numAreas);
+    int* pending = pendingAreas.data();
     int numPending = 0;
     pending[numPending++] = areaNum;
     areas[areaNum].floodedFrom = sourceNum;

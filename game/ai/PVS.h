@@ -128,7 +128,7 @@ private:
     std::vector<pvsArea_t> areas;
     std::vector<uint32_t> passageRows;
     std::vector<pvsStack_t> stack;
-    std::vector<int> areaStack;
+    std::vector<int> pendingAreas;
     std::vector<pvsWordMask_t> areaMasks;
     std::vector<zkVec3> clipped;
     std::vector<zkVec3> clipKept;
