@@ -1,12 +1,18 @@
 // The potentially visible set's build time on grids of rooms (each room a
 // 100-unit cube with a doorway in every wall it shares), tracked on its
-// own: no packaged library computes portal visibility. Prints microseconds
-// per build, the areas visible on average and the build time's growth from
-// one grid to the next beside the growth of the rooms.
+// own: no packaged library computes portal visibility. Each grid's table is
+// first checked against the plain reference build of the tests. Prints
+// microseconds per build, the areas visible on average, the portal pairs
+// the passages test and let through (counted by the reference: they grow
+// faster than the rooms, since a passage between two doorways looks out
+// over a wedge of the map that widens with it) and the time per pair
+// tested, and the build time's growth from one grid to the next beside the
+// growth of the rooms and of the pairs.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,60 +20,38 @@
 #include "game/GameLocal.h"
 #include "game/ai/PVS.h"
 #include "tests/game/GameBinding.h"
+#include "tests/game/ai/PVSDoorwayGrid.h"
+#include "tests/game/ai/PVSReference.h"
 
 namespace {
 
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 constexpr int SIDES[] = {4, 8, 12};
 
-// Rooms on a W x W grid; doorways off the middle of each shared wall, alternating sides, so that not every
-// room sees every other.
-class RoomGrid : public zkPVSPortalSource {
-public:
-    explicit RoomGrid(int width) : width(width) {
-        for (int y = 0; y < width; y++) {
-            for (int x = 0; x < width; x++) {
-                if (x + 1 < width) {
-                    AddDoor(Room(x, y), Room(x + 1, y), true, (x + 1) * 100.0f, y * 100.0f + ((x + y) % 2 != 0 ? 10 : 60));
-                }
-                if (y + 1 < width) {
-                    AddDoor(Room(x, y), Room(x, y + 1), false, (y + 1) * 100.0f, x * 100.0f + ((x + y) % 2 != 0 ? 60 : 10));
-                }
+bool SameAsReference(const PVSDoorwayGrid& rooms, zkPVS& pvs) {
+    pvs.Init(rooms);
+    const PVSReference reference(rooms);
+    for (int a = 0; a < pvs.NumAreas(); a++) {
+        for (int b = 0; b < pvs.NumAreas(); b++) {
+            if (pvs.AreaSees(a, b) != reference.AreaSees(a, b)) {
+                return false;
             }
         }
     }
-    int NumAreas() const override { return width * width; }
-    int NumPortalsInArea(int area) const override { return static_cast<int>(sides[area].size()); }
-    int PortalTarget(int area, int portal) const override { return sides[area][portal].target; }
-    int PortalBlockBits(int, int) const override { return 0; }
-    std::vector<zkVec3> PortalPoints(int area, int portal) const override { return sides[area][portal].points; }
-
-private:
-    struct side_t {
-        int target;
-        std::vector<zkVec3> points;
-    };
-    int Room(int x, int y) const { return x + y * width; }
-    // A 30-unit doorway in the wall at `at` (x when alongX, else y), starting `offset` along the wall.
-    void AddDoor(int a, int b, bool alongX, float at, float offset) {
-        std::vector<zkVec3> points;
-        for (const auto& [u, z] : {std::pair{0.0f, 0.0f}, {30.0f, 0.0f}, {30.0f, 60.0f}, {0.0f, 60.0f}}) {
-            points.push_back(alongX ? zkVec3(at, offset + u, z) : zkVec3(offset + u, at, z));
-        }
-        // Each side faces the room it leaves (the lower room for the first winding order here).
-        std::vector<zkVec3> reversed(points.rbegin(), points.rend());
-        const bool firstFacesLower = alongX;
-        sides.resize(width * width);
-        sides[a].push_back({b, firstFacesLower ? points : reversed});
-        sides[b].push_back({a, firstFacesLower ? reversed : points});
-    }
-    int width;
-    std::vector<std::vector<side_t>> sides;
-};
+    return true;
+}
 
 void BM_PVSBuild(benchmark::State& state) {
-    const RoomGrid rooms(SIDES[state.range(0)]);
+    const PVSDoorwayGrid rooms(SIDES[state.range(0)]);
     zkPVS pvs;
+    static bool checked[std::size(SIDES)] = {};
+    if (!checked[state.range(0)]) {
+        if (!SameAsReference(rooms, pvs)) {
+            state.SkipWithError("the area table differs from the reference build's");
+            return;
+        }
+        checked[state.range(0)] = true;
+    }
     for (auto _ : state) {
         pvs.Init(rooms);
     }
@@ -81,8 +65,9 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv, [] { BindGameToTestHost(); },
         [](const zkBenchTimes& times) {
-            for (int i = 0; i < 3; i++) {
-                const RoomGrid rooms(SIDES[i]);
+            long long tested[std::size(SIDES)] = {};
+            for (size_t i = 0; i < std::size(SIDES); i++) {
+                const PVSDoorwayGrid rooms(SIDES[i]);
                 zkPVS pvs;
                 pvs.Init(rooms);
                 int visible = 0;
@@ -91,11 +76,19 @@ int main(int argc, char** argv) {
                         visible += pvs.AreaSees(a, b) ? 1 : 0;
                     }
                 }
+                const PVSReference reference(rooms);
+                tested[i] = reference.PairsTested();
+                const double time = times.Time("BM_PVSBuild/" + std::to_string(i));
                 std::printf("  %2d x %-2d rooms: %10.1f us per build, %d areas visible on average\n", SIDES[i],
-                            SIDES[i], times.Time("BM_PVSBuild/" + std::to_string(i)) / NANOSECONDS_PER_MICROSECOND,
-                            visible / pvs.NumAreas());
+                            SIDES[i], time / NANOSECONDS_PER_MICROSECOND, visible / pvs.NumAreas());
+                std::printf("                  %d portals, %d passages, %lld portal pairs tested, %lld let through, "
+                            "%.1f ns per pair tested\n",
+                            pvs.NumPortals(), reference.Passages(), reference.PairsTested(),
+                            reference.PairsVisible(), time / static_cast<double>(reference.PairsTested()));
             }
-            std::printf("  build time growth (the rooms grow x4, then x2.25):\n");
+            std::printf("  build time growth (the rooms grow x4, then x2.25; the pairs tested x%.1f, then x%.1f):\n",
+                        static_cast<double>(tested[1]) / static_cast<double>(tested[0]),
+                        static_cast<double>(tested[2]) / static_cast<double>(tested[1]));
             for (int i = 1; i < 3; i++) {
                 const int rooms = SIDES[i] * SIDES[i];
                 const int fewer = SIDES[i - 1] * SIDES[i - 1];

@@ -205,10 +205,25 @@ struct pvsPortal_t {
     int lastSource = -1;
 };
 
+namespace {
+
+// Neighbouring candidates tend to fall behind the same plane of a passage:
+// the plane that rejected the last one is tried first, without the rest of
+// the test.
+bool RejectedByLast(const zkPlane* planes, int count, const pvsPortal_t& q, int rejecting) {
+    return rejecting < count && q.box.PlaneSide(planes[rejecting], PLANE_SIDE_EPSILON) == PLANESIDE_BACK;
+}
+
+}  // namespace
+
 struct pvsArea_t {
     zkBounds bounds;
     pvsBox_t box;  // the bounds for plane tests
     std::vector<int> portals;  // consecutive numbers
+    // Its portals' bits in a portal row: areaMasks[maskBegin .. maskEnd - 1].
+    int maskBegin = 0;
+    int maskEnd = 0;
+    int floodedFrom = -1;  // the last portal whose front flood reached it
 };
 
 zkPVS::zkPVS() {
@@ -279,6 +294,8 @@ void zkPVS::Init(const zkPVSPortalSource& portalSource) {
     }
     stack.clear();
     passageRows.clear();
+    pendingAreas.clear();
+    areaMasks.clear();
     const int totalVisible = BuildAreaRows();
     portals.clear();
     areas.clear();
@@ -301,6 +318,7 @@ void zkPVS::BuildPortalRecords() {
     portals.clear();
     portals.reserve(numPortals);
     areas.assign(numAreas, pvsArea_t{});
+    areaMasks.clear();
     for (int a = 0; a < numAreas; a++) {
         areas[a].bounds.Clear();
         const int count = source->NumPortalsInArea(a);
@@ -322,6 +340,14 @@ void zkPVS::BuildPortalRecords() {
             portals.push_back(std::move(portal));
         }
         areas[a].box = pvsBox_t(areas[a].bounds);
+        areas[a].maskBegin = static_cast<int>(areaMasks.size());
+        for (int pNum : areas[a].portals) {
+            if (areaMasks.size() == static_cast<size_t>(areas[a].maskBegin) || areaMasks.back().word != pNum >> 5) {
+                areaMasks.push_back(pvsWordMask_t{pNum >> 5, 0u});
+            }
+            areaMasks.back().bits |= 1u << (pNum & 31);
+        }
+        areas[a].maskEnd = static_cast<int>(areaMasks.size());
     }
 }
 
@@ -413,11 +439,33 @@ bool zkPVS::ReachesBehind(const pvsPortal_t& s, const zkPlane& plane) const {
            });
 }
 
+// The portals of s's might-see row that a chain of them reaches from the
+// area. The set is the same in any order, and an area's first visit takes
+// all of its portals that the row holds: the flood keeps the areas still to
+// visit in a list (each area at most once, so the list never holds more
+// than the areas) and takes an area's portals a word at a time.
 void zkPVS::FloodFrontPortals(pvsPortal_t& s, int areaNum) {
-    for (int pNum : areas[areaNum].portals) {
-        if (TestBit(s.mightSee.data(), pNum) && !TestBit(s.vis.data(), pNum)) {
-            SetBit(s.vis.data(), pNum);
-            FloodFrontPortals(s, portals[pNum].areaNum);
+    const int sourceNum = static_cast<int>(&s - portals.data());
+    pendingAreas.resize(numAreas);
+    int* pending = pendingAreas.data();
+    int numPending = 0;
+    pending[numPending++] = areaNum;
+    areas[areaNum].floodedFrom = sourceNum;
+    const uint32_t* might = s.mightSee.data();
+    uint32_t* vis = s.vis.data();
+    while (numPending > 0) {
+        const pvsArea_t& area = areas[pending[--numPending]];
+        for (int m = area.maskBegin; m < area.maskEnd; m++) {
+            const int w = areaMasks[m].word;
+            uint32_t fresh = might[w] & ~vis[w] & areaMasks[m].bits;
+            vis[w] |= fresh;
+            for (; fresh != 0; fresh &= fresh - 1) {
+                pvsArea_t& next = areas[portals[w * 32 + __builtin_ctz(fresh)].areaNum];
+                if (next.floodedFrom != sourceNum) {
+                    next.floodedFrom = sourceNum;
+                    pending[numPending++] = static_cast<int>(&next - areas.data());
+                }
+            }
         }
     }
 }
@@ -509,7 +557,10 @@ void zkPVS::BuildPassages() {
                 for (uint32_t both = s.mightSee[w] & p.mightSee[w]; both != 0; both &= both - 1) {
                     const int qNum = w * 32 + __builtin_ctz(both);
                     const pvsPortal_t& q = portals[qNum];
-                    if (q.areaNum != s.areaNum && PassageSees(planes, count, q, rejecting)) {
+                    if (q.areaNum == s.areaNum || RejectedByLast(planes, count, q, rejecting)) {
+                        continue;
+                    }
+                    if (PassageSees(planes, count, q, rejecting)) {
                         canSee[w] |= 1u << (qNum & 31);
                     }
                 }
@@ -525,32 +576,28 @@ void zkPVS::BuildPassages() {
     }
 }
 
+// A box behind any of the planes is out, whatever the planes before it did:
+// test them all on the box first and clip only by those it crosses.
 bool zkPVS::PassageSees(const zkPlane* planes, int count, const pvsPortal_t& q, int& rejecting) {
-    // A box behind any of the planes is out, whatever the planes before it
-    // did: test them all on the box first and clip only what is left. The
-    // plane that rejected the last portal goes first; neighbours tend to fall
-    // behind the same one.
-    if (rejecting < count && q.box.PlaneSide(planes[rejecting], PLANE_SIDE_EPSILON) == PLANESIDE_BACK) {
-        return false;
-    }
-    int sides[MAX_PASSAGE_BOUNDARIES];
+    uint8_t crossing[MAX_PASSAGE_BOUNDARIES];
+    static_assert(MAX_PASSAGE_BOUNDARIES <= 256, "plane numbers are kept in bytes");
+    int numCrossing = 0;
     for (int k = 0; k < count; k++) {
-        sides[k] = q.box.PlaneSide(planes[k], PLANE_SIDE_EPSILON);
-        if (sides[k] == PLANESIDE_BACK) {
+        const int side = q.box.PlaneSide(planes[k], PLANE_SIDE_EPSILON);
+        if (side == PLANESIDE_BACK) {
             rejecting = k;
             return false;
         }
+        if (side != PLANESIDE_FRONT) {
+            crossing[numCrossing++] = static_cast<uint8_t>(k);
+        }
     }
-    bool clipping = false;
-    for (int k = 0; k < count; k++) {
-        if (sides[k] == PLANESIDE_FRONT) {
-            continue;
-        }
-        if (!clipping) {
-            clipped = q.points;
-            clipping = true;
-        }
-        ClipInFront(clipped, clipKept, planes[k], PLANE_SIDE_EPSILON);
+    if (numCrossing == 0) {
+        return true;
+    }
+    clipped = q.points;
+    for (int i = 0; i < numCrossing; i++) {
+        ClipInFront(clipped, clipKept, planes[crossing[i]], PLANE_SIDE_EPSILON);
         if (clipped.size() < 3) {
             return false;
         }

@@ -55,6 +55,7 @@ struct pvsPassage_t;
 struct pvsPortal_t;
 struct pvsArea_t;
 struct pvsStack_t;
+struct pvsWordMask_t;
 
 class zkPVS {
 public:
@@ -106,7 +107,7 @@ private:
                             zkPlane* planes, int numPlanes) const;
     void BuildPassages();
     // Whether q has a part inside the passage's separating planes; `rejecting`
-    // carries the plane that last rejected a portal from one call to the next.
+    // becomes the plane that rejects it, for the next candidate to try first.
     bool PassageSees(const zkPlane* planes, int count, const pvsPortal_t& q, int& rejecting);
     void FloodThroughPassages(pvsPortal_t& source, pvsPortal_t& portal, int depth);
     int BuildAreaRows();
@@ -127,6 +128,8 @@ private:
     std::vector<pvsArea_t> areas;
     std::vector<uint32_t> passageRows;
     std::vector<pvsStack_t> stack;
+    std::vector<int> pendingAreas;
+    std::vector<pvsWordMask_t> areaMasks;
     std::vector<zkVec3> clipped;
     std::vector<zkVec3> clipKept;
     bool warnedBoundaries = false;
