@@ -81,6 +81,8 @@ TEST_F(GameDebugInfo, TheCollisionWorldIsDrawnForItsCvarOrTheFirstPathDebugLevel
 TEST_F(GameDebugInfo, TheCollisionSystemsDebugOutputLooksFromTheEyeLast) {
     player->GetPhysics()->SetGravity(zkVec3(0.0f, 0.0f, -1066.0f));
     player->SetEyeHeight(64.0f);
+    // The view's eye settled at that height: it glides to a new one over frames.
+    static_cast<wqPlayer*>(player)->cameraInterpolator.Reset(player->GetPhysics()->GetOrigin(), zkVec3(0, 0, 1), 64.0f);
     gameLocal.RunDebugInfo();
     ASSERT_FALSE(recorder.calls.empty());
     const std::string eye = player->GetEyePosition().ToString(0);

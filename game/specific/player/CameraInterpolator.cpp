@@ -380,7 +380,7 @@ void wqCameraInterpolator::ReadFromSnapshot(zkBitMsgDelta& msg, const wqPlayer* 
                        IsFraction(readRotationFraction) && IsFraction(readPositionFraction) &&
                        IsFraction(readEyeHeightFraction);
     if (!sound) {
-        Reset(player->GetPhysics()->GetOrigin(), player->GetPhysics()->GetAxis()[2], player->GetEyeHeight());
+        Reset(player->GetPhysics()->GetOrigin(), player->GetPhysics()->GetAxis()[2], player->GetViewHeight());
         return;
     }
     startRotation = readStartRotation;

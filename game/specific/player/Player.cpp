@@ -138,8 +138,10 @@ void wqPlayer::Move() {
     physicsObj.SetDebugLevel(g_debugMove.GetBool());
     physicsObj.SetPlayerInput(usercmd, viewAngles);
 
+    // Against the height last set, not the smoothed one: the smoothed height differs all through a blend (and
+    // while a low ceiling shortens it), and setting it again each frame would restart the blend every frame.
     const float eyeHeight = EyeHeightNow();
-    if (eyeHeight != GetEyeHeight()) {
+    if (eyeHeight != zkActor::GetEyeHeight()) {
         SetEyeHeight(eyeHeight);
     }
     float cameraRate = p_camRotRateScale.GetFloat();

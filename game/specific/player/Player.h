@@ -127,6 +127,11 @@ public:
     // The drawn model hangs from the view's smoothed place in the gravity frame.
     void ComputeRenderTransform(zkVec3& origin, zkMat3& axis) override;
     bool GetVisualOffset(zkVec3& origin, zkMat3& axis) override;
+    // The eye is the first-person view's: its smoothed place raised along its up by its smoothed eye height,
+    // so aim and sight start where the player sees from. The height last set (the wanted one) stays the actor's.
+    float GetEyeHeight() const override { return cameraInterpolator.GetCurrentEyeHeight(); }
+    zkVec3 GetEyeOffset() const override { return cameraInterpolator.GetEyeOffset(); }
+    zkVec3 GetEyePosition() const override { return cameraInterpolator.GetEyePosition(); }
     void ResetGravity() override;
     void Think() override;
     void PresentRenderEntity() override;

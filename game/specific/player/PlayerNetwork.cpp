@@ -133,7 +133,7 @@ void wqPlayer::WriteToSnapshot(zkBitMsgDelta& msg) const {
         msg.WriteBits(type > 0 ? ClampedAmmo(inventory.ammo[type]) : 0, AMMO_BITS);
     }
     msg.WriteBits(buttonMask, BUTTON_MASK_BITS);
-    WriteFloat(msg, GetEyeHeight());
+    WriteFloat(msg, zkActor::GetEyeHeight());
     msg.WriteBits(hand, HANDLE_BITS);
     msg.WriteBits(nextHand, HANDLE_BITS);
     msg.WriteBits(gameLocal.HandleOf(vehicleInterfaceLocal.GetVehicle()), HANDLE_BITS);

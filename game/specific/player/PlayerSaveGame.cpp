@@ -119,7 +119,7 @@ void wqPlayer::Save(zkSaveGame* savefile) const {
     savefile->WriteBool(IsLighterOn());
     // Kept beyond the rows: the physics flags, the eye, the view's effects and the damage bookkeeping.
     savefile->WriteInt(stateBits);
-    savefile->WriteFloat(GetEyeHeight());
+    savefile->WriteFloat(zkActor::GetEyeHeight());
     playerView.SaveEffects(savefile);
     savefile->WriteBool(cinematicLocksWeapons);
     savefile->WriteInt(lastDamageTime);

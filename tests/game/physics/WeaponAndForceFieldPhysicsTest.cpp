@@ -117,6 +117,8 @@ TEST_F(SpecificStaticPhysics, TheWeaponSitsAtTheEyeTurnedByTheKicksUnlessThePlay
     player->GetPhysics()->SetOrigin(zkVec3(10, 20, -100));
     player->GetPhysics()->SetAxis(mat3Identity);
     player->SetEyeHeight(60.0f);
+    // The view's eye settled at that height: it glides to a new one over frames.
+    player->cameraInterpolator.Reset(zkVec3(10, 20, -100), zkVec3(0, 0, 1), 60.0f);
     player->SetViewAngles(zkAngles(30, 45, 0));
     // The game player's weapon follows its view within its gravity frame: the local view.
     player->SetLocalViewAngles(zkAngles(30, 45, 0));

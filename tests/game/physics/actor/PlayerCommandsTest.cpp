@@ -80,8 +80,13 @@ TEST_F(HostPlayer, JumpAndCrouchComeFromTheUpMove) {
     Frames(10, Command(0, 0, 127));
     EXPECT_GT(Origin().z, 20.0f) << "in the air";
     Frames(60, Command(0));
+    ScopedCVarValue cameraRate{p_camRotRateScale, 1};
+    TestHost().cvarSystem.Set("timescale", "1");
     Frames(5, Command(0, 0, -127));
     EXPECT_TRUE(player->physicsObj.IsCrouching());
+    EXPECT_EQ(player->zkActor::GetEyeHeight(), 32.0f) << "the wanted eye height comes at once";
+    EXPECT_GT(player->GetEyeHeight(), 32.0f) << "the view's eye glides down to it";
+    Frames(20, Command(0, 0, -127));
     EXPECT_EQ(player->GetEyeHeight(), 32.0f);
     zkVec3 eye;
     zkMat3 axis;

@@ -76,7 +76,7 @@ TEST_F(PlayerNetwork, TheRecordCarriesThePlayersStateAndItsIconBitsLast) {
     EXPECT_TRUE(client->weaponGone);
     EXPECT_TRUE(client->isLagged);
     EXPECT_TRUE(client->isChatting);
-    EXPECT_FLOAT_EQ(client->GetEyeHeight(), 40.0f);
+    EXPECT_FLOAT_EQ(client->zkActor::GetEyeHeight(), 40.0f) << "the wanted eye height; the view glides to it";
 
     // The two icon bits end the record.
     SnapshotBuffer buffer;

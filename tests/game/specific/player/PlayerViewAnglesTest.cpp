@@ -271,6 +271,79 @@ TEST_F(GamePlayerViewAngles, TheEyeSitsAtTheInterpolatedEyeOnTheGravityFrame) {
     EXPECT_TRUE(axis[2].Compare(WallAxis()[2], 1e-3f)) << "the view's up is the wall's";
 }
 
+// A view still gliding up after a step and down to a crouch: the eye, its
+// offset and height, the aim and the first-person view all start at the
+// view's smoothed eye, not at the body's.
+TEST_F(GamePlayerViewAngles, AimAndSightStartAtTheViewsSmoothedEye) {
+    playertest::CVarRecord cameraRate{p_camRotRateScale, "1.3"};
+    Frame();
+    ASSERT_TRUE(NothingPending());
+    const zkVec3 feet = player->GetPhysics()->GetOrigin();
+    const zkMat3 bodyAxis = player->GetPhysics()->GetAxis();
+    const float standing = player->GetViewHeight();
+    const float crouched = pm_crouchviewheight.GetFloat();
+    wqCameraInterpolator& camera = player->cameraInterpolator;
+    camera.Reset(feet - zkVec3(0, 0, 16), bodyAxis[2], standing);
+    camera.SetTarget(feet, bodyAxis, standing, wqCameraInterpolator::INTERP_FLAG_POSITION);
+    camera.SetTargetEyeHeight(crouched, wqCameraInterpolator::INTERP_FLAG_EYE_HEIGHT);
+    camera.Evaluate(0.016f);
+    ASSERT_LT(camera.GetCurrentPosition().z, feet.z - 1.0f) << "the view lags below the body";
+    ASSERT_GT(camera.GetCurrentEyeHeight(), crouched + 1.0f) << "the eye is still on its way down";
+    ASSERT_LT(camera.GetCurrentEyeHeight(), standing - 1.0f);
+    const zkVec3 viewEye = camera.GetCurrentPosition() + camera.GetCurrentUp() * camera.GetCurrentEyeHeight();
+    EXPECT_FLOAT_EQ(player->GetEyeHeight(), camera.GetCurrentEyeHeight());
+    EXPECT_TRUE(player->GetEyeOffset().Compare(camera.GetCurrentUp() * camera.GetCurrentEyeHeight(), 1e-4f))
+        << player->GetEyeOffset().ToString();
+    EXPECT_TRUE(player->GetEyePosition().Compare(viewEye, 1e-4f)) << player->GetEyePosition().ToString();
+    zkVec3 aim;
+    player->GetAimPosition(aim);
+    EXPECT_TRUE(aim.Compare(viewEye, 1e-4f)) << aim.ToString();
+    player->viewBob.Zero();
+    player->viewBobAngles.Zero();
+    zkVec3 viewOrigin;
+    zkMat3 viewAxis;
+    player->GetEyeTransform(viewOrigin, viewAxis);
+    EXPECT_TRUE(viewOrigin.Compare(viewEye, 1e-3f)) << "the eye the player sees from: " << viewOrigin.ToString();
+}
+
+// Crouching sets the wanted eye height at once and the view's eye glides down
+// to it in one blend: set once, not again each frame of the glide (which
+// would start the blend over every frame and leave the eye creeping down).
+TEST_F(GamePlayerViewAngles, ACrouchGlidesTheEyeDownInOneBlend) {
+    playertest::CVarRecord cameraRate{p_camRotRateScale, "1.3"};
+    Frame();
+    ASSERT_TRUE(NothingPending());
+    const float standing = player->GetEyeHeight();
+    const float crouched = pm_crouchviewheight.GetFloat();
+    ASSERT_GT(standing, crouched + 8.0f);
+    // One sine blend at the eye height's rate of four times "p_camRotRateScale" a second.
+    const int blendFrames = static_cast<int>(
+        std::ceil(1.0f / (4.0f * p_camRotRateScale.GetFloat() * GAME_FRAME_SECONDS)));
+    userCommand_t cmds[MAX_CLIENTS] = {};
+    cmds[0].upmove = -127;
+    // The body crouches in the frame's physics, after the frame's eye height was chosen; the next frame sets it.
+    gameLocal.RunFrame(cmds);
+    ASSERT_TRUE(player->physicsObj.IsCrouching());
+    float last = player->GetEyeHeight();
+    float lastFraction = 0.0f;
+    int frames = 0;
+    for (; frames < 3 * blendFrames && player->GetEyeHeight() != crouched; frames++) {
+        gameLocal.RunFrame(cmds);
+        EXPECT_FLOAT_EQ(player->zkActor::GetEyeHeight(), crouched) << "the wanted height is set at once";
+        const float now = player->GetEyeHeight();
+        EXPECT_LE(now, last) << "frame " << frames;
+        if (frames == 0) {
+            EXPECT_GT(now, crouched + 1.0f) << "the eye does not drop at once";
+        }
+        const float fraction = player->cameraInterpolator.GetEyeHeightFraction();
+        EXPECT_GT(fraction, lastFraction) << "the blend goes on, frame " << frames;
+        lastFraction = fraction;
+        last = now;
+    }
+    EXPECT_EQ(player->GetEyeHeight(), crouched);
+    EXPECT_LE(frames, blendFrames + 1) << "the eye arrives when one blend ends";
+}
+
 // On a client another player's model hangs from its view's smoothed place,
 // taken once a frame; on the server it stands on the physics.
 TEST_F(GamePlayerViewAngles, OnAClientAnotherPlayersModelHangsFromTheViewTakenOnceAFrame) {
