@@ -210,7 +210,6 @@ void zkCollisionModelManagerLocal::SetupRotationTrm(sweepWork_t& tw, const zkTra
     const zkVec3 shapeStart = s;
     const zkVec3 axis = tw.axis;
     const zkVec3 origin = tw.origin;
-    const zkMat3 frame = tw.matrix;
     const zkMat3 endTurn = TurnMatrix(axis, endAngle);
     const zkMat3 startTurn = turnToStart ? TurnMatrix(axis, startAngle) : mat3Identity;
     zkVec3 start = shapeStart + (trmRotated ? trm.offset * shapeAxis : trm.offset);
@@ -224,8 +223,6 @@ void zkCollisionModelManagerLocal::SetupRotationTrm(sweepWork_t& tw, const zkTra
     tw.start = start;
     const zkPlane guidePlane(axis, -(axis * start));
     float maxGuideDist = 0.0f;
-    // Each vertex in the rotation frame, for the edges' lines there.
-    zkVec3 framed[MAX_TRACEMODEL_VERTS];
     const int numVerts = trm.numVerts;
     tw.numVerts = numVerts;
     for (int i = 0; i < numVerts; i++) {
@@ -244,7 +241,6 @@ void zkCollisionModelManagerLocal::SetupRotationTrm(sweepWork_t& tw, const zkTra
         v.rotationOrigin = rotationOrigin;
         v.rotationBounds = ArcBounds(rotationOrigin, axis, p, endp);
         v.used = (p - rotationOrigin).LengthSqr() > CM_AXIS_EPSILON_SQR ? 1 : 0;
-        framed[i] = FrameCoords(frame, p - origin);
         maxGuideDist = std::max(maxGuideDist, std::fabs(guidePlane.Distance(p)));
     }
     tw.guidePlane1 = guidePlane;
@@ -253,20 +249,17 @@ void zkCollisionModelManagerLocal::SetupRotationTrm(sweepWork_t& tw, const zkTra
     const int numEdges = tw.numEdges;
     for (int i = 1; i <= numEdges; i++) {
         sweepEdge_t& edge = tw.edges[i];
-        const int n0 = edge.vertexNum[0];
-        const int n1 = edge.vertexNum[1];
-        const sweepVertex_t& v0 = tw.verts[n0];
-        const sweepVertex_t& v1 = tw.verts[n1];
+        const sweepVertex_t& v0 = tw.verts[edge.vertexNum[0]];
+        const sweepVertex_t& v1 = tw.verts[edge.vertexNum[1]];
         edge.used = v0.used | v1.used;
         edge.start = v0.p;
         edge.end = v1.p;
         edge.pl = cmLine_t::FromPoints(v0.p, v1.p);
-        edge.plzaxis = cmLine_t::FromPoints(framed[n0], framed[n1]);
-        edge.rotationBounds = Union(v0.rotationBounds, v1.rotationBounds);
         edge.bitNum = 0;
     }
-    zkBounds bounds;
-    bounds.Clear();
+    // The bounds of every polygon's edges' arcs are those of the arcs of the
+    // vertices the polygons reach: the same minima and maxima in another order.
+    unsigned polygonVertexBits = 0;
     const int numPolys = trm.numPolys;
     tw.numPolys = numPolys;
     for (int i = 0; i < numPolys; i++) {
@@ -281,15 +274,20 @@ void zkCollisionModelManagerLocal::SetupRotationTrm(sweepWork_t& tw, const zkTra
         CopyTraceModelPolygon(poly, source, normal);
         poly.used = 1;
         poly.plane.d = -(normal * tw.edges[std::abs(poly.edges[0])].start);
-        zkBounds polyBounds;
-        polyBounds.Clear();
         for (int j = 0; j < poly.numEdges; j++) {
-            polyBounds = Union(polyBounds, tw.edges[std::abs(poly.edges[j])].rotationBounds);
+            const sweepEdge_t& edge = tw.edges[std::abs(poly.edges[j])];
+            polygonVertexBits |= (1u << edge.vertexNum[0]) | (1u << edge.vertexNum[1]);
         }
-        poly.rotationBounds = polyBounds;
-        bounds = Union(bounds, polyBounds);
+    }
+    zkBounds bounds;
+    bounds.Clear();
+    for (int i = 0; i < numVerts; i++) {
+        if ((polygonVertexBits >> i) & 1u) {
+            bounds = Union(bounds, tw.verts[i].rotationBounds);
+        }
     }
     tw.bounds = bounds;
+    tw.trmLinesReady = false;
     tw.size.min = tw.bounds.min - tw.start;
     tw.size.max = tw.bounds.max - tw.start;
     for (int i = 0; i < 3; i++) {
@@ -298,6 +296,39 @@ void zkCollisionModelManagerLocal::SetupRotationTrm(sweepWork_t& tw, const zkTra
     tw.axisIntersectsTrm = tw.trmConvex && AxisIntersectsTrm(tw);
     tw.modelVertexRotation = zkRotation(tw.origin, tw.axis, -tw.angle);
 }
+
+namespace {
+
+// The edges' lines in the rotation frame and the arc bounds of the edges
+// and polygons, made before the first polygon the sweep tests: many
+// rotations test none.
+void PrepareRotationLines(sweepWork_t& tw) {
+    tw.trmLinesReady = true;
+    const zkMat3 frame = tw.matrix;
+    const zkVec3 origin = tw.origin;
+    zkVec3 framed[MAX_TRACEMODEL_VERTS];
+    for (int i = 0; i < tw.numVerts; i++) {
+        framed[i] = FrameCoords(frame, tw.verts[i].p - origin);
+    }
+    for (int i = 1; i <= tw.numEdges; i++) {
+        sweepEdge_t& edge = tw.edges[i];
+        const int n0 = edge.vertexNum[0];
+        const int n1 = edge.vertexNum[1];
+        edge.plzaxis = cmLine_t::FromPoints(framed[n0], framed[n1]);
+        edge.rotationBounds = Union(tw.verts[n0].rotationBounds, tw.verts[n1].rotationBounds);
+    }
+    for (int i = 0; i < tw.numPolys; i++) {
+        sweepPolygon_t& poly = tw.polys[i];
+        zkBounds polyBounds;
+        polyBounds.Clear();
+        for (int j = 0; j < poly.numEdges; j++) {
+            polyBounds = Union(polyBounds, tw.edges[std::abs(poly.edges[j])].rotationBounds);
+        }
+        poly.rotationBounds = polyBounds;
+    }
+}
+
+}  // namespace
 
 // One chord per at most 64 units of arc at the start radius, so the sag of
 // each stays within the extents.
@@ -341,6 +372,9 @@ bool zkCollisionModelManagerLocal::RotateAgainstPolygon(sweepWork_t& tw, cmPolyg
     }
     if (side != PLANESIDE_CROSS) {
         return false;
+    }
+    if (!tw.pointTrace && !tw.trmLinesReady) {
+        PrepareRotationLines(tw);
     }
     for (int i = 0; i < tw.numVerts; i++) {
         tw.verts[i].polygonSide = poly->plane.Distance(tw.verts[i].p) < 0.0f ? 1 : 0;
