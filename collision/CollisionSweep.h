@@ -106,8 +106,8 @@ struct sweepWork_t {
     zkVec3 extents;   // per-axis half width for the node walk
     int contents;
     unsigned edgeVertexBits;  // translation: bit k set when trace-model vertex k ends a used edge
-    bool trmLinesReady;       // the feature lines made at the first polygon tested are set (PrepareTrmSweepLines,
-                              // rotation: PrepareRotationLines)
+    bool trmLinesReady;       // the lines made at the first polygon tested are set (translation:
+                              // PrepareTrmSweepLines, rotation: PrepareRotationLines)
     traceResult_t trace;  // nearest result so far, model space
     bool rotation;
     bool pointTrace;
