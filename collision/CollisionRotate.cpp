@@ -200,77 +200,135 @@ void zkCollisionModelManagerLocal::SetupRotationTrm(sweepWork_t& tw, const zkTra
                                                     float startAngle, float endAngle, float sag,
                                                     const zkMat3& trmAxis, bool rotated, const zkMat3& modelAxis) {
     tw.pointTrace = false;
-    CopyTraceModel(tw, trm);
+    tw.trmConvex = trm.isConvex;
+    // The invariants are read into locals once: the stores into the work
+    // record would otherwise force their reloads.
     const bool trmRotated = !IsIdentity(trmAxis);
     const bool turnToStart = startAngle != 0.0f;
-    const zkMat3 endTurn = TurnMatrix(tw.axis, endAngle);
-    const zkMat3 startTurn = turnToStart ? TurnMatrix(tw.axis, startAngle) : mat3Identity;
-    for (int i = 0; i < tw.numVerts; i++) {
-        sweepVertex_t& v = tw.verts[i];
-        v.p = (trmRotated ? v.p * trmAxis : v.p) + s;
-        if (rotated) {
-            v.p = modelAxis * v.p;
-        }
-        v.endp = TurnByMatrix(v.p, tw.origin, endTurn);
-        if (turnToStart) {
-            v.p = TurnByMatrix(v.p, tw.origin, startTurn);
-        }
-        v.rotationOrigin = NearestAxisPoint(v.p, tw.origin, tw.axis);
-        v.rotationBounds = ArcBounds(v.rotationOrigin, tw.axis, v.p, v.endp);
-        v.used = (v.p - v.rotationOrigin).LengthSqr() > CM_AXIS_EPSILON_SQR ? 1 : 0;
-    }
-    tw.start = s + (trmRotated ? trm.offset * trmAxis : trm.offset);
+    const zkMat3 shapeAxis = trmAxis;
+    const zkMat3 toModel = modelAxis;
+    const zkVec3 shapeStart = s;
+    const zkVec3 axis = tw.axis;
+    const zkVec3 origin = tw.origin;
+    const zkMat3 endTurn = TurnMatrix(axis, endAngle);
+    const zkMat3 startTurn = turnToStart ? TurnMatrix(axis, startAngle) : mat3Identity;
+    zkVec3 start = shapeStart + (trmRotated ? trm.offset * shapeAxis : trm.offset);
     if (rotated) {
-        tw.start = modelAxis * tw.start;
+        start = toModel * start;
     }
-    tw.end = TurnByMatrix(tw.start, tw.origin, endTurn);
+    tw.end = TurnByMatrix(start, origin, endTurn);
     if (turnToStart) {
-        tw.start = TurnByMatrix(tw.start, tw.origin, startTurn);
+        start = TurnByMatrix(start, origin, startTurn);
     }
-    for (int i = 1; i <= tw.numEdges; i++) {
+    tw.start = start;
+    const zkPlane guidePlane(axis, -(axis * start));
+    float maxGuideDist = 0.0f;
+    const int numVerts = trm.numVerts;
+    tw.numVerts = numVerts;
+    for (int i = 0; i < numVerts; i++) {
+        sweepVertex_t& v = tw.verts[i];
+        zkVec3 p = (trmRotated ? trm.verts[i] * shapeAxis : trm.verts[i]) + shapeStart;
+        if (rotated) {
+            p = toModel * p;
+        }
+        const zkVec3 endp = TurnByMatrix(p, origin, endTurn);
+        if (turnToStart) {
+            p = TurnByMatrix(p, origin, startTurn);
+        }
+        const zkVec3 rotationOrigin = NearestAxisPoint(p, origin, axis);
+        v.p = p;
+        v.endp = endp;
+        v.rotationOrigin = rotationOrigin;
+        v.rotationBounds = ArcBounds(rotationOrigin, axis, p, endp);
+        v.used = (p - rotationOrigin).LengthSqr() > CM_AXIS_EPSILON_SQR ? 1 : 0;
+        maxGuideDist = std::max(maxGuideDist, std::fabs(guidePlane.Distance(p)));
+    }
+    tw.guidePlane1 = guidePlane;
+    tw.maxGuideDist1 = maxGuideDist + 1.0f;
+    CopyTraceModelEdges(tw, trm);
+    const int numEdges = tw.numEdges;
+    for (int i = 1; i <= numEdges; i++) {
         sweepEdge_t& edge = tw.edges[i];
         const sweepVertex_t& v0 = tw.verts[edge.vertexNum[0]];
         const sweepVertex_t& v1 = tw.verts[edge.vertexNum[1]];
         edge.used = v0.used | v1.used;
         edge.start = v0.p;
         edge.end = v1.p;
-        edge.pl = cmLine_t::FromPoints(edge.start, edge.end);
-        edge.plzaxis = cmLine_t::FromPoints(FrameCoords(tw, edge.start - tw.origin), FrameCoords(tw, edge.end - tw.origin));
-        edge.rotationBounds = Union(v0.rotationBounds, v1.rotationBounds);
+        edge.pl = cmLine_t::FromPoints(v0.p, v1.p);
         edge.bitNum = 0;
     }
-    tw.bounds.Clear();
-    for (int i = 0; i < tw.numPolys; i++) {
+    // The bounds of every polygon's edges' arcs are those of the arcs of the
+    // vertices the polygons reach: the same minima and maxima in another order.
+    unsigned polygonVertexBits = 0;
+    const int numPolys = trm.numPolys;
+    tw.numPolys = numPolys;
+    for (int i = 0; i < numPolys; i++) {
         sweepPolygon_t& poly = tw.polys[i];
-        zkVec3 normal = poly.plane.Normal();
-        normal = trmRotated ? normal * trmAxis : normal;
-        normal = rotated ? modelAxis * normal : normal;
+        const zkTraceModelPolygon& source = trm.polys[i];
+        zkVec3 normal = trmRotated ? source.normal * shapeAxis : source.normal;
+        normal = rotated ? toModel * normal : normal;
         // The vertices were turned to the piece's start; the normal turns with them.
         if (turnToStart) {
             normal = TurnByMatrix(normal, zkVec3(0.0f, 0.0f, 0.0f), startTurn);
         }
+        CopyTraceModelPolygon(poly, source, normal);
         poly.used = 1;
-        poly.plane = zkPlane(normal, -(normal * tw.edges[std::abs(poly.edges[0])].start));
-        poly.rotationBounds.Clear();
+        poly.plane.d = -(normal * tw.edges[std::abs(poly.edges[0])].start);
         for (int j = 0; j < poly.numEdges; j++) {
-            poly.rotationBounds = Union(poly.rotationBounds, tw.edges[std::abs(poly.edges[j])].rotationBounds);
+            const sweepEdge_t& edge = tw.edges[std::abs(poly.edges[j])];
+            polygonVertexBits |= (1u << edge.vertexNum[0]) | (1u << edge.vertexNum[1]);
         }
-        tw.bounds = Union(tw.bounds, poly.rotationBounds);
     }
+    zkBounds bounds;
+    bounds.Clear();
+    for (int i = 0; i < numVerts; i++) {
+        if ((polygonVertexBits >> i) & 1u) {
+            bounds = Union(bounds, tw.verts[i].rotationBounds);
+        }
+    }
+    tw.bounds = bounds;
+    tw.trmLinesReady = false;
     tw.size.min = tw.bounds.min - tw.start;
     tw.size.max = tw.bounds.max - tw.start;
     for (int i = 0; i < 3; i++) {
         tw.extents[i] = std::max(std::fabs(tw.size.min[i]), std::fabs(tw.size.max[i])) + sag + 1.0f;
     }
     tw.axisIntersectsTrm = tw.trmConvex && AxisIntersectsTrm(tw);
-    tw.guidePlane1 = zkPlane(tw.axis, -(tw.axis * tw.start));
-    tw.maxGuideDist1 = 0.0f;
-    for (int i = 0; i < tw.numVerts; i++) {
-        tw.maxGuideDist1 = std::max(tw.maxGuideDist1, std::fabs(tw.guidePlane1.Distance(tw.verts[i].p)));
-    }
-    tw.maxGuideDist1 += 1.0f;
     tw.modelVertexRotation = zkRotation(tw.origin, tw.axis, -tw.angle);
 }
+
+namespace {
+
+// The edges' lines in the rotation frame and the arc bounds of the edges
+// and polygons, made before the first polygon the sweep tests: many
+// rotations test none.
+void PrepareRotationLines(sweepWork_t& tw) {
+    tw.trmLinesReady = true;
+    const zkMat3 frame = tw.matrix;
+    const zkVec3 origin = tw.origin;
+    zkVec3 framed[MAX_TRACEMODEL_VERTS];
+    for (int i = 0; i < tw.numVerts; i++) {
+        framed[i] = FrameCoords(frame, tw.verts[i].p - origin);
+    }
+    for (int i = 1; i <= tw.numEdges; i++) {
+        sweepEdge_t& edge = tw.edges[i];
+        const int n0 = edge.vertexNum[0];
+        const int n1 = edge.vertexNum[1];
+        edge.plzaxis = cmLine_t::FromPoints(framed[n0], framed[n1]);
+        edge.rotationBounds = Union(tw.verts[n0].rotationBounds, tw.verts[n1].rotationBounds);
+    }
+    for (int i = 0; i < tw.numPolys; i++) {
+        sweepPolygon_t& poly = tw.polys[i];
+        zkBounds polyBounds;
+        polyBounds.Clear();
+        for (int j = 0; j < poly.numEdges; j++) {
+            polyBounds = Union(polyBounds, tw.edges[std::abs(poly.edges[j])].rotationBounds);
+        }
+        poly.rotationBounds = polyBounds;
+    }
+}
+
+}  // namespace
 
 // One chord per at most 64 units of arc at the start radius, so the sag of
 // each stays within the extents.
@@ -314,6 +372,9 @@ bool zkCollisionModelManagerLocal::RotateAgainstPolygon(sweepWork_t& tw, cmPolyg
     }
     if (side != PLANESIDE_CROSS) {
         return false;
+    }
+    if (!tw.pointTrace && !tw.trmLinesReady) {
+        PrepareRotationLines(tw);
     }
     for (int i = 0; i < tw.numVerts; i++) {
         tw.verts[i].polygonSide = poly->plane.Distance(tw.verts[i].p) < 0.0f ? 1 : 0;

@@ -198,12 +198,6 @@ bool OutsideEdge(int edgeNum, float x) { return (edgeNum >= 0 && x < 0.0f) || (e
 
 }  // namespace
 
-zkVec3 FrameCoords(const sweepWork_t& tw, const zkVec3& v) {
-    const zkMat3& m = tw.matrix;
-    return zkVec3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
-                  v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
-}
-
 void RotateTrmVertexAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const sweepVertex_t& v, int k) {
     // A shape turning about an axis through itself that already reaches
     // behind the polygon would be held at the start by that vertex; the

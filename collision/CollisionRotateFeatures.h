@@ -9,7 +9,12 @@
 // Features within 1/16 unit of the axis (compared squared) do not move.
 constexpr float CM_AXIS_EPSILON_SQR = 0.00390625f;
 
-zkVec3 FrameCoords(const sweepWork_t& tw, const zkVec3& v);
+// v in the rotation frame of matrix m (tw.matrix): its columns' components.
+inline zkVec3 FrameCoords(const zkMat3& m, const zkVec3& v) {
+    return zkVec3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
+                  v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
+}
+inline zkVec3 FrameCoords(const sweepWork_t& tw, const zkVec3& v) { return FrameCoords(tw.matrix, v); }
 // Whether the shape, where the piece starts, already reaches the polygon's
 // bounds (touching counts): a shape turning about an axis through itself
 // that reaches through a polygon from behind turns free of it.

@@ -31,38 +31,8 @@ zkMat3 TurnMatrix(const zkVec3& a, float degrees) {
     return r.ToMat3();
 }
 
-zkVec3 TurnByMatrix(const zkVec3& x, const zkVec3& o, const zkMat3& turn) { return o + (x - o) * turn; }
-
 zkVec3 TurnByAngle(const zkVec3& x, const zkVec3& o, const zkVec3& a, float degrees) {
     return TurnByMatrix(x, o, TurnMatrix(a, degrees));
-}
-
-zkVec3 NearestAxisPoint(const zkVec3& x, const zkVec3& o, const zkVec3& a) { return o + ((x - o) * a) * a; }
-
-zkBounds ArcBounds(const zkVec3& o, const zkVec3& a, const zkVec3& p, const zkVec3& q) {
-    const float r2 = (p - o).LengthSqr();
-    const zkVec3 cp = (p - o).Cross(a);
-    const zkVec3 cq = (q - o).Cross(a);
-    zkBounds b;
-    for (int i = 0; i < 3; i++) {
-        const bool passesExtreme = (cp[i] > 0.0f && cq[i] < 0.0f) || (cp[i] < 0.0f && cq[i] > 0.0f);
-        if (passesExtreme) {
-            const float reach = std::sqrt((1.0f - a[i] * a[i]) * r2);
-            if ((p[i] + q[i]) * 0.5f - o[i] <= 0.0f) {
-                b.min[i] = o[i] - reach;
-                b.max[i] = std::max(p[i], q[i]);
-            } else {
-                b.min[i] = std::min(p[i], q[i]);
-                b.max[i] = o[i] + reach;
-            }
-        } else {
-            b.min[i] = std::min(p[i], q[i]);
-            b.max[i] = std::max(p[i], q[i]);
-        }
-        b.min[i] -= 1.0f;
-        b.max[i] += 1.0f;
-    }
-    return b;
 }
 
 bool SolveCrossings(double k, double b, double a, float angle, float minTan, float maxTan, float tans[2],

@@ -3,6 +3,9 @@
 
 // Arithmetic of rotation sweeps (see CollisionRotateMath.cpp).
 
+#include <algorithm>
+#include <cmath>
+
 #include "collision/CollisionSweep.h"
 
 // x turned about axis a through o by the angle whose half-angle tangent is t.
@@ -12,10 +15,35 @@ zkVec3 TurnByAngle(const zkVec3& x, const zkVec3& o, const zkVec3& a, float degr
 // The matrix TurnByAngle turns by, and the same turn through it: a sweep turns
 // every vertex by one angle and builds the matrix once.
 zkMat3 TurnMatrix(const zkVec3& a, float degrees);
-zkVec3 TurnByMatrix(const zkVec3& x, const zkVec3& o, const zkMat3& turn);
-zkVec3 NearestAxisPoint(const zkVec3& x, const zkVec3& o, const zkVec3& a);
+// Inline: a rotation set-up calls these and ArcBounds for every vertex.
+inline zkVec3 TurnByMatrix(const zkVec3& x, const zkVec3& o, const zkMat3& turn) { return o + (x - o) * turn; }
+inline zkVec3 NearestAxisPoint(const zkVec3& x, const zkVec3& o, const zkVec3& a) { return o + ((x - o) * a) * a; }
 // Bounds of the arc from p to q about axis a through o, padded by 1; arcs below 180 degrees.
-zkBounds ArcBounds(const zkVec3& o, const zkVec3& a, const zkVec3& p, const zkVec3& q);
+inline zkBounds ArcBounds(const zkVec3& o, const zkVec3& a, const zkVec3& p, const zkVec3& q) {
+    const float r2 = (p - o).LengthSqr();
+    const zkVec3 cp = (p - o).Cross(a);
+    const zkVec3 cq = (q - o).Cross(a);
+    zkBounds b;
+    for (int i = 0; i < 3; i++) {
+        const bool passesExtreme = (cp[i] > 0.0f && cq[i] < 0.0f) || (cp[i] < 0.0f && cq[i] > 0.0f);
+        if (passesExtreme) {
+            const float reach = std::sqrt((1.0f - a[i] * a[i]) * r2);
+            if ((p[i] + q[i]) * 0.5f - o[i] <= 0.0f) {
+                b.min[i] = o[i] - reach;
+                b.max[i] = std::max(p[i], q[i]);
+            } else {
+                b.min[i] = std::min(p[i], q[i]);
+                b.max[i] = o[i] + reach;
+            }
+        } else {
+            b.min[i] = std::min(p[i], q[i]);
+            b.max[i] = std::max(p[i], q[i]);
+        }
+        b.min[i] -= 1.0f;
+        b.max[i] += 1.0f;
+    }
+    return b;
+}
 // Where K + B cos + A sin crosses zero, the smallest root in [minTan, maxTan);
 // maxTan itself (signed) when none falls there. False when there is no root.
 bool SolveCrossing(double k, double b, double a, float angle, float minTan, float maxTan, float& tan);

@@ -106,6 +106,8 @@ struct sweepWork_t {
     zkVec3 extents;   // per-axis half width for the node walk
     int contents;
     unsigned edgeVertexBits;  // translation: bit k set when trace-model vertex k ends a used edge
+    bool trmLinesReady;       // the lines made at the first polygon tested are set (translation:
+                              // PrepareTrmSweepLines, rotation: PrepareRotationLines)
     traceResult_t trace;  // nearest result so far, model space
     bool rotation;
     bool pointTrace;
@@ -157,10 +159,32 @@ bool IsIdentity(const zkMat3& m);
 void ContactToWorld(contactPoint_t& c, bool rotated, const zkVec3& modelOrigin, const zkMat3& modelAxis);
 // A fresh query in the work record: no contact yet, nothing collected.
 void BeginSweepWork(sweepWork_t& tw, int contentMask, bool positionTest, bool rotation);
+// Translation: the used vertices' paths and end points, the used edges'
+// lines and the used polygons' plane distances, made before the first
+// polygon a trace-model sweep tests.
+void PrepareTrmSweepLines(sweepWork_t& tw);
 // The trace model's features into the work record, none of them used yet.
 void CopyTraceModel(sweepWork_t& tw, const zkTraceModel& trm);
-// Its edges' vertex numbers alone, and one polygon with the given normal.
-void CopyTraceModelEdges(sweepWork_t& tw, const zkTraceModel& trm);
-void CopyTraceModelPolygon(sweepPolygon_t& poly, const zkTraceModelPolygon& source, const zkVec3& normal);
+// Its edges' vertex numbers alone, and one polygon with the given normal;
+// inline, as every sweep's set-up copies them.
+inline void CopyTraceModelEdges(sweepWork_t& tw, const zkTraceModel& trm) {
+    const int numEdges = trm.numEdges;
+    tw.numEdges = numEdges;
+    for (int i = 1; i <= numEdges; i++) {
+        sweepEdge_t& edge = tw.edges[i];
+        edge.vertexNum[0] = trm.edges[i].v[0];
+        edge.vertexNum[1] = trm.edges[i].v[1];
+        edge.used = 0;
+    }
+}
+inline void CopyTraceModelPolygon(sweepPolygon_t& poly, const zkTraceModelPolygon& source, const zkVec3& normal) {
+    poly.plane = zkPlane(normal, 0.0f);
+    const int numEdges = source.numEdges;
+    poly.numEdges = numEdges;
+    for (int i = 0; i < numEdges; i++) {
+        poly.edges[i] = source.edges[i];
+    }
+    poly.used = 0;
+}
 
 #endif

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "collision/CollisionDebug.h"
 #include "collision/CollisionModelManagerLocal.h"
@@ -56,26 +55,11 @@ void BeginSweepWork(sweepWork_t& tw, int contentMask, bool positionTest, bool ro
     tw.pointTrace = false;
     tw.trmConvex = true;
     tw.quickExit = false;
+    tw.trmLinesReady = false;
     tw.getContacts = false;
     tw.contacts = nullptr;
     tw.maxContacts = 0;
     tw.numContacts = 0;
-}
-
-void CopyTraceModelEdges(sweepWork_t& tw, const zkTraceModel& trm) {
-    tw.numEdges = trm.numEdges;
-    for (int i = 1; i <= trm.numEdges; i++) {
-        tw.edges[i].vertexNum[0] = trm.edges[i].v[0];
-        tw.edges[i].vertexNum[1] = trm.edges[i].v[1];
-        tw.edges[i].used = 0;
-    }
-}
-
-void CopyTraceModelPolygon(sweepPolygon_t& poly, const zkTraceModelPolygon& source, const zkVec3& normal) {
-    poly.plane = zkPlane(normal, 0.0f);
-    poly.numEdges = source.numEdges;
-    std::memcpy(poly.edges, source.edges, sizeof(int) * source.numEdges);
-    poly.used = 0;
 }
 
 void CopyTraceModel(sweepWork_t& tw, const zkTraceModel& trm) {
@@ -322,22 +306,27 @@ void zkCollisionModelManagerLocal::SetupTraceModelSweep(sweepWork_t& tw, const z
     tw.pointTrace = false;
     tw.size.min = zkVec3(BOUNDS_EMPTY, BOUNDS_EMPTY, BOUNDS_EMPTY);
     tw.size.max = -tw.size.min;
-    // The shape is copied and placed in one pass over its features.
+    // The shape is copied and placed in one pass over its features, the
+    // axes read into locals once so the stores do not force their reloads.
     const bool trmRotated = !IsIdentity(trmAxis);
+    const zkMat3 shapeAxis = trmAxis;
+    const zkMat3 toModel = modelAxis;
     const zkVec3 start = tw.start;
-    tw.numVerts = trm.numVerts;
-    for (int i = 0; i < trm.numVerts; i++) {
-        zkVec3 p = trmRotated ? ToWorld(trm.verts[i], trmAxis) : trm.verts[i];
+    const int numVerts = trm.numVerts;
+    tw.numVerts = numVerts;
+    for (int i = 0; i < numVerts; i++) {
+        zkVec3 p = trmRotated ? ToWorld(trm.verts[i], shapeAxis) : trm.verts[i];
         p += start;
-        tw.verts[i].p = rotated ? modelAxis * p : p;
+        tw.verts[i].p = rotated ? toModel * p : p;
         tw.verts[i].used = 0;
     }
     CopyTraceModelEdges(tw, trm);
-    tw.numPolys = trm.numPolys;
-    for (int i = 0; i < trm.numPolys; i++) {
-        zkVec3 normal = trmRotated ? ToWorld(trm.polys[i].normal, trmAxis) : trm.polys[i].normal;
+    const int numPolys = trm.numPolys;
+    tw.numPolys = numPolys;
+    for (int i = 0; i < numPolys; i++) {
+        zkVec3 normal = trmRotated ? ToWorld(trm.polys[i].normal, shapeAxis) : trm.polys[i].normal;
         if (rotated) {
-            normal = modelAxis * normal;
+            normal = toModel * normal;
         }
         CopyTraceModelPolygon(tw.polys[i], trm.polys[i], normal);
     }
@@ -363,12 +352,17 @@ void zkCollisionModelManagerLocal::SetupTraceModelSweep(sweepWork_t& tw, const z
 // Only the polygons facing the movement (and, for a shape that is not
 // convex, those parallel to it) can meet anything; their edges and vertices
 // are the ones tested. The used vertices also give the shape's size and its
-// distances from the guide planes.
+// distances from the guide planes. Their paths and the edges' lines wait
+// for the first polygon the sweep tests (PrepareTrmSweepLines): many
+// sweeps reach none. The invariants are read into locals once, as the
+// stores into the work record would otherwise force their reloads.
 void zkCollisionModelManagerLocal::MarkUsedTrmFeatures(sweepWork_t& tw) {
+    const zkVec3 dir = tw.dir;
+    const bool parallelUsed = !tw.trmConvex;
     for (int i = 0; i < tw.numPolys; i++) {
         sweepPolygon_t& poly = tw.polys[i];
-        const float d = tw.dir * poly.plane.Normal();
-        if (d > 0.0f || (!tw.trmConvex && d == 0.0f)) {
+        const float d = dir * poly.plane.Normal();
+        if (d > 0.0f || (parallelUsed && d == 0.0f)) {
             poly.used = 1;
             for (int j = 0; j < poly.numEdges; j++) {
                 sweepEdge_t& edge = tw.edges[std::abs(poly.edges[j])];
@@ -378,30 +372,55 @@ void zkCollisionModelManagerLocal::MarkUsedTrmFeatures(sweepWork_t& tw) {
             }
         }
     }
-    tw.maxGuideDist1 = 0.0f;
-    tw.maxGuideDist2 = 0.0f;
+    const zkVec3 start = tw.start;
+    const zkPlane guidePlane1 = tw.guidePlane1;
+    const zkPlane guidePlane2 = tw.guidePlane2;
+    zkBounds size = tw.size;
+    float maxGuideDist1 = 0.0f;
+    float maxGuideDist2 = 0.0f;
+    for (int i = 0; i < tw.numVerts; i++) {
+        const sweepVertex_t& v = tw.verts[i];
+        if (v.used) {
+            const zkVec3 p = v.p;
+            AddSweepPoint(size, p - start);
+            maxGuideDist1 = std::max(maxGuideDist1, std::fabs(guidePlane1.Distance(p)));
+            maxGuideDist2 = std::max(maxGuideDist2, std::fabs(guidePlane2.Distance(p)));
+        }
+    }
+    tw.size = size;
+    tw.maxGuideDist1 = maxGuideDist1;
+    tw.maxGuideDist2 = maxGuideDist2;
+    tw.trmLinesReady = false;
+}
+
+void PrepareTrmSweepLines(sweepWork_t& tw) {
+    tw.trmLinesReady = true;
+    const zkVec3 dir = tw.dir;
     for (int i = 0; i < tw.numVerts; i++) {
         sweepVertex_t& v = tw.verts[i];
         if (v.used) {
-            AddSweepPoint(tw.size, v.p - tw.start);
-            v.endp = v.p + tw.dir;
-            v.pl = cmLine_t::FromRay(v.p, tw.dir);
-            tw.maxGuideDist1 = std::max(tw.maxGuideDist1, std::fabs(tw.guidePlane1.Distance(v.p)));
-            tw.maxGuideDist2 = std::max(tw.maxGuideDist2, std::fabs(tw.guidePlane2.Distance(v.p)));
+            const zkVec3 p = v.p;
+            v.endp = p + dir;
+            v.pl = cmLine_t::FromRay(p, dir);
         }
     }
-    tw.edgeVertexBits = 0;
+    unsigned edgeVertexBits = 0;
     for (int i = 1; i <= tw.numEdges; i++) {
         sweepEdge_t& edge = tw.edges[i];
         if (edge.used) {
-            tw.edgeVertexBits |= (1u << edge.vertexNum[0]) | (1u << edge.vertexNum[1]);
-            edge.start = tw.verts[edge.vertexNum[0]].p;
-            edge.end = tw.verts[edge.vertexNum[1]].p;
-            edge.pl = cmLine_t::FromPoints(edge.start, edge.end);
-            edge.cross = (edge.start - edge.end).Cross(tw.dir);
+            const int v0 = edge.vertexNum[0];
+            const int v1 = edge.vertexNum[1];
+            edgeVertexBits |= (1u << v0) | (1u << v1);
+            const zkVec3 a = tw.verts[v0].p;
+            const zkVec3 b = tw.verts[v1].p;
+            edge.start = a;
+            edge.end = b;
+            edge.pl = cmLine_t::FromPoints(a, b);
+            edge.cross = (a - b).Cross(dir);
             edge.bitNum = static_cast<short>(i);
         }
     }
+    tw.edgeVertexBits = edgeVertexBits;
     for (int i = 0; i < tw.numPolys; i++) {
         sweepPolygon_t& poly = tw.polys[i];
         if (poly.used) {

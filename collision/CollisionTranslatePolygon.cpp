@@ -101,6 +101,9 @@ bool zkCollisionModelManagerLocal::TranslateAgainstPolygon(sweepWork_t& tw, cmPo
         if (side != PLANESIDE_CROSS) {
             return false;
         }
+        if (!tw.trmLinesReady) {
+            PrepareTrmSweepLines(tw);
+        }
         TranslateTrmAgainstPolygon(tw, poly);
     }
     if (tw.trace.fraction < startFraction && !tw.getContacts) {
