@@ -368,6 +368,25 @@ bool DataSetWindowTest::ShowsLoadPanel(const xPicture_t& picture) {
     return !ShowsMainMenu(picture) && ShowsButtonTop(picture, BACK_BUTTON_LEFT, PANEL_BUTTON_TOP, PANEL_BUTTON_WIDTH);
 }
 
+void DataSetWindowTest::ClickAt(unsigned long window, int x, int y) {
+    PlaceMenuCursor(window, x, y);
+    screen.Click();
+}
+
+bool DataSetWindowTest::OpenLoadPanel(unsigned long window, xPicture_t& menu, xPicture_t& panel) {
+    menu = WaitForPicture(window, ShowsMainMenu);
+    if (!ShowsMainMenu(menu)) {
+        return false;
+    }
+    ClickAt(window, LOAD_GAME_X, LOAD_GAME_Y);
+    panel = WaitForPicture(window, ShowsLoadPanel);
+    if (!ShowsLoadPanel(panel)) {
+        ConsoleCommand(window, "quit");
+        return false;
+    }
+    return true;
+}
+
 bool DataSetWindowTest::ShowsMainMenu(const xPicture_t& picture) {
     if (picture.width != 640 || picture.height != 480) {
         return false;

@@ -104,6 +104,8 @@ protected:
     // follows the system pointer's motion, not its place: the pointer first
     // sweeps the window to push the cursor into the top left corner.
     void PlaceMenuCursor(unsigned long window, int x, int y);
+    // Puts the menu's cursor there and clicks.
+    void ClickAt(unsigned long window, int x, int y);
     // Waits for the loading screen and then for the map after it; false when
     // either never shows. The menu and the start-up splash before the load
     // may themselves look like a lit view, so the loading screen comes first.
@@ -140,6 +142,9 @@ protected:
     static constexpr int BACK_BUTTON_LEFT = 420;
     // The panel of saved games that Load Game opens in place of the main menu's buttons.
     static bool ShowsLoadPanel(const xPicture_t& picture);
+    // Waits for the main menu and clicks its Load Game; whether the panel showed. The pictures are the last
+    // read of each; when the menu showed but the panel did not, the program is told to quit.
+    bool OpenLoadPanel(unsigned long window, xPicture_t& menu, xPicture_t& panel);
     // The loading screen's bar: a blue band across the bottom of the picture.
     static bool ShowsLoadingBar(const xPicture_t& picture);
     // The loading screen at any point of the load: the light top and bottom

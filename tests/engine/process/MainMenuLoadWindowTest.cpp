@@ -38,10 +38,6 @@ protected:
     static bool ShowsChosenSave(const xPicture_t& picture) {
         return ShowsLoadPanel(picture) && ShowsButtonTop(picture, LOAD_BUTTON_LEFT, PANEL_BUTTON_TOP, PANEL_BUTTON_WIDTH);
     }
-    void ClickAt(unsigned long window, int x, int y) {
-        PlaceMenuCursor(window, x, y);
-        screen.Click();
-    }
 };
 
 TEST_F(EngineDataSetLoadMenu, ASaveOfAnEarlierRunIsListedByTheMainMenuAndLoadsWithTheSavedView) {
@@ -63,14 +59,7 @@ TEST_F(EngineDataSetLoadMenu, ASaveOfAnEarlierRunIsListedByTheMainMenuAndLoadsWi
     const EngineRun second = RunWithUser(
         Arguments({"+set", "com_wipeSeconds", "0"}),
         [&](unsigned long window) {
-            menu = WaitForPicture(window, ShowsMainMenu);
-            if (!ShowsMainMenu(menu)) {
-                return;
-            }
-            ClickAt(window, LOAD_GAME_X, LOAD_GAME_Y);
-            panel = WaitForPicture(window, ShowsLoadPanel);
-            if (!ShowsLoadPanel(panel)) {
-                ConsoleCommand(window, "quit");
+            if (!OpenLoadPanel(window, menu, panel)) {
                 return;
             }
             ClickAt(window, FIRST_ROW_X, FIRST_ROW_Y);

@@ -69,10 +69,6 @@ protected:
     static constexpr int BACK_X = BACK_BUTTON_LEFT + PANEL_BUTTON_WIDTH / 2;
     static constexpr int BACK_Y = PANEL_BUTTON_TOP + 18;
 
-    void ClickAt(unsigned long window, int x, int y) {
-        PlaceMenuCursor(window, x, y);
-        screen.Click();
-    }
 
     // Presses the view key where the pointer is and waits for the line it prints: a press in play moves no
     // pointer, so it turns nothing. False when the program ended or never answered.
@@ -121,14 +117,7 @@ TEST_P(EngineDataSetPointer, TheMenuTakesClicksAndAMouseMoveTurnsThePlayerWithou
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "g_monsters", "0", "+set", "win_xpos",
                    std::to_string(WINDOW_LEFT), "+set", "win_ypos", std::to_string(WINDOW_TOP)}),
         [&](unsigned long window) {
-            menu = WaitForPicture(window, ShowsMainMenu);
-            if (!ShowsMainMenu(menu)) {
-                return;
-            }
-            ClickAt(window, LOAD_GAME_X, LOAD_GAME_Y);
-            panel = WaitForPicture(window, ShowsLoadPanel);
-            if (!ShowsLoadPanel(panel)) {
-                ConsoleCommand(window, "quit");
+            if (!OpenLoadPanel(window, menu, panel)) {
                 return;
             }
             ClickAt(window, BACK_X, BACK_Y);
