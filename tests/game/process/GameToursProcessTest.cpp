@@ -298,6 +298,22 @@ const std::map<std::string, std::string> MONSTERS_THE_BOLTS_CANNOT_KILL = {
 // the boss creature's 400 health and the droid's three lives.
 constexpr int HUNT_LOOKS_EACH = 600;
 
+// More than the player's bolts can take from a monster in one look of the hunt: a bolt every frame of the look (the bolt
+// gun fires four a second), each hitting where the data set's definitions scale damage most.
+int MostHarmEachLook() {
+    float mostScale = 1.0f;
+    for (const auto& [name, keys] : datasetvalues::Definitions()) {
+        for (const auto& [key, value] : keys) {
+            if (key.rfind("damage_scale ", 0) == 0) {
+                mostScale = std::max(mostScale, std::stof(value));
+            }
+        }
+    }
+    return static_cast<int>(std::ceil(static_cast<float>(tour::LOOK_FRAMES) *
+                                      static_cast<float>(DefInt("weapons.def", "damage_demo_bolt", "damage")) *
+                                      mostScale));
+}
+
 // How far above its origin the middle of each of the map's monsters is, by name: half the height of the box its
 // definition's "size" gives it (a box standing on the origin); monsters without a "size" are left out.
 std::map<std::string, float> MiddlesAboveTheOrigin(const std::string& mapName) {
@@ -329,6 +345,7 @@ tour::HuntPlan HuntOf(const std::string& mapName, const std::set<std::string>& k
     plan.towardY = towardY;
     plan.looksEach = HUNT_LOOKS_EACH;
     plan.middles = MiddlesAboveTheOrigin(mapName);
+    plan.mostHarmEachLook = MostHarmEachLook();
     return plan;
 }
 

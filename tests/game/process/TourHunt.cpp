@@ -135,7 +135,7 @@ std::string ClearSpotFacing(const std::map<std::string, EntityState>& states, co
 // The hunt, look by look. The first quarry alive that has looks left is hunted: the player is put on a clear spot a
 // little way from it, facing it and looking at it, or where none is clear, turned to it where he stands
 // (unless a monster stands against him). A quarry that has lost no health in UNHURT_LOOKS looks of its hunt is given
-// up. Once no quarry is alive the hunt ends after SETTLE_LOOKS looks in a row with none alive; it ends too when every
+// up, and so is one with more health than the bolts could take in the looks it has left. Once no quarry is alive the hunt ends after SETTLE_LOOKS looks in a row with none alive; it ends too when every
 // quarry alive has been given up, or when the input's firing would run out.
 class Hunter {
 public:
@@ -150,7 +150,7 @@ public:
         for (look = 1; !states.empty() && calm < SETTLE_LOOKS && look < looks; look++) {
             const std::vector<std::string> alive = Record();
             const auto target = std::find_if(alive.begin(), alive.end(), [&](const std::string& name) {
-                return spent[name] < plan.looksEach && !Unhurt(name);
+                return spent[name] < plan.looksEach && !Unhurt(name) && !OutOfReach(name);
             });
             calm = alive.empty() ? calm + 1 : 0;
             if (!alive.empty() && target == alive.end()) {
@@ -196,6 +196,12 @@ private:
         }
         before->second = health;
         return spent[name] - lastLoss[name] >= UNHURT_LOOKS;
+    }
+
+    // Whether even the most harm the bolts can do in a look would leave the quarry alive after its looks left.
+    bool OutOfReach(const std::string& name) {
+        const long long reach = static_cast<long long>(plan.mostHarmEachLook) * (plan.looksEach - spent[name]);
+        return plan.mostHarmEachLook > 0 && states.at(name).health > reach;
     }
 
     std::string Aim(const std::string& name) {

@@ -44,14 +44,16 @@ std::string FacingIt(const EntityState& monster, float towardX, float towardY);
 constexpr float MIDDLE_ABOVE_THE_ORIGIN = 36.0f;
 
 // What the hunt is after: the monsters in the order they are hunted, the spot (x y) the player stands towards from
-// each, the looks it may spend on one before it gives that one up, and by name how far above its origin each
-// quarry's middle is (MIDDLE_ABOVE_THE_ORIGIN for one not listed).
+// each, the looks it may spend on one before it gives that one up, by name how far above its origin each quarry's
+// middle is (MIDDLE_ABOVE_THE_ORIGIN for one not listed), and more health than the bolts can take in one look
+// (0: no bound). A quarry with more health than that many looks of its own left could take is given up at once.
 struct HuntPlan {
     std::vector<std::string> quarries;
     float towardX = 0.0f;
     float towardY = 0.0f;
     int looksEach = 0;
     std::map<std::string, float> middles;
+    int mostHarmEachLook = 0;
 };
 
 // The most tics a hunt of the plan plays.
