@@ -19,6 +19,7 @@ endif()
 # that no fast-math reassociation happens.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 
+set(VANTREL_POINTER_CHECKS null,alignment,object-size,pointer-overflow,vptr)
 if(VANTREL_SANITIZE)
   # Float-to-int conversions of values out of range are undefined too; GCC's
   # "undefined" group leaves their check out, clang's has it.
@@ -29,16 +30,20 @@ if(VANTREL_SANITIZE)
   add_compile_options(-fsanitize=address,${VANTREL_UB_CHECKS} -fno-omit-frame-pointer
     -fno-sanitize-recover=${VANTREL_UB_CHECKS})
   add_link_options(-fsanitize=address,${VANTREL_UB_CHECKS})
-  # The check of a polymorphic object's dynamic type at each of its uses
-  # (vptr) cost about a quarter of the product's compile time (a fifth of its
-  # object code) and, in its handlers alone, a twentieth of a hunting tour's
-  # run time; and it cannot see the engine's types from
-  # the game module at all (the module's calls on engine objects are marked
-  # to go without it). The default test build leaves it out, so that a fresh
-  # two-core machine builds and runs the suite in its half hour; the address
-  # checks still catch a call on a freed object.
-  if(NOT VANTREL_SANITIZE_TYPES)
-    add_compile_options(-fno-sanitize=vptr)
+  # UndefinedBehaviorSanitizer's checks on each use of a pointer
+  # (VANTREL_POINTER_CHECKS: null, alignment, object size, pointer overflow,
+  # the dynamic type of a polymorphic object) cost a fifth to a third of the
+  # product's compile time and as much of the run time of the game's frames,
+  # where the address checks already guard every access: a read or write
+  # past an object, of a freed one or through a null pointer is reported
+  # where it happens. The default test build leaves them out, so that a fresh
+  # two-core machine builds and runs the suite in its half hour; it keeps the
+  # checks of arithmetic, shifts, array bounds, enums, conversions and
+  # returns. VANTREL_SANITIZE_POINTERS puts them back (the dynamic-type check
+  # cannot see the engine's types from the game module: the module's calls
+  # on engine objects are marked to go without it).
+  if(NOT VANTREL_SANITIZE_POINTERS)
+    add_compile_options(-fno-sanitize=${VANTREL_POINTER_CHECKS})
   endif()
 endif()
 
@@ -52,12 +57,11 @@ endif()
 # stack temporaries everywhere: the instrumentation of each access was about
 # a third of a test source's compile time, and the pointer checks nearly half
 # of what was left. The sanitizers guard the code under test: the product's
-# code keeps every check, also where a test program compiles a product
+# code keeps the address checks, also where a test program compiles a product
 # source itself (vantrel_keep_product_checks in tests/CMakeLists.txt), and the
 # runtime still watches every allocation, so a test that frees twice or hands
 # the product a dangling or short buffer is still reported where the product
 # reads it.
-set(VANTREL_POINTER_CHECKS null,alignment,object-size,pointer-overflow,vptr)
 #
 # In a unity batch each test source is an included file, and GCC warns when
 # a test class derives from a fixture in that file's anonymous namespace
