@@ -4,8 +4,16 @@
 //    hips, limited hinges at elbows, knees and ankles, a universal spine),
 //    anchored at the pelvis without contacts, and dropped on a floor with
 //    collision. ODE stands in for the cones with Euler angular motors whose
-//    stops bound each angle separately (a box of angles, not a cone), so
-//    the end poses are expected to differ somewhat.
+//    stops bound the two swing angles separately (a box of angles, not a
+//    cone), so the end poses are expected to differ somewhat. Twist is free
+//    in both, as a cone leaves it: the figures have the same freedoms.
+//    Our cone row pushes at a point placed from the parent's side of the
+//    joint, so a joint's small position error gives the push a twist torque
+//    on the limited body. The light neck, free to twist between chest and
+//    head, spins up from it when the start swing drives neck and head hard
+//    into their cones, and its two ball joints come apart: that is most of
+//    our anchored figure's ball-joint error. ODE's purely angular stops have
+//    no such coupling.
 // 2. A four-wheel body: our suspension rows (the wheel swept down its travel)
 //    against ODE's hinge-2 wheels with ERP/CFM suspension and a drive motor.
 // Reported: time ratio (ours / ODE), and how far the end states lie apart.
@@ -286,7 +294,10 @@ dBodyID OdeBox(OdeScene& scene, const zkVec3& centre, const zkVec3& half, bool c
     return body;
 }
 
-// Euler-angle stops of half the cone's opening on each of the three angles.
+// Euler-angle stops of half the cone's opening on the two swing angles
+// (about the body's x axis and the middle axis); the third angle, about the
+// parent's z axis, along which every cone of the figure lies, is the twist
+// and has no stop.
 void OdeConeStandIn(OdeScene& scene, dBodyID body, dBodyID parent, float coneAngle) {
     dJointID motor = dJointCreateAMotor(scene.world, nullptr);
     dJointAttach(motor, body, parent);
@@ -294,10 +305,10 @@ void OdeConeStandIn(OdeScene& scene, dBodyID body, dBodyID parent, float coneAng
     dJointSetAMotorAxis(motor, 0, 1, 1, 0, 0);
     dJointSetAMotorAxis(motor, 2, 2, 0, 0, 1);
     const double half = 0.5 * coneAngle * DEG;
-    for (int param : {dParamLoStop, dParamLoStop2, dParamLoStop3}) {
+    for (int param : {dParamLoStop, dParamLoStop2}) {
         dJointSetAMotorParam(motor, param, -half);
     }
-    for (int param : {dParamHiStop, dParamHiStop2, dParamHiStop3}) {
+    for (int param : {dParamHiStop, dParamHiStop2}) {
         dJointSetAMotorParam(motor, param, half);
     }
 }
