@@ -314,6 +314,26 @@ void R_AddLightSurfaces() {
     }
 }
 
+namespace {
+
+// Crops each volume of the chain to the rectangle the light's surfaces that
+// read its shadow cover. A volume left with an empty rectangle shadows no
+// lit pixel: it leaves the chain, for a scissor of negative size is refused
+// by GL and the volume would fill the previous volume's rectangle instead.
+void TrimShadowChain(viewSurface_t** chain, const zkPixelRect& litRect) {
+    while (*chain != nullptr) {
+        viewSurface_t* volume = *chain;
+        volume->scissor.Intersect(litRect);
+        if (volume->scissor.IsEmpty()) {
+            *chain = volume->nextLightSurface;
+        } else {
+            chain = &volume->nextLightSurface;
+        }
+    }
+}
+
+}  // namespace
+
 void R_TrimViewLights() {
     frameView_t* view = renderSystemLocal.currentView;
     for (visibleLight_t* light = view->visibleLights; light != nullptr; light = light->next) {
@@ -335,15 +355,11 @@ void R_TrimViewLights() {
         for (const viewSurface_t* s = light->globalLitSurfaces; s != nullptr; s = s->nextLightSurface) {
             rect.Union(s->scissor);
         }
-        for (viewSurface_t* s = light->localShadowSurfaces; s != nullptr; s = s->nextLightSurface) {
-            s->scissor.Intersect(rect);
-        }
+        TrimShadowChain(&light->localShadowSurfaces, rect);
         for (const viewSurface_t* s = light->localLitSurfaces; s != nullptr; s = s->nextLightSurface) {
             rect.Union(s->scissor);
         }
-        for (viewSurface_t* s = light->globalShadowSurfaces; s != nullptr; s = s->nextLightSurface) {
-            s->scissor.Intersect(rect);
-        }
+        TrimShadowChain(&light->globalShadowSurfaces, rect);
         for (const viewSurface_t* s = light->translucentLitSurfaces; s != nullptr; s = s->nextLightSurface) {
             rect.Union(s->scissor);
         }
