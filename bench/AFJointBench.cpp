@@ -7,8 +7,8 @@
 //    stops bound the two swing angles separately (a box of angles, not a
 //    cone), so the end poses are expected to differ somewhat. Twist is free
 //    in both, as a cone leaves it: the figures have the same freedoms.
-//    Both limit rows are purely angular, so the hard start swing of neck and
-//    head into their cones gives the light neck no twist.
+//    Our limit rows are purely angular like ODE's stops, so the hard start
+//    swing of neck and head into their cones gives the light neck no twist.
 // 2. A four-wheel body: our suspension rows (the wheel swept down its travel)
 //    against ODE's hinge-2 wheels with ERP/CFM suspension and a drive motor.
 // Reported: time ratio (ours / ODE), and how far the end states lie apart.
