@@ -7,13 +7,8 @@
 //    stops bound the two swing angles separately (a box of angles, not a
 //    cone), so the end poses are expected to differ somewhat. Twist is free
 //    in both, as a cone leaves it: the figures have the same freedoms.
-//    Our cone row pushes at a point placed from the parent's side of the
-//    joint, so a joint's small position error gives the push a twist torque
-//    on the limited body. The light neck, free to twist between chest and
-//    head, spins up from it when the start swing drives neck and head hard
-//    into their cones, and its two ball joints come apart: that is most of
-//    our anchored figure's ball-joint error. ODE's purely angular stops have
-//    no such coupling.
+//    Our limit rows are purely angular like ODE's stops, so the hard start
+//    swing of neck and head into their cones gives the light neck no twist.
 // 2. A four-wheel body: our suspension rows (the wheel swept down its travel)
 //    against ODE's hinge-2 wheels with ERP/CFM suspension and a drive motor.
 // Reported: time ratio (ours / ODE), and how far the end states lie apart.

@@ -40,31 +40,27 @@ zkMat3 HalfAngleTurn(const zkVec3& u, float sinHalf, float cosHalf) {
     return zkQuat(sinHalf * u.x, sinHalf * u.y, sinHalf * u.z, cosHalf).ToMat3();
 }
 
-// The one pushing row: towards the axis x at the limit point A + 32 v, error along n.
-void WritePushRow(zkAFConstraint& limit, const zkVec3& anchor, const zkVec3& limitVector, const zkVec3& x,
-                  const zkVec3& a, float invTimeStep) {
-    const zkVec3 n = AFNormalized(limitVector.Cross(x).Cross(limitVector));
-    const zkVec3 point = anchor + limitVector * LIMIT_ARM;
-    const zkVec3 r1 = point - limit.body1->current->worldOrigin;
-    float* row = limit.J1[0];
-    row[0] = n.x;
-    row[1] = n.y;
-    row[2] = n.z;
-    const zkVec3 angular = r1.Cross(n);
+void SetRow(float* row, const zkVec3& linear, const zkVec3& angular) {
+    row[0] = linear.x;
+    row[1] = linear.y;
+    row[2] = linear.z;
     row[3] = angular.x;
     row[4] = angular.y;
     row[5] = angular.z;
+}
+
+// The one pushing row: turns the limit point, 32 out along the limit vector
+// from the anchor, towards the axis x; the error is measured along n. The row
+// has no linear part: a push through the parent's joint point would twist a
+// light child body whenever the joint has come a little apart.
+void WritePushRow(zkAFConstraint& limit, const zkVec3& limitVector, const zkVec3& x, const zkVec3& a,
+                  float invTimeStep) {
+    const zkVec3 n = AFNormalized(limitVector.Cross(x).Cross(limitVector));
+    const zkVec3 lever = limitVector * LIMIT_ARM;
+    SetRow(limit.J1[0], vec3Zero, lever.Cross(n));
     limit.c1[0] = (LIMIT_ARM * (a * n)) * (LIMIT_ERROR_REDUCTION * invTimeStep);
     if (limit.body2 != nullptr) {
-        const zkVec3 r2 = point - limit.body2->current->worldOrigin;
-        const zkVec3 angular2 = r2.Cross(-n);
-        float* row2 = limit.J2[0];
-        row2[0] = -n.x;
-        row2[1] = -n.y;
-        row2[2] = -n.z;
-        row2[3] = angular2.x;
-        row2[4] = angular2.y;
-        row2[5] = angular2.z;
+        SetRow(limit.J2[0], vec3Zero, lever.Cross(-n));
         limit.c2[0] = 0.0f;
     }
     limit.lo[0] = 0.0f;
@@ -141,7 +137,7 @@ bool zkAFConstraint_ConeLimit::Add(zkPhysics_AF* figure, float invTimeStep) {
     PrintViolation(*this);
     const zkVec3 u = AFNormalized(a.Cross(x));
     const zkVec3 w = x * HalfAngleTurn(u, sinHalfAngle, cosHalfAngle);
-    WritePushRow(*this, anchor, w, x, a, invTimeStep);
+    WritePushRow(*this, w, x, a, invTimeStep);
     figure->AddFrameConstraint(this);
     return true;
 }
@@ -259,7 +255,7 @@ bool zkAFConstraint_PyramidLimit::Add(zkPhysics_AF* figure, float invTimeStep) {
     if (xDot <= cosAngle[1]) {
         v = v * HalfAngleTurn(AFNormalized(p0.Cross(x)), sinHalfAngle[1], cosHalfAngle[1]);
     }
-    WritePushRow(*this, anchor, v, x, a, invTimeStep);
+    WritePushRow(*this, v, x, a, invTimeStep);
     figure->AddFrameConstraint(this);
     return true;
 }

@@ -15,6 +15,10 @@ namespace {
 constexpr float INV_STEP = 60.0f;
 constexpr float DEG = 0.017453292f;
 
+// The linear and angular parts of a constraint's first row.
+zkVec3 Linear(const zkMatX& rows) { return zkVec3(rows[0][0], rows[0][1], rows[0][2]); }
+zkVec3 Angular(const zkMatX& rows) { return zkVec3(rows[0][3], rows[0][4], rows[0][5]); }
+
 class AFLimit : public AFTest {
 protected:
     void SetUp() override {
@@ -49,12 +53,37 @@ TEST_F(AFLimit, A90DegreeConeAddsARowOnlyPastItsHalfOpening) {
     EXPECT_EQ(cone.e[0], 1e-4f);
     // The direction is 5 degrees past the cone surface: a . n = -sin(5).
     EXPECT_NEAR(cone.c1[0], 32.0f * -std::sin(5.0f * DEG) * 0.3f * INV_STEP, 1e-2f);
-    // The row's linear part points back towards the axis, perpendicular to the cone surface.
-    const zkVec3 n(cone.J1[0][0], cone.J1[0][1], cone.J1[0][2]);
+    // The row only turns: it takes the limited direction back towards the
+    // axis, about the normal of the plane of the axis and the direction, with
+    // the lever of the limit point.
+    EXPECT_EQ(Linear(cone.J1), vec3Zero);
+    const zkVec3 turn = Angular(cone.J1);
     const zkVec3 a1 = zkVec3(0, 0, 1) * a->current->worldAxis;
-    EXPECT_NEAR(n.Length(), 1.0f, 1e-5f);
-    EXPECT_LT(n * a1, 0.0f);
-    EXPECT_NEAR(n * zkVec3(1, 0, 0), 0.0f, 1e-5f) << "in the plane of the axis and the direction";
+    EXPECT_NEAR(turn.Length(), 32.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(turn.x), 32.0f, 1e-3f) << "about the normal of the yz plane";
+    EXPECT_GT(turn.Cross(a1) * zkVec3(0, 0, 1), 0.0f) << "towards the axis";
+}
+
+TEST_F(AFLimit, TheRowIsTheSameWhereverTheBodiesLie) {
+    zkAFConstraint_ConeLimit cone;
+    cone.Setup(a, b, zkVec3(0, 0, -0.5f), zkVec3(0, 0, 1), 90.0f, zkVec3(0, 0, 1));
+    Turn(zkVec3(1, 0, 0), 50.0f);
+    ASSERT_TRUE(cone.Add(&Figure(), INV_STEP));
+    const zkVec3 turn = Angular(cone.J1);
+    const zkVec3 startA = a->current->worldOrigin;
+    const zkVec3 startB = b->current->worldOrigin;
+    // Body a a little off the joint point; both bodies moved far together.
+    const zkVec3 moves[][2] = {{zkVec3(0.3f, -0.2f, 0.1f), vec3Zero}, {zkVec3(40, 0, 0), zkVec3(40, 0, 0)}};
+    for (const auto& move : moves) {
+        a->current->worldOrigin = startA + move[0];
+        b->current->worldOrigin = startB + move[1];
+        ASSERT_TRUE(cone.Add(&Figure(), INV_STEP));
+        EXPECT_EQ(Linear(cone.J1), vec3Zero);
+        EXPECT_EQ(Linear(cone.J2), vec3Zero);
+        EXPECT_TRUE(Angular(cone.J1).Compare(turn, 1e-4f));
+        EXPECT_TRUE(Angular(cone.J2).Compare(-turn, 1e-4f)) << "body 2 turns the other way";
+        EXPECT_EQ(cone.c2[0], 0.0f);
+    }
 }
 
 TEST_F(AFLimit, SkippingLimitsClearsTheForceWhateverThePose) {
@@ -82,19 +111,22 @@ TEST_F(AFLimit, APyramidViolatedInItsFirstAngleTurnsOnlyAboutBasisRow1) {
     // 40 degrees in the xz plane: past the first half angle (30), inside the second.
     Turn(zkVec3(0, 1, 0), 40.0f);
     ASSERT_TRUE(pyramid.Add(&Figure(), INV_STEP));
-    EXPECT_NEAR(pyramid.J1[0][1], 0.0f, 1e-6f) << "the row stays in the xz plane";
+    EXPECT_EQ(Linear(pyramid.J1), vec3Zero) << "the row only turns";
+    EXPECT_NEAR(Angular(pyramid.J1).x, 0.0f, 1e-5f) << "about the normal of the xz plane";
+    EXPECT_NEAR(Angular(pyramid.J1).z, 0.0f, 1e-5f);
     EXPECT_NEAR(pyramid.c1[0], 32.0f * -std::sin(10.0f * DEG) * 0.3f * INV_STEP, 1e-2f);
-    EXPECT_EQ(pyramid.J2[0][0], -pyramid.J1[0][0]) << "body 2 gets the opposite row";
-    // About x instead: only the second angle is violated and the row stays in the yz plane.
+    EXPECT_EQ(Angular(pyramid.J2), -Angular(pyramid.J1)) << "body 2 gets the opposite row";
+    // About x instead: only the second angle is violated and the row turns about x.
     Turn(zkVec3(1, 0, 0), 40.0f);
     ASSERT_TRUE(pyramid.Add(&Figure(), INV_STEP));
-    EXPECT_NEAR(pyramid.J1[0][0], 0.0f, 1e-6f);
-    // Past both: the row leaves both planes.
+    EXPECT_NEAR(Angular(pyramid.J1).y, 0.0f, 1e-5f);
+    EXPECT_NEAR(Angular(pyramid.J1).z, 0.0f, 1e-5f);
+    // Past both: the row turns about an axis off both.
     a->current->worldAxis =
         zkRotation(vec3Zero, zkVec3(1, 0, 0), 40.0f).ToMat3() * zkRotation(vec3Zero, zkVec3(0, 1, 0), 40.0f).ToMat3();
     ASSERT_TRUE(pyramid.Add(&Figure(), INV_STEP));
-    EXPECT_GT(std::fabs(pyramid.J1[0][0]), 0.1f);
-    EXPECT_GT(std::fabs(pyramid.J1[0][1]), 0.1f);
+    EXPECT_GT(std::fabs(Angular(pyramid.J1).x), 3.0f);
+    EXPECT_GT(std::fabs(Angular(pyramid.J1).y), 3.0f);
 }
 
 TEST_F(AFLimit, AJointKeepsOneLimitThatFollowsItsAnchorAndShaft) {
@@ -133,6 +165,88 @@ TEST_F(AFTest, ALimitedBallJointHoldsItsBodyInsideTheCone) {
     }
     EXPECT_GT(worst, 15.0f) << "it fell over towards the limit";
     EXPECT_LT(worst, 26.0f) << "and the cone stopped it";
+}
+
+// A light neck between a heavy upper body and a head, both its ball joints
+// limited by cones: a spine of two universal joints over a pelvis held in
+// the air, every body swung sideways at the start, so that the fall and the
+// swing drive neck and head hard into their cones.
+class AFLightNeck : public AFTest {
+protected:
+    void SetUp() override {
+        AFTest::SetUp();
+        Figure().SetClipMask(0);
+        Figure().comeToRest = false;
+        Figure().timeScale = 1.0f / 0.96f;  // steps of 1/60 s
+        zkAFBody* pelvis = AddShaped("pelvis", zkVec3(0, 0, 0), zkVec3(5, 8, 4));
+        zkAFBody* waist = AddShaped("waist", zkVec3(0, 0, 8), zkVec3(4.5f, 7, 4));
+        zkAFBody* chest = AddShaped("chest", zkVec3(0, 0, 18), zkVec3(5, 9, 6));
+        neck = AddShaped("neck", zkVec3(0, 0, 26.5f), zkVec3(1.5f, 1.5f, 2.5f));
+        zkAFBody* head = AddShaped("head", zkVec3(0, 0, 33), zkVec3(4, 4, 4));
+        AddBall("hold", pelvis, nullptr, zkVec3(0, 0, 0));
+        AddSpine("lowerSpine", waist, pelvis, 4.0f);
+        AddSpine("upperSpine", chest, waist, 12.0f);
+        joints[0] = AddBall("neckJoint", neck, chest, zkVec3(0, 0, 24));
+        joints[1] = AddBall("headJoint", head, neck, zkVec3(0, 0, 29));
+        for (auto* joint : joints) {
+            joint->SetConeLimit(zkVec3(0, 0, 1), 60.0f, zkVec3(0, 0, 1));
+        }
+        for (int i = 0; i < Figure().GetNumBodies(); i++) {
+            const float f = static_cast<float>(i);
+            Figure().GetBody(i)->current->spatialVelocity.SubVec3(0) =
+                zkVec3(10.0f * std::sin(1.3f * f), 15.0f * std::cos(0.7f * f), 5.0f);
+        }
+    }
+
+    zkAFBody* AddShaped(const char* name, const zkVec3& origin, const zkVec3& half) {
+        zkAFBody* body = NewBox(name, origin, half);
+        Figure().AddBody(body);
+        return body;
+    }
+
+    void AddSpine(const char* name, zkAFBody* body, zkAFBody* below, float height) {
+        auto* joint = new zkAFConstraint_UniversalJoint(name, body, below);
+        Figure().AddConstraint(joint);
+        joint->SetAnchor(zkVec3(0, 0, height));
+        joint->SetShafts(zkVec3(0, 0, 1), zkVec3(0, 0, -1));
+    }
+
+    // The neck's spin about its own long axis, rad/s.
+    float NeckTwist() const {
+        const zkVec3 along = zkVec3(0, 0, 1) * neck->current->worldAxis;
+        return std::fabs(neck->current->spatialVelocity.SubVec3(1) * along);
+    }
+
+    // How far the neck's two joints have come apart.
+    float WorstJointGap() const {
+        float worst = 0.0f;
+        for (auto* joint : joints) {
+            zkVec3 centre;
+            joint->GetCenter(centre);
+            worst = std::max(worst, (centre - joint->GetWorldAnchor()).Length());
+        }
+        return worst;
+    }
+
+    zkAFBody* neck = nullptr;
+    zkAFConstraint_BallAndSocketJoint* joints[2] = {};
+};
+
+TEST_F(AFLightNeck, ConesStopTheSwingWithoutSpinningTheNeckOrOpeningItsJoints) {
+    float worstTwist = 0.0f;
+    float lateGap = 0.0f;
+    int pushes = 0;
+    for (int step = 0; step < 600; step++) {
+        Step();
+        worstTwist = std::max(worstTwist, NeckTwist());
+        if (step >= 300) {
+            lateGap = std::max(lateGap, WorstJointGap());
+        }
+        pushes += joints[0]->GetConeLimit()->lm[0] > 0.0f || joints[1]->GetConeLimit()->lm[0] > 0.0f;
+    }
+    EXPECT_GT(pushes, 50) << "the swing and the fall drove the neck into its cones";
+    EXPECT_LT(worstTwist, 1.0f) << "a limit that stops a swing gives the neck no spin";
+    EXPECT_LT(lateGap, 0.5f) << "the neck's joints stay together once the swing is over";
 }
 
 TEST_F(AFLimit, MovingTheFigureMovesOnlyLimitsWithoutABody2) {
