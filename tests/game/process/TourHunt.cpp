@@ -135,8 +135,9 @@ std::string ClearSpotFacing(const std::map<std::string, EntityState>& states, co
 // The hunt, look by look. The first quarry alive that has looks left is hunted: the player is put on a clear spot a
 // little way from it, facing it and looking at it, or where none is clear, turned to it where he stands
 // (unless a monster stands against him). A quarry that has lost no health in UNHURT_LOOKS looks of its hunt is given
-// up, and so is one with more health than the bolts could take in the looks it has left. Once no quarry is alive the hunt ends after SETTLE_LOOKS looks in a row with none alive; it ends too when every
-// quarry alive has been given up, or when the input's firing would run out.
+// up, and so is one with more health than the bolts could take in the looks it has left. Once no quarry is alive the
+// hunt ends after SETTLE_LOOKS looks in a row with none alive; it ends too when every quarry alive has been given up,
+// or when the input's firing would run out.
 class Hunter {
 public:
     Hunter(DemoEngine& demo, const HuntPlan& plan, Hunted& hunted) : demo(demo), plan(plan), hunted(hunted) {}
