@@ -298,8 +298,8 @@ const std::map<std::string, std::string> MONSTERS_THE_BOLTS_CANNOT_KILL = {
 // the boss creature's 400 health and the droid's three lives.
 constexpr int HUNT_LOOKS_EACH = 600;
 
-// More than the player's bolts can take from a monster in one look of the hunt: a bolt every frame of the look (the bolt
-// gun fires four a second), each hitting where the data set's definitions scale damage most.
+// More than the player's bolts can take from a monster in one look of the hunt: a bolt every frame of the look (the
+// bolt gun fires four a second), each hitting where the data set's definitions scale damage most.
 int MostHarmEachLook() {
     float mostScale = 1.0f;
     for (const auto& [name, keys] : datasetvalues::Definitions()) {
