@@ -25,7 +25,11 @@ zkAFBody* AFTest::NewBox(const char* name, const zkVec3& origin, const zkVec3& h
 }
 
 zkAFBody* AFTest::AddBox(const char* name, const zkVec3& origin, float half, zkPhysics_AF* figure) {
-    zkAFBody* body = NewBox(name, origin, zkVec3(half, half, half));
+    return AddBox(name, origin, zkVec3(half, half, half), figure);
+}
+
+zkAFBody* AFTest::AddBox(const char* name, const zkVec3& origin, const zkVec3& halfSize, zkPhysics_AF* figure) {
+    zkAFBody* body = NewBox(name, origin, halfSize);
     (figure != nullptr ? figure : &Figure())->AddBody(body);
     return body;
 }

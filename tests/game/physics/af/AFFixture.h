@@ -90,6 +90,8 @@ protected:
 
     // A box body of the half size at the origin, added to the figure.
     zkAFBody* AddBox(const char* name, const zkVec3& origin, float half = 4.0f, zkPhysics_AF* figure = nullptr);
+    // A box body of the half sizes along x, y and z, added to the figure.
+    zkAFBody* AddBox(const char* name, const zkVec3& origin, const zkVec3& halfSize, zkPhysics_AF* figure = nullptr);
     // A box body not yet in any figure.
     static zkAFBody* NewBox(const char* name, const zkVec3& origin, const zkVec3& halfSize, float density = DENSITY);
     zkAFConstraint_BallAndSocketJoint* AddBall(const char* name, zkAFBody* b1, zkAFBody* b2, const zkVec3& anchor,

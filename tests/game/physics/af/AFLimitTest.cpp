@@ -178,11 +178,11 @@ protected:
         Figure().SetClipMask(0);
         Figure().comeToRest = false;
         Figure().timeScale = 1.0f / 0.96f;  // steps of 1/60 s
-        zkAFBody* pelvis = AddShaped("pelvis", zkVec3(0, 0, 0), zkVec3(5, 8, 4));
-        zkAFBody* waist = AddShaped("waist", zkVec3(0, 0, 8), zkVec3(4.5f, 7, 4));
-        zkAFBody* chest = AddShaped("chest", zkVec3(0, 0, 18), zkVec3(5, 9, 6));
-        neck = AddShaped("neck", zkVec3(0, 0, 26.5f), zkVec3(1.5f, 1.5f, 2.5f));
-        zkAFBody* head = AddShaped("head", zkVec3(0, 0, 33), zkVec3(4, 4, 4));
+        zkAFBody* pelvis = AddBox("pelvis", zkVec3(0, 0, 0), zkVec3(5, 8, 4));
+        zkAFBody* waist = AddBox("waist", zkVec3(0, 0, 8), zkVec3(4.5f, 7, 4));
+        zkAFBody* chest = AddBox("chest", zkVec3(0, 0, 18), zkVec3(5, 9, 6));
+        neck = AddBox("neck", zkVec3(0, 0, 26.5f), zkVec3(1.5f, 1.5f, 2.5f));
+        zkAFBody* head = AddBox("head", zkVec3(0, 0, 33), zkVec3(4, 4, 4));
         AddBall("hold", pelvis, nullptr, zkVec3(0, 0, 0));
         AddSpine("lowerSpine", waist, pelvis, 4.0f);
         AddSpine("upperSpine", chest, waist, 12.0f);
@@ -196,12 +196,6 @@ protected:
             Figure().GetBody(i)->current->spatialVelocity.SubVec3(0) =
                 zkVec3(10.0f * std::sin(1.3f * f), 15.0f * std::cos(0.7f * f), 5.0f);
         }
-    }
-
-    zkAFBody* AddShaped(const char* name, const zkVec3& origin, const zkVec3& half) {
-        zkAFBody* body = NewBox(name, origin, half);
-        Figure().AddBody(body);
-        return body;
     }
 
     void AddSpine(const char* name, zkAFBody* body, zkAFBody* below, float height) {
