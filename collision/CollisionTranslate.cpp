@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "baselib/math/Select.h"
 #include "collision/CollisionDebug.h"
 #include "collision/CollisionModelManagerLocal.h"
 #include "collision/CollisionSweep.h"
@@ -356,20 +357,24 @@ void zkCollisionModelManagerLocal::SetupTraceModelSweep(sweepWork_t& tw, const z
 // for the first polygon the sweep tests (PrepareTrmSweepLines): many
 // sweeps reach none. The invariants are read into locals once, as the
 // stores into the work record would otherwise force their reloads.
+//
+// Which polygons face the movement depends on how the shape happens to be
+// turned, which no branch predictor follows from one sweep to the next: the
+// marks are or-ed in and every vertex is measured, the unused ones left out
+// by selection. The features start unmarked.
 void zkCollisionModelManagerLocal::MarkUsedTrmFeatures(sweepWork_t& tw) {
     const zkVec3 dir = tw.dir;
     const bool parallelUsed = !tw.trmConvex;
     for (int i = 0; i < tw.numPolys; i++) {
         sweepPolygon_t& poly = tw.polys[i];
         const float d = dir * poly.plane.Normal();
-        if (d > 0.0f || (parallelUsed && d == 0.0f)) {
-            poly.used = 1;
-            for (int j = 0; j < poly.numEdges; j++) {
-                sweepEdge_t& edge = tw.edges[std::abs(poly.edges[j])];
-                edge.used = 1;
-                tw.verts[edge.vertexNum[0]].used = 1;
-                tw.verts[edge.vertexNum[1]].used = 1;
-            }
+        const int faces = (d > 0.0f) | (parallelUsed & (d == 0.0f));
+        poly.used = faces;
+        for (int j = 0; j < poly.numEdges; j++) {
+            sweepEdge_t& edge = tw.edges[std::abs(poly.edges[j])];
+            edge.used |= faces;
+            tw.verts[edge.vertexNum[0]].used |= faces;
+            tw.verts[edge.vertexNum[1]].used |= faces;
         }
     }
     const zkVec3 start = tw.start;
@@ -380,12 +385,17 @@ void zkCollisionModelManagerLocal::MarkUsedTrmFeatures(sweepWork_t& tw) {
     float maxGuideDist2 = 0.0f;
     for (int i = 0; i < tw.numVerts; i++) {
         const sweepVertex_t& v = tw.verts[i];
-        if (v.used) {
-            const zkVec3 p = v.p;
-            AddSweepPoint(size, p - start);
-            maxGuideDist1 = std::max(maxGuideDist1, std::fabs(guidePlane1.Distance(p)));
-            maxGuideDist2 = std::max(maxGuideDist2, std::fabs(guidePlane2.Distance(p)));
+        const bool used = v.used != 0;
+        const zkVec3 p = v.p;
+        const zkVec3 offset = p - start;
+        for (int k = 0; k < 3; k++) {
+            size.min[k] = SelectFloat(used & (offset[k] < size.min[k]), offset[k], size.min[k]);
+            size.max[k] = SelectFloat(used & (offset[k] > size.max[k]), offset[k], size.max[k]);
         }
+        const float dist1 = std::fabs(guidePlane1.Distance(p));
+        const float dist2 = std::fabs(guidePlane2.Distance(p));
+        maxGuideDist1 = SelectFloat(used & (maxGuideDist1 < dist1), dist1, maxGuideDist1);
+        maxGuideDist2 = SelectFloat(used & (maxGuideDist2 < dist2), dist2, maxGuideDist2);
     }
     tw.size = size;
     tw.maxGuideDist1 = maxGuideDist1;
