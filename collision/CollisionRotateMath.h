@@ -29,7 +29,7 @@ inline zkBounds ArcBounds(const zkVec3& o, const zkVec3& a, const zkVec3& p, con
     zkBounds b;
     for (int i = 0; i < 3; i++) {
         const bool passesExtreme = ((cp[i] > 0.0f) & (cq[i] < 0.0f)) | ((cp[i] < 0.0f) & (cq[i] > 0.0f));
-        const float reach = std::sqrt(SelectFloat(passesExtreme, (1.0f - a[i] * a[i]) * r2, 0.0f));
+        const float reach = std::sqrt((1.0f - a[i] * a[i]) * r2);
         const bool lower = (p[i] + q[i]) * 0.5f - o[i] <= 0.0f;
         b.min[i] = SelectFloat(passesExtreme & lower, o[i] - reach, std::min(p[i], q[i]));
         b.max[i] = SelectFloat(passesExtreme & !lower, o[i] + reach, std::max(p[i], q[i]));

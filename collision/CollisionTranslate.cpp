@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 
-#include "baselib/math/Select.h"
 #include "collision/CollisionDebug.h"
 #include "collision/CollisionModelManagerLocal.h"
 #include "collision/CollisionSweep.h"
@@ -360,8 +359,8 @@ void zkCollisionModelManagerLocal::SetupTraceModelSweep(sweepWork_t& tw, const z
 //
 // Which polygons face the movement depends on how the shape happens to be
 // turned, which no branch predictor follows from one sweep to the next: the
-// marks are or-ed in and every vertex is measured, the unused ones left out
-// by selection. The features start unmarked.
+// marks are or-ed in, and the used vertices listed without a branch before
+// they are measured. The features start unmarked.
 void zkCollisionModelManagerLocal::MarkUsedTrmFeatures(sweepWork_t& tw) {
     const zkVec3 dir = tw.dir;
     const bool parallelUsed = !tw.trmConvex;
@@ -383,19 +382,17 @@ void zkCollisionModelManagerLocal::MarkUsedTrmFeatures(sweepWork_t& tw) {
     zkBounds size = tw.size;
     float maxGuideDist1 = 0.0f;
     float maxGuideDist2 = 0.0f;
+    int usedVerts[MAX_TRACEMODEL_VERTS];
+    int numUsed = 0;
     for (int i = 0; i < tw.numVerts; i++) {
-        const sweepVertex_t& v = tw.verts[i];
-        const bool used = v.used != 0;
-        const zkVec3 p = v.p;
-        const zkVec3 offset = p - start;
-        for (int k = 0; k < 3; k++) {
-            size.min[k] = SelectFloat(used & (offset[k] < size.min[k]), offset[k], size.min[k]);
-            size.max[k] = SelectFloat(used & (offset[k] > size.max[k]), offset[k], size.max[k]);
-        }
-        const float dist1 = std::fabs(guidePlane1.Distance(p));
-        const float dist2 = std::fabs(guidePlane2.Distance(p));
-        maxGuideDist1 = SelectFloat(used & (maxGuideDist1 < dist1), dist1, maxGuideDist1);
-        maxGuideDist2 = SelectFloat(used & (maxGuideDist2 < dist2), dist2, maxGuideDist2);
+        usedVerts[numUsed] = i;
+        numUsed += tw.verts[i].used;
+    }
+    for (int i = 0; i < numUsed; i++) {
+        const zkVec3 p = tw.verts[usedVerts[i]].p;
+        AddSweepPoint(size, p - start);
+        maxGuideDist1 = std::max(maxGuideDist1, std::fabs(guidePlane1.Distance(p)));
+        maxGuideDist2 = std::max(maxGuideDist2, std::fabs(guidePlane2.Distance(p)));
     }
     tw.size = size;
     tw.maxGuideDist1 = maxGuideDist1;

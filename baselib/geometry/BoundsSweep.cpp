@@ -26,16 +26,23 @@ zkBounds Cube(const zkVec3& center, float halfSize) {
 }
 
 // std::fmin and std::fmax, answer for answer (the one number when the other
-// is NaN), as selections: the library calls cost more than the arc itself.
-float MinOf(float x, float y) { return SelectFloat((x < y) | (y != y), x, y); }
-float MaxOf(float x, float y) { return SelectFloat((x > y) | (y != y), x, y); }
+// is NaN), without the library calls, which cost more than the arc itself.
+float MinOf(float x, float y) {
+    const float smaller = x < y ? x : y;
+    return std::isnan(y) ? x : smaller;
+}
+float MaxOf(float x, float y) {
+    const float larger = x > y ? x : y;
+    return std::isnan(y) ? x : larger;
+}
 
-// zkBounds::AddPoint as selections: the rotation sweeps' corners come in no
-// order a branch predictor could follow.
+// zkBounds::AddPoint written as choices the compiler makes without
+// branches: the rotation sweeps' corners come in no order a branch
+// predictor could follow.
 void AddArcPoint(zkBounds& bounds, const zkVec3& point) {
     for (int i = 0; i < 3; i++) {
-        bounds.min[i] = SelectFloat(point[i] < bounds.min[i], point[i], bounds.min[i]);
-        bounds.max[i] = SelectFloat(point[i] > bounds.max[i], point[i], bounds.max[i]);
+        bounds.min[i] = point[i] < bounds.min[i] ? point[i] : bounds.min[i];
+        bounds.max[i] = point[i] > bounds.max[i] ? point[i] : bounds.max[i];
     }
 }
 
@@ -104,7 +111,7 @@ void zkBounds::FromPointRotationArc(const zkVec3& point, const zkRotation& rotat
         const float low = MinOf(point[i], end[i]);
         const float high = MaxOf(point[i], end[i]);
         const float axisSqr = v[i] * v[i];
-        const float h = std::sqrt(SelectFloat(axisSqr >= 1.0f, 0.0f, (1.0f - axisSqr) * radiusSqr));
+        const float h = axisSqr >= 1.0f ? 0.0f : std::sqrt((1.0f - axisSqr) * radiusSqr);
         const bool upper = (point[i] + end[i]) * 0.5f - circleCenter[i] > 0.0f;
         min[i] = SelectFloat(passesExtreme & !upper, circleCenter[i] - h, low);
         max[i] = SelectFloat(passesExtreme & upper, circleCenter[i] + h, high);

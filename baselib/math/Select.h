@@ -9,8 +9,9 @@
 #include <bit>
 #include <cstdint>
 
-// a when the condition holds, otherwise b. Forced inline: the sanitizer
-// build would call it out of line.
+// a when the condition holds, otherwise b, chosen with masks on the bits:
+// written as a conditional choice, the compiler makes it a branch again.
+// Forced inline: the sanitizer build would call it out of line.
 [[gnu::always_inline]] inline float SelectFloat(bool condition, float a, float b) {
     const uint32_t mask = 0u - static_cast<uint32_t>(condition);
     return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
