@@ -356,20 +356,24 @@ void zkCollisionModelManagerLocal::SetupTraceModelSweep(sweepWork_t& tw, const z
 // for the first polygon the sweep tests (PrepareTrmSweepLines): many
 // sweeps reach none. The invariants are read into locals once, as the
 // stores into the work record would otherwise force their reloads.
+//
+// Which polygons face the movement depends on how the shape happens to be
+// turned, which no branch predictor follows from one sweep to the next: the
+// marks are or-ed in, and the used vertices listed without a branch before
+// they are measured. The features start unmarked.
 void zkCollisionModelManagerLocal::MarkUsedTrmFeatures(sweepWork_t& tw) {
     const zkVec3 dir = tw.dir;
     const bool parallelUsed = !tw.trmConvex;
     for (int i = 0; i < tw.numPolys; i++) {
         sweepPolygon_t& poly = tw.polys[i];
         const float d = dir * poly.plane.Normal();
-        if (d > 0.0f || (parallelUsed && d == 0.0f)) {
-            poly.used = 1;
-            for (int j = 0; j < poly.numEdges; j++) {
-                sweepEdge_t& edge = tw.edges[std::abs(poly.edges[j])];
-                edge.used = 1;
-                tw.verts[edge.vertexNum[0]].used = 1;
-                tw.verts[edge.vertexNum[1]].used = 1;
-            }
+        const int faces = (d > 0.0f) | (parallelUsed & (d == 0.0f));
+        poly.used = faces;
+        for (int j = 0; j < poly.numEdges; j++) {
+            sweepEdge_t& edge = tw.edges[std::abs(poly.edges[j])];
+            edge.used |= faces;
+            tw.verts[edge.vertexNum[0]].used |= faces;
+            tw.verts[edge.vertexNum[1]].used |= faces;
         }
     }
     const zkVec3 start = tw.start;
@@ -378,14 +382,17 @@ void zkCollisionModelManagerLocal::MarkUsedTrmFeatures(sweepWork_t& tw) {
     zkBounds size = tw.size;
     float maxGuideDist1 = 0.0f;
     float maxGuideDist2 = 0.0f;
+    int usedVerts[MAX_TRACEMODEL_VERTS];
+    int numUsed = 0;
     for (int i = 0; i < tw.numVerts; i++) {
-        const sweepVertex_t& v = tw.verts[i];
-        if (v.used) {
-            const zkVec3 p = v.p;
-            AddSweepPoint(size, p - start);
-            maxGuideDist1 = std::max(maxGuideDist1, std::fabs(guidePlane1.Distance(p)));
-            maxGuideDist2 = std::max(maxGuideDist2, std::fabs(guidePlane2.Distance(p)));
-        }
+        usedVerts[numUsed] = i;
+        numUsed += tw.verts[i].used;
+    }
+    for (int i = 0; i < numUsed; i++) {
+        const zkVec3 p = tw.verts[usedVerts[i]].p;
+        AddSweepPoint(size, p - start);
+        maxGuideDist1 = std::max(maxGuideDist1, std::fabs(guidePlane1.Distance(p)));
+        maxGuideDist2 = std::max(maxGuideDist2, std::fabs(guidePlane2.Distance(p)));
     }
     tw.size = size;
     tw.maxGuideDist1 = maxGuideDist1;

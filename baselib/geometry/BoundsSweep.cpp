@@ -8,6 +8,7 @@
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Plane.h"
 #include "baselib/math/Rotation.h"
+#include "baselib/math/Select.h"
 
 namespace {
 
@@ -22,6 +23,27 @@ zkVec3 Transform(const zkVec3& p, const zkVec3& origin, const zkMat3& axis) {
 zkBounds Cube(const zkVec3& center, float halfSize) {
     const zkVec3 extent(halfSize, halfSize, halfSize);
     return zkBounds(center - extent, center + extent);
+}
+
+// std::fmin and std::fmax, answer for answer (the one number when the other
+// is NaN), without the library calls, which cost more than the arc itself.
+float MinOf(float x, float y) {
+    const float smaller = x < y ? x : y;
+    return std::isnan(y) ? x : smaller;
+}
+float MaxOf(float x, float y) {
+    const float larger = x > y ? x : y;
+    return std::isnan(y) ? x : larger;
+}
+
+// zkBounds::AddPoint written as choices the compiler makes without
+// branches: the rotation sweeps' corners come in no order a branch
+// predictor could follow.
+void AddArcPoint(zkBounds& bounds, const zkVec3& point) {
+    for (int i = 0; i < 3; i++) {
+        bounds.min[i] = point[i] < bounds.min[i] ? point[i] : bounds.min[i];
+        bounds.max[i] = point[i] > bounds.max[i] ? point[i] : bounds.max[i];
+    }
 }
 
 }  // namespace
@@ -80,26 +102,19 @@ void zkBounds::FromPointRotationArc(const zkVec3& point, const zkRotation& rotat
     const zkVec3 s = end - circleCenter;
     const zkVec3 startCross = r.Cross(v);
     const zkVec3 endCross = s.Cross(v);
+    // Every axis is worked out whole and the sides selected: which arcs pass
+    // an extreme follows no pattern a branch would predict.
     for (int i = 0; i < 3; i++) {
         const float a1 = startCross[i];
         const float a2 = endCross[i];
-        const bool passesExtreme = (a1 > 0.0f && a2 < 0.0f) || (a1 < 0.0f && a2 > 0.0f);
-        const float low = std::fmin(point[i], end[i]);
-        const float high = std::fmax(point[i], end[i]);
-        if (!passesExtreme) {
-            min[i] = low;
-            max[i] = high;
-            continue;
-        }
+        const bool passesExtreme = ((a1 > 0.0f) & (a2 < 0.0f)) | ((a1 < 0.0f) & (a2 > 0.0f));
+        const float low = MinOf(point[i], end[i]);
+        const float high = MaxOf(point[i], end[i]);
         const float axisSqr = v[i] * v[i];
         const float h = axisSqr >= 1.0f ? 0.0f : std::sqrt((1.0f - axisSqr) * radiusSqr);
-        if ((point[i] + end[i]) * 0.5f - circleCenter[i] > 0.0f) {
-            min[i] = low;
-            max[i] = circleCenter[i] + h;
-        } else {
-            min[i] = circleCenter[i] - h;
-            max[i] = high;
-        }
+        const bool upper = (point[i] + end[i]) * 0.5f - circleCenter[i] > 0.0f;
+        min[i] = SelectFloat(passesExtreme & !upper, circleCenter[i] - h, low);
+        max[i] = SelectFloat(passesExtreme & upper, circleCenter[i] + h, high);
     }
 }
 
@@ -122,8 +137,8 @@ void zkBounds::FromRotatedBoundsSweep(const zkBounds& bounds, const zkVec3& orig
         for (const zkVec3& corner : corners) {
             zkBounds arc;
             arc.FromPointRotationArc(Transform(corner, origin, axis), rotation);
-            AddPoint(arc.min);
-            AddPoint(arc.max);
+            AddArcPoint(*this, arc.min);
+            AddArcPoint(*this, arc.max);
         }
         return;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "baselib/geometry/Bounds.h"
@@ -113,6 +114,59 @@ TEST(BoundsSweepTest, RotatedSweepsEncloseTheSampledPath) {
             }
         }
     }
+}
+
+// The arc's bounds worked out axis by axis as the rule reads, with the
+// library's fmin and fmax: the sweeps pick their sides without branches and
+// must still give these very bits.
+zkBounds ArcBoundsByTheRule(const zkVec3& p, const zkRotation& rotation) {
+    const zkVec3& o = rotation.GetOrigin();
+    const zkVec3& v = rotation.GetVec();
+    const zkVec3 k = o + v * (v * (p - o));
+    const zkVec3 r = p - k;
+    const float radiusSqr = r * r;
+    const zkVec3 q = (p - o) * rotation.ToMat3() + o;
+    const zkVec3 a1 = r.Cross(v);
+    const zkVec3 a2 = (q - k).Cross(v);
+    zkBounds b;
+    for (int i = 0; i < 3; i++) {
+        b.min[i] = std::fmin(p[i], q[i]);
+        b.max[i] = std::fmax(p[i], q[i]);
+        if ((a1[i] > 0.0f && a2[i] < 0.0f) || (a1[i] < 0.0f && a2[i] > 0.0f)) {
+            const float h = v[i] * v[i] >= 1.0f ? 0.0f : std::sqrt((1.0f - v[i] * v[i]) * radiusSqr);
+            if ((p[i] + q[i]) * 0.5f - k[i] > 0.0f) {
+                b.max[i] = k[i] + h;
+            } else {
+                b.min[i] = k[i] - h;
+            }
+        }
+    }
+    return b;
+}
+
+bool SameBits(const zkVec3& a, const zkVec3& b) { return std::memcmp(&a, &b, sizeof(zkVec3)) == 0; }
+
+TEST(BoundsSweepTest, ArcBoundsAreTheRulesBitForBit) {
+    std::mt19937 random(1295);
+    std::uniform_real_distribution<float> angle(-179.0f, 179.0f);
+    // Axes along a coordinate axis too, where the sides meet at the circle's centre.
+    const zkVec3 alongAxes[3] = {zkVec3(1, 0, 0), zkVec3(0, -1, 0), zkVec3(0, 0, 1)};
+    int extremes = 0;
+    for (int trial = 0; trial < 3000; trial++) {
+        zkVec3 axis = trial % 4 == 0 ? alongAxes[trial / 4 % 3] : RandomVec(random, 1.0f);
+        axis.Normalize();
+        const zkRotation rotation(RandomVec(random, 50.0f), axis, angle(random));
+        const zkVec3 point = RandomVec(random, 100.0f);
+        zkBounds b;
+        b.FromPointRotationArc(point, rotation);
+        const zkBounds expected = ArcBoundsByTheRule(point, rotation);
+        ASSERT_TRUE(SameBits(b.min, expected.min) && SameBits(b.max, expected.max)) << "trial " << trial;
+        const zkVec3 end = (point - rotation.GetOrigin()) * rotation.ToMat3() + rotation.GetOrigin();
+        for (int i = 0; i < 3; i++) {
+            extremes += b.min[i] < std::fmin(point[i], end[i]) || b.max[i] > std::fmax(point[i], end[i]) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(extremes, 1000) << "the cases must reach past their ends on both sides";
 }
 
 TEST(BoundsSweepTest, PointOnTheRotationAxisSweepsNothing) {
