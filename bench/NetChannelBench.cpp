@@ -30,6 +30,8 @@ namespace {
 
 constexpr int UNRELIABLE_BYTES = 1024;
 constexpr int LOSS_PERCENT = 10;
+// The longest wait of a round for the receiver's first packet.
+constexpr int RECEIVER_WAIT_MS = 1;
 
 bool Lost(std::mt19937& random, int lossPercent) {
     return lossPercent > 0 && static_cast<int>(random() % 100) < lossPercent;
@@ -97,21 +99,21 @@ public:
     long long Rounds() const { return rounds; }
 
 private:
-    static constexpr int RECEIVER_WAIT_MS = 1;
-
     static int NowMs() {
         using namespace std::chrono;
         return static_cast<int>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     }
 
-    // Takes what arrived, waiting up to waitMs for each packet; true when a
-    // reliable message was taken.
+    // Takes what arrived, waiting up to waitMs for the first packet and not
+    // at all for the rest; true when a reliable message was taken.
     bool Receive(zkPort& port, zkMsgChannel& channel, int lossPercent, bool answer, int waitMs) {
         bool taken = false;
         netAdr from{};
         int size = 0;
-        while (waitMs > 0 ? port.GetPacketBlocking(from, buffer, size, sizeof(buffer), waitMs)
-                          : port.GetPacket(from, buffer, size, sizeof(buffer))) {
+        bool first = true;
+        while (first && waitMs > 0 ? port.GetPacketBlocking(from, buffer, size, sizeof(buffer), waitMs)
+                                   : port.GetPacket(from, buffer, size, sizeof(buffer))) {
+            first = false;
             if (Lost(random, lossPercent)) {
                 continue;
             }
@@ -208,7 +210,8 @@ public:
             enet_peer_send(peer, 1, enet_packet_create(unreliable.data(), unreliable.size(), 0));
             ENetEvent event;
             enet_host_service(client, &event, 0);
-            while (enet_host_service(server, &event, 1) > 0) {
+            for (int got = enet_host_service(server, &event, RECEIVER_WAIT_MS); got > 0;
+                 got = enet_host_service(server, &event, 0)) {
                 if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                     if (event.channelID == 0) {
                         delivered = true;
