@@ -5,9 +5,17 @@
 // codes every packet (zero runs of 3-bit words); ENet runs twice, as it
 // comes and with its range coder compressing every packet. Reports time
 // and CPU per delivered message, the wire bytes (both directions) and the
-// rounds of sending and receiving per message as counters, then the ratios:
-// the CPU's (each side waits up to 1 ms a round, so the time is mostly the
-// wait) and the time's.
+// rounds of sending and receiving per message as counters, then the ratios
+// of the CPU and of the time.
+//
+// A round's receiver waits up to 1 ms for the first packet and takes the
+// rest without waiting, on both sides; not until a wait finds nothing: a
+// round that ends in a sleep timing out costs both sides a kernel sleep and
+// wake that swamps the work at small sizes and moved the CPU ratio by up to
+// 2x between runs of one build. On loopback the packets are there when the
+// receiver looks, so without loss a round costs what sending, coding and
+// taking the packets cost; with loss a round whose packets were all dropped
+// still waits the 1 ms.
 
 #include <enet/enet.h>
 
