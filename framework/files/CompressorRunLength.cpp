@@ -167,20 +167,71 @@ private:
     uint64_t bits;
 };
 
+// Fifteen channel words whose zero runs are all one or two words long (the
+// word after the fifteenth counts) code in place: a run of two becomes a
+// zero word and a one, and a zero word is put after each lone one, from the
+// lowest up, moving the words above it and the lone zero words left up by a
+// word. Their coded bits go out in one store when at most three zero words
+// are alone (54 bits), which covers nearly every such view. Codes such views
+// from bit `in`, after a finished run, while they come and both sides have
+// room; returns the bit after them.
+int64_t CodeShortRuns(const uint8_t* data, int64_t in, int64_t lastIn, int64_t lastOutByte, zkGatheredBits& out) {
+    constexpr int WORD = zkCompressor_RunLength_ZeroBased::CHANNEL_WORD_LENGTH;
+    constexpr int VIEW_WORDS = 15;
+    constexpr int VIEW_BITS = VIEW_WORDS * WORD;
+    // The most coded bits of a view, fewer than 64 beside a begun byte: the
+    // store moves on by whole bytes.
+    constexpr int MOST_CODED_BITS = VIEW_BITS + 3 * WORD;
+    static_assert(MOST_CODED_BITS + 7 < 64 && VIEW_BITS + WORD <= zkCompressor_BitStream::WIDE_BITS);
+    constexpr uint64_t WORD_STARTS = [] {
+        uint64_t starts = 0;
+        for (int i = 0; i <= VIEW_WORDS; i++) {
+            starts |= 1ull << (i * WORD);
+        }
+        return starts;
+    }();
+    constexpr uint64_t VIEW_MASK = (1ull << VIEW_BITS) - 1;
+    zkGatheredBits at = out;
+    while (in <= lastIn && at.ByteIndex() <= lastOutByte) {
+        uint64_t words;
+        std::memcpy(&words, data + (in >> 3), sizeof(words));
+        words >>= in & 7;
+        // The zero words among the sixteen, and the second of each two
+        // together; no three together, and no two reaching past the fifteenth.
+        const uint64_t zeroWords = ~(words | words >> 1 | words >> 2) & WORD_STARTS;
+        const uint64_t seconds = zeroWords & zeroWords << WORD;
+        if (((seconds & seconds << WORD) | seconds >> VIEW_BITS) != 0) {
+            break;
+        }
+        uint64_t lone = (zeroWords ^ seconds ^ seconds >> WORD) & VIEW_MASK;
+        uint64_t coded = (words | seconds) & VIEW_MASK;
+        int codedBits = VIEW_BITS;
+        for (; lone != 0; codedBits += WORD) {
+            const uint64_t first = lone & (0 - lone);
+            const uint64_t below = coded & ((first << WORD) - 1);
+            coded = below + ((coded - below) << WORD);
+            lone = (lone ^ first) << WORD;
+        }
+        if (codedBits > MOST_CODED_BITS) {
+            break;
+        }
+        at.Add(coded, codedBits);
+        at.Store();
+        in += VIEW_BITS;
+    }
+    out = at;
+    return in;
+}
+
 }  // namespace
 
 // Most runs of channel data are one zero word, coded as that word and a
-// zero length word. Fifteen words whose runs are all one or two words long
-// (the word after the fifteenth counts), after a finished run, code in
-// place: a run of two becomes a zero word and a one, and a zero word is put
-// after each lone one, an add and a few shifts per run. Their coded bits go
-// out in one store when at most three zero words are alone (54 bits), which
-// covers nearly every such view; the others, and every view holding a
-// longer run, go through the table: six lookups of three words (54 bits)
-// per wide read, each three writing at most 54 bits beside the up to seven
-// of a begun byte, so two stores a read. A group's unfinished run is the
-// previous one's grown by three words when the group is all zero words,
-// else the group's own last zero words.
+// zero length word: after a finished run, views of short runs code in place
+// (above) while they come. Others go through the table: six lookups of three
+// words (54 bits) per wide read, each three writing at most 54 bits beside
+// the up to seven of a begun byte, so two stores a read. A group's
+// unfinished run is the previous one's grown by three words when the group
+// is all zero words, else the group's own last zero words.
 void zkCompressor_RunLength_ZeroBased::CodeChannelWords(const ChannelTables& tables) {
     constexpr int WORD = CHANNEL_WORD_LENGTH;
     constexpr int LOOKUPS_PER_STORE = 3;
@@ -188,21 +239,6 @@ void zkCompressor_RunLength_ZeroBased::CodeChannelWords(const ChannelTables& tab
     constexpr int READ_BITS = STORES * LOOKUPS_PER_STORE * ChannelTables::BITS;
     constexpr int WRITE_ROOM = CHANNEL_CODE_ROOM;  // bytes the two stores may touch
     static_assert(LOOKUPS_PER_STORE * ChannelTables::MOST_CODED_BITS + 7 <= 64 && READ_BITS <= WIDE_BITS);
-    constexpr int SHORT_WORDS = 15;
-    constexpr int SHORT_BITS = SHORT_WORDS * WORD;
-    // The most coded bits one store of a view of short runs takes beside a
-    // begun byte (fewer than 64 together: the store moves on by whole bytes).
-    constexpr int SHORT_CODED_BITS = SHORT_BITS + 3 * WORD;
-    static_assert(SHORT_CODED_BITS + 7 < 64);
-    static_assert(SHORT_BITS + WORD <= WIDE_BITS && SHORT_CODED_BITS + 7 <= 8 * WRITE_ROOM);
-    constexpr uint64_t WORD_STARTS = [] {
-        uint64_t starts = 0;
-        for (int i = 0; i <= SHORT_WORDS; i++) {
-            starts |= 1ull << (i * WORD);
-        }
-        return starts;
-    }();
-    constexpr uint64_t SHORT_MASK = (1ull << SHORT_BITS) - 1;
     const uint32_t* const code = tables.Code();
     const uint8_t* const trailing = tables.TrailingZeros();
     const uint8_t* const data = readData;
@@ -212,32 +248,13 @@ void zkCompressor_RunLength_ZeroBased::CodeChannelWords(const ChannelTables& tab
     zkGatheredBits out(writeData, writeBitPos);
     uint32_t zeros = 0;
     while (in <= lastIn && out.ByteIndex() <= lastOutByte) {
-        uint64_t words = LoadWide(data, in);
         if (zeros == 0) {
-            // The zero words among the sixteen, and the second of each two
-            // together; no three together, and no two reaching past the fifteenth.
-            const uint64_t zeroWords = ~(words | words >> 1 | words >> 2) & WORD_STARTS;
-            const uint64_t seconds = zeroWords & zeroWords << WORD;
-            if (((seconds & seconds << WORD) | seconds >> SHORT_BITS) == 0) {
-                uint64_t lone = (zeroWords ^ seconds ^ seconds >> WORD) & SHORT_MASK;
-                uint64_t coded = (words | seconds) & SHORT_MASK;
-                int codedBits = SHORT_BITS;
-                // From the lowest lone zero word up: the words above it move
-                // up by a word, and so do the lone zero words left.
-                for (; lone != 0; codedBits += WORD) {
-                    const uint64_t first = lone & (0 - lone);
-                    const uint64_t below = coded & ((first << WORD) - 1);
-                    coded = below + ((coded - below) << WORD);
-                    lone = (lone ^ first) << WORD;
-                }
-                if (codedBits <= SHORT_CODED_BITS) {
-                    out.Add(coded, codedBits);
-                    out.Store();
-                    in += SHORT_BITS;
-                    continue;
-                }
+            in = CodeShortRuns(data, in, lastIn, lastOutByte, out);
+            if (in > lastIn || out.ByteIndex() > lastOutByte) {
+                break;
             }
         }
+        uint64_t words = LoadWide(data, in);
         for (int store = 0; store < STORES; store++) {
             for (int i = 0; i < LOOKUPS_PER_STORE; i++) {
                 const uint32_t three = words & ChannelTables::WORDS_MASK;
