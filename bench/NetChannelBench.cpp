@@ -8,14 +8,15 @@
 // rounds of sending and receiving per message as counters, then the ratios
 // of the CPU and of the time.
 //
-// A round's receiver waits up to 1 ms for the first packet and takes the
-// rest without waiting, on both sides; not until a wait finds nothing: a
-// round that ends in a sleep timing out costs both sides a kernel sleep and
-// wake that swamps the work at small sizes and moved the CPU ratio by up to
-// 2x between runs of one build. On loopback the packets are there when the
-// receiver looks, so without loss a round costs what sending, coding and
-// taking the packets cost; with loss a round whose packets were all dropped
-// still waits the 1 ms.
+// A round's receiver waits up to 1 ms for each packet until the reliable
+// message has come, and takes what is left of the round's packets without
+// waiting, on both sides. A round that ends in a wait timing out costs both
+// sides a kernel sleep and wake that swamps the work at small sizes and
+// moved the CPU ratio by up to 2x between runs of one build; without loss
+// every message now comes in its first round, whose cost is what sending,
+// coding and taking the packets cost. The other rounds (after loss, before
+// the message has come or while its acknowledgement is awaited) still end in
+// that wait, which paces them for ENet's resend timers as before.
 
 #include <enet/enet.h>
 
@@ -112,16 +113,14 @@ private:
         return static_cast<int>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     }
 
-    // Takes what arrived, waiting up to waitMs for the first packet and not
-    // at all for the rest; true when a reliable message was taken.
+    // Takes what arrived, waiting up to waitMs for each packet until a
+    // reliable message was taken and not at all after it; true when one was.
     bool Receive(zkPort& port, zkMsgChannel& channel, int lossPercent, bool answer, int waitMs) {
         bool taken = false;
         netAdr from{};
         int size = 0;
-        bool first = true;
-        while (first && waitMs > 0 ? port.GetPacketBlocking(from, buffer, size, sizeof(buffer), waitMs)
-                                   : port.GetPacket(from, buffer, size, sizeof(buffer))) {
-            first = false;
+        while (!taken && waitMs > 0 ? port.GetPacketBlocking(from, buffer, size, sizeof(buffer), waitMs)
+                                    : port.GetPacket(from, buffer, size, sizeof(buffer))) {
             if (Lost(random, lossPercent)) {
                 continue;
             }
@@ -218,11 +217,13 @@ public:
             enet_peer_send(peer, 1, enet_packet_create(unreliable.data(), unreliable.size(), 0));
             ENetEvent event;
             enet_host_service(client, &event, 0);
+            bool taken = false;
             for (int got = enet_host_service(server, &event, RECEIVER_WAIT_MS); got > 0;
-                 got = enet_host_service(server, &event, 0)) {
+                 got = enet_host_service(server, &event, taken ? 0 : RECEIVER_WAIT_MS)) {
                 if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                     if (event.channelID == 0) {
                         delivered = true;
+                        taken = true;
                         wrongMessages +=
                             SameBytes(event.packet->data, event.packet->dataLength, reliable) ? 0 : 1;
                     }
