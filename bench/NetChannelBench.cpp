@@ -39,7 +39,8 @@ namespace {
 
 constexpr int UNRELIABLE_BYTES = 1024;
 constexpr int LOSS_PERCENT = 10;
-// The longest wait of a round for the receiver's first packet.
+// The longest wait of a round for each of the receiver's packets until the
+// reliable message has come.
 constexpr int RECEIVER_WAIT_MS = 1;
 
 bool Lost(std::mt19937& random, int lossPercent) {

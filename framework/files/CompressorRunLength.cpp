@@ -9,13 +9,14 @@
 // word by word; the coded bits are the same either way.
 //
 // The channel's 3-bit words take paths of their own, since most runs of
-// channel data are one or two zero words. Coding: eighteen words whose runs
+// channel data are one or two zero words. Coding: fifteen words whose runs
 // are that short code in place but for a zero word put after each lone one,
-// a shift per run; other stretches go through a table of three words (nine
-// bits) and the zero words of the run they follow, a load and a few shifts
-// per nine bits. Decoding: a view whose runs are all coded as a zero word
-// and a length of none or one drops or clears those lengths in place; other
-// views expand their runs one after the other. Views are checked for room
+// an add and a few shifts per run, in a loop of their own while such views
+// come; other stretches go through a table of three words (nine bits) and
+// the zero words of the run they follow, a load and a few shifts per nine
+// bits. Decoding: a view of eighteen words whose runs are all coded as a
+// zero word and a length of none or one drops or clears those lengths in
+// place; other views expand their runs one after the other. Views are checked for room
 // once, and the coder and decoder read and write the channel's buffers
 // directly, without the staging buffer.
 
@@ -459,16 +460,16 @@ void zkCompressor_RunLength_ZeroBased::DecodeChannelWords() {
         if ((seconds & seconds << WORD) == 0 && (lone >> (VIEW_BITS - WORD)) == 0 &&
             ((bits >> WORD) & lone * ((1u << WORD) - 1)) == lone) {
             uint64_t words = (bits & VIEW_MASK) ^ lone << WORD;
-            int codedBits = VIEW_BITS;
+            int decodedBits = VIEW_BITS;
             // From the lowest pair up: the words above its second (a zero
             // length) move down over it, and so do the pairs left.
-            for (; seconds != 0; codedBits -= WORD) {
+            for (; seconds != 0; decodedBits -= WORD) {
                 const uint64_t second = seconds & (0 - seconds);
                 const uint64_t below = words & (second - 1);
                 words = below + ((words - below) >> WORD);
                 seconds = (seconds ^ second) >> WORD;
             }
-            out.Add(words, codedBits);
+            out.Add(words, decodedBits);
             out.Store();
             in += VIEW_BITS;
             continue;
