@@ -5,9 +5,18 @@
 // codes every packet (zero runs of 3-bit words); ENet runs twice, as it
 // comes and with its range coder compressing every packet. Reports time
 // and CPU per delivered message, the wire bytes (both directions) and the
-// rounds of sending and receiving per message as counters, then the ratios:
-// the CPU's (each side waits up to 1 ms a round, so the time is mostly the
-// wait) and the time's.
+// rounds of sending and receiving per message as counters, then the ratios
+// of the CPU and of the time.
+//
+// A round's receiver waits up to 1 ms for each packet until the reliable
+// message has come, and takes what is left of the round's packets without
+// waiting, on both sides. A round that ends in a wait timing out costs both
+// sides a kernel sleep and wake that swamps the work at small sizes and
+// moved the CPU ratio by up to 2x between runs of one build; without loss
+// every message now comes in its first round, whose cost is what sending,
+// coding and taking the packets cost. The other rounds (after loss, before
+// the message has come or while its acknowledgement is awaited) still end in
+// that wait, which paces them for ENet's resend timers as before.
 
 #include <enet/enet.h>
 
@@ -30,6 +39,9 @@ namespace {
 
 constexpr int UNRELIABLE_BYTES = 1024;
 constexpr int LOSS_PERCENT = 10;
+// The longest wait of a round for each of the receiver's packets until the
+// reliable message has come.
+constexpr int RECEIVER_WAIT_MS = 1;
 
 bool Lost(std::mt19937& random, int lossPercent) {
     return lossPercent > 0 && static_cast<int>(random() % 100) < lossPercent;
@@ -97,21 +109,19 @@ public:
     long long Rounds() const { return rounds; }
 
 private:
-    static constexpr int RECEIVER_WAIT_MS = 1;
-
     static int NowMs() {
         using namespace std::chrono;
         return static_cast<int>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     }
 
-    // Takes what arrived, waiting up to waitMs for each packet; true when a
-    // reliable message was taken.
+    // Takes what arrived, waiting up to waitMs for each packet until a
+    // reliable message was taken and not at all after it; true when one was.
     bool Receive(zkPort& port, zkMsgChannel& channel, int lossPercent, bool answer, int waitMs) {
         bool taken = false;
         netAdr from{};
         int size = 0;
-        while (waitMs > 0 ? port.GetPacketBlocking(from, buffer, size, sizeof(buffer), waitMs)
-                          : port.GetPacket(from, buffer, size, sizeof(buffer))) {
+        while (!taken && waitMs > 0 ? port.GetPacketBlocking(from, buffer, size, sizeof(buffer), waitMs)
+                                    : port.GetPacket(from, buffer, size, sizeof(buffer))) {
             if (Lost(random, lossPercent)) {
                 continue;
             }
@@ -208,10 +218,13 @@ public:
             enet_peer_send(peer, 1, enet_packet_create(unreliable.data(), unreliable.size(), 0));
             ENetEvent event;
             enet_host_service(client, &event, 0);
-            while (enet_host_service(server, &event, 1) > 0) {
+            bool taken = false;
+            for (int got = enet_host_service(server, &event, RECEIVER_WAIT_MS); got > 0;
+                 got = enet_host_service(server, &event, taken ? 0 : RECEIVER_WAIT_MS)) {
                 if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                     if (event.channelID == 0) {
                         delivered = true;
+                        taken = true;
                         wrongMessages +=
                             SameBytes(event.packet->data, event.packet->dataLength, reliable) ? 0 : 1;
                     }

@@ -289,7 +289,7 @@ private:
     void CodeWide(const WordView& view, uint32_t longestRun);
     template <int FIXED_WORD_LENGTH>
     void DecodeWide(const WordView& view, int64_t wantedBits);
-    // The same for channel words (eighteen at a time, or three at a time
+    // The same for channel words (fifteen at a time, or three at a time
     // through the table), up to a few bytes before either side's end; it
     // stops before the run it has not finished.
     void CodeChannelWords(const ChannelTables& tables);

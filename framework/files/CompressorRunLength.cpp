@@ -9,13 +9,14 @@
 // word by word; the coded bits are the same either way.
 //
 // The channel's 3-bit words take paths of their own, since most runs of
-// channel data are one or two zero words. Coding: eighteen words whose runs
+// channel data are one or two zero words. Coding: fifteen words whose runs
 // are that short code in place but for a zero word put after each lone one,
-// a shift per run; other stretches go through a table of three words (nine
-// bits) and the zero words of the run they follow, a load and a few shifts
-// per nine bits. Decoding: a view whose runs are all coded as a zero word
-// and a length of none or one drops or clears those lengths in place; other
-// views expand their runs one after the other. Views are checked for room
+// an add and a few shifts per run, in a loop of their own while such views
+// come; other stretches go through a table of three words (nine bits) and
+// the zero words of the run they follow, a load and a few shifts per nine
+// bits. Decoding: a view of eighteen words whose runs are all coded as a
+// zero word and a length of none or one drops or clears those lengths in
+// place; other views expand their runs one after the other. Views are checked for room
 // once, and the coder and decoder read and write the channel's buffers
 // directly, without the staging buffer.
 
@@ -167,17 +168,71 @@ private:
     uint64_t bits;
 };
 
+// Fifteen channel words whose zero runs are all one or two words long (the
+// word after the fifteenth counts) code in place: a run of two becomes a
+// zero word and a one, and a zero word is put after each lone one, from the
+// lowest up, moving the words above it and the lone zero words left up by a
+// word. Their coded bits go out in one store when at most three zero words
+// are alone (54 bits), which covers nearly every such view. Codes such views
+// from bit `in`, after a finished run, while they come and both sides have
+// room; returns the bit after them.
+int64_t CodeShortRuns(const uint8_t* data, int64_t in, int64_t lastIn, int64_t lastOutByte, zkGatheredBits& out) {
+    constexpr int WORD = zkCompressor_RunLength_ZeroBased::CHANNEL_WORD_LENGTH;
+    constexpr int VIEW_WORDS = 15;
+    constexpr int VIEW_BITS = VIEW_WORDS * WORD;
+    // The most coded bits of a view, fewer than 64 beside a begun byte: the
+    // store moves on by whole bytes.
+    constexpr int MOST_CODED_BITS = VIEW_BITS + 3 * WORD;
+    static_assert(MOST_CODED_BITS + 7 < 64 && VIEW_BITS + WORD <= zkCompressor_BitStream::WIDE_BITS);
+    constexpr uint64_t WORD_STARTS = [] {
+        uint64_t starts = 0;
+        for (int i = 0; i <= VIEW_WORDS; i++) {
+            starts |= 1ull << (i * WORD);
+        }
+        return starts;
+    }();
+    constexpr uint64_t VIEW_MASK = (1ull << VIEW_BITS) - 1;
+    zkGatheredBits at = out;
+    while (in <= lastIn && at.ByteIndex() <= lastOutByte) {
+        uint64_t words;
+        std::memcpy(&words, data + (in >> 3), sizeof(words));
+        words >>= in & 7;
+        // The zero words among the sixteen, and the second of each two
+        // together; no three together, and no two reaching past the fifteenth.
+        const uint64_t zeroWords = ~(words | words >> 1 | words >> 2) & WORD_STARTS;
+        const uint64_t seconds = zeroWords & zeroWords << WORD;
+        if (((seconds & seconds << WORD) | seconds >> VIEW_BITS) != 0) {
+            break;
+        }
+        uint64_t lone = (zeroWords ^ seconds ^ seconds >> WORD) & VIEW_MASK;
+        uint64_t coded = (words | seconds) & VIEW_MASK;
+        int codedBits = VIEW_BITS;
+        for (; lone != 0; codedBits += WORD) {
+            const uint64_t first = lone & (0 - lone);
+            const uint64_t below = coded & ((first << WORD) - 1);
+            coded = below + ((coded - below) << WORD);
+            lone = (lone ^ first) << WORD;
+        }
+        if (codedBits > MOST_CODED_BITS) {
+            break;
+        }
+        at.Add(coded, codedBits);
+        at.Store();
+        in += VIEW_BITS;
+    }
+    out = at;
+    return in;
+}
+
 }  // namespace
 
 // Most runs of channel data are one zero word, coded as that word and a
-// zero length word: eighteen words whose zero words are all alone (the word
-// after the eighteenth counts), after a finished run, code by putting a zero
-// word after each of them, a shift per run; each nine words code to at most
-// fourteen, stored at once. Other stretches go six lookups per wide read (54
-// of its bits): each three write at most 54 bits beside the up to seven of a
-// begun byte, so two stores a read. A group's unfinished run is the previous
-// one's grown by three words when the group is all zero words, else the
-// group's own last zero words.
+// zero length word: after a finished run, views of short runs code in place
+// (above) while they come. Others go through the table: six lookups of three
+// words (54 bits) per wide read, each three writing at most 54 bits beside
+// the up to seven of a begun byte, so two stores a read. A group's
+// unfinished run is the previous one's grown by three words when the group
+// is all zero words, else the group's own last zero words.
 void zkCompressor_RunLength_ZeroBased::CodeChannelWords(const ChannelTables& tables) {
     constexpr int WORD = CHANNEL_WORD_LENGTH;
     constexpr int LOOKUPS_PER_STORE = 3;
@@ -185,54 +240,22 @@ void zkCompressor_RunLength_ZeroBased::CodeChannelWords(const ChannelTables& tab
     constexpr int READ_BITS = STORES * LOOKUPS_PER_STORE * ChannelTables::BITS;
     constexpr int WRITE_ROOM = CHANNEL_CODE_ROOM;  // bytes the two stores may touch
     static_assert(LOOKUPS_PER_STORE * ChannelTables::MOST_CODED_BITS + 7 <= 64 && READ_BITS <= WIDE_BITS);
-    constexpr int HALF_WORDS = 9;
-    constexpr int HALF_BITS = HALF_WORDS * WORD;
-    static_assert(2 * HALF_BITS == READ_BITS && READ_BITS + WORD <= WIDE_BITS);
-    static_assert(HALF_BITS + (HALF_WORDS + 1) / 2 * WORD + 7 < 64);
-    constexpr uint64_t WORD_STARTS = [] {
-        uint64_t starts = 0;
-        for (int i = 0; i <= 2 * HALF_WORDS; i++) {
-            starts |= 1ull << (i * WORD);
-        }
-        return starts;
-    }();
-    constexpr uint64_t HALF_MASK = (1ull << HALF_BITS) - 1;
     const uint32_t* const code = tables.Code();
     const uint8_t* const trailing = tables.TrailingZeros();
     const uint8_t* const data = readData;
     const int64_t lastIn = (static_cast<int64_t>(readLength) - 8) * 8 + 7;
     const int64_t lastOutByte = static_cast<int64_t>(writeLength) - WRITE_ROOM;
-    // Nine words with a zero word put after each one marked.
-    auto loneZeros = [](uint64_t words, uint64_t zeroWords, zkGatheredBits& out) {
-        int added = 0;
-        for (; zeroWords != 0; zeroWords &= zeroWords - 1) {
-            const uint64_t upTo = (1ull << (__builtin_ctzll(zeroWords) + added + WORD)) - 1;
-            words = (words & upTo) | (words & ~upTo) << WORD;
-            added += WORD;
-        }
-        out.Add(words, HALF_BITS + added);
-        out.Store();
-    };
     int64_t in = readBitPos;
     zkGatheredBits out(writeData, writeBitPos);
     uint32_t zeros = 0;
     while (in <= lastIn && out.ByteIndex() <= lastOutByte) {
-        uint64_t words = LoadWide(data, in);
         if (zeros == 0) {
-            // The zero words among the nineteen: alone, or two together
-            // (coded as a zero word and a length of one, in place) that do
-            // not reach past the eighteenth.
-            const uint64_t zeroWords = ~(words | words >> 1 | words >> 2) & WORD_STARTS;
-            const uint64_t seconds = zeroWords & zeroWords << WORD;
-            if ((seconds & seconds << WORD) == 0 && (seconds >> READ_BITS) == 0) {
-                const uint64_t lone = zeroWords & ~(zeroWords << WORD) & ~(zeroWords >> WORD);
-                words |= seconds;
-                loneZeros(words & HALF_MASK, lone & HALF_MASK, out);
-                loneZeros((words >> HALF_BITS) & HALF_MASK, (lone >> HALF_BITS) & HALF_MASK, out);
-                in += READ_BITS;
-                continue;
+            in = CodeShortRuns(data, in, lastIn, lastOutByte, out);
+            if (in > lastIn || out.ByteIndex() > lastOutByte) {
+                break;
             }
         }
+        uint64_t words = LoadWide(data, in);
         for (int store = 0; store < STORES; store++) {
             for (int i = 0; i < LOOKUPS_PER_STORE; i++) {
                 const uint32_t three = words & ChannelTables::WORDS_MASK;
@@ -437,13 +460,16 @@ void zkCompressor_RunLength_ZeroBased::DecodeChannelWords() {
         if ((seconds & seconds << WORD) == 0 && (lone >> (VIEW_BITS - WORD)) == 0 &&
             ((bits >> WORD) & lone * ((1u << WORD) - 1)) == lone) {
             uint64_t words = (bits & VIEW_MASK) ^ lone << WORD;
-            int taken = 0;
-            for (; seconds != 0; seconds &= seconds - 1) {
-                const uint64_t below = (1ull << (__builtin_ctzll(seconds) - taken)) - 1;
-                words = (words & below) | ((words >> WORD) & ~below);
-                taken += WORD;
+            int decodedBits = VIEW_BITS;
+            // From the lowest pair up: the words above its second (a zero
+            // length) move down over it, and so do the pairs left.
+            for (; seconds != 0; decodedBits -= WORD) {
+                const uint64_t second = seconds & (0 - seconds);
+                const uint64_t below = words & (second - 1);
+                words = below + ((words - below) >> WORD);
+                seconds = (seconds ^ second) >> WORD;
             }
-            out.Add(words, VIEW_BITS - taken);
+            out.Add(words, decodedBits);
             out.Store();
             in += VIEW_BITS;
             continue;

@@ -510,6 +510,75 @@ TEST(CompressorRunLength, ChannelBuffersCodeAndDecodeAsTheRules) {
     }
 }
 
+// Channel words in views of fifteen, the coder's view of short runs, each
+// view holding up to five zero words alone (three are the most one store
+// takes), two zero words together at its end or across into the next view,
+// or three together, behind up to fifteen other words so that the views
+// start at every word and bit offset: coded as the rules code them and
+// decoded back whole.
+TEST(CompressorRunLength, ChannelViewsOfShortRunsCodeAsTheRules) {
+    constexpr int WORD = zkCompressor_RunLength_ZeroBased::CHANNEL_WORD_LENGTH;
+    constexpr int VIEW = 15;
+    const RunLengthRules rules(WORD);
+    auto fromWords = [](const std::vector<uint32_t>& words) {
+        std::string bytes((words.size() * WORD + 7) / 8, '\0');
+        for (size_t i = 0; i < words.size(); i++) {
+            for (int b = 0; b < WORD; b++) {
+                const size_t at = i * WORD + static_cast<size_t>(b);
+                bytes[at / 8] = static_cast<char>(bytes[at / 8] | (((words[i] >> b) & 1) << (at % 8)));
+            }
+        }
+        return bytes;
+    };
+    // The zero words of a view: none to five alone, a pair last, a pair
+    // across its end, three together.
+    const std::vector<std::pair<std::string, std::vector<int>>> views = {
+        {"no zero word", {}},
+        {"one alone", {7}},
+        {"three alone", {0, 6, 14}},
+        {"three alone and a pair", {1, 2, 5, 9, 12}},
+        {"four alone", {0, 4, 8, 12}},
+        {"five alone", {1, 4, 7, 10, 13}},
+        {"a pair last", {3, 13, 14}},
+        {"a pair across the end", {14, 15}},
+        {"three together", {6, 7, 8}},
+    };
+    zkCompressor_RunLength_ZeroBased coder;
+    for (int lead = 0; lead <= VIEW; lead++) {
+        for (const auto& [what, zeros] : views) {
+            std::vector<uint32_t> words(static_cast<size_t>(lead), 6);
+            // The view four times (a pair across the end takes the next
+            // view's first word), then other words to the end.
+            for (int copy = 0; copy < 4; copy++) {
+                std::vector<uint32_t> view(VIEW + 1, 3);
+                for (int zero : zeros) {
+                    view[static_cast<size_t>(zero)] = 0;
+                }
+                words.insert(words.end(), view.begin(), view.begin() + VIEW);
+                if (view[VIEW] == 0) {
+                    words.push_back(0);
+                }
+            }
+            words.insert(words.end(), 2 * VIEW, 5);
+            const std::string data = fromWords(words);
+            const std::string label = what + " after " + std::to_string(lead) + " words";
+            const std::string expected = rules.Code(data);
+            std::string coded(2 * data.size() + 8, '\0');
+            coder.Init(nullptr, true, WORD);
+            const int codedSize =
+                coder.CodeBuffer(data.data(), static_cast<int>(data.size()), coded.data(), static_cast<int>(coded.size()));
+            ASSERT_EQ(coded.substr(0, static_cast<size_t>(std::max(codedSize, 0))), expected) << label;
+            std::string back(data.size(), '\0');
+            coder.Init(nullptr, false, WORD);
+            EXPECT_EQ(coder.DecodeBuffer(expected.data(), static_cast<int>(expected.size()), back.data(),
+                                         static_cast<int>(back.size())),
+                      static_cast<int>(data.size()))
+                << label;
+            EXPECT_EQ(back, data) << label;
+        }
+    }
+}
+
 // --- round trips ---
 
 class CompressorRoundTrip : public testing::TestWithParam<Coder> {};
