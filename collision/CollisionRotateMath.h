@@ -3,10 +3,9 @@
 
 // Arithmetic of rotation sweeps (see CollisionRotateMath.cpp).
 
-#include <algorithm>
 #include <cmath>
 
-#include "baselib/math/Select.h"
+#include "baselib/geometry/ArcSpan.h"
 #include "collision/CollisionSweep.h"
 
 // x turned about axis a through o by the angle whose half-angle tangent is t.
@@ -24,15 +23,10 @@ inline zkBounds ArcBounds(const zkVec3& o, const zkVec3& a, const zkVec3& p, con
     const float r2 = (p - o).LengthSqr();
     const zkVec3 cp = (p - o).Cross(a);
     const zkVec3 cq = (q - o).Cross(a);
-    // Each axis worked out whole and its sides selected: which arcs pass an
-    // extreme follows no pattern a branch would predict.
     zkBounds b;
     for (int i = 0; i < 3; i++) {
-        const bool passesExtreme = ((cp[i] > 0.0f) & (cq[i] < 0.0f)) | ((cp[i] < 0.0f) & (cq[i] > 0.0f));
         const float reach = std::sqrt((1.0f - a[i] * a[i]) * r2);
-        const bool lower = (p[i] + q[i]) * 0.5f - o[i] <= 0.0f;
-        b.min[i] = SelectFloat(passesExtreme & lower, o[i] - reach, std::min(p[i], q[i]));
-        b.max[i] = SelectFloat(passesExtreme & !lower, o[i] + reach, std::max(p[i], q[i]));
+        ArcAxisSpan(p[i], q[i], o[i], cp[i], cq[i], reach, b.min[i], b.max[i]);
         b.min[i] -= 1.0f;
         b.max[i] += 1.0f;
     }

@@ -3,12 +3,12 @@
 
 #include <cmath>
 
+#include "baselib/geometry/ArcSpan.h"
 #include "baselib/geometry/Bounds.h"
 #include "baselib/geometry/Box.h"
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Plane.h"
 #include "baselib/math/Rotation.h"
-#include "baselib/math/Select.h"
 
 namespace {
 
@@ -23,17 +23,6 @@ zkVec3 Transform(const zkVec3& p, const zkVec3& origin, const zkMat3& axis) {
 zkBounds Cube(const zkVec3& center, float halfSize) {
     const zkVec3 extent(halfSize, halfSize, halfSize);
     return zkBounds(center - extent, center + extent);
-}
-
-// std::fmin and std::fmax, answer for answer (the one number when the other
-// is NaN), without the library calls, which cost more than the arc itself.
-float MinOf(float x, float y) {
-    const float smaller = x < y ? x : y;
-    return std::isnan(y) ? x : smaller;
-}
-float MaxOf(float x, float y) {
-    const float larger = x > y ? x : y;
-    return std::isnan(y) ? x : larger;
 }
 
 // zkBounds::AddPoint written as choices the compiler makes without
@@ -102,19 +91,10 @@ void zkBounds::FromPointRotationArc(const zkVec3& point, const zkRotation& rotat
     const zkVec3 s = end - circleCenter;
     const zkVec3 startCross = r.Cross(v);
     const zkVec3 endCross = s.Cross(v);
-    // Every axis is worked out whole and the sides selected: which arcs pass
-    // an extreme follows no pattern a branch would predict.
     for (int i = 0; i < 3; i++) {
-        const float a1 = startCross[i];
-        const float a2 = endCross[i];
-        const bool passesExtreme = ((a1 > 0.0f) & (a2 < 0.0f)) | ((a1 < 0.0f) & (a2 > 0.0f));
-        const float low = MinOf(point[i], end[i]);
-        const float high = MaxOf(point[i], end[i]);
         const float axisSqr = v[i] * v[i];
         const float h = axisSqr >= 1.0f ? 0.0f : std::sqrt((1.0f - axisSqr) * radiusSqr);
-        const bool upper = (point[i] + end[i]) * 0.5f - circleCenter[i] > 0.0f;
-        min[i] = SelectFloat(passesExtreme & !upper, circleCenter[i] - h, low);
-        max[i] = SelectFloat(passesExtreme & upper, circleCenter[i] + h, high);
+        ArcAxisSpan(point[i], end[i], circleCenter[i], startCross[i], endCross[i], h, min[i], max[i]);
     }
 }
 
