@@ -22,16 +22,6 @@
 // forced inline because the sanitizer build optimises only as far as
 // debugging allows and would call each one out of line.
 
-// zkBounds::AddPoint, test for test, inline and written as selections the
-// compiler keeps free of branches: a sweep grows bounds point by point some
-// hundred times, in orders no branch predictor guesses.
-[[gnu::always_inline]] inline void AddSweepPoint(zkBounds& bounds, const zkVec3& point) {
-    for (int i = 0; i < 3; i++) {
-        bounds.min[i] = point[i] < bounds.min[i] ? point[i] : bounds.min[i];
-        bounds.max[i] = point[i] > bounds.max[i] ? point[i] : bounds.max[i];
-    }
-}
-
 struct cmLine_t {
     float v[6];
 

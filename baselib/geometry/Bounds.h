@@ -91,4 +91,15 @@ static_assert(std::is_trivially_copyable_v<zkBounds> && std::is_standard_layout_
 // The point at the origin (min = max = 0): not the cleared state.
 extern const zkBounds boundsZero;
 
+// zkBounds::AddPoint, test for test, written as selections the compiler keeps
+// free of branches: the sweeps grow bounds point by point some hundred times,
+// in orders no branch predictor guesses. Forced inline: the sanitizer build
+// would call it out of line.
+[[gnu::always_inline]] inline void AddSweepPoint(zkBounds& bounds, const zkVec3& point) {
+    for (int i = 0; i < 3; i++) {
+        bounds.min[i] = point[i] < bounds.min[i] ? point[i] : bounds.min[i];
+        bounds.max[i] = point[i] > bounds.max[i] ? point[i] : bounds.max[i];
+    }
+}
+
 #endif

@@ -25,16 +25,6 @@ zkBounds Cube(const zkVec3& center, float halfSize) {
     return zkBounds(center - extent, center + extent);
 }
 
-// zkBounds::AddPoint written as choices the compiler makes without
-// branches: the rotation sweeps' corners come in no order a branch
-// predictor could follow.
-void AddArcPoint(zkBounds& bounds, const zkVec3& point) {
-    for (int i = 0; i < 3; i++) {
-        bounds.min[i] = point[i] < bounds.min[i] ? point[i] : bounds.min[i];
-        bounds.max[i] = point[i] > bounds.max[i] ? point[i] : bounds.max[i];
-    }
-}
-
 }  // namespace
 
 void zkBounds::FromTransformedBounds(const zkBounds& bounds, const zkVec3& origin, const zkMat3& axis) {
@@ -117,8 +107,8 @@ void zkBounds::FromRotatedBoundsSweep(const zkBounds& bounds, const zkVec3& orig
         for (const zkVec3& corner : corners) {
             zkBounds arc;
             arc.FromPointRotationArc(Transform(corner, origin, axis), rotation);
-            AddArcPoint(*this, arc.min);
-            AddArcPoint(*this, arc.max);
+            AddSweepPoint(*this, arc.min);
+            AddSweepPoint(*this, arc.max);
         }
         return;
     }
