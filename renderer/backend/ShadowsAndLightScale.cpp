@@ -27,9 +27,27 @@ bool UsesDepthBounds() {
     return glCaps.hasDepthBounds && r_useDepthBoundsTest.GetBool();
 }
 
+// A volume the view may be inside counts the faces behind the scene: one
+// draw per face orientation. With wrapping stencil operations that is what
+// the depth-fail draws followed by the depth-pass draws leave (each
+// fragment's depth-pass steps undo each other modulo 256), at half the fill
+// and vertex work; saturating operations do not cancel, so they keep all four.
+void DrawInsideVolume(const triSurface_t* tri, const shadowDrawChoice_t& choice, GLenum increment, GLenum decrement) {
+    glApi.StencilOp(GL_KEEP, decrement, GL_KEEP);
+    GL_SetCullMode(CULLMODE_FRONT_SIDED);
+    RB_DrawShadowIndexed(tri, choice.numIndexes);
+    glApi.StencilOp(GL_KEEP, increment, GL_KEEP);
+    GL_SetCullMode(CULLMODE_BACK_SIDED);
+    RB_DrawShadowIndexed(tri, choice.numIndexes);
+}
+
 void DrawVolumeWithStencil(const triSurface_t* tri, const shadowDrawChoice_t& choice) {
     const GLenum increment = static_cast<GLenum>(renderSystemLocal.stencilOpIncrement);
     const GLenum decrement = static_cast<GLenum>(renderSystemLocal.stencilOpDecrement);
+    if (!choice.external && increment == GL_INCR_WRAP_EXT && decrement == GL_DECR_WRAP_EXT) {
+        DrawInsideVolume(tri, choice, increment, decrement);
+        return;
+    }
     if (!choice.external) {
         glApi.StencilOp(GL_KEEP, decrement, decrement);
         GL_SetCullMode(CULLMODE_FRONT_SIDED);

@@ -8,6 +8,7 @@
 #include "renderer/backend/DrawSurfaces.h"
 #include "renderer/backend/ShadowsAndLightScale.h"
 #include "renderer/geometry/TriSurface.h"
+#include "renderer/geometry/VertexCache.h"
 #include "tests/renderer/backend/BackEndFixture.h"
 
 namespace {
@@ -82,6 +83,57 @@ TEST_F(ShadowPassTest, AVolumeWithoutCachedVertexesDrawsNothing) {
     RB_T_DrawShadowVolume(&surface);
     EXPECT_EQ(gl.Count("glDrawElements"), 0);
     EXPECT_EQ(gl.Count("glStencilOp"), 0);
+}
+
+// A volume the view may be inside counts only the depth-fail fragments of
+// each face orientation. Wrapping stencil steps cancel modulo 256, so one
+// draw per orientation gives that count; saturating steps stop at 0 and 255
+// and do not cancel, so those volumes keep both the depth-fail draws and the
+// depth-pass draws after them. A volume outside the view takes the two
+// depth-pass draws with either kind of step.
+TEST_F(ShadowPassTest, TheStencilDrawsOfAVolumeFollowTheStencilSteps) {
+    std::vector<float> corners(8 * 4, 1.0f);
+    vertCache_t cache{};
+    cache.memory = reinterpret_cast<unsigned char*>(corners.data());
+    cache.size = static_cast<int>(corners.size() * sizeof(float));
+    cache.tag = CACHE_USED;
+    std::vector<int> indexes(36, 0);
+    tri.indexes = indexes.data();
+    tri.shadowVertexCache = &cache;
+    light.viewInLightVolume = true;
+    struct stepsCase_t {
+        const char* name;
+        int increment;
+        int decrement;
+        int surfaceFlags;
+        std::vector<std::string> draws;
+    };
+    const std::vector<stepsCase_t> cases = {
+        {"inside, wrapping", GL_INCR_WRAP_EXT, GL_DECR_WRAP_EXT, 1,
+         {"glStencilOp(0x1e00, 0x8508, 0x1e00)", "glDrawElements(0x4, 36)", "glStencilOp(0x1e00, 0x8507, 0x1e00)",
+          "glDrawElements(0x4, 36)"}},
+        {"inside, saturating", GL_INCR, GL_DECR, 1,
+         {"glStencilOp(0x1e00, 0x1e03, 0x1e03)", "glDrawElements(0x4, 36)", "glStencilOp(0x1e00, 0x1e02, 0x1e02)",
+          "glDrawElements(0x4, 36)", "glStencilOp(0x1e00, 0x1e00, 0x1e02)", "glDrawElements(0x4, 36)",
+          "glStencilOp(0x1e00, 0x1e00, 0x1e03)", "glDrawElements(0x4, 36)"}},
+        {"outside, wrapping", GL_INCR_WRAP_EXT, GL_DECR_WRAP_EXT, 0,
+         {"glStencilOp(0x1e00, 0x1e00, 0x8507)", "glDrawElements(0x4, 24)", "glStencilOp(0x1e00, 0x1e00, 0x8508)",
+          "glDrawElements(0x4, 24)"}},
+    };
+    for (const stepsCase_t& c : cases) {
+        renderSystemLocal.stencilOpIncrement = c.increment;
+        renderSystemLocal.stencilOpDecrement = c.decrement;
+        surface.surfaceFlags = c.surfaceFlags;
+        gl.Clear();
+        RB_T_DrawShadowVolume(&surface);
+        std::vector<std::string> draws;
+        for (const std::string& call : gl.calls) {
+            if (call.rfind("glStencilOp(", 0) == 0 || call.rfind("glDrawElements(", 0) == 0) {
+                draws.push_back(call);
+            }
+        }
+        EXPECT_EQ(draws, c.draws) << c.name;
+    }
 }
 
 TEST_F(ShadowPassTest, TheStencilPassLeavesLitSurfacesAtGequal128) {

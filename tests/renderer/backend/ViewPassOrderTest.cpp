@@ -105,16 +105,17 @@ TEST_F(ViewPassOrderTest, AViewDrawnWithoutTheContextResetsTheGLStateAfterwards)
     EXPECT_GT(Find("glClearDepth(1)", lastDraw), lastDraw) << "the default state follows the view's passes";
 }
 
+// With wrapping steps the depth-fail pair is all such a volume draws: the
+// depth-pass steps that followed it cancelled modulo 256.
 TEST_F(ViewPassOrderTest, AViewThatMayBeInsideAVolumeUsesTheDepthFailPairs) {
     r_useExternalShadows.SetInteger(0);
     RB_DrawFrameView(&scene.view);
     ExpectInOrder({
-        "glStencilOp(0x1e00, 0x8508, 0x8508)",
-        "glStencilOp(0x1e00, 0x8507, 0x8507)",
-        "glStencilOp(0x1e00, 0x1e00, 0x8507)",
-        "glStencilOp(0x1e00, 0x1e00, 0x8508)",
+        "glStencilOp(0x1e00, 0x8508, 0x1e00)",
+        "glStencilOp(0x1e00, 0x8507, 0x1e00)",
     });
-    EXPECT_EQ(gl.Count("glDrawElements(0x4, 36)"), 4);
+    EXPECT_FALSE(gl.Made("glStencilOp(0x1e00, 0x1e00, 0x8507)"));
+    EXPECT_EQ(gl.Count("glDrawElements(0x4, 36)"), 2);
 }
 
 TEST_F(ViewPassOrderTest, WithoutWrapOpsTheClampingOnesAreUsed) {
