@@ -89,6 +89,11 @@ zkAFConstraint_Limit::zkAFConstraint_Limit(constraintType_t limitType, const cha
     fl.frameConstraint = true;
 }
 
+zkVec3 zkAFConstraint_Limit::WorldAnchor() const {
+    const zkAFBody* frame = AFSecondFrame(*this);
+    return frame != nullptr ? frame->current->worldOrigin + limitAnchor * frame->current->worldAxis : limitAnchor;
+}
+
 void zkAFConstraint_Limit::Translate(const zkVec3& translation) {
     if (body2 == nullptr) {
         limitAnchor += translation;
@@ -109,15 +114,9 @@ void zkAFConstraint_ConeLimit::Setup(zkAFBody* b1, zkAFBody* b2, const zkVec3& a
     SetHalfAngles(coneAngle, cosAngle, sinHalfAngle, cosHalfAngle);
 }
 
-void zkAFConstraint_ConeLimit::WorldFrame(zkVec3& anchor, zkVec3& axis) const {
+zkVec3 zkAFConstraint_ConeLimit::WorldAxis() const {
     const zkAFBody* frame = AFSecondFrame(*this);
-    if (frame != nullptr) {
-        anchor = frame->current->worldOrigin + limitAnchor * frame->current->worldAxis;
-        axis = coneAxis * frame->current->worldAxis;
-    } else {
-        anchor = limitAnchor;
-        axis = coneAxis;
-    }
+    return frame != nullptr ? coneAxis * frame->current->worldAxis : coneAxis;
 }
 
 bool zkAFConstraint_ConeLimit::Add(zkPhysics_AF* figure, float invTimeStep) {
@@ -126,9 +125,7 @@ bool zkAFConstraint_ConeLimit::Add(zkPhysics_AF* figure, float invTimeStep) {
         return false;
     }
     physics = figure;
-    zkVec3 anchor;
-    zkVec3 x;
-    WorldFrame(anchor, x);
+    const zkVec3 x = WorldAxis();
     const zkVec3 a = body1Axis * body1->current->worldAxis;
     if (x * a > cosAngle) {
         ClearMultipliers(lm);
@@ -146,9 +143,8 @@ void zkAFConstraint_ConeLimit::DebugDraw() {
     if (gameRenderWorld == nullptr) {
         return;
     }
-    zkVec3 anchor;
-    zkVec3 x;
-    WorldFrame(anchor, x);
+    const zkVec3 anchor = WorldAnchor();
+    const zkVec3 x = WorldAxis();
     DrawLine(DEBUG_GREEN, anchor, anchor + (body1Axis * body1->current->worldAxis) * DEBUG_LENGTH);
     zkVec3 t1;
     zkVec3 t2;
@@ -215,17 +211,16 @@ void zkAFConstraint_PyramidLimit::Setup(zkAFBody* b1, zkAFBody* b2, const zkVec3
     body1Axis = limitedAxis;
 }
 
-void zkAFConstraint_PyramidLimit::WorldFrame(zkVec3& anchor, zkMat3& basis) const {
+zkMat3 zkAFConstraint_PyramidLimit::WorldBasis() const {
     const zkAFBody* frame = AFSecondFrame(*this);
-    if (frame != nullptr) {
-        anchor = frame->current->worldOrigin + limitAnchor * frame->current->worldAxis;
-        for (int i = 0; i < 3; i++) {
-            basis[i] = pyramidBasis[i] * frame->current->worldAxis;
-        }
-    } else {
-        anchor = limitAnchor;
-        basis = pyramidBasis;
+    if (frame == nullptr) {
+        return pyramidBasis;
     }
+    zkMat3 basis;
+    for (int i = 0; i < 3; i++) {
+        basis[i] = pyramidBasis[i] * frame->current->worldAxis;
+    }
+    return basis;
 }
 
 bool zkAFConstraint_PyramidLimit::Add(zkPhysics_AF* figure, float invTimeStep) {
@@ -234,9 +229,7 @@ bool zkAFConstraint_PyramidLimit::Add(zkPhysics_AF* figure, float invTimeStep) {
         return false;
     }
     physics = figure;
-    zkVec3 anchor;
-    zkMat3 basis;
-    WorldFrame(anchor, basis);
+    const zkMat3 basis = WorldBasis();
     const zkVec3& x = basis[2];
     const zkVec3 a = body1Axis * body1->current->worldAxis;
     const zkVec3 p1 = AFNormalized(a - basis[1] * (a * basis[1]));
@@ -264,9 +257,8 @@ void zkAFConstraint_PyramidLimit::DebugDraw() {
     if (gameRenderWorld == nullptr) {
         return;
     }
-    zkVec3 anchor;
-    zkMat3 basis;
-    WorldFrame(anchor, basis);
+    const zkVec3 anchor = WorldAnchor();
+    const zkMat3 basis = WorldBasis();
     DrawLine(DEBUG_GREEN, anchor, anchor + (body1Axis * body1->current->worldAxis) * DEBUG_LENGTH);
     const zkMat3 q0 = HalfAngleTurn(basis[1], sinHalfAngle[0], cosHalfAngle[0]);
     const zkMat3 q1 = HalfAngleTurn(basis[0], sinHalfAngle[1], cosHalfAngle[1]);

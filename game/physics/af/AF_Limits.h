@@ -26,6 +26,8 @@ public:
 
 protected:
     zkAFConstraint_Limit(constraintType_t limitType, const char* limitName);
+    // The anchor in the world through the second frame (only drawn: the pushing row turns about it).
+    zkVec3 WorldAnchor() const;
 
     zkVec3 limitAnchor = vec3Zero;
     zkVec3 body1Axis = vec3Zero;
@@ -51,8 +53,8 @@ public:
     void Restore(zkRestoreGame* savefile) override;
 
 private:
-    // Anchor and axis in the world through the second frame.
-    void WorldFrame(zkVec3& anchor, zkVec3& axis) const;
+    // The cone's axis in the world through the second frame.
+    zkVec3 WorldAxis() const;
 
     zkVec3 coneAxis = vec3Zero;
     float cosAngle = 1.0f;
@@ -77,8 +79,8 @@ public:
     void Restore(zkRestoreGame* savefile) override;
 
 private:
-    // Anchor and the three basis rows in the world through the second frame.
-    void WorldFrame(zkVec3& anchor, zkMat3& basis) const;
+    // The three basis rows in the world through the second frame.
+    zkMat3 WorldBasis() const;
 
     zkMat3 pyramidBasis = mat3Identity;
     float cosAngle[2] = {1.0f, 1.0f};

@@ -467,9 +467,11 @@ std::vector<std::pair<std::string, std::string>> ChannelPayloads() {
 // and decodes it straight from the joined bytes: the same bits as the stream
 // path through an inner file and the rules give, the same ratio, a
 // result refused when it does not fit, and decoding as the rules decode,
-// whole, from cut coded bytes and for short requests.
+// whole, from cut coded bytes and for short requests; neither side stores
+// past the room it was given.
 TEST(CompressorRunLength, ChannelBuffersCodeAndDecodeAsTheRules) {
     constexpr int WORD = zkCompressor_RunLength_ZeroBased::CHANNEL_WORD_LENGTH;
+    constexpr size_t GUARD_BYTES = 16;
     const RunLengthRules rules(WORD);
     zkCompressor_RunLength_ZeroBased coder;
     for (const auto& [what, data] : ChannelPayloads()) {
@@ -486,19 +488,22 @@ TEST(CompressorRunLength, ChannelBuffersCodeAndDecodeAsTheRules) {
         ASSERT_EQ(coded.substr(0, expected.size()), expected) << what;
         EXPECT_EQ(coder.GetCompressionRatio(), streamRatio) << what;
         if (codedSize > 0) {
-            std::string tight(static_cast<size_t>(codedSize), '\0');
+            // Room for the coded bytes alone; the bytes after it must stay as they were.
+            std::string tight(static_cast<size_t>(codedSize) + GUARD_BYTES, '\x55');
             coder.Init(nullptr, true, WORD);
             EXPECT_EQ(coder.CodeBuffer(data.data(), size, tight.data(), codedSize), codedSize) << what;
-            EXPECT_EQ(tight, expected) << what;
+            EXPECT_EQ(tight, expected + std::string(GUARD_BYTES, '\x55')) << what;
             coder.Init(nullptr, true, WORD);
             EXPECT_EQ(coder.CodeBuffer(data.data(), size, tight.data(), codedSize - 1), -1) << what;
             EXPECT_EQ(coder.GetCompressionRatio(), streamRatio) << what << ": every coded byte counts";
         }
 
-        auto decode = [&coder](const std::string& from, int wanted) {
-            std::string out(static_cast<size_t>(wanted), '\0');
+        // Nothing is stored past the bytes asked for.
+        auto decode = [&coder, &what](const std::string& from, int wanted) {
+            std::string out(static_cast<size_t>(wanted) + GUARD_BYTES, '\x55');
             coder.Init(nullptr, false, WORD);
             const int got = coder.DecodeBuffer(from.data(), static_cast<int>(from.size()), out.data(), wanted);
+            EXPECT_EQ(out.substr(static_cast<size_t>(wanted)), std::string(GUARD_BYTES, '\x55')) << what;
             return out.substr(0, static_cast<size_t>(std::max(got, 0)));
         };
         EXPECT_EQ(decode(expected, size), data) << what;
