@@ -27,41 +27,35 @@ bool UsesDepthBounds() {
     return glCaps.hasDepthBounds && r_useDepthBoundsTest.GetBool();
 }
 
-// A volume the view may be inside counts the faces behind the scene: one
-// draw per face orientation. With wrapping stencil operations that is what
-// the depth-fail draws followed by the depth-pass draws leave (each
-// fragment's depth-pass steps undo each other modulo 256), at half the fill
-// and vertex work; saturating operations do not cancel, so they keep all four.
-void DrawInsideVolume(const triSurface_t* tri, const shadowDrawChoice_t& choice, GLenum increment, GLenum decrement) {
-    glApi.StencilOp(GL_KEEP, decrement, GL_KEEP);
+// Two draws of the volume, with front-sided and then back-sided culling,
+// each with its stencil operations on depth fail and on depth pass.
+void DrawWithEachCulling(const triSurface_t* tri, const shadowDrawChoice_t& choice, GLenum frontSidedFail,
+                         GLenum frontSidedPass, GLenum backSidedFail, GLenum backSidedPass) {
+    glApi.StencilOp(GL_KEEP, frontSidedFail, frontSidedPass);
     GL_SetCullMode(CULLMODE_FRONT_SIDED);
     RB_DrawShadowIndexed(tri, choice.numIndexes);
-    glApi.StencilOp(GL_KEEP, increment, GL_KEEP);
+    glApi.StencilOp(GL_KEEP, backSidedFail, backSidedPass);
     GL_SetCullMode(CULLMODE_BACK_SIDED);
     RB_DrawShadowIndexed(tri, choice.numIndexes);
 }
 
+// A volume the view may be inside counts the faces behind the scene, a
+// depth-fail draw per face orientation, and then takes the depth-pass
+// draws every volume takes. With wrapping stencil operations each
+// fragment's depth-pass steps undo each other modulo 256, so the depth-fail
+// draws alone leave the same stencil at half the fill and vertex work;
+// saturating operations do not cancel, so they keep all four draws.
 void DrawVolumeWithStencil(const triSurface_t* tri, const shadowDrawChoice_t& choice) {
     const GLenum increment = static_cast<GLenum>(renderSystemLocal.stencilOpIncrement);
     const GLenum decrement = static_cast<GLenum>(renderSystemLocal.stencilOpDecrement);
-    if (!choice.external && increment == GL_INCR_WRAP_EXT && decrement == GL_DECR_WRAP_EXT) {
-        DrawInsideVolume(tri, choice, increment, decrement);
-        return;
-    }
     if (!choice.external) {
-        glApi.StencilOp(GL_KEEP, decrement, decrement);
-        GL_SetCullMode(CULLMODE_FRONT_SIDED);
-        RB_DrawShadowIndexed(tri, choice.numIndexes);
-        glApi.StencilOp(GL_KEEP, increment, increment);
-        GL_SetCullMode(CULLMODE_BACK_SIDED);
-        RB_DrawShadowIndexed(tri, choice.numIndexes);
+        if (increment == GL_INCR_WRAP_EXT && decrement == GL_DECR_WRAP_EXT) {
+            DrawWithEachCulling(tri, choice, decrement, GL_KEEP, increment, GL_KEEP);
+            return;
+        }
+        DrawWithEachCulling(tri, choice, decrement, decrement, increment, increment);
     }
-    glApi.StencilOp(GL_KEEP, GL_KEEP, increment);
-    GL_SetCullMode(CULLMODE_FRONT_SIDED);
-    RB_DrawShadowIndexed(tri, choice.numIndexes);
-    glApi.StencilOp(GL_KEEP, GL_KEEP, decrement);
-    GL_SetCullMode(CULLMODE_BACK_SIDED);
-    RB_DrawShadowIndexed(tri, choice.numIndexes);
+    DrawWithEachCulling(tri, choice, GL_KEEP, increment, GL_KEEP, decrement);
 }
 
 void ShowVolumeColour(const triSurface_t* tri, const shadowDrawChoice_t& choice) {
