@@ -26,7 +26,7 @@ public:
 
 protected:
     zkAFConstraint_Limit(constraintType_t limitType, const char* limitName);
-    // The anchor in the world through the second frame (only drawn: the pushing row turns about it).
+    // The anchor in the world through the second frame; only drawn, the pushing row needs the directions alone.
     zkVec3 WorldAnchor() const;
 
     zkVec3 limitAnchor = vec3Zero;
