@@ -16,9 +16,9 @@
 // the zero words of the run they follow, a load and a few shifts per nine
 // bits. Decoding: a view of eighteen words whose runs are all coded as a
 // zero word and a length of none or one drops or clears those lengths in
-// place; other views expand their runs one after the other. Views are checked for room
-// once, and the coder and decoder read and write the channel's buffers
-// directly, without the staging buffer.
+// place; other views expand their runs one after the other. Views are
+// checked for room once, and the coder and decoder read and write the
+// channel's buffers directly, without the staging buffer.
 
 #include <algorithm>
 #include <array>
@@ -139,6 +139,15 @@ private:
 
 namespace {
 
+// Bit 0 of each of the first `count` channel words.
+constexpr uint64_t ChannelWordStarts(int count) {
+    uint64_t starts = 0;
+    for (int i = 0; i < count; i++) {
+        starts |= 1ull << (i * zkCompressor_RunLength_ZeroBased::CHANNEL_WORD_LENGTH);
+    }
+    return starts;
+}
+
 // The write side of the table path: bits gathered in a register, stored
 // eight bytes at a time and moved on by the whole bytes written.
 class zkGatheredBits {
@@ -184,13 +193,7 @@ int64_t CodeShortRuns(const uint8_t* data, int64_t in, int64_t lastIn, int64_t l
     // store moves on by whole bytes.
     constexpr int MOST_CODED_BITS = VIEW_BITS + 3 * WORD;
     static_assert(MOST_CODED_BITS + 7 < 64 && VIEW_BITS + WORD <= zkCompressor_BitStream::WIDE_BITS);
-    constexpr uint64_t WORD_STARTS = [] {
-        uint64_t starts = 0;
-        for (int i = 0; i <= VIEW_WORDS; i++) {
-            starts |= 1ull << (i * WORD);
-        }
-        return starts;
-    }();
+    constexpr uint64_t WORD_STARTS = ChannelWordStarts(VIEW_WORDS + 1);  // and the word after them
     constexpr uint64_t VIEW_MASK = (1ull << VIEW_BITS) - 1;
     zkGatheredBits at = out;
     while (in <= lastIn && at.ByteIndex() <= lastOutByte) {
@@ -433,13 +436,7 @@ void zkCompressor_RunLength_ZeroBased::DecodeChannelWords() {
     constexpr int PAIRS_ROOM = CHANNEL_DECODE_ROOM;
     static_assert(VIEW_BITS + 7 <= 8 * PAIRS_ROOM);
     static_assert(VIEW_BITS <= WIDE_BITS && VIEW_BITS + 7 < 64);
-    constexpr uint64_t WORD_STARTS = [] {
-        uint64_t starts = 0;
-        for (int i = 0; i < VIEW_WORDS; i++) {
-            starts |= 1ull << (i * WORD);
-        }
-        return starts;
-    }();
+    constexpr uint64_t WORD_STARTS = ChannelWordStarts(VIEW_WORDS);
     constexpr uint64_t VIEW_MASK = (1ull << VIEW_BITS) - 1;
     constexpr uint64_t VIEW_END = 1ull << VIEW_BITS;
     const uint8_t* const data = readData;
