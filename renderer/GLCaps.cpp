@@ -31,6 +31,8 @@ constexpr int MAX_SIZE = 16384;
 constexpr int GAMMA_ENTRIES = 256;
 constexpr int MAX_GAMMA_ENTRY = 65535;
 constexpr float LOD_BIAS_VERSION = 1.4f;
+// Multisampling is core from this version on.
+constexpr float MULTISAMPLE_VERSION = 1.3f;
 
 // Clamps a size cvar; a changed value is written back without a modified mark.
 int ClampedSize(zkCVar& cvar, int low) {
@@ -127,6 +129,7 @@ void DetectFramebufferSupport() {
     glCaps.hasFramebufferObjects = glCaps.hasGL30 || HasExtension("GL_ARB_framebuffer_object");
     glCaps.hasFramebufferBlit = glCaps.hasFramebufferObjects || HasExtension("GL_EXT_framebuffer_blit");
     glCaps.hasMultisampleTextures = glCaps.hasGL32 || HasExtension("GL_ARB_texture_multisample");
+    glCaps.hasMultisample = glCaps.versionNumber >= MULTISAMPLE_VERSION || HasExtension("GL_ARB_multisample");
 }
 
 }  // namespace

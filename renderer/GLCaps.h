@@ -42,6 +42,7 @@ struct glCaps_t {
     bool hasGLSL;
     bool hasAtiFragmentShader;
     bool hasAtiSeparateStencil;
+    bool hasMultisample;                   // GL_ARB_multisample or OpenGL 1.3
     int windowWidth, windowHeight;
     struct {
         int x, y, width, height;

@@ -65,7 +65,7 @@ bool StageReadsScreen(const materialStage_t& stage) {
 bool UsesAlphaToCoverage(const zkMaterial* material) {
     const zkRenderTexture* target = backEndContext.currentRenderTexture;
     return r_msaaAlphaToCoverage.GetBool() && material->coverage == MC_PERFORATED &&
-           (glCaps.versionNumber >= 1.3f) && target != nullptr && !target->colorImages.empty() &&
+           glCaps.hasMultisample && target != nullptr && !target->colorImages.empty() &&
            target->colorImages[0]->opts.msaaSamples > 1;
 }
 

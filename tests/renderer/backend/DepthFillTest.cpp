@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "renderer/BackEnd.h"
 #include "renderer/RenderHooks.h"
 #include "renderer/image/ImageManager.h"
+#include "renderer/image/RenderTexture.h"
 #include "tests/renderer/backend/BackEndFixture.h"
 #include "tests/renderer/backend/ViewScene.h"
 
@@ -16,6 +18,7 @@ namespace {
 const std::string ALPHA_TEST_ON = "glEnable(0xbc0)";
 const std::string ALPHA_TEST_OFF = "glDisable(0xbc0)";
 const std::string DEPTH_FILL = "glStencilFunc(0x207, 1, 255)";
+const std::string ALPHA_TO_COVERAGE_ON = "glEnable(0x809e)";
 constexpr float SUBVIEW_SORT = -3.0f;  // mirrors and portal surfaces
 
 class DepthFillTest : public BackEndTest {
@@ -75,6 +78,42 @@ TEST_F(DepthFillTest, OpaqueSurfacesAreAlphaTestedOnlyWithAClipPlane) {
         EXPECT_EQ(fill[fill.size() - 2], WALL_DRAW);
         EXPECT_EQ(fill.back(), ALPHA_TEST_OFF) << "the test ends with the draw";
     }
+}
+
+// A perforated surface drawn into a multisampled target covers by its
+// alpha when the context offers multisampling, whatever version it reports.
+TEST_F(DepthFillTest, AlphaToCoverageFollowsTheContextsMultisampling) {
+    struct coverageCase_t {
+        float version;
+        bool multisample;
+        bool covered;
+    };
+    const std::vector<coverageCase_t> cases = {
+        {1.2f, true, true},
+        {4.5f, false, false},
+        {4.5f, true, true},
+    };
+    residentImage_t colour{"_msaaColour", 21};
+    colour.opts.msaaSamples = 4;
+    zkRenderTexture target(&colour, nullptr);
+    target.framebuffer = 5;
+    scene.wall.coverage = MC_PERFORATED;
+    for (const coverageCase_t& c : cases) {
+        gl.Clear();
+        glCaps.versionNumber = c.version;
+        glCaps.hasMultisample = c.multisample;
+        backEndContext.currentRenderTexture = &target;
+        RB_DrawFrameView(&scene.view);
+        backEndContext.currentRenderTexture = nullptr;
+        EXPECT_EQ(gl.Made(ALPHA_TO_COVERAGE_ON), c.covered) << c.version << " " << c.multisample;
+    }
+    gl.Clear();
+    glCaps.hasMultisample = true;
+    colour.opts.msaaSamples = 0;
+    backEndContext.currentRenderTexture = &target;
+    RB_DrawFrameView(&scene.view);
+    backEndContext.currentRenderTexture = nullptr;
+    EXPECT_FALSE(gl.Made(ALPHA_TO_COVERAGE_ON)) << "a single-sampled target has no coverage to use";
 }
 
 }  // namespace

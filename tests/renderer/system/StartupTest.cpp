@@ -223,6 +223,25 @@ TEST_F(Extensions, LodBiasComesFromTheVersionBeforeTheExtension) {
     EXPECT_TRUE(Said("X..GL_EXT_texture_lod not found"));
 }
 
+TEST_F(Extensions, MultisamplingComesFromTheVersionOrTheExtension) {
+    struct multisampleCase_t {
+        const char* version;
+        const char* extra;
+        bool offered;
+    };
+    const multisampleCase_t cases[] = {
+        {"1.2", "", false},
+        {"1.2", "GL_ARB_multisample", true},
+        {"1.3", "", true},
+        {"4.5 Mesa", "", true},
+    };
+    for (const multisampleCase_t& c : cases) {
+        glCaps.hasMultisample = !c.offered;
+        Detect(c.version, std::string(REQUIRED) + c.extra);
+        EXPECT_EQ(glCaps.hasMultisample, c.offered) << c.version << " " << c.extra;
+    }
+}
+
 TEST_F(Extensions, CompressionNeedsBothNamesAndFragmentProgramsCanBeInhibited) {
     cvars->SetBool("r_inhibitFragmentProgram", true);
     Detect("3.0", std::string(REQUIRED) + "GL_EXT_texture_compression_s3tc GL_ARB_fragment_program");
