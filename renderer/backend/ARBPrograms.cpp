@@ -331,7 +331,7 @@ int R_FindARBProgramNumber(int target, const char* name) {
     return row.programNumber;
 }
 
-bool R_ARBProgramSamplesInteractionUnits(int target, const char* name) {
+bool R_ARBProgramUsesInteractionTextures(int target, const char* name) {
     if (const gpuProgramEntry_t* row = R_FindARBProgramEntry(target, name)) {
         return row->usesUnits2And3;
     }

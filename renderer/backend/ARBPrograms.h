@@ -50,7 +50,7 @@ extern interactionColorMode_t interactionColorMode;
 void R_ARB2_Init();
 int R_FindARBProgramNumber(int target, const char* name);
 gpuProgramEntry_t* R_FindARBProgramEntry(int target, const char* name);
-bool R_ARBProgramSamplesInteractionUnits(int target, const char* name);
+bool R_ARBProgramUsesInteractionTextures(int target, const char* name);
 void R_LoadARBProgram(int index);
 void R_ReloadARBPrograms();
 bool R_InferInteractionColorMode(const char* programText, interactionColorMode_t& mode);

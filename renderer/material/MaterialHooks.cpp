@@ -16,5 +16,5 @@ zkUserInterface* NoGui(const char* name, bool, bool, bool) {
 }  // namespace
 
 int (*R_FindARBProgram)(int target, const char* name) = R_FindARBProgramNumber;
-bool (*R_ARBProgramUsesTextureUnits23)(int target, const char* name) = R_ARBProgramSamplesInteractionUnits;
+bool (*R_ARBProgramUsesTextureUnits23)(int target, const char* name) = R_ARBProgramUsesInteractionTextures;
 zkUserInterface* (*R_FindGui)(const char* name, bool load, bool unique, bool forceNotUnique) = NoGui;
