@@ -66,6 +66,9 @@ zkCVar r_correctspecular("r_correctspecular", "1", CVAR_RENDERER | CVAR_ARCHIVE,
 zkCVar r_lowParticleDetail("r_lowParticleDetail", "0", CVAR_RENDERER | CVAR_ARCHIVE,
                            "reduce particle quality when non-zero");
 zkCVar r_normalizebumpmap("r_normalizebumpmap", "0", CVAR_RENDERER | CVAR_ARCHIVE, "toggle bump-map normalization");
+// The menus' shader-level field binds "r_shaderlevel", which is the renderer's
+// r_shaderLevel (names match ignoring case). Declaring it here too, with the
+// default "2", would warn at every start that one cvar has two initial values.
 zkCVar r_skipGlowOverlay("r_skipGlowOverlay", "0", CVAR_RENDERER | CVAR_ARCHIVE, "skip glow overlays when non-zero");
 zkCVar r_useFastSkinning("r_useFastSkinning", "0", CVAR_RENDERER | CVAR_ARCHIVE,
                          "use fast skinning path when non-zero");

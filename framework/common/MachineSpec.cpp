@@ -40,6 +40,10 @@ constexpr const char* LOW_QUALITY_MESSAGE = "This system qualifies for Low quali
 constexpr int SMALL_VIDEO_RAM_MB = 2048;
 constexpr int SMALL_SYSTEM_RAM_MB = 4096;
 
+// The sound system's limit on the samples each sound shader loads; the
+// presets cap it on small machines.
+constexpr const char* SAMPLES_PER_SOUND_SHADER = "s_maxSamples";
+
 void SetArchivedInt(const char* name, int value) {
     cvarSystem->SetInteger(name, value, CVAR_ARCHIVE);
 }
@@ -69,7 +73,7 @@ void ApplyUltraOrHighPreset(bool ultra) {
     SetArchivedInt("image_downSizeSpecularLimit", 64);
     SetArchivedInt("image_downSizeBumpLimit", 256);
     SetArchivedInt("image_ignoreHighQuality", 0);
-    SetArchivedInt("s_maxSamples", 0);
+    SetArchivedInt(SAMPLES_PER_SOUND_SHADER, 0);
     SetArchivedInt("image_useNormalCompression", 0);
     SetArchivedInt("r_mode", ultra ? 6 : 3);
 }
@@ -109,7 +113,7 @@ void ApplyLowPreset() {
     SetArchivedInt("image_downSizeSpecularLimit", 64);
     SetArchivedInt("image_downSizeBumpLimit", 256);
     SetArchivedInt("image_ignoreHighQuality", 1);
-    SetArchivedInt("s_maxSamples", 1);
+    SetArchivedInt(SAMPLES_PER_SOUND_SHADER, 1);
     SetArchivedInt("image_useNormalCompression", 2);
     SetArchivedInt("r_mode", 0);
 }
@@ -165,7 +169,7 @@ void zkCommonLocal::ApplyMachineSpec() {
 
     if (CommonPlatform().SystemRamMB() < SMALL_SYSTEM_RAM_MB) {
         SetArchivedBool("image_ignoreHighQuality", true);
-        SetArchivedInt("s_maxSamples", 1);
+        SetArchivedInt(SAMPLES_PER_SOUND_SHADER, 1);
         SetArchivedInt("image_downSize", 1);
         SetArchivedInt("image_downSizeLimit", 256);
         SetArchivedInt("image_downSizeSpecular", 1);

@@ -31,7 +31,7 @@ bool running = false;
 bool abandoned = false;
 zkThreadInfo asyncThreadInfo;
 
-unsigned int AsyncThreadMain(void*) {
+unsigned int Sys_AsyncThreadMain(void*) {
     Sys_Milliseconds();
     while (!stopRequested) {
         pollfd wait{timerFd, POLLIN, 0};
@@ -71,7 +71,7 @@ void Sys_StartAsyncThread() {
     timerfd_settime(timerFd, 0, &period, nullptr);
 
     stopRequested = false;
-    if (!Sys_SpawnThread(AsyncThreadMain, nullptr, THREAD_ABOVE_NORMAL, asyncThreadInfo, "Async", sysThreads,
+    if (!Sys_SpawnThread(Sys_AsyncThreadMain, nullptr, THREAD_ABOVE_NORMAL, asyncThreadInfo, "Async", sysThreads,
                          &sysThreadCount)) {
         common->Error("Sys_StartAsyncThread: failed");
     }
