@@ -95,6 +95,6 @@ void zkBindWindow::Draw(int, float, float) {
             mouseOver = false;
         }
     }
-    dc->SelectFont(fontIndex);
+    SetFont();
     dc->DrawTextBlock(shown, textScale, textAlign, colour, textRect, false, -1);
 }

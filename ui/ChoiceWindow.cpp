@@ -325,7 +325,7 @@ void zkChoiceWindow::Draw(int, float, float) {
         return;
     }
     const bool valid = currentIndex >= 0 && currentIndex < choiceList.Num();
-    dc->SelectFont(fontIndex);
+    SetFont();
     zkVec4 colour = foreColor.Value();
     if (shadow != 0 && valid) {
         std::string plain = choiceList[currentIndex].c_str();

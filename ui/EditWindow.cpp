@@ -152,7 +152,7 @@ void zkEditWindow::KeepCaretVisible() {
     if (dc == nullptr) {
         return;
     }
-    dc->SelectFont(fontIndex);
+    SetFont();
     if (!wrap) {
         int c = 0;
         if (passwordVar) {
@@ -160,7 +160,7 @@ void zkEditWindow::KeepCaretVisible() {
         } else if (caretIndex >= 1) {
             c = dc->MeasureText(text.GetText(), textScale, caretIndex);
         }
-        const int m = MaxCharWidth(*this);
+        const int m = static_cast<int>(GetMaxCharWidth());
         if (c - m < scrollX) {
             scrollX = c - SCROLL_BACK_GLYPHS * m;
         }
@@ -177,7 +177,7 @@ void zkEditWindow::KeepCaretVisible() {
     area.w -= scrollbarWidth;
     const int cursor = (flags & WINFLAG_HAS_FOCUS) != 0 ? caretIndex : -1;
     dc->DrawTextBlock(text.GetText(), textScale, textAlign, foreColor.Value(), area, true, cursor, true, &lineStarts);
-    const int lineHeight = MaxCharHeight(*this) + LINE_GAP;
+    const int lineHeight = static_cast<int>(GetMaxCharHeight()) + LINE_GAP;
     const int visible = static_cast<int>(textRect.h / static_cast<float>(lineHeight));
     const int lines = lineStarts.Num();
     scroller->SetRange(0.0f, static_cast<float>(visible <= lines ? lines - visible + 1 : 0), 1.0f);
@@ -475,7 +475,7 @@ void zkEditWindow::Draw(int, float, float) {
     area.x -= static_cast<float>(scrollX);
     area.w += static_cast<float>(scrollX);
     if (wrap && scroller->GetHigh() > 0.0f) {
-        const float lineHeight = static_cast<float>(MaxCharHeight(*this) + LINE_GAP);
+        const float lineHeight = GetMaxCharHeight() + static_cast<float>(LINE_GAP);
         area.w -= scrollbarWidth;
         area.y -= lineHeight * scroller->GetValue();
         area.h = static_cast<float>(lineStarts.Num() + 1) * lineHeight;
@@ -491,6 +491,6 @@ void zkEditWindow::Draw(int, float, float) {
         colour = hoverColor.Value();
         cursor = caretIndex;
     }
-    dc->SelectFont(fontIndex);
+    SetFont();
     dc->DrawTextBlock(shown.c_str(), textScale, 0, colour, area, wrap, cursor);
 }

@@ -29,7 +29,7 @@ void zkFieldWindow::Draw(int, float, float) {
     const int len = text.Length();
     const zkDictPair* caretValue = gui->State().FindKey(caretStateKey.c_str());
     caretIndex = LeadingInt(caretValue != nullptr ? caretValue->GetValue() : "0");
-    dc->SelectFont(fontIndex);
+    SetFont();
     if (len != lastTextLength || caretIndex != lastCaretIndex) {
         lastTextLength = len;
         lastCaretIndex = caretIndex;

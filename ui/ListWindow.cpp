@@ -176,7 +176,7 @@ void zkListWindow::ParseColumns() {
 // --- rows and selection ---
 
 int zkListWindow::RowHeight() {
-    return std::max(MaxCharHeight(*this), static_cast<int>(itemHeight));
+    return std::max(static_cast<int>(GetMaxCharHeight()), static_cast<int>(itemHeight));
 }
 
 void zkListWindow::ReadItems() {
@@ -450,7 +450,7 @@ void zkListWindow::Draw(int, float, float) {
             }
         }
         const zkVec4& colour = rowHovered ? hoverColor.Value() : foreColor.Value();
-        dc->SelectFont(fontIndex);
+        SetFont();
         if (tabInfo.Num() == 0) {
             const zkRectangle textArea(row.x, row.y + ROW_TEXT_OFFSET, row.w, row.h + ROW_CELL_EXTRA);
             dc->DrawTextBlock(rows[i].c_str(), textScale, 0, colour, textArea, false, -1);

@@ -245,7 +245,7 @@ void zkMarkerWindow::Draw(int, float, float) {
         cursorY <= r.y + READOUT_TOP_GAP + r.h) {
         timeUnderCursor = WinFloatToInt((cursorX - r.x) / r.w * length);
         const float textX = cursorX > r.x + r.w - READOUT_WIDTH ? cursorX - READOUT_WIDTH : cursorX;
-        dc->SelectFont(fontIndex);
+        SetFont();
         dc->DrawTextBlock(TimeText(timeUnderCursor).c_str(), READOUT_SCALE, 0, zkVec4(1.0f, 1.0f, 1.0f, 1.0f),
                           zkRectangle(textX, cursorY - READOUT_RAISE, READOUT_WIDTH, READOUT_HEIGHT), false, -1);
     }

@@ -5,8 +5,6 @@
 
 #include "framework/DeclManager.h"
 #include "renderer/material/Material.h"
-#include "ui/GuiCanvas.h"
-#include "ui/Window.h"
 
 namespace {
 
@@ -58,22 +56,4 @@ void SetGuiSort(const zkMaterial* material) {
 
 int LeadingInt(const char* text) {
     return static_cast<int>(std::strtol(text, nullptr, 10));
-}
-
-int MaxCharHeight(zkWindow& window) {
-    zkGuiCanvas* dc = window.GetDC();
-    if (dc == nullptr) {
-        return 0;
-    }
-    dc->SelectFont(window.fontIndex);
-    return dc->LineHeight(window.textScale);
-}
-
-int MaxCharWidth(zkWindow& window) {
-    zkGuiCanvas* dc = window.GetDC();
-    if (dc == nullptr) {
-        return 0;
-    }
-    dc->SelectFont(window.fontIndex);
-    return dc->WidestGlyph(window.textScale);
 }

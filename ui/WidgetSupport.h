@@ -25,11 +25,4 @@ void SetGuiSort(const zkMaterial* material);
 // The leading decimal integer of a text with an optional sign; 0 without one.
 int LeadingInt(const char* text);
 
-class zkWindow;
-
-// The tallest and widest glyph of the window's font at its text scale; 0
-// without a device context or a font.
-int MaxCharHeight(zkWindow& window);
-int MaxCharWidth(zkWindow& window);
-
 #endif

@@ -359,6 +359,28 @@ void zkWindow::SetDC(zkGuiCanvas* newDc) {
     }
 }
 
+void zkWindow::SetFont() {
+    if (dc != nullptr) {
+        dc->SelectFont(fontIndex);
+    }
+}
+
+float zkWindow::GetMaxCharHeight() {
+    if (dc == nullptr) {
+        return 0.0f;
+    }
+    SetFont();
+    return static_cast<float>(dc->LineHeight(textScale));
+}
+
+float zkWindow::GetMaxCharWidth() {
+    if (dc == nullptr) {
+        return 0.0f;
+    }
+    SetFont();
+    return static_cast<float>(dc->WidestGlyph(textScale));
+}
+
 // --- variables ---
 
 zkWinVar* zkWindow::BuiltinVar(const char* varName) {

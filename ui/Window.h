@@ -191,6 +191,13 @@ public:
     const char* GuiName() const;
     void SetDC(zkGuiCanvas* newDc);
     zkGuiCanvas* GetDC() const { return dc; }
+    // Selects the window's font in the device context (font 0 when the
+    // index is past the font table); nothing without a device context.
+    void SetFont();
+    // The tallest and widest glyph of the window's font at its text scale;
+    // 0 without a device context or a font.
+    float GetMaxCharHeight();
+    float GetMaxCharWidth();
 
     // --- variables ---
     zkWinVar* FindDefinedVar(const char* varName);

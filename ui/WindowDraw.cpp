@@ -133,7 +133,7 @@ void zkWindow::Redraw(float x, float y) {
     }
 
     if (visible) {
-        dc->SelectFont(fontIndex);
+        SetFont();
         zkVec3 savedOrigin;
         zkMat3 savedMatrix;
         dc->GetTransform(savedOrigin, savedMatrix);

@@ -137,7 +137,7 @@ void zkWindow::DrawTabStrip() {
         }
     }
     // The pages' labels changed the font.
-    dc->SelectFont(fontIndex);
+    SetFont();
 }
 
 void zkWindow::DrawTabButton(int index, zkWindow* page, const zkRectangle& button, bool stacked, int hovered) {
