@@ -76,7 +76,7 @@ void zkAFEntity_Base::Think() {
     if (entityFlags.touchTriggers) {
         TouchTriggers();
     }
-    AnimatedHook138();
+    PostThinkHook();
 }
 
 void zkAFEntity_Base::SetCombatModel() {

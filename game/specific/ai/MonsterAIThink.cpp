@@ -65,7 +65,7 @@ void wqMonsterAI::Think() {
     UpdateMuzzleFlash();
     UpdateAnimation();
     EmitJointParticles();
-    AnimatedHook138();
+    PostThinkHook();
     PresentRenderEntity();
     UpdateDamageEffects();
     LinkCombatModel();

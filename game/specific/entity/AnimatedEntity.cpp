@@ -251,7 +251,7 @@ void wqAnimatedEntity::WakeSilenceThread() {
 
 void wqAnimatedEntity::Think() {
     zkAnimatedEntity::Think();
-    AnimatedHook138();
+    PostThinkHook();
 }
 
 zkAnimator* wqAnimatedEntity::GetChannelAnimator(int /*channel*/) { return GetAnimator(); }

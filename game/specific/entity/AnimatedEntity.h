@@ -48,7 +48,7 @@ public:
     virtual void SpawnFxAtJointSimple(const char* fxName, const char* jointName, const wqFxInfo* info,
                                       const zkEventDef* event, bool broadcast);
     // Called at the end of every think; nothing here.
-    virtual void AnimatedHook138() {}
+    virtual void PostThinkHook() {}
 
     wqWoundManagerRenderEntity* CreateWoundManager() const override;
     void GetDebugInfo(zkDict& info, int kind) override;

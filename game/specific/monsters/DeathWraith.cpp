@@ -256,7 +256,7 @@ void wqDeathWraith::HurtPlayer(wqPlayer* player) {
         const int floor = player->spawnArgs.GetInt("minResurrectHealth", "50");
         player->SetHealth(std::max(player->health - spawnArgs.GetInt("playerHealthDamage", "10"), floor));
     } else {
-        player->DeathWraithDamage(this, spawnArgs.GetString("def_damagetype", ""));
+        player->DeathWalkWraithDamage(this, spawnArgs.GetString("def_damagetype", ""));
     }
 }
 
@@ -335,7 +335,7 @@ void wqDeathWraith::DropDeathEnergy(zkEntity* /*inflictor*/, zkEntity* attacker)
     SpawnDeathEnergy(player);
     // The next wraith comes while the death walk lasts (see Think for why not possession).
     if (player->IsDeathWalking()) {
-        player->RespawnDeathWraith();
+        player->RequestDeathWraith();
     }
 }
 
@@ -343,7 +343,7 @@ void wqDeathWraith::SpawnDeathEnergy(zkEntity* killer) {
     const char* defName = spawnArgs.GetString(healthType ? "def_deathEnergyHealth" : "def_deathEnergySpirit", "");
     const wqPlayer* player = killer != nullptr && killer->IsType(wqPlayer::Type) ? static_cast<wqPlayer*>(killer)
                                                                                  : nullptr;
-    zkEntity* proxy = player != nullptr ? player->GetDeathWalkProxy() : nullptr;
+    zkEntity* proxy = player != nullptr ? player->FindDeathWalkProxy() : nullptr;
     if (defName[0] == '\0' || proxy == nullptr || gameLocal.FindEntityDef(defName, false) == nullptr) {
         return;
     }

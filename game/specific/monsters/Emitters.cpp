@@ -240,7 +240,7 @@ zkVec3 wqDeathWraithEnergy::SpiralPosition(float t) {
     const float height = startHeight + (endHeight - startHeight) * t;
     zkEntity* owner = Player();
     if (owner != nullptr && owner->IsType(wqPlayer::Type)) {
-        if (zkEntity* proxy = static_cast<wqPlayer*>(owner)->GetDeathWalkProxy(); proxy != nullptr) {
+        if (zkEntity* proxy = static_cast<wqPlayer*>(owner)->FindDeathWalkProxy(); proxy != nullptr) {
             destination = proxy->GetPhysics()->GetOrigin();
         }
     }
@@ -253,12 +253,12 @@ void wqDeathWraithEnergy::Arrive() {
     health = spawnArgs.GetInt("healthEnergy", "0");
     const bool healthEnergy = health != 0;
     auto* owner = static_cast<wqPlayer*>(Player());
-    if (zkEntity* proxy = owner->GetDeathWalkProxy(); proxy != nullptr) {
+    if (zkEntity* proxy = owner->FindDeathWalkProxy(); proxy != nullptr) {
         StartSound("snd_arrival", SOUND_CHANNEL_ANY, 0, false, nullptr);
         proxy->SetShaderParm(PROXY_SHADER_TIME, -NowSeconds());
         proxy->SetShaderParm(PROXY_SHADER_KIND, healthEnergy ? PROXY_HEALTH_KIND : PROXY_SPIRIT_KIND);
     }
-    owner->DeathWraithEnergy(healthEnergy);
+    owner->ReceiveDeathWalkEnergy(healthEnergy);
     PostEventMS(&EV_ImmediateRemove, REMOVE_AFTER_ARRIVAL_MS);
 }
 

@@ -504,7 +504,7 @@ void wqWraith::DrainPlayer(wqPlayer* player) {
         return;
     }
     if (player == GetEnemy() && player->IsSpiritWalking() && !player->IsSpecialModeActive()) {
-        player->BlockSpiritWalk(DRAIN_BLOCK_SECONDS);
+        player->DisableSpiritWalkFor(DRAIN_BLOCK_SECONDS);
         nextSpiritDrainTime = gameLocal.time + DRAIN_PAUSE_MS;
     }
     player->SetSpiritPower(0);

@@ -530,7 +530,7 @@ public:
     void SpawnSpiritProxy(const char* defName, const zkVec3& origin, const zkMat3& axis, const zkMat3& viewAxis,
                           const zkAngles& angles, const zkMat3& orientation);
     void ReturnFromSpirit();
-    void BlockSpiritWalk(float seconds);
+    void DisableSpiritWalkFor(float seconds);
     void DisableSpirit();
     void ClearPossession();
     void EndPossession();
@@ -544,10 +544,10 @@ public:
     bool DeathWalkDamage(const char* damageDefName, float damageScale);
     placement_t FindResurrectionPoint(const placement_t& current) const;
     void DeathWalk(const placement_t& placement);
-    void DeathWraithDamage(zkEntity* wraith, const char* damageDefName);
-    void DeathWraithEnergy(bool healthEnergy);
-    void RespawnDeathWraith();
-    wqDeathWalkProxy* GetDeathWalkProxy() const;
+    void DeathWalkWraithDamage(zkEntity* wraith, const char* damageDefName);
+    void ReceiveDeathWalkEnergy(bool healthEnergy);
+    void RequestDeathWraith();
+    wqDeathWalkProxy* FindDeathWalkProxy() const;
     void ResurrectFromDeathWalk();
     void EndScreenOverlay();
     int CountDeathWraiths() const;

@@ -231,17 +231,17 @@ int wqPlayer::CountDeathWraiths() const {
     return count;
 }
 
-void wqPlayer::RespawnDeathWraith() {
+void wqPlayer::RequestDeathWraith() {
     CancelEvents(&EV_Player_SpawnDeathWraith);
     PostEventMS(&EV_Player_SpawnDeathWraith, 0);
 }
 
-void wqPlayer::DeathWraithDamage(zkEntity* wraith, const char* damageDefName) {
+void wqPlayer::DeathWalkWraithDamage(zkEntity* wraith, const char* damageDefName) {
     Damage(wraith, wraith, vec3Zero, damageDefName, spawnArgs.GetFloat("deathWalkWraithDamage", "10"), NO_LOCATION);
-    RespawnDeathWraith();
+    RequestDeathWraith();
 }
 
-void wqPlayer::DeathWraithEnergy(bool healthEnergy) {
+void wqPlayer::ReceiveDeathWalkEnergy(bool healthEnergy) {
     if (healthEnergy) {
         GiveStat("health", spawnArgs.GetString("deathWraithHealthAmount"));
     } else {
@@ -266,7 +266,7 @@ void wqPlayer::Event_AdjustSpiritPowerDeathWalk() {
     }
 }
 
-wqDeathWalkProxy* wqPlayer::GetDeathWalkProxy() const {
+wqDeathWalkProxy* wqPlayer::FindDeathWalkProxy() const {
     for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         if (ent->IsType(wqDeathWalkProxy::Type)) {
             return static_cast<wqDeathWalkProxy*>(ent);

@@ -175,7 +175,7 @@ void wqPlayer::ToggleSpiritWalk() {
     }
 }
 
-void wqPlayer::BlockSpiritWalk(float seconds) {
+void wqPlayer::DisableSpiritWalkFor(float seconds) {
     spiritLockoutEndTime = gameLocal.time + SecondsToMs(seconds);
     StopSpiritWalk();
 }

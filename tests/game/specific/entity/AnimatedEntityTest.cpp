@@ -189,7 +189,7 @@ TEST_F(GameAnimatedEntityTest, TheEightAddedOperationsFollowTheAnimatedEntitysIn
         VtableIndex(&wqAnimatedEntity::SpawnFxOnJointsByPrefix),
         VtableIndex(&wqAnimatedEntity::SpawnFxAtJoint),
         VtableIndex(&wqAnimatedEntity::SpawnFxAtJointSimple),
-        VtableIndex(&wqAnimatedEntity::AnimatedHook138),
+        VtableIndex(&wqAnimatedEntity::PostThinkHook),
     };
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(slots[i], last + 1 + i) << i;

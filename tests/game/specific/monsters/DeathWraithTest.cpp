@@ -54,7 +54,7 @@ protected:
         player->DeathWalk(here);
         RunFor(1500 + 20 * 32 + 100);
         ASSERT_TRUE(player->IsDeathWalking());
-        ASSERT_NE(player->GetDeathWalkProxy(), nullptr);
+        ASSERT_NE(player->FindDeathWalkProxy(), nullptr);
     }
 
     wqDeathWraith* SpawnDeathWraith(const zkVec3& at, const Keys& extra = {}) {
@@ -206,13 +206,13 @@ TEST_F(DeathWraith, APlayersKillReleasesEnergyThatFliesToTheBody) {
     ASSERT_NE(energy, nullptr);
     EXPECT_EQ(energy->Player(), player);
     EXPECT_NEAR((energy->GetPhysics()->GetOrigin() - centre).Length(), 0.0f, 0.01f);
-    EXPECT_EQ(energy->Destination(), player->GetDeathWalkProxy()->GetPhysics()->GetOrigin());
+    EXPECT_EQ(energy->Destination(), player->FindDeathWalkProxy()->GetPhysics()->GetOrigin());
     const int energyHandle = gameLocal.HandleOf(energy);
     RunFor(500);
     EXPECT_FALSE(energy->IsHidden()) << "still on its way";
     RunFor(600);
     EXPECT_TRUE(energy->IsHidden()) << "arrived";
-    EXPECT_FLOAT_EQ(player->GetDeathWalkProxy()->renderEntity.materialParms[7], 1.0f) << "spirit energy lit the body";
+    EXPECT_FLOAT_EQ(player->FindDeathWalkProxy()->renderEntity.materialParms[7], 1.0f) << "spirit energy lit the body";
     RunFor(5100);
     EXPECT_EQ(gameLocal.EntityForHandle(energyHandle), nullptr);
 }

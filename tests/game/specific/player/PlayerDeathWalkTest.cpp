@@ -95,7 +95,7 @@ TEST_F(DeathWalkWorld, TheDeathWorldHealsToTheFloorAndPlacesTheFloatingBody) {
     EXPECT_EQ(player->health, 50);
     EXPECT_EQ(player->GetSpiritPower(), 0);
     EXPECT_TRUE(player->inventory.hasDeathwalked);
-    wqDeathWalkProxy* floating = player->GetDeathWalkProxy();
+    wqDeathWalkProxy* floating = player->FindDeathWalkProxy();
     ASSERT_NE(floating, nullptr);
     EXPECT_TRUE(floating->GetBodyOrigin().Compare(zkVec3(0, 200, 100), 0.01f));
     EXPECT_EQ(Activations("dw_start_a"), 1);
@@ -107,7 +107,7 @@ TEST_F(DeathWalkWorld, MissingMapEntitiesSkipTheirSteps) {
     DieAndEnter();
     EXPECT_TRUE(player->IsDeathWalking());
     EXPECT_FALSE(player->enteringDeathWalk);
-    EXPECT_EQ(player->GetDeathWalkProxy(), nullptr);
+    EXPECT_EQ(player->FindDeathWalkProxy(), nullptr);
     EXPECT_EQ(player->health, 50);
 }
 
@@ -137,7 +137,7 @@ TEST_F(DeathWalkWorld, TheFirstWalkWaitsForItsWraithAndLaterOnesDoNot) {
     EXPECT_EQ(CountOf(wqDeathWraith::Type), 1) << "one wraith even with a maximum of 0";
     RunFor(1000);
     EXPECT_EQ(CountOf(wqDeathWraith::Type), 1) << "no further one until a wraith hits or dies";
-    player->RespawnDeathWraith();
+    player->RequestDeathWraith();
     Settle();
     EXPECT_EQ(CountOf(wqDeathWraith::Type), 2);
 
@@ -169,7 +169,7 @@ TEST_F(DeathWalkWorld, PowerTicksUntilSuccessAndEnergyAddsItsBoost) {
     player->spawnArgs.Set("deathWalkDeathPowerIncreaseRate", "1");
     DieAndEnter();
     EXPECT_EQ(player->deathWalkPower, 0);
-    player->DeathWraithEnergy(false);
+    player->ReceiveDeathWalkEnergy(false);
     EXPECT_EQ(player->deathWalkPower, 100);
     RunFor(2000);
     EXPECT_GE(player->deathWalkPower, 600);

@@ -240,7 +240,7 @@ TEST_F(PlayerSpirit, APossessedPlayerCannotUseTheKeyAndAStopRemovesTheBodyThenKi
 
 TEST_F(PlayerSpirit, BlockingEndsTheWalkAndRefusesAnUnforcedStartUntilTheTime) {
     player->StartSpiritWalk(false, false);
-    player->BlockSpiritWalk(5.0f);
+    player->DisableSpiritWalkFor(5.0f);
     EXPECT_FALSE(player->IsSpiritWalking());
     gameLocal.time += 4000;
     player->StartSpiritWalk(false, false);
