@@ -442,11 +442,9 @@ bool zkAsyncClient::Fetch(const clientDownloadEntry_t& entry, zkFile* part, int 
         Sys_SleepMs(DOWNLOAD_POLL_MS);
     }
     if (backgroundDownload.status != DL_DONE) {
-        // One line: the address and what went wrong.
+        common->Warning("download failed: %s", entry.url.c_str());
         if (backgroundDownload.errorText[0] != '\0') {
-            common->Warning("download failed: %s: %s", entry.url.c_str(), backgroundDownload.errorText);
-        } else {
-            common->Warning("download failed: %s", entry.url.c_str());
+            common->Warning("curl error: %s", backgroundDownload.errorText);
         }
         return false;
     }

@@ -186,7 +186,8 @@ TEST_F(NetworkClientDownloadTest, AMissingPackIsFetchedIntoItsGameFolderAndRead)
     EXPECT_EQ(PackServing("maps/fetched.txt")->checksum, fetchedChecksum);
 }
 
-TEST_F(NetworkClientDownloadTest, ADownloadThatIsNotThePromisedPackFailsWithOneLineAndLeavesNoFile) {
+// A download that fails warns with its address, then with what went wrong.
+TEST_F(NetworkClientDownloadTest, ADownloadThatIsNotThePromisedPackFailsWithTwoWarningsAndLeavesNoFile) {
     const int size = static_cast<int>(fetched.size());
     const std::string other = MakePack("maps/other.txt", "not what was asked for");
     struct Case {
@@ -194,7 +195,7 @@ TEST_F(NetworkClientDownloadTest, ADownloadThatIsNotThePromisedPackFailsWithOneL
         zkTestHttpServer::Reply reply;
         int offered;            // the size the server promised
         const char* name;       // the path the server names the pack by
-        const char* line;       // part of the one warning
+        const char* line;       // part of the warning that says what went wrong
     } cases[] = {
         {"fewer bytes than promised", {fetched}, size + 5, "base/fetched.pk4", "bytes arrived"},
         {"more bytes than promised", {fetched + "trailing"}, size, "base/fetched.pk4", "promised bytes arrived"},
@@ -220,7 +221,19 @@ TEST_F(NetworkClientDownloadTest, ADownloadThatIsNotThePromisedPackFailsWithOneL
             matching += line.find(c.line) != std::string::npos ? 1 : 0;
         }
         EXPECT_EQ(matching, 1u) << c.what;
-        EXPECT_EQ(printer.warnings.size(), refusedName ? 0u : 1u) << c.what;
+        if (refusedName) {
+            EXPECT_TRUE(printer.warnings.empty()) << c.what;
+            continue;
+        }
+        // A pack that arrived whole but is another one is refused in one warning.
+        if (std::string(c.line).find("refused: checksum") != std::string::npos) {
+            EXPECT_EQ(printer.warnings.size(), 1u) << c.what;
+            continue;
+        }
+        ASSERT_EQ(printer.warnings.size(), 2u) << c.what;
+        EXPECT_EQ(printer.warnings[0], "download failed: " + http.Url("/fetched.pk4")) << c.what;
+        EXPECT_EQ(printer.warnings[1].rfind("curl error: ", 0), 0u) << c.what;
+        EXPECT_NE(printer.warnings[1].find(c.line), std::string::npos) << c.what;
     }
 }
 
