@@ -207,7 +207,7 @@ void zkGameLocal::KillBox(zkEntity* ent, int contentMask, bool catchTeleport) {
         }
         if (hit->IsType(zkPlayer::Type) &&
             EntityForHandle(static_cast<zkPlayer*>(hit)->teleportEntity) != nullptr) {
-            static_cast<zkPlayer*>(hit)->SetTelefragKiller(ent->entityNumber);
+            static_cast<zkPlayer*>(hit)->SetTeleportKiller(ent->entityNumber);
         } else if (!catchTeleport) {
             hit->Damage(ent, ent, vec3Zero, "damage_telefrag", 1.0f, -1);
         }

@@ -234,7 +234,7 @@ bool zkAI::ComputeAimDirection(const zkVec3& firePos, zkEntity* target, zkEntity
     if (isActor) {
         auto* actor = static_cast<zkActor*>(target);
         const zkVec3 around = target == GetEnemy() ? visibleEnemyPos : actor->GetPhysics()->GetOrigin();
-        actor->GetAimTargets(around, first, second);
+        actor->GetAimPoints(around, first, second);
     } else {
         first = BoundsCentre(target->GetPhysics()->GetAbsBounds());
         second = first;

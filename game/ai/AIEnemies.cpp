@@ -56,7 +56,7 @@ void zkAI::SetEnemy(zkActor* newEnemy) {
         return;
     }
     int areaNum = 0;
-    newEnemy->GetAASLocation(aas, reachableEnemyPos, areaNum);
+    newEnemy->GetNavigationLocation(aas, reachableEnemyPos, areaNum);
     RecordEnemyPosition();
     reachableEnemyPos = visibleEnemyPos;
     visibleReachableEnemyPos = visibleEnemyPos;

@@ -406,7 +406,7 @@ void zkAI::Event_ClosestReachableEnemyOfEntity(zkEntity* team) {
         }
         zkVec3 enemyPos;
         int enemyArea = 0;
-        ent->GetAASLocation(aas, enemyPos, enemyArea);
+        ent->GetNavigationLocation(aas, enemyPos, enemyArea);
         aasPathResult_t path;
         if (areaNum != 0 && PathToGoal(path, areaNum, origin, enemyArea, enemyPos)) {
             best = ent;

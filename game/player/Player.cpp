@@ -569,7 +569,7 @@ void zkPlayer::UpdateAASLocations() {
     }
 }
 
-void zkPlayer::GetAASLocation(zkAAS* aas, zkVec3& pos, int& areaNum) const {
+void zkPlayer::GetNavigationLocation(zkAAS* aas, zkVec3& pos, int& areaNum) const {
     for (int i = 0; i < aasLocation.Num(); i++) {
         if (aas != nullptr && aas == gameLocal.GetAAS(i)) {
             pos = aasLocation[i].pos;
@@ -582,7 +582,7 @@ void zkPlayer::GetAASLocation(zkAAS* aas, zkVec3& pos, int& areaNum) const {
 }
 
 // Monsters try the first point before the second: a player is aimed at in the chest, then the head.
-void zkPlayer::GetAimTargets(const zkVec3& lastSightPos, zkVec3& firstPos, zkVec3& secondPos) {
+void zkPlayer::GetAimPoints(const zkVec3& lastSightPos, zkVec3& firstPos, zkVec3& secondPos) {
     const zkVec3 offset = lastSightPos - physics->GetOrigin();
     zkVec3 jointOffset;
     zkMat3 jointAxis;

@@ -189,9 +189,9 @@ public:
     bool GetVisualOffset(zkVec3& origin, zkMat3& axis) override;
     zkVec3 GetEyePosition() const override;
     void GetEyeTransform(zkVec3& origin, zkMat3& axis) const override;
-    void GetAimTargets(const zkVec3& lastSightPos, zkVec3& firstPos, zkVec3& secondPos) override;
+    void GetAimPoints(const zkVec3& lastSightPos, zkVec3& firstPos, zkVec3& secondPos) override;
     bool GiveStat(const char*, const char*) override { return false; }
-    void GetAASLocation(zkAAS* aas, zkVec3& pos, int& areaNum) const override;
+    void GetNavigationLocation(zkAAS* aas, zkVec3& pos, int& areaNum) const override;
     // Gibs need the articulated-figure body: the request is noted.
     void SpawnGibs(const zkVec3&, const char*) override { gibbed = true; }
 
@@ -303,7 +303,7 @@ public:
     // Moves the player to the smaller team; true when it did (its "ui_team" is rewritten).
     bool BalanceTeam();
     // A kill box that catches the player mid-teleport leaves the kill to the teleport's end.
-    void SetTelefragKiller(int entityNumber) { teleportKiller = entityNumber; }
+    void SetTeleportKiller(int entityNumber) { teleportKiller = entityNumber; }
     // The HUD tip; a second tip while one is up is ignored.
     void ShowTip(const char* keyMaterial, const char* tipText, const char* keyText, const char* topMaterial,
                  bool keyWide, int offsetX, int offsetY);

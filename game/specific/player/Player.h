@@ -585,8 +585,8 @@ public:
 
     // ---- the multiplayer bot's command (filled on clients from the bot's snapshots) ----
     userCommand_t botCommand = {};
-    bool crouchToggled = false;
-    int nextCrouchToggleTime = 0;
+    bool botCrouch = false;
+    int botCrouchToggleTime = 0;
     void Event_RechargeHealth();
     void Event_RechargeRifleAmmo();
     void Event_DDAHeartBeat();
