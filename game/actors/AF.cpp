@@ -598,7 +598,7 @@ bool zkAF::UpdateAnimatorPose() {
     zkVec3 renderOrigin;
     RenderTransform(renderAxis, renderOrigin);
     const zkMat3 renderAxisT = renderAxis.Transpose();
-    animator->BeginFigurePose();
+    animator->InitAFPose();
     for (int i = 0; i < jointLinks.Num(); i++) {
         const zkAFJointLink& link = jointLinks[i];
         if (link.joint == 0) {
@@ -607,15 +607,15 @@ bool zkAF::UpdateAnimatorPose() {
         const zkAFBody* body = physicsObj.GetBody(link.bodyId);
         const zkMat3 axis = link.axis.Transpose() * (body->current->worldAxis * renderAxisT);
         const zkVec3 origin = (body->current->worldOrigin - link.origin * axis - renderOrigin) * renderAxisT;
-        animator->SetFigurePoseJoint(link.joint, static_cast<AFJointModType_t>(link.mode), axis, origin);
+        animator->SetAFPoseJointMod(link.joint, static_cast<AFJointModType_t>(link.mode), axis, origin);
     }
     zkBounds bounds = GetPoseBounds();
     for (int i = 0; i < 3; i++) {
         bounds.min[i] -= POSE_BOUNDS_MARGIN;
         bounds.max[i] += POSE_BOUNDS_MARGIN;
     }
-    animator->FinishFigurePose(poseAnim, bounds, gameLocal.time);
-    animator->SetFigurePoseWeight(1.0f);
+    animator->FinishAFPose(poseAnim, bounds, gameLocal.time);
+    animator->SetAFPoseBlendWeight(1.0f);
     return true;
 }
 

@@ -93,10 +93,10 @@ public:
     void ClearAllJoints();
     void ResetJointMods();
 
-    void BeginFigurePose();
-    void SetFigurePoseJoint(int jointNum, AFJointModType_t mod, const zkMat3& axis, const zkVec3& origin);
-    void FinishFigurePose(int animnum, const zkBounds& bounds, int time);
-    void SetFigurePoseWeight(float blendWeight) { AFPoseBlendWeight = blendWeight; }
+    void InitAFPose();
+    void SetAFPoseJointMod(int jointNum, AFJointModType_t mod, const zkMat3& axis, const zkVec3& origin);
+    void FinishAFPose(int animnum, const zkBounds& bounds, int time);
+    void SetAFPoseBlendWeight(float blendWeight) { AFPoseBlendWeight = blendWeight; }
     void ClearAFPose();
 
     void ClearAllAnims(int currentTime, int cleartime);

@@ -217,7 +217,7 @@ void zkAnimator::ResetJointMods() {
     }
 }
 
-void zkAnimator::BeginFigurePose() {
+void zkAnimator::InitAFPose() {
     if (modelDef == nullptr) {
         return;
     }
@@ -228,9 +228,9 @@ void zkAnimator::BeginFigurePose() {
     AnimSizeList(AFPoseJointFrame, count);
 }
 
-void zkAnimator::SetFigurePoseJoint(int jointNum, AFJointModType_t mod, const zkMat3& axis, const zkVec3& origin) {
+void zkAnimator::SetAFPoseJointMod(int jointNum, AFJointModType_t mod, const zkMat3& axis, const zkVec3& origin) {
     if (jointNum < 0 || jointNum >= AFPoseJointMods.Num()) {
-        return;  // BeginFigurePose sizes the lists; a joint outside them has nothing to drive
+        return;  // InitAFPose sizes the lists; a joint outside them has nothing to drive
     }
     AFPoseJointMods[jointNum] = AFPoseJointMod_t{mod, axis, origin};
     int low = 0;
@@ -278,7 +278,7 @@ void zkAnimator::ApplyAFPoseMods(zkJointMat* mats, int count) const {
     simdProcessor->TransformJoints(mats, parents, i, count - 1);
 }
 
-void zkAnimator::FinishFigurePose(int animnum, const zkBounds& bounds, int time) {
+void zkAnimator::FinishAFPose(int animnum, const zkBounds& bounds, int time) {
     if (!AnimNumValid(animnum) || modelDef->NumJoints() == 0) {
         return;
     }

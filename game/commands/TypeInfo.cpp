@@ -680,7 +680,7 @@ bool IsRenderHandleMember(const char* name, const char* scope) {
         {"zkAFEntity_Gibbable", {"skeletonModelDefHandle"}},
         {"zkAFEntity_SteamPipe", {"steamModelDefHandle"}},
         {"zkItem", {"shellHandle"}},
-        {"zkProjectile", {"lightDefHandle"}},
+        {"zkProjectile", {"lightHandle"}},
         {"zkSmokeParticles", {"poolEntityHandle"}},
         {"zkWeapon", {"muzzleFlashHandle", "worldMuzzleFlashHandle", "guiLightHandle", "nozzleGlowHandle"}},
     };

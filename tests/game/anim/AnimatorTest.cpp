@@ -241,11 +241,11 @@ protected:
     // The animator saved while a figure pose drives two of its joints.
     std::string SavedWithPose() {
         animator.CycleAnim(ANIMCHANNEL_ALL, walk_, 100, 0);
-        animator.BeginFigurePose();
-        animator.SetFigurePoseJoint(3, AFPOSE_AXIS, zkAngles(0, 30, 0).ToMat3(), zkVec3());
-        animator.SetFigurePoseJoint(5, AFPOSE_BOTH, mat3Identity, zkVec3(1, 2, 3));
-        animator.FinishFigurePose(walk_, zkBounds(zkVec3(-8, -8, -8), zkVec3(8, 8, 8)), 200);
-        animator.SetFigurePoseWeight(WEIGHT_MARKER);
+        animator.InitAFPose();
+        animator.SetAFPoseJointMod(3, AFPOSE_AXIS, zkAngles(0, 30, 0).ToMat3(), zkVec3());
+        animator.SetAFPoseJointMod(5, AFPOSE_BOTH, mat3Identity, zkVec3(1, 2, 3));
+        animator.FinishAFPose(walk_, zkBounds(zkVec3(-8, -8, -8), zkVec3(8, 8, 8)), 200);
+        animator.SetAFPoseBlendWeight(WEIGHT_MARKER);
         return Saved();
     }
 

@@ -274,6 +274,24 @@ TEST_F(TypeInfo, UnknownElementTypesStopAnArrayAndSubclassesFollowTheirSuperType
     EXPECT_EQ(TestHost().common.warnings.back(), "super class NoSuchBase not found");
 }
 
+// The render handles are skipped under the names their classes give them.
+TEST_F(TypeInfo, RenderHandleExemptionsUseTheClassesMemberNames) {
+    const struct {
+        const char* scope;
+        const char* member;
+    } handles[] = {
+        {"zkProjectile", "lightHandle"},
+        {"zkLight", "lightHandle"},
+        {"zkItem", "shellHandle"},
+        {"zkSmokeParticles", "poolEntityHandle"},
+        {"zkFXLocalAction", "lightDefHandle"},
+    };
+    for (const auto& handle : handles) {
+        EXPECT_TRUE(IsRenderHandleMember(handle.member, handle.scope)) << handle.scope << "::" << handle.member;
+    }
+    EXPECT_FALSE(IsRenderHandleMember("lightOffset", "zkProjectile"));
+}
+
 TEST_F(TypeInfo, ExemptMembersAndEscapes) {
     EXPECT_TRUE(IsRenderHandleMember("MUZZLEFLASHHANDLE", "zkWeapon"));
     EXPECT_FALSE(IsRenderHandleMember("lightDefHandle", "zkWeapon"));

@@ -222,9 +222,9 @@ TEST_F(GameAnimatorTest, CopiesTakeChannelsAndPoseButNotTheModel) {
 
 // A figure pose on the twelve-joint model, its hand driven; the posed joints are the hand and its parents.
 void PoseHand(wqAnimator& animator, int anim, int joint) {
-    animator.BeginFigurePose();
-    animator.SetFigurePoseJoint(joint, AFPOSE_AXIS, mat3Identity, vec3Zero);
-    animator.FinishFigurePose(anim, zkBounds(zkVec3(-8.0f, -8.0f, 0.0f), zkVec3(8.0f, 8.0f, 64.0f)), 100);
+    animator.InitAFPose();
+    animator.SetAFPoseJointMod(joint, AFPOSE_AXIS, mat3Identity, vec3Zero);
+    animator.FinishAFPose(anim, zkBounds(zkVec3(-8.0f, -8.0f, 0.0f), zkVec3(8.0f, 8.0f, 64.0f)), 100);
 }
 
 TEST_F(GameAnimatorTest, AFigurePoseIsCopiedOnlyIntoAModelOfTheSameJointCount) {
