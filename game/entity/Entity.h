@@ -56,7 +56,7 @@ struct renderViewParms_t;
 // position is part of the save format (checked below).
 struct entityFlags_t {
     bool noRemoveWhenUnbound : 1;   // 0: survives its master's RemoveBinds
-    bool refreshReactions : 1;      // 1: the reaction list must be rebuilt
+    bool refreshReactions : 1;      // 1: the entity offers its reactions (the reaction search skips it when clear)
     bool touchTriggers : 1;         // 2: "touch_triggers": Think touches triggers every frame
     bool tractorTether : 1;         // 3: set by the tractor beam on what it tethers
     bool shuttleAttachable : 1;     // 4: "ShuttleAttachable"
