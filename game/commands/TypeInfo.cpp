@@ -677,7 +677,7 @@ bool IsRenderHandleMember(const char* name, const char* scope) {
         {"zkFXLocalAction", {"lightDefHandle", "modelDefHandle"}},
         {"zkEntity", {"modelDefHandle"}},
         {"zkLight", {"lightHandle"}},
-        {"zkAFEntity_Gibbable", {"skeletonModelDefHandle"}},
+        {"zkAFEntity_Gibbable", {"gibModelDefHandle"}},
         {"zkAFEntity_SteamPipe", {"steamModelDefHandle"}},
         {"zkItem", {"shellHandle"}},
         {"zkProjectile", {"lightHandle"}},

@@ -285,6 +285,7 @@ TEST_F(TypeInfo, RenderHandleExemptionsUseTheClassesMemberNames) {
         {"zkItem", "shellHandle"},
         {"zkSmokeParticles", "poolEntityHandle"},
         {"zkFXLocalAction", "lightDefHandle"},
+        {"zkAFEntity_Gibbable", "gibModelDefHandle"},
     };
     for (const auto& handle : handles) {
         EXPECT_TRUE(IsRenderHandleMember(handle.member, handle.scope)) << handle.scope << "::" << handle.member;
