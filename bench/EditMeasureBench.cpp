@@ -87,7 +87,7 @@ void PrepareFont() {
     }
     bench->render.font = bench->font.get();
     renderSystem = &bench->render;
-    bench->canvas.SetVirtualSize(zkGuiCanvas::VIRTUAL_WIDTH, zkGuiCanvas::VIRTUAL_HEIGHT);
+    bench->canvas.SetVirtualSize(zkRenderSystem::SCREEN_WIDTH, zkRenderSystem::SCREEN_HEIGHT);
     bench->canvas.LoadFont("fonts");
     bench->canvas.SelectFont(0);
 }

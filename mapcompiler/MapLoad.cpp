@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr float SUBVIEW_SORT = -3.0f;
 constexpr int NO_DEFORM = 0;
 constexpr float PATCH_MAX_ERROR = 4.0f;
 
@@ -186,7 +185,7 @@ void PrintLoadSummary() {
 
 bool MaterialIsDiscrete(const zkMaterial* material) {
     return material != nullptr &&
-           (material->HasGui() || material->deform != NO_DEFORM || material->sort == SUBVIEW_SORT ||
+           (material->HasGui() || material->deform != NO_DEFORM || material->sort == zkMaterial::SORT_SUBVIEW ||
             (material->GetSurfaceFlags() & SURF_DISCRETE) != 0);
 }
 

@@ -7,6 +7,7 @@
 #include "renderer/GLCaps.h"
 #include "renderer/GLTable.h"
 #include "renderer/RenderCVars.h"
+#include "renderer/RenderSystem.h"
 #include "renderer/ViewRecords.h"
 
 backEndContext_t backEndContext{};
@@ -16,8 +17,6 @@ namespace {
 constexpr int DEPTH_BITS = RSB_DEPTH_ALWAYS | RSB_DEPTH_EQUAL;
 constexpr int BLEND_BITS = RSB_SRC_MASK | RSB_DST_MASK;
 constexpr int MAX_ERRORS_DRAINED = 10;
-constexpr int VIRTUAL_WIDTH = 640;
-constexpr int VIRTUAL_HEIGHT = 480;
 
 // GL blend factors by the state word's source and destination nibbles;
 // INVALID_FACTOR marks the values no factor has.
@@ -244,7 +243,7 @@ void RB_Begin2D() {
     }
     glApi.MatrixMode(GL_PROJECTION);
     glApi.LoadIdentity();
-    glApi.Ortho(0, VIRTUAL_WIDTH, VIRTUAL_HEIGHT, 0, 0, 1);
+    glApi.Ortho(0, zkRenderSystem::SCREEN_WIDTH, zkRenderSystem::SCREEN_HEIGHT, 0, 0, 1);
     glApi.MatrixMode(GL_MODELVIEW);
     glApi.LoadIdentity();
     GL_State(RSB_DEPTH_ALWAYS | RSB_SRC_SRC_ALPHA | RSB_DST_INV_SRC_ALPHA);

@@ -20,6 +20,11 @@ struct imageOptions_t;
 
 class zkRenderSystem {
 public:
+    // The virtual screen of all 2D drawing: the 2D calls take positions and
+    // sizes in these units, whatever the window's size.
+    static constexpr float SCREEN_WIDTH = 640.0f;
+    static constexpr float SCREEN_HEIGHT = 480.0f;
+
     virtual ~zkRenderSystem() = default;                                                                 // 0
 
     virtual void EmptyHook1() = 0;                                                                      // 1

@@ -28,8 +28,6 @@ zkRenderSystem* renderSystem = &renderSystemLocal;
 
 namespace {
 
-constexpr float VIRTUAL_WIDTH = 640.0f;
-constexpr float VIRTUAL_HEIGHT = 480.0f;
 constexpr int FULL_SCREEN_FRACTION = 100;
 constexpr int MAX_POWER_OF_TWO_EXPONENT = 20;
 constexpr float DEFAULT_BACK_END_LIGHT_LIMIT = 999.0f;
@@ -166,8 +164,8 @@ void zkRenderSystemLocal::BeginFrame(int windowWidth, int windowHeight) {
     currentRenderCrop = 0;
     if (r_screenFraction.GetInteger() != FULL_SCREEN_FRACTION) {
         const float fraction = static_cast<float>(r_screenFraction.GetInteger());
-        CropRenderSize(static_cast<int>(VIRTUAL_WIDTH * fraction / 100.0f),
-                       static_cast<int>(VIRTUAL_HEIGHT * fraction / 100.0f), false, false);
+        CropRenderSize(static_cast<int>(zkRenderSystem::SCREEN_WIDTH * fraction / 100.0f),
+                       static_cast<int>(zkRenderSystem::SCREEN_HEIGHT * fraction / 100.0f), false, false);
     }
     frameSerial++;
     guiNestingDepth = 0;
@@ -205,8 +203,8 @@ void zkRenderSystemLocal::EndFrame(int* frontEndMsec, int* backEndMsec) {
 
 zkPixelRect R_ViewToCropViewport(float x, float y, float width, float height) {
     const cropRect_t& crop = CurrentCrop();
-    const float wRatio = static_cast<float>(crop.width) / VIRTUAL_WIDTH;
-    const float hRatio = static_cast<float>(crop.height) / VIRTUAL_HEIGHT;
+    const float wRatio = static_cast<float>(crop.width) / zkRenderSystem::SCREEN_WIDTH;
+    const float hRatio = static_cast<float>(crop.height) / zkRenderSystem::SCREEN_HEIGHT;
     const int bottom = crop.y + crop.height;
     zkPixelRect rect{};
     rect.x1 = ClampedPixel(crop.x + ClampedPixel(x * wRatio));

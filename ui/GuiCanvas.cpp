@@ -99,18 +99,18 @@ zkGuiCanvas::~zkGuiCanvas() = default;
 
 void zkGuiCanvas::Init() {
     aspectCorrection = true;
-    SetVirtualSize(VIRTUAL_WIDTH, VIRTUAL_HEIGHT);
+    SetVirtualSize(zkRenderSystem::SCREEN_WIDTH, zkRenderSystem::SCREEN_HEIGHT);
     float sw = 0.0f;
     float sh = 0.0f;
     scaleX = scaleY = offsetX = offsetY = 0.0f;
     if (!ScreenSize(sw, sh)) {
         scaleX = scaleY = 1.0f;
     } else {
-        const float d = sw / sh >= WIDE_ASPECT ? sh / VIRTUAL_HEIGHT : sw / VIRTUAL_WIDTH;
-        scaleX = VIRTUAL_WIDTH / sw * d;
-        scaleY = VIRTUAL_HEIGHT / sh * d;
-        offsetX = (sw - d * VIRTUAL_WIDTH) * 0.5f * (VIRTUAL_WIDTH / sw);
-        offsetY = (sh - d * VIRTUAL_HEIGHT) * 0.5f * (VIRTUAL_HEIGHT / sh);
+        const float d = sw / sh >= WIDE_ASPECT ? sh / zkRenderSystem::SCREEN_HEIGHT : sw / zkRenderSystem::SCREEN_WIDTH;
+        scaleX = zkRenderSystem::SCREEN_WIDTH / sw * d;
+        scaleY = zkRenderSystem::SCREEN_HEIGHT / sh * d;
+        offsetX = (sw - d * zkRenderSystem::SCREEN_WIDTH) * 0.5f * (zkRenderSystem::SCREEN_WIDTH / sw);
+        offsetY = (sh - d * zkRenderSystem::SCREEN_HEIGHT) * 0.5f * (zkRenderSystem::SCREEN_HEIGHT / sh);
     }
     // Every material the canvas draws with takes the GUI sort, as the windows' own materials do: a GUI drawn on
     // a surface of the world is sorted with the world's surfaces, and a fill of another sort would be drawn
@@ -171,8 +171,8 @@ bool zkGuiCanvas::ScreenSize(float& width, float& height) const {
 }
 
 void zkGuiCanvas::SetVirtualSize(float width, float height) {
-    virtualWidth = width > 0.0f ? width : VIRTUAL_WIDTH;
-    virtualHeight = height > 0.0f ? height : VIRTUAL_HEIGHT;
+    virtualWidth = width > 0.0f ? width : zkRenderSystem::SCREEN_WIDTH;
+    virtualHeight = height > 0.0f ? height : zkRenderSystem::SCREEN_HEIGHT;
     scaleX = scaleY = offsetX = offsetY = 0.0f;
     if (width <= 0.0f || height <= 0.0f) {
         return;
@@ -180,15 +180,15 @@ void zkGuiCanvas::SetVirtualSize(float width, float height) {
     float sw = 0.0f;
     float sh = 0.0f;
     if (!ScreenSize(sw, sh) || !aspectCorrection) {
-        scaleX = VIRTUAL_WIDTH / width;
-        scaleY = VIRTUAL_HEIGHT / height;
+        scaleX = zkRenderSystem::SCREEN_WIDTH / width;
+        scaleY = zkRenderSystem::SCREEN_HEIGHT / height;
         return;
     }
     const float e = sw / sh >= width / height ? sh / height : sw / width;
-    scaleX = VIRTUAL_WIDTH / sw * e;
-    scaleY = VIRTUAL_HEIGHT / sh * e;
-    offsetX = (sw - e * width) * 0.5f * (VIRTUAL_WIDTH / sw);
-    offsetY = (sh - e * height) * 0.5f * (VIRTUAL_HEIGHT / sh);
+    scaleX = zkRenderSystem::SCREEN_WIDTH / sw * e;
+    scaleY = zkRenderSystem::SCREEN_HEIGHT / sh * e;
+    offsetX = (sw - e * width) * 0.5f * (zkRenderSystem::SCREEN_WIDTH / sw);
+    offsetY = (sh - e * height) * 0.5f * (zkRenderSystem::SCREEN_HEIGHT / sh);
 }
 
 void zkGuiCanvas::GetVisibleBounds(float* minX, float* maxX, float* minY, float* maxY) const {

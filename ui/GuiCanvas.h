@@ -16,14 +16,13 @@
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
 #include "renderer/RegisteredFont.h"
+#include "renderer/RenderSystem.h"
 #include "ui/Rectangle.h"
 
 class zkMaterial;
 
 class zkGuiCanvas {
 public:
-    static constexpr float VIRTUAL_WIDTH = 640.0f;
-    static constexpr float VIRTUAL_HEIGHT = 480.0f;
     static constexpr int LINE_BUFFER_SIZE = 1024;
     static constexpr int POINTER_SHAPES = 3;
     static constexpr int SCROLLBAR_MATERIALS = 7;
@@ -138,8 +137,8 @@ private:
     float scaleY = 0.0f;
     float offsetX = 0.0f;
     float offsetY = 0.0f;
-    float virtualHeight = VIRTUAL_HEIGHT;
-    float virtualWidth = VIRTUAL_WIDTH;
+    float virtualHeight = zkRenderSystem::SCREEN_HEIGHT;
+    float virtualWidth = zkRenderSystem::SCREEN_WIDTH;
     int pointerShape = 0;
     zkList<zkRectangle> clipStack;
     zkStr fontLanguage;

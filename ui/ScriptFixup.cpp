@@ -28,7 +28,6 @@ constexpr const char PLAY_WORD[] = "play";
 constexpr int COMMAND_LEXER_FLAGS = LexFlag_NoStringConcat | LexFlag_AllowMultiCharLiterals |
                                     LexFlag_AllowBackslashStringConcat | LexFlag_ErrorsAsWarnings;
 // Materials drawn by GUIs sort here.
-constexpr float GUI_SORT = -2.0f;
 constexpr int TRANSITION_MIN_PARMS = 4;
 
 bool IsCommand(const zkScriptCommandInfo* command, const char* name) {
@@ -101,7 +100,7 @@ void zkScriptStatement::FixupSetParms(zkWindow* owner) {
         } else if (background) {
             const zkMaterial* material = declManager->FindMaterial(text.c_str(), true);
             if (material != nullptr) {
-                const_cast<zkMaterial*>(material)->sort = GUI_SORT;
+                const_cast<zkMaterial*>(material)->sort = zkMaterial::SORT_GUI;
             }
         } else if (commandText) {
             PrecacheCommandSounds(text.c_str());

@@ -17,6 +17,7 @@
 #include "baselib/core/Exception.h"
 #include "framework/input/KeyInput.h"
 #include "renderer/gui2d/GuiSurface.h"
+#include "renderer/RenderSystem.h"
 #include "ui/GuiCanvas.h"
 #include "ui/UserInterfaceManagerLocal.h"
 #include "ui/WinVar.h"
@@ -374,9 +375,9 @@ void zkUserInterfaceLocal::DrawCursor() {
 void zkUserInterfaceLocal::SetCursor(float x, float y) {
     zkGuiCanvas* dc = desktop != nullptr && desktop->GetDC() != nullptr ? desktop->GetDC() : sharedCanvas;
     float minX = 0.0f;
-    float maxX = zkGuiCanvas::VIRTUAL_WIDTH;
+    float maxX = zkRenderSystem::SCREEN_WIDTH;
     float minY = 0.0f;
-    float maxY = zkGuiCanvas::VIRTUAL_HEIGHT;
+    float maxY = zkRenderSystem::SCREEN_HEIGHT;
     if (dc != nullptr) {
         dc->GetVisibleBounds(&minX, &maxX, &minY, &maxY);
     }

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr float GUI_SORT = -2.0f;
 constexpr char CVAR_READ_PREFIX[] = "cvar read ";
 constexpr char CVAR_WRITE_PREFIX[] = "cvar write ";
 
@@ -50,7 +49,7 @@ const zkMaterial* FindGuiMaterial(const char* name) {
 
 void SetGuiSort(const zkMaterial* material) {
     if (material != nullptr) {
-        const_cast<zkMaterial*>(material)->sort = GUI_SORT;
+        const_cast<zkMaterial*>(material)->sort = zkMaterial::SORT_GUI;
     }
 }
 

@@ -101,7 +101,6 @@ bool SkipChildBlock(zkParser* src) {
 }
 
 // Materials drawn by GUIs sort here.
-constexpr float GUI_SORT = -2.0f;
 constexpr int HAND_CURSOR = 1;
 
 bool IsOneOf(const char* word, const char* const* table, int count) {
@@ -750,7 +749,7 @@ void zkWindow::ApplyParsedState() {
     if (materialName[0] != '\0') {
         const zkMaterial* material = declManager->FindMaterial(materialName, true);
         if (material != nullptr && (material->GetMaterialFlags() & MF_DEFAULTED) == 0) {
-            const_cast<zkMaterial*>(material)->sort = GUI_SORT;
+            const_cast<zkMaterial*>(material)->sort = zkMaterial::SORT_GUI;
         }
         backgroundMaterial = material;
     }

@@ -10,6 +10,7 @@
 #include "baselib/text/CmdArgs.h"
 #include "baselib/text/LangDict.h"
 #include "collision/CollisionDebug.h"
+#include "framework/CVar.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
@@ -43,7 +44,6 @@ namespace {
 constexpr int JOY8_KEY = 204;
 constexpr int TOOL_LEVEL_EDITOR = 2;
 constexpr int TOOL_GUI_EDITOR = 4;
-constexpr int CVAR_FLAGS_USERINFO = 0x200;
 
 bool IsPressOf(const zkSysEvent* event, int key) {
     return event->type == SE_KEY && event->value2 == 1 && event->value == key;
@@ -319,10 +319,10 @@ void zkSessionLocal::Frame() {
     if (IsMultiplayer()) {
         return;
     }
-    if (game != nullptr && (cvarSystem->GetModifiedFlags() & CVAR_FLAGS_USERINFO) != 0) {
-        spawnInfo.clientUserInfo[0] = *cvarSystem->GetFlaggedAsDict(CVAR_FLAGS_USERINFO);
+    if (game != nullptr && (cvarSystem->GetModifiedFlags() & CVAR_USERINFO) != 0) {
+        spawnInfo.clientUserInfo[0] = *cvarSystem->GetFlaggedAsDict(CVAR_USERINFO);
         game->SetClientUserInfo(0, spawnInfo.clientUserInfo[0], false, true);
-        cvarSystem->ClearModifiedFlags(CVAR_FLAGS_USERINFO);
+        cvarSystem->ClearModifiedFlags(CVAR_USERINFO);
     }
     CountTicsToRun();
     while (gameTic < frameTic && gameRunning && !resyncTics) {

@@ -7,6 +7,7 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/text/CmdArgs.h"
+#include "framework/CVar.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
@@ -39,9 +40,6 @@ constexpr int HIGH_SPEC_LOAD_BYTES = 419430400;
 constexpr int EXTRA_LOADING_FRAMES = 10;
 constexpr float BAR_MIN_STEP = 0.01f;
 constexpr float BAR_STEP_SHARE = 0.25f;
-constexpr int CVAR_FLAGS_USERINFO = 0x200;
-constexpr int CVAR_FLAGS_SERVERINFO = 0x400;
-constexpr int CVAR_FLAGS_NETWORKSYNC = 0x800;
 constexpr int MAP_NAME_BUFFER = 1024;
 
 const zkDeclEntityDef* FindMapDef(const char* name) {
@@ -280,7 +278,7 @@ void zkSessionLocal::PrepareLoadingScreen(const char* mapName) {
     loadingGui->StateChanged(FrameMsec(), false);
     zkMaterial* picture = const_cast<zkMaterial*>(declManager->FindMaterial(image.c_str(), true));
     if (picture != nullptr) {
-        picture->sort = -2.0f;
+        picture->sort = zkMaterial::SORT_GUI;
     }
 }
 
@@ -618,12 +616,12 @@ void zkSessionLocal::BeginNewGame(const char* mapName, bool devmap) {
     }
     spawnInfo.clientUserInfo[0].Clear();
     spawnInfo.clientPersistentInfo[0].Clear();
-    FillFromFlaggedCVars(spawnInfo.clientUserInfo[0], CVAR_FLAGS_USERINFO);
-    FillFromFlaggedCVars(spawnInfo.serverInfo, CVAR_FLAGS_SERVERINFO);
+    FillFromFlaggedCVars(spawnInfo.clientUserInfo[0], CVAR_USERINFO);
+    FillFromFlaggedCVars(spawnInfo.serverInfo, CVAR_SERVERINFO);
     spawnInfo.serverInfo.Set("si_gameType", "singleplayer");
     if (devmap) {
         spawnInfo.serverInfo.Set("devmap", "1");
     }
-    FillFromFlaggedCVars(spawnInfo.syncCvars, CVAR_FLAGS_NETWORKSYNC);
+    FillFromFlaggedCVars(spawnInfo.syncCvars, CVAR_NETWORKSYNC);
     ChangeToMap(mapName);
 }

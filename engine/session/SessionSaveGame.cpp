@@ -10,6 +10,7 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/file/File.h"
+#include "framework/CVar.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
@@ -31,8 +32,6 @@ constexpr const char* TEMPORARY_SUFFIX = ".tmp";
 constexpr const char* OTHER_SAVE_NAME = "Vantrel";
 constexpr int PREVIEW_WIDTH = 320;
 constexpr int PREVIEW_HEIGHT = 240;
-constexpr int CVAR_FLAGS_SERVERINFO = 0x400;
-constexpr int CVAR_FLAGS_NETWORKSYNC = 0x800;
 constexpr int KEY_TIP_SIZE = 256;
 constexpr const char* DAMAGED_SAVE_TITLE = "Damaged save";
 
@@ -311,13 +310,13 @@ bool zkSessionLocal::LoadSavedGame(const char* saveName, const char* gameDir) {
     }
     if (mapName.Length() > 0) {
         spawnInfo.serverInfo.Clear();
-        if (const zkDict* flagged = cvarSystem->GetFlaggedAsDict(CVAR_FLAGS_SERVERINFO)) {
+        if (const zkDict* flagged = cvarSystem->GetFlaggedAsDict(CVAR_SERVERINFO)) {
             spawnInfo.serverInfo = *flagged;
         }
         spawnInfo.serverInfo.Set("si_gameType", "singleplayer");
         spawnInfo.serverInfo.Set("si_map", mapName.c_str());
         spawnInfo.syncCvars.Clear();
-        if (const zkDict* flagged = cvarSystem->GetFlaggedAsDict(CVAR_FLAGS_NETWORKSYNC)) {
+        if (const zkDict* flagged = cvarSystem->GetFlaggedAsDict(CVAR_NETWORKSYNC)) {
             spawnInfo.syncCvars = *flagged;
         }
         ExecuteMapChange(false);

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr float SCREEN_WIDTH = 640.0f;
-constexpr float SCREEN_HEIGHT = 480.0f;
 constexpr float TICS_PER_SECOND = 62.5f;
 constexpr int PROGRESS_REFRESH_MS = 16;
 constexpr float PROGRESS_RATE = 20.0f;
@@ -63,8 +61,8 @@ void zkSessionLocal::UpdateScreen(bool outOfSequence) {
 
 void zkSessionLocal::DrawBlack() {
     renderSystem->SetColor4(0.0f, 0.0f, 0.0f, 1.0f);
-    renderSystem->DrawStretchPic(0.0f, 0.0f, SCREEN_WIDTH, SCREEN_HEIGHT, 0.0f, 0.0f, 1.0f, 1.0f,
-                                 declManager->FindMaterial(sessionGui::WHITE_MATERIAL, true));
+    renderSystem->DrawStretchPic(0.0f, 0.0f, zkRenderSystem::SCREEN_WIDTH, zkRenderSystem::SCREEN_HEIGHT, 0.0f, 0.0f,
+                                 1.0f, 1.0f, declManager->FindMaterial(sessionGui::WHITE_MATERIAL, true));
 }
 
 // The game's view with the subtitles over it; true when the game drew.
@@ -158,7 +156,8 @@ void zkSessionLocal::DrawFade() {
     const float alpha =
         static_cast<float>(now - fadeStartTic) / static_cast<float>(fadeEndTic - fadeStartTic);
     renderSystem->SetColor4(1.0f, 1.0f, 1.0f, alpha);
-    renderSystem->DrawStretchPic(0.0f, 0.0f, SCREEN_WIDTH, SCREEN_HEIGHT, 0.0f, 0.0f, 1.0f, 1.0f, fadeMaterial);
+    renderSystem->DrawStretchPic(0.0f, 0.0f, zkRenderSystem::SCREEN_WIDTH, zkRenderSystem::SCREEN_HEIGHT, 0.0f, 0.0f,
+                                 1.0f, 1.0f, fadeMaterial);
 }
 
 void zkSessionLocal::DrawAngleGraph() {
@@ -171,7 +170,8 @@ void zkSessionLocal::DrawAngleGraph() {
     for (int i = 0; i < ANGLE_GRAPH_TICS; i++) {
         const userCommand_t command = usercmdGen->TicCmd(frameTic - ANGLE_GRAPH_TICS + i);
         const int value = (command.viewAngles[1] >> 8) & 0x7f;
-        renderSystem->DrawStretchPic(static_cast<float>(3 * i), SCREEN_HEIGHT - static_cast<float>(value), 1.0f,
+        renderSystem->DrawStretchPic(static_cast<float>(3 * i),
+                                     zkRenderSystem::SCREEN_HEIGHT - static_cast<float>(value), 1.0f,
                                      static_cast<float>(value), 0.0f, 0.0f, 1.0f, 1.0f, flatWhite);
     }
 }
@@ -197,8 +197,8 @@ void zkSessionLocal::DrawSplashScreen() {
     }
     float x = 0.0f;
     float y = 0.0f;
-    float w = SCREEN_WIDTH;
-    float h = SCREEN_HEIGHT;
+    float w = zkRenderSystem::SCREEN_WIDTH;
+    float h = zkRenderSystem::SCREEN_HEIGHT;
     if (cvarSystem->GetBool("ui_aspectCorrection")) {
         int pixelsWide = 0;
         int pixelsHigh = 0;
@@ -210,11 +210,11 @@ void zkSessionLocal::DrawSplashScreen() {
         if (pixelsWide > 0 && pixelsHigh > 0) {
             const float pw = static_cast<float>(pixelsWide);
             const float ph = static_cast<float>(pixelsHigh);
-            const float m = std::min(pw / SCREEN_WIDTH, ph / SCREEN_HEIGHT);
-            x = (pw - SCREEN_WIDTH * m) / 2.0f * SCREEN_WIDTH / pw;
-            y = (ph - SCREEN_HEIGHT * m) / 2.0f * SCREEN_HEIGHT / ph;
-            w = SCREEN_WIDTH * m * SCREEN_WIDTH / pw;
-            h = SCREEN_HEIGHT * m * SCREEN_HEIGHT / ph;
+            const float m = std::min(pw / zkRenderSystem::SCREEN_WIDTH, ph / zkRenderSystem::SCREEN_HEIGHT);
+            x = (pw - zkRenderSystem::SCREEN_WIDTH * m) / 2.0f * zkRenderSystem::SCREEN_WIDTH / pw;
+            y = (ph - zkRenderSystem::SCREEN_HEIGHT * m) / 2.0f * zkRenderSystem::SCREEN_HEIGHT / ph;
+            w = zkRenderSystem::SCREEN_WIDTH * m * zkRenderSystem::SCREEN_WIDTH / pw;
+            h = zkRenderSystem::SCREEN_HEIGHT * m * zkRenderSystem::SCREEN_HEIGHT / ph;
         }
     }
     renderSystem->SetColor4(1.0f, 1.0f, 1.0f, 1.0f);
@@ -248,7 +248,8 @@ void zkSessionLocal::StartWipe(const char* materialName, bool hold) {
         SetNoFade();
         return;
     }
-    renderSystem->CropRenderSize(static_cast<int>(SCREEN_WIDTH), static_cast<int>(SCREEN_HEIGHT), true, false);
+    renderSystem->CropRenderSize(static_cast<int>(zkRenderSystem::SCREEN_WIDTH),
+                                 static_cast<int>(zkRenderSystem::SCREEN_HEIGHT), true, false);
     DrawSessionFrame();
     renderSystem->CaptureRenderToImage("_scratch");
     renderSystem->UnCrop();

@@ -7,6 +7,7 @@
 
 #include "framework/CommonLocal.h"
 #include "framework/FileList.h"
+#include "renderer/RenderSystem.h"
 #include "sys/platform/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
 #include "framework/common/StartupLines.h"
@@ -57,8 +58,6 @@ constexpr const char* KEYPAD_PREFIX = "kp_";
 constexpr int KEYPAD_PREFIX_LENGTH = 3;
 
 // The loading screen.
-constexpr float VIRTUAL_WIDTH = 640.0f;
-constexpr float VIRTUAL_HEIGHT = 480.0f;
 constexpr float LOADING_TEXT_Y = 410.0f;
 constexpr float SMALL_CHAR_WIDTH = 8.0f;
 constexpr float SMALL_CHAR_HEIGHT = 16.0f;
@@ -236,27 +235,28 @@ void zkCommonLocal::DrawLoadingMessage(const char* text) {
     const float h = static_cast<float>(renderSystem->GetScreenHeight());
     float sx = 1.0f;
     float sy = 1.0f;
-    float aw = VIRTUAL_WIDTH;
-    float ah = VIRTUAL_HEIGHT;
+    float aw = zkRenderSystem::SCREEN_WIDTH;
+    float ah = zkRenderSystem::SCREEN_HEIGHT;
     float ox = 0.0f;
     float oy = 0.0f;
     if (w > 0.0f && h > 0.0f) {
-        const float m = std::min(w / VIRTUAL_WIDTH, h / VIRTUAL_HEIGHT);
-        sx = (VIRTUAL_WIDTH / w) * m;
-        sy = (VIRTUAL_HEIGHT / h) * m;
-        aw = VIRTUAL_WIDTH * sx;
-        ah = VIRTUAL_HEIGHT * sy;
-        ox = (w - VIRTUAL_WIDTH * m) * 0.5f * (VIRTUAL_WIDTH / w);
-        oy = (h - VIRTUAL_HEIGHT * m) * 0.5f * (VIRTUAL_HEIGHT / h);
+        const float m = std::min(w / zkRenderSystem::SCREEN_WIDTH, h / zkRenderSystem::SCREEN_HEIGHT);
+        sx = (zkRenderSystem::SCREEN_WIDTH / w) * m;
+        sy = (zkRenderSystem::SCREEN_HEIGHT / h) * m;
+        aw = zkRenderSystem::SCREEN_WIDTH * sx;
+        ah = zkRenderSystem::SCREEN_HEIGHT * sy;
+        ox = (w - zkRenderSystem::SCREEN_WIDTH * m) * 0.5f * (zkRenderSystem::SCREEN_WIDTH / w);
+        oy = (h - zkRenderSystem::SCREEN_HEIGHT * m) * 0.5f * (zkRenderSystem::SCREEN_HEIGHT / h);
     }
     const bool aspectCorrect = cvarSystem->GetBool("ui_aspectCorrection");
     const float left = aspectCorrect ? ox : 0.0f;
     const float top = aspectCorrect ? oy : 0.0f;
-    const float width = aspectCorrect ? aw : VIRTUAL_WIDTH;
-    const float height = aspectCorrect ? ah : VIRTUAL_HEIGHT;
+    const float width = aspectCorrect ? aw : zkRenderSystem::SCREEN_WIDTH;
+    const float height = aspectCorrect ? ah : zkRenderSystem::SCREEN_HEIGHT;
 
     renderSystem->SetColor4(0.0f, 0.0f, 0.0f, 1.0f);
-    DrawPic(0.0f, 0.0f, VIRTUAL_WIDTH, VIRTUAL_HEIGHT, 0.0f, 0.0f, 1.0f, 1.0f, FindFirstUsableMaterial(WHITE_MATERIAL, 1));
+    DrawPic(0.0f, 0.0f, zkRenderSystem::SCREEN_WIDTH, zkRenderSystem::SCREEN_HEIGHT, 0.0f, 0.0f, 1.0f, 1.0f,
+            FindFirstUsableMaterial(WHITE_MATERIAL, 1));
     renderSystem->SetColor4(1.0f, 1.0f, 1.0f, 1.0f);
 
     const zkDecl* backdrop = FirstUsableMaterialDecl(LOADING_BACKDROPS, 4);

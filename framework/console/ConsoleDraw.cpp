@@ -174,30 +174,33 @@ void zkConsoleLocal::DrawInputLine() {
     }
     SetColor(CONSOLE_CYAN);
     DrawGlyph(smallCharWidth, y, smallCharWidth, ']');
-    input.Draw(2.0f * smallCharWidth, y, VIRTUAL_WIDTH - 3.0f * smallCharWidth, true, charSetMaterial);
+    input.Draw(2.0f * smallCharWidth, y, zkRenderSystem::SCREEN_WIDTH - 3.0f * smallCharWidth, true, charSetMaterial);
 }
 
 void zkConsoleLocal::DrawConsole(float fraction) {
-    const int lines = std::min(static_cast<int>(fraction * VIRTUAL_HEIGHT), static_cast<int>(VIRTUAL_HEIGHT));
+    const int lines = std::min(static_cast<int>(fraction * zkRenderSystem::SCREEN_HEIGHT),
+                               static_cast<int>(zkRenderSystem::SCREEN_HEIGHT));
     if (lines <= 0) {
         return;
     }
-    float y = fraction * VIRTUAL_HEIGHT - BAR_HEIGHT;
+    float y = fraction * zkRenderSystem::SCREEN_HEIGHT - BAR_HEIGHT;
     if (y < 1.0f) {
         y = 0.0f;
     } else {
         SetColor(BLACK);
-        renderSystem->DrawStretchPic(0.0f, 0.0f, VIRTUAL_WIDTH, y, 0.0f, 0.0f, 1.0f, 1.0f, whiteMaterial);
+        renderSystem->DrawStretchPic(0.0f, 0.0f, zkRenderSystem::SCREEN_WIDTH, y, 0.0f, 0.0f, 1.0f, 1.0f,
+                                     whiteMaterial);
     }
     SetColor(CONSOLE_CYAN);
-    renderSystem->DrawStretchPic(0.0f, y, VIRTUAL_WIDTH, BAR_HEIGHT, 0.0f, 0.0f, 1.0f, 1.0f, whiteMaterial);
+    renderSystem->DrawStretchPic(0.0f, y, zkRenderSystem::SCREEN_WIDTH, BAR_HEIGHT, 0.0f, 0.0f, 1.0f, 1.0f,
+                                 whiteMaterial);
 
     char version[64];
     std::snprintf(version, sizeof(version), "%s.%i", PRODUCT_VERSION, BUILD_NUMBER);
     const int versionLength = static_cast<int>(std::strlen(version));
     renderSystem->SetColor4(VERSION_GREY, VERSION_GREY, VERSION_GREY, 1.0f);
     for (int i = 0; i < versionLength; i++) {
-        DrawGlyph(VIRTUAL_WIDTH - static_cast<float>(versionLength - i) * smallCharWidth,
+        DrawGlyph(zkRenderSystem::SCREEN_WIDTH - static_cast<float>(versionLength - i) * smallCharWidth,
                   static_cast<float>(lines - VERSION_BOTTOM_OFFSET), smallCharWidth, version[i]);
     }
 
@@ -232,7 +235,8 @@ void zkConsoleLocal::DrawConsole(float fraction) {
 
 float zkConsoleLocal::DrawOverlayLine(float y, const char* line) {
     const int length = static_cast<int>(std::strlen(line));
-    const float lineX = VIRTUAL_WIDTH - smallCharWidth / 2.0f - static_cast<float>(length) * smallCharWidth;
+    const float lineX =
+        zkRenderSystem::SCREEN_WIDTH - smallCharWidth / 2.0f - static_cast<float>(length) * smallCharWidth;
     SetColor(WHITE);
     float glyphX = lineX;
     for (const char* c = line; *c != '\0'; c++) {
@@ -268,7 +272,7 @@ float zkConsoleLocal::DrawFPS() {
         std::snprintf(fpsText, sizeof(fpsText), "%ifps", fps);
         const int length = static_cast<int>(std::strlen(fpsText));
         SetColor(WHITE);
-        float glyphX = VIRTUAL_WIDTH - bigCharWidth / 2.0f - static_cast<float>(length) * bigCharWidth;
+        float glyphX = zkRenderSystem::SCREEN_WIDTH - bigCharWidth / 2.0f - static_cast<float>(length) * bigCharWidth;
         for (int i = 0; i < length; i++, glyphX += bigCharWidth) {
             DrawGlyph(glyphX, OVERLAY_TEXT_OFFSET, bigCharWidth, fpsText[i]);
         }

@@ -12,12 +12,12 @@
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
 #include "framework/common/AsyncTic.h"
+#include "renderer/RenderSystem.h"
 #include "sys/platform/CommonPlatform.h"
 #include "framework/console/ConsoleKeys.h"
 #include "framework/events/EventLoop.h"
 #include "sys/events/SysEvent.h"
 #include "framework/input/KeyInput.h"
-#include "renderer/RenderSystem.h"
 #include "engine/session/Session.h"
 
 zkCVar con_noPrint("con_noPrint", "1", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
@@ -147,7 +147,7 @@ void zkConsoleLocal::UpdateLayout(bool force) {
     }
     const float small = std::clamp(scale * SMALL_WIDTH, MIN_SMALL_WIDTH, MAX_SMALL_WIDTH);
     const float big = std::clamp(scale * BIG_WIDTH, MIN_BIG_WIDTH, MAX_BIG_WIDTH);
-    const int width = std::clamp(static_cast<int>(VIRTUAL_WIDTH / small) - LINE_MARGIN, MIN_LINE_WIDTH,
+    const int width = std::clamp(static_cast<int>(zkRenderSystem::SCREEN_WIDTH / small) - LINE_MARGIN, MIN_LINE_WIDTH,
                                  MAX_LINE_WIDTH);
     if (!force && width == lineWidth && std::abs(small - smallCharWidth) < WIDTH_TOLERANCE &&
         std::abs(big - bigCharWidth) < WIDTH_TOLERANCE) {

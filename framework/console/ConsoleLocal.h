@@ -35,8 +35,6 @@ public:
     static constexpr int CONSOLE_COLOR = 10;
     static constexpr const char* HISTORY_FILE = "consolehistory.dat";
     // The console lays out and draws on a 640 by 480 virtual screen.
-    static constexpr float VIRTUAL_WIDTH = 640.0f;
-    static constexpr float VIRTUAL_HEIGHT = 480.0f;
 
     void Init() override;
     void Shutdown() override;

@@ -16,8 +16,6 @@
 #include "sound/SoundWorld.h"
 
 namespace {
-constexpr float VIRTUAL_SCREEN_WIDTH = 640.0f;
-constexpr float VIRTUAL_SCREEN_HEIGHT = 480.0f;
 // A blob lands within 32 units of its spot and is scaled by 224/256 to 287/256.
 constexpr int BLOB_JITTER_MASK = 63;
 constexpr float BLOB_JITTER_CENTRE = 32.0f;
@@ -185,8 +183,8 @@ void zkPlayerView::ScreenFade() {
     }
     if (fadeColor[3] != 0.0f && renderSystem != nullptr) {
         renderSystem->SetColor(fadeColor.ToFloatPtr());
-        renderSystem->DrawStretchPic(0.0f, 0.0f, VIRTUAL_SCREEN_WIDTH, VIRTUAL_SCREEN_HEIGHT, 0.0f, 0.0f, 1.0f, 1.0f,
-                                     declManager->FindMaterial("_white"));
+        renderSystem->DrawStretchPic(0.0f, 0.0f, zkRenderSystem::SCREEN_WIDTH, zkRenderSystem::SCREEN_HEIGHT, 0.0f,
+                                     0.0f, 1.0f, 1.0f, declManager->FindMaterial("_white"));
     }
 }
 

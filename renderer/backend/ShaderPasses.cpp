@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr float SUBVIEW_SORT = -3.0f;
-constexpr float POST_PROCESS_SORT = 100.0f;
 constexpr char CURRENT_RENDER_PREFIX[] = "_currentRender";
 constexpr size_t CURRENT_RENDER_PREFIX_LENGTH = sizeof(CURRENT_RENDER_PREFIX) - 1;
 constexpr int DRAW_VERT_SIZE = sizeof(zkDrawVert);
@@ -33,7 +31,7 @@ constexpr int DRAW_VERT_SIZE = sizeof(zkDrawVert);
 enum programAttribute_t : int { ATTRIB_TANGENT0 = 9, ATTRIB_TANGENT1 = 10 };
 
 bool IsPostProcess(const zkMaterial* material) {
-    return material->sort >= POST_PROCESS_SORT;
+    return material->sort >= zkMaterial::SORT_POST_PROCESS;
 }
 
 bool ReadsCurrentRender(const zkImage* image) {
@@ -565,7 +563,7 @@ void RB_T_FillDepthBuffer(const viewSurface_t* surface) {
     if (alphaToCoverage) {
         glApi.Enable(GL_SAMPLE_ALPHA_TO_COVERAGE);
     }
-    const bool subview = material->sort == SUBVIEW_SORT;
+    const bool subview = material->sort == zkMaterial::SORT_SUBVIEW;
     float colour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     if (subview) {
         GL_State(RSB_SRC_DST_COLOR | RSB_DST_ZERO);

@@ -17,7 +17,6 @@ namespace {
 constexpr int POINT_SIZES[FONT_SIZE_COUNT] = {12, 24, 48};
 constexpr int DESIGN_POINT_SIZE = 48;
 constexpr int FONT_PATH_LENGTH = 1024;
-constexpr float GLYPH_MATERIAL_SORT = -2.0f;
 
 // Glyph materials draw before everything else of the GUI; a missing one is
 // created as a default material, so a glyph never lacks one.
@@ -30,7 +29,7 @@ const zkMaterial* GlyphMaterial(const char* name) {
         if (material->base != nullptr) {
             material->base->EnsureParsed();
         }
-        const_cast<zkMaterial*>(material)->sort = GLYPH_MATERIAL_SORT;
+        const_cast<zkMaterial*>(material)->sort = zkMaterial::SORT_GUI;
     }
     return material;
 }

@@ -37,7 +37,7 @@ T* FrameAllocZeroed() {
 zkPixelRect FullScreenViewport() {
     const zkRenderSystemLocal& rs = renderSystemLocal;
     if (rs.currentRenderCrop > 0 || (rs.currentRenderTexture == nullptr && !rs.use2DAspectCorrection)) {
-        return R_ViewToCropViewport(0.0f, 0.0f, zkGuiBatch::SCREEN_WIDTH, zkGuiBatch::SCREEN_HEIGHT);
+        return R_ViewToCropViewport(0.0f, 0.0f, zkRenderSystem::SCREEN_WIDTH, zkRenderSystem::SCREEN_HEIGHT);
     }
     zkPixelRect rect{};
     rect.zmax = 1.0f;
@@ -63,8 +63,8 @@ zkPixelRect FullScreenViewport() {
 
 void SetOrthographicProjection(float matrix[16]) {
     std::fill(matrix, matrix + 16, 0.0f);
-    matrix[0] = 2.0f / zkGuiBatch::SCREEN_WIDTH;
-    matrix[5] = -2.0f / zkGuiBatch::SCREEN_HEIGHT;
+    matrix[0] = 2.0f / zkRenderSystem::SCREEN_WIDTH;
+    matrix[5] = -2.0f / zkRenderSystem::SCREEN_HEIGHT;
     matrix[10] = -2.0f;
     matrix[12] = -1.0f;
     matrix[13] = 1.0f;
@@ -168,13 +168,13 @@ void zkGuiBatch::DrawStretchPic(float x, float y, float w, float h, float s1, fl
         h += y;
         y = 0.0f;
     }
-    if (x + w > SCREEN_WIDTH) {
-        s2 -= (s2 - s1) * (x + w - SCREEN_WIDTH) / w;
-        w = SCREEN_WIDTH - x;
+    if (x + w > zkRenderSystem::SCREEN_WIDTH) {
+        s2 -= (s2 - s1) * (x + w - zkRenderSystem::SCREEN_WIDTH) / w;
+        w = zkRenderSystem::SCREEN_WIDTH - x;
     }
-    if (y + h > SCREEN_HEIGHT) {
-        t2 -= (t2 - t1) * (y + h - SCREEN_HEIGHT) / h;
-        h = SCREEN_HEIGHT - y;
+    if (y + h > zkRenderSystem::SCREEN_HEIGHT) {
+        t2 -= (t2 - t1) * (y + h - zkRenderSystem::SCREEN_HEIGHT) / h;
+        h = zkRenderSystem::SCREEN_HEIGHT - y;
     }
     if (w <= 0.0f || h <= 0.0f) {
         return;
@@ -263,8 +263,8 @@ void zkGuiBatch::EmitFullScreenView() {
     }
     zkRenderSystemLocal& rs = renderSystemLocal;
     auto* view = FrameAllocZeroed<frameView_t>();
-    view->renderView.width = static_cast<int>(SCREEN_WIDTH);
-    view->renderView.height = static_cast<int>(SCREEN_HEIGHT);
+    view->renderView.width = static_cast<int>(zkRenderSystem::SCREEN_WIDTH);
+    view->renderView.height = static_cast<int>(zkRenderSystem::SCREEN_HEIGHT);
     view->viewport = FullScreenViewport();
     view->scissor.x2 = static_cast<short>(view->viewport.x2 - view->viewport.x1);
     view->scissor.y2 = static_cast<short>(view->viewport.y2 - view->viewport.y1);

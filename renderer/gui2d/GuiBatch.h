@@ -30,8 +30,6 @@ struct guiBatchSurface_t {
 
 class zkGuiBatch {
 public:
-    static constexpr float SCREEN_WIDTH = 640.0f;
-    static constexpr float SCREEN_HEIGHT = 480.0f;
     static constexpr int SURFACE_GRANULARITY = 16;
     static constexpr int GEOMETRY_GRANULARITY = 1000;
 

@@ -20,8 +20,8 @@ int worldGuiDrawing = 0;
 // Row-major: axis0 / 640, axis1 / 480, axis2, origin, so the GUI's virtual
 // screen covers one unit of s and t.
 void GuiSurfaceMatrix(const zkVec3& origin, const zkVec3 axis[3], float matrix[16]) {
-    const zkVec3 rows[4] = {axis[0] * (1.0f / zkGuiBatch::SCREEN_WIDTH), axis[1] * (1.0f / zkGuiBatch::SCREEN_HEIGHT),
-                            axis[2], origin};
+    const zkVec3 rows[4] = {axis[0] * (1.0f / zkRenderSystem::SCREEN_WIDTH),
+                            axis[1] * (1.0f / zkRenderSystem::SCREEN_HEIGHT), axis[2], origin};
     for (int row = 0; row < 4; row++) {
         matrix[row * 4 + 0] = rows[row].x;
         matrix[row * 4 + 1] = rows[row].y;

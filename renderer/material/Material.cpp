@@ -22,7 +22,6 @@ constexpr float DEFAULT_PORTAL_DISTANCE = 262144.0f;
 constexpr int DEFAULT_DECAL_STAY_MS = 10000;
 constexpr int DEFAULT_DECAL_FADE_MS = 4000;
 constexpr float DEFAULT_DECAL_FADE_VALUE = 0.1f;
-constexpr float SORT_UNSET = -1.0f;
 constexpr int IMPLICIT_TEXT_SIZE = 2048;
 
 const char* const DEFAULT_TEXT = "{\n\t{\n\t\tblend\tblend\n\t\tmap\t\t_default\n\t}\n}";
@@ -132,7 +131,7 @@ void zkMaterial::CommonInit() {
         deformRegisters[i] = 0;
     }
     decalFadeValue = DEFAULT_DECAL_FADE_VALUE;
-    sort = SORT_UNSET;
+    sort = zkMaterial::SORT_UNSET;
     deform = 0;
     deformTable = nullptr;
     texGenRegisters[0] = texGenRegisters[1] = texGenRegisters[2] = 0;

@@ -68,6 +68,17 @@ enum materialCoverage_t : int {
 // by the address of their zkDecl part (framework/decl/DeclObjectCast.h).
 class zkMaterial : public zkDecl {
 public:
+    // The sort values the engine gives or tests itself; a material's "sort"
+    // key may give any other.
+    static constexpr float SORT_SUBVIEW = -3.0f;  // drawn over a view rendered for it
+    static constexpr float SORT_GUI = -2.0f;      // a GUI's or a loading screen's picture
+    static constexpr float SORT_UNSET = -1.0f;    // chosen from the stages once parsing ends
+    static constexpr float SORT_OPAQUE = 0.0f;
+    static constexpr float SORT_PORTAL_SKY = 1.0f;
+    static constexpr float SORT_DECAL = 2.0f;
+    static constexpr float SORT_MEDIUM = 4.0f;
+    static constexpr float SORT_POST_PROCESS = 100.0f;  // and above: drawn after the screen is copied
+
     zkMaterial();
     ~zkMaterial() override;
 

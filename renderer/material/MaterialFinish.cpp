@@ -23,13 +23,6 @@ namespace {
 constexpr int SHORTHAND_TEXT_SIZE = 1024;
 // Errors as warnings, no string joining, no escapes, paths as names.
 constexpr int SHORTHAND_LEXER_FLAGS = 0x9C;
-constexpr float SORT_UNSET = -1.0f;
-constexpr float SORT_SUBVIEW = -3.0f;
-constexpr float SORT_OPAQUE = 0.0f;
-constexpr float SORT_PORTAL_SKY = 1.0f;
-constexpr float SORT_DECAL = 2.0f;
-constexpr float SORT_MEDIUM = 4.0f;
-constexpr float SORT_POST_PROCESS = 100.0f;
 constexpr float EDITOR_ALPHA_TRANSLUCENT = 0.5f;
 
 const char* const IMPLICIT_BUMP_STAGE = "blend bumpmap\nmap _flat\n}\n";
@@ -185,17 +178,17 @@ void zkMaterial::CheckTexGens() const {
 void zkMaterial::FinishParse() {
     ChooseEditorImage();
     numAmbientStages = 0;
-    hasSubview = sort == SORT_SUBVIEW;
+    hasSubview = sort == zkMaterial::SORT_SUBVIEW;
     for (int i = 0; i < numStages; i++) {
         numAmbientStages += stages[i].lighting == SL_AMBIENT ? 1 : 0;
         hasSubview |= stages[i].texture.dynamic != DI_STATIC;
     }
     ChooseCoverage();
-    if (sort == SORT_UNSET) {
+    if (sort == zkMaterial::SORT_UNSET) {
         if (materialFlags & MF_POLYGONOFFSET) {
-            sort = SORT_DECAL;
+            sort = zkMaterial::SORT_DECAL;
         } else {
-            sort = coverage == MC_TRANSLUCENT ? SORT_MEDIUM : SORT_OPAQUE;
+            sort = coverage == MC_TRANSLUCENT ? zkMaterial::SORT_MEDIUM : zkMaterial::SORT_OPAQUE;
         }
     }
     DetectPostProcess();
@@ -252,8 +245,8 @@ void zkMaterial::DetectPostProcess() {
         if (!UsesCurrentRender(stages[i])) {
             continue;
         }
-        if (sort != SORT_PORTAL_SKY) {
-            sort = SORT_POST_PROCESS;
+        if (sort != zkMaterial::SORT_PORTAL_SKY) {
+            sort = zkMaterial::SORT_POST_PROCESS;
             coverage = MC_TRANSLUCENT;
         }
         return;
@@ -263,7 +256,7 @@ void zkMaterial::DetectPostProcess() {
 // Stages draw over the depth the surface laid down first: no depth
 // writes, and an equal test where the surface is not see-through.
 void zkMaterial::SetDepthBits() {
-    if (sort == SORT_POST_PROCESS) {
+    if (sort == zkMaterial::SORT_POST_PROCESS) {
         return;
     }
     for (int i = 0; i < numStages; i++) {

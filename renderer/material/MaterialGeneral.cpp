@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr float SORT_SUBVIEW = -3.0f;
-constexpr float SORT_DECAL = 2.0f;
 constexpr int PORTAL_KIND_DIRECT = 1;
 constexpr int PORTAL_KIND_SKYBOX = 2;
 constexpr int MS_PER_SECOND = 1000;
@@ -213,7 +211,7 @@ bool zkMaterial::ParseLightingKeyword(const zkToken& token) {
     } else if (Is(token, "ambientLight")) {
         ambientLight = true;
     } else if (Is(token, "mirror")) {
-        sort = SORT_SUBVIEW;
+        sort = zkMaterial::SORT_SUBVIEW;
         coverage = MC_OPAQUE;
     } else if (Is(token, "noFog")) {
         noFog = true;
@@ -223,7 +221,7 @@ bool zkMaterial::ParseLightingKeyword(const zkToken& token) {
         polygonOffset = 1.0f;
         surfaceFlags |= SURF_DISCRETE;
         contentFlags &= ~CONTENTS_SOLID;
-        sort = SORT_DECAL;
+        sort = zkMaterial::SORT_DECAL;
         materialFlags |= MF_POLYGONOFFSET | MF_NOSHADOWS;
         coverage = MC_TRANSLUCENT;
     } else {
@@ -260,7 +258,7 @@ bool zkMaterial::ParsePortalKeyword(zkLexer& src, const zkToken& token) {
 }
 
 void zkMaterial::MakeSubviewPortal(int kind) {
-    sort = SORT_SUBVIEW;
+    sort = zkMaterial::SORT_SUBVIEW;
     portalKind = kind;
     coverage = MC_OPAQUE;
     materialFlags |= MF_NOSHADOWS;

@@ -19,12 +19,11 @@
 namespace {
 
 // The sort value of materials drawn through a subview (mirrors, portals).
-constexpr float SORT_SUBVIEW = -3.0f;
 constexpr uint8_t OPAQUE_WHITE[4] = {255, 255, 255, 255};
 
 bool KeepsOwnSurface(const zkMaterial* material) {
     return material->entityGui != 0 || material->gui != nullptr || material->deform != 0 ||
-           material->sort == SORT_SUBVIEW || (material->GetSurfaceFlags() & SURF_DISCRETE) != 0;
+           material->sort == zkMaterial::SORT_SUBVIEW || (material->GetSurfaceFlags() & SURF_DISCRETE) != 0;
 }
 
 // What a converter reads of an ASE object's material; the identity mapping

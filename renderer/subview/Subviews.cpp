@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr float SORT_SUBVIEW = -3.0f;
 constexpr int SUBVIEW_DIRECT_PORTAL = 1;
 constexpr int SUBVIEW_SKYBOX_PORTAL = 2;
 // A mirror's view starts its area search this far in front of the glass.
@@ -32,9 +31,6 @@ constexpr float PORTAL_PRIMARY_OFFSET = 16.0f;
 constexpr float PORTAL_SUBVIEW_OFFSET = 4.0f;
 constexpr float EXACT_CLIP_EPSILON = 0.1f;
 constexpr int FRUSTUM_SIDE_PLANES = 4;
-// Render-map views cover the whole virtual screen of their crop.
-constexpr int VIRTUAL_SCREEN_WIDTH = 640;
-constexpr int VIRTUAL_SCREEN_HEIGHT = 480;
 
 frameView_t* CurrentView() {
     return renderSystemLocal.currentView;
@@ -196,10 +192,10 @@ void RenderMapStage(materialStage_t& stage, viewSurface_t* surface) {
     renderSystemLocal.CropRenderSize(stage.texture.width, stage.texture.height, true, false);
     view->renderView.x = 0;
     view->renderView.y = 0;
-    view->renderView.width = VIRTUAL_SCREEN_WIDTH;
-    view->renderView.height = VIRTUAL_SCREEN_HEIGHT;
-    view->viewport = R_ViewToCropViewport(0.0f, 0.0f, static_cast<float>(VIRTUAL_SCREEN_WIDTH),
-                                          static_cast<float>(VIRTUAL_SCREEN_HEIGHT));
+    // A render-map view covers the whole virtual screen of its crop.
+    view->renderView.width = static_cast<int>(zkRenderSystem::SCREEN_WIDTH);
+    view->renderView.height = static_cast<int>(zkRenderSystem::SCREEN_HEIGHT);
+    view->viewport = R_ViewToCropViewport(0.0f, 0.0f, zkRenderSystem::SCREEN_WIDTH, zkRenderSystem::SCREEN_HEIGHT);
     view->scissor = zkPixelRect{};
     view->scissor.x2 = static_cast<short>(view->viewport.x2 - view->viewport.x1);
     view->scissor.y2 = static_cast<short>(view->viewport.y2 - view->viewport.y1);
@@ -394,7 +390,7 @@ bool R_CreateSurfaceSubview(viewSurface_t* surface) {
         return false;
     }
     const zkMaterial* material = surface->material;
-    if (material->sort == SORT_SUBVIEW) {
+    if (material->sort == zkMaterial::SORT_SUBVIEW) {
         return RenderPortalSubview(surface, scissor);
     }
     // Render-map stages belong to the material: each one is rendered once a frame.

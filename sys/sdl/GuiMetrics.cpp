@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "framework/CVarSystem.h"
+#include "renderer/RenderSystem.h"
 #include "sys/sdl/GLimp.h"
 
 namespace {
@@ -46,8 +47,8 @@ bool Sys_ComputeGuiMetricsFor(int windowWidth, int windowHeight, int pixelWidth,
         pixelWidth = windowWidth;
         pixelHeight = windowHeight;
     }
-    out.virtualWidth = GUI_VIRTUAL_WIDTH;
-    out.virtualHeight = GUI_VIRTUAL_HEIGHT;
+    out.virtualWidth = zkRenderSystem::SCREEN_WIDTH;
+    out.virtualHeight = zkRenderSystem::SCREEN_HEIGHT;
     out.pixelWidth = static_cast<float>(pixelWidth);
     out.pixelHeight = static_cast<float>(pixelHeight);
     out.pixelsPerUnitX = out.pixelWidth / static_cast<float>(windowWidth);
@@ -56,11 +57,14 @@ bool Sys_ComputeGuiMetricsFor(int windowWidth, int windowHeight, int pixelWidth,
     out.unitsPerPixelY = static_cast<float>(windowHeight) / out.pixelHeight;
     FitViewport(viewport, out.pixelWidth, out.pixelHeight, out);
     if (aspectCorrection) {
-        const float s = std::min(out.viewWidth / GUI_VIRTUAL_WIDTH, out.viewHeight / GUI_VIRTUAL_HEIGHT);
-        out.scaleX = GUI_VIRTUAL_WIDTH / out.viewWidth * s;
-        out.scaleY = GUI_VIRTUAL_HEIGHT / out.viewHeight * s;
-        out.offsetX = (out.viewWidth - s * GUI_VIRTUAL_WIDTH) * 0.5f * (GUI_VIRTUAL_WIDTH / out.viewWidth);
-        out.offsetY = (out.viewHeight - s * GUI_VIRTUAL_HEIGHT) * 0.5f * (GUI_VIRTUAL_HEIGHT / out.viewHeight);
+        const float s =
+            std::min(out.viewWidth / zkRenderSystem::SCREEN_WIDTH, out.viewHeight / zkRenderSystem::SCREEN_HEIGHT);
+        out.scaleX = zkRenderSystem::SCREEN_WIDTH / out.viewWidth * s;
+        out.scaleY = zkRenderSystem::SCREEN_HEIGHT / out.viewHeight * s;
+        out.offsetX =
+            (out.viewWidth - s * zkRenderSystem::SCREEN_WIDTH) * 0.5f * (zkRenderSystem::SCREEN_WIDTH / out.viewWidth);
+        out.offsetY = (out.viewHeight - s * zkRenderSystem::SCREEN_HEIGHT) * 0.5f *
+                      (zkRenderSystem::SCREEN_HEIGHT / out.viewHeight);
     } else {
         out.scaleX = 1.0f;
         out.scaleY = 1.0f;

@@ -19,8 +19,6 @@ struct zkViewportRect {
     int x, y, width, height;
 };
 
-constexpr float GUI_VIRTUAL_WIDTH = 640.0f;
-constexpr float GUI_VIRTUAL_HEIGHT = 480.0f;
 
 // The metrics of a window of the given size in window units and pixels
 // (pixel size not positive: the window size) drawing its 2D layer into

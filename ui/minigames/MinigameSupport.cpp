@@ -10,14 +10,13 @@
 
 namespace {
 
-constexpr float GUI_SORT = -2.0f;
 
 }  // namespace
 
 const zkMaterial* MinigameMaterial(const char* name) {
     const zkMaterial* material = declManager->FindMaterial(name, true);
     if (material != nullptr && (material->GetMaterialFlags() & MF_DEFAULTED) == 0) {
-        const_cast<zkMaterial*>(material)->sort = GUI_SORT;
+        const_cast<zkMaterial*>(material)->sort = zkMaterial::SORT_GUI;
     }
     return material;
 }

@@ -21,10 +21,8 @@
 #include "ui/UserInterface.h"
 
 namespace {
-constexpr float SCREEN_WIDTH = 640.0f;
-constexpr float SCREEN_HEIGHT = 480.0f;
-constexpr float HALF_WIDTH = SCREEN_WIDTH * 0.5f;
-constexpr float HALF_HEIGHT = SCREEN_HEIGHT * 0.5f;
+constexpr float HALF_WIDTH = zkRenderSystem::SCREEN_WIDTH * 0.5f;
+constexpr float HALF_HEIGHT = zkRenderSystem::SCREEN_HEIGHT * 0.5f;
 constexpr float BLOB_SCALE_BASE = 256.0f;
 constexpr int KICK_STEP_LIMIT_MS = 48;
 constexpr int LOW_RES_CAPTURE = 512;
@@ -42,7 +40,8 @@ float RandomSpread() { return (static_cast<float>(gameLocal.RandomInt()) / RANDO
 
 void DrawFullScreen(const zkMaterial* material, const zkVec4& colour, float s1, float t1, float s2, float t2) {
     renderSystem->SetColor4(colour.x, colour.y, colour.z, colour.w);
-    renderSystem->DrawStretchPic(0.0f, 0.0f, SCREEN_WIDTH, SCREEN_HEIGHT, s1, t1, s2, t2, material);
+    renderSystem->DrawStretchPic(0.0f, 0.0f, zkRenderSystem::SCREEN_WIDTH, zkRenderSystem::SCREEN_HEIGHT, s1, t1, s2,
+                                 t2, material);
 }
 
 int MaterialNetIndex(const zkMaterial* material) {
@@ -173,8 +172,8 @@ bool wqPlayerView::ProjectDamageOrigin(float& x, float& y) const {
     const float height = static_cast<float>(std::max(1, renderView->height));
     const float viewX = (1.0f - local.y / (local.x * halfX)) * 0.5f * width;
     const float viewY = (1.0f - local.z / (local.x * halfY)) * 0.5f * height;
-    x = SCREEN_WIDTH / width * viewX;
-    y = SCREEN_HEIGHT / height * viewY;
+    x = zkRenderSystem::SCREEN_WIDTH / width * viewX;
+    y = zkRenderSystem::SCREEN_HEIGHT / height * viewY;
     return true;
 }
 
@@ -254,10 +253,11 @@ void wqPlayerView::RenderPlayerView(zkUserInterface* hud) {
         ScreenFade();
         if (letterbox) {
             renderSystem->SetColor4(1.0f, 1.0f, 1.0f, 1.0f);
-            renderSystem->DrawStretchPic(0.0f, 0.0f, SCREEN_WIDTH, LETTERBOX_HEIGHT, 0.0f, 0.0f, 1.0f, 1.0f,
+            renderSystem->DrawStretchPic(0.0f, 0.0f, zkRenderSystem::SCREEN_WIDTH, LETTERBOX_HEIGHT, 0.0f, 0.0f, 1.0f,
+                                         1.0f, blackMaterial);
+            renderSystem->DrawStretchPic(0.0f, zkRenderSystem::SCREEN_HEIGHT - LETTERBOX_HEIGHT,
+                                         zkRenderSystem::SCREEN_WIDTH, LETTERBOX_HEIGHT, 0.0f, 0.0f, 1.0f, 1.0f,
                                          blackMaterial);
-            renderSystem->DrawStretchPic(0.0f, SCREEN_HEIGHT - LETTERBOX_HEIGHT, SCREEN_WIDTH, LETTERBOX_HEIGHT, 0.0f,
-                                         0.0f, 1.0f, 1.0f, blackMaterial);
         }
     }
     if (hud != nullptr) {
@@ -357,8 +357,8 @@ void wqPlayerView::RenderMotionBlurView(zkUserInterface* hud, const renderViewPa
         SingleView(hud, renderView);
         return;
     }
-    int width = static_cast<int>(SCREEN_WIDTH);
-    int height = static_cast<int>(SCREEN_HEIGHT);
+    int width = static_cast<int>(zkRenderSystem::SCREEN_WIDTH);
+    int height = static_cast<int>(zkRenderSystem::SCREEN_HEIGHT);
     bool lowRes = false;
     if (g_lowresFullscreenFX.GetBool() && renderView != nullptr) {
         const float aspect =
