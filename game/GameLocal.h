@@ -75,7 +75,6 @@ constexpr int HandleSpawnCount(int handle) {
     return static_cast<int>(static_cast<unsigned int>(handle) >> ENTITY_HANDLE_NUMBER_BITS);
 }
 constexpr int MAX_SPAWN_COUNT = 0x80000;
-constexpr int USERCMD_MSEC = 16;
 // One game frame, for periods read in seconds.
 constexpr float GAME_FRAME_SECONDS = USERCMD_MSEC * 0.001f;
 // Game times are milliseconds: MS_PER_SECOND and MS_TO_SECONDS convert

@@ -21,6 +21,7 @@
 #include "framework/FileSystem.h"
 #include "framework/console/Console.h"
 #include "framework/files/DemoFile.h"
+#include "framework/input/UsercmdGen.h"
 #include "engine/session/SessionCVars.h"
 #include "engine/session/SessionLocal.h"
 #include "engine/session/SessionText.h"
@@ -47,7 +48,7 @@ constexpr int DEMO_SAVE_VERSION = 114;
 constexpr int MAX_DEMO_SKIP = 4;
 constexpr int COMPRESS_BLOCK_BYTES = 65535;
 constexpr float CAPTURE_IMAGES_PER_SECOND = 30.0f;
-constexpr float TICS_PER_SECOND = 62.5f;
+constexpr float TICS_PER_SECOND = 1000.0f / USERCMD_MSEC;
 constexpr const char* DEMO_STATE = "demo";
 constexpr const char* LOADING_DEMO_TEXT = "#str_02087";
 constexpr const char* PRELOADING_DEMO_TEXT = "#str_04852";

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr float TICS_PER_SECOND = 62.5f;
+constexpr float TICS_PER_SECOND = 1000.0f / USERCMD_MSEC;
 constexpr int PROGRESS_REFRESH_MS = 16;
 constexpr float PROGRESS_RATE = 20.0f;
 constexpr float PROGRESS_SNAP = 0.002f;

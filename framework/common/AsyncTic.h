@@ -8,7 +8,8 @@
 
 #include <atomic>
 
-constexpr int USERCMD_MSEC = 16;
+#include "framework/input/UsercmdGen.h"
+
 constexpr int MAX_ASYNC_STATS = 1024;
 // A stall at normal speed makes up at most this many milliseconds of tics.
 constexpr int MAX_ASYNC_CATCHUP_MS = 160;

@@ -9,6 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The length of a tic, in milliseconds: one user command a tic, and game
+// time moves in these steps.
+constexpr int USERCMD_MSEC = 16;
+
 // Button bits of `userCommand_t::buttons`.
 enum zkUsercmdButton : uint8_t {
     BUTTON_ATTACK = 0x01,       // "_attack" or "_button0" held
