@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int MD5_VERSION = 10;
 constexpr float MS_TO_FRACTION = 0.001f;
 
 float QuatW(const zkQuat& q) { return std::sqrt(std::fabs(1.0f - (q.x * q.x + q.y * q.y + q.z * q.z))); }

@@ -2,9 +2,10 @@
 #define GAME_ANIM_MD5TEXT_H
 
 // Reading the md5 family's text files (animations, camera paths): the lexer
-// settings they share and how a reader reports what it did not expect.
+// settings they share, the version they state (with the meshes) and how a reader reports what it did not expect.
 
 #include "baselib/parse/Lexer.h"
+#include "renderer/model/RenderModel.h"
 
 constexpr int MD5_LEXER_FLAGS = LexFlag_NoStringConcat | LexFlag_NoStringEscapes | LexFlag_AllowPathNames;
 

@@ -7,13 +7,13 @@
 #include "framework/FileSystem.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "renderer/model/RenderModel.h"
 #include "sys/Sys.h"
 
 namespace {
 constexpr int DEFINITION_LEXER_FLAGS = LexFlag_NoStringConcat | LexFlag_AllowPathNames |
                                        LexFlag_AllowMultiCharLiterals | LexFlag_AllowBackslashStringConcat;
 constexpr int OUTPUT_LEXER_FLAGS = LexFlag_NoStringEscapes | LexFlag_AllowPathNames;
-constexpr int MD5_VERSION = 10;
 constexpr const char* GAME_NAME = "Vantrel";
 constexpr const char* CONVERTER_BASE_PATH = "fs_cdpath";
 

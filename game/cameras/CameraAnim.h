@@ -29,7 +29,6 @@ class zkCameraAnim : public zkCamera {
     ZK_CLASS_PROTOTYPE(zkCameraAnim)
 
 public:
-    static constexpr int MD5_VERSION = 10;
 
     zkCameraAnim();
 

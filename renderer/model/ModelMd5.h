@@ -81,7 +81,6 @@ private:
 
 class zkRenderModelMD5 : public zkRenderModelStatic {
 public:
-    static constexpr int MD5_VERSION = 10;
     static constexpr const char* SNAPSHOT_NAME = "_MD5_Snapshot_";
 
     zkRenderModelMD5();

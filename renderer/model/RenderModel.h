@@ -24,6 +24,10 @@ class zkMaterial;
 class zkMD5Joint;
 struct renderEntity_t;
 struct frameView_t;
+// The version every md5 text file states: the meshes the renderer loads and
+// the animations and camera paths the game reads.
+constexpr int MD5_VERSION = 10;
+
 // The view being built; dynamic models read its parameters.
 using renderViewDef_t = frameView_t;
 struct triSurface_t;
