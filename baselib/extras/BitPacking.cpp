@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "baselib/math/Math.h"
+
 namespace {
 
 constexpr int IEEE_MANTISSA_BITS = 23;
@@ -12,8 +14,6 @@ constexpr uint32_t IEEE_MANTISSA_MASK = 0x7fffff;
 // Each colour byte back to [0, 1]: 1/255 in single precision.
 constexpr float BYTE_TO_UNIT = 0.003921569f;
 constexpr float UNIT_TO_BYTE = 255.0f;
-// The classic first guess of 1/sqrt(s) from the bits of s.
-constexpr uint32_t INVERSE_SQRT_MAGIC = 0x5F3759DF;
 
 int LargestCode(int exponentBits, int mantissaBits) {
     const int mantissa = (1 << mantissaBits) - 1;
@@ -135,8 +135,5 @@ zkVec3 BitsToDir(int bits, int numBits) {
         const bool negative = ((component >> (n - 1)) & 1) != 0;
         v[i] = (negative ? -magnitude : magnitude) / k;
     }
-    const float s = v.LengthSqr();
-    const float y0 = std::bit_cast<float>(INVERSE_SQRT_MAGIC - (std::bit_cast<uint32_t>(s) >> 1));
-    const float y = y0 * (1.5f - 0.5f * s * y0 * y0);
-    return v * y;
+    return v * zkMath::RSqrt(v.LengthSqr());
 }

@@ -5,6 +5,9 @@
 // single-precision values every formula of the library uses; they are spelled
 // as float literals so that no double rounding sneaks into a computation.
 
+#include <bit>
+#include <cstdint>
+
 class zkCVar;
 
 class zkMath {
@@ -28,7 +31,17 @@ public:
     // coordinate yet safe to add and multiply without overflowing.
     static constexpr float INFINITY_VALUE = 1e30f;
 
+    // A rough 1 / sqrt(x) for x >= 0: the bit-level first guess and one
+    // Newton step, about 0.2 % off. For x = 0 the result is large but finite,
+    // so a zero vector scaled by it stays zero. Where lengths must come out
+    // the same as before, this is the one estimate to use.
+    static float RSqrt(float x) {
+        const float y = std::bit_cast<float>(RSQRT_GUESS - (std::bit_cast<uint32_t>(x) >> 1));
+        return y * (1.5f - 0.5f * x * y * y);
+    }
+
 private:
+    static constexpr uint32_t RSQRT_GUESS = 0x5F3759DF;
     static bool initialized;
 };
 

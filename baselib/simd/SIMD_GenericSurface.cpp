@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "baselib/math/DrawVert.h"
+#include "baselib/math/Math.h"
 #include "baselib/math/Plane.h"
 #include "baselib/simd/KernelRecords.h"
 #include "baselib/simd/KernelScratch.h"
@@ -22,7 +23,6 @@ namespace {
 // Vertex counts whose used flags stay on the stack.
 constexpr int USED_FLAGS_ON_STACK = 16384;
 
-constexpr uint32_t RSQRT_MAGIC = 0x5F3759DF;
 constexpr int SIGN_SHIFT = 31;
 
 using UsedFlags = zkKernelScratch<uint8_t, USED_FLAGS_ON_STACK>;
@@ -32,15 +32,9 @@ inline uint8_t SignBit(float f) {
     return static_cast<uint8_t>(std::bit_cast<uint32_t>(f) >> SIGN_SHIFT);
 }
 
-// 1 / sqrt(x) from the bit-level first guess and one Newton step. For x = 0
-// the result is large but finite, so a zero vector scaled by it stays zero.
-inline float FastInvSqrt(float x) {
-    const float y = std::bit_cast<float>(RSQRT_MAGIC - (std::bit_cast<uint32_t>(x) >> 1));
-    return (1.5f - 0.5f * x * y * y) * y;
-}
 
 inline zkVec3 FastNormalized(const zkVec3& v) {
-    return v * FastInvSqrt(v.LengthSqr());
+    return v * zkMath::RSqrt(v.LengthSqr());
 }
 
 // a·x + b·y + c·z, then + d.

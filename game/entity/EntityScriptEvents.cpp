@@ -2,11 +2,11 @@
 // of the entity's event table. Handlers that call a virtual operation let a
 // subclass change the event by overriding that operation.
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "baselib/math/Angles.h"
+#include "baselib/math/Math.h"
 #include "framework/DeclManager.h"
 #include "game/entity/Entity.h"
 #include "game/entity/EntityEventDefs.h"
@@ -216,7 +216,6 @@ ZK_END_CLASS
 namespace {
 constexpr int SHADER_PARM_COUNT = MAX_ENTITY_MATERIAL_PARMS;
 constexpr float NULL_ENTITY_DISTANCE = 262144.0f;
-constexpr uint32_t INVERSE_SQRT_MAGIC = 0x5F3759DF;
 constexpr int KEY_TEXT_SIZE = 128;
 constexpr int GUI_SLOT_COUNT = 3;
 // What blocks a player's line of sight.
@@ -243,9 +242,7 @@ float zkEntity::FastDistance(const zkVec3& a, const zkVec3& b) {
     if (squared == 0.0f) {
         return 0.0f;
     }
-    float y = std::bit_cast<float>(INVERSE_SQRT_MAGIC - (std::bit_cast<uint32_t>(squared) >> 1));
-    y = y * (1.5f - 0.5f * squared * y * y);
-    return squared * y;
+    return squared * zkMath::RSqrt(squared);
 }
 
 void zkEntity::Event_MoveToJoint(zkEntity* master, const char* joint) {

@@ -6,11 +6,11 @@
 #include "game/props/Debris.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
 #include "baselib/geometry/TraceModel.h"
+#include "baselib/math/Math.h"
 #include "collision/CollisionModel.h"
 #include "framework/DeclManager.h"
 #include "game/GameLocal.h"
@@ -23,17 +23,13 @@
 
 namespace {
 constexpr int SHADER_PARM_TIME_OFFSET = 4;
-constexpr uint32_t INVERSE_SQRT_MAGIC = 0x5F3759DF;
 
 float FloatDraw() { return static_cast<float>(gameLocal.RandomInt()) / 32768.0f; }
 float CenteredDraw() { return 2.0f * (FloatDraw() - 0.5f); }
 
 // The vector scaled by one Newton step of the fast inverse square root of its squared length.
 zkVec3 ApproximatelyNormalised(const zkVec3& v) {
-    const float lengthSqr = v.LengthSqr();
-    float inverse = std::bit_cast<float>(INVERSE_SQRT_MAGIC - (std::bit_cast<uint32_t>(lengthSqr) >> 1));
-    inverse *= 1.5f - 0.5f * lengthSqr * inverse * inverse;
-    return v * inverse;
+    return v * zkMath::RSqrt(v.LengthSqr());
 }
 
 // The vector given in the axis' frame, in world space.

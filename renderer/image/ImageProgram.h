@@ -39,9 +39,6 @@ void ImageProgram_SmoothNormals(uint8_t* pixels, int width, int height);
 void ImageProgram_Add(uint8_t* pixels, int width, int height, const uint8_t* other, int otherWidth,
                       int otherHeight);
 
-// The one-step reciprocal square root the normal operators use.
-float ImageProgram_RSqrt(float value);
-
 // The low 8 bits of trunc(value), as pixel bytes are stored. A float of size
 // 2^31 or more is a multiple of 256, so its low 8 bits are 0; such values
 // (and those that are no number) give 0 without an int conversion that

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
+#include "baselib/math/Math.h"
 #include "renderer/FrameMemory.h"
 #include "renderer/image/ImageProcess.h"
 #include "renderer/image/ImageProgram.h"
 
 namespace {
 
-constexpr uint32_t RSQRT_MAGIC = 0x5F3759DF;
 constexpr float NORMAL_SCALE = 127.0f;
 constexpr float NORMAL_BIAS = 128.0f;
 constexpr float HEIGHT_STEP = 256.0f;
@@ -53,14 +52,6 @@ uint8_t ImageProgram_LowByte(float value) {
     return static_cast<uint8_t>(static_cast<int>(value) & 0xFF);
 }
 
-float ImageProgram_RSqrt(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    bits = RSQRT_MAGIC - (bits >> 1);
-    float y;
-    std::memcpy(&y, &bits, sizeof(y));
-    return y * (1.5f - 0.5f * value * y * y);
-}
 
 // Neighbour indices wrap with AND masks: exact for power-of-two sizes, the
 // way height maps are authored.
@@ -78,12 +69,12 @@ void ImageProgram_HeightMap(uint8_t* pixels, int width, int height, float scale)
             const float dx1 = (H(r, c) - H(r, nextC)) * f;
             const float dy = (H(r, c) - H(nextR, c)) * f;
             const float dx2 = (H(nextR, c) - H(nextR, nextC)) * f;
-            const float qa = ImageProgram_RSqrt(dx1 * dx1 + dy * dy + 1.0f);
-            const float qb = ImageProgram_RSqrt(dx2 * dx2 + dy * dy + 1.0f);
+            const float qa = zkMath::RSqrt(dx1 * dx1 + dy * dy + 1.0f);
+            const float qb = zkMath::RSqrt(dx2 * dx2 + dy * dy + 1.0f);
             const float sx = dx1 * qa + dx2 * qb;
             const float sy = dy * qa + dy * qb;
             const float sz = qa + qb;
-            const float qs = ImageProgram_RSqrt(sx * sx + sy * sy + sz * sz);
+            const float qs = zkMath::RSqrt(sx * sx + sy * sy + sz * sz);
             uint8_t* p = pixels + Offset(c, r, width);
             p[0] = EncodeNormal(sx * qs);
             p[1] = EncodeNormal(sy * qs);
@@ -107,7 +98,7 @@ void ImageProgram_AddNormals(uint8_t* pixels, int width, int height, const uint8
         float y = DecodeNormal(p[1]);
         float z = DecodeNormal(p[2]);
         const float v = x * x + y * y + z * z;
-        if (v * ImageProgram_RSqrt(v) < 1.0f) {
+        if (v * zkMath::RSqrt(v) < 1.0f) {
             z = std::sqrt(std::clamp(1.0f - x * x - y * y, 0.0f, 1.0f));
         }
         x += DecodeNormal(b.pixels[i * 4 + 0]);

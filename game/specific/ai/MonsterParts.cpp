@@ -1,8 +1,8 @@
 #include "game/specific/ai/MonsterParts.h"
 
 #include <cstdint>
-#include <cstring>
 
+#include "baselib/math/Math.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Utils.h"
 #include "game/gamesys/SaveGame.h"
@@ -11,10 +11,6 @@
 extern const zkEventDef EV_ImmediateRemove;
 
 namespace monsterparts {
-
-namespace {
-constexpr uint32_t INVERSE_SQRT_MAGIC = 0x5F3759DF;
-}  // namespace
 
 zkEntity* Entity(int handle) { return handle != 0 ? gameLocal.EntityForHandle(handle) : nullptr; }
 
@@ -45,13 +41,7 @@ float ApproxLength(const zkVec3& v) {
     if (squared <= 0.0f) {
         return 0.0f;
     }
-    uint32_t bits;
-    std::memcpy(&bits, &squared, sizeof(bits));
-    bits = INVERSE_SQRT_MAGIC - (bits >> 1);
-    float y;
-    std::memcpy(&y, &bits, sizeof(y));
-    y *= 1.5f - 0.5f * squared * y * y;
-    return squared * y;
+    return squared * zkMath::RSqrt(squared);
 }
 
 void WriteHandles(zkSaveGame* savefile, const zkList<int>& handles) {
