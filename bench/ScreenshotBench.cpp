@@ -36,7 +36,7 @@ const std::vector<uint8_t>& ReadBack() {
 // Our path: the read-back lands after the header, is finished in place and
 // handed to the writer in one piece.
 void WriteOurs(std::vector<uint8_t>& file, std::vector<uint8_t>& out) {
-    std::memcpy(file.data() + SCREENSHOT_TGA_HEADER, ReadBack().data(), PIXEL_BYTES);
+    std::memcpy(file.data() + TGA_HEADER_BYTES, ReadBack().data(), PIXEL_BYTES);
     R_FinishScreenshotTGA(file.data(), WIDTH, HEIGHT);
     std::memcpy(out.data(), file.data(), file.size());
 }
@@ -84,7 +84,7 @@ bool SamePixels() {
     WriteStb(theirs);
     // stb's header is 18 bytes too; compare what follows it.
     return theirs.size() >= ours.size() &&
-           std::memcmp(ours.data() + SCREENSHOT_TGA_HEADER, theirs.data() + SCREENSHOT_TGA_HEADER, PIXEL_BYTES) == 0;
+           std::memcmp(ours.data() + TGA_HEADER_BYTES, theirs.data() + TGA_HEADER_BYTES, PIXEL_BYTES) == 0;
 }
 
 void Report(const zkBenchTimes& times) {

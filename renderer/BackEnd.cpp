@@ -79,19 +79,10 @@ void RB_SetRenderTexture(const setRenderTextureCmd_t* command) {
     }
 }
 
-int StencilClearValue() {
-    int bits = glCaps.stencilBitCount;
-    if (bits <= 0) {
-        bits = DEFAULT_STENCIL_BITS;
-    }
-    const int shift = std::min(std::max(bits - 1, 0), MAX_STENCIL_SHIFT - 1);
-    return 1 << shift;
-}
-
 void RB_ClearBuffers(const clearBuffersCmd_t* command) {
     if (command->clearDepthStencil) {
         glApi.StencilMask(255);
-        glApi.ClearStencil(StencilClearValue());
+        glApi.ClearStencil(RB_StencilClearValue());
         glApi.ClearDepth(command->depth);
         glApi.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
@@ -125,6 +116,15 @@ void RB_BlitRenderTexture(const blitRenderTextureCmd_t* command) {
 }
 
 }  // namespace
+
+int RB_StencilClearValue() {
+    int bits = glCaps.stencilBitCount;
+    if (bits <= 0) {
+        bits = DEFAULT_STENCIL_BITS;
+    }
+    const int shift = std::min(std::max(bits - 1, 0), MAX_STENCIL_SHIFT - 1);
+    return 1 << shift;
+}
 
 void RB_ReadPendingPixels(unsigned int buffer) {
     pendingReadback_t& readback = backEndContext.readback;

@@ -66,6 +66,9 @@ enum cullMode_t {
 // reports, so no unit's state lives outside the cache.
 constexpr int MAX_TEXTURE_UNIT_CACHE = 16;
 
+// The stencil reference of pixels no shadow volume has marked.
+constexpr int STENCIL_UNSHADOWED = 128;
+
 struct textureUnitState_t {
     int current2DMap;      // GL texture names, -1 = unknown
     int current3DMap;
@@ -150,5 +153,8 @@ void RB_GLLogComment(const char* format, ...);
 void R_BindDefaultFramebuffer();
 // Answers a pending read-back from the buffer (GL_BACK or GL_FRONT) and clears it.
 void RB_ReadPendingPixels(unsigned int buffer);
+// What the stencil buffer is cleared to: its top bit, so shadow volumes can
+// step below and above it (8 bits assumed when the context reports none).
+int RB_StencilClearValue();
 
 #endif

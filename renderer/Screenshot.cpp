@@ -42,7 +42,6 @@ const cubeFace_t cubeFaces[6] = {
 
 namespace {
 
-constexpr uint8_t TGA_TRUE_COLOUR = 2;
 constexpr uint8_t TGA_RGB_BITS = 24;
 // glReadPixels pads every row to this many bytes.
 constexpr int READ_ROW_ALIGNMENT = 4;
@@ -301,18 +300,18 @@ const char* R_ScreenshotBasePath(const char* fileName) {
 }
 
 size_t R_ScreenshotFileBytes(int width, int height) {
-    return static_cast<size_t>(width) * static_cast<size_t>(height) * 3 + SCREENSHOT_TGA_HEADER;
+    return static_cast<size_t>(width) * static_cast<size_t>(height) * 3 + TGA_HEADER_BYTES;
 }
 
 void R_FinishScreenshotTGA(uint8_t* file, int width, int height) {
-    std::memset(file, 0, SCREENSHOT_TGA_HEADER);
+    std::memset(file, 0, TGA_HEADER_BYTES);
     file[2] = TGA_TRUE_COLOUR;
     file[12] = static_cast<uint8_t>(width & 0xff);
     file[13] = static_cast<uint8_t>(width >> 8);
     file[14] = static_cast<uint8_t>(height & 0xff);
     file[15] = static_cast<uint8_t>(height >> 8);
     file[16] = TGA_RGB_BITS;
-    uint8_t* pixels = file + SCREENSHOT_TGA_HEADER;
+    uint8_t* pixels = file + TGA_HEADER_BYTES;
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
     for (size_t i = 0; i < bytes; i += 3) {
         std::swap(pixels[i], pixels[i + 2]);
@@ -404,8 +403,8 @@ bool R_TakeScreenshot(int width, int height, const char* fileName, int blends, c
     }
     renderSystemLocal.capturingScreenshot = true;
     std::vector<uint8_t> file(R_ScreenshotFileBytes(width, height), 0);
-    uint8_t* pixels = file.data() + SCREENSHOT_TGA_HEADER;
-    const size_t pixelBytes = file.size() - SCREENSHOT_TGA_HEADER;
+    uint8_t* pixels = file.data() + TGA_HEADER_BYTES;
+    const size_t pixelBytes = file.size() - TGA_HEADER_BYTES;
     if (blends > 1) {
         // 32-bit sums: 16 bits overflow past 257 blends of white.
         std::vector<uint32_t> sums(pixelBytes, 0);

@@ -10,13 +10,13 @@
 
 #include "baselib/math/Matrix.h"
 #include "baselib/text/Str.h"
+#include "renderer/TgaWriter.h"
 
 struct renderViewParms_t;
 
 // Larger sizes would overrun the 16-bit TGA header and the pixel rectangles.
 constexpr int MAX_SCREENSHOT_SIZE = 16384;
 constexpr int MAX_SCREENSHOT_BLENDS = 256;
-constexpr int SCREENSHOT_TGA_HEADER = 18;
 // Automatic names stop counting here.
 constexpr int LAST_SCREENSHOT_NUMBER = 99999;
 

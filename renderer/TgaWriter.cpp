@@ -6,10 +6,7 @@
 
 namespace {
 
-constexpr int TGA_HEADER_BYTES = 18;
-constexpr uint8_t TGA_TRUE_COLOUR = 2;
 constexpr uint8_t TGA_BITS_PER_PIXEL = 32;
-constexpr uint8_t TGA_TOP_LEFT_ORIGIN = 0x20;
 
 }  // namespace
 

@@ -25,7 +25,11 @@ public:
 
 class zkJointMat {
 public:
-    float mat[3 * 4];  // 48 bytes: row r is (R[r][0], R[r][1], R[r][2], T[r])
+    static constexpr int ROWS = 3;
+    static constexpr int COLUMNS = 4;
+    static constexpr int FLOATS = ROWS * COLUMNS;
+
+    float mat[FLOATS];  // 48 bytes: row r is (R[r][0], R[r][1], R[r][2], T[r])
 
     // Row r as four floats, so that jointMat[r][c] is element (r, c).
     const float* operator[](int row) const { return mat + row * 4; }

@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr int JOINT_ROWS = 3;
-constexpr int JOINT_COLUMNS = 4;
-constexpr int JOINT_FLOATS = JOINT_ROWS * JOINT_COLUMNS;
 
 const zkJointMat& JointAt(const zkJointMat* joints, int32_t byteOffset) {
     return *reinterpret_cast<const zkJointMat*>(reinterpret_cast<const uint8_t*>(joints) + byteOffset);
@@ -42,13 +39,13 @@ zkVec3 Apply(const float* m, const zkVec4& v) {
 
 // out = a · b with the implied fourth row; out may not alias a or b.
 void MultiplyJoint(float* out, const zkJointMat& a, const zkJointMat& b) {
-    for (int r = 0; r < JOINT_ROWS; r++) {
-        for (int c = 0; c < JOINT_COLUMNS; c++) {
+    for (int r = 0; r < zkJointMat::ROWS; r++) {
+        for (int c = 0; c < zkJointMat::COLUMNS; c++) {
             float value = a[r][0] * b[0][c] + a[r][1] * b[1][c] + a[r][2] * b[2][c];
-            if (c == JOINT_COLUMNS - 1) {
+            if (c == zkJointMat::COLUMNS - 1) {
                 value += a[r][3];
             }
-            out[r * JOINT_COLUMNS + c] = value;
+            out[r * zkJointMat::COLUMNS + c] = value;
         }
     }
 }
@@ -105,7 +102,7 @@ void zkSIMD_Generic::ConvertJointQuatsToJointMats(zkJointMat* jointMats, const z
     for (int i = 0; i < numJoints; i++) {
         const zkMat3 m = jointQuats[i].q.ToMat3();
         const zkVec3& t = jointQuats[i].t;
-        for (int r = 0; r < JOINT_ROWS; r++) {
+        for (int r = 0; r < zkJointMat::ROWS; r++) {
             jointMats[i][r][0] = m[0][r];
             jointMats[i][r][1] = m[1][r];
             jointMats[i][r][2] = m[2][r];
@@ -127,9 +124,9 @@ void zkSIMD_Generic::ConvertJointMatsToJointQuats(zkJointQuat* jointQuats, const
 void zkSIMD_Generic::TransformJoints(zkJointMat* jointMats, const int* parents, const int firstJoint,
                                      const int lastJoint) {
     for (int i = firstJoint; i <= lastJoint; i++) {
-        float result[JOINT_FLOATS];
+        float result[zkJointMat::FLOATS];
         MultiplyJoint(result, jointMats[parents[i]], jointMats[i]);
-        for (int k = 0; k < JOINT_FLOATS; k++) {
+        for (int k = 0; k < zkJointMat::FLOATS; k++) {
             jointMats[i].mat[k] = result[k];
         }
     }
@@ -140,14 +137,14 @@ void zkSIMD_Generic::UntransformJoints(zkJointMat* jointMats, const int* parents
     for (int i = lastJoint; i >= firstJoint; i--) {
         const zkJointMat& P = jointMats[parents[i]];
         zkJointMat& J = jointMats[i];
-        for (int r = 0; r < JOINT_ROWS; r++) {
+        for (int r = 0; r < zkJointMat::ROWS; r++) {
             J[r][3] -= P[r][3];
         }
-        for (int c = 0; c < JOINT_COLUMNS; c++) {
+        for (int c = 0; c < zkJointMat::COLUMNS; c++) {
             const float j0 = J[0][c];
             const float j1 = J[1][c];
             const float j2 = J[2][c];
-            for (int r = 0; r < JOINT_ROWS; r++) {
+            for (int r = 0; r < zkJointMat::ROWS; r++) {
                 J[r][c] = P[0][r] * j0 + P[1][r] * j1 + P[2][r] * j2;
             }
         }
@@ -157,9 +154,9 @@ void zkSIMD_Generic::UntransformJoints(zkJointMat* jointMats, const int* parents
 void zkSIMD_Generic::MultiplyJointMats(zkJointMat* dst, const zkJointMat* src0, const zkJointMat* src1,
                                        const int numJoints) {
     for (int i = 0; i < numJoints; i++) {
-        float result[JOINT_FLOATS];
+        float result[zkJointMat::FLOATS];
         MultiplyJoint(result, src0[i], src1[i]);
-        for (int k = 0; k < JOINT_FLOATS; k++) {
+        for (int k = 0; k < zkJointMat::FLOATS; k++) {
             dst[i].mat[k] = result[k];
         }
     }
@@ -188,15 +185,15 @@ void zkSIMD_Generic::TransformVertsAndTangents(zkDrawVert* verts, const int numV
     ZeroBounds(bounds);
     const vertexWeight_t* record = index;
     for (int v = 0; v < numVerts; v++) {
-        float blended[JOINT_FLOATS];
+        float blended[zkJointMat::FLOATS];
         const float* first = JointAt(joints, record->jointOffset).mat;
-        for (int e = 0; e < JOINT_FLOATS; e++) {
+        for (int e = 0; e < zkJointMat::FLOATS; e++) {
             blended[e] = record->weight * first[e];
         }
         while (record->nextVertexOffset != VERTEX_WEIGHT_BYTES) {
             record++;
             const float* joint = JointAt(joints, record->jointOffset).mat;
-            for (int e = 0; e < JOINT_FLOATS; e++) {
+            for (int e = 0; e < zkJointMat::FLOATS; e++) {
                 blended[e] += record->weight * joint[e];
             }
         }

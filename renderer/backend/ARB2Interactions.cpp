@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int STENCIL_UNSHADOWED = 128;
 constexpr int UNIT_SPECULAR_TABLE = 6;
 constexpr int UNIT_SPARE = 7;
 constexpr int FIRST_EXTRA_FRAGMENT_MAP = 4;

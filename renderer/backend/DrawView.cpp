@@ -25,18 +25,6 @@
 
 namespace {
 
-constexpr int DEFAULT_STENCIL_BITS = 8;
-constexpr int MAX_STENCIL_SHIFT = 30;
-constexpr int STENCIL_UNSHADOWED = 128;
-
-int StencilClearValue() {
-    int bits = glCaps.stencilBitCount;
-    if (bits <= 0) {
-        bits = DEFAULT_STENCIL_BITS;
-    }
-    return 1 << std::clamp(bits - 1, 0, MAX_STENCIL_SHIFT - 1);
-}
-
 bool Is3DView(const frameView_t* view) {
     return view->visibleEntities != nullptr;
 }
@@ -58,7 +46,7 @@ void RB_BeginViewDrawing() {
     GL_State(RSB_DEPTH_ALWAYS);
     if (Is3DView(view)) {
         glApi.StencilMask(255);
-        glApi.ClearStencil(StencilClearValue());
+        glApi.ClearStencil(RB_StencilClearValue());
         glApi.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glApi.Enable(GL_DEPTH_TEST);
     } else {

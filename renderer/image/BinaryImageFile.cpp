@@ -9,6 +9,7 @@
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
 #include "renderer/image/BinaryImage.h"
+#include "renderer/image/DXTCodec.h"
 
 namespace {
 
@@ -16,8 +17,6 @@ constexpr int MAX_BIMAGE_LEVELS = 32;
 // No image the level builder writes is this wide; a larger side from a
 // damaged file would overflow the expected data size.
 constexpr int MAX_BIMAGE_SIDE = 32768;
-constexpr int DXT1_BLOCK_BYTES = 8;
-constexpr int DXT5_BLOCK_BYTES = 16;
 
 void StoreInt32(uint8_t* out, int32_t value) {
     std::memcpy(out, &value, 4);
@@ -54,7 +53,7 @@ long long ExpectedDataSize(int32_t format, int32_t width, int32_t height) {
     const long long w = width;
     const long long h = height;
     if (format == FMT_DXT1 || format == FMT_DXT5) {
-        return ((w + 3) / 4) * ((h + 3) / 4) * (format == FMT_DXT1 ? DXT1_BLOCK_BYTES : DXT5_BLOCK_BYTES);
+        return ((w + 3) / 4) * ((h + 3) / 4) * (format == FMT_DXT1 ? zkDXTCodec::DXT1_BLOCK_BYTES : zkDXTCodec::DXT5_BLOCK_BYTES);
     }
     return w * h * R_BitsPerPixel(static_cast<imageFormat_t>(format)) / 8;
 }

@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr int BLOCK_PIXELS = 16;
-constexpr int BLOCK_BYTES = BLOCK_PIXELS * 4;
-constexpr int DXT1_BLOCK_BYTES = 8;
-constexpr int DXT5_BLOCK_BYTES = 16;
 constexpr int COCG_OFFSET = 128;
 
 uint16_t ReadUShort(const uint8_t* p) {
@@ -34,7 +30,7 @@ void GetMinMaxBBox(const uint8_t* block, uint8_t* minColor, uint8_t* maxColor) {
         minColor[c] = 255;
         maxColor[c] = 0;
     }
-    for (int i = 0; i < BLOCK_PIXELS; i++) {
+    for (int i = 0; i < zkDXTCodec::BLOCK_PIXELS; i++) {
         for (int c = 0; c < 4; c++) {
             minColor[c] = std::min(minColor[c], block[i * 4 + c]);
             maxColor[c] = std::max(maxColor[c], block[i * 4 + c]);
@@ -113,7 +109,7 @@ void DXT_ScaleYCoCgBlock(uint8_t block[64]) {
     const int m = std::max({std::abs(minColor[0] - COCG_OFFSET), std::abs(minColor[1] - COCG_OFFSET),
                             std::abs(maxColor[0] - COCG_OFFSET), std::abs(maxColor[1] - COCG_OFFSET)});
     const int scale = m < 32 ? 4 : (m < 64 ? 2 : 1);
-    for (int i = 0; i < BLOCK_PIXELS; i++) {
+    for (int i = 0; i < zkDXTCodec::BLOCK_PIXELS; i++) {
         block[i * 4 + 0] = static_cast<uint8_t>((block[i * 4 + 0] - COCG_OFFSET) * scale + COCG_OFFSET);
         block[i * 4 + 1] = static_cast<uint8_t>((block[i * 4 + 1] - COCG_OFFSET) * scale + COCG_OFFSET);
         block[i * 4 + 2] = static_cast<uint8_t>((scale - 1) * 8);
@@ -160,8 +156,8 @@ void zkDXTCodec::DecompressColorBlock(uint8_t block[64], bool forceFourColors, b
     }
     const uint32_t indices = static_cast<uint32_t>(readData[4]) | static_cast<uint32_t>(readData[5]) << 8 |
                              static_cast<uint32_t>(readData[6]) << 16 | static_cast<uint32_t>(readData[7]) << 24;
-    readData += DXT1_BLOCK_BYTES;
-    for (int i = 0; i < BLOCK_PIXELS; i++) {
+    readData += zkDXTCodec::DXT1_BLOCK_BYTES;
+    for (int i = 0; i < zkDXTCodec::BLOCK_PIXELS; i++) {
         const uint8_t* entry = palette[(indices >> (2 * i)) & 3];
         std::memcpy(block + i * 4, entry, writeAlpha ? 4 : 3);
     }
@@ -208,7 +204,7 @@ void zkDXTCodec::DecompressImageDXT1(const uint8_t* in, uint8_t* out, int w, int
     width = w;
     height = h;
     readData = in;
-    uint8_t block[BLOCK_BYTES];
+    uint8_t block[zkDXTCodec::BLOCK_RGBA_BYTES];
     for (int j = 0; j < h / 4; j++) {
         for (int i = 0; i < w / 4; i++) {
             DecompressColorBlock(block, false, true);
@@ -222,7 +218,7 @@ void zkDXTCodec::DecompressImageDXT5(const uint8_t* in, uint8_t* out, int w, int
     width = w;
     height = h;
     readData = in;
-    uint8_t block[BLOCK_BYTES];
+    uint8_t block[zkDXTCodec::BLOCK_RGBA_BYTES];
     for (int j = 0; j < h / 4; j++) {
         for (int i = 0; i < w / 4; i++) {
             DecompressAlphaBlock(block, 3);
@@ -254,8 +250,8 @@ void zkDXTCodec::EmitAlphaIndicesFast(const uint8_t* block, int channel, uint8_t
     for (int k = 0; k < 7; k++) {
         thresholds[k] = ((13 - 2 * k) * hi + (1 + 2 * k) * lo + 7) / 14;
     }
-    uint8_t indices[BLOCK_PIXELS];
-    for (int i = 0; i < BLOCK_PIXELS; i++) {
+    uint8_t indices[zkDXTCodec::BLOCK_PIXELS];
+    for (int i = 0; i < zkDXTCodec::BLOCK_PIXELS; i++) {
         indices[i] = static_cast<uint8_t>(SlotFromThresholds(block[i * 4 + channel], thresholds));
     }
     EmitAlphaIndices(indices);
@@ -272,7 +268,7 @@ void zkDXTCodec::EmitColorIndicesFast(const uint8_t* block, const uint8_t* minCo
         palette[3][c] = (palette[0][c] + 2 * palette[1][c]) / 3;
     }
     uint32_t indices = 0;
-    for (int i = 0; i < BLOCK_PIXELS; i++) {
+    for (int i = 0; i < zkDXTCodec::BLOCK_PIXELS; i++) {
         int e[4];
         for (int p = 0; p < 4; p++) {
             e[p] = std::abs(block[i * 4 + 0] - palette[p][0]) + std::abs(block[i * 4 + 1] - palette[p][1]) +
@@ -290,7 +286,7 @@ void zkDXTCodec::EmitGreenIndicesFast(const uint8_t* block, uint8_t minGreen, ui
     const int lo = minGreen;
     const int thresholds[3] = {(5 * hi + lo + 3) / 6, (3 * hi + 3 * lo + 3) / 6, (hi + 5 * lo + 3) / 6};
     uint32_t indices = 0;
-    for (int i = 0; i < BLOCK_PIXELS; i++) {
+    for (int i = 0; i < zkDXTCodec::BLOCK_PIXELS; i++) {
         indices |= static_cast<uint32_t>(SlotFromThresholds(block[i * 4 + 1], thresholds)) << (2 * i);
     }
     EmitUInt(indices);
@@ -353,7 +349,7 @@ void zkDXTCodec::EncodeYCoCgBlockFast(uint8_t* block) {
         minColor[c] = scaled(minColor[c]);
         maxColor[c] = scaled(maxColor[c]);
     }
-    for (int i = 0; i < BLOCK_PIXELS; i++) {
+    for (int i = 0; i < zkDXTCodec::BLOCK_PIXELS; i++) {
         block[i * 4 + 0] = scaled(block[i * 4 + 0]);
         block[i * 4 + 1] = scaled(block[i * 4 + 1]);
     }
@@ -369,7 +365,7 @@ void zkDXTCodec::EncodeYCoCgBlockFast(uint8_t* block) {
     const int midCo = (minColor[0] + maxColor[0] + 1) >> 1;
     const int midCg = (minColor[1] + maxColor[1] + 1) >> 1;
     int oppositeCount = 0;
-    for (int i = 0; i < BLOCK_PIXELS; i++) {
+    for (int i = 0; i < zkDXTCodec::BLOCK_PIXELS; i++) {
         oppositeCount += ((block[i * 4 + 1] >= midCg) != (block[i * 4 + 0] >= midCo)) ? 1 : 0;
     }
     if (oppositeCount > 8 && minColor[0] != maxColor[0]) {
@@ -386,7 +382,7 @@ void zkDXTCodec::EncodeYCoCgBlockFast(uint8_t* block) {
 void zkDXTCodec::CompressFast(const uint8_t* in, int w, int h, void (zkDXTCodec::*encodeBlock)(uint8_t*)) {
     width = w;
     height = h;
-    uint8_t block[BLOCK_BYTES];
+    uint8_t block[zkDXTCodec::BLOCK_RGBA_BYTES];
     for (int j = 0; j < h / 4; j++) {
         for (int i = 0; i < w / 4; i++) {
             DXT_ExtractBlock(in, w, i, j, block);

@@ -19,6 +19,12 @@
 
 class zkDXTCodec {
 public:
+    // Pixels of a block, the bytes of their RGBA, and the bytes of a coded block.
+    static constexpr int BLOCK_PIXELS = 16;
+    static constexpr int BLOCK_RGBA_BYTES = BLOCK_PIXELS * 4;
+    static constexpr int DXT1_BLOCK_BYTES = 8;
+    static constexpr int DXT5_BLOCK_BYTES = 16;
+
     // Decoders: input blocks → width × height RGBA pixels. Sizes that are not
     // multiples of 4 are not handled here: callers decode into a padded
     // buffer and crop.

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int BLOCK_PIXELS = 16;
-constexpr int BLOCK_BYTES = BLOCK_PIXELS * 4;
 constexpr int ALPHA_SEARCH_MARGIN = 32;
 
 struct colorPalette {
@@ -63,7 +61,7 @@ int ColorDistance(const uint8_t* pixel, const int* entry) {
 // Sum of the nearest-entry distances; stops once it exceeds `limit`.
 int PaletteError(const uint8_t* block, const colorPalette& palette, int limit) {
     int error = 0;
-    for (int i = 0; i < BLOCK_PIXELS && error <= limit; i++) {
+    for (int i = 0; i < zkDXTCodec::BLOCK_PIXELS && error <= limit; i++) {
         int best = INT_MAX;
         for (int p = 0; p < palette.count; p++) {
             best = std::min(best, ColorDistance(block + i * 4, palette.entry[p]));
@@ -78,7 +76,7 @@ int FindColorIndicesHQ(const uint8_t* block, uint16_t c0, uint16_t c1, bool forc
     const colorPalette palette = BuildPalette(c0, c1, forceFour);
     int error = 0;
     indices = 0;
-    for (int i = 0; i < BLOCK_PIXELS; i++) {
+    for (int i = 0; i < zkDXTCodec::BLOCK_PIXELS; i++) {
         int best = INT_MAX;
         int bestIndex = 0;
         for (int p = 0; p < 4; p++) {
@@ -125,7 +123,7 @@ channelRange SearchRange(int minV, int maxV, int shift, int top) {
 void GetMinMaxColorsHQ(const uint8_t* block, bool fourColorsOnly, uint16_t& first, uint16_t& second) {
     uint8_t lo[3] = {255, 255, 255};
     uint8_t hi[3] = {0, 0, 0};
-    for (int i = 0; i < BLOCK_PIXELS; i++) {
+    for (int i = 0; i < zkDXTCodec::BLOCK_PIXELS; i++) {
         for (int c = 0; c < 3; c++) {
             lo[c] = std::min(lo[c], block[i * 4 + c]);
             hi[c] = std::max(hi[c], block[i * 4 + c]);
@@ -182,7 +180,7 @@ void GreenPalette(int g0, int g1, int out[4]) {
 void GetMinMaxGreenHQ(const uint8_t* block, uint16_t& first, uint16_t& second) {
     int lo = 255;
     int hi = 0;
-    for (int i = 0; i < BLOCK_PIXELS; i++) {
+    for (int i = 0; i < zkDXTCodec::BLOCK_PIXELS; i++) {
         lo = std::min(lo, static_cast<int>(block[i * 4 + 1]));
         hi = std::max(hi, static_cast<int>(block[i * 4 + 1]));
     }
@@ -196,7 +194,7 @@ void GetMinMaxGreenHQ(const uint8_t* block, uint16_t& first, uint16_t& second) {
             int palette[4];
             GreenPalette(g0, g1, palette);
             int error = 0;
-            for (int i = 0; i < BLOCK_PIXELS && error <= bestError; i++) {
+            for (int i = 0; i < zkDXTCodec::BLOCK_PIXELS && error <= bestError; i++) {
                 int best = INT_MAX;
                 for (int value : palette) {
                     const int d = block[i * 4 + 1] - value;
@@ -240,7 +238,7 @@ int FindAlphaIndicesHQ(const uint8_t* block, int channel, int a0, int a1, uint8_
     int palette[8];
     AlphaPalette(a0, a1, palette);
     int error = 0;
-    for (int i = 0; i < BLOCK_PIXELS; i++) {
+    for (int i = 0; i < zkDXTCodec::BLOCK_PIXELS; i++) {
         int best = INT_MAX;
         int bestIndex = 0;
         for (int p = 0; p < 8; p++) {
@@ -262,7 +260,7 @@ int FindAlphaIndicesHQ(const uint8_t* block, int channel, int a0, int a1, uint8_
 void GetMinMaxAlphaHQ(const uint8_t* block, int channel, int& alpha0, int& alpha1) {
     int lo = 255;
     int hi = 0;
-    for (int i = 0; i < BLOCK_PIXELS; i++) {
+    for (int i = 0; i < zkDXTCodec::BLOCK_PIXELS; i++) {
         lo = std::min(lo, static_cast<int>(block[i * 4 + channel]));
         hi = std::max(hi, static_cast<int>(block[i * 4 + channel]));
     }
@@ -271,7 +269,7 @@ void GetMinMaxAlphaHQ(const uint8_t* block, int channel, int& alpha0, int& alpha
     int bestError = INT_MAX;
     alpha0 = hi;
     alpha1 = lo;
-    uint8_t scratch[BLOCK_PIXELS];
+    uint8_t scratch[zkDXTCodec::BLOCK_PIXELS];
     for (int a = lower; a <= upper; a++) {
         for (int b = upper; b >= a; b--) {
             const int errorBA = FindAlphaIndicesHQ(block, channel, b, a, scratch, bestError);
@@ -322,8 +320,8 @@ void zkDXTCodec::EncodeDXT5BlockHQ(const uint8_t* block, bool greenOnly) {
     int alphaA;
     int alphaB;
     GetMinMaxAlphaHQ(block, 3, alphaA, alphaB);
-    uint8_t indicesAB[BLOCK_PIXELS];
-    uint8_t indicesBA[BLOCK_PIXELS];
+    uint8_t indicesAB[zkDXTCodec::BLOCK_PIXELS];
+    uint8_t indicesBA[zkDXTCodec::BLOCK_PIXELS];
     const int errorAB = FindAlphaIndicesHQ(block, 3, alphaA, alphaB, indicesAB, INT_MAX);
     const int errorBA = FindAlphaIndicesHQ(block, 3, alphaB, alphaA, indicesBA, INT_MAX);
     if (errorAB < errorBA) {
@@ -376,7 +374,7 @@ void zkDXTCodec::CompressHQ(const uint8_t* in, uint8_t* out, int w, int h, hqKin
     if (w % 4 != 0 || h % 4 != 0) {
         return;
     }
-    uint8_t block[BLOCK_BYTES];
+    uint8_t block[zkDXTCodec::BLOCK_RGBA_BYTES];
     for (int j = 0; j < h / 4; j++) {
         for (int i = 0; i < w / 4; i++) {
             DXT_ExtractBlock(in, w, i, j, block);
@@ -389,7 +387,7 @@ void zkDXTCodec::CompressHQ(const uint8_t* in, uint8_t* out, int w, int h, hqKin
                     break;
                 case hqKind::NORMAL:
                     // X moves from red into alpha; red and blue carry nothing.
-                    for (int p = 0; p < BLOCK_PIXELS; p++) {
+                    for (int p = 0; p < zkDXTCodec::BLOCK_PIXELS; p++) {
                         block[p * 4 + 3] = block[p * 4 + 0];
                         block[p * 4 + 0] = 0;
                         block[p * 4 + 2] = 0;

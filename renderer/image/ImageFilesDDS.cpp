@@ -14,8 +14,6 @@ namespace {
 constexpr int DDS_HEADER_BYTES = 128;
 constexpr uint32_t DDS_HEADER_SIZE_FIELD = 124;
 constexpr uint32_t DDPF_FOURCC = 4;
-constexpr int DXT1_BLOCK_BYTES = 8;
-constexpr int DXT5_BLOCK_BYTES = 16;
 
 uint32_t ReadUInt(const uint8_t* p) {
     return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3]) << 24;
@@ -38,9 +36,9 @@ bool R_DecodeDDS(const uint8_t* data, int64_t size, uint8_t** pic, int* width, i
     }
     int blockBytes;
     if (std::memcmp(data + 84, "DXT1", 4) == 0) {
-        blockBytes = DXT1_BLOCK_BYTES;
+        blockBytes = zkDXTCodec::DXT1_BLOCK_BYTES;
     } else if (std::memcmp(data + 84, "DXT5", 4) == 0) {
-        blockBytes = DXT5_BLOCK_BYTES;
+        blockBytes = zkDXTCodec::DXT5_BLOCK_BYTES;
     } else {
         return false;
     }
@@ -58,7 +56,7 @@ bool R_DecodeDDS(const uint8_t* data, int64_t size, uint8_t** pic, int* width, i
         return false;
     }
     zkDXTCodec codec;
-    if (blockBytes == DXT1_BLOCK_BYTES) {
+    if (blockBytes == zkDXTCodec::DXT1_BLOCK_BYTES) {
         codec.DecompressImageDXT1(data + DDS_HEADER_BYTES, padded, static_cast<int>(paddedW), static_cast<int>(paddedH));
     } else {
         codec.DecompressImageDXT5(data + DDS_HEADER_BYTES, padded, static_cast<int>(paddedW), static_cast<int>(paddedH));

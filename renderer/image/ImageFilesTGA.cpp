@@ -6,16 +6,14 @@
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
 #include "renderer/FrameMemory.h"
+#include "renderer/TgaWriter.h"
 #include "renderer/image/ImageFiles.h"
 #include "renderer/image/ImageProcess.h"
 
 namespace {
 
-constexpr int TGA_HEADER_BYTES = 18;
-constexpr int TGA_TRUE_COLOUR = 2;
 constexpr int TGA_GREY = 3;
 constexpr int TGA_RLE_TRUE_COLOUR = 10;
-constexpr int TGA_TOP_LEFT_ORIGIN = 0x20;
 constexpr int RLE_REPEAT_BIT = 0x80;
 constexpr int RLE_COUNT_MASK = 0x7F;
 // A run-length packet of at least two bytes gives at most 128 pixels.

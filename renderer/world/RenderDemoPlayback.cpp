@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "baselib/math/JointTransform.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "renderer/RenderSystemLocal.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int JOINT_FLOATS = 12;
 
 const zkMaterial* MaterialOrNull(bool present, const std::string& name) {
     return present && !name.empty() ? declManager->FindMaterial(name.c_str()) : nullptr;
@@ -76,9 +76,9 @@ void zkRenderWorldLocal::ApplyDemoEntity(int handle, const demoEntityRecord_t& r
         demoJoints.resize(static_cast<size_t>(handle) + 1);
     }
     std::vector<zkJointMat>& joints = demoJoints[static_cast<size_t>(handle)];
-    joints.assign(record.joints.size() / JOINT_FLOATS, zkJointMat{});
+    joints.assign(record.joints.size() / zkJointMat::FLOATS, zkJointMat{});
     for (size_t i = 0; i < joints.size(); i++) {
-        std::copy_n(&record.joints[i * JOINT_FLOATS], JOINT_FLOATS, joints[i].mat);
+        std::copy_n(&record.joints[i * zkJointMat::FLOATS], zkJointMat::FLOATS, joints[i].mat);
     }
     entity.numJoints = static_cast<int>(joints.size());
     entity.joints = joints.empty() ? nullptr : joints.data();

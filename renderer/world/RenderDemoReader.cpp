@@ -3,12 +3,12 @@
 
 #include "renderer/world/RenderDemoReader.h"
 
+#include "baselib/math/JointTransform.h"
 #include "framework/files/DemoFile.h"
 #include "renderer/world/RenderDemoCommands.h"
 
 namespace {
 
-constexpr int JOINT_FLOATS = 12;
 // Counts read from a file are untrusted; no real demo comes near these.
 constexpr int MAX_DEMO_JOINTS = 4096;
 constexpr int MAX_DEMO_GUI_ELEMENTS = 1 << 20;
@@ -80,7 +80,7 @@ bool ReadEntity(zkDemoFile* demo, demoEntityRecord_t& e) {
         return false;
     }
     if (f.numJoints > 0 && e.hasJoints) {
-        e.joints.resize(static_cast<size_t>(f.numJoints) * JOINT_FLOATS);
+        e.joints.resize(static_cast<size_t>(f.numJoints) * zkJointMat::FLOATS);
         ReadFloats(demo, e.joints.data(), static_cast<int>(e.joints.size()));
     }
     return true;

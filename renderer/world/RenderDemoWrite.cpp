@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "baselib/math/JointTransform.h"
 #include "framework/Common.h"
 #include "framework/decl/Decl.h"
 #include "framework/decl/types/DeclSkin.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int JOINT_FLOATS = 12;
 
 void WritePresence(zkDemoFile* demo, const void* reference) {
     demo->WriteInt(reference != nullptr ? 1 : 0);
@@ -78,7 +78,7 @@ void WriteEntityRecord(zkDemoFile* demo, const renderEntity_t& ent) {
     }
     if (writtenJoints > 0) {
         for (int i = 0; i < writtenJoints; i++) {
-            WriteFloatArray(demo, reinterpret_cast<const float*>(ent.joints) + i * JOINT_FLOATS, JOINT_FLOATS);
+            WriteFloatArray(demo, reinterpret_cast<const float*>(ent.joints) + i * zkJointMat::FLOATS, zkJointMat::FLOATS);
         }
     }
 }
