@@ -89,6 +89,10 @@ TEST_F(Frame, SpeedsPrintsOneLineAndRestartsTheGameCounters) {
 // Turning the setting on or off takes effect in the next frame: the processor
 // is selected again (the floating-point mode lines say so), once per change.
 TEST_F(Frame, AChangedForceGenericSIMDSelectsTheProcessorAgainInTheNextFrame) {
+    struct FeaturesScope {
+        int saved = TestHost().sys.processorFeatures;
+        ~FeaturesScope() { TestHost().sys.processorFeatures = saved; }
+    } features;
     TestHost().sys.processorFeatures = CPUID_INTEL | CPUID_FTZ | CPUID_DAZ;
     const auto modeLines = [] {
         int count = 0;

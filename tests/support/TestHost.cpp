@@ -603,7 +603,6 @@ void zkTestHost::Reset() {
     common.Clear();
     sys.counter = 0.0;
     sys.counterStep = 0.0;
-    sys.processorFeatures = CPUID_INTEL;
     sys.lockedRanges.clear();
     sys.unlockedRanges.clear();
     cvarSystem.Clear();
