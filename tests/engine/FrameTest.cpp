@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/core/Exception.h"
+#include "baselib/simd/SIMDProcessor.h"
 #include "framework/common/AsyncTic.h"
 #include "framework/common/CommonCVars.h"
 #include "framework/common/EngineServices.h"
@@ -83,6 +84,39 @@ TEST_F(Frame, SpeedsPrintsOneLineAndRestartsTheGameCounters) {
     EXPECT_EQ(gameFrameMs, 0);
     EXPECT_EQ(gameDrawMs, 0);
     EXPECT_EQ(lastFrameMs, 130);
+}
+
+// Turning the setting on or off takes effect in the next frame: the processor
+// is selected again (the floating-point mode lines say so), once per change.
+TEST_F(Frame, AChangedForceGenericSIMDSelectsTheProcessorAgainInTheNextFrame) {
+    struct FeaturesScope {
+        int saved = TestHost().sys.processorFeatures;
+        ~FeaturesScope() { TestHost().sys.processorFeatures = saved; }
+    } features;
+    TestHost().sys.processorFeatures = CPUID_INTEL | CPUID_FTZ | CPUID_DAZ;
+    const auto modeLines = [] {
+        int count = 0;
+        for (const std::string& line : TestHost().common.lines) {
+            count += line == "enabled Flush-To-Zero mode" || line == "enabled Denormals-Are-Zero mode" ? 1 : 0;
+        }
+        return count;
+    };
+    com_forceGenericSIMD.ClearModified();
+    subject->Frame();
+    EXPECT_EQ(modeLines(), 0) << "nothing changed";
+
+    for (const bool force : {true, false}) {
+        SCOPED_TRACE(force);
+        TestHost().common.Clear();
+        cvars->SetBool("com_forceGenericSIMD", force);
+        subject->Frame();
+        EXPECT_EQ(modeLines(), 2);
+        EXPECT_FALSE(com_forceGenericSIMD.IsModified());
+        subject->Frame();
+        EXPECT_EQ(modeLines(), 2) << "one selection per change";
+        ASSERT_NE(simdProcessor, nullptr);
+        EXPECT_STREQ(simdProcessor->GetName(), "generic code");
+    }
 }
 
 TEST_F(Frame, NoConfigurationIsWrittenBeforeStartUpHasEnded) {

@@ -367,6 +367,29 @@ TEST_F(StartupTest, AddZipFileAppendsThePackWithTheLowestPrecedence) {
     EXPECT_TRUE(Warned("AddZipFile ../outside.pk4 failed"));
 }
 
+// A pack that is already on the search path is not recognised: a second
+// record of it goes to the end, and the first keeps serving its files.
+TEST_F(StartupTest, AddZipFileOfAMountedPackAppendsASecondRecord) {
+    WriteDefaultConfig();
+    TestPackWriter().Add("maps/a.map", "packed").Save(save / "base" / "mine.pk4");
+    Start();
+    const zkPack* mounted = PackNamed("mine.pk4");
+    ASSERT_NE(mounted, nullptr);
+    std::vector<std::string> expected = Mounted();
+    expected.push_back(mounted->osPath.c_str());
+
+    EXPECT_EQ(fs->AddZipFile("base/mine.pk4"), mounted->checksum);
+    EXPECT_EQ(Mounted(), expected);
+    const zkSearchEntry* last = fs->GetSearchPaths();
+    while (last->next != nullptr) {
+        last = last->next;
+    }
+    ASSERT_NE(last->pack, nullptr);
+    EXPECT_NE(last->pack, mounted) << "a record of its own";
+    EXPECT_EQ(last->pack->checksum, mounted->checksum);
+    EXPECT_EQ(Read("maps/a.map"), "packed");
+}
+
 // A pack fetched from a server stays known as one when a restart mounts
 // it again from its game folder (its menus run no console text); only the
 // restart the pure check asks for forgets that it was added while running.
