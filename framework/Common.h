@@ -13,6 +13,12 @@ class zkLangDict;
 
 #define ZK_PRINTF_FORMAT(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
 
+// The engine's version: the start-up's version line and the console's
+// corner show "<PRODUCT_VERSION>.<ENGINE_BUILD_NUMBER>"; the game module's
+// version text carries the same build number.
+constexpr const char* PRODUCT_VERSION = "Vantrel-0.0.1";
+constexpr int ENGINE_BUILD_NUMBER = 1283;
+
 class zkCommon {
 public:
     virtual ~zkCommon() = default;                                                                      // 0

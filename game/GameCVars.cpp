@@ -10,11 +10,11 @@
 #include <cstdio>
 
 #include "framework/CmdSystem.h"
+#include "framework/Common.h"
 
 namespace {
 
 constexpr const char* PRODUCT_NAME = "Vantrel";
-constexpr int VERSION_BUILD_NUMBER = 1283;
 constexpr const char* BUILD_KIND = "-release";
 constexpr const char* BUILD_SUFFIX = "";
 // The platform this module is built for; part of the version others see.
@@ -28,7 +28,7 @@ char gameVersionText[GAME_VERSION_TEXT_SIZE];
 // complete before the cvar points at it.
 const char* BuildGameVersionText() {
     std::snprintf(gameVersionText, sizeof(gameVersionText), "%s 1.0.%d%s%s %s %s %s", PRODUCT_NAME,
-                  VERSION_BUILD_NUMBER, BUILD_KIND, BUILD_SUFFIX, PLATFORM_TAG, BUILD_DATE, BUILD_TIME);
+                  ENGINE_BUILD_NUMBER, BUILD_KIND, BUILD_SUFFIX, PLATFORM_TAG, BUILD_DATE, BUILD_TIME);
     return gameVersionText;
 }
 

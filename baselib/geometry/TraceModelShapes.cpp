@@ -7,12 +7,11 @@
 #include "baselib/core/Lib.h"
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/geometry/Winding.h"
+#include "baselib/math/Math.h"
 #include "framework/Common.h"
 
 namespace {
 
-constexpr float TWO_PI = 6.2831855f;
-constexpr float PI = 3.1415927f;
 
 // Dodecahedron: the bounds' size per axis scales to the vertex radius, and
 // the three coordinates that place its vertices on the unit circumsphere.
@@ -197,7 +196,7 @@ void zkTraceModel::SetupCylinder(const zkBounds& b, int numSides, bool halfStep)
     const float hz = b.max.z - c.z;
     offset = c;
     for (int i = 0; i < n; i++) {
-        const float angle = i * TWO_PI / n + (halfStep ? PI / n : 0.0f);
+        const float angle = i * zkMath::TWO_PI / n + (halfStep ? zkMath::PI / n : 0.0f);
         verts[i] = RingPoint(b, c, angle, c.z - hz);
         verts[n + i] = RingPoint(b, c, angle, c.z + hz);
         const int next = (i + 1) % n;
@@ -253,7 +252,7 @@ void zkTraceModel::SetupCone(const zkBounds& b, int numSides) {
     // cones on bounds centred on the origin.
     verts[n].Set(0, 0, c.z + hz);
     for (int i = 0; i < n; i++) {
-        verts[i] = RingPoint(b, c, i * TWO_PI / n, c.z - hz);
+        verts[i] = RingPoint(b, c, i * zkMath::TWO_PI / n, c.z - hz);
         edges[i + 1] = {{i, (i + 1) % n}, zkVec3(0, 0, 0)};
         edges[n + 1 + i] = {{i, n}, zkVec3(0, 0, 0)};
     }

@@ -206,6 +206,7 @@ public:
 
     // --- colour escapes: '^' followed by a code character ---
 
+    static constexpr char COLOR_ESCAPE = '^';
     static constexpr int COLOR_TABLE_SIZE = 16;
     // The RGBA entry code & 15 of the colour table (four floats).
     static const float* ColorForCode(int code);

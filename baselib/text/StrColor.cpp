@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr char ESCAPE = '^';
 constexpr int RGBA = 4;
 constexpr int COLOR_INDEX_MASK = zkStr::COLOR_TABLE_SIZE - 1;
 
@@ -48,7 +47,7 @@ bool IsNamedEscapeCode(char c) {
 
 // Length of the escape at text, or 0 when text starts a visible character.
 int EscapeLength(const char* text) {
-    if (text[0] != ESCAPE) {
+    if (text[0] != zkStr::COLOR_ESCAPE) {
         return 0;
     }
     const char code = text[1];
@@ -73,7 +72,7 @@ const float* zkStr::ColorForCode(int code) {
 char* zkStr::StripColorCodes(char* text) {
     char* write = text;
     for (const char* read = text; *read != '\0';) {
-        if (read[0] == ESCAPE && read[1] != '\0' && read[1] != ' ') {
+        if (read[0] == zkStr::COLOR_ESCAPE && read[1] != '\0' && read[1] != ' ') {
             read += 2;
         } else {
             *write++ = *read++;

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr const char* PRODUCT_VERSION = "Vantrel-0.0.1";
-constexpr int BUILD_NUMBER = 1283;
 constexpr const char* BUILD_SUFFIX = "";
 constexpr const char* BUILD_PLATFORM = "linux-x64";
 constexpr int VERSION_TEXT_SIZE = 256;
@@ -58,7 +56,7 @@ char versionText[VERSION_TEXT_SIZE] = {};
 
 struct VersionTextInit {
     VersionTextInit() {
-        std::snprintf(versionText, sizeof(versionText), "%s.%d%s %s %s %s", PRODUCT_VERSION, BUILD_NUMBER,
+        std::snprintf(versionText, sizeof(versionText), "%s.%d%s %s %s %s", PRODUCT_VERSION, ENGINE_BUILD_NUMBER,
                       BUILD_SUFFIX, BUILD_PLATFORM, __DATE__, __TIME__);
     }
 } versionTextInit;

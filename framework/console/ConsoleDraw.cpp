@@ -11,6 +11,7 @@
 #include "baselib/text/Str.h"
 #include "framework/AsyncNetwork.h"
 #include "framework/CVarSystem.h"
+#include "framework/Common.h"
 #include "framework/console/ConsoleKeys.h"
 #include "framework/console/ConsoleLocal.h"
 #include "framework/events/EventLoop.h"
@@ -37,8 +38,6 @@ constexpr float INSTANT_SPEED = 0.1f;
 // Page keys held this long repeat at every Draw.
 constexpr int PAGE_REPEAT_DELAY_MS = 200;
 
-constexpr const char* PRODUCT_VERSION = "Vantrel-0.0.1";
-constexpr int BUILD_NUMBER = 1283;
 
 // The completion highlight behind the candidate tail of the input.
 constexpr float HIGHLIGHT_COLOR[4] = {0.8f, 0.2f, 0.2f, 0.45f};
@@ -196,7 +195,7 @@ void zkConsoleLocal::DrawConsole(float fraction) {
                                  whiteMaterial);
 
     char version[64];
-    std::snprintf(version, sizeof(version), "%s.%i", PRODUCT_VERSION, BUILD_NUMBER);
+    std::snprintf(version, sizeof(version), "%s.%i", PRODUCT_VERSION, ENGINE_BUILD_NUMBER);
     const int versionLength = static_cast<int>(std::strlen(version));
     renderSystem->SetColor4(VERSION_GREY, VERSION_GREY, VERSION_GREY, 1.0f);
     for (int i = 0; i < versionLength; i++) {

@@ -1,6 +1,7 @@
 // Light scale, depth ranges, stage texture matrices and the split of a lit
 // surface into interaction groups.
 
+#include "baselib/math/Math.h"
 #include "renderer/backend/DrawSurfaces.h"
 
 #include "renderer/backend/ARB2Interactions.h"
@@ -26,7 +27,6 @@ constexpr float SCROLL_WRAP_LIMIT = 40.0f;
 constexpr float ALPHA_TEST_BIAS = 1.0f / 255.0f;
 constexpr float WEAPON_DEPTH_SCALE = 0.25f;
 constexpr float MIN_TANGENT = 1.1920929e-7f;
-constexpr float DEG2RAD = 3.14159265358979323846f / 180.0f;
 
 // Large scroll values lose their whole turns so that they stay precise.
 float WrapTranslation(float value) {
@@ -39,7 +39,7 @@ float WrapTranslation(float value) {
 // The field of view whose tangent spans `across` where `along` spans `fov`.
 float MatchingFov(float fov, float along, float across) {
     const float f = std::clamp(fov, 0.75f, 179.0f);
-    return 2.0f * std::atan(across / std::max(along / std::tan(f * 0.5f * DEG2RAD), MIN_TANGENT)) / DEG2RAD;
+    return 2.0f * std::atan(across / std::max(along / std::tan(f * 0.5f * zkMath::DEG2RAD), MIN_TANGENT)) / zkMath::DEG2RAD;
 }
 
 void StageMatrixRows(const float* registers, const materialStage_t& stage, float rows[2][4]) {
@@ -258,8 +258,8 @@ void RB_WeaponProjection(float p[16]) {
         } else {
             fovY = MatchingFov(fov, w, h);
         }
-        p[0] = 1.0f / std::tan(std::clamp(fovX, 1.0f, 179.0f) * 0.5f * DEG2RAD);
-        p[5] = 1.0f / std::tan(std::clamp(fovY, 1.0f, 179.0f) * 0.5f * DEG2RAD);
+        p[0] = 1.0f / std::tan(std::clamp(fovX, 1.0f, 179.0f) * 0.5f * zkMath::DEG2RAD);
+        p[5] = 1.0f / std::tan(std::clamp(fovY, 1.0f, 179.0f) * 0.5f * zkMath::DEG2RAD);
     }
     p[14] *= WEAPON_DEPTH_SCALE;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "baselib/containers/HashTable.h"
+#include "baselib/math/Math.h"
 #include "baselib/memory/Heap.h"
 #include "renderer/model/LwoLoad.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 // Where bounds computed from points start, so a layer without points keeps them.
 constexpr float BOUNDS_START = 1e20f;
-constexpr float PI = 3.14159265358979323846f;
 
 void Subtract(const float* a, const float* b, float* out) {
     for (int i = 0; i < 3; i++) {
@@ -158,7 +158,7 @@ bool ResolveSurfaces(lwoLoadState_t& state, lwoLayer_t* layer) {
 float AngleBetween(const float* a, const float* b) {
     const float dot = Dot(a, b);
     if (dot <= -1.0f) {
-        return PI;
+        return zkMath::PI;
     }
     if (dot >= 1.0f) {
         return 0.0f;

@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "baselib/text/Str.h"
+
 namespace {
 
-constexpr char ESCAPE = '^';
 constexpr const char* ANSI_RESET = "\033[0m";
 
 struct TerminalColor {
@@ -33,7 +34,7 @@ const char* SequenceFor(char code) {
 }
 
 bool IsEscape(const char* text) {
-    return text[0] == ESCAPE && text[1] != '\0' && text[1] != ' ';
+    return text[0] == zkStr::COLOR_ESCAPE && text[1] != '\0' && text[1] != ' ';
 }
 
 // Bytes a terminal would act on instead of showing: C0 controls other than

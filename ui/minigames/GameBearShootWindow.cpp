@@ -17,7 +17,6 @@ zkCVar bearTurretForce("bearTurretForce", "200", CVAR_FLOAT, "");
 
 namespace {
 
-constexpr float DEG2RAD = 0.017453292f;
 constexpr float GRAVITY = 240.0f;
 constexpr float GROUND_Y = 380.0f;
 constexpr float REST_SPEED = 25.0f;
@@ -150,7 +149,7 @@ void BSEntity::Advance(float timeStep) {
 void BSEntity::Draw(zkGuiCanvas* dc) {
     if (visible && dc != nullptr) {
         dc->DrawImageRotated(position.x, position.y, width, height, material, colour, 1.0f, 1.0f,
-                             rotation * DEG2RAD);
+                             rotation * zkMath::DEG2RAD);
     }
 }
 
@@ -384,7 +383,7 @@ void zkGameBearShootWindow::LaunchBear() {
     bearScale = 1.0f;
     bear->width = BEAR_SIZE;
     bear->height = BEAR_SIZE;
-    const float a = turretAngle * DEG2RAD;
+    const float a = turretAngle * zkMath::DEG2RAD;
     const float c = std::cos(a);
     const float e = c + (1.0f - c) * 0.18f;
     const float f = -std::sin(a);

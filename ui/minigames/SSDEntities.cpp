@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "baselib/file/File.h"
+#include "baselib/math/Math.h"
 #include "ui/GuiCanvas.h"
 #include "ui/WinVar.h"
 #include "ui/minigames/GameSSDWindow.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr float DEG2RAD = 0.017453292f;
 constexpr float SPAWN_Z = 3000.0f;
 constexpr float EXPLOSION_OFFSET = 50.0f;
 constexpr float POINTS_TEXT_SCALE = 0.4f;
@@ -90,7 +90,7 @@ void SSD_SetRandomSeed(uint32_t seed) {
 }
 
 float SSD_ProjectionDistance() {
-    static const float z0 = 320.0f * std::tan(0.5f * 90.0f * DEG2RAD);
+    static const float z0 = 320.0f * std::tan(0.5f * 90.0f * zkMath::DEG2RAD);
     return z0;
 }
 
@@ -187,7 +187,7 @@ void SSDEntity::Draw(zkGuiCanvas* dc) {
     const zkVec2 topLeft = SSD_Project(zkVec3(position.x - halfW, position.y + halfH, position.z));
     const zkVec2 bottomRight = SSD_Project(zkVec3(position.x + halfW, position.y - halfH, position.z));
     dc->DrawImageRotated(topLeft.x, topLeft.y, std::fabs(bottomRight.x - topLeft.x),
-                         std::fabs(topLeft.y - bottomRight.y), material, matColor, 1.0f, 1.0f, rotation * DEG2RAD);
+                         std::fabs(topLeft.y - bottomRight.y), material, matColor, 1.0f, 1.0f, rotation * zkMath::DEG2RAD);
     if (text.Length() > 0) {
         dc->DrawTextBlock(text.c_str(), textScale, 0, textColor, zkRectangle(topLeft.x, topLeft.y, 640.0f, 480.0f),
                           false);

@@ -1,31 +1,29 @@
 // The particle generator's trigonometry and the sphere lift.
 
+#include "baselib/math/Math.h"
 #include "framework/decl/types/ParticleMath.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr float TWO_PI = 6.2831855f;
-constexpr float PI = 3.1415927f;
-constexpr float HALF_PI = 1.5707964f;
 
 }  // namespace
 
 void SinCosPoly(float a, float& sine, float& cosine) {
-    if (a < 0.0f || a >= TWO_PI) {
-        a -= std::floor(a / TWO_PI) * TWO_PI;
+    if (a < 0.0f || a >= zkMath::TWO_PI) {
+        a -= std::floor(a / zkMath::TWO_PI) * zkMath::TWO_PI;
     }
     float sign = 1.0f;
-    if (a < PI) {
-        if (a > HALF_PI) {
-            a = PI - a;
+    if (a < zkMath::PI) {
+        if (a > zkMath::HALF_PI) {
+            a = zkMath::PI - a;
             sign = -1.0f;
         }
-    } else if (a > PI + HALF_PI) {
-        a = a - TWO_PI;
+    } else if (a > zkMath::PI + zkMath::HALF_PI) {
+        a = a - zkMath::TWO_PI;
     } else {
-        a = PI - a;
+        a = zkMath::PI - a;
         sign = -1.0f;
     }
     const float t = a * a;

@@ -1,6 +1,7 @@
 // Particle stage evaluation: fading, start positions and paths, strip
 // animation, quads and trails, and the stage bounds.
 
+#include "baselib/math/Math.h"
 #include "framework/decl/types/DeclParticle.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr float TWO_PI = 6.2831855f;
-constexpr float PI = 3.1415927f;
 constexpr float DEG_TO_RAD = 0.017453292f;
 constexpr float FULL_TURN_DEGREES = 360.0f;
 constexpr float FLT_EPSILON_SQR = 1.1920929e-07f;
@@ -167,7 +166,7 @@ void zkParticleStage::StandardOrigin(particleInstance_t& instance, zkVec3& out) 
             out[i] = (randomDistribution ? rng.NextSignedFloat() : 1.0f) * v[i];
         }
     } else if (distribution == PDIST_CYLINDER) {
-        const float turn = (randomDistribution ? rng.NextSignedFloat() : 1.0f) * TWO_PI;
+        const float turn = (randomDistribution ? rng.NextSignedFloat() : 1.0f) * zkMath::TWO_PI;
         float sine = 0.0f;
         float cosine = 0.0f;
         SinCosPoly(turn, sine, cosine);
@@ -191,7 +190,7 @@ void zkParticleStage::StandardOrigin(particleInstance_t& instance, zkVec3& out) 
     zkVec3 dir(0.0f, 0.0f, 0.0f);
     if (direction == PDIR_CONE) {
         const float a1 = rng.NextSignedFloat() * directionValues[0] * DEG_TO_RAD;
-        const float a2 = rng.NextSignedFloat() * PI;
+        const float a2 = rng.NextSignedFloat() * zkMath::PI;
         float s1 = 0.0f;
         float c1 = 0.0f;
         float s2 = 0.0f;
@@ -222,7 +221,7 @@ void zkParticleStage::CustomPathOrigin(particleInstance_t& instance, zkVec3& out
         const float r2 = rng.NextSignedFloat();
         const float r3 = rng.NextFloat();
         const float r4 = rng.NextFloat();
-        SinCosPoly(r3 * TWO_PI + v[3] * r1 * age, sine, cosine);
+        SinCosPoly(r3 * zkMath::TWO_PI + v[3] * r1 * age, sine, cosine);
         out.Set(cosine * v[0], sine * v[1], r4 * v[2] + v[4] * r2 * age);
     } else if (customPath == PPATH_FLIES) {
         const float r1 = std::clamp(rng.NextSignedFloat(), FLIES_MIN_SPEED, 1.0f);
@@ -233,11 +232,11 @@ void zkParticleStage::CustomPathOrigin(particleInstance_t& instance, zkVec3& out
         float c1 = 0.0f;
         float s2 = 0.0f;
         float c2 = 0.0f;
-        SinCosPoly(r3 * TWO_PI + v[0] * r1 * age, s1, c1);
-        SinCosPoly(r4 * TWO_PI + v[1] * r1 * age, s2, c2);
+        SinCosPoly(r3 * zkMath::TWO_PI + v[0] * r1 * age, s1, c1);
+        SinCosPoly(r4 * zkMath::TWO_PI + v[1] * r1 * age, s2, c2);
         out = zkVec3(c1 * c2, s1 * c2, -s2) * v[2];
     } else if (customPath == PPATH_SPHERICAL) {
-        SinCosPoly(rng.NextFloat() * TWO_PI + v[1] * age, sine, cosine);
+        SinCosPoly(rng.NextFloat() * zkMath::TWO_PI + v[1] * age, sine, cosine);
         out.Set(cosine * v[0], sine * v[0], 0.0f);
         LiftOntoSphere(out, v[0]);
     } else {
@@ -317,7 +316,7 @@ void zkParticleStage::PlaceQuad(particleInstance_t& instance, const zkVec3& orig
     float degrees = angle != 0.0f ? angle : FULL_TURN_DEGREES * instance.rng.NextFloat();
     const float turn = rotation.Integrate(instance.lifeFraction) * time;
     degrees += (instance.particleIndex & 1) != 0 ? turn : -turn;
-    const float radians = degrees / 180.0f * PI;
+    const float radians = degrees / 180.0f * zkMath::PI;
     const float c = std::cos(radians);
     const float s = std::sin(radians);
 

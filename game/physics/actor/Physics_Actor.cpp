@@ -17,7 +17,6 @@ namespace {
 constexpr float MIN_PROJECTED_AXIS_SQR = 0.001f;
 constexpr float UP_EPSILON = 0.001f;
 constexpr float PARALLEL_AXIS_SQR = 0.001f;
-constexpr float PI = 3.14159265358979323846f;
 // The ground must face the new up at least this much for a stuck turn to settle on it.
 constexpr float SETTLE_GROUND_COSINE = 0.8f;
 constexpr float SETTLE_LIFT = 1.0f;
@@ -27,7 +26,7 @@ constexpr float PROBE_MARGIN = 10.0f;
 float AngleBetweenUps(const zkVec3& oldUp, const zkVec3& newUp) {
     const float cosine = oldUp * newUp;
     if (cosine <= -1.0f) {
-        return PI * zkMath::RAD2DEG_FLOAT_PI;
+        return zkMath::PI * zkMath::RAD2DEG_FLOAT_PI;
     }
     if (cosine >= 1.0f) {
         return 0.0f;

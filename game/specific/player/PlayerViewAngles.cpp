@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "baselib/math/Math.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameCVars.h"
@@ -37,7 +38,6 @@ constexpr float BOB_MIN_SPEED = 200.0f;
 constexpr float BOB_CROUCH_SCALE = 3.0f;
 constexpr float BOB_UP_MAX = 6.0f;
 constexpr float BOB_UP_DECAY_MS = 3000.0f;
-constexpr float PI = 3.14159265358979f;
 // The landing dip: down over 150 ms, back up over the next 300.
 constexpr int LAND_DEFLECT_MS = 150;
 constexpr int LAND_RETURN_MS = 300;
@@ -333,7 +333,7 @@ void wqPlayer::UpdateViewBob() {
                                              runFraction * pm_runbob.GetFloat();
         bobCycle = static_cast<int>(bobMove * 16.0f + static_cast<float>(bobCycle)) % BOB_CYCLE_STEPS;
         bobFoot = bobCycle / BOB_HALF_CYCLE;
-        bobFrac = std::fabs(std::sin(static_cast<float>(bobCycle % BOB_HALF_CYCLE) / 127.0f * PI));
+        bobFrac = std::fabs(std::sin(static_cast<float>(bobCycle % BOB_HALF_CYCLE) / 127.0f * zkMath::PI));
     }
 
     viewBobAngles.Zero();
