@@ -23,8 +23,6 @@
 
 namespace {
 
-// Contents that never collide: portals between areas and the no-carve mark.
-constexpr int NON_COLLISION_CONTENTS = CONTENTS_AREAPORTAL | CONTENTS_NOCSG;
 constexpr float DISTANCE_SNAP_EPSILON = 0.0001f;
 constexpr float PATCH_MAX_ERROR = 24.0f;
 constexpr float PATCH_QUAD_EPSILON = 0.1f;

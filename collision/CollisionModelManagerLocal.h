@@ -20,6 +20,7 @@
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/geometry/Winding.h"
 #include "collision/CollisionModelLocal.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkLexer;
 class zkFile;
@@ -37,6 +38,9 @@ constexpr int TRACE_MODEL_HANDLE = MAX_SUBMODELS;
 constexpr int MAX_WINDING_LIST = 128;
 constexpr const char* CM_FILE_EXT = "cm";
 constexpr const char* CM_FILE_ID = "CM";
+// Contents that never make a map or model surface collide: portals between
+// areas and the no-carve mark.
+constexpr int NON_COLLISION_CONTENTS = CONTENTS_AREAPORTAL | CONTENTS_NOCSG;
 constexpr const char* CM_FILE_VERSION = "1.00";
 
 // A node of the compiled map's BSP: children > 0 are nodes, 0 is a solid

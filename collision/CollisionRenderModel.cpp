@@ -14,8 +14,6 @@ namespace {
 
 // Only mesh files can stand for collision models.
 constexpr const char* RENDER_MODEL_EXTENSIONS[] = {"ase", "lwo", "mdr", "obj", "dae"};
-// Content bits that never make a surface collide.
-constexpr int NON_COLLISION_CONTENTS = CONTENTS_AREAPORTAL | CONTENTS_NOCSG;
 // The polygons of a render model count as one primitive.
 constexpr int RENDER_MODEL_PRIMITIVE = 1;
 

@@ -20,8 +20,6 @@ constexpr float MIN_SPLIT_SIDE = 32.0f;
 constexpr float MERGE_PLANE_EPSILON = 0.01f;
 constexpr float MERGE_CORNER_EPSILON = 0.005f;
 constexpr float INTERNAL_EDGE_EPSILON = 0.1f;
-constexpr float SHARP_EDGE_DOT = -0.7f;
-constexpr float SHARP_EDGE_LENGTH = 3.3333333f;
 
 bool CrossesAllPlanesBelow(const cmNode_t* node, const zkBounds& bounds) {
     if (node->splitAxis == -1) {
@@ -655,11 +653,11 @@ void zkCollisionModelManagerLocal::SetEdgeNormals(zkCollisionModelLocal* model, 
                 continue;
             }
             const float c = edge.normal * n;
-            if (c < SHARP_EDGE_DOT) {
+            if (c < zkTraceModel::SHARP_EDGE_DOT) {
                 edge.normal = (edge.normal - n).Cross(e - s);
                 const float length = edge.normal.Length();
                 if (length > 0.0f) {
-                    edge.normal *= SHARP_EDGE_LENGTH / length;
+                    edge.normal *= zkTraceModel::SHARP_EDGE_LENGTH / length;
                 }
                 model->numSharpEdges++;
             } else {

@@ -16,7 +16,6 @@ constexpr float BSP_SPLIT_EPSILON = 0.2f;
 constexpr float PORTAL_CLIP_EPSILON = 0.001f;
 constexpr float CLIP_EPSILON = 0.1f;
 constexpr float BLOCK_SIZE = 1024.0f;
-constexpr float MAX_WORLD_COORD = 131072.0f;
 constexpr float MIN_BRUSH_VOLUME = 1.0f;
 constexpr int MAX_BUILD_SIDES = 300;
 constexpr int MAX_INTER_AREA_PORTALS = 1024;

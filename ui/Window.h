@@ -218,6 +218,10 @@ public:
     // A keyword-style setting changed at run time; "window::setting" goes
     // to that window of the desktop. False when the name is not one.
     bool SetInternalVarValue(const char* varName, const char* value);
+    // A window's screen alignment on each axis.
+    static constexpr int ALIGN_MIDDLE = 0;
+    static constexpr int ALIGN_NEAR = 1;  // left or top
+    static constexpr int ALIGN_FAR = 2;   // right or bottom
     static bool ParseScreenAlignX(const char* text, uint8_t* out);
     static bool ParseScreenAlignY(const char* text, uint8_t* out);
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int ALIGN_NEAR = 1;  // left or top
-constexpr int ALIGN_FAR = 2;   // right or bottom
 // Text keeps this distance from the client rectangle's left and top edges.
 constexpr float TEXT_INSET = 2.0f;
 
@@ -17,7 +15,7 @@ float AlignmentShift(int alignment, float p) {
     if (p <= 0.0f) {
         return 0.0f;
     }
-    return alignment == ALIGN_NEAR ? -p : (alignment == ALIGN_FAR ? p : 0.0f);
+    return alignment == zkWindow::ALIGN_NEAR ? -p : (alignment == zkWindow::ALIGN_FAR ? p : 0.0f);
 }
 
 }  // namespace

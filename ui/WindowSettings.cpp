@@ -15,22 +15,19 @@ namespace {
 
 // Run-time setting values are read as the GUI files are.
 constexpr int SETTING_LEXER_FLAGS = 0x180C;
-constexpr int ALIGN_MIDDLE = 0;
-constexpr int ALIGN_NEAR = 1;  // left or top
-constexpr int ALIGN_FAR = 2;   // right or bottom
 
 bool ParseScreenAlign(const char* text, const char* nearWord, const char* farWord, uint8_t* out) {
     if (zkStr::IsNumeric(text)) {
-        *out = static_cast<uint8_t>(std::clamp(std::atoi(text), ALIGN_MIDDLE, ALIGN_FAR));
+        *out = static_cast<uint8_t>(std::clamp(std::atoi(text), zkWindow::ALIGN_MIDDLE, zkWindow::ALIGN_FAR));
         return true;
     }
     if (zkStr::CompareNoCase(text, "middle") == 0 || zkStr::CompareNoCase(text, "center") == 0 ||
         zkStr::CompareNoCase(text, "default") == 0) {
-        *out = ALIGN_MIDDLE;
+        *out = zkWindow::ALIGN_MIDDLE;
     } else if (zkStr::CompareNoCase(text, nearWord) == 0) {
-        *out = ALIGN_NEAR;
+        *out = zkWindow::ALIGN_NEAR;
     } else if (zkStr::CompareNoCase(text, farWord) == 0) {
-        *out = ALIGN_FAR;
+        *out = zkWindow::ALIGN_FAR;
     } else {
         return false;
     }

@@ -4,10 +4,6 @@
 
 namespace {
 
-// Length an edge normal between nearly opposite faces is scaled to:
-// 0.5 / (0.5 + 0.5 * SHARP_EDGE_DOT).
-constexpr float SHARP_EDGE_DOT = -0.7f;
-constexpr float SHARP_EDGE_LENGTH = 3.3333333f;
 
 struct BoxEdge {
     int v0, v1;
@@ -95,11 +91,11 @@ int zkTraceModel::ComputeEdgeNormals() {
                 continue;
             }
             const float dot = poly.normal * edge.normal;
-            if (dot < SHARP_EDGE_DOT) {
+            if (dot < zkTraceModel::SHARP_EDGE_DOT) {
                 const int first = edgeNum < 0 ? 1 : 0;
                 const zkVec3 dir = verts[edge.v[first ^ 1]] - verts[edge.v[first]];
                 edge.normal = edge.normal.Cross(dir) + poly.normal.Cross(-dir);
-                edge.normal *= SHARP_EDGE_LENGTH / edge.normal.Length();
+                edge.normal *= zkTraceModel::SHARP_EDGE_LENGTH / edge.normal.Length();
                 sharpEdges++;
             } else {
                 edge.normal = (edge.normal + poly.normal) / (1.0f + dot);

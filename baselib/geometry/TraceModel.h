@@ -55,6 +55,13 @@ static_assert(sizeof(zkTraceModelPolygon) == 108);
 
 class zkTraceModel {
 public:
+    // Faces meeting at an edge whose normals' dot product is below
+    // SHARP_EDGE_DOT make a sharp edge; its edge normal is scaled to
+    // SHARP_EDGE_LENGTH = 0.5 / (0.5 + 0.5 * SHARP_EDGE_DOT). Collision
+    // models mark their sharp edges the same way.
+    static constexpr float SHARP_EDGE_DOT = -0.7f;
+    static constexpr float SHARP_EDGE_LENGTH = 3.3333333f;
+
     int type = TRM_INVALID;                                 // 4 bytes
     int numVerts = 0;                                       // 4 bytes
     zkVec3 verts[MAX_TRACEMODEL_VERTS];                     // 384 bytes

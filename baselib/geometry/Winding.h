@@ -28,6 +28,9 @@
 
 // Capacity of zkFixedWinding.
 constexpr int MAX_POINTS_ON_WINDING = 64;
+// No world coordinate reaches this far: a winding with a point at or beyond
+// it is huge (unclipped), and a map brush reaching it is out of the world.
+constexpr float MAX_WORLD_COORD = 131072.0f;
 
 class zkWinding {
 public:

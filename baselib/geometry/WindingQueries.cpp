@@ -3,8 +3,6 @@
 #include "baselib/geometry/Winding.h"
 #include "baselib/geometry/WindingScratch.h"
 
-// A coordinate at or beyond this marks a winding as huge (unclipped).
-static constexpr float MAX_WORLD_COORD = 131072.0f;
 // Edges up to this long do not count towards a winding being substantial.
 static constexpr float TINY_EDGE_LENGTH = 0.2f;
 // A winding with fewer edges longer than TINY_EDGE_LENGTH is tiny.

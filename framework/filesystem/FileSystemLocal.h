@@ -100,6 +100,10 @@ public:
     static constexpr int MAX_GAME_OS = 6;
     // Start-up reads this file to prove that the data is usable.
     static constexpr const char* DEFAULT_CONFIG = "default.cfg";
+    // Retail packs' file names begin with this: they are always listed in the
+    // pure lists and never offered for download.
+    static constexpr const char* RETAIL_PACK_PREFIX = "pak";
+    static constexpr int RETAIL_PACK_PREFIX_LENGTH = 3;
 
     zkFileSystemLocal();
     // Stops the background thread and frees what is still mounted.

@@ -18,9 +18,6 @@ namespace {
 
 constexpr const char* GAME_CODE_CONFIG = "binary.conf";
 constexpr const char* SERVER_MOD_CVAR = "net_serverAllowServerMod";
-// Retail packs are never offered for download; the prefix is compared with case.
-constexpr const char* RETAIL_PACK_PREFIX = "pak";
-constexpr int RETAIL_PACK_PREFIX_LENGTH = 3;
 // Slot of this engine's own platform.
 constexpr int LOCAL_OS = 0;
 
@@ -104,7 +101,8 @@ int zkFileSystemLocal::ValidateDownloadPak(int checksum, char path[MAX_DOWNLOAD_
     }
     zkStr fileName = pack->osPath;
     fileName.RemovePath();
-    if (std::strncmp(fileName, RETAIL_PACK_PREFIX, RETAIL_PACK_PREFIX_LENGTH) == 0) {
+    // Retail packs are never offered for download; the prefix is compared with case.
+    if (std::strncmp(fileName, zkFileSystemLocal::RETAIL_PACK_PREFIX, zkFileSystemLocal::RETAIL_PACK_PREFIX_LENGTH) == 0) {
         common->DeveloperPrintf("%s is not a donwloadable pak\n", pack->osPath.c_str());
         return 0;
     }

@@ -20,9 +20,6 @@ namespace {
 
 constexpr int MAX_PURE_LIST = MAX_PURE_PAKS - 1;
 constexpr const char* GAME_MODULE_BASE_NAME = "game";
-// Retail packs begin with this; they are always listed.
-constexpr const char* RETAIL_PACK_PREFIX = "pak";
-constexpr int RETAIL_PACK_PREFIX_LENGTH = 3;
 
 enum zkExclusionKind {
     EXCLUDE_EXTENSION,             // the name ends with the extension
@@ -137,7 +134,7 @@ zkPackPureStatus zkFileSystemLocal::ComputePackPureStatus(zkPack* pack) {
     }
     if (!candidate && exempt == pack->entryCount) {
         pack->pureStatus = PACK_PURE_NEVER;
-    } else if (zkStr::ComparePathN(fileName, RETAIL_PACK_PREFIX, RETAIL_PACK_PREFIX_LENGTH) == 0) {
+    } else if (zkStr::ComparePathN(fileName, zkFileSystemLocal::RETAIL_PACK_PREFIX, zkFileSystemLocal::RETAIL_PACK_PREFIX_LENGTH) == 0) {
         pack->pureStatus = PACK_PURE_ALWAYS;
     } else {
         pack->pureStatus = PACK_PURE_WHEN_REFERENCED;

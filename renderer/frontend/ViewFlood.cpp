@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr float PORTAL_BEHIND_EPSILON = 0.1f;
-constexpr float PORTAL_STANDING_DISTANCE = 1.0f;
 constexpr float LIGHT_FACE_CLIP_EPSILON = 0.1f;
 // Blocking bit of the view flood and of connection attribute 0.
 constexpr int PORTAL_VIEW_BLOCK = 1;

@@ -32,6 +32,12 @@ constexpr int INTERACTION_TABLE_SPARE = 100;
 // The file system's time stamp of a missing file.
 constexpr unsigned long long WORLD_FILE_MISSING_TIME = 0xFFFFFFFFull;
 
+// The view's and the lights' floods through portals: a portal more than
+// this far behind the flood origin faces away from it, and closer to a
+// portal than the standing distance the flood passes it without narrowing.
+constexpr float PORTAL_BEHIND_EPSILON = 0.1f;
+constexpr float PORTAL_STANDING_DISTANCE = 1.0f;
+
 // Whether the side was crossed by the entry or any entry it came from.
 bool R_PortalInStack(const areaPortal_t* portal, const portalFlowStack_t* stack);
 // The plane through the flood origin and one polygon edge; false for an

@@ -26,10 +26,6 @@ constexpr float BOUNDS_PLANE_EPSILON = 0.1f;
 // half size around their centre.
 constexpr float MAX_BOUNDS_IN_AREAS_EXTENT = 10000.0f;
 constexpr float HUGE_BOUNDS_HALF_SIZE = 4096.0f;
-// A portal more than this far behind the flood origin faces away from it.
-constexpr float PORTAL_BEHIND_EPSILON = 0.1f;
-// Closer to a portal than this, the flood passes it without narrowing.
-constexpr float PORTAL_STANDING_DISTANCE = 1.0f;
 constexpr float PORTAL_PLANE_MIN_LENGTH = 0.01f;
 
 // The light's entry through side, reached from stack; false when the light
