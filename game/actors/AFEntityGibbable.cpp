@@ -1,4 +1,5 @@
 #include "framework/DeclManager.h"
+#include "baselib/math/Math.h"
 #include "game/actors/AFEntity.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -180,7 +181,7 @@ void zkAFEntity_Gibbable::FlingPiece(zkEntity* piece, int index, const zkVec3& c
         physics->SetClipMask(CONTENTS_SOLID, -1);
         const zkBounds& pieceBounds = physics->GetAbsBounds(-1);
         zkVec3 away = (pieceBounds.min + pieceBounds.max) * 0.5f - centre;
-        away *= FastInverseSqrt(away.LengthSqr());
+        away *= zkMath::RSqrt(away.LengthSqr());
         const zkVec3 along = (index & 1) != 0 ? dir : -dir;
         physics->SetLinearVelocity((away + along) * GIB_SPEED, 0);
     }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "baselib/math/Math.h"
 #include "framework/TraceResult.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -322,7 +323,7 @@ void zkAI::KickObstacles(const zkVec3& dir, float force, zkEntity* alwaysKick) {
     const int count = gameLocal.clip.ClipModelsTouchingBounds(box, physicsObj.GetClipMask(), clipModels, MAX_KICK_MODELS);
     auto kick = [&](zkEntity* ent) {
         zkVec3 delta = ent->GetPhysics()->GetOrigin() - origin;
-        delta = delta * FastInverseSqrt(delta.LengthSqr());
+        delta = delta * zkMath::RSqrt(delta.LengthSqr());
         const float c = (gameLocal.RandomFloat() - 0.5f) * 2.0f;
         const zkVec3 impulse = zkVec3(delta.x - delta.y * c * 0.5f, delta.y + delta.x * c * 0.5f, delta.z + 0.5f) *
                                force * ent->GetPhysics()->GetMass();

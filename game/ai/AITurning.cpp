@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "baselib/math/Math.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -55,7 +56,7 @@ float YawOfVector(const zkVec3& v) { return v.ToYaw(); }
 
 float FastLength(const zkVec3& v) {
     const float lengthSqr = v.LengthSqr();
-    return lengthSqr > 0.0f ? lengthSqr * FastInverseSqrt(lengthSqr) : 0.0f;
+    return lengthSqr > 0.0f ? lengthSqr * zkMath::RSqrt(lengthSqr) : 0.0f;
 }
 
 bool zkAI::TurnTowardYaw(float yaw) {

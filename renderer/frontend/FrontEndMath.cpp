@@ -3,8 +3,8 @@
 #include "renderer/frontend/FrontEndMath.h"
 
 #include <cstdint>
-#include <cstring>
 
+#include "baselib/math/Math.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/world/RenderWorldLocal.h"
@@ -210,12 +210,5 @@ void R_ShowPixelRect(const zkPixelRect& rect, int colourIndex) {
 float R_ApproxDistance(const zkVec3& a, const zkVec3& b) {
     const zkVec3 delta = a - b;
     const float squared = delta.LengthSqr();
-    const float half = squared * 0.5f;
-    uint32_t bits;
-    std::memcpy(&bits, &squared, sizeof(bits));
-    bits = 0x5f3759dfu - (bits >> 1);
-    float inverse;
-    std::memcpy(&inverse, &bits, sizeof(inverse));
-    inverse = inverse * (1.5f - half * inverse * inverse);
-    return squared * inverse;
+    return squared * zkMath::RSqrt(squared);
 }

@@ -8,6 +8,7 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/file/File.h"
+#include "baselib/math/Math.h"
 #include "baselib/memory/Heap.h"
 #include "baselib/parse/Parser.h"
 #include "framework/Common.h"
@@ -66,13 +67,13 @@ void PlayRotating(const char* shader) {
 
 // The vector aimed at the speed, normalised with the fast inverse square root.
 zkVec2 AimAt(const zkVec2& v, float speed) {
-    const float r = MinigameInvSqrt(v.x * v.x + v.y * v.y);
+    const float r = zkMath::RSqrt(v.x * v.x + v.y * v.y);
     return zkVec2(v.x * r * speed, v.y * r * speed);
 }
 
 float FastDistance(float dx, float dy) {
     const float m = dx * dx + dy * dy;
-    return m * MinigameInvSqrt(m);
+    return m * zkMath::RSqrt(m);
 }
 
 // Fixed bytes of one saved sprite besides its name, and of one brick.

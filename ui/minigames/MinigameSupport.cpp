@@ -27,15 +27,6 @@ void MinigameSound(const char* shader, int channel) {
     }
 }
 
-float MinigameInvSqrt(float lengthSqr) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &lengthSqr, sizeof(bits));
-    bits = 0x5f3759dfu - (bits >> 1);
-    float r = 0.0f;
-    std::memcpy(&r, &bits, sizeof(r));
-    return r * (1.5f - 0.5f * lengthSqr * r * r);
-}
-
 void MinigameWriteInt(zkFile* f, int32_t value) {
     f->WriteInt(value);
 }

@@ -24,8 +24,6 @@ const zkMaterial* MinigameMaterial(const char* name);
 // Plays a sound shader on the game sound world; nothing without one.
 void MinigameSound(const char* shader, int channel);
 
-// The fast inverse square root: a float bit trick with one Newton step.
-float MinigameInvSqrt(float lengthSqr);
 
 void MinigameWriteInt(zkFile* f, int32_t value);
 void MinigameWriteFloat(zkFile* f, float value);

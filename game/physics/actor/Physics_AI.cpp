@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "baselib/math/Angles.h"
+#include "baselib/math/Math.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
@@ -19,7 +19,6 @@ ZK_END_CLASS
 
 namespace {
 constexpr float MAX_UPWARD_GROUND_SPEED = 1.0f;
-constexpr uint32_t INVERSE_SQRT_MAGIC = 0x5f3759dfu;
 constexpr float STEP_DISTANCE_SCALE = 1.001f;
 constexpr int NUM_STEP_DIRECTIONS = 2;
 
@@ -38,15 +37,6 @@ struct stepCandidate_t {
     bool touches = false;
 };
 }  // namespace
-
-float FastInverseSqrt(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    bits = INVERSE_SQRT_MAGIC - (bits >> 1);
-    float y;
-    std::memcpy(&y, &bits, sizeof(y));
-    return y * (1.5f - 0.5f * value * y * y);
-}
 
 void wqPhysics_AI::ApplyImpulse(int, const zkVec3&, const zkVec3& impulse) {
     current.velocity += impulse / GetMass(-1);
@@ -87,7 +77,7 @@ bool wqPhysics_AI::TryPushAlong(traceResult_t& trace, const zkVec3& start, const
     if (hit == WORLD_ENTITY_NUMBER || !self->CanPushEntities()) {
         return false;
     }
-    const zkVec3 direction = velocity * FastInverseSqrt(velocity.LengthSqr());
+    const zkVec3 direction = velocity * zkMath::RSqrt(velocity.LengthSqr());
     if (std::fabs(direction * trace.c.normal) < self->pushCosine) {
         return false;
     }

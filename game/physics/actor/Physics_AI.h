@@ -60,7 +60,4 @@ protected:
     bool alignToGravity = false;
 };
 
-// One Newton step of the bit-trick reciprocal square root.
-float FastInverseSqrt(float value);
-
 #endif

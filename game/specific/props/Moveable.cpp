@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "baselib/math/Math.h"
 #include "game/EngineAccess.h"
@@ -36,7 +35,6 @@ ZK_CLASS_DECLARATION(zkMoveable, wqMoveable)
 ZK_END_CLASS
 
 namespace {
-constexpr uint32_t INVERSE_SQRT_MAGIC = 1597463007u;
 
 constexpr int SHADERPARM_MODIFIER_KIND = 9;
 constexpr int SHADERPARM_MODIFIER_VALUE = 10;
@@ -50,15 +48,6 @@ constexpr float KICK_SPEED_FACTOR = 1.5f;
 
 float ReadFriction(const zkDict& args, const char* key) { return args.GetFloat(key, "0.6"); }
 }  // namespace
-
-float wqMoveable::FastInverseSqrt(float x) {
-    uint32_t bits;
-    std::memcpy(&bits, &x, sizeof(bits));
-    bits = INVERSE_SQRT_MAGIC - (bits >> 1);
-    float y;
-    std::memcpy(&y, &bits, sizeof(y));
-    return y * (1.5f - 0.5f * x * y * y);
-}
 
 wqMoveable::wqMoveable() { fade.Init(0.0f, 0.0f, 0.0f, 0.0f); fade.currentTime = 0.0f; }
 
@@ -173,7 +162,7 @@ bool wqMoveable::KickSpeed(zkEntity* walker, zkVec3& velocity, float& speed) {
     if (lengthSqr <= 0.0f) {
         return false;
     }
-    speed = lengthSqr * FastInverseSqrt(lengthSqr);
+    speed = lengthSqr * zkMath::RSqrt(lengthSqr);
     return speed > KICK_MIN_SPEED;
 }
 
@@ -190,7 +179,7 @@ void wqMoveable::Event_Touch(zkEntity* other, traceResult_t* /*trace*/) {
     zkVec3 kick(KICK_SCALE * (KICK_SIDE_WEIGHT * sign * side.x + KICK_FORWARD_WEIGHT * forward.x + jitter.x),
                 KICK_SCALE * (KICK_SIDE_WEIGHT * sign * side.y + KICK_FORWARD_WEIGHT * forward.y + jitter.y),
                 KICK_SCALE);
-    kick *= FastInverseSqrt(kick.LengthSqr());
+    kick *= zkMath::RSqrt(kick.LengthSqr());
     GetRigidBody().SetLinearVelocity(kick * (KICK_SPEED_FACTOR * speed));
 }
 

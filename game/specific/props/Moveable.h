@@ -67,9 +67,6 @@ public:
     zkEntity* GetFlyFx() const;
     const zkInterpolate<float>& GetFade() const { return fade; }
 
-    // 1 / sqrt(x) by the bit trick with one Newton step: the kicks are built on it.
-    static float FastInverseSqrt(float x);
-
 protected:
     // The walker's velocity if it may kick the prop (fast enough), else null.
     static bool KickSpeed(zkEntity* walker, zkVec3& velocity, float& speed);

@@ -249,6 +249,6 @@ void wqSphere::Event_SphereTouch(zkEntity* other, traceResult_t* /*trace*/) {
     const zkVec3 forward = velocity / speed;
     zkVec3 kick(sign * side.x + KICK_FORWARD_WEIGHT * forward.x + jitter.x,
                 sign * side.y + KICK_FORWARD_WEIGHT * forward.y + jitter.y, 0.0f);
-    kick *= FastInverseSqrt(kick.LengthSqr());
+    kick *= zkMath::RSqrt(kick.LengthSqr());
     GetRigidBody().SetLinearVelocity(kick * (KICK_SPEED_FACTOR * speed));
 }

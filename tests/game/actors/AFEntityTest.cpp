@@ -383,7 +383,7 @@ TEST_F(FigureEntities, GibPiecesFlyAlternatelyAgainstAndAlongTheHitAndGoAfterFou
         EXPECT_EQ(pieces[i]->GetPhysics()->GetContents(-1), 0x400);
     }
     for (float x : {0.01f, 1.0f, 2.0f, 37.5f, 1e4f}) {
-        EXPECT_NEAR(FastInverseSqrt(x) * std::sqrt(x), 1.0f, 0.002f) << x;
+        EXPECT_NEAR(zkMath::RSqrt(x) * std::sqrt(x), 1.0f, 0.002f) << x;
     }
 }
 

@@ -235,7 +235,7 @@ TEST_F(AIMovement, TravelDistanceIsHorizontalWithinAnAreaAndARouteTimeBetweenAre
     EXPECT_EQ(routed, static_cast<float>(travelTime));
     ai->aas = nullptr;
     EXPECT_NEAR(ai->TravelDistance(zkVec3(0, 0, 0), zkVec3(30, 40, 500)), 50.0f, 50.0f * 0.002f);
-    EXPECT_EQ(ai->TravelDistance(zkVec3(0, 0, 0), zkVec3(30, 40, 500)), 2500.0f * FastInverseSqrt(2500.0f))
+    EXPECT_EQ(ai->TravelDistance(zkVec3(0, 0, 0), zkVec3(30, 40, 500)), 2500.0f * zkMath::RSqrt(2500.0f))
         << "the per-frame lengths take the one-step inverse square root, not the exact one";
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/math/Math.h"
 #include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "tests/ui/minigames/MinigameFixture.h"
@@ -148,9 +149,9 @@ TEST_F(BustOutTest, PixelsBecomeBricksWithPowerupsByAlpha) {
 }
 
 TEST_F(BustOutTest, FastInverseSquareRootTakesOneNewtonStep) {
-    EXPECT_NEAR(MinigameInvSqrt(4.0f), 0.49915f, 2e-5f);
+    EXPECT_NEAR(zkMath::RSqrt(4.0f), 0.49915f, 2e-5f);
     for (float m : {1.0f, 2.0f, 100.0f, 62500.0f, 1e-4f}) {
-        EXPECT_NEAR(MinigameInvSqrt(m) * std::sqrt(m), 1.0f, 2e-3f) << m;
+        EXPECT_NEAR(zkMath::RSqrt(m) * std::sqrt(m), 1.0f, 2e-3f) << m;
     }
 }
 

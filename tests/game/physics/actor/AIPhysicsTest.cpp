@@ -275,7 +275,7 @@ TEST_F(AIPhysics, TheReciprocalSquareRootIsTheBitTrickWithOneNewtonStep) {
         {100.0f, 0x3dcc7b79u}, {0.25f, 0x3fff910fu}, {1234.5f, 0x3ce925d9u},
     };
     for (const Case& c : cases) {
-        const float result = FastInverseSqrt(c.value);
+        const float result = zkMath::RSqrt(c.value);
         uint32_t bits;
         std::memcpy(&bits, &result, sizeof(bits));
         EXPECT_EQ(bits, c.bits) << c.value;
