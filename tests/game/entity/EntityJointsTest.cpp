@@ -205,6 +205,18 @@ TEST_F(EntityJointsTest, ASpawnBindToAMissingJointOrBindAnimIsAGameError) {
     EXPECT_TRUE(master->animator.ForceUpdateSet()) << "the master's own frame comes back next time";
 }
 
+// A map whose bind key names no entity leaves the entity where it is, unbound
+// and without a word, even when it also asks for a joint.
+TEST_F(EntityJointsTest, ASpawnBindToAMasterThatIsNotThereDoesNothingQuietly) {
+    TestHost().common.Clear();
+    TestHost().common.warnings.clear();
+    zkEntity* stray = SpawnBound("stray", {{"bind", "nobody"}, {"bindToJoint", joint}});
+    EXPECT_EQ(stray->GetBindMaster(), nullptr);
+    EXPECT_EQ(stray->GetTeamMaster(), nullptr);
+    EXPECT_TRUE(TestHost().common.warnings.empty());
+    EXPECT_EQ(Output(), "");
+}
+
 // A script bind to a joint the master lacks binds plainly with a warning; a
 // master without a skeleton warns and leaves the entity unbound, its earlier
 // bind gone too; a negative body still binds to that body after its warning.
