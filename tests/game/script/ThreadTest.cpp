@@ -9,8 +9,26 @@
 #include "baselib/text/CmdArgs.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/script/ThreadEventDefs.h"
 #include "tests/game/script/InterpreterFixture.h"
 #include "tests/support/TestHost.h"
+
+namespace {
+
+// An entity that answers the script's call-back request with the value set.
+class CallbackProbe : public zkEntity {
+    ZK_CLASS_PROTOTYPE(CallbackProbe)
+
+public:
+    void Event_SetCallback() { zkThread::ReturnInt(answer); }
+    int answer = 0;
+};
+
+}  // namespace
+
+ZK_CLASS_DECLARATION(zkEntity, CallbackProbe)
+    ZK_EVENT(EV_Thread_SetCallback, CallbackProbe::Event_SetCallback)
+ZK_END_CLASS
 
 namespace {
 
@@ -141,6 +159,40 @@ TEST_F(ThreadTest, WaitingForAThreadThatDoesNotExistGoesOn) {
     EXPECT_EQ(GlobalFloat("after"), 1.0f);
     ASSERT_FALSE(TestHost().common.warnings.empty());
     EXPECT_NE(TestHost().common.warnings.back().find("Thread 99 not running"), std::string::npos);
+}
+
+// "waitFor" waits only on an entity that promises to call back: one whose
+// class cannot, or whose handler declines, leaves the thread going. (A script
+// naming no entity at all never reaches the wait: its required entity
+// argument ends the thread first.)
+TEST_F(ThreadTest, WaitingForAnEntityThatWillNotCallBackGoesOn) {
+    Compile("scriptEvent void waitFor(entity e);\nfloat after;\n"
+            "void plain() { sys.waitFor($probe); after = after + 1; }\n"
+            "void declines() { sys.waitFor($declining); after = after + 1; }\n"
+            "void promises() { sys.waitFor($promising); after = after + 1; }");
+    SpawnProbe(20, "probe");
+    const auto callback = [&](int number, const char* name, int answer) {
+        auto* ent = new CallbackProbe;
+        ent->entityNumber = number;
+        ent->name = name;
+        ent->answer = answer;
+        gameLocal.entities[number] = ent;
+        gameLocal.entitySpawnCounts[number] = number + 1;
+        gameLocal.program.SetEntity(name, ent);
+        spawned.push_back(ent);
+    };
+    callback(21, "declining", 0);
+    callback(22, "promising", 1);
+    const struct {
+        const char* function;
+        bool waits;
+    } cases[] = {{"plain", false}, {"declines", false}, {"promises", true}};
+    for (const auto& c : cases) {
+        const float before = GlobalFloat("after");
+        zkThread* thread = Start(c.function);
+        EXPECT_EQ(GlobalFloat("after"), before + (c.waits ? 0.0f : 1.0f)) << c.function;
+        EXPECT_EQ(thread != nullptr && thread->IsWaiting(), c.waits) << c.function;
+    }
 }
 
 TEST_F(ThreadTest, KillThreadMatchesNamePrefixesUpToAStar) {
