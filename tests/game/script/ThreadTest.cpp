@@ -9,28 +9,17 @@
 #include "baselib/text/CmdArgs.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/script/ThreadEventDefs.h"
+#include "game/movers/BinaryMover.h"
 #include "tests/game/script/InterpreterFixture.h"
 #include "tests/support/TestHost.h"
 
 namespace {
 
-// An entity that answers the script's call-back request with the value set.
-class CallbackProbe : public zkEntity {
-    ZK_CLASS_PROTOTYPE(CallbackProbe)
-
+// A binary mover promises to call back while it moves and declines at rest.
+class CallbackMover : public zkMover_Binary {
 public:
-    void Event_SetCallback() { zkThread::ReturnInt(answer); }
-    int answer = 0;
+    explicit CallbackMover(bool moving) { moverState = moving ? MOVER_1TO2 : MOVER_POS1; }
 };
-
-}  // namespace
-
-ZK_CLASS_DECLARATION(zkEntity, CallbackProbe)
-    ZK_EVENT(EV_Thread_SetCallback, CallbackProbe::Event_SetCallback)
-ZK_END_CLASS
-
-namespace {
 
 using ThreadTest = InterpreterTest;
 
@@ -171,18 +160,17 @@ TEST_F(ThreadTest, WaitingForAnEntityThatWillNotCallBackGoesOn) {
             "void declines() { sys.waitFor($declining); after = after + 1; }\n"
             "void promises() { sys.waitFor($promising); after = after + 1; }");
     SpawnProbe(20, "probe");
-    const auto callback = [&](int number, const char* name, int answer) {
-        auto* ent = new CallbackProbe;
+    const auto callback = [&](int number, const char* name, bool moving) {
+        auto* ent = new CallbackMover(moving);
         ent->entityNumber = number;
         ent->name = name;
-        ent->answer = answer;
         gameLocal.entities[number] = ent;
         gameLocal.entitySpawnCounts[number] = number + 1;
         gameLocal.program.SetEntity(name, ent);
         spawned.push_back(ent);
     };
-    callback(21, "declining", 0);
-    callback(22, "promising", 1);
+    callback(21, "declining", false);
+    callback(22, "promising", true);
     const struct {
         const char* function;
         bool waits;
