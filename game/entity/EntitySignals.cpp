@@ -202,7 +202,9 @@ bool zkEntity::TouchTriggers() {
     bool touched = false;
     for (int i = 0; i < count; i++) {
         zkClipModel* clipModel = clipModels[i];
-        if (clipModel->GetEntity() == this) {
+        // What the entity owns it passes by, as sweeps do; its own shapes too,
+        // so that it never touches itself.
+        if (clipModel->GetOwner() == this || clipModel->GetEntity() == this) {
             continue;
         }
         zkEntity* trigger = clipModel->GetEntity();

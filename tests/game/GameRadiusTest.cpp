@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/actors/Actor.h"
+#include "renderer/material/ContentsFlags.h"
 #include "game/GameCVars.h"
 #include "game/projectiles/Projectile.h"
 #include "game/gamesys/Event.h"
@@ -228,6 +229,31 @@ TEST_F(GameRadius, ARadiusOfZeroWorksAsOne) {
     Place<RadiusTarget>("beyond", zkVec3(4, 0, 0), 41);
     gameLocal.RadiusDamage(zkVec3(0, 0, 0), nullptr, nullptr, nullptr, nullptr, "damage_pinpoint", 1.0f);
     EXPECT_EQ(Hits(), (std::vector<std::string>{"touching damage damage_pinpoint 0.7500 -1"}));
+}
+
+// Behind a low wall the blast still finds the point 15 above the target's
+// centre, the sixth it tries; a wall over that too leaves nothing to hit and
+// the damage point as it was.
+TEST_F(GameRadius, TheDamagePointIsTheFirstProbeThatNothingElseBlocks) {
+    RadiusTarget* target = Place<RadiusTarget>("target", zkVec3(40, 0, 0), 40);
+    RadiusTarget* wall = Place<RadiusTarget>("wall", zkVec3(0, 0, 0), 41);
+    const zkVec3 blast(-40, 0, 15);
+    const zkVec3 untouched(1, 2, 3);
+    const struct {
+        float wallTop;
+        bool reached;
+        zkVec3 point;
+    } cases[] = {
+        {12.0f, true, zkVec3(40, 0, 15)},
+        {30.0f, false, untouched},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wallTop);
+        GiveBox(wall, zkBounds(zkVec3(-2, -40, -60), zkVec3(2, 40, c.wallTop)), CONTENTS_SOLID);
+        zkVec3 point = untouched;
+        EXPECT_EQ(target->CanBeDamagedFrom(blast, point), c.reached);
+        EXPECT_NEAR((point - c.point).Length(), 0.0f, 0.01f) << point.ToString();
+    }
 }
 
 TEST_F(GameRadius, ADeadPlayerIsSparedOnlyInMultiplayer) {

@@ -157,6 +157,28 @@ TEST_F(AnimatorTest, AnEndlessCycleWrapsItsTime) {
     EXPECT_EQ(blend->GetEndTime(), 0 - 300 + 2000);
 }
 
+// The walk carries its root 32 units along x in each 500 ms pass: the motion
+// between two times runs forward even when the later time lies in the next
+// pass, so a walker never jumps back at the end of a cycle.
+TEST_F(AnimatorTest, RootMotionBetweenTwoTimesStaysForwardAcrossTheEndOfAPass) {
+    animator.CycleAnim(ANIMCHANNEL_ALL, walk_, 0, 0);
+    const struct {
+        int from;
+        int to;
+        float x;
+    } cases[] = {
+        {100, 300, 12.8f},
+        {400, 600, 12.8f},
+        {900, 1100, 12.8f},
+        {300, 300, 0.0f},
+    };
+    for (const auto& c : cases) {
+        zkVec3 delta;
+        animator.GetOriginDelta(c.from, c.to, delta);
+        EXPECT_NEAR(delta.x, c.x, EPSILON) << c.from << " to " << c.to;
+    }
+}
+
 TEST_F(AnimatorTest, SyncingTheSameAnimOnlyReaimsTheWeight) {
     animator.CycleAnim(ANIMCHANNEL_ALL, walk_, 100, 0);
     animator.SyncToChannel(ANIMCHANNEL_TORSO, ANIMCHANNEL_ALL, 200, 0);

@@ -13,6 +13,7 @@
 #include "game/world/Light.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/entity/FxInfo.h"
+#include "tests/support/TestHost.h"
 
 namespace animtest {
 namespace {
@@ -202,6 +203,55 @@ TEST_F(EntityJointsTest, ASpawnBindToAMissingJointOrBindAnimIsAGameError) {
     zkEntity* rider = SpawnBound("posed", {{"bindToJoint", joint}});
     EXPECT_EQ(rider->GetBindMaster(), master);
     EXPECT_TRUE(master->animator.ForceUpdateSet()) << "the master's own frame comes back next time";
+}
+
+// A map whose bind key names no entity leaves the entity where it is, unbound
+// and without a word, even when it also asks for a joint.
+TEST_F(EntityJointsTest, ASpawnBindToAMasterThatIsNotThereDoesNothingQuietly) {
+    TestHost().common.Clear();
+    TestHost().common.warnings.clear();
+    zkEntity* stray = SpawnBound("stray", {{"bind", "nobody"}, {"bindToJoint", joint}});
+    EXPECT_EQ(stray->GetBindMaster(), nullptr);
+    EXPECT_EQ(stray->GetTeamMaster(), nullptr);
+    EXPECT_TRUE(TestHost().common.warnings.empty());
+    EXPECT_EQ(Output(), "");
+}
+
+// A script bind to a joint the master lacks binds plainly with a warning; a
+// master without a skeleton warns and leaves the entity unbound, its earlier
+// bind gone too; a negative body still binds to that body after its warning.
+TEST_F(EntityJointsTest, JointAndBodyBindsThatCannotBeMetWarnAndBindAsFarAsTheyCan) {
+    zkEntity* plain = SpawnNamed("plain");
+    zkEntity* rider = SpawnNamed("rider");
+    const struct {
+        const char* what;
+        std::function<void()> bind;
+        zkEntity* master;
+        int joint;
+        int body;
+        const char* warning;
+    } cases[] = {
+        {"a master without a skeleton", [&] { rider->BindToJoint(plain, joint, true); }, nullptr, -1, -1,
+         "zkEntity::BindToJoint: entity 'plain' cannot support skeletal models."},
+        {"a joint the master lacks", [&] { rider->BindToJoint(master, "no_such_joint", true); }, master, -1, -1,
+         "zkEntity::BindToJoint: joint 'no_such_joint' not found on entity 'master'."},
+        {"a negative body", [&] { rider->BindToBody(master, -2, true); }, master, -1, -2,
+         "zkEntity::BindToBody: body '-2' not found."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rider->BindToJoint(master, joint, true);
+        ASSERT_EQ(rider->GetBindMaster(), master);
+        TestHost().common.warnings.clear();
+        c.bind();
+        EXPECT_EQ(rider->GetBindMaster(), c.master);
+        if (c.master != nullptr) {
+            EXPECT_EQ(rider->GetBindJoint(), c.joint);
+            EXPECT_EQ(rider->GetBindBody(), c.body);
+        }
+        ASSERT_EQ(TestHost().common.warnings.size(), 1u);
+        EXPECT_NE(TestHost().common.warnings[0].find(c.warning), std::string::npos) << TestHost().common.warnings[0];
+    }
 }
 
 }  // namespace

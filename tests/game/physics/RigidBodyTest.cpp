@@ -13,8 +13,10 @@
 #include "baselib/math/Angles.h"
 #include "game/props/Moveable.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/physics/Physics_Parametric.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/standins/PushedEntities.h"
+#include "renderer/material/ContentsFlags.h"
 #include "tests/game/physics/MoverFixture.h"
 
 namespace {
@@ -280,6 +282,63 @@ TEST_F(RigidBody, ABoundBodyFollowsItsMasterAndATimeStepOfZeroLeavesNoMomentum) 
     EXPECT_EQ(body.GetState().localOrigin, expected) << "the first binding's placement is kept";
     body.SetMaster(nullptr);
     EXPECT_TRUE(body.IsPushable());
+}
+
+// A body carried by its master pushes what lies in its way, unless the master
+// is solid and at least a quarter of the body's size: then the master is the
+// one to push, and the body follows into whatever is there.
+TEST_F(RigidBody, ABoundBodyPushesOnlyWhenItsMasterIsSmallOrNotSolid) {
+    const struct {
+        const char* what;
+        zkBounds masterBounds;
+        int masterContents;
+        bool pushes;
+    } cases[] = {
+        {"a big solid master", Cube(8.0f), CONTENTS_SOLID, false},
+        {"a small solid master", Cube(1.0f), CONTENTS_SOLID, true},
+        {"a big master of no contents", Cube(8.0f), 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zkEntity* crateEnt = SpawnClass("crate", "zkMoveable");
+        zkPhysics_RigidBody crate;
+        MakeCrate(crate, crateEnt, 8.0f, zkVec3(110, -100, -119));
+        for (int frame = 0; frame < 30; frame++) {
+            Tick();
+            TeamStep(crateEnt);
+        }
+        const zkVec3 crateAt = crate.GetOrigin();
+
+        zkEntity* master = SpawnNamed("master");
+        zkPhysics_Parametric masterPhysics;
+        masterPhysics.SetSelf(master);
+        masterPhysics.SetClipModel(BoxModel(c.masterBounds), 1.0f);
+        masterPhysics.SetOrigin(zkVec3(0, 60, -100));
+        masterPhysics.SetContents(c.masterContents);
+        master->SetPhysics(&masterPhysics);
+        zkEntity* ent = SpawnClass("carried", "zkMoveable");
+        zkPhysics_RigidBody body;
+        MakeCrate(body, ent, 4.0f, zkVec3(90, -100, -119));
+        body.SetContents(CONTENTS_SOLID);
+        ent->Bind(master, true);
+        body.SetMaster(master, true);
+        masterPhysics.SetOrigin(zkVec3(10, 60, -100));
+        Tick();
+        EXPECT_TRUE(body.Evaluate(16, gameLocal.time));
+        EXPECT_EQ(body.GetOrigin(), zkVec3(100, -100, -119)) << "the body follows whatever blocks";
+        EXPECT_EQ(crate.GetOrigin().x > crateAt.x + 1.0f, c.pushes) << crate.GetOrigin().x;
+
+        ent->Unbind();
+        ent->SetPhysics(nullptr);
+        master->SetPhysics(nullptr);
+        crateEnt->SetPhysics(nullptr);
+        body.SetSelf(nullptr);
+        masterPhysics.SetSelf(nullptr);
+        crate.SetSelf(nullptr);
+        delete ent;
+        delete master;
+        delete crateEnt;
+    }
 }
 
 TEST_F(RigidBody, SetPushedTurnsTheStepIntoVelocityAndAZeroStepIntoNone) {

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/script/ScriptObject.h"
 #include "game/script/ScriptOpcodes.h"
 #include "tests/game/script/InterpreterFixture.h"
 #include "tests/support/TestHost.h"
@@ -511,6 +513,35 @@ TEST_F(InterpreterTest, EventsOnNoEntityReturnSafeValuesAndPopTheirArguments) {
     EXPECT_TRUE(probeCalls.empty());
 }
 
+// An entity whose class lacks the event answers like no entity; only a
+// developer hears about it, and the thread goes on.
+TEST_F(InterpreterTest, AnEventTheEntityLacksIsReportedOnlyToADeveloper) {
+    Compile("float f; float after;\nvoid t() { f = 5; f = $plain.probeReturnFloat(); after = after + 1; }");
+    auto* plain = new zkEntity;
+    plain->entityNumber = 21;
+    plain->name = "plain";
+    gameLocal.entities[21] = plain;
+    gameLocal.entitySpawnCounts[21] = 22;
+    gameLocal.program.SetEntity("plain", plain);
+    spawned.push_back(plain);
+    for (const bool developing : {false, true}) {
+        const ScopedCVarValue developerSetting(developer, developing ? 1 : 0);
+        TestHost().common.warnings.clear();
+        Start("t");
+        EXPECT_EQ(GlobalFloat("f"), 0.0f) << developing;
+        EXPECT_EQ(GlobalFloat("after"), developing ? 2.0f : 1.0f) << developing;
+        if (!developing) {
+            EXPECT_TRUE(TestHost().common.warnings.empty()) << TestHost().common.warnings[0];
+            continue;
+        }
+        ASSERT_EQ(TestHost().common.warnings.size(), 1u);
+        EXPECT_NE(TestHost().common.warnings[0].find("Function 'probeReturnFloat' not supported on entity 'plain'"),
+                  std::string::npos)
+            << TestHost().common.warnings[0];
+    }
+    EXPECT_TRUE(probeCalls.empty());
+}
+
 TEST_F(InterpreterTest, AMissingRequiredEntityEndsTheThreadWithAWarning) {
     Compile("float after; void t() { $probe.probeEntity($nobody); after = 1; }");
     SpawnProbe(20, "probe");
@@ -568,6 +599,46 @@ TEST_F(InterpreterTest, AMemberStoreAfterItsObjectWasRemovedWritesNothing) {
 }  // namespace
 
 namespace {
+
+// A class name that names nothing, a built-in type or a function leaves the
+// object empty with its warning, even when it had a class before.
+TEST_F(InterpreterTest, AnObjectTakesOnlyAScriptClassAndLosesItsOldOneOnARefusal) {
+    Compile("object holder { float f; };\nvoid t() { }");
+    const struct {
+        const char* name;
+        const char* warning;
+    } refused[] = {
+        {"nowhere", "Unknown type 'nowhere'"},
+        {"float", "Unknown type 'float'"},
+        {"t", "Can't create object of type 't'.  Must be an object type."},
+    };
+    for (const auto& c : refused) {
+        zkScriptObject object;
+        ASSERT_TRUE(object.SetType("holder"));
+        TestHost().common.warnings.clear();
+        EXPECT_FALSE(object.SetType(c.name)) << c.name;
+        EXPECT_FALSE(object.HasObject()) << c.name;
+        EXPECT_EQ(object.Data(), nullptr) << c.name;
+        ASSERT_EQ(TestHost().common.warnings.size(), 1u) << c.name;
+        EXPECT_NE(TestHost().common.warnings[0].find(c.warning), std::string::npos) << TestHost().common.warnings[0];
+    }
+}
+
+// Fields of a derived class follow the ancestor's block; a field asked for
+// with another kind is not there; the nearest ancestor's "init" constructs.
+TEST_F(InterpreterTest, DerivedObjectsFindInheritedFieldsAndConstructor) {
+    Compile("object base { float a1; void init(); };\nobject derived : base { vector b1; };\n"
+            "void base::init() { }");
+    zkScriptObject empty;
+    EXPECT_EQ(empty.GetConstructor(), nullptr);
+    zkScriptObject object;
+    ASSERT_TRUE(object.SetType("derived"));
+    EXPECT_EQ(object.GetVariable("a1", KIND_FLOAT), object.Data());
+    EXPECT_EQ(object.GetVariable("a1", KIND_VECTOR), nullptr);
+    EXPECT_EQ(object.GetVariable("b1", KIND_VECTOR), object.Data() + gameLocal.program.FindTypeByName("base")->Size());
+    ASSERT_NE(object.GetConstructor(), nullptr);
+    EXPECT_EQ(object.GetConstructor()->name, "base::init");
+}
 
 TEST_F(InterpreterTest, AnObjectStoreKeepsOnlyAReferenceWhoseClassFits) {
     Compile("object alpha { float a; };\nobject beta { float b; };\n"

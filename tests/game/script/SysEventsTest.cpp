@@ -27,6 +27,21 @@ TEST_F(SysEventsTest, StringPiecesClampTheirCounts) {
     EXPECT_EQ(GlobalString("d"), "abc");
 }
 
+// The zero vector has no direction: normalising it gives it back rather than
+// dividing by its length; a failed assertion never stops the script.
+TEST_F(SysEventsTest, NormalisingTheZeroVectorGivesZeroAndAssertionsNeverStop) {
+    Compile("scriptEvent void assert(float condition);\nvector z; vector x; float after;\n"
+            "void t() { z = sys.vecNormalize('0 0 0'); x = sys.vecNormalize('0 3 4'); sys.assert(0);\n"
+            "  after = 1; }");
+    Start("t");
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(GlobalVector("z")[i], 0.0f) << i;
+    }
+    EXPECT_FLOAT_EQ(GlobalVector("x")[1], 0.6f);
+    EXPECT_FLOAT_EQ(GlobalVector("x")[2], 0.8f);
+    EXPECT_EQ(GlobalFloat("after"), 1.0f);
+}
+
 TEST_F(SysEventsTest, GetEntityReadsASlotNumberAfterAStar) {
     Compile("entity e; entity none; entity zero; void t() { e = sys.getEntity(\"*5\"); none = sys.getEntity(\"*6\");\n"
             "  zero = sys.getEntity(\"*\"); }\n"

@@ -9,10 +9,17 @@
 #include "baselib/text/CmdArgs.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/movers/BinaryMover.h"
 #include "tests/game/script/InterpreterFixture.h"
 #include "tests/support/TestHost.h"
 
 namespace {
+
+// A binary mover promises to call back while it moves and declines at rest.
+class CallbackMover : public zkMover_Binary {
+public:
+    explicit CallbackMover(bool moving) { moverState = moving ? MOVER_1TO2 : MOVER_POS1; }
+};
 
 using ThreadTest = InterpreterTest;
 
@@ -141,6 +148,39 @@ TEST_F(ThreadTest, WaitingForAThreadThatDoesNotExistGoesOn) {
     EXPECT_EQ(GlobalFloat("after"), 1.0f);
     ASSERT_FALSE(TestHost().common.warnings.empty());
     EXPECT_NE(TestHost().common.warnings.back().find("Thread 99 not running"), std::string::npos);
+}
+
+// "waitFor" waits only on an entity that promises to call back: one whose
+// class cannot, or whose handler declines, leaves the thread going. (A script
+// naming no entity at all never reaches the wait: its required entity
+// argument ends the thread first.)
+TEST_F(ThreadTest, WaitingForAnEntityThatWillNotCallBackGoesOn) {
+    Compile("scriptEvent void waitFor(entity e);\nfloat after;\n"
+            "void plain() { sys.waitFor($probe); after = after + 1; }\n"
+            "void declines() { sys.waitFor($declining); after = after + 1; }\n"
+            "void promises() { sys.waitFor($promising); after = after + 1; }");
+    SpawnProbe(20, "probe");
+    const auto callback = [&](int number, const char* name, bool moving) {
+        auto* ent = new CallbackMover(moving);
+        ent->entityNumber = number;
+        ent->name = name;
+        gameLocal.entities[number] = ent;
+        gameLocal.entitySpawnCounts[number] = number + 1;
+        gameLocal.program.SetEntity(name, ent);
+        spawned.push_back(ent);
+    };
+    callback(21, "declining", false);
+    callback(22, "promising", true);
+    const struct {
+        const char* function;
+        bool waits;
+    } cases[] = {{"plain", false}, {"declines", false}, {"promises", true}};
+    for (const auto& c : cases) {
+        const float before = GlobalFloat("after");
+        zkThread* thread = Start(c.function);
+        EXPECT_EQ(GlobalFloat("after"), before + (c.waits ? 0.0f : 1.0f)) << c.function;
+        EXPECT_EQ(thread != nullptr && thread->IsWaiting(), c.waits) << c.function;
+    }
 }
 
 TEST_F(ThreadTest, KillThreadMatchesNamePrefixesUpToAStar) {

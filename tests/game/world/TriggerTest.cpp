@@ -338,6 +338,35 @@ TEST_F(TouchTriggers, APlayerTouchesAThinTriggerItCrossedInOneMove) {
     EXPECT_FALSE(crate->TouchTriggers()) << "not a player: no contact, no touch";
 }
 
+// A trigger whose clip model the toucher owns is passed by, as sweeps pass by
+// what an entity owns; a trigger owned by anyone else is touched as usual.
+TEST_F(TouchTriggers, ATriggerOwnedByTheToucherIsNeverTouched) {
+    StartRoom();
+    auto* trigger = SpawnClass<zkTrigger_Multi>({{"name", "pad"}, {"origin", "0 0 -100"}, {"mins", "-32 -32 -32"},
+                                                 {"maxs", "32 32 32"}, {"neverDormant", "1"}});
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    player->GetPhysics()->SetOrigin(zkVec3(0.0f, 0.0f, -100.0f));
+    player->GetPhysics()->SetLinearVelocity(vec3Zero);
+    player->GetPhysics()->Evaluate(USERCMD_MSEC, gameLocal.time);
+    RecordingTarget* other = SpawnTarget("other");
+    const struct {
+        const char* what;
+        zkEntity* owner;
+        bool touched;
+    } cases[] = {
+        {"owned by the toucher", player, false},
+        {"owned by nobody", nullptr, true},
+        {"owned by another entity", other, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        trigger->GetPhysics()->GetClipModel()->SetOwner(c.owner);
+        EXPECT_EQ(player->TouchTriggers(), c.touched);
+    }
+}
+
 TEST_F(Triggers, DisablingAFlashlightTriggerAndEnablingItGivesPlainTriggerContents) {
     StartTinyMap();
     auto* trigger = SpawnClass<zkTrigger_Multi>({{"flashlight_trigger", "1"}});

@@ -178,6 +178,38 @@ TEST_F(AFInterface, BindingAndUnbindingLeavesWorldAnchoredConstraintsWhereTheySt
     delete master;
 }
 
+// A resting figure stays put while its master does, and wakes when the master
+// moves; a figure carried by its master goes along with the master's
+// translation, not its turn, and is not simulated.
+TEST_F(AFInterface, AMovingMasterWakesARestingFigureAndACarriedOneFollowsItsTranslationOnly) {
+    zkAFBody* a = AddBox("a", zkVec3(10, 0, 0));
+    auto* master = static_cast<AFOwner*>(gameLocal.SpawnEntityType(AFOwner::Type));
+    owner->bindMaster = master;
+    Figure().SetMaster(master);
+    Figure().PutToRest();
+    EXPECT_FALSE(Figure().Evaluate(16, 1016));
+    EXPECT_TRUE(Figure().IsAtRest()) << "an unmoved master leaves it resting";
+
+    master->GetPhysics()->SetOrigin(zkVec3(0, 0, 8));
+    Figure().Evaluate(16, 1032);
+    EXPECT_FALSE(Figure().IsAtRest()) << "woken by its master";
+
+    Figure().carriedByMaster = true;
+    const zkVec3 origin = a->current->worldOrigin;
+    const zkMat3 axis = a->current->worldAxis;
+    master->GetPhysics()->SetOrigin(zkVec3(5, 0, 8));
+    master->GetPhysics()->SetAxis(zkRotation(vec3Zero, zkVec3(0, 0, 1), 90.0f).ToMat3());
+    EXPECT_TRUE(Figure().Evaluate(16, 1048));
+    EXPECT_NEAR((a->current->worldOrigin - (origin + zkVec3(5, 0, 0))).Length(), 0.0f, 1e-5f);
+    EXPECT_EQ(a->current->worldAxis, axis) << "the master's turn is not passed on";
+    EXPECT_EQ(Figure().GetMasterBody()->current->worldOrigin, zkVec3(5, 0, 8));
+
+    Figure().carriedByMaster = false;
+    owner->bindMaster = nullptr;
+    Figure().SetMaster(nullptr);
+    delete master;
+}
+
 TEST_F(AFInterface, ContentsAndBoundsCoverEveryBody) {
     AddBox("a", zkVec3(0, 0, 0), 2.0f);
     AddBox("b", zkVec3(10, 0, 0), 1.0f);
