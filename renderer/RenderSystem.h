@@ -24,6 +24,15 @@ public:
     // sizes in these units, whatever the window's size.
     static constexpr float SCREEN_WIDTH = 640.0f;
     static constexpr float SCREEN_HEIGHT = 480.0f;
+    // A character sheet holds 16 x 16 glyphs: glyph g (0-255) is the cell at
+    // column g % 16 and row g / 16, each cell CHAR_CELL of the sheet across.
+    static constexpr int CHAR_SHEET_COLUMNS = 16;
+    static constexpr float CHAR_CELL = 1.0f / CHAR_SHEET_COLUMNS;
+    // The texture coordinates of the top-left corner of a glyph's cell.
+    static void CharCellCorner(int glyph, float& s, float& t) {
+        s = static_cast<float>(glyph & (CHAR_SHEET_COLUMNS - 1)) * CHAR_CELL;
+        t = static_cast<float>((glyph >> 4) & (CHAR_SHEET_COLUMNS - 1)) * CHAR_CELL;
+    }
 
     virtual ~zkRenderSystem() = default;                                                                 // 0
 

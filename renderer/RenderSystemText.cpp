@@ -9,18 +9,17 @@ namespace {
 constexpr int SMALL_CHAR_WIDTH = 8;
 constexpr int BIG_CHAR_WIDTH = 16;
 constexpr int CHAR_HEIGHT = 16;
-constexpr int GLYPHS_PER_ROW = 16;
-constexpr float GLYPH_CELL = 1.0f / GLYPHS_PER_ROW;
 
 void DrawGlyph(zkRenderSystem& system, int x, int y, int ch, int width, const zkMaterial* material) {
     const int glyph = ch & 255;
     if (glyph == ' ' || y < -CHAR_HEIGHT) {
         return;
     }
-    const float s = static_cast<float>(glyph & (GLYPHS_PER_ROW - 1)) * GLYPH_CELL;
-    const float t = static_cast<float>((glyph >> 4) & (GLYPHS_PER_ROW - 1)) * GLYPH_CELL;
+    float s = 0.0f;
+    float t = 0.0f;
+    zkRenderSystem::CharCellCorner(glyph, s, t);
     system.DrawStretchPic(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), CHAR_HEIGHT, s, t,
-                          s + GLYPH_CELL, t + GLYPH_CELL, material);
+                          s + zkRenderSystem::CHAR_CELL, t + zkRenderSystem::CHAR_CELL, material);
 }
 
 template <class DrawChar>

@@ -21,10 +21,7 @@
 
 namespace {
 
-constexpr float GLYPH_HEIGHT = 16.0f;
 constexpr int LINE_STEP = 16;
-constexpr int GLYPHS_PER_ROW = 16;
-constexpr float GLYPH_CELL = 1.0f / GLYPHS_PER_ROW;
 constexpr float BAR_HEIGHT = 2.0f;
 // The text starts three glyph rows above the bottom edge; the version sits above the bar.
 constexpr int TEXT_BOTTOM_OFFSET = 48;
@@ -73,10 +70,11 @@ void SetIndexColor(int index) {
 
 void zkConsoleLocal::DrawGlyph(float glyphX, float glyphY, float width, int ch) {
     const int glyph = ch & 255;
-    const float s = static_cast<float>(glyph & (GLYPHS_PER_ROW - 1)) * GLYPH_CELL;
-    const float t = static_cast<float>(glyph >> 4) * GLYPH_CELL;
-    renderSystem->DrawStretchPic(glyphX, glyphY, width, GLYPH_HEIGHT, s, t, s + GLYPH_CELL, t + GLYPH_CELL,
-                                 charSetMaterial);
+    float s = 0.0f;
+    float t = 0.0f;
+    zkRenderSystem::CharCellCorner(glyph, s, t);
+    renderSystem->DrawStretchPic(glyphX, glyphY, width, zkEditLine::GLYPH_HEIGHT, s, t, s + zkRenderSystem::CHAR_CELL,
+                                 t + zkRenderSystem::CHAR_CELL, charSetMaterial);
 }
 
 void zkConsoleLocal::UpdateFraction() {

@@ -29,8 +29,6 @@ constexpr float HIDDEN_ABOVE_Y = -16.0f;
 constexpr int CURSOR_BLINK_BIT = 16;
 constexpr int CURSOR_GLYPH_INSERT = 10;
 constexpr int CURSOR_GLYPH_OVERSTRIKE = 11;
-constexpr int GLYPHS_PER_ROW = 16;
-constexpr float GLYPH_CELL = 1.0f / GLYPHS_PER_ROW;
 constexpr float WHITE[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 // The completion state the candidate callbacks work on.
@@ -378,10 +376,11 @@ void zkEditLine::DrawText(float x, float y, float glyphWidth, const char* text, 
         }
         const int glyph = static_cast<unsigned char>(*c);
         if (glyph != ' ' && y >= HIDDEN_ABOVE_Y) {
-            const float s = static_cast<float>(glyph & (GLYPHS_PER_ROW - 1)) * GLYPH_CELL;
-            const float t = static_cast<float>(glyph >> 4) * GLYPH_CELL;
-            renderSystem->DrawStretchPic(drawX, y, glyphWidth, GLYPH_HEIGHT, s, t, s + GLYPH_CELL, t + GLYPH_CELL,
-                                         material);
+            float s = 0.0f;
+            float t = 0.0f;
+            zkRenderSystem::CharCellCorner(glyph, s, t);
+            renderSystem->DrawStretchPic(drawX, y, glyphWidth, GLYPH_HEIGHT, s, t, s + zkRenderSystem::CHAR_CELL,
+                                         t + zkRenderSystem::CHAR_CELL, material);
         }
         drawX += glyphWidth;
     }
@@ -418,9 +417,10 @@ void zkEditLine::Draw(float x, float y, float span, bool showCursor, const zkMat
     if (std::fabs(glyphWidth - SMALL_GLYPH_WIDTH) < GLYPH_WIDTH_TOLERANCE) {
         renderSystem->DrawSmallChar(static_cast<int>(cursorX), static_cast<int>(y), glyph, material);
     } else {
-        const float s = static_cast<float>(glyph & (GLYPHS_PER_ROW - 1)) * GLYPH_CELL;
-        const float t = static_cast<float>(glyph >> 4) * GLYPH_CELL;
-        renderSystem->DrawStretchPic(cursorX, y, glyphWidth, GLYPH_HEIGHT, s, t, s + GLYPH_CELL, t + GLYPH_CELL,
-                                     material);
+        float s = 0.0f;
+        float t = 0.0f;
+        zkRenderSystem::CharCellCorner(glyph, s, t);
+        renderSystem->DrawStretchPic(cursorX, y, glyphWidth, GLYPH_HEIGHT, s, t, s + zkRenderSystem::CHAR_CELL,
+                                     t + zkRenderSystem::CHAR_CELL, material);
     }
 }

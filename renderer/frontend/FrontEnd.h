@@ -21,6 +21,9 @@ struct visibleLight_t;
 
 constexpr float VIEW_FRUSTUM_FAR = 262144.0f;
 constexpr float VIEW_SORT_BIAS_STEP = 0.000001f;
+// The material parameter an entity's or a light's registers find the
+// distance from the view in, set as each is added to the view.
+constexpr int SHADER_PARM_DISTANCE = 12;
 // The first capacity of a view's draw-surface array; it doubles after.
 constexpr int INITIAL_VIEW_SURFACES = 0x4000;
 

@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr int SHADER_PARM_DISTANCE = 12;
 constexpr float BOUNDS_CHECK_SLACK = 1.0f;
 constexpr int AMBIENT_VERTEX_BYTES = 64;
 constexpr int SPECULAR_VERTEX_BYTES = 16;

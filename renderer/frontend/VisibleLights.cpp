@@ -27,7 +27,6 @@ constexpr float LIGHT_INSIDE_EPSILON = 32.0f;
 constexpr float STAGE_COLOUR_FLOOR = 0.001f;
 constexpr float CLIPPED_SCISSOR_EPSILON = 0.1f;
 constexpr float MIN_CLIP_W = 0.01f;
-constexpr int SHADER_PARM_DISTANCE = 12;
 constexpr int ALL_SHADOW_PLANES = 63;
 
 // Window position of a clip-space point, clamped to the view's scissor.
