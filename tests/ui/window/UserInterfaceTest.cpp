@@ -45,7 +45,11 @@ TEST_F(UserInterfaceTest, AMissingFileLoadsAPlaceholderAndAnEmptyPathFails) {
     zkUserInterface* gui = userInterfaceManager->Alloc();
     EXPECT_FALSE(gui->InitFromFile(""));
     EXPECT_EQ(uiManagerLocal.GuiCount(), 0);
+    Common().Clear();
     ASSERT_TRUE(gui->InitFromFile("guis/missing.gui"));
+    ASSERT_EQ(Common().warnings.size(), 1u);
+    EXPECT_NE(Common().warnings[0].find("Couldn't load gui: 'guis/missing.gui'"), std::string::npos)
+        << Common().warnings[0];
     ASSERT_NE(gui->GetDesktop(), nullptr);
     EXPECT_STREQ(gui->GetDesktop()->text.GetText(), "Invalid GUI: guis/missing.gui");
     EXPECT_STREQ(gui->GetStateString("text"), "Test Text!");
@@ -257,7 +261,12 @@ TEST_F(UserInterfaceTest, FreeingAskedForByAScriptWaitsUntilTheEventReturns) {
 TEST_F(UserInterfaceTest, AnInvalidTopLevelTokenRaisesTheLoadError) {
     AddFile("guis/bad.gui", "windowDef Desktop { rect 0,0,640,480 }\nbogus\n");
     zkUserInterface* gui = userInterfaceManager->Alloc();
-    EXPECT_THROW(gui->InitFromFile("guis/bad.gui"), zkException);
+    try {
+        gui->InitFromFile("guis/bad.gui");
+        ADD_FAILURE() << "the invalid token was accepted";
+    } catch (const zkException& e) {
+        EXPECT_STREQ(e.error, "Parsing gui guis/bad.gui invalid token bogus\n");
+    }
     EXPECT_EQ(uiManagerLocal.GuiCount(), 0);
     delete gui;
 }
