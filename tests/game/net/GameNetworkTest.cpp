@@ -687,6 +687,34 @@ TEST_F(GameNetworkTest, KickAndKillNoticesNeverBecomeConsoleText) {
     EXPECT_TRUE(kickNotice);
 }
 
+TEST_F(GameNetworkTest, AKickByNameFindsThePlayerIgnoringCaseAndColourOrReportsNoOne) {
+    StartServer();
+    gameLocal.numClients = 3;
+    EnterClient(1, "Bob");
+    EnterClient(2, "^2Ann");
+    ASSERT_STREQ(gameLocal.userInfo[2].GetString("ui_name"), "^2Ann") << "the colour stays, but a typed name needs none";
+    const struct {
+        const char* argument;
+        const char* kick;  // null: nobody is kicked
+    } cases[] = {
+        {"Bob", "kick 1\n"}, {"bob", "kick 1\n"}, {"ANN", "kick 2\n"}, {"Bo", nullptr}, {"nobody", nullptr},
+    };
+    for (const auto& c : cases) {
+        commands.buffered.clear();
+        TestHost().common.Clear();
+        commands.Run((std::string("gameKick ") + c.argument).c_str());
+        if (c.kick != nullptr) {
+            ASSERT_EQ(commands.buffered.size(), 1u) << c.argument << Output();
+            EXPECT_EQ(commands.buffered[0], c.kick) << c.argument;
+        } else {
+            EXPECT_TRUE(commands.buffered.empty()) << c.argument;
+            EXPECT_NE(Output().find(std::string("Player '") + c.argument + "' not found\n"), std::string::npos)
+                << Output();
+            EXPECT_NE(Output().find("usage: kick <client nickname> or kick <client index>"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(GameNetworkTest, OutOfRangeClientNumberPrintsUsageInsteadOfChoosingClientZero) {
     StartServer();
     gameLocal.numClients = 4;
