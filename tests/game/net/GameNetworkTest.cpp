@@ -715,6 +715,49 @@ TEST_F(GameNetworkTest, AKickByNameFindsThePlayerIgnoringCaseAndColourOrReportsN
     }
 }
 
+TEST_F(GameNetworkTest, MultiplayerCommandsRefusedOnTheWrongSideSendNothing) {
+    enum side_t { SINGLE_PLAYER, CLIENT, SERVER };
+    const struct {
+        side_t side;
+        const char* line;
+        const char* refusal;
+        int gameType = zkMultiplayerGame::GAME_SP;
+    } cases[] = {
+        {SINGLE_PLAYER, "gameKick 1", "kick can only be used in a multiplayer game\n"},
+        {CLIENT, "gameKick 1", "You have no such power. This is a server command\n"},
+        {SINGLE_PLAYER, "say hi", "say can only be used in a multiplayer game\n"},
+        // Outside a team game sayTeam is say, in its messages too.
+        {SINGLE_PLAYER, "sayTeam hi", "say can only be used in a multiplayer game\n"},
+        {SERVER, "say", "usage: say <text>\n"},
+        {CLIENT, "sayTeam", "usage: say <text>\n"},
+        {CLIENT, "sayTeam", "usage: sayTeam <text>\n", zkMultiplayerGame::GAME_TDM},
+        {SINGLE_PLAYER, "clientMessageMode 1", "clientMessageMode: only valid in multiplayer\n"},
+        {CLIENT, "serverForceReady", "forceReady: multiplayer server only\n"},
+        {SINGLE_PLAYER, "serverForceReady", "forceReady: multiplayer server only\n"},
+        {CLIENT, "serverNextMap", "server is not running\n"},
+    };
+    StartServer();
+    EnterClient(1, "Bob");
+    for (const auto& c : cases) {
+        gameLocal.isMultiplayer = c.side != SINGLE_PLAYER;
+        gameLocal.isClient = c.side == CLIENT;
+        gameLocal.gameType = c.gameType;
+        network.server.clear();
+        network.client.clear();
+        commands.buffered.clear();
+        TestHost().common.Clear();
+        commands.Run(c.line);
+        EXPECT_NE(Output().find(c.refusal), std::string::npos) << c.line << ": " << Output();
+        EXPECT_TRUE(network.server.empty()) << c.line;
+        EXPECT_TRUE(network.client.empty()) << c.line;
+        EXPECT_TRUE(commands.buffered.empty()) << c.line;
+    }
+    gameLocal.isMultiplayer = true;
+    gameLocal.isClient = false;
+    EXPECT_NE(gameLocal.entities[1], nullptr) << "nobody was kicked";
+    EXPECT_FALSE(static_cast<zkPlayer*>(gameLocal.entities[1])->forcedReady);
+}
+
 TEST_F(GameNetworkTest, OutOfRangeClientNumberPrintsUsageInsteadOfChoosingClientZero) {
     StartServer();
     gameLocal.numClients = 4;
