@@ -372,6 +372,46 @@ TEST_F(GameNetworkTest, ChatIsNamedByTheSendersUserInfoNotByTheMessage) {
     EXPECT_STREQ(gameLocal.multiplayerGame.ChatLine(0), "Alice^0: hello\n");
 }
 
+TEST_F(GameNetworkTest, SpecialMessagesBecomeChatLinesOnlyForTheirThreeKinds) {
+    StartServer();
+    gameLocal.isServer = false;
+    // The formats travel as language identifiers: a message's strings never carry a '%'.
+    TestHost().fileSystem.AddFile("strings/test.lang",
+                                  "{ \"#str_90001\" \"%s joined\" \"#str_90002\" \"Referee\" }");
+    zkLangDict language;
+    ASSERT_TRUE(language.Load("strings/test.lang"));
+    zkLangDict* const fixtureLanguage = TestHost().common.languageDict;
+    TestHost().common.languageDict = &language;
+    const struct {
+        int kind;
+        std::vector<const char*> args;
+        const char* line;  // null: nothing shown
+    } cases[] = {
+        {1, {"#str_90001", "Bob"}, "Referee^0: Bob joined\n"},
+        {2, {"#str_90001", "Ann"}, "Referee^0: Ann joined\n"},
+        {2, {"nobody"}, "Referee^0: nobody\n"},
+        {3, {"#str_90001", "ignored"}, "Referee^0: %s joined\n"},
+        {0, {"#str_90001", "Bob"}, nullptr},
+        {4, {"#str_90001", "Bob"}, nullptr},
+        {15, {"#str_90001", "Bob"}, nullptr},
+        {1, {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        gameLocal.multiplayerGame.AddChatLine("before");
+        Message m;
+        m.msg.WriteBits(GAME_RELIABLE_MESSAGE_SPECIAL, 8);
+        m.msg.WriteString("#str_90002");
+        m.msg.WriteBits(c.kind, 4);
+        m.msg.WriteBits(static_cast<int>(c.args.size()), 8);
+        for (const char* arg : c.args) {
+            m.msg.WriteString(arg);
+        }
+        EXPECT_NO_THROW(gameLocal.ClientProcessReliableMessage(0, m.msg)) << c.kind;
+        EXPECT_STREQ(gameLocal.multiplayerGame.ChatLine(0), c.line != nullptr ? c.line : "before") << c.kind;
+    }
+    TestHost().common.languageDict = fixtureLanguage;
+}
+
 TEST_F(GameNetworkTest, MalformedServerPayloadsAreRefusedWithoutHarm) {
     StartServer();
     gameLocal.isServer = false;
