@@ -57,6 +57,24 @@ TEST_F(UserInterfaceTest, AMissingFileLoadsAPlaceholderAndAnEmptyPathFails) {
     EXPECT_EQ(uiManagerLocal.GuiCount(), 1);
 }
 
+TEST_F(UserInterfaceTest, ManagerLoadsTakeAMissingFileAsAPlaceholderButRefuseAnEmptyName) {
+    EXPECT_EQ(userInterfaceManager->FindGui("", true, false, false), nullptr);
+    EXPECT_FALSE(userInterfaceManager->Touch(""));
+    EXPECT_EQ(uiManagerLocal.GuiCount(), 0);
+
+    zkUserInterface* found = userInterfaceManager->FindGui("guis/absent.gui", true, false, false);
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->GetDesktop()->text.GetText(), "Invalid GUI: guis/absent.gui");
+    EXPECT_TRUE(userInterfaceManager->Touch("guis/gone.gui"));
+    EXPECT_EQ(uiManagerLocal.GuiCount(), 2);
+
+    // Freeing a GUI the manager does not hold leaves its list alone.
+    zkUserInterface* stray = userInterfaceManager->Alloc();
+    userInterfaceManager->DeAlloc(stray);
+    EXPECT_EQ(uiManagerLocal.GuiCount(), 2);
+    delete stray;
+}
+
 TEST_F(UserInterfaceTest, AReloadKeepsWhatTheGameWrote) {
     AddFile("guis/hud.gui", STATIC_GUI);
     zkUserInterfaceLocal* gui = Load("guis/hud.gui");
