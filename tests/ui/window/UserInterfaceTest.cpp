@@ -402,6 +402,27 @@ TEST_F(UserInterfaceTest, AGuiWhoseLoadRaisesAnErrorIsFreed) {
     EXPECT_EQ(uiManagerLocal.GuiCount(), 0);
 }
 
+TEST_F(UserInterfaceTest, AGuiWhoseReloadRaisesAnErrorStaysListedAndIdleUntilAGoodReload) {
+    AddFile("guis/edit.gui", STATIC_GUI, 10);
+    zkUserInterfaceLocal* gui = Load("guis/edit.gui");
+    ASSERT_NE(gui, nullptr);
+    gui->Redraw(100);
+    ASSERT_EQ(gui->GetTime(), 100);
+
+    AddFile("guis/edit.gui", std::string(STATIC_GUI) + "stray\n", 11);
+    EXPECT_THROW(userInterfaceManager->Reload(false), zkException);
+    ASSERT_EQ(uiManagerLocal.GuiCount(), 1);
+    EXPECT_EQ(uiManagerLocal.GetGui(0), gui);
+    gui->Redraw(200);
+    EXPECT_EQ(gui->GetTime(), 100) << "a GUI left loading neither runs nor draws";
+
+    AddFile("guis/edit.gui", STATIC_GUI, 12);
+    userInterfaceManager->Reload(false);
+    gui->Redraw(300);
+    EXPECT_EQ(gui->GetTime(), 300);
+    EXPECT_STREQ(gui->GetDesktop()->text.GetText(), "hello");
+}
+
 // --- list GUI ---
 
 class ListGuiTest : public UserInterfaceTest {
