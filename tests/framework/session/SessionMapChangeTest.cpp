@@ -277,6 +277,32 @@ TEST_F(SessionMapChange, MapCommandsCheckTheSource) {
     EXPECT_EQ(subject->spawnInfo.serverInfo.FindKey("devmap"), nullptr);
 }
 
+// Finds every file it holds only in an addon pack that is not searched yet.
+class AddonPackFiles : public zkTestFileSystem {
+public:
+    zkFindResult FindFile(const char* path, bool) override { return HasFile(path) ? FIND_ADDON : FIND_NO; }
+};
+
+TEST_F(SessionMapChange, AMapInAnAddonPackReloadsTheEngineAndThenRunsTheSameCommand) {
+    Start();
+    AddonPackFiles addon;
+    addon.AddFile("maps/extra.map", "Version 2\n");
+    fileSystem = &addon;
+    Run("map extra.map");
+    fileSystem = &TestHost().fileSystem;
+    EXPECT_TRUE(PrintedText("map maps/extra.map is in an addon pak - reloading\n"));
+    EXPECT_FALSE(subject->gameRunning);
+    EXPECT_FALSE(Logged("render BeginLevelLoad"));
+
+    // The reloaded engine holds the pack as one of its own and runs the command again.
+    AddFile("maps/extra.map", "Version 2\n");
+    ASSERT_TRUE(cmdSystem->ReplayReloadArgs());
+    cmdSystem->ExecuteBufferedCommands();
+    EXPECT_TRUE(subject->gameRunning);
+    EXPECT_STREQ(subject->GetCurrentMapName(), "maps/extra");
+    EXPECT_FALSE(cmdSystem->ReplayReloadArgs()) << "the arguments replay once";
+}
+
 TEST_F(SessionMapChange, MapKeepsTheUsersDeveloperModeAndEndsTheOneDevMapTurnedOn) {
     Start();
     AddFile("maps/testmap.map", "Version 2\n");

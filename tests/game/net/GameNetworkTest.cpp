@@ -372,6 +372,46 @@ TEST_F(GameNetworkTest, ChatIsNamedByTheSendersUserInfoNotByTheMessage) {
     EXPECT_STREQ(gameLocal.multiplayerGame.ChatLine(0), "Alice^0: hello\n");
 }
 
+TEST_F(GameNetworkTest, SpecialMessagesBecomeChatLinesOnlyForTheirThreeKinds) {
+    StartServer();
+    gameLocal.isServer = false;
+    // The formats travel as language identifiers: a message's strings never carry a '%'.
+    TestHost().fileSystem.AddFile("strings/test.lang",
+                                  "{ \"#str_90001\" \"%s joined\" \"#str_90002\" \"Referee\" }");
+    zkLangDict language;
+    ASSERT_TRUE(language.Load("strings/test.lang"));
+    zkLangDict* const fixtureLanguage = TestHost().common.languageDict;
+    TestHost().common.languageDict = &language;
+    const struct {
+        int kind;
+        std::vector<const char*> args;
+        const char* line;  // null: nothing shown
+    } cases[] = {
+        {1, {"#str_90001", "Bob"}, "Referee^0: Bob joined\n"},
+        {2, {"#str_90001", "Ann"}, "Referee^0: Ann joined\n"},
+        {2, {"nobody"}, "Referee^0: nobody\n"},
+        {3, {"#str_90001", "ignored"}, "Referee^0: %s joined\n"},
+        {0, {"#str_90001", "Bob"}, nullptr},
+        {4, {"#str_90001", "Bob"}, nullptr},
+        {15, {"#str_90001", "Bob"}, nullptr},
+        {1, {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        gameLocal.multiplayerGame.AddChatLine("before");
+        Message m;
+        m.msg.WriteBits(GAME_RELIABLE_MESSAGE_SPECIAL, 8);
+        m.msg.WriteString("#str_90002");
+        m.msg.WriteBits(c.kind, 4);
+        m.msg.WriteBits(static_cast<int>(c.args.size()), 8);
+        for (const char* arg : c.args) {
+            m.msg.WriteString(arg);
+        }
+        EXPECT_NO_THROW(gameLocal.ClientProcessReliableMessage(0, m.msg)) << c.kind;
+        EXPECT_STREQ(gameLocal.multiplayerGame.ChatLine(0), c.line != nullptr ? c.line : "before") << c.kind;
+    }
+    TestHost().common.languageDict = fixtureLanguage;
+}
+
 TEST_F(GameNetworkTest, MalformedServerPayloadsAreRefusedWithoutHarm) {
     StartServer();
     gameLocal.isServer = false;
@@ -685,6 +725,77 @@ TEST_F(GameNetworkTest, KickAndKillNoticesNeverBecomeConsoleText) {
         EXPECT_TRUE(lineEnd == std::string::npos || lineEnd == line.size() - 1) << line;
     }
     EXPECT_TRUE(kickNotice);
+}
+
+TEST_F(GameNetworkTest, AKickByNameFindsThePlayerIgnoringCaseAndColourOrReportsNoOne) {
+    StartServer();
+    gameLocal.numClients = 3;
+    EnterClient(1, "Bob");
+    EnterClient(2, "^2Ann");
+    ASSERT_STREQ(gameLocal.userInfo[2].GetString("ui_name"), "^2Ann") << "the colour stays, but a typed name needs none";
+    const struct {
+        const char* argument;
+        const char* kick;  // null: nobody is kicked
+    } cases[] = {
+        {"Bob", "kick 1\n"}, {"bob", "kick 1\n"}, {"ANN", "kick 2\n"}, {"Bo", nullptr}, {"nobody", nullptr},
+    };
+    for (const auto& c : cases) {
+        commands.buffered.clear();
+        TestHost().common.Clear();
+        commands.Run((std::string("gameKick ") + c.argument).c_str());
+        if (c.kick != nullptr) {
+            ASSERT_EQ(commands.buffered.size(), 1u) << c.argument << Output();
+            EXPECT_EQ(commands.buffered[0], c.kick) << c.argument;
+        } else {
+            EXPECT_TRUE(commands.buffered.empty()) << c.argument;
+            EXPECT_NE(Output().find(std::string("Player '") + c.argument + "' not found\n"), std::string::npos)
+                << Output();
+            EXPECT_NE(Output().find("usage: kick <client nickname> or kick <client index>"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(GameNetworkTest, MultiplayerCommandsRefusedOnTheWrongSideSendNothing) {
+    enum side_t { SINGLE_PLAYER, CLIENT, SERVER };
+    const struct {
+        side_t side;
+        const char* line;
+        const char* refusal;
+        int gameType = zkMultiplayerGame::GAME_SP;
+    } cases[] = {
+        {SINGLE_PLAYER, "gameKick 1", "kick can only be used in a multiplayer game\n"},
+        {CLIENT, "gameKick 1", "You have no such power. This is a server command\n"},
+        {SINGLE_PLAYER, "say hi", "say can only be used in a multiplayer game\n"},
+        // Outside a team game sayTeam is say, in its messages too.
+        {SINGLE_PLAYER, "sayTeam hi", "say can only be used in a multiplayer game\n"},
+        {SERVER, "say", "usage: say <text>\n"},
+        {CLIENT, "sayTeam", "usage: say <text>\n"},
+        {CLIENT, "sayTeam", "usage: sayTeam <text>\n", zkMultiplayerGame::GAME_TDM},
+        {SINGLE_PLAYER, "clientMessageMode 1", "clientMessageMode: only valid in multiplayer\n"},
+        {CLIENT, "serverForceReady", "forceReady: multiplayer server only\n"},
+        {SINGLE_PLAYER, "serverForceReady", "forceReady: multiplayer server only\n"},
+        {CLIENT, "serverNextMap", "server is not running\n"},
+    };
+    StartServer();
+    EnterClient(1, "Bob");
+    for (const auto& c : cases) {
+        gameLocal.isMultiplayer = c.side != SINGLE_PLAYER;
+        gameLocal.isClient = c.side == CLIENT;
+        gameLocal.gameType = c.gameType;
+        network.server.clear();
+        network.client.clear();
+        commands.buffered.clear();
+        TestHost().common.Clear();
+        commands.Run(c.line);
+        EXPECT_NE(Output().find(c.refusal), std::string::npos) << c.line << ": " << Output();
+        EXPECT_TRUE(network.server.empty()) << c.line;
+        EXPECT_TRUE(network.client.empty()) << c.line;
+        EXPECT_TRUE(commands.buffered.empty()) << c.line;
+    }
+    gameLocal.isMultiplayer = true;
+    gameLocal.isClient = false;
+    EXPECT_NE(gameLocal.entities[1], nullptr) << "nobody was kicked";
+    EXPECT_FALSE(static_cast<zkPlayer*>(gameLocal.entities[1])->forcedReady);
 }
 
 TEST_F(GameNetworkTest, OutOfRangeClientNumberPrintsUsageInsteadOfChoosingClientZero) {

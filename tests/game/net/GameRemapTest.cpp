@@ -235,6 +235,22 @@ TEST_F(GameRemapTest, MessageLayouts) {
     }
     expected += "00" "5e33686900";
     EXPECT_EQ(network.fromClient[1], expected);
+
+    // Team chat only in team games; elsewhere sayTeam is plain chat.
+    const struct {
+        int gameType;
+        const char* messageType;
+    } teamChats[] = {{zkMultiplayerGame::GAME_DM, "04"},
+                     {zkMultiplayerGame::GAME_DUEL, "04"},
+                     {zkMultiplayerGame::GAME_TDM, "06"},
+                     {zkMultiplayerGame::GAME_LASTMAN, "04"}};
+    for (const auto& c : teamChats) {
+        network.fromClient.clear();
+        gameLocal.gameType = c.gameType;
+        commands.Run("sayTeam hi");
+        ASSERT_EQ(network.fromClient.size(), 1u) << c.gameType;
+        EXPECT_EQ(network.fromClient[0], c.messageType + expected.substr(2)) << c.gameType;
+    }
 }
 
 TEST_F(GameRemapTest, ChangedSpawnCountInAPlayerSlotRecyclesTheEntity) {

@@ -58,6 +58,25 @@ TEST_F(EditWindowTest, NumericFieldsTakeOnlyDigitsAndPoints) {
     EXPECT_STREQ(Press(K_ENTER), "entered");
 }
 
+TEST_F(EditWindowTest, AReleaseRunsOnlyItsReleaseScriptAndLeavesTheText) {
+    const struct {
+        int key;
+        const char* script;
+    } releases[] = {
+        {'a', "action"}, {K_BACKSPACE, "action"}, {K_LEFTARROW, "action"}, {K_ENTER, "enter"}, {K_KP_ENTER, "enter"},
+    };
+    for (const auto& r : releases) {
+        Open("text \"ab\"\n"
+             "    onActionRelease { set \"gui::released\" \"action\" ; }\n"
+             "    onEnterRelease { set \"gui::released\" \"enter\" ; }");
+        gui.GetStateDict().Clear();
+        Release(r.key);
+        EXPECT_STREQ(State("released"), r.script) << r.key;
+        EXPECT_STREQ(Text(), "ab") << r.key;
+        EXPECT_EQ(Edit()->CaretIndex(), 2) << r.key;
+    }
+}
+
 TEST_F(EditWindowTest, InsTogglesOvertypeForEveryEditWindow) {
     Open("text \"abc\"", "  editDef Other { rect 0,50,202,42 text \"xyz\" }\n");
     Press(K_INS);

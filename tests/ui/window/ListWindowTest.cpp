@@ -185,6 +185,35 @@ TEST_F(ListWindowTest, TabStopsMakeColumnsWithAGapAndAnOpenLastColumn) {
     }
 }
 
+TEST_F(ListWindowTest, ARowWithoutTabsSkipsAFirstColumnNarrowerThanFiveUnits) {
+    const struct {
+        const char* row;
+        const char* tabstops;
+        float columnX;  // of the column the row's first text lands in
+    } cases[] = {
+        {"plain", "tabstops \"0,9,50\"", 0.0f},  // the first column is 5 wide
+        {"plain", "tabstops \"0,8,50\"", 8.0f},  // 4 wide: the text moves on
+        {"\tplain", "tabstops \"0,8,50\"", 8.0f},
+        {"plain\tx", "tabstops \"0,8,50\"", 0.0f},  // with a tab the cells keep their columns
+        {"plain", "", 0.0f},                          // a single column is never skipped
+    };
+    float firstGlyphX = 0.0f;
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        Items({c.row});
+        Open(c.tabstops);
+        Draw();
+        const std::vector<recordedQuad_t> glyphs = Glyphs();
+        ASSERT_FALSE(glyphs.empty()) << c.tabstops;
+        if (&c == &cases[0]) {
+            firstGlyphX = glyphs[0].X(0);
+        }
+        EXPECT_FLOAT_EQ(glyphs[0].X(0) - firstGlyphX, c.columnX) << c.row << " " << c.tabstops;
+        EXPECT_EQ(DrawnText()[0], 'p') << c.row << " " << c.tabstops;
+    }
+}
+
 TEST_F(ListWindowTest, IconCellsDrawTheirMaterialOrDefaultAndEmptyCellsNothing) {
     Items({"mtr_ok\tx", "mtr_missing\ty", "\tz"});
     Open("tabstops \"0,50\" tabTypes \"1,0\" tabIconSizes \"16,12\" mtr_ok \"guis/ok\"");

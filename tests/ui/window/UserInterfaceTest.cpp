@@ -45,12 +45,34 @@ TEST_F(UserInterfaceTest, AMissingFileLoadsAPlaceholderAndAnEmptyPathFails) {
     zkUserInterface* gui = userInterfaceManager->Alloc();
     EXPECT_FALSE(gui->InitFromFile(""));
     EXPECT_EQ(uiManagerLocal.GuiCount(), 0);
+    Common().Clear();
     ASSERT_TRUE(gui->InitFromFile("guis/missing.gui"));
+    ASSERT_EQ(Common().warnings.size(), 1u);
+    EXPECT_NE(Common().warnings[0].find("Couldn't load gui: 'guis/missing.gui'"), std::string::npos)
+        << Common().warnings[0];
     ASSERT_NE(gui->GetDesktop(), nullptr);
     EXPECT_STREQ(gui->GetDesktop()->text.GetText(), "Invalid GUI: guis/missing.gui");
     EXPECT_STREQ(gui->GetStateString("text"), "Test Text!");
     EXPECT_STREQ(gui->GetStateString("name", "<none>"), "<none>");
     EXPECT_EQ(uiManagerLocal.GuiCount(), 1);
+}
+
+TEST_F(UserInterfaceTest, ManagerLoadsTakeAMissingFileAsAPlaceholderButRefuseAnEmptyName) {
+    EXPECT_EQ(userInterfaceManager->FindGui("", true, false, false), nullptr);
+    EXPECT_FALSE(userInterfaceManager->Touch(""));
+    EXPECT_EQ(uiManagerLocal.GuiCount(), 0);
+
+    zkUserInterface* found = userInterfaceManager->FindGui("guis/absent.gui", true, false, false);
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->GetDesktop()->text.GetText(), "Invalid GUI: guis/absent.gui");
+    EXPECT_TRUE(userInterfaceManager->Touch("guis/gone.gui"));
+    EXPECT_EQ(uiManagerLocal.GuiCount(), 2);
+
+    // Freeing a GUI the manager does not hold leaves its list alone.
+    zkUserInterface* stray = userInterfaceManager->Alloc();
+    userInterfaceManager->DeAlloc(stray);
+    EXPECT_EQ(uiManagerLocal.GuiCount(), 2);
+    delete stray;
 }
 
 TEST_F(UserInterfaceTest, AReloadKeepsWhatTheGameWrote) {
@@ -257,7 +279,12 @@ TEST_F(UserInterfaceTest, FreeingAskedForByAScriptWaitsUntilTheEventReturns) {
 TEST_F(UserInterfaceTest, AnInvalidTopLevelTokenRaisesTheLoadError) {
     AddFile("guis/bad.gui", "windowDef Desktop { rect 0,0,640,480 }\nbogus\n");
     zkUserInterface* gui = userInterfaceManager->Alloc();
-    EXPECT_THROW(gui->InitFromFile("guis/bad.gui"), zkException);
+    try {
+        gui->InitFromFile("guis/bad.gui");
+        ADD_FAILURE() << "the invalid token was accepted";
+    } catch (const zkException& e) {
+        EXPECT_STREQ(e.error, "Parsing gui guis/bad.gui invalid token bogus\n");
+    }
     EXPECT_EQ(uiManagerLocal.GuiCount(), 0);
     delete gui;
 }
@@ -373,6 +400,27 @@ TEST_F(UserInterfaceTest, AGuiWhoseLoadRaisesAnErrorIsFreed) {
     EXPECT_THROW(userInterfaceManager->FindGui("guis/broken.gui", true, false, false), zkException);
     EXPECT_THROW(userInterfaceManager->Touch("guis/broken.gui"), zkException);
     EXPECT_EQ(uiManagerLocal.GuiCount(), 0);
+}
+
+TEST_F(UserInterfaceTest, AGuiWhoseReloadRaisesAnErrorStaysListedAndIdleUntilAGoodReload) {
+    AddFile("guis/edit.gui", STATIC_GUI, 10);
+    zkUserInterfaceLocal* gui = Load("guis/edit.gui");
+    ASSERT_NE(gui, nullptr);
+    gui->Redraw(100);
+    ASSERT_EQ(gui->GetTime(), 100);
+
+    AddFile("guis/edit.gui", std::string(STATIC_GUI) + "stray\n", 11);
+    EXPECT_THROW(userInterfaceManager->Reload(false), zkException);
+    ASSERT_EQ(uiManagerLocal.GuiCount(), 1);
+    EXPECT_EQ(uiManagerLocal.GetGui(0), gui);
+    gui->Redraw(200);
+    EXPECT_EQ(gui->GetTime(), 100) << "a GUI left loading neither runs nor draws";
+
+    AddFile("guis/edit.gui", STATIC_GUI, 12);
+    userInterfaceManager->Reload(false);
+    gui->Redraw(300);
+    EXPECT_EQ(gui->GetTime(), 300);
+    EXPECT_STREQ(gui->GetDesktop()->text.GetText(), "hello");
 }
 
 // --- list GUI ---

@@ -7,6 +7,7 @@
 #include "framework/input/KeyNumbers.h"
 #include "ui/GuiCanvas.h"
 #include "tests/ui/window/GuiParseFixture.h"
+#include "tests/ui/window/WidgetFixture.h"
 
 namespace {
 
@@ -88,18 +89,30 @@ TEST_F(WindowEventTest, AModalChildTakesThePressAndComesToTheFront) {
     EXPECT_STREQ(State("desk"), "1");
 }
 
-TEST_F(WindowEventTest, TabMovesTheFocusForwardWithoutWrapping) {
+TEST_F(WindowEventTest, TabMovesTheFocusWithoutWrappingAndShiftTabMovesItBack) {
     ASSERT_TRUE(Load("windowDef Desktop { rect 0,0,640,480\n"
                      "  windowDef P { rect 0,0,640,480\n"
                      "    windowDef A { rect 0,0,10,10 onAction { } }\n"
                      "    windowDef B { rect 20,0,10,10 onAction { } }\n"
                      "  }\n"
                      "}\n"));
+    WidgetKeys keys;
+    zkKeyInput* const savedKeys = keyInput;
+    keyInput = &keys;
+    const struct {
+        bool shift;
+        const char* focus;
+    } presses[] = {{false, "B"}, {false, "B"}, {true, "A"}, {true, "A"}, {false, "B"}};
     desktop->SetFocus(Win("A"));
-    Send(K_TAB, true);
-    EXPECT_EQ(desktop->GetFocusedChild(), Win("B"));
-    Send(K_TAB, true);
-    EXPECT_EQ(desktop->GetFocusedChild(), Win("B"));
+    for (const auto& p : presses) {
+        keys.held.clear();
+        if (p.shift) {
+            keys.held.insert(K_SHIFT);
+        }
+        Send(K_TAB, true);
+        EXPECT_EQ(desktop->GetFocusedChild(), Win(p.focus)) << (p.shift ? "shift+tab to " : "tab to ") << p.focus;
+    }
+    keyInput = savedKeys;
 }
 
 TEST_F(WindowEventTest, EscapeRunsOnEscOnlyOnAPress) {
