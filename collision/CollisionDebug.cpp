@@ -11,6 +11,7 @@
 
 #include "baselib/core/Timer.h"
 #include "baselib/math/Angles.h"
+#include "baselib/math/Random.h"
 #include "baselib/math/Rotation.h"
 #include "collision/CollisionModelManagerLocal.h"
 #include "framework/CVar.h"
@@ -32,9 +33,6 @@ extern zkCVar cm_testWalk;
 
 namespace {
 
-constexpr unsigned int RANDOM_MULTIPLIER = 69069;
-constexpr unsigned int RANDOM_MASK = 0x7FFF;
-constexpr float RANDOM_RANGE = 32768.0f;
 constexpr int LARGEST_PLAIN_COUNT = 9999;
 // The batch traces against what blocks players: solid and player clip.
 constexpr int TEST_CONTENTS = 0x9;
@@ -94,8 +92,8 @@ void PrintStats(const char* what, int times, int ms, const testStats_t& stats) {
 }  // namespace
 
 float cmTestRandom::Draw() {
-    state = state * RANDOM_MULTIPLIER + 1;
-    return static_cast<float>(state & RANDOM_MASK) / RANDOM_RANGE;
+    state = state * zkRandom::MULTIPLIER + 1;
+    return static_cast<float>(state & zkRandom::MAX_RAND) / zkRandom::RANGE;
 }
 
 std::string TestCountLabel(int times) {

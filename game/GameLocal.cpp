@@ -1,4 +1,5 @@
 #include "game/anim/AnimManager.h"
+#include "baselib/math/Random.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/anim/ModelExport.h"
 #include "game/GameLocal.h"
@@ -304,8 +305,8 @@ int zkGameLocal::HandleOf(const zkEntity* ent) const {
 }
 
 int zkGameLocal::RandomInt() {
-    random = random * 69069u + 1u;
-    return static_cast<int>(random & 0x7FFF);
+    random = random * zkRandom::MULTIPLIER + 1u;
+    return static_cast<int>(random & zkRandom::MAX_RAND);
 }
 
 wqGameLocal::wqGameLocal() {

@@ -21,6 +21,7 @@
 #include "baselib/containers/List.h"
 #include "baselib/core/Lib.h"
 #include "baselib/geometry/Bounds.h"
+#include "baselib/math/Random.h"
 #include "baselib/memory/BlockAlloc.h"
 #include "baselib/message/MsgQueue.h"
 #include "baselib/math/Vector.h"
@@ -100,7 +101,7 @@ inline int PeriodMs(float ms) {
 // A period read in seconds as whole milliseconds, as PeriodMs.
 inline int SecondsToMs(float seconds) { return PeriodMs(seconds * MS_PER_SECOND); }
 // RandomInt's values lie below this; dividing by it gives a fraction in [0, 1).
-constexpr float RANDOM_RANGE = 32768.0f;
+constexpr float RANDOM_RANGE = zkRandom::RANGE;
 // The colours of the debug drawings.
 constexpr zkVec4 DEBUG_RED(1.0f, 0.0f, 0.0f, 1.0f);
 constexpr zkVec4 DEBUG_GREEN(0.0f, 1.0f, 0.0f, 1.0f);

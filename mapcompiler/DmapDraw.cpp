@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "baselib/math/Random.h"
 #include "framework/Common.h"
 #include "mapcompiler/Dmap.h"
 #include "renderer/BackEnd.h"
@@ -90,7 +91,7 @@ void DrawAdditive(bool on) {
 }
 
 float DrawRandomShade() {
-    shadeSeed = static_cast<int>(static_cast<unsigned>(shadeSeed) * 69069u + 1u);
+    shadeSeed = static_cast<int>(static_cast<unsigned>(shadeSeed) * zkRandom::MULTIPLIER + 1u);
     const int value = (shadeSeed & 0x7fff) % 127;
     return static_cast<float>(128 + value) / 255.0f;
 }

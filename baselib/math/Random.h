@@ -9,7 +9,12 @@
 
 class zkRandom {
 public:
+    // seed = seed * MULTIPLIER + 1 at each draw (32-bit wrap-around); a draw
+    // is seed & MAX_RAND, and a fraction is a draw / RANGE, in [0, 1). Every
+    // repeatable random sequence of the engine and the game steps this way.
+    static constexpr uint32_t MULTIPLIER = 69069;
     static constexpr int MAX_RAND = 0x7fff;
+    static constexpr float RANGE = MAX_RAND + 1.0f;
 
     explicit zkRandom(int seed = 0) : seed(seed) {}
 
@@ -22,8 +27,6 @@ public:
     }
 
 private:
-    static constexpr uint32_t MULTIPLIER = 69069;
-
     int seed;  // 4 bytes
 };
 

@@ -18,6 +18,7 @@
 #include "baselib/geometry/Bounds.h"
 #include "baselib/math/Angles.h"
 #include "baselib/math/DrawVert.h"
+#include "baselib/math/Random.h"
 #include "baselib/math/JointTransform.h"
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Quat.h"
@@ -42,10 +43,7 @@ constexpr int CLOCK_SCALE = 64;
 // The figures of every printed line start in this visible column.
 constexpr int FIGURES_COLUMN = 48;
 
-constexpr uint32_t RANDOM_SEED = 62303;
-constexpr uint32_t RANDOM_MULTIPLIER = 69069;
-constexpr uint32_t RANDOM_MASK = 0x7fff;
-constexpr float RANDOM_RANGE = 32768.0f;
+constexpr int RANDOM_SEED = 62303;
 
 constexpr float ANGLE_RANGE = 180.0f;       // degrees either way
 constexpr float POSE_TRANSLATION = 10.0f;   // translations of blended and converted joints
@@ -74,17 +72,14 @@ constexpr const char* VERDICT_FAILED = "^1X";
 // The generator of every kernel test's input.
 class zkTestRandom {
 public:
-    int Next() {
-        seed = seed * RANDOM_MULTIPLIER + 1;
-        return static_cast<int>(seed & RANDOM_MASK);
-    }
+    int Next() { return random.RandomInt(); }
     // [0, 1)
-    float NextFloat() { return static_cast<float>(Next()) / RANDOM_RANGE; }
+    float NextFloat() { return static_cast<float>(Next()) / zkRandom::RANGE; }
     // [-1, 1)
     float NextSignedFloat() { return 2.0f * (NextFloat() - 0.5f); }
 
 private:
-    uint32_t seed = RANDOM_SEED;
+    zkRandom random{RANDOM_SEED};
 };
 
 zkAngles RandomAngles(zkTestRandom& random) {

@@ -44,7 +44,6 @@ constexpr int DIR_BITS = 24;
 constexpr int MATERIAL_LIST_BYTES = 128;
 constexpr float DECAL_DEPTH_NEAR = 10.0f;
 constexpr float DECAL_DEPTH_FAR = 100.0f;
-constexpr int RANDOM_MASK = 0x7FFF;
 
 // The message every send builds: type, handle, identifier, time, payload.
 class EventMessage {
@@ -427,7 +426,7 @@ void ReceiveDecal(zkEntity& ent, PayloadReader& payload) {
     wqUtils::SplitString(materials, names, ',');
     const float depth = LerpClamped(DECAL_DEPTH_NEAR, DECAL_DEPTH_FAR, 1.0f + dir * secondDir);
     for (int i = names.Num() - 1; i >= 0; i--) {
-        const float fraction = static_cast<float>(gameLocal.RandomInt() & RANDOM_MASK) / RANDOM_RANGE;
+        const float fraction = static_cast<float>(gameLocal.RandomInt() & zkRandom::MAX_RAND) / RANDOM_RANGE;
         const float size = LerpRange(sizeRange, fraction);
         gameLocal.ProjectDecal(origin, secondDir, depth, true, size, names[i].c_str(), 0.0f);
     }

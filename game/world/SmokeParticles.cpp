@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "baselib/math/Random.h"
 #include "framework/decl/types/DeclParticle.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -23,7 +24,6 @@ constexpr int QUAD_VERTS = 4;
 constexpr int QUAD_INDEXES = 6;
 constexpr int QUAD_CORNERS[QUAD_INDEXES] = {0, 2, 3, 0, 3, 1};
 constexpr float SEED_SCALE = 65535.0f;
-constexpr uint32_t SEED_MULTIPLIER = 69069u;
 
 // The whole particles of a share of the count, floored and held within lowest..highest.
 int CountWithin(float share, int lowest, int highest) {
@@ -222,7 +222,7 @@ bool zkSmokeParticles::EmitStage(int stageIndex, int& seed, const zkVec3& origin
         record->startTime = now;
         record->next = liveStages[stageIndex].firstRecord;
         liveStages[stageIndex].firstRecord = record;
-        seed = static_cast<int>(static_cast<uint32_t>(seed) * SEED_MULTIPLIER + 1u);
+        seed = static_cast<int>(static_cast<uint32_t>(seed) * zkRandom::MULTIPLIER + 1u);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "baselib/math/Math.h"
+#include "baselib/math/Random.h"
 #include "engine/session/Session.h"
 #include "renderer/FrameMemory.h"
 #include "renderer/RenderCVars.h"
@@ -25,7 +26,7 @@ unsigned int jitterSeed = 0;
 
 // The renderer's own linear-congruential generator: a fraction in [0, 1).
 float JitterFraction() {
-    jitterSeed = jitterSeed * 69069u + 1u;
+    jitterSeed = jitterSeed * zkRandom::MULTIPLIER + 1u;
     return static_cast<float>(jitterSeed & 0x7fff) / 32768.0f;
 }
 

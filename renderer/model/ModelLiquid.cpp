@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "baselib/math/Math.h"
+#include "baselib/math/Random.h"
 #include "baselib/parse/Lexer.h"
 #include "baselib/parse/Parser.h"
 #include "baselib/parse/Token.h"
@@ -20,8 +21,6 @@
 namespace {
 
 constexpr int LIQUID_PARSER_FLAGS = LexFlag_NoStringEscapes | LexFlag_AllowPathNames;
-constexpr unsigned RANDOM_MULTIPLIER = 69069u;
-constexpr int RANDOM_MASK = 0x7FFF;
 constexpr float MAX_UPDATES_PER_SECOND = 60.0f;
 constexpr float MS_PER_SECOND = 1000.0f;
 constexpr float BOUNDS_HEIGHT_FACTOR = 10.0f;
@@ -207,8 +206,8 @@ void zkRenderModelLiquid::Reset() {
 }
 
 int zkRenderModelLiquid::NextRandom(int below) {
-    randomState = static_cast<int>(static_cast<unsigned>(randomState) * RANDOM_MULTIPLIER + 1u);
-    return (randomState & RANDOM_MASK) % below;
+    randomState = static_cast<int>(static_cast<unsigned>(randomState) * zkRandom::MULTIPLIER + 1u);
+    return (randomState & zkRandom::MAX_RAND) % below;
 }
 
 // In 64 bits: the radius is the file's, any int. Random values stay below

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "baselib/math/Random.h"
 #include "framework/DeclManager.h"
 #include "framework/decl/types/DeclParticle.h"
 #include "renderer/RenderCVars.h"
@@ -20,13 +21,12 @@ constexpr float DIVERSITY_SCALE = 32767.0f;
 constexpr int CYCLE_SEED_MASK = 31;
 constexpr int CYCLE_SEED_STEP = 1024;
 constexpr int PREVIOUS_SEED_MASK = 0x7FFF;
-constexpr uint32_t SEED_MULTIPLIER = 69069u;
 constexpr int QUAD_VERTS = 4;
 constexpr int QUAD_INDEXES = 6;
 constexpr int QUAD_TRIANGLES[QUAD_INDEXES] = {0, 2, 3, 0, 3, 1};
 
 uint32_t NextSeed(uint32_t seed) {
-    return seed * SEED_MULTIPLIER + 1u;
+    return seed * zkRandom::MULTIPLIER + 1u;
 }
 
 struct stageTiming_t {

@@ -4,6 +4,7 @@
 
 #include "baselib/file/File.h"
 #include "baselib/math/Math.h"
+#include "baselib/math/Random.h"
 #include "baselib/parse/Parser.h"
 #include "framework/CVar.h"
 #include "framework/Common.h"
@@ -36,7 +37,7 @@ const zkVec2 GOAL_HOME(550.0f, 164.0f);
 
 // The wind generator: seeded with the GUI time at each change.
 int WindDraw(uint32_t& seed) {
-    seed = seed * 69069u + 1u;
+    seed = seed * zkRandom::MULTIPLIER + 1u;
     return static_cast<int>(seed & 0x7fff);
 }
 

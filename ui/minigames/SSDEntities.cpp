@@ -7,6 +7,7 @@
 
 #include "baselib/file/File.h"
 #include "baselib/math/Math.h"
+#include "baselib/math/Random.h"
 #include "ui/GuiCanvas.h"
 #include "ui/WinVar.h"
 #include "ui/minigames/GameSSDWindow.h"
@@ -66,7 +67,7 @@ constexpr int ENTITY_RECORD_MIN_BYTES = 4 + 96;
 // --- random generator and projection ---
 
 int SSD_Random() {
-    randomSeed = randomSeed * 69069u + 1u;
+    randomSeed = randomSeed * zkRandom::MULTIPLIER + 1u;
     return static_cast<int>(randomSeed & 0x7fff);
 }
 

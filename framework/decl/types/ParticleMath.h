@@ -8,14 +8,11 @@
 
 #include <cstdint>
 
+#include "baselib/math/Random.h"
 #include "baselib/math/Vector.h"
 
 class zkRandomGen {
 public:
-    static constexpr uint32_t MULTIPLIER = 69069u;
-    static constexpr uint32_t OUTPUT_MASK = 0x7FFFu;
-    static constexpr float OUTPUT_RANGE = 32768.0f;
-
     zkRandomGen() = default;
     explicit zkRandomGen(uint32_t seed) : seed(seed) {}
 
@@ -23,11 +20,11 @@ public:
     uint32_t GetSeed() const { return seed; }
 
     int NextInt() {
-        seed = seed * MULTIPLIER + 1u;
-        return static_cast<int>(seed & OUTPUT_MASK);
+        seed = seed * zkRandom::MULTIPLIER + 1u;
+        return static_cast<int>(seed & zkRandom::MAX_RAND);
     }
     // In [0, 1).
-    float NextFloat() { return static_cast<float>(NextInt()) / OUTPUT_RANGE; }
+    float NextFloat() { return static_cast<float>(NextInt()) / zkRandom::RANGE; }
     // In [-1, 1).
     float NextSignedFloat() { return 2.0f * (NextFloat() - 0.5f); }
 

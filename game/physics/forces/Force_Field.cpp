@@ -16,10 +16,9 @@ ZK_CLASS_DECLARATION(zkForce, zkForce_Field)
 ZK_END_CLASS
 
 namespace {
-constexpr int RANDOM_MASK = 0x7FFF;
 
 // One draw of the game's generator in [-1, 1).
-float RandomSigned() { return 2.0f * (static_cast<float>(gameLocal.RandomInt() & RANDOM_MASK) / RANDOM_RANGE - 0.5f); }
+float RandomSigned() { return 2.0f * (static_cast<float>(gameLocal.RandomInt() & zkRandom::MAX_RAND) / RANDOM_RANGE - 0.5f); }
 
 zkVec3 RandomTorqueDirection() {
     const float x = RandomSigned();

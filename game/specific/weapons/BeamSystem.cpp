@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "baselib/math/Random.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/DeclManager.h"
 #include "framework/decl/types/DeclBeam.h"
@@ -161,12 +162,12 @@ void wqBeamSystem::SetBeam(const char* declName) {
 int wqBeamSystem::GetNumNodes() const { return beamDecl != nullptr ? BeamDeclNodeCount(beamDecl) : 2; }
 
 void wqBeamSystem::Seed() {
-    randomSeed = static_cast<int>(static_cast<unsigned int>(gameLocal.time) * 69069u + 1u);
+    randomSeed = static_cast<int>(static_cast<unsigned int>(gameLocal.time) * zkRandom::MULTIPLIER + 1u);
     timeOffset = static_cast<float>((randomSeed & 0x7FFF) % TIME_OFFSET_RANGE + gameLocal.time);
 }
 
 float wqBeamSystem::NextRandom() {
-    randomSeed = static_cast<int>(static_cast<unsigned int>(randomSeed) * 69069u + 1u);
+    randomSeed = static_cast<int>(static_cast<unsigned int>(randomSeed) * zkRandom::MULTIPLIER + 1u);
     return (static_cast<float>(randomSeed & 0x7FFF) / 32768.0f - 0.5f) * 2.0f;
 }
 
