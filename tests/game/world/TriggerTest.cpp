@@ -207,6 +207,40 @@ TEST_F(Triggers, AnEntityNameTriggerWithoutANameStopsTheMap) {
     EXPECT_NE(TestHost().common.errors.back().find("doesn't have 'entityname' key specified"), std::string::npos);
 }
 
+// A "call" the script lacks, at spawn or (after the script lost it) at a load, costs the
+// trigger its function and a warning, never its targets.
+TEST_F(Triggers, AMissingCallFunctionWarnsAndTheTriggerStillFires) {
+    TestHost().fileSystem.AddFile("maps/tiny.script", "void gate_entered() {}\n");
+    StartTinyMap();
+    SpawnTarget("beacon");
+    SpawnTarget("crate");
+    const Keys fires = {{"target", "beacon"}, {"anyTouch", "1"}};
+    Keys lostKeys = fires;
+    lostKeys.push_back({"name", "lost"});
+    lostKeys.push_back({"call", "no_such_function"});
+    Keys keptKeys = fires;
+    keptKeys.push_back({"name", "kept"});
+    keptKeys.push_back({"call", "gate_entered"});
+    TestHost().common.warnings.clear();
+    SpawnClass<zkTrigger_Multi>(lostKeys);
+    SpawnClass<zkTrigger_Multi>(keptKeys);
+    EXPECT_EQ(TestHost().common.warnings,
+              std::vector<std::string>{"trigger 'lost' at (0 0 0) calls unknown function 'no_such_function'"});
+
+    const std::string bytes = Save();
+    TestHost().fileSystem.AddFile("maps/tiny.script", "void gate_left() {}\n");
+    TestHost().common.warnings.clear();
+    ASSERT_EQ(LoadError(bytes), "");
+    EXPECT_EQ(TestHost().common.warnings,
+              std::vector<std::string>{"zkTrigger_Multi 'kept' at (0 0 0) calls unknown function 'gate_entered'"})
+        << "the trigger saved without a function restores without a word";
+    for (const char* name : {"lost", "kept"}) {
+        mapLogicActivations.clear();
+        Touch(gameLocal.FindEntity(name), gameLocal.FindEntity("crate"));
+        EXPECT_EQ(mapLogicActivations, std::vector<std::string>{"beacon by crate"}) << name;
+    }
+}
+
 TEST_F(Triggers, ACounterFiresOnTheThirdActivationAndRemovesItselfUnlessItRepeats) {
     StartTinyMap();
     SpawnTarget("beacon");
