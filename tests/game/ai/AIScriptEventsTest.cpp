@@ -722,6 +722,24 @@ TEST_F(AIScriptEvents, MissileEventsWithoutAProjectileWarnInsteadOfEndingTheMap)
               std::string("Particle #0 out of range (0 particles) on entity '") + ai->GetName() + "'");
 }
 
+TEST_F(AIScriptEvents, ARestoredFighterWhoseProjectileNoLongerExistsWarnsAndHasNone) {
+    SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"name", "gunner"}, {"def_projectile", "retired_shot"}});
+    Frame();
+    zkFile_Memory saved("save");
+    gameLocal.WriteSaveGame(&saved);
+    zkFile_Memory file("save", saved.GetDataPtr(), saved.Length());
+    TestHost().common.Clear();
+    ASSERT_TRUE(gameLocal.InitFromSaveGame("maps/hall", &renderWorld, &soundWorld, &file));
+    EXPECT_TRUE(Warned("Unknown projectileDef 'retired_shot'"));
+    auto* restored = static_cast<zkAI*>(gameLocal.FindEntity("gunner"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->projectileDef, nullptr);
+    Frame();
+    TestHost().common.Clear();
+    EXPECT_EQ(GameError([&] { Call(restored, "attackMissile", ""); }), "");
+    EXPECT_TRUE(Warned("doesn't have a projectile specified"));
+}
+
 TEST_F(AIScriptEvents, ARestoredFighterShootsAfterTheLoad) {
     AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"name", "gunner"}, {"def_projectileInfo", "ai_heavy_shot"}});
     ai->lastAttackTime = 777;
