@@ -50,6 +50,36 @@ TEST_F(Triggers, ARandomSpreadAboveTheWaitIsCutWithAWarning) {
     EXPECT_EQ(TestHost().common.warnings.size(), warnings) << "no spread never warns";
 }
 
+TEST_F(Triggers, EitherSpreadAsLongAsItsTimeIsCutWithAWarningNamingTheClass) {
+    StartTinyMap();
+    const struct {
+        bool entityName;
+        Keys keys;
+        const char* warning;  // null: none
+    } cases[] = {
+        {false, {{"name", "m1"}, {"delay", "2"}, {"random_delay", "3"}},
+         "zkTrigger_Multi 'm1' at (0 0 0) has random_delay >= delay"},
+        {false, {{"name", "m2"}, {"delay", "2"}, {"random_delay", "2"}},
+         "zkTrigger_Multi 'm2' at (0 0 0) has random_delay >= delay"},
+        {false, {{"name", "m3"}, {"delay", "2"}, {"random_delay", "1"}}, nullptr},
+        {true, {{"name", "e1"}, {"entityname", "crate"}, {"random", "0.7"}, {"wait", "0.5"}},
+         "zkTrigger_EntityName 'e1' at (0 0 0) has random >= wait"},
+        {true, {{"name", "e2"}, {"entityname", "crate"}, {"delay", "1"}, {"random_delay", "1.5"}},
+         "zkTrigger_EntityName 'e2' at (0 0 0) has random_delay >= delay"},
+    };
+    for (const auto& c : cases) {
+        TestHost().common.warnings.clear();
+        zkEntity* trigger = c.entityName ? static_cast<zkEntity*>(SpawnClass<zkTrigger_EntityName>(c.keys))
+                                         : SpawnClass<zkTrigger_Multi>(c.keys);
+        const std::vector<std::string> expected =
+            c.warning != nullptr ? std::vector<std::string>{c.warning} : std::vector<std::string>{};
+        EXPECT_EQ(TestHost().common.warnings, expected) << trigger->GetName();
+    }
+    EXPECT_FLOAT_EQ(static_cast<zkTrigger_Multi*>(gameLocal.FindEntity("m1"))->GetRandomDelay(), 1.0f)
+        << "one second less than the delay";
+    EXPECT_FLOAT_EQ(static_cast<zkTrigger_Multi*>(gameLocal.FindEntity("m3"))->GetRandomDelay(), 1.0f);
+}
+
 TEST_F(Triggers, ATimerWithoutKeysTakesItsSpreadInDoublePrecision) {
     StartTinyMap();
     auto* timer = SpawnClass<zkTrigger_Timer>({});
