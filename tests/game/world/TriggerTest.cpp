@@ -226,9 +226,17 @@ TEST_F(Triggers, EntityNamesAreCaseSensitiveButTimerNamesAreNot) {
     Touch(named, key);
     EXPECT_EQ(mapLogicActivations.size(), 1u);
 
-    auto* timer = SpawnClass<zkTrigger_Timer>({{"onName", "KEY"}, {"wait", "5"}, {"random", "1"}});
+    RecordingTarget* lock = SpawnTarget("lock");
+    auto* timer =
+        SpawnClass<zkTrigger_Timer>({{"onName", "KEY"}, {"offName", "Lock"}, {"wait", "5"}, {"random", "1"}});
     timer->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(lower));
     EXPECT_TRUE(timer->IsOn());
+    for (zkEntity* other : {static_cast<zkEntity*>(lower), static_cast<zkEntity*>(nullptr)}) {
+        timer->ProcessEvent(&EV_Activate, other);
+        EXPECT_TRUE(timer->IsOn()) << "only the off name switches it off";
+    }
+    timer->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(lock));
+    EXPECT_FALSE(timer->IsOn());
 }
 
 TEST_F(Triggers, AnEntityNameTriggerWithoutANameStopsTheMap) {
