@@ -80,6 +80,7 @@ public:
     int GetReadyTime() const { return timing.readyTime; }
     float GetWait() const { return timing.wait; }
     float GetRandom() const { return timing.random; }
+    float GetRandomDelay() const { return timing.randomDelay; }
     bool IsTriggerFirst() const { return triggerFirst; }
 
 private:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/core/Exception.h"
 #include "baselib/math/Angles.h"
 #include "game/actors/AFEntity.h"
 #include "game/entity/EntityScriptEvents.h"
@@ -119,6 +120,32 @@ protected:
 
     figuretest::FigureAssets assets{&decls};
 };
+
+TEST_F(FigureEntities, ARagdollWhoseFigureIsMissingOrDoesNotLoadStopsTheSpawn) {
+    const struct {
+        const char* name;
+        const char* figure;  // null: no "articulatedFigure" key
+        const char* error;
+    } cases[] = {
+        {"bare", nullptr, "Couldn't load af file on entity 'bare'"},
+        {"lost", "no_such_figure", "zkAFEntity_Base::LoadAF: Couldn't load af file 'no_such_figure' on entity 'lost'"},
+    };
+    for (const auto& c : cases) {
+        zkDict args;
+        args.Set("model", "figure");
+        args.Set("name", c.name);
+        if (c.figure != nullptr) {
+            args.Set("articulatedFigure", c.figure);
+        }
+        std::string error;
+        try {
+            gameLocal.SpawnEntityType(zkAFEntity_Generic::Type, &args);
+        } catch (const zkException& thrown) {
+            error = thrown.error;
+        }
+        EXPECT_EQ(error, c.error);
+    }
+}
 
 TEST_F(FigureEntities, AChangeOfTheGravityCvarReachesSpawnedRagdollsAtTheNextFrame) {
     zkAFEntity_Base* ragdoll = SpawnFigure("ragdoll_test", "ragdoll");

@@ -154,6 +154,26 @@ TEST_F(FigureOnEntity, AConstraintOfEveryKindWithoutItsFirstBodyIsAGameError) {
     }
 }
 
+TEST_F(FigureOnEntity, ABodyModifyingAJointTheSkeletonLacksIsAGameError) {
+    zkAnimatedEntity* ent = Owner();
+    std::string text = figuretest::FIGURE_AF;
+    text.replace(text.find("joint \"head\" mod"), std::strlen("joint \"head\""), "joint \"antenna\"");
+    assets.decls.AddFigure("broken", text);
+    zkAF refused;
+    refused.SetAnimator(ent->GetAnimator());
+    std::string error;
+    try {
+        refused.Load(ent, "broken");
+    } catch (const zkException& thrown) {
+        error = thrown.error;
+    }
+    const std::string start = std::string("zkAF for entity '") + ent->GetName() + "' at (";
+    const std::string end = ") modifies unknown joint 'antenna'";
+    ASSERT_GT(error.size(), start.size() + end.size()) << error;
+    EXPECT_EQ(error.substr(0, start.size()), start) << error;
+    EXPECT_EQ(error.substr(error.size() - end.size()), end) << error;
+}
+
 TEST_F(FigureOnEntity, AReloadThatTakesAKeptConstraintsFirstBodyAwayIsAGameError) {
     zkAnimatedEntity* ent = Owner();
     ASSERT_TRUE(LoadOn(ent));

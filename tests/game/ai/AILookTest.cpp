@@ -2,7 +2,10 @@
 // eyes' quick clamped turn and the head's slow follow, the short way round
 // with whole-circle limits, and a dead AI leaving its joints alone.
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "game/actors/AFEntity.h"
 #include "tests/game/ai/AICombatFixture.h"
@@ -119,6 +122,42 @@ TEST_F(AILook, LookJointsWithoutATurnAreLeftOutOnTheBodyAndOnTheHead) {
     EXPECT_EQ(ai->headLookJoints[0], head->animator.GetJointHandle("head"));
     EXPECT_EQ(ai->headLookJointAngles[0], zkAngles(10, 20, 0));
     EXPECT_TRUE(Warned("Unknown headlook_joint 'nosuch' on entity"));
+}
+
+// Look joints the body lacks: counted in one developer warning when another look joint turns,
+// else each named in a warning of its own.
+TEST_F(AILook, UnknownLookJointsAreCountedBesideAValidOneAndNamedWithoutOne) {
+    const ScopedCVarValue developing(developer, 1);
+    TestHost().common.developer = true;
+    const struct {
+        const char* turned;
+        const char* turn;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"hip1", "15 25 0", {"Ignoring 2 unknown look_joint entries on entity looker0"}},
+        {"waist", "0 0 0",
+         {"Unknown look_joint 'gone' on entity looker1", "Unknown look_joint 'nosuch' on entity looker1"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.turned);
+        const std::string name = "looker" + std::to_string(n++);
+        const std::string known = std::string("look_joint ") + c.turned;
+        TestHost().common.Clear();
+        TestHost().common.developer = true;
+        SpawnFighter(zkVec3(0, 0, 1), 0.0f,
+                     {{"name", name.c_str()}, {known.c_str(), c.turn}, {"look_joint nosuch", "5 5 0"},
+                      {"look_joint gone", "1 0 0"}});
+        std::vector<std::string> lookWarnings;
+        for (const std::string& warning : TestHost().common.warnings) {
+            if (warning.find("look_joint") != std::string::npos) {
+                lookWarnings.push_back(warning);
+            }
+        }
+        std::sort(lookWarnings.begin(), lookWarnings.end());
+        EXPECT_EQ(lookWarnings, c.warnings);
+    }
+    TestHost().common.developer = false;
 }
 
 // The joint modifier of the joint among the animator's, null when it has none.

@@ -535,6 +535,30 @@ TEST_F(AIScriptEvents, UnknownMoveTypesAndTalkStatesWarnAndAreKept) {
     EXPECT_NEAR((ai->Origin() - before).Length(), 0.0f, 1e-3f) << "no move handler runs";
 }
 
+// A script naming something that is no actor: as an enemy it is refused and the enemy kept; as a
+// talk target it is taken, with a warning either way.
+TEST_F(AIScriptEvents, ANonActorIsRefusedAsAnEnemyButTakenAsATalkTarget) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    AIProbe* enemy = SpawnFighter(zkVec3(400, 0, 1), 180.0f, {{"team", "0"}});
+    zkEntity* lamp = SpawnNamed("lamp");
+    Frame();
+    Call(ai, "setEnemy", EntityOrNull(enemy));
+    ASSERT_EQ(ai->GetEnemy(), enemy);
+    TestHost().common.Clear();
+    Call(ai, "setEnemy", EntityOrNull(lamp));
+    EXPECT_TRUE(Warned("'lamp' is not an zkActor (player or ai controlled character)"));
+    EXPECT_EQ(ai->GetEnemy(), enemy) << "nothing else changes";
+
+    TestHost().common.Clear();
+    Call(ai, "setTalkTarget", EntityOrNull(lamp));
+    EXPECT_TRUE(Warned("Cannot set talk target to 'lamp'.  Not a character or player."));
+    EXPECT_EQ(gameLocal.EntityForHandle(ai->talkTarget), lamp);
+    EXPECT_TRUE(ai->AI_TALK.Get());
+    Call(ai, "setTalkTarget", EntityOrNull(nullptr));
+    EXPECT_EQ(gameLocal.EntityForHandle(ai->talkTarget), nullptr);
+    EXPECT_FALSE(ai->AI_TALK.Get());
+}
+
 TEST_F(AIScriptEvents, CanHitEnemyTracesOncePerFrame) {
     AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
     AIProbe* enemy = SpawnFighter(zkVec3(400, 0, 1), 180.0f, {{"team", "0"}});
@@ -696,6 +720,24 @@ TEST_F(AIScriptEvents, MissileEventsWithoutAProjectileWarnInsteadOfEndingTheMap)
               "Entity 'nobody' not found for 'fireMissileAtTarget'");
     EXPECT_EQ(GameError([&] { Call(ai, "setSmokeVisibility", 0, 1); }),
               std::string("Particle #0 out of range (0 particles) on entity '") + ai->GetName() + "'");
+}
+
+TEST_F(AIScriptEvents, ARestoredFighterWhoseProjectileNoLongerExistsWarnsAndHasNone) {
+    SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"name", "gunner"}, {"def_projectile", "retired_shot"}});
+    Frame();
+    zkFile_Memory saved("save");
+    gameLocal.WriteSaveGame(&saved);
+    zkFile_Memory file("save", saved.GetDataPtr(), saved.Length());
+    TestHost().common.Clear();
+    ASSERT_TRUE(gameLocal.InitFromSaveGame("maps/hall", &renderWorld, &soundWorld, &file));
+    EXPECT_TRUE(Warned("Unknown projectileDef 'retired_shot'"));
+    auto* restored = static_cast<zkAI*>(gameLocal.FindEntity("gunner"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->projectileDef, nullptr);
+    Frame();
+    TestHost().common.Clear();
+    EXPECT_EQ(GameError([&] { Call(restored, "attackMissile", ""); }), "");
+    EXPECT_TRUE(Warned("doesn't have a projectile specified"));
 }
 
 TEST_F(AIScriptEvents, ARestoredFighterShootsAfterTheLoad) {

@@ -402,6 +402,24 @@ TEST_F(MoverSpeeds, ANegativeTimeOrAMoverAtRestIsAGameError) {
         }
     }
     EXPECT_EQ(resting->GetMoveState().stage, zkMover::FINISHED_STAGE);
+    const struct {
+        const char* event;
+        float value;
+        const char* error;
+    } setters[] = {
+        {"speed", 0.0f, "Cannot set speed less than or equal to 0."},
+        {"speed", -5.0f, "Cannot set speed less than or equal to 0."},
+        {"accelTime", -0.5f, "Cannot set acceleration time less than 0."},
+        {"decelTime", -0.5f, "Cannot set deceleration time less than 0."},
+    };
+    for (const auto& c : setters) {
+        try {
+            resting->ProcessEvent(Event(c.event), c.value);
+            ADD_FAILURE() << "no error for " << c.event << " " << c.value;
+        } catch (const zkException& e) {
+            EXPECT_EQ(std::string(e.error), c.error) << c.event << " " << c.value;
+        }
+    }
 }
 
 // --- periodic motions ---

@@ -49,6 +49,23 @@ TEST_F(MultiplayerRules, EveryStateChangeIsPrintedAndWarmupWaitsForBothReady) {
     EXPECT_EQ(Rules().matchStartTime, gameLocal.time);
 }
 
+TEST_F(MultiplayerRules, OnlyTheServerForcesPlayersReady) {
+    StartServer(mp::GAME_DM);
+    gameLocal.serverInfo.Set("si_warmup", "1");
+    zkPlayer* a = AddPlayer(0, "Ann");
+    zkPlayer* b = AddPlayer(1, "Bob");
+    RunFrames(10);
+    gameLocal.isClient = true;
+    TestHost().common.Clear();
+    commands.Run("serverForceReady");
+    gameLocal.isClient = false;
+    EXPECT_EQ(Output(), "forceReady: multiplayer server only\n");
+    EXPECT_FALSE(a->forcedReady);
+    EXPECT_FALSE(b->forcedReady);
+    RunFrames(10);
+    EXPECT_EQ(Rules().state, mp::WARMUP);
+}
+
 TEST_F(MultiplayerRules, WithoutWarmupTwoPlayersStartTheCountdownAtOnceAndOneNever) {
     StartServer(mp::GAME_DM);
     AddPlayer(0, "Ann");

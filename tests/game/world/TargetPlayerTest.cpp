@@ -190,6 +190,52 @@ TEST_F(PlayerTargets, ARemovingTipRetiresTheOthersUnlessRepeatableAndTheRetireme
     EXPECT_TRUE(restored->IsRetired());
 }
 
+// A shown tip is checked every second and hidden once the player is farther than "tip_distance"
+// (none by default) from the target.
+TEST_F(PlayerTargets, AShownTipIsHiddenAtTheFirstCheckThatFindsThePlayerBeyondItsDistance) {
+    const ScopedCVarValue tips(g_tips, 1);
+    zkPlayer* player = StartWithPlayer();
+    Frame();
+    const std::string here = player->GetOrigin().ToString(2);
+    auto* near = SpawnClass<zkTarget_Tip>(
+        {{"origin", here.c_str()}, {"mtr_override", "gui/key_use"}, {"text_tip", "near"}, {"tip_distance", "64"}});
+    auto* strict = SpawnClass<zkTarget_Tip>(
+        {{"origin", here.c_str()}, {"mtr_override", "gui/key_use"}, {"text_tip", "strict"}});
+    const zkVec3 stand = player->GetOrigin();
+    const auto holdPlayer = [&](const zkVec3& at) {
+        player->SetOrigin(at);
+        player->GetPhysics()->SetLinearVelocity(vec3Zero);
+    };
+
+    holdPlayer(stand + zkVec3(0.5f, 0.0f, 0.0f));
+    Activate(strict);
+    ASSERT_TRUE(player->IsTipVisible());
+    const int shown = gameLocal.time;
+    while (player->IsTipVisible() && gameLocal.time < shown + 3000) {
+        holdPlayer(stand + zkVec3(0.5f, 0.0f, 0.0f));
+        Frame();
+    }
+    EXPECT_FALSE(player->IsTipVisible()) << "half a unit is beyond the default distance";
+    EXPECT_GE(gameLocal.time, shown + 1000) << "not before the first check";
+    EXPECT_LT(gameLocal.time, shown + 1100);
+
+    Activate(near);
+    ASSERT_TRUE(player->IsTipVisible());
+    const int again = gameLocal.time;
+    while (gameLocal.time < again + 3500) {
+        holdPlayer(stand + zkVec3(32.0f, 0.0f, 0.0f));
+        Frame();
+    }
+    EXPECT_TRUE(player->IsTipVisible()) << "within its distance through three checks";
+    const int moved = gameLocal.time;
+    while (player->IsTipVisible() && gameLocal.time < moved + 3000) {
+        holdPlayer(stand + zkVec3(100.0f, 0.0f, 0.0f));
+        Frame();
+    }
+    EXPECT_FALSE(player->IsTipVisible());
+    EXPECT_LT(gameLocal.time, moved + 1100) << "hidden at the next check";
+}
+
 TEST_F(PlayerTargets, ASecondActivationEndsTheWaitForAButton) {
     zkPlayer* player = StartWithPlayer();
     SpawnTarget("door");

@@ -14,6 +14,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
+#include "tests/game/support/GuiManagerDouble.h"
 #include "tests/game/support/ScopedModels.h"
 
 namespace {
@@ -75,6 +76,32 @@ TEST_F(Targets, KeyValuesSplitAtTheFirstSemicolon) {
     EXPECT_EQ(victim->spawnArgs.FindKey("nosemicolon"), nullptr);
     EXPECT_EQ(victim->spawnArgs.FindKey(""), nullptr);
     EXPECT_STREQ(victim->spawnArgs.GetString("emptied", "missing"), "");
+}
+
+TEST_F(Targets, AKeyBeginningWithGuiAlsoSetsThatStateOnEveryGuiOfTheTarget) {
+    StartTinyMap();
+    RunUntil(500);
+    auto* victim = SpawnTarget("victim");
+    RecordingGui first;
+    RecordingGui third;
+    victim->renderEntity.gui[0] = &first;
+    victim->renderEntity.gui[2] = &third;
+    auto* setter = SpawnClass<zkTarget_SetKeyVal>({{"target", "victim"},
+                                                   {"keyval1", "gui_door;open"},
+                                                   {"keyval2", "GUI_Lamp;"},
+                                                   {"keyval3", "guiless;plain"}});
+    Frame();
+    Activate(setter);
+    EXPECT_STREQ(victim->spawnArgs.GetString("gui_door"), "open");
+    EXPECT_STREQ(victim->spawnArgs.GetString("guiless"), "plain");
+    for (const RecordingGui* gui : {&first, &third}) {
+        EXPECT_EQ(gui->strings, (std::map<std::string, std::string>{{"gui_door", "open"}, {"GUI_Lamp", ""}}))
+            << "the prefix is matched in any case; other keys stay off the GUIs";
+        ASSERT_FALSE(gui->stateChanges.empty()) << "the GUI re-evaluates";
+        EXPECT_EQ(gui->stateChanges.front(), gameLocal.time);
+    }
+    victim->renderEntity.gui[0] = nullptr;
+    victim->renderEntity.gui[2] = nullptr;
 }
 
 TEST_F(Targets, TheLevelEndPrefersEndOfGameAndWithoutAMapPrintsAndChangesNothing) {

@@ -50,6 +50,36 @@ TEST_F(Triggers, ARandomSpreadAboveTheWaitIsCutWithAWarning) {
     EXPECT_EQ(TestHost().common.warnings.size(), warnings) << "no spread never warns";
 }
 
+TEST_F(Triggers, EitherSpreadAsLongAsItsTimeIsCutWithAWarningNamingTheClass) {
+    StartTinyMap();
+    const struct {
+        bool entityName;
+        Keys keys;
+        const char* warning;  // null: none
+    } cases[] = {
+        {false, {{"name", "m1"}, {"delay", "2"}, {"random_delay", "3"}},
+         "zkTrigger_Multi 'm1' at (0 0 0) has random_delay >= delay"},
+        {false, {{"name", "m2"}, {"delay", "2"}, {"random_delay", "2"}},
+         "zkTrigger_Multi 'm2' at (0 0 0) has random_delay >= delay"},
+        {false, {{"name", "m3"}, {"delay", "2"}, {"random_delay", "1"}}, nullptr},
+        {true, {{"name", "e1"}, {"entityname", "crate"}, {"random", "0.7"}, {"wait", "0.5"}},
+         "zkTrigger_EntityName 'e1' at (0 0 0) has random >= wait"},
+        {true, {{"name", "e2"}, {"entityname", "crate"}, {"delay", "1"}, {"random_delay", "1.5"}},
+         "zkTrigger_EntityName 'e2' at (0 0 0) has random_delay >= delay"},
+    };
+    for (const auto& c : cases) {
+        TestHost().common.warnings.clear();
+        zkEntity* trigger = c.entityName ? static_cast<zkEntity*>(SpawnClass<zkTrigger_EntityName>(c.keys))
+                                         : SpawnClass<zkTrigger_Multi>(c.keys);
+        const std::vector<std::string> expected =
+            c.warning != nullptr ? std::vector<std::string>{c.warning} : std::vector<std::string>{};
+        EXPECT_EQ(TestHost().common.warnings, expected) << trigger->GetName();
+    }
+    EXPECT_FLOAT_EQ(static_cast<zkTrigger_Multi*>(gameLocal.FindEntity("m1"))->GetRandomDelay(), 1.0f)
+        << "one second less than the delay";
+    EXPECT_FLOAT_EQ(static_cast<zkTrigger_Multi*>(gameLocal.FindEntity("m3"))->GetRandomDelay(), 1.0f);
+}
+
 TEST_F(Triggers, ATimerWithoutKeysTakesItsSpreadInDoublePrecision) {
     StartTinyMap();
     auto* timer = SpawnClass<zkTrigger_Timer>({});
@@ -196,15 +226,57 @@ TEST_F(Triggers, EntityNamesAreCaseSensitiveButTimerNamesAreNot) {
     Touch(named, key);
     EXPECT_EQ(mapLogicActivations.size(), 1u);
 
-    auto* timer = SpawnClass<zkTrigger_Timer>({{"onName", "KEY"}, {"wait", "5"}, {"random", "1"}});
+    RecordingTarget* lock = SpawnTarget("lock");
+    auto* timer =
+        SpawnClass<zkTrigger_Timer>({{"onName", "KEY"}, {"offName", "Lock"}, {"wait", "5"}, {"random", "1"}});
     timer->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(lower));
     EXPECT_TRUE(timer->IsOn());
+    for (zkEntity* other : {static_cast<zkEntity*>(lower), static_cast<zkEntity*>(nullptr)}) {
+        timer->ProcessEvent(&EV_Activate, other);
+        EXPECT_TRUE(timer->IsOn()) << "only the off name switches it off";
+    }
+    timer->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(lock));
+    EXPECT_FALSE(timer->IsOn());
 }
 
 TEST_F(Triggers, AnEntityNameTriggerWithoutANameStopsTheMap) {
     StartTinyMap();
     EXPECT_THROW(SpawnClass<zkTrigger_EntityName>({{"name", "gate"}}), zkException);
     EXPECT_NE(TestHost().common.errors.back().find("doesn't have 'entityname' key specified"), std::string::npos);
+}
+
+// A "call" the script lacks, at spawn or (after the script lost it) at a load, costs the
+// trigger its function and a warning, never its targets.
+TEST_F(Triggers, AMissingCallFunctionWarnsAndTheTriggerStillFires) {
+    TestHost().fileSystem.AddFile("maps/tiny.script", "void gate_entered() {}\n");
+    StartTinyMap();
+    SpawnTarget("beacon");
+    SpawnTarget("crate");
+    const Keys fires = {{"target", "beacon"}, {"anyTouch", "1"}};
+    Keys lostKeys = fires;
+    lostKeys.push_back({"name", "lost"});
+    lostKeys.push_back({"call", "no_such_function"});
+    Keys keptKeys = fires;
+    keptKeys.push_back({"name", "kept"});
+    keptKeys.push_back({"call", "gate_entered"});
+    TestHost().common.warnings.clear();
+    SpawnClass<zkTrigger_Multi>(lostKeys);
+    SpawnClass<zkTrigger_Multi>(keptKeys);
+    EXPECT_EQ(TestHost().common.warnings,
+              std::vector<std::string>{"trigger 'lost' at (0 0 0) calls unknown function 'no_such_function'"});
+
+    const std::string bytes = Save();
+    TestHost().fileSystem.AddFile("maps/tiny.script", "void gate_left() {}\n");
+    TestHost().common.warnings.clear();
+    ASSERT_EQ(LoadError(bytes), "");
+    EXPECT_EQ(TestHost().common.warnings,
+              std::vector<std::string>{"zkTrigger_Multi 'kept' at (0 0 0) calls unknown function 'gate_entered'"})
+        << "the trigger saved without a function restores without a word";
+    for (const char* name : {"lost", "kept"}) {
+        mapLogicActivations.clear();
+        Touch(gameLocal.FindEntity(name), gameLocal.FindEntity("crate"));
+        EXPECT_EQ(mapLogicActivations, std::vector<std::string>{"beacon by crate"}) << name;
+    }
 }
 
 TEST_F(Triggers, ACounterFiresOnTheThirdActivationAndRemovesItselfUnlessItRepeats) {

@@ -158,6 +158,29 @@ TEST_F(SlidingDoors, AShuttleDoorOpensOnlyForAPilotAndOthersHearTheLockEveryTenS
     EXPECT_EQ(door->GetMoverState(), zkMover_Binary::MOVER_1TO2);
 }
 
+// A locked door's sound trigger answers players only, ten seconds apart, and falls silent once unlocked.
+TEST_F(SlidingDoors, ALockedDoorsSoundTriggerPlaysTheLockToPlayersOnlyTenSecondsApart) {
+    wqDoor* door = SpawnDoor({{"name", "vault"}, {"locked", "1"}, {"time", "1"}});
+    wqPlayer* walker = SpawnGamePlayer("walker", "600 600 0");  // out of the trigger: only the test touches
+    zkEntity* crate = SpawnTarget("crate");
+    RunFor(32);
+    ASSERT_NE(door->GetSoundTrigger(), nullptr);
+    Touch(door, crate, zkDoor::SOUND_TRIGGER_CLIP_ID);
+    EXPECT_EQ(Starts(door, "door_locked", 0), 0) << "not for a crate";
+    const int start = gameLocal.time;
+    while (gameLocal.time < start + 25000) {
+        Touch(door, walker, zkDoor::SOUND_TRIGGER_CLIP_ID);
+        Frame();
+    }
+    EXPECT_EQ(Starts(door, "door_locked", 0), 3) << "at once, then after ten seconds twice";
+    EXPECT_EQ(door->GetMoverState(), zkMover_Binary::MOVER_POS1) << "the sound trigger never opens it";
+
+    door->ProcessEvent(zkEventDef::FindEvent("lock"), 0);
+    RunFor(zkDoor::LOCKED_SOUND_INTERVAL_MS + 100);
+    Touch(door, walker, zkDoor::SOUND_TRIGGER_CLIP_ID);
+    EXPECT_EQ(Starts(door, "door_locked", 0), 3) << "an unlocked door is silent";
+}
+
 // The shuttle door keeps the lock-sound spacing on the door's own saved timer.
 TEST_F(SlidingDoors, AShuttleDoorsLockSoundSpacingSurvivesALoad) {
     wqDoor* door = SpawnDoor({{"name", "hatch"}, {"shuttle_doors", "1"}, {"time", "1"}});
