@@ -7,6 +7,7 @@
 #include "baselib/parse/Lexer.h"
 #include "baselib/parse/Parser.h"
 #include "baselib/parse/Token.h"
+#include "baselib/text/LangDict.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "renderer/material/Material.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr const char STATE_PREFIX[] = "gui::";
 constexpr int STATE_PREFIX_LENGTH = 5;
-constexpr const char LANGUAGE_PREFIX[] = "#str_";
-constexpr int LANGUAGE_PREFIX_LENGTH = 5;
 constexpr const char COMMAND_DESTINATION[] = "cmd";
 constexpr const char PLAY_WORD[] = "play";
 // Command texts are tokenised as the console would see them; a text the
@@ -95,7 +94,7 @@ void zkScriptStatement::FixupSetParms(zkWindow* owner) {
             if (found != nullptr) {
                 ReplaceParm(i, found, false);
             }
-        } else if (zkStr::CompareN(text.c_str(), LANGUAGE_PREFIX, LANGUAGE_PREFIX_LENGTH) == 0) {
+        } else if (zkStr::CompareN(text.c_str(), zkLangDict::ID_PREFIX, zkLangDict::ID_PREFIX_LENGTH) == 0) {
             parms[i].var->Set(LocalizedGuiText(text.c_str()));
         } else if (background) {
             const zkMaterial* material = declManager->FindMaterial(text.c_str(), true);

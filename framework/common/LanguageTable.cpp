@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "baselib/text/LangDict.h"
 #include "framework/CommonLocal.h"
 #include "framework/FileList.h"
 #include "renderer/RenderSystem.h"
@@ -350,7 +351,7 @@ void ListFilesRecursive(const char* directory, const char* extension, zkList<zkS
 }
 
 bool IsLocalizableText(const char* text, const zkList<zkStr>& excluded) {
-    if (std::strstr(text, "#str_") != nullptr || zkStr::IsNumeric(text) || std::strstr(text, "::") != nullptr ||
+    if (std::strstr(text, zkLangDict::ID_PREFIX) != nullptr || zkStr::IsNumeric(text) || std::strstr(text, "::") != nullptr ||
         std::strchr(text, '/') != nullptr) {
         return false;
     }

@@ -24,7 +24,6 @@ namespace {
 constexpr const char* MAP_EXTENSION = ".map";
 constexpr const char* BACKUP_EXTENSION = ".bak_loc";
 constexpr const char* DEFAULT_MAP_FOLDER = "maps/game";
-constexpr const char* IDENTIFIER_MARK = "#str_";
 constexpr const char* GUI_PARM_PREFIX = "gui_parm";
 constexpr const char* LOCATION_CLASS = "info_location";
 constexpr const char* LOCATION_KEY = "location";
@@ -35,7 +34,7 @@ constexpr const char* MAPS_USAGE = "Usage: localizeMaps <count | dictupdate | al
 constexpr const char* MAPS_MODE_USAGE = "Usage: localizeMaps <count | dictupdate | all>\n";
 
 bool HasIdentifier(const char* value) {
-    return std::strstr(value, IDENTIFIER_MARK) != nullptr;
+    return std::strstr(value, zkLangDict::ID_PREFIX) != nullptr;
 }
 
 bool IsGuiParmKey(const char* key) {

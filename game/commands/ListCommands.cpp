@@ -443,8 +443,8 @@ void TestId_f(const zkCmdArgs& args) {
     for (int i = 1; i < args.Argc(); i++) {
         id += args.Argv(i);
     }
-    if (zkStr::CompareN(id.c_str(), "#str_", 5) != 0) {
-        id = zkStr("#str_") + id;
+    if (zkStr::CompareN(id.c_str(), zkLangDict::ID_PREFIX, zkLangDict::ID_PREFIX_LENGTH) != 0) {
+        id = zkStr(zkLangDict::ID_PREFIX) + id;
     }
     gameLocal.multiplayerGame.AddChatLine(FillLanguageText(common->GetLanguageDict().GetString(id.c_str())).c_str());
 }

@@ -153,7 +153,7 @@ namespace {
 void ResolveLanguageStrings(zkDict& args) {
     for (int i = 0; i < args.GetNumPairs(); i++) {
         const zkDictPair* pair = args.GetPair(i);
-        if (std::strncmp(pair->GetValue(), "#str_", 5) == 0) {
+        if (std::strncmp(pair->GetValue(), zkLangDict::ID_PREFIX, zkLangDict::ID_PREFIX_LENGTH) == 0) {
             const zkStr key = pair->GetKey();
             const zkStr text = common->GetLanguageDict().GetString(pair->GetValue());
             args.Set(key.c_str(), text.c_str());

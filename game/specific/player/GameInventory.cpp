@@ -20,8 +20,6 @@ constexpr const char* AMMO_TABLE = "ammo_types";
 constexpr const char* NO_AMMO_TYPE = "ammo_none";
 constexpr const char* AMMO_PREFIX = "ammo_";
 constexpr int AMMO_PREFIX_LENGTH = 5;
-constexpr const char* LANGUAGE_PREFIX = "#str_";
-constexpr int LANGUAGE_PREFIX_LENGTH = 5;
 constexpr const char* FISTS = "weaponobj_fists";
 // The bow never becomes the ideal weapon on pickup and gives no weapon pulse.
 constexpr const char* BOW = "weaponobj_bow";
@@ -210,7 +208,7 @@ void wqInventory::AddPickupName(const char* name, const char* icon, bool isWeapo
         return;
     }
     zkPickupItemName notice;
-    if (zkStr::CompareNoCaseN(name, LANGUAGE_PREFIX, LANGUAGE_PREFIX_LENGTH) == 0) {
+    if (zkStr::CompareNoCaseN(name, zkLangDict::ID_PREFIX, zkLangDict::ID_PREFIX_LENGTH) == 0) {
         notice.name = common->GetLanguageDict().GetString(name);
     } else {
         notice.name = name;
