@@ -351,8 +351,8 @@ void ListFilesRecursive(const char* directory, const char* extension, zkList<zkS
 }
 
 bool IsLocalizableText(const char* text, const zkList<zkStr>& excluded) {
-    if (std::strstr(text, zkLangDict::ID_PREFIX) != nullptr || zkStr::IsNumeric(text) || std::strstr(text, "::") != nullptr ||
-        std::strchr(text, '/') != nullptr) {
+    if (std::strstr(text, zkLangDict::ID_PREFIX) != nullptr || zkStr::IsNumeric(text) ||
+        std::strstr(text, "::") != nullptr || std::strchr(text, '/') != nullptr) {
         return false;
     }
     for (int i = 0; i < excluded.Num(); i++) {

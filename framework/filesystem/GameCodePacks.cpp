@@ -102,7 +102,8 @@ int zkFileSystemLocal::ValidateDownloadPak(int checksum, char path[MAX_DOWNLOAD_
     zkStr fileName = pack->osPath;
     fileName.RemovePath();
     // Retail packs are never offered for download; the prefix is compared with case.
-    if (std::strncmp(fileName, zkFileSystemLocal::RETAIL_PACK_PREFIX, zkFileSystemLocal::RETAIL_PACK_PREFIX_LENGTH) == 0) {
+    const int prefixLength = zkFileSystemLocal::RETAIL_PACK_PREFIX_LENGTH;
+    if (std::strncmp(fileName, zkFileSystemLocal::RETAIL_PACK_PREFIX, prefixLength) == 0) {
         common->DeveloperPrintf("%s is not a donwloadable pak\n", pack->osPath.c_str());
         return 0;
     }

@@ -134,7 +134,8 @@ zkPackPureStatus zkFileSystemLocal::ComputePackPureStatus(zkPack* pack) {
     }
     if (!candidate && exempt == pack->entryCount) {
         pack->pureStatus = PACK_PURE_NEVER;
-    } else if (zkStr::ComparePathN(fileName, zkFileSystemLocal::RETAIL_PACK_PREFIX, zkFileSystemLocal::RETAIL_PACK_PREFIX_LENGTH) == 0) {
+    } else if (zkStr::ComparePathN(fileName, zkFileSystemLocal::RETAIL_PACK_PREFIX,
+                                   zkFileSystemLocal::RETAIL_PACK_PREFIX_LENGTH) == 0) {
         pack->pureStatus = PACK_PURE_ALWAYS;
     } else {
         pack->pureStatus = PACK_PURE_WHEN_REFERENCED;

@@ -176,8 +176,8 @@ void zkPlayer::ReceivePickupNotice(zkBitMsg& msg) {
         const zkEntity* picked = gameLocal.EntityForHandle(msg.ReadBits(HANDLE_BITS));
         if (hud != nullptr && picked != nullptr && picked->IsType(zkItem::Type)) {
             const char* name = picked->spawnArgs.GetString("inv_name");
-            const zkStr shownName = std::strncmp(name, zkLangDict::ID_PREFIX, zkLangDict::ID_PREFIX_LENGTH) == 0 ? zkStr(common->GetLanguageDict().GetString(name))
-                                                                        : zkStr(name);
+            const bool languageName = std::strncmp(name, zkLangDict::ID_PREFIX, zkLangDict::ID_PREFIX_LENGTH) == 0;
+            const zkStr shownName = languageName ? zkStr(common->GetLanguageDict().GetString(name)) : zkStr(name);
             const char* icon = picked->spawnArgs.GetString("inv_icon");
             inventory.AddPickupName(shownName.c_str(), icon, picked->spawnArgs.FindKey("inv_weapon") != nullptr);
             hud->SetStateString("itemicon", icon);

@@ -39,7 +39,8 @@ float WrapTranslation(float value) {
 // The field of view whose tangent spans `across` where `along` spans `fov`.
 float MatchingFov(float fov, float along, float across) {
     const float f = std::clamp(fov, 0.75f, 179.0f);
-    return 2.0f * std::atan(across / std::max(along / std::tan(f * 0.5f * zkMath::DEG2RAD), MIN_TANGENT)) / zkMath::DEG2RAD;
+    const float tangent = std::max(along / std::tan(f * 0.5f * zkMath::DEG2RAD), MIN_TANGENT);
+    return 2.0f * std::atan(across / tangent) / zkMath::DEG2RAD;
 }
 
 void StageMatrixRows(const float* registers, const materialStage_t& stage, float rows[2][4]) {

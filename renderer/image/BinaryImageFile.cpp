@@ -53,7 +53,8 @@ long long ExpectedDataSize(int32_t format, int32_t width, int32_t height) {
     const long long w = width;
     const long long h = height;
     if (format == FMT_DXT1 || format == FMT_DXT5) {
-        return ((w + 3) / 4) * ((h + 3) / 4) * (format == FMT_DXT1 ? zkDXTCodec::DXT1_BLOCK_BYTES : zkDXTCodec::DXT5_BLOCK_BYTES);
+        const int blockBytes = format == FMT_DXT1 ? zkDXTCodec::DXT1_BLOCK_BYTES : zkDXTCodec::DXT5_BLOCK_BYTES;
+        return ((w + 3) / 4) * ((h + 3) / 4) * blockBytes;
     }
     return w * h * R_BitsPerPixel(static_cast<imageFormat_t>(format)) / 8;
 }

@@ -78,7 +78,8 @@ void WriteEntityRecord(zkDemoFile* demo, const renderEntity_t& ent) {
     }
     if (writtenJoints > 0) {
         for (int i = 0; i < writtenJoints; i++) {
-            WriteFloatArray(demo, reinterpret_cast<const float*>(ent.joints) + i * zkJointMat::FLOATS, zkJointMat::FLOATS);
+            const float* joint = reinterpret_cast<const float*>(ent.joints) + i * zkJointMat::FLOATS;
+            WriteFloatArray(demo, joint, zkJointMat::FLOATS);
         }
     }
 }

@@ -188,7 +188,8 @@ void SSDEntity::Draw(zkGuiCanvas* dc) {
     const zkVec2 topLeft = SSD_Project(zkVec3(position.x - halfW, position.y + halfH, position.z));
     const zkVec2 bottomRight = SSD_Project(zkVec3(position.x + halfW, position.y - halfH, position.z));
     dc->DrawImageRotated(topLeft.x, topLeft.y, std::fabs(bottomRight.x - topLeft.x),
-                         std::fabs(topLeft.y - bottomRight.y), material, matColor, 1.0f, 1.0f, rotation * zkMath::DEG2RAD);
+                         std::fabs(topLeft.y - bottomRight.y), material, matColor, 1.0f, 1.0f,
+                         rotation * zkMath::DEG2RAD);
     if (text.Length() > 0) {
         dc->DrawTextBlock(text.c_str(), textScale, 0, textColor, zkRectangle(topLeft.x, topLeft.y, 640.0f, 480.0f),
                           false);

@@ -18,7 +18,9 @@ ZK_END_CLASS
 namespace {
 
 // One draw of the game's generator in [-1, 1).
-float RandomSigned() { return 2.0f * (static_cast<float>(gameLocal.RandomInt() & zkRandom::MAX_RAND) / RANDOM_RANGE - 0.5f); }
+float RandomSigned() {
+    return 2.0f * (static_cast<float>(gameLocal.RandomInt() & zkRandom::MAX_RAND) / RANDOM_RANGE - 0.5f);
+}
 
 zkVec3 RandomTorqueDirection() {
     const float x = RandomSigned();

@@ -732,7 +732,8 @@ TEST_F(GameNetworkTest, AKickByNameFindsThePlayerIgnoringCaseAndColourOrReportsN
     gameLocal.numClients = 3;
     EnterClient(1, "Bob");
     EnterClient(2, "^2Ann");
-    ASSERT_STREQ(gameLocal.userInfo[2].GetString("ui_name"), "^2Ann") << "the colour stays, but a typed name needs none";
+    ASSERT_STREQ(gameLocal.userInfo[2].GetString("ui_name"), "^2Ann")
+        << "the colour stays, but a typed name needs none";
     const struct {
         const char* argument;
         const char* kick;  // null: nobody is kicked
