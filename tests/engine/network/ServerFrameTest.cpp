@@ -251,6 +251,30 @@ TEST_F(NetworkServerFrameTest, AClientSilentForTheTimeOutIsDroppedAndToldWhy) {
     EXPECT_TRUE(Received(reliableKinds, SRM_DISCONNECT));
 }
 
+// A client that acknowledges nothing fills its reliable queue: the message
+// that does not fit empties the queue and drops the client, and the reason
+// is then the one message queued for it.
+TEST_F(NetworkServerFrameTest, AReliableMessageThatDoesNotFitEmptiesTheQueueAndDropsTheClient) {
+    SendUsercmds(server->GetGameFrame(), 3);
+    for (int i = 0; i < 6; ++i) {
+        server->RunFrame();
+        SendUsercmds(server->GetGameFrame() + 1, 3);
+    }
+    server->RunFrame();
+    ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+    const OwnedMsg game(std::string(1000, 'g'));
+    int sent = 0;
+    while (server->GetSlot(slot).clientState == SCS_INGAME && sent < 64) {
+        server->SendReliableGameMessage(slot, game.msg);
+        sent++;
+    }
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_ZOMBIE);
+    EXPECT_GT(sent, 10) << "the queue takes messages until it is full";
+    EXPECT_EQ(server->GetSlot(slot).channel.GetUnacknowledgedCount(), 1) << "only the disconnect is left";
+    EXPECT_EQ(stubGame.log.back(), "leave 0");
+    EXPECT_TRUE(Printed("client 0 #str_07136"));
+}
+
 // Connects from other ports of the client's host that never send a packet
 // after their connect response: the host gets only a few such slots, and
 // they are freed long before the full time-out, while the client plays on.
