@@ -557,6 +557,36 @@ TEST_F(NetworkRconTest, GuessesFromManyHostsAreCheckedAFewASecondAndLoggedOnce) 
     EXPECT_EQ(answers.size(), 1u);
 }
 
+// A server whose port is open but that runs no game: requests for a game
+// are told it is not running, and an info request gets no answer at all.
+class NetworkInactiveServerTest : public NetworkRconTest {};
+
+TEST_F(NetworkInactiveServerTest, AServerThatIsNotRunningRefusesGameRequestsAndKeepsQuietOnInfo) {
+    ASSERT_FALSE(server->IsActive());
+    PeerSend("getInfo", [](zkBitMsg& m) { m.WriteBits(0x1234567, 32); });
+    Pump();
+    EXPECT_TRUE(PeerReceive().empty());
+    const struct {
+        const char* request;
+        std::function<void(zkBitMsg&)> fill;
+    } cases[] = {
+        {"challenge", [](zkBitMsg& m) { m.WriteBits(3, 32); }},
+        {"connect", [](zkBitMsg& m) { WriteConnect(m, 1234, 3); }},
+        {"pureClient", [](zkBitMsg& m) { m.WriteBits(1234, 32); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        PeerSend(c.request, c.fill);
+        Pump();
+        auto answers = PeerReceive();
+        ASSERT_EQ(answers.size(), 1u);
+        int kind = -1;
+        EXPECT_EQ(answers[0]->name, "print");
+        EXPECT_EQ(PrintText(*answers[0], &kind), "#str_04849");
+        EXPECT_EQ(kind, OOB_PRINT_MISC);
+    }
+}
+
 TEST_F(NetworkServerTest, ADroppedPlayersNameStaysOneChatArgument) {
     static std::vector<std::string> chatArgs;
     static int quits = 0;
