@@ -13,6 +13,7 @@
 #include "game/entity/EntityEventDefs.h"
 #include "game/world/Trigger.h"
 #include "game/commands/SpawnCommands.h"
+#include "game/specific/defences/MountedGun.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/triggers/GameTriggerVariants.h"
 #include "game/specific/player/Player.h"
@@ -320,21 +321,26 @@ TEST_F(TriggerVariants, AnEnablerSwitchesItsTargetsOnWhenItActsAndOffWhenNobodyT
     EXPECT_FALSE(door->IsEnabled());
 }
 
-TEST_F(TriggerVariants, AMineTriggerAlsoTakesALivingMonsterInSinglePlayerOnly) {
+TEST_F(TriggerVariants, AMineTriggerAlsoTakesAMountedGunAndALivingMonsterInSinglePlayerOnly) {
     const struct {
         bool multiplayer;
         int health;
         bool passes;
     } cases[] = {{false, 10, true}, {false, 0, false}, {true, 10, false}};
+    decls.AddDefinitions(R"(entityDef mine_test_shot { "spawnclass" "wqProjectile" }
+entityDef mine_test_turret { "spawnclass" "wqMountedGun" "def_projectile" "mine_test_shot" })");
     auto* mine = StartVariant<wqMineTrigger>("trigger_mine_game", {});
     zkEntity* grunt = SpawnDef("monster_grunt", "grunt", Inside());
     RecordingTarget* crate = SpawnToucher("crate", "crate", Inside());
+    zkEntity* turret = SpawnDef("mine_test_turret", "turret", Inside());
+    ASSERT_TRUE(turret != nullptr && turret->IsType(wqMountedGun::Type));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.multiplayer) + " " + std::to_string(c.health));
         gameLocal.isMultiplayer = c.multiplayer;
         grunt->health = c.health;
         EXPECT_EQ(mine->IsValidActivator(grunt), c.passes);
         EXPECT_FALSE(mine->IsValidActivator(crate)) << "not a monster";
+        EXPECT_TRUE(mine->IsValidActivator(turret)) << "a mounted gun, in either kind of game";
     }
     gameLocal.isMultiplayer = false;
     mine->spawnArgs.Set("trigger_class1", "crate");
