@@ -11,6 +11,7 @@
 #include "baselib/core/Exception.h"
 #include "baselib/math/Angles.h"
 #include "game/entity/EntityEventDefs.h"
+#include "game/props/Moveable.h"
 #include "game/world/Trigger.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/defences/MountedGun.h"
@@ -191,6 +192,40 @@ TEST_F(TriggerVariants, APainTriggerHurtsAPlayerRunningInAndPushesHimBack) {
         const zkVec3 change = player->GetPhysics()->GetLinearVelocity() - c.velocity;
         // The game's player takes impulses only from force fields and death wraiths: the push leaves it as it runs.
         EXPECT_TRUE(change.Compare(vec3Zero, 1e-2f)) << change.ToString() << " of mass " << mass;
+        Restart();
+    }
+}
+
+// What takes impulses is pushed back along its own path: the impulse is 1.5
+// times its mass times its reversed velocity, so its speed turns to half of
+// what it was, the other way; a body at rest is not moved.
+TEST_F(TriggerVariants, APainTriggerPushesABodyBackAtOneAndAHalfTimesItsMomentum) {
+    const char* const crateDef = R"(entityDef pain_test_crate {
+    "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" "gravity" "0" "mass" "40"
+})";
+    const struct {
+        const char* applyImpulse;
+        zkVec3 velocity;
+        zkVec3 after;
+    } cases[] = {
+        {"1", zkVec3(100, 0, 0), zkVec3(-50, 0, 0)},
+        {"1", zkVec3(0, -60, 20), zkVec3(0, 30, -10)},
+        {"1", zkVec3(0, 0, 0), zkVec3(0, 0, 0)},
+        {"0", zkVec3(100, 0, 0), zkVec3(100, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("impulse ") + c.applyImpulse + " " + c.velocity.ToString());
+        decls.AddDefinitions(crateDef);
+        StartVariant<wqTriggerPain>("trigger_pain_game", {{"apply_impulse", c.applyImpulse},
+                                                          {"def_damage", "damage_five"},
+                                                          {"triggerBehavior", "5"}});
+        zkEntity* crate = SpawnDef("pain_test_crate", "crate", Inside());
+        ASSERT_TRUE(crate != nullptr && crate->IsType(zkMoveable::Type));
+        crate->GetPhysics()->SetLinearVelocity(c.velocity);
+        traceResult_t trace = {};
+        Trigger("gate")->ProcessEvent(&EV_Touch, crate, &trace);
+        const zkVec3 velocity = crate->GetPhysics()->GetLinearVelocity();
+        EXPECT_TRUE(velocity.Compare(c.after, 0.01f)) << velocity.ToString();
         Restart();
     }
 }
