@@ -16,6 +16,7 @@
 #include "game/physics/Physics.h"
 #include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/specific/entity/GameEvents.h"
+#include "game/specific/projectiles/Projectile.h"
 #include "game/specific/zones/GravityZones.h"
 #include "game/specific/zones/ZoneRules.h"
 #include "game/specific/player/Player.h"
@@ -318,6 +319,28 @@ TEST_F(GravityZones, ExemptEntitiesAreNotTakenAndTheWallwalkZoneTakesOnlyLivingA
     EXPECT_TRUE(wallwalk->AcceptsEntity(monster));
     monster->health = 0;
     EXPECT_FALSE(wallwalk->AcceptsEntity(monster));
+}
+
+// A shot that flies straight (no gravity of its own) keeps flying straight
+// through a zone; one that falls is turned by it.
+TEST_F(GravityZones, AProjectileWithoutGravityIsNotTakenAndOneThatFallsIs) {
+    decls.AddDefinitions(R"(entityDef zone_shot { "spawnclass" "wqProjectile" "clipmodel" "models/test_box8" "mass" "2" }
+entityDef zone_falling_shot { "inherit" "zone_shot" "gravity" "1066" })");
+    auto* zone = StartOne("zone_gravity", {{"gravity", "500 0 0"}});
+    const struct {
+        const char* def;
+        bool taken;
+    } cases[] = {{"zone_shot", false}, {"zone_falling_shot", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.def);
+        zkEntity* shot = SpawnCrate("shot", InsideBox(), c.def);
+        ASSERT_TRUE(shot != nullptr && shot->IsType(wqProjectile::Type));
+        static_cast<wqProjectile*>(shot)->LaunchWithDirection(InsideBox(), zkVec3(1, 0, 0), vec3Zero, 0.0f, 1.0f,
+                                                               1.0f);
+        EXPECT_EQ(zone->AcceptsEntity(shot), c.taken);
+        shot->PostEventMS(&EV_Remove, 0);
+        Step();
+    }
 }
 
 class GravityZonesWithPlayer : public GravityZones, protected playertest::PlayerCVarDefaults {};
