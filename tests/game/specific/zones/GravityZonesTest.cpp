@@ -14,8 +14,10 @@
 
 #include "game/entity/EntityScriptEvents.h"
 #include "game/physics/Physics.h"
+#include "game/physics/Physics_Static.h"
 #include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/specific/entity/GameEvents.h"
+#include "game/specific/portals/Portal.h"
 #include "game/specific/projectiles/Projectile.h"
 #include "game/specific/zones/GravityZones.h"
 #include "game/specific/zones/ZoneRules.h"
@@ -298,7 +300,8 @@ TEST_F(GravityZones, KillMonstersDamagesMonstersNotFallingStraightDown) {
     }
 }
 
-TEST_F(GravityZones, ExemptEntitiesAreNotTakenAndTheWallwalkZoneTakesOnlyLivingAI) {
+TEST_F(GravityZones, ExemptEntitiesAreNotTakenAPortalAlwaysIsAndTheWallwalkZoneTakesOnlyLivingAI) {
+    decls.AddDefinitions(R"(entityDef zone_portal { "spawnclass" "wqPortal" "mins" "-4 -48 -64" "maxs" "4 48 64" })");
     auto* zone = StartOne("zone_gravity", {{"gravity", "500 0 0"}});
     zkEntity* crate = SpawnCrate("crate", InsideBox());
     zkEntity* ignoring = SpawnCrate("ignoring", InsideBox() + zkVec3(20, 0, 0));
@@ -309,6 +312,11 @@ TEST_F(GravityZones, ExemptEntitiesAreNotTakenAndTheWallwalkZoneTakesOnlyLivingA
     Step();
     EXPECT_EQ(crate->GetGravity(), zkVec3(500, 0, 0));
     EXPECT_NE(ignoring->GetGravity(), zkVec3(500, 0, 0));
+
+    zkEntity* portal = SpawnCrate("portal", InsideBox() + zkVec3(0, 20, 0), "zone_portal");
+    ASSERT_TRUE(portal != nullptr && portal->IsType(wqPortal::Type));
+    EXPECT_TRUE(portal->GetPhysics()->IsType(zkPhysics_Static::Type)) << "what other zones leave out";
+    EXPECT_TRUE(zone->AcceptsEntity(portal)) << "a portal always is taken";
 
     zkEntity* monster = SpawnMonster("monster", "plain_ai", zkVec3(120, 0, 1));
     zkDict args;
