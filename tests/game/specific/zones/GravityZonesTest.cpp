@@ -25,6 +25,7 @@
 #include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/zones/ZoneFixture.h"
 #include "tests/game/support/SnapshotBuffer.h"
+#include "game/specific/vehicles/Shuttle.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/props/Moveable.h"
 
@@ -300,8 +301,9 @@ TEST_F(GravityZones, KillMonstersDamagesMonstersNotFallingStraightDown) {
     }
 }
 
-TEST_F(GravityZones, ExemptEntitiesAreNotTakenAPortalAlwaysIsAndTheWallwalkZoneTakesOnlyLivingAI) {
-    decls.AddDefinitions(R"(entityDef zone_portal { "spawnclass" "wqPortal" "mins" "-4 -48 -64" "maxs" "4 48 64" })");
+TEST_F(GravityZones, ExemptEntitiesAndVacantShuttlesAreNotTakenAPortalAlwaysIsAndTheWallwalkZoneTakesOnlyLivingAI) {
+    decls.AddDefinitions(R"(entityDef zone_portal { "spawnclass" "wqPortal" "mins" "-4 -48 -64" "maxs" "4 48 64" }
+entityDef zone_shuttle { "spawnclass" "wqShuttle" "clipmodel" "models/test_box8" "nodrop" "1" "health" "100" })");
     auto* zone = StartOne("zone_gravity", {{"gravity", "500 0 0"}});
     zkEntity* crate = SpawnCrate("crate", InsideBox());
     zkEntity* ignoring = SpawnCrate("ignoring", InsideBox() + zkVec3(20, 0, 0));
@@ -317,6 +319,12 @@ TEST_F(GravityZones, ExemptEntitiesAreNotTakenAPortalAlwaysIsAndTheWallwalkZoneT
     ASSERT_TRUE(portal != nullptr && portal->IsType(wqPortal::Type));
     EXPECT_TRUE(portal->GetPhysics()->IsType(zkPhysics_Static::Type)) << "what other zones leave out";
     EXPECT_TRUE(zone->AcceptsEntity(portal)) << "a portal always is taken";
+
+    zkEntity* shuttle = SpawnCrate("shuttle", InsideBox() + zkVec3(0, -20, 0), "zone_shuttle");
+    ASSERT_TRUE(shuttle != nullptr && shuttle->IsType(wqShuttle::Type));
+    EXPECT_NE(shuttle->GetPhysics()->GetContents(-1), 0);
+    EXPECT_FALSE(shuttle->GetPhysics()->IsType(zkPhysics_Static::Type)) << "a body other zones take";
+    EXPECT_FALSE(zone->AcceptsEntity(shuttle)) << "a shuttle without a pilot";
 
     zkEntity* monster = SpawnMonster("monster", "plain_ai", zkVec3(120, 0, 1));
     zkDict args;
