@@ -609,6 +609,55 @@ TEST_F(NetworkServerTest, ADroppedPlayersNameStaysOneChatArgument) {
     EXPECT_EQ(server->GetSlot(slot).clientState, SCS_ZOMBIE);
 }
 
+// A slot is left once: dropping it again, or dropping a free slot, tells
+// nobody anything (a time-out after a disconnect is the usual way there).
+TEST_F(NetworkServerTest, DroppingAFreeOrAlreadyDroppedSlotDoesNothing) {
+    const int slot = ConnectPeer(11);
+    ASSERT_GE(slot, 0);
+    server->DropClient(slot, "#str_07134");
+    ASSERT_EQ(server->GetSlot(slot).clientState, SCS_ZOMBIE);
+    const size_t gameCalls = stubGame.log.size();
+    const int queued = server->GetSlot(slot).channel.GetUnacknowledgedCount();
+    printer.lines.clear();
+    server->DropClient(slot, "#str_07137");
+    server->DropClient(slot + 1, "#str_07137");
+    server->DropClient(-1, "#str_07137");
+    server->DropClient(MAX_ASYNC_CLIENTS, "#str_07137");
+    EXPECT_EQ(stubGame.log.size(), gameCalls);
+    EXPECT_EQ(server->GetSlot(slot).channel.GetUnacknowledgedCount(), queued);
+    EXPECT_TRUE(printer.lines.empty());
+    EXPECT_EQ(server->GetSlot(slot + 1).clientState, SCS_FREE);
+}
+
+// The listen server's own player leaves through the game and the chat
+// line like anyone, but nothing goes out on the network for it.
+TEST_F(NetworkServerTest, DroppingTheLocalPlayerSendsNothingButTellsTheGameAndTheChat) {
+    server->Kill();
+    cvars->SetString("net_serverDedicated", "0");
+    server->Spawn();
+    ASSERT_EQ(server->GetLocalClientNum(), 0);
+    const int remote = ConnectPeer(21);
+    ASSERT_EQ(remote, 1);
+    static std::vector<std::string> chatArgs;
+    chatArgs.clear();
+    cmdSystem->AddCommand("addChatLine", [](const zkCmdArgs& args) {
+        for (int i = 1; i < args.Argc(); ++i) {
+            chatArgs.push_back(args.Argv(i));
+        }
+    }, CMD_FL_SYSTEM, "");
+    host.userInfo[0].Set("ui_name", "host");
+    const int queued = server->GetSlot(remote).channel.GetUnacknowledgedCount();
+    const int sentBefore = server->GetPort().sentPackets;
+    server->DropClient(0, "#str_07134");
+    cmdSystem->ExecuteBufferedCommands();
+    EXPECT_EQ(server->GetSlot(0).clientState, SCS_ZOMBIE);
+    EXPECT_EQ(stubGame.log.back(), "leave 0");
+    EXPECT_TRUE(Printed("client 0 #str_07134"));
+    EXPECT_EQ(chatArgs, std::vector<std::string>{"host^0 #str_07134"});
+    EXPECT_EQ(server->GetSlot(remote).channel.GetUnacknowledgedCount(), queued) << "no disconnect for the others";
+    EXPECT_EQ(server->GetPort().sentPackets, sentBefore);
+}
+
 TEST_F(NetworkServerTest, SlotQueriesBelowConnected) {
     EXPECT_EQ(server->GetClientPing(3), 99999);
     EXPECT_EQ(server->GetClientOutgoingRate(3), -1);
