@@ -557,6 +557,36 @@ TEST_F(NetworkRconTest, GuessesFromManyHostsAreCheckedAFewASecondAndLoggedOnce) 
     EXPECT_EQ(answers.size(), 1u);
 }
 
+// A server whose port is open but that runs no game: requests for a game
+// are told it is not running, and an info request gets no answer at all.
+class NetworkInactiveServerTest : public NetworkRconTest {};
+
+TEST_F(NetworkInactiveServerTest, AServerThatIsNotRunningRefusesGameRequestsAndKeepsQuietOnInfo) {
+    ASSERT_FALSE(server->IsActive());
+    PeerSend("getInfo", [](zkBitMsg& m) { m.WriteBits(0x1234567, 32); });
+    Pump();
+    EXPECT_TRUE(PeerReceive().empty());
+    const struct {
+        const char* request;
+        std::function<void(zkBitMsg&)> fill;
+    } cases[] = {
+        {"challenge", [](zkBitMsg& m) { m.WriteBits(3, 32); }},
+        {"connect", [](zkBitMsg& m) { WriteConnect(m, 1234, 3); }},
+        {"pureClient", [](zkBitMsg& m) { m.WriteBits(1234, 32); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        PeerSend(c.request, c.fill);
+        Pump();
+        auto answers = PeerReceive();
+        ASSERT_EQ(answers.size(), 1u);
+        int kind = -1;
+        EXPECT_EQ(answers[0]->name, "print");
+        EXPECT_EQ(PrintText(*answers[0], &kind), "#str_04849");
+        EXPECT_EQ(kind, OOB_PRINT_MISC);
+    }
+}
+
 TEST_F(NetworkServerTest, ADroppedPlayersNameStaysOneChatArgument) {
     static std::vector<std::string> chatArgs;
     static int quits = 0;
@@ -577,6 +607,55 @@ TEST_F(NetworkServerTest, ADroppedPlayersNameStaysOneChatArgument) {
     ASSERT_EQ(chatArgs.size(), 1u);
     EXPECT_EQ(chatArgs[0].rfind("x\"; quit; \"^0 ", 0), 0u) << chatArgs[0];
     EXPECT_EQ(server->GetSlot(slot).clientState, SCS_ZOMBIE);
+}
+
+// A slot is left once: dropping it again, or dropping a free slot, tells
+// nobody anything (a time-out after a disconnect is the usual way there).
+TEST_F(NetworkServerTest, DroppingAFreeOrAlreadyDroppedSlotDoesNothing) {
+    const int slot = ConnectPeer(11);
+    ASSERT_GE(slot, 0);
+    server->DropClient(slot, "#str_07134");
+    ASSERT_EQ(server->GetSlot(slot).clientState, SCS_ZOMBIE);
+    const size_t gameCalls = stubGame.log.size();
+    const int queued = server->GetSlot(slot).channel.GetUnacknowledgedCount();
+    printer.lines.clear();
+    server->DropClient(slot, "#str_07137");
+    server->DropClient(slot + 1, "#str_07137");
+    server->DropClient(-1, "#str_07137");
+    server->DropClient(MAX_ASYNC_CLIENTS, "#str_07137");
+    EXPECT_EQ(stubGame.log.size(), gameCalls);
+    EXPECT_EQ(server->GetSlot(slot).channel.GetUnacknowledgedCount(), queued);
+    EXPECT_TRUE(printer.lines.empty());
+    EXPECT_EQ(server->GetSlot(slot + 1).clientState, SCS_FREE);
+}
+
+// The listen server's own player leaves through the game and the chat
+// line like anyone, but nothing goes out on the network for it.
+TEST_F(NetworkServerTest, DroppingTheLocalPlayerSendsNothingButTellsTheGameAndTheChat) {
+    server->Kill();
+    cvars->SetString("net_serverDedicated", "0");
+    server->Spawn();
+    ASSERT_EQ(server->GetLocalClientNum(), 0);
+    const int remote = ConnectPeer(21);
+    ASSERT_EQ(remote, 1);
+    static std::vector<std::string> chatArgs;
+    chatArgs.clear();
+    cmdSystem->AddCommand("addChatLine", [](const zkCmdArgs& args) {
+        for (int i = 1; i < args.Argc(); ++i) {
+            chatArgs.push_back(args.Argv(i));
+        }
+    }, CMD_FL_SYSTEM, "");
+    host.userInfo[0].Set("ui_name", "host");
+    const int queued = server->GetSlot(remote).channel.GetUnacknowledgedCount();
+    const int sentBefore = server->GetPort().sentPackets;
+    server->DropClient(0, "#str_07134");
+    cmdSystem->ExecuteBufferedCommands();
+    EXPECT_EQ(server->GetSlot(0).clientState, SCS_ZOMBIE);
+    EXPECT_EQ(stubGame.log.back(), "leave 0");
+    EXPECT_TRUE(Printed("client 0 #str_07134"));
+    EXPECT_EQ(chatArgs, std::vector<std::string>{"host^0 #str_07134"});
+    EXPECT_EQ(server->GetSlot(remote).channel.GetUnacknowledgedCount(), queued) << "no disconnect for the others";
+    EXPECT_EQ(server->GetPort().sentPackets, sentBefore);
 }
 
 TEST_F(NetworkServerTest, SlotQueriesBelowConnected) {

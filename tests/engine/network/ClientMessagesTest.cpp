@@ -220,6 +220,25 @@ TEST_F(NetworkClientScriptedTest, SilenceIn40SecondsShowsOneBoxAndDisconnects) {
     EXPECT_EQ(clientSession.closes, 1);
 }
 
+// A server that acknowledges nothing: the client's reliable queue fills and
+// the message that does not fit is a recoverable error, not a silent loss.
+TEST_F(NetworkClientScriptedTest, AReliableMessageTheUnansweringServerCannotTakeIsARecoverableError) {
+    JoinScripted();
+    ASSERT_EQ(client->GetState(), CS_INGAME);
+    const OwnedMsg game(std::string(1000, 'g'));
+    std::string error;
+    int sent = 0;
+    for (; sent < 64 && error.empty(); ++sent) {
+        try {
+            client->SendReliableGameMessage(game.msg);
+        } catch (const zkException& e) {
+            error = e.error;
+        }
+    }
+    EXPECT_EQ(error, "client->server reliable messages overflow\n");
+    EXPECT_GT(sent, 10) << "the queue takes messages until it is full";
+}
+
 TEST_F(NetworkClientScriptedTest, AnotherPlayersDisconnectChatLineIsOneArgument) {
     JoinScripted();
     clientSession.userInfo[5].Set("ui_name", "x\"; quit; \"");

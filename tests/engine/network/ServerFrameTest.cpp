@@ -212,6 +212,69 @@ TEST_F(NetworkServerFrameTest, ADisconnectLeavesAZombieThatIsFreedAfterFiveSecon
     EXPECT_LT(server->GetServerTime() - droppedAt, 5400);
 }
 
+// A player whose client stops sending is dropped once the time-out has
+// passed since its last packet, and the reason goes to its client.
+TEST_F(NetworkServerFrameTest, AClientSilentForTheTimeOutIsDroppedAndToldWhy) {
+    SendUsercmds(server->GetGameFrame(), 3);
+    for (int i = 0; i < 6; ++i) {
+        server->RunFrame();
+        SendUsercmds(server->GetGameFrame() + 1, 3);
+    }
+    server->RunFrame();
+    ReceiveFromServer();
+    ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+    // A time-out of two seconds keeps the silence short.
+    struct Restore {
+        int timeout = net_serverClientTimeout.GetInteger();
+        ~Restore() { net_serverClientTimeout.SetInteger(timeout); }
+    } restore;
+    net_serverClientTimeout.SetInteger(2);
+    reliableKinds.clear();
+    const int lastHeard = server->GetSlot(slot).lastPacketTime;
+    const int timeoutMs = net_serverClientTimeout.GetInteger() * 1000;
+    int silence = 0;
+    while (server->GetSlot(slot).clientState == SCS_INGAME && silence <= timeoutMs + 1000) {
+        EXPECT_FALSE(Received(reliableKinds, SRM_DISCONNECT)) << "still in the game after " << silence << " ms";
+        server->RunFrame();
+        ReceiveFromServer();
+        silence = server->GetServerTime() - lastHeard;
+    }
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_ZOMBIE);
+    EXPECT_GT(silence, timeoutMs);
+    EXPECT_LE(silence, timeoutMs + 2 * host.step) << "dropped in the first frame past the time-out";
+    EXPECT_EQ(stubGame.log.back(), "leave 0");
+    EXPECT_TRUE(Printed("client 0 #str_07137"));
+    for (int i = 0; i < 4 && !Received(reliableKinds, SRM_DISCONNECT); ++i) {
+        server->RunFrame();
+        ReceiveFromServer();
+    }
+    EXPECT_TRUE(Received(reliableKinds, SRM_DISCONNECT));
+}
+
+// A client that acknowledges nothing fills its reliable queue: the message
+// that does not fit empties the queue and drops the client, and the reason
+// is then the one message queued for it.
+TEST_F(NetworkServerFrameTest, AReliableMessageThatDoesNotFitEmptiesTheQueueAndDropsTheClient) {
+    SendUsercmds(server->GetGameFrame(), 3);
+    for (int i = 0; i < 6; ++i) {
+        server->RunFrame();
+        SendUsercmds(server->GetGameFrame() + 1, 3);
+    }
+    server->RunFrame();
+    ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+    const OwnedMsg game(std::string(1000, 'g'));
+    int sent = 0;
+    while (server->GetSlot(slot).clientState == SCS_INGAME && sent < 64) {
+        server->SendReliableGameMessage(slot, game.msg);
+        sent++;
+    }
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_ZOMBIE);
+    EXPECT_GT(sent, 10) << "the queue takes messages until it is full";
+    EXPECT_EQ(server->GetSlot(slot).channel.GetUnacknowledgedCount(), 1) << "only the disconnect is left";
+    EXPECT_EQ(stubGame.log.back(), "leave 0");
+    EXPECT_TRUE(Printed("client 0 #str_07136"));
+}
+
 // Connects from other ports of the client's host that never send a packet
 // after their connect response: the host gets only a few such slots, and
 // they are freed long before the full time-out, while the client plays on.

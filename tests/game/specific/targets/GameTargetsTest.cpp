@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,17 @@
 #include "baselib/text/CmdArgs.h"
 #include "baselib/text/LangDict.h"
 #include "framework/CmdSystem.h"
+#include "game/GameCVars.h"
 #include "game/movers/Door.h"
 #include "game/world/Light.h"
 #include "game/world/Trigger.h"
 #include "game/physics/Physics.h"
 #include "renderer/material/Material.h"
+#include "game/script/ScriptTypes.h"
+#include "game/specific/ai/MonsterAI.h"
 #include "game/specific/targets/GameTargets.h"
 #include "tests/game/specific/targets/TargetsFixture.h"
+#include "tests/game/support/MonsterScriptFields.h"
 
 namespace {
 
@@ -347,6 +352,38 @@ TEST_F(GameTargets, FollowPathNamesTheMissingFunction) {
     Frame();
     EXPECT_EQ(GameError([&] { Activate(follow); }),
               "Function 'no_such' not found on entity 'walker' for function call from 'route'");
+}
+
+// A monster already on a path is left to it: the warning names it, and
+// neither its path key nor its script is touched.
+TEST_F(GameTargets, FollowPathSendsAMonsterOnItsWayUnlessItIsAlreadyFollowingAPath) {
+    const std::string script = "object follower {\n" + monsterscript::Declarations() +
+                               "    float follows; void init(); void follow(); };\n"
+                               "void follower::init() { }\n"
+                               "void follower::follow() { follows = follows + 1; }\n";
+    ASSERT_TRUE(gameLocal.program.CompileSource("follow_test", script.c_str(), false));
+    ScopedCVarValue monstersOn{g_monsters, 1};
+    auto* walker = SpawnClass<wqMonsterAI>({{"name", "walker"}, {"scriptobject", "follower"}, {"health", "100"}});
+    auto* follow = SpawnClass<wqTarget_FollowPath>(
+        {{"name", "route"}, {"target", "walker"}, {"call", "follow"}, {"alt_path", "north"}});
+    Frame();
+    const auto follows = [&] {
+        float value = -1.0f;
+        std::memcpy(&value, walker->scriptObject.GetVariable("follows", KIND_FLOAT), sizeof(value));
+        return value;
+    };
+    const float before = follows();
+    Activate(follow);
+    EXPECT_EQ(follows(), before + 1.0f);
+    EXPECT_STREQ(walker->spawnArgs.GetString("alt_path"), "north");
+
+    walker->AI_FOLLOWING_PATH.Set(true);
+    follow->spawnArgs.Set("alt_path", "south");
+    const size_t mark = TestHost().common.warnings.size();
+    Activate(follow);
+    EXPECT_EQ(WarningsSince(mark), std::vector<std::string>{"wqTarget_FollowPath walker already following path"});
+    EXPECT_EQ(follows(), before + 1.0f);
+    EXPECT_STREQ(walker->spawnArgs.GetString("alt_path"), "north");
 }
 
 TEST_F(GameTargets, SkinAndPatternKeepTheirSpawnValuesThroughASave) {

@@ -11,8 +11,10 @@
 #include "baselib/core/Exception.h"
 #include "baselib/math/Angles.h"
 #include "game/entity/EntityEventDefs.h"
+#include "game/props/Moveable.h"
 #include "game/world/Trigger.h"
 #include "game/commands/SpawnCommands.h"
+#include "game/specific/defences/MountedGun.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/triggers/GameTriggerVariants.h"
 #include "game/specific/player/Player.h"
@@ -194,6 +196,40 @@ TEST_F(TriggerVariants, APainTriggerHurtsAPlayerRunningInAndPushesHimBack) {
     }
 }
 
+// What takes impulses is pushed back along its own path: the impulse is 1.5
+// times its mass times its reversed velocity, so its speed turns to half of
+// what it was, the other way; a body at rest is not moved.
+TEST_F(TriggerVariants, APainTriggerPushesABodyBackAtOneAndAHalfTimesItsMomentum) {
+    const char* const crateDef = R"(entityDef pain_test_crate {
+    "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" "gravity" "0" "mass" "40"
+})";
+    const struct {
+        const char* applyImpulse;
+        zkVec3 velocity;
+        zkVec3 after;
+    } cases[] = {
+        {"1", zkVec3(100, 0, 0), zkVec3(-50, 0, 0)},
+        {"1", zkVec3(0, -60, 20), zkVec3(0, 30, -10)},
+        {"1", zkVec3(0, 0, 0), zkVec3(0, 0, 0)},
+        {"0", zkVec3(100, 0, 0), zkVec3(100, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("impulse ") + c.applyImpulse + " " + c.velocity.ToString());
+        decls.AddDefinitions(crateDef);
+        StartVariant<wqTriggerPain>("trigger_pain_game", {{"apply_impulse", c.applyImpulse},
+                                                          {"def_damage", "damage_five"},
+                                                          {"triggerBehavior", "5"}});
+        zkEntity* crate = SpawnDef("pain_test_crate", "crate", Inside());
+        ASSERT_TRUE(crate != nullptr && crate->IsType(zkMoveable::Type));
+        crate->GetPhysics()->SetLinearVelocity(c.velocity);
+        traceResult_t trace = {};
+        Trigger("gate")->ProcessEvent(&EV_Touch, crate, &trace);
+        const zkVec3 velocity = crate->GetPhysics()->GetLinearVelocity();
+        EXPECT_TRUE(velocity.Compare(c.after, 0.01f)) << velocity.ToString();
+        Restart();
+    }
+}
+
 TEST_F(TriggerVariants, APainTriggerHurtsTheVehicleOfAPilotingPlayer) {
     StartVariant<wqTriggerPain>("trigger_pain_game", {{"def_damage", "damage_five"}});
     wqPlayer* player = playertest::SpawnedPlayer(0);
@@ -320,21 +356,26 @@ TEST_F(TriggerVariants, AnEnablerSwitchesItsTargetsOnWhenItActsAndOffWhenNobodyT
     EXPECT_FALSE(door->IsEnabled());
 }
 
-TEST_F(TriggerVariants, AMineTriggerAlsoTakesALivingMonsterInSinglePlayerOnly) {
+TEST_F(TriggerVariants, AMineTriggerAlsoTakesAMountedGunAndALivingMonsterInSinglePlayerOnly) {
     const struct {
         bool multiplayer;
         int health;
         bool passes;
     } cases[] = {{false, 10, true}, {false, 0, false}, {true, 10, false}};
+    decls.AddDefinitions(R"(entityDef mine_test_shot { "spawnclass" "wqProjectile" }
+entityDef mine_test_turret { "spawnclass" "wqMountedGun" "def_projectile" "mine_test_shot" })");
     auto* mine = StartVariant<wqMineTrigger>("trigger_mine_game", {});
     zkEntity* grunt = SpawnDef("monster_grunt", "grunt", Inside());
     RecordingTarget* crate = SpawnToucher("crate", "crate", Inside());
+    zkEntity* turret = SpawnDef("mine_test_turret", "turret", Inside());
+    ASSERT_TRUE(turret != nullptr && turret->IsType(wqMountedGun::Type));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.multiplayer) + " " + std::to_string(c.health));
         gameLocal.isMultiplayer = c.multiplayer;
         grunt->health = c.health;
         EXPECT_EQ(mine->IsValidActivator(grunt), c.passes);
         EXPECT_FALSE(mine->IsValidActivator(crate)) << "not a monster";
+        EXPECT_TRUE(mine->IsValidActivator(turret)) << "a mounted gun, in either kind of game";
     }
     gameLocal.isMultiplayer = false;
     mine->spawnArgs.Set("trigger_class1", "crate");

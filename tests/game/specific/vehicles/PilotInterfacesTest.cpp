@@ -106,6 +106,31 @@ TEST_F(PilotInterfaces, TheScriptEventsDoNothingWithoutAPilotInterface) {
     EXPECT_EQ(craft->GetPilotInterface(), nullptr);
 }
 
+// A script removes the vehicle under its pilot: the interface's handle no
+// longer names it, so it answers as if the pilot were on foot and leaves
+// the pilot's command alone.
+TEST_F(PilotInterfaces, AnAIPilotWhoseVehicleIsGoneIsNoLongerPiloting) {
+    StartHall();
+    auto [craft, monster] = Seated();
+    wqAIVehicleInterface* iface = AIInterface(monster);
+    craft->ProcessEvent(&EV_WqThrustTowards, monster->GetEyePosition() + zkVec3(1024, 0, 0), 1.0f);
+    ASSERT_TRUE(iface->IsPiloting());
+    craft->PostEventMS(&EV_Remove, 0);
+    Frame();
+    ASSERT_EQ(gameLocal.FindEntity("craft"), nullptr);
+    EXPECT_EQ(iface->GetVehicle(), nullptr);
+    EXPECT_FALSE(iface->IsPiloting());
+    EXPECT_FALSE(iface->IsVehicleDocked());
+    userCommand_t cmd = {};
+    cmd.forwardmove = 5;
+    cmd.buttons = 3;
+    zkAngles angles(1, 2, 3);
+    iface->GetVehicleControls(cmd, angles);
+    EXPECT_EQ(cmd.forwardmove, 5) << "no thrust toward the old target";
+    EXPECT_EQ(cmd.buttons, 3);
+    EXPECT_EQ(angles, zkAngles(1, 2, 3));
+}
+
 TEST_F(PilotInterfaces, TheAIThrustsByDistanceAndRateAlongTheVehiclesAxes) {
     StartHall();
     auto [craft, monster] = Seated();

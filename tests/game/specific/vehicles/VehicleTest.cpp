@@ -303,6 +303,34 @@ TEST_F(Vehicles, ImpulseSixteenTogglesTheHeadlightOnEachNewImpulse) {
     EXPECT_EQ(craft->GetHeadlight()->GetRenderEntity()->materialParms[6], 0.0f);
 }
 
+// Switching restarts the light's own clock (parameter 4): snapshots that
+// repeat the server's state must leave a client's light running as it is.
+TEST_F(Vehicles, ASnapshotSwitchesAClientsHeadlightOnlyWhenItsBitChanges) {
+    StartHall();
+    const Args lamp = {{"headlight", "1"}, {"headlight_frustum", "100 50 50"}};
+    TestCraft* server = PilotedByMonster(lamp).first;
+    TestCraft* client = SpawnCraft("client", zkVec3(200, 0, 100), lamp);
+    SpawnMonster("rider", zkVec3(200, -200, 1))->EnterVehicle(client);
+    ASSERT_NE(client->GetHeadlight(), nullptr) << "a vehicle makes its light when a pilot gets in";
+    const auto lightClock = [&] { return client->GetHeadlight()->GetRenderEntity()->materialParms[4]; };
+    const struct {
+        bool serverLight;
+        bool switches;
+    } steps[] = {{true, true}, {true, false}, {true, false}, {false, true}, {false, false}, {true, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << "server light " << step.serverLight << " at " << gameLocal.time);
+        Frame();
+        if (server->IsHeadlightOn() != step.serverLight) {
+            server->SetHeadlight(step.serverLight);
+        }
+        const float before = lightClock();
+        CarrySnapshot(*server, *client);
+        EXPECT_EQ(client->IsHeadlightOn(), step.serverLight);
+        EXPECT_EQ(client->GetHeadlight()->GetRenderEntity()->materialParms[6], step.serverLight ? 1.0f : 0.0f);
+        EXPECT_EQ(lightClock(), step.switches ? -static_cast<float>(gameLocal.time) / 1000.0f : before);
+    }
+}
+
 TEST_F(Vehicles, CollisionsSoundAboveFortyAndDamageAboveTwoHundredUnlessTheSurfaceSaysNoImpact) {
     StartHall();
     auto [craft, monster] = PilotedByMonster({{"damageSelfOnCollision", "1"}, {"damageOtherOnCollision", "1"}});

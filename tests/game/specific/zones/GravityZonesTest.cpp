@@ -14,14 +14,18 @@
 
 #include "game/entity/EntityScriptEvents.h"
 #include "game/physics/Physics.h"
+#include "game/physics/Physics_Static.h"
 #include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/specific/entity/GameEvents.h"
+#include "game/specific/portals/Portal.h"
+#include "game/specific/projectiles/Projectile.h"
 #include "game/specific/zones/GravityZones.h"
 #include "game/specific/zones/ZoneRules.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/zones/ZoneFixture.h"
 #include "tests/game/support/SnapshotBuffer.h"
+#include "game/specific/vehicles/Shuttle.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/props/Moveable.h"
 
@@ -297,7 +301,9 @@ TEST_F(GravityZones, KillMonstersDamagesMonstersNotFallingStraightDown) {
     }
 }
 
-TEST_F(GravityZones, ExemptEntitiesAreNotTakenAndTheWallwalkZoneTakesOnlyLivingAI) {
+TEST_F(GravityZones, ExemptEntitiesAndVacantShuttlesAreNotTakenAPortalAlwaysIsAndTheWallwalkZoneTakesOnlyLivingAI) {
+    decls.AddDefinitions(R"(entityDef zone_portal { "spawnclass" "wqPortal" "mins" "-4 -48 -64" "maxs" "4 48 64" }
+entityDef zone_shuttle { "spawnclass" "wqShuttle" "clipmodel" "models/test_box8" "nodrop" "1" "health" "100" })");
     auto* zone = StartOne("zone_gravity", {{"gravity", "500 0 0"}});
     zkEntity* crate = SpawnCrate("crate", InsideBox());
     zkEntity* ignoring = SpawnCrate("ignoring", InsideBox() + zkVec3(20, 0, 0));
@@ -309,6 +315,17 @@ TEST_F(GravityZones, ExemptEntitiesAreNotTakenAndTheWallwalkZoneTakesOnlyLivingA
     EXPECT_EQ(crate->GetGravity(), zkVec3(500, 0, 0));
     EXPECT_NE(ignoring->GetGravity(), zkVec3(500, 0, 0));
 
+    zkEntity* portal = SpawnCrate("portal", InsideBox() + zkVec3(0, 20, 0), "zone_portal");
+    ASSERT_TRUE(portal != nullptr && portal->IsType(wqPortal::Type));
+    EXPECT_TRUE(portal->GetPhysics()->IsType(zkPhysics_Static::Type)) << "what other zones leave out";
+    EXPECT_TRUE(zone->AcceptsEntity(portal)) << "a portal always is taken";
+
+    zkEntity* shuttle = SpawnCrate("shuttle", InsideBox() + zkVec3(0, -20, 0), "zone_shuttle");
+    ASSERT_TRUE(shuttle != nullptr && shuttle->IsType(wqShuttle::Type));
+    EXPECT_NE(shuttle->GetPhysics()->GetContents(-1), 0);
+    EXPECT_FALSE(shuttle->GetPhysics()->IsType(zkPhysics_Static::Type)) << "a body other zones take";
+    EXPECT_FALSE(zone->AcceptsEntity(shuttle)) << "a shuttle without a pilot";
+
     zkEntity* monster = SpawnMonster("monster", "plain_ai", zkVec3(120, 0, 1));
     zkDict args;
     args.Set("gravity", "0 0 0");
@@ -318,6 +335,28 @@ TEST_F(GravityZones, ExemptEntitiesAreNotTakenAndTheWallwalkZoneTakesOnlyLivingA
     EXPECT_TRUE(wallwalk->AcceptsEntity(monster));
     monster->health = 0;
     EXPECT_FALSE(wallwalk->AcceptsEntity(monster));
+}
+
+// A shot that flies straight (no gravity of its own) keeps flying straight
+// through a zone; one that falls is turned by it.
+TEST_F(GravityZones, AProjectileWithoutGravityIsNotTakenAndOneThatFallsIs) {
+    decls.AddDefinitions(R"(entityDef zone_shot { "spawnclass" "wqProjectile" "clipmodel" "models/test_box8" "mass" "2" }
+entityDef zone_falling_shot { "inherit" "zone_shot" "gravity" "1066" })");
+    auto* zone = StartOne("zone_gravity", {{"gravity", "500 0 0"}});
+    const struct {
+        const char* def;
+        bool taken;
+    } cases[] = {{"zone_shot", false}, {"zone_falling_shot", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.def);
+        zkEntity* shot = SpawnCrate("shot", InsideBox(), c.def);
+        ASSERT_TRUE(shot != nullptr && shot->IsType(wqProjectile::Type));
+        static_cast<wqProjectile*>(shot)->LaunchWithDirection(InsideBox(), zkVec3(1, 0, 0), vec3Zero, 0.0f, 1.0f,
+                                                               1.0f);
+        EXPECT_EQ(zone->AcceptsEntity(shot), c.taken);
+        shot->PostEventMS(&EV_Remove, 0);
+        Step();
+    }
 }
 
 class GravityZonesWithPlayer : public GravityZones, protected playertest::PlayerCVarDefaults {};
