@@ -14,6 +14,9 @@ class zkSoundEmitter;
 
 class zkSoundWorld {
 public:
+    // The channel PlayShaderDirectly is given for a sound on any free channel.
+    static constexpr int ANY_CHANNEL = -1;
+
     virtual ~zkSoundWorld() = default;                                                           // 0
     virtual void ClearAllSoundEmitters() = 0;                                                    // 1
     virtual void StopAllSounds() = 0;                                                            // 2

@@ -32,7 +32,6 @@ constexpr const char COMMAND_DESTINATION[] = "cmd";
 constexpr const char RUN_SCRIPT_PREFIX[] = " ; runScript ";
 constexpr const char DISCONNECT_COMMAND[] = "disconnect\n";
 constexpr const char EVENT_SEPARATOR[] = "::";
-constexpr int ANY_CHANNEL = -1;
 constexpr int REEVALUATE_ALL = -1;
 
 using parms_t = zkList<zkScriptParm>;
@@ -270,7 +269,7 @@ void Script_LocalSound(zkWindow*, parms_t* parms) {
     if (parms->Num() < 1 || gameSoundWorld == nullptr) {
         return;
     }
-    gameSoundWorld->PlayShaderDirectly(ParmText(parms, 0).c_str(), ANY_CHANNEL);
+    gameSoundWorld->PlayShaderDirectly(ParmText(parms, 0).c_str(), zkSoundWorld::ANY_CHANNEL);
 }
 
 void Script_SetLightColor(zkWindow* caller, parms_t* parms) {

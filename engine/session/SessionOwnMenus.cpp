@@ -21,8 +21,6 @@
 
 namespace {
 
-// Sounds the intro and restart menus play take any free channel.
-constexpr int ANY_CHANNEL = -1;
 // The counter file is tried this often, with a pause after each failure:
 // another machine writing it may hold it for a moment.
 constexpr int NOTE_COUNTER_TRIES = 10;
@@ -79,7 +77,7 @@ void zkSessionLocal::RunIntroCommand(const char* command) {
         } else if (SameWord(word, "play") && i + 1 < args.Argc()) {
             i++;
             if (uiSoundWorld != nullptr) {
-                uiSoundWorld->PlayShaderDirectly(args.Argv(i), ANY_CHANNEL);
+                uiSoundWorld->PlayShaderDirectly(args.Argv(i), zkSoundWorld::ANY_CHANNEL);
             }
         }
     }
@@ -139,7 +137,7 @@ void zkSessionLocal::RunRestartMenuCommand(const char* command) {
         } else if (SameWord(word, "play") && next < args.Argc()) {
             const char* sound = args.Argv(next++);
             if (gameSoundWorld != nullptr) {
-                gameSoundWorld->PlayShaderDirectly(sound, ANY_CHANNEL);
+                gameSoundWorld->PlayShaderDirectly(sound, zkSoundWorld::ANY_CHANNEL);
             }
         }
     }

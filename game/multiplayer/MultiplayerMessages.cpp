@@ -189,7 +189,7 @@ void zkMultiplayerGame::PlayGlobalSound(int to, int number, const char* shaderNa
             name = GLOBAL_SOUNDS[number];
         }
         if (name != nullptr && gameSoundWorld != nullptr) {
-            gameSoundWorld->PlayShaderDirectly(name, -1);
+            gameSoundWorld->PlayShaderDirectly(name, zkSoundWorld::ANY_CHANNEL);
         }
     }
     if (gameLocal.isClient) {

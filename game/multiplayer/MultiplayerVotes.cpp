@@ -58,7 +58,7 @@ void ReloadSettings() {
 
 void PlayLocally(int sound) {
     if (gameSoundWorld != nullptr) {
-        gameSoundWorld->PlayShaderDirectly(zkMultiplayerGame::GLOBAL_SOUNDS[sound], -1);
+        gameSoundWorld->PlayShaderDirectly(zkMultiplayerGame::GLOBAL_SOUNDS[sound], zkSoundWorld::ANY_CHANNEL);
     }
 }
 }  // namespace

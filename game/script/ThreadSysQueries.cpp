@@ -232,7 +232,7 @@ void zkThread::Event_SetShaderParm(int index, float value) {
 
 ENGINE_OBJECT_CALL void zkThread::Event_StartMusic(const char* name) {
     if (gameSoundWorld != nullptr) {
-        gameSoundWorld->PlayShaderDirectly(name, -1);
+        gameSoundWorld->PlayShaderDirectly(name, zkSoundWorld::ANY_CHANNEL);
     }
 }
 

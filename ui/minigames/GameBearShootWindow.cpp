@@ -9,6 +9,7 @@
 #include "framework/CVar.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
+#include "sound/SoundWorld.h"
 #include "ui/GuiCanvas.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/minigames/MinigameSupport.h"
@@ -75,7 +76,6 @@ constexpr const char* SOUNDS[] = {"arcade_sargeshoot", "arcade_balloonpop", "arc
                                   "arcade_levelcomplete1"};
 constexpr const char* PRECACHED_MATERIALS[] = {"game/bearshoot/helicopter_broken", "game/bearshoot/goal_dead",
                                                "game/bearshoot/gun_blast"};
-constexpr int ANY_CHANNEL = -1;
 
 // Fixed bytes of one saved sprite besides its name.
 constexpr int SPRITE_RECORD_MIN_BYTES = 4 + 4 + 4 + 1 + 16 + 8 + 4 + 4 + 8 + 1 + 1;
@@ -379,7 +379,7 @@ void zkGameBearShootWindow::LaunchBear() {
         return;
     }
     gui->HandleNamedEvent("DisableFireButton");
-    MinigameSound("arcade_sargeshoot", ANY_CHANNEL);
+    MinigameSound("arcade_sargeshoot", zkSoundWorld::ANY_CHANNEL);
     bear->visible = true;
     bearScale = 1.0f;
     bear->width = BEAR_SIZE;
@@ -415,7 +415,7 @@ void zkGameBearShootWindow::StepBear() {
             helicopter->SetMaterial("game/bearshoot/helicopter_broken");
             helicopter->velocity.y = SINK_SPEED;
             goal->velocity.y = SINK_SPEED;
-            MinigameSound("arcade_balloonpop", ANY_CHANNEL);
+            MinigameSound("arcade_balloonpop", zkSoundWorld::ANY_CHANNEL);
             bear->visible = false;
             if (bear->velocity.x > 0.0f) {
                 bear->velocity.x = -bear->velocity.x;
@@ -436,7 +436,7 @@ void zkGameBearShootWindow::StepBear() {
             bear->velocity = bear->velocity * 0.5f;
             collided = true;
             if (bearScale != 0.0f) {
-                MinigameSound("arcade_balloonpop", ANY_CHANNEL);
+                MinigameSound("arcade_balloonpop", zkSoundWorld::ANY_CHANNEL);
             }
         }
     }
