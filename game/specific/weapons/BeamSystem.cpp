@@ -127,8 +127,8 @@ void wqBeamSystem::FreeBeams() {
 
 void wqBeamSystem::AllocateBeams() {
     numBeams = beamDecl != nullptr ? BeamDeclBeamCount(beamDecl) : 1;
-    nodeBlock = new zkVec3[numBeams * MAX_NODES];
-    for (int i = 0; i < numBeams * MAX_NODES; i++) {
+    nodeBlock = new zkVec3[numBeams * wqDeclBeam::MAX_NODES];
+    for (int i = 0; i < numBeams * wqDeclBeam::MAX_NODES; i++) {
         nodeBlock[i].Zero();
     }
     BuildRecords();
@@ -137,7 +137,7 @@ void wqBeamSystem::AllocateBeams() {
 void wqBeamSystem::BuildRecords() {
     beamInfos = new beamInfo_t[numBeams];
     for (int beam = 0; beam < numBeams; beam++) {
-        beamInfos[beam].nodes = nodeBlock + beam * MAX_NODES;
+        beamInfos[beam].nodes = nodeBlock + beam * wqDeclBeam::MAX_NODES;
         beamInfos[beam].owner = this;
         for (zkVec3& point : beamInfos[beam].controlPoints) {
             point.Zero();

@@ -32,7 +32,6 @@ class wqBeamSystem : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqBeamSystem)
 
 public:
-    static constexpr int MAX_NODES = 32;
     static constexpr int THINK_BEAM = 0x10;
     static constexpr float DEFAULT_BOUNDS_HALF = 16.0f;
     static constexpr int MODEL_NAME_BUFFER = 128;

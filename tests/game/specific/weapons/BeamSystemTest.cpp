@@ -159,7 +159,7 @@ TEST_F(BeamSystems, TheNodeBlockHoldsThirtyTwoNodesPerBeamForTheBeamModel) {
     const renderEntity_t* render = beam->GetRenderEntity();
     EXPECT_EQ(render->beamDecl, beam->GetBeamDecl());
     for (int i = 0; i < beam->GetNumBeams(); i++) {
-        EXPECT_EQ(beam->GetBeamInfo(i).nodes, render->beamNodes + i * wqBeamSystem::MAX_NODES);
+        EXPECT_EQ(beam->GetBeamInfo(i).nodes, render->beamNodes + i * wqDeclBeam::MAX_NODES);
         EXPECT_EQ(beam->GetBeamInfo(i).owner, beam);
     }
 }
