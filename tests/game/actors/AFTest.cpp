@@ -57,6 +57,17 @@ protected:
         return figure.Load(ent, name);
     }
 
+    // The game error a load of the figure on the entity raises ("" when none).
+    static std::string LoadError(zkAF& af, zkAnimatedEntity* ent, const char* name) {
+        af.SetAnimator(ent->GetAnimator());
+        try {
+            af.Load(ent, name);
+        } catch (const zkException& thrown) {
+            return thrown.error;
+        }
+        return "";
+    }
+
     int WarningsWith(const std::string& text) const {
         int count = 0;
         for (const std::string& warning : TestHost().common.warnings) {
@@ -143,14 +154,8 @@ TEST_F(FigureOnEntity, AConstraintOfEveryKindWithoutItsFirstBodyIsAGameError) {
         assets.decls.figures.erase("broken");
         assets.decls.AddFigure("broken", text);
         zkAF refused;
-        refused.SetAnimator(ent->GetAnimator());
-        std::string error;
-        try {
-            refused.Load(ent, "broken");
-        } catch (const zkException& thrown) {
-            error = thrown.error;
-        }
-        EXPECT_EQ(error, std::string("zkPhysics_AF::AddConstraint: ") + c.error) << c.constraint;
+        EXPECT_EQ(LoadError(refused, ent, "broken"), std::string("zkPhysics_AF::AddConstraint: ") + c.error)
+            << c.constraint;
     }
 }
 
@@ -160,13 +165,7 @@ TEST_F(FigureOnEntity, ABodyModifyingAJointTheSkeletonLacksIsAGameError) {
     text.replace(text.find("joint \"head\" mod"), std::strlen("joint \"head\""), "joint \"antenna\"");
     assets.decls.AddFigure("broken", text);
     zkAF refused;
-    refused.SetAnimator(ent->GetAnimator());
-    std::string error;
-    try {
-        refused.Load(ent, "broken");
-    } catch (const zkException& thrown) {
-        error = thrown.error;
-    }
+    const std::string error = LoadError(refused, ent, "broken");
     const std::string start = std::string("zkAF for entity '") + ent->GetName() + "' at (";
     const std::string end = ") modifies unknown joint 'antenna'";
     ASSERT_GT(error.size(), start.size() + end.size()) << error;
@@ -181,13 +180,7 @@ TEST_F(FigureOnEntity, AReloadThatTakesAKeptConstraintsFirstBodyAwayIsAGameError
     text.replace(text.find("body1 \"head\""), std::strlen("body1 \"head\""), "body1 \"nobody\"");
     assets.decls.figures.erase("figure");
     assets.decls.AddFigure("figure", text);
-    std::string error;
-    try {
-        LoadOn(ent);
-    } catch (const zkException& thrown) {
-        error = thrown.error;
-    }
-    EXPECT_EQ(error, "zkPhysics_AF::AddConstraint: body1 == NULL on constraint 'neck'.");
+    EXPECT_EQ(LoadError(figure, ent, "figure"), "zkPhysics_AF::AddConstraint: body1 == NULL on constraint 'neck'.");
 }
 
 TEST_F(FigureOnEntity, AJointNoBodyContainsWarnsOncePerLoad) {

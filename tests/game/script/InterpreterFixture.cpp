@@ -182,13 +182,17 @@ void InterpreterTest::Frame() {
 
 ScriptProbe* InterpreterTest::SpawnProbe(int number, const char* name) {
     auto* ent = new ScriptProbe;
+    Place(ent, number, name);
+    return ent;
+}
+
+void InterpreterTest::Place(zkEntity* ent, int number, const char* name) {
     ent->entityNumber = number;
     ent->name = name;
     gameLocal.entities[number] = ent;
     gameLocal.entitySpawnCounts[number] = number + 1;
     gameLocal.program.SetEntity(name, ent);
     spawned.push_back(ent);
-    return ent;
 }
 
 float InterpreterTest::GlobalFloat(const char* name) const {

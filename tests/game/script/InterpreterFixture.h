@@ -58,6 +58,8 @@ protected:
     // One 16 ms frame: the game time moves on and due events run.
     static void Frame();
     ScriptProbe* SpawnProbe(int number, const char* name);
+    // Puts the entity in the slot under the name the scripts know it by; freed at the end.
+    void Place(zkEntity* ent, int number, const char* name);
 
     float GlobalFloat(const char* name) const;
     std::string GlobalString(const char* name) const;

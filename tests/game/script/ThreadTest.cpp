@@ -160,17 +160,8 @@ TEST_F(ThreadTest, WaitingForAnEntityThatWillNotCallBackGoesOn) {
             "void declines() { sys.waitFor($declining); after = after + 1; }\n"
             "void promises() { sys.waitFor($promising); after = after + 1; }");
     SpawnProbe(20, "probe");
-    const auto callback = [&](int number, const char* name, bool moving) {
-        auto* ent = new CallbackMover(moving);
-        ent->entityNumber = number;
-        ent->name = name;
-        gameLocal.entities[number] = ent;
-        gameLocal.entitySpawnCounts[number] = number + 1;
-        gameLocal.program.SetEntity(name, ent);
-        spawned.push_back(ent);
-    };
-    callback(21, "declining", false);
-    callback(22, "promising", true);
+    Place(new CallbackMover(false), 21, "declining");
+    Place(new CallbackMover(true), 22, "promising");
     const struct {
         const char* function;
         bool waits;
