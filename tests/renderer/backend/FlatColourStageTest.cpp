@@ -1,5 +1,6 @@
 // A plain stage of the white image is drawn with texturing off on unit 0
 // (the colour alone, the same pixels); every other stage keeps its texture.
+// A plain stage that cannot change the picture is not drawn at all.
 
 #include <string>
 #include <vector>
@@ -102,6 +103,42 @@ TEST_F(FlatColourStageTest, ATexturedStageAfterAFlatOneIsTexturedAgain) {
         pictureBound = pictureBound || call == "glBindMultiTextureEXT(0x84c0, 0xde1, 8)";
     }
     EXPECT_TRUE(pictureBound);
+}
+
+// Black added, or blended in fully transparent, leaves the picture as it was:
+// such a stage is skipped before it draws, whatever its vertex colours.
+TEST_F(FlatColourStageTest, StagesThatCannotChangeThePictureAreNotDrawn) {
+    const int ADD = RSB_SRC_ONE | RSB_DST_ONE;
+    const int BLEND = RSB_SRC_SRC_ALPHA | RSB_DST_INV_SRC_ALPHA;
+    struct Case {
+        const char* what;
+        int blend;
+        int red, green, blue, alpha;
+        int vertexColor;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"black added", ADD, SREG_ZERO, SREG_ZERO, SREG_ZERO, SREG_ONE, SVC_IGNORE, false},
+        {"black added, vertex colour", ADD, SREG_ZERO, SREG_ZERO, SREG_ZERO, SREG_ONE, SVC_MODULATE, false},
+        {"some blue added", ADD, SREG_ZERO, SREG_ZERO, SREG_HALF, SREG_ONE, SVC_IGNORE, true},
+        {"transparent blend", BLEND, SREG_ONE, SREG_ONE, SREG_ONE, SREG_ZERO, SVC_IGNORE, false},
+        {"transparent blend, vertex colour", BLEND, SREG_ONE, SREG_ONE, SREG_ONE, SREG_ZERO, SVC_MODULATE, false},
+        {"half blend", BLEND, SREG_ZERO, SREG_ZERO, SREG_ZERO, SREG_HALF, SVC_IGNORE, true},
+    };
+    // Blending by (zero, one) is skipped too, after the same depth fill.
+    materialStage_t keep = ViewScene::Stage(SL_AMBIENT, &scene.diffuse);
+    keep.drawStateBits = RSB_SRC_ZERO | RSB_DST_ONE;
+    const size_t withoutTheStage = TexturingAtWallDraws({keep}).size();
+    for (const Case& c : cases) {
+        materialStage_t stage = ViewScene::Stage(SL_AMBIENT, &scene.diffuse);
+        stage.drawStateBits = c.blend;
+        stage.color[0] = c.red;
+        stage.color[1] = c.green;
+        stage.color[2] = c.blue;
+        stage.color[3] = c.alpha;
+        stage.vertexColor = c.vertexColor;
+        EXPECT_EQ(TexturingAtWallDraws({stage}).size(), withoutTheStage + (c.drawn ? 1 : 0)) << c.what;
+    }
 }
 
 }  // namespace
