@@ -1,7 +1,10 @@
 // A plain stage of the white image is drawn with texturing off on unit 0
 // (the colour alone, the same pixels); every other stage keeps its texture.
-// A plain stage that cannot change the picture is not drawn at all.
+// A plain stage that cannot change the picture is not drawn at all, and
+// vertex colours take the stage colour from a second unit only when it is
+// not white.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,6 +142,30 @@ TEST_F(FlatColourStageTest, StagesThatCannotChangeThePictureAreNotDrawn) {
         stage.vertexColor = c.vertexColor;
         EXPECT_EQ(TexturingAtWallDraws({stage}).size(), withoutTheStage + (c.drawn ? 1 : 0)) << c.what;
     }
+}
+
+// Vertex colours are multiplied by the stage colour on unit 1, through its
+// constant colour; a white stage colour would change nothing and is left out.
+TEST_F(FlatColourStageTest, VertexColoursUseTheConstantColourOnlyWhenItIsNotWhite) {
+    for (const int colour : {SREG_ONE, SREG_HALF}) {
+        materialStage_t stage = ViewScene::Stage(SL_AMBIENT, &scene.diffuse);
+        stage.vertexColor = SVC_MODULATE;
+        stage.color[0] = colour;
+        ASSERT_FALSE(TexturingAtWallDraws({stage}).empty());
+        const bool constant = std::any_of(gl.calls.begin(), gl.calls.end(), [](const std::string& call) {
+            return call.rfind("glTexEnvfv(0x2300, 0x2201,", 0) == 0;
+        });
+        EXPECT_EQ(constant, colour != SREG_ONE) << colour;
+    }
+}
+
+// A material marked to stay out of subviews has no shader pass in any view.
+TEST_F(FlatColourStageTest, ASuppressedInSubviewMaterialHasNoShaderPass) {
+    const materialStage_t stage = ViewScene::Stage(SL_AMBIENT, &scene.diffuse);
+    const size_t drawn = TexturingAtWallDraws({stage}).size();
+    scene.wall.suppressInSubview = true;
+    EXPECT_EQ(TexturingAtWallDraws({stage}).size(), drawn - 1);
+    scene.wall.suppressInSubview = false;
 }
 
 }  // namespace
