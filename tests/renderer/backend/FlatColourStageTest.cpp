@@ -1,8 +1,9 @@
-// A plain stage of the white image is drawn with texturing off on unit 0
-// (the colour alone, the same pixels); every other stage keeps its texture.
-// A plain stage that cannot change the picture is not drawn at all, and
-// vertex colours take the stage colour from a second unit only when it is
-// not white.
+// Stages of the shader passes: a plain stage of the white image is drawn
+// with texturing off on unit 0 (the colour alone, the same pixels); every
+// other stage keeps its texture. A stage that cannot change the picture is
+// not drawn at all; vertex colours take the stage colour from a second unit
+// only when it is not white; materials kept out of the passes draw no stage;
+// the screen is copied once however many stages read it.
 
 #include <algorithm>
 #include <string>
@@ -166,6 +167,33 @@ TEST_F(FlatColourStageTest, ASuppressedInSubviewMaterialHasNoShaderPass) {
     scene.wall.suppressInSubview = true;
     EXPECT_EQ(TexturingAtWallDraws({stage}).size(), drawn - 1);
     scene.wall.suppressInSubview = false;
+}
+
+// The sky seen through a sky portal is drawn by its own view: the portal
+// surface lays down depth but draws none of its stages over it.
+TEST_F(FlatColourStageTest, APortalSkyMaterialDrawsNoStage) {
+    const materialStage_t stage = ViewScene::Stage(SL_AMBIENT, &scene.diffuse);
+    const size_t drawn = TexturingAtWallDraws({stage}).size();
+    scene.wall.portalSky = true;
+    EXPECT_EQ(TexturingAtWallDraws({stage}).size(), drawn - 1);
+    scene.wall.portalSky = false;
+}
+
+// Two stages reading the rendered frame share one copy of it, taken before
+// the first: a second copy would hand the second stage the first one's output.
+TEST_F(FlatColourStageTest, StagesReadingTheFrameShareOneCopy) {
+    residentImage_t screen{"_currentRender", 12};
+    zkImage* const savedScreen = imageManager->currentRenderImage;
+    imageManager->currentRenderImage = &screen;
+    materialStage_t reading = ViewScene::Stage(SL_AMBIENT, &screen);
+    reading.drawStateBits = RSB_SRC_DST_COLOR | RSB_DST_ZERO;
+    const size_t one = TexturingAtWallDraws({reading}).size();
+    const size_t two = TexturingAtWallDraws({reading, reading}).size();
+    EXPECT_EQ(two, one + 1) << "both stages draw";
+    EXPECT_EQ(std::count_if(gl.calls.begin(), gl.calls.end(),
+                            [](const std::string& call) { return call.rfind("glCopyTexImage2D(", 0) == 0; }),
+              1);
+    imageManager->currentRenderImage = savedScreen;
 }
 
 }  // namespace
