@@ -279,6 +279,32 @@ TEST_F(ViewPassOrderTest, FogDensityFollowsTheLightsAlpha) {
     imageManager->fogEnterImage = saved[1];
 }
 
+// A lit stage drawn by its own fragment program reads its second map on
+// unit 1; without one it gets the flat normal map, as a plain bump would.
+TEST_F(ViewPassOrderTest, AProgramInteractionWithoutASecondMapSamplesTheFlatNormal) {
+    residentImage_t second{"second", 40};
+    for (const bool withSecondMap : {false, true}) {
+        programStage_t program{};
+        program.fragmentProgram = 12;
+        zkImage* images[2] = {&scene.diffuse, &second};
+        if (withSecondMap) {
+            program.numFragmentProgramImages = 2;
+            std::copy(images, images + 2, program.fragmentProgramImages);
+        }
+        std::vector<materialStage_t> stages = {ViewScene::Stage(SL_PROGRAM_INTERACTION, nullptr)};
+        stages[0].programStage = &program;
+        scene.wall.stages = stages.data();
+        scene.wall.numStages = 1;
+        gl.Clear();
+        RB_DrawFrameView(&scene.view);
+        const std::string unitOne = withSecondMap ? "glBindMultiTextureEXT(0x84c1, 0xde1, 40)"
+                                                  : "glBindMultiTextureEXT(0x84c1, 0xde1, 3)";
+        ExpectInOrder({"glBindProgramARB(0x8804, 12)", unitOne, "glDrawElements(0x4, 6)"});
+    }
+    scene.wall.stages = scene.wallStages.data();
+    scene.wall.numStages = static_cast<int>(scene.wallStages.size());
+}
+
 TEST_F(ViewPassOrderTest, AGlowViewClearsToBlackAndDrawsOnlyDepthAndStages) {
     scene.view.glowView = true;
     RB_DrawFrameView(&scene.view);
