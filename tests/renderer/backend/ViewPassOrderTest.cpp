@@ -305,6 +305,22 @@ TEST_F(ViewPassOrderTest, AProgramInteractionWithoutASecondMapSamplesTheFlatNorm
     scene.wall.numStages = static_cast<int>(scene.wallStages.size());
 }
 
+// Unit 0 of an interaction holds the light direction's normalisation: the
+// normalising cube map for a light with an origin, the fixed ambient normal
+// for an ambient light.
+TEST_F(ViewPassOrderTest, AnAmbientLightLightsThroughTheAmbientNormal) {
+    scene.light.globalShadowSurfaces = nullptr;
+    for (const bool ambient : {false, true}) {
+        scene.lightShader.ambientLight = ambient;
+        gl.Clear();
+        RB_DrawFrameView(&scene.view);
+        const std::string unitZero = ambient ? "glBindMultiTextureEXT(0x84c0, 0xde1, 6)"
+                                             : "glBindMultiTextureEXT(0x84c0, 0xde1, 4)";
+        ExpectInOrder({"glBindProgramARB(0x8804", unitZero, "glDrawElements(0x4, 6)"});
+    }
+    scene.lightShader.ambientLight = false;
+}
+
 TEST_F(ViewPassOrderTest, AGlowViewClearsToBlackAndDrawsOnlyDepthAndStages) {
     scene.view.glowView = true;
     RB_DrawFrameView(&scene.view);
