@@ -3,6 +3,7 @@
 // edges and compaction.
 
 #include <cmath>
+#include <functional>
 
 #include "baselib/mapfile/MapEntity.h"
 #include "renderer/material/Material.h"
@@ -105,6 +106,35 @@ TEST_F(CollisionBuild, BrushesOfOtherContentsDoNotChop) {
         Build(BoxBrush(0, 0, 0, 64, 64, 64) + BoxBrush(64, 0, 0, 128, 64, 64, "textures/water"));
     EXPECT_EQ(m->numRemovedPolygons, 0);
     EXPECT_EQ(m->numPolygons, 12);
+}
+
+// A low brush laid into a tall one on the same floor: the floor faces of
+// both lie on one plane facing the same way and must not cut each other
+// away, or the floor under the pair has a hole. The low brush's top lies
+// inside the tall one and goes.
+TEST_F(CollisionBuild, CoplanarFacesFacingTheSameWayDoNotChopEachOther) {
+    zkCollisionModelLocal* m = Build(BoxBrush(0, 0, 0, 64, 64, 64) + BoxBrush(0, 0, 0, 64, 64, 32));
+    ASSERT_NE(m, nullptr);
+    int floors = 0;
+    int buried = 0;
+    std::function<void(const cmNode_t*)> walk = [&](const cmNode_t* node) {
+        for (const cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
+            const cmPolygon_t* p = ref->p;
+            if (p == nullptr || p->plane.Normal().z == 0.0f) {
+                continue;
+            }
+            floors += p->plane.Normal().z < 0.0f && p->bounds.max.z == 0.0f &&
+                      p->bounds.min.x == 0.0f && p->bounds.max.x == 64.0f;
+            buried += p->bounds.max.z == 32.0f;
+        }
+        if (node->splitAxis != -1) {
+            walk(node->children[0]);
+            walk(node->children[1]);
+        }
+    };
+    walk(m->node);
+    EXPECT_GE(floors, 1);
+    EXPECT_EQ(buried, 0);
 }
 
 TEST_F(CollisionBuild, MaterialsWithoutCollisionMakeNothing) {

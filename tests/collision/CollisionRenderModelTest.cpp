@@ -112,6 +112,20 @@ TEST_F(CollisionFromRenderModels, CollidingSurfacesBecomeOutwardPolygons) {
     EXPECT_EQ(manager.LoadModel(nullptr, "MODELS/CRATE.ASE", false), model);
 }
 
+// A precache asks only for models stored in collision files: a loadable
+// render model of the name is left for the later plain request.
+TEST_F(CollisionFromRenderModels, APrecacheDoesNotBuildFromTheRenderModel) {
+    AddFile("models/crate.ase", BoxesAse({"textures/solid"}, 16.0f));
+    const int loaded = manager.NumModels();
+    EXPECT_EQ(manager.LoadModel(nullptr, "models/crate.ase", true), nullptr);
+    EXPECT_EQ(manager.NumModels(), loaded);
+    EXPECT_FALSE(DeveloperPrinted("loaded collision model models/crate.ase\n"));
+    zkCollisionModel* model = manager.LoadModel(nullptr, "models/crate.ase", false);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(manager.NumModels(), loaded + 1);
+    EXPECT_EQ(manager.LoadModel(nullptr, "models/crate.ase", true), model);
+}
+
 TEST_F(CollisionFromRenderModels, CollisionMarkedSurfacesAloneCollideWhenPresent) {
     AddFile("models/marked.ase", BoxesAse({"textures/solid", "textures/clipmodel"}, 8.0f));
     auto* model = static_cast<zkCollisionModelLocal*>(manager.LoadModel(nullptr, "models/marked.ase", false));

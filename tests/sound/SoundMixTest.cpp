@@ -15,9 +15,10 @@ namespace {
 constexpr uint32_t RATE = 44100;
 constexpr float UNITS_PER_METRE = 39.37008f;
 constexpr float PORTAL_HALF_SIZE = 64.0f;
+constexpr float OUTSIDE_BELOW_Z = -50.0f;
 
 // Area 0 is x < 0, area 1 is x >= 0; the portal is the square of side 128
-// around the origin in the plane x = 0.
+// around the origin in the plane x = 0. Below z = -50 is outside every area.
 class TwoAreas : public zkSoundAreaSource {
 public:
     TwoAreas() {
@@ -29,7 +30,12 @@ public:
         portal.normal = zkVec3(1.0f, 0.0f, 0.0f);
         portal.dist = 0.0f;
     }
-    int PointInArea(const zkVec3& point) const override { return point.x < 0.0f ? 0 : 1; }
+    int PointInArea(const zkVec3& point) const override {
+        if (point.z < OUTSIDE_BELOW_Z) {
+            return -1;
+        }
+        return point.x < 0.0f ? 0 : 1;
+    }
     int NumPortalsInArea(int) const override { return 1; }
     const soundPortal_t& GetPortal(int, int) const override { return portal; }
 
@@ -157,6 +163,32 @@ TEST_F(SoundMix, AClosedDoorAddsDistanceFromTheClampedCrossing) {
     EXPECT_NEAR(straight->PathDistance(), 350.0f * 0.0254f, 0.001f);
     EXPECT_NEAR(aside->PathDistance(), (around + 150.0f) * 0.0254f, 0.001f);
     EXPECT_NEAR(straight->ListenerDistance(), 200.0f * 0.0254f, 0.001f);
+}
+
+// Outside every area: an emitter that was inside goes on from its last area
+// (here behind the closed door), one never inside gets no path search at
+// all, and a listener outside hears nothing.
+TEST_F(SoundMix, PointsOutsideEveryAreaKeepTheLastAreaOrGoSilent) {
+    world->SetAreaSource(&areas);
+    areas.portal.blockingBits = 1;
+    Listen(zkVec3(-100.0f, 0.0f, 0.0f));
+    zkSoundEmitterLocal* wandering = Emit("mono", zkVec3(100.0f, 0.0f, 0.0f));
+    world->RunMixPass();
+    EXPECT_NEAR(wandering->PathDistance(), 350.0f * 0.0254f, 0.001f);
+
+    const zkVec3 buried(100.0f, 0.0f, 2.0f * OUTSIDE_BELOW_Z);
+    wandering->UpdateEmitter(buried, 0, nullptr);
+    zkSoundEmitterLocal* neverInside = Emit("mono", buried);
+    world->RunMixPass();
+    const float straight = (buried - zkVec3(-100.0f, 0.0f, 0.0f)).Length();
+    EXPECT_NEAR(wandering->PathDistance(), (straight + 150.0f) * 0.0254f, 0.001f);
+    EXPECT_NEAR(neverInside->PathDistance(), straight * 0.0254f, 0.001f);
+    EXPECT_GT(neverInside->Channel(0)->level, SOUND_SILENT_DB);
+
+    Listen(zkVec3(-100.0f, 0.0f, 2.0f * OUTSIDE_BELOW_Z));
+    world->RunMixPass();
+    EXPECT_EQ(wandering->Channel(0)->level, SOUND_SILENT_DB);
+    EXPECT_EQ(neverInside->Channel(0)->level, SOUND_SILENT_DB);
 }
 
 TEST_F(SoundMix, TheLoudestKeepVoicesWithinTheLimits) {

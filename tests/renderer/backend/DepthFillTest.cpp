@@ -1,12 +1,16 @@
 // The depth fill of a portal's remote view: with the view's clip plane the
 // opaque surfaces are drawn through the alpha test, so the alpha notch on
-// unit 1 leaves out what lies before the plane.
+// unit 1 leaves out what lies before the plane. Perforated surfaces fill by
+// their alpha-tested stages alone, and subviews are darkened by the
+// over-bright factor.
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "renderer/BackEnd.h"
+#include "renderer/RenderCVars.h"
+#include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderHooks.h"
 #include "renderer/image/ImageManager.h"
 #include "renderer/image/RenderTexture.h"
@@ -114,6 +118,54 @@ TEST_F(DepthFillTest, AlphaToCoverageFollowsTheContextsMultisampling) {
     RB_DrawFrameView(&scene.view);
     backEndContext.currentRenderTexture = nullptr;
     EXPECT_FALSE(gl.Made(ALPHA_TO_COVERAGE_ON)) << "a single-sampled target has no coverage to use";
+}
+
+// A perforated surface fills depth only through its alpha-tested stages: one
+// whose alpha is 0 this frame draws nothing, and is not filled as a solid
+// surface instead (that would hide everything behind the see-through parts).
+TEST_F(DepthFillTest, AFullyTransparentAlphaTestedStageFillsNoDepth) {
+    scene.wall.coverage = MC_PERFORATED;
+    std::vector<materialStage_t> stages = scene.wallStages;
+    stages.push_back(ViewScene::Stage(SL_AMBIENT, &scene.diffuse));
+    materialStage_t& grate = stages.back();
+    grate.hasAlphaTest = true;
+    grate.alphaTestRegister = SREG_HALF;
+    scene.wall.stages = stages.data();
+    scene.wall.numStages = static_cast<int>(stages.size());
+    const auto wallDraws = [this, &grate](int alpha) {
+        grate.color[3] = alpha;
+        gl.Clear();
+        RB_DrawFrameView(&scene.view);
+        return std::count(gl.calls.begin(), gl.calls.end(), WALL_DRAW);
+    };
+    const auto seen = wallDraws(SREG_ONE);
+    EXPECT_TRUE(gl.Made("glAlphaFunc(0x204, 0.5)"));
+    EXPECT_EQ(wallDraws(SREG_ZERO), seen - 1);
+    EXPECT_FALSE(gl.Made("glAlphaFunc(0x204, 0.5)"));
+    scene.wall.stages = scene.wallStages.data();
+    scene.wall.numStages = static_cast<int>(scene.wallStages.size());
+}
+
+// Behind a mirror the remote view was drawn at full light; where the light
+// scale brightens this view, the mirror's pixels are darkened by the same
+// factor as its depth is laid down.
+TEST_F(DepthFillTest, ASubviewSurfaceIsDarkenedByTheOverBrightFactor) {
+    const float savedLimit = renderSystemLocal.backEndLightLimit;
+    renderSystemLocal.backEndLightLimit = 0.5f;  // light 1 scaled by 2: four times over
+    r_lightScale.SetFloat(2.0f);
+    struct Case {
+        float sort;
+        const char* colour;
+    };
+    for (const Case& c : {Case{SUBVIEW_SORT, "glColor4f(0.25, 0.25, 0.25, 1)"}, Case{0.0f, "glColor4f(0, 0, 0, 1)"}}) {
+        scene.wall.sort = c.sort;
+        gl.Clear();
+        RB_DrawFrameView(&scene.view);
+        EXPECT_FLOAT_EQ(backEndContext.overBrightFactor, 4.0f);
+        const std::vector<std::string> fill = DepthFillCalls();
+        EXPECT_NE(std::find(fill.begin(), fill.end(), c.colour), fill.end()) << c.sort;
+    }
+    renderSystemLocal.backEndLightLimit = savedLimit;
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
-// A plain stage of the white image is drawn with texturing off on unit 0
-// (the colour alone, the same pixels); every other stage keeps its texture.
+// Stages of the shader passes: a plain stage of the white image is drawn
+// with texturing off on unit 0 (the colour alone, the same pixels); every
+// other stage keeps its texture. A stage that cannot change the picture is
+// not drawn at all; vertex colours take the stage colour from a second unit
+// only when it is not white; materials kept out of the passes draw no stage;
+// the screen is copied once however many stages read it.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,6 +107,93 @@ TEST_F(FlatColourStageTest, ATexturedStageAfterAFlatOneIsTexturedAgain) {
         pictureBound = pictureBound || call == "glBindMultiTextureEXT(0x84c0, 0xde1, 8)";
     }
     EXPECT_TRUE(pictureBound);
+}
+
+// Black added, or blended in fully transparent, leaves the picture as it was:
+// such a stage is skipped before it draws, whatever its vertex colours.
+TEST_F(FlatColourStageTest, StagesThatCannotChangeThePictureAreNotDrawn) {
+    const int ADD = RSB_SRC_ONE | RSB_DST_ONE;
+    const int BLEND = RSB_SRC_SRC_ALPHA | RSB_DST_INV_SRC_ALPHA;
+    struct Case {
+        const char* what;
+        int blend;
+        int red, green, blue, alpha;
+        int vertexColor;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"black added", ADD, SREG_ZERO, SREG_ZERO, SREG_ZERO, SREG_ONE, SVC_IGNORE, false},
+        {"black added, vertex colour", ADD, SREG_ZERO, SREG_ZERO, SREG_ZERO, SREG_ONE, SVC_MODULATE, false},
+        {"some blue added", ADD, SREG_ZERO, SREG_ZERO, SREG_HALF, SREG_ONE, SVC_IGNORE, true},
+        {"transparent blend", BLEND, SREG_ONE, SREG_ONE, SREG_ONE, SREG_ZERO, SVC_IGNORE, false},
+        {"transparent blend, vertex colour", BLEND, SREG_ONE, SREG_ONE, SREG_ONE, SREG_ZERO, SVC_MODULATE, false},
+        {"half blend", BLEND, SREG_ZERO, SREG_ZERO, SREG_ZERO, SREG_HALF, SVC_IGNORE, true},
+    };
+    // Blending by (zero, one) is skipped too, after the same depth fill.
+    materialStage_t keep = ViewScene::Stage(SL_AMBIENT, &scene.diffuse);
+    keep.drawStateBits = RSB_SRC_ZERO | RSB_DST_ONE;
+    const size_t withoutTheStage = TexturingAtWallDraws({keep}).size();
+    for (const Case& c : cases) {
+        materialStage_t stage = ViewScene::Stage(SL_AMBIENT, &scene.diffuse);
+        stage.drawStateBits = c.blend;
+        stage.color[0] = c.red;
+        stage.color[1] = c.green;
+        stage.color[2] = c.blue;
+        stage.color[3] = c.alpha;
+        stage.vertexColor = c.vertexColor;
+        EXPECT_EQ(TexturingAtWallDraws({stage}).size(), withoutTheStage + (c.drawn ? 1 : 0)) << c.what;
+    }
+}
+
+// Vertex colours are multiplied by the stage colour on unit 1, through its
+// constant colour; a white stage colour would change nothing and is left out.
+TEST_F(FlatColourStageTest, VertexColoursUseTheConstantColourOnlyWhenItIsNotWhite) {
+    for (const int colour : {SREG_ONE, SREG_HALF}) {
+        materialStage_t stage = ViewScene::Stage(SL_AMBIENT, &scene.diffuse);
+        stage.vertexColor = SVC_MODULATE;
+        stage.color[0] = colour;
+        ASSERT_FALSE(TexturingAtWallDraws({stage}).empty());
+        const bool constant = std::any_of(gl.calls.begin(), gl.calls.end(), [](const std::string& call) {
+            return call.rfind("glTexEnvfv(0x2300, 0x2201,", 0) == 0;
+        });
+        EXPECT_EQ(constant, colour != SREG_ONE) << colour;
+    }
+}
+
+// A material marked to stay out of subviews has no shader pass in any view.
+TEST_F(FlatColourStageTest, ASuppressedInSubviewMaterialHasNoShaderPass) {
+    const materialStage_t stage = ViewScene::Stage(SL_AMBIENT, &scene.diffuse);
+    const size_t drawn = TexturingAtWallDraws({stage}).size();
+    scene.wall.suppressInSubview = true;
+    EXPECT_EQ(TexturingAtWallDraws({stage}).size(), drawn - 1);
+    scene.wall.suppressInSubview = false;
+}
+
+// The sky seen through a sky portal is drawn by its own view: the portal
+// surface lays down depth but draws none of its stages over it.
+TEST_F(FlatColourStageTest, APortalSkyMaterialDrawsNoStage) {
+    const materialStage_t stage = ViewScene::Stage(SL_AMBIENT, &scene.diffuse);
+    const size_t drawn = TexturingAtWallDraws({stage}).size();
+    scene.wall.portalSky = true;
+    EXPECT_EQ(TexturingAtWallDraws({stage}).size(), drawn - 1);
+    scene.wall.portalSky = false;
+}
+
+// Two stages reading the rendered frame share one copy of it, taken before
+// the first: a second copy would hand the second stage the first one's output.
+TEST_F(FlatColourStageTest, StagesReadingTheFrameShareOneCopy) {
+    residentImage_t screen{"_currentRender", 12};
+    zkImage* const savedScreen = imageManager->currentRenderImage;
+    imageManager->currentRenderImage = &screen;
+    materialStage_t reading = ViewScene::Stage(SL_AMBIENT, &screen);
+    reading.drawStateBits = RSB_SRC_DST_COLOR | RSB_DST_ZERO;
+    const size_t one = TexturingAtWallDraws({reading}).size();
+    const size_t two = TexturingAtWallDraws({reading, reading}).size();
+    EXPECT_EQ(two, one + 1) << "both stages draw";
+    EXPECT_EQ(std::count_if(gl.calls.begin(), gl.calls.end(),
+                            [](const std::string& call) { return call.rfind("glCopyTexImage2D(", 0) == 0; }),
+              1);
+    imageManager->currentRenderImage = savedScreen;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // depth-bounds path, the glow view and the glow blur.
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,94 @@ TEST_F(ViewPassOrderTest, FogAndBlendLightsDrawNoInteractions) {
     scene.light.localLitSurfaces = &scene.wallSurface;
     RB_DrawFrameView(&scene.view);
     EXPECT_EQ(gl.Count("glDrawElements(0x4, 6)"), 1);
+}
+
+// Fog thickens with distance by its colour's alpha: up to 1 the standard
+// scale, above it half a unit of the fog image over alpha units of depth.
+TEST_F(ViewPassOrderTest, FogDensityFollowsTheLightsAlpha) {
+    residentImage_t fog{"_fog", 30}, fogEnter{"_fogEnter", 31};
+    zkImage* const saved[2] = {imageManager->fogImage, imageManager->fogEnterImage};
+    imageManager->fogImage = &fog;
+    imageManager->fogEnterImage = &fogEnter;
+    float* mv = scene.view.worldEntity.modelViewMatrix;
+    std::fill(mv, mv + 16, 0.0f);
+    mv[0] = mv[5] = mv[10] = mv[15] = 1.0f;
+    scene.lightShader.fogLight = true;
+    scene.light.globalShadowSurfaces = nullptr;
+    scene.light.globalLitSurfaces = &scene.wallSurface;
+    scene.light.localLitSurfaces = nullptr;
+    scene.light.frustumTris = &scene.wallTri;
+    float lightRegisters[] = {1.0f, 0.5f, 2.0f};
+    scene.light.registers = lightRegisters;
+    for (int& c : scene.lightStages[0].color) {
+        c = 0;
+    }
+    // The distance plane of the fogged wall: the S plane of unit 0, whose z
+    // factor is the scale of the view depth.
+    const auto depthScale = [this]() {
+        for (const std::string& call : gl.calls) {
+            float x, y, z, w;
+            if (std::sscanf(call.c_str(), "glTexGenfv(0x2000, 0x2501, %f, %f, %f, %f)", &x, &y, &z, &w) == 4) {
+                return z;
+            }
+        }
+        return 0.0f;
+    };
+    const struct {
+        int alphaRegister;
+        float depthScale;
+    } cases[] = {{1, -0.001f}, {2, -0.25f}};
+    for (const auto& c : cases) {
+        scene.lightStages[0].color[3] = c.alphaRegister;
+        gl.Clear();
+        RB_DrawFrameView(&scene.view);
+        EXPECT_FLOAT_EQ(depthScale(), c.depthScale) << c.alphaRegister;
+    }
+    scene.light.frustumTris = nullptr;
+    imageManager->fogImage = saved[0];
+    imageManager->fogEnterImage = saved[1];
+}
+
+// A lit stage drawn by its own fragment program reads its second map on
+// unit 1; without one it gets the flat normal map, as a plain bump would.
+TEST_F(ViewPassOrderTest, AProgramInteractionWithoutASecondMapSamplesTheFlatNormal) {
+    residentImage_t second{"second", 40};
+    for (const bool withSecondMap : {false, true}) {
+        programStage_t program{};
+        program.fragmentProgram = 12;
+        zkImage* images[2] = {&scene.diffuse, &second};
+        if (withSecondMap) {
+            program.numFragmentProgramImages = 2;
+            std::copy(images, images + 2, program.fragmentProgramImages);
+        }
+        std::vector<materialStage_t> stages = {ViewScene::Stage(SL_PROGRAM_INTERACTION, nullptr)};
+        stages[0].programStage = &program;
+        scene.wall.stages = stages.data();
+        scene.wall.numStages = 1;
+        gl.Clear();
+        RB_DrawFrameView(&scene.view);
+        const std::string unitOne = withSecondMap ? "glBindMultiTextureEXT(0x84c1, 0xde1, 40)"
+                                                  : "glBindMultiTextureEXT(0x84c1, 0xde1, 3)";
+        ExpectInOrder({"glBindProgramARB(0x8804, 12)", unitOne, "glDrawElements(0x4, 6)"});
+    }
+    scene.wall.stages = scene.wallStages.data();
+    scene.wall.numStages = static_cast<int>(scene.wallStages.size());
+}
+
+// Unit 0 of an interaction holds the light direction's normalisation: the
+// normalising cube map for a light with an origin, the fixed ambient normal
+// for an ambient light.
+TEST_F(ViewPassOrderTest, AnAmbientLightLightsThroughTheAmbientNormal) {
+    scene.light.globalShadowSurfaces = nullptr;
+    for (const bool ambient : {false, true}) {
+        scene.lightShader.ambientLight = ambient;
+        gl.Clear();
+        RB_DrawFrameView(&scene.view);
+        const std::string unitZero = ambient ? "glBindMultiTextureEXT(0x84c0, 0xde1, 6)"
+                                             : "glBindMultiTextureEXT(0x84c0, 0xde1, 4)";
+        ExpectInOrder({"glBindProgramARB(0x8804", unitZero, "glDrawElements(0x4, 6)"});
+    }
+    scene.lightShader.ambientLight = false;
 }
 
 TEST_F(ViewPassOrderTest, AGlowViewClearsToBlackAndDrawsOnlyDepthAndStages) {

@@ -233,6 +233,40 @@ TEST_F(RenderView, LightsThatDrawNothingLeaveTheView) {
     EXPECT_NEAR(lit->scissor.x2, 639 * 2 / 3, 1);
 }
 
+// A viewer inside a projected light's volume: clipping the light's faces
+// against the view gives an exact rectangle; with that turned off the light
+// takes the viewport short of its last column and row.
+TEST_F(RenderView, AViewInsideAProjectedLightGetsTheScissorItsSettingAsks) {
+    Materials("lights/white { { map _white } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    renderLightParms_t spot = PointLight(zkVec3(64, 64, 110), zkVec3(0, 0, 0));
+    spot.pointShape = false;
+    spot.projTarget = zkVec3(0, 0, -100);
+    spot.projRight = zkVec3(0, -200, 0);
+    spot.projUp = zkVec3(200, 0, 0);
+    spot.projEnd = zkVec3(0, 0, -100);
+    spot.lightMaterial = declManagerLocal.FindMaterial("lights/white");
+    const int handle = world->AddLightDef(&spot);
+    const struct {
+        int setting;
+        short x2, y2;
+    } cases[] = {{0, 638, 478}, {1, 639, 479}, {2, 639, 479}};
+    r_useShadowSurfaceScissor.SetBool(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        r_useClippedLightScissors.SetInteger(c.setting);
+        ASSERT_NE(Render(View(zkVec3(64, 64, 64))), nullptr);
+        const visibleLight_t* lit = world->lightDefs[handle]->viewLight;
+        ASSERT_NE(lit, nullptr);
+        EXPECT_EQ(lit->scissor.x1, 0);
+        EXPECT_EQ(lit->scissor.y1, 0);
+        EXPECT_EQ(lit->scissor.x2, c.x2);
+        EXPECT_EQ(lit->scissor.y2, c.y2);
+    }
+    r_useClippedLightScissors.SetInteger(1);
+    r_useShadowSurfaceScissor.SetBool(true);
+}
+
 TEST_F(RenderView, FarPlaneFollowsWhatIsVisibleOrTheForcedDistance) {
     LoadWithBox();
     const frameView_t* view = Render(View(zkVec3(32, 64, 64)));

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "baselib/core/Exception.h"
+#include "renderer/RenderCVars.h"
+#include "renderer/frontend/FrontEnd.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/model/ModelMd5.h"
 #include "renderer/model/ModelOverlay.h"
+#include "renderer/world/DerivedData.h"
+#include "renderer/world/RenderDefinitions.h"
 #include "tests/renderer/model/Md5Fixture.h"
 
 namespace {
@@ -218,6 +222,47 @@ TEST_F(OverlayTest, SkeletalSnapshotsKeepOverlaySurfacesLast) {
     EXPECT_EQ(snapshot->Surface(1)->surfaceId, 0);
     EXPECT_EQ(snapshot->Surface(2)->surfaceId, -1);
     EXPECT_EQ(md5->Mesh(0)->surfaceNum, 1);
+}
+
+// Skipping overlays leaves them out of an entity's snapshot without losing
+// them: the next snapshot made with the cvar cleared has the marks again.
+TEST_F(OverlayTest, SkippedOverlaysLeaveTheSnapshotButKeepTheirMarks) {
+    std::string text = MD5_TEST_MESH;
+    text.replace(text.find("textures/drawn"), 14, "textures/solid");
+    AddFile("models/marked.md5mesh", text);
+    zkRenderModelMD5* md5 = new zkRenderModelMD5;
+    owned.push_back(md5);
+    md5->InitFromFile("models/marked.md5mesh");
+    std::vector<zkJointMat> joints = {IdentityJoint(), IdentityJoint(), IdentityJoint()};
+    const renderEntity_t entity = Entity(joints);
+    zkRenderModel* target = md5->InstantiateDynamicModel(&entity, nullptr, nullptr);
+    owned.push_back(target);
+    const zkPlane planes[2] = {zkPlane(1, 0, 0, 0.5f), zkPlane(0, 1, 0, 0.5f)};
+    overlay->CreateOverlay(target, planes, Material("textures/marks"));
+    ASSERT_EQ(overlay->Material(0)->surfaces.Num(), 1);
+
+    zkRenderEntityLocal def;
+    def.stored = entity;
+    def.stored.hModel = md5;
+    def.overlay = overlay;
+    r_skipOverlays.SetBool(true);
+    zkRenderModel* skipped = R_EntityDefDynamicModel(&def);
+    ASSERT_NE(skipped, nullptr);
+    EXPECT_EQ(skipped->NumSurfaces(), 1);
+    EXPECT_EQ(overlay->Material(0)->surfaces.Num(), 1);
+
+    r_skipOverlays.SetBool(false);
+    R_ClearEntityDynamicModel(&def);
+    zkRenderModel* shown = R_EntityDefDynamicModel(&def);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->NumSurfaces(), 2);
+    EXPECT_EQ(shown->Surface(1)->surfaceId, -1);
+
+    r_skipOverlays.SetBool(true);
+    R_ClearEntityDynamicModel(&def);
+    EXPECT_EQ(R_EntityDefDynamicModel(&def)->NumSurfaces(), 1) << "a reused snapshot drops the surfaces it had";
+    def.overlay = nullptr;
+    delete def.cachedDynamicModel;
 }
 
 }  // namespace

@@ -228,6 +228,25 @@ TEST_F(Deforms, FlareBehindItsPlaneDrawsNothingAndItsIndexesAreTheTable) {
     r_flareSize.SetFloat(1.0f);
 }
 
+// Seen at a grazing angle the fringe, spread across the view rays, would
+// reach behind the flare's wall; its points are brought back onto the plane.
+TEST_F(Deforms, AGrazingFlaresFringeStaysOnItsSideOfThePlane) {
+    input.kind = DEFORM_FLARE;
+    input.registers[0] = 4.0f;
+    triSurface_t* src = Surface({{0, -1, -1, 0, 0}, {0, -1, 1, 0, 1}, {0, 1, 1, 1, 1}, {0, 1, -1, 1, 0}},
+                                {0, 1, 2, 0, 2, 3});
+    for (const zkVec3& viewer : {zkVec3(0.5f, 10, 3), zkVec3(0.2f, -6, -6), zkVec3(1, 0, 12)}) {
+        input.view.viewer = viewer;
+        triSurface_t* tri = R_DeformSurface(src, input);
+        ASSERT_NE(tri, nullptr);
+        ASSERT_EQ(tri->numIndexes, 54);
+        const zkDrawVert* v = Verts(tri);
+        for (int i = 4; i < 16; i++) {
+            EXPECT_GE(v[i].xyz.x, -1e-3f) << viewer.x << " " << viewer.y << " " << viewer.z << ": " << i;
+        }
+    }
+}
+
 TEST_F(Deforms, AZeroSizeCoronaDrawsWithRadiusOne) {
     input.kind = DEFORM_CORONA;
     input.registers[0] = 0.0f;

@@ -183,6 +183,43 @@ TEST_F(ImageManagerTest, AWhiteGuiImageFallsBackToTheDefaultUsageCache) {
     EXPECT_FALSE(PrintedContaining("Writing")) << "the #__0200 cache file served the request";
 }
 
+// A production build ships cache files without their sources: the cache is
+// taken as it is, in the format its header names, and nothing is rebuilt.
+TEST_F(ImageManagerTest, ProductionModeTakesTheCacheWhateverItsFormatWithoutTheSources) {
+    class ProductionFileSystem : public zkTestFileSystem {
+    public:
+        bool IsProductionMode() override { return true; }
+    };
+    TestHost().fileSystem.AddFile("textures/p.tga", SolidTGA(4, 4, 200, 100, 50, 255), 5);
+    imageManager->ImageFromFile("textures/p", IF_MIPMAP, IR_REPEAT, IU_LIGHT);
+    const std::string lightCache =
+        zkBinaryImage::GeneratedFileName(R_ImageCacheName("textures/p", IU_LIGHT, CF_2D).c_str());
+    ASSERT_TRUE(TestHost().fileSystem.HasFile(lightCache));
+    imageManager->Shutdown();
+    imageManager->Init();
+
+    // The shipped cache holds the 565 pixels under the default usage's name.
+    ProductionFileSystem shipped;
+    const std::string defaultCache =
+        zkBinaryImage::GeneratedFileName(R_ImageCacheName("textures/p", IU_DEFAULT, CF_2D).c_str());
+    shipped.AddFile(defaultCache, TestHost().fileSystem.Contents(lightCache), 9);
+    zkFileSystem* const savedFileSystem = fileSystem;
+    fileSystem = &shipped;
+    cvars->SetString("com_productionMode", "1");
+    TestHost().common.Clear();
+    zkImage* image = imageManager->ImageFromFile("textures/p", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
+    cvars->SetString("com_productionMode", "0");
+    fileSystem = savedFileSystem;
+
+    EXPECT_TRUE(image->IsResident());
+    EXPECT_EQ(image->opts.format, FMT_RGB565);
+    EXPECT_EQ(image->opts.width, 4);
+    EXPECT_EQ(image->binaryFileTime, 9);
+    EXPECT_TRUE(TestHost().common.warnings.empty());
+    EXPECT_FALSE(PrintedContaining("Writing"));
+    EXPECT_EQ(shipped.Paths(), std::vector<std::string>{defaultCache});
+}
+
 TEST_F(ImageManagerTest, MissingSourcesOfListedNamesLoadTheirStandIns) {
     const struct {
         const char* requested;
