@@ -603,6 +603,7 @@ void zkTestHost::Reset() {
     common.Clear();
     sys.counter = 0.0;
     sys.counterStep = 0.0;
+    sys.processorFeatures = zkTestSys::DEFAULT_PROCESSOR_FEATURES;
     sys.lockedRanges.clear();
     sys.unlockedRanges.clear();
     cvarSystem.Clear();

@@ -96,7 +96,9 @@ public:
     double counter = 0.0;
     double counterStep = 0.0;
     double processorHz = 3.0e9;
-    int processorFeatures = CPUID_INTEL;
+    // What the host reports until a test says otherwise; every test starts from it.
+    static constexpr int DEFAULT_PROCESSOR_FEATURES = CPUID_INTEL;
+    int processorFeatures = DEFAULT_PROCESSOR_FEATURES;
     int milliseconds = 0;
     std::vector<std::string> debuggerLines;
 
