@@ -144,10 +144,6 @@ class zkAI : public zkActor {
     ZK_CLASS_PROTOTYPE(zkAI)
 
 public:
-    // Every pass through a frame assumes this length.
-    static constexpr int FRAME_MS = 16;
-    // Think flag of the joint particle emitters.
-    static constexpr int THINK_PARTICLES = 0x10;
 
     zkAI();
     ~zkAI() override;

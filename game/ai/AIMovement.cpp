@@ -384,7 +384,7 @@ void zkAI::CheckBlocked() {
 
 void zkAI::GetAnimMoveDelta(const zkMat3& oldAxis, const zkMat3& axis, zkVec3& delta) const {
     zkVec3 animDelta;
-    animator.GetOriginDelta(gameLocal.time - FRAME_MS, gameLocal.time, animDelta);
+    animator.GetOriginDelta(gameLocal.time - USERCMD_MSEC, gameLocal.time, animDelta);
     delta = ThroughAxis(animDelta, axis);
     if (modelOffset != vec3Zero) {
         delta += ThroughAxis(modelOffset, oldAxis) - ThroughAxis(modelOffset, axis);

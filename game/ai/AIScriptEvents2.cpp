@@ -321,7 +321,7 @@ void zkAI::Event_TestChargeAttack() {
     const int stopEvents = move.type == MOVEMODE_FLY ? FLYER_STOP_EVENTS : WALKER_STOP_EVENTS;
     PredictOwnMove(target - Origin(), stopEvents, path);
     if (ai_debugMove.GetBool()) {
-        RenderWorldDebugLine(gameRenderWorld, DEBUG_GREEN, Origin(), target, FRAME_MS, true);
+        RenderWorldDebugLine(gameRenderWorld, DEBUG_GREEN, Origin(), target, USERCMD_MSEC, true);
         RenderWorldDebugBounds(gameRenderWorld, DEBUG_GREEN, BoundsAt(physicsObj.GetBounds(), target));
     }
     if (path.endEvent == 0 || path.blockingEntity == enemyActor) {
@@ -336,7 +336,7 @@ void zkAI::Event_TestMoveToPosition(const zkVec3* pos) {
     const int stopEvents = move.type == MOVEMODE_FLY ? FLYER_STOP_EVENTS : WALKER_STOP_EVENTS;
     PredictOwnMove(*pos - Origin(), stopEvents, path);
     if (ai_debugMove.GetBool()) {
-        RenderWorldDebugLine(gameRenderWorld, DEBUG_GREEN, Origin(), *pos, FRAME_MS, true);
+        RenderWorldDebugLine(gameRenderWorld, DEBUG_GREEN, Origin(), *pos, USERCMD_MSEC, true);
         RenderWorldDebugBounds(gameRenderWorld, DEBUG_GREEN, BoundsAt(physicsObj.GetBounds(), *pos));
         if (path.endEvent != 0) {
             RenderWorldDebugBounds(gameRenderWorld, DEBUG_RED, BoundsAt(physicsObj.GetBounds(), path.endPos));

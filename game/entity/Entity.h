@@ -130,12 +130,13 @@ static_assert(EntityFlagBit([](entityFlags_t& f) { f.isDormant = true; }) == 1u 
 static_assert(EntityFlagBit([](entityFlags_t& f) { f.hasAwakened = true; }) == 1u << 30);
 static_assert(EntityFlagBit([](entityFlags_t& f) { f.networkSync = true; }) == 1u << 31);
 #endif
-// Think flags (thinkFlags). 0x10, 0x80, 0x100 and 0x200 belong to subclasses.
+// Think flags (thinkFlags). 0x80, 0x100 and 0x200 belong to subclasses.
 enum zkThinkFlag : int {
     THINK_GENERAL = 0x1,   // the subclass's own per-frame work
     THINK_PHYSICS = 0x2,   // run physics (RunPhysics)
     THINK_ANIMATE = 0x4,   // update the animation
     THINK_PRESENT = 0x8,   // push changed visuals to the render world
+    THINK_PARTICLES = 0x10,  // run the entity's particle emitters (smoke, trails, joint emitters)
     THINK_TICKER = 0x20,   // call Ticker every Think
 };
 
@@ -149,7 +150,6 @@ class zkEntity : public zkClass {
     ZK_CLASS_PROTOTYPE(zkEntity)
 
 public:
-    static constexpr int NO_ENTITY = 4095;
     static constexpr int NUM_SIGNALS = 10;
     static constexpr int DORMANT_DELAY_MS = 3000;
     // Spawn starts the dormancy clock this far back, so an entity that

@@ -38,8 +38,6 @@ public:
     };
     static constexpr int STATE_BITS = 3;
     static constexpr int EVENT_IMPACT = EVENT_MAXEVENTS + 1;
-    static constexpr int WORLD_ENTITY_NUMBER = 4094;
-    static constexpr int SOUND_CHANNEL_BODY2 = 4;
 
     zkProjectile();
     ~zkProjectile() override;

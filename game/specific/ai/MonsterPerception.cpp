@@ -29,7 +29,6 @@ constexpr float COMBAT_NODE_RANGE_SQR = 9999999.0f;
 constexpr int LOOK_HOLDS = -1;
 constexpr float STRAIGHT_AHEAD_DISTANCE = 512.0f;
 constexpr float DEBUG_VIEW_LENGTH = 64.0f;
-constexpr int DEBUG_FRAME_MS = 16;
 const zkVec3 STRAIGHT_DOWN(0.0f, 0.0f, -1.0f);
 
 // Whether a look that ends at the time is still on; a held look always is.
@@ -234,7 +233,7 @@ bool wqMonsterAI::UpdateJointControllers() {
     }
     if (ai_debugBrain.GetInteger() > 0) {
         RenderWorldDebugArrow(gameRenderWorld, DEBUG_CYAN, lookOrigin, lookOrigin + lookAxis[0] * DEBUG_VIEW_LENGTH, 1,
-                              DEBUG_FRAME_MS);
+                              USERCMD_MSEC);
     }
     zkAFAttachment* headEnt = GetHeadEntity();
     const zkVec3 eye = FocusEyePosition(headEnt);

@@ -170,7 +170,7 @@ void wqDeathWraith::FlyToEnemyMove() {
         TurnTowardEnemy();
         SetShaderParm(SHADER_CHARGING, 1.0f);
         StartSound("snd_charge", SND_VOICE2, 0, false, nullptr);
-        riseTicks = PlayAnimOnce("alert", CHARGE_BLEND_FRAMES) / zkAI::FRAME_MS;
+        riseTicks = PlayAnimOnce("alert", CHARGE_BLEND_FRAMES) / USERCMD_MSEC;
     } else {
         riseTicks = DrawAttackDelay();
     }

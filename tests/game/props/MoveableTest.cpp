@@ -581,7 +581,7 @@ TEST_F(MoveableItems, TheTrailStopsWhenThePoolSaysItIsOverAndTheSaveKeepsIt) {
     zkMoveableItem* item = SpawnItem({{"smoke_trail", "smoke/none"}});
     EXPECT_NE(item->GetSmokeTrail(), nullptr);
     EXPECT_EQ(item->GetSmokeTime(), gameLocal.time);
-    EXPECT_NE(item->thinkFlags & zkMoveableItem::THINK_PARTICLES, 0);
+    EXPECT_NE(item->thinkFlags & THINK_PARTICLES, 0);
     const std::string bytes = Save();
     ASSERT_EQ(LoadOverTheHall(bytes), "");
     zkMoveableItem* restored = static_cast<zkMoveableItem*>(gameLocal.FindEntity("canister"));
@@ -594,7 +594,7 @@ TEST_F(MoveableItems, TheTrailStopsWhenThePoolSaysItIsOverAndTheSaveKeepsIt) {
     Tick();
     restored->Think();
     EXPECT_EQ(restored->GetSmokeTime(), 0);
-    EXPECT_EQ(restored->thinkFlags & zkMoveableItem::THINK_PARTICLES, 0);
+    EXPECT_EQ(restored->thinkFlags & THINK_PARTICLES, 0);
 }
 
 }  // namespace
