@@ -456,8 +456,8 @@ int zkWeapon::GetAmmoNumForName(const char* ammoName) {
         gameLocal.Error("Unknown ammo type '%s'", ammoName);
     }
     const int num = table.GetInt(ammoName);
-    if (static_cast<unsigned int>(num) >= static_cast<unsigned int>(MAX_AMMO_TYPES)) {
-        gameLocal.Error("Ammo type '%s' value out of range.  Maximum ammo types is %d.\n", ammoName, MAX_AMMO_TYPES);
+    if (static_cast<unsigned int>(num) >= static_cast<unsigned int>(zkInventory::MAX_AMMO_TYPES)) {
+        gameLocal.Error("Ammo type '%s' value out of range.  Maximum ammo types is %d.\n", ammoName, zkInventory::MAX_AMMO_TYPES);
     }
     return num;
 }
