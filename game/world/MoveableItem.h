@@ -19,7 +19,6 @@ class zkMoveableItem : public wqItem {
     ZK_CLASS_PROTOTYPE(zkMoveableItem)
 
 public:
-    static constexpr int CLIP_MASK = CONTENTS_MASK_MOVEABLE_CLIP;
     // A dropped item never stays for ever.
     static constexpr int DROPPED_REMOVE_DELAY_MS = 300000;
 

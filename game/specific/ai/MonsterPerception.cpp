@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int SIGHT_MASK = CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_SHOOTABLE;
 constexpr float COMBAT_NODE_RANGE_SQR = 9999999.0f;
 // A look time that holds until the next look command.
 constexpr int LOOK_HOLDS = -1;
@@ -68,7 +67,8 @@ bool wqMonsterAI::CanSee(zkEntity* ent, bool useFov) const {
     wqVehicle* ownVehicle = InVehicle() ? pilotInterface.GetVehicle() : nullptr;
     const zkEntity* ignore = ownVehicle != nullptr ? static_cast<const zkEntity*>(ownVehicle) : this;
     traceResult_t trace;
-    gameLocal.clip.Translation(trace, GetEyePosition(), target, nullptr, mat3Identity, SIGHT_MASK, ignore);
+    gameLocal.clip.Translation(trace, GetEyePosition(), target, nullptr, mat3Identity, CONTENTS_MASK_SHOT_BOXES,
+                               ignore);
     if (trace.fraction >= 1.0f || gameLocal.GetTraceEntity(trace) == ent) {
         return true;
     }

@@ -65,7 +65,6 @@ ZK_END_CLASS
 namespace {
 
 constexpr int POD_LIST_GRANULARITY = 16;
-constexpr int PROJECTILE_CONTENTS = CONTENTS_MASK_SHOT_MODELS;
 constexpr float AIM_ERROR_ENTITY_SCALE = 497.0f;
 constexpr float AIM_ERROR_PITCH_RATE = 5.1f;
 constexpr float AIM_ERROR_YAW_RATE = 6.7f;

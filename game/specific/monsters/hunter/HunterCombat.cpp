@@ -23,7 +23,6 @@
 extern const zkEventDef EV_ImmediateRemove;
 
 namespace {
-constexpr int SIGHT_MASK = CONTENTS_MASK_SHOT_BOXES;
 constexpr int OPAQUE_MASK = 2;
 constexpr float SHOT_BLOCK_RANGE = 150.0f;
 constexpr float SHOOTABLE_RATIO = 0.75f;
@@ -247,7 +246,7 @@ void wqHunterSimple::TurnBodyLookJoints(const zkAngles& look) {
 zkVec3 wqHunterSimple::LaserTarget(const zkVec3& beamOrigin, const zkVec3& forward) const {
     traceResult_t trace;
     gameLocal.clip.Translation(trace, beamOrigin, beamOrigin + forward * LASER_TRACE_LENGTH, nullptr, mat3Identity,
-                               SIGHT_MASK, this);
+                               CONTENTS_MASK_SHOT_BOXES, this);
     if (trace.fraction >= 1.0f) {
         return beamOrigin + forward * LASER_MISS_LENGTH;
     }
