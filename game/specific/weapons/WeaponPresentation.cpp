@@ -17,7 +17,6 @@
 #include "ui/UserInterface.h"
 
 namespace {
-constexpr int DEBUG_INFO_GENERAL = 1;
 constexpr int DROP_SOUND_CHANNEL = 3;
 constexpr int FIRST_COPIED_SHADER_PARM = 4;
 }  // namespace
