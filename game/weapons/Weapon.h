@@ -29,7 +29,6 @@ class zkWeapon : public zkAnimatedEntity {
     ZK_CLASS_PROTOTYPE(zkWeapon)
 
 public:
-
     // What the script reports of the weapon.
     enum weaponStatus_t {
         WP_READY = 0,
