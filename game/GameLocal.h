@@ -119,6 +119,8 @@ constexpr float GRAVITY_EPSILON = 0.001f;
 // The world's gravity (g_gravity's default): gravity zones and switches pull with this times their strength.
 constexpr float STANDARD_GRAVITY = 1066.0f;
 constexpr int MAX_SPAWN_SPOTS = 4096;
+// Buckets of the entity name hash (entityNameHash).
+constexpr int ENTITY_NAME_HASH_BUCKETS = 1024;
 
 enum zkGameState {
     GS_UNINITIALIZED,  // construction and Clear

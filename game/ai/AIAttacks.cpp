@@ -25,9 +25,6 @@ namespace {
 constexpr int ATTACK_SOUND_CHANNEL = 27;
 constexpr float EMPTY_MUZZLE_FORWARD = 14.0f;
 constexpr int TRAJECTORY_DEBUG_MS = 1000;
-constexpr float AIM_ERROR_ENTITY_SCALE = 497.0f;
-constexpr float AIM_ERROR_PITCH_RATE = 5.1f;
-constexpr float AIM_ERROR_YAW_RATE = 6.7f;
 
 zkVec3 BoundsCentre(const zkBounds& bounds) { return (bounds.min + bounds.max) * 0.5f; }
 

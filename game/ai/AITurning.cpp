@@ -17,15 +17,11 @@ namespace {
 constexpr float TURN_ACCELERATION = 60.0f;
 constexpr float FACING_TOLERANCE = 0.01f;
 constexpr float SNAP_TOLERANCE = 0.1f;
-// A point closer than this (squared) is turned toward only without an enemy; closer than 0.1 never.
-constexpr float NEAR_POINT_SQR = 4.0f;
+// A point closer than this (squared) is never turned toward.
 constexpr float TOO_NEAR_POINT_SQR = 0.1f * 0.1f;
-constexpr float MIN_TURN_SPEED_SQR = 0.1f;
 constexpr float MIN_TILT_SPEED = 5.0f;
 constexpr float TILT_KEEP = 0.95f;
 constexpr float TILT_TAKE = 0.05f;
-constexpr float LOOK_AHEAD_SECONDS = 0.3f;
-constexpr float VELOCITY_DAMPING = 0.01f;
 constexpr float DESCEND_PROBE_HEIGHT = 128.0f;
 constexpr float HEIGHT_ABOVE_GOAL = 68.0f;
 constexpr float MAX_HEIGHT_TRACE_SQR = 16777216.0f;

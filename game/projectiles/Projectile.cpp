@@ -60,7 +60,6 @@ ZK_END_CLASS
 
 namespace {
 constexpr int HIDDEN_BITS = 1;
-constexpr int DEFAULT_REMOVE_TIME_MS = 1500;
 constexpr int TEAM_REMOVE_DELAY_MS = 3000;
 // From any state the longest way to any other is four steps (5 -> 0 -> 1 -> 2 -> 3).
 constexpr int MAX_REPLAY_STEPS = 6;

@@ -26,7 +26,6 @@ namespace {
 constexpr float COMBAT_NODE_RANGE_SQR = 9999999.0f;
 // A look time that holds until the next look command.
 constexpr int LOOK_HOLDS = -1;
-constexpr float STRAIGHT_AHEAD_DISTANCE = 512.0f;
 constexpr float DEBUG_VIEW_LENGTH = 64.0f;
 const zkVec3 STRAIGHT_DOWN(0.0f, 0.0f, -1.0f);
 

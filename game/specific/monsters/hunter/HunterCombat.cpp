@@ -32,9 +32,6 @@ constexpr float LASER_AIM_DROP = 10.0f;
 constexpr float LASER_TRACE_LENGTH = 4000.0f;
 constexpr float LASER_MISS_LENGTH = 5000.0f;
 constexpr float LASER_PAST_BODY = 100.0f;
-constexpr float AIM_ERROR_ENTITY_SCALE = 497.0f;
-constexpr float AIM_ERROR_PITCH_RATE = 5.1f;
-constexpr float AIM_ERROR_YAW_RATE = 6.7f;
 const zkVec3 DOWN(0.0f, 0.0f, -1.0f);
 
 wqBeamSystem* AsBeam(zkEntity* ent) {
