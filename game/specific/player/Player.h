@@ -105,9 +105,9 @@ public:
     // The lights the player carries (the lighter, its weapons' flashes and the leech light) take the
     // player's entity number plus this, so the player's own shadow is hidden from them.
     static constexpr int LIGHT_NUMBER_OFFSET = 100;
-    // The shader parameter that tells the player's materials the spirit is out.
+    // The shader parameter set while the player walks as a spirit; the lighter's light copies it.
     static constexpr int SPIRIT_SHADER_PARM = 4;
-    // A respawned player's leftovers are cleared this long after the respawn.
+    // A player who died in a network game sheds the effects bound to it this long after (the respawn clean-up).
     static constexpr int RESPAWN_CLEANUP_MS = 32;
     // The player's own entity events to its clients, numbered on from zkPlayer's.
     static constexpr int EVENT_HIT_CONFIRM = 12;
