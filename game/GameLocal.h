@@ -116,7 +116,11 @@ constexpr zkVec4 DEBUG_LIGHT_GREY(0.75f, 0.75f, 0.75f, 1.0f);
 constexpr int INITIAL_SPAWN_COUNT = 1;
 // A gravity (or a change of one, or one of its components) smaller than this counts as none.
 constexpr float GRAVITY_EPSILON = 0.001f;
+// The world's gravity (g_gravity's default): gravity zones and switches pull with this times their strength.
+constexpr float STANDARD_GRAVITY = 1066.0f;
 constexpr int MAX_SPAWN_SPOTS = 4096;
+// Buckets of the entity name hash (entityNameHash).
+constexpr int ENTITY_NAME_HASH_BUCKETS = 1024;
 
 enum zkGameState {
     GS_UNINITIALIZED,  // construction and Clear

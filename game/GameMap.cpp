@@ -38,7 +38,6 @@ constexpr const char* BANNER_END = "--------------------------------------\n";
 constexpr const char* MAIN_FUNCTION = "vesk_main";
 constexpr const char* ARENA_MARKER = "RIDO_ThisMapIsRIDO";
 constexpr const char* DEATH_WALK_MODEL = "dw_worldmap";
-constexpr int ENTITY_NAME_HASH_BUCKETS = 1024;
 constexpr float SOUND_FADE_SECONDS = 0.5f;
 
 // Clears the sound world's emitters, fades its first class back in and leaves its special modes.

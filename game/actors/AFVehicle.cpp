@@ -125,7 +125,7 @@ bool zkAFEntity_Vehicle::AdvanceWheelAngle(float& wheelAngle, float surfaceSpeed
     if (wheelRadius == 0.0f) {
         return false;
     }
-    wheelAngle += surfaceSpeed * TIC_SECONDS / wheelRadius;
+    wheelAngle += surfaceSpeed * GAME_FRAME_SECONDS / wheelRadius;
     return true;
 }
 

@@ -26,7 +26,6 @@ class zkAFEntity_Vehicle : public zkAFEntity_Base {
 public:
     static constexpr float STEER_DEGREES_PER_MOVE = 0.234375f;  // 30 degrees over a full move of 128
     static constexpr float MOVE_SCALE = 0.0078125f;             // 1 / 128
-    static constexpr float TIC_SECONDS = 0.016f;
     static constexpr float HINGE_STEER_SPEED = 3.0f;
     static constexpr int DUST_FRAME_INTERVAL = 8;
     static constexpr int DUST_CONTACTS_PER_WHEEL = 2;

@@ -14,7 +14,6 @@
 namespace {
 
 // Solid, water, body, corpse and shootable block the line of sight.
-constexpr int SIGHT_CONTENTS = CONTENTS_MASK_SHOT_BOXES;
 // How far below the actor a floor still counts.
 constexpr float AREA_SEARCH_HEIGHT = 32.0f;
 constexpr float NO_DISTANCE_YET = 1e30f;
@@ -46,7 +45,7 @@ bool zkActor::CanSee(zkEntity* ent, bool useFov) const {
         return false;
     }
     traceResult_t trace;
-    gameLocal.clip.Translation(trace, GetEyePosition(), target, nullptr, mat3Identity, SIGHT_CONTENTS, this);
+    gameLocal.clip.Translation(trace, GetEyePosition(), target, nullptr, mat3Identity, CONTENTS_MASK_SHOT_BOXES, this);
     return trace.fraction >= 1.0f || gameLocal.GetTraceEntity(trace) == ent;
 }
 

@@ -18,7 +18,6 @@ namespace {
 
 constexpr float SPAWN_LIFT = 0.25f;
 constexpr int BIG_MONSTER_CLIP_MASK = 0x8010011;
-constexpr int MONSTER_CLIP_MASK = CONTENTS_MASK_MONSTER_SOLID;
 constexpr int AMBIENT_SOUND_CHANNEL = 26;
 
 zkAngles DictAngles(const zkDict& args, const char* key, const char* defaultText) {
@@ -321,7 +320,7 @@ void zkAI::SetupPhysics() {
         physicsObj.SetClipMask(BIG_MONSTER_CLIP_MASK);
     } else {
         physicsObj.SetContents(useCombatBBox ? CONTENTS_BODY | CONTENTS_SOLID : CONTENTS_BODY);
-        physicsObj.SetClipMask(MONSTER_CLIP_MASK);
+        physicsObj.SetClipMask(CONTENTS_MASK_MONSTER_SOLID);
     }
     physicsObj.SetOrigin(GetPhysics()->GetOrigin() + zkVec3(0.0f, 0.0f, SPAWN_LIFT));
     if (numCinematics != 0) {

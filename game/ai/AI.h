@@ -144,10 +144,27 @@ class zkAI : public zkActor {
     ZK_CLASS_PROTOTYPE(zkAI)
 
 public:
-    // Every pass through a frame assumes this length.
-    static constexpr int FRAME_MS = 16;
-    // Think flag of the joint particle emitters.
-    static constexpr int THINK_PARTICLES = 0x10;
+    // The aim error's wobble over time: each entity starts at its own phase.
+    static constexpr float AIM_ERROR_ENTITY_SCALE = 497.0f;
+    static constexpr float AIM_ERROR_PITCH_RATE = 5.1f;
+    static constexpr float AIM_ERROR_YAW_RATE = 6.7f;
+    // A move's goal is reached inside a box this wide around the origin (a slide's is narrower), from this
+    // far below; an entity goal's box grows by the margin.
+    static constexpr float WALK_REACH_SIDE = 16.0f;
+    static constexpr float SLIDE_REACH_SIDE = 4.0f;
+    static constexpr float REACH_BELOW = 8.0f;
+    static constexpr float ENTITY_REACH_MARGIN = 8.0f;
+    // A point closer than this (squared) is turned toward only without an enemy.
+    static constexpr float NEAR_POINT_SQR = 4.0f;
+    // A horizontal speed (squared) above this turns the monster toward its motion.
+    static constexpr float MIN_TURN_SPEED_SQR = 0.1f;
+    // A flyer steers toward where it will be this far ahead, its speed damped by this.
+    static constexpr float LOOK_AHEAD_SECONDS = 0.3f;
+    static constexpr float VELOCITY_DAMPING = 0.01f;
+    // With nothing to look at the eyes focus this far straight ahead.
+    static constexpr float STRAIGHT_AHEAD_DISTANCE = 512.0f;
+    // Alerts and enemies farther than this (squared) are not heard.
+    static constexpr float HEARING_RANGE_SQR = 1048576.0f;
 
     zkAI();
     ~zkAI() override;

@@ -22,14 +22,9 @@
 
 namespace {
 
-constexpr int PROJECTILE_CONTENTS = CONTENTS_MASK_SHOT_MODELS;
 constexpr int ATTACK_SOUND_CHANNEL = 27;
 constexpr float EMPTY_MUZZLE_FORWARD = 14.0f;
 constexpr int TRAJECTORY_DEBUG_MS = 1000;
-constexpr float AIM_ERROR_ENTITY_SCALE = 497.0f;
-constexpr float AIM_ERROR_PITCH_RATE = 5.1f;
-constexpr float AIM_ERROR_YAW_RATE = 6.7f;
-constexpr int FRAMES_PER_SECOND = 24;
 
 zkVec3 BoundsCentre(const zkBounds& bounds) { return (bounds.min + bounds.max) * 0.5f; }
 
@@ -219,7 +214,7 @@ bool zkAI::AimAtPoint(const zkVec3& firePos, const zkVec3& point, zkEntity* targ
     const float maxHeight = (firePos - point).Length() * projectile_height_to_distance_ratio;
     const int drawTime = ai_debugTrajectory.GetBool() ? TRAJECTORY_DEBUG_MS : 0;
     return SolveProjectileAim(firePos, point, projectileSpeed, projectileGravity, projectileClipModel,
-                              PROJECTILE_CONTENTS, maxHeight, ignore, target, drawTime, dir);
+                              CONTENTS_MASK_SHOT_MODELS, maxHeight, ignore, target, drawTime, dir);
 }
 
 bool zkAI::ComputeAimDirection(const zkVec3& firePos, zkEntity* target, zkEntity* ignore, zkVec3& dir) {
@@ -270,7 +265,7 @@ zkVec3 zkAI::ClearLaunchPoint(const zkClipModel* clipModel, const zkVec3& muzzle
     }
     const zkVec3 start = LaunchStart(muzzle, projectileBounds);
     traceResult_t trace;
-    gameLocal.clip.Translation(trace, start, muzzle, clipModel, axis, PROJECTILE_CONTENTS, this);
+    gameLocal.clip.Translation(trace, start, muzzle, clipModel, axis, CONTENTS_MASK_SHOT_MODELS, this);
     return trace.endpos;
 }
 
@@ -429,7 +424,7 @@ void zkAI::ComputeLaunchOffsets() {
                             jointName.c_str(), frame, modelDef->GetModelName());
         }
         zkMat3 axis;
-        GetJointTransformForAnim(joint, i, frame * 1000 / FRAMES_PER_SECOND, launchOffsets[i], axis);
+        GetJointTransformForAnim(joint, i, frame * 1000 / ANIM_FRAME_RATE, launchOffsets[i], axis);
     }
     animator.SetOptionFlag(true);
 }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr float HEARING_RANGE_SQR = 1048576.0f;
 constexpr int ENEMY_DEBUG_MS = 16;
 const zkVec4 COLOUR_REACHABLE_ENEMY(0.75f, 0.75f, 0.75f, 1.0f);
 const zkVec4 COLOUR_VISIBLE_REACHABLE_ENEMY(1.0f, 1.0f, 1.0f, 1.0f);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr float STRAIGHT_AHEAD_DISTANCE = 512.0f;
 constexpr float EYE_LIMIT_SLACK = 0.1f;
 constexpr float EYE_DISTANCE = 64.0f;
 constexpr float DEBUG_LINE_LENGTH = 32.0f;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int FRAME_MS = 16;
 constexpr int GROUND_TRAIL_MS = 5000;
 constexpr int FLY_TRAIL_MS = 4000;
 constexpr int ARROW_SIZE = 1;
@@ -43,14 +42,14 @@ zkVec3 YawDirection(float yaw) { return zkAngles(0.0f, yaw, 0.0f).ToForward(); }
 void zkAI::DrawBodyAndView(bool withDestination) const {
     const zkBounds& local = physicsObj.GetBounds();
     const zkVec3 origin = Origin();
-    RenderWorldDebugBounds(gameRenderWorld, COLOUR_BODY, zkBounds(local.min + origin, local.max + origin), FRAME_MS);
+    RenderWorldDebugBounds(gameRenderWorld, COLOUR_BODY, zkBounds(local.min + origin, local.max + origin), USERCMD_MSEC);
     if (withDestination) {
         RenderWorldDebugBounds(gameRenderWorld, COLOUR_DESTINATION,
-                               zkBounds(local.min + move.destination, local.max + move.destination), FRAME_MS);
+                               zkBounds(local.min + move.destination, local.max + move.destination), USERCMD_MSEC);
     }
     const zkVec3 eye = GetEyePosition();
     RenderWorldDebugArrow(gameRenderWorld, COLOUR_VIEW, eye, eye + ViewAxisInWorld()[0] * VIEW_ARROW_LENGTH,
-                          ARROW_SIZE, FRAME_MS);
+                          ARROW_SIZE, USERCMD_MSEC);
 }
 
 void zkAI::DrawGroundMoveDebug(const zkVec3& oldOrigin) const {
@@ -63,19 +62,19 @@ void zkAI::DrawFlyMoveDebug(const zkVec3& oldOrigin, const zkVec3& goalPos) cons
     const zkVec3 origin = Origin();
     RenderWorldDebugArrow(gameRenderWorld, COLOUR_TRAIL, oldOrigin, origin, ARROW_SIZE, FLY_TRAIL_MS);
     DrawBodyAndView(true);
-    RenderWorldDebugLine(gameRenderWorld, COLOUR_VELOCITY, origin, origin + physicsObj.GetLinearVelocity(), FRAME_MS,
+    RenderWorldDebugLine(gameRenderWorld, COLOUR_VELOCITY, origin, origin + physicsObj.GetLinearVelocity(), USERCMD_MSEC,
                          false);
-    RenderWorldDebugLine(gameRenderWorld, COLOUR_GOAL, origin, goalPos, FRAME_MS, false);
+    RenderWorldDebugLine(gameRenderWorld, COLOUR_GOAL, origin, goalPos, USERCMD_MSEC, false);
     DrawRoute();
 }
 
 void zkAI::DrawStaticMoveDebug() const {
     DrawBodyAndView(false);
-    RenderWorldDebugLine(gameRenderWorld, COLOUR_DESTINATION, Origin(), move.destination, FRAME_MS, false);
+    RenderWorldDebugLine(gameRenderWorld, COLOUR_DESTINATION, Origin(), move.destination, USERCMD_MSEC, false);
 }
 
 void zkAI::DrawMeleeReachDebug(const zkBounds& reach) const {
-    RenderWorldDebugBounds(gameRenderWorld, DEBUG_ORANGE, reach, FRAME_MS);
+    RenderWorldDebugBounds(gameRenderWorld, DEBUG_ORANGE, reach, USERCMD_MSEC);
 }
 
 // Two posts: one just beside the point steered at, one on the point the way around obstacles leads to.
@@ -83,17 +82,17 @@ void zkAI::DrawAvoidanceDebug(const zkVec3& goalPos, const zkVec3& seekPos, bool
     const zkVec4& colour = found ? DEBUG_GREEN : DEBUG_RED;
     const zkVec3 post(0.0f, 0.0f, AVOIDANCE_POST_HEIGHT);
     const zkVec3 beside(1.0f, 1.0f, 0.0f);
-    RenderWorldDebugLine(gameRenderWorld, colour, goalPos + beside, goalPos + beside + post, FRAME_MS, false);
-    RenderWorldDebugLine(gameRenderWorld, colour, seekPos, seekPos + post, FRAME_MS, false);
+    RenderWorldDebugLine(gameRenderWorld, colour, goalPos + beside, goalPos + beside + post, USERCMD_MSEC, false);
+    RenderWorldDebugLine(gameRenderWorld, colour, seekPos, seekPos + post, USERCMD_MSEC, false);
 }
 
 void zkAI::DrawMovePosDebug(const zkVec3& origin, const zkVec3& goalPos) const {
-    RenderWorldDebugLine(gameRenderWorld, COLOUR_MOVE_POS, origin, goalPos, FRAME_MS, false);
+    RenderWorldDebugLine(gameRenderWorld, COLOUR_MOVE_POS, origin, goalPos, USERCMD_MSEC, false);
 }
 
 // The distance is written at the middle of the line, facing the local player.
 void zkAI::DrawStraightDistanceDebug(const zkVec3& start, const zkVec3& end, float distance) const {
-    RenderWorldDebugLine(gameRenderWorld, COLOUR_DISTANCE, start, end, FRAME_MS, false);
+    RenderWorldDebugLine(gameRenderWorld, COLOUR_DISTANCE, start, end, USERCMD_MSEC, false);
     const zkPlayer* player = gameLocal.GetLocalPlayer();
     if (player == nullptr || player->GetPhysics() == nullptr) {
         return;
@@ -113,9 +112,9 @@ void zkAI::DrawTravelRouteDebug(const zkVec3& start, int goalAreaNum, const zkVe
 void zkAI::DrawTurnDebug() const {
     const zkVec3 origin = Origin();
     RenderWorldDebugLine(gameRenderWorld, COLOUR_IDEAL_YAW, origin, origin + YawDirection(idealYaw) * IDEAL_YAW_LENGTH,
-                         FRAME_MS, false);
+                         USERCMD_MSEC, false);
     RenderWorldDebugLine(gameRenderWorld, COLOUR_CURRENT_YAW, origin,
-                         origin + YawDirection(currentYaw) * CURRENT_YAW_LENGTH, FRAME_MS, false);
+                         origin + YawDirection(currentYaw) * CURRENT_YAW_LENGTH, USERCMD_MSEC, false);
     RenderWorldDebugLine(gameRenderWorld, COLOUR_NEXT_YAW, origin,
-                         origin + YawDirection(currentYaw + turnVelocity) * NEXT_YAW_LENGTH, FRAME_MS, false);
+                         origin + YawDirection(currentYaw + turnVelocity) * NEXT_YAW_LENGTH, USERCMD_MSEC, false);
 }

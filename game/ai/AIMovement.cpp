@@ -18,11 +18,7 @@
 
 namespace {
 
-constexpr float SLIDE_REACH_SIDE = 4.0f;
-constexpr float WALK_REACH_SIDE = 16.0f;
-constexpr float REACH_BELOW = 8.0f;
 constexpr float REACH_ABOVE = 64.0f;
-constexpr float ENTITY_REACH_MARGIN = 8.0f;
 constexpr float STEER_DISTANCE = 2048.0f;
 constexpr float PROBE_DISTANCE = 48.0f;
 constexpr float FLOOR_PROBE = 1024.0f;
@@ -30,10 +26,6 @@ constexpr float CEILING_PROBE = 256.0f;
 constexpr float CLIMB_STEP = 64.0f;
 constexpr float KICK_REACH = 32.0f;
 constexpr float KICK_MARGIN = 8.0f;
-constexpr int MAX_KICK_MODELS = 4096;
-constexpr float LOOK_AHEAD_SECONDS = 0.3f;
-constexpr float VELOCITY_DAMPING = 0.01f;
-constexpr float MIN_TURN_SPEED_SQR = 0.1f;
 constexpr int FLY_BLOCK_PAUSE = 500;
 constexpr int WANDER_MIN_TIME = 500;
 constexpr float WANDER_RANDOM_TIME = 500.0f;
@@ -319,8 +311,9 @@ void zkAI::KickObstacles(const zkVec3& dir, float force, zkEntity* alwaysKick) {
     const zkVec3& origin = Origin();
     zkBounds box = Expanded(Translated(physicsObj.GetAbsBounds(), dir * KICK_REACH), KICK_MARGIN);
     box.AddPoint(origin);
-    static zkClipModel* clipModels[MAX_KICK_MODELS];
-    const int count = gameLocal.clip.ClipModelsTouchingBounds(box, physicsObj.GetClipMask(), clipModels, MAX_KICK_MODELS);
+    static zkClipModel* clipModels[zkClip::MAX_GATHERED];
+    const int count =
+        gameLocal.clip.ClipModelsTouchingBounds(box, physicsObj.GetClipMask(), clipModels, zkClip::MAX_GATHERED);
     auto kick = [&](zkEntity* ent) {
         zkVec3 delta = ent->GetPhysics()->GetOrigin() - origin;
         delta = delta * zkMath::RSqrt(delta.LengthSqr());
@@ -385,7 +378,7 @@ void zkAI::CheckBlocked() {
 
 void zkAI::GetAnimMoveDelta(const zkMat3& oldAxis, const zkMat3& axis, zkVec3& delta) const {
     zkVec3 animDelta;
-    animator.GetOriginDelta(gameLocal.time - FRAME_MS, gameLocal.time, animDelta);
+    animator.GetOriginDelta(gameLocal.time - USERCMD_MSEC, gameLocal.time, animDelta);
     delta = ThroughAxis(animDelta, axis);
     if (modelOffset != vec3Zero) {
         delta += ThroughAxis(modelOffset, oldAxis) - ThroughAxis(modelOffset, axis);

@@ -279,9 +279,7 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr float HEARING_RANGE_SQR = 1048576.0f;
 constexpr int ATTACK_TRACE_CONTENTS = CONTENTS_MASK_SHOT_BOXES;
-constexpr int PROJECTILE_CONTENTS = CONTENTS_MASK_SHOT_MODELS;
 constexpr float HIT_TRACE_LENGTH = 262144.0f;
 constexpr float TOUCH_EXPANSION = 16.0f;
 

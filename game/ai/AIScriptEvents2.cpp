@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int MONSTER_CLIP_MASK = CONTENTS_MASK_MONSTER_SOLID;
 constexpr int PREDICT_MS = 1000;
 constexpr int FLYER_STOP_EVENTS = SE_BLOCKED;
 constexpr int WALKER_STOP_EVENTS = SE_BLOCKED | SE_ENTER_LEDGE_AREA | SE_ENTER_OBSTACLE;
@@ -46,8 +45,8 @@ zkBounds BoundsAt(const zkBounds& bounds, const zkVec3& at) { return zkBounds(bo
 
 void zkAI::Event_CanBecomeSolid() {
     static zkClipModel* touching[zkClip::MAX_GATHERED];
-    const int count = gameLocal.clip.ClipModelsTouchingBounds(physicsObj.GetAbsBounds(), MONSTER_CLIP_MASK, touching,
-                                                              zkClip::MAX_GATHERED);
+    const int count = gameLocal.clip.ClipModelsTouchingBounds(physicsObj.GetAbsBounds(), CONTENTS_MASK_MONSTER_SOLID,
+                                                              touching, zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         const zkClipModel* model = touching[i];
         zkEntity* owner = model->GetEntity();
@@ -256,7 +255,7 @@ void zkAI::Event_KickObstacles(zkEntity* ent, float force) {
 // ---- clip, gravity and flying ----
 
 void zkAI::Event_EnableClip() {
-    physicsObj.SetClipMask(MONSTER_CLIP_MASK);
+    physicsObj.SetClipMask(CONTENTS_MASK_MONSTER_SOLID);
     animate_z = false;
 }
 
@@ -321,7 +320,7 @@ void zkAI::Event_TestChargeAttack() {
     const int stopEvents = move.type == MOVEMODE_FLY ? FLYER_STOP_EVENTS : WALKER_STOP_EVENTS;
     PredictOwnMove(target - Origin(), stopEvents, path);
     if (ai_debugMove.GetBool()) {
-        RenderWorldDebugLine(gameRenderWorld, DEBUG_GREEN, Origin(), target, FRAME_MS, true);
+        RenderWorldDebugLine(gameRenderWorld, DEBUG_GREEN, Origin(), target, USERCMD_MSEC, true);
         RenderWorldDebugBounds(gameRenderWorld, DEBUG_GREEN, BoundsAt(physicsObj.GetBounds(), target));
     }
     if (path.endEvent == 0 || path.blockingEntity == enemyActor) {
@@ -336,7 +335,7 @@ void zkAI::Event_TestMoveToPosition(const zkVec3* pos) {
     const int stopEvents = move.type == MOVEMODE_FLY ? FLYER_STOP_EVENTS : WALKER_STOP_EVENTS;
     PredictOwnMove(*pos - Origin(), stopEvents, path);
     if (ai_debugMove.GetBool()) {
-        RenderWorldDebugLine(gameRenderWorld, DEBUG_GREEN, Origin(), *pos, FRAME_MS, true);
+        RenderWorldDebugLine(gameRenderWorld, DEBUG_GREEN, Origin(), *pos, USERCMD_MSEC, true);
         RenderWorldDebugBounds(gameRenderWorld, DEBUG_GREEN, BoundsAt(physicsObj.GetBounds(), *pos));
         if (path.endEvent != 0) {
             RenderWorldDebugBounds(gameRenderWorld, DEBUG_RED, BoundsAt(physicsObj.GetBounds(), path.endPos));
@@ -416,7 +415,7 @@ void zkAI::Event_GetJumpVelocity(const zkVec3* pos, float speed, float maxHeight
     }
     zkVec3 dir;
     const bool found = SolveProjectileAim(start, end, speed, physicsObj.GetGravity(), physicsObj.GetClipModel(),
-                                          MONSTER_CLIP_MASK, maxHeight, this, GetEnemy(),
+                                          CONTENTS_MASK_MONSTER_SOLID, maxHeight, this, GetEnemy(),
                                           ai_debugMove.GetBool() ? JUMP_DEBUG_MS : 0, dir);
     zkThread::ReturnVector(found ? dir * speed : vec3Zero);
 }

@@ -256,9 +256,9 @@ void zkAI::Event_LocateEnemy() {
 }
 
 void zkAI::Event_FindActorsInBounds(const zkVec3* mins, const zkVec3* maxs) {
-    static zkEntity* touching[MAX_CANDIDATES];
+    static zkEntity* touching[zkClip::MAX_GATHERED];
     const int count = gameLocal.clip.EntitiesTouchingBounds(zkBounds(*mins, *maxs), CONTENTS_BODY, touching,
-                                                            MAX_CANDIDATES);
+                                                            zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         zkEntity* ent = touching[i];
         if (ent != this && !ent->IsHidden() && ent->health > 0 && ent->IsType(zkActor::Type)) {

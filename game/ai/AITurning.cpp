@@ -18,22 +18,17 @@ namespace {
 constexpr float TURN_ACCELERATION = 60.0f;
 constexpr float FACING_TOLERANCE = 0.01f;
 constexpr float SNAP_TOLERANCE = 0.1f;
-// A point closer than this (squared) is turned toward only without an enemy; closer than 0.1 never.
-constexpr float NEAR_POINT_SQR = 4.0f;
+// A point closer than this (squared) is never turned toward.
 constexpr float TOO_NEAR_POINT_SQR = 0.1f * 0.1f;
-constexpr float MIN_TURN_SPEED_SQR = 0.1f;
 constexpr float MIN_TILT_SPEED = 5.0f;
 constexpr float TILT_KEEP = 0.95f;
 constexpr float TILT_TAKE = 0.05f;
-constexpr float LOOK_AHEAD_SECONDS = 0.3f;
-constexpr float VELOCITY_DAMPING = 0.01f;
 constexpr float DESCEND_PROBE_HEIGHT = 128.0f;
 constexpr float HEIGHT_ABOVE_GOAL = 68.0f;
 constexpr float MAX_HEIGHT_TRACE_SQR = 16777216.0f;
 constexpr float HEIGHT_TRACE_LENGTH = 4000.0f;
 constexpr int FLY_HEIGHT_CLIP_MASK = CONTENTS_MASK_MONSTER_SOLID;
 constexpr int FLY_BOB_PHASE_PER_ENTITY = 497;
-constexpr int DEBUG_FRAME_MS = 16;
 const zkVec4 DEBUG_BOB_COLOUR(1.0f, 0.0f, 1.0f, 1.0f);
 const zkVec4 DEBUG_CLEAR_COLOUR(0.0f, 1.0f, 0.0f, 1.0f);
 const zkVec4 DEBUG_BLOCKED_COLOUR(1.0f, 0.0f, 0.0f, 1.0f);
@@ -167,7 +162,7 @@ void zkAI::AddFlyBob(zkVec3& vel) const {
         (viewAxis[1] * std::sin(t * fly_bob_vert) + viewAxis[2] * std::sin(t * fly_bob_horz)) * fly_bob_strength;
     vel += bob * GAME_FRAME_SECONDS;
     if (ai_debugMove.GetBool()) {
-        RenderWorldDebugArrow(gameRenderWorld, DEBUG_BOB_COLOUR, Origin(), Origin() + bob, 1, DEBUG_FRAME_MS);
+        RenderWorldDebugArrow(gameRenderWorld, DEBUG_BOB_COLOUR, Origin(), Origin() + bob, 1, USERCMD_MSEC);
     }
 }
 
@@ -180,7 +175,7 @@ void zkAI::AdjustFlyHeight(zkVec3& vel, const zkVec3& goalPos) {
         if (ai_debugMove.GetBool()) {
             const zkBounds& local = physicsObj.GetBounds();
             RenderWorldDebugBounds(gameRenderWorld, path.endEvent == 0 ? DEBUG_CLEAR_COLOUR : DEBUG_BLOCKED_COLOUR,
-                                   zkBounds(local.min + path.endPos, local.max + path.endPos), DEBUG_FRAME_MS);
+                                   zkBounds(local.min + path.endPos, local.max + path.endPos), USERCMD_MSEC);
         }
         if (path.endPos.z < origin.z) {
             vel.z += (path.endPos.z - (origin.z + vel.z * LOOK_AHEAD_SECONDS)) * GAME_FRAME_SECONDS;

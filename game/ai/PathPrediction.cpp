@@ -8,6 +8,7 @@
 #include "game/ai/AAS.h"
 #include "game/physics/clip/Clip.h"
 #include "game/physics/Physics.h"
+#include "game/physics/actor/Physics_Monster.h"
 #include "game/entity/Entity.h"
 #include "game/ai/AI.h"
 #include "renderer/material/ContentsFlags.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int MAX_FRAME_SLIDES = 5;
 constexpr int STEP_ATTEMPTS = 3;
-constexpr float OVERCLIP = 1.001f;
 constexpr float FLOOR_DIST_EPSILON = 0.1f;
 constexpr int PREDICTION_CONTENTS = CONTENTS_MASK_MONSTER_SOLID;
 
@@ -63,7 +63,7 @@ const zkClipModel* EntityClipModel(const zkEntity* ent) {
 // Removes the velocity's part into the plane, slightly more than all of it when it points into the surface.
 zkVec3 ClipAgainst(const zkVec3& v, const zkVec3& normal) {
     float backoff = v * normal;
-    backoff = backoff < 0.0f ? backoff * OVERCLIP : backoff / OVERCLIP;
+    backoff = backoff < 0.0f ? backoff * zkPhysics_Monster::OVERCLIP : backoff / zkPhysics_Monster::OVERCLIP;
     return v - normal * backoff;
 }
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr float MS_TO_FRACTION = 0.001f;
 
 float QuatW(const zkQuat& q) { return std::sqrt(std::fabs(1.0f - (q.x * q.x + q.y * q.y + q.z * q.z))); }
 
@@ -273,7 +272,7 @@ void zkMD5Anim::BaseConvertTimeToFrame(int time, int cycleLimit, animFrameBlend_
     frame.cycleCount = static_cast<int>(cycles);
     frame.frame1 = static_cast<int>(frameNum % intervals);
     frame.frame2 = frame.frame1 + 1;
-    frame.fraction = static_cast<float>(frameTime % MSEC_PER_SECOND) * MS_TO_FRACTION;
+    frame.fraction = static_cast<float>(frameTime % MSEC_PER_SECOND) * MS_TO_SECONDS;
     frame.frame1Weight = 1.0f - frame.fraction;
 }
 

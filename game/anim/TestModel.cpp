@@ -19,8 +19,6 @@
 namespace {
 
 constexpr int FOOTSTEP_SOUND_CHANNEL = 3;
-// Blend frames are counted at the fixed anim rate.
-constexpr int BLEND_FRAMES_PER_SECOND = 24;
 constexpr float DEGREES_PER_TURN = 360.0f;
 constexpr float SECONDS_PER_MINUTE = 60.0f;
 const zkVec4 DEBUG_BOUNDS_COLOUR(1.0f, 0.0f, 1.0f, 1.0f);
@@ -39,7 +37,7 @@ bool StripPrefixNoCase(zkStr& text, const char* prefix) {
     return true;
 }
 
-int BlendTimeFromCVar() { return g_testModelBlend.GetInteger() * MSEC_PER_SECOND / BLEND_FRAMES_PER_SECOND; }
+int BlendTimeFromCVar() { return g_testModelBlend.GetInteger() * MSEC_PER_SECOND / ANIM_FRAME_RATE; }
 
 }  // namespace
 

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr float SPAWN_DISTANCE = 100.0f;
-constexpr int BLEND_FRAMES_PER_SECOND = 24;
 constexpr int MATERIALPARM_PARTICLE_STOPTIME = 8;
 constexpr int LAST_SHADER_PARM = MAX_ENTITY_MATERIAL_PARMS - 1;
 
@@ -362,7 +361,7 @@ void zkTestModel::BlendAnim(const char* anim1, const char* anim2, int frames) {
     }
     animname = anim2;
     animator.CycleAnim(ANIMCHANNEL_ALL, first, gameLocal.time, 0, nullptr);
-    animator.CycleAnim(ANIMCHANNEL_ALL, second, gameLocal.time, frames * MSEC_PER_SECOND / BLEND_FRAMES_PER_SECOND,
+    animator.CycleAnim(ANIMCHANNEL_ALL, second, gameLocal.time, frames * MSEC_PER_SECOND / ANIM_FRAME_RATE,
                        nullptr);
     headAnim = 0;
     anim = second;

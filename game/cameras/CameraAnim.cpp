@@ -28,9 +28,7 @@ ZK_END_CLASS
 namespace {
 // At 60 frames a second a frame is one game tic, shown whole.
 constexpr int TIC_FRAME_RATE = 60;
-constexpr int TIC_MS = 16;
 constexpr int64_t MS_IN_SECOND = 1000;
-constexpr float MS_TO_FRACTION = 0.001f;
 constexpr float MAX_FRAME_FOV = 180.0f;
 
 // A frame the view can be built from: finite numbers and a field of view a
@@ -233,7 +231,7 @@ bool zkCameraAnim::StartNextPass() {
 int64_t zkCameraAnim::SurelyEndedAfter() const {
     const int64_t lastFrame = frames.Num() - 1;
     if (frameRate == TIC_FRAME_RATE) {
-        return lastFrame * TIC_MS;
+        return lastFrame * USERCMD_MSEC;
     }
     return (lastFrame * MS_IN_SECOND + frameRate - 1) / frameRate;
 }
@@ -263,11 +261,11 @@ zkCameraAnim::timelinePosition_t zkCameraAnim::PositionAt(int time) const {
         return position;
     }
     if (frameRate == TIC_FRAME_RATE) {
-        position.realFrame = elapsed / TIC_MS;
+        position.realFrame = elapsed / USERCMD_MSEC;
     } else {
         const int64_t frameTime = elapsed * frameRate;
         position.realFrame = frameTime / MS_IN_SECOND;
-        position.lerp = static_cast<float>(frameTime % MS_IN_SECOND) * MS_TO_FRACTION;
+        position.lerp = static_cast<float>(frameTime % MS_IN_SECOND) * MS_TO_SECONDS;
     }
     position.frame = position.realFrame;
     position.cutsPassed = PassCuts(position.frame);
@@ -285,7 +283,7 @@ int zkCameraAnim::PassCuts(int64_t& frame) const {
 
 void zkCameraAnim::PrintCutChange(const timelinePosition_t& now) const {
     // The previous tic's cut count, from its frame at the file's rate.
-    int64_t previousFrame = (static_cast<int64_t>(gameLocal.time) - startTime - TIC_MS) * frameRate / MS_IN_SECOND;
+    int64_t previousFrame = (static_cast<int64_t>(gameLocal.time) - startTime - USERCMD_MSEC) * frameRate / MS_IN_SECOND;
     if (PassCuts(previousFrame) != now.cutsPassed) {
         gameLocal.Printf("%d: '%s' cut %d\n", gameLocal.frameNumber, GetName(), now.cutsPassed);
     }

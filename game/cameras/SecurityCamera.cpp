@@ -85,7 +85,7 @@ void zkSecurityCamera::LoadCollisionModel() {
         gameLocal.Error("zkSecurityCamera '%s': cannot load collision model %s", GetName(), modelName);
     }
     GetPhysics()->SetContents(CONTENTS_SOLID);
-    GetPhysics()->SetClipMask(CLIP_MASK);
+    GetPhysics()->SetClipMask(CONTENTS_MASK_MOVEABLE_SOLID);
     ApplyChangeableSpawnArgs(nullptr);
 }
 
@@ -364,7 +364,7 @@ void zkSecurityCamera::Killed(zkEntity*, zkEntity*, int, const zkVec3&, int) {
     rigidBody.SetFriction(LINEAR_FRICTION, ANGULAR_FRICTION, CONTACT_FRICTION);
     rigidBody.SetGravity(gameLocal.GetGravity());
     rigidBody.SetContents(CONTENTS_SOLID);
-    rigidBody.SetClipMask(CLIP_MASK);
+    rigidBody.SetClipMask(CONTENTS_MASK_MOVEABLE_SOLID);
     SetPhysics(&rigidBody);
     rigidBody.DropToFloor();
 }

@@ -22,7 +22,6 @@ class zkSecurityCamera : public zkEntity {
 
 public:
     enum alertLevel_t { SCANNING = 0, LOSINGINTEREST = 1, SPOTTED = 2, ACTIVATED = 3 };
-    static constexpr int CLIP_MASK = CONTENTS_MASK_MOVEABLE_SOLID;
     static constexpr float DESTROYED_DENSITY = 0.02f;
 
     void Spawn();

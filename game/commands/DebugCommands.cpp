@@ -40,7 +40,6 @@ constexpr float TEST_FX_DISTANCE = 100.0f;
 constexpr float LIGHT_START = 16.0f;
 constexpr float LIGHT_END = 1000.0f;
 constexpr int MAX_LIGHT_NAMES = 4096;
-constexpr int MAX_GUIS = 3;
 const char* const MAIN_SCRIPT_FILE = "script/vesk_main.script";
 
 struct DebugLine {
@@ -143,14 +142,14 @@ void ExportModels(const zkCmdArgs& args) {
 // The surfaces of the entity's model that show one of its GUIs (a material with an entity GUI number), in
 // model order, at most one per GUI the entity can have.
 struct GuiSurfaces {
-    const renderModelSurface_t* surfaces[MAX_GUIS] = {};
+    const renderModelSurface_t* surfaces[MAX_RENDERENTITY_GUI] = {};
     int count = 0;
 };
 
 GuiSurfaces FindGuiSurfaces(const zkEntity* ent) {
     GuiSurfaces found;
     const zkRenderModel* model = ent->renderEntity.hModel;
-    for (int i = 0; model != nullptr && i < model->NumSurfaces() && found.count < MAX_GUIS; i++) {
+    for (int i = 0; model != nullptr && i < model->NumSurfaces() && found.count < MAX_RENDERENTITY_GUI; i++) {
         const renderModelSurface_t* surface = model->Surface(i);
         if (surface != nullptr && MaterialEntityGui(surface->material) > 0) {
             found.surfaces[found.count++] = surface;

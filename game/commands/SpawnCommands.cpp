@@ -19,7 +19,6 @@ const zkEventDef EV_Activate("activate", "e");
 
 namespace {
 
-constexpr int TRIGGER_SIGNAL = 2;
 constexpr float SPAWN_DISTANCE = 180.0f;
 constexpr float BUNCH_DISTANCE = 80.0f;
 constexpr float BUNCH_YAW_SPREAD = 10.0f;
@@ -111,7 +110,7 @@ void MarkNeverDormant(const zkCmdArgs& args, bool neverDormant) {
 }  // namespace
 
 void TriggerEntity(zkEntity* ent, zkPlayer* player) {
-    ent->Signal(TRIGGER_SIGNAL);
+    ent->Signal(zkEntity::SIGNAL_ACTIVATED);
     ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
     ent->TriggerGuis();
 }

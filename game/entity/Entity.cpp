@@ -46,7 +46,7 @@ constexpr int MASK_SOLID = 1;
 }  // namespace
 
 zkEntity::zkEntity()
-    : entityNumber(NO_ENTITY),
+    : entityNumber(NO_ENTITY_NUMBER),
       entityDefIndex(-1),
       lastSnapshotSequence(-1),
       snapshotBitCount(0),

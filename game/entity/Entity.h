@@ -130,14 +130,19 @@ static_assert(EntityFlagBit([](entityFlags_t& f) { f.isDormant = true; }) == 1u 
 static_assert(EntityFlagBit([](entityFlags_t& f) { f.hasAwakened = true; }) == 1u << 30);
 static_assert(EntityFlagBit([](entityFlags_t& f) { f.networkSync = true; }) == 1u << 31);
 #endif
-// Think flags (thinkFlags). 0x10, 0x80, 0x100 and 0x200 belong to subclasses.
+// Think flags (thinkFlags). 0x80, 0x100 and 0x200 belong to subclasses.
 enum zkThinkFlag : int {
     THINK_GENERAL = 0x1,   // the subclass's own per-frame work
     THINK_PHYSICS = 0x2,   // run physics (RunPhysics)
     THINK_ANIMATE = 0x4,   // update the animation
     THINK_PRESENT = 0x8,   // push changed visuals to the render world
+    THINK_PARTICLES = 0x10,  // run the entity's particle emitters (smoke, trails, joint emitters)
     THINK_TICKER = 0x20,   // call Ticker every Think
 };
+
+// The material parameter an entity fills with a random number (MATERIALPARM_TIMEOFFSET is the slot before),
+// so copies of one material look different.
+constexpr int MATERIALPARM_RANDOM = 5;
 
 // Tool flags an entity hands the engine's tool hook when it opens its editor.
 constexpr int TOOL_FLAG_LIGHT = 32;
@@ -149,7 +154,6 @@ class zkEntity : public zkClass {
     ZK_CLASS_PROTOTYPE(zkEntity)
 
 public:
-    static constexpr int NO_ENTITY = 4095;
     static constexpr int NUM_SIGNALS = 10;
     static constexpr int DORMANT_DELAY_MS = 3000;
     // Spawn starts the dormancy clock this far back, so an entity that
@@ -169,6 +173,8 @@ public:
     // The sound events' payload: the shader's (remapped) number and the channel.
     static constexpr int SOUND_INDEX_BITS = 32;
     static constexpr int SOUND_CHANNEL_BITS = 8;
+    // The shader parameter a lockable entity's lock lights read (GetLockValue).
+    static constexpr int LOCK_PARM = 7;
 
     zkEntity();
     ~zkEntity() override;                                                                           // 1, 2
@@ -183,6 +189,8 @@ public:
     virtual bool GetMasterPosition(zkVec3& masterOrigin, zkMat3& masterAxis) const;
     virtual void Ticker() {}
     virtual void DrawMassInfo();
+    // Fills info with the entity's state of the asked kind; DEBUG_INFO_GENERAL is the general one.
+    static constexpr int DEBUG_INFO_GENERAL = 1;
     virtual void GetDebugInfo(zkDict& info, int kind);
     virtual const zkVec3& GetViewOrigin();
     virtual void ReleaseTrackingReferences();
@@ -358,6 +366,8 @@ public:
     bool HasRenderScale() const;
     bool IsHidden() const { return entityFlags.hidden; }
     static bool ModelCallback(renderEntity_t* ent, const frameView_t* view);
+    // The deformation that scales the model by the first value (SetDeformation's type).
+    static constexpr int DEFORM_SCALE = 1;
     static void SetDeformation(renderEntity_t* ent, int type, float parm1, float parm2);
     // The model modifier (deform kind and its two values in shader parms 9-11, see SetDeformation), shown at once.
     void ApplyModifier(int kind, float value, float secondValue);
@@ -561,7 +571,7 @@ public:
     // The timed render callback of deformations: runs the saved model callback
     // and asks for a refresh once the interval since the last one has passed.
     static bool MSCallback(renderEntity_t* renderEnt, const frameView_t* view, int intervalMs);
-    // The shader parameter 7 value: 3 always locked, 2 locked, 0 unlocked at set-up, 1 unlocked.
+    // The LOCK_PARM value: 3 always locked, 2 locked, 0 unlocked at set-up, 1 unlocked.
     float GetLockValue(bool locked, bool atSetUp) const;
 
 private:

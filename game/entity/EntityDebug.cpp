@@ -12,7 +12,6 @@
 #include "game/specific/player/Player.h"
 
 namespace {
-constexpr int DEBUG_INFO_GENERAL = 1;
 constexpr int DEBUG_INFO_PHYSICS = 2;
 constexpr float MASS_AXIS_LENGTH = 30.0f;
 constexpr int MASS_AXIS_ARROW_SIZE = 5;

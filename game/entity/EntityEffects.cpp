@@ -15,8 +15,6 @@
 #include "game/specific/entity/FxInfo.h"
 
 namespace {
-constexpr int EVENT_NUMBER_BITS = 13;
-constexpr int DECL_TYPE_BITS = 6;
 constexpr int DECL_INDEX_BITS = 16;
 constexpr int EVENT_MESSAGE_SIZE = 128;
 constexpr int FX_SPAWN_KEY_SIZE = 64;

@@ -31,7 +31,6 @@ constexpr int PARTICLE_PREPARED = -1;
 constexpr int PARTICLE_STARTED = -2;
 constexpr int FX_INDEX_BITS = 32;
 constexpr int START_TIME_BITS = 32;
-constexpr int PVS_WORD_BITS = 32;
 
 void ResetForRun(zkFXLocalAction& local, int time) {
     local.start = time;
@@ -55,8 +54,8 @@ bool OwnerInLocalPVS(const zkEntity* owner) {
         return true;
     }
     const int number = owner->entityNumber;
-    return (gameLocal.clientPVS[gameLocal.localClientNum][number / PVS_WORD_BITS] &
-            (1 << (number % PVS_WORD_BITS))) != 0;
+    return (gameLocal.clientPVS[gameLocal.localClientNum][number / ENTITY_PVS_WORD_BITS] &
+            (1 << (number % ENTITY_PVS_WORD_BITS))) != 0;
 }
 }  // namespace
 

@@ -22,7 +22,6 @@
 
 namespace {
 constexpr int SHADER_PARM_GUI_ACTIVATED = 7;
-constexpr int GUI_SLOT_COUNT = 3;
 
 bool IsSeparator(const zkToken& token) { return token.text == ";"; }
 
@@ -253,7 +252,7 @@ bool zkEntity::HandleGuiCommands(zkEntity* activator, zkEntity* guiEntity, const
 }
 
 void zkEntity::HandleGuiNamedEvent(const char* eventName) {
-    for (int i = 0; i < GUI_SLOT_COUNT; i++) {
+    for (int i = 0; i < MAX_RENDERENTITY_GUI; i++) {
         zkUserInterface* gui = renderEntity.gui[i];
         if (gui == nullptr) {
             continue;

@@ -214,10 +214,8 @@ ZK_EVENT(EV_SetNeverDormant, zkEntity::Event_SetNeverDormant)
 ZK_END_CLASS
 
 namespace {
-constexpr int SHADER_PARM_COUNT = MAX_ENTITY_MATERIAL_PARMS;
 constexpr float NULL_ENTITY_DISTANCE = 262144.0f;
 constexpr int KEY_TEXT_SIZE = 128;
-constexpr int GUI_SLOT_COUNT = 3;
 // What blocks a player's line of sight.
 constexpr int PLAYER_SIGHT_CONTENTS = CONTENTS_MASK_SHOT_MODELS;
 // A monster's step delta covers one 1/60 s frame.
@@ -487,7 +485,7 @@ void zkEntity::Event_SetModel(const char* modelName) { SetModel(modelName); }
 void zkEntity::Event_SetSkinNumber(int unused) { (void)unused; }
 
 void zkEntity::Event_GetShaderParm(int index) {
-    if (static_cast<unsigned>(index) >= static_cast<unsigned>(SHADER_PARM_COUNT)) {
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(MAX_ENTITY_MATERIAL_PARMS)) {
         gameLocal.Error("shader parm index (%d) out of range", index);
     }
     zkThread::ReturnFloat(renderEntity.materialParms[index]);
@@ -595,7 +593,7 @@ void zkEntity::Event_Touches(zkEntity* other) {
 }
 
 void zkEntity::Event_SetGuiParm(const char* key, const char* value) {
-    for (int i = 0; i < GUI_SLOT_COUNT; i++) {
+    for (int i = 0; i < MAX_RENDERENTITY_GUI; i++) {
         zkUserInterface* gui = renderEntity.gui[i];
         if (gui == nullptr) {
             continue;
@@ -611,7 +609,7 @@ void zkEntity::Event_SetGuiParm(const char* key, const char* value) {
 void zkEntity::Event_SetGuiFloat(const char* key, float value) {
     char text[KEY_TEXT_SIZE];
     zkStr::snPrintf(text, sizeof(text), "%f", value);
-    for (int i = 0; i < GUI_SLOT_COUNT; i++) {
+    for (int i = 0; i < MAX_RENDERENTITY_GUI; i++) {
         if (zkUserInterface* gui = renderEntity.gui[i]; gui != nullptr) {
             gui->SetStateString(key, text);
             gui->StateChanged(gameLocal.time, false);

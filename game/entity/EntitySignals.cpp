@@ -23,7 +23,6 @@ const zkEventDef EV_Touch("<touch>", "et");
 namespace {
 
 constexpr int MAX_WAITERS_PER_SIGNAL = 16;
-constexpr int MAX_TOUCHED_CLIP_MODELS = 4096;
 
 // Faces that touch count as overlapping.
 bool Overlap(const zkBounds& a, const zkBounds& b) {
@@ -194,9 +193,9 @@ bool zkEntity::TouchTriggers() {
         searched.AddPoint(sweep.earlier.max);
     }
 
-    zkClipModel* clipModels[MAX_TOUCHED_CLIP_MODELS];
+    zkClipModel* clipModels[zkClip::MAX_GATHERED];
     const int count =
-        gameLocal.clip.ClipModelsTouchingBounds(searched, CONTENTS_TRIGGER, clipModels, MAX_TOUCHED_CLIP_MODELS);
+        gameLocal.clip.ClipModelsTouchingBounds(searched, CONTENTS_TRIGGER, clipModels, zkClip::MAX_GATHERED);
     const bool isPlayer = IsType(zkPlayer::Type);
     const int ownNumber = entityNumber;
     bool touched = false;

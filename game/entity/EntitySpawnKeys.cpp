@@ -175,7 +175,6 @@ void SpawnArgsToRefSound(const zkDict& args, refSound_t& refSound) {
 }
 
 void zkEntity::SetDeformation(renderEntity_t* ent, int type, float parm1, float parm2) {
-    constexpr int DEFORM_SCALE = 1;
     constexpr int DEFORM_SHIFTED = 2;
     constexpr int DEFORM_CLAMPED_SECOND = 16;
     if (type == DEFORM_SCALE) {

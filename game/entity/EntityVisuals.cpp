@@ -18,7 +18,6 @@
 namespace {
 constexpr int DEFORM_PARM_TYPE = 9;
 constexpr int DEFORM_PARM_FIRST = 10;
-constexpr int DEFORM_SCALE = 1;
 constexpr int DYNAMIC_MODEL_CACHED = 1;
 
 // The restored entity being presented again, null at any other time.

@@ -28,7 +28,7 @@ saveGameWorld_t saveGameWorld;
 namespace {
 
 // Smallest stored forms, for checking counts against the bytes left.
-constexpr int STRING_MIN_BYTES = 4;
+constexpr int STRING_MIN_BYTES = SAVED_INT_BYTES;
 constexpr int DICT_PAIR_MIN_BYTES = 2 * STRING_MIN_BYTES;
 constexpr int WINDING_POINT_BYTES = static_cast<int>(sizeof(zkVec5));
 // Strings up to this length are read without a heap buffer.

@@ -66,6 +66,8 @@ public:
     // unless it is a game projectile (anything else that spawned stays).
     static wqProjectile* LaunchProjectile(zkEntity* owner, const char* defName, const zkVec3& direction,
                                           const zkVec3& start);
+    // The power that leaves the debris definition's own "power" key alone.
+    static constexpr int NO_POWER = -1;
     // Spawns a debris spawner; with outDuration, activates it for the
     // activator (when given) and reports how long its debris lasts.
     static void SpawnDebris(const char* defName, const zkVec3& origin, const zkVec3* orientation,

@@ -17,6 +17,7 @@
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
 #include "ui/UserInterface.h"
+#include "renderer/RenderWorld.h"
 
 const zkEventDef EV_ReturnToPos1("<returntopos1>", nullptr);
 const zkEventDef EV_MatchTeam("<matchteam>", "dd");
@@ -49,7 +50,6 @@ namespace {
 constexpr int CHANNEL_STATE = 3;
 constexpr int STATE_BITS = 3;
 constexpr int START_DELAY_MS = 16;
-constexpr int MAX_GUIS = MAX_RENDERENTITY_GUI;
 
 // The pieces of every move team in spawn order, under the team name in lower case. Each piece
 // enters itself when it spawns or is restored and leaves when it goes, so the first live piece
@@ -328,7 +328,7 @@ void zkMover_Binary::SetMoveStateGui(const char* value) {
             if (target == nullptr) {
                 continue;
             }
-            for (int j = 0; j < MAX_GUIS; j++) {
+            for (int j = 0; j < MAX_RENDERENTITY_GUI; j++) {
                 zkUserInterface* gui = target->GetRenderEntity()->gui[j];
                 if (gui != nullptr) {
                     gui->SetStateString("movestate", value);
@@ -357,7 +357,7 @@ void zkMover_Binary::Event_OpenPortal() {
 void zkMover_Binary::Event_ClosePortal() {
     for (zkMover_Binary* piece = moveMaster; piece != nullptr; piece = piece->activateChain) {
         if (piece->areaPortal != 0 && !piece->IsHidden()) {
-            gameLocal.SetPortalState(piece->areaPortal, 1);
+            gameLocal.SetPortalState(piece->areaPortal, PS_BLOCK_VIEW);
         }
     }
 }

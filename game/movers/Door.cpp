@@ -17,6 +17,7 @@
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
 #include "sound/SoundShader.h"
+#include "renderer/RenderWorld.h"
 
 const zkEventDef EV_Door_StartOpen("<startOpen>", nullptr);
 const zkEventDef EV_Door_SpawnDoorTrigger("<spawnDoorTrigger>", nullptr);
@@ -170,7 +171,7 @@ void zkDoor::Spawn() {
     if (locked != 0) {
         PostEventMS(&EV_Door_Lock, 0, locked);
     }
-    SetShaderParm(7, GetLockValue(locked != 0, true));
+    SetShaderParm(LOCK_PARM, GetLockValue(locked != 0, true));
     if (spawnArgs.GetInt("continuous") != 0) {
         PostEventSec(&EV_Activate, spawnArgs.GetFloat("delay", "0"), static_cast<zkEntity*>(this));
     }
@@ -433,10 +434,10 @@ void zkDoor::SetLocked(int level) {
         auto* door = static_cast<zkDoor*>(piece);
         door->spawnArgs.Set("locked", std::to_string(level).c_str());
         const float lockValue = door->GetLockValue(level != 0, false);
-        door->SetShaderParm(7, lockValue);
+        door->SetShaderParm(LOCK_PARM, lockValue);
         for (int i = 0; i < door->doorBuddies.Num(); i++) {
             if (zkEntity* buddy = gameLocal.FindEntity(door->doorBuddies[i].c_str())) {
-                buddy->SetShaderParm(7, lockValue);
+                buddy->SetShaderParm(LOCK_PARM, lockValue);
             }
         }
         if (level == 0 || (!IsHidden() && door->moverState == MOVER_POS1)) {
@@ -509,7 +510,7 @@ void zkDoor::Event_ClosePortal() {
         }
         auto* door = static_cast<zkDoor*>(piece);
         if (door->areaPortal != 0) {
-            gameLocal.SetPortalState(door->areaPortal, 1);
+            gameLocal.SetPortalState(door->areaPortal, PS_BLOCK_VIEW);
         }
         door->SetNavigationClosed(closed);
     }
@@ -565,7 +566,7 @@ void zkDoor::Show() {
                 door->sndTrigger->Enable();
             }
             if (door->areaPortal != 0 && door->moverState == MOVER_POS1) {
-                gameLocal.SetPortalState(door->areaPortal, 1);
+                gameLocal.SetPortalState(door->areaPortal, PS_BLOCK_VIEW);
             }
             door->SetNavigationClosed(closed);
         }

@@ -105,7 +105,6 @@ constexpr int CHANNEL_MOVE_EDGE = SOUND_CHANNEL_BODY2;
 constexpr int STAGE_BITS = 3;
 constexpr float SECONDS_PER_MS = 0.001f;
 constexpr float SINE_SPEED_SCALE = 0.70710677f;
-constexpr int MAX_GUIS = MAX_RENDERENTITY_GUI;
 const zkAngles ANGLES_ZERO(0.0f, 0.0f, 0.0f);
 
 zkAngles AnglesOf(const zkVec3& v) { return zkAngles(v.x, v.y, v.z); }
@@ -359,7 +358,7 @@ void zkMover::ReadFromSnapshot(zkBitMsgDelta& msg) {
 void zkMover::FindGuiTargets() { gameLocal.GetTargets(spawnArgs, guiTargets, "guiTarget"); }
 
 void zkMover::SetGuiState(const char* key, const char* value) const {
-    for (int i = 0; i < MAX_GUIS; i++) {
+    for (int i = 0; i < MAX_RENDERENTITY_GUI; i++) {
         if (renderEntity.gui[i] != nullptr) {
             renderEntity.gui[i]->SetStateString(key, value);
             renderEntity.gui[i]->StateChanged(gameLocal.time);
@@ -376,7 +375,7 @@ void zkMover::SetGuiStates(const char* state) {
         if (target == nullptr) {
             continue;
         }
-        for (int j = 0; j < MAX_GUIS; j++) {
+        for (int j = 0; j < MAX_RENDERENTITY_GUI; j++) {
             zkUserInterface* gui = target->GetRenderEntity()->gui[j];
             if (gui != nullptr) {
                 gui->SetStateString("movestate", state);

@@ -42,6 +42,7 @@ constexpr int MAX_GAME_MESSAGE_SIZE = 8192;
 constexpr int MAX_EVENT_PARAM_SIZE = 128;
 constexpr int MAX_DECL_TYPES = 32;
 constexpr int ENTITY_PVS_WORDS = 128;          // one bit per entity number
+constexpr int ENTITY_PVS_WORD_BITS = 32;       // entity numbers per word
 constexpr int ENTITY_STATE_BUFFER_SIZE = 512;
 constexpr int GAME_STATE_ENTITY = 4095;        // also ends the entity list of a snapshot
 constexpr int SNAPSHOT_ENTITY_NUMBER_BITS = 12;
@@ -55,6 +56,13 @@ constexpr int WORD_BITS = 32;
 constexpr int FLOAT_BITS = WORD_BITS;
 // An entity handle (its spawn id) sent whole.
 constexpr int HANDLE_BITS = WORD_BITS;
+// A colour packed into a word (PackColor).
+constexpr int COLOR_BITS = WORD_BITS;
+// A render entity's view id (surfaceOnlyInViewID).
+constexpr int VIEW_ID_BITS = 12;
+// An entity event that runs a script event or a declaration's event: the event's number and the declaration's type.
+constexpr int EVENT_NUMBER_BITS = 13;
+constexpr int DECL_TYPE_BITS = 6;
 // A velocity component packed as a small float: sign, exponent and mantissa.
 constexpr int VELOCITY_EXPONENT_BITS = 5;
 constexpr int VELOCITY_MANTISSA_BITS = 10;

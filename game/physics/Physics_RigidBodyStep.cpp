@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr float MS_TO_SEC = 0.001f;
 constexpr float CONTACT_DEPTH = 0.25f;
 constexpr float SWEEP_AXIS_EPSILON = 1e-6f;
 constexpr float TINY_FRACTION = 0.0001f;
@@ -303,7 +302,7 @@ bool zkPhysics_RigidBody::FollowMaster(float timeStep) {
 }
 
 bool zkPhysics_RigidBody::Evaluate(int timeStepMSec, int) {
-    const float timeStep = static_cast<float>(timeStepMSec) * MS_TO_SEC;
+    const float timeStep = static_cast<float>(timeStepMSec) * MS_TO_SECONDS;
     current.lastTimeStep = timeStep;
     if (hasMaster) {
         return FollowMaster(timeStep);

@@ -37,6 +37,7 @@ class zkInventory {
 public:
     static constexpr int MAX_AMMO_TYPES = 16;
     static constexpr int MAX_WEAPONS = 16;
+    static constexpr int LAST_WEAPON = MAX_WEAPONS - 1;
 
     zkInventory();
     virtual ~zkInventory();

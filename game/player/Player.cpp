@@ -68,7 +68,6 @@ constexpr int NAVIGATION_AREA_REACHABLE = 0x40;
 constexpr int NAVIGATION_TRAVEL_UNUSABLE = 0x1;
 constexpr int SHADOW_LIGHT_OFFSET = 100;
 constexpr int SKIN_SHADER_PARM = 6;
-constexpr float SPAWN_SPOT_RISE = 5.0f;
 constexpr int KEEP_ANIM_BLEND_FRAMES = 4;
 // A moveable pushed by a walking player rises at most this fast, and sinks at most this fast.
 constexpr float MOVEABLE_PUSH_MAX_UP = 128.0f;
@@ -271,7 +270,7 @@ void zkPlayer::Init() {
 
 void zkPlayer::FindWeaponFists() {
     weaponFists = -1;
-    for (int slot = 0; slot < MAX_WEAPONS; slot++) {
+    for (int slot = 0; slot < zkInventory::MAX_WEAPONS; slot++) {
         if (std::strcmp(spawnArgs.GetString(FormatTemp("def_weapon%d", slot)), "weapon_fists") == 0) {
             weaponFists = slot;
             return;

@@ -53,22 +53,43 @@ class zkPlayer : public zkActor {
     ZK_CLASS_PROTOTYPE(zkPlayer)
 
 public:
-    static constexpr int MAX_WEAPONS = 16;
     // The view covers the whole 640 x 480 virtual screen.
     static constexpr int VIEW_WIDTH = 640;
     static constexpr int VIEW_HEIGHT = 480;
     static constexpr int LOGGED_VIEW_ANGLES = 64;
     static constexpr int LOGGED_ACCELERATIONS = 16;
-    // The pickup notice flags sent to the player's client, the item notice always among them.
     // The client event that tells the server of an impulse, and the impulse's width in it.
     static constexpr int EVENT_IMPULSE = 6;
     static constexpr int IMPULSE_BITS = 6;
+    // The player's entity events to its clients, numbered on from the entity's.
+    static constexpr int EVENT_DAMAGE_EFFECT = 6;
+    static constexpr int EVENT_EXIT_TELEPORTER = 7;
+    static constexpr int EVENT_END_PRIVATE_CAMERA = 8;
+    static constexpr int EVENT_SPECTATE = 10;
+    static constexpr int EVENT_PICKUPNAME = 11;
+    // The pickup notice flags sent to the player's client in EVENT_PICKUPNAME, the item notice always among them.
+    static constexpr int PICKUP_FLAG_BITS = 6;
     static constexpr int PICKUP_HEALTH_PULSE = 1;
     static constexpr int PICKUP_MAX_HEALTH_PULSE = 2;
     static constexpr int PICKUP_SPIRIT_PULSE = 4;
     static constexpr int PICKUP_AMMO_PULSE = 8;
     static constexpr int PICKUP_WEAPON_PULSE = 16;
     static constexpr int PICKUP_ITEM_NOTICE = 32;
+    // The impulse that levels the view, and how long the levelling takes.
+    static constexpr int IMPULSE_CENTER_VIEW = 18;
+    static constexpr int CENTER_VIEW_MS = 200;
+    // User commands carry angles in 65536 steps a turn.
+    static constexpr float COMMAND_ANGLE_TO_DEGREES = 360.0f / 65536.0f;
+    // The field of view is held between these.
+    static constexpr float MIN_FOV = 1.0f;
+    static constexpr float MAX_FOV = 179.0f;
+    // A dead player's eye tilts and rolls.
+    static constexpr float DEAD_EYE_PITCH = -15.0f;
+    static constexpr float DEAD_EYE_ROLL = 40.0f;
+    // A player spawned or spectating at a spawn spot stands this far above it.
+    static constexpr float SPAWN_SPOT_RISE = 5.0f;
+    // A spectator can switch to the next player this often.
+    static constexpr int SPECTATE_CYCLE_MS = 500;
     // The script object's fields the player writes, in binding order.
     enum scriptFlag_t {
         AI_FORWARD, AI_BACKWARD, AI_STRAFE_LEFT, AI_STRAFE_RIGHT, AI_ATTACK_HELD, AI_WEAPON_FIRED, AI_JUMP,

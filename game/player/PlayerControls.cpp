@@ -14,9 +14,6 @@
 #include "game/specific/player/Player.h"
 
 namespace {
-// User commands carry angles in 65536 steps a turn.
-constexpr float COMMAND_ANGLE_TO_DEGREES = 360.0f / 65536.0f;
-constexpr float TIC_SECONDS = 0.016f;
 constexpr float STILL_STAMINA_BONUS = 1.25f;
 constexpr float NO_THRESHOLD = 0.0001f;
 constexpr float LEGS_SNAP_YAW = 45.0f;
@@ -141,7 +138,7 @@ void zkPlayer::AdjustSpeed() {
     const bool running = !physicsObj.OnLadder() && (usercmd.buttons & BUTTON_RUN) != 0 && moving && usercmd.upmove >= 0;
     if (running) {
         if (!gameLocal.isMultiplayer && !physicsObj.IsCrouching()) {
-            stamina = std::max(stamina - TIC_SECONDS, 0.0f);
+            stamina = std::max(stamina - GAME_FRAME_SECONDS, 0.0f);
         }
         const float threshold = pm_staminathreshold.GetFloat();
         if (pm_stamina.GetFloat() == 0.0f) {
@@ -159,7 +156,7 @@ void zkPlayer::AdjustSpeed() {
     if (!moving && (!physicsObj.OnLadder() || usercmd.upmove == 0)) {
         rate *= STILL_STAMINA_BONUS;
     }
-    stamina = std::min(stamina + TIC_SECONDS * rate, pm_stamina.GetFloat());
+    stamina = std::min(stamina + GAME_FRAME_SECONDS * rate, pm_stamina.GetFloat());
     runFraction = 0.0f;
     physicsObj.SetSpeed(speed, pm_crouchspeed.GetFloat());
 }

@@ -31,8 +31,6 @@ constexpr int HIT_SOUND_INTERVAL_MS = 10;
 constexpr int RESPAWN_WINDOW_MS = 10000;
 constexpr float SPECTATE_SPAWN_RISE = 5.0f;
 constexpr float EYE_BASE_HEIGHT = 39.0f;
-constexpr int EVENT_SPECTATE = 10;
-constexpr int SPECTATE_CYCLE_MS = 500;
 constexpr int DEATH_SKIN_SHADER_PARM = 7;
 constexpr float DEATH_SKIN_INSTANT_S = 2.0f;
 // Solid, player clip and body: what a followed player's view box stops at.

@@ -27,7 +27,6 @@ const zkEventDef EV_Player_GetWeaponEntity("getWeaponEntity", nullptr, 'e');
 const zkEventDef EV_Player_HideTip("hideTip");
 
 namespace {
-constexpr int EVENT_EXIT_TELEPORTER = 7;
 constexpr float TELEPORT_EXIT_RISE = 0.25f;
 constexpr int TELEPORT_FLASH_MS = 120;
 constexpr int GUI_HEALTH_STEP = 10;
@@ -63,7 +62,7 @@ void zkPlayer::SwitchWeapons(bool enable) {
 }
 
 void zkPlayer::Event_GetCurrentWeapon() {
-    zkThread::ReturnString(currentWeapon >= 0 && currentWeapon < MAX_WEAPONS ? WeaponDefName(currentWeapon) : "");
+    zkThread::ReturnString(currentWeapon >= 0 && currentWeapon < zkInventory::MAX_WEAPONS ? WeaponDefName(currentWeapon) : "");
 }
 
 void zkPlayer::Event_GetPreviousWeapon() {
@@ -86,7 +85,7 @@ void zkPlayer::Event_SelectWeapon(const char* weaponName) {
         }
         return;
     }
-    for (int slot = 0; slot < MAX_WEAPONS; slot++) {
+    for (int slot = 0; slot < zkInventory::MAX_WEAPONS; slot++) {
         if (OwnsWeapon(slot) && std::strcmp(WeaponDefName(slot), weaponName) == 0) {
             weaponToggledOff = false;
             idealWeapon = slot;

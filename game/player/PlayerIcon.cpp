@@ -12,8 +12,6 @@ constexpr float HEIGHT_ON_FOOT = 16.0f;
 constexpr float HEIGHT_IN_VEHICLE = 64.0f;
 // Without a joint the icon starts this far above the origin.
 constexpr float HEIGHT_WITHOUT_JOINT = 70.0f;
-constexpr int SHADER_PARM_SPRITE_WIDTH = 8;
-constexpr int SHADER_PARM_SPRITE_HEIGHT = 9;
 const char* const ICON_MATERIAL_KEYS[] = {"mtr_icon_lag", "mtr_icon_chat", "mtr_icon_sameteam"};
 }  // namespace
 

@@ -18,6 +18,9 @@ public:
     enum iconType_t { ICON_LAG = 0, ICON_CHAT = 1, ICON_TEAM = 2, ICON_NONE = 3 };
     static constexpr int NO_HANDLE = -1;
     static constexpr float SPRITE_SIZE = 16.0f;
+    // The icon sprite material reads its size from these parameters.
+    static constexpr int SHADER_PARM_SPRITE_WIDTH = 8;
+    static constexpr int SHADER_PARM_SPRITE_HEIGHT = 9;
 
     zkPlayerIcon();
     virtual ~zkPlayerIcon();

@@ -9,13 +9,12 @@
 #include "game/specific/player/ArtificialPlayer.h"
 
 namespace {
-constexpr int PVS_WORD_BITS = 32;
 
 // A network client draws icons only over players its latest snapshot carried.
 bool InLocalClientSnapshot(const zkEntity* ent) {
     const int number = ent->entityNumber;
-    return (gameLocal.clientPVS[gameLocal.localClientNum][number / PVS_WORD_BITS] &
-            (1 << (number % PVS_WORD_BITS))) != 0;
+    return (gameLocal.clientPVS[gameLocal.localClientNum][number / ENTITY_PVS_WORD_BITS] &
+            (1 << (number % ENTITY_PVS_WORD_BITS))) != 0;
 }
 }  // namespace
 

@@ -19,9 +19,6 @@ const zkEventDef EV_Player_LevelTrigger("levelTrigger", nullptr);
 
 namespace {
 
-// The player's entity event that tells its client which pickup notices to show.
-constexpr int EVENT_PICKUPNAME = 11;
-constexpr int PICKUP_FLAG_BITS = 6;
 constexpr int ACTIVATE_DELAY_MS = 1;
 // The HUD pulses' sounds share one channel.
 constexpr int SND_CHANNEL_PICKUP_NOTICE = 7;

@@ -12,13 +12,6 @@
 #include "ui/UserInterface.h"
 
 namespace {
-constexpr float SPAWN_SPOT_RISE = 5.0f;
-constexpr int SPECTATE_CYCLE_MS = 500;
-constexpr int EVENT_DAMAGE_EFFECT = 6;
-constexpr int EVENT_EXIT_TELEPORTER = 7;
-constexpr int EVENT_END_PRIVATE_CAMERA = 8;
-constexpr int EVENT_SPECTATE = 10;
-constexpr int EVENT_PICKUPNAME = 11;
 }  // namespace
 
 bool zkPlayer::SelectInitialSpawnPoint(zkVec3& origin, zkAngles& angles, zkMat3* axis) {

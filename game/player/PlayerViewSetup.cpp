@@ -18,8 +18,6 @@
 #include "game/specific/weapons/Weapon.h"
 
 namespace {
-constexpr float MIN_FOV = 1.0f;
-constexpr float MAX_FOV = 179.0f;
 constexpr float MULTIPLAYER_MIN_FOV = 90.0f;
 constexpr float MULTIPLAYER_MAX_FOV = 110.0f;
 // The effect field of view swings 20 degrees above the default.
@@ -29,9 +27,6 @@ constexpr float FX_FOV_PHASE_MS = 2000.0f;
 constexpr float FX_FOV_RATE = 0.01f;
 // Another player who moved this far across in one frame is not smoothed.
 constexpr float SMOOTHING_MAX_STEP = 100.0f;
-// A dead player's eye tilts and rolls.
-constexpr float DEAD_EYE_PITCH = -15.0f;
-constexpr float DEAD_EYE_ROLL = 40.0f;
 // The death camera backs away from 20 to 140 units over the half second before respawning is allowed.
 constexpr float DEATH_CAMERA_NEAR = 20.0f;
 constexpr float DEATH_CAMERA_TRAVEL = 120.0f;

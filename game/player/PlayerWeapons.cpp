@@ -21,13 +21,11 @@ constexpr int IMPULSE_WEAPON_FIRST = 1;
 constexpr int IMPULSE_WEAPON_LAST = 12;
 constexpr int IMPULSE_RELOAD = 13;
 constexpr int IMPULSE_TOGGLE_READY = 17;
-constexpr int IMPULSE_CENTER_VIEW = 18;
 constexpr int IMPULSE_TOGGLE_TEAM = 20;
 constexpr int IMPULSE_TOGGLE_SPECTATE = 22;
 constexpr int IMPULSE_VOTE_YES = 28;
 constexpr int IMPULSE_VOTE_NO = 29;
 constexpr int IMPULSE_USE_VEHICLE = 40;
-constexpr int CENTER_VIEW_MS = 200;
 constexpr int BEST_WEAPON_SWITCH_DELAY_MS = 150;
 constexpr float VEHICLE_USE_DISTANCE = 80.0f;
 // Solid, the body clip, the movable-body clip and the vehicle's own contents.
@@ -80,7 +78,7 @@ bool zkPlayer::HasAmmoToSelect(int slot) {
 
 void zkPlayer::SelectWeapon(int weaponNum, bool force) {
     if (!weaponEnabled || spectating || gameLocal.cinematicActive || health < 0 || weaponNum < 0 ||
-        weaponNum >= MAX_WEAPONS || gameLocal.isClient) {
+        weaponNum >= zkInventory::MAX_WEAPONS || gameLocal.isClient) {
         return;
     }
     if (NoWeaponsMap()) {
@@ -112,7 +110,7 @@ void zkPlayer::SelectBestWeapon() {
         return;
     }
     int best = 0;
-    for (int slot = MAX_WEAPONS - 1; slot > 0; slot--) {
+    for (int slot = zkInventory::MAX_WEAPONS - 1; slot > 0; slot--) {
         const char* weaponName = WeaponDefName(slot);
         if (weaponName[0] != '\0' && OwnsWeapon(slot) && inventory.HasAmmoForWeapon(weaponName) != 0 &&
             WeaponSlotKeySet("weapon%d_best", slot)) {
@@ -129,7 +127,7 @@ void zkPlayer::CacheWeapons() {
     if (inventory.weapons == 0) {
         return;
     }
-    for (int slot = 0; slot < MAX_WEAPONS; slot++) {
+    for (int slot = 0; slot < zkInventory::MAX_WEAPONS; slot++) {
         if (!OwnsWeapon(slot)) {
             continue;
         }
@@ -288,7 +286,7 @@ void zkPlayer::StealWeapon(zkPlayer* victim) {
         return;
     }
     const int slot = victim->currentWeapon;
-    if (slot < 0 || slot >= MAX_WEAPONS || !victim->OwnsWeapon(slot)) {
+    if (slot < 0 || slot >= zkInventory::MAX_WEAPONS || !victim->OwnsWeapon(slot)) {
         return;
     }
     const zkStr weaponName = WeaponDefName(slot);

@@ -59,33 +59,15 @@ ZK_CLASS_DECLARATION(zkEntity, zkProjectile)
 ZK_END_CLASS
 
 namespace {
-constexpr int OWNER_BITS = 32;
 constexpr int HIDDEN_BITS = 1;
-constexpr int DEFAULT_REMOVE_TIME_MS = 1500;
 constexpr int TEAM_REMOVE_DELAY_MS = 3000;
 // From any state the longest way to any other is four steps (5 -> 0 -> 1 -> 2 -> 3).
 constexpr int MAX_REPLAY_STEPS = 6;
 
-// The impact event's fields, in order, with their widths.
-constexpr int IMPACT_CONTENTS_BITS = 32;
-constexpr int IMPACT_DIST_BITS = 32;
-constexpr int IMPACT_ENTITY_BITS = 12;
-constexpr int IMPACT_ID_BITS = 16;
-constexpr int IMPACT_MATERIAL_BITS = 16;
-constexpr int IMPACT_FEATURE_BITS = 32;
-constexpr int IMPACT_DIR_BITS = 24;
-constexpr int IMPACT_FLOAT_BITS = 32;
-constexpr int IMPACT_TYPE_BITS = 4;
-constexpr int IMPACT_VELOCITY_BITS = 16;
-constexpr int IMPACT_EVENT_BITS = IMPACT_CONTENTS_BITS + IMPACT_DIST_BITS + IMPACT_ENTITY_BITS + IMPACT_ID_BITS +
-                                  IMPACT_MATERIAL_BITS + IMPACT_FEATURE_BITS + IMPACT_DIR_BITS +
-                                  3 * IMPACT_FLOAT_BITS + IMPACT_FEATURE_BITS + IMPACT_TYPE_BITS +
-                                  IMPACT_FLOAT_BITS + 3 * IMPACT_VELOCITY_BITS + IMPACT_DIR_BITS;
-
-float ReadRawFloat(zkBitMsg& msg) { return std::bit_cast<float>(msg.ReadBits(IMPACT_FLOAT_BITS)); }
+float ReadRawFloat(zkBitMsg& msg) { return std::bit_cast<float>(msg.ReadBits(zkProjectile::IMPACT_FLOAT_BITS)); }
 
 zkVec3 ReadDirection(zkBitMsg& msg) {
-    zkVec3 dir = BitsToDir(msg.ReadBits(IMPACT_DIR_BITS), IMPACT_DIR_BITS);
+    zkVec3 dir = BitsToDir(msg.ReadBits(zkProjectile::IMPACT_DIR_BITS), zkProjectile::IMPACT_DIR_BITS);
     if (dir.LengthSqr() != 0.0f) {
         dir.Normalize();
     }
@@ -252,7 +234,7 @@ void zkProjectile::ClientPredictionThink() {
 // Snapshots
 
 void zkProjectile::WriteToSnapshot(zkBitMsgDelta& msg) const {
-    msg.WriteBits(owner, OWNER_BITS);
+    msg.WriteBits(owner, HANDLE_BITS);
     msg.WriteBits(state, STATE_BITS);
     msg.WriteBits(IsHidden() ? 1 : 0, HIDDEN_BITS);
     if (fullNetPhysics) {
@@ -262,7 +244,7 @@ void zkProjectile::WriteToSnapshot(zkBitMsgDelta& msg) const {
 }
 
 void zkProjectile::ReadFromSnapshot(zkBitMsgDelta& msg) {
-    const int newOwner = msg.ReadBits(OWNER_BITS);
+    const int newOwner = msg.ReadBits(HANDLE_BITS);
     if (newOwner != owner && gameLocal.EntityForHandle(newOwner) != nullptr) {
         owner = newOwner;
     }

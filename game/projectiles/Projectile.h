@@ -38,8 +38,21 @@ public:
     };
     static constexpr int STATE_BITS = 3;
     static constexpr int EVENT_IMPACT = EVENT_MAXEVENTS + 1;
-    static constexpr int WORLD_ENTITY_NUMBER = 4094;
-    static constexpr int SOUND_CHANNEL_BODY2 = 4;
+    // EVENT_IMPACT's fields, in order, with their widths (the game's projectile writes them).
+    static constexpr int IMPACT_CONTENTS_BITS = 32;
+    static constexpr int IMPACT_DIST_BITS = 32;
+    static constexpr int IMPACT_ENTITY_BITS = 12;
+    static constexpr int IMPACT_ID_BITS = 16;
+    static constexpr int IMPACT_MATERIAL_BITS = 16;
+    static constexpr int IMPACT_FEATURE_BITS = 32;
+    static constexpr int IMPACT_DIR_BITS = 24;
+    static constexpr int IMPACT_FLOAT_BITS = 32;
+    static constexpr int IMPACT_TYPE_BITS = 4;
+    static constexpr int IMPACT_VELOCITY_BITS = 16;
+    static constexpr int IMPACT_EVENT_BITS =
+        IMPACT_CONTENTS_BITS + IMPACT_DIST_BITS + IMPACT_ENTITY_BITS + IMPACT_ID_BITS + IMPACT_MATERIAL_BITS +
+        IMPACT_FEATURE_BITS + IMPACT_DIR_BITS + 3 * IMPACT_FLOAT_BITS + IMPACT_FEATURE_BITS + IMPACT_TYPE_BITS +
+        IMPACT_FLOAT_BITS + 3 * IMPACT_VELOCITY_BITS + IMPACT_DIR_BITS;
 
     zkProjectile();
     ~zkProjectile() override;

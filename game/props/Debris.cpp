@@ -124,7 +124,7 @@ void zkDebris::SetUpBody(float mass, const zkVec3& gravityDir) {
     rigidBody.SetSurfaceFromKeys(spawnArgs);
     rigidBody.SetGravity(gravityDir * spawnArgs.GetFloat("gravity", "0"));
     rigidBody.SetContents(0);
-    rigidBody.SetClipMask(CLIP_MASK);
+    rigidBody.SetClipMask(CONTENTS_MASK_MOVEABLE_CLIP);
 }
 
 void zkDebris::SetVelocities(const zkMat3& axis) {

@@ -124,7 +124,7 @@ void zkMoveable::CreateBody() {
     physics.SetFriction(BODY_FRICTION, BODY_FRICTION, friction);
     physics.SetGravity(gameLocal.GetGravity());
     physics.SetContents(CONTENTS_SOLID);
-    physics.SetClipMask(CLIP_MASK);
+    physics.SetClipMask(CONTENTS_MASK_MOVEABLE_SOLID);
     SetPhysics(&physics);
 }
 

@@ -11,7 +11,6 @@
 #include "game/entity/Entity.h"
 
 namespace {
-constexpr int STRING_CHARS = SCRIPT_STRING_BYTES - 1;
 }  // namespace
 
 // The locals stack is not cleared here: every byte below localsUsed is
@@ -74,7 +73,7 @@ void zkInterpreter::PushString(const char* text) {
     }
     char* target = reinterpret_cast<char*>(localsStack + localsUsed);
     std::memset(target, 0, SCRIPT_STRING_BYTES);
-    std::strncpy(target, text, STRING_CHARS);
+    std::strncpy(target, text, SCRIPT_STRING_CHARS);
     localsUsed += SCRIPT_STRING_BYTES;
 }
 
@@ -692,7 +691,7 @@ void zkInterpreter::StoreString(char* target, const char* text) const {
     if (target == text) {
         return;
     }
-    const size_t length = strnlen(text, STRING_CHARS);
+    const size_t length = strnlen(text, SCRIPT_STRING_CHARS);
     std::memmove(target, text, length);
     target[length] = '\0';
 }

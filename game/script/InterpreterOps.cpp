@@ -12,7 +12,6 @@
 
 namespace {
 constexpr float DIVIDE_BY_ZERO_RESULT = 1e30f;
-constexpr int STRING_CHARS = SCRIPT_STRING_BYTES - 1;
 // Threads started from inside a thread's statement run nested in it; a
 // program whose new threads keep starting threads would otherwise recurse
 // until the process stack ends.
@@ -32,9 +31,9 @@ static_assert(sizeof(scriptPointer_t) == SCRIPT_SLOT_BYTES);
 // Two texts joined and cut to what a script string holds.
 void JoinText(char* target, const char* first, const char* second) {
     char joined[SCRIPT_STRING_BYTES];
-    const size_t a = strnlen(first, STRING_CHARS);
+    const size_t a = strnlen(first, SCRIPT_STRING_CHARS);
     std::memcpy(joined, first, a);
-    const size_t b = strnlen(second, STRING_CHARS - a);
+    const size_t b = strnlen(second, SCRIPT_STRING_CHARS - a);
     std::memcpy(joined + a, second, b);
     joined[a + b] = '\0';
     std::memcpy(target, joined, a + b + 1);

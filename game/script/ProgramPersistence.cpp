@@ -15,7 +15,6 @@
 
 namespace {
 constexpr int CHECKSUM_RECORD_BYTES = 20;
-constexpr int STRING_MIN_BYTES = 4;
 constexpr int OPEN_FOR_WRITING = 1;
 constexpr const char* DISASSEMBLY_FILE = "script/disasm.txt";
 
@@ -118,7 +117,7 @@ void zkProgram::Save(zkSaveGame* file) const {
 bool zkProgram::Restore(zkRestoreGame* file) {
     int count = 0;
     file->ReadInt(count);
-    file->CheckCount(count, STRING_MIN_BYTES, "zkProgram::Restore: invalid file count");
+    file->CheckCount(count, SAVED_INT_BYTES, "zkProgram::Restore: invalid file count");
     zkStr name;
     for (int i = 0; i < count; i++) {
         file->ReadString(name);
@@ -162,7 +161,7 @@ bool zkProgram::Restore(zkRestoreGame* file) {
 void zkProgram::RestoreConsoleTexts(zkRestoreGame* file) {
     int count = 0;
     file->ReadInt(count);
-    file->CheckCount(count, STRING_MIN_BYTES, "zkProgram::Restore: invalid console text count");
+    file->CheckCount(count, SAVED_INT_BYTES, "zkProgram::Restore: invalid console text count");
     zkStr text;
     for (int i = 0; i < count; i++) {
         file->ReadString(text);

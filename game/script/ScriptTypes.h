@@ -43,6 +43,7 @@ enum scriptKind_t : int32_t {
 
 // Bytes of a script string value, terminator included.
 constexpr int SCRIPT_STRING_BYTES = 128;
+constexpr int SCRIPT_STRING_CHARS = SCRIPT_STRING_BYTES - 1;
 
 // The compiler's error: one message of at most 2047 characters. It is an
 // engine exception too, so one that escapes a caller unhandled ends in the

@@ -24,7 +24,7 @@ traceResult_t sharedTrace;
 
 void ResetTrace() {
     sharedTrace = traceResult_t{};
-    sharedTrace.c.entityNum = zkThread::NO_ENTITY;
+    sharedTrace.c.entityNum = NO_ENTITY_NUMBER;
 }
 }  // namespace
 
@@ -177,10 +177,10 @@ zkThread::~zkThread() {
 // --- scheduling ---
 
 void zkThread::ClearWaits() {
-    waitingForEntity = NO_ENTITY;
+    waitingForEntity = NO_ENTITY_NUMBER;
     waitingUntil = 0;
     WaitForThreadToEnd(nullptr);
-    waitingForPvsEntity = NO_ENTITY;
+    waitingForPvsEntity = NO_ENTITY_NUMBER;
 }
 
 void zkThread::WaitForThreadToEnd(zkThread* thread) {
@@ -202,7 +202,7 @@ bool zkThread::Execute() {
     if (ownerDriven && gameLocal.time < waitingUntil) {
         return false;
     }
-    if (waitingForPvsEntity != NO_ENTITY) {
+    if (waitingForPvsEntity != NO_ENTITY_NUMBER) {
         zkEntity* ent = gameLocal.entities[waitingForPvsEntity];
         if (ent != nullptr) {
             if (!gameLocal.InPlayerPVS(ent)) {
@@ -234,7 +234,7 @@ bool zkThread::Execute() {
         if (lastExecuteTime < waitingUntil) {
             PostEventMS(&EV_Thread_Execute, waitingUntil - lastExecuteTime);
         } else if (interpreter.InMultiFrameEvent()) {
-            PostEventMS(&EV_Thread_Execute, FRAME_MS);
+            PostEventMS(&EV_Thread_Execute, USERCMD_MSEC);
         }
     }
     return done;
@@ -264,10 +264,10 @@ void zkThread::CallFunction(const scriptFunction_t* func, bool clearStack) {
 }
 
 bool zkThread::IsWaiting() const {
-    if (waitingForThread != nullptr || waitingForEntity != NO_ENTITY) {
+    if (waitingForThread != nullptr || waitingForEntity != NO_ENTITY_NUMBER) {
         return true;
     }
-    if (waitingForPvsEntity != NO_ENTITY) {
+    if (waitingForPvsEntity != NO_ENTITY_NUMBER) {
         zkEntity* ent = gameLocal.entities[waitingForPvsEntity];
         if (ent != nullptr && !gameLocal.InPlayerPVS(ent)) {
             return true;
@@ -293,7 +293,7 @@ void zkThread::Pause() {
 void zkThread::WaitMS(int ms) {
     ClearWaits();
     interpreter.doneProcessing = true;
-    waitingUntil = gameLocal.time + (ms > 0 || ownerDriven ? ms : FRAME_MS);
+    waitingUntil = gameLocal.time + (ms > 0 || ownerDriven ? ms : USERCMD_MSEC);
 }
 
 void zkThread::WaitSec(float seconds) {
@@ -305,7 +305,7 @@ void zkThread::WaitFrame() {
     ClearWaits();
     interpreter.doneProcessing = true;
     if (!ownerDriven) {
-        waitingUntil = gameLocal.time + FRAME_MS;
+        waitingUntil = gameLocal.time + USERCMD_MSEC;
     }
 }
 
@@ -443,7 +443,7 @@ void zkThread::Save(zkSaveGame* savefile) const {
 }
 
 namespace {
-bool ValidEntityNumber(int number) { return number == zkThread::NO_ENTITY || (number >= 0 && number < MAX_GENTITIES); }
+bool ValidEntityNumber(int number) { return number == NO_ENTITY_NUMBER || (number >= 0 && number < MAX_GENTITIES); }
 }  // namespace
 
 void zkThread::Restore(zkRestoreGame* savefile) {

@@ -16,6 +16,7 @@
 #include "baselib/containers/List.h"
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
+#include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/script/Interpreter.h"
 
@@ -27,8 +28,6 @@ class zkThread : public zkClass {
     ZK_CLASS_PROTOTYPE(zkThread)
 
 public:
-    static constexpr int NO_ENTITY = 4095;
-    static constexpr int FRAME_MS = 16;
     static constexpr int PVS_RECHECK_MS = 1000;
     // Live threads at most: a map's actors, movers and scripts use a few
     // hundred; a script that starts threads in a loop meets this instead of
@@ -114,9 +113,9 @@ protected:
     zkThread* waitingForThread = nullptr;
     // How many threads wait for this one to end: an ending thread looks for its waiters only when it has any.
     int waiters = 0;
-    int waitingForEntity = NO_ENTITY;
+    int waitingForEntity = NO_ENTITY_NUMBER;
     int waitingUntil = 0;
-    int waitingForPvsEntity = NO_ENTITY;
+    int waitingForPvsEntity = NO_ENTITY_NUMBER;
     int ownerHandle = 0;
     int hasOwner = 0;
     zkDict spawnArgs;

@@ -115,10 +115,6 @@ ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkThread, wqThread)
 ZK_END_CLASS
 
-namespace {
-constexpr int TRIGGER_SIGNAL = 2;
-}  // namespace
-
 // --- thread control ---
 
 void zkThread::Event_Execute() { Execute(); }
@@ -229,7 +225,7 @@ void zkThread::Event_Trigger(zkEntity* ent) {
     if (ent == nullptr) {
         return;
     }
-    ent->Signal(TRIGGER_SIGNAL);
+    ent->Signal(zkEntity::SIGNAL_ACTIVATED);
     ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
     ent->TriggerGuis();
 }

@@ -31,8 +31,6 @@ constexpr float DEFAULT_NOZZLE_GLOW_RADIUS = 10.0f;
 constexpr int FLASH_TRACE_MASK = CONTENTS_MASK_SHOT_MODELS;
 constexpr float FLASH_TRACE_BACK = 16.0f;
 constexpr float FLASH_TRACE_AHEAD = 8.0f;
-constexpr int FLASH_TIME_PARM = 4;
-constexpr int FLASH_RANDOM_PARM = 5;
 
 }  // namespace
 
@@ -373,8 +371,8 @@ void zkWeapon::MuzzleFlashLight() {
     }
     UpdateFlashPosition();
     for (renderLightParms_t* light : {&muzzleFlash, &worldMuzzleFlash}) {
-        light->materialParms[FLASH_TIME_PARM] = -static_cast<float>(gameLocal.time) / 1000.0f;
-        light->materialParms[FLASH_RANDOM_PARM] = renderEntity.materialParms[FLASH_RANDOM_PARM];
+        light->materialParms[MATERIALPARM_TIMEOFFSET] = -static_cast<float>(gameLocal.time) / 1000.0f;
+        light->materialParms[MATERIALPARM_RANDOM] = renderEntity.materialParms[MATERIALPARM_RANDOM];
     }
     muzzleFlashEnd = gameLocal.time + flashTime;
     if (muzzleFlashHandle != -1) {
@@ -456,8 +454,8 @@ int zkWeapon::GetAmmoNumForName(const char* ammoName) {
         gameLocal.Error("Unknown ammo type '%s'", ammoName);
     }
     const int num = table.GetInt(ammoName);
-    if (static_cast<unsigned int>(num) >= static_cast<unsigned int>(MAX_AMMO_TYPES)) {
-        gameLocal.Error("Ammo type '%s' value out of range.  Maximum ammo types is %d.\n", ammoName, MAX_AMMO_TYPES);
+    if (static_cast<unsigned int>(num) >= static_cast<unsigned int>(zkInventory::MAX_AMMO_TYPES)) {
+        gameLocal.Error("Ammo type '%s' value out of range.  Maximum ammo types is %d.\n", ammoName, zkInventory::MAX_AMMO_TYPES);
     }
     return num;
 }

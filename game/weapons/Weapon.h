@@ -29,8 +29,6 @@ class zkWeapon : public zkAnimatedEntity {
     ZK_CLASS_PROTOTYPE(zkWeapon)
 
 public:
-    static constexpr int MAX_AMMO_TYPES = 16;
-
     // What the script reports of the weapon.
     enum weaponStatus_t {
         WP_READY = 0,

@@ -31,8 +31,6 @@ constexpr int STRIKE_MARK_INTERVAL_MS = 200;
 constexpr float STRIKE_DECAL_DEPTH = 8.0f;
 constexpr float STRIKE_DECAL_SIZE = 6.0f;
 constexpr int DEBUG_LIFETIME_MS = 100;
-constexpr int FLASH_TIME_PARM = 4;
-constexpr int FLASH_RANDOM_PARM = 5;
 
 float RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / 32768.0f; }
 
@@ -143,11 +141,12 @@ void zkWeapon::Event_LaunchProjectiles(int count, float spread, float fuseOffset
     if (!silentFire) {
         gameLocal.AlertAI(GetOwner());
     }
-    renderEntity.materialParms[FLASH_RANDOM_PARM] = CenteredRandom();
-    renderEntity.materialParms[FLASH_TIME_PARM] = -static_cast<float>(gameLocal.clientFrameTime) / 1000.0f;
+    renderEntity.materialParms[MATERIALPARM_RANDOM] = CenteredRandom();
+    renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = -static_cast<float>(gameLocal.clientFrameTime) / 1000.0f;
     if (zkEntity* model = GetWorldModel(); model != nullptr) {
-        model->GetRenderEntity()->materialParms[FLASH_RANDOM_PARM] = renderEntity.materialParms[FLASH_RANDOM_PARM];
-        model->GetRenderEntity()->materialParms[FLASH_TIME_PARM] = renderEntity.materialParms[FLASH_TIME_PARM];
+        float* modelParms = model->GetRenderEntity()->materialParms;
+        modelParms[MATERIALPARM_RANDOM] = renderEntity.materialParms[MATERIALPARM_RANDOM];
+        modelParms[MATERIALPARM_TIMEOFFSET] = renderEntity.materialParms[MATERIALPARM_TIMEOFFSET];
     }
     if (barrelJointView != -1 && KeyTrue(projectileDict, "launchFromBarrel")) {
         GetGlobalJointTransform(true, barrelJointView, muzzleOrigin, muzzleAxis);

@@ -50,7 +50,6 @@ namespace {
 
 constexpr const char* PRELIGHT_MODEL_PATTERN = "_prelight_%s";
 constexpr int LEVEL_BITS = 8;
-constexpr int COLOR_BITS = 32;
 constexpr int FLOAT_EXPONENT_BITS = 5;
 constexpr int FLOAT_MANTISSA_BITS = 10;
 constexpr int PACKED_FLOAT_BITS = 1 + FLOAT_EXPONENT_BITS + FLOAT_MANTISSA_BITS;

@@ -125,7 +125,7 @@ void zkMoveableItem::CreateBody() {
     physics.SetFriction(BODY_FRICTION, BODY_FRICTION, friction);
     physics.SetGravity(gameLocal.GetGravity());
     physics.SetContents(CONTENTS_SHOOTABLE);
-    physics.SetClipMask(CLIP_MASK);
+    physics.SetClipMask(CONTENTS_MASK_MOVEABLE_CLIP);
     SetPhysics(&physics);
 }
 

@@ -19,9 +19,6 @@ class zkMoveableItem : public wqItem {
     ZK_CLASS_PROTOTYPE(zkMoveableItem)
 
 public:
-    // The particle trail runs while this think flag is on.
-    static constexpr int THINK_PARTICLES = 0x10;
-    static constexpr int CLIP_MASK = CONTENTS_MASK_MOVEABLE_CLIP;
     // A dropped item never stays for ever.
     static constexpr int DROPPED_REMOVE_DELAY_MS = 300000;
 

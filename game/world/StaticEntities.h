@@ -86,8 +86,6 @@ public:
 
     void Think() override;
 
-    static constexpr int THINK_PARTICLES = 0x10;
-
     int GetSmokeTime() const { return smokeTime; }
     const zkDecl* GetSmokeParticle() const { return smoke; }
 

@@ -108,7 +108,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int SHADER_PARM_COUNT = MAX_ENTITY_MATERIAL_PARMS;
 constexpr const char* DEFAULT_DAMAGE_DEF = "damage_generic";
 
 float SecondsAgo() { return -static_cast<float>(gameLocal.time) * 0.001f; }
@@ -182,7 +181,7 @@ void zkTarget_SetShaderParm::Event_Activate(zkEntity*) {
             ent->SetColor(color.x, color.y, color.z);
         }
     }
-    for (int n = 0; n < SHADER_PARM_COUNT; n++) {
+    for (int n = 0; n < MAX_ENTITY_MATERIAL_PARMS; n++) {
         const char* key = FormatTemp("shaderParm%d", n);
         if (spawnArgs.FindKey(key) == nullptr) {
             continue;

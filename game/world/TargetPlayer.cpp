@@ -48,10 +48,8 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int BUTTON_ATTACK_BIT = 0x01;
 constexpr int GIVE_ON_SPAWN_DELAY_MS = 50;
 constexpr float SELECT_WEAPON_DELAY_SECONDS = 0.5f;
-constexpr int MAX_WEAPONS = 16;
 constexpr const char* FISTS_WEAPON = "weapon_fists";
 
 }  // namespace
@@ -86,10 +84,10 @@ void zkTarget_WaitForButton::Think() {
         return;
     }
     zkPlayer* player = gameLocal.GetLocalPlayer();
-    if (player == nullptr || player->oldButtons != 0 || (player->usercmd.buttons & BUTTON_ATTACK_BIT) == 0) {
+    if (player == nullptr || player->oldButtons != 0 || (player->usercmd.buttons & BUTTON_ATTACK) == 0) {
         return;
     }
-    player->usercmd.buttons &= ~BUTTON_ATTACK_BIT;
+    player->usercmd.buttons &= ~BUTTON_ATTACK;
     BecomeInactive(THINK_GENERAL);
     ActivateTargets(player);
 }
@@ -177,7 +175,7 @@ void zkTarget_RemoveWeapons::Event_Activate(zkEntity*) {
              kv = spawnArgs.MatchPrefix("weapon", kv)) {
             player->RemoveWeapon(kv->GetValue());
         }
-        for (int n = 0; n < MAX_WEAPONS; n++) {
+        for (int n = 0; n < zkInventory::MAX_WEAPONS; n++) {
             if (zkStr::CompareNoCase(player->spawnArgs.GetString(FormatTemp("def_weapon%d", n)), FISTS_WEAPON) == 0) {
                 player->SelectWeapon(n, true);
                 break;

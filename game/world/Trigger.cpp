@@ -682,8 +682,8 @@ void zkTrigger_Touch::TouchOverlapping() {
     }
     zkBounds bounds;
     bounds.FromTransformedBounds(touchClip->GetBounds(), touchClip->GetOrigin(), touchClip->GetAxis());
-    static zkClipModel* clipModels[MAX_TOUCHED_CLIP_MODELS];
-    const int count = gameLocal.clip.ClipModelsTouchingBounds(bounds, -1, clipModels, MAX_TOUCHED_CLIP_MODELS);
+    static zkClipModel* clipModels[zkClip::MAX_GATHERED];
+    const int count = gameLocal.clip.ClipModelsTouchingBounds(bounds, -1, clipModels, zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         const zkClipModel* model = clipModels[i];
         zkEntity* ent = model->GetEntity();

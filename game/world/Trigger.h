@@ -204,8 +204,6 @@ public:
     void Enable() override;
     void Disable() override;
 
-    static constexpr int MAX_TOUCHED_CLIP_MODELS = 4096;
-
 private:
     // Activates the targets and calls the function for every entity overlapping the trigger.
     void TouchOverlapping();

@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (compiled) {
         StartFunctions(startupFunctions);
         for (int frame = 0; frame < FRAMES; frame++) {
-            gameLocal.time += zkThread::FRAME_MS;
+            gameLocal.time += USERCMD_MSEC;
             fuzz::RunRefusable([] { zkEvent::ServiceEvents(); });
         }
     }

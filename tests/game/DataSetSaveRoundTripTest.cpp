@@ -316,7 +316,7 @@ TEST_F(DataSetSaveRoundTrip, EveryWeaponOfThePlayerSpawnsWithItsFireProjectileAn
     ASSERT_TRUE(spawned != nullptr && spawned->IsType(wqPlayer::Type));
     auto* player = static_cast<wqPlayer*>(spawned);
     int weapons = 0;
-    for (int slot = 1; slot < zkPlayer::MAX_WEAPONS; slot++) {
+    for (int slot = 1; slot < zkInventory::MAX_WEAPONS; slot++) {
         const std::string name = player->spawnArgs.GetString(("def_weapon" + std::to_string(slot)).c_str());
         if (name.empty()) {
             continue;

@@ -233,7 +233,7 @@ TEST_F(GameSpawn, ASpawnFunctionStartsAThreadThatEndsAtTheNextEventService) {
     EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
     EXPECT_EQ(ent, nullptr);
     EXPECT_EQ(zkThread::NumThreads(), threadsBefore + 1);
-    gameLocal.time += zkThread::FRAME_MS;
+    gameLocal.time += USERCMD_MSEC;
     zkEvent::ServiceEvents();
     EXPECT_EQ(zkThread::NumThreads(), threadsBefore);
 }

@@ -18,7 +18,6 @@ ZK_CLASS_DECLARATION(zkPhysics_Monster, wqPhysics_AI)
 ZK_END_CLASS
 
 namespace {
-constexpr float MAX_UPWARD_GROUND_SPEED = 1.0f;
 constexpr float STEP_DISTANCE_SCALE = 1.001f;
 constexpr int NUM_STEP_DIRECTIONS = 2;
 

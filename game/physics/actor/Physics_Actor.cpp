@@ -15,7 +15,6 @@ ZK_END_CLASS
 
 namespace {
 constexpr float MIN_PROJECTED_AXIS_SQR = 0.001f;
-constexpr float UP_EPSILON = 0.001f;
 constexpr float PARALLEL_AXIS_SQR = 0.001f;
 // The ground must face the new up at least this much for a stuck turn to settle on it.
 constexpr float SETTLE_GROUND_COSINE = 0.8f;

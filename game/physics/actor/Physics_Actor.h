@@ -23,6 +23,8 @@ class zkPhysics_Actor : public zkPhysics_Base {
 public:
     static constexpr int MAX_TOUCH_ENTITIES = 32;
     static constexpr int NUM_REORIENT_PROBES = 4;
+    // Up vectors closer than this in every component count as the same.
+    static constexpr float UP_EPSILON = 0.001f;
 
     zkPhysics_Actor();
     ~zkPhysics_Actor() override;

@@ -14,7 +14,6 @@ ZK_CLASS_DECLARATION(zkPhysics_Actor, zkPhysics_Monster)
 ZK_END_CLASS
 
 namespace {
-constexpr float MAX_UPWARD_GROUND_SPEED = 1.0f;
 constexpr float GROUND_IMPULSE_SCALE = 10.0f;
 
 int PackVelocity(float value) { return FloatToBits(value, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS); }

@@ -36,6 +36,8 @@ public:
     static constexpr float DEFAULT_MIN_FLOOR_COSINE = 0.7f;
     static constexpr int MAX_SLIDE_PASSES = 3;
     static constexpr float OVERCLIP = 1.001f;
+    // On the ground and rising faster than this, the monster moves through the air instead of by its animation.
+    static constexpr float MAX_UPWARD_GROUND_SPEED = 1.0f;
     static constexpr float GROUND_CHECK_DEPTH = 0.25f;
 
     zkPhysics_Monster();

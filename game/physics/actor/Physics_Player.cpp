@@ -21,7 +21,6 @@ constexpr int ALL_CONTENTS = -1;
 constexpr float HARD_LANDING_SPEED = -200.0f;
 constexpr int HARD_LANDING_MSEC = 250;
 // Ground tests.
-constexpr float KICKOFF_SPEED = 10.0f;
 constexpr float STEEP_FALL_SPEED = 150.0f;
 constexpr float GROUND_IMPULSE_SCALE = 10.0f;
 // Ladder tests.

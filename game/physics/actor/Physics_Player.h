@@ -76,6 +76,8 @@ public:
     static constexpr int JUMP_UPMOVE = 10;
     // Ground whose normal's up component is below this is too steep to walk on.
     static constexpr float MIN_WALK_NORMAL = 0.7f;
+    // Rising and moving off the ground's plane faster than this leaves the ground.
+    static constexpr float KICKOFF_SPEED = 10.0f;
 
     // Counts the moves of every player physics object; the debug messages print it.
     static int moveCount;

@@ -20,7 +20,6 @@ ZK_CLASS_DECLARATION(zkPhysics_Player, wqPhysics_Player)
 ZK_END_CLASS
 
 namespace {
-constexpr float UP_EPSILON = 0.001f;
 constexpr int MAX_CONTACTS = 10;
 constexpr float WALLWALK_CONTACT_DEPTH = 16.0f;
 constexpr float CONTACT_DEPTH = 1.25f;
@@ -28,15 +27,14 @@ constexpr float NEARBY_SURFACE_DEPTH = 16.0f;
 constexpr float GROUND_TRACE_LENGTH = 52.0f;
 constexpr float GROUND_TRACE_LIFT = 2.0f;
 constexpr float WALLWALK_JUMP_FACTOR = 0.2f;
-constexpr float KICKOFF_SPEED = 10.0f;
 constexpr float STEEP_SAME_PLACE = 1.0f;
 constexpr int STEEP_MAX_COUNT = 256;
 constexpr float STEEP_THROW_SPEED = 512.0f;
 constexpr float WISH_LINE_LENGTH = 48.0f;
 
 bool NearlyEqual(const zkVec3& a, const zkVec3& b) {
-    return std::fabs(a.x - b.x) <= UP_EPSILON && std::fabs(a.y - b.y) <= UP_EPSILON &&
-           std::fabs(a.z - b.z) <= UP_EPSILON;
+    constexpr float epsilon = zkPhysics_Actor::UP_EPSILON;
+    return std::fabs(a.x - b.x) <= epsilon && std::fabs(a.y - b.y) <= epsilon && std::fabs(a.z - b.z) <= epsilon;
 }
 
 float AngleBetweenUps(const zkVec3& oldUp, const zkVec3& newUp) {

@@ -7,7 +7,6 @@
 namespace {
 // Bytes a saved contact takes at least: nine ints and floats, two vectors and an empty material name.
 constexpr int MIN_SAVED_CONTACT_BYTES = 4 * 9 + 12 * 2;
-constexpr int SAVED_HANDLE_BYTES = 4;
 
 // Index of the first entry resolving to e (-1 when none), dropping dead entries met on the way.
 int WalkHandles(zkList<int>& handles, const zkEntity* e, bool wholeList) {
@@ -123,7 +122,7 @@ void RestoreContactLists(zkRestoreGame* savefile, zkList<contactPoint_t>& contac
     handles.Clear();
     savefile->ReadInt(num);
     if (num > 0) {
-        savefile->CheckCount(num, SAVED_HANDLE_BYTES, "physics restore: bad contact entity count");
+        savefile->CheckCount(num, SAVED_INT_BYTES, "physics restore: bad contact entity count");
         handles.Resize(num);
         for (int i = 0; i < num; i++) {
             int handle = 0;

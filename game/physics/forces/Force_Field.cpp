@@ -128,8 +128,8 @@ void zkForce_Field::Evaluate(int) {
     }
     zkBounds bounds;
     bounds.FromTransformedBounds(clipModel->GetBounds(), clipModel->GetOrigin(), clipModel->GetAxis());
-    static zkClipModel* touched[MAX_TOUCHED];
-    const int count = gameLocal.clip.ClipModelsTouchingBounds(bounds, -1, touched, MAX_TOUCHED);
+    static zkClipModel* touched[zkClip::MAX_GATHERED];
+    const int count = gameLocal.clip.ClipModelsTouchingBounds(bounds, -1, touched, zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         zkClipModel* body = touched[i];
         zkEntity* ent = body->GetEntity();

@@ -18,8 +18,6 @@ class zkForce_Field : public zkForce {
 public:
     enum forceFieldType { FORCEFIELD_UNIFORM, FORCEFIELD_EXPLOSION, FORCEFIELD_IMPLOSION };
     enum forceFieldApplyType { FORCEFIELD_APPLY_FORCE, FORCEFIELD_APPLY_VELOCITY, FORCEFIELD_APPLY_IMPULSE };
-    // The most clip models one evaluation looks at.
-    static constexpr int MAX_TOUCHED = 4096;
 
     zkForce_Field() = default;
     ~zkForce_Field() override;

@@ -48,6 +48,8 @@ public:
     static constexpr float WALLWALK_GRAVITY = 1066.0f;
     static constexpr float WALLWALK_TRACE = 50.0f;
     static constexpr int TURN_DIR_INTERVAL_MS = 250;
+    // A piloting monster turns its vehicle at this rate.
+    static constexpr float PILOT_TURN_RATE = 0.5f;
 
     wqMonsterAI();
     ~wqMonsterAI() override;

@@ -25,14 +25,11 @@
 
 namespace {
 
-constexpr float MIN_TURN_SPEED_SQR = 0.1f;
 constexpr int FLY_BLOCK_PAUSE_MS = 500;
 constexpr float PILOT_MOVE_RATE = 1.0f;
-constexpr float PILOT_TURN_RATE = 0.5f;
 constexpr int SEARCH_DIRECTIONS = 8;
 constexpr float SEARCH_STEP_DEGREES = 45.0f;
 constexpr float ZIP_LANDING_LIFT = 0.25f;
-constexpr int MAX_ATTACK_POINT_MODELS = 4096;
 constexpr int ATTACK_POINT_MASK =
     CONTENTS_SOLID | CONTENTS_MONSTERCLIP | CONTENTS_BODY | CONTENTS_FORCEFIELD | CONTENTS_HUNTERCLIP;
 // The attack-point test counts only clip models linked with this number.
@@ -224,9 +221,9 @@ void wqMonsterAI::Event_FlyZip() {
 bool wqMonsterAI::AttackPointBlocked(const zkVec3& candidate) const {
     zkBounds placed;
     placed.FromTransformedBounds(physicsObj.GetBounds(), candidate, physicsObj.GetAxis());
-    std::vector<zkClipModel*> models(MAX_ATTACK_POINT_MODELS);
+    std::vector<zkClipModel*> models(zkClip::MAX_GATHERED);
     const int count =
-        gameLocal.clip.ClipModelsTouchingBounds(placed, ATTACK_POINT_MASK, models.data(), MAX_ATTACK_POINT_MODELS);
+        gameLocal.clip.ClipModelsTouchingBounds(placed, ATTACK_POINT_MASK, models.data(), zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         const zkClipModel* cm = models[i];
         const zkEntity* owner = cm->GetEntity();

@@ -23,13 +23,10 @@
 
 namespace {
 
-constexpr int SIGHT_MASK = CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_SHOOTABLE;
 constexpr float COMBAT_NODE_RANGE_SQR = 9999999.0f;
 // A look time that holds until the next look command.
 constexpr int LOOK_HOLDS = -1;
-constexpr float STRAIGHT_AHEAD_DISTANCE = 512.0f;
 constexpr float DEBUG_VIEW_LENGTH = 64.0f;
-constexpr int DEBUG_FRAME_MS = 16;
 const zkVec3 STRAIGHT_DOWN(0.0f, 0.0f, -1.0f);
 
 // Whether a look that ends at the time is still on; a held look always is.
@@ -69,7 +66,8 @@ bool wqMonsterAI::CanSee(zkEntity* ent, bool useFov) const {
     wqVehicle* ownVehicle = InVehicle() ? pilotInterface.GetVehicle() : nullptr;
     const zkEntity* ignore = ownVehicle != nullptr ? static_cast<const zkEntity*>(ownVehicle) : this;
     traceResult_t trace;
-    gameLocal.clip.Translation(trace, GetEyePosition(), target, nullptr, mat3Identity, SIGHT_MASK, ignore);
+    gameLocal.clip.Translation(trace, GetEyePosition(), target, nullptr, mat3Identity, CONTENTS_MASK_SHOT_BOXES,
+                               ignore);
     if (trace.fraction >= 1.0f || gameLocal.GetTraceEntity(trace) == ent) {
         return true;
     }
@@ -234,7 +232,7 @@ bool wqMonsterAI::UpdateJointControllers() {
     }
     if (ai_debugBrain.GetInteger() > 0) {
         RenderWorldDebugArrow(gameRenderWorld, DEBUG_CYAN, lookOrigin, lookOrigin + lookAxis[0] * DEBUG_VIEW_LENGTH, 1,
-                              DEBUG_FRAME_MS);
+                              USERCMD_MSEC);
     }
     zkAFAttachment* headEnt = GetHeadEntity();
     const zkVec3 eye = FocusEyePosition(headEnt);

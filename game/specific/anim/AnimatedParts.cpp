@@ -20,7 +20,6 @@ namespace {
 // solid, water, body, corpse, rendermodel, shootable: what a cilium's sting reaches.
 constexpr int STING_CONTENTS = 0x200d05;
 constexpr int ALL_CONTENTS = -1;
-constexpr int MAX_GATHERED = 4096;
 constexpr int MAX_STICKOUT_BLOCKERS = 8;
 constexpr int IDLE_BLEND_MS = 100;
 constexpr int ONE_SHOT_BLEND_MS = 500;
@@ -220,9 +219,9 @@ void wqSphereCilia::Sting() {
     info.SetRemoveWhenDone(true);
     SpawnFxPrefix("fx_explode", GetPhysics()->GetOrigin() + STING_FX_FORWARD * axis[0], axis, &info, nullptr, true);
 
-    std::vector<zkEntity*> touching(MAX_GATHERED);
+    std::vector<zkEntity*> touching(zkClip::MAX_GATHERED);
     const int count = gameLocal.clip.EntitiesTouchingBounds(GetPhysics()->GetAbsBounds(), STING_CONTENTS,
-                                                            touching.data(), MAX_GATHERED);
+                                                            touching.data(), zkClip::MAX_GATHERED);
     const char* damageDef = spawnArgs.GetString("damageType", "damage_cilia");
     for (int i = 0; i < count; i++) {
         zkEntity* ent = touching[i];
@@ -237,8 +236,8 @@ void wqSphereCilia::Event_TriggerNearby() {
     const zkVec3& origin = GetPhysics()->GetOrigin();
     const zkBounds cube(origin - zkVec3(nearbySize, nearbySize, nearbySize),
                         origin + zkVec3(nearbySize, nearbySize, nearbySize));
-    std::vector<zkEntity*> touching(MAX_GATHERED);
-    const int count = gameLocal.clip.EntitiesTouchingBounds(cube, ALL_CONTENTS, touching.data(), MAX_GATHERED);
+    std::vector<zkEntity*> touching(zkClip::MAX_GATHERED);
+    const int count = gameLocal.clip.EntitiesTouchingBounds(cube, ALL_CONTENTS, touching.data(), zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         zkEntity* ent = touching[i];
         if (ent->IsType(wqSphereCilia::Type) && !static_cast<wqSphereCilia*>(ent)->retracted) {

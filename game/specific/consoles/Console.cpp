@@ -26,7 +26,6 @@ ZK_CLASS_DECLARATION(zkStaticEntity, wqConsole)
 ZK_END_CLASS
 
 namespace {
-constexpr int GUI_SLOT_COUNT = 3;
 // A trigger wait longer than the use is pulled this far inside it.
 constexpr int TRIGGER_BEFORE_USE_END_MS = 32;
 // The first trigger of a fresh console is not held back by a retrigger wait.
@@ -147,7 +146,7 @@ void wqConsole::SpawnPerch() {
 
 template <class Write>
 void wqConsole::WriteToEveryGui(Write write) {
-    for (int i = 0; i < GUI_SLOT_COUNT; i++) {
+    for (int i = 0; i < MAX_RENDERENTITY_GUI; i++) {
         zkUserInterface* gui = renderEntity.gui[i];
         if (gui == nullptr) {
             continue;

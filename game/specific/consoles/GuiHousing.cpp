@@ -18,7 +18,6 @@ constexpr int HOUSING_CONTENTS = CONTENTS_BODY;
 constexpr float GUI_FORWARD_OFFSET = 10.0f;
 constexpr float GROW_MS = 500.0f;
 constexpr float SHRINK_MS = 100.0f;
-constexpr int DEFORM_SCALE = 1;
 
 float Now() { return static_cast<float>(gameLocal.time); }
 }  // namespace
@@ -76,7 +75,7 @@ void wqAnimatedGui::ApplyGuiScale(float scale) {
     if (guiEntity == nullptr) {
         return;
     }
-    zkEntity::SetDeformation(&guiEntity->renderEntity, DEFORM_SCALE, scale, 0.0f);
+    zkEntity::SetDeformation(&guiEntity->renderEntity, zkEntity::DEFORM_SCALE, scale, 0.0f);
     guiEntity->RefreshVisuals();
 }
 

@@ -35,8 +35,6 @@ public:
     };
     enum jointSlot_t { JOINT_HUB = 0, JOINT_GUN = 1, JOINT_SPARE = 2, JOINT_ORIGIN = 3, NUM_JOINTS = 4 };
 
-    // Traces of aim and sight stop at what a shot would stop at.
-    static constexpr int SIGHT_CONTENTS = CONTENTS_MASK_SHOT_BOXES;
     static constexpr int RELOAD_MS = 2000;
     static constexpr int ROTATE_SOUND_CHANNEL = 5;
     static constexpr int FLASH_LIGHT_NUMBER_OFFSET = 500;

@@ -63,7 +63,8 @@ zkVec3 EyeOf(zkEntity* ent) {
 
 const zkEntity* wqMountedGun::FirstHitToward(const zkVec3& point) const {
     traceResult_t trace;
-    gameLocal.clip.Translation(trace, GetPhysics()->GetOrigin(), point, nullptr, mat3Identity, SIGHT_CONTENTS, this);
+    gameLocal.clip.Translation(trace, GetPhysics()->GetOrigin(), point, nullptr, mat3Identity, CONTENTS_MASK_SHOT_BOXES,
+                               this);
     return trace.fraction < 1.0f ? gameLocal.GetTraceEntity(trace) : nullptr;
 }
 
@@ -238,7 +239,7 @@ void wqMountedGun::UpdateFlashLight() {
     const zkVec3 size = defenceKeys::Vector(spawnArgs, "flashSize", "0 0 0");
     traceResult_t trace;
     gameLocal.clip.Translation(trace, gun.origin, gun.origin + gun.axis[0] * size.x, nullptr, mat3Identity,
-                               SIGHT_CONTENTS, this);
+                               CONTENTS_MASK_SHOT_BOXES, this);
     const float length = size.x * trace.fraction;
     flashLight.radiusExtents = zkVec3(size.z, size.y, length);
     flashLight.origin = gun.origin + gun.axis[0] * (length * 0.5f);
@@ -286,7 +287,7 @@ void wqMountedGun::AimBeam() {
     const jointRecord_t& gun = joints[JOINT_GUN];
     traceResult_t trace;
     gameLocal.clip.Translation(trace, gun.origin, gun.origin + gun.axis[0] * BEAM_LENGTH, nullptr, mat3Identity,
-                               SIGHT_CONTENTS, this);
+                               CONTENTS_MASK_SHOT_BOXES, this);
     zkVec3 end = trace.endpos;
     if (zkEntity* target = GetEnemy(); target != nullptr) {
         end -= target->GetPhysics()->GetAxis()[2] * BEAM_DROP;

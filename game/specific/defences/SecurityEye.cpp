@@ -40,7 +40,6 @@ const char* const EYE_KEY_PREFIXES[] = {
     "health",   "pathScanNode", "call",      "callRef",  "callRefActivator", "triggerBehavior", "target",
 };
 const char* const TRIGGER_SCRIPT_KEYS[] = {"call", "callRef", "callRefActivator", "triggerBehavior"};
-constexpr int SHADER_PARM_TIME = 4;
 constexpr int SHADER_PARM_DESTROYED = 7;
 constexpr float DEBRIS_SPEED = 10.0f;
 
@@ -428,7 +427,7 @@ void wqSecurityEye::Explode() {
     }
     if (mount != nullptr) {
         mount->SetShaderParm(SHADER_PARM_DESTROYED, 1.0f);
-        mount->SetShaderParm(SHADER_PARM_TIME, -static_cast<float>(gameLocal.time) / 1000.0f);
+        mount->SetShaderParm(MATERIALPARM_TIMEOFFSET, -static_cast<float>(gameLocal.time) / 1000.0f);
     }
     Hide();
     GetPhysics()->DisableClip();

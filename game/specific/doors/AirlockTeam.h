@@ -17,6 +17,10 @@ class zkRestoreGame;
 
 class wqAirlockMember {
 public:
+    // The airlock cycle's sound plays here, and the buddies' airlock lights read this shader parameter.
+    static constexpr int AIRLOCK_SOUND_CHANNEL = 3;
+    static constexpr int AIRLOCK_PARM = 6;
+
     wqAirlockMember();
     virtual ~wqAirlockMember();
     wqAirlockMember(const wqAirlockMember&) = delete;

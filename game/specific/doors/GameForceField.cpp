@@ -30,7 +30,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr float TIC_SECONDS = 0.016f;
 constexpr float HIT_TRACE_REACH = 200.0f;
 constexpr float WAKE_GROWTH = 0.1f;
 constexpr int STATE_BITS = 4;
@@ -264,14 +263,14 @@ void wqForceField::Ticker() {
             BecomeActive(THINK_TICKER);
         }
     } else if (state == FADING_IN) {
-        const float level = renderEntity.materialParms[FADE_PARM] + TIC_SECONDS * activationRate;
+        const float level = renderEntity.materialParms[FADE_PARM] + GAME_FRAME_SECONDS * activationRate;
         SetShaderParm(FADE_PARM, level);
         if (level >= 1.0f) {
             FinishOn();
         }
         UpdateVisuals();
     } else if (state == FADING_OUT) {
-        const float level = renderEntity.materialParms[FADE_PARM] - TIC_SECONDS * deactivationRate;
+        const float level = renderEntity.materialParms[FADE_PARM] - GAME_FRAME_SECONDS * deactivationRate;
         SetShaderParm(FADE_PARM, level);
         if (level <= 0.0f) {
             FinishOff();
@@ -279,7 +278,7 @@ void wqForceField::Ticker() {
         UpdateVisuals();
     }
     if (flaring) {
-        glowLevel -= TIC_SECONDS * glowFadeRate;
+        glowLevel -= GAME_FRAME_SECONDS * glowFadeRate;
         if (glowLevel <= 0.0f) {
             glowLevel = 0.0f;
             flaring = false;

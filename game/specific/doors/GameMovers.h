@@ -57,7 +57,6 @@ class wqMoverWallwalk : public wqMover {
     ZK_CLASS_PROTOTYPE(wqMoverWallwalk)
 
 public:
-    static constexpr int FADE_MS = wqPowerFade::FADE_MS;
     static constexpr int GLOW_PARM = 4;
     static constexpr int POWERED_PARM = 5;
 

@@ -22,6 +22,7 @@
 #include "game/specific/ai/MonsterAI.h"
 #include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"
+#include "renderer/RenderWorld.h"
 
 ZK_CLASS_DECLARATION(zkEntity, wqDoorTrigger)
     ZK_EVENT(EV_Touch, wqDoorTrigger::Event_Touch)
@@ -49,11 +50,8 @@ constexpr float MIN_WAIT_SECONDS = 0.1f;
 constexpr float INNER_BOX_SCALE = 0.3f;
 constexpr float AIRLOCK_FLASH_SECONDS = 2.0f;
 constexpr int AIRLOCK_FLASH_PARM = 5;
-constexpr int AIRLOCK_PARM = 6;
-constexpr int LOCK_PARM = 7;
 constexpr int OCCUPANT_CONTENTS = CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_SHOOTABLE;
 constexpr int CLOSING_CONTENTS = CONTENTS_SOLID | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_TRIGGER;
-constexpr int SIGHT_ONLY = 1;
 
 bool IsSpiritWalker(const zkEntity* ent) {
     return ent != nullptr && ent->IsType(wqPlayer::Type) && static_cast<const wqPlayer*>(ent)->IsSpiritWalking();
@@ -474,7 +472,7 @@ void wqModelDoor::Event_ClosedBegin() {
     HandleClosingOverlap();
     GetPhysics()->SetContents(CONTENTS_SOLID);
     if (areaPortal != 0) {
-        gameLocal.SetPortalState(areaPortal, SIGHT_ONLY);
+        gameLocal.SetPortalState(areaPortal, PS_BLOCK_VIEW);
     }
     WakeWaitingThread();
     if (idleAnim != 0) {

@@ -44,7 +44,6 @@ class wqModelDoor : public wqAnimatedEntity, public wqAirlockMember {
 public:
     static constexpr int INNER_CLIP_ID = 254;
     static constexpr int ANIM_BLEND_MS = 500;
-    static constexpr int AIRLOCK_SOUND_CHANNEL = 3;
 
     wqModelDoor();
     ~wqModelDoor() override;

@@ -26,6 +26,7 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/spirit/SpiritProxy.h"
 #include "renderer/material/Material.h"
+#include "renderer/RenderWorld.h"
 
 ZK_CLASS_DECLARATION(zkEntity, wqProxDoor)
     ZK_EVENT(EV_Touch, wqProxDoor::Event_Touch)
@@ -50,7 +51,6 @@ ZK_END_CLASS
 namespace {
 
 constexpr int NAVIGATION_CONTENTS = 12;
-constexpr int SIGHT_ONLY = 1;
 constexpr int MAX_SECTIONS = 255;
 constexpr int SERVER_SECTION_DELAY_MS = 50;
 constexpr int FIRST_EXIT_POLL_MS = 500;
@@ -59,7 +59,6 @@ constexpr float LOCKED_BOX_WIDEN = 50.0f;
 constexpr float HURT_BELOW = 0.25f;
 constexpr float FAR_AWAY = 1e30f;
 constexpr int OCCUPANT_CONTENTS = CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_SHOOTABLE;
-constexpr int LOCK_PARM = 7;
 constexpr int STATE_BITS = 8;
 constexpr int COUNT_BITS = 8;
 
@@ -258,7 +257,7 @@ void wqProxDoor::SetDoorState(int state) {
             }
         }
         if (!gameLocal.isClient && areaPortal != 0) {
-            gameLocal.SetPortalState(areaPortal, SIGHT_ONLY);
+            gameLocal.SetPortalState(areaPortal, PS_BLOCK_VIEW);
         }
         ApplyNavigation(locked || !openForMonsters);
         CancelEvents(&EV_WqPollforexit);

@@ -15,12 +15,6 @@ ZK_CLASS_DECLARATION(zkDoor, wqDoor)
     ZK_EVENT(EV_WqSetBuddiesShaderParm, wqDoor::Event_SetBuddiesShaderParm)
 ZK_END_CLASS
 
-namespace {
-
-constexpr int AIRLOCK_PARM = 6;
-
-}  // namespace
-
 // --- spawning and persistence ---
 
 void wqDoor::Spawn() {

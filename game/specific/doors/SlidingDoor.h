@@ -15,8 +15,6 @@ class wqDoor : public zkDoor, public wqAirlockMember {
     ZK_CLASS_PROTOTYPE(wqDoor)
 
 public:
-    static constexpr int AIRLOCK_SOUND_CHANNEL = 3;
-
     wqDoor() = default;
 
     virtual void StartClose(float delay);

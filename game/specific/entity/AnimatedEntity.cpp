@@ -28,7 +28,6 @@ ZK_END_CLASS
 
 namespace {
 constexpr int JAW_JOINT_GRANULARITY = 16;
-constexpr int DEBUG_INFO_GENERAL = 1;
 constexpr const char* JAW_KEY_PREFIX = "jawbone_";
 constexpr const char* BIND_WORD = "noremovewhenunbound";
 

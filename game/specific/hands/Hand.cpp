@@ -20,7 +20,6 @@ constexpr int DEFAULT_BLEND_FRAMES = 4;
 constexpr int LIVE_LIST_GRANULARITY = 16;
 constexpr int STATE_BITS = 4;
 constexpr int COUNT_BITS = 4;
-constexpr int VIEW_ID_BITS = 12;
 
 bool IsValidPlayer(const zkEntity* ent) { return ent != nullptr && ent->IsType(wqPlayer::Type); }
 

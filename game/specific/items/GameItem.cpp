@@ -33,8 +33,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int SHADER_PARM_RANDOM = 5;
-
 // One draw of the game's generator as a fraction in [0, 1).
 float RandomFraction() {
     return static_cast<float>(gameLocal.RandomInt()) / 32768.0f;
@@ -59,7 +57,7 @@ void wqItem::Spawn() {
         GetPhysics()->SetContents(0);
         touchEnabled = false;
     }
-    SetShaderParm(SHADER_PARM_RANDOM, RandomFraction());
+    SetShaderParm(MATERIALPARM_RANDOM, RandomFraction());
 }
 
 void wqItem::EnablePickup() {

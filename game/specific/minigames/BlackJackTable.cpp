@@ -13,8 +13,6 @@ constexpr int SOFT_ACE_POINTS = 11;
 constexpr int ACE_DIFFERENCE = 10;
 constexpr char LETTERS[] = "23456789TJQKA";
 constexpr int POINTS[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 10, 10, 11};
-constexpr int VALUE_COUNT = 13;
-constexpr int SUIT_COUNT = 4;
 constexpr int CARD_PADDING_BYTES = 2;
 
 struct handTotal_t {
@@ -47,8 +45,8 @@ void WriteHand(zkSaveGame* savefile, const zkList<wqBlackJackCard>& hand) {
 }
 
 bool IsCard(const wqBlackJackCard& card) {
-    const char* letter = std::find(LETTERS, LETTERS + VALUE_COUNT, card.letter);
-    return card.suit >= 0 && card.suit < SUIT_COUNT && letter != LETTERS + VALUE_COUNT &&
+    const char* letter = std::find(LETTERS, LETTERS + wqCard::VALUE_COUNT, card.letter);
+    return card.suit >= 0 && card.suit < wqCard::SUIT_COUNT && letter != LETTERS + wqCard::VALUE_COUNT &&
            POINTS[letter - LETTERS] == card.points;
 }
 
@@ -89,9 +87,9 @@ wqBlackJackTable::wqBlackJackTable() {
 }
 
 wqBlackJackCard wqBlackJackTable::DrawShoeCard(bool faceUp) {
-    const int value = gameLocal.RandomInt() % VALUE_COUNT;
+    const int value = gameLocal.RandomInt() % wqCard::VALUE_COUNT;
     wqBlackJackCard card;
-    card.suit = gameLocal.RandomInt() % SUIT_COUNT;
+    card.suit = gameLocal.RandomInt() % wqCard::SUIT_COUNT;
     card.points = POINTS[value];
     card.letter = LETTERS[value];
     card.faceUp = faceUp;

@@ -20,8 +20,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int TICKS_PER_SECOND = 60;
-constexpr int FRAMES_PER_SECOND = 24;
 constexpr float RADIAL_SPEED_SCALE = 0.1f;
 constexpr float CLIMB_SPEED = 2.0f;
 constexpr float HOVER_BAND = 30.0f;
@@ -30,7 +28,6 @@ constexpr int SHADER_DEATH_TIME = 4;
 constexpr int SHADER_DEAD = 5;
 constexpr int SHADER_CHARGING = 6;
 constexpr int SHADER_HEALTH_TYPE = 7;
-constexpr int SIGNAL_ACTIVATED = 2;
 
 float Lerp(float from, float to, float r) { return from + r * (to - from); }
 
@@ -86,7 +83,7 @@ int wqDeathWraith::DrawAttackDelay() const {
 // ---- animation ----
 
 int wqDeathWraith::PlayAnimOnce(const char* animName, int blendFrames) {
-    const int blend = blendFrames * 1000 / FRAMES_PER_SECOND;
+    const int blend = blendFrames * 1000 / ANIM_FRAME_RATE;
     animator.ClearAllAnims(gameLocal.time, blend);
     if (!animator.HasAnim(animName)) {
         return 0;
@@ -98,7 +95,7 @@ int wqDeathWraith::PlayAnimOnce(const char* animName, int blendFrames) {
 }
 
 void wqDeathWraith::CycleAnimBlended(const char* animName, int blendFrames) {
-    const int blend = blendFrames * 1000 / FRAMES_PER_SECOND;
+    const int blend = blendFrames * 1000 / ANIM_FRAME_RATE;
     animator.ClearAllAnims(gameLocal.time, blend);
     animator.CycleAnim(0, animator.GetAnim(animName), gameLocal.time, blend);
 }
@@ -170,7 +167,7 @@ void wqDeathWraith::FlyToEnemyMove() {
         TurnTowardEnemy();
         SetShaderParm(SHADER_CHARGING, 1.0f);
         StartSound("snd_charge", SND_VOICE2, 0, false, nullptr);
-        riseTicks = PlayAnimOnce("alert", CHARGE_BLEND_FRAMES) / zkAI::FRAME_MS;
+        riseTicks = PlayAnimOnce("alert", CHARGE_BLEND_FRAMES) / USERCMD_MSEC;
     } else {
         riseTicks = DrawAttackDelay();
     }

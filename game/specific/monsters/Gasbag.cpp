@@ -65,10 +65,6 @@ ZK_END_CLASS
 namespace {
 
 constexpr int POD_LIST_GRANULARITY = 16;
-constexpr int PROJECTILE_CONTENTS = CONTENTS_MASK_SHOT_MODELS;
-constexpr float AIM_ERROR_ENTITY_SCALE = 497.0f;
-constexpr float AIM_ERROR_PITCH_RATE = 5.1f;
-constexpr float AIM_ERROR_YAW_RATE = 6.7f;
 constexpr float DRIP_DROP = 128.0f;
 constexpr int DEATH_BLEND_MS = 300;
 constexpr int DEATH_FADE_DELAY_MS = 2500;

@@ -13,7 +13,6 @@ class wqWallWalkable : public zkStaticEntity {
     ZK_CLASS_PROTOTYPE(wqWallWalkable)
 
 public:
-    static constexpr int FADE_MS = wqPowerFade::FADE_MS;
     static constexpr int SHADER_GLOW = 4;
 
     ~wqWallWalkable() override = default;

@@ -29,7 +29,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int TICKS_PER_SECOND = 60;
 constexpr int BANK_BLEND_MS = 1000;
 constexpr float SHAKE_JITTER = 10.0f;
 constexpr float SHAKE_SPEED = 0.85f;

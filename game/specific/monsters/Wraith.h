@@ -28,6 +28,8 @@ public:
         FLIGHT_DONE = 5,
     };
 
+    // The rise and attack delays count think ticks, this many a second.
+    static constexpr int TICKS_PER_SECOND = 60;
     static constexpr int DRAIN_AMOUNT = 25;
     static constexpr int DRAIN_HEAL = 5;
     static constexpr float DRAIN_BLOCK_SECONDS = 5.0f;

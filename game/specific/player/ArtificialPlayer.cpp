@@ -80,7 +80,7 @@ bool wqArtificialPlayer::BlockedAhead(const zkAngles& angles) const {
 
 bool wqArtificialPlayer::OutOfAmmunition() {
     bool armed = false;
-    for (int slot = 0; slot < MAX_WEAPONS; slot++) {
+    for (int slot = 0; slot < zkInventory::MAX_WEAPONS; slot++) {
         const char* weaponName = GetWeaponDefName(slot);
         if ((inventory.weapons & (1 << slot)) == 0 || weaponName == nullptr || weaponName[0] == '\0') {
             continue;

@@ -24,10 +24,6 @@ constexpr const char* FISTS = "weaponobj_fists";
 // The bow never becomes the ideal weapon on pickup and gives no weapon pulse.
 constexpr const char* BOW = "weaponobj_bow";
 constexpr int FIRST_WEAPON = 1;
-constexpr int LAST_WEAPON = 15;
-// The player's pickup event to its client, carrying the 6-bit notice flags.
-constexpr int EVENT_PICKUPNAME = 11;
-constexpr int PICKUP_FLAG_BITS = 6;
 
 // Requirement keys in the order they are judged.
 struct requirementKey_t {
@@ -106,7 +102,7 @@ const char* WeaponDefName(const zkPlayer* owner, int num) {
 
 // The first weapon number 1..15 whose definition is the name (case-sensitive); 0 when none.
 int WeaponNumForName(const zkPlayer* owner, const char* name) {
-    for (int num = FIRST_WEAPON; num <= LAST_WEAPON; num++) {
+    for (int num = FIRST_WEAPON; num <= zkInventory::LAST_WEAPON; num++) {
         if (zkStr::Compare(WeaponDefName(owner, num), name) == 0) {
             return num;
         }
@@ -127,8 +123,8 @@ void SendMaxHealthPulse(zkPlayer* owner) {
     uint8_t bytes[MAX_EVENT_PARAM_SIZE];
     zkBitMsg msg;
     msg.Init(bytes, sizeof(bytes));
-    msg.WriteBits(zkPlayer::PICKUP_MAX_HEALTH_PULSE, PICKUP_FLAG_BITS);
-    owner->ServerSendEvent(EVENT_PICKUPNAME, &msg, false, -1, owner->entityNumber, false);
+    msg.WriteBits(zkPlayer::PICKUP_MAX_HEALTH_PULSE, zkPlayer::PICKUP_FLAG_BITS);
+    owner->ServerSendEvent(zkPlayer::EVENT_PICKUPNAME, &msg, false, -1, owner->entityNumber, false);
 }
 
 void WriteFlags(zkSaveGame* savefile, const bool (&flags)[zkInventory::MAX_WEAPONS]) {

@@ -102,6 +102,17 @@ public:
     // The low-health heartbeat loops here, past the entity channels.
     static constexpr int SOUND_CHANNEL_LOW_HEALTH = 8;
     static constexpr int NO_LIGHT = -1;
+    // The lights the player carries (the lighter, its weapons' flashes and the leech light) take the
+    // player's entity number plus this, so the player's own shadow is hidden from them.
+    static constexpr int LIGHT_NUMBER_OFFSET = 100;
+    // The shader parameter set while the player walks as a spirit; the lighter's light copies it.
+    static constexpr int SPIRIT_SHADER_PARM = 4;
+    // A player who died in a network game sheds the effects bound to it this long after (the respawn clean-up).
+    static constexpr int RESPAWN_CLEANUP_MS = 32;
+    // The player's own entity events to its clients, numbered on from zkPlayer's.
+    static constexpr int EVENT_HIT_CONFIRM = 12;
+    static constexpr int EVENT_PORTAL_PASSED = 13;
+    static constexpr int EVENT_ACTOR_NOTICE = 14;
     // Movement types of the player physics.
     static constexpr int MOVE_NORMAL = 0;
     static constexpr int MOVE_DEAD = 1;

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int WHITE_OUT_STEP_MS = 20;
-constexpr int MAX_VOLUMES = 4096;
 constexpr float WRAITH_SPAWN_RADIUS = 600.0f;
 constexpr float WRAITH_SPAWN_DROP = 100.0f;
 constexpr float DEATH_LOCATION_LIFT = 64.0f;
@@ -48,9 +47,9 @@ void ActivateNamed(const char* name, zkEntity* activator) {
 // ---- where the player comes back ----
 
 wqPlayer::placement_t wqPlayer::FindResurrectionPoint(const placement_t& current) const {
-    std::vector<zkEntity*> touched(MAX_VOLUMES, nullptr);
+    std::vector<zkEntity*> touched(zkClip::MAX_GATHERED, nullptr);
     const int count = gameLocal.clip.EntitiesTouchingBounds(physicsObj.GetAbsBounds(), CONTENTS_DEATHVOLUME,
-                                                             touched.data(), MAX_VOLUMES);
+                                                             touched.data(), zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         if (touched[i] == nullptr || !touched[i]->IsType(wqSafeResurrectionVolume::Type)) {
             continue;

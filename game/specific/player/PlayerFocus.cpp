@@ -27,7 +27,6 @@ constexpr float CLICK_REACH = 80.0f;
 constexpr float AIM_REACH = 768.0f;
 constexpr int AIM_TRACE_MASK = CONTENTS_MASK_SHOT_BOXES;
 constexpr int CLICK_TRACE_MASK = CONTENTS_MASK_SHOT_MODELS;
-constexpr int SOLID_MASK = 1;
 constexpr int FOCUS_HOLD_MS = 300;
 constexpr int GUI_WIDTH = 640;
 constexpr int GUI_HEIGHT = 480;
@@ -73,7 +72,7 @@ guiFocusHit_t TraceEntityGui(zkEntity* ent, const zkVec3& start, const zkVec3& e
     }
     if (ent->entityFlags.accurateGuiTrace) {
         traceResult_t solid{};
-        gameLocal.clip.Translation(solid, start, end, nullptr, mat3Identity, SOLID_MASK, viewer);
+        gameLocal.clip.Translation(solid, start, end, nullptr, mat3Identity, CONTENTS_SOLID, viewer);
         if (hit.fraction > solid.fraction) {
             return found;
         }

@@ -30,7 +30,6 @@ constexpr float NOTICE_FADE_IN_MS = 500.0f;
 constexpr float NOTICE_SHOW_MS = 1750.0f;
 constexpr float NOTICE_END_MS = 2000.0f;
 constexpr int ATTACKER_MEMORY_MS = 1100;
-constexpr int EVENT_ACTOR_NOTICE = 14;
 constexpr int ABILITY_SPIRIT_POWER = 0x02;
 constexpr int LOW_HEALTH = 25;
 // Shown above 100 health (a raised maximum): a blue bar instead of the red one.

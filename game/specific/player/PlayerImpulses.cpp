@@ -8,10 +8,8 @@ namespace {
 constexpr int IMPULSE_NEXT_WEAPON = 14;
 constexpr int IMPULSE_PREV_WEAPON = 15;
 constexpr int IMPULSE_LIGHTER = 16;
-constexpr int IMPULSE_CENTER_VIEW = 18;
 constexpr int IMPULSE_CRAWLER_THROW = 25;
 constexpr int IMPULSE_SPIRIT_WALK = 54;
-constexpr int CENTER_VIEW_MS = 200;
 }  // namespace
 
 void wqPlayer::PerformImpulse(int impulse) {

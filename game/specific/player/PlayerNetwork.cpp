@@ -36,15 +36,10 @@ constexpr int BUTTON_MASK_BITS = 8;
 // Other clients see every ammunition count but the held weapon's as plenty.
 constexpr int UNKNOWN_AMMO = 999;
 constexpr int DEATH_BLEND_FRAMES = 4;
-constexpr int RESPAWN_CLEANUP_MS = 32;
 constexpr int RESPAWN_MIN_MS = 500;
 constexpr int RESPAWN_MAX_MS = 10500;
-constexpr int SPIRIT_SHADER_PARM = 4;
 constexpr int HIT_SHADE_PARM = 3;
 constexpr int HIT_TIME_PARM = 5;
-constexpr int EVENT_HIT_CONFIRM = 12;
-constexpr int EVENT_PORTAL_PASSED = 13;
-constexpr int EVENT_ACTOR_NOTICE = 14;
 
 int DamageDefBits() { return gameLocal.entityDefIndexBits != 0 ? gameLocal.entityDefIndexBits : -1; }
 

@@ -122,7 +122,7 @@ bool wqPlayer::WeaponUnlocked(int weaponNum) const {
     if (weaponNum < 1) {
         return true;
     }
-    return weaponNum <= MAX_WEAPONS && (unlockedWeapons & (1 << (weaponNum - 1))) != 0;
+    return weaponNum <= zkInventory::MAX_WEAPONS && (unlockedWeapons & (1 << (weaponNum - 1))) != 0;
 }
 
 const wqPlayer::fireInfo_t* wqPlayer::FireInfoFor(int weaponNum, bool alternate) const {

@@ -8,8 +8,6 @@
 namespace {
 constexpr float HEIGHT_ON_FOOT = 32.0f;
 constexpr float HEIGHT_IN_VEHICLE = 80.0f;
-constexpr int SHADER_PARM_SPRITE_WIDTH = 8;
-constexpr int SHADER_PARM_SPRITE_HEIGHT = 9;
 }  // namespace
 
 int wqPlayerTeamIcon::TeamOf(zkActor* player) {

@@ -18,8 +18,6 @@
 namespace {
 constexpr float TIC_MS = 16.0f;
 constexpr int VIEW_BLEND_MS = 200;
-constexpr int LIGHT_NUMBER_OFFSET = 100;
-constexpr int SPIRIT_SHADER_PARM = 4;
 constexpr int LIGHTER_SPIRIT_PARM = 5;
 constexpr float ENEMY_BOX_GROWTH = 2.0f;
 }  // namespace

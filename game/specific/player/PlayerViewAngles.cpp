@@ -22,11 +22,8 @@
 #include "renderer/material/ContentsFlags.h"
 
 namespace {
-constexpr float COMMAND_ANGLE_TO_DEGREES = 360.0f / 65536.0f;
 constexpr float NOCLIP_PITCH_LIMIT = 89.0f;
 constexpr float DEATH_VIEW_PITCH_LIMIT = 45.0f;
-constexpr float DEAD_EYE_PITCH = -15.0f;
-constexpr float DEAD_EYE_ROLL = 40.0f;
 constexpr float SMOOTHING_TURN_LIMIT = 90.0f;
 constexpr float MAX_CLIENT_SMOOTHING = 0.95f;
 constexpr int TELEPORT_KNOCKBACK_MS = 250;
@@ -45,8 +42,6 @@ constexpr int LAND_RETURN_MS = 300;
 constexpr float THIRD_PERSON_PITCH_LIMIT = 45.0f;
 constexpr int CAMERA_MASK_MULTIPLAYER = CONTENTS_MASK_PLAYER_SOLID;
 constexpr int CAMERA_MASK_SINGLE_PLAYER = CONTENTS_MASK_SHOT_BOXES;
-constexpr float MIN_FOV = 1.0f;
-constexpr float MAX_FOV = 179.0f;
 constexpr float SECONDS_TO_MS = 1000.0f;
 constexpr float ORIENTATION_EPSILON = 0.001f;
 
@@ -68,7 +63,7 @@ float Normalize360(float angle) {
 zkAngles CommandAngles(const userCommand_t& cmd) {
     zkAngles angles;
     for (int i = 0; i < 3; i++) {
-        angles[i] = static_cast<float>(cmd.viewAngles[i]) * COMMAND_ANGLE_TO_DEGREES;
+        angles[i] = static_cast<float>(cmd.viewAngles[i]) * zkPlayer::COMMAND_ANGLE_TO_DEGREES;
     }
     return angles;
 }

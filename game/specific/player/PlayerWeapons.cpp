@@ -21,21 +21,19 @@
 #include "ui/UserInterface.h"
 
 namespace {
-constexpr int LAST_WEAPON = 15;
 constexpr int SWITCH_DELAY_MS = 150;
 constexpr int WEAPON_ANIM_RETRY_MS = 50;
 constexpr int FOLLOW_INTERVAL_MS = 500;
-constexpr int BUTTON_ATTACK_BIT = 0x01;
 constexpr int BUTTON_ALTATTACK_BIT = 0x08;
 constexpr int CRAWLER_WEAPON = 12;
 constexpr int CRAWLER_THROW_WEAPON = 3;
 // Across all players: a spectator's alternate fire moves on to the next followed client at most this often.
 int lastFollowSwitchTime = -FOLLOW_INTERVAL_MS;
 
-bool ValidWeaponNum(int weaponNum) { return weaponNum >= 1 && weaponNum <= LAST_WEAPON; }
+bool ValidWeaponNum(int weaponNum) { return weaponNum >= 1 && weaponNum <= zkInventory::LAST_WEAPON; }
 
 bool Owns(const zkInventory& inventory, int weaponNum) {
-    return weaponNum >= 0 && weaponNum <= LAST_WEAPON && (inventory.weapons & (1 << weaponNum)) != 0;
+    return weaponNum >= 0 && weaponNum <= zkInventory::LAST_WEAPON && (inventory.weapons & (1 << weaponNum)) != 0;
 }
 }  // namespace
 
@@ -52,7 +50,7 @@ int wqPlayer::GetWeaponNumForDef(const char* defName) const {
     if (defName == nullptr) {
         return 0;
     }
-    for (int weaponNum = 1; weaponNum <= LAST_WEAPON; weaponNum++) {
+    for (int weaponNum = 1; weaponNum <= zkInventory::LAST_WEAPON; weaponNum++) {
         if (zkStr::CompareNoCase(GetWeaponDefName(weaponNum), defName) == 0) {
             return weaponNum;
         }
@@ -99,14 +97,14 @@ bool wqPlayer::WeaponChoiceBlocked(int step) const {
 // a locked starting weapon leaves no weapon at all.
 int wqPlayer::CycleWeapon(int step) {
     const int start = idealWeapon;
-    int i = start < 0 ? (step > 0 ? -1 : LAST_WEAPON + 1) : start;
+    int i = start < 0 ? (step > 0 ? -1 : zkInventory::LAST_WEAPON + 1) : start;
     for (;;) {
         i += step;
-        if (i < 0 || i > LAST_WEAPON) {
+        if (i < 0 || i > zkInventory::LAST_WEAPON) {
             if (start == -1) {
                 return -2;
             }
-            i = i < 0 ? LAST_WEAPON : 0;
+            i = i < 0 ? zkInventory::LAST_WEAPON : 0;
         }
         if (i == start) {
             return WeaponUnlocked(start) ? start : -2;
@@ -265,7 +263,7 @@ void wqPlayer::UpdateWeaponAndFocus() {
         held->PutUpright();
         UpdateReloadFlag(held);
     }
-    const bool pulse = gameLocal.isMultiplayer && currentWeapon >= 0 && currentWeapon < MAX_WEAPONS &&
+    const bool pulse = gameLocal.isMultiplayer && currentWeapon >= 0 && currentWeapon < zkInventory::MAX_WEAPONS &&
                        gameLocal.time < inventory.weaponSwitchBlockTime[currentWeapon];
     if (idealWeapon == currentWeapon || pulse) {
         KeepCurrentWeapon(pulse);
@@ -278,7 +276,7 @@ void wqPlayer::UpdateWeaponAndFocus() {
     }
     SetScriptFlag(AI_WEAPON_FIRED, 0.0f);
     UpdateFireButtons(held);
-    if (held != nullptr && currentWeapon >= 0 && currentWeapon < MAX_WEAPONS) {
+    if (held != nullptr && currentWeapon >= 0 && currentWeapon < zkInventory::MAX_WEAPONS) {
         inventory.clip[currentWeapon] = held->AmmoInClip();
         inventory.altMode[currentWeapon] = held->IsAltMode();
     }
@@ -375,11 +373,11 @@ void wqPlayer::SwitchWeapon() {
 
 // Releasing a button ends the attack even while the weapon is gone.
 void wqPlayer::UpdateFireButtons(wqWeapon* held) {
-    const bool attack = (usercmd.buttons & BUTTON_ATTACK_BIT) != 0;
+    const bool attack = (usercmd.buttons & BUTTON_ATTACK) != 0;
     const bool altAttack = (usercmd.buttons & BUTTON_ALTATTACK_BIT) != 0;
     if (attack && !weaponGone) {
         FireWeapon();
-    } else if ((oldButtons & BUTTON_ATTACK_BIT) != 0) {
+    } else if ((oldButtons & BUTTON_ATTACK) != 0) {
         SetScriptFlag(AI_ATTACK_HELD, 0.0f);
         if (held != nullptr) {
             held->EndAttack();
@@ -566,7 +564,7 @@ void wqPlayer::QuickCrawlerThrow() {
     }
     if (currentWeapon == CRAWLER_THROW_WEAPON) {
         FireWeapon();
-        usercmd.buttons |= BUTTON_ATTACK_BIT;
+        usercmd.buttons |= BUTTON_ATTACK;
     }
 }
 
@@ -578,7 +576,7 @@ void wqPlayer::Event_UnlockWeapon(int weaponNum) { UnlockWeapon(weaponNum); }
 
 void wqPlayer::Event_ReturnToWeapon() {
     if (!weaponEnabled || spectating || gameLocal.cinematicActive || health < 0 || previousWeapon < 0 ||
-        previousWeapon > LAST_WEAPON || gameLocal.isClient) {
+        previousWeapon > zkInventory::LAST_WEAPON || gameLocal.isClient) {
         zkThread::ReturnInt(0);
         return;
     }

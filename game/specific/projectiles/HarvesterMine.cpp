@@ -206,7 +206,7 @@ void wqHarvesterMine::Event_Activate(zkEntity* activator) {
         return;
     }
     if (activator == nullptr) {
-        Explode(CollisionHere(zkProjectile::WORLD_ENTITY_NUMBER, zkVec3(0.0f, 0.0f, 1.0f)));
+        Explode(CollisionHere(WORLD_ENTITY_NUMBER, zkVec3(0.0f, 0.0f, 1.0f)));
         return;
     }
     zkVec3 normal = GetPhysics()->GetOrigin() - activator->GetPhysics()->GetOrigin();
@@ -227,7 +227,7 @@ void wqHarvesterMine::Event_ApplyAttractionTowards(zkEntity* ent) {
 }
 
 void wqHarvesterMine::Event_Explode() {
-    Explode(CollisionHere(zkProjectile::WORLD_ENTITY_NUMBER, zkVec3(0.0f, 0.0f, 1.0f)));
+    Explode(CollisionHere(WORLD_ENTITY_NUMBER, zkVec3(0.0f, 0.0f, 1.0f)));
 }
 
 void wqHarvesterMine::Killed(zkEntity* inflictor, zkEntity* attacker, int, const zkVec3&, int) {
@@ -236,7 +236,7 @@ void wqHarvesterMine::Killed(zkEntity* inflictor, zkEntity* attacker, int, const
         normal = inflictor->GetPhysics()->GetOrigin() - GetPhysics()->GetOrigin();
         normal.Normalize();
     }
-    Explode(CollisionHere(attacker != nullptr ? attacker->entityNumber : zkProjectile::WORLD_ENTITY_NUMBER, normal));
+    Explode(CollisionHere(attacker != nullptr ? attacker->entityNumber : WORLD_ENTITY_NUMBER, normal));
 }
 
 // ---------------------------------------------------------------------------
@@ -247,7 +247,7 @@ void wqHarvesterMine::Explode(const traceResult_t& given) {
         return;
     }
     const traceResult_t collision =
-        given.fraction < 1.0f ? given : CollisionHere(zkProjectile::WORLD_ENTITY_NUMBER, given.c.normal);
+        given.fraction < 1.0f ? given : CollisionHere(WORLD_ENTITY_NUMBER, given.c.normal);
     int soundLength = 0;
     StartSound("snd_explode", SOUND_CHANNEL_BODY, 0, true, &soundLength);
     FreeLight();

@@ -527,7 +527,7 @@ void wqProjectile::Fizzle() {
 }
 
 traceResult_t wqProjectile::TraceHere(const zkVec3& normal) const {
-    return CollisionAtRest(*GetPhysics(), normal, NO_ENTITY);
+    return CollisionAtRest(*GetPhysics(), normal, NO_ENTITY_NUMBER);
 }
 
 void wqProjectile::Event_Explode() {
@@ -548,7 +548,7 @@ void wqProjectile::Killed(zkEntity* inflictor, zkEntity* attacker, int, const zk
         toInflictor.Normalize();
     }
     traceResult_t trace = TraceHere(toInflictor);
-    trace.c.entityNum = attacker != nullptr ? attacker->entityNumber : NO_ENTITY;
+    trace.c.entityNum = attacker != nullptr ? attacker->entityNumber : NO_ENTITY_NUMBER;
     Explode(&trace, GetPhysics()->GetLinearVelocity(), 0);
 }
 

@@ -29,7 +29,6 @@ public:
     static constexpr int THINK_PORTAL_TRANSIT = 0x80;
     static constexpr int THINK_LIGHT = 0x100;
     static constexpr int PROJECTILE_CLIP_MASK = CONTENTS_MASK_SHOT_MODELS;
-    static constexpr int DEFAULT_REMOVE_TIME_MS = 1500;
     static constexpr int EVENT_COLLISION = EVENT_MAXEVENTS + 1;
     // Projectile flag bits of the base's flag set.
     static constexpr uint8_t FLAG_DETONATE_ON_WORLD = 0x1;

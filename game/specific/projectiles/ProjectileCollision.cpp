@@ -64,7 +64,6 @@ const zkEventDef EV_AllowCollisionPipe("<collision_allow_pipe>", "t", 'd');
 const zkEventDef EV_AllowCollisionWallWalk("<collision_allow_wallwalk>", "t", 'd');
 const zkEventDef EV_AllowCollisionChaff("<collision_allow_chaff>", "t", 'd');
 
-constexpr int DIR_BITS = 24;
 constexpr float DEBRIS_LIFT = 10.0f;
 constexpr float BOUNCE_DECAL_DEPTH = 16.0f;
 constexpr int IMPULSE_ARROW_SIZE = 25;
@@ -98,7 +97,9 @@ bool ReadRange(const zkDict& args, const char* key, const char* defaultValue, fl
     return std::sscanf(text, "%f %f", &range[0], &range[1]) >= 1;
 }
 
-void WriteRawFloat(zkBitMsg& msg, float value) { msg.WriteBits(std::bit_cast<int>(value), 32); }
+void WriteRawFloat(zkBitMsg& msg, float value) {
+    msg.WriteBits(std::bit_cast<int>(value), zkProjectile::IMPACT_FLOAT_BITS);
+}
 
 zkVec3 Normalised(zkVec3 v) {
     if (v.LengthSqr() != 0.0f) {
@@ -182,25 +183,25 @@ bool wqProjectile::Collide(const traceResult_t& trace, const zkVec3& velocity) {
 }
 
 void wqProjectile::WriteCollisionEvent(zkBitMsg& msg, const traceResult_t& trace, const zkVec3& velocity) const {
-    msg.WriteBits(trace.c.contents, 32);
+    msg.WriteBits(trace.c.contents, IMPACT_CONTENTS_BITS);
     WriteRawFloat(msg, trace.c.dist);
-    msg.WriteBits(trace.c.entityNum, 12);
-    msg.WriteBits(trace.c.contactId, -16);
+    msg.WriteBits(trace.c.entityNum, IMPACT_ENTITY_BITS);
+    msg.WriteBits(trace.c.contactId, -IMPACT_ID_BITS);
     const int material =
         trace.c.material != nullptr ? gameLocal.ServerRemapDecl(-1, DECL_MATERIAL, trace.c.material->GetIndex()) : -1;
-    msg.WriteBits(material, -16);
-    msg.WriteBits(trace.c.modelFeature, 32);
-    msg.WriteBits(DirToBits(Normalised(trace.c.normal), DIR_BITS), DIR_BITS);
+    msg.WriteBits(material, -IMPACT_MATERIAL_BITS);
+    msg.WriteBits(trace.c.modelFeature, IMPACT_FEATURE_BITS);
+    msg.WriteBits(DirToBits(Normalised(trace.c.normal), IMPACT_DIR_BITS), IMPACT_DIR_BITS);
     WriteRawFloat(msg, trace.c.point.x);
     WriteRawFloat(msg, trace.c.point.y);
     WriteRawFloat(msg, trace.c.point.z);
-    msg.WriteBits(trace.c.trmFeature, 32);
-    msg.WriteBits(trace.c.type, 4);
+    msg.WriteBits(trace.c.trmFeature, IMPACT_FEATURE_BITS);
+    msg.WriteBits(trace.c.type, IMPACT_TYPE_BITS);
     WriteRawFloat(msg, trace.fraction);
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(FloatToBits(velocity[i], VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS), VELOCITY_BITS);
+        msg.WriteBits(FloatToBits(velocity[i], VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS), IMPACT_VELOCITY_BITS);
     }
-    msg.WriteBits(DirToBits(Normalised(trace.endAxis[0]), DIR_BITS), DIR_BITS);
+    msg.WriteBits(DirToBits(Normalised(trace.endAxis[0]), IMPACT_DIR_BITS), IMPACT_DIR_BITS);
 }
 
 // ---------------------------------------------------------------------------

@@ -18,7 +18,6 @@ const zkEventDef EV_PropFootstep("footstep");
 const zkEventDef EV_PropLeftFoot("leftFoot");
 const zkEventDef EV_PropRightFoot("rightFoot");
 
-constexpr int BLEND_FRAMES_PER_SECOND = 24;
 }  // namespace
 
 ZK_CLASS_DECLARATION(zkAnimated, wqAnimated)
@@ -75,7 +74,7 @@ void wqAnimated::Event_StartDefaultAnim() {
         return;
     }
     animator.ClearAllAnims(gameLocal.time, 0);
-    const int blendMs = GetBlendFrames() * static_cast<int>(MS_PER_SECOND) / BLEND_FRAMES_PER_SECOND;
+    const int blendMs = GetBlendFrames() * static_cast<int>(MS_PER_SECOND) / ANIM_FRAME_RATE;
     animator.CycleAnim(ANIMCHANNEL_ALL, animator.GetAnim(""), gameLocal.time, blendMs, nullptr);
 }
 

@@ -42,9 +42,7 @@ constexpr int SHADERPARM_MODIFIER_EXTRA = 11;
 constexpr float HOVER_TENSION_SCALE = 0.015625f;
 constexpr int BOUNCE_CHANNELS = 6;
 constexpr float KICK_SIDE_WEIGHT = 6.0f;
-constexpr float KICK_FORWARD_WEIGHT = 3.0f;
 constexpr float KICK_SCALE = 0.1f;
-constexpr float KICK_SPEED_FACTOR = 1.5f;
 
 float ReadFriction(const zkDict& args, const char* key) { return args.GetFloat(key, "0.6"); }
 }  // namespace

@@ -23,6 +23,9 @@ public:
     static constexpr int WALKTHROUGH_CONTENTS = 0x1800;   // rendermodel | trigger
     static constexpr int WALKTHROUGH_CLIPMASK = CONTENTS_MASK_MOVEABLE_CLIP;
     static constexpr float KICK_MIN_SPEED = 50.0f;
+    // A kick pushes mostly along the kicker's facing, at this multiple of the kicker's speed.
+    static constexpr float KICK_FORWARD_WEIGHT = 3.0f;
+    static constexpr float KICK_SPEED_FACTOR = 1.5f;
     static constexpr float BOUNCE_MIN_SPEED = 20.0f;
     static constexpr float BOUNCE_FULL_SPEED = 650.0f;
     static constexpr int DAMAGE_INTERVAL_MS = 500;

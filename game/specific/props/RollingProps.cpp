@@ -21,8 +21,6 @@ ZK_CLASS_DECLARATION(wqMoveable, wqSphere)
 ZK_END_CLASS
 
 namespace {
-constexpr float KICK_FORWARD_WEIGHT = 3.0f;
-constexpr float KICK_SPEED_FACTOR = 1.5f;
 constexpr int LIGHT_PARM_ON = 6;
 constexpr int LIGHT_PARM_TIME = 4;
 // Below this the motion runs along gravity and has no horizontal axis to roll about.

@@ -39,7 +39,6 @@ const struct {
 };
 
 constexpr int MIN_KEY_TEXT = 2;
-constexpr int SAVED_HANDLE_BYTES = 4;
 
 int IndexOfName(const char* const* names, int count, const char* name) {
     for (int i = 0; i < count; i++) {
@@ -175,7 +174,7 @@ void wqReactionDescription::SaveVolumes(zkSaveGame* savefile, const zkList<int>&
 void wqReactionDescription::RestoreVolumes(zkRestoreGame* savefile, zkList<zkEntity*>& restored) {
     int count = 0;
     savefile->ReadInt(count);
-    savefile->CheckCount(count, SAVED_HANDLE_BYTES, "wqReactionDescription::Restore: invalid volume count");
+    savefile->CheckCount(count, SAVED_INT_BYTES, "wqReactionDescription::Restore: invalid volume count");
     restored.Clear();
     for (int i = 0; i < count; i++) {
         zkEntity* volume = nullptr;

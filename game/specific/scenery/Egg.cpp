@@ -27,7 +27,6 @@ ZK_CLASS_DECLARATION(wqAnimatedEntity, wqEggSpawner)
 ZK_END_CLASS
 
 namespace {
-constexpr int NO_POWER = -1;
 
 // The table is the engine's object, whose type the module's sanitizer cannot check.
 __attribute__((no_sanitize("vptr"))) float LookupTable(const zkDeclTable* table, float index) {
@@ -140,7 +139,7 @@ void wqEgg::Hatch() {
             const char* gibs = def != nullptr ? def->GetString("def_gibdebrisspawner", "") : "";
             if (gibs[0] != '\0') {
                 GetPhysics()->SetLinearVelocity(vec3Zero, 0);
-                wqUtils::SpawnDebrisMass(gibs, this, NO_POWER);
+                wqUtils::SpawnDebrisMass(gibs, this, wqUtils::NO_POWER);
             }
         }
     }
@@ -154,7 +153,7 @@ void wqEgg::Break() {
     PostEventMS(&EV_ImmediateRemove, 0);
     StartSound("snd_hatch", SOUND_CHANNEL_ANY, 0, true, nullptr);
     GetPhysics()->SetLinearVelocity(vec3Zero, 0);
-    wqUtils::SpawnDebrisMass(spawnArgs.GetString("def_afterbirth", ""), this, NO_POWER);
+    wqUtils::SpawnDebrisMass(spawnArgs.GetString("def_afterbirth", ""), this, wqUtils::NO_POWER);
 }
 
 bool wqEgg::SpawnHatchling(const char* defName, const zkVec3& position) {

@@ -29,7 +29,6 @@ ZK_END_CLASS
 
 namespace {
 constexpr int ANY_CONTENTS = -1;
-constexpr int NO_POWER = -1;
 constexpr const char* EXTRA_PREFIX = "ent_";
 }  // namespace
 
@@ -220,6 +219,6 @@ void wqGibbable::Gib(zkEntity* activator) {
     info.SetRemoveWhenDone(true);
     SpawnFxAndNotify(spawnArgs.GetString("fx_gib", ""), GetPhysics()->GetOrigin(), axis, &info, nullptr, true);
     if (spawnArgs.FindKey("def_debrisspawner") != nullptr) {
-        wqUtils::SpawnDebrisMass(spawnArgs.GetString("def_debrisspawner"), this, NO_POWER);
+        wqUtils::SpawnDebrisMass(spawnArgs.GetString("def_debrisspawner"), this, wqUtils::NO_POWER);
     }
 }

@@ -30,7 +30,6 @@ ZK_CLASS_DECLARATION(wqAnimatedEntity, wqMineSpawner)
 ZK_END_CLASS
 
 namespace {
-constexpr int NO_POWER = -1;
 
 // One value of the keys with the prefix, picked by the game's generator; "" when there is none.
 zkStr PickPrefixedValue(const zkDict& args, const char* prefix) {
@@ -209,7 +208,7 @@ void wqMine::Explode(zkEntity* activator) {
 
     const char* debris = spawnArgs.GetString("def_debrisspawner", "");
     if (debris[0] != '\0') {
-        wqUtils::SpawnDebris(debris, GetPhysics()->GetOrigin(), nullptr, nullptr, NO_POWER, false, nullptr, nullptr);
+        wqUtils::SpawnDebris(debris, GetPhysics()->GetOrigin(), nullptr, nullptr, wqUtils::NO_POWER, false, nullptr, nullptr);
     }
     wqFxInfo info;
     info.SetNormal(GetPhysics()->GetAxis()[2]);

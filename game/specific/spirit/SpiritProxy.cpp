@@ -30,15 +30,13 @@ ZK_END_CLASS
 namespace {
 
 constexpr int SPIRIT_SOUND_CHANNEL = 1;
-constexpr int PVS_WORD_BITS = 32;
 
 // A network client marks only bodies of players its latest snapshot carried.
 bool OwnerInLocalSnapshot(const zkEntity* owner) {
     const int number = owner->entityNumber;
-    return (gameLocal.clientPVS[gameLocal.localClientNum][number / PVS_WORD_BITS] & (1 << (number % PVS_WORD_BITS))) !=
-           0;
+    return (gameLocal.clientPVS[gameLocal.localClientNum][number / ENTITY_PVS_WORD_BITS] &
+            (1 << (number % ENTITY_PVS_WORD_BITS))) != 0;
 }
-constexpr int MAX_TOUCHED = 4096;
 constexpr float TELEFRAG_SHRINK = 4.0f;
 constexpr int PROXY_REMOVE_DELAY_MS = 1000;
 constexpr int EFFECT_SPAWN_DELAY_DEFAULT_MS = 400;
@@ -171,9 +169,9 @@ void wqSpiritProxy::DeactivateProxy() {
         if (!bounds.IsCleared() && !zeroBounds) {
             const zkVec3 inset(TELEFRAG_SHRINK, TELEFRAG_SHRINK, TELEFRAG_SHRINK);
             const zkBounds shrunk(bounds.min + inset, bounds.max - inset);
-            std::vector<zkEntity*> touched(MAX_TOUCHED, nullptr);
+            std::vector<zkEntity*> touched(zkClip::MAX_GATHERED, nullptr);
             const int count = gameLocal.clip.EntitiesTouchingBounds(shrunk, owner->physicsObj.GetClipMask(),
-                                                                     touched.data(), MAX_TOUCHED);
+                                                                     touched.data(), zkClip::MAX_GATHERED);
             for (int i = 0; i < count; i++) {
                 zkEntity* other = touched[i];
                 if (other != owner && other->IsType(wqPlayer::Type) && other->entityFlags.takedamage) {

@@ -35,7 +35,6 @@ ZK_END_CLASS
 namespace {
 constexpr int VECTOR_PRECISION = 2;
 constexpr int DEATH_ACTION_SPARE = 2;
-constexpr int SHADER_PARM_TIME = 4;
 constexpr int SHADER_PARM_STATE = 5;
 constexpr int DOME_LIGHT_DYING_PARM = 7;
 constexpr int MAX_TIP = 2;
@@ -138,7 +137,7 @@ void wqShuttle::SetExit(const zkVec3& point, const zkAngles& angles) {
 }
 
 void wqShuttle::MarkState(bool activeState) {
-    SetShaderParm(SHADER_PARM_TIME, SecondsNow());
+    SetShaderParm(MATERIALPARM_TIMEOFFSET, SecondsNow());
     SetShaderParm(SHADER_PARM_STATE, activeState ? 1.0f : -1.0f);
 }
 
@@ -449,7 +448,7 @@ void wqShuttle::ClientPredictionThink() {
 
 void wqShuttle::WriteToSnapshot(zkBitMsgDelta& msg) const {
     wqVehicle::WriteToSnapshot(msg);
-    msg.WriteBits(FloatBits(renderEntity.materialParms[SHADER_PARM_TIME]), 32);
+    msg.WriteBits(FloatBits(renderEntity.materialParms[MATERIALPARM_TIMEOFFSET]), 32);
     msg.WriteBits(FloatBits(renderEntity.materialParms[SHADER_PARM_STATE]), 32);
     msg.WriteBits(sputtering ? 1 : 0, 1);
     msg.WriteBits(tractorLockoutTime, 32);
@@ -458,7 +457,7 @@ void wqShuttle::WriteToSnapshot(zkBitMsgDelta& msg) const {
 
 void wqShuttle::ReadFromSnapshot(zkBitMsgDelta& msg) {
     wqVehicle::ReadFromSnapshot(msg);
-    SetShaderParm(SHADER_PARM_TIME, BitsFloat(msg.ReadBits(32)));
+    SetShaderParm(MATERIALPARM_TIMEOFFSET, BitsFloat(msg.ReadBits(32)));
     SetShaderParm(SHADER_PARM_STATE, BitsFloat(msg.ReadBits(32)));
     sputtering = msg.ReadBits(1) != 0;
     tractorLockoutTime = msg.ReadBits(32);

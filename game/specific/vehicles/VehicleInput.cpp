@@ -24,7 +24,6 @@
 namespace {
 constexpr float PILOT_DAMAGE_SHARE = 0.2f;
 constexpr int IMPULSE_MESSAGE_BYTES = 128;
-constexpr int IMPULSE_BITS = 6;
 constexpr float DEBRIS_SPEED = 300.0f;
 constexpr float GIB_DAMAGE_FACTOR = 20.0f;
 
@@ -176,7 +175,7 @@ void wqVehicle::ProcessImpulse(int impulse) {
             uint8_t buffer[IMPULSE_MESSAGE_BYTES];
             zkBitMsg msg;
             msg.Init(buffer, sizeof(buffer));
-            msg.WriteBits(impulse, IMPULSE_BITS);
+            msg.WriteBits(impulse, zkPlayer::IMPULSE_BITS);
             player->ClientSendEvent(IMPULSE_EVENT, &msg);
         }
     }

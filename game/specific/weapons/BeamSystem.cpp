@@ -38,7 +38,6 @@ constexpr float SPLINE_SPAN = 6.0f;
 constexpr float SHORT_SEGMENT = 4.0f;
 constexpr float SINE_TIME_SCALE = 0.01f;
 constexpr int TIME_OFFSET_RANGE = 5000;
-constexpr int ENTITY_NUMBER_BITS = 12;
 
 void WriteRawFloat(zkBitMsgDelta& msg, float value) { msg.WriteBits(std::bit_cast<int>(value), 32); }
 
@@ -524,7 +523,7 @@ void wqBeamSystem::WriteToSnapshot(zkBitMsgDelta& msg) const {
     const zkEntity* target = gameLocal.EntityForHandle(targetEntity);
     msg.WriteBits(target != nullptr ? 1 : 0, 1);
     if (target != nullptr) {
-        msg.WriteBits(target->entityNumber, ENTITY_NUMBER_BITS);
+        msg.WriteBits(target->entityNumber, GENTITYNUM_BITS);
     }
     WriteVec3(msg, targetOffset);
     WriteRawFloat(msg, beamLength);
@@ -547,7 +546,7 @@ void wqBeamSystem::ReadFromSnapshot(zkBitMsgDelta& msg) {
     targetLocation = ReadVec3(msg);
     targetEntity = 0;
     if (msg.ReadBits(1) != 0) {
-        const int number = msg.ReadBits(ENTITY_NUMBER_BITS);
+        const int number = msg.ReadBits(GENTITYNUM_BITS);
         targetEntity = gameLocal.HandleOf(gameLocal.entities[number]);
     }
     targetOffset = ReadVec3(msg);

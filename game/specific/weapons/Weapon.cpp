@@ -191,14 +191,14 @@ void wqWeapon::SetupWeapon(const char* declName) {
         return;
     }
     const int weaponNum = player->GetWeaponNumForDef(declName);
-    const bool raisedBefore = weaponNum >= 1 && weaponNum < zkPlayer::MAX_WEAPONS &&
+    const bool raisedBefore = weaponNum >= 1 && weaponNum < zkInventory::MAX_WEAPONS &&
                               player->inventory.weaponRaised[weaponNum];
     if (raisedBefore || gameLocal.isMultiplayer) {
         PostEventMS(&EV_wqWeapon_State, 0, "Raise", 0);
         return;
     }
     PostEventMS(&EV_wqWeapon_State, 0, "NewRaise", 0);
-    if (weaponNum >= 1 && weaponNum < zkPlayer::MAX_WEAPONS) {
+    if (weaponNum >= 1 && weaponNum < zkInventory::MAX_WEAPONS) {
         player->inventory.weaponRaised[weaponNum] = true;
     }
 }
@@ -239,7 +239,7 @@ void wqWeapon::ParseDef(const char* declName) {
     GetJointHandles(weaponDict->GetString("nozzleJoint"), nozzleJoint);
     SetupClip();
     const int weaponNum = player->GetWeaponNumForDef(declName);
-    if (weaponNum >= 1 && weaponNum < zkPlayer::MAX_WEAPONS) {
+    if (weaponNum >= 1 && weaponNum < zkInventory::MAX_WEAPONS) {
         SetScriptFlag(WEAPON_ALTMODE, player->inventory.altMode[weaponNum]);
     }
     Show();
@@ -266,7 +266,7 @@ void wqWeapon::SetupClip() {
         return;
     }
     const int weaponNum = player->GetWeaponNumForDef(spawnArgs.GetString("classname"));
-    int clip = weaponNum >= 1 && weaponNum < zkPlayer::MAX_WEAPONS ? player->inventory.clip[weaponNum] : -1;
+    int clip = weaponNum >= 1 && weaponNum < zkInventory::MAX_WEAPONS ? player->inventory.clip[weaponNum] : -1;
     const int clipSize = fireController->GetClipSize();
     if (clip < 0 || clip > clipSize) {
         clip = clipSize;

@@ -51,7 +51,6 @@ public:
     };
     // A state function may hand over to another this many times in one frame after the first run.
     static constexpr int MAX_STATE_REPEATS = 10;
-    static constexpr int ANIM_FRAMES_PER_SECOND = 24;
     static constexpr int DEFAULT_ZOOM_FOV = 90;
     static constexpr float EYE_TRACE_LENGTH = 1024.0f;
     // Solid, the body clip, the player clip, shootable and the game's portals.

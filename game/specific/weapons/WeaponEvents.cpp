@@ -67,8 +67,6 @@ const zkEventDef EV_wqWeapon_GetSpread("getSpread", nullptr, 'f');
 const zkEventDef EV_wqWeapon_GetAltSpread("getAltSpread", nullptr, 'f');
 const zkEventDef EV_wqWeapon_AsideInternal("<weaponAside>");
 
-constexpr int SHADER_PARM_TIME = 4;
-constexpr int SHADER_PARM_RANDOM = 5;
 constexpr int LOW_AMMO_CHANNEL = 0;
 constexpr float MIN_VIEW_FOV = 1.0f;
 constexpr float MAX_VIEW_FOV = 179.0f;
@@ -172,7 +170,7 @@ void wqWeapon::Event_WeaponLowering() {
 // ---- animations ----
 
 void wqWeapon::StartAnimation(int channel, const char* animName, bool cycle) {
-    const int blendMs = animBlendFrames * 1000 / ANIM_FRAMES_PER_SECOND;
+    const int blendMs = animBlendFrames * 1000 / ANIM_FRAME_RATE;
     const int animNum = animator.GetAnim(animName);
     if (animNum == 0) {
         if (g_debugWeapon.GetBool()) {
@@ -205,7 +203,7 @@ void wqWeapon::Event_PlayAnim(int channel, const char* animName) { StartAnimatio
 void wqWeapon::Event_PlayCycle(int channel, const char* animName) { StartAnimation(channel, animName, true); }
 
 void wqWeapon::Event_AnimDone(int, int blendFrames) {
-    const int blendMs = blendFrames * 1000 / ANIM_FRAMES_PER_SECOND;
+    const int blendMs = blendFrames * 1000 / ANIM_FRAME_RATE;
     zkThread::ReturnInt(gameLocal.time >= animDoneTime - blendMs ? 1 : 0);
 }
 
@@ -341,9 +339,9 @@ void wqWeapon::FireThrough(wqWeaponFireController* controller) {
         gameLocal.AlertAI(GetOwner());
     }
     const float random = static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE;
-    renderEntity.materialParms[SHADER_PARM_RANDOM] = (random - 0.5f) * 2.0f;
+    renderEntity.materialParms[MATERIALPARM_RANDOM] = (random - 0.5f) * 2.0f;
     const int newest = gameLocal.isClient ? std::max(gameLocal.time, gameLocal.clientFrameTime) : gameLocal.time;
-    renderEntity.materialParms[SHADER_PARM_TIME] = -static_cast<float>(newest) / MS_PER_SECOND;
+    renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = -static_cast<float>(newest) / MS_PER_SECOND;
 
     const int lowAmmo = controller->GetLowAmmo();
     const int before = controller->AmmoAvailable() * controller->GetAmmoRequired();

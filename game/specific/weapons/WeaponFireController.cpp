@@ -17,7 +17,6 @@ ZK_CLASS_DECLARATION(wqFireController, wqWeaponFireController)
 ZK_END_CLASS
 
 namespace {
-constexpr int LIGHT_ID_OFFSET = 100;
 constexpr int MULTIPLAYER_FIRE_HOLD_MS = 1000;
 constexpr int BRASS_TIME_PARM = 7;
 
@@ -92,7 +91,7 @@ void wqWeaponFireController::Init(const zkDict* newFireInfo, wqWeapon* newWeapon
     weapon = gameLocal.HandleOf(newWeapon);
     owner = gameLocal.HandleOf(newOwner);
     if (newOwner != nullptr) {
-        muzzleFlash.lightNumber = newOwner->entityNumber + LIGHT_ID_OFFSET;
+        muzzleFlash.lightNumber = newOwner->entityNumber + wqPlayer::LIGHT_NUMBER_OFFSET;
     }
     if (fireInfo == nullptr) {
         return;
@@ -126,8 +125,8 @@ void wqWeaponFireController::ReadAmmoType() {
         gameLocal.Error("Unknown ammo type '%s'", typeName);
     }
     const int value = table->GetInt(typeName);
-    if (value < 0 || value >= MAX_AMMO_TYPES) {
-        gameLocal.Error("Ammo type '%s' value out of range.  Maximum ammo types is %d.\n", typeName, MAX_AMMO_TYPES);
+    if (value < 0 || value >= zkInventory::MAX_AMMO_TYPES) {
+        gameLocal.Error("Ammo type '%s' value out of range.  Maximum ammo types is %d.\n", typeName, zkInventory::MAX_AMMO_TYPES);
     }
     ammoType = value;
 }
@@ -225,7 +224,7 @@ bool wqWeaponFireController::Fire(const zkVec3& pushVelocity) {
         const wqWeapon* owningWeapon = GetWeapon();
         const int weaponNum =
             owningWeapon != nullptr ? player->GetWeaponNumForDef(owningWeapon->spawnArgs.GetString("classname")) : -1;
-        if (weaponNum >= 1 && weaponNum < zkPlayer::MAX_WEAPONS) {
+        if (weaponNum >= 1 && weaponNum < zkInventory::MAX_WEAPONS) {
             player->inventory.weaponSwitchBlockTime[weaponNum] = gameLocal.time + MULTIPLAYER_FIRE_HOLD_MS;
         }
     }
@@ -425,7 +424,7 @@ void wqWeaponFireController::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(spare);
     savefile->ReadString(scriptFunction);
     savefile->ReadInt(ammoType);
-    if (ammoType < 0 || ammoType >= MAX_AMMO_TYPES) {
+    if (ammoType < 0 || ammoType >= zkInventory::MAX_AMMO_TYPES) {
         savefile->Error("bad ammo type %d", ammoType);
     }
     savefile->ReadInt(clipSize);

@@ -27,7 +27,6 @@ class wqWeaponFireController : public wqFireController {
     ZK_CLASS_PROTOTYPE(wqWeaponFireController)
 
 public:
-    static constexpr int MAX_AMMO_TYPES = 16;
     static constexpr float AIM_TRACE_LENGTH = 4096.0f;
     // Solid, the body clip, the movable-body clip, shootable and the game's portals.
     static constexpr int AIM_TRACE_MASK = 0x2200c05;

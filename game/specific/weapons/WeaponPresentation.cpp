@@ -17,8 +17,6 @@
 #include "ui/UserInterface.h"
 
 namespace {
-constexpr int LIGHT_ID_OFFSET = 100;
-constexpr int DEBUG_INFO_GENERAL = 1;
 constexpr int DROP_SOUND_CHANNEL = 3;
 constexpr int FIRST_COPIED_SHADER_PARM = 4;
 }  // namespace
@@ -53,7 +51,7 @@ void wqWeapon::SetupWorldModel(const zkDict& weaponDictionary) {
     model->GetPhysics()->SetAxis(mat3Identity);
     model->renderEntity.suppressSurfaceInViewID = player->entityNumber + 1;
     model->renderEntity.shadowHiddenInViewID = player->entityNumber + 1;
-    model->renderEntity.shadowHiddenFromLightID = player->entityNumber + LIGHT_ID_OFFSET;
+    model->renderEntity.shadowHiddenFromLightID = player->entityNumber + wqPlayer::LIGHT_NUMBER_OFFSET;
 }
 
 // Whoever looks through the owner sees the view model; everybody else sees the world model and its shadow.
@@ -71,7 +69,7 @@ void wqWeapon::UpdateWorldModelViews() {
         return;
     }
     model->renderEntity.shadowHiddenInViewID = player->entityNumber + 1;
-    model->renderEntity.shadowHiddenFromLightID = player->entityNumber + LIGHT_ID_OFFSET;
+    model->renderEntity.shadowHiddenFromLightID = player->entityNumber + wqPlayer::LIGHT_NUMBER_OFFSET;
 }
 
 void wqWeapon::HideWorldModel() {

@@ -157,7 +157,7 @@ void wqWeaponSoulStripper::PostSpawn() {
     BuildCanisters();
     wqPlayer* player = GetOwner();
     leechLight = renderLightParms_t{};
-    leechLight.lightNumber = (player != nullptr ? player->entityNumber : 0) + LIGHT_NUMBER_OFFSET;
+    leechLight.lightNumber = (player != nullptr ? player->entityNumber : 0) + wqPlayer::LIGHT_NUMBER_OFFSET;
     leechLight.origin = GetPhysics()->GetOrigin();
     leechLight.axis = GetPhysics()->GetAxis();
     leechLight.pointShape = true;
@@ -588,7 +588,7 @@ void wqWeaponSoulStripper::WriteToSnapshot(zkBitMsgDelta& msg) const {
     const wqEnergyNode* target = GetLeechTarget();
     msg.WriteBits(target != nullptr ? 1 : 0, 1);
     if (target != nullptr) {
-        msg.WriteBits(target->entityNumber, ENTITY_NUMBER_BITS);
+        msg.WriteBits(target->entityNumber, GENTITYNUM_BITS);
     }
     msg.WriteBits(fireController != nullptr ? fireController->GetType()->typeNum : 0, zkClass::GetTypeNumBits());
     const int index = fireController != nullptr ? gameLocal.ServerRemapDecl(-1, DECL_ENTITYDEF, energyDeclIndex) : 0;
@@ -599,7 +599,7 @@ void wqWeaponSoulStripper::WriteToSnapshot(zkBitMsgDelta& msg) const {
 void wqWeaponSoulStripper::ReadFromSnapshot(zkBitMsgDelta& msg) {
     leechTarget = 0;
     if (msg.ReadBits(1) != 0) {
-        SetLeechTarget(gameLocal.entities[msg.ReadBits(ENTITY_NUMBER_BITS)]);
+        SetLeechTarget(gameLocal.entities[msg.ReadBits(GENTITYNUM_BITS)]);
     }
     const int typeNum = msg.ReadBits(zkClass::GetTypeNumBits());
     const int sentIndex = msg.ReadBits(EntityDefIndexBits());

@@ -35,12 +35,9 @@ public:
     static constexpr int LEECH_NOTHING = 0;
     static constexpr int LEECH_LEECHING = 1;
     static constexpr int LEECH_RECEIVED = 2;
-    static constexpr int LIGHT_NUMBER_OFFSET = 100;
     static constexpr float LIGHT_RADIUS = 115.0f;
     static constexpr float BEAM_OFFSET_LENGTH = 150.0f;
     static constexpr int SUFFIX_BLEND_MS = 166;
-    static constexpr int ENTITY_NUMBER_BITS = 12;
-    static constexpr int WORLD_ENTITY_NUMBER = 4094;
 
     wqWeaponSoulStripper();
     ~wqWeaponSoulStripper() override;

@@ -229,6 +229,6 @@ int wqSpiritBowFireController::GetAmmoRequired() const {
     if (player->IsDeathWalking() || player->IsPossessed()) {
         return 0;
     }
-    const int left = ammoType >= 0 && ammoType < MAX_AMMO_TYPES ? player->inventory.ammo[ammoType] : 0;
+    const int left = ammoType >= 0 && ammoType < zkInventory::MAX_AMMO_TYPES ? player->inventory.ammo[ammoType] : 0;
     return left > 0 && left < ammoRequired ? left : ammoRequired;
 }

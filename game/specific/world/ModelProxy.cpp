@@ -20,7 +20,6 @@ constexpr float TINT_STEP = 0.125f;
 constexpr int TINT_COUNT = 8;
 // Below this (unnormalised) dot product the proxy is behind its owner's view.
 constexpr float IN_FRONT_DOT = 0.2f;
-constexpr int VIEW_ID_BITS = 12;
 
 void WriteFloatBits(zkBitMsgDelta& msg, float value) { msg.WriteBits(std::bit_cast<int>(value), 32); }
 

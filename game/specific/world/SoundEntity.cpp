@@ -32,7 +32,6 @@ ZK_END_CLASS
 namespace {
 constexpr int SUBTITLE_Y = 400;
 constexpr int CHANNEL_BITS = 8;
-constexpr int OWNER_BITS = 32;
 
 bool KeyIsSet(const zkDict& args, const char* key) { return args.GetInt(key, "0") != 0; }
 
@@ -279,14 +278,14 @@ void wqSoundLeadInController::StopSound(int newChannel, int newLoopChannel, bool
 void wqSoundLeadInController::WriteToSnapshot(zkBitMsgDelta& msg) const {
     msg.WriteBits(channel, CHANNEL_BITS);
     msg.WriteBits(loopChannel, CHANNEL_BITS);
-    msg.WriteBits(owner, OWNER_BITS);
+    msg.WriteBits(owner, HANDLE_BITS);
     msg.WriteBits(playing ? 1 : 0, 1);
 }
 
 void wqSoundLeadInController::ReadFromSnapshot(zkBitMsgDelta& msg) {
     channel = msg.ReadBits(CHANNEL_BITS);
     loopChannel = msg.ReadBits(CHANNEL_BITS);
-    const int newOwner = msg.ReadBits(OWNER_BITS);
+    const int newOwner = msg.ReadBits(HANDLE_BITS);
     if (newOwner != owner && gameLocal.EntityForHandle(newOwner) != nullptr) {
         owner = newOwner;
     }

@@ -17,7 +17,6 @@ class wqGravitySwitch : public wqDamageTrigger {
 public:
     static constexpr int CONTENTS_SHOOTABLE_SWITCH = CONTENTS_SHOOTABLEBYARROW | CONTENTS_SHOOTABLE | CONTENTS_IKCLIP;
     static constexpr int CONTENTS_DISABLED_SWITCH = CONTENTS_IKCLIP;
-    static constexpr float STANDARD_GRAVITY = 1066.0f;
     static constexpr int CHECK_AGAIN_MS = 1000;
     static constexpr float EFFECT_SETBACK = 10.0f;
 

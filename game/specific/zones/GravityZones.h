@@ -106,8 +106,6 @@ class wqGravityZoneInward : public wqGravityZoneBase {
     ZK_CLASS_PROTOTYPE(wqGravityZoneInward)
 
 public:
-    static constexpr float STANDARD_GRAVITY = 1066.0f;
-
     void Spawn();
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);

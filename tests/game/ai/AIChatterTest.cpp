@@ -34,7 +34,7 @@ TEST_F(AIChatter, EqualBoundsChatterAtExactlyThatInterval) {
     const std::vector<int> times = ChatterTimes(ai);
     ASSERT_EQ(times.size(), 3u);
     EXPECT_GE(times[0], spawned + 2000);
-    EXPECT_LT(times[0], spawned + 2000 + zkAI::FRAME_MS);
+    EXPECT_LT(times[0], spawned + 2000 + USERCMD_MSEC);
     EXPECT_EQ(times[1] - times[0], 2000);
     EXPECT_EQ(times[2] - times[1], 2000);
     EXPECT_EQ(ai->sounds.back().name, "growl");
@@ -85,7 +85,7 @@ TEST_F(AIChatter, SmokeKeysNameAParticleAndAJointSplitAtADashAfterTheStart) {
             EXPECT_EQ(emitter.joint, ai->animator.GetJointHandle("head"));
             EXPECT_NE(emitter.particle, nullptr);
             EXPECT_EQ(emitter.time, gameLocal.time != 0 ? gameLocal.time : 1);
-            EXPECT_NE(ai->thinkFlags & zkAI::THINK_PARTICLES, 0);
+            EXPECT_NE(ai->thinkFlags & THINK_PARTICLES, 0);
             EXPECT_TRUE(TestHost().common.warnings.empty()) << TestHost().common.warnings.front();
         } else {
             EXPECT_EQ(emitter.joint, -1);
@@ -151,9 +151,9 @@ TEST_F(AIChatter, JointParticlesEmitAtTheJointEveryFrameAndRestartOrStopWhenThey
         Frame();
     }
     EXPECT_GT(restarts->particles[0].time, started) << "the ended effect starts again";
-    EXPECT_NE(restarts->thinkFlags & zkAI::THINK_PARTICLES, 0);
+    EXPECT_NE(restarts->thinkFlags & THINK_PARTICLES, 0);
     EXPECT_EQ(stops->particles[0].time, 0) << "without restarting the effect runs out";
-    EXPECT_EQ(stops->thinkFlags & zkAI::THINK_PARTICLES, 0) << "nothing left to emit";
+    EXPECT_EQ(stops->thinkFlags & THINK_PARTICLES, 0) << "nothing left to emit";
 }
 
 TEST_F(AIChatter, ACinematicStepsThroughItsAnimationsThenHidesAndFiresItsTargets) {

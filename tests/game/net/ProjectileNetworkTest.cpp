@@ -391,7 +391,7 @@ TEST_F(ProjectileNetwork, AGameProjectileReplaysItsLifeCycleThroughTheGamesOpera
         }
         EXPECT_EQ(calls, c.calls);
         if (client->calls.FindIndex("ProcessCollision") != -1) {
-            EXPECT_EQ(client->impactTrace.c.entityNum, zkProjectile::WORLD_ENTITY_NUMBER);
+            EXPECT_EQ(client->impactTrace.c.entityNum, WORLD_ENTITY_NUMBER);
             EXPECT_EQ(client->impactTrace.c.normal, zkVec3(0, 0, 1));
         }
         if (client->calls.FindIndex("Explode") != -1) {

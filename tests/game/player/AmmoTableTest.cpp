@@ -84,7 +84,7 @@ TEST_F(AmmoTable, TheShippedTableNamesEveryNumberOnceWithinRange) {
     decls.AddDefinitions(ReadTestData("../../data/base/def/ammo.def"));
     StartTinyMap();
     int named = 0;
-    for (int num = 0; num < zkWeapon::MAX_AMMO_TYPES; num++) {
+    for (int num = 0; num < zkInventory::MAX_AMMO_TYPES; num++) {
         const char* name = zkWeapon::GetAmmoNameForNum(num);
         if (name != nullptr) {
             EXPECT_EQ(zkWeapon::GetAmmoNumForName(name), num) << name;

@@ -16,11 +16,6 @@ namespace {
 using mptest::MultiplayerTest;
 using mp = zkMultiplayerGame;
 
-constexpr int EVENT_DAMAGE_EFFECT = 6;
-constexpr int EVENT_EXIT_TELEPORTER = 7;
-constexpr int EVENT_END_PRIVATE_CAMERA = 8;
-constexpr int EVENT_SPECTATE = 10;
-
 class PlayerSpectating : public MultiplayerTest {
 protected:
     static zkEntity* Spot() { return gameLocal.FindEntity("start"); }
@@ -230,26 +225,26 @@ TEST_F(PlayerSpectating, AClientCopyFollowsTheServersSpectateCameraAndTeleporter
     StartServer(mp::GAME_DM);
     zkPlayer* ann = AddPlayer(0, "Ann");
     ann->ServerSpectate(false);
-    EXPECT_TRUE(Receive(ann, EVENT_SPECTATE, 1));
+    EXPECT_TRUE(Receive(ann, zkPlayer::EVENT_SPECTATE, 1));
     EXPECT_TRUE(ann->spectating);
-    EXPECT_TRUE(Receive(ann, EVENT_DAMAGE_EFFECT)) << "a spectator shows no damage effect";
-    EXPECT_TRUE(Receive(ann, EVENT_SPECTATE, 0));
+    EXPECT_TRUE(Receive(ann, zkPlayer::EVENT_DAMAGE_EFFECT)) << "a spectator shows no damage effect";
+    EXPECT_TRUE(Receive(ann, zkPlayer::EVENT_SPECTATE, 0));
     EXPECT_FALSE(ann->spectating);
 
     ann->Hide();
     ann->privateCameraView = Spot();
-    EXPECT_TRUE(Receive(ann, EVENT_END_PRIVATE_CAMERA));
+    EXPECT_TRUE(Receive(ann, zkPlayer::EVENT_END_PRIVATE_CAMERA));
     EXPECT_EQ(ann->privateCameraView, nullptr);
     EXPECT_FALSE(ann->IsHidden());
 
     ann->teleportEntity = 0;
-    EXPECT_TRUE(Receive(ann, EVENT_EXIT_TELEPORTER));
+    EXPECT_TRUE(Receive(ann, zkPlayer::EVENT_EXIT_TELEPORTER));
     EXPECT_NE(Output().find("Event_ExitTeleporter player 0 while not being teleported\n"), std::string::npos);
 
     zkEntity* exit = Spot();
     exit->spawnArgs.Set("push", "100");
     ann->teleportEntity = gameLocal.HandleOf(exit);
-    EXPECT_TRUE(Receive(ann, EVENT_EXIT_TELEPORTER));
+    EXPECT_TRUE(Receive(ann, zkPlayer::EVENT_EXIT_TELEPORTER));
     EXPECT_NEAR(ann->GetPhysics()->GetOrigin().z, 0.25f, 0.01f);
     EXPECT_NEAR(ann->GetPhysics()->GetLinearVelocity().x, 100.0f, 0.01f);
     EXPECT_EQ(ann->teleportEntity, 0);

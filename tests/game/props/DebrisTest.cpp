@@ -182,7 +182,7 @@ TEST_F(Debris, TheLaunchBuildsTheBodyFromTheKeysInTheDebrisOwnFrame) {
     EXPECT_EQ(piece->GetPhysics(), &body);
     EXPECT_EQ(body.GetMass(), 3.0f);
     EXPECT_EQ(body.GetContents(), 0);
-    EXPECT_EQ(body.GetClipMask(), zkDebris::CLIP_MASK);
+    EXPECT_EQ(body.GetClipMask(), CONTENTS_MASK_MOVEABLE_CLIP);
     EXPECT_EQ(body.GetBouncyness(), 0.5f);
     EXPECT_EQ(body.GetLinearFriction(), 0.25f);
     EXPECT_EQ(body.GetContactFriction(), 0.125f);

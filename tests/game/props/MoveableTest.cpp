@@ -184,7 +184,7 @@ TEST_F(Moveables, TheBodyComesFromTheCollisionModelAndTheKeys) {
     zkMoveable* plain = Spawn({{"origin", "0 0 0"}}, "plain");
     EXPECT_EQ(plain->GetPhysics(), &plain->GetRigidBody());
     EXPECT_EQ(plain->GetPhysics()->GetContents(), CONTENTS_SOLID);
-    EXPECT_EQ(plain->GetPhysics()->GetClipMask(), zkMoveable::CLIP_MASK);
+    EXPECT_EQ(plain->GetPhysics()->GetClipMask(), CONTENTS_MASK_MOVEABLE_SOLID);
     EXPECT_TRUE(plain->entityFlags.takedamage);
     EXPECT_TRUE(plain->IsDamageEnabled());
     EXPECT_TRUE(plain->AllowsStep());
@@ -513,7 +513,7 @@ TEST_F(MoveableItems, TheItemFallsOnItsBodyWithItsPickupBoxFollowing) {
     zkMoveableItem* item = SpawnItem({{"origin", "0 0 0"}, {"clipshrink", "7"}});
     EXPECT_FALSE(item->IsSpinning()) << "a moveable item never spins";
     EXPECT_EQ(item->GetPhysics()->GetContents(), CONTENTS_SHOOTABLE);
-    EXPECT_EQ(item->GetPhysics()->GetClipMask(), zkMoveableItem::CLIP_MASK);
+    EXPECT_EQ(item->GetPhysics()->GetClipMask(), CONTENTS_MASK_MOVEABLE_CLIP);
     EXPECT_NEAR(LargestX(*item->GetPhysics()->GetClipModel()), 3.75f, 1e-4f)
         << "any \"clipshrink\" shrinks an item by 0.25";
     const zkClipModel* trigger = item->GetPickupTrigger();
@@ -581,7 +581,7 @@ TEST_F(MoveableItems, TheTrailStopsWhenThePoolSaysItIsOverAndTheSaveKeepsIt) {
     zkMoveableItem* item = SpawnItem({{"smoke_trail", "smoke/none"}});
     EXPECT_NE(item->GetSmokeTrail(), nullptr);
     EXPECT_EQ(item->GetSmokeTime(), gameLocal.time);
-    EXPECT_NE(item->thinkFlags & zkMoveableItem::THINK_PARTICLES, 0);
+    EXPECT_NE(item->thinkFlags & THINK_PARTICLES, 0);
     const std::string bytes = Save();
     ASSERT_EQ(LoadOverTheHall(bytes), "");
     zkMoveableItem* restored = static_cast<zkMoveableItem*>(gameLocal.FindEntity("canister"));
@@ -594,7 +594,7 @@ TEST_F(MoveableItems, TheTrailStopsWhenThePoolSaysItIsOverAndTheSaveKeepsIt) {
     Tick();
     restored->Think();
     EXPECT_EQ(restored->GetSmokeTime(), 0);
-    EXPECT_EQ(restored->thinkFlags & zkMoveableItem::THINK_PARTICLES, 0);
+    EXPECT_EQ(restored->thinkFlags & THINK_PARTICLES, 0);
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ std::string InterpreterTest::RunError(const char* function) {
 }
 
 void InterpreterTest::Frame() {
-    gameLocal.time += zkThread::FRAME_MS;
+    gameLocal.time += USERCMD_MSEC;
     zkEvent::ServiceEvents();
 }
 

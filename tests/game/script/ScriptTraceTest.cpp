@@ -64,7 +64,7 @@ TEST_F(ScriptTrace, RestartForgetsTheTraceResult) {
     thread->Start();
     zkThread::Restart();
     EXPECT_EQ(zkThread::TraceResult().fraction, 0.0f);
-    EXPECT_EQ(zkThread::TraceResult().c.entityNum, zkThread::NO_ENTITY);
+    EXPECT_EQ(zkThread::TraceResult().c.entityNum, NO_ENTITY_NUMBER);
 }
 
 }  // namespace

@@ -114,9 +114,9 @@ TEST_F(Statics, ASmokeEmitterStartsOffUntilActivatedAndDropsItsFlagWhenThePoolIs
     Activate(smoke);
     EXPECT_FALSE(smoke->IsHidden());
     EXPECT_EQ(smoke->GetSmokeTime(), gameLocal.time);
-    EXPECT_NE(smoke->thinkFlags & zkFuncSmoke::THINK_PARTICLES, 0);
+    EXPECT_NE(smoke->thinkFlags & THINK_PARTICLES, 0);
     Frame();
-    EXPECT_EQ(smoke->thinkFlags & zkFuncSmoke::THINK_PARTICLES, 0) << "the pool reported the smoke finished";
+    EXPECT_EQ(smoke->thinkFlags & THINK_PARTICLES, 0) << "the pool reported the smoke finished";
     Activate(smoke);
     EXPECT_TRUE(smoke->IsHidden()) << "without cycletrigger the next activation stops it";
     EXPECT_EQ(smoke->GetSmokeTime(), -1);

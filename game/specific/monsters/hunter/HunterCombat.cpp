@@ -23,7 +23,6 @@
 extern const zkEventDef EV_ImmediateRemove;
 
 namespace {
-constexpr int SIGHT_MASK = CONTENTS_MASK_SHOT_BOXES;
 constexpr int OPAQUE_MASK = 2;
 constexpr float SHOT_BLOCK_RANGE = 150.0f;
 constexpr float SHOOTABLE_RATIO = 0.75f;
@@ -33,9 +32,6 @@ constexpr float LASER_AIM_DROP = 10.0f;
 constexpr float LASER_TRACE_LENGTH = 4000.0f;
 constexpr float LASER_MISS_LENGTH = 5000.0f;
 constexpr float LASER_PAST_BODY = 100.0f;
-constexpr float AIM_ERROR_ENTITY_SCALE = 497.0f;
-constexpr float AIM_ERROR_PITCH_RATE = 5.1f;
-constexpr float AIM_ERROR_YAW_RATE = 6.7f;
 const zkVec3 DOWN(0.0f, 0.0f, -1.0f);
 
 wqBeamSystem* AsBeam(zkEntity* ent) {
@@ -247,7 +243,7 @@ void wqHunterSimple::TurnBodyLookJoints(const zkAngles& look) {
 zkVec3 wqHunterSimple::LaserTarget(const zkVec3& beamOrigin, const zkVec3& forward) const {
     traceResult_t trace;
     gameLocal.clip.Translation(trace, beamOrigin, beamOrigin + forward * LASER_TRACE_LENGTH, nullptr, mat3Identity,
-                               SIGHT_MASK, this);
+                               CONTENTS_MASK_SHOT_BOXES, this);
     if (trace.fraction >= 1.0f) {
         return beamOrigin + forward * LASER_MISS_LENGTH;
     }

@@ -16,15 +16,9 @@
 #include "game/specific/spirit/SpiritProxy.h"
 
 namespace {
-constexpr float PILOT_TURN_RATE = 0.5f;
-constexpr float NEAR_POINT_SQR = 4.0f;
 constexpr float TOO_NEAR_POINT_SQR = 0.01f;
-constexpr float SLIDE_REACH_SIDE = 4.0f;
 constexpr float SLIDE_REACH_ABOVE = 64.0f;
-constexpr float ENTITY_REACH_MARGIN = 8.0f;
-constexpr float WALK_REACH_SIDE = 16.0f;
 constexpr float WALK_REACH_ABOVE = 90.0f;
-constexpr float REACH_BELOW = 8.0f;
 constexpr float DEBUG_ARROW_LENGTH = 100.0f;
 
 // An angle brought into [0, 360).
@@ -41,7 +35,7 @@ float WrapIdeal(float angle) {
 
 bool InBox(const zkVec3& p, const zkVec3& origin, float side, float above) {
     return p.x >= origin.x - side && p.x <= origin.x + side && p.y >= origin.y - side && p.y <= origin.y + side &&
-           p.z >= origin.z - REACH_BELOW && p.z <= origin.z + above;
+           p.z >= origin.z - zkAI::REACH_BELOW && p.z <= origin.z + above;
 }
 }  // namespace
 

@@ -19,10 +19,8 @@
 #include "renderer/material/ContentsFlags.h"
 
 namespace {
-constexpr int SIGHT_MASK = CONTENTS_MASK_SHOT_BOXES;
 // Solid, monster clip, body, forcefield and hunter clip: what keeps a monster's body out.
 constexpr int GATHER_MASK = (1 << 0) | (1 << 4) | (1 << 8) | (1 << 16) | (1 << 27);
-constexpr int SOLID_MASK = 1;
 constexpr float MIN_ENEMY_DISTANCE = 200.0f;
 constexpr float COVER_RAISE = 35.0f;
 constexpr float COVER_STEP = 22.5f;
@@ -45,7 +43,7 @@ void DebugArrow(const zkVec4& colour, const zkVec3& start, const zkVec3& end, in
 // Whether a point trace between the two points, with the sight mask, reaches its end.
 bool ClearLine(const zkVec3& start, const zkVec3& end, const zkEntity* ignore) {
     traceResult_t trace;
-    gameLocal.clip.Translation(trace, start, end, nullptr, mat3Identity, SIGHT_MASK, ignore);
+    gameLocal.clip.Translation(trace, start, end, nullptr, mat3Identity, CONTENTS_MASK_SHOT_BOXES, ignore);
     return trace.fraction >= 1.0f;
 }
 }  // namespace
@@ -207,7 +205,7 @@ zkVec3 wqHunterSimple::FindCoverPoint() {
     for (int i = 0; i < COVER_SAMPLES; i++, yaw += COVER_STEP) {
         zkVec3 candidate = origin + zkAngles(0.0f, yaw, 0.0f).ToForward() * range;
         candidate.z += COVER_RAISE;
-        if (gameLocal.clip.Contents(candidate, physicsObj.GetClipModel(), viewAxis, SOLID_MASK, this) != 0 ||
+        if (gameLocal.clip.Contents(candidate, physicsObj.GetClipModel(), viewAxis, CONTENTS_SOLID, this) != 0 ||
             TooCloseToEnemy(candidate, foe) || CrowdedByDamageable(candidate)) {
             continue;
         }

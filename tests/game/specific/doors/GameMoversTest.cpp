@@ -164,7 +164,7 @@ TEST_F(GameMovers, AWallWalkMoverSavedMidFadeFinishesItAfterALoad) {
     auto* back = static_cast<wqMoverWallwalk*>(gameLocal.FindEntity("wall"));
     ASSERT_NE(back, nullptr);
     EXPECT_FALSE(back->IsPowered());
-    EXPECT_EQ(back->GetFade().duration, wqMoverWallwalk::FADE_MS);
+    EXPECT_EQ(back->GetFade().duration, wqPowerFade::FADE_MS);
     RunFor(2600);
     EXPECT_NEAR(Parm(back, 4), 0.0f, 1e-6f);
     EXPECT_EQ(Parm(back, 5), 0.0f);
@@ -176,7 +176,7 @@ TEST_F(GameMovers, ASavedFadeOfNoUsableLengthFailsTheLoad) {
     Activate(gameLocal.FindEntity("wall"), nullptr);
     RunFor(500);
     const std::string saved = SaveGame();
-    const float length = static_cast<float>(wqMoverWallwalk::FADE_MS);
+    const float length = static_cast<float>(wqPowerFade::FADE_MS);
     const std::string lengthBytes(reinterpret_cast<const char*>(&length), sizeof(length));
     const size_t at = saved.find(lengthBytes);
     ASSERT_NE(at, std::string::npos);

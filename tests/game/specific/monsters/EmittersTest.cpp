@@ -180,14 +180,14 @@ TEST_F(Emitters, AWallWalkableOvershootsWhenPoweredAndFadesFromWhereItStands) {
     };
     // Powering up follows -3s^3 + 3s^2 + s: above 1 near the end before settling.
     for (const Case& c : {Case{0.0f, 0.0f}, Case{0.5f, 0.875f}, Case{0.8f, 1.184f}, Case{1.0f, 1.0f}}) {
-        EXPECT_NEAR(wall->GlowAt(start + static_cast<int>(c.s * wqWallWalkable::FADE_MS)), c.glow, 2e-3f) << c.s;
+        EXPECT_NEAR(wall->GlowAt(start + static_cast<int>(c.s * wqPowerFade::FADE_MS)), c.glow, 2e-3f) << c.s;
     }
     // Switched off half way up: the straight fade starts from the 0.875 reached.
-    gameLocal.time = start + wqWallWalkable::FADE_MS / 2;
+    gameLocal.time = start + wqPowerFade::FADE_MS / 2;
     wall->SetActive(false);
     EXPECT_NEAR(wall->GlowAt(gameLocal.time), 0.875f, 2e-3f);
-    EXPECT_NEAR(wall->GlowAt(gameLocal.time + wqWallWalkable::FADE_MS / 2), 0.4375f, 5e-3f);
-    RunFor(wqWallWalkable::FADE_MS + 100);
+    EXPECT_NEAR(wall->GlowAt(gameLocal.time + wqPowerFade::FADE_MS / 2), 0.4375f, 5e-3f);
+    RunFor(wqPowerFade::FADE_MS + 100);
     EXPECT_NEAR(Parm(wall, wqWallWalkable::SHADER_GLOW), 0.0f, 1e-4f);
     EXPECT_EQ(wall->thinkFlags & THINK_GENERAL, 0) << "it stops thinking when the fade ends";
 }
@@ -202,7 +202,7 @@ TEST_F(Emitters, AWallWalkableKeepsItsFadeAcrossALoad) {
     ASSERT_TRUE(ent != nullptr && ent->IsType(wqWallWalkable::Type));
     auto* loaded = static_cast<wqWallWalkable*>(ent);
     EXPECT_FALSE(loaded->IsPowered());
-    RunFor(wqWallWalkable::FADE_MS);
+    RunFor(wqPowerFade::FADE_MS);
     EXPECT_NEAR(Parm(loaded, wqWallWalkable::SHADER_GLOW), 0.0f, 1e-4f);
 }
 

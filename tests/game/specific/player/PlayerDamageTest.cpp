@@ -478,7 +478,6 @@ private:
 // A multiplayer server: a remote attacker learns of its hit from its own
 // client; only the listen server's own player hears it on the server.
 TEST_F(GamePlayerDamage, AServerConfirmsAHitToTheAttackersOwnClient) {
-    constexpr int EVENT_HIT_CONFIRM = 12;
     constexpr int HIT_TIME_PARM = 5;
     wqPlayer* remote = playertest::SpawnedPlayer(1);
     ASSERT_NE(remote, nullptr);
@@ -504,7 +503,7 @@ TEST_F(GamePlayerDamage, AServerConfirmsAHitToTheAttackersOwnClient) {
         c.victim->Damage(c.attacker, c.attacker, vec3Zero, "damage_tiny", 1.0f, -1);
         int confirmations = 0;
         for (const HitServer::Sent& message : network.server) {
-            if (HitServer::EventOf(message) == EVENT_HIT_CONFIRM) {
+            if (HitServer::EventOf(message) == wqPlayer::EVENT_HIT_CONFIRM) {
                 confirmations++;
                 EXPECT_EQ(message.to, c.attacker->entityNumber) << "only to the attacker's client";
             }

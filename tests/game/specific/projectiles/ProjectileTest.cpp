@@ -229,7 +229,7 @@ TEST_F(GameProjectileFlight, AFizzleExplosionOrCollisionEndsTheFlightOnceOnly) {
         trace.fraction = 0.5f;
         trace.endpos = shot->GetPhysics()->GetOrigin();
         trace.endAxis = mat3Identity;
-        trace.c.entityNum = zkProjectile::WORLD_ENTITY_NUMBER;
+        trace.c.entityNum = WORLD_ENTITY_NUMBER;
         trace.c.normal.Set(0, 0, 1);
         shot->Collide(trace, zkVec3(100, 0, 0));
     };

@@ -88,7 +88,7 @@ protected:
         trace.endAxis = mat3Identity;
         trace.c.point = point;
         trace.c.normal = normal;
-        trace.c.entityNum = ent != nullptr ? ent->entityNumber : zkProjectile::WORLD_ENTITY_NUMBER;
+        trace.c.entityNum = ent != nullptr ? ent->entityNumber : WORLD_ENTITY_NUMBER;
         trace.c.contactId = contactId;
         return trace;
     }
