@@ -42,6 +42,8 @@ constexpr int MATERIALPARM_GREEN = 1;
 constexpr int MATERIALPARM_BLUE = 2;
 constexpr int MATERIALPARM_ALPHA = 3;
 constexpr int MATERIALPARM_TIMEOFFSET = 4;
+// Filled with a random number so that copies of one material look different.
+constexpr int MATERIALPARM_RANDOM = 5;
 
 // Dynamic-model callback: gets the world's stored copy of the entity (it may
 // change any field but must leave hModel set) and the view being rendered

@@ -140,9 +140,6 @@ enum zkThinkFlag : int {
     THINK_TICKER = 0x20,   // call Ticker every Think
 };
 
-// The material parameter an entity fills with a random number (MATERIALPARM_TIMEOFFSET is the slot before),
-// so copies of one material look different.
-constexpr int MATERIALPARM_RANDOM = 5;
 
 // Tool flags an entity hands the engine's tool hook when it opens its editor.
 constexpr int TOOL_FLAG_LIGHT = 32;

@@ -22,7 +22,6 @@
 #include "renderer/material/Material.h"
 
 namespace {
-constexpr int SHADER_PARM_TIME_OFFSET = 4;
 
 float FloatDraw() { return static_cast<float>(gameLocal.RandomInt()) / 32768.0f; }
 float CenteredDraw() { return 2.0f * (FloatDraw() - 0.5f); }
@@ -73,7 +72,7 @@ zkEntity* zkDebris::GetOwner() const { return gameLocal.EntityForHandle(owner); 
 // Launch
 
 void zkDebris::Launch() {
-    renderEntity.materialParms[SHADER_PARM_TIME_OFFSET] = -static_cast<float>(gameLocal.time) / 1000.0f;
+    renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = -static_cast<float>(gameLocal.time) / 1000.0f;
     const float mass = spawnArgs.GetFloat("mass", "0");
     if (mass <= 0.0f) {
         gameLocal.Error("Invalid mass on '%s'\n", GetEntityDefName());

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int PARM_TIME_OFFSET = 4;
 constexpr int PARM_DIVERSITY = 5;
 constexpr int PARM_STOP_TIME = 8;
 constexpr float MS_PER_SECOND = 1000.0f;
@@ -39,7 +38,7 @@ struct stageTiming_t {
 stageTiming_t StageTiming(const zkParticleStage& stage, const renderEntity_t* entity, int viewTime) {
     stageTiming_t timing;
     timing.stageAge = static_cast<int>(static_cast<float>(viewTime) +
-                                       entity->materialParms[PARM_TIME_OFFSET] * MS_PER_SECOND -
+                                       entity->materialParms[MATERIALPARM_TIMEOFFSET] * MS_PER_SECOND -
                                        stage.timeOffset * MS_PER_SECOND);
     timing.stageCycle = timing.stageAge / stage.cycleMs;
     const int base = static_cast<int>(entity->materialParms[PARM_DIVERSITY] * DIVERSITY_SCALE);

@@ -72,13 +72,13 @@ void wqControlHand::ReadFromSnapshot(zkBitMsgDelta& msg) {
 
 void wqControlHand::Raise() {
     wqHand::Raise();
-    SetShaderParm(PARM_TIME_OFFSET, TimeOffset());
+    SetShaderParm(MATERIALPARM_TIMEOFFSET, TimeOffset());
     SetShaderParm(PARM_DIRECTION, 1.0f);
 }
 
 void wqControlHand::PutAway() {
     wqHand::PutAway();
-    SetShaderParm(PARM_TIME_OFFSET, TimeOffset());
+    SetShaderParm(MATERIALPARM_TIMEOFFSET, TimeOffset());
     SetShaderParm(PARM_DIRECTION, -1.0f);
 }
 

@@ -13,8 +13,8 @@ class wqControlHand : public wqHand {
 
 public:
     static constexpr int POSITION_COUNT = 9;
-    // Shader parameters: the time offset of the last raise or put-away, and its direction.
-    static constexpr int PARM_TIME_OFFSET = 4;
+    // Shader parameters: the direction of the last raise or put-away (its time offset is
+    // in the time-offset parameter).
     static constexpr int PARM_DIRECTION = 5;
 
     void Spawn();

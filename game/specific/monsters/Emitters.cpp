@@ -72,7 +72,7 @@ void wqFuncEmitter::Restore(zkRestoreGame* savefile) {
 void wqFuncEmitter::Show() {
     zkStaticEntity::Show();
     SetShaderParm(SHADER_PARTICLE_STOP, 0.0f);
-    SetShaderParm(SHADER_TIME_OFFSET, -NowSeconds());
+    SetShaderParm(MATERIALPARM_TIMEOFFSET, -NowSeconds());
     particleStartTime = gameLocal.time;
     BecomeActive(THINK_TICKER);
 }
@@ -115,12 +115,12 @@ void wqFuncEmitter::Event_Activate(zkEntity* /*activator*/) {
 
 void wqFuncEmitter::WriteToSnapshot(zkBitMsgDelta& msg) const {
     msg.WriteBits(FloatBits(renderEntity.materialParms[SHADER_PARTICLE_STOP]), FLOAT_BITS);
-    msg.WriteBits(FloatBits(renderEntity.materialParms[SHADER_TIME_OFFSET]), FLOAT_BITS);
+    msg.WriteBits(FloatBits(renderEntity.materialParms[MATERIALPARM_TIMEOFFSET]), FLOAT_BITS);
 }
 
 void wqFuncEmitter::ReadFromSnapshot(zkBitMsgDelta& msg) {
     renderEntity.materialParms[SHADER_PARTICLE_STOP] = BitsFloat(msg.ReadBits(FLOAT_BITS));
-    renderEntity.materialParms[SHADER_TIME_OFFSET] = BitsFloat(msg.ReadBits(FLOAT_BITS));
+    renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = BitsFloat(msg.ReadBits(FLOAT_BITS));
     if (msg.HasChanged()) {
         UpdateVisuals();
     }

@@ -18,7 +18,6 @@ class wqFuncEmitter : public zkStaticEntity {
     ZK_CLASS_PROTOTYPE(wqFuncEmitter)
 
 public:
-    static constexpr int SHADER_TIME_OFFSET = 4;
     static constexpr int SHADER_PARTICLE_STOP = 8;
 
     ~wqFuncEmitter() override = default;

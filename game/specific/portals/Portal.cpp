@@ -39,7 +39,6 @@ ZK_END_CLASS
 namespace {
 
 constexpr int SHOW_DELAY_MS = 10;
-constexpr int START_TIME_PARM = 4;
 constexpr int CULL_DEFAULT_PARM = 5;
 constexpr float CULL_DEFAULT_EXTRA = 4.0f;
 constexpr int SPARK_PARM = 7;
@@ -217,7 +216,7 @@ void wqPortal::StartOpening() {
     SetSolid(true);
     SetRenderPortal(0);
     ActivateStateTargets("targetOpening");
-    SetShaderParm(START_TIME_PARM, gameLocal.time * 0.001f);
+    SetShaderParm(MATERIALPARM_TIMEOFFSET, gameLocal.time * 0.001f);
     if (glowPortal) {
         if (!gameLocal.isMultiplayer) {
             SpawnFxAndNotify(spawnArgs.GetString("fx_open", ""), GetPhysics()->GetOrigin(),
@@ -242,7 +241,7 @@ void wqPortal::StartClosing() {
     info.SetRemoveWhenDone(true);
     SetState(PORTAL_CLOSING);
     ActivateStateTargets("targetClosing");
-    SetShaderParm(START_TIME_PARM, -(gameLocal.time * 0.001f));
+    SetShaderParm(MATERIALPARM_TIMEOFFSET, -(gameLocal.time * 0.001f));
     if (glowPortal) {
         if (!gameLocal.isMultiplayer) {
             SpawnFxAndNotify(spawnArgs.GetString("fx_close", ""), GetPhysics()->GetOrigin(),
@@ -572,7 +571,7 @@ void wqPortal::WriteToSnapshot(zkBitMsgDelta& msg) const {
     WriteRawFloat(msg, gravity.z);
     msg.WriteBits(masterPortal, 32);
     WriteRawFloat(msg, renderEntity.materialParms[SPARK_PARM]);
-    WriteRawFloat(msg, renderEntity.materialParms[START_TIME_PARM]);
+    WriteRawFloat(msg, renderEntity.materialParms[MATERIALPARM_TIMEOFFSET]);
     msg.WriteBits(portalState, 4);
 }
 
@@ -600,7 +599,7 @@ void wqPortal::ReadFromSnapshot(zkBitMsgDelta& msg) {
         renderEntity.materialParms[SPARK_PARM] = spark;
     }
     if (std::isfinite(startTime)) {
-        renderEntity.materialParms[START_TIME_PARM] = startTime;
+        renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = startTime;
     }
     if (newState < PORTAL_OPENING || newState > PORTAL_CLOSED) {
         return;

@@ -22,7 +22,6 @@ ZK_END_CLASS
 
 namespace {
 constexpr int LIGHT_PARM_ON = 6;
-constexpr int LIGHT_PARM_TIME = 4;
 // Below this the motion runs along gravity and has no horizontal axis to roll about.
 constexpr float MIN_TURN_AXIS_SQR = 1e-8f;
 
@@ -182,7 +181,7 @@ void wqSphere::SpawnLight() {
     spawned->Bind(this, true);
     zkLight* lamp = static_cast<zkLight*>(spawned);
     lamp->Event_SetLightParm(LIGHT_PARM_ON, 1.0f);
-    lamp->Event_SetLightParm(LIGHT_PARM_TIME, -static_cast<float>(gameLocal.time) * 0.001f);
+    lamp->Event_SetLightParm(MATERIALPARM_TIMEOFFSET, -static_cast<float>(gameLocal.time) * 0.001f);
 }
 
 zkEntity* wqSphere::GetLight() const { return gameLocal.EntityForHandle(light); }

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int TIME_OFFSET_PARM = 4;
 constexpr int ALT_MODE_PARM = 7;
 constexpr int FIXTURE_POSTSPAWN_DELAY_MS = 10;
 constexpr int ANY_LOCATION = -1;
@@ -47,8 +46,8 @@ void wqLight::Event_PostSpawn() {
 
 void wqLight::Event_StartAltMode() {
     const float timeOffset = -(gameLocal.time * 0.001f);
-    renderEntity.materialParms[TIME_OFFSET_PARM] = timeOffset;
-    Event_SetLightParm(TIME_OFFSET_PARM, timeOffset);
+    renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = timeOffset;
+    Event_SetLightParm(MATERIALPARM_TIMEOFFSET, timeOffset);
     renderEntity.materialParms[ALT_MODE_PARM] = 1.0f;
     Event_SetLightParm(ALT_MODE_PARM, 1.0f);
     if (refSound.shader != nullptr) {
@@ -193,7 +192,7 @@ void wqLightFixture::Killed(zkEntity* inflictor, zkEntity* attacker, int damage,
         SetSkinByName(destroyedSkin);
     }
     renderEntity.materialParms[ALT_MODE_PARM] = 1.0f;
-    renderEntity.materialParms[TIME_OFFSET_PARM] = -(gameLocal.time * 0.001f);
+    renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = -(gameLocal.time * 0.001f);
     RefreshVisuals();
 }
 

@@ -105,13 +105,13 @@ TEST_F(ControlHands, ASideOnlyChangeRestartsTheSamePositionWithNewWeights) {
 TEST_F(ControlHands, RaisingAndPuttingAwayStampTheShaderAndPutAwayKeepsTheControls) {
     const float raisedAt = -(static_cast<float>(gameLocal.time) / 1000.0f);
     EXPECT_FLOAT_EQ(stick->GetRenderEntity()->materialParms[wqControlHand::PARM_DIRECTION], 1.0f);
-    EXPECT_FLOAT_EQ(stick->GetRenderEntity()->materialParms[wqControlHand::PARM_TIME_OFFSET], raisedAt);
+    EXPECT_FLOAT_EQ(stick->GetRenderEntity()->materialParms[MATERIALPARM_TIMEOFFSET], raisedAt);
     Ready();
     RunFor(200);
     const float awayAt = -(static_cast<float>(gameLocal.time) / 1000.0f);
     stick->RemoveHand();
     EXPECT_FLOAT_EQ(stick->GetRenderEntity()->materialParms[wqControlHand::PARM_DIRECTION], -1.0f);
-    EXPECT_FLOAT_EQ(stick->GetRenderEntity()->materialParms[wqControlHand::PARM_TIME_OFFSET], awayAt);
+    EXPECT_FLOAT_EQ(stick->GetRenderEntity()->materialParms[MATERIALPARM_TIMEOFFSET], awayAt);
     EXPECT_TRUE(stick->IsControlActive()) << "putting away leaves the controls active";
 }
 

@@ -68,7 +68,7 @@ TEST_F(Emitters, ActivationSwitchesAnEmitterOrRestartsItWithCycleTrigger) {
     EXPECT_FALSE(emitter->IsHidden());
     EXPECT_EQ(emitter->ParticleStartTime(), gameLocal.time);
     EXPECT_FLOAT_EQ(Parm(emitter, wqFuncEmitter::SHADER_PARTICLE_STOP), 0.0f);
-    EXPECT_FLOAT_EQ(Parm(emitter, wqFuncEmitter::SHADER_TIME_OFFSET), -gameLocal.time / 1000.0f);
+    EXPECT_FLOAT_EQ(Parm(emitter, MATERIALPARM_TIMEOFFSET), -gameLocal.time / 1000.0f);
 
     auto* cycling = Spawn<wqFuncEmitter>("test_emitter", zkVec3(0, 0, 50), {{"cycleTrigger", "1"}});
     gameLocal.time += 500;
