@@ -489,6 +489,72 @@ TEST_F(GameWeapon, TheEyeTraceFromTheOwnersEyeStopsAtTheWall) {
     EXPECT_LT(gun->GetEyeTrace().fraction, 1.0f) << "the room's far wall";
 }
 
+// Joints come from the model this machine shows: the view model when it looks through the owner, the world
+// model on a client that does not (or when the caller prefers it), and on a server that does not look through
+// the owner the view model again. A joint neither model has falls back to the weapon's own origin.
+TEST_F(GameWeapon, JointsComeFromTheModelThisMachineShows) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    zkAnimatedEntity* world = gun->GetWorldModel();
+    ASSERT_NE(world, nullptr);
+    world->SetModel("gun");
+    const zkVec3 weaponAt(-120, 10, -90);
+    const zkVec3 worldAt(-120, -30, -90);
+    gun->GetPhysics()->SetOrigin(weaponAt);
+    gun->GetPhysics()->SetAxis(mat3Identity);
+    world->GetPhysics()->SetOrigin(worldAt);
+    world->GetPhysics()->SetAxis(mat3Identity);
+    weaponJointHandle_t barrel;
+    gun->GetJointHandles("barrel", barrel);
+    ASSERT_NE(barrel.view, -1);
+    ASSERT_NE(barrel.world, -1);
+    // Both models carry the same skeleton: the barrel sits at the same offset from either.
+    zkVec3 barrelOffset;
+    {
+        zkMat3 axis;
+        ASSERT_TRUE(gun->GetJointWorldTransformAt(barrel.view, gameLocal.time, barrelOffset, axis));
+        barrelOffset -= weaponAt;
+    }
+    const zkVec3 viewBarrel = weaponAt + barrelOffset;
+    const zkVec3 worldBarrel = worldAt + barrelOffset;
+    struct jointCase_t {
+        const char* name;
+        bool server;
+        bool client;
+        int localClient;  // the owner is client 0
+        bool preferWorld;
+        zkVec3 expected;
+        bool thirdPerson = false;
+    };
+    const jointCase_t cases[] = {
+        {"the owner's own machine", false, false, 0, false, viewBarrel},
+        {"the owner's own machine, preferring the world model", false, false, 0, true, viewBarrel},
+        {"a listen server looking through the owner", true, false, 0, false, viewBarrel},
+        {"a server looking through another player", true, false, 1, false, viewBarrel},
+        {"a server preferring the world model", true, false, 1, true, worldBarrel},
+        {"a client looking through another player", false, true, 1, false, worldBarrel},
+        {"the owner's own machine in the third person", false, false, 0, false, worldBarrel, true},
+    };
+    for (const jointCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameLocal.isServer = c.server;
+        gameLocal.isClient = c.client;
+        gameLocal.localClientNum = c.localClient;
+        ScopedCVarValue view(pm_thirdPerson, c.thirdPerson ? 1 : 0);
+        zkVec3 origin;
+        zkMat3 axis;
+        EXPECT_TRUE(gun->GetJointTransform(barrel, origin, axis, c.preferWorld));
+        EXPECT_TRUE(origin.Compare(c.expected, 0.01f)) << origin.ToString();
+    }
+    gameLocal.isServer = gameLocal.isClient = false;
+    gameLocal.localClientNum = 0;
+    weaponJointHandle_t none;
+    gun->GetJointHandles("no_such_joint", none);
+    zkVec3 origin;
+    zkMat3 axis;
+    EXPECT_FALSE(gun->GetJointTransform(none, origin, axis, false));
+    EXPECT_EQ(origin, weaponAt);
+}
+
 // The eye trace names the entity it hits, except an open portal: solid to the trace, it still counts as no
 // hit, so the crosshair never marks it.
 TEST_F(GameWeapon, TheEyeTraceNamesTheEntityInFrontUnlessItIsAnOpenPortal) {
