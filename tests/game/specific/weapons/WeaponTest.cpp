@@ -1,7 +1,8 @@
 // The game's weapon: set-up from its declaration and the faults it reports,
 // the first and later raises, the state machine's per-frame limit, status
 // events and requests, animations, the saved clip, the low-ammo warning,
-// the ammunition display, the crosshair, dropping, snapshots and saves.
+// the ammunition display, the crosshair, the joints each machine takes, the
+// eye trace, dropping, snapshots and saves.
 
 #include <gtest/gtest.h>
 
