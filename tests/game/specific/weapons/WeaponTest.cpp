@@ -556,6 +556,45 @@ TEST_F(GameWeapon, JointsComeFromTheModelThisMachineShows) {
     EXPECT_EQ(origin, weaponAt);
 }
 
+// The owner's own view hides the world model's shadow unless the rules show it: multiplayer, the player
+// shadow with the model view 1, the third person, or the model view 2 once the owner is dead.
+TEST_F(GameWeapon, TheWorldModelsShadowShowsInTheOwnersViewOnlyByTheShadowRules) {
+    struct shadowCase_t {
+        const char* name;
+        bool multiplayer;
+        int playerShadow;
+        int modelView;
+        int thirdPerson;
+        int health;
+        bool shown;
+    };
+    const shadowCase_t cases[] = {
+        {"plain single player", false, 0, 0, 0, 100, false},
+        {"multiplayer", true, 0, 0, 0, 100, true},
+        {"the player shadow with model view 1", false, 1, 1, 0, 100, true},
+        {"the player shadow with model view 0", false, 1, 0, 0, 100, false},
+        {"the third person", false, 0, 0, 1, 100, true},
+        {"model view 2 alive", false, 0, 2, 0, 1, false},
+        {"model view 2 dead", false, 0, 2, 0, 0, true},
+    };
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    zkAnimatedEntity* world = gun->GetWorldModel();
+    ASSERT_NE(world, nullptr);
+    for (const shadowCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedCVarValue shadow(g_showPlayerShadow, c.playerShadow);
+        ScopedCVarValue modelView(pm_modelView, c.modelView);
+        ScopedCVarValue thirdPerson(pm_thirdPerson, c.thirdPerson);
+        gameLocal.isMultiplayer = c.multiplayer;
+        player->health = c.health;
+        world->renderEntity.shadowHiddenInViewID = -7;
+        gun->UpdateScript(true);
+        gameLocal.isMultiplayer = false;
+        EXPECT_EQ(world->renderEntity.shadowHiddenInViewID, c.shown ? 0 : player->entityNumber + 1);
+    }
+    player->health = 100;
+}
+
 // The eye trace names the entity it hits, except an open portal: solid to the trace, it still counts as no
 // hit, so the crosshair never marks it.
 TEST_F(GameWeapon, TheEyeTraceNamesTheEntityInFrontUnlessItIsAnOpenPortal) {
