@@ -556,6 +556,30 @@ TEST_F(GameWeapon, JointsComeFromTheModelThisMachineShows) {
     EXPECT_EQ(origin, weaponAt);
 }
 
+// A declaration without a world model or without the joint it hangs from leaves the world model hidden and
+// empty, even one that showed a model before.
+TEST_F(GameWeapon, AWorldModelWithoutItsModelOrJointStaysHiddenAndEmpty) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    zkAnimatedEntity* world = gun->GetWorldModel();
+    ASSERT_NE(world, nullptr);
+    const std::pair<const char*, const char*> keys[][2] = {
+        {{"model_world", "gun"}, {"joint_attach", ""}},
+        {{"model_world", ""}, {"joint_attach", "origin"}},
+    };
+    for (const auto& pair : keys) {
+        SCOPED_TRACE(pair[0].second[0] != '\0' ? "no joint" : "no model");
+        world->SetModel("gun");
+        world->Show();
+        zkDict declaration;
+        for (const auto& [key, value] : pair) {
+            declaration.Set(key, value);
+        }
+        gun->SetupWorldModel(declaration);
+        EXPECT_TRUE(world->IsHidden());
+        EXPECT_EQ(world->renderEntity.hModel, nullptr);
+    }
+}
+
 // The owner's own view hides the world model's shadow unless the rules show it: multiplayer, the player
 // shadow with the model view 1, the third person, or the model view 2 once the owner is dead.
 TEST_F(GameWeapon, TheWorldModelsShadowShowsInTheOwnersViewOnlyByTheShadowRules) {
