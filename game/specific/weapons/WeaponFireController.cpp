@@ -281,7 +281,7 @@ void wqWeaponFireController::AdjustLaunchAxis(zkMat3& out, const zkVec3& launchP
                                    player);
         aimPoint = aim.endpos;
         distance = aim.fraction * AIM_TRACE_LENGTH;
-        if (wqWeapon::EndsOnPortal(aim)) {
+        if (aim.fraction < 1.0f && (aim.c.contents & wqWeapon::GAME_PORTAL_CONTENTS) != 0) {
             aimPoint = eye + axis[0] * wqWeapon::EYE_TRACE_LENGTH;
             distance = AIM_TRACE_LENGTH;
         }

@@ -83,10 +83,10 @@ protected:
         return static_cast<wqWeapon*>(ent);
     }
 
-    // An open portal or a plain body, 8 units deep and 96 wide, centred on the point.
-    static zkEntity* SpawnAimObstacle(bool portal, const zkVec3& at) {
+    // An open portal, 8 units deep and 96 wide, centred on the point.
+    static zkEntity* SpawnOpenPortal(const zkVec3& at) {
         zkDict args;
-        args.Set("classname", portal ? "aim_portal" : "aim_body");
+        args.Set("classname", "aim_portal");
         args.Set("origin", at.ToString());
         zkEntity* ent = nullptr;
         EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));

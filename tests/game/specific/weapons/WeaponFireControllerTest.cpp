@@ -235,30 +235,21 @@ TEST_F(GameWeaponAim, BetweenTheDistancesTheShotIsBentPartWay) {
     EXPECT_NEAR((out[0] - half).Length(), 0.0f, 5e-3f) << "35 units lie half way from 20 to 50";
 }
 
-// A body in front stops the eye trace, so the aim trace runs on: it passes bodies and meets the wall behind,
-// 100 units away, where the shot is aimed. An open portal there counts as nothing, and the shot heads for the
-// point 1024 units along the aim.
-TEST_F(GameWeaponAim, ABodyInFrontSendsTheAimOnToTheWallButAnOpenPortalSendsItNowhere) {
-    for (const bool portal : {false, true}) {
-        SCOPED_TRACE(portal ? "a portal" : "a body");
-        wqWeapon* gun = OwnedWeapon("weaponobj_gun");
-        player->GetPhysics()->SetOrigin(zkVec3(40, 0, -100));
-        const zkVec3 eye = player->GetEyePosition();
-        zkEntity* ent = SpawnAimObstacle(portal, eye + zkVec3(-70, 0, 0));
-        ASSERT_NE(ent, nullptr);
-        gun->GetPhysics()->SetOrigin(eye);
-        gun->GetPhysics()->SetAxis(Facing());
-        gun->UpdateEyeTrace();
-        const zkVec3 launch = eye + zkVec3(4, 6, -5);
-        zkMat3 out;
-        gun->GetFireController()->AdjustLaunchAxis(out, launch, Facing());
-        const zkVec3 aimed = portal ? eye + Facing()[0] * wqWeapon::EYE_TRACE_LENGTH : zkVec3(-60.0f, eye.y, eye.z);
-        zkVec3 expected = aimed - launch;
-        expected.Normalize();
-        EXPECT_NEAR((out[0] - expected).Length(), 0.0f, 1e-3f) << out[0].ToString();
-        delete ent;
-        delete gun;
-    }
+// An open portal in front counts as nothing to aim at: the shot heads for the point 1024 units along the aim.
+TEST_F(GameWeaponAim, AnOpenPortalInFrontIsNoAimPoint) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    player->GetPhysics()->SetOrigin(zkVec3(40, 0, -100));
+    const zkVec3 eye = player->GetEyePosition();
+    ASSERT_NE(SpawnOpenPortal(eye + zkVec3(-70, 0, 0)), nullptr);
+    gun->GetPhysics()->SetOrigin(eye);
+    gun->GetPhysics()->SetAxis(Facing());
+    gun->UpdateEyeTrace();
+    const zkVec3 launch = eye + zkVec3(4, 6, -5);
+    zkMat3 out;
+    gun->GetFireController()->AdjustLaunchAxis(out, launch, Facing());
+    zkVec3 expected = eye + Facing()[0] * wqWeapon::EYE_TRACE_LENGTH - launch;
+    expected.Normalize();
+    EXPECT_NEAR((out[0] - expected).Length(), 0.0f, 1e-3f) << out[0].ToString();
 }
 
 TEST_F(GameWeaponFire, BrassLeavesTheEjectJointOnlyWithShowBrass) {

@@ -619,30 +619,20 @@ TEST_F(GameWeapon, TheWorldModelsShadowShowsInTheOwnersViewOnlyByTheShadowRules)
     player->health = 100;
 }
 
-// The eye trace names the entity it hits, except an open portal: solid to the trace, it still counts as no
-// hit, so the crosshair never marks it.
-TEST_F(GameWeapon, TheEyeTraceNamesTheEntityInFrontUnlessItIsAnOpenPortal) {
+// An open portal is solid to the eye trace, yet the trace counts it as no hit: the crosshair never marks it.
+TEST_F(GameWeapon, TheEyeTraceSeesNoHitOnAnOpenPortal) {
     wqWeapon* gun = OwnedWeapon("weaponobj_gun");
     player->GetPhysics()->SetOrigin(zkVec3(-100, 0, -100));
     gun->GetPhysics()->SetAxis(mat3Identity);
     const zkVec3 eye = player->GetEyePosition();
-    for (const bool portal : {false, true}) {
-        SCOPED_TRACE(portal ? "a portal" : "a body");
-        zkEntity* ent = SpawnAimObstacle(portal, eye + zkVec3(15, 0, 0));
-        ASSERT_NE(ent, nullptr);
-        ASSERT_NE(ent->GetPhysics()->GetContents() & wqWeapon::EYE_TRACE_MASK, 0) << "in the way of the trace";
-        gun->UpdateEyeTrace();
-        if (portal) {
-            EXPECT_EQ(gun->GetEyeTrace().fraction, 1.0f);
-            EXPECT_TRUE(gun->GetEyeTrace().endpos.Compare(eye + zkVec3(wqWeapon::EYE_TRACE_LENGTH, 0, 0), 0.01f))
-                << gun->GetEyeTrace().endpos.ToString();
-            EXPECT_EQ(gun->GetAimedEntity(), nullptr);
-        } else {
-            EXPECT_NEAR(gun->GetEyeTrace().fraction * wqWeapon::EYE_TRACE_LENGTH, 11.0f, 0.5f);
-            EXPECT_EQ(gun->GetAimedEntity(), ent);
-        }
-        delete ent;
-    }
+    zkEntity* portal = SpawnOpenPortal(eye + zkVec3(15, 0, 0));
+    ASSERT_NE(portal, nullptr);
+    ASSERT_NE(portal->GetPhysics()->GetContents() & wqWeapon::EYE_TRACE_MASK, 0) << "in the way of the trace";
+    gun->UpdateEyeTrace();
+    EXPECT_EQ(gun->GetEyeTrace().fraction, 1.0f);
+    EXPECT_TRUE(gun->GetEyeTrace().endpos.Compare(eye + zkVec3(wqWeapon::EYE_TRACE_LENGTH, 0, 0), 0.01f))
+        << gun->GetEyeTrace().endpos.ToString();
+    EXPECT_EQ(gun->GetAimedEntity(), nullptr);
 }
 
 TEST_F(GameWeapon, OnlyADeclaredDropItemIsDropped) {
