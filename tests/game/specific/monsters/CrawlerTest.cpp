@@ -1,6 +1,6 @@
 // The crawler in the AI hall: pickup contents in single and multiplayer,
 // touches that give nothing (no pickup, not a player), and its reduced
-// think.
+// think; a pickup that is no item, and the notice without an item name.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "game/specific/player/Player.h"
 #include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/ai/MonsterClassFixture.h"
+#include "tests/game/support/HudDouble.h"
 
 extern const zkEventDef EV_Touch;
 
@@ -112,6 +113,70 @@ TEST_F(Crawler, APlayersTouchTakesAPickupCrawler) {
     Frames(2000 / 16 + 2);
     EXPECT_EQ(gameLocal.EntityForHandle(handle), nullptr) << "removed after the pickup";
     EXPECT_EQ(CountOfClassName("crawler_item"), 0) << "the spawned item goes too";
+}
+
+// A pickup definition that is no item is spawned, hidden and removed on every touch; the crawler stays and
+// can be touched again.
+TEST_F(Crawler, APickupThatIsNoItemGoesAgainAndTheCrawlerStays) {
+    wqPlayer* player = playertest::SpawnedPlayer(0);
+    ASSERT_NE(player, nullptr);
+    wqCrawler* crawler = SpawnCrawler(zkVec3(300, 0, 1), {{"def_pickup", "crawler_prize"}});
+    const int handle = gameLocal.HandleOf(crawler);
+    const int contents = crawler->GetPhysics()->GetContents();
+    for (int touch = 0; touch < 2; touch++) {
+        SCOPED_TRACE(touch);
+        traceResult_t trace{};
+        crawler->ProcessEvent(&EV_Touch, static_cast<zkEntity*>(player), &trace);
+        EXPECT_EQ(CountEntities([](zkEntity* ent) {
+                      return std::string(ent->spawnArgs.GetString("classname", "")) == "crawler_prize" &&
+                             ent->IsHidden();
+                  }),
+                  1)
+            << "spawned and hidden";
+        EXPECT_FALSE(crawler->IsHidden());
+        EXPECT_EQ(crawler->GetPhysics()->GetContents(), contents);
+        Frames(2000 / 16 + 2);
+        EXPECT_EQ(CountOfClassName("crawler_prize"), 0) << "removed after two seconds";
+        EXPECT_EQ(gameLocal.EntityForHandle(handle), crawler) << "the crawler stays";
+    }
+    EXPECT_EQ(Output().find("Picked up"), std::string::npos) << Output();
+}
+
+// The printed notice says "Item" without the crawler's "inv_name"; the HUD takes the name as given.
+TEST_F(Crawler, TheNoticeSaysItemWithoutAnItemNameAndTheHudTakesTheNameAsGiven) {
+    struct nameCase_t {
+        const char* invName;  // nullptr: the key is absent
+        const char* printed;
+        const char* hudText;
+    };
+    const nameCase_t cases[] = {
+        {"Crawler", "Picked up a Crawler\n", "Crawler"},
+        {nullptr, "Picked up a Item\n", ""},
+    };
+    wqPlayer* player = playertest::SpawnedPlayer(0);
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(gameLocal.GetLocalPlayer(), player);
+    HudDouble hud;
+    player->hud = &hud;
+    float x = 300.0f;
+    for (const nameCase_t& c : cases) {
+        SCOPED_TRACE(c.printed);
+        Keys keys = {{"def_pickup", "crawler_item"}};
+        if (c.invName != nullptr) {
+            keys.push_back({"inv_name", c.invName});
+        }
+        wqCrawler* crawler = SpawnCrawler(zkVec3(x, 0, 1), keys);
+        x += 100.0f;
+        hud.strings["itemtext"] = "untouched";
+        const size_t mark = Output().size();
+        traceResult_t trace{};
+        crawler->ProcessEvent(&EV_Touch, static_cast<zkEntity*>(player), &trace);
+        EXPECT_TRUE(crawler->IsHidden()) << "taken";
+        EXPECT_EQ(Output().substr(mark), c.printed);
+        EXPECT_EQ(hud.strings["itemtext"], c.hudText);
+        EXPECT_EQ(hud.ints["item"], 1);
+    }
+    player->hud = nullptr;
 }
 
 }  // namespace

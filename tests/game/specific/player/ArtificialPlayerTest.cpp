@@ -1,5 +1,5 @@
 // The multiplayer bot: its command written into its slot before the player
-// reads it, the crouch timer, a dead bot's clicks and its asking to respawn,
+// reads it, its heading and the turn at a wall, the crouch timer, a dead bot's clicks and its asking to respawn,
 // its choice of enemy, and the command and spectating bit its snapshot
 // carries for clients to predict with.
 
@@ -140,6 +140,42 @@ TEST_F(ArtificialPlayer, TakesTheLowestFreeSlotAndWritesItsCommandThere) {
     EXPECT_EQ(cmd.gameTime, gameLocal.time);
     EXPECT_EQ(cmd.forwardmove, 127);
     EXPECT_EQ(bot->usercmd.forwardmove, 127) << "the player read the bot's command in the same think";
+}
+
+// Alone, a bot runs on along its heading while the way is open; facing the brush within 64 units it jumps
+// and takes the heading of the game's next random draw.
+TEST_F(ArtificialPlayer, AloneItKeepsItsHeadingUntilAWallTurnsItAtRandom) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    wqArtificialPlayer* bot = AddBot();
+    ASSERT_NE(bot, nullptr);
+    gameLocal.time += USERCMD_MSEC;
+    bot->Think();  // the first think takes the spawn angles
+    struct headingCase_t {
+        const char* name;
+        float yaw;
+        bool blocked;
+    };
+    const headingCase_t cases[] = {
+        {"away from the brush", 180.0f, false},
+        {"along the brush", 90.0f, false},
+        {"at the brush", 0.0f, true},
+    };
+    for (const headingCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        Place(bot, BESIDE_BRUSH);
+        bot->SetViewAngles(zkAngles(0.0f, c.yaw, 0.0f));
+        unsigned int seed = gameLocal.random;
+        seed = seed * 69069u + 1u;
+        const int draw = static_cast<int>(seed & 0x7fffu) % 360;
+        const float expectedYaw = c.blocked ? static_cast<float>(draw > 180 ? draw - 360 : draw) : c.yaw;
+        gameLocal.time += USERCMD_MSEC;
+        bot->Think();
+        const userCommand_t& cmd = gameLocal.usercmds[bot->entityNumber];
+        EXPECT_EQ(cmd.forwardmove, 127);
+        EXPECT_EQ(cmd.upmove == 127, c.blocked);
+        zkAngles off(0.0f, bot->GetLocalViewAngles().yaw - expectedYaw, 0.0f);
+        EXPECT_NEAR(off.Normalize180().yaw, 0.0f, 0.01f) << bot->GetLocalViewAngles().yaw;
+    }
 }
 
 TEST_F(ArtificialPlayer, CrouchTogglesOnARandomTimerOfUpToFourSeconds) {

@@ -107,6 +107,34 @@ TEST_F(PlayerNetwork, OtherPlayersAmmunitionReadsPlentyButTheOwnersIsLeftAlone) 
     EXPECT_EQ(client->inventory.ammo[3], 5) << "the owner's counts come in its private record";
 }
 
+// Another player's held weapon brings the counts of its two ammunition types; every other type reads plenty.
+TEST_F(PlayerNetwork, OtherPlayersHeldWeaponCarriesTheCountsOfItsTwoTypes) {
+    decls.AddDefinitions(R"(entityDef net_weapon { "spawnclass" "wqWeapon" })");
+    zkDict args;
+    args.Set("classname", "net_weapon");
+    zkEntity* held = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &held));
+    constexpr int WEAPON = 2;
+    constexpr int PRIMARY = 3;
+    constexpr int ALTERNATE = 5;
+    for (wqPlayer* p : {server, client}) {
+        p->weapon = gameLocal.HandleOf(held);
+        p->currentWeapon = WEAPON;
+        p->fireInfo[WEAPON].ammoType = PRIMARY;
+        p->altFireInfo[WEAPON].ammoType = ALTERNATE;
+    }
+    server->inventory.ammo[PRIMARY] = 12;
+    server->inventory.ammo[ALTERNATE] = 7;
+    server->inventory.ammo[4] = 30;
+    gameLocal.isClient = true;
+    Settle();
+    gameLocal.isClient = false;
+    for (int type = 0; type < zkInventory::MAX_AMMO_TYPES; type++) {
+        const int expected = type == PRIMARY ? 12 : (type == ALTERNATE ? 7 : 999);
+        EXPECT_EQ(client->inventory.ammo[type], expected) << "type " << type;
+    }
+}
+
 TEST_F(PlayerNetwork, ADeathSeenInSequenceRunsOnceWithoutTheInstantSkin) {
     Settle();
     server->health = 0;

@@ -1,5 +1,5 @@
 // The game player's gravity-frame view: orientation changes, teleports into
-// a new frame, view angles from the command (mouse-look, centring, limits),
+// a new frame and what a teleport telefrags, view angles from the command (mouse-look, centring, limits),
 // the bob and landing dip, the field of view's rules, the eye that aim and
 // sight start from, and another player's model on a client.
 
@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -14,6 +15,7 @@
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/physics/actor/PlayerFixture.h"
+#include "tests/game/specific/spirit/SpiritFixture.h"
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -419,6 +421,52 @@ TEST_F(GamePlayerBob, TheBobAmplitudeNeverUsesASpeedBelow200) {
     player->UpdateViewBob();
     EXPECT_EQ(player->bobCycle, 0) << "standing still stops the bob";
     EXPECT_EQ(player->bobFrac, 0.0f);
+}
+
+// A teleport onto a spot taken by another player telefrags it unless the teleport comes from or goes to an
+// entity, which the engine then treats as a caught teleport: the other is only named.
+class GamePlayerTeleportOntoOthers : public spirittest::SpiritWorld {
+protected:
+    void SetUp() override {
+        SpiritWorld::SetUp();
+        ASSERT_NE(StartSpiritMap(), nullptr);
+    }
+};
+
+TEST_F(GamePlayerTeleportOntoOthers, OnlyATeleportWithoutAnEntityTelefragsWhatStandsThere) {
+    // The second player spawns at the start, so the first leaves it first.
+    player->Teleport(zkVec3(-200, -300, 1), zkAngles(0, 0, 0), nullptr);
+    RunFor(100);
+    zkEntity* pad = SpawnNamed("pad");
+    zkVec3 spot;
+    struct teleportCase_t {
+        const char* name;
+        std::function<void()> teleport;
+        bool telefrags;
+    };
+    const teleportCase_t cases[] = {
+        {"to a destination", [&] { player->Teleport(spot, zkAngles(0, 0, 0), pad); }, false},
+        {"from a source",
+         [&] { player->TeleportFromEntity(spot, mat3Identity, zkVec3(1, 0, 0), zkAngles(0, 0, 0), pad); }, false},
+        {"from no source",
+         [&] { player->TeleportFromEntity(spot, mat3Identity, zkVec3(1, 0, 0), zkAngles(0, 0, 0), nullptr); },
+         true},
+        {"to no destination", [&] { player->Teleport(spot, zkAngles(0, 0, 0), nullptr); }, true},
+    };
+    int clientNum = 1;
+    for (const teleportCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->Teleport(zkVec3(-200, -300, 1), zkAngles(0, 0, 0), nullptr);
+        // A fresh player at the start for each case: the telefragged ones lie dead there.
+        wqPlayer* other = playertest::SpawnedPlayer(clientNum++);
+        ASSERT_NE(other, nullptr);
+        spot = other->GetPhysics()->GetOrigin();
+        const size_t mark = Output().size();
+        c.teleport();
+        EXPECT_NE(Output().find(std::string("telefragged '") + other->GetName() + "'", mark), std::string::npos)
+            << Output().substr(mark);
+        EXPECT_EQ(other->health <= 0, c.telefrags);
+    }
 }
 
 }  // namespace

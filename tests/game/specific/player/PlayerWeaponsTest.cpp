@@ -126,6 +126,32 @@ TEST_F(GamePlayerWeapons, TheSpiritWeaponIsNeverSelected) {
     EXPECT_EQ(player->idealWeapon, 2) << "a locked weapon is refused";
 }
 
+TEST_F(GamePlayerWeapons, TheSpiritWeaponIsHandedOverWhenOwnedOrWhileDeathWalking) {
+    struct equipCase_t {
+        const char* name;
+        bool owned;
+        bool deathWalking;
+        bool handedOver;
+    };
+    const equipCase_t cases[] = {
+        {"owned", true, false, true},
+        {"not owned", false, false, false},
+        {"not owned while death walking", false, true, true},
+    };
+    player->spawnArgs.Set("spirit_weapon", "2");
+    for (const equipCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->ForceWeapon(1, nullptr);
+        player->inventory.weapons = c.owned ? 0x3e : 0x3a;
+        player->deathWalking = c.deathWalking;
+        player->EquipSpiritWeapon();
+        player->deathWalking = false;
+        EXPECT_EQ(player->weaponBeforeSpirit, 1);
+        EXPECT_EQ(player->currentWeapon == 2 && player->GetWeapon() != nullptr, c.handedOver);
+        EXPECT_EQ(player->GetWeapon() == nullptr, !c.handedOver) << "the held weapon always leaves";
+    }
+}
+
 TEST_F(GamePlayerWeapons, LockingTheIdealWeaponMovesOnAndBadNumbersStopTheGame) {
     player->ProcessEvent(&EV_Player_LockWeapon, 1);
     EXPECT_EQ(player->unlockedWeapons & 1, 0);

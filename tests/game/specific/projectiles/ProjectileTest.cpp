@@ -1,6 +1,6 @@
 // The game projectile's flight in the box room: launch frame and velocity,
 // the fuse and the removal without one, thrust inside its window, gravity
-// changes, the fading light, the fly-by, single endings, death, snapshots
+// changes, the fading light, the driver, the fly-by, single endings, death, snapshots
 // and saves followed by a frame.
 
 #include "tests/game/specific/projectiles/ProjectileFixture.h"
@@ -12,6 +12,8 @@
 #include "game/specific/player/Player.h"
 #include "tests/game/support/PlayAfterLoad.h"
 #include "tests/game/support/SnapshotBuffer.h"
+
+extern const zkEventDef EV_Projectile_SpawnDriverLocal;
 
 ZK_CLASS_DECLARATION(wqProjectile, ProjectileProbe)
 ZK_END_CLASS
@@ -187,6 +189,20 @@ TEST_F(GameProjectileFlight, WithoutProjectileLightsNoLightIsMade) {
     ScopedCVarValue off(g_projectileLights, 0);
     ProjectileProbe* shot = Shoot("projectile_lit", zkVec3(0, 0, -60));
     EXPECT_EQ(shot->GetLightHandle(), -1);
+}
+
+// A driver named by the launch is spawned and rolled by a draw from its range; an empty name spawns nothing.
+TEST_F(GameProjectileFlight, ADriverIsSpawnedRolledWithinItsRangeAndAnEmptyNameSpawnsNone) {
+    decls.AddDefinitions(R"(entityDef shot_driver { "spawnclass" "zkEntity" })");
+    ProjectileProbe* shot = Shoot("projectile_shot", zkVec3(0, 0, -60));
+    shot->spawnArgs.Set("driver_rollRange", "30 30");
+    shot->ProcessEvent(&EV_Projectile_SpawnDriverLocal, "");
+    EXPECT_EQ(shot->GetDriver(), nullptr);
+    shot->ProcessEvent(&EV_Projectile_SpawnDriverLocal, "shot_driver");
+    zkEntity* driver = shot->GetDriver();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_STREQ(driver->spawnArgs.GetString("classname"), "shot_driver");
+    EXPECT_NEAR(driver->GetPhysics()->GetAxis().ToAngles().roll, 30.0f, 0.01f);
 }
 
 TEST_F(GameProjectileFlight, TheFlyByPlaysOnceNeverForItsOwnerAndNeverInMultiplayer) {

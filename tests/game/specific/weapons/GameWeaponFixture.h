@@ -83,6 +83,16 @@ protected:
         return static_cast<wqWeapon*>(ent);
     }
 
+    // An open portal, 8 units deep and 96 wide, centred on the point.
+    static zkEntity* SpawnOpenPortal(const zkVec3& at) {
+        zkDict args;
+        args.Set("classname", "aim_portal");
+        args.Set("origin", at.ToString());
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        return ent;
+    }
+
     // Owned by the player and set up from its definition, as the player's weapon creation does.
     wqWeapon* OwnedWeapon(const char* defName, const char* name = "gun") {
         wqWeapon* gun = SpawnWeapon(defName, name);

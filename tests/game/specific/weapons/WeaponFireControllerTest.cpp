@@ -235,6 +235,23 @@ TEST_F(GameWeaponAim, BetweenTheDistancesTheShotIsBentPartWay) {
     EXPECT_NEAR((out[0] - half).Length(), 0.0f, 5e-3f) << "35 units lie half way from 20 to 50";
 }
 
+// An open portal in front counts as nothing to aim at: the shot heads for the point 1024 units along the aim.
+TEST_F(GameWeaponAim, AnOpenPortalInFrontIsNoAimPoint) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    player->GetPhysics()->SetOrigin(zkVec3(40, 0, -100));
+    const zkVec3 eye = player->GetEyePosition();
+    ASSERT_NE(SpawnOpenPortal(eye + zkVec3(-70, 0, 0)), nullptr);
+    gun->GetPhysics()->SetOrigin(eye);
+    gun->GetPhysics()->SetAxis(Facing());
+    gun->UpdateEyeTrace();
+    const zkVec3 launch = eye + zkVec3(4, 6, -5);
+    zkMat3 out;
+    gun->GetFireController()->AdjustLaunchAxis(out, launch, Facing());
+    zkVec3 expected = eye + Facing()[0] * wqWeapon::EYE_TRACE_LENGTH - launch;
+    expected.Normalize();
+    EXPECT_NEAR((out[0] - expected).Length(), 0.0f, 1e-3f) << out[0].ToString();
+}
+
 TEST_F(GameWeaponFire, BrassLeavesTheEjectJointOnlyWithShowBrass) {
     wqWeapon* gun = OwnedWeapon("weaponobj_gun");
     const auto brassCount = [] {

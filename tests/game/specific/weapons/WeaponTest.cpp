@@ -1,7 +1,8 @@
 // The game's weapon: set-up from its declaration and the faults it reports,
 // the first and later raises, the state machine's per-frame limit, status
 // events and requests, animations, the saved clip, the low-ammo warning,
-// the ammunition display, the crosshair, dropping, snapshots and saves.
+// the ammunition display, the crosshair, the joints each machine takes, the
+// eye trace, dropping, snapshots and saves.
 
 #include <gtest/gtest.h>
 
@@ -487,6 +488,151 @@ TEST_F(GameWeapon, TheEyeTraceFromTheOwnersEyeStopsAtTheWall) {
     gun->GetPhysics()->SetAxis(zkAngles(0, 180, 0).ToMat3());
     gun->UpdateEyeTrace();
     EXPECT_LT(gun->GetEyeTrace().fraction, 1.0f) << "the room's far wall";
+}
+
+// Joints come from the model this machine shows: the view model when it looks through the owner, the world
+// model on a client that does not (or when the caller prefers it), and on a server that does not look through
+// the owner the view model again. A joint neither model has falls back to the weapon's own origin.
+TEST_F(GameWeapon, JointsComeFromTheModelThisMachineShows) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    zkAnimatedEntity* world = gun->GetWorldModel();
+    ASSERT_NE(world, nullptr);
+    world->SetModel("gun");
+    const zkVec3 weaponAt(-120, 10, -90);
+    const zkVec3 worldAt(-120, -30, -90);
+    gun->GetPhysics()->SetOrigin(weaponAt);
+    gun->GetPhysics()->SetAxis(mat3Identity);
+    world->GetPhysics()->SetOrigin(worldAt);
+    world->GetPhysics()->SetAxis(mat3Identity);
+    weaponJointHandle_t barrel;
+    gun->GetJointHandles("barrel", barrel);
+    ASSERT_NE(barrel.view, -1);
+    ASSERT_NE(barrel.world, -1);
+    // Both models carry the same skeleton: the barrel sits at the same offset from either.
+    zkVec3 barrelOffset;
+    {
+        zkMat3 axis;
+        ASSERT_TRUE(gun->GetJointWorldTransformAt(barrel.view, gameLocal.time, barrelOffset, axis));
+        barrelOffset -= weaponAt;
+    }
+    const zkVec3 viewBarrel = weaponAt + barrelOffset;
+    const zkVec3 worldBarrel = worldAt + barrelOffset;
+    struct jointCase_t {
+        const char* name;
+        bool server;
+        bool client;
+        int localClient;  // the owner is client 0
+        bool preferWorld;
+        zkVec3 expected;
+        bool thirdPerson = false;
+    };
+    const jointCase_t cases[] = {
+        {"the owner's own machine", false, false, 0, false, viewBarrel},
+        {"the owner's own machine, preferring the world model", false, false, 0, true, viewBarrel},
+        {"a listen server looking through the owner", true, false, 0, false, viewBarrel},
+        {"a server looking through another player", true, false, 1, false, viewBarrel},
+        {"a server preferring the world model", true, false, 1, true, worldBarrel},
+        {"a client looking through another player", false, true, 1, false, worldBarrel},
+        {"the owner's own machine in the third person", false, false, 0, false, worldBarrel, true},
+    };
+    for (const jointCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameLocal.isServer = c.server;
+        gameLocal.isClient = c.client;
+        gameLocal.localClientNum = c.localClient;
+        ScopedCVarValue view(pm_thirdPerson, c.thirdPerson ? 1 : 0);
+        zkVec3 origin;
+        zkMat3 axis;
+        EXPECT_TRUE(gun->GetJointTransform(barrel, origin, axis, c.preferWorld));
+        EXPECT_TRUE(origin.Compare(c.expected, 0.01f)) << origin.ToString();
+    }
+    gameLocal.isServer = gameLocal.isClient = false;
+    gameLocal.localClientNum = 0;
+    weaponJointHandle_t none;
+    gun->GetJointHandles("no_such_joint", none);
+    zkVec3 origin;
+    zkMat3 axis;
+    EXPECT_FALSE(gun->GetJointTransform(none, origin, axis, false));
+    EXPECT_EQ(origin, weaponAt);
+}
+
+// A declaration without a world model or without the joint it hangs from leaves the world model hidden and
+// empty, even one that showed a model before.
+TEST_F(GameWeapon, AWorldModelWithoutItsModelOrJointStaysHiddenAndEmpty) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    zkAnimatedEntity* world = gun->GetWorldModel();
+    ASSERT_NE(world, nullptr);
+    const std::pair<const char*, const char*> keys[][2] = {
+        {{"model_world", "gun"}, {"joint_attach", ""}},
+        {{"model_world", ""}, {"joint_attach", "origin"}},
+    };
+    for (const auto& pair : keys) {
+        SCOPED_TRACE(pair[0].second[0] != '\0' ? "no joint" : "no model");
+        world->SetModel("gun");
+        world->Show();
+        zkDict declaration;
+        for (const auto& [key, value] : pair) {
+            declaration.Set(key, value);
+        }
+        gun->SetupWorldModel(declaration);
+        EXPECT_TRUE(world->IsHidden());
+        EXPECT_EQ(world->renderEntity.hModel, nullptr);
+    }
+}
+
+// The owner's own view hides the world model's shadow unless the rules show it: multiplayer, the player
+// shadow with the model view 1, the third person, or the model view 2 once the owner is dead.
+TEST_F(GameWeapon, TheWorldModelsShadowShowsInTheOwnersViewOnlyByTheShadowRules) {
+    struct shadowCase_t {
+        const char* name;
+        bool multiplayer;
+        int playerShadow;
+        int modelView;
+        int thirdPerson;
+        int health;
+        bool shown;
+    };
+    const shadowCase_t cases[] = {
+        {"plain single player", false, 0, 0, 0, 100, false},
+        {"multiplayer", true, 0, 0, 0, 100, true},
+        {"the player shadow with model view 1", false, 1, 1, 0, 100, true},
+        {"the player shadow with model view 0", false, 1, 0, 0, 100, false},
+        {"the third person", false, 0, 0, 1, 100, true},
+        {"model view 2 alive", false, 0, 2, 0, 1, false},
+        {"model view 2 dead", false, 0, 2, 0, 0, true},
+    };
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    zkAnimatedEntity* world = gun->GetWorldModel();
+    ASSERT_NE(world, nullptr);
+    for (const shadowCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedCVarValue shadow(g_showPlayerShadow, c.playerShadow);
+        ScopedCVarValue modelView(pm_modelView, c.modelView);
+        ScopedCVarValue thirdPerson(pm_thirdPerson, c.thirdPerson);
+        gameLocal.isMultiplayer = c.multiplayer;
+        player->health = c.health;
+        world->renderEntity.shadowHiddenInViewID = -7;
+        gun->UpdateScript(true);
+        gameLocal.isMultiplayer = false;
+        EXPECT_EQ(world->renderEntity.shadowHiddenInViewID, c.shown ? 0 : player->entityNumber + 1);
+    }
+    player->health = 100;
+}
+
+// An open portal is solid to the eye trace, yet the trace counts it as no hit: the crosshair never marks it.
+TEST_F(GameWeapon, TheEyeTraceSeesNoHitOnAnOpenPortal) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    player->GetPhysics()->SetOrigin(zkVec3(-100, 0, -100));
+    gun->GetPhysics()->SetAxis(mat3Identity);
+    const zkVec3 eye = player->GetEyePosition();
+    zkEntity* portal = SpawnOpenPortal(eye + zkVec3(15, 0, 0));
+    ASSERT_NE(portal, nullptr);
+    ASSERT_NE(portal->GetPhysics()->GetContents() & wqWeapon::EYE_TRACE_MASK, 0) << "in the way of the trace";
+    gun->UpdateEyeTrace();
+    EXPECT_EQ(gun->GetEyeTrace().fraction, 1.0f);
+    EXPECT_TRUE(gun->GetEyeTrace().endpos.Compare(eye + zkVec3(wqWeapon::EYE_TRACE_LENGTH, 0, 0), 0.01f))
+        << gun->GetEyeTrace().endpos.ToString();
+    EXPECT_EQ(gun->GetAimedEntity(), nullptr);
 }
 
 TEST_F(GameWeapon, OnlyADeclaredDropItemIsDropped) {
