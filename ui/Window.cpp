@@ -184,8 +184,8 @@ void zkWindow::CommonInit() {
     origin[0] = origin[1] = 0.0f;
     timeLine = -1;
     xOffset = yOffset = 0.0f;
-    forceAspectWidth = DEFAULT_ASPECT_WIDTH;
-    forceAspectHeight = DEFAULT_ASPECT_HEIGHT;
+    forceAspectWidth = zkRenderSystem::SCREEN_WIDTH;
+    forceAspectHeight = zkRenderSystem::SCREEN_HEIGHT;
     matScaleX = matScaleY = 1.0f;
     borderSize = 0.0f;
     textAlignX = textAlignY = 0.0f;

@@ -19,6 +19,7 @@
 #include "baselib/containers/List.h"
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
+#include "renderer/RenderSystem.h"
 #include "ui/Rectangle.h"
 #include "ui/RegisterSet.h"
 #include "ui/WinVar.h"
@@ -116,8 +117,6 @@ class zkWindow {
 public:
     static constexpr int MAX_EXPRESSION_OPS = 4096;
     static constexpr int MAX_EXPRESSION_REGISTERS = 4096;
-    static constexpr float DEFAULT_ASPECT_WIDTH = 640.0f;
-    static constexpr float DEFAULT_ASPECT_HEIGHT = 480.0f;
     static constexpr float DEFAULT_TEXT_SCALE = 0.35f;
     static constexpr int LIST_GRANULARITY = 16;
 
@@ -432,8 +431,8 @@ public:
     int32_t timeLine = -1;
     float xOffset = 0.0f;
     float yOffset = 0.0f;
-    float forceAspectWidth = DEFAULT_ASPECT_WIDTH;
-    float forceAspectHeight = DEFAULT_ASPECT_HEIGHT;
+    float forceAspectWidth = zkRenderSystem::SCREEN_WIDTH;
+    float forceAspectHeight = zkRenderSystem::SCREEN_HEIGHT;
     float matScaleX = 1.0f;
     float matScaleY = 1.0f;
     float borderSize = 0.0f;

@@ -733,8 +733,8 @@ void zkWindow::SetInitialState(const char* windowName) {
     activeTab = -1;
     activeTabValid = false;
     matScaleX = matScaleY = 1.0f;
-    forceAspectWidth = DEFAULT_ASPECT_WIDTH;
-    forceAspectHeight = DEFAULT_ASPECT_HEIGHT;
+    forceAspectWidth = zkRenderSystem::SCREEN_WIDTH;
+    forceAspectHeight = zkRenderSystem::SCREEN_HEIGHT;
     noTime = false;
     visible = true;
     flags = 0;

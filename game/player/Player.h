@@ -53,9 +53,6 @@ class zkPlayer : public zkActor {
     ZK_CLASS_PROTOTYPE(zkPlayer)
 
 public:
-    // The view covers the whole 640 x 480 virtual screen.
-    static constexpr int VIEW_WIDTH = 640;
-    static constexpr int VIEW_HEIGHT = 480;
     static constexpr int LOGGED_VIEW_ANGLES = 64;
     static constexpr int LOGGED_ACCELERATIONS = 16;
     // The client event that tells the server of an impulse, and the impulse's width in it.

@@ -16,6 +16,7 @@
 #include "game/GameLocal.h"
 #include "game/player/Player.h"
 #include "game/specific/weapons/Weapon.h"
+#include "renderer/RenderSystem.h"
 
 namespace {
 constexpr float MULTIPLAYER_MIN_FOV = 90.0f;
@@ -146,8 +147,9 @@ void zkPlayer::CalculateRenderView() {
     }
     renderView->overrideMaterial = gameLocal.GetGlobalMaterial();
     renderView->viewTimeMs = gameLocal.time;
-    renderView->width = VIEW_WIDTH;
-    renderView->height = VIEW_HEIGHT;
+    // The view covers the whole virtual screen.
+    renderView->width = static_cast<int>(zkRenderSystem::SCREEN_WIDTH);
+    renderView->height = static_cast<int>(zkRenderSystem::SCREEN_HEIGHT);
     renderView->viewNumber = 0;
 
     zkEntity* camera = nullptr;

@@ -14,6 +14,7 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/weapons/Weapon.h"
+#include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "sys/Sys.h"
 #include "sys/events/SysEvent.h"
@@ -28,8 +29,6 @@ constexpr float AIM_REACH = 768.0f;
 constexpr int AIM_TRACE_MASK = CONTENTS_MASK_SHOT_BOXES;
 constexpr int CLICK_TRACE_MASK = CONTENTS_MASK_SHOT_MODELS;
 constexpr int FOCUS_HOLD_MS = 300;
-constexpr int GUI_WIDTH = 640;
-constexpr int GUI_HEIGHT = 480;
 // A move this far up and left puts the GUI's cursor in its corner before the absolute move.
 constexpr int CURSOR_HOME = -2000;
 // The engine numbers mouse buttons from 1: button 1 is the left button, MOUSE1.
@@ -90,7 +89,8 @@ void MoveCursorTo(zkEntity* activator, const guiFocusHit_t& hit) {
     zkSysEvent event{};
     sys->MakeMouseMoveEvent(&event, CURSOR_HOME, CURSOR_HOME);
     zkEntity::HandleGuiCommands(activator, hit.entity, hit.gui->HandleEvent(&event, gameLocal.time));
-    sys->MakeMouseMoveEvent(&event, static_cast<int>(hit.x * GUI_WIDTH), static_cast<int>(hit.y * GUI_HEIGHT));
+    sys->MakeMouseMoveEvent(&event, static_cast<int>(hit.x * zkRenderSystem::SCREEN_WIDTH),
+                            static_cast<int>(hit.y * zkRenderSystem::SCREEN_HEIGHT));
     zkEntity::HandleGuiCommands(activator, hit.entity, hit.gui->HandleEvent(&event, gameLocal.time));
 }
 

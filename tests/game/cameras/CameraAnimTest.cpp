@@ -19,6 +19,7 @@
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
 #include "game/specific/player/Player.h"
+#include "renderer/RenderSystem.h"
 #include "renderer/RenderWorldRecords.h"
 #include "tests/game/MapLogicFixture.h"
 
@@ -391,7 +392,7 @@ TEST_F(CameraAnims, ThePlayerSeesThroughItWhileItPlays) {
     Frame();
     EXPECT_NE(player->GetRenderView()->viewOrigin, player->GetEyePosition());
     EXPECT_EQ(player->GetRenderView()->viewOrigin, camera->GetRenderView()->viewOrigin);
-    EXPECT_EQ(player->GetRenderView()->width, zkPlayer::VIEW_WIDTH);
+    EXPECT_EQ(player->GetRenderView()->width, static_cast<int>(zkRenderSystem::SCREEN_WIDTH));
     PlayUntilStopped(camera);
     EXPECT_EQ(player->GetRenderView()->viewOrigin, player->GetEyePosition());
 }
