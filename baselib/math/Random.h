@@ -10,8 +10,9 @@
 class zkRandom {
 public:
     // seed = seed * MULTIPLIER + 1 at each draw (32-bit wrap-around); a draw
-    // is seed & MAX_RAND, and a fraction is a draw / RANGE, in [0, 1). Every
-    // repeatable random sequence of the engine and the game steps this way.
+    // is seed & MAX_RAND, and a fraction is a draw / RANGE, in [0, 1). The
+    // game's sequences and the engine's particle, model and tool sequences
+    // step this way (the sound system's diversity draw has a generator of its own).
     static constexpr uint32_t MULTIPLIER = 69069;
     static constexpr int MAX_RAND = 0x7fff;
     static constexpr float RANGE = MAX_RAND + 1.0f;
