@@ -48,7 +48,6 @@ constexpr int DEMO_SAVE_VERSION = 114;
 constexpr int MAX_DEMO_SKIP = 4;
 constexpr int COMPRESS_BLOCK_BYTES = 65535;
 constexpr float CAPTURE_IMAGES_PER_SECOND = 30.0f;
-constexpr float TICS_PER_SECOND = 1000.0f / USERCMD_MSEC;
 constexpr const char* DEMO_STATE = "demo";
 constexpr const char* LOADING_DEMO_TEXT = "#str_02087";
 constexpr const char* PRELOADING_DEMO_TEXT = "#str_04852";
@@ -370,7 +369,7 @@ void zkSessionLocal::StartFrameCapture(const char* name) {
 void zkSessionLocal::CaptureFrameStep() {
     zkStr name = CaptureImageName(captureName, captureFrame);
     // A game frame runs com_aviDemoTics tics of 16 ms; the images are 1/30 s apart.
-    captureClock += CAPTURE_IMAGES_PER_SECOND / (TICS_PER_SECOND / static_cast<float>(com_aviDemoTics.GetInteger()));
+    captureClock += CAPTURE_IMAGES_PER_SECOND / (USERCMD_HZ / static_cast<float>(com_aviDemoTics.GetInteger()));
     if (captureFrame + 1 != static_cast<int>(captureClock)) {
         // Slots the clock jumped over get the current picture too.
         const int missing = static_cast<int>(captureClock - static_cast<float>(captureFrame));

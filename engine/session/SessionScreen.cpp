@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr float TICS_PER_SECOND = 1000.0f / USERCMD_MSEC;
 constexpr int PROGRESS_REFRESH_MS = 16;
 constexpr float PROGRESS_RATE = 20.0f;
 constexpr float PROGRESS_SNAP = 0.002f;
@@ -255,7 +254,7 @@ void zkSessionLocal::StartWipe(const char* materialName, bool hold) {
     renderSystem->UnCrop();
     fadeStartTic = platform->TicNumber();
     fadeHold = hold;
-    fadeEndTic = static_cast<int>(com_wipeSeconds.GetFloat() * TICS_PER_SECOND + static_cast<float>(fadeStartTic));
+    fadeEndTic = static_cast<int>(com_wipeSeconds.GetFloat() * USERCMD_HZ + static_cast<float>(fadeStartTic));
 }
 
 // ---------------------------------------------------------------- loading progress

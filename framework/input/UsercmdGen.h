@@ -12,6 +12,8 @@
 // The length of a tic, in milliseconds: one user command a tic, and game
 // time moves in these steps.
 constexpr int USERCMD_MSEC = 16;
+// Tics a second: 62.5.
+constexpr float USERCMD_HZ = 1000.0f / USERCMD_MSEC;
 
 // Button bits of `userCommand_t::buttons`.
 enum zkUsercmdButton : uint8_t {
