@@ -131,7 +131,7 @@ void zkMaterial::CommonInit() {
         deformRegisters[i] = 0;
     }
     decalFadeValue = DEFAULT_DECAL_FADE_VALUE;
-    sort = zkMaterial::SORT_UNSET;
+    sort = SORT_UNSET;
     deform = 0;
     deformTable = nullptr;
     texGenRegisters[0] = texGenRegisters[1] = texGenRegisters[2] = 0;

@@ -178,17 +178,17 @@ void zkMaterial::CheckTexGens() const {
 void zkMaterial::FinishParse() {
     ChooseEditorImage();
     numAmbientStages = 0;
-    hasSubview = sort == zkMaterial::SORT_SUBVIEW;
+    hasSubview = sort == SORT_SUBVIEW;
     for (int i = 0; i < numStages; i++) {
         numAmbientStages += stages[i].lighting == SL_AMBIENT ? 1 : 0;
         hasSubview |= stages[i].texture.dynamic != DI_STATIC;
     }
     ChooseCoverage();
-    if (sort == zkMaterial::SORT_UNSET) {
+    if (sort == SORT_UNSET) {
         if (materialFlags & MF_POLYGONOFFSET) {
-            sort = zkMaterial::SORT_DECAL;
+            sort = SORT_DECAL;
         } else {
-            sort = coverage == MC_TRANSLUCENT ? zkMaterial::SORT_MEDIUM : zkMaterial::SORT_OPAQUE;
+            sort = coverage == MC_TRANSLUCENT ? SORT_MEDIUM : SORT_OPAQUE;
         }
     }
     DetectPostProcess();
@@ -245,8 +245,8 @@ void zkMaterial::DetectPostProcess() {
         if (!UsesCurrentRender(stages[i])) {
             continue;
         }
-        if (sort != zkMaterial::SORT_PORTAL_SKY) {
-            sort = zkMaterial::SORT_POST_PROCESS;
+        if (sort != SORT_PORTAL_SKY) {
+            sort = SORT_POST_PROCESS;
             coverage = MC_TRANSLUCENT;
         }
         return;
@@ -256,7 +256,7 @@ void zkMaterial::DetectPostProcess() {
 // Stages draw over the depth the surface laid down first: no depth
 // writes, and an equal test where the surface is not see-through.
 void zkMaterial::SetDepthBits() {
-    if (sort == zkMaterial::SORT_POST_PROCESS) {
+    if (sort == SORT_POST_PROCESS) {
         return;
     }
     for (int i = 0; i < numStages; i++) {

@@ -211,7 +211,7 @@ bool zkMaterial::ParseLightingKeyword(const zkToken& token) {
     } else if (Is(token, "ambientLight")) {
         ambientLight = true;
     } else if (Is(token, "mirror")) {
-        sort = zkMaterial::SORT_SUBVIEW;
+        sort = SORT_SUBVIEW;
         coverage = MC_OPAQUE;
     } else if (Is(token, "noFog")) {
         noFog = true;
@@ -221,7 +221,7 @@ bool zkMaterial::ParseLightingKeyword(const zkToken& token) {
         polygonOffset = 1.0f;
         surfaceFlags |= SURF_DISCRETE;
         contentFlags &= ~CONTENTS_SOLID;
-        sort = zkMaterial::SORT_DECAL;
+        sort = SORT_DECAL;
         materialFlags |= MF_POLYGONOFFSET | MF_NOSHADOWS;
         coverage = MC_TRANSLUCENT;
     } else {
@@ -258,7 +258,7 @@ bool zkMaterial::ParsePortalKeyword(zkLexer& src, const zkToken& token) {
 }
 
 void zkMaterial::MakeSubviewPortal(int kind) {
-    sort = zkMaterial::SORT_SUBVIEW;
+    sort = SORT_SUBVIEW;
     portalKind = kind;
     coverage = MC_OPAQUE;
     materialFlags |= MF_NOSHADOWS;
