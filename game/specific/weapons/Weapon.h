@@ -55,8 +55,6 @@ public:
     static constexpr float EYE_TRACE_LENGTH = 1024.0f;
     // Solid, the body clip, the player clip, shootable and the game's portals.
     static constexpr int EYE_TRACE_MASK = 0x2200505;
-    // The contents of the game's portals: a trace that ends on one has hit nothing a shot should aim at.
-    static constexpr int GAME_PORTAL_CONTENTS = 0x2000000;
 
     wqWeapon();
     ~wqWeapon() override;
@@ -144,6 +142,8 @@ public:
     void HideWorldModel();
     void ShowWorldModel();
     void UpdateEyeTrace();
+    // True when the trace ended on a portal: an open portal is solid to aim traces, yet it is nothing to aim at.
+    static bool EndsOnPortal(const traceResult_t& trace);
     void UpdateNozzleGlow();
     void SetupWorldModel(const zkDict& weaponDict);
     void ApplyMuzzleKick(zkVec3& origin, zkMat3& axis) const;

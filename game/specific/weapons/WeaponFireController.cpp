@@ -280,7 +280,7 @@ void wqWeaponFireController::AdjustLaunchAxis(zkMat3& out, const zkVec3& launchP
                                    player);
         aimPoint = aim.endpos;
         distance = aim.fraction * AIM_TRACE_LENGTH;
-        if (aim.fraction < 1.0f && (aim.c.contents & wqWeapon::GAME_PORTAL_CONTENTS) != 0) {
+        if (wqWeapon::EndsOnPortal(aim)) {
             aimPoint = eye + axis[0] * wqWeapon::EYE_TRACE_LENGTH;
             distance = AIM_TRACE_LENGTH;
         }

@@ -13,6 +13,7 @@
 #include "game/specific/doors/ModelDoor.h"
 #include "game/specific/doors/SlidingDoor.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/portals/Portal.h"
 #include "game/specific/weapons/Weapon.h"
 #include "ui/UserInterface.h"
 
@@ -245,10 +246,15 @@ void wqWeapon::UpdateEyeTrace() {
     const zkVec3 start = player->GetEyePosition();
     const zkVec3 end = start + GetPhysics()->GetAxis()[0] * EYE_TRACE_LENGTH;
     gameLocal.clip.Translation(eyeTrace, start, end, nullptr, mat3Identity, EYE_TRACE_MASK, player);
-    if (eyeTrace.fraction < 1.0f && (eyeTrace.c.contents & GAME_PORTAL_CONTENTS) != 0) {
+    if (EndsOnPortal(eyeTrace)) {
         eyeTrace.fraction = 1.0f;
         eyeTrace.endpos = end;
     }
+}
+
+bool wqWeapon::EndsOnPortal(const traceResult_t& trace) {
+    const zkEntity* hit = trace.fraction < 1.0f ? gameLocal.GetTraceEntity(trace) : nullptr;
+    return hit != nullptr && hit->IsType(wqPortal::Type);
 }
 
 zkEntity* wqWeapon::GetAimedEntity() const {
