@@ -294,9 +294,10 @@ const std::map<std::string, std::string> MONSTERS_THE_BOLTS_CANNOT_KILL = {
     {"vault_keeper", "its shield stops all but spirit damage"},
 };
 
-// Looks the hunt may spend on one monster: 100 game seconds, time for the bolt gun's clips and reloads to bring down
-// the boss creature's 400 health and the droid's three lives.
-constexpr int HUNT_LOOKS_EACH = 600;
+// Looks the hunt may spend on one monster: 150 game seconds, time for the bolt gun's clips and reloads to bring down
+// the boss creature's 400 health, the droid's three lives and the sphere boss's 1000 behind a shield that is down
+// only while it strikes (it has taken near 600 looks).
+constexpr int HUNT_LOOKS_EACH = 900;
 
 // More than the player's bolts can take from a monster in one look of the hunt: a bolt every frame of the look (the
 // bolt gun fires four a second), each hitting where the data set's definitions scale damage most.
@@ -370,10 +371,12 @@ void ExpectHunted(const tour::Hunted& hunted, const tour::HuntPlan& plan) {
 }
 
 // From where the player stands after his walk, the turn from north-east (the way he faced at the start) to the
-// mutilated human, 610 units north and 30 west of him; once the human has come over to his line, he turns to face
-// due north.
+// mutilated human, 610 units north and 30 west of him; after the weapons he turns to face due north.
 constexpr float TURN_TO_THE_HUMAN = 47.8f;
 constexpr float NORTH_EAST = 45.0f;
+// The look down from level to his chest: the bolts fly where the view points, and level from the player's eye they
+// would only graze the top of his head.
+constexpr float AIM_DOWN_TO_THE_HUMAN = 2.0f;
 // The middle of the monsters' room, towards which the hunting player stands off from each.
 constexpr float MONSTERS_ROOM_MIDDLE = 688.0f;
 
@@ -382,17 +385,17 @@ Tour MonstersTour() {
     t.map = "monsters";
     t.settings = {"+set", "g_monsters", "1"};
     // From the south-west corner, facing north-east into the room of monsters: walk, jump, crouch, turn north to
-    // the mutilated human and fire the bolt gun's clip at him, reload it, take the rifle and the bolt gun again,
-    // and fire at him once more as he comes up the player's line: he falls to the bolts.
+    // the mutilated human, look down at his chest and fire the bolt gun's clip at him (he falls to the bolts),
+    // reload it, take the rifle and the bolt gun again, and turn due north, look level again and fire once more.
     t.input.Hold(30).Move(127).Hold(60).Stop()
         .Up(127).Hold(1).Up(0).Hold(59)
         .Up(-127).Hold(60).Up(0).Hold(30)
-        .Turn(TURN_TO_THE_HUMAN, 0.0f, 30).Hold(10)
+        .Look(true).Turn(TURN_TO_THE_HUMAN, AIM_DOWN_TO_THE_HUMAN, 30).Hold(10)
         .Attack(true).Hold(180).Attack(false).Hold(10)
         .Impulse(tour::IMPULSE_RELOAD).Hold(90)
         .Impulse(2).Hold(90)
         .Impulse(1).Hold(60)
-        .Turn(NORTH_EAST - TURN_TO_THE_HUMAN, 0.0f, 5).Attack(true).Hold(20).Attack(false);
+        .Turn(NORTH_EAST - TURN_TO_THE_HUMAN, -AIM_DOWN_TO_THE_HUMAN, 5).Look(false).Attack(true).Hold(20).Attack(false);
     t.schedule.Checkpoint(1, "start")
         .Checkpoint(90, "walked")
         .Checkpoint(100, "jumping")
@@ -763,12 +766,13 @@ Tour ArenaTour() {
     return t;
 }
 
-// The tour's input, then standing still until the commands are done, then firing the bolt gun as long as a hunt may
-// take, a clip standing and a clip crouched in turn: the bolts fired standing fly over the small monsters, those
-// fired crouched find the tall ones too seldom.
+// The tour's input, then standing still until the commands are done and through the hunt's first look (which takes
+// each quarry's health before a bolt of the hunt flies), then firing the bolt gun as long as a hunt may take, a clip
+// standing and a clip crouched in turn: the bolts fired standing fly over the small monsters, those fired crouched
+// find the tall ones too seldom.
 constexpr int8_t CROUCH = -127;
 tour::Input HuntingInput(tour::Input input, const Schedule& schedule, const tour::HuntPlan& plan) {
-    input.Hold(schedule.HuntTic() - input.Tics());
+    input.Hold(schedule.HuntTic() + tour::LOOK_FRAMES - input.Tics());
     const int end = input.Tics() + tour::HuntTics(plan);
     for (bool crouched = false; input.Tics() < end; crouched = !crouched) {
         input.Up(crouched ? CROUCH : 0);

@@ -84,9 +84,11 @@ protected:
     }
 
     // An open portal, 8 units deep and 96 wide, centred on the point.
-    static zkEntity* SpawnOpenPortal(const zkVec3& at) {
+    static zkEntity* SpawnOpenPortal(const zkVec3& at) { return SpawnInTheWay("aim_portal", at); }
+    static zkEntity* SpawnBody(const zkVec3& at) { return SpawnInTheWay("aim_body", at); }
+    static zkEntity* SpawnInTheWay(const char* defName, const zkVec3& at) {
         zkDict args;
-        args.Set("classname", "aim_portal");
+        args.Set("classname", defName);
         args.Set("origin", at.ToString());
         zkEntity* ent = nullptr;
         EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));

@@ -252,6 +252,24 @@ TEST_F(GameWeaponAim, AnOpenPortalInFrontIsNoAimPoint) {
     EXPECT_NEAR((out[0] - expected).Length(), 0.0f, 1e-3f) << out[0].ToString();
 }
 
+// A body in front is a hit of the eye trace, so the shot is aimed along the second trace, which passes bodies' boxes
+// (it meets render models) and here ends on the wall behind the body.
+TEST_F(GameWeaponAim, BehindABodyInFrontTheWallIsTheAimPoint) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    player->GetPhysics()->SetOrigin(zkVec3(40, 0, -100));
+    const zkVec3 eye = player->GetEyePosition();
+    ASSERT_NE(SpawnBody(eye + zkVec3(-70, 0, 0)), nullptr);
+    gun->GetPhysics()->SetOrigin(eye);
+    gun->GetPhysics()->SetAxis(Facing());
+    gun->UpdateEyeTrace();
+    const zkVec3 launch = eye + zkVec3(4, 6, -5);
+    zkMat3 out;
+    gun->GetFireController()->AdjustLaunchAxis(out, launch, Facing());
+    zkVec3 expected = zkVec3(-60.0f, eye.y, eye.z) - launch;
+    expected.Normalize();
+    EXPECT_NEAR((out[0] - expected).Length(), 0.0f, 1e-3f) << out[0].ToString();
+}
+
 TEST_F(GameWeaponFire, BrassLeavesTheEjectJointOnlyWithShowBrass) {
     wqWeapon* gun = OwnedWeapon("weaponobj_gun");
     const auto brassCount = [] {

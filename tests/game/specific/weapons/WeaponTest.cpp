@@ -635,6 +635,20 @@ TEST_F(GameWeapon, TheEyeTraceSeesNoHitOnAnOpenPortal) {
     EXPECT_EQ(gun->GetAimedEntity(), nullptr);
 }
 
+// Every entity's box reports all contents bits, the portals' among them, so only the entity hit tells a portal: a
+// body in front is what the crosshair marks.
+TEST_F(GameWeapon, TheEyeTraceMarksABodyInFront) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    player->GetPhysics()->SetOrigin(zkVec3(-100, 0, -100));
+    gun->GetPhysics()->SetAxis(mat3Identity);
+    const zkVec3 eye = player->GetEyePosition();
+    zkEntity* body = SpawnBody(eye + zkVec3(15, 0, 0));
+    ASSERT_NE(body, nullptr);
+    gun->UpdateEyeTrace();
+    EXPECT_NEAR(gun->GetEyeTrace().fraction * wqWeapon::EYE_TRACE_LENGTH, 11.0f, 0.5f) << "the box's near face";
+    EXPECT_EQ(gun->GetAimedEntity(), body);
+}
+
 TEST_F(GameWeapon, OnlyADeclaredDropItemIsDropped) {
     wqWeapon* gun = OwnedWeapon("weaponobj_gun");
     EXPECT_TRUE(gun->HasDropItem());
