@@ -16,8 +16,8 @@ class wqBeamBasedFireController : public wqWeaponFireController {
     ZK_CLASS_PROTOTYPE(wqBeamBasedFireController)
 
 public:
-    // Solid, water, corpse, render model, shootable and the game's portals.
-    static constexpr int BEAM_TRACE_MASK = 0x2200c05;
+    // What a shot meets of render models, and the game's portals.
+    static constexpr int BEAM_TRACE_MASK = CONTENTS_MASK_SHOT_MODELS | CONTENTS_GAME_PORTAL;
     static constexpr float IMPACT_PULL_BACK = 20.0f;
     static constexpr float TARGET_PULL_BACK = 40.0f;
     static constexpr float OFFSET_SCALE_LENGTH = 150.0f;

@@ -20,6 +20,7 @@
 #include "game/specific/entity/AnimatedEntity.h"
 #include "game/specific/weapons/WeaponFireController.h"
 #include "renderer/RenderWorldRecords.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkThread;
 class zkMaterial;
@@ -53,8 +54,8 @@ public:
     static constexpr int MAX_STATE_REPEATS = 10;
     static constexpr int DEFAULT_ZOOM_FOV = 90;
     static constexpr float EYE_TRACE_LENGTH = 1024.0f;
-    // Solid, the body clip, the player clip, shootable and the game's portals.
-    static constexpr int EYE_TRACE_MASK = 0x2200505;
+    // What a shot's box meets, and the game's portals.
+    static constexpr int EYE_TRACE_MASK = CONTENTS_MASK_SHOT_BOXES | CONTENTS_GAME_PORTAL;
 
     wqWeapon();
     ~wqWeapon() override;

@@ -12,6 +12,7 @@
 #include "baselib/math/Angles.h"
 #include "baselib/math/Vector.h"
 #include "game/specific/weapons/FireController.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkBitMsgDelta;
 class wqPlayer;
@@ -28,8 +29,8 @@ class wqWeaponFireController : public wqFireController {
 
 public:
     static constexpr float AIM_TRACE_LENGTH = 4096.0f;
-    // Solid, the body clip, the movable-body clip, shootable and the game's portals.
-    static constexpr int AIM_TRACE_MASK = 0x2200c05;
+    // What a shot meets of render models, and the game's portals.
+    static constexpr int AIM_TRACE_MASK = CONTENTS_MASK_SHOT_MODELS | CONTENTS_GAME_PORTAL;
 
     wqWeaponFireController();
 

@@ -1,8 +1,8 @@
 // Aiming and being hit as a player sees it in the window: a white cross in the
 // middle of the view while the bolt gun is held and aimed at a wall, a red one
 // while it is aimed at something a shot can hurt (the hall's floor lamp, which
-// one hit breaks); and a hit from the side lights a red mark on that side of
-// the screen. Pictures are waited for, never timed.
+// one hit breaks, or a grunt); and a hit from the side lights a red mark on
+// that side of the screen. Pictures are waited for, never timed.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@ constexpr const char* AT_THE_LAMP = "setviewpos 200 344 69 0";
 // Facing north near the hall's south wall: the world's origin, the attacker of the console's damage, lies to the
 // left (and a little behind). The strips of the view beside the middle, above the HUD.
 constexpr const char* FACING_NORTH = "setviewpos 200 40 68 90";
+// Facing north in the hall, west of its pillar: the spawn command puts a monster 180 units ahead, clear of it.
+constexpr const char* FACING_NORTH_BESIDE_THE_PILLAR = "setviewpos 80 40 68 90";
 const DataSetWindowTest::region_t LEFT_STRIP{0, 40, 200, 400};
 const DataSetWindowTest::region_t RIGHT_STRIP{440, 40, 640, 400};
 constexpr int MARK_PIXELS = 200;
@@ -79,6 +81,26 @@ TEST_F(GameProcessCrosshairWindow, AWhiteCrossAimsTheHeldWeaponAndTurnsRedOnWhat
     EXPECT_GE(WhitePixels(wall), CROSS_PIXELS) << "the white cross over the wall" << Keep(wall, "cross-wall");
     EXPECT_LT(RedPixels(wall), CROSS_PIXELS / 3) << Keep(wall, "cross-wall");
     EXPECT_GE(RedPixels(lamp), CROSS_PIXELS) << "the red cross over the lamp" << Keep(lamp, "cross-lamp");
+}
+
+// A monster's box, like every entity's, reports all contents bits, the portals' among them: the cross turns red on
+// the monster all the same (and not on the wall behind it before it is there).
+TEST_F(GameProcessCrosshairWindow, TheCrossTurnsRedOnAMonsterInFront) {
+    xPicture_t before, monster;
+    const EngineRun run = RunOnDemoMap({"+set", "g_crosshair", "1"}, MAP_LIT_SUM, [&](unsigned long window) {
+        ConsoleCommand(window, "notarget");
+        ConsoleCommand(window, FACING_NORTH_BESIDE_THE_PILLAR);
+        before = WaitForStillPicture(window, [](const xPicture_t& p) { return WhitePixels(p) >= CROSS_PIXELS; },
+                                     CROSS);
+        ConsoleCommand(window, "spawn monster_demo_grunt");
+        monster = WaitForPictureWithinFrames(
+            window, [](const xPicture_t& p) { return RedPixels(p) >= CROSS_PIXELS; }, 300);
+        ConsoleCommand(window, "quit");
+    });
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    EXPECT_LT(RedPixels(before), CROSS_PIXELS / 3) << Keep(before, "cross-before-monster");
+    EXPECT_GE(RedPixels(monster), CROSS_PIXELS) << "the red cross over the grunt" << Keep(monster, "cross-monster");
 }
 
 TEST_F(GameProcessCrosshairWindow, AHitFromTheLeftLightsARedMarkOnTheLeftOfTheScreen) {
