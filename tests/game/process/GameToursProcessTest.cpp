@@ -40,7 +40,8 @@ using tour::Checkpoint;
 const std::vector<std::string> ALLOWED_WARNINGS = {
     // The centurion's waking script tries a second roar on purpose, to show that it only warns.
     "centurionRoar() called more than once!",
-    // A limb of the patrol's ragdoll settling into the floor is reported and pushed out by the physics.
+    // The patrol falls as a ragdoll from its pose, with the solid lamp on its left upper arm still attached (it is
+    // removed only once the figure has started), so that limb starts inside the lamp: reported and pushed out.
     "patrol: body 'l_upperarm' stuck in",
     // The demo map ships only the 48-unit navigation file; its monsters that look for the 96-unit one do without.
     "Couldn't load AAS file: 'maps/demo.aas96'",
