@@ -85,7 +85,8 @@ const Fighter FIGHTERS[] = {
 const std::vector<std::string> ALLOWED_WARNINGS = {
     // The centurion's waking script tries a second roar on purpose, to show that it only warns.
     "centurionRoar() called more than once!",
-    // A limb of the patrol's ragdoll settling into the floor is reported and pushed out by the physics.
+    // The patrol falls as a ragdoll from its pose, with the solid lamp on its left upper arm still attached (it is
+    // removed only once the figure has started), so that limb starts inside the lamp: reported and pushed out.
     "patrol: body 'l_upperarm' stuck in",
 };
 

@@ -38,14 +38,14 @@ const std::map<std::string, std::string> NOT_TRIGGERED = {
 // Entities that are gone before the test damages them, each with the reason.
 const std::map<std::string, std::string> GONE_BY_THEN = {
     {"debris_mine_demo", "spawns its debris and removes itself"},
-    {"monster_death_wraith", "not looked into yet: gone within the first ten seconds"},
+    {"monster_death_wraith", "a death walk's wraith: it removes itself while its player does not death walk"},
     {"item_automatic", "given to the player at once, and removed"},
     {"func_anim_driven", "removes itself after a second without a passenger"},
-    {"func_model_proxy", "not looked into yet: gone within the first ten seconds"},
-    {"func_target_proxy", "not looked into yet: gone within the first ten seconds"},
+    {"func_model_proxy", "a model proxy without a live owner and source removes itself"},
+    {"func_target_proxy", "a model proxy without a live owner and source removes itself"},
     {"moveable_egg", "hatches after its seven seconds, bursts and removes itself"},
-    {"proxy_death_mp", "not looked into yet: gone within the first ten seconds"},
-    {"proxy_deathwalk", "not looked into yet: gone within the first ten seconds"},
+    {"proxy_death_mp", "a multiplayer corpse: it hides after the ragdoll's life and is removed a second later"},
+    {"proxy_deathwalk", "a death walk's body: it removes itself while no player death walks"},
 };
 
 // Warnings each map's run may print, each with the reason it is no fault. Any other warning is a fault of the map's

@@ -40,42 +40,19 @@ using tour::Checkpoint;
 const std::vector<std::string> ALLOWED_WARNINGS = {
     // The centurion's waking script tries a second roar on purpose, to show that it only warns.
     "centurionRoar() called more than once!",
-    // A limb of the patrol's ragdoll settling into the floor is reported and pushed out by the physics.
+    // The patrol falls as a ragdoll from its pose, with the solid lamp on its left upper arm still attached (it is
+    // removed only once the figure has started), so that limb starts inside the lamp: reported and pushed out.
     "patrol: body 'l_upperarm' stuck in",
-    // Found by the world map's tour and not fixed yet: entities its one room places without the keys, models or
-    // portals they need. Each is a fault of the map's data, listed here until it is put right.
-    "wqOrganTrigger 'trigger_organ' has no \"def_trigger\"",
-    "LocationSeparator 'info_locationseparator' didn't contact a portal",
-    "VacuumSeparator 'info_vacuumseparator' didn't contact a portal",
-    "found for 'func_door_proximity_rotator'",
-    "No section offset found for 'func_door_proximity_translator'",
-    "wqVehicle 'vehicle_rail_shuttle' at (1152 1792 1): cannot load collision model",
-    "invalid mass for entity 'vehicle_rail_shuttle' type 'wqRailShuttle'",
-    "wqVehicle 'vehicle_docked_gun' at (1792 1952 1): cannot load collision model",
-    "invalid mass for entity 'vehicle_docked_gun' type 'wqDockedGun'",
     // The demo map ships only the 48-unit navigation file; its monsters that look for the 96-unit one do without.
     "Couldn't load AAS file: 'maps/demo.aas96'",
-    // Found by the demo map's tour and not fixed yet: a parameter accessor names a function the map script lacks.
+    // The hall's game trigger keeps its count under the return key its "call" begins with: a binding that begins
+    // with a return key first looks that word up as a function, and warns that there is none.
     "wqFuncParmAccessor: Function demo_entries did not exist",
     // "call none demo_shuttle_board", as the demo's notes give it, asks for the return value under the key "none".
     "wqFuncParmAccessor: Function none did not exist",
     "Return key assigned for function (demo_shuttle_board) that returns void",
-    // Found by the arena's tour and not fixed yet: the arena places a projectile of every kind as a map entity,
-    // most with no collision model to make a trace model of; the soul cannon, the freezer and the chaff fall
-    // through the floor.
-    "clip model 0 on 'projectile_",
-    "invalid mass for entity 'projectile_",
-    "rigid body moved outside world bounds for entity 'projectile_soul_cannon'",
-    "rigid body moved outside world bounds for entity 'projectile_demo_freezer'",
-    "rigid body moved outside world bounds for entity 'projectile_demo_chaff'",
-    // Found by the consoles map's tour and not fixed yet: its model viewer names no target, and something there
-    // asks for debris without naming any (not looked into yet).
-    "ModelViewer requires a valid target.",
-    "Invalid Debris Entity called (",
     // The consoles map places the animation-driven carrier with no passenger: it removes itself, as it says.
     "wqAnimDriven func_anim_driven existed for a second w/out a passenger.  Removing.",
-    // Found by the arena's tour and not looked into yet: a tracking projectile the arena places has no update rate.
-    "wqProjectileTracking with an updateRate of 0",
 };
 
 

@@ -219,8 +219,12 @@ std::string Problems(const std::string& output, const std::vector<std::string>& 
         bool problem = line.find("ERROR") != std::string::npos || line.find("Sanitizer") != std::string::npos ||
                        line.find("runtime error") != std::string::npos;
         const size_t warning = line.find("WARNING: ");
-        if (warning != std::string::npos) {
-            std::string text = line.substr(warning + 9);
+        // An actor asked to play an animation its model lacks says so only on a developer's console, without the
+        // warning's mark; the tours run with it on.
+        const bool missingAnimation =
+            line.rfind("missing '", 0) == 0 && line.find("' animation on '") != std::string::npos;
+        if (warning != std::string::npos || missingAnimation) {
+            std::string text = missingAnimation ? line : line.substr(warning + 9);
             if (text.size() >= 2 && text[0] == '^') {
                 text.erase(0, 2);  // the colour of the warning's text
             }

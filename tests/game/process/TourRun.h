@@ -111,8 +111,8 @@ struct Checkpoint {
 using Checkpoints = std::map<std::string, Checkpoint>;
 Checkpoints ReadCheckpoints(const std::string& output);
 
-// The lines naming an error, a sanitizer report or a warning not allowed (one whose text holds none of the
-// allowed parts).
+// The lines naming an error, a sanitizer report, or a warning or a missing animation not allowed (one whose text
+// holds none of the allowed parts).
 std::string Problems(const std::string& output, const std::vector<std::string>& allowedWarnings);
 
 // The settings of a run its script drives at fixed tics: one game tic a frame, as fast as the machine allows,
