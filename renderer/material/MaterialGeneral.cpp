@@ -26,8 +26,16 @@ struct sortName_t {
 };
 
 constexpr sortName_t SORT_NAMES[] = {
-    {"subview", -3.0f}, {"opaque", 0.0f}, {"decal", 2.0f},          {"far", 3.0f},         {"medium", 4.0f},
-    {"close", 5.0f},    {"almostNearest", 6.0f}, {"nearest", 7.0f}, {"postProcess", 100.0f}, {"portalSky", 1.0f},
+    {"subview", zkMaterial::SORT_SUBVIEW},
+    {"opaque", zkMaterial::SORT_OPAQUE},
+    {"decal", zkMaterial::SORT_DECAL},
+    {"far", 3.0f},
+    {"medium", zkMaterial::SORT_MEDIUM},
+    {"close", 5.0f},
+    {"almostNearest", 6.0f},
+    {"nearest", 7.0f},
+    {"postProcess", zkMaterial::SORT_POST_PROCESS},
+    {"portalSky", zkMaterial::SORT_PORTAL_SKY},
 };
 
 enum deformKind_t : int {

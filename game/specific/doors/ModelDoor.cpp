@@ -50,7 +50,8 @@ constexpr float MIN_WAIT_SECONDS = 0.1f;
 constexpr float INNER_BOX_SCALE = 0.3f;
 constexpr float AIRLOCK_FLASH_SECONDS = 2.0f;
 constexpr int AIRLOCK_FLASH_PARM = 5;
-constexpr int OCCUPANT_CONTENTS = CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_SHOOTABLE;
+// Whatever a shot's box would meet stands in the doorway.
+constexpr int OCCUPANT_CONTENTS = CONTENTS_MASK_SHOT_BOXES;
 constexpr int CLOSING_CONTENTS = CONTENTS_SOLID | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_TRIGGER;
 
 bool IsSpiritWalker(const zkEntity* ent) {

@@ -58,7 +58,8 @@ constexpr int EXIT_POLL_MS = 50;
 constexpr float LOCKED_BOX_WIDEN = 50.0f;
 constexpr float HURT_BELOW = 0.25f;
 constexpr float FAR_AWAY = 1e30f;
-constexpr int OCCUPANT_CONTENTS = CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_SHOOTABLE;
+// Whatever a shot's box would meet stands in the doorway.
+constexpr int OCCUPANT_CONTENTS = CONTENTS_MASK_SHOT_BOXES;
 constexpr int STATE_BITS = 8;
 constexpr int COUNT_BITS = 8;
 

@@ -16,7 +16,6 @@
 #include "game/specific/weapons/Weapon.h"
 
 namespace {
-constexpr float TIC_MS = 16.0f;
 constexpr int VIEW_BLEND_MS = 200;
 constexpr int LIGHTER_SPIRIT_PARM = 5;
 constexpr float ENEMY_BOX_GROWTH = 2.0f;
@@ -126,7 +125,7 @@ void wqPlayer::ZoomButtonChanged() {
 void wqPlayer::UpdateLighterHeat() {
     if (!IsLighterOn()) {
         if (lighterTemperature > 0.0f) {
-            lighterTemperature -= spawnArgs.GetFloat("lighterCoolRate", "0.05") * MS_TO_SECONDS * TIC_MS;
+            lighterTemperature -= spawnArgs.GetFloat("lighterCoolRate", "0.05") * MS_TO_SECONDS * USERCMD_MSEC;
             lighterTemperature = std::max(lighterTemperature, 0.0f);
         }
         return;
@@ -134,7 +133,7 @@ void wqPlayer::UpdateLighterHeat() {
     if (gameLocal.isMultiplayer) {
         return;
     }
-    lighterTemperature += spawnArgs.GetFloat("lighterHeatRate", "0.025") * MS_TO_SECONDS * TIC_MS;
+    lighterTemperature += spawnArgs.GetFloat("lighterHeatRate", "0.025") * MS_TO_SECONDS * USERCMD_MSEC;
     if (lighterTemperature >= 1.0f) {
         StartSound("snd_lighter_toohot", SOUND_CHANNEL_ANY, 0, false, nullptr);
         lighterTemperature = 1.0f;

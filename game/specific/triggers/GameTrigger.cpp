@@ -30,8 +30,8 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int TOUCH_CONTENTS =
-    CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_SHOOTABLE;
+// Whatever a shot's box would meet stands in the trigger.
+constexpr int TOUCH_CONTENTS = CONTENTS_MASK_SHOT_BOXES;
 // The activator's name follows the trigger's own in the "RefActivator" calls.
 constexpr int ACTIVATOR_PARM = 1;
 

@@ -47,8 +47,8 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int DAMAGE_BOX_CONTENTS =
-    CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_SHOOTABLE;
+// Whatever a shot's box would meet stands in the trigger.
+constexpr int DAMAGE_BOX_CONTENTS = CONTENTS_MASK_SHOT_BOXES;
 constexpr int SHOT_CONTENTS = CONTENTS_SHOOTABLE | CONTENTS_SHOOTABLEBYARROW;
 // The attacker's name follows the trigger's own in the damage call.
 constexpr int ATTACKER_PARM = 1;
