@@ -97,6 +97,11 @@ public:
 
 class zkFileSystem {
 public:
+    // The base game's folder and the expansion's, under every search root, and the packs' extension.
+    static constexpr const char* BASE_GAME_DIR = "base";
+    static constexpr const char* EXPANSION_GAME_DIR = "v7xp";
+    static constexpr const char* PACK_EXTENSION = ".pk4";
+
     virtual ~zkFileSystem() = default;                                                                  // 0
 
     // Settles the base folders, mounts the search paths, starts the

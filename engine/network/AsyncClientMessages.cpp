@@ -31,7 +31,6 @@ namespace {
 constexpr int OOB_TEXT = 1024;
 constexpr int DENY_BAD_PASSWORD = 1;
 constexpr int DENY_REFUSED = 3;
-constexpr const char* EXPANSION_FOLDER = "v7xp";
 
 const char* Translate(const char* key) {
     return common->GetLanguageDict().GetString(key);
@@ -244,8 +243,8 @@ void zkAsyncClient::ProcessChallengeResponse(const netAdr& from, zkBitMsg& msg) 
         return;
     }
     const bool expansionMissing = !fileSystem->HasExpansion() &&
-                                  (strcasecmp(gameBase, EXPANSION_FOLDER) == 0 ||
-                                   strcasecmp(gameFolder, EXPANSION_FOLDER) == 0);
+                                  (strcasecmp(gameBase, zkFileSystem::EXPANSION_GAME_DIR) == 0 ||
+                                   strcasecmp(gameFolder, zkFileSystem::EXPANSION_GAME_DIR) == 0);
     if (expansionMissing) {
         common->Printf("The server is running an expansion pack that is not installed on this client. "
                        "Aborting the connection..\n");

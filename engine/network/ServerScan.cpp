@@ -21,7 +21,6 @@ namespace {
 
 constexpr int LEVELSHOT_TEXT = 1024;
 constexpr int OS_MASK_THIS_PLATFORM = 1;
-constexpr const char* EXPANSION_FOLDER = "v7xp";
 
 const char* const GAME_TYPES[] = {"Deathmatch", "Tourney", "Team DM", "Last Man", "CTF"};
 const char* const SORT_INFO_KEYS[] = {"", "si_name", "", "si_gameType", "si_mapName", "fs_game"};
@@ -198,14 +197,14 @@ bool zkServerScan::IsFiltered(const scannedServer_t& server) const {
         }
     }
     const char* game = info.GetString("fs_game");
-    if (!fileSystem->HasExpansion() && strcasecmp(game, EXPANSION_FOLDER) == 0) {
+    if (!fileSystem->HasExpansion() && strcasecmp(game, zkFileSystem::EXPANSION_GAME_DIR) == 0) {
         return true;
     }
     switch (gui_filter_game.GetInteger()) {
         case 1:
             return game[0] != '\0';
         case 2:
-            return strcasecmp(game, EXPANSION_FOLDER) != 0;
+            return strcasecmp(game, zkFileSystem::EXPANSION_GAME_DIR) != 0;
         default:
             return false;
     }

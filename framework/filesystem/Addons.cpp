@@ -12,10 +12,8 @@
 
 namespace {
 
-constexpr const char* EXPANSION_GAME_DIR = "v7xp";
 constexpr const char* BASE_GAME_DESCRIPTION = "Vantrel";
 constexpr const char* MOD_DESCRIPTION_FILE = "description.txt";
-constexpr const char* PACK_EXTENSION = ".pk4";
 constexpr const char* SUBFOLDER_EXTENSION = "/";
 // Folders beside the mods that are not mods.
 constexpr const char* NOT_MOD_FOLDERS[] = {".", "..", "base", "pb"};
@@ -132,7 +130,7 @@ zkModList* zkFileSystemLocal::ListMods() {
             if (!IsModFolderName(folder) || IsListed(modList->mods, listed, folder)) {
                 continue;
             }
-            if (zkStr::CompareNoCase(folder, EXPANSION_GAME_DIR) == 0 && !HasExpansion()) {
+            if (zkStr::CompareNoCase(folder, zkFileSystem::EXPANSION_GAME_DIR) == 0 && !HasExpansion()) {
                 continue;
             }
             zkStr folderPath = BuildOSPath(root, folder, "");
@@ -141,7 +139,7 @@ zkModList* zkFileSystemLocal::ListMods() {
             }
             folderPath = folderPath.Left(folderPath.Length() - 1);
             zkList<zkStr> packs;
-            if (ListHostFolder(folderPath, PACK_EXTENSION, packs) > 0) {
+            if (ListHostFolder(folderPath, zkFileSystem::PACK_EXTENSION, packs) > 0) {
                 listed.Add(zkStr::Hash(folder), modList->mods.Append(folder));
             }
         }
@@ -187,6 +185,6 @@ bool zkFileSystemLocal::HasExpansion() {
 }
 
 bool zkFileSystemLocal::IsExpansionActive() {
-    return zkStr::CompareNoCase(fs_game.GetString(), EXPANSION_GAME_DIR) == 0 ||
-           zkStr::CompareNoCase(fs_game_base.GetString(), EXPANSION_GAME_DIR) == 0;
+    return zkStr::CompareNoCase(fs_game.GetString(), zkFileSystem::EXPANSION_GAME_DIR) == 0 ||
+           zkStr::CompareNoCase(fs_game_base.GetString(), zkFileSystem::EXPANSION_GAME_DIR) == 0;
 }

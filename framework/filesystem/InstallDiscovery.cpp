@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr const char* BASE_GAME_DIR = "base";
 constexpr const char* BASE_FOLDER_COMPONENT = "/base/";
 
 // The text after the last separator of an OS path.
@@ -38,7 +37,7 @@ bool zkFileSystemLocal::FolderHasBaseGameFiles(const char* folder) {
         return false;
     }
     zkStr baseFolder = folder;
-    baseFolder.AppendPath(BASE_GAME_DIR);
+    baseFolder.AppendPath(zkFileSystem::BASE_GAME_DIR);
     for (const char* probe : zkOfficialPackTable::PROBE_PACKS) {
         zkStr path = baseFolder;
         path.AppendPath(probe);

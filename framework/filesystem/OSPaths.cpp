@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* BASE_GAME_DIR = "base";
 constexpr char OS_SEPARATOR = '/';
 constexpr int DEBUG_PATH_CONVERSIONS = 2;
 
@@ -112,7 +111,7 @@ const char* zkFileSystemLocal::RelativePathToOSPath(const char* relativePath, co
 }
 
 const char* zkFileSystemLocal::OSPathToRelativePath(const char* osPath) {
-    const char* component = FindPathComponent(osPath, BASE_GAME_DIR);
+    const char* component = FindPathComponent(osPath, zkFileSystem::BASE_GAME_DIR);
     if (component == nullptr && fs_game.GetString()[0] != '\0') {
         component = FindPathComponent(osPath, fs_game.GetString());
     }

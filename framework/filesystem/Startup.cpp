@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr const char* BASE_GAME_DIR = "base";
-constexpr const char* EXPANSION_GAME_DIR = "v7xp";
-constexpr const char* PACK_EXTENSION = ".pk4";
 
 // The settings the command line may give before the folders are settled, in
 // the order they are applied.
@@ -23,7 +20,7 @@ constexpr const char* STARTUP_CVARS[] = {
 
 // The expansion folder is never mounted through these cvars.
 void ResetExpansionFolder(zkCVar& cvar, const char* defaultValue) {
-    if (cvar.GetString()[0] != '\0' && zkStr::CompareNoCase(cvar.GetString(), EXPANSION_GAME_DIR) == 0) {
+    if (cvar.GetString()[0] != '\0' && zkStr::CompareNoCase(cvar.GetString(), zkFileSystem::EXPANSION_GAME_DIR) == 0) {
         cvar.SetString(defaultValue);
     }
 }
@@ -100,7 +97,7 @@ void zkFileSystemLocal::SettleBasePaths() {
     if (fs_validateOfficialPaks.GetBool() && fs_basepath.GetString()[0] != '\0' &&
         !FolderHasBaseGameFiles(fs_basepath.GetString())) {
         common->Warning("fs_basepath '%s' has no %s game files, auto-discovery will be attempted",
-                        fs_basepath.GetString(), BASE_GAME_DIR);
+                        fs_basepath.GetString(), zkFileSystem::BASE_GAME_DIR);
         fs_basepath.SetString("");
     }
     if (fs_basepath.GetString()[0] == '\0') {
@@ -138,11 +135,11 @@ void zkFileSystemLocal::MountSearchPaths() {
 
     const zkStr gameBase = fs_game_base.GetString();
     const zkStr game = fs_game.GetString();
-    MountRoots(BASE_GAME_DIR);
-    if (gameBase.Length() > 0 && zkStr::CompareNoCase(gameBase, BASE_GAME_DIR) != 0) {
+    MountRoots(zkFileSystem::BASE_GAME_DIR);
+    if (gameBase.Length() > 0 && zkStr::CompareNoCase(gameBase, zkFileSystem::BASE_GAME_DIR) != 0) {
         MountRoots(gameBase);
     }
-    if (game.Length() > 0 && zkStr::CompareNoCase(game, BASE_GAME_DIR) != 0 &&
+    if (game.Length() > 0 && zkStr::CompareNoCase(game, zkFileSystem::BASE_GAME_DIR) != 0 &&
         zkStr::CompareNoCase(game, gameBase) != 0) {
         MountRoots(game);
     }
@@ -210,7 +207,7 @@ void zkFileSystemLocal::MountGameFolder(const char* root, const char* gameDir) {
     folderPath = folderPath.Left(folderPath.Length() - 1);
 
     zkList<zkStr> packNames;
-    ListHostFolder(folderPath, PACK_EXTENSION, packNames);
+    ListHostFolder(folderPath, zkFileSystem::PACK_EXTENSION, packNames);
     packNames.Sort(ComparePackNames);
 
     // Each pack goes right behind the folder, so the last name ends up first.
