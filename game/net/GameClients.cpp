@@ -86,6 +86,7 @@ void zkGameLocal::ServerClientConnect(int clientNum, const char*) {
         delete entities[clientNum];
     }
     userInfo[clientNum].Clear();
+    clientConnected[clientNum] = true;
     multiplayerGame.ClientConnect(clientNum);
     Printf("client %d connected.\n", clientNum);
     clientMessageQueues[clientNum].Init(0);
@@ -173,6 +174,7 @@ void zkGameLocal::ServerClientLeave(int clientNum) {
     FreeClientNetState(clientNum);
     multiplayerGame.DisconnectClient(clientNum);
     delete entities[clientNum];
+    clientConnected[clientNum] = false;
     multiplayerGame.ClientLeft();
 }
 
@@ -280,7 +282,7 @@ void zkGameLocal::AddArtificialPlayer() {
     const int maxPlayers = serverInfo.GetInt("si_maxPlayers", "0");
     int slot = -1;
     for (int i = 0; i < maxPlayers && i < MAX_CLIENTS && slot < 0; i++) {
-        if (entities[i] == nullptr) {
+        if (entities[i] == nullptr && !clientConnected[i]) {
             slot = i;
         }
     }

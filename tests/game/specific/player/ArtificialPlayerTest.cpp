@@ -142,6 +142,29 @@ TEST_F(ArtificialPlayer, TakesTheLowestFreeSlotAndWritesItsCommandThere) {
     EXPECT_EQ(bot->usercmd.forwardmove, 127) << "the player read the bot's command in the same think";
 }
 
+// A client that has connected loads the map before it enters and gets its player: a bot added meanwhile
+// takes another slot, so the entering client deletes no bot, and the slot is a bot's to take once the
+// client has left.
+TEST_F(ArtificialPlayer, LeavesTheSlotOfAClientThatHasConnectedButNotEntered) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    AddPlayer(0, "me");
+    gameLocal.ServerClientConnect(1, "guid");
+    wqArtificialPlayer* bot = AddBot();
+    ASSERT_NE(bot, nullptr);
+    EXPECT_EQ(bot->entityNumber, 2);
+
+    gameLocal.ServerClientEnter(1);
+    ASSERT_NE(Player(1), nullptr);
+    EXPECT_FALSE(Player(1)->IsType(wqArtificialPlayer::Type));
+    EXPECT_EQ(Player(2), bot) << "the entering client left the bot in its slot";
+
+    gameLocal.ServerClientLeave(1);
+    EXPECT_EQ(Player(1), nullptr);
+    AddBot();
+    ASSERT_NE(Player(1), nullptr);
+    EXPECT_TRUE(Player(1)->IsType(wqArtificialPlayer::Type)) << "the slot the client left is free again";
+}
+
 // Alone, a bot runs on along its heading while the way is open; facing the brush within 64 units it jumps
 // and takes the heading of the game's next random draw.
 TEST_F(ArtificialPlayer, AloneItKeepsItsHeadingUntilAWallTurnsItAtRandom) {
