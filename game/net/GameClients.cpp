@@ -290,6 +290,9 @@ void zkGameLocal::AddArtificialPlayer() {
         Printf("No free player slots.\n");
         return;
     }
+    // The slot may be one a client left, whose record still says it was in the game: the bot starts
+    // with a fresh record, as a connecting client does, so that it enters the game and is announced.
+    multiplayerGame.ClientConnect(slot);
     zkDict args;
     args.Set("classname", ARTIFICIAL_PLAYER_DEF);
     args.Set("spawn_entnum", FormatTemp("%d", slot));

@@ -165,6 +165,26 @@ TEST_F(ArtificialPlayer, LeavesTheSlotOfAClientThatHasConnectedButNotEntered) {
     EXPECT_TRUE(Player(1)->IsType(wqArtificialPlayer::Type)) << "the slot the client left is free again";
 }
 
+// A bot in the slot of a client that was in the game and left enters the game as its own player:
+// everybody is told it joined, as for a bot in a slot nobody held before.
+TEST_F(ArtificialPlayer, InTheSlotOfAClientThatLeftIsAnnouncedAsItEnters) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    AddPlayer(0, "me");
+    AddPlayer(1, "leaving");
+    ASSERT_TRUE(State(1).inGame);
+    gameLocal.ServerClientLeave(1);
+    for (int slot : {1, 2}) {
+        network.server.clear();
+        AddBot();
+        ASSERT_NE(Player(slot), nullptr);
+        ASSERT_TRUE(Player(slot)->IsType(wqArtificialPlayer::Type));
+        EXPECT_TRUE(State(slot).inGame);
+        const std::vector<int> types = network.TypesTo(-1);
+        EXPECT_EQ(std::count(types.begin(), types.end(), GAME_RELIABLE_MESSAGE_SPECIAL), 1)
+            << "the bot in slot " << slot << " is announced once";
+    }
+}
+
 // Alone, a bot runs on along its heading while the way is open; facing the brush within 64 units it jumps
 // and takes the heading of the game's next random draw.
 TEST_F(ArtificialPlayer, AloneItKeepsItsHeadingUntilAWallTurnsItAtRandom) {
