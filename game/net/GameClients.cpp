@@ -307,6 +307,11 @@ void zkGameLocal::AddArtificialPlayer() {
     zkDict info;
     SetDefaultUserInfo(info, slot);
     SetClientUserInfo(slot, info, false, false);
+    // A bot's user info is not the bot's to change, so it is not balanced as a joining client is:
+    // without this every bot stands on red, and a team game of bots never leaves warm-up.
+    if (gameType == zkMultiplayerGame::GAME_TDM && g_balanceTDM.GetBool()) {
+        static_cast<zkPlayer*>(entities[slot])->BalanceTeam();
+    }
     multiplayerGame.SpawnPlayer(slot);
 }
 

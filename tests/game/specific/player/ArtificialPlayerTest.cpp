@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "baselib/geometry/Bounds.h"
 #include "collision/CollisionModel.h"
@@ -183,6 +184,24 @@ TEST_F(ArtificialPlayer, InTheSlotOfAClientThatLeftIsAnnouncedAsItEnters) {
         EXPECT_EQ(std::count(types.begin(), types.end(), GAME_RELIABLE_MESSAGE_SPECIAL), 1)
             << "the bot in slot " << slot << " is announced once";
     }
+}
+
+// Bots join a team game on the smaller team, as joining clients do, so a match of bots alone starts.
+TEST_F(ArtificialPlayer, JoinsTheSmallerTeamSoATeamMatchOfBotsStarts) {
+    playertest::CVarRecord balance{g_balanceTDM, "1"};
+    StartServer(zkMultiplayerGame::GAME_TDM);
+    int perTeam[2] = {0, 0};
+    for (int slot = 0; slot < 4; slot++) {
+        AddBot();
+        ASSERT_NE(Player(slot), nullptr);
+        const int team = Player(slot)->GetTeam();
+        ASSERT_TRUE(team == 0 || team == 1) << "bot " << slot;
+        perTeam[team]++;
+        EXPECT_LE(std::abs(perTeam[0] - perTeam[1]), 1) << "bot " << slot << " joined the larger team";
+        EXPECT_STREQ(gameLocal.userInfo[slot].GetString("ui_team", "Red"), team == 0 ? "Red" : "Blue") << "bot " << slot;
+    }
+    EXPECT_EQ(perTeam[0], 2);
+    EXPECT_TRUE(RunUntil(zkMultiplayerGame::COUNTDOWN)) << "state " << Rules().state;
 }
 
 // Alone, a bot runs on along its heading while the way is open; facing the brush within 64 units it jumps
