@@ -97,6 +97,8 @@ bool zkGameLocal::ArtificialPlayerWanted() const {
     bool realPlayer = false;
     for (int i = 0; i < maxPlayers && i < MAX_CLIENTS; i++) {
         if (entities[i] == nullptr || !entities[i]->IsType(wqPlayer::Type)) {
+            // A client still loading the map holds its slot for the player it gets when it enters.
+            players += clientConnected[i] ? 1 : 0;
             continue;
         }
         players++;

@@ -75,6 +75,7 @@ void zkGameLocal::Clear() {
     newInfo.Clear();
     numClients = 0;
     std::fill(usercmds, usercmds + MAX_CLIENTS, userCommand_t{});
+    std::fill(clientConnected, clientConnected + MAX_CLIENTS, false);
 
     std::fill(entities, entities + ENTITY_SLOT_COUNT, nullptr);
     std::fill(entitySpawnCounts, entitySpawnCounts + ENTITY_SLOT_COUNT, -1);

@@ -524,6 +524,10 @@ public:
     int currentInitialSpot = 0;
     zkDict newInfo;
     zkList<zkStr> shakeSounds;
+    // Slots the network layer gave to a client, from its connect to its leave. The client's player
+    // is spawned only when it enters, after its map load: until then the slot's entity is empty,
+    // yet an artificial player must not take it, or the entering client would delete it.
+    bool clientConnected[MAX_CLIENTS] = {};
 
     // Reliable traffic, entity events and the acknowledged snapshot state
     zkList<int> clientDeclRemap[MAX_CLIENTS][MAX_DECL_TYPES];

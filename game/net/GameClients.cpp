@@ -86,6 +86,7 @@ void zkGameLocal::ServerClientConnect(int clientNum, const char*) {
         delete entities[clientNum];
     }
     userInfo[clientNum].Clear();
+    clientConnected[clientNum] = true;
     multiplayerGame.ClientConnect(clientNum);
     Printf("client %d connected.\n", clientNum);
     clientMessageQueues[clientNum].Init(0);
@@ -173,6 +174,7 @@ void zkGameLocal::ServerClientLeave(int clientNum) {
     FreeClientNetState(clientNum);
     multiplayerGame.DisconnectClient(clientNum);
     delete entities[clientNum];
+    clientConnected[clientNum] = false;
     multiplayerGame.ClientLeft();
 }
 
@@ -280,7 +282,7 @@ void zkGameLocal::AddArtificialPlayer() {
     const int maxPlayers = serverInfo.GetInt("si_maxPlayers", "0");
     int slot = -1;
     for (int i = 0; i < maxPlayers && i < MAX_CLIENTS && slot < 0; i++) {
-        if (entities[i] == nullptr) {
+        if (entities[i] == nullptr && !clientConnected[i]) {
             slot = i;
         }
     }
@@ -288,6 +290,9 @@ void zkGameLocal::AddArtificialPlayer() {
         Printf("No free player slots.\n");
         return;
     }
+    // The slot may be one a client left, whose record still says it was in the game: the bot starts
+    // with a fresh record, as a connecting client does, so that it enters the game and is announced.
+    multiplayerGame.ClientConnect(slot);
     zkDict args;
     args.Set("classname", ARTIFICIAL_PLAYER_DEF);
     args.Set("spawn_entnum", FormatTemp("%d", slot));
@@ -302,6 +307,11 @@ void zkGameLocal::AddArtificialPlayer() {
     zkDict info;
     SetDefaultUserInfo(info, slot);
     SetClientUserInfo(slot, info, false, false);
+    // A bot's user info is not the bot's to change, so it is not balanced as a joining client is:
+    // without this every bot stands on red, and a team game of bots never leaves warm-up.
+    if (gameType == zkMultiplayerGame::GAME_TDM && g_balanceTDM.GetBool()) {
+        static_cast<zkPlayer*>(entities[slot])->BalanceTeam();
+    }
     multiplayerGame.SpawnPlayer(slot);
 }
 

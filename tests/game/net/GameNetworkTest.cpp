@@ -868,6 +868,26 @@ TEST_F(GameNetworkTest, ArtificialPlayersAreNeverLaggedAndJoinWhileARealPlayerWa
     EXPECT_TRUE(static_cast<zkPlayer*>(gameLocal.entities[0])->isLagged);
 }
 
+// A client that has connected and still loads the map holds its slot: the bots the developer asked for
+// fill the others and stop, rather than asking every frame for a slot there is none of.
+TEST_F(GameNetworkTest, ArtificialPlayersLeaveTheSlotOfALoadingClientAndAskForNoOther) {
+    decls.AddDefinitions("entityDef player_artificial_mp {\n \"spawnclass\" \"wqArtificialPlayer\" \"scriptobject\" \"creature\"\n \"model\" \"models/player\" \"bone_hips\" \"hips\" \"bone_chest\" \"chest\" \"bone_head\" \"head\"\n}\n");
+    StartServer();
+    gameLocal.isMultiplayer = true;
+    gameLocal.serverInfo.Set("si_maxPlayers", "3");
+    ASSERT_NE(gameLocal.entities[0], nullptr);
+    gameLocal.ServerClientConnect(1, "guid");
+    ScopedCVarValue developing(developer, 1);
+    ScopedCVarValue many(g_artificialPlayerCount, 5);
+    for (int frame = 0; frame < 3; frame++) {
+        gameLocal.RunDebugInfo();
+    }
+    EXPECT_EQ(gameLocal.entities[1], nullptr) << "the loading client's slot";
+    ASSERT_NE(gameLocal.entities[2], nullptr);
+    EXPECT_TRUE(gameLocal.entities[2]->IsType(wqArtificialPlayer::Type));
+    EXPECT_EQ(Output().find("No free player slots."), std::string::npos) << Output();
+}
+
 TEST_F(GameNetworkTest, WithoutARealPlayerNoArtificialOneJoins) {
     decls.AddDefinitions("entityDef player_artificial_mp {\n \"spawnclass\" \"wqArtificialPlayer\" \"scriptobject\" \"creature\"\n \"model\" \"models/player\" \"bone_hips\" \"hips\" \"bone_chest\" \"chest\" \"bone_head\" \"head\"\n}\n");
     StartGame();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "baselib/geometry/Bounds.h"
 #include "collision/CollisionModel.h"
@@ -140,6 +141,67 @@ TEST_F(ArtificialPlayer, TakesTheLowestFreeSlotAndWritesItsCommandThere) {
     EXPECT_EQ(cmd.gameTime, gameLocal.time);
     EXPECT_EQ(cmd.forwardmove, 127);
     EXPECT_EQ(bot->usercmd.forwardmove, 127) << "the player read the bot's command in the same think";
+}
+
+// A client that has connected loads the map before it enters and gets its player: a bot added meanwhile
+// takes another slot, so the entering client deletes no bot, and the slot is a bot's to take once the
+// client has left.
+TEST_F(ArtificialPlayer, LeavesTheSlotOfAClientThatHasConnectedButNotEntered) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    AddPlayer(0, "me");
+    gameLocal.ServerClientConnect(1, "guid");
+    wqArtificialPlayer* bot = AddBot();
+    ASSERT_NE(bot, nullptr);
+    EXPECT_EQ(bot->entityNumber, 2);
+
+    gameLocal.ServerClientEnter(1);
+    ASSERT_NE(Player(1), nullptr);
+    EXPECT_FALSE(Player(1)->IsType(wqArtificialPlayer::Type));
+    EXPECT_EQ(Player(2), bot) << "the entering client left the bot in its slot";
+
+    gameLocal.ServerClientLeave(1);
+    EXPECT_EQ(Player(1), nullptr);
+    AddBot();
+    ASSERT_NE(Player(1), nullptr);
+    EXPECT_TRUE(Player(1)->IsType(wqArtificialPlayer::Type)) << "the slot the client left is free again";
+}
+
+// A bot in the slot of a client that was in the game and left enters the game as its own player:
+// everybody is told it joined, as for a bot in a slot nobody held before.
+TEST_F(ArtificialPlayer, InTheSlotOfAClientThatLeftIsAnnouncedAsItEnters) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    AddPlayer(0, "me");
+    AddPlayer(1, "leaving");
+    ASSERT_TRUE(State(1).inGame);
+    gameLocal.ServerClientLeave(1);
+    for (int slot : {1, 2}) {
+        network.server.clear();
+        AddBot();
+        ASSERT_NE(Player(slot), nullptr);
+        ASSERT_TRUE(Player(slot)->IsType(wqArtificialPlayer::Type));
+        EXPECT_TRUE(State(slot).inGame);
+        const std::vector<int> types = network.TypesTo(-1);
+        EXPECT_EQ(std::count(types.begin(), types.end(), GAME_RELIABLE_MESSAGE_SPECIAL), 1)
+            << "the bot in slot " << slot << " is announced once";
+    }
+}
+
+// Bots join a team game on the smaller team, as joining clients do, so a match of bots alone starts.
+TEST_F(ArtificialPlayer, JoinsTheSmallerTeamSoATeamMatchOfBotsStarts) {
+    playertest::CVarRecord balance{g_balanceTDM, "1"};
+    StartServer(zkMultiplayerGame::GAME_TDM);
+    int perTeam[2] = {0, 0};
+    for (int slot = 0; slot < 4; slot++) {
+        AddBot();
+        ASSERT_NE(Player(slot), nullptr);
+        const int team = Player(slot)->GetTeam();
+        ASSERT_TRUE(team == 0 || team == 1) << "bot " << slot;
+        perTeam[team]++;
+        EXPECT_LE(std::abs(perTeam[0] - perTeam[1]), 1) << "bot " << slot << " joined the larger team";
+        EXPECT_STREQ(gameLocal.userInfo[slot].GetString("ui_team", "Red"), team == 0 ? "Red" : "Blue") << "bot " << slot;
+    }
+    EXPECT_EQ(perTeam[0], 2);
+    EXPECT_TRUE(RunUntil(zkMultiplayerGame::COUNTDOWN)) << "state " << Rules().state;
 }
 
 // Alone, a bot runs on along its heading while the way is open; facing the brush within 64 units it jumps
