@@ -118,12 +118,6 @@ std::vector<Placed> MapPlaced(const std::string& mapName, const std::string& cla
     return placed;
 }
 
-// A look of a watch at which the entity had lost health since the look before: its tic and the health lost.
-struct Loss {
-    int tic = 0;
-    int lost = 0;
-};
-
 // The value of the key the map gives the entity of that name, "" without one.
 std::string MapKey(const std::string& mapName, const std::string& name, const std::string& key) {
     const std::string text = DataFile("maps/" + mapName + ".map");
@@ -136,6 +130,12 @@ std::string MapKey(const std::string& mapName, const std::string& name, const st
     textpattern::groups_t value;
     return textpattern::Search(entity, "\"" + key + "\" \"([^\"]*)\"", value) ? value[1] : "";
 }
+
+// A look of a watch at which the entity had lost health since the look before: its tic and the health lost.
+struct Loss {
+    int tic = 0;
+    int lost = 0;
+};
 
 // The health the entity lost from each look of a watch to the next, for the looks where it lost any; a look that
 // no longer lists it ends the losses.
@@ -457,7 +457,8 @@ Tour MonstersTour() {
         EXPECT_GT(c.at("jumping").entities.at("player1").z, walked.z + 8.0f) << "the player did not jump";
         EXPECT_LT(c.at("crouched").view.z, c.at("walked").view.z - 8.0f) << "the player did not crouch";
         EXPECT_NEAR(std::remainder(c.at("turned").view.yaw - c.at("crouched").view.yaw, 360.0f),
-                    TURN_TO_THE_HUMAN, 0.5f);
+                    TURN_TO_THE_HUMAN, 0.5f)
+            << "the view did not turn as the input turned it";
         const EntityState& fired = c.at("fired").entities.at("player1");
         EXPECT_LT(fired.ammo.at("ammo_bolts"), start.ammo.at("ammo_bolts")) << "firing used no bolts";
         EXPECT_EQ(c.at("rifle").entities.at("player1").weapon, 2) << "the rifle's key did not take the rifle";
