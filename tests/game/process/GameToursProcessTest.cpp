@@ -838,7 +838,7 @@ Tour ArenaTour() {
         EXPECT_EQ(At(c, "bolts_again", "player1").ammo.at("ammo_bolts"), bolts + 16)
             << "the bolt cell, back under the player, did not give its bolts again";
         EXPECT_EQ(At(c, "bolts_taken", "player1").health, start.health - 30) << "the console's damage";
-        EXPECT_EQ(At(c, "healed", "player1").health, start.health - 5) << "the health cell";
+        EXPECT_EQ(At(c, "healed", "player1").health, start.health - 5) << "the health cell did not heal the player by its health";
         EXPECT_TRUE(At(c, "healed", "health_cell").hidden) << "the player did not pick the health cell up";
         EXPECT_EQ(At(c, "healed", "player1").weapon, 1) << "the player does not start with the bolt gun in hand";
         EXPECT_LT(At(c, "fired", "player1").ammo.at("ammo_bolts"), bolts + 16) << "firing used no bolts";
