@@ -95,15 +95,34 @@ std::vector<Placed> MapPlaced(const std::string& mapName, const std::string& cla
     return placed;
 }
 
+// The value of the key the map gives the entity of that name, "" without one.
+std::string MapKey(const std::string& mapName, const std::string& name, const std::string& key) {
+    const std::string text = DataFile("maps/" + mapName + ".map");
+    const size_t at = text.find("\"name\" \"" + name + "\"");
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t start = text.rfind('{', at);
+    const std::string entity = text.substr(start, text.find('}', at) - start);
+    textpattern::groups_t value;
+    return textpattern::Search(entity, "\"" + key + "\" \"([^\"]*)\"", value) ? value[1] : "";
+}
+
+// A look of a watch at which the entity had lost health since the look before: its tic and the health lost.
+struct Loss {
+    int tic = 0;
+    int lost = 0;
+};
+
 // The health the entity lost from each look of a watch to the next, for the looks where it lost any; a look that
 // no longer lists it ends the losses.
-std::vector<int> HealthLosses(const Checkpoints& c, const std::string& label, const std::string& name) {
-    std::vector<int> losses;
+std::vector<Loss> HealthLosses(const Checkpoints& c, const std::string& label, const std::string& name) {
+    std::vector<Loss> losses;
     const auto states = Watched(c, label, name);
     for (size_t i = 1; i < states.size(); i++) {
         const int lost = states[i - 1].second.health - states[i].second.health;
         if (lost > 0) {
-            losses.push_back(lost);
+            losses.push_back({states[i].first, lost});
         }
     }
     return losses;
@@ -112,10 +131,23 @@ std::vector<int> HealthLosses(const Checkpoints& c, const std::string& label, co
 // Each look of the watch where the entity lost health shows one hit of the damage, and there was at least one.
 void ExpectHitsOf(const Checkpoints& c, const std::string& label, const std::string& name, int damage,
                   const std::string& what) {
-    const std::vector<int> losses = HealthLosses(c, label, name);
+    const std::vector<Loss> losses = HealthLosses(c, label, name);
     EXPECT_FALSE(losses.empty()) << what << " never hurt " << name;
-    for (int lost : losses) {
-        EXPECT_EQ(lost, damage) << name << " lost health other than one hit of " << what;
+    for (const Loss& loss : losses) {
+        EXPECT_EQ(loss.lost, damage) << name << " lost health other than one hit of " << what;
+    }
+}
+
+// The hits the watch saw came one every the delay of game time, to the watch's precision, and there were at least two.
+void ExpectHitsApart(const Checkpoints& c, const std::string& label, const std::string& name, int delayMs,
+                     int watchTics, const std::string& what) {
+    const std::vector<Loss> losses = HealthLosses(c, label, name);
+    ASSERT_GE(losses.size(), 2u) << what << " hurt " << name << " fewer than twice";
+    for (size_t i = 1; i < losses.size(); i++) {
+        const int earlier = c.at(Schedule::WatchLabel(label, losses[i - 1].tic)).gameTimeMs;
+        const int later = c.at(Schedule::WatchLabel(label, losses[i].tic)).gameTimeMs;
+        EXPECT_NEAR(later - earlier, delayMs, watchTics * TIC_MS + TIC_MS)
+            << what << " hurt " << name << " " << later - earlier << " ms after its hit before, not its delay later";
     }
 }
 
@@ -405,11 +437,12 @@ Tour MonstersTour() {
         EXPECT_GT(c.at("jumping").entities.at("player1").z, walked.z + 8.0f) << "the player did not jump";
         EXPECT_LT(c.at("crouched").view.z, c.at("walked").view.z - 8.0f) << "the player did not crouch";
         EXPECT_NEAR(std::remainder(c.at("turned").view.yaw - c.at("crouched").view.yaw, 360.0f),
-                    TURN_TO_THE_HUMAN, 0.5f);
+                    TURN_TO_THE_HUMAN, 0.5f)
+            << "the view did not turn as the input turned it";
         const EntityState& fired = c.at("fired").entities.at("player1");
         EXPECT_LT(fired.ammo.at("ammo_bolts"), start.ammo.at("ammo_bolts")) << "firing used no bolts";
-        EXPECT_EQ(c.at("rifle").entities.at("player1").weapon, 2);
-        EXPECT_EQ(c.at("boltgun").entities.at("player1").weapon, 1);
+        EXPECT_EQ(c.at("rifle").entities.at("player1").weapon, 2) << "the rifle's key did not take the rifle";
+        EXPECT_EQ(c.at("boltgun").entities.at("player1").weapon, 1) << "the bolt gun's key did not take it again";
         ExpectMonstersAtStart(c, "monsters");
         for (const std::string& name : Monsters("monsters")) {
             if (MONSTERS_STAYING_PUT.count(name) != 0 || MONSTERS_GONE_AT_ONCE.count(name) != 0) {
@@ -445,6 +478,19 @@ Tour MonstersTour() {
 
 // How far the rail ride's seat runs along its rail.
 constexpr float RAIL_RIDE_LENGTH = 384.0f;
+// How far off the seat, along x and along y, the player steps into the rail ride's boarding trigger: still in it,
+// so that boarding is what puts him on the seat.
+constexpr float RAIL_BOARDING_OFFSET = 12.0f;
+
+// The look every this many tics at the hurt trigger's victim, and the trigger's delay from one hit to the next
+// (the data set's hurt trigger gives none, so it keeps the game's default of a second).
+constexpr int HURT_WATCH_TICS = 2;
+constexpr int HURT_TRIGGER_DELAY_MS = 1000;
+
+// The world's lift: a block 48 units high placed at its top, which starts its height less the default lip of 8 lower.
+// The look every this many tics at it and its rider.
+constexpr float LIFT_RISE = 40.0f;
+constexpr int LIFT_WATCH_TICS = 4;
 
 // The look every this many tics at the player flying the shuttle, and the forward move of the input's thrust.
 constexpr int FLIGHT_WATCH_TICS = 2;
@@ -470,6 +516,26 @@ void ExpectShuttleSpeed(const Checkpoints& c) {
         << "the shuttle flew other than at its first frame's thrust";
 }
 
+// Stepped on at its foot, the lift rose by its height with the player standing on it, and came down again with him.
+void ExpectLiftRide(const Checkpoints& c) {
+    const EntityState& foot = At(c, "start", "func_plat");
+    const auto lift = Watched(c, "lift", "func_plat");
+    const auto rider = Watched(c, "lift_rider", "player1");
+    ASSERT_FALSE(lift.empty()) << "the lift was not watched";
+    ASSERT_EQ(lift.size(), rider.size());
+    const auto up = std::max_element(lift.begin(), lift.end(),
+                                     [](const auto& a, const auto& b) { return a.second.z < b.second.z; });
+    EXPECT_NEAR(up->second.z - foot.z, LIFT_RISE, 1.0f) << "the lift did not rise by its height";
+    // Standing on it, the player is as far above the lift's origin at every look as at the top, where it rests.
+    const float standing = rider[up - lift.begin()].second.z - up->second.z;
+    for (size_t i = 0; i < lift.size(); i++) {
+        EXPECT_NEAR(rider[i].second.z - lift[i].second.z, standing, 1.5f)
+            << "the player did not ride the lift at tic " << lift[i].first;
+    }
+    EXPECT_TRUE(std::any_of(up, lift.end(), [&](const auto& look) { return look.second.z < foot.z + 1.0f; }))
+        << "the lift did not come down again";
+}
+
 Tour WorldTour() {
     Tour t;
     t.map = "world";
@@ -480,9 +546,9 @@ Tour WorldTour() {
     t.schedule.Checkpoint(40, "door_opening").Checkpoint(120, "door_open").Checkpoint(590, "door_closed");
     t.schedule.At(400, "setviewpos 512 440 70 90\n");
     t.input.Move(127).Hold(40).Stop().Hold(160);
-    t.schedule.Checkpoint(560, "hurt").Watch(400, 560, 2, "trigger", "player1");
+    t.schedule.Checkpoint(560, "hurt").Watch(400, 560, HURT_WATCH_TICS, "trigger", "player1");
     t.schedule.Watch(620, 770, FLIGHT_WATCH_TICS, "flight", "player1");
-    t.schedule.Watch(870, 960, 2, "trigger_again", "player1");
+    t.schedule.Watch(870, 960, HURT_WATCH_TICS, "trigger_again", "player1");
     t.schedule.At(600, "setviewpos 2112 1240 70 90\n").At(610, "toggleShuttle\n");
     t.schedule.Checkpoint(620, "boarded").At(770, "toggleShuttle\n");
     t.input.Hold(20).Move(127).Hold(120).Stop().Hold(90);
@@ -494,11 +560,18 @@ Tour WorldTour() {
     t.schedule.At(1010, "setviewpos 96 96 70 45\ntrigger func_door\n").Checkpoint(1060, "door_triggered");
     // While the door shuts the player steps onto the rail ride's seat, which takes him north along its rail and
     // sets him down at the far end; the third save comes on the way.
-    t.schedule.At(1070, "setviewpos 992 1792 70 90\n").Checkpoint(1080, "rail_boarded");
+    t.schedule.At(1070, "setviewpos " + std::to_string(992.0f - RAIL_BOARDING_OFFSET) + " " +
+                            std::to_string(1792.0f - RAIL_BOARDING_OFFSET) + " 70 90\n")
+        .Checkpoint(1080, "rail_boarded");
     t.schedule.Watch(1090, 1270, 20, "rail", "player1").Checkpoint(1320, "rail_left");
     t.schedule.Checkpoint(1400, "door_shut_again");
+    // Then the player is put on the lift east of the door, at its foot: it rises with him to its top and, its wait
+    // over, comes down again with him.
+    t.schedule.At(1410, "setviewpos 832 192 80 90\n");
+    t.schedule.Watch(1416, 1600, LIFT_WATCH_TICS, "lift", "func_plat")
+        .Watch(1416, 1600, LIFT_WATCH_TICS, "lift_rider", "player1");
     t.checkpointsAfterSaves = {"hurt_again", "door_triggered", Schedule::WatchLabel("rail", 1150), "rail_left",
-                               "door_shut_again"};
+                               "door_shut_again", Schedule::WatchLabel("lift", 1464)};
     t.check = [](const Checkpoints& c, const std::string& played) {
         const EntityState& closed = At(c, "start", "func_door");
         EXPECT_GT(Distance(At(c, "door_open", "func_door"), closed), 16.0f) << "the door did not open";
@@ -507,6 +580,7 @@ Tour WorldTour() {
         // The hurt trigger deals its damage (the data set's default for one) once a second to whoever stands in it.
         const int hurtDamage = DefInt("logic.def", "damage_painTrigger", "damage");
         ExpectHitsOf(c, "trigger", "player1", hurtDamage, "the hurt trigger");
+        ExpectHitsApart(c, "trigger", "player1", HURT_TRIGGER_DELAY_MS, HURT_WATCH_TICS, "the hurt trigger");
         ExpectHitsOf(c, "trigger_again", "player1", hurtDamage, "the hurt trigger");
         EXPECT_GT(Distance(At(c, "flown", "player1"), At(c, "boarded", "player1")), 32.0f)
             << "the shuttle did not carry the player";
@@ -517,14 +591,15 @@ Tour WorldTour() {
             EXPECT_NEAR(state.x, boardedShuttle.x, 1.0f) << "the shuttle drifted off its heading at tic " << tic;
             EXPECT_NEAR(state.z, boardedShuttle.z, 1.0f) << "the shuttle lost its height at tic " << tic;
         }
-        EXPECT_LT(At(c, "hurt_again", "player1").health, At(c, "left", "player1").health);
+        EXPECT_LT(At(c, "hurt_again", "player1").health, At(c, "left", "player1").health)
+            << "the hurt trigger did not hurt the player put into it";
         EXPECT_GT(Distance(At(c, "door_triggered", "func_door"), closed), 16.0f) << "the triggered door";
-        EXPECT_LT(Distance(At(c, "door_shut_again", "func_door"), closed), 1.0f);
+        EXPECT_LT(Distance(At(c, "door_shut_again", "func_door"), closed), 1.0f) << "the triggered door did not shut";
         // On the seat the player is held above the rail at its near end; the seat runs north along the rail
         // and takes him with it; at the far end he is set down onto the floor.
         const EntityState& ride = At(c, "start", "func_rail_ride");
         const EntityState& boarded = At(c, "rail_boarded", "player1");
-        EXPECT_NEAR(boarded.x, ride.x, 4.0f);
+        EXPECT_NEAR(boarded.x, ride.x, 4.0f) << "the seat did not take the player";
         EXPECT_NEAR(boarded.y, ride.y, 4.0f) << "the seat did not take the player";
         EXPECT_GT(boarded.z, ride.z + 20.0f) << "the player is not up on the seat";
         float y = boarded.y;
@@ -540,7 +615,9 @@ Tour WorldTour() {
         EXPECT_NEAR(left.y, ride.y + RAIL_RIDE_LENGTH, 4.0f) << "the player did not ride to the rail's far end";
         EXPECT_NEAR(left.x, ride.x, 4.0f);
         EXPECT_LT(left.z, ride.z + 4.0f) << "the ride did not set the player down";
-        EXPECT_NE(played.find("world: the rail ride set its rider down"), std::string::npos);
+        EXPECT_NE(played.find("world: the rail ride set its rider down"), std::string::npos)
+            << "the rail ride's arrival did not call the map script";
+        ExpectLiftRide(c);
     };
     return t;
 }
@@ -579,6 +656,8 @@ Tour DemoTour() {
     t.awayFromTheSaves = "200 192";
     t.schedule.At(1455, "give health\n").Checkpoint(1540, "vault_late");
     t.schedule.Checkpoint(1650, "fought").Checkpoint(1800, "fought_on");
+    // The player is put into the trigger in the vault's middle, which sends him back to the hall's teleport spot.
+    t.schedule.At(1805, "setviewpos 944 240 70 0\n").Checkpoint(1812, "sent_back");
     t.checkpointsAfterSaves = {"vault_late", "fought", "fought_on"};
     t.hunt = HuntOf(t.map, {"vault_grunt"}, VAULT_ARCH_X, VAULT_ARCH_Y);
     t.check = [](const Checkpoints& c, const std::string& played) {
@@ -601,16 +680,28 @@ Tour DemoTour() {
                 << "the hall door's halves part at tic " << tic;
         }
         EXPECT_GT(At(c, "through", "player1").x, 420.0f) << "the player did not walk through the door";
-        EXPECT_NE(played.find("demo: plaster_shuttle docked at plaster_shuttle_dock"), std::string::npos);
-        EXPECT_GT(Distance(At(c, "docked", "plaster_shuttle"), At(c, "boarded", "plaster_shuttle")), 32.0f);
+        EXPECT_NE(played.find("demo: plaster_shuttle docked at plaster_shuttle_dock"), std::string::npos)
+            << "the docking did not call the map script";
+        EXPECT_GT(Distance(At(c, "docked", "plaster_shuttle"), At(c, "boarded", "plaster_shuttle")), 32.0f)
+            << "the shuttle did not fly to its dock";
         EXPECT_NEAR(std::remainder(c.at("boarded").view.yaw - 90.0f, 360.0f), 0.0f, 1.0f)
             << "the pilot does not look along the shuttle";
-        EXPECT_LT(At(c, "vault_fight", "player1").ammo.at("ammo_bolts"), At(c, "start", "player1").ammo.at("ammo_bolts"));
+        EXPECT_LT(At(c, "vault_fight", "player1").ammo.at("ammo_bolts"), At(c, "start", "player1").ammo.at("ammo_bolts"))
+            << "firing in the vault used no bolts";
         ExpectHitsOf(c, "vault", "vault_grunt", DefInt("weapons.def", "damage_demo_bolt", "damage"),
                      "the player's bolts");
         EXPECT_TRUE(Dead(c, "vault_late", "vault_grunt")) << "the player's bolts did not kill the grunt";
         EXPECT_LT(At(c, "vault_hurt", "player1").health, 100) << "no vault monster hurt the player";
         ExpectMonstersAtStart(c, "demo");
+        // Sent back, the player stands on the hall's teleport spot facing the way it does.
+        const EntityState& spot = At(c, "start", "hall_return");
+        const EntityState& sent = At(c, "sent_back", "player1");
+        EXPECT_LT(std::hypot(sent.x - spot.x, sent.y - spot.y), 1.0f)
+            << "the vault trigger did not send the player back to the hall";
+        const std::string facing = MapKey("demo", "hall_return", "angle");
+        ASSERT_FALSE(facing.empty()) << "the map gives the hall's teleport spot no angle";
+        EXPECT_NEAR(std::remainder(c.at("sent_back").view.yaw - std::stof(facing), 360.0f), 0.0f, 1.0f)
+            << "the player sent back does not face the way the hall's teleport spot does";
     };
     return t;
 }
@@ -712,7 +803,7 @@ Tour ArenaTour() {
     t.check = [](const Checkpoints& c, const std::string&) {
         const EntityState& start = At(c, "start", "player1");
         const EntityState& cell = At(c, "start", "item_energy_cell");
-        EXPECT_FALSE(cell.hidden);
+        EXPECT_FALSE(cell.hidden) << "the cell is hidden at the start";
         EXPECT_TRUE(At(c, "cell_taken", "item_energy_cell").hidden) << "the player did not pick the cell up";
         EXPECT_LT(std::hypot(At(c, "cell_taken", "player1").x - cell.x, At(c, "cell_taken", "player1").y - cell.y),
                   32.0f);
@@ -722,13 +813,14 @@ Tour ArenaTour() {
         ExpectRespawnAfter(c, "cell", "item_energy_cell", DefInt("items.def", "item_energy_cell", "respawn"));
         // The bolt cell is taken as the player steps on it, and taken again the moment it comes back under him.
         const int bolts = start.ammo.at("ammo_bolts");
-        EXPECT_TRUE(At(c, "bolts_taken", "bolt_cell").hidden);
-        EXPECT_EQ(At(c, "bolts_taken", "player1").ammo.at("ammo_bolts"), bolts + 8);
-        EXPECT_EQ(At(c, "bolts_again", "player1").ammo.at("ammo_bolts"), bolts + 16);
+        EXPECT_TRUE(At(c, "bolts_taken", "bolt_cell").hidden) << "the player did not pick the bolt cell up";
+        EXPECT_EQ(At(c, "bolts_taken", "player1").ammo.at("ammo_bolts"), bolts + 8) << "the bolt cell's bolts";
+        EXPECT_EQ(At(c, "bolts_again", "player1").ammo.at("ammo_bolts"), bolts + 16)
+            << "the bolt cell, back under the player, did not give its bolts again";
         EXPECT_EQ(At(c, "bolts_taken", "player1").health, start.health - 30) << "the console's damage";
-        EXPECT_EQ(At(c, "healed", "player1").health, start.health - 5) << "the health cell";
-        EXPECT_TRUE(At(c, "healed", "health_cell").hidden);
-        EXPECT_EQ(At(c, "healed", "player1").weapon, 1);
+        EXPECT_EQ(At(c, "healed", "player1").health, start.health - 5) << "the health cell did not heal the player by its health";
+        EXPECT_TRUE(At(c, "healed", "health_cell").hidden) << "the player did not pick the health cell up";
+        EXPECT_EQ(At(c, "healed", "player1").weapon, 1) << "the player does not start with the bolt gun in hand";
         EXPECT_LT(At(c, "fired", "player1").ammo.at("ammo_bolts"), bolts + 16) << "firing used no bolts";
         EXPECT_EQ(At(c, "rifle", "player1").weapon, 2) << "the rifle was not taken";
         EXPECT_LT(At(c, "rifle_fired", "player1").ammo.at("ammo_sniper"),
@@ -738,7 +830,7 @@ Tour ArenaTour() {
         EXPECT_TRUE(At(c, "cell_again", "item_energy_cell").hidden) << "the cell was not taken again";
         const EntityState& again = At(c, "cell_back_again", "item_energy_cell");
         EXPECT_FALSE(again.hidden) << "the cell did not come back a second time";
-        EXPECT_LT(Distance(again, cell), 1.0f);
+        EXPECT_LT(Distance(again, cell), 1.0f) << "the cell came back elsewhere the second time";
     };
     return t;
 }
