@@ -140,10 +140,8 @@ TEST(NetworkBotMatchProcessTest, BotsPlayMatchAfterMatchWhileAClientJoinsLeavesA
     server.Send("quit\n");
     const EngineRun serverRun = server.Stop();
 
-    EXPECT_FALSE(clientRun.timedOut);
-    EXPECT_EQ(clientRun.exitCode, 0) << clientRun.output;
-    EXPECT_FALSE(serverRun.timedOut);
-    EXPECT_EQ(serverRun.exitCode, 0) << serverRun.output;
+    servertest::ExpectEndedCleanly(clientRun);
+    servertest::ExpectEndedCleanly(serverRun);
     EXPECT_EQ(BotScores(*last).size(), static_cast<size_t>(BOTS)) << "every bot played on";
     EXPECT_EQ(CountLinesStartingWith(serverRun.output, "sending connect response to"), 2) << "one per visit";
     for (const char* drop : {"timed out", "was dropped", "was kicked"}) {

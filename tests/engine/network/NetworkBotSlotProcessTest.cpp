@@ -74,10 +74,8 @@ TEST(NetworkBotSlotProcessTest, ABotAddedWhileAClientLoadsTakesAnotherSlotAndThe
 
     server.Send("quit\n");
     const EngineRun serverRun = server.Stop();
-    EXPECT_FALSE(clientRun.timedOut);
-    EXPECT_EQ(clientRun.exitCode, 0) << clientRun.output;
-    EXPECT_FALSE(serverRun.timedOut);
-    EXPECT_EQ(serverRun.exitCode, 0) << serverRun.output;
+    servertest::ExpectEndedCleanly(clientRun);
+    servertest::ExpectEndedCleanly(serverRun);
     EXPECT_EQ(serverRun.output.find("ERROR"), std::string::npos) << serverRun.output;
 }
 

@@ -174,10 +174,8 @@ TEST_F(NetworkJoinProcessTest, AClientJoinsADedicatedServerAndLeaves) {
     }
     serverEngine.Send("quit\n");
     const EngineRun serverRun = serverEngine.Stop();
-    EXPECT_FALSE(clientRun.timedOut) << clientRun.output;
-    EXPECT_EQ(clientRun.exitCode, 0) << clientRun.output;
-    EXPECT_FALSE(serverRun.timedOut) << serverRun.output;
-    EXPECT_EQ(serverRun.exitCode, 0) << serverRun.output;
+    servertest::ExpectEndedCleanly(clientRun);
+    servertest::ExpectEndedCleanly(serverRun);
     EXPECT_NE(clientRun.output.find("received connect response from"), std::string::npos) << clientRun.output;
     EXPECT_GE(CountLinesStartingWith(clientRun.output, "received snapshot, gameInitId"), 100)
         << "snapshots while in the game";

@@ -111,6 +111,22 @@ protected:
         network.server.clear();
     }
 
+    // The definition the game spawns artificial players from, of the given class.
+    void AddArtificialPlayerDef(const char* spawnClass) {
+        decls.AddDefinitions(std::string("entityDef player_artificial_mp {\n \"spawnclass\" \"") + spawnClass +
+                             "\" \"scriptobject\" \"creature\"\n \"model\" \"models/player\" \"bone_hips\" \"hips\" "
+                             "\"bone_chest\" \"chest\" \"bone_head\" \"head\"\n}\n");
+    }
+
+    // A multiplayer listen server of three slots that spawns artificial players, client 0 entered.
+    void StartServerForArtificialPlayers() {
+        AddArtificialPlayerDef("wqArtificialPlayer");
+        StartServer();
+        gameLocal.isMultiplayer = true;
+        gameLocal.serverInfo.Set("si_maxPlayers", "3");
+        ASSERT_NE(gameLocal.entities[0], nullptr);
+    }
+
     void EnterClient(int clientNum, const char* name) {
         gameLocal.ServerClientConnect(clientNum, "guid");
         gameLocal.ServerClientEnter(clientNum);
@@ -812,7 +828,7 @@ TEST_F(GameNetworkTest, OutOfRangeClientNumberPrintsUsageInsteadOfChoosingClient
 }
 
 TEST_F(GameNetworkTest, ArtificialPlayersFillFreeSlotsWithDefaultUserInfo) {
-    decls.AddDefinitions("entityDef player_artificial_mp {\n \"spawnclass\" \"wqPlayer\" \"scriptobject\" \"creature\"\n \"model\" \"models/player\" \"bone_hips\" \"hips\" \"bone_chest\" \"chest\" \"bone_head\" \"head\"\n}\n");
+    AddArtificialPlayerDef("wqPlayer");
     StartServer();
     gameLocal.serverInfo.Set("si_maxPlayers", "3");
     gameLocal.AddArtificialPlayer();
@@ -833,11 +849,7 @@ TEST_F(GameNetworkTest, ArtificialPlayersFillFreeSlotsWithDefaultUserInfo) {
 }
 
 TEST_F(GameNetworkTest, ArtificialPlayersAreNeverLaggedAndJoinWhileARealPlayerWaits) {
-    decls.AddDefinitions("entityDef player_artificial_mp {\n \"spawnclass\" \"wqArtificialPlayer\" \"scriptobject\" \"creature\"\n \"model\" \"models/player\" \"bone_hips\" \"hips\" \"bone_chest\" \"chest\" \"bone_head\" \"head\"\n}\n");
-    StartServer();
-    gameLocal.isMultiplayer = true;
-    gameLocal.serverInfo.Set("si_maxPlayers", "3");
-    ASSERT_NE(gameLocal.entities[0], nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartServerForArtificialPlayers());
     ASSERT_TRUE(gameLocal.entities[0]->IsType(wqPlayer::Type));
     ScopedCVarValue developing(developer, 1);
     {
@@ -871,11 +883,7 @@ TEST_F(GameNetworkTest, ArtificialPlayersAreNeverLaggedAndJoinWhileARealPlayerWa
 // A client that has connected and still loads the map holds its slot: the bots the developer asked for
 // fill the others and stop, rather than asking every frame for a slot there is none of.
 TEST_F(GameNetworkTest, ArtificialPlayersLeaveTheSlotOfALoadingClientAndAskForNoOther) {
-    decls.AddDefinitions("entityDef player_artificial_mp {\n \"spawnclass\" \"wqArtificialPlayer\" \"scriptobject\" \"creature\"\n \"model\" \"models/player\" \"bone_hips\" \"hips\" \"bone_chest\" \"chest\" \"bone_head\" \"head\"\n}\n");
-    StartServer();
-    gameLocal.isMultiplayer = true;
-    gameLocal.serverInfo.Set("si_maxPlayers", "3");
-    ASSERT_NE(gameLocal.entities[0], nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartServerForArtificialPlayers());
     gameLocal.ServerClientConnect(1, "guid");
     ScopedCVarValue developing(developer, 1);
     ScopedCVarValue many(g_artificialPlayerCount, 5);
@@ -889,7 +897,7 @@ TEST_F(GameNetworkTest, ArtificialPlayersLeaveTheSlotOfALoadingClientAndAskForNo
 }
 
 TEST_F(GameNetworkTest, WithoutARealPlayerNoArtificialOneJoins) {
-    decls.AddDefinitions("entityDef player_artificial_mp {\n \"spawnclass\" \"wqArtificialPlayer\" \"scriptobject\" \"creature\"\n \"model\" \"models/player\" \"bone_hips\" \"hips\" \"bone_chest\" \"chest\" \"bone_head\" \"head\"\n}\n");
+    AddArtificialPlayerDef("wqArtificialPlayer");
     StartGame();
     gameLocal.InitFromMap("maps/tiny", &world, &soundWorld, true, false, 0);
     gameLocal.isMultiplayer = true;

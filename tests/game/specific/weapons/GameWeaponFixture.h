@@ -83,9 +83,8 @@ protected:
         return static_cast<wqWeapon*>(ent);
     }
 
-    // An open portal, 8 units deep and 96 wide, centred on the point.
-    static zkEntity* SpawnOpenPortal(const zkVec3& at) { return SpawnInTheWay("aim_portal", at); }
-    static zkEntity* SpawnBody(const zkVec3& at) { return SpawnInTheWay("aim_body", at); }
+    // An entity of the definition centred on the point: "aim_portal" (an open portal) or "aim_body", each 8 units
+    // deep and 96 wide.
     static zkEntity* SpawnInTheWay(const char* defName, const zkVec3& at) {
         zkDict args;
         args.Set("classname", defName);

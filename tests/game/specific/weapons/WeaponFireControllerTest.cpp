@@ -235,39 +235,34 @@ TEST_F(GameWeaponAim, BetweenTheDistancesTheShotIsBentPartWay) {
     EXPECT_NEAR((out[0] - half).Length(), 0.0f, 5e-3f) << "35 units lie half way from 20 to 50";
 }
 
-// An open portal in front counts as nothing to aim at: the shot heads for the point 1024 units along the aim.
-TEST_F(GameWeaponAim, AnOpenPortalInFrontIsNoAimPoint) {
+// What stands 70 units in front of a player 100 units from the wall decides the aim point: an open portal counts as
+// nothing to aim at (the shot heads for the point 1024 units along the aim); a body is a hit of the eye trace, so the
+// shot is aimed along the second trace, which passes bodies' boxes (it meets render models) and ends on the wall.
+TEST_F(GameWeaponAim, WhatStandsInFrontDecidesTheAimPoint) {
+    struct aimCase_t {
+        const char* defName;
+        bool aimsAtTheWall;
+    };
     wqWeapon* gun = OwnedWeapon("weaponobj_gun");
     player->GetPhysics()->SetOrigin(zkVec3(40, 0, -100));
     const zkVec3 eye = player->GetEyePosition();
-    ASSERT_NE(SpawnOpenPortal(eye + zkVec3(-70, 0, 0)), nullptr);
-    gun->GetPhysics()->SetOrigin(eye);
-    gun->GetPhysics()->SetAxis(Facing());
-    gun->UpdateEyeTrace();
-    const zkVec3 launch = eye + zkVec3(4, 6, -5);
-    zkMat3 out;
-    gun->GetFireController()->AdjustLaunchAxis(out, launch, Facing());
-    zkVec3 expected = eye + Facing()[0] * wqWeapon::EYE_TRACE_LENGTH - launch;
-    expected.Normalize();
-    EXPECT_NEAR((out[0] - expected).Length(), 0.0f, 1e-3f) << out[0].ToString();
-}
-
-// A body in front is a hit of the eye trace, so the shot is aimed along the second trace, which passes bodies' boxes
-// (it meets render models) and here ends on the wall behind the body.
-TEST_F(GameWeaponAim, BehindABodyInFrontTheWallIsTheAimPoint) {
-    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
-    player->GetPhysics()->SetOrigin(zkVec3(40, 0, -100));
-    const zkVec3 eye = player->GetEyePosition();
-    ASSERT_NE(SpawnBody(eye + zkVec3(-70, 0, 0)), nullptr);
-    gun->GetPhysics()->SetOrigin(eye);
-    gun->GetPhysics()->SetAxis(Facing());
-    gun->UpdateEyeTrace();
-    const zkVec3 launch = eye + zkVec3(4, 6, -5);
-    zkMat3 out;
-    gun->GetFireController()->AdjustLaunchAxis(out, launch, Facing());
-    zkVec3 expected = zkVec3(-60.0f, eye.y, eye.z) - launch;
-    expected.Normalize();
-    EXPECT_NEAR((out[0] - expected).Length(), 0.0f, 1e-3f) << out[0].ToString();
+    for (const aimCase_t& c : {aimCase_t{"aim_portal", false}, aimCase_t{"aim_body", true}}) {
+        SCOPED_TRACE(c.defName);
+        zkEntity* inFront = SpawnInTheWay(c.defName, eye + zkVec3(-70, 0, 0));
+        ASSERT_NE(inFront, nullptr);
+        gun->GetPhysics()->SetOrigin(eye);
+        gun->GetPhysics()->SetAxis(Facing());
+        gun->UpdateEyeTrace();
+        const zkVec3 launch = eye + zkVec3(4, 6, -5);
+        zkMat3 out;
+        gun->GetFireController()->AdjustLaunchAxis(out, launch, Facing());
+        const zkVec3 aimPoint =
+            c.aimsAtTheWall ? zkVec3(-60.0f, eye.y, eye.z) : eye + Facing()[0] * wqWeapon::EYE_TRACE_LENGTH;
+        zkVec3 expected = aimPoint - launch;
+        expected.Normalize();
+        EXPECT_NEAR((out[0] - expected).Length(), 0.0f, 1e-3f) << out[0].ToString();
+        delete inFront;
+    }
 }
 
 TEST_F(GameWeaponFire, BrassLeavesTheEjectJointOnlyWithShowBrass) {

@@ -13,6 +13,7 @@
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameCVars.h"
+#include "game/specific/portals/Portal.h"
 #include "game/world/WorldSpawn.h"
 #include "game/gamesys/SaveGame.h"
 #include "tests/game/GameTestFixture.h"
@@ -619,34 +620,31 @@ TEST_F(GameWeapon, TheWorldModelsShadowShowsInTheOwnersViewOnlyByTheShadowRules)
     player->health = 100;
 }
 
-// An open portal is solid to the eye trace, yet the trace counts it as no hit: the crosshair never marks it.
-TEST_F(GameWeapon, TheEyeTraceSeesNoHitOnAnOpenPortal) {
+// An open portal is solid to the eye trace, yet the trace counts it as no hit: the crosshair never marks it. Every
+// entity's box reports all contents bits, the portals' among them, so only the entity hit tells a portal: a body in
+// front is what the crosshair marks.
+TEST_F(GameWeapon, TheEyeTraceSeesNoHitOnAnOpenPortalAndMarksABody) {
     wqWeapon* gun = OwnedWeapon("weaponobj_gun");
     player->GetPhysics()->SetOrigin(zkVec3(-100, 0, -100));
     gun->GetPhysics()->SetAxis(mat3Identity);
     const zkVec3 eye = player->GetEyePosition();
-    zkEntity* portal = SpawnOpenPortal(eye + zkVec3(15, 0, 0));
-    ASSERT_NE(portal, nullptr);
-    ASSERT_NE(portal->GetPhysics()->GetContents() & wqWeapon::EYE_TRACE_MASK, 0) << "in the way of the trace";
-    gun->UpdateEyeTrace();
-    EXPECT_EQ(gun->GetEyeTrace().fraction, 1.0f);
-    EXPECT_TRUE(gun->GetEyeTrace().endpos.Compare(eye + zkVec3(wqWeapon::EYE_TRACE_LENGTH, 0, 0), 0.01f))
-        << gun->GetEyeTrace().endpos.ToString();
-    EXPECT_EQ(gun->GetAimedEntity(), nullptr);
-}
-
-// Every entity's box reports all contents bits, the portals' among them, so only the entity hit tells a portal: a
-// body in front is what the crosshair marks.
-TEST_F(GameWeapon, TheEyeTraceMarksABodyInFront) {
-    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
-    player->GetPhysics()->SetOrigin(zkVec3(-100, 0, -100));
-    gun->GetPhysics()->SetAxis(mat3Identity);
-    const zkVec3 eye = player->GetEyePosition();
-    zkEntity* body = SpawnBody(eye + zkVec3(15, 0, 0));
-    ASSERT_NE(body, nullptr);
-    gun->UpdateEyeTrace();
-    EXPECT_NEAR(gun->GetEyeTrace().fraction * wqWeapon::EYE_TRACE_LENGTH, 11.0f, 0.5f) << "the box's near face";
-    EXPECT_EQ(gun->GetAimedEntity(), body);
+    for (const char* defName : {"aim_portal", "aim_body"}) {
+        SCOPED_TRACE(defName);
+        zkEntity* inFront = SpawnInTheWay(defName, eye + zkVec3(15, 0, 0));
+        ASSERT_NE(inFront, nullptr);
+        ASSERT_NE(inFront->GetPhysics()->GetContents() & wqWeapon::EYE_TRACE_MASK, 0) << "in the way of the trace";
+        gun->UpdateEyeTrace();
+        if (inFront->IsType(wqPortal::Type)) {
+            EXPECT_EQ(gun->GetEyeTrace().fraction, 1.0f);
+            EXPECT_TRUE(gun->GetEyeTrace().endpos.Compare(eye + zkVec3(wqWeapon::EYE_TRACE_LENGTH, 0, 0), 0.01f))
+                << gun->GetEyeTrace().endpos.ToString();
+            EXPECT_EQ(gun->GetAimedEntity(), nullptr);
+        } else {
+            EXPECT_NEAR(gun->GetEyeTrace().fraction * wqWeapon::EYE_TRACE_LENGTH, 11.0f, 0.5f) << "the near face";
+            EXPECT_EQ(gun->GetAimedEntity(), inFront);
+        }
+        delete inFront;
+    }
 }
 
 TEST_F(GameWeapon, OnlyADeclaredDropItemIsDropped) {
