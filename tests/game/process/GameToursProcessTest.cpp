@@ -404,7 +404,8 @@ Tour MonstersTour() {
         .Impulse(tour::IMPULSE_RELOAD).Hold(90)
         .Impulse(2).Hold(90)
         .Impulse(1).Hold(60)
-        .Turn(NORTH_EAST - TURN_TO_THE_HUMAN, -AIM_DOWN_TO_THE_HUMAN, 5).Look(false).Attack(true).Hold(20).Attack(false);
+        .Turn(NORTH_EAST - TURN_TO_THE_HUMAN, -AIM_DOWN_TO_THE_HUMAN, 5).Look(false)
+        .Attack(true).Hold(20).Attack(false);
     t.schedule.Checkpoint(1, "start")
         .Checkpoint(90, "walked")
         .Checkpoint(100, "jumping")
@@ -686,7 +687,8 @@ Tour DemoTour() {
             << "the shuttle did not fly to its dock";
         EXPECT_NEAR(std::remainder(c.at("boarded").view.yaw - 90.0f, 360.0f), 0.0f, 1.0f)
             << "the pilot does not look along the shuttle";
-        EXPECT_LT(At(c, "vault_fight", "player1").ammo.at("ammo_bolts"), At(c, "start", "player1").ammo.at("ammo_bolts"))
+        EXPECT_LT(At(c, "vault_fight", "player1").ammo.at("ammo_bolts"),
+                  At(c, "start", "player1").ammo.at("ammo_bolts"))
             << "firing in the vault used no bolts";
         ExpectHitsOf(c, "vault", "vault_grunt", DefInt("weapons.def", "damage_demo_bolt", "damage"),
                      "the player's bolts");
@@ -818,7 +820,8 @@ Tour ArenaTour() {
         EXPECT_EQ(At(c, "bolts_again", "player1").ammo.at("ammo_bolts"), bolts + 16)
             << "the bolt cell, back under the player, did not give its bolts again";
         EXPECT_EQ(At(c, "bolts_taken", "player1").health, start.health - 30) << "the console's damage";
-        EXPECT_EQ(At(c, "healed", "player1").health, start.health - 5) << "the health cell did not heal the player by its health";
+        EXPECT_EQ(At(c, "healed", "player1").health, start.health - 5)
+            << "the health cell did not heal the player by its health";
         EXPECT_TRUE(At(c, "healed", "health_cell").hidden) << "the player did not pick the health cell up";
         EXPECT_EQ(At(c, "healed", "player1").weapon, 1) << "the player does not start with the bolt gun in hand";
         EXPECT_LT(At(c, "fired", "player1").ammo.at("ammo_bolts"), bolts + 16) << "firing used no bolts";

@@ -198,7 +198,8 @@ TEST_F(ArtificialPlayer, JoinsTheSmallerTeamSoATeamMatchOfBotsStarts) {
         ASSERT_TRUE(team == 0 || team == 1) << "bot " << slot;
         perTeam[team]++;
         EXPECT_LE(std::abs(perTeam[0] - perTeam[1]), 1) << "bot " << slot << " joined the larger team";
-        EXPECT_STREQ(gameLocal.userInfo[slot].GetString("ui_team", "Red"), team == 0 ? "Red" : "Blue") << "bot " << slot;
+        EXPECT_STREQ(gameLocal.userInfo[slot].GetString("ui_team", "Red"), team == 0 ? "Red" : "Blue")
+            << "bot " << slot;
     }
     EXPECT_EQ(perTeam[0], 2);
     EXPECT_TRUE(RunUntil(zkMultiplayerGame::COUNTDOWN)) << "state " << Rules().state;
