@@ -20,8 +20,9 @@ constexpr const char* AT_THE_LAMP = "setviewpos 200 344 69 0";
 // Facing north near the hall's south wall: the world's origin, the attacker of the console's damage, lies to the
 // left (and a little behind). The strips of the view beside the middle, above the HUD.
 constexpr const char* FACING_NORTH = "setviewpos 200 40 68 90";
-// Facing north in the hall, west of its pillar: the spawn command puts a monster 180 units ahead, clear of it.
-constexpr const char* FACING_NORTH_BESIDE_THE_PILLAR = "setviewpos 80 40 68 90";
+// Facing north in the hall, east of its pillar and clear of the turntable (which would turn the player): the spawn
+// command puts a monster 180 units ahead, in the open.
+constexpr const char* FACING_NORTH_BESIDE_THE_PILLAR = "setviewpos 300 40 68 90";
 const DataSetWindowTest::region_t LEFT_STRIP{0, 40, 200, 400};
 const DataSetWindowTest::region_t RIGHT_STRIP{440, 40, 640, 400};
 constexpr int MARK_PIXELS = 200;
@@ -84,11 +85,12 @@ TEST_F(GameProcessCrosshairWindow, AWhiteCrossAimsTheHeldWeaponAndTurnsRedOnWhat
 }
 
 // A monster's box, like every entity's, reports all contents bits, the portals' among them: the cross turns red on
-// the monster all the same (and not on the wall behind it before it is there).
+// the monster all the same (and not on the wall behind it before it is there). The monsters do not think, so the
+// grunt stays where it is put, in front of the player.
 TEST_F(GameProcessCrosshairWindow, TheCrossTurnsRedOnAMonsterInFront) {
     xPicture_t before, monster;
-    const EngineRun run = RunOnDemoMap({"+set", "g_crosshair", "1"}, MAP_LIT_SUM, [&](unsigned long window) {
-        ConsoleCommand(window, "notarget");
+    const std::vector<std::string> settings = {"+set", "g_crosshair", "1", "+set", "ai_skipThink", "1"};
+    const EngineRun run = RunOnDemoMap(settings, MAP_LIT_SUM, [&](unsigned long window) {
         ConsoleCommand(window, FACING_NORTH_BESIDE_THE_PILLAR);
         before = WaitForStillPicture(window, [](const xPicture_t& p) { return WhitePixels(p) >= CROSS_PIXELS; },
                                      CROSS);
