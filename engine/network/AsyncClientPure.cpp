@@ -23,6 +23,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/FileSystem.h"
 #include "framework/files/FileNames.h"
 #include "sys/SysLocal.h"
 #include "sys/threads/Threads.h"
@@ -71,10 +72,12 @@ void WriteChecksums(zkBitMsg& msg, const int* checksums) {
     msg.WriteBits(0, 32);
 }
 
-// A pack file name: a plain file name ending in ".pk4".
+// A pack file name: a plain file name, some name and the packs' extension.
 bool IsPlainPackName(const char* name) {
     const size_t length = std::strlen(name);
-    if (length < 5 || length > 128 || std::strcmp(name + length - 4, ".pk4") != 0 || name[0] == '.') {
+    const size_t extension = std::strlen(zkFileSystem::PACK_EXTENSION);
+    if (length <= extension || length > 128 || name[0] == '.' ||
+        std::strcmp(name + length - extension, zkFileSystem::PACK_EXTENSION) != 0) {
         return false;
     }
     for (const char* c = name; *c != '\0'; ++c) {
