@@ -39,6 +39,19 @@ inline std::string DefValue(const std::string& file, const std::string& def, con
     return value[1];
 }
 
+// The value of the key a map (maps/<map>.map) gives the entity of that name, "" without one.
+inline std::string MapValue(const std::string& mapName, const std::string& name, const std::string& key) {
+    const std::string text = DataFile("maps/" + mapName + ".map");
+    const size_t at = text.find("\"name\" \"" + name + "\"");
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t start = text.rfind('{', at);
+    const std::string entity = text.substr(start, text.find('}', at) - start);
+    textpattern::groups_t value;
+    return textpattern::Search(entity, "\"" + key + "\" \"([^\"]*)\"", value) ? value[1] : "";
+}
+
 inline int DefInt(const std::string& file, const std::string& def, const std::string& key) {
     const std::string value = DefValue(file, def, key);
     return value.empty() ? 0 : std::stoi(value);

@@ -95,19 +95,6 @@ std::vector<Placed> MapPlaced(const std::string& mapName, const std::string& cla
     return placed;
 }
 
-// The value of the key the map gives the entity of that name, "" without one.
-std::string MapKey(const std::string& mapName, const std::string& name, const std::string& key) {
-    const std::string text = DataFile("maps/" + mapName + ".map");
-    const size_t at = text.find("\"name\" \"" + name + "\"");
-    if (at == std::string::npos) {
-        return "";
-    }
-    const size_t start = text.rfind('{', at);
-    const std::string entity = text.substr(start, text.find('}', at) - start);
-    textpattern::groups_t value;
-    return textpattern::Search(entity, "\"" + key + "\" \"([^\"]*)\"", value) ? value[1] : "";
-}
-
 // A look of a watch at which the entity had lost health since the look before: its tic and the health lost.
 struct Loss {
     int tic = 0;
@@ -700,7 +687,7 @@ Tour DemoTour() {
         const EntityState& sent = At(c, "sent_back", "player1");
         EXPECT_LT(std::hypot(sent.x - spot.x, sent.y - spot.y), 1.0f)
             << "the vault trigger did not send the player back to the hall";
-        const std::string facing = MapKey("demo", "hall_return", "angle");
+        const std::string facing = datasetvalues::MapValue("demo", "hall_return", "angle");
         ASSERT_FALSE(facing.empty()) << "the map gives the hall's teleport spot no angle";
         EXPECT_NEAR(std::remainder(c.at("sent_back").view.yaw - std::stof(facing), 360.0f), 0.0f, 1.0f)
             << "the player sent back does not face the way the hall's teleport spot does";

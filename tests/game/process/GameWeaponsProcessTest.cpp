@@ -14,8 +14,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -120,10 +118,8 @@ struct Place {
     float x = 0.0f, y = 0.0f;
 };
 Place PickupPlace(const std::string& name) {
-    std::ifstream file(std::string(std::getenv("VANTREL_DEMO_DATA")) + "/maps/arena.map");
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     textpattern::groups_t match;
-    if (!textpattern::Search(text, "\"name\" \"" + name + R"re("\s*"origin" "(\S+) (\S+) \S+")re", match)) {
+    if (!textpattern::Match(datasetvalues::MapValue("arena", name, "origin"), R"re((\S+) (\S+) \S+)re", match)) {
         return {};
     }
     return {std::stof(match[1]), std::stof(match[2])};
