@@ -54,10 +54,10 @@ zkVec3 Centre(const zkBounds& bounds) { return (bounds.min + bounds.max) * 0.5f;
 zkVec4 Scaled(const zkVec4& colour, float f) { return zkVec4(colour.x * f, colour.y * f, colour.z * f, colour.w * f); }
 
 const zkVec4& ContentsColour(int contents) {
-    if ((contents & CONTENTS_TRIGGER) != 0) {
+    if ((contents & CONTENTS_BODY) != 0) {
         return DEBUG_CYAN;
     }
-    if ((contents & CONTENTS_MONSTERCLIP) != 0) {
+    if ((contents & CONTENTS_TRIGGER) != 0) {
         return DEBUG_ORANGE;
     }
     if ((contents & CONTENTS_SOLID) != 0) {

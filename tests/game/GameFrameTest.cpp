@@ -277,8 +277,8 @@ TEST_F(GameFrame, TheDeveloperSeesTheCountOfUsedEntitySlotsOrAWarningAboveTheLim
     EXPECT_EQ(TestHost().common.warnings.back(), "7 entity slots used!  g_maxEntitiesWarning=6\n");
 }
 
-// An entity's box takes the colour of what it holds: a trigger cyan, a monster clip orange, a solid green, and
-// anything else (a body) grey.
+// An entity's box takes the colour of what it holds: a body cyan, a trigger orange, a solid green, and
+// anything else (a monster clip) grey; a body that is also a trigger stays cyan.
 TEST_F(GameFrame, TheDevelopersEntityBoxesAreColouredByTheirContents) {
     ASSERT_NE(StartWithStillPlayer(), nullptr);
     struct contentsCase_t {
@@ -286,10 +286,12 @@ TEST_F(GameFrame, TheDevelopersEntityBoxesAreColouredByTheirContents) {
         const char* colour;
     };
     const contentsCase_t cases[] = {
-        {CONTENTS_TRIGGER, "0 1 1 1"},
-        {CONTENTS_MONSTERCLIP, "1 0.5 0 1"},
+        {CONTENTS_BODY, "0 1 1 1"},
+        {CONTENTS_TRIGGER, "1 0.5 0 1"},
         {CONTENTS_SOLID, "0 1 0 1"},
-        {CONTENTS_BODY, "0.5 0.5 0.5 1"},
+        {CONTENTS_MONSTERCLIP, "0.5 0.5 0.5 1"},
+        {CONTENTS_BODY | CONTENTS_TRIGGER, "0 1 1 1"},
+        {CONTENTS_TRIGGER | CONTENTS_SOLID, "1 0.5 0 1"},
     };
     std::vector<std::string> expected;
     float x = 100.0f;
