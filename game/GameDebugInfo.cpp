@@ -204,11 +204,12 @@ void zkGameLocal::ShowTargets() {
     const zkVec3 up = viewAxis[2];
     const zkBounds viewCube = CubeAround(origin, VIEW_REACH);
     const zkBounds textCube = CubeAround(origin, TEXT_REACH);
-    zkList<int> targets;
     for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         const zkBounds bounds = ent->GetPhysics()->GetAbsBounds();
         zkBounds total = bounds;
-        GetTargets(ent->spawnArgs, targets, "target");
+        // The targets the entity holds, not those its keys would name now: a
+        // target that went is not drawn, nor one spawned later under its name.
+        const zkList<int>& targets = ent->targets;
         for (int i = 0; i < targets.Num(); i++) {
             if (const zkEntity* target = EntityForHandle(targets[i])) {
                 const zkBounds targetBounds = target->GetPhysics()->GetAbsBounds();

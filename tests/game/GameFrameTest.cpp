@@ -319,18 +319,19 @@ TEST_F(GameFrame, TheDevelopersEntityBoxesAreColouredByTheirContents) {
 
 TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
     ASSERT_NE(StartWithStillPlayer(), nullptr);
+    // The target first: outside a map's spawning an entity finds its targets as it spawns.
     zkDict args;
     args.Set("classname", "light");
+    args.Set("name", "bulb");
+    args.Set("origin", "200 0 0");
+    zkEntity* bulb = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &bulb));
     args.Set("name", "switch");
     args.Set("origin", "100 0 0");
     args.Set("target", "bulb");
     zkEntity* source = nullptr;
     ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &source));
-    args.Set("name", "bulb");
-    args.Set("origin", "200 0 0");
     args.Delete("target");
-    zkEntity* bulb = nullptr;
-    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &bulb));
     for (zkEntity* ent : {source, bulb}) {
         GiveBox(ent, zkBounds(zkVec3(-8.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f)), 0);
     }
@@ -362,6 +363,48 @@ TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
     char orange[128];
     std::snprintf(orange, sizeof(orange), "bounds %g %g 0 %g 91 -9 -9 109 9 9", f, 0.5 * f, f);
     EXPECT_TRUE(has(orange)) << orange;
+}
+
+// The targets drawn are those the entity holds: one removed and spawned again under its name is not its target.
+TEST_F(GameFrame, TheDeveloperSeesTheTargetsAnEntityHoldsNotThoseItsKeysNameNow) {
+    ASSERT_NE(StartWithStillPlayer(), nullptr);
+    // The target first: outside a map's spawning an entity finds its targets as it spawns.
+    zkDict args;
+    args.Set("classname", "light");
+    args.Set("name", "bulb");
+    args.Set("origin", "200 0 0");
+    zkEntity* bulb = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &bulb));
+    args.Set("name", "switch");
+    args.Set("origin", "100 0 0");
+    args.Set("target", "bulb");
+    zkEntity* source = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &source));
+    args.Delete("target");
+    const zkBounds box(zkVec3(-8.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f));
+    GiveBox(source, box, 0);
+    GiveBox(bulb, box, 0);
+    ScopedCVarValue developing(developer, 1);
+    ScopedCVarValue targets(g_showTargets, 1);
+    Frame();
+    const std::vector<std::string>& drawn = renderWorld.drawn;
+    const auto arrowTo = [&drawn](const char* end) {
+        return std::count_if(drawn.begin(), drawn.end(), [end](const std::string& line) {
+            return line.rfind("arrow ", 0) == 0 && line.find(end) != std::string::npos;
+        });
+    };
+    ASSERT_EQ(arrowTo("to 200 0 0"), 1) << "the target the switch found when it spawned";
+
+    delete bulb;
+    args.Set("name", "bulb");
+    args.Set("origin", "250 0 0");
+    zkEntity* newcomer = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &newcomer));
+    GiveBox(newcomer, box, 0);
+    renderWorld.drawn.clear();
+    Frame();
+    EXPECT_EQ(arrowTo("to 250 0 0"), 0) << "a later entity of the same name is not the switch's target";
+    EXPECT_EQ(arrowTo("to 200 0 0"), 0) << "nor is the one that went";
 }
 
 TEST_F(GameFrame, TheDevelopersLabelsFaceThePlayersViewAndStackAlongItsUpAxis) {
