@@ -54,10 +54,10 @@ zkVec3 Centre(const zkBounds& bounds) { return (bounds.min + bounds.max) * 0.5f;
 zkVec4 Scaled(const zkVec4& colour, float f) { return zkVec4(colour.x * f, colour.y * f, colour.z * f, colour.w * f); }
 
 const zkVec4& ContentsColour(int contents) {
-    if ((contents & CONTENTS_TRIGGER) != 0) {
+    if ((contents & CONTENTS_BODY) != 0) {
         return DEBUG_CYAN;
     }
-    if ((contents & CONTENTS_MONSTERCLIP) != 0) {
+    if ((contents & CONTENTS_TRIGGER) != 0) {
         return DEBUG_ORANGE;
     }
     if ((contents & CONTENTS_SOLID) != 0) {
@@ -204,11 +204,12 @@ void zkGameLocal::ShowTargets() {
     const zkVec3 up = viewAxis[2];
     const zkBounds viewCube = CubeAround(origin, VIEW_REACH);
     const zkBounds textCube = CubeAround(origin, TEXT_REACH);
-    zkList<int> targets;
     for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         const zkBounds bounds = ent->GetPhysics()->GetAbsBounds();
         zkBounds total = bounds;
-        GetTargets(ent->spawnArgs, targets, "target");
+        // The targets the entity holds, not those its keys would name now: a
+        // target that went is not drawn, nor one spawned later under its name.
+        const zkList<int>& targets = ent->targets;
         for (int i = 0; i < targets.Num(); i++) {
             if (const zkEntity* target = EntityForHandle(targets[i])) {
                 const zkBounds targetBounds = target->GetPhysics()->GetAbsBounds();

@@ -277,8 +277,8 @@ TEST_F(GameFrame, TheDeveloperSeesTheCountOfUsedEntitySlotsOrAWarningAboveTheLim
     EXPECT_EQ(TestHost().common.warnings.back(), "7 entity slots used!  g_maxEntitiesWarning=6\n");
 }
 
-// An entity's box takes the colour of what it holds: a trigger cyan, a monster clip orange, a solid green, and
-// anything else (a body) grey.
+// An entity's box takes the colour of what it holds: a body cyan, a trigger orange, a solid green, and
+// anything else (a monster clip) grey; a body that is also a trigger stays cyan.
 TEST_F(GameFrame, TheDevelopersEntityBoxesAreColouredByTheirContents) {
     ASSERT_NE(StartWithStillPlayer(), nullptr);
     struct contentsCase_t {
@@ -286,10 +286,12 @@ TEST_F(GameFrame, TheDevelopersEntityBoxesAreColouredByTheirContents) {
         const char* colour;
     };
     const contentsCase_t cases[] = {
-        {CONTENTS_TRIGGER, "0 1 1 1"},
-        {CONTENTS_MONSTERCLIP, "1 0.5 0 1"},
+        {CONTENTS_BODY, "0 1 1 1"},
+        {CONTENTS_TRIGGER, "1 0.5 0 1"},
         {CONTENTS_SOLID, "0 1 0 1"},
-        {CONTENTS_BODY, "0.5 0.5 0.5 1"},
+        {CONTENTS_MONSTERCLIP, "0.5 0.5 0.5 1"},
+        {CONTENTS_BODY | CONTENTS_TRIGGER, "0 1 1 1"},
+        {CONTENTS_TRIGGER | CONTENTS_SOLID, "1 0.5 0 1"},
     };
     std::vector<std::string> expected;
     float x = 100.0f;
@@ -317,18 +319,19 @@ TEST_F(GameFrame, TheDevelopersEntityBoxesAreColouredByTheirContents) {
 
 TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
     ASSERT_NE(StartWithStillPlayer(), nullptr);
+    // The target first: outside a map's spawning an entity finds its targets as it spawns.
     zkDict args;
     args.Set("classname", "light");
+    args.Set("name", "bulb");
+    args.Set("origin", "200 0 0");
+    zkEntity* bulb = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &bulb));
     args.Set("name", "switch");
     args.Set("origin", "100 0 0");
     args.Set("target", "bulb");
     zkEntity* source = nullptr;
     ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &source));
-    args.Set("name", "bulb");
-    args.Set("origin", "200 0 0");
     args.Delete("target");
-    zkEntity* bulb = nullptr;
-    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &bulb));
     for (zkEntity* ent : {source, bulb}) {
         GiveBox(ent, zkBounds(zkVec3(-8.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f)), 0);
     }
@@ -360,6 +363,48 @@ TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
     char orange[128];
     std::snprintf(orange, sizeof(orange), "bounds %g %g 0 %g 91 -9 -9 109 9 9", f, 0.5 * f, f);
     EXPECT_TRUE(has(orange)) << orange;
+}
+
+// The targets drawn are those the entity holds: one removed and spawned again under its name is not its target.
+TEST_F(GameFrame, TheDeveloperSeesTheTargetsAnEntityHoldsNotThoseItsKeysNameNow) {
+    ASSERT_NE(StartWithStillPlayer(), nullptr);
+    // The target first: outside a map's spawning an entity finds its targets as it spawns.
+    zkDict args;
+    args.Set("classname", "light");
+    args.Set("name", "bulb");
+    args.Set("origin", "200 0 0");
+    zkEntity* bulb = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &bulb));
+    args.Set("name", "switch");
+    args.Set("origin", "100 0 0");
+    args.Set("target", "bulb");
+    zkEntity* source = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &source));
+    args.Delete("target");
+    const zkBounds box(zkVec3(-8.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f));
+    GiveBox(source, box, 0);
+    GiveBox(bulb, box, 0);
+    ScopedCVarValue developing(developer, 1);
+    ScopedCVarValue targets(g_showTargets, 1);
+    Frame();
+    const std::vector<std::string>& drawn = renderWorld.drawn;
+    const auto arrowTo = [&drawn](const char* end) {
+        return std::count_if(drawn.begin(), drawn.end(), [end](const std::string& line) {
+            return line.rfind("arrow ", 0) == 0 && line.find(end) != std::string::npos;
+        });
+    };
+    ASSERT_EQ(arrowTo("to 200 0 0"), 1) << "the target the switch found when it spawned";
+
+    delete bulb;
+    args.Set("name", "bulb");
+    args.Set("origin", "250 0 0");
+    zkEntity* newcomer = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &newcomer));
+    GiveBox(newcomer, box, 0);
+    renderWorld.drawn.clear();
+    Frame();
+    EXPECT_EQ(arrowTo("to 250 0 0"), 0) << "a later entity of the same name is not the switch's target";
+    EXPECT_EQ(arrowTo("to 200 0 0"), 0) << "nor is the one that went";
 }
 
 TEST_F(GameFrame, TheDevelopersLabelsFaceThePlayersViewAndStackAlongItsUpAxis) {
