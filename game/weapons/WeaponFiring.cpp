@@ -304,7 +304,8 @@ void zkWeapon::Event_Melee() {
     if (g_debugWeapon.GetBool()) {
         RenderWorldDebugLine(gameRenderWorld, zkVec4(1, 1, 0, 1), playerViewOrigin, end, DEBUG_LIFETIME_MS, false);
         if (ent != nullptr) {
-            RenderWorldDebugBounds(gameRenderWorld, zkVec4(1, 0, 0, 1), ent->GetPhysics()->GetAbsBounds());
+            RenderWorldDebugBounds(gameRenderWorld, zkVec4(1, 0, 0, 1), ent->GetPhysics()->GetAbsBounds(),
+                                   DEBUG_LIFETIME_MS);
         }
     }
     const char* hitSound = melee.GetString("snd_miss");

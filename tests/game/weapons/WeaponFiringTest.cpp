@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "game/props/Debris.h"
 #include "game/GameCVars.h"
@@ -343,6 +345,39 @@ TEST_F(WeaponFiring, ASecondStrikeWithinTheIntervalIsSilentAndLeavesNoMark) {
     }
     Call(gun, "melee");
     EXPECT_EQ(gun->sounds.size(), 2u);
+}
+
+// With weapon debugging on, a strike shows its trace in yellow and what it hit in red, both for 100 ms.
+TEST_F(WeaponFiring, ADebuggedStrikeDrawsItsTraceAndTheStruckBoundsForATenthOfASecond) {
+    WeaponProbe* gun = EquippedGun();
+    gun->meleeDistance = 64.0f;
+    gun->meleeDefName = "damage_melee_tester";
+    zkDict args;
+    args.Set("classname", "target_tester");
+    args.Set("origin", (gun->playerViewOrigin + zkVec3(24, 0, 0)).ToString());
+    zkEntity* target = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &target));
+    Frame();
+    renderWorld.drawn.clear();
+    renderWorld.boundsLifetimes.clear();
+    const ScopedCVarValue debugged(g_debugWeapon, 1);
+    Call(gun, "melee");
+    ASSERT_EQ(ReturnedFloat(), 1.0f) << "the strike reached the target";
+    const zkVec3& eye = gun->playerViewOrigin;
+    const zkVec3 reach = eye + zkVec3(64, 0, 0);
+    const zkBounds& struck = target->GetPhysics()->GetAbsBounds();
+    const auto text = [](const char* format, const zkVec3& a, const zkVec3& b) {
+        char buffer[160];
+        std::snprintf(buffer, sizeof(buffer), format, static_cast<double>(a.x), static_cast<double>(a.y),
+                      static_cast<double>(a.z), static_cast<double>(b.x), static_cast<double>(b.y),
+                      static_cast<double>(b.z));
+        return std::string(buffer);
+    };
+    const std::string line = text("line 1 1 0 1 %g %g %g to %g %g %g", eye, reach);
+    const std::string bounds = text("bounds 1 0 0 1 %g %g %g %g %g %g", struck.min, struck.max);
+    const std::vector<std::string> expected = {line, bounds};
+    EXPECT_EQ(renderWorld.drawn, expected);
+    EXPECT_EQ(renderWorld.boundsLifetimes, std::vector<int>{100});
 }
 
 TEST_F(WeaponFiring, MeleeNeedsItsDefinition) {
