@@ -109,6 +109,9 @@ public:
     static constexpr int SPIRIT_SHADER_PARM = 4;
     // A player who died in a network game sheds the effects bound to it this long after (the respawn clean-up).
     static constexpr int RESPAWN_CLEANUP_MS = 32;
+    // The window after a final death in a network game: respawn no sooner than the first, at the latest the second.
+    static constexpr int MP_RESPAWN_MIN_MS = 500;
+    static constexpr int MP_RESPAWN_MAX_MS = 10500;
     // The player's own entity events to its clients, numbered on from zkPlayer's.
     static constexpr int EVENT_HIT_CONFIRM = 12;
     static constexpr int EVENT_PORTAL_PASSED = 13;

@@ -52,9 +52,7 @@ constexpr int DROP_LIFE_MS = 60000;
 constexpr int RIFLE_RECHARGE_STEP = 2;
 constexpr int NO_DDA_INDEX = -1;  // a monster left out of the difficulty samples
 constexpr int JOINT_SUFFIX_LENGTH = 5;
-// Respawn windows after a final death.
-constexpr int MP_RESPAWN_MIN_MS = 500;
-constexpr int MP_RESPAWN_MAX_MS = 10500;
+// Respawn windows after a final death in single player (the network game's are the player's).
 constexpr int SP_RESPAWN_MIN_MS = 2000;
 constexpr int SP_RESPAWN_MAX_MS = 7000;
 constexpr int DELAYED_RESPAWN_WINDOW_MS = 10000;

@@ -36,8 +36,6 @@ constexpr int BUTTON_MASK_BITS = 8;
 // Other clients see every ammunition count but the held weapon's as plenty.
 constexpr int UNKNOWN_AMMO = 999;
 constexpr int DEATH_BLEND_FRAMES = 4;
-constexpr int RESPAWN_MIN_MS = 500;
-constexpr int RESPAWN_MAX_MS = 10500;
 constexpr int HIT_SHADE_PARM = 3;
 constexpr int HIT_TIME_PARM = 5;
 
@@ -349,8 +347,8 @@ void wqPlayer::DeathSeenOnClient(bool hitch) {
     }
     physicsObj.SetContents(0);
     Hide();
-    minRespawnTime = gameLocal.time + RESPAWN_MIN_MS;
-    maxRespawnTime = gameLocal.time + RESPAWN_MAX_MS;
+    minRespawnTime = gameLocal.time + MP_RESPAWN_MIN_MS;
+    maxRespawnTime = gameLocal.time + MP_RESPAWN_MAX_MS;
 }
 
 void wqPlayer::PainSeenOnClient(int oldHealth, bool hitch) {
