@@ -103,6 +103,7 @@ void R_BindGLTable() {
     glApi.TexEnvfv = glTexEnvfv;
     glApi.Color4fv = glColor4fv;
     glApi.TexCoord2f = glTexCoord2f;
+    glApi.MultiTexCoord2f = glMultiTexCoord2f;
     glApi.TexCoord2fv = glTexCoord2fv;
     glApi.Vertex2f = glVertex2f;
     glApi.LineWidth = glLineWidth;

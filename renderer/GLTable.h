@@ -124,6 +124,8 @@ struct zkGLTable {
     void (*TexEnvfv)(GLenum target, GLenum name, const GLfloat* values);
     void (*Color4fv)(const GLfloat* colour);
     void (*TexCoord2f)(GLfloat s, GLfloat t);
+    // The current coordinate of one unit: the plain call above sets unit 0's only.
+    void (*MultiTexCoord2f)(GLenum unit, GLfloat s, GLfloat t);
     void (*TexCoord2fv)(const GLfloat* st);
     void (*Vertex2f)(GLfloat x, GLfloat y);
     // Debug drawing.

@@ -496,6 +496,10 @@ const renderCommandHeader_t* R_RenderCommandList() {
 }
 
 void R_ExecuteRenderCommands() {
+    const renderCommandHeader_t* head = frameData->cmdHead;
+    if (head->commandId == RCMD_NOP && head->next == nullptr) {
+        return;
+    }
     if (!r_skipBackEnd.GetBool()) {
         RB_ExecuteBackEndCommands(frameData->cmdHead);
     }

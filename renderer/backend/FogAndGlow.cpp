@@ -120,7 +120,7 @@ void RB_FogPass(const viewSurface_t* globalChain, const viewSurface_t* localChai
     const float s = fogPlanes[2][0] * origin.x + fogPlanes[2][1] * origin.y + fogPlanes[2][2] * origin.z +
                     fogPlanes[2][3] + FOG_ENTER_OFFSET;
     fogPlanes[3] = zkPlane(0.0f, 0.0f, 0.0f, s);
-    glApi.TexCoord2f(s, FOG_ENTER_OFFSET);
+    glApi.MultiTexCoord2f(GL_TEXTURE1_ARB, s, FOG_ENTER_OFFSET);
 
     RB_ForEachSurfaceChain(globalChain, RB_T_FogSurface);
     RB_ForEachSurfaceChain(localChain, RB_T_FogSurface);
@@ -148,7 +148,8 @@ void RB_BlendLight(const viewSurface_t* globalChain, const viewSurface_t* localC
     GL_SelectTexture(1);
     glApi.DisableClientState(GL_TEXTURE_COORD_ARRAY);
     glApi.Enable(GL_TEXTURE_GEN_S);
-    glApi.TexCoord2f(0.0f, 0.5f);
+    // T across the middle row of the falloff image, clear of its border.
+    glApi.MultiTexCoord2f(GL_TEXTURE1_ARB, 0.0f, 0.5f);
     if (light->falloffImage != nullptr) {
         light->falloffImage->Bind();
     }

@@ -625,7 +625,7 @@ void RB_STD_FillDepthBuffer(viewSurface_t* const* surfaces, int count) {
         imageManager->alphaNotchImage->Bind();
         glApi.DisableClientState(GL_TEXTURE_COORD_ARRAY);
         glApi.Enable(GL_TEXTURE_GEN_S);
-        glApi.TexCoord2f(1.0f, 0.5f);
+        glApi.MultiTexCoord2f(GL_TEXTURE1_ARB, 1.0f, 0.5f);
     }
     GL_SelectTexture(0);
     glApi.EnableClientState(GL_TEXTURE_COORD_ARRAY);

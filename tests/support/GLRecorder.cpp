@@ -356,6 +356,9 @@ zkGLTable RecordingTable() {
         Record("glColor4f(" + Args({Number(c[0]), Number(c[1]), Number(c[2]), Number(c[3])}) + ")");
     };
     t.TexCoord2f = [](GLfloat s, GLfloat tc) { Record("glTexCoord2f(" + Args({Number(s), Number(tc)}) + ")"); };
+    t.MultiTexCoord2f = [](GLenum unit, GLfloat s, GLfloat tc) {
+        Record("glMultiTexCoord2f(" + Args({Hex(unit), Number(s), Number(tc)}) + ")");
+    };
     t.TexCoord2fv = [](const GLfloat* st) { Record("glTexCoord2f(" + Args({Number(st[0]), Number(st[1])}) + ")"); };
     t.Vertex2f = [](GLfloat x, GLfloat y) { Record("glVertex2f(" + Args({Number(x), Number(y)}) + ")"); };
     t.LineWidth = [](GLfloat width) { Record("glLineWidth(" + Number(width) + ")"); };

@@ -113,6 +113,16 @@ TEST_F(RenderFrame, AnEmptyListLeavesTheStateAndTheTimeAlone) {
     EXPECT_EQ(backEndContext.stats.msec, 77);
 }
 
+TEST_F(RenderFrame, AnEmptyListIsKeptAsItIsWithoutTakingFrameMemory) {
+    const renderCommandHeader_t* head = R_RenderCommandList();
+    const int used = R_FrameMemoryUsed();
+    for (int i = 0; i < 3; i++) {
+        R_ExecuteRenderCommands();
+    }
+    EXPECT_EQ(R_RenderCommandList(), head);
+    EXPECT_EQ(R_FrameMemoryUsed(), used);
+}
+
 TEST_F(RenderFrame, ExplicitClearsSetStencilToTheHighBit) {
     struct Case {
         int stencilBits;

@@ -35,6 +35,8 @@ const char* const MATERIALS =
     "lights/lamp { lightFalloffImage _noFalloff { map _noFalloff } }\n"
     "lights/redFog { fogLight { map _white color 1, 0, 0, 1 } }\n"
     "lights/tint { blendLight lightFalloffImage _white { blend filter map _white color 1, 0.25, 0.25, 1 } }\n"
+    "lights/tintBordered { blendLight lightFalloffImage _noFalloff "
+    "{ blend filter map _white color 1, 0.25, 0.25, 1 } }\n"
     "textures/floor { { blend bumpmap map _flat } { blend diffusemap map _white } }\n"
     "textures/box { { blend bumpmap map _flat } { blend diffusemap map _white } }\n"
     "textures/glowing { { map _white glowStage } }\n"
@@ -188,22 +190,28 @@ TEST_F(LightPasses, FogThickensTowardItsColourWithDistance) {
     EXPECT_LT(At(farFloor).r, 5.0f);
 }
 
+// The falloff is read across the middle row of its image: one with a black
+// border (the usual kind) tints the same as a plain white one.
 TEST_F(LightPasses, BlendLightModulatesByItsColour) {
     AddLight("lights/lamp", LAMP_ORIGIN, LAMP_RADIUS);
-    AddLight("lights/tint", LAMP_ORIGIN, LAMP_RADIUS);
-    const zkVec3 floor(212, 24, 0);
-    r_skipBlendLights.SetBool(true);
-    ASSERT_NO_FATAL_FAILURE(Draw());
-    const Colour plain = At(floor);
-    ASSERT_GT(plain.r, 40.0f);
-    EXPECT_NEAR(plain.g, plain.r, plain.r * 0.1f);
+    for (const char* material : {"lights/tint", "lights/tintBordered"}) {
+        SCOPED_TRACE(material);
+        const int tint = AddLight(material, LAMP_ORIGIN, LAMP_RADIUS);
+        const zkVec3 floor(212, 24, 0);
+        r_skipBlendLights.SetBool(true);
+        ASSERT_NO_FATAL_FAILURE(Draw());
+        const Colour plain = At(floor);
+        ASSERT_GT(plain.r, 40.0f);
+        EXPECT_NEAR(plain.g, plain.r, plain.r * 0.1f);
 
-    r_skipBlendLights.SetBool(false);
-    ASSERT_NO_FATAL_FAILURE(Draw());
-    const Colour tinted = At(floor);
-    EXPECT_NEAR(tinted.r, plain.r, 6.0f);
-    EXPECT_NEAR(tinted.g, plain.g * 0.25f, 6.0f);
-    EXPECT_NEAR(tinted.b, plain.b * 0.25f, 6.0f);
+        r_skipBlendLights.SetBool(false);
+        ASSERT_NO_FATAL_FAILURE(Draw());
+        const Colour tinted = At(floor);
+        EXPECT_NEAR(tinted.r, plain.r, 6.0f);
+        EXPECT_NEAR(tinted.g, plain.g * 0.25f, 6.0f);
+        EXPECT_NEAR(tinted.b, plain.b * 0.25f, 6.0f);
+        world->FreeLightDef(tint);
+    }
 }
 
 // Only stages marked as glowing spread: a plain bright box of the same size
