@@ -577,6 +577,7 @@ bool zkAsyncServer::SendSnapshotToClient(int clientNum) {
     msg.WriteBits(slot.snapshotSequence, 32);
     msg.WriteBits(gameFrame, 32);
     msg.WriteBits(gameTime, 32);
+    // A count, read unsigned by the client: it is held to what 8 bits carry.
     msg.WriteBits(std::clamp(slot.numDuplicatedUsercmds, 0, 255), 8);
     msg.WriteBits(slot.clientAheadTime, -16);
     unsigned char inView[CLIENT_IN_VIEW_BYTES] = {};

@@ -28,6 +28,9 @@ constexpr int MAX_RCON_TEXT = 1024;
 constexpr int MAX_DOWNLOAD_ANSWER = 1024;
 constexpr int DOWNLOAD_LIST_RESERVE = 6;
 
+// From the system's random source rather than the C library's generator and
+// the clock: a challenge a sender could predict would let it answer for an
+// address it only forges.
 int RandomChallenge() {
     uint32_t value = 0;
     if (getrandom(&value, sizeof(value), 0) != static_cast<ssize_t>(sizeof(value))) {

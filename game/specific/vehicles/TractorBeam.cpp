@@ -238,7 +238,7 @@ void wqTractorBeam::Update() {
         if (!beamEnt->IsActivated()) {
             beamEnt->Activate(true);
         }
-        beamEnt->SetArcVector(shuttle->GetPhysics()->GetAxis()[0]);
+        beamEnt->SetArcVector(shuttle->GetAxis()[0]);
         if (GetHeldEntity() != nullptr) {
             PullTowardsHeld();
         }
@@ -281,7 +281,8 @@ void wqTractorBeam::Aim() {
 
 zkEntity* wqTractorBeam::Trace(traceResult_t& trace, bool aimAtHeld) {
     wqShuttle* shuttle = GetOwner();
-    const zkVec3 start = shuttle->GetPhysics()->GetOrigin() + traceStartOffset * shuttle->GetPhysics()->GetAxis();
+    // The shuttle's own axis: a piloted shuttle's body keeps the world's axes.
+    const zkVec3 start = shuttle->GetPhysics()->GetOrigin() + traceStartOffset * shuttle->GetAxis();
     zkEntity* held = GetHeldEntity();
     const zkVec3 end = aimAtHeld && held != nullptr ? held->GetPhysics()->GetOrigin()
                                                     : GetTraceController()->GetPhysics()->GetOrigin();
@@ -319,7 +320,7 @@ void wqTractorBeam::AttachTarget(zkEntity* ent, const traceResult_t& trace) {
     GetBindController()->Attach(ent, true, heldBodyId, heldPointOffset);
     wqBeamSystem* beamEnt = GetBeam();
     beamEnt->SetTargetEntityId(ent, heldBodyId, heldPointOffset);
-    beamEnt->SetArcVector(shuttle->GetPhysics()->GetAxis()[0]);
+    beamEnt->SetArcVector(shuttle->GetAxis()[0]);
     feedbackForce.SetEntity(shuttle, 0, vec3Zero);
     ent->entityFlags.tractorHeld = true;
     if (ent->IsType(wqMonsterAI::Type)) {

@@ -81,6 +81,8 @@ bool wqVehicle::ClientReceiveEvent(int event, int time, zkBitMsg& msg) {
 void wqVehicle::WriteToSnapshot(zkBitMsgDelta& msg) const {
     physicsObj.WriteToSnapshot(msg);
     msg.WriteBits(std::clamp(currentPower, 0, SNAPSHOT_POWER_MAX), SNAPSHOT_POWER_BITS);
+    // Held to the field rather than cut to its low bits: a wreck below 0
+    // would otherwise arrive with nearly full health and leave its HUD alive.
     msg.WriteBits(std::clamp(health, 0, SNAPSHOT_HEALTH_MAX), SNAPSHOT_HEALTH_BITS);
     msg.WriteBits(headlightOn ? 1 : 0, 1);
     // The reader rebuilds w as non-negative: the quaternion goes with w >= 0.

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "game/actors/AF.h"
 #include "game/GameCVars.h"
@@ -18,6 +20,7 @@
 #include "game/specific/vehicles/Dock.h"
 #include "game/specific/weapons/BeamSystem.h"
 #include "tests/game/actors/FigureFixture.h"
+#include "tests/game/anim/AnimDoubles.h"
 #include "tests/game/specific/vehicles/ShuttleFixture.h"
 #include "tests/game/support/RecordingHud.h"
 
@@ -334,6 +337,55 @@ TEST_F(Shuttles, AnEntityMovedOutOfReachIsLetGoByTheBeamHoldingItWhichStaysOn) {
         held->PostEventMS(&EV_Remove, 0);
         zkEvent::ServiceEvents();
     }
+}
+
+// A shuttle with a hull drawn in the render world, so that what is bound to
+// it turns with the shuttle and not with its body.
+class DrawnShuttles : public Shuttles {
+protected:
+    void SetUp() override {
+        Shuttles::SetUp();
+        hull.models[HULL] = std::make_unique<animtest::SkeletonModel>(HULL, std::vector<animtest::JointSpec>{});
+        savedModels = renderModelManager;
+        renderModelManager = &hull;
+    }
+    void TearDown() override {
+        Shuttles::TearDown();
+        renderModelManager = savedModels;
+    }
+
+    static constexpr const char* HULL = "models/shuttle_hull";
+    animtest::SkeletonModels hull;
+    zkRenderModelManager* savedModels = nullptr;
+};
+
+// A piloted shuttle's body keeps the world's axes and only the shuttle turns:
+// the beam's trace starts and its arc bends along the shuttle's own heading.
+TEST_F(DrawnShuttles, ATurnedShuttleAimsAndBendsItsBeamAlongItsOwnHeading) {
+    StartShuttleHall();
+    RecordingShuttle* shuttle =
+        SpawnShuttle("shuttle", zkVec3(0, 0, 100), {{"angle", "90"}, {"model", HULL}, {"model_active", HULL}});
+    wqPlayer* player = SpawnPilotPlayer();
+    FrameWith(Move(0, 0, 0));
+    player->EnterVehicle(shuttle);
+    ASSERT_EQ(shuttle->GetPilot(), player);
+    // A nudge up: what is bound to the shuttle follows it as it moves.
+    FrameWith(Move(0, 0, 1));
+    FrameWith(Move(0, 0, 0));
+    ASSERT_NE(shuttle->GetModelDefHandle(), -1);
+    ASSERT_NEAR(shuttle->GetAxis().ToAngles().yaw, 90.0f, 0.01f);
+    const wqTractorBeam& beam = shuttle->GetTractorBeam();
+    const zkVec3 origin = shuttle->GetPhysics()->GetOrigin();
+    ASSERT_TRUE(beam.GetTraceController()->GetPhysics()->GetOrigin().Compare(origin + zkVec3(0, 400, 0), 0.1f))
+        << "the far end of the aim is ahead of the shuttle: "
+        << beam.GetTraceController()->GetPhysics()->GetOrigin().ToString() << " from " << origin.ToString();
+    zkEntity* crate = SpawnNamed("tractor_crate", "crate", origin + zkVec3(0, 200, 0));
+
+    HoldBeam(3);
+    ASSERT_TRUE(beam.IsHolding()) << "the crate straight ahead of the turned shuttle is taken";
+    EXPECT_EQ(beam.GetHeldEntity(), crate);
+    EXPECT_TRUE(beam.GetBeam()->GetArcVector().Compare(zkVec3(0, 1, 0), 0.001f))
+        << beam.GetBeam()->GetArcVector().ToString();
 }
 
 TEST_F(ShuttleRagdolls, AMonsterReleasedFasterThanItsKillSpeedIsFlungAtItsScaledReleaseSpeed) {
