@@ -571,10 +571,7 @@ void zkEntity::Dispose() {
     RemoveBinds();
 
     const zkVec3 start = GetOrigin();
-    zkVec3 down = gameLocal.GetGravity();
-    if (down.Length() > 0.0f) {
-        down.Normalize();
-    }
+    const zkVec3 down = gameLocal.GetGravityNormal();
     zkVec3 effectOrigin = start;
     traceResult_t trace;
     gameLocal.clip.Translation(trace, start, start + down * DISPOSE_TRACE_DISTANCE, nullptr, mat3Identity,
