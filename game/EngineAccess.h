@@ -157,7 +157,7 @@ void RenderWorldProjectDecalOntoWorld(zkRenderWorld* world, const zkFixedWinding
                                       const zkVec3& projectionOrigin, bool parallel, float fadeDepth,
                                       const zkMaterial* material, int startTime);
 void RenderWorldDebugText(zkRenderWorld* world, const char* text, const zkVec3& origin, float scale,
-                          const zkVec4& colour, const zkMat3& viewAxis);
+                          const zkVec4& colour, const zkMat3& viewAxis, int lifetime = 0);
 void RenderWorldShowGamePortals(zkRenderWorld* world, int mode, const zkMat3& viewAxis);
 void RenderWorldShowValidSoundAreas(zkRenderWorld* world, const zkVec3& origin, const zkMat3& viewAxis);
 

@@ -304,6 +304,12 @@ int zkGameLocal::HandleOf(const zkEntity* ent) const {
     return (entitySpawnCounts[ent->entityNumber] << ENTITY_HANDLE_NUMBER_BITS) | ent->entityNumber;
 }
 
+const zkVec3& zkGameLocal::GetGravityNormal() {
+    gravityNormal = gravity;
+    gravityNormal.Normalize();
+    return gravityNormal;
+}
+
 int zkGameLocal::RandomInt() {
     random = random * zkRandom::MULTIPLIER + 1u;
     return static_cast<int>(random & zkRandom::MAX_RAND);

@@ -310,6 +310,8 @@ public:
     int NumNavigationAreas() const { return navigationAreas.Num(); }
     zkGameState GetGameState() const { return gameState; }
     const zkVec3& GetGravity() const { return gravity; }
+    // The world gravity normalised (left as it is when it has no length), kept in the game object.
+    const zkVec3& GetGravityNormal();
     const zkStr& GetMapName() const { return mapFileName; }
     zkEntity* GetCamera() const { return activeCamera; }
     // Applied to every render entity and view; normally null.
@@ -511,6 +513,7 @@ public:
     pvsHandle_t playerPVS;
     pvsHandle_t playerAreasPVS;
     zkVec3 gravity;
+    zkVec3 gravityNormal = vec3Zero;  // GetGravityNormal's answer
     zkGameState gameState = GS_UNINITIALIZED;
     bool spareFlag2 = false;
     int nextGibTime = 0;

@@ -483,14 +483,16 @@ void zkEntity::ShowJustWentDormant() {
         viewAxis = player->viewAngles.ToMat3();
     }
     const zkVec4 yellow(1.0f, 1.0f, 0.0f, 1.0f);
-    RenderWorldDebugText(gameRenderWorld, name.c_str(), GetPhysics()->GetOrigin(), 1.0f, yellow, viewAxis);
+    RenderWorldDebugText(gameRenderWorld, name.c_str(), GetPhysics()->GetOrigin(), 1.0f, yellow, viewAxis,
+                         SHOW_DORMANT_LIFETIME_MS);
     const zkVec4 grey(0.5f, 0.5f, 0.5f, 1.0f);
     // The box around the bounds, its centre moved by the physics origin and axis.
     const zkBounds bounds = GetPhysics()->GetBounds();
     const zkVec3 localCentre = (bounds.min + bounds.max) * 0.5f;
     const zkVec3 centre = GetPhysics()->GetOrigin() + localCentre * GetPhysics()->GetAxis();
     RenderWorldDebugBounds(gameRenderWorld, grey,
-                           zkBounds(bounds.min - localCentre + centre, bounds.max - localCentre + centre));
+                           zkBounds(bounds.min - localCentre + centre, bounds.max - localCentre + centre),
+                           SHOW_DORMANT_LIFETIME_MS);
 }
 
 bool zkEntity::ShouldBeDormant() {
@@ -569,10 +571,7 @@ void zkEntity::Dispose() {
     RemoveBinds();
 
     const zkVec3 start = GetOrigin();
-    zkVec3 down = gameLocal.GetGravity();
-    if (down.Length() > 0.0f) {
-        down.Normalize();
-    }
+    const zkVec3 down = gameLocal.GetGravityNormal();
     zkVec3 effectOrigin = start;
     traceResult_t trace;
     gameLocal.clip.Translation(trace, start, start + down * DISPOSE_TRACE_DISTANCE, nullptr, mat3Identity,

@@ -422,6 +422,7 @@ void zkEntity::InitDefaultPhysics(const zkVec3& origin, const zkMat3& axis) {
     defaultPhysics.SetClipModel(clipModel, 1.0f, 0, true);
     defaultPhysics.SetOrigin(origin, -1);
     defaultPhysics.SetAxis(axis, -1);
+    physics = &defaultPhysics;
 }
 
 zkClipModel* zkEntity::ClipModelFromBoundsKeys() const {
@@ -562,6 +563,8 @@ void zkEntity::MoveTeamBack(zkEntity* blockedPart, int endTime) {
     blockedPart->ProcessEvent(&EV_PartBlocked, blocker);
 }
 
+// A bound actor's model offset ("offsetModel") is a position, not an angle: the master's turn is
+// not added to it, or the model would slide sideways as the master turns.
 void zkEntity::UpdateFromPhysics(bool /*moveBack*/) { RefreshVisuals(); }
 
 // --- what physics objects and movers ask of an entity ---
@@ -696,9 +699,11 @@ void zkEntity::UpdatePVSAreas() {
     if (count > MAX_PVS_AREAS) {
         count = gameLocal.pvs.GetPVSAreas(CubeAround(CentreOf(bounds), PVS_CENTRE_HALF_SIZE), areas,
                                           PVS_CANDIDATE_AREAS);
-        if (gameLocal.isMultiplayer && count == 0) {
-            count = gameLocal.pvs.GetPVSAreas(CubeAround(renderEntity.origin, PVS_ORIGIN_HALF_SIZE), areas,
-                                              PVS_CANDIDATE_AREAS);
+        if (gameLocal.isMultiplayer) {
+            if (count == 0) {
+                count = gameLocal.pvs.GetPVSAreas(CubeAround(renderEntity.origin, PVS_ORIGIN_HALF_SIZE), areas,
+                                                  PVS_CANDIDATE_AREAS);
+            }
             if (count > MAX_PVS_AREAS) {
                 const zkVec3& origin = physics->GetOrigin();
                 gameLocal.Warning("Entity '%s' at (%f %f %f) would exceed bordering 4 areas even with a tiny bounds!",

@@ -29,7 +29,8 @@ class FrameProbe : public zkEntity {
     ZK_CLASS_PROTOTYPE(FrameProbe)
 
 public:
-    FrameProbe() { SetPhysics(&timePhysics); }
+    // Installed after the entity's own spawn, which starts every entity on its default physics.
+    void Spawn() { SetPhysics(&timePhysics); }
     ~FrameProbe() override { SetPhysics(nullptr); }
     TimeProbePhysics timePhysics;
     enum class Action { NONE, LEAVE_LIST, DEACTIVATE, RELEASE_CAMERA_AT, SET_SESSION_COMMAND };

@@ -162,6 +162,18 @@ TEST_F(GameQueries, ObjectsSpawnByDefinitionNameAndOnAClientTheFirstFormIsClient
     EXPECT_STREQ(args.GetString("classname"), "light");
 }
 
+TEST_F(GameQueries, TheGravityNormalIsTheWorldGravitysDirectionAndZeroWithoutGravity) {
+    gameLocal.gravity.Set(0.0f, 3.0f, -4.0f);
+    const zkVec3& normal = gameLocal.GetGravityNormal();
+    EXPECT_FLOAT_EQ(normal.x, 0.0f);
+    EXPECT_FLOAT_EQ(normal.y, 0.6f);
+    EXPECT_FLOAT_EQ(normal.z, -0.8f);
+    EXPECT_EQ(gameLocal.GetGravity(), zkVec3(0.0f, 3.0f, -4.0f)) << "the gravity itself is left alone";
+    gameLocal.gravity.Zero();
+    EXPECT_EQ(&gameLocal.GetGravityNormal(), &normal) << "one vector held by the game";
+    EXPECT_EQ(normal, vec3Zero);
+}
+
 TEST_F(GameQueries, TheDifficultyStaysInTheMiddleAndTheTimeScaleIsClamped) {
     EXPECT_FLOAT_EQ(gameLocal.GetDDAValue(), 0.5f) << "without a difficulty manager";
     StartGame();

@@ -397,6 +397,17 @@ TEST_F(BindTeam, ResetGravityPointsAlongTheWorldGravityWithTheKeysMagnitude) {
     EXPECT_EQ(lighter->GetPhysics()->GetGravity(), vec3Zero) << "without gravity the key has no direction";
 }
 
+TEST_F(BindTeam, RebuildingTheDefaultPhysicsRunsTheEntityOnItAgain) {
+    TeamPart* part = Part("part");
+    Stepping(part, vec3Zero);
+    ASSERT_EQ(part->GetPhysics(), &part->stepping);
+    part->InitDefaultPhysics(zkVec3(5, 0, 0), mat3Identity);
+    EXPECT_EQ(part->GetPhysics(), &part->defaultPhysics);
+    EXPECT_EQ(part->GetPhysics()->GetOrigin(), zkVec3(5, 0, 0));
+    ExpectBounds(part->GetPhysics()->GetBounds(), zkBounds(zkVec3(-4, -4, 0), zkVec3(4, 4, 8)),
+                 "the box of the entity's \"size\"");
+}
+
 // A render world that answers area queries from a script and notes the bounds asked.
 class AreaScriptWorld : public FakeRenderWorld {
 public:
@@ -460,6 +471,47 @@ TEST_F(EntityAreas, UsableBoundsAreAskedElseTheOriginCubeAndAtMostFourAreasAreKe
     ASSERT_EQ(areas.asked.size(), 2u);
     ExpectBounds(areas.asked[1], zkBounds(zkVec3(-54, -44, -34), zkVec3(74, 84, 94)),
                  "too many areas: the cube of half-size 64 around the centre");
+}
+
+struct WideEntityCase {
+    const char* what;
+    bool multiplayer;
+    std::vector<std::vector<int>> answers;
+    int count;
+    bool warned;
+};
+
+// An entity whose bounds touch more than four areas is placed by a small cube around its centre; in
+// multiplayer, one that still touches more than four is reported, whichever cube gave the areas.
+TEST_F(EntityAreas, AMultiplayerEntityTooWideEvenForTheSmallCubeIsReported) {
+    const std::vector<int> five = {1, 2, 3, 4, 5};
+    const std::vector<int> six = {1, 2, 3, 4, 5, 6};
+    const WideEntityCase cases[] = {
+        {"small cube still too wide", true, {five, six}, 4, true},
+        {"small cube still too wide, single player", false, {five, six}, 4, false},
+        {"small cube in no area, origin cube too wide", true, {five, {}, six}, 4, true},
+        {"small cube in no area, origin cube fits", true, {five, {}, {7, 8}}, 2, false},
+        {"small cube fits", true, {five, {9}}, 1, false},
+    };
+    for (const WideEntityCase& test : cases) {
+        gameLocal.isMultiplayer = test.multiplayer;
+        zkEntity* ent = SpawnNamed("wide");
+        ent->renderEntity.origin = zkVec3(10, 20, 30);
+        ent->renderEntity.axis = mat3Identity;
+        ent->renderEntity.bounds = zkBounds(zkVec3(-1, -1, -1), zkVec3(1, 1, 1));
+        areas.answers = test.answers;
+        areas.asked.clear();
+        TestHost().common.warnings.clear();
+        ent->InvalidatePVSAreas();
+        EXPECT_EQ(ent->GetNumPVSAreas(), test.count) << test.what;
+        const bool warned = !TestHost().common.warnings.empty() &&
+                            TestHost().common.warnings[0].find("would exceed bordering 4 areas even with a tiny "
+                                                               "bounds!") != std::string::npos;
+        EXPECT_EQ(warned, test.warned) << test.what;
+        EXPECT_EQ(TestHost().common.warnings.size(), test.warned ? 1u : 0u) << test.what;
+        delete ent;
+    }
+    gameLocal.isMultiplayer = false;
 }
 
 }  // namespace

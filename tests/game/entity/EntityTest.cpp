@@ -283,6 +283,23 @@ TEST_F(EntityTest, TheDormancyClockStartsAheadSoAnUnseenEntitySleepsAfter80Ms) {
     EXPECT_TRUE(ent->CheckDormant()) << "the full 3000 ms apply again";
 }
 
+TEST_F(EntityTest, WithShowDormantAnEntityGoingDormantIsPrintedAndMarkedForThreeSeconds) {
+    ScopedCVarValue showDormant(g_showDormant, 1);
+    gameLocal.time = 10000;
+    EntityProbe* ent = Spawn({{"name", "sleeper"}});
+    ent->SetNeverDormant(false);
+    renderWorld.textLifetimes.clear();
+    renderWorld.boundsLifetimes.clear();
+    EXPECT_FALSE(ent->CheckDormant()) << "the clock starts now";
+    EXPECT_NE(Output().find("\n sleeper (EntityProbe)  Just went dormant!\n"), std::string::npos) << Output();
+    ASSERT_EQ(renderWorld.textLifetimes.size(), 1u);
+    EXPECT_EQ(renderWorld.textLifetimes[0], 3000);
+    ASSERT_EQ(renderWorld.boundsLifetimes.size(), 1u);
+    EXPECT_EQ(renderWorld.boundsLifetimes[0], 3000);
+    EXPECT_FALSE(ent->CheckDormant());
+    EXPECT_EQ(renderWorld.textLifetimes.size(), 1u) << "only the start of the count is marked";
+}
+
 TEST_F(EntityTest, ANeverDormantEntityNeverSleepsNorAnnouncesEdges) {
     gameLocal.time = 10000;
     EntityProbe* ent = Spawn({{"neverDormant", "1"}});

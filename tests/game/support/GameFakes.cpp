@@ -301,7 +301,8 @@ void FakeRenderWorld::DebugWinding(const zkVec4& c, const zkWinding& winding, co
 }
 
 void FakeRenderWorld::DebugText(const char* text, const zkVec3& origin, float, const zkVec4&, const zkMat3& axis,
-                                const int, const int, bool) {
+                                const int, const int lifetime, bool) {
     drawn.push_back(std::string("text ") + text + " at" + Numbers({origin.x, origin.y, origin.z}));
     textAxes.push_back(axis);
+    textLifetimes.push_back(lifetime);
 }

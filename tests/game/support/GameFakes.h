@@ -237,8 +237,10 @@ public:
         zkVec3 to;
     };
     static bool ReadArrow(const std::string& item, drawnArrow_t& arrow);
-    // The axis each text of `drawn` was turned to, and the lifetime each bounds of it was given, in order.
+    // The axis each text of `drawn` was turned to, and the lifetime each text and each bounds of it was
+    // given, in order.
     std::vector<zkMat3> textAxes;
+    std::vector<int> textLifetimes;
     std::vector<int> boundsLifetimes;
     void DebugLine(const zkVec4& colour, const zkVec3& start, const zkVec3& end, const int, const bool) override;
     void DebugBounds(const zkVec4& colour, const zkBounds& bounds, const zkVec3&, const int lifetime) override;
