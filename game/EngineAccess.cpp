@@ -219,8 +219,7 @@ ZK_ENGINE_OBJECT_ACCESS void RenderWorldProjectDecalOntoWorld(zkRenderWorld* wor
 ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugText(zkRenderWorld* world, const char* text, const zkVec3& origin,
                                                   float scale, const zkVec4& colour, const zkMat3& viewAxis,
                                                   int lifetime) {
-    constexpr int ALIGN_CENTRE = 1;
-    world->DebugText(text, origin, scale, colour, viewAxis, ALIGN_CENTRE, lifetime);
+    world->DebugText(text, origin, scale, colour, viewAxis, DEBUG_TEXT_ALIGN_CENTRE, lifetime);
 }
 
 ZK_ENGINE_OBJECT_ACCESS void RenderWorldShowGamePortals(zkRenderWorld* world, int mode, const zkMat3& viewAxis) {

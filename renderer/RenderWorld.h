@@ -33,6 +33,11 @@ constexpr int PS_BLOCK_AIR = 4;           // attribute 2
 constexpr int PS_BLOCK_SOUND = 8;         // attribute 3
 constexpr int NUM_PORTAL_ATTRIBUTES = 4;
 
+// How a debug text sits on its origin.
+constexpr int DEBUG_TEXT_ALIGN_LEFT = 0;
+constexpr int DEBUG_TEXT_ALIGN_CENTRE = 1;
+constexpr int DEBUG_TEXT_ALIGN_RIGHT = 2;
+
 // One side of a portal as GetPortal returns it.
 struct areaExit_t {
     int areas[2];                 // 8: the area asked about, then the area the portal leads to
@@ -158,8 +163,8 @@ public:
     virtual void DebugPolygon(const zkVec4& colour, const zkWinding& winding, const int lifeTime = 0,
                               const bool depthTest = false) = 0;                                       // 76
     virtual void DebugText(const char* text, const zkVec3& origin, float scale, const zkVec4& colour,
-                           const zkMat3& viewAxis, const int align = 1, const int lifetime = 0,
-                           bool depthTest = false) = 0;                                                // 77
+                           const zkMat3& viewAxis, const int align = DEBUG_TEXT_ALIGN_CENTRE,
+                           const int lifetime = 0, bool depthTest = false) = 0;                        // 77
     virtual void EmitParticleSystemHook(const zkDeclParticle* particle, int msSinceStart, float diversity,
                                         const zkVec3& origin, const zkMat3& axis) = 0;                 // 78
 };

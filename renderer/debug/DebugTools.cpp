@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "renderer/GLTable.h"
+#include "renderer/RenderWorld.h"
 #include "renderer/debug/StrokeFont.h"
 
 debugQueue_t<queuedLine_t, MAX_DEBUG_LINES> rb_debugLines;
@@ -177,10 +178,10 @@ void R_StrokeTextSegments(const char* text, const zkVec3& origin, float scale, c
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (i == 0 || c == '\n') {
             pen = origin - viewAxis[2] * (static_cast<float>(line * STROKE_FONT_LINE_HEIGHT) * scale);
-            if (align != 0) {
+            if (align != DEBUG_TEXT_ALIGN_LEFT) {
                 // A break starts the line after it.
                 const float width = LineWidth(c == '\n' ? text + i + 1 : text + i, scale);
-                pen += viewAxis[1] * (align == 2 ? width : width * 0.5f);
+                pen += viewAxis[1] * (align == DEBUG_TEXT_ALIGN_RIGHT ? width : width * 0.5f);
             }
             line++;
         }

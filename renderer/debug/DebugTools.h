@@ -37,7 +37,7 @@ struct queuedText_t {
     float scale;
     float rgba[4];
     zkMat3 viewAxis;    // rows forward, left, up; text lies in the left/up plane
-    int align;          // 0 left, 1 centred, 2 right
+    int align;          // DEBUG_TEXT_ALIGN_*
     int lifeTime;
     bool depthTest;
 };

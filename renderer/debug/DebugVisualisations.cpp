@@ -142,7 +142,8 @@ void RB_DebugSurfaceInfo() {
                          SURFACE_INFO_SCALE, red, view.viewAxis, 1, 0, false);
     }
     if (hit.material != nullptr) {
-        world->DebugText(hit.material->GetName(), hit.point, SURFACE_INFO_SCALE, blue, view.viewAxis, 1, 0, false);
+        world->DebugText(hit.material->GetName(), hit.point, SURFACE_INFO_SCALE, blue, view.viewAxis,
+                         DEBUG_TEXT_ALIGN_CENTRE, 0, false);
     }
 }
 
