@@ -79,6 +79,10 @@ void zkAIMoveState::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(lastMoveTime);
     savefile->ReadInt(attackAnim);
     savefile->ReadBool(avoidEnemy);
+    // The move debug output names the command through the table of command names.
+    if (command < MOVE_NONE || command >= NUM_MOVE_COMMANDS) {
+        savefile->Error("zkAI::Restore: bad move command %d", command);
+    }
 }
 
 void zkAI::Save(zkSaveGame* savefile) const {

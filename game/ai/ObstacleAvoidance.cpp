@@ -448,8 +448,11 @@ int ShortcutPath(const avoidanceNode_t* root, const avoidanceNode_t* leaf, const
                     continue;
                 }
                 const float length = delta.Length();
-                if ((s1 >= 0.0f && s1 <= 1.0f) || (s2 >= 0.0f && s2 <= 1.0f)) {
-                    blocked = !(j == x->obstacle && (1.0f - std::fmin(s1, s2)) * length > SHORTCUT_EPSILON);
+                for (float s : {s1, s2}) {
+                    // Meeting x's own outline within the tolerance of x is how the line reaches x; meeting it
+                    // farther back means the line runs through that obstacle.
+                    const bool atX = j == x->obstacle && (1.0f - s) * length <= SHORTCUT_EPSILON;
+                    blocked = blocked || (s >= 0.0f && s <= 1.0f && !atX);
                 }
             }
             if (!blocked) {

@@ -324,6 +324,41 @@ TEST_F(AIEntity, AMoveGoalAreaOutsideTheNavigationFileFailsTheLoad) {
     }
 }
 
+// A flyer's move debug output names its command: a command that is none of them must not load.
+TEST_F(AIEntity, AMoveCommandOutsideTheCommandsFailsTheLoad) {
+    struct Case {
+        int command;
+        bool inSavedMove;
+        bool loads;
+    };
+    for (const Case& c : {Case{MOVE_WANDER, false, true}, Case{MOVE_WANDER, true, true},
+                          Case{NUM_MOVE_COMMANDS, false, false}, Case{-1, false, false},
+                          Case{NUM_MOVE_COMMANDS, true, false}, Case{0x7fffffff, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.command) + (c.inSavedMove ? " saved" : " current"));
+        RestartHall();
+        zkAI* ai = SpawnAI(zkVec3(-300, 0, 1), 0.0f, {{"name", "walker"}});
+        Walk(ai);
+        ASSERT_TRUE(ai->MoveToPosition(zkVec3(300, 0, 1), false));
+        ai->SaveMove();
+        Frame();
+        (c.inSavedMove ? ai->savedMove : ai->move).command = c.command;
+        const std::string bytes = SaveGame();
+        if (!c.loads) {
+            EXPECT_THROW(LoadGame(bytes), zkException);
+            continue;
+        }
+        ASSERT_TRUE(LoadGame(bytes)) << Output();
+        auto* restored = static_cast<zkAI*>(gameLocal.FindEntity("walker"));
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ((c.inSavedMove ? restored->savedMove : restored->move).command, c.command);
+        restored->SetMoveType(MOVEMODE_FLY);
+        ScopedCVarValue debugMove(ai_debugMove, 1);
+        TestHost().common.Clear();
+        Frame();
+        EXPECT_NE(Output().find(": walker: MOVE_"), std::string::npos) << Output();
+    }
+}
+
 TEST_F(AIEntity, APlayerNavigationAreaOutsideTheFileFailsTheLoad) {
     for (int areaNum : {36, 37, 100000, -1}) {
         SCOPED_TRACE(areaNum);

@@ -69,6 +69,38 @@ TEST_F(ObstacleAvoidance, ABlockedMoveSteersAroundTheCornerAndABackwardFirstStep
     }
 }
 
+// The shortcut through the chosen path only skips corners it can see: the steering point is the near corner
+// of the way round, never a far corner that the straight line reaches only through the obstacle.
+TEST_F(ObstacleAvoidance, TheSteeringPointIsInSightOfTheStartNotBehindTheObstacle) {
+    struct Case {
+        const char* what;
+        avoidanceObstacle_t obstacle;
+        zkVec3 velocity;  // settles the square's two equal ways round
+        zkVec2 nearCorner;
+    };
+    const Case cases[] = {
+        {"a square across the way", Box(-10, -10, 10, 10, Tag(1)), zkVec3(0, 100, 0), zkVec2(-10, 10)},
+        {"a slab reaching farther down than up", Box(-5, -40, 5, 20, Tag(1)), zkVec3(100, 0, 0), zkVec2(-5, 20)},
+        {"a slab reaching farther up than down", Box(-5, -20, 5, 40, Tag(1)), zkVec3(100, 0, 0), zkVec2(-5, -20)},
+    };
+    const zkVec2 start(-50, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zkVec3 steer;
+        zkEntity* first = nullptr;
+        ASSERT_TRUE(Search({c.obstacle}, start, zkVec2(50, 0), c.velocity, steer, &first));
+        EXPECT_NEAR(steer.x, c.nearCorner.x, 0.01f);
+        EXPECT_NEAR(steer.y, c.nearCorner.y, 0.01f);
+        float s1 = 0.0f;
+        float s2 = 0.0f;
+        const zkVec2 toSteer = zkVec2(steer.x, steer.y) - start;
+        const bool crosses = c.obstacle.winding.RayIntersection(start, toSteer, s1, s2) &&
+                             std::fmin(s1, s2) < 0.99f && std::fmax(s1, s2) > 0.01f;
+        EXPECT_FALSE(crosses) << "the line to the steering point runs through the obstacle from " << s1 << " to "
+                              << s2;
+    }
+}
+
 // The grown tree as drawn before it is trimmed: the root's straight step up to the box in yellow, then the
 // two ways round it, red along the lower point numbers and blue along the higher.
 TEST_F(ObstacleAvoidance, TheDebugSettingDrawsTheGrownTreeByDirection) {

@@ -632,8 +632,8 @@ Tour DemoTour() {
     // The grunt, set on the player by the trigger before the hall door, has come after him into the plaster room
     // with the vault's centurion and hunter, who saw him through the arch; they stand under the dock, where they
     // cannot reach him. He is put down east of them, facing the grunt at their head, and fires: the grunt falls to
-    // his bolts while they come at him and strike him. Then he is made unhurtable, or they would kill him before the
-    // tour ends.
+    // his bolts while they come at him and strike him, and so does the hunter, which stops in front of him to
+    // strike. Then he is made unhurtable, or they would kill him before the tour ends.
     t.schedule.At(905, "setviewpos 660 196 68 180\n").Checkpoint(1000, "vault_hurt");
     t.schedule.At(1001, "god\n").Watch(909, 1450, 2, "vault", "vault_grunt");
     t.input.Hold(10).Attack(true).Hold(240).Attack(false).Impulse(tour::IMPULSE_RELOAD).Hold(60);
@@ -647,7 +647,7 @@ Tour DemoTour() {
     // The player is put into the trigger in the vault's middle, which sends him back to the hall's teleport spot.
     t.schedule.At(1805, "setviewpos 944 240 70 0\n").Checkpoint(1812, "sent_back");
     t.checkpointsAfterSaves = {"vault_late", "fought", "fought_on"};
-    t.hunt = HuntOf(t.map, {"vault_grunt"}, VAULT_ARCH_X, VAULT_ARCH_Y);
+    t.hunt = HuntOf(t.map, {"vault_grunt", "vault_hunter"}, VAULT_ARCH_X, VAULT_ARCH_Y);
     t.check = [](const Checkpoints& c, const std::string& played) {
         const EntityState& south = At(c, "start", "hall_door_south");
         EXPECT_GT(Distance(At(c, "door_open", "hall_door_south"), south), 16.0f) << "the hall door did not open";
@@ -680,6 +680,7 @@ Tour DemoTour() {
         ExpectHitsOf(c, "vault", "vault_grunt", DefInt("weapons.def", "damage_demo_bolt", "damage"),
                      "the player's bolts");
         EXPECT_TRUE(Dead(c, "vault_late", "vault_grunt")) << "the player's bolts did not kill the grunt";
+        EXPECT_TRUE(Dead(c, "vault_late", "vault_hunter")) << "the player's bolts did not kill the hunter";
         EXPECT_LT(At(c, "vault_hurt", "player1").health, 100) << "no vault monster hurt the player";
         ExpectMonstersAtStart(c, "demo");
         // Sent back, the player stands on the hall's teleport spot facing the way it does.
