@@ -363,12 +363,13 @@ void wqPlayer::EquipSpiritWeapon() {
     }
 }
 
+// The held weapon itself is raised or put away; the player's own script states stay as they are.
 void wqPlayer::RestoreWeaponAfterSpirit() {
-    if (GetWeaponEntity() != nullptr) {
+    if (wqWeapon* held = GetWeapon(); held != nullptr) {
         if (currentWeapon == weaponBeforeSpirit) {
-            RaiseWeapon();
+            held->RaiseWeapon();
         } else {
-            LowerWeapon();
+            held->PutAway();
         }
     }
     weaponHandState.RestoreFromArchive();
