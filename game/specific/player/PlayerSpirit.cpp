@@ -72,8 +72,9 @@ void wqPlayer::StartSpiritWalk(bool possessedProxy, bool force) {
     }
     PostEventMS(&EV_Player_DrainSpiritPower, spiritDrainInterval);
     const char* defName = spawnArgs.GetString(possessedProxy ? "def_possessedProxy" : "def_spiritProxy");
-    SpawnSpiritProxy(defName, physicsObj.GetOrigin(), physicsObj.GetAxis(), viewAngles.ToMat3(), viewAngles,
-                     GetOrientation());
+    // The body keeps the player's own view axis (a turn about the body's up only): the look's pitch
+    // would lean the body left standing.
+    SpawnSpiritProxy(defName, physicsObj.GetOrigin(), physicsObj.GetAxis(), viewAxis, viewAngles, GetOrientation());
     EquipSpiritWeapon();
     spiritSounds.StartSound(SOUND_CHANNEL_BODY, SOUND_LOOP_CHANNEL, false);
     if (hud != nullptr) {
