@@ -321,8 +321,9 @@ void wqPlayer::SpawnPossessedVersion() {
                          : nullptr;
     possessedBody = gameLocal.HandleOf(body);
     if (body != nullptr) {
+        // The player's axis is its view axis: the body faces the way the player faced.
         body->SetOrigin(physicsObj.GetOrigin());
-        body->SetAxis(physicsObj.GetAxis());
+        body->SetAxis(GetAxis());
         if (body->IsType(wqPossessedVider::Type)) {
             static_cast<wqPossessedVider*>(body)->SetBody(gameLocal.EntityForHandle(spiritProxy));
         }
