@@ -72,8 +72,9 @@ void wqPlayer::StartSpiritWalk(bool possessedProxy, bool force) {
     }
     PostEventMS(&EV_Player_DrainSpiritPower, spiritDrainInterval);
     const char* defName = spawnArgs.GetString(possessedProxy ? "def_possessedProxy" : "def_spiritProxy");
-    SpawnSpiritProxy(defName, physicsObj.GetOrigin(), physicsObj.GetAxis(), viewAngles.ToMat3(), viewAngles,
-                     GetOrientation());
+    // The body keeps the player's own view axis (a turn about the body's up only): the look's pitch
+    // would lean the body left standing.
+    SpawnSpiritProxy(defName, physicsObj.GetOrigin(), physicsObj.GetAxis(), viewAxis, viewAngles, GetOrientation());
     EquipSpiritWeapon();
     spiritSounds.StartSound(SOUND_CHANNEL_BODY, SOUND_LOOP_CHANNEL, false);
     if (hud != nullptr) {
@@ -320,8 +321,9 @@ void wqPlayer::SpawnPossessedVersion() {
                          : nullptr;
     possessedBody = gameLocal.HandleOf(body);
     if (body != nullptr) {
+        // The player's axis is its view axis: the body faces the way the player faced.
         body->SetOrigin(physicsObj.GetOrigin());
-        body->SetAxis(physicsObj.GetAxis());
+        body->SetAxis(GetAxis());
         if (body->IsType(wqPossessedVider::Type)) {
             static_cast<wqPossessedVider*>(body)->SetBody(gameLocal.EntityForHandle(spiritProxy));
         }
@@ -363,12 +365,13 @@ void wqPlayer::EquipSpiritWeapon() {
     }
 }
 
+// The held weapon itself is raised or put away; the player's own script states stay as they are.
 void wqPlayer::RestoreWeaponAfterSpirit() {
-    if (GetWeaponEntity() != nullptr) {
+    if (wqWeapon* held = GetWeapon(); held != nullptr) {
         if (currentWeapon == weaponBeforeSpirit) {
-            RaiseWeapon();
+            held->RaiseWeapon();
         } else {
-            LowerWeapon();
+            held->PutAway();
         }
     }
     weaponHandState.RestoreFromArchive();

@@ -220,6 +220,12 @@ void wqWeapon::ParseDef(const char* declName) {
     if (player == nullptr) {
         gameLocal.Error("NULL owner in wqWeapon::ParseDef!");
     }
+    // A client catching up with the server sets up the weapon it holds a second time: the controllers
+    // of the first set-up go, or they would stay registered and keep their flash lights.
+    delete fireController;
+    fireController = nullptr;
+    delete altFireController;
+    altFireController = nullptr;
     if (const zkDict* info = gameLocal.FindEntityDefDict(weaponDict->GetString("def_fireInfo"), false)) {
         fireController = CreateFireController();
         fireController->Init(info, this, player);

@@ -212,6 +212,16 @@ TEST_F(PlayerSpirit, ACinematicBringsAPossessedPlayerBackAliveToItsBody) {
     EXPECT_TRUE(player->inCinematic);
 }
 
+TEST_F(PlayerSpirit, ThePossessedBodyFacesTheWayThePlayerFaced) {
+    player->ApplyLocalViewAngles(zkAngles(0.0f, 90.0f, 0.0f));
+    player->SpawnPossessedVersion();
+    zkEntity* body = gameLocal.EntityForHandle(player->possessedBody);
+    ASSERT_NE(body, nullptr);
+    const zkVec3 forward = body->GetAxis()[0];
+    EXPECT_NEAR(forward.y, 1.0f, 0.001f) << forward.ToString();
+    EXPECT_TRUE(body->GetAxis().Compare(player->GetAxis()));
+}
+
 TEST_F(PlayerSpirit, APossessedPlayerCannotUseTheKeyAndAStopRemovesTheBodyThenKills) {
     player->SpawnPossessedVersion();
     ASSERT_TRUE(player->IsPossessed());

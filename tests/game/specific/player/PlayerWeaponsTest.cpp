@@ -183,6 +183,26 @@ TEST_F(GamePlayerWeapons, WeaponNumbersAreFoundWithoutRegardToCase) {
     EXPECT_STREQ(player->GetWeaponDefName(9), "");
 }
 
+// A hand state without a player restores nothing, which leaves the held weapon to the return alone.
+TEST_F(GamePlayerWeapons, ReturningFromSpiritRaisesTheWeaponHeldBeforeAndPutsAnyOtherAway) {
+    player->currentWeapon = 0;
+    Frames(80);
+    wqWeapon* gun = player->GetWeapon();
+    ASSERT_NE(gun, nullptr);
+    ASSERT_EQ(gun->GetStatus(), wqWeapon::WP_READY);
+    ASSERT_EQ(ScriptBool(gun, "WEAPON_RAISEWEAPON"), 0);
+    player->weaponHandState.SetPlayer(nullptr);
+
+    player->weaponBeforeSpirit = 1;
+    player->RestoreWeaponAfterSpirit();
+    EXPECT_EQ(ScriptBool(gun, "WEAPON_RAISEWEAPON"), 1) << "the weapon held before the walk is raised";
+
+    player->weaponBeforeSpirit = 2;
+    player->RestoreWeaponAfterSpirit();
+    Frames(2);
+    EXPECT_EQ(ScriptFloat(gun, "lowers"), 1.0f) << "any other weapon is put away";
+}
+
 TEST_F(GamePlayerWeapons, ASwitchLowersTheOldWeaponThenCreatesAndRaisesTheNewOne) {
     player->currentWeapon = 2;
     player->idealWeapon = 1;

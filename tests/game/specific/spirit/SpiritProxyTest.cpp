@@ -49,6 +49,18 @@ TEST_F(SpiritProxyBody, ItStandsWhereThePlayerStoodAndPassesItsEyeHeight) {
     EXPECT_EQ(Queued(proxy, EV_Player_SpawnEffect), 1) << "the spirit effect follows after the blend";
 }
 
+TEST_F(SpiritProxyBody, ABodyLeftWhileLookingDownStandsUprightFacingTheLooksYaw) {
+    player->ApplyLocalViewAngles(zkAngles(60.0f, 90.0f, 0.0f));
+    wqSpiritProxy* proxy = Leave();
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_TRUE(proxy->GetAxis().Compare(player->GetAxis())) << "the proxy takes the player's view axis";
+    const zkVec3 forward = proxy->GetAxis()[0];
+    EXPECT_NEAR(forward.z, 0.0f, 0.001f) << "no pitch: " << forward.ToString();
+    EXPECT_NEAR(forward.y, 1.0f, 0.001f) << "the look's yaw: " << forward.ToString();
+    proxy->UpdateModelTransform();
+    EXPECT_NEAR(proxy->renderEntity.axis[2].z, 1.0f, 0.001f) << "the body is drawn upright";
+}
+
 // After the blend the spirit effect appears on the body and moves with it.
 TEST_F(SpiritProxyBody, TheSpiritEffectFollowsTheBlendBoundToTheBody) {
     decls.AddDefinitions("entityDef func_fx { \"spawnclass\" \"wqEntityFx\" }");

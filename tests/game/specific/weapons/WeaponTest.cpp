@@ -113,6 +113,20 @@ TEST_F(GameWeapon, TheDeclarationKeysAreReadAndSoundKeysCopied) {
     EXPECT_EQ(gun->GetZoomFov(), 90);
 }
 
+// A client that catches up with the server sets up the weapon it already holds again.
+TEST_F(GameWeapon, ASecondSetUpReplacesTheControllersOfTheFirst) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    const int registered = gameLocal.registeredObjects.Num();
+    const int clip = gun->AmmoInClip();
+    ASSERT_NE(gun->GetFireController(), nullptr);
+    ASSERT_NE(gameLocal.registeredObjects.FindIndex(gun->GetFireController()), -1);
+    gun->SetupWeapon("weaponobj_gun");
+    ASSERT_NE(gun->GetFireController(), nullptr);
+    EXPECT_EQ(gameLocal.registeredObjects.Num(), registered) << "the first set-up's controller is gone";
+    EXPECT_NE(gameLocal.registeredObjects.FindIndex(gun->GetFireController()), -1);
+    EXPECT_EQ(gun->AmmoInClip(), clip) << "the new clip is filled once, as the first was";
+}
+
 TEST_F(GameWeapon, TheFirstRaiseIsANewRaiseAndMultiplayerAlwaysRaises) {
     wqWeapon* first = OwnedWeapon("weaponobj_gun", "first");
     zkEvent::ServiceEvents();
