@@ -93,7 +93,8 @@ std::string Commands(const std::vector<std::string>& definitions) {
         "entityState player1", "listSpawnArgs player1", "damage player1 1", "testDamage damage_demo_bolt",
         "healthPulse", "spiritPulse", "giveEnergy", "spiritwalkmode 1", "wait 5", "spiritwalkmode 0",
         "dialogmode 1", "dialogmode 0", "setPlayerGravity 0 0 -800", "toggleHawkTargets", "toggleHawkTargets",
-        "printDDA", "printHandInfo", "possessPlayer", "wait 30", "unpossessPlayer", "wait 10", "testFx fx/demo_glow",
+        "printDDA", "printHandInfo", "possessPlayer", "wait 30", "entityState", "unpossessPlayer",
+        "wait 10", "testFx fx/demo_glow",
         "testLight", "testPointLight", "popLight", "testModel models/demo/security_camera.ase", "testSkin", "nextAnim", "testModel",
         "killMonsters", "killMoveables", "killRagdolls", "wait 30", "echo every cheat ran"};
     for (const char* cheat : cheats) {
@@ -144,6 +145,9 @@ TEST(GameProcessDefinitions, EveryDefinitionSpawnsAndEveryCheatRunsOnAMap) {
     EXPECT_EQ(Problems(played), "");
     EXPECT_FALSE(After(played, "spawned every definition").empty()) << Tail(played);
     EXPECT_FALSE(After(played, "every cheat ran").empty()) << Tail(played);
+    // Possession spawns the possessed body from its definition (named after its class and definition).
+    EXPECT_NE(played.find("_monster_possessed_vider_"), std::string::npos)
+        << Tail(played);
 }
 
 }  // namespace

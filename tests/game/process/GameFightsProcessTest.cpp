@@ -69,7 +69,7 @@ const Fighter FIGHTERS[] = {
     {"monster_mutate", Kind::FIGHTS, ""},
     {"monster_mutilated_human", Kind::FIGHTS, ""},
     {"monster_sphere_boss", Kind::HURT_ONLY, "1000 health behind a shield that is down only while it strikes"},
-    {"monster_possessed_body", Kind::FIGHTS, ""},
+    {"monster_possessed_vider", Kind::FIGHTS, ""},
     {"monster_jetpack_harvester", Kind::FIGHTS, ""},
     {"monster_harvester", Kind::FIGHTS, ""},
     {"monster_gasbag", Kind::HURT_ONLY, "it floats up over the player's head, out of the way of his level bolts"},
