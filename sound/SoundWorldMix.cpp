@@ -312,7 +312,8 @@ void zkSoundWorldLocal::ApplyCushion(int voiceLimit) {
     float target = SOUND_SILENT_DB;
     // A cushion position outside the list sets no target.
     if (position >= 0 && rankedCount > position) {
-        target = std::clamp(ranked[position].channel->level, SOUND_SILENT_DB, s_cushionFadeLimit.GetFloat());
+        // Raised to silence first, then lowered to the limit: a limit set below silence wins.
+        target = std::min(std::max(ranked[position].channel->level, SOUND_SILENT_DB), s_cushionFadeLimit.GetFloat());
     }
     const float step = s_cushionFadeRate.GetFloat() / UPDATES_PER_SECOND;
     currentCushion = target > currentCushion ? std::min(target, currentCushion + step)

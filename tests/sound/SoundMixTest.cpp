@@ -226,6 +226,24 @@ TEST_F(SoundMix, MaxEmitterChannelsAndCushionCvarsStayInsideTheList) {
     }
 }
 
+// The cushion target is the level at the cushion position raised to
+// silence and then lowered to the limit, so a limit below silence is the
+// target whatever plays, and the cushion steps towards it.
+TEST_F(SoundMix, ACushionLimitBelowSilenceIsTheTarget) {
+    const std::vector<zkSoundEmitterLocal*> row = Row("near", 60);
+    for (zkSoundEmitterLocal* emitter : row) {
+        emitter->Channel(0)->parms.volume = 0.0001f;  // far below silence
+    }
+    const float step = 60.0f / 60.0f;
+    world->RunMixPass();
+    EXPECT_FLOAT_EQ(world->CurrentCushion(), -60.0f) << "the default limit of -30 leaves the cushion at silence";
+    SetCVar("s_cushionFadeLimit", "-70");
+    world->RunMixPass();
+    EXPECT_FLOAT_EQ(world->CurrentCushion(), -60.0f - step);
+    world->RunMixPass();
+    EXPECT_FLOAT_EQ(world->CurrentCushion(), -60.0f - 2.0f * step);
+}
+
 TEST_F(SoundMix, OnlyThePlayingWorldIsHeard) {
     Listen(zkVec3(0.0f, 0.0f, 0.0f));
     zkSoundEmitterLocal* emitter = Emit("mono", zkVec3(-10.0f, 0.0f, 0.0f));
