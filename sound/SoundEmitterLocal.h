@@ -32,6 +32,8 @@ public:
     void DriveVoice(float extraDB, int now);
     // Sample channels of the lead-in (1 mono, 2 stereo) for the ranking budget.
     int SampleChannels() const;
+    // A voice's share of the centre speaker for sounds with these shader flags.
+    static float CenterShare(int flags);
     // The envelope of what plays at now; false when nothing plays then.
     bool AmplitudeAt(int now, float& amplitude) const;
     // The channel's own volume in dB.

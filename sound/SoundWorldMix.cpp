@@ -25,6 +25,8 @@ constexpr float UPDATES_PER_SECOND = 60.0f;
 constexpr float MIN_TIMESCALE = 0.2f;
 constexpr float MAX_TIMESCALE = 5.0f;
 constexpr int NO_FLICKER_FLAG = SSF_NO_FLICKER;
+constexpr float FULL_CENTER_SHARE = 1.0f;
+constexpr float VOICE_HALF_VALUE = 0.5f;
 // Relative slack of the straight-line bound of the portal search.
 constexpr float PATH_BOUND_MARGIN = 1e-4f;
 // One line of the s_showVoices report, and the rate unit it prints.
@@ -34,6 +36,13 @@ constexpr unsigned int HZ_PER_KHZ = 1000;
 }  // namespace
 
 // --- channels ---
+
+float zkEmitterChannel::CenterShare(int flags) {
+    if ((flags & SSF_CENTER) != 0) {
+        return FULL_CENTER_SHARE;
+    }
+    return (flags & (SSF_VOICE_OVER | SSF_JAWFLAP)) != 0 ? s_centerFractionVO.GetFloat() : 0.0f;
+}
 
 int zkEmitterChannel::SampleChannels() const {
     return leadin != nullptr && leadin->waveFormat.channels > 1 ? 2 : 1;
@@ -110,12 +119,15 @@ void zkEmitterChannel::DriveVoice(float extraDB, int now) {
         position = zkVec3(offset * axis[0], offset * axis[1], offset * axis[2]);
     }
     voice->MoveTo(position);
+    voice->SetCenterShare(CenterShare(parms.soundShaderFlags));
     voice->ApplyGain(gain);
+    voice->SetDistance(parms.minDistance * UNITS_PER_METRE);
     voice->ApplyWetLevel(std::max(0.0f, parms.wetLevel));
     voice->ApplyDryLevel(std::max(0.0f, parms.dryLevel));
     const float shift = parms.frequencyShift > 0.0f ? parms.frequencyShift : 1.0f;
     const float timescale = std::clamp(cvarSystem->GetFloat("timescale"), MIN_TIMESCALE, MAX_TIMESCALE);
     voice->ApplyPitch(timescale * world->PitchScale() * shift);
+    voice->SetHalfValue(world->VoiceHalf() ? VOICE_HALF_VALUE : 0.0f);
     if (started) {
         const int flags = parms.soundShaderFlags | (parms.shakes == 0.0f ? NO_FLICKER_FLAG : 0);
         voice->BeginPlayback(now - startTime, flags);
@@ -300,7 +312,8 @@ void zkSoundWorldLocal::ApplyCushion(int voiceLimit) {
     float target = SOUND_SILENT_DB;
     // A cushion position outside the list sets no target.
     if (position >= 0 && rankedCount > position) {
-        target = std::clamp(ranked[position].channel->level, SOUND_SILENT_DB, s_cushionFadeLimit.GetFloat());
+        // Raised to silence first, then lowered to the limit: a limit set below silence wins.
+        target = std::min(std::max(ranked[position].channel->level, SOUND_SILENT_DB), s_cushionFadeLimit.GetFloat());
     }
     const float step = s_cushionFadeRate.GetFloat() / UPDATES_PER_SECOND;
     currentCushion = target > currentCushion ? std::min(target, currentCushion + step)

@@ -30,6 +30,15 @@ public:
     const zkVec3& Position() const { return position; }
     float Gain() const { return gain; }
 
+    // Kept for the channel that drives the voice; OpenAL pans and
+    // attenuates without them.
+    void SetCenterShare(float share) { centerShare = share; }
+    void SetDistance(float units) { distance = units; }
+    void SetHalfValue(float value) { halfValue = value; }
+    float CenterShare() const { return centerShare; }
+    float Distance() const { return distance; }
+    float HalfValue() const { return halfValue; }
+
 protected:
     ~zkSoundVoice_Base() = default;
 
@@ -38,6 +47,9 @@ protected:
     float pitch = 1.0f;
     float wetLevel = 0.0f;   // reverb send level
     float dryLevel = 1.0f;   // direct level
+    float centerShare = 0.0f;  // of the centre speaker: 1 for centred sounds, the voice-over fraction for speech
+    float distance = 0.0f;     // the channel's minimum distance, world units
+    float halfValue = 0.0f;    // 0.5 while the world's voice-half flag is set
 };
 
 class zkSoundVoice_OpenAL : public zkSoundVoice_Base {

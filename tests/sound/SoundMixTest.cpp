@@ -226,6 +226,24 @@ TEST_F(SoundMix, MaxEmitterChannelsAndCushionCvarsStayInsideTheList) {
     }
 }
 
+// The cushion target is the level at the cushion position raised to
+// silence and then lowered to the limit, so a limit below silence is the
+// target whatever plays, and the cushion steps towards it.
+TEST_F(SoundMix, ACushionLimitBelowSilenceIsTheTarget) {
+    const std::vector<zkSoundEmitterLocal*> row = Row("near", 60);
+    for (zkSoundEmitterLocal* emitter : row) {
+        emitter->Channel(0)->parms.volume = 0.0001f;  // far below silence
+    }
+    const float step = 60.0f / 60.0f;
+    world->RunMixPass();
+    EXPECT_FLOAT_EQ(world->CurrentCushion(), -60.0f) << "the default limit of -30 leaves the cushion at silence";
+    SetCVar("s_cushionFadeLimit", "-70");
+    world->RunMixPass();
+    EXPECT_FLOAT_EQ(world->CurrentCushion(), -60.0f - step);
+    world->RunMixPass();
+    EXPECT_FLOAT_EQ(world->CurrentCushion(), -60.0f - 2.0f * step);
+}
+
 TEST_F(SoundMix, OnlyThePlayingWorldIsHeard) {
     Listen(zkVec3(0.0f, 0.0f, 0.0f));
     zkSoundEmitterLocal* emitter = Emit("mono", zkVec3(-10.0f, 0.0f, 0.0f));
@@ -307,6 +325,39 @@ TEST_F(SoundMix, ShowVoicesPrintsTheRankedChannelsWhenTheReportChanges) {
               "currentCushionDB: -60.0  freeVoices: 0 zombieVoices: 0 buffers:0/0\n"
               "  0.0 db [  2: 0] 44khz*1 sound/mono\n"
               "-12.0 db [  3: 1] 44khz*2 sound/stereo | 44khz*2 sound/stereo2\n");
+}
+
+// The voice keeps its centre share, the channel's minimum distance in world
+// units and the world's voice-half value, set again at every update.
+TEST_F(SoundMix, VoicesKeepTheirCentreShareDistanceAndHalfValue) {
+    OpenHardware();
+    Listen(zkVec3(0.0f, 0.0f, 0.0f));
+    SetCVar("s_centerFractionVO", "0.75");
+    zkSoundEmitterLocal* emitter = Emit("near", zkVec3(-2.0f * UNITS_PER_METRE, 0.0f, 0.0f));
+    zkEmitterChannel* channel = emitter->Channel(0);
+    const struct {
+        int flags;
+        float share;
+    } cases[] = {{0, 0.0f},
+                 {SSF_CENTER, 1.0f},
+                 {SSF_VOICE_OVER, 0.75f},
+                 {SSF_JAWFLAP, 0.75f},
+                 {SSF_CENTER | SSF_JAWFLAP, 1.0f},
+                 {SSF_OMNIDIRECTIONAL, 0.0f}};
+    for (const auto& c : cases) {
+        channel->parms.soundShaderFlags = c.flags;
+        world->RunMixPass();
+        ASSERT_NE(channel->voice, nullptr) << c.flags;
+        EXPECT_FLOAT_EQ(channel->voice->CenterShare(), c.share) << c.flags;
+    }
+    EXPECT_NEAR(channel->voice->Distance(), 1.0f * UNITS_PER_METRE, 0.001f);
+    EXPECT_FLOAT_EQ(channel->voice->HalfValue(), 0.0f);
+    world->SetVoiceHalfFlag(true);
+    world->RunMixPass();
+    EXPECT_FLOAT_EQ(channel->voice->HalfValue(), 0.5f);
+    world->SetVoiceHalfFlag(false);
+    world->RunMixPass();
+    EXPECT_FLOAT_EQ(channel->voice->HalfValue(), 0.0f);
 }
 
 TEST_F(SoundMix, WorldOperationsSitInTheirSlots) {
