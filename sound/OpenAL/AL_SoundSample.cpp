@@ -277,7 +277,9 @@ bool zkSoundSample_OpenAL::LoadXma2Blocks(zkWavReader& reader, const char* path)
         return RefuseWav(path, "No data blocks in file");
     }
     const int chunkBytes = reader.FindChunk(DATA_CHUNK_ID);
-    if (bytesPerBlock == 0 || bytesPerBlock * blockCount > chunkBytes) {
+    // The last block holds whatever the chunk has left, so only the blocks
+    // before it must fit.
+    if (bytesPerBlock == 0 || bytesPerBlock * (blockCount - 1) > chunkBytes) {
         return RefuseWav(path, "Data blocks larger than the data chunk");
     }
     std::vector<sampleBuffer_t> blocks(static_cast<size_t>(blockCount));

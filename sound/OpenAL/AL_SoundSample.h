@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "baselib/text/Str.h"
+#include "framework/FileSystem.h"
 #include "sound/WavReader.h"
 
 class zkFile;
 
 // The file system's time stamp of "no file": a sample holding it has no file data.
-constexpr int64_t SAMPLE_NO_FILE_TIME = 0xFFFFFFFF;
+constexpr int64_t SAMPLE_NO_FILE_TIME = FILE_NOT_FOUND_TIMESTAMP;
 
 // One block of sample data and the frame count reached at its end.
 struct sampleBuffer_t {

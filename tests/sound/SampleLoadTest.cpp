@@ -144,15 +144,49 @@ TEST_F(SampleLoadTest, UnplayableWavFilesBecomeTheToneWithAWarning) {
     }
 }
 
-TEST_F(SampleLoadTest, Xma2BlocksMustFitTheDataChunk) {
+// An XMA2 format record: bytes per block at record byte 28, the play range
+// at 40 and 44, the block count at 50.
+std::string Xma2Format(uint8_t bytesPerBlock, uint8_t blockCount, uint8_t playLength) {
     std::string extra(34, '\0');
-    extra[10] = 64;  // bytes per block, at record byte 28
-    extra[32] = 2;   // block count, at record byte 50
-    const std::string fmt = Chunk("fmt ", FormatBody(0x166, 1, 22050, 2, 16, &extra));
-    AddFile("sound/x.wav", Riff(fmt + Chunk("data", std::string(100, '\1'))));
+    extra[10] = static_cast<char>(bytesPerBlock);
+    extra[26] = static_cast<char>(playLength);
+    extra[32] = static_cast<char>(blockCount);
+    return Chunk("fmt ", FormatBody(0x166, 1, 22050, 2, 16, &extra));
+}
+
+std::string SeekTable(std::initializer_list<uint32_t> cumulativeFrames) {
+    std::string table;
+    for (const uint32_t frames : cumulativeFrames) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            table += static_cast<char>((frames >> shift) & 0xFF);
+        }
+    }
+    return Chunk("seek", table);
+}
+
+TEST_F(SampleLoadTest, Xma2BlocksMustFitTheDataChunk) {
+    // Three blocks of 64 bytes: the first two alone need 128 of the 100.
+    AddFile("sound/x.wav", Riff(Xma2Format(64, 3, 0) + Chunk("data", std::string(100, '\1'))));
     auto sample = Load("sound/x");
     EXPECT_TRUE(sample->IsDefault());
     EXPECT_TRUE(Warned("LoadWav( sound/x.wav ) : Data blocks larger than the data chunk"));
+}
+
+TEST_F(SampleLoadTest, Xma2LastBlockHoldsTheRestOfTheDataChunk) {
+    AddFile("sound/x.wav",
+            Riff(Xma2Format(64, 3, 250) + Chunk("data", std::string(150, '\1')) + SeekTable({100, 200, 300})));
+    zkSoundSample sample;
+    ASSERT_TRUE(sample.LoadWav("sound/x.wav"));
+    ASSERT_EQ(sample.dataBlocks.size(), 3u);
+    EXPECT_EQ(sample.dataBlocks[0].data.size(), 64u);
+    EXPECT_EQ(sample.dataBlocks[1].data.size(), 64u);
+    EXPECT_EQ(sample.dataBlocks[2].data.size(), 22u);
+    EXPECT_EQ(sample.dataBlocks[1].cumulativeFrames, 200u);
+    // The play range ends inside the last block, which is cut to it.
+    EXPECT_EQ(sample.dataBlocks[2].cumulativeFrames, 250u);
+    EXPECT_EQ(sample.firstFrame, 0);
+    EXPECT_EQ(sample.sampleFrames, 250);
+    EXPECT_EQ(sample.dataBytes, 150);
 }
 
 TEST_F(SampleLoadTest, TheDefaultToneHoldsAHalfScaleSineInPairs) {
