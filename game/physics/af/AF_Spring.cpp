@@ -102,6 +102,8 @@ void zkAFConstraint_Spring::ApplyForce(const zkVec3& a1, const zkVec3& a2, const
         force = u * -(compression * compression * compressStiffness - dampingForce);
     }
     ReceiveForce(body1, a1, force);
+    // The master body only carries the master's pose: it is never stepped
+    // and its forces are never cleared, so the reaction stays off it.
     if (body2 != nullptr) {
         ReceiveForce(body2, a2, -force);
     }
