@@ -98,12 +98,11 @@ void DetectLodBias() {
     if (glCaps.versionNumber >= LOD_BIAS_VERSION) {
         common->Printf("...using %s\n", "GL_1.4_texture_lod_bias");
         glCaps.hasLodBias = true;
-    } else if (HasExtension("GL_EXT_texture_lod")) {
+    } else if (CheckExtension("GL_EXT_texture_lod")) {
         common->Printf("...using %s\n", "GL_1.4_texture_lod_bias");
         glCaps.hasLodBias = true;
     } else {
         common->Printf("X..%s not found\n", "GL_1.4_texture_lod_bias");
-        common->Printf("X..%s not found\n", "GL_EXT_texture_lod");
         glCaps.hasLodBias = false;
     }
 }

@@ -215,6 +215,8 @@ TEST_F(Extensions, LodBiasComesFromTheVersionBeforeTheExtension) {
     languageCommon.lines.clear();
     Detect("1.3", std::string(REQUIRED) + "GL_EXT_texture_lod");
     EXPECT_TRUE(glCaps.hasLodBias);
+    EXPECT_TRUE(Said("...using GL_EXT_texture_lod")) << "the extension's own test line";
+    EXPECT_TRUE(Said("...using GL_1.4_texture_lod_bias"));
 
     languageCommon.lines.clear();
     Detect("1.3", REQUIRED);
