@@ -412,6 +412,8 @@ public:
     static constexpr int PRINT_BUFFER_SIZE = 1024;
     static constexpr int GLOBAL_SHADER_PARAM_COUNT = 12;
     static constexpr float DEFAULT_CLIENT_SMOOTHING = 0.1f;
+    // The script the game compiles at start-up and when the scripts are reloaded.
+    static constexpr const char* MAIN_SCRIPT = "script/vesk_main.script";
 
     // Fields in their declaration order; network-state members join them
     // in their places with the work that uses them.

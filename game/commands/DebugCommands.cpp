@@ -40,7 +40,6 @@ constexpr float TEST_FX_DISTANCE = 100.0f;
 constexpr float LIGHT_START = 16.0f;
 constexpr float LIGHT_END = 1000.0f;
 constexpr int MAX_LIGHT_NAMES = 4096;
-const char* const MAIN_SCRIPT_FILE = "script/vesk_main.script";
 
 struct DebugLine {
     bool used;
@@ -452,7 +451,7 @@ void NextGUI_f(const zkCmdArgs& args) {
 
 void ReloadScript_f(const zkCmdArgs&) {
     gameLocal.MapShutdown();
-    gameLocal.program.Init(MAIN_SCRIPT_FILE);
+    gameLocal.program.Init(zkGameLocal::MAIN_SCRIPT);
     gameLocal.Error("Exiting map to reload scripts");
 }
 
