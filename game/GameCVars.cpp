@@ -486,7 +486,7 @@ zkCVar af_showInertia("af_showInertia", "0", CVAR_BOOL | CVAR_GAME, "show the in
 zkCVar af_showLimits("af_showLimits", "0", CVAR_BOOL | CVAR_GAME, "show joint limits");
 zkCVar af_showMass("af_showMass", "0", CVAR_BOOL | CVAR_GAME, "show the mass of each body");
 zkCVar af_showPrimaryOnly("af_showPrimaryOnly", "0", CVAR_BOOL | CVAR_GAME, "show primary constraints only");
-zkCVar af_showTimings("af_showTimings", "0", CVAR_BOOL | CVAR_GAME, "show articulated figure cpu usage");
+zkCVar af_showTimings("af_showTimings", "0", CVAR_INTEGER | CVAR_GAME, "show articulated figure cpu usage");
 zkCVar af_showTotalMass("af_showTotalMass",
                         "0",
                         CVAR_BOOL | CVAR_GAME,
