@@ -318,24 +318,30 @@ TEST_F(GameFrame, TheDevelopersEntityBoxesAreColouredByTheirContents) {
     }
 }
 
-TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
-    ASSERT_NE(StartWithStillPlayer(), nullptr);
-    // The target first: outside a map's spawning an entity finds its targets as it spawns.
+// A light with a box of +-8 and no contents, aiming at the named target when one is given; null when it
+// does not spawn. Outside a map's spawning an entity finds its targets as it spawns, so targets go first.
+zkEntity* SpawnBoxedLight(const char* name, const char* origin, const char* target = nullptr) {
     zkDict args;
     args.Set("classname", "light");
-    args.Set("name", "bulb");
-    args.Set("origin", "200 0 0");
-    zkEntity* bulb = nullptr;
-    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &bulb));
-    args.Set("name", "switch");
-    args.Set("origin", "100 0 0");
-    args.Set("target", "bulb");
-    zkEntity* source = nullptr;
-    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &source));
-    args.Delete("target");
-    for (zkEntity* ent : {source, bulb}) {
-        GiveBox(ent, zkBounds(zkVec3(-8.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f)), 0);
+    args.Set("name", name);
+    args.Set("origin", origin);
+    if (target != nullptr) {
+        args.Set("target", target);
     }
+    zkEntity* ent = nullptr;
+    if (!gameLocal.SpawnEntityDef(args, &ent) || ent == nullptr) {
+        return nullptr;
+    }
+    GiveBox(ent, zkBounds(zkVec3(-8.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f)), 0);
+    return ent;
+}
+
+TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
+    ASSERT_NE(StartWithStillPlayer(), nullptr);
+    zkEntity* const bulb = SpawnBoxedLight("bulb", "200 0 0");
+    ASSERT_NE(bulb, nullptr);
+    zkEntity* const source = SpawnBoxedLight("switch", "100 0 0", "bulb");
+    ASSERT_NE(source, nullptr);
     source->GetPhysics()->SetContents(1);
 
     ScopedCVarValue developing(developer, 1);
@@ -369,22 +375,9 @@ TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
 // The targets drawn are those the entity holds: one removed and spawned again under its name is not its target.
 TEST_F(GameFrame, TheDeveloperSeesTheTargetsAnEntityHoldsNotThoseItsKeysNameNow) {
     ASSERT_NE(StartWithStillPlayer(), nullptr);
-    // The target first: outside a map's spawning an entity finds its targets as it spawns.
-    zkDict args;
-    args.Set("classname", "light");
-    args.Set("name", "bulb");
-    args.Set("origin", "200 0 0");
-    zkEntity* bulb = nullptr;
-    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &bulb));
-    args.Set("name", "switch");
-    args.Set("origin", "100 0 0");
-    args.Set("target", "bulb");
-    zkEntity* source = nullptr;
-    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &source));
-    args.Delete("target");
-    const zkBounds box(zkVec3(-8.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f));
-    GiveBox(source, box, 0);
-    GiveBox(bulb, box, 0);
+    zkEntity* const bulb = SpawnBoxedLight("bulb", "200 0 0");
+    ASSERT_NE(bulb, nullptr);
+    ASSERT_NE(SpawnBoxedLight("switch", "100 0 0", "bulb"), nullptr);
     ScopedCVarValue developing(developer, 1);
     ScopedCVarValue targets(g_showTargets, 1);
     Frame();
@@ -397,11 +390,7 @@ TEST_F(GameFrame, TheDeveloperSeesTheTargetsAnEntityHoldsNotThoseItsKeysNameNow)
     ASSERT_EQ(arrowTo("to 200 0 0"), 1) << "the target the switch found when it spawned";
 
     delete bulb;
-    args.Set("name", "bulb");
-    args.Set("origin", "250 0 0");
-    zkEntity* newcomer = nullptr;
-    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &newcomer));
-    GiveBox(newcomer, box, 0);
+    ASSERT_NE(SpawnBoxedLight("bulb", "250 0 0"), nullptr);
     renderWorld.drawn.clear();
     Frame();
     EXPECT_EQ(arrowTo("to 250 0 0"), 0) << "a later entity of the same name is not the switch's target";

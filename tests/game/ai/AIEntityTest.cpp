@@ -52,6 +52,27 @@ protected:
         StartMap("maps/hall");
         TestHost().common.Clear();
     }
+
+    // In a fresh hall, "walker" set walking east across it.
+    zkAI* WalkerSetOff() {
+        RestartHall();
+        zkAI* ai = SpawnAI(zkVec3(-300, 0, 1), 0.0f, {{"name", "walker"}});
+        Walk(ai);
+        EXPECT_TRUE(ai->MoveToPosition(zkVec3(300, 0, 1), false));
+        return ai;
+    }
+
+    // The game saved and loaded again: the walker as it was loaded, or null when the load is refused, as it
+    // must be when `loads` is false.
+    zkAI* WalkerAfterSaveAndLoad(bool loads) {
+        const std::string bytes = SaveGame();
+        if (!loads) {
+            EXPECT_THROW(LoadGame(bytes), zkException);
+            return nullptr;
+        }
+        EXPECT_TRUE(LoadGame(bytes)) << Output();
+        return static_cast<zkAI*>(gameLocal.FindEntity("walker"));
+    }
 };
 
 TEST_F(AIEntity, SpawnReadsItsKeysWithTheirDefaults) {
@@ -305,19 +326,13 @@ TEST_F(AIEntity, AMoveGoalAreaOutsideTheNavigationFileFailsTheLoad) {
     };
     for (const Case& c : {Case{36, true}, Case{0, true}, Case{37, false}, Case{100000, false}, Case{-1, false}}) {
         SCOPED_TRACE(c.goalAreaNum);
-        RestartHall();
-        zkAI* ai = SpawnAI(zkVec3(-300, 0, 1), 0.0f, {{"name", "walker"}});
-        Walk(ai);
-        ASSERT_TRUE(ai->MoveToPosition(zkVec3(300, 0, 1), false));
+        zkAI* ai = WalkerSetOff();
         Frame();
         ai->move.goalAreaNum = c.goalAreaNum;
-        const std::string bytes = SaveGame();
+        zkAI* restored = WalkerAfterSaveAndLoad(c.loads);
         if (!c.loads) {
-            EXPECT_THROW(LoadGame(bytes), zkException);
             continue;
         }
-        ASSERT_TRUE(LoadGame(bytes)) << Output();
-        auto* restored = static_cast<zkAI*>(gameLocal.FindEntity("walker"));
         ASSERT_NE(restored, nullptr);
         EXPECT_EQ(restored->move.goalAreaNum, c.goalAreaNum);
         Frames(2);
@@ -335,20 +350,14 @@ TEST_F(AIEntity, AMoveCommandOutsideTheCommandsFailsTheLoad) {
                           Case{NUM_MOVE_COMMANDS, false, false}, Case{-1, false, false},
                           Case{NUM_MOVE_COMMANDS, true, false}, Case{0x7fffffff, true, false}}) {
         SCOPED_TRACE(std::to_string(c.command) + (c.inSavedMove ? " saved" : " current"));
-        RestartHall();
-        zkAI* ai = SpawnAI(zkVec3(-300, 0, 1), 0.0f, {{"name", "walker"}});
-        Walk(ai);
-        ASSERT_TRUE(ai->MoveToPosition(zkVec3(300, 0, 1), false));
+        zkAI* ai = WalkerSetOff();
         ai->SaveMove();
         Frame();
         (c.inSavedMove ? ai->savedMove : ai->move).command = c.command;
-        const std::string bytes = SaveGame();
+        zkAI* restored = WalkerAfterSaveAndLoad(c.loads);
         if (!c.loads) {
-            EXPECT_THROW(LoadGame(bytes), zkException);
             continue;
         }
-        ASSERT_TRUE(LoadGame(bytes)) << Output();
-        auto* restored = static_cast<zkAI*>(gameLocal.FindEntity("walker"));
         ASSERT_NE(restored, nullptr);
         EXPECT_EQ((c.inSavedMove ? restored->savedMove : restored->move).command, c.command);
         restored->SetMoveType(MOVEMODE_FLY);
