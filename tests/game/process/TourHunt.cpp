@@ -169,8 +169,13 @@ public:
     }
 
 private:
-    // The quarries' health and places at this look; those alive.
+    // The quarries' health and places at this look, and the player's place when he is weightless; those alive.
     std::vector<std::string> Record() {
+        if (const auto player = states.find("player1"); player != states.end() && player->second.weightless) {
+            const EntityState& at = player->second;
+            hunted.weightless += " look " + std::to_string(look) + " at (" + std::to_string(std::lround(at.x)) + " " +
+                                 std::to_string(std::lround(at.y)) + " " + std::to_string(std::lround(at.z)) + ")";
+        }
         std::vector<std::string> alive;
         for (const std::string& name : plan.quarries) {
             Quarry& quarry = hunted.quarries[name];
