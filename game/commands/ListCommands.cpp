@@ -169,7 +169,8 @@ void EntityState_f(const zkCmdArgs& args) {
         } else if (ent->IsType(zkPlayer::Type)) {
             const auto* player = static_cast<const zkPlayer*>(ent);
             zkStr weapon;
-            zkStr::FormatTo(weapon, " weapon %d ammo", player->currentWeapon);
+            zkStr::FormatTo(weapon, " gravity (%s) weapon %d ammo", ent->GetPhysics()->GetGravity().ToString(1),
+                            player->currentWeapon);
             line += weapon;
             for (int type = 1; type < zkInventory::MAX_AMMO_TYPES; type++) {
                 if (player->inventory.ammo[type] != 0) {

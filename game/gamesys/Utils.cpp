@@ -295,7 +295,10 @@ zkVec3& wqUtils::GetLocalGravity(zkVec3& out, const zkVec3& origin, const zkBoun
     const zkBounds box(origin + localBounds.min, origin + localBounds.max);
     const int count = gameLocal.clip.EntitiesTouchingBounds(box, CONTENTS_TRIGGER, list, MAX_QUERY_MODELS);
     for (int i = 0; i < count; i++) {
-        if (!list[i]->IsType(wqGravityZoneBase::Type)) {
+        // A wall-walk zone has no gravity of a place: it pulls each living monster toward the surface under that
+        // monster's own feet, and its "gravity" key is unset (zero). Asked here, it would leave a player put inside
+        // it, or anything else re-reading its gravity there, weightless.
+        if (!list[i]->IsType(wqGravityZoneBase::Type) || list[i]->IsType(wqAIWallwalkZone::Type)) {
             continue;
         }
         const wqGravityZoneBase* zone = static_cast<const wqGravityZoneBase*>(list[i]);

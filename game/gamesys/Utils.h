@@ -45,7 +45,8 @@ public:
     static bool DefFitsAt(const char* defName, const zkVec3& origin, const zkMat3& axis, int contentMask,
                           zkEntity* passEntity);
     // The gravity of the first switched-on gravity zone the box around
-    // origin is in; defaultGravity outside every zone.
+    // origin is in (monsters' wall-walk zones left out); defaultGravity
+    // outside every zone.
     static zkVec3& GetLocalGravity(zkVec3& out, const zkVec3& origin, const zkBounds& localBounds,
                                    const zkVec3& defaultGravity);
 

@@ -190,7 +190,11 @@ void wqPlayer::ReadFromSnapshot(zkBitMsgDelta& msg) {
     const int ammoCount = msg.ReadBits(AMMO_BITS);
     const int altAmmoCount = msg.ReadBits(AMMO_BITS);
     buttonMask = msg.ReadBits(BUTTON_MASK_BITS);
-    SetEyeHeight(ReadFloat(msg));
+    // Against the height last set, as the movement step does: the view's eye-height blend came whole with this
+    // record, and setting the same height again would start it anew from wherever the snapshot found it.
+    if (const float eyeHeight = ReadFloat(msg); eyeHeight != zkActor::GetEyeHeight()) {
+        SetEyeHeight(eyeHeight);
+    }
     hand = msg.ReadBits(HANDLE_BITS);
     nextHand = msg.ReadBits(HANDLE_BITS);
     const int vehicleHandle = msg.ReadBits(HANDLE_BITS);

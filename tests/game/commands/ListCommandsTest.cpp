@@ -33,9 +33,9 @@ TEST_F(ListCommands, ActiveEntitiesMarkTheDormantOnes) {
     EXPECT_NE(output.find("active entities\n"), std::string::npos);
 }
 
-// A monster's line carries its enemy and behaviour state, a player's its weapon slot and the ammunition it
-// holds by name (only the types it has any of; a type the table does not name by its number), a hidden entity
-// says so; the pattern is matched as listEntities matches it.
+// A monster's line carries its enemy and behaviour state, a player's its gravity, its weapon slot and the
+// ammunition it holds by name (only the types it has any of; a type the table does not name by its number), a
+// hidden entity says so; the pattern is matched as listEntities matches it.
 TEST_F(ListCommands, EntityStateShowsWhereEachMatchingEntityIsAndWhatItHasLeft) {
     decls.AddDefinitions(R"(entityDef ammo_types { "ammo_bolts" "3" })");
     zkPlayer* player = StartWithPlayer();
@@ -46,12 +46,13 @@ TEST_F(ListCommands, EntityStateShowsWhereEachMatchingEntityIsAndWhatItHasLeft) 
     player->currentWeapon = 2;
     player->inventory.ammo[3] = 7;
     player->inventory.ammo[5] = 2;
+    player->GetPhysics()->SetGravity(zkVec3(0, 250, -50));
     const std::string monster = Run("entityState imp");
     EXPECT_EQ(monster.find("imp: zkAI origin (16 -32 "), 0u) << monster;
     EXPECT_NE(monster.find(") health 35 enemy none state none\n...1 entities at game time "), std::string::npos) << monster;
     const std::string carried = Run("entityState player1");
-    EXPECT_NE(carried.find(" health 61 weapon 2 ammo ammo_bolts=7 5=2\n...1 entities at game time "), std::string::npos)
-        << carried;
+    const std::string held = " health 61 gravity (0 250 -50) weapon 2 ammo ammo_bolts=7 5=2\n...1 entities at ";
+    EXPECT_NE(carried.find(held), std::string::npos) << carried;
     EXPECT_EQ(Run("entityState nobody"), "...0 entities at game time " + std::to_string(gameLocal.time) + "\n");
     const std::string every = Run("entityState");
     EXPECT_NE(every.find("\nother: zkAI origin (0 0 "), std::string::npos) << every;

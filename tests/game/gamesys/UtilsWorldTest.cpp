@@ -130,6 +130,32 @@ TEST_F(UtilsWorld, LocalGravityComesFromTheFirstSwitchedOnZone) {
     EXPECT_EQ(wqUtils::GetLocalGravity(out, zkVec3(0, 0, 0), feet, standard), standard) << "switched off";
 }
 
+// A monsters' wall-walk zone keeps no gravity of its own ("gravity" unset is zero): it never answers for a place,
+// so the world's gravity, or that of an ordinary zone it overlaps, holds there.
+TEST_F(UtilsWorld, AMonstersWallwalkZoneGivesNoLocalGravity) {
+    const zkVec3 standard(0, 0, -1066);
+    const zkBounds feet(zkVec3(-1, -1, 0), zkVec3(1, 1, 2));
+    const zkBounds box(zkVec3(-10, -10, -10), zkVec3(10, 10, 10));
+    zkDict args;
+    args.Set("classname", "plain_thing");
+    args.Set("isSimpleBox", "1");
+    auto* wallwalk = static_cast<wqAIWallwalkZone*>(gameLocal.SpawnEntityType(wqAIWallwalkZone::Type, &args));
+    ASSERT_NE(wallwalk, nullptr);
+    zkEvent::ServiceEvents();
+    GiveBox(wallwalk, box, 0x1000);
+    ASSERT_EQ(wallwalk->GetGravityAt(vec3Zero), vec3Zero);
+    zkVec3 out;
+    EXPECT_EQ(wqUtils::GetLocalGravity(out, zkVec3(0, 0, 0), feet, standard), standard);
+
+    args.Set("gravity", "0 500 0");
+    auto* zone = static_cast<wqGravityZone*>(gameLocal.SpawnEntityType(wqGravityZone::Type, &args));
+    ASSERT_NE(zone, nullptr);
+    zkEvent::ServiceEvents();
+    GiveBox(zone, box, 0x1000);
+    EXPECT_EQ(wqUtils::GetLocalGravity(out, zkVec3(0, 0, 0), feet, standard), zkVec3(0, 500, 0))
+        << "the ordinary zone decides, whichever of the two the clip lists first";
+}
+
 TEST_F(UtilsWorld, OnlyAGameProjectileIsLaunchedButAnythingSpawnedStays) {
     zkEntity* owner = Solid("plain_thing", zkVec3(0, 0, 0), 4.0f, 1);
     wqProjectile* rocket =

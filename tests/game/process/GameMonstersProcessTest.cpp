@@ -1,15 +1,18 @@
 // The demo map's row of vault monsters in the engine with the real game
 // module: the boss creature, droid, hunter and keeper each wake, do their
 // one thing and say so, and the monster list shows all four; with monsters
-// switched off the map plays without them.
+// switched off the map plays without them. On the monsters map, a player put
+// into the monsters' wall-walk zone keeps the world's gravity.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
+#include "tests/support/TextPatterns.h"
 
 namespace {
 
@@ -50,6 +53,39 @@ TEST(GameProcessMonsters, WithMonstersOffTheVaultPlaysEmpty) {
     ASSERT_FALSE(listed.empty()) << Tail(run.output);
     EXPECT_NE(listed.find("...0 monsters"), std::string::npos) << Tail(listed);
     EXPECT_EQ(run.output.find("the droid ran a path"), std::string::npos) << Tail(run.output);
+}
+
+// Where the monsters map's wall-walk zone for monsters stands ("ai_wallwalk_zone", x and y), and the place the
+// player is put in it by "setviewpos" as the monsters tour's hunt puts him: his eye a standing player's height over
+// the floor.
+const char* const INTO_THE_WALLWALK_ZONE = "setviewpos 992 192 70 0";
+
+TEST(GameProcessMonsters, APlayerPutIntoTheMonstersWallwalkZoneKeepsTheWorldGravity) {
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    demo.engine.WriteFile("base/wallwalk_zone_test.cfg",
+                          std::string("god\nwait 30\n") + INTO_THE_WALLWALK_ZONE +
+                              "\nwait 30\necho put there\nentityState player1\n"
+                              "setviewpos 64 64 70 0\nwait 5\nteleport ai_wallwalk_zone\nwait 30\n"
+                              "echo teleported there\nentityState player1\nquit\n");
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "g_monsters", "1", "+devmap",
+                                           "monsters", "+exec", "wallwalk_zone_test.cfg"},
+                                          300);
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    const std::string player =
+        R"re(^player1: \S+ origin \((\S+) (\S+) (\S+)\) health -?\d+ gravity \((\S+) (\S+) (\S+)\))re";
+    for (const char* way : {"put there", "teleported there"}) {
+        const std::string after = After(run.output, way);
+        const std::vector<textpattern::groups_t> lines =
+            textpattern::FindAll(after, player, textpattern::lines_t::EACH_LINE);
+        ASSERT_FALSE(lines.empty()) << way << "\n" << Tail(run.output);
+        const textpattern::groups_t& m = lines.front();
+        EXPECT_NEAR(std::stof(m[1]), 992.0f, 1.0f) << way << ": " << m[0];
+        EXPECT_NEAR(std::stof(m[2]), 192.0f, 1.0f) << way << ": " << m[0];
+        EXPECT_LT(std::stof(m[3]), 1.5f) << way << ": he stands on the floor, not afloat: " << m[0];
+        EXPECT_EQ(m[4] + " " + m[5] + " " + m[6], "0 0 -1066") << way << ": " << m[0];
+    }
 }
 
 }  // namespace

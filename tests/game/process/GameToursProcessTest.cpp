@@ -354,9 +354,10 @@ const std::map<std::string, std::string> MONSTERS_RISING_AGAIN = {
 };
 
 // Each quarry was alive when the hunt started and died to the player's bolts, and stayed dead but those that rise
-// again.
+// again; the player kept his gravity wherever he was put.
 void ExpectHunted(const tour::Hunted& hunted, const tour::HuntPlan& plan) {
     EXPECT_TRUE(hunted.answered) << "a look of the hunt went unanswered";
+    EXPECT_EQ(hunted.weightless, "") << "the player was weightless where the hunt put him";
     for (const std::string& name : plan.quarries) {
         const auto quarry = hunted.quarries.find(name);
         ASSERT_TRUE(quarry != hunted.quarries.end()) << name << " was never hunted";

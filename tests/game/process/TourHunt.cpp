@@ -25,8 +25,9 @@ constexpr int ANSWER_TIMEOUT_SECONDS = 120;
 // Looks every quarry must stay dead for at the hunt's end: 5 game seconds, time for a monster that rises again.
 constexpr int SETTLE_LOOKS = 30;
 // Looks a quarry may be hunted without losing any health before it is given up: bolts that do nothing would
-// otherwise spend every quarry's looks.
-constexpr int UNHURT_LOOKS = 60;
+// otherwise spend every quarry's looks. 20 game seconds: the gasbag, hurt, has floated clear of every bolt over the
+// monsters' room for more than 10.
+constexpr int UNHURT_LOOKS = 120;
 // The ways around a monster a spot is looked for in, to each side, and how far a spot must be from every other
 // monster.
 constexpr int SPOT_DIRECTIONS = 8;
@@ -168,8 +169,13 @@ public:
     }
 
 private:
-    // The quarries' health and places at this look; those alive.
+    // The quarries' health and places at this look, and the player's place when he is weightless; those alive.
     std::vector<std::string> Record() {
+        if (const auto player = states.find("player1"); player != states.end() && player->second.weightless) {
+            const EntityState& at = player->second;
+            hunted.weightless += " look " + std::to_string(look) + " at (" + std::to_string(std::lround(at.x)) + " " +
+                                 std::to_string(std::lround(at.y)) + " " + std::to_string(std::lround(at.z)) + ")";
+        }
         std::vector<std::string> alive;
         for (const std::string& name : plan.quarries) {
             Quarry& quarry = hunted.quarries[name];

@@ -69,10 +69,12 @@ struct Quarry {
     std::string seen;
 };
 
-// The hunt: whether every look was answered, and each quarry by name.
+// The hunt: whether every look was answered, each quarry by name, and the looks that found the player weightless
+// (none should: the hunt's floors all have gravity), each with his place.
 struct Hunted {
     bool answered = false;
     std::map<std::string, Quarry> quarries;
+    std::string weightless;
 };
 
 // The text the commands of a hunting tour print when they are done and the game is held for the hunt.

@@ -159,7 +159,7 @@ Checkpoints ReadCheckpoints(const std::string& output) {
     Checkpoints checkpoints;
     const std::string line = R"re(^([^ :]+): (\S+) origin \((\S+) (\S+) (\S+)\) health (-?\d+)(.*)$)re";
     const std::string monster = R"re( enemy (\S+) state (\S+))re";
-    const std::string player = R"re( weapon (-?\d+) ammo(.*))re";
+    const std::string player = R"re( gravity \((\S+) (\S+) (\S+)\) weapon (-?\d+) ammo(.*))re";
     const std::string ammo = R"re( (\w+)=(-?\d+))re";
     const std::string view = R"re(^\((\S+) (\S+) (\S+)\) (\S+)\s*$)re";
     const std::string listEnd = R"re(^\.\.\.\d+ entities at game time (-?\d+)$)re";
@@ -202,8 +202,9 @@ Checkpoints ReadCheckpoints(const std::string& output) {
             state.enemy = r[1];
             state.state = r[2];
         } else if (textpattern::Search(rest, player, r)) {
-            state.weapon = std::stoi(r[1]);
-            for (const textpattern::groups_t& carried : textpattern::FindAll(r[2], ammo)) {
+            state.weightless = std::stof(r[1]) == 0.0f && std::stof(r[2]) == 0.0f && std::stof(r[3]) == 0.0f;
+            state.weapon = std::stoi(r[4]);
+            for (const textpattern::groups_t& carried : textpattern::FindAll(r[5], ammo)) {
                 state.ammo[carried[1]] = std::stoi(carried[2]);
             }
         }

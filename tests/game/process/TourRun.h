@@ -92,6 +92,7 @@ struct EntityState {
     std::string enemy;   // monsters: "none" without one
     std::string state;   // monsters: the behaviour state
     int weapon = -1;     // players
+    bool weightless = false;  // players: a gravity of (0 0 0)
     std::map<std::string, int> ammo;  // players
     std::map<int, GuiState> guis;     // by GUI number, 1 to 3: entities with GUIs
 };

@@ -19,6 +19,7 @@
 #include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/HudDouble.h"
 #include "tests/game/support/SnapshotBuffer.h"
+#include "tests/support/TestHost.h"
 
 namespace {
 
@@ -91,6 +92,40 @@ TEST_F(PlayerNetwork, TheRecordCarriesThePlayersStateAndItsIconBitsLast) {
     }
     EXPECT_EQ(buffer.msg.ReadBits(1), 1) << "lagged";
     EXPECT_EQ(buffer.msg.ReadBits(1), 0) << "not chatting";
+}
+
+// A crouch seen on a client that gets a snapshot every third frame: each brings the server's eye-height blend (where
+// it started, where it is, how far along), and the eye height read after it leaves that blend going. The client's
+// eye then glides down with the server's, off it only by the fraction's few bits on the wire, instead of starting
+// its glide anew from wherever each snapshot found it (lagging some 4 units, then leaping back at the next one).
+TEST_F(PlayerNetwork, AClientsEyeGlidesWithTheServersThroughTheSnapshots) {
+    constexpr float STANDING = 68.0f;
+    constexpr float CROUCHED = 32.0f;
+    constexpr float FRAME_SECONDS = 0.016f;
+    constexpr int FRAMES_A_SNAPSHOT = 3;
+    constexpr float WIRE_ROUNDING = 1.0f;  // the 9-bit fraction's rounding, in units of eye height
+    TestHost().cvarSystem.Set("timescale", "1");
+    for (wqPlayer* player : {server, client}) {
+        player->cameraInterpolator.SetInterpolationTypeAndRate(1.3f, 1);
+        player->SetEyeHeight(STANDING);
+        player->cameraInterpolator.Evaluate(1.0f);
+        ASSERT_FLOAT_EQ(player->GetEyeHeight(), STANDING);
+    }
+    Settle();
+    server->SetEyeHeight(CROUCHED);
+    float last = STANDING;
+    for (int frame = 0; frame < 30; frame++) {
+        if (frame % FRAMES_A_SNAPSHOT == 0) {
+            Carry(frame / FRAMES_A_SNAPSHOT + 2);
+        }
+        server->cameraInterpolator.Evaluate(FRAME_SECONDS);
+        client->cameraInterpolator.Evaluate(FRAME_SECONDS);
+        EXPECT_NEAR(client->GetEyeHeight(), server->GetEyeHeight(), WIRE_ROUNDING) << "frame " << frame;
+        EXPECT_LE(client->GetEyeHeight(), last) << "frame " << frame;
+        last = client->GetEyeHeight();
+    }
+    EXPECT_FLOAT_EQ(client->GetEyeHeight(), CROUCHED);
+    EXPECT_FLOAT_EQ(client->zkActor::GetEyeHeight(), CROUCHED);
 }
 
 TEST_F(PlayerNetwork, OtherPlayersAmmunitionReadsPlentyButTheOwnersIsLeftAlone) {

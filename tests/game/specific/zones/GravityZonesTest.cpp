@@ -403,6 +403,19 @@ TEST_F(GravityZonesWithPlayer, AnInwardZoneMarksThePlayerPhysicsWhileInsideAndCl
     EXPECT_EQ(physics->GetInwardGravity(), 0);
 }
 
+// The wall-walk zone takes only monsters, and its gravity key is unset: a player teleported into it re-reads the
+// world's gravity there, not the zone's zero, and keeps falling.
+TEST_F(GravityZonesWithPlayer, APlayerTeleportedIntoTheWallwalkZoneKeepsTheWorldGravity) {
+    auto* zone = StartOne<wqAIWallwalkZone>("zone_wallwalk", {});
+    wqPlayer* player = playertest::SpawnedPlayer(0);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(gameLocal.GetGravity(), vec3Zero);
+    ASSERT_FALSE(zone->AcceptsEntity(player));
+    player->Teleport(InsideBox(), zkAngles(0, 0, 0), nullptr);
+    EXPECT_EQ(player->GetPhysics()->GetGravity(), gameLocal.GetGravity());
+    EXPECT_EQ(player->GetPhysics()->GetGravityNormal(), gameLocal.GetGravity() / gameLocal.GetGravity().Length());
+}
+
 TEST_F(GravityZones, TheWallwalkZonePullsAMonsterTowardTheSurfaceUnderItsOwnFeet) {
     zkDict args;
     StartZoneMap({});
