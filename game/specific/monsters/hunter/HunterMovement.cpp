@@ -147,9 +147,10 @@ bool wqHunterSimple::ReactToAnimMoveBlocker(zkEntity* blocker) {
     return true;
 }
 
-// Kept for the save only: where the last walk went around an obstacle.
+// Kept for the save only: where the last walk went around an obstacle. The
+// slide steers through the same code but is the AI's own, so it leaves it.
 void wqHunterSimple::NoteAvoidDestination(const zkVec3& steerPos) {
-    if (move.command != MOVE_WANDER) {
+    if (move.type == MOVEMODE_ANIM && move.command != MOVE_WANDER) {
         avoidDestination = steerPos;
     }
 }
