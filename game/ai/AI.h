@@ -189,11 +189,13 @@ public:
     virtual void AnimMove();
     // The animation move's parts a monster changes: how far its stride reaches, how it
     // finds its enemy in melee reach, what it does with the body that blocked the move
-    // (false skips the rest of the move this frame) and where obstacle avoidance led it.
+    // (false skips the rest of the move this frame), where obstacle avoidance led it and
+    // whether "ai_debugMove" draws the step's trail.
     virtual float StrideScale() const;
     virtual bool TestAnimMoveMelee();
     virtual bool ReactToAnimMoveBlocker(zkEntity* blocker);
     virtual void NoteAvoidDestination(const zkVec3& steerPos);
+    virtual bool DrawsAnimMoveTrail() const;
     // A pushable moveable that blocked the move is kicked out of the way.
     void KickPushableBlocker(zkEntity* blocker);
     virtual void SlideMove();
@@ -267,7 +269,7 @@ public:
 
     // ---- "ai_debugMove" drawing (AIMoveDebug.cpp) ----
     void DrawBodyAndView(bool withDestination) const;
-    void DrawGroundMoveDebug(const zkVec3& oldOrigin) const;
+    void DrawGroundMoveDebug(const zkVec3& oldOrigin, bool withTrail) const;
     void DrawFlyMoveDebug(const zkVec3& oldOrigin, const zkVec3& goalPos) const;
     void DrawStaticMoveDebug() const;
     void DrawMeleeReachDebug(const zkBounds& reach) const;
@@ -766,7 +768,7 @@ private:
     // The pending attack strikes an enemy in melee reach; true when it did.
     bool StrikeOnContact();
     bool StrikeOnAnimMoveContact();
-    void FinishGroundMove(const zkVec3& oldOrigin);
+    void FinishGroundMove(const zkVec3& oldOrigin, bool drawTrail = true);
     zkVec3 SlideGoal();
     bool TryCandidate(int yaw, int turnAround);
     bool FlyerDirection(const pathPrediction_t& blocked);

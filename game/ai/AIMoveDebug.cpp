@@ -52,8 +52,10 @@ void zkAI::DrawBodyAndView(bool withDestination) const {
                           ARROW_SIZE, USERCMD_MSEC);
 }
 
-void zkAI::DrawGroundMoveDebug(const zkVec3& oldOrigin) const {
-    RenderWorldDebugLine(gameRenderWorld, COLOUR_TRAIL, oldOrigin, Origin(), GROUND_TRAIL_MS, false);
+void zkAI::DrawGroundMoveDebug(const zkVec3& oldOrigin, bool withTrail) const {
+    if (withTrail) {
+        RenderWorldDebugLine(gameRenderWorld, COLOUR_TRAIL, oldOrigin, Origin(), GROUND_TRAIL_MS, false);
+    }
     DrawBodyAndView(true);
     DrawRoute();
 }

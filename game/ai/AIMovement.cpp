@@ -449,7 +449,7 @@ void zkAI::AnimMove() {
     if (!StrikeOnAnimMoveContact() && !ReactToAnimMoveBlocker(physicsObj.GetSlideMoveEntity())) {
         return;
     }
-    FinishGroundMove(oldOrigin);
+    FinishGroundMove(oldOrigin, DrawsAnimMoveTrail());
 }
 
 // A body shrunk or grown by its model modifier strides in proportion.
@@ -468,6 +468,8 @@ bool zkAI::ReactToAnimMoveBlocker(zkEntity* blocker) {
 }
 
 void zkAI::NoteAvoidDestination(const zkVec3&) {}
+
+bool zkAI::DrawsAnimMoveTrail() const { return true; }
 
 void zkAI::KickPushableBlocker(zkEntity* blocker) {
     if (blocker != nullptr && blocker->IsType(zkMoveable::Type) && blocker->GetPhysics()->IsPushable()) {
@@ -504,14 +506,14 @@ bool zkAI::StrikeOnAnimMoveContact() {
     return true;
 }
 
-void zkAI::FinishGroundMove(const zkVec3& oldOrigin) {
+void zkAI::FinishGroundMove(const zkVec3& oldOrigin, bool drawTrail) {
     CheckBlocked();
     AI_ONGROUND.Set(physicsObj.OnGround());
     if (Origin() != oldOrigin) {
         TouchTriggers();
     }
     if (ai_debugMove.GetBool()) {
-        DrawGroundMoveDebug(oldOrigin);
+        DrawGroundMoveDebug(oldOrigin, drawTrail);
     }
 }
 

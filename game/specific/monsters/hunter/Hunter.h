@@ -58,6 +58,7 @@ public:
     bool TestAnimMoveMelee() override;
     bool ReactToAnimMoveBlocker(zkEntity* blocker) override;
     void NoteAvoidDestination(const zkVec3& steerPos) override;
+    bool DrawsAnimMoveTrail() const override;
     bool ReachedPos(const zkVec3& pos, int moveCommand) const override;
     void CheckBlocked() override;
     bool TurnTowardPoint(const zkVec3& pos) override;

@@ -147,9 +147,14 @@ bool wqHunterSimple::ReactToAnimMoveBlocker(zkEntity* blocker) {
     return true;
 }
 
-// Kept for the save only: where the last walk went around an obstacle.
+// "ai_debugMove" draws all of the AI's walk but its trail; the hunter's own "ai_debugBrain"
+// arrows show the step.
+bool wqHunterSimple::DrawsAnimMoveTrail() const { return false; }
+
+// Kept for the save only: where the last walk went around an obstacle. The
+// slide steers through the same code but is the AI's own, so it leaves it.
 void wqHunterSimple::NoteAvoidDestination(const zkVec3& steerPos) {
-    if (move.command != MOVE_WANDER) {
+    if (move.type == MOVEMODE_ANIM && move.command != MOVE_WANDER) {
         avoidDestination = steerPos;
     }
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "game/GameCVars.h"
@@ -399,6 +401,39 @@ TEST_F(HunterCombat, StrafingFacesTheEnemyAndHoldsItsDirectionForASecond) {
     hunter->TurnTowardPoint(zkVec3(0, 600, 1));
     EXPECT_FALSE(hunter->AI_DIR_MOVEMENT.Get());
     EXPECT_EQ(hunter->AI_DIR.Get(), 0.0f);
+}
+
+// With "ai_debugMove" the walk leaves out the AI's trail of the step (a yellow line) and keeps the
+// body box; "ai_debugBrain" draws the hunter's own three arrows from its origin instead.
+TEST_F(HunterCombat, ItsWalkDrawsNoTrailButTheBodyAndItsOwnArrows) {
+    auto count = [&](const std::string& prefix) {
+        return std::count_if(renderWorld.drawn.begin(), renderWorld.drawn.end(),
+                             [&](const std::string& item) { return item.rfind(prefix, 0) == 0; });
+    };
+    wqHunterSimple* hunter = SpawnHunter(zkVec3(-300, -200, 1));
+    Frames(3);
+    Walk(hunter);
+    ASSERT_TRUE(hunter->MoveToPosition(hunter->GetPhysics()->GetOrigin() + zkVec3(400, 0, 0), false));
+    Frame();
+    {
+        ScopedCVarValue debugMove{ai_debugMove, 1};
+        renderWorld.drawn.clear();
+        const float before = hunter->GetPhysics()->GetOrigin().x;
+        Frame();
+        ASSERT_GT(hunter->GetPhysics()->GetOrigin().x, before) << "it walked this frame";
+        EXPECT_EQ(count("line 1 1 0 1 "), 0) << "no trail";
+        EXPECT_EQ(count("bounds 0 1 0 1 "), 1) << "the body box";
+        EXPECT_EQ(count("arrow 1 0 0 1 "), 0);
+    }
+    ScopedCVarValue debugBrain{ai_debugBrain, 1};
+    renderWorld.drawn.clear();
+    Frame();
+    const zkVec3& origin = hunter->GetPhysics()->GetOrigin();
+    char from[96];
+    std::snprintf(from, sizeof(from), " %g %g %g to", static_cast<double>(origin.x), static_cast<double>(origin.y),
+                  static_cast<double>(origin.z));
+    EXPECT_EQ(count(std::string("arrow 1 0 0 1") + from), 1) << "red along the step";
+    EXPECT_EQ(count(std::string("arrow 0 1 0 1") + from), 2) << "green along the model's side and the physics' up";
 }
 
 TEST_F(HunterCombat, TheFailSafeNeedsAnEnemyAndNoPathing) {

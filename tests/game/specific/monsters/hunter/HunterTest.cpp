@@ -458,4 +458,15 @@ TEST_F(Hunter, ItsWalkKeepsWhereObstacleAvoidanceLedItAndIgnoresTheModifier) {
     EXPECT_GT(plain->avoidDestination.x, plain->GetPhysics()->GetOrigin().x) << "ahead, toward the goal";
 }
 
+TEST_F(Hunter, ItsSlideLeavesTheWalksAvoidanceDestinationAlone) {
+    wqHunterSimple* hunter = SpawnHunter(zkVec3(-300, -200, 1));
+    Frames(3);
+    hunter->move.type = MOVEMODE_SLIDE;
+    const zkVec3 start = hunter->GetPhysics()->GetOrigin();
+    ASSERT_TRUE(hunter->MoveToPosition(start + zkVec3(400, 0, 0), false));
+    Frames(5);
+    EXPECT_EQ(hunter->move.type, MOVEMODE_SLIDE);
+    EXPECT_EQ(hunter->avoidDestination, vec3Zero) << "only the walk notes where it went around obstacles";
+}
+
 }  // namespace
