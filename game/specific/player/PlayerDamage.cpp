@@ -300,7 +300,7 @@ void wqPlayer::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const
         placement_t here;
         here.origin = physicsObj.GetOrigin();
         here.axis = physicsObj.GetAxis();
-        here.viewAxis = viewAngles.ToMat3();
+        here.viewAxis = viewAxis;  // the view turned about the body's up only: the look's pitch would lean the body
         here.viewAngles = viewAngles;
         here.orientation = GetOrientation();
         DeathWalk(FindResurrectionPoint(here));

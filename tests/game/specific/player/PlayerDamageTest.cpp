@@ -353,6 +353,24 @@ TEST_F(GamePlayerDamage, ADeathWalkerCannotKillItself) {
     EXPECT_TRUE(player->IsDeathWalking());
 }
 
+// The body left for the death walk, and the placement the player comes back to, keep the player's view axis (a
+// turn about the body's up): the look's pitch would lean them.
+TEST_F(GamePlayerDamage, ADeathWhileLookingDownLeavesTheBodyUprightFacingTheLooksYaw) {
+    AllowDeathWalk();
+    // Out of the safe volume around the start, which would send the player to its own spot.
+    player->Teleport(zkVec3(0, 300, 1), zkAngles(0, 0, 0), nullptr);
+    Frame();
+    player->ApplyLocalViewAngles(zkAngles(60.0f, 90.0f, 0.0f));
+    player->Killed(nullptr, nullptr, 100, vec3Zero, -1);
+    ASSERT_TRUE(player->IsDeathWalking());
+    const wqSpiritProxy* body = Proxy();
+    ASSERT_NE(body, nullptr);
+    for (const zkVec3& forward : {body->GetAxis()[0], player->deathPlacement.viewAxis[0]}) {
+        EXPECT_NEAR(forward.z, 0.0f, 0.001f) << "no pitch: " << forward.ToString();
+        EXPECT_NEAR(forward.y, 1.0f, 0.001f) << "the look's yaw: " << forward.ToString();
+    }
+}
+
 TEST_F(GamePlayerDamage, DropsAppearAtTheirJointsOrTheViewAndReportAMissingJoint) {
     player->SetName("player1");
     player->viewAngles = zkAngles(0.0f, 90.0f, 0.0f);
