@@ -8,6 +8,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/clip/Clip.h"
 #include "game/entity/Entity.h"
+#include "renderer/material/Material.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Actor, zkPhysics_Player)
 ZK_END_CLASS

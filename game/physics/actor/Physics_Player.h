@@ -69,9 +69,6 @@ class zkPhysics_Player : public zkPhysics_Actor {
     ZK_CLASS_PROTOTYPE(zkPhysics_Player)
 
 public:
-    // Material surface flags the moves look at.
-    static constexpr int SURF_SLICK = 0x20;
-    static constexpr int SURF_LADDER = 0x80;
     // An up move at least this large jumps and keeps the jump held.
     static constexpr int JUMP_UPMOVE = 10;
     // Ground whose normal's up component is below this is too steep to walk on.
