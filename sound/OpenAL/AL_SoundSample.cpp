@@ -173,7 +173,7 @@ void zkSoundSample_OpenAL::SetPcm(int channels, int rate, std::vector<int16_t>&&
 
 bool zkSoundSample_OpenAL::LoadOgg(const char* path) {
     std::vector<uint8_t> bytes;
-    int64_t timestamp = SAMPLE_NO_FILE_TIME;
+    int64_t timestamp = FILE_NOT_FOUND_TIMESTAMP;
     if (!ReadWholeFile(path, bytes, timestamp)) {
         return false;
     }
@@ -323,7 +323,7 @@ bool zkSoundSample_OpenAL::LoadXma2Blocks(zkWavReader& reader, const char* path)
 
 bool zkSoundSample_OpenAL::LoadRoQ(const char* path) {
     std::vector<uint8_t> bytes;
-    int64_t timestamp = SAMPLE_NO_FILE_TIME;
+    int64_t timestamp = FILE_NOT_FOUND_TIMESTAMP;
     if (!ReadWholeFile(path, bytes, timestamp)) {
         return false;
     }
@@ -432,7 +432,7 @@ bool zkSoundSample_OpenAL::LoadEnvelope(const char* path) {
 void zkSoundSample_OpenAL::MakeDefault() {
     FreeData();
     hasData = true;
-    fileTime = SAMPLE_NO_FILE_TIME;
+    fileTime = FILE_NOT_FOUND_TIMESTAMP;
     std::vector<int16_t> tone;
     MakeDefaultTone(tone);
     SetPcm(1, DEFAULT_TONE_RATE, std::move(tone));
@@ -494,7 +494,7 @@ void zkSoundSample_OpenAL::FreeData() {
     }
     dataBlocks.clear();
     envelope.clear();
-    fileTime = SAMPLE_NO_FILE_TIME;
+    fileTime = FILE_NOT_FOUND_TIMESTAMP;
     std::memset(&waveFormat, 0, sizeof(waveFormat));
     hasData = false;
     dataBytes = 0;

@@ -17,8 +17,6 @@
 
 class zkFile;
 
-// The file system's time stamp of "no file": a sample holding it has no file data.
-constexpr int64_t SAMPLE_NO_FILE_TIME = FILE_NOT_FOUND_TIMESTAMP;
 
 // One block of sample data and the frame count reached at its end.
 struct sampleBuffer_t {
@@ -54,11 +52,11 @@ public:
 
     // Length in milliseconds; 0 when the rate is below 100.
     int LengthMs() const;
-    bool HasFileData() const { return fileTime != SAMPLE_NO_FILE_TIME; }
+    bool HasFileData() const { return fileTime != FILE_NOT_FOUND_TIMESTAMP; }
     bool IsDefault() const { return hasData && !HasFileData(); }
 
     zkStr name;
-    int64_t fileTime = SAMPLE_NO_FILE_TIME;
+    int64_t fileTime = FILE_NOT_FOUND_TIMESTAMP;
     bool hasData = false;
     bool keep = false;
     bool referenced = false;

@@ -168,9 +168,7 @@ void wqHarvesterMine::SetupPhysics(const zkVec3& origin, const zkMat3& axis, con
     physicsObj.SetFriction(spawnArgs.GetFloat("linear_friction", "0"), 1.0f,
                            spawnArgs.GetFloat("contact_friction", "0"));
     physicsObj.SetBouncyness(spawnArgs.GetFloat("bounce", "0"));
-    zkVec3 down = gameLocal.GetGravity();
-    down.Normalize();
-    physicsObj.SetGravity(down * spawnArgs.GetFloat("gravity", "0"));
+    physicsObj.SetGravity(gameLocal.GetGravityNormal() * spawnArgs.GetFloat("gravity", "0"));
     physicsObj.SetContents(GetPhysicsContents());
     physicsObj.SetClipMask(MINE_CLIP_MASK);
     physicsObj.SetLinearVelocity(axis[0] * speed + pushVelocity);

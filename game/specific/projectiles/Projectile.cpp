@@ -173,9 +173,7 @@ void wqProjectile::SetUpLaunchPhysics(const zkVec3& start, const zkMat3& axis, c
     }
     rigidBody.SetMass(spawnArgs.GetFloat("mass", "0"));
     rigidBody.SetSurfaceFromKeys(spawnArgs);
-    zkVec3 gravityDir = gameLocal.GetGravity();
-    gravityDir.Normalize();
-    rigidBody.SetGravity(gravityDir * spawnArgs.GetFloat("gravity", "0"));
+    rigidBody.SetGravity(gameLocal.GetGravityNormal() * spawnArgs.GetFloat("gravity", "0"));
     rigidBody.SetContents(GetProjectileContents());
     rigidBody.SetClipMask(GetProjectileClipMask());
     rigidBody.SetLinearVelocity(InFrame(VectorKey(spawnArgs, "velocity", "0 0 0"), axis) + pushVelocity);
@@ -531,9 +529,7 @@ traceResult_t wqProjectile::TraceHere(const zkVec3& normal) const {
 }
 
 void wqProjectile::Event_Explode() {
-    zkVec3 up = -gameLocal.GetGravity();
-    up.Normalize();
-    const traceResult_t trace = TraceHere(up);
+    const traceResult_t trace = TraceHere(-gameLocal.GetGravityNormal());
     Explode(&trace, GetPhysics()->GetLinearVelocity(), 0);
 }
 
