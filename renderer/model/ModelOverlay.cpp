@@ -175,6 +175,11 @@ void zkRenderModelOverlay::AddOverlaySurfacesToModel(zkRenderModel* baseModel) {
     }
     for (int k = 0; k < materials.Num(); k++) {
         if (!BuildEntrySurface(model, k)) {
+            // A reused snapshot still holds the later entries' surfaces from
+            // an earlier frame: they would be drawn where the model was then.
+            for (int later = k + 1; later < materials.Num(); later++) {
+                model->RemoveSurfaceById(OverlaySurfaceId(later));
+            }
             return;
         }
     }

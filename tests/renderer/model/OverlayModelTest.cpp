@@ -164,6 +164,24 @@ TEST_F(OverlayTest, StaleVertexNumbersDropTheMarkWithAWarning) {
     model->surfaces[0].geometry->numVerts = 4;
 }
 
+TEST_F(OverlayTest, StaleVertexNumbersLeaveNoEarlierSurfaceOfLaterMaterials) {
+    zkRenderModelStatic* model = QuadModel();
+    zkPlane planes[2];
+    Planes(planes);
+    overlay->CreateOverlay(model, planes, Material("textures/marks"));
+    overlay->CreateOverlay(model, planes, Material("textures/marks2"));
+    overlay->AddOverlaySurfacesToModel(model);
+    ASSERT_EQ(model->NumSurfaces(), 3);
+
+    // The same snapshot again, after the surface shrank under the marks.
+    model->surfaces[0].geometry->numVerts = 2;
+    overlay->AddOverlaySurfacesToModel(model);
+    EXPECT_EQ(model->NumSurfaces(), 1);
+    EXPECT_EQ(model->Surface(0)->surfaceId, 0);
+    EXPECT_EQ(model->NumBaseSurfaces(), 1);
+    model->surfaces[0].geometry->numVerts = 4;
+}
+
 // A model with surfaces that still claims to be rebuilt per entity.
 class CachedQuadModel : public zkRenderModelStatic {
 public:
