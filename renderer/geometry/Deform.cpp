@@ -105,7 +105,7 @@ zkVec3 QuadMid(const triSurface_t* src, int q) {
     return (v[0].xyz + v[1].xyz + v[2].xyz + v[3].xyz) * 0.25f;
 }
 
-triSurface_t* AutospriteDeform(const triSurface_t* src, const deformInput_t& input) {
+triSurface_t* R_AutospriteDeform(const triSurface_t* src, const deformInput_t& input) {
     if (src->numVerts % VERTS_PER_QUAD != 0) {
         common->Warning("R_AutospriteDeform: shader had odd vertex count");
         return nullptr;
@@ -125,7 +125,7 @@ triSurface_t* AutospriteDeform(const triSurface_t* src, const deformInput_t& inp
     return Finish(tri, verts, input);
 }
 
-triSurface_t* CoronaDeform(const triSurface_t* src, const deformInput_t& input) {
+triSurface_t* R_CoronaDeform(const triSurface_t* src, const deformInput_t& input) {
     if (src->numVerts % VERTS_PER_QUAD != 0) {
         common->Warning("R_CoronaDeform: corona had odd vertex count");
         return nullptr;
@@ -158,7 +158,7 @@ triSurface_t* CoronaDeform(const triSurface_t* src, const deformInput_t& input) 
     return Finish(tri, verts, input);
 }
 
-triSurface_t* TubeAlignDeform(const triSurface_t* src, const deformInput_t& input) {
+triSurface_t* R_TubeAlignDeform(const triSurface_t* src, const deformInput_t& input) {
     if (src->numVerts % VERTS_PER_QUAD != 0) {
         common->Error("R_AutospriteDeform: shader had odd vertex count");
     }
@@ -211,7 +211,7 @@ triSurface_t* TubeAlignDeform(const triSurface_t* src, const deformInput_t& inpu
     return Finish(tri, verts, input);
 }
 
-triSurface_t* FlareDeform(const triSurface_t* src, const deformInput_t& input) {
+triSurface_t* R_FlareDeform(const triSurface_t* src, const deformInput_t& input) {
     if (src->numVerts != VERTS_PER_QUAD || src->numIndexes != INDEXES_PER_QUAD) {
         common->Warning("R_FlareDeform: not a single quad");
         return nullptr;
@@ -283,7 +283,7 @@ triSurface_t* CopiedVertsSurface(const triSurface_t* src, zkDrawVert*& verts) {
     return tri;
 }
 
-triSurface_t* InflateDeform(const triSurface_t* src, const deformInput_t& input) {
+triSurface_t* R_InflateDeform(const triSurface_t* src, const deformInput_t& input) {
     zkDrawVert* verts = nullptr;
     triSurface_t* tri = CopiedVertsSurface(src, verts);
     for (int v = 0; v < src->numVerts; v++) {
@@ -292,7 +292,7 @@ triSurface_t* InflateDeform(const triSurface_t* src, const deformInput_t& input)
     return Finish(tri, verts, input);
 }
 
-triSurface_t* ShiftDeform(const triSurface_t* src, const deformInput_t& input) {
+triSurface_t* R_ShiftDeform(const triSurface_t* src, const deformInput_t& input) {
     zkDrawVert* verts = nullptr;
     triSurface_t* tri = CopiedVertsSurface(src, verts);
     for (int v = 0; v < src->numVerts; v++) {
@@ -301,7 +301,7 @@ triSurface_t* ShiftDeform(const triSurface_t* src, const deformInput_t& input) {
     return Finish(tri, verts, input);
 }
 
-triSurface_t* NoiseDeform(const triSurface_t* src, const deformInput_t& input) {
+triSurface_t* R_NoiseDeform(const triSurface_t* src, const deformInput_t& input) {
     if (input.table == nullptr) {
         return nullptr;
     }
@@ -365,7 +365,7 @@ void EmitEyeballIsland(const triSurface_t* src, triSurface_t* tri, zkDrawVert* v
     }
 }
 
-triSurface_t* EyeballDeform(const triSurface_t* src, const deformInput_t& input) {
+triSurface_t* R_EyeballDeform(const triSurface_t* src, const deformInput_t& input) {
     const int numTris = src->numIndexes / 3;
     if (numTris > MAX_EYEBALL_SURFACE_TRIS) {
         common->Printf("R_EyeballDeform: too many triangles in surface");
@@ -489,21 +489,21 @@ triSurface_t* R_DeformSurface(const triSurface_t* source, const deformInput_t& i
     }
     switch (input.kind) {
         case DEFORM_SPRITE:
-            return AutospriteDeform(source, input);
+            return R_AutospriteDeform(source, input);
         case DEFORM_TUBE:
-            return TubeAlignDeform(source, input);
+            return R_TubeAlignDeform(source, input);
         case DEFORM_FLARE:
-            return FlareDeform(source, input);
+            return R_FlareDeform(source, input);
         case DEFORM_CORONA:
-            return CoronaDeform(source, input);
+            return R_CoronaDeform(source, input);
         case DEFORM_EXPAND:
-            return InflateDeform(source, input);
+            return R_InflateDeform(source, input);
         case DEFORM_MOVE:
-            return ShiftDeform(source, input);
+            return R_ShiftDeform(source, input);
         case DEFORM_EYEBALL:
-            return EyeballDeform(source, input);
+            return R_EyeballDeform(source, input);
         case DEFORM_TURBULENT:
-            return NoiseDeform(source, input);
+            return R_NoiseDeform(source, input);
         default:
             return nullptr;
     }

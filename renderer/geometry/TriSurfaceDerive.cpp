@@ -119,7 +119,7 @@ void SortSilEdges(silhouetteEdge_t* edges, int numEdges) {
     }
 }
 
-void RegisterSilEdge(int a, int b, int triangle) {
+void R_RegisterSilEdge(int a, int b, int triangle) {
     if (a == b) {
         return;
     }
@@ -291,9 +291,9 @@ void R_FindSilhouetteEdges(triSurface_t* tri) {
     ResetSilEdgeTable(numTris);
     for (int t = 0; t < numTris; t++) {
         const int* corners = tri->silRemap + 3 * t;
-        RegisterSilEdge(corners[0], corners[1], t);
-        RegisterSilEdge(corners[1], corners[2], t);
-        RegisterSilEdge(corners[2], corners[0], t);
+        R_RegisterSilEdge(corners[0], corners[1], t);
+        R_RegisterSilEdge(corners[1], corners[2], t);
+        R_RegisterSilEdge(corners[2], corners[0], t);
     }
     const silEdgeStats_t& stats = silEdgeTable.stats;
     if (stats.numDuplicatedEdges != 0 || stats.numTripledEdges != 0) {

@@ -9,6 +9,7 @@
 #include "baselib/parse/Lexer.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
+#include "renderer/geometry/Deform.h"
 #include "renderer/image/ImageManager.h"
 #include "renderer/image/ImageProgram.h"
 #include "renderer/material/Material.h"
@@ -36,18 +37,6 @@ constexpr sortName_t SORT_NAMES[] = {
     {"nearest", 7.0f},
     {"postProcess", zkMaterial::SORT_POST_PROCESS},
     {"portalSky", zkMaterial::SORT_PORTAL_SKY},
-};
-
-enum deformKind_t : int {
-    DFRM_NONE = 0,
-    DFRM_SPRITE = 1,
-    DFRM_TUBE = 2,
-    DFRM_FLARE = 3,
-    DFRM_CORONA = 4,
-    DFRM_EXPAND = 5,
-    DFRM_MOVE = 6,
-    DFRM_EYEBALL = 7,
-    DFRM_TURB = 10,
 };
 
 // Keywords accepted and ignored: editor hints and macros that carry no
@@ -322,25 +311,25 @@ void zkMaterial::ParseDeform(zkLexer& src) {
         return;
     }
     if (Is(kind, "sprite") || Is(kind, "tube") || Is(kind, "beam")) {
-        deform = Is(kind, "sprite") ? DFRM_SPRITE : DFRM_TUBE;
+        deform = Is(kind, "sprite") ? DEFORM_SPRITE : DEFORM_TUBE;
         MakeCameraFacing();
     } else if (Is(kind, "flare")) {
-        deform = DFRM_FLARE;
+        deform = DEFORM_FLARE;
         deformRegisters[0] = ParseExpressionPriority(src, EXPRESSION_PRIORITY_FULL);
         MakeCameraFacing();
     } else if (Is(kind, "corona")) {
-        deform = DFRM_CORONA;
+        deform = DEFORM_CORONA;
         deformRegisters[0] = ParseOptionalLineExpression(src);
         MakeCameraFacing();
     } else if (Is(kind, "jitter")) {
         ParseOptionalLineExpression(src);
     } else if (Is(kind, "expand") || Is(kind, "move")) {
-        deform = Is(kind, "expand") ? DFRM_EXPAND : DFRM_MOVE;
+        deform = Is(kind, "expand") ? DEFORM_EXPAND : DEFORM_MOVE;
         deformRegisters[0] = ParseExpressionPriority(src, EXPRESSION_PRIORITY_FULL);
     } else if (Is(kind, "turbulent")) {
         ParseTurbulentDeform(src);
     } else if (Is(kind, "eyeBall")) {
-        deform = DFRM_EYEBALL;
+        deform = DEFORM_EYEBALL;
     } else {
         src.Warning("Bad deform type '%s'", kind.text.c_str());
         materialFlags |= MF_DEFAULTED;
@@ -369,7 +358,7 @@ void zkMaterial::ParseTurbulentDeform(zkLexer& src) {
         materialFlags |= MF_DEFAULTED;
         return;
     }
-    deform = DFRM_TURB;
+    deform = DEFORM_TURBULENT;
     deformTable = declManager->FindTable(name.text.c_str(), true);
     for (int i = 0; i < 3; i++) {
         deformRegisters[i] = ParseExpressionPriority(src, EXPRESSION_PRIORITY_FULL);
