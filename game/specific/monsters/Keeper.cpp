@@ -455,9 +455,8 @@ void wqKeeperSimple::Event_KeeperCreatePortal() {
     const zkVec3& origin = physicsObj.GetOrigin();
     zkDict args;
     args.Set("origin", origin.ToString(2));
-    if (const char* rotation = spawnArgs.GetString("rotation", ""); rotation[0] != '\0') {
-        args.Set("rotation", rotation);
-    }
+    // Always set, empty too: the portal takes the keeper's turn, never one of its own definition.
+    args.Set("rotation", spawnArgs.GetString("rotation", ""));
     args.Set("remove_on_close", "1");
     const int prefixLength = static_cast<int>(std::strlen(PORTAL_PREFIX));
     for (const zkDictPair* kv = spawnArgs.MatchPrefix(PORTAL_PREFIX); kv != nullptr;

@@ -61,6 +61,7 @@ entityDef keeper_rock { "spawnclass" "wqMoveable" "clipmodel" "models/test_box8"
 entityDef keeper_crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" "gravity" "0" "mins" "-8 -8 -8" "maxs" "8 8 8" }
 entityDef keeper_fakeportal { "spawnclass" "zkEntity" }
 entityDef keeper_portal { "spawnclass" "zkEntity" }
+entityDef keeper_turned_portal { "spawnclass" "zkEntity" "angle" "90" }
 entityDef damage_spiritual { "damage" "11" "spirit_damage" "1" }
 )";
 
@@ -314,6 +315,36 @@ TEST_F(Keeper, APortalWithoutAFloorIsLiftedOnlyByItsOffset) {
     }
     EXPECT_GT(heights[0], 100.0f) << "not put down on the floor";
     EXPECT_NEAR(heights[1] - heights[0], 24.0f, 0.01f);
+}
+
+// The portal is turned as the keeper's "rotation" says, an empty one included: its definition's own turn
+// never shows.
+TEST_F(Keeper, APortalTakesTheKeepersRotationEvenAnEmptyOne) {
+    const struct {
+        const char* rotation;
+        zkVec3 forward;
+    } cases[] = {
+        {nullptr, zkVec3(1, 0, 0)},
+        {"0 -1 0 1 0 0 0 0 1", zkVec3(0, -1, 0)},
+    };
+    float x = -200.0f;
+    for (const auto& c : cases) {
+        Keys keys = {{"def_fakeportal", "keeper_turned_portal"}};
+        if (c.rotation != nullptr) {
+            keys.push_back({"rotation", c.rotation});
+        }
+        KeeperSpy* keeper = SpawnKeeper(zkVec3(x, 0, 1), keys);
+        x += 400.0f;
+        keeper->ProcessEvent(zkEventDef::FindEvent("keeper_createPortal"));
+        zkEntity* portal = nullptr;
+        for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+            portal = std::string(ent->spawnArgs.GetString("classname", "")) == "keeper_turned_portal" ? ent : portal;
+        }
+        ASSERT_NE(portal, nullptr);
+        EXPECT_STREQ(portal->spawnArgs.GetString("rotation", "absent"), c.rotation != nullptr ? c.rotation : "");
+        const zkVec3 forward = portal->GetPhysics()->GetAxis()[0];
+        EXPECT_NEAR((forward - c.forward).Length(), 0.0f, 0.001f) << (c.rotation != nullptr ? c.rotation : "none");
+    }
 }
 
 TEST_F(Keeper, TheProjectileFanLiesInTheAimsHorizontalPlane) {
