@@ -546,9 +546,16 @@ bool zkAnimator::GetBounds(int currentTime, zkBounds& bounds) {
         return false;
     }
     if (entity != nullptr && AnimHasRenderScale(entity)) {
+        // Scaled about the model origin the bounds are measured from, not
+        // through the centring wqUtils::ScaleBounds, which would leave out
+        // the top of a scaled-up model that stands on its origin. A scale of
+        // 0 or below (a "scale" key is not clamped) leaves them as they are,
+        // as that helper does, rather than turning them inside out.
         const float scale = AnimRenderScale(entity);
-        bounds.min *= scale;
-        bounds.max *= scale;
+        if (scale > 0.0f) {
+            bounds.min *= scale;
+            bounds.max *= scale;
+        }
     }
     bounds.min += modelDef->GetVisualOffset();
     bounds.max += modelDef->GetVisualOffset();

@@ -236,6 +236,11 @@ void zkPhysics_AF::ForceBodyId(zkAFBody* body, int newId) {
         zkAFBody* other = bodies[newId];
         bodies[newId] = body;
         bodies[id] = other;
+        // Traces and contacts report the clip model's identifier as the body
+        // hit, and every body lookup takes it as an index: it moves with the
+        // body, as after a deletion.
+        body->clipModel->SetId(newId);
+        other->clipModel->SetId(id);
         changed = true;
     }
 }

@@ -179,6 +179,35 @@ TEST_F(AnimatorTest, RootMotionBetweenTwoTimesStaysForwardAcrossTheEndOfAPass) {
     }
 }
 
+// A render scale grows the bounds about the model origin (the visual
+// offset is added after scaling); a scale of 0 or below, which only a "scale"
+// key can give, leaves them unscaled instead of turning them inside out.
+TEST_F(AnimatorTest, ARenderScaleGrowsTheBoundsAboutTheModelOriginAndANegativeOneLeavesThem) {
+    animator.CycleAnim(ANIMCHANNEL_ALL, walk_, 0, 0);
+    zkBounds plain;
+    ASSERT_TRUE(animator.GetBounds(100, plain));
+    const zkVec3 offset = animator.ModelDef()->GetVisualOffset();
+    const struct {
+        float scale;
+        float factor;
+    } cases[] = {{2.0f, 2.0f}, {0.5f, 0.5f}, {-2.0f, 1.0f}};
+    for (const auto& c : cases) {
+        // A "scale" key's pair of shader parameters: the scale deformation and its factor.
+        ent->GetRenderEntity()->materialParms[9] = static_cast<float>(zkEntity::DEFORM_SCALE);
+        ent->GetRenderEntity()->materialParms[10] = c.scale;
+        ASSERT_TRUE(ent->HasRenderScale()) << c.scale;
+        zkBounds bounds;
+        ASSERT_TRUE(animator.GetBounds(100, bounds)) << c.scale;
+        for (int axis = 0; axis < 3; axis++) {
+            EXPECT_NEAR(bounds.min[axis], (plain.min[axis] - offset[axis]) * c.factor + offset[axis], EPSILON)
+                << "scale " << c.scale << " axis " << axis;
+            EXPECT_NEAR(bounds.max[axis], (plain.max[axis] - offset[axis]) * c.factor + offset[axis], EPSILON)
+                << "scale " << c.scale << " axis " << axis;
+        }
+        EXPECT_LT(bounds.min.z, bounds.max.z) << c.scale;
+    }
+}
+
 TEST_F(AnimatorTest, SyncingTheSameAnimOnlyReaimsTheWeight) {
     animator.CycleAnim(ANIMCHANNEL_ALL, walk_, 100, 0);
     animator.SyncToChannel(ANIMCHANNEL_TORSO, ANIMCHANNEL_ALL, 200, 0);

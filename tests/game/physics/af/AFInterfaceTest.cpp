@@ -75,6 +75,33 @@ TEST_F(AFInterface, AnOutsideImpulseOnAFigureEntityMovesTheHitBodyByTheWholeFigu
     delete entity;
 }
 
+// The loader moves the body of the origin joint to the front: a trace that
+// hits it reports the identifier the figure then uses to find the body, so an
+// impulse at the hit reaches that body and no other.
+TEST_F(AFInterface, AHitOnABodyMovedToTheFrontReachesThatBody) {
+    zkAFBody* a = AddBox("a", zkVec3(0, 0, 0));
+    zkAFBody* b = AddBox("b", zkVec3(40, 0, 0));
+    Figure().SetContents(CONTENTS_BODY, -1);
+    Figure().ForceBodyId(b, 0);
+    Figure().LinkClip();
+    const struct {
+        zkVec3 at;
+        const zkAFBody* hit;
+        const zkAFBody* missed;
+    } cases[] = {{zkVec3(40, 0, 0), b, a}, {zkVec3(0, 0, 0), a, b}};
+    for (const auto& c : cases) {
+        a->current->spatialVelocity.Zero();
+        b->current->spatialVelocity.Zero();
+        traceResult_t trace;
+        ASSERT_TRUE(gameLocal.clip.Translation(trace, c.at + zkVec3(0, -30, 0), c.at + zkVec3(0, 30, 0), nullptr,
+                                               mat3Identity, CONTENTS_BODY, nullptr));
+        EXPECT_EQ(Figure().GetClipModel(trace.c.contactId), c.hit->GetClipModel()) << c.hit->GetName();
+        Figure().ApplyImpulse(trace.c.contactId, trace.c.point, zkVec3(0, 1000, 0));
+        EXPECT_GT(c.hit->current->spatialVelocity[1], 0.0f) << c.hit->GetName();
+        EXPECT_EQ(c.missed->current->spatialVelocity.SubVec3(0), vec3Zero) << c.hit->GetName();
+    }
+}
+
 TEST_F(AFInterface, ForcesAddTorqueAboutTheBodyAndImpactInfoDescribesThePoint) {
     zkAFBody* a = AddBox("a", zkVec3(0, 0, 0));
     Figure().AddForce(0, zkVec3(0, 2, 0), zkVec3(10, 0, 0));

@@ -168,7 +168,8 @@ TEST_F(AFTrees, ForcingABodyToItsOwnIdentifierChangesNothing) {
     Figure().ForceBodyId(b, 0);
     EXPECT_EQ(Figure().GetBody(0), b);
     EXPECT_EQ(Figure().GetBody(1), a);
-    EXPECT_EQ(b->GetClipModel()->GetId(), 1) << "the clip models keep their identifiers";
+    EXPECT_EQ(b->GetClipModel()->GetId(), 0) << "a clip model's identifier follows its body's index";
+    EXPECT_EQ(a->GetClipModel()->GetId(), 1);
     Step();
     EXPECT_EQ(rebuilds(), 2);
 }
