@@ -79,6 +79,14 @@ TEST_F(SpiritProxyBody, ItsMovesTurnItsViewAndLeaveItsBoxAxisAlone) {
     }
     EXPECT_NEAR(proxy->GetAxis()[0].y, 1.0f, 0.001f) << "view forward " << proxy->GetAxis()[0].ToString();
     EXPECT_NEAR(proxy->GetAxis()[2].z, 1.0f, 0.001f) << "the view's up is the box's up";
+
+    player->StopSpiritWalk();
+    ASSERT_FALSE(player->IsSpiritWalking());
+    const zkMat3& returned = player->physicsObj.GetAxis();
+    for (int row = 0; row < 3; row++) {
+        EXPECT_TRUE(returned[row].Compare(boxAxis[row], 0.001f))
+            << "the player's box on return, row " << row << ": " << returned[row].ToString();
+    }
 }
 
 // After the blend the spirit effect appears on the body and moves with it.
