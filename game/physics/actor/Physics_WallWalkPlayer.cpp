@@ -560,7 +560,10 @@ void wqPhysics_Player::UpdateCameraInterpolator(const zkVec3& origin, const zkMa
         viewAxis[1] = axis[2].Cross(viewAxis[0]);
         viewAxis[1].Normalize();
         viewAxis[2] = axis[2];
-        actor->SetAxis(viewAxis);
+        // The view axis only: an owner's own SetAxis may turn its physics,
+        // which would hand the view's yaw back to this box.
+        actor->SetViewAxis(viewAxis);
+        actor->UpdateVisuals();
     }
 }
 

@@ -61,6 +61,34 @@ TEST_F(SpiritProxyBody, ABodyLeftWhileLookingDownStandsUprightFacingTheLooksYaw)
     EXPECT_NEAR(proxy->renderEntity.axis[2].z, 1.0f, 0.001f) << "the body is drawn upright";
 }
 
+// The body's moves turn its view toward the box's up; the box itself keeps
+// the player's axis rather than taking the view's yaw.
+TEST_F(SpiritProxyBody, ItsMovesTurnItsViewAndLeaveItsBoxAxisAlone) {
+    player->ApplyLocalViewAngles(zkAngles(0.0f, 90.0f, 0.0f));
+    const zkMat3 boxAxis = player->physicsObj.GetAxis();
+    wqSpiritProxy* proxy = Leave();
+    ASSERT_NE(proxy, nullptr);
+    ASSERT_NEAR(proxy->GetAxis()[0].y, 1.0f, 0.001f) << "the body faces the look's yaw";
+    for (int i = 0; i < 5; i++) {
+        Frame();
+    }
+    ASSERT_EQ(Proxy(), proxy);
+    const zkMat3& box = proxy->GetPhysics()->GetAxis();
+    for (int row = 0; row < 3; row++) {
+        EXPECT_TRUE(box[row].Compare(boxAxis[row], 0.001f)) << "box row " << row << ": " << box[row].ToString();
+    }
+    EXPECT_NEAR(proxy->GetAxis()[0].y, 1.0f, 0.001f) << "view forward " << proxy->GetAxis()[0].ToString();
+    EXPECT_NEAR(proxy->GetAxis()[2].z, 1.0f, 0.001f) << "the view's up is the box's up";
+
+    player->StopSpiritWalk();
+    ASSERT_FALSE(player->IsSpiritWalking());
+    const zkMat3& returned = player->physicsObj.GetAxis();
+    for (int row = 0; row < 3; row++) {
+        EXPECT_TRUE(returned[row].Compare(boxAxis[row], 0.001f))
+            << "the player's box on return, row " << row << ": " << returned[row].ToString();
+    }
+}
+
 // After the blend the spirit effect appears on the body and moves with it.
 TEST_F(SpiritProxyBody, TheSpiritEffectFollowsTheBlendBoundToTheBody) {
     decls.AddDefinitions("entityDef func_fx { \"spawnclass\" \"wqEntityFx\" }");
