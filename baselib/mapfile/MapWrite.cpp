@@ -152,8 +152,7 @@ struct FileCloser {
 }  // namespace
 
 bool zkMapFile::Write(const char* fileName, const char* extension, bool fromBasePath, bool exportOnly) {
-    zkStr path = fileName;
-    path.ReplaceExtension(extension);
+    const zkStr path = WithFileExtension(fileName, extension);
     zkLib::Printf("writing %s...\n", path.c_str());
 
     const std::unique_ptr<zkFile, FileCloser> file(fromBasePath ? zkLib::fileSystem->OpenFileWrite(path, "fs_savepath")
