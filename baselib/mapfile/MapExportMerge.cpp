@@ -84,7 +84,7 @@ private:
 bool zkMapFile::MergeExportEntities(const char* fileName, bool osPath) {
     hasExportEntities = false;
     const std::unique_ptr<Lexer> src(CreateLexer(MAP_LEXER_FLAGS));
-    if (!src->LoadFile(WithoutFileExtension(fileName) + ".export", osPath)) {
+    if (!src->LoadFile(WithFileExtension(fileName, "export"), osPath)) {
         return false;
     }
 

@@ -40,10 +40,10 @@ bool zkMapFile::Parse(const char* fileName, bool ignoreRegion, bool osPath) {
     // The name has lost its extension already: the file names add theirs,
     // or a dot left in the name ("test.v2") would be cut as well.
     if (!ignoreRegion) {
-        src->LoadFile(name + ".reg", osPath);
+        src->LoadFile(WithExtensionAdded(name, "reg"), osPath);
     }
     if (!src->IsLoaded()) {
-        src->LoadFile(name + ".map", osPath);
+        src->LoadFile(WithExtensionAdded(name, "map"), osPath);
     }
     if (!src->IsLoaded()) {
         return false;

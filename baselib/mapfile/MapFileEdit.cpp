@@ -31,7 +31,7 @@ bool zkMapFile::NeedsReload() const {
         return true;
     }
     // The name is without its extension already (see Parse).
-    const zkStr mapName = name + ".map";
+    const zkStr mapName = zkMapFileHelpers::WithExtensionAdded(name, "map");
     long long timestamp = UNKNOWN_TIME;
     if (zkLib::fileSystem->ReadFile(mapName.c_str(), nullptr, &timestamp) < 1) {
         return true;

@@ -56,13 +56,17 @@ zkStr WithoutFileExtension(const char* path) {
     return whole;
 }
 
-zkStr WithFileExtension(const char* path, const char* extension) {
-    zkStr result = WithoutFileExtension(path);
+zkStr WithExtensionAdded(const char* path, const char* extension) {
+    zkStr result = path;
     if (extension[0] != '.') {
         result += '.';
     }
     result += extension;
     return result;
+}
+
+zkStr WithFileExtension(const char* path, const char* extension) {
+    return WithExtensionAdded(WithoutFileExtension(path), extension);
 }
 
 void SkipSideFlags(Lexer& src) {

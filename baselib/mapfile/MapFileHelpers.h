@@ -45,8 +45,10 @@ zkPlane PlaneFromPoints(const zkVec3& p0, const zkVec3& p1, const zkVec3& p2);
 // The path without the extension of its file name. A '.' in a folder name
 // is no extension: "maps/v1.0/arena" stays whole.
 zkStr WithoutFileExtension(const char* path);
-// The path with its file name's extension replaced by extension (given with
-// or without its '.'), or added when the file name has none.
+// The path with extension (given with or without its '.') added.
+zkStr WithExtensionAdded(const char* path, const char* extension);
+// The path with its file name's extension replaced by extension, or added
+// when the file name has none.
 zkStr WithFileExtension(const char* path, const char* extension);
 
 // Reads and ignores up to MAX_SIDE_FLAG_TOKENS tokens on the current line.

@@ -198,6 +198,19 @@ TEST(MapWrite, DotsInFolderNamesStay) {
     EXPECT_EQ(TestHost().fileSystem.Contents("maps/v1.map"), "");
 }
 
+// The name a map keeps has lost its extension: written under that name it
+// goes back to its own file, not over the map of a shorter name.
+TEST(MapWrite, TheMapsOwnDottedNameWritesItsOwnFile) {
+    const std::string other = "Version 3\n{\n\"classname\" \"other\"\n}\n";
+    TestHost().fileSystem.AddFile("maps/test.map", other);
+    TestHost().fileSystem.AddFile("maps/test.v2.map", "{\n\"classname\" \"worldspawn\"\n\"v\" \"2\"\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/test.v2.map"), "");
+    ASSERT_TRUE(map.Write(map.GetName(), ".map"));
+    EXPECT_NE(TestHost().fileSystem.Contents("maps/test.v2.map").find("Version 3\n"), std::string::npos);
+    EXPECT_EQ(TestHost().fileSystem.Contents("maps/test.map"), other);
+}
+
 TEST(MapWrite, ExportOnlyKeepsEntityNumbers) {
     TestHost().fileSystem.AddFile("maps/e.map",
                                   "Version 3\n{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"func_group\"\n}\n"
