@@ -103,6 +103,8 @@ void zkFileSystemLocal::Shutdown(bool reloading) {
     FreeSearchList(addonPaks);
     mapList.Clear();
     RemoveCommands();
+    // A restart keeps the background read thread; the final shutdown joins
+    // it, so it never outlives the file system it reads through.
     if (!reloading) {
         StopBackgroundDownloadThread();
     }
