@@ -84,10 +84,7 @@ private:
 bool zkMapFile::MergeExportEntities(const char* fileName, bool osPath) {
     hasExportEntities = false;
     const std::unique_ptr<Lexer> src(CreateLexer(MAP_LEXER_FLAGS));
-    zkStr exportName = fileName;
-    exportName.RemoveExtension();
-    exportName.ReplaceExtension("export");
-    if (!src->LoadFile(exportName, osPath)) {
+    if (!src->LoadFile(WithFileExtension(fileName, "export"), osPath)) {
         return false;
     }
 

@@ -34,19 +34,16 @@ bool zkMapFile::Parse(const char* fileName, bool ignoreRegion, bool osPath) {
     // Released on every way out, the host's error included.
     const std::unique_ptr<Lexer> src(CreateLexer(MAP_LEXER_FLAGS));
 
-    name = fileName;
-    name.RemoveExtension();
+    name = WithoutFileExtension(fileName);
     hasPrimitiveData = false;
 
+    // The name has lost its extension already: the file names add theirs,
+    // or a dot left in the name ("test.v2") would be cut as well.
     if (!ignoreRegion) {
-        zkStr regionName = name;
-        regionName.ReplaceExtension("reg");
-        src->LoadFile(regionName, osPath);
+        src->LoadFile(WithExtensionAdded(name, "reg"), osPath);
     }
     if (!src->IsLoaded()) {
-        zkStr mapName = name;
-        mapName.ReplaceExtension("map");
-        src->LoadFile(mapName, osPath);
+        src->LoadFile(WithExtensionAdded(name, "map"), osPath);
     }
     if (!src->IsLoaded()) {
         return false;

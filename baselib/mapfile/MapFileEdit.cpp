@@ -30,8 +30,8 @@ bool zkMapFile::NeedsReload() const {
     if (zkLib::fileSystem == nullptr) {
         return true;
     }
-    zkStr mapName = name;
-    mapName.ReplaceExtension("map");
+    // The name is without its extension already (see Parse).
+    const zkStr mapName = zkMapFileHelpers::WithExtensionAdded(name, "map");
     long long timestamp = UNKNOWN_TIME;
     if (zkLib::fileSystem->ReadFile(mapName.c_str(), nullptr, &timestamp) < 1) {
         return true;

@@ -43,6 +43,32 @@ zkPlane PlaneFromPoints(const zkVec3& p0, const zkVec3& p1, const zkVec3& p2) {
     return zkPlane(n, d);
 }
 
+zkStr WithoutFileExtension(const char* path) {
+    const zkStr whole = path;
+    for (int i = whole.Length() - 1; i >= 0; i--) {
+        if (whole[i] == '.') {
+            return whole.Left(i);
+        }
+        if (whole[i] == '/' || whole[i] == '\\') {
+            break;
+        }
+    }
+    return whole;
+}
+
+zkStr WithExtensionAdded(const char* path, const char* extension) {
+    zkStr result = path;
+    if (extension[0] != '.') {
+        result += '.';
+    }
+    result += extension;
+    return result;
+}
+
+zkStr WithFileExtension(const char* path, const char* extension) {
+    return WithExtensionAdded(WithoutFileExtension(path), extension);
+}
+
 void SkipSideFlags(Lexer& src) {
     zkToken token;
     for (int n = 0; n < MAX_SIDE_FLAG_TOKENS; n++) {

@@ -10,6 +10,7 @@
 #include "baselib/containers/List.h"
 #include "baselib/math/Plane.h"
 #include "baselib/parse/Lexer.h"
+#include "baselib/text/Str.h"
 
 class Lexer;
 class zkMapEntity;
@@ -40,6 +41,15 @@ uint32_t ChecksumStringHash(const char* text);
 // component is exactly 0 or 1 in magnitude; three points on a line give
 // (0, 0, -1, 0).
 zkPlane PlaneFromPoints(const zkVec3& p0, const zkVec3& p1, const zkVec3& p2);
+
+// The path without the extension of its file name. A '.' in a folder name
+// is no extension: "maps/v1.0/arena" stays whole.
+zkStr WithoutFileExtension(const char* path);
+// The path with extension (given with or without its '.') added.
+zkStr WithExtensionAdded(const char* path, const char* extension);
+// The path with its file name's extension replaced by extension, or added
+// when the file name has none.
+zkStr WithFileExtension(const char* path, const char* extension);
 
 // Reads and ignores up to MAX_SIDE_FLAG_TOKENS tokens on the current line.
 void SkipSideFlags(Lexer& src);

@@ -152,8 +152,10 @@ struct FileCloser {
 }  // namespace
 
 bool zkMapFile::Write(const char* fileName, const char* extension, bool fromBasePath, bool exportOnly) {
-    zkStr path = fileName;
-    path.ReplaceExtension(extension);
+    // The map's own name has lost its extension already: a dot left in it
+    // ("test.v2") belongs to the name, and cutting there would write over
+    // another map.
+    const zkStr path = name == fileName ? WithExtensionAdded(name, extension) : WithFileExtension(fileName, extension);
     zkLib::Printf("writing %s...\n", path.c_str());
 
     const std::unique_ptr<zkFile, FileCloser> file(fromBasePath ? zkLib::fileSystem->OpenFileWrite(path, "fs_savepath")

@@ -172,6 +172,7 @@ void zkEditLine::CharEvent(int ch) {
             return;
         case EDIT_CHAR_CTRL_E:
             cursor = Length();
+            // Never below 0: Draw would start the visible part before the buffer.
             scroll = std::max(cursor - width, 0);
             return;
         default:

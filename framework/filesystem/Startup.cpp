@@ -1,6 +1,8 @@
 // File-system start-up: the base folders, the search-path list built game
 // folder by game folder, the `path` listing and the teardown.
 
+#include <cstring>
+
 #include "framework/Common.h"
 #include "framework/CommonLocal.h"
 #include "framework/filesystem/FileSystemCVars.h"
@@ -37,6 +39,21 @@ void ResetUnsafeGameFolder(zkCVar& cvar, const char* defaultValue) {
 
 int ComparePackNames(const zkStr* a, const zkStr* b) {
     return zkStr::CompareNoCase(*a, *b);
+}
+
+// A root's length without its trailing separators: "/games/v/" and
+// "/games/v" are one folder.
+int RootLength(const char* root) {
+    int length = static_cast<int>(std::strlen(root));
+    while (length > 1 && (root[length - 1] == '/' || root[length - 1] == '\\')) {
+        length--;
+    }
+    return length;
+}
+
+bool SameRoot(const char* a, const char* b) {
+    const int length = RootLength(a);
+    return length == RootLength(b) && std::strncmp(a, b, static_cast<size_t>(length)) == 0;
 }
 
 bool ListContains(const zkList<zkPack*>& list, const zkPack* pack) {
@@ -86,6 +103,8 @@ void zkFileSystemLocal::Shutdown(bool reloading) {
     FreeSearchList(addonPaks);
     mapList.Clear();
     RemoveCommands();
+    // A restart keeps the background read thread; the final shutdown joins
+    // it, so it never outlives the file system it reads through.
     if (!reloading) {
         StopBackgroundDownloadThread();
     }
@@ -177,7 +196,7 @@ void zkFileSystemLocal::MountRoots(const char* gameDir) {
 
 bool zkFileSystemLocal::HasDirectoryEntry(const char* root, const char* gameDir) const {
     for (const zkSearchEntry* entry = searchPaths; entry != nullptr; entry = entry->next) {
-        if (entry->folder != nullptr && entry->folder->path == root && entry->folder->gameDir == gameDir) {
+        if (entry->folder != nullptr && SameRoot(entry->folder->path, root) && entry->folder->gameDir == gameDir) {
             return true;
         }
     }

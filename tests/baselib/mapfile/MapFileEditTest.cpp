@@ -31,6 +31,15 @@ TEST(MapFileEdit, NeedsReloadFollowsTheFileTime) {
     EXPECT_TRUE(map.NeedsReload());
 }
 
+TEST(MapFileEdit, NeedsReloadLooksAtTheMapOfADottedName) {
+    TestHost().fileSystem.AddFile("maps/edit.v2.map", twoEntities, 50);
+    zkMapFile map;
+    ASSERT_EQ(maptest::ParseError(map, "maps/edit.v2.map"), "");
+    EXPECT_FALSE(map.NeedsReload());
+    TestHost().fileSystem.SetTimestamp("maps/edit.v2.map", 51);
+    EXPECT_TRUE(map.NeedsReload());
+}
+
 TEST(MapFileEdit, RemoveEntityKeepsTheOrder) {
     TestHost().fileSystem.AddFile("maps/edit.map", twoEntities);
     zkMapFile map;

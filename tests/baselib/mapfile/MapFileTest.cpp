@@ -339,6 +339,45 @@ TEST(MapFileRead, RegionFileIsPreferredUnlessIgnored) {
     EXPECT_EQ(TestHost().fileSystem.OpenFileCount(), 0);
 }
 
+// A '.' in a folder or inside the file's base name is not the extension:
+// the map, its region file and its export file are found beside each other,
+// never beside a map of a shorter name.
+TEST(MapFileRead, DotsInNamesAreNoExtensions) {
+    struct Case {
+        const char* fileName;  // as handed to Parse
+        const char* base;      // the name the map keeps
+        const char* decoy;     // what cutting at a wrong '.' would reach
+    };
+    const Case cases[] = {
+        {"maps/v1.0/arena.map", "maps/v1.0/arena", "maps/v1"},
+        {"maps/test.v2.map", "maps/test.v2", "maps/test"},
+        {"maps/v1.0/plain", "maps/v1.0/plain", "maps/v1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const std::string base = c.base;
+        const std::string decoy = c.decoy;
+        TestHost().fileSystem.AddFile(base + ".map", "{\n\"classname\" \"worldspawn\"\n}\n");
+        TestHost().fileSystem.AddFile(base + ".export", "{\n\"name\" \"from_export\"\n}\n");
+        TestHost().fileSystem.AddFile(decoy + ".reg", "{\n\"classname\" \"decoy_region\"\n}\n");
+        TestHost().fileSystem.AddFile(decoy + ".map", "{\n\"classname\" \"decoy_map\"\n}\n");
+        TestHost().fileSystem.AddFile(decoy + ".export", "{\n\"name\" \"decoy_export\"\n}\n");
+
+        zkMapFile map;
+        ASSERT_EQ(ParseError(map, c.fileName), "");
+        EXPECT_STREQ(map.GetName(), c.base);
+        ASSERT_EQ(map.GetNumEntities(), 2);
+        EXPECT_STREQ(map.GetEntity(0)->epairs.GetString("classname"), "worldspawn");
+        EXPECT_STREQ(map.GetEntity(1)->epairs.GetString("name"), "from_export");
+        EXPECT_FALSE(map.NeedsReload());
+
+        // The region file of the same name wins when there is one.
+        TestHost().fileSystem.AddFile(base + ".reg", "{\n\"classname\" \"region\"\n}\n");
+        ASSERT_EQ(ParseError(map, c.fileName), "");
+        EXPECT_STREQ(map.GetEntity(0)->epairs.GetString("classname"), "region");
+    }
+}
+
 TEST(MapFileRead, MissingFileLeavesTheEntities) {
     AddCorpusMap("z5.map");
     zkMapFile map;

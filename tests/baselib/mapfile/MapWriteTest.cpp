@@ -172,6 +172,45 @@ TEST(MapWrite, BrushesStayRelativePatchesBecomeAbsolute) {
     EXPECT_NE(TestHost().fileSystem.Contents("maps/moved_out.map").find("   (  ( 11 22 33 0 0 ) )\n"), std::string::npos);
 }
 
+// Only the file name's own extension is replaced: a '.' in a folder name
+// stays, so the map is never written over one in a parent folder.
+TEST(MapWrite, DotsInFolderNamesStay) {
+    TestHost().fileSystem.AddFile("maps/v1.0/w.map", "Version 3\n{\n\"classname\" \"worldspawn\"\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/v1.0/w.map"), "");
+    struct Case {
+        const char* fileName;
+        const char* extension;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"maps/v1.0/w", ".map", "maps/v1.0/w.map"},
+        {"maps/v1.0/copy", "map", "maps/v1.0/copy.map"},
+        {"maps/v1.0/other.reg", ".map", "maps/v1.0/other.map"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        TestHost().common.lines.clear();
+        ASSERT_TRUE(map.Write(c.fileName, c.extension));
+        EXPECT_EQ(TestHost().common.lines.front(), std::string("writing ") + c.written + "...");
+        EXPECT_EQ(TestHost().fileSystem.Contents(c.written).rfind("Version 3\n", 0), 0u);
+    }
+    EXPECT_EQ(TestHost().fileSystem.Contents("maps/v1.map"), "");
+}
+
+// The name a map keeps has lost its extension: written under that name it
+// goes back to its own file, not over the map of a shorter name.
+TEST(MapWrite, TheMapsOwnDottedNameWritesItsOwnFile) {
+    const std::string other = "Version 3\n{\n\"classname\" \"other\"\n}\n";
+    TestHost().fileSystem.AddFile("maps/test.map", other);
+    TestHost().fileSystem.AddFile("maps/test.v2.map", "{\n\"classname\" \"worldspawn\"\n\"v\" \"2\"\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/test.v2.map"), "");
+    ASSERT_TRUE(map.Write(map.GetName(), ".map"));
+    EXPECT_NE(TestHost().fileSystem.Contents("maps/test.v2.map").find("Version 3\n"), std::string::npos);
+    EXPECT_EQ(TestHost().fileSystem.Contents("maps/test.map"), other);
+}
+
 TEST(MapWrite, ExportOnlyKeepsEntityNumbers) {
     TestHost().fileSystem.AddFile("maps/e.map",
                                   "Version 3\n{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"func_group\"\n}\n"

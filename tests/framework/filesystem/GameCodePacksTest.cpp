@@ -128,4 +128,22 @@ TEST_F(GameCodePacksTest, OnlyModPacksAreOfferedForDownload) {
     EXPECT_STREQ(path, "");
 }
 
+// The relative path starts after a whole root folder: neither a root that
+// only begins the name of another folder nor a root given with a trailing
+// separator eats part of it.
+TEST_F(GameCodePacksTest, ADownloadPathStartsAfterAWholeRootFolder) {
+    const std::filesystem::path beside = root / "cwd-save";
+    cvars->SetString("fs_game", "mymod");
+    cvars->SetString("fs_savepath", beside.c_str());
+    cvars->SetString("fs_basepath", (install.string() + "/").c_str());
+    TestPackWriter().Add("maps/m.map", "m").Save(beside / "mymod" / "mymod.pk4");
+    TestPackWriter().Add("maps/b.map", "b").Save(install / "base" / "mybase.pk4");
+    Start();
+    char path[MAX_DOWNLOAD_PATH];
+    EXPECT_GT(fs->ValidateDownloadPak(MountedPackChecksum(beside / "mymod" / "mymod.pk4"), path, false), 0);
+    EXPECT_STREQ(path, "mymod/mymod.pk4");
+    EXPECT_GT(fs->ValidateDownloadPak(MountedPackChecksum(install / "base" / "mybase.pk4"), path, false), 0);
+    EXPECT_STREQ(path, "base/mybase.pk4");
+}
+
 }  // namespace

@@ -196,6 +196,17 @@ TEST_F(StartupTest, ARootEqualToAnEarlierOneIsMountedOnceAtItsFirstPosition) {
     EXPECT_EQ(Mounted(), (std::vector<std::string>{install.string() + "/base", save.string() + "/base"}));
 }
 
+TEST_F(StartupTest, ARootGivenWithATrailingSeparatorIsTheSameFolder) {
+    std::filesystem::current_path(install);
+    WriteDefaultConfig();
+    cvars->SetString("fs_game", "");
+    cvars->SetString("fs_basepath", (install.string() + "/").c_str());
+    TestPackWriter().Add("maps/a.map", "a").Save(install / "base" / "mine.pk4");
+    Start();
+    EXPECT_EQ(Mounted(), (std::vector<std::string>{install.string() + "//base", (install / "base" / "mine.pk4").string(),
+                                                   save.string() + "/base"}));
+}
+
 // A damaged pack is left out with a warning that names it; a folder named like a pack is no pack and passes
 // without a word.
 TEST_F(StartupTest, UnreadablePacksAreLeftOutWithAWarningAndFoldersWithoutPacksStay) {
