@@ -1,10 +1,8 @@
 #include "framework/files/FileNames.h"
 
-namespace {
+#include <cstring>
 
-bool IsSeparator(char ch) {
-    return ch == '/' || ch == '\\';
-}
+namespace {
 
 // "." or ".." between start and end.
 bool IsDotComponent(const char* start, const char* end) {
@@ -25,7 +23,7 @@ char FoldForCompare(char ch) {
 }  // namespace
 
 bool IsValidRelativePath(const char* path) {
-    if (path == nullptr || path[0] == '\0' || IsSeparator(path[0])) {
+    if (path == nullptr || path[0] == '\0' || IsPathSeparator(path[0])) {
         return false;
     }
     const char* componentStart = path;
@@ -33,7 +31,7 @@ bool IsValidRelativePath(const char* path) {
         if (*p == ':') {
             return false;
         }
-        if (*p == '\0' || IsSeparator(*p)) {
+        if (*p == '\0' || IsPathSeparator(*p)) {
             if (IsDotComponent(componentStart, p)) {
                 return false;
             }
@@ -46,9 +44,9 @@ bool IsValidRelativePath(const char* path) {
 }
 
 const char* SkipLeadingCurrentFolders(const char* path) {
-    while (path[0] == '.' && IsSeparator(path[1])) {
+    while (path[0] == '.' && IsPathSeparator(path[1])) {
         path += 2;
-        while (IsSeparator(path[0])) {
+        while (IsPathSeparator(path[0])) {
             path++;
         }
     }
@@ -80,4 +78,16 @@ bool FilenameCompare(const char* a, const char* b) {
             return false;
         }
     }
+}
+
+bool IsPathSeparator(char ch) {
+    return ch == '/' || ch == '\\';
+}
+
+int RootPathLength(const char* root) {
+    int length = static_cast<int>(std::strlen(root));
+    while (length > 1 && IsPathSeparator(root[length - 1])) {
+        length--;
+    }
+    return length;
 }

@@ -29,4 +29,10 @@ bool IsSafeGameFolderName(const char* name);
 // False when the names are equal under the rule above, true when they differ.
 bool FilenameCompare(const char* a, const char* b);
 
+// '/' or '\\', the separators paths may hold.
+bool IsPathSeparator(char ch);
+// A root folder's length without its trailing separators: "/games/v/" and
+// "/games/v" are one folder; a lone "/" keeps its one character.
+int RootPathLength(const char* root);
+
 #endif

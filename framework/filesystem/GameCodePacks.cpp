@@ -21,18 +21,6 @@ constexpr const char* SERVER_MOD_CVAR = "net_serverAllowServerMod";
 // Slot of this engine's own platform.
 constexpr int LOCAL_OS = 0;
 
-bool IsPathSeparator(char ch) {
-    return ch == '/' || ch == '\\';
-}
-
-int RootLengthWithoutSeparators(const char* root) {
-    int length = static_cast<int>(std::strlen(root));
-    while (length > 0 && IsPathSeparator(root[length - 1])) {
-        length--;
-    }
-    return length;
-}
-
 }  // namespace
 
 void zkFileSystemLocal::ReadBinaryConfig(zkPack* pack, const zkPackEntry& entry) {
@@ -128,7 +116,7 @@ int zkFileSystemLocal::ValidateDownloadPak(int checksum, char path[MAX_DOWNLOAD_
         // Packs were mounted below the root without its trailing separators,
         // and the root is a whole folder of the path: "/games/v" is not the
         // root of "/games/v-save/mod/x.pk4".
-        const int rootLength = RootLengthWithoutSeparators(root);
+        const int rootLength = RootPathLength(root);
         if (rootLength == 0 || pack->osPath.Length() <= rootLength + 1 ||
             zkStr::CompareNoCaseN(pack->osPath, root, rootLength) != 0 ||
             !IsPathSeparator(pack->osPath[rootLength])) {

@@ -16,10 +16,6 @@ namespace {
 constexpr char OS_SEPARATOR = '/';
 constexpr int DEBUG_PATH_CONVERSIONS = 2;
 
-bool IsSeparator(char ch) {
-    return ch == '/' || ch == '\\';
-}
-
 zkStr WithoutTrailingSeparators(const char* text) {
     zkStr result = text;
     result.TrimTrailingChar('/');
@@ -33,7 +29,7 @@ const char* FindPathComponent(const char* path, const char* component) {
     const size_t length = std::strlen(component);
     for (const char* found = std::strstr(path, component); found != nullptr;
          found = std::strstr(found + 1, component)) {
-        if (found > path && IsSeparator(found[-1]) && IsSeparator(found[length])) {
+        if (found > path && IsPathSeparator(found[-1]) && IsPathSeparator(found[length])) {
             return found;
         }
     }

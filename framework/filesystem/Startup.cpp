@@ -41,19 +41,9 @@ int ComparePackNames(const zkStr* a, const zkStr* b) {
     return zkStr::CompareNoCase(*a, *b);
 }
 
-// A root's length without its trailing separators: "/games/v/" and
-// "/games/v" are one folder.
-int RootLength(const char* root) {
-    int length = static_cast<int>(std::strlen(root));
-    while (length > 1 && (root[length - 1] == '/' || root[length - 1] == '\\')) {
-        length--;
-    }
-    return length;
-}
-
 bool SameRoot(const char* a, const char* b) {
-    const int length = RootLength(a);
-    return length == RootLength(b) && std::strncmp(a, b, static_cast<size_t>(length)) == 0;
+    const int length = RootPathLength(a);
+    return length == RootPathLength(b) && std::strncmp(a, b, static_cast<size_t>(length)) == 0;
 }
 
 bool ListContains(const zkList<zkPack*>& list, const zkPack* pack) {
