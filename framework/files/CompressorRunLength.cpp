@@ -237,7 +237,6 @@ int64_t CodeShortRuns(const uint8_t* data, int64_t in, int64_t lastIn, int64_t l
 // unfinished run is the previous one's grown by three words when the group
 // is all zero words, else the group's own last zero words.
 void zkCompressor_RunLength_ZeroBased::CodeChannelWords(const ChannelTables& tables) {
-    constexpr int WORD = CHANNEL_WORD_LENGTH;
     constexpr int LOOKUPS_PER_STORE = 3;
     constexpr int STORES = 2;
     constexpr int READ_BITS = STORES * LOOKUPS_PER_STORE * ChannelTables::BITS;
