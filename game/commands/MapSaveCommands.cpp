@@ -136,13 +136,7 @@ void SaveLights_f(const zkCmdArgs& args) {
         // The map entity first: a light without one is renamed, and its keys carry the new name.
         zkMapEntity* mapEnt = MapEntityFor(*map, ent);
         zkDict keys;
-        for (int k = 0; k < ent->spawnArgs.GetNumPairs(); k++) {
-            const zkDictPair* pair = ent->spawnArgs.GetPair(k);
-            if (zkStr::FindText(pair->GetKey(), "editor_", false, 0) < 0 &&
-                zkStr::FindText(pair->GetKey(), "parse_", false, 0) < 0) {
-                keys.Set(pair->GetKey(), pair->GetValue());
-            }
-        }
+        static_cast<const zkLight*>(ent)->CopyEditableSpawnArgs(keys);
         CopyDictPairs(mapEnt->epairs, keys);
     }
     WriteMap(*map, args);

@@ -9,6 +9,7 @@
 #include "game/EngineAccess.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
+#include "game/ai/AAS.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/gamesys/Utils.h"
@@ -58,7 +59,7 @@ namespace {
 
 constexpr int SPECTATOR_PASS_INTERVAL_MS = 1000;
 // Navigation-area contents a shut door closes: cluster portals and obstacles.
-constexpr int DOOR_AREA_CONTENTS = 12;
+constexpr int DOOR_AREA_CONTENTS = AAS_AREACONTENTS_CLUSTERPORTAL | AAS_AREACONTENTS_OBSTACLE;
 constexpr float PLAT_TRIGGER_INSET = 33.0f;
 constexpr float PLAT_TRIGGER_RISE = 8.0f;
 

@@ -36,7 +36,7 @@ ZK_END_CLASS
 
 namespace {
 constexpr int DROP_TO_FLOOR_DISTANCE = 64;
-constexpr int DROP_TO_FLOOR_MASK = 0x10401;  // solid, corpse, forcefield
+constexpr int DROP_TO_FLOOR_MASK = CONTENTS_SOLID | CONTENTS_CORPSE | CONTENTS_FORCEFIELD;
 constexpr float BOB_HEIGHT = 4.0f;
 constexpr float BOB_RATE = 0.0055f;
 constexpr int SPIN_PERIOD_MASK = 4095;
