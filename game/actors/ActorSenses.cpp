@@ -15,7 +15,6 @@ namespace {
 
 // Solid, water, body, corpse and shootable block the line of sight.
 // How far below the actor a floor still counts.
-constexpr float AREA_SEARCH_HEIGHT = 32.0f;
 constexpr float NO_DISTANCE_YET = 1e30f;
 constexpr int NO_HEALTH_YET = -9999;
 
@@ -88,9 +87,7 @@ void zkActor::GetNavigationLocation(zkAAS* aas, zkVec3& pos, int& areaNum) const
         areaNum = 0;
         return;
     }
-    const zkVec3 size = aas->GetSettings()->boundingBoxes[0].max;
-    const zkBounds searchBounds(-size, zkVec3(size.x, size.y, AREA_SEARCH_HEIGHT));
-    areaNum = aas->ReachableAreaNearPoint(pos, searchBounds, AAS_AREA_REACHABLE_WALK, AAS_TFL_INVALID);
+    areaNum = WalkableAreaNearPoint(*aas, pos);
     if (areaNum != 0) {
         aas->PushPointIntoArea(areaNum, pos);
     }

@@ -34,6 +34,8 @@ constexpr int AAS_AREA_REACHABLE_WALK = 0x40;
 constexpr int AAS_AREA_REACHABLE_FLY = 0x80;
 constexpr int AAS_AREACONTENTS_CLUSTERPORTAL = 0x4;
 constexpr int AAS_AREACONTENTS_OBSTACLE = 0x8;
+// The contents a shut door closes: its cluster portals and obstacles.
+constexpr int AAS_AREACONTENTS_DOOR = AAS_AREACONTENTS_CLUSTERPORTAL | AAS_AREACONTENTS_OBSTACLE;
 
 // Where to steer now on the way to a goal.
 struct aasPathResult_t {
@@ -119,5 +121,11 @@ zkVec3 NormalizeVector(const zkVec3& v);
 // numbers read back from a save are checked with it before anything indexes
 // the file with them.
 bool IsAreaOrNone(const zkAAS& aas, int areaNum);
+
+// The walkable area near a point where a creature of the file's first size
+// could stand: searched in that size's box, from its depth below the point
+// to 32 above it, through usable travel only. 0 when there is none or the
+// object has no settings.
+int WalkableAreaNearPoint(const zkAAS& aas, const zkVec3& point);
 
 #endif

@@ -45,6 +45,17 @@ bool IsAreaOrNone(const zkAAS& aas, int areaNum) {
     return local != nullptr && local->GetFile() != nullptr && areaNum > 0 && areaNum < local->GetFile()->areas.Num();
 }
 
+int WalkableAreaNearPoint(const zkAAS& aas, const zkVec3& point) {
+    constexpr float SEARCH_TOP = 32.0f;
+    const aasFileParams_t* settings = aas.GetSettings();
+    if (settings == nullptr) {
+        return 0;
+    }
+    const zkVec3& size = settings->boundingBoxes[0].max;
+    const zkBounds search(zkVec3(-size.x, -size.y, -size.z), zkVec3(size.x, size.y, SEARCH_TOP));
+    return aas.ReachableAreaNearPoint(point, search, AAS_AREA_REACHABLE_WALK, AAS_TFL_INVALID);
+}
+
 // --- pass-through queries ---
 
 const aasFileParams_t* zkAASLocal::GetSettings() const { return file != nullptr ? &file->settings : nullptr; }

@@ -29,9 +29,6 @@
 
 namespace {
 
-constexpr int AINODE_AREA_FLAGS = 0x40;
-constexpr int AINODE_EXCLUDED_TRAVEL = 1;
-constexpr float AINODE_TOP = 32.0f;
 constexpr int FIXUP_BUFFER_SIZE = 1024;
 constexpr int PRINT_PIECE_BYTES = 1000;
 
@@ -314,16 +311,13 @@ void CheckNodes_f(const zkCmdArgs&) {
         return;
     }
     gameLocal.Printf("Checking cover node placement...\n");
-    const zkVec3& size = aas->GetSettings()->boundingBoxes[0].max;
-    const zkBounds bounds(zkVec3(-size.x, -size.y, -size.z), zkVec3(size.x, size.y, AINODE_TOP));
     bool any = false;
     for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         if (ent->spawnArgs.GetInt("ainode") == 0) {
             continue;
         }
         any = true;
-        const int area = aas->ReachableAreaNearPoint(ent->GetPhysics()->GetOrigin(), bounds, AINODE_AREA_FLAGS,
-                                                     AINODE_EXCLUDED_TRAVEL);
+        const int area = WalkableAreaNearPoint(*aas, ent->GetPhysics()->GetOrigin());
         common->Printf(area != 0 ? "    %s: ^2 REACHABLE\n" : "    %s: ^1NOT REACHABLE\n", ent->GetName());
     }
     if (!any) {

@@ -58,8 +58,6 @@ ZK_END_CLASS
 namespace {
 
 constexpr int SPECTATOR_PASS_INTERVAL_MS = 1000;
-// Navigation-area contents a shut door closes: cluster portals and obstacles.
-constexpr int DOOR_AREA_CONTENTS = AAS_AREACONTENTS_CLUSTERPORTAL | AAS_AREACONTENTS_OBSTACLE;
 constexpr float PLAT_TRIGGER_INSET = 33.0f;
 constexpr float PLAT_TRIGGER_RISE = 8.0f;
 
@@ -417,7 +415,7 @@ void zkDoor::Event_Activate(zkEntity* activator) {
 
 void zkDoor::SetNavigationClosed(bool closed) {
     aasAreaClosed = closed;
-    gameLocal.SetAASAreaState(GetPhysics()->GetAbsBounds(), DOOR_AREA_CONTENTS, closed);
+    gameLocal.SetAASAreaState(GetPhysics()->GetAbsBounds(), AAS_AREACONTENTS_DOOR, closed);
 }
 
 void zkDoor::SetLocked(int level) {

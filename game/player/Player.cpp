@@ -63,9 +63,6 @@ bool KeySet(const zkDict& dict, const char* key, const char* defaultText = "0") 
 // Solid, player clip, body and the movable-body clip.
 constexpr int PLAYER_CLIP_MASK = CONTENTS_MASK_PLAYER_SOLID;
 constexpr int CYLINDER_SIDES = 8;
-constexpr float NAVIGATION_SEARCH_TOP = 32.0f;
-constexpr int NAVIGATION_AREA_REACHABLE = 0x40;
-constexpr int NAVIGATION_TRAVEL_UNUSABLE = 0x1;
 constexpr int SHADOW_LIGHT_OFFSET = 100;
 constexpr int SKIN_SHADER_PARM = 6;
 constexpr int KEEP_ANIM_BLEND_FRAMES = 4;
@@ -524,14 +521,6 @@ void zkPlayer::PushTouched(zkEntity* other, const traceResult_t& trace, const zk
 
 bool zkPlayer::FloorPosition(zkVec3& floor) const { return GetFloorPos(FLOOR_SEARCH_DISTANCE, floor); }
 
-namespace {
-// The box the navigation search around a player's floor position uses for the data set.
-zkBounds NavigationSearchBox(const aasFileParams_t* settings) {
-    const zkVec3& size = settings->boundingBoxes[0].max;
-    return zkBounds(zkVec3(-size.x, -size.y, -size.z), zkVec3(size.x, size.y, NAVIGATION_SEARCH_TOP));
-}
-}  // namespace
-
 void zkPlayer::InitAASLocations() {
     zkVec3 floor;
     if (!FloorPosition(floor)) {
@@ -541,9 +530,8 @@ void zkPlayer::InitAASLocations() {
     for (int i = 0; i < gameLocal.NumNavigationAreas(); i++) {
         aasLocation_t location{0, floor};
         const zkAAS* aas = gameLocal.GetAAS(i);
-        if (aas != nullptr && aas->GetSettings() != nullptr) {
-            location.areaNum = aas->ReachableAreaNearPoint(
-                floor, NavigationSearchBox(aas->GetSettings()), NAVIGATION_AREA_REACHABLE, NAVIGATION_TRAVEL_UNUSABLE);
+        if (aas != nullptr) {
+            location.areaNum = WalkableAreaNearPoint(*aas, floor);
         }
         aasLocation.Append(location);
     }
@@ -556,11 +544,7 @@ void zkPlayer::UpdateAASLocations() {
     }
     for (int i = 0; i < aasLocation.Num(); i++) {
         const zkAAS* aas = gameLocal.GetAAS(i);
-        if (aas == nullptr || aas->GetSettings() == nullptr) {
-            continue;
-        }
-        const int area = aas->ReachableAreaNearPoint(floor, NavigationSearchBox(aas->GetSettings()),
-                                                     NAVIGATION_AREA_REACHABLE, NAVIGATION_TRAVEL_UNUSABLE);
+        const int area = aas != nullptr ? WalkableAreaNearPoint(*aas, floor) : 0;
         if (area != 0) {
             aasLocation[i].areaNum = area;
             aasLocation[i].pos = floor;

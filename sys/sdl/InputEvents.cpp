@@ -80,10 +80,6 @@ void QueueKey(int key, bool down) {
     Sys_QueEvent(0, SE_KEY, key, down ? 1 : 0, 0, nullptr);
 }
 
-bool PollOnlyKey(int key) {
-    return key == K_ALT || key == K_CTRL || key == K_PRINTSCREEN || key == K_RIGHTALT;
-}
-
 void CheckAspectLockAfterKey() {
     SDL_Window* window = GLimp_Window();
     const bool shiftResize = window != nullptr && !GLimp_IsFullscreen() &&
@@ -101,7 +97,7 @@ void HandleKey(const SDL_KeyboardEvent& event) {
         cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "vid_restart partial\n");
         return;
     }
-    if (key != 0 && !PollOnlyKey(key)) {
+    if (key != 0 && !Sys_KeyReachesQueueOnlyByPoll(key)) {
         QueueKey(key, event.down);
     }
     if (event.down && key != 0) {

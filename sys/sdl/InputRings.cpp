@@ -54,11 +54,11 @@ zkMouseSample mousePoll[INPUT_RING_SIZE];
 int keyPollCount = 0;
 int mousePollCount = 0;
 
-bool ReachesQueueOnlyByPoll(int key) {
+}  // namespace
+
+bool Sys_KeyReachesQueueOnlyByPoll(int key) {
     return key == K_ALT || key == K_CTRL || key == K_PRINTSCREEN || key == K_RIGHTALT;
 }
-
-}  // namespace
 
 void Sys_WriteKeySample(int key, bool down) {
     const zkCriticalSectionScope lock(CRITICAL_SECTION_ONE);
@@ -84,7 +84,7 @@ int Sys_GetKeySample(int n, int& key, bool& down) {
     }
     key = keyPoll[n].key;
     down = keyPoll[n].down;
-    if (ReachesQueueOnlyByPoll(key)) {
+    if (Sys_KeyReachesQueueOnlyByPoll(key)) {
         Sys_QueEvent(0, SE_KEY, key, down ? 1 : 0, 0, nullptr);
     }
     return key;

@@ -20,6 +20,9 @@ enum zkMouseAction : int {
 void Sys_WriteKeySample(int key, bool down);
 void Sys_WriteMouseSample(int action, int value);
 
+// ALT, CTRL, PRINTSCREEN and RIGHTALT: the window's key events leave them
+// out of the event queue, which takes them from the key poll alone.
+bool Sys_KeyReachesQueueOnlyByPoll(int key);
 int Sys_PollKeySamples();
 // Fills entry n of the last keyboard poll; key 0 and up outside it. ALT,
 // CTRL, PRINTSCREEN and RIGHTALT reach the event queue only here.

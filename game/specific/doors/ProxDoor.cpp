@@ -15,6 +15,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/movers/Door.h"
+#include "game/ai/AAS.h"
 #include "game/ai/AI.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/entity/EntityScriptEvents.h"
@@ -22,7 +23,6 @@
 #include "game/gamesys/Utils.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/specific/entity/GameEvents.h"
-#include "game/specific/player/Player.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/spirit/SpiritProxy.h"
 #include "renderer/material/Material.h"
@@ -50,7 +50,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int NAVIGATION_CONTENTS = 12;
 constexpr int MAX_SECTIONS = 255;
 constexpr int SERVER_SECTION_DELAY_MS = 50;
 constexpr int FIRST_EXIT_POLL_MS = 500;
@@ -235,7 +234,7 @@ float wqProxDoor::GetFullOpening() const {
 
 void wqProxDoor::ApplyNavigation(bool blocked) {
     aasBlocked = blocked;
-    gameLocal.SetAASAreaState(GetPhysics()->GetAbsBounds(), NAVIGATION_CONTENTS, blocked);
+    gameLocal.SetAASAreaState(GetPhysics()->GetAbsBounds(), AAS_AREACONTENTS_DOOR, blocked);
 }
 
 void wqProxDoor::SetDoorState(int state) {
