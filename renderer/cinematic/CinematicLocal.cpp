@@ -323,10 +323,12 @@ void zkCinematicLocal::Refuse() {
 bool zkCinematicLocal::HandleChunk(const uint8_t* data) {
     switch (chunkId) {
         case ROQ_INFO:
-            if (frameCounter == -1) {
-                if (chunkSize < 4 || !SetupQuadTree(data)) {
-                    return false;
-                }
+            // Only the first info chunk sets the picture up; every info chunk
+            // starts the frame count again (unless it stands at 1).
+            if (frameCounter == -1 && (chunkSize < 4 || !SetupQuadTree(data))) {
+                return false;
+            }
+            if (frameCounter != 1) {
                 frameCounter = 0;
             }
             return true;

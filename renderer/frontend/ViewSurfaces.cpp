@@ -413,7 +413,9 @@ visibleEntity_t* R_GetVisibleEntity(zkRenderEntityLocal* def) {
 
 bool R_IssueEntityDefCallbackNow(zkRenderEntityLocal* def) {
     renderEntity_t& parms = def->stored;
-    const zkBounds oldBounds = parms.bounds;
+    // The bounds the entity was linked into its areas with, not those a
+    // previous call left: growths that add up are caught too.
+    const zkBounds& oldBounds = def->linkedBounds;
     def->demoWritten = false;
     renderSystemLocal.frameCounters.entityDefCallbacks++;
     const bool update = parms.modelCallback(&parms, renderSystemLocal.currentView);

@@ -300,9 +300,11 @@ void zkGuiBatch::EmitIntoCurrentView(const float modelMatrix[16], bool depthHack
 // A surface's geometry is copied into frame memory once. A surface larger
 // than one frame block (about 16k vertices: thousands of glyphs in one
 // colour) gets a block of its own from frame memory rather than failing.
+// A surface without a material (a replayed record naming none) is not drawn:
+// the front end sorts and shades by the material.
 void zkGuiBatch::EmitSurfaceToView(const guiBatchSurface_t& surface, const float modelMatrix[16],
                                    const float modelViewMatrix[16], bool depthHack) {
-    if (surface.numVerts == 0 || renderSystemLocal.currentView == nullptr) {
+    if (surface.numVerts == 0 || surface.material == nullptr || renderSystemLocal.currentView == nullptr) {
         return;
     }
     auto* tri = FrameAllocZeroed<triSurface_t>();

@@ -9,6 +9,7 @@
 #include "framework/DeclManager.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/frontend/FrontEnd.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/material/Material.h"
 #include "renderer/world/DerivedData.h"
@@ -146,16 +147,11 @@ zkVec3 R_LightGlobalOrigin(const zkRenderLightLocal* light) {
     return parms.origin + parms.shadowCenter * parms.axis;
 }
 
+// The material's question alone: the light's own "no shadows" switch
+// keeps its shadows from being drawn, not its precomputed shadow model from
+// guiding its area references.
 bool R_LightCastsShadows(const zkRenderLightLocal* light) {
-    if (light->stored.noShadows || light->lightShader == nullptr) {
-        return false;
-    }
-    const zkMaterial* material = light->lightShader;
-    if ((material->GetMaterialFlags() & MF_FORCESHADOWS) != 0) {
-        return true;
-    }
-    return !(material->fogLight || material->blendLight || material->ambientLight ||
-             (material->GetMaterialFlags() & MF_NOSHADOWS) != 0);
+    return light->lightShader != nullptr && R_MaterialCastsShadows(light->lightShader);
 }
 
 void R_BuildLightDerivedData(zkRenderLightLocal* light) {

@@ -320,6 +320,33 @@ TEST_F(CinematicTest, LoopingVideosStartAgainAndEarlierTimesRewind) {
     EXPECT_EQ(cinematic->GetFrameCounter(), 1);
 }
 
+// A later info chunk starts the frame count again: the frame after it is
+// decoded as the first one, and the count goes on from there.
+TEST_F(CinematicTest, LaterInfoChunksRestartTheFrameCount) {
+    RoQWriter file(10);
+    file.Info(16, 16).Codebook(BOOK_ARGUMENT, CodebookData(BOOK2, BOOK4));
+    for (int i = 0; i < 4; i++) {
+        QuadCodes codes;
+        codes.Code(2, {static_cast<uint8_t>(i % 2)}).Code(0).Code(0).Code(0);
+        if (i == 3) {
+            file.Info(16, 16);
+        }
+        file.Frame(0, 0, codes.data);
+    }
+    file.Trailer();
+    auto cinematic = Open("video/reinfo.roq", file, false);
+    SetPrimaryViewTime(0.0f);
+    cinematic->ResetTime(0);
+    cinematic->ImageForTime(300);
+    EXPECT_EQ(cinematic->GetFrameCounter(), 3);
+    // Frame 4 is asked for: the second info chunk counts again from 0, its
+    // frame makes 1, and the data ends before the count reaches 4.
+    const cinematicFrame_t frame = cinematic->ImageForTime(400);
+    EXPECT_EQ(cinematic->GetFrameCounter(), 1);
+    EXPECT_NE(frame.image, nullptr);
+    EXPECT_EQ(frame.status, CinStatus_Idle);
+}
+
 TEST_F(CinematicTest, CodebookArgumentsCountTheirEntries) {
     std::vector<uint8_t> data(256 * 10, 7);
     std::memcpy(roqTables->codebook4[0], roqTables->codebook2[0], sizeof(roqTables->codebook2[0]));

@@ -533,4 +533,35 @@ TEST_F(Callbacks, CallbackRunsInTheViewAndMustLeaveAModel) {
               "R_IssueEntityDefCallback: dynamic entity callback didn't set model");
 }
 
+// The bounds check measures a callback's bounds against those the entity
+// was linked with: small growths that add up past one unit are reported.
+TEST_F(Callbacks, BoundsGrownPastTheLinkedOnesAreReported) {
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    renderEntity_t ent = Entity(BoxModel("growing", 4), zkVec3(64, 64, 64), Box(4));
+    ent.modelCallback = [](renderEntity_t* entity, const frameView_t*) {
+        entity->bounds.max.x += 0.75f;
+        return false;
+    };
+    const int handle = world->AddEntityDef(&ent);
+    r_checkBounds.SetBool(true);
+    const std::string line = "entity " + std::to_string(handle) + " callback extended reference bounds";
+    const auto reports = [&line] {
+        const auto& lines = TestHost().common.lines;
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    TestHost().common.Clear();
+    Render(View(zkVec3(0, 64, 64)));
+    EXPECT_EQ(reports(), 0);  // 0.75 past the linked bounds
+    Render(View(zkVec3(0, 64, 64)));
+    EXPECT_EQ(reports(), 1);  // 1.5 past them
+    // An update links the bounds it brings: the next growth is within a unit again.
+    renderEntity_t updated = ent;
+    updated.bounds = world->entityDefs[handle]->stored.bounds;
+    updated.bounds.max.x += 0.25f;
+    world->UpdateEntityDef(handle, &updated);
+    Render(View(zkVec3(0, 64, 64)));
+    EXPECT_EQ(reports(), 1);
+    r_checkBounds.SetBool(false);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "framework/files/DemoFile.h"
 #include "engine/session/Session.h"
 #include "renderer/world/RenderDemoCommands.h"
+#include "renderer/world/RenderDemoReader.h"
 #include "tests/renderer/gui2d/Gui2DFixture.h"
 
 namespace {
@@ -112,6 +113,26 @@ TEST_F(GuiBatchDemo, DrawingDemoPicturesEmitsTheDemoBatchAsAFullScreenView) {
     renderSystemLocal.DrawDemoPics();
     ASSERT_EQ(Views().size(), 1u);
     EXPECT_EQ(Views()[0]->renderView.width, 640);
+    ASSERT_EQ(sink.surfaces.size(), 1u);
+    EXPECT_EQ(sink.surfaces[0].material, plain);
+    renderSystemLocal.demoGuiBatch.Free();
+}
+
+// A replayed surface whose record names no material reaches the front end
+// only with one: the named surface is drawn, the unnamed one is not.
+TEST_F(GuiBatchDemo, ReplayedSurfacesWithoutAMaterialAreNotDrawn) {
+    demoGuiBatch_t record;
+    record.verts.assign(3 * 14, 0.0f);
+    record.colours.assign(3 * 4, 255);
+    record.indexes = {0, 1, 2};
+    const demoGuiSurface_t unnamed{false, {1, 1, 1, 1}, 0, 3, 0, 3, ""};
+    const demoGuiSurface_t named{true, {1, 1, 1, 1}, 0, 3, 0, 3, "textures/plain"};
+    record.surfaces = {unnamed, named};
+    renderSystemLocal.demoGuiBatch.LoadDemoRecord(record);
+    ASSERT_EQ(renderSystemLocal.demoGuiBatch.Surfaces().size(), 2u);
+    renderSystemLocal.guiBatch.Clear();
+    renderSystemLocal.DrawDemoPics();
+    ASSERT_EQ(Views().size(), 1u);
     ASSERT_EQ(sink.surfaces.size(), 1u);
     EXPECT_EQ(sink.surfaces[0].material, plain);
     renderSystemLocal.demoGuiBatch.Free();

@@ -260,6 +260,29 @@ TEST_F(AreaQuery, ShadowedLightFloodsThroughClosedPortals) {
     EXPECT_EQ(RefAreas(world->lightDefs[pushed]->lightRefs), (std::vector<int>{0}));
 }
 
+// Whether a light with a precomputed shadow floods through portals is the
+// material's question alone: its own "no shadows" switch does not turn the
+// flood into the cruder point push.
+TEST_F(AreaQuery, ThePortalFloodDependsOnTheLightMaterialOnly) {
+    TestHost().fileSystem.AddFile("materials/lamps.mtr", "lights/shadowing { forceShadows }\n");
+    declManagerLocal.Shutdown();
+    declManagerLocal.Init();
+    // The volume crosses the wall beside the portal (y 155..195): the point
+    // push links the second room, the flood through the portal does not.
+    renderLightParms_t light = PointLight(zkVec3(64, 175, 64), zkVec3(100, 20, 20));
+    light.lightMaterial = declManagerLocal.FindMaterial("lights/shadowing");
+    const int pushed = world->AddLightDef(&light);
+    EXPECT_EQ(RefAreas(world->lightDefs[pushed]->lightRefs), (std::vector<int>{0, 1}));
+    for (const bool noShadows : {false, true}) {
+        SCOPED_TRACE(noShadows);
+        renderLightParms_t prelit = light;
+        prelit.prelightModel = world->worldModels[2];
+        prelit.noShadows = noShadows;
+        const int flooded = world->AddLightDef(&prelit);
+        EXPECT_EQ(RefAreas(world->lightDefs[flooded]->lightRefs), (std::vector<int>{0}));
+    }
+}
+
 }  // namespace
 
 namespace {
