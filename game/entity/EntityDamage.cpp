@@ -15,6 +15,7 @@
 #include "game/entity/AnimatedEntity.h"
 #include "game/EngineAccess.h"
 #include "game/entity/EntityEventDefs.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/net/NetworkState.h"
@@ -22,8 +23,6 @@
 #include "game/world/SmokeParticles.h"
 #include "game/specific/entity/WoundManager.h"
 #include "renderer/material/Material.h"
-
-const zkEventDef EV_DelayedDamageEntity("<damageEntity>", "es");
 
 namespace {
 constexpr int DAMAGE_TRACE_CONTENTS = CONTENTS_MASK_SOLID_AND_FORCEFIELD;
@@ -191,7 +190,7 @@ void zkEntity::DelayDamageEntity(zkEntity* target, const char* damageDefName, fl
         gameLocal.Warning("delayDamageEntity: invalid damage type: %s\n", damageDefName);
         return;
     }
-    PostEventSec(&EV_DelayedDamageEntity, delay, target, damageDefName);
+    PostEventSec(&EV_DamageEntity, delay, target, damageDefName);
 }
 
 // --- damage effects ---

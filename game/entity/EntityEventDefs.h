@@ -12,7 +12,6 @@ extern const zkEventDef EV_TeamBlocked;  // to the team master: (blocked part, b
 extern const zkEventDef EV_PartBlocked;  // to the blocked part: (blocker)
 extern const zkEventDef EV_Deactivate;   // a target deactivated by type
 extern const zkEventDef EV_Touch;        // (toucher, trace) to a touched trigger
-extern const zkEventDef EV_DelayedDamageEntity;  // "<damageEntity>" (target, damage def) posted by delayDamageEntity
 extern const zkEventDef EV_FindTargets;         // collects the "target" keys' entities
 extern const zkEventDef EV_SpawnBind;           // binds as the spawn arguments ask
 extern const zkEventDef EV_LoadReactions;       // builds the reaction list

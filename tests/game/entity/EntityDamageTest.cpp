@@ -10,6 +10,7 @@
 #include "baselib/core/Exception.h"
 #include "game/entity/AnimatedEntity.h"
 #include "game/entity/EntityEventDefs.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameCVars.h"
 #include "game/entity/MatterTypes.h"
 #include "game/gamesys/Event.h"
@@ -49,7 +50,7 @@ public:
 }  // namespace
 
 ZK_CLASS_DECLARATION(zkEntity, EntityDamageProbe)
-ZK_EVENT(EV_DelayedDamageEntity, EntityDamageProbe::Event_DamageEntity)
+ZK_EVENT(EV_DamageEntity, EntityDamageProbe::Event_DamageEntity)
 ZK_END_CLASS
 
 namespace animtest {
