@@ -49,7 +49,6 @@ void zkAI::SetEnemy(zkActor* newEnemy) {
     }
     enemy = gameLocal.HandleOf(newEnemy);
     enemyNode.AddToEnd(newEnemy->EnemyList());
-    SelectChatterSound();
     if (newEnemy->health < 1) {
         EnemyDead();
         return;
@@ -57,6 +56,7 @@ void zkAI::SetEnemy(zkActor* newEnemy) {
     int areaNum = 0;
     newEnemy->GetNavigationLocation(aas, reachableEnemyPos, areaNum);
     RecordEnemyPosition();
+    SelectChatterSound();
     reachableEnemyPos = visibleEnemyPos;
     visibleReachableEnemyPos = visibleEnemyPos;
     const int area = PointReachableAreaNum(reachableEnemyPos, 1.0f);

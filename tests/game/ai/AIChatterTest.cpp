@@ -61,6 +61,29 @@ TEST_F(AIChatter, WithoutIdleChatterOnlyAnEnemyMakesItChatter) {
     EXPECT_FALSE(ai->CanPlayChatterSounds());
 }
 
+// A dead actor offered as the enemy is dropped at once: only the idle chatter is chosen, with one draw of the
+// game's generator, exactly as dropping the enemy chooses it.
+TEST_F(AIChatter, ADeadActorTakenAsTheEnemyChoosesOnlyTheIdleChatter) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f,
+                               {{"snd_chatter", "growl"}, {"snd_chatter_combat", "roar"}, {"chatter_min", "1"},
+                                {"chatter_max", "9"}, {"chatter_combat_min", "1"}, {"chatter_combat_max", "9"}});
+    zkActor* corpse = SpawnTarget(zkVec3(300, 0, 1), {{"team", "0"}});
+    corpse->health = 0;
+    const unsigned int seed = gameLocal.random;
+    ai->ClearEnemy();
+    const unsigned int afterDrop = gameLocal.random;
+    const int dropChatterTime = ai->nextChatterTime;
+    ASSERT_NE(afterDrop, seed) << "choosing a chatter sound draws from the generator";
+
+    gameLocal.random = seed;
+    ai->SetEnemy(corpse);
+    EXPECT_EQ(ai->GetEnemy(), nullptr);
+    EXPECT_EQ(gameLocal.random, afterDrop);
+    EXPECT_EQ(ai->nextChatterTime, dropChatterTime);
+    ASSERT_NE(ai->chatterSound, nullptr);
+    EXPECT_EQ(AIProbe::DeclName(ai->chatterSound), "growl");
+}
+
 TEST_F(AIChatter, SmokeKeysNameAParticleAndAJointSplitAtADashAfterTheStart) {
     const struct {
         const char* value;

@@ -320,6 +320,8 @@ void wqHarvesterSimple::ExitPassageway(wqAIPassageway* exit) {
     const int anim = exitAnim[0] != '\0' ? animator.GetAnim(exitAnim) : 0;
     if (anim != 0) {
         animator.ClearAllAnims(gameLocal.time, 0);
+        torsoAnim.UpdateState();
+        legsAnim.UpdateState();
         torsoAnim.idleAnim = false;
         legsAnim.idleAnim = false;
         torsoAnim.PlayAnim(anim);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -211,6 +212,66 @@ TEST_F(HarvesterPassageways, ATransformTakesThePlaceOfTheHarvesterInside) {
     const int handle = gameLocal.HandleOf(harvester);
     Advance(200);
     EXPECT_EQ(gameLocal.EntityForHandle(handle), nullptr) << "the harvester is gone";
+}
+
+// A harvester whose torso and legs states count each run of their threads, one step a run.
+class HarvesterExitStates : public HarvesterPassageways {
+protected:
+    std::string ExtraScript() const override {
+        std::vector<std::string> fields = harvestertest::HARVESTER_FIELDS;
+        fields.insert(fields.end(), {"float torsoSteps", "float legsSteps", "void Torso_Idle()", "void Legs_Idle()"});
+        return HarvesterPassageways::ExtraScript() + "scriptEvent void waitFrame();\n" +
+               monstertest::ScriptObject("harvester_steps", fields, {"state_Killed"}) +
+               "void harvester_steps::Torso_Idle() { while (1) { torsoSteps = torsoSteps + 1; sys.waitFrame(); } }\n"
+               "void harvester_steps::Legs_Idle() { while (1) { legsSteps = legsSteps + 1; sys.waitFrame(); } }\n";
+    }
+
+    static float Steps(const zkActor* actor, const char* field) {
+        float value = -1.0f;
+        const uint8_t* data = actor->scriptObject.GetVariable(field, KIND_FLOAT);
+        EXPECT_NE(data, nullptr) << field;
+        if (data != nullptr) {
+            std::memcpy(&value, data, sizeof(value));
+        }
+        return value;
+    }
+};
+
+// Entering runs both idle states once; leaving where an exit animation is named runs them once more
+// before that animation plays on both channels; leaving without one does not run them.
+TEST_F(HarvesterExitStates, AnExitAnimationRunsTheTorsoAndLegsStatesOnceThenPlaysOnBoth) {
+    const struct {
+        const char* exitAnim;
+        float steps;
+    } cases[] = {{"idle", 2.0f}, {"", 1.0f}};
+    float x = -300.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exitAnim);
+        const std::string exitName = std::string("exit") + (c.exitAnim[0] != '\0' ? "_anim" : "_plain");
+        wqAIPassageway* exit =
+            Passage(exitName.c_str(), zkVec3(x, 300, 1), {{"exit_offset", "64 0 0"}, {"exit_anim", c.exitAnim}});
+        wqAIPassageway* way = Passage((exitName + "_in").c_str(), zkVec3(x, -300, 1),
+                                      {{"target", exitName}, {"force_passageway", exitName}});
+        x += 300.0f;
+        Frame();
+        wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(x - 250, -300, 1), {{"scriptobject", "harvester_steps"}});
+        Enter(harvester, way);
+        EXPECT_EQ(Steps(harvester, "torsoSteps"), 1.0f);
+        EXPECT_EQ(Steps(harvester, "legsSteps"), 1.0f);
+        Advance(6200);
+        ASSERT_EQ(harvester->OccupiedPassageway(), nullptr) << "it left";
+        EXPECT_EQ(harvester->LastPassageway(), exit);
+        EXPECT_EQ(Steps(harvester, "torsoSteps"), c.steps);
+        EXPECT_EQ(Steps(harvester, "legsSteps"), c.steps);
+        if (c.exitAnim[0] != '\0') {
+            const int anim = harvester->animator.GetAnim(c.exitAnim);
+            for (const int channel : {ANIMCHANNEL_TORSO, ANIMCHANNEL_LEGS}) {
+                const zkAnimBlend* blend = harvester->animator.CurrentAnim(channel);
+                ASSERT_NE(blend, nullptr) << channel;
+                EXPECT_EQ(blend->AnimNum(), anim) << channel;
+            }
+        }
+    }
 }
 
 }  // namespace
