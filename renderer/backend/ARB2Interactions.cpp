@@ -68,31 +68,31 @@ void SetColourScaleAndBias(int vertexColorMode) {
     if (interactionColorMode == ICM_VECTOR) {
         const float scales[4] = {scale, scale, scale, scale};
         const float biases[4] = {bias, bias, bias, bias};
-        SetEnv(GL_VERTEX_PROGRAM_ARB, 16, scales);
-        SetEnv(GL_VERTEX_PROGRAM_ARB, 17, biases);
+        SetEnv(GL_VERTEX_PROGRAM_ARB, ENV_VERTEX_COLOUR_SCALE, scales);
+        SetEnv(GL_VERTEX_PROGRAM_ARB, ENV_VERTEX_COLOUR_BIAS, biases);
         return;
     }
     const float packed[4] = {scale, bias, 0.0f, 0.0f};
     const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    SetEnv(GL_VERTEX_PROGRAM_ARB, 16, packed);
-    SetEnv(GL_VERTEX_PROGRAM_ARB, 17, zero);
+    SetEnv(GL_VERTEX_PROGRAM_ARB, ENV_VERTEX_COLOUR_SCALE, packed);
+    SetEnv(GL_VERTEX_PROGRAM_ARB, ENV_VERTEX_COLOUR_BIAS, zero);
 }
 
-// Vertex slots 4 to 15: origins, light planes and the three stage matrices.
+// The origins, light planes and the three stage matrices.
 void SetGeometryEnv(const surfaceLighting_t* lighting) {
-    SetEnv(GL_VERTEX_PROGRAM_ARB, 4, lighting->lightOriginLocal);
-    SetEnv(GL_VERTEX_PROGRAM_ARB, 5, lighting->viewOriginLocal);
+    SetEnv(GL_VERTEX_PROGRAM_ARB, ENV_VERTEX_LIGHT_ORIGIN, lighting->lightOriginLocal);
+    SetEnv(GL_VERTEX_PROGRAM_ARB, ENV_VERTEX_VIEW_ORIGIN, lighting->viewOriginLocal);
     for (int i = 0; i < 4; i++) {
         const float plane[4] = {lighting->projectionPlanes[i][0], lighting->projectionPlanes[i][1],
                                 lighting->projectionPlanes[i][2], lighting->projectionPlanes[i][3]};
-        SetEnv(GL_VERTEX_PROGRAM_ARB, 6 + i, plane);
+        SetEnv(GL_VERTEX_PROGRAM_ARB, ENV_VERTEX_LIGHT_PLANES + i, plane);
     }
-    SetEnv(GL_VERTEX_PROGRAM_ARB, 10, lighting->bumpTexMatrix[0]);
-    SetEnv(GL_VERTEX_PROGRAM_ARB, 11, lighting->bumpTexMatrix[1]);
-    SetEnv(GL_VERTEX_PROGRAM_ARB, 12, lighting->diffuseTexMatrix[0]);
-    SetEnv(GL_VERTEX_PROGRAM_ARB, 13, lighting->diffuseTexMatrix[1]);
-    SetEnv(GL_VERTEX_PROGRAM_ARB, 14, lighting->specularTexMatrix[0]);
-    SetEnv(GL_VERTEX_PROGRAM_ARB, 15, lighting->specularTexMatrix[1]);
+    SetEnv(GL_VERTEX_PROGRAM_ARB, ENV_VERTEX_BUMP_MATRIX, lighting->bumpTexMatrix[0]);
+    SetEnv(GL_VERTEX_PROGRAM_ARB, ENV_VERTEX_BUMP_MATRIX + 1, lighting->bumpTexMatrix[1]);
+    SetEnv(GL_VERTEX_PROGRAM_ARB, ENV_VERTEX_DIFFUSE_MATRIX, lighting->diffuseTexMatrix[0]);
+    SetEnv(GL_VERTEX_PROGRAM_ARB, ENV_VERTEX_DIFFUSE_MATRIX + 1, lighting->diffuseTexMatrix[1]);
+    SetEnv(GL_VERTEX_PROGRAM_ARB, ENV_VERTEX_SPECULAR_MATRIX, lighting->specularTexMatrix[0]);
+    SetEnv(GL_VERTEX_PROGRAM_ARB, ENV_VERTEX_SPECULAR_MATRIX + 1, lighting->specularTexMatrix[1]);
 }
 
 void SetSurfaceArrays(const triSurface_t* tri) {
@@ -161,15 +161,15 @@ void RB_SetInteractionProgramEnv(const surfaceLighting_t* lighting, int vertexCo
 void RB_DrawOneInteraction(surfaceLighting_t* lighting) {
     SetGeometryEnv(lighting);
     if (r_testARBProgram.GetBool()) {
-        SetEnv(GL_FRAGMENT_PROGRAM_ARB, 2, lighting->lightOriginLocal);
-        SetEnv(GL_FRAGMENT_PROGRAM_ARB, 3, lighting->viewOriginLocal);
+        SetEnv(GL_FRAGMENT_PROGRAM_ARB, ENV_FRAGMENT_TEST_LIGHT_ORIGIN, lighting->lightOriginLocal);
+        SetEnv(GL_FRAGMENT_PROGRAM_ARB, ENV_FRAGMENT_TEST_VIEW_ORIGIN, lighting->viewOriginLocal);
     }
     SetColourScaleAndBias(lighting->vertexColorMode);
-    SetEnv(GL_FRAGMENT_PROGRAM_ARB, 0, lighting->diffuseTint);
-    SetEnv(GL_FRAGMENT_PROGRAM_ARB, 1, lighting->specularTint);
+    SetEnv(GL_FRAGMENT_PROGRAM_ARB, ENV_FRAGMENT_DIFFUSE_COLOUR, lighting->diffuseTint);
+    SetEnv(GL_FRAGMENT_PROGRAM_ARB, ENV_FRAGMENT_SPECULAR_COLOUR, lighting->specularTint);
     const float threshold[4] = {lighting->alphaTestThreshold, lighting->alphaTestThreshold,
                                 lighting->alphaTestThreshold, lighting->alphaTestThreshold};
-    SetEnv(GL_FRAGMENT_PROGRAM_ARB, 7, threshold);
+    SetEnv(GL_FRAGMENT_PROGRAM_ARB, ENV_FRAGMENT_ALPHA_THRESHOLD, threshold);
     BindOnUnit(1, lighting->bumpMap);
     BindOnUnit(2, lighting->falloffImage);
     BindOnUnit(3, lighting->projectionImage);
@@ -193,8 +193,8 @@ void RB_DrawProgramInteractionStage(surfaceLighting_t* lighting, const materialS
                          program->vertexProgram != 0 ? program->vertexProgram : VPROG_INTERACTION);
     glApi.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program->fragmentProgram);
     RB_SetInteractionProgramEnv(lighting, stage.vertexColor);
-    SetEnv(GL_FRAGMENT_PROGRAM_ARB, 0, colour);
-    SetEnv(GL_FRAGMENT_PROGRAM_ARB, 1, colour);
+    SetEnv(GL_FRAGMENT_PROGRAM_ARB, ENV_FRAGMENT_DIFFUSE_COLOUR, colour);
+    SetEnv(GL_FRAGMENT_PROGRAM_ARB, ENV_FRAGMENT_SPECULAR_COLOUR, colour);
     for (int j = 0; j < program->numVertexParms; j++) {
         const float values[4] = {registers[program->vertexParms[j][0]], registers[program->vertexParms[j][1]],
                                  registers[program->vertexParms[j][2]], registers[program->vertexParms[j][3]]};

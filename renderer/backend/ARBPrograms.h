@@ -31,6 +31,25 @@ enum gpuProgramId_t : int {
     FPROG_GLASSWARP = 18,
 };
 
+// The program environment slots of the interaction programs (vertex and
+// fragment slots share numbers); the stencil shadow program reads the light
+// origin from the same vertex slot.
+enum programEnvSlot_t : int {
+    ENV_VERTEX_LIGHT_ORIGIN = 4,
+    ENV_VERTEX_VIEW_ORIGIN = 5,
+    ENV_VERTEX_LIGHT_PLANES = 6,  // S, T, Q and falloff, 6 to 9
+    ENV_VERTEX_BUMP_MATRIX = 10,  // two rows each, 10 to 15
+    ENV_VERTEX_DIFFUSE_MATRIX = 12,
+    ENV_VERTEX_SPECULAR_MATRIX = 14,
+    ENV_VERTEX_COLOUR_SCALE = 16,
+    ENV_VERTEX_COLOUR_BIAS = 17,
+    ENV_FRAGMENT_DIFFUSE_COLOUR = 0,
+    ENV_FRAGMENT_SPECULAR_COLOUR = 1,
+    ENV_FRAGMENT_TEST_LIGHT_ORIGIN = 2,
+    ENV_FRAGMENT_TEST_VIEW_ORIGIN = 3,
+    ENV_FRAGMENT_ALPHA_THRESHOLD = 7,
+};
+
 struct gpuProgramEntry_t {
     unsigned int glTarget;   // GL_VERTEX_PROGRAM_ARB or GL_FRAGMENT_PROGRAM_ARB
     int programNumber;       // 0 until a number is given

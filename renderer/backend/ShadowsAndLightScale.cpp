@@ -11,6 +11,7 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/ViewRecords.h"
+#include "renderer/backend/ARBPrograms.h"
 #include "renderer/backend/DrawSurfaces.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/geometry/VertexCache.h"
@@ -131,7 +132,7 @@ void RB_T_DrawShadowVolume(const viewSurface_t* surface) {
         surface->entity != backEndContext.activeEntity) {
         const zkVec3 origin = RB_WorldPointToLocal(surface->entity->modelMatrix, light->worldOrigin);
         const float local[4] = {origin.x, origin.y, origin.z, 0.0f};
-        glApi.ProgramEnvParameter4fvARB(GL_VERTEX_PROGRAM_ARB, 4, local);
+        glApi.ProgramEnvParameter4fvARB(GL_VERTEX_PROGRAM_ARB, ENV_VERTEX_LIGHT_ORIGIN, local);
     }
     if (tri->shadowVertexCache == nullptr) {
         return;
