@@ -172,7 +172,8 @@ const char* zkAF::GetBodyName(int id) const {
     return body != nullptr ? body->GetName() : "";
 }
 
-const char* zkAF::OwnerPlace() const { return physicsObj.GetOrigin(0).ToString(0); }
+// Where the owner stands: a figure that failed its first load has no body to tell it.
+const char* zkAF::OwnerPlace() const { return owner->GetPhysics()->GetOrigin().ToString(0); }
 
 void zkAF::LoadFailed(const char* fmt, ...) const {
     char text[zkGameLocal::PRINT_BUFFER_SIZE];

@@ -126,6 +126,24 @@ TEST_F(FigureOnEntity, EachRefusedLoadWarnsAndLeavesTheFigureUnloaded) {
     EXPECT_EQ(WarningsWith("NULL animator"), 1);
 }
 
+TEST_F(FigureOnEntity, LoadWarningsNameWhereTheOwnerStands) {
+    assets.decls.AddFigure("rootless", "{ body \"pelvis\" { joint \"Origin\" } }");
+    std::string uncontained = figuretest::FIGURE_AF;
+    uncontained.replace(uncontained.find("containedJoints \"head\""), std::strlen("containedJoints \"head\""),
+                        "containedJoints \"body\"");
+    assets.decls.AddFigure("headless", uncontained);
+    zkAnimatedEntity* ent = Owner("figure_owner", "24 -40 -72");
+    const std::string place = std::string("at (") + ent->GetPhysics()->GetOrigin().ToString(0) + ")";
+    TestHost().common.Clear();
+    zkAF refused;
+    refused.SetAnimator(ent->GetAnimator());
+    EXPECT_FALSE(refused.Load(ent, "rootless"));
+    EXPECT_EQ(WarningsWith("for entity '" + std::string(ent->GetName()) + "' " + place + " has no body"), 1)
+        << TestHost().common.Output();
+    ASSERT_TRUE(LoadOn(ent, "headless"));
+    EXPECT_EQ(WarningsWith(place + " joint 'head' is not contained by a body"), 1) << TestHost().common.Output();
+}
+
 TEST_F(FigureOnEntity, AConstraintOfEveryKindWithoutItsFirstBodyIsAGameError) {
     struct Case {
         const char* constraint;
