@@ -270,10 +270,12 @@ void wqPlayer::Show() {
     if (held == nullptr) {
         return;
     }
+    // The actor's show brought every bound model back; a locked weapon stays out of the view and the hands.
     if (currentWeapon > 0 && (unlockedWeapons & (1 << (currentWeapon - 1))) != 0) {
-        held->Show();
+        held->ShowWorldModel();
     } else {
         held->Hide();
+        held->HideWorldModel();
     }
 }
 

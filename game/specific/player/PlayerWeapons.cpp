@@ -202,6 +202,7 @@ void wqPlayer::UpdateWeapon() {
     if (!InVehicle()) {
         if (g_dragEntity.GetBool()) {
             StopFiringAndZoomOut();
+            dragEntity.Update(this);
             if (held != nullptr) {
                 held->FreeModelDef();
             }

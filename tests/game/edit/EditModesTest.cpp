@@ -97,6 +97,24 @@ TEST_F(EditModes, HoldingAttackGrabsTheEntityAheadAndReleasingStopsTheDrag) {
     EXPECT_TRUE(renderWorld.drawn.empty()) << "no selection box in the frame that ends the drag";
 }
 
+// With dragging on, the attack button drags through the player's own weapon update instead of firing.
+TEST_F(EditModes, WithDraggingOnThePlayersWeaponUpdateGrabsAndReleasesWithTheAttackButton) {
+    zkPlayer* player = StartRoomWithPlayer();
+    ASSERT_TRUE(player->IsType(wqPlayer::Type));
+    auto* gamePlayer = static_cast<wqPlayer*>(player);
+    zkEntity* body = TargetAhead(*this, player, "ragdoll_body", "corpse");
+    const ScopedCVarValue dragging(g_dragEntity, 1);
+    Attack(true);
+    gamePlayer->UpdateWeapon();
+    EXPECT_EQ(player->dragEntity.GetDragged(), body);
+    gamePlayer->UpdateWeapon();
+    EXPECT_EQ(player->dragEntity.GetDragged(), body) << "held on, the drag goes on";
+    Attack(false);
+    gamePlayer->UpdateWeapon();
+    EXPECT_EQ(player->dragEntity.GetDragged(), nullptr);
+    EXPECT_EQ(player->dragEntity.GetSelected(), body);
+}
+
 TEST_F(EditModes, PinningARagdollNumbersItsConstraintAfterTheLargestAndReplacesOneOnTheSameBody) {
     zkPlayer* player = StartRoomWithPlayer();
     zkEntity* body = TargetAhead(*this, player, "ragdoll_body", "corpse");

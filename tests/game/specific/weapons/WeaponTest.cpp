@@ -298,6 +298,26 @@ TEST_F(GameWeapon, ThePlayersMoveTurnsTheHeldWeaponWithTheView) {
     }
 }
 
+// Showing the player puts an unlocked weapon back in the view and in its hands, and keeps a locked one out of
+// both: what others see must not differ from what the player sees.
+TEST_F(GameWeapon, ShowingThePlayerShowsTheHeldWeaponOnlyWhenItsWeaponIsUnlocked) {
+    player->ForceWeapon(1, nullptr);
+    wqWeapon* gun = player->GetWeapon();
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(gun->GetWorldModel(), nullptr);
+    ASSERT_EQ(player->currentWeapon, 1);
+    gun->HideWeapon();
+    player->unlockedWeapons = -1;
+    player->Show();
+    EXPECT_FALSE(gun->IsHidden());
+    EXPECT_FALSE(gun->GetWorldModel()->IsHidden());
+
+    player->unlockedWeapons = ~1;
+    player->Show();
+    EXPECT_TRUE(gun->IsHidden());
+    EXPECT_TRUE(gun->GetWorldModel()->IsHidden()) << "a locked weapon is not in the player's hands";
+}
+
 // A map that locks every weapon sends the held one down and out of sight, in the view and in the hands.
 TEST_F(GameWeapon, ASpawnWithTheIdealWeaponLockedLowersAndHidesTheHeldWeapon) {
     player->ForceWeapon(1, nullptr);
