@@ -14,7 +14,6 @@
 #include "framework/Common.h"
 #include "framework/FileList.h"
 #include "framework/FileSystem.h"
-#include "framework/filesystem/FileSystemCVars.h"
 #include "framework/l10n/LocalizationTools.h"
 #include "engine/session/Session.h"
 
@@ -101,7 +100,9 @@ void LocalizeGuis_f(const zkCmdArgs& args) {
         const char* game = cvarSystem->GetString("fs_game");
         const bool hasGame = game[0] != '\0';
         LocalizeGuiList(zkLib::fileSystem->ListFilesTree("guis", ".gui", true, hasGame ? game : nullptr), table);
-        LocalizeGuiList(zkLib::fileSystem->ListFilesTree("guis", ".pd", true, hasGame ? game : DEFAULT_GAME_DIR),
+        // The .pd guis belong to the expansion unless a mod is set.
+        LocalizeGuiList(zkLib::fileSystem->ListFilesTree("guis", ".pd", true,
+                                                         hasGame ? game : zkFileSystem::EXPANSION_GAME_DIR),
                         table);
     } else {
         LocalizeGui(args.Argv(1), table);

@@ -473,6 +473,7 @@ void zkTestFileSystem::FreeFileList(zkFileList* fileList) {
 
 zkFileList* zkTestFileSystem::ListFilesTree(const char* relativePath, const char* extension, bool sort,
                                              const char* gameDir) {
+    treeListings.push_back({relativePath, extension, gameDir != nullptr ? gameDir : ""});
     // Files of every depth under the folder: each stored path qualifies
     // when it lies below the folder and carries one of the extensions.
     zkFileList* list = ListFiles(relativePath, extension, sort, true, gameDir);

@@ -234,6 +234,7 @@ public:
         initialized = true;
         refuseWrites = false;
         listFilesCalls = 0;
+        treeListings.clear();
         dllPaths.clear();
         locatedNames.clear();
     }
@@ -252,6 +253,14 @@ public:
     bool refuseWrites = false;
     // Calls of ListFiles since the last Clear.
     int listFilesCalls = 0;
+    // Each ListFilesTree call since the last Clear: the folder, the extension
+    // and the game folder asked for ("" for none), in call order.
+    struct TreeListing {
+        std::string folder;
+        std::string extension;
+        std::string gameDir;
+    };
+    std::vector<TreeListing> treeListings;
     // LocateDLL's answers by module base name, and the names it was asked for in order.
     std::map<std::string, std::string> dllPaths;
     std::vector<std::string> locatedNames;

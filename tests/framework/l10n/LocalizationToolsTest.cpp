@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sys/platform/BuiltInCommonPlatform.h"
+#include "framework/FileSystem.h"
 #include "framework/l10n/LocalizationTools.h"
 #include "tests/framework/FrameworkFixture.h"
 #include "tests/support/NullSession.h"
@@ -144,6 +145,33 @@ TEST_F(LocalizationTools, AllGuisAreTheGuiAndPdFilesOfTheTree) {
     EXPECT_TRUE(Printed("Processing guis/sub/menu.pd"));
     EXPECT_FALSE(Printed("Processing guis/readme.txt"));
     EXPECT_EQ(files.Contents("guis/sub/menu.pd"), "text \"#str_100002\"");
+}
+
+// The GUI tree is listed in the mod's folder only when one is set; the .pd
+// files come from the mod, or else from the expansion's folder.
+TEST_F(LocalizationTools, AllGuisListTheModOrTheExpansionFolder) {
+    struct Case {
+        const char* game;
+        const char* guiFolder;
+        const char* pdFolder;
+    };
+    const Case cases[] = {
+        {"", "", zkFileSystem::EXPANSION_GAME_DIR},
+        {"mymod", "mymod", "mymod"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game);
+        cvars->SetString("fs_game", c.game);
+        files.treeListings.clear();
+        Run("localizeGuis all");
+        ASSERT_EQ(files.treeListings.size(), 2u);
+        EXPECT_EQ(files.treeListings[0].folder, "guis");
+        EXPECT_EQ(files.treeListings[0].extension, ".gui");
+        EXPECT_EQ(files.treeListings[0].gameDir, c.guiFolder);
+        EXPECT_EQ(files.treeListings[1].folder, "guis");
+        EXPECT_EQ(files.treeListings[1].extension, ".pd");
+        EXPECT_EQ(files.treeListings[1].gameDir, c.pdFolder);
+    }
 }
 
 TEST_F(LocalizationTools, AnExistingTableKeepsItsIdentifiers) {
