@@ -110,6 +110,9 @@ void zkSessionLocal::ResetSessionState() {
     messageBoxOpen = false;
     messageBoxChoice = -1;
     messageBoxFirstFrame = false;
+    saveGameNames.Clear();
+    saveGameFolders.Clear();
+    modFolders.Clear();
 }
 
 void zkSessionLocal::SetNoFade() {

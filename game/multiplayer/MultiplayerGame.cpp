@@ -43,8 +43,11 @@ constexpr const char* THROTTLED_LABELS[zkMultiplayerGame::THROTTLE_COUNT] = {"#s
                                                                              "#str_01991", "#str_06739"};
 constexpr int THROTTLE_DELAYS_MS[zkMultiplayerGame::THROTTLE_COUNT] = {8000, 5000, 5000, 5000};
 
-int FragLimitSetting() { return gameLocal.serverInfo.GetInt("si_fragLimit", "10"); }
 }  // namespace
+
+int zkMultiplayerGame::FragLimit() { return gameLocal.serverInfo.GetInt("si_fragLimit", "10"); }
+
+int zkMultiplayerGame::TimeLimit() { return gameLocal.serverInfo.GetInt("si_timeLimit", "10"); }
 
 const char* const zkMultiplayerGame::STATE_NAMES[STATE_COUNT] = {"INACTIVE",    "WARMUP",     "COUNTDOWN", "GAMEON",
                                                                  "SUDDENDEATH", "GAMEREVIEW", "NEXTGAME"};
@@ -208,7 +211,7 @@ void zkMultiplayerGame::RunState() {
 void zkMultiplayerGame::RunGameOn() {
     const int leader = FindLeader();
     if (leader >= 0) {
-        int fragLimit = FragLimitSetting();
+        int fragLimit = FragLimit();
         if (fragLimit <= 0) {
             fragLimit = DEFAULT_FRAG_LIMIT;
         }
@@ -232,7 +235,7 @@ void zkMultiplayerGame::RunGameOn() {
             return;
         }
     }
-    const int timeLimit = gameLocal.serverInfo.GetInt("si_timeLimit", "10");
+    const int timeLimit = TimeLimit();
     if (timeLimit != 0 && gameLocal.time >= timeLimit * 60000 + matchStartTime) {
         const int winner = FindLeader();
         if (winner < 0) {
@@ -365,7 +368,7 @@ void zkMultiplayerGame::EnterGameOn() {
     matchStartTime = gameLocal.time;
     leaderGraceTime = 0;
     const bool duel = gameLocal.gameType == GAME_DUEL;
-    const int startFrags = gameLocal.gameType == GAME_LASTMAN ? FragLimitSetting() : 0;
+    const int startFrags = gameLocal.gameType == GAME_LASTMAN ? FragLimit() : 0;
     for (int i = 0; i < MP_MAX_CLIENTS; i++) {
         zkPlayer* p = PlayerOf(i);
         if (p == nullptr) {
@@ -391,7 +394,7 @@ void zkMultiplayerGame::EnterGameOn() {
     }
     cvarSystem->SetString("ui_ready", "Not Ready");
     settingThrottle[THROTTLE_READY] = 0;
-    initialFragLimit = FragLimitSetting();
+    initialFragLimit = FragLimit();
 }
 
 void zkMultiplayerGame::EnterGameReview(int winner) {
@@ -1100,7 +1103,7 @@ void zkMultiplayerGame::ReadFromSnapshot(zkBitMsgDelta& msg) {
         matchStartTime = gameLocal.time;
         cvarSystem->SetString("ui_ready", "Not Ready");
         settingThrottle[THROTTLE_READY] = 0;
-        initialFragLimit = FragLimitSetting();
+        initialFragLimit = FragLimit();
     }
 }
 

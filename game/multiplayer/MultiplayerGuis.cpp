@@ -281,8 +281,8 @@ zkStr zkMultiplayerGuis::GameStateText(bool ready, zkUserInterface* hud) const {
 
 void zkMultiplayerGuis::UpdateHudLimits(const zkPlayer* viewed, zkUserInterface* hud) const {
     const bool starting = Rules().state == MP::WARMUP || Rules().state == MP::COUNTDOWN;
-    const int fragLimit = si_fragLimit.GetInteger();
-    const int timeLimit = si_timeLimit.GetInteger();
+    const int fragLimit = MP::FragLimit();
+    const int timeLimit = MP::TimeLimit();
     hud->SetStateBool("fraglimit", fragLimit != 0);
     zkStr frags;
     if (!starting && fragLimit != 0) {
@@ -383,11 +383,12 @@ void zkMultiplayerGuis::UpdateScoreboard(zkUserInterface* gui, zkPlayer* player)
     } else {
         WriteSingleScoreboard(gui, player);
     }
-    gui->SetStateString("gameinfo", FormatTemp("%s: %s", Lang("#str_02376"), si_gameType.GetString()));
-    gui->SetStateString("livesinfo", FormatTemp("%s: %i", Lang("#str_01982"), si_fragLimit.GetInteger()));
-    gui->SetStateString("timeinfo", si_timeLimit.GetInteger() < 1
+    const char* gameType = gameLocal.serverInfo.GetString("si_gameType");
+    gui->SetStateString("gameinfo", FormatTemp("%s: %s", Lang("#str_02376"), gameType));
+    gui->SetStateString("livesinfo", FormatTemp("%s: %i", Lang("#str_01982"), MP::FragLimit()));
+    gui->SetStateString("timeinfo", MP::TimeLimit() < 1
                                         ? zkStr(Lang("#str_07209")).c_str()
-                                        : FormatTemp("%s: %i", Lang("#str_01983"), si_timeLimit.GetInteger()));
+                                        : FormatTemp("%s: %i", Lang("#str_01983"), MP::TimeLimit()));
     gui->Redraw(gameLocal.time);
 }
 

@@ -176,6 +176,20 @@ TEST_F(MenuLists, TheRestartMenuGetsTheSaveListToo) {
     EXPECT_STREQ(subject->restartGui->GetStateString("loadgame_sel_0"), "-1");
 }
 
+// A shut-down session (an engine reload) keeps no rows for the menu words:
+// the next start lists saves and mods afresh.
+TEST_F(MenuLists, AShutDownSessionForgetsItsSaveAndModRows) {
+    AddSave("base", "alpha", 100, "\"Alpha\" \"Hangar\" \"\"");
+    files.mods = {{"base", "The game"}};
+    Refresh();
+    ASSERT_EQ(Names(), std::vector<std::string>{"alpha"});
+    ASSERT_EQ(subject->modFolders.Num(), 1);
+    subject->Shutdown();
+    EXPECT_TRUE(Names().empty());
+    EXPECT_TRUE(Folders().empty());
+    EXPECT_EQ(subject->modFolders.Num(), 0);
+}
+
 TEST_F(MenuLists, ModsFillTheListAndLoadModReloadsIntoTheChosenOne) {
     files.mods = {{"base", "The game"}, {"mymod", "My mod"}};
     menu.SetStateString("modsList_item_2", "stale");

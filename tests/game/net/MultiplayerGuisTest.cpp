@@ -313,6 +313,40 @@ TEST_F(MultiplayerGuis, TheScoreboardShowsWhileAskedForAndListsPlayersBeforeSpec
     EXPECT_FALSE(multiplayerGuis.Draw(5)) << "no player in the slot";
 }
 
+// A client's own cvars are not the match's: the HUD and the scoreboard show
+// the limits and the game type the server info gives.
+TEST_F(MultiplayerGuis, TheHudAndScoreboardShowTheServersLimitsNotTheLocalCvars) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    gameLocal.serverInfo.Set("si_fragLimit", "20");
+    gameLocal.serverInfo.Set("si_timeLimit", "5");
+    const zkStr savedFrags = si_fragLimit.GetString();
+    const zkStr savedTime = si_timeLimit.GetString();
+    const zkStr savedType = si_gameType.GetString();
+    si_fragLimit.SetInteger(7);
+    si_timeLimit.SetInteger(0);
+    si_gameType.SetString("Team DM");
+    zkPlayer* me = AddPlayer(0, "me");
+    Rules().state = zkMultiplayerGame::GAMEON;
+    Rules().matchStartTime = gameLocal.time;
+    Rules().clientStates[0].frags = 3;
+    me->spectating = false;
+    me->scoreBoardOpen = true;
+    EXPECT_TRUE(multiplayerGuis.Draw(0));
+    si_fragLimit.SetString(savedFrags.c_str());
+    si_timeLimit.SetString(savedTime.c_str());
+    si_gameType.SetString(savedType.c_str());
+
+    const StateGui* hud = manager->Gui("guis/mphud.gui");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->Get("fraglimit"), "1");
+    EXPECT_EQ(hud->Get("frags"), "17") << "frags still needed against the server's limit";
+    EXPECT_EQ(hud->Get("timelimit"), "1");
+    EXPECT_EQ(hud->Get("timer"), "5:00") << "the time left of the server's limit";
+    EXPECT_EQ(Scoreboard()->Get("gameinfo"), Lang("#str_02376") + ": deathmatch");
+    EXPECT_EQ(Scoreboard()->Get("livesinfo"), Lang("#str_01982") + ": 20");
+    EXPECT_EQ(Scoreboard()->Get("timeinfo"), Lang("#str_01983") + ": 5");
+}
+
 TEST_F(MultiplayerGuis, VideoWordsSetTheImageQualityAndRunItsCommands) {
     StartServer(zkMultiplayerGame::GAME_DM);
     ASSERT_EQ(multiplayerGuis.StartMenu(), Main());
