@@ -170,7 +170,13 @@ bool wqGameLocal::Draw(int clientNum) {
         !entities[clientNum]->IsType(zkPlayer::Type)) {
         return false;
     }
-    static_cast<zkPlayer*>(entities[clientNum])->RenderPlayerView();
+    // A pilot sees its vehicle's HUD over the view (none when the vehicle has none).
+    auto* player = static_cast<zkPlayer*>(entities[clientNum]);
+    zkUserInterface* overlay = player->hud;
+    if (player->IsType(wqPlayer::Type) && player->InVehicle()) {
+        overlay = static_cast<wqPlayer*>(player)->PilotHud();
+    }
+    player->GetPlayerView().RenderPlayerView(overlay);
     return true;
 }
 
