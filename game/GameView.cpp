@@ -170,11 +170,14 @@ bool wqGameLocal::Draw(int clientNum) {
         !entities[clientNum]->IsType(zkPlayer::Type)) {
         return false;
     }
-    // A pilot sees its vehicle's HUD over the view (none when the vehicle has none).
+    // A pilot sees its vehicle's HUD over the view; in a vehicle without one it keeps its own,
+    // as the progress bar does, so that health and power stay in sight.
     auto* player = static_cast<zkPlayer*>(entities[clientNum]);
     zkUserInterface* overlay = player->hud;
     if (player->IsType(wqPlayer::Type) && player->InVehicle()) {
-        overlay = static_cast<wqPlayer*>(player)->PilotHud();
+        if (zkUserInterface* pilotHud = static_cast<wqPlayer*>(player)->PilotHud(); pilotHud != nullptr) {
+            overlay = pilotHud;
+        }
     }
     player->GetPlayerView().RenderPlayerView(overlay);
     return true;
