@@ -8,6 +8,7 @@
 #include "game/gamesys/SaveGame.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "baselib/mapfile/MapFile.h"
 #include "baselib/simd/SIMD.h"
@@ -148,6 +149,16 @@ void zkGameLocal::Clear() {
     auxDisplayAmmoPage = false;
     auxDisplayButtons = 0;
     auxDisplayNextTime = 0;
+
+    // The allocators keep the records; the queues and tables only forget them.
+    for (int i = 0; i < MAX_CLIENTS; i++) {
+        std::fill(clientEntityStates[i], clientEntityStates[i] + MAX_GENTITIES, nullptr);
+        std::fill(clientPVS[i], clientPVS[i] + ENTITY_PVS_WORDS, 0);
+        clientSnapshots[i] = nullptr;
+    }
+    eventQueue.Init();
+    savedEventQueue.Init();
+    std::memset(lagometer, 0, sizeof(lagometer));
 
     playTimeAccumulated = 0;
     playTimeStart = -1;

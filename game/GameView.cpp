@@ -170,7 +170,16 @@ bool wqGameLocal::Draw(int clientNum) {
         !entities[clientNum]->IsType(zkPlayer::Type)) {
         return false;
     }
-    static_cast<zkPlayer*>(entities[clientNum])->RenderPlayerView();
+    // A pilot sees its vehicle's HUD over the view; in a vehicle without one it keeps its own,
+    // as the progress bar does, so that health and power stay in sight.
+    auto* player = static_cast<zkPlayer*>(entities[clientNum]);
+    zkUserInterface* overlay = player->hud;
+    if (player->IsType(wqPlayer::Type) && player->InVehicle()) {
+        if (zkUserInterface* pilotHud = static_cast<wqPlayer*>(player)->PilotHud(); pilotHud != nullptr) {
+            overlay = pilotHud;
+        }
+    }
+    player->GetPlayerView().RenderPlayerView(overlay);
     return true;
 }
 

@@ -671,6 +671,8 @@ bool IsTypeInfoSubclass(const char* typeName, const char* superName) {
     return false;
 }
 
+// The members go by the names this module's classes declare them with, so
+// that a description produced from those declarations finds them.
 bool IsRenderHandleMember(const char* name, const char* scope) {
     static const ScopedMembers HANDLES[] = {
         {"zkClipModel", {"renderModelHandle"}},

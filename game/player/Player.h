@@ -255,8 +255,6 @@ public:
     void SetPrivateCameraView(zkEntity* camera, bool showPlayer);
     // The view through a teleporter's camera until the teleport's exit.
     void SetViewCamera(zkEntity* camera) { privateCameraView = camera; }
-    // Renders the player's view of the game's render world.
-    void RenderPlayerView();
     zkEntity* GetWeaponEntity() const;
     zkPlayerView& GetPlayerView() { return playerView; }
 

@@ -278,11 +278,6 @@ void zkPlayer::SetPrivateCameraView(zkEntity* camera, bool showPlayer) {
     }
 }
 
-// The game's view renders the scene itself, so its effects can crop and capture around it.
-void zkPlayer::RenderPlayerView() {
-    playerView.RenderPlayerView(hud);
-}
-
 zkVec3 zkPlayer::GetWeaponLagAngles() {
     const zkEntity* carried = GetWeaponEntity();
     const bool otherPlayersClient =

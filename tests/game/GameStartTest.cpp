@@ -119,4 +119,23 @@ TEST_F(GameStart, ClearForgetsPointersWithoutDeletingThem) {
     delete aas;
 }
 
+TEST_F(GameStart, ClearForgetsTheNetworkStateOfEveryClient) {
+    entityNetState_t state{};
+    clientSnapshot_t snapshot{};
+    gameLocal.clientEntityStates[3][70] = &state;
+    gameLocal.clientPVS[3][1] = 0x55;
+    gameLocal.clientSnapshots[3] = &snapshot;
+    gameLocal.eventQueue.Enqueue(gameLocal.eventQueue.Alloc(), zkNetEventQueue::QUEUE_APPEND);
+    gameLocal.savedEventQueue.Enqueue(gameLocal.savedEventQueue.Alloc(), zkNetEventQueue::QUEUE_APPEND);
+    gameLocal.lagometer[10][20][2] = 0xff;
+    gameLocal.Clear();
+    EXPECT_EQ(gameLocal.clientEntityStates[3][70], nullptr);
+    EXPECT_EQ(gameLocal.clientPVS[3][1], 0);
+    EXPECT_EQ(gameLocal.clientSnapshots[3], nullptr);
+    EXPECT_EQ(gameLocal.eventQueue.Num(), 0);
+    EXPECT_EQ(gameLocal.eventQueue.Start(), nullptr);
+    EXPECT_EQ(gameLocal.savedEventQueue.Num(), 0);
+    EXPECT_EQ(gameLocal.lagometer[10][20][2], 0);
+}
+
 }  // namespace

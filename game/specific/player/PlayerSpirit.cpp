@@ -433,9 +433,10 @@ bool wqPlayer::SpiritDamage(zkEntity* attacker, const char* damageDefName, float
                                 damageDef->GetInt("noTeam") == 0 && attacker != nullptr && attacker != this &&
                                 attacker->IsType(zkPlayer::Type) && static_cast<zkPlayer*>(attacker)->GetTeam() == team;
         if (!teamSpared) {
-            int amount = static_cast<int>(damageDef->GetFloat("damage", "1") * spawnArgs.GetFloat("damageScaleInSpirit") *
-                                              damageScale +
-                                          damageDef->GetFloat("damageWhenSpirit"));
+            // The def's two amounts are whole numbers; only the scales are fractions.
+            int amount = static_cast<int>(static_cast<float>(damageDef->GetInt("damage", "1")) *
+                                              spawnArgs.GetFloat("damageScaleInSpirit") * damageScale +
+                                          static_cast<float>(damageDef->GetInt("damageWhenSpirit")));
             if (amount < 1 && damageScale > 0.0f) {
                 amount = 1;
             }

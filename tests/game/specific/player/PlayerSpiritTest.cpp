@@ -330,6 +330,7 @@ TEST_F(PlayerSpirit, DamageOutOfBodyCostsSpiritPowerNotHealth) {
         {"damage times the spirit scale", "damage_spirit", 1.0f, 30},
         {"a fraction still costs one", "damage_spirit", 0.02f, 39},
         {"the spirit extra alone", "damage_when_spirit", 1.0f, 36},
+        {"both amounts are read as whole numbers", "damage_spirit_fractions", 1.0f, 32},
         {"more than is left empties it", "damage_spirit", 10.0f, 0},
         {"a zero scale costs nothing", "damage_tiny", 0.0f, 40},
     };

@@ -42,6 +42,7 @@ entityDef monster_possessed_vider { "spawnclass" "wqPossessedVider" "scriptobjec
 entityDef damage_spirit { "damage" "10" }
 entityDef damage_tiny { "damage" "1" }
 entityDef damage_when_spirit { "damage" "0" "damageWhenSpirit" "4" }
+entityDef damage_spirit_fractions { "damage" "7.5" "damageWhenSpirit" "1.6" }
 entityDef damage_immune { "damage" "50" }
 entityDef damage_really_kill { "damage" "30" "reallyKill" "1" }
 entityDef damage_spirit_cost { "damage" "7" "spiritDamage" "1" }

@@ -15,7 +15,10 @@
 #include "game/multiplayer/MultiplayerGuis.h"
 #include "game/specific/hands/Hand.h"
 #include "tests/game/specific/vehicles/VehicleFixture.h"
+#include "renderer/RenderSystem.h"
+#include "game/GameCVars.h"
 #include "tests/game/support/GuiManagerDouble.h"
+#include "tests/support/NullRenderSystem.h"
 #include "ui/UserInterface.h"
 
 namespace {
@@ -322,6 +325,45 @@ TEST_F(PilotHuds, APilotsProgressBarGoesToItsVehiclesHudWhenItHasOne) {
     ASSERT_TRUE(bare->HasPilot());
     player->SetHudProgressState(false, 0.0f, 2);
     EXPECT_EQ(ownHud.events, (std::vector<std::string>{"HideProgressBar", "ProgressFailure"}));
+}
+
+// A pilot's view is drawn over its vehicle's HUD, not over the player's own; in a vehicle
+// without a HUD, and on foot, over the player's own.
+TEST_F(PilotHuds, ASinglePlayerPilotIsDrawnWithItsVehiclesHud) {
+    // The HUD is drawn over a rendered view only, and only when HUDs are shown.
+    const ScopedCVarValue hudShown{g_showHud, 1};
+    zkNullRenderSystem render;
+    struct Restore {
+        zkRenderSystem* saved;
+        ~Restore() { renderSystem = saved; }
+    } restore{renderSystem};
+    renderSystem = &render;
+    player->EnterVehicle(craft);
+    ASSERT_TRUE(player->InVehicle());
+    ASSERT_NE(VehicleHud(), nullptr);
+    FrameWith(Move(0, 0, 0));
+    EXPECT_TRUE(gameLocal.Draw(0));
+    EXPECT_EQ(VehicleHud()->bools.count("dying"), 1u) << "the vehicle's HUD is drawn";
+    EXPECT_EQ(ownHud.bools.count("dying"), 0u) << "the player's own HUD is not drawn over";
+
+    craft->ProcessEvent(&EV_WqGetOut);
+    player->EnterVehicle(bare);
+    ASSERT_TRUE(player->InVehicle());
+    ownHud.bools.clear();
+    VehicleHud()->bools.clear();
+    FrameWith(Move(0, 0, 0));
+    EXPECT_TRUE(gameLocal.Draw(0));
+    EXPECT_TRUE(VehicleHud()->bools.empty());
+    EXPECT_EQ(ownHud.bools.count("dying"), 1u) << "a vehicle without a HUD is seen through the player's own";
+
+    bare->ProcessEvent(&EV_WqGetOut);
+    ASSERT_FALSE(player->InVehicle());
+    ownHud.bools.clear();
+    FrameWith(Move(0, 0, 0));
+    EXPECT_TRUE(gameLocal.Draw(0));
+    EXPECT_TRUE(VehicleHud()->bools.empty());
+    EXPECT_EQ(ownHud.bools.count("invehicle"), 1u) << "on foot the player's own HUD again";
+    EXPECT_EQ(ownHud.bools.count("dying"), 0u);
 }
 
 // In multiplayer the pilot's view is drawn over its vehicle's HUD; a vehicle without one shows none.
