@@ -137,15 +137,17 @@ void wqPortal::Spawn() {
     touchingEntities.Clear();
 }
 
-void wqPortal::Event_PostSpawn() {
-    zkStr buddyName;
+// The older "partner" key wins over "buddy".
+zkStr wqPortal::BuddyName() const {
     const char* partner = spawnArgs.GetString("partner", "");
-    if (partner[0] != '\0') {
+    return partner[0] != '\0' ? zkStr(partner) : zkStr(spawnArgs.GetString("buddy", ""));
+}
+
+void wqPortal::Event_PostSpawn() {
+    if (spawnArgs.GetString("partner", "")[0] != '\0') {
         gameLocal.Warning("Portal %s has 'partner' key.  Please change this to 'buddy'", GetName());
-        buddyName = partner;
-    } else {
-        buddyName = spawnArgs.GetString("buddy", "");
     }
+    const zkStr buddyName = BuddyName();
     if (buddyName.Length() == 0) {
         return;
     }

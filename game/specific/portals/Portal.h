@@ -109,6 +109,8 @@ private:
     void ForceNetworkBounds();
     void SetNearPortal(zkEntity* ent, bool near) const;
     float RandomFraction() const;
+    zkStr BuddyName() const;
+    bool CarriesToPartner() const;
 
     void Event_PostSpawn();
     void Event_Activate(zkEntity* activator);

@@ -177,9 +177,19 @@ zkVec3 wqPortal::TransformThroughPortal(const zkVec3& v, const zkMat3& portalT, 
     return partnerAxis[0] * local.x + partnerAxis[1] * local.y + partnerAxis[2] * local.z;
 }
 
+// A buddy that is no portal (a camera) only lends its view; a camera target given
+// directly, as a creator may, is where entities go.
+bool wqPortal::CarriesToPartner() const {
+    if (cameraTarget == nullptr) {
+        return false;
+    }
+    return cameraTarget->IsType(wqPortal::Type) ||
+           zkStr::CompareNoCase(BuddyName().c_str(), cameraTarget->GetName()) != 0;
+}
+
 bool wqPortal::TransferEntity(zkEntity* ent, const zkVec3& crossing) {
     zkEntity* partner = cameraTarget;
-    if (ent == nullptr || partner == nullptr) {
+    if (ent == nullptr || !CarriesToPartner()) {
         return false;
     }
     const zkMat3& p = GetPhysics()->GetAxis();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
 #include "game/props/Moveable.h"
 #include "game/commands/SpawnCommands.h"
@@ -221,6 +222,37 @@ TEST_F(PortalCrossing, AClosedOrWindowOnlyPortalCarriesNothing) {
     RecordingTarget* box = SpawnBox("box", zkVec3(-290, 0, 60));
     MoveThrough(portalA, box, zkVec3(-290, 0, 60), zkVec3(-310, 0, 60));
     EXPECT_TRUE(Near(box->GetPhysics()->GetOrigin(), zkVec3(-310, 0, 60)));
+}
+
+// A portal that only looks through a camera shows its view, but what walks through it stays on this side.
+TEST_F(PortalCrossing, APortalLookingThroughACameraCarriesNothing) {
+    StartRooms();
+    RecordingTarget* camera = SpawnTarget("camera_spot");
+    camera->SetOrigin(OriginB());
+    portalA = SpawnPortal("portal_a", OriginA(), {{"buddy", "camera_spot"}, {"startActive", "1"}});
+    zkEvent::ServiceEvents();
+    ASSERT_EQ(portalA->GetPartner(), camera);
+    ASSERT_EQ(portalA->GetPortalState(), wqPortal::PORTAL_OPEN);
+    zkMoveable* crate = SpawnCrate("crate", zkVec3(-290, 0, 90));
+    MoveThrough(portalA, crate, zkVec3(-290, 0, 90), zkVec3(-310, 0, 90));
+    EXPECT_TRUE(Near(crate->GetPhysics()->GetOrigin(), zkVec3(-310, 0, 90)))
+        << crate->GetPhysics()->GetOrigin().ToString();
+    EXPECT_FALSE(Watches(portalA, crate));
+}
+
+// A camera target handed over directly, as a monster's portal gets it, is the destination.
+TEST_F(PortalCrossing, ADirectCameraTargetStillReceivesWhatCrosses) {
+    StartRooms();
+    RecordingTarget* spot = SpawnTarget("exit_spot");
+    spot->SetOrigin(OriginB());
+    portalA = SpawnPortal("portal_a", OriginA(), {{"cameraTarget", "exit_spot"}, {"startActive", "1"}});
+    portalA->ProcessEvent(&EV_UpdateCameraTarget);
+    zkEvent::ServiceEvents();
+    ASSERT_EQ(portalA->GetPartner(), spot);
+    zkMoveable* crate = SpawnCrate("crate", zkVec3(-290, 0, 90));
+    MoveThrough(portalA, crate, zkVec3(-290, 0, 90), zkVec3(-310, 0, 90));
+    EXPECT_TRUE(Near(crate->GetPhysics()->GetOrigin(), zkVec3(299.9f, 0, 90)))
+        << crate->GetPhysics()->GetOrigin().ToString();
 }
 
 TEST_F(PortalCrossing, PlayersCrossSetTheNearFlagAndTelefragWhatStandsThere) {
