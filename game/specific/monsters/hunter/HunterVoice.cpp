@@ -128,7 +128,7 @@ void wqHunterSimple::DrawDebugTexts() {
         return;
     }
     zkPlayer* viewer = gameLocal.GetLocalPlayer();
-    const zkMat3 facing = viewer != nullptr ? viewer->GetPhysics()->GetAxis() : mat3Identity;
+    const zkMat3 facing = viewer != nullptr ? viewer->viewAngles.ToMat3() : mat3Identity;
     const zkVec3 eye = GetEyePosition();
     if (ai_debugAction.GetBool() && actionText.Length() > 0) {
         if (AI_ENEMY_VISIBLE.Get()) {

@@ -18,7 +18,9 @@
 #include "game/physics/Physics.h"
 #include "game/script/Program.h"
 #include "game/specific/weapons/BeamSystem.h"
+#include "game/specific/player/Player.h"
 #include "game/specific/projectiles/Projectile.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/monsters/hunter/HunterFixture.h"
 
 // A hunter whose sounds start without a sound world and are counted.
@@ -328,6 +330,28 @@ TEST_F(HunterCombat, ARepeatDelayOfTwoSecondsAllowsTheLineAtExactly2000ms) {
     EXPECT_FALSE(hunter->StartSound("snd_taunt", wqHunterSimple::VOICE_CHANNEL, 0, false, nullptr));
     gameLocal.time = started + 2000;
     EXPECT_TRUE(hunter->StartSound("snd_taunt", wqHunterSimple::VOICE_CHANNEL, 0, false, nullptr));
+}
+
+// The action and speech texts turn to where the local player looks, not to its upright body.
+TEST_F(HunterCombat, DebugTextsFaceTheLocalPlayersView) {
+    wqPlayer* player = playertest::SpawnedPlayer(0);
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(gameLocal.GetLocalPlayer(), player);
+    player->viewAngles = zkAngles(0.0f, 90.0f, 0.0f);
+    wqHunterSimple* hunter = SpawnHunter(zkVec3(0, 500, 1));
+    hunter->actionText = "attack";
+    hunter->voiceText = "over_here";
+    ScopedCVarValue action{ai_debugAction, 1};
+    ScopedCVarValue speech{ai_printSpeech, 1};
+    renderWorld.textAxes.clear();
+    hunter->DrawDebugTexts();
+    ASSERT_EQ(renderWorld.textAxes.size(), 2u) << "the action and the line";
+    const zkMat3 view = player->viewAngles.ToMat3();
+    for (const zkMat3& axis : renderWorld.textAxes) {
+        for (int row = 0; row < 3; row++) {
+            EXPECT_LT((axis[row] - view[row]).Length(), 0.001f) << "row " << row;
+        }
+    }
 }
 
 TEST_F(HunterCombat, SkippedSpeechSaysNothingAndLeavesTheAnswer) {
