@@ -342,7 +342,10 @@ void RotateTrmVertexAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, con
 void RotateModelVertexAgainstTrmPolygon(sweepWork_t& tw, const sweepPolygon_t& trmPoly, int trmPolyNum,
                                         const cmPolygon_t* poly, int vertexNum, const zkVec3& axisPoint) {
     const zkVec3& v = tw.model->vertices[vertexNum].p;
-    if (tw.trmConvex && tw.axisIntersectsTrm && trmPoly.plane.Distance(v) < 0.0f) {
+    // As for a trace-model vertex: behind the face's plane, the vertex is
+    // passed over only where the shape already reaches its polygon.
+    const bool behind = tw.trmConvex && tw.axisIntersectsTrm && trmPoly.plane.Distance(v) < 0.0f;
+    if (behind && TrmReachesPolygonAtStart(tw, poly)) {
         return;
     }
     if (!PointInBounds(v, trmPoly.rotationBounds) || (v - axisPoint).LengthSqr() < CM_AXIS_EPSILON_SQR) {
@@ -353,7 +356,7 @@ void RotateModelVertexAgainstTrmPolygon(sweepWork_t& tw, const sweepPolygon_t& t
     float t;
     zkVec3 point, dir;
     if (!RotatePointAgainstPlane(tw, v, vEnd, trmPoly.plane, -tw.angle, axisPoint, t, point, dir) ||
-        !(std::fabs(t) < tw.maxTan)) {
+        !(std::fabs(t) < tw.maxTan) || (behind && !(trmPoly.plane.Distance(point) > 0.0f))) {
         return;
     }
     // Inside along the motion's tangent or straight below, as for a trace-model vertex.
