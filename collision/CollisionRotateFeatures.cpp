@@ -4,6 +4,7 @@
 
 #include "collision/CollisionRotateFeatures.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "collision/CollisionRotateMath.h"
@@ -72,7 +73,11 @@ bool RotatePointAgainstPlane(const sweepWork_t& tw, const zkVec3& x, const zkVec
     const zkPlane moved(plane.Normal(), plane.d - ROTATION_CLIP_EPSILON);
     const zkVec3 n = plane.Normal();
     const float axisDist = moved.Distance(axisPoint);
-    if ((x - axisPoint).LengthSqr() < axisDist * axisDist) {
+    // A point whose circle stays short of the moved plane never reaches it,
+    // unless it starts between the two planes: it may still turn into the
+    // plane itself.
+    const bool withinEpsilon = moved.Distance(x) <= 0.0f && plane.Distance(x) > 0.0f;
+    if (!withinEpsilon && (x - axisPoint).LengthSqr() < axisDist * axisDist) {
         return false;
     }
     if (MotionDirection(tw, x, axisPoint, angle) * n >= 0.0f) {
@@ -194,15 +199,103 @@ int EdgeEdgeCandidates(const sweepWork_t& tw, const sweepEdge_t& t, const cmLine
     return count;
 }
 
+// The points of the segments a-b and c-d nearest each other.
+void NearestSegmentPoints(const zkVec3& a, const zkVec3& b, const zkVec3& c, const zkVec3& d, zkVec3& onAB,
+                          zkVec3& onCD) {
+    const zkVec3 u = b - a;
+    const zkVec3 v = d - c;
+    const zkVec3 w = a - c;
+    const float uu = u * u;
+    const float uv = u * v;
+    const float vv = v * v;
+    const float uw = u * w;
+    const float vw = v * w;
+    const float denominator = uu * vv - uv * uv;
+    float s = denominator > 0.0f ? std::clamp((uv * vw - vv * uw) / denominator, 0.0f, 1.0f) : 0.0f;
+    float t = vv > 0.0f ? (uv * s + vw) / vv : 0.0f;
+    if (t < 0.0f || t > 1.0f) {
+        t = std::clamp(t, 0.0f, 1.0f);
+        s = uu > 0.0f ? std::clamp((uv * t - uw) / uu, 0.0f, 1.0f) : 0.0f;
+    }
+    onAB = a + s * u;
+    onCD = c + t * v;
+}
+
+// Halvings of the turn that find where a trace-model edge meeting a model
+// edge was last the epsilon away from it.
+constexpr int EDGE_APPROACH_HALVINGS = 24;
+
+// The edges themselves meet within both edges before the limit, though the
+// epsilon copy of the model edge was met beside them or not at all: the
+// trace-model edge came past the model edge along one of its faces, not
+// along its normal. The contact is a turn before that meeting at which the
+// edges lie the epsilon apart (the start when they lie closer there); its
+// point is the trace-model edge's point nearest the model edge.
+bool EdgesMeetPastTheirEpsilon(const sweepWork_t& tw, const sweepEdge_t& t, const zkVec3& w1, const zkVec3& w2,
+                               float& tan, zkVec3& point, zkVec3& normal) {
+    float meetings[2];
+    int count = 0;
+    if (!SolveEdgeEdgeRotations(tw, t.plzaxis, w1, w2, 0.0f, meetings, count)) {
+        return false;
+    }
+    for (int r = 0; r < count; r++) {
+        zkVec3 meetPoint, meetNormal;
+        if (!RotationEdgeContact(tw, t.start, t.end, w1, w2, meetings[r], meetPoint, meetNormal)) {
+            continue;
+        }
+        const auto apartAt = [&](float turn, zkVec3& onEdge, zkVec3& across) {
+            const zkVec3 s = turn == 0.0f ? t.start : TurnByHalfTangent(t.start, turn, tw.origin, tw.axis);
+            const zkVec3 e = turn == 0.0f ? t.end : TurnByHalfTangent(t.end, turn, tw.origin, tw.axis);
+            zkVec3 onModel;
+            NearestSegmentPoints(s, e, w1, w2, onEdge, onModel);
+            across = (e - s).Cross(w2 - w1);
+            return (onEdge - onModel).LengthSqr() >= ROTATION_CLIP_EPSILON * ROTATION_CLIP_EPSILON;
+        };
+        float apart = 0.0f;
+        float close = meetings[r];
+        if (apartAt(apart, point, normal)) {
+            for (int i = 0; i < EDGE_APPROACH_HALVINGS; i++) {
+                const float middle = 0.5f * (apart + close);
+                zkVec3 middlePoint, middleNormal;
+                if (apartAt(middle, middlePoint, middleNormal)) {
+                    apart = middle;
+                } else {
+                    close = middle;
+                }
+            }
+            apartAt(apart, point, normal);
+        }
+        tan = apart;
+        return true;
+    }
+    return false;
+}
+
 bool OutsideEdge(int edgeNum, float x) { return (edgeNum >= 0 && x < 0.0f) || (edgeNum < 0 && x > 0.0f); }
+
+// Where the arc of x, past its contact (tangent t, point contact, in front
+// of the plane), enters the plane itself within this piece; false when it
+// does not.
+bool ArcPlaneCrossing(const sweepWork_t& tw, const zkVec3& x, const zkPlane& plane, float angle, float t,
+                      const zkVec3& contact, zkVec3& crossing) {
+    float tan;
+    if (!(plane.Distance(contact) > 0.0f) || !SolvePointPlaneRotation(tw, x, plane, angle, std::fabs(t), tan) ||
+        !(std::fabs(tan) < tw.maxTan)) {
+        return false;
+    }
+    crossing = TurnByHalfTangent(x, tan, tw.origin, tw.axis);
+    return true;
+}
 
 }  // namespace
 
 void RotateTrmVertexAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const sweepVertex_t& v, int k) {
     // A shape turning about an axis through itself that already reaches
     // behind the polygon would be held at the start by that vertex; the
-    // edges around it still meet the polygon's edges.
-    if (tw.trmConvex && tw.axisIntersectsTrm && v.polygonSide == 1) {
+    // edges around it still meet the polygon's edges. Clear of the polygon,
+    // the vertex may swing round in front of it and turn into it.
+    const bool behind = tw.trmConvex && tw.axisIntersectsTrm && v.polygonSide == 1;
+    if (behind && TrmReachesPolygonAtStart(tw, poly)) {
         return;
     }
     if (!BoundsOverlap(v.rotationBounds, poly->bounds) ||
@@ -212,14 +305,15 @@ void RotateTrmVertexAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, con
     float t;
     zkVec3 point, dir;
     if (!RotatePointAgainstPlane(tw, v.p, v.endp, poly->plane, tw.angle, v.rotationOrigin, t, point, dir) ||
-        !(std::fabs(t) < tw.maxTan)) {
+        !(std::fabs(t) < tw.maxTan) || (behind && !(poly->plane.Distance(point) > 0.0f))) {
         return;
     }
     // The contact is a quarter unit off the face: inside it along the
     // motion's tangent, or straight below it (at a grazing turn the tangent
-    // runs off the face the arc still meets).
-    const auto inside = [&](const zkVec3& direction) {
-        const cmLine_t path = cmLine_t::FromRay(point, direction);
+    // runs off the face the arc still meets), or where the arc reaches the
+    // face (turning in past an edge, both lie off the face).
+    const auto inside = [&](const zkVec3& from, const zkVec3& direction) {
+        const cmLine_t path = cmLine_t::FromRay(from, direction);
         for (int i = 0; i < poly->numEdges; i++) {
             if (OutsideEdge(poly->edges[i], tw.polygonEdgeLines[i].PermutedInnerProduct(path))) {
                 return false;
@@ -227,7 +321,10 @@ void RotateTrmVertexAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, con
         }
         return true;
     };
-    if (!inside(dir) && !inside(-poly->plane.Normal())) {
+    const zkVec3 down = -poly->plane.Normal();
+    zkVec3 crossing;
+    if (!inside(point, dir) && !inside(point, down) &&
+        !(ArcPlaneCrossing(tw, v.p, poly->plane, tw.angle, t, point, crossing) && inside(crossing, down))) {
         return;
     }
     tw.maxTan = std::fabs(t);
@@ -245,7 +342,10 @@ void RotateTrmVertexAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, con
 void RotateModelVertexAgainstTrmPolygon(sweepWork_t& tw, const sweepPolygon_t& trmPoly, int trmPolyNum,
                                         const cmPolygon_t* poly, int vertexNum, const zkVec3& axisPoint) {
     const zkVec3& v = tw.model->vertices[vertexNum].p;
-    if (tw.trmConvex && tw.axisIntersectsTrm && trmPoly.plane.Distance(v) < 0.0f) {
+    // As for a trace-model vertex: behind the face's plane, the vertex is
+    // passed over only where the shape already reaches its polygon.
+    const bool behind = tw.trmConvex && tw.axisIntersectsTrm && trmPoly.plane.Distance(v) < 0.0f;
+    if (behind && TrmReachesPolygonAtStart(tw, poly)) {
         return;
     }
     if (!PointInBounds(v, trmPoly.rotationBounds) || (v - axisPoint).LengthSqr() < CM_AXIS_EPSILON_SQR) {
@@ -256,7 +356,7 @@ void RotateModelVertexAgainstTrmPolygon(sweepWork_t& tw, const sweepPolygon_t& t
     float t;
     zkVec3 point, dir;
     if (!RotatePointAgainstPlane(tw, v, vEnd, trmPoly.plane, -tw.angle, axisPoint, t, point, dir) ||
-        !(std::fabs(t) < tw.maxTan)) {
+        !(std::fabs(t) < tw.maxTan) || (behind && !(trmPoly.plane.Distance(point) > 0.0f))) {
         return;
     }
     // Inside along the motion's tangent or straight below, as for a trace-model vertex.
@@ -335,6 +435,10 @@ void RotateTrmEdgeAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const
             tan = tans[r];
             touching = std::fabs(tan) < tw.maxTan &&
                        RotationEdgeContact(tw, t.start, t.end, w1, w2, tan, point, normal) &&
+                       (point - NearestAxisPoint(point, tw.origin, tw.axis)).LengthSqr() >= CM_AXIS_EPSILON_SQR;
+        }
+        if (!touching) {
+            touching = EdgesMeetPastTheirEpsilon(tw, t, w1, w2, tan, point, normal) &&
                        (point - NearestAxisPoint(point, tw.origin, tw.axis)).LengthSqr() >= CM_AXIS_EPSILON_SQR;
         }
         if (!touching) {

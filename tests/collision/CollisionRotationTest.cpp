@@ -3,6 +3,7 @@
 // and the rotation arithmetic.
 
 #include <cmath>
+#include <iterator>
 
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/math/Rotation.h"
@@ -225,6 +226,89 @@ TEST_F(CollisionRotation, ABoxTurningPastAPostStopsAtIt) {
         EXPECT_EQ(manager.Contents(r.endpos, &core, r.endAxis, CONTENTS_SOLID, nullptr, zkVec3(0, 0, 0), Identity()),
                   0);
     }
+}
+
+// Turns of a box (or a point) past the posts of a map, each one that once
+// slipped into a post.
+struct postTurn_t {
+    bool point;
+    zkVec3 start, origin, axis;
+    float angle;
+};
+
+class CollisionPostTurns : public CollisionRotation {
+protected:
+    // Each turn stops at a post, and nowhere along the turn it makes does the
+    // shape reach deeper into a post than the contact epsilon.
+    void ExpectNoTurnIntoThePosts(const std::string& brushes, const postTurn_t* turns, int count) {
+        StartDecls();
+        map = ReadMap("posts", "Version 3\n" + Entity("\"classname\" \"worldspawn\"\n", brushes));
+        manager.LoadMap(map.get(), false);
+        const zkTraceModel block(zkBounds(zkVec3(-6, -2, -8), zkVec3(6, 2, 8)));
+        const zkTraceModel core(zkBounds(zkVec3(-5.5f, -1.5f, -7.5f), zkVec3(5.5f, 1.5f, 7.5f)));
+        constexpr int STEPS = 40;
+        for (int i = 0; i < count; i++) {
+            const postTurn_t& c = turns[i];
+            SCOPED_TRACE(c.angle);
+            const auto inPost = [&](const zkVec3& at, const zkMat3& axis) {
+                return c.point ? manager.PointContents(at, nullptr) != 0
+                               : manager.Contents(at, &core, axis, CONTENTS_SOLID, nullptr, zkVec3(0, 0, 0),
+                                                  Identity()) != 0;
+            };
+            ASSERT_FALSE(inPost(c.start, Identity()));
+            const traceResult_t r = Turn(c.start, zkRotation(c.origin, c.axis, c.angle), c.point ? nullptr : &block);
+            EXPECT_LT(r.fraction, 1.0f);
+            int firstInPost = 0;
+            for (int k = 1; k <= STEPS && firstInPost == 0; k++) {
+                const zkRotation turned(c.origin, c.axis, r.fraction * c.angle * k / STEPS);
+                if (inPost(c.origin + (c.start - c.origin) * turned.ToMat3(), turned.ToMat3())) {
+                    firstInPost = k;
+                }
+            }
+            EXPECT_EQ(firstInPost, 0) << "in a post from step " << firstInPost << " of " << STEPS;
+        }
+    }
+};
+
+// Past a tall post's corner: a box corner turning in through a face just
+// inside its edge (the contact a quarter unit off the face lies beside it),
+// a corner behind the face's plane at the start swinging round in front of
+// the face and into it, a box edge sliding past the post's edge along one
+// of its faces (the quarter-unit copy of the post's edge is met beside the
+// box edge), and points turning in near an edge or starting within the
+// quarter unit.
+TEST_F(CollisionPostTurns, NothingTurnsIntoATallPostPastItsCorner) {
+    const postTurn_t turns[] = {
+        {false, zkVec3(16.1147442f, -12.1299152f, 22.395771f), zkVec3(15.0552692f, -6.35658455f, 25.4765301f),
+         zkVec3(-0.360443234f, -0.787663758f, 0.499666423f), 136.941971f},
+        {false, zkVec3(6.69394112f, -13.8228979f, -1.67469978f), zkVec3(5.78722572f, -8.87862015f, -2.85229802f),
+         zkVec3(-0.837377429f, 0.361879319f, -0.40968585f), 147.734024f},
+        {false, zkVec3(10.241622f, -10.3246002f, -6.13684082f), zkVec3(10.8122387f, -7.74838495f, -6.50552416f),
+         zkVec3(-0.221914902f, -0.204631165f, -0.953351974f), -45.3809547f},
+        {false, zkVec3(-16.7388535f, 8.27591705f, 16.5294552f), zkVec3(-12.6578312f, 12.5502043f, 6.59794807f),
+         zkVec3(-0.455620855f, -0.123733573f, -0.88153255f), 152.630188f},
+        {true, zkVec3(-13.8508911f, -10.7240381f, 1.40630305f), zkVec3(-9.63901901f, -4.22562027f, 5.11419582f),
+         zkVec3(-0.552369893f, 0.55026406f, -0.626176476f), 165.722504f},
+        {true, zkVec3(0.813502073f, -4.02914572f, -7.49641371f), zkVec3(8.94788074f, -4.48504639f, -4.5798378f),
+         zkVec3(0.943174958f, -0.209682584f, 0.257787198f), -57.7747765f},
+    };
+    ExpectNoTurnIntoThePosts(BoxBrush(-4, -4, -64, 4, 4, 64) + BoxBrush(-64, -64, -80, 64, 64, -70), turns,
+                             static_cast<int>(std::size(turns)));
+}
+
+// Past short posts whose corners the box can reach: the box turns about an
+// axis through itself, and a post corner behind the plane of one of its
+// faces at the start, clear of the box, comes round in front of that face
+// and into it.
+TEST_F(CollisionPostTurns, NoShortPostsCornerTurnsIntoABoxSwingingRoundIt) {
+    const postTurn_t turns[] = {
+        {false, zkVec3(15.3796587f, -5.5798502f, 9.10477638f), zkVec3(8.79271221f, -9.97348404f, 5.36334276f),
+         zkVec3(-0.591978908f, -0.520422518f, 0.615403473f), -133.507858f},
+        {false, zkVec3(11.1673088f, -14.1356859f, -10.3963461f), zkVec3(5.66691494f, -14.5287657f, -17.939558f),
+         zkVec3(-0.650122821f, -0.74286747f, 0.159650177f), -161.393875f},
+    };
+    ExpectNoTurnIntoThePosts(BoxBrush(-4, -4, -3, 4, 4, 3) + BoxBrush(10, -20, -2, 14, -16, 30), turns,
+                             static_cast<int>(std::size(turns)));
 }
 
 // Shapes turning about an axis through themselves onto a one-sided floor

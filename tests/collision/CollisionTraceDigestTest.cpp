@@ -8,7 +8,11 @@
 // grazed faces and edges they used to pass, and when shapes turning about
 // an axis through themselves came to meet polygons behind that axis which
 // they do not already reach (one of the thousand rotations stops sooner,
-// none later); any change of a result bit changes it. The queries also
+// none later), and when rotations came to stop where a corner turns into a
+// face past its edge, an edge slides past an edge along a face, or a corner
+// behind a face swings round into it (22 of the thousand stop sooner, none
+// later; the world's among them all start overlapping it); any change of a
+// result bit changes it. The queries also
 // reuse one trace model under a new shape or material, so that no reused
 // set-up can survive what it was made from.
 
@@ -28,7 +32,7 @@ namespace tracedigest {
 
 constexpr int ROUNDS = 500;
 constexpr int MAX_CONTACTS = 8;
-constexpr uint64_t EXPECTED_DIGEST = 0x4a2baef8cf77917bull;
+constexpr uint64_t EXPECTED_DIGEST = 0x2f7d2c06cd09fe94ull;
 
 // A small generator of its own, so the queries are the same with any library.
 class Generator {
