@@ -125,5 +125,5 @@ void zkCombatNode::DrawWedge() const {
     RenderWorldDebugLine(gameRenderWorld, colour, p2, p4, USERCMD_MSEC, false);
     const zkVec3 low(-MARK_HALF_WIDTH, -MARK_HALF_WIDTH, 0.0f);
     const zkVec3 high(MARK_HALF_WIDTH, MARK_HALF_WIDTH, maxHeight);
-    RenderWorldDebugBounds(gameRenderWorld, colour, zkBounds(org + low, org + high));
+    RenderWorldDebugBounds(gameRenderWorld, colour, zkBounds(org + low, org + high), USERCMD_MSEC);
 }

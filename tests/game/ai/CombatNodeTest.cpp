@@ -140,9 +140,12 @@ void ExpectNumbers(const drawing_t& d, const std::vector<float>& expected) {
 TEST_F(CombatNodes, TheDebugWedgeOutlinesTheRangeAndTheBandInTheNodesColour) {
     SpawnNode();
     renderWorld.drawn.clear();
+    renderWorld.boundsLifetimes.clear();
     zkCombatNode::DrawDebugInfo();
     const std::vector<drawing_t> d = Drawings(renderWorld.drawn);
     ASSERT_EQ(d.size(), 6u);
+    // The band's box lasts a frame, as the wedge's lines do.
+    EXPECT_EQ(renderWorld.boundsLifetimes, std::vector<int>{USERCMD_MSEC});
     for (int i = 0; i < 5; i++) {
         EXPECT_EQ(d[i].kind, "line");
     }
