@@ -479,6 +479,8 @@ void wqPlayer::Init() {
         finalDeath = false;
         renderEntity.skinOverride = nullptr;
     }
+    // A scope's slowed aim must not outlive a respawn or the move to spectating.
+    SetViewSensitivity(1.0f);
     cameraInterpolator.SetOwner(this);
     cameraInterpolator.Reset(physicsObj.GetOrigin(), physicsObj.GetAxis()[2], GetViewHeight());
     physicsObj.SetStateFlag(-1);

@@ -258,6 +258,14 @@ TEST_F(GamePlayerCourse, InitKeepsTheDeathWalkAndInSinglePlayerTheFinalDeath) {
     EXPECT_TRUE(player->deathWalking);
 }
 
+// A player zoomed through a scope has its aim slowed; becoming a spectator or respawning starts at full speed.
+TEST_F(GamePlayerCourse, InitRestoresTheFullViewSensitivity) {
+    player->SetViewSensitivity(0.25f);
+    ASSERT_FLOAT_EQ(player->viewSensitivity, 0.25f);
+    player->Init();
+    EXPECT_FLOAT_EQ(player->viewSensitivity, 1.0f);
+}
+
 TEST_F(GamePlayerCourse, TheViewDebugInfoNamesTheForwardRowsToo) {
     zkDict info;
     player->GetDebugInfo(info, 2);
