@@ -274,6 +274,16 @@ TEST_F(GamePlayerCourse, TheViewDebugInfoNamesTheForwardRowsToo) {
     EXPECT_STREQ(info.GetString("xviewAxis"), player->GetLocalViewAxis()[0].ToString());
 }
 
+TEST_F(GamePlayerCourse, TheDebugInfoNamesTheWaterThePlayerStandsIn) {
+    player->physicsObj.SetOrigin(LaneStart(LANE_WATER, 256.0f, 10.0f));
+    Frame();
+    ASSERT_EQ(player->physicsObj.GetWaterLevel(), WATERLEVEL_WAIST);
+    zkDict info;
+    player->GetDebugInfo(info, 2);
+    EXPECT_STREQ(info.GetString("waterlevel"), "waist");
+    EXPECT_STREQ(info.GetString("watertype"), "water") << "the contents by name, not as a number";
+}
+
 TEST_F(GamePlayerCourse, TheLighterImpulseNeedsAnUnlockedWeaponAndTheServer) {
     const int lightsBefore = static_cast<int>(renderWorld.lightDefs.size());
     player->PerformImpulse(16);
