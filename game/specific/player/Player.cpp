@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "baselib/geometry/TraceModel.h"
+#include "collision/CollisionModel.h"
 #include "game/actors/AFVehicle.h"
 #include "game/GameCVars.h"
 #include "game/EngineAccess.h"
@@ -479,6 +480,8 @@ void wqPlayer::Init() {
         finalDeath = false;
         renderEntity.skinOverride = nullptr;
     }
+    // A scope's slowed aim must not outlive a respawn or the move to spectating.
+    SetViewSensitivity(1.0f);
     cameraInterpolator.SetOwner(this);
     cameraInterpolator.Reset(physicsObj.GetOrigin(), physicsObj.GetAxis()[2], GetViewHeight());
     physicsObj.SetStateFlag(-1);
@@ -537,7 +540,9 @@ void wqPlayer::GetDebugInfo(zkDict& info, int kind) {
         info.Set("legsForward", FormatTemp("%i", legsForward ? 1 : 0));
         const int level = std::clamp(physicsObj.GetWaterLevel(), 0, 3);
         info.Set("waterlevel", WATER_LEVELS[level]);
-        info.Set("watertype", FormatTemp("%i", physicsObj.GetWaterType()));
+        info.Set("watertype", collisionModelManager != nullptr
+                                  ? collisionModelManager->ContentsToString(physicsObj.GetWaterType())
+                                  : "");
     }
     wqAnimatedEntity::GetDebugInfo(info, kind);
 }

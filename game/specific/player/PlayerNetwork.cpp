@@ -337,7 +337,10 @@ void wqPlayer::DeathSeenOnClient(bool hitch) {
         SetAnimState(ANIMCHANNEL_TORSO, "Torso_Death", DEATH_BLEND_FRAMES);
     }
     SetWaitState("");
+    animPrefix = "";
     GetAnimator()->ClearAllAnims(gameLocal.time, 0);
+    // A head turned to look or an aim bent into the spine would stay on the falling body.
+    GetAnimator()->ClearAllJoints();
     CancelEvents(&EV_Player_RespawnCleanup);
     PostEventMS(&EV_Player_RespawnCleanup, RESPAWN_CLEANUP_MS);
     StartRagdoll();

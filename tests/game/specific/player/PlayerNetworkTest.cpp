@@ -196,6 +196,20 @@ TEST_F(PlayerNetwork, ADeathSeenAfterAHitchAppliesTheSkinAtOnce) {
     EXPECT_FLOAT_EQ(client->renderEntity.materialParms[7], static_cast<float>(gameLocal.time) * 0.001f - 2.0f);
 }
 
+// The client's copy drops the pilot's animation prefix and every joint bend it had when the death arrives.
+TEST_F(PlayerNetwork, ADeathSeenClearsTheAnimationPrefixAndTheJointBends) {
+    Settle();
+    client->ProcessEvent(zkEventDef::FindEvent("setAnimPrefix"), "pilot");
+    client->animator.SetJointPos(0, JMOD_WORLD, zkVec3(1.0f, 2.0f, 3.0f));
+    ASSERT_STREQ(client->GetAnimPrefix(), "pilot");
+    ASSERT_GT(client->animator.JointMods().Num(), 0);
+    server->health = 0;
+    Carry(2);
+    EXPECT_EQ(client->ScriptFlag(zkPlayer::AI_DEAD), 1.0f);
+    EXPECT_STREQ(client->GetAnimPrefix(), "");
+    EXPECT_EQ(client->animator.JointMods().Num(), 0);
+}
+
 TEST_F(PlayerNetwork, ARespawnSeenShowsThePlayerAgainOnce) {
     Settle();
     server->health = 0;

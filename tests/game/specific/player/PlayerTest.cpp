@@ -258,12 +258,30 @@ TEST_F(GamePlayerCourse, InitKeepsTheDeathWalkAndInSinglePlayerTheFinalDeath) {
     EXPECT_TRUE(player->deathWalking);
 }
 
+// A player zoomed through a scope has its aim slowed; becoming a spectator or respawning starts at full speed.
+TEST_F(GamePlayerCourse, InitRestoresTheFullViewSensitivity) {
+    player->SetViewSensitivity(0.25f);
+    ASSERT_FLOAT_EQ(player->viewSensitivity, 0.25f);
+    player->Init();
+    EXPECT_FLOAT_EQ(player->viewSensitivity, 1.0f);
+}
+
 TEST_F(GamePlayerCourse, TheViewDebugInfoNamesTheForwardRowsToo) {
     zkDict info;
     player->GetDebugInfo(info, 2);
     EXPECT_STREQ(info.GetString("xPhysics Axis"), player->physicsObj.GetAxis()[0].ToString());
     // The body's view axis is its local one (the gravity frame turns it for the renderer).
     EXPECT_STREQ(info.GetString("xviewAxis"), player->GetLocalViewAxis()[0].ToString());
+}
+
+TEST_F(GamePlayerCourse, TheDebugInfoNamesTheWaterThePlayerStandsIn) {
+    player->physicsObj.SetOrigin(LaneStart(LANE_WATER, 256.0f, 10.0f));
+    Frame();
+    ASSERT_EQ(player->physicsObj.GetWaterLevel(), WATERLEVEL_WAIST);
+    zkDict info;
+    player->GetDebugInfo(info, 2);
+    EXPECT_STREQ(info.GetString("waterlevel"), "waist");
+    EXPECT_STREQ(info.GetString("watertype"), "water") << "the contents by name, not as a number";
 }
 
 TEST_F(GamePlayerCourse, TheLighterImpulseNeedsAnUnlockedWeaponAndTheServer) {
