@@ -124,8 +124,8 @@ void RemoveMapEntityOf(const zkEntity* ent) {
     }
 }
 
-// The exporters first ask for cheats, but only while a local player exists.
-bool ExportAllowed() { return gameLocal.GetLocalPlayer() == nullptr || gameLocal.CheatsOk(true); }
+// The exporters first ask for cheats, but only while a local player exists; that player need not be alive.
+bool ExportAllowed() { return gameLocal.GetLocalPlayer() == nullptr || gameLocal.CheatsOk(false); }
 
 void ExportModels(const zkCmdArgs& args) {
     if (args.Argc() < 2) {

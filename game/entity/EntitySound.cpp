@@ -4,9 +4,6 @@
 // Starts and stops happen only on new frames: a network client that runs a
 // game time again while predicting must not repeat them, so on such a
 // frame they report success and do nothing.
-//
-// Telling clients about a start or stop ("broadcast") waits for the entity
-// event channel; until then the sound plays on this side only.
 
 #include "game/entity/Entity.h"
 

@@ -174,6 +174,26 @@ TEST_F(DebugCommands, ExportersBuildDefinitionFileNamesAndForceOnlyForReexport) 
     zkExportJob::ShutdownConverter();
 }
 
+TEST_F(DebugCommands, ExportersNeedCheatsButNoLivingPlayer) {
+    zkPlayer* player = StartWithPlayer();
+    const ScopedCVarValue dev(developer, 0);
+    TestHost().fileSystem.AddFile("def/monsters.def", "export {\n mesh models/a.mb\n}\n");
+    TestHost().fileSystem.AddFile("models/a.mb", "source");
+    player->health = 0;
+    ASSERT_TRUE(player->IsDead());
+    const std::string output = Run("exportmodels monsters");
+    EXPECT_EQ(output.find("You must be alive to use this command."), std::string::npos) << output;
+    EXPECT_NE(output.find("Failed to export 'models/a.mb' : Maya not installed in registry."), std::string::npos)
+        << output;
+    zkExportJob::ShutdownConverter();
+
+    gameLocal.isMultiplayer = true;
+    TestHost().cvarSystem.Set("net_allowCheats", "0");
+    EXPECT_EQ(Run("reexportmodels monsters"), "Not allowed in multiplayer.\n");
+    EXPECT_FALSE(zkExportJob::converterChecked) << "a refused command exports nothing";
+    gameLocal.isMultiplayer = false;
+}
+
 TEST_F(DebugCommands, DebugWithoutANameResetsTheDebugger) {
     StartWithPlayer();
     g_debugger.SetInteger(1);
