@@ -51,6 +51,16 @@ protected:
         planes[1] = zkPlane(0, 1, 0, 0);
     }
 
+    // The quad with two marks of different materials over all of it.
+    zkRenderModelStatic* QuadModelWithTwoMarks() {
+        zkRenderModelStatic* model = QuadModel();
+        zkPlane planes[2];
+        Planes(planes);
+        overlay->CreateOverlay(model, planes, Material("textures/marks"));
+        overlay->CreateOverlay(model, planes, Material("textures/marks2"));
+        return model;
+    }
+
     zkRenderModelOverlay* overlay = zkRenderModelOverlay::Alloc();
 };
 
@@ -148,11 +158,7 @@ TEST_F(OverlayTest, MarksFollowTheirSurfaceToAnotherIndex) {
 }
 
 TEST_F(OverlayTest, StaleVertexNumbersDropTheMarkWithAWarning) {
-    zkRenderModelStatic* model = QuadModel();
-    zkPlane planes[2];
-    Planes(planes);
-    overlay->CreateOverlay(model, planes, Material("textures/marks"));
-    overlay->CreateOverlay(model, planes, Material("textures/marks2"));
+    zkRenderModelStatic* model = QuadModelWithTwoMarks();
     // The surface shrinks under the marks.
     model->surfaces[0].geometry->numVerts = 2;
     overlay->AddOverlaySurfacesToModel(model);
@@ -165,11 +171,7 @@ TEST_F(OverlayTest, StaleVertexNumbersDropTheMarkWithAWarning) {
 }
 
 TEST_F(OverlayTest, StaleVertexNumbersLeaveNoEarlierSurfaceOfLaterMaterials) {
-    zkRenderModelStatic* model = QuadModel();
-    zkPlane planes[2];
-    Planes(planes);
-    overlay->CreateOverlay(model, planes, Material("textures/marks"));
-    overlay->CreateOverlay(model, planes, Material("textures/marks2"));
+    zkRenderModelStatic* model = QuadModelWithTwoMarks();
     overlay->AddOverlaySurfacesToModel(model);
     ASSERT_EQ(model->NumSurfaces(), 3);
 

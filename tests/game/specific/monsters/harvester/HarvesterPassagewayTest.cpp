@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <set>
 #include <string>
 
@@ -225,16 +224,6 @@ protected:
                "void harvester_steps::Torso_Idle() { while (1) { torsoSteps = torsoSteps + 1; sys.waitFrame(); } }\n"
                "void harvester_steps::Legs_Idle() { while (1) { legsSteps = legsSteps + 1; sys.waitFrame(); } }\n";
     }
-
-    static float Steps(const zkActor* actor, const char* field) {
-        float value = -1.0f;
-        const uint8_t* data = actor->scriptObject.GetVariable(field, KIND_FLOAT);
-        EXPECT_NE(data, nullptr) << field;
-        if (data != nullptr) {
-            std::memcpy(&value, data, sizeof(value));
-        }
-        return value;
-    }
 };
 
 // Entering runs both idle states once; leaving where an exit animation is named runs them once more
@@ -256,13 +245,13 @@ TEST_F(HarvesterExitStates, AnExitAnimationRunsTheTorsoAndLegsStatesOnceThenPlay
         Frame();
         wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(x - 250, -300, 1), {{"scriptobject", "harvester_steps"}});
         Enter(harvester, way);
-        EXPECT_EQ(Steps(harvester, "torsoSteps"), 1.0f);
-        EXPECT_EQ(Steps(harvester, "legsSteps"), 1.0f);
+        EXPECT_EQ(ScriptFloat(harvester, "torsoSteps"), 1.0f);
+        EXPECT_EQ(ScriptFloat(harvester, "legsSteps"), 1.0f);
         Advance(6200);
         ASSERT_EQ(harvester->OccupiedPassageway(), nullptr) << "it left";
         EXPECT_EQ(harvester->LastPassageway(), exit);
-        EXPECT_EQ(Steps(harvester, "torsoSteps"), c.steps);
-        EXPECT_EQ(Steps(harvester, "legsSteps"), c.steps);
+        EXPECT_EQ(ScriptFloat(harvester, "torsoSteps"), c.steps);
+        EXPECT_EQ(ScriptFloat(harvester, "legsSteps"), c.steps);
         if (c.exitAnim[0] != '\0') {
             const int anim = harvester->animator.GetAnim(c.exitAnim);
             for (const int channel : {ANIMCHANNEL_TORSO, ANIMCHANNEL_LEGS}) {
