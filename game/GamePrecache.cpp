@@ -11,6 +11,7 @@
 #include "framework/FileSystem.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/gamesys/Utils.h"
 #include "game/EngineAccess.h"
 #include "ui/UserInterface.h"
 
@@ -33,24 +34,6 @@ zkStr SmokeParticleName(const char* value) {
         name += *c;
     }
     return name;
-}
-
-// The pieces of a comma-separated list, in order.
-zkList<zkStr> SplitAtCommas(const char* value) {
-    zkList<zkStr> pieces;
-    zkStr piece;
-    for (const char* c = value;; c++) {
-        if (*c == ',' || *c == '\0') {
-            pieces.Append(piece);
-            piece = "";
-            if (*c == '\0') {
-                break;
-            }
-        } else {
-            piece += *c;
-        }
-    }
-    return pieces;
 }
 
 zkStr ForwardSlashes(const char* name) {
@@ -174,7 +157,8 @@ void zkGameLocal::PrecacheDictMedia(const zkDict* dict) {
         declManager->FindType(DECL_MATERIAL, texture);
     }
     walk("mtr", [](const zkDictPair* kv) {
-        const zkList<zkStr> pieces = SplitAtCommas(kv->GetValue());
+        zkList<zkStr> pieces;
+        wqUtils::SplitString(kv->GetValue(), pieces, ',');
         for (int i = pieces.Num() - 1; i >= 0; i--) {
             declManager->FindType(DECL_MATERIAL, pieces[i].c_str());
         }

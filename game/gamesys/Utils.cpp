@@ -241,7 +241,8 @@ int wqUtils::EntitiesTouchingClipmodel(zkClipModel* model, zkEntity** list, int 
         if (models[i] == model || ent == nullptr) {
             continue;
         }
-        if (!models[i]->IsTraceModel() || std::find(list, list + count, ent) != list + count ||
+        // The entity's own first shape decides, whichever of its models was touched.
+        if (!ent->GetPhysics()->GetClipModel()->IsTraceModel() || std::find(list, list + count, ent) != list + count ||
             ent->GetPhysics()->ClipContents(model) == 0) {
             continue;
         }

@@ -75,6 +75,12 @@ TEST_F(GamePrecache, EachKindOfKeyAsksForItsResourceInTableOrder) {
                                         "Precaching skin skins/dented\n"}));
 }
 
+TEST_F(GamePrecache, MaterialListsSplitLikeEveryOtherKeyList) {
+    // A trailing comma adds no empty name; a quoted piece keeps its comma.
+    Precache({{"mtr_trail", "a,b,"}, {"mtr_quoted", "'x,y',z"}});
+    EXPECT_EQ(decls.Lookups(DECL_MATERIAL), (std::vector<std::string>{"b", "a", "z", "", "x,y"}));
+}
+
 TEST_F(GamePrecache, ThisGameAlsoPrecachesClipModelsAndBeams) {
     FakeModelManager models;
     renderModelManager = &models;

@@ -10,6 +10,7 @@
 
 #include "baselib/containers/Dict.h"
 #include "game/gamesys/Utils.h"
+#include "game/physics/Physics_StaticMulti.h"
 #include "game/world/Trigger.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/entity/GameEvents.h"
@@ -76,6 +77,27 @@ TEST_F(UtilsWorld, EntitiesTouchingAClipModelComeOnceAndOnlyWithACachedShape) {
     // The first of the two in the grid's order (newest link first), and no more.
     EXPECT_TRUE(list[0] == touching || list[0] == second);
     EXPECT_NE(Output().find("wqUtils::EntitiesTouchingClipmodel: max count"), std::string::npos);
+}
+
+TEST_F(UtilsWorld, AnEntityTouchesOnlyWhenItsFirstShapeIsCached) {
+    zkEntity* self = Solid("plain_thing", zkVec3(0, 0, 0), 4.0f, 1);
+    zkEntity* pieces = Solid("plain_thing", zkVec3(200, 0, 0), 4.0f, 1);
+    zkPhysics_StaticMulti multi;
+    multi.SetSelf(pieces);
+    multi.SetClipModel(new zkClipModel(Box(4.0f)), 1.0f, 0);
+    multi.SetOrigin(zkVec3(200, 0, 0), 0);
+    multi.SetClipModel(new zkClipModel(Box(4.0f)), 1.0f, 1);
+    multi.SetOrigin(zkVec3(6, 0, 0), 1);
+    multi.SetContents(1, -1);
+    pieces->SetPhysics(&multi);
+    zkEntity* list[4] = {};
+    ASSERT_EQ(wqUtils::EntitiesTouchingClipmodel(self->GetPhysics()->GetClipModel(), list, 4, 1), 1)
+        << "the touching second piece finds its entity";
+    EXPECT_EQ(list[0], pieces);
+
+    multi.GetClipModel(0)->LoadModel(-1);  // the first piece keeps no cached shape
+    EXPECT_EQ(wqUtils::EntitiesTouchingClipmodel(self->GetPhysics()->GetClipModel(), list, 4, 1), 0);
+    pieces->SetPhysics(nullptr);
 }
 
 TEST_F(UtilsWorld, BoxContentsAndDefinitionsThatFit) {
