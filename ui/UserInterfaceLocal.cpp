@@ -466,7 +466,9 @@ void zkUserInterfaceLocal::SetKeyBindingNames() {
         stack.RemoveIndex(stack.Num() - 1);
         zkWinVar* bind = window->LookupWinVar("bind", false, nullptr);
         if (bind != nullptr) {
-            SetStateString(bind->GetName(), keyInput->KeysForBinding(bind->GetName()));
+            // An indirect key names its command through another state key.
+            const zkStr command = bind->ResolvedKey();
+            SetStateString(command.c_str(), keyInput->KeysForBinding(command.c_str()));
         }
         for (int i = window->GetChildCount() - 1; i >= 0; i--) {
             stack.Append(window->GetChild(i));

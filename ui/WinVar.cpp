@@ -86,7 +86,11 @@ void zkWinVar::Init(const char* text, zkWindow* owner) {
 }
 
 int zkWinVar::MemorySize() const {
-    return static_cast<int>(sizeof(*this)) + (name != nullptr ? static_cast<int>(std::strlen(name)) : 0);
+    return RecordMemorySize(sizeof(*this));
+}
+
+int zkWinVar::RecordMemorySize(size_t recordSize) const {
+    return static_cast<int>(recordSize) + (name != nullptr ? static_cast<int>(std::strlen(name)) : 0);
 }
 
 void zkWinVar::WriteToSaveGame(zkFile* f) {
@@ -474,9 +478,12 @@ void zkWinStr::Update() {
     }
 }
 
+int zkWinStr::TextHeapSize(const zkStr& text) {
+    return text.Capacity() > zkStr::INLINE_BUFFER_SIZE ? text.Capacity() : 0;
+}
+
 int zkWinStr::MemorySize() const {
-    const int heap = data.Capacity() > zkStr::INLINE_BUFFER_SIZE ? data.Capacity() : 0;
-    return zkWinVar::MemorySize() + heap;
+    return RecordMemorySize(sizeof(*this)) + TextHeapSize(data);
 }
 
 void zkWinStr::WriteToSaveGame(zkFile* f) {
@@ -543,8 +550,7 @@ void zkWinBackground::Update() {
 }
 
 int zkWinBackground::MemorySize() const {
-    const int heap = materialName.Capacity() > zkStr::INLINE_BUFFER_SIZE ? materialName.Capacity() : 0;
-    return zkWinStr::MemorySize() + heap;
+    return RecordMemorySize(sizeof(*this)) + TextHeapSize(data) + TextHeapSize(materialName);
 }
 
 void zkWinBackground::WriteToSaveGame(zkFile* f) {

@@ -15,6 +15,7 @@
 // A key name beginning with '*' is indirect: the key used is the text the
 // dictionary holds under the rest of the name.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "baselib/containers/List.h"
@@ -87,6 +88,8 @@ protected:
     // empty resolved key.
     virtual void ReadBound() = 0;
     bool ReadExactly(zkFile* f, void* buffer, int length);
+    // A concrete variable's record size plus its key name.
+    int RecordMemorySize(size_t recordSize) const;
 
     zkDict* boundDict = nullptr;  // 8: not owned
     char* name = nullptr;         // 8: owned copy
@@ -100,6 +103,7 @@ public:
     const char* GetText() override;
     void WriteToSaveGame(zkFile* f) override;
     bool ReadFromSaveGame(zkFile* f) override;
+    int MemorySize() const override { return RecordMemorySize(sizeof(*this)); }
     float AsFloat() const override { return data ? 1.0f : 0.0f; }
 
     zkWinBool& operator=(bool value);
@@ -120,6 +124,7 @@ public:
     void WriteToSaveGame(zkFile* f) override;
     bool ReadFromSaveGame(zkFile* f) override;
     // Integers have no float view in expressions.
+    int MemorySize() const override { return RecordMemorySize(sizeof(*this)); }
     float AsFloat() const override { return 0.0f; }
 
     zkWinInt& operator=(int value);
@@ -139,6 +144,7 @@ public:
     const char* GetText() override;
     void WriteToSaveGame(zkFile* f) override;
     bool ReadFromSaveGame(zkFile* f) override;
+    int MemorySize() const override { return RecordMemorySize(sizeof(*this)); }
     float AsFloat() const override { return data; }
 
     zkWinFloat& operator=(float value);
@@ -161,6 +167,7 @@ public:
     const char* GetText() override;
     void WriteToSaveGame(zkFile* f) override;
     bool ReadFromSaveGame(zkFile* f) override;
+    int MemorySize() const override { return RecordMemorySize(sizeof(*this)); }
     float AsFloat() const override { return target != nullptr ? *target : 0.0f; }
 
     void Attach(float* newTarget, zkWinVar* newOwner) {
@@ -185,6 +192,7 @@ public:
     const char* GetText() override;
     void WriteToSaveGame(zkFile* f) override;
     bool ReadFromSaveGame(zkFile* f) override;
+    int MemorySize() const override { return RecordMemorySize(sizeof(*this)); }
     float AsFloat() const override { return data.x; }
 
     zkWinVec2& operator=(const zkVec2& value);
@@ -206,6 +214,7 @@ public:
     const char* GetText() override;
     void WriteToSaveGame(zkFile* f) override;
     bool ReadFromSaveGame(zkFile* f) override;
+    int MemorySize() const override { return RecordMemorySize(sizeof(*this)); }
     float AsFloat() const override { return data.x; }
 
     zkWinVec4& operator=(const zkVec4& value);
@@ -229,6 +238,7 @@ public:
     const char* GetText() override;
     void WriteToSaveGame(zkFile* f) override;
     bool ReadFromSaveGame(zkFile* f) override;
+    int MemorySize() const override { return RecordMemorySize(sizeof(*this)); }
     float AsFloat() const override { return data.x; }
 
     zkWinRectangle& operator=(const zkRectangle& value);
@@ -259,6 +269,8 @@ protected:
     void ReadBound() override;
     // Reads a length-prefixed text bounded by the bytes left in the file.
     bool ReadSavedText(zkFile* f, zkStr& out);
+    // The text's heap block; 0 while it fits the inline buffer.
+    static int TextHeapSize(const zkStr& text);
 
     zkStr data;
 };

@@ -85,6 +85,31 @@ TEST_F(BindWindowTest, ItShowsTheBoundKeyNameOrThePromptInTheHoverColour) {
     EXPECT_EQ(Glyphs()[0].colour[1], 0.0f);
 }
 
+// Names the keys of a command after the command, so a test sees which was asked.
+class NamingKeys : public WidgetKeys {
+public:
+    const char* KeysForBinding(const char* command) override {
+        shown = std::string("keys of ") + command;
+        return shown.c_str();
+    }
+    std::string shown;
+};
+
+TEST_F(BindWindowTest, KeyNamesGoUnderTheCommandAnIndirectKeyNames) {
+    NamingKeys naming;
+    keyInput = &naming;
+    const std::string text = std::string("windowDef Desktop { rect 0,0,640,480\n") +
+                            "  bindDef B { rect 0,0,200,20 bind \"*slot\" }\n"
+                            "  bindDef C { rect 0,30,200,20 bind \"_jump\" }\n}\n";
+    ASSERT_TRUE(Load(text));
+    gui.SetStateString("slot", "_attack");
+    gui.SetKeyBindingNames();
+    EXPECT_STREQ(State("_attack"), "keys of _attack");
+    EXPECT_STREQ(State("_jump"), "keys of _jump");
+    EXPECT_STREQ(State("*slot"), "<none>");
+    keyInput = &keys;
+}
+
 void ReloadAllGuis(const zkCmdArgs&) {
     userInterfaceManager->Reload(true);
 }

@@ -236,6 +236,34 @@ TEST_F(WinVarTest, DamagedSavedTextsFailWithoutReadingPastTheFile) {
     EXPECT_STREQ(var.GetText(), "");
 }
 
+// Each variable counts its own record and its key name; the texts count
+// their heap block only once they outgrow the inline buffer.
+TEST_F(WinVarTest, MemorySizesCountTheWholeRecordAndTheKeyName) {
+    const struct {
+        const char* cls;
+        size_t record;
+    } cases[] = {
+        {"bool", sizeof(zkWinBool)},   {"int", sizeof(zkWinInt)},           {"float", sizeof(zkWinFloat)},
+        {"vec2", sizeof(zkWinVec2)},   {"vec4", sizeof(zkWinVec4)},         {"rect", sizeof(zkWinRectangle)},
+        {"str", sizeof(zkWinStr)},     {"background", sizeof(zkWinBackground)},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<zkWinVar> var = MakeVar(c.cls);
+        var->SetName("abcd");
+        EXPECT_EQ(var->MemorySize(), static_cast<int>(c.record) + 4) << c.cls;
+    }
+    zkWinFloatPtr view;
+    EXPECT_EQ(view.MemorySize(), static_cast<int>(sizeof(zkWinFloatPtr)));
+
+    const std::string longText(40, 'x');
+    zkWinStr text;
+    text = longText.c_str();
+    EXPECT_GE(text.MemorySize(), static_cast<int>(sizeof(zkWinStr) + longText.size()));
+    zkWinBackground background;
+    background = longText.c_str();
+    EXPECT_GE(background.MemorySize(), static_cast<int>(sizeof(zkWinBackground) + longText.size()));
+}
+
 TEST_F(WinVarTest, VirtualSlotsKeepTheirOrder) {
     const int expected[][2] = {
         {VtableIndex(&zkWinVar::Init), 2},           {VtableIndex(&zkWinVar::Set), 3},
