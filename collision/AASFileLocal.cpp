@@ -15,7 +15,9 @@ constexpr int FEATURE_GRANULARITY = 16;
 constexpr int PLANE_HASH_SIZE = 1024;
 constexpr float FLOOR_TRACE_START = 1.0f;
 constexpr float FLOOR_TRACE_LENGTH = 1024.0f;
-constexpr float TRACE_EPSILON = 0.1f;
+// A double: the single-precision distances are compared against it in
+// double precision, so a distance of exactly -0.1f lies behind a plane.
+constexpr double TRACE_EPSILON = 0.1;
 constexpr float TRACE_SPLIT_OFFSET = 0.125f;
 constexpr float BOUNDS_EPSILON = 0.1f;
 constexpr int NEAR_POINT_MAX_AREAS = 32;

@@ -29,6 +29,9 @@
 
 namespace {
 
+// Written below the save folder rather than the install or CD folder, which
+// may be shared or read-only; the reader finds the file there through the
+// normal search path.
 constexpr const char* CM_WRITE_BASE_PATH = "fs_savepath";
 constexpr const char* INLINED_PROC_CLIP_PREFIX = "inlined_proc_clip_";
 constexpr const char* ACCEPTED_VERSIONS[] = {"1.00", "3", "3.00"};

@@ -1,6 +1,7 @@
 // Navigation files: the loader on a two-area fixture, the queries, the
 // manager, the shared layouts and one malformed file per reference rule.
 
+#include <cmath>
 #include <cstddef>
 
 #include "collision/AASFileLocal.h"
@@ -143,6 +144,30 @@ TEST_F(AASFile, TracesListAreasAndStopWhereAskedTo) {
     EXPECT_FALSE(aas->Trace(trace, zkVec3(-10, 0, -10), zkVec3(-10, 0, 10)));
     EXPECT_EQ(trace.lastAreaNum, 1);
     EXPECT_EQ(trace.fraction, 1.0f);
+}
+
+// The side of a segment is decided against 0.1 in double precision: a
+// segment lying exactly at the float nearest -0.1 below the floor is behind
+// it (in solid), one at the next float towards the floor is still in front.
+TEST_F(AASFile, ATraceSegmentJustBelowAPlaneSidesWithDoublePrecisionEpsilon) {
+    zkAASFileLocal* aas = Load(TwoAreaFile());
+    ASSERT_NE(aas, nullptr);
+    const float justBehind = -0.1f;
+    const float justInFront = std::nextafter(justBehind, 0.0f);
+    struct sideCase_t {
+        float z;
+        bool stopped;
+        int lastAreaNum;
+    };
+    const sideCase_t cases[] = {{justBehind, true, 0}, {justInFront, false, 2}};
+    for (const sideCase_t& c : cases) {
+        SCOPED_TRACE(c.z);
+        aasTraceResult_t trace = {};
+        EXPECT_EQ(aas->Trace(trace, zkVec3(-10, 0, c.z), zkVec3(10, 0, c.z)), c.stopped);
+        EXPECT_EQ(trace.lastAreaNum, c.lastAreaNum);
+        EXPECT_EQ(trace.blockingAreaNum, 0);
+        EXPECT_EQ(trace.fraction, c.stopped ? 0.0f : 1.0f);
+    }
 }
 
 TEST_F(AASFile, PointsArePushedIntoAnArea) {
