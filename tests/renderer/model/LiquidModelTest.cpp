@@ -169,6 +169,28 @@ TEST_F(LiquidTest, DisplacingPressesHeightsDownToTheBoundsBottomOnly) {
     }
 }
 
+// Reloading from a file that is refused leaves no water behind: the grid
+// of the earlier load (sized for other vertex counts than those the refused
+// file set before its error) is neither simulated, drawn nor pressed down.
+TEST_F(LiquidTest, ARefusedReloadDropsTheEarlierGrid) {
+    zkRenderModelLiquid* liquid = Load("verts_x 4 verts_y 4 drop_delay 100\n");
+    ASSERT_TRUE(liquid->Loaded());
+    AddFile("models/test.liquid", "verts_x 64 verts_y 64 liquid_type 7\n");
+    liquid->LoadModel();
+    EXPECT_FALSE(liquid->Loaded());
+    EXPECT_TRUE(Warned("Invalid liquid_type.  Using default model."));
+    frameView_t view = View();
+    view.renderView.viewTimeMs = 1000;
+    EXPECT_EQ(liquid->InstantiateDynamicModel(nullptr, &view, nullptr), nullptr);
+    liquid->DisplaceSurfaceUnderBounds(zkBounds(zkVec3(0, 0, -1), zkVec3(1e6f, 1e6f, 5)), 0.0f);
+    AddFile("models/test.liquid", "verts_x 5 verts_y 3\n");
+    liquid->LoadModel();
+    ASSERT_TRUE(liquid->Loaded());
+    std::unique_ptr<zkRenderModel> snapshot(liquid->InstantiateDynamicModel(nullptr, &view, nullptr));
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->Surface(0)->geometry->numIndexes, 2 * (6 * 5 - 6));
+}
+
 // Values from the file that no int holds are clamped before any
 // conversion; a drop's radius may be any int without the simulation
 // leaving the grid or running for long; an accepted file then runs.
