@@ -334,6 +334,7 @@ void zkRenderModelLiquid::SetTemplateHeights(float lerp) {
 
 triSurface_t* zkRenderModelLiquid::BuildGeometry(float lerp) {
     frameCounters_t& counters = renderSystemLocal.frameCounters;
+    counters.modelCounter++;  // the deformed surfaces of the frame
     counters.deformedVerts += deformInfo->numVerts;
     counters.deformedIndexes += deformInfo->numIndexes;
     SetTemplateHeights(lerp);

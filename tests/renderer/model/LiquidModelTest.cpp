@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/RenderSystemLocal.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/model/ModelLiquid.h"
 #include "tests/renderer/model/Md5Fixture.h"
@@ -110,6 +111,11 @@ TEST_F(LiquidTest, SnapshotsCatchUpAtMostFiveStepsAndBorrowTheGridsTopology) {
         ASSERT_LT(tri->indexes[i], tri->numVerts);
     }
     EXPECT_TRUE(tri->deformedCopy);
+    // One deformed surface with its vertices and indexes in the frame's counters.
+    const frameCounters_t& counters = renderSystemLocal.frameCounters;
+    EXPECT_EQ(counters.modelCounter, 1);
+    EXPECT_EQ(counters.deformedVerts, tri->numVerts);
+    EXPECT_EQ(counters.deformedIndexes, tri->numIndexes);
 }
 
 TEST_F(LiquidTest, DropsAndWavesNeverMoveTheBorder) {
