@@ -103,11 +103,12 @@ void ClipEdges(const convexPolytope_t& edgesOf, const convexPolytope_t& clipper,
     R_ClipSegmentsToPolytope(clipper, pieces, out);
 }
 
+// The construction drawing is seen through walls: no depth test.
 void DrawPolytope(const frameView_t* view, const convexPolytope_t& polytope, const zkVec4& colour) {
     for (int e = 0; e < polytope.numEdges; e++) {
         const zkVec4& a = polytope.verts[polytope.edges[e].vert1];
         const zkVec4& b = polytope.verts[polytope.edges[e].vert2];
-        view->renderWorld->DebugLine(colour, a.ToVec3() * (1.0f / a.w), b.ToVec3() * (1.0f / b.w), 0, true);
+        view->renderWorld->DebugLine(colour, a.ToVec3() * (1.0f / a.w), b.ToVec3() * (1.0f / b.w), 0, false);
     }
 }
 
@@ -115,7 +116,7 @@ void DrawSegments(const frameView_t* view, const polytopeSegments_t& segments) {
     for (int i = 0; i + 1 < segments.numPoints; i += 2) {
         const zkVec4& a = segments.points[i];
         const zkVec4& b = segments.points[i + 1];
-        view->renderWorld->DebugLine(SEGMENT_COLOUR, a.ToVec3() * (1.0f / a.w), b.ToVec3() * (1.0f / b.w), 0, true);
+        view->renderWorld->DebugLine(SEGMENT_COLOUR, a.ToVec3() * (1.0f / a.w), b.ToVec3() * (1.0f / b.w), 0, false);
     }
 }
 

@@ -179,6 +179,7 @@ void zkRenderModelLiquid::BuildGrid() {
 void zkRenderModelLiquid::InitFromFile(const char* fileName) {
     name = fileName;
     if (!ParseFile(fileName)) {
+        DropGrid();
         BuildDefaultBox();
         return;
     }
@@ -187,6 +188,20 @@ void zkRenderModelLiquid::InitFromFile(const char* fileName) {
     fileSystem->ReadFile(fileName, nullptr, &stamp);
     timestamp = stamp;
     Reset();
+}
+
+// A refused file may have changed the grid size before its error: the grid
+// of an earlier load no longer fits it, and no water is drawn.
+void zkRenderModelLiquid::DropGrid() {
+    if (deformInfo != nullptr) {
+        R_FreeDeformSetup(deformInfo);
+        deformInfo = nullptr;
+    }
+    heights.clear();
+    verts.clear();
+    indexes.clear();
+    page1 = nullptr;
+    page2 = nullptr;
 }
 
 void zkRenderModelLiquid::Reset() {
@@ -319,6 +334,7 @@ void zkRenderModelLiquid::SetTemplateHeights(float lerp) {
 
 triSurface_t* zkRenderModelLiquid::BuildGeometry(float lerp) {
     frameCounters_t& counters = renderSystemLocal.frameCounters;
+    counters.modelCounter++;  // the deformed surfaces of the frame
     counters.deformedVerts += deformInfo->numVerts;
     counters.deformedIndexes += deformInfo->numIndexes;
     SetTemplateHeights(lerp);

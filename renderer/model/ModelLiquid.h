@@ -50,6 +50,7 @@ public:
 private:
     bool ParseFile(const char* fileName);
     void BuildGrid();
+    void DropGrid();
     int NextRandom(int below);
     int64_t RandomDropCoordinate(int vertexCount);
     void AddDrop(int64_t x, int64_t y, float* page);

@@ -613,5 +613,6 @@ void zkRenderWorldLocal::FreeWorld() {
     FreeWorldModels();
     areaLinkAllocator.Shutdown();
     areaListAllocator.Shutdown();
+    interactionAllocator.Shutdown();
     loadedMapName = "<FREED>";
 }

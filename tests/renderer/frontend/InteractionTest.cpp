@@ -194,6 +194,26 @@ TEST_F(Interactions, TableFindsPairsAndRefusesASecondOne) {
     EXPECT_EQ(R_CountLightInteractions(lightDef), before - 1);
 }
 
+// Freeing the world gives back the blocks of every per-world allocator,
+// the interactions' included, not only their records.
+TEST_F(Interactions, FreeingTheWorldReleasesTheInteractionBlocks) {
+    Scene();
+    ASSERT_NE(LookAtBox(), nullptr);
+    ASSERT_NE(InteractionOf(lightDef), nullptr);
+    ASSERT_GT(world->interactionAllocator.GetTotalCount(), 0);
+    world->FreeWorld();
+    lightDef = nullptr;
+    entityDef = nullptr;
+    EXPECT_EQ(world->interactionAllocator.GetAllocCount(), 0);
+    EXPECT_EQ(world->interactionAllocator.GetTotalCount(), 0);
+    EXPECT_EQ(world->areaLinkAllocator.GetTotalCount(), 0);
+    EXPECT_EQ(world->areaListAllocator.GetTotalCount(), 0);
+    // The world loads again and lights the box as before.
+    Scene();
+    ASSERT_NE(LookAtBox(), nullptr);
+    EXPECT_NE(InteractionOf(lightDef), nullptr);
+}
+
 TEST_F(Interactions, UnseenSurfaceDefersItsLitCopyUntilItIsSeen) {
     Scene();
     // Without culling by the interaction's frustum, the shadow part runs even unseen.

@@ -2,6 +2,7 @@
 // screen rectangle of an interaction's shadow.
 
 #include "renderer/RenderCVars.h"
+#include "renderer/debug/DebugTools.h"
 #include "renderer/frontend/ShadowBounds.h"
 #include "tests/renderer/frontend/FrontEndFixture.h"
 
@@ -96,6 +97,8 @@ class ShadowScissor : public FrontEndTest {
 protected:
     void TearDown() override {
         r_useShadowSurfaceScissor.SetBool(true);
+        r_useInteractionScissors.SetInteger(2);
+        RB_ExpireDebugLines(0);
         FrontEndTest::TearDown();
     }
     // Renders the two rooms with a light over an entity box; keeps the view.
@@ -140,6 +143,30 @@ TEST_F(ShadowScissor, LightInsideTheCasterGivesTheLightsRectangle) {
     const zkPixelRect rect = R_ShadowIntersectionScissor(lightDef, entityDef, view);
     EXPECT_TRUE(rect.Equals(lightRect));
     EXPECT_EQ(rect.zmin, lightRect.zmin);
+}
+
+// The construction drawing shows through walls: every line it queues asks
+// for no depth test, the light box red, the caster's box blue, the clipped
+// segments green.
+TEST_F(ShadowScissor, TheConstructionDrawingIsNotDepthTested) {
+    Scene(zkVec3(96, 64, 100), zkVec3(96, 64, 64));
+    RB_ExpireDebugLines(0);
+    r_useInteractionScissors.SetInteger(-2);
+    const zkPixelRect rect = R_ShadowIntersectionScissor(lightDef, entityDef, view);
+    ASSERT_FALSE(rect.IsEmpty());
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    for (int i = 0; i < rb_debugLines.count; i++) {
+        const queuedLine_t& line = rb_debugLines.entries[i];
+        EXPECT_FALSE(line.depthTest) << i;
+        red += line.rgba[0] == 1.0f && line.rgba[1] == 0.0f && line.rgba[2] == 0.0f;
+        green += line.rgba[0] == 0.0f && line.rgba[1] == 1.0f && line.rgba[2] == 0.0f;
+        blue += line.rgba[0] == 0.0f && line.rgba[1] == 0.0f && line.rgba[2] == 1.0f;
+    }
+    EXPECT_EQ(red, 12);
+    EXPECT_EQ(blue, 12);
+    EXPECT_GT(green, 0);
 }
 
 }  // namespace

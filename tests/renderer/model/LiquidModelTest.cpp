@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/RenderSystemLocal.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/model/ModelLiquid.h"
 #include "tests/renderer/model/Md5Fixture.h"
@@ -110,6 +111,11 @@ TEST_F(LiquidTest, SnapshotsCatchUpAtMostFiveStepsAndBorrowTheGridsTopology) {
         ASSERT_LT(tri->indexes[i], tri->numVerts);
     }
     EXPECT_TRUE(tri->deformedCopy);
+    // One deformed surface with its vertices and indexes in the frame's counters.
+    const frameCounters_t& counters = renderSystemLocal.frameCounters;
+    EXPECT_EQ(counters.modelCounter, 1);
+    EXPECT_EQ(counters.deformedVerts, tri->numVerts);
+    EXPECT_EQ(counters.deformedIndexes, tri->numIndexes);
 }
 
 TEST_F(LiquidTest, DropsAndWavesNeverMoveTheBorder) {
@@ -167,6 +173,28 @@ TEST_F(LiquidTest, DisplacingPressesHeightsDownToTheBoundsBottomOnly) {
             EXPECT_EQ(liquid->Height(x, y), inside ? std::min(was, -1.0f) : was) << x << "," << y;
         }
     }
+}
+
+// Reloading from a file that is refused leaves no water behind: the grid
+// of the earlier load (sized for other vertex counts than those the refused
+// file set before its error) is neither simulated, drawn nor pressed down.
+TEST_F(LiquidTest, ARefusedReloadDropsTheEarlierGrid) {
+    zkRenderModelLiquid* liquid = Load("verts_x 4 verts_y 4 drop_delay 100\n");
+    ASSERT_TRUE(liquid->Loaded());
+    AddFile("models/test.liquid", "verts_x 64 verts_y 64 liquid_type 7\n");
+    liquid->LoadModel();
+    EXPECT_FALSE(liquid->Loaded());
+    EXPECT_TRUE(Warned("Invalid liquid_type.  Using default model."));
+    frameView_t view = View();
+    view.renderView.viewTimeMs = 1000;
+    EXPECT_EQ(liquid->InstantiateDynamicModel(nullptr, &view, nullptr), nullptr);
+    liquid->DisplaceSurfaceUnderBounds(zkBounds(zkVec3(0, 0, -1), zkVec3(1e6f, 1e6f, 5)), 0.0f);
+    AddFile("models/test.liquid", "verts_x 5 verts_y 3\n");
+    liquid->LoadModel();
+    ASSERT_TRUE(liquid->Loaded());
+    std::unique_ptr<zkRenderModel> snapshot(liquid->InstantiateDynamicModel(nullptr, &view, nullptr));
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->Surface(0)->geometry->numIndexes, 2 * (6 * 5 - 6));
 }
 
 // Values from the file that no int holds are clamped before any
