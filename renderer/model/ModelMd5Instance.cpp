@@ -64,6 +64,7 @@ void zkMD5Mesh::SkinScaledVerts(zkDrawVert* verts, const zkJointMat* joints, flo
 void zkMD5Mesh::UpdateSurface(const renderEntity_t* entity, const zkJointMat* joints,
                               renderModelSurface_t* surface) {
     frameCounters_t& counters = renderSystemLocal.frameCounters;
+    counters.modelCounter++;  // the deformed surfaces of the frame
     counters.deformedVerts += deformInfo->numVerts;
     counters.deformedIndexes += deformInfo->numIndexes;
 

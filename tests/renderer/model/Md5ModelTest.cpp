@@ -196,6 +196,7 @@ TEST_F(Md5ModelTest, SkinsIntoASnapshotThatIsReusedFrameAfterFrame) {
     EXPECT_EQ(tri->indexes, setup->indexes);
     EXPECT_EQ(tri->silRemap, setup->silRemap);
     EXPECT_EQ(renderSystemLocal.frameCounters.generateMd5, 1);
+    EXPECT_EQ(renderSystemLocal.frameCounters.modelCounter, 1) << "one deformed surface";
     EXPECT_EQ(renderSystemLocal.frameCounters.deformedIndexes, 6);
 
     // Identity joints on the next frame move the vertices in the same arrays.
