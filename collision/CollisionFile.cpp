@@ -595,7 +595,7 @@ bool zkCollisionModelManagerLocal::LoadCollisionModelFile(const char* name, unsi
     const zkStr fileName = CollisionFileName(name);
     // A map's cache that does not read is built again from the map: its
     // faults are warnings, not errors that would stop the map loading.
-    zkLexer src(LexFlag_NoStringConcat | (rebuildable ? LexFlag_ErrorsAsWarnings : 0));
+    zkLexer src(LexFlag_NoStringConcat | (rebuildable ? static_cast<int>(LexFlag_ErrorsAsWarnings) : 0));
     if (!src.LoadFile(fileName.c_str())) {
         return false;
     }

@@ -26,6 +26,4 @@ void R_DrawSurfaceGui(zkUserInterface* gui, viewSurface_t* surf);
 // GUIs drawn there skip aspect correction.
 int R_WorldGuiDrawingDepth();
 
-// "listGuis" and "reloadGuis".
-
 #endif
