@@ -180,7 +180,8 @@ void SpawnArtificialPlayer_f(const zkCmdArgs&) {
         gameLocal.Printf("Artificial players must be spawned in multiplayer as the server.\n");
         return;
     }
-    if (gameLocal.CheatsOk(true)) {
+    // A dedicated server has no local player: the cheat rule must not ask for a living one.
+    if (gameLocal.CheatsOk(false)) {
         gameLocal.AddArtificialPlayer();
     }
 }

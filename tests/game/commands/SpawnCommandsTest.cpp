@@ -186,4 +186,22 @@ TEST_F(SpawnCommands, TheAimedCommandsNeedAWeaponAndActOnItsTarget) {
     EXPECT_EQ(target->lastDamageDef, "damage_instantdeath");
 }
 
+// A dedicated server has no player of its own: the cheat rule there asks for
+// no living player, only that cheats are allowed in the match.
+TEST_F(SpawnCommands, ArtificialPlayersNeedAServerAllowingCheatsButNoLocalPlayer) {
+    StartTinyMap();
+    ASSERT_EQ(gameLocal.GetLocalPlayer(), nullptr);
+    const ScopedCVarValue dev(developer, 0);
+    EXPECT_EQ(Run("spawnArtificialPlayer"), "Artificial players must be spawned in multiplayer as the server.\n");
+    gameLocal.isMultiplayer = true;
+    gameLocal.isClient = false;
+    TestHost().cvarSystem.Set("net_allowCheats", "0");
+    EXPECT_EQ(Run("spawnArtificialPlayer"), "Not allowed in multiplayer.\n");
+    TestHost().cvarSystem.Set("net_allowCheats", "1");
+    // No slot below si_maxPlayers: the spawning itself answered.
+    EXPECT_EQ(Run("spawnArtificialPlayer"), "No free player slots.\n");
+    gameLocal.isMultiplayer = false;
+    TestHost().cvarSystem.Set("net_allowCheats", "0");
+}
+
 }  // namespace
