@@ -301,8 +301,7 @@ const char* zkMarkerWindow::HandleEvent(const zkSysEvent* event, bool*) {
             gui->SetStateInt("currentMarker", stopTime);
             ShowMarkerText(stopTime);
             SetPreview(hit >= 0 ? &markers[hit] : nullptr);
-            const float loaded = static_cast<float>(gui->GetStateInt("loadLength", "0")) *
-                                 gui->GetStateFloat("loadPct", "0");
+            const float loaded = static_cast<float>(LoadLength()) * gui->GetStateFloat("loadPct", "0");
             return static_cast<float>(stopTime) > loaded ? GOTO_MARKER : "";
         }
         case K_MOUSE2:

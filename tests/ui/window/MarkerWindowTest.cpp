@@ -122,6 +122,19 @@ TEST_F(MarkerWindowTest, AClickBeyondTheLoadedPartAsksToJump) {
     EXPECT_STREQ(Press(K_SPACE), "cmdDemoPauseFrame");
 }
 
+// A missing length is a time line of length 1 for the click's test too, so
+// the last time of a fully loaded line is no jump.
+TEST_F(MarkerWindowTest, AClickOnALineWithoutLengthMeasuresTheLoadedPartAsLengthOne) {
+    Open(0, 400.0f);
+    gui.SetStateString("loadPct", "1");
+    gui.SetCursor(400.0f, 20.0f);
+    Draw();
+    EXPECT_STREQ(Press(K_MOUSE1), "");
+    EXPECT_EQ(Marker()->StopTime(), 1);
+    EXPECT_STREQ(State("currentMarker"), "1");
+    Release(K_MOUSE1);
+}
+
 TEST_F(MarkerWindowTest, ACountTheTableOrTheFileCannotHoldIsRefused) {
     const std::vector<zkLoggedStat> three = {{{1, 1, 1, 1}}, {{2, 2, 2, 2}}, {{3, 3, 3, 3}}};
     struct row_t {
