@@ -9,8 +9,6 @@ class zkEntity;
 class zkDeclSkin;
 class zkSoundShader;
 
-constexpr int ANIM_SOUND_GLOBAL = 8;  // sound flag: heard everywhere
-
 // False when the sound cannot be started.
 bool AnimStartSound(zkEntity* ent, const char* soundName, int channel, int soundFlags);
 bool AnimStartSoundShader(zkEntity* ent, const zkSoundShader* shader, int channel, int soundFlags);

@@ -8,6 +8,7 @@
 #include "game/anim/MD5Anim.h"
 #include "game/gamesys/Event.h"
 #include "game/entity/Entity.h"
+#include "sound/SoundShader.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ const soundCommand_t soundCommands[] = {
     {FC_SOUND_BODY3, 5, 0, "sound_body3"},
     {FC_SOUND_WEAPON, 6, 0, "sound_weapon"},
     {FC_SOUND_ITEM, 7, 0, "sound_item"},
-    {FC_SOUND_GLOBAL, 0, ANIM_SOUND_GLOBAL, "sound_global"},
+    {FC_SOUND_GLOBAL, 0, SSF_GLOBAL, "sound_global"},
     {FC_SOUND_CHATTER, 1, 0, "sound_chatter"},
 };
 
