@@ -599,8 +599,8 @@ public:
 
     // ---- the multiplayer bot's command (filled on clients from the bot's snapshots) ----
     userCommand_t botCommand = {};
-    bool botCrouch = false;
-    int botCrouchToggleTime = 0;
+    bool crouchToggled = false;
+    int nextCrouchToggleTime = 0;
     void Event_RechargeHealth();
     void Event_RechargeRifleAmmo();
     void Event_DDAHeartBeat();
