@@ -320,7 +320,8 @@ void wqPlayer::UpdateAttackerIndicators(zkUserInterface* hudGui) {
         zkVec3 toAttacker = attacker->GetPhysics()->GetOrigin() - GetPhysics()->GetOrigin();
         const zkMat3& axis = GetPhysics()->GetAxis();
         toAttacker -= axis[2] * (toAttacker * axis[2]);
-        const zkVec3 local = toAttacker * viewAxis.Transpose() * axis.Transpose();
+        // In the player's own axis, its view turned by its physics: on a wall the two do not commute.
+        const zkVec3 local = toAttacker * GetLocalAxisInWorld().Transpose();
         hudGui->SetStateFloat(FormatTemp("yawToEnemy%i", i), local.ToYaw() > 180.0f ? local.ToYaw() - 360.0f
                                                                                       : local.ToYaw());
         if (slot.time + ATTACKER_MEMORY_MS < gameLocal.time) {

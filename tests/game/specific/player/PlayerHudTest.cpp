@@ -117,6 +117,21 @@ TEST_F(GamePlayerHud, AnAttackerShowsOnceAndFadesAfter1100Ms) {
     EXPECT_EQ(hud.values["displayDamageIndicators"], "0");
 }
 
+// On a wall the indicator's yaw is measured in the player's view turned by its
+// physics: an attacker ahead and to the left of where the player looks is at 45.
+TEST_F(GamePlayerHud, OnAWallTheAttackersYawIsMeasuredInTheTurnedView) {
+    const zkMat3 onWall(zkVec3(1, 0, 0), zkVec3(0, 0, 1), zkVec3(0, -1, 0));
+    player->GetPhysics()->SetAxis(onWall);
+    ASSERT_EQ(player->GetPhysics()->GetAxis(), onWall);
+    player->SetViewAxis(zkMat3(zkVec3(0, 1, 0), zkVec3(-1, 0, 0), zkVec3(0, 0, 1)));
+    const zkMat3 look = player->GetLocalAxisInWorld();
+    zkEntity* a = SpawnNamed("a");
+    a->GetPhysics()->SetOrigin(player->GetPhysics()->GetOrigin() + look[0] * 100.0f + look[1] * 100.0f);
+    player->RecordAttacker(a);
+    player->UpdateHudAttackIndicators(&hud);
+    EXPECT_NEAR(hud.floats["yawToEnemy0"], 45.0f, 0.01f);
+}
+
 TEST_F(GamePlayerHud, PulsesFireTheirEventsOnce) {
     player->healthPulse = true;
     player->inventory.ammoPulse = true;
