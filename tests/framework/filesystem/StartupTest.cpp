@@ -203,8 +203,8 @@ TEST_F(StartupTest, ARootGivenWithATrailingSeparatorIsTheSameFolder) {
     cvars->SetString("fs_basepath", (install.string() + "/").c_str());
     TestPackWriter().Add("maps/a.map", "a").Save(install / "base" / "mine.pk4");
     Start();
-    EXPECT_EQ(Mounted(), (std::vector<std::string>{install.string() + "//base", (install / "base" / "mine.pk4").string(),
-                                                   save.string() + "/base"}));
+    EXPECT_EQ(Mounted(), (std::vector<std::string>{install.string() + "//base",
+                                                   (install / "base" / "mine.pk4").string(), save.string() + "/base"}));
 }
 
 // A damaged pack is left out with a warning that names it; a folder named like a pack is no pack and passes
