@@ -171,14 +171,10 @@ bool wqGameLocal::Draw(int clientNum) {
         return false;
     }
     // A pilot sees its vehicle's HUD over the view; in a vehicle without one it keeps its own,
-    // as the progress bar does, so that health and power stay in sight.
+    // so that health and power stay in sight.
     auto* player = static_cast<zkPlayer*>(entities[clientNum]);
-    zkUserInterface* overlay = player->hud;
-    if (player->IsType(wqPlayer::Type) && player->InVehicle()) {
-        if (zkUserInterface* pilotHud = static_cast<wqPlayer*>(player)->PilotHud(); pilotHud != nullptr) {
-            overlay = pilotHud;
-        }
-    }
+    zkUserInterface* overlay =
+        player->IsType(wqPlayer::Type) ? static_cast<const wqPlayer*>(player)->ShownHud() : player->hud;
     player->GetPlayerView().RenderPlayerView(overlay);
     return true;
 }

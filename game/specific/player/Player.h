@@ -512,6 +512,8 @@ public:
     void RecordAttacker(zkEntity* actor);
     // The piloted vehicle's HUD; none on foot or when the vehicle has none.
     zkUserInterface* PilotHud() const;
+    // The HUD over the view: the vehicle's while piloting one that has a HUD, else the player's own.
+    zkUserInterface* ShownHud() const;
     // The piloted vehicle's HUD (or none) while flying, else the player's own.
     zkUserInterface* AttackIndicatorHud() const;
     // The name of the location around the eye, or the language's "no location" text.

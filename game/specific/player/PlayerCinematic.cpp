@@ -114,7 +114,7 @@ void wqPlayer::Event_SetPrivateCameraView(zkEntity* camera, int noHide) {
 }
 
 void wqPlayer::SetHudProgressState(bool shown, float value, int state) {
-    zkUserInterface* gui = PilotHud() != nullptr ? PilotHud() : hud;
+    zkUserInterface* gui = ShownHud();
     if (gui != nullptr) {
         if (shown && !progressBarShown) {
             gui->HandleNamedEvent("ShowProgressBar");

@@ -222,6 +222,11 @@ zkUserInterface* wqPlayer::PilotHud() const {
     return nullptr;
 }
 
+zkUserInterface* wqPlayer::ShownHud() const {
+    zkUserInterface* pilotHud = PilotHud();
+    return pilotHud != nullptr ? pilotHud : hud;
+}
+
 zkUserInterface* wqPlayer::AttackIndicatorHud() const { return InVehicle() ? PilotHud() : hud; }
 
 void wqPlayer::UpdateHudAttackIndicators(zkUserInterface* hudGui) {
