@@ -66,9 +66,12 @@ zkRenderModelLiquid::zkRenderModelLiquid() {
     shader = declManager->FindMaterial(nullptr);
 }
 
-zkRenderModelLiquid::~zkRenderModelLiquid() {
+zkRenderModelLiquid::~zkRenderModelLiquid() { FreeDeformInfo(); }
+
+void zkRenderModelLiquid::FreeDeformInfo() {
     if (deformInfo != nullptr) {
         R_FreeDeformSetup(deformInfo);
+        deformInfo = nullptr;
     }
 }
 
@@ -164,9 +167,7 @@ void zkRenderModelLiquid::BuildGrid() {
             indexes.insert(indexes.end(), {a, b, c, c, d, a});
         }
     }
-    if (deformInfo != nullptr) {
-        R_FreeDeformSetup(deformInfo);
-    }
+    FreeDeformInfo();
     deformInfo = R_BuildDeformSetup(static_cast<int>(verts.size()), verts.data(), static_cast<int>(indexes.size()),
                                     indexes.data(), true);
     const float reach = BOUNDS_HEIGHT_FACTOR * std::fabs(drop_height);
@@ -193,10 +194,7 @@ void zkRenderModelLiquid::InitFromFile(const char* fileName) {
 // A refused file may have changed the grid size before its error: the grid
 // of an earlier load no longer fits it, and no water is drawn.
 void zkRenderModelLiquid::DropGrid() {
-    if (deformInfo != nullptr) {
-        R_FreeDeformSetup(deformInfo);
-        deformInfo = nullptr;
-    }
+    FreeDeformInfo();
     heights.clear();
     verts.clear();
     indexes.clear();

@@ -51,6 +51,7 @@ private:
     bool ParseFile(const char* fileName);
     void BuildGrid();
     void DropGrid();
+    void FreeDeformInfo();
     int NextRandom(int below);
     int64_t RandomDropCoordinate(int vertexCount);
     void AddDrop(int64_t x, int64_t y, float* page);
