@@ -364,6 +364,17 @@ void zkSoundSystemLocal::BuildNamedTable(int tableIndex, int lineNumber, const c
         }
     }
     table->lines.push_back({text, delay, newLineNumber});
+    RepointActiveSubtitles(tableIndex);
+}
+
+// Growing a table's lines can move them; the lines on screen follow.
+void zkSoundSystemLocal::RepointActiveSubtitles(int tableIndex) {
+    for (activeSubtitle_t& active : activeSubtitles) {
+        if (active.tableIndex == tableIndex) {
+            active.line = FindTableSubEntry(tableIndex, active.lineNumber);
+            subtitlesChanged = true;
+        }
+    }
 }
 
 subtitleLine_t* zkSoundSystemLocal::FindTableSubEntry(int tableIndex, int lineNumber) {

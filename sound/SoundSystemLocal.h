@@ -98,6 +98,7 @@ public:
     // Every audible channel of the playing world's emitters offers its line.
     void AddPlayingWorldSubtitles();
     void ClearActiveSubtitles();
+    void RepointActiveSubtitles(int tableIndex);
     bool RebuildSubtitleTexts();
     void PublishSubtitles();
     const std::vector<activeSubtitle_t>& ActiveSubtitles() const { return activeSubtitles; }

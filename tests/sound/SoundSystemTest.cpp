@@ -134,6 +134,23 @@ TEST_F(SoundSystemTest, SubtitleLinesShowInTurnForTheLeadInsLength) {
     EXPECT_FALSE(system.AddSubtitlesFor(table, 1000, false, 5000));  // past the lead-in
 }
 
+// A shader reload that adds lines to a table grows its line storage; the
+// line on screen must still be the one shown, not freed memory.
+TEST_F(SoundSystemTest, LinesAddedToAShownTableKeepTheShownLine) {
+    const int table = TwoLineTable();
+    system.SetPlayingSoundWorld(system.AllocSoundWorld(nullptr));
+    FrameAt(1000);
+    ASSERT_TRUE(system.AddSubtitlesFor(table, 1000, false, 5000));
+    for (int line = 3; line < 40; line++) {
+        system.BuildNamedTable(table, line, "later", 10.0f + line, line);
+    }
+    FrameAt(1016);
+    EXPECT_EQ(display.shown, (std::vector<std::string>{"first"}));
+    EXPECT_FALSE(system.AddSubtitlesFor(table, 1000, false, 5000));  // still the same line
+    ASSERT_EQ(system.ActiveSubtitles().size(), 1u);
+    EXPECT_EQ(system.ActiveSubtitles()[0].line, system.FindTableSubEntry(table, 1));
+}
+
 TEST_F(SoundSystemTest, TurningSubtitlesOffClearsTheDisplayAtTheNextFrame) {
     const int table = TwoLineTable();
     system.SetPlayingSoundWorld(system.AllocSoundWorld(nullptr));
