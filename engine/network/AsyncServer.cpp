@@ -204,6 +204,8 @@ void zkAsyncServer::DropClient(int clientNum, const char* reason) {
     args.AppendArg("addChatLine");
     args.AppendArg(line.c_str());
     cmdSystem->BufferCommandArgs(CMD_EXEC_NOW, args);
+    // The slot is a zombie before the game hears of the leave, so a drop the
+    // game's leave handling sets off for this client finds it gone already.
     clients[clientNum].clientState = SCS_ZOMBIE;
     game->ServerClientLeave(clientNum);
 }
