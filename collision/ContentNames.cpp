@@ -7,46 +7,47 @@
 #include "baselib/parse/Lexer.h"
 #include "collision/CollisionModelManagerLocal.h"
 #include "collision/ContentNames.h"
+#include "renderer/material/ContentsFlags.h"
 
 const contentName_t contentNameTable[NUM_CONTENT_NAMES] = {
     {"none", -1},
-    {"solid", 0x1},
-    {"opaque", 0x2},
-    {"water", 0x4},
-    {"playerclip", 0x8},
-    {"monsterclip", 0x10},
-    {"moveableclip", 0x20},
-    {"ikclip", 0x40},
-    {"blood", 0x80},
-    {"body", 0x100},
-    {"shotclip", 0x200},
-    {"corpse", 0x400},
-    {"rendermodel", 0x800},
-    {"trigger", 0x1000},
-    {"aas_solid", 0x2000},
-    {"aas_obstacle", 0x4000},
-    {"flashlight_trigger", 0x8000},
-    {"forcefield", 0x10000},
-    {"spiritbridge", 0x20000},
-    {"areaportal", 0x40000},
-    {"nocsg", 0x80000},
-    {"block_radiusdamage", 0x100000},
-    {"shootable", 0x200000},
-    {"deathvolume", 0x400000},
-    {"vehicleclip", 0x800000},
-    {"owner_to_owner", 0x1000000},
-    {"game_portal", 0x2000000},
-    {"shootablebyarrow", 0x4000000},
-    {"hunterclip", 0x8000000},
+    {"solid", CONTENTS_SOLID},
+    {"opaque", CONTENTS_OPAQUE},
+    {"water", CONTENTS_WATER},
+    {"playerclip", CONTENTS_PLAYERCLIP},
+    {"monsterclip", CONTENTS_MONSTERCLIP},
+    {"moveableclip", CONTENTS_MOVEABLECLIP},
+    {"ikclip", CONTENTS_IKCLIP},
+    {"blood", CONTENTS_BLOOD},
+    {"body", CONTENTS_BODY},
+    {"shotclip", CONTENTS_SHOTCLIP},
+    {"corpse", CONTENTS_CORPSE},
+    {"rendermodel", CONTENTS_RENDERMODEL},
+    {"trigger", CONTENTS_TRIGGER},
+    {"aas_solid", CONTENTS_AAS_SOLID},
+    {"aas_obstacle", CONTENTS_AAS_OBSTACLE},
+    {"flashlight_trigger", CONTENTS_FLASHLIGHT_TRIGGER},
+    {"forcefield", CONTENTS_FORCEFIELD},
+    {"spiritbridge", CONTENTS_SPIRITBRIDGE},
+    {"areaportal", CONTENTS_AREAPORTAL},
+    {"nocsg", CONTENTS_NOCSG},
+    {"block_radiusdamage", CONTENTS_BLOCK_RADIUSDAMAGE},
+    {"shootable", CONTENTS_SHOOTABLE},
+    {"deathvolume", CONTENTS_DEATHVOLUME},
+    {"vehicleclip", CONTENTS_VEHICLECLIP},
+    {"owner_to_owner", CONTENTS_OWNER_TO_OWNER},
+    {"game_portal", CONTENTS_GAME_PORTAL},
+    {"shootablebyarrow", CONTENTS_SHOOTABLEBYARROW},
+    {"hunterclip", CONTENTS_HUNTERCLIP},
 };
 
 namespace {
 
 // Spellings the reader also accepts; the writer never produces them.
 const contentName_t EXTRA_SPELLINGS[] = {
-    {"blockradiusdamage", 0x100000},
-    {"ownertoowner", 0x1000000},
-    {"gameportal", 0x2000000},
+    {"blockradiusdamage", CONTENTS_BLOCK_RADIUSDAMAGE},
+    {"ownertoowner", CONTENTS_OWNER_TO_OWNER},
+    {"gameportal", CONTENTS_GAME_PORTAL},
 };
 
 int ContentsOfName(const char* name) {

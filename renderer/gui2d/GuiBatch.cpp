@@ -348,7 +348,8 @@ void zkGuiBatch::WriteDemoRecord(zkDemoFile* file) const {
     }
     file->WriteInt(static_cast<int>(surfaces.size()));
     for (const guiBatchSurface_t& surface : surfaces) {
-        file->WriteInt(0);
+        // Whether the surface has a material; the name that ends the record says which.
+        file->WriteInt(surface.material != nullptr ? 1 : 0);
         for (const float channel : surface.color) {
             file->WriteFloat(channel);
         }

@@ -63,8 +63,9 @@ TEST_F(GuiBatchDemo, TheRecordHoldsEveryVertexIndexAndSurfaceInOrder) {
     const zkMaterial* materials[2] = {plain, other};
     const std::vector<int> ranges[2] = {{0, 4, 0, 6}, {4, 3, 6, 3}};
     for (int s = 0; s < count; s++) {
-        int unused = 0;
-        demo.ReadInt(unused);
+        int materialPresence = 0;
+        demo.ReadInt(materialPresence);
+        EXPECT_NE(materialPresence, 0) << "the surface's material is set";
         float colour[4];
         for (float& channel : colour) {
             demo.ReadFloat(channel);
