@@ -71,11 +71,9 @@ public:
         Add("MWHEELDOWN", K_MWHEELDOWN, 7132);
         AddRun("JOY", 1, 27, K_JOY1, 7062);
         AddRun("JOY", 28, 5, K_JOY28, 7089);
-        AddRun("AUX", 1, 1, 230, 7094);
-        AddRun("AUX", 2, 3, 233, 7095);
-        AddRun("AUX", 5, 4, 237, 7098);
-        AddRun("AUX", 9, 6, 243, 7102);
-        AddRun("AUX", 15, 2, 250, 7108);
+        for (int i = 0; i < AUX_KEY_COUNT; i++) {
+            AddRun("AUX", i + 1, 1, AUX_KEYS[i], 7094 + i);
+        }
         static const char* const KEYPAD[] = {
             "KP_HOME", "KP_UPARROW", "KP_PGUP", "KP_LEFTARROW", "KP_5", "KP_RIGHTARROW", "KP_END",
             "KP_DOWNARROW", "KP_PGDN", "KP_ENTER", "KP_INS", "KP_DEL", "KP_SLASH",

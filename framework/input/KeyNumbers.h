@@ -72,6 +72,12 @@ enum zkKeyNum : int {
     K_RIGHTALT = 253,
 };
 
+// The sixteen AUX keys of the controllers, AUX1 first: joystick buttons 32
+// to 47. Their numbers lie between JOY32 and PRINTSCREEN, not in one run.
+constexpr int AUX_KEY_COUNT = 16;
+constexpr int AUX_KEYS[AUX_KEY_COUNT] = {230, 233, 234, 235, 237, 238, 239, 240,
+                                         243, 244, 245, 246, 247, 248, 250, 251};
+
 // Size of the key table: every key number fits a byte.
 constexpr int KEY_NUMBER_COUNT = 256;
 

@@ -24,7 +24,6 @@ namespace {
 
 constexpr float RAW_AXIS_MAX = 32767.0f;
 constexpr int JOY_BUTTON_KEYS = 32;
-constexpr int AUX_KEYS[] = {230, 233, 234, 235, 237, 238, 239, 240, 243, 244, 245, 246, 247, 248, 250, 251};
 constexpr int JOY_KEY(int n) { return n <= 27 ? K_JOY1 + n - 1 : K_JOY28 + n - 28; }
 
 // SDL gamepad button order: SOUTH, EAST, WEST, NORTH, BACK, GUIDE, START,

@@ -2,7 +2,6 @@
 
 #include "framework/decl/types/DeclFX.h"
 
-#include <cmath>
 #include <cstdlib>
 
 #include "baselib/math/Angles.h"
@@ -28,21 +27,6 @@ void ParseCommaFloats(zkLexer& lexer, float* out, int count) {
         }
         out[i] = lexer.ParseFloat();
     }
-}
-
-// An orthonormal frame whose first row is the direction (a unit vector or zero).
-zkMat3 DirectionToMat3(const zkVec3& dir) {
-    zkMat3 m;
-    m[0] = dir;
-    const float planar = dir.x * dir.x + dir.y * dir.y;
-    if (planar == 0.0f) {
-        m[1].Set(1.0f, 0.0f, 0.0f);
-    } else {
-        const float scale = 1.0f / std::sqrt(planar);
-        m[1].Set(-dir.y * scale, dir.x * scale, 0.0f);
-    }
-    m[2] = m[0].Cross(m[1]);
-    return m;
 }
 
 int UseAxisOf(const zkStr& word) {
@@ -169,7 +153,7 @@ bool zkDeclFX::ParseActionKeyword(zkLexer& lexer, const zkToken& token, fxAction
     } else if (DeclIsWord(token, "axis")) {
         ParseCommaFloats(lexer, &action.dir.x, 3);
         action.dir.Normalize();
-        action.axis = DirectionToMat3(action.dir);
+        action.axis = action.dir.ToMat3();
         action.explicitAxis = true;
     } else if (DeclIsWord(token, "angle")) {
         zkAngles angles;

@@ -4,7 +4,6 @@
 
 #include "framework/decl/types/DeclParseHelpers.h"
 
-
 zkDecl* AllocMaterialType() {
     return new xjDeclMatType;
 }
