@@ -299,8 +299,10 @@ bool wqBeamSystem::AimAtTarget() {
 }
 
 bool wqBeamSystem::UpdateBeams() {
-    if (targets.Num() > 0) {
-        SetTargetEntity(gameLocal.EntityForHandle(targets[0]), nullptr, vec3Zero);
+    // A map target that has gone away leaves the last resolved point in place.
+    if (zkEntity* mapTarget = targets.Num() > 0 ? gameLocal.EntityForHandle(targets[0]) : nullptr;
+        mapTarget != nullptr) {
+        SetTargetEntity(mapTarget, nullptr, vec3Zero);
     }
     if (!AimAtTarget()) {
         return false;
