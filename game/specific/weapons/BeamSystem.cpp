@@ -62,7 +62,7 @@ const wqDeclBeam* FindBeamDecl(const char* name) {
 }
 }  // namespace
 
-zkVec3 EvaluateBeamSpline(const zkVec3 (&cp)[CONTROL_POINTS], float t) {
+zkVec3 wqBeamSystem::EvaluateSpline(const zkVec3 (&cp)[CONTROL_POINTS], float t) {
     const int i = static_cast<int>(t);
     const float f = t - static_cast<float>(i);
     const zkVec3& p0 = cp[i == 0 ? 0 : i - 1];
@@ -461,7 +461,7 @@ void wqBeamSystem::ConvertSplineToNodes(beamInfo_t& info) const {
     info.controlPoints[7] = info.controlPoints[LAST_SPLINE_POINT];
     const int count = GetNumNodes();
     for (int k = 0; k < count; k++) {
-        info.nodes[k] = EvaluateBeamSpline(info.controlPoints, SPLINE_SPAN * static_cast<float>(k) / count);
+        info.nodes[k] = EvaluateSpline(info.controlPoints, SPLINE_SPAN * static_cast<float>(k) / count);
     }
 }
 
