@@ -62,7 +62,7 @@ const wqDeclBeam* FindBeamDecl(const char* name) {
 }
 }  // namespace
 
-zkVec3 EvaluateBeamSpline(const zkVec3 (&cp)[CONTROL_POINTS], float t) {
+zkVec3 wqBeamSystem::EvaluateSpline(const zkVec3 (&cp)[CONTROL_POINTS], float t) {
     const int i = static_cast<int>(t);
     const float f = t - static_cast<float>(i);
     const zkVec3& p0 = cp[i == 0 ? 0 : i - 1];
@@ -299,8 +299,10 @@ bool wqBeamSystem::AimAtTarget() {
 }
 
 bool wqBeamSystem::UpdateBeams() {
-    if (targets.Num() > 0) {
-        SetTargetEntity(gameLocal.EntityForHandle(targets[0]), nullptr, vec3Zero);
+    // A map target that has gone away leaves the last resolved point in place.
+    if (zkEntity* mapTarget = targets.Num() > 0 ? gameLocal.EntityForHandle(targets[0]) : nullptr;
+        mapTarget != nullptr) {
+        SetTargetEntity(mapTarget, nullptr, vec3Zero);
     }
     if (!AimAtTarget()) {
         return false;
@@ -459,7 +461,7 @@ void wqBeamSystem::ConvertSplineToNodes(beamInfo_t& info) const {
     info.controlPoints[7] = info.controlPoints[LAST_SPLINE_POINT];
     const int count = GetNumNodes();
     for (int k = 0; k < count; k++) {
-        info.nodes[k] = EvaluateBeamSpline(info.controlPoints, SPLINE_SPAN * static_cast<float>(k) / count);
+        info.nodes[k] = EvaluateSpline(info.controlPoints, SPLINE_SPAN * static_cast<float>(k) / count);
     }
 }
 

@@ -71,6 +71,9 @@ public:
     virtual void ExecuteBeamCommands(int beam, beamInfo_t& info);
     virtual void ToggleActive() { Activate(!IsActivated()); }
 
+    // The spline point at t over the eight control points.
+    static zkVec3 EvaluateSpline(const zkVec3 (&controlPoints)[beamInfo_t::NUM_CONTROL_POINTS], float t);
+
     // A beam entity of the declaration (".beam" added when the name has no
     // dot) at the origin and axis; null for an empty name.
     static wqBeamSystem* SpawnBeam(const zkVec3& origin, const char* declName, const zkMat3& axis, bool localOnly);
@@ -132,8 +135,5 @@ private:
     bool activated;
     const wqDeclBeam* warnedDecl;
 };
-
-// The spline point at t over the eight control points.
-zkVec3 EvaluateBeamSpline(const zkVec3 (&controlPoints)[beamInfo_t::NUM_CONTROL_POINTS], float t);
 
 #endif

@@ -204,7 +204,7 @@ void wqWeaponAutoCannon::Event_SpawnRearGasFx() {
     const zkStr rightFx = PickPrefixed(*weaponDict, "fx_rearGas");
     SpawnFxAtJointSimple(rightFx.c_str(), weaponDict->GetString("joint_rearGasFxR"), &info,
                          &EV_wqWeaponAutoCannon_AssignRightRearFx, false);
-    StartSound(heat >= 1.0f ? "snd_overheat" : "snd_steam_vent", STEAM_CHANNEL, 0, false, nullptr);
+    StartSound(heat >= 1.0f ? "snd_overheat" : "snd_steam_vent", SOUND_CHANNEL_BODY, 0, false, nullptr);
 }
 
 void wqWeaponAutoCannon::Event_SpawnSparkLocal(const char* beamName) {

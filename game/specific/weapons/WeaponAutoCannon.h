@@ -19,7 +19,6 @@ public:
     static constexpr int EVENT_OVERHEAT = 7;
     static constexpr int SHADER_PARM_HEAT = 6;
     static constexpr int SHADER_PARM_SPARK = 7;
-    static constexpr int STEAM_CHANNEL = 3;
     static constexpr int OVERHEAT_BLEND_FRAMES = 10;
 
     ~wqWeaponAutoCannon() override;

@@ -39,12 +39,12 @@ void wqWeaponHider::ReadFromSnapshot(zkBitMsgDelta& msg) {
     wqPlayer* player = GetOwner();
     if (player != nullptr && !player->IsLocalPlayer()) {
         if (Disagrees()) {
-            player->predictedButtons |= FORCED_ATTACK_BIT;
+            player->predictedButtons |= BUTTON_ATTACK;
             if (receivedNextAttack != previousReceivedNextAttack) {
                 correctionDeadline = gameLocal.time + CORRECTION_DELAY_MS;
             }
         } else {
-            player->predictedButtons = static_cast<uint8_t>(player->predictedButtons & ~FORCED_ATTACK_BIT);
+            player->predictedButtons = static_cast<uint8_t>(player->predictedButtons & ~BUTTON_ATTACK);
         }
     }
     previousReceivedNextAttack = receivedNextAttack;
@@ -67,7 +67,7 @@ void wqWeaponHider::ClientPredictionThink() {
         if (correctionDeadline < gameLocal.time) {
             SetLocalNextAttack(receivedNextAttack);
         } else {
-            player->predictedButtons |= FORCED_ATTACK_BIT;
+            player->predictedButtons |= BUTTON_ATTACK;
         }
         return;
     }

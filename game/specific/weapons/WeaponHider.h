@@ -17,7 +17,6 @@ public:
     // Differences up to this many seconds count as agreement.
     static constexpr float NEXT_ATTACK_TOLERANCE = 0.16f;
     static constexpr int CORRECTION_DELAY_MS = 300;
-    static constexpr uint8_t FORCED_ATTACK_BIT = 1;
 
     ~wqWeaponHider() override;
 

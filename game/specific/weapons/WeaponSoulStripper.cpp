@@ -42,7 +42,6 @@ constexpr float LIGHT_DEPTH_BASE = 128.0f;
 constexpr float LIGHT_ORIGIN_SHARE = 0.25f;
 constexpr float HALF = 0.5f;
 constexpr int SHADER_PARM_BEAM_TYPE = 7;
-constexpr int INTAKE_CHANNEL = 6;
 constexpr int FULL_INDEX_BITS = 32;
 
 // The width a game gives entity-definition indexes; a game that has not sized it sends them whole.
@@ -76,7 +75,7 @@ wqWeaponSoulStripper::~wqWeaponSoulStripper() {
     stripperBeam = 0;
     DestroyCanisters();
     FreeLeechLight();
-    StopSound(INTAKE_CHANNEL, false);
+    StopSound(SOUND_CHANNEL_WEAPON, false);
 }
 
 void wqWeaponSoulStripper::Spawn() {
@@ -365,7 +364,7 @@ int wqWeaponSoulStripper::CheckLeechTarget(const traceResult_t& trace) {
     if (!SetEnergyType(energy->GetString("def_fireInfo"), true)) {
         return LEECH_NOTHING;
     }
-    StartSound("snd_intake", INTAKE_CHANNEL, 0, false, nullptr);
+    StartSound("snd_intake", SOUND_CHANNEL_WEAPON, 0, false, nullptr);
     SpawnFxAtJointSimple(spawnArgs.GetString("fx_sidevent"), "attach_sidevent", nullptr, nullptr, false);
     SpawnFxAtJointSimple(spawnArgs.GetString("fx_steam"), "attach_steam", nullptr, nullptr, false);
     if (wqPlayer* player = GetOwner(); player != nullptr) {

@@ -475,6 +475,32 @@ TEST_F(MonsterMovement, APilotSeesFromItsVehicleAndAPilotedEnemyIsSeenAsItsVehic
     EXPECT_FALSE(pilot->CanSee(target, false)) << "hidden";
 }
 
+// A pilot's own script keeps running; the empty state is for a pilot the vehicle's script events control.
+TEST_F(MonsterMovement, OnlyAPilotUnderTheVehiclesScriptControlTakesTheEmptyState) {
+    StartHall();
+    const auto stateName = [](const wqMonsterAI* monster) {
+        const std::string full = monster->IdealState() != nullptr ? monster->IdealState()->name.c_str() : "";
+        const size_t separator = full.find("::");
+        return separator == std::string::npos ? full : full.substr(separator + 2);
+    };
+    for (const bool scripted : {false, true}) {
+        const float y = scripted ? 400.0f : 0.0f;
+        wqMonsterAI* pilot = SpawnMover(zkVec3(0, y, 1));
+        auto* craft = SpawnOf<TestCraft>("test_craft", zkVec3(0, y, 100));
+        Frames(2);
+        pilot->SetState("state_Idle");
+        if (scripted) {
+            craft->ProcessEvent(&EV_WqGetIn, pilot);
+        } else {
+            pilot->EnterVehicle(craft);
+        }
+        ASSERT_TRUE(pilot->InVehicle());
+        EXPECT_EQ(pilot->pilotInterface.GetControlFlag(), scripted);
+        Frames(10);
+        EXPECT_EQ(stateName(pilot), scripted ? "state_Nothing" : "state_Idle") << (scripted ? "getIn" : "own entry");
+    }
+}
+
 TEST_F(MonsterMovement, APilotsMovesAndTurnsBecomeTheVehiclesTargets) {
     StartHall();
     wqMonsterAI* pilot = SpawnMover(zkVec3(0, 0, 1));

@@ -245,6 +245,21 @@ TEST_F(BeamSystems, AnEntityTargetFollowsItAndAStaleOneLeavesTheLastPoint) {
     EXPECT_EQ(beam->GetTargetEntity(), nullptr);
 }
 
+TEST_F(BeamSystems, AMapTargetIsFollowedEachFrameAndOneThatIsGoneLeavesTheLastPoint) {
+    wqBeamSystem* beam = SpawnBeamEntity("straight.beam", zkVec3(0, 0, -60));
+    zkEntity* mover = SpawnNamed("mover");
+    mover->GetPhysics()->SetOrigin(zkVec3(40, 0, -60));
+    beam->targets.Append(gameLocal.HandleOf(mover));
+    beam->Think();
+    EXPECT_EQ(beam->GetTargetEntity(), mover);
+    EXPECT_NEAR((beam->GetTargetLocation() - zkVec3(40, 0, -60)).Length(), 0.0f, 1e-4f);
+    delete mover;
+    beam->Think();
+    EXPECT_NEAR((beam->GetTargetLocation() - zkVec3(40, 0, -60)).Length(), 0.0f, 1e-4f)
+        << "the beam keeps pointing where its target last was";
+    EXPECT_NEAR(beam->GetBeamLength(), 40.0f, 1e-4f);
+}
+
 TEST_F(BeamSystems, SpawnBeamNamesTheDeclarationPlacesItAndSetsItsNetworkFlag) {
     const zkMat3 axis = zkAngles(0.0f, 90.0f, 0.0f).ToMat3();
     wqBeamSystem* server = wqBeamSystem::SpawnBeam(zkVec3(1.234f, 2, -60), "straight", axis, false);
