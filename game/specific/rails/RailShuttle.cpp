@@ -317,7 +317,7 @@ void wqRailShuttle::StepJump(const userCommand_t* cmd) {
             bounced = true;
             jumpSpeed = -jumpSpeed * jumpBounceFactor;
             StartSound("snd_jumpbounce", CHANNEL_ACTIVATION, 0, false, nullptr);
-            if ((cmd->buttons & BUTTON_ALT_ATTACK) != 0 && RadiusChangeDone() && IsPowered()) {
+            if ((cmd->buttons & BUTTON_ATTACK_ALT) != 0 && RadiusChangeDone() && IsPowered()) {
                 StartJump();
             }
         }

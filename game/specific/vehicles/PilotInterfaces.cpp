@@ -182,10 +182,10 @@ void wqAIVehicleInterface::GetVehicleControls(userCommand_t& cmd, zkAngles& outA
                            ? static_cast<zkActor*>(pilotEnt)->GetEyePosition()
                            : pilotEnt->GetPhysics()->GetOrigin();
     if (fireHeld) {
-        cmd.buttons |= wqVehicle::BUTTON_ATTACK;
+        cmd.buttons |= BUTTON_ATTACK;
     }
     if (altFireHeld) {
-        cmd.buttons |= wqVehicle::BUTTON_ALT_ATTACK;
+        cmd.buttons |= BUTTON_ATTACK_ALT;
     }
     if (thrustRate > 0.0f) {
         SteerThrust(driven, eye, cmd);

@@ -39,8 +39,6 @@ public:
     static constexpr int HEADLIGHT_IMPULSE = 16;
     static constexpr int EJECT_EVENT = 6;                     // network event: the pilot leaves
     static constexpr int IMPULSE_EVENT = 6;                   // the pilot's client event carrying an impulse
-    static constexpr int BUTTON_ATTACK = 0x01;
-    static constexpr int BUTTON_ALT_ATTACK = 0x08;
     static constexpr int CHANNEL_ACTIVATION = 0;
     static constexpr int CHANNEL_BOUNCE = 5;
     static constexpr int CHANNEL_IN_USE = 15;

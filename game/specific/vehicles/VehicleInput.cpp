@@ -130,11 +130,11 @@ void wqVehicle::ProcessButtons(const userCommand_t* cmd) {
         if (TryFireToExit(cmd, BUTTON_ATTACK, "fireToExit")) {
             return;
         }
-    } else if (TryFireToExit(cmd, BUTTON_ALT_ATTACK, "altFireToExit")) {
+    } else if (TryFireToExit(cmd, BUTTON_ATTACK_ALT, "altFireToExit")) {
         return;
     }
     ProcessButtonEvents(cmd, BUTTON_ATTACK, suppressAttack, attackEvent, attackDoneEvent);
-    ProcessButtonEvents(cmd, BUTTON_ALT_ATTACK, suppressAltAttack, altAttackEvent, altAttackDoneEvent);
+    ProcessButtonEvents(cmd, BUTTON_ATTACK_ALT, suppressAltAttack, altAttackEvent, altAttackDoneEvent);
 }
 
 void wqVehicle::ProcessButtonEvents(const userCommand_t* cmd, int button, bool& suppress, const zkEventDef* heldEvent,

@@ -323,7 +323,7 @@ TEST_F(RailShuttles, AltAttackOnABounceJumpsAgainOnlyWithTheRadiusSettledAndPowe
         if (!c.powered) {
             shuttle->GivePower(-1000);
         }
-        const userCommand_t alt = Move(0, 0, 0, wqVehicle::BUTTON_ALT_ATTACK);
+        const userCommand_t alt = Move(0, 0, 0, BUTTON_ATTACK_ALT);
         for (int steps = 0; !shuttle->Played("snd_jumpbounce@0") && steps < 100; steps++) {
             Input(shuttle, alt);
         }

@@ -220,7 +220,7 @@ TEST_F(PilotInterfaces, FireRequestsHoldTheButtonsAndTheRatesAreClamped) {
     userCommand_t cmd = {};
     zkAngles angles(0, 0, 0);
     iface->GetVehicleControls(cmd, angles);
-    EXPECT_EQ(cmd.buttons, wqVehicle::BUTTON_ATTACK | wqVehicle::BUTTON_ALT_ATTACK);
+    EXPECT_EQ(cmd.buttons, BUTTON_ATTACK | BUTTON_ATTACK_ALT);
 }
 
 TEST(PilotImpulses, APilotKeepsOnlyTheListedImpulses) {

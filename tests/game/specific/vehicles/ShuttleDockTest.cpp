@@ -254,7 +254,7 @@ TEST_F(ShuttleDocks, ALockedShuttleStaysDockedOutsideTheZoneAndItsPilotCannotFir
     EXPECT_TRUE(dock->IsLocked());
     EXPECT_FLOAT_EQ(dock->GetDockingForce().tension, 400.0f);
     const userCommand_t none = Move(0, 0, 0);
-    const userCommand_t fire = Move(0, 0, 0, wqVehicle::BUTTON_ATTACK);
+    const userCommand_t fire = Move(0, 0, 0, BUTTON_ATTACK);
     shuttle->ProcessPilotInput(&none, nullptr);
     shuttle->ProcessPilotInput(&fire, nullptr);
     EXPECT_TRUE(shuttle->HasPilot()) << "locked in, without canExitLocked";

@@ -191,7 +191,7 @@ protected:
     // Frames with the alternate attack (the beam) held.
     void HoldBeam(int frames, int moreButtons = 0) {
         for (int i = 0; i < frames; i++) {
-            FrameWith(Move(0, 0, 0, static_cast<uint8_t>(wqVehicle::BUTTON_ALT_ATTACK | moreButtons)));
+            FrameWith(Move(0, 0, 0, static_cast<uint8_t>(BUTTON_ATTACK_ALT | moreButtons)));
         }
     }
 };

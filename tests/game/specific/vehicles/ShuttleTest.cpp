@@ -273,7 +273,7 @@ TEST_F(Shuttles, FiringWhileHoldingThrowsTheCrateAtTheLaunchSpeedAndSuppressesBo
 
     // Both buttons held: neither function runs until its button is let go.
     const int tractorStarts = shuttle->SoundsNamed("snd_tractor_start");
-    HoldBeam(2, wqVehicle::BUTTON_ATTACK);
+    HoldBeam(2, BUTTON_ATTACK);
     EXPECT_EQ(shuttle->SoundsNamed("snd_cannon"), 0);
     EXPECT_TRUE(beam.IsActive());
     FrameWith(Move(0, 0, 0));
@@ -685,7 +685,7 @@ TEST_F(Shuttles, ASavedShuttleHoldingACrateHoldsItAfterTheLoadAndHostileTipValue
     SpawnNamed("tractor_crate", "crate", zkVec3(200, 0, 100));
     HoldBeam(3);
     for (int i = 0; i < 3; i++) {
-        FrameWith(Move(60, 0, 0, wqVehicle::BUTTON_ALT_ATTACK));
+        FrameWith(Move(60, 0, 0, BUTTON_ATTACK_ALT));
     }
     ASSERT_TRUE(shuttle->GetTractorBeam().IsHolding());
     const int power = shuttle->GetPower();

@@ -70,7 +70,7 @@ TEST_F(ShuttleTransports, TheCarriedPilotCannotFireOutAndTheTransportTurnsWithTh
     Frame();
     ASSERT_EQ(transport->GetDockedShuttle(), shuttle);
     const userCommand_t none = Move(0, 0, 0);
-    const userCommand_t fire = Move(0, 0, 0, wqVehicle::BUTTON_ATTACK);
+    const userCommand_t fire = Move(0, 0, 0, BUTTON_ATTACK);
     shuttle->ProcessPilotInput(&none, nullptr);
     shuttle->ProcessPilotInput(&fire, nullptr);
     EXPECT_TRUE(shuttle->HasPilot());

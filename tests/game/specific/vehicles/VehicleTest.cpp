@@ -217,7 +217,7 @@ TEST_F(Vehicles, HeldAttackRunsItsFunctionEveryFrameAndTheDoneFunctionOnceAndASu
     StartHall();
     auto [craft, monster] = PilotedByMonster({{"attackFunc", "testCraftAttack"}});
     ASSERT_TRUE(craft->HasPilot());
-    const userCommand_t held = Move(0, 0, 0, wqVehicle::BUTTON_ATTACK);
+    const userCommand_t held = Move(0, 0, 0, BUTTON_ATTACK);
     const userCommand_t released = Move(0, 0, 0);
     for (int i = 0; i < 5; i++) {
         craft->ProcessPilotInput(&held, nullptr);
@@ -250,13 +250,13 @@ TEST_F(Vehicles, FireLeavesADockedVehicleThroughTheAttackRuleAndNeverOnAClient) 
         bool lockedDock;
         bool leaves;
     } cases[] = {
-        {"both buttons, both keys", "1", "1", wqVehicle::BUTTON_ATTACK | wqVehicle::BUTTON_ALT_ATTACK, false, false,
+        {"both buttons, both keys", "1", "1", BUTTON_ATTACK | BUTTON_ATTACK_ALT, false, false,
          true},
-        {"alt alone", "0", "1", wqVehicle::BUTTON_ALT_ATTACK, false, false, true},
-        {"attack without its key skips alt", "0", "1", wqVehicle::BUTTON_ATTACK | wqVehicle::BUTTON_ALT_ATTACK, false,
+        {"alt alone", "0", "1", BUTTON_ATTACK_ALT, false, false, true},
+        {"attack without its key skips alt", "0", "1", BUTTON_ATTACK | BUTTON_ATTACK_ALT, false,
          false, false},
-        {"client", "1", "1", wqVehicle::BUTTON_ATTACK, true, false, false},
-        {"a locked dock that does not let out", "1", "1", wqVehicle::BUTTON_ATTACK, false, true, false},
+        {"client", "1", "1", BUTTON_ATTACK, true, false, false},
+        {"a locked dock that does not let out", "1", "1", BUTTON_ATTACK, false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
