@@ -87,8 +87,9 @@ void zkAI::Event_StopRagdoll() {
     SetPhysics(&physicsObj);
 }
 
+// Through the entity's setter, so a script cannot raise it past the spawn health.
 void zkAI::Event_SetHealth(float newHealth) {
-    health = static_cast<int>(newHealth);
+    SetHealth(static_cast<int>(newHealth));
     entityFlags.takedamage = true;
     AI_DEAD.Set(health < 1);
 }

@@ -7,6 +7,7 @@
 #include "baselib/message/BitMsg.h"
 #include "framework/DeclManager.h"
 #include "game/actors/ActorAnimState.h"
+#include "game/entity/EntityChannels.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/weapons/Weapon.h"
@@ -96,7 +97,6 @@ ZK_END_CLASS
 namespace {
 
 constexpr int LAST_LIGHT_PARM = 12;
-constexpr int SOUND_CHANNEL_READY = 3;
 
 void CheckLightParmIndex(int index) {
     if (index < 0 || index > LAST_LIGHT_PARM) {
@@ -126,7 +126,7 @@ void zkWeapon::Event_WeaponReady() {
     SetStatus(WP_READY);
     SetScriptFlag(WEAPON_RAISEWEAPON, false);
     if (readySound != nullptr) {
-        StartSoundShader(readySound, SOUND_CHANNEL_READY, 0, false, nullptr);
+        StartSoundShader(readySound, SOUND_CHANNEL_BODY, 0, false, nullptr);
     }
 }
 

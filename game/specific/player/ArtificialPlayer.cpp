@@ -121,11 +121,11 @@ void wqArtificialPlayer::DecideCommand() {
     } else {
         cmd.buttons &= ~BUTTON_ATTACK;
     }
-    if (nextCrouchToggleTime < gameLocal.time) {
-        nextCrouchToggleTime = gameLocal.time + gameLocal.RandomInt() % CROUCH_TOGGLE_MS;
-        crouchToggled = !crouchToggled;
+    if (botCrouchToggleTime < gameLocal.time) {
+        botCrouchToggleTime = gameLocal.time + gameLocal.RandomInt() % CROUCH_TOGGLE_MS;
+        botCrouch = !botCrouch;
     }
-    cmd.upmove = blocked ? FULL_MOVE : (crouchToggled ? CROUCH_MOVE : 0);
+    cmd.upmove = blocked ? FULL_MOVE : (botCrouch ? CROUCH_MOVE : 0);
 
     for (int i = 0; i < 3; i++) {
         angles[i] = NormalizedAngle(angles[i]);

@@ -33,6 +33,12 @@ public:
     // True when the bot carries weapons and none of them has a shot left.
     bool OutOfAmmunition();
 
+    // The bot's current command; on a client, the one its last snapshot carried.
+    userCommand_t botCommand = {};
+    // The wandering bot's crouch toggle and when it flips next.
+    bool botCrouch = false;
+    int botCrouchToggleTime = 0;
+
 private:
     // Writes this frame's decisions into the bot's slot of the game's command array.
     void DecideCommand();

@@ -599,10 +599,6 @@ public:
     // What both readers share once every row is in: the checks, the rebuilt ramps and the lighter.
     void FinishRestore(zkRestoreGame* savefile, const float (&fov)[6], bool lighterWasOn);
 
-    // ---- the multiplayer bot's command (filled on clients from the bot's snapshots) ----
-    userCommand_t botCommand = {};
-    bool crouchToggled = false;
-    int nextCrouchToggleTime = 0;
     void Event_RechargeHealth();
     void Event_RechargeRifleAmmo();
     void Event_DDAHeartBeat();

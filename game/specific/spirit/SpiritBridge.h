@@ -7,12 +7,13 @@
 // shootable and blocks as a force field. "activate" toggles either.
 
 #include "game/entity/Entity.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqSpiritBridge : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqSpiritBridge)
 
 public:
-    static constexpr int ON_CONTENTS = 0x20000;
+    static constexpr int ON_CONTENTS = CONTENTS_SPIRITBRIDGE;
 
     void Spawn();
 
@@ -24,7 +25,7 @@ class wqSpiritSecret : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqSpiritSecret)
 
 public:
-    static constexpr int ON_CONTENTS = 0x210000;
+    static constexpr int ON_CONTENTS = CONTENTS_SHOOTABLE | CONTENTS_FORCEFIELD;
 
     void Spawn();
 

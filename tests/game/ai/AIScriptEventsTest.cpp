@@ -535,6 +535,32 @@ TEST_F(AIScriptEvents, UnknownMoveTypesAndTalkStatesWarnAndAreKept) {
     EXPECT_NEAR((ai->Origin() - before).Length(), 0.0f, 1e-3f) << "no move handler runs";
 }
 
+// "setHealth" goes through the entity's setter: never past the spawn health, a rise is stamped, and
+// the dead flag follows the value.
+TEST_F(AIScriptEvents, SetHealthKeepsToTheSpawnHealthAndStampsARise) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    Frame();
+    ASSERT_EQ(ai->GetMaxHealth(), 100);
+    const struct {
+        float value;
+        int health;
+        bool stamped;
+        bool dead;
+    } cases[] = {
+        {40.9f, 40, false, false}, {250.0f, 100, true, false}, {0.5f, 0, false, true}, {70.0f, 70, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Frame();
+        const int before = ai->lastHealTime;
+        Call(ai, "setHealth", c.value);
+        EXPECT_EQ(ai->health, c.health);
+        EXPECT_EQ(ai->lastHealTime, c.stamped ? gameLocal.time : before);
+        EXPECT_EQ(ai->AI_DEAD.Get(), c.dead);
+        EXPECT_TRUE(ai->entityFlags.takedamage);
+    }
+}
+
 // A script naming something that is no actor: as an enemy it is refused and the enemy kept; as a
 // talk target it is taken, with a warning either way.
 TEST_F(AIScriptEvents, ANonActorIsRefusedAsAnEnemyButTakenAsATalkTarget) {

@@ -246,19 +246,19 @@ TEST_F(ArtificialPlayer, CrouchTogglesOnARandomTimerOfUpToFourSeconds) {
     AddPlayer(0, "me");
     wqArtificialPlayer* bot = AddBot();
     ASSERT_NE(bot, nullptr);
-    bool crouched = bot->crouchToggled;
+    bool crouched = bot->botCrouch;
     int toggles = 0;
     for (int frame = 0; frame < 2000; frame++) {
         gameLocal.time += USERCMD_MSEC;
         bot->Think();
-        if (bot->crouchToggled != crouched) {
+        if (bot->botCrouch != crouched) {
             toggles++;
-            crouched = bot->crouchToggled;
-            EXPECT_GE(bot->nextCrouchToggleTime, gameLocal.time);
-            EXPECT_LT(bot->nextCrouchToggleTime, gameLocal.time + wqArtificialPlayer::CROUCH_TOGGLE_MS);
+            crouched = bot->botCrouch;
+            EXPECT_GE(bot->botCrouchToggleTime, gameLocal.time);
+            EXPECT_LT(bot->botCrouchToggleTime, gameLocal.time + wqArtificialPlayer::CROUCH_TOGGLE_MS);
         }
         const int8_t up = gameLocal.usercmds[bot->entityNumber].upmove;
-        EXPECT_TRUE(up == 127 || up == (bot->crouchToggled ? -127 : 0)) << "frame " << frame;
+        EXPECT_TRUE(up == 127 || up == (bot->botCrouch ? -127 : 0)) << "frame " << frame;
     }
     // 32 s of play at most 4 s apart: at least 8 toggles.
     EXPECT_GE(toggles, 8);
