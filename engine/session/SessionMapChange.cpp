@@ -566,7 +566,7 @@ void zkSessionLocal::RunMapChange(bool noFadeWipe) {
 
     CompleteLoadingBar();
     if (loadingGui != nullptr && freshLocalStart) {
-        keyInput->ReleaseAllKeys();
+        keyInput->ClearStates();
     }
 
     StartWipe(sessionGui::WIPE_FADE_BLEND, false);

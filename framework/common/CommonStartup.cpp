@@ -72,7 +72,7 @@ bool IsDedicatedServer() {
 // Key events go to key input, everything else to the session.
 class zkEngineEventTarget : public zkEventTarget {
 public:
-    void NoteKeyState(int key, bool down) override { keyInput->NoteKeyState(key, down); }
+    void NoteKeyEvent(int key, bool down) override { keyInput->NoteKeyEvent(key, down); }
     void ProcessEvent(const zkSysEvent* event) override { session->ProcessEvent(event); }
 };
 

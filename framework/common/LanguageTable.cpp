@@ -179,7 +179,7 @@ void zkCommonLocal::GetKeyTipForBinding(const char* binding, char* materialName,
     bool found = false;
     if (binding != nullptr && binding[0] != '\0') {
         for (int key = 0; key < KEY_COUNT && !found; key++) {
-            const char* keyBinding = keyInput->GetBinding(key);
+            const char* keyBinding = keyInput->BindingOfKey(key);
             if (keyBinding != nullptr && zkStr::CompareNoCase(keyBinding, binding) == 0) {
                 keyName = keyInput->KeyName(key, false);
                 caption = keyInput->KeyName(key, true);

@@ -133,7 +133,7 @@ void zkEventLoop::DrainEventsAfterCommands(bool execCommands) {
             return;
         }
         if (event.type == SE_KEY && target != nullptr) {
-            target->NoteKeyState(event.value, event.value2 != 0);
+            target->NoteKeyEvent(event.value, event.value2 != 0);
         }
         if (event.type == SE_CONSOLE) {
             cmdSystem->BufferCommandText(CMD_EXEC_APPEND, event.data != nullptr ? static_cast<const char*>(event.data) : "");

@@ -23,7 +23,7 @@ class zkEventTarget {
 public:
     virtual ~zkEventTarget() = default;
     // Called for every key event before it is processed.
-    virtual void NoteKeyState(int key, bool down) = 0;
+    virtual void NoteKeyEvent(int key, bool down) = 0;
     // Every event except console lines; the event's data is freed afterwards.
     virtual void ProcessEvent(const zkSysEvent* event) = 0;
 };

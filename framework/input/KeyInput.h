@@ -17,10 +17,10 @@ public:
     virtual void Shutdown() = 0;
 
     // Records the down state of a key event before anything else sees it.
-    virtual void NoteKeyState(int key, bool down) = 0;
+    virtual void NoteKeyEvent(int key, bool down) = 0;
     virtual bool IsDown(int key) const = 0;
     // Marks every key up and clears the user-command generator's input.
-    virtual void ReleaseAllKeys() = 0;
+    virtual void ClearStates() = 0;
     virtual bool GetOverstrikeMode() const = 0;
     virtual void SetOverstrikeMode(bool overstrike) = 0;
     // Action code of the key's binding; 0 when it runs as a command.
@@ -30,7 +30,7 @@ public:
     // Binds the text to the key ("" unbinds); marks the configuration for writing.
     virtual void BindKey(int key, const char* text) = 0;
     // Binding text of a key number 0-255 ("" when unbound); null outside.
-    virtual const char* GetBinding(int key) = 0;
+    virtual const char* BindingOfKey(int key) = 0;
     // Binding text of the named key; null when the name is no key.
     virtual const char* BindingForKeyName(const char* keyName) = 0;
     virtual bool IsKeyBoundTo(int key, const char* text) const = 0;

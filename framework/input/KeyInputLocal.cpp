@@ -63,7 +63,7 @@ void zkKeyInputLocal::Shutdown() {
     keys = nullptr;
 }
 
-void zkKeyInputLocal::NoteKeyState(int key, bool down) {
+void zkKeyInputLocal::NoteKeyEvent(int key, bool down) {
     if (keys == nullptr || !IsKeyNumber(key)) {
         return;
     }
@@ -91,7 +91,7 @@ bool zkKeyInputLocal::IsDown(int key) const {
     return keys != nullptr && IsKeyNumber(key) && keys[key].down;
 }
 
-void zkKeyInputLocal::ReleaseAllKeys() {
+void zkKeyInputLocal::ClearStates() {
     if (keys != nullptr) {
         for (int key = 0; key < KEY_NUMBER_COUNT; key++) {
             keys[key].down = false;
@@ -119,7 +119,7 @@ void zkKeyInputLocal::BindKey(int key, const char* text) {
     cvarSystem->SetModifiedFlags(CVAR_ARCHIVE);
 }
 
-const char* zkKeyInputLocal::GetBinding(int key) {
+const char* zkKeyInputLocal::BindingOfKey(int key) {
     if (keys == nullptr || !IsKeyNumber(key)) {
         return key == -1 ? "" : nullptr;
     }
@@ -221,7 +221,7 @@ void zkKeyInputLocal::BindCommand(const zkCmdArgs& args) {
         return;
     }
     if (args.Argc() == 2) {
-        const char* binding = GetBinding(key);
+        const char* binding = BindingOfKey(key);
         if (binding != nullptr && binding[0] != '\0') {
             common->Printf("\"%s\" = \"%s\"\n", args.Argv(1), binding);
         } else {

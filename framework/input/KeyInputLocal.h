@@ -17,16 +17,16 @@ public:
     void Init() override;
     void Shutdown() override;
 
-    void NoteKeyState(int key, bool down) override;
+    void NoteKeyEvent(int key, bool down) override;
     bool IsDown(int key) const override;
-    void ReleaseAllKeys() override;
+    void ClearStates() override;
     bool GetOverstrikeMode() const override { return overstrike; }
     void SetOverstrikeMode(bool state) override { overstrike = state; }
     int ActionForKey(int key) const override;
 
     const char* KeyName(int key, bool localised) override;
     void BindKey(int key, const char* text) override;
-    const char* GetBinding(int key) override;
+    const char* BindingOfKey(int key) override;
     const char* BindingForKeyName(const char* keyName) override;
     bool IsKeyBoundTo(int key, const char* text) const override;
     int CountKeysBoundTo(const char* text) const override;

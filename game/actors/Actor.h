@@ -57,7 +57,7 @@ public:
     virtual void GetEyeTransform(zkVec3& origin, zkMat3& axis) const;
     virtual bool IsInFieldOfView(const zkVec3& point) const;
     virtual bool CanSee(zkEntity* ent, bool useFov) const;
-    virtual void GetAimPoints(const zkVec3& lastSightPos, zkVec3& headPos, zkVec3& chestPos);
+    virtual void GetAimTargets(const zkVec3& lastSightPos, zkVec3& headPos, zkVec3& chestPos);
     virtual float GetViewHeight() const;
     virtual bool ActorQuery157() const { return false; }
     virtual bool ActorQuery158() const { return false; }
@@ -96,7 +96,7 @@ public:
     virtual void PlayPainSound();
     virtual bool ActorQuery176() const { return false; }
     // The floor position and the navigation area it lies in (0 for none).
-    virtual void GetNavigationLocation(zkAAS* aas, zkVec3& pos, int& areaNum) const;
+    virtual void GetAASLocation(zkAAS* aas, zkVec3& pos, int& areaNum) const;
     virtual void PlaceLeftFootprint();
     virtual void PlaceRightFootprint();
     // Plays as "playAnim" does, started the given seconds ago; false for a missing animation.

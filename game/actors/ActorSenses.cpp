@@ -48,7 +48,7 @@ bool zkActor::CanSee(zkEntity* ent, bool useFov) const {
     return trace.fraction >= 1.0f || gameLocal.GetTraceEntity(trace) == ent;
 }
 
-void zkActor::GetAimPoints(const zkVec3& lastSightPos, zkVec3& headPos, zkVec3& chestPos) {
+void zkActor::GetAimTargets(const zkVec3& lastSightPos, zkVec3& headPos, zkVec3& chestPos) {
     headPos = lastSightPos + GetEyeOffset();
     const zkBounds& bounds = GetPhysics()->GetBounds();
     chestPos = (headPos + lastSightPos + (bounds.min + bounds.max) * 0.5f) * 0.5f;
@@ -81,7 +81,7 @@ const renderViewParms_t* zkActor::GetRenderView() {
     return view;
 }
 
-void zkActor::GetNavigationLocation(zkAAS* aas, zkVec3& pos, int& areaNum) const {
+void zkActor::GetAASLocation(zkAAS* aas, zkVec3& pos, int& areaNum) const {
     GetFloorPos(FLOOR_SEARCH_DISTANCE, pos);
     if (aas == nullptr) {
         areaNum = 0;

@@ -229,7 +229,7 @@ bool zkAI::ComputeAimDirection(const zkVec3& firePos, zkEntity* target, zkEntity
     if (isActor) {
         auto* actor = static_cast<zkActor*>(target);
         const zkVec3 around = target == GetEnemy() ? visibleEnemyPos : actor->GetPhysics()->GetOrigin();
-        actor->GetAimPoints(around, first, second);
+        actor->GetAimTargets(around, first, second);
     } else {
         first = BoundsCentre(target->GetPhysics()->GetAbsBounds());
         second = first;

@@ -54,7 +54,7 @@ void zkAI::SetEnemy(zkActor* newEnemy) {
         return;
     }
     int areaNum = 0;
-    newEnemy->GetNavigationLocation(aas, reachableEnemyPos, areaNum);
+    newEnemy->GetAASLocation(aas, reachableEnemyPos, areaNum);
     RecordEnemyPosition();
     SelectChatterSound();
     reachableEnemyPos = visibleEnemyPos;

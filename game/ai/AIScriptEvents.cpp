@@ -404,7 +404,7 @@ void zkAI::Event_ClosestReachableEnemyOfEntity(zkEntity* team) {
         }
         zkVec3 enemyPos;
         int enemyArea = 0;
-        ent->GetNavigationLocation(aas, enemyPos, enemyArea);
+        ent->GetAASLocation(aas, enemyPos, enemyArea);
         aasPathResult_t path;
         if (areaNum != 0 && PathToGoal(path, areaNum, origin, enemyArea, enemyPos)) {
             best = ent;

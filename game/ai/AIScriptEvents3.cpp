@@ -250,7 +250,7 @@ void zkAI::Event_LocateEnemy() {
         return;
     }
     int areaNum = 0;
-    enemyActor->GetNavigationLocation(aas, reachableEnemyPos, areaNum);
+    enemyActor->GetAASLocation(aas, reachableEnemyPos, areaNum);
     RecordEnemyPosition();
     UpdateEnemyPosition();
 }
@@ -322,7 +322,7 @@ void zkAI::Event_CanReachEnemy() {
         zkThread::ReturnInt(0);
         return;
     } else {
-        enemyActor->GetNavigationLocation(aas, pos, areaNum);
+        enemyActor->GetAASLocation(aas, pos, areaNum);
     }
     aasPathResult_t path;
     const zkVec3& origin = Origin();

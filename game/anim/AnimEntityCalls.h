@@ -19,8 +19,5 @@ void AnimTriggerGuis(zkEntity* ent);
 void AnimStartFx(zkEntity* ent, const char* fxName);
 bool AnimHasRenderScale(const zkEntity* ent);
 float AnimRenderScale(const zkEntity* ent);
-// The entity's think flags the animator sets and clears.
-constexpr int ANIM_THINK_ANIMATE = 0x04;
-constexpr int ANIM_THINK_PRESENT = 0x08;
 
 #endif

@@ -54,7 +54,7 @@ size_t zkAnimator::Allocated() const {
 
 void zkAnimator::FreeData() {
     if (entity != nullptr) {
-        entity->BecomeInactive(ANIM_THINK_ANIMATE);
+        entity->BecomeInactive(THINK_ANIMATE);
     }
     for (auto& channel : channels) {
         for (wqAnimBlend& blend : channel) {
@@ -153,7 +153,7 @@ void zkAnimator::StartAnim(int channelNum, int animnum, int currenttime, int ble
         channels[channelNum][0].PlayAnim(modelDef, animnum, currenttime, blendtime);
     }
     if (entity != nullptr) {
-        entity->BecomeActive(ANIM_THINK_ANIMATE);
+        entity->BecomeActive(THINK_ANIMATE);
     }
 }
 
@@ -165,7 +165,7 @@ void zkAnimator::SetFrame(int channelNum, int animnum, int frame, int currenttim
     PushAnims(channelNum, currenttime, blendtime);
     channels[channelNum][0].SetFrame(modelDef, animnum, frame, currenttime, blendtime);
     if (entity != nullptr) {
-        entity->BecomeActive(ANIM_THINK_ANIMATE);
+        entity->BecomeActive(THINK_ANIMATE);
     }
 }
 
@@ -186,7 +186,7 @@ void zkAnimator::SyncToChannel(int channelNum, int fromChannelNum, int currentti
     // Frame commands of the synced anim run once, on the source channel.
     toBlend.allowFrameCommands = false;
     if (entity != nullptr) {
-        entity->BecomeActive(ANIM_THINK_ANIMATE);
+        entity->BecomeActive(THINK_ANIMATE);
     }
 }
 
@@ -267,9 +267,9 @@ void zkAnimator::ServiceAnims(int fromtime, int totime) {
     if (!IsAnimating(totime)) {
         stoppedAnimatingUpdate = true;
         if (entity != nullptr) {
-            entity->BecomeInactive(ANIM_THINK_ANIMATE);
+            entity->BecomeInactive(THINK_ANIMATE);
             // Presented once more, with the stopped pose.
-            entity->BecomeActive(ANIM_THINK_PRESENT);
+            entity->BecomeActive(THINK_PRESENT);
         }
     }
 }

@@ -147,7 +147,7 @@ void zkAnimator::SetJointPos(int jointnum, jointModTransform_t transform_type, c
     mod->pos = pos;
     mod->transform_pos = transform_type;
     if (entity != nullptr) {
-        entity->BecomeActive(ANIM_THINK_ANIMATE);
+        entity->BecomeActive(THINK_ANIMATE);
     }
     ForceUpdate();
 }
@@ -160,7 +160,7 @@ void zkAnimator::SetJointAxis(int jointnum, jointModTransform_t transform_type, 
     mod->mat = mat;
     mod->transform_axis = transform_type;
     if (entity != nullptr) {
-        entity->BecomeActive(ANIM_THINK_ANIMATE);
+        entity->BecomeActive(THINK_ANIMATE);
     }
     ForceUpdate();
 }

@@ -9,6 +9,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/net/NetworkState.h"
 #include "game/physics/clip/Clip.h"
 #include "game/entity/Entity.h"
 #include "renderer/material/ContentsFlags.h"
@@ -23,9 +24,6 @@ constexpr float DEFAULT_TIME_STEP = 16.0f;
 constexpr int MOMENTUM_EXPONENT_BITS = 8;
 constexpr int MOMENTUM_MANTISSA_BITS = 7;
 constexpr int MOMENTUM_TOTAL_BITS = 1 + MOMENTUM_EXPONENT_BITS + MOMENTUM_MANTISSA_BITS;
-constexpr int PUSH_EXPONENT_BITS = 5;
-constexpr int PUSH_MANTISSA_BITS = 10;
-constexpr int PUSH_TOTAL_BITS = 1 + PUSH_EXPONENT_BITS + PUSH_MANTISSA_BITS;
 constexpr float MAX_INERTIA_RATIO = 10.0f;
 constexpr unsigned int FLOAT_EXPONENT_MASK = 0x7f800000u;
 
@@ -33,8 +31,9 @@ bool IsFiniteBits(float value) { return (static_cast<unsigned int>(FloatBits(val
 
 int PackMomentum(float value) { return FloatToBits(value, MOMENTUM_EXPONENT_BITS, MOMENTUM_MANTISSA_BITS); }
 float UnpackMomentum(int bits) { return BitsToFloat(bits, MOMENTUM_EXPONENT_BITS, MOMENTUM_MANTISSA_BITS); }
-int PackPush(float value) { return FloatToBits(value, PUSH_EXPONENT_BITS, PUSH_MANTISSA_BITS); }
-float UnpackPush(int bits) { return BitsToFloat(bits, PUSH_EXPONENT_BITS, PUSH_MANTISSA_BITS); }
+// The push velocity is packed as every other velocity the game sends (a projectile's included).
+int PackPush(float value) { return FloatToBits(value, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS); }
+float UnpackPush(int bits) { return BitsToFloat(bits, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS); }
 
 void InitState(rbState_t& state) {
     state.atRest = -1;
@@ -453,7 +452,7 @@ void zkPhysics_RigidBody::WriteToSnapshot(zkBitMsgDelta& msg) const {
         msg.WriteDeltaBits(FloatBits(quat[i]), FloatBits(localQuat[i]), WORD_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteDeltaBits(PackPush(0.0f), PackPush(current.pushVelocity[i]), PUSH_TOTAL_BITS);
+        msg.WriteDeltaBits(PackPush(0.0f), PackPush(current.pushVelocity[i]), VELOCITY_BITS);
     }
     for (int i = 0; i < 3; i++) {
         msg.WriteDeltaBits(PackMomentum(0.0f), PackMomentum(current.externalForce[i]), MOMENTUM_TOTAL_BITS);
@@ -492,7 +491,7 @@ void zkPhysics_RigidBody::ReadFromSnapshot(zkBitMsgDelta& msg) {
         localQuat[i] = BitsFloat(msg.ReadDeltaBits(FloatBits(quat[i]), WORD_BITS));
     }
     for (int i = 0; i < 3; i++) {
-        current.pushVelocity[i] = UnpackPush(msg.ReadDeltaBits(PackPush(0.0f), PUSH_TOTAL_BITS));
+        current.pushVelocity[i] = UnpackPush(msg.ReadDeltaBits(PackPush(0.0f), VELOCITY_BITS));
     }
     for (int i = 0; i < 3; i++) {
         current.externalForce[i] = UnpackMomentum(msg.ReadDeltaBits(PackMomentum(0.0f), MOMENTUM_TOTAL_BITS));

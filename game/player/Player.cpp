@@ -552,7 +552,7 @@ void zkPlayer::UpdateAASLocations() {
     }
 }
 
-void zkPlayer::GetNavigationLocation(zkAAS* aas, zkVec3& pos, int& areaNum) const {
+void zkPlayer::GetAASLocation(zkAAS* aas, zkVec3& pos, int& areaNum) const {
     for (int i = 0; i < aasLocation.Num(); i++) {
         if (aas != nullptr && aas == gameLocal.GetAAS(i)) {
             pos = aasLocation[i].pos;
@@ -565,7 +565,7 @@ void zkPlayer::GetNavigationLocation(zkAAS* aas, zkVec3& pos, int& areaNum) cons
 }
 
 // Monsters try the first point before the second: a player is aimed at in the chest, then the head.
-void zkPlayer::GetAimPoints(const zkVec3& lastSightPos, zkVec3& firstPos, zkVec3& secondPos) {
+void zkPlayer::GetAimTargets(const zkVec3& lastSightPos, zkVec3& firstPos, zkVec3& secondPos) {
     const zkVec3 offset = lastSightPos - physics->GetOrigin();
     zkVec3 jointOffset;
     zkMat3 jointAxis;

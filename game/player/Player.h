@@ -207,9 +207,9 @@ public:
     bool GetVisualOffset(zkVec3& origin, zkMat3& axis) override;
     zkVec3 GetEyePosition() const override;
     void GetEyeTransform(zkVec3& origin, zkMat3& axis) const override;
-    void GetAimPoints(const zkVec3& lastSightPos, zkVec3& firstPos, zkVec3& secondPos) override;
+    void GetAimTargets(const zkVec3& lastSightPos, zkVec3& firstPos, zkVec3& secondPos) override;
     bool GiveStat(const char*, const char*) override { return false; }
-    void GetNavigationLocation(zkAAS* aas, zkVec3& pos, int& areaNum) const override;
+    void GetAASLocation(zkAAS* aas, zkVec3& pos, int& areaNum) const override;
     // Gibs need the articulated-figure body: the request is noted.
     void SpawnGibs(const zkVec3&, const char*) override { gibbed = true; }
 

@@ -62,14 +62,16 @@ public:
     zkTypeDef(scriptKind_t kind, zkVarDef* def, const char* name, int size, zkTypeDef* aux);
     zkTypeDef(const zkTypeDef& other) = default;
     zkTypeDef& operator=(const zkTypeDef& other) = default;
-    virtual ~zkTypeDef() = default;
 
+    // The three text operations take the first slots of the virtual table, in this order.
     // Parses the text as a value of this type and pushes it as the thread's next call argument.
     virtual void PushArgFromText(const char* text, zkThread* thread) const;
     // The program's current return value as text, in a temporary buffer.
     virtual const char* ReturnValueText(const zkProgram& program) const;
     // Whether the text is acceptable as a value of this type.
     virtual bool IsValidText(const char* text) const;
+    // After them: the program deletes the types it made through this class.
+    virtual ~zkTypeDef() = default;
 
     scriptKind_t Type() const { return kind; }
     const char* Name() const { return name.c_str(); }

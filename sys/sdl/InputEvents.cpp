@@ -346,7 +346,7 @@ void Sys_HandleWindowEvent(const SDL_Event& event) {
             break;
         case SDL_EVENT_WINDOW_FOCUS_GAINED:
             glue.activeApp = true;
-            keyInput->ReleaseAllKeys();
+            keyInput->ClearStates();
             common->SetToolActive(false);
             glue.mouseInWindow = true;
             glue.mouseReleased = false;

@@ -71,7 +71,7 @@ TEST_F(LanguageTable, ALanguageWithoutFilesIsResetToTheDefault) {
 // Key input with a few bound keys.
 class FakeKeyInput : public zkKeyInputLocal {
 public:
-    const char* GetBinding(int key) override {
+    const char* BindingOfKey(int key) override {
         switch (key) {
             case 'w': return "_forward";
             case 175: return "_use";

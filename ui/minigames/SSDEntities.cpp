@@ -696,8 +696,9 @@ void WritePool(T (&pool)[N], zkFile* f) {
     }
 }
 
-// One pool's records, read aside: each slot at most once, inside the pool,
-// holding an entity of the pool's own type.
+// One pool's records, read aside: each slot at most once, holding an entity
+// of the pool's own type. A record for a slot the pool does not have is read
+// and dropped, so it reaches no slot and the rest of the save still loads.
 template <class T, int N>
 struct pendingPool_t {
     std::vector<std::pair<int, T>> records;
@@ -708,19 +709,22 @@ struct pendingPool_t {
             reader.Fail();
         }
         for (int i = 0; i < count && reader.Ok(); i++) {
-            const int slot = reader.Index(N, false);
-            if (!reader.Ok() || seen[slot]) {
+            const int slot = reader.Int();
+            const bool inPool = slot >= 0 && slot < N;
+            if (!reader.Ok() || (inPool && seen[slot])) {
                 reader.Fail();
                 return;
             }
-            seen[slot] = true;
             T entity;
             entity.ReadFromSaveGame(reader, window);
-            entity.slot = slot;
             if (entity.type != type) {
                 reader.Fail();
             }
-            records.emplace_back(slot, std::move(entity));
+            if (inPool) {
+                seen[slot] = true;
+                entity.slot = slot;
+                records.emplace_back(slot, std::move(entity));
+            }
         }
     }
     void Commit(T (&pool)[N]) {
@@ -764,7 +768,8 @@ bool ReadSSDPools(zkGameSSDWindow* window, zkMinigameSaveReader& reader) {
     projectiles.Read(projectilePool, SSD_ENTITY_PROJECTILE, reader, window);
     powerups.Read(powerupPool, SSD_ENTITY_POWERUP, reader, window);
 
-    // The list may only name restored entities, each once.
+    // The list may only name restored entities, each once; an entry that
+    // names no slot at all is skipped.
     auto restored = [&](int type, int slot) {
         switch (type) {
             case SSD_ENTITY_ASTEROID:
@@ -790,8 +795,11 @@ bool ReadSSDPools(zkGameSSDWindow* window, zkMinigameSaveReader& reader) {
         const int type = reader.Int();
         const int slot = reader.Int();
         SSDEntity* entity = FindPoolEntity(type, slot);
+        if (entity == nullptr) {
+            continue;  // names no slot: left out of the list
+        }
         const size_t key = static_cast<size_t>(type) * SSD_ASTEROID_POOL + static_cast<size_t>(slot);
-        if (entity == nullptr || !restored(type, slot) || listed[key]) {
+        if (!restored(type, slot) || listed[key]) {
             reader.Fail();
             break;
         }

@@ -224,8 +224,10 @@ void SortByDepth(zkGameSSDWindow* window);
 
 // The pools' save records and the window's entity list.
 void WriteSSDPools(zkGameSSDWindow* window, zkFile* f);
-// Reads them into the pools and the window's list; false (nothing changed)
-// for a record that does not read or names a slot or type that does not exist.
+// Reads them into the pools and the window's list. A record or list entry
+// naming no slot of a pool is skipped; false (nothing changed) for a record
+// that does not read, a slot given twice, an entity of another type, or a
+// list entry naming a slot that was not restored.
 bool ReadSSDPools(zkGameSSDWindow* window, zkMinigameSaveReader& reader);
 
 #endif

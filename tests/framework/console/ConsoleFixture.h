@@ -22,15 +22,15 @@ class FakeKeyInput : public zkKeyInput {
 public:
     void Init() override {}
     void Shutdown() override {}
-    void NoteKeyState(int, bool) override {}
+    void NoteKeyEvent(int, bool) override {}
     bool IsDown(int key) const override { return held.count(key) != 0; }
-    void ReleaseAllKeys() override { held.clear(); }
+    void ClearStates() override { held.clear(); }
     bool GetOverstrikeMode() const override { return overstrike; }
     void SetOverstrikeMode(bool set) override { overstrike = set; }
     int ActionForKey(int) const override { return 0; }
     const char* KeyName(int, bool) override { return ""; }
     void BindKey(int, const char*) override {}
-    const char* GetBinding(int) override { return ""; }
+    const char* BindingOfKey(int) override { return ""; }
     const char* BindingForKeyName(const char*) override { return nullptr; }
     bool IsKeyBoundTo(int, const char*) const override { return false; }
     int CountKeysBoundTo(const char*) const override { return 0; }

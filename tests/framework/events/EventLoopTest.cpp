@@ -19,7 +19,7 @@ namespace {
 // Records what the event loop dispatches, and where each draining stopped.
 class RecordingTarget : public zkEventTarget {
 public:
-    void NoteKeyState(int key, bool down) override {
+    void NoteKeyEvent(int key, bool down) override {
         log.push_back("keystate " + std::to_string(key) + (down ? " down" : " up"));
     }
     void ProcessEvent(const zkSysEvent* event) override {

@@ -178,7 +178,7 @@ TEST_F(KeyInput, WrittenBindingsReadBackToTheSameTable) {
     Run("bind x stale\n");
     Run(written.c_str());
     for (int key = 0; key < KEY_NUMBER_COUNT; key++) {
-        EXPECT_STREQ(keys.GetBinding(key), key == 34    ? "quote"
+        EXPECT_STREQ(keys.BindingOfKey(key), key == 34    ? "quote"
                                              : key == 39  ? "apostrophe"
                                              : key == 59  ? "semi"
                                              : key == 141 ? "_attack"
@@ -193,13 +193,13 @@ TEST_F(KeyInput, WrittenBindingsReadBackToTheSameTable) {
 TEST_F(KeyInput, UnbindTakesAKeyOrABindingText) {
     Run("bind a _attack\nbind MOUSE1 _attack\nbind b other\n");
     Run("unbind _attack\n");
-    EXPECT_STREQ(keys.GetBinding('a'), "");
-    EXPECT_STREQ(keys.GetBinding(K_MOUSE1), "");
-    EXPECT_STREQ(keys.GetBinding('b'), "other");
+    EXPECT_STREQ(keys.BindingOfKey('a'), "");
+    EXPECT_STREQ(keys.BindingOfKey(K_MOUSE1), "");
+    EXPECT_STREQ(keys.BindingOfKey('b'), "other");
     Run("unbind _attack\nunbind\nunbind b\n");
     EXPECT_TRUE(PrintedHere("\"_attack\" isn't a valid key"));
     EXPECT_TRUE(PrintedHere("unbind <key> : remove commands from a key"));
-    EXPECT_STREQ(keys.GetBinding('b'), "");
+    EXPECT_STREQ(keys.BindingOfKey('b'), "");
 }
 
 TEST_F(KeyInput, BindUnbindTwoKeepsOnlyTheNewKeyOfACrowdedCommand) {
@@ -240,25 +240,25 @@ TEST_F(KeyInput, ListBindsAndUnbindAll) {
 }
 
 TEST_F(KeyInput, KeyStatesFollowEventsAndRelease) {
-    keys.NoteKeyState('w', true);
-    keys.NoteKeyState(K_SHIFT, true);
+    keys.NoteKeyEvent('w', true);
+    keys.NoteKeyEvent(K_SHIFT, true);
     EXPECT_TRUE(keys.IsDown('w'));
     EXPECT_FALSE(keys.IsDown(-1));
-    keys.NoteKeyState('w', false);
+    keys.NoteKeyEvent('w', false);
     EXPECT_FALSE(keys.IsDown('w'));
-    keys.ReleaseAllKeys();
+    keys.ClearStates();
     EXPECT_FALSE(keys.IsDown(K_SHIFT));
-    keys.NoteKeyState(400, true);
+    keys.NoteKeyEvent(400, true);
     EXPECT_FALSE(keys.IsDown(400));
 }
 
 TEST_F(KeyInput, TypingAnEchoWordPrintsOnceAtItsLastLetter) {
     for (const char c : std::string("xmemor")) {
-        keys.NoteKeyState(c, true);
-        keys.NoteKeyState(c, false);
+        keys.NoteKeyEvent(c, true);
+        keys.NoteKeyEvent(c, false);
     }
     EXPECT_FALSE(PrintedHere("your memory serves you well!"));
-    keys.NoteKeyState('Y', true);
+    keys.NoteKeyEvent('Y', true);
     EXPECT_TRUE(PrintedHere("your memory serves you well!"));
     int count = 0;
     for (const std::string& line : localising.lines) {
@@ -270,15 +270,15 @@ TEST_F(KeyInput, TypingAnEchoWordPrintsOnceAtItsLastLetter) {
 TEST_F(KeyInput, OutOfRangeKeysAndLongTextsStayInside) {
     keys.BindKey(-1, "x");
     keys.BindKey(300, "x");
-    EXPECT_EQ(keys.GetBinding(300), nullptr);
-    EXPECT_STREQ(keys.GetBinding(-1), "");
+    EXPECT_EQ(keys.BindingOfKey(300), nullptr);
+    EXPECT_STREQ(keys.BindingOfKey(-1), "");
     EXPECT_EQ(keys.BindingForKeyName("nokey"), nullptr);
     std::string line = "bind k";
     for (int i = 0; i < 20; i++) {
         line += " " + std::string(100, 'w');
     }
     Run((line + "\n").c_str());
-    EXPECT_EQ(std::string(keys.GetBinding('k')).size(), 1023u);
+    EXPECT_EQ(std::string(keys.BindingOfKey('k')).size(), 1023u);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::vector<std::string> probeRuns;
 class SessionTarget : public zkEventTarget {
 public:
     explicit SessionTarget(zkSessionLocal* to) : session(to) {}
-    void NoteKeyState(int key, bool down) override { keyInputLocal.NoteKeyState(key, down); }
+    void NoteKeyEvent(int key, bool down) override { keyInputLocal.NoteKeyEvent(key, down); }
     void ProcessEvent(const zkSysEvent* event) override { session->ProcessEvent(event); }
 
 private:

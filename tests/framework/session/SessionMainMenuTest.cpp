@@ -209,7 +209,7 @@ TEST_F(MainMenuBindings, KeyNumbersOutsideTheKeyTableAreRefused) {
     for (int key : {256, 9999, -5}) {
         keyInput->BindKey(key, "_attack");
         EXPECT_FALSE(keyInput->IsKeyBoundTo(key, "_attack")) << key;
-        EXPECT_EQ(keyInput->GetBinding(key), nullptr) << key;
+        EXPECT_EQ(keyInput->BindingOfKey(key), nullptr) << key;
     }
     EXPECT_EQ(keyInput->CountKeysBoundTo("_attack"), 0);
     Words("bind 255 _attack bind 0");

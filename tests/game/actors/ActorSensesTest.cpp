@@ -106,7 +106,7 @@ TEST_F(HurtWorld, AimingUsesTheAimOffsetElseTheEyesTurnedWithTheView) {
     zkVec3 head;
     zkVec3 chest;
     const zkVec3 seen(100, 0, 0);
-    plain->GetAimPoints(seen, head, chest);
+    plain->GetAimTargets(seen, head, chest);
     EXPECT_EQ(head, zkVec3(100, 0, 40));
     const zkBounds& bounds = plain->GetPhysics()->GetBounds();
     EXPECT_EQ(chest, (head + seen + (bounds.min + bounds.max) * 0.5f) * 0.5f);
@@ -163,7 +163,7 @@ TEST_F(HurtWorld, WithoutNavigationTheActorIsInNoArea) {
     HurtProbe* actor = SpawnHurt({{"origin", "-100 32 30"}});
     zkVec3 position(1, 2, 3);
     int area = -1;
-    actor->GetNavigationLocation(nullptr, position, area);
+    actor->GetAASLocation(nullptr, position, area);
     EXPECT_EQ(area, 0);
     EXPECT_EQ(position, actor->GetPhysics()->GetOrigin()) << "no floor within reach";
 }

@@ -392,7 +392,7 @@ TEST_F(AIEntity, APlayerNavigationAreaOutsideTheFileFailsTheLoad) {
         ASSERT_NE(hunter, nullptr);
         zkVec3 pos;
         int area = 0;
-        restored->GetNavigationLocation(hunter->GetAAS(), pos, area);
+        restored->GetAASLocation(hunter->GetAAS(), pos, area);
         EXPECT_EQ(area, areaNum) << "the monster routes to the restored area";
         Frame();
     }

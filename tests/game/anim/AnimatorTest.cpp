@@ -84,7 +84,7 @@ TEST_F(AnimatorTest, TwoPlaysInOneMillisecondReplaceSlotZero) {
     animator.PlayAnim(ANIMCHANNEL_ALL, wave_, 200, 50);
     EXPECT_EQ(SlotAnim(0, 0), wave_);
     EXPECT_EQ(SlotAnim(0, 1), walk_) << "slot 1 keeps what it had";
-    EXPECT_NE(ent->thinkFlags & ANIM_THINK_ANIMATE, 0);
+    EXPECT_NE(ent->thinkFlags & THINK_ANIMATE, 0);
 }
 
 TEST_F(AnimatorTest, AFourthAnimDropsSlotTwo) {
@@ -226,8 +226,8 @@ TEST_F(AnimatorTest, ClearWithTimeFadesAndAnimatesUntilTheEnd) {
     EXPECT_TRUE(animator.IsAnimating(1198));
     EXPECT_FALSE(animator.IsAnimating(1199));
     animator.ServiceAnims(1200, 1216);
-    EXPECT_EQ(ent->thinkFlags & ANIM_THINK_ANIMATE, 0);
-    EXPECT_NE(ent->thinkFlags & ANIM_THINK_PRESENT, 0) << "presented once more with the stopped pose";
+    EXPECT_EQ(ent->thinkFlags & THINK_ANIMATE, 0);
+    EXPECT_NE(ent->thinkFlags & THINK_PRESENT, 0) << "presented once more with the stopped pose";
 }
 
 TEST_F(AnimatorTest, ServicingFiresFrameCommandsInFrameOrderAcrossAWrap) {

@@ -191,7 +191,7 @@ TEST_F(PlayerSpawn, MonstersAimAtThePlayersChestFirstThenItsHead) {
     const zkVec3 seenAt = player->GetPhysics()->GetOrigin() + zkVec3(40, 0, 0);
     zkVec3 first;
     zkVec3 second;
-    player->GetAimPoints(seenAt, first, second);
+    player->GetAimTargets(seenAt, first, second);
     zkVec3 chest;
     zkVec3 head;
     zkMat3 axis;

@@ -2,7 +2,9 @@
 // pods, level ends and bonuses), spawning into full pools, the GUI state it
 // publishes, and save records restored into a fresh window or refused.
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sys/events/SysEvent.h"
@@ -406,14 +408,12 @@ TEST_F(SSDWindowTest, DamagedSaveIsRefusedAndChangesNothing) {
     Click(game, K_MOUSE1);
     const std::string saved = Save(game);
     ASSERT_GE(game->Entities().Num(), 2);
-    // The last list entry's (type, slot): a type without a pool, then a slot outside it.
-    std::string badType = saved;
-    badType[badType.size() - 8] = 9;
-    std::string badSlot = saved;
-    badSlot[badSlot.size() - 4] = 99;
+    // The last list entry names the slot of the entry before it: a slot listed twice.
+    std::string twice = saved;
+    twice.replace(twice.size() - 8, 8, saved.substr(saved.size() - 16, 8));
     const std::string truncated = saved.substr(0, saved.size() - 5);
     SSD_ResetProgramState();
-    for (const std::string& bad : {badType, badSlot, truncated}) {
+    for (const std::string& bad : {twice, truncated}) {
         Restore(fresh, bad);
         EXPECT_TRUE(fresh->SaveReadFailed());
         EXPECT_EQ(fresh->Entities().Num(), 0);
@@ -425,6 +425,58 @@ TEST_F(SSDWindowTest, DamagedSaveIsRefusedAndChangesNothing) {
     EXPECT_EQ(fresh->Entities().Num(), game->Entities().Num());
     EXPECT_EQ(fresh->GameClock(), game->GameClock());
     EXPECT_EQ(Save(fresh).size(), saved.size());
+}
+
+// A record or list entry naming no slot of a pool is left out; the rest of
+// the save loads. A list entry naming a slot the save left free is refused.
+TEST_F(SSDWindowTest, SavedEntitiesNamingNoSlotAreSkipped) {
+    Put<SSDAsteroid>(SSD_ENTITY_ASTEROID, game, zkVec3(0.0f, 0.0f, 1000.0f), 30.0f);
+    SSDAsteroid* marked = Put<SSDAsteroid>(SSD_ENTITY_ASTEROID, game, zkVec3(0.0f, 0.0f, 2000.0f), 30.0f);
+    ASSERT_EQ(marked->slot, 1);
+    marked->materialName = "markedRock";
+    const std::string saved = Save(game);
+    // The pool record reads: slot, type, material name length, material name.
+    const size_t name = saved.find("markedRock");
+    ASSERT_NE(name, std::string::npos);
+    const size_t recordSlot = name - 12;
+    const size_t listType = saved.size() - 8;
+    const size_t listSlot = saved.size() - 4;
+    ASSERT_EQ(saved[recordSlot], 1);
+    ASSERT_EQ(saved[listSlot], 1);
+    auto changed = [&](std::initializer_list<std::pair<size_t, char>> bytes) {
+        std::string copy = saved;
+        for (const auto& [at, value] : bytes) {
+            copy[at] = value;
+        }
+        return copy;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool loads;
+        int listed;
+        bool secondSlotInUse;
+    };
+    const Case cases[] = {
+        {"as saved", saved, true, 2, true},
+        {"list entry of a type without a pool", changed({{listType, 9}}), true, 1, true},
+        {"list entry outside its pool", changed({{listSlot, 99}}), true, 1, true},
+        {"record and list entry outside the pool", changed({{recordSlot, 70}, {listSlot, 70}}), true, 1, false},
+        {"list entry naming the slot the save left free", changed({{recordSlot, 70}}), false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SSD_ResetProgramState();
+        fresh->ReleaseAllEntities();
+        Restore(fresh, c.bytes);
+        EXPECT_EQ(fresh->SaveReadFailed(), !c.loads);
+        EXPECT_EQ(fresh->Entities().Num(), c.listed);
+        EXPECT_EQ(FindPoolEntity(SSD_ENTITY_ASTEROID, 0)->inUse, c.loads);
+        EXPECT_EQ(FindPoolEntity(SSD_ENTITY_ASTEROID, 1)->inUse, c.secondSlotInUse);
+        if (c.loads) {
+            Step(fresh, 0);
+        }
+    }
 }
 
 }  // namespace
