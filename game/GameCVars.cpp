@@ -619,9 +619,9 @@ zkCVar si_usePass("si_usePass",
                   "enable client password checking");
 zkCVar si_warmup("si_warmup", "0", CVAR_BOOL | CVAR_GAME | CVAR_SERVERINFO | CVAR_ARCHIVE, "do pre-game warmup");
 zkCVar ui_autoReload("ui_autoReload",
-                      "1",
-                      CVAR_BOOL | CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE,
-                      "auto reload weapon");
+                     "1",
+                     CVAR_BOOL | CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE,
+                     "auto reload weapon");
 zkCVar ui_autoSwitch("ui_autoSwitch",
                      "1",
                      CVAR_BOOL | CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE,
