@@ -157,8 +157,10 @@ zkCVar g_jawflap("g_jawflap", "1", CVAR_BOOL | CVAR_GAME | CVAR_ARCHIVE, "contro
 zkCVar g_kickAmplitude("g_kickAmplitude", "0.0001", CVAR_FLOAT | CVAR_GAME, "");
 zkCVar g_kickTime("g_kickTime", "1", CVAR_FLOAT | CVAR_GAME, "");
 zkCVar g_knockback("g_knockback", "1000", CVAR_INTEGER | CVAR_GAME, "");
-zkCVar g_lowresFullscreenFX("g_lowresFullscreenFX", "0", CVAR_BOOL | CVAR_GAME, "enable lores mode for "
-"fullscreen fx");
+zkCVar g_lowresFullscreenFX("g_lowresFullscreenFX",
+                            "0",
+                            CVAR_BOOL | CVAR_GAME,
+                            "enable lores mode for fullscreen fx");
 zkCVar g_mapCycle("g_mapCycle",
                   "mapcycle",
                   CVAR_GAME | CVAR_ARCHIVE,
@@ -319,8 +321,10 @@ zkCVar pm_bboxwidth("pm_bboxwidth",
 zkCVar pm_bobpitch("pm_bobpitch", "0.002", CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC, "");
 zkCVar pm_bobroll("pm_bobroll", "0.002", CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC, "");
 zkCVar pm_bobup("pm_bobup", "0.002", CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC, "");
-zkCVar pm_crouchbob("pm_crouchbob", "0.5", CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC, "bob much faster when "
-"crouched");
+zkCVar pm_crouchbob("pm_crouchbob",
+                    "0.5",
+                    CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC,
+                    "bob much faster when crouched");
 zkCVar pm_crouchheight("pm_crouchheight",
                        "38",
                        CVAR_FLOAT | CVAR_GAME | CVAR_NETWORKSYNC,
@@ -498,8 +502,10 @@ zkCVar af_skipLimits("af_skipLimits", "0", CVAR_BOOL | CVAR_GAME, "skip joint li
 zkCVar af_skipSelfCollision("af_skipSelfCollision", "0", CVAR_BOOL | CVAR_GAME, "skip self collision detection");
 zkCVar af_testSolid("af_testSolid", "1", CVAR_BOOL | CVAR_GAME, "test for bodies initially stuck in solid");
 zkCVar af_timeScale("af_timeScale", "1", CVAR_FLOAT | CVAR_GAME, "scales the time");
-zkCVar af_useImpulseFriction("af_useImpulseFriction", "0", CVAR_BOOL | CVAR_GAME, "use impulse based contact "
-"friction");
+zkCVar af_useImpulseFriction("af_useImpulseFriction",
+                             "0",
+                             CVAR_BOOL | CVAR_GAME,
+                             "use impulse based contact friction");
 zkCVar af_useJointImpulseFriction("af_useJointImpulseFriction",
                                   "0",
                                   CVAR_BOOL | CVAR_GAME,
@@ -612,10 +618,14 @@ zkCVar si_usePass("si_usePass",
                   CVAR_BOOL | CVAR_GAME | CVAR_SERVERINFO | CVAR_ARCHIVE,
                   "enable client password checking");
 zkCVar si_warmup("si_warmup", "0", CVAR_BOOL | CVAR_GAME | CVAR_SERVERINFO | CVAR_ARCHIVE, "do pre-game warmup");
-zkCVar ui_autoReload("ui_autoReload", "1", CVAR_BOOL | CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE, "auto reload "
-"weapon");
-zkCVar ui_autoSwitch("ui_autoSwitch", "1", CVAR_BOOL | CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE, "auto switch "
-"weapon");
+zkCVar ui_autoReload("ui_autoReload",
+                     "1",
+                     CVAR_BOOL | CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE,
+                     "auto reload weapon");
+zkCVar ui_autoSwitch("ui_autoSwitch",
+                     "1",
+                     CVAR_BOOL | CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE,
+                     "auto switch weapon");
 zkCVar ui_chat("ui_chat", "0", CVAR_BOOL | CVAR_GAME | CVAR_USERINFO | CVAR_CHEAT | CVAR_ROM, "player is chatting");
 zkCVar ui_modelNum("ui_modelNum", "0", CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE, "player model");
 zkCVar ui_name("ui_name", "Vider", CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE, "player name");

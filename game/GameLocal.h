@@ -601,6 +601,8 @@ public:
     bool IsLocalPlayerPossessed() override;
     void UpdateAuxDisplay() override;
     void AlertAI(zkEntity* ent) override;
+    // An actor becomes the alert entity; monsters hear it within the radius (0: their own range).
+    void AlertAI(zkEntity* ent, float radius);
     void SpawnDeathWalkMap() override;
     bool ShouldSkipMapEntity(const zkDict& pairs) override;
     void SpawnMapEntities() override;

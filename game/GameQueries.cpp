@@ -199,6 +199,13 @@ void wqGameLocal::AlertAI(zkEntity* ent) {
     alertValue = 0.0f;
 }
 
+void wqGameLocal::AlertAI(zkEntity* ent, float radius) {
+    if (ent != nullptr && ent->IsType(zkActor::Type)) {
+        zkGameLocal::AlertAI(ent);
+        alertValue = radius;
+    }
+}
+
 zkEntity* zkGameLocal::GetAlertEntity() {
     return alertExpireTime >= time ? EntityForHandle(alertEntity) : nullptr;
 }

@@ -124,8 +124,9 @@ void RemoveMapEntityOf(const zkEntity* ent) {
     }
 }
 
-// The exporters first ask for cheats, but only while a local player exists; that player need not be alive.
-bool ExportAllowed() { return gameLocal.GetLocalPlayer() == nullptr || gameLocal.CheatsOk(false); }
+// The animation and model tools first ask for cheats, but only while a local player exists; that player need
+// not be alive.
+bool AnimToolAllowed() { return gameLocal.GetLocalPlayer() == nullptr || gameLocal.CheatsOk(false); }
 
 void ExportModels(const zkCmdArgs& args) {
     if (args.Argc() < 2) {
@@ -531,20 +532,20 @@ void Call_f(const zkCmdArgs& args) {
 void DisasmScript_f(const zkCmdArgs&) { gameLocal.program.WriteDisassembly(); }
 
 void ReloadAnims_f(const zkCmdArgs&) {
-    if (gameLocal.GetLocalPlayer() != nullptr && !gameLocal.CheatsOk(true)) {
+    if (!AnimToolAllowed()) {
         return;
     }
     animManager.ReloadAnims();
 }
 
 void ExportModels_f(const zkCmdArgs& args) {
-    if (ExportAllowed()) {
+    if (AnimToolAllowed()) {
         ExportModels(args);
     }
 }
 
 void ReexportModels_f(const zkCmdArgs& args) {
-    if (!ExportAllowed()) {
+    if (!AnimToolAllowed()) {
         return;
     }
     zkExportJob::exportForced = true;

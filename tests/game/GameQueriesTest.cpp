@@ -96,6 +96,18 @@ TEST_F(GameQueries, AnAlertLastsSixteenMillisecondsIncludingTheTickOfItsExpiry) 
     EXPECT_EQ(gameLocal.GetAlertEntity(), nullptr);
 }
 
+TEST_F(GameQueries, AnAlertWithARadiusKeepsItOnlyForAnActor) {
+    StartTinyMap();
+    gameLocal.SpawnPlayer(0);
+    zkEntity* player = gameLocal.entities[0];
+    gameLocal.AlertAI(player, 300.0f);
+    EXPECT_EQ(gameLocal.GetAlertEntity(), player);
+    EXPECT_EQ(gameLocal.alertValue, 300.0f);
+    gameLocal.AlertAI(gameLocal.FindEntity("lamp"), 5.0f);
+    EXPECT_EQ(gameLocal.GetAlertEntity(), player) << "only actors alert";
+    EXPECT_EQ(gameLocal.alertValue, 300.0f) << "nor does a refused alert change the radius";
+}
+
 TEST_F(GameQueries, TheCheatGateRefusesMultiplayerAndDeadPlayersUnlessDeveloping) {
     StartTinyMap();
     struct Case {

@@ -240,11 +240,7 @@ void wqMonsterAI::Event_AlertAI(zkEntity* ent, float value) {
     if (ent == nullptr || value <= 0.0f) {
         return;
     }
-    gameLocal.AlertAI(ent);
-    // The value goes with the alert only when the game took the entity as its alert entity.
-    if (gameLocal.GetAlertEntity() == ent) {
-        gameLocal.alertValue = value;
-    }
+    gameLocal.AlertAI(ent, value);
 }
 
 void wqMonsterAI::Event_ActivatePhysics() { ActivatePhysics(this); }

@@ -166,8 +166,7 @@ void wqPlayer::LandOnGround(const traceResult_t& ground, const zkVec3& oldVeloci
                             float volume, float damageScale) {
     if (GetBindMaster() == nullptr) {
         PlayCrashLandSound(ground, volume);
-        gameLocal.AlertAI(this);
-        gameLocal.alertValue = spawnArgs.GetFloat("land_alert_radius", "400");
+        gameLocal.AlertAI(this, spawnArgs.GetFloat("land_alert_radius", "400"));
     }
     zkEntity* landedOn = gameLocal.GetTraceEntity(ground);
     if (landedOn == nullptr || landedOn == gameLocal.entities[WORLD_ENTITY_NUMBER]) {

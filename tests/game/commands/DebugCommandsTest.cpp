@@ -194,6 +194,18 @@ TEST_F(DebugCommands, ExportersNeedCheatsButNoLivingPlayer) {
     gameLocal.isMultiplayer = false;
 }
 
+TEST_F(DebugCommands, ReloadAnimsNeedsCheatsButNoLivingPlayer) {
+    zkPlayer* player = StartWithPlayer();
+    const ScopedCVarValue dev(developer, 0);
+    player->health = 0;
+    ASSERT_TRUE(player->IsDead());
+    EXPECT_EQ(Run("reloadanims"), "");
+    gameLocal.isMultiplayer = true;
+    TestHost().cvarSystem.Set("net_allowCheats", "0");
+    EXPECT_EQ(Run("reloadanims"), "Not allowed in multiplayer.\n");
+    gameLocal.isMultiplayer = false;
+}
+
 TEST_F(DebugCommands, DebugWithoutANameResetsTheDebugger) {
     StartWithPlayer();
     g_debugger.SetInteger(1);
