@@ -212,6 +212,21 @@ TEST_F(GameCVars, AValueSetBeforeTheModuleRegistersSurvivesAndResetReturnsToTheD
     EXPECT_STREQ(cvars->GetString("g_gravity"), "1066");
 }
 
+// Their drawing has modes past 1 (the figure's timings 2, the areas' outlines 3 and boxes 4), so a typed
+// mode must stay whole rather than fold into a switch.
+TEST_F(GameCVars, DebugDisplaysWithSeveralModesKeepTheTypedMode) {
+    StartGame();
+    const struct {
+        const char* name;
+        const char* mode;
+    } cases[] = {{"af_showTimings", "2"}, {"aas_showAreas", "3"}, {"aas_showAreas", "4"}};
+    for (const auto& c : cases) {
+        cvars->SetString(c.name, c.mode);
+        EXPECT_STREQ(cvars->GetString(c.name), c.mode) << c.name;
+        cvars->SetString(c.name, "0");
+    }
+}
+
 TEST_F(GameCVars, ASecondStartRegistersNothingTwice) {
     StartGame();
     cvars->SetString("g_knockback", "5");
