@@ -41,6 +41,11 @@ class zkCommonLocal : public zkCommon {
 public:
     static constexpr int MAX_PRINT_MSG = 4096;
     static constexpr int MAX_WARNING_LIST = 256;
+    // The user configuration: executed at start-up, rewritten by the frame
+    // whenever an archived cvar changes.
+    static constexpr const char* USER_CONFIG = "VantrelConfig.cfg";
+    // The module name the engine's SIMD selection prints.
+    static constexpr const char* SIMD_MODULE_NAME = "tolm";
 
     // What errorLevel holds.
     enum ErrorLevel : int {

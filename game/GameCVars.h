@@ -295,6 +295,9 @@ extern zkCVar net_clientShowSnapshot;
 extern zkCVar net_clientShowSnapshotRadius;
 extern zkCVar net_clientSmoothing;
 extern zkCVar com_forceGenericSIMD;
+// The module name the game's SIMD selection prints, at game start and
+// whenever com_forceGenericSIMD changes.
+inline constexpr const char* GAME_SIMD_MODULE_NAME = "game";
 extern zkCVar g_printlocations;
 
 #endif

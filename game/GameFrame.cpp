@@ -106,7 +106,7 @@ gameFrameResult_t wqGameLocal::RunFrame(const userCommand_t* clientCmds) {
 
             if (com_forceGenericSIMD.IsModified()) {
                 com_forceGenericSIMD.ClearModified();
-                zkSIMD::InitProcessor("game", com_forceGenericSIMD.GetBool());
+                zkSIMD::InitProcessor(GAME_SIMD_MODULE_NAME, com_forceGenericSIMD.GetBool());
             }
             RandomInt();
 

@@ -167,7 +167,7 @@ void zkGameLocal::Clear() {
 void zkGameLocal::Init() {
     zkLib::Init();
     RegisterModuleCVars();
-    zkSIMD::InitProcessor("game", com_forceGenericSIMD.GetBool());
+    zkSIMD::InitProcessor(GAME_SIMD_MODULE_NAME, com_forceGenericSIMD.GetBool());
     difficultyManager = new wqDDAManager;
 
     Printf("%s", BANNER_INIT);

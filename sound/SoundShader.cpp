@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "baselib/math/Math.h"
 #include "baselib/parse/Lexer.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
@@ -200,7 +201,9 @@ int zkSoundShader::ParseArgumentKeyword(zkLexer& lexer, const zkToken& token) {
         DeclExpectComma(lexer);
         parms.frequencyShift = (low + lexer.ParseFloat()) * 0.5f;
     } else if (DeclIsWord(token, "volumeDb") || DeclIsWord(token, "volume")) {
-        parms.volume = SoundDbToScale(lexer.ParseFloat());
+        // Only levels below -60 dB are silent here; the mixer's scale also
+        // silences -60 dB itself.
+        parms.volume = DecibelsToScale(lexer.ParseFloat());
     } else if (DeclIsWord(token, "shakeData")) {
         return ParseShakeData(lexer) ? 1 : -1;
     } else if (DeclIsWord(token, "shakes")) {

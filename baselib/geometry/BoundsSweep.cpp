@@ -19,6 +19,15 @@ zkVec3 Transform(const zkVec3& p, const zkVec3& origin, const zkMat3& axis) {
     return p * axis + origin;
 }
 
+// The corner of the bounds on the given box faces, each coordinate taken
+// from min or max as it is: rebuilding the corners from the centre and the
+// half sizes rounds them inwards or outwards by a float step.
+zkVec3 CornerOf(const zkBounds& bounds, int faces) {
+    return zkVec3((faces & BOXFACE_MAX_X) != 0 ? bounds.max.x : bounds.min.x,
+                  (faces & BOXFACE_MAX_Y) != 0 ? bounds.max.y : bounds.min.y,
+                  (faces & BOXFACE_MAX_Z) != 0 ? bounds.max.z : bounds.min.z);
+}
+
 // A cube about `center` with half size `halfSize`.
 zkBounds Cube(const zkVec3& center, float halfSize) {
     const zkVec3 extent(halfSize, halfSize, halfSize);
@@ -99,14 +108,10 @@ void zkBounds::FromPointRotation(const zkVec3& point, const zkRotation& rotation
 void zkBounds::FromRotatedBoundsSweep(const zkBounds& bounds, const zkVec3& origin, const zkMat3& axis,
                                       const zkRotation& rotation) {
     if (std::fabs(rotation.GetAngle()) < HALF_TURN) {
-        zkMat3 identity;
-        identity.Identity();
-        zkVec3 corners[8];
-        BoxCornerPoints((bounds.min + bounds.max) * 0.5f, (bounds.max - bounds.min) * 0.5f, identity, corners);
         Clear();
-        for (const zkVec3& corner : corners) {
+        for (const int faces : boxCornerFaces) {
             zkBounds arc;
-            arc.FromPointRotationArc(Transform(corner, origin, axis), rotation);
+            arc.FromPointRotationArc(Transform(CornerOf(bounds, faces), origin, axis), rotation);
             AddSweepPoint(*this, arc.min);
             AddSweepPoint(*this, arc.max);
         }

@@ -37,15 +37,16 @@ int zkStr::CompareNoCaseNoColor(const char* a, const char* b) {
         const int c1 = static_cast<unsigned char>(*a++);
         const int c2 = static_cast<unsigned char>(*b++);
         int d = c1 - c2;
+        // Both letters are folded when both are upper case, so "A" still
+        // sorts before "B".
+        if (d != 0 && IsUpper(c1)) {
+            d += 'a' - 'A';
+        }
+        if (d != 0 && IsUpper(c2)) {
+            d -= 'a' - 'A';
+        }
         if (d != 0) {
-            if (IsUpper(c1)) {
-                d += 'a' - 'A';
-            } else if (IsUpper(c2)) {
-                d -= 'a' - 'A';
-            }
-            if (d != 0) {
-                return d > 0 ? 1 : -1;
-            }
+            return d > 0 ? 1 : -1;
         }
         if (c1 == '\0') {
             return 0;

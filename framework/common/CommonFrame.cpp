@@ -24,8 +24,6 @@ asyncTicRecord asyncTicStats[MAX_ASYNC_STATS] = {};
 
 namespace {
 
-constexpr const char* SIMD_MODULE_NAME = "tolm";
-constexpr const char* USER_CONFIG = "VantrelConfig.cfg";
 constexpr int ASYNC_STATS_MASK = MAX_ASYNC_STATS - 1;
 
 }  // namespace

@@ -25,9 +25,6 @@ constexpr const char* BUILD_SUFFIX = "";
 constexpr const char* BUILD_PLATFORM = "linux-x64";
 constexpr int VERSION_TEXT_SIZE = 256;
 
-// The SIMD selection names the engine's module so.
-constexpr const char* SIMD_MODULE_NAME = "tolm";
-
 constexpr const char* OTHER_INSTANCE_MESSAGE =
     "another instance of Vantrel is running (it holds the lock file %s); "
     "set win_allowMultipleInstances 1 to start one more";
@@ -37,7 +34,6 @@ constexpr const char* SHUTDOWN_WARNING_CAPTION = "Vantrel shutdown";
 
 constexpr const char* MACHINE_SPEC_FILE = "config.spec";
 constexpr const char* EDITOR_CONFIG = "editor.cfg";
-constexpr const char* USER_CONFIG = "VantrelConfig.cfg";
 constexpr const char* AUTOEXEC_CONFIG = "autoexec.cfg";
 
 // A first start (no "config.spec") ends with this speaker count and a sound restart.

@@ -64,6 +64,7 @@ TEST_F(SoundShaders, KeywordsSetTheirParameters) {
         float value;
     } cases[] = {
         {"volume -70", &soundParms_t::volume, 0.0f},
+        {"volume -60", &soundParms_t::volume, 1.0f / 1024.0f},  // only levels below -60 dB are silent
         {"volume 6", &soundParms_t::volume, 2.0f},
         {"volumeDb -6", &soundParms_t::volume, 0.5f},
         {"frequencyshift 0.8, 1.2", &soundParms_t::frequencyShift, 1.0f},

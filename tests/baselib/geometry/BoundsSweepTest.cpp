@@ -169,6 +169,30 @@ TEST(BoundsSweepTest, ArcBoundsAreTheRulesBitForBit) {
     EXPECT_GT(extremes, 1000) << "the cases must reach past their ends on both sides";
 }
 
+// The corners are the bounds' own coordinates: a sweep by no turn gives the
+// bounds back bit for bit, never a float step inside them.
+TEST(BoundsSweepTest, SweepByNoTurnGivesBackTheBounds) {
+    const zkBounds cases[] = {
+        zkBounds(zkVec3(0.1f, 0.1f, 0.1f), zkVec3(0.7f, 0.7f, 0.7f)),
+        zkBounds(zkVec3(0.1f, -3.3f, 0.2f), zkVec3(13.37f, 5.7f, 0.3f)),
+        zkBounds(zkVec3(-47.3f, 0.1f, -0.9f), zkVec3(100.1f, 2.9f, 1.1f)),
+    };
+    zkVec3 diagonal(1.0f, 1.0f, 1.0f);
+    diagonal.Normalize();
+    const zkVec3 turningAxes[] = {zkVec3(0, 0, 1), zkVec3(1, 0, 0), diagonal};
+    zkMat3 identity;
+    identity.Identity();
+    for (const zkBounds& bounds : cases) {
+        for (const zkVec3& turningAxis : turningAxes) {
+            const zkRotation none(vec3Zero, turningAxis, 0.0f);
+            zkBounds swept;
+            swept.FromRotatedBoundsSweep(bounds, vec3Zero, identity, none);
+            EXPECT_TRUE(SameBits(swept.min, bounds.min)) << swept.min.ToString(9) << " " << bounds.min.ToString(9);
+            EXPECT_TRUE(SameBits(swept.max, bounds.max)) << swept.max.ToString(9) << " " << bounds.max.ToString(9);
+        }
+    }
+}
+
 TEST(BoundsSweepTest, PointOnTheRotationAxisSweepsNothing) {
     const zkRotation rotation(zkVec3(1, 2, 3), zkVec3(0, 0, 1), 90.0f);
     zkBounds b;

@@ -17,6 +17,12 @@ TEST(StrGameExtras, CompareNoCaseNoColor) {
         {"ab", "abc", -1},
         {"Zeta^", "zeta^", 0},         // a caret before the end is ordinary
         {"", "^1", 0},
+        // Two different capitals keep their alphabetical order.
+        {"A", "B", -1},
+        {"ALPHA", "BETA", -1},
+        {"ADAM", "^1Zed", -1},
+        {"Zed", "ADAM", 1},
+        {"b", "A", 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(zkStr::CompareNoCaseNoColor(c.a, c.b), c.expected) << c.a << " vs " << c.b;
