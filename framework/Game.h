@@ -28,6 +28,10 @@ struct userCommand_t;
 struct renderEntity_t;
 struct refSound_t;
 
+// What zkGame::ServerAdmitClient answers. The server sends a refusal's code on to the client, which
+// asks for the password again on a bad one and gives up the connection on a refused one.
+enum admission_t { ADMIT_YES = 0, ADMIT_BAD_PASSWORD = 1, ADMIT_NOT_NOW = 2, ADMIT_REFUSED = 3 };
+
 // What one game frame hands back to the session.
 struct gameFrameResult_t {
     static constexpr int SESSION_COMMAND_SIZE = 1024;

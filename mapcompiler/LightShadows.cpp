@@ -112,10 +112,10 @@ triSurface_t* CasterSurface(const triList_t& tris) {
 
 triSurface_t* CreateLightShadow(areaGroupList_t& groups, const dmapLight_t& light) {
     common->Printf("----- CreateLightShadow %p -----\n", static_cast<const void*>(&light));
+    OptimizeAreaGroups(groups);
     if (groups.empty()) {
         return nullptr;
     }
-    OptimizeAreaGroups(groups);
     triList_t all;
     for (const areaGroup_t& group : groups) {
         all.insert(all.end(), group.triList.begin(), group.triList.end());

@@ -21,36 +21,10 @@ int zkDmapPlaneSet::HashKey(float d) {
     return scaled < static_cast<float>(HASH_KEY_LIMIT) ? static_cast<int>(scaled) : HASH_KEY_LIMIT;
 }
 
-bool zkDmapPlaneSet::FixDegenerateNormal(zkVec3& normal) {
-    const int zeros = (normal.x == 0.0f) + (normal.y == 0.0f) + (normal.z == 0.0f);
-    if (zeros == 2) {
-        for (int i = 0; i < 3; i++) {
-            if (normal[i] != 0.0f && normal[i] != 1.0f && normal[i] != -1.0f) {
-                normal[i] = normal[i] > 0.0f ? 1.0f : -1.0f;
-                return true;
-            }
-        }
-        return false;
-    }
-    for (int i = 0; i < 3; i++) {
-        if (std::fabs(normal[i]) == 1.0f) {
-            const int j = (i + 1) % 3;
-            const int k = (i + 2) % 3;
-            if (normal[j] == 0.0f && normal[k] == 0.0f) {
-                return false;
-            }
-            normal[j] = 0.0f;
-            normal[k] = 0.0f;
-            return true;
-        }
-    }
-    return false;
-}
-
 int zkDmapPlaneSet::FindFloatPlane(const zkPlane& given, bool* fixedDegeneracies) {
     zkPlane plane = given;
     zkVec3 normal = plane.Normal();
-    if (FixDegenerateNormal(normal)) {
+    if (SnapAxialNormal(normal)) {
         plane.SetNormal(normal);
         const float rounded = std::floor(plane.d + 0.5f);
         if (std::fabs(plane.d - rounded) < DIST_EPSILON) {

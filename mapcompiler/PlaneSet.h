@@ -30,9 +30,6 @@ public:
     int Num() const { return planes.Num(); }
     const zkPlane& operator[](int planeNum) const { return planes[planeNum]; }
 
-    // Makes an exactly axial normal out of a nearly axial one; true when it changed.
-    static bool FixDegenerateNormal(zkVec3& normal);
-
 private:
     static int HashKey(float d);
     int AddPair(const zkPlane& plane);

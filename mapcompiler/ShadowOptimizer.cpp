@@ -362,24 +362,12 @@ void GenerateSilEdges() {
     }
 }
 
-// The projection of points through the origin onto the plane, as rows of
-// a 4x4 matrix applied to (x, y, z, 1).
-void PlaneProjection(const zkVec3& origin, const zkPlane& plane, zkVec4 rows[4]) {
-    const float l[4] = {origin.x, origin.y, origin.z, 1.0f};
-    const float p[4] = {plane.a, plane.b, plane.c, plane.d};
-    const float dot = plane.Distance(origin);
-    for (int i = 0; i < 4; i++) {
-        float r[4];
-        for (int j = 0; j < 4; j++) {
-            r[j] = (i == j ? dot : 0.0f) - l[i] * p[j];
-        }
-        rows[i] = zkVec4(r[0], r[1], r[2], r[3]);
-    }
-}
-
+// Appends the far copies: each vertex projected from the light onto the far plane.
 void ProjectUniqued(const zkVec3& origin, const zkPlane& plane) {
-    zkVec4 rows[4];
-    PlaneProjection(origin, plane, rows);
+    float m[16];
+    R_PlaneProjectionMatrix(origin, plane, m);
+    const zkVec4 rows[4] = {zkVec4(m[0], m[1], m[2], m[3]), zkVec4(m[4], m[5], m[6], m[7]),
+                            zkVec4(m[8], m[9], m[10], m[11]), zkVec4(m[12], m[13], m[14], m[15])};
     const int near = so.uniqued.Num();
     if (near * 2 > so.uniqued.Max()) {
         common->Error("ProjectUniqued: numUniqued * 2 > maxUniqued");

@@ -8,11 +8,11 @@
 
 #include "baselib/mapfile/MapEntity.h"
 #include "baselib/math/Matrix.h"
+#include "baselib/math/Plane.h"
 #include "framework/Common.h"
 #include "mapcompiler/Dmap.h"
 #include "mapcompiler/DmapModels.h"
 #include "mapcompiler/DmapStages.h"
-#include "mapcompiler/PlaneSet.h"
 
 struct tjunctionVertex_t {
     tjunctionVertex_t* next = nullptr;
@@ -116,7 +116,7 @@ zkVec3 HashPlaneNormal(const dmapTri_t& tri) {
     const zkVec3& a = tri.hashVert[0]->position;
     zkVec3 normal = (tri.hashVert[1]->position - a).Cross(tri.hashVert[2]->position - a);
     if (normal.Normalize() != 0.0f) {
-        zkDmapPlaneSet::FixDegenerateNormal(normal);
+        SnapAxialNormal(normal);
     }
     return normal;
 }

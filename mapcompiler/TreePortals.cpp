@@ -7,7 +7,6 @@
 namespace {
 
 constexpr float HEAD_BOX_MARGIN = 8.0f;
-constexpr float UNBOUNDED_LIMIT = 131072.0f;
 
 void MakeHeadnodePortals(dmapTree_t& tree) {
     dmapNode_t* outside = &tree.outsideNode;
@@ -169,7 +168,7 @@ void MakeTreePortalsInNode(dmapTree_t& tree, dmapNode_t* node) {
         common->Warning("node without a volume");
     }
     for (int i = 0; i < 3; i++) {
-        if (node->bounds.min[i] < -UNBOUNDED_LIMIT || node->bounds.max[i] > UNBOUNDED_LIMIT) {
+        if (node->bounds.min[i] < -MAX_WORLD_COORD || node->bounds.max[i] > MAX_WORLD_COORD) {
             common->Warning("node with unbounded volume");
             break;
         }

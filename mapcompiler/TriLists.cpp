@@ -1,10 +1,9 @@
 // Triangle lists: areas, planes, windings and re-interpolated vertices.
 
 #include <algorithm>
-#include <cmath>
 
+#include "baselib/math/Plane.h"
 #include "mapcompiler/DmapStages.h"
-#include "mapcompiler/PlaneSet.h"
 
 void MergeTriLists(triList_t& a, triList_t&& b) {
     if (a.empty()) {
@@ -20,15 +19,7 @@ float MapTriArea(const dmapTri_t& tri) {
 }
 
 zkPlane PlaneForTri(const dmapTri_t& tri) {
-    zkVec3 normal = (tri.v[0].xyz - tri.v[1].xyz).Cross(tri.v[2].xyz - tri.v[1].xyz);
-    zkPlane plane(0.0f, 0.0f, 0.0f, 0.0f);
-    if (normal.Normalize() == 0.0f) {
-        return plane;
-    }
-    zkDmapPlaneSet::FixDegenerateNormal(normal);
-    plane.SetNormal(normal);
-    plane.d = -(normal * tri.v[1].xyz);
-    return plane;
+    return zkPlane::FromPoints(tri.v[0].xyz, tri.v[1].xyz, tri.v[2].xyz);
 }
 
 windingPtr WindingForTri(const dmapTri_t& tri) {

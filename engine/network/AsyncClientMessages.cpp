@@ -29,8 +29,6 @@
 namespace {
 
 constexpr int OOB_TEXT = 1024;
-constexpr int DENY_BAD_PASSWORD = 1;
-constexpr int DENY_REFUSED = 3;
 
 const char* Translate(const char* key) {
     return common->GetLanguageDict().GetString(key);
@@ -335,7 +333,7 @@ void zkAsyncClient::ProcessPrintMessage(const netAdr& /*from*/, zkBitMsg& msg) {
     if (networkMenu != nullptr) {
         networkMenu->SetStateString("status", shown.c_str());
     }
-    if (kind == OOB_PRINT_GAME_DENY && reason == DENY_BAD_PASSWORD) {
+    if (kind == OOB_PRINT_GAME_DENY && reason == ADMIT_BAD_PASSWORD) {
         ClearPendingPackets();
         if (networkMenu != nullptr) {
             networkMenu->SetStateString("status", Translate("#str_04322"));
@@ -348,7 +346,7 @@ void zkAsyncClient::ProcessPrintMessage(const netAdr& /*from*/, zkBitMsg& msg) {
         } else {
             cmdSystem->BufferCommandText(CMD_EXEC_NOW, "disconnect");
         }
-    } else if (kind == OOB_PRINT_GAME_DENY && reason == DENY_REFUSED) {
+    } else if (kind == OOB_PRINT_GAME_DENY && reason == ADMIT_REFUSED) {
         clientHost->MessageBox(MSGBOX_OK, shown.c_str(), Translate("#str_04323"), false, nullptr);
         ClearPendingPackets();
         cmdSystem->BufferCommandText(CMD_EXEC_NOW, "disconnect");

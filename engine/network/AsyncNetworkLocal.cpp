@@ -221,6 +221,8 @@ void zkAsyncNetworkLocal::Init() {
 void zkAsyncNetworkLocal::Shutdown() {
     asyncClient->Shutdown();
     asyncClient->DisconnectFromServer();
+    // A reloaded engine starts with no servers from the scan before it.
+    asyncClient->ClearServers();
     asyncClient->ClosePort();
     asyncServer->Kill();
     asyncServer->ClosePort();

@@ -17,7 +17,6 @@
 #include "game/specific/player/Player.h"
 
 namespace {
-enum admission_t { ADMIT_YES = 0, ADMIT_BAD_PASSWORD = 1, ADMIT_NOT_NOW = 2 };
 constexpr int REASON_SIZE = 1024;
 constexpr int URLS_SIZE = 1024;
 constexpr int PAK_LIST_SIZE = 1024;

@@ -123,10 +123,18 @@ TEST_F(DmapLightShadowsTest, LightsAndMapsWithoutCastersWriteNoShadowModel) {
     for (const noShadowCase_t& c : cases) {
         SCOPED_TRACE(c.what);
         calls.clear();
+        TestHost().common.Clear();
         const std::string proc = Compile(c.pillar, c.lightKeys, c.options);
         ASSERT_FALSE(proc.empty()) << Output();
         EXPECT_TRUE(calls.empty());
         EXPECT_EQ(proc.find("shadowModel"), std::string::npos);
+        // A light that gets to build its shadow reports the optimisation of its (empty) casters.
+        const size_t create = Output().find("----- CreateLightShadow ");
+        EXPECT_EQ(create != std::string::npos, std::string(c.options).empty());
+        if (create != std::string::npos) {
+            const size_t results = Output().find("----- OptimizeAreaGroups Results -----\n     0 tris in\n", create);
+            EXPECT_NE(results, std::string::npos) << Output().substr(create);
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 #include "framework/CmdSystem.h"
 #include "engine/network/AsyncNetworkLocal.h"
 #include "engine/network/NetworkCVars.h"
+#include "engine/network/ServerScan.h"
+#include "sys/net/NetAdr.h"
 #include "tests/engine/network/ClientFixture.h"
 
 namespace {
@@ -74,6 +76,19 @@ TEST_F(NetworkClientCommandsTest, AllowingCheatsSetsBothCheatSwitches) {
     sv_cheats.SetBool(true);
     EXPECT_TRUE(zkAsyncNetworkLocal::CheatsAllowed());
     sv_cheats.SetBool(false);
+}
+
+// The network's shutdown (also the first half of an engine reload) leaves no scanned server behind.
+TEST_F(NetworkClientCommandsTest, ShutdownClearsTheServerList) {
+    client->GetLANServers();
+    scannedServer_t answer;
+    Sys_StringToNetAddress("192.0.2.1:28004", answer.address, false);
+    answer.challenge = client->GetServerList().GetChallenge();
+    answer.serverInfo.Set("si_name", "lan");
+    ASSERT_GE(client->GetServerList().InfoResponse(answer), 0);
+    ASSERT_EQ(client->GetServerList().Num(), 1);
+    asyncNetwork->Shutdown();
+    EXPECT_EQ(client->GetServerList().Num(), 0);
 }
 
 }  // namespace
