@@ -75,8 +75,7 @@ void wqAnimatedGui::ApplyGuiScale(float scale) {
     if (guiEntity == nullptr) {
         return;
     }
-    zkEntity::SetDeformation(&guiEntity->renderEntity, zkEntity::DEFORM_SCALE, scale, 0.0f);
-    guiEntity->RefreshVisuals();
+    guiEntity->ApplyModifier(zkEntity::DEFORM_SCALE, scale, 0.0f);
 }
 
 void wqAnimatedGui::ScaleGuiTo(float scale, float durationMs) {

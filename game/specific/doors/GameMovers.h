@@ -9,12 +9,14 @@
 
 #include "game/movers/Mover.h"
 #include "game/specific/world/PowerFade.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqMover : public zkMover {
     ZK_CLASS_PROTOTYPE(wqMover)
 
 public:
-    static constexpr int NONSOLID_CONTENTS = 0x800;
+    // Traces against the drawn model still hit a non-solid mover; nothing collides with it.
+    static constexpr int NONSOLID_CONTENTS = CONTENTS_RENDERMODEL;
 
     void Spawn() { ApplyMoverSettings(); }
     void Save(zkSaveGame* savefile) const { (void)savefile; }

@@ -77,7 +77,9 @@ void wqEnergyNode::Event_EnableNode() {
     if (IsBound() || spawnArgs.GetInt("force_bind") != 0) {
         info.SetBindEntity(this);
     }
-    zkEntity* fx = SpawnFx(energy->GetString("fx_node"), leechPoint, GetPhysics()->GetAxis(), &info, false);
+    // Every machine lights its own effect: clients follow the dark bit and enable the node
+    // themselves, so a server effect sent to them would burn twice.
+    zkEntity* fx = SpawnFx(energy->GetString("fx_node"), leechPoint, GetPhysics()->GetAxis(), &info, true);
     nodeFx = gameLocal.HandleOf(fx);
     zkVec3 color = vec3Zero;
     energy->GetVector("nodeColor", "0 0 0", color);

@@ -175,6 +175,28 @@ TEST_F(EnergyNodes, ClientsFollowTheDarkBitAndIgnoreARepeat) {
     EXPECT_EQ(client->sounds, (std::vector<std::string>{"snd_activate@0", "snd_idle@3"}));
 }
 
+// The enabled state, not the effect, travels to clients: a server effect that synced
+// would reach a client beside the one its own enabling lights.
+TEST_F(EnergyNodes, EachMachineLightsAnEffectOfItsOwnThatIsNeverSent) {
+    gameLocal.isMultiplayer = true;
+    SpyNode* server = SpawnNode({{"def_energy", "energy_fire"}});
+    Frame();
+    ASSERT_NE(server->GetNodeFx(), nullptr);
+    EXPECT_FALSE(server->GetNodeFx()->entityFlags.networkSync);
+    EXPECT_FALSE(server->GetNodeFx()->entityFlags.clientSpawned);
+
+    SpyNode* client = SpawnNode({{"def_energy", "energy_fire"}});
+    Frame();
+    client->ProcessEvent(&EV_WqDisableNode);
+    gameLocal.isClient = true;
+    CarrySnapshot<wqEnergyNode>(*server, *client);
+    gameLocal.isClient = false;
+    EXPECT_FALSE(client->IsDisabled());
+    ASSERT_NE(client->GetNodeFx(), nullptr);
+    EXPECT_TRUE(client->GetNodeFx()->entityFlags.clientSpawned);
+    EXPECT_FALSE(client->GetNodeFx()->entityFlags.networkSync);
+}
+
 TEST_F(EnergyNodes, TheWeaponsKeysActivateTheirTargetsAndNamesOfNothingDoNothing) {
     auto* spy = static_cast<ActivationSpy*>(Spawn("activation_spy", {{"name", "door_spy"}}));
     SpyNode* node = SpawnNode({{"leech_start", "door_spy"}, {"leech_end", "nobody"}});
