@@ -610,6 +610,7 @@ TEST_F(NetworkServerFrameTest, AClientOnAnOldGameInitIsStartedAgainOnlyPastTheLa
     reliableKinds.clear();
     ReceiveFromServer();
     EXPECT_EQ(server->GetSlot(slot).clientState, SCS_PUREWAIT);
+    EXPECT_EQ(server->GetClientPing(slot), 99999) << "a slot waiting for its pure list reports no ping";
     EXPECT_TRUE(Received(unreliableKinds, SUM_GAMEINIT));
     EXPECT_TRUE(Received(reliableKinds, SRM_PURE));
 
@@ -650,6 +651,24 @@ TEST_F(NetworkServerFrameTest, TheServerClockIsHeldToOneStepAndKeepsMovingThroug
     EXPECT_GT(server->GetServerTime() - beforeWrap, 20 * USERCMD_MSEC);
     EXPECT_LE(server->GetServerTime() - beforeWrap, 20 * 100);
     EXPECT_GT(server->GetGameFrame(), gameFrameBeforeWrap);
+}
+
+// A reading that spans several game frames runs them all in one server frame
+// and keeps the part of a frame that is left for the next.
+TEST_F(NetworkServerFrameTest, AFrameRunsEveryWholeGameFrameDueAndKeepsTheRest) {
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    host.step = 0;  // the clock moves only where the test moves it
+    host.now += USERCMD_MSEC - server->GetGameTimeResidual();
+    server->RunFrame();
+    ASSERT_EQ(server->GetGameTimeResidual(), 0);
+    const int frame = server->GetGameFrame();
+    const int games = stubGame.frames;
+    host.now += 40;
+    server->RunFrame();
+    EXPECT_EQ(server->GetGameFrame() - frame, 2);
+    EXPECT_EQ(stubGame.frames - games, 2);
+    EXPECT_EQ(server->GetGameTimeResidual(), 8);
 }
 
 // "timescale" runs the game frames faster or slower than the clock, a reading
