@@ -564,10 +564,18 @@ TEST_F(NetworkServerFrameTest, AMapChangeStartsLiveSlotsAgainAndLeavesZombiesAlo
 
     const int oldGameInitId = server->GetGameInitId();
     const int clientId = server->GetSlot(slot).clientId;
+    const int clientRate = server->GetSlot(slot).clientRate;
+    // A lower cap since the connect limits what is sent, not the rate the client asked for.
+    struct Restore {
+        int rate = net_serverMaxClientRate.GetInteger();
+        ~Restore() { net_serverMaxClientRate.SetInteger(rate); }
+    } restore;
+    net_serverMaxClientRate.SetInteger(clientRate / 2);
     server->ExecuteMapChange();
     EXPECT_NE(server->GetGameInitId(), oldGameInitId);
     EXPECT_EQ(server->GetSlot(slot).clientState, SCS_CONNECTED);
     EXPECT_EQ(server->GetSlot(slot).clientId, clientId) << "the slot keeps its client";
+    EXPECT_EQ(server->GetSlot(slot).clientRate, clientRate) << "and its rate";
     EXPECT_EQ(server->GetSlot(zombie).clientState, SCS_ZOMBIE);
     ReceiveFromServer();
     EXPECT_TRUE(Received(unreliableKinds, SUM_GAMEINIT));
