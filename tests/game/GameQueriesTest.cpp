@@ -33,6 +33,42 @@ TEST_F(GameQueries, TargetsAreTheNamedEntitiesOfEveryKeyWithThePrefix) {
     EXPECT_EQ(targets.Num(), 0) << "emptied, not left as it was";
 }
 
+// Multiplayer takes its own variant first, and without gore the gore-free one,
+// each only where it is defined.
+TEST_F(GameQueries, AClassNameResolvesToItsMultiplayerAndGoreFreeVariantsInOrder) {
+    decls.AddDefinitions(R"(
+        entityDef gibs { }
+        entityDef gibs_nogore { }
+        entityDef gibs_mp { }
+        entityDef gibs_mp_nogore { }
+        entityDef bits { }
+        entityDef bits_nogore { }
+        entityDef chunk { }
+        entityDef chunk_mp { }
+    )");
+    const struct {
+        const char* name;
+        bool multiplayer;
+        int nogore;
+        const char* found;
+    } cases[] = {
+        {"gibs", false, 0, "gibs"},       {"gibs", false, 1, "gibs_nogore"},
+        {"gibs", true, 0, "gibs_mp"},     {"gibs", true, 1, "gibs_mp_nogore"},
+        {"bits", true, 1, "bits_nogore"}, {"bits", true, 0, "bits"},
+        {"chunk", true, 1, "chunk_mp"},   {"chunk", false, 1, "chunk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << (c.multiplayer ? " multiplayer" : "") << " g_nogore "
+                                        << c.nogore);
+        const ScopedCVarValue nogore(g_nogore, c.nogore);
+        gameLocal.isMultiplayer = c.multiplayer;
+        const zkDecl* def = gameLocal.FindEntityDef(c.name, false);
+        ASSERT_NE(def, nullptr);
+        EXPECT_STREQ(def->GetName(), c.found);
+    }
+    gameLocal.isMultiplayer = false;
+}
+
 TEST_F(GameQueries, PickingFindsTheNearestEntityOfTheClassThatTheRayEntersBeforeItsEnd) {
     StartTinyMap();
     zkEntity* near = SpawnNamed("near");

@@ -201,9 +201,23 @@ TEST_F(NetworkServerTest, InfoAnswerEchoesTheChallengeAndListsNoPlayers) {
 }
 
 TEST_F(NetworkServerTest, ARepeatedChallengeKeepsItsValue) {
+    const auto recordOf = [this](int clientId) {
+        for (int i = 0; i < MAX_CHALLENGES; ++i) {
+            if (server->GetChallenge(i).clientId == clientId) {
+                return server->GetChallenge(i);
+            }
+        }
+        ADD_FAILURE() << "no record for " << clientId;
+        return challengeRecord_t{};
+    };
     const int first = Challenge(77);
+    const challengeRecord_t before = recordOf(77);
+    host.now += 1000;
     const int second = Challenge(77);
     EXPECT_EQ(first, second);
+    const challengeRecord_t after = recordOf(77);
+    EXPECT_EQ(after.time, before.time) << "the record is the same one";
+    EXPECT_GE(after.pingTime - before.pingTime, 1000) << "the ping is timed from the latest answer";
     EXPECT_NE(Challenge(78), first);
 }
 
@@ -354,6 +368,18 @@ TEST_F(NetworkServerTest, AConnectHandledDuringAnotherAdmissionsPrintsTakesASlot
     EXPECT_EQ(clientIds, (std::set<int>{41, 42})) << "each client in a slot of its own";
     EXPECT_EQ(ports, (std::set<int>{peer.boundAddress.port, second.boundAddress.port}));
     second.Close();
+}
+
+// The players' limit counts every occupied slot, even with free slots left.
+TEST_F(NetworkServerTest, ABotNeedsRoomUnderThePlayersLimit) {
+    ASSERT_EQ(ConnectPeer(41), 0);
+    printer.warnings.clear();
+    EXPECT_EQ(server->AllocateClientSlotForBot("bot", 1), -1);
+    EXPECT_EQ(printer.warnings,
+              std::vector<std::string>{"zkAsyncServer::AllocateClientSlotForBot: No open slots for bot\n"});
+    EXPECT_EQ(server->GetSlot(1).clientState, SCS_FREE);
+    EXPECT_EQ(server->AllocateClientSlotForBot("bot", 2), 1);
+    EXPECT_EQ(server->GetSlot(1).clientState, SCS_INGAME);
 }
 
 TEST_F(NetworkServerTest, NoFreeSlotIsRefused) {

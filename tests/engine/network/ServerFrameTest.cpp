@@ -564,10 +564,18 @@ TEST_F(NetworkServerFrameTest, AMapChangeStartsLiveSlotsAgainAndLeavesZombiesAlo
 
     const int oldGameInitId = server->GetGameInitId();
     const int clientId = server->GetSlot(slot).clientId;
+    const int clientRate = server->GetSlot(slot).clientRate;
+    // A lower cap since the connect limits what is sent, not the rate the client asked for.
+    struct Restore {
+        int rate = net_serverMaxClientRate.GetInteger();
+        ~Restore() { net_serverMaxClientRate.SetInteger(rate); }
+    } restore;
+    net_serverMaxClientRate.SetInteger(clientRate / 2);
     server->ExecuteMapChange();
     EXPECT_NE(server->GetGameInitId(), oldGameInitId);
     EXPECT_EQ(server->GetSlot(slot).clientState, SCS_CONNECTED);
     EXPECT_EQ(server->GetSlot(slot).clientId, clientId) << "the slot keeps its client";
+    EXPECT_EQ(server->GetSlot(slot).clientRate, clientRate) << "and its rate";
     EXPECT_EQ(server->GetSlot(zombie).clientState, SCS_ZOMBIE);
     ReceiveFromServer();
     EXPECT_TRUE(Received(unreliableKinds, SUM_GAMEINIT));
@@ -610,6 +618,7 @@ TEST_F(NetworkServerFrameTest, AClientOnAnOldGameInitIsStartedAgainOnlyPastTheLa
     reliableKinds.clear();
     ReceiveFromServer();
     EXPECT_EQ(server->GetSlot(slot).clientState, SCS_PUREWAIT);
+    EXPECT_EQ(server->GetClientPing(slot), 99999) << "a slot waiting for its pure list reports no ping";
     EXPECT_TRUE(Received(unreliableKinds, SUM_GAMEINIT));
     EXPECT_TRUE(Received(reliableKinds, SRM_PURE));
 
@@ -650,6 +659,24 @@ TEST_F(NetworkServerFrameTest, TheServerClockIsHeldToOneStepAndKeepsMovingThroug
     EXPECT_GT(server->GetServerTime() - beforeWrap, 20 * USERCMD_MSEC);
     EXPECT_LE(server->GetServerTime() - beforeWrap, 20 * 100);
     EXPECT_GT(server->GetGameFrame(), gameFrameBeforeWrap);
+}
+
+// A reading that spans several game frames runs them all in one server frame
+// and keeps the part of a frame that is left for the next.
+TEST_F(NetworkServerFrameTest, AFrameRunsEveryWholeGameFrameDueAndKeepsTheRest) {
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    host.step = 0;  // the clock moves only where the test moves it
+    host.now += USERCMD_MSEC - server->GetGameTimeResidual();
+    server->RunFrame();
+    ASSERT_EQ(server->GetGameTimeResidual(), 0);
+    const int frame = server->GetGameFrame();
+    const int games = stubGame.frames;
+    host.now += 40;
+    server->RunFrame();
+    EXPECT_EQ(server->GetGameFrame() - frame, 2);
+    EXPECT_EQ(stubGame.frames - games, 2);
+    EXPECT_EQ(server->GetGameTimeResidual(), 8);
 }
 
 // "timescale" runs the game frames faster or slower than the clock, a reading

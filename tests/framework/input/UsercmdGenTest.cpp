@@ -257,11 +257,23 @@ TEST_F(UsercmdGen, AnglesOfAnySizeConvertToTheirLowBits) {
     EXPECT_EQ(command.viewAngles[1], 182);
 }
 
-TEST_F(UsercmdGen, SmoothingIsClampedToEightSamples) {
-    cvars->SetInteger("m_smooth", 20);
-    Build({{}, {{MOUSE_ACTION_DELTA_X, 80}}});
-    // 80 over 8 samples is 10; times sensitivity 5 and m_yaw 0.022.
-    EXPECT_NEAR(Yaw(), -1.1f, 1e-5f);
+TEST_F(UsercmdGen, SmoothingIsClampedToOneToEightSamples) {
+    // One sample of 80 after a sample of 8: sensitivity 5 and m_yaw 0.022
+    // turn an average of a into -0.11 a degrees.
+    const struct {
+        int smooth;
+        float yaw;
+    } cases[] = {{0, -0.11f * 80.0f}, {1, -0.11f * 80.0f}, {20, -0.11f * 88.0f / 8.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.smooth);
+        TearDown();
+        SetUp();
+        cvars->SetInteger("m_smooth", c.smooth);
+        Build({{}, {{MOUSE_ACTION_DELTA_X, 8}}});
+        gen->ClearViewAngles();
+        Build({{}, {{MOUSE_ACTION_DELTA_X, 80}}});
+        EXPECT_NEAR(Yaw(), c.yaw, 1e-4f);
+    }
 }
 
 TEST_F(UsercmdGen, RidiculousMouseDeltasDoNotTurnTheView) {
@@ -303,6 +315,20 @@ TEST_F(UsercmdGen, TheSecondStickTurnsOnlyWhenAxisThreeIsReported) {
     EXPECT_NEAR(Yaw(), 0.016f * 100.0f * 100.0f, 1e-3f);
     EXPECT_EQ(twoSticks.rightmove, 50);
     EXPECT_EQ(twoSticks.forwardmove, -20);
+
+    // One stick: it turns the view and moves nothing, unless "_strafe" is held.
+    gen->ClearViewAngles();
+    const userCommand_t turning = Build({{}, {}, {{3, 0}, {4, 50}, {5, -20}}});
+    EXPECT_NEAR(Yaw(), 0.016f * 100.0f * 50.0f, 1e-3f);
+    EXPECT_EQ(turning.rightmove, 0);
+    EXPECT_EQ(turning.forwardmove, 0);
+    keyInputLocal.BindKey(KEY_X, "_strafe");
+    gen->ClearViewAngles();
+    const userCommand_t strafing = Build({{{KEY_X, true}}, {}, {{3, 0}, {4, 50}, {5, -20}}});
+    EXPECT_EQ(Yaw(), 0.0f);
+    EXPECT_EQ(Pitch(), 0.0f);
+    EXPECT_EQ(strafing.rightmove, 50);
+    EXPECT_EQ(strafing.forwardmove, -20);
 }
 
 TEST_F(UsercmdGen, PitchChangesAtMostNinetyDegreesPerCommand) {

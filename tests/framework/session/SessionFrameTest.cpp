@@ -111,6 +111,7 @@ TEST_F(SessionFrame, TheGameAskingForTheNextMapChangesAndAutosaves) {
     EXPECT_EQ(description, "\"^3AutoSave:^0 next\"\r\n\"next\"\r\n\"guis/assets/autosave/next\"\r\n");
     EXPECT_TRUE(TestHost().fileSystem.HasFile("savegames/_3AutoSave__0_next.save"));
     EXPECT_TRUE(render.captures.empty()) << "an autosave takes no picture";
+    EXPECT_EQ(subject->saveNoticeUntil, 0) << "nor shows the save notice";
     EXPECT_TRUE(subject->gameRunning);
 }
 

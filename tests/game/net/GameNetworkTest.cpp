@@ -940,6 +940,10 @@ TEST_F(GameNetworkTest, GameTypeFollowsServerInfo) {
     gameLocal.ApplyServerInfo(info);
     EXPECT_EQ(gameLocal.gameType, 0);
     EXPECT_TRUE(gameLocal.coopMode);
+    info.Set("si_gameType", "deathmatch");
+    gameLocal.ApplyServerInfo(info);
+    EXPECT_EQ(gameLocal.gameType, 1);
+    EXPECT_TRUE(gameLocal.coopMode) << "co-operative mode, once set, stays for the game";
     EXPECT_TRUE(network.server.empty());
 }
 
