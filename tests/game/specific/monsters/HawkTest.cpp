@@ -403,6 +403,45 @@ TEST_F(Hawk, ALoneMonsterIsLeftAloneAndOneOfTwoIsDrawnAwayAndHandedBack) {
     EXPECT_FLOAT_EQ(hawk->renderEntity.materialParms[7], 0.0f);
 }
 
+// A strike is followed by a second of straight flight: no turn until it is over, the speed rising from
+// nothing over its first half. This bird has no strike animation, so the straight flight starts at once.
+TEST_F(Hawk, AfterAStrikeTheBirdFliesStraightForASecondBeforeItTurnsAgain) {
+    wqHawk* hawk = GiveBird({{"attackChance", "1"}, {"attackTime", "8"}});
+    const zkVec3 base = player->GetPhysics()->GetOrigin();
+    for (const zkVec3& at : {base + zkVec3(200, 0, 0), base + zkVec3(400, 100, 0)}) {
+        static_cast<wqMonsterAI*>(SpawnDef("test_prey", at))->SetEnemy(player);
+    }
+    ASSERT_TRUE(FindEnemyInFrame(hawk));
+    hawk->ProcessEvent(&EV_Hawk_CheckForEnemy);
+    ASSERT_EQ(hawk->State(), wqHawk::HAWK_ATTACKING);
+    auto* prey = static_cast<wqMonsterAI*>(hawk->AttackTarget());
+    for (int waited = 0; prey->GetEnemy() != hawk && waited < 3000; waited += 16) {
+        Frame();
+    }
+    ASSERT_EQ(prey->GetEnemy(), hawk) << "the strike";
+    EXPECT_FALSE(hawk->IsLunging());
+    EXPECT_FLOAT_EQ(hawk->StraightTimer(), 1.0f);
+    const zkVec3 heading = hawk->GetViewAxis()[0];
+    zkVec3 last = hawk->GetPhysics()->GetOrigin();
+    float lastStep = 0.0f;
+    int frames = 0;
+    while (hawk->StraightTimer() > 0.0f && frames < 100) {
+        Frame();
+        frames++;
+        EXPECT_TRUE(hawk->GetViewAxis()[0].Compare(heading, 1e-4f)) << "frame " << frames;
+        const float step = (hawk->GetPhysics()->GetOrigin() - last).Length();
+        EXPECT_GE(step + 1e-3f, lastStep) << "frame " << frames;
+        lastStep = step;
+        last = hawk->GetPhysics()->GetOrigin();
+    }
+    EXPECT_EQ(frames, 63) << "one second of 16 ms frames";
+    EXPECT_NEAR(lastStep, 8.5f, 0.5f) << "full speed at the end";
+    ASSERT_EQ(hawk->State(), wqHawk::HAWK_ATTACKING);
+    Frame();
+    Frame();
+    EXPECT_FALSE(hawk->GetViewAxis()[0].Compare(heading, 1e-4f)) << "past the monster it turns back toward it";
+}
+
 TEST_F(Hawk, SwitchingAttacksOffStopsTheChecksUntilTheNextLanding) {
     ScopedCVarValue off{ai_hawkAttack, 0};
     wqHawk* hawk = GiveBird();
