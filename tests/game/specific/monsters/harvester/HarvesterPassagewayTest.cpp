@@ -1,9 +1,8 @@
 // Harvesters travelling through passageways in the hall: entering hidden
 // and unsolid, the exit candidates over time and by sight of the enemy,
-// disabled and forced exits,
-// a blocked exit retried, leaving at the exit point, the score of the
-// passageway just used, the hurt entries lowering the passageway health,
-// the stuck harvester and the travel errors.
+// disabled and forced exits, a blocked exit retried, leaving at the exit
+// point, the score of the passageway just used, the hurt entries lowering
+// the passageway health, the stuck harvester and the travel errors.
 
 #include <gtest/gtest.h>
 
