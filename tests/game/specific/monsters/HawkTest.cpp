@@ -233,6 +233,19 @@ TEST_F(Hawk, SpiritWalkingIgnoresPerchesMarkedForTheBody) {
     EXPECT_EQ(hawk->PerchTarget(), perch) << "a forced perch is taken without a search";
 }
 
+TEST_F(Hawk, ABirdPerchedForTheBodyFliesHomeWhenItsOwnerLeavesTheBody) {
+    wqHawk* hawk = GiveBird();
+    SpawnPerch(zkVec3(100, 0, 0), {{"notInSpiritWalk", "1"}, {"priority", "1"}});
+    ASSERT_TRUE(RunUntilState(hawk, wqHawk::HAWK_PERCHED, 7000));
+    RunUntilState(hawk, wqHawk::HAWK_FLYING, 1100);
+    ASSERT_EQ(hawk->State(), wqHawk::HAWK_PERCHED) << "it stays while its owner is in the body";
+    player->StartSpiritWalk(false, true);
+    ASSERT_TRUE(player->IsSpiritWalking());
+    ASSERT_TRUE(RunUntilState(hawk, wqHawk::HAWK_FLYING, 1100)) << "the next perch check sends it off";
+    EXPECT_EQ(hawk->PerchTarget(), nullptr);
+    EXPECT_TRUE(RunUntilState(hawk, wqHawk::HAWK_ON_OWNER, 8000)) << "to its owner";
+}
+
 TEST_F(Hawk, ItFliesToANearbyPerchAndHomeWhenThePerchIsSwitchedOff) {
     wqHawk* hawk = GiveBird();
     wqHawkTarget* perch = SpawnPerch(zkVec3(100, 0, 0), {{"priority", "1"}});
