@@ -26,7 +26,7 @@ constexpr const char* HAWK_DEFS = R"(
 entityDef test_hawk { "spawnclass" "wqHawk" "scriptobject" "creature" "size" "8 8 8" }
 entityDef test_perch { "spawnclass" "wqHawkTarget" }
 entityDef test_soul { "spawnclass" "wqItemSoul" }
-entityDef test_prey {
+entityDef test_harried_monster {
     "spawnclass" "wqMonsterAI"
     "scriptobject" "creature"
     "size" "32 32 72"
@@ -392,10 +392,10 @@ TEST_F(Hawk, ZeroPeriodsOfTheBirdAndItsPerchAreOneFrameAndWarnedOnce) {
 TEST_F(Hawk, ALoneMonsterIsLeftAloneAndOneOfTwoIsDrawnAwayAndHandedBack) {
     wqHawk* hawk = GiveBird({{"attackChance", "1"}, {"attackTime", "3"}});
     const zkVec3 base = player->GetPhysics()->GetOrigin();
-    auto* near = static_cast<wqMonsterAI*>(SpawnDef("test_prey", base + zkVec3(200, 0, 0)));
+    auto* near = static_cast<wqMonsterAI*>(SpawnDef("test_harried_monster", base + zkVec3(200, 0, 0)));
     near->SetEnemy(player);
     EXPECT_FALSE(FindEnemyInFrame(hawk)) << "a lone monster is never attacked";
-    auto* far = static_cast<wqMonsterAI*>(SpawnDef("test_prey", base + zkVec3(400, 100, 0)));
+    auto* far = static_cast<wqMonsterAI*>(SpawnDef("test_harried_monster", base + zkVec3(400, 100, 0)));
     far->SetEnemy(player);
     ASSERT_TRUE(FindEnemyInFrame(hawk));
     EXPECT_EQ(hawk->AttackTarget(), far) << "the farther one";
@@ -422,16 +422,16 @@ TEST_F(Hawk, AfterAStrikeTheBirdFliesStraightForASecondBeforeItTurnsAgain) {
     wqHawk* hawk = GiveBird({{"attackChance", "1"}, {"attackTime", "8"}});
     const zkVec3 base = player->GetPhysics()->GetOrigin();
     for (const zkVec3& at : {base + zkVec3(200, 0, 0), base + zkVec3(400, 100, 0)}) {
-        static_cast<wqMonsterAI*>(SpawnDef("test_prey", at))->SetEnemy(player);
+        static_cast<wqMonsterAI*>(SpawnDef("test_harried_monster", at))->SetEnemy(player);
     }
     ASSERT_TRUE(FindEnemyInFrame(hawk));
     hawk->ProcessEvent(&EV_Hawk_CheckForEnemy);
     ASSERT_EQ(hawk->State(), wqHawk::HAWK_ATTACKING);
-    auto* prey = static_cast<wqMonsterAI*>(hawk->AttackTarget());
-    for (int waited = 0; prey->GetEnemy() != hawk && waited < 3000; waited += 16) {
+    auto* target = static_cast<wqMonsterAI*>(hawk->AttackTarget());
+    for (int waited = 0; target->GetEnemy() != hawk && waited < 3000; waited += 16) {
         Frame();
     }
-    ASSERT_EQ(prey->GetEnemy(), hawk) << "the strike";
+    ASSERT_EQ(target->GetEnemy(), hawk) << "the strike";
     EXPECT_FALSE(hawk->IsLunging());
     EXPECT_FLOAT_EQ(hawk->StraightTimer(), 1.0f);
     const zkVec3 heading = hawk->GetViewAxis()[0];
