@@ -220,6 +220,13 @@ TEST_F(AASRouting, OutOfRangeAreasAndNoFile) {
         EXPECT_EQ(TestHost().common.Output(), c.printed);
         EXPECT_EQ(time, 0);
     }
+    // An area is its own route: no step, no time, no cache.
+    time = 5;
+    ASSERT_TRUE(aas.RouteToGoalArea(2, zkVec3(96, 32, 0), 2, AAS_TRAVEL_WALKER, time, &reach));
+    EXPECT_EQ(reach, nullptr);
+    EXPECT_EQ(time, 0);
+    EXPECT_EQ(aas.TravelTimeToGoalArea(2, zkVec3(96, 32, 0), 2, AAS_TRAVEL_WALKER), 0);
+    EXPECT_EQ(aas.NumCaches(CACHETYPE_AREA), 0);
     zkAASLocal empty;
     EXPECT_FALSE(empty.RouteToGoalArea(1, zkVec3(0, 0, 0), 2, AAS_TRAVEL_WALKER, time, &reach));
     EXPECT_EQ(empty.TravelTimeToGoalArea(1, zkVec3(0, 0, 0), 2, AAS_TRAVEL_WALKER), 0);

@@ -403,4 +403,33 @@ TEST_F(GameMonsterAttacks, TheShootAnimationsLaunchFrameFiresTheShotAtTheEnemyPl
     EXPECT_GT(flight.x, 0.9f * flight.Length()) << "it flies at the player";
 }
 
+// Out of sight the animation's frame commands run only for a monster allowed to move while hidden.
+TEST_F(GameMonsterAttacks, AHiddenMonsterRunsItsFrameCommandsOnlyWhenAllowedToMoveHidden) {
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    player->GetPhysics()->SetOrigin(zkVec3(300, 0, 1));
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        zkAI* ai = nullptr;
+        const std::string error = GameError([&] {
+            ai = SpawnAI(zkVec3(0, allowed ? 100.0f : -100.0f, 1), 0.0f,
+                         {{"spawnclass", "wqMonsterAI"}, {"scriptobject", "game_fighter"}, {"model", "ai_gunner"},
+                          {"def_projectile", "ai_hurting_shot"}, {"attack_accuracy", "0"}});
+        });
+        ASSERT_EQ(error, "");
+        ai->SetEnemy(player);
+        Frames(2);
+        ai->Hide();
+        ai->ProcessEvent(zkEventDef::FindEvent("allowHiddenMovement"), allowed ? 1 : 0);
+        ai->animator.PlayAnim(ANIMCHANNEL_TORSO, ai->animator.GetAnim("shoot"), gameLocal.time, 0);
+        Frames(10);
+        EXPECT_EQ(LiveProjectiles().size(), allowed ? 1u : 0u);
+        for (zkProjectile* shot : LiveProjectiles()) {
+            delete shot;
+        }
+        delete ai;
+    }
+}
+
 }  // namespace

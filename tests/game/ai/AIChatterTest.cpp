@@ -182,6 +182,12 @@ TEST_F(AIChatter, JointParticlesEmitAtTheJointEveryFrameAndRestartOrStopWhenThey
 TEST_F(AIChatter, ACinematicStepsThroughItsAnimationsThenHidesAndFiresItsTargets) {
     AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"num_cinematics", "2"}, {"anim1", "idle"}});
     ASSERT_TRUE(ai->IsHidden()) << "a cinematic AI waits hidden";
+    EXPECT_EQ(ai->GetPhysics()->GetContents(), 0) << "and not solid";
+    EXPECT_FALSE(ai->entityFlags.takedamage);
+    EXPECT_EQ(ai->GetPhysics()->GetGravity(), vec3Zero) << "and does not fall";
+    AIProbe* plain = SpawnFighter(zkVec3(-200, 0, 1));
+    EXPECT_NE(plain->GetPhysics()->GetGravity(), vec3Zero);
+    EXPECT_NE(plain->GetPhysics()->GetContents(), 0);
     ai->Activate(nullptr);
     EXPECT_FALSE(ai->IsHidden());
     EXPECT_EQ(ai->currentCinematic, 1);

@@ -1,6 +1,7 @@
 // The AI's head and eyes: looking straight ahead without a target, the
 // eyes' quick clamped turn and the head's slow follow, the short way round
-// with whole-circle limits, and a dead AI leaving its joints alone.
+// with whole-circle limits, the re-aim straight ahead, and a dead AI leaving
+// its joints alone.
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,31 @@ TEST_F(AILook, TheEyesJumpToTheirLimitAndTheHeadClosesATenthOfTheGapEachUpdate) 
         EXPECT_NEAR(ai->headAngles.yaw, c.yaw * 0.1f, 0.05f);
         ai->UpdateJointControllers();
         EXPECT_NEAR(ai->headAngles.yaw, c.yaw * 0.1f + (c.yaw - c.yaw * 0.1f) * 0.1f, 0.05f);
+        delete target;
+        delete ai;
+    }
+}
+
+// Between its timed re-aims the head keeps its goal, unless the target lies straight ahead in yaw.
+TEST_F(AILook, AHeadGoalStraightAheadIsReAimedEveryUpdate) {
+    const struct {
+        float yaw;
+        bool reAimed;
+    } cases[] = {{0.0f, true}, {10.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.yaw);
+        AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+        zkActor* target = TargetAtYaw(ai, c.yaw);
+        LookAt(ai, target);
+        ai->UpdateJointControllers();
+        ai->headAlignForcedUntil = 0;
+        ai->nextHeadAlignTime = gameLocal.time + 100000;
+        ai->UpdateJointControllers();
+        const zkAngles goal = ai->headGoalAngles;
+        target->SetOrigin(target->GetPhysics()->GetOrigin() + zkVec3(0, 0, 20));
+        ai->UpdateJointControllers();
+        EXPECT_EQ(ai->headGoalAngles.pitch != goal.pitch, c.reAimed)
+            << goal.pitch << " then " << ai->headGoalAngles.pitch;
         delete target;
         delete ai;
     }

@@ -366,23 +366,38 @@ TEST_F(AIMovement, AWanderingAIKeepsWalkingWhereItsSeededSearchLeadsIt) {
 TEST_F(AIMovement, BlockedIsReportedOnceThenTheTimerStartsAgain) {
     struct Case {
         const char* blockedRadius;
+        bool withEnemy;
+        bool attacking;
         int expectedReports;
     };
-    for (const Case& c : {Case{"16", 2}, Case{"-1", 0}}) {
+    // Only a grounded AI with an enemy that has not attacked lately counts as blocked.
+    const Case cases[] = {
+        {"16", true, false, 2},
+        {"-1", true, false, 0},
+        {"16", false, false, 0},
+        {"16", true, true, 0},
+    };
+    for (const Case& c : cases) {
         zkAI* ai = Settled(zkVec3(-300, -300, 1), 0.0f, {{"blockedRadius", c.blockedRadius}});
         zkActor* foe = SpawnTarget(zkVec3(300, 300, 1), {{"team", "0"}});
-        ai->SetEnemy(foe);
+        if (c.withEnemy) {
+            ai->SetEnemy(foe);
+        }
         // Without a walk the AI stays where it is.
         ASSERT_TRUE(ai->MoveToPosition(zkVec3(300, -300, 1), false));
         std::vector<int> reports;
         const int start = gameLocal.time;
         for (int i = 0; i < 110; i++) {
+            if (c.attacking) {
+                ai->lastAttackTime = gameLocal.time;
+            }
             Frame();
             if (ai->AI_BLOCKED.Get()) {
                 reports.push_back(gameLocal.time - start);
             }
         }
-        ASSERT_EQ(static_cast<int>(reports.size()), c.expectedReports) << c.blockedRadius;
+        ASSERT_EQ(static_cast<int>(reports.size()), c.expectedReports)
+            << c.blockedRadius << " enemy " << c.withEnemy << " attacking " << c.attacking;
         if (c.expectedReports == 2) {
             EXPECT_GT(reports[0], 750);
             EXPECT_LE(reports[0], 750 + 2 * 16);

@@ -198,6 +198,16 @@ TEST_F(ObstacleAvoidanceWorld, TheSearchSteersAroundABodyInTheWayAndStraightWith
     EXPECT_TRUE(std::fabs(path.seekPos.y + 67.0f) < 0.6f || std::fabs(path.seekPos.y + 13.0f) < 0.6f)
         << path.seekPos.ToString();
     EXPECT_EQ(path.seekPos.z, START.z);
+    // The steering point lies at the mover's height, except for a mover pitched onto a wall: at the seek's.
+    const zkVec3 raisedSeek = SEEK + zkVec3(0, 0, 10);
+    ASSERT_TRUE(FindPathAroundObstacles(mover.get(), aas.get(), nullptr, START, raisedSeek, path));
+    EXPECT_EQ(path.firstObstacle, crate);
+    EXPECT_EQ(path.seekPos.z, START.z);
+    mover->SetAxis(zkAngles(30, 0, 0).ToMat3());
+    ASSERT_TRUE(FindPathAroundObstacles(mover.get(), aas.get(), nullptr, START, raisedSeek, path));
+    EXPECT_EQ(path.firstObstacle, crate);
+    EXPECT_EQ(path.seekPos.z, raisedSeek.z);
+    mover->SetAxis(mat3Identity);
     // Only actors are ignored by name: a moveable stays in the way.
     ASSERT_TRUE(FindPathAroundObstacles(mover.get(), aas.get(), crate, START, SEEK, path));
     EXPECT_EQ(path.firstObstacle, crate);

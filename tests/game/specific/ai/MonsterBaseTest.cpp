@@ -242,6 +242,17 @@ TEST_F(MonsterBase, TheEnemyOnSpawnArrivesAfterSpawnOnlyWhenVisibleAndAgainOnSho
     hidden->Show();
     Frames(2);
     EXPECT_EQ(hidden->GetEnemy(), target);
+
+    // The nearest player is looked for among the clients; with none there is no enemy to take.
+    wqMonsterAI* lonely = SpawnBeast(zkVec3(0, 200, 1), {{"enemy_on_spawn", "closest_player"}});
+    Frames(2);
+    EXPECT_EQ(lonely->GetEnemy(), nullptr);
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    wqMonsterAI* hunting = SpawnBeast(zkVec3(0, -200, 1), {{"enemy_on_spawn", "players_in_view"}});
+    Frames(2);
+    EXPECT_EQ(hunting->GetEnemy(), player);
 }
 
 TEST_F(MonsterBase, AHiddenMonsterPutsItsThinkingAsideUntilShownOrActivated) {
@@ -586,6 +597,49 @@ TEST_F(MonsterBase, APilotsScriptFlagsBecomeItsVehicleCommandEachFrame) {
     beast->pilotInterface.GetVehicleControls(cmd, angles);
     EXPECT_EQ(cmd.forwardmove, 64) << "with the script's vehicle flag off the last command stands";
     EXPECT_TRUE(beast->AI_SHUTTLE_DOCKED.Get());
+}
+
+// A pilot read back from a save takes the shuttle's navigation and goes back to fighting from its seat;
+// a monster on foot keeps its state and its navigation.
+TEST_F(MonsterBase, APilotRestoredFromASaveFightsOnFromItsVehicleWithTheShuttleNavigation) {
+    StartHall();
+    struct Case {
+        const char* shuttleKey;
+        bool boards;
+        const char* useAas;
+    };
+    const Case cases[] = {{"aas48", true, "aas48"}, {nullptr, true, "aasDroid"}, {"aas48", false, "elsewhere"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.shuttleKey != nullptr ? c.shuttleKey : "no key") << " " << c.boards);
+        Keys keys;
+        if (c.shuttleKey != nullptr) {
+            keys.push_back({"aas_shuttle", c.shuttleKey});
+        }
+        wqMonsterAI* pilot = SpawnBeast(zkVec3(0, 0, 1), keys);
+        auto* craft = SpawnOf<TestCraft>("test_craft", zkVec3(0, 0, 100));
+        if (c.boards) {
+            craft->ProcessEvent(&EV_WqGetIn, pilot);
+            ASSERT_TRUE(pilot->IsPiloting());
+        }
+        zkFile_Memory file("save");
+        {
+            zkSaveGame savefile(&file);
+            pilot->wqMonsterAI::Save(&savefile);
+            savefile.Close();
+        }
+        pilot->SetState("state_Idle");
+        pilot->spawnArgs.Set("use_aas", "elsewhere");
+        pilot->SetAAS();
+        ASSERT_EQ(pilot->GetAAS(), nullptr);
+        zkFile_Memory reading("save", file.GetDataPtr(), file.Length());
+        zkRestoreGame restoring(&reading);
+        pilot->wqMonsterAI::Restore(&restoring);
+        EXPECT_EQ(StateName(pilot), c.boards ? "state_VehicleCombat" : "state_Idle");
+        EXPECT_STREQ(pilot->spawnArgs.GetString("use_aas", ""), c.useAas);
+        EXPECT_EQ(pilot->GetAAS() != nullptr, std::string(c.useAas) == "aas48");
+        delete pilot;
+        delete craft;
+    }
 }
 
 // ---- boss bar ----

@@ -349,6 +349,34 @@ TEST_F(MonsterScriptEvents, AttackMissileAimsAtTheShootTargetBeforeTheEnemy) {
     EXPECT_FALSE(firedTowardMark()) << "a shoot target gone: the enemy again";
 }
 
+// Told to launch only, the monster fires the named projectile straight along the joint, whatever its enemy.
+TEST_F(MonsterScriptEvents, ALaunchOnlyMissileFliesAlongTheJointWithoutAiming) {
+    wqMonsterAI* shooter = nullptr;
+    ASSERT_EQ(GameError([&] {
+                  shooter = static_cast<wqMonsterAI*>(
+                      SpawnNamed("test_reactor", "shooter", zkVec3(0, -100, 1), {{"angle", "-45"}}));
+              }),
+              "");
+    shooter->SetEnemy(foe);
+    ASSERT_EQ(GameError([&] { shooter->ProcessEvent(&EV_MonsterAI_AttackMissileEx, "eye react_shot", 1); }), "");
+    zkEntity* shot = ReturnedEntity();
+    ASSERT_TRUE(shot != nullptr && shot->IsType(zkProjectile::Type)) << "the projectile named after the joint";
+    zkVec3 muzzle;
+    zkMat3 axis;
+    shooter->GetMuzzle("eye", muzzle, axis);
+    zkVec3 flight = shot->GetPhysics()->GetLinearVelocity();
+    ASSERT_GT(flight.Length(), 0.0f);
+    flight.Normalize();
+    EXPECT_TRUE(flight.Compare(axis[0], 1e-3f)) << flight.ToString() << " along " << axis[0].ToString();
+    zkVec3 toFoe = foe->GetPhysics()->GetOrigin() - muzzle;
+    toFoe.Normalize();
+    EXPECT_LT(flight * toFoe, 0.5f) << "not toward the enemy";
+    EXPECT_EQ(static_cast<zkProjectile*>(shot)->GetOwner(), shooter);
+
+    shooter->ProcessEvent(&EV_MonsterAI_AttackMissileEx, "eye", 1);
+    EXPECT_EQ(ReturnedEntity(), nullptr) << "launching only needs a projectile to be named";
+}
+
 TEST_F(MonsterScriptEvents, FaultyArgumentsAreGameErrorsOrWarnings) {
     EXPECT_EQ(GameError([&] { monster->ProcessEvent(&EV_MonsterAI_AttackMissileEx, "no_joint projectile_x", 1); }),
               "Event_AttackMissileEx: Joint 'no_joint' not found");

@@ -402,6 +402,40 @@ TEST_F(Centurion, TheMeleeHitsOnlyAnEnemyInReach) {
     }
 }
 
+// A blow that leaves its victim a ragdoll follows up with the backhand in the same frame; a victim that
+// falls without one, or lives on, gets none.
+TEST_F(Centurion, ABlowThatLeavesARagdollIsFollowedByTheBackhand) {
+    combatDecls.AddFigure("gunner_figure", aitest::GUNNER_FIGURE);
+    wqCenturion* centurion = SpawnCenturion(zkVec3(0, 0, 1), 0.0f, {{"melee_range", "64"}});
+    const zkEventDef* backhand = zkEventDef::FindEvent("<backhandImpulse>");
+    const struct {
+        const char* what;
+        const char* health;
+        bool ragdoll;
+        bool followedUp;
+    } cases[] = {
+        {"killed into a ragdoll", "5", true, true},
+        {"killed without a ragdoll", "5", false, false},
+        {"hurt", "100", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Keys keys = {{"health", c.health}};
+        if (c.ragdoll) {
+            keys.push_back({"ragdoll", "gunner_figure"});
+        }
+        zkAI* victim = SpawnFighter(zkVec3(60, 0, 1), 180.0f, keys);
+        Frame();
+        centurion->enemy = gameLocal.HandleOf(victim);
+        ASSERT_TRUE(centurion->AttackMelee("centurion_melee"));
+        EXPECT_EQ(victim->IsActiveAF(), c.ragdoll && c.followedUp);
+        EXPECT_EQ(zkEvent::NumQueuedEvents(centurion, backhand), c.followedUp ? 1 : 0);
+        Frame();
+        EXPECT_EQ(zkEvent::NumQueuedEvents(centurion, backhand), 0);
+        delete victim;
+    }
+}
+
 // The backhand pushes along its kick turned by the centurion's facing, scaled by the target's "kick_scale".
 TEST_F(Centurion, TheBackhandPushesAlongTheKickScaledByTheTarget) {
     wqCenturion* centurion = SpawnCenturion(zkVec3(0, 0, 1), 90.0f);

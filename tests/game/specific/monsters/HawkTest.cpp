@@ -26,7 +26,7 @@ constexpr const char* HAWK_DEFS = R"(
 entityDef test_hawk { "spawnclass" "wqHawk" "scriptobject" "creature" "size" "8 8 8" }
 entityDef test_perch { "spawnclass" "wqHawkTarget" }
 entityDef test_soul { "spawnclass" "wqItemSoul" }
-entityDef test_prey {
+entityDef test_harried_monster {
     "spawnclass" "wqMonsterAI"
     "scriptobject" "creature"
     "size" "32 32 72"
@@ -233,6 +233,19 @@ TEST_F(Hawk, SpiritWalkingIgnoresPerchesMarkedForTheBody) {
     EXPECT_EQ(hawk->PerchTarget(), perch) << "a forced perch is taken without a search";
 }
 
+TEST_F(Hawk, ABirdPerchedForTheBodyFliesHomeWhenItsOwnerLeavesTheBody) {
+    wqHawk* hawk = GiveBird();
+    SpawnPerch(zkVec3(100, 0, 0), {{"notInSpiritWalk", "1"}, {"priority", "1"}});
+    ASSERT_TRUE(RunUntilState(hawk, wqHawk::HAWK_PERCHED, 7000));
+    RunUntilState(hawk, wqHawk::HAWK_FLYING, 1100);
+    ASSERT_EQ(hawk->State(), wqHawk::HAWK_PERCHED) << "it stays while its owner is in the body";
+    player->StartSpiritWalk(false, true);
+    ASSERT_TRUE(player->IsSpiritWalking());
+    ASSERT_TRUE(RunUntilState(hawk, wqHawk::HAWK_FLYING, 1100)) << "the next perch check sends it off";
+    EXPECT_EQ(hawk->PerchTarget(), nullptr);
+    EXPECT_TRUE(RunUntilState(hawk, wqHawk::HAWK_ON_OWNER, 8000)) << "to its owner";
+}
+
 TEST_F(Hawk, ItFliesToANearbyPerchAndHomeWhenThePerchIsSwitchedOff) {
     wqHawk* hawk = GiveBird();
     wqHawkTarget* perch = SpawnPerch(zkVec3(100, 0, 0), {{"priority", "1"}});
@@ -379,10 +392,10 @@ TEST_F(Hawk, ZeroPeriodsOfTheBirdAndItsPerchAreOneFrameAndWarnedOnce) {
 TEST_F(Hawk, ALoneMonsterIsLeftAloneAndOneOfTwoIsDrawnAwayAndHandedBack) {
     wqHawk* hawk = GiveBird({{"attackChance", "1"}, {"attackTime", "3"}});
     const zkVec3 base = player->GetPhysics()->GetOrigin();
-    auto* near = static_cast<wqMonsterAI*>(SpawnDef("test_prey", base + zkVec3(200, 0, 0)));
+    auto* near = static_cast<wqMonsterAI*>(SpawnDef("test_harried_monster", base + zkVec3(200, 0, 0)));
     near->SetEnemy(player);
     EXPECT_FALSE(FindEnemyInFrame(hawk)) << "a lone monster is never attacked";
-    auto* far = static_cast<wqMonsterAI*>(SpawnDef("test_prey", base + zkVec3(400, 100, 0)));
+    auto* far = static_cast<wqMonsterAI*>(SpawnDef("test_harried_monster", base + zkVec3(400, 100, 0)));
     far->SetEnemy(player);
     ASSERT_TRUE(FindEnemyInFrame(hawk));
     EXPECT_EQ(hawk->AttackTarget(), far) << "the farther one";
@@ -401,6 +414,45 @@ TEST_F(Hawk, ALoneMonsterIsLeftAloneAndOneOfTwoIsDrawnAwayAndHandedBack) {
     EXPECT_TRUE(hawk->IsReturning());
     EXPECT_EQ(far->GetEnemy(), player) << "the monster turns back to the owner";
     EXPECT_FLOAT_EQ(hawk->renderEntity.materialParms[7], 0.0f);
+}
+
+// A strike is followed by a second of straight flight: no turn until it is over, the speed rising from
+// nothing over its first half. This bird has no strike animation, so the straight flight starts at once.
+TEST_F(Hawk, AfterAStrikeTheBirdFliesStraightForASecondBeforeItTurnsAgain) {
+    wqHawk* hawk = GiveBird({{"attackChance", "1"}, {"attackTime", "8"}});
+    const zkVec3 base = player->GetPhysics()->GetOrigin();
+    for (const zkVec3& at : {base + zkVec3(200, 0, 0), base + zkVec3(400, 100, 0)}) {
+        static_cast<wqMonsterAI*>(SpawnDef("test_harried_monster", at))->SetEnemy(player);
+    }
+    ASSERT_TRUE(FindEnemyInFrame(hawk));
+    hawk->ProcessEvent(&EV_Hawk_CheckForEnemy);
+    ASSERT_EQ(hawk->State(), wqHawk::HAWK_ATTACKING);
+    auto* target = static_cast<wqMonsterAI*>(hawk->AttackTarget());
+    for (int waited = 0; target->GetEnemy() != hawk && waited < 3000; waited += 16) {
+        Frame();
+    }
+    ASSERT_EQ(target->GetEnemy(), hawk) << "the strike";
+    EXPECT_FALSE(hawk->IsLunging());
+    EXPECT_FLOAT_EQ(hawk->StraightTimer(), 1.0f);
+    const zkVec3 heading = hawk->GetViewAxis()[0];
+    zkVec3 last = hawk->GetPhysics()->GetOrigin();
+    float lastStep = 0.0f;
+    int frames = 0;
+    while (hawk->StraightTimer() > 0.0f && frames < 100) {
+        Frame();
+        frames++;
+        EXPECT_TRUE(hawk->GetViewAxis()[0].Compare(heading, 1e-4f)) << "frame " << frames;
+        const float step = (hawk->GetPhysics()->GetOrigin() - last).Length();
+        EXPECT_GE(step + 1e-3f, lastStep) << "frame " << frames;
+        lastStep = step;
+        last = hawk->GetPhysics()->GetOrigin();
+    }
+    EXPECT_EQ(frames, 63) << "one second of 16 ms frames";
+    EXPECT_NEAR(lastStep, 8.5f, 0.5f) << "full speed at the end";
+    ASSERT_EQ(hawk->State(), wqHawk::HAWK_ATTACKING);
+    Frame();
+    Frame();
+    EXPECT_FALSE(hawk->GetViewAxis()[0].Compare(heading, 1e-4f)) << "past the monster it turns back toward it";
 }
 
 TEST_F(Hawk, SwitchingAttacksOffStopsTheChecksUntilTheNextLanding) {

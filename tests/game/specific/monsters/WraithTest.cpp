@@ -248,6 +248,17 @@ TEST_F(Wraith, FleeingAtSpawnKillsItWithoutASoul) {
     EXPECT_STREQ(wraith->spawnArgs.GetString("def_dropSoul", ""), "") << "a wraith that kills itself drops no soul";
     EXPECT_FLOAT_EQ(wraith->renderEntity.materialParms[10], 0.2f);
     EXPECT_FLOAT_EQ(wraith->renderEntity.materialParms[9], 1.0f);
+
+    // One that waits for its trigger lives until the activation that follows its appearance.
+    wqWraith* waiting = SpawnWraith(zkVec3(0, 100, 100), {{"flee_at_spawn", "1"}, {"trigger", "1"},
+                                                          {"quickSpawn", "1"}});
+    EXPECT_FALSE(waiting->AI_DEAD.Get());
+    const int handle = gameLocal.HandleOf(waiting);
+    waiting->ProcessEvent(zkEventDef::FindEvent("activate"), static_cast<zkEntity*>(player));
+    EXPECT_FALSE(waiting->AI_DEAD.Get()) << "the first activation only makes it appear";
+    RunFor(100);
+    ASSERT_EQ(gameLocal.EntityForHandle(handle), waiting);
+    EXPECT_TRUE(waiting->AI_DEAD.Get());
 }
 
 TEST_F(Wraith, AFleeingWraithClimbsIntoTheCeilingAndGoes) {

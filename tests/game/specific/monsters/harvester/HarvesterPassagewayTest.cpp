@@ -1,17 +1,19 @@
 // Harvesters travelling through passageways in the hall: entering hidden
-// and unsolid, the exit candidates over time, disabled and forced exits,
-// a blocked exit retried, leaving at the exit point, the score of the
-// passageway just used, the hurt entries lowering the passageway health,
-// the stuck harvester and the travel errors.
+// and unsolid, the exit candidates over time and by sight of the enemy,
+// disabled and forced exits, a blocked exit retried, leaving at the exit
+// point, the score of the passageway just used, the hurt entries lowering
+// the passageway health, the stuck harvester and the travel errors.
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <utility>
 
 #include "game/gamesys/Event.h"
 #include "game/specific/monsters/harvester/Harvester.h"
 #include "game/specific/reactions/Reaction.h"
+#include "tests/collision/MapText.h"
 #include "tests/game/specific/monsters/harvester/HarvesterFixture.h"
 
 extern const zkEventDef EV_Activate;
@@ -91,6 +93,77 @@ TEST_F(HarvesterPassageways, OnlyTheEntrancesTargetsAreCandidatesForSevenSeconds
         late.insert(harvester->ChooseExit(entrance));
     }
     EXPECT_EQ(late, (std::set<zkEntity*>{entrance, west, east}));
+}
+
+// Walls in the hall: one always hides the enemy at (0, 300) from the east passageway, the other,
+// when asked for, from the west one as well.
+class HarvesterExitSight : public HarvesterPassageways {
+protected:
+    std::string ExtraBrushes() const override {
+        std::string walls = BoxBrush(100, 250, 0, 140, 350, 128);
+        if (westHidden) {
+            walls += BoxBrush(-140, 250, 0, -100, 350, 128);
+        }
+        return walls;
+    }
+
+    // The exit chosen from the entrance with the seed, and whether the choice was made by sight
+    // (the first draw of the seed at most 50).
+    std::pair<zkEntity*, bool> ChooseWithSeed(wqHarvesterSimple* harvester, unsigned int seed) {
+        gameLocal.random = seed;
+        const bool bySight = gameLocal.RandomInt() % 100 <= 50;
+        gameLocal.random = seed;
+        return {harvester->ChooseExit(entrance), bySight};
+    }
+
+    bool westHidden = false;
+};
+
+class HarvesterExitHidden : public HarvesterExitSight {
+protected:
+    void SetUp() override {
+        westHidden = true;
+        HarvesterExitSight::SetUp();
+    }
+};
+
+TEST_F(HarvesterExitSight, BySightOnlyATargetThatSeesTheEnemyIsAnExit) {
+    BuildTunnels();
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(-250, -300, 1));
+    zkActor* foe = SpawnVictim(zkVec3(0, 300, 1));
+    harvester->SetEnemy(foe);
+    Enter(harvester, entrance);
+    std::set<zkEntity*> bySight;
+    std::set<zkEntity*> byChance;
+    for (unsigned int seed = 1; seed <= 200; seed++) {
+        harvester->visibleEnemyPos = vec3Zero;
+        const auto [exit, sight] = ChooseWithSeed(harvester, seed);
+        (sight ? bySight : byChance).insert(exit);
+        if (sight) {
+            EXPECT_EQ(harvester->visibleEnemyPos, foe->GetPhysics()->GetOrigin()) << "west saw it, seed " << seed;
+        }
+    }
+    EXPECT_EQ(bySight, std::set<zkEntity*>{west}) << "east is behind the wall";
+    EXPECT_EQ(byChance, (std::set<zkEntity*>{west, east}));
+}
+
+TEST_F(HarvesterExitHidden, BySightWithTheEnemyHiddenFromEveryTargetTheExitIsTheEntrance) {
+    BuildTunnels();
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(-250, -300, 1));
+    harvester->SetEnemy(SpawnVictim(zkVec3(0, 300, 1)));
+    Enter(harvester, entrance);
+    for (const int wait : {0, 7100}) {
+        gameLocal.time += wait;
+        int sightChoices = 0;
+        for (unsigned int seed = 1; seed <= 60; seed++) {
+            const auto [exit, sight] = ChooseWithSeed(harvester, seed);
+            if (sight) {
+                sightChoices++;
+                EXPECT_EQ(exit, entrance) << "after " << wait << " ms, seed " << seed;
+            }
+        }
+        EXPECT_GT(sightChoices, 0);
+    }
 }
 
 TEST_F(HarvesterPassageways, ADisabledExitFallsBackToTheEntranceAndAForcedOneWins) {

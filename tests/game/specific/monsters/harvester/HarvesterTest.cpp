@@ -9,6 +9,7 @@
 
 #include "game/projectiles/Projectile.h"
 #include "game/gamesys/Event.h"
+#include "game/specific/ai/DDAManager.h"
 #include "game/specific/anim/Anim.h"
 #include "game/specific/monsters/harvester/Harvester.h"
 #include "tests/game/specific/monsters/harvester/HarvesterFixture.h"
@@ -65,7 +66,7 @@ TEST_F(Harvester, OnlyHostileHeadOnShotsDrawChaff) {
 
 TEST_F(Harvester, OneBurstPerDifficultyScaledDelay) {
     wqHarvesterSimple* harvester = SpawnMonster<wqHarvesterSimple>("test_harvester", zkVec3(0, 0, 1), 180.0f);
-    EXPECT_EQ(harvester->ChaffDelay(), 2000) << "1000 + (1 - 0.5) x 2000 without a difficulty manager";
+    EXPECT_EQ(harvester->ChaffDelay(), 2000) << "1000 + (1 - 0.5) x 2000 at the default difficulty";
     zkActor* shooter = SpawnVictim(zkVec3(-300, 0, 1));
     harvester->lastAntiProjectileTime = LONG_AGO;
     const zkEventDef* launched = zkEventDef::FindEvent("<onProjectileLaunch>");
@@ -74,6 +75,16 @@ TEST_F(Harvester, OneBurstPerDifficultyScaledDelay) {
     Frame();
     harvester->ProcessEvent(launched, static_cast<zkEntity*>(Shot(shooter)));
     EXPECT_EQ(harvester->lastAntiProjectileTime, gameLocal.time - 16) << "within the delay: no second burst";
+
+    // A harder game answers sooner: the delay runs from the maximum at difficulty 0 to the minimum at 1.
+    ASSERT_NE(gameLocal.difficultyManager, nullptr);
+    struct AutomaticAfterwards {
+        ~AutomaticAfterwards() { gameLocal.difficultyManager->SetDifficulty(-1.0f); }
+    } automatic;
+    for (const auto& [difficulty, delay] : {std::pair{0.0f, 3000}, {0.25f, 2500}, {1.0f, 1000}}) {
+        gameLocal.difficultyManager->SetDifficulty(difficulty);
+        EXPECT_EQ(harvester->ChaffDelay(), delay) << difficulty;
+    }
 }
 
 TEST_F(Harvester, WithBlockProjectilesOffNoChaffFliesAndTheTimeStays) {
