@@ -1,8 +1,9 @@
 // The game projectile's contacts in the box room: the matter events each
 // contact becomes, the base handlers' answers, hit damage and push, the
 // impact sound's delay, explosions with light, debris and splash damage,
-// bounces, the collision event the server sends to its clients, and the
-// ragdolls a game without gore leaves alone.
+// bounces, the collision event the server sends to its clients, the
+// ragdolls a game without gore leaves alone, and the joints that sticking
+// shots follow.
 
 #include "tests/game/specific/projectiles/ProjectileFixture.h"
 
@@ -372,7 +373,7 @@ TEST_F(GameProjectileCollision, ASynchronisedShotOnAClientHidesOnContactAndWaits
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Gore and ragdolls
+// Shots at a walker: gore, ragdolls and joints
 
 namespace actortest {
 
@@ -401,17 +402,19 @@ namespace {
 
 using actortest::GoreProbe;
 
-class GoreRagdolls : public actortest::HurtWorld {
+class ShotsAtAWalker : public actortest::HurtWorld {
 protected:
     void BeforeMap() override {
         HurtWorld::BeforeMap();
+        decls.AddDefinitions(ReadTestData("game/def/projectiles.def"));
+        decls.AddDefinitions(ReadTestData("game/def/gameprojectiles.def"));
         decls.AddDefinitions(R"(
 entityDef gore_probe { "spawnclass" "GoreProbe" }
 entityDef damage_bite { "damage" "10" "push" "100" "push_ragdoll" "400" }
 )");
     }
 
-    GoreProbe* SpawnProbe(const char* notGory, bool ragdoll) {
+    GoreProbe* SpawnProbe(const char* notGory = nullptr, bool ragdoll = false) {
         Keys keys = {{"classname", "gore_probe"}, {"model", "walker_hurt"}, {"ragdoll", "walker"},
                      {"health", "100"}, {"origin", "-100 32 8"}, {"name", "probe" + std::to_string(spawned++)}};
         if (notGory != nullptr) {
@@ -434,10 +437,35 @@ entityDef damage_bite { "damage" "10" "push" "100" "push_ragdoll" "400" }
         return static_cast<wqProjectile*>(gameLocal.SpawnEntityType(wqProjectile::Type, &args));
     }
 
+    // A shot of the definition, created and launched from beside the walker towards it.
+    wqProjectile* Fire(const char* defName) {
+        zkDict args;
+        args.Set("classname", defName);
+        args.Set("name", ("shot" + std::to_string(spawned++)).c_str());
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        EXPECT_TRUE(ent != nullptr && ent->IsType(wqProjectile::Type));
+        auto* shot = static_cast<wqProjectile*>(ent);
+        shot->Create(nullptr, zkVec3(-160, 32, 40), mat3Identity);
+        shot->Launch(zkVec3(-160, 32, 40), mat3Identity, vec3Zero, 0.0f, 1.0f, 1.0f);
+        return shot;
+    }
+
+    static traceResult_t ContactOn(const zkEntity* ent, int contactId) {
+        traceResult_t trace{};
+        trace.fraction = 0.5f;
+        trace.endpos = trace.c.point = ent->GetPhysics()->GetOrigin() + zkVec3(-8, 0, 32);
+        trace.endAxis = mat3Identity;
+        trace.c.normal.Set(-1.0f, 0.0f, 0.0f);
+        trace.c.entityNum = ent->entityNumber;
+        trace.c.contactId = contactId;
+        return trace;
+    }
+
     int spawned = 0;
 };
 
-TEST_F(GoreRagdolls, WithoutGoreARagdollIsSparedUnlessItIsMarkedNotGory) {
+TEST_F(ShotsAtAWalker, WithoutGoreARagdollIsSparedUnlessItIsMarkedNotGory) {
     const struct {
         const char* name;
         bool noGore;
@@ -470,6 +498,25 @@ TEST_F(GoreRagdolls, WithoutGoreARagdollIsSparedUnlessItIsMarkedNotGory) {
         shot->PostEventMS(&EV_Remove, 0);
         probe->PostEventMS(&EV_Remove, 0);
         Frame();
+    }
+}
+
+// A contact with a negative identifier is on a body part: the arrow and the sticky grenade bind to its joint.
+TEST_F(ShotsAtAWalker, StickingShotsFollowTheJointTheyHitOrElseTheBody) {
+    for (const char* def : {"shot_arrow", "shot_sticky"}) {
+        for (const bool onJoint : {true, false}) {
+            SCOPED_TRACE(testing::Message() << def << (onJoint ? " on the head" : " on the body"));
+            GoreProbe* walker = SpawnProbe();
+            const int head = walker->GetAnimator()->GetJointHandle("head");
+            ASSERT_GT(head, 0);
+            wqProjectile* shot = Fire(def);
+            EXPECT_TRUE(shot->DispatchCollision(ContactOn(walker, onJoint ? -1 - head : 0), zkVec3(100, 0, 0)));
+            EXPECT_EQ(shot->GetBindMaster(), walker);
+            EXPECT_EQ(shot->GetBindJoint(), onJoint ? head : -1);
+            shot->PostEventMS(&EV_Remove, 0);
+            walker->PostEventMS(&EV_Remove, 0);
+            Frame();
+        }
     }
 }
 
