@@ -451,6 +451,7 @@ entityDef damage_bite { "damage" "10" "push" "100" "push_ragdoll" "400" }
         return shot;
     }
 
+    // A contact on the walker's front; a negative identifier names a joint.
     static traceResult_t ContactOn(const zkEntity* ent, int contactId) {
         traceResult_t trace{};
         trace.fraction = 0.5f;
@@ -485,13 +486,7 @@ TEST_F(ShotsAtAWalker, WithoutGoreARagdollIsSparedUnlessItIsMarkedNotGory) {
         GoreProbe* probe = SpawnProbe(c.notGory, c.ragdoll);
         wqProjectile* shot = SpawnShot();
         ASSERT_NE(shot, nullptr);
-        traceResult_t trace{};
-        trace.fraction = 0.5f;
-        trace.endpos = trace.c.point = probe->GetPhysics()->GetOrigin();
-        trace.endAxis = mat3Identity;
-        trace.c.normal.Set(-1.0f, 0.0f, 0.0f);
-        trace.c.entityNum = probe->entityNumber;
-        shot->ApplyHitDamage(trace, zkVec3(100, 0, 0), probe);
+        shot->ApplyHitDamage(ContactOn(probe, 0), zkVec3(100, 0, 0), probe);
         EXPECT_EQ(probe->damaged, c.handled ? std::vector<std::string>{"damage_bite"} : std::vector<std::string>{});
         EXPECT_EQ(probe->pushes, c.handled ? 1 : 0);
         EXPECT_EQ(probe->effects, c.handled ? 1 : 0);
