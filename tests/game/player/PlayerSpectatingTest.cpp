@@ -149,6 +149,44 @@ TEST_F(PlayerSpectating, CyclingWithNobodyPlayingComesBackToTheStart) {
     EXPECT_EQ(ann->spectator, 0);
 }
 
+// The game player's alternate fire moves a spectator on to the next playing client, at most once
+// every 500 ms whichever spectator asks.
+TEST_F(PlayerSpectating, AlternateFireFollowsTheNextPlayingClientAtMostTwiceASecondForAll) {
+    StartServer(mp::GAME_DM);
+    zkPlayer* ann = AddPlayer(0, "Ann");
+    zkPlayer* bob = AddPlayer(1, "Bob");
+    zkPlayer* cid = AddPlayer(2, "Cid");
+    zkPlayer* dan = AddPlayer(3, "Dan");
+    ASSERT_TRUE(ann->IsType(wqPlayer::Type));
+    ann->ServerSpectate(true);
+    bob->ServerSpectate(true);
+    cid->ServerSpectate(false);
+    dan->ServerSpectate(false);
+    auto* annGame = static_cast<wqPlayer*>(ann);
+    auto* bobGame = static_cast<wqPlayer*>(bob);
+    // The pause is shared by every player and outlives the map: one request first starts it afresh.
+    annGame->FireWeaponSecondary();
+    gameLocal.time += 500;
+    const int start = gameLocal.time;
+
+    ann->spectator = 0;
+    annGame->FireWeaponSecondary();
+    EXPECT_EQ(ann->spectator, 2) << "the spectating Bob is passed over";
+    gameLocal.time = start + 499;
+    annGame->FireWeaponSecondary();
+    EXPECT_EQ(ann->spectator, 2) << "a second press within 500 ms moves nothing";
+    bob->spectator = 0;
+    bobGame->FireWeaponSecondary();
+    EXPECT_EQ(bob->spectator, 0) << "nor another spectator's";
+
+    gameLocal.time = start + 500;
+    annGame->FireWeaponSecondary();
+    EXPECT_EQ(ann->spectator, 3);
+    gameLocal.time = start + 1000;
+    annGame->FireWeaponSecondary();
+    EXPECT_EQ(ann->spectator, 3) << "the search ends at Ann's own slot, before it comes round to Cid";
+}
+
 TEST_F(PlayerSpectating, TheDeathSkinStartsOnceAndTheBodyStopsBlockingAfterItsTime) {
     StartServer(mp::GAME_DM);
     zkPlayer* ann = AddPlayer(0, "Ann");

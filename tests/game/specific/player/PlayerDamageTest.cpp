@@ -165,6 +165,11 @@ TEST_F(GamePlayerDamage, DifficultyScalesSinglePlayerDamage) {
     player->Damage(nullptr, nullptr, vec3Zero, "damage_twenty", 1.0f, -1);
     EXPECT_EQ(player->health, 70) << "0.75 gives one and a half times the damage";
     EXPECT_EQ(player->lastDamageTime, gameLocal.time);
+    gameLocal.isMultiplayer = true;
+    player->health = 100;
+    player->Damage(nullptr, nullptr, vec3Zero, "damage_twenty", 1.0f, -1);
+    gameLocal.isMultiplayer = false;
+    EXPECT_EQ(player->health, 80) << "multiplayer damage is never scaled by the difficulty";
 }
 
 TEST_F(GamePlayerDamage, NoGodDamageReachesAPlayerThatIgnoresDamage) {

@@ -151,6 +151,12 @@ TEST_F(GamePlayerSpawn, AnIdealWeaponOutOfRangeBecomesTheBestAndALockedOneNone) 
     player->idealWeapon = 9;
     player->Spawn();
     EXPECT_EQ(player->idealWeapon, 2) << "9 is above 8: the best weapon";
+    player->idealWeapon = 0;
+    player->Spawn();
+    EXPECT_EQ(player->idealWeapon, 2) << "0 is below 1: the best weapon";
+    player->idealWeapon = 8;
+    player->Spawn();
+    EXPECT_EQ(player->idealWeapon, 8) << "8 is kept";
 
     player->idealWeapon = 2;
     gameLocal.serverInfo.Set("si_map", "m_rifle");

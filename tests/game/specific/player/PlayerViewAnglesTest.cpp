@@ -247,6 +247,14 @@ TEST_F(GamePlayerViewAngles, TheFieldOfViewFollowsItsRulesAndStaysWithin1And179)
     player->deathWalkFov = 70.0f;
     EXPECT_EQ(player->CalcPlayerFov(true), 70.0f) << "a death-walk field of view wins";
     player->deathWalkFov = 0.0f;
+    ScopedCVarValue fov(g_fov, 100);
+    player->deathWalking = true;
+    EXPECT_EQ(player->CalcPlayerFov(true), 90.0f) << "death walking: the definition's field of view, 90 by default";
+    player->spawnArgs.Set("deathwalkFOV", "75");
+    cvars.thirdPerson.Set("1");
+    EXPECT_EQ(player->CalcPlayerFov(true), 75.0f) << "death walking comes before third person";
+    cvars.thirdPerson.Set("0");
+    player->deathWalking = false;
 }
 
 TEST_F(GamePlayerViewAngles, ACinematicFieldOfViewBlendsOverItsDuration) {

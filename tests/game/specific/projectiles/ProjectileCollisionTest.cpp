@@ -1,9 +1,13 @@
 // The game projectile's contacts in the box room: the matter events each
 // contact becomes, the base handlers' answers, hit damage and push, the
 // impact sound's delay, explosions with light, debris and splash damage,
-// bounces, and the collision event the server sends to its clients.
+// bounces, the collision event the server sends to its clients, the
+// ragdolls a game without gore leaves alone, and the joints that sticking
+// shots follow.
 
 #include "tests/game/specific/projectiles/ProjectileFixture.h"
+
+#include "tests/game/actors/ActorDamageFixture.h"
 
 #include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsg.h"
@@ -364,6 +368,151 @@ TEST_F(GameProjectileCollision, ASynchronisedShotOnAClientHidesOnContactAndWaits
     EXPECT_EQ(shot->GetState(), zkProjectile::LAUNCHED);
     EXPECT_TRUE(shot->dispatched.empty());
     EXPECT_TRUE(wall->damage.empty()) << "the server decides the hit";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Shots at a walker: gore, ragdolls and joints
+
+namespace actortest {
+
+// A walker with a two-body ragdoll that notes the damage, pushes and damage effects it is given.
+class GoreProbe : public HurtProbe {
+    ZK_CLASS_PROTOTYPE(GoreProbe)
+
+public:
+    void Damage(zkEntity*, zkEntity*, const zkVec3&, const char* damageDefName, float, int) override {
+        damaged.push_back(damageDefName);
+    }
+    void ApplyImpulse(zkEntity*, int, const zkVec3&, const zkVec3&) override { pushes++; }
+    void AddDamageEffect(const traceResult_t&, const zkVec3&, const char*, bool) override { effects++; }
+
+    std::vector<std::string> damaged;
+    int pushes = 0;
+    int effects = 0;
+};
+
+ZK_CLASS_DECLARATION(HurtProbe, GoreProbe)
+ZK_END_CLASS
+
+}  // namespace actortest
+
+namespace {
+
+using actortest::GoreProbe;
+
+class ShotsAtAWalker : public actortest::HurtWorld {
+protected:
+    void BeforeMap() override {
+        HurtWorld::BeforeMap();
+        decls.AddDefinitions(ReadTestData("game/def/projectiles.def"));
+        decls.AddDefinitions(ReadTestData("game/def/gameprojectiles.def"));
+        decls.AddDefinitions(R"(
+entityDef gore_probe { "spawnclass" "GoreProbe" }
+entityDef damage_bite { "damage" "10" "push" "100" "push_ragdoll" "400" }
+)");
+    }
+
+    GoreProbe* SpawnProbe(const char* notGory = nullptr, bool ragdoll = false) {
+        Keys keys = {{"classname", "gore_probe"}, {"model", "walker_hurt"}, {"ragdoll", "walker"},
+                     {"health", "100"}, {"origin", "-100 32 8"}, {"name", "probe" + std::to_string(spawned++)}};
+        if (notGory != nullptr) {
+            keys.push_back({"not_gory", notGory});
+        }
+        auto* probe = static_cast<GoreProbe*>(Spawn(keys));
+        probe->entityFlags.takedamage = true;
+        probe->entityFlags.applyDamageEffects = true;
+        if (ragdoll) {
+            EXPECT_TRUE(probe->StartRagdoll());
+        }
+        EXPECT_EQ(probe->IsActiveAF(), ragdoll);
+        return probe;
+    }
+
+    wqProjectile* SpawnShot() {
+        zkDict args;
+        args.Set("name", ("shot" + std::to_string(spawned++)).c_str());
+        args.Set("def_damage", "damage_bite");
+        return static_cast<wqProjectile*>(gameLocal.SpawnEntityType(wqProjectile::Type, &args));
+    }
+
+    // A shot of the definition, created and launched from beside the walker towards it.
+    wqProjectile* Fire(const char* defName) {
+        zkDict args;
+        args.Set("classname", defName);
+        args.Set("name", ("shot" + std::to_string(spawned++)).c_str());
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        EXPECT_TRUE(ent != nullptr && ent->IsType(wqProjectile::Type));
+        auto* shot = static_cast<wqProjectile*>(ent);
+        shot->Create(nullptr, zkVec3(-160, 32, 40), mat3Identity);
+        shot->Launch(zkVec3(-160, 32, 40), mat3Identity, vec3Zero, 0.0f, 1.0f, 1.0f);
+        return shot;
+    }
+
+    // A contact on the walker's front; a negative identifier names a joint.
+    static traceResult_t ContactOn(const zkEntity* ent, int contactId) {
+        traceResult_t trace{};
+        trace.fraction = 0.5f;
+        trace.endpos = trace.c.point = ent->GetPhysics()->GetOrigin() + zkVec3(-8, 0, 32);
+        trace.endAxis = mat3Identity;
+        trace.c.normal.Set(-1.0f, 0.0f, 0.0f);
+        trace.c.entityNum = ent->entityNumber;
+        trace.c.contactId = contactId;
+        return trace;
+    }
+
+    int spawned = 0;
+};
+
+TEST_F(ShotsAtAWalker, WithoutGoreARagdollIsSparedUnlessItIsMarkedNotGory) {
+    const struct {
+        const char* name;
+        bool noGore;
+        bool ragdoll;
+        const char* notGory;  // null: no key
+        bool handled;
+    } cases[] = {
+        {"no gore, a ragdoll without the key", true, true, nullptr, false},
+        {"no gore, a ragdoll marked not gory 0", true, true, "0", false},
+        {"no gore, a ragdoll marked not gory", true, true, "1", true},
+        {"no gore, standing", true, false, nullptr, true},
+        {"gore, a ragdoll", false, true, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedCVarValue noGore(g_nogore, c.noGore ? 1 : 0);
+        GoreProbe* probe = SpawnProbe(c.notGory, c.ragdoll);
+        wqProjectile* shot = SpawnShot();
+        ASSERT_NE(shot, nullptr);
+        shot->ApplyHitDamage(ContactOn(probe, 0), zkVec3(100, 0, 0), probe);
+        EXPECT_EQ(probe->damaged, c.handled ? std::vector<std::string>{"damage_bite"} : std::vector<std::string>{});
+        EXPECT_EQ(probe->pushes, c.handled ? 1 : 0);
+        EXPECT_EQ(probe->effects, c.handled ? 1 : 0);
+        shot->PostEventMS(&EV_Remove, 0);
+        probe->PostEventMS(&EV_Remove, 0);
+        Frame();
+    }
+}
+
+// A contact with a negative identifier is on a body part: the arrow and the sticky grenade bind to its joint.
+TEST_F(ShotsAtAWalker, StickingShotsFollowTheJointTheyHitOrElseTheBody) {
+    for (const char* def : {"shot_arrow", "shot_sticky"}) {
+        for (const bool onJoint : {true, false}) {
+            SCOPED_TRACE(testing::Message() << def << (onJoint ? " on the head" : " on the body"));
+            GoreProbe* walker = SpawnProbe();
+            const int head = walker->GetAnimator()->GetJointHandle("head");
+            ASSERT_GT(head, 0);
+            wqProjectile* shot = Fire(def);
+            EXPECT_TRUE(shot->DispatchCollision(ContactOn(walker, onJoint ? -1 - head : 0), zkVec3(100, 0, 0)));
+            EXPECT_EQ(shot->GetBindMaster(), walker);
+            EXPECT_EQ(shot->GetBindJoint(), onJoint ? head : -1);
+            shot->PostEventMS(&EV_Remove, 0);
+            walker->PostEventMS(&EV_Remove, 0);
+            Frame();
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "tests/game/specific/weapons/GameProjectilesFixture.h"
 
+#include "game/entity/EntityScriptEvents.h"
 #include "game/specific/projectiles/ProjectileBounce.h"
 #include "game/specific/projectiles/ProjectileHider.h"
 #include "game/specific/projectiles/ProjectileRocket.h"
@@ -191,6 +192,10 @@ TEST_F(MoreProjectiles, ATriggerShotLeavesAFiveSecondTriggerAndHitsOnlyOnce) {
     const int triggerHandle = gameLocal.HandleOf(trigger);
     At(5);
     EXPECT_FALSE(Exists(handle)) << "the shot reads remove_time as ms";
+    At(3999);
+    EXPECT_EQ(zkEvent::NumQueuedEvents(trigger, &EV_StopSound), 1);
+    At(4000);
+    EXPECT_EQ(zkEvent::NumQueuedEvents(trigger, &EV_StopSound), 0) << "its sounds are stopped a second before it goes";
     At(4999);
     EXPECT_TRUE(Exists(triggerHandle));
     At(5000);
@@ -210,16 +215,23 @@ TEST_F(MoreProjectiles, AWrenchStopsOnWallsAndTakesTheDefaultPathOnFlesh) {
     const struct {
         const char* matter;
         int state;
-    } cases[] = {{"stone", zkProjectile::COLLIDED}, {"flesh", zkProjectile::COLLIDED}, {"liquid", zkProjectile::LAUNCHED}};
+        bool alertsToThrower;
+    } cases[] = {{"stone", zkProjectile::COLLIDED, true},
+                 {"flesh", zkProjectile::COLLIDED, false},
+                 {"liquid", zkProjectile::LAUNCHED, false}};
+    wqMonsterAI* thrower = SpawnMonster("thrower", zkVec3(-60, 0, -60));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.matter);
+        gameLocal.alertEntity = 0;
         ShotTarget* target = SpawnTarget("target", zkVec3(60, 0, -60), c.matter);
-        auto* wrench = Fire<wqProjectileWrench>("shot_wrench");
+        auto* wrench = Fire<wqProjectileWrench>("shot_wrench", zkVec3(0, 0, -60), mat3Identity, thrower);
         EXPECT_TRUE(wrench->DispatchCollision(Contact(target, zkVec3(44, 0, -60), zkVec3(-1, 0, 0)),
                                               zkVec3(100, 0, 0)));
         EXPECT_EQ(wrench->GetState(), c.state);
         EXPECT_EQ(target->damage.size(), 1u);
         EXPECT_TRUE(wrench->IsHidden());
+        EXPECT_EQ(gameLocal.GetAlertEntity(), c.alertsToThrower ? thrower : nullptr)
+            << "only a hard surface tells the game about the thrower";
         delete wrench;
         delete target;
     }

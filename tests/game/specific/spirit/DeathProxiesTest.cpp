@@ -1,14 +1,15 @@
 // The other bodies a player leaves: the death body that ignores damage and
 // does not move the player back, the body floating in the death world (it
 // rises with the missing power, sinks after success and goes when the walk
-// ends), the multiplayer corpse (its removal and its snapshot) and the
-// hidden body of possession.
+// ends), the multiplayer corpse (its removal and its snapshot), the hidden
+// body of possession, and which bodies carry the team marker.
 
 #include <gtest/gtest.h>
 
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameCVars.h"
+#include "game/multiplayer/MultiplayerGame.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 
 namespace {
@@ -105,6 +106,34 @@ TEST_F(DeathBodies, TheMultiplayerCorpseGoesAfterItsLifeAndTakesNoFallDamage) {
     RunFor(1000);
     EXPECT_EQ(CountOf(wqMPDeathProxy::Type), 0) << "removed a second later";
     player->spiritWalking = false;
+}
+
+// In a team match a team mate's body left behind carries the team marker; a corpse never does.
+TEST_F(DeathBodies, OnlyALeftBodyAndNeverACorpseCarriesTheTeamMarker) {
+    wqPlayer* mate = playertest::SpawnedPlayer(1);
+    ASSERT_NE(mate, nullptr);
+    ASSERT_EQ(mate->GetTeam(), player->GetTeam());
+    gameLocal.localClientNum = 1;
+    ASSERT_NE(mate->GetRenderView(), nullptr);
+    player->spawnArgs.Set("mtr_icon_sameteam", "textures/icons/team");
+    gameLocal.isMultiplayer = true;
+    gameLocal.gameType = zkMultiplayerGame::GAME_TDM;
+    auto* body = MakeProxy<wqSpiritProxy>("proxy_spirit", zkVec3(0, -100, 1));
+    auto* corpse = MakeProxy<wqMPDeathProxy>("proxy_mp_death", zkVec3(0, 100, 1));
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(corpse, nullptr);
+    body->Think();
+    corpse->Think();
+    const bool bodyMarked = body->IsTeamIconShown();
+    const bool corpseMarked = corpse->IsTeamIconShown();
+    gameLocal.localClientNum = 0;
+    body->Think();
+    const bool ownBodyMarked = body->IsTeamIconShown();
+    gameLocal.gameType = zkMultiplayerGame::GAME_SP;
+    gameLocal.isMultiplayer = false;
+    EXPECT_TRUE(bodyMarked) << "a team mate's body";
+    EXPECT_FALSE(corpseMarked) << "a corpse never";
+    EXPECT_FALSE(ownBodyMarked) << "nor the local player's own body";
 }
 
 TEST_F(DeathBodies, WithoutRagdollSyncTheCorpseStateIsSentAndTakenOnce) {

@@ -247,7 +247,7 @@ TEST_F(GameSoulStripper, TurningTheBeamAsideEndsTheLeech) {
     wqEnergyNode* node = NodeAhead(stripper);
     ASSERT_EQ(Leech(stripper), 1);
     ASSERT_EQ(stripper->GetLeechTarget(), node);
-    // The beam's end stays on the node while the weapon turns: 25 degrees keeps |dir . left| below 0.4.
+    // The beam's end stays on the node while the weapon turns: 20 degrees keeps |dir . left| below 0.4.
     stripper->SetAxis(zkAngles(0, 180 - 20, 0).ToMat3());
     EXPECT_NE(Leech(stripper), 0);
     stripper->SetAxis(zkAngles(0, 180 - 25, 0).ToMat3());

@@ -78,6 +78,12 @@ TEST_F(GameSpiritBow, TheVisionDrainsSpiritPowerAndEndsWithTheSpiritWalk) {
         player->ProcessEvent(&EV_Player_DrainSpiritPower);
     }
     EXPECT_EQ(player->inventory.ammo[power], 36);
+    player->CancelEvents(&EV_Player_DrainSpiritPower);
+    player->inventory.ammo[power] = 0;
+    player->ProcessEvent(&EV_Player_DrainSpiritPower);
+    EXPECT_EQ(zkEvent::NumQueuedEvents(player, &EV_Player_DrainSpiritPower), 0) << "dry: the drain stops for this walk";
+    EXPECT_TRUE(player->IsSpiritWalking()) << "but a single-player walk goes on";
+    EXPECT_TRUE(bow->VisionEnabled());
     player->StopSpiritWalk();
     zkEntity* still = gameLocal.EntityForHandle(handle);
     ASSERT_NE(still, nullptr);
