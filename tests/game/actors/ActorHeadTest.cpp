@@ -12,7 +12,11 @@
 #include "game/world/Light.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics.h"
+#include "game/entity/EntityChannels.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "tests/game/actors/ActorFixture.h"
+#include "tests/game/specific/world/RecordingSound.h"
+#include "tests/game/support/NamedDecl.h"
 
 namespace actortest {
 
@@ -368,6 +372,56 @@ TEST_F(ActorHeadParts, SkinsAndShaderParametersReachTheHeadToo) {
     actor->SetSkin(skin);
     EXPECT_EQ(head->GetSkin(), skin);
     EXPECT_EQ(actor->GetSkin(), skin);
+}
+
+// Emitters that note their stops, lent to the game for one test and kept until its entities are gone.
+class ActorHeadSounds : public ActorHeadParts {
+protected:
+    void SetUp() override {
+        ActorHeadParts::SetUp();
+        previousSounds = gameSoundWorld;
+        gameSoundWorld = &sounds;
+    }
+    void TearDown() override {
+        ActorHeadParts::TearDown();
+        gameSoundWorld = previousSounds;
+    }
+
+    // Starts a sound on the entity's voice channel, so that it has an emitter whose stops show.
+    RecordingEmitter* Emitter(zkEntity* ent) {
+        const size_t before = sounds.emitters.size();
+        EXPECT_TRUE(ent->StartSoundShader(reinterpret_cast<const zkSoundShader*>(&voice.decl), SOUND_CHANNEL_VOICE,
+                                          0, false, nullptr));
+        EXPECT_EQ(sounds.emitters.size(), before + 1);
+        return sounds.emitters.back().get();
+    }
+
+    RecordingSoundWorld sounds;
+    zkSoundWorld* previousSounds = nullptr;
+    const NamedDecl voice{"probe_voice", DECL_SOUND, 1, false};
+};
+
+TEST_F(ActorHeadSounds, StoppingTheVoiceChannelAlsoSilencesTheHeadAndOtherChannelsOnlyTheActor) {
+    HeadProbe* actor = SpawnHeaded();
+    zkAFAttachment* head = actor->GetHeadEntity();
+    ASSERT_NE(head, nullptr);
+    RecordingEmitter* body = Emitter(actor);
+    RecordingEmitter* face = Emitter(head);
+    const struct {
+        int channel;
+        std::vector<int> headStops;
+    } cases[] = {
+        {SOUND_CHANNEL_VOICE + 1, {}},
+        {SOUND_CHANNEL_VOICE, {SOUND_CHANNEL_VOICE}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        body->stops.clear();
+        face->stops.clear();
+        actor->ProcessEvent(&EV_StopSound, c.channel, 0);
+        EXPECT_EQ(body->stops, std::vector<int>{c.channel});
+        EXPECT_EQ(face->stops, c.headStops);
+    }
 }
 
 // ---- possession ----
