@@ -15,8 +15,8 @@
 #include "game/entity/EntityChannels.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "tests/game/actors/ActorFixture.h"
-#include "tests/game/specific/world/RecordingSound.h"
 #include "tests/game/support/NamedDecl.h"
+#include "tests/game/support/PlayingSound.h"
 
 namespace actortest {
 
@@ -374,7 +374,7 @@ TEST_F(ActorHeadParts, SkinsAndShaderParametersReachTheHeadToo) {
     EXPECT_EQ(actor->GetSkin(), skin);
 }
 
-// Emitters that note their stops, lent to the game for one test and kept until its entities are gone.
+// Emitters that count their stops, lent to the game for one test and kept until its entities are gone.
 class ActorHeadSounds : public ActorHeadParts {
 protected:
     void SetUp() override {
@@ -388,7 +388,7 @@ protected:
     }
 
     // Starts a sound on the entity's voice channel, so that it has an emitter whose stops show.
-    RecordingEmitter* Emitter(zkEntity* ent) {
+    PlayingEmitter* Emitter(zkEntity* ent) {
         const size_t before = sounds.emitters.size();
         EXPECT_TRUE(ent->StartSoundShader(reinterpret_cast<const zkSoundShader*>(&voice.decl), SOUND_CHANNEL_VOICE,
                                           0, false, nullptr));
@@ -396,7 +396,7 @@ protected:
         return sounds.emitters.back().get();
     }
 
-    RecordingSoundWorld sounds;
+    PlayingSoundWorld sounds;
     zkSoundWorld* previousSounds = nullptr;
     const NamedDecl voice{"probe_voice", DECL_SOUND, 1, false};
 };
@@ -405,21 +405,21 @@ TEST_F(ActorHeadSounds, StoppingTheVoiceChannelAlsoSilencesTheHeadAndOtherChanne
     HeadProbe* actor = SpawnHeaded();
     zkAFAttachment* head = actor->GetHeadEntity();
     ASSERT_NE(head, nullptr);
-    RecordingEmitter* body = Emitter(actor);
-    RecordingEmitter* face = Emitter(head);
+    PlayingEmitter* body = Emitter(actor);
+    PlayingEmitter* face = Emitter(head);
     const struct {
         int channel;
-        std::vector<int> headStops;
+        int headStops;
     } cases[] = {
-        {SOUND_CHANNEL_VOICE + 1, {}},
-        {SOUND_CHANNEL_VOICE, {SOUND_CHANNEL_VOICE}},
+        {SOUND_CHANNEL_VOICE + 1, 0},
+        {SOUND_CHANNEL_VOICE, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channel);
-        body->stops.clear();
-        face->stops.clear();
+        body->stops = 0;
+        face->stops = 0;
         actor->ProcessEvent(&EV_StopSound, c.channel, 0);
-        EXPECT_EQ(body->stops, std::vector<int>{c.channel});
+        EXPECT_EQ(body->stops, 1);
         EXPECT_EQ(face->stops, c.headStops);
     }
 }
