@@ -48,6 +48,20 @@ TEST_F(LightSpawnArgsTest, BadTargetInfoLeavesTheRestZero) {
     EXPECT_EQ(light.radiusExtents, zkVec3(0, 0, 0));
     EXPECT_EQ(light.materialParms[0], 0.0f);
     EXPECT_EQ(light.lightMaterial, nullptr);
+
+    // Two of the three vectors: what was read is kept, the end follows the target, nothing else is set.
+    const renderLightParms_t partial = Convert(
+        {{"origin", "4 5 6"}, {"light_target", "0 0 -100"}, {"light_up", "0 50 0"}, {"light_start", "0 0 -2"},
+         {"light", "200"}});
+    EXPECT_TRUE(Printed("Light at (4.000000,5.000000,6.000000) has bad target info\n"));
+    EXPECT_EQ(partial.projTarget, zkVec3(0, 0, -100));
+    EXPECT_EQ(partial.projUp, zkVec3(0, 50, 0));
+    EXPECT_EQ(partial.projRight, zkVec3(0, 0, 0));
+    EXPECT_EQ(partial.projStart, zkVec3(0, 0, -2));
+    EXPECT_EQ(partial.projEnd, zkVec3(0, 0, -100));
+    EXPECT_FALSE(partial.pointShape);
+    EXPECT_EQ(partial.radiusExtents, zkVec3(0, 0, 0));
+    EXPECT_EQ(partial.lightMaterial, nullptr);
 }
 
 TEST_F(LightSpawnArgsTest, AxisSources) {

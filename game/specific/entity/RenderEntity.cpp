@@ -52,7 +52,9 @@ void wqRenderEntity::UpdateCombatModel(zkEntity* owner, int handle) {
         return;
     }
     const renderEntity_t* ent = RenderWorldGetRenderEntity(gameRenderWorld, handle);
-    if (ent == nullptr || SamePlacement(*combatModel, *ent)) {
+    // A new definition in the same place is a change too: a load or a hide and show remakes the
+    // definition, and a combat model left on the old handle has nothing to be traced against.
+    if (ent == nullptr || (SamePlacement(*combatModel, *ent) && combatModel->GetRenderModelHandle() == handle)) {
         return;
     }
     combatModel->Link(gameLocal.clip, owner, 0, ent->origin, ent->axis, handle);

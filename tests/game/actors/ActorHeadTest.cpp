@@ -12,7 +12,11 @@
 #include "game/world/Light.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics.h"
+#include "game/entity/EntityChannels.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "tests/game/actors/ActorFixture.h"
+#include "tests/game/support/NamedDecl.h"
+#include "tests/game/support/PlayingSound.h"
 
 namespace actortest {
 
@@ -368,6 +372,56 @@ TEST_F(ActorHeadParts, SkinsAndShaderParametersReachTheHeadToo) {
     actor->SetSkin(skin);
     EXPECT_EQ(head->GetSkin(), skin);
     EXPECT_EQ(actor->GetSkin(), skin);
+}
+
+// Emitters that count their stops, lent to the game for one test and kept until its entities are gone.
+class ActorHeadSounds : public ActorHeadParts {
+protected:
+    void SetUp() override {
+        ActorHeadParts::SetUp();
+        previousSounds = gameSoundWorld;
+        gameSoundWorld = &sounds;
+    }
+    void TearDown() override {
+        ActorHeadParts::TearDown();
+        gameSoundWorld = previousSounds;
+    }
+
+    // Starts a sound on the entity's voice channel, so that it has an emitter whose stops show.
+    PlayingEmitter* Emitter(zkEntity* ent) {
+        const size_t before = sounds.emitters.size();
+        EXPECT_TRUE(ent->StartSoundShader(reinterpret_cast<const zkSoundShader*>(&voice.decl), SOUND_CHANNEL_VOICE,
+                                          0, false, nullptr));
+        EXPECT_EQ(sounds.emitters.size(), before + 1);
+        return sounds.emitters.back().get();
+    }
+
+    PlayingSoundWorld sounds;
+    zkSoundWorld* previousSounds = nullptr;
+    const NamedDecl voice{"probe_voice", DECL_SOUND, 1, false};
+};
+
+TEST_F(ActorHeadSounds, StoppingTheVoiceChannelAlsoSilencesTheHeadAndOtherChannelsOnlyTheActor) {
+    HeadProbe* actor = SpawnHeaded();
+    zkAFAttachment* head = actor->GetHeadEntity();
+    ASSERT_NE(head, nullptr);
+    PlayingEmitter* body = Emitter(actor);
+    PlayingEmitter* face = Emitter(head);
+    const struct {
+        int channel;
+        int headStops;
+    } cases[] = {
+        {SOUND_CHANNEL_VOICE + 1, 0},
+        {SOUND_CHANNEL_VOICE, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        body->stops = 0;
+        face->stops = 0;
+        actor->ProcessEvent(&EV_StopSound, c.channel, 0);
+        EXPECT_EQ(body->stops, 1);
+        EXPECT_EQ(face->stops, c.headStops);
+    }
 }
 
 // ---- possession ----

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,17 @@ public:
 private:
     zkCVar& target;
     std::string text;
+};
+
+// Skins by name, each a distinct declaration; the items only compare them.
+class SkinDecls : public FakeDeclManager {
+public:
+    const zkDeclSkin* FindSkin(const char* name, bool) override {
+        return reinterpret_cast<const zkDeclSkin*>(&skins[name]);
+    }
+
+private:
+    std::map<std::string, int> skins;
 };
 
 class Items : public MapLogicTest {
@@ -340,6 +352,31 @@ TEST_F(Items, TheSnapshotCarriesTheHiddenState) {
         client->ReadFromSnapshot(snapshot.Reading());
         EXPECT_EQ(client->IsHidden(), hidden);
     }
+
+    // A client that joins after the server gave the item its respawn skin takes that skin, and
+    // goes back to the spawn skin with the server; without the key it keeps what it wears.
+    SkinDecls skins;
+    zkDeclManager* const previousDecls = declManager;
+    declManager = &skins;
+    const zkDeclSkin* respawning = declManager->FindSkin("skins/respawning", true);
+    RecordingItem* joined = SpawnItem({{"skin_itemRespawning", "skins/respawning"}}, "joined");
+    const struct {
+        const zkDeclSkin* serverSkin;
+        RecordingItem* reader;
+        const zkDeclSkin* readerSkin;
+    } cases[] = {
+        {respawning, joined, respawning},
+        {respawning, client, nullptr},
+        {nullptr, joined, nullptr},
+    };
+    for (const auto& c : cases) {
+        server->SetSkin(c.serverSkin);
+        SnapshotBuffer snapshot;
+        server->WriteToSnapshot(snapshot.Writing());
+        c.reader->ReadFromSnapshot(snapshot.Reading());
+        EXPECT_EQ(c.reader->GetSkin(), c.readerSkin) << c.reader->GetName();
+    }
+    declManager = previousDecls;
 }
 
 TEST_F(Items, AnItemBoundToAnotherIgnoresDropToFloor) {

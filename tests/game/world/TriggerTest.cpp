@@ -225,6 +225,14 @@ TEST_F(Triggers, EntityNamesAreCaseSensitiveButTimerNamesAreNot) {
     EXPECT_TRUE(mapLogicActivations.empty());
     Touch(named, key);
     EXPECT_EQ(mapLogicActivations.size(), 1u);
+    // "noTouch" only keeps the contents the trigger already has: touches still arrive, filtered by name.
+    auto* untouchable =
+        SpawnClass<zkTrigger_EntityName>({{"target", "beacon"}, {"entityname", "Key"}, {"noTouch", "1"}});
+    Touch(untouchable, lower);
+    EXPECT_EQ(mapLogicActivations.size(), 1u);
+    Touch(untouchable, key);
+    EXPECT_EQ(mapLogicActivations.size(), 2u) << "noTouch changes nothing on an entity-name trigger";
+    mapLogicActivations.clear();
 
     RecordingTarget* lock = SpawnTarget("lock");
     auto* timer =
@@ -355,6 +363,9 @@ TEST_F(TouchTriggers, EveryOverlappingEntityActivatesTheTargetsAndStartsTheCallE
     SpawnTarget("beacon");
     auto* trigger = SpawnClass<zkTrigger_Touch>({{"mins", "-16 -16 -16"}, {"maxs", "16 16 16"}, {"target", "beacon"},
                                                  {"call", "room_touched"}, {"start_on", "1"}, {"neverDormant", "1"}});
+    SpawnTarget("silent");
+    SpawnClass<zkTrigger_Touch>({{"mins", "-16 -16 -16"}, {"maxs", "16 16 16"}, {"target", "silent"},
+                                 {"start_on", "1"}, {"neverDormant", "1"}});
     RecordingTarget* inside = SpawnTarget("inside");
     RecordingTarget* beside = SpawnTarget("beside");
     const LinkedBox insideBox(inside, zkVec3(8.0f, 0.0f, 0.0f), 4.0f, CONTENTS_SOLID);
@@ -364,7 +375,8 @@ TEST_F(TouchTriggers, EveryOverlappingEntityActivatesTheTargetsAndStartsTheCallE
     for (int frame = 0; frame < 3; frame++) {
         Frame();
     }
-    EXPECT_EQ(mapLogicActivations, std::vector<std::string>(3, "beacon by inside"));
+    EXPECT_EQ(mapLogicActivations, std::vector<std::string>(3, "beacon by inside"))
+        << "a touch trigger without a call does nothing while thinking";
     EXPECT_GE(ScriptFloat("touched"), 3.0f) << "one thread per overlapping entity per frame";
 
     trigger->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));

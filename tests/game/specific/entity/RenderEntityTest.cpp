@@ -146,4 +146,42 @@ TEST_F(RenderEntityTest, TheFirstDefinitionIsAnnouncedByAnEvent) {
     EXPECT_EQ(ent->GetCombatModel()->GetOrigin(), vec3Zero);
 }
 
+// A definition made again, after a hide and show or after a load, is a change even in the same
+// place: the combat model is traced through the new one.
+TEST_F(RenderEntityTest, ACombatModelFollowsANewDefinitionOfItsUnmovedEntityAlsoAfterALoad) {
+    zkDict args;
+    args.Set("name", "crate");
+    args.Set("model", "models/crate");
+    args.Set("useCombatModel", "1");
+    auto* ent = static_cast<wqRenderEntity*>(gameLocal.SpawnEntityType(wqRenderEntity::Type, &args));
+    ent->SetOrigin(zkVec3(40.0f, -8.0f, 2.0f));
+    Present(ent);
+    // Hidden and shown again where it stood: drawn under another definition, traced through that one.
+    const int first = ent->GetModelDefHandle();
+    ent->Hide();
+    Present(ent);
+    ent->Show();
+    Present(ent);
+    ASSERT_NE(ent->GetModelDefHandle(), first);
+    EXPECT_EQ(ent->GetCombatModel()->GetRenderModelHandle(), ent->GetModelDefHandle());
+
+    const std::string bytes = Save();
+    HoldingRenderWorld reloaded;
+    reloaded.areaGroups = renderWorld.areaGroups;
+    zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+    ASSERT_TRUE(gameLocal.InitFromSaveGame("maps/tiny", &reloaded, &soundWorld, &file)) << Output();
+    auto* restored = static_cast<wqRenderEntity*>(gameLocal.FindEntity("crate"));
+    ASSERT_NE(restored, nullptr);
+    Frame();
+    ASSERT_NE(restored->GetModelDefHandle(), -1) << "the present pass draws it again";
+    ASSERT_NE(restored->GetCombatModel(), nullptr);
+    EXPECT_TRUE(restored->GetCombatModel()->IsLinked());
+    EXPECT_EQ(restored->GetCombatModel()->GetOrigin(), zkVec3(40.0f, -8.0f, 2.0f));
+    EXPECT_EQ(restored->GetCombatModel()->GetEntity(), restored);
+    EXPECT_EQ(restored->GetCombatModel()->GetRenderModelHandle(), restored->GetModelDefHandle());
+    // Back to worlds that outlive the test body.
+    ASSERT_TRUE(Load(bytes));
+    gameRenderWorld = &world;
+}
+
 }  // namespace
