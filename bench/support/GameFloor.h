@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -150,6 +151,17 @@ inline zkEntity* SpawnAt(const char* def, const zkVec3& origin) {
     return ent;
 }
 
+// An entity of the class, named and placed; null when it cannot be spawned.
+inline zkEntity* SpawnNamed(const char* classname, const char* name, const zkVec3& origin) {
+    zkDict args;
+    args.Set("classname", classname);
+    args.Set("name", name);
+    args.Set("origin", origin.ToString());
+    zkEntity* ent = nullptr;
+    gameLocal.SpawnEntityDef(args, &ent);
+    return ent;
+}
+
 // A pilot with no body of its own: it names the vehicle itself as the pilot
 // entity, and gives the controls the benchmark records (none by default).
 class SeatPilot : public wqPilotVehicleInterface {
@@ -160,6 +172,13 @@ public:
 private:
     zkEntity* seat;
 };
+
+// Each benchmark's median in microseconds per frame, one a line.
+inline void PrintPerFrame(const zkBenchTimes& times, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        std::printf("  %-20s %10.1f us per frame\n", name, times.Time(name) / NANOSECONDS_PER_MICROSECOND);
+    }
+}
 
 // The whole program of a benchmark on the floor: registers it at the full
 // and the half size (one iteration a repetition, medians only), starts the
