@@ -28,6 +28,7 @@ extern const zkEventDef EV_Touch;
 namespace {
 
 using benchfloor::GameFloor;
+using benchfloor::SpawnAt;
 
 constexpr int FULL_CRATES = 500;
 constexpr int KICK_SHARE = 10;
@@ -35,7 +36,6 @@ constexpr int FRAMES = 30;
 constexpr int SETTLE_FRAMES = 200;
 constexpr int ROW = 25;
 constexpr float SPACING = 40.0f;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 const char* const BENCH_DEFS = R"(
 entityDef bench_crate {
@@ -54,15 +54,6 @@ entityDef bench_walker {
 zkVec3 GridPoint(int i) {
     const float extent = (ROW - 1) * SPACING * 0.5f;
     return zkVec3((i % ROW) * SPACING - extent, (i / ROW) * SPACING - extent, 8.0f);
-}
-
-zkEntity* SpawnAt(const char* def, const zkVec3& at) {
-    zkDict args;
-    args.Set("classname", def);
-    args.Set("origin", at.ToString());
-    zkEntity* ent = nullptr;
-    gameLocal.SpawnEntityDef(args, &ent);
-    return ent;
 }
 
 void RunFrames(int count) {
@@ -111,10 +102,7 @@ void BM_RestingAndKicked(benchmark::State& state) {
 int main(int argc, char** argv) {
     GameFloor floor;
     std::unique_ptr<ScopedCVarValue> noDormancy;
-    benchmark::RegisterBenchmark("BM_RestingAndKicked", BM_RestingAndKicked)
-        ->Arg(FULL_CRATES)
-        ->Arg(FULL_CRATES / 2)
-        ->Apply(MediansOfRepetitions);
+    benchfloor::RegisterFullAndHalf("BM_RestingAndKicked", BM_RestingAndKicked, FULL_CRATES);
     const int result = RunBenchmarks(
         argc, argv,
         [&] {
@@ -124,13 +112,8 @@ int main(int argc, char** argv) {
         },
         [](const zkBenchTimes& times) {
             std::printf("  no packaged library runs game props with kicks and impact rules: tracked on its own\n");
-            const std::string full = "BM_RestingAndKicked/" + std::to_string(FULL_CRATES);
-            const std::string half = "BM_RestingAndKicked/" + std::to_string(FULL_CRATES / 2);
-            for (const std::string& name : {full, half}) {
-                std::printf("  %-32s %10.2f us per frame\n", name.c_str(),
-                            times.Time(name) / NANOSECONDS_PER_MICROSECOND / FRAMES);
-            }
-            times.PrintRatio("resting and kicked crates, full / half", full, half);
+            benchfloor::PrintFullAndHalf(times, "BM_RestingAndKicked", FULL_CRATES, "resting and kicked crates",
+                                         FRAMES);
         });
     noDormancy.reset();
     gameLocal.Shutdown();

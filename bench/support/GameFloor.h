@@ -180,6 +180,26 @@ inline void PrintPerFrame(const zkBenchTimes& times, std::initializer_list<const
     }
 }
 
+// Registers the benchmark at the full and the half size, medians of repetitions only.
+inline benchmark::internal::Benchmark* RegisterFullAndHalf(const char* name, void (*run)(benchmark::State&),
+                                                           int full) {
+    return benchmark::RegisterBenchmark(name, run)->Arg(full)->Arg(full / 2)->Apply(MediansOfRepetitions);
+}
+
+// The medians of the full and the half run ("<name>/<size><suffix>") in microseconds per unit, a run's time
+// being that of perRun units, then the full-to-half ratio under "<label>, full / half".
+inline void PrintFullAndHalf(const zkBenchTimes& times, const std::string& name, int full, const std::string& label,
+                             double perRun, const char* unit = "frame", const std::string& suffix = "",
+                             int width = 32) {
+    const std::string fullRun = name + "/" + std::to_string(full) + suffix;
+    const std::string halfRun = name + "/" + std::to_string(full / 2) + suffix;
+    for (const std::string& run : {fullRun, halfRun}) {
+        std::printf("  %-*s %10.2f us per %s\n", width, run.c_str(),
+                    times.Time(run) / NANOSECONDS_PER_MICROSECOND / perRun, unit);
+    }
+    times.PrintRatio(label + ", full / half", fullRun, halfRun);
+}
+
 // The whole program of a benchmark on the floor: registers it at the full
 // and the half size (one iteration a repetition, medians only), starts the
 // floor with the benchmark's definitions, and prints the note on what it is
@@ -187,23 +207,13 @@ inline void PrintPerFrame(const zkBenchTimes& times, std::initializer_list<const
 // ratio (about 2 when the cost grows linearly).
 inline int RunFloorBenchmark(int argc, char** argv, const char* name, void (*run)(benchmark::State&), int full,
                              int frames, const char* definitions, const char* label, const char* note) {
-    benchmark::RegisterBenchmark(name, run)
-        ->Arg(full)
-        ->Arg(full / 2)
-        ->Iterations(1)
-        ->Apply(MediansOfRepetitions);
+    RegisterFullAndHalf(name, run, full)->Iterations(1);
     GameFloor floor;
     const int result = RunBenchmarks(
         argc, argv, [&floor, definitions] { floor.Start(definitions); },
         [=](const zkBenchTimes& times) {
             std::printf("  %s\n", note);
-            const std::string fullRun = std::string(name) + "/" + std::to_string(full) + "/iterations:1";
-            const std::string halfRun = std::string(name) + "/" + std::to_string(full / 2) + "/iterations:1";
-            for (const std::string& runName : {fullRun, halfRun}) {
-                std::printf("  %-44s %10.2f us per frame\n", runName.c_str(),
-                            times.Time(runName) / NANOSECONDS_PER_MICROSECOND / frames);
-            }
-            times.PrintRatio(std::string(label) + ", full / half", fullRun, halfRun);
+            PrintFullAndHalf(times, name, full, label, frames, "frame", "/iterations:1", 44);
         });
     gameLocal.Shutdown();
     return result;
