@@ -18,6 +18,7 @@
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/GameClassesBench.h"
+#include "bench/support/GameClassesBench.h"
 #include "bench/support/SkeletonFigure.h"
 #include "collision/CollisionModel.h"
 #include "framework/GameAPI.h"
@@ -129,9 +130,7 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         [] {
-            BindGameToTestHost();
-            zkEvent::Init();
-            zkClass::InitClasses();
+            StartGameClasses();
             SetupWorld();
         },
         [](const zkBenchTimes& times) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameClassesBench.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
@@ -69,9 +70,7 @@ inline int RunFigureFrameBenchmark(int argc, char** argv, const std::function<vo
     return RunBenchmarks(
         argc, argv,
         [&setup] {
-            BindGameToTestHost();
-            zkEvent::Init();
-            zkClass::InitClasses();
+            StartGameClasses();
             setup();
         },
         [benchmarkName](const zkBenchTimes& times) {
