@@ -18,7 +18,6 @@
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/GameClassesBench.h"
-#include "bench/support/GameClassesBench.h"
 #include "bench/support/SkeletonFigure.h"
 #include "collision/CollisionModel.h"
 #include "framework/GameAPI.h"
@@ -42,19 +41,6 @@ constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 // frame: a camera that still sweeps turns within them, however few frames
 // the timing ran and wherever in its sweep it stopped.
 constexpr int SWEEP_CHECK_FRAMES = 64;
-
-struct World : benchfigure::SkeletonFigureWorld {
-    World() : SkeletonFigureWorld(FRAMES) {}
-};
-
-World& TheWorld() {
-    static World world;
-    return world;
-}
-
-void SetupWorld() {
-    TheWorld().Install("{ mesh models/figure.md5mesh anim walk models/walk.md5anim }");
-}
 
 zkVec3 GridPlace(int i) {
     return zkVec3(static_cast<float>(i % 20) * 64.0f, static_cast<float>(i / 20) * 64.0f, 0.0f);
@@ -131,7 +117,7 @@ int main(int argc, char** argv) {
         argc, argv,
         [] {
             StartGameClasses();
-            SetupWorld();
+            benchfigure::InstallWalkingFigure<FRAMES>();
         },
         [](const zkBenchTimes& times) {
             for (const char* name : {"BM_Frame200AnimatedProps", "BM_Frame200SweepingCameras"}) {
