@@ -21,11 +21,10 @@
 #include "game/GameLocal.h"
 #include "game/physics/clip/Clip.h"
 #include "game/entity/Entity.h"
+#include "tests/game/GameBinding.h"
 #include "tests/game/physics/RoomMap.h"
 #include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"
-
-extern "C" gameAPIExports_t* GetGameAPI(gameAPIImports_t* import);
 
 namespace {
 
@@ -172,17 +171,9 @@ zkTraceModel Cube(float half) { return zkTraceModel(zkBounds(zkVec3(-half, -half
 void StartGameInRoom() {
     TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
     TestHost().fileSystem.AddFile("maps/room.map", RoomMap());
-    gameAPIImports_t imports{};
-    imports.version = GAME_DLL_API_VERSION;
-    imports.sys = &TestHost().sys;
-    imports.common = &TestHost().common;
-    imports.cmdSystem = &commands;
-    imports.cvarSystem = &TestHost().cvarSystem;
-    imports.fileSystem = &TestHost().fileSystem;
-    imports.declManager = &decls;
-    imports.collisionModelManager =
+    zkCollisionModelManager* clip =
         StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
-    GetGameAPI(&imports);
+    BindGameToTestHost(&commands, &decls, clip);
     gameRenderWorld = &renderWorld;
     gameLocal.MapClear(true);
     gameLocal.LoadMap("maps/room", 0);

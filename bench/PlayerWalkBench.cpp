@@ -11,13 +11,12 @@
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameTestData.h"
 #include "framework/GameAPI.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -25,10 +24,9 @@
 #include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/entity/Entity.h"
 #include "tests/collision/MapText.h"
+#include "tests/game/GameBinding.h"
 #include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"
-
-extern "C" gameAPIExports_t* GetGameAPI(gameAPIImports_t* import);
 
 namespace {
 
@@ -87,31 +85,14 @@ OneAreaWorld renderWorld;
 zkEntity* walkerEntity = nullptr;
 std::unique_ptr<wqPhysics_Player> walker;
 
-std::string ReadSourceFile(const std::string& path) {
-    std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/" + path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 void StartGameInRoom() {
     // The game compiles its scripts when it starts: the test data's.
-    decls.AddDefinitions(ReadSourceFile("tests/data/game/def/test.def"));
-    TestHost().fileSystem.AddFile("script/vesk_main.script", ReadSourceFile("tests/data/game/script/vesk_main.script"));
-    TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadSourceFile("tests/data/game/script/tolm_defs.script"));
+    benchdata::AddGameTestData(decls);
     TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
     TestHost().fileSystem.AddFile("maps/walk.map", RoomMapText());
-    gameAPIImports_t imports{};
-    imports.version = GAME_DLL_API_VERSION;
-    imports.sys = &TestHost().sys;
-    imports.common = &TestHost().common;
-    imports.cmdSystem = &commands;
-    imports.cvarSystem = &TestHost().cvarSystem;
-    imports.fileSystem = &TestHost().fileSystem;
-    imports.declManager = &decls;
-    imports.collisionModelManager =
+    zkCollisionModelManager* clip =
         StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
-    GetGameAPI(&imports);
+    BindGameToTestHost(&commands, &decls, clip);
     // Initialising the game numbers the classes; without it every type test
     // answers true and the plain walker entity would pass for a player.
     zkLib::ShutDown();

@@ -8,13 +8,12 @@
 // defines VANTREL_SOURCE_DIR and links the game tests' doubles.
 
 #include <cstdio>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameTestData.h"
 #include "game/GameLocal.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "tests/collision/MapText.h"
@@ -24,13 +23,6 @@
 #include "tests/game/support/GameFakes.h"
 
 namespace benchfloor {
-
-inline std::string ReadSourceFile(const std::string& path) {
-    std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/" + path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The floor, ceiling and walls of a closed box room, 16 units thick: the
 // floor's top at floorZ, the ceiling's underside at ceilingZ, the inner wall
@@ -49,9 +41,7 @@ inline void PrepareBenchGame(FakeCmdSystem& commands, FakeDeclManager& decls, Fa
                              const std::string& mapName, const std::string& worldBrushes, const char* playerOrigin) {
     BindGameToTestHost(&commands, &decls, &collision);
     gameLocal.Clear();
-    decls.AddDefinitions(ReadSourceFile("tests/data/game/def/test.def"));
-    TestHost().fileSystem.AddFile("script/vesk_main.script", ReadSourceFile("tests/data/game/script/vesk_main.script"));
-    TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadSourceFile("tests/data/game/script/tolm_defs.script"));
+    benchdata::AddGameTestData(decls);
     TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
     const std::string start = std::string("\"classname\" \"info_player_start\"\n\"origin\" \"") + playerOrigin + "\"\n";
     TestHost().fileSystem.AddFile(("maps/" + mapName + ".map").c_str(),
