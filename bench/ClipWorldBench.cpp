@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/BulletBoxes.h"
 #include "baselib/geometry/TraceModel.h"
 #include "framework/GameAPI.h"
 #include "game/GameLocal.h"
@@ -112,22 +113,10 @@ bulletWorld_t bullet;
 
 btVector3 Bt(const zkVec3& v) { return btVector3(v.x, v.y, v.z); }
 
-void AddBoxTriangles(btTriangleMesh& mesh, const box_t& b) {
-    btVector3 c[8];
-    for (int i = 0; i < 8; i++) {
-        c[i] = btVector3((i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y, (i & 4) ? b.max.z : b.min.z);
-    }
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) {
-        mesh.addTriangle(c[q[0]], c[q[1]], c[q[2]], true);
-        mesh.addTriangle(c[q[0]], c[q[2]], c[q[3]], true);
-    }
-}
-
 void BuildBullet() {
     bullet.mesh = std::make_unique<btTriangleMesh>();
     for (const box_t& b : WorldBoxes()) {
-        AddBoxTriangles(*bullet.mesh, b);
+        AddBoxTriangles(*bullet.mesh, b.min, b.max);
     }
     bullet.shape = std::make_unique<btBvhTriangleMeshShape>(bullet.mesh.get(), true, true);
     bullet.config = std::make_unique<btDefaultCollisionConfiguration>();
