@@ -188,8 +188,7 @@ bool zkAsyncClient::ProcessPureMessage(const netAdr& from, zkBitMsg& msg) {
     uint8_t buffer[MAX_MESSAGE_SIZE];
     zkBitMsg request;
     request.Init(buffer, sizeof(buffer));
-    request.WriteBits(OUT_OF_BAND_MARKER, -16);
-    request.WriteString("downloadRequest");
+    StartOOB(request, "downloadRequest");
     request.WriteBits(serverChallenge, 32);
     request.WriteBits(clientId, -16);
     request.WriteBits(downloadRequestNumber, 32);
@@ -213,8 +212,7 @@ void zkAsyncClient::HandlePureServer(const netAdr& from, zkBitMsg& msg) {
     uint8_t buffer[MAX_MESSAGE_SIZE];
     zkBitMsg reply;
     reply.Init(buffer, sizeof(buffer));
-    reply.WriteBits(OUT_OF_BAND_MARKER, -16);
-    reply.WriteString("pureClient");
+    StartOOB(reply, "pureClient");
     reply.WriteBits(serverChallenge, 32);
     reply.WriteBits(clientId, -16);
     WriteChecksums(reply, checksums);
@@ -500,8 +498,7 @@ void zkAsyncClient::SendVersionCheck(bool fromMenu) {
         uint8_t buffer[MAX_OOB_COMMAND];
         zkBitMsg msg;
         msg.Init(buffer, sizeof(buffer));
-        msg.WriteBits(OUT_OF_BAND_MARKER, -16);
-        msg.WriteString("versionCheck");
+        StartOOB(msg, "versionCheck");
         msg.WriteBits(ASYNC_PROTOCOL_VERSION, 32);
         msg.WriteBits(0, -16);
         msg.WriteString(cvarSystem->GetString("si_version"), 256);
@@ -522,8 +519,7 @@ void zkAsyncClient::SendVersionDownloadState(int state) {
     uint8_t buffer[64];
     zkBitMsg msg;
     msg.Init(buffer, sizeof(buffer));
-    msg.WriteBits(OUT_OF_BAND_MARKER, -16);
-    msg.WriteString("versionDL");
+    StartOOB(msg, "versionDL");
     msg.WriteBits(ASYNC_PROTOCOL_VERSION, 32);
     msg.WriteBits(state, -16);
     SendOOB(master, msg);
