@@ -188,14 +188,18 @@ bool zkAsyncClient::ProcessPureMessage(const netAdr& from, zkBitMsg& msg) {
     uint8_t buffer[MAX_MESSAGE_SIZE];
     zkBitMsg request;
     request.Init(buffer, sizeof(buffer));
-    StartOOB(request, "downloadRequest");
-    request.WriteBits(serverChallenge, 32);
-    request.WriteBits(clientId, -16);
+    StartPureRequest(request, "downloadRequest");
     request.WriteBits(downloadRequestNumber, 32);
     request.WriteBits(missingGameCode, 32);
     WriteChecksums(request, missing);
     SendOOB(from, request);
     return false;
+}
+
+void zkAsyncClient::StartPureRequest(zkBitMsg& msg, const char* command) const {
+    StartOOB(msg, command);
+    msg.WriteBits(serverChallenge, 32);
+    msg.WriteBits(clientId, -16);
 }
 
 void zkAsyncClient::HandlePureServer(const netAdr& from, zkBitMsg& msg) {
@@ -212,9 +216,7 @@ void zkAsyncClient::HandlePureServer(const netAdr& from, zkBitMsg& msg) {
     uint8_t buffer[MAX_MESSAGE_SIZE];
     zkBitMsg reply;
     reply.Init(buffer, sizeof(buffer));
-    StartOOB(reply, "pureClient");
-    reply.WriteBits(serverChallenge, 32);
-    reply.WriteBits(clientId, -16);
+    StartPureRequest(reply, "pureClient");
     WriteChecksums(reply, checksums);
     reply.WriteBits(gameCodeChecksum, 32);
     SendOOB(from, reply);
