@@ -74,21 +74,8 @@ ZK_CLASS_DECLARATION(zkEntity, BenchFigureOwner)
 ZK_END_CLASS
 
 // The game on the test host with a closed room whose floor is at z = -128.
-struct BenchWorld {
-    FakeCmdSystem commands;
-    FakeDeclManager decls;
-    FakeCollisionModelManager collision;
-    FakeRenderWorld renderWorld;
-    FakeSoundWorld soundWorld;
-
-    void Start() {
-        benchfloor::PrepareBenchGame(commands, decls, collision, "benchroom", benchfloor::BoxRoomBrushes(1024, 1024, -128, 1024), "0 0 0");
-        benchfloor::StartBenchMap("benchroom", benchfloor::StartBenchCollision(), renderWorld, soundWorld);
-    }
-};
-
-BenchWorld& World() {
-    static BenchWorld world;
+benchfloor::GameFloor& World() {
+    static benchfloor::GameFloor world;
     return world;
 }
 
@@ -444,7 +431,7 @@ int main(int argc, char** argv) {
     const int result = RunBenchmarks(
         argc, argv,
         [] {
-            World().Start();
+            World().StartBoxRoom("benchroom", 1024, 1024, -128, 1024);
             std::printf("ODE is a %s-precision build\n", ODE_DOUBLE ? "double" : "single");
             std::printf("tree forces against Eigen's LDLT:\n");
             if (!CheckForces()) {

@@ -57,21 +57,8 @@ public:
 ZK_CLASS_DECLARATION(zkEntity, BenchJointOwner)
 ZK_END_CLASS
 
-struct BenchWorld {
-    FakeCmdSystem commands;
-    FakeDeclManager decls;
-    FakeCollisionModelManager collision;
-    FakeRenderWorld renderWorld;
-    FakeSoundWorld soundWorld;
-
-    void Start() {
-        benchfloor::PrepareBenchGame(commands, decls, collision, "jointroom", benchfloor::BoxRoomBrushes(8192, 1024, -128, 1024), "0 0 0");
-        benchfloor::StartBenchMap("jointroom", benchfloor::StartBenchCollision(), renderWorld, soundWorld);
-    }
-};
-
-BenchWorld& World() {
-    static BenchWorld world;
+benchfloor::GameFloor& World() {
+    static benchfloor::GameFloor world;
     return world;
 }
 
@@ -475,7 +462,7 @@ int main(int argc, char** argv) {
     BenchCVar forceFriction(af_forceFriction, "-1");
     BenchCVar skipLimits(af_skipLimits, "0");
     const int result = RunBenchmarks(
-        argc, argv, [] { World().Start(); },
+        argc, argv, [] { World().StartBoxRoom("jointroom", 8192, 1024, -128, 1024); },
         [](const zkBenchTimes& times) {
             std::printf("%d steps of 1/60 s; our time / ODE dWorldStep time:\n", STEPS);
             times.PrintRatio("humanoid anchored, no contacts", "BM_Humanoid_Ours/0", "BM_Humanoid_Ode/0");

@@ -120,6 +120,13 @@ struct GameFloor {
         Start();
         decls.AddDefinitions(definitions);
     }
+
+    // Starts instead a closed box room (BoxRoomBrushes) with the player start
+    // at the origin, clipped by the engine's manager.
+    void StartBoxRoom(const std::string& mapName, float halfX, float halfY, float floorZ, float ceilingZ) {
+        PrepareBenchGame(commands, decls, collision, mapName, BoxRoomBrushes(halfX, halfY, floorZ, ceilingZ), "0 0 0");
+        StartBenchMap(mapName, StartBenchCollision(), renderWorld, soundWorld);
+    }
 };
 
 constexpr int FRAME_MSEC = 16;
