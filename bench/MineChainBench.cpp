@@ -65,17 +65,7 @@ entityDef bench_chip {
 entityDef bench_splash { "damage" "10" "radius" "48" "push" "0" }
 )";
 
-zkVec3 GridPoint(int i) {
-    const float extent = (ROW - 1) * SPACING * 0.5f;
-    return zkVec3((i % ROW) * SPACING - extent, (i / ROW) * SPACING - extent, 64.0f);
-}
-
-void RunFrames(int count) {
-    userCommand_t cmds[MAX_CLIENTS] = {};
-    for (int frame = 0; frame < count; frame++) {
-        gameLocal.RunFrame(cmds);
-    }
-}
+zkVec3 GridPoint(int i) { return benchfloor::CentredGridPoint(i, ROW, SPACING, 64.0f); }
 
 void BM_MineChain(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -94,7 +84,7 @@ void BM_MineChain(benchmark::State& state) {
                 exploded += mine->IsHidden() ? 0 : 1;
                 mine->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
             }
-            RunFrames(1);
+            benchfloor::RunGameFrames(1);
         }
     }
     if (exploded == 0) {
@@ -103,7 +93,7 @@ void BM_MineChain(benchmark::State& state) {
     for (wqMine* mine : mines) {
         mine->PostEventMS(&EV_ImmediateRemove, 0);
     }
-    RunFrames(1);
+    benchfloor::RunGameFrames(1);
 }
 
 }  // namespace

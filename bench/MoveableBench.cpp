@@ -51,17 +51,7 @@ entityDef bench_walker {
 }
 )";
 
-zkVec3 GridPoint(int i) {
-    const float extent = (ROW - 1) * SPACING * 0.5f;
-    return zkVec3((i % ROW) * SPACING - extent, (i / ROW) * SPACING - extent, 8.0f);
-}
-
-void RunFrames(int count) {
-    userCommand_t cmds[MAX_CLIENTS] = {};
-    for (int frame = 0; frame < count; frame++) {
-        gameLocal.RunFrame(cmds);
-    }
-}
+zkVec3 GridPoint(int i) { return benchfloor::CentredGridPoint(i, ROW, SPACING, 8.0f); }
 
 void BM_RestingAndKicked(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -71,7 +61,7 @@ void BM_RestingAndKicked(benchmark::State& state) {
         crates.push_back(SpawnAt("bench_crate", GridPoint(i)));
     }
     auto* walker = static_cast<wqMoveable*>(SpawnAt("bench_walker", zkVec3(0, 0, 200)));
-    RunFrames(SETTLE_FRAMES);
+    benchfloor::RunGameFrames(SETTLE_FRAMES);
     walker->GetRigidBody().SetLinearVelocity(zkVec3(120, 0, 0));
     traceResult_t trace{};
     int next = 0;
@@ -85,7 +75,7 @@ void BM_RestingAndKicked(benchmark::State& state) {
                 crate->ProcessEvent(&EV_Touch, static_cast<zkEntity*>(walker), &trace);
             }
             walker->GetRigidBody().SetLinearVelocity(zkVec3(120, 0, 0));
-            RunFrames(1);
+            benchfloor::RunGameFrames(1);
         }
     }
     if (moved == 0) {

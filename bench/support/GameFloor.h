@@ -138,6 +138,20 @@ inline void NextFrame() {
     gameLocal.time += FRAME_MSEC;
 }
 
+// Whole game frames with no player input.
+inline void RunGameFrames(int count) {
+    userCommand_t cmds[MAX_CLIENTS] = {};
+    for (int frame = 0; frame < count; frame++) {
+        gameLocal.RunFrame(cmds);
+    }
+}
+
+// Place i of a square-celled grid of rows of row, spacing apart and centred on the origin, at height z.
+inline zkVec3 CentredGridPoint(int i, int row, float spacing, float z) {
+    const float extent = (row - 1) * spacing * 0.5f;
+    return zkVec3((i % row) * spacing - extent, (i / row) * spacing - extent, z);
+}
+
 // An entity of the definition at the point; null when it cannot be spawned.
 inline zkEntity* SpawnAt(const char* def, const zkVec3& origin) {
     zkDict args;
