@@ -206,13 +206,7 @@ int main(int argc, char** argv) {
     benchfloor::RegisterFullAndHalf("BM_StripperBeam", BM_StripperBeam, FULL_STRIPPERS);
     benchfloor::RegisterFullAndHalf("BM_BowVision", BM_BowVision, FULL_TARGETS);
     const int result = RunBenchmarks(
-        argc, argv,
-        [&floor] {
-            TestHost().fileSystem.AddFile("maps/floor.script", BENCH_SCRIPT);
-            floor.Start();
-            floor.decls.AddDefinitions(BENCH_DEFS);
-            gameLocal.SpawnPlayer(0);
-        },
+        argc, argv, [&floor] { floor.StartWithPlayer(BENCH_SCRIPT, BENCH_DEFS); },
         [](const zkBenchTimes& times) {
             benchfloor::PrintFullAndHalf(times, "BM_StripperBeam", FULL_STRIPPERS, "stripper beams", FRAMES);
             benchfloor::PrintFullAndHalf(times, "BM_BowVision", FULL_TARGETS, "bow vision sweep", 1, "4096-slot sweep");

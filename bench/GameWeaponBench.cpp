@@ -161,13 +161,7 @@ int main(int argc, char** argv) {
     GameFloor floor;
     benchfloor::RegisterFullAndHalf("BM_WeaponFrames", BM_WeaponFrames, FULL_WEAPONS);
     const int result = RunBenchmarks(
-        argc, argv,
-        [&floor] {
-            TestHost().fileSystem.AddFile("maps/floor.script", BENCH_SCRIPT);
-            floor.Start();
-            floor.decls.AddDefinitions(BENCH_DEFS);
-            gameLocal.SpawnPlayer(0);
-        },
+        argc, argv, [&floor] { floor.StartWithPlayer(BENCH_SCRIPT, BENCH_DEFS); },
         [](const zkBenchTimes& times) {
             benchfloor::PrintFullAndHalf(times, "BM_WeaponFrames", FULL_WEAPONS, "weapon frames", FRAMES);
         });

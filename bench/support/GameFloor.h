@@ -121,6 +121,14 @@ struct GameFloor {
         decls.AddDefinitions(definitions);
     }
 
+    // Start with this map script for the floor and the benchmark's definitions,
+    // then the first client's player spawned.
+    void StartWithPlayer(const char* mapScript, const char* definitions) {
+        TestHost().fileSystem.AddFile("maps/floor.script", mapScript);
+        Start(definitions);
+        gameLocal.SpawnPlayer(0);
+    }
+
     // Starts instead a closed box room (BoxRoomBrushes) with the player start
     // at the origin, clipped by the engine's manager.
     void StartBoxRoom(const std::string& mapName, float halfX, float halfY, float floorZ, float ceilingZ) {
