@@ -14,6 +14,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
+#include "game/specific/ai/MonsterAI.h"
 #include "tests/collision/MapText.h"
 #include "tests/game/support/BoxTrmCollision.h"
 
@@ -44,7 +45,8 @@ inline zkVec3 RowPlace(int i, int row, float spacing, float z) {
                   -static_cast<float>(i / row) * spacing, z);
 }
 
-// Frames of the first count monsters thinking (the others stand still), each frame's events served.
+// Frames of the first count monsters thinking (the others stand still), each
+// frame's events served; every monster must still be in the monster list.
 template <class Monster>
 void RunThinkFrames(benchmark::State& state, const std::vector<Monster*>& monsters, int count) {
     for (auto _ : state) {
@@ -53,6 +55,9 @@ void RunThinkFrames(benchmark::State& state, const std::vector<Monster*>& monste
             monsters[i]->Think();
         }
         zkEvent::ServiceEvents();
+    }
+    if (wqMonsterAI::monsterList.Num() != static_cast<int>(monsters.size())) {
+        state.SkipWithError("every monster must stay in the monster list");
     }
 }
 
