@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/BenchCVar.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/FigureCVars.h"
 #include "bench/support/GameFloor.h"
 #include "bench/support/OdeScene.h"
 #include "game/GameCVars.h"
@@ -422,12 +422,7 @@ bool CheckForces() {
 
 int main(int argc, char** argv) {
     dInitODE2(0);
-    BenchCVar linearTime(af_useLinearTime, "1");
-    BenchCVar symmetry(af_useSymmetry, "1");
-    BenchCVar maxLinear(af_maxLinearVelocity, "128");
-    BenchCVar maxAngular(af_maxAngularVelocity, "1.57");
-    BenchCVar timeScale(af_timeScale, "1");
-    BenchCVar forceFriction(af_forceFriction, "-1");
+    FigureBenchCVars figureSettings;
     const int result = RunBenchmarks(
         argc, argv,
         [] {

@@ -24,6 +24,7 @@
 
 #include "bench/support/BenchCVar.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/FigureCVars.h"
 #include "bench/support/GameFloor.h"
 #include "bench/support/OdeScene.h"
 #include "game/GameCVars.h"
@@ -454,12 +455,7 @@ void PrintEndDifference(const char* label, const EndState& ours, const EndState&
 
 int main(int argc, char** argv) {
     dInitODE2(0);
-    BenchCVar linearTime(af_useLinearTime, "1");
-    BenchCVar symmetry(af_useSymmetry, "1");
-    BenchCVar maxLinear(af_maxLinearVelocity, "128");
-    BenchCVar maxAngular(af_maxAngularVelocity, "1.57");
-    BenchCVar timeScale(af_timeScale, "1");
-    BenchCVar forceFriction(af_forceFriction, "-1");
+    FigureBenchCVars figureSettings;
     BenchCVar skipLimits(af_skipLimits, "0");
     const int result = RunBenchmarks(
         argc, argv, [] { World().StartBoxRoom("jointroom", 8192, 1024, -128, 1024); },
