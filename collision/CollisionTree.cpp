@@ -394,29 +394,28 @@ cmPolygon_t* zkCollisionModelManagerLocal::MergePolygonPair(zkCollisionModelLoca
     }
     int list[2 * MAX_POLYGON_EDGES];
     int count = 0;
-    // p's edges after the shared one; its last joins q's first at the start corner.
-    for (int k = 1; k < pn; k++) {
-        const int edgeNum = p->edges[(pi + k) % pn];
-        if (k == 1 && joined[1] != 0) {
-            continue;
+    // Appends a polygon's edges after the shared one (index shared of n). Where
+    // a corner was joined, its join edge stands for the two edges meeting
+    // there: the polygon's first edge is left out at its corner, its last edge
+    // (ending at lastCorner) is replaced.
+    const auto appendEdgesAfter = [&list, &count, &joined, &joinEdge](const cmPolygon_t* poly, int shared, int n,
+                                                                       int lastCorner) {
+        const int firstCorner = 1 - lastCorner;
+        for (int k = 1; k < n; k++) {
+            const int edgeNum = poly->edges[(shared + k) % n];
+            if (k == 1 && joined[firstCorner] != 0) {
+                continue;
+            }
+            if (k == n - 1 && joined[lastCorner] != 0) {
+                list[count++] = joinEdge[lastCorner];
+                continue;
+            }
+            list[count++] = edgeNum;
         }
-        if (k == pn - 1 && joined[0] != 0) {
-            list[count++] = joinEdge[0];
-            continue;
-        }
-        list[count++] = edgeNum;
-    }
-    for (int k = 1; k < qn; k++) {
-        const int edgeNum = q->edges[(qj + k) % qn];
-        if (k == 1 && joined[0] != 0) {
-            continue;
-        }
-        if (k == qn - 1 && joined[1] != 0) {
-            list[count++] = joinEdge[1];
-            continue;
-        }
-        list[count++] = edgeNum;
-    }
+    };
+    // p's edges first; its last joins q's first at the start corner.
+    appendEdgesAfter(p, pi, pn, 0);
+    appendEdgesAfter(q, qj, qn, 1);
     cmPolygon_t* merged = model->AllocPolygon(count);
     merged->bounds = p->bounds;
     merged->bounds.AddPoint(q->bounds.min);
