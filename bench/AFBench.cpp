@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/BenchCVar.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/FigureCVars.h"
 #include "bench/support/GameFloor.h"
 #include "bench/support/OdeScene.h"
 #include "game/GameCVars.h"
@@ -74,21 +74,8 @@ ZK_CLASS_DECLARATION(zkEntity, BenchFigureOwner)
 ZK_END_CLASS
 
 // The game on the test host with a closed room whose floor is at z = -128.
-struct BenchWorld {
-    FakeCmdSystem commands;
-    FakeDeclManager decls;
-    FakeCollisionModelManager collision;
-    FakeRenderWorld renderWorld;
-    FakeSoundWorld soundWorld;
-
-    void Start() {
-        benchfloor::PrepareBenchGame(commands, decls, collision, "benchroom", benchfloor::BoxRoomBrushes(1024, 1024, -128, 1024), "0 0 0");
-        benchfloor::StartBenchMap("benchroom", benchfloor::StartBenchCollision(), renderWorld, soundWorld);
-    }
-};
-
-BenchWorld& World() {
-    static BenchWorld world;
+benchfloor::GameFloor& World() {
+    static benchfloor::GameFloor world;
     return world;
 }
 
@@ -435,16 +422,11 @@ bool CheckForces() {
 
 int main(int argc, char** argv) {
     dInitODE2(0);
-    BenchCVar linearTime(af_useLinearTime, "1");
-    BenchCVar symmetry(af_useSymmetry, "1");
-    BenchCVar maxLinear(af_maxLinearVelocity, "128");
-    BenchCVar maxAngular(af_maxAngularVelocity, "1.57");
-    BenchCVar timeScale(af_timeScale, "1");
-    BenchCVar forceFriction(af_forceFriction, "-1");
+    FigureBenchCVars figureSettings;
     const int result = RunBenchmarks(
         argc, argv,
         [] {
-            World().Start();
+            World().StartBoxRoom("benchroom", 1024, 1024, -128, 1024);
             std::printf("ODE is a %s-precision build\n", ODE_DOUBLE ? "double" : "single");
             std::printf("tree forces against Eigen's LDLT:\n");
             if (!CheckForces()) {

@@ -24,6 +24,7 @@
 
 #include "bench/support/BenchCVar.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/FigureCVars.h"
 #include "bench/support/GameFloor.h"
 #include "bench/support/OdeScene.h"
 #include "game/GameCVars.h"
@@ -57,21 +58,8 @@ public:
 ZK_CLASS_DECLARATION(zkEntity, BenchJointOwner)
 ZK_END_CLASS
 
-struct BenchWorld {
-    FakeCmdSystem commands;
-    FakeDeclManager decls;
-    FakeCollisionModelManager collision;
-    FakeRenderWorld renderWorld;
-    FakeSoundWorld soundWorld;
-
-    void Start() {
-        benchfloor::PrepareBenchGame(commands, decls, collision, "jointroom", benchfloor::BoxRoomBrushes(8192, 1024, -128, 1024), "0 0 0");
-        benchfloor::StartBenchMap("jointroom", benchfloor::StartBenchCollision(), renderWorld, soundWorld);
-    }
-};
-
-BenchWorld& World() {
-    static BenchWorld world;
+benchfloor::GameFloor& World() {
+    static benchfloor::GameFloor world;
     return world;
 }
 
@@ -467,15 +455,10 @@ void PrintEndDifference(const char* label, const EndState& ours, const EndState&
 
 int main(int argc, char** argv) {
     dInitODE2(0);
-    BenchCVar linearTime(af_useLinearTime, "1");
-    BenchCVar symmetry(af_useSymmetry, "1");
-    BenchCVar maxLinear(af_maxLinearVelocity, "128");
-    BenchCVar maxAngular(af_maxAngularVelocity, "1.57");
-    BenchCVar timeScale(af_timeScale, "1");
-    BenchCVar forceFriction(af_forceFriction, "-1");
+    FigureBenchCVars figureSettings;
     BenchCVar skipLimits(af_skipLimits, "0");
     const int result = RunBenchmarks(
-        argc, argv, [] { World().Start(); },
+        argc, argv, [] { World().StartBoxRoom("jointroom", 8192, 1024, -128, 1024); },
         [](const zkBenchTimes& times) {
             std::printf("%d steps of 1/60 s; our time / ODE dWorldStep time:\n", STEPS);
             times.PrintRatio("humanoid anchored, no contacts", "BM_Humanoid_Ours/0", "BM_Humanoid_Ode/0");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameClassesBench.h"
 #include "bench/support/SkeletonFigure.h"
 #include "collision/CollisionModel.h"
 #include "game/actors/Actor.h"
@@ -279,9 +280,7 @@ int main(int argc, char** argv) {
             const float difference = LargestDifference();
             std::printf("largest difference ours / Eigen over %d legs: %g (%s)\n", LEGS, difference,
                         difference <= AGREEMENT ? "agree" : "DISAGREE");
-            BindGameToTestHost();
-            zkEvent::Init();
-            zkClass::InitClasses();
+            StartGameClasses();
             SetupActors();
         },
         [](const zkBenchTimes& times) {

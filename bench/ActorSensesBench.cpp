@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameClassesBench.h"
 #include "bench/support/SkeletonFigure.h"
 #include "baselib/core/Exception.h"
 #include "game/actors/Actor.h"
@@ -133,9 +134,7 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         [] {
-            BindGameToTestHost();
-            zkEvent::Init();
-            zkClass::InitClasses();
+            StartGameClasses();
             try {
                 SetupActors();
             } catch (const zkException& error) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameClassesBench.h"
 #include "bench/support/SkeletonFigure.h"
 #include "game/GameLocal.h"
 #include "game/anim/Anim.h"
@@ -359,9 +360,7 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         [] {
-            BindGameToTestHost();
-            zkEvent::Init();
-            zkClass::InitClasses();
+            StartGameClasses();
             SetupWorld();
             ScalarWorld& scalar = Scalar();
             scalar.walk = Expand(TheWorld().walk);

@@ -42,19 +42,6 @@ constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 // the timing ran and wherever in its sweep it stopped.
 constexpr int SWEEP_CHECK_FRAMES = 64;
 
-struct World : benchfigure::SkeletonFigureWorld {
-    World() : SkeletonFigureWorld(FRAMES) {}
-};
-
-World& TheWorld() {
-    static World world;
-    return world;
-}
-
-void SetupWorld() {
-    TheWorld().Install("{ mesh models/figure.md5mesh anim walk models/walk.md5anim }");
-}
-
 zkVec3 GridPlace(int i) {
     return zkVec3(static_cast<float>(i % 20) * 64.0f, static_cast<float>(i / 20) * 64.0f, 0.0f);
 }
@@ -129,10 +116,8 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         [] {
-            BindGameToTestHost();
-            zkEvent::Init();
-            zkClass::InitClasses();
-            SetupWorld();
+            StartGameClasses();
+            benchfigure::InstallWalkingFigure<FRAMES>();
         },
         [](const zkBenchTimes& times) {
             for (const char* name : {"BM_Frame200AnimatedProps", "BM_Frame200SweepingCameras"}) {

@@ -30,19 +30,6 @@ namespace {
 constexpr int ENTITIES = 200;
 constexpr int FRAMES = 25;
 
-struct World : benchfigure::SkeletonFigureWorld {
-    World() : SkeletonFigureWorld(FRAMES) {}
-};
-
-World& TheWorld() {
-    static World world;
-    return world;
-}
-
-void SetupWorld() {
-    TheWorld().Install("{ mesh models/figure.md5mesh anim walk models/walk.md5anim }");
-}
-
 void BM_Frame200AnimatedEntities(benchmark::State& state) {
     ResetEntityTable();
     std::vector<zkAnimatedEntity*> ents;
@@ -73,5 +60,6 @@ void BM_Frame200AnimatedEntities(benchmark::State& state) {
 BENCHMARK(BM_Frame200AnimatedEntities)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
-    return benchfigure::RunFigureFrameBenchmark(argc, argv, SetupWorld, "BM_Frame200AnimatedEntities");
+    return benchfigure::RunFigureFrameBenchmark(argc, argv, benchfigure::InstallWalkingFigure<FRAMES>,
+                                                "BM_Frame200AnimatedEntities");
 }

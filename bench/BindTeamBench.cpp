@@ -18,13 +18,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameTestData.h"
 #include "framework/GameAPI.h"
 #include "game/entity/Entity.h"
 #include "game/entity/EntityEventDefs.h"
@@ -33,11 +32,10 @@
 #include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics_Parametric.h"
 #include "renderer/material/Material.h"
+#include "tests/game/GameBinding.h"
 #include "tests/game/physics/RoomMap.h"
 #include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"
-
-extern "C" gameAPIExports_t* GetGameAPI(gameAPIImports_t* import);
 
 namespace {
 
@@ -60,13 +58,6 @@ zkVec3 RandomPoint(float margin) { return zkVec3(RandomInside(margin), RandomIns
 zkVec3 Half(float half) { return zkVec3(half, half, half); }
 
 long long touches = 0;
-
-std::string ReadSourceFile(const char* path) {
-    std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/" + path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class BenchTrigger : public zkEntity {
     ZK_CLASS_PROTOTYPE(BenchTrigger)
@@ -123,21 +114,11 @@ void StartGameInRoom() {
     TestHost().fileSystem.AddFile("maps/room.map", RoomMap());
     // The game needs the test data's definitions (navigation types among them) and
     // scripts when it starts; the script compiler reads the definitions script first.
-    decls.AddDefinitions(ReadSourceFile("tests/data/game/def/test.def"));
-    TestHost().fileSystem.AddFile("script/vesk_main.script", ReadSourceFile("tests/data/game/script/vesk_main.script"));
-    TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadSourceFile("tests/data/game/script/tolm_defs.script"));
+    benchdata::AddGameTestData(decls);
     decls.AddDefinitions("entityDef bench { }");
-    gameAPIImports_t imports{};
-    imports.version = GAME_DLL_API_VERSION;
-    imports.sys = &TestHost().sys;
-    imports.common = &TestHost().common;
-    imports.cmdSystem = &commands;
-    imports.cvarSystem = &TestHost().cvarSystem;
-    imports.fileSystem = &TestHost().fileSystem;
-    imports.declManager = &decls;
-    imports.collisionModelManager =
+    zkCollisionModelManager* clip =
         StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
-    GetGameAPI(&imports);
+    BindGameToTestHost(&commands, &decls, clip);
     zkLib::ShutDown();
     gameLocal.Init();
     gameLocal.InitFromMap("maps/room", &renderWorld, &soundWorld, false, false, 0);

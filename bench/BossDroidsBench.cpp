@@ -12,18 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/BenchCVar.h"
-#include "bench/support/BenchSupport.h"
-#include "bench/support/GameFloor.h"
-#include "game/GameCVars.h"
+#include "bench/support/MonsterFloor.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/monsters/creaturex/CreatureX.h"
 #include "game/specific/monsters/Droid.h"
 #include "game/specific/weapons/BeamSystem.h"
-#include "tests/collision/MapText.h"
-#include "tests/game/support/BoxTrmCollision.h"
-#include "tests/game/support/CollisionService.h"
 #include "tests/game/support/MonsterScriptFields.h"
 
 namespace {
@@ -31,9 +25,7 @@ namespace {
 constexpr int MAX_DROIDS = 32;
 constexpr int ROW = 8;
 constexpr float SPACING = 64.0f;
-constexpr int FRAME_MS = 16;
 constexpr int SETTLE_FRAMES = 30;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 std::string BossScript() {
     const std::string creatureFields =
@@ -72,16 +64,6 @@ zkVec3 DroidPlace(int i) {
                   300.0f + static_cast<float>(i / ROW) * SPACING, 120.0f);
 }
 
-zkEntity* SpawnNamed(const char* classname, const char* name, const zkVec3& origin) {
-    zkDict args;
-    args.Set("classname", classname);
-    args.Set("name", name);
-    args.Set("origin", origin.ToString());
-    zkEntity* ent = nullptr;
-    gameLocal.SpawnEntityDef(args, &ent);
-    return ent;
-}
-
 void SwitchOnBossBeams() {
     for (const wqCreatureX::gun_t* gun : {&boss->Left(), &boss->Right()}) {
         for (int i = 0; i < gun->burstBeams.Num(); i++) {
@@ -97,8 +79,7 @@ void SwitchOnBossBeams() {
 }
 
 void Frame(int count) {
-    gameLocal.previousTime = gameLocal.time;
-    gameLocal.time += FRAME_MS;
+    benchfloor::NextFrame();
     for (zkEntity* part : boss_parts) {
         part->Think();
     }
@@ -115,20 +96,12 @@ void Frame(int count) {
 }
 
 void StartBossMap() {
-    static BenchCVar monstersOn(g_monsters, "1");
-    static BenchCVar gravity(g_gravity, "1066");
-    static BenchCVar neverDormant(g_nodormant, "1");
-    const std::string floor = BoxBrush(-1200, -1200, -32, 1200, 1200, 0);
-    const auto boxes = []() -> zkCollisionModelManager* {
-        static BoxTrmCollision manager(benchfloor::StartBenchCollision());
-        return &manager;
-    };
-    static const std::string script = BossScript();
-    host.StartScripted("boss", floor, script.c_str(), BOSS_DEFS, boxes);
-    boss = static_cast<wqCreatureX*>(SpawnNamed("bench_creature", "boss", zkVec3(0, -300, 1)));
+    benchfloor::StartMonsterFloor(host, "boss", 1200, BossScript(), BOSS_DEFS);
+    boss = static_cast<wqCreatureX*>(benchfloor::SpawnNamed("bench_creature", "boss", zkVec3(0, -300, 1)));
     boss_parts = {boss, boss->Recharger(boss->Left()), boss->Recharger(boss->Right())};
     for (int i = 0; i < MAX_DROIDS; i++) {
-        droids.push_back(static_cast<wqDroid*>(SpawnNamed("bench_droid", FormatTemp("droid_%d", i), DroidPlace(i))));
+        zkEntity* droid = benchfloor::SpawnNamed("bench_droid", FormatTemp("droid_%d", i), DroidPlace(i));
+        droids.push_back(static_cast<wqDroid*>(droid));
     }
     zkEvent::ServiceEvents();
     boss->SetEnemy(droids[0]);
@@ -177,9 +150,7 @@ BENCHMARK(BM_BossDroids8)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartBossMap, [](const zkBenchTimes& times) {
-        for (const char* name : {"BM_BossDroids32", "BM_BossDroids16", "BM_BossDroids8"}) {
-            std::printf("  %-20s %10.1f us per frame\n", name, times.Time(name) / NANOSECONDS_PER_MICROSECOND);
-        }
+        benchfloor::PrintPerFrame(times, {"BM_BossDroids32", "BM_BossDroids16", "BM_BossDroids8"});
         times.PrintRatio("boss + 16 / boss + 8 droids", "BM_BossDroids16", "BM_BossDroids8");
         times.PrintRatio("boss + 32 / boss + 16 droids", "BM_BossDroids32", "BM_BossDroids16");
         std::printf("  no packaged library runs script-driven monsters with beams: our time only, tracked\n");

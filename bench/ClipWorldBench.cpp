@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/BulletBoxes.h"
 #include "baselib/geometry/TraceModel.h"
 #include "framework/GameAPI.h"
 #include "game/GameLocal.h"
 #include "game/physics/clip/Clip.h"
 #include "game/entity/Entity.h"
+#include "tests/game/GameBinding.h"
 #include "tests/game/physics/RoomMap.h"
 #include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"
-
-extern "C" gameAPIExports_t* GetGameAPI(gameAPIImports_t* import);
 
 namespace {
 
@@ -113,22 +113,10 @@ bulletWorld_t bullet;
 
 btVector3 Bt(const zkVec3& v) { return btVector3(v.x, v.y, v.z); }
 
-void AddBoxTriangles(btTriangleMesh& mesh, const box_t& b) {
-    btVector3 c[8];
-    for (int i = 0; i < 8; i++) {
-        c[i] = btVector3((i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y, (i & 4) ? b.max.z : b.min.z);
-    }
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) {
-        mesh.addTriangle(c[q[0]], c[q[1]], c[q[2]], true);
-        mesh.addTriangle(c[q[0]], c[q[2]], c[q[3]], true);
-    }
-}
-
 void BuildBullet() {
     bullet.mesh = std::make_unique<btTriangleMesh>();
     for (const box_t& b : WorldBoxes()) {
-        AddBoxTriangles(*bullet.mesh, b);
+        AddBoxTriangles(*bullet.mesh, b.min, b.max);
     }
     bullet.shape = std::make_unique<btBvhTriangleMeshShape>(bullet.mesh.get(), true, true);
     bullet.config = std::make_unique<btDefaultCollisionConfiguration>();
@@ -172,17 +160,9 @@ zkTraceModel Cube(float half) { return zkTraceModel(zkBounds(zkVec3(-half, -half
 void StartGameInRoom() {
     TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
     TestHost().fileSystem.AddFile("maps/room.map", RoomMap());
-    gameAPIImports_t imports{};
-    imports.version = GAME_DLL_API_VERSION;
-    imports.sys = &TestHost().sys;
-    imports.common = &TestHost().common;
-    imports.cmdSystem = &commands;
-    imports.cvarSystem = &TestHost().cvarSystem;
-    imports.fileSystem = &TestHost().fileSystem;
-    imports.declManager = &decls;
-    imports.collisionModelManager =
+    zkCollisionModelManager* clip =
         StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
-    GetGameAPI(&imports);
+    BindGameToTestHost(&commands, &decls, clip);
     gameRenderWorld = &renderWorld;
     gameLocal.MapClear(true);
     gameLocal.LoadMap("maps/room", 0);

@@ -28,9 +28,7 @@ constexpr int WRAITHS = 100;
 constexpr int PERCHES = 500;
 constexpr int PERCH_ROW = 25;
 constexpr float PERCH_SPACING = 40.0f;
-constexpr int FRAME_MS = 16;
 constexpr int SETTLE_FRAMES = 120;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 constexpr const char* CREATURE_DEFS = R"(
 entityDef bench_wraith { "spawnclass" "wqWraith" "scriptobject" "creature" "size" "16 16 16" "health" "1000000"
@@ -40,20 +38,13 @@ entityDef bench_perch { "spawnclass" "wqHawkTarget" }
 entityDef damage_wraithminion { "damage" "0" }
 )";
 
+using benchfloor::SpawnAt;
+
 benchfloor::GameFloor host;
 wqPlayer* player = nullptr;
 wqHawk* hawk = nullptr;
 std::vector<zkEntity*> wraiths;
 std::vector<zkEntity*> perches;
-
-zkEntity* SpawnAt(const char* classname, const zkVec3& at) {
-    zkDict args;
-    args.Set("classname", classname);
-    args.Set("origin", at.ToString());
-    zkEntity* ent = nullptr;
-    gameLocal.SpawnEntityDef(args, &ent);
-    return ent;
-}
 
 zkVec3 PerchPlace(int i) {
     return zkVec3(-480.0f + static_cast<float>(i % PERCH_ROW) * PERCH_SPACING,
@@ -61,8 +52,7 @@ zkVec3 PerchPlace(int i) {
 }
 
 void Frame(int wraithCount) {
-    gameLocal.previousTime = gameLocal.time;
-    gameLocal.time += FRAME_MS;
+    benchfloor::NextFrame();
     for (int i = 0; i < wraithCount; i++) {
         wraiths[i]->Think();
     }
@@ -131,9 +121,7 @@ BENCHMARK(BM_Creatures50)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartCreatureFloor, [](const zkBenchTimes& times) {
-        for (const char* name : {"BM_Creatures100", "BM_Creatures50"}) {
-            std::printf("  %-20s %10.1f us per frame\n", name, times.Time(name) / NANOSECONDS_PER_MICROSECOND);
-        }
+        benchfloor::PrintPerFrame(times, {"BM_Creatures100", "BM_Creatures50"});
         times.PrintRatio("100 / 50 wraiths, 500 / 250 perches", "BM_Creatures100", "BM_Creatures50");
         std::printf("  no packaged library flies script-driven creatures: our time only, tracked\n");
     });

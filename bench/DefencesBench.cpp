@@ -11,13 +11,12 @@
 // target, so turrets times targets make it about 4 when the rest stays linear.
 
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameTestData.h"
 #include "framework/GameAPI.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
@@ -26,12 +25,12 @@
 #include "game/specific/defences/MountedGun.h"
 #include "game/specific/defences/SecurityEye.h"
 #include "renderer/material/Material.h"
+#include "tests/game/GameBinding.h"
 #include "tests/game/anim/AnimDoubles.h"
 #include "tests/game/physics/RoomMap.h"
 #include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"
 
-extern "C" gameAPIExports_t* GetGameAPI(gameAPIImports_t* import);
 extern const zkDecl* (*fakeModelDefSource)(const char* name);
 
 namespace {
@@ -64,13 +63,6 @@ std::vector<wqSecurityEye*> eyes;
 std::vector<zkEntity*> targets;
 const zkDecl* (*playerModelDefs)(const char*) = nullptr;
 
-std::string ReadSourceFile(const char* path) {
-    std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/" + path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The turret's skeleton: hub and gun joints 4 and 8 units above its origin.
 const zkDecl* TurretModelDef(const char* name) {
     if (std::string(name) != "models/turret") {
@@ -95,23 +87,13 @@ const zkDecl* TurretModelDef(const char* name) {
 void StartGameInRoom() {
     TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
     TestHost().fileSystem.AddFile("maps/room.map", RoomMap());
-    decls.AddDefinitions(ReadSourceFile("tests/data/game/def/test.def"));
+    benchdata::AddGameTestData(decls);
     decls.AddDefinitions(DEFENCE_DEFS);
-    TestHost().fileSystem.AddFile("script/vesk_main.script", ReadSourceFile("tests/data/game/script/vesk_main.script"));
-    TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadSourceFile("tests/data/game/script/tolm_defs.script"));
     playerModelDefs = fakeModelDefSource;
     fakeModelDefSource = TurretModelDef;
-    gameAPIImports_t imports{};
-    imports.version = GAME_DLL_API_VERSION;
-    imports.sys = &TestHost().sys;
-    imports.common = &TestHost().common;
-    imports.cmdSystem = &commands;
-    imports.cvarSystem = &TestHost().cvarSystem;
-    imports.fileSystem = &TestHost().fileSystem;
-    imports.declManager = &decls;
-    imports.collisionModelManager =
+    zkCollisionModelManager* clip =
         StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
-    GetGameAPI(&imports);
+    BindGameToTestHost(&commands, &decls, clip);
     zkLib::ShutDown();
     gameLocal.Init();
     gameLocal.InitFromMap("maps/room", &renderWorld, &soundWorld, false, false, 0);

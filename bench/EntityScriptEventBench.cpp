@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameClassesBench.h"
 #include "framework/GameAPI.h"
 #include "game/entity/Entity.h"
 #include "game/entity/EntityScriptEvents.h"
@@ -51,12 +52,7 @@ BENCHMARK(BM_StdFunctionTable)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(
-        argc, argv,
-        [] {
-            BindGameToTestHost();
-            zkEvent::Init();
-            zkClass::InitClasses();
-        },
+        argc, argv, [] { StartGameClasses(); },
         [](const zkBenchTimes& times) {
             times.PrintRatio("10000 script events: entity event table / std::function table", "BM_EntityEventTable",
                              "BM_StdFunctionTable");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameClassesBench.h"
 #include "framework/GameAPI.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
@@ -157,12 +158,7 @@ BENCHMARK(BM_DynamicCast)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(
-        argc, argv,
-        [] {
-            BindGameToTestHost();
-            zkEvent::Init();
-            zkClass::InitClasses();
-        },
+        argc, argv, [] { StartGameClasses(); },
         [](const zkBenchTimes& times) {
             times.PrintRatio("4096 events: zkEvent / std::multimap", "BM_zkEventQueue", "BM_StdMultimapQueue");
             times.PrintRatio("class test: IsType / dynamic_cast", "BM_zkIsType", "BM_DynamicCast");

@@ -75,12 +75,7 @@ BENCHMARK(BM_Spawn4000Entities)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(
-        argc, argv,
-        [] {
-            BindGameToTestHost();
-            zkEvent::Init();
-            zkClass::InitClasses();
-        },
+        argc, argv, [] { StartGameClasses(); },
         [](const zkBenchTimes& times) {
             for (const char* name : {"BM_RunFrame2000Thinkers", "BM_Spawn4000Entities"}) {
                 std::printf("  %-40s %10.1f us\n", name, times.Time(name) / NANOSECONDS_PER_MICROSECOND);

@@ -37,7 +37,6 @@ constexpr int FULL_TARGETS = 1000;
 constexpr int FRAMES = 60;
 constexpr int SCAN_CALLS = 164;
 constexpr int FRAME_MSEC = 16;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 const char* const BENCH_DEFS = R"(
 entityDef ammo_types {
@@ -204,37 +203,13 @@ void BM_BowVision(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     GameFloor floor;
-    benchmark::RegisterBenchmark("BM_StripperBeam", BM_StripperBeam)
-        ->Arg(FULL_STRIPPERS)
-        ->Arg(FULL_STRIPPERS / 2)
-        ->Apply(MediansOfRepetitions);
-    benchmark::RegisterBenchmark("BM_BowVision", BM_BowVision)
-        ->Arg(FULL_TARGETS)
-        ->Arg(FULL_TARGETS / 2)
-        ->Apply(MediansOfRepetitions);
+    benchfloor::RegisterFullAndHalf("BM_StripperBeam", BM_StripperBeam, FULL_STRIPPERS);
+    benchfloor::RegisterFullAndHalf("BM_BowVision", BM_BowVision, FULL_TARGETS);
     const int result = RunBenchmarks(
-        argc, argv,
-        [&floor] {
-            TestHost().fileSystem.AddFile("maps/floor.script", BENCH_SCRIPT);
-            floor.Start();
-            floor.decls.AddDefinitions(BENCH_DEFS);
-            gameLocal.SpawnPlayer(0);
-        },
+        argc, argv, [&floor] { floor.StartWithPlayer(BENCH_SCRIPT, BENCH_DEFS); },
         [](const zkBenchTimes& times) {
-            const std::string beamFull = "BM_StripperBeam/" + std::to_string(FULL_STRIPPERS);
-            const std::string beamHalf = "BM_StripperBeam/" + std::to_string(FULL_STRIPPERS / 2);
-            for (const std::string& name : {beamFull, beamHalf}) {
-                std::printf("  %-32s %10.2f us per frame\n", name.c_str(),
-                            times.Time(name) / NANOSECONDS_PER_MICROSECOND / FRAMES);
-            }
-            times.PrintRatio("stripper beams, full / half", beamFull, beamHalf);
-            const std::string bowFull = "BM_BowVision/" + std::to_string(FULL_TARGETS);
-            const std::string bowHalf = "BM_BowVision/" + std::to_string(FULL_TARGETS / 2);
-            for (const std::string& name : {bowFull, bowHalf}) {
-                std::printf("  %-32s %10.2f us per 4096-slot sweep\n", name.c_str(),
-                            times.Time(name) / NANOSECONDS_PER_MICROSECOND);
-            }
-            times.PrintRatio("bow vision sweep, full / half", bowFull, bowHalf);
+            benchfloor::PrintFullAndHalf(times, "BM_StripperBeam", FULL_STRIPPERS, "stripper beams", FRAMES);
+            benchfloor::PrintFullAndHalf(times, "BM_BowVision", FULL_TARGETS, "bow vision sweep", 1, "4096-slot sweep");
         });
     gameLocal.Shutdown();
     return result;

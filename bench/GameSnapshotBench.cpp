@@ -14,6 +14,7 @@
 
 #include "baselib/message/BitMsg.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameClassesBench.h"
 #include "framework/GameAPI.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
@@ -129,12 +130,7 @@ BENCHMARK(BM_PlainSnapshots)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(
-        argc, argv,
-        [] {
-            BindGameToTestHost();
-            zkEvent::Init();
-            zkClass::InitClasses();
-        },
+        argc, argv, [] { StartGameClasses(); },
         [](const zkBenchTimes& times) {
             std::printf("  bits per entity: delta %.1f, plain %.1f\n", deltaBits, plainBits);
             for (const char* name : {"BM_DeltaSnapshots", "BM_PlainSnapshots"}) {

@@ -29,7 +29,6 @@ using benchfloor::GameFloor;
 constexpr int FULL_WEAPONS = 32;
 constexpr int FRAMES = 60;
 constexpr int FRAME_MSEC = 16;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 // A gun without a model or a shot to spawn: what is timed is the weapon's own work.
 const char* const BENCH_DEFS = R"(
@@ -160,26 +159,11 @@ void BM_WeaponFrames(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     GameFloor floor;
-    benchmark::RegisterBenchmark("BM_WeaponFrames", BM_WeaponFrames)
-        ->Arg(FULL_WEAPONS)
-        ->Arg(FULL_WEAPONS / 2)
-        ->Apply(MediansOfRepetitions);
+    benchfloor::RegisterFullAndHalf("BM_WeaponFrames", BM_WeaponFrames, FULL_WEAPONS);
     const int result = RunBenchmarks(
-        argc, argv,
-        [&floor] {
-            TestHost().fileSystem.AddFile("maps/floor.script", BENCH_SCRIPT);
-            floor.Start();
-            floor.decls.AddDefinitions(BENCH_DEFS);
-            gameLocal.SpawnPlayer(0);
-        },
+        argc, argv, [&floor] { floor.StartWithPlayer(BENCH_SCRIPT, BENCH_DEFS); },
         [](const zkBenchTimes& times) {
-            const std::string full = "BM_WeaponFrames/" + std::to_string(FULL_WEAPONS);
-            const std::string half = "BM_WeaponFrames/" + std::to_string(FULL_WEAPONS / 2);
-            for (const std::string& name : {full, half}) {
-                std::printf("  %-32s %10.2f us per frame\n", name.c_str(),
-                            times.Time(name) / NANOSECONDS_PER_MICROSECOND / FRAMES);
-            }
-            times.PrintRatio("weapon frames, full / half", full, half);
+            benchfloor::PrintFullAndHalf(times, "BM_WeaponFrames", FULL_WEAPONS, "weapon frames", FRAMES);
         });
     gameLocal.Shutdown();
     return result;

@@ -102,16 +102,6 @@ zkCollisionModelManager* ClipWithNavigation() {
 benchfloor::GameFloor host;
 std::vector<wqHunterSimple*> hunters;
 
-zkEntity* Spawn(const char* classname, const zkVec3& at, const char* name) {
-    zkDict args;
-    args.Set("classname", classname);
-    args.Set("name", name);
-    args.Set("origin", at.ToString());
-    zkEntity* ent = nullptr;
-    gameLocal.SpawnEntityDef(args, &ent);
-    return ent;
-}
-
 void StartHunterMap() {
     static BenchCVar monstersOn(g_monsters, "1");
     static BenchCVar gravity(g_gravity, "1066");
@@ -124,12 +114,13 @@ void StartHunterMap() {
     for (int i = 0; i < NODES; i++) {
         const float x = 100.0f + static_cast<float>(i % 6) * 100.0f;
         const float y = -300.0f + static_cast<float>(i / 6) * 200.0f;
-        Spawn("bench_node", zkVec3(x, y, 1), FormatTemp("node_%d", i));
+        benchfloor::SpawnNamed("bench_node", FormatTemp("node_%d", i), zkVec3(x, y, 1));
     }
-    auto* enemy = static_cast<zkActor*>(Spawn("bench_enemy", zkVec3(-520, 100, 1), "enemy"));
+    auto* enemy = static_cast<zkActor*>(benchfloor::SpawnNamed("bench_enemy", "enemy", zkVec3(-520, 100, 1)));
     for (int i = 0; i < HUNTERS; i++) {
         const zkVec3 at(60.0f + static_cast<float>(i % 4) * 120.0f, -60.0f + static_cast<float>(i / 4) * 160.0f, 1);
-        auto* hunter = static_cast<wqHunterSimple*>(Spawn("bench_hunter", at, FormatTemp("hunter_%d", i)));
+        zkEntity* spawned = benchfloor::SpawnNamed("bench_hunter", FormatTemp("hunter_%d", i), at);
+        auto* hunter = static_cast<wqHunterSimple*>(spawned);
         hunters.push_back(hunter);
     }
     zkEvent::ServiceEvents();

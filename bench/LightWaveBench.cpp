@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/ModelBench.h"
 #include "engine/main/EngineDeclTypes.h"
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
@@ -192,18 +193,6 @@ void Register() {
     }
 }
 
-// The renderer pieces the conversion reaches: triangle allocators, the
-// declaration manager over the in-memory files, the default material.
-void StartConversion() {
-    StartEngineCommandSystems();
-    R_InitTriSurfAllocators();
-    fileSystem = &TestHost().fileSystem;
-    TestHost().fileSystem.AddFile("materials/bench.mtr", std::string(SURFACE_NAME) + " { }\n");
-    InstallEngineDeclTypes();
-    declManagerLocal.Init();
-    renderSystemLocal.fallbackMaterial = declManager->FindMaterial("_default", true);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,7 +200,7 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         [] {
-            StartConversion();
+            StartModelLoading("materials/bench.mtr", std::string(SURFACE_NAME) + " { }\n");
             CheckSameTriangles();
         },
         [](const zkBenchTimes& times) {
@@ -219,13 +208,9 @@ int main(int argc, char** argv) {
                 std::string arg = "/";
                 arg += std::to_string(count);
                 const double megabytes = static_cast<double>(File(count).size()) / (1024.0 * 1024.0);
-                for (const char* name :
-                     {"LoadLightWaveObject", "assimp_read", "LoadLightWaveObject+convert", "assimp_read+join"}) {
-                    const double ms = times.Time(name + arg);
-                    if (ms > 0.0) {
-                        std::printf("  %-30s %7d tris %9.2f ms %9.1f MB/s\n", name, count, ms, megabytes / ms * 1e3);
-                    }
-                }
+                const auto names = {"LoadLightWaveObject", "assimp_read", "LoadLightWaveObject+convert",
+                                    "assimp_read+join"};
+                PrintLoadTimes(times, names, count, megabytes, 30);
                 times.PrintRatio("read / assimp read" + arg, "LoadLightWaveObject" + arg, "assimp_read" + arg);
                 times.PrintRatio("read+convert / assimp join" + arg, "LoadLightWaveObject+convert" + arg,
                                  "assimp_read+join" + arg);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/ModelBench.h"
 #include "engine/main/EngineDeclTypes.h"
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
@@ -170,16 +171,6 @@ void Register() {
     }
 }
 
-void StartModels() {
-    StartEngineCommandSystems();
-    R_InitTriSurfAllocators();
-    fileSystem = &TestHost().fileSystem;
-    TestHost().fileSystem.AddFile("materials/bench.mtr", "textures/plain { }\n");
-    InstallEngineDeclTypes();
-    declManagerLocal.Init();
-    renderSystemLocal.fallbackMaterial = declManager->FindMaterial("_default", true);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,7 +178,7 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         [] {
-            StartModels();
+            StartModelLoading("materials/bench.mtr", "textures/plain { }\n");
             CheckSameTriangles();
         },
         [](const zkBenchTimes& times) {
@@ -195,13 +186,9 @@ int main(int argc, char** argv) {
                 std::string arg = "/";
                 arg += std::to_string(count);
                 const double megabytes = static_cast<double>(File(count).size()) / (1024.0 * 1024.0);
-                for (const char* name :
-                     {"MD3InitFromFile", "assimp_read", "MD3InitFromFile+instance", "assimp_read+join"}) {
-                    const double ms = times.Time(name + arg);
-                    if (ms > 0.0) {
-                        std::printf("  %-28s %7d tris %9.2f ms %9.1f MB/s\n", name, count, ms, megabytes / ms * 1e3);
-                    }
-                }
+                PrintLoadTimes(times,
+                               {"MD3InitFromFile", "assimp_read", "MD3InitFromFile+instance", "assimp_read+join"},
+                               count, megabytes, 28);
                 times.PrintRatio("read / assimp read" + arg, "MD3InitFromFile" + arg, "assimp_read" + arg);
                 times.PrintRatio("read+instance / assimp join" + arg, "MD3InitFromFile+instance" + arg,
                                  "assimp_read+join" + arg);

@@ -22,6 +22,7 @@
 #include "baselib/math/JointTransform.h"
 #include "baselib/simd/SIMDProcessor.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/ModelBench.h"
 #include "engine/main/EngineDeclTypes.h"
 #include "framework/FileSystem.h"
 #include "framework/decl/DeclManagerLocal.h"
@@ -193,13 +194,7 @@ float LargestDifference(const skinInput_t& skin) {
 }
 
 void Prepare() {
-    StartEngineCommandSystems();
-    fileSystem = &TestHost().fileSystem;
-    R_InitTriSurfAllocators();
-    TestHost().fileSystem.AddFile("materials/grid.mtr", "textures/grid { { map _white } }\n");
-    InstallEngineDeclTypes();
-    declManagerLocal.Init();
-    renderSystemLocal.fallbackMaterial = declManager->FindMaterial("_default", true);
+    StartModelLoading("materials/grid.mtr", "textures/grid { { map _white } }\n");
     for (int size : SIZES) {
         Texts()[size] = GridMd5(size);
         TestHost().fileSystem.AddFile(FileName(size), Texts()[size]);

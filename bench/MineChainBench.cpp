@@ -29,13 +29,13 @@ extern const zkEventDef EV_Activate;
 namespace {
 
 using benchfloor::GameFloor;
+using benchfloor::SpawnAt;
 
 constexpr int FULL_MINES = 200;
 constexpr int SET_OFF_SHARE = 10;
 constexpr int FRAMES = 60;
 constexpr int ROW = 20;
 constexpr float SPACING = 40.0f;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 const char* const BENCH_DEFS = R"(
 entityDef bench_mine {
@@ -65,26 +65,7 @@ entityDef bench_chip {
 entityDef bench_splash { "damage" "10" "radius" "48" "push" "0" }
 )";
 
-zkVec3 GridPoint(int i) {
-    const float extent = (ROW - 1) * SPACING * 0.5f;
-    return zkVec3((i % ROW) * SPACING - extent, (i / ROW) * SPACING - extent, 64.0f);
-}
-
-zkEntity* SpawnAt(const char* def, const zkVec3& at) {
-    zkDict args;
-    args.Set("classname", def);
-    args.Set("origin", at.ToString());
-    zkEntity* ent = nullptr;
-    gameLocal.SpawnEntityDef(args, &ent);
-    return ent;
-}
-
-void RunFrames(int count) {
-    userCommand_t cmds[MAX_CLIENTS] = {};
-    for (int frame = 0; frame < count; frame++) {
-        gameLocal.RunFrame(cmds);
-    }
-}
+zkVec3 GridPoint(int i) { return benchfloor::CentredGridPoint(i, ROW, SPACING, 64.0f); }
 
 void BM_MineChain(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -103,7 +84,7 @@ void BM_MineChain(benchmark::State& state) {
                 exploded += mine->IsHidden() ? 0 : 1;
                 mine->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
             }
-            RunFrames(1);
+            benchfloor::RunGameFrames(1);
         }
     }
     if (exploded == 0) {
@@ -112,7 +93,7 @@ void BM_MineChain(benchmark::State& state) {
     for (wqMine* mine : mines) {
         mine->PostEventMS(&EV_ImmediateRemove, 0);
     }
-    RunFrames(1);
+    benchfloor::RunGameFrames(1);
 }
 
 }  // namespace
@@ -120,10 +101,7 @@ void BM_MineChain(benchmark::State& state) {
 int main(int argc, char** argv) {
     GameFloor floor;
     std::unique_ptr<ScopedCVarValue> noDormancy;
-    benchmark::RegisterBenchmark("BM_MineChain", BM_MineChain)
-        ->Arg(FULL_MINES)
-        ->Arg(FULL_MINES / 2)
-        ->Apply(MediansOfRepetitions);
+    benchfloor::RegisterFullAndHalf("BM_MineChain", BM_MineChain, FULL_MINES);
     const int result = RunBenchmarks(
         argc, argv,
         [&] {
@@ -133,13 +111,7 @@ int main(int argc, char** argv) {
         },
         [](const zkBenchTimes& times) {
             std::printf("  no packaged library does this job (game mines, debris bursts, splash chains): tracked on its own\n");
-            const std::string full = "BM_MineChain/" + std::to_string(FULL_MINES);
-            const std::string half = "BM_MineChain/" + std::to_string(FULL_MINES / 2);
-            for (const std::string& name : {full, half}) {
-                std::printf("  %-32s %10.2f us per frame\n", name.c_str(),
-                            times.Time(name) / NANOSECONDS_PER_MICROSECOND / FRAMES);
-            }
-            times.PrintRatio("mine chain, full / half", full, half);
+            benchfloor::PrintFullAndHalf(times, "BM_MineChain", FULL_MINES, "mine chain", FRAMES);
         });
     noDormancy.reset();
     gameLocal.Shutdown();

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/ModelBench.h"
 #include "engine/main/EngineDeclTypes.h"
 #include "framework/FileSystem.h"
 #include "framework/decl/DeclManagerLocal.h"
@@ -116,12 +117,7 @@ int LoadAssimp(const std::string& text) {
 }
 
 void Prepare() {
-    StartEngineCommandSystems();
-    fileSystem = &TestHost().fileSystem;
-    R_InitTriSurfAllocators();
-    InstallEngineDeclTypes();
-    declManagerLocal.Init();
-    renderSystemLocal.fallbackMaterial = declManager->FindMaterial("_default", true);
+    StartModelLoading();
     for (int size : SIZES) {
         Texts()[size] = GridAse(size);
         // Both must weld the per-face corners back to the grid's shared vertices.

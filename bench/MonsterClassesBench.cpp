@@ -12,16 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/BenchCVar.h"
-#include "bench/support/BenchSupport.h"
-#include "bench/support/GameFloor.h"
-#include "game/GameCVars.h"
+#include "bench/support/MonsterFloor.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/ai/MonsterAI.h"
-#include "tests/collision/MapText.h"
-#include "tests/game/support/BoxTrmCollision.h"
-#include "tests/game/support/CollisionService.h"
 #include "tests/game/support/MonsterScriptFields.h"
 
 namespace {
@@ -29,9 +23,7 @@ namespace {
 constexpr int MONSTERS = 32;
 constexpr int ROW = 8;
 constexpr float SPACING = 64.0f;
-constexpr int FRAME_MS = 16;
 constexpr int SETTLE_FRAMES = 120;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 constexpr const char* KINDS[] = {"bench_centurion", "bench_crawler", "bench_gasbag", "bench_harvester"};
 
@@ -71,36 +63,16 @@ entityDef bench_harvester { "spawnclass" "wqHarvesterSimple" "scriptobject" "ben
 benchfloor::GameFloor host;
 std::vector<zkEntity*> monsters;
 
-zkVec3 GridPlace(int i) {
-    return zkVec3(-static_cast<float>(ROW / 2) * SPACING + static_cast<float>(i % ROW) * SPACING,
-                  -static_cast<float>(i / ROW) * SPACING, 9.0f);
-}
-
 void StartMonsterMap() {
-    static BenchCVar monstersOn(g_monsters, "1");
-    static BenchCVar gravity(g_gravity, "1066");
-    static BenchCVar neverDormant(g_nodormant, "1");
-    const std::string floor = BoxBrush(-1200, -1200, -32, 1200, 1200, 0);
-    const auto boxes = []() -> zkCollisionModelManager* {
-        static BoxTrmCollision manager(benchfloor::StartBenchCollision());
-        return &manager;
-    };
-    static const std::string script = MonsterScript();
-    host.StartScripted("monsters", floor, script.c_str(), MONSTER_DEFS, boxes);
+    benchfloor::StartMonsterFloor(host, "monsters", 1200, MonsterScript(), MONSTER_DEFS);
     for (int i = 0; i < MONSTERS; i++) {
-        zkDict args;
-        args.Set("classname", KINDS[i % 4]);
-        args.Set("name", FormatTemp("monster_%d", i));
-        args.Set("origin", GridPlace(i).ToString());
-        zkEntity* monster = nullptr;
-        gameLocal.SpawnEntityDef(args, &monster);
-        monsters.push_back(monster);
+        const zkVec3 place = benchfloor::RowPlace(i, ROW, SPACING, 9.0f);
+        monsters.push_back(benchfloor::SpawnNamed(KINDS[i % 4], FormatTemp("monster_%d", i), place));
     }
     zkEvent::ServiceEvents();
     // The monsters land on the floor before any timing, so both sizes time standing monsters.
     for (int frame = 0; frame < SETTLE_FRAMES; frame++) {
-        gameLocal.previousTime = gameLocal.time;
-        gameLocal.time += FRAME_MS;
+        benchfloor::NextFrame();
         for (zkEntity* monster : monsters) {
             monster->Think();
         }
@@ -109,23 +81,8 @@ void StartMonsterMap() {
     TestHost().common.Clear();
 }
 
-// Frames of the first count monsters thinking; the others stand still.
-void RunMonsterFrames(benchmark::State& state, int count) {
-    for (auto _ : state) {
-        gameLocal.previousTime = gameLocal.time;
-        gameLocal.time += FRAME_MS;
-        for (int i = 0; i < count; i++) {
-            monsters[i]->Think();
-        }
-        zkEvent::ServiceEvents();
-    }
-    if (wqMonsterAI::monsterList.Num() != MONSTERS) {
-        state.SkipWithError("every monster must stay in the monster list");
-    }
-}
-
-void BM_Monsters32(benchmark::State& state) { RunMonsterFrames(state, MONSTERS); }
-void BM_Monsters16(benchmark::State& state) { RunMonsterFrames(state, MONSTERS / 2); }
+void BM_Monsters32(benchmark::State& state) { benchfloor::RunThinkFrames(state, monsters, MONSTERS); }
+void BM_Monsters16(benchmark::State& state) { benchfloor::RunThinkFrames(state, monsters, MONSTERS / 2); }
 
 }  // namespace
 
@@ -134,9 +91,7 @@ BENCHMARK(BM_Monsters16)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartMonsterMap, [](const zkBenchTimes& times) {
-        for (const char* name : {"BM_Monsters32", "BM_Monsters16"}) {
-            std::printf("  %-20s %10.1f us per frame\n", name, times.Time(name) / NANOSECONDS_PER_MICROSECOND);
-        }
+        benchfloor::PrintPerFrame(times, {"BM_Monsters32", "BM_Monsters16"});
         times.PrintRatio("32 / 16 monsters", "BM_Monsters32", "BM_Monsters16");
         std::printf("  no packaged library runs script-driven monsters: our time only, tracked\n");
     });

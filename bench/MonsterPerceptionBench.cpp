@@ -12,17 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/BenchCVar.h"
-#include "bench/support/BenchSupport.h"
-#include "bench/support/GameFloor.h"
-#include "game/GameCVars.h"
+#include "bench/support/MonsterFloor.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/ai/MonsterAI.h"
 #include "game/specific/ai/MonsterEvents.h"
-#include "tests/collision/MapText.h"
-#include "tests/game/support/BoxTrmCollision.h"
-#include "tests/game/support/CollisionService.h"
 #include "tests/game/support/MonsterScriptFields.h"
 
 namespace {
@@ -30,9 +24,7 @@ namespace {
 constexpr int MONSTERS = 200;
 constexpr int ROW = 20;
 constexpr float SPACING = 48.0f;
-constexpr int FRAME_MS = 16;
 constexpr float FACING_DEGREES = 30.0f;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 std::string MonsterScript() {
     return "object bench_seer {\n" + monsterscript::Declarations() +
@@ -47,28 +39,11 @@ entityDef bench_seer { "spawnclass" "wqMonsterAI" "scriptobject" "bench_seer" "s
 benchfloor::GameFloor host;
 std::vector<wqMonsterAI*> monsters;
 
-zkVec3 GridPlace(int i) {
-    return zkVec3(-static_cast<float>(ROW / 2) * SPACING + static_cast<float>(i % ROW) * SPACING,
-                  -static_cast<float>(i / ROW) * SPACING, 1.0f);
-}
-
 void StartMonsterMap() {
-    static BenchCVar monstersOn(g_monsters, "1");
-    static BenchCVar gravity(g_gravity, "1066");
-    static BenchCVar neverDormant(g_nodormant, "1");
-    const std::string floor = BoxBrush(-1200, -1200, -32, 1200, 1200, 0);
-    const auto boxes = []() -> zkCollisionModelManager* {
-        static BoxTrmCollision manager(benchfloor::StartBenchCollision());
-        return &manager;
-    };
-    host.StartScripted("seers", floor, MonsterScript(), MONSTER_DEFS, boxes);
+    benchfloor::StartMonsterFloor(host, "seers", 1200, MonsterScript(), MONSTER_DEFS);
     for (int i = 0; i < MONSTERS; i++) {
-        zkDict args;
-        args.Set("classname", "bench_seer");
-        args.Set("name", FormatTemp("seer_%d", i));
-        args.Set("origin", GridPlace(i).ToString());
-        zkEntity* monster = nullptr;
-        gameLocal.SpawnEntityDef(args, &monster);
+        const zkVec3 place = benchfloor::RowPlace(i, ROW, SPACING, 1.0f);
+        zkEntity* monster = benchfloor::SpawnNamed("bench_seer", FormatTemp("seer_%d", i), place);
         monsters.push_back(static_cast<wqMonsterAI*>(monster));
     }
     for (int i = 0; i < MONSTERS; i++) {
@@ -82,8 +57,7 @@ void StartMonsterMap() {
 void RunPerceptionFrames(benchmark::State& state, int count) {
     int facing = 0;
     for (auto _ : state) {
-        gameLocal.previousTime = gameLocal.time;
-        gameLocal.time += FRAME_MS;
+        benchfloor::NextFrame();
         gameLocal.AlertAI(monsters[0]);
         for (int i = 0; i < count; i++) {
             monsters[i]->UpdateEnemyPosition();
@@ -107,9 +81,7 @@ BENCHMARK(BM_Seers100)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartMonsterMap, [](const zkBenchTimes& times) {
-        for (const char* name : {"BM_Seers200", "BM_Seers100"}) {
-            std::printf("  %-20s %10.1f us per frame\n", name, times.Time(name) / NANOSECONDS_PER_MICROSECOND);
-        }
+        benchfloor::PrintPerFrame(times, {"BM_Seers200", "BM_Seers100"});
         times.PrintRatio("200 / 100 monsters", "BM_Seers200", "BM_Seers100");
         std::printf("  no packaged library does this job: our time only, tracked\n");
     });

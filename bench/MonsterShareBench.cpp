@@ -13,17 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/BenchCVar.h"
-#include "bench/support/BenchSupport.h"
-#include "bench/support/GameFloor.h"
-#include "game/GameCVars.h"
+#include "bench/support/MonsterFloor.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/ai/MonsterAI.h"
 #include "game/specific/monsters/Mutate.h"
-#include "tests/collision/MapText.h"
-#include "tests/game/support/BoxTrmCollision.h"
-#include "tests/game/support/CollisionService.h"
 #include "tests/game/support/MonsterScriptFields.h"
 
 namespace {
@@ -31,9 +25,7 @@ namespace {
 constexpr int PER_CLASS = 50;
 constexpr int ROW = 20;
 constexpr float SPACING = 64.0f;
-constexpr int FRAME_MS = 16;
 constexpr int SETTLE_FRAMES = 60;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 const struct {
     const char* def;
@@ -83,8 +75,7 @@ zkVec3 GridPlace(int i) {
 }
 
 void ThinkFirst(int perClass) {
-    gameLocal.previousTime = gameLocal.time;
-    gameLocal.time += FRAME_MS;
+    benchfloor::NextFrame();
     for (const std::vector<zkEntity*>& kind : monsters) {
         for (int i = 0; i < perClass; i++) {
             kind[i]->Think();
@@ -94,27 +85,13 @@ void ThinkFirst(int perClass) {
 }
 
 void StartMonsterMap() {
-    static BenchCVar monstersOn(g_monsters, "1");
-    static BenchCVar gravity(g_gravity, "1066");
-    static BenchCVar neverDormant(g_nodormant, "1");
-    const std::string floor = BoxBrush(-2000, -2000, -32, 2000, 2000, 0);
-    const auto boxes = []() -> zkCollisionModelManager* {
-        static BoxTrmCollision manager(benchfloor::StartBenchCollision());
-        return &manager;
-    };
-    static const std::string script = MonsterScript();
-    host.StartScripted("monsters", floor, script.c_str(), MONSTER_DEFS, boxes);
+    benchfloor::StartMonsterFloor(host, "monsters", 2000, MonsterScript(), MONSTER_DEFS);
     int placed = 0;
     for (int i = 0; i < PER_CLASS; i++) {
         for (int k = 0; k < NUM_KINDS; k++) {
-            zkDict args;
-            args.Set("classname", KINDS[k].def);
-            args.Set("name", FormatTemp("monster_%d", placed));
-            args.Set("origin", GridPlace(placed).ToString());
+            const char* name = FormatTemp("monster_%d", placed);
+            monsters[k].push_back(benchfloor::SpawnNamed(KINDS[k].def, name, GridPlace(placed)));
             placed++;
-            zkEntity* monster = nullptr;
-            gameLocal.SpawnEntityDef(args, &monster);
-            monsters[k].push_back(monster);
         }
     }
     zkEvent::ServiceEvents();
@@ -153,9 +130,7 @@ BENCHMARK(BM_Share25)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartMonsterMap, [](const zkBenchTimes& times) {
-        for (const char* name : {"BM_Share50", "BM_Share25"}) {
-            std::printf("  %-20s %10.1f us per frame\n", name, times.Time(name) / NANOSECONDS_PER_MICROSECOND);
-        }
+        benchfloor::PrintPerFrame(times, {"BM_Share50", "BM_Share25"});
         times.PrintRatio("50 / 25 of each class", "BM_Share50", "BM_Share25");
         std::printf("  no packaged library runs script-driven monsters: our time only, tracked\n");
     });

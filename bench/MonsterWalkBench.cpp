@@ -12,13 +12,12 @@
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameTestData.h"
 #include "framework/GameAPI.h"
 #include "game/GameLocal.h"
 #include "game/physics/clip/ClipModel.h"
@@ -64,13 +63,6 @@ zkVec3 WalkDirection(int tic) {
     return zkVec3(0.7071068f, 0.7071068f, 0);
 }
 
-std::string ReadSourceFile(const std::string& path) {
-    std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/" + path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 struct GameCourse {
     FakeCmdSystem commands;
     FakeDeclManager decls;
@@ -81,9 +73,7 @@ struct GameCourse {
     void Start() {
         BindGameToTestHost(&commands, &decls, &collision);
         gameLocal.Clear();
-        decls.AddDefinitions(ReadSourceFile("tests/data/game/def/test.def"));
-        TestHost().fileSystem.AddFile("script/vesk_main.script", ReadSourceFile("tests/data/game/script/vesk_main.script"));
-        TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadSourceFile("tests/data/game/script/tolm_defs.script"));
+        benchdata::AddGameTestData(decls);
         TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
         std::string brushes;
         for (const box_t& b : COURSE) {

@@ -28,6 +28,7 @@ extern const zkEventDef EV_Touch;
 namespace {
 
 using benchfloor::GameFloor;
+using benchfloor::SpawnAt;
 
 constexpr int FULL_CRATES = 500;
 constexpr int KICK_SHARE = 10;
@@ -35,7 +36,6 @@ constexpr int FRAMES = 30;
 constexpr int SETTLE_FRAMES = 200;
 constexpr int ROW = 25;
 constexpr float SPACING = 40.0f;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 const char* const BENCH_DEFS = R"(
 entityDef bench_crate {
@@ -51,26 +51,7 @@ entityDef bench_walker {
 }
 )";
 
-zkVec3 GridPoint(int i) {
-    const float extent = (ROW - 1) * SPACING * 0.5f;
-    return zkVec3((i % ROW) * SPACING - extent, (i / ROW) * SPACING - extent, 8.0f);
-}
-
-zkEntity* SpawnAt(const char* def, const zkVec3& at) {
-    zkDict args;
-    args.Set("classname", def);
-    args.Set("origin", at.ToString());
-    zkEntity* ent = nullptr;
-    gameLocal.SpawnEntityDef(args, &ent);
-    return ent;
-}
-
-void RunFrames(int count) {
-    userCommand_t cmds[MAX_CLIENTS] = {};
-    for (int frame = 0; frame < count; frame++) {
-        gameLocal.RunFrame(cmds);
-    }
-}
+zkVec3 GridPoint(int i) { return benchfloor::CentredGridPoint(i, ROW, SPACING, 8.0f); }
 
 void BM_RestingAndKicked(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -80,7 +61,7 @@ void BM_RestingAndKicked(benchmark::State& state) {
         crates.push_back(SpawnAt("bench_crate", GridPoint(i)));
     }
     auto* walker = static_cast<wqMoveable*>(SpawnAt("bench_walker", zkVec3(0, 0, 200)));
-    RunFrames(SETTLE_FRAMES);
+    benchfloor::RunGameFrames(SETTLE_FRAMES);
     walker->GetRigidBody().SetLinearVelocity(zkVec3(120, 0, 0));
     traceResult_t trace{};
     int next = 0;
@@ -94,7 +75,7 @@ void BM_RestingAndKicked(benchmark::State& state) {
                 crate->ProcessEvent(&EV_Touch, static_cast<zkEntity*>(walker), &trace);
             }
             walker->GetRigidBody().SetLinearVelocity(zkVec3(120, 0, 0));
-            RunFrames(1);
+            benchfloor::RunGameFrames(1);
         }
     }
     if (moved == 0) {
@@ -111,10 +92,7 @@ void BM_RestingAndKicked(benchmark::State& state) {
 int main(int argc, char** argv) {
     GameFloor floor;
     std::unique_ptr<ScopedCVarValue> noDormancy;
-    benchmark::RegisterBenchmark("BM_RestingAndKicked", BM_RestingAndKicked)
-        ->Arg(FULL_CRATES)
-        ->Arg(FULL_CRATES / 2)
-        ->Apply(MediansOfRepetitions);
+    benchfloor::RegisterFullAndHalf("BM_RestingAndKicked", BM_RestingAndKicked, FULL_CRATES);
     const int result = RunBenchmarks(
         argc, argv,
         [&] {
@@ -124,13 +102,8 @@ int main(int argc, char** argv) {
         },
         [](const zkBenchTimes& times) {
             std::printf("  no packaged library runs game props with kicks and impact rules: tracked on its own\n");
-            const std::string full = "BM_RestingAndKicked/" + std::to_string(FULL_CRATES);
-            const std::string half = "BM_RestingAndKicked/" + std::to_string(FULL_CRATES / 2);
-            for (const std::string& name : {full, half}) {
-                std::printf("  %-32s %10.2f us per frame\n", name.c_str(),
-                            times.Time(name) / NANOSECONDS_PER_MICROSECOND / FRAMES);
-            }
-            times.PrintRatio("resting and kicked crates, full / half", full, half);
+            benchfloor::PrintFullAndHalf(times, "BM_RestingAndKicked", FULL_CRATES, "resting and kicked crates",
+                                         FRAMES);
         });
     noDormancy.reset();
     gameLocal.Shutdown();

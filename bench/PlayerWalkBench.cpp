@@ -11,13 +11,13 @@
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/BulletBoxes.h"
+#include "bench/support/GameTestData.h"
 #include "framework/GameAPI.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -25,10 +25,9 @@
 #include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/entity/Entity.h"
 #include "tests/collision/MapText.h"
+#include "tests/game/GameBinding.h"
 #include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"
-
-extern "C" gameAPIExports_t* GetGameAPI(gameAPIImports_t* import);
 
 namespace {
 
@@ -87,31 +86,14 @@ OneAreaWorld renderWorld;
 zkEntity* walkerEntity = nullptr;
 std::unique_ptr<wqPhysics_Player> walker;
 
-std::string ReadSourceFile(const std::string& path) {
-    std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/" + path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 void StartGameInRoom() {
     // The game compiles its scripts when it starts: the test data's.
-    decls.AddDefinitions(ReadSourceFile("tests/data/game/def/test.def"));
-    TestHost().fileSystem.AddFile("script/vesk_main.script", ReadSourceFile("tests/data/game/script/vesk_main.script"));
-    TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadSourceFile("tests/data/game/script/tolm_defs.script"));
+    benchdata::AddGameTestData(decls);
     TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
     TestHost().fileSystem.AddFile("maps/walk.map", RoomMapText());
-    gameAPIImports_t imports{};
-    imports.version = GAME_DLL_API_VERSION;
-    imports.sys = &TestHost().sys;
-    imports.common = &TestHost().common;
-    imports.cmdSystem = &commands;
-    imports.cvarSystem = &TestHost().cvarSystem;
-    imports.fileSystem = &TestHost().fileSystem;
-    imports.declManager = &decls;
-    imports.collisionModelManager =
+    zkCollisionModelManager* clip =
         StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
-    GetGameAPI(&imports);
+    BindGameToTestHost(&commands, &decls, clip);
     // Initialising the game numbers the classes; without it every type test
     // answers true and the plain walker entity would pass for a player.
     zkLib::ShutDown();
@@ -208,22 +190,10 @@ struct bulletWalker_t {
 };
 bulletWalker_t bullet;
 
-void AddBoxTriangles(btTriangleMesh& mesh, const box_t& b) {
-    btVector3 c[8];
-    for (int i = 0; i < 8; i++) {
-        c[i] = btVector3((i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y, (i & 4) ? b.max.z : b.min.z);
-    }
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) {
-        mesh.addTriangle(c[q[0]], c[q[1]], c[q[2]], true);
-        mesh.addTriangle(c[q[0]], c[q[2]], c[q[3]], true);
-    }
-}
-
 void BuildBulletRoom() {
     bullet.mesh = std::make_unique<btTriangleMesh>();
     for (const box_t& b : RoomBoxes()) {
-        AddBoxTriangles(*bullet.mesh, b);
+        AddBoxTriangles(*bullet.mesh, b.min, b.max);
     }
     bullet.roomShape = std::make_unique<btBvhTriangleMeshShape>(bullet.mesh.get(), true, true);
     bullet.config = std::make_unique<btDefaultCollisionConfiguration>();

@@ -12,16 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/BenchCVar.h"
-#include "bench/support/BenchSupport.h"
-#include "bench/support/GameFloor.h"
-#include "game/GameCVars.h"
+#include "bench/support/MonsterFloor.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/ai/MonsterAI.h"
-#include "tests/collision/MapText.h"
-#include "tests/game/support/BoxTrmCollision.h"
-#include "tests/game/support/CollisionService.h"
+#include "tests/game/support/MonsterScriptFields.h"
 
 namespace {
 
@@ -32,23 +27,12 @@ constexpr int ROW = 25;
 constexpr float SPACING = 40.0f;
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
-constexpr const char* MONSTER_SCRIPT = R"(
-object bench_seeker {
-    boolean AI_BOUND; boolean AI_VEHICLE; boolean AI_TALK; boolean AI_DAMAGE; boolean AI_PAIN;
-    float AI_SPECIAL_DAMAGE; boolean AI_DEAD; boolean AI_ENEMY_VISIBLE; boolean AI_ENEMY_IN_FOV;
-    boolean AI_ENEMY_DEAD; boolean AI_MOVE_DONE; boolean AI_ONGROUND; boolean AI_ACTIVATED; boolean AI_FORWARD;
-    boolean AI_JUMP; boolean AI_ENEMY_REACHABLE; boolean AI_BLOCKED; boolean AI_DEST_UNREACHABLE;
-    boolean AI_HIT_ENEMY; boolean AI_OBSTACLE_IN_PATH; boolean AI_PUSHED;
-    boolean AI_HAS_RANGE_ATTACK; boolean AI_HAS_MELEE_ATTACK; boolean AI_USING_REACTION; boolean AI_REACTION_FAILED;
-    boolean AI_REACTION_ANIM; boolean AI_BACKWARD; boolean AI_STRAFE_LEFT; boolean AI_STRAFE_RIGHT;
-    boolean AI_UPWARD; boolean AI_DOWNWARD; boolean AI_SHUTTLE_DOCKED; boolean AI_VEHICLE_ATTACK;
-    boolean AI_VEHICLE_ALT_ATTACK; boolean AI_WALLWALK; boolean AI_FALLING; boolean AI_PATHING; float AI_TURN_DIR;
-    boolean AI_FLY_NO_SEEK; boolean AI_FOLLOWING_PATH;
-    void init(); void state_Idle();
-};
-void bench_seeker::init() { }
-void bench_seeker::state_Idle() { }
-)";
+std::string MonsterScript() {
+    return "object bench_seeker {\n" + monsterscript::Declarations() +
+           "    void init(); void state_Idle();\n};\n"
+           "void bench_seeker::init() { }\n"
+           "void bench_seeker::state_Idle() { }\n";
+}
 
 // Reactions with the cause "None" need no navigation: the search's own work is what is timed.
 constexpr const char* DEFS = R"(
@@ -80,14 +64,7 @@ void Spawn(const char* classname, const zkVec3& at, const char* reaction1, const
 }
 
 void StartReactionMap() {
-    static BenchCVar monstersOn(g_monsters, "1");
-    static BenchCVar neverDormant(g_nodormant, "1");
-    const std::string floor = BoxBrush(-1200, -1200, -32, 1200, 1200, 0);
-    const auto boxes = []() -> zkCollisionModelManager* {
-        static BoxTrmCollision manager(benchfloor::StartBenchCollision());
-        return &manager;
-    };
-    host.StartScripted("reactions", floor, MONSTER_SCRIPT, DEFS, boxes);
+    benchfloor::StartMonsterFloor(host, "reactions", 1200, MonsterScript(), DEFS, false);
     for (int i = 0; i < BYSTANDERS; i++) {
         Spawn("bench_offer", GridPlace(i, 200.0f), nullptr, nullptr);
     }

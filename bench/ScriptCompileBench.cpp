@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameClassesBench.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
@@ -71,9 +72,7 @@ void BM_LuaLoadBuffer(benchmark::State& state) {
 }
 
 void Prepare() {
-    BindGameToTestHost();
-    zkEvent::Init();
-    zkClass::InitClasses();
+    StartGameClasses();
     TestHost().fileSystem.AddFile("script/tolm_defs.script", "scriptEvent void println(string text);\n");
     if (!CompileOurs()) {
         std::printf("the generated script does not compile\n");

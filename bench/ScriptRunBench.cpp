@@ -21,6 +21,7 @@ extern "C" {
 }
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameClassesBench.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
@@ -252,9 +253,7 @@ bool SameAnswers() {
 }
 
 void Prepare() {
-    BindGameToTestHost();
-    zkEvent::Init();
-    zkClass::InitClasses();
+    StartGameClasses();
     TestHost().fileSystem.AddFile("script/tolm_defs.script", "scriptEvent void waitFrame();\n");
     gameLocal.program.PrepareCompile();
     if (!gameLocal.program.CompileSource("script/bench.script", SCRIPT, true)) {

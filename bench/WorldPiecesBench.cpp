@@ -18,6 +18,7 @@
 #include "bench/support/BenchSupport.h"
 #include "bench/support/GameClassesBench.h"
 #include "bench/support/GameFloor.h"
+#include "bench/support/GameTestData.h"
 #include "framework/GameAPI.h"
 #include "game/GameLocal.h"
 #include "game/anim/AnimManager.h"
@@ -74,7 +75,7 @@ struct Pieces {
             std::make_unique<animtest::SkeletonModel>("models/blob.md5mesh", animtest::MakeWalk(2, 0.0f).joints);
         renderModelManager = &models;
         decls.blob = std::make_unique<animtest::ModelDefRecord>("blob", def + "}");
-        decls.AddDefinitions(benchfloor::ReadSourceFile("tests/data/game/def/test.def"));
+        decls.AddDefinitions(benchdata::ReadSourceFile("tests/data/game/def/test.def"));
         decls.AddDefinitions(PIECE_DEFS);
         declManager = &decls;
         animManager.Shutdown();

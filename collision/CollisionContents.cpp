@@ -183,13 +183,8 @@ bool zkCollisionModelManagerLocal::TestTrmAgainstPolygon(sweepWork_t& tw, cmPoly
     if ((poly->contents & tw.contents) == 0 || !BoundsOverlap(poly->bounds, tw.bounds)) {
         return false;
     }
-    const int side = tw.bounds.PlaneSide(poly->plane, CM_BOX_EPSILON);
-    if (side == PLANESIDE_FRONT && tw.model->convex) {
-        tw.quickExit = true;
-        return true;
-    }
-    if (side != PLANESIDE_CROSS) {
-        return false;
+    if (const boundsSide_t side = BoundsSideOfPolygon(tw, poly); side != boundsSide_t::CROSSING) {
+        return side == boundsSide_t::QUICK_EXIT;
     }
     if (tw.trmConvex && TestModelVerticesInTrm(tw, poly)) {
         return true;

@@ -365,13 +365,8 @@ bool zkCollisionModelManagerLocal::RotateAgainstPolygon(sweepWork_t& tw, cmPolyg
     if (std::fabs(poly->bounds.DistanceToPlane(tw.guidePlane1)) > tw.maxGuideDist1) {
         return false;
     }
-    const int side = tw.bounds.PlaneSide(poly->plane, CM_BOX_EPSILON);
-    if (side == PLANESIDE_FRONT && tw.model->convex) {
-        tw.quickExit = true;
-        return true;
-    }
-    if (side != PLANESIDE_CROSS) {
-        return false;
+    if (const boundsSide_t side = BoundsSideOfPolygon(tw, poly); side != boundsSide_t::CROSSING) {
+        return side == boundsSide_t::QUICK_EXIT;
     }
     if (!tw.pointTrace && !tw.trmLinesReady) {
         PrepareRotationLines(tw);

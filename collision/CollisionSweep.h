@@ -126,6 +126,22 @@ struct sweepWork_t {
     zkVec3 polygonRotationOrigins[MAX_POLYGON_EDGES + 1];
 };
 
+// Where the moving trace model's bounds lie to a model polygon's plane.
+enum class boundsSide_t {
+    APART,       // wholly on one side: the polygon is not met
+    CROSSING,    // on both sides: the polygon is tested
+    QUICK_EXIT,  // wholly in front of a convex model's polygon: the whole query stops (tw.quickExit is set)
+};
+
+[[gnu::always_inline]] inline boundsSide_t BoundsSideOfPolygon(sweepWork_t& tw, const cmPolygon_t* poly) {
+    const int side = tw.bounds.PlaneSide(poly->plane, CM_BOX_EPSILON);
+    if (side == PLANESIDE_FRONT && tw.model->convex) {
+        tw.quickExit = true;
+        return boundsSide_t::QUICK_EXIT;
+    }
+    return side == PLANESIDE_CROSS ? boundsSide_t::CROSSING : boundsSide_t::APART;
+}
+
 // Inclusive on every side.
 [[gnu::always_inline]] inline bool PointInBounds(const zkVec3& p, const zkBounds& b) {
     for (int i = 0; i < 3; i++) {

@@ -93,13 +93,8 @@ bool zkCollisionModelManagerLocal::TranslateAgainstPolygon(sweepWork_t& tw, cmPo
     if (tw.pointTrace) {
         TranslatePointAgainstPolygon(tw, poly, tw.verts[0]);
     } else {
-        const int side = tw.bounds.PlaneSide(poly->plane, CM_BOX_EPSILON);
-        if (side == PLANESIDE_FRONT && tw.model->convex) {
-            tw.quickExit = true;
-            return true;
-        }
-        if (side != PLANESIDE_CROSS) {
-            return false;
+        if (const boundsSide_t side = BoundsSideOfPolygon(tw, poly); side != boundsSide_t::CROSSING) {
+            return side == boundsSide_t::QUICK_EXIT;
         }
         if (!tw.trmLinesReady) {
             PrepareTrmSweepLines(tw);

@@ -162,6 +162,26 @@ void zkCollisionModelManagerLocal::LinkPolygonIntoTree(zkCollisionModelLocal* mo
 
 namespace {
 
+cmBrush_t* Primitive(const cmBrushRef_t* ref) { return ref->b; }
+cmPolygon_t* Primitive(const cmPolygonRef_t* ref) { return ref->p; }
+
+// Takes off the node's list every ref whose primitive no longer crosses every
+// split below the node and hands it, with its primitive, to unlinked; the
+// other refs (and refs to no primitive) stay in their order.
+template <typename Ref, typename Unlinked>
+void UnlinkRefsThatFitBelow(const cmNode_t* node, Ref** list, const Unlinked& unlinked) {
+    while (*list != nullptr) {
+        Ref* ref = *list;
+        auto* primitive = Primitive(ref);
+        if (primitive == nullptr || CrossesAllPlanesBelow(node, primitive->bounds)) {
+            list = &ref->next;
+            continue;
+        }
+        *list = ref->next;
+        unlinked(ref, primitive);
+    }
+}
+
 struct splitChoice_t {
     bool found = false;
     int axis = 0;
@@ -264,32 +284,16 @@ void zkCollisionModelManagerLocal::SplitTreeNode(zkCollisionModelLocal* model, c
     node->children[1] = back;
 
     for (cmNode_t* n = node; n != nullptr; n = n->parent) {
-        cmBrushRef_t** brushLink = &n->brushes;
-        while (*brushLink != nullptr) {
-            cmBrushRef_t* ref = *brushLink;
-            if (ref->b == nullptr || CrossesAllPlanesBelow(n, ref->b->bounds)) {
-                brushLink = &ref->next;
-                continue;
-            }
-            *brushLink = ref->next;
-            cmBrush_t* brush = ref->b;
+        UnlinkRefsThatFitBelow(n, &n->brushes, [this, model, n](cmBrushRef_t* ref, cmBrush_t* brush) {
             model->FreeBrushRef(ref);
             model->numBrushRefs--;
             LinkBrushIntoTree(model, n, brush);
-        }
-        cmPolygonRef_t** polygonLink = &n->polygons;
-        while (*polygonLink != nullptr) {
-            cmPolygonRef_t* ref = *polygonLink;
-            if (ref->p == nullptr || CrossesAllPlanesBelow(n, ref->p->bounds)) {
-                polygonLink = &ref->next;
-                continue;
-            }
-            *polygonLink = ref->next;
-            cmPolygon_t* polygon = ref->p;
+        });
+        UnlinkRefsThatFitBelow(n, &n->polygons, [this, model, n](cmPolygonRef_t* ref, cmPolygon_t* polygon) {
             model->FreePolygonRef(ref);
             model->numPolygonRefs--;
             LinkPolygonIntoTree(model, n, polygon);
-        }
+        });
     }
     SplitTreeNode(model, front, frontBounds);
     SplitTreeNode(model, back, backBounds);
@@ -390,29 +394,28 @@ cmPolygon_t* zkCollisionModelManagerLocal::MergePolygonPair(zkCollisionModelLoca
     }
     int list[2 * MAX_POLYGON_EDGES];
     int count = 0;
-    // p's edges after the shared one; its last joins q's first at the start corner.
-    for (int k = 1; k < pn; k++) {
-        const int edgeNum = p->edges[(pi + k) % pn];
-        if (k == 1 && joined[1] != 0) {
-            continue;
+    // Appends a polygon's edges after the shared one (index shared of n). Where
+    // a corner was joined, its join edge stands for the two edges meeting
+    // there: the polygon's first edge is left out at its corner, its last edge
+    // (ending at lastCorner) is replaced.
+    const auto appendEdgesAfter = [&list, &count, &joined, &joinEdge](const cmPolygon_t* poly, int shared, int n,
+                                                                       int lastCorner) {
+        const int firstCorner = 1 - lastCorner;
+        for (int k = 1; k < n; k++) {
+            const int edgeNum = poly->edges[(shared + k) % n];
+            if (k == 1 && joined[firstCorner] != 0) {
+                continue;
+            }
+            if (k == n - 1 && joined[lastCorner] != 0) {
+                list[count++] = joinEdge[lastCorner];
+                continue;
+            }
+            list[count++] = edgeNum;
         }
-        if (k == pn - 1 && joined[0] != 0) {
-            list[count++] = joinEdge[0];
-            continue;
-        }
-        list[count++] = edgeNum;
-    }
-    for (int k = 1; k < qn; k++) {
-        const int edgeNum = q->edges[(qj + k) % qn];
-        if (k == 1 && joined[0] != 0) {
-            continue;
-        }
-        if (k == qn - 1 && joined[1] != 0) {
-            list[count++] = joinEdge[1];
-            continue;
-        }
-        list[count++] = edgeNum;
-    }
+    };
+    // p's edges first; its last joins q's first at the start corner.
+    appendEdgesAfter(p, pi, pn, 0);
+    appendEdgesAfter(q, qj, qn, 1);
     cmPolygon_t* merged = model->AllocPolygon(count);
     merged->bounds = p->bounds;
     merged->bounds.AddPoint(q->bounds.min);

@@ -11,6 +11,7 @@
 #include "framework/Common.h"
 #include "baselib/file/File.h"
 #include "baselib/parse/MatrixParse.h"
+#include "baselib/parse/NumberParse.h"
 #include "framework/FileSystem.h"
 
 using namespace zkBinaryToken;
@@ -194,10 +195,6 @@ constexpr std::array<PunctuationText, PUNCTUATION_CODE_COUNT> MakePunctuationTex
 }
 constexpr std::array<PunctuationText, PUNCTUATION_CODE_COUNT> PUNCTUATION_TEXTS = MakePunctuationTexts();
 static_assert(PUNCTUATION_TEXTS[1].length > 0 && PUNCTUATION_TEXTS[PUNCTUATION_CODE_COUNT - 1].length > 0);
-
-int Negated(int value) {
-    return static_cast<int>(0u - static_cast<uint32_t>(value));
-}
 
 }  // namespace
 

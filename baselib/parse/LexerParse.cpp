@@ -6,6 +6,7 @@
 
 #include "baselib/parse/Lexer.h"
 #include "baselib/parse/MatrixParse.h"
+#include "baselib/parse/NumberParse.h"
 #include "baselib/parse/TokenText.h"
 
 namespace {
@@ -30,12 +31,6 @@ constexpr NumberBitWord QUALIFIER_WORDS[] = {
     {NumberFlag_Float, "float "},
     {NumberFlag_Integer, "integer "},
 };
-
-// Minus the value, in wrapping 32-bit arithmetic (the most negative value
-// stays as it is instead of overflowing).
-int Negated(int value) {
-    return static_cast<int>(0u - static_cast<uint32_t>(value));
-}
 
 }  // namespace
 
@@ -265,28 +260,11 @@ const char* zkLexer::ReadRawLine(zkStr& out) {
 }
 
 int zkLexer::ParseInt() {
-    zkToken token;
-    if (!ReadToken(&token)) {
-        Error("couldn't read expected integer");
-        return 0;
-    }
-    if (token.type == TokenType_Punctuation && token == "-") {
-        ExpectTokenType(TokenType_Number, NumberFlag_Integer, &token);
-        return Negated(token.GetIntValue());
-    }
-    if (token.type != TokenType_Number || token.subtype == NumberFlag_Float) {
-        Error("expected integer value, found '%s'", token.text.c_str());
-    }
-    return token.GetIntValue();
+    return ParseSignedInt(*this);
 }
 
 bool zkLexer::ParseBool() {
-    zkToken token;
-    if (!ExpectTokenType(TokenType_Number, 0, &token)) {
-        Error("couldn't read expected boolean");
-        return false;
-    }
-    return token.GetIntValue() != 0;
+    return ParseNumberBool(*this);
 }
 
 float zkLexer::ParseFloat(bool* errorFlag) {

@@ -12,16 +12,11 @@
 #include <memory>
 
 #include "baselib/memory/Heap.h"
+#include "baselib/parse/NumberParse.h"
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
 
 namespace {
-
-// Minus the value in wrapping 32-bit arithmetic: the most negative value
-// stays as it is instead of overflowing.
-int Negated(int value) {
-    return static_cast<int>(0u - static_cast<uint32_t>(value));
-}
 
 // Marks the folder inside a pack in a source's full path.
 constexpr const char* PACK_FOLDER_MARK = ".pk4/";
@@ -557,19 +552,7 @@ int zkParser::ExpectTokenType(int type, int subtype, zkToken* token) {
 }
 
 int zkParser::ParseInt() {
-    zkToken token;
-    if (!ReadToken(&token)) {
-        Error("couldn't read expected integer");
-        return 0;
-    }
-    if (IsPunctuation(token, "-")) {
-        ExpectTokenType(TokenType_Number, NumberFlag_Integer, &token);
-        return Negated(token.GetIntValue());
-    }
-    if (token.type != TokenType_Number || token.subtype == NumberFlag_Float) {
-        Error("expected integer value, found '%s'", token.text.c_str());
-    }
-    return token.GetIntValue();
+    return ParseSignedInt(*this);
 }
 
 float zkParser::ParseFloat() {
@@ -590,12 +573,7 @@ float zkParser::ParseFloat() {
 }
 
 bool zkParser::ParseBool() {
-    zkToken token;
-    if (!ExpectTokenType(TokenType_Number, 0, &token)) {
-        Error("couldn't read expected boolean");
-        return false;
-    }
-    return token.GetIntValue() != 0;
+    return ParseNumberBool(*this);
 }
 
 const char* zkParser::ParseRestOfLine(zkStr& out) {

@@ -2,17 +2,21 @@
 #define BENCH_SUPPORT_GAMECLASSESBENCH_H
 
 // The game's code bound to the test host with its events and classes set
-// up, drawing into the given render world: what entity benchmarks start from.
+// up (drawing into the given render world): what entity benchmarks start from.
 
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "tests/game/GameBinding.h"
 
-inline void StartGameClasses(zkRenderWorld* world) {
+inline void StartGameClasses() {
     BindGameToTestHost();
     zkEvent::Init();
     zkClass::InitClasses();
+}
+
+inline void StartGameClasses(zkRenderWorld* world) {
+    StartGameClasses();
     gameRenderWorld = world;
 }
 

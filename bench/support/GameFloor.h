@@ -8,12 +8,12 @@
 // defines VANTREL_SOURCE_DIR and links the game tests' doubles.
 
 #include <cstdio>
-#include <fstream>
+#include <initializer_list>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameTestData.h"
 #include "game/GameLocal.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "tests/collision/MapText.h"
@@ -23,13 +23,6 @@
 #include "tests/game/support/GameFakes.h"
 
 namespace benchfloor {
-
-inline std::string ReadSourceFile(const std::string& path) {
-    std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/" + path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The floor, ceiling and walls of a closed box room, 16 units thick: the
 // floor's top at floorZ, the ceiling's underside at ceilingZ, the inner wall
@@ -48,9 +41,7 @@ inline void PrepareBenchGame(FakeCmdSystem& commands, FakeDeclManager& decls, Fa
                              const std::string& mapName, const std::string& worldBrushes, const char* playerOrigin) {
     BindGameToTestHost(&commands, &decls, &collision);
     gameLocal.Clear();
-    decls.AddDefinitions(ReadSourceFile("tests/data/game/def/test.def"));
-    TestHost().fileSystem.AddFile("script/vesk_main.script", ReadSourceFile("tests/data/game/script/vesk_main.script"));
-    TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadSourceFile("tests/data/game/script/tolm_defs.script"));
+    benchdata::AddGameTestData(decls);
     TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
     const std::string start = std::string("\"classname\" \"info_player_start\"\n\"origin\" \"") + playerOrigin + "\"\n";
     TestHost().fileSystem.AddFile(("maps/" + mapName + ".map").c_str(),
@@ -129,6 +120,21 @@ struct GameFloor {
         Start();
         decls.AddDefinitions(definitions);
     }
+
+    // Start with this map script for the floor and the benchmark's definitions,
+    // then the first client's player spawned.
+    void StartWithPlayer(const char* mapScript, const char* definitions) {
+        TestHost().fileSystem.AddFile("maps/floor.script", mapScript);
+        Start(definitions);
+        gameLocal.SpawnPlayer(0);
+    }
+
+    // Starts instead a closed box room (BoxRoomBrushes) with the player start
+    // at the origin, clipped by the engine's manager.
+    void StartBoxRoom(const std::string& mapName, float halfX, float halfY, float floorZ, float ceilingZ) {
+        PrepareBenchGame(commands, decls, collision, mapName, BoxRoomBrushes(halfX, halfY, floorZ, ceilingZ), "0 0 0");
+        StartBenchMap(mapName, StartBenchCollision(), renderWorld, soundWorld);
+    }
 };
 
 constexpr int FRAME_MSEC = 16;
@@ -140,10 +146,35 @@ inline void NextFrame() {
     gameLocal.time += FRAME_MSEC;
 }
 
+// Whole game frames with no player input.
+inline void RunGameFrames(int count) {
+    userCommand_t cmds[MAX_CLIENTS] = {};
+    for (int frame = 0; frame < count; frame++) {
+        gameLocal.RunFrame(cmds);
+    }
+}
+
+// Place i of a square-celled grid of rows of row, spacing apart and centred on the origin, at height z.
+inline zkVec3 CentredGridPoint(int i, int row, float spacing, float z) {
+    const float extent = (row - 1) * spacing * 0.5f;
+    return zkVec3((i % row) * spacing - extent, (i / row) * spacing - extent, z);
+}
+
 // An entity of the definition at the point; null when it cannot be spawned.
 inline zkEntity* SpawnAt(const char* def, const zkVec3& origin) {
     zkDict args;
     args.Set("classname", def);
+    args.Set("origin", origin.ToString());
+    zkEntity* ent = nullptr;
+    gameLocal.SpawnEntityDef(args, &ent);
+    return ent;
+}
+
+// An entity of the class, named and placed; null when it cannot be spawned.
+inline zkEntity* SpawnNamed(const char* classname, const char* name, const zkVec3& origin) {
+    zkDict args;
+    args.Set("classname", classname);
+    args.Set("name", name);
     args.Set("origin", origin.ToString());
     zkEntity* ent = nullptr;
     gameLocal.SpawnEntityDef(args, &ent);
@@ -161,6 +192,33 @@ private:
     zkEntity* seat;
 };
 
+// Each benchmark's median in microseconds per frame, one a line.
+inline void PrintPerFrame(const zkBenchTimes& times, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        std::printf("  %-20s %10.1f us per frame\n", name, times.Time(name) / NANOSECONDS_PER_MICROSECOND);
+    }
+}
+
+// Registers the benchmark at the full and the half size, medians of repetitions only.
+inline benchmark::internal::Benchmark* RegisterFullAndHalf(const char* name, void (*run)(benchmark::State&),
+                                                           int full) {
+    return benchmark::RegisterBenchmark(name, run)->Arg(full)->Arg(full / 2)->Apply(MediansOfRepetitions);
+}
+
+// The medians of the full and the half run ("<name>/<size><suffix>") in microseconds per unit, a run's time
+// being that of perRun units, then the full-to-half ratio under "<label>, full / half".
+inline void PrintFullAndHalf(const zkBenchTimes& times, const std::string& name, int full, const std::string& label,
+                             double perRun, const char* unit = "frame", const std::string& suffix = "",
+                             int width = 32) {
+    const std::string fullRun = name + "/" + std::to_string(full) + suffix;
+    const std::string halfRun = name + "/" + std::to_string(full / 2) + suffix;
+    for (const std::string& run : {fullRun, halfRun}) {
+        std::printf("  %-*s %10.2f us per %s\n", width, run.c_str(),
+                    times.Time(run) / NANOSECONDS_PER_MICROSECOND / perRun, unit);
+    }
+    times.PrintRatio(label + ", full / half", fullRun, halfRun);
+}
+
 // The whole program of a benchmark on the floor: registers it at the full
 // and the half size (one iteration a repetition, medians only), starts the
 // floor with the benchmark's definitions, and prints the note on what it is
@@ -168,23 +226,13 @@ private:
 // ratio (about 2 when the cost grows linearly).
 inline int RunFloorBenchmark(int argc, char** argv, const char* name, void (*run)(benchmark::State&), int full,
                              int frames, const char* definitions, const char* label, const char* note) {
-    benchmark::RegisterBenchmark(name, run)
-        ->Arg(full)
-        ->Arg(full / 2)
-        ->Iterations(1)
-        ->Apply(MediansOfRepetitions);
+    RegisterFullAndHalf(name, run, full)->Iterations(1);
     GameFloor floor;
     const int result = RunBenchmarks(
         argc, argv, [&floor, definitions] { floor.Start(definitions); },
         [=](const zkBenchTimes& times) {
             std::printf("  %s\n", note);
-            const std::string fullRun = std::string(name) + "/" + std::to_string(full) + "/iterations:1";
-            const std::string halfRun = std::string(name) + "/" + std::to_string(full / 2) + "/iterations:1";
-            for (const std::string& runName : {fullRun, halfRun}) {
-                std::printf("  %-44s %10.2f us per frame\n", runName.c_str(),
-                            times.Time(runName) / NANOSECONDS_PER_MICROSECOND / frames);
-            }
-            times.PrintRatio(std::string(label) + ", full / half", fullRun, halfRun);
+            PrintFullAndHalf(times, name, full, label, frames, "frame", "/iterations:1", 44);
         });
     gameLocal.Shutdown();
     return result;

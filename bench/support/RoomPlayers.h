@@ -8,20 +8,18 @@
 // VANTREL_SOURCE_DIR and links the game tests' doubles and player skeleton.
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/support/GameTestData.h"
 #include "framework/GameAPI.h"
 #include "game/entity/Entity.h"
 #include "game/GameLocal.h"
 #include "renderer/material/Material.h"
+#include "tests/game/GameBinding.h"
 #include "tests/game/physics/RoomMap.h"
 #include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"
-
-extern "C" gameAPIExports_t* GetGameAPI(gameAPIImports_t* import);
 
 namespace benchroom {
 
@@ -39,35 +37,17 @@ struct RoomHost {
     FakeSoundWorld soundWorld;
 };
 
-inline std::string ReadSourceFile(const char* path) {
-    std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/" + path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // Binds the game to the host and starts the room map; extraDefinitions are
 // added to the game tests' entity definitions first.
 inline void StartGameInRoom(RoomHost& host, const std::string& extraDefinitions = "") {
     TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
     TestHost().fileSystem.AddFile("maps/room.map", RoomMap());
-    host.decls.AddDefinitions(ReadSourceFile("tests/data/game/def/test.def"));
+    benchdata::AddGameTestData(host.decls);
     if (!extraDefinitions.empty()) {
         host.decls.AddDefinitions(extraDefinitions);
     }
-    TestHost().fileSystem.AddFile("script/vesk_main.script", ReadSourceFile("tests/data/game/script/vesk_main.script"));
-    TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadSourceFile("tests/data/game/script/tolm_defs.script"));
-    gameAPIImports_t imports{};
-    imports.version = GAME_DLL_API_VERSION;
-    imports.sys = &TestHost().sys;
-    imports.common = &TestHost().common;
-    imports.cmdSystem = &host.commands;
-    imports.cvarSystem = &TestHost().cvarSystem;
-    imports.fileSystem = &TestHost().fileSystem;
-    imports.declManager = &host.decls;
-    imports.collisionModelManager =
-        StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
-    GetGameAPI(&imports);
+    zkCollisionModelManager* clip = StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
+    BindGameToTestHost(&host.commands, &host.decls, clip);
     zkLib::ShutDown();
     gameLocal.Init();
     gameLocal.InitFromMap("maps/room", &host.renderWorld, &host.soundWorld, false, false, 0);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameClassesBench.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
@@ -61,6 +62,14 @@ struct SkeletonFigureWorld {
     FakeCollisionModelManager collision;
 };
 
+// Installs the program's one figure world, its figure one that only walks,
+// the walk WALK_FRAMES frames long.
+template <int WALK_FRAMES>
+void InstallWalkingFigure() {
+    static SkeletonFigureWorld world(WALK_FRAMES);
+    world.Install("{ mesh models/figure.md5mesh anim walk models/walk.md5anim }");
+}
+
 // The game bound to the test host with its events and classes ready, then
 // the benchmark's own set-up; after the benchmarks, the one named benchmark's
 // median time per frame.
@@ -69,9 +78,7 @@ inline int RunFigureFrameBenchmark(int argc, char** argv, const std::function<vo
     return RunBenchmarks(
         argc, argv,
         [&setup] {
-            BindGameToTestHost();
-            zkEvent::Init();
-            zkClass::InitClasses();
+            StartGameClasses();
             setup();
         },
         [benchmarkName](const zkBenchTimes& times) {

@@ -201,8 +201,7 @@ void zkAsyncClient::SendGetInfo(const netAdr& to) {
     uint8_t buffer[64];
     zkBitMsg msg;
     msg.Init(buffer, sizeof(buffer));
-    msg.WriteBits(OUT_OF_BAND_MARKER, -16);
-    msg.WriteString("getInfo");
+    StartOOB(msg, "getInfo");
     msg.WriteBits(serverList.GetChallenge(), 32);
     SendOOB(to, msg);
 }
@@ -235,8 +234,7 @@ void zkAsyncClient::GetNETServers() {
     uint8_t buffer[MAX_OOB_COMMAND];
     zkBitMsg msg;
     msg.Init(buffer, sizeof(buffer));
-    msg.WriteBits(OUT_OF_BAND_MARKER, -16);
-    msg.WriteString("getServers");
+    StartOOB(msg, "getServers");
     msg.WriteBits(ASYNC_PROTOCOL_VERSION, 32);
     msg.WriteString(cvarSystem->GetString("fs_game"), MAX_OOB_COMMAND / 2);
     msg.WriteBits(gui_filter_password.GetInteger(), 2);
@@ -301,8 +299,7 @@ void zkAsyncClient::RemoteConsole(const char* command) {
     uint8_t buffer[MAX_MESSAGE_SIZE];
     zkBitMsg msg;
     msg.Init(buffer, sizeof(buffer));
-    msg.WriteBits(OUT_OF_BAND_MARKER, -16);
-    msg.WriteString("rcon");
+    StartOOB(msg, "rcon");
     msg.WriteString(net_clientRemoteConsolePassword.GetString());
     msg.WriteString(command, MAX_MESSAGE_SIZE - 1024);
     SendOOB(address, msg);
@@ -467,15 +464,14 @@ void zkAsyncClient::SetupConnection() {
     uint8_t buffer[MAX_MESSAGE_SIZE];
     zkBitMsg msg;
     msg.Init(buffer, sizeof(buffer));
-    msg.WriteBits(OUT_OF_BAND_MARKER, -16);
     if (clientState == CS_CHALLENGING) {
         common->Printf("sending challenge to %s\n", Sys_NetAddressToString(serverAddress));
-        msg.WriteString("challenge");
+        StartOOB(msg, "challenge");
         msg.WriteBits(clientId, 32);
     } else {
         common->Printf("sending connect to %s with challenge 0x%x\n", Sys_NetAddressToString(serverAddress),
                        serverChallenge);
-        msg.WriteString("connect");
+        StartOOB(msg, "connect");
         msg.WriteBits(ASYNC_PROTOCOL_VERSION, 32);
         msg.WriteBits(0, -16);
         msg.WriteBits(clientDataChecksum, 32);

@@ -178,6 +178,9 @@ private:
 
     // Pure check, downloads, update (AsyncClientPure.cpp).
     bool ProcessPureMessage(const netAdr& from, zkBitMsg& msg);
+    // Begins a packet of the pure exchange: the command, then the challenge
+    // and the id the server knows this client by.
+    void StartPureRequest(zkBitMsg& msg, const char* command) const;
     void HandlePureServer(const netAdr& from, zkBitMsg& msg);
     void ProcessReliablePure(zkBitMsg& msg);
     void ProcessDownloadInfoMessage(const netAdr& from, zkBitMsg& msg);

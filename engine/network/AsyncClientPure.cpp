@@ -188,15 +188,18 @@ bool zkAsyncClient::ProcessPureMessage(const netAdr& from, zkBitMsg& msg) {
     uint8_t buffer[MAX_MESSAGE_SIZE];
     zkBitMsg request;
     request.Init(buffer, sizeof(buffer));
-    request.WriteBits(OUT_OF_BAND_MARKER, -16);
-    request.WriteString("downloadRequest");
-    request.WriteBits(serverChallenge, 32);
-    request.WriteBits(clientId, -16);
+    StartPureRequest(request, "downloadRequest");
     request.WriteBits(downloadRequestNumber, 32);
     request.WriteBits(missingGameCode, 32);
     WriteChecksums(request, missing);
     SendOOB(from, request);
     return false;
+}
+
+void zkAsyncClient::StartPureRequest(zkBitMsg& msg, const char* command) const {
+    StartOOB(msg, command);
+    msg.WriteBits(serverChallenge, 32);
+    msg.WriteBits(clientId, -16);
 }
 
 void zkAsyncClient::HandlePureServer(const netAdr& from, zkBitMsg& msg) {
@@ -213,10 +216,7 @@ void zkAsyncClient::HandlePureServer(const netAdr& from, zkBitMsg& msg) {
     uint8_t buffer[MAX_MESSAGE_SIZE];
     zkBitMsg reply;
     reply.Init(buffer, sizeof(buffer));
-    reply.WriteBits(OUT_OF_BAND_MARKER, -16);
-    reply.WriteString("pureClient");
-    reply.WriteBits(serverChallenge, 32);
-    reply.WriteBits(clientId, -16);
+    StartPureRequest(reply, "pureClient");
     WriteChecksums(reply, checksums);
     reply.WriteBits(gameCodeChecksum, 32);
     SendOOB(from, reply);
@@ -500,8 +500,7 @@ void zkAsyncClient::SendVersionCheck(bool fromMenu) {
         uint8_t buffer[MAX_OOB_COMMAND];
         zkBitMsg msg;
         msg.Init(buffer, sizeof(buffer));
-        msg.WriteBits(OUT_OF_BAND_MARKER, -16);
-        msg.WriteString("versionCheck");
+        StartOOB(msg, "versionCheck");
         msg.WriteBits(ASYNC_PROTOCOL_VERSION, 32);
         msg.WriteBits(0, -16);
         msg.WriteString(cvarSystem->GetString("si_version"), 256);
@@ -522,8 +521,7 @@ void zkAsyncClient::SendVersionDownloadState(int state) {
     uint8_t buffer[64];
     zkBitMsg msg;
     msg.Init(buffer, sizeof(buffer));
-    msg.WriteBits(OUT_OF_BAND_MARKER, -16);
-    msg.WriteString("versionDL");
+    StartOOB(msg, "versionDL");
     msg.WriteBits(ASYNC_PROTOCOL_VERSION, 32);
     msg.WriteBits(state, -16);
     SendOOB(master, msg);

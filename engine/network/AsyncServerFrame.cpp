@@ -289,8 +289,7 @@ bool zkAsyncServer::ProcessMessage(const netAdr& from, zkBitMsg& msg) {
     uint8_t buffer[64];
     zkBitMsg reply;
     reply.Init(buffer, sizeof(buffer));
-    reply.WriteBits(OUT_OF_BAND_MARKER, -16);
-    reply.WriteString("disconnect");
+    StartOOB(reply, "disconnect");
     SendOOB(from, reply);
     return false;
 }
@@ -777,8 +776,7 @@ void zkAsyncServer::MasterHeartbeat(bool force) {
         uint8_t buffer[32];
         zkBitMsg msg;
         msg.Init(buffer, sizeof(buffer));
-        msg.WriteBits(OUT_OF_BAND_MARKER, -16);
-        msg.WriteString("heartbeat");
+        StartOOB(msg, "heartbeat");
         SendOOB(master, msg);
     }
 }

@@ -53,11 +53,6 @@ bool PasswordsMatch(const char* given, const char* expected) {
     return difference == 0;
 }
 
-void StartOOB(zkBitMsg& msg, const char* name) {
-    msg.WriteBits(OUT_OF_BAND_MARKER, -16);
-    msg.WriteString(name);
-}
-
 // Reads checksums up to a 0 or the end of the data: at most capacity - 1
 // checksums and the 0. False when the list is longer or the data ends first.
 bool ReadChecksumList(zkBitMsg& msg, int* checksums, int capacity, int& count) {

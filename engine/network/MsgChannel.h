@@ -36,6 +36,12 @@ constexpr int FRAGMENT_BIT = 1 << 31;        // sequence field bit: the packet c
 constexpr int OUT_OF_BAND_MARKER = -1;       // first 16 bits of an out-of-band packet
 constexpr int CHANNEL_DEFAULT_RATE = 50000;  // bytes per second after Init
 
+// Begins an out-of-band packet: the marker, then the command's name.
+inline void StartOOB(zkBitMsg& msg, const char* command) {
+    msg.WriteBits(OUT_OF_BAND_MARKER, -16);
+    msg.WriteString(command);
+}
+
 class zkMsgChannel {
 public:
     zkMsgChannel();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "baselib/message/BitMsg.h"
+#include "framework/input/UsercmdBits.h"
 
 namespace {
 
@@ -26,16 +27,7 @@ void WriteUsercmdDelta(zkBitMsg& msg, const userCommand_t& cmd, const userComman
         }
         return;
     }
-    msg.WriteBits(cmd.gameTime, 32);
-    msg.WriteBits(cmd.buttons, 8);
-    msg.WriteBits(cmd.mouseX, -16);
-    msg.WriteBits(cmd.mouseY, -16);
-    msg.WriteBits(cmd.forwardmove, -8);
-    msg.WriteBits(cmd.rightmove, -8);
-    msg.WriteBits(cmd.upmove, -8);
-    for (int i = 0; i < 3; ++i) {
-        msg.WriteBits(cmd.viewAngles[i], -16);
-    }
+    WriteWholeUsercmd(msg, cmd);
 }
 
 void ReadUsercmdDelta(zkBitMsg& msg, userCommand_t& cmd, const userCommand_t* base) {
@@ -53,16 +45,7 @@ void ReadUsercmdDelta(zkBitMsg& msg, userCommand_t& cmd, const userCommand_t* ba
         }
         return;
     }
-    cmd.gameTime = msg.ReadBits(32);
-    cmd.buttons = static_cast<uint8_t>(msg.ReadBits(8));
-    cmd.mouseX = static_cast<int16_t>(msg.ReadBits(-16));
-    cmd.mouseY = static_cast<int16_t>(msg.ReadBits(-16));
-    cmd.forwardmove = static_cast<int8_t>(msg.ReadBits(-8));
-    cmd.rightmove = static_cast<int8_t>(msg.ReadBits(-8));
-    cmd.upmove = static_cast<int8_t>(msg.ReadBits(-8));
-    for (int i = 0; i < 3; ++i) {
-        cmd.viewAngles[i] = static_cast<int16_t>(msg.ReadBits(-16));
-    }
+    ReadWholeUsercmd(msg, cmd);
 }
 
 bool UsercmdInputDiffers(const userCommand_t& a, const userCommand_t& b) {

@@ -1,6 +1,7 @@
 #include "game/specific/player/ArtificialPlayer.h"
 
 #include "baselib/message/BitMsgDelta.h"
+#include "framework/input/UsercmdBits.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/multiplayer/MultiplayerGame.h"
@@ -157,32 +158,13 @@ void wqArtificialPlayer::ClientPredictionThink() {
 
 void wqArtificialPlayer::WriteToSnapshot(zkBitMsgDelta& msg) const {
     wqPlayer::WriteToSnapshot(msg);
-    const userCommand_t& cmd = gameLocal.usercmds[entityNumber];
-    msg.WriteBits(cmd.gameTime, 32);
-    msg.WriteBits(cmd.buttons, 8);
-    msg.WriteBits(cmd.mouseX, -16);
-    msg.WriteBits(cmd.mouseY, -16);
-    msg.WriteBits(cmd.forwardmove, -8);
-    msg.WriteBits(cmd.rightmove, -8);
-    msg.WriteBits(cmd.upmove, -8);
-    for (int16_t angle : cmd.viewAngles) {
-        msg.WriteBits(angle, -16);
-    }
+    WriteWholeUsercmd(msg, gameLocal.usercmds[entityNumber]);
     msg.WriteBits(spectating ? 1 : 0, 1);
 }
 
 void wqArtificialPlayer::ReadFromSnapshot(zkBitMsgDelta& msg) {
     wqPlayer::ReadFromSnapshot(msg);
-    botCommand.gameTime = msg.ReadBits(32);
-    botCommand.buttons = static_cast<uint8_t>(msg.ReadBits(8));
-    botCommand.mouseX = static_cast<int16_t>(msg.ReadBits(-16));
-    botCommand.mouseY = static_cast<int16_t>(msg.ReadBits(-16));
-    botCommand.forwardmove = static_cast<int8_t>(msg.ReadBits(-8));
-    botCommand.rightmove = static_cast<int8_t>(msg.ReadBits(-8));
-    botCommand.upmove = static_cast<int8_t>(msg.ReadBits(-8));
-    for (int16_t& angle : botCommand.viewAngles) {
-        angle = static_cast<int16_t>(msg.ReadBits(-16));
-    }
+    ReadWholeUsercmd(msg, botCommand);
     if (const bool spectate = msg.ReadBits(1) != 0; spectate != spectating) {
         Spectate(spectate);
     }
