@@ -254,7 +254,7 @@ void SetupActors() {
 void BM_ActorScriptAndChannels(benchmark::State& state) {
     World& world = TheWorld();
     for (auto _ : state) {
-        gameLocal.time += zkThread::FRAME_MS;
+        gameLocal.time += USERCMD_MSEC;
         for (zkActor* actor : world.actors) {
             actor->UpdateScript();
             actor->UpdateAnimState();

@@ -155,7 +155,7 @@ void BM_BeamFrames(benchmark::State& state, FakeDeclManager* floorDecls) {
             }
         }
     }
-    if (beams[0]->GetNumBeams() != wqDeclBeam::MAX_BEAMS || beams[0]->GetNumNodes() != wqBeamSystem::MAX_NODES) {
+    if (beams[0]->GetNumBeams() != wqDeclBeam::MAX_BEAMS || beams[0]->GetNumNodes() != wqDeclBeam::MAX_NODES) {
         state.SkipWithError("each beam system must run 8 beams of 32 nodes");
     }
     for (wqBeamSystem* beam : beams) {

@@ -133,7 +133,7 @@ void BM_ThreadsEventQueue(benchmark::State& state) {
             (new zkThread(waiter))->DelayedStart(0);
         }
         for (int frame = 0; frame <= WAITS + 1; frame++) {
-            gameLocal.time += zkThread::FRAME_MS;
+            gameLocal.time += USERCMD_MSEC;
             zkEvent::ServiceEvents();
         }
         if (zkThread::NumThreads() != 0) {
@@ -260,7 +260,7 @@ void Prepare() {
         std::printf("the benchmark script does not compile\n");
         std::exit(1);
     }
-    gameLocal.time = zkThread::FRAME_MS;
+    gameLocal.time = USERCMD_MSEC;
     if (!SameAnswers()) {
         std::printf("the script and Lua disagree\n");
         std::exit(1);
