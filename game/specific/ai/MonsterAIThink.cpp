@@ -9,6 +9,7 @@
 #include "framework/TraceResult.h"
 #include "framework/input/UsercmdGen.h"
 #include "game/actors/AFEntity.h"
+#include "game/anim/AnimTypes.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -24,8 +25,6 @@ constexpr float INITIAL_WALLWALK_TRACE = 100.0f;
 constexpr float RESTING_SPEED_SQR = 4.0f;
 constexpr int FALL_BLEND_FRAMES = 4;
 constexpr float DEBUG_TEXT_SCALE = 0.75f;
-constexpr int ANIMCHANNEL_TORSO_ID = 1;
-constexpr int ANIMCHANNEL_LEGS_ID = 2;
 
 zkMat3 LocalViewAxis() {
     zkPlayer* player = gameLocal.GetLocalPlayer();
@@ -199,8 +198,8 @@ void wqMonsterAI::CheckFalling() {
         gameLocal.time - lastGroundTime > fallDelay) {
         AI_FALLING.Set(true);
         SetState("state_Nothing");
-        SetAnimState(ANIMCHANNEL_TORSO_ID, "Torso_Fall", FALL_BLEND_FRAMES);
-        SetAnimState(ANIMCHANNEL_LEGS_ID, "Legs_Fall", FALL_BLEND_FRAMES);
+        SetAnimState(ANIMCHANNEL_TORSO, "Torso_Fall", FALL_BLEND_FRAMES);
+        SetAnimState(ANIMCHANNEL_LEGS, "Legs_Fall", FALL_BLEND_FRAMES);
     }
 }
 
