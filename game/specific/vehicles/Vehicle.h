@@ -51,7 +51,6 @@ public:
     static constexpr int SNAPSHOT_POWER_MAX = (1 << SNAPSHOT_POWER_BITS) - 1;
     static constexpr int SNAPSHOT_HEALTH_BITS = 12;
     static constexpr int SNAPSHOT_HEALTH_MAX = (1 << SNAPSHOT_HEALTH_BITS) - 1;
-    static constexpr int SNAPSHOT_VIEW_BITS = 12;
     static constexpr int SNAPSHOT_MUZZLE_BITS = 8;
 
     wqVehicle();

@@ -9,6 +9,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/net/NetworkState.h"
 #include "game/specific/player/Player.h"
 
 namespace {
@@ -91,14 +92,14 @@ void wqWeaponZoomable::DecreaseZoomFov() {
 // ---- snapshots ----
 
 void wqWeaponZoomable::WriteZoomState(zkBitMsgDelta& msg) const {
-    msg.WriteBits(renderEntity.suppressSurfaceInViewID, SUPPRESS_VIEW_BITS);
+    msg.WriteBits(renderEntity.suppressSurfaceInViewID, VIEW_ID_BITS);
     msg.WriteBits(zoomed ? 1 : 0, 1);
     msg.WriteBits(IsAltMode() ? 1 : 0, 1);
     msg.WriteBits(IsHidden() ? 1 : 0, 1);
 }
 
 void wqWeaponZoomable::ReadZoomState(zkBitMsgDelta& msg) {
-    const int suppress = msg.ReadBits(SUPPRESS_VIEW_BITS);
+    const int suppress = msg.ReadBits(VIEW_ID_BITS);
     const bool sentZoomed = msg.ReadBits(1) != 0;
     const bool altMode = msg.ReadBits(1) != 0;
     const bool hidden = msg.ReadBits(1) != 0;

@@ -585,7 +585,7 @@ TEST_F(Vehicles, SnapshotsRoundTripAndCheckWhatTheServerSends) {
                 std::memcpy(&bits, &part, sizeof(bits));
                 msg.WriteBits(bits, 32);
             }
-            msg.WriteBits(0, wqVehicle::SNAPSHOT_VIEW_BITS);
+            msg.WriteBits(0, VIEW_ID_BITS);
             msg.WriteBits(client->GetPhysics()->GetClipMask(-1), 32);
             msg.WriteBits(client->GetPhysics()->GetContents(-1), 32);
             msg.WriteBits(0, 1);
