@@ -20,7 +20,6 @@ class wqShuttleDock : public wqDock {
     ZK_CLASS_PROTOTYPE(wqShuttleDock)
 
 public:
-    static constexpr int CHANNEL_LOOPER = 23;
     static constexpr int CHANNEL_RECHARGE = 25;
     static constexpr int CONSOLE_RETRY_MS = 100;
     static constexpr int CONSOLE_MAX_TOUCHING = 4096;
