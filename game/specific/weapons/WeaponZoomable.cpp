@@ -15,7 +15,6 @@
 namespace {
 const zkEventDef EV_wqWeaponZoomable_ZoomIn("zoomIn");
 const zkEventDef EV_wqWeaponZoomable_ZoomOut("zoomOut");
-constexpr int SCOPE_CLICK_CHANNEL = 0;
 }  // namespace
 
 ZK_CLASS_DECLARATION(wqWeapon, wqWeaponZoomable)
@@ -71,7 +70,7 @@ void wqWeaponZoomable::IncreaseZoomFov() {
     const int most = spawnArgs.GetInt("zoomFovMax", "0");
     if (zoomFov < most) {
         zoomFov += spawnArgs.GetInt("zoomFovStep", "0");
-        StartSound("snd_scope_click", SCOPE_CLICK_CHANNEL, 0, false, nullptr);
+        StartSound("snd_scope_click", SOUND_CHANNEL_ANY, 0, false, nullptr);
         zoomFov = std::min(zoomFov, most);
         ZoomIn();
     }
@@ -82,7 +81,7 @@ void wqWeaponZoomable::DecreaseZoomFov() {
     const int least = spawnArgs.GetInt("zoomFovMin", "0");
     if (zoomFov > least) {
         zoomFov -= spawnArgs.GetInt("zoomFovStep", "0");
-        StartSound("snd_scope_click", SCOPE_CLICK_CHANNEL, 0, false, nullptr);
+        StartSound("snd_scope_click", SOUND_CHANNEL_ANY, 0, false, nullptr);
         zoomFov = std::max(zoomFov, least);
         ZoomIn();
     }
