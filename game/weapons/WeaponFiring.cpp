@@ -19,6 +19,7 @@
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
 #include "renderer/material/ContentsFlags.h"
+#include "renderer/material/Material.h"
 
 namespace {
 
@@ -359,7 +360,7 @@ const char* zkWeapon::StrikeSound(zkEntity* ent, const traceResult_t& trace, con
         hitSound = melee.GetString("snd_hit");
         ent->AddDamageEffect(trace, impulse, melee.GetString("classname"), true);
     } else {
-        int type = trace.c.material != nullptr ? MaterialSurfaceFlags(trace.c.material) & MATTER_SURFACE_TYPE_MASK
+        int type = trace.c.material != nullptr ? MaterialSurfaceFlags(trace.c.material) & SURF_TYPE_MASK
                                                : MATTER_NONE;
         if (type == MATTER_NONE) {
             type = MATTER_METAL;
