@@ -29,9 +29,8 @@
 namespace {
 // Collision content bits of the player's body and of what it collides with.
 constexpr int CONTENTS_DEAD_SINGLE_PLAYER = CONTENTS_CORPSE | CONTENTS_MONSTERCLIP;
-constexpr int CLIP_MASK_SPECTATING = 0x409;
-constexpr int CLIP_MASK_DEAD = 0x10409;
-constexpr int CLIP_MASK_OUT_OF_BODY = 0x20109;
+constexpr int CLIP_MASK_SPECTATING = CONTENTS_SOLID | CONTENTS_PLAYERCLIP | CONTENTS_CORPSE;
+constexpr int CLIP_MASK_DEAD = CLIP_MASK_SPECTATING | CONTENTS_FORCEFIELD;
 constexpr int CLIP_MASK_NORMAL = CONTENTS_MASK_PLAYER_SOLID;
 // A creature's rider counts as still below this squared horizontal speed.
 constexpr float STILL_ON_ACTOR_SPEED_SQR = 0.1f;

@@ -28,6 +28,7 @@
 #include "game/specific/player/CameraInterpolator.h"
 #include "game/specific/player/WeaponHandState.h"
 #include "renderer/RenderWorldRecords.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkClipModel;
 class wqBindController;
@@ -107,6 +108,9 @@ public:
     // The wall-walk start sound and its loop.
     static constexpr int SOUND_CHANNEL_WALLWALK = 12;
     static constexpr int SOUND_CHANNEL_WALLWALK_LOOP = 13;
+    // Out of the body the player passes force fields but stands on spirit bridges.
+    static constexpr int CLIP_MASK_OUT_OF_BODY =
+        CONTENTS_SOLID | CONTENTS_PLAYERCLIP | CONTENTS_BODY | CONTENTS_SPIRITBRIDGE;
     static constexpr int NO_LIGHT = -1;
     // The lights the player carries (the lighter, its weapons' flashes and the leech light) take the
     // player's entity number plus this, so the player's own shadow is hidden from them.

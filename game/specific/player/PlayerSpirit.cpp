@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int CLIP_MASK_SPIRIT = 0x20109;
 constexpr int CLIP_MASK_BODY = CONTENTS_MASK_PLAYER_SOLID;
 constexpr int TOGGLE_DEBOUNCE_MS = 250;
 constexpr float POSSESSED_PUSH_BACK = -200.0f;
@@ -216,7 +215,7 @@ void wqPlayer::SpawnSpiritProxy(const char* defName, const zkVec3& origin, const
     }
     wqSpiritProxy* proxy = wqSpiritProxy::CreateProxy(defName, this, origin, axis, viewAxis, angles, orientation);
     spiritProxy = gameLocal.HandleOf(proxy);
-    physicsObj.SetClipMask(CLIP_MASK_SPIRIT);
+    physicsObj.SetClipMask(CLIP_MASK_OUT_OF_BODY);
     entityFlags.acceptsWounds = false;
     spawnArgs.Set("produces_splats", "0");
     NotifyEnemiesOfSpirit(proxy, true);
