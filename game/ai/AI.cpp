@@ -17,7 +17,7 @@
 namespace {
 
 constexpr float SPAWN_LIFT = 0.25f;
-constexpr int BIG_MONSTER_CLIP_MASK = 0x8010011;
+constexpr int BIG_MONSTER_CLIP_MASK = CONTENTS_SOLID | CONTENTS_MONSTERCLIP | CONTENTS_FORCEFIELD | CONTENTS_HUNTERCLIP;
 
 zkAngles DictAngles(const zkDict& args, const char* key, const char* defaultText) {
     const zkVec3 v = DictVector(args, key, defaultText);

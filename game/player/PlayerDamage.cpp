@@ -19,6 +19,7 @@
 #include "game/physics/clip/ClipModel.h"
 #include "ui/UserInterface.h"
 #include "game/actors/Actor.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 constexpr int MATTER_NO_KNOCKBACK = 9;
@@ -34,7 +35,7 @@ constexpr float EYE_BASE_HEIGHT = 39.0f;
 constexpr int DEATH_SKIN_SHADER_PARM = 7;
 constexpr float DEATH_SKIN_INSTANT_S = 2.0f;
 // Solid, player clip and body: what a followed player's view box stops at.
-constexpr int SPECTATE_VIEW_MASK = 65801;
+constexpr int SPECTATE_VIEW_MASK = CONTENTS_MASK_PLAYER_SOLID;
 
 bool DefKeySet(const zkDict& dict, const char* key) {
     bool value = false;

@@ -13,6 +13,7 @@
 #include "baselib/math/Angles.h"
 #include "game/entity/Entity.h"
 #include "game/physics/Physics_RigidBody.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkDecl;
 struct traceResult_t;
@@ -130,7 +131,8 @@ public:
     static constexpr int WOBBLE_INTERVAL_MS = 200;
     static constexpr float TURN_FRAMES_PER_SECOND = 60.0f;
     static constexpr float AIM_TRACE_LENGTH = 1000.0f;
-    static constexpr int AIM_TRACE_CONTENTS = 0x200D05;
+    static constexpr int AIM_TRACE_CONTENTS =
+        CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_RENDERMODEL | CONTENTS_SHOOTABLE;
     static constexpr float EYE_DROP = 12.0f;
     static constexpr float NOSE_LENGTH = 10.0f;
 
