@@ -13,6 +13,7 @@
 #include "framework/input/UsercmdGen.h"
 #include "game/physics/Physics_Vehicle.h"
 #include "game/specific/entity/RenderEntity.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqPilotVehicleInterface;
 class wqVehicleFireController;
@@ -23,11 +24,12 @@ class wqVehicle : public wqRenderEntity {
     ZK_CLASS_PROTOTYPE(wqVehicle)
 
 public:
-    // Contents of either set-up, and the clip masks (names as the collision code prints them).
-    static constexpr int VEHICLE_CONTENTS = 0x130;            // body | moveableclip | monsterclip
-    static constexpr int INACTIVE_CLIP_MASK = 0x810119;       // solid | playerclip | monsterclip | body | forcefield | vehicleclip
-    static constexpr int ACTIVE_CLIP_MASK = 0x810101;         // solid | body | forcefield | vehicleclip
-    static constexpr int HUNTERCLIP = 1 << 27;
+    // Contents of either set-up, and the clip masks.
+    static constexpr int VEHICLE_CONTENTS = CONTENTS_MONSTERCLIP | CONTENTS_MOVEABLECLIP | CONTENTS_BODY;
+    static constexpr int INACTIVE_CLIP_MASK =
+        CONTENTS_SOLID | CONTENTS_PLAYERCLIP | CONTENTS_MONSTERCLIP | CONTENTS_BODY | CONTENTS_FORCEFIELD |
+        CONTENTS_VEHICLECLIP;
+    static constexpr int ACTIVE_CLIP_MASK = CONTENTS_SOLID | CONTENTS_BODY | CONTENTS_FORCEFIELD | CONTENTS_VEHICLECLIP;
     static constexpr float ACTIVE_THRUST_SCALE = 0.1f;
     static constexpr float THRUST_EPSILON = 0.001f;
     static constexpr float IMPACT_SOUND_SPEED = 40.0f;

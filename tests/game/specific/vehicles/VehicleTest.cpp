@@ -114,7 +114,7 @@ TEST_F(Vehicles, AnEmptyVehicleStandsOnItsCollisionModelAndAPilotMakesItAMovingB
     EXPECT_TRUE(craft->IsVacant());
 
     wqPlayer* player = SpawnPilotPlayer();
-    player->GetPhysics()->SetClipMask(player->GetPhysics()->GetClipMask(-1) | wqVehicle::HUNTERCLIP, -1);
+    player->GetPhysics()->SetClipMask(player->GetPhysics()->GetClipMask(-1) | CONTENTS_HUNTERCLIP, -1);
     const int playerMask = player->GetPhysics()->GetClipMask(-1);
     player->EnterVehicle(craft);
     ASSERT_TRUE(craft->HasPilot());
@@ -123,7 +123,7 @@ TEST_F(Vehicles, AnEmptyVehicleStandsOnItsCollisionModelAndAPilotMakesItAMovingB
     EXPECT_TRUE(craft->entityFlags.neverDormant);
     EXPECT_EQ(body->GetBounds(-1).max, zkVec3(32, 32, 16));
     EXPECT_EQ(body->GetContents(-1), wqVehicle::VEHICLE_CONTENTS);
-    EXPECT_EQ(body->GetClipMask(-1), (playerMask & ~wqVehicle::HUNTERCLIP) | wqVehicle::ACTIVE_CLIP_MASK);
+    EXPECT_EQ(body->GetClipMask(-1), (playerMask & ~CONTENTS_HUNTERCLIP) | wqVehicle::ACTIVE_CLIP_MASK);
     EXPECT_FLOAT_EQ(craft->GetThrustScale(), wqVehicle::ACTIVE_THRUST_SCALE);
     EXPECT_EQ(craft->GetRenderEntity()->suppressSurfaceInViewID, player->entityNumber + 1);
     zkVec3 seat;
