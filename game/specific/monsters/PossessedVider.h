@@ -7,6 +7,7 @@
 // back where it fell; killed by anything else, the player dies with it.
 
 #include "game/specific/ai/MonsterAI.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqPlayer;
 
@@ -15,7 +16,7 @@ class wqPossessedVider : public wqMonsterAI {
 
 public:
     // Contents of the monster and of the restored body: the player walks through both.
-    static constexpr int PASSABLE_CONTENTS = 0x10 | 0x400 | 0x800;
+    static constexpr int PASSABLE_CONTENTS = CONTENTS_MONSTERCLIP | CONTENTS_CORPSE | CONTENTS_RENDERMODEL;
 
     void Spawn();
     void Save(zkSaveGame* savefile) const;

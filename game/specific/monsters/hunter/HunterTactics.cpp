@@ -16,10 +16,11 @@
 #include "game/specific/reactions/Reaction.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/vehicles/Vehicle.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 // Solid, monster clip, body, forcefield and hunter clip.
-constexpr int SEE_MASK = (1 << 0) | (1 << 4) | (1 << 8) | (1 << 16) | (1 << 27);
+constexpr int SEE_MASK = CONTENTS_MASK_MONSTER_SOLID;
 constexpr float NO_PARTNER_YET = 9999999.0f;
 constexpr float TRAVEL_RATIO_LIMIT = 2.0f;
 
