@@ -75,7 +75,7 @@ class wqShuttleForceField : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqShuttleForceField)
 
 public:
-    static constexpr int BLOCKING_CONTENTS = 9;
+    static constexpr int BLOCKING_CONTENTS = CONTENTS_SOLID | CONTENTS_PLAYERCLIP;
     // The fade and glow parameters and the collision effect's spacing are the force field's.
 
     void Spawn();

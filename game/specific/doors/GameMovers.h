@@ -9,12 +9,13 @@
 
 #include "game/movers/Mover.h"
 #include "game/specific/world/PowerFade.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqMover : public zkMover {
     ZK_CLASS_PROTOTYPE(wqMover)
 
 public:
-    static constexpr int NONSOLID_CONTENTS = 0x800;
+    static constexpr int NONSOLID_CONTENTS = CONTENTS_RENDERMODEL;
 
     void Spawn() { ApplyMoverSettings(); }
     void Save(zkSaveGame* savefile) const { (void)savefile; }

@@ -6,11 +6,12 @@
 #include "game/physics/Physics.h"
 #include "game/specific/entity/GameEvents.h"
 #include "renderer/model/RenderModel.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 
 // water, rendermodel and trigger: swimmable, traceable, and touched by what moves through it.
-constexpr int LIQUID_CONTENTS = 0x1804;
+constexpr int LIQUID_CONTENTS = CONTENTS_WATER | CONTENTS_RENDERMODEL | CONTENTS_TRIGGER;
 // Slower than this (squared, units per second) a toucher is resting, not wading.
 constexpr float RESTING_SPEED_SQR = 1.0f;
 // The box an inflictor-less hit disturbs, around the liquid's origin.
