@@ -31,7 +31,6 @@ class zkDragEntity {
 public:
     static constexpr float MAX_DRAG_TRACE_DISTANCE = 2048.0f;
     static constexpr int DRAG_CONTENTS = CONTENTS_SOLID | CONTENTS_BODY | CONTENTS_RENDERMODEL;
-    static constexpr int ATTACK_BUTTON = 0x01;
 
     zkDragEntity() = default;
     ~zkDragEntity();

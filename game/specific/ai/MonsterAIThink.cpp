@@ -77,8 +77,6 @@ void wqMonsterAI::Think() {
 }
 
 namespace {
-constexpr uint8_t VEHICLE_ATTACK_BUTTON = 1;      // button bit 0
-constexpr uint8_t VEHICLE_ALT_ATTACK_BUTTON = 8;  // button bit 3
 constexpr int8_t VEHICLE_AXIS_MOVE = 64;
 
 // Half speed along one axis: the first flag forward, else the second back.
@@ -92,8 +90,8 @@ void wqMonsterAI::DriveVehicle() {
         return;
     }
     userCommand_t cmd{};
-    cmd.buttons = static_cast<uint8_t>((AI_VEHICLE_ATTACK.Get() ? VEHICLE_ATTACK_BUTTON : 0) |
-                                       (AI_VEHICLE_ALT_ATTACK.Get() ? VEHICLE_ALT_ATTACK_BUTTON : 0));
+    cmd.buttons = static_cast<uint8_t>((AI_VEHICLE_ATTACK.Get() ? BUTTON_ATTACK : 0) |
+                                       (AI_VEHICLE_ALT_ATTACK.Get() ? BUTTON_ATTACK_ALT : 0));
     cmd.forwardmove = AxisMove(AI_FORWARD.Get(), AI_BACKWARD.Get());
     cmd.rightmove = AxisMove(AI_STRAFE_RIGHT.Get(), AI_STRAFE_LEFT.Get());
     cmd.upmove = AxisMove(AI_UPWARD.Get(), AI_DOWNWARD.Get());
