@@ -102,6 +102,8 @@ public:
     static constexpr int FIRE_INFO_SLOTS = 15;
     // The low-health heartbeat loops here, past the entity channels.
     static constexpr int SOUND_CHANNEL_LOW_HEALTH = 8;
+    // The lighter's key; a piloted vehicle takes it for its headlight.
+    static constexpr int IMPULSE_LIGHTER = 16;
     // The spirit-walk and death-walk sound pairs (start sound, then its loop) share the body channels.
     static constexpr int SOUND_CHANNEL_SPIRIT = SOUND_CHANNEL_BODY;
     static constexpr int SOUND_CHANNEL_SPIRIT_LOOP = SOUND_CHANNEL_BODY2;

@@ -38,9 +38,7 @@ public:
     static constexpr float IMPACT_DAMAGE_FULL_SPEED = 600.0f;
     static constexpr int REMOVE_AFTER_HIDE_MS = 3000;
     static constexpr int DIALOGUE_EXPLODE_DELAY_MS = 1000;
-    static constexpr int HEADLIGHT_IMPULSE = 16;
     static constexpr int EJECT_EVENT = 6;                     // network event: the pilot leaves
-    static constexpr int IMPULSE_EVENT = 6;                   // the pilot's client event carrying an impulse
     static constexpr int CHANNEL_ACTIVATION = 0;
     static constexpr int CHANNEL_BOUNCE = 5;
     static constexpr int CHANNEL_IN_USE = 15;

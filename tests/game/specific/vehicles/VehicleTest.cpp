@@ -290,7 +290,7 @@ TEST_F(Vehicles, ImpulseSixteenTogglesTheHeadlightOnEachNewImpulse) {
     auto [craft, monster] = PilotedByMonster({{"headlight", "1"}, {"headlight_frustum", "100 50 50"}});
     ASSERT_NE(craft->GetHeadlight(), nullptr);
     userCommand_t cmd = Move(0, 0, 0);
-    cmd.impulse = wqVehicle::HEADLIGHT_IMPULSE;
+    cmd.impulse = wqPlayer::IMPULSE_LIGHTER;
     cmd.flags = UCF_IMPULSE_SEQUENCE;
     craft->ProcessPilotInput(&cmd, nullptr);
     EXPECT_TRUE(craft->IsHeadlightOn());
