@@ -39,8 +39,8 @@ public:
     static constexpr int REMOVE_AFTER_HIDE_MS = 3000;
     static constexpr int DIALOGUE_EXPLODE_DELAY_MS = 1000;
     static constexpr int EJECT_EVENT = 6;                     // network event: the pilot leaves
-    static constexpr int CHANNEL_ACTIVATION = 0;
-    static constexpr int CHANNEL_BOUNCE = 5;
+    static constexpr int CHANNEL_ACTIVATION = SOUND_CHANNEL_ANY;
+    static constexpr int CHANNEL_BOUNCE = SOUND_CHANNEL_BODY3;
     static constexpr int CHANNEL_IN_USE = 15;
     static constexpr int CHANNEL_DYING = 21;
     static constexpr int CHANNEL_THRUST = 22;
