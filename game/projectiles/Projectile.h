@@ -12,6 +12,7 @@
 
 #include "baselib/math/Angles.h"
 #include "game/entity/Entity.h"
+#include "game/net/NetworkState.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "renderer/material/ContentsFlags.h"
 
@@ -49,7 +50,7 @@ public:
     static constexpr int IMPACT_DIR_BITS = 24;
     static constexpr int IMPACT_FLOAT_BITS = 32;
     static constexpr int IMPACT_TYPE_BITS = 4;
-    static constexpr int IMPACT_VELOCITY_BITS = 16;
+    static constexpr int IMPACT_VELOCITY_BITS = VELOCITY_BITS;
     static constexpr int IMPACT_EVENT_BITS =
         IMPACT_CONTENTS_BITS + IMPACT_DIST_BITS + IMPACT_ENTITY_BITS + IMPACT_ID_BITS + IMPACT_MATERIAL_BITS +
         IMPACT_FEATURE_BITS + IMPACT_DIR_BITS + 3 * IMPACT_FLOAT_BITS + IMPACT_FEATURE_BITS + IMPACT_TYPE_BITS +
