@@ -374,6 +374,15 @@ void wqMonsterAI::Event_FollowPath(const char* pathName) {
 
 // ---- portals ----
 
+void wqMonsterAI::AddPortalSpawnKeys(zkDict& args) const {
+    constexpr const char* PORTAL_PREFIX = "portal_";
+    const int prefixLength = static_cast<int>(std::strlen(PORTAL_PREFIX));
+    for (const zkDictPair* kv = spawnArgs.MatchPrefix(PORTAL_PREFIX); kv != nullptr;
+         kv = spawnArgs.MatchPrefix(PORTAL_PREFIX, kv)) {
+        args.Set(kv->GetKey() + prefixLength, kv->GetValue());
+    }
+}
+
 void wqMonsterAI::Event_CreateMonsterPortal() {
     const char* buddy = spawnArgs.GetString("portal_buddy", "");
     const char* defKey = buddy[0] != '\0' && gameLocal.FindEntity(buddy) != nullptr ? "def_portal" : "def_fakeportal";
@@ -397,12 +406,7 @@ void wqMonsterAI::Event_CreateMonsterPortal() {
             args.Set("rotation", rotation->GetValue());
         }
     }
-    constexpr const char* PORTAL_PREFIX = "portal_";
-    const int prefixLength = static_cast<int>(std::strlen(PORTAL_PREFIX));
-    for (const zkDictPair* kv = spawnArgs.MatchPrefix(PORTAL_PREFIX); kv != nullptr;
-         kv = spawnArgs.MatchPrefix(PORTAL_PREFIX, kv)) {
-        args.Set(kv->GetKey() + prefixLength, kv->GetValue());
-    }
+    AddPortalSpawnKeys(args);
     args.Set("gamePortalName", GetName());
     zkEntity* portal = nullptr;
     if (!gameLocal.SpawnEntityDef(args, &portal) || portal == nullptr) {

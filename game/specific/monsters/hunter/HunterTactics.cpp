@@ -181,11 +181,7 @@ void wqHunterSimple::EscapePortal() {
     args.Set("origin", at.ToString(2));
     args.Set("angle", FormatTemp("%f", axis[0].ToYaw() - 180.0f));
     args.Set("shaderParm5", "0");
-    constexpr const char* PREFIX = "portal_";
-    constexpr int PREFIX_LENGTH = 7;
-    for (const zkDictPair* kv = spawnArgs.MatchPrefix(PREFIX); kv != nullptr; kv = spawnArgs.MatchPrefix(PREFIX, kv)) {
-        args.Set(kv->GetKey() + PREFIX_LENGTH, kv->GetValue());
-    }
+    AddPortalSpawnKeys(args);
     args.Set("gamePortalName", GetName());
     zkEntity* portal = gameLocal.SpawnObject(defName, &args);
     if (portal == nullptr) {
