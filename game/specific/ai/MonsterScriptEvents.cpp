@@ -25,11 +25,11 @@
 #include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/Vehicle.h"
+#include "game/specific/world/SoundEntity.h"
 #include "ui/UserInterface.h"
 
 namespace {
 constexpr float REACHED_SLACK = 8.0f;
-constexpr int SUBTITLE_Y = 400;
 constexpr float DEFAULT_SUBTITLE_SECONDS = 2.0f;
 constexpr float SECONDS_TO_MS = 1000.0f;
 // The enemy counts as aiming at the monster only well inside its forward cone.
@@ -325,7 +325,7 @@ void wqMonsterAI::Event_Subtitle(int /*wordCount*/) {
         return;
     }
     hud->SetStateInt("subtitlex", 0);
-    hud->SetStateInt("subtitley", SUBTITLE_Y);
+    hud->SetStateInt("subtitley", wqSound::SUBTITLE_Y);
     hud->SetStateInt("subtitlecentered", 1);
     hud->SetStateString("subtitletext", common->GetLanguageDict().GetString((*words)[0].c_str()));
     hud->StateChanged(gameLocal.time, false);

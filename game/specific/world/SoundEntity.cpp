@@ -30,7 +30,6 @@ ZK_CLASS_DECLARATION(zkClass, wqSoundLeadInController)
 ZK_END_CLASS
 
 namespace {
-constexpr int SUBTITLE_Y = 400;
 
 bool KeyIsSet(const zkDict& args, const char* key) { return args.GetInt(key, "0") != 0; }
 
