@@ -15,6 +15,7 @@ class wqMover : public zkMover {
     ZK_CLASS_PROTOTYPE(wqMover)
 
 public:
+    // Traces against the drawn model still hit a non-solid mover; nothing collides with it.
     static constexpr int NONSOLID_CONTENTS = CONTENTS_RENDERMODEL;
 
     void Spawn() { ApplyMoverSettings(); }
