@@ -36,7 +36,6 @@ namespace {
 constexpr const char* GAME_NAME = "baseVesk-1";
 constexpr const char* BANNER_INIT = "--------- Initializing Game ----------\n";
 constexpr const char* BANNER_SHUTDOWN = "------------ Game Shutdown -----------\n";
-constexpr const char* BANNER_END = "--------------------------------------\n";
 constexpr int LIST_GROWTH_STEP = 16;
 
 // The folders of declarations the game adds, in the order they are added.

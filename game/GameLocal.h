@@ -148,6 +148,12 @@ extern class zkSoundWorld* gameSoundWorld;
 
 class zkGameLocal : public zkGame {
 public:
+    // The entity definitions a client's player spawns from, alone and in a network game.
+    static constexpr const char* PLAYER_CLASS = "player_vider";
+    static constexpr const char* PLAYER_CLASS_MP = "player_vider_mp";
+    // The line that closes each start-up, map and shutdown banner.
+    static constexpr const char* BANNER_END = "--------------------------------------\n";
+
     zkGameLocal();
     ~zkGameLocal() override = default;
 

@@ -34,7 +34,6 @@ namespace {
 constexpr const char* BANNER_MAP_INIT = "----------- Game Map Init ------------\n";
 constexpr const char* BANNER_MAP_RESTART = "----------- Game Map Restart ------------\n";
 constexpr const char* BANNER_MAP_SHUTDOWN = "--------- Game Map Shutdown ----------\n";
-constexpr const char* BANNER_END = "--------------------------------------\n";
 constexpr const char* MAIN_FUNCTION = "vesk_main";
 constexpr const char* ARENA_MARKER = "RIDO_ThisMapIsRIDO";
 constexpr const char* DEATH_WALK_MODEL = "dw_worldmap";

@@ -12,8 +12,6 @@
 #include "game/specific/player/Player.h"
 
 namespace {
-constexpr const char* PLAYER_CLASS = "player_vider";
-constexpr const char* PLAYER_CLASS_MP = "player_vider_mp";
 constexpr const char* SINGLE_PLAYER_START = "info_player_start";
 constexpr const char* DEATHMATCH_SPOT = "info_player_deathmatch";
 constexpr const char* COOP_SPOT = "info_player_coop";

@@ -26,8 +26,6 @@
 
 namespace {
 constexpr const char* BANNER_SAVEGAME_INIT = "------- Game Map Init SaveGame -------\n";
-constexpr const char* BANNER_END = "--------------------------------------\n";
-constexpr const char* PLAYER_DEF = "player_vider";
 // Smallest stored forms of a list entry, for checking counts against the bytes left.
 constexpr int CLIP_MODEL_MIN_BYTES = 1;
 
@@ -451,7 +449,7 @@ void zkGameLocal::RestoreGameState(zkRestoreGame& savefile, const char* mapName)
 }
 
 void zkGameLocal::PrecacheMapMedia() {
-    FindEntityDef(PLAYER_DEF, false);
+    FindEntityDef(PLAYER_CLASS, false);
     for (int i = 0; i < mapFile->GetNumEntities(); i++) {
         const zkDict& pairs = mapFile->GetEntity(i)->epairs;
         // Not the map start's skip test: that one also inlines static models.

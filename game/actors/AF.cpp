@@ -33,9 +33,6 @@
 
 namespace {
 
-const char* const BODY_POSE_PREFIX = "body ";
-const char* const POSE_ANIM = "af_pose";
-constexpr int POSE_FRAME_TIME = 1;
 // The rest time of a figure whose pose was built for no rest yet.
 constexpr int NO_REST_POSED = -1;
 

@@ -56,6 +56,11 @@ public:
     static constexpr float HIGH_FORCE = 300000.0f;
     static constexpr float STUCK_CLEARANCE = 8.0f;
     static constexpr float POSE_BOUNDS_MARGIN = 5.0f;
+    // A figure is posed from this animation's frame at this time; its bodies' poses are keyed by this
+    // prefix and the body's name.
+    static constexpr const char* POSE_ANIM = "af_pose";
+    static constexpr int POSE_FRAME_TIME = 1;
+    static constexpr const char* BODY_POSE_PREFIX = "body ";
 
     zkAF();
     ~zkAF();

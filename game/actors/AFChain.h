@@ -13,6 +13,7 @@
 #include "baselib/containers/List.h"
 #include "game/entity/Entity.h"
 #include "game/physics/af/Physics_AF.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkRenderModel;
 
@@ -56,7 +57,7 @@ class zkChain : public zkMultiModelAF {
 
 public:
     static constexpr float DEFAULT_LINK_LENGTH = 32.0f;
-    static constexpr int CHAIN_CLIP_MASK = 0x10101;  // solid, body and forcefield
+    static constexpr int CHAIN_CLIP_MASK = CONTENTS_SOLID | CONTENTS_BODY | CONTENTS_FORCEFIELD;
     static constexpr float JOINT_FRICTION = 0.9f;
     static constexpr float CONE_LIMIT_DEGREES = 60.0f;
 

@@ -16,7 +16,6 @@ constexpr float BOUNCE_MIN_SPEED = 80.0f;
 constexpr float BOUNCE_FULL_SPEED = 200.0f;
 constexpr float SPLAT_MIN_SPEED = 2.0f;
 constexpr float SPLAT_DEPTH = 10.0f;
-constexpr int THINK_DAMAGE_EFFECTS = 0x10;
 // The shader parms a scaled head reads: 1, then the scale.
 constexpr int HEAD_SCALE_ONE_PARM = 9;
 constexpr int HEAD_SCALE_PARM = 10;
@@ -377,7 +376,7 @@ void zkAFAttachment::Show() {
 
 void zkAFAttachment::Think() {
     wqAnimatedEntity::Think();
-    if ((thinkFlags & THINK_DAMAGE_EFFECTS) != 0) {
+    if ((thinkFlags & THINK_PARTICLES) != 0) {
         UpdateDamageEffects();
     }
 }

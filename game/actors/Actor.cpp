@@ -18,7 +18,6 @@ namespace {
 
 // The teleported actor lands this far above the destination.
 constexpr float TELEPORT_LIFT = 0.25f;
-constexpr int HEAD_CHANNEL_OF_HEAD_ENTITY = 0;
 
 const zkEventDef AI_EnableEyeFocus("enableEyeFocus");
 const zkEventDef AI_DisableEyeFocus("disableEyeFocus");
@@ -211,7 +210,7 @@ void zkActor::PlayHeadModelAnim() {
     if (anim == 0) {
         return;
     }
-    headAnimator.CycleAnim(headEnt != nullptr ? HEAD_CHANNEL_OF_HEAD_ENTITY : ANIMCHANNEL_HEAD, anim, gameLocal.time,
+    headAnimator.CycleAnim(headEnt != nullptr ? HEAD_ENTITY_CHANNEL : ANIMCHANNEL_HEAD, anim, gameLocal.time,
                            0);
 }
 

@@ -15,6 +15,7 @@
 #include "framework/input/UsercmdGen.h"
 #include "game/actors/AFEntity.h"
 #include "game/actors/ActorAnimState.h"
+#include "game/anim/AnimTypes.h"
 #include "game/anim/WalkIK.h"
 
 class zkAAS;
@@ -40,6 +41,8 @@ public:
     static constexpr float EYE_BELOW_BOUNDS_TOP = 6.0f;
     // How far below an actor its floor position is searched for.
     static constexpr float FLOOR_SEARCH_DISTANCE = 64.0f;
+    // A separate head entity plays its animations on its animator's whole-body channel.
+    static constexpr int HEAD_ENTITY_CHANNEL = ANIMCHANNEL_ALL;
 
     zkActor();
     ~zkActor() override;

@@ -7,12 +7,6 @@
 #include "game/anim/AnimTypes.h"
 #include "game/script/Thread.h"
 
-namespace {
-
-constexpr int HEAD_ENTITY_CHANNEL = ANIMCHANNEL_ALL;
-
-}  // namespace
-
 // ---- set-up and per-frame update ----
 
 void zkActor::SetupBody() {

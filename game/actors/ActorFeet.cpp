@@ -11,12 +11,11 @@
 #include "game/physics/Physics.h"
 #include "game/specific/rails/RailShuttle.h"
 #include "game/specific/vehicles/Vehicle.h"
+#include "renderer/material/Material.h"
 
 namespace {
 
 constexpr int MATTER_FORCEFIELD = 11;
-// The surface flag of the material keyword "nosteps".
-constexpr int SURFACE_NO_STEPS = 0x200;
 constexpr int SOUND_CHANNEL_LANDING = 10;
 constexpr float FOOTPRINT_DEPTH = 8.0f;
 // The pilot's box stays this far inside the vehicle's bounds on every side.
@@ -26,7 +25,7 @@ constexpr int HIDE_PILOT_DELAY_MS = 1000;
 const char* const INVISIBLE_SKIN = "skins/invisible";
 
 bool SilentSurface(const zkMaterial* material) {
-    return material != nullptr && (MaterialSurfaceFlags(material) & SURFACE_NO_STEPS) != 0;
+    return material != nullptr && (MaterialSurfaceFlags(material) & SURF_NOSTEPS) != 0;
 }
 
 // A step on a force field pushes the field straight back along the contact.

@@ -17,8 +17,7 @@
 namespace {
 
 constexpr float SPAWN_LIFT = 0.25f;
-constexpr int BIG_MONSTER_CLIP_MASK = 0x8010011;
-constexpr int AMBIENT_SOUND_CHANNEL = 26;
+constexpr int BIG_MONSTER_CLIP_MASK = CONTENTS_SOLID | CONTENTS_MONSTERCLIP | CONTENTS_FORCEFIELD | CONTENTS_HUNTERCLIP;
 
 zkAngles DictAngles(const zkDict& args, const char* key, const char* defaultText) {
     const zkVec3 v = DictVector(args, key, defaultText);
@@ -366,7 +365,7 @@ void zkAI::HideUntilActivated() {
     const bool waits = DictBool(spawnArgs, "hide", "0") || DictBool(spawnArgs, "teleport", "0") ||
                        DictBool(spawnArgs, "trigger_anim", "0");
     if (numCinematics == 0 && !waits) {
-        StartSound("snd_ambient", AMBIENT_SOUND_CHANNEL, 0, false, nullptr);
+        StartSound("snd_ambient", SOUND_CHANNEL_AMBIENT, 0, false, nullptr);
         return;
     }
     entityFlags.takedamage = false;

@@ -165,6 +165,8 @@ public:
     static constexpr float STRAIGHT_AHEAD_DISTANCE = 512.0f;
     // Alerts and enemies farther than this (squared) are not heard.
     static constexpr float HEARING_RANGE_SQR = 1048576.0f;
+    // The looping "snd_ambient" plays here while the monster is shown and stops when it hides or dies.
+    static constexpr int SOUND_CHANNEL_AMBIENT = 26;
 
     zkAI();
     ~zkAI() override;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int AMBIENT_CHANNEL = 26;
 constexpr int HEAD_CLEAR_MS = 100;
 constexpr float TOUCH_PUSH_SPEED = 100.0f;
 
@@ -95,7 +94,7 @@ bool zkAI::BeginDeath(zkEntity* inflictor, zkEntity* attacker, int location) {
     SetMoveType(MOVEMODE_DEAD);
     physicsObj.SetFly(false);
     physicsObj.SetForceDeltaMove(false);
-    StopSound(AMBIENT_CHANNEL, false);
+    StopSound(SOUND_CHANNEL_AMBIENT, false);
     if (attacker != nullptr && attacker->IsType(zkActor::Type)) {
         gameLocal.AlertAI(attacker);
     }
@@ -127,7 +126,7 @@ void zkAI::Hide() {
     entityFlags.takedamage = false;
     GetPhysics()->SetContents(0);
     GetPhysics()->UnlinkClip();
-    StopSound(AMBIENT_CHANNEL, false);
+    StopSound(SOUND_CHANNEL_AMBIENT, false);
     SelectChatterSound();
     AI_ENEMY_IN_FOV.Set(false);
     AI_ENEMY_VISIBLE.Set(false);
@@ -147,7 +146,7 @@ void zkAI::Show() {
     GetPhysics()->LinkClip();
     entityFlags.takedamage = !DictBool(spawnArgs, "noDamage", "0");
     SelectChatterSound();
-    StartSound("snd_ambient", AMBIENT_CHANNEL, 0, false, nullptr);
+    StartSound("snd_ambient", SOUND_CHANNEL_AMBIENT, 0, false, nullptr);
 }
 
 void zkAI::ApplyImpulse(zkEntity* ent, int id, const zkVec3& point, const zkVec3& impulse) {

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int FOOTSTEP_SOUND_CHANNEL = 3;
 constexpr float DEGREES_PER_TURN = 360.0f;
 constexpr float SECONDS_PER_MINUTE = 60.0f;
 const zkVec4 DEBUG_BOUNDS_COLOUR(1.0f, 0.0f, 1.0f, 1.0f);
@@ -181,7 +180,7 @@ void zkTestModel::ReadCopyJoints() {
 
 void zkTestModel::Restore(zkRestoreGame*) { PostEventMS(&EV_ImmediateRemove, 0); }
 
-void zkTestModel::Event_Footstep() { StartSound("snd_footstep", FOOTSTEP_SOUND_CHANNEL, 0, false, nullptr); }
+void zkTestModel::Event_Footstep() { StartSound("snd_footstep", SOUND_CHANNEL_BODY, 0, false, nullptr); }
 
 void zkTestModel::Think() {
     if ((thinkFlags & THINK_GENERAL) != 0) {

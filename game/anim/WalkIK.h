@@ -15,6 +15,7 @@
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
 #include "game/anim/Animator.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkAnimator;
 class zkClipModel;
@@ -67,7 +68,7 @@ class zkIK_Walk : public zkIK {
 public:
     static constexpr int MAX_LEGS = 8;
     // Contents the foot traces stop at: solid and IK clip.
-    static constexpr int FOOT_TRACE_MASK = 1 | 64;
+    static constexpr int FOOT_TRACE_MASK = CONTENTS_SOLID | CONTENTS_IKCLIP;
     // A pivot foot is kept while the model has turned no further than this, in degrees.
     static constexpr float PIVOT_YAW_LIMIT = 30.0f;
 

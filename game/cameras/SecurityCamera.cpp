@@ -31,7 +31,6 @@ ZK_END_CLASS
 namespace {
 
 constexpr int ALERT_PARM = 7;
-constexpr int SOUND_CHANNEL_CAMERA = 3;
 constexpr float BOUNCINESS = 0.2f;
 constexpr float LINEAR_FRICTION = 0.6f;
 constexpr float ANGULAR_FRICTION = 0.6f;
@@ -112,7 +111,7 @@ void zkSecurityCamera::BeginSweep() {
     const int speed = SweepSpeedMs();
     sweepEndTime = sweepStartTime + static_cast<float>(speed);
     PostEventMS(&EV_SecurityCam_Pause, speed);
-    StartSound("snd_moving", SOUND_CHANNEL_CAMERA, 0, false, nullptr);
+    StartSound("snd_moving", SOUND_CHANNEL_BODY, 0, false, nullptr);
 }
 
 // A sweep of no length ("sweepSpeed" 0) would divide by zero; it counts as done.
@@ -127,7 +126,7 @@ float zkSecurityCamera::SweepFraction(float time) const {
 void zkSecurityCamera::Event_Pause() {
     isSweeping = false;
     StopSound(SOUND_CHANNEL_ANY, false);
-    StartSound("snd_stop", SOUND_CHANNEL_CAMERA, 0, false, nullptr);
+    StartSound("snd_stop", SOUND_CHANNEL_BODY, 0, false, nullptr);
     // At least a frame: with a sweep of no length the pause and the reversal would
     // otherwise post each other inside one frame until the event queue gave up on the map.
     PostEventSec(&EV_SecurityCam_ReverseSweep, SpawnPeriod("sweepWait", "0.5"));
@@ -145,7 +144,7 @@ void zkSecurityCamera::Event_ContinueSweep() {
     const int speed = SweepSpeedMs();
     sweepEndTime = sweepStartTime + static_cast<float>(speed);
     PostEventMS(&EV_SecurityCam_Pause, PeriodMs((1.0f - done) * static_cast<float>(speed)));
-    StartSound("snd_moving", SOUND_CHANNEL_CAMERA, 0, false, nullptr);
+    StartSound("snd_moving", SOUND_CHANNEL_BODY, 0, false, nullptr);
     SetAlertLevel(SCANNING);
     isSweeping = true;
 }
@@ -153,7 +152,7 @@ void zkSecurityCamera::Event_ContinueSweep() {
 void zkSecurityCamera::Event_Alert() {
     SetAlertLevel(ACTIVATED);
     StopSound(SOUND_CHANNEL_ANY, false);
-    StartSound("snd_activate", SOUND_CHANNEL_CAMERA, 0, false, nullptr);
+    StartSound("snd_activate", SOUND_CHANNEL_BODY, 0, false, nullptr);
     ActivateTargets(this);
     CancelEvents(&EV_SecurityCam_ContinueSweep);
     PostEventSec(&EV_SecurityCam_ContinueSweep, spawnArgs.GetFloat("wait", "20"));
@@ -196,7 +195,7 @@ void zkSecurityCamera::NoticePlayer() {
     CancelEvents(isSweeping ? &EV_SecurityCam_Pause : &EV_SecurityCam_ReverseSweep);
     isSweeping = false;
     StopSound(SOUND_CHANNEL_ANY, false);
-    StartSound("snd_sight", SOUND_CHANNEL_CAMERA, 0, false, nullptr);
+    StartSound("snd_sight", SOUND_CHANNEL_BODY, 0, false, nullptr);
     PostEventSec(&EV_SecurityCam_Alert, spawnArgs.GetFloat("sightTime", "5"));
 }
 

@@ -5,6 +5,7 @@
 
 #include "baselib/parse/Lexer.h"
 #include "framework/TraceResult.h"
+#include "framework/input/UsercmdGen.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -122,7 +123,7 @@ void zkDragEntity::Update(zkPlayer* player) {
     zkVec3 viewPoint;
     zkMat3 viewAxis;
     player->GetEyeTransform(viewPoint, viewAxis);
-    const bool attack = (gameLocal.usercmds[player->entityNumber].buttons & ATTACK_BUTTON) != 0;
+    const bool attack = (gameLocal.usercmds[player->entityNumber].buttons & BUTTON_ATTACK) != 0;
     if (GetDragged() == nullptr) {
         if (attack) {
             StartDrag(player, viewPoint, viewAxis);

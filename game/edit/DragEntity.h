@@ -7,6 +7,7 @@
 
 #include "game/physics/forces/Force.h"
 #include "game/entity/Entity.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkPlayer;
 
@@ -29,8 +30,7 @@ public:
 class zkDragEntity {
 public:
     static constexpr float MAX_DRAG_TRACE_DISTANCE = 2048.0f;
-    static constexpr int DRAG_CONTENTS = 0x901;   // solid, body and render model
-    static constexpr int ATTACK_BUTTON = 0x01;
+    static constexpr int DRAG_CONTENTS = CONTENTS_SOLID | CONTENTS_BODY | CONTENTS_RENDERMODEL;
 
     zkDragEntity() = default;
     ~zkDragEntity();

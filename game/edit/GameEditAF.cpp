@@ -15,6 +15,7 @@
 #include "baselib/math/JointTransform.h"
 #include "framework/DeclManager.h"
 #include "framework/decl/types/DeclAF.h"
+#include "game/actors/AF.h"
 #include "game/actors/AFEntity.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
@@ -28,9 +29,6 @@
 namespace {
 
 constexpr float TEST_ENTITY_DISTANCE = 80.0f;
-constexpr int POSE_FRAME_TIME = 1;
-const char* const POSE_ANIM = "af_pose";
-const char* const BODY_POSE_PREFIX = "body ";
 const char* const ORIGIN_JOINT = "origin";
 
 enum poseJointMode_t : int {
@@ -99,10 +97,10 @@ zkMat3 DeclaredBodyAxis(const zkDeclAFBody& body) {
 
 // The key without the prefix at its start, and without the same text at its end.
 zkStr BodyNameOfKey(const char* key) {
-    zkStr name = key + std::strlen(BODY_POSE_PREFIX);
-    const int prefixLength = static_cast<int>(std::strlen(BODY_POSE_PREFIX));
+    zkStr name = key + std::strlen(zkAF::BODY_POSE_PREFIX);
+    const int prefixLength = static_cast<int>(std::strlen(zkAF::BODY_POSE_PREFIX));
     if (name.Length() >= prefixLength &&
-        zkStr::Compare(name.c_str() + name.Length() - prefixLength, BODY_POSE_PREFIX) == 0) {
+        zkStr::Compare(name.c_str() + name.Length() - prefixLength, zkAF::BODY_POSE_PREFIX) == 0) {
         name = name.Left(name.Length() - prefixLength);
     }
     return name;
@@ -159,8 +157,8 @@ bodyPoses_t DeclaredBodyPoses(const zkDeclAF& decl) {
 // A key on the origin body moves and turns the whole mesh; any other moves its body.
 void ApplyBodyKeys(const zkDict& args, const zkDeclAF& decl, bodyPoses_t& poses, zkVec3& meshOrigin,
                    zkMat3& meshAxis, bool& poseIsSet) {
-    for (const zkDictPair* pair = args.MatchPrefix(BODY_POSE_PREFIX); pair != nullptr;
-         pair = args.MatchPrefix(BODY_POSE_PREFIX, pair)) {
+    for (const zkDictPair* pair = args.MatchPrefix(zkAF::BODY_POSE_PREFIX); pair != nullptr;
+         pair = args.MatchPrefix(zkAF::BODY_POSE_PREFIX, pair)) {
         const int i = FindDeclaredBodyNoCase(decl, BodyNameOfKey(pair->GetKey()).c_str());
         if (i < 0) {
             continue;
@@ -335,7 +333,7 @@ zkRenderModel* zkGameEditLocal::AFCreatePosedModel(const zkDict& args, zkVec3& m
     if (model == nullptr || RenderModelIsDefault(model)) {
         return nullptr;
     }
-    const zkAnim* poseAnim = modelDef->GetAnim(modelDef->GetAnimByName(POSE_ANIM));
+    const zkAnim* poseAnim = modelDef->GetAnim(modelDef->GetAnimByName(zkAF::POSE_ANIM));
     if (poseAnim == nullptr || poseAnim->MD5Anim(0) == nullptr) {
         return nullptr;
     }
@@ -346,7 +344,7 @@ zkRenderModel* zkGameEditLocal::AFCreatePosedModel(const zkDict& args, zkVec3& m
     entity.skinOverride = modelDef->GetDefaultSkin();
     entity.numJoints = numJoints;
     entity.joints = frame.data();
-    ANIM_CreateAnimFrame(model, poseAnim->MD5Anim(0), numJoints, frame.data(), POSE_FRAME_TIME,
+    ANIM_CreateAnimFrame(model, poseAnim->MD5Anim(0), numJoints, frame.data(), zkAF::POSE_FRAME_TIME,
                          modelDef->GetVisualOffset(), false);
     const_cast<zkDeclAF*>(figure)->ResolveJointVectors(JointTransformNoCase, frame.data(), model);
 

@@ -22,6 +22,7 @@
 #include "game/specific/entity/WoundManager.h"
 #include "renderer/RenderWorld.h"
 #include "ui/UserInterface.h"
+#include "renderer/material/ContentsFlags.h"
 
 const zkEventDef EV_FindTargets("findTargets", nullptr, 0);
 const zkEventDef EV_SpawnBind("<spawnbind>", nullptr, 0);
@@ -42,7 +43,7 @@ constexpr float DISPOSE_EFFECT_LIFT = 5.0f;
 constexpr int SHOW_DORMANT_LIFETIME_MS = 3000;
 constexpr float RENDER_VIEW_FOV = 120.0f;
 constexpr int SHADER_PARM_TIME_OF_DEATH = 7;
-constexpr int MASK_SOLID = 1;
+constexpr int MASK_SOLID = CONTENTS_SOLID;
 }  // namespace
 
 zkEntity::zkEntity()

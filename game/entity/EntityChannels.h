@@ -17,5 +17,12 @@ constexpr int SOUND_CHANNEL_ITEM = 7;
 // The looping idle sound of a piece of scenery or a dispenser (mines, pods,
 // vomiters, health basins, item cabinets).
 constexpr int SOUND_CHANNEL_IDLE_LOOP = 20;
+// Bounce sounds of debris and moveables take the voice to body3 channels in
+// turn (1, 2, ..., 5, 1, ...), so that quick bounces overlap.
+constexpr int SOUND_CHANNEL_BOUNCE_LAST = SOUND_CHANNEL_BODY3;
+constexpr int NextBounceSoundChannel(int channel) {
+    const int next = (channel + 1) % (SOUND_CHANNEL_BOUNCE_LAST + 1);
+    return next == 0 ? SOUND_CHANNEL_VOICE : next;
+}
 
 #endif

@@ -27,8 +27,6 @@
 namespace {
 constexpr int DAMAGE_TRACE_CONTENTS = CONTENTS_MASK_SOLID_AND_FORCEFIELD;
 constexpr float DAMAGE_PROBE_OFFSET = 15.0f;
-constexpr int SURFACE_TYPE_MASK = 0xF;
-constexpr int SURFACE_SOUND_CHANNEL = 3;
 constexpr float SPLAT_SIZE = 64.0f;
 constexpr float WOUND_OVERLAY_SIZE = 20.0f;
 constexpr int MIN_HEALTH = -999;
@@ -310,7 +308,7 @@ void zkAnimatedEntity::ApplySurfaceDamageEffect(int jointNum, const zkVec3& loca
     const zkVec3 origin = renderEntity.origin + (jointOrigin + localOrigin * jointAxis) * renderEntity.axis;
     const zkVec3 dir = (localDir * jointAxis) * renderEntity.axis;
 
-    int surfaceType = collisionMaterial != nullptr ? MaterialSurfaceFlags(collisionMaterial) & SURFACE_TYPE_MASK : 0;
+    int surfaceType = collisionMaterial != nullptr ? MaterialSurfaceFlags(collisionMaterial) & SURF_TYPE_MASK : 0;
     if (surfaceType == 0) {
         surfaceType = GetDefaultSurfaceType(jointNum, localOrigin, localNormal);
     }
@@ -319,7 +317,7 @@ void zkAnimatedEntity::ApplySurfaceDamageEffect(int jointNum, const zkVec3& loca
 
     const char* sound = SurfaceKey((zkStr("snd_") + surfaceName).c_str(), damageArgs);
     if (sound[0] != '\0') {
-        StartSoundShader(declManager->FindSoundShader(sound, true), SURFACE_SOUND_CHANNEL, 0, false, nullptr);
+        StartSoundShader(declManager->FindSoundShader(sound, true), SOUND_CHANNEL_BODY, 0, false, nullptr);
     }
     const char* splat = RandomSurfaceKey((zkStr("mtr_splat_") + surfaceName).c_str(), damageArgs);
     if (splat != nullptr) {

@@ -16,7 +16,6 @@
 
 namespace {
 constexpr int DECL_INDEX_BITS = 16;
-constexpr int EVENT_MESSAGE_SIZE = 128;
 constexpr int FX_SPAWN_KEY_SIZE = 64;
 constexpr int FX_ROTATION_KEY_SIZE = 192;
 
@@ -204,7 +203,7 @@ void zkEntity::SpawnFxFromDictPrefix(const zkDict& dict, const char* prefix, con
 }
 
 bool zkEntity::ProcessEventOnClients(const zkEventDef* event) {
-    uint8_t buffer[EVENT_MESSAGE_SIZE];
+    uint8_t buffer[MAX_EVENT_PARAM_SIZE];
     zkBitMsg msg;
     msg.Init(buffer, sizeof(buffer));
     msg.WriteBits(event->GetEventNum(), EVENT_NUMBER_BITS);
@@ -219,7 +218,7 @@ bool zkEntity::ProcessDeclEventOnClients(int declType, const char* declName, con
     if (decl == nullptr) {
         return false;
     }
-    uint8_t buffer[EVENT_MESSAGE_SIZE];
+    uint8_t buffer[MAX_EVENT_PARAM_SIZE];
     zkBitMsg msg;
     msg.Init(buffer, sizeof(buffer));
     msg.WriteBits(declType, DECL_TYPE_BITS);

@@ -7,6 +7,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/entity/Entity.h"
+#include "renderer/material/Material.h"
 #include "ui/UserInterface.h"
 
 const char* const matterTypeNames[MATTER_TYPE_COUNT] = {
@@ -32,7 +33,7 @@ const wqMatterEventList& MatterCollisionEvents() {
 
 namespace {
 int MaterialMatter(const zkMaterial* material) {
-    return material != nullptr ? MaterialSurfaceFlags(material) & MATTER_SURFACE_TYPE_MASK : MATTER_NONE;
+    return material != nullptr ? MaterialSurfaceFlags(material) & SURF_TYPE_MASK : MATTER_NONE;
 }
 }  // namespace
 

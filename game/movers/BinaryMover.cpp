@@ -47,7 +47,7 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int CHANNEL_STATE = 3;
+constexpr int CHANNEL_STATE = SOUND_CHANNEL_BODY;
 constexpr int STATE_BITS = 3;
 constexpr int START_DELAY_MS = 16;
 

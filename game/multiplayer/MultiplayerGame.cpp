@@ -938,8 +938,7 @@ void zkMultiplayerGame::SwitchToTeam(int clientNum, int oldTeam, int newTeam) {
         return;
     }
     if (p->teleportEntity != 0) {
-        constexpr int EVENT_ABORT_TELEPORTER = 8;
-        p->ServerSendEvent(EVENT_ABORT_TELEPORTER, nullptr, false, -1, -1, false);
+        p->ServerSendEvent(zkPlayer::EVENT_END_PRIVATE_CAMERA, nullptr, false, -1, -1, false);
         p->teleportEntity = 0;
         p->SetPrivateCameraView(nullptr, false);
     }

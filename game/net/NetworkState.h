@@ -58,7 +58,7 @@ constexpr int FLOAT_BITS = WORD_BITS;
 constexpr int HANDLE_BITS = WORD_BITS;
 // A colour packed into a word (PackColor).
 constexpr int COLOR_BITS = WORD_BITS;
-// A render entity's view id (surfaceOnlyInViewID).
+// A render entity's view id (surfaceOnlyInViewID, suppressSurfaceInViewID).
 constexpr int VIEW_ID_BITS = 12;
 // An entity event that runs a script event or a declaration's event: the event's number and the declaration's type.
 constexpr int EVENT_NUMBER_BITS = 13;

@@ -58,8 +58,7 @@ public:
     // The client event that tells the server of an impulse, and the impulse's width in it.
     static constexpr int EVENT_IMPULSE = 6;
     static constexpr int IMPULSE_BITS = 6;
-    // The player's entity events to its clients, numbered on from the entity's.
-    static constexpr int EVENT_DAMAGE_EFFECT = 6;
+    // The player's entity events to its clients, numbered on from the animated entity's damage effect.
     static constexpr int EVENT_EXIT_TELEPORTER = 7;
     static constexpr int EVENT_END_PRIVATE_CAMERA = 8;
     static constexpr int EVENT_SPECTATE = 10;

@@ -19,9 +19,10 @@
 #include "game/physics/clip/ClipModel.h"
 #include "ui/UserInterface.h"
 #include "game/actors/Actor.h"
+#include "game/entity/MatterTypes.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
-constexpr int MATTER_NO_KNOCKBACK = 9;
 constexpr int DEFAULT_KNOCKBACK = 20;
 constexpr float KNOCKBACK_DIVISOR = 200.0f;
 constexpr int KNOCKBACK_TIME_MIN_MS = 50;
@@ -34,7 +35,7 @@ constexpr float EYE_BASE_HEIGHT = 39.0f;
 constexpr int DEATH_SKIN_SHADER_PARM = 7;
 constexpr float DEATH_SKIN_INSTANT_S = 2.0f;
 // Solid, player clip and body: what a followed player's view box stops at.
-constexpr int SPECTATE_VIEW_MASK = 65801;
+constexpr int SPECTATE_VIEW_MASK = CONTENTS_MASK_PLAYER_SOLID;
 
 bool DefKeySet(const zkDict& dict, const char* key) {
     bool value = false;
@@ -91,7 +92,8 @@ void zkPlayer::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir
 
 void zkPlayer::KnockbackFromDamage(const zkDict& damageDef, zkEntity* attacker, const zkVec3& dir) {
     const int knockback = damageDef.GetInt("knockback", FormatTemp("%d", DEFAULT_KNOCKBACK));
-    if (gameLocal.GetMatterTypeForTrace(physicsObj.GetGroundTrace(), "impact") == MATTER_NO_KNOCKBACK) {
+    // On a wall-walk surface the player is held to the wall and takes no knockback.
+    if (gameLocal.GetMatterTypeForTrace(physicsObj.GetGroundTrace(), "impact") == MATTER_WALLWALK) {
         return;
     }
     if (knockback == 0 || entityFlags.noknockback) {

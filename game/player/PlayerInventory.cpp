@@ -21,7 +21,7 @@ namespace {
 
 constexpr int ACTIVATE_DELAY_MS = 1;
 // The HUD pulses' sounds share one channel.
-constexpr int SND_CHANNEL_PICKUP_NOTICE = 7;
+constexpr int SND_CHANNEL_PICKUP_NOTICE = SOUND_CHANNEL_ITEM;
 
 }  // namespace
 

@@ -120,7 +120,7 @@ void zkPlayer::PrepareForRestart() {
 
 bool zkPlayer::ClientReceiveEvent(int event, int time, zkBitMsg& msg) {
     switch (event) {
-        case EVENT_DAMAGE_EFFECT:
+        case EVENT_ADD_DAMAGE_EFFECT:
             if (spectating) {
                 return true;
             }

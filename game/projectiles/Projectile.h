@@ -12,7 +12,9 @@
 
 #include "baselib/math/Angles.h"
 #include "game/entity/Entity.h"
+#include "game/net/NetworkState.h"
 #include "game/physics/Physics_RigidBody.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkDecl;
 struct traceResult_t;
@@ -48,7 +50,7 @@ public:
     static constexpr int IMPACT_DIR_BITS = 24;
     static constexpr int IMPACT_FLOAT_BITS = 32;
     static constexpr int IMPACT_TYPE_BITS = 4;
-    static constexpr int IMPACT_VELOCITY_BITS = 16;
+    static constexpr int IMPACT_VELOCITY_BITS = VELOCITY_BITS;
     static constexpr int IMPACT_EVENT_BITS =
         IMPACT_CONTENTS_BITS + IMPACT_DIST_BITS + IMPACT_ENTITY_BITS + IMPACT_ID_BITS + IMPACT_MATERIAL_BITS +
         IMPACT_FEATURE_BITS + IMPACT_DIR_BITS + 3 * IMPACT_FLOAT_BITS + IMPACT_FEATURE_BITS + IMPACT_TYPE_BITS +
@@ -130,7 +132,8 @@ public:
     static constexpr int WOBBLE_INTERVAL_MS = 200;
     static constexpr float TURN_FRAMES_PER_SECOND = 60.0f;
     static constexpr float AIM_TRACE_LENGTH = 1000.0f;
-    static constexpr int AIM_TRACE_CONTENTS = 0x200D05;
+    static constexpr int AIM_TRACE_CONTENTS =
+        CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_RENDERMODEL | CONTENTS_SHOOTABLE;
     static constexpr float EYE_DROP = 12.0f;
     static constexpr float NOSE_LENGTH = 10.0f;
 

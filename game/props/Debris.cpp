@@ -197,10 +197,7 @@ bool zkDebris::Collide(const traceResult_t& trace, const zkVec3& velocity) {
     if (speed <= collideSpeedMin || material == nullptr || (material->GetSurfaceFlags() & SURF_NOIMPACT) != 0) {
         return false;
     }
-    bounceChannel = (bounceChannel + 1) % BOUNCE_CHANNELS;
-    if (bounceChannel == 0) {
-        bounceChannel = 1;
-    }
+    bounceChannel = NextBounceSoundChannel(bounceChannel);
     if (StartSoundShader(bounceSound, bounceChannel, 0, true, nullptr)) {
         SetSoundVolume(wqUtils::ScaledLogFraction(speed, collideSpeedMin, collideSpeedMax), bounceChannel);
     }
@@ -334,7 +331,7 @@ void zkDebris::Restore(zkRestoreGame* savefile) {
     savefile->ReadFloat(collideSpeedMax);
     savefile->ReadFloat(collideSpeedMin);
     savefile->ReadInt(bounceChannel);
-    if (bounceChannel < 0 || bounceChannel >= BOUNCE_CHANNELS) {
+    if (bounceChannel < 0 || bounceChannel > SOUND_CHANNEL_BOUNCE_LAST) {
         savefile->Error("debris '%s' has bounce channel %d", GetName(), bounceChannel);
     }
     stuckChecks = 0;

@@ -18,7 +18,6 @@ class zkDebris : public zkEntity {
     ZK_CLASS_PROTOTYPE(zkDebris)
 
 public:
-    static constexpr int BOUNCE_CHANNELS = 6;
     static constexpr int MAX_STUCK_CHECKS = 10;
     static constexpr int STUCK_CHECK_INTERVAL_MS = 100;
     static constexpr float STUCK_PUSH_OUT = 8.0f;

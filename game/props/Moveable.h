@@ -31,7 +31,8 @@ class zkMoveable : public zkEntity {
 
 public:
     static constexpr int CONTENTS_NONSOLID = CONTENTS_CORPSE | CONTENTS_RENDERMODEL;      // corpse, render model
-    static constexpr int CLIP_MASK_NONSOLID = 0x10421;  // solid, moveable clip, corpse, forcefield
+    static constexpr int CLIP_MASK_NONSOLID =
+        CONTENTS_SOLID | CONTENTS_MOVEABLECLIP | CONTENTS_CORPSE | CONTENTS_FORCEFIELD;
     static constexpr float BOUNCE_SOUND_SPEED = 80.0f;
     static constexpr float FULL_VOLUME_SPEED = 200.0f;
     static constexpr int BOUNCE_SOUND_INTERVAL_MS = 500;

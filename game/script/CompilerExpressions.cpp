@@ -7,7 +7,6 @@
 #include "game/script/Thread.h"
 
 namespace {
-constexpr const char* RESULT_NAME = "<RESULT>";
 
 // Every operand of every statement is asked about; the second byte sets the
 // temporaries apart from constants ("<IMMEDIATE>") and from plain names.
@@ -16,7 +15,8 @@ bool IsTemporary(const zkVarDef* def) {
         return false;
     }
     const char* name = def->Name();
-    return name[0] == RESULT_NAME[0] && name[1] == RESULT_NAME[1] && std::strcmp(name, RESULT_NAME) == 0;
+    return name[0] == SCRIPT_RESULT_NAME[0] && name[1] == SCRIPT_RESULT_NAME[1] &&
+           std::strcmp(name, SCRIPT_RESULT_NAME) == 0;
 }
 
 float FloatOf(const zkVarDef* def) { return *def->value.floatPtr; }
@@ -63,7 +63,7 @@ zkVarDef* zkCompiler::EmitStatement(int row, zkVarDef* a, zkVarDef* b) {
     statement->file = static_cast<uint16_t>(currentFile);
     zkVarDef* c = nullptr;
     if (op.typeC != &scriptVoidDef && !op.rightAssociative) {
-        c = program.ReuseTempDef(op.typeC->typeDef, RESULT_NAME, scope, a, b);
+        c = program.ReuseTempDef(op.typeC->typeDef, SCRIPT_RESULT_NAME, scope, a, b);
         c->userCount = 1;
     }
     statement->opcode = static_cast<uint16_t>(row);
@@ -729,7 +729,7 @@ zkVarDef* zkCompiler::CopyReturnValue(zkVarDef* funcDef) {
         return slot;
     }
     const scriptStatement_t& call = program.GetStatement(program.NumStatements() - 1);
-    zkVarDef* copy = program.ReuseTempDef(returnType, RESULT_NAME, scope, call.a, call.b);
+    zkVarDef* copy = program.ReuseTempDef(returnType, SCRIPT_RESULT_NAME, scope, call.a, call.b);
     copy->userCount = 0;
     EmitStatement(row, slot, copy);
     return copy;

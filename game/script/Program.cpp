@@ -17,7 +17,6 @@
 
 namespace {
 constexpr int NAME_HASH_SIZE = 4096;
-constexpr const char* RESULT_NAME = "<RESULT>";
 constexpr const char* IMMEDIATE_NAME = "<IMMEDIATE>";
 constexpr const char* RETURN_NAME = "<RETURN>";
 constexpr const char* SYS_NAME = "sys";
@@ -183,7 +182,7 @@ void zkProgram::ReserveGlobal(zkVarDef* def, int size) {
 
 void zkProgram::NewVectorDef(zkVarDef* def, const char* name, zkVarDef* scope, bool constant) {
     zkTypeDef* scopeType = scope->typeDef;
-    if (std::strcmp(name, RESULT_NAME) == 0) {
+    if (std::strcmp(name, SCRIPT_RESULT_NAME) == 0) {
         scriptFunction_t* func = scope->value.function;
         def->value.offset = func->frameSize;
         def->state = DEF_STACK;
@@ -222,7 +221,7 @@ zkVarDef* zkProgram::NewDef(zkTypeDef* type, const char* name, zkVarDef* scope, 
     defs.Append(def);
     const zkStr nameCopy(name);  // the name may live in a rotating buffer the components reuse
     LinkDefName(def, nameCopy.c_str());
-    if (nameCopy == RESULT_NAME) {
+    if (nameCopy == SCRIPT_RESULT_NAME) {
         temporaries[scope].push_back(def);
     }
 
@@ -282,7 +281,7 @@ void zkProgram::DeleteDef(zkVarDef* def, const zkVarDef* scope) {
 }
 
 void zkProgram::FreeDef(zkVarDef* def) {
-    if (std::strcmp(def->Name(), RESULT_NAME) == 0) {
+    if (std::strcmp(def->Name(), SCRIPT_RESULT_NAME) == 0) {
         auto it = temporaries.find(def->scope);
         if (it != temporaries.end()) {
             std::vector<zkVarDef*>& list = it->second;
@@ -302,7 +301,7 @@ void zkProgram::FreeDef(zkVarDef* def) {
 
 zkVarDef* zkProgram::ReuseTempDef(zkTypeDef* type, const char* name, zkVarDef* scope, const zkVarDef* a,
                                   const zkVarDef* b) {
-    if (std::strcmp(name, RESULT_NAME) == 0) {
+    if (std::strcmp(name, SCRIPT_RESULT_NAME) == 0) {
         auto it = temporaries.find(scope);
         if (it != temporaries.end()) {
             const std::vector<zkVarDef*>& list = it->second;

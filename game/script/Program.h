@@ -34,6 +34,8 @@ class zkRestoreGame;
 constexpr int SCRIPT_FUNCTION_LIMIT = 3686;
 constexpr int SCRIPT_STATEMENT_LIMIT = 113050;
 constexpr int SCRIPT_GLOBAL_BYTES = 530840;
+// The name of the compiler's temporaries, which hold an operation's or a call's result.
+constexpr const char* SCRIPT_RESULT_NAME = "<RESULT>";
 
 // One instruction.
 struct scriptStatement_t {

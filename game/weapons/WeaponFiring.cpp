@@ -19,6 +19,7 @@
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
 #include "renderer/material/ContentsFlags.h"
+#include "renderer/material/Material.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr int SHOT_TRACE_MASK = CONTENTS_MASK_SHOT_MODELS;
 constexpr float MUZZLE_AHEAD = 2.0f;
 constexpr float BRASS_SPEED = 40.0f;
 constexpr float BRASS_SPIN = 10.0f;
-constexpr int SOUND_CHANNEL_MELEE = 4;
+constexpr int SOUND_CHANNEL_MELEE = SOUND_CHANNEL_BODY2;
 constexpr int STRIKE_MARK_INTERVAL_MS = 200;
 constexpr float STRIKE_DECAL_DEPTH = 8.0f;
 constexpr float STRIKE_DECAL_SIZE = 6.0f;
@@ -359,7 +360,7 @@ const char* zkWeapon::StrikeSound(zkEntity* ent, const traceResult_t& trace, con
         hitSound = melee.GetString("snd_hit");
         ent->AddDamageEffect(trace, impulse, melee.GetString("classname"), true);
     } else {
-        int type = trace.c.material != nullptr ? MaterialSurfaceFlags(trace.c.material) & MATTER_SURFACE_TYPE_MASK
+        int type = trace.c.material != nullptr ? MaterialSurfaceFlags(trace.c.material) & SURF_TYPE_MASK
                                                : MATTER_NONE;
         if (type == MATTER_NONE) {
             type = MATTER_METAL;

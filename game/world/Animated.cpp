@@ -41,7 +41,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int SOUND_CHANNEL_MISSILE = 6;
 
 }  // namespace
 
@@ -284,7 +283,7 @@ void zkAnimated::Event_LaunchMissilesUpdate(int launchJoint, int targetJoint, in
                           Place(), projectileName);
         return;
     }
-    StartSound("snd_missile", SOUND_CHANNEL_MISSILE, 0, false, nullptr);
+    StartSound("snd_missile", SOUND_CHANNEL_WEAPON, 0, false, nullptr);
     const zkVec3 launchPos = JointWorldPosition(launchJoint);
     const zkVec3 dir = VolleyDirection(launchJoint, targetJoint, launchPos);
     zkEntity* ent = nullptr;

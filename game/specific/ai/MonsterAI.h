@@ -130,6 +130,8 @@ public:
     zkVec3 KickInWorld(const zkDict& def) const;
     // The wall-walk check of the frame; also run at once when the monster is shown.
     void InitialWallwalk();
+    // Hands the monster's "portal_" keys, prefix removed, to the portal it is about to spawn.
+    void AddPortalSpawnKeys(zkDict& args) const;
 
     // ---- reactions (MonsterReactions.cpp) ----
     static constexpr int REACTION_SCORE_USABLE = 100;

@@ -9,6 +9,7 @@
 #include "framework/TraceResult.h"
 #include "framework/input/UsercmdGen.h"
 #include "game/actors/AFEntity.h"
+#include "game/anim/AnimTypes.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -24,8 +25,6 @@ constexpr float INITIAL_WALLWALK_TRACE = 100.0f;
 constexpr float RESTING_SPEED_SQR = 4.0f;
 constexpr int FALL_BLEND_FRAMES = 4;
 constexpr float DEBUG_TEXT_SCALE = 0.75f;
-constexpr int ANIMCHANNEL_TORSO_ID = 1;
-constexpr int ANIMCHANNEL_LEGS_ID = 2;
 
 zkMat3 LocalViewAxis() {
     zkPlayer* player = gameLocal.GetLocalPlayer();
@@ -78,8 +77,6 @@ void wqMonsterAI::Think() {
 }
 
 namespace {
-constexpr uint8_t VEHICLE_ATTACK_BUTTON = 1;      // button bit 0
-constexpr uint8_t VEHICLE_ALT_ATTACK_BUTTON = 8;  // button bit 3
 constexpr int8_t VEHICLE_AXIS_MOVE = 64;
 
 // Half speed along one axis: the first flag forward, else the second back.
@@ -93,8 +90,8 @@ void wqMonsterAI::DriveVehicle() {
         return;
     }
     userCommand_t cmd{};
-    cmd.buttons = static_cast<uint8_t>((AI_VEHICLE_ATTACK.Get() ? VEHICLE_ATTACK_BUTTON : 0) |
-                                       (AI_VEHICLE_ALT_ATTACK.Get() ? VEHICLE_ALT_ATTACK_BUTTON : 0));
+    cmd.buttons = static_cast<uint8_t>((AI_VEHICLE_ATTACK.Get() ? BUTTON_ATTACK : 0) |
+                                       (AI_VEHICLE_ALT_ATTACK.Get() ? BUTTON_ATTACK_ALT : 0));
     cmd.forwardmove = AxisMove(AI_FORWARD.Get(), AI_BACKWARD.Get());
     cmd.rightmove = AxisMove(AI_STRAFE_RIGHT.Get(), AI_STRAFE_LEFT.Get());
     cmd.upmove = AxisMove(AI_UPWARD.Get(), AI_DOWNWARD.Get());
@@ -199,8 +196,8 @@ void wqMonsterAI::CheckFalling() {
         gameLocal.time - lastGroundTime > fallDelay) {
         AI_FALLING.Set(true);
         SetState("state_Nothing");
-        SetAnimState(ANIMCHANNEL_TORSO_ID, "Torso_Fall", FALL_BLEND_FRAMES);
-        SetAnimState(ANIMCHANNEL_LEGS_ID, "Legs_Fall", FALL_BLEND_FRAMES);
+        SetAnimState(ANIMCHANNEL_TORSO, "Torso_Fall", FALL_BLEND_FRAMES);
+        SetAnimState(ANIMCHANNEL_LEGS, "Legs_Fall", FALL_BLEND_FRAMES);
     }
 }
 

@@ -332,7 +332,7 @@ void wqMonsterAI::SpeakForReaction(zkEntity* ent, const wqReactionDescription* d
         gameLocal.Printf("reaction speech(%s)\n", key.c_str());
     }
     if (const zkDictPair* sound = spawnArgs.MatchPrefix(key.c_str()); sound != nullptr) {
-        StartSound(sound->GetKey(), 1, 0, false, nullptr);
+        StartSound(sound->GetKey(), SOUND_CHANNEL_VOICE, 0, false, nullptr);
     }
     nextSpeechTime = gameLocal.time + SecondsToMs(spawnArgs.GetFloat("speech_wait", "2.0"));
 }

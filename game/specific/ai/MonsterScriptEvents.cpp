@@ -25,11 +25,11 @@
 #include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/Vehicle.h"
+#include "game/specific/world/SoundEntity.h"
 #include "ui/UserInterface.h"
 
 namespace {
 constexpr float REACHED_SLACK = 8.0f;
-constexpr int SUBTITLE_Y = 400;
 constexpr float DEFAULT_SUBTITLE_SECONDS = 2.0f;
 constexpr float SECONDS_TO_MS = 1000.0f;
 // The enemy counts as aiming at the monster only well inside its forward cone.
@@ -321,7 +321,7 @@ void wqMonsterAI::Event_Subtitle(int /*wordCount*/) {
         return;
     }
     hud->SetStateInt("subtitlex", 0);
-    hud->SetStateInt("subtitley", SUBTITLE_Y);
+    hud->SetStateInt("subtitley", wqSound::SUBTITLE_Y);
     hud->SetStateInt("subtitlecentered", 1);
     hud->SetStateString("subtitletext", common->GetLanguageDict().GetString((*words)[0].c_str()));
     hud->StateChanged(gameLocal.time, false);
@@ -370,6 +370,15 @@ void wqMonsterAI::Event_FollowPath(const char* pathName) {
 
 // ---- portals ----
 
+void wqMonsterAI::AddPortalSpawnKeys(zkDict& args) const {
+    constexpr const char* PORTAL_PREFIX = "portal_";
+    const int prefixLength = static_cast<int>(std::strlen(PORTAL_PREFIX));
+    for (const zkDictPair* kv = spawnArgs.MatchPrefix(PORTAL_PREFIX); kv != nullptr;
+         kv = spawnArgs.MatchPrefix(PORTAL_PREFIX, kv)) {
+        args.Set(kv->GetKey() + prefixLength, kv->GetValue());
+    }
+}
+
 void wqMonsterAI::Event_CreateMonsterPortal() {
     const char* buddy = spawnArgs.GetString("portal_buddy", "");
     const char* defKey = buddy[0] != '\0' && gameLocal.FindEntity(buddy) != nullptr ? "def_portal" : "def_fakeportal";
@@ -393,12 +402,7 @@ void wqMonsterAI::Event_CreateMonsterPortal() {
             args.Set("rotation", rotation->GetValue());
         }
     }
-    constexpr const char* PORTAL_PREFIX = "portal_";
-    const int prefixLength = static_cast<int>(std::strlen(PORTAL_PREFIX));
-    for (const zkDictPair* kv = spawnArgs.MatchPrefix(PORTAL_PREFIX); kv != nullptr;
-         kv = spawnArgs.MatchPrefix(PORTAL_PREFIX, kv)) {
-        args.Set(kv->GetKey() + prefixLength, kv->GetValue());
-    }
+    AddPortalSpawnKeys(args);
     args.Set("gamePortalName", GetName());
     zkEntity* portal = nullptr;
     if (!gameLocal.SpawnEntityDef(args, &portal) || portal == nullptr) {

@@ -18,7 +18,8 @@
 namespace {
 
 // solid, water, body, corpse, rendermodel, shootable: what a cilium's sting reaches.
-constexpr int STING_CONTENTS = 0x200d05;
+constexpr int STING_CONTENTS =
+    CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_RENDERMODEL | CONTENTS_SHOOTABLE;
 constexpr int ALL_CONTENTS = -1;
 constexpr int MAX_STICKOUT_BLOCKERS = 8;
 constexpr int IDLE_BLEND_MS = 100;

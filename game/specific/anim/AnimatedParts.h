@@ -12,6 +12,7 @@
 // can pass its damage on to the owner.
 
 #include "game/specific/entity/AnimatedEntity.h"
+#include "renderer/material/ContentsFlags.h"
 
 struct traceResult_t;
 
@@ -62,7 +63,7 @@ public:
     bool HaveTargetsFired() const { return targetsFired; }
 
 private:
-    static constexpr int OUT_CONTENTS = 0x1800;  // rendermodel | trigger: walking into it touches it
+    static constexpr int OUT_CONTENTS = CONTENTS_RENDERMODEL | CONTENTS_TRIGGER;  // walking into it touches it
 
     void Sting();
     void PostTriggerNearby();

@@ -20,7 +20,7 @@ public:
     enum fieldState_t { CLEARING = 0, FADING_IN = 1, ON = 2, FADING_OUT = 3, OFF = 4 };
     static constexpr int SOLID_CONTENTS = CONTENTS_SHOOTABLE | CONTENTS_BLOCK_RADIUSDAMAGE | CONTENTS_FORCEFIELD;
     static constexpr int PUSH_CONTENTS = CONTENTS_MASK_SOLID_AND_FORCEFIELD;
-    static constexpr int LOOP_CHANNEL = 20;
+    static constexpr int LOOP_CHANNEL = SOUND_CHANNEL_IDLE_LOOP;
     static constexpr int FADE_PARM = 4;
     static constexpr int GLOW_PARM = 7;
     static constexpr int COLLISION_FX_INTERVAL_MS = 200;
@@ -75,7 +75,7 @@ class wqShuttleForceField : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqShuttleForceField)
 
 public:
-    static constexpr int BLOCKING_CONTENTS = 9;
+    static constexpr int BLOCKING_CONTENTS = CONTENTS_SOLID | CONTENTS_PLAYERCLIP;
     // The fade and glow parameters and the collision effect's spacing are the force field's.
 
     void Spawn();

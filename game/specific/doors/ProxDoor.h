@@ -28,8 +28,8 @@ public:
     static constexpr float STEP = 0.012f;
     static constexpr int TRIGGER_CLIP_ID = 255;
     static constexpr int LOCKED_CLIP_ID = 254;
-    static constexpr int MOVE_CHANNEL = 3;
-    static constexpr int END_CHANNEL = 4;
+    static constexpr int MOVE_CHANNEL = SOUND_CHANNEL_BODY;
+    static constexpr int END_CHANNEL = SOUND_CHANNEL_BODY2;
 
     wqProxDoor() = default;
     ~wqProxDoor() override;

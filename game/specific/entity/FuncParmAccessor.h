@@ -26,6 +26,8 @@ class wqFuncParmAccessor : public zkClass {
 
 public:
     static constexpr int PARM_GRANULARITY = 16;
+    // A "callRefActivator" call names its caller first and the activator second.
+    static constexpr int ACTIVATOR_PARM = 1;
 
     wqFuncParmAccessor();
 

@@ -22,7 +22,7 @@ class wqItem : public zkItem {
     ZK_CLASS_PROTOTYPE(wqItem)
 
 public:
-    static constexpr int SOUND_CHANNEL_ACQUIRE = 7;
+    static constexpr int SOUND_CHANNEL_ACQUIRE = SOUND_CHANNEL_ITEM;
 
     void Spawn();
 

@@ -17,7 +17,7 @@ class wqCenturion : public wqMonsterAI {
 
 public:
     static constexpr int FIRE_ARG_COUNT = 5;
-    static constexpr int FIRE_SOUND_CHANNEL = 6;
+    static constexpr int FIRE_SOUND_CHANNEL = SOUND_CHANNEL_WEAPON;
     static constexpr float AIM_SQUARE_HALF = 256.0f;
     static constexpr float AIM_FACING_DEGREES = 5.0f;
     static constexpr float ENEMY_NEAR_OBSTRUCTION = 400.0f;

@@ -16,7 +16,7 @@ class wqCrawler : public wqMonsterAI {
 public:
     static constexpr int CONTENTS_PICKUP = CONTENTS_TRIGGER;
     static constexpr int CONTENTS_PICKUP_MULTIPLAYER = CONTENTS_TRIGGER | CONTENTS_MONSTERCLIP;
-    static constexpr int PICKUP_SOUND_CHANNEL = 7;
+    static constexpr int PICKUP_SOUND_CHANNEL = SOUND_CHANNEL_ITEM;
     static constexpr int REMOVE_AFTER_MS = 2000;
 
     wqCrawler();

@@ -23,7 +23,7 @@ class wqDroid : public wqMonsterAI {
 public:
     static constexpr int BURST_LIST_GRANULARITY = 16;
     static constexpr float SPIN_STEP = 10.0f;
-    static constexpr int STATIC_SOUND_CHANNEL = 3;
+    static constexpr int STATIC_SOUND_CHANNEL = SOUND_CHANNEL_BODY;
     static constexpr int MAX_STATIC_CANDIDATES = 4096;
     static constexpr int CHARGE_ON_PARM = 9;
     static constexpr int CHARGE_SIZE_PARM = 10;

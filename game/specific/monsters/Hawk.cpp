@@ -14,6 +14,7 @@
 #include "game/physics/clip/Clip.h"
 #include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/player/Player.h"
+#include "renderer/material/ContentsFlags.h"
 
 ZK_CLASS_DECLARATION(wqMonsterAI, wqHawk)
     ZK_EVENT(EV_Hawk_PerchChatter, wqHawk::Event_PerchChatter)
@@ -45,7 +46,7 @@ constexpr int BLEND_MS = 100;
 constexpr int AFTER_ANIM_MS = 100;
 constexpr int SHADER_FLASH = 4;
 constexpr int SHADER_PERCHED = 5;
-constexpr int PERCH_SOLID = 1 | 0x10000;  // solid and force fields
+constexpr int PERCH_SOLID = CONTENTS_MASK_SOLID_AND_FORCEFIELD;
 constexpr float TURN_RATE = 3.5f;
 constexpr float APPROACH_TURN_RATE = 5.0f;
 constexpr float AHEAD_DOT = 0.98f;

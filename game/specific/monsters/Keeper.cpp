@@ -51,7 +51,6 @@ namespace {
 
 // Solid, monster clip, body, force field and hunter clip: what a portal can stand on.
 constexpr int PORTAL_FLOOR_CONTENTS = CONTENTS_MASK_MONSTER_SOLID;
-constexpr const char* PORTAL_PREFIX = "portal_";
 constexpr const char* TELEPORT_PREFIX = "teleport_info";
 constexpr const char* NO_LEGS_SKIN = "skins/monsters/keeper_nolegs";
 
@@ -458,11 +457,7 @@ void wqKeeperSimple::Event_KeeperCreatePortal() {
     // Always set, empty too: the portal takes the keeper's turn, never one of its own definition.
     args.Set("rotation", spawnArgs.GetString("rotation", ""));
     args.Set("remove_on_close", "1");
-    const int prefixLength = static_cast<int>(std::strlen(PORTAL_PREFIX));
-    for (const zkDictPair* kv = spawnArgs.MatchPrefix(PORTAL_PREFIX); kv != nullptr;
-         kv = spawnArgs.MatchPrefix(PORTAL_PREFIX, kv)) {
-        args.Set(kv->GetKey() + prefixLength, kv->GetValue());
-    }
+    AddPortalSpawnKeys(args);
     zkEntity* portal = gameLocal.SpawnObject(defName, &args);
     if (portal == nullptr) {
         return;

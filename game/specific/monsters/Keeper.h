@@ -25,7 +25,7 @@ public:
     static constexpr float PORTAL_FLOOR_TRACE = 200.0f;
     static constexpr float PORTAL_FLOOR_LIFT = 2.0f;
     static constexpr float SHIELD_IMPACT_FORWARD = 50.0f;
-    static constexpr int SHIELD_SOUND_CHANNEL = 3;
+    static constexpr int SHIELD_SOUND_CHANNEL = SOUND_CHANNEL_BODY;
     static constexpr int SHIELD_FADE_PARM = 7;
 
     ~wqKeeperSimple() override;

@@ -16,7 +16,7 @@ class wqSphereBoss : public wqMonsterAI {
 public:
     static constexpr int HISTORY_LENGTH = 10;
     static constexpr float ARRIVAL_REACH = 64.0f;
-    static constexpr int SHIELD_SOUND_CHANNEL = 3;
+    static constexpr int SHIELD_SOUND_CHANNEL = SOUND_CHANNEL_BODY;
 
     wqSphereBoss();
 

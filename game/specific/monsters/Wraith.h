@@ -35,7 +35,7 @@ public:
     static constexpr float DRAIN_BLOCK_SECONDS = 5.0f;
     static constexpr int DRAIN_PAUSE_MS = 1000;
     static constexpr int WALL_CONTENTS = CONTENTS_MASK_SHOT_BOXES;
-    static constexpr int BODY_CONTENTS = 0x4200000;
+    static constexpr int BODY_CONTENTS = CONTENTS_SHOOTABLE | CONTENTS_SHOOTABLEBYARROW;
 
     wqWraith() = default;
     ~wqWraith() override;

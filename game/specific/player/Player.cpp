@@ -29,17 +29,14 @@
 namespace {
 // Collision content bits of the player's body and of what it collides with.
 constexpr int CONTENTS_DEAD_SINGLE_PLAYER = CONTENTS_CORPSE | CONTENTS_MONSTERCLIP;
-constexpr int CLIP_MASK_SPECTATING = 0x409;
-constexpr int CLIP_MASK_DEAD = 0x10409;
-constexpr int CLIP_MASK_OUT_OF_BODY = 0x20109;
+constexpr int CLIP_MASK_SPECTATING = CONTENTS_SOLID | CONTENTS_PLAYERCLIP | CONTENTS_CORPSE;
+constexpr int CLIP_MASK_DEAD = CLIP_MASK_SPECTATING | CONTENTS_FORCEFIELD;
 constexpr int CLIP_MASK_NORMAL = CONTENTS_MASK_PLAYER_SOLID;
 // A creature's rider counts as still below this squared horizontal speed.
 constexpr float STILL_ON_ACTOR_SPEED_SQR = 0.1f;
 constexpr float RIDER_SPEED_UP = 1.1f;
 constexpr float JUMP_BOUNCE_UP = 200.0f;
 constexpr float WALLWALK_CAMERA_RATE = 5.0f;
-constexpr int WALLWALK_SOUND_CHANNEL = 12;
-constexpr int WALLWALK_LOOP_CHANNEL = 13;
 constexpr float DEFAULT_FOV = 90.0f;
 
 // Angles as "pitch yaw roll".
@@ -175,9 +172,9 @@ void wqPlayer::Move() {
     const bool wallWalkingNow = IsWallWalking();
     if (!gameLocal.isClient && wallWalkingNow != wasWallWalking) {
         if (wallWalkingNow) {
-            wallWalkSounds.StartSound(WALLWALK_SOUND_CHANNEL, WALLWALK_LOOP_CHANNEL, false);
+            wallWalkSounds.StartSound(SOUND_CHANNEL_WALLWALK, SOUND_CHANNEL_WALLWALK_LOOP, false);
         } else {
-            wallWalkSounds.StopSound(WALLWALK_SOUND_CHANNEL, WALLWALK_LOOP_CHANNEL, false);
+            wallWalkSounds.StopSound(SOUND_CHANNEL_WALLWALK, SOUND_CHANNEL_WALLWALK_LOOP, false);
         }
     }
     wasWallWalking = wallWalkingNow;

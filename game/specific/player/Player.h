@@ -28,6 +28,7 @@
 #include "game/specific/player/CameraInterpolator.h"
 #include "game/specific/player/WeaponHandState.h"
 #include "renderer/RenderWorldRecords.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkClipModel;
 class wqBindController;
@@ -101,6 +102,17 @@ public:
     static constexpr int FIRE_INFO_SLOTS = 15;
     // The low-health heartbeat loops here, past the entity channels.
     static constexpr int SOUND_CHANNEL_LOW_HEALTH = 8;
+    // The lighter's key; a piloted vehicle takes it for its headlight.
+    static constexpr int IMPULSE_LIGHTER = 16;
+    // The spirit-walk and death-walk sound pairs (start sound, then its loop) share the body channels.
+    static constexpr int SOUND_CHANNEL_SPIRIT = SOUND_CHANNEL_BODY;
+    static constexpr int SOUND_CHANNEL_SPIRIT_LOOP = SOUND_CHANNEL_BODY2;
+    // The wall-walk start sound and its loop.
+    static constexpr int SOUND_CHANNEL_WALLWALK = 12;
+    static constexpr int SOUND_CHANNEL_WALLWALK_LOOP = 13;
+    // Out of the body the player passes force fields but stands on spirit bridges.
+    static constexpr int CLIP_MASK_OUT_OF_BODY =
+        CONTENTS_SOLID | CONTENTS_PLAYERCLIP | CONTENTS_BODY | CONTENTS_SPIRITBRIDGE;
     static constexpr int NO_LIGHT = -1;
     // The lights the player carries (the lighter, its weapons' flashes and the leech light) take the
     // player's entity number plus this, so the player's own shadow is hidden from them.

@@ -39,11 +39,6 @@ constexpr float LANDING_DIP_DEPTH = -32.0f;
 // Kill credit lasts this long after a player's hit: longer while the victim flies.
 constexpr int CREDIT_ON_GROUND_MS = 100;
 constexpr int CREDIT_AIRBORNE_MS = 300;
-constexpr int CHANNEL_DEATH = 1;
-constexpr int CHANNEL_SPIRIT = 3;
-constexpr int CHANNEL_SPIRIT_LOOP = 4;
-constexpr int CHANNEL_WALLWALK = 12;
-constexpr int CHANNEL_WALLWALK_LOOP = 13;
 constexpr int RISE_DELAY_MS = 1000;
 constexpr int DEATH_ANIM_BLEND = 4;
 constexpr float MAX_DEATH_PUSH = 200.0f;
@@ -315,7 +310,7 @@ void wqPlayer::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const
         }
         animPrefix = "";
     }
-    StartSound(gameLocal.isMultiplayer && IsFemaleModel() ? "snd_death_female" : "snd_death", CHANNEL_DEATH, 0,
+    StartSound(gameLocal.isMultiplayer && IsFemaleModel() ? "snd_death_female" : "snd_death", SOUND_CHANNEL_VOICE, 0,
                false, nullptr);
     if (gameLocal.isMultiplayer) {
         gameLocal.multiplayerGame.PlayerDeath(this, KillCredit(attacker), inflictor, false);
@@ -336,10 +331,10 @@ void wqPlayer::LeaveBodyAtDeath() {
         }
         return;
     }
-    StopSound(CHANNEL_WALLWALK, false);
-    StopSound(CHANNEL_WALLWALK_LOOP, false);
-    StopSound(CHANNEL_SPIRIT, false);
-    StopSound(CHANNEL_SPIRIT_LOOP, false);
+    StopSound(SOUND_CHANNEL_WALLWALK, false);
+    StopSound(SOUND_CHANNEL_WALLWALK_LOOP, false);
+    StopSound(SOUND_CHANNEL_SPIRIT, false);
+    StopSound(SOUND_CHANNEL_SPIRIT_LOOP, false);
     LighterOff();
     if (!gameLocal.isServer) {
         return;

@@ -29,7 +29,6 @@ constexpr int POWER_TICK_START_MS = 2000;
 constexpr float RESURRECT_ALLOW_DAMAGE_S = 3.0f;
 constexpr int LANDING_DIP = -10;
 constexpr int DEATH_LOCATION_REMOVE_MS = 50;
-constexpr int SOUND_LOOP_CHANNEL = 4;
 constexpr float OVERLAY_FOV = 90.0f;
 // The white-out steps add up with rounding; the last one lands within this of full white.
 constexpr float WHITE_OUT_EPSILON = 1e-4f;
@@ -94,7 +93,7 @@ void wqPlayer::DeathWalk(const placement_t& placement) {
     PostEventMS(&EV_Player_SetOverlayMaterial, 1, spawnArgs.GetString("mtr_deathWalk"), 0);
     LowerWeapon();
     ActivateNamed("dw_justdied", this);
-    deathWalkSounds.StartSound(SOUND_CHANNEL_BODY, SOUND_LOOP_CHANNEL, false);
+    deathWalkSounds.StartSound(SOUND_CHANNEL_SPIRIT, SOUND_CHANNEL_SPIRIT_LOOP, false);
     Event_SetOverlayColor(1.0f, 1.0f, 1.0f, 0.0f);
     deathWalkFlash = 0.0f;
     deathWalkFov = OVERLAY_FOV;
@@ -364,7 +363,7 @@ void wqPlayer::ResurrectFromDeathWalk() {
     ReturnFromSpirit();
     EndScreenOverlay();
     ReturnToSavedPlacement();
-    deathWalkSounds.StopSound(SOUND_CHANNEL_BODY, SOUND_LOOP_CHANNEL, false);
+    deathWalkSounds.StopSound(SOUND_CHANNEL_SPIRIT, SOUND_CHANNEL_SPIRIT_LOOP, false);
     ProcessEvent(&EV_Player_RechargeHealth);
     ProcessEvent(&EV_Player_RechargeRifleAmmo);
     if (hud != nullptr) {

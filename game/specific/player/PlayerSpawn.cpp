@@ -18,12 +18,13 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/Weapon.h"
 #include "ui/UserInterface.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 constexpr int KNOCKBACK_AT_SPAWN_MS = 100;
 // The spectator box sits this much lower than the standing box's top.
 constexpr float SPECTATOR_HEIGHT_BELOW_TOP = 39.0f;
-constexpr int SPAWN_CLIP_MASK = 65801;
+constexpr int SPAWN_CLIP_MASK = CONTENTS_MASK_PLAYER_SOLID;
 constexpr int HIGHEST_SPAWN_WEAPON = 8;
 
 // The map's weapons, in the order of their unlock bits.

@@ -22,10 +22,8 @@
 
 namespace {
 
-constexpr int CLIP_MASK_SPIRIT = 0x20109;
 constexpr int CLIP_MASK_BODY = CONTENTS_MASK_PLAYER_SOLID;
 constexpr int TOGGLE_DEBOUNCE_MS = 250;
-constexpr int SOUND_LOOP_CHANNEL = 4;
 constexpr float POSSESSED_PUSH_BACK = -200.0f;
 constexpr float POSSESSED_PUSH_UP = 50.0f;
 constexpr int POSSESSED_KNOCKBACK_MS = 100;
@@ -76,7 +74,7 @@ void wqPlayer::StartSpiritWalk(bool possessedProxy, bool force) {
     // would lean the body left standing.
     SpawnSpiritProxy(defName, physicsObj.GetOrigin(), physicsObj.GetAxis(), viewAxis, viewAngles, GetOrientation());
     EquipSpiritWeapon();
-    spiritSounds.StartSound(SOUND_CHANNEL_BODY, SOUND_LOOP_CHANNEL, false);
+    spiritSounds.StartSound(SOUND_CHANNEL_SPIRIT, SOUND_CHANNEL_SPIRIT_LOOP, false);
     if (hud != nullptr) {
         hud->HandleNamedEvent("SwitchToEthereal");
     }
@@ -131,7 +129,7 @@ void wqPlayer::StopSpiritWalk() {
     CancelEvents(&EV_Player_DrainSpiritPower);
     StopBowVision();
     ReturnFromSpirit();
-    spiritSounds.StopSound(SOUND_CHANNEL_BODY, SOUND_LOOP_CHANNEL, false);
+    spiritSounds.StopSound(SOUND_CHANNEL_SPIRIT, SOUND_CHANNEL_SPIRIT_LOOP, false);
     SetSkin(nullptr);
     ActivateNamed("sw_spiritWalkExited", this);
     if (hud != nullptr) {
@@ -217,7 +215,7 @@ void wqPlayer::SpawnSpiritProxy(const char* defName, const zkVec3& origin, const
     }
     wqSpiritProxy* proxy = wqSpiritProxy::CreateProxy(defName, this, origin, axis, viewAxis, angles, orientation);
     spiritProxy = gameLocal.HandleOf(proxy);
-    physicsObj.SetClipMask(CLIP_MASK_SPIRIT);
+    physicsObj.SetClipMask(CLIP_MASK_OUT_OF_BODY);
     entityFlags.acceptsWounds = false;
     spawnArgs.Set("produces_splats", "0");
     NotifyEnemiesOfSpirit(proxy, true);

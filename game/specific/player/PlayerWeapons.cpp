@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/input/UsercmdGen.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/weapons/Weapon.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr int SWITCH_DELAY_MS = 150;
 constexpr int WEAPON_ANIM_RETRY_MS = 50;
 constexpr int FOLLOW_INTERVAL_MS = 500;
-constexpr int BUTTON_ALTATTACK_BIT = 0x08;
 constexpr int CRAWLER_WEAPON = 12;
 constexpr int CRAWLER_THROW_WEAPON = 3;
 // Across all players: a spectator's alternate fire moves on to the next followed client at most this often.
@@ -375,7 +375,7 @@ void wqPlayer::SwitchWeapon() {
 // Releasing a button ends the attack even while the weapon is gone.
 void wqPlayer::UpdateFireButtons(wqWeapon* held) {
     const bool attack = (usercmd.buttons & BUTTON_ATTACK) != 0;
-    const bool altAttack = (usercmd.buttons & BUTTON_ALTATTACK_BIT) != 0;
+    const bool altAttack = (usercmd.buttons & BUTTON_ATTACK_ALT) != 0;
     if (attack && !weaponGone) {
         FireWeapon();
     } else if ((oldButtons & BUTTON_ATTACK) != 0) {
@@ -386,7 +386,7 @@ void wqPlayer::UpdateFireButtons(wqWeapon* held) {
     }
     if (altAttack && !weaponGone) {
         FireWeaponSecondary();
-    } else if ((oldButtons & BUTTON_ALTATTACK_BIT) != 0) {
+    } else if ((oldButtons & BUTTON_ATTACK_ALT) != 0) {
         SetScriptFlag(AI_ATTACK_HELD, 0.0f);
         if (held != nullptr) {
             held->EndAltAttack();

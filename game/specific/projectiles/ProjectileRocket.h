@@ -9,6 +9,7 @@
 //   itself and instead tells that entity through "<collidedWithChaff>".
 
 #include "game/specific/projectiles/Projectile.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_Rocket_SpawnModelProxyLocal;
 
@@ -51,8 +52,10 @@ class wqProjectileChaff : public wqProjectile {
     ZK_CLASS_PROTOTYPE(wqProjectileChaff)
 
 public:
-    static constexpr int CHAFF_CONTENTS = 0x1300000;
-    static constexpr int CHAFF_CLIP_MASK = 0x10E05;
+    static constexpr int CHAFF_CONTENTS = CONTENTS_BLOCK_RADIUSDAMAGE | CONTENTS_SHOOTABLE | CONTENTS_OWNER_TO_OWNER;
+    static constexpr int CHAFF_CLIP_MASK =
+        CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_SHOTCLIP | CONTENTS_CORPSE | CONTENTS_RENDERMODEL |
+        CONTENTS_FORCEFIELD;
 
     ~wqProjectileChaff() override;
 

@@ -10,6 +10,7 @@
 //   from then on; spirit surfaces stop it and it flies through chaff.
 
 #include "game/specific/projectiles/Projectile.h"
+#include "renderer/material/ContentsFlags.h"
 
 extern const zkEventDef EV_SoulCannon_FindSoulEnemy;
 
@@ -42,7 +43,8 @@ class wqProjectileSpiritArrow : public wqProjectile {
     ZK_CLASS_PROTOTYPE(wqProjectileSpiritArrow)
 
 public:
-    static constexpr int ARROW_CLIP_MASK = 0x4000C05;
+    static constexpr int ARROW_CLIP_MASK =
+        CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_CORPSE | CONTENTS_RENDERMODEL | CONTENTS_SHOOTABLEBYARROW;
 
     ~wqProjectileSpiritArrow() override;
 

@@ -40,7 +40,6 @@ constexpr int SHADERPARM_MODIFIER_KIND = 9;
 constexpr int SHADERPARM_MODIFIER_VALUE = 10;
 constexpr int SHADERPARM_MODIFIER_EXTRA = 11;
 constexpr float HOVER_TENSION_SCALE = 0.015625f;
-constexpr int BOUNCE_CHANNELS = 6;
 constexpr float KICK_SIDE_WEIGHT = 6.0f;
 constexpr float KICK_SCALE = 0.1f;
 
@@ -204,10 +203,7 @@ float wqMoveable::ClosingSpeed(zkEntity* /*other*/, const zkVec3& contactPoint, 
 }
 
 int wqMoveable::NextBounceChannel() {
-    bounceChannel = (bounceChannel + 1) % BOUNCE_CHANNELS;
-    if (bounceChannel == 0) {
-        bounceChannel = 1;
-    }
+    bounceChannel = NextBounceSoundChannel(bounceChannel);
     return bounceChannel;
 }
 

@@ -20,7 +20,7 @@ class wqMoveable : public zkMoveable {
     ZK_CLASS_PROTOTYPE(wqMoveable)
 
 public:
-    static constexpr int WALKTHROUGH_CONTENTS = 0x1800;   // rendermodel | trigger
+    static constexpr int WALKTHROUGH_CONTENTS = CONTENTS_RENDERMODEL | CONTENTS_TRIGGER;
     static constexpr int WALKTHROUGH_CLIPMASK = CONTENTS_MASK_MOVEABLE_CLIP;
     static constexpr float KICK_MIN_SPEED = 50.0f;
     // A kick pushes mostly along the kicker's facing, at this multiple of the kicker's speed.

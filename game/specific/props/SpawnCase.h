@@ -9,13 +9,15 @@
 // came while it was about to close itself.
 
 #include "game/specific/props/AnimatedProp.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqAISpawnCase : public wqAnimated {
     ZK_CLASS_PROTOTYPE(wqAISpawnCase)
 
 public:
     // playerclip | moveableclip | ikclip | shootable | shootablebyarrow: blocks players, not monsters.
-    static constexpr int CASE_CONTENTS = 0x8 | 0x20 | 0x40 | 0x200000 | 0x4000000;
+    static constexpr int CASE_CONTENTS =
+        CONTENTS_PLAYERCLIP | CONTENTS_MOVEABLECLIP | CONTENTS_IKCLIP | CONTENTS_SHOOTABLE | CONTENTS_SHOOTABLEBYARROW;
 
     ~wqAISpawnCase() override = default;
 

@@ -12,6 +12,7 @@
 #include "game/world/Target.h"
 #include "game/specific/entity/AnimatedEntity.h"
 #include "game/specific/props/Moveable.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkDeclTable;
 
@@ -20,7 +21,7 @@ class wqEgg : public wqMoveable {
 
 public:
     // solid, monsterclip, body, forcefield and hunterclip: what a hatchling needs free.
-    static constexpr int HATCHLING_CLEAR_MASK = 134283537;
+    static constexpr int HATCHLING_CLEAR_MASK = CONTENTS_MASK_MONSTER_SOLID;
     static constexpr int RETRY_MS = 250;
     static constexpr float GIVE_UP_MS = 10000.0f;
     static constexpr float SHAKE_STEP_MS = 25.0f;

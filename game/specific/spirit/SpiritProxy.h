@@ -10,6 +10,7 @@
 #include "game/actors/Actor.h"
 #include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/specific/player/PlayerTeamIcon.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqPlayer;
 
@@ -23,8 +24,8 @@ public:
     static constexpr int STATE_CROUCH = 2;
     static constexpr int STATE_DEATH = 3;
     // The proxy stays solid to monsters and corpses and is hit by traces against render models.
-    static constexpr int PROXY_CONTENTS = 0xC10;
-    static constexpr int PROXY_CLIP_MASK = 0x10009;
+    static constexpr int PROXY_CONTENTS = CONTENTS_MONSTERCLIP | CONTENTS_CORPSE | CONTENTS_RENDERMODEL;
+    static constexpr int PROXY_CLIP_MASK = CONTENTS_SOLID | CONTENTS_PLAYERCLIP | CONTENTS_FORCEFIELD;
     // Damage this soon after activation is ignored in single player.
     static constexpr int DAMAGE_GRACE_MS = 1000;
 

@@ -33,7 +33,6 @@ namespace {
 // Whatever a shot's box would meet stands in the trigger.
 constexpr int TOUCH_CONTENTS = CONTENTS_MASK_SHOT_BOXES;
 // The activator's name follows the trigger's own in the "RefActivator" calls.
-constexpr int ACTIVATOR_PARM = 1;
 
 // Faces that touch count as overlapping.
 bool Overlap(const zkBounds& a, const zkBounds& b) {
@@ -236,7 +235,7 @@ void wqTrigger::ActivateTargetsAndCall(zkEntity* newActivator) {
     ActivateTargets(newActivator);
     callFunc.CallFunction(spawnArgs);
     callRefFunc.CallFunction(spawnArgs);
-    callRefActivatorFunc.CallFunctionNaming(spawnArgs, newActivator, ACTIVATOR_PARM);
+    callRefActivatorFunc.CallFunctionNaming(spawnArgs, newActivator, wqFuncParmAccessor::ACTIVATOR_PARM);
 }
 
 void wqTrigger::TriggerAction(zkEntity* newActivator) {
@@ -285,7 +284,7 @@ void wqTrigger::UntriggerAction() {
     }
     uncallFunc.CallFunction(spawnArgs);
     uncallRefFunc.CallFunction(spawnArgs);
-    uncallRefActivatorFunc.CallFunctionNaming(spawnArgs, lastActivator, ACTIVATOR_PARM);
+    uncallRefActivatorFunc.CallFunctionNaming(spawnArgs, lastActivator, wqFuncParmAccessor::ACTIVATOR_PARM);
 }
 
 void wqTrigger::Save(zkSaveGame* savefile) const {

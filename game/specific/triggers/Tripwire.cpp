@@ -28,7 +28,6 @@ namespace {
 constexpr int TRACE_CONTENTS = CONTENTS_OPAQUE | CONTENTS_BODY | CONTENTS_RENDERMODEL;
 // A player walking as a spirit or possessed collides with all of these.
 constexpr int SPIRIT_CLIP_MASK = CONTENTS_SOLID | CONTENTS_PLAYERCLIP | CONTENTS_BODY | CONTENTS_SPIRITBRIDGE;
-constexpr int ACTIVATOR_PARM = 1;
 const zkVec4 DEBUG_LINE_COLOUR(1.0f, 0.0f, 0.0f, 1.0f);
 const zkVec4 DEBUG_BOX_COLOUR(0.0f, 0.0f, 1.0f, 1.0f);
 
@@ -117,7 +116,7 @@ void wqTriggerTripwire::Ticker() {
         if (IsValidActivator(hit)) {
             callFunc.CallFunction(spawnArgs);
             callRefFunc.CallFunction(spawnArgs);
-            callRefActivatorFunc.CallFunctionNaming(spawnArgs, hit, ACTIVATOR_PARM);
+            callRefActivatorFunc.CallFunctionNaming(spawnArgs, hit, wqFuncParmAccessor::ACTIVATOR_PARM);
             TriggerAction(hit);
             if (spawnArgs.GetInt("triggerOnce", "0") != 0) {
                 PostEventMS(&EV_Disable, 0);

@@ -21,6 +21,9 @@ class wqDock : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqDock)
 
 public:
+    // The looping sound of a dock while it holds a vehicle.
+    static constexpr int CHANNEL_LOOPER = 23;
+
     void Spawn();
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);

@@ -13,6 +13,7 @@
 #include "game/entity/EntityChannels.h"
 #include "game/physics/forces/Force_Converge.h"
 #include "game/specific/vehicles/Dock.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqBeamSystem;
 
@@ -20,11 +21,11 @@ class wqShuttleDock : public wqDock {
     ZK_CLASS_PROTOTYPE(wqShuttleDock)
 
 public:
-    static constexpr int CHANNEL_LOOPER = 23;
     static constexpr int CHANNEL_RECHARGE = 25;
     static constexpr int CONSOLE_RETRY_MS = 100;
     static constexpr int CONSOLE_MAX_TOUCHING = 4096;
-    static constexpr int CONSOLE_CLIP_MASK = 0x810101;   // solid | body | forcefield | vehicleclip
+    static constexpr int CONSOLE_CLIP_MASK =
+        CONTENTS_SOLID | CONTENTS_BODY | CONTENTS_FORCEFIELD | CONTENTS_VEHICLECLIP;
     static constexpr int SPAWN_SWITCH_AGO_MS = 10000;
     static constexpr float EJECT_DISTANCE_SCALE = 1.5f;
 

@@ -16,7 +16,6 @@ class wqShuttleTransport : public wqDock {
     ZK_CLASS_PROTOTYPE(wqShuttleTransport)
 
 public:
-    static constexpr int CHANNEL_LOOPER = 23;
     static constexpr int FADE_OUT_REMOVE_MS = 1000;
 
     void Spawn();

@@ -11,6 +11,7 @@
 #include "game/physics/Physics.h"
 #include "game/specific/entity/EntityFx.h"
 #include "game/specific/entity/FxInfo.h"
+#include "game/specific/vehicles/Vehicle.h"
 
 ZK_CLASS_DECLARATION(zkEntity, wqVehicleThruster)
     ZK_EVENT(EV_AssignFx, wqVehicleThruster::Event_AssignFx)
@@ -100,10 +101,10 @@ void wqVehicleThruster::SetThrust(const zkVec3& newThrust) {
     }
     thrust = newThrust;
     if (thrust == vec3Zero) {
-        StopSound(THRUST_CHANNEL, false);
+        StopSound(wqVehicle::CHANNEL_THRUST, false);
         soundPlaying = false;
     } else if (!soundPlaying) {
-        StartSound("snd_thrust", THRUST_CHANNEL, 0, false, nullptr);
+        StartSound("snd_thrust", wqVehicle::CHANNEL_THRUST, 0, false, nullptr);
         soundPlaying = true;
     }
 }

@@ -12,8 +12,6 @@ class wqVehicleThruster : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqVehicleThruster)
 
 public:
-    static constexpr int THRUST_CHANNEL = 22;
-
     void Spawn();
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);

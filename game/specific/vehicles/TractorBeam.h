@@ -11,6 +11,7 @@
 #include "baselib/math/Vector.h"
 #include "game/gamesys/Class.h"
 #include "game/physics/forces/Force_Converge.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkBitMsgDelta;
 class zkEntity;
@@ -27,7 +28,9 @@ public:
     static constexpr int TOGGLE_GUARD_MS = 64;
     static constexpr int CHANNEL_TRACTOR = 24;
     // Solid, body, corpse, rendermodel, forcefield and shootable.
-    static constexpr int TRACE_CONTENTS = 0x210D01;
+    static constexpr int TRACE_CONTENTS =
+        CONTENTS_SOLID | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_RENDERMODEL | CONTENTS_FORCEFIELD |
+        CONTENTS_SHOOTABLE;
 
     ~wqTractorBeam() override;
 

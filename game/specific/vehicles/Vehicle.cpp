@@ -200,7 +200,7 @@ void wqVehicle::InitActivePhysics() {
 
     int mask = ACTIVE_CLIP_MASK;
     if (const zkEntity* pilot = GetPilot(); pilot != nullptr) {
-        mask |= pilot->GetPhysics()->GetClipMask(-1) & ~HUNTERCLIP;
+        mask |= pilot->GetPhysics()->GetClipMask(-1) & ~CONTENTS_HUNTERCLIP;
     }
     physicsObj.SetClipMask(mask, -1);
     savedClipMask = physicsObj.GetClipMask(-1);
@@ -350,7 +350,7 @@ bool wqVehicle::HasRoomForPilot(zkEntity* candidate) {
     room.Link(gameLocal.clip, this, ROOM_CLIP_ID, GetPhysics()->GetOrigin(), axis);
     int mask = ACTIVE_CLIP_MASK;
     if (candidate != nullptr) {
-        mask |= candidate->GetPhysics()->GetClipMask(-1) & ~HUNTERCLIP;
+        mask |= candidate->GetPhysics()->GetClipMask(-1) & ~CONTENTS_HUNTERCLIP;
     }
     static zkEntity* touching[ROOM_MAX_TOUCHING];
     const int count = wqUtils::EntitiesTouchingClipmodel(&room, touching, ROOM_MAX_TOUCHING, mask);

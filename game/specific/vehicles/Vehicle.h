@@ -13,6 +13,7 @@
 #include "framework/input/UsercmdGen.h"
 #include "game/physics/Physics_Vehicle.h"
 #include "game/specific/entity/RenderEntity.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqPilotVehicleInterface;
 class wqVehicleFireController;
@@ -23,11 +24,12 @@ class wqVehicle : public wqRenderEntity {
     ZK_CLASS_PROTOTYPE(wqVehicle)
 
 public:
-    // Contents of either set-up, and the clip masks (names as the collision code prints them).
-    static constexpr int VEHICLE_CONTENTS = 0x130;            // body | moveableclip | monsterclip
-    static constexpr int INACTIVE_CLIP_MASK = 0x810119;       // solid | playerclip | monsterclip | body | forcefield | vehicleclip
-    static constexpr int ACTIVE_CLIP_MASK = 0x810101;         // solid | body | forcefield | vehicleclip
-    static constexpr int HUNTERCLIP = 1 << 27;
+    // Contents of either set-up, and the clip masks.
+    static constexpr int VEHICLE_CONTENTS = CONTENTS_MONSTERCLIP | CONTENTS_MOVEABLECLIP | CONTENTS_BODY;
+    static constexpr int INACTIVE_CLIP_MASK =
+        CONTENTS_SOLID | CONTENTS_PLAYERCLIP | CONTENTS_MONSTERCLIP | CONTENTS_BODY | CONTENTS_FORCEFIELD |
+        CONTENTS_VEHICLECLIP;
+    static constexpr int ACTIVE_CLIP_MASK = CONTENTS_SOLID | CONTENTS_BODY | CONTENTS_FORCEFIELD | CONTENTS_VEHICLECLIP;
     static constexpr float ACTIVE_THRUST_SCALE = 0.1f;
     static constexpr float THRUST_EPSILON = 0.001f;
     static constexpr float IMPACT_SOUND_SPEED = 40.0f;
@@ -36,11 +38,9 @@ public:
     static constexpr float IMPACT_DAMAGE_FULL_SPEED = 600.0f;
     static constexpr int REMOVE_AFTER_HIDE_MS = 3000;
     static constexpr int DIALOGUE_EXPLODE_DELAY_MS = 1000;
-    static constexpr int HEADLIGHT_IMPULSE = 16;
     static constexpr int EJECT_EVENT = 6;                     // network event: the pilot leaves
-    static constexpr int IMPULSE_EVENT = 6;                   // the pilot's client event carrying an impulse
-    static constexpr int CHANNEL_ACTIVATION = 0;
-    static constexpr int CHANNEL_BOUNCE = 5;
+    static constexpr int CHANNEL_ACTIVATION = SOUND_CHANNEL_ANY;
+    static constexpr int CHANNEL_BOUNCE = SOUND_CHANNEL_BODY3;
     static constexpr int CHANNEL_IN_USE = 15;
     static constexpr int CHANNEL_DYING = 21;
     static constexpr int CHANNEL_THRUST = 22;
@@ -51,7 +51,6 @@ public:
     static constexpr int SNAPSHOT_POWER_MAX = (1 << SNAPSHOT_POWER_BITS) - 1;
     static constexpr int SNAPSHOT_HEALTH_BITS = 12;
     static constexpr int SNAPSHOT_HEALTH_MAX = (1 << SNAPSHOT_HEALTH_BITS) - 1;
-    static constexpr int SNAPSHOT_VIEW_BITS = 12;
     static constexpr int SNAPSHOT_MUZZLE_BITS = 8;
 
     wqVehicle();

@@ -13,6 +13,7 @@
 #include "game/gamesys/Utils.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/ai/AI.h"
+#include "game/net/NetworkState.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/Dock.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
@@ -23,7 +24,6 @@
 
 namespace {
 constexpr float PILOT_DAMAGE_SHARE = 0.2f;
-constexpr int IMPULSE_MESSAGE_BYTES = 128;
 constexpr float DEBRIS_SPEED = 300.0f;
 constexpr float GIB_DAMAGE_FACTOR = 20.0f;
 
@@ -172,14 +172,14 @@ void wqVehicle::CheckImpulse(const userCommand_t* cmd) {
 void wqVehicle::ProcessImpulse(int impulse) {
     if (gameLocal.isClient) {
         if (wqPlayer* player = GetPlayerPilot(); player != nullptr) {
-            uint8_t buffer[IMPULSE_MESSAGE_BYTES];
+            uint8_t buffer[MAX_EVENT_PARAM_SIZE];
             zkBitMsg msg;
             msg.Init(buffer, sizeof(buffer));
             msg.WriteBits(impulse, zkPlayer::IMPULSE_BITS);
-            player->ClientSendEvent(IMPULSE_EVENT, &msg);
+            player->ClientSendEvent(zkPlayer::EVENT_IMPULSE, &msg);
         }
     }
-    if (impulse == HEADLIGHT_IMPULSE && !gameLocal.isClient) {
+    if (impulse == wqPlayer::IMPULSE_LIGHTER && !gameLocal.isClient) {
         SetHeadlight(!headlightOn);
     }
 }

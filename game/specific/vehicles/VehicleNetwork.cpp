@@ -13,6 +13,7 @@
 #include "baselib/parse/Lexer.h"
 #include "game/actors/Actor.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/Dock.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
@@ -90,7 +91,7 @@ void wqVehicle::WriteToSnapshot(zkBitMsgDelta& msg) const {
     msg.WriteBits(FloatBits(rotation.x), 32);
     msg.WriteBits(FloatBits(rotation.y), 32);
     msg.WriteBits(FloatBits(rotation.z), 32);
-    msg.WriteBits(renderEntity.suppressSurfaceInViewID, SNAPSHOT_VIEW_BITS);
+    msg.WriteBits(renderEntity.suppressSurfaceInViewID, VIEW_ID_BITS);
     const bool noclipPilot = PilotHasNoclip();
     msg.WriteBits(noclipPilot ? 0 : savedClipMask, 32);
     msg.WriteBits(noclipPilot ? 0 : savedContents, 32);
@@ -117,7 +118,7 @@ void wqVehicle::ReadFromSnapshot(zkBitMsgDelta& msg) {
     if (std::isfinite(rotation.x) && std::isfinite(rotation.y) && std::isfinite(rotation.z)) {
         axis = rotation.ToMat3();
     }
-    renderEntity.suppressSurfaceInViewID = msg.ReadBits(SNAPSHOT_VIEW_BITS);
+    renderEntity.suppressSurfaceInViewID = msg.ReadBits(VIEW_ID_BITS);
     const int clipMask = msg.ReadBits(32);
     const int contents = msg.ReadBits(32);
     if (clipMask != savedClipMask) {

@@ -67,7 +67,6 @@ const zkEventDef EV_wqWeapon_GetSpread("getSpread", nullptr, 'f');
 const zkEventDef EV_wqWeapon_GetAltSpread("getAltSpread", nullptr, 'f');
 const zkEventDef EV_wqWeapon_AsideInternal("<weaponAside>");
 
-constexpr int LOW_AMMO_CHANNEL = 0;
 constexpr float MIN_VIEW_FOV = 1.0f;
 constexpr float MAX_VIEW_FOV = 179.0f;
 
@@ -354,7 +353,7 @@ void wqWeapon::FireThrough(wqWeaponFireController* controller) {
     if (!gameLocal.isClient) {
         const int after = controller->AmmoAvailable() * controller->GetAmmoRequired();
         if (after <= lowAmmo && ratio > 1.0f && spawnArgs.GetString("snd_lowammo")[0] != '\0') {
-            StartSound("snd_lowammo", LOW_AMMO_CHANNEL, 0, true, nullptr);
+            StartSound("snd_lowammo", SOUND_CHANNEL_ANY, 0, true, nullptr);
         }
     }
     controller->AddMuzzleKick();

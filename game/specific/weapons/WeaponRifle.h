@@ -8,6 +8,7 @@
 // from the wielder's eye along the weapon's aim.
 
 #include "game/specific/weapons/WeaponZoomable.h"
+#include "renderer/material/ContentsFlags.h"
 
 class zkUserInterface;
 class wqBeamSystem;
@@ -18,7 +19,7 @@ class wqWeaponRifle : public wqWeaponZoomable {
 public:
     static constexpr float LASER_RANGE = 4096.0f;
     // Opaque, body and render model: the laser stops on what the eye would see.
-    static constexpr int LASER_TRACE_MASK = 0x902;
+    static constexpr int LASER_TRACE_MASK = CONTENTS_OPAQUE | CONTENTS_BODY | CONTENTS_RENDERMODEL;
     static constexpr float OVERLAY_FOV_SPAN = 0.7f;
     static constexpr float OVERLAY_FOV_LEAST = 0.3f;
 

@@ -9,12 +9,12 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/net/NetworkState.h"
 #include "game/specific/player/Player.h"
 
 namespace {
 const zkEventDef EV_wqWeaponZoomable_ZoomIn("zoomIn");
 const zkEventDef EV_wqWeaponZoomable_ZoomOut("zoomOut");
-constexpr int SCOPE_CLICK_CHANNEL = 0;
 }  // namespace
 
 ZK_CLASS_DECLARATION(wqWeapon, wqWeaponZoomable)
@@ -70,7 +70,7 @@ void wqWeaponZoomable::IncreaseZoomFov() {
     const int most = spawnArgs.GetInt("zoomFovMax", "0");
     if (zoomFov < most) {
         zoomFov += spawnArgs.GetInt("zoomFovStep", "0");
-        StartSound("snd_scope_click", SCOPE_CLICK_CHANNEL, 0, false, nullptr);
+        StartSound("snd_scope_click", SOUND_CHANNEL_ANY, 0, false, nullptr);
         zoomFov = std::min(zoomFov, most);
         ZoomIn();
     }
@@ -81,7 +81,7 @@ void wqWeaponZoomable::DecreaseZoomFov() {
     const int least = spawnArgs.GetInt("zoomFovMin", "0");
     if (zoomFov > least) {
         zoomFov -= spawnArgs.GetInt("zoomFovStep", "0");
-        StartSound("snd_scope_click", SCOPE_CLICK_CHANNEL, 0, false, nullptr);
+        StartSound("snd_scope_click", SOUND_CHANNEL_ANY, 0, false, nullptr);
         zoomFov = std::max(zoomFov, least);
         ZoomIn();
     }
@@ -91,14 +91,14 @@ void wqWeaponZoomable::DecreaseZoomFov() {
 // ---- snapshots ----
 
 void wqWeaponZoomable::WriteZoomState(zkBitMsgDelta& msg) const {
-    msg.WriteBits(renderEntity.suppressSurfaceInViewID, SUPPRESS_VIEW_BITS);
+    msg.WriteBits(renderEntity.suppressSurfaceInViewID, VIEW_ID_BITS);
     msg.WriteBits(zoomed ? 1 : 0, 1);
     msg.WriteBits(IsAltMode() ? 1 : 0, 1);
     msg.WriteBits(IsHidden() ? 1 : 0, 1);
 }
 
 void wqWeaponZoomable::ReadZoomState(zkBitMsgDelta& msg) {
-    const int suppress = msg.ReadBits(SUPPRESS_VIEW_BITS);
+    const int suppress = msg.ReadBits(VIEW_ID_BITS);
     const bool sentZoomed = msg.ReadBits(1) != 0;
     const bool altMode = msg.ReadBits(1) != 0;
     const bool hidden = msg.ReadBits(1) != 0;

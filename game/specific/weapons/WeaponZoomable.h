@@ -14,7 +14,6 @@ class wqWeaponZoomable : public wqWeapon {
 
 public:
     static constexpr int ZOOM_GUARD_MS = 100;
-    static constexpr int SUPPRESS_VIEW_BITS = 12;
 
     ~wqWeaponZoomable() override;
 

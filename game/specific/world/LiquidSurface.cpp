@@ -7,6 +7,7 @@
 #include "game/specific/entity/GameEvents.h"
 #include "renderer/material/ContentsFlags.h"
 #include "renderer/model/RenderModel.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 

@@ -30,8 +30,6 @@ ZK_CLASS_DECLARATION(zkClass, wqSoundLeadInController)
 ZK_END_CLASS
 
 namespace {
-constexpr int SUBTITLE_Y = 400;
-constexpr int CHANNEL_BITS = 8;
 
 bool KeyIsSet(const zkDict& args, const char* key) { return args.GetInt(key, "0") != 0; }
 
@@ -276,15 +274,15 @@ void wqSoundLeadInController::StopSound(int newChannel, int newLoopChannel, bool
 }
 
 void wqSoundLeadInController::WriteToSnapshot(zkBitMsgDelta& msg) const {
-    msg.WriteBits(channel, CHANNEL_BITS);
-    msg.WriteBits(loopChannel, CHANNEL_BITS);
+    msg.WriteBits(channel, zkEntity::SOUND_CHANNEL_BITS);
+    msg.WriteBits(loopChannel, zkEntity::SOUND_CHANNEL_BITS);
     msg.WriteBits(owner, HANDLE_BITS);
     msg.WriteBits(playing ? 1 : 0, 1);
 }
 
 void wqSoundLeadInController::ReadFromSnapshot(zkBitMsgDelta& msg) {
-    channel = msg.ReadBits(CHANNEL_BITS);
-    loopChannel = msg.ReadBits(CHANNEL_BITS);
+    channel = msg.ReadBits(zkEntity::SOUND_CHANNEL_BITS);
+    loopChannel = msg.ReadBits(zkEntity::SOUND_CHANNEL_BITS);
     const int newOwner = msg.ReadBits(HANDLE_BITS);
     if (newOwner != owner && gameLocal.EntityForHandle(newOwner) != nullptr) {
         owner = newOwner;

@@ -24,6 +24,9 @@ class wqSound : public zkSound {
     ZK_CLASS_PROTOTYPE(wqSound)
 
 public:
+    // The HUD's subtitle line stands this far down the screen, for sounds and speaking monsters alike.
+    static constexpr int SUBTITLE_Y = 400;
+
     void Spawn();
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);

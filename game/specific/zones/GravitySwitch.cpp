@@ -24,7 +24,6 @@ ZK_END_CLASS
 namespace {
 
 constexpr float GRAVITY_MATCH_EPSILON = 0.001f;
-constexpr int SWITCH_SOUND_CHANNEL = 0;
 constexpr int PARM_ENABLE_TIME = 4;
 constexpr int PARM_ENABLED = 6;
 
@@ -91,7 +90,7 @@ void wqGravitySwitch::TriggerAction(zkEntity* activator) {
     }
     if (changed) {
         if (gameLocal.isMultiplayer && !gameLocal.isClient) {
-            StartSound("snd_gravity_mpshot", SWITCH_SOUND_CHANNEL, 0, true, nullptr);
+            StartSound("snd_gravity_mpshot", SOUND_CHANNEL_ANY, 0, true, nullptr);
         }
         ActivateTargets(activator);
         BecomeActive(THINK_TICKER);
@@ -136,7 +135,7 @@ void wqGravitySwitch::Ticker() {
 
 void wqGravitySwitch::Event_Enable() {
     if (!enabled) {
-        StartSound("snd_gravity_enable", SWITCH_SOUND_CHANNEL, 0, true, nullptr);
+        StartSound("snd_gravity_enable", SOUND_CHANNEL_ANY, 0, true, nullptr);
     }
     SetShaderParm(PARM_ENABLE_TIME, -static_cast<float>(gameLocal.time) / 1000.0f);
     SetShaderParm(PARM_ENABLED, 1.0f);
@@ -148,7 +147,7 @@ void wqGravitySwitch::Event_Enable() {
 
 void wqGravitySwitch::Event_Disable() {
     if (enabled) {
-        StartSound("snd_gravity_disable", SWITCH_SOUND_CHANNEL, 0, true, nullptr);
+        StartSound("snd_gravity_disable", SOUND_CHANNEL_ANY, 0, true, nullptr);
     }
     SetShaderParm(PARM_ENABLED, 0.0f);
     GetPhysics()->SetContents(CONTENTS_DISABLED_SWITCH, -1);

@@ -18,14 +18,18 @@
 
 #include "baselib/containers/List.h"
 #include "game/specific/triggers/GameTrigger.h"
+#include "renderer/material/ContentsFlags.h"
 
 class wqZone : public wqTrigger {
     ZK_CLASS_PROTOTYPE(wqZone)
 
 public:
     // The contents a simple-box zone's bounds query takes, and the clip-model query's (no shot clip).
-    static constexpr int BOX_TOUCH_CONTENTS = 0x201705;
-    static constexpr int MODEL_TOUCH_CONTENTS = 0x201505;
+    static constexpr int BOX_TOUCH_CONTENTS =
+        CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_SHOTCLIP | CONTENTS_CORPSE | CONTENTS_TRIGGER |
+        CONTENTS_SHOOTABLE;
+    static constexpr int MODEL_TOUCH_CONTENTS =
+        CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_TRIGGER | CONTENTS_SHOOTABLE;
     static constexpr int OCCUPANT_GRANULARITY = 16;
 
     ~wqZone() override;

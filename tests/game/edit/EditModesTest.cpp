@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "framework/input/UsercmdGen.h"
 #include "game/world/WorldSpawn.h"
 #include "game/GameCVars.h"
 #include "game/edit/DragEntity.h"
@@ -62,7 +63,7 @@ zkEntity* TargetAhead(CommandTest& test, zkPlayer* player, const char* def, cons
     return ent;
 }
 
-void Attack(bool held) { gameLocal.usercmds[0].buttons = held ? zkDragEntity::ATTACK_BUTTON : 0; }
+void Attack(bool held) { gameLocal.usercmds[0].buttons = held ? BUTTON_ATTACK : 0; }
 
 TEST_F(EditModes, HoldingAttackGrabsTheEntityAheadAndReleasingStopsTheDrag) {
     zkPlayer* player = StartRoomWithPlayer();

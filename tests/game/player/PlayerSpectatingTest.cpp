@@ -265,7 +265,7 @@ TEST_F(PlayerSpectating, AClientCopyFollowsTheServersSpectateCameraAndTeleporter
     ann->ServerSpectate(false);
     EXPECT_TRUE(Receive(ann, zkPlayer::EVENT_SPECTATE, 1));
     EXPECT_TRUE(ann->spectating);
-    EXPECT_TRUE(Receive(ann, zkPlayer::EVENT_DAMAGE_EFFECT)) << "a spectator shows no damage effect";
+    EXPECT_TRUE(Receive(ann, zkAnimatedEntity::EVENT_ADD_DAMAGE_EFFECT)) << "a spectator shows no damage effect";
     EXPECT_TRUE(Receive(ann, zkPlayer::EVENT_SPECTATE, 0));
     EXPECT_FALSE(ann->spectating);
 

@@ -15,6 +15,7 @@
 #include "game/specific/monsters/creaturex/CreatureX.h"
 #include "game/specific/ai/MonsterParts.h"
 #include "game/specific/weapons/BeamSystem.h"
+#include "renderer/material/ContentsFlags.h"
 
 using monsterparts::Beam;
 using monsterparts::Entity;
@@ -23,7 +24,7 @@ using monsterparts::Remove;
 namespace {
 
 constexpr int RECHARGE_PARM = 6;
-constexpr int DEATH_CLIP_CONTENTS = 8;
+constexpr int DEATH_CLIP_CONTENTS = CONTENTS_PLAYERCLIP;
 constexpr int DEBUG_ARROW_SIZE = 10;
 
 void SwitchBeam(int handle, bool on) {

@@ -40,7 +40,7 @@ public:
     static constexpr int INSIDE_SOUND_CHANNEL = 1;
     static constexpr int EXIT_SIGHT_MASK = CONTENTS_MASK_SHOT_BOXES;
     static constexpr int SOLID_TEST_MASK = CONTENTS_MASK_MONSTER_SOLID;
-    static constexpr int OUTSIDE_CONTENTS = 0x100;
+    static constexpr int OUTSIDE_CONTENTS = CONTENTS_BODY;
 
     wqHarvesterSimple();
     ~wqHarvesterSimple() override;

@@ -23,7 +23,7 @@
 extern const zkEventDef EV_ImmediateRemove;
 
 namespace {
-constexpr int OPAQUE_MASK = 2;
+constexpr int OPAQUE_MASK = CONTENTS_OPAQUE;
 constexpr float SHOT_BLOCK_RANGE = 150.0f;
 constexpr float SHOOTABLE_RATIO = 0.75f;
 constexpr float KICK_DAMPING = 4.0f;

@@ -20,7 +20,7 @@
 
 namespace {
 // Solid, monster clip, body, forcefield and hunter clip: what keeps a monster's body out.
-constexpr int GATHER_MASK = (1 << 0) | (1 << 4) | (1 << 8) | (1 << 16) | (1 << 27);
+constexpr int GATHER_MASK = CONTENTS_MASK_MONSTER_SOLID;
 constexpr float MIN_ENEMY_DISTANCE = 200.0f;
 constexpr float COVER_RAISE = 35.0f;
 constexpr float COVER_STEP = 22.5f;

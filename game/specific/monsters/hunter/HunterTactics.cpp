@@ -16,10 +16,11 @@
 #include "game/specific/reactions/Reaction.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/vehicles/Vehicle.h"
+#include "renderer/material/ContentsFlags.h"
 
 namespace {
 // Solid, monster clip, body, forcefield and hunter clip.
-constexpr int SEE_MASK = (1 << 0) | (1 << 4) | (1 << 8) | (1 << 16) | (1 << 27);
+constexpr int SEE_MASK = CONTENTS_MASK_MONSTER_SOLID;
 constexpr float NO_PARTNER_YET = 9999999.0f;
 constexpr float TRAVEL_RATIO_LIMIT = 2.0f;
 
@@ -180,11 +181,7 @@ void wqHunterSimple::EscapePortal() {
     args.Set("origin", at.ToString(2));
     args.Set("angle", FormatTemp("%f", axis[0].ToYaw() - 180.0f));
     args.Set("shaderParm5", "0");
-    constexpr const char* PREFIX = "portal_";
-    constexpr int PREFIX_LENGTH = 7;
-    for (const zkDictPair* kv = spawnArgs.MatchPrefix(PREFIX); kv != nullptr; kv = spawnArgs.MatchPrefix(PREFIX, kv)) {
-        args.Set(kv->GetKey() + PREFIX_LENGTH, kv->GetValue());
-    }
+    AddPortalSpawnKeys(args);
     args.Set("gamePortalName", GetName());
     zkEntity* portal = gameLocal.SpawnObject(defName, &args);
     if (portal == nullptr) {

@@ -40,7 +40,7 @@ TEST_F(Thrusters, TheSoundMasterKeepsItsSmokeAndStartsTheThrustSoundOnce) {
 
     master->SetThrust(vec3Zero);
     EXPECT_FALSE(master->IsSoundPlaying());
-    EXPECT_EQ(master->stops, (std::vector<int>{wqVehicleThruster::THRUST_CHANNEL}));
+    EXPECT_EQ(master->stops, (std::vector<int>{wqVehicle::CHANNEL_THRUST}));
     master->SetThrust(zkVec3(1, 0, 0));
     master->SetThrust(zkVec3(2, 0, 0));
     EXPECT_EQ(master->starts, (std::vector<std::string>{"snd_thrust@22"}));

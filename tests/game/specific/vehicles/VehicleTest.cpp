@@ -114,7 +114,7 @@ TEST_F(Vehicles, AnEmptyVehicleStandsOnItsCollisionModelAndAPilotMakesItAMovingB
     EXPECT_TRUE(craft->IsVacant());
 
     wqPlayer* player = SpawnPilotPlayer();
-    player->GetPhysics()->SetClipMask(player->GetPhysics()->GetClipMask(-1) | wqVehicle::HUNTERCLIP, -1);
+    player->GetPhysics()->SetClipMask(player->GetPhysics()->GetClipMask(-1) | CONTENTS_HUNTERCLIP, -1);
     const int playerMask = player->GetPhysics()->GetClipMask(-1);
     player->EnterVehicle(craft);
     ASSERT_TRUE(craft->HasPilot());
@@ -123,7 +123,7 @@ TEST_F(Vehicles, AnEmptyVehicleStandsOnItsCollisionModelAndAPilotMakesItAMovingB
     EXPECT_TRUE(craft->entityFlags.neverDormant);
     EXPECT_EQ(body->GetBounds(-1).max, zkVec3(32, 32, 16));
     EXPECT_EQ(body->GetContents(-1), wqVehicle::VEHICLE_CONTENTS);
-    EXPECT_EQ(body->GetClipMask(-1), (playerMask & ~wqVehicle::HUNTERCLIP) | wqVehicle::ACTIVE_CLIP_MASK);
+    EXPECT_EQ(body->GetClipMask(-1), (playerMask & ~CONTENTS_HUNTERCLIP) | wqVehicle::ACTIVE_CLIP_MASK);
     EXPECT_FLOAT_EQ(craft->GetThrustScale(), wqVehicle::ACTIVE_THRUST_SCALE);
     EXPECT_EQ(craft->GetRenderEntity()->suppressSurfaceInViewID, player->entityNumber + 1);
     zkVec3 seat;
@@ -290,7 +290,7 @@ TEST_F(Vehicles, ImpulseSixteenTogglesTheHeadlightOnEachNewImpulse) {
     auto [craft, monster] = PilotedByMonster({{"headlight", "1"}, {"headlight_frustum", "100 50 50"}});
     ASSERT_NE(craft->GetHeadlight(), nullptr);
     userCommand_t cmd = Move(0, 0, 0);
-    cmd.impulse = wqVehicle::HEADLIGHT_IMPULSE;
+    cmd.impulse = wqPlayer::IMPULSE_LIGHTER;
     cmd.flags = UCF_IMPULSE_SEQUENCE;
     craft->ProcessPilotInput(&cmd, nullptr);
     EXPECT_TRUE(craft->IsHeadlightOn());
@@ -585,7 +585,7 @@ TEST_F(Vehicles, SnapshotsRoundTripAndCheckWhatTheServerSends) {
                 std::memcpy(&bits, &part, sizeof(bits));
                 msg.WriteBits(bits, 32);
             }
-            msg.WriteBits(0, wqVehicle::SNAPSHOT_VIEW_BITS);
+            msg.WriteBits(0, VIEW_ID_BITS);
             msg.WriteBits(client->GetPhysics()->GetClipMask(-1), 32);
             msg.WriteBits(client->GetPhysics()->GetContents(-1), 32);
             msg.WriteBits(0, 1);
