@@ -41,12 +41,12 @@
 #include "tests/game/GameBinding.h"
 #include "tests/game/anim/AnimDoubles.h"
 #include "tests/game/support/GameFakes.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace {
 
 constexpr int JOINTS = 64;
 constexpr int FRAMES = 10000;
-constexpr int FRAME_MS = 16;
 constexpr float TOLERANCE = 1e-5f;
 
 using Mat = Eigen::Matrix3f;
@@ -383,8 +383,8 @@ bool CheckPosedBodies() {
     BenchWorld& world = World();
     const BodyState built = ReadBodies(*world.following.GetPhysics());
     EigenPlacing placing = MakeEigenPlacing(world.following, world.posed);
-    EigenPoseBodies(placing, gameLocal.time + FRAME_MS);
-    world.following.PoseBodiesFromAnimation(world.posed, gameLocal.time + FRAME_MS, false);
+    EigenPoseBodies(placing, gameLocal.time + USERCMD_MSEC);
+    world.following.PoseBodiesFromAnimation(world.posed, gameLocal.time + USERCMD_MSEC, false);
     const BodyState ours = ReadBodies(*world.following.GetPhysics());
     // The figure was built in model space; posed on its owner it stands where the owner does.
     if (Largest(ours.origins[1] - built.origins[1]) < 1.0f) {
@@ -407,7 +407,7 @@ void BM_UpdateAnimatorPose_Ours(benchmark::State& state) {
     BenchWorld& world = World();
     for (auto _ : state) {
         for (int frame = 0; frame < FRAMES; frame++) {
-            gameLocal.time += FRAME_MS;
+            gameLocal.time += USERCMD_MSEC;
             benchmark::DoNotOptimize(world.driving.UpdateAnimatorPose());
         }
     }
@@ -433,7 +433,7 @@ void BM_PoseBodiesFromAnimation_Ours(benchmark::State& state) {
     int time = gameLocal.time;
     for (auto _ : state) {
         for (int frame = 0; frame < FRAMES; frame++) {
-            time += FRAME_MS;
+            time += USERCMD_MSEC;
             world.following.PoseBodiesFromAnimation(world.posed, time, false);
         }
         benchmark::DoNotOptimize(world.following.GetPhysics()->GetBody(1)->current->worldOrigin);
@@ -445,7 +445,7 @@ void BM_PoseBodiesFromAnimation_Eigen(benchmark::State& state) {
     int time = gameLocal.time;
     for (auto _ : state) {
         for (int frame = 0; frame < FRAMES; frame++) {
-            time += FRAME_MS;
+            time += USERCMD_MSEC;
             EigenPoseBodies(placing, time);
             benchmark::DoNotOptimize(placing.bodies.origins.data());
             benchmark::ClobberMemory();

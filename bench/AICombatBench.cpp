@@ -25,6 +25,7 @@
 #include "game/ai/AI.h"
 #include "game/gamesys/Event.h"
 #include "tests/game/GameTestFixture.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace {
 
@@ -35,9 +36,6 @@ constexpr int FULL_CALLS = 10000;
 constexpr int FRAMES = 30;
 constexpr int ROW = 10;
 constexpr float SPACING = 80.0f;
-constexpr int FRAME_MSEC = 16;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 const char* const BENCH_DEFS = R"(
 entityDef bench_fighter {
     "spawnclass"    "zkAI"
@@ -144,7 +142,7 @@ void BM_ScriptEventCalls(benchmark::State& state) {
                     break;
             }
         }
-        gameLocal.time += FRAME_MSEC;
+        gameLocal.time += USERCMD_MSEC;
     }
     if (ai->lookTargetEntity != gameLocal.HandleOf(fight.enemies[0])) {
         state.SkipWithError("the monster must look at its enemy");

@@ -37,8 +37,6 @@ constexpr int LEGS = 20000;
 constexpr int ACTORS = 200;
 constexpr float AGREEMENT = 1e-5f;
 constexpr float WELL_CONDITIONED = 0.5f;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 // ---- two-bone geometry ----
 
 struct Leg {

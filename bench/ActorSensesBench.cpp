@@ -32,8 +32,6 @@ constexpr int ENEMIES = 64;
 // Hunted actors whose lists of 64 the 200 share.
 constexpr int HUNTED = 3;
 constexpr float RING_RADIUS = 400.0f;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 const char* const ACTOR_SCRIPT = R"(
 object bench_actor {
     boolean AI_BOUND;

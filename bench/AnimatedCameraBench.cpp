@@ -36,7 +36,6 @@ namespace {
 
 constexpr int FULL_COUNT = 200;
 constexpr int FRAMES = 25;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 // More frames than one sweep (0.5 s) and its wait (0.1 s) take at 16 ms a
 // frame: a camera that still sweeps turns within them, however few frames
 // the timing ran and wherever in its sweep it stopped.

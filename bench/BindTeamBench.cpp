@@ -46,8 +46,6 @@ constexpr float TRIGGER_HALF = 2.0f;
 constexpr float MASTER_HALF = 6.0f;
 constexpr float ROOM_INSIDE = 128.0f;
 constexpr float SPIN_DEGREES_PER_SECOND = 90.0f;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 uint32_t randomState = 1;
 float Random01() {
     randomState = randomState * 69069u + 1u;

@@ -30,8 +30,6 @@ constexpr int FULL_CONSOLES = 200;
 constexpr int FRAMES = 200;
 constexpr int TOGGLE_PERIOD = 16;
 constexpr int MONSTER_SHARE = 4;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 // A GUI that keeps the last float written and counts the writes.
 class CountingGui : public QuietGui {
 public:

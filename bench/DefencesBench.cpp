@@ -38,7 +38,6 @@ namespace {
 constexpr int FULL_TURRETS = 100;
 constexpr int FULL_EYES = 100;
 constexpr int FULL_TARGETS = 32;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 constexpr float AREA_MIDDLE_X = 50.0f;
 constexpr float FLOOR_Z = -127.0f;
 

@@ -33,8 +33,6 @@ constexpr int FULL_PAIRS = 1000;
 constexpr int FULL_MOVING = 200;
 constexpr int FULL_PERIODIC = 500;
 constexpr int FRAMES = 1000;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 zkDict DoorArgs(int i, const std::string& team) {
     zkDict args;
     args.Set("origin", FormatTemp("%d %d 0", i % 64 * 80, i / 64 * 80));

@@ -27,8 +27,6 @@ namespace {
 constexpr int FRAME_ENTITIES = 1000;
 constexpr int SPAWN_COUNT = 4000;
 constexpr int KINDS = 4;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 class BenchEntity : public zkEntity {
     ZK_CLASS_PROTOTYPE(BenchEntity)
 public:

@@ -43,8 +43,6 @@ namespace {
 
 constexpr int CHAIN_LINKS = 32;
 constexpr int VEHICLES = 100;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 std::string WheelBody(const char* name, const char* joint) {
     return std::string("body \"") + name + "\" { joint \"" + joint + "\" mod orientation" +
            " model cylinder( ( -10, -10, -4 ), ( 10, 10, 4 ), 8 ) origin joint( " + joint + " )" +

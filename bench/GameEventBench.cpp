@@ -21,12 +21,12 @@
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "tests/game/GameBinding.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace {
 
 constexpr int EVENT_COUNT = 4096;
 constexpr int MAX_DELAY_MS = 1000;
-constexpr int FRAME_MS = USERCMD_MSEC;
 constexpr int OBJECT_COUNT = 4096;
 
 const zkEventDef EV_BenchTick("benchTick", "d");
@@ -68,7 +68,7 @@ void BM_zkEventQueue(benchmark::State& state) {
         for (int i = 0; i < EVENT_COUNT; i++) {
             target.PostEventMS(&EV_BenchTick, delays[i], i);
         }
-        for (gameLocal.time = 0; gameLocal.time <= MAX_DELAY_MS + FRAME_MS; gameLocal.time += FRAME_MS) {
+        for (gameLocal.time = 0; gameLocal.time <= MAX_DELAY_MS + USERCMD_MSEC; gameLocal.time += USERCMD_MSEC) {
             zkEvent::ServiceEvents();
         }
         benchmark::DoNotOptimize(target.sum);
@@ -83,7 +83,7 @@ void BM_StdMultimapQueue(benchmark::State& state) {
         for (int i = 0; i < EVENT_COUNT; i++) {
             queue.emplace(delays[i], [&target, i] { target.Event_Tick(i); });
         }
-        for (int time = 0; time <= MAX_DELAY_MS + FRAME_MS; time += FRAME_MS) {
+        for (int time = 0; time <= MAX_DELAY_MS + USERCMD_MSEC; time += USERCMD_MSEC) {
             while (!queue.empty() && queue.begin()->first <= time) {
                 auto first = queue.extract(queue.begin());
                 first.mapped()();

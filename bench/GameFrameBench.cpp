@@ -24,8 +24,6 @@ namespace {
 
 constexpr int THINKER_COUNT = 2000;
 constexpr int SPAWN_COUNT = 4000;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 class BenchThinker : public zkEntity {
     ZK_CLASS_PROTOTYPE(BenchThinker)
 public:

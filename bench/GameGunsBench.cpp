@@ -27,6 +27,7 @@
 #include "game/specific/weapons/SoulStripperFireControllers.h"
 #include "game/specific/weapons/WeaponSoulStripper.h"
 #include "game/specific/weapons/WeaponSpiritBow.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ constexpr int FULL_STRIPPERS = 16;
 constexpr int FULL_TARGETS = 1000;
 constexpr int FRAMES = 60;
 constexpr int SCAN_CALLS = 164;
-constexpr int FRAME_MSEC = 16;
 
 const char* const BENCH_DEFS = R"(
 entityDef ammo_types {
@@ -111,7 +111,7 @@ void bench_gun::NewRaise() {
 
 void NextFrame() {
     gameLocal.previousTime = gameLocal.time;
-    gameLocal.time += FRAME_MSEC;
+    gameLocal.time += USERCMD_MSEC;
     zkEvent::ServiceEvents();
 }
 

@@ -14,9 +14,6 @@
 #include "game/specific/items/ItemSpawner.h"
 
 namespace {
-
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 // A spawner's keys with the entries; every entry's weapon is owned.
 zkDict SpawnerKeys(int entries) {
     std::string weapons;

@@ -20,6 +20,7 @@
 #include "bench/support/GameFloor.h"
 #include "game/GameLocal.h"
 #include "game/specific/player/Player.h"
+#include "framework/input/UsercmdGen.h"
 
 // The game's player with the physics step left out.
 class wqBenchPlayer : public wqPlayer {
@@ -36,11 +37,9 @@ namespace {
 
 constexpr int DEFAULT_PLAYERS = 32;
 constexpr int FRAMES = 1000;
-constexpr int FRAME_MS = 16;
 constexpr int LIGHTER_EVERY_FRAMES = 120;
 constexpr int TURN_STEP = 91;
 constexpr int PITCH_RANGE = 8192;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 constexpr int IMPULSE_LIGHTER = 16;
 
 // The command player `index` sends at frame `frame`.
@@ -85,7 +84,7 @@ struct PlayerFloor {
         double sum = 0.0;
         for (int frame = 0; frame < FRAMES; frame++) {
             gameLocal.previousTime = gameLocal.time;
-            gameLocal.time += FRAME_MS;
+            gameLocal.time += USERCMD_MSEC;
             gameLocal.frameNumber++;
             for (int i = 0; i < count; i++) {
                 gameLocal.usercmds[i] = CommandFor(i, frame);

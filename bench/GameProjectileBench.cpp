@@ -32,7 +32,6 @@
 namespace {
 
 using benchfloor::GameFloor;
-using benchfloor::NANOSECONDS_PER_MICROSECOND;
 using benchfloor::NextFrame;
 
 constexpr int FULL_PROJECTILES = 512;

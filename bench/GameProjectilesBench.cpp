@@ -21,6 +21,7 @@
 #include "game/gamesys/Event.h"
 #include "game/specific/projectiles/HarvesterMine.h"
 #include "game/specific/projectiles/ProjectileTracking.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace {
 
@@ -31,10 +32,7 @@ constexpr int FULL_MINES = 64;
 constexpr int FRAMES = 30;
 constexpr int ROW = 16;
 constexpr float SPACING = 40.0f;
-constexpr int FRAME_MSEC = 16;
 constexpr float GRAVITY = 1066.0f;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 const char* const BENCH_DEFS = R"(
 entityDef projectile_bench_homing {
     "spawnclass"        "wqProjectileTracking"
@@ -69,7 +67,7 @@ zkVec3 GridPoint(int i, float z) {
 
 void NextFrame() {
     gameLocal.previousTime = gameLocal.time;
-    gameLocal.time += FRAME_MSEC;
+    gameLocal.time += USERCMD_MSEC;
 }
 
 // The target every shot and mine goes for, standing in the first client slot.

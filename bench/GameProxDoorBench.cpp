@@ -23,8 +23,6 @@ namespace {
 constexpr int FULL_DOORS = 100;
 constexpr int FULL_PLAYERS = benchroom::FULL_PLAYERS;
 constexpr float ROOM_INSIDE = benchroom::ROOM_INSIDE;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 benchroom::RoomHost host;
 std::vector<wqProxDoor*> doors;
 std::vector<zkEntity*> players;

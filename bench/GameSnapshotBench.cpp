@@ -29,8 +29,6 @@ constexpr int CLIENTS = MAX_CLIENTS;
 constexpr int ENTITY_COUNT = 512;
 constexpr int SNAPSHOT_BYTES = 32768;
 constexpr int MOVED_EVERY = 4;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 OneAreaWorld world;
 uint8_t snapshotBuffer[SNAPSHOT_BYTES];
 int frame = 0;

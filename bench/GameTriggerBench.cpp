@@ -38,8 +38,6 @@ constexpr int ROW = 20;
 constexpr float SPACING = 96.0f;
 constexpr float CIRCLE_RADIUS = 80.0f;
 constexpr float RADIANS_PER_FRAME = 0.05f;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 benchfloor::GameFloor host;  // the game's doubles of the engine services
 
 std::vector<zkEntity*> bodies;

@@ -21,6 +21,7 @@
 #include "game/gamesys/Event.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/Weapon.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ using benchfloor::GameFloor;
 
 constexpr int FULL_WEAPONS = 32;
 constexpr int FRAMES = 60;
-constexpr int FRAME_MSEC = 16;
 
 // A gun without a model or a shot to spawn: what is timed is the weapon's own work.
 const char* const BENCH_DEFS = R"(
@@ -111,7 +111,7 @@ void bench_gun::Fire() {
 
 void NextFrame() {
     gameLocal.previousTime = gameLocal.time;
-    gameLocal.time += FRAME_MSEC;
+    gameLocal.time += USERCMD_MSEC;
     zkEvent::ServiceEvents();
 }
 

@@ -33,8 +33,6 @@ constexpr int ZONES = 50;
 constexpr int CRATES = 3968;
 constexpr int ROW = 64;
 constexpr float SPACING = 24.0f;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 benchfloor::GameFloor host;  // the game's doubles of the engine services
 
 std::vector<wqZone*> zones;

@@ -25,17 +25,15 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/Weapon.h"
 #include "tests/game/support/QuietGui.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace {
 
 constexpr int FULL_PLAYERS = 32;
 constexpr int HANDS_PER_PLAYER = 4;
 constexpr int FRAMES = 1000;
-constexpr int FRAME_MS = 16;
 constexpr int FULL_PANELS = 64;
 constexpr int SCANS = 1000;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 const char* const HAND_DEFS = R"(
 entityDef bench_hand1 { "spawnclass" "wqHand" "priority" "1" }
 entityDef bench_hand2 { "spawnclass" "wqHand" "priority" "2" }
@@ -99,7 +97,7 @@ struct HandsFloor {
     void RunChains(int count) {
         for (int frame = 0; frame < FRAMES; frame++) {
             gameLocal.previousTime = gameLocal.time;
-            gameLocal.time += FRAME_MS;
+            gameLocal.time += USERCMD_MSEC;
             gameLocal.frameNumber++;
             for (int i = 0; i < count; i++) {
                 Step(players[i], frame);

@@ -27,6 +27,7 @@
 #include "tests/game/support/BoxTrmCollision.h"
 #include "tests/game/support/CollisionService.h"
 #include "tests/game/support/MonsterScriptFields.h"
+#include "framework/input/UsercmdGen.h"
 
 extern zkAASFileManager* aasFileManager;
 
@@ -36,10 +37,7 @@ constexpr int HUNTERS = 8;
 constexpr int NODES = 24;
 constexpr float HALF = 768.0f;
 constexpr int CELLS = 6;
-constexpr int FRAME_MS = 16;
 constexpr int SETTLE_FRAMES = 60;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 constexpr const char* HUNTER_FIELDS =
     "float AI_DIR; boolean AI_DIR_MOVEMENT; float AI_LAST_DAMAGE_TIME; boolean AI_ENEMY_RUSH;"
     " boolean AI_ENEMY_RETREAT; boolean AI_ENEMY_HEALTH_LOW; boolean AI_ENEMY_RESURRECTED; boolean AI_ALLOW_ORDERS;"
@@ -129,7 +127,7 @@ void StartHunterMap() {
     }
     for (int frame = 0; frame < SETTLE_FRAMES; frame++) {
         gameLocal.previousTime = gameLocal.time;
-        gameLocal.time += FRAME_MS;
+        gameLocal.time += USERCMD_MSEC;
         for (wqHunterSimple* hunter : hunters) {
             hunter->Think();
         }
@@ -174,7 +172,7 @@ void Frames(benchmark::State& state, int count) {
     }
     for (auto _ : state) {
         gameLocal.previousTime = gameLocal.time;
-        gameLocal.time += FRAME_MS;
+        gameLocal.time += USERCMD_MSEC;
         for (int i = 0; i < count; i++) {
             hunters[i]->Think();
         }

@@ -34,8 +34,6 @@ constexpr int PLAYERS = 32;
 constexpr int FRAMES = 64;
 constexpr int MAX_CARRIED = 8;
 constexpr int AMMO_TYPES = zkInventory::MAX_AMMO_TYPES;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 const char* const ITEM_NAMES[] = {"key_red", "key_blue", "cell", "gem", "map", "badge", "lens", "disk"};
 constexpr int NUM_ITEM_NAMES = static_cast<int>(sizeof(ITEM_NAMES) / sizeof(ITEM_NAMES[0]));
 

@@ -34,8 +34,6 @@ constexpr int FULL_PARSES = 100000;
 constexpr int STEP_PERIOD = 16;
 constexpr int FADE_PHASE = 8;
 constexpr float FADE_SECONDS = 0.1f;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 zkDict LightArgs(int i) {
     zkDict args;
     args.Set("origin", FormatTemp("%d %d 96", i % 64 * 48, i / 64 * 48));

@@ -29,8 +29,6 @@ constexpr int MOVERS = 1000;
 constexpr int TRIGGERS = 500;
 constexpr int ROW = 40;
 constexpr float SPACING = 64.0f;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 benchfloor::GameFloor host;  // the game's doubles of the engine services
 
 std::vector<zkMover*> movers;

@@ -27,11 +27,11 @@
 #include "tests/game/GameBinding.h"
 #include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace {
 
 constexpr int TICS = 1000;
-constexpr int TIC_MSEC = 16;
 constexpr float TIC_SEC = 0.016f;
 constexpr float HALF_WIDTH = 16.0f;
 constexpr float HEIGHT = 56.0f;
@@ -108,9 +108,9 @@ void BM_OurMonster(benchmark::State& state) {
         ent->SetPhysics(monster.get());
         state.ResumeTiming();
         for (int tic = 0; tic < TICS; tic++) {
-            gameLocal.time += TIC_MSEC;
+            gameLocal.time += USERCMD_MSEC;
             monster->SetDelta(WalkDirection(tic) * (SPEED * TIC_SEC));
-            monster->Evaluate(TIC_MSEC, gameLocal.time);
+            monster->Evaluate(USERCMD_MSEC, gameLocal.time);
         }
         state.PauseTiming();
         ourEnd = monster->GetOrigin();

@@ -27,8 +27,6 @@ namespace {
 
 constexpr int MAX_PLAYERS = 32;
 constexpr int FRAMES = 1000;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 int blockBits = 0;
 
 // Counts what the rules send instead of sending it.

@@ -24,8 +24,6 @@
 #include "tests/game/ai/PVSReference.h"
 
 namespace {
-
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 constexpr int SIDES[] = {4, 8, 12};
 
 bool SameAsReference(const PVSDoorwayGrid& rooms, zkPVS& pvs) {

@@ -18,19 +18,17 @@
 #include "bench/support/GameFloor.h"
 #include "game/GameLocal.h"
 #include "game/specific/player/Player.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace {
 
 constexpr int PLAYERS = 32;
 constexpr int TICS = 1000;
-constexpr int TIC_MS = 16;
 constexpr int DAMAGE_EVERY_TICS = 40;
 constexpr int IMPULSE_EVERY_TICS = 25;
 constexpr int TURN_STEP = 91;            // command angle units a tic (a full turn in about 720 tics)
 constexpr int PITCH_RANGE = 8192;        // +-45 degrees in command angle units
 constexpr int RUN_PERIOD_TICS = 300;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 // The command player `index` sends at tic `tic`: walking and strafing in turns, running a while, crouching
 // now and then, turning steadily, nodding, and flipping the impulse bit every few tics.
 userCommand_t CommandFor(int index, int tic) {
@@ -86,7 +84,7 @@ struct PlayerFloor {
         double sum = 0.0;
         for (int tic = 0; tic < TICS; tic++) {
             gameLocal.previousTime = gameLocal.time;
-            gameLocal.time += TIC_MS;
+            gameLocal.time += USERCMD_MSEC;
             for (int i = 0; i < PLAYERS; i++) {
                 gameLocal.usercmds[i] = CommandFor(i, tic);
                 PlayerTic(players[i], i, tic);

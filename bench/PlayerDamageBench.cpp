@@ -33,7 +33,6 @@ namespace {
 constexpr int PLAYERS = 32;
 constexpr int DAMAGE_EVENTS = 10000;
 constexpr int HEALTH_POOL = 1000000;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 constexpr int FRAMES = 200;
 // A hard landing between the soft and the fatal speed.
 constexpr float LANDING_SPEED = 700.0f;

@@ -20,13 +20,12 @@
 #include "bench/support/GameFloor.h"
 #include "game/GameLocal.h"
 #include "game/specific/player/Player.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace {
 
 constexpr int FULL_PLAYERS = 32;
 constexpr int FRAMES = 200;
-constexpr int FRAME_MS = 16;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 constexpr int RECORD_BYTES = 2048;
 
 struct SnapshotFloor {
@@ -75,7 +74,7 @@ struct SnapshotFloor {
         uint8_t storage[RECORD_BYTES];
         double sum = 0.0;
         for (int frame = 0; frame < FRAMES; frame++) {
-            gameLocal.time += FRAME_MS;
+            gameLocal.time += USERCMD_MSEC;
             Change(frame);
             sequence++;
             for (int i = 0; i < count; i++) {

@@ -28,11 +28,11 @@
 #include "tests/game/GameBinding.h"
 #include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace {
 
 constexpr int TICS = 1000;
-constexpr int TIC_MSEC = 16;
 constexpr float TIC_SECONDS = 0.016f;
 constexpr int FORWARD_TICS = 300;  // then along the wall into the corner
 constexpr float WALK_SPEED = 140.0f;
@@ -154,9 +154,9 @@ void RunOurWalker() {
         userCommand_t cmd{};
         cmd.forwardmove = static_cast<int8_t>(forward);
         cmd.rightmove = static_cast<int8_t>(right);
-        gameLocal.time += TIC_MSEC;
+        gameLocal.time += USERCMD_MSEC;
         walker->SetPlayerInput(cmd, zkAngles(0.0f, 0.0f, 0.0f));
-        walker->Evaluate(TIC_MSEC, gameLocal.time);
+        walker->Evaluate(USERCMD_MSEC, gameLocal.time);
     }
 }
 

@@ -31,8 +31,6 @@ constexpr int PORTALS = 20;
 constexpr int CRATES = 300;
 constexpr int ROW = 20;
 constexpr float SPACING = 24.0f;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 benchfloor::GameFloor host;  // the game's doubles of the engine services
 
 std::vector<wqPortal*> portals;

@@ -28,6 +28,7 @@
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/projectiles/Projectile.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace {
 
@@ -68,10 +69,7 @@ constexpr int FULL_SNAPSHOTS = 500;
 constexpr int FRAMES = 100;
 constexpr int ROW = 32;
 constexpr float SPACING = 30.0f;
-constexpr int FRAME_MSEC = 16;
 constexpr float GRAVITY = 1066.0f;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 zkVec3 GridPoint(int i, float z) {
     const float extent = (ROW - 1) * SPACING * 0.5f;
     return zkVec3((i % ROW) * SPACING - extent, ((i / ROW) % ROW) * SPACING - extent, z);
@@ -97,7 +95,7 @@ void BM_DebrisFrames(benchmark::State& state) {
     for (auto _ : state) {
         for (int frame = 0; frame < FRAMES; frame++) {
             gameLocal.previousTime = gameLocal.time;
-            gameLocal.time += FRAME_MSEC;
+            gameLocal.time += USERCMD_MSEC;
             for (zkDebris* piece : pieces) {
                 piece->Think();
             }
@@ -132,7 +130,7 @@ void BM_GuidedFrames(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (int frame = 0; frame < FRAMES; frame++) {
-            gameLocal.time += FRAME_MSEC;
+            gameLocal.time += USERCMD_MSEC;
             for (BenchGuided* missile : missiles) {
                 missile->Think();
             }

@@ -30,6 +30,7 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/rails/RailShuttle.h"
 #include "game/specific/rails/TrackMover.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace {
 
@@ -38,9 +39,6 @@ constexpr int HALF_COUNT = FULL_COUNT / 2;
 constexpr int GRID_COLUMNS = 40;
 constexpr int GRID_ROWS = 25;
 constexpr float NODE_SPACING = 8.0f;
-constexpr int FRAME_MS = 16;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 const char* const RAIL_DEFINITIONS = R"(
 entityDef bench_rail_shuttle {
     "spawnclass" "wqRailShuttle"
@@ -167,7 +165,7 @@ int MoverFrame(int moverCount, int playerCount, benchmark::State* state) {
         state->PauseTiming();
     }
     benchroom::WalkPlayers(players, playerCount, ++step);
-    gameLocal.time += FRAME_MS;
+    gameLocal.time += USERCMD_MSEC;
     std::vector<const zkEntity*> before;
     for (int i = 0; i < moverCount; i++) {
         before.push_back(movers[i]->GetCurrentNode());
@@ -229,7 +227,7 @@ void BM_RailShuttleFrames(benchmark::State& state) {
     float travelled = 0.0f;
     for (auto _ : state) {
         state.PauseTiming();
-        gameLocal.time += FRAME_MS;
+        gameLocal.time += USERCMD_MSEC;
         const zkAngles view(0.0f, static_cast<float>(++step % 60) - 30.0f, 0.0f);
         const zkVec3 before = shuttles[0].first->GetPhysics()->GetOrigin();
         state.ResumeTiming();

@@ -25,8 +25,6 @@ constexpr int OFFERS = 500;
 constexpr int BYSTANDERS = 1000;
 constexpr int ROW = 25;
 constexpr float SPACING = 40.0f;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 std::string MonsterScript() {
     return "object bench_seeker {\n" + monsterscript::Declarations() +
            "    void init(); void state_Idle();\n};\n"

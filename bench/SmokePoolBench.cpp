@@ -29,6 +29,7 @@
 #include "framework/decl/types/DeclParticle.h"
 #include "game/GameLocal.h"
 #include "game/world/SmokeParticles.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ constexpr int TRAILS = 96;
 constexpr int PARTICLES_PER_CYCLE = 100;
 constexpr int CYCLE_MS = 1000;
 constexpr int FRAMES = 1000;
-constexpr int FRAME_MS = 16;
 constexpr int FIRST_FRAME_TIME = 100000;
 constexpr int EMIT_TIC_MS = zkSmokeParticles::EMIT_TIC_MS;
 
@@ -71,7 +71,7 @@ schedule_t& Schedule() {
 
 void SetFrame(int frame) {
     gameLocal.previousTime = gameLocal.time;
-    gameLocal.time = FIRST_FRAME_TIME + frame * FRAME_MS;
+    gameLocal.time = FIRST_FRAME_TIME + frame * USERCMD_MSEC;
 }
 
 // Our pool over the whole schedule; each frame's live count after its expiry goes to `live` when given.
@@ -190,7 +190,7 @@ int RunBoost(zkBoostSmokes<CHECKED>& smokes, std::vector<int>* liveCounts) {
     smokes.Clear();
     int emitted = 0;
     for (int frame = 0; frame < FRAMES; frame++) {
-        const int now = FIRST_FRAME_TIME + frame * FRAME_MS;
+        const int now = FIRST_FRAME_TIME + frame * USERCMD_MSEC;
         for (int t = 0; t < TRAILS; t++) {
             emitted += smokes.Emit(schedule.Stage(), schedule.startTimes[t], now);
         }

@@ -19,15 +19,13 @@
 #include "game/gamesys/Event.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/spirit/SpiritProxy.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace {
 
 constexpr int DEFAULT_WALKS = 1000;
-constexpr int FRAME_MS = 16;
 // The body is removed a second after the return; past that its slot is free again.
 constexpr int REMOVAL_WAIT_MS = 1100;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 struct SpiritFloor {
     benchfloor::GameFloor floor;
     wqPlayer* player = nullptr;
@@ -53,7 +51,7 @@ entityDef ammo_types { "ammo_none" "0" "ammo_spiritpower" "1" }
     double Run(int walks) {
         double sum = 0.0;
         for (int i = 0; i < walks; i++) {
-            gameLocal.time += FRAME_MS;
+            gameLocal.time += USERCMD_MSEC;
             player->StartSpiritWalk(false, false);
             zkEntity* body = gameLocal.EntityForHandle(player->spiritProxy);
             sum += body != nullptr ? body->GetPhysics()->GetOrigin().z : -1.0;

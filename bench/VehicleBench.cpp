@@ -26,7 +26,6 @@
 
 namespace {
 
-using benchfloor::FRAME_MSEC;
 using benchfloor::NextFrame;
 
 constexpr int FULL_VEHICLES = 64;
@@ -82,7 +81,7 @@ class RecordedPilot : public benchfloor::SeatPilot {
 public:
     using SeatPilot::SeatPilot;
     void GetVehicleControls(userCommand_t& cmd, zkAngles& angles) override {
-        const int step = gameLocal.time / FRAME_MSEC;
+        const int step = gameLocal.time / USERCMD_MSEC;
         cmd = {};
         cmd.forwardmove = static_cast<int8_t>(step % 3 == 0 ? 127 : 60);
         cmd.rightmove = static_cast<int8_t>(step % 5 == 0 ? -80 : 0);

@@ -35,8 +35,6 @@ namespace {
 constexpr int FULL_COUNT = 32;
 constexpr int BURST = 8;
 constexpr float SPREAD = 6.0f;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 // A weapon taken up by the player as its weapon handling would.
 class BenchWeapon : public zkWeapon {
     ZK_CLASS_PROTOTYPE(BenchWeapon)

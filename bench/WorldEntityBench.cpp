@@ -25,6 +25,7 @@
 #include "game/props/Moveable.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace {
 
@@ -35,9 +36,6 @@ constexpr int FULL_PAIRS = 100;  // 200 beams
 constexpr int FRAMES = 100;
 constexpr int ROW = 23;
 constexpr float SPACING = 40.0f;
-constexpr int FRAME_MSEC = 16;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 zkEntity* Spawn(const zkTypeRecord& type, const zkDict& args) { return gameLocal.SpawnEntityType(type, &args); }
 
 void BM_ForceFieldFrames(benchmark::State& state) {
@@ -59,7 +57,7 @@ void BM_ForceFieldFrames(benchmark::State& state) {
     spawned.push_back(field);
     for (auto _ : state) {
         for (int frame = 0; frame < FRAMES; frame++) {
-            gameLocal.time += FRAME_MSEC;
+            gameLocal.time += USERCMD_MSEC;
             field->Think();
         }
     }
@@ -89,7 +87,7 @@ void BM_BeamFrames(benchmark::State& state) {
     zkEvent::ServiceEvents();
     for (auto _ : state) {
         for (int frame = 0; frame < FRAMES; frame++) {
-            gameLocal.time += FRAME_MSEC;
+            gameLocal.time += USERCMD_MSEC;
             for (int i = 0; i < pairs; i++) {
                 fars[i]->GetPhysics()->SetOrigin(zkVec3(static_cast<float>(i), 200.0f, static_cast<float>(frame)));
                 fars[i]->Think();

@@ -38,8 +38,6 @@ constexpr int FRAMES = 300;
 // Close enough that the field fits the floor; each cilium pulls the eight around it.
 constexpr float SPACING = 36.0f;
 constexpr const char* NEARBY_SIZE = "40";
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 const char* const PIECE_DEFS = R"(
 entityDef damage_cilia { "damage" "1" }
 entityDef damage_vomit { "damage" "1" }

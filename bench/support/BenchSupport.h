@@ -17,6 +17,9 @@
 #include "baselib/core/Lib.h"
 #include "tests/support/TestHost.h"
 
+// Google Benchmark reports nanoseconds; the ratios print microseconds.
+constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
+
 // Remembers the real and the CPU time of every benchmark by its run name
 // ("BM_X/64"); with repetitions, the median stands for the benchmark.
 // Remembers too which benchmarks stopped on an error (a check of their work

@@ -21,6 +21,7 @@
 #include "tests/game/support/BoxTrmCollision.h"
 #include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace benchfloor {
 
@@ -137,13 +138,10 @@ struct GameFloor {
     }
 };
 
-constexpr int FRAME_MSEC = 16;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
 // The game clock one frame on.
 inline void NextFrame() {
     gameLocal.previousTime = gameLocal.time;
-    gameLocal.time += FRAME_MSEC;
+    gameLocal.time += USERCMD_MSEC;
 }
 
 // Whole game frames with no player input.

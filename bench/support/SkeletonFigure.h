@@ -82,7 +82,6 @@ inline int RunFigureFrameBenchmark(int argc, char** argv, const std::function<vo
             setup();
         },
         [benchmarkName](const zkBenchTimes& times) {
-            constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
             std::printf("  %-40s %10.1f us per frame (no packaged library to compare with)\n", benchmarkName,
                         times.Time(benchmarkName) / NANOSECONDS_PER_MICROSECOND);
         });
