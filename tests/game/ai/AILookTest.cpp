@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/actors/AFEntity.h"
@@ -28,6 +29,15 @@ protected:
         ai->lookUntilTime = gameLocal.time + 100000;
         ai->nextHeadAlignTime = gameLocal.time;
         ai->headAlignForcedUntil = gameLocal.time + 1000;
+    }
+
+    // A fighter at the origin set looking at a target at the yaw, its joints updated once.
+    std::pair<AIProbe*, zkActor*> FighterLookingAtYaw(float yaw) {
+        AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+        zkActor* target = TargetAtYaw(ai, yaw);
+        LookAt(ai, target);
+        ai->UpdateJointControllers();
+        return {ai, target};
     }
 };
 
@@ -55,10 +65,7 @@ TEST_F(AILook, TheEyesJumpToTheirLimitAndTheHeadClosesATenthOfTheGapEachUpdate) 
     } cases[] = {{60.0f, 30.0f}, {-60.0f, -30.0f}, {20.0f, 20.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.yaw);
-        AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
-        zkActor* target = TargetAtYaw(ai, c.yaw);
-        LookAt(ai, target);
-        ai->UpdateJointControllers();
+        auto [ai, target] = FighterLookingAtYaw(c.yaw);
         EXPECT_NEAR(ai->eyeAngles.yaw, c.eyes, 0.05f);
         EXPECT_NEAR(ai->headGoalAngles.yaw, c.yaw, 0.05f);
         EXPECT_NEAR(ai->headAngles.yaw, c.yaw * 0.1f, 0.05f);
@@ -77,10 +84,7 @@ TEST_F(AILook, AHeadGoalStraightAheadIsReAimedEveryUpdate) {
     } cases[] = {{0.0f, true}, {10.0f, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.yaw);
-        AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
-        zkActor* target = TargetAtYaw(ai, c.yaw);
-        LookAt(ai, target);
-        ai->UpdateJointControllers();
+        auto [ai, target] = FighterLookingAtYaw(c.yaw);
         ai->headAlignForcedUntil = 0;
         ai->nextHeadAlignTime = gameLocal.time + 100000;
         ai->UpdateJointControllers();
