@@ -199,9 +199,10 @@ void wqGameLocal::AlertAI(zkEntity* ent) {
     alertValue = 0.0f;
 }
 
+// The radius goes with the alert only when the game took the entity.
 void wqGameLocal::AlertAI(zkEntity* ent, float radius) {
-    if (ent != nullptr && ent->IsType(zkActor::Type)) {
-        zkGameLocal::AlertAI(ent);
+    zkGameLocal::AlertAI(ent);
+    if (ent != nullptr && GetAlertEntity() == ent) {
         alertValue = radius;
     }
 }

@@ -158,26 +158,22 @@ inline zkVec3 CentredGridPoint(int i, int row, float spacing, float z) {
     return zkVec3((i % row) * spacing - extent, (i / row) * spacing - extent, z);
 }
 
-// An entity of the definition at the point; null when it cannot be spawned.
-inline zkEntity* SpawnAt(const char* def, const zkVec3& origin) {
+// An entity of the class, named (unless the name is null) and placed; null
+// when it cannot be spawned.
+inline zkEntity* SpawnNamed(const char* classname, const char* name, const zkVec3& origin) {
     zkDict args;
-    args.Set("classname", def);
+    args.Set("classname", classname);
+    if (name != nullptr) {
+        args.Set("name", name);
+    }
     args.Set("origin", origin.ToString());
     zkEntity* ent = nullptr;
     gameLocal.SpawnEntityDef(args, &ent);
     return ent;
 }
 
-// An entity of the class, named and placed; null when it cannot be spawned.
-inline zkEntity* SpawnNamed(const char* classname, const char* name, const zkVec3& origin) {
-    zkDict args;
-    args.Set("classname", classname);
-    args.Set("name", name);
-    args.Set("origin", origin.ToString());
-    zkEntity* ent = nullptr;
-    gameLocal.SpawnEntityDef(args, &ent);
-    return ent;
-}
+// An entity of the definition at the point, under the name the game gives it.
+inline zkEntity* SpawnAt(const char* def, const zkVec3& origin) { return SpawnNamed(def, nullptr, origin); }
 
 // A pilot with no body of its own: it names the vehicle itself as the pilot
 // entity, and gives the controls the benchmark records (none by default).
