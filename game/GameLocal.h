@@ -28,6 +28,7 @@
 #include "baselib/text/Str.h"
 #include "framework/Game.h"
 #include "framework/input/UsercmdGen.h"
+#include "game/EntityNumbers.h"
 #include "game/entity/EntityChannels.h"
 #include "game/net/NetEventQueue.h"
 #include "game/net/NetworkState.h"
@@ -60,22 +61,6 @@ class wqReactionHandler;
 struct renderEntity_t;
 struct traceResult_t;
 
-constexpr int MAX_CLIENTS = 32;
-constexpr int GENTITYNUM_BITS = 12;
-constexpr int MAX_GENTITIES = 1 << GENTITYNUM_BITS;
-constexpr int WORLD_ENTITY_NUMBER = MAX_GENTITIES - 2;
-constexpr int NO_ENTITY_NUMBER = MAX_GENTITIES - 1;
-constexpr int CLIENT_ENTITY_BASE = MAX_GENTITIES;
-constexpr int ENTITY_SLOT_COUNT = 2 * MAX_GENTITIES;
-// An entity handle: entity number in the low 13 bits, spawn count above.
-constexpr int ENTITY_HANDLE_NUMBER_BITS = 13;
-constexpr int ENTITY_HANDLE_NUMBER_MASK = (1 << ENTITY_HANDLE_NUMBER_BITS) - 1;
-// The spawn count a handle carries. Counts from 2^18 on fill the handle's
-// sign bit, so the count is shifted down as unsigned.
-constexpr int HandleSpawnCount(int handle) {
-    return static_cast<int>(static_cast<unsigned int>(handle) >> ENTITY_HANDLE_NUMBER_BITS);
-}
-constexpr int MAX_SPAWN_COUNT = 0x80000;
 // One game frame, for periods read in seconds.
 constexpr float GAME_FRAME_SECONDS = USERCMD_MSEC * 0.001f;
 // Game times are milliseconds: MS_PER_SECOND and MS_TO_SECONDS convert

@@ -27,8 +27,8 @@
 
 namespace {
 constexpr int BIND_WORD_BITS = 24;
-constexpr int BIND_NUMBER_MASK = 4095;
-constexpr int BIND_ORIENTED_SHIFT = 12;
+constexpr int BIND_NUMBER_MASK = MAX_GENTITIES - 1;
+constexpr int BIND_ORIENTED_SHIFT = GENTITYNUM_BITS;
 constexpr int BIND_KIND_SHIFT = 13;
 constexpr int BIND_KIND_MASK = 3;
 constexpr int BIND_KIND_JOINT = 1;

@@ -16,13 +16,14 @@
 
 #include "baselib/containers/Dict.h"
 #include "baselib/text/Str.h"
+#include "game/EntityNumbers.h"
 
 class zkBitMsg;
 class zkBitMsgDelta;
 class zkEntity;
 class zkPlayer;
 
-constexpr int MP_MAX_CLIENTS = 32;
+constexpr int MP_MAX_CLIENTS = MAX_CLIENTS;
 
 struct mpClientState {
     int ping = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "baselib/message/BitMsg.h"
+#include "game/EntityNumbers.h"
 
 enum gameReliableMessage_t : int {
     GAME_RELIABLE_MESSAGE_INIT_DECL_REMAP = 0,
@@ -41,12 +42,12 @@ enum gameReliableMessage_t : int {
 constexpr int MAX_GAME_MESSAGE_SIZE = 8192;
 constexpr int MAX_EVENT_PARAM_SIZE = 128;
 constexpr int MAX_DECL_TYPES = 32;
-constexpr int ENTITY_PVS_WORDS = 128;          // one bit per entity number
 constexpr int ENTITY_PVS_WORD_BITS = 32;       // entity numbers per word
+constexpr int ENTITY_PVS_WORDS = MAX_GENTITIES / ENTITY_PVS_WORD_BITS;  // one bit per entity number
 constexpr int ENTITY_STATE_BUFFER_SIZE = 512;
-constexpr int GAME_STATE_ENTITY = 4095;        // also ends the entity list of a snapshot
-constexpr int SNAPSHOT_ENTITY_NUMBER_BITS = 12;
-constexpr int SNAPSHOT_SPAWN_COUNT_BITS = 19;
+constexpr int GAME_STATE_ENTITY = MAX_GENTITIES - 1;  // also ends the entity list of a snapshot
+constexpr int SNAPSHOT_ENTITY_NUMBER_BITS = GENTITYNUM_BITS;
+constexpr int SNAPSHOT_SPAWN_COUNT_BITS = SPAWN_COUNT_BITS;
 constexpr int SNAPSHOT_HISTORY = 64;
 constexpr int PORTAL_STATE_BITS = 4;
 // Field widths the entity, physics and event messages share.

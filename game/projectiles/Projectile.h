@@ -43,7 +43,7 @@ public:
     // EVENT_IMPACT's fields, in order, with their widths (the game's projectile writes them).
     static constexpr int IMPACT_CONTENTS_BITS = 32;
     static constexpr int IMPACT_DIST_BITS = 32;
-    static constexpr int IMPACT_ENTITY_BITS = 12;
+    static constexpr int IMPACT_ENTITY_BITS = GENTITYNUM_BITS;
     static constexpr int IMPACT_ID_BITS = 16;
     static constexpr int IMPACT_MATERIAL_BITS = 16;
     static constexpr int IMPACT_FEATURE_BITS = 32;
