@@ -123,6 +123,13 @@ void wqUtils::CopyKeysByPrefix(const zkDict& dict, zkDict& out, const char* pref
                   [&](const zkDictPair& pair, const zkStr& suffix) { out.Set(suffix.c_str(), pair.GetValue()); });
 }
 
+void wqUtils::CopyEveryKeyByPrefix(const zkDict& dict, zkDict& out, const char* prefix) {
+    const size_t prefixLength = std::strlen(prefix);
+    for (const zkDictPair* pair = dict.MatchPrefix(prefix); pair != nullptr; pair = dict.MatchPrefix(prefix, pair)) {
+        out.Set(pair->GetKey() + prefixLength, pair->GetValue());
+    }
+}
+
 void wqUtils::CollectArgs(const zkCmdArgs& args, zkList<zkStr>& out) {
     for (int i = 1; i < args.Argc(); i++) {
         out.Append(args.Argv(i));

@@ -58,6 +58,9 @@ public:
     static void GetValuesByPrefix(const zkDict& dict, const char* prefix, zkList<zkStr>& values, bool numberedOnly);
     // out[rest of key] = value for the same pairs.
     static void CopyKeysByPrefix(const zkDict& dict, zkDict& out, const char* prefix);
+    // out[key without its first strlen(prefix) characters] = value for every
+    // pair whose key begins with prefix (ignoring case), empty values too.
+    static void CopyEveryKeyByPrefix(const zkDict& dict, zkDict& out, const char* prefix);
     // Arguments 1 .. count - 1.
     static void CollectArgs(const zkCmdArgs& args, zkList<zkStr>& out);
     // Tokens between separators (empty ones kept); 'single quoted' text is one token.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "game/EngineAccess.h"
 #include "game/entity/EntityEventDefs.h"
@@ -11,6 +10,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/gamesys/Utils.h"
 #include "game/physics/clip/Clip.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics.h"
@@ -41,7 +41,6 @@ namespace {
 constexpr int SPAWN_CLEARANCE_CONTENTS = CONTENTS_MASK_MONSTER_SOLID;
 constexpr int DEBUG_BOX_LIFETIME_MS = 5000;
 constexpr const char* MONSTER_KEY_PREFIX = "ent_";
-constexpr int MONSTER_KEY_PREFIX_LENGTH = 4;
 constexpr const char* KEYPAD_PREFIX = "keypad_";
 constexpr int KEYPAD_PREFIX_LENGTH = 7;
 
@@ -129,10 +128,7 @@ void wqConsoleAlarm::ScheduleSpawn() {
 
 zkDict wqConsoleAlarm::CollectMonsterArgs() const {
     zkDict args;
-    for (const zkDictPair* pair = spawnArgs.MatchPrefix(MONSTER_KEY_PREFIX); pair != nullptr;
-         pair = spawnArgs.MatchPrefix(MONSTER_KEY_PREFIX, pair)) {
-        args.Set(pair->GetKey() + MONSTER_KEY_PREFIX_LENGTH, pair->GetValue());
-    }
+    wqUtils::CopyEveryKeyByPrefix(spawnArgs, args, MONSTER_KEY_PREFIX);
     return args;
 }
 

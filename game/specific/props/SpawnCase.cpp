@@ -1,11 +1,10 @@
 #include "game/specific/props/SpawnCase.h"
 
-#include <cstring>
-
 #include "game/actors/Actor.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/gamesys/Utils.h"
 #include "game/specific/ai/MonsterEvents.h"
 
 extern const zkEventDef EV_Activate;
@@ -35,11 +34,7 @@ void wqAISpawnCase::Spawn() {
 
 void wqAISpawnCase::RebuildMonsterArgs() {
     monsterArgs.Clear();
-    const size_t prefixLength = std::strlen(MONSTER_KEY_PREFIX);
-    for (const zkDictPair* pair = spawnArgs.MatchPrefix(MONSTER_KEY_PREFIX); pair != nullptr;
-         pair = spawnArgs.MatchPrefix(MONSTER_KEY_PREFIX, pair)) {
-        monsterArgs.Set(pair->GetKey() + prefixLength, pair->GetValue());
-    }
+    wqUtils::CopyEveryKeyByPrefix(spawnArgs, monsterArgs, MONSTER_KEY_PREFIX);
 }
 
 void wqAISpawnCase::Save(zkSaveGame* savefile) const {

@@ -1,7 +1,6 @@
 #include "game/specific/scenery/EntitySpawner.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "game/actors/Actor.h"
 #include "game/GameLocal.h"
@@ -45,11 +44,7 @@ void wqEntitySpawner::Spawn() {
         gameLocal.Error("def_entity not specified for wqEntitySpawner");
     }
     extraArgs.Clear();
-    for (const zkDictPair* kv = spawnArgs.MatchPrefix(EXTRA_PREFIX); kv != nullptr;
-         kv = spawnArgs.MatchPrefix(EXTRA_PREFIX, kv)) {
-        const char* underscore = std::strchr(kv->GetKey(), '_');
-        extraArgs.Set(underscore + 1, kv->GetValue());
-    }
+    wqUtils::CopyEveryKeyByPrefix(spawnArgs, extraArgs, EXTRA_PREFIX);
 }
 
 void wqEntitySpawner::Save(zkSaveGame* savefile) const {

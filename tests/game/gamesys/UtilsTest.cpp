@@ -110,6 +110,16 @@ TEST_F(Utils, PrefixHarvestingKeepsOrderStopsAtAnEmptyValueAndFiltersNumberedKey
     wqUtils::CopyKeysByPrefix(stopped, copied, "snd_");
     EXPECT_EQ(copied.GetNumPairs(), 1);
     EXPECT_STREQ(copied.GetString("a"), "1");
+
+    // The entity-passing keys go on past an empty value, and any letter case
+    // of the prefix is cut by its length.
+    stopped.Set("SND_d", "4");
+    zkDict every;
+    wqUtils::CopyEveryKeyByPrefix(stopped, every, "snd_");
+    EXPECT_EQ(every.GetNumPairs(), 4);
+    EXPECT_STREQ(every.GetString("b", "unset"), "");
+    EXPECT_STREQ(every.GetString("c"), "3");
+    EXPECT_STREQ(every.GetString("d"), "4");
 }
 
 TEST_F(Utils, SplitStringKeepsEmptyTokensAndQuotedText) {
