@@ -310,6 +310,30 @@ TEST_F(LCPTest, FrictionBoundsScaleWithTheNormalForce) {
     EXPECT_FLOAT_EQ(out.x[1], -1.0f);
 }
 
+// Bounds are scaled once all unscaled variables are solved; a variable scaled
+// by another scaled one reads what the caller's x held on entry, not the
+// other's solution (which is not known yet).
+TEST_F(LCPTest, ABoundScaledByAScaledVariableReadsTheEnteringValue) {
+    Problem p(3);
+    p.A(0, 0) = p.A(1, 1) = p.A(2, 2) = 1.0f;
+    p.lo = {0.0f, -0.5f, -1.0f};
+    p.hi = {INF, 0.5f, 1.0f};
+    p.b = {2.0f, -10.0f, -10.0f};
+    p.findex = {-1, 0, 1};
+    zkMatX A(p.n, p.stride, p.a.data());
+    zkVecX x(p.n);
+    x.p[0] = 0.0f;
+    x.p[1] = 3.0f;
+    x.p[2] = 0.0f;
+    zkVecX b(p.n, p.b.data());
+    zkVecX lo(p.n, p.lo.data());
+    zkVecX hi(p.n, p.hi.data());
+    ASSERT_TRUE(solver->Solve(A, x, b, lo, hi, p.findex.data()));
+    EXPECT_FLOAT_EQ(x.p[0], 2.0f);
+    EXPECT_FLOAT_EQ(x.p[1], -1.0f);
+    EXPECT_FLOAT_EQ(x.p[2], -3.0f);
+}
+
 TEST_F(LCPTest, BoxedDiagonalProblemClampsAtTheBounds) {
     Problem p(3);
     p.A(0, 0) = 2.0f;
@@ -486,5 +510,26 @@ TEST_F(LCPTest, AFiguresSystemSingularInSinglePrecisionReportsTheZeroPivotAndSti
             EXPECT_GE(out.x[i], p.lo[i]) << "variable " << i;
             EXPECT_LE(out.x[i], p.hi[i]) << "variable " << i;
         }
+    }
+}
+
+// A variable whose step cannot be positive is set aside; the count is
+// reported only with the failure switch on.
+TEST_F(LCPTest, SetAsideVariablesAreReportedOnlyWhenAsked) {
+    const struct {
+        bool show;
+        const char* expected;
+    } cases[] = {
+        {false, ""},
+        {true, "zkLCP_Symmetric::Solve: 1 of 6 bounded variables ignored\n"},
+    };
+    for (const auto& c : cases) {
+        TestHost().Reset();
+        SwitchRecord record(c.show);
+        lcp_showFailures.SetInternalVar(&record);
+        Problem p = AlikeVariables(5);
+        ASSERT_TRUE(SolveProblem(*solver, p, false).result);
+        EXPECT_EQ(static_cast<zkLCP_Symmetric&>(*solver).GetIgnoredCount(), 1);
+        EXPECT_EQ(TestHost().common.Output(), c.expected);
     }
 }
