@@ -156,6 +156,15 @@ public:
 class LCPTest : public testing::Test {
 protected:
     void TearDown() override { lcp_showFailures.SetInternalVar(&lcp_showFailures); }
+    // Solves with the failure switch on or off and returns what was printed.
+    std::string PrintedWithSwitch(bool show, Problem& p, Outcome& out) {
+        TestHost().Reset();
+        SwitchRecord record(show);
+        lcp_showFailures.SetInternalVar(&record);
+        out = SolveProblem(*solver, p, false);
+        lcp_showFailures.SetInternalVar(&lcp_showFailures);
+        return TestHost().common.Output();
+    }
     std::unique_ptr<zkLCP> solver{zkLCP::CreateSymmetric()};
 };
 
@@ -278,20 +287,17 @@ TEST_F(LCPTest, IterationFailureReturnsTrueAndCountsTheUnsolved) {
         {true, "zkLCP_Symmetric::Solve: max iterations 0 (2 of 3 bounded variables ignored)\n"},
     };
     for (const auto& c : cases) {
-        TestHost().Reset();
-        SwitchRecord record(c.show);
-        lcp_showFailures.SetInternalVar(&record);
         Problem p(3);
         p.A(0, 0) = p.A(1, 1) = p.A(2, 2) = 1.0f;
         p.lo = {0.0f, -1.0f, -1.0f};
         p.hi = {1.0f, 1.0f, 1.0f};
         p.b = {-1.0f, 0.5f, 0.5f};
         solver->SetMaxIterations(0);
-        const Outcome out = SolveProblem(*solver, p, false);
+        Outcome out;
+        EXPECT_EQ(PrintedWithSwitch(c.show, p, out), c.expected);
         EXPECT_TRUE(out.result);
         EXPECT_EQ(out.x, (std::vector<float>{0.0f, 0.0f, 0.0f}));
         EXPECT_EQ(static_cast<zkLCP_Symmetric&>(*solver).GetUnsolvedCount(), 2);
-        EXPECT_EQ(TestHost().common.Output(), c.expected);
     }
 }
 
@@ -308,6 +314,30 @@ TEST_F(LCPTest, FrictionBoundsScaleWithTheNormalForce) {
     ASSERT_TRUE(out.result);
     EXPECT_FLOAT_EQ(out.x[0], 2.0f);
     EXPECT_FLOAT_EQ(out.x[1], -1.0f);
+}
+
+// Bounds are scaled once all unscaled variables are solved; a variable scaled
+// by another scaled one reads what the caller's x held on entry, not the
+// other's solution (which is not known yet).
+TEST_F(LCPTest, ABoundScaledByAScaledVariableReadsTheEnteringValue) {
+    Problem p(3);
+    p.A(0, 0) = p.A(1, 1) = p.A(2, 2) = 1.0f;
+    p.lo = {0.0f, -0.5f, -1.0f};
+    p.hi = {INF, 0.5f, 1.0f};
+    p.b = {2.0f, -10.0f, -10.0f};
+    p.findex = {-1, 0, 1};
+    zkMatX A(p.n, p.stride, p.a.data());
+    zkVecX x(p.n);
+    x.p[0] = 0.0f;
+    x.p[1] = 3.0f;
+    x.p[2] = 0.0f;
+    zkVecX b(p.n, p.b.data());
+    zkVecX lo(p.n, p.lo.data());
+    zkVecX hi(p.n, p.hi.data());
+    ASSERT_TRUE(solver->Solve(A, x, b, lo, hi, p.findex.data()));
+    EXPECT_FLOAT_EQ(x.p[0], 2.0f);
+    EXPECT_FLOAT_EQ(x.p[1], -1.0f);
+    EXPECT_FLOAT_EQ(x.p[2], -3.0f);
 }
 
 TEST_F(LCPTest, BoxedDiagonalProblemClampsAtTheBounds) {
@@ -487,4 +517,15 @@ TEST_F(LCPTest, AFiguresSystemSingularInSinglePrecisionReportsTheZeroPivotAndSti
             EXPECT_LE(out.x[i], p.hi[i]) << "variable " << i;
         }
     }
+}
+
+// A variable whose step cannot be positive is set aside; the count is
+// reported only with the failure switch on.
+TEST_F(LCPTest, SetAsideVariablesAreReportedOnlyWhenAsked) {
+    Problem p = AlikeVariables(5);
+    Outcome out;
+    EXPECT_EQ(PrintedWithSwitch(false, p, out), "");
+    EXPECT_EQ(PrintedWithSwitch(true, p, out), "zkLCP_Symmetric::Solve: 1 of 6 bounded variables ignored\n");
+    EXPECT_TRUE(out.result);
+    EXPECT_EQ(static_cast<zkLCP_Symmetric&>(*solver).GetIgnoredCount(), 1);
 }

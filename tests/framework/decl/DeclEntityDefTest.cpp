@@ -118,6 +118,7 @@ TEST_F(DeclEntityDefs, EnergyNodesGetTheirDefaults) {
     Load("entityDef object_energynode_freeze { }\n"
          "entityDef OBJECT_ENERGYNODE_other { \"model\" \"\" \"solid\" \"0\" }\n"
          "entityDef object_energynodex { }\n"
+         "entityDef object_energynode { }\n"
          "entityDef parent { \"matter\" \"glass\" }\n"
          "entityDef object_energynode_plasma { \"inherit\" \"parent\" }\n");
     const zkDeclEntityDef* freeze = Def("object_energynode_freeze");
@@ -135,6 +136,9 @@ TEST_F(DeclEntityDefs, EnergyNodesGetTheirDefaults) {
     EXPECT_EQ(other->dict.FindKey("def_energy"), nullptr);
 
     EXPECT_EQ(Def("object_energynodex")->dict.GetNumPairs(), 1);
+    const zkDeclEntityDef* bare = Def("object_energynode");
+    EXPECT_EQ(bare->dict.GetNumPairs(), 10);
+    EXPECT_STREQ(bare->dict.GetString("spawnclass"), "wqEnergyNode");
     EXPECT_STREQ(Def("object_energynode_plasma")->dict.GetString("matter"), "glass");
 }
 

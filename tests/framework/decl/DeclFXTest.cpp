@@ -39,8 +39,10 @@ TEST_F(DeclFXs, LightActionsAndSharedLights) {
     const zkDeclFX* fx = Load(
         "fx f { { name \"glow\" light lights/round, 1, 0.5, 0, 300 fadeIn 0.25 }\n"
         "{ uselight glow duration 2 }\n"
-        "{ uselight nobody } }");
-    ASSERT_EQ(fx->events.Num(), 3);
+        "{ uselight nobody }\n"
+        "{ name \"GLOW\" light lights/square, 0, 1, 0, 50 }\n"
+        "{ uselight glow } }");
+    ASSERT_EQ(fx->events.Num(), 5);
     const fxAction_t& light = fx->events[0];
     EXPECT_EQ(light.type, FX_LIGHT);
     EXPECT_STREQ(light.data.c_str(), "lights/round");
@@ -58,6 +60,10 @@ TEST_F(DeclFXs, LightActionsAndSharedLights) {
 
     EXPECT_EQ(fx->events[2].sibling, -1);
     EXPECT_EQ(fx->events[2].lightRadius, 0.0f);
+    // The last earlier action of that name, whatever its letter case.
+    EXPECT_EQ(fx->events[4].sibling, 3);
+    EXPECT_EQ(fx->events[4].lightRadius, 50.0f);
+    EXPECT_EQ(fx->events[4].lightColor, zkVec3(0.0f, 1.0f, 0.0f));
     EXPECT_EQ(fx->GetState(), DS_PARSED);
 }
 

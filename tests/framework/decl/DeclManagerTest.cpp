@@ -235,6 +235,18 @@ TEST_F(DeclTest, ChecksumCoversFileTextsAndOrderOnly) {
     EXPECT_EQ(declManagerLocal.GetChecksum(), start);
     declManagerLocal.CreateNewDecl(PROBE_TYPE, "made", "probes/made.prb");
     EXPECT_NE(declManagerLocal.GetChecksum(), start);
+
+    // The same decl texts in the other order are another set of decls to a peer.
+    Reset();
+    AddFile("probes/a.prb", "one { 1 }", 1);
+    AddFile("probes/b.prb", "two { 2 }", 1);
+    Start();
+    const int inOrder = declManagerLocal.GetChecksum();
+    Reset();
+    AddFile("probes/a.prb", "two { 2 }", 1);
+    AddFile("probes/b.prb", "one { 1 }", 1);
+    Start();
+    EXPECT_NE(declManagerLocal.GetChecksum(), inOrder);
 }
 
 TEST_F(DeclTest, CreatedDeclsCarryTheirTypeNameAndDefaultText) {

@@ -47,6 +47,11 @@ void ReadRecord(const std::string& bytes, renderEntity_t& record) {
     EXPECT_EQ(in.BytesLeft(), 0);
 }
 
+// A callback of the game as it stood before the load; it must not survive one.
+bool StaleCallback(renderEntity_t*, const frameView_t*) {
+    return false;
+}
+
 TEST_F(SaveRenderTest, ARecordWithoutReferencesStoresEmptyNamesAndReadsBackNulls) {
     renderEntity_t record = PlainRecord();
     record.gameEntityNumber = 77;
@@ -61,6 +66,7 @@ TEST_F(SaveRenderTest, ARecordWithoutReferencesStoresEmptyNamesAndReadsBackNulls
 
     int joint = 0;
     renderEntity_t read = PlainRecord();
+    read.modelCallback = StaleCallback;
     read.modelCallbackData = &joint;
     read.joints = reinterpret_cast<zkJointMat*>(&joint);
     read.numJoints = 3;
@@ -72,6 +78,7 @@ TEST_F(SaveRenderTest, ARecordWithoutReferencesStoresEmptyNamesAndReadsBackNulls
     EXPECT_EQ(read.skinOverride, nullptr);
     EXPECT_EQ(read.soundEmitter, nullptr);
     EXPECT_EQ(read.gui[2], nullptr);
+    EXPECT_EQ(read.modelCallback, nullptr);
     EXPECT_EQ(read.modelCallbackData, nullptr);
     EXPECT_EQ(read.joints, nullptr);
     EXPECT_EQ(read.numJoints, 0);
