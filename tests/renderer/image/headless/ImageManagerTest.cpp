@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -106,8 +108,17 @@ TEST_F(ImageManagerTest, OtherSettingsMakeASecondRecordAndCubeConflictsAreErrors
     zkImage* linear = imageManager->ImageFromFile("textures/d", IF_LINEAR, IR_REPEAT, IU_DEFAULT);
     zkImage* mipmap = imageManager->ImageFromFile("textures/d", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
     EXPECT_NE(linear, mipmap);
+    TestHost().common.Clear();
     Run("listImages duplicated");
     EXPECT_TRUE(PrintedContaining(" 1 images ("));
+    // The earlier record of the name is the one listed.
+    const auto& images = imageManager->Images();
+    const int first = static_cast<int>(std::find(images.begin(), images.end(), linear) - images.begin());
+    char line[16];
+    std::snprintf(line, sizeof(line), "%4i:", first);
+    EXPECT_TRUE(PrintedContaining(line));
+    std::snprintf(line, sizeof(line), "%4i:", first + 1);
+    EXPECT_FALSE(PrintedContaining(line));
     EXPECT_THROW(imageManager->ImageFromFile("textures/d", IF_NEAREST, IR_CLAMP, IU_LIGHT, CF_NATIVE), zkException);
 }
 
