@@ -207,10 +207,14 @@ int zkSoundShader::ParseArgumentKeyword(zkLexer& lexer, const zkToken& token) {
     } else if (DeclIsWord(token, "shakeData")) {
         return ParseShakeData(lexer) ? 1 : -1;
     } else if (DeclIsWord(token, "shakes")) {
-        if (lexer.ReadToken(&value) && value.type == TokenType_Number) {
+        // A word that is no number is given back; at the end of the text there is none to give.
+        const bool read = lexer.ReadToken(&value);
+        if (read && value.type == TokenType_Number) {
             parms.shakes = static_cast<float>(value.GetFloatValue());
         } else {
-            lexer.UnreadToken(&value);
+            if (read) {
+                lexer.UnreadToken(&value);
+            }
             parms.shakes = 1.0f;
         }
     } else if (DeclIsWord(token, "reverb")) {

@@ -245,6 +245,7 @@ TEST_F(SoundEmitters, BleepsOnlyWithTheProfanityFilterOn) {
 TEST_F(SoundEmitters, FadeModifyAndReportChannelParameters) {
     zkSoundEmitterLocal* emitter = NewEmitter();
     emitter->StartSound(Shader("half"), 3, 0.0f, 0, true);
+    emitter->StartSound(Shader("oneShot"), 5, 0.0f, 0, true);
     const soundParms_t* reported = emitter->GetChannelParms(nullptr, 3);
     ASSERT_NE(reported, nullptr);
     // 6 dB per doubling: half the amplitude is -6 dB.
@@ -263,11 +264,15 @@ TEST_F(SoundEmitters, FadeModifyAndReportChannelParameters) {
     EXPECT_EQ(channel->parms.soundShaderFlags, SSF_UNCLAMPED);
 
     // The fade ends at the level asked for, whatever the channel's own volume.
+    // Channel 0 is every channel: both fade, each from its own volume.
+    const zkEmitterChannel* other = emitter->Channel(1);
     emitter->FadeSound(0, -60.0f, 2.0f);
     EXPECT_NEAR(channel->fade.LevelAt(12000) + channel->VolumeDb(), -60.0f, 0.001f);
+    EXPECT_NEAR(other->fade.LevelAt(12000) + other->VolumeDb(), -60.0f, 0.001f);
     Tick(500);
     emitter->FadeSound(0, -60.0f, 2.0f);
     EXPECT_EQ(channel->fade.startTime, 10000);
+    EXPECT_EQ(other->fade.startTime, 10000);
 
     soundParmsOverride_t fields;
     fields.parms.volume = 6.0f;

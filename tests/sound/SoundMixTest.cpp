@@ -251,6 +251,9 @@ TEST_F(SoundMix, OnlyThePlayingWorldIsHeard) {
     EXPECT_GT(emitter->Channel(0)->level, -60.0f);
     system.SetPlayingSoundWorld(nullptr);
     EXPECT_FLOAT_EQ(emitter->Channel(0)->level, -60.0f);
+    // Updating a world that is not the playing one leaves it silent.
+    world->RunMixPass();
+    EXPECT_FLOAT_EQ(emitter->Channel(0)->level, -60.0f);
 }
 
 TEST_F(SoundMix, ReapingMovesTheLastEmitterIntoTheFreedSlot) {

@@ -83,6 +83,8 @@ TEST_F(SoundShaders, KeywordsSetTheirParameters) {
         EXPECT_EQ(shader->GetState(), DS_PARSED) << c.body;
         EXPECT_FLOAT_EQ(shader->GetParms()->*c.field, c.value) << c.body;
     }
+    // The word after "shakes" that is no number is read again as a keyword.
+    EXPECT_NE(Body("shakes looping")->GetParms()->soundShaderFlags & SSF_LOOPING, 0);
     const soundParms_t* bleep = Body("bleep 1 0.5 0.25")->GetParms();
     EXPECT_EQ(bleep->bleepEntry, 1);
     EXPECT_FLOAT_EQ(bleep->bleepStart, 0.5f);
@@ -201,6 +203,17 @@ TEST_F(SoundShaders, ALeadinWithoutANameFailsTheShader) {
 
     EXPECT_EQ(Body("reverb 0.3 0.7")->GetState(), DS_DEFAULTED);
     EXPECT_EQ(Body("looping")->GetState(), DS_PARSED);
+}
+
+// "shakes" at the very end of the text has no word to give back: the body
+// fails for its missing brace without taking an empty word as a file name.
+TEST_F(SoundShaders, ShakesAtTheEndOfTheTextLoadsNoSample) {
+    Declare("sound s { looping shakes");
+    EXPECT_EQ(Shader("s")->GetState(), DS_DEFAULTED);
+    EXPECT_FLOAT_EQ(Shader("s")->GetParms()->shakes, 0.0f);
+    for (const zkSoundSample* sample : system.Samples()) {
+        EXPECT_STRNE(sample->name.c_str(), "");
+    }
 }
 
 TEST_F(SoundShaders, SoundNamesRunThroughLeadinsThenEntries) {

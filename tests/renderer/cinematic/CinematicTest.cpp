@@ -237,6 +237,7 @@ TEST_F(CinematicTest, FilesAreFoundAndRecognised) {
     } cases[] = {
         {"video/intro.roq", "intro.roq", true},
         {"movies/intro.roq", "movies/intro.roq", true},
+        {"movies\\intro.roq", "movies\\intro.roq", true},  // a backslash names a folder too
         {"video/other.roq", "intro.roq", false},
         {"intro.roq", "intro.roq", false},  // a bare name is never looked up in the root
     };

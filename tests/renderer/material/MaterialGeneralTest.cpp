@@ -101,6 +101,13 @@ TEST_F(MaterialGeneralTest, KeywordsSetTheirFields) {
         // Times beyond the int range saturate instead of overflowing.
         {"{ decalInfo 1e30 , 0 }", [](const zkMaterial& m) { EXPECT_EQ(m.decalStayTime, 2147483647); }},
         {"{ materialType rock }", [](const zkMaterial& m) { EXPECT_NE(m.GetMaterialType(), nullptr); }},
+        // The first "forcefield" row wins: a content bit, no surface type.
+        {"{ forcefield }", [](const zkMaterial& m) {
+             EXPECT_EQ(m.contentFlags, CONTENTS_SOLID | CONTENTS_FORCEFIELD);
+             EXPECT_EQ(m.surfaceFlags & SURF_TYPE_MASK, 0);
+         }},
+        // Water clears the solid bit whatever came before it.
+        {"{ solid water }", [](const zkMaterial& m) { EXPECT_EQ(m.contentFlags, CONTENTS_WATER); }},
     };
     for (const GeneralCase& c : cases) {
         SCOPED_TRACE(c.body);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -106,8 +108,17 @@ TEST_F(ImageManagerTest, OtherSettingsMakeASecondRecordAndCubeConflictsAreErrors
     zkImage* linear = imageManager->ImageFromFile("textures/d", IF_LINEAR, IR_REPEAT, IU_DEFAULT);
     zkImage* mipmap = imageManager->ImageFromFile("textures/d", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
     EXPECT_NE(linear, mipmap);
+    TestHost().common.Clear();
     Run("listImages duplicated");
     EXPECT_TRUE(PrintedContaining(" 1 images ("));
+    // The earlier record of the name is the one listed.
+    const auto& images = imageManager->Images();
+    const int first = static_cast<int>(std::find(images.begin(), images.end(), linear) - images.begin());
+    char line[16];
+    std::snprintf(line, sizeof(line), "%4i:", first);
+    EXPECT_TRUE(PrintedContaining(line));
+    std::snprintf(line, sizeof(line), "%4i:", first + 1);
+    EXPECT_FALSE(PrintedContaining(line));
     EXPECT_THROW(imageManager->ImageFromFile("textures/d", IF_NEAREST, IR_CLAMP, IU_LIGHT, CF_NATIVE), zkException);
 }
 
@@ -270,6 +281,20 @@ TEST_F(ImageManagerTest, ListImagesLinesAndUsage) {
     EXPECT_TRUE(Printed("  29:   256  256 RGBA8  mip  rept  341k  scratchBig"));
     Run("listImages sorted unloaded");
     EXPECT_TRUE(Printed("usage: listImages [ sorted | namesort | unloaded | duplicated | showOverSized ]"));
+
+    // An image requested inside a level load is not resident yet: only "unloaded" lists it.
+    TestHost().fileSystem.AddFile("maps/waiting.tga", SolidTGA(2, 2, 9, 9, 9, 9));
+    imageManager->BeginLevelLoad();
+    ASSERT_FALSE(imageManager->ImageFromFile("maps/waiting", IF_MIPMAP, IR_REPEAT, IU_DEFAULT)->IsResident());
+    TestHost().common.Clear();
+    Run("listImages");
+    EXPECT_TRUE(PrintedContaining(" _white"));
+    EXPECT_FALSE(PrintedContaining(" maps/waiting"));
+    TestHost().common.Clear();
+    Run("listImages unloaded");
+    EXPECT_TRUE(PrintedContaining(" maps/waiting"));
+    EXPECT_FALSE(PrintedContaining(" _white"));
+    imageManager->EndLevelLoad();
     Run("reloadImages now");
     EXPECT_TRUE(Printed("USAGE: reloadImages <all>"));
 }
@@ -292,6 +317,7 @@ TEST_F(ImageManagerTest, IntrinsicImagesExistWithTheirContents) {
     EXPECT_EQ(specular[196 * 4], 1);
     EXPECT_EQ(specular[223 * 4], 63);
     EXPECT_EQ(specular[255 * 4], 255);
+    EXPECT_NE(imageManager->rampImage, imageManager->alphaRampImage);
     EXPECT_EQ(Uploaded(imageManager->rampImage), Uploaded(imageManager->alphaRampImage));
     const auto& fog = Uploaded(imageManager->fogImage);
     ASSERT_EQ(fog.size(), 128u * 128);  // FMT_ALPHA: one byte per pixel
