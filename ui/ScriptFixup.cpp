@@ -26,7 +26,6 @@ constexpr const char PLAY_WORD[] = "play";
 // lexer cannot read only loses its sound precache, with a warning.
 constexpr int COMMAND_LEXER_FLAGS = LexFlag_NoStringConcat | LexFlag_AllowMultiCharLiterals |
                                     LexFlag_AllowBackslashStringConcat | LexFlag_ErrorsAsWarnings;
-// Materials drawn by GUIs sort here.
 constexpr int TRANSITION_MIN_PARMS = 4;
 
 bool IsCommand(const zkScriptCommandInfo* command, const char* name) {

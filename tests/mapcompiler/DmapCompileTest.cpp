@@ -94,8 +94,10 @@ TEST_F(DmapTest, LeakWritesTheLineFileAndNoWorldFile) {
     brushes.erase(brushes.find(east), east.size());
     WriteMap("leak", World(brushes) + PointEntity("info_player_start", "p", zkVec3(64, 64, 64)));
     AddFile("maps/leak.proc", "old");
-    Dmap("noCM leak");
+    Dmap("leak");
     EXPECT_TRUE(Printed("******* leaked *******")) << Output();
+    EXPECT_FALSE(Printed("seconds to create collision map")) << "a leak builds no collision model";
+    EXPECT_TRUE(Printed("seconds for dmap\n")) << "the summary is still printed";
     EXPECT_TRUE(Printed("Leak on entity # 1\nEntity classname was: info_player_start\nEntity name was: p\n"));
     ASSERT_TRUE(HasFile("maps/leak.lin"));
     const std::string lin = File("maps/leak.lin");

@@ -181,6 +181,53 @@ TEST_F(DmapLoadTest, FacesOfOnePlaneMakeOneNodeWithTwoLeaves) {
     EXPECT_EQ(tree->headNode->children[1]->planeNum, -1);
 }
 
+// A face on the plane with that normal and distance, cut to the box.
+bspFace_t BoxFace(const zkVec3& normal, float dist, const zkVec3& min, const zkVec3& max, bool portal) {
+    bspFace_t face;
+    face.planeNum = dmapGlobals.mapPlanes.FindFloatPlane(zkPlane(normal, -dist)) & ~1;
+    face.portal = portal;
+    face.winding.reset(new zkWinding);
+    face.winding->InitFromPlane(normal, dist);
+    // Clipping keeps the front of each plane.
+    for (int axis = 0; axis < 3 && face.winding; axis++) {
+        zkVec3 n(0, 0, 0);
+        n[axis] = 1.0f;
+        face.winding.reset(face.winding.release()->Clip(zkPlane(n, -min[axis]), 0, false));
+        if (face.winding) {
+            face.winding.reset(face.winding.release()->Clip(zkPlane(-n, max[axis]), 0, false));
+        }
+    }
+    EXPECT_TRUE(face.winding);
+    return face;
+}
+
+// Two faces on z = 4 would win over the one on x = 4, unless that one is an
+// area portal: portal faces split first while any remain.
+TEST_F(DmapLoadTest, AreaPortalFacesSplitBeforeAnyOther) {
+    dmapNode_t node;
+    node.bounds = zkBounds(zkVec3(0, 0, 0), zkVec3(8, 8, 8));  // inside one block: no block plane
+    const int floorPlane = dmapGlobals.mapPlanes.FindFloatPlane(zkPlane(0, 0, 1, -4)) & ~1;
+    const int portalPlane = dmapGlobals.mapPlanes.FindFloatPlane(zkPlane(1, 0, 0, -4)) & ~1;
+    for (const bool portal : {false, true}) {
+        faceList_t faces;
+        faces.push_back(BoxFace(zkVec3(0, 0, 1), 4, zkVec3(1, 1, 0), zkVec3(3, 3, 8), false));
+        faces.push_back(BoxFace(zkVec3(0, 0, 1), 4, zkVec3(1, 5, 0), zkVec3(3, 7, 8), false));
+        faces.push_back(BoxFace(zkVec3(1, 0, 0), 4, zkVec3(0, 1, 5), zkVec3(8, 7, 7), portal));
+        EXPECT_EQ(SelectSplitPlaneNum(node, faces), portal ? portalPlane : floorPlane) << portal;
+    }
+}
+
+TEST_F(DmapLoadTest, AnEntityWithoutStructuralFacesIsOneLeafWithoutPortals) {
+    const std::unique_ptr<dmapTree_t> tree = FaceBSP(faceList_t());
+    ASSERT_NE(tree->headNode, nullptr);
+    EXPECT_EQ(tree->headNode->planeNum, -1);
+    MakeTreePortals(*tree);
+    EXPECT_EQ(tree->headNode->portals, nullptr);
+    EXPECT_EQ(tree->outsideNode.portals, nullptr);
+    EXPECT_EQ(tree->outsideNode.planeNum, -1);
+    EXPECT_FALSE(tree->outsideNode.opaque);
+}
+
 }  // namespace
 
 namespace {

@@ -133,6 +133,30 @@ TEST_F(BearShootTest, BearBouncesLouderThanRestSpeedAndThenStopsSilently) {
     EXPECT_EQ(game->Bear()->position.y, 380.0f);
 }
 
+// A bear that neither hits nor lands shrinks away only once it has flown
+// past x 650.
+TEST_F(BearShootTest, AMissInTheAirShrinksOnlyPastTheRightEdge) {
+    NewGame(1000, 0.0f, 0.0f);
+    Fire(1000);
+    BSEntity* bear = game->Bear();
+    bear->position = zkVec2(600.0f, 300.0f);
+    bear->velocity = zkVec2(500.0f, 0.0f);
+    int time = 1000;
+    bool passed = false;
+    for (int i = 0; i < 20 && !passed; i++) {
+        passed = bear->position.x > 650.0f;
+        time += 100;
+        Step(game, time);
+        if (!passed) {
+            ASSERT_EQ(bear->width, 24.0f) << "at x " << bear->position.x;
+        }
+    }
+    ASSERT_TRUE(passed);
+    EXPECT_EQ(bear->width, 24.0f) << "the shrinking starts at this step's time";
+    Step(game, time + 375);
+    EXPECT_NEAR(bear->width, 12.0f, 1e-3f) << "half of the 750 msec of a miss";
+}
+
 TEST_F(BearShootTest, EveryFifthGoalRaisesTheLevelAndAddsThirtySeconds) {
     NewGame(1000, 0.0f, 200.0f);
     for (int goal = 1; goal <= 5; goal++) {

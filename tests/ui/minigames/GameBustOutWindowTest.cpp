@@ -114,6 +114,18 @@ protected:
         return channels;
     }
 
+    // Three balls in play: the first breaks the multiball brick at (11, 0)
+    // and the pod it drops is put on the paddle.
+    void MakeThreeBalls() {
+        const BOBrick* brick = game->Brick(11, 0);
+        PlaceBall(brick->x + 8.0f, brick->y + brick->height - 7.0f, zkVec2(0.0f, -10.0f));
+        Step(game, 1000);
+        ASSERT_EQ(game->PowerupCount(), 1);
+        PlaceBall(300.0f, 100.0f, zkVec2(30.0f, 200.0f));
+        game->Powerup(0)->position = zkVec2(game->Paddle()->x + 10.0f, 440.0f - 21.0f);
+        Step(game, 2000);
+    }
+
     zkGameBustOutWindow* game = nullptr;
     zkGameBustOutWindow* fresh = nullptr;
 };
@@ -402,6 +414,66 @@ TEST_F(BustOutTest, NewGameTakesTheOldBallsAway) {
     Click(game);
     EXPECT_EQ(game->BallCount(), 1);
     EXPECT_EQ(game->BallsInPlay(), 1);
+}
+
+TEST_F(BustOutTest, TheCeilingSpeedsUpOncePerBoard) {
+    AddLevel(1, Level({{11, 0, 200}, {5, 4, 255}}));
+    LoadGame(1);
+    NewGame(400.0f);
+    MakeThreeBalls();
+    ASSERT_EQ(game->BallsInPlay(), 3);
+    ASSERT_EQ(game->BallSpeed(), 250.0f);
+    game->Ball(0)->position = zkVec2(100.0f, 10.0f);
+    game->Ball(0)->velocity = zkVec2(0.0f, -100.0f);
+    game->Ball(1)->position = zkVec2(300.0f, 10.0f);
+    game->Ball(1)->velocity = zkVec2(0.0f, -100.0f);
+    Step(game, 3000);
+    EXPECT_EQ(game->BallSpeed(), 312.5f) << "two balls at the ceiling in one step";
+    EXPECT_GT(game->Ball(0)->velocity.y, 0.0f);
+    game->Ball(2)->position = zkVec2(500.0f, 10.0f);
+    game->Ball(2)->velocity = zkVec2(0.0f, -100.0f);
+    Step(game, 3000);
+    EXPECT_EQ(game->BallSpeed(), 312.5f) << "a later ball on the same board";
+
+    Set(game, "onNewLevel");
+    Step(game, 3000);
+    ASSERT_EQ(game->BallSpeed(), 350.0f);
+    game->Ball(0)->position = zkVec2(100.0f, 10.0f);
+    game->Ball(0)->velocity = zkVec2(0.0f, -100.0f);
+    Step(game, 3000);
+    EXPECT_EQ(game->BallSpeed(), 437.5f) << "a new board allows it again";
+}
+
+TEST_F(BustOutTest, BallsBreakABrickEachAndFallOutTogetherInOneStep) {
+    AddLevel(1, Level({{11, 0, 200}, {5, 2, 255}, {5, 6, 255}, {0, 8, 255}}));
+    LoadGame(1);
+    NewGame(400.0f);
+    MakeThreeBalls();
+    const int scoreBefore = game->Score();
+    const int bricksBefore = game->BricksLeft();
+    const int sparesBefore = game->SpareBalls();
+    for (int b = 0; b < 2; b++) {
+        const BOBrick* brick = game->Brick(5, b);
+        game->Ball(b)->position = zkVec2(brick->x + 8.0f, brick->y + brick->height - 7.0f);
+        game->Ball(b)->velocity = zkVec2(0.0f, -10.0f);
+    }
+    game->Ball(2)->position = zkVec2(300.0f, 300.0f);
+    game->Ball(2)->velocity = zkVec2(0.0f, -10.0f);
+    Step(game, 3000);
+    EXPECT_EQ(game->Score(), scoreBefore + 200);
+    EXPECT_EQ(game->BricksLeft(), bricksBefore - 2);
+    EXPECT_EQ(game->BrickCount(5), 0);
+
+    for (int b = 0; b < 3; b++) {
+        game->Ball(b)->position = zkVec2(100.0f + 100.0f * b, 490.0f);
+        game->Ball(b)->velocity = zkVec2(0.0f, 0.0f);
+    }
+    Forget();
+    Step(game, 3000);
+    EXPECT_EQ(game->BallsInPlay(), 0) << "every fallen ball leaves in the same step";
+    EXPECT_EQ(game->BallCount(), 0);
+    EXPECT_EQ(game->SpareBalls(), sparesBefore - 1) << "the lost-ball rule runs once";
+    EXPECT_EQ(Channels("arcade_missedball"), std::vector<int>{6});
 }
 
 std::string BustOutTrace(zkGameBustOutWindow* window, RecordingSoundWorld& sounds, RecordingDesktop* desktop) {

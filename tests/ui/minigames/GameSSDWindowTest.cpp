@@ -88,6 +88,9 @@ TEST_F(SSDWindowTest, ShotAtTheAsteroidUnderTheCrosshairDestroysItAndScores) {
     gui.SetCursor(319.5f, 239.5f);
     Step(game, 0);
     EXPECT_STREQ(State("target_info"), "500 meters");
+    // A shot aims at what the last step found under the crosshair, wherever
+    // the cursor went since.
+    gui.SetCursor(20.0f, 20.0f);
     Click(game, K_MOUSE1);
     EXPECT_EQ(asteroid->health, 5);
     EXPECT_EQ(game->State().asteroidsDestroyed, 0);

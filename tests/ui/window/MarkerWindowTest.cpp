@@ -98,6 +98,20 @@ TEST_F(MarkerWindowTest, MarkersSitAtTheirTimesAlongTheBottom) {
         std::swap(expected[0], expected[1]);
     }
     EXPECT_EQ(boxes, expected);
+
+    // Hovering previews the marker under the cursor (the first move only
+    // enters the window); moving off it, with no marker chosen, shows that
+    // there is no preview.
+    gui.SetCursor(200.0f, 38.0f);
+    Send(SE_MOUSE, 0, 0, 0);
+    Send(SE_MOUSE, 0, 0, 0);
+    EXPECT_STREQ(VarOf("markerBackground", "background"), Mat("demos/run/0200.tga")->GetName());
+    EXPECT_STREQ(VarOf("markerBackground", "matcolor"), "1 1 1 1");
+    EXPECT_STREQ(VarOf("markerBackground", "text"), "");
+    gui.SetCursor(300.0f, 38.0f);
+    Send(SE_MOUSE, 0, 0, 0);
+    EXPECT_STREQ(VarOf("markerBackground", "matcolor"), "0 0 0 0");
+    EXPECT_STREQ(VarOf("markerBackground", "text"), "No Preview");
 }
 
 TEST_F(MarkerWindowTest, AClickBeyondTheLoadedPartAsksToJump) {

@@ -1,10 +1,13 @@
 // Loading GUIs through the manager: placeholders, reloads, sharing, level
 // loads and pins, deferred rebuilds, state traces and the list GUI.
 
+#include <vector>
+
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
+#include "renderer/material/Material.h"
 #include "baselib/core/Exception.h"
 #include "tests/support/TestHost.h"
 #include "tests/ui/window/WindowFixture.h"
@@ -106,7 +109,10 @@ TEST_F(UserInterfaceTest, NonInteractiveGuisAreSharedAndInteractiveOnesCopied) {
     EXPECT_NE(privateCopy, first);
     EXPECT_TRUE(privateCopy->IsUniqued());
     EXPECT_EQ(first->GetRefCount(), 3);
+    const int loaded = uiManagerLocal.GuiCount();
+    AddFile("guis/other.gui", STATIC_GUI);
     EXPECT_EQ(userInterfaceManager->FindGui("guis/other.gui", false, false, false), nullptr);
+    EXPECT_EQ(uiManagerLocal.GuiCount(), loaded) << "nothing loaded";
 }
 
 TEST_F(UserInterfaceTest, AQuietReloadTakesOnlyNewerFiles) {
@@ -159,6 +165,36 @@ TEST_F(UserInterfaceTest, LevelLoadsFreeUnaskedGuisButKeepMenusAndPinnedOnes) {
     userInterfaceManager->BeginLevelLoad();
     userInterfaceManager->EndLevelLoad();
     EXPECT_EQ(uiManagerLocal.GuiCount(), 1);
+}
+
+// The declarations as a level load sees them: materials, some showing a GUI.
+class MaterialDecls : public zkTestDeclManager {
+public:
+    int GetNumDecls(zkDeclType type) override {
+        return type == DECL_MATERIAL ? static_cast<int>(materials.size()) : 0;
+    }
+    const zkDecl* DeclByIndex(zkDeclType type, int index, bool) override {
+        return type == DECL_MATERIAL ? &materials[static_cast<size_t>(index)] : nullptr;
+    }
+    std::vector<zkMaterial> materials = std::vector<zkMaterial>(2);
+};
+
+TEST_F(UserInterfaceTest, ALevelLoadKeepsAGuiThatAMaterialShows) {
+    AddFile("guis/screen.gui", STATIC_GUI);
+    AddFile("guis/other.gui", STATIC_GUI);
+    zkUserInterfaceLocal* screen = Load("guis/screen.gui");
+    Load("guis/other.gui");
+    MaterialDecls decls;
+    decls.materials[1].gui = screen;
+    zkDeclManager* saved = declManager;
+    declManager = &decls;
+    userInterfaceManager->BeginLevelLoad();
+    userInterfaceManager->EndLevelLoad();
+    declManager = saved;
+    decls.materials[1].gui = nullptr;
+    ASSERT_EQ(uiManagerLocal.GuiCount(), 1);
+    EXPECT_EQ(uiManagerLocal.GetGui(0), screen);
+    EXPECT_EQ(screen->GetRefCount(), 0) << "held by the material, not counted";
 }
 
 TEST_F(UserInterfaceTest, ARebuildForgetsTheWaitingBindWindow) {

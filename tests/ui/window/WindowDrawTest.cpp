@@ -112,6 +112,34 @@ TEST_F(WindowDrawTest, BackgroundFillsOnlyVisibleColoursAndDrawsItsMaterial) {
     EXPECT_EQ(Box(render.quads[1]), quadBox_t({10, 10, 100, 100}));
 }
 
+// The GUI skip setting: 1 neither ticks nor draws, 2 ticks without drawing,
+// 3 draws without ticking.
+TEST_F(WindowDrawTest, TheSkipSettingDecidesBetweenTickingAndDrawing) {
+    ASSERT_TRUE(Load("windowDef Desktop { rect 0, 0, 640, 480 backcolor 1, 1, 1, 1\n"
+                     "  onTime 0 { set \"gui::ticked\" 1 ; }\n"
+                     "}\n"));
+    const struct {
+        const char* skip;
+        bool ticks;
+        bool draws;
+    } cases[] = {{"0", true, true}, {"1", false, false}, {"2", true, false}, {"3", false, true}};
+    int time = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skip);
+        cvars->SetString("r_skipGuiShaders", c.skip);
+        gui.SetTime(time);
+        desktop->ResetTime(0);
+        gui.GetStateDict().Delete("ticked");
+        render.quads.clear();
+        time += 1000;
+        gui.SetTime(time);
+        desktop->Redraw(0.0f, 0.0f);
+        EXPECT_EQ(gui.GetStateDict().GetString("ticked")[0] == '1', c.ticks);
+        EXPECT_EQ(!render.quads.empty(), c.draws);
+    }
+    cvars->SetString("r_skipGuiShaders", "0");
+}
+
 // A GUI drawn on a surface of the world is sorted among the world's surfaces by its materials' sort: everything
 // it draws takes the GUI sort, the canvas's own fills, borders, pointers and scroll bars too, or a window's
 // coloured fill would land over the pictures and text drawn after it.

@@ -66,7 +66,7 @@ protected:
         desktop->Tick(500);
         gui.SetTime(700);
         desktop->Tick(700);
-        desktop->SetFocus(Win("B"));
+        desktop->SetFocus(Win("A"));
         zkWindow* a = Win("A");
         a->AddTransition(&a->rect, zkVec4(0, 0, 10, 10), zkVec4(50, 50, 10, 10), 1000, 0.2f, 0.2f);
         a->AddTransition(&a->shear, zkVec4(0, 0, 0, 0), zkVec4(1, 1, 0, 0), 1000, 0.0f, 0.0f);
@@ -85,7 +85,8 @@ TEST_F(WindowSaveTest, ACopyReadsTheRecordAndWritesTheSameBytes) {
     EXPECT_STREQ(copy.gui.GetStateString("score"), "12");
     EXPECT_EQ(copy.gui.GetTime(), 900);
     zkWindow* copyDesktop = copy.gui.GetDesktop();
-    EXPECT_EQ(copyDesktop->GetFocusedChild(), copyDesktop->FindChildByName("B"));
+    // The definition gave the copy's focus to B; the record moves it to A.
+    EXPECT_EQ(copyDesktop->GetFocusedChild(), copyDesktop->FindChildByName("A"));
     EXPECT_FALSE(copyDesktop->GetTimeEvent(0).pending);
     // The shear transition is saved with its code but not restored.
     zkWindow* a = copyDesktop->FindChildByName("A");
@@ -97,6 +98,28 @@ TEST_F(WindowSaveTest, ACopyReadsTheRecordAndWritesTheSameBytes) {
     LoadedGui again(SAVED_GUI);
     ASSERT_TRUE(Restore(again.gui, Save(copy.gui)));
     EXPECT_EQ(Save(again.gui), Save(copy.gui));
+}
+
+// A record saved without a focus window leaves the one the definition chose.
+TEST_F(WindowSaveTest, ASavedFocusOfNoneKeepsTheDefinitionsFocus) {
+    constexpr const char TABS_GUI[] =
+        "windowDef Desktop { rect 0,0,640,480\n"
+        "  tabContainerDef Tabs { rect 0,0,300,200\n"
+        "    tabDef P0 { rect 0,24,300,176 windowDef A { rect 10,30,50,20 onAction { } } }\n"
+        "    tabDef P1 { rect 0,24,300,176 windowDef B { rect 10,30,50,20 onAction { } } }\n"
+        "  }\n"
+        "}\n";
+    ASSERT_TRUE(Load(TABS_GUI));
+    ASSERT_EQ(desktop->GetFocusedChild(), Win("B"));
+    // Showing the first tab takes the focus from the window in the second.
+    Win("Tabs")->UpdateTabs(false);
+    ASSERT_EQ(desktop->GetFocusedChild(), nullptr);
+
+    LoadedGui copy(TABS_GUI);
+    zkWindow* copyDesktop = copy.gui.GetDesktop();
+    ASSERT_EQ(copyDesktop->GetFocusedChild(), copyDesktop->FindChildByName("B"));
+    ASSERT_TRUE(Restore(copy.gui, Save(gui)));
+    EXPECT_EQ(copyDesktop->GetFocusedChild(), copyDesktop->FindChildByName("B"));
 }
 
 TEST_F(WindowSaveTest, ShearTransitionsAreWrittenWithTheirCode) {
