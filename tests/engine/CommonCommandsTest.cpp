@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "baselib/core/Exception.h"
+
 #include "framework/common/CommonCVars.h"
 #include "framework/common/EngineServices.h"
 #include "framework/common/StartupLines.h"
@@ -75,6 +77,33 @@ TEST_F(CommonCommands, TestCommandsRefuseOutsideDeveloperMode) {
     EXPECT_TRUE(Said("crash may only be used in developer mode"));
     EXPECT_TRUE(Said("freeze may only be used in developer mode"));
     EXPECT_TRUE(Said("freeze <seconds>"));
+}
+
+// With a window open the plain error unwinds to the frame; with an argument it is fatal.
+TEST_F(CommonCommands, TheErrorCommandRaisesARecoverableOrAFatalError) {
+    developer.SetBool(true);
+    hooks.rendererRunning = true;
+    struct RestoreCommon {
+        zkCommon* saved = common;
+        ~RestoreCommon() { common = saved; }
+    } restore;
+    common = subject.get();
+    try {
+        Run("error\n");
+        ADD_FAILURE() << "the error returned";
+    } catch (const zkException& error) {
+        EXPECT_STREQ(error.error, "Testing drop error");
+    }
+    EXPECT_EQ(hooks.sessionStops, 1);
+    EXPECT_NE(hooks.console.find("ERROR: Testing drop error"), std::string::npos) << hooks.console;
+
+    hooks.milliseconds = 1000;
+    try {
+        Run("error now\n");
+        ADD_FAILURE() << "the fatal error returned";
+    } catch (const FatalErrorShown& shown) {
+        EXPECT_EQ(shown.text, "Testing fatal error");
+    }
 }
 
 TEST_F(CommonCommands, ToolWordsSetFlagsAndEndAtTheFirstWindowedTool) {
