@@ -186,6 +186,9 @@ TEST_F(PureListsTest, APackOfExemptFilesIsSearchedWhilePureAndOthersAreNot) {
     EXPECT_EQ(Read("loose.cfg"), "loose");
     EXPECT_EQ(Read("screenshots/shot.tga"), "loose");
     EXPECT_EQ(Read("textures/t.tga"), "<missing>");
+    EXPECT_FALSE(fs->FileIsInPAK("maps/a.map"));
+    EXPECT_TRUE(fs->FileIsInPAK("maps/b.map"));
+    EXPECT_TRUE(fs->FileIsInPAK("guis/main.gui"));
     // Listings leave out the same packs, but no folder is restricted for them.
     const auto names = [this](const char* folder, const char* extension) {
         zkFileList* list = fs->ListFiles(folder, extension, true);
