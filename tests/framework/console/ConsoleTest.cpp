@@ -79,6 +79,8 @@ TEST_F(ConsoleTest, WordsWrapWhole) {
     };
     const Case cases[] = {
         {"a word that does not fit starts a line", word70 + " abcdefghij", word70, "abcdefghij"},
+        {"a word that would reach the last column starts a line too", word70 + " abcdefg", word70, "abcdefg"},
+        {"a word ending before the last column stays", word70 + " abcdef", word70 + " abcdef", ""},
         {"a word longer than the line breaks at its end", "ab " + word100, "ab " + word100.substr(0, 75),
          word100.substr(75)},
         {"a word filling the line exactly breaks it", std::string(78, 'x') + "y", std::string(78, 'x'), "y"},
