@@ -319,6 +319,10 @@ TEST_F(ConsoleTest, NotifyLinesShowOnlyWithConNoPrintOffAndForTheirTime) {
     subject->Draw(false);
     EXPECT_EQ(render.Glyphs(), "hi");
     render.calls.clear();
+    ticClockMs = 1000 + 3000;
+    subject->Draw(false);
+    EXPECT_EQ(render.Glyphs(), "hi") << "shown for the whole of con_notifyTime";
+    render.calls.clear();
     ticClockMs = 1000 + 3001;
     subject->Draw(false);
     EXPECT_EQ(render.Glyphs(), "");
