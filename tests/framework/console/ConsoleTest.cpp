@@ -166,6 +166,31 @@ TEST_F(ConsoleTest, AWiderScreenReflowsTheKeptTextAndKeepsTheScrollBack) {
     EXPECT_EQ(subject->CurrentLine() - subject->DisplayLine(), scrolledBack);
 }
 
+// Glyphs keep their shape on any screen, within bounds: the scale, the glyph
+// width and the characters per line each stop at their limits.
+TEST_F(ConsoleTest, TheLayoutFollowsTheScreenShapeWithinItsLimits) {
+    const struct {
+        int width;
+        int height;
+        float smallWidth;
+        int lineWidth;
+    } cases[] = {
+        {640, 480, 8.0f, 78},
+        {1920, 1080, 6.0f, 104},
+        {4000, 100, 2.0f, 255},   // the scale stops at a quarter
+        {100, 4000, 64.0f, 8},
+        {0, 0, 8.0f, 78},         // no size yet: the classic layout
+    };
+    subject->LoadMaterials();
+    for (const auto& c : cases) {
+        render.width = c.width;
+        render.height = c.height;
+        subject->Draw(false);
+        EXPECT_FLOAT_EQ(subject->SmallCharWidth(), c.smallWidth) << c.width << " x " << c.height;
+        EXPECT_EQ(subject->LineWidth(), c.lineWidth) << c.width << " x " << c.height;
+    }
+}
+
 TEST_F(ConsoleTest, ClearEmptiesTheBufferAndTheKeptText) {
     subject->LoadMaterials();
     subject->Print("old text\n");
