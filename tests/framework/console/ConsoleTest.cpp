@@ -315,6 +315,8 @@ TEST_F(ConsoleTest, OpeningSlidesToHalfOrAFifthWithShift) {
     const Case cases[] = {
         {false, "0", 0, 0.5f},
         {true, "0", 0, 0.2f},
+        {false, "0.1", 100, 0.5f},
+        {false, "0.2", 100, 0.02f},
         {false, "1", 100, 0.1f},
         {false, "1", 1000, 0.5f},
         {false, "3", 100, 0.3f},
