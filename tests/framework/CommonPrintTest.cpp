@@ -150,6 +150,13 @@ TEST_F(CommonPrint, WarningsPrintEachTimeAndListOnceSorted) {
     subject->ClearWarnings("next");
     subject->PrintWarnings();
     EXPECT_EQ(hooks.console, "") << "an empty list prints nothing";
+
+    // Only the very same text is the same warning.
+    subject->Warning("Case");
+    subject->Warning("CASE");
+    hooks.console.clear();
+    subject->PrintWarnings();
+    EXPECT_NE(hooks.console.find("\n2 warnings\n"), std::string::npos) << hooks.console;
 }
 
 TEST_F(CommonPrint, AtMost256WarningsAreKept) {
