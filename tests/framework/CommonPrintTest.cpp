@@ -98,6 +98,22 @@ TEST_F(CommonPrint, RedirectFlushesWhenAPrintDoesNotFit) {
     EXPECT_EQ(Flushed().size(), 2u);
 }
 
+// The buffer keeps its terminator: it fills to its last character but one.
+TEST_F(CommonPrint, ARedirectBufferFillsUpToItsTerminator) {
+    Flushed().clear();
+    char buffer[64];
+    subject->BeginPrintRedirect(buffer, sizeof(buffer), RecordFlush);
+    const std::string forty(40, 'a');
+    const std::string rest(23, 'b');
+    subject->Printf("%s", forty.c_str());
+    subject->Printf("%s", rest.c_str());
+    EXPECT_TRUE(Flushed().empty());
+    subject->Printf("c");
+    EXPECT_EQ(Flushed(), Texts{forty + rest});
+    EXPECT_STREQ(buffer, "c");
+    subject->EndPrintRedirect();
+}
+
 // A message longer than the whole redirect buffer is cut to what it holds.
 TEST_F(CommonPrint, RedirectCutsAMessageLongerThanItsBuffer) {
     Flushed().clear();
