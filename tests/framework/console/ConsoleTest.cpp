@@ -238,9 +238,9 @@ TEST_F(ConsoleTest, EnteredLinesRunAndTheHistoryRoundTrips) {
     // Past the newest of fewer than 64 entries: an empty line.
     EXPECT_STREQ(subject->Input().GetBuffer(), "");
 
-    // A new console reads the file back, CR LF line ends included.
+    // A new console reads the file back, CR LF line ends and empty lines included.
     subject->Shutdown();
-    TestHost().fileSystem.AddFile("consolehistory.dat", "first\r\nsecond\nthird");
+    TestHost().fileSystem.AddFile("consolehistory.dat", "first\r\n\nsecond\nthird");
     subject = std::make_unique<zkConsoleLocal>();
     subject->Init();
     OpenConsole();
@@ -248,6 +248,8 @@ TEST_F(ConsoleTest, EnteredLinesRunAndTheHistoryRoundTrips) {
     EXPECT_STREQ(subject->Input().GetBuffer(), "third");
     Key(K_UPARROW);
     EXPECT_STREQ(subject->Input().GetBuffer(), "second");
+    Key(K_UPARROW);
+    EXPECT_STREQ(subject->Input().GetBuffer(), "");
     Key(K_UPARROW);
     Key(K_UPARROW);
     EXPECT_STREQ(subject->Input().GetBuffer(), "first");
