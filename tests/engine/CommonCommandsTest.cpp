@@ -120,6 +120,26 @@ TEST_F(CommonCommands, ToolWordsSetFlagsAndEndAtTheFirstWindowedTool) {
     other.DetectToolWords();
     EXPECT_EQ(other.toolFlags, 0);
     EXPECT_FALSE(cvars->GetBool("r_fullscreen"));
+
+    // The words are found whatever their letter case.
+    const struct {
+        const char* word;
+        int flags;
+    } words[] = {
+        {"+GuiEditor", TOOL_FLAG_GUIEDITOR},
+        {"+DEBUGGER", TOOL_FLAG_DEBUGGER},
+        {"+materialeditor", TOOL_FLAG_MATERIAL_EDITOR},
+        {"+RenderBump", 0},
+    };
+    for (const auto& w : words) {
+        zkCommonLocal tool;
+        cvars->SetBool("r_fullscreen", true);
+        const char* line[] = {w.word};
+        SplitStartupLines(line, 1);
+        tool.DetectToolWords();
+        EXPECT_EQ(tool.toolFlags, w.flags) << w.word;
+        EXPECT_FALSE(cvars->GetBool("r_fullscreen")) << w.word;
+    }
 }
 
 TEST_F(CommonCommands, ToolActiveReleasesTheMouse) {
