@@ -91,27 +91,19 @@ TEST_F(CommonPrint, RedirectFlushesWhenAPrintDoesNotFit) {
     EXPECT_STREQ(buffer, thirty.c_str());
     EXPECT_EQ(hooks.console, "") << "a redirected print goes nowhere else";
 
+    // The buffer fills up to its terminator before it flushes.
+    const std::string upToTheEnd(33, 'c');
+    subject->Printf("%s", upToTheEnd.c_str());
+    EXPECT_EQ(Flushed(), Texts{forty});
+    subject->Printf("d");
+    EXPECT_EQ(Flushed(), (Texts{forty, thirty + upToTheEnd}));
+    EXPECT_STREQ(buffer, "d");
+
     subject->EndPrintRedirect();
-    EXPECT_EQ(Flushed(), (Texts{forty, thirty}));
+    EXPECT_EQ(Flushed(), (Texts{forty, thirty + upToTheEnd, "d"}));
     subject->Printf("after\n");
     EXPECT_EQ(hooks.console, "after\n");
-    EXPECT_EQ(Flushed().size(), 2u);
-}
-
-// The buffer keeps its terminator: it fills to its last character but one.
-TEST_F(CommonPrint, ARedirectBufferFillsUpToItsTerminator) {
-    Flushed().clear();
-    char buffer[64];
-    subject->BeginPrintRedirect(buffer, sizeof(buffer), RecordFlush);
-    const std::string forty(40, 'a');
-    const std::string rest(23, 'b');
-    subject->Printf("%s", forty.c_str());
-    subject->Printf("%s", rest.c_str());
-    EXPECT_TRUE(Flushed().empty());
-    subject->Printf("c");
-    EXPECT_EQ(Flushed(), Texts{forty + rest});
-    EXPECT_STREQ(buffer, "c");
-    subject->EndPrintRedirect();
+    EXPECT_EQ(Flushed().size(), 3u);
 }
 
 // A message longer than the whole redirect buffer is cut to what it holds.
