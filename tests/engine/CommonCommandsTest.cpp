@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "baselib/core/Exception.h"
+
 #include "framework/common/CommonCVars.h"
 #include "framework/common/EngineServices.h"
 #include "framework/common/StartupLines.h"
@@ -77,6 +79,33 @@ TEST_F(CommonCommands, TestCommandsRefuseOutsideDeveloperMode) {
     EXPECT_TRUE(Said("freeze <seconds>"));
 }
 
+// With a window open the plain error unwinds to the frame; with an argument it is fatal.
+TEST_F(CommonCommands, TheErrorCommandRaisesARecoverableOrAFatalError) {
+    developer.SetBool(true);
+    hooks.rendererRunning = true;
+    struct RestoreCommon {
+        zkCommon* saved = common;
+        ~RestoreCommon() { common = saved; }
+    } restore;
+    common = subject.get();
+    try {
+        Run("error\n");
+        ADD_FAILURE() << "the error returned";
+    } catch (const zkException& error) {
+        EXPECT_STREQ(error.error, "Testing drop error");
+    }
+    EXPECT_EQ(hooks.sessionStops, 1);
+    EXPECT_NE(hooks.console.find("ERROR: Testing drop error"), std::string::npos) << hooks.console;
+
+    hooks.milliseconds = 1000;
+    try {
+        Run("error now\n");
+        ADD_FAILURE() << "the fatal error returned";
+    } catch (const FatalErrorShown& shown) {
+        EXPECT_EQ(shown.text, "Testing fatal error");
+    }
+}
+
 TEST_F(CommonCommands, ToolWordsSetFlagsAndEndAtTheFirstWindowedTool) {
     const char* editorLine[] = {"+editor"};
     SplitStartupLines(editorLine, 1);
@@ -91,6 +120,26 @@ TEST_F(CommonCommands, ToolWordsSetFlagsAndEndAtTheFirstWindowedTool) {
     other.DetectToolWords();
     EXPECT_EQ(other.toolFlags, 0);
     EXPECT_FALSE(cvars->GetBool("r_fullscreen"));
+
+    // The words are found whatever their letter case.
+    const struct {
+        const char* word;
+        int flags;
+    } words[] = {
+        {"+GuiEditor", TOOL_FLAG_GUIEDITOR},
+        {"+DEBUGGER", TOOL_FLAG_DEBUGGER},
+        {"+materialeditor", TOOL_FLAG_MATERIAL_EDITOR},
+        {"+RenderBump", 0},
+    };
+    for (const auto& w : words) {
+        zkCommonLocal tool;
+        cvars->SetBool("r_fullscreen", true);
+        const char* line[] = {w.word};
+        SplitStartupLines(line, 1);
+        tool.DetectToolWords();
+        EXPECT_EQ(tool.toolFlags, w.flags) << w.word;
+        EXPECT_FALSE(cvars->GetBool("r_fullscreen")) << w.word;
+    }
 }
 
 TEST_F(CommonCommands, ToolActiveReleasesTheMouse) {

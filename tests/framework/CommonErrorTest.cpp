@@ -197,4 +197,17 @@ TEST_F(CommonError, QuitEndsTheProcessWithSuccess) {
     }
 }
 
+// The error path shuts down on its own: a quit while it runs only ends the process.
+TEST_F(CommonError, QuitWhileAnErrorIsHandledSkipsTheShutdown) {
+    hooks.rendererRunning = true;
+    hooks.onStopSession = [] { CommonTest::current->Quit(); };
+    try {
+        subject->Error("problem");
+        FAIL() << "Error returned";
+    } catch (const ProcessExited& exited) {
+        EXPECT_EQ(exited.exitCode, 0);
+    }
+    EXPECT_FALSE(subject->IsShuttingDown());
+}
+
 }  // namespace

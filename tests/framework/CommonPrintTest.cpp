@@ -91,11 +91,19 @@ TEST_F(CommonPrint, RedirectFlushesWhenAPrintDoesNotFit) {
     EXPECT_STREQ(buffer, thirty.c_str());
     EXPECT_EQ(hooks.console, "") << "a redirected print goes nowhere else";
 
+    // The buffer fills up to its terminator before it flushes.
+    const std::string upToTheEnd(33, 'c');
+    subject->Printf("%s", upToTheEnd.c_str());
+    EXPECT_EQ(Flushed(), Texts{forty});
+    subject->Printf("d");
+    EXPECT_EQ(Flushed(), (Texts{forty, thirty + upToTheEnd}));
+    EXPECT_STREQ(buffer, "d");
+
     subject->EndPrintRedirect();
-    EXPECT_EQ(Flushed(), (Texts{forty, thirty}));
+    EXPECT_EQ(Flushed(), (Texts{forty, thirty + upToTheEnd, "d"}));
     subject->Printf("after\n");
     EXPECT_EQ(hooks.console, "after\n");
-    EXPECT_EQ(Flushed().size(), 2u);
+    EXPECT_EQ(Flushed().size(), 3u);
 }
 
 // A message longer than the whole redirect buffer is cut to what it holds.
@@ -150,6 +158,13 @@ TEST_F(CommonPrint, WarningsPrintEachTimeAndListOnceSorted) {
     subject->ClearWarnings("next");
     subject->PrintWarnings();
     EXPECT_EQ(hooks.console, "") << "an empty list prints nothing";
+
+    // Only the very same text is the same warning.
+    subject->Warning("Case");
+    subject->Warning("CASE");
+    hooks.console.clear();
+    subject->PrintWarnings();
+    EXPECT_NE(hooks.console.find("\n2 warnings\n"), std::string::npos) << hooks.console;
 }
 
 TEST_F(CommonPrint, AtMost256WarningsAreKept) {

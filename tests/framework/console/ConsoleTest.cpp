@@ -79,6 +79,8 @@ TEST_F(ConsoleTest, WordsWrapWhole) {
     };
     const Case cases[] = {
         {"a word that does not fit starts a line", word70 + " abcdefghij", word70, "abcdefghij"},
+        {"a word that would reach the last column starts a line too", word70 + " abcdefg", word70, "abcdefg"},
+        {"a word ending before the last column stays", word70 + " abcdef", word70 + " abcdef", ""},
         {"a word longer than the line breaks at its end", "ab " + word100, "ab " + word100.substr(0, 75),
          word100.substr(75)},
         {"a word filling the line exactly breaks it", std::string(78, 'x') + "y", std::string(78, 'x'), "y"},
@@ -164,6 +166,31 @@ TEST_F(ConsoleTest, AWiderScreenReflowsTheKeptTextAndKeepsTheScrollBack) {
     EXPECT_EQ(subject->CurrentLine() - subject->DisplayLine(), scrolledBack);
 }
 
+// Glyphs keep their shape on any screen, within bounds: the scale, the glyph
+// width and the characters per line each stop at their limits.
+TEST_F(ConsoleTest, TheLayoutFollowsTheScreenShapeWithinItsLimits) {
+    const struct {
+        int width;
+        int height;
+        float smallWidth;
+        int lineWidth;
+    } cases[] = {
+        {640, 480, 8.0f, 78},
+        {1920, 1080, 6.0f, 104},
+        {4000, 100, 2.0f, 255},   // the scale stops at a quarter
+        {100, 4000, 64.0f, 8},
+        {0, 0, 8.0f, 78},         // no size yet: the classic layout
+    };
+    subject->LoadMaterials();
+    for (const auto& c : cases) {
+        render.width = c.width;
+        render.height = c.height;
+        subject->Draw(false);
+        EXPECT_FLOAT_EQ(subject->SmallCharWidth(), c.smallWidth) << c.width << " x " << c.height;
+        EXPECT_EQ(subject->LineWidth(), c.lineWidth) << c.width << " x " << c.height;
+    }
+}
+
 TEST_F(ConsoleTest, ClearEmptiesTheBufferAndTheKeptText) {
     subject->LoadMaterials();
     subject->Print("old text\n");
@@ -211,9 +238,9 @@ TEST_F(ConsoleTest, EnteredLinesRunAndTheHistoryRoundTrips) {
     // Past the newest of fewer than 64 entries: an empty line.
     EXPECT_STREQ(subject->Input().GetBuffer(), "");
 
-    // A new console reads the file back, CR LF line ends included.
+    // A new console reads the file back, CR LF line ends and empty lines included.
     subject->Shutdown();
-    TestHost().fileSystem.AddFile("consolehistory.dat", "first\r\nsecond\nthird");
+    TestHost().fileSystem.AddFile("consolehistory.dat", "first\r\n\nsecond\nthird");
     subject = std::make_unique<zkConsoleLocal>();
     subject->Init();
     OpenConsole();
@@ -221,6 +248,8 @@ TEST_F(ConsoleTest, EnteredLinesRunAndTheHistoryRoundTrips) {
     EXPECT_STREQ(subject->Input().GetBuffer(), "third");
     Key(K_UPARROW);
     EXPECT_STREQ(subject->Input().GetBuffer(), "second");
+    Key(K_UPARROW);
+    EXPECT_STREQ(subject->Input().GetBuffer(), "");
     Key(K_UPARROW);
     Key(K_UPARROW);
     EXPECT_STREQ(subject->Input().GetBuffer(), "first");
@@ -288,6 +317,8 @@ TEST_F(ConsoleTest, OpeningSlidesToHalfOrAFifthWithShift) {
     const Case cases[] = {
         {false, "0", 0, 0.5f},
         {true, "0", 0, 0.2f},
+        {false, "0.1", 100, 0.5f},
+        {false, "0.2", 100, 0.02f},
         {false, "1", 100, 0.1f},
         {false, "1", 1000, 0.5f},
         {false, "3", 100, 0.3f},
@@ -316,6 +347,10 @@ TEST_F(ConsoleTest, NotifyLinesShowOnlyWithConNoPrintOffAndForTheirTime) {
     cvars->SetString("con_noPrint", "0");
     subject->Draw(false);
     EXPECT_EQ(render.Glyphs(), "hi");
+    render.calls.clear();
+    ticClockMs = 1000 + 3000;
+    subject->Draw(false);
+    EXPECT_EQ(render.Glyphs(), "hi") << "shown for the whole of con_notifyTime";
     render.calls.clear();
     ticClockMs = 1000 + 3001;
     subject->Draw(false);

@@ -264,6 +264,54 @@ TEST_F(EventLoopTest, ConsoleTextFromAJournalIsTerminated) {
     EXPECT_EQ(target.log, (std::vector<std::string>{"command say words", "--"}));
 }
 
+// A journal file that refuses its writes, or only those of attached data.
+class RefusingJournal : public zkFile {
+public:
+    explicit RefusingJournal(bool takesRecords) : takesRecords(takesRecords) {}
+    int Write(const void*, int length) override {
+        return takesRecords && length == static_cast<int>(sizeof(zkSysEvent)) ? length : 0;
+    }
+    bool takesRecords;
+};
+
+// A recording that cannot be kept whole ends the run instead of leaving a
+// journal that would replay something else.
+TEST_F(EventLoopTest, AJournalThatCannotBeWrittenEndsTheRun) {
+    const struct {
+        const char* what;
+        bool takesRecords;
+        bool consoleLine;
+    } cases[] = {
+        {"the event record", false, false},
+        {"the event's data", true, true},
+    };
+    for (const auto& c : cases) {
+        cvars->SetInteger("com_journal", JOURNAL_RECORD);
+        eventLoop->Init();
+        ASSERT_NE(eventLoop->journalFile, nullptr) << c.what;
+        zkFile* recording = eventLoop->journalFile;
+        RefusingJournal refusing(c.takesRecords);
+        eventLoop->journalFile = &refusing;
+        // The run would end here; the test frees the line the loop was handed.
+        const char text[] = "say lost";
+        char* line = nullptr;
+        if (c.consoleLine) {
+            line = static_cast<char*>(Mem_Alloc(sizeof(text)));
+            std::memcpy(line, text, sizeof(text));
+            Sys_QueEvent(0, SE_CONSOLE, 0, 0, sizeof(text), line);
+        } else {
+            Sys_QueEvent(0, SE_KEY, 119, 1, 0, nullptr);
+        }
+        TestHost().common.fatalErrors.clear();
+        EXPECT_THROW(eventLoop->DrainEvents(false), zkTestFatalError) << c.what;
+        Mem_Free(line);
+        eventLoop->journalFile = recording;
+        EXPECT_EQ(TestHost().common.fatalErrors, std::vector<std::string>{"Error writing to journal file"}) << c.what;
+        eventLoop->Shutdown();
+        Sys_ResetEventQueue();
+    }
+}
+
 TEST_F(EventLoopTest, MissingJournalFilesSwitchJournalingOff) {
     cvars->SetInteger("com_journal", JOURNAL_PLAYBACK);
     TestHost().fileSystem.AddFile("journal.dat", "");

@@ -216,7 +216,7 @@ TEST_F(FileAccessTest, RestrictedFoldersServeOnlyTheAllowedFiles) {
     const char* const loose[] = {
         "maps/a.map", "maps/b.map", "game.so", "x.dat", "x.dylib", "x.scriptcfg", "savegames/s.save",
         "savegames/s.tga", "screenshots/shot.tga", "screenshots/shot.jpg", "maps/game/m.tga",
-        "guis/assets/splash/addon/x.tga", "textures/t.tga", "X.CFG",
+        "guis/assets/splash/addon/x.tga", "textures/t.tga", "X.CFG", ".cfg", ".dylib", ".scriptcfg",
     };
     for (const char* path : loose) {
         WriteText(install / "base" / path, "loose");
@@ -229,6 +229,8 @@ TEST_F(FileAccessTest, RestrictedFoldersServeOnlyTheAllowedFiles) {
         {"savegames/s.save", "loose"}, {"savegames/s.tga", "loose"}, {"screenshots/shot.tga", "loose"},
         {"screenshots/shot.jpg", "<missing>"}, {"maps/game/m.tga", "loose"},
         {"guis/assets/splash/addon/x.tga", "loose"}, {"textures/t.tga", "<missing>"}, {"X.CFG", "<missing>"},
+        // The library and script-config endings need a name before them; the others do not.
+        {".cfg", "loose"}, {".dylib", "<missing>"}, {".scriptcfg", "<missing>"},
     };
     for (const auto& [path, contents] : expected) {
         EXPECT_EQ(Read(path.c_str()), contents) << path;

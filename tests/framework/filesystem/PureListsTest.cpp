@@ -173,12 +173,35 @@ TEST_F(PureListsTest, APackOfExemptFilesIsSearchedWhilePureAndOthersAreNot) {
     TestPackWriter().Add("guis/main.gui", "gui").Save(install / "base" / "ui.pk4");
     TestPackWriter().Add("maps/a.map", "map").Save(install / "base" / "mymod.pk4");
     TestPackWriter().Add("maps/b.map", "b").Save(install / "base" / "pak000.pk4");
+    for (const char* loose : {"loose.cfg", "screenshots/shot.tga", "textures/t.tga"}) {
+        WriteText(install / "base" / loose, "loose");
+    }
     Start();
     fs->BuildPureServerList();
     EXPECT_EQ(PureList(), std::vector<int>{Checksum("pak000.pk4")});
     EXPECT_EQ(Read("guis/main.gui"), "gui");
     EXPECT_EQ(Read("maps/a.map"), "<missing>");
     EXPECT_EQ(Read("maps/b.map"), "b");
+    // While pure, folders serve only the files a pure server lets through.
+    EXPECT_EQ(Read("loose.cfg"), "loose");
+    EXPECT_EQ(Read("screenshots/shot.tga"), "loose");
+    EXPECT_EQ(Read("textures/t.tga"), "<missing>");
+    EXPECT_FALSE(fs->FileIsInPAK("maps/a.map"));
+    EXPECT_TRUE(fs->FileIsInPAK("maps/b.map"));
+    EXPECT_TRUE(fs->FileIsInPAK("guis/main.gui"));
+    // Listings leave out the same packs, but no folder is restricted for them.
+    const auto names = [this](const char* folder, const char* extension) {
+        zkFileList* list = fs->ListFiles(folder, extension, true);
+        std::vector<std::string> found;
+        for (int i = 0; i < list->GetNumFiles(); i++) {
+            found.emplace_back(list->GetFile(i));
+        }
+        fs->FreeFileList(list);
+        return found;
+    };
+    EXPECT_EQ(names("maps", ".map"), std::vector<std::string>{"b.map"});
+    EXPECT_EQ(names("guis", ".gui"), std::vector<std::string>{"main.gui"});
+    EXPECT_EQ(names("textures", ".tga"), std::vector<std::string>{"t.tga"});
 }
 
 TEST_F(PureListsTest, AnUnreferencedModPackJoinsTheListOnceAFileIsReadFromIt) {
