@@ -86,6 +86,28 @@ TEST_F(AFLimit, TheRowIsTheSameWhereverTheBodiesLie) {
     }
 }
 
+TEST_F(AFLimit, WithoutBody2ALimitIsReadInTheMastersFrameAndGetsNoBody2Row) {
+    auto* master = static_cast<AFOwner*>(gameLocal.SpawnEntityType(AFOwner::Type));
+    const zkMat3 quarter = zkRotation(vec3Zero, zkVec3(0, 0, 1), 90.0f).ToMat3();
+    master->GetPhysics()->SetOrigin(zkVec3(10, 0, 0));
+    master->GetPhysics()->SetAxis(quarter);
+    owner->bindMaster = master;
+    Figure().SetMaster(master);
+    zkAFConstraint_ConeLimit cone;
+    cone.Setup(a, nullptr, vec3Zero, zkVec3(1, 0, 0), 40.0f, zkVec3(1, 0, 0));
+    a->current->worldAxis = mat3Identity;
+    ASSERT_TRUE(cone.Add(&Figure(), INV_STEP)) << "the master's x axis is a quarter turn from body 1's";
+    for (int k = 0; k < 6; k++) {
+        EXPECT_EQ(cone.J2[0][k], 0.0f) << "the master body gets no row";
+    }
+    EXPECT_EQ(cone.c2[0], 0.0f);
+    a->current->worldAxis = quarter;
+    EXPECT_FALSE(cone.Add(&Figure(), INV_STEP)) << "turned with the master, body 1 is on the axis";
+    owner->bindMaster = nullptr;
+    Figure().SetMaster(nullptr);
+    delete master;
+}
+
 TEST_F(AFLimit, SkippingLimitsClearsTheForceWhateverThePose) {
     skipLimits.Set("1");
     zkAFConstraint_ConeLimit cone;
