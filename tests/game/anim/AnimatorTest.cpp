@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -35,6 +36,7 @@ const char* const BODY_DEF =
     "  anim wave models/wave.md5anim {\n"
     "    frame 1 trigger fired_f1\n    frame 5 trigger fired_f5\n    frame 3 trigger fired_f3\n"
     "    frame 13 trigger fired_f13\n  }\n"
+    "  anim pair models/walk.md5anim, models/run.md5anim\n"
     "}";
 
 class AnimatorTest : public AnimTest {
@@ -155,6 +157,100 @@ TEST_F(AnimatorTest, AnEndlessCycleWrapsItsTime) {
     blend->rate = 0.5f;
     blend->SetCycleCount(2);
     EXPECT_EQ(blend->GetEndTime(), 0 - 300 + 2000);
+}
+
+TEST_F(AnimatorTest, ACycleCountOfZeroIsOnePassAndANegativeCountOrAZeroRateHasNoEnd) {
+    const struct {
+        int count;
+        float rate;
+        int cycle;
+        int endTime;
+    } cases[] = {
+        {0, 1.0f, 1, 100 + 500},
+        {3, 1.0f, 3, 100 + 1500},
+        {-5, 1.0f, -1, -1},
+        {3, 0.0f, 3, -1},
+    };
+    for (const auto& c : cases) {
+        zkAnimBlend blend;
+        blend.PlayAnim(animator.ModelDef(), walk_, 100, 0);
+        blend.rate = c.rate;
+        blend.SetCycleCount(c.count);
+        EXPECT_EQ(blend.GetCycleCount(), c.cycle) << c.count << " at rate " << c.rate;
+        EXPECT_EQ(blend.GetEndTime(), c.endTime) << c.count << " at rate " << c.rate;
+    }
+}
+
+TEST_F(AnimatorTest, AWeightRampOfNoDurationJumpsToItsEndValue) {
+    zkAnimBlend blend;
+    blend.blendStartTime = 100;
+    blend.blendDuration = 0;
+    blend.blendStartValue = 0.2f;
+    blend.blendEndValue = 0.8f;
+    EXPECT_EQ(blend.GetWeight(100), 0.2f);
+    EXPECT_EQ(blend.GetWeight(101), 0.8f);
+    EXPECT_EQ(blend.GetWeight(5000), 0.8f);
+}
+
+// The pose of the blend alone at the time, on every joint.
+std::vector<zkJointQuat> PoseOf(const zkAnimBlend& blend, int time, int numJoints) {
+    std::vector<zkJointQuat> pose(static_cast<size_t>(numJoints));
+    float weight = 0.0f;
+    EXPECT_TRUE(blend.BlendAnim(time, ANIMCHANNEL_ALL, numJoints, pose.data(), weight, false, false, false));
+    EXPECT_EQ(weight, 1.0f);
+    return pose;
+}
+
+TEST_F(AnimatorTest, ASecondBlendMovesThePoseByItsShareOfTheSummedWeight) {
+    const int numJoints = animator.NumJoints();
+    zkAnimBlend walk;
+    zkAnimBlend run;
+    walk.CycleAnim(animator.ModelDef(), walk_, 0, 0);
+    run.CycleAnim(animator.ModelDef(), run_, 0, 0);
+    const std::vector<zkJointQuat> walking = PoseOf(walk, 200, numJoints);
+    const std::vector<zkJointQuat> running = PoseOf(run, 200, numJoints);
+    ASSERT_GT(std::fabs(running[0].t.x - walking[0].t.x), 1.0f) << "the root goes further in the run";
+    const struct {
+        float first;
+        float second;
+        float lerp;
+    } cases[] = {{0.25f, 0.75f, 0.75f}, {0.5f, 0.25f, 0.25f / 0.75f}};
+    for (const auto& c : cases) {
+        walk.SetWeight(c.first, 200, 0);
+        run.SetWeight(c.second, 200, 0);
+        std::vector<zkJointQuat> frame(static_cast<size_t>(numJoints));
+        float weight = 0.0f;
+        ASSERT_TRUE(walk.BlendAnim(200, ANIMCHANNEL_ALL, numJoints, frame.data(), weight, false, false, false));
+        EXPECT_EQ(weight, c.first);
+        ASSERT_TRUE(run.BlendAnim(200, ANIMCHANNEL_ALL, numJoints, frame.data(), weight, false, false, false));
+        EXPECT_FLOAT_EQ(weight, c.first + c.second);
+        for (int j = 0; j < numJoints; j++) {
+            const zkVec3 expected = walking[j].t + (running[j].t - walking[j].t) * c.lerp;
+            EXPECT_NEAR((frame[j].t - expected).Length(), 0.0f, EPSILON) << "joint " << j << ", " << c.second;
+        }
+    }
+}
+
+TEST_F(AnimatorTest, SyncedFilesMixByTheirWeightsAndNoWeightGivesNoPose) {
+    const int numJoints = animator.NumJoints();
+    const int pair = animator.GetAnim("pair");
+    zkAnimBlend run;
+    run.CycleAnim(animator.ModelDef(), run_, 0, 0);
+    const std::vector<zkJointQuat> running = PoseOf(run, 200, numJoints);
+    zkAnimBlend mixed;
+    mixed.CycleAnim(animator.ModelDef(), pair, 0, 0);
+    EXPECT_FALSE(mixed.SetSyncedAnimWeight(2, 1.0f)) << "two files: no third weight";
+    EXPECT_FALSE(mixed.SetSyncedAnimWeight(-1, 1.0f));
+    ASSERT_TRUE(mixed.SetSyncedAnimWeight(0, 0.0f));
+    ASSERT_TRUE(mixed.SetSyncedAnimWeight(1, 1.0f));
+    const std::vector<zkJointQuat> second = PoseOf(mixed, 200, numJoints);
+    for (int j = 0; j < numJoints; j++) {
+        EXPECT_NEAR((second[j].t - running[j].t).Length(), 0.0f, EPSILON) << "only the second file, joint " << j;
+    }
+    mixed.SetSyncedAnimWeight(1, 0.0f);
+    std::vector<zkJointQuat> frame(static_cast<size_t>(numJoints));
+    float weight = 0.0f;
+    EXPECT_FALSE(mixed.BlendAnim(200, ANIMCHANNEL_ALL, numJoints, frame.data(), weight, false, false, false));
 }
 
 // The walk carries its root 32 units along x in each 500 ms pass: the motion

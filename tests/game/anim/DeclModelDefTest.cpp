@@ -137,6 +137,29 @@ TEST_F(DeclModelDefTest, InheritCopiesAndRedefinedAnimsKeepTheirNumbers) {
     EXPECT_EQ(def->NumJointsOnChannel(ANIMCHANNEL_TORSO), 7);
 }
 
+TEST_F(DeclModelDefTest, AnInheritedAnimRedefinedInPlaceAndRemoveTakesEveryAnimOfTheShortName) {
+    Parse("base",
+          "mesh models/body.md5mesh\nanim walk1 models/walk1.md5anim\nanim walk2 models/walk2.md5anim\n"
+          "anim walk models/walk3.md5anim\nanim stand models/walk3.md5anim");
+    const zkDeclModelDef* redefined = Parse("redefined", "inherit base\nanim walk2 models/walk3.md5anim");
+    ASSERT_FALSE(Defaulted("redefined")) << LastWarning();
+    ASSERT_EQ(redefined->NumAnims(), 5) << "no anim added";
+    EXPECT_STREQ(redefined->GetAnim(2)->FullName(), "walk2");
+    EXPECT_STREQ(redefined->GetAnim(2)->MD5Anim(0)->Name(), "models/walk3.md5anim") << "the new files, same number";
+    EXPECT_STREQ(ModelDef("base")->GetAnim(2)->MD5Anim(0)->Name(), "models/walk2.md5anim") << "the base keeps its own";
+
+    const zkDeclModelDef* removed = Parse("removed", "inherit base\nremove walk");
+    ASSERT_FALSE(Defaulted("removed")) << LastWarning();
+    ASSERT_EQ(removed->NumAnims(), 2) << "walk1, walk2 and walk go alike";
+    EXPECT_STREQ(removed->GetAnim(1)->FullName(), "stand");
+
+    const zkDeclModelDef* numbered =
+        Parse("numbered", "mesh models/body.md5mesh\nchannel2num face 3\nchannel face ( head )");
+    ASSERT_FALSE(Defaulted("numbered")) << LastWarning();
+    ASSERT_EQ(numbered->NumJointsOnChannel(ANIMCHANNEL_HEAD), 1) << "a mapped name reaches its channel";
+    EXPECT_EQ(numbered->GetJoint(numbered->GetChannelJoints(ANIMCHANNEL_HEAD)[0])->channel, ANIMCHANNEL_HEAD);
+}
+
 TEST_F(DeclModelDefTest, EachFailureLeavesTheDefaultDefinitionWithItsMessage) {
     animDecls.skins["skins/red"] = 1;
     const struct {

@@ -81,6 +81,47 @@ TEST_F(AFContact, JointFrictionJoinsTheStepOnlyOnceTheJointHasCarriedAForce) {
     EXPECT_EQ(Figure().GetLastAuxiliaryRows(), 3) << "impulse friction adds no rows";
 }
 
+TEST_F(AFContact, ImpulseJointFrictionTradesAngularVelocityByInverseMass) {
+    zkAFBody* a = AddBox("a", zkVec3(0, 0, 0));
+    zkAFBody* b = AddBox("b", zkVec3(10, 0, 0));
+    auto* between = AddBall("ab", a, b, zkVec3(5, 0, 0));
+    auto* toWorld = AddBall("world", b, nullptr, zkVec3(15, 0, 0));
+    between->SetFriction(0.5f);
+    toWorld->SetFriction(0.5f);
+    for (AFCVarRecord* impulse : {&useJointImpulseFriction, &useImpulseFriction}) {
+        impulse->Set("1");
+        a->current->spatialVelocity = zkVec6(0, 0, 0, 0, 0, 4);
+        b->current->spatialVelocity = zkVec6(0, 0, 0, 0, 0, 0);
+        between->ApplyFriction(60.0f);
+        // Equal masses: each side takes half of f times the difference.
+        EXPECT_FLOAT_EQ(a->current->spatialVelocity[5], 3.0f) << impulse->GetName();
+        EXPECT_FLOAT_EQ(b->current->spatialVelocity[5], 1.0f) << impulse->GetName();
+        toWorld->ApplyFriction(60.0f);
+        EXPECT_FLOAT_EQ(b->current->spatialVelocity[5], 0.5f) << "alone, the body loses f of its turn";
+        impulse->Set("0");
+    }
+}
+
+TEST_F(AFContact, ImpulseContactFrictionSlowsTheSlidingPointByItsFrictionShare) {
+    useImpulseFriction.Set("1");
+    zkAFBody* a = AddBox("a", zkVec3(0, 0, 0));
+    Figure().EvaluateContacts();
+    a->contactFriction = 0.25f;
+    a->current->spatialVelocity = zkVec6(3, 0, 0, 0, 0, 0);
+    contactPoint_t contact{};
+    contact.point = zkVec3(0, 0, -4);
+    contact.normal = zkVec3(0, 0, 1);
+    zkAFConstraint_Contact row;
+    row.SetPhysics(&Figure());
+    row.Setup(a, nullptr, contact);
+    row.ApplyFriction(60.0f);
+    const zkVec3 pointVelocity = a->GetPointVelocity(contact.point);
+    EXPECT_NEAR(pointVelocity.x, 3.0f * (1.0f - 0.25f), 1e-4f) << "the linear push and the spin it gives together";
+    EXPECT_LT(a->current->spatialVelocity[0], 3.0f);
+    EXPECT_NE(a->current->spatialVelocity[4], 0.0f) << "a push below the centre turns the body";
+    EXPECT_EQ(row.GetFrictionConstraint(), nullptr);
+}
+
 class AFFloor : public AFTest {
 protected:
     // A box resting `gap` units above the floor.

@@ -143,6 +143,13 @@ TEST_F(AFFigure, AddedBodiesTakeTheDefaultFrictionsUnlessTheyCarryTheirOwn) {
     EXPECT_FLOAT_EQ(own->contactFriction, 3.0f);
     EXPECT_EQ(own->clipMask, 4);
     EXPECT_EQ(own->GetClipModel()->GetId(), 1);
+
+    // Defaults inside 0..1, the ends included, are taken by the next body that has none.
+    Figure().SetDefaultFriction(0.1f, 0.0f, 1.0f);
+    zkAFBody* later = AddBox("later", zkVec3(40, 0, 0));
+    EXPECT_FLOAT_EQ(later->linearFriction, 0.1f);
+    EXPECT_FLOAT_EQ(later->angularFriction, 0.0f);
+    EXPECT_FLOAT_EQ(later->contactFriction, 1.0f);
 }
 
 TEST_F(AFFigure, TheTimeStepFollowsTheRampTheCvarAndTheFigureScale) {
@@ -163,6 +170,17 @@ TEST_F(AFFigure, TheTimeStepFollowsTheRampTheCvarAndTheFigureScale) {
     const zkVec3 before = a->current->worldOrigin;
     EXPECT_FALSE(Figure().Evaluate(0, 2048));
     EXPECT_EQ(a->current->worldOrigin, before) << "a zero step simulates nothing";
+}
+
+TEST_F(AFFigure, AStepScaledToZeroStillRebuildsTheTreesButSimulatesNothing) {
+    zkAFBody* a = AddBox("a", zkVec3(0, 0, 0));
+    AddBall("hang", a, nullptr, zkVec3(0, 0, 8));
+    Figure().timeScale = 0.0f;
+    const zkVec3 before = a->current->worldOrigin;
+    EXPECT_FALSE(Figure().Evaluate(16, 1016));
+    EXPECT_EQ(a->current->worldOrigin, before);
+    EXPECT_EQ(Figure().GetNumAuxiliaryConstraints(), 1) << "the due rebuild comes before the step is skipped";
+    EXPECT_FALSE(Figure().IsAtRest()) << "an active figure stays active";
 }
 
 TEST_F(AFFigure, TheFirstLastTimeStepIsSixteenMillisecondsSoARestoreBeforeAnyStepWeighsForceAndVelocityAlike) {

@@ -231,6 +231,15 @@ TEST_F(AFInterface, AMovingMasterWakesARestingFigureAndACarriedOneFollowsItsTran
     EXPECT_EQ(a->current->worldAxis, axis) << "the master's turn is not passed on";
     EXPECT_EQ(Figure().GetMasterBody()->current->worldOrigin, zkVec3(5, 0, 8));
 
+    // Carried and resting, a moving master still wakes the figure.
+    Figure().PutToRest();
+    EXPECT_TRUE(Figure().Evaluate(16, 1064));
+    EXPECT_TRUE(Figure().IsAtRest()) << "an unmoved master leaves a carried figure resting";
+    master->GetPhysics()->SetOrigin(zkVec3(9, 0, 8));
+    EXPECT_TRUE(Figure().Evaluate(16, 1080));
+    EXPECT_FALSE(Figure().IsAtRest());
+    EXPECT_NEAR((a->current->worldOrigin - (origin + zkVec3(9, 0, 0))).Length(), 0.0f, 1e-5f);
+
     Figure().carriedByMaster = false;
     owner->bindMaster = nullptr;
     Figure().SetMaster(nullptr);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/physics/af/AF_Hinge.h"
 #include "game/physics/af/AF_Limits.h"
 #include "game/physics/af/AF_Universal.h"
 #include "tests/game/physics/af/AFFixture.h"
@@ -84,6 +85,28 @@ TEST_F(AFLimit, TheRowIsTheSameWhereverTheBodiesLie) {
         EXPECT_TRUE(Angular(cone.J2).Compare(-turn, 1e-4f)) << "body 2 turns the other way";
         EXPECT_EQ(cone.c2[0], 0.0f);
     }
+}
+
+TEST_F(AFLimit, WithoutBody2ALimitIsReadInTheMastersFrameAndGetsNoBody2Row) {
+    auto* master = static_cast<AFOwner*>(gameLocal.SpawnEntityType(AFOwner::Type));
+    const zkMat3 quarter = zkRotation(vec3Zero, zkVec3(0, 0, 1), 90.0f).ToMat3();
+    master->GetPhysics()->SetOrigin(zkVec3(10, 0, 0));
+    master->GetPhysics()->SetAxis(quarter);
+    owner->bindMaster = master;
+    Figure().SetMaster(master);
+    zkAFConstraint_ConeLimit cone;
+    cone.Setup(a, nullptr, vec3Zero, zkVec3(1, 0, 0), 40.0f, zkVec3(1, 0, 0));
+    a->current->worldAxis = mat3Identity;
+    ASSERT_TRUE(cone.Add(&Figure(), INV_STEP)) << "the master's x axis is a quarter turn from body 1's";
+    for (int k = 0; k < 6; k++) {
+        EXPECT_EQ(cone.J2[0][k], 0.0f) << "the master body gets no row";
+    }
+    EXPECT_EQ(cone.c2[0], 0.0f);
+    a->current->worldAxis = quarter;
+    EXPECT_FALSE(cone.Add(&Figure(), INV_STEP)) << "turned with the master, body 1 is on the axis";
+    owner->bindMaster = nullptr;
+    Figure().SetMaster(nullptr);
+    delete master;
 }
 
 TEST_F(AFLimit, SkippingLimitsClearsTheForceWhateverThePose) {
@@ -281,6 +304,51 @@ TEST_F(AFLimit, RecordsRestoreEveryValueExactlyAndJointsKeepTheKindOfLimit) {
     EXPECT_EQ(ball->GetPyramidLimit()->body1, a) << "a restored limit gets the joint's bodies";
     EXPECT_EQ(ball->GetPyramidLimit()->GetPhysics(), &Figure());
     EXPECT_EQ(AFSaveBytes([&](zkSaveGame* f) { ball->Save(f); }), withPyramid);
+}
+
+TEST_F(AFLimit, AJointDrawsItsLimitOnlyWhileLimitsAreShown) {
+    AFCVarRecord showLimits(af_showLimits, "0");
+    const auto count = [this](const std::string& prefix) {
+        int n = 0;
+        for (const std::string& item : renderWorld.drawn) {
+            n += item.rfind(prefix, 0) == 0 ? 1 : 0;
+        }
+        return n;
+    };
+    const std::string blue = "line 0 0 1 1 ";
+    const std::string green = "line 0 1 0 1 ";
+    const std::string magenta = "line 1 0 1 1 ";
+    auto* ball = AddBall("ball", a, b, zkVec3(0, 0, 0.5f));
+    ball->SetConeLimit(zkVec3(0, 0, 1), 45.0f, zkVec3(0, 0, 1));
+    auto* hinge = new zkAFConstraint_Hinge("hinge", a, nullptr);
+    Figure().AddConstraint(hinge);
+    hinge->SetAnchor(zkVec3(0, 0, -0.5f));
+    hinge->SetAxis(zkVec3(1, 0, 0));
+    hinge->SetLimit(zkVec3(0, 0, 1), 60.0f, zkVec3(0, 0, 1));
+    const struct {
+        zkAFConstraint* joint;
+        const char* limits;
+        int blueLines;
+        int greenLines;
+        int magentaLines;
+    } cases[] = {
+        {ball, "0", 3, 0, 0},
+        {ball, "1", 3, 1, 16},  // the limited direction, eight spokes and an eight-segment circle
+        {hinge, "0", 2, 0, 0},
+        {hinge, "1", 2, 1, 16},
+    };
+    for (const auto& c : cases) {
+        showLimits.Set(c.limits);
+        renderWorld.drawn.clear();
+        c.joint->DebugDraw();
+        EXPECT_EQ(count(blue), c.blueLines) << c.joint->GetName() << " limits " << c.limits;
+        EXPECT_EQ(count(green), c.greenLines) << c.joint->GetName() << " limits " << c.limits;
+        EXPECT_EQ(count(magenta), c.magentaLines) << c.joint->GetName() << " limits " << c.limits;
+    }
+    ball->SetPyramidLimit(zkVec3(0, 0, 1), zkVec3(1, 0, 0), 30, 30, zkVec3(0, 0, 1));
+    renderWorld.drawn.clear();
+    ball->DebugDraw();
+    EXPECT_EQ(count(magenta), 8) << "four edges from the apex and four between the corners";
 }
 
 TEST_F(AFLimit, TheDebugLineNamesAMissingBody2World) {
