@@ -62,6 +62,7 @@ TEST_F(ClipWorld, MapLoadPrintsTheBoundsAndTheGridCoversTheWorld) {
 }
 
 TEST_F(ClipWorld, EqualTraceModelsShareOneCacheEntryThatOutlivesItsHolders) {
+    zkEntity* holder = Crate("holder", zkVec3(100, 100, 0), 1.0f);
     const int before = zkClipModel::TraceModelCacheSize();
     auto* a = new zkClipModel(Box(3.0f));
     auto* b = new zkClipModel(Box(3.0f));
@@ -71,6 +72,17 @@ TEST_F(ClipWorld, EqualTraceModelsShareOneCacheEntryThatOutlivesItsHolders) {
     EXPECT_FLOAT_EQ(zkClipModel::GetCachedTraceModel(index)->volume, 216.0f);
     zkClipModel copy(a);
     EXPECT_EQ(zkClipModel::GetCachedTraceModel(index)->refCount, 3) << "a copy takes its own reference";
+    {
+        // A shape linked with a render entity is copied with it.
+        a->Link(gameLocal.clip, holder, 2, zkVec3(0, 0, 0), mat3Identity, 7);
+        const zkClipModel rendered(a);
+        EXPECT_EQ(rendered.GetRenderModelHandle(), 7);
+        EXPECT_EQ(rendered.GetTraceModelIndex(), index);
+        EXPECT_EQ(rendered.GetBounds().max, zkVec3(3, 3, 3));
+        EXPECT_FALSE(rendered.IsLinked()) << "a copy starts unlinked";
+        EXPECT_EQ(zkClipModel::GetCachedTraceModel(index)->refCount, 4);
+        a->Unlink();
+    }
     delete a;
     delete b;
     EXPECT_EQ(zkClipModel::GetCachedTraceModel(index)->refCount, 1);
