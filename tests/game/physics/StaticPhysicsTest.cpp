@@ -5,15 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-
 #include "baselib/math/Angles.h"
-#include "baselib/message/BitMsg.h"
-#include "baselib/message/BitMsgDelta.h"
 #include "game/GameCVars.h"
 #include "game/physics/Physics_Static.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
+#include "tests/game/support/SnapshotBuffer.h"
 
 namespace {
 
@@ -82,39 +79,23 @@ TEST_F(StaticPhysics, TheGravityIsTheOneOfItsFirstReading) {
     EXPECT_EQ(physics.GetGravityNormal(), zkVec3(0, 0, -1));
 }
 
-struct Message {
-    uint8_t storage[256] = {};
-    zkBitMsg msg;
-    Message() {
-        msg.Init(storage, sizeof(storage));
-        msg.RestartWriting();
-    }
-};
-
 // Six plain 32-bit fields, then six fields coded against them: one bit each
 // when the local placement is the world placement.
 TEST_F(StaticPhysics, ASnapshotOfAnUnboundObjectSendsOnlyFlagsForItsLocalPlacement) {
     physics.SetOrigin(zkVec3(1, 2, 3));
     physics.SetAxis(zkAngles(0, 45, 0).ToMat3());
-    Message unbound;
-    zkBitMsgDelta writer;
-    writer.InitWriting(nullptr, nullptr, &unbound.msg);
-    physics.WriteToSnapshot(writer);
+    SnapshotBuffer unbound;
+    physics.WriteToSnapshot(unbound.Writing());
     EXPECT_EQ(unbound.msg.GetNumBitsWritten(), 6 * 32 + 6);
 
     rider->Bind(master, true);
     physics.SetMaster(master, true);
-    Message bound;
-    zkBitMsgDelta boundWriter;
-    boundWriter.InitWriting(nullptr, nullptr, &bound.msg);
-    physics.WriteToSnapshot(boundWriter);
+    SnapshotBuffer bound;
+    physics.WriteToSnapshot(bound.Writing());
     EXPECT_GT(bound.msg.GetNumBitsWritten(), 6 * 32 + 6);
 
     zkPhysics_Static receiver;
-    bound.msg.RestartReading();
-    zkBitMsgDelta reader;
-    reader.InitReading(nullptr, nullptr, &bound.msg);
-    receiver.ReadFromSnapshot(reader);
+    receiver.ReadFromSnapshot(bound.Reading());
     EXPECT_EQ(receiver.GetOrigin(), physics.GetOrigin());
     EXPECT_EQ(receiver.GetState().localOrigin, physics.GetState().localOrigin);
     EXPECT_NE(receiver.GetState().localOrigin, receiver.GetOrigin()) << "the local placement came as values";
