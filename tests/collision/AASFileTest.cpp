@@ -127,6 +127,20 @@ TEST_F(AASFile, TracesListAreasAndStopWhereAskedTo) {
     EXPECT_EQ(areas[1], 2);
     EXPECT_EQ(trace.lastAreaNum, 2);
 
+    // A short list keeps the first areas entered; the trace still goes on to the end.
+    trace = {};
+    trace.maxAreas = 1;
+    trace.areas = areas;
+    trace.points = points;
+    areas[1] = -1;
+    EXPECT_FALSE(aas->Trace(trace, zkVec3(-10, 0, 10), zkVec3(10, 0, 10)));
+    EXPECT_EQ(trace.numAreas, 1);
+    EXPECT_EQ(areas[0], 1);
+    EXPECT_EQ(areas[1], -1);
+    EXPECT_EQ(points[0], zkVec3(-10, 0, 10));
+    EXPECT_EQ(trace.lastAreaNum, 2);
+    EXPECT_EQ(trace.endpos, zkVec3(10, 0, 10));
+
     trace = {};
     trace.travelFlags = AAS_TFL_WATER_AREA;
     EXPECT_TRUE(aas->Trace(trace, zkVec3(-10, 0, 10), zkVec3(10, 0, 10)));
@@ -309,6 +323,7 @@ TEST_F(AASFile, FilesWithBrokenReferencesAreRefused) {
          "( 0 0 0 )-( 1 1 1 ) ( 0 0 0 )-( 1 1 1 ) ( 0 0 0 )-( 1 1 1 ) ( 0 0 0 )-( 1 1 1 ) ( 0 0 0 )-( 1 1 1 )"},
         {"unknown section", "portalIndex 0", "portalList 0"},
         {"missing section brace", "edges 8 {", "edges 8"},
+        {"empty section without its braces", "portalIndex 0 {\n}", "portalIndex 0"},
         {"vertex beyond the float range", " 1 ( 0 -32 0 )", " 1 ( 1e39 -32 0 )"},
         {"plane beyond the float range", " 2 ( 0 0 1 0 )", " 2 ( 0 0 1 -1e39 )"},
         {"reachability point beyond the float range", "  2 2 ( -1 0 1 )", "  2 2 ( -1e39 0 1 )"},
@@ -383,6 +398,48 @@ TEST_F(AASFile, ADeepTreeLoadsWithAWarning) {
     EXPECT_EQ(aas->MaxTreeDepth(), 131);
     EXPECT_TRUE(Warned("tree depth = 131"));
     EXPECT_EQ(aas->AreaAtPoint(zkVec3(-1, 0, 1)), 1);
+}
+
+// A chain of nodes whose planes x = 0, -1, -2, ... each cut the part of a
+// segment left behind the one before: every node splits once more, so a
+// trace along x holds one segment per node on its stack (and the first).
+std::string SplittingChain(int splits) {
+    std::string planes = "planes " + std::to_string(4 + 2 * splits) + " {\n 0 ( 1 0 0 0 )\n 1 ( -1 0 0 0 )\n"
+                         " 2 ( 0 0 1 0 )\n 3 ( 0 0 -1 0 )\n";
+    std::string nodes = "nodes " + std::to_string(splits + 1) + " {\n 0 ( 0 0 0 )\n";
+    for (int i = 1; i <= splits; i++) {
+        const int plane = 2 + 2 * i;
+        planes += " " + std::to_string(plane) + " ( 1 0 0 " + std::to_string(1 - i) + " )\n";
+        planes += " " + std::to_string(plane + 1) + " ( -1 0 0 " + std::to_string(i - 1) + " )\n";
+        const std::string back = i < splits ? std::to_string(i + 1) : "-1";
+        nodes += " " + std::to_string(i) + " ( " + std::to_string(plane) + " -1 " + back + " )\n";
+    }
+    std::string text = TwoAreaFile();
+    const size_t planesAt = text.find("planes 4");
+    const size_t verticesAt = text.find("vertices 6");
+    text.replace(planesAt, verticesAt - planesAt, planes + "}\n");
+    const size_t nodesAt = text.find("nodes 3");
+    const size_t portalsAt = text.find("portals 1");
+    text.replace(nodesAt, portalsAt - nodesAt, nodes + "}\n");
+    return text;
+}
+
+TEST_F(AASFile, ATraceHoldsAtMost127SegmentsOnItsStack) {
+    zkAASFileLocal* aas = Load(SplittingChain(AAS_TRACE_STACK_SIZE - 1));
+    ASSERT_NE(aas, nullptr);
+    aasTraceResult_t trace = {};
+    EXPECT_FALSE(aas->Trace(trace, zkVec3(-1000, 0, 10), zkVec3(1000, 0, 10)));
+    EXPECT_EQ(trace.lastAreaNum, 1);
+
+    aas = Load(SplittingChain(AAS_TRACE_STACK_SIZE));
+    ASSERT_NE(aas, nullptr);
+    trace = {};
+    try {
+        aas->Trace(trace, zkVec3(-1000, 0, 10), zkVec3(1000, 0, 10));
+        ADD_FAILURE() << "a 128th segment was pushed";
+    } catch (const zkException& e) {
+        EXPECT_STREQ(e.error, "zkAASFileLocal::Trace: stack overflow\n");
+    }
 }
 
 template <class T>

@@ -297,6 +297,8 @@ TEST_F(CollisionFile, MalformedFilesAreRefusedCleanly) {
         {"unknown section", "\tbrushes {", "\tpatches {"},
         {"missing material name", "\"textures/solid\"\n\t4 ( 5", "\n\t4 ( 5"},
         {"premature end", "\t}\n}\n", "\t}\n"},
+        {"polygon section without its brace", "\tpolygons {\n", "\tpolygons oops\n"},
+        {"brush section with a memory figure and no brace", "\tbrushes {\n", "\tbrushes 12 oops\n"},
     };
     int n = 0;
     for (const MalformedCase& c : cases) {

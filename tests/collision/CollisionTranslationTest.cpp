@@ -103,6 +103,16 @@ TEST_F(CollisionTranslation, APointStopsAQuarterUnitInFrontOfTheFloor) {
     EXPECT_STREQ(r.c.material->GetName(), "textures/solid");
     // A point sweep ends with the identity orientation.
     EXPECT_EQ(r.endAxis[0], zkVec3(1, 0, 0));
+    // A trace model without extent sweeps as the point, turned or not, and keeps no orientation either.
+    const zkTraceModel dot(zkBounds(zkVec3(0, 0, 0), zkVec3(0, 0, 0)));
+    const traceResult_t d =
+        Sweep(zkVec3(100, 100, 50), zkVec3(100, 100, -50), &dot, nullptr, zkVec3(0, 0, 0), Identity(), TurnAboutZ(30));
+    EXPECT_EQ(d.fraction, r.fraction);
+    EXPECT_EQ(d.endpos, r.endpos);
+    EXPECT_EQ(d.c.trmFeature, 0);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(d.endAxis[i], Identity()[i]) << i;
+    }
     zkFixedWinding w;
     ASSERT_TRUE(manager.Model(0)->GetModelPolygon(r.c.modelFeature, w));
     ASSERT_GE(w.numPoints, 3);

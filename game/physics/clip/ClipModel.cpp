@@ -65,8 +65,11 @@ zkClipModel::zkClipModel(const zkClipModel* model) {
     contents = model->contents;
     collisionModel = model->collisionModel;
     renderModelHandle = model->renderModelHandle;
+    // Its own reference to the shared shape; the collision model and render handle stay as copied.
     if (model->traceModelIndex != -1) {
-        LoadModel(*model->GetTraceModel());
+        const zkTraceModel& trm = *model->GetTraceModel();
+        traceModelIndex = AllocTraceModel(trm);
+        bounds = trm.bounds;
     }
 }
 

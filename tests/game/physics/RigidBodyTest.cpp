@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "baselib/file/File_Memory.h"
 #include "baselib/math/Angles.h"
@@ -59,6 +60,24 @@ public:
     }
     int collisions = 0;
     zkVec3 lastVelocity = vec3Zero;
+};
+
+// The collision response and the rest test of a body, taken one at a time.
+class RigidBodyProbe : public zkPhysics_RigidBody {
+public:
+    using zkPhysics_RigidBody::CanComeToRest;
+    using zkPhysics_RigidBody::ResolveCollision;
+    // Contacts at the points, all with the normal.
+    void SetContacts(const std::vector<zkVec3>& points, const zkVec3& normal) {
+        contacts.Clear();
+        for (const zkVec3& point : points) {
+            contactPoint_t contact{};
+            contact.point = point;
+            contact.normal = normal;
+            contact.entityNum = WORLD_ENTITY_NUMBER;
+            contacts.Append(contact);
+        }
+    }
 };
 
 class RigidBodyInTheHall : public RigidBody {
@@ -154,6 +173,107 @@ TEST_F(RigidBody, AnOwnerThatTakesTheCollisionStopsTheBodyInThatStep) {
         Tick();
         EXPECT_FALSE(body.Evaluate(16, gameLocal.time));
         EXPECT_EQ(body.GetOrigin(), stoppedAt);
+    }
+}
+
+// A hit straight below the centre of a crate (no turning part): the impulse
+// stops a slow body at the stop speed instead of bouncing it, bounces a fast
+// one, and a hit at almost no fraction of the move halves what is left.
+TEST_F(RigidBody, TheImpulseOfAHitStopsSlowBodiesBouncesFastOnesAndHalvesTinyFractions) {
+    zkEntity* ent = SpawnNamed("crate");
+    const zkVec3 origin(0, -100, -60);
+    const struct {
+        float speed;
+        float fraction;
+        float after;
+        const char* what;
+    } cases[] = {
+        {-5.0f, 0.5f, 5.0f, "slower than the stop speed: pushed back at it"},
+        {-9.99f, 0.5f, 0.01f, "just slower than the stop speed"},
+        {-10.0f, 0.5f, -10.0f + 1.6f * 10.0f, "at the stop speed it bounces"},
+        {-100.0f, 0.5f, 60.0f, "bounced by 1 + 0.6"},
+        {-100.0f, 0.0001f, 60.0f, "a fraction of 0.0001 is not tiny"},
+        {-100.0f, 0.00005f, 30.0f, "a tiny fraction halves the momenta"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RigidBodyProbe body;
+        MakeCrate(body, ent, 4.0f, origin);
+        body.SetLinearVelocity(zkVec3(0, 0, c.speed));
+        traceResult_t hit{};
+        hit.fraction = c.fraction;
+        hit.c.point = origin - zkVec3(0, 0, 4);
+        hit.c.normal = zkVec3(0, 0, 1);
+        hit.c.entityNum = WORLD_ENTITY_NUMBER;
+        zkVec3 impulse;
+        EXPECT_FALSE(body.ResolveCollision(hit, impulse)) << "the owner did not take the collision";
+        EXPECT_NEAR(body.GetLinearVelocity().z, c.after, 1e-3f);
+        const float numerator = c.speed > -zkPhysics_RigidBody::STOP_SPEED ? zkPhysics_RigidBody::STOP_SPEED
+                                                                           : -1.6f * c.speed;
+        EXPECT_NEAR(impulse.z, numerator * body.GetMass(), 1e-2f);
+        EXPECT_EQ(body.GetState().i.angularMomentum, vec3Zero);
+        ent->SetPhysics(nullptr);
+    }
+    RigidBodyProbe body;
+    MakeCrate(body, ent, 4.0f, origin);
+    body.SetLinearVelocity(zkVec3(0, 0, -100));
+    traceResult_t nobody{};
+    nobody.fraction = 0.5f;
+    nobody.c.normal = zkVec3(0, 0, 1);
+    nobody.c.entityNum = 3000;
+    zkVec3 impulse(1, 2, 3);
+    EXPECT_FALSE(body.ResolveCollision(nobody, impulse));
+    EXPECT_EQ(impulse, zkVec3(1, 2, 3)) << "no entity there: no response";
+    EXPECT_NEAR(body.GetLinearVelocity().z, -100.0f, 1e-3f);
+    ent->SetPhysics(nullptr);
+}
+
+// Contacts under a crate's centre: it may rest on three or more around the
+// centre of mass on a flat enough floor while it hardly moves.
+TEST_F(RigidBody, ABodyRestsOnlyOnThreeContactsAroundItsCentreWhileItHardlyMoves) {
+    zkEntity* ent = SpawnNamed("crate");
+    const zkVec3 origin(0, -100, -60);
+    const zkVec3 up(0, 0, 1);
+    const std::vector<zkVec3> around = {origin + zkVec3(-4, -4, -4), origin + zkVec3(4, -4, -4),
+                                        origin + zkVec3(0, 4, -4)};
+    const std::vector<zkVec3> twoOfThem(around.begin(), around.begin() + 2);
+    const std::vector<zkVec3> aside = {origin + zkVec3(1, -4, -4), origin + zkVec3(4, -4, -4),
+                                       origin + zkVec3(4, 4, -4)};
+    const zkVec3 steep = zkVec3(0.8f, 0, 0.6f);
+    const struct {
+        const char* what;
+        const std::vector<zkVec3>& points;
+        zkVec3 normal;
+        zkVec3 velocity;
+        zkVec3 spin;
+        bool rests;
+    } cases[] = {
+        {"three around the centre", around, up, vec3Zero, vec3Zero, true},
+        {"two contacts", twoOfThem, up, vec3Zero, vec3Zero, false},
+        {"three beside the centre", aside, up, vec3Zero, vec3Zero, false},
+        {"too steep", around, steep, vec3Zero, vec3Zero, false},
+        {"sliding at 9", around, up, zkVec3(9, 0, 0), vec3Zero, true},
+        {"sliding at 11", around, up, zkVec3(11, 0, 0), vec3Zero, false},
+        {"falling at 19", around, up, zkVec3(0, 0, -19), vec3Zero, true},
+        {"falling at 21", around, up, zkVec3(0, 0, -21), vec3Zero, false},
+        {"rising at 21", around, up, zkVec3(0, 0, 21), vec3Zero, false},
+        {"spinning at 3.1", around, up, vec3Zero, zkVec3(0, 0, 3.1f), true},
+        {"spinning at 3.2", around, up, vec3Zero, zkVec3(0, 0, 3.2f), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RigidBodyProbe body;
+        MakeCrate(body, ent, 4.0f, origin);
+        body.SetLinearVelocity(c.velocity);
+        // The spin the body reads back from its momentum is a fixed share of the one it is given.
+        body.SetAngularVelocity(zkVec3(0, 0, 1));
+        const float share = body.GetAngularVelocity().z;
+        ASSERT_GT(share, 0.0f);
+        body.SetAngularVelocity(c.spin * (1.0f / share));
+        ASSERT_LT((body.GetAngularVelocity() - c.spin).Length(), 1e-4f);
+        body.SetContacts(c.points, c.normal);
+        EXPECT_EQ(body.CanComeToRest(), c.rests);
+        ent->SetPhysics(nullptr);
     }
 }
 

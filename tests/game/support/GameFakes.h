@@ -219,7 +219,16 @@ public:
     int NumPortalsInArea(int) override { return 0; }
     areaExit_t GetPortal(int, int) override { return areaExit_t{}; }
     guiHit_t GuiTraceCompat(int, zkVec3, zkVec3, int) const override { return guiHit_t{}; }
-    bool ModelTrace(modelTraceResult_t&, int, const zkVec3&, const zkVec3&, float) const override { return false; }
+    // The hit a model trace against the render entity modelTraceHandle reports; no other handle is hit.
+    int modelTraceHandle = -1;
+    modelTraceResult_t modelTraceHit{};
+    bool ModelTrace(modelTraceResult_t& trace, int handle, const zkVec3&, const zkVec3&, float) const override {
+        if (handle == -1 || handle != modelTraceHandle) {
+            return false;
+        }
+        trace = modelTraceHit;
+        return true;
+    }
     bool Trace(modelTraceResult_t&, const zkVec3&, const zkVec3&, float, bool, bool) const override { return false; }
     bool FastWorldTrace(modelTraceResult_t&, const zkVec3&, const zkVec3&) const override { return false; }
     void StartWritingDemo(zkDemoFile*) override {}

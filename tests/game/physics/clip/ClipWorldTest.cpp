@@ -48,9 +48,21 @@ TEST_F(ClipWorld, MapLoadPrintsTheBoundsAndTheGridCoversTheWorld) {
     crate->GetPhysics()->UnlinkClip();
     EXPECT_EQ(gameLocal.clip.Sector(0, 0)->dynamicContents, 0);
     EXPECT_EQ(gameLocal.clip.Sector(0, 0)->clipLinks, nullptr);
+
+    // Widened by one unit, its box reaches past the world maximum: clamped into the last cell.
+    zkClipModel* corner = Crate("corner", zkVec3(143, 143, 0), 1.0f)->GetPhysics()->GetClipModel();
+    ASSERT_TRUE(corner->IsLinked());
+    EXPECT_GT(corner->GetAbsBounds().max.x, 144.0f);
+    const clipSector_t* last = gameLocal.clip.Sector(zkClip::SECTOR_GRID - 1, zkClip::SECTOR_GRID - 1);
+    ASSERT_NE(last->clipLinks, nullptr);
+    EXPECT_EQ(last->clipLinks->clipModel, corner);
+    corner->SetPosition(zkVec3(130, 130, 0), mat3Identity);
+    EXPECT_FALSE(corner->IsLinked()) << "placed again, not relinked";
+    EXPECT_EQ(last->clipLinks, nullptr);
 }
 
 TEST_F(ClipWorld, EqualTraceModelsShareOneCacheEntryThatOutlivesItsHolders) {
+    zkEntity* holder = Crate("holder", zkVec3(100, 100, 0), 1.0f);
     const int before = zkClipModel::TraceModelCacheSize();
     auto* a = new zkClipModel(Box(3.0f));
     auto* b = new zkClipModel(Box(3.0f));
@@ -60,6 +72,17 @@ TEST_F(ClipWorld, EqualTraceModelsShareOneCacheEntryThatOutlivesItsHolders) {
     EXPECT_FLOAT_EQ(zkClipModel::GetCachedTraceModel(index)->volume, 216.0f);
     zkClipModel copy(a);
     EXPECT_EQ(zkClipModel::GetCachedTraceModel(index)->refCount, 3) << "a copy takes its own reference";
+    {
+        // A shape linked with a render entity is copied with it.
+        a->Link(gameLocal.clip, holder, 2, zkVec3(0, 0, 0), mat3Identity, 7);
+        const zkClipModel rendered(a);
+        EXPECT_EQ(rendered.GetRenderModelHandle(), 7);
+        EXPECT_EQ(rendered.GetTraceModelIndex(), index);
+        EXPECT_EQ(rendered.GetBounds().max, zkVec3(3, 3, 3));
+        EXPECT_FALSE(rendered.IsLinked()) << "a copy starts unlinked";
+        EXPECT_EQ(zkClipModel::GetCachedTraceModel(index)->refCount, 4);
+        a->Unlink();
+    }
     delete a;
     delete b;
     EXPECT_EQ(zkClipModel::GetCachedTraceModel(index)->refCount, 1);
@@ -305,6 +328,86 @@ TEST_F(ClipWorld, ContentsAndContactsFindTheWorldAndEntities) {
     EXPECT_EQ(contacts[0].contactId, 0);
 }
 
+TEST_F(ClipWorld, ARenderModelHitReportsItsJointAsTheContact) {
+    const zkEntity* holder = Crate("holder", zkVec3(100, 100, 0), 1.0f);
+    // A shape of the render entity 7 over a box of 8.
+    zkClipModel shape(Box(8.0f));
+    shape.LoadModel(7);
+    shape.Link(gameLocal.clip, const_cast<zkEntity*>(holder), 5, zkVec3(0, 40, 0), mat3Identity);
+    ASSERT_TRUE(shape.IsRenderModel());
+    renderWorld.modelTraceHandle = 7;
+    renderWorld.modelTraceHit.fraction = 0.4f;
+    renderWorld.modelTraceHit.point = zkVec3(-8, 40, 0);
+    renderWorld.modelTraceHit.normal = zkVec3(-1, 0, 0);
+    renderWorld.modelTraceHit.joint = 2;
+    gameLocal.clip.PrintStatistics();
+    TestHost().common.Clear();
+
+    traceResult_t trace;
+    EXPECT_TRUE(gameLocal.clip.Translation(trace, zkVec3(-40, 40, 0), zkVec3(40, 40, 0), nullptr, mat3Identity, -1,
+                                           nullptr));
+    EXPECT_EQ(trace.fraction, 0.4f);
+    EXPECT_EQ(trace.endpos, zkVec3(-8, 40, 0));
+    EXPECT_EQ(trace.c.type, 3);
+    EXPECT_EQ(trace.c.point, zkVec3(-8, 40, 0));
+    EXPECT_EQ(trace.c.dist, 8.0f);
+    EXPECT_EQ(trace.c.entityNum, holder->entityNumber);
+    EXPECT_EQ(trace.c.contactId, ~2);
+    EXPECT_EQ(shape.GetId(), ~2) << "the shape's number becomes the joint's complement";
+    gameLocal.clip.PrintStatistics();
+    EXPECT_NE(Output().find("t = 1  , r = 0  , m = 0  , render = 1  ,"), std::string::npos) << Output();
+
+    // A rotation never asks the render model.
+    zkClipModel* box = gameLocal.clip.TemporaryClipModel();
+    box->LoadModel(Box(2.0f));
+    EXPECT_FALSE(gameLocal.clip.Rotation(trace, zkVec3(0, 40, 0), zkRotation(zkVec3(0, 40, 0), zkVec3(0, 0, 1), 45),
+                                         box, mat3Identity, -1, nullptr));
+    EXPECT_EQ(trace.fraction, 1.0f);
+}
+
+// A motion that does not turn is the translation, one that does not move is
+// the rotation; one that does both reports the larger of its two fractions.
+TEST_F(ClipWorld, AMotionIsItsTranslationItsRotationOrBoth) {
+    zkClipModel* box = gameLocal.clip.TemporaryClipModel();
+    box->LoadModel(Box(2.0f));
+    const zkRotation none(vec3Zero, zkVec3(0, 0, 1), 0.0f);
+    const zkVec3 toFloor(0, 0, -200);
+    traceResult_t motion;
+    traceResult_t alone;
+    EXPECT_TRUE(gameLocal.clip.Motion(motion, vec3Zero, toFloor, none, box, mat3Identity, 1, nullptr));
+    gameLocal.clip.Translation(alone, vec3Zero, toFloor, box, mat3Identity, 1, nullptr);
+    EXPECT_EQ(motion.fraction, alone.fraction);
+    EXPECT_EQ(motion.endpos, alone.endpos);
+    EXPECT_EQ(motion.c.entityNum, WORLD_ENTITY_NUMBER);
+
+    // A plank beside the pillar (x -80..-64, y -8..8) turning into it without moving: stopped as the
+    // rotation alone is.
+    const zkVec3 byPillar(-59, 12, 0);
+    const zkRotation intoPillar(byPillar, zkVec3(0, 0, 1), -45.0f);
+    zkTraceModel plankShape;
+    plankShape.SetupBox(zkBounds(zkVec3(-10, -1, -1), zkVec3(10, 1, 1)));
+    const zkClipModel plank(plankShape);
+    EXPECT_TRUE(gameLocal.clip.Motion(motion, byPillar, byPillar, intoPillar, &plank, mat3Identity, 1, nullptr));
+    gameLocal.clip.Rotation(alone, byPillar, intoPillar, &plank, mat3Identity, 1, nullptr);
+    EXPECT_LT(alone.fraction, 1.0f);
+    EXPECT_EQ(motion.fraction, alone.fraction);
+    EXPECT_EQ(motion.c.entityNum, WORLD_ENTITY_NUMBER);
+
+    // Into the east wall, then a free turn about the wall's normal: the translation's place with the turn's
+    // fraction and axis.
+    const zkVec3 nearWall(100, 0, 0);
+    const zkVec3 pastWall(200, 0, 0);
+    const zkRotation turn(vec3Zero, zkVec3(1, 0, 0), 45.0f);
+    gameLocal.clip.Translation(alone, nearWall, pastWall, box, mat3Identity, 1, nullptr);
+    ASSERT_LT(alone.fraction, 1.0f);
+    EXPECT_TRUE(gameLocal.clip.Motion(motion, nearWall, pastWall, turn, box, mat3Identity, 1, nullptr));
+    EXPECT_EQ(motion.fraction, 1.0f) << "the larger of the two";
+    EXPECT_EQ(motion.endpos, alone.endpos);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_LT((motion.endAxis[i] - turn.ToMat3()[i]).Length(), 1e-5f) << i;
+    }
+}
+
 TEST_F(ClipWorld, StatisticsCountThePartialSweepsOfAMotion) {
     gameLocal.clip.PrintStatistics();
     TestHost().common.Clear();
@@ -317,6 +420,14 @@ TEST_F(ClipWorld, StatisticsCountThePartialSweepsOfAMotion) {
     EXPECT_NE(Output().find("t = 1  , r = 1  , m = 1  , render = 0  , contents = 0  , contacts = 0  \n"),
               std::string::npos)
         << Output();
+
+    // Two crates beside the path, near enough to be candidates of both parts and not hit.
+    Crate("left", zkVec3(5, 5, 0), 1.0f);
+    Crate("right", zkVec3(5, -5, 0), 1.0f);
+    TestHost().common.Clear();
+    EXPECT_FALSE(gameLocal.clip.Motion(trace, zkVec3(0, 0, 0), zkVec3(10, 0, 0), turn, box, mat3Identity, 1, nullptr));
+    gameLocal.clip.PrintStatistics();
+    EXPECT_NE(Output().find("t = 3  , r = 3  , m = 1  , render = 0  ,"), std::string::npos) << Output();
 }
 
 TEST_F(ClipWorld, StaticPhysicsFollowsItsMasterAndAnswersChangesExactly) {

@@ -323,6 +323,17 @@ TEST_F(ForceSpringTest, StretchedAndCompressedSpringsPushTheEndsAlongTheLine) {
     a.pushes.clear();
     slack.Evaluate(0);
     EXPECT_TRUE(a.pushes.empty()) << "no stretch stiffness, no force";
+
+    // Both ends at one place with no rest length: no direction, no damping term, no force.
+    zkForce_Spring together;
+    together.InitSpring(2.0f, 3.0f, 0.5f, 0.0f);
+    together.SetEndpoints(first, 0, vec3Zero, first, 0, vec3Zero);
+    a.pushes.clear();
+    together.Evaluate(0);
+    ASSERT_EQ(a.pushes.size(), 2u) << "each end is pushed";
+    for (const auto& push : a.pushes) {
+        EXPECT_EQ(push.value, vec3Zero);
+    }
 }
 
 TEST_F(ForceSpringTest, DampingResistsTheEndsSeparatingAndFixedEndsGetNothing) {
