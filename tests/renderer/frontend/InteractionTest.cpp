@@ -98,6 +98,34 @@ TEST_F(Interactions, SeenLightLightsAndShadowsTheBox) {
     }
 }
 
+// Standing under the box and looking down at a lit block below: the box is
+// behind the eye and draws nothing, but its shadow falls ahead and is still
+// added.
+TEST_F(Interactions, AnUnseenCasterStillAddsItsShadowToTheView) {
+    Scene();
+    renderLightParms_t reachingDown = *world->GetRenderLight(lightDef->index);
+    reachingDown.radiusExtents.z = 110;
+    world->UpdateLightDef(lightDef->index, &reachingDown);
+    renderEntity_t below = Entity(BoxModel("below", 8, "textures/lit"), zkVec3(192, 64, 20), Box(8));
+    const int belowHandle = world->AddEntityDef(&below);
+    renderViewParms_t parms = View(zkVec3(192, 64, 50));
+    parms.viewAxis = zkMat3(zkVec3(0, 0, -1), zkVec3(0, 1, 0), zkVec3(1, 0, 0));
+    renderSystemLocal.frameCounters = frameCounters_t{};
+    const frameView_t* view = Render(parms);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(lightDef->viewCount, renderSystemLocal.viewSerial);
+    ASSERT_EQ(entityDef->viewCount, renderSystemLocal.viewSerial);
+    EXPECT_TRUE(entityDef->viewEntity->scissor.IsEmpty());
+    EXPECT_GE(renderSystemLocal.frameCounters.shadowViewEntities, 1);
+    for (int i = 0; i < view->numSurfaces; i++) {
+        EXPECT_NE(view->surfaces[i]->entity->entity, entityDef) << "the box itself is not drawn";
+    }
+    const visibleLight_t* viewLight = lightDef->viewLight;
+    EXPECT_EQ(CountFor(viewLight->globalLitSurfaces, entityDef), 0);
+    EXPECT_EQ(CountFor(viewLight->globalLitSurfaces, world->entityDefs[belowHandle]), 1);
+    EXPECT_EQ(CountFor(viewLight->globalShadowSurfaces, entityDef), 1);
+}
+
 TEST_F(Interactions, MaterialChoosesTheLightList) {
     Scene();
     struct listCase_t {
