@@ -341,15 +341,11 @@ TEST_F(RenderView, AnEffectDrawsOutsideTheEntityListUntilItsManagerEndsIt) {
     renderLightParms_t light = PointLight(zkVec3(64, 64, 64), zkVec3(60, 60, 60));
     light.lightMaterial = declManagerLocal.FindMaterial("lights/white");
     const int lightHandle = world->AddLightDef(&light);
+    // The renderer deletes the model when the effect ends: no manager lists it.
     OneModelEffects effects;
-    effects.model = renderModelManager->AllocModel();
-    effects.model->InitEmpty("spark");
-    renderModelSurface_t surface;
-    surface.surfaceId = 0;
-    surface.material = declManagerLocal.FindMaterial("textures/spark");
-    surface.geometry = AllocClosedBoxSurface(4);
-    effects.model->AddSurface(surface);
-    effects.model->FinishSurfaces();
+    effects.model =
+        MakeClosedBoxModel(*renderModelManager, "spark", 4, declManagerLocal.FindMaterial("textures/spark"));
+    const renderModelSurface_t surface = *effects.model->Surface(0);
     xjKFXManager* const saved = effectsManager;
     effectsManager = &effects;
     renderEffect_t effect{};
