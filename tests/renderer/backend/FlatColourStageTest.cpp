@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "renderer/BackEnd.h"
+#include "renderer/RenderCVars.h"
 #include "renderer/RenderHooks.h"
 #include "renderer/backend/ShaderPasses.h"
 #include "tests/renderer/backend/BackEndFixture.h"
@@ -177,6 +178,26 @@ TEST_F(FlatColourStageTest, APortalSkyMaterialDrawsNoStage) {
     scene.wall.portalSky = true;
     EXPECT_EQ(TexturingAtWallDraws({stage}).size(), drawn - 1);
     scene.wall.portalSky = false;
+}
+
+// Skipping post-processing leaves a post-process material's stages undrawn,
+// and the screen is not copied for them.
+TEST_F(FlatColourStageTest, SkippedPostProcessingDrawsNoPostProcessStage) {
+    residentImage_t screen{"_currentRender", 12};
+    zkImage* const savedScreen = imageManager->currentRenderImage;
+    imageManager->currentRenderImage = &screen;
+    const materialStage_t stage = ViewScene::Stage(SL_AMBIENT, &scene.diffuse);
+    const float savedSort = scene.wall.sort;
+    scene.wall.sort = zkMaterial::SORT_POST_PROCESS;
+    const size_t drawn = TexturingAtWallDraws({stage}).size();
+    EXPECT_EQ(gl.Count("glCopyTexImage2D("), 1) << "the screen is copied for the post-process stage";
+    r_skipPostProcess.SetBool(true);
+    const size_t skipped = TexturingAtWallDraws({stage}).size();
+    r_skipPostProcess.SetBool(false);
+    scene.wall.sort = savedSort;
+    imageManager->currentRenderImage = savedScreen;
+    EXPECT_EQ(skipped, drawn - 1);
+    EXPECT_EQ(gl.Count("glCopyTexImage2D("), 0);
 }
 
 // Two stages reading the rendered frame share one copy of it, taken before

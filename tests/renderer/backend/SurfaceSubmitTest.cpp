@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "renderer/BackEnd.h"
+#include "renderer/RenderCVars.h"
 #include "renderer/backend/DrawSurfaces.h"
 #include "renderer/backend/ShaderPasses.h"
 #include "renderer/geometry/TriSurface.h"
@@ -71,6 +72,17 @@ TEST_F(SurfaceSubmitTest, EveryWholeSurfaceDrawCountsWhatItSharesWithItsSource) 
         c.draw(&ownArrays);
         EXPECT_EQ(DrawCounters(), (std::vector<int>{1, NUM_INDEXES, NUM_VERTS, 0, 0}));
     }
+}
+
+// Debugging a single triangle draws the first one of the surface, while the
+// counters still see the whole surface.
+TEST_F(SurfaceSubmitTest, ASingleTriangleDrawSendsTheFirstThreeIndexesAndCountsThemAll) {
+    r_singleTriangle.SetBool(true);
+    RB_DrawIndexed(&shared);
+    r_singleTriangle.SetBool(false);
+    EXPECT_TRUE(gl.Made("glDrawElements(0x4, 3)"));
+    EXPECT_FALSE(gl.Made("glDrawElements(0x4, 6)"));
+    EXPECT_EQ(DrawCounters(), (std::vector<int>{1, NUM_INDEXES, NUM_VERTS, NUM_INDEXES, NUM_VERTS}));
 }
 
 TEST_F(SurfaceSubmitTest, AnImmediateDrawSendsEveryIndexedCornerInOrder) {

@@ -29,6 +29,7 @@ protected:
         r_glowSteps.SetInteger(8);
         r_glowAlpha.SetFloat(0.55f);
         r_skipRenderContext.SetBool(false);
+        r_useShadowVertexProgram.SetBool(true);
         BackEndTest::TearDown();
     }
 
@@ -90,6 +91,27 @@ TEST_F(ViewPassOrderTest, AShadowedLightDrawsItsVolumesBeforeItsSurfaces) {
     // Two-sided stencil is never used.
     EXPECT_EQ(gl.Count("glEnable(0x8910)"), 0);
     EXPECT_EQ(backEndContext.stats.counters[BC_DRAW_SURFACES], 1);
+}
+
+// Without the shadow program the volumes go through the fixed-function
+// transform: no program is bound and no light origin is handed to one, and
+// the volume is drawn from its four-component vertexes.
+TEST_F(ViewPassOrderTest, WithoutTheShadowProgramVolumesDrawFromTheirOwnVertexes) {
+    r_useShadowVertexProgram.SetBool(false);
+    RB_DrawFrameView(&scene.view);
+    ExpectInOrder({
+        "glClear(0x400)",
+        "glVertexPointer(4, 16)",
+        "glStencilOp(0x1e00, 0x1e00, 0x8507)",
+        "glStencilFunc(0x206, 128, 255)",
+        "glBindProgramARB(0x8620, 1)",
+    });
+    const int interactions = Find("glBindProgramARB(0x8620, 1)");
+    EXPECT_EQ(Find("glBindProgramARB(0x8620, 5)"), -1);
+    const int origin = Find("glProgramEnvParameter4fvARB(0x8620, 4,");
+    EXPECT_TRUE(origin == -1 || origin > interactions) << "no light origin for a shadow program";
+    const int enabled = Find("glEnable(0x8620)");
+    EXPECT_TRUE(enabled == -1 || enabled > interactions) << "no vertex program for the volumes";
 }
 
 TEST_F(ViewPassOrderTest, AViewDrawnWithoutTheContextResetsTheGLStateAfterwards) {

@@ -32,7 +32,8 @@ protected:
                   "lights/infra { spectrum 1 { map _white } }\n"
                   "textures/lit { { blend diffusemap map _white } }\n"
                   "textures/glass { translucent { blend diffusemap map _white } }\n"
-                  "textures/private { noSelfShadow { blend diffusemap map _white } }\n");
+                  "textures/private { noSelfShadow { blend diffusemap map _white } }\n"
+                  "textures/grate { { map _white alphaTest 0.5 } { blend diffusemap map _white } }\n");
         ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
         renderLightParms_t light = PointLight(zkVec3(192, 64, 100), zkVec3(60, 60, 60));
         light.lightMaterial = declManagerLocal.FindMaterial("lights/white");
@@ -95,6 +96,72 @@ TEST_F(Interactions, SeenLightLightsAndShadowsTheBox) {
             EXPECT_EQ(s->surfaceFlags, 0);
             EXPECT_EQ(s->material, nullptr);
         }
+    }
+}
+
+// Standing under the box and looking down at a lit block below: the box is
+// behind the eye and draws nothing, but its shadow falls ahead and is still
+// added.
+TEST_F(Interactions, AnUnseenCasterStillAddsItsShadowToTheView) {
+    Scene();
+    renderLightParms_t reachingDown = *world->GetRenderLight(lightDef->index);
+    reachingDown.radiusExtents.z = 110;
+    world->UpdateLightDef(lightDef->index, &reachingDown);
+    renderEntity_t below = Entity(BoxModel("below", 8, "textures/lit"), zkVec3(192, 64, 20), Box(8));
+    const int belowHandle = world->AddEntityDef(&below);
+    renderViewParms_t parms = View(zkVec3(192, 64, 50));
+    parms.viewAxis = zkMat3(zkVec3(0, 0, -1), zkVec3(0, 1, 0), zkVec3(1, 0, 0));
+    renderSystemLocal.frameCounters = frameCounters_t{};
+    const frameView_t* view = Render(parms);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(lightDef->viewCount, renderSystemLocal.viewSerial);
+    ASSERT_EQ(entityDef->viewCount, renderSystemLocal.viewSerial);
+    EXPECT_TRUE(entityDef->viewEntity->scissor.IsEmpty());
+    EXPECT_GE(renderSystemLocal.frameCounters.shadowViewEntities, 1);
+    for (int i = 0; i < view->numSurfaces; i++) {
+        EXPECT_NE(view->surfaces[i]->entity->entity, entityDef) << "the box itself is not drawn";
+    }
+    const visibleLight_t* viewLight = lightDef->viewLight;
+    EXPECT_EQ(CountFor(viewLight->globalLitSurfaces, entityDef), 0);
+    EXPECT_EQ(CountFor(viewLight->globalLitSurfaces, world->entityDefs[belowHandle]), 1);
+    EXPECT_EQ(CountFor(viewLight->globalShadowSurfaces, entityDef), 1);
+}
+
+// A volume may skip its caps only behind an opaque surface that every view
+// draws: a perforated caster or one suppressed in some view draws them all.
+TEST_F(Interactions, OnlyOpaqueUnsuppressedCastersSkipTheirShadowCaps) {
+    Scene();
+    struct capCase_t {
+        const char* name;
+        const char* material;
+        float y;
+        int suppressedInView;
+        bool allIndexes;
+    };
+    const capCase_t cases[] = {
+        {"perforated", "textures/grate", 24.0f, 0, true},
+        {"suppressed in another view", "textures/lit", 104.0f, 7, true},
+    };
+    std::vector<zkRenderEntityLocal*> defs;
+    for (const capCase_t& c : cases) {
+        renderEntity_t ent = Entity(BoxModel(c.name, 8, c.material), zkVec3(192, c.y, 64), Box(8));
+        ent.suppressSurfaceInViewID = c.suppressedInView;
+        defs.push_back(world->entityDefs[world->AddEntityDef(&ent)]);
+    }
+    ASSERT_NE(LookAtBox(), nullptr);
+    const triSurface_t* plain = InteractionOf(lightDef)->surfaces[0].shadowSurface;
+    ASSERT_NE(plain, nullptr);
+    EXPECT_LT(plain->shadowIndexesWithoutCaps, plain->numIndexes);
+    for (size_t i = 0; i < defs.size(); i++) {
+        SCOPED_TRACE(cases[i].name);
+        const zkInteraction* inter = defs[i]->firstInteraction;
+        ASSERT_NE(inter, nullptr);
+        ASSERT_EQ(inter->numSurfaces, 1);
+        const triSurface_t* shadow = inter->surfaces[0].shadowSurface;
+        ASSERT_NE(shadow, nullptr);
+        EXPECT_EQ(shadow->numIndexes, plain->numIndexes);
+        EXPECT_EQ(shadow->shadowIndexesWithoutCaps, shadow->numIndexes);
+        EXPECT_EQ(shadow->shadowIndexesWithoutFrontCap, shadow->numIndexes);
     }
 }
 

@@ -321,6 +321,72 @@ TEST_F(RenderView, EffectCountsPrintFiveLinesAndNoModelUnderTheDisabledManager) 
     EXPECT_NE(TestHost().common.Output().find("defs=1 alive=1 expired=0 surfaces=0"), std::string::npos);
 }
 
+// An effects manager that draws one model until it is told the effect is over.
+class OneModelEffects : public xjKFXManagerDisabled {
+public:
+    bool PlayEffect(renderEffect_t*, float) override { return true; }
+    bool ServiceEffect(renderEffect_t*, float) override { return finished; }
+    zkRenderModel* RenderEffect(renderEffect_t*, const renderViewParms_t*) override { return model; }
+    zkRenderModel* model = nullptr;
+    bool finished = false;
+};
+
+// The effect's model is drawn through a view entity of its own, outside the
+// view's entity list, so no light makes an interaction with it; once the
+// manager reports the effect over, its model is deleted and nothing is drawn.
+TEST_F(RenderView, AnEffectDrawsOutsideTheEntityListUntilItsManagerEndsIt) {
+    Materials("lights/white { { map _white } }\n"
+              "textures/spark { { blend diffusemap map _white } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    renderLightParms_t light = PointLight(zkVec3(64, 64, 64), zkVec3(60, 60, 60));
+    light.lightMaterial = declManagerLocal.FindMaterial("lights/white");
+    const int lightHandle = world->AddLightDef(&light);
+    // The renderer deletes the model when the effect ends: no manager lists it.
+    OneModelEffects effects;
+    effects.model =
+        MakeClosedBoxModel(*renderModelManager, "spark", 4, declManagerLocal.FindMaterial("textures/spark"));
+    const renderModelSurface_t surface = *effects.model->Surface(0);
+    xjKFXManager* const saved = effectsManager;
+    effectsManager = &effects;
+    renderEffect_t effect{};
+    static const int decl = 1;
+    effect.effectRef = &decl;
+    effect.axis.Identity();
+    effect.origin = zkVec3(64, 64, 64);
+    const int handle = world->AddEffectDef(&effect, 100);
+
+    const frameView_t* view = Render(View(zkVec3(16, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    const viewSurface_t* spark = nullptr;
+    for (int i = 0; i < view->numSurfaces; i++) {
+        if (view->surfaces[i]->geometry == surface.geometry) {
+            spark = view->surfaces[i];
+        }
+    }
+    ASSERT_NE(spark, nullptr);
+    EXPECT_EQ(spark->entity->entity, nullptr);
+    for (const visibleEntity_t* e = view->visibleEntities; e != nullptr; e = e->next) {
+        EXPECT_NE(e, spark->entity);
+    }
+    ASSERT_TRUE(HasLight(view, lightHandle));
+    for (const viewSurface_t* s = world->lightDefs[lightHandle]->viewLight->globalLitSurfaces; s != nullptr;
+         s = s->nextLightSurface) {
+        EXPECT_NE(s->entity, spark->entity);
+    }
+
+    effects.finished = true;
+    view = Render(View(zkVec3(16, 64, 64)));
+    effectsManager = saved;
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < view->numSurfaces; i++) {
+        EXPECT_NE(view->surfaces[i]->material, surface.material);
+    }
+    const auto* def = static_cast<const xjRenderEffectLocal*>(world->GetEffectDef(handle));
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->frameModel, nullptr);
+    EXPECT_EQ(def->frameModelFrame, 0);
+}
+
 }  // namespace
 
 namespace {

@@ -102,7 +102,8 @@ protected:
         FrontEndTest::TearDown();
     }
     // Renders the two rooms with a light over an entity box; keeps the view.
-    void Scene(const zkVec3& lightOrigin, const zkVec3& entityOrigin) {
+    void Scene(const zkVec3& lightOrigin, const zkVec3& entityOrigin,
+               const renderViewParms_t& viewParms = View(zkVec3(0, 64, 64))) {
         Materials("lights/white { { map _white } }\n");
         ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
         renderLightParms_t light = PointLight(lightOrigin, zkVec3(60, 60, 60));
@@ -111,7 +112,7 @@ protected:
         renderEntity_t ent = Entity(BoxModel("caster", 8), entityOrigin, Box(8));
         entityDef = world->entityDefs[world->AddEntityDef(&ent)];
         r_useShadowSurfaceScissor.SetBool(false);
-        view = Render(View(zkVec3(0, 64, 64)));
+        view = Render(viewParms);
         ASSERT_NE(view, nullptr);
         ASSERT_EQ(lightDef->viewCount, renderSystemLocal.viewSerial);
     }
@@ -137,6 +138,18 @@ TEST_F(ShadowScissor, ShadowRectangleLiesWithinTheLightsAndBelowTheCaster) {
     EXPECT_EQ(rect.zmax, lightRect.zmax);
 }
 
+// Looking away from the caster, the shadow lies behind the eye: it has no
+// screen rectangle of its own, and the light's is kept.
+TEST_F(ShadowScissor, AShadowBehindTheEyeGivesTheLightsRectangle) {
+    renderViewParms_t away = View(zkVec3(60, 64, 48));
+    away.viewAxis = zkMat3(zkVec3(-1, 0, 0), zkVec3(0, -1, 0), zkVec3(0, 0, 1));
+    Scene(zkVec3(96, 64, 100), zkVec3(96, 64, 64), away);
+    const zkPixelRect lightRect = lightDef->viewLight->scissor;
+    ASSERT_FALSE(lightRect.IsEmpty());
+    const zkPixelRect rect = R_ShadowIntersectionScissor(lightDef, entityDef, view);
+    EXPECT_TRUE(rect.Equals(lightRect)) << rect.x1 << " " << rect.y1 << " " << rect.x2 << " " << rect.y2;
+}
+
 TEST_F(ShadowScissor, LightInsideTheCasterGivesTheLightsRectangle) {
     Scene(zkVec3(96, 64, 64), zkVec3(96, 64, 64));
     const zkPixelRect lightRect = lightDef->viewLight->scissor;
@@ -147,7 +160,7 @@ TEST_F(ShadowScissor, LightInsideTheCasterGivesTheLightsRectangle) {
 
 // The construction drawing shows through walls: every line it queues asks
 // for no depth test, the light box red, the caster's box blue, the clipped
-// segments green.
+// segments green, and the rectangle found yellow.
 TEST_F(ShadowScissor, TheConstructionDrawingIsNotDepthTested) {
     Scene(zkVec3(96, 64, 100), zkVec3(96, 64, 64));
     RB_ExpireDebugLines(0);
@@ -157,16 +170,19 @@ TEST_F(ShadowScissor, TheConstructionDrawingIsNotDepthTested) {
     int red = 0;
     int green = 0;
     int blue = 0;
+    int yellow = 0;
     for (int i = 0; i < rb_debugLines.count; i++) {
         const queuedLine_t& line = rb_debugLines.entries[i];
         EXPECT_FALSE(line.depthTest) << i;
         red += line.rgba[0] == 1.0f && line.rgba[1] == 0.0f && line.rgba[2] == 0.0f;
         green += line.rgba[0] == 0.0f && line.rgba[1] == 1.0f && line.rgba[2] == 0.0f;
         blue += line.rgba[0] == 0.0f && line.rgba[1] == 0.0f && line.rgba[2] == 1.0f;
+        yellow += line.rgba[0] == 1.0f && line.rgba[1] == 1.0f && line.rgba[2] == 0.0f;
     }
     EXPECT_EQ(red, 12);
     EXPECT_EQ(blue, 12);
     EXPECT_GT(green, 0);
+    EXPECT_EQ(yellow, 4);
 }
 
 }  // namespace

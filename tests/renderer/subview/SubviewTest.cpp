@@ -133,6 +133,25 @@ TEST_F(SubviewTest, AMirrorRendersTheReflectedViewBeforeItsParent) {
     EXPECT_EQ(mirror->scissor.y2, 286);
 }
 
+// Two mirrors facing each other: the one behind the viewer is seen in the
+// one ahead, and reflecting twice turns the picture the right way round again.
+TEST_F(SubviewTest, AMirrorSeenInAMirrorIsNotMirrored) {
+    AddQuad("ahead", "textures/mirror", zkVec3(100, 64, 64));
+    AddQuad("behind", "textures/mirror", zkVec3(8, 64, 64), true);
+    const std::vector<const frameView_t*> views = RenderFrom(zkVec3(16, 64, 64));
+    ASSERT_EQ(views.size(), 3u);
+    const frameView_t* inner = views[0];
+    const frameView_t* outer = views[1];
+    EXPECT_FALSE(views[2]->isSubview);
+    EXPECT_EQ(inner->parentView, outer);
+    EXPECT_TRUE(outer->isMirror);
+    EXPECT_TRUE(inner->isSubview);
+    EXPECT_FALSE(inner->isMirror);
+    // Reflected through x = 100 and then through x = 8: looking along +x again.
+    ExpectNear(inner->renderView.viewOrigin, zkVec3(-168, 64, 64), "origin");
+    ExpectNear(inner->renderView.viewAxis[0], zkVec3(1, 0, 0), "forward");
+}
+
 TEST_F(SubviewTest, NoSubviewIsRenderedWhenTheSurfaceCannotShowOne) {
     struct viewerCase_t {
         const char* what;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "framework/decl/DeclManagerLocal.h"
 #include "tests/renderer/RendererFixture.h"
 
 namespace {
@@ -131,6 +133,19 @@ TEST_F(RendererCVars, ValueCompletionsFollowRangesAndLists) {
               (std::vector<std::string>{"r_showTrace 0", "r_showTrace 1", "r_showTrace 2"}));
     EXPECT_EQ(Completions("r_finish "), (std::vector<std::string>{"r_finish 0", "r_finish 1"}));
     EXPECT_TRUE(Completions("r_znear ").empty());
+}
+
+TEST_F(RendererCVars, TheMaterialOverrideCompletesMaterialNames) {
+    UseTestFileSystem();
+    TestHost().fileSystem.AddFile("materials/override.mtr", "textures/alpha { }\ntextures/beta { }\n");
+    TestHost().fileSystem.AddFile("skins/override.skin", "skins/gamma { }\n");
+    declManagerLocal.Init();
+    const std::vector<std::string> names = Completions("r_materialOverride ");
+    declManagerLocal.Shutdown();
+    EXPECT_NE(std::find(names.begin(), names.end(), "r_materialOverride textures/alpha"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "r_materialOverride textures/beta"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "r_materialOverride skins/gamma"), names.end())
+        << "only materials are offered";
 }
 
 }  // namespace

@@ -48,6 +48,14 @@ TEST(RenderSystemText, BigStringsAdvanceSixteenAndHonourColourEscapes) {
     recorder.calls.clear();
     recorder.DrawSmallStringExt(0, 0, "^1x", colour, true, nullptr);
     EXPECT_EQ(recorder.calls.size(), 3u) << "a forced colour ignores the escape";
+
+    // A caret before a blank is no escape: the caret is drawn, the blank only advances.
+    recorder.calls.clear();
+    recorder.DrawSmallStringExt(0, 0, "^ x", colour, false, nullptr);
+    ASSERT_EQ(recorder.calls.size(), 4u);
+    EXPECT_EQ(recorder.calls[1].rfind("pic 0 0 8 16 0.875 0.3125", 0), 0u) << recorder.calls[1];
+    EXPECT_EQ(recorder.calls[2].rfind("pic 16 0 8 16", 0), 0u) << recorder.calls[2];
+    EXPECT_EQ(recorder.calls[3], "colour 1 1 1 1");
 }
 
 }  // namespace

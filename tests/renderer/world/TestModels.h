@@ -35,9 +35,9 @@ inline triSurface_t* AllocClosedBoxSurface(float half) {
 }
 
 // A closed box model of the given half size with one surface of the
-// material, listed by the manager under its name.
-inline zkRenderModel* AddClosedBoxModel(zkRenderModelManager& models, const char* name, float half,
-                                        const zkMaterial* material) {
+// material, owned by the caller.
+inline zkRenderModel* MakeClosedBoxModel(zkRenderModelManager& models, const char* name, float half,
+                                         const zkMaterial* material) {
     zkRenderModel* model = models.AllocModel();
     model->InitEmpty(name);
     renderModelSurface_t surface;
@@ -46,6 +46,13 @@ inline zkRenderModel* AddClosedBoxModel(zkRenderModelManager& models, const char
     surface.geometry = AllocClosedBoxSurface(half);
     model->AddSurface(surface);
     model->FinishSurfaces();
+    return model;
+}
+
+// The same box, listed by the manager under its name.
+inline zkRenderModel* AddClosedBoxModel(zkRenderModelManager& models, const char* name, float half,
+                                        const zkMaterial* material) {
+    zkRenderModel* model = MakeClosedBoxModel(models, name, half, material);
     models.AddModel(model);
     return model;
 }
