@@ -58,6 +58,10 @@ TEST_F(InterpreterTest, ArithmeticAndConversionsOfRunTimeValues) {
         {"a = 2; r = -a;", -2.0f},
         {"a = 2; r = !a;", 0.0f},
         {"a = 4; a++; a++; a--; r = a;", 5.0f},
+        {"a = 4; r = a++;", 5.0f},                     // a postfix step yields the stepped variable
+        {"a = 4; r = a--;", 3.0f},
+        {"r = (a = 3) + 1;", 4.0f},                    // an assignment yields the value it stored
+        {"a = b = c = 2.5; r = a + b + c;", 7.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
