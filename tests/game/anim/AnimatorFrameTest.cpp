@@ -14,6 +14,7 @@
 #include "game/anim/Anim.h"
 #include "game/anim/Animator.h"
 #include "game/anim/DeclModelDef.h"
+#include "game/GameCVars.h"
 #include "game/anim/MD5Anim.h"
 #include "tests/game/anim/AnimFixture.h"
 #include "tests/game/anim/CreateFrameGolden.h"
@@ -125,6 +126,43 @@ TEST_F(AnimatorFrameTest, BoundsComeFromTheBlendsOrTheModel) {
     animator.CycleAnim(ANIMCHANNEL_ALL, animator.GetAnim("walk"), 0, 0);
     ASSERT_TRUE(animator.GetBounds(0, bounds));
     EXPECT_NEAR(bounds.max.z, 64.0f + 2.0f, EPSILON) << "the file's box moved by the visual offset";
+}
+
+// origin 0, hips 1, spine 2, chest 3, neck 4, head 5, l_arm 6 (under chest) ...
+TEST_F(AnimatorFrameTest, TheFirstChildFollowsJointOrderAndANameThatIsNoJointGivesTheRoot) {
+    EXPECT_EQ(animator.GetFirstChild("spine"), 3);
+    EXPECT_EQ(animator.GetFirstChild("chest"), 4) << "the neck comes before the arms";
+    EXPECT_EQ(animator.GetFirstChild("head"), 5) << "a joint without children answers itself";
+    EXPECT_EQ(animator.GetFirstChild("no_such_joint"), 0);
+}
+
+// A frame 3000 units across: the bounds check warns on every query while it is on, and never when off.
+TEST_F(AnimatorFrameTest, WideFrameBoundsWarnOnEveryQueryOnlyUnderTheBoundsCheck) {
+    std::string text = MakeTwelveJointAnim(13, 0.0f, 0.0f).Text();
+    const size_t from = text.find("bounds {\n") + std::strlen("bounds {\n");
+    std::string wide;
+    for (int f = 0; f < 13; f++) {
+        wide += "\t( -1500 -8 0 ) ( 1500 8 64 )\n";
+    }
+    text.replace(from, text.find('}', from) - from, wide);
+    TestHost().fileSystem.AddFile("models/wide.md5anim", text);
+    animDecls.AddModelDef("wide", "{ mesh models/body.md5mesh anim wide models/wide.md5anim }");
+    ASSERT_NE(animator.SetModel("wide"), nullptr);
+    animator.CycleAnim(ANIMCHANNEL_ALL, animator.GetAnim("wide"), 0, 0);
+    zkBounds bounds;
+    std::vector<std::string>& warnings = TestHost().common.warnings;
+    warnings.clear();
+    ASSERT_TRUE(animator.GetBounds(16, bounds));
+    EXPECT_TRUE(warnings.empty()) << "silent while the check is off";
+    {
+        const ScopedCVarValue check(g_debugBounds, 1);
+        ASSERT_TRUE(animator.GetBounds(32, bounds));
+        ASSERT_TRUE(animator.GetBounds(32, bounds));
+    }
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("big frameBounds on model 'models/body.md5mesh': 3000.000000,16.000000"),
+              std::string::npos)
+        << warnings[0];
 }
 
 TEST_F(AnimatorFrameTest, EachJointModificationKindMatchesTheScalarReference) {
