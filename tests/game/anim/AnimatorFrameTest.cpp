@@ -165,6 +165,48 @@ TEST_F(AnimatorFrameTest, WideFrameBoundsWarnOnEveryQueryOnlyUnderTheBoundsCheck
         << warnings[0];
 }
 
+bool NearAxis(const zkMat3& a, const zkMat3& b, float epsilon) {
+    return a[0].Compare(b[0], epsilon) && a[1].Compare(b[1], epsilon) && a[2].Compare(b[2], epsilon);
+}
+
+// The eyelid joints take the eyelid anim's pose whole even when the all channel is at full weight.
+TEST_F(AnimatorFrameTest, EyelidsOverwriteTheirJointsUnderAFullWeightAllChannel) {
+    animDecls.AddModelDef("face", "{ mesh models/body.md5mesh channel eyelids ( head )\n"
+                                  "  anim walk models/walk.md5anim anim wave models/wave.md5anim }");
+    const auto localAt = [](zkAnimator& poser, const char* joint, zkVec3& offset, zkMat3& axis) {
+        ASSERT_TRUE(poser.GetJointLocalTransform(poser.GetJointHandle(joint), 100, offset, axis)) << joint;
+    };
+    zkVec3 waveHead;
+    zkMat3 waveHeadAxis;
+    zkVec3 walkNeck;
+    zkMat3 walkNeckAxis;
+    zkVec3 walkHead;
+    zkMat3 walkHeadAxis;
+    {
+        zkAnimator waving;
+        ASSERT_NE(waving.SetModel("face"), nullptr);
+        waving.CycleAnim(ANIMCHANNEL_ALL, waving.GetAnim("wave"), 0, 0);
+        localAt(waving, "head", waveHead, waveHeadAxis);
+        zkAnimator walking;
+        ASSERT_NE(walking.SetModel("face"), nullptr);
+        walking.CycleAnim(ANIMCHANNEL_ALL, walking.GetAnim("walk"), 0, 0);
+        localAt(walking, "neck", walkNeck, walkNeckAxis);
+        localAt(walking, "head", walkHead, walkHeadAxis);
+    }
+    ASSERT_NE(animator.SetModel("face"), nullptr);
+    animator.CycleAnim(ANIMCHANNEL_ALL, animator.GetAnim("walk"), 0, 0);
+    animator.CycleAnim(ANIMCHANNEL_EYELIDS, animator.GetAnim("wave"), 0, 0);
+    zkVec3 offset;
+    zkMat3 axis;
+    localAt(animator, "head", offset, axis);
+    ASSERT_FALSE(NearAxis(waveHeadAxis, walkHeadAxis, 1e-3f)) << "the two anims must pose the head apart";
+    EXPECT_TRUE(NearAxis(axis, waveHeadAxis, 1e-4f)) << "the eyelid anim's pose, not a mix with the walk";
+    EXPECT_TRUE(offset.Compare(waveHead, 1e-4f));
+    localAt(animator, "neck", offset, axis);
+    EXPECT_TRUE(NearAxis(axis, walkNeckAxis, 1e-4f)) << "joints off the eyelid channel keep the walk";
+    EXPECT_TRUE(offset.Compare(walkNeck, 1e-4f));
+}
+
 TEST_F(AnimatorFrameTest, EachJointModificationKindMatchesTheScalarReference) {
     const int walk = animator.GetAnim("walk");
     animator.SetFrame(ANIMCHANNEL_ALL, walk, 7, 100, 0);
