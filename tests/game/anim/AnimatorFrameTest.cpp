@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "baselib/math/Angles.h"
+#include "framework/CVarSystem.h"
 #include "game/anim/Anim.h"
 #include "game/anim/Animator.h"
-#include "game/anim/DeclModelDef.h"
 #include "game/GameCVars.h"
+#include "game/anim/DeclModelDef.h"
 #include "game/anim/MD5Anim.h"
 #include "tests/game/anim/AnimFixture.h"
 #include "tests/game/anim/CreateFrameGolden.h"
@@ -117,6 +118,11 @@ TEST_F(AnimatorFrameTest, TheTimeCacheAndTheStoppedRebuild) {
     EXPECT_TRUE(animator.CreateFrame(700, false)) << "once more with the stopped pose";
     EXPECT_FALSE(animator.CreateFrame(716, false));
     EXPECT_TRUE(animator.CreateFrame(716, true)) << "forced";
+    cvarSystem->SetInteger("r_showSkel", 1);
+    const bool whileShown = animator.CreateFrame(716, false);
+    cvarSystem->SetInteger("r_showSkel", 0);
+    EXPECT_TRUE(whileShown) << "a shown skeleton is built on every call";
+    EXPECT_FALSE(animator.CreateFrame(716, false));
 }
 
 TEST_F(AnimatorFrameTest, BoundsComeFromTheBlendsOrTheModel) {
