@@ -37,6 +37,25 @@ bool ReadArgument(zkLexer& lexer, zkToken& token) {
     return true;
 }
 
+// A number argument's text with its sign: the lexer reads a minus sign as a token of its own,
+// and the number after it would otherwise be taken for the next command.
+bool ReadNumberArgument(zkLexer& lexer, zkStr& text) {
+    zkToken token;
+    if (!ReadArgument(lexer, token)) {
+        return false;
+    }
+    if (token.type != TokenType_Punctuation || token.text != "-") {
+        text = token.text;
+        return true;
+    }
+    if (!ReadArgument(lexer, token)) {
+        return false;
+    }
+    text = "-";
+    text += token.text;
+    return true;
+}
+
 void MarkGuiActivated(zkEntity* guiEntity) {
     guiEntity->renderEntity.materialParms[SHADER_PARM_GUI_ACTIVATED] = 1.0f;
 }
@@ -57,8 +76,8 @@ void RunActivate(zkEntity* activator, zkEntity* guiEntity, zkLexer& lexer) {
 
 void RunDelayedActivate(zkEntity* activator, zkEntity* guiEntity, zkLexer& lexer) {
     guiEntity->GuiActivated(activator);
-    zkToken delay;
-    const int delayMs = ReadArgument(lexer, delay) ? std::atoi(delay.text.c_str()) : 0;
+    zkStr delay;
+    const int delayMs = ReadNumberArgument(lexer, delay) ? std::atoi(delay.c_str()) : 0;
     guiEntity->PostEventMS(&EV_ActivateTargets, delayMs, activator);
 }
 
@@ -117,12 +136,12 @@ void RunSetKeyVal(zkLexer& lexer) {
 }
 
 void RunSetShaderParm(zkEntity* guiEntity, zkLexer& lexer) {
-    zkToken index;
-    zkToken value;
-    if (!ReadArgument(lexer, index) || !ReadArgument(lexer, value)) {
+    zkStr index;
+    zkStr value;
+    if (!ReadNumberArgument(lexer, index) || !ReadNumberArgument(lexer, value)) {
         return;
     }
-    guiEntity->SetShaderParm(std::atoi(index.text.c_str()), static_cast<float>(std::atof(value.text.c_str())));
+    guiEntity->SetShaderParm(std::atoi(index.c_str()), static_cast<float>(std::atof(value.c_str())));
     RefreshAfterChange(guiEntity);
 }
 

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "baselib/math/Angles.h"
+#include "framework/CVarSystem.h"
 #include "game/anim/Anim.h"
 #include "game/anim/Animator.h"
+#include "game/GameCVars.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/anim/MD5Anim.h"
 #include "tests/game/anim/AnimFixture.h"
@@ -116,6 +118,11 @@ TEST_F(AnimatorFrameTest, TheTimeCacheAndTheStoppedRebuild) {
     EXPECT_TRUE(animator.CreateFrame(700, false)) << "once more with the stopped pose";
     EXPECT_FALSE(animator.CreateFrame(716, false));
     EXPECT_TRUE(animator.CreateFrame(716, true)) << "forced";
+    cvarSystem->SetInteger("r_showSkel", 1);
+    const bool whileShown = animator.CreateFrame(716, false);
+    cvarSystem->SetInteger("r_showSkel", 0);
+    EXPECT_TRUE(whileShown) << "a shown skeleton is built on every call";
+    EXPECT_FALSE(animator.CreateFrame(716, false));
 }
 
 TEST_F(AnimatorFrameTest, BoundsComeFromTheBlendsOrTheModel) {
@@ -125,6 +132,85 @@ TEST_F(AnimatorFrameTest, BoundsComeFromTheBlendsOrTheModel) {
     animator.CycleAnim(ANIMCHANNEL_ALL, animator.GetAnim("walk"), 0, 0);
     ASSERT_TRUE(animator.GetBounds(0, bounds));
     EXPECT_NEAR(bounds.max.z, 64.0f + 2.0f, EPSILON) << "the file's box moved by the visual offset";
+}
+
+// origin 0, hips 1, spine 2, chest 3, neck 4, head 5, l_arm 6 (under chest) ...
+TEST_F(AnimatorFrameTest, TheFirstChildFollowsJointOrderAndANameThatIsNoJointGivesTheRoot) {
+    EXPECT_EQ(animator.GetFirstChild("spine"), 3);
+    EXPECT_EQ(animator.GetFirstChild("chest"), 4) << "the neck comes before the arms";
+    EXPECT_EQ(animator.GetFirstChild("head"), 5) << "a joint without children answers itself";
+    EXPECT_EQ(animator.GetFirstChild("no_such_joint"), 0);
+}
+
+// A frame 3000 units across: the bounds check warns on every query while it is on, and never when off.
+TEST_F(AnimatorFrameTest, WideFrameBoundsWarnOnEveryQueryOnlyUnderTheBoundsCheck) {
+    std::string text = MakeTwelveJointAnim(13, 0.0f, 0.0f).Text();
+    const size_t from = text.find("bounds {\n") + std::strlen("bounds {\n");
+    std::string wide;
+    for (int f = 0; f < 13; f++) {
+        wide += "\t( -1500 -8 0 ) ( 1500 8 64 )\n";
+    }
+    text.replace(from, text.find('}', from) - from, wide);
+    TestHost().fileSystem.AddFile("models/wide.md5anim", text);
+    animDecls.AddModelDef("wide", "{ mesh models/body.md5mesh anim wide models/wide.md5anim }");
+    ASSERT_NE(animator.SetModel("wide"), nullptr);
+    animator.CycleAnim(ANIMCHANNEL_ALL, animator.GetAnim("wide"), 0, 0);
+    zkBounds bounds;
+    std::vector<std::string>& warnings = TestHost().common.warnings;
+    warnings.clear();
+    ASSERT_TRUE(animator.GetBounds(16, bounds));
+    EXPECT_TRUE(warnings.empty()) << "silent while the check is off";
+    {
+        const ScopedCVarValue check(g_debugBounds, 1);
+        ASSERT_TRUE(animator.GetBounds(32, bounds));
+        ASSERT_TRUE(animator.GetBounds(32, bounds));
+    }
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("big frameBounds on model 'models/body.md5mesh': 3000.000000,16.000000"),
+              std::string::npos)
+        << warnings[0];
+}
+
+bool NearAxis(const zkMat3& a, const zkMat3& b, float epsilon) {
+    return a[0].Compare(b[0], epsilon) && a[1].Compare(b[1], epsilon) && a[2].Compare(b[2], epsilon);
+}
+
+// The eyelid joints take the eyelid anim's pose whole even when the all channel is at full weight.
+TEST_F(AnimatorFrameTest, EyelidsOverwriteTheirJointsUnderAFullWeightAllChannel) {
+    animDecls.AddModelDef("face", "{ mesh models/body.md5mesh channel eyelids ( head )\n"
+                                  "  anim walk models/walk.md5anim anim wave models/wave.md5anim }");
+    const auto localAt = [](zkAnimator& poser, const char* joint, zkVec3& offset, zkMat3& axis) {
+        ASSERT_TRUE(poser.GetJointLocalTransform(poser.GetJointHandle(joint), 100, offset, axis)) << joint;
+    };
+    zkVec3 waveHead;
+    zkMat3 waveHeadAxis;
+    zkVec3 walkNeck;
+    zkMat3 walkNeckAxis;
+    zkVec3 walkHead;
+    zkMat3 walkHeadAxis;
+    {
+        zkAnimator waving;
+        ASSERT_NE(waving.SetModel("face"), nullptr);
+        waving.CycleAnim(ANIMCHANNEL_ALL, waving.GetAnim("wave"), 0, 0);
+        localAt(waving, "head", waveHead, waveHeadAxis);
+        zkAnimator walking;
+        ASSERT_NE(walking.SetModel("face"), nullptr);
+        walking.CycleAnim(ANIMCHANNEL_ALL, walking.GetAnim("walk"), 0, 0);
+        localAt(walking, "neck", walkNeck, walkNeckAxis);
+        localAt(walking, "head", walkHead, walkHeadAxis);
+    }
+    ASSERT_NE(animator.SetModel("face"), nullptr);
+    animator.CycleAnim(ANIMCHANNEL_ALL, animator.GetAnim("walk"), 0, 0);
+    animator.CycleAnim(ANIMCHANNEL_EYELIDS, animator.GetAnim("wave"), 0, 0);
+    zkVec3 offset;
+    zkMat3 axis;
+    localAt(animator, "head", offset, axis);
+    ASSERT_FALSE(NearAxis(waveHeadAxis, walkHeadAxis, 1e-3f)) << "the two anims must pose the head apart";
+    EXPECT_TRUE(NearAxis(axis, waveHeadAxis, 1e-4f)) << "the eyelid anim's pose, not a mix with the walk";
+    EXPECT_TRUE(offset.Compare(waveHead, 1e-4f));
+    localAt(animator, "neck", offset, axis);
+    EXPECT_TRUE(NearAxis(axis, walkNeckAxis, 1e-4f)) << "joints off the eyelid channel keep the walk";
+    EXPECT_TRUE(offset.Compare(walkNeck, 1e-4f));
 }
 
 TEST_F(AnimatorFrameTest, EachJointModificationKindMatchesTheScalarReference) {

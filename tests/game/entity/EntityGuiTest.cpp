@@ -68,6 +68,10 @@ TEST_F(EntityGui, SetKeyValAndSetShaderParmChangeTheirEntities) {
     Run("setkeyval visitor colour \"0 1 0\" ; setshaderparm 5 0.5");
     EXPECT_STREQ(visitor->spawnArgs.GetString("colour"), "0 1 0");
     EXPECT_EQ(panel->renderEntity.materialParms[5], 0.5f);
+    Run("setshaderparm 6 -0.25 ; setshaderparm 4 -2");
+    EXPECT_EQ(panel->renderEntity.materialParms[6], -0.25f) << "a negative value is one number";
+    EXPECT_EQ(panel->renderEntity.materialParms[4], -2.0f);
+    EXPECT_EQ(Output().find("sending to console"), std::string::npos) << "no number is left over as a command";
     Run("setkeyval nobody colour red ; setkeyval visitor");
     EXPECT_EQ(visitor->spawnArgs.FindKey("nobody"), nullptr);
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "baselib/core/Exception.h"
 #include "baselib/math/Angles.h"
@@ -15,6 +16,7 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/scenery/DebrisSpawner.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/support/QuietGui.h"
 
 
 namespace {
@@ -94,6 +96,50 @@ TEST_F(EntityScriptEvents, EventsThatTakeNoEntityAnswerSafely) {
     EXPECT_EQ(*gameLocal.program.GetReturnDef()->value.floatPtr, 262144.0f);
     box->Event_SetGuiParm("gui_state", "on");
     EXPECT_EQ(box->spawnArgs.FindKey("gui_state"), nullptr) << "no GUI, nothing stored";
+}
+
+// A GUI that notes its state strings and state changes.
+class NotingGui : public QuietGui {
+public:
+    void SetStateString(const char* key, const char* value) override { strings.Set(key, value); }
+    void StateChanged(int time, bool) override { changedAt.push_back(time); }
+    zkDict strings;
+    std::vector<int> changedAt;
+};
+
+TEST_F(EntityScriptEvents, GuiParmsReachEveryGuiAndOnlyGuiKeysReachTheSpawnArguments) {
+    NotingGui first;
+    NotingGui third;
+    box->renderEntity.gui[0] = &first;
+    box->renderEntity.gui[2] = &third;
+    gameLocal.time = 480;
+    box->Event_SetGuiParm("GUI_state", "on");
+    box->Event_SetGuiParm("label", "door");
+    box->Event_SetGuiFloat("gui_level", 0.5f);
+    box->renderEntity.gui[0] = nullptr;
+    box->renderEntity.gui[2] = nullptr;
+    for (const NotingGui* gui : {&first, &third}) {
+        EXPECT_STREQ(gui->strings.GetString("GUI_state"), "on");
+        EXPECT_STREQ(gui->strings.GetString("label"), "door");
+        EXPECT_STREQ(gui->strings.GetString("gui_level"), "0.500000");
+        EXPECT_EQ(gui->changedAt, (std::vector<int>{480, 480, 480}));
+    }
+    EXPECT_STREQ(box->spawnArgs.GetString("GUI_state"), "on") << "a gui_ key in any letter case is kept";
+    EXPECT_EQ(box->spawnArgs.FindKey("label"), nullptr);
+    EXPECT_EQ(box->spawnArgs.FindKey("gui_level"), nullptr) << "a float never reaches the spawn arguments";
+}
+
+// The ignored target is left out only when another one remains; a removed target leaves the list for good.
+TEST_F(EntityScriptEvents, RandomTargetIgnoresOnlyAmongSeveralAndForgetsRemovedTargets) {
+    delete t1;
+    t1 = nullptr;
+    for (int i = 0; i < 4; i++) {
+        box->Event_RandomTarget("t0");
+        EXPECT_EQ(gameLocal.program.GetReturnDef()->value.intPtr[0], t0->entityNumber + 1) << i;
+    }
+    EXPECT_EQ(box->targets.Num(), 1);
+    box->Event_NumTargets();
+    EXPECT_EQ(*gameLocal.program.GetReturnDef()->value.floatPtr, 1.0f);
 }
 
 TEST_F(EntityScriptEvents, GetTargetTruncatesItsIndexAndReadsNullFarOutside) {

@@ -168,6 +168,13 @@ TEST_F(EntitySound, AStartPlacesTheEmitterAtTheBoundsCentreAndReportsTheLength) 
     EXPECT_EQ(Emitter(ent)->origin, zkVec3(10, 20, 46)) << "origin plus the centre of its bounds";
     EXPECT_EQ(Emitter(ent)->calls.back(), "start machine_hum 1 0.500000");
     EXPECT_EQ(Emitter(ent)->calls.front(), "update " + std::to_string(ent->entityNumber + 1));
+
+    // The script events answer the length in seconds.
+    Emitter(ent)->length = 1500;
+    ent->Event_StartSound("machine_hum", 1, 0);
+    EXPECT_EQ(*gameLocal.program.GetReturnDef()->value.floatPtr, 1.5f);
+    ent->Event_StartSoundShader("machine_hum", 2);
+    EXPECT_EQ(*gameLocal.program.GetReturnDef()->value.floatPtr, 1.5f);
 }
 
 TEST_F(EntitySound, ANegativeDiversityDrawsOneRandomNumber) {

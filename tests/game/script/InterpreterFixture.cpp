@@ -18,6 +18,7 @@ const zkEventDef EV_Probe_ReturnText("probeReturnText", nullptr, 's');
 const zkEventDef EV_Probe_ReturnEntity("probeReturnEntity", nullptr, 'e');
 const zkEventDef EV_Probe_ThreeFrames("probeThreeFrames", "f");
 const zkEventDef EV_Probe_RemoveSelf("probeRemoveSelf", nullptr, 'f');
+const zkEventDef EV_Probe_MultiFrameMisuse("probeMultiFrameMisuse", "d");
 
 ZK_CLASS_DECLARATION(zkEntity, ScriptProbe)
     ZK_EVENT(EV_Probe_TextAndVector, ScriptProbe::Event_TextAndVector)
@@ -31,6 +32,7 @@ ZK_CLASS_DECLARATION(zkEntity, ScriptProbe)
     ZK_EVENT(EV_Probe_ReturnEntity, ScriptProbe::Event_ReturnEntity)
     ZK_EVENT(EV_Probe_ThreeFrames, ScriptProbe::Event_ThreeFrames)
     ZK_EVENT(EV_Probe_RemoveSelf, ScriptProbe::Event_RemoveSelf)
+    ZK_EVENT(EV_Probe_MultiFrameMisuse, ScriptProbe::Event_MultiFrameMisuse)
 ZK_END_CLASS
 
 void ScriptProbe::Event_TextAndVector(const char* text, const zkVec3* vec) {
@@ -63,6 +65,15 @@ void ScriptProbe::Event_ThreeFrames(float value) {
     if (--framesLeft == 0) {
         zkThread::EndMultiFrameEvent(this, &EV_Probe_ThreeFrames);
     }
+}
+
+void ScriptProbe::Event_MultiFrameMisuse(int how) {
+    if (how == 0) {
+        zkThread::BeginMultiFrameEvent(nullptr, &EV_Probe_MultiFrameMisuse);
+        return;
+    }
+    zkThread::BeginMultiFrameEvent(this, &EV_Probe_MultiFrameMisuse);
+    zkThread::BeginMultiFrameEvent(this, &EV_Probe_ThreeFrames);
 }
 
 void ScriptProbe::Save(zkSaveGame* savefile) const { savefile->WriteInt(framesLeft); }
@@ -119,7 +130,8 @@ const char* const DEFINITIONS =
     "scriptEvent string probeReturnText();\n"
     "scriptEvent entity probeReturnEntity();\n"
     "scriptEvent void probeThreeFrames(float value);\n"
-    "scriptEvent float probeRemoveSelf();\n";
+    "scriptEvent float probeRemoveSelf();\n"
+    "scriptEvent void probeMultiFrameMisuse(float how);\n";
 }  // namespace
 
 void InterpreterTest::SetUp() {

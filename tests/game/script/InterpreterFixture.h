@@ -32,6 +32,8 @@ public:
     void Event_ReturnEntity();
     void Event_ThreeFrames(float value);
     void Event_RemoveSelf();
+    // Begins a multi-frame event for no entity (0), or a second event while its own runs (1).
+    void Event_MultiFrameMisuse(int how);
     // The frames a multi-frame call still takes.
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);

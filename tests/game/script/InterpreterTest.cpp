@@ -58,6 +58,10 @@ TEST_F(InterpreterTest, ArithmeticAndConversionsOfRunTimeValues) {
         {"a = 2; r = -a;", -2.0f},
         {"a = 2; r = !a;", 0.0f},
         {"a = 4; a++; a++; a--; r = a;", 5.0f},
+        {"a = 4; r = a++;", 5.0f},                     // a postfix step yields the stepped variable
+        {"a = 4; r = a--;", 3.0f},
+        {"r = (a = 3) + 1;", 4.0f},                    // an assignment yields the value it stored
+        {"a = b = c = 2.5; r = a + b + c;", 7.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -567,6 +571,15 @@ TEST_F(InterpreterTest, AMultiFrameEventRerunsItsCallUntilItEnds) {
     EXPECT_EQ(GlobalFloat("after"), 1.0f) << "the statement after the call runs in the frame the event ends";
 }
 
+TEST_F(InterpreterTest, AMultiFrameEventBegunForAnotherEntityOrBesideAnotherOneIsAnError) {
+    Compile("void other() { $probe.probeMultiFrameMisuse(0); }\nvoid twice() { $probe.probeMultiFrameMisuse(1); }");
+    SpawnProbe(20, "probe");
+    EXPECT_NE(RunError("other").find("zkInterpreter::BeginMultiFrameEvent called with wrong entity"),
+              std::string::npos);
+    EXPECT_NE(RunError("twice").find("zkInterpreter::BeginMultiFrameEvent called with wrong event"),
+              std::string::npos);
+}
+
 TEST_F(InterpreterTest, BeginningAMultiFrameEventOutsideAThreadIsAGameError) {
     ScriptProbe* probe = SpawnProbe(20, "probe");
     EXPECT_THROW(zkThread::BeginMultiFrameEvent(probe, &EV_Remove), zkException);
@@ -638,6 +651,36 @@ TEST_F(InterpreterTest, DerivedObjectsFindInheritedFieldsAndConstructor) {
     EXPECT_EQ(object.GetVariable("b1", KIND_VECTOR), object.Data() + gameLocal.program.FindTypeByName("base")->Size());
     ASSERT_NE(object.GetConstructor(), nullptr);
     EXPECT_EQ(object.GetConstructor()->name, "base::init");
+}
+
+// A field read through a reference whose entity is gone gives the kind's zero and no report.
+TEST_F(InterpreterTest, FieldsReadThroughAReferenceToAGoneEntityAreZero) {
+    Compile("object holder { float f; vector v; string s; };\nholder h; float rf; vector rv; string rs;\n"
+            "void fill() { h = $probe; h.f = 3; h.v = '1 2 3'; h.s = \"x\"; }\n"
+            "void read() { rf = h.f; rv = h.v; rs = h.s; }\nvoid write() { h.f = 7; }");
+    ScriptProbe* probe = SpawnProbe(20, "probe");
+    ASSERT_TRUE(probe->scriptObject.SetType("holder"));
+    Start("fill");
+    Start("read");
+    EXPECT_EQ(GlobalFloat("rf"), 3.0f);
+    EXPECT_EQ(GlobalVector("rv")[2], 3.0f);
+    EXPECT_EQ(GlobalString("rs"), "x");
+
+    gameLocal.entities[20] = nullptr;
+    TestHost().common.Clear();
+    Start("write");
+    Start("read");
+    gameLocal.entities[20] = probe;
+    EXPECT_EQ(GlobalFloat("rf"), 0.0f);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(GlobalVector("rv")[i], 0.0f) << i;
+    }
+    EXPECT_EQ(GlobalString("rs"), "");
+    EXPECT_TRUE(TestHost().common.warnings.empty());
+    EXPECT_EQ(TestHost().common.Output(), "");
+    float f = 0;
+    std::memcpy(&f, probe->scriptObject.GetVariable("f", KIND_FLOAT), sizeof(f));
+    EXPECT_EQ(f, 3.0f) << "the write through the gone reference reached nothing";
 }
 
 TEST_F(InterpreterTest, AnObjectStoreKeepsOnlyAReferenceWhoseClassFits) {

@@ -211,6 +211,7 @@ TEST_F(ScriptSaveTest, ScriptObjectsRestoreTheirClassAndRefuseChangedSizes) {
         object.Save(&savefile);
         zkScriptObject empty;
         empty.Save(&savefile);
+        empty.Save(&savefile);
         savefile.Close();
     }
     const std::string bytes(file.GetDataPtr(), file.Length());
@@ -224,6 +225,12 @@ TEST_F(ScriptSaveTest, ScriptObjectsRestoreTheirClassAndRefuseChangedSizes) {
         zkScriptObject untouched;
         untouched.Restore(&savefile);
         EXPECT_FALSE(untouched.HasObject());
+        zkScriptObject kept;
+        ASSERT_TRUE(kept.SetType("holder"));
+        kept.Data()[0] = 7;
+        kept.Restore(&savefile);
+        EXPECT_STREQ(kept.GetTypeName(), "holder") << "a record without class leaves the object as it was";
+        EXPECT_EQ(kept.Data()[0], 7);
     }
     const std::string Str = Int(6) + "holder";
     const std::string plain = Int(6) + "object" + Int(8) + std::string(8, '\0');

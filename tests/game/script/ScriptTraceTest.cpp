@@ -18,12 +18,14 @@ const char* const TRACE_SCRIPT =
     "scriptEvent entity getTraceEntity();\n"
     "float pointFraction; vector pointEnd; vector pointNormal; entity pointEntity;\n"
     "float boxFraction; vector boxEnd;\n"
-    "float missFraction; vector missEnd; vector missNormal;\n"
+    "float missFraction; vector missEnd; vector missNormal; vector zeroBoxEnd; vector oneCornerEnd;\n"
     "void traces() {\n"
     "  pointFraction = sys.tracePoint('0 0 0', '0 0 -200', 1, $lamp);\n"
     "  pointEnd = sys.getTraceEndPos(); pointNormal = sys.getTraceNormal(); pointEntity = sys.getTraceEntity();\n"
     "  boxFraction = sys.trace('0 0 0', '0 0 -200', '-4 -4 -4', '4 4 4', 1, $lamp);\n"
     "  boxEnd = sys.getTraceEndPos();\n"
+    "  sys.trace('0 0 0', '0 0 -200', '0 0 0', '0 0 0', 1, $lamp); zeroBoxEnd = sys.getTraceEndPos();\n"
+    "  sys.trace('0 0 0', '0 0 -200', '0 0 -4', '0 0 0', 1, $lamp); oneCornerEnd = sys.getTraceEndPos();\n"
     "  missFraction = sys.trace('0 0 0', '0 0 50', '0 0 0', '0 0 0', 1, $lamp);\n"
     "  missEnd = sys.getTraceEndPos(); missNormal = sys.getTraceNormal();\n"
     "}\n";
@@ -56,6 +58,8 @@ TEST_F(ScriptTrace, PointAndBoxSweepsFillTheSharedTraceResult) {
     EXPECT_EQ(Float("missFraction"), 1.0f);
     EXPECT_EQ(Vector("missEnd")[2], 50.0f) << "the end position is kept after a miss";
     EXPECT_EQ(Vector("missNormal")[2], 0.0f) << "no normal without a hit";
+    EXPECT_EQ(Vector("zeroBoxEnd")[2], Vector("pointEnd")[2]) << "a box of no size sweeps a point";
+    EXPECT_NEAR(Vector("oneCornerEnd")[2], -124.0f, 0.3f) << "one corner off the origin makes a box";
     EXPECT_EQ(zkThread::TraceResult().fraction, 1.0f) << "one result shared by every thread";
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/GameLocal.h"
+#include "game/projectiles/Projectile.h"
 #include "tests/game/script/InterpreterFixture.h"
 #include "tests/game/support/GameFakes.h"
 #include "tests/game/support/QuietGui.h"
@@ -132,6 +133,30 @@ TEST_F(SysEventsTest, ShaderParmsAreRangeCheckedAndVictoryStatesReplaced) {
     ASSERT_FALSE(TestHost().common.warnings.empty());
     EXPECT_NE(TestHost().common.warnings.back().find("Bad value 3 to SetProgressState"), std::string::npos);
     EXPECT_NE(RunError("bad").find("shader parm index (12) out of range"), std::string::npos);
+}
+
+// A launch needs a projectile: a definition that spawns anything else, or none, launches nothing.
+TEST_F(SysEventsTest, ALaunchOfSomethingThatIsNoProjectileWarnsAndLaunchesNothing) {
+    FakeDeclManager decls;
+    decls.AddDefinitions("entityDef not_a_projectile { \"spawnclass\" \"ScriptProbe\" }\n");
+    zkDeclManager* const hostDecls = declManager;
+    declManager = &decls;
+    Compile("scriptEvent void spawnProjectile(string def, vector origin, vector dir);\n"
+            "void t() { sys.spawnProjectile(\"not_a_projectile\", '0 0 0', '1 0 0');\n"
+            "  sys.spawnProjectile(\"no_such_def\", '0 0 0', '1 0 0'); }");
+    Start("t");
+    declManager = hostDecls;
+    const std::vector<std::string>& warnings = TestHost().common.warnings;
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("projectile 'not_a_projectile' launch failed"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("unknown projectile 'no_such_def' launched"), std::string::npos) << warnings[1];
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        EXPECT_FALSE(ent->IsType(zkProjectile::Type)) << ent->GetName();
+        if (ent->IsType(ScriptProbe::Type)) {
+            spawned.push_back(ent);
+        }
+    }
+    EXPECT_EQ(spawned.size(), 1u) << "the definition's entity was spawned, not launched";
 }
 
 TEST_F(SysEventsTest, ATriggerRunsTheRegisteredFunctionOnceOnTheWaitingThread) {
