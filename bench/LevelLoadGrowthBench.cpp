@@ -1,0 +1,163 @@
+// How level-load bookkeeping grows with the level, timed for tracking at
+// three sizes (1x, 4x, 16x) so that the growth shows: no library does these
+// jobs.
+//
+//  - The GUI manager's end of a level load: n listed GUIs, 8n material
+//    declarations of which every fourth shows one of the GUIs; a quarter of
+//    the GUIs is still asked for, a quarter shown by a material, the rest
+//    freed.
+//  - A render world giving its n area and inline models back to the model
+//    manager, which lists 4n other models around them.
+// Linear work shows about 4x from one size to the next; 16x means a cost that
+// grows with the square of the level.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/support/BenchSupport.h"
+#include "renderer/material/Material.h"
+#include "renderer/model/RenderModel.h"
+#include "renderer/model/RenderModelManagerLocal.h"
+#include "ui/UserInterfaceLocal.h"
+#include "ui/UserInterfaceManagerLocal.h"
+
+namespace {
+
+constexpr int MATERIALS_PER_GUI = 8;
+constexpr int OTHER_MODELS_PER_WORLD_MODEL = 4;
+
+// The material declarations a level load sees.
+class BenchMaterials : public zkTestDeclManager {
+public:
+    int GetNumDecls(zkDeclType type) override {
+        return type == DECL_MATERIAL ? static_cast<int>(materials.size()) : 0;
+    }
+    const zkDecl* DeclByIndex(zkDeclType type, int index, bool) override {
+        return type == DECL_MATERIAL ? &materials[static_cast<size_t>(index)] : nullptr;
+    }
+    std::vector<zkMaterial> materials;
+};
+
+// Lists n new GUIs; returns how many the level load must keep.
+int ListGuis(BenchMaterials& decls, int count) {
+    int kept = 0;
+    for (int i = 0; i < count; i++) {
+        auto* gui = new zkUserInterfaceLocal;
+        zkUserInterfaceManagerLocal::Register(gui);
+        switch (i % 4) {
+            case 0:
+                kept++;
+                break;
+            case 1:
+                decls.materials[static_cast<size_t>(i * MATERIALS_PER_GUI)].gui = gui;
+                kept++;
+                break;
+            default:
+                gui->ClearRefs();
+                break;
+        }
+    }
+    return kept;
+}
+
+void FreeListedGuis(BenchMaterials& decls) {
+    for (zkMaterial& material : decls.materials) {
+        material.gui = nullptr;
+    }
+    while (uiManagerLocal.GuiCount() > 0) {
+        uiManagerLocal.DeAlloc(uiManagerLocal.GetGui(uiManagerLocal.GuiCount() - 1));
+    }
+}
+
+void BM_GuiEndLevelLoad(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    BenchMaterials decls;
+    decls.materials.resize(static_cast<size_t>(count * MATERIALS_PER_GUI));
+    zkDeclManager* saved = declManager;
+    declManager = &decls;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int kept = ListGuis(decls, count);
+        state.ResumeTiming();
+        uiManagerLocal.EndLevelLoad();
+        state.PauseTiming();
+        if (uiManagerLocal.GuiCount() != kept) {
+            state.SkipWithError("the level load kept the wrong GUIs");
+        }
+        FreeListedGuis(decls);
+        state.ResumeTiming();
+    }
+    declManager = saved;
+    state.counters["guis"] = count;
+}
+BENCHMARK(BM_GuiEndLevelLoad)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+zkRenderModel* NamedModel(const std::string& name) {
+    zkRenderModel* model = renderModelManagerLocal.AllocModel();
+    model->InitEmpty(name.c_str());
+    return model;
+}
+
+// Half of the other models listed before the world's, half after them.
+void BM_WorldModelsGivenBack(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const int others = count * OTHER_MODELS_PER_WORLD_MODEL;
+    auto manager = std::make_unique<zkRenderModelManagerLocal>();
+    std::vector<zkRenderModel*> world;
+    std::vector<zkRenderModel*> other;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < others / 2; i++) {
+            other.push_back(NamedModel("models/before" + std::to_string(i)));
+            manager->AddModel(other.back());
+        }
+        for (int i = 0; i < count; i++) {
+            world.push_back(NamedModel("_area" + std::to_string(i)));
+            manager->AddModel(world.back());
+        }
+        for (int i = 0; i < others / 2; i++) {
+            other.push_back(NamedModel("models/after" + std::to_string(i)));
+            manager->AddModel(other.back());
+        }
+        state.ResumeTiming();
+        for (zkRenderModel* model : world) {
+            manager->RemoveModel(model);
+        }
+        state.PauseTiming();
+        if (manager->NumListedModels() != others) {
+            state.SkipWithError("the world's models are still listed");
+        }
+        for (zkRenderModel* model : other) {
+            manager->RemoveModel(model);
+        }
+        for (zkRenderModel* model : world) {
+            delete model;
+        }
+        for (zkRenderModel* model : other) {
+            delete model;
+        }
+        world.clear();
+        other.clear();
+        state.ResumeTiming();
+    }
+    state.counters["world models"] = count;
+}
+BENCHMARK(BM_WorldModelsGivenBack)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunBenchmarks(argc, argv, nullptr, [](const zkBenchTimes& times) {
+        std::printf("Growth from 1x to 4x and 4x to 16x (4 is linear, 16 quadratic):\n");
+        times.PrintRatio("GUI end of level load, 4x / 1x", "BM_GuiEndLevelLoad/1000", "BM_GuiEndLevelLoad/250");
+        times.PrintRatio("GUI end of level load, 16x / 4x", "BM_GuiEndLevelLoad/4000", "BM_GuiEndLevelLoad/1000");
+        times.PrintRatio("world models given back, 4x / 1x", "BM_WorldModelsGivenBack/1000",
+                         "BM_WorldModelsGivenBack/250");
+        times.PrintRatio("world models given back, 16x / 4x", "BM_WorldModelsGivenBack/4000",
+                         "BM_WorldModelsGivenBack/1000");
+    });
+}
