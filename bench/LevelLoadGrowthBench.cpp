@@ -8,6 +8,8 @@
 //    freed.
 //  - A render world giving its n area and inline models back to the model
 //    manager, which lists 4n other models around them.
+//  - The collision manager handing out the models of a map of n brush
+//    entities by name, once for each entity as the level spawns them.
 // Linear work shows about 4x from one size to the next; 16x means a cost that
 // grows with the square of the level.
 
@@ -18,10 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "baselib/mapfile/MapFile.h"
 #include "bench/support/BenchSupport.h"
+#include "collision/CollisionModelManagerLocal.h"
+#include "engine/main/EngineDeclTypes.h"
+#include "framework/decl/DeclManagerLocal.h"
 #include "renderer/material/Material.h"
 #include "renderer/model/RenderModel.h"
 #include "renderer/model/RenderModelManagerLocal.h"
+#include "tests/collision/MapText.h"
+#include "tests/support/EngineCommandSystems.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/UserInterfaceManagerLocal.h"
 
@@ -148,6 +156,57 @@ void BM_WorldModelsGivenBack(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldModelsGivenBack)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
+std::string EntityName(int index) {
+    return "static_" + std::to_string(index);
+}
+
+// A floor and n boxes in a row, each its own brush entity.
+std::string BrushEntitiesMap(int count) {
+    std::string text = "Version 3\n" + Entity("\"classname\" \"worldspawn\"\n", BoxBrush(-64, -64, -16, 64, 64, 0));
+    for (int i = 0; i < count; i++) {
+        const std::string name = EntityName(i);
+        const float x = static_cast<float>(i) * 32.0f;
+        text += Entity("\"classname\" \"func_static\"\n\"name\" \"" + name + "\"\n\"model\" \"" + name + "\"\n",
+                       BoxBrush(x, 0, 0, x + 16, 16, 16));
+    }
+    return text;
+}
+
+void StartDeclarations() {
+    static const bool started = [] {
+        StartEngineCommandSystems();
+        TestHost().fileSystem.AddFile("materials/bench.mtr", FIXTURE_MATERIALS);
+        InstallEngineDeclTypes();
+        declManagerLocal.Init();
+        return true;
+    }();
+    (void)started;
+}
+
+void BM_InlineModelLookups(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    StartDeclarations();
+    const std::string path = "maps/entities" + std::to_string(count) + ".map";
+    TestHost().fileSystem.AddFile(path, BrushEntitiesMap(count));
+    zkMapFile map;
+    map.Parse(path.c_str());
+    collisionModelManagerLocal.LoadMap(&map, true);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; i++) {
+        names.push_back(EntityName(i));
+    }
+    for (auto _ : state) {
+        for (const std::string& name : names) {
+            if (collisionModelManagerLocal.LoadModel(nullptr, name.c_str(), false) == nullptr) {
+                state.SkipWithError("a brush entity's model is missing");
+            }
+        }
+    }
+    collisionModelManagerLocal.FreeMap();
+    state.counters["entities"] = count;
+}
+BENCHMARK(BM_InlineModelLookups)->Arg(125)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,5 +218,7 @@ int main(int argc, char** argv) {
                          "BM_WorldModelsGivenBack/250");
         times.PrintRatio("world models given back, 16x / 4x", "BM_WorldModelsGivenBack/4000",
                          "BM_WorldModelsGivenBack/1000");
+        times.PrintRatio("inline model lookups, 4x / 1x", "BM_InlineModelLookups/500", "BM_InlineModelLookups/125");
+        times.PrintRatio("inline model lookups, 16x / 4x", "BM_InlineModelLookups/2000", "BM_InlineModelLookups/500");
     });
 }
