@@ -10,12 +10,15 @@
 //    manager, which lists 4n other models around them.
 //  - The collision manager handing out the models of a map of n brush
 //    entities by name, once for each entity as the level spawns them.
+//  - The model manager's end of a level load purging n models the new level
+//    did not ask for, with 4n entities of the new level in a render world.
 // Linear work shows about 4x from one size to the next; 16x means a cost that
 // grows with the square of the level.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,11 +27,17 @@
 #include "bench/support/BenchSupport.h"
 #include "collision/CollisionModelManagerLocal.h"
 #include "engine/main/EngineDeclTypes.h"
+#include "framework/FileSystem.h"
 #include "framework/decl/DeclManagerLocal.h"
+#include "renderer/RenderSystemLocal.h"
+#include "renderer/geometry/TriSurface.h"
 #include "renderer/material/Material.h"
 #include "renderer/model/RenderModel.h"
 #include "renderer/model/RenderModelManagerLocal.h"
+#include "renderer/world/RenderWorldLocal.h"
 #include "tests/collision/MapText.h"
+#include "tests/renderer/world/ProcBuilder.h"
+#include "tests/renderer/world/TestModels.h"
 #include "tests/support/EngineCommandSystems.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/UserInterfaceManagerLocal.h"
@@ -207,6 +216,92 @@ void BM_InlineModelLookups(benchmark::State& state) {
 }
 BENCHMARK(BM_InlineModelLookups)->Arg(125)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// A model read from a file: loaded until purged, and reloadable.
+class PurgeableModel : public TestRenderModel {
+public:
+    void PurgeModel() override { loaded = false; }
+    void LoadModel() override { loaded = true; }
+    bool IsLoaded() const override { return loaded; }
+    bool IsReloadable() const override { return true; }
+    bool loaded = true;
+};
+
+constexpr int ENTITIES_PER_PURGED_MODEL = 4;
+constexpr int WORLD_ROOMS = 4;
+
+TestModelManager& WorldModels() {
+    static TestModelManager models;
+    return models;
+}
+
+zkRenderWorldLocal& EntityWorld() {
+    static zkRenderWorldLocal* world = [] {
+        StartDeclarations();
+        fileSystem = &TestHost().fileSystem;
+        R_InitTriSurfAllocators();
+        renderModelManager = &WorldModels();
+        TestHost().fileSystem.AddFile("maps/rooms.proc", ProcBuilder::Grid(WORLD_ROOMS).Text());
+        auto* created = static_cast<zkRenderWorldLocal*>(renderSystemLocal.CreateRenderWorld());
+        created->InitFromMap("maps/rooms.map");
+        return created;
+    }();
+    return *world;
+}
+
+renderEntity_t EntityOf(zkRenderModel* model, const zkVec3& origin) {
+    renderEntity_t ent;
+    std::memset(static_cast<void*>(&ent), 0, sizeof(ent));
+    ent.hModel = model;
+    ent.origin = origin;
+    ent.axis.Identity();
+    ent.bounds = model->Bounds();
+    ent.materialParms[MATERIALPARM_ALPHA] = 1.0f;
+    return ent;
+}
+
+void BM_ModelPurgeAtLevelEnd(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    zkRenderWorldLocal& world = EntityWorld();
+    static TestRenderModel* crate = WorldModels().MakeModel("crate", zkBounds(zkVec3(-8, -8, 0), zkVec3(8, 8, 16)));
+    std::vector<int> handles;
+    for (int i = 0; i < count * ENTITIES_PER_PURGED_MODEL; i++) {
+        const float x = 16.0f + static_cast<float>(i % 64) * 2.0f;
+        const float y = 16.0f + static_cast<float>(i / 64 % 64) * 2.0f;
+        const renderEntity_t ent = EntityOf(crate, zkVec3(x, y, 32.0f));
+        handles.push_back(world.AddEntityDef(&ent));
+    }
+    auto manager = std::make_unique<zkRenderModelManagerLocal>();
+    std::vector<std::unique_ptr<PurgeableModel>> old;
+    for (int i = 0; i < count; i++) {
+        old.push_back(std::make_unique<PurgeableModel>());
+        old.back()->name = "models/old" + std::to_string(i);
+        manager->AddModel(old.back().get());
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& model : old) {
+            model->loaded = true;
+            model->SetLevelLoadReferenced(false);
+        }
+        TestHost().common.Clear();
+        state.ResumeTiming();
+        manager->EndLevelLoad();
+        state.PauseTiming();
+        if (old.front()->loaded || old.back()->loaded) {
+            state.SkipWithError("the old level's models were not purged");
+        }
+        state.ResumeTiming();
+    }
+    for (auto& model : old) {
+        manager->RemoveModel(model.get());
+    }
+    for (int handle : handles) {
+        world.FreeEntityDef(handle);
+    }
+    state.counters["purged"] = count;
+}
+BENCHMARK(BM_ModelPurgeAtLevelEnd)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,5 +315,9 @@ int main(int argc, char** argv) {
                          "BM_WorldModelsGivenBack/1000");
         times.PrintRatio("inline model lookups, 4x / 1x", "BM_InlineModelLookups/500", "BM_InlineModelLookups/125");
         times.PrintRatio("inline model lookups, 16x / 4x", "BM_InlineModelLookups/2000", "BM_InlineModelLookups/500");
+        times.PrintRatio("model purge at level end, 4x / 1x", "BM_ModelPurgeAtLevelEnd/400",
+                         "BM_ModelPurgeAtLevelEnd/100");
+        times.PrintRatio("model purge at level end, 16x / 4x", "BM_ModelPurgeAtLevelEnd/1600",
+                         "BM_ModelPurgeAtLevelEnd/400");
     });
 }
