@@ -12,6 +12,8 @@
 //    entities by name, once for each entity as the level spawns them.
 //  - The model manager's end of a level load purging n models the new level
 //    did not ask for, with 4n entities of the new level in a render world.
+//  - The GUI manager listing n GUIs and the level's entities finding each of
+//    them by name.
 // Linear work shows about 4x from one size to the next; 16x means a cost that
 // grows with the square of the level.
 
@@ -112,6 +114,32 @@ void BM_GuiEndLevelLoad(benchmark::State& state) {
     state.counters["guis"] = count;
 }
 BENCHMARK(BM_GuiEndLevelLoad)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+void BM_GuiListAndFind(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::string> names;
+    for (int i = 0; i < count; i++) {
+        names.push_back("guis/screens/screen" + std::to_string(i) + ".gui");
+    }
+    for (auto _ : state) {
+        for (const std::string& name : names) {
+            auto* gui = new zkUserInterfaceLocal;
+            gui->SetSourceFile(name.c_str());
+            zkUserInterfaceManagerLocal::Register(gui);
+        }
+        for (const std::string& name : names) {
+            if (uiManagerLocal.FindGui(name.c_str(), false, false, false) == nullptr) {
+                state.SkipWithError("a listed GUI was not found");
+            }
+        }
+        state.PauseTiming();
+        BenchMaterials none;
+        FreeListedGuis(none);
+        state.ResumeTiming();
+    }
+    state.counters["guis"] = count;
+}
+BENCHMARK(BM_GuiListAndFind)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 zkRenderModel* NamedModel(const std::string& name) {
     zkRenderModel* model = renderModelManagerLocal.AllocModel();
@@ -309,6 +337,8 @@ int main(int argc, char** argv) {
         std::printf("Growth from 1x to 4x and 4x to 16x (4 is linear, 16 quadratic):\n");
         times.PrintRatio("GUI end of level load, 4x / 1x", "BM_GuiEndLevelLoad/1000", "BM_GuiEndLevelLoad/250");
         times.PrintRatio("GUI end of level load, 16x / 4x", "BM_GuiEndLevelLoad/4000", "BM_GuiEndLevelLoad/1000");
+        times.PrintRatio("GUIs listed and found, 4x / 1x", "BM_GuiListAndFind/1000", "BM_GuiListAndFind/250");
+        times.PrintRatio("GUIs listed and found, 16x / 4x", "BM_GuiListAndFind/4000", "BM_GuiListAndFind/1000");
         times.PrintRatio("world models given back, 4x / 1x", "BM_WorldModelsGivenBack/1000",
                          "BM_WorldModelsGivenBack/250");
         times.PrintRatio("world models given back, 16x / 4x", "BM_WorldModelsGivenBack/4000",
