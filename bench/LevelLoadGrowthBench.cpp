@@ -244,16 +244,6 @@ void BM_InlineModelLookups(benchmark::State& state) {
 }
 BENCHMARK(BM_InlineModelLookups)->Arg(125)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-// A model read from a file: loaded until purged, and reloadable.
-class PurgeableModel : public TestRenderModel {
-public:
-    void PurgeModel() override { loaded = false; }
-    void LoadModel() override { loaded = true; }
-    bool IsLoaded() const override { return loaded; }
-    bool IsReloadable() const override { return true; }
-    bool loaded = true;
-};
-
 constexpr int ENTITIES_PER_PURGED_MODEL = 4;
 constexpr int WORLD_ROOMS = 4;
 

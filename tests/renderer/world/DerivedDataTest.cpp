@@ -276,16 +276,6 @@ TEST_F(DerivedData, ReleasesAndRegenerationSpanEveryWorld) {
     EXPECT_NE(world->lightDefs[lightHandle]->frustumTris, nullptr);
 }
 
-// A model read from a file: loaded until purged, and reloadable.
-class PurgeableModel : public TestRenderModel {
-public:
-    void PurgeModel() override { loaded = false; }
-    void LoadModel() override { loaded = true; }
-    bool IsLoaded() const override { return loaded; }
-    bool IsReloadable() const override { return true; }
-    bool loaded = true;
-};
-
 // Entities of two models the new level did not ask for, of one it did and
 // of one the manager does not list, in two worlds: only the first two lose
 // their area references, and only after all of them the models purge.
