@@ -580,6 +580,7 @@ bool zkCollisionModelManagerLocal::ParseCollisionModel(zkLexer& src) {
     } catch (...) {
         models[index] = nullptr;
         numModels = index;
+        ForgetModelNames();
         FreeModel(model);
         throw;
     }

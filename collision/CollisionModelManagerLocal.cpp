@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "baselib/containers/TextHash.h"
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/mapfile/MapFile.h"
 #include "collision/ContentNames.h"
@@ -79,6 +80,7 @@ void zkCollisionModelManagerLocal::ClearManagerState() {
     maxContacts = 0;
     numContacts = 0;
     numInlinedProcClipModels = 0;
+    ForgetModelNames();
 }
 
 void zkCollisionModelManagerLocal::LoadMap(const zkMapFile* mapFile, bool forceBuild) {
@@ -137,13 +139,35 @@ void zkCollisionModelManagerLocal::FreeTableModels() {
     }
     numModels = 0;
     numInlinedProcClipModels = 0;
+    ForgetModelNames();
+}
+
+void zkCollisionModelManagerLocal::ForgetModelNames() {
+    modelNames.Free();
+    namedModels = 0;
+}
+
+zkCollisionModelLocal* zkCollisionModelManagerLocal::FindListedModel(const char* modelName) {
+    if (namedModels > numModels) {
+        ForgetModelNames();
+    }
+    for (; namedModels < numModels; namedModels++) {
+        if (models[namedModels] != nullptr) {
+            modelNames.Add(zkTextHash::NoCase(models[namedModels]->name.c_str()), namedModels);
+        }
+    }
+    int first = -1;
+    for (int i = modelNames.First(zkTextHash::NoCase(modelName)); i != -1; i = modelNames.Next(i)) {
+        if ((first < 0 || i < first) && zkStr::CompareNoCase(models[i]->name.c_str(), modelName) == 0) {
+            first = i;
+        }
+    }
+    return first >= 0 ? models[first] : nullptr;
 }
 
 zkCollisionModel* zkCollisionModelManagerLocal::LoadModel(const char*, const char* modelName, bool precache) {
-    for (int i = 0; i < numModels; i++) {
-        if (models[i] != nullptr && zkStr::CompareNoCase(models[i]->name.c_str(), modelName) == 0) {
-            return models[i];
-        }
+    if (zkCollisionModelLocal* listed = FindListedModel(modelName)) {
+        return listed;
     }
     if (models.empty()) {
         common->Warning("zkCollisionModelManagerLocal::LoadModel: no map loaded for '%s'", modelName);
@@ -153,10 +177,8 @@ zkCollisionModel* zkCollisionModelManagerLocal::LoadModel(const char*, const cha
         common->Error("zkCollisionModelManagerLocal::LoadModel: no free slots\n");
     }
     if (LoadCollisionModelFile(modelName, 0, false)) {
-        for (int i = 0; i < numModels; i++) {
-            if (models[i] != nullptr && zkStr::CompareNoCase(models[i]->name.c_str(), modelName) == 0) {
-                return models[i];
-            }
+        if (zkCollisionModelLocal* read = FindListedModel(modelName)) {
+            return read;
         }
         common->Warning("zkCollisionModelManagerLocal::LoadModel: collision file for '%s' contains different model",
                         modelName);

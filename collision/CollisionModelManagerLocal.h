@@ -175,6 +175,11 @@ private:
     void ClearManagerState();
     // Frees models 0 to numModels - 1 and empties the table.
     void FreeTableModels();
+    // The listed model of the first table position with that name (any
+    // letter case), or null.
+    zkCollisionModelLocal* FindListedModel(const char* modelName);
+    // Drops the name index; the next lookup builds it again.
+    void ForgetModelNames();
     void FreeTraceModel();
 
     // building
@@ -259,6 +264,11 @@ private:
     int maxModels = 0;
     int numModels = 0;
     std::vector<zkCollisionModelLocal*> models;
+    // Table positions by name hash for the first namedModels positions: a
+    // level looks up the model of every entity it spawns. The table only
+    // grows at its end between resets, so lookups extend the index there.
+    zkHashIndex modelNames;
+    int namedModels = 0;
     cmPolygonRef_t* trmPolygons[MAX_TRACEMODEL_POLYS] = {};
     cmBrushRef_t* trmBrush = nullptr;
     const zkMaterial* trmMaterial = nullptr;

@@ -139,18 +139,19 @@ void zkUserInterfaceManagerLocal::BeginLevelLoad() {
     }
 }
 
-bool zkUserInterfaceManagerLocal::HeldByMaterial(const zkUserInterfaceLocal* gui) {
+std::unordered_set<const zkUserInterface*> zkUserInterfaceManagerLocal::MaterialGuis() {
+    std::unordered_set<const zkUserInterface*> shown;
     if (declManager == nullptr) {
-        return false;
+        return shown;
     }
     const int count = declManager->GetNumDecls(DECL_MATERIAL);
     for (int i = 0; i < count; i++) {
         const auto* material = dynamic_cast<const zkMaterial*>(declManager->DeclByIndex(DECL_MATERIAL, i, false));
-        if (material != nullptr && material->gui == gui) {
-            return true;
+        if (material != nullptr && material->gui != nullptr) {
+            shown.insert(material->gui);
         }
     }
-    return false;
+    return shown;
 }
 
 void zkUserInterfaceManagerLocal::EndLevelLoad() {
@@ -161,17 +162,22 @@ void zkUserInterfaceManagerLocal::EndLevelLoad() {
     EndLevelLoadNow();
 }
 
+// The materials are read once for the whole list, and the kept GUIs close
+// up in one pass: a level holds hundreds of GUIs and thousands of materials.
 void zkUserInterfaceManagerLocal::EndLevelLoadNow() {
-    int count = guiList.Num();
-    for (int i = 0; i < count;) {
+    const std::unordered_set<const zkUserInterface*> shown = MaterialGuis();
+    const int count = guiList.Num();
+    int kept = 0;
+    for (int i = 0; i < count; i++) {
         zkUserInterfaceLocal* gui = guiList[i];
-        if (gui->GetRefCount() != 0 || gui->IsPinned() || HeldByMaterial(gui)) {
-            i++;
-            continue;
+        if (gui->GetRefCount() != 0 || gui->IsPinned() || shown.count(gui) != 0) {
+            guiList[kept++] = gui;
+        } else {
+            delete gui;
         }
-        delete gui;
-        guiList.RemoveIndex(i);
-        count--;
+    }
+    while (guiList.Num() > kept) {
+        guiList.RemoveIndex(guiList.Num() - 1);
     }
 }
 

@@ -6,6 +6,8 @@
 // what a level load no longer asks for. One static object; the engine
 // reaches it through userInterfaceManager.
 
+#include <unordered_set>
+
 #include "baselib/containers/List.h"
 #include "ui/GuiCanvas.h"
 #include "ui/Rectangle.h"
@@ -54,8 +56,8 @@ public:
     zkUserInterfaceLocal* GetGui(int index) const { return guiList[index]; }
 
 private:
-    // Material declarations that show this GUI on a surface.
-    static bool HeldByMaterial(const zkUserInterfaceLocal* gui);
+    // The GUIs that material declarations show on a surface.
+    static std::unordered_set<const zkUserInterface*> MaterialGuis();
     static void RunDeferredWork();
     void ReloadNow(bool all);
     void EndLevelLoadNow();

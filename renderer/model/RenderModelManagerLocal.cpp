@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <unordered_set>
 #include <vector>
 
 #include "baselib/file/File.h"
@@ -242,16 +243,30 @@ void zkRenderModelManagerLocal::RemoveModel(zkRenderModel* model) {
     models.RemoveIndex(position);
 }
 
+// Entities lose what they derived from the models in one pass over the
+// worlds, before any model frees its data: a level load purges hundreds of
+// models while the worlds hold thousands of entities.
+void zkRenderModelManagerLocal::PurgeModels(const std::vector<zkRenderModel*>& purged) {
+    if (purged.empty()) {
+        return;
+    }
+    R_FreeEntityDefsUsingModels(std::unordered_set<const zkRenderModel*>(purged.begin(), purged.end()));
+    for (zkRenderModel* model : purged) {
+        model->PurgeModel();
+    }
+}
+
 void zkRenderModelManagerLocal::BeginLevelLoad() {
     insideLevelLoad = true;
+    std::vector<zkRenderModel*> purged;
     for (int i = 0; i < models.Num(); i++) {
         zkRenderModel* model = models[i];
         if (com_purgeAll.GetBool() && model->IsReloadable()) {
-            R_FreeEntityDefsUsingModel(model);
-            model->PurgeModel();
+            purged.push_back(model);
         }
         model->SetLevelLoadReferenced(false);
     }
+    PurgeModels(purged);
     R_PurgeTriSurfAllocators(frameData);
 }
 
@@ -259,18 +274,16 @@ void zkRenderModelManagerLocal::EndLevelLoad() {
     common->Printf("----- zkRenderModelManagerLocal::EndLevelLoad -----\n");
     const int start = Sys_Milliseconds();
     insideLevelLoad = false;
-    int purgeCount = 0;
-    int keepCount = 0;
+    std::vector<zkRenderModel*> purged;
     for (int i = 0; i < models.Num(); i++) {
         zkRenderModel* model = models[i];
         if (!model->IsLevelLoadReferenced() && model->IsLoaded() && model->IsReloadable()) {
-            R_FreeEntityDefsUsingModel(model);
-            model->PurgeModel();
-            purgeCount++;
-        } else {
-            keepCount++;
+            purged.push_back(model);
         }
     }
+    PurgeModels(purged);
+    const int purgeCount = static_cast<int>(purged.size());
+    const int keepCount = models.Num() - purgeCount;
     R_PurgeTriSurfAllocators(frameData);
 
     int loadCount = 0;

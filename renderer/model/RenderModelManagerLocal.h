@@ -5,6 +5,8 @@
 // case-insensitive name through a hash index whose entries are list
 // positions, and purges and reloads models around level loads.
 
+#include <vector>
+
 #include "baselib/containers/HashIndex.h"
 #include "baselib/containers/List.h"
 #include "renderer/model/RenderModel.h"
@@ -54,6 +56,7 @@ public:
 private:
     zkRenderModel* LookupModel(const char* name, bool createIfNotFound);
     zkRenderModel* FindListedModel(const char* lowerName, int key);
+    static void PurgeModels(const std::vector<zkRenderModel*>& purged);
     void RegisterCommands();
 
     static void ListModels_f(const zkCmdArgs& args);

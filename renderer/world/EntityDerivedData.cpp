@@ -183,6 +183,17 @@ void R_FreeEntityDefsUsingModel(zkRenderModel* model) {
     });
 }
 
+void R_FreeEntityDefsUsingModels(const std::unordered_set<const zkRenderModel*>& models) {
+    ForEachWorld([&models](zkRenderWorldLocal* world) {
+        for (int i = 0; i < world->entityDefs.Num(); i++) {
+            zkRenderEntityLocal* def = world->entityDefs[i];
+            if (def != nullptr && models.count(def->stored.hModel) != 0) {
+                R_FreeEntityDerivedData(def, false, false);
+            }
+        }
+    });
+}
+
 void R_FreeAllDerivedData() {
     ForEachWorld([](zkRenderWorldLocal* world) {
         for (int i = 0; i < world->entityDefs.Num(); i++) {

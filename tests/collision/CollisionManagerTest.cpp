@@ -165,6 +165,33 @@ TEST_F(CollisionManager, LoadModelFindsLoadedNamesAndReadsModelFiles) {
     EXPECT_EQ(manager.NumModels(), 2);
 }
 
+// A name twice in two letter cases, then a map of as many models with the
+// names in other places: every lookup goes by the table the map has now.
+TEST_F(CollisionManager, LoadModelGivesTheFirstModelOfANameOfTheMapNowLoaded) {
+    StartDecls();
+    const auto named = [](const char* name, float x) {
+        return Entity(std::string("\"classname\" \"func_static\"\n\"model\" \"") + name + "\"\n",
+                      BoxBrush(x, 0, 0, x + 8, 8, 8));
+    };
+    const std::string world = "Version 3\n" + Entity("\"classname\" \"worldspawn\"\n", RoomBrushes());
+    AddFile("maps/first.proc", FIXTURE_PROC);
+    AddFile("maps/second.proc", FIXTURE_PROC);
+    auto first = ReadMap("first", world + named("crate", 0) + named("Twin", 16) + named("TWIN", 32));
+    manager.LoadMap(first.get(), false);
+    ASSERT_EQ(manager.NumModels(), 4);
+    EXPECT_EQ(manager.LoadModel(nullptr, "twin", true), manager.GetModel(2));
+    EXPECT_EQ(manager.LoadModel(nullptr, "Crate", true), manager.GetModel(1));
+
+    auto second = ReadMap("second", world + named("twin", 0) + named("barrel", 16) + named("crate", 32));
+    manager.LoadMap(second.get(), false);
+    ASSERT_EQ(manager.NumModels(), 4);
+    EXPECT_EQ(manager.LoadModel(nullptr, "TWIN", true), manager.GetModel(1));
+    EXPECT_EQ(manager.LoadModel(nullptr, "crate", true), manager.GetModel(3));
+    EXPECT_EQ(manager.LoadModel(nullptr, "barrel", true), manager.GetModel(2));
+    EXPECT_EQ(manager.LoadModel(nullptr, "Twin", true), manager.GetModel(1));
+    EXPECT_EQ(manager.NumModels(), 4);
+}
+
 TEST_F(CollisionManager, PointContentsFindsTheBrushAroundAPoint) {
     LoadFixture();
     EXPECT_EQ(manager.PointContents(zkVec3(0, 0, -8), nullptr), CONTENTS_SOLID);

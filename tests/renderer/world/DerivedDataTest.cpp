@@ -9,6 +9,7 @@
 #include "framework/CmdSystem.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/material/Material.h"
+#include "renderer/model/RenderModelManagerLocal.h"
 #include "tests/renderer/world/WorldFixture.h"
 
 namespace {
@@ -273,6 +274,50 @@ TEST_F(DerivedData, ReleasesAndRegenerationSpanEveryWorld) {
     EXPECT_EQ(RefAreas(other->entityDefs[inOther]->entityRefs), std::vector<int>{0});
     EXPECT_EQ(RefAreas(world->lightDefs[lightHandle]->lightRefs), std::vector<int>{0});
     EXPECT_NE(world->lightDefs[lightHandle]->frustumTris, nullptr);
+}
+
+// Entities of two models the new level did not ask for, of one it did and
+// of one the manager does not list, in two worlds: only the first two lose
+// their area references, and only after all of them the models purge.
+TEST_F(DerivedData, ALevelEndReleasesTheEntitiesOfEveryPurgedModelOnly) {
+    zkRenderWorldLocal* other = static_cast<zkRenderWorldLocal*>(renderSystemLocal.CreateRenderWorld());
+    ASSERT_TRUE(other->InitFromMap(""));
+    PurgeableModel oldCrate;
+    PurgeableModel oldBarrel;
+    PurgeableModel kept;
+    for (PurgeableModel* model : {&oldCrate, &oldBarrel, &kept}) {
+        model->bounds = Box(8);
+    }
+    kept.SetLevelLoadReferenced(true);
+    TestRenderModel* unlisted = models.MakeModel("unlisted", Box(8));
+    zkRenderModelManagerLocal manager;
+    manager.AddModel(&oldCrate);
+    manager.AddModel(&kept);
+    manager.AddModel(&oldBarrel);
+    const zkVec3 origin(64, 64, 64);
+    renderEntity_t ents[] = {Entity(&kept, origin, Box(8)), Entity(&oldBarrel, origin, Box(8)),
+                             Entity(unlisted, origin, Box(8)), Entity(&oldCrate, origin, Box(8))};
+    std::vector<int> handles;
+    for (const renderEntity_t& ent : ents) {
+        handles.push_back(world->AddEntityDef(&ent));
+    }
+    const int otherCrate = other->AddEntityDef(&ents[3]);
+
+    manager.EndLevelLoad();
+    EXPECT_NE(world->entityDefs[handles[0]]->entityRefs, nullptr);
+    EXPECT_EQ(world->entityDefs[handles[1]]->entityRefs, nullptr);
+    EXPECT_NE(world->entityDefs[handles[2]]->entityRefs, nullptr);
+    EXPECT_EQ(world->entityDefs[handles[3]]->entityRefs, nullptr);
+    EXPECT_EQ(other->entityDefs[otherCrate]->entityRefs, nullptr);
+    EXPECT_FALSE(oldCrate.loaded);
+    EXPECT_FALSE(oldBarrel.loaded);
+    EXPECT_TRUE(kept.loaded);
+    const std::string out = TestHost().common.Output();
+    EXPECT_NE(out.find("    2 models purged from previous level,     1 models kept.\n"), std::string::npos) << out;
+    for (int handle : handles) {
+        world->FreeEntityDef(handle);
+    }
+    other->FreeEntityDef(otherCrate);
 }
 
 TEST_F(DerivedData, ModulateLightsScalesTheColourOfThePrimaryWorld) {

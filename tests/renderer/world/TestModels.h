@@ -127,6 +127,16 @@ public:
     bool levelLoadReferenced = false;
 };
 
+// A model read from a file: loaded until purged, and reloadable.
+class PurgeableModel : public TestRenderModel {
+public:
+    void PurgeModel() override { loaded = false; }
+    void LoadModel() override { loaded = true; }
+    bool IsLoaded() const override { return loaded; }
+    bool IsReloadable() const override { return true; }
+    bool loaded = true;
+};
+
 class TestModelManager : public zkRenderModelManager {
 public:
     TestModelManager() : defaultModel(true) { defaultModel.name = "_default"; }

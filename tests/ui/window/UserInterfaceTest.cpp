@@ -197,6 +197,42 @@ TEST_F(UserInterfaceTest, ALevelLoadKeepsAGuiThatAMaterialShows) {
     EXPECT_EQ(screen->GetRefCount(), 0) << "held by the material, not counted";
 }
 
+// Freed GUIs between kept ones of every kind: the kept ones close up in their order.
+TEST_F(UserInterfaceTest, ALevelLoadKeepsAskedShownAndPinnedGuisInTheirOrder) {
+    const char* const names[] = {"guis/g0.gui", "guis/g1.gui", "guis/g2.gui", "guis/g3.gui",
+                                 "guis/g4.gui", "guis/g5.gui", "guis/g6.gui"};
+    std::vector<zkUserInterfaceLocal*> guis;
+    for (const char* name : names) {
+        AddFile(name, STATIC_GUI);
+        guis.push_back(Load(name));
+    }
+    MaterialDecls decls;
+    decls.materials[0].gui = guis[6];
+    decls.materials[1].gui = guis[3];
+    zkUserInterfaceManagerLocal::PinGui(guis[5], true);
+    zkDeclManager* saved = declManager;
+    declManager = &decls;
+    userInterfaceManager->BeginLevelLoad();
+    EXPECT_EQ(Load(names[1]), guis[1]) << "asked for again by the new level";
+    userInterfaceManager->EndLevelLoad();
+    declManager = saved;
+    decls.materials[0].gui = nullptr;
+    decls.materials[1].gui = nullptr;
+    zkUserInterfaceManagerLocal::PinGui(guis[5], false);
+    const std::vector<zkUserInterfaceLocal*> expected = {guis[1], guis[3], guis[5], guis[6]};
+    std::vector<zkUserInterfaceLocal*> listed;
+    for (int i = 0; i < uiManagerLocal.GuiCount(); i++) {
+        listed.push_back(uiManagerLocal.GetGui(i));
+    }
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(guis[1]->GetRefCount(), 1);
+    // The list still takes new GUIs after the last kept one.
+    AddFile("guis/next.gui", STATIC_GUI);
+    zkUserInterfaceLocal* next = Load("guis/next.gui");
+    ASSERT_EQ(uiManagerLocal.GuiCount(), 5);
+    EXPECT_EQ(uiManagerLocal.GetGui(4), next);
+}
+
 TEST_F(UserInterfaceTest, ARebuildForgetsTheWaitingBindWindow) {
     AddFile("guis/bind.gui", BUTTON_GUI);
     zkUserInterfaceLocal* gui = Load("guis/bind.gui");
