@@ -172,16 +172,7 @@ void R_ClearEntityDynamicModel(zkRenderEntityLocal* def) {
     def->dynamicModel = nullptr;
 }
 
-void R_FreeEntityDefsUsingModel(zkRenderModel* model) {
-    ForEachWorld([model](zkRenderWorldLocal* world) {
-        for (int i = 0; i < world->entityDefs.Num(); i++) {
-            zkRenderEntityLocal* def = world->entityDefs[i];
-            if (def != nullptr && def->stored.hModel == model) {
-                R_FreeEntityDerivedData(def, false, false);
-            }
-        }
-    });
-}
+void R_FreeEntityDefsUsingModel(zkRenderModel* model) { R_FreeEntityDefsUsingModels({model}); }
 
 void R_FreeEntityDefsUsingModels(const std::unordered_set<const zkRenderModel*>& models) {
     ForEachWorld([&models](zkRenderWorldLocal* world) {
