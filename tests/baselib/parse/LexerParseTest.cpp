@@ -81,6 +81,7 @@ TEST(LexerExpect, ExpectTokenTypeMessages) {
     const Case cases[] = {
         {"1.5", TokenType_Number, NumberFlag_Integer, "expected integer but found '1.5'"},
         {"10", TokenType_Number, 0x5, "expected hex integer but found '10'"},
+        {"10", TokenType_Number, 0x9, "expected octal integer but found '10'"},
         {"10", TokenType_Number, 0x61, "expected unsigned long integer but found '10'"},
         {"10", TokenType_Number, 0x82, "expected decimal float but found '10'"},
         {"1.5", TokenType_Number, 0x1E, "expected binary but found '1.5'"},
