@@ -111,6 +111,8 @@ TEST(LangDictTest, FiveDigitIdentifiersFallBackToTheLongForm) {
 
     AddEntry(dict, "#str_102345", "found");
     EXPECT_STREQ(dict.GetString(id), "found");
+    AddEntry(dict, "#str_190909", "nines");
+    EXPECT_STREQ(dict.GetString("#str_90909"), "nines");
 
     // Not five digits: an ordinary unknown identifier.
     EXPECT_STREQ(dict.GetString("#str_0234x"), "#str_0234x");
