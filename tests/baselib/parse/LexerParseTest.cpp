@@ -122,6 +122,27 @@ TEST(LexerExpect, ExpectTokenTypeKeepsWhatWasRead) {
     EXPECT_STREQ(token.text.c_str(), "abc");
 }
 
+// Every failed check returns false once the error has returned.
+TEST(LexerExpect, ExpectTokenTypeFailsOnEveryMismatchWhenErrorsReturn) {
+    struct Case {
+        const char* source;
+        int type;
+        int subtype;
+    };
+    const Case cases[] = {
+        {"10", TokenType_Number, NumberFlag_Hex},
+        {"(", TokenType_Punctuation, -1},
+        {"(", TokenType_Punctuation, 46},
+        {"", TokenType_Name, 0},
+    };
+    for (const Case& c : cases) {
+        Source source(c.source, LexFlag_NoErrors);
+        zkToken token;
+        EXPECT_FALSE(source->ExpectTokenType(c.type, c.subtype, &token)) << c.source << " " << c.subtype;
+        EXPECT_TRUE(source->HadError()) << c.source;
+    }
+}
+
 TEST(LexerCheck, CheckTokenStringGivesBackAMismatch) {
     Source source("a b");
     EXPECT_FALSE(source->CheckTokenString("b"));
