@@ -108,6 +108,13 @@ TEST(FrustumFitTest, BoundsBeforeTheNearPlaneGiveNearPlusOne) {
     EXPECT_EQ(f.invFarDist, 1.0f / 11.0f);
     EXPECT_EQ(f.farLeft, 50.0f * (11.0f / 100.0f));
     EXPECT_EQ(f.farUp, 25.0f * (11.0f / 100.0f));
+
+    // Bounds reaching exactly the near plane still leave room beyond it: a far
+    // plane on the near plane would make an empty frustum.
+    zkFrustum touching = ExampleFrustum();
+    touching.nearDist = 5.0f;
+    EXPECT_FALSE(touching.FitFarToBounds(bounds));
+    EXPECT_EQ(touching.farDist, 6.0f);
 }
 
 TEST(FrustumFitTest, FarPlaneMovesToTheDeepestCorner) {

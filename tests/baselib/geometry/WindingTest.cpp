@@ -416,6 +416,15 @@ TEST(WindingSplitTest, PolygonInTheSplitPlaneGoesToTheSideItFaces) {
     EXPECT_EQ(front, nullptr);
     ASSERT_NE(back, nullptr);
     delete back;
+
+    // A sliver with no area faces nowhere along the plane: its snapped normal
+    // (0, 0, -1) is perpendicular to x = 0, so it goes to the back.
+    zkWinding sliver;
+    SetPoints(sliver, {zkVec3(0, 0, 0), zkVec3(0, 1, 0), zkVec3(0, 2, 0)});
+    ASSERT_EQ(sliver.Split(zkPlane(1, 0, 0, 0), 0.1f, &front, &back), PLANESIDE_BACK);
+    EXPECT_EQ(front, nullptr);
+    ASSERT_NE(back, nullptr);
+    delete back;
 }
 
 TEST(WindingSplitTest, SplitPointsAreIdenticalForTheReversedWinding) {

@@ -29,8 +29,12 @@ const char* EXPORT_TEXT =
     "\"color\" \"blue\"\n\"export_color\" \"green\"\n"
     // Unchanged by the export: nothing to do.
     "\"angle\" \"45\"\n\"export_angle\" \"45\"\n"
-    // Recorded but absent from the map (deleted there): not added again.
+    // Recorded but absent from the map (deleted there): not added again,
+    // whether or not the export changed it.
     "\"size\" \"5\"\n\"export_size\" \"5\"\n"
+    "\"gone\" \"7\"\n\"export_gone\" \"6\"\n"
+    // Without a record, a value the map has stays the map's.
+    "\"classname\" \"changed\"\n"
     // New in the export, without a record: added.
     "\"new\" \"n\"\n"
     "}\n"
@@ -64,6 +68,8 @@ TEST(MapExportMerge, EveryCase) {
     EXPECT_STREQ(target.GetString("color"), "red");
     EXPECT_STREQ(target.GetString("angle"), "90");
     EXPECT_EQ(target.FindKey("size"), nullptr);
+    EXPECT_EQ(target.FindKey("gone"), nullptr);
+    EXPECT_STREQ(target.GetString("classname"), "info");
     EXPECT_STREQ(target.GetString("new"), "n");
     EXPECT_STREQ(target.GetString("export_speed"), "10");
     EXPECT_STREQ(target.GetString("export_color"), "green");

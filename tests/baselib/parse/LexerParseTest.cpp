@@ -81,6 +81,7 @@ TEST(LexerExpect, ExpectTokenTypeMessages) {
     const Case cases[] = {
         {"1.5", TokenType_Number, NumberFlag_Integer, "expected integer but found '1.5'"},
         {"10", TokenType_Number, 0x5, "expected hex integer but found '10'"},
+        {"10", TokenType_Number, 0x9, "expected octal integer but found '10'"},
         {"10", TokenType_Number, 0x61, "expected unsigned long integer but found '10'"},
         {"10", TokenType_Number, 0x82, "expected decimal float but found '10'"},
         {"1.5", TokenType_Number, 0x1E, "expected binary but found '1.5'"},
@@ -119,6 +120,27 @@ TEST(LexerExpect, ExpectTokenTypeKeepsWhatWasRead) {
     zkToken token;
     EXPECT_FALSE(source->ExpectTokenType(TokenType_Number, 0, &token));
     EXPECT_STREQ(token.text.c_str(), "abc");
+}
+
+// Every failed check returns false once the error has returned.
+TEST(LexerExpect, ExpectTokenTypeFailsOnEveryMismatchWhenErrorsReturn) {
+    struct Case {
+        const char* source;
+        int type;
+        int subtype;
+    };
+    const Case cases[] = {
+        {"10", TokenType_Number, NumberFlag_Hex},
+        {"(", TokenType_Punctuation, -1},
+        {"(", TokenType_Punctuation, 46},
+        {"", TokenType_Name, 0},
+    };
+    for (const Case& c : cases) {
+        Source source(c.source, LexFlag_NoErrors);
+        zkToken token;
+        EXPECT_FALSE(source->ExpectTokenType(c.type, c.subtype, &token)) << c.source << " " << c.subtype;
+        EXPECT_TRUE(source->HadError()) << c.source;
+    }
 }
 
 TEST(LexerCheck, CheckTokenStringGivesBackAMismatch) {

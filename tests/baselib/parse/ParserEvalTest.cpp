@@ -116,6 +116,8 @@ TEST_F(ParserEvalTest, Ternary) {
         {"1 + 1 ? 5 : 6", {"5"}},
         {"(0 ? 1 : 0) ? 7 : 8", {"8"}},
         {"1 ? (0 ? 1 : 4) : 9", {"4"}},
+        // The choice binds more loosely than ||: 1 ? 2 : (0 || 3).
+        {"1 ? 2 : 0 || 3", {"2"}},
     };
     for (const EvalCase& c : cases) {
         ExpectEval("#eval", c);
@@ -179,6 +181,9 @@ TEST_F(ParserEvalTest, DivisionByZeroInBothModes) {
         // The integer value of 0.5 is 0, and both values are checked.
         {"#evalfloat 1 / 0.5", "divide by zero in #if/#elif\n"},
         {"#eval 1 / 0.5", "divide by zero in #if/#elif\n"},
+        // 16777217 rounds to 16777216 as a float: the float divisor is 0
+        // while the integer one is 1.
+        {"#eval 1 / (16777217 - 16777216)", "divide by zero in #if/#elif\n"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.source);

@@ -481,6 +481,8 @@ TEST_F(ParserTest, IncludeSearchesTheSourceFolderThenTheNameAsWritten) {
     zkTestFileSystem& files = TestHost().fileSystem;
     files.AddFile("scripts/main.txt", "#include \"a.txt\"\n#include \"scripts/a.txt\"\n#include \"b.txt\"\nend");
     files.AddFile("scripts/a.txt", "a");
+    // A name that already starts with the source's folder is not joined to it again.
+    files.AddFile("scripts/scripts/a.txt", "doubled");
     files.AddFile("b.txt", "b");
     zkParser parser;
     ASSERT_EQ(parser.LoadFile("scripts/main.txt"), 1);

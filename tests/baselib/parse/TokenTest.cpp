@@ -65,6 +65,7 @@ TEST(TokenValues, IntegerNotations) {
         {"017", NumberFlag_Octal | NumberFlag_Integer, 15},
         {"0x1F", NumberFlag_Hex | NumberFlag_Integer, 31},
         {"0xff", NumberFlag_Hex | NumberFlag_Integer, 255},
+        {"0xaA9", NumberFlag_Hex | NumberFlag_Integer, 0xAA9},
         {"0xFFFFFFFF1", NumberFlag_Hex | NumberFlag_Integer, 0xFFFFFFF1u},  // shifted out of 32 bits
         {"0b101", NumberFlag_Binary | NumberFlag_Integer, 5},
         {"0B11", NumberFlag_Binary | NumberFlag_Integer, 3},

@@ -48,6 +48,12 @@ TEST(LangDictTest, AddStringStartsAtTheBaseId) {
     dict.baseId = 100000;
     EXPECT_STREQ(dict.AddString("first"), "#str_100000");
     EXPECT_STREQ(dict.AddString("second"), "#str_100001");
+
+    // A base above every loaded number still decides the next one.
+    zkLangDict loaded;
+    loaded.baseId = 1000;
+    AddEntry(loaded, "#str_000500", "loaded");
+    EXPECT_STREQ(loaded.AddString("new"), "#str_001001");
 }
 
 TEST(LangDictTest, AddStringContinuesAfterTheLargestNumber) {
@@ -105,6 +111,8 @@ TEST(LangDictTest, FiveDigitIdentifiersFallBackToTheLongForm) {
 
     AddEntry(dict, "#str_102345", "found");
     EXPECT_STREQ(dict.GetString(id), "found");
+    AddEntry(dict, "#str_190909", "nines");
+    EXPECT_STREQ(dict.GetString("#str_90909"), "nines");
 
     // Not five digits: an ordinary unknown identifier.
     EXPECT_STREQ(dict.GetString("#str_0234x"), "#str_0234x");
@@ -240,6 +248,15 @@ TEST(LangDictTest, LoadReadsPairsAndReportsTheTotal) {
     EXPECT_EQ(TestHost().common.lines,
               (std::vector<std::string>{"^3WARNING: ^1Invalid token id 'bad' in 'strings/a.lang' line 4",
                                         "2 strings read from strings/a.lang", "3 strings read from strings/b.lang"}));
+}
+
+TEST(LangDictTest, KeyWithoutTextBeforeTheClosingBraceEndsTheTable) {
+    TestHost().fileSystem.AddFile("short.lang", "{ \"#str_1\" \"one\" \"#str_2\" } \"#str_3\" \"three\"");
+    zkLangDict dict;
+    ASSERT_TRUE(dict.Load("short.lang", true));
+    EXPECT_EQ(dict.entries.Num(), 1);
+    EXPECT_STREQ(dict.GetString("#str_1"), "one");
+    EXPECT_TRUE(TestHost().common.warnings.empty());
 }
 
 TEST(LangDictTest, LoadWithClearReplacesTheTable) {

@@ -51,6 +51,7 @@ TEST(StrColor, VisibleLength) {
         {"^1red", 3},   {"^^x", 3},        {"^c12", 4},     {"^c123x", 1},  {"^C123", 0},
         {"^nAb", 1},    {"^n", 2},         {"^+^-^:^r^Ra", 1}, {"^", 1},    {"^x", 2},
         {"plain", 5},   {"^i12", 4},       {"", 0},
+        {"^I123", 0},   {"^xyzw", 5},      // only the listed letters start the long escape
     };
     for (const Case& c : cases) {
         EXPECT_EQ(zkStr::VisibleLength(c.text), c.visible) << "«" << c.text << "»";
