@@ -317,7 +317,71 @@ bool zkWindow::InsertChild(zkWindow* child, zkWindow* before) {
     return true;
 }
 
+struct zkWindowNameIndex {
+    bool made = false;
+    std::unordered_map<std::string, zkWindow*> windows;
+};
+
+namespace {
+
+// Lends the desktop a name index for one fix-up of its tree; a fix-up
+// started inside another uses the outer one's.
+class nameIndexScope_t {
+public:
+    explicit nameIndexScope_t(zkWindowNameIndex*& slot) : slot(slot), owned(slot == nullptr) {
+        if (owned) {
+            slot = &index;
+        }
+    }
+    ~nameIndexScope_t() {
+        if (owned) {
+            slot = nullptr;
+        }
+    }
+    nameIndexScope_t(const nameIndexScope_t&) = delete;
+    nameIndexScope_t& operator=(const nameIndexScope_t&) = delete;
+
+private:
+    zkWindowNameIndex*& slot;
+    const bool owned;
+    zkWindowNameIndex index;
+};
+
+}  // namespace
+
+std::string zkWindow::FoldedName(const char* name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return folded;
+}
+
+void zkWindow::FixupParms() {
+    const nameIndexScope_t scope(Desktop()->nameIndex);
+    FixupTree();
+}
+
+zkWindow* zkWindow::FindIndexedChild(const char* childName) {
+    if (!nameIndex->made) {
+        IndexSubtreeNames(this);
+        nameIndex->made = true;
+    }
+    const auto found = nameIndex->windows.find(FoldedName(childName));
+    return found != nameIndex->windows.end() ? found->second : nullptr;
+}
+
+void zkWindow::IndexSubtreeNames(zkWindow* top) {
+    nameIndex->windows.emplace(FoldedName(top->name.c_str()), top);
+    for (int i = 0; i < top->drawWindows.Num(); i++) {
+        IndexSubtreeNames(top->drawWindows[i]);
+    }
+}
+
 zkWindow* zkWindow::FindChildByName(const char* childName) {
+    if (nameIndex != nullptr) {
+        return FindIndexedChild(childName);
+    }
     if (zkStr::CompareNoCase(name.c_str(), childName) == 0) {
         return this;
     }

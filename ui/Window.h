@@ -15,6 +15,7 @@
 // have no expression at all.
 
 #include <cstdint>
+#include <string>
 
 #include "baselib/containers/List.h"
 #include "baselib/math/Vector.h"
@@ -35,6 +36,7 @@ class zkScriptList;
 class zkToken;
 class zkUserInterfaceLocal;
 struct zkSysEvent;
+struct zkWindowNameIndex;
 struct zkWindowNameSet;
 
 // Window flag bits.
@@ -532,6 +534,14 @@ protected:
     void ClearEventLists();
     // The window a child keyword re-reads: this one or a descendant of that name.
     zkWindow* FindRedefinedChild(const char* childName);
+    // A name folded as window names compare: ASCII letters in lower case.
+    static std::string FoldedName(const char* name);
+    // FixupParms on this window alone, then on its children first.
+    void FixupTree();
+    // FindChildByName through the name index, made on the first search.
+    zkWindow* FindIndexedChild(const char* childName);
+    // Adds top and its subtree in search order; a name already there keeps its window.
+    void IndexSubtreeNames(zkWindow* top);
     // Adds the names of top and its subtree to the names of the block being read.
     void NoteSubtreeNames(zkWindow* top);
     // A window made by a child keyword joins this window's tree.
@@ -567,6 +577,11 @@ protected:
     // the subtree only for a name in it, so a block defining hundreds of
     // new siblings reads in linear time. Owned by the running Parse.
     zkWindowNameSet* parseNames = nullptr;
+    // On the desktop while its tree is fixed up, when no window joins, leaves
+    // or is renamed: each window of the tree by name, as FindChildByName
+    // finds it, so binding the names of n scripts costs O(n) instead of
+    // O(n) per name. Owned by the running FixupParms.
+    zkWindowNameIndex* nameIndex = nullptr;
 
     static float registers[MAX_EXPRESSION_REGISTERS];
     static const zkWindow* lastEvaluated;
