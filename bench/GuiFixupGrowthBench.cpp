@@ -2,17 +2,23 @@
 // name other windows' variables ("Item12::visible"): every such name is
 // resolved once the whole GUI is read. Generated GUIs of 250, 1000 and 4000
 // side-by-side windows, each with an action that sets the next window's
-// variable and a transition of the previous one's rectangle. Ours alone,
-// timed for its growth: linear reading grows 4 and 16 times.
+// variable and a transition of the previous one's rectangle. Then the save
+// record of the same GUIs with every window moving its own rectangle and
+// the next one's, written and read back. Ours alone, timed for its growth:
+// linear work grows 4 and 16 times.
 
+#include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "baselib/file/File_Memory.h"
 #include "baselib/parse/Parser.h"
 #include "bench/support/BenchSupport.h"
+#include "engine/session/Session.h"
 #include "framework/DeclManager.h"
 #include "tests/support/EngineCommandSystems.h"
+#include "tests/support/NullSession.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
 
@@ -20,6 +26,13 @@ namespace {
 
 constexpr int GUI_LEXER_FLAGS = 0x180C;
 constexpr int BASE_WINDOWS = 250;
+constexpr int CURRENT_SAVE_VERSION = 114;
+
+// Saves read as of the current version.
+class SavingSession : public zkNullSession {
+public:
+    int GetSaveGameVersion() override { return CURRENT_SAVE_VERSION; }
+};
 
 std::string Item(int index, int windows) {
     const std::string id = std::to_string(index);
@@ -64,15 +77,69 @@ void BM_GuiFixup(benchmark::State& state) {
 }
 BENCHMARK(BM_GuiFixup)->Arg(BASE_WINDOWS)->Arg(BASE_WINDOWS * 4)->Arg(BASE_WINDOWS * 16)->Unit(benchmark::kMillisecond);
 
-void PrintGrowth(const zkBenchTimes& times) {
-    const double base = times.Time("BM_GuiFixup/" + std::to_string(BASE_WINDOWS));
-    if (base <= 0.0) {
+// A GUI read from the generated text; null when it did not read.
+std::unique_ptr<zkUserInterfaceLocal> ReadGui(const std::string& text) {
+    auto gui = std::make_unique<zkUserInterfaceLocal>();
+    auto* desktop = new zkWindow(gui.get());
+    gui->SetDesktop(desktop);
+    zkParser src(text.c_str(), static_cast<int>(text.size()), "guis/growth.gui", GUI_LEXER_FLAGS);
+    zkToken keyword;
+    src.ReadToken(&keyword);
+    if (!desktop->Parse(&src, false)) {
+        return nullptr;
+    }
+    desktop->SetFlag(WINFLAG_DESKTOP);
+    desktop->FixupParms();
+    return gui;
+}
+
+// Every window moves its own rectangle and the next window's.
+void StartTransitions(zkUserInterfaceLocal& gui, int windows) {
+    zkWindow* desktop = gui.GetDesktop();
+    for (int i = 0; i < windows; i++) {
+        zkWindow* item = desktop->GetChild(i);
+        zkWindow* next = desktop->GetChild((i + 1) % windows);
+        item->AddTransition(&item->rect, zkVec4(0, 0, 10, 10), zkVec4(50, 50, 10, 10), 1000, 0.2f, 0.2f);
+        item->AddTransition(&next->backColor, zkVec4(0, 0, 0, 0), zkVec4(1, 1, 1, 1), 1000, 0.0f, 0.0f);
+    }
+}
+
+void BM_GuiSave(benchmark::State& state) {
+    const int windows = static_cast<int>(state.range(0));
+    const std::string text = MakeGui(windows);
+    std::unique_ptr<zkUserInterfaceLocal> source = ReadGui(text);
+    std::unique_ptr<zkUserInterfaceLocal> target = ReadGui(text);
+    if (source == nullptr || target == nullptr) {
+        state.SkipWithError("the generated GUI did not read");
         return;
     }
-    std::printf("growth of the read against %d windows (linear: 4 and 16):\n", BASE_WINDOWS);
-    for (const int factor : {4, 16}) {
-        const double t = times.Time("BM_GuiFixup/" + std::to_string(BASE_WINDOWS * factor));
-        std::printf("  %5d windows: %6.1fx\n", BASE_WINDOWS * factor, t / base);
+    StartTransitions(*source, windows);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        zkFile_Memory out("save");
+        source->WriteToSaveGame(&out);
+        zkFile_Memory in("save", out.GetDataPtr(), out.Length());
+        if (!target->ReadFromSaveGame(&in)) {
+            state.SkipWithError("the save record did not read");
+            break;
+        }
+        bytes = out.Length();
+    }
+    state.counters["KB"] = static_cast<double>(bytes) / 1024.0;
+}
+BENCHMARK(BM_GuiSave)->Arg(BASE_WINDOWS)->Arg(BASE_WINDOWS * 4)->Arg(BASE_WINDOWS * 16)->Unit(benchmark::kMillisecond);
+
+void PrintGrowth(const zkBenchTimes& times) {
+    for (const char* name : {"BM_GuiFixup", "BM_GuiSave"}) {
+        const double base = times.Time(std::string(name) + "/" + std::to_string(BASE_WINDOWS));
+        if (base <= 0.0) {
+            continue;
+        }
+        std::printf("%s against %d windows (linear: 4 and 16):\n", name, BASE_WINDOWS);
+        for (const int factor : {4, 16}) {
+            const double t = times.Time(std::string(name) + "/" + std::to_string(BASE_WINDOWS * factor));
+            std::printf("  %5d windows: %6.1fx\n", BASE_WINDOWS * factor, t / base);
+        }
     }
 }
 
@@ -84,6 +151,8 @@ int main(int argc, char** argv) {
         [] {
             StartEngineCommandSystems();
             declManager = &TestHost().declManager;
+            static SavingSession saving;
+            session = &saving;
         },
         PrintGrowth);
 }

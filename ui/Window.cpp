@@ -12,6 +12,7 @@
 #include "ui/GuiStrings.h"
 #include "ui/ScriptList.h"
 #include "ui/UserInterfaceLocal.h"
+#include "ui/WindowNameIndex.h"
 
 namespace {
 
@@ -317,38 +318,6 @@ bool zkWindow::InsertChild(zkWindow* child, zkWindow* before) {
     return true;
 }
 
-struct zkWindowNameIndex {
-    bool made = false;
-    std::unordered_map<std::string, zkWindow*> windows;
-};
-
-namespace {
-
-// Lends the desktop a name index for one fix-up of its tree; a fix-up
-// started inside another uses the outer one's.
-class nameIndexScope_t {
-public:
-    explicit nameIndexScope_t(zkWindowNameIndex*& slot) : slot(slot), owned(slot == nullptr) {
-        if (owned) {
-            slot = &index;
-        }
-    }
-    ~nameIndexScope_t() {
-        if (owned) {
-            slot = nullptr;
-        }
-    }
-    nameIndexScope_t(const nameIndexScope_t&) = delete;
-    nameIndexScope_t& operator=(const nameIndexScope_t&) = delete;
-
-private:
-    zkWindowNameIndex*& slot;
-    const bool owned;
-    zkWindowNameIndex index;
-};
-
-}  // namespace
-
 std::string zkWindow::FoldedName(const char* name) {
     std::string folded(name);
     for (char& c : folded) {
@@ -358,14 +327,14 @@ std::string zkWindow::FoldedName(const char* name) {
 }
 
 void zkWindow::FixupParms() {
-    const nameIndexScope_t scope(Desktop()->nameIndex);
+    const zkWindowNameIndexLoan loan(Desktop());
     FixupTree();
 }
 
 zkWindow* zkWindow::FindIndexedChild(const char* childName) {
-    if (!nameIndex->made) {
+    if (!nameIndex->namesMade) {
         IndexSubtreeNames(this);
-        nameIndex->made = true;
+        nameIndex->namesMade = true;
     }
     const auto found = nameIndex->windows.find(FoldedName(childName));
     return found != nameIndex->windows.end() ? found->second : nullptr;
