@@ -13,8 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include "baselib/file/File_Memory.h"
-#include "baselib/parse/Parser.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GuiBenchRead.h"
 #include "engine/session/Session.h"
 #include "framework/DeclManager.h"
 #include "tests/support/EngineCommandSystems.h"
@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int GUI_LEXER_FLAGS = 0x180C;
 constexpr int BASE_WINDOWS = 250;
 constexpr int CURRENT_SAVE_VERSION = 114;
 
@@ -57,41 +56,18 @@ void BM_GuiFixup(benchmark::State& state) {
     const int windows = static_cast<int>(state.range(0));
     const std::string text = MakeGui(windows);
     for (auto _ : state) {
-        auto* gui = new zkUserInterfaceLocal;
-        auto* desktop = new zkWindow(gui);
-        gui->SetDesktop(desktop);
-        zkParser src(text.c_str(), static_cast<int>(text.size()), "guis/growth.gui", GUI_LEXER_FLAGS);
-        zkToken keyword;
-        src.ReadToken(&keyword);
-        if (!desktop->Parse(&src, false)) {
+        std::unique_ptr<zkUserInterfaceLocal> gui = ReadBenchGui(text, "guis/growth.gui");
+        if (gui == nullptr) {
             state.SkipWithError("the generated GUI did not read");
             break;
         }
-        desktop->SetFlag(WINFLAG_DESKTOP);
-        desktop->FixupParms();
         state.PauseTiming();
-        delete gui;
+        gui.reset();
         state.ResumeTiming();
     }
     state.counters["windows"] = windows;
 }
 BENCHMARK(BM_GuiFixup)->Arg(BASE_WINDOWS)->Arg(BASE_WINDOWS * 4)->Arg(BASE_WINDOWS * 16)->Unit(benchmark::kMillisecond);
-
-// A GUI read from the generated text; null when it did not read.
-std::unique_ptr<zkUserInterfaceLocal> ReadGui(const std::string& text) {
-    auto gui = std::make_unique<zkUserInterfaceLocal>();
-    auto* desktop = new zkWindow(gui.get());
-    gui->SetDesktop(desktop);
-    zkParser src(text.c_str(), static_cast<int>(text.size()), "guis/growth.gui", GUI_LEXER_FLAGS);
-    zkToken keyword;
-    src.ReadToken(&keyword);
-    if (!desktop->Parse(&src, false)) {
-        return nullptr;
-    }
-    desktop->SetFlag(WINFLAG_DESKTOP);
-    desktop->FixupParms();
-    return gui;
-}
 
 // Every window moves its own rectangle and the next window's.
 void StartTransitions(zkUserInterfaceLocal& gui, int windows) {
@@ -107,8 +83,8 @@ void StartTransitions(zkUserInterfaceLocal& gui, int windows) {
 void BM_GuiSave(benchmark::State& state) {
     const int windows = static_cast<int>(state.range(0));
     const std::string text = MakeGui(windows);
-    std::unique_ptr<zkUserInterfaceLocal> source = ReadGui(text);
-    std::unique_ptr<zkUserInterfaceLocal> target = ReadGui(text);
+    std::unique_ptr<zkUserInterfaceLocal> source = ReadBenchGui(text, "guis/growth.gui");
+    std::unique_ptr<zkUserInterfaceLocal> target = ReadBenchGui(text, "guis/growth.gui");
     if (source == nullptr || target == nullptr) {
         state.SkipWithError("the generated GUI did not read");
         return;
