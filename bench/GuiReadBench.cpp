@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "baselib/parse/Lexer.h"
 #include "baselib/parse/Parser.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GuiBenchRead.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "tests/support/EngineCommandSystems.h"
@@ -33,7 +35,6 @@ namespace {
 
 constexpr int PANELS = 200;
 constexpr int ITEMS_PER_PANEL = 9;
-constexpr int GUI_LEXER_FLAGS = 0x180C;
 constexpr int STB_STRING_STORE = 0x10000;
 constexpr double BYTES_PER_MB = 1024.0 * 1024.0;
 
@@ -69,7 +70,7 @@ const std::string& GuiText(bool flat = false) {
 }
 
 int64_t CountTokens(const std::string& text) {
-    zkLexer lexer(text.c_str(), static_cast<int>(text.size()), "gui", GUI_LEXER_FLAGS);
+    zkLexer lexer(text.c_str(), static_cast<int>(text.size()), "gui", BENCH_GUI_LEXER_FLAGS);
     zkToken token;
     int64_t tokens = 0;
     while (lexer.ReadToken(&token)) {
@@ -122,21 +123,14 @@ void BM_GuiBuild(benchmark::State& state, bool flat) {
     const std::string& text = GuiText(flat);
     int windows = 0;
     for (auto _ : state) {
-        auto* gui = new zkUserInterfaceLocal;
-        auto* desktop = new zkWindow(gui);
-        gui->SetDesktop(desktop);
-        zkParser src(text.c_str(), static_cast<int>(text.size()), "guis/bench.gui", GUI_LEXER_FLAGS);
-        zkToken keyword;
-        src.ReadToken(&keyword);
-        if (!desktop->Parse(&src, false)) {
+        std::unique_ptr<zkUserInterfaceLocal> gui = ReadBenchGui(text, "guis/bench.gui");
+        if (gui == nullptr) {
             state.SkipWithError("the generated GUI did not read");
             break;
         }
-        desktop->SetFlag(WINFLAG_DESKTOP);
-        desktop->FixupParms();
-        windows = CountWindows(desktop) - 1;
+        windows = CountWindows(gui->GetDesktop()) - 1;
         state.PauseTiming();
-        delete gui;
+        gui.reset();
         state.ResumeTiming();
     }
     state.counters["windows"] = windows;

@@ -12,6 +12,7 @@
 #include "ui/GuiStrings.h"
 #include "ui/ScriptList.h"
 #include "ui/UserInterfaceLocal.h"
+#include "ui/WindowNameIndex.h"
 
 namespace {
 
@@ -317,7 +318,39 @@ bool zkWindow::InsertChild(zkWindow* child, zkWindow* before) {
     return true;
 }
 
+std::string zkWindow::FoldedName(const char* name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return folded;
+}
+
+void zkWindow::FixupParms() {
+    const zkWindowNameIndexLoan loan(Desktop());
+    FixupTree();
+}
+
+zkWindow* zkWindow::FindIndexedChild(const char* childName) {
+    if (!nameIndex->namesMade) {
+        IndexSubtreeNames(this);
+        nameIndex->namesMade = true;
+    }
+    const auto found = nameIndex->windows.find(FoldedName(childName));
+    return found != nameIndex->windows.end() ? found->second : nullptr;
+}
+
+void zkWindow::IndexSubtreeNames(zkWindow* top) {
+    nameIndex->windows.emplace(FoldedName(top->name.c_str()), top);
+    for (int i = 0; i < top->drawWindows.Num(); i++) {
+        IndexSubtreeNames(top->drawWindows[i]);
+    }
+}
+
 zkWindow* zkWindow::FindChildByName(const char* childName) {
+    if (nameIndex != nullptr) {
+        return FindIndexedChild(childName);
+    }
     if (zkStr::CompareNoCase(name.c_str(), childName) == 0) {
         return this;
     }

@@ -15,6 +15,7 @@
 // have no expression at all.
 
 #include <cstdint>
+#include <string>
 
 #include "baselib/containers/List.h"
 #include "baselib/math/Vector.h"
@@ -35,6 +36,8 @@ class zkScriptList;
 class zkToken;
 class zkUserInterfaceLocal;
 struct zkSysEvent;
+class zkWindowNameIndexLoan;
+struct zkWindowNameIndex;
 struct zkWindowNameSet;
 
 // Window flag bits.
@@ -532,6 +535,29 @@ protected:
     void ClearEventLists();
     // The window a child keyword re-reads: this one or a descendant of that name.
     zkWindow* FindRedefinedChild(const char* childName);
+    // A name folded as window names compare: ASCII letters in lower case.
+    static std::string FoldedName(const char* name);
+    // FixupParms on this window alone, then on its children first.
+    void FixupTree();
+    // FindChildByName through the name index, made on the first search.
+    zkWindow* FindIndexedChild(const char* childName);
+    // Adds top and its subtree in search order; a name already there keeps its window.
+    void IndexSubtreeNames(zkWindow* top);
+    // The built-in variables a transition's save record names by a code.
+    struct codedVar_t {
+        const zkWinVar* var;
+        int code;
+    };
+    static constexpr int CODED_VAR_COUNT = 29;
+    void ListCodedVars(codedVar_t (&out)[CODED_VAR_COUNT]);
+    // The save code of one of this window's own built-in variables; -1 for another.
+    int OwnVarCode(const zkWinVar* var);
+    // FindVarOwner through the name index, its variables listed on the first search.
+    int FindIndexedVarOwner(const zkWinVar* var, zkWindow** owner);
+    // Adds the coded variables of top and its subtree; a variable already there keeps its window.
+    void IndexSubtreeVars(zkWindow* top);
+    // This window and its descendants in the drawing lists.
+    int CountSubtreeWindows() const;
     // Adds the names of top and its subtree to the names of the block being read.
     void NoteSubtreeNames(zkWindow* top);
     // A window made by a child keyword joins this window's tree.
@@ -567,6 +593,12 @@ protected:
     // the subtree only for a name in it, so a block defining hundreds of
     // new siblings reads in linear time. Owned by the running Parse.
     zkWindowNameSet* parseNames = nullptr;
+    // On the desktop while a loan lends it (see WindowNameIndex.h): the tree's
+    // windows by name as FindChildByName finds them and by the variables
+    // FindVarOwner finds, so binding or saving n names costs O(n) instead of
+    // a walk of the tree per name. Owned by the loan.
+    zkWindowNameIndex* nameIndex = nullptr;
+    friend class zkWindowNameIndexLoan;
 
     static float registers[MAX_EXPRESSION_REGISTERS];
     static const zkWindow* lastEvaluated;

@@ -199,15 +199,6 @@ void ReadRestOfLine(zkParser* src, zkStr& out) {
     }
 }
 
-// Folded like the window-name comparison: ASCII letters only.
-std::string FoldedName(const char* name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return folded;
-}
-
 // Keeps the temporary-register marks of the window being read while one of
 // its children is read.
 class savedTemporaryMarks_t {

@@ -13,6 +13,7 @@
 #include "ui/ScriptList.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
+#include "ui/WindowNameIndex.h"
 
 namespace {
 
@@ -104,28 +105,37 @@ bool zkWindow::ReadSaveGameString(zkStr& out, zkFile* f) {
 
 // --- variable codes ---
 
-int zkWindow::FindVarOwner(const zkWinVar* var, zkWindow** owner) {
-    int code = NO_CODE;
-    if (var == &shear) {
-        code = CODE_SHEAR;
-    } else if (var == &rect) {
-        code = CODE_RECT;
-    } else if (var == &textScale) {
-        code = CODE_TEXTSCALE;
-    } else if (var == &rotate) {
-        code = CODE_ROTATE;
-    }
+void zkWindow::ListCodedVars(codedVar_t (&out)[CODED_VAR_COUNT]) {
+    int n = 0;
+    out[n++] = {&shear, CODE_SHEAR};
+    out[n++] = {&rect, CODE_RECT};
+    out[n++] = {&textScale, CODE_TEXTSCALE};
+    out[n++] = {&rotate, CODE_ROTATE};
     const zkWinVec4* colours[5] = {&backColor, &matColor, &foreColor, &hoverColor, &borderColor};
-    for (int c = 0; c < 5 && code == NO_CODE; c++) {
-        if (var == colours[c]) {
-            code = COLOUR_CODES[c];
-        }
-        for (int k = 0; k < 4 && code == NO_CODE; k++) {
-            if (var == &colorViews[c][k]) {
-                code = COLOUR_CODES[c] + CODE_STEP * (k + 1);
-            }
+    for (int c = 0; c < 5; c++) {
+        out[n++] = {colours[c], COLOUR_CODES[c]};
+        for (int k = 0; k < 4; k++) {
+            out[n++] = {&colorViews[c][k], COLOUR_CODES[c] + CODE_STEP * (k + 1)};
         }
     }
+}
+
+int zkWindow::OwnVarCode(const zkWinVar* var) {
+    codedVar_t coded[CODED_VAR_COUNT];
+    ListCodedVars(coded);
+    for (const codedVar_t& entry : coded) {
+        if (entry.var == var) {
+            return entry.code;
+        }
+    }
+    return NO_CODE;
+}
+
+int zkWindow::FindVarOwner(const zkWinVar* var, zkWindow** owner) {
+    if (nameIndex != nullptr) {
+        return FindIndexedVarOwner(var, owner);
+    }
+    int code = OwnVarCode(var);
     if (code != NO_CODE) {
         *owner = this;
         return code;
@@ -137,6 +147,39 @@ int zkWindow::FindVarOwner(const zkWinVar* var, zkWindow** owner) {
         }
     }
     return NO_CODE;
+}
+
+int zkWindow::FindIndexedVarOwner(const zkWinVar* var, zkWindow** owner) {
+    if (!nameIndex->varsMade) {
+        nameIndex->varOwners.reserve(static_cast<size_t>(CountSubtreeWindows()) * CODED_VAR_COUNT);
+        IndexSubtreeVars(this);
+        nameIndex->varsMade = true;
+    }
+    const auto found = nameIndex->varOwners.find(var);
+    if (found == nameIndex->varOwners.end()) {
+        return NO_CODE;
+    }
+    *owner = found->second;
+    return found->second->OwnVarCode(var);
+}
+
+int zkWindow::CountSubtreeWindows() const {
+    int count = 1;
+    for (int i = 0; i < drawWindows.Num(); i++) {
+        count += drawWindows[i]->CountSubtreeWindows();
+    }
+    return count;
+}
+
+void zkWindow::IndexSubtreeVars(zkWindow* top) {
+    codedVar_t coded[CODED_VAR_COUNT];
+    top->ListCodedVars(coded);
+    for (const codedVar_t& entry : coded) {
+        nameIndex->varOwners.emplace(entry.var, top);
+    }
+    for (int i = 0; i < top->drawWindows.Num(); i++) {
+        IndexSubtreeVars(top->drawWindows[i]);
+    }
 }
 
 zkWinVar* zkWindow::VarForCode(int code) {
@@ -184,6 +227,8 @@ void zkWindow::WriteTransitions(zkFile* f) {
 }
 
 void zkWindow::WriteToSaveGame(zkFile* f) {
+    // The tree stays as it is while it is written.
+    const zkWindowNameIndexLoan loan(Desktop());
     WriteSaveGameString(pendingCommand.c_str(), f);
     WriteValue(f, actualX);
     WriteValue(f, actualY);
@@ -386,6 +431,7 @@ void zkWindow::ReadFromSaveGame(zkFile* f) {
     // The window the read started at resolves the transitions of the whole
     // tree once, also after a failed read, so no owner name is left behind.
     if (parent == nullptr) {
+        const zkWindowNameIndexLoan loan(Desktop());
         FixupTransitions();
     }
 }

@@ -89,9 +89,9 @@ bool zkWindow::ParseScript(zkParser* src, zkScriptList& list, bool elseBlock) {
     }
 }
 
-void zkWindow::FixupParms() {
+void zkWindow::FixupTree() {
     for (int i = 0; i < children.Num(); i++) {
-        children[i]->FixupParms();
+        children[i]->FixupTree();
     }
     for (zkScriptList* script : scripts) {
         if (script != nullptr) {

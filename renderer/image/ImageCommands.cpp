@@ -26,15 +26,6 @@ struct listedImage {
     int index;
 };
 
-bool SameNameFollows(const std::vector<zkImage*>& images, size_t index) {
-    for (size_t j = index + 1; j < images.size(); j++) {
-        if (zkStr::CompareNoCase(images[j]->name.c_str(), images[index]->name.c_str()) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 void R_ListImages_f(const zkCmdArgs& args) {
@@ -64,7 +55,7 @@ void R_ListImages_f(const zkCmdArgs& args) {
         if (is("uncompressed") && (image->opts.format == FMT_DXT1 || image->opts.format == FMT_DXT5)) {
             continue;
         }
-        if (is("duplicated") && !SameNameFollows(images, i)) {
+        if (is("duplicated") && !imageManager->NameRecursAfter(i)) {
             continue;
         }
         selected.push_back({image, image->StorageSize(), static_cast<int>(i)});

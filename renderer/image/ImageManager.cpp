@@ -141,6 +141,17 @@ zkImage* zkImageManager::FindInChain(const zkStr& name) const {
     return nullptr;
 }
 
+// Records of one name share its hash chain, so only that chain is searched.
+bool zkImageManager::NameRecursAfter(size_t index) const {
+    const zkStr& name = images[index]->name;
+    for (int i = imageHash.First(name.FileNameHash()); i != -1; i = imageHash.Next(i)) {
+        if (static_cast<size_t>(i) > index && zkStr::CompareNoCase(images[i]->name.c_str(), name.c_str()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void zkImageManager::MakeResident(zkImage* image) {
     image->LoadFromSource();
 }

@@ -49,6 +49,8 @@ public:
     static zkStr NormalizeImageName(const char* name, bool fullTable);
 
     const std::vector<zkImage*>& Images() const { return images; }
+    // True when a record after the one at index has the same name in any case.
+    bool NameRecursAfter(size_t index) const;
     bool InsideLevelLoad() const { return insideLevelLoad; }
 
     zkImage* defaultImage = nullptr;

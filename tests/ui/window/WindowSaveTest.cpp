@@ -135,6 +135,49 @@ TEST_F(WindowSaveTest, ShearTransitionsAreWrittenWithTheirCode) {
     EXPECT_EQ(a->VarForCode(280), nullptr);
 }
 
+// A transition moving another window's variable is saved with that window's
+// code and name and comes back on the first window of that name in search
+// order; one moving a variable without a code is not restored.
+TEST_F(WindowSaveTest, TransitionsOfOtherWindowsComeBackOnTheFirstWindowOfTheirName) {
+    constexpr const char TWINS_GUI[] =
+        "windowDef Desktop { rect 0,0,640,480\n"
+        "  windowDef A { rect 10,10,100,100 windowDef X { rect 0,0,5,5 } }\n"
+        "  windowDef B { rect 200,10,100,100 windowDef X { rect 1,1,5,5 } }\n"
+        "}\n";
+    ASSERT_TRUE(Load(TWINS_GUI));
+    zkWindow* a = Win("A");
+    zkWindow* b = Win("B");
+    zkWindow* firstX = a->GetChild(0);
+    zkWindow* secondX = b->GetChild(0);
+    const zkVec4 from(0, 0, 0, 0);
+    const zkVec4 to(1, 1, 1, 1);
+    a->AddTransition(&a->rect, from, to, 1000, 0.0f, 0.0f);
+    b->AddTransition(&a->colorViews[2][2], from, to, 1000, 0.0f, 0.0f);
+    b->AddTransition(&firstX->rect, from, to, 1000, 0.0f, 0.0f);
+    b->AddTransition(&secondX->backColor, from, to, 1000, 0.0f, 0.0f);
+    b->AddTransition(&b->text, from, to, 1000, 0.0f, 0.0f);
+    zkWindow* owner = nullptr;
+    EXPECT_EQ(desktop->FindVarOwner(&secondX->backColor, &owner), 496);
+    EXPECT_EQ(owner, secondX);
+    const std::string bytes = Save(gui);
+
+    LoadedGui copy(TWINS_GUI);
+    ASSERT_TRUE(Restore(copy.gui, bytes));
+    zkWindow* copyA = copy.gui.GetDesktop()->GetChild(0);
+    zkWindow* copyB = copy.gui.GetDesktop()->GetChild(1);
+    zkWindow* copyFirstX = copyA->GetChild(0);
+    ASSERT_EQ(copyA->TransitionCount(), 1);
+    EXPECT_EQ(copyA->GetTransition(0).target, static_cast<zkWinVar*>(&copyA->rect));
+    ASSERT_EQ(copyB->TransitionCount(), 3);
+    EXPECT_EQ(copyB->GetTransition(0).target, static_cast<zkWinVar*>(&copyA->colorViews[2][2]));
+    EXPECT_EQ(copyB->GetTransition(1).target, static_cast<zkWinVar*>(&copyFirstX->rect));
+    EXPECT_EQ(copyB->GetTransition(2).target, static_cast<zkWinVar*>(&copyFirstX->backColor));
+    // Found again outside a save, the owner is searched through the tree.
+    EXPECT_EQ(copy.gui.GetDesktop()->FindVarOwner(&copyFirstX->backColor, &owner), 496);
+    EXPECT_EQ(owner, copyFirstX);
+    EXPECT_EQ(copy.gui.GetDesktop()->FindVarOwner(&copyB->text, &owner), -1);
+}
+
 struct DamageCase {
     const char* name;
     // Changes the saved bytes.

@@ -138,6 +138,45 @@ TEST_F(WindowTreeTest, FindChildByNameSearchesItselfThenDepthFirstInDrawingOrder
     EXPECT_FALSE(desktop->InsertChild(nullptr, a));
 }
 
+// The fix-up binds window-qualified names to the windows the search above
+// finds: itself first, depth first in drawing order, in any case; and a
+// window added after the fix-up is found by the next search.
+TEST_F(WindowTreeTest, FixupBindsQualifiedNamesToTheWindowsTheSearchFinds) {
+    zkWindow* a = AddWindow("a");
+    zkWindow* inner = AddWindow("X", a);
+    zkWindow* b = AddWindow("b");
+    zkWindow* later = AddWindow("x", b);
+    zkWindow* twin = AddWindow("A", b);
+    zkWindow* caller = AddWindow("caller");
+    SetScript(caller, ON_ACTION,
+              "{ set \"x::text\" one ; set \"A::text\" two ; set \"DESKTOP::text\" three ; "
+              "set \"b::text\" four ; set \"none::text\" five ; }");
+    caller->RunScript(ON_ACTION);
+    EXPECT_STREQ(inner->text.GetText(), "one");
+    EXPECT_STREQ(later->text.GetText(), "");
+    EXPECT_STREQ(a->text.GetText(), "two");
+    EXPECT_STREQ(twin->text.GetText(), "");
+    EXPECT_STREQ(desktop->text.GetText(), "three");
+    EXPECT_STREQ(b->text.GetText(), "four");
+
+    // A window fixed up alone binds through the same tree.
+    zkWindow* alone = AddWindow("alone", b);
+    SetScript(alone, ON_ACTION, "{ set \"x::text\" six ; }");
+    alone->FixupParms();
+    alone->RunScript(ON_ACTION);
+    EXPECT_STREQ(inner->text.GetText(), "six");
+
+    auto* front = new zkWindow(&gui);
+    front->SetName("x");
+    front->SetParent(desktop);
+    ASSERT_TRUE(desktop->InsertChild(front, a));
+    EXPECT_EQ(desktop->FindChildByName("x"), front);
+    SetScript(caller, ON_ACTION, "{ set \"x::text\" seven ; }");
+    caller->RunScript(ON_ACTION);
+    EXPECT_STREQ(front->text.GetText(), "seven");
+    EXPECT_STREQ(inner->text.GetText(), "six");
+}
+
 TEST_F(WindowTreeTest, FocusNeedsAFocusableWindowAndCaptureReturnsThePreviousHolder) {
     zkWindow* plain = AddWindow("plain");
     zkWindow* one = AddWindow("one");

@@ -122,6 +122,31 @@ TEST_F(ImageManagerTest, OtherSettingsMakeASecondRecordAndCubeConflictsAreErrors
     EXPECT_THROW(imageManager->ImageFromFile("textures/d", IF_NEAREST, IR_CLAMP, IU_LIGHT, CF_NATIVE), zkException);
 }
 
+// A resident record is listed when a later record has its name in any case;
+// a name that only shares the part before a dot is another name.
+TEST_F(ImageManagerTest, DuplicatedListsTheRecordsWhoseNameComesAgainInAnyCase) {
+    const int base = static_cast<int>(imageManager->Images().size());
+    const char* const names[] = {"textures/Rep", "textures/other", "textures/rep", "textures/rep.extra",
+                                 "textures/REP", "textures/other2"};
+    std::vector<zkImage*> made;
+    for (const char* name : names) {
+        made.push_back(imageManager->AllocImage(name));
+        made.back()->texnum = static_cast<uint32_t>(900 + made.size());
+    }
+    TestHost().common.Clear();
+    Run("listImages duplicated");
+    EXPECT_TRUE(PrintedContaining(" 2 images ("));
+    const bool listed[] = {true, false, true, false, false, false};
+    for (int i = 0; i < static_cast<int>(made.size()); i++) {
+        char line[16];
+        std::snprintf(line, sizeof(line), "%4i:", base + i);
+        EXPECT_EQ(PrintedContaining(line), listed[i]) << names[i];
+    }
+    for (zkImage* image : made) {
+        image->texnum = TEXNUM_NOT_RESIDENT;
+    }
+}
+
 TEST_F(ImageManagerTest, LevelLoadsMarkThenLoadAndReleaseWhatTheNextMapSkips) {
     TestHost().fileSystem.AddFile("maps/a.tga", SolidTGA(2, 2, 9, 9, 9, 9));
     TestHost().fileSystem.AddFile("maps/b.tga", SolidTGA(2, 2, 9, 9, 9, 9));
