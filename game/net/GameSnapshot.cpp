@@ -316,8 +316,9 @@ void AddToSnapshotList(zkEntity* ent, int sequence) {
 }
 
 // An entity the snapshot leaves unchanged is read from the state the client
-// acknowledged; false when that state names another type or definition than
-// the entity in the slot.
+// acknowledged; false when that state names another entity type or
+// definition than the entity in the slot (a type no class has is only
+// warned of).
 bool ReadAcknowledgedState(zkEntity* ent, entityNetState_t* base, int typeBits) {
     if (base == nullptr) {
         return true;
