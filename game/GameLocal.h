@@ -136,6 +136,9 @@ public:
     // The entity definitions a client's player spawns from, alone and in a network game.
     static constexpr const char* PLAYER_CLASS = "player_vider";
     static constexpr const char* PLAYER_CLASS_MP = "player_vider_mp";
+    // The engine's map change with the new server settings, appended as a
+    // whole line: text appended after it would otherwise join its line.
+    static constexpr const char* NEXT_MAP_LINE = "nextMap\n";
     // The line that closes each start-up, map and shutdown banner.
     static constexpr const char* BANNER_END = "--------------------------------------\n";
 

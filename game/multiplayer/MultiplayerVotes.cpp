@@ -52,7 +52,7 @@ void ReloadSettings() {
     const bool newMap = gameLocal.ServerInfoNeedsMapChange();
     cmdSystem->BufferCommandText(CMD_EXEC_NOW, "rescanSI");
     if (newMap) {
-        cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "nextMap");
+        cmdSystem->BufferCommandText(CMD_EXEC_APPEND, zkGameLocal::NEXT_MAP_LINE);
     }
 }
 

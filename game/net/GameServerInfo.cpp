@@ -108,7 +108,7 @@ void zkGameLocal::RestartMultiplayerMap() {
     const bool newMap = current != nullptr && ServerInfoDiffers(*current, MAP_KEYS, 2);
     cmdSystem->BufferCommandText(CMD_EXEC_NOW, "rescanSI");
     if (newMap) {
-        cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "nextMap");
+        cmdSystem->BufferCommandText(CMD_EXEC_APPEND, zkGameLocal::NEXT_MAP_LINE);
         return;
     }
     BroadcastServerInfo(GAME_RELIABLE_MESSAGE_RESTART, true);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "baselib/containers/List.h"
 #include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
@@ -313,6 +314,47 @@ void AddToSnapshotList(zkEntity* ent, int sequence) {
     ent->snapshotListNode.AddToEnd(gameLocal.snapshotList);
     ent->lastSnapshotSequence = sequence;
 }
+
+// An entity the snapshot leaves unchanged is read from the state the client
+// acknowledged; false when that state names another entity type or
+// definition than the entity in the slot (a type no class has is only
+// warned of).
+bool ReadAcknowledgedState(zkEntity* ent, entityNetState_t* base, int typeBits) {
+    if (base == nullptr) {
+        return true;
+    }
+    zkBitMsgDelta delta;
+    delta.InitReading(BaseOf(base), nullptr, nullptr);
+    delta.ReadDeltaBits(0, SNAPSHOT_SPAWN_COUNT_BITS);
+    const int typeNum = delta.ReadDeltaBits(0, typeBits);
+    const int defNum = delta.ReadDeltaBits(0, gameLocal.entityDefIndexBits);
+    const zkTypeRecord* type = zkClass::GetTypeByNumber(typeNum);
+    if (type != nullptr && type == ent->GetType() && defNum == ent->entityDefIndex) {
+        ent->ReadFromSnapshot(delta);
+        return true;
+    }
+    gameLocal.DWarning("entity '%s' is not the right type %p 0x%d 0x%x 0x%x 0x%x", ent->GetName(),
+                       static_cast<const void*>(type), ent->GetType()->typeNum, typeNum, ent->entityDefIndex, defNum);
+    return type == nullptr || !type->IsType(zkEntity::Type);
+}
+
+// A map restart repopulates the client's slots by its own spawning, which
+// can place entities in other slots than the server's (the server also
+// spawns what only it makes, such as weapons' world models). The server
+// sends no entity it already knows the client holds, so a slot whose entity
+// differs from the acknowledged state is made the acknowledged entity again,
+// as a received one would be.
+void RebuildFromAcknowledgedState(int number, entityNetState_t* base, int sequence, int typeBits) {
+    zkBitMsgDelta delta;
+    delta.InitReading(BaseOf(base), nullptr, nullptr);
+    const int spawnCount = delta.ReadDeltaBits(0, SNAPSHOT_SPAWN_COUNT_BITS);
+    const zkTypeRecord* type = zkClass::GetTypeByNumber(delta.ReadDeltaBits(0, typeBits));
+    const int defNum = gameLocal.ClientRemapDecl(DECL_ENTITYDEF, delta.ReadDeltaBits(0, gameLocal.entityDefIndexBits));
+    zkEntity* ent = MatchSnapshotEntity(number, *type, defNum, spawnCount);
+    AddToSnapshotList(ent, sequence);
+    ent->snapshotBitCount = 0;
+    ent->ReadFromSnapshot(delta);
+}
 }  // namespace
 
 void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame, int gameTime, int dupeUsercmds,
@@ -394,6 +436,7 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
         localPlayer->selfSmoothing = true;
     }
     const pvsHandle_t currentPVS = SetupViewerPVS(ViewerOf(clientNum));
+    zkList<int> mismatched;
     for (int i = 0; i < ENTITY_PVS_WORDS; i++) {
         snapshot->pvs[i] = msg.ReadDelta(clientPVS[clientNum][i], 32);
     }
@@ -411,21 +454,10 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
             }
             AddToSnapshotList(ent, sequence);
             ent->snapshotBitCount = 0;
-            entityNetState_t* base = clientEntityStates[clientNum][number];
-            if (base != nullptr) {
-                zkBitMsgDelta delta;
-                delta.InitReading(BaseOf(base), nullptr, nullptr);
-                delta.ReadDeltaBits(0, SNAPSHOT_SPAWN_COUNT_BITS);
-                const int typeNum = delta.ReadDeltaBits(0, typeBits);
-                const int defNum = delta.ReadDeltaBits(0, entityDefIndexBits);
-                const zkTypeRecord* type = zkClass::GetTypeByNumber(typeNum);
-                if (type != nullptr && type == ent->GetType() && defNum == ent->entityDefIndex) {
-                    ent->ReadFromSnapshot(delta);
-                } else {
-                    DWarning("entity '%s' is not the right type %p 0x%d 0x%x 0x%x 0x%x", ent->GetName(),
-                             static_cast<const void*>(type), ent->GetType()->typeNum, typeNum, ent->entityDefIndex,
-                             defNum);
-                }
+            // Players and the world are kept; every other entity may be replaced.
+            if (!ReadAcknowledgedState(ent, clientEntityStates[clientNum][number], typeBits) &&
+                number >= MAX_CLIENTS && number != WORLD_ENTITY_NUMBER) {
+                mismatched.Append(number);
             }
         } else if (ent->PhysicsTeamInPVS(currentPVS)) {
             if (number < MAX_CLIENTS || SpawnedAfterPopulate(number)) {
@@ -440,6 +472,9 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
         }
     }
     pvs.FreeCurrentPVS(currentPVS);
+    for (int k = 0; k < mismatched.Num(); k++) {
+        RebuildFromAcknowledgedState(mismatched[k], clientEntityStates[clientNum][mismatched[k]], sequence, typeBits);
+    }
 
     entityNetState_t* gameState = PushGameState(entityStateAllocator, *snapshot);
     zkBitMsgDelta delta;

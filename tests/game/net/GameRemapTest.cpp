@@ -345,6 +345,60 @@ TEST_F(GameRemapTest, EntitiesSpawnedAfterTheMapAreHiddenWhenASnapshotLeavesThem
     EXPECT_TRUE(second->entityFlags.networkHidden);
 }
 
+// After a map restart a client's own spawning can put another entity in a
+// slot than the server has there. The server leaves out what the client
+// acknowledged, so the client makes the slot hold the acknowledged entity
+// again; a slot that matches keeps its entity.
+TEST_F(GameRemapTest, AnUnsentEntityThatIsNotTheAcknowledgedOneIsRebuiltFromThatState) {
+    StartServer();
+    auto spawn = [](const char* classname, const char* name, int number = -1) {
+        zkDict args;
+        args.Set("classname", classname);
+        args.Set("name", name);
+        if (number >= 0) {
+            args.Set("spawn_entnum", FormatTemp("%d", number));
+        }
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        return ent;
+    };
+    zkEntity* served = spawn("light", "served");
+    zkEntity* kept = spawn("light", "kept");
+    ASSERT_TRUE(served != nullptr && kept != nullptr);
+    served->entityFlags.networkSync = kept->entityFlags.networkSync = true;
+    const int number = served->entityNumber;
+    const zkTypeRecord* servedType = served->GetType();
+    const int servedDef = served->entityDefIndex;
+    const int servedCount = gameLocal.entitySpawnCounts[number];
+
+    uint8_t first[16384];
+    zkBitMsg firstMsg;
+    firstMsg.Init(first, sizeof(first));
+    gameLocal.ServerWriteSnapshot(0, 1, firstMsg, nullptr, 0);
+    ASSERT_TRUE(gameLocal.ServerApplySnapshot(0, 1));
+    uint8_t second[16384];
+    zkBitMsg secondMsg;
+    secondMsg.Init(second, sizeof(second));
+    gameLocal.ServerWriteSnapshot(0, 2, secondMsg, nullptr, 0);
+    gameLocal.FreeSnapshotsBefore(0, 3);
+
+    // The client's own spawning put something else in the served slot.
+    delete served;
+    ASSERT_NE(spawn("info_plain", "own", number), nullptr);
+    ASSERT_FALSE(gameLocal.entities[number]->GetType() == servedType);
+
+    gameLocal.ClientReadSnapshot(0, 2, 2, 32, 0, 0, secondMsg);
+    zkEntity* now = gameLocal.entities[number];
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->GetType(), servedType);
+    EXPECT_EQ(now->entityDefIndex, servedDef);
+    EXPECT_EQ(gameLocal.entitySpawnCounts[number], servedCount);
+    EXPECT_EQ(now->lastSnapshotSequence, 2);
+    EXPECT_EQ(gameLocal.entities[kept->entityNumber], kept);
+    EXPECT_EQ(kept->lastSnapshotSequence, 2);
+    gameLocal.FreeClientNetState(0);
+}
+
 TEST_F(GameRemapTest, TheNullHandleNamesNoEntityEvenWhenAServerGaveSlotZeroSpawnCountZero) {
     StartGame();
     gameLocal.MapClear(true);
