@@ -5,7 +5,8 @@
 // entity table (3968 crates; with the zones and the world every touch
 // query returns some 4020 entities, near its cap of 4096); the half sizes
 // halve the crates (the others moved off the floor) or the zones (the
-// others disabled), so the growth with each shows. Prints the median time
+// others disabled), and a quarter size halves the crates again, so the
+// growth with each shows. Prints the median time
 // per frame in microseconds after the benchmark table.
 
 #include <benchmark/benchmark.h>
@@ -122,20 +123,24 @@ void RunZoneFrames(benchmark::State& state, int zoneCount, int crateCount) {
 
 void BM_Zones50Crates3968(benchmark::State& state) { RunZoneFrames(state, ZONES, CRATES); }
 void BM_Zones50Crates1984(benchmark::State& state) { RunZoneFrames(state, ZONES, CRATES / 2); }
+void BM_Zones50Crates992(benchmark::State& state) { RunZoneFrames(state, ZONES, CRATES / 4); }
 void BM_Zones25Crates3968(benchmark::State& state) { RunZoneFrames(state, ZONES / 2, CRATES); }
 
 }  // namespace
 
 BENCHMARK(BM_Zones50Crates3968)->Apply(MediansOfRepetitions);
 BENCHMARK(BM_Zones50Crates1984)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Zones50Crates992)->Apply(MediansOfRepetitions);
 BENCHMARK(BM_Zones25Crates3968)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartZoneMap, [](const zkBenchTimes& times) {
-        for (const char* name : {"BM_Zones50Crates3968", "BM_Zones50Crates1984", "BM_Zones25Crates3968"}) {
+        for (const char* name :
+             {"BM_Zones50Crates3968", "BM_Zones50Crates1984", "BM_Zones50Crates992", "BM_Zones25Crates3968"}) {
             std::printf("  %-28s %10.1f us per frame\n", name, times.Time(name) / NANOSECONDS_PER_MICROSECOND);
         }
         times.PrintRatio("full / half the crates", "BM_Zones50Crates3968", "BM_Zones50Crates1984");
+        times.PrintRatio("half / a quarter of the crates", "BM_Zones50Crates1984", "BM_Zones50Crates992");
         times.PrintRatio("full / half the zones", "BM_Zones50Crates3968", "BM_Zones25Crates3968");
         std::printf("  no packaged library keeps trigger-volume occupants: our time only, tracked\n");
     });

@@ -1,6 +1,7 @@
 #include "game/physics/clip/Clip.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "collision/CollisionModel.h"
@@ -323,12 +324,26 @@ int zkClip::ClipModelsTouchingBounds(const zkBounds& bounds, int contentMask, zk
 int zkClip::EntitiesTouchingBounds(const zkBounds& bounds, int contentMask, zkEntity** list, int maxCount) const {
     static zkClipModel* models[MAX_GATHERED];
     const int count = ClipModelsTouchingBounds(bounds, contentMask, models, MAX_GATHERED);
+    // An entity of several models is listed once, where its first model comes. Entities in the entity
+    // table are told apart by a stamp per slot, so a crowded box costs no more than its models.
+    if (entityListedStamps.empty() || entityListedRound == INT_MAX) {
+        entityListedStamps.assign(ENTITY_SLOT_COUNT, 0);
+        entityListedRound = 0;
+    }
+    const int round = ++entityListedRound;
     int numEntities = 0;
     for (int i = 0; i < count; i++) {
         zkEntity* ent = models[i]->entity;
+        const int number = ent != nullptr ? ent->entityNumber : -1;
+        const bool inTable = number >= 0 && number < ENTITY_SLOT_COUNT && gameLocal.entities[number] == ent;
         bool listed = false;
-        for (int j = 0; j < numEntities && !listed; j++) {
-            listed = list[j] == ent;
+        if (inTable) {
+            listed = entityListedStamps[number] == round;
+            entityListedStamps[number] = round;
+        } else {
+            for (int j = 0; j < numEntities && !listed; j++) {
+                listed = list[j] == ent;
+            }
         }
         if (listed) {
             continue;

@@ -13,6 +13,7 @@
 // cell by cell, x before y, and in each sector the newest link first.
 
 #include <cstdint>
+#include <vector>
 
 #include "baselib/geometry/Bounds.h"
 #include "baselib/math/Matrix.h"
@@ -187,6 +188,9 @@ private:
     zkClipSearchGrid* searchGrid = nullptr;
     uint64_t linksMade = 0;  // numbers each LinkModel, newest highest
     int linkedModels = 0;    // models linked into the sectors now
+    // Per entity slot, the entity search that last listed the slot's entity.
+    mutable std::vector<int> entityListedStamps;
+    mutable int entityListedRound = 0;
 };
 
 #endif
