@@ -1,7 +1,6 @@
 #include "game/physics/clip/Clip.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "collision/CollisionModel.h"
@@ -324,34 +323,19 @@ int zkClip::ClipModelsTouchingBounds(const zkBounds& bounds, int contentMask, zk
 int zkClip::EntitiesTouchingBounds(const zkBounds& bounds, int contentMask, zkEntity** list, int maxCount) const {
     static zkClipModel* models[MAX_GATHERED];
     const int count = ClipModelsTouchingBounds(bounds, contentMask, models, MAX_GATHERED);
-    // An entity of several models is listed once, where its first model comes. Entities in the entity
-    // table are told apart by a stamp per slot, so a crowded box costs no more than its models.
-    if (entityListedStamps.empty() || entityListedRound == INT_MAX) {
-        entityListedStamps.assign(ENTITY_SLOT_COUNT, 0);
-        entityListedRound = 0;
-    }
-    const int round = ++entityListedRound;
+    // An entity of several models is listed once, where its first model comes.
+    listedEntities.Begin();
     int numEntities = 0;
     for (int i = 0; i < count; i++) {
         zkEntity* ent = models[i]->entity;
-        const int number = ent != nullptr ? ent->entityNumber : -1;
-        const bool inTable = number >= 0 && number < ENTITY_SLOT_COUNT && gameLocal.entities[number] == ent;
-        bool listed = false;
-        if (inTable) {
-            listed = entityListedStamps[number] == round;
-            entityListedStamps[number] = round;
-        } else {
-            for (int j = 0; j < numEntities && !listed; j++) {
-                listed = list[j] == ent;
-            }
-        }
-        if (listed) {
+        if (listedEntities.IsListed(ent, list, numEntities)) {
             continue;
         }
         if (numEntities >= maxCount) {
             gameLocal.Error("zkClip::EntitiesTouchingBounds: max count");
         }
         list[numEntities++] = ent;
+        listedEntities.MarkListed(ent);
     }
     return numEntities;
 }

@@ -13,7 +13,6 @@
 // cell by cell, x before y, and in each sector the newest link first.
 
 #include <cstdint>
-#include <vector>
 
 #include "baselib/geometry/Bounds.h"
 #include "baselib/math/Matrix.h"
@@ -22,6 +21,7 @@
 #include "baselib/memory/BlockAlloc.h"
 #include "framework/TraceResult.h"
 #include "game/physics/clip/ClipModel.h"
+#include "game/physics/clip/EntityListMarks.h"
 #include "renderer/material/ContentsFlags.h"
 
 class zkClipSearchGrid;
@@ -188,9 +188,7 @@ private:
     zkClipSearchGrid* searchGrid = nullptr;
     uint64_t linksMade = 0;  // numbers each LinkModel, newest highest
     int linkedModels = 0;    // models linked into the sectors now
-    // Per entity slot, the entity search that last listed the slot's entity.
-    mutable std::vector<int> entityListedStamps;
-    mutable int entityListedRound = 0;
+    mutable zkEntityListMarks listedEntities;  // the entity search's
 };
 
 #endif
