@@ -5,8 +5,10 @@
 // entity table (3968 crates; with the zones and the world every touch
 // query returns some 4020 entities, near its cap of 4096); the half sizes
 // halve the crates (the others moved off the floor) or the zones (the
-// others disabled), so the growth with each shows. Prints the median time
-// per frame in microseconds after the benchmark table.
+// others disabled), and a quarter size halves the crates again, so the
+// growth with each shows. Five more zones test each entity against their
+// model rather than their box, over the same three numbers of crates.
+// Prints the median time per frame in microseconds after the benchmark table.
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +38,9 @@ constexpr float SPACING = 24.0f;
 benchfloor::GameFloor host;  // the game's doubles of the engine services
 
 std::vector<wqZone*> zones;
+// Zones that test each touching entity against their own model instead of their box.
+constexpr int MODEL_ZONES = 5;
+std::vector<wqZone*> modelZones;
 std::vector<zkEntity*> crates;
 
 zkVec3 GridPlace(int i) {
@@ -66,6 +71,15 @@ void SpawnZones() {
         args.Set("mins", VectorText(zkVec3(-SPACING, -SPACING, 0.0f)));
         args.Set("maxs", VectorText(zkVec3(far, far, 64.0f)));
         zones.push_back(static_cast<wqZone*>(gameLocal.SpawnEntityType(wqTriggerZone::Type, &args)));
+    }
+    for (int i = 0; i < MODEL_ZONES; i++) {
+        zkDict args;
+        args.Set("name", FormatTemp("model_zone_%d", i));
+        args.Set("origin", "0 0 0");
+        args.Set("mins", VectorText(zkVec3(-SPACING, -SPACING, 0.0f)));
+        args.Set("maxs", VectorText(zkVec3(far, far, 64.0f)));
+        args.Set("isSimpleBox", "0");
+        modelZones.push_back(static_cast<wqZone*>(gameLocal.SpawnEntityType(wqTriggerZone::Type, &args)));
     }
 }
 
@@ -120,23 +134,54 @@ void RunZoneFrames(benchmark::State& state, int zoneCount, int crateCount) {
     }
 }
 
+// One frame of the model zones' updates with the given number of crates inside.
+void RunModelZoneFrames(benchmark::State& state, int crateCount) {
+    EnableZones(0);
+    PlaceCrates(crateCount);
+    for (wqZone* zone : modelZones) {
+        zone->Think();
+    }
+    for (auto _ : state) {
+        for (wqZone* zone : modelZones) {
+            zone->Think();
+        }
+    }
+    if (modelZones[0]->GetOccupants().Num() != crateCount) {
+        state.SkipWithError("every crate on the floor must be inside every model zone");
+    }
+}
+
 void BM_Zones50Crates3968(benchmark::State& state) { RunZoneFrames(state, ZONES, CRATES); }
 void BM_Zones50Crates1984(benchmark::State& state) { RunZoneFrames(state, ZONES, CRATES / 2); }
+void BM_Zones50Crates992(benchmark::State& state) { RunZoneFrames(state, ZONES, CRATES / 4); }
 void BM_Zones25Crates3968(benchmark::State& state) { RunZoneFrames(state, ZONES / 2, CRATES); }
+void BM_ModelZonesCrates3968(benchmark::State& state) { RunModelZoneFrames(state, CRATES); }
+void BM_ModelZonesCrates1984(benchmark::State& state) { RunModelZoneFrames(state, CRATES / 2); }
+void BM_ModelZonesCrates992(benchmark::State& state) { RunModelZoneFrames(state, CRATES / 4); }
 
 }  // namespace
 
 BENCHMARK(BM_Zones50Crates3968)->Apply(MediansOfRepetitions);
 BENCHMARK(BM_Zones50Crates1984)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_Zones50Crates992)->Apply(MediansOfRepetitions);
 BENCHMARK(BM_Zones25Crates3968)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_ModelZonesCrates3968)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_ModelZonesCrates1984)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_ModelZonesCrates992)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, StartZoneMap, [](const zkBenchTimes& times) {
-        for (const char* name : {"BM_Zones50Crates3968", "BM_Zones50Crates1984", "BM_Zones25Crates3968"}) {
+        for (const char* name :
+             {"BM_Zones50Crates3968", "BM_Zones50Crates1984", "BM_Zones50Crates992", "BM_Zones25Crates3968",
+              "BM_ModelZonesCrates3968", "BM_ModelZonesCrates1984", "BM_ModelZonesCrates992"}) {
             std::printf("  %-28s %10.1f us per frame\n", name, times.Time(name) / NANOSECONDS_PER_MICROSECOND);
         }
         times.PrintRatio("full / half the crates", "BM_Zones50Crates3968", "BM_Zones50Crates1984");
+        times.PrintRatio("half / a quarter of the crates", "BM_Zones50Crates1984", "BM_Zones50Crates992");
         times.PrintRatio("full / half the zones", "BM_Zones50Crates3968", "BM_Zones25Crates3968");
+        times.PrintRatio("model zones: full / half the crates", "BM_ModelZonesCrates3968", "BM_ModelZonesCrates1984");
+        times.PrintRatio("model zones: half / a quarter of the crates", "BM_ModelZonesCrates1984",
+                         "BM_ModelZonesCrates992");
         std::printf("  no packaged library keeps trigger-volume occupants: our time only, tracked\n");
     });
 }

@@ -14,6 +14,7 @@
 // into a short one.
 
 #include <cstdint>
+#include <vector>
 
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
@@ -235,6 +236,10 @@ private:
     int totalCacheMemory = 0;
     zkList<aasObstacleRecord_t*> obstacleList;
     int lastAreaShown = -1;
+    // The wall-edge search's scratch: per area the stamp of the last search that reached it, and its queue.
+    mutable std::vector<int> wallSearchMarks;
+    mutable int wallSearchStamp = 0;
+    mutable std::vector<int> wallSearchQueue;
 };
 
 #endif

@@ -3,6 +3,7 @@
 // search.
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -277,15 +278,21 @@ int zkAASLocal::CollectWallEdges(int areaNum, const zkBounds& bounds, int travel
     if (!IsAreaNum(areaNum)) {
         return 0;
     }
+    // A monster asks each frame about the few areas around it: the marks are
+    // kept from one search to the next so that no search pays for the map.
     const int numAreas = file->areas.Num();
-    std::vector<unsigned char> visited(numAreas, 0);
-    std::vector<int> queue(numAreas);
-    int queueStart = 0;
-    int queueEnd = 0;
-    queue[queueEnd++] = areaNum;
-    visited[areaNum] = 1;
+    if (static_cast<int>(wallSearchMarks.size()) != numAreas || wallSearchStamp == INT_MAX) {
+        wallSearchMarks.assign(numAreas, 0);
+        wallSearchStamp = 0;
+    }
+    const int stamp = ++wallSearchStamp;
+    std::vector<int>& queue = wallSearchQueue;
+    queue.clear();
+    queue.push_back(areaNum);
+    wallSearchMarks[areaNum] = stamp;
+    size_t queueStart = 0;
     int numEdges = 0;
-    while (queueStart < queueEnd) {
+    while (queueStart < queue.size()) {
         const int current = queue[queueStart++];
         const aasAreaRecord_t& area = file->areas[current];
         for (int i = 0; i < area.numFaces; i++) {
@@ -307,12 +314,12 @@ int zkAASLocal::CollectWallEdges(int areaNum, const zkBounds& bounds, int travel
             }
         }
         for (const aasReachLink_t* reach = area.reach; reach != nullptr; reach = reach->next) {
-            if ((reach->travelType & travelFlags) == 0 || visited[reach->toAreaNum] != 0 ||
+            if ((reach->travelType & travelFlags) == 0 || wallSearchMarks[reach->toAreaNum] == stamp ||
                 !BoundsTouch(file->areas[reach->toAreaNum].bounds, bounds)) {
                 continue;
             }
-            visited[reach->toAreaNum] = 1;
-            queue[queueEnd++] = reach->toAreaNum;
+            wallSearchMarks[reach->toAreaNum] = stamp;
+            queue.push_back(reach->toAreaNum);
         }
     }
     return numEdges;

@@ -12,6 +12,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/physics/clip/Clip.h"
+#include "game/physics/clip/EntityListMarks.h"
 #include "game/entity/Entity.h"
 #include "game/specific/scenery/DebrisSpawner.h"
 #include "game/specific/zones/GravityZones.h"
@@ -242,6 +243,8 @@ int wqUtils::EntitiesTouchingClipmodel(zkClipModel* model, zkEntity** list, int 
     zkClipModel* models[MAX_QUERY_MODELS];
     const int numModels =
         gameLocal.clip.ClipModelsTouchingBounds(model->GetAbsBounds(), contentMask, models, MAX_QUERY_MODELS);
+    static zkEntityListMarks listed;
+    listed.Begin();
     int count = 0;
     for (int i = 0; i < numModels; i++) {
         zkEntity* ent = models[i]->GetEntity();
@@ -249,7 +252,7 @@ int wqUtils::EntitiesTouchingClipmodel(zkClipModel* model, zkEntity** list, int 
             continue;
         }
         // The entity's own first shape decides, whichever of its models was touched.
-        if (!ent->GetPhysics()->GetClipModel()->IsTraceModel() || std::find(list, list + count, ent) != list + count ||
+        if (!ent->GetPhysics()->GetClipModel()->IsTraceModel() || listed.IsListed(ent, list, count) ||
             ent->GetPhysics()->ClipContents(model) == 0) {
             continue;
         }
@@ -258,6 +261,7 @@ int wqUtils::EntitiesTouchingClipmodel(zkClipModel* model, zkEntity** list, int 
             break;
         }
         list[count++] = ent;
+        listed.MarkListed(ent);
     }
     return count;
 }

@@ -163,17 +163,26 @@ bool zkTypeDef::Overrides(const zkTypeDef& newType, const zkTypeDef& oldType) co
     return true;
 }
 
+// Only the slots of the same name can be overridden; they are tried in slot order.
 void zkTypeDef::AddMethod(const scriptFunction_t* func) {
-    for (int i = 0; i < methods.Num(); i++) {
-        if (std::strcmp(methods[i]->def->Name(), func->def->Name()) != 0) {
-            continue;
-        }
-        if (Overrides(*func->type, *methods[i]->type)) {
-            methods[i] = func;
-            return;
+    const auto [named, isNewName] = methodSlotsByName.try_emplace(func->def->Name(), methodSlotRun_t{});
+    methodSlotRun_t& run = named->second;
+    if (!isNewName) {
+        for (int i = run.first; i != -1; i = nextSlotOfName[i]) {
+            if (Overrides(*func->type, *methods[i]->type)) {
+                methods[i] = func;
+                return;
+            }
         }
     }
-    methods.Append(func);
+    const int slot = methods.Append(func);
+    nextSlotOfName.push_back(-1);
+    if (isNewName) {
+        run.first = slot;
+    } else {
+        nextSlotOfName[run.last] = slot;
+    }
+    run.last = slot;
 }
 
 int zkTypeDef::MethodIndex(const scriptFunction_t* func) const {

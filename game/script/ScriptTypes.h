@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -119,6 +120,14 @@ private:
     zkList<zkTypeDef*> parmTypes;
     zkList<zkStr> parmNames;
     zkList<const scriptFunction_t*> methods;
+    // The slots of each method name, in slot order: the first and last slot of
+    // the name here, and per slot the next slot of the same name (-1 after the last).
+    struct methodSlotRun_t {
+        int first = -1;
+        int last = -1;
+    };
+    std::unordered_map<std::string, methodSlotRun_t> methodSlotsByName;
+    std::vector<int> nextSlotOfName;
     zkVarDef* def;
 
     bool Overrides(const zkTypeDef& newType, const zkTypeDef& oldType) const;

@@ -323,20 +323,19 @@ int zkClip::ClipModelsTouchingBounds(const zkBounds& bounds, int contentMask, zk
 int zkClip::EntitiesTouchingBounds(const zkBounds& bounds, int contentMask, zkEntity** list, int maxCount) const {
     static zkClipModel* models[MAX_GATHERED];
     const int count = ClipModelsTouchingBounds(bounds, contentMask, models, MAX_GATHERED);
+    // An entity of several models is listed once, where its first model comes.
+    listedEntities.Begin();
     int numEntities = 0;
     for (int i = 0; i < count; i++) {
         zkEntity* ent = models[i]->entity;
-        bool listed = false;
-        for (int j = 0; j < numEntities && !listed; j++) {
-            listed = list[j] == ent;
-        }
-        if (listed) {
+        if (listedEntities.IsListed(ent, list, numEntities)) {
             continue;
         }
         if (numEntities >= maxCount) {
             gameLocal.Error("zkClip::EntitiesTouchingBounds: max count");
         }
         list[numEntities++] = ent;
+        listedEntities.MarkListed(ent);
     }
     return numEntities;
 }

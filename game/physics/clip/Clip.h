@@ -21,6 +21,7 @@
 #include "baselib/memory/BlockAlloc.h"
 #include "framework/TraceResult.h"
 #include "game/physics/clip/ClipModel.h"
+#include "game/physics/clip/EntityListMarks.h"
 #include "renderer/material/ContentsFlags.h"
 
 class zkClipSearchGrid;
@@ -187,6 +188,7 @@ private:
     zkClipSearchGrid* searchGrid = nullptr;
     uint64_t linksMade = 0;  // numbers each LinkModel, newest highest
     int linkedModels = 0;    // models linked into the sectors now
+    mutable zkEntityListMarks listedEntities;  // the entity search's
 };
 
 #endif

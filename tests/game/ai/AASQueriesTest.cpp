@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/game/ai/NavigationFixture.h"
 
@@ -135,6 +137,48 @@ TEST_F(AASQueries, WallEdgesSkipCrossedEdgesAndSortIntoOneClosedChain) {
     EXPECT_EQ(aas.CollectWallEdges(1, everywhere, AAS_TFL_WALK, edges, 3), 3);
     // With no usable reachability only the first area is walked, and its shared edges count as walls.
     EXPECT_EQ(aas.CollectWallEdges(1, everywhere, AAS_TFL_FLY, edges, 64), 4);
+}
+
+// The search keeps its per-area marks from one call to the next: every
+// answer must still be the one a freshly loaded file gives, whatever was
+// asked before and whichever file of the same size was loaded in between.
+TEST_F(AASQueries, WallEdgeSearchesAnswerAlikeWhateverWasSearchedBefore) {
+    struct search_t {
+        int areaNum;
+        zkBounds bounds;
+        int travelFlags;
+    };
+    const zkBounds everywhere(zkVec3(-1000, -1000, -1000), zkVec3(1000, 1000, 1000));
+    const zkBounds corner(zkVec3(1, 1, -8), zkVec3(127, 127, 64));
+    const search_t searches[] = {{1, everywhere, AAS_TFL_WALK}, {5, corner, AAS_TFL_WALK},
+                                 {9, everywhere, AAS_TFL_WALK}, {1, corner, AAS_TFL_FLY},
+                                 {5, everywhere, AAS_TFL_WALK}, {1, corner, AAS_TFL_WALK}};
+    std::vector<std::vector<int>> fresh;
+    for (const search_t& search : searches) {
+        zkAASLocal& aas = Load(zkAASWriter::Grid(3, 3));
+        int edges[64];
+        fresh.emplace_back(edges, edges + aas.CollectWallEdges(search.areaNum, search.bounds, search.travelFlags,
+                                                               edges, 64));
+    }
+    EXPECT_EQ(fresh[0].size(), 12u);
+    EXPECT_EQ(fresh[1].size(), 4u);
+    EXPECT_EQ(fresh[5].size(), 4u);
+
+    zkAASLocal& aas = Load(zkAASWriter::Grid(3, 3));
+    for (int round = 0; round < 2; round++) {
+        for (size_t i = 0; i < std::size(searches); i++) {
+            const search_t& search = searches[i];
+            int edges[64];
+            const int count = aas.CollectWallEdges(search.areaNum, search.bounds, search.travelFlags, edges, 64);
+            EXPECT_EQ(std::vector<int>(edges, edges + count), fresh[i]) << "round " << round << ", search " << i;
+        }
+        // Another file of nine areas, its cells in one row: the marks of the grid's areas must not carry over.
+        TestHost().fileSystem.AddFile("maps/row.aas48", zkAASWriter::Grid(9, 1).Text(0));
+        ASSERT_TRUE(aas.Init("maps/row.aas48", 0));
+        int edges[64];
+        EXPECT_EQ(aas.CollectWallEdges(1, everywhere, AAS_TFL_WALK, edges, 64), 20);
+        ASSERT_TRUE(aas.Init("maps/test.aas48", 0));
+    }
 }
 
 class AcceptAreas : public zkAASCallback {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "baselib/containers/Dict.h"
 #include "game/gamesys/Utils.h"
@@ -97,6 +99,44 @@ TEST_F(UtilsWorld, AnEntityTouchesOnlyWhenItsFirstShapeIsCached) {
 
     multi.GetClipModel(0)->LoadModel(-1);  // the first piece keeps no cached shape
     EXPECT_EQ(wqUtils::EntitiesTouchingClipmodel(self->GetPhysics()->GetClipModel(), list, 4, 1), 0);
+    pieces->SetPhysics(nullptr);
+}
+
+// An entity several of whose pieces touch is listed once, where the search
+// meets its first piece, on every call.
+TEST_F(UtilsWorld, AnEntityOfSeveralTouchingPiecesComesOnceWhereItsFirstPieceComes) {
+    zkEntity* self = Solid("plain_thing", zkVec3(0, 0, 0), 4.0f, 1);
+    zkEntity* east = Solid("plain_thing", zkVec3(6, 0, 0), 4.0f, 1);
+    zkEntity* pieces = Solid("plain_thing", zkVec3(0, 6, 0), 4.0f, 1);
+    zkPhysics_StaticMulti multi;
+    multi.SetSelf(pieces);
+    const zkVec3 places[] = {zkVec3(0, 6, 0), zkVec3(-6, 0, 0), zkVec3(0, -6, 0)};
+    for (int i = 0; i < 3; i++) {
+        multi.SetClipModel(new zkClipModel(Box(4.0f)), 1.0f, i);
+        multi.SetOrigin(places[i], i);
+    }
+    multi.SetContents(1, -1);
+    pieces->SetPhysics(&multi);
+    zkEntity* west = Solid("plain_thing", zkVec3(-6, 0, 2), 4.0f, 1);
+
+    zkClipModel* models[16];
+    const zkClipModel* own = self->GetPhysics()->GetClipModel();
+    const int numModels = gameLocal.clip.ClipModelsTouchingBounds(own->GetAbsBounds(), 1, models, 16);
+    std::vector<zkEntity*> expected;
+    for (int i = 0; i < numModels; i++) {
+        zkEntity* ent = models[i]->GetEntity();
+        if (models[i] != own && std::find(expected.begin(), expected.end(), ent) == expected.end()) {
+            expected.push_back(ent);
+        }
+    }
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_NE(std::find(expected.begin(), expected.end(), east), expected.end());
+    EXPECT_NE(std::find(expected.begin(), expected.end(), west), expected.end());
+    for (int round = 0; round < 2; round++) {
+        zkEntity* list[4] = {};
+        const int count = wqUtils::EntitiesTouchingClipmodel(self->GetPhysics()->GetClipModel(), list, 4, 1);
+        EXPECT_EQ(std::vector<zkEntity*>(list, list + count), expected) << "round " << round;
+    }
     pieces->SetPhysics(nullptr);
 }
 

@@ -118,6 +118,56 @@ TEST_F(ScriptTest, AnOverridingMethodKeepsItsSlotAndAnotherSignatureIsAppended) 
     EXPECT_EQ(b->Method(2)->name, "b::think");
 }
 
+// One name may hold several slots, one per signature an ancestor declared:
+// an override takes the first slot of its name that it overrides, in slot
+// order, and leaves the other slots of the name alone.
+TEST_F(ScriptTest, AnOverrideTakesTheFirstSlotOfItsNameThatItOverrides) {
+    Compile("object base { void think(); float other(); };\n"
+            "object b : base { void think(float x); };\n"
+            "object c : b { void think(float x, float y); };\n"
+            "object d : c { void think(float x, float y); float other(); };\n"
+            "object e : c { void think(); void think2(); };\n"
+            "object narrow { };\n"
+            "object wide : narrow { };\n"
+            "object f { void take(narrow n); };\n"
+            "object g : f { void take(wide w); };\n"
+            "object h : f { void take(narrow n); };\n"
+            "void base::think() {} float base::other() { return 1; } void b::think(float x) {}\n"
+            "void c::think(float x, float y) {} void d::think(float x, float y) {} float d::other() { return 2; }\n"
+            "void e::think() {} void e::think2() {}\n"
+            "void f::take(narrow n) {} void g::take(wide w) {} void h::take(narrow n) {}\n");
+    const zkTypeDef* c = program->FindTypeByName("c");
+    ASSERT_EQ(c->NumMethods(), 4);
+    EXPECT_EQ(c->Method(0)->name, "base::think");
+    EXPECT_EQ(c->Method(2)->name, "b::think");
+    EXPECT_EQ(c->Method(3)->name, "c::think");
+    const zkTypeDef* d = program->FindTypeByName("d");
+    ASSERT_EQ(d->NumMethods(), 4);
+    EXPECT_EQ(d->Method(0)->name, "base::think");
+    EXPECT_EQ(d->Method(1)->name, "d::other");
+    EXPECT_EQ(d->Method(2)->name, "b::think");
+    EXPECT_EQ(d->Method(3)->name, "d::think") << "the slot of its own signature, past two others of the name";
+    const zkTypeDef* e = program->FindTypeByName("e");
+    ASSERT_EQ(e->NumMethods(), 5);
+    EXPECT_EQ(e->Method(0)->name, "e::think");
+    EXPECT_EQ(e->Method(2)->name, "b::think");
+    EXPECT_EQ(e->Method(3)->name, "c::think");
+    EXPECT_EQ(e->Method(4)->name, "e::think2");
+    // Another object type of parameter is another signature, even a derived one: a slot of its own.
+    const zkTypeDef* g = program->FindTypeByName("g");
+    ASSERT_EQ(g->NumMethods(), 2);
+    EXPECT_EQ(g->Method(0)->name, "f::take");
+    EXPECT_EQ(g->Method(1)->name, "g::take");
+    const zkTypeDef* h = program->FindTypeByName("h");
+    ASSERT_EQ(h->NumMethods(), 1);
+    EXPECT_EQ(h->Method(0)->name, "h::take");
+    for (const zkTypeDef* type : {c, d, e, g, h}) {
+        for (int i = 0; i < type->NumMethods(); i++) {
+            EXPECT_EQ(type->MethodIndex(type->Method(i)), i) << type->Name() << " slot " << i;
+        }
+    }
+}
+
 TEST(ScriptTypedText, ValidityByType) {
     const struct {
         const zkTypeDef* type;

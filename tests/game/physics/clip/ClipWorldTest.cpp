@@ -314,6 +314,59 @@ TEST_F(ClipWorld, ASearchMeetingMoreModelsThanItsListHoldsKeepsTheFirstOfTheScan
     EXPECT_TRUE(std::equal(list, list + count, expected.begin())) << "every model, in the order of the scan";
 }
 
+// The entities of a box search: each once, where its first model comes in
+// the search's order of models, whatever was searched before; an entity
+// whose slot of the entity table does not hold it is told apart all the same.
+TEST_F(ClipWorld, AnEntitySearchListsEachEntityOnceInTheOrderOfItsFirstModel) {
+    zkEntity* first = Crate("first", zkVec3(-40, 0, 0), 2.0f);
+    zkEntity* second = Crate("second", zkVec3(0, 0, 0), 2.0f);
+    zkEntity* third = Crate("third", zkVec3(40, 0, 0), 2.0f);
+    // More models of the first and the third crate, over and past the others.
+    std::vector<std::unique_ptr<LinkedBox>> extra;
+    for (const float x : {-20.0f, 0.0f, 20.0f, 60.0f}) {
+        extra.push_back(std::make_unique<LinkedBox>(first, zkVec3(x, 0, 0), 2.0f, 1));
+        extra.push_back(std::make_unique<LinkedBox>(third, zkVec3(x, 0, 2), 2.0f, 1));
+    }
+    const auto firstModelOrder = [](const zkBounds& box) {
+        static zkClipModel* models[zkClip::MAX_GATHERED];
+        const int count = gameLocal.clip.ClipModelsTouchingBounds(box, -1, models, zkClip::MAX_GATHERED);
+        std::vector<zkEntity*> order;
+        for (int i = 0; i < count; i++) {
+            if (std::find(order.begin(), order.end(), models[i]->GetEntity()) == order.end()) {
+                order.push_back(models[i]->GetEntity());
+            }
+        }
+        return order;
+    };
+    const auto entities = [](const zkBounds& box, int maxCount) {
+        zkEntity* list[16];
+        const int count = gameLocal.clip.EntitiesTouchingBounds(box, -1, list, maxCount);
+        return std::vector<zkEntity*>(list, list + count);
+    };
+    const zkBounds boxes[] = {
+        zkBounds(zkVec3(-45, -5, -5), zkVec3(65, 5, 5)),   // all three, the world's floor not reached
+        zkBounds(zkVec3(-5, -5, -5), zkVec3(65, 5, 5)),    // from the second crate on
+        zkBounds(zkVec3(-45, -5, -5), zkVec3(-35, 5, 5)),  // the first alone
+        zkBounds(zkVec3(-25, -5, -5), zkVec3(25, 5, 5)),   // extra models of both around the second
+    };
+    for (int round = 0; round < 2; round++) {
+        for (const zkBounds& box : boxes) {
+            const std::vector<zkEntity*> expected = firstModelOrder(box);
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(entities(box, static_cast<int>(expected.size())), expected) << "round " << round;
+        }
+    }
+    EXPECT_EQ(entities(boxes[0], 16), (std::vector<zkEntity*>{first, third, second}))
+        << "the third crate's extra model at -20 comes before the second crate";
+
+    // Out of the table for the length of one search: still listed once.
+    const int number = third->entityNumber;
+    gameLocal.entities[number] = nullptr;
+    const std::vector<zkEntity*> outOfTable = entities(boxes[0], 16);
+    gameLocal.entities[number] = third;
+    EXPECT_EQ(outOfTable, (std::vector<zkEntity*>{first, third, second}));
+}
+
 TEST_F(ClipWorld, ContentsAndContactsFindTheWorldAndEntities) {
     zkEntity* crate = Crate("crate", zkVec3(0, 0, -120), 8.0f, 4);
     zkClipModel* box = gameLocal.clip.TemporaryClipModel();
