@@ -46,14 +46,12 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/NavigationBench.h"
 #include "collision/AASFile.h"
 #include "game/GameLocal.h"
 #include "game/ai/AASLocal.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/support/AASWriter.h"
-#include "tests/game/support/CollisionService.h"
-
-extern zkAASFileManager* aasFileManager;
 
 namespace {
 
@@ -219,9 +217,7 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         [] {
-            BindGameToTestHost();
-            StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
-            aasFileManager = CollisionServiceAASFileManager();
+            StartBenchNavigation();
             for (int i = 0; i < 3; i++) {
                 Build(grids[i], SIZES[i]);
                 CheckDistances(grids[i]);

@@ -21,14 +21,12 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/NavigationBench.h"
 #include "bench/support/RoomGrid.h"
 #include "collision/AASFile.h"
 #include "game/ai/AASLocal.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/support/AASWriter.h"
-#include "tests/game/support/CollisionService.h"
-
-extern zkAASFileManager* aasFileManager;
 
 namespace {
 
@@ -222,9 +220,7 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         [] {
-            BindGameToTestHost();
-            StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
-            aasFileManager = CollisionServiceAASFileManager();
+            StartBenchNavigation();
             for (int i = 0; i < NUM_SIZES; i++) {
                 Build(grids[i], SIZES[i]);
             }

@@ -14,14 +14,12 @@
 #include <string>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/NavigationBench.h"
 #include "collision/AASFile.h"
 #include "game/ai/AASLocal.h"
 #include "game/ai/ObstacleAvoidance.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/support/AASWriter.h"
-#include "tests/game/support/CollisionService.h"
-
-extern zkAASFileManager* aasFileManager;
 
 namespace {
 
@@ -68,9 +66,7 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         [] {
-            BindGameToTestHost();
-            StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
-            aasFileManager = CollisionServiceAASFileManager();
+            StartBenchNavigation();
             for (int i = 0; i < NUM_GRIDS; i++) {
                 Load(i);
             }
