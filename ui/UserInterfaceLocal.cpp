@@ -74,6 +74,11 @@ zkUserInterfaceLocal::~zkUserInterfaceLocal() {
     delete desktop;
 }
 
+void zkUserInterfaceLocal::SetSourceFile(const char* name) {
+    sourceName = name;
+    zkUserInterfaceManagerLocal::Renamed(this);
+}
+
 void zkUserInterfaceLocal::SetDesktop(zkWindow* window) {
     if (window != desktop) {
         delete desktop;
@@ -121,7 +126,7 @@ bool zkUserInterfaceLocal::InitFromFile(const char* path, bool rebuild, bool) {
         // A new tree: nothing may keep pointing into the old one.
         SetDesktop(new zkWindow(sharedCanvas, this));
     }
-    sourceName = path;
+    SetSourceFile(path);
     stateDict.Set("text", "Test Text!");
     fromDownloadedPack = false;
     if (ParseFileOrNextCopy(path, rebuild)) {
@@ -555,7 +560,7 @@ void zkUserInterfaceLocal::WriteToDemoFile(zkDemoFile* file) {
 
 void zkUserInterfaceLocal::ReadFromDemoFile(zkDemoFile* file) {
     file->ReadDict(stateDict);
-    sourceName = stateDict.GetString("name", "");
+    SetSourceFile(stateDict.GetString("name", ""));
     bool created = false;
     if (desktop != nullptr) {
         file->Log("re-using gui\n");

@@ -81,7 +81,8 @@ public:
 
     // --- what the window tree and the manager use ---
     const char* GetSourceFile() const { return sourceName.c_str(); }
-    void SetSourceFile(const char* name) { sourceName = name; }
+    // The manager finds a listed GUI under its new name from now on.
+    void SetSourceFile(const char* name);
     zkDict& GetStateDict() { return stateDict; }
     // Takes ownership; the previous desktop is deleted.
     void SetDesktop(zkWindow* window);

@@ -1,5 +1,6 @@
 #include "ui/UserInterfaceManagerLocal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -23,6 +24,17 @@ namespace {
 
 constexpr float BYTES_PER_KB = 1024.0f;
 constexpr float BYTES_PER_MB = 1048576.0f;
+
+// Equal keys exactly for the names that compare equal ignoring case.
+std::string NameKey(const char* name) {
+    std::string key = name;
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return key;
+}
 
 zkUserInterface* FindGuiForMaterial(const char* name, bool load, bool unique, bool forceShared) {
     return uiManagerLocal.FindGui(name, load, unique, forceShared);
@@ -94,6 +106,8 @@ void zkUserInterfaceManagerLocal::ShutdownNow() {
         delete demoGuiList[i];
     }
     guiList.Clear();
+    listings.clear();
+    guisByKey.clear();
     demoGuiList.Clear();
     reloadPending = false;
     reloadAllPending = false;
@@ -173,6 +187,7 @@ void zkUserInterfaceManagerLocal::EndLevelLoadNow() {
         if (gui->GetRefCount() != 0 || gui->IsPinned() || shown.count(gui) != 0) {
             guiList[kept++] = gui;
         } else {
+            Unindex(gui);
             delete gui;
         }
     }
@@ -277,11 +292,12 @@ zkUserInterface* zkUserInterfaceManagerLocal::Alloc() const {
 }
 
 void zkUserInterfaceManagerLocal::DeAlloc(zkUserInterface* gui) {
-    const int index = guiList.FindIndex(static_cast<zkUserInterfaceLocal*>(gui));
-    if (gui == nullptr || index < 0) {
+    const int index = ListPosition(static_cast<zkUserInterfaceLocal*>(gui));
+    if (index < 0) {
         return;
     }
     zkUserInterfaceLocal* doomed = guiList[index];
+    Unindex(doomed);
     guiList.RemoveIndex(index);
     if (zkGuiScriptGuard::Busy()) {
         doomedGuis.Append(doomed);
@@ -292,16 +308,11 @@ void zkUserInterfaceManagerLocal::DeAlloc(zkUserInterface* gui) {
 
 zkUserInterface* zkUserInterfaceManagerLocal::FindGui(const char* name, bool loadIfMissing, bool wantPrivateCopy,
                                                       bool forceShared) {
-    for (int i = 0; i < guiList.Num(); i++) {
-        zkUserInterfaceLocal* gui = guiList[i];
-        if (zkStr::CompareNoCase(gui->Name(), name) != 0) {
-            continue;
-        }
-        if (forceShared || (!wantPrivateCopy && !gui->IsInteractive())) {
-            gui->AddRef();
-            return gui;
-        }
-        break;
+    // Only the first listed GUI of the name may be shared.
+    zkUserInterfaceLocal* listed = FirstListedNamed(name);
+    if (listed != nullptr && (forceShared || (!wantPrivateCopy && !listed->IsInteractive()))) {
+        listed->AddRef();
+        return listed;
     }
     if (!loadIfMissing) {
         return nullptr;
@@ -332,16 +343,78 @@ zkUserInterface* zkUserInterfaceManagerLocal::FindSecondaryGui(const char* name)
 }
 
 void zkUserInterfaceManagerLocal::PinGui(zkUserInterface* gui, bool pinned) {
-    const int index = uiManagerLocal.guiList.FindIndex(static_cast<zkUserInterfaceLocal*>(gui));
-    if (gui != nullptr && index >= 0) {
-        uiManagerLocal.guiList[index]->SetPinned(pinned);
+    auto* local = static_cast<zkUserInterfaceLocal*>(gui);
+    if (uiManagerLocal.listings.count(local) != 0) {
+        local->SetPinned(pinned);
     }
 }
 
 void zkUserInterfaceManagerLocal::Register(zkUserInterfaceLocal* gui) {
-    if (uiManagerLocal.guiList.FindIndex(gui) < 0) {
+    if (uiManagerLocal.listings.count(gui) == 0) {
         uiManagerLocal.guiList.Append(gui);
+        uiManagerLocal.Index(gui);
     }
+}
+
+void zkUserInterfaceManagerLocal::Renamed(zkUserInterfaceLocal* gui) {
+    zkUserInterfaceManagerLocal& manager = uiManagerLocal;
+    const auto found = manager.listings.find(gui);
+    if (found != manager.listings.end()) {
+        manager.DropKey(found->second);
+        manager.AddKey(gui, found->second);
+    }
+}
+
+zkUserInterfaceLocal* zkUserInterfaceManagerLocal::FirstListedNamed(const char* name) const {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    const auto found = guisByKey.find(NameKey(name));
+    return found != guisByKey.end() ? found->second.begin()->second : nullptr;
+}
+
+void zkUserInterfaceManagerLocal::Index(zkUserInterfaceLocal* gui) {
+    zkListing& listing = listings[gui];
+    listing.rank = nextRank++;
+    AddKey(gui, listing);
+}
+
+void zkUserInterfaceManagerLocal::Unindex(const zkUserInterfaceLocal* gui) {
+    const auto found = listings.find(gui);
+    if (found != listings.end()) {
+        DropKey(found->second);
+        listings.erase(found);
+    }
+}
+
+void zkUserInterfaceManagerLocal::AddKey(zkUserInterfaceLocal* gui, zkListing& listing) {
+    listing.key = NameKey(gui->Name());
+    guisByKey[listing.key].emplace(listing.rank, gui);
+}
+
+// A name no listed GUI has any more leaves no empty entry behind.
+void zkUserInterfaceManagerLocal::DropKey(const zkListing& listing) {
+    const auto found = guisByKey.find(listing.key);
+    found->second.erase(listing.rank);
+    if (found->second.empty()) {
+        guisByKey.erase(found);
+    }
+}
+
+// guiList runs in rank order: appends take the next rank and removals keep
+// the order of the rest.
+int zkUserInterfaceManagerLocal::ListPosition(const zkUserInterfaceLocal* gui) const {
+    const auto found = listings.find(gui);
+    if (found == listings.end()) {
+        return -1;
+    }
+    const uint64_t rank = found->second.rank;
+    zkUserInterfaceLocal* const* first = &guiList[0];
+    zkUserInterfaceLocal* const* place = std::partition_point(
+        first, first + guiList.Num(), [this, rank](const zkUserInterfaceLocal* listed) {
+            return listings.at(listed).rank < rank;
+        });
+    return static_cast<int>(place - first);
 }
 
 void zkUserInterfaceManagerLocal::RegisterDemoGui(zkUserInterfaceLocal* gui) {

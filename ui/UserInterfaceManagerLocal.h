@@ -6,6 +6,10 @@
 // what a level load no longer asks for. One static object; the engine
 // reaches it through userInterfaceManager.
 
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "baselib/containers/List.h"
@@ -49,6 +53,8 @@ public:
     // --- for the GUIs ---
     // Adds a GUI that finished its first load; a GUI already listed stays once.
     static void Register(zkUserInterfaceLocal* gui);
+    // A GUI took a new name: a listed one is found under it from now on.
+    static void Renamed(zkUserInterfaceLocal* gui);
     static void RegisterDemoGui(zkUserInterfaceLocal* gui);
     static zkRectangle& VirtualScreen();
     zkGuiCanvas& GetDC() { return deviceContext; }
@@ -56,6 +62,14 @@ public:
     zkUserInterfaceLocal* GetGui(int index) const { return guiList[index]; }
 
 private:
+    // A listed GUI's rank in list order (ranks only grow along the list) and
+    // the name key it is indexed under.
+    struct zkListing {
+        uint64_t rank;
+        std::string key;
+    };
+    using zkGuisByRank = std::map<uint64_t, zkUserInterfaceLocal*>;
+
     // The GUIs that material declarations show on a surface.
     static std::unordered_set<const zkUserInterface*> MaterialGuis();
     static void RunDeferredWork();
@@ -63,10 +77,25 @@ private:
     void EndLevelLoadNow();
     void ShutdownNow();
     void FreeDoomedGuis();
+    // The first listed GUI of that name, or null.
+    zkUserInterfaceLocal* FirstListedNamed(const char* name) const;
+    // The index follows guiList: a GUI is indexed when it is appended and
+    // unindexed when it leaves the list.
+    void Index(zkUserInterfaceLocal* gui);
+    void Unindex(const zkUserInterfaceLocal* gui);
+    void AddKey(zkUserInterfaceLocal* gui, zkListing& listing);
+    void DropKey(const zkListing& listing);
+    // Position in guiList by rank, without walking the list; -1 when not listed.
+    int ListPosition(const zkUserInterfaceLocal* gui) const;
 
     zkRectangle virtualScreen;
     zkGuiCanvas deviceContext;
+    // In the order the GUIs were first loaded, never one twice; a level
+    // load asks for hundreds by name, so they are indexed as well.
     zkList<zkUserInterfaceLocal*> guiList;
+    std::unordered_map<const zkUserInterfaceLocal*, zkListing> listings;
+    std::unordered_map<std::string, zkGuisByRank> guisByKey;
+    uint64_t nextRank = 0;
     zkList<zkUserInterfaceLocal*> demoGuiList;
     bool reloadPending = false;
     bool reloadAllPending = false;

@@ -76,7 +76,7 @@ void CompleteModelFileNames(const zkCmdArgs& args, argCompletionCallback_t callb
 }  // namespace
 
 zkRenderModelManagerLocal::zkRenderModelManagerLocal()
-    : defaultModel(nullptr), beamModel(nullptr), spriteModel(nullptr), insideLevelLoad(false) {
+    : holeCount(0), defaultModel(nullptr), beamModel(nullptr), spriteModel(nullptr), insideLevelLoad(false) {
     models.SetGranularity(MODEL_GRANULARITY);
     hash.Init(HASH_BUCKETS, HASH_INDEX_SIZE);
 }
@@ -122,10 +122,12 @@ void zkRenderModelManagerLocal::Init() {
 }
 
 void zkRenderModelManagerLocal::Shutdown() {
+    CloseHoles();
     for (int i = 0; i < models.Num(); i++) {
         delete models[i];
     }
     models.Clear();
+    firstPositions.clear();
     models.SetGranularity(MODEL_GRANULARITY);
     hash.Free();
     hash.Init(HASH_BUCKETS, HASH_INDEX_SIZE);
@@ -135,6 +137,7 @@ void zkRenderModelManagerLocal::Shutdown() {
 }
 
 zkRenderModel* zkRenderModelManagerLocal::FindListedModel(const char* lowerName, int key) {
+    CloseHoles();
     for (int i = hash.First(key); i != -1; i = hash.Next(i)) {
         if (zkStr::CompareNoCase(models[i]->Name(), lowerName) == 0) {
             return models[i];
@@ -230,17 +233,65 @@ void zkRenderModelManagerLocal::FreeModel(zkRenderModel* model) {
     delete model;
 }
 
+// Appending after holes is fine: the position is the one the model has
+// until the holes close.
 void zkRenderModelManagerLocal::AddModel(zkRenderModel* model) {
-    hash.Add(NameKey(model->Name()), models.Append(model));
+    const int position = models.Append(model);
+    hash.Add(NameKey(model->Name()), position);
+    firstPositions.emplace(model, position);
 }
 
+// A model listed twice is only known at its first position; once that one
+// is a hole, closing the holes finds the later listing.
 void zkRenderModelManagerLocal::RemoveModel(zkRenderModel* model) {
-    const int position = models.FindIndex(model);
-    if (position < 0) {
+    auto found = firstPositions.find(model);
+    if (found == firstPositions.end() && holeCount > 0) {
+        CloseHoles();
+        found = firstPositions.find(model);
+    }
+    if (found == firstPositions.end()) {
         return;
     }
-    hash.RemoveIndex(NameKey(model->Name()), position);
-    models.RemoveIndex(position);
+    models[found->second] = nullptr;
+    firstPositions.erase(found);
+    holeCount++;
+    // Adds and removals with no read in between must not grow the list
+    // without end; closing at half holes keeps each removal's share constant.
+    if (holeCount * 2 > models.Num()) {
+        CloseHoles();
+    }
+}
+
+// The kept models move down in list order; the rebuilt hash chains run from
+// higher to lower positions as the appends made them.
+void zkRenderModelManagerLocal::CloseHoles() const {
+    if (holeCount == 0) {
+        return;
+    }
+    int kept = 0;
+    for (int i = 0; i < models.Num(); i++) {
+        if (models[i] != nullptr) {
+            models[kept++] = models[i];
+        }
+    }
+    while (models.Num() > kept) {
+        models.RemoveIndex(models.Num() - 1);
+    }
+    hash.Rebuild(hash.BucketCount(), kept, [this](int position) { return NameKey(models[position]->Name()); });
+    firstPositions.clear();
+    for (int i = 0; i < kept; i++) {
+        firstPositions.emplace(models[i], i);
+    }
+    holeCount = 0;
+}
+
+int zkRenderModelManagerLocal::NumListedModels() const {
+    return models.Num() - holeCount;
+}
+
+zkRenderModel* zkRenderModelManagerLocal::ListedModel(int index) const {
+    CloseHoles();
+    return models[index];
 }
 
 // Entities lose what they derived from the models in one pass over the
@@ -257,6 +308,7 @@ void zkRenderModelManagerLocal::PurgeModels(const std::vector<zkRenderModel*>& p
 }
 
 void zkRenderModelManagerLocal::BeginLevelLoad() {
+    CloseHoles();
     insideLevelLoad = true;
     std::vector<zkRenderModel*> purged;
     for (int i = 0; i < models.Num(); i++) {
@@ -273,6 +325,7 @@ void zkRenderModelManagerLocal::BeginLevelLoad() {
 void zkRenderModelManagerLocal::EndLevelLoad() {
     common->Printf("----- zkRenderModelManagerLocal::EndLevelLoad -----\n");
     const int start = Sys_Milliseconds();
+    CloseHoles();
     insideLevelLoad = false;
     std::vector<zkRenderModel*> purged;
     for (int i = 0; i < models.Num(); i++) {
@@ -311,6 +364,7 @@ void zkRenderModelManagerLocal::EndLevelLoad() {
 }
 
 int zkRenderModelManagerLocal::NumModelsToLoad() const {
+    CloseHoles();
     int count = 0;
     for (int i = 0; i < models.Num(); i++) {
         const zkRenderModel* model = models[i];
@@ -327,6 +381,7 @@ int zkRenderModelManagerLocal::NumModelsToLoad() const {
 void zkRenderModelManagerLocal::ReloadModels(bool forceAll) {
     common->Printf(forceAll ? "Reloading all model files...\n" : "Checking for changed model files...\n");
     R_FreeAllDerivedData();
+    CloseHoles();
     for (int i = 1; i < models.Num(); i++) {
         zkRenderModel* model = models[i];
         if (!model->IsReloadable()) {
@@ -348,6 +403,7 @@ void zkRenderModelManagerLocal::ReloadModels(bool forceAll) {
 // Names too long for a precache line are skipped with a warning rather than
 // written cut, which would touch a different model on replay.
 void zkRenderModelManagerLocal::WritePrecacheCommands(zkFile* file) {
+    CloseHoles();
     for (int i = 0; i < models.Num(); i++) {
         const zkRenderModel* model = models[i];
         if (!model->IsReloadable()) {
@@ -365,6 +421,7 @@ void zkRenderModelManagerLocal::WritePrecacheCommands(zkFile* file) {
 }
 
 void zkRenderModelManagerLocal::FreeModelVertexCaches() {
+    CloseHoles();
     for (int i = 0; i < models.Num(); i++) {
         models[i]->FreeVertexCache();
     }
@@ -377,6 +434,7 @@ bool zkRenderModelManagerLocal::PrintMemInfo(const char* fileBase, int* totalByt
     if (file == nullptr) {
         return false;
     }
+    CloseHoles();
     // Largest first; equal sizes keep their list order.
     std::vector<int> order(static_cast<size_t>(models.Num()));
     std::iota(order.begin(), order.end(), 0);
@@ -428,6 +486,7 @@ void zkRenderModelManagerLocal::ListModels_f(const zkCmdArgs&) {
     int count = 0;
     int totalMemory = 0;
     const zkRenderModelManagerLocal& manager = renderModelManagerLocal;
+    manager.CloseHoles();
     for (int i = 0; i < manager.models.Num(); i++) {
         const zkRenderModel* model = manager.models[i];
         if (!model->IsLoaded()) {

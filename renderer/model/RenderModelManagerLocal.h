@@ -4,7 +4,13 @@
 // The model manager: owns every listed model, finds models by
 // case-insensitive name through a hash index whose entries are list
 // positions, and purges and reloads models around level loads.
+//
+// RemoveModel leaves a hole in the list and closes nothing up: the holes go
+// in one pass over the list, with one rebuild of the hash index, the next
+// time anything reads the list. A world giving back its hundreds of area
+// models one after the other so costs one pass, not one per model.
 
+#include <unordered_map>
 #include <vector>
 
 #include "baselib/containers/HashIndex.h"
@@ -50,10 +56,13 @@ public:
     // weighted by 119 + their position.
     static int NameKey(const char* name);
 
-    int NumListedModels() const { return models.Num(); }
-    zkRenderModel* ListedModel(int index) const { return models[index]; }
+    int NumListedModels() const;
+    zkRenderModel* ListedModel(int index) const;
 
 private:
+    // Closing the holes changes nothing a caller can see, so const readers
+    // close them as well.
+    void CloseHoles() const;
     zkRenderModel* LookupModel(const char* name, bool createIfNotFound);
     zkRenderModel* FindListedModel(const char* lowerName, int key);
     static void PurgeModels(const std::vector<zkRenderModel*>& purged);
@@ -64,8 +73,13 @@ private:
     static void ReloadModels_f(const zkCmdArgs& args);
     static void TouchModel_f(const zkCmdArgs& args);
 
-    zkList<zkRenderModel*> models;
-    zkHashIndex hash;
+    // Null entries are the holes RemoveModel left, holeCount of them.
+    mutable zkList<zkRenderModel*> models;
+    // Keeps the positions of holes until they close.
+    mutable zkHashIndex hash;
+    // Each listed model's first position in models; a hole moves no position.
+    mutable std::unordered_map<const zkRenderModel*, int> firstPositions;
+    mutable int holeCount;
     zkRenderModel* defaultModel;
     zkRenderModel* beamModel;
     zkRenderModel* spriteModel;

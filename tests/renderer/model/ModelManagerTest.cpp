@@ -168,6 +168,124 @@ TEST_F(ModelManager, RemoveModelKeepsTheOtherNamesFindable) {
     manager.FreeModel(models[1]);
 }
 
+// Two worlds list area models of the same names; giving one world's models
+// back in a row, from the middle of the list, leaves the rest findable and
+// in their order, and a name lookup finds the latest listed model.
+TEST_F(ModelManager, ModelsGivenBackInARowLeaveTheOthersFindableInTheirOrder) {
+    struct listing_t {
+        const char* name;
+        bool givenBack;
+    };
+    const listing_t listings[] = {
+        {"_area0", false}, {"models/before", false}, {"_area0", true},  {"_area1", true},
+        {"_area1", false}, {"models/between", false}, {"_area2", true}, {"models/after", false},
+    };
+    std::vector<zkRenderModel*> kept;
+    std::vector<zkRenderModel*> givenBack;
+    for (const listing_t& listing : listings) {
+        zkRenderModel* model = manager.AllocModel();
+        model->InitEmpty(listing.name);
+        manager.AddModel(model);
+        (listing.givenBack ? givenBack : kept).push_back(model);
+    }
+    const int builtIns = manager.NumListedModels() - 8;
+    zkRenderModel* lastArea0 = givenBack[0];
+    EXPECT_EQ(manager.CheckModel("_area0"), lastArea0);
+    for (zkRenderModel* model : givenBack) {
+        manager.RemoveModel(model);
+    }
+    ASSERT_EQ(manager.NumListedModels(), builtIns + static_cast<int>(kept.size()));
+    EXPECT_EQ(manager.CheckModel("_area0"), kept[0]);
+    EXPECT_EQ(manager.CheckModel("_area1"), kept[2]);
+    EXPECT_EQ(manager.CheckModel("_area2"), nullptr);
+    EXPECT_EQ(manager.CheckModel("models/after"), kept[4]);
+    for (size_t i = 0; i < kept.size(); i++) {
+        EXPECT_EQ(manager.ListedModel(builtIns + static_cast<int>(i)), kept[i]) << i;
+    }
+    // A model listed after the removals is found and listed last.
+    zkRenderModel* late = manager.AllocModel();
+    late->InitEmpty("_area2");
+    manager.AddModel(late);
+    EXPECT_EQ(manager.CheckModel("_area2"), late);
+    EXPECT_EQ(manager.ListedModel(manager.NumListedModels() - 1), late);
+    for (zkRenderModel* model : givenBack) {
+        manager.FreeModel(model);
+    }
+}
+
+// Removals one after the other without a lookup in between: a model listed
+// more than once goes one listing at a time, the first one first.
+TEST_F(ModelManager, AModelListedThriceIsRemovedOneListingAtATime) {
+    zkRenderModel* thrice = manager.AllocModel();
+    thrice->InitEmpty("code/thrice");
+    zkRenderModel* other = manager.AllocModel();
+    other->InitEmpty("code/other");
+    manager.AddModel(thrice);
+    manager.AddModel(other);
+    manager.AddModel(thrice);
+    manager.AddModel(thrice);
+    const int listed = manager.NumListedModels();
+    manager.RemoveModel(thrice);
+    manager.RemoveModel(thrice);
+    ASSERT_EQ(manager.NumListedModels(), listed - 2);
+    EXPECT_EQ(manager.ListedModel(listed - 4), other);
+    EXPECT_EQ(manager.ListedModel(listed - 3), thrice);
+    EXPECT_EQ(manager.CheckModel("code/thrice"), thrice);
+    manager.RemoveModel(thrice);
+    manager.RemoveModel(thrice);  // no listing left: nothing changes
+    ASSERT_EQ(manager.NumListedModels(), listed - 3);
+    EXPECT_EQ(manager.ListedModel(listed - 4), other);
+    EXPECT_EQ(manager.CheckModel("code/thrice"), nullptr);
+    EXPECT_EQ(manager.CheckModel("code/other"), other);
+    manager.FreeModel(thrice);
+}
+
+// Most of the list given back in a row, in several orders: what stays keeps
+// its order and its names, whatever removal came before.
+TEST_F(ModelManager, GivingBackMostOfTheListKeepsTheRestInOrder) {
+    const std::vector<std::vector<int>> orders = {
+        {0, 1, 2, 3, 4, 5, 6, 7, 8},
+        {9, 8, 7, 6, 5, 4, 3, 2, 1},
+        {1, 3, 5, 7, 9, 0, 2},
+        {4, 5, 3, 6, 2, 7, 1, 8, 0},
+    };
+    constexpr int COUNT = 10;
+    for (const std::vector<int>& order : orders) {
+        std::vector<zkRenderModel*> models;
+        for (int i = 0; i < COUNT; i++) {
+            models.push_back(manager.AllocModel());
+            models.back()->InitEmpty(("code/m" + std::to_string(i)).c_str());
+            manager.AddModel(models.back());
+        }
+        const int builtIns = manager.NumListedModels() - COUNT;
+        std::vector<bool> removed(COUNT, false);
+        for (int index : order) {
+            manager.RemoveModel(models[static_cast<size_t>(index)]);
+            removed[static_cast<size_t>(index)] = true;
+        }
+        std::vector<zkRenderModel*> expected;
+        for (int i = 0; i < COUNT; i++) {
+            if (!removed[static_cast<size_t>(i)]) {
+                expected.push_back(models[static_cast<size_t>(i)]);
+            }
+        }
+        std::vector<zkRenderModel*> listed;
+        for (int i = builtIns; i < manager.NumListedModels(); i++) {
+            listed.push_back(manager.ListedModel(i));
+        }
+        EXPECT_EQ(listed, expected);
+        for (int i = 0; i < COUNT; i++) {
+            const std::string name = "code/m" + std::to_string(i);
+            EXPECT_EQ(manager.CheckModel(name.c_str()), removed[static_cast<size_t>(i)] ? nullptr : models[i]) << name;
+        }
+        for (zkRenderModel* model : models) {
+            manager.RemoveModel(model);
+            manager.FreeModel(model);
+        }
+        EXPECT_EQ(manager.NumListedModels(), builtIns);
+    }
+}
+
 TEST_F(ModelManager, LevelLoadPurgesUnusedModelsAndTouchesKeptOnesOnce) {
     AddQuadFile("models/used.ase");
     AddQuadFile("models/unused.ase");

@@ -115,6 +115,83 @@ TEST_F(UserInterfaceTest, NonInteractiveGuisAreSharedAndInteractiveOnesCopied) {
     EXPECT_EQ(uiManagerLocal.GuiCount(), loaded) << "nothing loaded";
 }
 
+// Interactive copies of one file share a name; each lookup that may share
+// takes the first listed one, whatever went before it.
+TEST_F(UserInterfaceTest, SharedLookupsTakeTheFirstListedGuiOfANameThroughRemovals) {
+    AddFile("guis/panel.gui", BUTTON_GUI);
+    AddFile("guis/static.gui", STATIC_GUI);
+    zkUserInterfaceLocal* a = Load("guis/panel.gui");
+    zkUserInterfaceLocal* other = Load("guis/static.gui");
+    zkUserInterfaceLocal* b = Load("guis/panel.gui");
+    zkUserInterfaceLocal* c = Load("guis/panel.gui");
+    ASSERT_TRUE(a != b && b != c && a != c);
+    auto shared = [] { return userInterfaceManager->FindGui("GUIS/Panel.GUI", false, false, true); };
+    EXPECT_EQ(shared(), a);
+    userInterfaceManager->DeAlloc(a);
+    userInterfaceManager->DeAlloc(a);  // not listed any more: ignored
+    EXPECT_EQ(shared(), b);
+    EXPECT_EQ(userInterfaceManager->FindGui("guis/panel.gui", false, false, false), nullptr)
+        << "the first one is interactive: no later one is looked at";
+    // A level that asks for c and the static GUI only frees b.
+    userInterfaceManager->BeginLevelLoad();
+    EXPECT_EQ(Load("guis/static.gui"), other);
+    c->AddRef();
+    userInterfaceManager->EndLevelLoad();
+    EXPECT_EQ(shared(), c);
+    ASSERT_EQ(uiManagerLocal.GuiCount(), 2);
+    EXPECT_EQ(uiManagerLocal.GetGui(0), other);
+    EXPECT_EQ(uiManagerLocal.GetGui(1), c);
+    userInterfaceManager->DeAlloc(c);
+    EXPECT_EQ(userInterfaceManager->FindGui("guis/panel.gui", false, false, true), nullptr);
+    EXPECT_EQ(Load("guis/static.gui"), other);
+}
+
+// Freeing from the front, the middle and the back keeps the others in their
+// order, and each one still frees and pins by itself afterwards.
+TEST_F(UserInterfaceTest, FreeingGuisKeepsTheOthersInOrderAndReachable) {
+    const char* const names[] = {"guis/f0.gui", "guis/f1.gui", "guis/f2.gui", "guis/f3.gui", "guis/f4.gui"};
+    std::vector<zkUserInterfaceLocal*> guis;
+    for (const char* name : names) {
+        AddFile(name, STATIC_GUI);
+        guis.push_back(Load(name));
+    }
+    userInterfaceManager->DeAlloc(guis[2]);
+    userInterfaceManager->DeAlloc(guis[0]);
+    userInterfaceManager->DeAlloc(guis[4]);
+    ASSERT_EQ(uiManagerLocal.GuiCount(), 2);
+    EXPECT_EQ(uiManagerLocal.GetGui(0), guis[1]);
+    EXPECT_EQ(uiManagerLocal.GetGui(1), guis[3]);
+    zkUserInterfaceManagerLocal::PinGui(guis[3], true);
+    EXPECT_TRUE(guis[3]->IsPinned());
+    userInterfaceManager->DeAlloc(guis[1]);
+    ASSERT_EQ(uiManagerLocal.GuiCount(), 1);
+    EXPECT_EQ(uiManagerLocal.GetGui(0), guis[3]);
+    EXPECT_EQ(userInterfaceManager->FindGui(names[3], false, false, false), guis[3]);
+    EXPECT_EQ(userInterfaceManager->FindGui(names[1], false, false, false), nullptr);
+    zkUserInterfaceManagerLocal::PinGui(guis[3], false);
+    // A GUI that is not listed is not pinned.
+    zkUserInterfaceLocal stray;
+    zkUserInterfaceManagerLocal::PinGui(&stray, true);
+    EXPECT_FALSE(stray.IsPinned());
+}
+
+// A listed GUI loaded again from another file is found under its new name
+// only, behind GUIs of that name listed before it; reloads list no GUI twice.
+TEST_F(UserInterfaceTest, AListedGuiLoadedFromAnotherFileIsFoundUnderItsNewName) {
+    AddFile("guis/old.gui", STATIC_GUI);
+    AddFile("guis/new.gui", STATIC_GUI);
+    zkUserInterfaceLocal* earlier = Load("guis/new.gui");
+    zkUserInterfaceLocal* moved = Load("guis/old.gui");
+    ASSERT_TRUE(moved->InitFromFile("guis/new.gui"));
+    userInterfaceManager->Reload(true);
+    ASSERT_EQ(uiManagerLocal.GuiCount(), 2);
+    EXPECT_EQ(uiManagerLocal.GetGui(1), moved);
+    EXPECT_EQ(userInterfaceManager->FindGui("guis/old.gui", false, false, false), nullptr);
+    EXPECT_EQ(userInterfaceManager->FindGui("guis/new.gui", false, false, false), earlier);
+    userInterfaceManager->DeAlloc(earlier);
+    EXPECT_EQ(userInterfaceManager->FindGui("guis/NEW.gui", false, false, false), moved);
+}
+
 TEST_F(UserInterfaceTest, AQuietReloadTakesOnlyNewerFiles) {
     AddFile("guis/a.gui", STATIC_GUI, 10);
     AddFile("guis/b.gui", STATIC_GUI, 10);
