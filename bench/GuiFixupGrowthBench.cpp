@@ -16,8 +16,6 @@
 #include "bench/support/BenchSupport.h"
 #include "bench/support/GuiBenchRead.h"
 #include "engine/session/Session.h"
-#include "framework/DeclManager.h"
-#include "tests/support/EngineCommandSystems.h"
 #include "tests/support/NullSession.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
@@ -125,8 +123,7 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         [] {
-            StartEngineCommandSystems();
-            declManager = &TestHost().declManager;
+            StartGuiBenchServices();
             static SavingSession saving;
             session = &saving;
         },

@@ -26,8 +26,6 @@
 #include "bench/support/BenchSupport.h"
 #include "bench/support/GuiBenchRead.h"
 #include "framework/Common.h"
-#include "framework/DeclManager.h"
-#include "tests/support/EngineCommandSystems.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
 
@@ -70,7 +68,7 @@ const std::string& GuiText(bool flat = false) {
 }
 
 int64_t CountTokens(const std::string& text) {
-    zkLexer lexer(text.c_str(), static_cast<int>(text.size()), "gui", BENCH_GUI_LEXER_FLAGS);
+    zkLexer lexer(text.c_str(), static_cast<int>(text.size()), "gui", zkUserInterfaceLocal::GUI_PARSER_FLAGS);
     zkToken token;
     int64_t tokens = 0;
     while (lexer.ReadToken(&token)) {
@@ -159,8 +157,7 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         [] {
-            StartEngineCommandSystems();
-            declManager = &TestHost().declManager;
+            StartGuiBenchServices();
         },
         PrintRatios);
 }

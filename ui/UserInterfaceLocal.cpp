@@ -34,8 +34,6 @@ zkGuiCanvas* zkUserInterfaceLocal::sharedCanvas = nullptr;
 
 namespace {
 
-// GUI files: errors become warnings, adjacent strings stay apart, literals may be long.
-constexpr int GUI_PARSER_FLAGS = 0x180C;
 constexpr int TRACE_STATE = 4;
 constexpr int TRACE_REDRAW = 5;
 constexpr int REDRAW_TRACE_INTERVAL = 250;

@@ -37,6 +37,10 @@ private:
 
 class zkUserInterfaceLocal : public zkUserInterface {
 public:
+    // How GUI files and run-time setting values are read: errors become
+    // warnings, adjacent strings stay apart, literals may be long.
+    static constexpr int GUI_PARSER_FLAGS = 0x180C;
+
     zkUserInterfaceLocal();
     ~zkUserInterfaceLocal() override;
 

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Run-time setting values are read as the GUI files are.
-constexpr int SETTING_LEXER_FLAGS = 0x180C;
-
 bool ParseScreenAlign(const char* text, const char* nearWord, const char* farWord, uint8_t* out) {
     if (zkStr::IsNumeric(text)) {
         *out = static_cast<uint8_t>(std::clamp(std::atoi(text), zkWindow::ALIGN_MIDDLE, zkWindow::ALIGN_FAR));
@@ -64,7 +61,8 @@ bool zkWindow::SetInternalVarValue(const char* varName, const char* value) {
     if (!horizontal && !vertical) {
         return false;
     }
-    zkLexer lexer(value, static_cast<int>(std::strlen(value)), "SetInternalVarValue", SETTING_LEXER_FLAGS);
+    zkLexer lexer(value, static_cast<int>(std::strlen(value)), "SetInternalVarValue",
+                  zkUserInterfaceLocal::GUI_PARSER_FLAGS);
     zkToken token;
     if (!lexer.ReadToken(&token)) {
         return false;

@@ -9,18 +9,23 @@
 
 #include "baselib/parse/Parser.h"
 #include "baselib/parse/Token.h"
+#include "framework/DeclManager.h"
+#include "tests/support/EngineCommandSystems.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
 
-// The lexer flags GUI files are read with.
-constexpr int BENCH_GUI_LEXER_FLAGS = 0x180C;
+// The command, cvar and declaration services the GUI readers use.
+inline void StartGuiBenchServices() {
+    StartEngineCommandSystems();
+    declManager = &TestHost().declManager;
+}
 
 // The GUI, or null when the desktop's block did not read.
 inline std::unique_ptr<zkUserInterfaceLocal> ReadBenchGui(const std::string& text, const char* path) {
     auto gui = std::make_unique<zkUserInterfaceLocal>();
     auto* desktop = new zkWindow(gui.get());
     gui->SetDesktop(desktop);
-    zkParser src(text.c_str(), static_cast<int>(text.size()), path, BENCH_GUI_LEXER_FLAGS);
+    zkParser src(text.c_str(), static_cast<int>(text.size()), path, zkUserInterfaceLocal::GUI_PARSER_FLAGS);
     zkToken keyword;
     src.ReadToken(&keyword);
     if (!desktop->Parse(&src, false)) {
