@@ -117,38 +117,31 @@ void StartZoneMap() {
     TestHost().common.Clear();
 }
 
-// One frame of zone updates with the given numbers of thinking zones and crates inside.
-void RunZoneFrames(benchmark::State& state, int zoneCount, int crateCount) {
-    EnableZones(zoneCount);
+// One frame of updates of the given zones, with so many of the box zones
+// thinking and so many crates inside.
+void RunFrames(benchmark::State& state, const std::vector<wqZone*>& updated, int boxZones, int crateCount,
+               const char* mustHold) {
+    EnableZones(boxZones);
     PlaceCrates(crateCount);
-    for (wqZone* zone : zones) {
+    for (wqZone* zone : updated) {
         zone->Think();
     }
     for (auto _ : state) {
-        for (wqZone* zone : zones) {
+        for (wqZone* zone : updated) {
             zone->Think();
         }
     }
-    if (zones[0]->GetOccupants().Num() != crateCount) {
-        state.SkipWithError("every crate on the floor must be inside every zone");
+    if (updated[0]->GetOccupants().Num() != crateCount) {
+        state.SkipWithError(mustHold);
     }
 }
 
-// One frame of the model zones' updates with the given number of crates inside.
+void RunZoneFrames(benchmark::State& state, int zoneCount, int crateCount) {
+    RunFrames(state, zones, zoneCount, crateCount, "every crate on the floor must be inside every zone");
+}
+
 void RunModelZoneFrames(benchmark::State& state, int crateCount) {
-    EnableZones(0);
-    PlaceCrates(crateCount);
-    for (wqZone* zone : modelZones) {
-        zone->Think();
-    }
-    for (auto _ : state) {
-        for (wqZone* zone : modelZones) {
-            zone->Think();
-        }
-    }
-    if (modelZones[0]->GetOccupants().Num() != crateCount) {
-        state.SkipWithError("every crate on the floor must be inside every model zone");
-    }
+    RunFrames(state, modelZones, 0, crateCount, "every crate on the floor must be inside every model zone");
 }
 
 void BM_Zones50Crates3968(benchmark::State& state) { RunZoneFrames(state, ZONES, CRATES); }
