@@ -62,24 +62,26 @@ void StartGameOnFloor() {
                        boxes);
 }
 
-void SpawnZones() {
+// A trigger zone over the whole floor; a box zone unless told to test its model.
+wqZone* SpawnFloorZone(const char* name, bool simpleBox) {
     const float far = ROW * SPACING;
+    zkDict args;
+    args.Set("name", name);
+    args.Set("origin", "0 0 0");
+    args.Set("mins", VectorText(zkVec3(-SPACING, -SPACING, 0.0f)));
+    args.Set("maxs", VectorText(zkVec3(far, far, 64.0f)));
+    if (!simpleBox) {
+        args.Set("isSimpleBox", "0");
+    }
+    return static_cast<wqZone*>(gameLocal.SpawnEntityType(wqTriggerZone::Type, &args));
+}
+
+void SpawnZones() {
     for (int i = 0; i < ZONES; i++) {
-        zkDict args;
-        args.Set("name", FormatTemp("zone_%d", i));
-        args.Set("origin", "0 0 0");
-        args.Set("mins", VectorText(zkVec3(-SPACING, -SPACING, 0.0f)));
-        args.Set("maxs", VectorText(zkVec3(far, far, 64.0f)));
-        zones.push_back(static_cast<wqZone*>(gameLocal.SpawnEntityType(wqTriggerZone::Type, &args)));
+        zones.push_back(SpawnFloorZone(FormatTemp("zone_%d", i), true));
     }
     for (int i = 0; i < MODEL_ZONES; i++) {
-        zkDict args;
-        args.Set("name", FormatTemp("model_zone_%d", i));
-        args.Set("origin", "0 0 0");
-        args.Set("mins", VectorText(zkVec3(-SPACING, -SPACING, 0.0f)));
-        args.Set("maxs", VectorText(zkVec3(far, far, 64.0f)));
-        args.Set("isSimpleBox", "0");
-        modelZones.push_back(static_cast<wqZone*>(gameLocal.SpawnEntityType(wqTriggerZone::Type, &args)));
+        modelZones.push_back(SpawnFloorZone(FormatTemp("model_zone_%d", i), false));
     }
 }
 

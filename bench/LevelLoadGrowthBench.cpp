@@ -325,19 +325,22 @@ BENCHMARK(BM_ModelPurgeAtLevelEnd)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmar
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, nullptr, [](const zkBenchTimes& times) {
         std::printf("Growth from 1x to 4x and 4x to 16x (4 is linear, 16 quadratic):\n");
-        times.PrintRatio("GUI end of level load, 4x / 1x", "BM_GuiEndLevelLoad/1000", "BM_GuiEndLevelLoad/250");
-        times.PrintRatio("GUI end of level load, 16x / 4x", "BM_GuiEndLevelLoad/4000", "BM_GuiEndLevelLoad/1000");
-        times.PrintRatio("GUIs listed and found, 4x / 1x", "BM_GuiListAndFind/1000", "BM_GuiListAndFind/250");
-        times.PrintRatio("GUIs listed and found, 16x / 4x", "BM_GuiListAndFind/4000", "BM_GuiListAndFind/1000");
-        times.PrintRatio("world models given back, 4x / 1x", "BM_WorldModelsGivenBack/1000",
-                         "BM_WorldModelsGivenBack/250");
-        times.PrintRatio("world models given back, 16x / 4x", "BM_WorldModelsGivenBack/4000",
-                         "BM_WorldModelsGivenBack/1000");
-        times.PrintRatio("inline model lookups, 4x / 1x", "BM_InlineModelLookups/500", "BM_InlineModelLookups/125");
-        times.PrintRatio("inline model lookups, 16x / 4x", "BM_InlineModelLookups/2000", "BM_InlineModelLookups/500");
-        times.PrintRatio("model purge at level end, 4x / 1x", "BM_ModelPurgeAtLevelEnd/400",
-                         "BM_ModelPurgeAtLevelEnd/100");
-        times.PrintRatio("model purge at level end, 16x / 4x", "BM_ModelPurgeAtLevelEnd/1600",
-                         "BM_ModelPurgeAtLevelEnd/400");
+        struct growth_t {
+            const char* label;
+            const char* benchmark;
+            int base;  // the 1x size
+        };
+        for (const growth_t& g : {growth_t{"GUI end of level load", "BM_GuiEndLevelLoad", 250},
+                                  growth_t{"GUIs listed and found", "BM_GuiListAndFind", 250},
+                                  growth_t{"world models given back", "BM_WorldModelsGivenBack", 250},
+                                  growth_t{"inline model lookups", "BM_InlineModelLookups", 125},
+                                  growth_t{"model purge at level end", "BM_ModelPurgeAtLevelEnd", 100}}) {
+            const std::string name = std::string(g.benchmark) + "/";
+            const std::string x1 = name + std::to_string(g.base);
+            const std::string x4 = name + std::to_string(g.base * 4);
+            const std::string x16 = name + std::to_string(g.base * 16);
+            times.PrintRatio(std::string(g.label) + ", 4x / 1x", x4, x1);
+            times.PrintRatio(std::string(g.label) + ", 16x / 4x", x16, x4);
+        }
     });
 }
