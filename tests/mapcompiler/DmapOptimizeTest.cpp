@@ -6,15 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "renderer/GLCaps.h"
 #include "tests/mapcompiler/DmapFixture.h"
 #include "tests/support/GLRecorder.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -376,11 +375,7 @@ protected:
     }
 
     static std::string Golden(const std::string& name) {
-        const char* data = getenv("VANTREL_TEST_DATA");
-        std::ifstream in(std::string(data != nullptr ? data : "") + "/mapcompiler/" + name, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return testenvironment::ReadTestData("mapcompiler/" + name);
     }
 };
 

@@ -1,10 +1,8 @@
 // The world file of the two-room fixture: read back through the collision
 // manager's node reader, and compared with the golden file.
 
-#include <fstream>
-#include <sstream>
-
 #include "tests/mapcompiler/DmapFixture.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -22,11 +20,7 @@ int PointArea(const std::vector<cmProcNode_t>& nodes, const zkVec3& p) {
 }
 
 std::string Golden(const char* name) {
-    const char* data = getenv("VANTREL_TEST_DATA");
-    std::ifstream in(std::string(data != nullptr ? data : "") + "/mapcompiler/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testenvironment::ReadTestData(std::string("mapcompiler/") + name);
 }
 
 class DmapWorldFileTest : public DmapTest {

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace testenvironment {
@@ -29,6 +31,19 @@ inline std::string Required(const char* variable) {
         std::_Exit(EXIT_FAILURE);
     }
     return value;
+}
+
+// A path under the test data folder (VANTREL_TEST_DATA).
+inline std::string TestDataPath(const std::string& relativePath) {
+    return Required("VANTREL_TEST_DATA") + "/" + relativePath;
+}
+
+// The bytes of a file under the test data folder; empty when it cannot be read.
+inline std::string ReadTestData(const std::string& relativePath) {
+    std::ifstream file(TestDataPath(relativePath), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
 }
 
 }  // namespace testenvironment

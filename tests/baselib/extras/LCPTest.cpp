@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <memory>
 #include <random>
@@ -15,6 +14,7 @@
 #include "baselib/extras/LCP_Symmetric.h"
 #include "baselib/math/Math.h"
 #include "framework/CVar.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -408,8 +408,7 @@ Problem AlikeVariables(int clamped) {
 // test data folder: "rows stride", the matrix, b, lo, hi and the box indexes
 // (a negative index for none), after comment lines starting with '#'.
 Problem RecordedFigureSystem(const std::string& name) {
-    const char* folder = std::getenv("VANTREL_TEST_DATA");
-    std::ifstream file(std::string(folder != nullptr ? folder : ".") + "/baselib/" + name);
+    std::istringstream file(testenvironment::ReadTestData("baselib/" + name));
     std::stringstream numbers;
     for (std::string line; std::getline(file, line);) {
         if (!line.empty() && line[0] != '#') {

@@ -16,6 +16,7 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/mapfile/MapFile.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/TestHost.h"
 
 namespace maptest {
@@ -23,8 +24,7 @@ namespace maptest {
 // The corpus folder, named by the test runner's environment so the tests do
 // not depend on the working directory or on how the source path was compiled.
 inline std::string CorpusPath(const std::string& name) {
-    const char* data = std::getenv("VANTREL_TEST_DATA");
-    return std::string(data != nullptr ? data : "tests/data") + "/maps/" + name;
+    return testenvironment::TestDataPath("maps/" + name);
 }
 
 inline std::string ReadCorpus(const std::string& name) {

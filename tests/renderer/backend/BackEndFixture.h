@@ -4,14 +4,12 @@
 // The renderer fixture with the recording GL table, an empty in-memory file
 // system and the program table back at its built-in rows.
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "framework/FileSystem.h"
 #include "renderer/backend/ARBPrograms.h"
 #include "tests/renderer/RendererFixture.h"
+#include "tests/renderer/ShippedData.h"
 #include "tests/support/GLRecorder.h"
 
 // The one draw call of the test scene's wall.
@@ -38,12 +36,7 @@ protected:
     }
     // A file of the project's own program folder, data/base/glprogs.
     static std::string ShippedProgram(const std::string& name) {
-        const char* testData = std::getenv("VANTREL_TEST_DATA");
-        std::ifstream file(std::string(testData != nullptr ? testData : "../data") + "/../../data/base/glprogs/" +
-                           name);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
+        return ReadShippedData(std::string("glprogs/") + name);
     }
     // Eight stencil bits and texture units and sixteen image units: a card every pass can run on.
     static void GiveTheCardEveryPass() {

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "sys/sdl/InputEvents.h"
 #include "tests/renderer/DisplayFixture.h"
 #include "tests/renderer/RendererFixture.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -47,9 +47,8 @@ protected:
         return pixels;
     }
     static std::vector<uint8_t> ReadFixture(const std::string& name) {
-        const char* root = std::getenv("VANTREL_TEST_DATA");
-        std::ifstream file(std::string(root != nullptr ? root : "") + "/renderer/" + name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const std::string bytes = testenvironment::ReadTestData("renderer/" + name);
+        return {bytes.begin(), bytes.end()};
     }
 };
 

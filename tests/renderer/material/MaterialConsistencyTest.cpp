@@ -12,6 +12,7 @@
 #include "framework/CVarSystem.h"
 #include "renderer/BackEnd.h"
 #include "tests/renderer/material/MaterialFixture.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -69,10 +70,8 @@ TEST_F(MaterialConsistencyTest, ShorthandsAndImplicitStagesMakeInteractions) {
 
 // The material files the project ships parse without a default.
 TEST_F(MaterialConsistencyTest, ShippedMaterialFilesParse) {
-    const char* data = std::getenv("VANTREL_TEST_DATA");
-    ASSERT_NE(data, nullptr) << "run through ctest";
-    const std::string files[] = {std::string(data) + "/engine/base/materials/renderer.mtr",
-                                 std::string(data) + "/../../data/base/materials/renderer.mtr"};
+    const std::string files[] = {testenvironment::TestDataPath("engine/base/materials/renderer.mtr"),
+                                 testenvironment::TestDataPath("../../data/base/materials/renderer.mtr")};
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
         std::ifstream in(path);

@@ -4,23 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "baselib/core/Exception.h"
 #include "renderer/model/ModelAse.h"
 #include "tests/renderer/model/ModelFixture.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
 std::string ReadFixture(const std::string& name) {
-    const char* data = std::getenv("VANTREL_TEST_DATA");
-    std::ifstream in(std::string(data != nullptr ? data : "tests/data") + "/models/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testenvironment::ReadTestData("models/" + name);
 }
 
 // Frees the parsed model at the end of a test.

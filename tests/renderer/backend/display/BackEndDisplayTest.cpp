@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "renderer/image/ImageManager.h"
 #include "tests/renderer/DisplayFixture.h"
 #include "tests/renderer/RendererFixture.h"
+#include "tests/renderer/ShippedData.h"
 #include "tests/renderer/backend/ViewScene.h"
 
 namespace {
@@ -32,14 +31,6 @@ constexpr int HEIGHT = 48;
 const char* const SHIPPED_PROGRAMS[] = {"interaction.vfp", "test.vfp",        "bumpyEnvironment.vfp", "ambientLight.vfp",
                                         "shadow.vp",       "environment.vfp", "glassWarp.vfp"};
 
-std::string ShippedProgram(const std::string& name) {
-    const char* testData = std::getenv("VANTREL_TEST_DATA");
-    std::ifstream file(std::string(testData != nullptr ? testData : "../data") + "/../../data/base/glprogs/" + name);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 class BackEndDisplay : public RendererTest {
 protected:
     void SetUp() override {
@@ -49,7 +40,8 @@ protected:
         TestHost().fileSystem.Clear();
         R_ResetARBProgramTable();
         for (const char* name : SHIPPED_PROGRAMS) {
-            TestHost().fileSystem.AddFile(std::string("glprogs/") + name, ShippedProgram(name));
+            const std::string path = std::string("glprogs/") + name;
+            TestHost().fileSystem.AddFile(path, ReadShippedData(path));
         }
         ASSERT_NO_FATAL_FAILURE(PrepareTestWindow(WIDTH, HEIGHT));
         renderSystemLocal.InitOpenGL();

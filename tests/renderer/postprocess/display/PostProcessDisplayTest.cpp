@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,20 +20,13 @@
 #include "renderer/postprocess/PostProcess.h"
 #include "tests/renderer/DisplayFixture.h"
 #include "tests/renderer/RendererFixture.h"
+#include "tests/renderer/ShippedData.h"
 
 namespace {
 
 constexpr int WIDTH = 64;
 constexpr int HEIGHT = 48;
 const char* const PROGRAMS[] = {"vantrel_ssao", "vantrel_bloom", "vantrel_crt", "vantrel_bloomring"};
-
-std::string ShippedProgram(const std::string& name) {
-    const char* testData = std::getenv("VANTREL_TEST_DATA");
-    std::ifstream file(std::string(testData != nullptr ? testData : "../data") + "/../../data/base/glprogs/" + name);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // A fragment program that writes `colour` (a GLSL expression over the
 // effect's uniforms, declared in `declarations`).
@@ -53,7 +44,7 @@ protected:
         for (const char* program : PROGRAMS) {
             for (const char* extension : {".vs", ".fs"}) {
                 const std::string name = std::string(program) + extension;
-                TestHost().fileSystem.AddFile("glprogs/" + name, ShippedProgram(name));
+                TestHost().fileSystem.AddFile("glprogs/" + name, ReadShippedData("glprogs/" + name));
             }
         }
         ASSERT_NO_FATAL_FAILURE(PrepareTestWindow(WIDTH, HEIGHT));
