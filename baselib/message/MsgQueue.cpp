@@ -52,7 +52,7 @@ bool zkMsgQueue::Add(const uint8_t* data, int size, bool withSequence) {
     WriteByte(static_cast<uint8_t>(size & 0xff));
     WriteByte(static_cast<uint8_t>((size >> 8) & 0xff));
     if (withSequence) {
-        for (int shift = 0; shift < 32; shift += 8) {
+        for (int shift = 0; shift < 8 * SEQUENCE_BYTES; shift += 8) {
             WriteByte(static_cast<uint8_t>((static_cast<uint32_t>(last) >> shift) & 0xff));
         }
     }
@@ -67,11 +67,19 @@ bool zkMsgQueue::Get(uint8_t* out, int capacity, int& size, bool withSequence) {
         size = 0;
         return false;
     }
-    // A loaded block is trusted only up to what the ring holds.
+    // A loaded block is trusted only up to what the ring holds. An entry
+    // cut inside its length or sequence ends it: reading those bytes anyway
+    // would take the start past the end, and the ring would then seem full.
+    const int header = withSequence ? ENTRY_HEADER_WITH_SEQUENCE : ENTRY_HEADER;
+    if (GetTotalSize() < header) {
+        startIndex = endIndex;
+        size = 0;
+        return false;
+    }
     int length = ReadByte();
     length |= ReadByte() << 8;
     if (withSequence) {
-        ReadBytes(nullptr, 4);
+        ReadBytes(nullptr, SEQUENCE_BYTES);
     }
     if (length > GetTotalSize()) {
         length = GetTotalSize();

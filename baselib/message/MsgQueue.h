@@ -21,6 +21,11 @@ public:
     static constexpr int MAX_QUEUE_SIZE = 16384;  // bytes of the ring
     // Room an entry needs besides its bytes: length and sequence.
     static constexpr int ENTRY_OVERHEAD = 8;
+    // The bytes before an entry's data: its 16-bit length, and its 32-bit
+    // sequence when the queue keeps them.
+    static constexpr int ENTRY_HEADER = 2;
+    static constexpr int SEQUENCE_BYTES = 4;
+    static constexpr int ENTRY_HEADER_WITH_SEQUENCE = ENTRY_HEADER + SEQUENCE_BYTES;
 
     zkMsgQueue() { Init(0); }
 
@@ -29,8 +34,9 @@ public:
     // Appends one message; false (nothing written) when it does not fit.
     bool Add(const uint8_t* data, int size, bool withSequence);
     // Takes the oldest message into `buffer` (skipped when null); false with
-    // size 0 when empty. A message longer than `capacity` is a recoverable
-    // error.
+    // size 0 when empty, or when what is left is too short for an entry's
+    // header (it is dropped). A message longer than `capacity` is a
+    // recoverable error.
     bool Get(uint8_t* buffer, int capacity, int& size, bool withSequence);
     int GetTotalSize() const;
     int GetSpaceLeft() const;

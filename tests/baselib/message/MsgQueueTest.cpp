@@ -149,15 +149,40 @@ TEST(MsgQueueTest, ReadSizedBlockTrustsNoLength) {
 }
 
 TEST(MsgQueueTest, GetNeverReadsPastALoadedBlock) {
-    // A loaded block whose entry claims more bytes than the block holds.
-    Block block(4, 4);
-    block.storage[2] = 200;  // entry length 200, low byte first
-    block.storage[3] = 0;
-    zkMsgQueue queue;
-    ASSERT_TRUE(ReadSizedBlock(queue, block.msg));
-    uint8_t out[256];
-    int size = 0;
-    EXPECT_TRUE(queue.Get(out, sizeof(out), size, false));
-    EXPECT_EQ(size, 2);
-    EXPECT_FALSE(queue.Get(out, sizeof(out), size, false));
+    // Loaded blocks whose last entry claims more bytes than the block holds,
+    // or is cut inside its length: the entries before it, then nothing, and
+    // the queue stays empty (a start moved past the end made the ring seem
+    // full, and a reader taking entries until none is left never stopped).
+    const struct {
+        const char* what;
+        std::vector<uint8_t> block;
+        std::vector<int> sizes;
+    } cases[] = {
+        {"an entry longer than the block", {200, 0, 7, 7}, {2}},
+        {"an entry cut inside its length", {1, 0, 9, 5}, {1}},
+        {"only half a length", {5}, {}},
+        {"an empty entry, then half a length", {0, 0, 5}, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> storage(c.block.size() + 8);
+        zkBitMsg msg;
+        msg.Init(storage.data(), static_cast<int>(storage.size()));
+        msg.WriteBits(static_cast<int>(c.block.size()), 16);
+        msg.WriteData(c.block.data(), static_cast<int>(c.block.size()));
+        msg.RestartReading();
+        zkMsgQueue queue;
+        ASSERT_TRUE(ReadSizedBlock(queue, msg));
+        uint8_t out[256];
+        int size = -1;
+        for (const int expected : c.sizes) {
+            ASSERT_TRUE(queue.Get(out, sizeof(out), size, false));
+            EXPECT_EQ(size, expected);
+        }
+        for (int again = 0; again < 2; again++) {
+            EXPECT_FALSE(queue.Get(out, sizeof(out), size, false));
+            EXPECT_EQ(size, 0);
+            EXPECT_EQ(queue.GetTotalSize(), 0);
+        }
+    }
 }
