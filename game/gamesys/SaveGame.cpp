@@ -249,6 +249,11 @@ void zkRestoreGame::CreateObjects() {
             Error("zkRestoreGame::CreateObjects: Unknown class '%s'", classname.c_str());
         }
         objects[i] = CreateInstance(type);
+        // A class that only warns when asked for an instance (the physics
+        // interface) leaves no object to restore into: the load fails here.
+        if (objects[i] == nullptr) {
+            Error("zkRestoreGame::CreateObjects: class '%s' makes no object", classname.c_str());
+        }
     }
 }
 

@@ -349,6 +349,9 @@ TEST_F(SaveStreamTest, ObjectCountsAreCheckedBeforeAnythingIsCreated) {
         {"01 00 00 00 04 00 00 00 6e 6f 70 65", "zkRestoreGame::CreateObjects: Unknown class 'nope'"},
         {"02 00 00 00 09 00 00 00 53 61 76 65 50 72 6f 62 65 07 00 00 00 7a 6b 43 6c 61 73 73",
          "Cannot instanciate abstract class zkClass."},
+        // The physics interface only warns and makes nothing: restoring into it would crash.
+        {"02 00 00 00 09 00 00 00 53 61 76 65 50 72 6f 62 65 09 00 00 00 7a 6b 50 68 79 73 69 63 73",
+         "zkRestoreGame::CreateObjects: class 'zkPhysics' makes no object"},
     };
     for (const auto& [hex, error] : cases) {
         const std::string bytes = Bytes(hex);
