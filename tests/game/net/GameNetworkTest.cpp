@@ -552,6 +552,34 @@ TEST_F(GameNetworkTest, AnEntityStateLargerThanItsSlotRefusesTheSnapshot) {
     EXPECT_NE(Output().find("state of entity 100 does not fit"), std::string::npos) << Output();
 }
 
+// A snapshot's queued messages whose last entry is cut inside its length:
+// the whole entries are taken and the rest dropped, and the snapshot reads on
+// (the client once went on taking entries from past the block for ever).
+TEST_F(GameNetworkTest, AQueuedBlockCutInsideALengthEndsThereAndTheSnapshotReadsOn) {
+    StartServer();
+    TestHost().common.Clear();
+    uint8_t buffer[256] = {};
+    zkBitMsg msg;
+    msg.Init(buffer, sizeof(buffer));
+    const uint8_t block[] = {1, 0, 24, 5};  // one message of the unknown type 24, then half a length
+    msg.WriteBits(sizeof(block), 16);
+    msg.WriteData(block, sizeof(block));
+    msg.WriteBits(GAME_STATE_ENTITY, SNAPSHOT_ENTITY_NUMBER_BITS);
+    for (int i = 0; i < ENTITY_PVS_WORDS; i++) {
+        msg.WriteDelta(0, 0, 32);
+    }
+    EXPECT_NO_THROW(gameLocal.ClientReadSnapshot(0, 1, 1, 16, 0, 0, msg));
+    const std::string output = Output();
+    const std::string dropped = "Unknown server->client reliable message: ";
+    size_t count = 0;
+    for (size_t at = output.find(dropped); at != std::string::npos; at = output.find(dropped, at + 1)) {
+        count++;
+    }
+    EXPECT_EQ(count, 1u) << output.substr(0, 2000);
+    EXPECT_NE(output.find(dropped + "24 (dropped)"), std::string::npos) << output.substr(0, 2000);
+    EXPECT_LT(msg.GetRemainingReadBits(), 8);  // read to its end, but for the last byte's padding
+}
+
 TEST_F(GameNetworkTest, SnapshotsOlderThanTheWindowAreDropped) {
     StartServer();
     for (int sequence = 1; sequence <= 70; sequence++) {
