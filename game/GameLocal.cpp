@@ -293,6 +293,10 @@ void zkGameLocal::ResetPlayTime() {
 void zkGameLocal::RadiusDamage(const zkVec3&, zkEntity*, zkEntity*, zkEntity*, zkEntity*, const char*, float) {}
 void zkGameLocal::RadiusPush(const zkVec3&, float, float, zkEntity*, zkEntity*, float, bool) {}
 
+zkEntity* zkGameLocal::EntityOfSentNumber(int number) const {
+    return number >= 0 && number < MAX_GENTITIES ? entities[number] : nullptr;
+}
+
 zkEntity* zkGameLocal::EntityForHandle(int handle) const {
     // 0 is the null handle, even where a server named spawn count 0 for slot 0.
     if (handle == 0) {

@@ -388,6 +388,9 @@ public:
 
     // The entity of a handle, or null once its slot was freed or reused.
     zkEntity* EntityForHandle(int handle) const;
+    // The entity in the slot of an entity number a peer sent: null for a
+    // number outside 0..MAX_GENTITIES - 1 (a message read past its end gives -1).
+    zkEntity* EntityOfSentNumber(int number) const;
     // The handle of a registered entity (0 for null).
     int HandleOf(const zkEntity* ent) const;
     // Whether the slot's entity was spawned after the map's own entities. The

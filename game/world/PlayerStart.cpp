@@ -92,8 +92,7 @@ bool zkPlayerStart::ClientReceiveEvent(int event, int time, zkBitMsg& msg) {
     if (event != EVENT_TELEPORTPLAYER) {
         return zkEntity::ClientReceiveEvent(event, time, msg);
     }
-    const int entityNumber = msg.ReadBits(GENTITYNUM_BITS);
-    zkPlayer* player = entityNumber >= 0 ? AsPlayer(gameLocal.entities[entityNumber]) : nullptr;
+    zkPlayer* player = AsPlayer(gameLocal.EntityOfSentNumber(msg.ReadBits(GENTITYNUM_BITS)));
     if (player != nullptr) {
         TeleportPlayer(player);
     }

@@ -116,6 +116,29 @@ TEST_F(GameQueries, ClientNumbersOutOfRangeGiveTheFirstClient) {
     EXPECT_TRUE(gameLocal.IsLocalClientEntity(first));
 }
 
+// An entity number from a peer names a slot of the network's entity numbers;
+// a message read past its end gives -1, which names none.
+TEST_F(GameQueries, ASentEntityNumberNamesItsSlotAndNothingOutsideTheNumbers) {
+    StartTinyMap();
+    gameLocal.SpawnPlayer(0);
+    const struct {
+        int number;
+        zkEntity* entity;
+    } cases[] = {
+        {0, gameLocal.entities[0]},
+        {WORLD_ENTITY_NUMBER, gameLocal.entities[WORLD_ENTITY_NUMBER]},
+        {NO_ENTITY_NUMBER, nullptr},
+        {-1, nullptr},
+        {MAX_GENTITIES, nullptr},
+        {ENTITY_SLOT_COUNT, nullptr},
+    };
+    ASSERT_NE(gameLocal.entities[0], nullptr);
+    ASSERT_NE(gameLocal.entities[WORLD_ENTITY_NUMBER], nullptr);
+    for (const auto& c : cases) {
+        EXPECT_EQ(gameLocal.EntityOfSentNumber(c.number), c.entity) << c.number;
+    }
+}
+
 TEST_F(GameQueries, AnAlertLastsSixteenMillisecondsIncludingTheTickOfItsExpiry) {
     StartTinyMap();
     gameLocal.SpawnPlayer(0);

@@ -548,8 +548,7 @@ void wqBeamSystem::ReadFromSnapshot(zkBitMsgDelta& msg) {
     targetLocation = ReadVec3(msg);
     targetEntity = 0;
     if (msg.ReadBits(1) != 0) {
-        const int number = msg.ReadBits(GENTITYNUM_BITS);
-        targetEntity = gameLocal.HandleOf(gameLocal.entities[number]);
+        targetEntity = gameLocal.HandleOf(gameLocal.EntityOfSentNumber(msg.ReadBits(GENTITYNUM_BITS)));
     }
     targetOffset = ReadVec3(msg);
     beamLength = ReadRawFloat(msg);

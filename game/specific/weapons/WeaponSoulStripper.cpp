@@ -598,7 +598,7 @@ void wqWeaponSoulStripper::WriteToSnapshot(zkBitMsgDelta& msg) const {
 void wqWeaponSoulStripper::ReadFromSnapshot(zkBitMsgDelta& msg) {
     leechTarget = 0;
     if (msg.ReadBits(1) != 0) {
-        SetLeechTarget(gameLocal.entities[msg.ReadBits(GENTITYNUM_BITS)]);
+        SetLeechTarget(gameLocal.EntityOfSentNumber(msg.ReadBits(GENTITYNUM_BITS)));
     }
     const int typeNum = msg.ReadBits(zkClass::GetTypeNumBits());
     const int sentIndex = msg.ReadBits(EntityDefIndexBits());

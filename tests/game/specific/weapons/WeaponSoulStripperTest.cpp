@@ -28,6 +28,7 @@
 #include "game/specific/weapons/WeaponSoulStripper.h"
 #include "tests/game/specific/weapons/GunsFixture.h"
 #include "tests/game/support/QuietGui.h"
+#include "tests/game/support/SnapshotBuffer.h"
 
 namespace {
 
@@ -222,6 +223,17 @@ TEST_F(GameSoulStripper, TheEnergyTravelsToTheClientInSnapshots) {
     const wqWeaponFireController* installed = client->GetFireController();
     CopySnapshot(server, client);
     EXPECT_EQ(client->GetFireController(), installed) << "the same energy is not installed again";
+}
+
+// A snapshot that announces a leech target and ends there: the client reads
+// the missing number as none and keeps no target.
+TEST_F(GameSoulStripper, ASnapshotEndingBeforeItsLeechTargetLeavesNone) {
+    wqWeaponSoulStripper* client = Stripper("client");
+    SnapshotBuffer buffer;
+    buffer.Writing().WriteBits(1, 1);
+    client->ReadFromSnapshot(buffer.Reading());
+    EXPECT_EQ(client->GetLeechTarget(), nullptr);
+    EXPECT_EQ(client->GetFireController(), nullptr);
 }
 
 TEST_F(GameSoulStripper, ALeechHeldLongEnoughReceivesTheEnergyOnce) {
