@@ -382,6 +382,10 @@ public:
     int GetBindJoint() const { return bindJoint; }
     int GetBindBody() const { return bindBody; }
     bool IsBound() const { return bindMaster != nullptr; }
+    // Forgets its bind and team without touching the entities they name: a
+    // refused load deletes its entities so, whose links may be damaged, run in
+    // a cycle or name an entity already deleted.
+    void DropLinks();
     void Bind(zkEntity* master, bool oriented);
     void Unbind();
     void RemoveBinds();
@@ -502,9 +506,6 @@ private:
     void SpawnBindToJoint(zkEntity* master, const char* joint, bool oriented);
     bool InTeamChain(const zkEntity* member) const;
     bool BindAgreesWithTeam() const;
-    // Drops every entity's binds and team before a load is refused, so deleting the restored
-    // entities walks no damaged link.
-    static void DropAllLinks();
     void RestoreSignals(zkRestoreGame* savefile);
     void RestoreReactions(zkRestoreGame* savefile);
     // Deletes the owned reaction instances and takes the entity out of the handler's offers.

@@ -196,25 +196,19 @@ bool ChainEnds(const zkEntity* ent, zkEntity* const zkEntity::*link) {
 }  // namespace
 
 // Entities are restored one by one, so a cycle through binds or a team is
-// complete, and found, when its last member is read. Every restored entity's
-// links are dropped before the error, so the failed load deletes the
-// entities without walking round the cycle or into one already deleted.
+// complete, and found, when its last member is read. The refused load drops
+// every entity's links before deleting them (zkRestoreGame::DeleteObjects).
 void zkEntity::RefuseLinkCycles(zkRestoreGame* savefile) {
     if (ChainEnds(this, &zkEntity::teamNext) && ChainEnds(this, &zkEntity::bindMaster)) {
         return;
     }
-    DropAllLinks();
     savefile->Error("zkEntity::Restore: the binds or team of '%s' come round to it", name.c_str());
 }
 
-void zkEntity::DropAllLinks() {
-    for (zkEntity* ent : gameLocal.entities) {
-        if (ent != nullptr) {
-            ent->bindMaster = nullptr;
-            ent->teamMaster = nullptr;
-            ent->teamNext = nullptr;
-        }
-    }
+void zkEntity::DropLinks() {
+    bindMaster = nullptr;
+    teamMaster = nullptr;
+    teamNext = nullptr;
 }
 
 // The chains are known to end: the cycles were refused while restoring.
@@ -240,9 +234,7 @@ bool zkEntity::BindAgreesWithTeam() const {
 void zkEntity::RefuseBindsOutsideTheirTeams(zkRestoreGame* savefile) {
     for (const zkEntity* ent : gameLocal.entities) {
         if (ent != nullptr && !ent->BindAgreesWithTeam()) {
-            const std::string entName = ent->name.c_str();
-            DropAllLinks();
-            savefile->Error("zkEntity::Restore: '%s' is bound to a master outside its team", entName.c_str());
+            savefile->Error("zkEntity::Restore: '%s' is bound to a master outside its team", ent->name.c_str());
         }
     }
 }

@@ -310,6 +310,13 @@ void zkRestoreGame::DeleteObjects() {
         pending.index.emplace(created[i], i);
     }
     pendingDeletes = &pending;
+    // Links read so far may name an entity deleted before the one holding
+    // them, and the team that would undo a bind may not have been read.
+    for (int i = 1; i < created.Num(); i++) {
+        if (created[i] != nullptr && created[i]->IsType(zkEntity::Type)) {
+            static_cast<zkEntity*>(created[i])->DropLinks();
+        }
+    }
     // An owner deletes what it owns (a weapon its fire controllers) wherever
     // the list puts it; deleting the owned object first would leave the owner
     // to delete it again. The owners are entities, so they go first.

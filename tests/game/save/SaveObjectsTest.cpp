@@ -342,6 +342,33 @@ TEST_F(SaveObjectsTest, AFailedLoadDeletesAnObjectListedBeforeItsOwningEntityOnc
     EXPECT_EQ(DeletedAfterAFailedLoad<SaveOwnerActor>(true), std::vector<std::string>{"owned deleted"});
 }
 
+// A failed load may have read an entity's bind master but not the team that
+// would undo the bind: the master, listed first, goes first, and the bound
+// entity deleted after it must not reach it.
+TEST_F(SaveObjectsTest, AFailedLoadDeletesABoundEntityAfterItsMasterWithoutReachingIt) {
+    HookUpWorld();
+    zkFile_Memory file("save");
+    {
+        zkSaveGame savefile(&file);
+        savefile.WriteInt(2);
+        savefile.WriteString("zkEntity");
+        savefile.WriteString("zkEntity");
+        savefile.Close();
+    }
+    file.MakeReadOnly();
+    zkRestoreGame in(&file);
+    const int liveBefore = zkClass::GetLiveObjects();
+    in.CreateObjects();
+    ASSERT_EQ(in.NumObjects(), 3);
+    auto* master = static_cast<zkEntity*>(in.GetObject(1));
+    auto* bound = static_cast<zkEntity*>(in.GetObject(2));
+    bound->bindMaster = master;
+    bound->teamMaster = master;
+    in.DeleteObjects();
+    EXPECT_EQ(in.NumObjects(), 0);
+    EXPECT_EQ(zkClass::GetLiveObjects(), liveBefore);
+}
+
 }  // namespace
 
 ZK_CLASS_DECLARATION(zkClass, SaveNode)
