@@ -32,6 +32,7 @@
 #include "game/gamesys/Event.h"
 #include "game/net/NetworkState.h"
 #include "game/physics/clip/ClipModel.h"
+#include "game/script/Thread.h"
 #include "game/specific/weapons/Weapon.h"
 #include "tests/fuzz/FuzzGameSupport.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -101,6 +102,9 @@ void EndGameInput(int liveBefore) {
     // The trace models the entities cached go with the map, as at a map shutdown.
     zkClipModel::ClearTraceModelCache();
     gameLocal.ShutdownNetworkState();
+    // As the program's restart at a map shutdown: a refused input may have
+    // left the thread of a weapon it deleted waiting for its posted remove.
+    zkThread::Restart();
     fuzz::FuzzCheck(zkClass::GetLiveObjects() == liveBefore, "every spawned entity deleted with the map");
     zkEvent::ClearEventList();
 }
