@@ -697,8 +697,10 @@ void WritePool(T (&pool)[N], zkFile* f) {
 }
 
 // One pool's records, read aside: each slot at most once, holding an entity
-// of the pool's own type. A record for a slot the pool does not have is read
-// and dropped, so it reaches no slot and the rest of the save still loads.
+// of the pool's own type that is in use (only those are written; a listed
+// entity not in use would have its slot handed out again). A record for a
+// slot the pool does not have is read and dropped, so it reaches no slot and
+// the rest of the save still loads.
 template <class T, int N>
 struct pendingPool_t {
     std::vector<std::pair<int, T>> records;
@@ -717,7 +719,7 @@ struct pendingPool_t {
             }
             T entity;
             entity.ReadFromSaveGame(reader, window);
-            if (entity.type != type) {
+            if (entity.type != type || !entity.inUse) {
                 reader.Fail();
             }
             if (inPool) {

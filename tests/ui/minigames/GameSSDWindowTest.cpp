@@ -2,6 +2,7 @@
 // pods, level ends and bonuses), spawning into full pools, the GUI state it
 // publishes, and save records restored into a fresh window or refused.
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -431,7 +432,8 @@ TEST_F(SSDWindowTest, DamagedSaveIsRefusedAndChangesNothing) {
 }
 
 // A record or list entry naming no slot of a pool is left out; the rest of
-// the save loads. A list entry naming a slot the save left free is refused.
+// the save loads. A list entry naming a slot the save left free is refused,
+// and so is a record of an entity not in use (the save writes none).
 TEST_F(SSDWindowTest, SavedEntitiesNamingNoSlotAreSkipped) {
     Put<SSDAsteroid>(SSD_ENTITY_ASTEROID, game, zkVec3(0.0f, 0.0f, 1000.0f), 30.0f);
     SSDAsteroid* marked = Put<SSDAsteroid>(SSD_ENTITY_ASTEROID, game, zkVec3(0.0f, 0.0f, 2000.0f), 30.0f);
@@ -442,10 +444,14 @@ TEST_F(SSDWindowTest, SavedEntitiesNamingNoSlotAreSkipped) {
     const size_t name = saved.find("markedRock");
     ASSERT_NE(name, std::string::npos);
     const size_t recordSlot = name - 12;
+    // After the name: position, size, radius, hit radius, rotation, colour, an
+    // empty text, text scale, text colour, three times and three flags.
+    const size_t recordInUse = name + std::strlen("markedRock") + 12 + 8 + 12 + 16 + 4 + 4 + 16 + 12 + 3;
     const size_t listType = saved.size() - 8;
     const size_t listSlot = saved.size() - 4;
     ASSERT_EQ(saved[recordSlot], 1);
     ASSERT_EQ(saved[listSlot], 1);
+    ASSERT_EQ(saved[recordInUse], 1);
     auto changed = [&](std::initializer_list<std::pair<size_t, char>> bytes) {
         std::string copy = saved;
         for (const auto& [at, value] : bytes) {
@@ -466,6 +472,7 @@ TEST_F(SSDWindowTest, SavedEntitiesNamingNoSlotAreSkipped) {
         {"list entry outside its pool", changed({{listSlot, 99}}), true, 1, true},
         {"record and list entry outside the pool", changed({{recordSlot, 70}, {listSlot, 70}}), true, 1, false},
         {"list entry naming the slot the save left free", changed({{recordSlot, 70}}), false, 0, false},
+        {"record of an entity not in use", changed({{recordInUse, 0}}), false, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
