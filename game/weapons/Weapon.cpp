@@ -178,7 +178,14 @@ void zkWeapon::Spawn() {
     thread = zkThread::NewOwnerDriven();
 }
 
-zkEntity* zkWeapon::GetWorldModel() const { return gameLocal.EntityForHandle(worldModel); }
+bool zkWeapon::IsWorldModel(const zkEntity* ent) {
+    return ent != nullptr && ent->GetType() == &zkAnimatedEntity::Type;
+}
+
+zkEntity* zkWeapon::GetWorldModel() const {
+    zkEntity* ent = gameLocal.EntityForHandle(worldModel);
+    return IsWorldModel(ent) ? ent : nullptr;
+}
 
 zkPlayer* zkWeapon::GetOwner() const {
     zkEntity* ent = gameLocal.EntityForHandle(owner);

@@ -94,6 +94,9 @@ public:
 
     // The carrying player; none once it has gone.
     zkPlayer* GetOwner() const;
+    // The world model: an entity of the class Spawn makes, or none. A handle
+    // from a peer or a save that names any other entity (the weapon itself, a
+    // player) is no world model: the weapon deletes its world model.
     zkEntity* GetWorldModel() const;
     int GetStatus() const { return status; }
     bool IsFiring() const { return isFiring; }
@@ -218,6 +221,7 @@ protected:
     float weaponOffsetScale = 0.0f;
 
 private:
+    static bool IsWorldModel(const zkEntity* ent);
     void ClearScriptLinks();
     void FreeLights();
     void ResetRenderEntity();

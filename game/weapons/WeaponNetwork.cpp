@@ -38,7 +38,7 @@ void zkWeapon::WriteToSnapshot(zkBitMsgDelta& msg) const {
 void zkWeapon::ReadFromSnapshot(zkBitMsgDelta& msg) {
     ammoClip = msg.ReadBits(GetClipBits());
     const int sentWorldModel = msg.ReadBits(HANDLE_BITS);
-    if (sentWorldModel != worldModel && gameLocal.EntityForHandle(sentWorldModel) != nullptr) {
+    if (sentWorldModel != worldModel && IsWorldModel(gameLocal.EntityForHandle(sentWorldModel))) {
         worldModel = sentWorldModel;
     }
     const bool sentLight = msg.ReadBits(1) != 0;

@@ -147,9 +147,13 @@ void wqWeapon::SetOwner(zkEntity* newOwner) {
     }
 }
 
+bool wqWeapon::IsWorldModel(const zkEntity* ent) {
+    return ent != nullptr && ent->GetType() == &wqAnimatedEntity::Type;
+}
+
 zkAnimatedEntity* wqWeapon::GetWorldModel() const {
     zkEntity* ent = gameLocal.EntityForHandle(worldModel);
-    return ent != nullptr && ent->IsType(zkAnimatedEntity::Type) ? static_cast<zkAnimatedEntity*>(ent) : nullptr;
+    return IsWorldModel(ent) ? static_cast<zkAnimatedEntity*>(ent) : nullptr;
 }
 
 bool wqWeapon::GetMasterPosition(zkVec3& masterOrigin, zkMat3& masterAxis) const {

@@ -153,6 +153,9 @@ public:
     // The entity the owner's aim trace reached, null when it reached none.
     zkEntity* GetAimedEntity() const;
 
+    // The world model: an entity of the class Spawn makes, or none. A handle
+    // from a peer or a save that names any other entity (the weapon itself, a
+    // player) is no world model: the weapon removes its world model.
     zkAnimatedEntity* GetWorldModel() const;
     wqWeaponFireController* GetFireController() const { return fireController; }
     wqWeaponFireController* GetAltFireController() const { return altFireController; }
@@ -177,6 +180,7 @@ public:
     float weaponOffsetScale = 0.0f;
 
 protected:
+    static bool IsWorldModel(const zkEntity* ent);
     // The flag's value; false while the script object is not bound.
     static bool ScriptFlag(const uint8_t* field) { return field != nullptr && *field != 0; }
     static void SetScriptFlag(uint8_t* field, bool value) {

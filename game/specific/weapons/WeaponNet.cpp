@@ -50,7 +50,8 @@ void wqWeapon::WriteToSnapshot(zkBitMsgDelta& msg) const {
 void wqWeapon::ReadFromSnapshot(zkBitMsgDelta& msg) {
     owner = TakeHandle(owner, msg.ReadBits(HANDLE_BITS));
     const int sentWorldModel = msg.ReadBits(HANDLE_BITS);
-    const int newWorldModel = TakeHandle(worldModel, sentWorldModel);
+    const int newWorldModel =
+        IsWorldModel(gameLocal.EntityForHandle(sentWorldModel)) ? TakeHandle(worldModel, sentWorldModel) : worldModel;
     const bool worldModelChanged = newWorldModel != worldModel;
     worldModel = newWorldModel;
     const bool ownerKnown = GetOwner() != nullptr;

@@ -134,6 +134,35 @@ TEST_F(WeaponNetwork, AWorldModelTheClientDoesNotHaveKeepsTheOldOne) {
     EXPECT_EQ(client->worldModel, own) << "a spawn number the slot does not have names nothing here";
 }
 
+// The weapon deletes its world model, so a handle naming an entity of any
+// other class is no world model: not the weapon itself (its deletion would
+// delete it again), another weapon or its owner.
+TEST_F(WeaponNetwork, AWorldModelThatIsNoWorldModelKeepsTheOldOne) {
+    WeaponProbe* server = EquippedGun(50, "server gun");
+    WeaponProbe* client = EquippedGun(50, "client gun");
+    zkEntity* own = client->GetWorldModel();
+    ASSERT_NE(own, nullptr);
+    const struct {
+        const char* what;
+        zkEntity* named;
+    } cases[] = {{"the weapon itself", client}, {"another weapon", server}, {"its owner", player}};
+    for (const auto& c : cases) {
+        server->worldModel = gameLocal.HandleOf(c.named);
+        SnapshotBuffer buffer;
+        server->WriteToSnapshot(buffer.Writing());
+        client->ReadFromSnapshot(buffer.Reading());
+        EXPECT_EQ(client->GetWorldModel(), own) << c.what;
+    }
+    // A save can name the weapon itself too: it then has no world model, and
+    // deleting it leaves the others alone.
+    client->worldModel = gameLocal.HandleOf(client);
+    EXPECT_EQ(client->GetWorldModel(), nullptr);
+    const int ownNumber = own->entityNumber;
+    delete client;
+    EXPECT_EQ(gameLocal.entities[ownNumber], own);
+    EXPECT_NE(gameLocal.GetLocalPlayer(), nullptr);
+}
+
 TEST_F(WeaponNetwork, AnotherPlayersFiringStartsItsFireStateOnce) {
     WeaponProbe* server = EquippedGun(50, "server gun");
     WeaponProbe* client = EquippedGun(50, "client gun");

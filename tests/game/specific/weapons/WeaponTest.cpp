@@ -778,6 +778,32 @@ TEST_F(GameWeaponSnapshots, AWeaponWhoseOwnerIsNotKnownYetWaitsForIt) {
     EXPECT_EQ(ScriptFloat(copy, "raises"), 1.0f);
 }
 
+// The weapon removes its world model, so a handle naming an entity of any
+// other class is no world model: not the weapon itself, another weapon or
+// the player.
+TEST_F(GameWeaponSnapshots, AWorldModelThatIsNoWorldModelKeepsTheOldOne) {
+    player->inventory.ammo[SHELLS] = 20;
+    wqWeapon* sent = OwnedWeapon("weaponobj_gun", "sent");
+    wqWeapon* copy = SpawnWeapon("weaponobj_gun", "copy");
+    const zkAnimatedEntity* own = copy->GetWorldModel();
+    ASSERT_NE(own, nullptr);
+    const struct {
+        const char* what;
+        const zkEntity* named;
+    } cases[] = {{"the weapon itself", copy}, {"another weapon", sent}, {"the player", player}};
+    for (const auto& c : cases) {
+        int bits = 0;
+        std::vector<uint8_t> bytes = Write(sent, bits);
+        // The world model's handle is the second 32-bit field, low byte first.
+        const uint32_t handle = static_cast<uint32_t>(gameLocal.HandleOf(c.named));
+        for (int i = 0; i < 4; i++) {
+            bytes[static_cast<size_t>(4 + i)] = static_cast<uint8_t>(handle >> (8 * i));
+        }
+        Read(copy, bytes);
+        EXPECT_EQ(copy->GetWorldModel(), own) << c.what;
+    }
+}
+
 // ---- saves ----
 
 TEST_F(GameWeapon, ASaveGameKeepsTheWeaponsStateAndControllers) {
