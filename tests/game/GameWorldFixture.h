@@ -28,13 +28,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestHost.h"
 
-// Contents of a file below the test data folder.
-inline std::string ReadTestData(const std::string& relativePath) {
-    std::ifstream file(testenvironment::Required("VANTREL_TEST_DATA") + "/" + relativePath);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using testenvironment::ReadTestData;
 
 // Sends the entity the "activate" event with no activating entity.
 inline void Activate(zkEntity* ent) { ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr)); }

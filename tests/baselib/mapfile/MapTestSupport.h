@@ -27,12 +27,7 @@ inline std::string CorpusPath(const std::string& name) {
     return testenvironment::TestDataPath("maps/" + name);
 }
 
-inline std::string ReadCorpus(const std::string& name) {
-    std::ifstream in(CorpusPath(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+inline std::string ReadCorpus(const std::string& name) { return testenvironment::ReadTestData("maps/" + name); }
 
 // Puts a corpus map into the in-memory file system as "maps/<name>".
 inline void AddCorpusMap(const std::string& name, long long timestamp = 1) {

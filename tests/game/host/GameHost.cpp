@@ -4,8 +4,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "baselib/core/Lib.h"
 #include "framework/CVar.h"
@@ -29,13 +27,6 @@ std::vector<std::string>& Completions() {
 void AddCompletion(const char* text) { Completions().emplace_back(text); }
 
 }  // namespace
-
-std::string ReadGameTestData(const std::string& relativePath) {
-    std::ifstream file(testenvironment::Required("VANTREL_TEST_DATA") + "/" + relativePath);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 namespace {
 constexpr const char* PLAYER_MODEL_DEF = "models/player";
@@ -108,9 +99,9 @@ void GameHostTest::SetUp() {
     zkCVar::staticVars = LoadedProgramCVars();
     zkCVar::RegisterStaticVars(cvars.get());
     hostCommon.Clear();
-    decls.AddDefinitions(ReadGameTestData("game/def/test.def"));
-    TestHost().fileSystem.AddFile("script/vesk_main.script", ReadGameTestData("game/script/vesk_main.script"));
-    TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadGameTestData("game/script/tolm_defs.script"));
+    decls.AddDefinitions(testenvironment::ReadTestData("game/def/test.def"));
+    TestHost().fileSystem.AddFile("script/vesk_main.script", testenvironment::ReadTestData("game/script/vesk_main.script"));
+    TestHost().fileSystem.AddFile("script/tolm_defs.script", testenvironment::ReadTestData("game/script/tolm_defs.script"));
     collision.models.insert("models/crate_clip");
 }
 

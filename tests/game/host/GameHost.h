@@ -22,9 +22,6 @@
 #include "tests/game/support/GameFakes.h"
 #include "tests/support/TestHost.h"
 
-// Contents of a file below the test data folder.
-std::string ReadGameTestData(const std::string& relativePath);
-
 // Records like the test host's common and, when armed, raises the engine's
 // recoverable error from inside a print, as an engine error raised during a
 // module call would.

@@ -46,7 +46,7 @@ TEST_F(GameInterface, ShutdownRemovesTheGamesCommandsAndCvarCompletions) {
 }
 
 TEST_F(GameInterface, ThePlayersViewHasTheFieldsOfViewOfTheScreensShape) {
-    TestHost().fileSystem.AddFile("maps/tiny.map", ReadGameTestData("game/maps/tiny.map"));
+    TestHost().fileSystem.AddFile("maps/tiny.map", testenvironment::ReadTestData("game/maps/tiny.map"));
     renderWorld.areaGroups = {0, 0, 1, 1};
     StartWithScreen();
     game->InitFromMap("maps/tiny", &renderWorld, &soundWorld, false, false, 0);

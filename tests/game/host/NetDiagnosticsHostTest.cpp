@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(NetDiagnosticsHost, TheLagometerIsUploadedWithEverySnapshotUntilAnUploadFails) {
-    TestHost().fileSystem.AddFile("maps/tiny.map", ReadGameTestData("game/maps/tiny.map"));
+    TestHost().fileSystem.AddFile("maps/tiny.map", testenvironment::ReadTestData("game/maps/tiny.map"));
     renderWorld.areaGroups = {0, 0, 1, 1};
     hostRenderSystem = &render;
     StartGame();

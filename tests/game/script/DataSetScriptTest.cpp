@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/game/script/ScriptFixture.h"
@@ -17,27 +16,19 @@
 
 namespace {
 
-std::string ReadScriptFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string TestDataFile(const char* relative) {
-    return testenvironment::Required("VANTREL_TEST_DATA") + "/" + relative;
-}
+// The recorded listing, beside this test's sources.
+const char* const RECORDED_LISTING = "../game/script/DataSetScript.listing";
 
 TEST_F(ScriptTest, TheDataSetsMainScriptCompilesToItsRecordedListing) {
-    const std::string definitions = ReadScriptFile(TestDataFile("../../data/base/script/tolm_defs.script"));
-    const std::string main = ReadScriptFile(TestDataFile("../../data/base/script/vesk_main.script"));
+    const std::string definitions = testenvironment::ReadTestData("../../data/base/script/tolm_defs.script");
+    const std::string main = testenvironment::ReadTestData("../../data/base/script/vesk_main.script");
     ASSERT_FALSE(definitions.empty());
     ASSERT_FALSE(main.empty());
     TestHost().fileSystem.AddFile("script/tolm_defs.script", definitions);
     Compile(main, "script/vesk_main.script");
     const std::string listing = Listing();
-    const std::string recordedPath = TestDataFile("../game/script/DataSetScript.listing");
-    const std::string recorded = ReadScriptFile(recordedPath);
+    const std::string recordedPath = testenvironment::TestDataPath(RECORDED_LISTING);
+    const std::string recorded = testenvironment::ReadTestData(RECORDED_LISTING);
     const std::string actualPath = testing::TempDir() + "DataSetScript.listing.actual";
     if (listing != recorded) {
         std::ofstream(actualPath, std::ios::binary) << listing;
