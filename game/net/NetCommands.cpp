@@ -56,10 +56,11 @@ void SayText(const char* typed, bool team) {
         uint8_t buffer[CHAT_MESSAGE_SIZE];
         zkBitMsg out;
         out.Init(buffer, sizeof(buffer));
-        out.SetAllowOverflow(true);
         out.WriteBits(team ? GAME_RELIABLE_MESSAGE_TEAM_CHAT : GAME_RELIABLE_MESSAGE_CHAT, 8);
-        out.WriteString(name.c_str());
-        out.WriteString(text.c_str());
+        // Name and text are cut to the message: an overflow would empty it and
+        // put the text where the server reads the type.
+        out.WriteString(name.c_str(), CHAT_MESSAGE_SIZE - out.GetSize() - 1);
+        out.WriteString(text.c_str(), CHAT_MESSAGE_SIZE - out.GetSize());
         if (networkSystem != nullptr) {
             networkSystem->ClientSendReliableMessage(out);
         }

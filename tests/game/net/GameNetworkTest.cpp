@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/commands/DebugCommands.h"
+#include "game/net/NetCommands.h"
 #include "game/specific/doors/ProxDoor.h"
 #include "game/specific/player/ArtificialPlayer.h"
 #include "tests/game/GameTestFixture.h"
@@ -386,6 +388,41 @@ TEST_F(GameNetworkTest, ChatIsNamedByTheSendersUserInfoNotByTheMessage) {
     m.msg.WriteString("hello");
     gameLocal.ServerProcessReliableMessage(1, m.msg);
     EXPECT_STREQ(gameLocal.multiplayerGame.ChatLine(0), "Alice^0: hello\n");
+}
+
+// A client's chat goes out as one message of at most 256 bytes: the type,
+// then name and text; a text too long for it is cut, never pushed past the
+// type (or, longer than the message, ending the program).
+TEST_F(GameNetworkTest, AClientsLongChatIsCutToFitItsMessage) {
+    StartServer();
+    gameLocal.userInfo[0].Set("ui_name", "Bob");
+    gameLocal.isMultiplayer = true;
+    gameLocal.isClient = true;
+    for (const size_t length : {size_t{10}, size_t{240}, size_t{250}, size_t{300}, size_t{2000}}) {
+        const std::string typed(length, 'x');
+        network.client.clear();
+        SayText(typed.c_str(), false);
+        ASSERT_EQ(network.client.size(), 1u) << length;
+        const std::vector<uint8_t>& bytes = network.client[0];
+        EXPECT_LE(bytes.size(), 256u) << length;
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes[0], GAME_RELIABLE_MESSAGE_CHAT) << length;
+        std::vector<uint8_t> copy = bytes;
+        zkBitMsg in;
+        in.Init(copy.data(), static_cast<int>(copy.size()));
+        in.SetSize(static_cast<int>(copy.size()));
+        in.ReadBits(8);
+        char name[64] = {};
+        char text[512] = {};
+        in.ReadString(name, sizeof(name));
+        in.ReadString(text, sizeof(text));
+        EXPECT_STREQ(name, "^3Bob") << length;
+        const std::string said = std::string("^3") + typed;
+        const std::string got = text;
+        EXPECT_EQ(said.compare(0, got.size(), got), 0) << length << ": " << got;
+        EXPECT_EQ(got.size(), std::min(said.size(), size_t{256} - 1 - 6 - 1)) << length;
+        EXPECT_EQ(in.GetRemainingReadBits(), 0) << length;
+    }
 }
 
 TEST_F(GameNetworkTest, SpecialMessagesBecomeChatLinesOnlyForTheirThreeKinds) {
