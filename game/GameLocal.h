@@ -476,6 +476,9 @@ public:
     int localClientNum = 0;
     zkLinkList<zkEntity> snapshotList;
     int clientFrameTime = 0;
+    // The newest game time reached: a network client's prediction reruns the frames since an
+    // older snapshot at their older times, and this never winds back with them.
+    int RealClientTime() const { return time > clientFrameTime ? time : clientFrameTime; }
     bool isNewClientFrame = true;
     float clientSmoothingFactor = DEFAULT_CLIENT_SMOOTHING;
     int entityDefIndexBits = 0;

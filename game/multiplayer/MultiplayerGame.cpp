@@ -996,7 +996,9 @@ void zkMultiplayerGame::ThrottleUserInfo() {
         if (current == held) {
             continue;
         }
-        if (gameLocal.time < settingThrottle[i]) {
+        // Prediction replays older frames at their older times; a change the player
+        // already waited out by the newest time must not be refused again.
+        if (gameLocal.RealClientTime() < settingThrottle[i]) {
             const zkStr label = common->GetLanguageDict().GetString(THROTTLED_LABELS[i]);
             const int secondsLeft = (settingThrottle[i] - gameLocal.time) / 1000 + 1;
             AddChatLine(LangFormat("#str_04299", {label.c_str(), secondsLeft}).c_str());

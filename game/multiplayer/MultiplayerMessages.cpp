@@ -368,7 +368,7 @@ void zkMultiplayerGame::ClientVoiceChat(const char* shader, bool team, int argc)
         gameLocal.Printf("clientVoiceChat: bad args\n");
         return;
     }
-    if (gameLocal.time < settingThrottle[THROTTLE_MODEL]) {
+    if (gameLocal.RealClientTime() < settingThrottle[THROTTLE_MODEL]) {
         return;
     }
     const zkDict* def = gameLocal.FindEntityDefDict(VOICE_DEF, false);
@@ -386,7 +386,7 @@ void zkMultiplayerGame::ClientVoiceChat(const char* shader, bool team, int argc)
         gameLocal.Printf("Voice command not found: %s\n", shader);
         return;
     }
-    settingThrottle[THROTTLE_MODEL] = gameLocal.time + VOICE_THROTTLE_MS;
+    settingThrottle[THROTTLE_MODEL] = gameLocal.RealClientTime() + VOICE_THROTTLE_MS;
     if (!gameLocal.isClient) {
         // The listen server's own player speaks to its rules directly.
         ProcessVoiceChat(gameLocal.localClientNum, team, index);

@@ -41,9 +41,8 @@ int DurationMs(float seconds, float scale) {
     return static_cast<int>(ms);
 }
 
-// The time fades run against: the newest game time, which a network client's prediction
-// (rerunning the frames since an older snapshot at their older times) never winds back.
-int ClientTime() { return std::max(gameLocal.time, gameLocal.clientFrameTime); }
+// The time fades run against.
+int ClientTime() { return gameLocal.RealClientTime(); }
 }  // namespace
 
 zkPlayerView::zkPlayerView() {

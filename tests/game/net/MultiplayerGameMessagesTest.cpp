@@ -312,6 +312,28 @@ TEST_F(MultiplayerMessages, VoiceChatIsThrottledAndLooksUpTheVoiceKeysInOrder) {
     gameLocal.isServer = true;
 }
 
+TEST_F(MultiplayerMessages, TheVoiceThrottleRunsOnTheNewestTimeAPredictingClientReached) {
+    StartServer(mp::GAME_DM, 1);
+    AddPlayer(1, "Bob");
+    gameLocal.isClient = true;
+    gameLocal.isServer = false;
+    gameLocal.time = gameLocal.clientFrameTime = 5000;
+    commands.Run("clientVoiceChat mp_voc_attack");
+    ASSERT_EQ(network.client.size(), 1u);
+    // Replaying from an older snapshot: the game time is behind the newest time reached.
+    gameLocal.clientFrameTime = 6100;
+    gameLocal.time = 4000;
+    commands.Run("clientVoiceChat mp_voc_attack");
+    EXPECT_EQ(network.client.size(), 2u) << "a second after the first by the newest time";
+    EXPECT_EQ(Rules().settingThrottle[mp::THROTTLE_MODEL], 7100);
+    gameLocal.clientFrameTime = 7000;
+    gameLocal.time = 7000;
+    commands.Run("clientVoiceChat mp_voc_attack");
+    EXPECT_EQ(network.client.size(), 2u) << "within a second of the second";
+    gameLocal.isClient = false;
+    gameLocal.isServer = true;
+}
+
 TEST_F(MultiplayerMessages, VoiceChatInCountdownIsAGlobalSoundAndInPlayASoundOnThePlayer) {
     StartServer(mp::GAME_DM, 0);
     AddPlayer(0, "Ann");

@@ -546,4 +546,39 @@ TEST_F(MultiplayerRules, ThrottledSettingsAreSetBackWithTheSecondsLeft) {
     EXPECT_STREQ(Rules().ChatLine(0), "no spectators allowed");
 }
 
+TEST_F(MultiplayerRules, SettingThrottlesRunOnTheNewestTimeAPredictingClientReached) {
+    StartServer(mp::GAME_DM);
+    AddPlayer(0, "Ann");
+    gameLocal.isClient = true;
+    gameLocal.isServer = false;
+    for (const char* key : {"ui_spectate", "ui_ready", "ui_team", "ui_modelNum"}) {
+        cvarSystem->SetString(key, gameLocal.userInfo[0].GetString(key));
+    }
+    gameLocal.time = gameLocal.clientFrameTime = 1000;
+    Rules().ToggleReady();
+    Rules().ThrottleUserInfo();
+    ASSERT_EQ(Rules().settingThrottle[mp::THROTTLE_READY], 6000);
+    gameLocal.userInfo[0].Set("ui_ready", cvarSystem->GetString("ui_ready"));
+    // A snapshot took the game time back to 2000 to replay the frames since; the client
+    // itself already reached 6500, past the throttle.
+    gameLocal.clientFrameTime = 6500;
+    gameLocal.time = 2000;
+    const int lines = Rules().chatLineCount;
+    Rules().ToggleReady();
+    Rules().ThrottleUserInfo();
+    EXPECT_STREQ(cvarSystem->GetString("ui_ready"), "Not Ready") << "not set back";
+    EXPECT_EQ(Rules().chatLineCount, lines) << Rules().ChatLine(0);
+    EXPECT_EQ(Rules().settingThrottle[mp::THROTTLE_READY], 2000 + 5000) << "the next one counts from the game time";
+    gameLocal.userInfo[0].Set("ui_ready", "Not Ready");
+    // Before the throttle by the newest time: refused, the seconds counted from the game time.
+    gameLocal.clientFrameTime = 6900;
+    gameLocal.time = 3000;
+    Rules().ToggleReady();
+    Rules().ThrottleUserInfo();
+    EXPECT_STREQ(cvarSystem->GetString("ui_ready"), "Not Ready");
+    EXPECT_STREQ(Rules().ChatLine(0), "ready can change again in 5 s");
+    gameLocal.isClient = false;
+    gameLocal.isServer = true;
+}
+
 }  // namespace
