@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "baselib/message/BitMsgDelta.h"
 #include "tests/game/net/MultiplayerFixture.h"
@@ -90,6 +91,62 @@ TEST_F(MultiplayerRules, TeamMatchNeedsBothTeamsAndEndsWhenOneEmpties) {
     EXPECT_EQ(Rules().state, mp::GAMEREVIEW);
     EXPECT_EQ(Rules().previousWinner, -1) << "an aborted match has no winner";
     EXPECT_TRUE(Player(0)->spectating) << "everybody spectates the review";
+}
+
+class MultiplayerTeamWins : public MultiplayerRules {
+protected:
+    // A team match of Ann and Cid (red, slots 0 and 2) against Bob (blue, slot 1) that the
+    // time limit ends with red ahead; Bob has 3 frags, Ann `annFrags`.
+    void EndTeamMatch(int annFrags) {
+        StartServer(mp::GAME_TDM);
+        AddPlayer(0, "Ann", 0);
+        AddPlayer(1, "Bob", 1);
+        AddPlayer(2, "Cid", 0);
+        StartMatch();
+        State(0).frags = annFrags;
+        State(1).frags = 3;
+        State(0).teamFrags = State(2).teamFrags = 10;
+        State(1).teamFrags = 9;
+        gameLocal.serverInfo.Set("si_timeLimit", "1");
+        ASSERT_TRUE(RunUntil(mp::GAMEREVIEW, 70000));
+        EXPECT_EQ(Rules().previousWinner, 2) << "the last red player";
+    }
+};
+
+TEST_F(MultiplayerTeamWins, TheLosingTeamLosesWhenTheTopFraggerIsAlone) {
+    EndTeamMatch(4);
+    EXPECT_FALSE(Rules().teamsTied);
+    EXPECT_EQ(State(0).wins, 1);
+    EXPECT_EQ(State(1).wins, 0);
+    EXPECT_EQ(State(2).wins, 1);
+    EXPECT_EQ(sounds.Count("sound/feedback/voc_youwin.wav"), 1) << "the listen server's own red client 0";
+}
+
+TEST_F(MultiplayerTeamWins, EverybodyWinsWhenTheTopFraggersOfBothTeamsTie) {
+    EndTeamMatch(3);
+    EXPECT_TRUE(Rules().teamsTied);
+    EXPECT_EQ(State(0).wins, 1);
+    EXPECT_EQ(State(1).wins, 1);
+    EXPECT_EQ(State(2).wins, 1);
+    EXPECT_STREQ(Rules().winsByName.GetString("Bob_wins"), "1");
+}
+
+TEST_F(MultiplayerRules, ChangingTeamsDuringTheMatchTellsEveryoneAndCostsTheLife) {
+    StartServer(mp::GAME_TDM);
+    AddPlayer(0, "Ann", 0);
+    AddPlayer(1, "Bob", 1);
+    AddPlayer(2, "Cid", 0);
+    StartMatch();
+    State(1).teamFrags = 5;
+    network.server.clear();
+    Rules().SwitchToTeam(2, 0, 1);
+    EXPECT_NE(Output().find("Cid joined the Blue team"), std::string::npos);
+    ASSERT_FALSE(network.TypesTo(-1).empty());
+    EXPECT_EQ(network.TypesTo(-1)[0], GAME_RELIABLE_MESSAGE_PRINT_EVENT) << "the print goes to everybody first";
+    EXPECT_EQ(State(2).teamFrags, 5) << "the new team's score";
+    EXPECT_TRUE(Player(2)->spectating) << "killed without damage, to respawn";
+    EXPECT_TRUE(Player(2)->forceRespawn);
+    EXPECT_EQ(Rules().state, mp::GAMEON) << "both teams still play";
 }
 
 TEST_F(MultiplayerRules, FragLimitZeroActsAsAHundred) {
@@ -481,6 +538,21 @@ TEST_F(MultiplayerRules, LeavingForgetsTheWinnerAndAbortsWhenOnePlayerIsLeft) {
     EXPECT_EQ(Rules().rankedCount, 2);
     gameLocal.ServerClientLeave(2);
     EXPECT_EQ(Rules().state, mp::GAMEREVIEW) << "one player left";
+}
+
+TEST_F(MultiplayerRules, EnteringTheGameIsAnnouncedOnceAndTakesBackTheWinsKeptByName) {
+    StartServer(mp::GAME_DM);
+    Rules().winsByName.Set("Dee_wins", "2");
+    AddPlayer(3, "Dee");
+    EXPECT_TRUE(State(3).inGame);
+    EXPECT_EQ(State(3).wins, 2);
+    EXPECT_EQ(network.TypesTo(-1), std::vector<int>{GAME_RELIABLE_MESSAGE_SPECIAL}) << "to everybody";
+    EXPECT_STREQ(Rules().ChatLine(0), "Server^0: Dee joined\n");
+    // User info applied again: already in the game, nothing more is said.
+    const int lines = Rules().chatLineCount;
+    Rules().EnterGame(3);
+    EXPECT_EQ(Rules().chatLineCount, lines);
+    EXPECT_EQ(network.TypesTo(-1).size(), 1u);
 }
 
 TEST_F(MultiplayerRules, MapRestartGoesBackToWarmup) {
