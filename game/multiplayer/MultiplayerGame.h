@@ -75,6 +75,7 @@ public:
     static constexpr int VOTE_PASS_DELAY_MS = 2000;
     static constexpr int NO_CLIENT = 255;  // a client number field that names nobody
     static constexpr int LAST_MAN_OUT_FRAGS = -20;
+    static constexpr int SHORT_MESSAGE = 128;  // buffer of a message of a few small fields
     static const char* const STATE_NAMES[STATE_COUNT];
     static const char* const GLOBAL_SOUNDS[SND_COUNT];
 

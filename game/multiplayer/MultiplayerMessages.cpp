@@ -24,7 +24,6 @@
 namespace {
 constexpr int NAME_BUFFER = 128;
 constexpr int TEXT_BUFFER = 128;
-constexpr int SHORT_MESSAGE = 128;
 constexpr int EVENT_MESSAGE = 1024;
 // The type, then the sender and the line, each cut to what a client's reader takes.
 constexpr int CHAT_MESSAGE = 1 + NAME_BUFFER + TEXT_BUFFER;

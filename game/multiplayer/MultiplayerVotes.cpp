@@ -23,7 +23,6 @@
 namespace {
 constexpr int VOTE_ARGUMENT_SIZE = 1024;
 constexpr int VOTE_MESSAGE_SIZE = 8192;
-constexpr int SHORT_MESSAGE = 128;
 constexpr int MAX_VOTE_ARGS = 15;  // the count travels in 4 bits
 constexpr int MIN_TIME_LIMIT = 0;
 constexpr int MAX_TIME_LIMIT = 60;

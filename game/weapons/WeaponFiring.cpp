@@ -143,7 +143,7 @@ void zkWeapon::Event_LaunchProjectiles(int count, float spread, float fuseOffset
         gameLocal.AlertAI(GetOwner());
     }
     renderEntity.materialParms[MATERIALPARM_RANDOM] = CenteredRandom();
-    renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = -static_cast<float>(gameLocal.clientFrameTime) / 1000.0f;
+    renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = -static_cast<float>(gameLocal.RealClientTime()) / 1000.0f;
     if (zkEntity* model = GetWorldModel(); model != nullptr) {
         float* modelParms = model->GetRenderEntity()->materialParms;
         modelParms[MATERIALPARM_RANDOM] = renderEntity.materialParms[MATERIALPARM_RANDOM];
@@ -155,8 +155,8 @@ void zkWeapon::Event_LaunchProjectiles(int count, float spread, float fuseOffset
         muzzleOrigin = playerViewOrigin;
         muzzleAxis = playerViewAxis;
     }
-    kickEndTime = std::max(kickEndTime, gameLocal.clientFrameTime) + muzzleKickTime;
-    kickEndTime = std::min(kickEndTime, gameLocal.clientFrameTime + muzzleKickMaxTime);
+    kickEndTime = std::max(kickEndTime, gameLocal.RealClientTime()) + muzzleKickTime;
+    kickEndTime = std::min(kickEndTime, gameLocal.RealClientTime() + muzzleKickMaxTime);
 
     if (gameLocal.isClient) {
         PredictInstantHits(count);
@@ -167,7 +167,7 @@ void zkWeapon::Event_LaunchProjectiles(int count, float spread, float fuseOffset
         MuzzleFlashLight();
     }
     GetOwner()->WeaponFired(FireDict());
-    launchTime = gameLocal.clientFrameTime;
+    launchTime = gameLocal.RealClientTime();
 }
 
 // The projectile's client-side collision of a predicted instant hit does

@@ -339,8 +339,7 @@ void wqWeapon::FireThrough(wqWeaponFireController* controller) {
     }
     const float random = static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE;
     renderEntity.materialParms[MATERIALPARM_RANDOM] = (random - 0.5f) * 2.0f;
-    const int newest = gameLocal.isClient ? std::max(gameLocal.time, gameLocal.clientFrameTime) : gameLocal.time;
-    renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = -static_cast<float>(newest) / MS_PER_SECOND;
+    renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = -static_cast<float>(gameLocal.RealClientTime()) / MS_PER_SECOND;
 
     const int lowAmmo = controller->GetLowAmmo();
     const int before = controller->AmmoAvailable() * controller->GetAmmoRequired();
