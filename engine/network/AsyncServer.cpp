@@ -157,8 +157,12 @@ void zkAsyncServer::InitLocalClient(int clientNum) {
     serverHost->UserInfo(clientNum) = flagged != nullptr ? *flagged : zkDict();
 }
 
+bool zkAsyncServer::IsBotSlot(int clientNum) const {
+    return clients[clientNum].channel.GetRemoteAddress().type == NA_BOT;
+}
+
 bool zkAsyncServer::IsSlotReachable(int clientNum) const {
-    return clientNum != localClientNum && clients[clientNum].channel.GetRemoteAddress().type != NA_BOT;
+    return clientNum != localClientNum && !IsBotSlot(clientNum);
 }
 
 void zkAsyncServer::SendReliableMessage(int clientNum, const zkBitMsg& msg) {
@@ -320,16 +324,33 @@ void zkAsyncServer::StartLocalAndRemoteClients() {
         if (clients[i].clientState <= SCS_ZOMBIE || i == localClientNum) {
             continue;
         }
+        if (IsBotSlot(i)) {
+            RestartBotClient(i);
+            continue;
+        }
         InitClient(i, clients[i].clientId, clients[i].clientRate);
         SendGameInitToClient(i);
     }
     serverHost->LoadMap();
     game->SetLocalClientNum(localClientNum);
-    if (localClientNum >= 0) {
-        game->SetClientUserInfo(localClientNum, serverHost->UserInfo(localClientNum), false, true);
-        game->ServerClientEnter(localClientNum);
+    for (int i = 0; i < MAX_ASYNC_CLIENTS; ++i) {
+        if (i == localClientNum || (IsBotSlot(i) && clients[i].clientState == SCS_INGAME)) {
+            game->SetClientUserInfo(i, serverHost->UserInfo(i), false, true);
+            game->ServerClientEnter(i);
+        }
     }
     MasterHeartbeat(true);
+}
+
+// A bot sends nothing, so it could never leave the connected state a map change puts a client in: like the host's
+// player it is set up again in the game at once, keeping its user info, and enters once the map is loaded.
+void zkAsyncServer::RestartBotClient(int clientNum) {
+    const zkDict info = serverHost->UserInfo(clientNum);
+    const netAdr bot = clients[clientNum].channel.GetRemoteAddress();
+    InitClient(clientNum, 0, 0);
+    clients[clientNum].channel.Init(bot, serverId);
+    clients[clientNum].clientState = SCS_INGAME;
+    serverHost->UserInfo(clientNum) = info;
 }
 
 int zkAsyncServer::CountOccupiedSlots() const {

@@ -199,6 +199,9 @@ private:
     // artificial player): connecting clients are given other slots.
     bool GameHoldsSlot(int clientNum) const;
     bool IsSlotReachable(int clientNum) const;
+    // The slot's channel is a bot's (AllocateClientSlotForBot).
+    bool IsBotSlot(int clientNum) const;
+    void RestartBotClient(int clientNum);
     void PushDisconnects();
     void DuplicateUsercmds(int frame, int time);
     bool FindMapFile(zkStr& mapPath, int& found);

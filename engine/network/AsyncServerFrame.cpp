@@ -119,7 +119,10 @@ void zkAsyncServer::CheckTimeouts() {
     const int now = serverTime;
     for (int i = 0; i < MAX_ASYNC_CLIENTS; ++i) {
         serverClientSlot_t& slot = clients[i];
-        if (!IsSlotReachable(i) || slot.clientState == SCS_FREE) {
+        // A dropped bot has no disconnect to deliver, but its slot waits out the zombie time like any other:
+        // nothing else ever frees it, and bots take only free slots.
+        const bool botZombie = IsBotSlot(i) && slot.clientState == SCS_ZOMBIE;
+        if ((!IsSlotReachable(i) && !botZombie) || slot.clientState == SCS_FREE) {
             continue;
         }
         if (slot.lastPacketTime > now) {

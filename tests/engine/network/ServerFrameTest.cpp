@@ -586,6 +586,40 @@ TEST_F(NetworkServerFrameTest, AMapChangeStartsLiveSlotsAgainAndLeavesZombiesAlo
     second.Close();
 }
 
+// A bot sends nothing: a map change sets its slot up again in the game at
+// once, with its name, and it enters once the map is loaded, as the host's
+// player does; a dropped bot's slot is freed after the zombie time and taken
+// by the next bot.
+TEST_F(NetworkServerFrameTest, BotsPlayOnThroughAMapChangeAndADroppedBotsSlotIsFreed) {
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    ASSERT_EQ(server->AllocateClientSlotForBot("Ranger", MAX_ASYNC_CLIENTS), 1);
+    const int bot = 1;
+    ASSERT_EQ(server->GetSlot(bot).clientState, SCS_INGAME);
+
+    const int loads = host.loads;
+    server->ExecuteMapChange();
+    ASSERT_EQ(host.loads, loads + 1);
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_CONNECTED) << "the client waits for its game-init";
+    EXPECT_EQ(server->GetSlot(bot).clientState, SCS_INGAME);
+    EXPECT_STREQ(host.userInfo[bot].GetString("ui_name"), "Ranger");
+    ASSERT_GE(stubGame.log.size(), 2u);
+    const std::vector<std::string> told(stubGame.log.end() - 2, stubGame.log.end());
+    EXPECT_EQ(told, (std::vector<std::string>{"connect 1", "enter 1"}));
+    EXPECT_EQ(server->SetBotUserCommand(bot, 0, userCommand_t{}), 1);
+
+    server->DropClient(bot, "#str_07134");
+    ASSERT_EQ(server->GetSlot(bot).clientState, SCS_ZOMBIE);
+    const int droppedAt = server->GetServerTime();
+    while (server->GetSlot(bot).clientState == SCS_ZOMBIE && server->GetServerTime() - droppedAt < 10000) {
+        SendUsercmds(server->GetGameFrame(), 1);
+        server->RunFrame();
+    }
+    EXPECT_EQ(server->GetSlot(bot).clientState, SCS_FREE);
+    EXPECT_EQ(server->AllocateClientSlotForBot("Scout", MAX_ASYNC_CLIENTS), 1);
+    EXPECT_EQ(server->GetSlot(bot).clientState, SCS_INGAME) << "the next bot takes the freed slot";
+}
+
 // While a client loads the map its messages carry the map-load id and are
 // ignored. A message under an old game-init id is answered with the
 // game-init again only once the client has seen a packet newer than the last
