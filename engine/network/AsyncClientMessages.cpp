@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -29,6 +30,17 @@
 namespace {
 
 constexpr int OOB_TEXT = 1024;
+
+// A server's game frame and time count up from 0 at its map's start. Far more
+// room than a client's prediction and relayed commands run ahead of a
+// snapshot is kept below the int range's end, so counting on from a
+// snapshot's clock never carries past it.
+constexpr int GAME_CLOCK_HEADROOM = 1 << 24;
+
+bool IsPlausibleGameClock(int frame, int time) {
+    constexpr int LAST = INT_MAX - GAME_CLOCK_HEADROOM;
+    return frame >= 0 && time >= 0 && frame <= LAST && time <= LAST;
+}
 
 const char* Translate(const char* key) {
     return common->GetLanguageDict().GetString(key);
@@ -550,6 +562,10 @@ void zkAsyncClient::ProcessSnapshot(zkBitMsg& msg, int serverGameInitId) {
     snapshotSequence = msg.ReadBits(32);
     snapshotGameFrame = msg.ReadBits(32);
     snapshotGameTime = msg.ReadBits(32);
+    if (!IsPlausibleGameClock(snapshotGameFrame, snapshotGameTime)) {
+        common->Error("snapshot %d has game frame %d and game time %d out of range", snapshotSequence,
+                      snapshotGameFrame, snapshotGameTime);
+    }
     const int duplicated = msg.ReadBits(8);
     const int aheadOfServer = msg.ReadBits(-16);
     game->ClientReadSnapshot(clientNum, snapshotSequence, snapshotGameFrame, snapshotGameTime, duplicated,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -195,6 +196,38 @@ TEST_F(NetworkClientScriptedTest, HostileRelayedCommandsNeverHangOrOverrun) {
     }
     Deliver(endless.msg);
     EXPECT_EQ(client->GetSnapshotSequence(), 9);
+}
+
+// A game clock no server counts to (below 0, or so near the int range's end
+// that the client's prediction or the relayed commands would carry past it)
+// fails the snapshot before the game reads it or a command is stored.
+TEST_F(NetworkClientScriptedTest, ASnapshotClockOutOfRangeFailsBeforeTheGameReadsIt) {
+    JoinScripted();
+    struct clock_t_ {
+        int frame;
+        int time;
+    };
+    for (const clock_t_ clock : {clock_t_{INT_MAX, 3200}, clock_t_{-1, 3200}, clock_t_{200, -16},
+                                 clock_t_{200, INT_MAX - 8}, clock_t_{INT_MAX - 5, INT_MAX - 80}}) {
+        const size_t read = stubGame.snapshotBytes.size();
+        const userCommand_t before = client->GetUserCmd(clock.frame, 3);
+        OwnedMsg snapshot;
+        StartSnapshot(snapshot.msg, 11, clock.frame, clock.time, 20);
+        snapshot.msg.WriteBits(3, 8);
+        snapshot.msg.WriteBits(2, 8);
+        const userCommand_t cmds[2] = {};
+        WriteUsercmdDelta(snapshot.msg, cmds[0], nullptr);
+        WriteUsercmdDelta(snapshot.msg, cmds[1], &cmds[0]);
+        snapshot.msg.WriteBits(MAX_ASYNC_CLIENTS, 8);
+        EXPECT_THROW(Deliver(snapshot.msg), zkException) << clock.frame << " " << clock.time;
+        EXPECT_EQ(stubGame.snapshotBytes.size(), read) << clock.frame << " " << clock.time;
+        EXPECT_EQ(client->GetUserCmd(clock.frame, 3).gameFrame, before.gameFrame) << clock.frame;
+    }
+    OwnedMsg fine;
+    StartSnapshot(fine.msg, 12, 200, 3200, 20);
+    fine.msg.WriteBits(MAX_ASYNC_CLIENTS, 8);
+    Deliver(fine.msg);
+    EXPECT_EQ(client->GetSnapshotSequence(), 12);
 }
 
 // ---------------------------------------------------------------- time-out and disconnects
