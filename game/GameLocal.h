@@ -339,6 +339,8 @@ public:
     void ShutdownNetworkState();
     void ResetClientDeclRemap(int clientNum);
     int ServerRemapDecl(int clientNum, int declType, int index);
+    // Makes one client that holds a player learn the server's declaration at that index, once.
+    void ServerRemapDeclForClient(int clientNum, int declType, int index);
     int ClientRemapDecl(int declType, int index);
     void SaveEventForLateJoiners(const zkEntity* ent, int eventNumber, const zkBitMsg* params);
     void ServerDeliverEvents();

@@ -390,6 +390,7 @@ void zkGameLocal::SetClientTeam(int clientNum, int team) {
         return;
     }
     zkPlayer* player = static_cast<zkPlayer*>(entities[clientNum]);
+    // A player put on the team it is on stays as it is: a change of team in a match kills the player.
     if (team == -1) {
         player->Spectate(true);
     } else if (team != player->GetTeam()) {

@@ -111,35 +111,41 @@ int zkGameLocal::ServerRemapDecl(int clientNum, int declType, int index) {
     if (!IsRemappedType(declType) || index < 0) {
         return index;
     }
-    const int first = clientNum < 0 ? 0 : clientNum;
-    const int last = clientNum < 0 ? MAX_CLIENTS - 1 : clientNum;
-    for (int client = first; client <= last && client < MAX_CLIENTS; client++) {
-        if (entities[client] == nullptr) {
-            continue;
+    if (clientNum < 0) {
+        for (int client = 0; client < MAX_CLIENTS; client++) {
+            ServerRemapDeclForClient(client, declType, index);
         }
-        zkList<int>& remap = clientDeclRemap[client][declType];
-        while (remap.Num() <= index) {
-            remap.Append(-1);
-        }
-        if (remap[index] != -1) {
-            continue;
-        }
-        const zkDecl* decl = declManager->DeclByIndex(static_cast<zkDeclType>(declType), index, false);
-        if (decl == nullptr) {
-            Error("server tried to remap bad %s decl index %d",
-                  declManager->GetDeclNameFromType(static_cast<zkDeclType>(declType)), index);
-        }
-        remap[index] = index;
-        uint8_t buffer[MAX_GAME_MESSAGE_SIZE];
-        zkBitMsg out;
-        out.Init(buffer, sizeof(buffer));
-        out.WriteBits(GAME_RELIABLE_MESSAGE_REMAP_DECL, 8);
-        out.WriteBits(declType, 8);
-        out.WriteBits(index, 32);
-        out.WriteString(decl->GetName());
-        BuildAndSend(client, out);
+    } else if (clientNum < MAX_CLIENTS) {
+        ServerRemapDeclForClient(clientNum, declType, index);
     }
     return index;
+}
+
+void zkGameLocal::ServerRemapDeclForClient(int clientNum, int declType, int index) {
+    if (entities[clientNum] == nullptr) {
+        return;
+    }
+    zkList<int>& remap = clientDeclRemap[clientNum][declType];
+    while (remap.Num() <= index) {
+        remap.Append(-1);
+    }
+    if (remap[index] != -1) {
+        return;
+    }
+    const zkDecl* decl = declManager->DeclByIndex(static_cast<zkDeclType>(declType), index, false);
+    if (decl == nullptr) {
+        Error("server tried to remap bad %s decl index %d",
+              declManager->GetDeclNameFromType(static_cast<zkDeclType>(declType)), index);
+    }
+    remap[index] = index;
+    uint8_t buffer[MAX_GAME_MESSAGE_SIZE];
+    zkBitMsg out;
+    out.Init(buffer, sizeof(buffer));
+    out.WriteBits(GAME_RELIABLE_MESSAGE_REMAP_DECL, 8);
+    out.WriteBits(declType, 8);
+    out.WriteBits(index, 32);
+    out.WriteString(decl->GetName());
+    BuildAndSend(clientNum, out);
 }
 
 int zkGameLocal::ClientRemapDecl(int declType, int index) {
@@ -192,7 +198,9 @@ void zkGameLocal::SaveEventForLateJoiners(const zkEntity* ent, int eventNumber, 
 
 namespace {
 // Reads handle, number, time and parameters; false (with the warning) for a
-// size above the parameter buffer, whose bytes are then left unread.
+// size above the parameter buffer, whose bytes are then left unread. Such an
+// event is dropped rather than queued: delivered, it would hand the entity
+// whatever an earlier event left in the recycled record.
 bool ReadNetEvent(zkBitMsg& msg, netEntityEvent_t& event) {
     event.spawnId = msg.ReadBits(32);
     event.event = msg.ReadBits(8);

@@ -76,6 +76,29 @@ public:
 ZK_CLASS_DECLARATION(zkEntity, ColouredEntity)
 ZK_END_CLASS
 
+// The one-area world with render portals 1..n in the states given.
+class PortalWorld : public OneAreaWorld {
+public:
+    std::vector<int> portalStates;
+    int NumPortals() const override { return static_cast<int>(portalStates.size()); }
+    int GetPortalState(int portal) override { return portalStates.at(static_cast<size_t>(portal - 1)); }
+};
+
+// A 32-bit value as the four bytes a message holds, low byte first.
+std::vector<uint8_t> Word(int value) {
+    const uint32_t bits = static_cast<uint32_t>(value);
+    return {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits >> 16),
+            static_cast<uint8_t>(bits >> 24)};
+}
+
+std::vector<uint8_t> Bytes(std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> bytes;
+    for (const std::vector<uint8_t>& part : parts) {
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    }
+    return bytes;
+}
+
 class GameNetworkTest : public GameWorldTest {
 protected:
     void SetUp() override {
@@ -146,7 +169,7 @@ protected:
 
     RecordingNetwork network;
     zkNetworkSystem* savedNetwork = nullptr;
-    OneAreaWorld world;
+    PortalWorld world;
 };
 
 // --- entity event queue ---
@@ -193,6 +216,42 @@ TEST_F(GameNetworkTest, AMapRestartForgetsTheLastRoundsEvents) {
 }
 
 // --- golden layouts of what the server sends ---
+
+// A client that enters late learns, before the rules' own news, who else plays, the events kept for it
+// (parameters whole, after a byte boundary) and where every portal stands.
+TEST_F(GameNetworkTest, TheInitialStateSendsOtherPlayersThenSavedEventsThenPortalStates) {
+    StartServer();
+    EnterClient(1, "one");
+    world.portalStates = {1, 2, 15};
+    uint8_t paramBytes[3] = {0xAA, 0xBB, 0xCC};
+    zkBitMsg params;
+    params.Init(paramBytes, sizeof(paramBytes));
+    params.SetSize(sizeof(paramBytes));
+    gameLocal.time = 0x1234;
+    gameLocal.SaveEventForLateJoiners(gameLocal.entities[0], 7, &params);
+    gameLocal.time = 0x1240;
+    gameLocal.SaveEventForLateJoiners(gameLocal.entities[WORLD_ENTITY_NUMBER], 9, nullptr);
+    network.server.clear();
+
+    gameLocal.ServerSendInitialState(1);
+    ASSERT_GE(network.server.size(), 5u);
+    for (const RecordingNetwork::Sent& sent : network.server) {
+        EXPECT_EQ(sent.to, 1);
+    }
+    EXPECT_EQ(Hex(network.server[0].bytes), Hex(Bytes({{GAME_RELIABLE_MESSAGE_SPAWN_PLAYER, 0},
+                                                        Word(gameLocal.entitySpawnCounts[0])})))
+        << "only the other player, not the client's own";
+    EXPECT_EQ(Hex(network.server[1].bytes),
+              Hex(Bytes({{GAME_RELIABLE_MESSAGE_EVENT}, Word(gameLocal.GetSpawnId(gameLocal.entities[0])), {7},
+                         Word(0x1234), {3, 0xAA, 0xBB, 0xCC}})));
+    EXPECT_EQ(Hex(network.server[2].bytes),
+              Hex(Bytes({{GAME_RELIABLE_MESSAGE_EVENT},
+                         Word(gameLocal.GetSpawnId(gameLocal.entities[WORLD_ENTITY_NUMBER])), {9}, Word(0x1240),
+                         {0}})));
+    // Three portals, then their states in 4 bits each, the first in the low bits.
+    EXPECT_EQ(Hex(network.server[3].bytes), Hex(Bytes({{GAME_RELIABLE_MESSAGE_PORTAL_STATES}, Word(3), {0x21, 0x0F}})));
+    EXPECT_EQ(network.server[4].bytes[0], GAME_RELIABLE_MESSAGE_START_STATE);
+}
 
 TEST_F(GameNetworkTest, EnteringClientGetsRemapResetThenEveryoneLearnsItsSpawn) {
     StartServer();
@@ -302,6 +361,28 @@ void WriteEvent(zkBitMsg& msg, int spawnId, int event, int time) {
     msg.WriteBits(event, 8);
     msg.WriteBits(time, 32);
     msg.WriteBits(0, 8);
+}
+
+// Each event a late one removes is named, newest first, with the game time it happened at.
+TEST_F(GameNetworkTest, ALateClientEventNamesEveryEventItRemoves) {
+    StartServer();
+    EnterClient(1, "one");
+    ScopedCVarValue developing(developer, 1);
+    gameLocal.time = 150;
+    TestHost().common.Clear();
+    for (const auto& [event, time] : {std::pair{1, 300}, std::pair{2, 400}, std::pair{3, 200}}) {
+        Message m;
+        WriteEvent(m.msg, gameLocal.GetSpawnId(gameLocal.entities[1]), event, time);
+        gameLocal.ServerProcessReliableMessage(1, m.msg);
+    }
+    const std::string output = Output();
+    const std::string newest =
+        "WARNING: new event with id 3 ( time 200 ) caused removal of event with id 2 ( time 400 ), game time = 150.\n";
+    const std::string older =
+        "WARNING: new event with id 3 ( time 200 ) caused removal of event with id 1 ( time 300 ), game time = 150.\n";
+    ASSERT_NE(output.find(newest), std::string::npos) << output;
+    EXPECT_GT(output.find(older), output.find(newest)) << output;
+    EXPECT_EQ(gameLocal.clientEventQueues[1].Num(), 1);
 }
 
 TEST_F(GameNetworkTest, AFloodOfFutureEventsIsCappedPerQueueKeepingTheNewestAndSaysSoOnce) {
@@ -727,6 +808,7 @@ TEST(LagometerTest, ColumnRowsFollowLeadLagAndDuplicates) {
 
 TEST_F(GameNetworkTest, AdmissionFollowsPurityRoomAndPassword) {
     StartGame();
+    commands.buffered.clear();
     struct Case {
         const char* what;
         bool gameHasRun;
@@ -760,6 +842,15 @@ TEST_F(GameNetworkTest, AdmissionFollowsPurityRoomAndPassword) {
         EXPECT_STREQ(reason, c.reason) << c.what;
     }
     EXPECT_EQ(Output().find("secret"), std::string::npos);
+    // Only the misconfigured server says so to everyone; only a wrong password is printed, once a try.
+    EXPECT_EQ(commands.buffered, (std::vector<std::string>{"say si_usepass is set but g_password is empty"}));
+    EXPECT_NE(Output().find("si_usepass is set but g_password is empty"), std::string::npos);
+    const std::string rejected = "Rejecting client guid from IP 10.0.0.1: invalid password\n";
+    const size_t first = Output().find(rejected);
+    ASSERT_NE(first, std::string::npos) << Output();
+    const size_t second = Output().find(rejected, first + 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(Output().find(rejected, second + 1), std::string::npos);
     cvarSystem->SetString("si_usepass", "0");
     cvarSystem->SetString("g_password", "");
 }
@@ -878,6 +969,19 @@ TEST_F(GameNetworkTest, MultiplayerCommandsRefusedOnTheWrongSideSendNothing) {
     gameLocal.isClient = false;
     EXPECT_NE(gameLocal.entities[1], nullptr) << "nobody was kicked";
     EXPECT_FALSE(static_cast<zkPlayer*>(gameLocal.entities[1])->forcedReady);
+}
+
+// Spectators follow the next slot after theirs that holds a player, around the end of the slots.
+TEST_F(GameNetworkTest, TheNextClientIsTheNextSlotHoldingAPlayerWrappingAround) {
+    StartServer();
+    gameLocal.numClients = 4;
+    EnterClient(2, "two");
+    const std::pair<int, int> cases[] = {{0, 2}, {1, 2}, {2, 0}, {3, 0}};
+    for (const auto& [after, next] : cases) {
+        EXPECT_EQ(gameLocal.GetNextClientNum(after), next) << after;
+    }
+    gameLocal.numClients = 0;
+    EXPECT_EQ(gameLocal.GetNextClientNum(5), 0) << "no slots: slot 0";
 }
 
 TEST_F(GameNetworkTest, OutOfRangeClientNumberPrintsUsageInsteadOfChoosingClientZero) {
@@ -1021,6 +1125,7 @@ TEST_F(GameNetworkTest, ClearingTheGameForgetsTheGameTypeWithTheServerInfo) {
     gameLocal.Clear();
     EXPECT_EQ(gameLocal.gameType, 0) << "a cleared game keeps no game type its server info no longer names";
 }
+
 
 }  // namespace
 
