@@ -385,6 +385,46 @@ TEST_F(GameNetworkTest, ALateClientEventNamesEveryEventItRemoves) {
     EXPECT_EQ(gameLocal.clientEventQueues[1].Num(), 1);
 }
 
+// A client reports an event whose entity is missing only when the slot is empty: a slot holding
+// another entity than the event's means the event came before that entity's replacement.
+TEST_F(GameNetworkTest, ClientDeliveryReportsEventsForEmptySlotsAndDropsThoseForReplacedEntities) {
+    StartServer();
+    EnterClient(1, "one");
+    const int live = gameLocal.GetSpawnId(gameLocal.entities[1]);
+    const int replaced = 1 | ((gameLocal.entitySpawnCounts[1] + 1) << ENTITY_HANDLE_NUMBER_BITS);
+    const int empty = 5 | (3 << ENTITY_HANDLE_NUMBER_BITS);
+    ASSERT_EQ(gameLocal.entities[5], nullptr);
+    for (const auto& [handle, event] : {std::pair{live, 200}, std::pair{empty, 201}, std::pair{replaced, 202}}) {
+        Message m;
+        WriteEvent(m.msg, handle, event, gameLocal.time);
+        gameLocal.ClientProcessReliableMessage(0, m.msg);
+    }
+    TestHost().common.Clear();
+    TestHost().common.developer = true;
+    gameLocal.ClientDeliverEvents();
+    const std::string output = Output();
+    EXPECT_NE(output.find(FormatTemp("event 200 for entity 1 %d: unknown event", HandleSpawnCount(live))),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("event 201 for entity 5 3: Entity does not exist any longer, or has not been spawned yet."),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("event 202"), std::string::npos) << output;
+    EXPECT_EQ(gameLocal.eventQueue.Start(), nullptr);
+
+    // The server names every event it cannot deliver.
+    Message stale;
+    WriteEvent(stale.msg, replaced, 203, gameLocal.time);
+    gameLocal.ServerProcessReliableMessage(1, stale.msg);
+    TestHost().common.Clear();
+    TestHost().common.developer = true;
+    gameLocal.ServerDeliverEvents();
+    EXPECT_NE(Output().find(FormatTemp("event 203 for entity 1 %d: Entity does not exist any longer",
+                                       HandleSpawnCount(replaced))),
+              std::string::npos)
+        << Output();
+}
+
 TEST_F(GameNetworkTest, AFloodOfFutureEventsIsCappedPerQueueKeepingTheNewestAndSaysSoOnce) {
     StartServer();
     EnterClient(1, "one");

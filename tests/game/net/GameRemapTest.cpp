@@ -165,6 +165,22 @@ TEST_F(GameRemapTest, ServerSendsEachRemapOnceWithTypeIndexAndName) {
     EXPECT_THROW(gameLocal.ServerRemapDecl(0, DECL_SOUND, 9), zkException);
 }
 
+TEST_F(GameRemapTest, ARemapForEveryoneReachesEachClientWithAPlayerOnce) {
+    remapDecls.AddSound("a", false);
+    remapDecls.AddSound("b", true);
+    StartServer();
+    gameLocal.ServerClientConnect(2, "guid2");
+    gameLocal.ServerClientEnter(2);
+    network.sent.clear();
+    EXPECT_EQ(gameLocal.ServerRemapDecl(-1, DECL_SOUND, 1), 1);
+    EXPECT_EQ(gameLocal.ServerRemapDecl(-1, DECL_SOUND, 1), 1);
+    EXPECT_EQ(gameLocal.ServerRemapDecl(2, DECL_SOUND, 1), 1);
+    EXPECT_EQ(gameLocal.ServerRemapDecl(MAX_CLIENTS, DECL_SOUND, 1), 1) << "no such client: nothing to do";
+    const std::vector<std::pair<int, std::string>> expected = {{0, "0103010000006200"}, {2, "0103010000006200"}};
+    EXPECT_EQ(network.sent, expected);
+    EXPECT_EQ(gameLocal.clientDeclRemap[1][DECL_SOUND].Num(), 0) << "a slot without a player learns nothing";
+}
+
 TEST_F(GameRemapTest, ClientMapsServerIndexesAndRefusesWhatItCannotHold) {
     remapDecls.AddSound("local0", false);
     remapDecls.AddSound("shared", false);
