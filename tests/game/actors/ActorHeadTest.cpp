@@ -382,9 +382,11 @@ protected:
         previousSounds = gameSoundWorld;
         gameSoundWorld = &sounds;
     }
+    // Given back before the game shuts down: restored after it, the pointer would outlive this test's
+    // sound world and the next test's shutdown would clear a freed one.
     void TearDown() override {
-        ActorHeadParts::TearDown();
         gameSoundWorld = previousSounds;
+        ActorHeadParts::TearDown();
     }
 
     // Starts a sound on the entity's voice channel, so that it has an emitter whose stops show.
