@@ -277,8 +277,10 @@ void zkRestoreGame::RestoreObjects() {
         saveGameWorld.restoreTraceModels(this);
     }
     for (int i = 1; i < objects.Num(); i++) {
+        restoring = objects[i];
         CallRestore_r(objects[i]->GetType(), objects[i]);
     }
+    restoring = nullptr;
     // Render entities and lights are not in the stream: present them again.
     if (saveGameWorld.presentEntity != nullptr) {
         for (int i = 1; i < objects.Num(); i++) {
@@ -304,6 +306,7 @@ void zkRestoreGame::DeleteObjects() {
     // Taken out of the list first: a destructor that fails cannot delete twice.
     zkList<zkClass*> created = objects;
     objects.Clear();
+    restoring = nullptr;
     PendingDeletes pending;
     pending.created = &created;
     for (int i = 1; i < created.Num(); i++) {

@@ -199,6 +199,9 @@ public:
     int NumObjects() const { return objects.Num(); }
     // The created object at a list index (0 is the null object).
     zkClass* GetObject(int index) const { return objects[index]; }
+    // The listed object whose state RestoreObjects is reading, null outside it:
+    // the owner of the embedded objects read meanwhile.
+    const zkClass* RestoringObject() const { return restoring; }
 
     void CallRestore_r(const zkTypeRecord* cls, zkClass* obj);
     void ReadEmbeddedObject(zkClass& obj);
@@ -283,6 +286,7 @@ private:
     int buildNumber = BUILD_NUMBER;
     zkFile* file;
     zkList<zkClass*> objects;
+    const zkClass* restoring = nullptr;
 
     void CheckRead(int read, int expected);
     void CheckObjectType(const zkClass* obj, const zkTypeRecord& type);

@@ -2,6 +2,7 @@
 
 #include "game/GameLocal.h"
 #include "game/entity/Entity.h"
+#include "game/gamesys/SaveGame.h"
 #include "game/physics/clip/ClipModel.h"
 
 // The interface cannot be created by class name: a warning and no object.
@@ -16,6 +17,18 @@ zkClass* zkPhysics::CreateInstance() {
 zkTypeRecord* zkPhysics::GetType() const { return &zkPhysics::Type; }
 const zkEventCallback zkPhysics::eventCallbacks[] = {
 ZK_END_CLASS
+
+void zkPhysics::RestoreSelf(zkRestoreGame* savefile, zkEntity*& self) {
+    zkEntity* named = nullptr;
+    savefile->ReadObject(named);
+    const zkClass* owner = savefile->RestoringObject();
+    // Refused before it is taken: the failed load's deletions still reach the entity the physics has.
+    if (named != nullptr && owner != nullptr && named != owner) {
+        savefile->Error("zkPhysics::RestoreSelf: the physics of a '%s' names '%s' as its entity",
+                        owner->GetClassname(), named->GetName());
+    }
+    self = named;
+}
 
 void zkPhysics::SetClipBox(const zkBounds& bounds, float density) {
     zkTraceModel trm;

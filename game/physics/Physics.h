@@ -31,6 +31,11 @@ public:
     static constexpr int PHYSICS_FRAME_MSEC = 16;
 
     ~zkPhysics() override = default;                                                             // 1
+    // Reads the entity the physics belongs to. A physics object is part of its
+    // entity and restored inside the entity's own restore: naming any other
+    // entity fails the load, since that one may be deleted first and the
+    // physics would then reach it from its destructor.
+    static void RestoreSelf(zkRestoreGame* savefile, zkEntity*& self);
     virtual void SetSelf(zkEntity* self) = 0;                                                    // 3
     virtual void SetClipModel(zkClipModel* model, float density, int bodyId = 0, bool freeOld = true) = 0;  // 4
     // A box shape of the bounds, installed as body 0.

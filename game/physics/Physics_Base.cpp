@@ -182,7 +182,7 @@ void zkPhysics_Base::Save(zkSaveGame* savefile) const {
 }
 
 void zkPhysics_Base::Restore(zkRestoreGame* savefile) {
-    savefile->ReadObject(self);
+    RestoreSelf(savefile, self);
     savefile->ReadInt(clipMask);
     savefile->ReadVec3(gravityVector);
     savefile->ReadVec3(gravityNormal);

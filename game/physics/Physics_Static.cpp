@@ -274,7 +274,7 @@ void zkPhysics_Static::Save(zkSaveGame* savefile) const {
 }
 
 void zkPhysics_Static::Restore(zkRestoreGame* savefile) {
-    savefile->ReadObject(self);
+    RestoreSelf(savefile, self);
     RestoreStaticState(savefile, current);
     delete clipModel;
     clipModel = nullptr;

@@ -401,7 +401,7 @@ void zkPhysics_StaticMulti::Save(zkSaveGame* savefile) const {
 }
 
 void zkPhysics_StaticMulti::Restore(zkRestoreGame* savefile) {
-    savefile->ReadObject(self);
+    RestoreSelf(savefile, self);
     int numPlacements = 0;
     savefile->ReadInt(numPlacements);
     if (numPlacements > MAX_PIECES) {

@@ -321,6 +321,28 @@ TEST_F(EntityPersistenceTest, BindsOrATeamThatComeRoundFailTheLoad) {
     EXPECT_EQ(gameLocal.FindEntity("rider")->GetBindMaster(), gameLocal.FindEntity("mount"));
 }
 
+// An entity's physics is part of it: a save naming another entity as the one
+// the physics belongs to fails the load. Taken, it left the physics pointing
+// at an entity the map's end could delete first, and its destructor then
+// reached the deleted one.
+TEST_F(EntityPersistenceTest, PhysicsNamingAnotherEntityAsItsOwnFailsTheLoad) {
+    StartTinyMap();
+    zkEntity* mount = SpawnNamed("mount");
+    zkEntity* rider = SpawnNamed("rider");
+    rider->GetPhysics()->SetSelf(mount);
+    const std::string foreign = Save();
+    rider->GetPhysics()->SetSelf(rider);
+    const std::string saved = Save();
+    EXPECT_NE(LoadError(foreign).find("names 'mount' as its entity"), std::string::npos);
+    EXPECT_EQ(gameLocal.FindEntity("rider"), nullptr);
+    ASSERT_EQ(LoadError(saved), "");
+    Frame();
+    zkEntity* loaded = gameLocal.FindEntity("rider");
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(loaded->GetPhysics()->IsType(zkPhysics_Static::Type));
+    EXPECT_EQ(static_cast<zkPhysics_Static*>(loaded->GetPhysics())->GetSelf(), loaded);
+}
+
 // A bind master outside the bound entity's team (here the master of another pair, or no team at
 // all) would leave the slave pointing at a master whose deletion never unbinds it: the map's end
 // then reached the deleted master through the slave's physics.
