@@ -323,25 +323,35 @@ void zkAsyncClient::ProcessDownloadInfoMessage(const netAdr& /*from*/, zkBitMsg&
     zkStr sizeText;
     sizeText.FormatWithUnit("%.2f", static_cast<float>(downloadTotalBytes), 0);
     cmdSystem->BufferCommandText(CMD_EXEC_NOW, "disconnect");
-    const char* answer = nullptr;
     if (downloadTotalBytes == 0) {
         downloadList.clear();
         clientHost->MessageBox(MSGBOX_OK, Translate("#str_07219"), Translate("#str_07218"), false, nullptr);
         return;
     }
+    // The questions come in turn; a "no" empties the list and asks nothing more.
+    const auto agreed = [this](const char* message, const char* title) {
+        const char* answer = clientHost->MessageBox(MSGBOX_YES_NO, message, title, true, "yes");
+        if (answer == nullptr || answer[0] == '\0') {
+            downloadList.clear();
+            return false;
+        }
+        return true;
+    };
+    bool asked = false;
     if (!downloadList.empty() && downloadList[0].url.Length() > 0 && downloadChecksums[0] != 0) {
-        answer = clientHost->MessageBox(MSGBOX_YES_NO, Translate("#str_07220"), Translate("#str_07221"), true, "yes");
-    } else if (incomplete) {
-        answer = clientHost->MessageBox(MSGBOX_YES_NO, FormatTemp(Translate("#str_07222"), sizeText.c_str()),
-                                        Translate("#str_07218"), true, "yes");
-    } else if (net_clientDownload.GetInteger() == 1) {
-        answer = clientHost->MessageBox(MSGBOX_YES_NO, FormatTemp(Translate("#str_07224"), sizeText.c_str()),
-                                        Translate("#str_07218"), true, "yes");
-    } else {
-        return;
+        asked = true;
+        if (!agreed(Translate("#str_07220"), Translate("#str_07221"))) {
+            return;
+        }
     }
-    if (answer == nullptr || answer[0] == '\0') {
-        downloadList.clear();
+    if (incomplete) {
+        asked = true;
+        if (!agreed(FormatTemp(Translate("#str_07222"), sizeText.c_str()), Translate("#str_07218"))) {
+            return;
+        }
+    }
+    if (!asked && net_clientDownload.GetInteger() == 1) {
+        agreed(FormatTemp(Translate("#str_07224"), sizeText.c_str()), Translate("#str_07218"));
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "engine/network/NetworkCVars.h"
 #include "framework/FileSystem.h"
@@ -213,6 +215,59 @@ TEST_F(NetworkClientPureTest, AGameCodeEntryNotAskedForCountsAsComplete) {
     EXPECT_FALSE(PrintedContaining("no download offered"));
     ASSERT_EQ(clientSession.boxes.size(), 1u);
     EXPECT_EQ(clientSession.boxes[0].message, "#str_07224") << "the plain question, not the incomplete one";
+}
+
+// An offered game-code pak and a list the server could not fill are two
+// questions, asked one after the other; a "no" to either keeps nothing to
+// fetch, and the plain question comes only when neither was asked.
+TEST_F(NetworkClientPureTest, TheDownloadQuestionsComeInTurnAndANoEndsThem) {
+    const struct {
+        const char* what;
+        bool gameCodeOffered;
+        bool complete;
+        const char* answer;
+        std::vector<std::string> asked;
+        bool fetches;
+    } cases[] = {
+        {"game code, complete", true, true, "yes", {"#str_07220"}, true},
+        {"game code, incomplete", true, false, "yes", {"#str_07220", "#str_07222"}, true},
+        {"game code declined", true, false, nullptr, {"#str_07220"}, false},
+        {"incomplete declined", false, false, nullptr, {"#str_07222"}, false},
+        {"plain", false, true, "yes", {"#str_07224"}, true},
+    };
+    downloads.reply = PURE_MISSING;
+    downloads.missingPaks = {0xabc, 0xdef};
+    for (const auto& c : cases) {
+        downloads.missingGameCodePak = c.gameCodeOffered ? 0x77 : 0;
+        downloads.urls.clear();
+        clientSession.answer = c.answer;
+        Challenge();
+        PureServer(2);
+        const int number = DownloadRequestNumber();
+        clientSession.boxes.clear();
+        DownloadInfo(number, [&](zkBitMsg& m) {
+            if (c.gameCodeOffered) {
+                Offer(m, "base/game00.pk4", 100);
+            } else {
+                m.WriteBits(0, 8);
+                m.WriteString("");
+            }
+            Offer(m, "base/pak010.pk4", 100);
+            if (c.complete) {
+                Offer(m, "base/pak011.pk4", 100);
+            } else {
+                m.WriteBits(0, 8);
+                m.WriteString("base/pak011.pk4");
+            }
+        });
+        std::vector<std::string> asked;
+        for (const auto& box : clientSession.boxes) {
+            asked.push_back(box.message);
+        }
+        EXPECT_EQ(asked, c.asked) << c.what;
+        client->RunFrame();
+        EXPECT_EQ(!downloads.urls.empty(), c.fetches) << c.what;
+    }
 }
 
 // A server names a pack by its game folder and file name; anything else
