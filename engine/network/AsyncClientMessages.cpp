@@ -118,7 +118,9 @@ void zkAsyncClient::ProcessMessage(const netAdr& from, zkBitMsg& msg) {
         common->DeveloperPrintf("%s: tiny packet\n", Sys_NetAddressToString(from));
         return;
     }
-    if (!SameAddress(from, channel.GetRemoteAddress()) || id != serverId) {
+    // The server's host is checked, not its port: a router that translates
+    // addresses may change the port, and the channel follows it.
+    if (!Sys_CompareNetAdrBase(from, channel.GetRemoteAddress()) || id != serverId) {
         common->DeveloperPrintf("%s: sequenced server packet without connection\n", Sys_NetAddressToString(from));
         return;
     }

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "baselib/text/CmdArgs.h"
 #include "engine/network/NetworkCVars.h"
@@ -285,6 +288,39 @@ TEST_F(NetworkClientScriptedTest, AnotherPlayersDisconnectChatLineIsOneArgument)
     EXPECT_EQ(std::count(commandsRun.begin(), commandsRun.end(), "quit"), 0);
     EXPECT_EQ(clientSession.userInfo[5].GetNumPairs(), 0);
     EXPECT_TRUE(Printed("client 5 left"));
+}
+
+// A router between client and server may give the server's packets another
+// port; the server's host with the right identifier keeps the channel,
+// another host does not.
+TEST_F(NetworkClientScriptedTest, AServerPacketFromATranslatedPortKeepsTheChannel) {
+    JoinScripted();
+    const auto deliverFrom = [&](int sequence, auto translate) {
+        OwnedMsg snapshot;
+        StartSnapshot(snapshot.msg, sequence, 100 + sequence, 1600 + 16 * sequence, 20);
+        snapshot.msg.WriteBits(MAX_ASYNC_CLIENTS, 8);
+        scripted.Send(snapshot.msg);
+        std::vector<char> buffer(16384);
+        netAdr from{};
+        int size = 0;
+        ASSERT_TRUE(client->GetPort().GetPacketBlocking(from, buffer.data(), size, 16384, 2000));
+        translate(from);
+        zkBitMsg in;
+        in.Init(reinterpret_cast<uint8_t*>(buffer.data()), 16384);
+        in.SetSize(size);
+        client->ProcessMessage(from, in);
+    };
+    deliverFrom(2, [](netAdr& from) { from.port = static_cast<uint16_t>(from.port + 1); });
+    EXPECT_EQ(client->GetSnapshotSequence(), 2) << "taken from the new port";
+    EXPECT_TRUE(Printed("zkMsgChannel::Process: fixing up a translated port"));
+    EXPECT_FALSE(PrintedContaining("sequenced server packet without connection"));
+    deliverFrom(3, [](netAdr& from) {
+        from.type = NA_IP;
+        const uint8_t elsewhere[4] = {10, 0, 0, 9};
+        std::copy(std::begin(elsewhere), std::end(elsewhere), from.ip);
+    });
+    EXPECT_EQ(client->GetSnapshotSequence(), 2) << "another host is no server of ours";
+    EXPECT_TRUE(PrintedContaining("sequenced server packet without connection"));
 }
 
 TEST_F(NetworkClientScriptedTest, OutOfRangeClientNumbersDropTheMessage) {
