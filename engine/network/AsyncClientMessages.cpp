@@ -348,15 +348,18 @@ void zkAsyncClient::ProcessPrintMessage(const netAdr& /*from*/, zkBitMsg& msg) {
         networkMenu->SetStateString("status", shown.c_str());
     }
     if (kind == OOB_PRINT_GAME_DENY && reason == ADMIT_BAD_PASSWORD) {
+        const char* reply =
+            clientHost->MessageBox(MSGBOX_PROMPT, Translate("#str_04321"), shown.c_str(), true, "passprompt_ok");
+        const bool answered = reply != nullptr;
+        const zkStr entered = answered ? reply : "";
+        // What came while the user typed answers the attempts without the password.
         ClearPendingPackets();
         if (networkMenu != nullptr) {
             networkMenu->SetStateString("status", Translate("#str_04322"));
         }
-        const char* entered =
-            clientHost->MessageBox(MSGBOX_PROMPT, Translate("#str_04321"), shown.c_str(), true, "passprompt_ok");
-        if (entered != nullptr) {
+        if (answered) {
             cvarSystem->SetString("password", "");
-            cvarSystem->SetString("password", entered);
+            cvarSystem->SetString("password", entered.c_str());
         } else {
             cmdSystem->BufferCommandText(CMD_EXEC_NOW, "disconnect");
         }

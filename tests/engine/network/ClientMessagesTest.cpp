@@ -3,6 +3,7 @@
 // commands, the time-out, and every message a hostile server can bend.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <climits>
@@ -479,6 +480,57 @@ TEST_F(NetworkClientScriptedTest, AnotherModIsAPlainInstalledFolderAndTheUserIsA
         cvars->SetString("fs_game", "");
     }
     std::filesystem::remove_all(base);
+}
+
+// A wrong password is asked for again; the refusals that arrive while the
+// user types answer the attempts without it and are dropped once the prompt
+// closes. A cancelled prompt ends the attempt.
+TEST_F(NetworkClientScriptedTest, ABadPasswordPromptsAndDropsWhatCameMeanwhile) {
+    const struct {
+        const char* answer;
+        const char* password;
+        bool disconnects;
+    } cases[] = {{"secret", "secret", false}, {nullptr, "old", true}};
+    for (const auto& c : cases) {
+        cvars->SetString("password", "old");
+        commandsRun.clear();
+        clientSession.boxes.clear();
+        Connect(scripted.Address());
+        DeliverOOB("challengeResponse", [](zkBitMsg& m) {
+            m.WriteBits(0x5150, 32);
+            m.WriteBits(ScriptedServer::SERVER_ID, -16);
+            m.WriteString(cvarSystem->GetString("fs_game_base"));
+            m.WriteString(cvarSystem->GetString("fs_game"));
+        });
+        ASSERT_EQ(client->GetState(), CS_CONNECTING);
+        clientSession.answer = c.answer;
+        clientSession.whileBoxIsOpen = [&] {
+            OwnedMsg stale;
+            stale.msg.WriteBits(-1, -16);
+            stale.msg.WriteString("print");
+            stale.msg.WriteBits(OOB_PRINT_MISC, 32);
+            stale.msg.WriteString("an earlier refusal");
+            scripted.SendOOB(client->GetBoundAddress(), stale.msg);
+            pollfd waiting{client->GetPort().socketHandle, POLLIN, 0};
+            ASSERT_EQ(poll(&waiting, 1, 2000), 1) << "the refusal is waiting on the client's port";
+        };
+        DeliverOOB("print", [](zkBitMsg& m) {
+            m.WriteBits(OOB_PRINT_GAME_DENY, 32);
+            m.WriteBits(ADMIT_BAD_PASSWORD, 32);
+            m.WriteString("wrong password");
+        });
+        clientSession.whileBoxIsOpen = nullptr;
+        ASSERT_EQ(clientSession.boxes.size(), 1u);
+        EXPECT_EQ(clientSession.boxes[0].type, MSGBOX_PROMPT);
+        EXPECT_EQ(clientSession.boxes[0].message, "#str_04321");
+        EXPECT_EQ(clientSession.boxes[0].title, "wrong password");
+        std::vector<char> buffer(16384);
+        netAdr from{};
+        int size = 0;
+        EXPECT_FALSE(client->GetPort().GetPacket(from, buffer.data(), size, 16384)) << "dropped after the prompt";
+        EXPECT_STREQ(cvars->GetString("password"), c.password);
+        EXPECT_EQ(std::count(commandsRun.begin(), commandsRun.end(), "disconnect") > 0, c.disconnects);
+    }
 }
 
 TEST_F(NetworkClientScriptedTest, OutOfBandFromStrangersIsDropped) {

@@ -6,6 +6,7 @@
 // drives, a user-command source that numbers its commands, and a game that
 // reads the stub server's snapshot byte and counts predictions.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     const char* MessageBox(messageBoxType_t type, const char* message, const char* title, bool,
                            const char*) override {
         boxes.push_back({type, message != nullptr ? message : "", title != nullptr ? title : ""});
+        if (whileBoxIsOpen) {
+            whileBoxIsOpen();
+        }
         return answer;
     }
     void CloseMessageBox() override { closes++; }
@@ -63,6 +67,8 @@ public:
     menuCommandHandler_t guiHandler = nullptr;
     // What every box answers: null is "no" or "cancel".
     const char* answer = nullptr;
+    // Runs in every box, as the world goes on while a user reads it.
+    std::function<void()> whileBoxIsOpen;
 };
 
 // Each built command is numbered in its yaw, so a command can be traced from
