@@ -268,6 +268,8 @@ void zkAsyncClient::ProcessChallengeResponse(const netAdr& from, zkBitMsg& msg) 
         cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "disconnect\n");
         return;
     }
+    // Restarting the engine with another mod changes what the player runs
+    // from then on, so a server's word alone is not enough: the user agrees.
     const zkStr question = FormatTemp("The server is running a different mod (%s-%s). Restart with it?", gameBase,
                                       gameFolder);
     const char* answer = clientHost->MessageBox(MSGBOX_YES_NO, question.c_str(), "", true, "yes");
