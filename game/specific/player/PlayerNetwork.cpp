@@ -346,7 +346,8 @@ void wqPlayer::DeathSeenOnClient(bool hitch) {
     StartRagdoll();
     physicsObj.SetMovementType(MOVE_DEAD);
     if (!hitch) {
-        const bool female = gameLocal.isMultiplayer && IsFemaleModel();
+        // This game's player models are counted from the default one, 0; every other one has the female voice.
+        const bool female = GetUserInfo().GetInt("ui_modelNum", "0") != 0;
         StartSound(female ? "snd_death_female" : "snd_death", SOUND_CHANNEL_VOICE, 0, false, nullptr);
     }
     if (wqWeapon* held = GetWeapon(); held != nullptr) {

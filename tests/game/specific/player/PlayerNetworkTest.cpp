@@ -196,6 +196,42 @@ TEST_F(PlayerNetwork, ADeathSeenAfterAHitchAppliesTheSkinAtOnce) {
     EXPECT_FLOAT_EQ(client->renderEntity.materialParms[7], static_cast<float>(gameLocal.time) * 0.001f - 2.0f);
 }
 
+// The death sounds have no shaders here; their repeat slots show which one was asked for at this time. This game's
+// models are counted from the default one: every model but 0 has the female voice, and a hitch plays neither.
+TEST_F(PlayerNetwork, ADeathSeenPlaysTheVoiceOfTheModelUnlessAfterAHitch) {
+    struct Case {
+        const char* modelNum;
+        int jump;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"0", 1, "snd_death"}, {"1", 1, "snd_death_female"}, {"2", 1, "snd_death_female"},
+        {"15", 1, "snd_death_female"}, {"1", 4, nullptr}, {"0", 4, nullptr},
+    };
+    for (const char* key : {"snd_death", "snd_death_female"}) {
+        client->spawnArgs.Set(key, key);
+        client->spawnArgs.Set((std::string("min_") + key).c_str(), "0.001");
+    }
+    int sequence = 1;
+    Settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("model ") + c.modelNum + " jump " + std::to_string(c.jump));
+        gameLocal.userInfo[client->entityNumber].Set("ui_modelNum", c.modelNum);
+        client->GetSoundRepeatTimes()->Clear();
+        server->health = 0;
+        sequence += c.jump;
+        Carry(sequence);
+        ASSERT_EQ(client->ScriptFlag(zkPlayer::AI_DEAD), 1.0f);
+        for (const char* key : {"snd_death", "snd_death_female"}) {
+            const bool heard = c.heard != nullptr && std::string(c.heard) == key;
+            EXPECT_EQ(client->GetSoundRepeatTimes()->GetInt(key, "-1") == gameLocal.time, heard) << key;
+        }
+        server->health = 100;
+        Carry(++sequence);
+        ASSERT_FALSE(client->IsHidden());
+    }
+}
+
 // The client's copy drops the pilot's animation prefix and every joint bend it had when the death arrives.
 TEST_F(PlayerNetwork, ADeathSeenClearsTheAnimationPrefixAndTheJointBends) {
     Settle();
