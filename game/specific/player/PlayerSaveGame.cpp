@@ -398,6 +398,11 @@ void wqPlayer::FinishRestore(zkRestoreGame* savefile, const float (&fov)[6], boo
     if (wqVehicle* piloted = vehicleInterfaceLocal.GetVehicle(); piloted != nullptr) {
         piloted->RestorePilotInterface(&vehicleInterfaceLocal);
         SetLocalShuttleView(true);
+    } else if (GetBindMaster() == nullptr) {
+        // The player stands again where it was saved, facing its view: the view axes and the camera start afresh
+        // from there. A bound player is left as loaded: its master may come later in the save, and its placement
+        // read now would put the player at an unloaded master's place.
+        RestorePlacement(physicsObj.GetOrigin(), physicsObj.GetAxis(), viewAngles.ToMat3(), localViewAngles);
     }
     cinematicFov.Init(fov[0], fov[1], fov[2], fov[3], fov[4], fov[5]);
     kickSpring = spawnArgs.GetFloat("kickSpring", "0");

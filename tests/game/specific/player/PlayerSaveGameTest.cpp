@@ -209,6 +209,36 @@ TEST_F(PlayerSaveGame, TheOverlayTheCameraBoxAndThePredictionCounterComeBackAndT
     EXPECT_EQ(loaded->overlayGui->Name(), std::string("guis/overlay.gui"));
 }
 
+// A save taken while the camera glides (here towards a wall and a lower eye) loads with the player standing where it
+// was saved: the camera at rest on the player, the local view axis its yaw alone, the body facing its view.
+TEST_F(PlayerSaveGame, ALoadedPlayerStandsWhereItWasSavedWithTheCameraAtRest) {
+    const zkVec3 there(40, -24, 0);
+    player->GetPhysics()->SetOrigin(there);
+    player->localViewAngles = zkAngles(15, 60, 0);
+    player->localViewAxis = zkAngles(15, 60, 0).ToMat3();
+    player->cameraInterpolator.SetTarget(zkVec3(90, 0, 0), zkAngles(0, 0, 90).ToMat3(), 20.0f, -1);
+    ASSERT_LT(player->cameraInterpolator.GetPositionFraction(), 1.0f);
+
+    ASSERT_EQ(LoadError(Save()), "");
+    wqPlayer* loaded = Loaded();
+    ASSERT_NE(loaded, nullptr);
+    const wqCameraInterpolator& camera = loaded->cameraInterpolator;
+    EXPECT_EQ(camera.GetPositionFraction(), 1.0f);
+    EXPECT_EQ(camera.GetRotationFraction(), 1.0f);
+    EXPECT_EQ(camera.GetEyeHeightFraction(), 1.0f);
+    EXPECT_TRUE(camera.GetCurrentPosition().Compare(there, 1e-3f)) << camera.GetCurrentPosition().ToString();
+    EXPECT_TRUE(camera.GetCurrentUp().Compare(zkVec3(0, 0, 1), 1e-4f)) << camera.GetCurrentUp().ToString();
+    EXPECT_TRUE(loaded->GetPhysics()->GetOrigin().Compare(there, 1e-3f));
+    EXPECT_FLOAT_EQ(loaded->GetLocalViewAngles().yaw, 60.0f);
+    const zkMat3 yawOnly = zkAngles(0, 60, 0).ToMat3();
+    for (int row = 0; row < 3; row++) {
+        EXPECT_TRUE(loaded->localViewAxis[row].Compare(yawOnly[row], 1e-5f)) << "row " << row;
+    }
+
+    Frame();
+    EXPECT_EQ(Loaded(), loaded);
+}
+
 TEST_F(PlayerSaveGame, TheRowsGoInTheirFixedOrder) {
     NamedGuiManager guis;
     SetTellingRows(player, guis);
