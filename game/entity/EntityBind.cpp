@@ -341,8 +341,9 @@ bool zkEntity::GetMasterTransform(zkVec3& origin, zkMat3& axis) const {
         axis.Identity();
         return false;
     }
-    zkVec3 jointOrigin;
-    zkMat3 jointAxis;
+    // A joint the model lacks (a snapshot names joints by number) leaves the master's own transform.
+    zkVec3 jointOrigin = vec3Zero;
+    zkMat3 jointAxis = mat3Identity;
     animator->GetJointTransform(bindJoint, gameLocal.time, jointOrigin, jointAxis);
     zkVec3 masterOrigin;
     zkMat3 masterAxis;

@@ -10,6 +10,7 @@
 #include "baselib/math/Angles.h"
 #include "game/entity/AnimatedEntity.h"
 #include "tests/game/anim/AnimFixture.h"
+#include "tests/game/support/SnapshotBuffer.h"
 #include "game/world/Light.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/entity/FxInfo.h"
@@ -252,6 +253,32 @@ TEST_F(EntityJointsTest, JointAndBodyBindsThatCannotBeMetWarnAndBindAsFarAsTheyC
         ASSERT_EQ(TestHost().common.warnings.size(), 1u);
         EXPECT_NE(TestHost().common.warnings[0].find(c.warning), std::string::npos) << TestHost().common.warnings[0];
     }
+}
+
+// A snapshot may name a joint the master's model does not have (nine bits reach joint 511): the
+// bind keeps the number it was sent, and the entity follows the master itself, not an undefined
+// transform, until a joint of that number exists.
+TEST_F(EntityJointsTest, ASnapshotBindToAJointTheMasterLacksFollowsTheMaster) {
+    zkEntity* rider = SpawnNamed("rider");
+    const zkVec3 start = rider->GetOrigin();
+    SnapshotBuffer word;
+    word.Writing().WriteBits(master->entityNumber | 1 << 13 | 300 << 15, 24);
+    rider->ReadBindFromSnapshot(word.Reading());
+    ASSERT_EQ(rider->GetBindMaster(), master);
+    EXPECT_EQ(rider->GetBindJoint(), 300);
+    zkVec3 masterOrigin;
+    zkMat3 masterAxis;
+    master->ComputeRenderTransform(masterOrigin, masterAxis);
+    zkVec3 origin;
+    zkMat3 axis;
+    EXPECT_TRUE(rider->GetMasterTransform(origin, axis));
+    EXPECT_TRUE(Near(origin, masterOrigin));
+    for (int r = 0; r < 3; r++) {
+        EXPECT_TRUE(Near(axis[r], masterAxis[r])) << r;
+    }
+    master->SetOrigin(master->GetOrigin() + zkVec3(0.0f, 0.0f, 16.0f));
+    rider->GetPhysics()->Evaluate(16, gameLocal.time + 16);
+    EXPECT_TRUE(Near(rider->GetPhysics()->GetOrigin(), start + zkVec3(0.0f, 0.0f, 16.0f)));
 }
 
 }  // namespace
