@@ -152,4 +152,47 @@ TEST_F(EntityEffects, AReplicatedDeclarationEventHandsTheDeclarationsNameToTheEv
     EXPECT_STREQ(ent->GetName(), "fx/test");
 }
 
+// The server's effect reaches a client by itself: a client spawns only the effects it is not sent.
+// A spawned effect is synchronised with clients as asked and handed to the spawner's event.
+TEST_F(EntityEffects, AnAnnouncedEffectIsSynchronisedAsAskedAndLeftToTheServerOnAClient) {
+    const zkEventDef* bind = zkEventDef::FindEvent("bind");
+    ASSERT_NE(bind, nullptr);
+    zkEntity* owner = Owner({{"name", "owner"}});
+    const size_t before = EffectEntities().size();
+    owner->SpawnFxAndNotify("fx/test", vec3Zero, mat3Identity, nullptr, bind, true);
+    ASSERT_EQ(EffectEntities().size(), before + 1);
+    zkEntity* sent = EffectEntities().back();
+    EXPECT_TRUE(sent->entityFlags.networkSync);
+    EXPECT_EQ(owner->GetBindMaster(), sent) << "the event runs on the spawner with the effect";
+    owner->Unbind();
+    owner->SpawnFxAndNotify("fx/test", vec3Zero, mat3Identity, nullptr, nullptr, false);
+    ASSERT_EQ(EffectEntities().size(), before + 2);
+    EXPECT_FALSE(EffectEntities().back()->entityFlags.networkSync);
+    owner->SpawnFxAndNotify("", vec3Zero, mat3Identity, nullptr, bind, false);
+    EXPECT_EQ(owner->GetBindMaster(), nullptr) << "no effect, no event";
+
+    gameLocal.isClient = true;
+    owner->SpawnFxAndNotify("fx/test", vec3Zero, mat3Identity, nullptr, bind, true);
+    gameLocal.isClient = false;
+    EXPECT_EQ(EffectEntities().size(), before + 2);
+    EXPECT_EQ(owner->GetBindMaster(), nullptr);
+}
+
+TEST_F(EntityEffects, AnFxEventGetsTheDeclarationsNameOnlyWhenTheEffectExists) {
+    const zkEventDef* setName = zkEventDef::FindEvent("setName");
+    ASSERT_NE(setName, nullptr);
+    zkEntity* owner = Owner({{"name", "owner"}, {"fx_fly", "fx/test"}});
+    owner->ProcessFxEvent("fx/missing", setName);
+    EXPECT_STREQ(owner->GetName(), "owner");
+    {
+        const ScopedCVarValue skip(g_skipFX, 1);
+        owner->ProcessFxEventFromKey("fx_", setName);
+        EXPECT_STREQ(owner->GetName(), "owner");
+    }
+    owner->ProcessFxEventFromKey("nothing_", setName);
+    EXPECT_STREQ(owner->GetName(), "owner");
+    owner->ProcessFxEventFromKey("fx_", setName);
+    EXPECT_STREQ(owner->GetName(), "fx/test");
+}
+
 }  // namespace
