@@ -19,6 +19,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/net/NetworkState.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/specific/player/ArtificialPlayer.h"
 #include "game/specific/player/Player.h"
 #include "game/world/WorldSpawn.h"
@@ -399,6 +400,49 @@ TEST_F(EntityNetworkTest, AnOversizedPayloadIsNotSent) {
     ent->ServerSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, &payload, true, -1, -1, false);
     EXPECT_TRUE(network.sent.empty());
     EXPECT_NE(Output().find("payload of 129 bytes"), std::string::npos);
+}
+
+// A client hides what its snapshot leaves out: no drawing, nothing to collide with, until shown again.
+TEST_F(EntityNetworkTest, HidingForTheNetworkDropsTheDrawingAndTheClipUntilShown) {
+    StartTinyMap();
+    zkDict args;
+    args.Set("classname", "info_plain");
+    args.Set("name", "crate");
+    args.Set("size", "16 16 16");
+    zkEntity* ent = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+    ASSERT_NE(ent->GetPhysics()->GetClipModel(), nullptr);
+    ASSERT_TRUE(ent->GetPhysics()->GetClipModel()->IsLinked());
+    ent->modelDefHandle = renderWorld.AddEntityDef(&ent->renderEntity);
+    const int handle = ent->modelDefHandle;
+
+    ent->HideForNetwork();
+    EXPECT_TRUE(ent->entityFlags.networkHidden);
+    EXPECT_EQ(ent->modelDefHandle, -1);
+    EXPECT_EQ(renderWorld.entityDefs.count(handle), 0u);
+    EXPECT_FALSE(ent->GetPhysics()->GetClipModel()->IsLinked());
+
+    ent->ShowForNetwork();
+    EXPECT_FALSE(ent->entityFlags.networkHidden);
+    EXPECT_TRUE(ent->GetPhysics()->GetClipModel()->IsLinked());
+}
+
+// A client's event goes to the server once, on the frame it is first run.
+TEST_F(EntityNetworkTest, AClientSendsItsEventOnlyOnANewFrame) {
+    StartTinyMap();
+    zkEntity* ent = SpawnNamed("sender");
+    gameLocal.isClient = true;
+    gameLocal.isNewClientFrame = false;
+    ent->ClientSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, nullptr);
+    EXPECT_TRUE(network.sent.empty()) << "a frame predicted again";
+    gameLocal.isNewClientFrame = true;
+    ent->ClientSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, nullptr);
+    ASSERT_EQ(network.sent.size(), 1u);
+    EXPECT_EQ(network.sent[0].to, -2) << "to the server";
+    EXPECT_EQ(network.sent[0].bytes[0], GAME_RELIABLE_MESSAGE_EVENT);
+    gameLocal.isClient = false;
+    ent->ClientSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, nullptr);
+    EXPECT_EQ(network.sent.size(), 1u) << "not from a server or a single-player game";
 }
 
 // --- receiving ---
