@@ -178,9 +178,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetHost();
     TestHost().common.languageDict = &fuzz::GameLanguage();
     AddFixtureFiles();
-    // The declarations record every name asked for, which no input reads: forget
-    // them, so memory stays flat over a long run.
+    // The declarations record every name asked for and the worlds every call,
+    // which no input reads: forget them, so memory stays flat over a long run.
     decls.lookups.clear();
+    renderWorld.ForgetCalls();
+    soundWorld.calls.clear();
     fuzz::Input input(data, size);
     const bool clientSide = (input.Byte() & 1) != 0;
     const std::string rest = input.Rest();

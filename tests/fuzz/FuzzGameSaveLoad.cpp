@@ -122,9 +122,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetHost();
     AddFixtureFiles();
-    // The declarations record every name asked for, which no input reads: forget
-    // them, so memory stays flat over a long run.
+    // The declarations record every name asked for and the worlds every call,
+    // which no input reads: forget them, so memory stays flat over a long run.
     decls.lookups.clear();
+    renderWorld.ForgetCalls();
+    soundWorld.calls.clear();
     zkFile_Memory file("save", reinterpret_cast<const char*>(data), static_cast<int>(size));
     fuzz::RunRefusable([&] {
         if (gameLocal.InitFromSaveGame("maps/tiny", &renderWorld, &soundWorld, &file)) {

@@ -122,6 +122,14 @@ class FakeRenderWorld : public zkRenderWorld {
 public:
     std::vector<int> areaGroups;
     std::vector<std::string> calls;
+    // Forgets what the call logs hold (the records of live handles stay), for a
+    // long run that reads none of them.
+    void ForgetCalls() {
+        calls.clear();
+        entityModels.clear();
+        entityDefCalls.clear();
+        lightDefCalls.clear();
+    }
     int renderEntities = 0;
     int scenes = 0;
     int primaryViews = 0;
