@@ -35,7 +35,8 @@ constexpr int MATCH_RESTARTS = 3;
 constexpr const char* FRAG_LIMIT = "4";
 // Game frames of 16 ms: what one match may take, frags, review and countdown together.
 constexpr int MATCH_FRAMES = 3 * 60 * 1000 / 16;
-// Game frames a client's visit may take, from its connect to its snapshots.
+// Game frames a client's visit may take, from its connect to its first
+// snapshot, and then from one snapshot to the next.
 constexpr int VISIT_FRAMES = 60 * 1000 / 16;
 constexpr const char* MAP_RESTART = "----------- Game Map Restart ------------";
 // Snapshots the client takes in each of its two visits (a few seconds).
@@ -97,7 +98,7 @@ TEST(NetworkBotMatchProcessTest, BotsPlayMatchAfterMatchWhileAClientJoinsLeavesA
             << client.CurrentOutput() << "\nserver:\n" << server.CurrentOutput();
         const int before = client.CountInOutput("received snapshot, gameInitId");
         ASSERT_TRUE(
-            counter.WaitFor(client, "received snapshot, gameInitId", before + SNAPSHOTS_PER_VISIT, VISIT_FRAMES))
+            counter.WaitForEach(client, "received snapshot, gameInitId", before + SNAPSHOTS_PER_VISIT, VISIT_FRAMES))
             << client.CurrentOutput();
         const std::optional<servertest::serverStats_t> visiting = counter.Report();
         ASSERT_TRUE(visiting.has_value()) << server.CurrentOutput();
@@ -111,8 +112,8 @@ TEST(NetworkBotMatchProcessTest, BotsPlayMatchAfterMatchWhileAClientJoinsLeavesA
             const int restarts = server.CountInOutput(MAP_RESTART);
             ASSERT_TRUE(counter.WaitFor(server, MAP_RESTART, restarts + 1, MATCH_FRAMES)) << server.CurrentOutput();
             const int snapshots = client.CountInOutput("received snapshot, gameInitId");
-            EXPECT_TRUE(counter.WaitFor(client, "received snapshot, gameInitId", snapshots + SNAPSHOTS_PER_VISIT,
-                                        VISIT_FRAMES))
+            EXPECT_TRUE(counter.WaitForEach(client, "received snapshot, gameInitId", snapshots + SNAPSHOTS_PER_VISIT,
+                                            VISIT_FRAMES))
                 << client.CurrentOutput();
         }
         if (visit == 1) {

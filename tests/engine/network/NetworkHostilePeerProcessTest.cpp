@@ -35,7 +35,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int START_SECONDS = 240;
-// Game frames of 16 ms a wait on a program may take.
+// Game frames of 16 ms a wait on a program may take (for a count of
+// snapshots, each next one).
 constexpr int JOIN_FRAMES = 60 * 1000 / 16;
 constexpr int SNAPSHOTS_AFTER_ATTACK = 100;
 // Short socket waits of the peer, a bounded number of them.
@@ -335,7 +336,7 @@ TEST_F(NetworkHostilePeerProcessTest, AHostilePeerHurtsNoOtherPlayer) {
 
     auto victimKeepsItsSnapshots = [&](const char* after) {
         const int snapshots = victim.CountInOutput(SNAPSHOT_LINE);
-        EXPECT_TRUE(counter.WaitFor(victim, SNAPSHOT_LINE, snapshots + SNAPSHOTS_AFTER_ATTACK, JOIN_FRAMES))
+        EXPECT_TRUE(counter.WaitForEach(victim, SNAPSHOT_LINE, snapshots + SNAPSHOTS_AFTER_ATTACK, JOIN_FRAMES))
             << "the player's snapshots go on after " << after << "\n"
             << victim.CurrentOutput() << "\nserver:\n" << server.CurrentOutput();
     };

@@ -208,6 +208,18 @@ public:
         return watched.CountInOutput(text) >= occurrences;
     }
 
+    // Waits until the watched program's output holds the text that many
+    // times, each next one within the frames given: a program that the
+    // machine slows but that keeps on gets there, one that stops fails.
+    bool WaitForEach(const EngineProcess& watched, const std::string& text, int occurrences, int framesEach) {
+        for (int seen = watched.CountInOutput(text); seen < occurrences; seen = watched.CountInOutput(text)) {
+            if (!WaitFor(watched, text, seen + 1, framesEach)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     std::optional<serverStats_t> Report() {
         const serverStats_t stats = RequestServerStats(server, REPORT_SECONDS);
         if (stats.frames < 0) {
