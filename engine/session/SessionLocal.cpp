@@ -539,8 +539,11 @@ bool zkSessionLocal::ProcessEvent(const zkSysEvent* event) {
 // ---------------------------------------------------------------- sound
 
 void zkSessionLocal::SelectActiveSoundWorld() {
-    const bool menuWorld = activeMenu == mainMenuGui || activeMenu == introGui || mapLoading ||
-                           (!gameRunning && (activeMenu == loadingGui || activeMenu == messageBoxGui));
+    // No menu is none of the menus, even while one of them is not loaded
+    // (the loading screen before the first load).
+    const bool menu = activeMenu != nullptr;
+    const bool menuWorld = (menu && (activeMenu == mainMenuGui || activeMenu == introGui)) || mapLoading ||
+                           (menu && !gameRunning && (activeMenu == loadingGui || activeMenu == messageBoxGui));
     MakeSoundWorldAudible(menuWorld ? uiSoundWorld : gameSoundWorld);
 }
 

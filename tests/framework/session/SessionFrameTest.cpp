@@ -255,4 +255,87 @@ TEST_F(SessionFrame, TheSessionsGuisSurviveLevelLoads) {
     EXPECT_STREQ(box->GetStateString("title"), "still here");
 }
 
+
+TEST_F(SessionFrame, StartUpLeavesFullscreenAndFallsBackForOptionalGuis) {
+    cvarSystem->SetInteger("r_fullscreen", 1);
+    cvarSystem->SetInteger("r_fullscreenDesktop", 1);
+    cvarSystem->SetInteger("r_borderless", 1);
+    TestHost().fileSystem.RemoveFile(sessionGui::GAME_OVER);
+    TestHost().fileSystem.RemoveFile(sessionGui::SUBTITLES);
+    Start();
+    EXPECT_TRUE(PrintedText("-------- Initializing Session --------\n"));
+    EXPECT_TRUE(PrintedText("session initialized\n--------------------------------------\n"));
+    EXPECT_TRUE(PrintedText("Session: guis/gameover.gui not found, using main menu fallback.\n"));
+    EXPECT_EQ(subject->gameOverGui, subject->mainMenuGui);
+    EXPECT_EQ(subject->subtitleGui, nullptr);
+    ASSERT_NE(subject->saveNoticeGui, nullptr);
+    for (const char* name : {"r_fullscreen", "r_fullscreenDesktop", "r_borderless"}) {
+        EXPECT_EQ(cvarSystem->GetInteger(name), 0) << name;
+    }
+    // Subtitles without their GUI are dropped.
+    subject->ShowSubtitles({zkStr("line")});
+    subject->ClearSubtitles();
+}
+
+TEST_F(SessionFrame, AStaleMuteIsLiftedWhilePlaying) {
+    StartOnMap("testmap");
+    sound.muted = true;
+    FrameAfter(1);
+    EXPECT_FALSE(sound.muted);
+    EXPECT_TRUE(PrintedText("Session: restored gameplay audio from stale mute state.\n"));
+}
+
+TEST_F(SessionFrame, AMenuStillDrainsOneCommandAFrameFromTheGenerator) {
+    StartOnMap("testmap");
+    subject->StartMenu(false);
+    const int before = commands.built;
+    EXPECT_EQ(FrameAfter(3), 0);
+    EXPECT_EQ(commands.built - before, 1);
+}
+
+TEST_F(SessionFrame, TheGameAskingToDisconnectDoesSoThroughTheCommandBuffer) {
+    StartOnMap("testmap");
+    stubGame.commands = {"disconnect"};
+    FrameAfter(1);
+    EXPECT_TRUE(subject->gameRunning) << "the request waits for the buffer";
+    cmdSystem->ExecuteBufferedCommands();
+    EXPECT_FALSE(subject->gameRunning);
+    EXPECT_EQ(subject->activeMenu, subject->mainMenuGui);
+}
+
+TEST_F(SessionFrame, TheTestGuiTakesEventsUntilEscapeThenTheConsoleDoes) {
+    Start();
+    subject->SetTestGui(subject->takeNotesGui);
+    subject->StartMenu(false);
+    const zkSysEvent other = KeyPress('a');
+    EXPECT_TRUE(subject->ProcessEvent(&other));
+    EXPECT_EQ(subject->testGui, subject->takeNotesGui);
+    const zkSysEvent escape = KeyPress(K_ESCAPE);
+    EXPECT_TRUE(subject->ProcessEvent(&escape));
+    EXPECT_EQ(subject->testGui, nullptr);
+    subject->SetGUI(nullptr, nullptr);
+    EXPECT_EQ(fakeConsole.forcedEvents, 0);
+    EXPECT_TRUE(subject->ProcessEvent(&other));
+    EXPECT_EQ(fakeConsole.forcedEvents, 1) << "with nothing else up the console takes it";
+}
+
+// GUI sounds play in the game's world: with no menu up, that world is heard
+// even before any loading screen was chosen.
+TEST_F(SessionFrame, WithNoMenuUpTheGameWorldIsHeardBeforeTheFirstLoad) {
+    Start();
+    ASSERT_EQ(subject->loadingGui, nullptr);
+    subject->SetTestGui(subject->takeNotesGui);
+    subject->Frame();
+    EXPECT_EQ(sound.playing, subject->gameSoundWorld);
+    subject->StartMenu(false);
+    subject->Frame();
+    EXPECT_EQ(sound.playing, subject->uiSoundWorld);
+    subject->SetGUI(subject->messageBoxGui, nullptr);
+    subject->Frame();
+    EXPECT_EQ(sound.playing, subject->uiSoundWorld);
+    subject->SetGUI(nullptr, nullptr);
+    subject->Frame();
+    EXPECT_EQ(sound.playing, subject->gameSoundWorld);
+}
+
 }  // namespace
