@@ -14,6 +14,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/CommonLocal.h"
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
 #include "framework/Game.h"
@@ -41,9 +42,7 @@ zkSession* session = &sessionLocal;
 
 namespace {
 
-constexpr int JOY8_KEY = 204;
-constexpr int TOOL_LEVEL_EDITOR = 2;
-constexpr int TOOL_GUI_EDITOR = 4;
+constexpr int JOY8_KEY = K_JOY1 + 7;
 
 bool IsPressOf(const zkSysEvent* event, int key) {
     return event->type == SE_KEY && event->value2 == 1 && event->value == key;
@@ -287,11 +286,11 @@ void zkSessionLocal::Frame() {
     SelectActiveSoundWorld();
     soundSystem->Frame();
 
-    const int tools = platform->ActiveToolFlags();
-    if ((tools & (TOOL_LEVEL_EDITOR | TOOL_GUI_EDITOR)) != 0) {
+    if ((platform->ActiveToolFlags() & (TOOL_FLAG_EDITOR | TOOL_FLAG_GUIEDITOR)) != 0) {
         return;
     }
-    platform->SetMouseGrab(!console->IsActive() && tools == 0);
+    // A tool's window needs the pointer, whatever flags the tool started with.
+    platform->SetMouseGrab(!console->IsActive() && !platform->IsToolActive());
     if (capturingFrames) {
         CaptureFrameStep();
     }

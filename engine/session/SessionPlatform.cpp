@@ -45,6 +45,7 @@ public:
     void SetMouseGrab(bool grab) override { Sys_SetMouseGrab(grab); }
     bool IsWindowActive() override { return Sys_InputState().activeApp; }
     bool IsWindowVisible() override { return GLimp_VideoStarted(); }
+    bool IsToolActive() override { return commonLocal.IsToolActive(); }
     int ActiveToolFlags() override { return commonLocal.IsToolActive() ? commonLocal.toolFlags : 0; }
     int FreeDiskMegabytes(const char* osPath) override { return Sys_DriveFreeSpaceMB(osPath); }
     void TrimWorkingSet() override { malloc_trim(0); }

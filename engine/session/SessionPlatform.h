@@ -25,6 +25,8 @@ public:
     virtual bool IsWindowActive() = 0;
     // The main window is shown (tools may hide it).
     virtual bool IsWindowVisible() = 0;
+    // A tool runs beside the game (whatever its flags).
+    virtual bool IsToolActive() = 0;
     // The common object's active tool flags (level editor 2, GUI editor 4); 0 with no tool.
     virtual int ActiveToolFlags() = 0;
     // Free megabytes on the drive of the folder; a failed query answers 26.

@@ -44,7 +44,8 @@ public:
     void SetMouseGrab(bool grab) override { mouseGrab = grab; }
     bool IsWindowActive() override { return windowActive; }
     bool IsWindowVisible() override { return true; }
-    int ActiveToolFlags() override { return 0; }
+    bool IsToolActive() override { return toolActive; }
+    int ActiveToolFlags() override { return toolActive ? toolFlags : 0; }
     int FreeDiskMegabytes(const char*) override { return freeMegabytes; }
     void TrimWorkingSet() override {}
     void AddGameFrameTime(int) override {}
@@ -77,6 +78,8 @@ public:
     int flushes = 0;
     bool mouseGrab = false;
     bool windowActive = true;
+    bool toolActive = false;
+    int toolFlags = 0;
     int freeMegabytes = 1000;
     int counter = 0;
     std::vector<int> sleeps;

@@ -338,4 +338,35 @@ TEST_F(SessionFrame, WithNoMenuUpTheGameWorldIsHeardBeforeTheFirstLoad) {
     EXPECT_EQ(sound.playing, subject->gameSoundWorld);
 }
 
+TEST_F(SessionFrame, ToolsStopTheFrameOrTakeThePointer) {
+    StartOnMap("testmap");
+    struct Case {
+        const char* name;
+        bool toolActive;
+        int toolFlags;
+        bool consoleOpen;
+        int expectedTics;
+        bool expectedGrab;
+    } cases[] = {
+        {"no tool", false, 0, false, 2, true},
+        {"the console is open", false, 0, true, 2, false},
+        {"a tool without flags", true, 0, false, 2, false},
+        {"the level editor", true, 2, false, 0, false},
+        {"the GUI editor", true, 4, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        clock.toolActive = c.toolActive;
+        clock.toolFlags = c.toolFlags;
+        fakeConsole.active = c.consoleOpen;
+        clock.mouseGrab = !c.expectedGrab;
+        EXPECT_EQ(FrameAfter(2), c.expectedTics) << c.name;
+        if (c.expectedTics != 0) {
+            EXPECT_EQ(clock.mouseGrab, c.expectedGrab) << c.name;
+        }
+    }
+    // The game catches up once the editor closes, as after any stall.
+    clock.toolActive = false;
+    EXPECT_EQ(FrameAfter(1), 5);
+}
+
 }  // namespace
