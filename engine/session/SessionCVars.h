@@ -23,11 +23,6 @@ extern zkCVar com_showTics;
 extern zkCVar com_skipGameDraw;
 extern zkCVar com_wipeSeconds;
 extern zkCVar s_muteUnfocused;
-extern zkCVar com_aviDemoWidth;
-extern zkCVar com_aviDemoHeight;
-extern zkCVar com_aviDemoSamples;
-extern zkCVar com_aviDemoTics;
-extern zkCVar com_showDemo;
 extern zkCVar gui_configServerRate;
 
 #endif
