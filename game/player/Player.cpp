@@ -386,6 +386,9 @@ void zkPlayer::SetClipModel() {
     }
     auto* model = new zkClipModel(trm);
     model->Unlink();
+    // Linked where the player stands: a body swapped by spectating is not left at the world's origin
+    // until the next move.
+    model->SetPosition(physicsObj.GetOrigin(), model->GetAxis());
     physicsObj.SetClipModel(model, 1.0f, 0, true);
 }
 

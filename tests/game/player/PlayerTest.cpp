@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,31 @@ TEST_F(PlayerSpawn, TheBodyIsAnUprightBoxOfTheCVarsWithTheBodyContents) {
     EXPECT_EQ(cylinder->type, TRM_CYLINDER);
     EXPECT_EQ(cylinder->numVerts, 16) << "eight sides";
     EXPECT_EQ(player->physicsObj.GetBounds().max.z, 74.0f);
+}
+
+// A body built again (entering or leaving spectating) is linked at the player's place, not the world's origin.
+TEST_F(PlayerSpawn, ARebuiltBodyIsLinkedWhereThePlayerStands) {
+    StartTinyMap();
+    wqPlayer* player = SpawnedPlayer();
+    ASSERT_NE(player, nullptr);
+    const zkVec3 place = player->GetPhysics()->GetOrigin();
+    ASSERT_GT(place.Length(), 40.0f) << "the map's start is away from the world's origin";
+    for (const bool spectating : {true, false}) {
+        player->spectating = spectating;
+        player->SetClipModel();
+        EXPECT_EQ(player->physicsObj.GetClipModel()->GetOrigin(), place) << spectating;
+        const zkBounds& linked = player->physicsObj.GetAbsBounds();
+        const zkVec3 inside = place + zkVec3(0.0f, 0.0f, 1.0f);
+        for (int axis = 0; axis < 3; axis++) {
+            EXPECT_LE(linked.min[axis], inside[axis]) << spectating << " axis " << axis;
+            EXPECT_GE(linked.max[axis], inside[axis]) << spectating << " axis " << axis;
+        }
+        // The combat model stays where the player is: the body itself must be found there.
+        zkClipModel* found[16] = {};
+        const zkBounds around(place + zkVec3(-1.0f, -1.0f, 0.0f), place + zkVec3(1.0f, 1.0f, 2.0f));
+        const int count = gameLocal.clip.ClipModelsTouchingBounds(around, -1, found, 16);
+        EXPECT_NE(std::find(found, found + count, player->physicsObj.GetClipModel()), found + count) << spectating;
+    }
 }
 
 TEST_F(PlayerSpawn, SpawningBuildsTheViewStateTheJointsAndTheFlags) {
