@@ -210,6 +210,7 @@ void zkPlayer::Init() {
     bobFoot = 0;
     bobFrac = 0.0f;
     bobCycle = 0;
+    xyspeed = 0.0f;
     lastDmgTime = 0;
     landChange = 0;
     landTime = 0;

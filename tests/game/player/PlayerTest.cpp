@@ -187,6 +187,24 @@ TEST_F(PlayerSpawn, ARebuiltBodyIsLinkedWhereThePlayerStands) {
     }
 }
 
+// A respawn starts the bob state afresh: a speed left from the last life does not count the player as moving.
+TEST_F(PlayerSpawn, InitForgetsTheLastLifesSpeed) {
+    StartTinyMap();
+    wqPlayer* player = SpawnedPlayer();
+    ASSERT_NE(player, nullptr);
+    player->xyspeed = 300.0f;
+    player->bobCycle = 77;
+    player->runFraction = 0.5f;
+    player->Init();
+    EXPECT_EQ(player->xyspeed, 0.0f);
+    EXPECT_EQ(player->bobCycle, 0);
+    EXPECT_EQ(player->runFraction, 0.0f);
+    player->lastDmgTime = gameLocal.time - 100000;
+    player->usercmd.forwardmove = 127;
+    player->UpdateMovementFlags();
+    EXPECT_EQ(player->ScriptFlag(zkPlayer::AI_FORWARD), 0.0f) << "standing still, whatever the command asks";
+}
+
 TEST_F(PlayerSpawn, SpawningBuildsTheViewStateTheJointsAndTheFlags) {
     StartTinyMap();
     wqPlayer* player = SpawnedPlayer();
