@@ -25,6 +25,7 @@
 #include "game/anim/DeclModelDef.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/weapons/Weapon.h"
 #include "renderer/material/ContentsFlags.h"
 #include "ui/UserInterface.h"
 
@@ -481,10 +482,14 @@ void zkPlayer::SetSkin(const zkDeclSkin* newSkin) {
     zkActor::SetSkin(newSkin);
 }
 
+// The hands' weapon is the weapon's own to show and hide (its scripts, cinematics, death): hiding the body
+// takes only the model the others see, so the weapon is still up when the body is shown again.
 void zkPlayer::Hide() {
     zkActor::Hide();
-    if (zkEntity* carried = GetWeaponEntity(); carried != nullptr) {
-        carried->Hide();
+    if (const wqWeapon* held = GetWeapon(); held != nullptr) {
+        if (zkEntity* worldModel = held->GetWorldModel(); worldModel != nullptr) {
+            worldModel->Hide();
+        }
     }
 }
 

@@ -408,6 +408,27 @@ TEST_F(PlayerWeapons, EndingAnAttackReachesTheWeaponAndHiddenFollowsIt) {
     EXPECT_EQ(player->numProjectileHits, 2);
 }
 
+// Hiding the body (a private camera, a script) takes the weapon's world model with it and leaves the hands'
+// weapon as it was, so the weapon is still ready when the body shows again.
+TEST_F(PlayerWeapons, HidingThePlayerHidesTheWorldModelAndLeavesTheHandsWeapon) {
+    HeldWeapon* gun = GiveWeapon(player);
+    gun->Arm(player, "ammo_shells", 4);
+    zkEntity* worldModel = gun->GetWorldModel();
+    ASSERT_NE(worldModel, nullptr);
+    worldModel->Show();
+    player->currentWeapon = 1;
+    ASSERT_NE(player->unlockedWeapons & 1, 0) << "the weapon is not locked away";
+    ASSERT_EQ(worldModel->GetBindMaster(), nullptr) << "not yet bound to the body, which would hide it too";
+    player->Hide();
+    EXPECT_TRUE(player->IsHidden());
+    EXPECT_TRUE(worldModel->IsHidden());
+    EXPECT_FALSE(gun->IsHidden());
+    EXPECT_FALSE(player->IsWeaponHidden());
+    player->Show();
+    EXPECT_FALSE(worldModel->IsHidden());
+    EXPECT_FALSE(player->IsWeaponHidden()) << "the weapon was never put away";
+}
+
 TEST_F(PlayerWeapons, AShotKicksTheViewByTheFireRecoilAndSetsTheViewSpring) {
     zkDict fire;
     fire.Set("recoilPitch", "4 4");
