@@ -205,14 +205,17 @@ private:
     zkMat3 initialAxis = mat3Identity;
 };
 
-// The hinge of a rotator: where the rot master stands and how it turns, from the rotator's place and keys.
+// The hinge of a rotator: where the rot master stands and how it turns (rotVector in world space).
 struct wqProxDoorHinge {
     zkVec3 origin;
     zkMat3 axis;
     zkVec3 rotVector;
     float rotAngle;
 };
-wqProxDoorHinge ProxDoorHingeFromKeys(const zkDict& rotatorArgs, const zkVec3& rotatorOrigin,
-                                       const zkMat3& rotatorAxis);
+// The rot master's spawn keys, from the rotator's place and keys, written as text as the spawn gets them.
+zkDict ProxDoorHingeArgs(const zkDict& rotatorArgs, const zkVec3& rotatorOrigin, const zkMat3& rotatorAxis);
+// The hinge those keys give, read as the rot master's spawn reads them: a client rebuilding the
+// hinge gets the rounding the server's rot master got.
+wqProxDoorHinge ProxDoorHingeFromArgs(const zkDict& hingeArgs);
 
 #endif

@@ -18,13 +18,22 @@ zkMat3 MatrixKey(const zkDict& args, const char* key, const char* defaultText) {
 
 }  // namespace
 
-wqProxDoorHinge ProxDoorHingeFromKeys(const zkDict& rotatorArgs, const zkVec3& rotatorOrigin,
-                                       const zkMat3& rotatorAxis) {
+zkDict ProxDoorHingeArgs(const zkDict& rotatorArgs, const zkVec3& rotatorOrigin, const zkMat3& rotatorAxis) {
+    const zkVec3 origin = rotatorOrigin + VectorKey(rotatorArgs, "section_offset", "0 0 0") * rotatorAxis;
+    zkDict args;
+    args.Set("origin", origin.ToString(2));
+    args.Set("rotation", rotatorAxis.ToString(2));
+    args.Set("rot_vector", VectorKey(rotatorArgs, "rot_vector", "0 0 1").ToString(2));
+    args.Set("rot_angle", FormatTemp("%f", static_cast<double>(rotatorArgs.GetFloat("rot_angle", "0.0"))));
+    return args;
+}
+
+wqProxDoorHinge ProxDoorHingeFromArgs(const zkDict& hingeArgs) {
     wqProxDoorHinge hinge;
-    hinge.origin = rotatorOrigin + VectorKey(rotatorArgs, "section_offset", "0 0 0") * rotatorAxis;
-    hinge.axis = rotatorAxis;
-    hinge.rotVector = VectorKey(rotatorArgs, "rot_vector", "0 0 1");
-    hinge.rotAngle = rotatorArgs.GetFloat("rot_angle", "0.0");
+    hinge.origin = VectorKey(hingeArgs, "origin", "0 0 0");
+    hinge.axis = MatrixKey(hingeArgs, "rotation", IDENTITY_ROTATION);
+    hinge.rotVector = VectorKey(hingeArgs, "rot_vector", "0 0 1") * hinge.axis;
+    hinge.rotAngle = hingeArgs.GetFloat("rot_angle", "0.0");
     return hinge;
 }
 
@@ -161,12 +170,7 @@ void wqProxDoorRotator::SpawnRotMaster() {
     if (spawnArgs.FindKey("rot_angle") == nullptr) {
         gameLocal.Warning("No rotation angle found for '%s'", defName);
     }
-    const wqProxDoorHinge hinge = ProxDoorHingeFromKeys(spawnArgs, GetPhysics()->GetOrigin(), GetPhysics()->GetAxis());
-    zkDict args;
-    args.Set("origin", hinge.origin.ToString(2));
-    args.Set("rotation", hinge.axis.ToString(2));
-    args.Set("rot_vector", hinge.rotVector.ToString(2));
-    args.Set("rot_angle", FormatTemp("%f", static_cast<double>(hinge.rotAngle)));
+    zkDict args = ProxDoorHingeArgs(spawnArgs, GetPhysics()->GetOrigin(), GetPhysics()->GetAxis());
     zkEntity* master = gameLocal.SpawnEntityType(wqProxDoorRotMaster::Type, &args);
     if (master == nullptr) {
         gameLocal.Warning("Failed to spawn bindParent for '%s'", defName);
@@ -238,12 +242,12 @@ void wqProxDoorRotMaster::ClientPredictionThink() {
         if (owner != nullptr && owner->IsType(wqProxDoorRotator::Type) &&
             static_cast<const wqProxDoorRotator*>(owner)->IsPlaced()) {
             const zkDict& keys = owner->spawnArgs;
-            const wqProxDoorHinge hinge =
-                ProxDoorHingeFromKeys(keys, VectorKey(keys, "origin", "0 0 0"), MatrixKey(keys, "rotation", IDENTITY_ROTATION));
+            const wqProxDoorHinge hinge = ProxDoorHingeFromArgs(ProxDoorHingeArgs(
+                keys, VectorKey(keys, "origin", "0 0 0"), MatrixKey(keys, "rotation", IDENTITY_ROTATION)));
             SetOrigin(hinge.origin);
             SetAxis(hinge.axis);
             initialAxis = hinge.axis;
-            rotVector = hinge.rotVector * hinge.axis;
+            rotVector = hinge.rotVector;
             rotAngle = hinge.rotAngle;
             placed = true;
         }

@@ -45,6 +45,8 @@ protected:
             "entityDef prox_slide { \"spawnclass\" \"wqProxDoorTranslator\" \"section_offset\" \"0 0 64\" }\n"
             "entityDef prox_swing { \"spawnclass\" \"wqProxDoorRotator\" \"section_offset\" \"32 0 0\" "
             "\"rot_vector\" \"0 0 1\" \"rot_angle\" \"90\" }\n"
+            "entityDef prox_swing_fine { \"spawnclass\" \"wqProxDoorRotator\" \"section_offset\" \"32.004 0 0\" "
+            "\"rot_vector\" \"0.333 0 1\" \"rot_angle\" \"90\" }\n"
             "entityDef prox_plain { \"spawnclass\" \"zkEntity\" }\n");
         declManager = &shaders;
         recording.lengths["door_airlock"] = AIRLOCK_SOUND_MS;

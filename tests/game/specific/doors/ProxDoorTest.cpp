@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/specific/doors/ProxDoor.h"
+#include "game/specific/entity/SpawnKeys.h"
 #include "renderer/material/Material.h"
 #include "tests/game/specific/doors/DoorFixture.h"
 
@@ -231,6 +232,56 @@ TEST_F(ProxDoors, SectionsSlideAndSwingWithTheOpening) {
     EXPECT_TRUE(forward.Compare(zkVec3(0, -1, 0), 0.001f)) << "a quarter turn about z: " << forward.ToString();
     EXPECT_TRUE(swing->GetPhysics()->GetOrigin().Compare(zkVec3(132, 32, 0), 0.05f))
         << "the bound section swings with its hinge: " << swing->GetPhysics()->GetOrigin().ToString();
+}
+
+// A client's sections arrive without a place: each waits for its door's
+// snapshot, then stands where the door is, and a swing's hinge builds itself
+// from the swing's keys exactly as the server's hinge was spawned, rounding
+// included, since the hinge's snapshot carries no place of its own.
+TEST_F(ProxDoors, OnAClientTheSectionsPlaceThemselvesOnTheDoorAndTheHingeAsTheServersWas) {
+    wqProxDoor* server = SpawnDoor({{"name", "server"}, {"num_doorobjs", "1"}, {"doorobject1", "prox_swing_fine"}},
+                                   "100 0 0");
+    ASSERT_EQ(server->GetSections().Num(), 1);
+    auto* serverSwing = static_cast<wqProxDoorRotator*>(gameLocal.EntityForHandle(server->GetSections()[0]));
+    ASSERT_TRUE(serverSwing != nullptr && serverSwing->IsType(wqProxDoorRotator::Type));
+    auto* serverHinge = static_cast<wqProxDoorRotMaster*>(serverSwing->GetRotMaster());
+    ASSERT_NE(serverHinge, nullptr);
+
+    wqProxDoor* client = SpawnDoor({{"name", "client"}}, "100 0 0");
+    zkDict away;
+    away.Set("origin", "-300 40 8");
+    auto* slide = static_cast<wqProxDoorTranslator*>(gameLocal.SpawnObject("prox_slide", &away));
+    auto* swing = static_cast<wqProxDoorRotator*>(gameLocal.SpawnObject("prox_swing_fine", &away));
+    ASSERT_TRUE(slide != nullptr && swing != nullptr);
+    slide->SetOwner(client);
+    swing->SetOwner(client);
+    swing->Unbind();
+    auto* hinge = SpawnClass<wqProxDoorRotMaster>({{"origin", "-300 40 8"}});
+    hinge->SetOwner(swing);
+
+    slide->ClientPredictionThink();
+    swing->ClientPredictionThink();
+    hinge->ClientPredictionThink();
+    EXPECT_FALSE(slide->IsPlaced() || swing->IsPlaced() || hinge->IsPlaced()) << "the door has no snapshot yet";
+
+    CarrySnapshot(*server, *client);
+    slide->ClientPredictionThink();
+    swing->ClientPredictionThink();
+    hinge->ClientPredictionThink();
+    ASSERT_TRUE(slide->IsPlaced() && swing->IsPlaced() && hinge->IsPlaced());
+    EXPECT_TRUE(slide->GetInitialOrigin().Compare(zkVec3(100, 0, 0), 0.001f)) << slide->GetInitialOrigin().ToString();
+    EXPECT_TRUE(VectorKey(swing->spawnArgs, "origin").Compare(zkVec3(100, 0, 0), 0.001f)) << "kept in its keys";
+    EXPECT_TRUE(hinge->GetPhysics()->GetOrigin().Compare(serverHinge->GetPhysics()->GetOrigin(), 1e-4f))
+        << hinge->GetPhysics()->GetOrigin().ToString() << " against " << serverHinge->GetPhysics()->GetOrigin().ToString();
+    EXPECT_TRUE(hinge->GetRotVector().Compare(serverHinge->GetRotVector(), 1e-5f))
+        << hinge->GetRotVector().ToString() << " against " << serverHinge->GetRotVector().ToString();
+    EXPECT_EQ(hinge->GetRotAngle(), serverHinge->GetRotAngle());
+
+    slide->SetProximity(0.5f);
+    EXPECT_TRUE(slide->GetPhysics()->GetOrigin().Compare(zkVec3(100, 0, 32), 0.01f)) << "it slides from the door";
+    hinge->SetOrigin(zkVec3(-300, 40, 8));
+    hinge->ClientPredictionThink();
+    EXPECT_TRUE(hinge->GetPhysics()->GetOrigin().Compare(zkVec3(-300, 40, 8), 0.01f)) << "placed once only";
 }
 
 TEST_F(ProxDoors, ADoorSavedHalfOpenComesBackHalfOpenAndCloses) {
