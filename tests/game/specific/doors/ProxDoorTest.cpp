@@ -272,9 +272,10 @@ TEST_F(ProxDoors, OnAClientTheSectionsPlaceThemselvesOnTheDoorAndTheHingeAsTheSe
     EXPECT_TRUE(slide->GetInitialOrigin().Compare(zkVec3(100, 0, 0), 0.001f)) << slide->GetInitialOrigin().ToString();
     EXPECT_TRUE(VectorKey(swing->spawnArgs, "origin").Compare(zkVec3(100, 0, 0), 0.001f)) << "kept in its keys";
     EXPECT_TRUE(hinge->GetPhysics()->GetOrigin().Compare(serverHinge->GetPhysics()->GetOrigin(), 1e-4f))
-        << hinge->GetPhysics()->GetOrigin().ToString() << " against " << serverHinge->GetPhysics()->GetOrigin().ToString();
+        << hinge->GetPhysics()->GetOrigin().ToString(4) << " against "
+        << serverHinge->GetPhysics()->GetOrigin().ToString(4);
     EXPECT_TRUE(hinge->GetRotVector().Compare(serverHinge->GetRotVector(), 1e-5f))
-        << hinge->GetRotVector().ToString() << " against " << serverHinge->GetRotVector().ToString();
+        << hinge->GetRotVector().ToString(4) << " against " << serverHinge->GetRotVector().ToString(4);
     EXPECT_EQ(hinge->GetRotAngle(), serverHinge->GetRotAngle());
 
     slide->SetProximity(0.5f);
