@@ -366,7 +366,9 @@ void wqFireController::StartMuzzleFlashLight() {
 }
 
 void wqFireController::UpdateMuzzleFlashLight() {
+    // Turned off mid-flash, the light goes out now: left alone it would shine on until the controller goes.
     if (!g_muzzleFlash.GetBool()) {
+        FreeMuzzleFlashLight();
         return;
     }
     if (gameLocal.time >= muzzleFlashEnd && muzzleFlashHandle != -1) {

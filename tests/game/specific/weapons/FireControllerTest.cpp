@@ -296,6 +296,24 @@ TEST_F(FireControllers, AFlashRadiusOfZeroSuppressesTheLightThatASizeWouldGive) 
     }
 }
 
+// Muzzle flashes turned off while one shines: the light goes out at the next update, flash time or not.
+TEST_F(FireControllers, TurningMuzzleFlashesOffPutsOutTheFlashThatShines) {
+    ScopedCVarValue flashes(g_muzzleFlash, 1);
+    Init({{"flashRadius", "60"}, {"flashTime", "10"}});
+    controller.StartMuzzleFlashLight();
+    const int handle = controller.GetMuzzleFlashHandle();
+    ASSERT_NE(handle, -1);
+    controller.UpdateMuzzleFlashLight();
+    ASSERT_EQ(controller.GetMuzzleFlashHandle(), handle) << "still within its ten seconds";
+    const ScopedCVarValue off(g_muzzleFlash, 0);
+    gameLocal.time += 16;
+    controller.UpdateMuzzleFlashLight();
+    EXPECT_EQ(controller.GetMuzzleFlashHandle(), -1);
+    EXPECT_EQ(renderWorld.lightDefs.count(handle), 0u);
+    controller.StartMuzzleFlashLight();
+    EXPECT_EQ(controller.GetMuzzleFlashHandle(), -1) << "and no new one is lit while they are off";
+}
+
 TEST_F(FireControllers, TheSaveRecordRestoresTheKeysAndTheLightAndRecomputesTheRadius) {
     ScopedCVarValue flashes(g_muzzleFlash, 1);
     Init({{"def_projectile", "projectile_fire"},
