@@ -185,6 +185,63 @@ TEST_F(GameWeaponFire, TheKickGrowsWithEachShotUpToItsMaximumAndFades) {
     EXPECT_EQ(origin, vec3Zero) << "a kick maximum of 0 means no kick";
 }
 
+// The crosshair shows while the weapon is anything but rising, lowering or holstered and the owner is not in a
+// cinematic; a fire info without "crosshair" never shows one.
+TEST_F(GameWeaponFire, TheCrosshairFollowsTheWeaponsStatusAndTheOwnersCinematic) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    const wqWeaponFireController* controller = gun->GetFireController();
+    const struct {
+        const char* event;
+        bool shows;
+    } cases[] = {{"weaponReady", true},       {"weaponOutOfAmmo", true}, {"weaponReloading", true},
+                 {"weaponHolstered", false},  {"weaponRising", false},   {"weaponLowering", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        gun->ProcessEvent(Event(c.event));
+        player->inCinematic = false;
+        EXPECT_EQ(controller->UsesCrosshair(), c.shows);
+        player->inCinematic = true;
+        EXPECT_FALSE(controller->UsesCrosshair()) << "not in a cinematic";
+    }
+    player->inCinematic = false;
+    gun->ProcessEvent(Event("weaponReady"));
+    wqWeaponFireController plain;
+    zkDict info;
+    plain.Init(&info, gun, player);
+    EXPECT_FALSE(plain.UsesCrosshair());
+}
+
+// A shot counts the owner's fired projectiles except on a multiplayer client, and in multiplayer holds the weapon
+// for a second; the muzzle light is numbered after its owner.
+TEST_F(GameWeaponFire, AShotCountsItsProjectilesAndInMultiplayerHoldsTheWeapon) {
+    player->inventory.ammo[SHELLS] = 30;
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    wqWeaponFireController controller;
+    zkDict info;
+    info.Set("ammoType", "ammo_shells");
+    info.Set("ammoRequired", "1");
+    info.Set("numProjectiles", "3");
+    controller.Init(&info, gun, player);
+    EXPECT_EQ(controller.GetMuzzleFlashLight().lightNumber, player->entityNumber + wqPlayer::LIGHT_NUMBER_OFFSET);
+    const struct {
+        bool multiplayer;
+        bool client;
+        int counted;
+        bool held;
+    } cases[] = {{false, false, 3, false}, {true, false, 3, true}, {true, true, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "multiplayer " << c.multiplayer << ", client " << c.client);
+        gameLocal.isMultiplayer = c.multiplayer;
+        gameLocal.isServer = c.multiplayer && !c.client;
+        gameLocal.isClient = c.client;
+        player->inventory.weaponSwitchBlockTime[1] = 0;
+        const int before = player->numProjectilesFired;
+        ASSERT_TRUE(controller.Fire(vec3Zero));
+        EXPECT_EQ(player->numProjectilesFired - before, c.counted);
+        EXPECT_EQ(player->inventory.weaponSwitchBlockTime[1], c.held ? gameLocal.time + 1000 : 0);
+    }
+}
+
 // The player faces the stone wall (its face toward the room's middle at x -60) from a given distance; the
 // weapon looks along -x.
 class GameWeaponAim : public GameWeaponWorld {
