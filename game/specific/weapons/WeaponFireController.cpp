@@ -126,7 +126,8 @@ void wqWeaponFireController::ReadAmmoType() {
     }
     const int value = table->GetInt(typeName);
     if (value < 0 || value >= zkInventory::MAX_AMMO_TYPES) {
-        gameLocal.Error("Ammo type '%s' value out of range.  Maximum ammo types is %d.\n", typeName, zkInventory::MAX_AMMO_TYPES);
+        gameLocal.Error("Ammo type '%s' value out of range.  Maximum ammo types is %d.\n", typeName,
+                        zkInventory::MAX_AMMO_TYPES);
     }
     ammoType = value;
 }
