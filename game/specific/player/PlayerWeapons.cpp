@@ -299,7 +299,7 @@ void wqPlayer::UpdateReloadFlag(wqWeapon* held) {
 }
 
 void wqPlayer::KeepCurrentWeapon(bool pulse) {
-    if (deathWalking || health <= 0) {
+    if (deathWalking || finalDeath) {
         return;
     }
     weaponGone = false;
@@ -338,7 +338,7 @@ void wqPlayer::SwitchWeapon() {
     if (held != nullptr && (held->IsReady() || held->IsRising())) {
         held->LowerWeapon();
     }
-    if ((held != nullptr && !held->IsHolstered()) || deathWalking || health <= 0) {
+    if ((held != nullptr && !held->IsHolstered()) || deathWalking || finalDeath) {
         return;
     }
     if (currentWeapon > 0 && spawnArgs.GetInt(FormatTemp("weapon%d_toggle", currentWeapon), "0") == 0) {

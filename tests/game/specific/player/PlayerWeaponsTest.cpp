@@ -229,6 +229,28 @@ TEST_F(GamePlayerWeapons, ASwitchLowersTheOldWeaponThenCreatesAndRaisesTheNewOne
     EXPECT_EQ(player->previousWeapon, 1);
 }
 
+// Dead for good in the death world the player keeps its health, yet takes up no weapon again.
+TEST_F(GamePlayerWeapons, APlayerDeadForGoodTakesUpNoWeapon) {
+    player->health = 100;
+    player->finalDeath = true;
+    player->currentWeapon = 2;
+    player->idealWeapon = 1;
+    Frames(3);
+    EXPECT_EQ(player->GetWeaponEntity(), nullptr) << "the switch creates nothing";
+    EXPECT_EQ(player->currentWeapon, 2);
+    player->currentWeapon = 1;
+    player->weaponGone = true;
+    Frames(1);
+    EXPECT_TRUE(player->weaponGone) << "the kept weapon is not taken up again";
+
+    player->finalDeath = false;
+    Frames(1);
+    EXPECT_FALSE(player->weaponGone);
+    player->currentWeapon = 2;
+    Frames(1);
+    EXPECT_NE(player->GetWeaponEntity(), nullptr) << "alive, the same switch creates the weapon";
+}
+
 TEST_F(GamePlayerWeapons, HoldingAttackFiresAndReleasingEndsTheAttack) {
     player->idealWeapon = 1;
     player->currentWeapon = 0;
