@@ -262,8 +262,8 @@ void wqPlayer::UpdateWeaponAndFocus() {
     }
     if (wqWeapon* held = GetWeapon(); held != nullptr) {
         held->PutUpright();
-        UpdateReloadFlag(held);
     }
+    UpdateReloadFlag(GetWeapon());
     const bool pulse = gameLocal.isMultiplayer && currentWeapon >= 0 && currentWeapon < zkInventory::MAX_WEAPONS &&
                        gameLocal.time < inventory.weaponSwitchBlockTime[currentWeapon];
     if (idealWeapon == currentWeapon || pulse) {
@@ -283,8 +283,9 @@ void wqPlayer::UpdateWeaponAndFocus() {
     }
 }
 
+// Without a weapon entity nothing reloads: a flag left set by a removed weapon is cleared.
 void wqPlayer::UpdateReloadFlag(wqWeapon* held) {
-    if (!held->IsReloading()) {
+    if (held == nullptr || !held->IsReloading()) {
         SetScriptFlag(AI_RELOAD, 0.0f);
         return;
     }

@@ -251,6 +251,18 @@ TEST_F(GamePlayerWeapons, APlayerDeadForGoodTakesUpNoWeapon) {
     EXPECT_NE(player->GetWeaponEntity(), nullptr) << "alive, the same switch creates the weapon";
 }
 
+TEST_F(GamePlayerWeapons, WithoutAWeaponEntityTheReloadFlagIsCleared) {
+    uint8_t* const bound = player->scriptFlags[zkPlayer::AI_RELOAD];
+    int32_t reload = 1;
+    player->scriptFlags[zkPlayer::AI_RELOAD] = reinterpret_cast<uint8_t*>(&reload);
+    player->currentWeapon = 9;  // no "def_weapon9": the switch leaves no weapon entity
+    player->idealWeapon = 9;
+    Frames(1);
+    player->scriptFlags[zkPlayer::AI_RELOAD] = bound;
+    ASSERT_EQ(player->GetWeaponEntity(), nullptr);
+    EXPECT_EQ(reload, 0);
+}
+
 TEST_F(GamePlayerWeapons, HoldingAttackFiresAndReleasingEndsTheAttack) {
     player->idealWeapon = 1;
     player->currentWeapon = 0;
