@@ -3,6 +3,7 @@
 
 #include "game/GameLocal.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/weapons/WeaponZoomable.h"
 
 namespace {
 constexpr int IMPULSE_NEXT_WEAPON = 14;
@@ -18,11 +19,20 @@ void wqPlayer::PerformImpulse(int impulse) {
     }
     zkPlayer::PerformImpulse(impulse);
     switch (impulse) {
+        // A scope in its alternate mode takes the weapon wheel as its zoom steps.
         case IMPULSE_NEXT_WEAPON:
-            NextWeapon();
+            if (wqWeaponZoomable* scoped = ZoomStepWeapon(); scoped != nullptr) {
+                scoped->IncreaseZoomFov();
+            } else {
+                NextWeapon();
+            }
             break;
         case IMPULSE_PREV_WEAPON:
-            PrevWeapon();
+            if (wqWeaponZoomable* scoped = ZoomStepWeapon(); scoped != nullptr) {
+                scoped->DecreaseZoomFov();
+            } else {
+                PrevWeapon();
+            }
             break;
         case IMPULSE_LIGHTER:
             if ((RequirementFlags() & ABILITY_LIGHTER) != 0 && unlockedWeapons != 0 && !gameLocal.isClient) {

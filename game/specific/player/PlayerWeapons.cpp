@@ -137,11 +137,9 @@ wqWeaponZoomable* wqPlayer::ZoomStepWeapon() const {
                : nullptr;
 }
 
+// Cycling never steps a scope's zoom, so a script lock or the weapon update still moves on from a locked
+// weapon held zoomed; only the player's wheel impulses step the zoom.
 void wqPlayer::NextWeapon() {
-    if (wqWeaponZoomable* scoped = ZoomStepWeapon(); scoped != nullptr) {
-        scoped->IncreaseZoomFov();
-        return;
-    }
     if (WeaponChoiceBlocked(1)) {
         return;
     }
@@ -149,10 +147,6 @@ void wqPlayer::NextWeapon() {
 }
 
 void wqPlayer::PrevWeapon() {
-    if (wqWeaponZoomable* scoped = ZoomStepWeapon(); scoped != nullptr) {
-        scoped->DecreaseZoomFov();
-        return;
-    }
     if (WeaponChoiceBlocked(-1)) {
         return;
     }

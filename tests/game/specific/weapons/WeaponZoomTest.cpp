@@ -154,11 +154,32 @@ TEST_F(GameZoom, TheWeaponWheelStepsTheZoomOnlyInTheAlternateMode) {
     Hold(scope);
     scope->zoomFov = 20;
     *scope->scriptObject.GetVariable("WEAPON_ALTMODE", KIND_BOOLEAN) = 1;
-    player->NextWeapon();
+    player->PerformImpulse(14);
     EXPECT_EQ(scope->zoomFov, 27);
-    player->PrevWeapon();
-    player->PrevWeapon();
+    player->PerformImpulse(15);
+    player->PerformImpulse(15);
     EXPECT_EQ(scope->zoomFov, 13);
+}
+
+// A script locking the zoomed weapon still moves the player on to the next weapon, the zoom untouched.
+TEST_F(GameZoom, LockingTheZoomedWeaponMovesOnWithoutZooming) {
+    ClickingScope* scope = Scope();
+    Hold(scope);
+    scope->zoomFov = 20;
+    *scope->scriptObject.GetVariable("WEAPON_ALTMODE", KIND_BOOLEAN) = 1;
+    player->spawnArgs.Set("def_weapon3", "weaponobj_scope");
+    for (int n : {1, 3}) {
+        player->spawnArgs.Set(FormatTemp("weapon%d_cycle", n), "1");
+        player->spawnArgs.Set(FormatTemp("weapon%d_allowempty", n), "1");
+    }
+    player->inventory.weapons = (1 << 1) | (1 << 3);
+    player->unlockedWeapons = -1;
+    player->weaponEnabled = true;
+    player->currentWeapon = 3;
+    player->idealWeapon = 3;
+    player->ProcessEvent(&EV_Player_LockWeapon, 3);
+    EXPECT_EQ(player->idealWeapon, 1);
+    EXPECT_EQ(scope->zoomFov, 20);
 }
 
 // ---- the rifle ----
