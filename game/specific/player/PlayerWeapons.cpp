@@ -97,6 +97,7 @@ bool wqPlayer::WeaponChoiceBlocked(int step) const {
 // a locked starting weapon leaves no weapon at all.
 int wqPlayer::CycleWeapon(int step) {
     const int start = idealWeapon;
+    // Without a weapon the search covers every number in either direction, the highest one included going down.
     int i = start < 0 ? (step > 0 ? -1 : zkInventory::LAST_WEAPON + 1) : start;
     for (;;) {
         i += step;

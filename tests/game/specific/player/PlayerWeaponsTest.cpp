@@ -102,6 +102,20 @@ TEST_F(GamePlayerWeapons, WithEveryWeaponLockedCyclingEndsWithoutAWeapon) {
     EXPECT_EQ(player->currentWeapon, 0);
 }
 
+TEST_F(GamePlayerWeapons, WithoutAWeaponCyclingDownStartsAtTheHighestNumber) {
+    player->spawnArgs.Set("def_weapon15", "weaponobj_gun");
+    player->spawnArgs.Set("weapon15_cycle", "1");
+    player->inventory.weapons |= 1 << 15;
+    player->currentWeapon = -1;
+    player->idealWeapon = -1;
+    player->PrevWeapon();
+    EXPECT_EQ(player->idealWeapon, 15);
+    player->currentWeapon = -1;
+    player->idealWeapon = -1;
+    player->NextWeapon();
+    EXPECT_EQ(player->idealWeapon, 1);
+}
+
 TEST_F(GamePlayerWeapons, AWeaponWithoutAmmunitionIsSkippedUnlessItMayBeEmpty) {
     player->inventory.ammo[CELLS] = 1;
     player->NextWeapon();
