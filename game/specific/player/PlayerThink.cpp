@@ -102,9 +102,9 @@ void wqPlayer::Think() {
         PresentRenderEntity();
         UpdateDamageEffects();
         LinkCombatModel();
-        if (IsLocalPlayer()) {
-            playerView.UpdateShake();
-        }
+        // Every player's view feels the shake, not only this machine's own: a listen server's
+        // other players and bots draw from the game's random numbers as the host does.
+        playerView.UpdateShake();
     }
     if (g_showEnemies.GetBool()) {
         ShowEnemies();

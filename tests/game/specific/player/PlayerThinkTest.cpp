@@ -180,4 +180,24 @@ TEST_F(GamePlayerThink, StoppedTimeSkipsTriggersHeatAndPresentation) {
     EXPECT_EQ(player->lighterTemperature, 0.5f);
 }
 
+// A sound world whose shake is felt everywhere at a set loudness.
+class ShakingSounds : public FakeSoundWorld {
+public:
+    float CurrentShakeAmplitude(int, const zkVec3&) override { return 2.0f; }
+};
+
+TEST_F(GamePlayerThink, EveryPlayersViewFeelsTheShakeNotOnlyTheLocalOne) {
+    wqPlayer* other = playertest::SpawnedPlayer(1);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(static_cast<zkPlayer*>(other), gameLocal.GetLocalPlayer());
+    ShakingSounds shaking;
+    zkSoundWorld* saved = gameSoundWorld;
+    gameSoundWorld = &shaking;
+    player->Think();
+    other->Think();
+    gameSoundWorld = saved;
+    EXPECT_NE(player->GetPlayerView().ShakeAngles(), zkAngles(0.0f, 0.0f, 0.0f));
+    EXPECT_NE(other->GetPlayerView().ShakeAngles(), zkAngles(0.0f, 0.0f, 0.0f)) << "the other player's view shakes";
+}
+
 }  // namespace
