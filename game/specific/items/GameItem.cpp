@@ -16,6 +16,7 @@
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/monsters/Hawk.h"
 #include "game/specific/ai/MonsterEvents.h"
+#include "game/specific/player/GameInventory.h"
 #include "game/specific/player/Player.h"
 
 ZK_CLASS_DECLARATION(zkItem, wqItem)
@@ -201,9 +202,11 @@ void wqItem::Event_Respawn() {
 // ---------------------------------------------------------------------------
 // The soul
 
+// The ability bit itself, not a fresh look at the requirement's item: the bit is what lets the player leave
+// its body and shows its spirit power, and it holds even after a script takes the item away again.
 bool wqItemSoul::CanSpiritWalk(zkPlayer* player) {
-    return player != nullptr &&
-           gameLocal.RequirementMet(player, zkStr(player->spawnArgs.GetString("requirement_spiritwalk")), false);
+    return player != nullptr && player->IsType(wqPlayer::Type) &&
+           (static_cast<wqPlayer*>(player)->RequirementFlags() & wqInventory::REQUIRES_SPIRITWALK) != 0;
 }
 
 wqItemSoul::~wqItemSoul() {

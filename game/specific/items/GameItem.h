@@ -90,7 +90,7 @@ public:
     void Event_AssignSpiritFx(zkEntity* fx);
     void Event_AssignPhysicalFx(zkEntity* fx);
 
-    // Whether the player may leave its body: its spirit-walk requirement is met.
+    // Whether the player may leave its body: its inventory's spirit-walk ability bit is set.
     static bool CanSpiritWalk(zkPlayer* player);
 
 private:

@@ -15,6 +15,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/items/GameItem.h"
+#include "game/specific/player/GameInventory.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/SnapshotBuffer.h"
@@ -320,6 +321,7 @@ protected:
 TEST_F(Souls, ASoulVanishesAtOnceWhenTheLocalPlayerCannotSpiritWalk) {
     StartWithPlayer();
     player->spawnArgs.Set("requirement_spiritwalk", "spirit charm");
+    player->inventory.UpdateRequirements(player);
     SoulProbe* soul = SpawnSoul();
     const int number = soul->entityNumber;
     EXPECT_TRUE(soul->IsHidden());
@@ -336,6 +338,45 @@ TEST_F(Souls, ASoulVanishesAtOnceWhenTheLocalPlayerCannotSpiritWalk) {
     EXPECT_TRUE(kept->spawnRan);
     At(gameLocal.time);
     EXPECT_TRUE(Exists(kept, kept->entityNumber)) << "with the charm the player can spirit walk";
+}
+
+// The soul asked whether the requirement's item was held at that moment, so it vanished for a player whose
+// ability stayed on after a script took the charm back, and stayed for one whose ability was switched off.
+TEST_F(Souls, ASoulStaysExactlyWhenThePlayersSpiritWalkAbilityIsOn) {
+    const struct {
+        const char* name;
+        bool abilityOn;
+        bool holdsCharm;
+    } cases[] = {
+        {"ability on, charm taken back", true, false},
+        {"ability off, no requirement to meet", false, false},
+        {"ability on, charm held", true, true},
+    };
+    StartWithPlayer();
+    player->spawnArgs.Set("requirement_spiritwalk", "spirit charm");
+    zkDict charm;
+    charm.Set("inv_name", "spirit charm");
+    int n = 0;
+    for (const auto& c : cases) {
+        if (c.holdsCharm && player->inventory.FindInventoryItem("spirit charm") == nullptr) {
+            player->GiveInventoryItem(&charm);
+        }
+        if (!c.holdsCharm) {
+            player->RemoveInventoryItem("spirit charm");
+        }
+        player->spawnArgs.Set("requirement_spiritwalk", c.abilityOn ? "spirit charm" : "");
+        if (c.abilityOn) {
+            player->inventory.requirementFlags |= wqInventory::REQUIRES_SPIRITWALK;
+        } else {
+            player->inventory.requirementFlags &= static_cast<uint8_t>(~wqInventory::REQUIRES_SPIRITWALK);
+        }
+        SoulProbe* soul = SpawnSoul({}, ("soul" + std::to_string(n++)).c_str());
+        const int number = soul->entityNumber;
+        EXPECT_EQ(soul->IsHidden(), !c.abilityOn) << c.name;
+        EXPECT_EQ(soul->spawnRan, c.abilityOn) << c.name;
+        At(gameLocal.time);
+        EXPECT_EQ(Exists(soul, number), c.abilityOn) << c.name;
+    }
 }
 
 TEST_F(Souls, ASoulLivesItsLifetimeHumsAndIsSeenOnlyInSpiritWalk) {
