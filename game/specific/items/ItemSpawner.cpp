@@ -30,7 +30,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr int MAX_GAME_WEAPONS = 16;
 constexpr int IDLE_FX_GRANULARITY = 16;
 constexpr float PICKUP_TRIGGER_SIZE = 48.0f;
 constexpr float SPAWNER_WANDER_RADIUS = 12.0f;
@@ -81,7 +80,7 @@ const char* EntryAt(const zkList<zkStr>& list, int index) {
 }
 
 int WeaponNumForDef(const zkPlayer* player, const char* defName) {
-    for (int n = 1; n < MAX_GAME_WEAPONS; n++) {
+    for (int n = 1; n < zkInventory::MAX_WEAPONS; n++) {
         const char* slotDef = player->spawnArgs.GetString(FormatTemp("def_weapon%d", n));
         if (slotDef[0] != '\0' && zkStr::CompareNoCase(slotDef, defName) == 0) {
             return n;
