@@ -83,6 +83,7 @@ public:
     using zkWeapon::clipSize;
     using zkWeapon::ejectJointView;
     using zkWeapon::flashJointView;
+    using zkWeapon::flashJointWorld;
     using zkWeapon::guiLightHandle;
     using zkWeapon::idealState;
     using zkWeapon::isFiring;

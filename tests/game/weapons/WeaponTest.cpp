@@ -241,6 +241,114 @@ TEST_F(Weapon, ClearFreesTheLightsOnceAndASecondClearFreesNothing) {
     EXPECT_TRUE(gun->GetRenderEntity()->noSelfShadow);
 }
 
+TEST_F(Weapon, WithTheFlashlightOffAFlashShinesOnlyWhenFlashesAreOnAndTheLightHasAReach) {
+    const struct {
+        bool flashes;
+        float radius;
+        bool flashJoint;
+        bool shines;
+    } cases[] = {
+        {true, 40.0f, true, true},
+        {false, 40.0f, true, false},
+        {true, 0.0f, true, false},
+        {true, 40.0f, false, false},
+    };
+    int guns = 0;
+    for (const auto& c : cases) {
+        WeaponProbe* gun = EquippedGun(50, ("gun" + std::to_string(guns++)).c_str());
+        const ScopedCVarValue flashes(g_muzzleFlash, c.flashes ? 1 : 0);
+        gun->flashJointView = c.flashJoint ? gun->animator.GetJointHandle("flash") : -1;
+        gun->muzzleFlash.radiusExtents = zkVec3(c.radius, c.radius, c.radius);
+        renderWorld.lightDefCalls.clear();
+        gun->MuzzleFlashLight();
+        const std::string label = std::to_string(c.flashes) + " " + std::to_string(c.radius) + " " +
+                                  std::to_string(c.flashJoint);
+        EXPECT_EQ(renderWorld.lightDefCalls.size(), c.shines ? 2u : 0u) << label;
+        EXPECT_EQ(gun->muzzleFlashEnd, c.shines ? gameLocal.time + 250 : 0) << label;
+    }
+}
+
+TEST_F(Weapon, TheWorldFlashSitsOnTheWorldModelsJointAndFallsBackToTheViewModel) {
+    WeaponProbe* gun = EquippedGun();
+    auto* model = static_cast<zkAnimatedEntity*>(gun->GetWorldModel());
+    model->SetModel("gun_world");
+    model->SetOrigin(zkVec3(10.0f, 20.0f, 30.0f));
+    model->animator.CycleAnim(0, model->animator.GetAnim("fire"), gameLocal.time, 0, nullptr);
+    gun->flashJointView = gun->animator.GetJointHandle("flash");
+    gun->flashJointWorld = model->animator.GetJointHandle("flash");
+    gun->ProcessEvent(Event("flashlight"), 1);
+    EXPECT_NEAR(gun->worldMuzzleFlash.origin.x, 30.0f, 0.01f) << "the flash joint 20 ahead of the model's origin";
+    EXPECT_NEAR(gun->worldMuzzleFlash.origin.y, 20.0f, 0.01f);
+    EXPECT_NEAR(gun->worldMuzzleFlash.origin.z, 30.0f, 0.01f);
+
+    zkVec3 origin;
+    zkMat3 axis;
+    EXPECT_TRUE(gun->GetGlobalJointTransform(false, gun->flashJointWorld, origin, axis));
+    gun->viewWeaponOrigin = zkVec3(1.0f, 2.0f, 3.0f);
+    EXPECT_FALSE(gun->GetGlobalJointTransform(false, 99, origin, axis)) << "the world model has no such joint";
+    EXPECT_TRUE(origin == gun->viewWeaponOrigin);
+    delete model;
+    EXPECT_FALSE(gun->GetGlobalJointTransform(false, gun->flashJointWorld, origin, axis)) << "no world model";
+    EXPECT_TRUE(origin == gun->viewWeaponOrigin);
+}
+
+TEST_F(Weapon, ClearStripsTheSoundKeysAndListensAsTheOwner) {
+    WeaponProbe* gun = EquippedGun();
+    gun->spawnArgs.Set("snd_fire", "gun_fire");
+    gun->spawnArgs.Set("snd_empty", "gun_empty");
+    gun->spawnArgs.Set("sndless", "kept");
+    gun->refSound.diversity = 0.5f;
+    gun->Clear();
+    EXPECT_EQ(gun->spawnArgs.FindKey("snd_fire"), nullptr);
+    EXPECT_EQ(gun->spawnArgs.FindKey("snd_empty"), nullptr);
+    EXPECT_STREQ(gun->spawnArgs.GetString("sndless"), "kept");
+    EXPECT_STREQ(gun->spawnArgs.GetString("model"), "gun");
+    EXPECT_EQ(gun->refSound.diversity, -1.0f);
+    EXPECT_EQ(gun->GetListenerId(), player->GetListenerId()) << "the weapon is heard as its owner";
+}
+
+TEST_F(Weapon, ClearCancelsAPendingClearAndTheGameStoppingSkipsTheDestructor) {
+    WeaponProbe* gun = EquippedGun();
+    gun->PostEventMS(&EV_Weapon_Clear, 16);
+    gun->Clear();
+    gun->Equip(player);
+    gun->RunScriptConstructor();
+    for (int frame = 0; frame < 3; frame++) {
+        Frame();
+    }
+    EXPECT_TRUE(gun->scriptObject.HasObject()) << "the clear posted before the last Clear went with it";
+
+    const ScopedCVarValue developing(::developer, 1);
+    TestHost().common.Clear();
+    gameLocal.gameState = GS_STOPPING;
+    gun->RunScriptDestructor();
+    gameLocal.gameState = GS_RUNNING;
+    EXPECT_EQ(TestHost().common.Output(), "") << "no script runs while the game stops";
+    EXPECT_EQ(gun->ScriptFloat("inits"), 1.0f) << "the object's data is kept";
+}
+
+TEST_F(Weapon, SettingTheViewModelTakesItsSkinWipesTheOldDecalsAndHides) {
+    gunDecls.skins["skins/gun_red"] = 7;
+    gunDecls.AddModelDef("gun_red", "{ mesh models/gun.md5mesh skin skins/gun_red anim idle models/gun_still.md5anim }");
+    WeaponProbe* gun = EquippedGun();
+    gun->Show();
+    ASSERT_TRUE(gun->PushModelDef());
+    const int handle = gun->GetModelDefHandle();
+    renderWorld.entityDefCalls.clear();
+    gun->SetModel("gun_red");
+    ASSERT_FALSE(renderWorld.entityDefCalls.empty());
+    EXPECT_EQ(renderWorld.entityDefCalls.front(), "decals " + std::to_string(handle)) << "the old model's decals go";
+    EXPECT_EQ(gun->GetRenderEntity()->skinOverride, gunDecls.FindSkin("skins/gun_red", false));
+    EXPECT_EQ(gun->GetRenderEntity()->numJoints, 4);
+    EXPECT_TRUE(gun->IsHidden());
+
+    gun->SetModel("no_such_model");
+    EXPECT_EQ(gun->GetRenderEntity()->hModel, nullptr);
+    EXPECT_EQ(gun->GetRenderEntity()->skinOverride, nullptr);
+    EXPECT_EQ(gun->GetRenderEntity()->numJoints, 0);
+    EXPECT_EQ(gun->GetRenderEntity()->joints, nullptr);
+}
+
 TEST_F(Weapon, EventsThatNeedAnOwnerDoNothingWithoutOneAndSaySo) {
     WeaponProbe* gun = SpawnGun();
     const ScopedCVarValue developing(::developer, 1);
