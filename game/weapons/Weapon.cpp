@@ -462,7 +462,8 @@ int zkWeapon::GetAmmoNumForName(const char* ammoName) {
     }
     const int num = table.GetInt(ammoName);
     if (static_cast<unsigned int>(num) >= static_cast<unsigned int>(zkInventory::MAX_AMMO_TYPES)) {
-        gameLocal.Error("Ammo type '%s' value out of range.  Maximum ammo types is %d.\n", ammoName, zkInventory::MAX_AMMO_TYPES);
+        gameLocal.Error("Ammo type '%s' value out of range.  Maximum ammo types is %d.\n", ammoName,
+                        zkInventory::MAX_AMMO_TYPES);
     }
     return num;
 }

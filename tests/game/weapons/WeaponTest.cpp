@@ -329,7 +329,8 @@ TEST_F(Weapon, ClearCancelsAPendingClearAndTheGameStoppingSkipsTheDestructor) {
 
 TEST_F(Weapon, SettingTheViewModelTakesItsSkinWipesTheOldDecalsAndHides) {
     gunDecls.skins["skins/gun_red"] = 7;
-    gunDecls.AddModelDef("gun_red", "{ mesh models/gun.md5mesh skin skins/gun_red anim idle models/gun_still.md5anim }");
+    gunDecls.AddModelDef("gun_red",
+                         "{ mesh models/gun.md5mesh skin skins/gun_red anim idle models/gun_still.md5anim }");
     WeaponProbe* gun = EquippedGun();
     gun->Show();
     ASSERT_TRUE(gun->PushModelDef());
