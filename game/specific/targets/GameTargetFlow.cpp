@@ -49,16 +49,31 @@ void wqTarget_FollowPath::Event_Activate(zkEntity*) {
 
 zkStr wqTarget_Autosave::SaveTitle(const char* name) {
     const char* format = common->GetLanguageDict().GetString(TITLE_FORMAT_KEY);
-    // The language text becomes a printf format: it may carry exactly one "%s" and no other conversion.
-    const char* mark = std::strchr(format, '%');
-    const bool oneName = mark != nullptr && mark[1] == 's' && std::strchr(mark + 2, '%') == nullptr;
-    if (!oneName) {
+    // The language text is used as a printf format, read here by hand: "%%" is a percent sign and one "%s"
+    // takes the name; any other conversion, or a second "%s", would read arguments that are not there.
+    // A language without the string hands back its key, which is no title either.
+    zkStr title;
+    bool usable = std::strcmp(format, TITLE_FORMAT_KEY) != 0;
+    bool named = false;
+    for (const char* c = format; usable && *c != '\0'; c++) {
+        if (*c != '%') {
+            title += *c;
+        } else if (c[1] == '%') {
+            title += '%';
+            c++;
+        } else if (c[1] == 's' && !named) {
+            title += name;
+            named = true;
+            c++;
+        } else {
+            usable = false;
+        }
+    }
+    if (!usable) {
         gameLocal.Warning("wqTarget_Autosave: the save title format '%s' is not usable", format);
         return name;
     }
-    zkStr title(format);
-    const int at = static_cast<int>(mark - format);
-    return title.Left(at) + name + title.Right(title.Length() - at - 2);
+    return title;
 }
 
 void wqTarget_Autosave::Event_Activate(zkEntity*) {

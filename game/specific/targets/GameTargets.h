@@ -183,7 +183,8 @@ class wqTarget_Autosave : public zkTarget {
 public:
     static constexpr const char* TITLE_FORMAT_KEY = "#str_00838";
 
-    // The save title the language's format gives the name; the name alone when the format is unusable.
+    // The save title the language's format gives the name, read as printf would ("%%", at most one "%s");
+    // the name alone when the format is unusable or the language lacks it.
     static zkStr SaveTitle(const char* name);
 
 private:

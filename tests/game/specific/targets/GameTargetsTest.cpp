@@ -227,11 +227,17 @@ TEST_F(GameTargets, TheAutosaveTitleIsOneArgumentAndAnUnusableFormatIsNotUsed) {
         {"%s at %s", "Hangar", {"savegame", "Hangar"}, true},
         {"%d saves", "Hangar", {"savegame", "Hangar"}, true},
         {"Checkpoint: %s", "", {"savegame", "Checkpoint: "}, true},
+        // Read as printf reads it: "%%" is a percent sign, and a format without "%s" leaves the name out.
+        {"100%% sure: %s", "Hangar", {"savegame", "100% sure: Hangar"}, false},
+        {"Autosave", "Hangar", {"savegame", "Autosave"}, false},
+        {"Checkpoint %", "Hangar", {"savegame", "Hangar"}, true},
+        // A language without the string has no title to give.
+        {nullptr, "Hangar", {"savegame", "Hangar"}, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.format + std::string(" / ") + c.name);
-        TestHost().fileSystem.AddFile("strings/autosave.lang",
-                                      std::string("{ \"#str_00838\" \"") + c.format + "\" }");
+        SCOPED_TRACE(std::string(c.format != nullptr ? c.format : "(none)") + " / " + c.name);
+        const std::string entry = c.format != nullptr ? std::string("\"#str_00838\" \"") + c.format + "\"" : "";
+        TestHost().fileSystem.AddFile("strings/autosave.lang", "{ " + entry + " }");
         zkLangDict language;
         ASSERT_TRUE(language.Load("strings/autosave.lang"));
         TestHost().common.languageDict = &language;
