@@ -298,6 +298,32 @@ TEST_F(GameTargets, TheLevelEndPreparesTheMapsGuiAndRefusesANameThatIsNotAPlainM
     }
 }
 
+// The shared loading GUI learns the next map's friendly name from its map declaration, and only the map's.
+TEST_F(GameTargets, TheLoadingGuiTakesTheFriendlyNameOfTheMapsDeclaration) {
+    animDecls.AddDefinitions("mapDef hangar { \"name\" \"The Hangar\" }\nmapDef deck { }\n");
+    GuiFiles guis;
+    const struct {
+        const char* nextMap;
+        const char* friendly;  // null: the state is not set
+    } cases[] = {
+        {"game/hangar.map", "The Hangar"},
+        {"deck", ""},
+        {"unlisted", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nextMap);
+        guis.guis.clear();
+        Activate(SpawnClass<wqTarget_EndLevel>({{"nextMap", c.nextMap}}), player);
+        RecordingGui* gui = guis.Gui("guis/map/loading.gui");
+        ASSERT_NE(gui, nullptr);
+        if (c.friendly == nullptr) {
+            EXPECT_EQ(gui->strings.count("friendlyname"), 0u);
+        } else {
+            EXPECT_EQ(gui->strings["friendlyname"], c.friendly);
+        }
+    }
+}
+
 TEST_F(GameTargets, TheLevelEndBringsAPossessedPlayerBack) {
     player->possessed = true;
     player->health = 7;
@@ -336,6 +362,29 @@ TEST_F(GameTargets, AnEarthquakeStopsCameraSmoothingOnlyForPlayersInsideUntilItE
     auto* brief = SpawnClass<wqTarget_Earthquake>({{"mins", "-64 -64 -64"}, {"maxs", "64 64 64"},
                                                   {"shake_time", "0.5"}, {"shake_severity", "2"}});
     EXPECT_EQ(brief->GetShakeTime(), 500) << "half a second still shakes";
+}
+
+// A quake saved while idle still shakes after the load: its field keeps the volume and the torque.
+TEST_F(GameTargets, AnEarthquakeKeepsItsVolumeAndTimeThroughASave) {
+    player->SetOrigin(zkVec3(0, 0, 0));
+    SpawnClass<wqTarget_Earthquake>({{"name", "tremor"}, {"mins", "-64 -64 -64"}, {"maxs", "64 64 64"},
+                                     {"shake_time", "0.5"}, {"shake_severity", "2"}});
+    Frame();
+    ASSERT_EQ(SaveAndLoad(), "");
+    auto* tremor = static_cast<wqTarget_Earthquake*>(gameLocal.FindEntity("tremor"));
+    ASSERT_NE(tremor, nullptr);
+    EXPECT_EQ(tremor->GetShakeTime(), 500);
+    ASSERT_NE(tremor->GetForceField().GetClipModel(), nullptr);
+    const zkBounds& volume = tremor->GetForceField().GetClipModel()->GetBounds();
+    EXPECT_EQ(volume.min, zkVec3(-64, -64, -64));
+    EXPECT_EQ(volume.max, zkVec3(64, 64, 64));
+    EXPECT_EQ(tremor->GetPhysics()->GetClipModel(), gameLocal.clip.DefaultClipModel());
+    player->SetOrigin(zkVec3(0, 0, 0));
+    const int start = gameLocal.time;
+    Activate(tremor);
+    EXPECT_EQ(player->cameraInterpolator.GetInterpolationType(), 0);
+    RunUntil(start + 516);
+    EXPECT_EQ(player->cameraInterpolator.GetInterpolationType(), 1);
 }
 
 TEST_F(GameTargets, PlayerTargetsIgnoreAMonsterActivator) {
