@@ -15,6 +15,7 @@
 #include "engine/network/AsyncServer.h"
 #include "engine/network/ClientHost.h"
 #include "engine/network/ServerHost.h"
+#include "framework/CVarSystem.h"
 #include "tests/engine/network/ClientTestSupport.h"
 #include "tests/engine/network/ServerTestSupport.h"
 
@@ -127,6 +128,17 @@ protected:
             client->RunFrame();
         }
         ASSERT_EQ(client->GetState(), CS_CONNECTED);
+    }
+    // Connecting: the challenge of the client's game is answered, the connect is not.
+    void Challenge() {
+        Connect(scripted.Address());
+        DeliverOOB("challengeResponse", [](zkBitMsg& m) {
+            m.WriteBits(0x5150, 32);
+            m.WriteBits(ScriptedServer::SERVER_ID, -16);
+            m.WriteString(cvarSystem->GetString("fs_game_base"));
+            m.WriteString(cvarSystem->GetString("fs_game"));
+        });
+        ASSERT_EQ(client->GetState(), CS_CONNECTING);
     }
     // Connected, then the first snapshot: in the game at frame 100, 1600 ms.
     void JoinScripted() {

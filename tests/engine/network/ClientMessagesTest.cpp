@@ -495,14 +495,7 @@ TEST_F(NetworkClientScriptedTest, ABadPasswordPromptsAndDropsWhatCameMeanwhile) 
         cvars->SetString("password", "old");
         commandsRun.clear();
         clientSession.boxes.clear();
-        Connect(scripted.Address());
-        DeliverOOB("challengeResponse", [](zkBitMsg& m) {
-            m.WriteBits(0x5150, 32);
-            m.WriteBits(ScriptedServer::SERVER_ID, -16);
-            m.WriteString(cvarSystem->GetString("fs_game_base"));
-            m.WriteString(cvarSystem->GetString("fs_game"));
-        });
-        ASSERT_EQ(client->GetState(), CS_CONNECTING);
+        Challenge();
         clientSession.answer = c.answer;
         clientSession.whileBoxIsOpen = [&] {
             OwnedMsg stale;

@@ -97,17 +97,6 @@ protected:
         fileSystem = &files;
         ScriptedClientFixture::TearDown();
     }
-    // Connecting: the challenge is answered, the connect is not.
-    void Challenge() {
-        Connect(scripted.Address());
-        DeliverOOB("challengeResponse", [](zkBitMsg& m) {
-            m.WriteBits(0x5150, 32);
-            m.WriteBits(ScriptedServer::SERVER_ID, -16);
-            m.WriteString(cvarSystem->GetString("fs_game_base"));
-            m.WriteString(cvarSystem->GetString("fs_game"));
-        });
-        ASSERT_EQ(client->GetState(), CS_CONNECTING);
-    }
     void PureServer(int count, bool terminated = true) {
         DeliverOOB("pureServer", [&](zkBitMsg& m) {
             for (int i = 1; i <= count; ++i) {
