@@ -364,7 +364,7 @@ TEST_F(GameTargets, AnEarthquakeStopsCameraSmoothingOnlyForPlayersInsideUntilItE
     EXPECT_EQ(brief->GetShakeTime(), 500) << "half a second still shakes";
 }
 
-// A quake saved while idle still shakes after the load: its field keeps the volume and the torque.
+// An earthquake saved while idle still shakes after the load: its field keeps the volume and the torque.
 TEST_F(GameTargets, AnEarthquakeKeepsItsVolumeAndTimeThroughASave) {
     player->SetOrigin(zkVec3(0, 0, 0));
     SpawnClass<wqTarget_Earthquake>({{"name", "tremor"}, {"mins", "-64 -64 -64"}, {"maxs", "64 64 64"},
