@@ -339,7 +339,8 @@ void wqWeapon::FireThrough(wqWeaponFireController* controller) {
     }
     const float random = static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE;
     renderEntity.materialParms[MATERIALPARM_RANDOM] = (random - 0.5f) * 2.0f;
-    renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = -static_cast<float>(gameLocal.RealClientTime()) / MS_PER_SECOND;
+    const float seconds = static_cast<float>(gameLocal.RealClientTime()) / MS_PER_SECOND;
+    renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = -seconds;
 
     const int lowAmmo = controller->GetLowAmmo();
     const int before = controller->AmmoAvailable() * controller->GetAmmoRequired();
