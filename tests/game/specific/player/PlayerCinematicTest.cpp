@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/parse/Lexer.h"
+#include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/specific/minigames/ArcadeGame.h"
 #include "game/specific/consoles/Console.h"
@@ -16,6 +18,8 @@
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
 #include "game/specific/player/Player.h"
+#include "sys/events/SysEvent.h"
+#include "tests/game/GameTestFixture.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/minigames/ArcadeMazeFixture.h"
@@ -236,3 +240,64 @@ TEST_F(GamePlayerCinematic, AGuiLockFromAnEntityThatIsNoConsoleIsAcceptedWithout
 }
 
 }  // namespace
+
+namespace {
+
+// A GUI that notes its redraw times, the mouse events it is handed and its "s_debug" state.
+class DrawnGui : public QuietGui {
+public:
+    void Redraw(int time) override { redraws.push_back(time); }
+    const char* HandleEvent(const zkSysEvent* event, int, bool*) override {
+        if (event->type == SE_MOUSE) {
+            mouse.emplace_back(event->value, event->value2);
+        }
+        return "";
+    }
+    void SetStateInt(const char* key, int value) override {
+        if (std::strcmp(key, "s_debug") == 0) {
+            debug = value;
+        }
+    }
+    std::vector<int> redraws;
+    std::vector<std::pair<int, int>> mouse;
+    int debug = -1;
+};
+
+}  // namespace
+
+TEST_F(GamePlayerCinematic, AFullScreenGuiIsDrawnAloneWithItsCursorParkedAndTheSwitchesHideTheHud) {
+    const ScopedCVarValue hudShown{g_showHud, 1};
+    DrawnGui hudGui;
+    DrawnGui full;
+    DrawnGui crosshair;
+    zkUserInterface* const ownCursor = player->cursor;
+    player->cursor = &crosshair;
+    player->fullscreenGui = &full;
+    player->DrawHUD(&hudGui);
+    EXPECT_EQ(full.redraws, std::vector<int>{gameLocal.time});
+    EXPECT_EQ(full.mouse, (std::vector<std::pair<int, int>>{{-2000, -2000}}));
+    EXPECT_TRUE(hudGui.redraws.empty());
+    EXPECT_TRUE(crosshair.redraws.empty());
+    player->fullscreenGui = nullptr;
+
+    struct hiddenCase {
+        int showHud;
+        int thirdPerson;
+    };
+    for (const hiddenCase& hidden : {hiddenCase{0, 0}, hiddenCase{1, 1}}) {
+        const ScopedCVarValue shown{g_showHud, hidden.showHud};
+        const ScopedCVarValue third{pm_thirdPerson, hidden.thirdPerson};
+        player->DrawHUD(&hudGui);
+        EXPECT_TRUE(hudGui.redraws.empty()) << "g_showHud " << hidden.showHud;
+        EXPECT_EQ(hudGui.debug, -1);
+    }
+
+    // Each scoped value puts the cvar back on its own record when it ends, so the shown HUD is set again.
+    const ScopedCVarValue shownAgain{g_showHud, 1};
+    const ScopedCVarValue firstPerson{pm_thirdPerson, 0};
+    player->DrawHUD(&hudGui);
+    EXPECT_EQ(hudGui.redraws, std::vector<int>{gameLocal.time});
+    EXPECT_EQ(hudGui.debug, cvarSystem->GetInteger("s_showLevelMeter"));
+    EXPECT_EQ(crosshair.redraws, std::vector<int>{gameLocal.time});
+    player->cursor = ownCursor;
+}
