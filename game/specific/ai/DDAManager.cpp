@@ -243,7 +243,8 @@ void wqDDAManager::SetDifficulty(float value) {
     forced = true;
     if (value > 1.0f) {
         value = 1.0f;
-    } else if (value < 0.0f) {
+    } else if (!(value >= 0.0f)) {
+        // Not a number is no difficulty either; kept, it would scale every hit and refuse the save's restore.
         common->Printf("Difficulty defaulted back to 0.5\n");
         value = DEFAULT_DIFFICULTY;
         forced = false;

@@ -74,8 +74,8 @@ public:
     // 0.5 without any; pinned by "g_wicked" (1) or a cleared "g_useDDA" (0.5),
     // left alone while forced.
     void UpdateDifficulty(int channelMask);
-    // Above 1 it becomes 1 and stays forced; below 0 it falls back to the
-    // default and to automatic mode, saying so.
+    // Above 1 it becomes 1 and stays forced; below 0 (or not a number) it
+    // falls back to the default and to automatic mode, saying so.
     void SetDifficulty(float value);
     float GetDifficulty() const { return difficulty; }
     // One statistics sample of the player, when tracking in single player.

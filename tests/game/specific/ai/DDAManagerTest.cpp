@@ -287,6 +287,23 @@ TEST_F(DDAManager, TheSetAndPrintCommandsReachTheGamesManager) {
     EXPECT_EQ(Run("printDDA"), "DDA Index: 2\nInd. Difficulty: 0.50\nDDA Index: 7\nInd. Difficulty: 0.65\n");
 }
 
+TEST_F(DDAManager, AValueThatIsNoNumberReturnsToAutomatic) {
+    StartOn();
+    wqDDAManager manager;
+    manager.SetDifficulty(0.3f);
+    TestHost().common.Clear();
+    manager.SetDifficulty(std::nanf(""));
+    EXPECT_FALSE(manager.forced);
+    EXPECT_EQ(manager.GetDifficulty(), 0.5f);
+    EXPECT_EQ(Output(), "Difficulty defaulted back to 0.5\n");
+
+    Run("setdda 0.8");
+    const std::string typed = Run("setdda nan");
+    EXPECT_EQ(typed.rfind("Difficulty defaulted back to 0.5\nDDA changed from 0.8000 to ", 0), 0u) << typed;
+    EXPECT_FALSE(Manager().forced);
+    EXPECT_EQ(gameLocal.GetDDAValue(), 0.5f) << "the damage the player takes is scaled by it";
+}
+
 // ---- deaths ----
 
 TEST_F(DDAManager, AKillingMonsterLowersItsChannelWhateverTheTracking) {
