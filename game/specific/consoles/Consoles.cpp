@@ -1,7 +1,9 @@
 #include "game/specific/consoles/Consoles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "game/EngineAccess.h"
 #include "game/entity/EntityEventDefs.h"
@@ -50,7 +52,8 @@ float Now() { return static_cast<float>(gameLocal.time); }
 zkStr KeyOfKeypadWord(const zkStr& word) {
     zkStr key = word;
     key.ToLower();
-    while (key.Length() >= KEYPAD_PREFIX_LENGTH && zkStr::CompareN(key.c_str(), KEYPAD_PREFIX, KEYPAD_PREFIX_LENGTH) == 0) {
+    while (key.Length() >= KEYPAD_PREFIX_LENGTH &&
+           zkStr::CompareN(key.c_str(), KEYPAD_PREFIX, KEYPAD_PREFIX_LENGTH) == 0) {
         key = key.Right(key.Length() - KEYPAD_PREFIX_LENGTH);
     }
     while (key.Length() >= KEYPAD_PREFIX_LENGTH &&
@@ -58,6 +61,22 @@ zkStr KeyOfKeypadWord(const zkStr& word) {
         key = key.Left(key.Length() - KEYPAD_PREFIX_LENGTH);
     }
     return key;
+}
+
+// The whole part of a shown number. The count comes from spawn keys and
+// scripts, so a number beyond the int range shows the nearest limit and one
+// that is not a number shows 0, instead of an undefined conversion.
+int WholePart(float number) {
+    if (std::isnan(number)) {
+        return 0;
+    }
+    if (number >= static_cast<float>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    if (number <= static_cast<float>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(number);
 }
 }  // namespace
 
@@ -220,7 +239,7 @@ void wqConsoleCountdown::RestAt(float number) { value.Init(Now(), 0.0f, number, 
 
 void wqConsoleCountdown::WriteCount(float number) {
     char text[32];
-    std::snprintf(text, sizeof(text), "%o", static_cast<unsigned int>(static_cast<int>(number)));
+    std::snprintf(text, sizeof(text), "%o", static_cast<unsigned int>(WholePart(number)));
     SetGuiString("countdown", text);
 }
 

@@ -134,8 +134,8 @@ TEST_F(Alarms, TheirFailuresAreGameErrorsOrQuietlyNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.defMonster);
-        wqConsoleAlarm* alarm =
-            SpawnAlarm({{"def_monster", c.defMonster}, {"spawn_location", c.location}, {"mindelay", "0"}, {"maxdelay", "0"}});
+        wqConsoleAlarm* alarm = SpawnAlarm(
+            {{"def_monster", c.defMonster}, {"spawn_location", c.location}, {"mindelay", "0"}, {"maxdelay", "0"}});
         GuiCommand(alarm, "activate");
         const std::string error = GameError([&] {
             for (int i = 0; i < 4; i++) {
@@ -201,7 +201,10 @@ TEST_F(Countdowns, TheNumberIsShownInOctalDigits) {
         const char* start;
         const char* shown;
     };
-    for (const Case& c : {Case{"30", "36"}, Case{"10", "12"}, Case{"8", "10"}, Case{"7.9", "7"}, Case{"0", "0"}}) {
+    // A number beyond the int range shows the nearest limit; one that is not a number shows 0.
+    const Case cases[] = {{"30", "36"}, {"10", "12"}, {"8", "10"}, {"7.9", "7"}, {"0", "0"},
+                          {"1e12", "17777777777"}, {"-1e12", "20000000000"}, {"nan", "0"}};
+    for (const Case& c : cases) {
         wqConsoleCountdown* countdown = SpawnCountdown({{"countStart", c.start}});
         EXPECT_EQ(Gui(countdown)->strings["countdown"], c.shown) << c.start;
     }
@@ -331,8 +334,10 @@ TEST_F(Keypads, CommandsEditTheTextAndEachWritesItAndWhetherItIsFull) {
         {"0", {{"keypad_3", true, "", true}, {"backspace", true, "", true}}},
     };
     for (const Case& c : cases) {
-        auto* keypad = SpawnClass<wqConsoleKeypad>(
-            {{"gui", "guis/keypad.gui"}, {"gui2", "guis/keypad2.gui"}, {"noHawkTarget", "1"}, {"maxlength", c.maxLength}});
+        auto* keypad = SpawnClass<wqConsoleKeypad>({{"gui", "guis/keypad.gui"},
+                                                    {"gui2", "guis/keypad2.gui"},
+                                                    {"noHawkTarget", "1"},
+                                                    {"maxlength", c.maxLength}});
         for (const Step& step : c.steps) {
             SCOPED_TRACE(std::string(c.maxLength) + " " + step.command);
             Gui(keypad)->strings.erase("keypad");
