@@ -121,6 +121,18 @@ TEST_F(Alarms, AnActorStandingOnTheSpotHoldsTheSpawnBackUntilItLeaves) {
     EXPECT_LE(waited, 2000 + 32);
 }
 
+TEST_F(Alarms, TheClearanceBoxSpansTheWiderHorizontalSizeOnEveryAxisAndIsDrawnForDebugging) {
+    ScopedCVarValue debug(ai_debugBrain, 1);
+    wqConsoleAlarm* alarm = SpawnAlarm({{"mindelay", "0"}, {"maxdelay", "0"}});
+    renderWorld.drawn.clear();
+    renderWorld.boundsLifetimes.clear();
+    GuiCommand(alarm, "activate");
+    ASSERT_GT(WaitForSpawn(alarm, 1000), 0);
+    // "size" 16 16 32 at the spot 200 64 0: 16 either way on all three axes, in red.
+    ASSERT_EQ(renderWorld.drawn, (std::vector<std::string>{"bounds 1 0 0 1 184 48 -16 216 80 16"}));
+    EXPECT_EQ(renderWorld.boundsLifetimes, (std::vector<int>{5000}));
+}
+
 TEST_F(Alarms, TheirFailuresAreGameErrorsOrQuietlyNothing) {
     struct Case {
         const char* defMonster;
