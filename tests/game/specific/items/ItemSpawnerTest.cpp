@@ -437,6 +437,40 @@ TEST_F(ItemCabinets, ChanceStocksOnlyOwnedWeaponsAndAnEmptyChanceOfOneLeavesEver
     EXPECT_EQ(ShelfDef(two, 2), "") << "two entries stock two shelves";
 }
 
+TEST_F(ItemCabinets, ChanceDrawsOncePerEmptyShelfAndTwicePerStockedOneForEveryListEntry) {
+    // The generator's path is part of what other entities later draw, so shelves past the third and shelves
+    // with nothing to choose from still take their numbers. The shelf props here draw nothing when spawned.
+    animDecls.AddDefinitions("entityDef prop_plain { \"spawnclass\" \"zkEntity\" }\n");
+    ArmPlayer(player, 0, 50);
+    const struct {
+        const char* emptyChance;
+        const char* weapons;
+        int owned;
+        int draws;
+    } cases[] = {
+        {"1", "weapon_rifle,weapon_acid,weapon_crawler,weapon_rifle", (1 << 1) | (1 << 2), 4},
+        {"0", "weapon_rifle,weapon_acid,weapon_crawler,weapon_rifle", (1 << 1) | (1 << 2), 8},
+        {"0", "weapon_rifle,weapon_acid,weapon_crawler,weapon_rifle,weapon_acid", 1 << 1, 10},
+        {"0", "weapon_rifle,weapon_acid", 0, 4},
+    };
+    for (const auto& c : cases) {
+        player->inventory.weapons = c.owned;
+        wqItemCabinet* cabinet = SpawnCabinet({{"emptyChance", c.emptyChance},
+                                               {"weaponNames", c.weapons},
+                                               {"ammoTypes", "ammo_rifle,ammo_acid,ammo_crawler,ammo_rifle,ammo_acid"},
+                                               {"itemNames", "prop_plain,prop_plain,prop_plain,prop_plain,prop_plain"}});
+        const unsigned int seed = 4321;
+        unsigned int expected = seed;
+        for (int i = 0; i < c.draws; i++) {
+            expected = expected * 69069u + 1u;
+        }
+        gameLocal.random = seed;
+        cabinet->ChooseShelfItems();
+        EXPECT_EQ(gameLocal.random, expected) << c.weapons << " chance " << c.emptyChance;
+        EXPECT_EQ(ShelfDef(cabinet, 2) != "", c.emptyChance[0] == '0' && c.owned != 0) << c.weapons;
+    }
+}
+
 TEST_F(ItemCabinets, ARotatedItemLiesTurnedBesideItsBone) {
     wqItemCabinet* cabinet =
         SpawnCabinet({{"items", "pickup_acid,pickup_rifle"}, {"numRotated", "1"}, {"rotate0", "PICKUP_ACID"}});
