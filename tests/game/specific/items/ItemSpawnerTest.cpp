@@ -312,6 +312,34 @@ TEST_F(ItemSpawners, ItWaitsUntilThePlayerLooksItsWay) {
 // ---------------------------------------------------------------------------
 // The cabinet
 
+namespace {
+
+// A cabinet whose effects are plain entities, with each request's effect and joint kept.
+class CabinetFxSpy : public wqItemCabinet {
+    ZK_CLASS_PROTOTYPE(CabinetFxSpy)
+
+public:
+    void SpawnFxAndNotify(const char* fxName, const zkVec3& origin, const zkMat3& axis, const wqFxInfo* info,
+                          const zkEventDef* event, bool broadcast) override {
+        (void)origin;
+        (void)axis;
+        (void)broadcast;
+        requests.push_back(std::string(fxName) + "@" + info->GetBindJoint());
+        zkEntity* fx = gameLocal.SpawnEntityType(zkEntity::Type);
+        handles.push_back(gameLocal.HandleOf(fx));
+        if (event != nullptr) {
+            ProcessEvent(event, fx);
+        }
+    }
+    std::vector<std::string> requests;
+    std::vector<int> handles;
+};
+
+}  // namespace
+
+ZK_CLASS_DECLARATION(wqItemCabinet, CabinetFxSpy)
+ZK_END_CLASS
+
 namespace animtest {
 namespace {
 
@@ -333,7 +361,8 @@ protected:
         ASSERT_NE(player, nullptr);
     }
 
-    wqItemCabinet* SpawnCabinet(std::vector<std::pair<const char*, const char*>> keys, const char* model = "cabinet") {
+    wqItemCabinet* SpawnCabinet(std::vector<std::pair<const char*, const char*>> keys, const char* model = "cabinet",
+                                const zkTypeRecord& type = wqItemCabinet::Type) {
         zkDict args;
         args.Set("name", ("cabinet" + std::to_string(spawned++)).c_str());
         args.Set("model", model);
@@ -348,7 +377,7 @@ protected:
         for (const auto& [key, value] : keys) {
             args.Set(key, value);
         }
-        auto* cabinet = static_cast<wqItemCabinet*>(gameLocal.SpawnEntityType(wqItemCabinet::Type, &args));
+        auto* cabinet = static_cast<wqItemCabinet*>(gameLocal.SpawnEntityType(type, &args));
         At(gameLocal.time);
         return cabinet;
     }
@@ -453,12 +482,12 @@ TEST_F(ItemCabinets, ChanceDrawsOncePerEmptyShelfAndTwicePerStockedOneForEveryLi
         {"0", "weapon_rifle,weapon_acid,weapon_crawler,weapon_rifle,weapon_acid", 1 << 1, 10},
         {"0", "weapon_rifle,weapon_acid", 0, 4},
     };
+    const char* const ammo = "ammo_rifle,ammo_acid,ammo_crawler,ammo_rifle,ammo_acid";
+    const char* const props = "prop_plain,prop_plain,prop_plain,prop_plain,prop_plain";
     for (const auto& c : cases) {
         player->inventory.weapons = c.owned;
-        wqItemCabinet* cabinet = SpawnCabinet({{"emptyChance", c.emptyChance},
-                                               {"weaponNames", c.weapons},
-                                               {"ammoTypes", "ammo_rifle,ammo_acid,ammo_crawler,ammo_rifle,ammo_acid"},
-                                               {"itemNames", "prop_plain,prop_plain,prop_plain,prop_plain,prop_plain"}});
+        wqItemCabinet* cabinet = SpawnCabinet(
+            {{"emptyChance", c.emptyChance}, {"weaponNames", c.weapons}, {"ammoTypes", ammo}, {"itemNames", props}});
         const unsigned int seed = 4321;
         unsigned int expected = seed;
         for (int i = 0; i < c.draws; i++) {
@@ -468,6 +497,45 @@ TEST_F(ItemCabinets, ChanceDrawsOncePerEmptyShelfAndTwicePerStockedOneForEveryLi
         cabinet->ChooseShelfItems();
         EXPECT_EQ(gameLocal.random, expected) << c.weapons << " chance " << c.emptyChance;
         EXPECT_EQ(ShelfDef(cabinet, 2) != "", c.emptyChance[0] == '0' && c.owned != 0) << c.weapons;
+    }
+}
+
+TEST_F(ItemCabinets, IdleEffectsStandAtTwoBonesAreRenewedAfterSpawnAndGoWithTheCabinet) {
+    auto* cabinet = static_cast<CabinetFxSpy*>(SpawnCabinet({{"fx_idle", "fx/idle"},
+                                                             {"bone_idleRight", "chest"},
+                                                             {"bone_idleLeft", "hips"},
+                                                             {"fx_shelf", "fx/shelf"},
+                                                             {"items", "pickup_rifle,pickup_acid"}},
+                                                            "cabinet", CabinetFxSpy::Type));
+    ASSERT_TRUE(cabinet->IsType(CabinetFxSpy::Type));
+    EXPECT_EQ(cabinet->requests, (std::vector<std::string>{"fx/idle@chest", "fx/idle@hips"})) << "after spawn";
+    EXPECT_EQ(cabinet->NumIdleFx(), 2);
+    const std::vector<int> first = cabinet->handles;
+    cabinet->ProcessEvent(&EV_PostSpawn);
+    EXPECT_EQ(cabinet->NumIdleFx(), 2) << "the old ones are dropped from the list";
+    At(gameLocal.time);
+    for (int handle : first) {
+        EXPECT_EQ(gameLocal.EntityForHandle(handle), nullptr) << "and removed";
+    }
+    cabinet->requests.clear();
+    cabinet->handles.clear();
+    cabinet->ProcessEvent(&EV_PostSpawn);
+    const std::vector<int> second = cabinet->handles;
+
+    cabinet->requests.clear();
+    cabinet->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
+    EXPECT_EQ(cabinet->requests, (std::vector<std::string>{"fx/shelf@chest", "fx/shelf@spine"})) << "one per item";
+    EXPECT_EQ(cabinet->NumIdleFx(), 2) << "shelf effects are not idle ones";
+
+    At(gameLocal.time);
+    for (int handle : second) {
+        EXPECT_NE(gameLocal.EntityForHandle(handle), nullptr);
+    }
+    cabinet->PostEventMS(&EV_ImmediateRemove, 0);
+    At(gameLocal.time);
+    At(gameLocal.time);
+    for (int handle : second) {
+        EXPECT_EQ(gameLocal.EntityForHandle(handle), nullptr) << "they go with the cabinet";
     }
 }
 
