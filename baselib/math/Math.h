@@ -66,6 +66,20 @@ inline float LerpThreePoint(float a, float b, float c, float t) {
     }
     return t < 0.5f ? LerpClamped(a, b, 2.0f * t) : LerpClamped(b, c, 2.0f * (t - 0.5f));
 }
+// The whole part of x (toward zero), held inside the int range; 0 for not a
+// number. A plain conversion of a value outside the range is undefined.
+inline int TruncateToInt(float x) {
+    if (!(x == x)) {
+        return 0;
+    }
+    if (x >= static_cast<float>(INT32_MAX)) {
+        return INT32_MAX;
+    }
+    if (x <= static_cast<float>(INT32_MIN)) {
+        return INT32_MIN;
+    }
+    return static_cast<int>(x);
+}
 // Level of a linear scale: -60 dB for silence, 6 dB per doubling.
 float LinearToDB(float linear);
 // Linear scale of a level: 1 at 0 dB, 0 at or below -60 dB, else 2^(dB / 6).

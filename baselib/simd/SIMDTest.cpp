@@ -18,6 +18,7 @@
 #include "baselib/geometry/Bounds.h"
 #include "baselib/math/Angles.h"
 #include "baselib/math/DrawVert.h"
+#include "baselib/math/Math.h"
 #include "baselib/math/Random.h"
 #include "baselib/math/JointTransform.h"
 #include "baselib/math/Matrix.h"
@@ -189,14 +190,7 @@ void PrintReferenceLine(const char* label, int count, int referenceBest) {
 
 // The gain in percent, truncated toward zero and held inside the int range.
 int GainPercent(int referenceBest, int testedBest, int referenceClocks) {
-    const float gain = static_cast<float>(referenceBest - testedBest) * 100.0f / static_cast<float>(referenceClocks);
-    if (gain >= static_cast<float>(INT_MAX)) {
-        return INT_MAX;
-    }
-    if (gain <= static_cast<float>(INT_MIN)) {
-        return INT_MIN;
-    }
-    return static_cast<int>(gain);
+    return TruncateToInt(static_cast<float>(referenceBest - testedBest) * 100.0f / static_cast<float>(referenceClocks));
 }
 
 // Figures are never negative and baseClocks is one of them, so no difference

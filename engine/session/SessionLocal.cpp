@@ -540,9 +540,9 @@ bool zkSessionLocal::ProcessEvent(const zkSysEvent* event) {
 void zkSessionLocal::SelectActiveSoundWorld() {
     // No menu is none of the menus, even while one of them is not loaded
     // (the loading screen before the first load).
-    const bool menu = activeMenu != nullptr;
-    const bool menuWorld = (menu && (activeMenu == mainMenuGui || activeMenu == introGui)) || mapLoading ||
-                           (menu && !gameRunning && (activeMenu == loadingGui || activeMenu == messageBoxGui));
+    const bool startMenu = activeMenu == mainMenuGui || activeMenu == introGui;
+    const bool boxOutOfGame = !gameRunning && (activeMenu == loadingGui || activeMenu == messageBoxGui);
+    const bool menuWorld = mapLoading || (activeMenu != nullptr && (startMenu || boxOutOfGame));
     MakeSoundWorldAudible(menuWorld ? uiSoundWorld : gameSoundWorld);
 }
 

@@ -40,9 +40,6 @@ int DurationMs(float seconds, float scale) {
     }
     return static_cast<int>(ms);
 }
-
-// The time fades run against.
-int ClientTime() { return gameLocal.RealClientTime(); }
 }  // namespace
 
 zkPlayerView::zkPlayerView() {
@@ -155,7 +152,7 @@ void zkPlayerView::Fade(const zkVec4& color, int timeMs) {
         timeMs = 0;
         fadeRate = 0.0f;
     }
-    const int end = ClientTime() + timeMs;
+    const int end = gameLocal.RealClientTime() + timeMs;
     fadeTime = end != 0 ? end : 1;
 }
 
@@ -168,7 +165,7 @@ void zkPlayerView::ScreenFade() {
     if (fadeTime == 0) {
         return;
     }
-    const int left = fadeTime - ClientTime();
+    const int left = fadeTime - gameLocal.RealClientTime();
     if (left > 0) {
         const float t = static_cast<float>(left) * fadeRate;
         for (int i = 0; i < 4; i++) {

@@ -1,10 +1,9 @@
 #include "game/specific/consoles/Consoles.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <limits>
 
+#include "baselib/math/Math.h"
 #include "game/EngineAccess.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/GameCVars.h"
@@ -61,22 +60,6 @@ zkStr KeyOfKeypadWord(const zkStr& word) {
         key = key.Left(key.Length() - KEYPAD_PREFIX_LENGTH);
     }
     return key;
-}
-
-// The whole part of a shown number. The count comes from spawn keys and
-// scripts, so a number beyond the int range shows the nearest limit and one
-// that is not a number shows 0, instead of an undefined conversion.
-int WholePart(float number) {
-    if (std::isnan(number)) {
-        return 0;
-    }
-    if (number >= static_cast<float>(std::numeric_limits<int>::max())) {
-        return std::numeric_limits<int>::max();
-    }
-    if (number <= static_cast<float>(std::numeric_limits<int>::min())) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(number);
 }
 }  // namespace
 
@@ -239,7 +222,7 @@ void wqConsoleCountdown::RestAt(float number) { value.Init(Now(), 0.0f, number, 
 
 void wqConsoleCountdown::WriteCount(float number) {
     char text[32];
-    std::snprintf(text, sizeof(text), "%o", static_cast<unsigned int>(WholePart(number)));
+    std::snprintf(text, sizeof(text), "%o", static_cast<unsigned int>(TruncateToInt(number)));
     SetGuiString("countdown", text);
 }
 
