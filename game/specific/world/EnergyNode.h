@@ -16,8 +16,6 @@ class wqEnergyNode : public zkStaticEntity {
     ZK_CLASS_PROTOTYPE(wqEnergyNode)
 
 public:
-    // The channel the idle loop plays on.
-
     ~wqEnergyNode() override;
 
     void Spawn();
