@@ -126,6 +126,9 @@ void zkSessionLocal::StartMenu(bool playIntro) {
 
 void zkSessionLocal::ExitMenu() {
     activeMenu = nullptr;
+    // Leaving the menus takes an open box away too; a covered menu kept here
+    // would refuse every later box as nested in this one.
+    coveredMenuGui = nullptr;
     MakeSoundWorldAudible(gameSoundWorld);
     if (gameSoundWorld != nullptr && gameSoundWorld->IsPaused()) {
         gameSoundWorld->UnPause();
@@ -292,8 +295,14 @@ const char* zkSessionLocal::MessageBox(messageBoxType_t type, const char* messag
     messageBoxFirstFrame = true;
     common->ModalFrame(true, network);
     messageBoxFirstFrame = false;
-    while (messageBoxOpen) {
+    // A menu switch or ExitMenu during the wait takes the box off the screen:
+    // no button can answer it any more, so the wait ends without an answer.
+    while (messageBoxOpen && activeMenu == messageBoxGui) {
         common->ModalFrame(true, network);
+    }
+    if (messageBoxOpen) {
+        messageBoxOpen = false;
+        messageBoxChoice = -1;
     }
     if (messageBoxChoice == -1) {
         return nullptr;
