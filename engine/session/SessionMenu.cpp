@@ -410,6 +410,10 @@ void zkSessionLocal::ShowDownloadProgress(zkBackgroundDownload* download, const 
     messageBoxGui->SetStateString(sessionGui::MSG_VISIBLE_RIGHT, "0");
     messageBoxGui->SetStateString(sessionGui::MSG_TITLE, title != nullptr ? title : "");
     messageBoxGui->SetStateString(sessionGui::MSG_MESSAGE, "Connecting..");
+    // The Cancel button only aborts the download: it must not send on the
+    // reply a box shown earlier was given (or the text typed into it).
+    messageBoxReplies[0] = "";
+    messageBoxReplies[1] = "";
 
     const int startMs = platform->Milliseconds();
     CoverActiveMenu();

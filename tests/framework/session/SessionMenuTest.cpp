@@ -73,6 +73,43 @@ TEST_F(SessionMenu, TheClickOfTheFirstModalFrameIsIgnored) {
     EXPECT_EQ(testCommon.modalFrames, 2);
 }
 
+TEST_F(SessionMenu, AWaitEndsWithoutAnAnswerWhenAMenuChangeTakesTheBoxAway) {
+    Start();
+    constexpr int GIVE_UP_FRAME = 20;
+    struct Case {
+        const char* name;
+        bool exitMenu;  // else SetGUI to the restart menu
+    } cases[] = {{"SetGUI", false}, {"ExitMenu", true}};
+    for (const Case& c : cases) {
+        subject->SetGUI(subject->mainMenuGui, nullptr);
+        testCommon.modalFrames = 0;
+        testCommon.onModalFrame = [this, &c](int frame) {
+            if (frame == 2) {
+                if (c.exitMenu) {
+                    subject->ExitMenu();
+                } else {
+                    subject->SetGUI(subject->restartGui, nullptr);
+                }
+            }
+            if (frame == GIVE_UP_FRAME) {
+                subject->messageBoxOpen = false;  // keeps a failing run from waiting forever
+            }
+        };
+        const char* result = subject->MessageBox(MSGBOX_YES_NO, "sure?", "t", true, "yes", "no", false);
+        EXPECT_EQ(result, nullptr) << c.name;
+        EXPECT_EQ(testCommon.modalFrames, 2) << c.name << ": the wait ends on the frame that took the box away";
+        EXPECT_FALSE(subject->messageBoxOpen) << c.name;
+        EXPECT_EQ(subject->activeMenu, c.exitMenu ? nullptr : subject->restartGui) << c.name;
+        EXPECT_EQ(subject->coveredMenuGui, nullptr) << c.name;
+        testCommon.onModalFrame = nullptr;
+        // The next box opens and is answered as usual.
+        AnswerOnFrame(2, "left");
+        const char* next = subject->MessageBox(MSGBOX_YES_NO, "again?", "t", true, "yes", "no", false);
+        ASSERT_NE(next, nullptr) << c.name;
+        EXPECT_STREQ(next, "yes") << c.name;
+    }
+}
+
 TEST_F(SessionMenu, APromptAnswersWithTheEnteredText) {
     Start();
     testCommon.onModalFrame = [this](int frame) {
@@ -233,6 +270,47 @@ TEST_F(SessionDownload, CancelAsksTheDownloadToAbort) {
     EXPECT_EQ(State("title"), "Aborting..");
     EXPECT_EQ(testCommon.modalFrames, 4) << "the box waits for the download to stop";
     EXPECT_EQ(subject->coveredMenuGui, nullptr);
+}
+
+std::vector<std::string> handledCommands;
+
+const char* RecordCommand(const char* command) {
+    handledCommands.emplace_back(command);
+    return "";
+}
+
+TEST_F(SessionDownload, CancelSendsNoReplyLeftFromAnEarlierBox) {
+    Start();
+    AddFile("guis/servermenu.gui", PLAIN_GUI);
+    zkUserInterface* menu = userInterfaceManager->FindGui("guis/servermenu.gui", true, false, true);
+    subject->SetGUI(menu, RecordCommand);
+    // A password prompt answered earlier keeps the typed text as its reply.
+    testCommon.onModalFrame = [this](int frame) {
+        if (frame == 2) {
+            subject->messageBoxGui->SetStateString("str_entry", "disconnect");
+            subject->HandleMsgCommands("left");
+        }
+    };
+    ASSERT_NE(subject->MessageBox(MSGBOX_PROMPT, "password?", "t", true, "passprompt_ok", nullptr, false), nullptr);
+    handledCommands.clear();
+
+    zkBackgroundDownload download;
+    download.bytesExpected = 100;
+    testCommon.modalFrames = 0;
+    testCommon.onModalFrame = [&](int frame) {
+        if (frame == 2) {
+            subject->HandleMsgCommands("mid");
+        }
+        if (frame == 3) {
+            download.completed = true;
+        }
+    };
+    subject->ShowDownloadProgress(&download, "Downloading", 0, 100);
+    EXPECT_EQ(download.status, 3);
+    for (const std::string& command : handledCommands) {
+        EXPECT_EQ(command, "") << "Cancel passed on an earlier box's reply";
+    }
+    EXPECT_EQ(subject->activeMenu, menu);
 }
 
 }  // namespace
