@@ -215,7 +215,8 @@ bool zkSessionLocal::CanShowMessageBox() {
     if (messageBoxGui == nullptr) {
         return false;
     }
-    if (coveredMenuGui != nullptr) {
+    // A box opened in play covers no menu: that it is up shows in the active menu.
+    if (coveredMenuGui != nullptr || (messageBoxOpen && activeMenu == messageBoxGui)) {
         common->DeveloperPrintf("message box sanity check: recursed\n");
         return false;
     }

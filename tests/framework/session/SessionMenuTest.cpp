@@ -142,6 +142,24 @@ TEST_F(SessionMenu, BoxesAreRefusedWhenOneIsUpOrOnADedicatedServer) {
     EXPECT_EQ(subject->activeMenu, subject->mainMenuGui);
 }
 
+TEST_F(SessionMenu, ABoxUpInPlayRefusesASecondOneAndOneClickClosesIt) {
+    Start();
+    subject->SetGUI(nullptr, nullptr);
+    EXPECT_EQ(subject->MessageBox(MSGBOX_OK, "first", "t", false, nullptr, nullptr, false), nullptr);
+    ASSERT_EQ(subject->activeMenu, subject->messageBoxGui);
+    EXPECT_EQ(subject->MessageBox(MSGBOX_OK, "second", "t", false, nullptr, nullptr, false), nullptr);
+    EXPECT_TRUE(PrintedText("message box sanity check: recursed"));
+    EXPECT_EQ(State("message"), "first");
+    EXPECT_EQ(subject->coveredMenuGui, nullptr);
+
+    subject->HandleMsgCommands("mid");
+    EXPECT_EQ(subject->activeMenu, nullptr) << "one click takes the only box away";
+    EXPECT_FALSE(subject->messageBoxOpen);
+    EXPECT_EQ(subject->MessageBox(MSGBOX_OK, "third", "t", false, nullptr, nullptr, false), nullptr);
+    EXPECT_EQ(State("message"), "third");
+    subject->CloseMessageBox();
+}
+
 TEST_F(SessionMenu, CloseEndsOwnMenusButTheMainMenuHandlesItItself) {
     Start();
     subject->SetGUI(subject->restartGui, nullptr);
