@@ -252,10 +252,13 @@ void wqTractorBeam::TurnHeldPlayerView(zkEntity* held) {
     if (dir.Normalize() == 0.0f) {
         return;
     }
+    // The view turns and the player stays where it is in its own gravity frame: the turned view goes back into
+    // that frame as the local angles the player's commands carry on from.
+    const zkMat3 gravity = player->GetOrientation();
     zkQuat turned;
-    turned.Slerp(player->GetOrientation().ToQuat(), dir.ToMat3().ToQuat(),
+    turned.Slerp(player->GetViewAngles().ToMat3().ToQuat(), dir.ToMat3().ToQuat(),
                  static_cast<float>(USERCMD_MSEC) * HELD_PLAYER_TURN_PER_MS);
-    player->SetOrientation(turned.ToMat3());
+    player->SetViewAngles((turned.ToMat3() * gravity.Transpose()).ToAngles());
 }
 
 void wqTractorBeam::Aim() {

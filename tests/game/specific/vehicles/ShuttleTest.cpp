@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "baselib/math/Math.h"
 #include "game/actors/AF.h"
 #include "game/GameCVars.h"
 #include "game/props/Moveable.h"
@@ -336,6 +339,45 @@ TEST_F(Shuttles, AnEntityMovedOutOfReachIsLetGoByTheBeamHoldingItWhichStaysOn) {
         FrameWith(Move(0, 0, 0));
         held->PostEventMS(&EV_Remove, 0);
         zkEvent::ServiceEvents();
+    }
+}
+
+// The angle of the turn that takes one frame to the other, in degrees.
+float TurnBetween(const zkMat3& a, const zkMat3& b) {
+    const zkMat3 r = a * b.Transpose();
+    const float cosine = std::clamp((r[0][0] + r[1][1] + r[2][2] - 1.0f) * 0.5f, -1.0f, 1.0f);
+    return std::acos(cosine) * zkMath::RAD2DEG;
+}
+
+// In multiplayer a held player is made to look at a point below the shuttle:
+// its view turns a little way there on every update, its gravity stays.
+TEST_F(Shuttles, InMultiplayerAHeldPlayersViewTurnsTowardsTheShuttleAndItsGravityStays) {
+    StartShuttleHall();
+    RecordingShuttle* shuttle = SpawnShuttle("shuttle", zkVec3(0, 0, 100));
+    auto* pilot = static_cast<zkAI*>(SpawnNamed("shuttle_pilot_monster", "pilot", zkVec3(-200, 0, 1)));
+    pilot->EnterVehicle(shuttle);
+    wqPlayer* held = SpawnPilotPlayer(zkVec3(200, 0, 60));
+    held->entityFlags.shuttleAttachable = true;
+    held->SetViewAngles(zkAngles(0.0f, 90.0f, 0.0f));
+    const wqTractorBeam& beam = shuttle->GetTractorBeam();
+    gameLocal.isMultiplayer = true;
+    shuttle->ProcessEvent(&EV_WqTractorBeam);
+    shuttle->Ticker();
+    ASSERT_EQ(beam.GetHeldEntity(), held) << Output();
+
+    zkVec3 towards = shuttle->GetPhysics()->GetOrigin() - zkVec3(0, 0, 80) - held->GetPhysics()->GetOrigin();
+    towards.Normalize();
+    const zkMat3 target = towards.ToMat3();
+    const zkVec3 up = held->GetPhysicsOrientation()[2];
+    for (int update = 0; update < 3; update++) {
+        SCOPED_TRACE(update);
+        const float before = TurnBetween(held->GetViewAngles().ToMat3(), target);
+        shuttle->Ticker();
+        ASSERT_EQ(beam.GetHeldEntity(), held);
+        const float after = TurnBetween(held->GetViewAngles().ToMat3(), target);
+        EXPECT_NEAR(after, before * (1.0f - USERCMD_MSEC * 0.0625f * 0.02f), 0.05f)
+            << "the view goes its fraction of the way";
+        EXPECT_TRUE(held->GetPhysicsOrientation()[2].Compare(up, 0.0001f)) << "the gravity frame is not turned";
     }
 }
 
