@@ -84,9 +84,14 @@ bool wqShuttleDock::IsDockableVehicle(zkEntity* entity) {
     if (entity == nullptr || entity->IsHidden()) {
         return false;
     }
+    return zkStr::CompareNoCase(entity->GetEntityDefName(), ShuttleDefName()) == 0;
+}
+
+// A multiplayer game without a shuttle of its own makes and docks the single-player one: a dock that did not
+// recognise the shuttles it makes would never take one.
+const char* wqShuttleDock::ShuttleDefName() const {
     const char* mpDef = spawnArgs.GetString("def_shuttle_mp", "");
-    const char* def = gameLocal.isMultiplayer ? mpDef : spawnArgs.GetString("def_shuttle", "");
-    return zkStr::CompareNoCase(entity->GetEntityDefName(), def) == 0;
+    return gameLocal.isMultiplayer && mpDef[0] != '\0' ? mpDef : spawnArgs.GetString("def_shuttle", "");
 }
 
 void wqShuttleDock::EntityEntered(zkEntity* entity) {
@@ -305,8 +310,7 @@ void wqShuttleDock::Event_TrySpawnConsole() {
     if (gameLocal.isClient) {
         return;
     }
-    const char* mpDef = spawnArgs.GetString("def_shuttle_mp", "");
-    const char* def = gameLocal.isMultiplayer && mpDef[0] != '\0' ? mpDef : spawnArgs.GetString("def_shuttle", "");
+    const char* def = ShuttleDefName();
     zkDict args;
     args.Set("origin", point.ToString(KEY_PRECISION));
     args.Set("rotation", GetPhysics()->GetAxis().ToString(KEY_PRECISION));

@@ -73,6 +73,8 @@ private:
     void Release();
     // One recharge step of the docked shuttle.
     void Recharge(wqShuttle* shuttle);
+    // The definition of the shuttles the dock makes and docks.
+    const char* ShuttleDefName() const;
     // Whether the box around the console point is clear for a new shuttle.
     bool ConsoleSpotIsFree(const zkVec3& point) const;
     void MarkState(bool docked);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "baselib/file/File_Memory.h"
 #include "game/entity/EntityScriptEvents.h"
@@ -165,6 +166,42 @@ TEST_F(ShuttleDocks, OnAClientTheDockOnlySoundsTheSpawnAndWithoutConsoleSpawnNot
     EXPECT_FALSE(Dock()->tries.empty()) << "the pedestrian is seen";
     EXPECT_TRUE(Shuttles().empty());
     EXPECT_TRUE(Dock()->sounds.empty());
+}
+
+// The dock docks the shuttles it makes: in multiplayer the second definition
+// stands for both only when it is set.
+TEST_F(ShuttleDocks, TheDockRecognisesTheShuttlesItSpawnsInEitherGame) {
+    const struct {
+        bool multiplayer;
+        const char* mpDef;
+        const char* spawned;
+    } cases[] = {
+        {false, "", "test_shuttle"},
+        {false, "test_docked_gun", "test_shuttle"},
+        {true, "", "test_shuttle"},
+        {true, "test_docked_gun", "test_docked_gun"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.multiplayer ? "multiplayer" : "single player") + " '" + c.mpDef + "'");
+        TearDown();
+        SetUp();
+        StartDocks({{"consolespawn", "1"}, {"def_shuttle_mp", c.mpDef}});
+        TestShuttleDock* dock = Dock();
+        wqShuttle* plain = SpawnShuttle("plain", Away());
+        wqShuttle* gun = SpawnShuttle("gun", Away() + zkVec3(0, 150, 0), "test_docked_gun");
+        gameLocal.isMultiplayer = c.multiplayer;
+        dock->Event_CountTry();
+        zkEntity* made = nullptr;
+        for (wqShuttle* shuttle : Shuttles()) {
+            made = shuttle != plain && shuttle != gun ? shuttle : made;
+        }
+        ASSERT_NE(made, nullptr) << Output();
+        EXPECT_STREQ(made->GetEntityDefName(), c.spawned);
+        EXPECT_TRUE(dock->IsDockableVehicle(made)) << "what the dock makes it docks";
+        EXPECT_EQ(dock->IsDockableVehicle(plain), std::strcmp(c.spawned, "test_shuttle") == 0);
+        EXPECT_EQ(dock->IsDockableVehicle(gun), std::strcmp(c.spawned, "test_docked_gun") == 0);
+        gameLocal.isMultiplayer = false;
+    }
 }
 
 TEST_F(ShuttleDocks, APilotedShuttleDocksAndIsRechargedUntilFull) {
