@@ -72,11 +72,11 @@ void zkServerScan::StartServers(bool useTimeout) {
 void zkServerScan::NetScan() {
     if (!asyncClient->IsPortOpen()) {
         asyncClient->InitPort();
-        scanState = SCAN_INIT_WAIT;
+        scanState = INIT_WAIT;
         endWaitTime = Now() + INIT_WAIT_MS;
         return;
     }
-    scanState = SCAN_NET;
+    scanState = NET_SCAN;
     challenge++;
     servers.clear();
     sortedServers.clear();
@@ -104,14 +104,14 @@ void zkServerScan::SendNextRequests(int now) {
 void zkServerScan::SetupLANScan() {
     Clear();
     GUIUpdateSelected();
-    scanState = SCAN_LAN;
+    scanState = LAN_SCAN;
     challenge++;
     lanPingTime = Now();
     common->DeveloperPrintf("SetupLANScan with challenge %d\n", challenge);
 }
 
 int zkServerScan::InfoResponse(const scannedServer_t& answer) {
-    if (scanState == SCAN_IDLE) {
+    if (scanState == IDLE) {
         return 0;
     }
     const char* addressText = Sys_NetAddressToString(answer.address);
@@ -122,7 +122,7 @@ int zkServerScan::InfoResponse(const scannedServer_t& answer) {
     }
     scannedServer_t server = answer;
     const int now = Now();
-    if (scanState == SCAN_NET) {
+    if (scanState == NET_SCAN) {
         const zkDictPair* pending = netInfo.FindKey(addressText);
         if (pending == nullptr) {
             common->DeveloperPrintf("zkServerScan::InfoResponse NET_SCAN: reply from unknown %s\n", addressText);
@@ -319,19 +319,19 @@ void zkServerScan::GUIUpdateSelected() {
 void zkServerScan::RunFrame() {
     const int now = Now();
     switch (scanState) {
-        case SCAN_INIT_WAIT:
+        case INIT_WAIT:
             if (now >= endWaitTime) {
-                scanState = SCAN_IDLE;
+                scanState = IDLE;
                 NetScan();
             }
             break;
-        case SCAN_LAN:
+        case LAN_SCAN:
             if (now - lanPingTime >= LAN_SCAN_MS) {
                 common->Printf("Scanned for servers on the LAN\n");
-                scanState = SCAN_IDLE;
+                scanState = IDLE;
             }
             break;
-        case SCAN_NET: {
+        case NET_SCAN: {
             for (int i = netInfo.GetNumPairs() - 1; i >= 0; --i) {
                 const zkDictPair* pair = netInfo.GetPair(i);
                 const int index = std::atoi(pair->GetValue());
@@ -360,7 +360,7 @@ void zkServerScan::EndNetScan() {
     SortServers();
     ApplyFilter();
     common->Printf("Scanned %d servers.\n", curInfo);
-    scanState = SCAN_IDLE;
+    scanState = IDLE;
 }
 
 void zkServerScan::Shutdown() {
@@ -376,7 +376,7 @@ void zkServerScan::Shutdown() {
 
 void zkServerScan::LocalClear() {
     lanPingTime = -1;
-    scanState = SCAN_IDLE;
+    scanState = IDLE;
     incomingNet = false;
     incomingUseTimeout = false;
     netInfo.Clear();

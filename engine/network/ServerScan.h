@@ -40,13 +40,6 @@ struct masterListEntry_t {
     int time = 0;
 };
 
-enum serverScanState_t : int {
-    SCAN_IDLE = 0,
-    SCAN_INIT_WAIT = 1,
-    SCAN_LAN = 2,
-    SCAN_NET = 3,
-};
-
 enum serverSortKey_t : int {
     SORT_PING = 0,
     SORT_SERVERNAME = 1,
@@ -58,6 +51,12 @@ enum serverSortKey_t : int {
 
 class zkServerScan {
 public:
+    enum scanState_t : int {
+        IDLE = 0,
+        INIT_WAIT = 1,  // the client's port was just opened: the scan starts a second later
+        LAN_SCAN = 2,
+        NET_SCAN = 3,
+    };
     static constexpr int MAX_OUTSTANDING = 32;
     static constexpr int ANSWER_WAIT_MS = 1000;
     static constexpr int LAN_SCAN_MS = 1000;
@@ -105,7 +104,7 @@ private:
     int Selection() const;
 
     std::vector<scannedServer_t> servers;
-    int scanState = SCAN_IDLE;
+    int scanState = IDLE;
     bool incomingNet = false;
     bool incomingUseTimeout = false;
     int incomingLastTime = 0;

@@ -152,7 +152,7 @@ TEST_F(NetworkServerScanTest, ALanServerAnsweringTwiceIsListedOnce) {
     clientSession.now += 1000;
     scan().RunFrame();
     EXPECT_TRUE(Printed("Scanned for servers on the LAN"));
-    EXPECT_EQ(scan().GetState(), SCAN_IDLE);
+    EXPECT_EQ(scan().GetState(), zkServerScan::IDLE);
 }
 
 TEST_F(NetworkServerScanTest, AMasterListIsQueried32AtATimeAndEndsAfterTheLastAnswerOrTimeOut) {
@@ -162,11 +162,11 @@ TEST_F(NetworkServerScanTest, AMasterListIsQueried32AtATimeAndEndsAfterTheLastAn
     }
     scan().StartServers(false);
     scan().NetScan();
-    EXPECT_EQ(scan().GetState(), SCAN_NET);
+    EXPECT_EQ(scan().GetState(), zkServerScan::NET_SCAN);
     EXPECT_EQ(scan().GetOutstanding(), 32);
     // The master's list counts as complete once it stops arriving.
     scan().StartServers(true);
-    for (int round = 0; round < 20 && scan().GetState() == SCAN_NET; ++round) {
+    for (int round = 0; round < 20 && scan().GetState() == zkServerScan::NET_SCAN; ++round) {
         // The odd hosts answer; the even ones never do and time out.
         for (int host = 1; host <= 100; host += 2) {
             scannedServer_t server = Server({{"si_name", "listed"}});
@@ -179,7 +179,7 @@ TEST_F(NetworkServerScanTest, AMasterListIsQueried32AtATimeAndEndsAfterTheLastAn
         clientSession.now += 1100;
         scan().RunFrame();
     }
-    EXPECT_EQ(scan().GetState(), SCAN_IDLE);
+    EXPECT_EQ(scan().GetState(), zkServerScan::IDLE);
     EXPECT_TRUE(Printed("Scanned 100 servers."));
     EXPECT_EQ(scan().Num(), 50);
     // A late answer of a request that timed out.
@@ -202,6 +202,39 @@ TEST_F(NetworkServerScanTest, AnAnswerAfterItsTimeOutIsFromAnUnknownServer) {
     late.challenge = scan().GetChallenge();
     scan().InfoResponse(late);
     EXPECT_TRUE(Printed("zkServerScan::InfoResponse NET_SCAN: reply from unknown 192.0.2.9:28004"));
+}
+
+
+// A scan asked for before the client's port is open opens it and waits a
+// second, then starts with a new challenge and its first requests.
+TEST_F(NetworkServerScanTest, AScanBeforeThePortIsOpenStartsASecondAfterOpeningIt) {
+    client->ClosePort();
+    clientSession.step = 0;
+    const int challenge = scan().GetChallenge();
+    scan().AddServer(0, "192.0.2.9");
+    scan().NetScan();
+    EXPECT_EQ(scan().GetState(), zkServerScan::INIT_WAIT);
+    EXPECT_TRUE(client->IsPortOpen());
+    EXPECT_EQ(scan().GetOutstanding(), 0) << "nothing asked yet";
+    clientSession.now += 999;
+    scan().RunFrame();
+    EXPECT_EQ(scan().GetState(), zkServerScan::INIT_WAIT);
+    clientSession.now += 1;
+    scan().RunFrame();
+    EXPECT_EQ(scan().GetState(), zkServerScan::NET_SCAN);
+    EXPECT_EQ(scan().GetChallenge(), challenge + 1);
+    EXPECT_EQ(scan().GetOutstanding(), 1);
+}
+
+// The map's shown name is the server's "si_map" through the language table.
+TEST_F(NetworkServerScanTest, TheMapNameIsTranslatedOnArrival) {
+    const zkStr id = language.AddString("The Arena");
+    client->GetLANServers();
+    Answer(4, {{"si_map", id.c_str()}});
+    Answer(5, {});
+    ASSERT_EQ(scan().Num(), 2);
+    EXPECT_STREQ(scan().GetServer(0).serverInfo.GetString("si_mapName", "unset"), "The Arena");
+    EXPECT_STREQ(scan().GetServer(1).serverInfo.GetString("si_mapName", "unset"), "") << "no map given";
 }
 
 }  // namespace
