@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "baselib/core/Exception.h"
 #include "engine/network/MsgChannel.h"
 #include "framework/files/Compressor.h"
 #include "tests/engine/network/NetworkTestSupport.h"
@@ -453,6 +454,72 @@ TEST_F(NetworkMsgChannelTest, ATooLargeMessageIsRefusedAndKeepsTheReliableOnes) 
     EXPECT_EQ(sender.GetUnacknowledgedCount(), 1);
     zkMsgChannel unaddressed;
     EXPECT_EQ(unaddressed.SendMessage(a, 100, reliable.msg), -1);
+}
+
+
+// Reliable messages the receiver has no room for are not acknowledged: they
+// come again, and arrive in order once the owner has taken the others.
+TEST_F(NetworkMsgChannelTest, AFullReceiveQueueLeavesMessagesToComeAgain) {
+    const auto deliverAll = [this](const std::vector<std::string>& packets) {
+        for (size_t i = 0; i + 1 < packets.size(); ++i) {
+            EXPECT_FALSE(Deliver(packets[i]));
+        }
+        return Deliver(packets.back());
+    };
+    std::string sent;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 5; ++i) {
+            sent.push_back(static_cast<char>('a' + sent.size()));
+            OwnedMsg reliable(sent.back() + std::string(1500, 'q'));
+            ASSERT_TRUE(sender.SendReliableMessage(reliable.msg));
+        }
+        ASSERT_TRUE(deliverAll(Send("u")));
+        ASSERT_TRUE(Answer());
+    }
+    // 15 messages of 1501 bytes: more than the receiving ring holds.
+    EXPECT_GT(sender.GetUnacknowledgedCount(), 0);
+    std::string taken;
+    OwnedMsg message;
+    while (receiver.GetReliableMessage(message.msg)) {
+        taken.push_back(static_cast<char>(message.msg.GetReadData()[0]));
+    }
+    EXPECT_LT(taken.size(), sent.size());
+    ASSERT_TRUE(deliverAll(Send("v")));
+    while (receiver.GetReliableMessage(message.msg)) {
+        taken.push_back(static_cast<char>(message.msg.GetReadData()[0]));
+    }
+    EXPECT_EQ(taken, sent);
+    ASSERT_TRUE(Answer());
+    EXPECT_EQ(sender.GetUnacknowledgedCount(), 0);
+}
+
+TEST_F(NetworkMsgChannelTest, SendingOverPendingFragmentsOrTakingIntoASmallBufferIsARecoverableError) {
+    const auto errorOf = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const zkException& error) {
+            return std::string(error.error);
+        }
+        return std::string("no error");
+    };
+    OwnedMsg big(std::string(3000, 'b'));
+    sender.SendMessage(a, 100, big.msg);
+    ASSERT_TRUE(sender.UnsentFragmentsLeft());
+    EXPECT_EQ(errorOf([&] { sender.SendMessage(a, 100, big.msg); }),
+              "zkMsgChannel::SendMessage: called with unsent fragments left");
+    while (sender.UnsentFragmentsLeft()) {
+        sender.SendNextFragment(a, 100);
+    }
+    Drain(b);
+
+    OwnedMsg reliable(std::string(10, 'r'));
+    ASSERT_TRUE(sender.SendReliableMessage(reliable.msg));
+    ASSERT_TRUE(Deliver(Send("x")[0]));
+    uint8_t small[4];
+    zkBitMsg tiny;
+    tiny.Init(small, sizeof(small));
+    EXPECT_EQ(errorOf([&] { receiver.GetReliableMessage(tiny); }),
+              "zkMsgQueue::Get  buffer size of 4 < get size of 10");
 }
 
 }  // namespace
