@@ -351,7 +351,11 @@ void wqPokerTable::Restart(int startCredits) {
 void wqPokerTable::Deal() {
     deck.Reset();
     deck.Shuffle();
-    credits = wqCasino::ClampCredits(1LL * credits - bet);
+    // The stake is taken even when it is more than the credits (a bet of 1 on
+    // none, or deals repeated without a draw): the credits then stand below 0
+    // until the draw pays. Held above the negated credit limit so that no run
+    // of deals can wrap the count round.
+    credits = static_cast<int>(std::max(1LL * credits - bet, -1LL * wqCasino::MAX_CREDITS));
     roundBet = bet;
     creditsWon = 0;
     hand.Clear();
@@ -504,7 +508,7 @@ void wqPokerTable::Restore(zkRestoreGame* savefile) {
     }
     wqCasino::CheckRange(savefile, "poker stake", roundBet, 0, wqCasino::MAX_BET);
     wqCasino::CheckRange(savefile, "poker bet", bet, 0, wqCasino::MAX_BET);
-    wqCasino::CheckRange(savefile, "poker credits", credits, 0, wqCasino::MAX_CREDITS);
+    wqCasino::CheckRange(savefile, "poker credits", credits, -wqCasino::MAX_CREDITS, wqCasino::MAX_CREDITS);
     wqCasino::CheckRange(savefile, "poker hand rank", handRank, -1, RANK_NOTHING);
     wqCasino::CheckRange(savefile, "poker winnings", creditsWon, 0, wqCasino::MAX_CREDITS);
 }

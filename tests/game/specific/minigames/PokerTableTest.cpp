@@ -113,6 +113,41 @@ TEST_F(PokerTable, ASeededDealAndPlainDrawTakeTheDeckFromItsEnd) {
     EXPECT_FALSE(table.canDraw);
 }
 
+TEST_F(PokerTable, ADealOnNoCreditsTakesTheStakeAllTheSame) {
+    wqPokerTable table;
+    table.Reset(0, 0);
+    gameLocal.random = 777;
+    table.Deal();
+    EXPECT_EQ(table.credits, -1) << "the stake of 1 is owed until the draw pays";
+    EXPECT_FALSE(table.gameOver);
+
+    const std::string bytes = savetest::Written([&](zkSaveGame& savefile) { table.Save(&savefile); });
+    wqPokerTable back;
+    {
+        zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+        zkRestoreGame restoring(&file);
+        back.Restore(&restoring);
+    }
+    EXPECT_EQ(back.credits, -1) << "a hand dealt on no credits is a sound save";
+
+    for (int i = 0; i < 5; i++) {
+        back.ToggleMark(i);
+    }
+    const wqCasinoResult end = back.Draw(0.0f);
+    EXPECT_EQ(back.creditsWon, 1) << "the dealt pair of sevens pays the stake back";
+    EXPECT_EQ(back.credits, 0) << "and no more: the stake was taken";
+    EXPECT_STREQ(end.sound, "snd_win");
+    EXPECT_TRUE(back.gameOver);
+    EXPECT_FALSE(back.canDeal);
+
+    wqPokerTable deep;
+    deep.Reset(0, 0);
+    deep.credits = -wqCasino::MAX_CREDITS + 2;
+    deep.bet = 5;
+    deep.Deal();
+    EXPECT_EQ(deep.credits, -wqCasino::MAX_CREDITS) << "a run of deals without a draw cannot wrap the count";
+}
+
 TEST_F(PokerTable, HoldingAllFivePaysTheDealtHandAndALuckyDrawBuildsAndSpoilsNothing) {
     for (float luck : {0.0f, 0.7f}) {
         wqPokerTable table;
@@ -305,7 +340,8 @@ TEST_F(PokerTable, AHandInPlayComesBackFromASaveAndHostileValuesAreRefused) {
     const struct {
         int offset;
         int value;
-    } patches[] = {{intsAt, -1}, {intsAt + 4, 1000000}, {intsAt + 8, -5}, {intsAt + 16, 10}, {4 + 47 * 8 + 68, 6}};
+    } patches[] = {{intsAt, -1},           {intsAt + 4, 1000000}, {intsAt + 8, -1000000000},
+                   {intsAt + 16, 10},      {4 + 47 * 8 + 68, 6}};
     for (const auto& patch : patches) {
         std::string hostile = bytes;
         for (int i = 0; i < 4; i++) {

@@ -131,7 +131,7 @@ TEST_F(VideoPokerConsole, AHandSavedMidGameComesBackAndHostileCreditsAreRefused)
     ASSERT_NE(Gui(restored), nullptr);
     EXPECT_TRUE(Gui(restored)->bools.at("bcandeal")) << "the restored hand is drawn";
 
-    EXPECT_NE(LoadError(Patched(bytes, 987654, "", -3)), "");
+    EXPECT_NE(LoadError(Patched(bytes, 987654, "", -1000000000)), "");
 }
 
 }  // namespace
