@@ -32,9 +32,11 @@ constexpr const char* JAW_KEY_PREFIX = "jawbone_";
 constexpr const char* BIND_WORD = "noremovewhenunbound";
 
 // The key without its leading prefix, and without a trailing repeat of it.
+// The key matched the prefix without regard to case, so the prefix's length
+// is cut off as it is written in the key, and only once.
 zkStr KeySuffix(const char* key, const char* prefix) {
-    zkStr suffix = key;
-    suffix.TrimLeadingText(prefix);
+    const zkStr whole = key;
+    zkStr suffix = whole.Right(whole.Length() - static_cast<int>(std::strlen(prefix)));
     suffix.TrimTrailingText(prefix);
     return suffix;
 }

@@ -354,6 +354,28 @@ TEST_F(JawFlapTest, JawKeysAreReadUpToTheFirstEmptyOneAndUnknownJointsAreSkipped
     EXPECT_EQ(Mod(ent, "chest"), nullptr) << "after the empty key";
 }
 
+TEST_F(JawFlapTest, TheScalesAreReadUnderTheKeyWithItsPrefixCutOffOnce) {
+    const struct {
+        const char* jawKey;
+        const char* scaleKey;
+    } cases[] = {
+        {"jawbone_lip", "jawflapR_lip"},
+        // Keys share one pool that ignores case, so this spelling is used nowhere else.
+        {"JAWBONE_mixedcase", "jawflapR_mixedcase"},
+        {"jawbone_jawbone_lip", "jawflapR_jawbone_lip"},
+        {"jawbone_lip_jawbone_", "jawflapR_lip_"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jawKey);
+        wqAnimatedEntity* ent = Spawn("talker", {{c.jawKey, "head"}, {c.scaleKey, "10 20 30"}});
+        ent->StartSoundShader(Shader(), wqAnimatedEntity::VOICE_CHANNEL, 0, false, nullptr);
+        SetLoudness(ent, 0.5f);
+        ent->UpdateJawFlap(&ent->animator);
+        ASSERT_EQ(ent->GetJawJoints().Num(), 1);
+        EXPECT_EQ(ent->GetJawJoints()[0].rotationScale, zkVec3(10, 20, 30));
+    }
+}
+
 TEST_F(JawFlapTest, TheJawMovesByTheLoudnessAboveEachMinimumAndRestsOnceAfterSpeech) {
     const struct {
         float amplitude;
