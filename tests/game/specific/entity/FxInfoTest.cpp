@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameCVars.h"
 #include "game/specific/entity/FxInfo.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/save/SaveTestSupport.h"
 
 namespace {
 
@@ -61,6 +65,54 @@ TEST_F(FxInfo, AVectorNeverSetIsRefusedWithAWarningOnlyUnderTheDebugCVar) {
     EXPECT_FALSE(info.GetVector(9, out));
     EXPECT_NE(Output().find("Tried to get fxInfo Incoming Vector when it isn't set"), std::string::npos);
     EXPECT_NE(Output().find("Using customlocal without axis"), std::string::npos);
+}
+
+wqFxInfo Restored(const std::string& bytes) {
+    wqFxInfo info;
+    zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+    zkRestoreGame restoring(&file);
+    info.Restore(&restoring);
+    return info;
+}
+
+TEST_F(FxInfo, ASavedDescriptionComesBackAndNamesItsBindEntityOnlyWhileThatLives) {
+    StartTinyMap();
+    zkEntity* master = SpawnNamed("master");
+    wqFxInfo info;
+    info.SetNormal(zkVec3(0.0f, 0.0f, 1.0f));
+    info.SetBounceVector(zkVec3(1.0f, 2.0f, 3.0f));
+    info.SetStart(false);
+    info.SetUseWeaponDepthHack(true);
+    info.SetBindFlag(true);
+    info.SetTriggered(true);
+    info.SetBindJoint("hand");
+    info.SetBindEntity(master);
+    const std::string bytes = savetest::Written([&](zkSaveGame& savefile) { info.Save(&savefile); });
+    ASSERT_EQ(bytes.size(), 11u + 3 * 12 + 4 + 4 + 4);
+    EXPECT_EQ(savetest::Hex(bytes.substr(0, 11)), "01 00 01 00 01 00 00 00 01 01 01")
+        << "the eleven flags as one block, normalSet first and triggered last";
+    EXPECT_EQ(bytes.substr(11 + 36, 8), std::string("\x04\0\0\0hand", 8));
+    int handle = 0;
+    std::memcpy(&handle, bytes.data() + bytes.size() - 4, sizeof(handle));
+    EXPECT_EQ(handle, gameLocal.HandleOf(master));
+
+    const wqFxInfo back = Restored(bytes);
+    zkVec3 vec;
+    EXPECT_TRUE(back.GetVector(wqFxInfo::VECTOR_NORMAL, vec));
+    EXPECT_EQ(vec, zkVec3(0.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(back.GetVector(wqFxInfo::VECTOR_BOUNCE, vec));
+    EXPECT_EQ(vec, zkVec3(1.0f, 2.0f, 3.0f));
+    EXPECT_FALSE(back.GetVector(wqFxInfo::VECTOR_INCOMING, vec));
+    EXPECT_FALSE(back.GetStart());
+    EXPECT_TRUE(back.GetRemoveWhenDone());
+    EXPECT_TRUE(back.GetUseWeaponDepthHack());
+    EXPECT_TRUE(back.GetBindFlag());
+    EXPECT_TRUE(back.GetTriggered()) << "a restore keeps what a copy would drop";
+    EXPECT_STREQ(back.GetBindJoint(), "hand");
+    EXPECT_EQ(back.GetBindEntity(), master);
+
+    delete master;
+    EXPECT_EQ(Restored(bytes).GetBindEntity(), nullptr) << "the saved handle names no other entity";
 }
 
 TEST_F(FxInfo, ASnapshotCarriesTheNormalAndTheRemoveFlagOnly) {
