@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "baselib/math/Angles.h"
+#include "game/actors/Actor.h"
 #include "game/GameCVars.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
@@ -105,7 +106,9 @@ const char* const MUTE_DEF =
 const char* const SILENCE_SCRIPT =
     "scriptEvent void waitForSilence(entity ent, float delay);\n"
     "float released;\n"
-    "void waitQuiet() { sys.waitForSilence($talker, 0.25); released++; }\n";
+    "void waitQuiet() { sys.waitForSilence($talker, 0.25); released++; }\n"
+    "object speaker { boolean AI_BOUND; boolean AI_VEHICLE; void init(); };\n"
+    "void speaker::init() { }\n";
 
 class GameAnimatedEntityTest : public AnimTest {
 protected:
@@ -405,6 +408,39 @@ TEST_F(JawFlapTest, TheJawMovesByTheLoudnessAboveEachMinimumAndRestsOnceAfterSpe
     ent->animator.SetJointPos(ent->animator.GetJointHandle("head"), JMOD_WORLD, zkVec3(9, 9, 9));
     ent->UpdateJawFlap(&ent->animator);
     EXPECT_EQ(Mod(ent, "head")->pos, zkVec3(9, 9, 9)) << "silent again: no more work";
+}
+
+TEST_F(JawFlapTest, ASpeakingHeadDrivesTheBodysJawWhileTheBodyIsSilent) {
+    zkActor* body = nullptr;
+    const std::string err = GameError([&] { body = Spawn<zkActor>("talker", {{"scriptobject", "speaker"},
+                                           {"model_head", "talker"},
+                                           {"head_joint", "head"},
+                                           {"jawbone_a", "neck"},
+                                           {"jawflapT_a", "0 0 10"}}); });
+    ASSERT_EQ(err, "");
+    zkEntity* head = body->GetHeadEntity();
+    ASSERT_NE(head, nullptr);
+    body->StartSoundShader(Shader(), wqAnimatedEntity::VOICE_CHANNEL, 0, false, nullptr);
+    head->StartSoundShader(Shader(), wqAnimatedEntity::VOICE_CHANNEL, 0, false, nullptr);
+    ASSERT_NE(head->GetSoundEmitter(), nullptr);
+    ASSERT_NE(head->GetSoundEmitter(), body->GetSoundEmitter());
+    const struct {
+        float headLoudness;
+        float bodyLoudness;
+        float shift;
+    } cases[] = {{0.3f, 0.0f, 3.0f}, {0.3f, 0.8f, 3.0f}, {0.0f, 0.8f, 8.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.headLoudness << " " << c.bodyLoudness);
+        static_cast<SpeakingEmitter*>(head->GetSoundEmitter())->amplitude[wqAnimatedEntity::VOICE_CHANNEL] =
+            c.headLoudness;
+        SetLoudness(body, c.bodyLoudness);
+        body->UpdateJawFlap(&body->animator);
+        const jointMod_t* neck = Mod(body, "neck");
+        ASSERT_NE(neck, nullptr);
+        EXPECT_TRUE(neck->pos.Compare(zkVec3(0, 0, c.shift), EPSILON)) << "the head's loudness comes first";
+    }
+    // While the model declarations the actor and its head hold are still there.
+    delete body;
 }
 
 TEST_F(JawFlapTest, TheFlagOrTheCvarSwitchItOff) {
