@@ -558,6 +558,7 @@ zkCVar ai_testPredictPath("ai_testPredictPath", "0", CVAR_BOOL | CVAR_GAME, "");
 zkCVar aas_goalArea("aas_goalArea", "0", CVAR_INTEGER | CVAR_GAME, "");
 zkCVar aas_pullPlayer("aas_pullPlayer", "0", CVAR_INTEGER | CVAR_GAME, "");
 zkCVar aas_randomPullPlayer("aas_randomPullPlayer", "0", CVAR_BOOL | CVAR_GAME, "");
+// An integer, not a switch: 1 and 2 show the area at the player, 3 every area's outline, 4 and more every area's box.
 zkCVar aas_showAreas("aas_showAreas", "0", CVAR_INTEGER | CVAR_GAME, "");
 zkCVar aas_showFlyPath("aas_showFlyPath", "0", CVAR_INTEGER | CVAR_GAME, "");
 zkCVar aas_showHideArea("aas_showHideArea", "0", CVAR_INTEGER | CVAR_GAME, "");

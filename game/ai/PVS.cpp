@@ -545,7 +545,9 @@ void zkPVS::BuildPassages() {
             if (count >= 0) {
                 count = AddSeparatingPlanes(p.points, s.points, true, planes, count);
             }
-            // Too many boundaries: the passage stays unclipped (it sees what both portals might see).
+            // Too many boundaries: the passage stays unclipped (it sees what both portals might see) rather
+            // than stopping the map. A set that sees too much only costs drawing and snapshot space; one that
+            // sees too little would hide what a player or monster can see.
             if (count < 0 && !warnedBoundaries) {
                 gameLocal.Warning("zkPVS: more than %d separating planes in a passage; left unclipped",
                                   MAX_PASSAGE_BOUNDARIES);
