@@ -75,7 +75,8 @@ void wqWeaponRifle::ParseDef(const char* declName) {
     }
     laserSight = 0;
     const char* laserDef = weaponDict != nullptr ? weaponDict->GetString("beam_laserSight", "") : "";
-    if (laserDef[0] != '\0') {
+    // A laser whose beam definition is not there leaves the rifle without one rather than ending the game.
+    if (laserDef[0] != '\0' && gameLocal.FindEntityDefDict(laserDef, false) != nullptr) {
         zkEntity* spawned = gameLocal.SpawnObject(laserDef);
         if (spawned != nullptr && spawned->IsType(wqBeamSystem::Type)) {
             auto* laser = static_cast<wqBeamSystem*>(spawned);
@@ -209,7 +210,9 @@ void wqWeaponRifle::UpdateHudAmmo() {
     }
     const float least = spawnArgs.GetFloat("zoomFovMin", "0");
     const float most = spawnArgs.GetFloat("zoomFovMax", "0");
-    const float fov = 1.0f - (static_cast<float>(zoomFov) - least) * OVERLAY_FOV_SPAN / (most - least);
+    // Limits that leave no span cannot step: the overlay shows the scope at its narrowest.
+    const float span = most - least;
+    const float fov = span != 0.0f ? 1.0f - (static_cast<float>(zoomFov) - least) * OVERLAY_FOV_SPAN / span : 1.0f;
     zoomOverlay->SetStateFloat("fov", std::clamp(fov, OVERLAY_FOV_LEAST, 1.0f));
     float yaw = std::fmod(GetPhysics()->GetAxis()[0].ToYaw(), FULL_TURN);
     if (yaw < 0.0f) {

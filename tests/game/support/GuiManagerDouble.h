@@ -16,6 +16,7 @@ class RecordingGui : public QuietGui {
 public:
     std::map<std::string, std::string> strings;
     std::map<std::string, bool> bools;
+    std::map<std::string, float> floats;
     std::vector<int> stateChanges;
     std::vector<int> triggers;
     std::vector<std::string> events;
@@ -23,6 +24,7 @@ public:
 
     void SetStateString(const char* key, const char* value) override { strings[key] = value; }
     void SetStateBool(const char* key, bool value) override { bools[key] = value; }
+    void SetStateFloat(const char* key, float value) override { floats[key] = value; }
     void StateChanged(int time, bool) override { stateChanges.push_back(time); }
     void RunOnStartup() override { startups++; }
     void Trigger(int time) override { triggers.push_back(time); }

@@ -273,6 +273,41 @@ TEST_F(GameRifle, TheOwnersHudDrawRefreshesTheZoomOverlay) {
     rifle->ZoomOut();  // lets go of the overlay before this test's GUI manager goes
 }
 
+// "fov" runs from 1 at the narrowest limit to 0.3 at the widest; "yaw" is the aim's heading in [0, 360).
+TEST_F(GameRifle, TheOverlayShowsTheZoomBetweenItsLimitsAndTheHeading) {
+    GuiManagerDouble guis;
+    const struct {
+        const char* def;
+        int zoomFov;
+        float yaw;
+        float fov;
+        float heading;
+    } cases[] = {
+        {"weaponobj_rifle", 10, 0.0f, 1.0f, 0.0f},
+        {"weaponobj_rifle", 25, -90.0f, 0.65f, 270.0f},
+        {"weaponobj_rifle", 40, 450.0f, 0.3f, 90.0f},
+        {"weaponobj_rifle", 5, 180.0f, 1.0f, 180.0f},
+        // Limits that leave no span show the scope as it is, not a division by nothing.
+        {"weaponobj_fixedrifle", 20, 0.0f, 1.0f, 0.0f},
+        {"weaponobj_fixedrifle", 30, 0.0f, 1.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.def << " at " << c.zoomFov);
+        wqWeaponRifle* rifle = Owned<wqWeaponRifle>(c.def);
+        rifle->SetAxis(zkAngles(0.0f, c.yaw, 0.0f).ToMat3());
+        rifle->ZoomIn();
+        rifle->zoomFov = c.zoomFov;
+        RecordingGui* overlay = guis.Gui("guis/zoom.gui");
+        ASSERT_NE(overlay, nullptr);
+        overlay->floats.clear();
+        rifle->UpdateHudAmmo();
+        EXPECT_NEAR(overlay->floats["fov"], c.fov, 0.001f);
+        EXPECT_NEAR(overlay->floats["yaw"], c.heading, 0.01f);
+        rifle->ZoomOut();  // lets go of the overlay before this test's GUI manager goes
+        delete rifle;
+    }
+}
+
 TEST_F(GameRifle, WithoutLaserOrOverlayTheRifleStillZooms) {
     wqWeaponRifle* rifle = Owned<wqWeaponRifle>("weaponobj_barerifle");
     EXPECT_EQ(rifle->GetLaserSight(), nullptr);
@@ -284,6 +319,17 @@ TEST_F(GameRifle, WithoutLaserOrOverlayTheRifleStillZooms) {
     rifle->Ticker();
     rifle->ZoomOut();
     EXPECT_FALSE(rifle->IsZoomed());
+}
+
+TEST_F(GameRifle, ALaserSightWhoseBeamDefinitionIsMissingLeavesTheRifleWithoutALaser) {
+    wqWeaponRifle* rifle = nullptr;
+    EXPECT_EQ(GameError([&] { rifle = Owned<wqWeaponRifle>("weaponobj_lostlaserrifle"); }), "");
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_EQ(rifle->GetLaserSight(), nullptr);
+    rifle->ZoomIn();
+    EXPECT_TRUE(rifle->IsZoomed());
+    EXPECT_FALSE(rifle->LaserSightIsOn());
+    rifle->ZoomOut();
 }
 
 TEST_F(GameRifle, TheRememberedZoomComesBackWithANewRifleAndTheAlternateModeStartsOff) {
