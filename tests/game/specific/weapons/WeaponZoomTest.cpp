@@ -273,6 +273,48 @@ TEST_F(GameRifle, TheOwnersHudDrawRefreshesTheZoomOverlay) {
     rifle->ZoomOut();  // lets go of the overlay before this test's GUI manager goes
 }
 
+// The overlay hears "zoomIn" only when the scope comes up, with the key tips in single player when tips are on;
+// scoping out lowers the tips and starts the model's fade-in at the moment it leaves a real zoom.
+TEST_F(GameRifle, TheOverlayGreetsAFreshZoomWithItsTipsAndTheModelFadesInFromTheZoomOut) {
+    GuiManagerDouble guis;
+    const struct {
+        bool multiplayer;
+        int tips;
+        std::vector<std::string> events;
+    } cases[] = {
+        {false, 1, {"zoomIn", "tipWindowUp"}},
+        {false, 0, {"zoomIn"}},
+        {true, 1, {"zoomIn"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "multiplayer " << c.multiplayer << ", tips " << c.tips);
+        const ScopedCVarValue tips{g_tips, c.tips};
+        gameLocal.isMultiplayer = c.multiplayer;
+        wqWeaponRifle* rifle = Owned<wqWeaponRifle>("weaponobj_rifle");
+        rifle->ZoomIn();
+        RecordingGui* overlay = guis.Gui("guis/zoom.gui");
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->events, c.events);
+        const size_t tipTexts = overlay->strings.count("tip1_tip") + overlay->strings.count("tip2_tip");
+        EXPECT_EQ(tipTexts, c.events.size() == 2 ? 2u : 0u);
+        rifle->ZoomIn();
+        EXPECT_EQ(overlay->events, c.events) << "already zoomed: no second greeting";
+        rifle->GetRenderEntity()->materialParms[7] = 0.0f;
+        RunFor(64);
+        rifle->ZoomOut();
+        EXPECT_EQ(overlay->events.back(), "tipWindowDown");
+        EXPECT_FLOAT_EQ(rifle->GetRenderEntity()->materialParms[7], -static_cast<float>(gameLocal.time) / 1000.0f);
+        EXPECT_EQ(rifle->GetZoomOverlay(), nullptr);
+        rifle->GetRenderEntity()->materialParms[7] = 0.0f;
+        rifle->ZoomOut();
+        EXPECT_EQ(rifle->GetRenderEntity()->materialParms[7], 0.0f) << "not zoomed: no fade";
+        overlay->events.clear();
+        overlay->strings.clear();
+        gameLocal.isMultiplayer = false;
+        delete rifle;
+    }
+}
+
 // "fov" runs from 1 at the narrowest limit to 0.3 at the widest; "yaw" is the aim's heading in [0, 360).
 TEST_F(GameRifle, TheOverlayShowsTheZoomBetweenItsLimitsAndTheHeading) {
     GuiManagerDouble guis;
