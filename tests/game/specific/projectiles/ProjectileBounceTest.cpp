@@ -89,6 +89,36 @@ TEST_F(SmallProjectiles, AFreezerStopsOnAWallForGoodButExplodesOnAMonster) {
     EXPECT_EQ(second->GetState(), zkProjectile::EXPLODED);
 }
 
+// Stuck on a wall the freezer keeps glowing and burning down its fuse: its fly effects, light and fizzle stay.
+TEST_F(SmallProjectiles, AFreezerStuckOnAWallKeepsItsFuse) {
+    ShotTarget* wall = SpawnTarget("wall", zkVec3(60, 0, -60), "stone");
+    auto* freezer = Fire<wqProjectileFreezer>("shot_freezer");
+    ASSERT_EQ(zkEvent::NumQueuedEvents(freezer, &EV_Fizzle), 1);
+    EXPECT_TRUE(freezer->Collide(Contact(wall, zkVec3(44, 0, -60), zkVec3(-1, 0, 0)), zkVec3(100, 0, 0)));
+    EXPECT_EQ(zkEvent::NumQueuedEvents(freezer, &EV_Fizzle), 1) << "the fuse still ends it";
+    EXPECT_EQ(freezer->GetState(), zkProjectile::LAUNCHED);
+}
+
+// Two hits in five leave a damage effect: only a draw of the shared generator above 0.6 does.
+TEST_F(SmallProjectiles, AFreezerMarksWhatItHitsOnlyOnADrawAboveSixTenths) {
+    ShotTarget* wall = SpawnTarget("wall", zkVec3(60, 0, -60), "stone");
+    auto* freezer = Fire<wqProjectileFreezer>("shot_freezer");
+    const traceResult_t hit = Contact(wall, zkVec3(44, 0, -60), zkVec3(-1, 0, 0));
+    int marked = 0;
+    int spared = 0;
+    for (unsigned int seed = 0; seed < 40; seed++) {
+        gameLocal.random = seed;
+        const float draw = static_cast<float>((seed * 69069u + 1u) & 0x7FFFu) / 32768.0f;
+        wall->effects.clear();
+        freezer->ApplyDamageEffect(wall, hit, zkVec3(100, 0, 0), "damage_shot");
+        EXPECT_EQ(wall->effects.size(), draw > 0.6f ? 1u : 0u) << "seed " << seed << ", draw " << draw;
+        EXPECT_EQ(gameLocal.random, seed * 69069u + 1u) << "one draw per hit";
+        (draw > 0.6f ? marked : spared)++;
+    }
+    EXPECT_GT(marked, 0);
+    EXPECT_GT(spared, 0);
+}
+
 TEST_F(SmallProjectiles, ALandedPodBecomesAMovingPodObjectAndItsThrowerIsTold) {
     auto* thrower = static_cast<PodThrower*>(SpawnClass("gasbag", "PodThrower"));
     auto* pod = Fire<wqProjectileGasbagPod>("shot_pod", zkVec3(0, 0, -60), mat3Identity, thrower);
