@@ -314,6 +314,46 @@ TEST_F(BeamSystems, APhaseScaleOfZeroFreezesTheScaledWaveAtPhaseZero) {
     EXPECT_TRUE(waved);
 }
 
+// A beam a client made for somebody's weapon shows only while that weapon's entity is in the client's view set.
+TEST_F(BeamSystems, AClientsOwnBeamShowsOnlyWhileItsOwnerIsInTheLocalView) {
+    wqBeamSystem* beam = SpawnBeamEntity("straight.beam", zkVec3(0, 0, -60));
+    zkEntity* owner = SpawnNamed("mover");
+    beam->entityFlags.clientSpawned = true;
+    beam->SetVisibilityOwner(owner);
+    const int word = owner->entityNumber >> 5;
+    const int bit = 1 << (owner->entityNumber & 31);
+    const struct {
+        bool activated;
+        bool ownerSeen;
+        bool shown;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "activated " << c.activated << ", owner seen " << c.ownerSeen);
+        beam->Activate(c.activated);
+        gameLocal.clientPVS[gameLocal.localClientNum][word] = c.ownerSeen ? bit : 0;
+        beam->ClientPredictionThink();
+        EXPECT_EQ(!beam->IsHidden(), c.shown);
+    }
+    gameLocal.clientPVS[gameLocal.localClientNum][word] = 0;
+    // Without a live owner the switch alone decides.
+    delete owner;
+    beam->Activate(true);
+    beam->ClientPredictionThink();
+    EXPECT_FALSE(beam->IsHidden());
+}
+
+// Only a frame predicted for the first time moves the beam.
+TEST_F(BeamSystems, ARepredictedFrameLeavesTheBeamAlone) {
+    wqBeamSystem* beam = SpawnBeamEntity("straight.beam", zkVec3(0, 0, -60));
+    beam->SetTargetLocation(zkVec3(0, 100, -60));
+    gameLocal.isNewClientFrame = false;
+    beam->ClientPredictionThink();
+    EXPECT_EQ(beam->GetRenderEntity()->beamNodes[1], vec3Zero);
+    gameLocal.isNewClientFrame = true;
+    beam->ClientPredictionThink();
+    EXPECT_NE(beam->GetRenderEntity()->beamNodes[1], vec3Zero);
+}
+
 TEST_F(BeamSystems, TheSnapshotCarriesTheBeamAndAClientBindsTheDeclarationFromIt) {
     wqBeamSystem* server = SpawnBeamEntity("electric.beam", zkVec3(0, 0, -60));
     zkEntity* mover = SpawnNamed("mover");
