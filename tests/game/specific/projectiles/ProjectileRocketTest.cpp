@@ -5,6 +5,7 @@
 #include "tests/game/specific/weapons/GameProjectilesFixture.h"
 
 #include "game/entity/EntityScriptEvents.h"
+#include "game/specific/anim/AnimatedParts.h"
 #include "game/specific/projectiles/ProjectileBounce.h"
 #include "game/specific/projectiles/ProjectileHider.h"
 #include "game/specific/projectiles/ProjectileRocket.h"
@@ -34,6 +35,25 @@ TEST_F(MoreProjectiles, ARocketsProxyGoesWithItAfterTheSameDelayOrAtOnceWhenDest
     delete second;
     At(gameLocal.time);
     EXPECT_FALSE(Exists(secondProxy));
+}
+
+// The proxy takes the rocket's keys but not its identity, lies on its side along the flight and cannot be hit.
+TEST_F(MoreProjectiles, ARocketsProxyStandsAtTheRocketTurnedOnItsSideAndIsNotSolid) {
+    const zkMat3 axis = zkAngles(0.0f, 90.0f, 0.0f).ToMat3();
+    auto* rocket = Fire<wqProjectileRocketLauncher>("shot_rocket", zkVec3(10, 20, -60), axis);
+    zkEntity* proxy = rocket->GetModelProxy();
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->GetType(), &wqGenericAnimatedPart::Type);
+    EXPECT_STREQ(proxy->spawnArgs.GetString("owner", ""), rocket->GetName());
+    EXPECT_STRNE(proxy->GetName(), rocket->GetName());
+    EXPECT_STREQ(proxy->spawnArgs.GetString("transferDamage", ""), "0");
+    EXPECT_STREQ(proxy->spawnArgs.GetString("solid", ""), "0");
+    EXPECT_STREQ(proxy->spawnArgs.GetString("origin", ""), zkVec3(10, 20, -60).ToString(2));
+    const zkMat3 turned = zkAngles(-90.0f, 0.0f, 0.0f).ToMat3() * axis;
+    EXPECT_STREQ(proxy->spawnArgs.GetString("rotation", ""), turned.ToString(2));
+    // Spawning it again while it lives makes no second proxy.
+    rocket->ProcessEvent(&EV_Rocket_SpawnModelProxyLocal);
+    EXPECT_EQ(rocket->GetModelProxy(), proxy);
 }
 
 TEST_F(MoreProjectiles, ChaffSlowsOverItsWindowButNeverBelowATwentieth) {
