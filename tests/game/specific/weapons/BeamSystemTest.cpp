@@ -293,6 +293,25 @@ TEST_F(BeamSystems, AControlPointOutsideTheEightIsSkippedWithOneWarningPerDeclar
     EXPECT_EQ(beam->GetBeamInfo(0).controlPoints[1], zkVec3(10, 0, -56)) << "the good command still runs";
 }
 
+// The sine commands push control points along the beam's own axes; the timed one runs on hundredths of a second
+// since the beam's time offset; a plain add is in world axes, scaled by the offset scale.
+TEST_F(BeamSystems, SineCommandsOffsetControlPointsAlongTheBeamAxes) {
+    gameLocal.time = 2000;
+    wqBeamSystem* beam = SpawnBeamEntity("sine.beam", zkVec3(0, 0, -60), {{"angle", "90"}});
+    beam->SetOffsetScale(0.5f);
+    const float seconds = (2000.0f - beam->GetTimeOffset()) * 0.01f;
+    RunCommands(beam, 0, zkVec3(0, 50, -60));
+    const beamInfo_t& info = beam->GetBeamInfo(0);
+    const zkMat3 axis = beam->GetBeamAxis();
+    ASSERT_NEAR((axis[0] - zkVec3(0, 1, 0)).Length(), 0.0f, 1e-4f) << "the beam faces +y";
+    const zkVec3 line(0, 10, -60);
+    EXPECT_NEAR((info.controlPoints[1] - (line + axis[0] * 10.0f + axis[2] * 2.0f)).Length(), 0.0f, 1e-3f)
+        << info.controlPoints[1].ToString();
+    const zkVec3 wave = zkVec3(0, 20, -60) + axis[2] * (10.0f * std::sin(3.0f * seconds));
+    EXPECT_NEAR((info.controlPoints[2] - wave).Length(), 0.0f, 1e-3f) << info.controlPoints[2].ToString();
+    EXPECT_NEAR((info.controlPoints[3] - zkVec3(0, 33, -60)).Length(), 0.0f, 1e-4f) << "world y, halved";
+}
+
 TEST_F(BeamSystems, APhaseScaleOfZeroFreezesTheScaledWaveAtPhaseZero) {
     wqBeamSystem* beam = SpawnBeamEntity("wave.beam", zkVec3(0, 0, -60));
     beam->SetPhaseScale(0.0f);
