@@ -6,6 +6,7 @@
 
 #include "game/entity/EntityScriptEvents.h"
 #include "game/specific/anim/AnimatedParts.h"
+#include "game/specific/player/Player.h"
 #include "game/specific/projectiles/ProjectileBounce.h"
 #include "game/specific/projectiles/ProjectileHider.h"
 #include "game/specific/projectiles/ProjectileRocket.h"
@@ -157,6 +158,23 @@ TEST_F(MoreProjectiles, TheSoulCannonThrustsTowardItsTargetUpToItsTopSpeedAndFac
     EXPECT_NEAR((soul->GetPhysics()->GetAxis()[0] - top / top.Length()).Length(), 0.0f, 1e-4f);
 }
 
+// The scan goes on past an actor out of reach or behind a wall to the next one it can see.
+TEST_F(MoreProjectiles, TheSoulCannonPassesOverActorsOutOfReachOrBehindAWall) {
+    auto* soul = Fire<wqProjectileSoulCannon>("shot_soul_short");
+    wqMonsterAI* far = SpawnMonster("far", zkVec3(0, 100, -60));
+    wqMonsterAI* walled = SpawnMonster("walled", zkVec3(0, -40, -60));
+    SpawnTarget("wall", zkVec3(0, -20, -60));
+    wqMonsterAI* near = SpawnMonster("near", zkVec3(40, 0, -60));
+    ASSERT_LT(far->entityNumber, walled->entityNumber);
+    ASSERT_LT(walled->entityNumber, near->entityNumber);
+    soul->ProcessEvent(&EV_SoulCannon_FindSoulEnemy);
+    EXPECT_NEAR((soul->GetSeekDirection() - zkVec3(1, 0, 0)).Length(), 0.0f, 1e-4f);
+    near->health = 0;
+    soul->ProcessEvent(&EV_SoulCannon_FindSoulEnemy);
+    EXPECT_NEAR((soul->GetSeekDirection() - zkVec3(1, 0, 0)).Length(), 0.0f, 1e-4f)
+        << "with nobody in sight the last direction stays";
+}
+
 TEST_F(MoreProjectiles, ASpiritArrowSinksInAndStaysBoundWithoutGravity) {
     ShotTarget* post = SpawnTarget("post", zkVec3(60, 0, -60), "wood");
     auto* arrow = Fire<wqProjectileSpiritArrow>("shot_arrow");
@@ -189,6 +207,42 @@ TEST_F(MoreProjectiles, ASpiritArrowFizzlesOnAnOpponentAndVanishesOnANoStickEnti
     EXPECT_EQ(second->GetBindMaster(), nullptr);
     At(16);
     EXPECT_FALSE(Exists(secondHandle)) << "what takes no marks makes it fizzle at once";
+}
+
+TEST_F(MoreProjectiles, ASpiritArrowFizzlesOnAMultiplayerOpponentWithoutSticking) {
+    gameLocal.SpawnPlayer(1);
+    auto* opponent = static_cast<wqPlayer*>(gameLocal.entities[1]);
+    ASSERT_NE(opponent, nullptr);
+    opponent->SetOrigin(zkVec3(60, 0, -60));
+    opponent->entityFlags.applyDamageEffects = true;
+    auto* arrow = Fire<wqProjectileSpiritArrow>("shot_arrow");
+    const int handle = gameLocal.HandleOf(arrow);
+    gameLocal.isMultiplayer = true;
+    EXPECT_TRUE(arrow->DispatchCollision(Contact(opponent, zkVec3(44, 0, -60), zkVec3(-1, 0, 0)), zkVec3(100, 0, 0)));
+    EXPECT_EQ(arrow->GetBindMaster(), nullptr);
+    EXPECT_STREQ(arrow->spawnArgs.GetString("gravity", ""), "533") << "its gravity is left alone";
+    At(16);
+    gameLocal.isMultiplayer = false;
+    EXPECT_FALSE(Exists(handle)) << "fizzled at once, not after remove_time";
+}
+
+// Unlike other shots the arrow is stopped by spirit surfaces, and it flies through chaff.
+TEST_F(MoreProjectiles, SpiritSurfacesStopTheArrowAndChaffLetsItThrough) {
+    const struct {
+        const char* shot;
+        const char* matter;
+        bool stops;
+    } cases[] = {
+        {"shot_arrow", "spirit", true}, {"shot_arrow", "chaff", false}, {"shot_arrow", "stone", true},
+        {"shot_arrow", "flesh", true},  {"projectile_shot", "spirit", false},
+    };
+    for (const auto& c : cases) {
+        auto* shot = Fire<wqProjectile>(c.shot);
+        ShotTarget* target = SpawnTarget("target", zkVec3(60, 0, -60), c.matter);
+        EXPECT_EQ(shot->AllowCollision(Contact(target, zkVec3(44, 0, -60), zkVec3(-1, 0, 0))), c.stops)
+            << c.shot << " on " << c.matter;
+        delete target;
+    }
 }
 
 TEST_F(MoreProjectiles, ATriggerShotLeavesAFiveSecondTriggerAndHitsOnlyOnce) {

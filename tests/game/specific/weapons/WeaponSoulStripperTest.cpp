@@ -288,6 +288,33 @@ TEST_F(GameSoulStripper, ARemovedNodeEndsTheLeechWithoutTouchingIt) {
     EXPECT_FALSE(stripper->GetStripperBeam()->IsActivated());
 }
 
+// A game saved mid-leech plays on with the same node; the light comes back with the next beam update.
+TEST_F(GameSoulStripper, ASaveMidLeechKeepsTheNodeAndTheBeamsReach) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    NodeAhead(stripper);
+    ASSERT_EQ(Leech(stripper), 1);
+    const float reach = stripper->GetBeamLength();
+    ASSERT_GT(reach, 0.0f);
+    zkFile_Memory file("save");
+    gameLocal.WriteSaveGame(&file);
+    const std::string bytes(file.GetDataPtr(), file.Length());
+    const std::string error = ErrorOf([&] {
+        zkFile_Memory in("save", bytes.data(), static_cast<int>(bytes.size()));
+        gameLocal.InitFromSaveGame("maps/gunroom", &renderWorld, &soundWorld, &in);
+    });
+    ASSERT_EQ(error, "");
+    player = static_cast<wqPlayer*>(gameLocal.GetLocalPlayer());
+    auto* loaded = static_cast<wqWeaponSoulStripper*>(gameLocal.FindEntity("stripper"));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->GetLeechTarget(), nullptr);
+    EXPECT_EQ(loaded->GetLeechTarget(), gameLocal.FindEntity("node"));
+    EXPECT_EQ(loaded->GetBeamLength(), reach);
+    ASSERT_NE(loaded->GetStripperBeam(), nullptr);
+    EXPECT_EQ(loaded->GetLeechLightHandle(), -1);
+    EXPECT_EQ(Leech(loaded), 1) << "the same leech goes on";
+    EXPECT_NE(loaded->GetLeechLightHandle(), -1);
+}
+
 // What a weapon script gets back when it calls the stripper's own events.
 TEST_F(GameSoulStripper, ScriptEventsAnswerThroughTheEventTable) {
     wqWeaponSoulStripper* stripper = Stripper();

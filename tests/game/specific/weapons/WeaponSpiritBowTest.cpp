@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "baselib/file/File_Memory.h"
+
 #include "game/physics/Physics.h"
 #include "game/specific/world/ModelProxy.h"
 #include "game/specific/player/Player.h"
@@ -162,6 +164,31 @@ TEST_F(GameSpiritBow, TheBowFiresWithWhatIsLeft) {
         player->inventory.ammo[SHELLS] = c.arrows;
         EXPECT_EQ(controller->GetAmmoRequired(), c.required) << c.arrows;
     }
+}
+
+TEST_F(GameSpiritBow, ASaveMidFadeKeepsTheVisionTheScanAndTheFade) {
+    wqWeaponSpiritBow* bow = Bow();
+    bow->ProcessEvent(Event("startBowVision"));
+    RunFor(400);
+    bow->ProcessEvent(Event("updateBowVision"));
+    const int scan = bow->GetScanIndex();
+    const zkInterpolate<float> fade = bow->GetVisionFade();
+    zkFile_Memory file("save");
+    gameLocal.WriteSaveGame(&file);
+    const std::string bytes(file.GetDataPtr(), file.Length());
+    const std::string error = ErrorOf([&] {
+        zkFile_Memory in("save", bytes.data(), static_cast<int>(bytes.size()));
+        gameLocal.InitFromSaveGame("maps/gunroom", &renderWorld, &soundWorld, &in);
+    });
+    ASSERT_EQ(error, "");
+    auto* loaded = static_cast<wqWeaponSpiritBow*>(gameLocal.FindEntity("bow"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->VisionEnabled());
+    EXPECT_EQ(loaded->GetScanIndex(), scan);
+    EXPECT_EQ(loaded->GetVisionFade().startTime, fade.startTime);
+    EXPECT_EQ(loaded->GetVisionFade().duration, fade.duration);
+    EXPECT_EQ(loaded->GetVisionFade().startValue, 0.0f);
+    EXPECT_EQ(loaded->GetVisionFade().endValue, 1.0f);
 }
 
 TEST_F(GameSpiritBow, VisionStateTravelsInSnapshots) {
