@@ -242,6 +242,8 @@ bool wqProjectileTracking::GetVisualOffset(zkVec3& origin, zkMat3& axis) {
     if (spinStep == 0.0f) {
         return zkEntity::GetVisualOffset(origin, axis);
     }
+    // A pure roll about the flight axis: the drawn model keeps the physics origin.
+    origin = vec3Zero;
     axis = zkAngles(0.0f, 0.0f, spinAngle).ToMat3();
     AdvanceSpin();
     return true;

@@ -153,6 +153,17 @@ TEST_F(HomingProjectile, ASpinStepRollsTheDrawnModelAndWrapsPastAFullTurn) {
     EXPECT_FLOAT_EQ(plain->GetSpinAngle(), 0.0f);
 }
 
+// Whatever places a model by the shot's visual offset (a model proxy showing
+// it, say) gets a roll about the flight axis and no shift of the origin.
+TEST_F(HomingProjectile, TheSpinOffsetRollsWithoutMovingTheModel) {
+    auto* spinning = Fire<wqProjectileTracking>("shot_homing_spin");
+    zkVec3 origin(7, -3, 11);
+    zkMat3 axis;
+    ASSERT_TRUE(spinning->GetVisualOffset(origin, axis));
+    EXPECT_EQ(origin, vec3Zero);
+    EXPECT_EQ(axis, zkAngles(0, 0, 0).ToMat3());
+}
+
 // In flight the shot rolls on by itself: every frame that moves it places the
 // model one spin step further round its flight axis.
 TEST_F(HomingProjectile, AFlyingSpinningShotRollsOneStepEachFrame) {
