@@ -323,12 +323,17 @@ void wqProjectileStickyCrawlerGrenade::StickTo(const traceResult_t& trace) {
 }
 
 void wqProjectileStickyCrawlerGrenade::SpawnDetonationTrigger() {
+    const char* triggerDef = spawnArgs.GetString("def_trigger", "");
+    if (triggerDef[0] == '\0') {
+        // Without a trigger the grenade just stays stuck, rather than ending the game.
+        return;
+    }
     zkDict args;
     args.Set("origin", GetPhysics()->GetOrigin().ToString(2));
     args.Set("target", GetName());
     args.Set("mins", spawnArgs.GetString("detonationMins", "-10 -10 -10"));
     args.Set("maxs", spawnArgs.GetString("detonationMaxs", "10 10 10"));
-    zkEntity* trigger = gameLocal.SpawnObject(spawnArgs.GetString("def_trigger", ""), &args);
+    zkEntity* trigger = gameLocal.SpawnObject(triggerDef, &args);
     triggerEntity = gameLocal.HandleOf(trigger);
     trigger->Bind(this, true);
     if (trigger->IsType(wqTrigger::Type) && static_cast<wqTrigger*>(trigger)->IsAnyValidEntityTouching()) {

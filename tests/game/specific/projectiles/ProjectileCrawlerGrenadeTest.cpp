@@ -184,4 +184,27 @@ TEST_F(CrawlerGrenades, AStickyGrenadeBindsToWhatItHitsAndExplodesAlongTheStickN
     EXPECT_EQ(StickyProbe::explosionNormals[0], zkVec3(-1, 0, 0)) << "the stick contact, not the fuse's upward trace";
 }
 
+// A definition that names no trigger leaves the grenade stuck where it hit
+// (sticking cancels its fizzle) instead of stopping the game at the contact.
+TEST_F(CrawlerGrenades, AStickyGrenadeWithoutATriggerStaysStuckAndTheGameGoesOn) {
+    decls.AddDefinitions(R"(entityDef shot_sticky_bare { "inherit" "shot_sticky" "def_trigger" "" })");
+    ShotTarget* wall = SpawnTarget("wall", zkVec3(60, 0, -60), "stone");
+    auto* sticky = Fire<wqProjectileStickyCrawlerGrenade>("shot_sticky_bare");
+    const int handle = gameLocal.HandleOf(sticky);
+    bool stopped = false;
+    EXPECT_EQ(GameError([&] {
+                  stopped = sticky->DispatchCollision(Contact(wall, zkVec3(44, 0, -60), zkVec3(-1, 0, 0)),
+                                                      zkVec3(100, 0, 0));
+              }),
+              "");
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(sticky->GetBindMaster(), wall);
+    EXPECT_EQ(sticky->GetTrigger(), nullptr);
+    EXPECT_TRUE(sticky->DispatchCollision(Contact(wall, zkVec3(44, 10, -60), zkVec3(0, 1, 0)), zkVec3(100, 0, 0)));
+    EXPECT_EQ(sticky->GetBindMaster(), wall) << "a later contact changes nothing";
+    At(3016);
+    EXPECT_TRUE(Exists(handle));
+    EXPECT_EQ(sticky->GetGrenadeState(), wqProjectileCrawlerGrenade::DEAD);
+}
+
 }  // namespace
