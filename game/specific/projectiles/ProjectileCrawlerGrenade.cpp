@@ -206,8 +206,11 @@ void wqProjectileCrawlerGrenade::Event_ApplyExpandWound() {
     WoundShellRadii(proxy->GetRenderEntity()->bounds, inner, outer);
     const zkVec3& origin = GetPhysics()->GetOrigin();
     const zkVec3 point = origin + wqUtils::RandomDirection(inner, outer);
+    // The wound repeats until the grenade dies; a delay of 0 tears one each frame, since an event
+    // posted for now would run again inside the same event service until the queue overflows.
+    const int woundDelayMs = SecondsToMs(spawnArgs.GetFloat("expandWoundDelay", "0"));
     CancelEvents(&EV_Crawler_ApplyExpandWound);
-    PostEventSec(&EV_Crawler_ApplyExpandWound, spawnArgs.GetFloat("expandWoundDelay", "0"));
+    PostEventMS(&EV_Crawler_ApplyExpandWound, woundDelayMs > 0 ? woundDelayMs : USERCMD_MSEC);
     traceResult_t trace{};
     gameLocal.clip.Translation(trace, point, origin, nullptr, mat3Identity, combat->GetContents(), nullptr);
     if (trace.fraction < 1.0f && gameLocal.GetTraceEntity(trace) == this) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/commands/SpawnCommands.h"
+#include "game/specific/entity/RenderEntity.h"
 #include "game/specific/projectiles/ProjectileCrawlerGrenade.h"
 
 namespace {
@@ -108,6 +109,37 @@ TEST_F(CrawlerGrenades, OnlyImpactsOfTwentyAndMoreAreHeardAndHalveTheSpin) {
         EXPECT_EQ(grenade->GetState(), zkProjectile::LAUNCHED) << "bounces on";
         delete grenade;
         delete floor;
+    }
+}
+
+// Wounds repeat while the grenade dies. With no delay between them (the
+// default) they come once per frame: a wound posted for the same moment would
+// run again inside one event service until the queue overflowed.
+TEST_F(CrawlerGrenades, WoundsWithoutADelayComeOncePerFrame) {
+    decls.AddDefinitions(R"(entityDef shot_crawler_slow { "inherit" "shot_crawler" "expandWoundDelay" "0.1" })");
+    const struct {
+        const char* def;
+        int nextWoundMs;
+    } cases[] = {{"shot_crawler", 16}, {"shot_crawler_slow", 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.def);
+        gameLocal.time = 0;
+        auto* grenade = Fire<wqProjectileCrawlerGrenade>(c.def);
+        ASSERT_NE(grenade->GetProxy(), nullptr);
+        ASSERT_TRUE(grenade->GetProxy()->IsType(wqRenderEntity::Type));
+        static_cast<wqRenderEntity*>(grenade->GetProxy())->CreateCombatModel(-1);
+        EXPECT_EQ(GameError([] { At(1000); }), "") << "dying starts the wounds";
+        EXPECT_EQ(zkEvent::NumQueuedEvents(grenade, &EV_Crawler_ApplyExpandWound), 1);
+        // Each wound draws its random point, so the game's random seed shows when one was torn.
+        const unsigned int seed = gameLocal.random;
+        At(1000 + c.nextWoundMs - 1);
+        EXPECT_EQ(gameLocal.random, seed) << "no wound before the delay";
+        At(1000 + c.nextWoundMs);
+        EXPECT_NE(gameLocal.random, seed) << "the next wound";
+        EXPECT_EQ(zkEvent::NumQueuedEvents(grenade, &EV_Crawler_ApplyExpandWound), 1);
+        grenade->ProcessEvent(&EV_Crawler_DeadState);
+        EXPECT_EQ(zkEvent::NumQueuedEvents(grenade, &EV_Crawler_ApplyExpandWound), 0) << "death ends them";
+        delete grenade;
     }
 }
 
