@@ -46,8 +46,8 @@ void wqDeathWraith::Spawn() {
     circleSpeed = Lerp(low.y, high.y, gameLocal.RandomFloat());
     circleHeight = Lerp(low.z, high.z, gameLocal.RandomFloat());
     circleDirection = gameLocal.RandomFloat() > 0.5f;
-    minAttackDelay = static_cast<int>(spawnArgs.GetFloat("min_attackTime", "4") * TICKS_PER_SECOND);
-    attackDelayRange = static_cast<int>(spawnArgs.GetFloat("max_attackTime", "8") * TICKS_PER_SECOND) - minAttackDelay;
+    minAttackDelay = WholeTicks(spawnArgs.GetFloat("min_attackTime", "4") * TICKS_PER_SECOND);
+    attackDelayRange = WholeTicks(spawnArgs.GetFloat("max_attackTime", "8") * TICKS_PER_SECOND) - minAttackDelay;
     if (flightState == FLIGHT_FLYING) {
         riseTicks = DrawAttackDelay();
     }

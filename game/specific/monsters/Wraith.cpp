@@ -107,7 +107,7 @@ void wqWraith::Spawn() {
         flightState = FLIGHT_RISING;
         riseAxis = RISE_AXIS;
         riseSpeed = spawnArgs.GetFloat("initialVelocity", "10");
-        riseTicks = static_cast<int>(spawnArgs.GetFloat("spawnTime", "0.5") * TICKS_PER_SECOND);
+        riseTicks = WholeTicks(spawnArgs.GetFloat("spawnTime", "0.5") * TICKS_PER_SECOND);
     } else {
         flightState = FLIGHT_FLYING;
     }
@@ -318,6 +318,8 @@ void wqWraith::FlyUpMove() {
     }
 }
 
+int wqWraith::WholeTicks(float ticks) { return PeriodMs(ticks); }
+
 float wqWraith::DifficultyValue() const { return gameLocal.GetDDAValue(); }
 
 float wqWraith::TicksFromDifficulty(int ticks) const {
@@ -362,7 +364,7 @@ void wqWraith::FlyToEnemyMove() {
         chosen = counterClockwise ? bankLeftAnim : bankRightAnim;
     } else if (straightTicks <= 0) {
         deltaViewAngles.yaw = 0.0f;
-        straightTicks = static_cast<int>(TicksFromDifficulty(straightTicksMax));
+        straightTicks = WholeTicks(TicksFromDifficulty(straightTicksMax));
     }
     if (chosen != currentAnim) {
         animator.ClearAllAnims(gameLocal.time, BANK_BLEND_MS);

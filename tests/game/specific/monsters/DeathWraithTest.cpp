@@ -115,6 +115,20 @@ TEST_F(DeathWraith, SpawnDrawsItsCircleAndAnAttackDelay) {
     EXPECT_LE(ranged->CircleHeight(), 40.0f);
 }
 
+TEST_F(DeathWraith, HugeAttackTimesHoldTheDelaysInRange) {
+    wqDeathWraith* wraith =
+        SpawnDeathWraith(zkVec3(0, 0, 100), {{"min_attackTime", "-1e30"}, {"max_attackTime", "1e30"}});
+    EXPECT_EQ(wraith->MinAttackDelay(), -MAX_PERIOD_MS);
+    EXPECT_EQ(wraith->AttackDelayRange(), 2 * MAX_PERIOD_MS);
+    EXPECT_GE(wraith->Countdown(), -MAX_PERIOD_MS);
+    EXPECT_LT(wraith->Countdown(), MAX_PERIOD_MS);
+    wqDeathWraith* patient =
+        SpawnDeathWraith(zkVec3(0, 0, 100), {{"min_attackTime", "1e30"}, {"max_attackTime", "1e30"}});
+    EXPECT_EQ(patient->Countdown(), MAX_PERIOD_MS);
+    patient->FlyToEnemyMove();
+    EXPECT_EQ(patient->FlightState(), wqWraith::FLIGHT_FLYING) << "it circles on, far from its charge";
+}
+
 TEST_F(DeathWraith, ItCirclesInABandAroundThePlayerAtItsHeight) {
     const zkVec3 centre = player->GetPhysics()->GetOrigin();
     struct Case {

@@ -154,6 +154,29 @@ TEST_F(Wraith, DifficultyShortensTheStraightRunAndQuickensTheFlight) {
     }
 }
 
+TEST_F(Wraith, HugeOrNonNumberTickKeysHoldTheirCountsInRange) {
+    struct Case {
+        const char* spawnTime;
+        int riseTicks;
+        bool risingAfterATick;
+    };
+    for (const Case& c : {Case{"1e30", MAX_PERIOD_MS, true}, Case{"-1e30", -MAX_PERIOD_MS, false},
+                          Case{"nan", 0, false}, Case{"0.5", 30, true}}) {
+        wqWraith* wraith = SpawnWraith(zkVec3(0, 0, 100), {{"spawnFlyUp", "1"}, {"spawnTime", c.spawnTime}});
+        EXPECT_EQ(wraith->RiseTicks(), c.riseTicks) << c.spawnTime;
+        wraith->FlyUpMove();
+        EXPECT_EQ(wraith->FlightState() == wqWraith::FLIGHT_RISING, c.risingAfterATick) << c.spawnTime;
+    }
+    // The straight run of the greatest "straight_ticks" is held in range too.
+    const zkVec3 at(0, 0, 100);
+    wqWraith* aimed = SpawnWraith(at, {{"angle", YawToPlayer(at).c_str()}, {"straight_ticks", "2147483647"}});
+    aimed->SetEnemy(player);
+    aimed->FlyToEnemyMove();
+    EXPECT_EQ(aimed->StraightTicks(), MAX_PERIOD_MS);
+    aimed->FlyToEnemyMove();
+    EXPECT_EQ(aimed->StraightTicks(), MAX_PERIOD_MS - 1);
+}
+
 TEST_F(Wraith, AHitMakesItShakeAtReducedSpeedForItsDamageTicks) {
     wqWraith* wraith = SpawnWraith(zkVec3(0, 0, 100), {{"possess", "0"}, {"damage_ticks", "3"}});
     wraith->SetEnemy(player);
