@@ -88,6 +88,14 @@ bool wqDoor::InActivationChain(const zkMover_Binary* door) const {
     return false;
 }
 
+// Only from this door down: every piece arrives on its own, and a later arrival must leave the
+// return an earlier one scheduled for the doors before it.
+void wqDoor::CancelChainReturn() {
+    for (zkMover_Binary* piece = this; piece != nullptr; piece = piece->GetActivateChain()) {
+        piece->CancelEvents(&EV_ReturnToPos1);
+    }
+}
+
 bool wqDoor::MovesWith(const wqAirlockMember* other) const {
     return other == this || (other != nullptr && other->GetAirlockMaster() != nullptr &&
                              const_cast<wqAirlockMember*>(other)->AirlockEntity()->IsType(wqDoor::Type) &&
@@ -244,7 +252,7 @@ void wqDoor::Event_Reached() {
     if (moverState == MOVER_1TO2) {
         ArriveAt(MOVER_POS2);
         if (enabled && wait >= 0.0f && !HasToggle()) {
-            CancelTeamReturn();
+            CancelChainReturn();
             PostEventSec(&EV_ReturnToPos1, wait);
         }
         ActivateTargets(moveMaster->GetActivator());

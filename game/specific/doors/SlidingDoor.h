@@ -47,6 +47,8 @@ public:
 private:
     // Whether the door is on this door's activation chain (this door included).
     bool InActivationChain(const zkMover_Binary* door) const;
+    // Cancels the pending return of this door and of the doors after it on its activation chain.
+    void CancelChainReturn();
     // Refuses the opening when another team member is not closed: closes them and plays the sound.
     bool AirlockRefuses();
     void PlayAirlockSound();

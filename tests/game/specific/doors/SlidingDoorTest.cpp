@@ -299,4 +299,20 @@ TEST_F(SlidingDoors, CloseThroughEitherPieceOfATeamShutsItAtOnce) {
     }
 }
 
+// Each piece arriving open schedules the return from itself down the chain, so a later piece's arrival
+// does not take the return away from a piece that arrived before it.
+TEST_F(SlidingDoors, EveryPieceOfATeamGoesBackAfterTheWait) {
+    wqDoor* pieces[2] = {
+        SpawnDoor({{"name", "w1"}, {"team", "waiters"}, {"time", "0.5"}, {"wait", "0.5"}}),
+        SpawnDoor({{"name", "w2"}, {"team", "waiters"}, {"time", "0.5"}, {"wait", "0.5"}}, "0 64 0")};
+    Frame();
+    const auto both = [&](int state) {
+        return pieces[0]->GetMoverState() == state && pieces[1]->GetMoverState() == state;
+    };
+    pieces[0]->Open();
+    ASSERT_TRUE(RunUntilTrue([&] { return both(zkMover_Binary::MOVER_POS2); }, 1500));
+    EXPECT_TRUE(RunUntilTrue([&] { return both(zkMover_Binary::MOVER_POS1); }, 2500))
+        << "w1 " << pieces[0]->GetMoverState() << ", w2 " << pieces[1]->GetMoverState();
+}
+
 }  // namespace
