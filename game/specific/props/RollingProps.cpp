@@ -151,11 +151,9 @@ void wqSphere::SpawnLight() {
     const zkMat3& axis = GetPhysics()->GetAxis();
     zkVec3 offset = vec3Zero;
     zkVec3 target = vec3Zero;
-    zkVec3 color = vec3Zero;
     zkVec3 frustum = vec3Zero;
     spawnArgs.GetVector("offset_light", "0 0 0", offset);
     spawnArgs.GetVector("offset_lighttarget", "0 0 0", target);
-    spawnArgs.GetVector("light_color", "0 0 0", color);
     spawnArgs.GetVector("light_frustum", "0 0 0", frustum);
     if (target.LengthSqr() > 0.0f) {
         target.Normalize();
@@ -169,7 +167,8 @@ void wqSphere::SpawnLight() {
     args.Set("origin", (GetPhysics()->GetOrigin() + InAxes(offset, axis)).ToString(2));
     const zkAngles angles = lightAxis.ToAngles();
     args.Set("angles", zkVec3(angles.pitch, angles.yaw, angles.roll).ToString(2));
-    args.Set("_color", color.ToString(2));
+    // The colour passes as written: only the vectors worked out here are rounded.
+    args.Set("_color", spawnArgs.GetString("light_color", "0 0 0"));
     args.Set("light_target", (lightAxis[0] * frustum.x).ToString(2));
     args.Set("light_right", (lightAxis[1] * frustum.y).ToString(2));
     args.Set("light_up", (lightAxis[2] * frustum.z).ToString(2));

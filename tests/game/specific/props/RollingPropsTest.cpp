@@ -270,6 +270,11 @@ TEST_F(RollingProps, TheBallIsKickedLevelAndItsLightFollowsTheKey) {
     zkVec3 lightOrigin;
     light->spawnArgs.GetVector("origin", "0 0 0", lightOrigin);
     EXPECT_NEAR((lightOrigin - (lit->GetPhysics()->GetOrigin() + zkVec3(0, 0, 4))).Length(), 0.0f, 0.01f);
+
+    auto* tinted = SpawnProp<wqSphere>({{"origin", "60 60 -100"}, {"haslight", "1"}, {"light_color", "0.125 0.375 1"}},
+                                       "tinted");
+    ASSERT_NE(tinted->GetLight(), nullptr);
+    EXPECT_STREQ(tinted->GetLight()->spawnArgs.GetString("_color"), "0.125 0.375 1") << "the colour is not rounded";
 }
 
 TEST_F(RollingProps, SavedRollStateComesBack) {
