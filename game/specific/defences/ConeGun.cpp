@@ -204,7 +204,8 @@ void wqGun::StartBurst() {
     shotsLeft = bursts;
     firing = true;
     nextShotTime = gameLocal.time;
-    const float f = gameLocal.RandomFloat();
+    // A 0..1 fraction in every game: the multiplayer frame generator reads from -1 to 1.
+    const float f = wqUtils::RandomFraction();
     nextBurstTime = gameLocal.time + static_cast<int>(static_cast<float>(fireRate) +
                                                       (2.0f * f - 1.0f) * static_cast<float>(fireDeviation));
 }

@@ -209,7 +209,8 @@ void wqMountedGun::Fire() {
     if (flashLight.radiusExtents.x != 0.0f) {
         UpdateFlashLight();
         flashLight.materialParms[4] = -static_cast<float>(gameLocal.time) / 1000.0f;
-        flashLight.materialParms[5] = gameLocal.RandomFloat();
+        // A 0..1 fraction in every game, not the multiplayer frame generator's -1..1.
+        flashLight.materialParms[5] = wqUtils::RandomFraction();
         flashEndTime = gameLocal.time + flashDuration;
         PresentFlashLight();
     }

@@ -345,7 +345,8 @@ void wqPortal::Event_Spark() {
 
 void wqPortal::Event_SparkEnd() { SetShaderParm(SPARK_PARM, 0.0f); }
 
-float wqPortal::RandomFraction() const { return gameLocal.RandomFloat(); }
+// A 0..1 fraction of the game's generator; the multiplayer frame generator's values run from -1 to 1.
+float wqPortal::RandomFraction() const { return wqUtils::RandomFraction(); }
 
 // ---------------------------------------------------------------------------
 // Think and distance

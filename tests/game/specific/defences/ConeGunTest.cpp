@@ -197,6 +197,31 @@ TEST_F(ConeGuns, NeverFireOnceDeadAndFireTheirTargetsWhenKilled) {
     EXPECT_EQ(ShotsSeen(), 0);
 }
 
+// The pause to the next burst is fireRate give or take fireDeviation in every game: the multiplayer frame
+// generator's values from -1 to 1 would put many bursts before fireRate - fireDeviation, some before now.
+TEST_F(ConeGuns, InMultiplayerKeepTheirBurstsWithinTheRateAndItsDeviation) {
+    StartHall();
+    gameLocal.isMultiplayer = true;
+    wqGun* gun = Gun({{"bursts", "1"}, {"fireRate", "1"}, {"fireDeviation", "0.5"}});
+    PlayerAt(PLAYER_SPOT);
+    int lastNextBurst = gun->GetNextBurstTime();
+    int burstsSeen = 0;
+    for (int frame = 0; frame < 1500 && burstsSeen < 12; frame++) {
+        RunFrames(1);
+        if (gun->GetNextBurstTime() == lastNextBurst) {
+            continue;
+        }
+        // A burst began this frame.
+        burstsSeen++;
+        lastNextBurst = gun->GetNextBurstTime();
+        const int pause = lastNextBurst - gameLocal.time;
+        EXPECT_GE(pause, 500) << "burst " << burstsSeen;
+        EXPECT_LE(pause, 1500) << "burst " << burstsSeen;
+    }
+    EXPECT_EQ(burstsSeen, 12);
+    gameLocal.isMultiplayer = false;
+}
+
 TEST_F(ConeGuns, CarryOnTheirBurstsAfterASaveAndLoad) {
     StartHall();
     wqGun* gun = Gun({{"bursts", "2"}});

@@ -211,6 +211,24 @@ TEST_F(MountedGuns, ShowAMuzzleFlashCutShortByAWallInFront) {
     }
 }
 
+// Shader parameter 5 of the flash is a 0..1 fraction in every game, not the multiplayer frame generator's
+// -1..1 value.
+TEST_F(MountedGuns, InMultiplayerFlashWithARandomFractionBetweenZeroAndOne) {
+    StartHall();
+    gameLocal.isMultiplayer = true;
+    wqMountedGun* turret = Turret({{"flashSize", "30 6 8"}, {"flashTime", "0.1"}});
+    Activate(turret);
+    for (int seed : {1, 2, 3, 4, 5, 6}) {
+        // From seed 1 the multiplayer generator's next value is about -0.5.
+        gameLocal.multiplayerRandomSeed = seed;
+        turret->Fire();
+        const float fraction = turret->GetFlashLight().materialParms[5];
+        EXPECT_GE(fraction, 0.0f) << "seed " << seed;
+        EXPECT_LT(fraction, 1.0f) << "seed " << seed;
+    }
+    gameLocal.isMultiplayer = false;
+}
+
 TEST_F(MountedGuns, LightTheBeamWhileTrackingAndDimItForTheReload) {
     StartHall();
     wqMountedGun* turret = Turret({{"beam", "laser"}});

@@ -232,6 +232,33 @@ TEST_F(PortalWorld, SparkFramesFollowTheCountAndAHiddenPortalStops) {
     EXPECT_EQ(Parm(portalA, 7), 0.0f);
 }
 
+// The multiplayer frame generator reads from -1 to 1: drawn from it, a spark would come quick (0.2 s) far more
+// often than one time in ten, and its first delay could be negative. The sparks draw 0..1 fractions of the game's
+// generator in every game.
+TEST_F(PortalWorld, InMultiplayerSparksStillDrawFractionsOfTheGamesGenerator) {
+    StartRooms();
+    gameLocal.isMultiplayer = true;
+    // Without a render portal of its name it skips the distance toggle a multiplayer glow portal has.
+    portalA = SpawnPortal("solo", OriginA(), {{"glowPortal", "1"}, {"startActive", "1"}, {"sparkTimeMin", "5"}});
+    portalA->CancelEvents(&EV_WqPortalSpark);
+    // The game generator's next fraction is well above the quick spark's chance ...
+    unsigned int seed = 1;
+    for (;; seed++) {
+        gameLocal.random = seed;
+        if (static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE > 0.5f) {
+            break;
+        }
+    }
+    gameLocal.random = seed;
+    // ... while the multiplayer one's next value is about -0.5.
+    gameLocal.multiplayerRandomSeed = 1;
+    portalA->ProcessEvent(&EV_WqPortalSpark);
+    ASSERT_EQ(Parm(portalA, 7), 1.0f);
+    RunFor(250);
+    EXPECT_EQ(Parm(portalA, 7), 0.0f) << "the next spark is 5 s away, not a quick one at 0.2 s";
+    gameLocal.isMultiplayer = false;
+}
+
 // ---------------------------------------------------------------------------
 // Distance toggle and cull
 
