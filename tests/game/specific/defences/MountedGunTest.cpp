@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "baselib/math/Math.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/consoles/Consoles.h"
@@ -247,6 +249,33 @@ TEST_F(MountedGuns, LightTheBeamWhileTrackingAndDimItForTheReload) {
     EXPECT_TRUE(beam->IsHidden());
     turret->Show();
     EXPECT_FALSE(beam->IsHidden());
+}
+
+// The body turns the short way round to the target's bearing on every side. A bearing less than 45 degrees south
+// of east reads as a negative angle; compared with the body's 0..360 yaw as it is, the turret would stay on east.
+TEST_F(MountedGuns, TurnTheirBodyToATargetOnEverySide) {
+    const zkVec3 spot(150, 0, 40);
+    for (float bearing : {60.0f, 120.0f, -120.0f, -60.0f, -35.0f}) {
+        SCOPED_TRACE("bearing " + std::to_string(bearing));
+        StartHall();
+        // Tracking without attacking: a brisk turn that settles within a few degrees.
+        wqMountedGun* turret =
+            Turret({{"attackDelay", "100"}, {"turnMax", "5"}, {"turnAccel", "0.02"}}, spot);
+        const float radians = bearing * zkMath::DEG2RAD;
+        PlayerAt(zkVec3(spot.x + 50 * std::cos(radians), 50 * std::sin(radians), 1));
+        Activate(turret);
+        ASSERT_EQ(turret->GetGunState(), wqMountedGun::GUN_PRE_ATTACK);
+        RunFrames(120);
+        float worst = 0.0f;
+        for (int frame = 0; frame < 30; frame++) {
+            RunFrames(1);
+            const float off = std::remainder(turret->GetPhysics()->GetAxis()[0].ToYaw() - bearing, 360.0f);
+            worst = std::max(worst, std::fabs(off));
+        }
+        EXPECT_LT(worst, 20.0f);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(MountedGuns, ClampTheHubPitchAndKeepATurnGoingWhenTheSameAnglesComeAgain) {
