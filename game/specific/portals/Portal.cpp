@@ -242,6 +242,8 @@ void wqPortal::StartClosing() {
     info.SetNormal(GetPhysics()->GetAxis()[2]);
     info.SetRemoveWhenDone(true);
     SetState(PORTAL_CLOSING);
+    // Closed while still opening: the opening's end, still due, would open it on the way to closed.
+    CancelEvents(&EV_WqPortalopened);
     ActivateStateTargets("targetClosing");
     SetShaderParm(MATERIALPARM_TIMEOFFSET, -(gameLocal.time * 0.001f));
     if (glowPortal) {

@@ -143,6 +143,34 @@ TEST_F(PortalWorld, ActivatingTheSlaveRunsThePairFromTheMasterWithPlainTimings) 
     EXPECT_EQ(Parm(portalA, 7), 1.0f);
 }
 
+// Closed while still opening, the pair goes straight on to closed: the end of the opening, still due, neither
+// opens it on the way nor fires its opened targets.
+TEST_F(PortalWorld, APortalClosedWhileOpeningGoesStraightToClosed) {
+    StartRooms();
+    SpawnTarget("on_opened");
+    SpawnPair({{"targetOpened", "on_opened"}});
+    const int start = gameLocal.time;
+    portalA->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    RunUntil(start + 304);
+    ASSERT_EQ(portalA->GetPortalState(), wqPortal::PORTAL_OPENING);
+    const int closing = gameLocal.time;
+    portalB->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    for (wqPortal* portal : {portalA, portalB}) {
+        ASSERT_EQ(portal->GetPortalState(), wqPortal::PORTAL_CLOSING);
+    }
+    while (gameLocal.time < closing + wqPortal::PLAIN_CLOSE_MS - 16) {
+        Frame();
+        for (wqPortal* portal : {portalA, portalB}) {
+            ASSERT_EQ(portal->GetPortalState(), wqPortal::PORTAL_CLOSING) << portal->GetName() << " at "
+                                                                          << gameLocal.time - start << " ms";
+        }
+    }
+    RunUntil(closing + wqPortal::PLAIN_CLOSE_MS + 16);
+    EXPECT_EQ(portalA->GetPortalState(), wqPortal::PORTAL_CLOSED);
+    EXPECT_EQ(portalB->GetPortalState(), wqPortal::PORTAL_CLOSED);
+    EXPECT_TRUE(mapLogicActivations.empty());
+}
+
 TEST_F(PortalWorld, StateTargetsFireByPrefixAndNumberOnly) {
     StartRooms();
     SpawnTarget("on_opening");
