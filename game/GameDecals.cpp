@@ -62,7 +62,7 @@ void zkGameLocal::ProjectDecal(const zkVec3& origin, const zkVec3& dir, float de
         return;
     }
     if (angle == 0.0f) {
-        angle = zkMath::TWO_PI * (static_cast<float>(RandomInt()) / RANDOM_RANGE);
+        angle = zkMath::TWO_PI * RandomFraction();
     }
     float sine = 0.0f;
     float cosine = 0.0f;
@@ -104,7 +104,7 @@ void zkGameLocal::BloodSplat(const zkVec3& origin, const zkVec3& dir, float size
         return;
     }
     const float half = size * 0.5f;
-    const float splatSize = half + half * (static_cast<float>(RandomInt()) / RANDOM_RANGE);
+    const float splatSize = half + half * RandomFraction();
     zkTraceModel shape;
     const zkVec3 corners[4] = {zkVec3(0.0f, half, half), zkVec3(0.0f, half, -half), zkVec3(0.0f, -half, -half),
                                zkVec3(0.0f, -half, half)};

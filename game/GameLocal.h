@@ -403,6 +403,10 @@ public:
     }
     // One draw of the game's random generator (0 .. 0x7FFF).
     int RandomInt();
+    // One draw as a fraction in [0, 1), in multiplayer too (unlike RandomFloat).
+    float RandomFraction() { return static_cast<float>(RandomInt()) / RANDOM_RANGE; }
+    // One draw as a value in [-1, 1).
+    float RandomCentred() { return 2.0f * (RandomFraction() - 0.5f); }
     // The spawn count for the next registered entity; wraps past the handles' range.
     int NextSpawnCount();
     bool SpawnCountInUse(int count) const;

@@ -20,9 +20,6 @@ void InstallFigure(zkAFEntity_Base* ent, zkAF& af) {
     ent->entityFlags.takedamage = true;
 }
 
-// A centred random value in [-1, 1) from the game's shared generator.
-float CenteredRandom() { return (static_cast<float>(gameLocal.RandomInt()) / 32768.0f - 0.5f) * 2.0f; }
-
 }  // namespace
 
 // ---- steam pipe ----
@@ -100,8 +97,8 @@ void zkAFEntity_SteamPipe::InitSteamRenderEntity() {
 
 void zkAFEntity_SteamPipe::Think() {
     if ((thinkFlags & THINK_GENERAL) != 0) {
-        const float jitterX = CenteredRandom();
-        const float jitterY = CenteredRandom();
+        const float jitterX = gameLocal.RandomCentred();
+        const float jitterY = gameLocal.RandomCentred();
         steamForceObject.SetForce(zkVec3(jitterX * steamForce, jitterY * steamForce, steamUpForce));
         steamForceObject.Evaluate(gameLocal.time);
     }

@@ -239,7 +239,7 @@ void zkAFEntity_WheeledVehicle::EmitDust(const vehicleWheelLayout_t& layout, flo
         const int numContacts = af.GetPhysics()->GetBodyContactConstraints(bodyId, contacts, DUST_CONTACTS_PER_WHEEL);
         for (int j = 0; j < numContacts; j++) {
             const contactPoint_t& contact = contacts[j]->GetContact();
-            const float diversity = static_cast<float>(gameLocal.RandomInt()) / 32768.0f;
+            const float diversity = gameLocal.RandomFraction();
             if (gameLocal.smokeParticles != nullptr) {
                 gameLocal.smokeParticles->EmitSmoke(dustParticle, gameLocal.time, diversity, contact.point,
                                                     contact.normal.ToMat3());

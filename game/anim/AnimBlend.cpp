@@ -542,7 +542,7 @@ void zkAnimBlend::CycleAnim(const zkDeclModelDef* def, int num, int currentTime,
         return;
     }
     if ((anim->GetAnimFlags() & ANIMFLAG_RANDOM_CYCLE_START) != 0) {
-        const float fraction = static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE;
+        const float fraction = gameLocal.RandomFraction();
         startTime = currentTime - static_cast<int>(fraction * static_cast<float>(anim->Length()));
     }
     BlendIn(currentTime, blendTime);

@@ -35,8 +35,6 @@ zkPlayer* GuardedPlayer(bool requireAlive) {
     return player;
 }
 
-float Draw() { return static_cast<float>(gameLocal.RandomInt()) / 32768.0f; }
-
 bool IsSpared(const zkEntity* ent, const zkCmdArgs& args) {
     for (int i = 1; i < args.Argc(); i++) {
         if (ent->name == args.Argv(i)) {
@@ -159,9 +157,9 @@ void SpawnABunch_f(const zkCmdArgs& args) {
     zkDict dict;
     dict.Set("classname", args.Argv(1));
     for (int n = 0; n < count; n++) {
-        const float yaw = player->viewAngles.yaw + 2.0f * (Draw() - 0.5f) * BUNCH_YAW_SPREAD;
+        const float yaw = player->viewAngles.yaw + gameLocal.RandomCentred() * BUNCH_YAW_SPREAD;
         dict.Set("angle", FormatTemp("%f", yaw + 180.0f));
-        const float height = Draw() * BUNCH_HEIGHT_RANGE + BUNCH_MIN_HEIGHT;
+        const float height = gameLocal.RandomFraction() * BUNCH_HEIGHT_RANGE + BUNCH_MIN_HEIGHT;
         const zkVec3 forward = YawForward(yaw);
         const zkVec3 origin = player->GetPhysics()->GetOrigin() + forward * BUNCH_DISTANCE + zkVec3(0, 0, height);
         dict.Set("origin", origin.ToString());
@@ -169,7 +167,7 @@ void SpawnABunch_f(const zkCmdArgs& args) {
             dict.Set(args.Argv(i), args.Argv(i + 1));
         }
         if (movable) {
-            dict.Set("init_velocity", (forward * (Draw() * BUNCH_MAX_SPEED)).ToString());
+            dict.Set("init_velocity", (forward * (gameLocal.RandomFraction() * BUNCH_MAX_SPEED)).ToString());
         }
         gameLocal.SpawnEntityDef(dict);
     }

@@ -362,7 +362,7 @@ void zkAnimatedEntity::UpdateDamageEffects() {
         jointAxis = jointAxis * renderEntity.axis;
         jointOrigin = renderEntity.origin + jointOrigin * renderEntity.axis;
         const zkVec3 origin = jointOrigin + effect->localOrigin * jointAxis;
-        const float r = static_cast<float>(gameLocal.RandomInt()) / 32768.0f;
+        const float r = gameLocal.RandomFraction();
         if (gameLocal.smokeParticles == nullptr ||
             !gameLocal.smokeParticles->EmitSmoke(effect->particle, effect->startTime, 2.0f * (r - 0.5f), origin,
                                                  jointAxis)) {

@@ -423,7 +423,7 @@ void ReceiveDecal(zkEntity& ent, PayloadReader& payload) {
     wqUtils::SplitString(materials, names, ',');
     const float depth = LerpClamped(DECAL_DEPTH_NEAR, DECAL_DEPTH_FAR, 1.0f + dir * secondDir);
     for (int i = names.Num() - 1; i >= 0; i--) {
-        const float fraction = static_cast<float>(gameLocal.RandomInt() & zkRandom::MAX_RAND) / RANDOM_RANGE;
+        const float fraction = gameLocal.RandomFraction();
         const float size = LerpRange(sizeRange, fraction);
         gameLocal.ProjectDecal(origin, secondDir, depth, true, size, names[i].c_str(), 0.0f);
     }

@@ -103,7 +103,7 @@ bool zkEntity::StartSoundShader(const zkSoundShader* shader, int channel, int so
     }
     float diversity = refSound.diversity;
     if (diversity < 0.0f) {
-        diversity = static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE;
+        diversity = gameLocal.RandomFraction();
     }
     if (refSound.referenceSound == nullptr) {
         refSound.referenceSound = gameSoundWorld->AllocSoundEmitter();

@@ -249,7 +249,7 @@ void zkEntity::ProjectOverlay(const zkVec3& origin, const zkVec3& dir, float siz
         RenderModelDynamicKind(renderEntity.hModel) != DYNAMIC_MODEL_CACHED) {
         return;
     }
-    const float angle = static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE * zkMath::TWO_PI;
+    const float angle = gameLocal.RandomFraction() * zkMath::TWO_PI;
     const zkMat3 projection = OverlayAxis(dir, angle);
     const zkMat3 toModel = renderEntity.axis.Transpose();
     const zkVec3 localOrigin = (origin - renderEntity.origin) * toModel;

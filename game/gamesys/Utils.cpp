@@ -164,32 +164,30 @@ void wqUtils::SplitString(const zkStr& text, zkList<zkStr>& out, char separator)
     }
 }
 
-float wqUtils::RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE; }
-
 zkVec3 wqUtils::RandomVector() {
-    const float x = 2.0f * RandomFraction() - 1.0f;
-    const float y = 2.0f * RandomFraction() - 1.0f;
-    const float z = 2.0f * RandomFraction() - 1.0f;
+    const float x = 2.0f * gameLocal.RandomFraction() - 1.0f;
+    const float y = 2.0f * gameLocal.RandomFraction() - 1.0f;
+    const float z = 2.0f * gameLocal.RandomFraction() - 1.0f;
     return zkVec3(x, y, z);
 }
 
 zkVec3 wqUtils::RandomPointInBounds(const zkBounds& bounds) {
     zkVec3 point;
     for (int i = 0; i < 3; i++) {
-        point[i] = bounds.min[i] + RandomFraction() * (bounds.max[i] - bounds.min[i]);
+        point[i] = bounds.min[i] + gameLocal.RandomFraction() * (bounds.max[i] - bounds.min[i]);
     }
     return point;
 }
 
 zkVec3 wqUtils::RandomDirection(float minLength, float maxLength) {
-    const float roll = RandomFraction() * FULL_TURN_DEGREES;
-    const float yaw = RandomFraction() * FULL_TURN_DEGREES;
-    const float pitch = RandomFraction() * FULL_TURN_DEGREES;
-    const float length = minLength + RandomFraction() * (maxLength - minLength);
+    const float roll = gameLocal.RandomFraction() * FULL_TURN_DEGREES;
+    const float yaw = gameLocal.RandomFraction() * FULL_TURN_DEGREES;
+    const float pitch = gameLocal.RandomFraction() * FULL_TURN_DEGREES;
+    const float length = minLength + gameLocal.RandomFraction() * (maxLength - minLength);
     return zkAngles(pitch, yaw, roll).ToForward() * length;
 }
 
-float wqUtils::RandomSign() { return RandomFraction() < 0.5f ? -1.0f : 1.0f; }
+float wqUtils::RandomSign() { return gameLocal.RandomFraction() < 0.5f ? -1.0f : 1.0f; }
 
 zkBounds wqUtils::ScaleBounds(const zkBounds& bounds, float scale) {
     if (scale <= 0.0f || scale == 1.0f) {
@@ -423,7 +421,7 @@ zkVec3 wqUtils::RandomSpreadDir(const zkMat3& axis, float spread) {
 
 float wqGameLocal::RandomFloat() {
     if (!isMultiplayer) {
-        return static_cast<float>(RandomInt()) / RANDOM_RANGE;
+        return RandomFraction();
     }
     unsigned int seed = static_cast<unsigned int>(multiplayerRandomSeed) * MP_RANDOM_MULTIPLIER + MP_RANDOM_INCREMENT;
     // The remainder by -2^31 only turns -2^31 itself into 0.

@@ -95,9 +95,6 @@ public:
     static void DebugAxis(const zkVec3& origin, const zkMat3& axis, int length, int lifetime);
     static void DebugDrawShape(const zkVec4& colour, const zkVec3& point, int size, int lifetime);
 
-    // One draw of the game's generator as a fraction in [0, 1), in multiplayer too (unlike
-    // wqGameLocal::RandomFloat, whose multiplayer values run from -1 to 1).
-    static float RandomFraction();
 };
 
 #endif

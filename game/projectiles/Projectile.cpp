@@ -94,7 +94,7 @@ bool ClientMaterial(int serverIndex, const zkMaterial*& material) {
     return material != nullptr;
 }
 
-float FloatDraw() { return static_cast<float>(gameLocal.RandomInt()) / 32768.0f; }
+float FloatDraw() { return gameLocal.RandomFraction(); }
 }  // namespace
 
 zkProjectile::zkProjectile()

@@ -39,8 +39,6 @@ constexpr int BUILD_WITHOUT_TARGET_POSITIONS = 1262;
 constexpr float ACTIVATOR_HALF_SIZE = 4.0f;
 constexpr int TRAJECTORY_DRAW_MS = 1;
 
-float RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE; }
-float CentredRandom() { return 2.0f * (RandomFraction() - 0.5f); }
 float TimeOffset() { return -(static_cast<float>(gameLocal.time) / 1000.0f); }
 
 }  // namespace
@@ -233,7 +231,8 @@ void zkPhantomObjects::Event_Activate(zkEntity* activator) {
     for (int i = 0; i < n; i++) {
         throwTimes.Append(SecondsToMs(sum));
         targetPositions.Append(eye);
-        sum += (RandomFraction() + 1.0f) * 0.5f * (1.0f - static_cast<float>(i) / static_cast<float>(n)) + 0.1f;
+        const float left = 1.0f - static_cast<float>(i) / static_cast<float>(n);
+        sum += (gameLocal.RandomFraction() + 1.0f) * 0.5f * left + 0.1f;
     }
     const float scale = throw_time / sum;
     for (int i = 0; i < n; i++) {
@@ -316,9 +315,9 @@ void zkPhantomObjects::ThrowObject(int index, zkEntity* object, const zkActor* a
 void zkPhantomObjects::ShakeObject(zkEntity* object, float secondsLeft) {
     // With no shaking time there is no shaking to fade.
     const float factor = shake_time > 0.0f ? 1.0f - secondsLeft / shake_time : 0.0f;
-    const float roll = CentredRandom();
-    const float yaw = CentredRandom();
-    const float pitch = CentredRandom();
+    const float roll = gameLocal.RandomCentred();
+    const float yaw = gameLocal.RandomCentred();
+    const float pitch = gameLocal.RandomCentred();
     const zkVec3 spin(pitch * shake_ang.x, yaw * shake_ang.y, roll * shake_ang.z);
     object->GetPhysics()->SetAngularVelocity(spin * factor);
 }

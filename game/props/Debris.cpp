@@ -23,7 +23,7 @@
 
 namespace {
 
-float FloatDraw() { return static_cast<float>(gameLocal.RandomInt()) / 32768.0f; }
+float FloatDraw() { return gameLocal.RandomFraction(); }
 float CenteredDraw() { return 2.0f * (FloatDraw() - 0.5f); }
 
 // The vector scaled by one Newton step of the fast inverse square root of its squared length.

@@ -33,10 +33,6 @@ constexpr float STRIKE_DECAL_DEPTH = 8.0f;
 constexpr float STRIKE_DECAL_SIZE = 6.0f;
 constexpr int DEBUG_LIFETIME_MS = 100;
 
-float RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / 32768.0f; }
-
-float CenteredRandom() { return 2.0f * (RandomFraction() - 0.5f); }
-
 // A shot's direction about the view: a cone of the given sine around forward, turned by s.
 zkVec3 ShotDirection(const zkMat3& viewAxis, float a, float s) {
     zkVec3 dir = viewAxis[0] + viewAxis[2] * (a * std::sin(s)) - viewAxis[1] * (a * std::cos(s));
@@ -142,7 +138,7 @@ void zkWeapon::Event_LaunchProjectiles(int count, float spread, float fuseOffset
     if (!silentFire) {
         gameLocal.AlertAI(GetOwner());
     }
-    renderEntity.materialParms[MATERIALPARM_RANDOM] = CenteredRandom();
+    renderEntity.materialParms[MATERIALPARM_RANDOM] = gameLocal.RandomCentred();
     renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = -static_cast<float>(gameLocal.RealClientTime()) / 1000.0f;
     if (zkEntity* model = GetWorldModel(); model != nullptr) {
         float* modelParms = model->GetRenderEntity()->materialParms;
@@ -177,8 +173,8 @@ void zkWeapon::PredictInstantHits(int count) {
         return;
     }
     for (int shot = 0; shot < count; shot++) {
-        RandomFraction();
-        RandomFraction();
+        gameLocal.RandomFraction();
+        gameLocal.RandomFraction();
     }
 }
 
@@ -187,8 +183,8 @@ void zkWeapon::LaunchFromServer(int count, float spread, float fuseOffset, float
     const float spreadRadians = spread * zkMath::DEG2RAD;
     zkVec3 launchPoint;
     for (int shot = 0; shot < count; shot++) {
-        const float a = std::sin(spreadRadians * std::sin(RandomFraction()));
-        const float s = zkMath::TWO_PI * RandomFraction();
+        const float a = std::sin(spreadRadians * std::sin(gameLocal.RandomFraction()));
+        const float s = zkMath::TWO_PI * gameLocal.RandomFraction();
         const zkVec3 dir = ShotDirection(playerViewAxis, a, s);
         auto* projectile = static_cast<zkProjectile*>(NextProjectile());
         if (KeyTrue(projectileDict, "net_instanthit")) {
@@ -277,9 +273,9 @@ void zkWeapon::Event_EjectBrass() {
     debris->Create(GetOwner(), origin, axis);
     debris->Launch();
     debris->GetPhysics()->SetLinearVelocity((playerViewAxis[0] + playerViewAxis[1] + playerViewAxis[2]) * BRASS_SPEED);
-    const float z = CenteredRandom();
-    const float y = CenteredRandom();
-    const float x = CenteredRandom();
+    const float z = gameLocal.RandomCentred();
+    const float y = gameLocal.RandomCentred();
+    const float x = gameLocal.RandomCentred();
     debris->GetPhysics()->SetAngularVelocity(zkVec3(x, y, z) * BRASS_SPIN);
 }
 

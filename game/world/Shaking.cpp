@@ -28,8 +28,6 @@ constexpr int SHAKE_CLIP_MASK = CONTENTS_SOLID | CONTENTS_FORCEFIELD;
 constexpr int PHASE_RANGE = 1000;
 const zkAngles ANGLES_ZERO(0.0f, 0.0f, 0.0f);
 
-float CentredRandom() { return 2.0f * (static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE - 0.5f); }
-
 }  // namespace
 
 // ---- shaking ----
@@ -104,7 +102,7 @@ void zkEarthQuake::Spawn() {
     BecomeInactive(THINK_GENERAL);
 }
 
-float zkEarthQuake::DrawDelay() const { return wait + CentredRandom() * random; }
+float zkEarthQuake::DrawDelay() const { return wait + gameLocal.RandomCentred() * random; }
 
 void zkEarthQuake::Event_Activate(zkEntity* activator) {
     if (nextTriggerTime > gameLocal.time || (disabled && activator == this)) {

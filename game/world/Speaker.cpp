@@ -23,8 +23,6 @@ namespace {
 
 constexpr float JITTER_MARGIN = 0.001f;
 
-float CentredRandom() { return 2.0f * (static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE - 0.5f); }
-
 }  // namespace
 
 void zkSound::Spawn() {
@@ -94,7 +92,7 @@ void zkSound::StopSpeaker() {
 
 // The spread may bring the next start under a frame; it still waits for the next one.
 void zkSound::PostTimer() {
-    PostEventSec(&EV_Speaker_Timer, std::max(waitDelay + CentredRandom() * randomDelay, GAME_FRAME_SECONDS));
+    PostEventSec(&EV_Speaker_Timer, std::max(waitDelay + gameLocal.RandomCentred() * randomDelay, GAME_FRAME_SECONDS));
 }
 
 void zkSound::StopTimer() {

@@ -305,7 +305,7 @@ void zkFuncSmoke::Think() {
     if (smoke == nullptr || smokeTime == -1 || (thinkFlags & THINK_PARTICLES) == 0 || IsHidden()) {
         return;
     }
-    const float diversity = 2.0f * (static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE - 0.5f);
+    const float diversity = gameLocal.RandomCentred();
     zkSmokeParticles* pool = gameLocal.smokeParticles;
     if (pool == nullptr ||
         !pool->EmitSmoke(smoke, smokeTime, diversity, GetPhysics()->GetOrigin(), GetPhysics()->GetAxis())) {

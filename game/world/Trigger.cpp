@@ -97,10 +97,6 @@ bool Meet(const zkBounds& a, const zkBounds& b) {
 
 // --- zkTrigger ---
 
-float zkTrigger::RandomSpread() {
-    return 2.0f * (static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE - 0.5f);
-}
-
 const char* zkTrigger::PositionText() const { return GetPhysics()->GetOrigin().ToString(0); }
 
 void zkTrigger::Spawn() {
@@ -244,14 +240,14 @@ bool zkTrigger::ScheduleFiring(triggerTiming_t& timing, zkEntity* activator) {
     if (timing.delay <= 0.0f) {
         return true;
     }
-    timing.readyTime += SecondsToMs(timing.delay + timing.randomDelay * RandomSpread());
+    timing.readyTime += SecondsToMs(timing.delay + timing.randomDelay * gameLocal.RandomCentred());
     PostEventSec(&EV_TriggerAction, timing.delay, activator);
     return false;
 }
 
 void zkTrigger::RearmAfterFiring(triggerTiming_t& timing) {
     if (timing.wait >= 0.0f) {
-        timing.readyTime = gameLocal.time + SecondsToMs(timing.wait + timing.random * RandomSpread());
+        timing.readyTime = gameLocal.time + SecondsToMs(timing.wait + timing.random * gameLocal.RandomCentred());
     } else {
         // Removed from the event queue, never inside the touch loop that fired it.
         timing.readyTime = gameLocal.time + 1;
@@ -502,7 +498,7 @@ void zkTrigger_Timer::Event_Timer() {
     ActivateTargets(this);
     // The spread may bring the next firing under a frame; it still waits for the next one.
     if (wait >= 0.0f) {
-        PostEventSec(&EV_Timer, std::max(wait + random * RandomSpread(), GAME_FRAME_SECONDS));
+        PostEventSec(&EV_Timer, std::max(wait + random * gameLocal.RandomCentred(), GAME_FRAME_SECONDS));
     }
 }
 

@@ -59,8 +59,6 @@ protected:
     // After firing: ready again after the wait, or removed when the wait is negative.
     void RearmAfterFiring(triggerTiming_t& timing);
 
-    // The signed spread draw of the game's generator, in [-1, 1).
-    static float RandomSpread();
     const char* PositionText() const;
 
     const zkScriptFunction* callFunction = nullptr;

@@ -17,15 +17,10 @@ ZK_END_CLASS
 
 namespace {
 
-// One draw of the game's generator in [-1, 1).
-float RandomSigned() {
-    return 2.0f * (static_cast<float>(gameLocal.RandomInt() & zkRandom::MAX_RAND) / RANDOM_RANGE - 0.5f);
-}
-
 zkVec3 RandomTorqueDirection() {
-    const float x = RandomSigned();
-    const float y = RandomSigned();
-    const float z = RandomSigned();
+    const float x = gameLocal.RandomCentred();
+    const float y = gameLocal.RandomCentred();
+    const float z = gameLocal.RandomCentred();
     zkVec3 t(x, y, z);
     if (t.Normalize() == 0.0f) {
         t.Set(0.0f, 0.0f, 1.0f);

@@ -75,7 +75,7 @@ void wqAnimDriven::DrawDeltaScale() {
     }
     // The draw lies in [0, 1), so a maximum above 1 is never reached.
     for (int i = 0; i < 3; i++) {
-        const float draw = static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE;
+        const float draw = gameLocal.RandomFraction();
         deltaScale[i] = draw < low ? low : (draw > high ? high : draw);
     }
 }

@@ -49,8 +49,6 @@ ZK_CLASS_DECLARATION(wqAnimatedEntity, wqSpherePart)
     ZK_EVENT(EV_WqPlayidle, wqSpherePart::Event_PlayIdle)
 ZK_END_CLASS
 
-float wqSpherePart::RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE; }
-
 void wqSpherePart::Spawn() {
     GetPhysics()->SetContents(CONTENTS_BODY);
     entityFlags.takedamage = true;
@@ -92,7 +90,7 @@ void wqSpherePart::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(triggerAnim);
 }
 
-void wqSpherePart::PostNextPulse() { PostEventSec(&EV_WqPulse, pulseTime + RandomFraction() * pulseRandom); }
+void wqSpherePart::PostNextPulse() { PostEventSec(&EV_WqPulse, pulseTime + gameLocal.RandomFraction() * pulseRandom); }
 
 void wqSpherePart::PlayOneShot(int anim, int blendMs) {
     animator.ClearAllAnims(gameLocal.time, blendMs);
@@ -158,7 +156,7 @@ void wqSphereCilia::Spawn() {
     nearbySize = spawnArgs.GetFloat("nearbySize", "128");
     idleDelay = spawnArgs.GetFloat("idleDelay", "-1");
     if (idleDelay < 0.0f) {
-        idleDelay = RandomFraction();
+        idleDelay = gameLocal.RandomFraction();
     }
     animator.ClearAllAnims(gameLocal.time, 0);
     if (idleAnim != 0) {
@@ -192,7 +190,7 @@ void wqSphereCilia::Event_Touch(zkEntity* other, traceResult_t* trace) {
 }
 
 void wqSphereCilia::PostTriggerNearby() {
-    PostEventSec(&EV_WqTriggernearby, NEARBY_DELAY_SEC + NEARBY_DELAY_RANDOM_SEC * RandomFraction());
+    PostEventSec(&EV_WqTriggernearby, NEARBY_DELAY_SEC + NEARBY_DELAY_RANDOM_SEC * gameLocal.RandomFraction());
 }
 
 void wqSphereCilia::PullIn(zkEntity* ent) {

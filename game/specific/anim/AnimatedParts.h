@@ -28,8 +28,6 @@ public:
                 float damageScale, int location) override;
 
 protected:
-    // One draw of the game's generator in [0, 1).
-    static float RandomFraction();
     void Event_PlayIdle();
 
     float pulseTime = 0.0f;    // seconds between pulses; 0 never pulses

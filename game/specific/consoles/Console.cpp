@@ -288,7 +288,7 @@ void wqConsole::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, cons
 void wqConsole::Think() {
     if ((thinkFlags & THINK_GENERAL) != 0) {
         if (usesRand) {
-            SetGuiFloat("rand", static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE);
+            SetGuiFloat("rand", gameLocal.RandomFraction());
         }
         if (timeEventsAlways) {
             RunGuiTimeEvents();

@@ -30,7 +30,6 @@ const zkVec4 CONE_COLOUR(0.0f, 1.0f, 0.0f, 1.0f);
 // The candidates of a scan are the player slots at the front of the entity list.
 constexpr int SCANNED_SLOTS = MAX_CLIENTS;
 
-
 // The renderer's class information stays in the engine, so the call goes without the module's type check.
 __attribute__((no_sanitize("vptr"))) void DrawDebugCone(const zkVec3& apex, const zkVec3& dir, float radius) {
     if (gameRenderWorld != nullptr) {
@@ -205,7 +204,7 @@ void wqGun::StartBurst() {
     firing = true;
     nextShotTime = gameLocal.time;
     // A 0..1 fraction in every game: the multiplayer frame generator reads from -1 to 1.
-    const float f = wqUtils::RandomFraction();
+    const float f = gameLocal.RandomFraction();
     nextBurstTime = gameLocal.time + static_cast<int>(static_cast<float>(fireRate) +
                                                       (2.0f * f - 1.0f) * static_cast<float>(fireDeviation));
 }

@@ -215,7 +215,7 @@ void wqMountedGun::Fire() {
         UpdateFlashLight();
         flashLight.materialParms[4] = -static_cast<float>(gameLocal.time) / 1000.0f;
         // A 0..1 fraction in every game, not the multiplayer frame generator's -1..1.
-        flashLight.materialParms[5] = wqUtils::RandomFraction();
+        flashLight.materialParms[5] = gameLocal.RandomFraction();
         flashEndTime = gameLocal.time + flashDuration;
         PresentFlashLight();
     }

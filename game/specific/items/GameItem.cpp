@@ -34,11 +34,6 @@ ZK_END_CLASS
 
 namespace {
 
-// One draw of the game's generator as a fraction in [0, 1).
-float RandomFraction() {
-    return static_cast<float>(gameLocal.RandomInt()) / 32768.0f;
-}
-
 // The effect entity behind a handle, or null when it is gone or is not an effect.
 zkEntityFx* EffectFor(int handle) {
     zkEntity* ent = gameLocal.EntityForHandle(handle);
@@ -58,7 +53,7 @@ void wqItem::Spawn() {
         GetPhysics()->SetContents(0);
         touchEnabled = false;
     }
-    SetShaderParm(MATERIALPARM_RANDOM, RandomFraction());
+    SetShaderParm(MATERIALPARM_RANDOM, gameLocal.RandomFraction());
 }
 
 void wqItem::EnablePickup() {
@@ -296,7 +291,7 @@ void wqItemSoul::Event_PlaySpiritSound() {
     StartSound("snd_spiritItemNear", SOUND_CHANNEL_HUM, 0, true, nullptr);
     // A negative delay key could bring the next hum below a frame, and the hum would then restart
     // itself within the frame until the event queue overflows.
-    const float delay = RandomFraction() * spawnArgs.GetFloat("spiritSoundDelay", "10.0") + 12.0f;
+    const float delay = gameLocal.RandomFraction() * spawnArgs.GetFloat("spiritSoundDelay", "10.0") + 12.0f;
     PostEventSec(&EV_WqPlaySpiritSound, std::max(delay, GAME_FRAME_SECONDS));
 }
 

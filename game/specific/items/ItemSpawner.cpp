@@ -134,7 +134,7 @@ int Pick(const zkList<float>& weights, float draw) {
     return -1;
 }
 
-float Draw() { return static_cast<float>(gameLocal.RandomInt()) / 32768.0f; }
+float Draw() { return gameLocal.RandomFraction(); }
 
 }  // namespace wqItemChoice
 

@@ -38,7 +38,7 @@ bool RollDodgeChance(const zkEntity* monster) {
     if (ai_debugBrain.GetBool()) {
         gameLocal.Printf("%s dodge chance %f\n", monster->GetName(), chance);
     }
-    const float roll = static_cast<float>(gameLocal.RandomInt() & 0x7fff) / 32768.0f;
+    const float roll = gameLocal.RandomFraction();
     return roll <= chance;
 }
 

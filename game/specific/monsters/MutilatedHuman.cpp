@@ -81,7 +81,7 @@ void wqMutilatedHuman::Damage(zkEntity* inflictor, zkEntity* attacker, const zkV
     const bool headBlownOff = std::strcmp(group, "head") == 0 &&
                               spawnArgs.GetFloat("head_falloff_damage", "70") <= static_cast<float>(damage);
     if (!headBlownOff) {
-        const float roll = static_cast<float>(gameLocal.RandomInt()) / 32768.0f;
+        const float roll = gameLocal.RandomFraction();
         if (roll >= spawnArgs.GetFloat("chanceLimbsWillFallOff", "0.1")) {
             return;
         }

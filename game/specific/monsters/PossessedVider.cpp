@@ -75,7 +75,7 @@ void wqPossessedVider::Drain() {
 void wqPossessedVider::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir,
                               const char* damageDefName, float damageScale, int location) {
     wqMonsterAI::Damage(inflictor, attacker, dir, damageDefName, damageScale, location);
-    float turn = MIN_TURN_AFTER_HIT + TURN_AFTER_HIT_RANGE * static_cast<float>(gameLocal.RandomInt()) / 32768.0f;
+    float turn = MIN_TURN_AFTER_HIT + TURN_AFTER_HIT_RANGE * gameLocal.RandomFraction();
     if (gameLocal.RandomInt() % 100 > 50) {
         turn = -turn;
     }

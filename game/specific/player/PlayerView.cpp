@@ -35,9 +35,6 @@ constexpr float LAGOMETER_SIZE = 64.0f;
 constexpr int NO_MATERIAL = -1;
 constexpr int NETWORKED_BLOBS = 2;
 
-// A signed draw of the game's generator in [-1, 1).
-float RandomSpread() { return (static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE - 0.5f) * 2.0f; }
-
 void DrawFullScreen(const zkMaterial* material, const zkVec4& colour, float s1, float t1, float s2, float t2) {
     renderSystem->SetColor4(colour.x, colour.y, colour.z, colour.w);
     renderSystem->DrawStretchPic(0.0f, 0.0f, zkRenderSystem::SCREEN_WIDTH, zkRenderSystem::SCREEN_HEIGHT, s1, t1, s2,
@@ -138,7 +135,8 @@ void wqPlayerView::StartDirectionalBlob(const zkVec3& dir, const zkDict* damageD
     blob->finishTime = static_cast<int>(blobTime * g_blobTime.GetFloat() + static_cast<float>(now));
     blob->material = declManager->FindMaterial(damageDef->GetString("mtr_blob"));
     const float scale =
-        (RandomSpread() * damageDef->GetFloat("blob_devscale") * BLOB_SCALE_BASE + BLOB_SCALE_BASE) / BLOB_SCALE_BASE;
+        (gameLocal.RandomCentred() * damageDef->GetFloat("blob_devscale") * BLOB_SCALE_BASE + BLOB_SCALE_BASE) /
+        BLOB_SCALE_BASE;
     SizeBlob(*blob, *damageDef, scale);
     float screenX = 0.0f;
     float screenY = 0.0f;
@@ -153,8 +151,8 @@ void wqPlayerView::StartDirectionalBlob(const zkVec3& dir, const zkDict* damageD
         blob->x = damageDef->GetFloat("blob_x") - blob->w * 0.5f;
         blob->y = damageDef->GetFloat("blob_y") - blob->h * 0.5f;
     }
-    blob->x += RandomSpread() * damageDef->GetFloat("blob_devx");
-    blob->y += RandomSpread() * damageDef->GetFloat("blob_devy");
+    blob->x += gameLocal.RandomCentred() * damageDef->GetFloat("blob_devx");
+    blob->y += gameLocal.RandomCentred() * damageDef->GetFloat("blob_devy");
 }
 
 bool wqPlayerView::ProjectDamageOrigin(float& x, float& y) const {
@@ -208,8 +206,8 @@ void wqPlayerView::ApplyRecoil(const zkDict* fireDef) {
         owner->kickSpring = viewSpring.x;
         owner->kickDamping = viewSpring.y;
     }
-    const float r1 = static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE;
-    const float r2 = static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE;
+    const float r1 = gameLocal.RandomFraction();
+    const float r2 = gameLocal.RandomFraction();
     kickVelocity.pitch -= r1 * (pitchRange.y - pitchRange.x) + pitchRange.x;
     kickVelocity.yaw -= r2 * (yawRange.y - yawRange.x) + yawRange.x;
 }

@@ -114,7 +114,7 @@ void wqPortal::Spawn() {
         if (glowPortal) {
             animator.CycleAnim(ANIMCHANNEL_ALL, animator.GetAnim("opened"), gameLocal.time, 0);
             StartSound("snd_loop", SOUND_CHANNEL_ANY, 0, false, nullptr);
-            PostEventSec(&EV_WqPortalSpark, RandomFraction());
+            PostEventSec(&EV_WqPortalSpark, gameLocal.RandomFraction());
             SetSkinFromKey("skin");
         }
     } else {
@@ -270,7 +270,7 @@ void wqPortal::Event_Opened() {
         StartSound("snd_loop", SOUND_CHANNEL_ANY, 0, false, nullptr);
         animator.CycleAnim(ANIMCHANNEL_ALL, animator.GetAnim("opened"), gameLocal.time, 0);
         SetNeverDormant(false);
-        PostEventSec(&EV_WqPortalSpark, RandomFraction());
+        PostEventSec(&EV_WqPortalSpark, gameLocal.RandomFraction());
     }
     RefreshVisuals();
     if (closeDelay > 0.0f) {
@@ -336,8 +336,9 @@ void wqPortal::Event_Spark() {
     const int frame = (count != 0 ? gameLocal.RandomInt() % count : 0) + 1;
     SetShaderParm(SPARK_PARM, static_cast<float>(frame));
     float delay = QUICK_SPARK_SECONDS;
-    if (RandomFraction() >= QUICK_SPARK_CHANCE) {
-        delay = spawnArgs.GetFloat("sparkTimeMin", "0") + RandomFraction() * spawnArgs.GetFloat("sparkTimeRnd", "0");
+    if (gameLocal.RandomFraction() >= QUICK_SPARK_CHANCE) {
+        const float extra = gameLocal.RandomFraction() * spawnArgs.GetFloat("sparkTimeRnd", "0");
+        delay = spawnArgs.GetFloat("sparkTimeMin", "0") + extra;
     }
     StartSound("snd_portal_spark", SOUND_CHANNEL_ANY, 0, false, nullptr);
     // At least a frame: with no spark time the next spark would come inside this frame, over and over.
@@ -346,9 +347,6 @@ void wqPortal::Event_Spark() {
 }
 
 void wqPortal::Event_SparkEnd() { SetShaderParm(SPARK_PARM, 0.0f); }
-
-// A 0..1 fraction of the game's generator; the multiplayer frame generator's values run from -1 to 1.
-float wqPortal::RandomFraction() const { return wqUtils::RandomFraction(); }
 
 // ---------------------------------------------------------------------------
 // Think and distance

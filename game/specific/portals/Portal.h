@@ -108,7 +108,6 @@ private:
     void WatchTouchingEntities();
     void ForceNetworkBounds();
     void SetNearPortal(zkEntity* ent, bool near) const;
-    float RandomFraction() const;
     zkStr BuddyName() const;
     bool CarriesToPartner() const;
 

@@ -42,10 +42,6 @@ constexpr float ROLL_EPSILON = 0.001f;
 constexpr float THRUST_EPSILON = 0.001f;
 constexpr float LIGHT_SIZE_EPSILON = 0.001f;
 
-
-// The vector of a key, the default text's when the key is missing.
-float RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / 32768.0f; }
-
 bool DiffersBy(const zkVec3& a, const zkVec3& b, float epsilon) {
     return std::fabs(a.x - b.x) > epsilon || std::fabs(a.y - b.y) > epsilon || std::fabs(a.z - b.z) > epsilon;
 }
@@ -150,7 +146,7 @@ void wqProjectile::Launch(const zkVec3& start, const zkMat3& axis, const zkVec3&
     StartSound("snd_fly", SOUND_CHANNEL_BODY, 0, true, nullptr);
     ProcessFxEventFromKey("fx_fly", &EV_Projectile_SpawnFxFlyLocal);
     if ((flagBits & FLAG_RANDOM_SHADER_SPIN) != 0) {
-        renderEntity.materialParms[5] = RandomFraction() * 0.5f;
+        renderEntity.materialParms[5] = gameLocal.RandomFraction() * 0.5f;
     }
     zkEntity* shooter = GetOwner();
     launchWeapon = shooter != nullptr && shooter->IsType(wqPlayer::Type)
@@ -390,7 +386,7 @@ void wqProjectile::Event_SpawnDriverLocal(const char* defName) {
     }
     float range[2] = {0.0f, 0.0f};
     sscanf(spawnArgs.GetString("driver_rollRange", "0 0"), "%f %f", &range[0], &range[1]);
-    const float roll = LerpRange(range, RandomFraction());
+    const float roll = LerpRange(range, gameLocal.RandomFraction());
     driver->SetAxis(zkAngles(0.0f, 0.0f, roll).ToMat3() * driver->GetPhysics()->GetAxis());
 }
 

@@ -20,7 +20,6 @@ namespace {
 constexpr float MIN_DECELERATION_SCALE = 0.05f;
 constexpr float DAMAGE_EFFECT_CHANCE = 0.6f;
 
-
 zkVec3 Normalised(zkVec3 v) {
     if (v.LengthSqr() != 0.0f) {
         v.Normalize();
@@ -169,7 +168,7 @@ int wqProjectileFreezer::ProcessCollision(const traceResult_t& trace, const zkVe
 
 void wqProjectileFreezer::ApplyDamageEffect(zkEntity* hit, const traceResult_t& trace, const zkVec3& velocity,
                                             const char* damageDefName) {
-    const float roll = static_cast<float>(gameLocal.RandomInt()) / 32768.0f;
+    const float roll = gameLocal.RandomFraction();
     if (roll > DAMAGE_EFFECT_CHANCE) {
         wqProjectile::ApplyDamageEffect(hit, trace, velocity, damageDefName);
     }

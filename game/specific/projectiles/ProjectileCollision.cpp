@@ -71,9 +71,6 @@ const zkVec4 IMPULSE_ARROW_COLOUR(1.0f, 1.0f, 0.0f, 1.0f);
 constexpr int IMPULSE_ARROW_MS = 2000;
 constexpr float BOUNCE_EPSILON = 0.0001f;
 
-// The vector of a key, the default text's when the key is missing.
-float RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / 32768.0f; }
-
 // The script return value the handlers set, read after a dispatch.
 float ScriptReturnValue() {
     const zkVarDef* returnDef = gameLocal.program.GetReturnDef();
@@ -389,7 +386,7 @@ int wqProjectile::DebrisCount(const char* suffix) {
     if (gameLocal.isMultiplayer) {
         const zkStr mpKey = zkStr(FormatTemp("%s_mp%s", "debris_count", suffix));
         if (ReadRange(spawnArgs, mpKey.c_str(), nullptr, range)) {
-            const int count = static_cast<int>(range[0] + RandomFraction() * (range[1] - range[0]));
+            const int count = static_cast<int>(range[0] + gameLocal.RandomFraction() * (range[1] - range[0]));
             if (count != 0) {
                 return count;
             }
@@ -399,7 +396,7 @@ int wqProjectile::DebrisCount(const char* suffix) {
     if (!ReadRange(spawnArgs, key.c_str(), nullptr, range)) {
         return 0;
     }
-    return static_cast<int>(range[0] + RandomFraction() * (range[1] - range[0]));
+    return static_cast<int>(range[0] + gameLocal.RandomFraction() * (range[1] - range[0]));
 }
 
 void wqProjectile::SpawnDebris(const zkVec3& normal, const zkVec3&) {
@@ -446,7 +443,7 @@ void wqProjectile::ComputeBounceVelocity(zkVec3& out, const zkVec3& velocity, co
 void wqProjectile::SpawnBounceDecal(const zkVec3& origin, const zkVec3& direction) {
     float range[2];
     ReadRange(spawnArgs, "decal_bounce_size", "1.8 2.2", range);
-    const float size = range[0] + RandomFraction() * (range[1] - range[0]);
+    const float size = range[0] + gameLocal.RandomFraction() * (range[1] - range[0]);
     zkRandom random(static_cast<int>(gameLocal.random));
     const zkStr material = spawnArgs.CollectPrefixedValues("mtr_bounce_shader", random, "");
     gameLocal.random = static_cast<unsigned int>(random.GetSeed());

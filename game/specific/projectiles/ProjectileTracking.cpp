@@ -21,8 +21,6 @@ const zkEventDef EV_Tracking_StopTracking("<stopTracking>");
 namespace {
 constexpr float FULL_TURN = 360.0f;
 
-float RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / 32768.0f; }
-
 zkVec3 InFrame(const zkVec3& v, const zkMat3& axis) { return axis[0] * v.x + axis[1] * v.y + axis[2] * v.z; }
 
 zkVec3 AimPoint(const zkEntity* ent) {
@@ -213,8 +211,8 @@ void wqProjectileTracking::Event_StartTracking() {
     const float spread = spawnArgs.GetFloat("randomStartSpread", "0");
     if (spread > 0.0f) {
         spawnArgs.GetVector("velocity", "0 0 0", trackingVelocity);
-        trackingVelocity.y = (RandomFraction() - 0.5f) * 2.0f * spread;
-        trackingVelocity.z = (RandomFraction() - 0.5f) * 2.0f * spread;
+        trackingVelocity.y = gameLocal.RandomCentred() * spread;
+        trackingVelocity.z = gameLocal.RandomCentred() * spread;
     }
     PostEventMS(&EV_Tracking_Guide, GuideDelay());
 }

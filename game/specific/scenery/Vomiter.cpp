@@ -43,8 +43,6 @@ ZK_CLASS_DECLARATION(wqAnimatedEntity, wqVomiter)
     ZK_EVENT(EV_WqAssignFxErupt, wqVomiter::Event_AssignFxErupt)
 ZK_END_CLASS
 
-float wqVomiter::RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE; }
-
 wqVomiter::~wqVomiter() {
     if (zkEntity* fx = GetEruptFx()) {
         fx->PostEventMS(&EV_ImmediateRemove, 0);
@@ -168,7 +166,7 @@ void wqVomiter::Event_Activate(zkEntity* activator) {
     }
     StartSound("snd_wakeup", SOUND_CHANNEL_ANY, 0, false, nullptr);
     awake = true;
-    PostEventSec(&EV_WqErupt, minDelay + WAKE_DELAY_EXTRA_SEC + RandomFraction() * (maxDelay - minDelay), 1);
+    PostEventSec(&EV_WqErupt, minDelay + WAKE_DELAY_EXTRA_SEC + gameLocal.RandomFraction() * (maxDelay - minDelay), 1);
 }
 
 void wqVomiter::Event_Erupt(int unused) {
@@ -224,7 +222,7 @@ void wqVomiter::Event_DamagePulse() {
 
 void wqVomiter::BurstArgs(zkDict& args) {
     args.Set("origin", GetPhysics()->GetOrigin().ToString(2));
-    if (goAwayChance > RandomFraction()) {
+    if (goAwayChance > gameLocal.RandomFraction()) {
         args.Set("removeOnCollision", "1");
     } else {
         args.Set("removeTime", FormatTemp("%f", movableRemoveTime));
@@ -233,12 +231,12 @@ void wqVomiter::BurstArgs(zkDict& args) {
 
 void wqVomiter::ThrowMovable(const char* defName, const zkDict& burstArgs) {
     const zkVec3& up = GetPhysics()->GetAxis()[2];
-    const float r1 = RandomFraction();
-    const float r2 = RandomFraction();
-    const float r3 = RandomFraction();
+    const float r1 = gameLocal.RandomFraction();
+    const float r2 = gameLocal.RandomFraction();
+    const float r3 = gameLocal.RandomFraction();
     zkVec3 direction(up.x + 2.0f * (r1 - 0.5f), up.y + 2.0f * (r2 - 0.5f), up.z + 3.0f * r3);
     direction.Normalize();
-    const float speed = minMovableVel + RandomFraction() * (maxMovableVel - minMovableVel);
+    const float speed = minMovableVel + gameLocal.RandomFraction() * (maxMovableVel - minMovableVel);
     zkDict args = burstArgs;
     zkEntity* movable = gameLocal.SpawnObject(defName, &args);
     if (movable != nullptr) {

@@ -42,7 +42,6 @@ private:
     // The argument dictionary shared by one burst of movables.
     void BurstArgs(zkDict& args);
     void ThrowMovable(const char* defName, const zkDict& burstArgs);
-    static float RandomFraction();
 
     void Event_Activate(zkEntity* activator);
     void Event_Erupt(int unused);

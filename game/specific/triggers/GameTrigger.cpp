@@ -42,10 +42,6 @@ bool Overlap(const zkBounds& a, const zkBounds& b) {
 
 }  // namespace
 
-float wqTrigger::SignedRandom() {
-    return 2.0f * (static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE - 0.5f);
-}
-
 int wqTrigger::RepeatDelayMs(float seconds) {
     const int ms = SecondsToMs(seconds);
     return ms > 0 ? ms : USERCMD_MSEC;
@@ -210,7 +206,7 @@ void wqTrigger::Activate(zkEntity* newActivator) {
         return;
     }
     if (delay > 0.0f) {
-        int delayMs = SecondsToMs(SignedRandom() * randomDelay + delay);
+        int delayMs = SecondsToMs(gameLocal.RandomCentred() * randomDelay + delay);
         if (delayMs < 0) {
             delayMs = 0;
         }
@@ -241,13 +237,13 @@ void wqTrigger::ActivateTargetsAndCall(zkEntity* newActivator) {
 void wqTrigger::TriggerAction(zkEntity* newActivator) {
     ActivateTargetsAndCall(newActivator);
     if (wait >= 0.0f) {
-        nextTriggerTime = gameLocal.time + SecondsToMs(SignedRandom() * random + wait);
+        nextTriggerTime = gameLocal.time + SecondsToMs(gameLocal.RandomCentred() * random + wait);
     } else {
         nextTriggerTime = gameLocal.time + 1;
         PostEventMS(&EV_Disable, 0);
     }
     if (refire > 0.0f) {
-        PostEventMS(&EV_WqRetriggerAction, RepeatDelayMs(SignedRandom() * random + refire), newActivator);
+        PostEventMS(&EV_WqRetriggerAction, RepeatDelayMs(gameLocal.RandomCentred() * random + refire), newActivator);
     }
 }
 

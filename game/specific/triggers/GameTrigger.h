@@ -62,8 +62,6 @@ public:
     const wqFuncParmAccessor& GetUncallRefActivator() const { return uncallRefActivatorFunc; }
 
 protected:
-    // The game generator's signed draw in [-1, 1).
-    static float SignedRandom();
     // A boolean spawn argument, the default text when the key is missing.
     bool SpawnBool(const char* key, const char* defaultText) const;
     // A delay in seconds as whole milliseconds, at least one game frame.

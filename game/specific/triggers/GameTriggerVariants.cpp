@@ -85,7 +85,7 @@ void wqTrigger_Count::Activate(zkEntity* newActivator) {
     } else {
         goalCount = SPENT;
     }
-    int delayMs = SecondsToMs(SignedRandom() * randomDelay + countDelay);
+    int delayMs = SecondsToMs(gameLocal.RandomCentred() * randomDelay + countDelay);
     if (delayMs < 0) {
         delayMs = 0;
     }

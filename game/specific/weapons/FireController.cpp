@@ -32,8 +32,6 @@ constexpr int LAUNCH_POINT_DEBUG_MS = 5000;
 constexpr int LAUNCH_POINT_MARKER_SIZE = 5;
 const zkVec4 LAUNCH_POINT_COLOUR(0.0f, 1.0f, 0.0f, 1.0f);
 
-float RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / 32768.0f; }
-
 bool HasVolume(const zkBounds& bounds) {
     return bounds.max.x > bounds.min.x && bounds.max.y > bounds.min.y && bounds.max.z > bounds.min.z;
 }
@@ -184,7 +182,7 @@ void wqFireController::AdjustLaunchAxis(zkMat3& out, const zkVec3&, const zkMat3
 void wqFireController::ApplySpread(zkMat3& out, const zkMat3& axis) {
     const zkVec3 dir = wqUtils::RandomSpreadDir(axis, spread);
     zkAngles angles = dir.ToAngles();
-    angles.yaw += std::sin(2.0f * zkMath::PI * RandomFraction()) * yawSpread;
+    angles.yaw += std::sin(2.0f * zkMath::PI * gameLocal.RandomFraction()) * yawSpread;
     angles.roll = axis.ToAngles().roll;
     out = angles.ToMat3();
 }
@@ -353,7 +351,7 @@ void wqFireController::StartMuzzleFlashLight() {
         return;
     }
     muzzleFlash.materialParms[4] = -static_cast<float>(gameLocal.time) * 0.001f;
-    muzzleFlash.materialParms[5] = RandomFraction();
+    muzzleFlash.materialParms[5] = gameLocal.RandomFraction();
     muzzleFlashEnd = gameLocal.time + flashTime;
     if (gameRenderWorld == nullptr) {
         return;

@@ -337,7 +337,7 @@ void wqWeapon::FireThrough(wqWeaponFireController* controller) {
     if (!spawnArgs.GetInt("silent_fire", "0") != 0) {
         gameLocal.AlertAI(GetOwner());
     }
-    const float random = static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE;
+    const float random = gameLocal.RandomFraction();
     renderEntity.materialParms[MATERIALPARM_RANDOM] = (random - 0.5f) * 2.0f;
     const float seconds = static_cast<float>(gameLocal.RealClientTime()) / MS_PER_SECOND;
     renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = -seconds;

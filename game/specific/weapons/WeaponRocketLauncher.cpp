@@ -8,11 +8,6 @@
 #include "baselib/math/Math.h"
 #include "game/GameLocal.h"
 
-namespace {
-
-float NextRandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE; }
-}  // namespace
-
 ZK_CLASS_DECLARATION(wqWeapon, wqWeaponRocketLauncher)
 ZK_END_CLASS
 
@@ -48,9 +43,9 @@ bool wqRocketLauncherFireController::GetEjectTransform(const weaponJointHandle_t
 
 // The square root spreads the directions evenly over the disc rather than bunching them at its centre.
 void wqRocketLauncherAltFireController::ApplySpread(zkMat3& out, const zkMat3& axis) {
-    const float radial = std::sqrt(NextRandomFraction()) * spread;
+    const float radial = std::sqrt(gameLocal.RandomFraction()) * spread;
     const float yaw = yawSpread * zkMath::DEG2RAD;
-    const float theta = NextRandomFraction() * zkMath::TWO_PI;
+    const float theta = gameLocal.RandomFraction() * zkMath::TWO_PI;
     const float a = std::sin(theta) * std::sin(radial);
     const float b = std::cos(theta) * std::sin(radial + yaw);
     zkVec3 direction = axis[0] + axis[2] * a - axis[1] * b;

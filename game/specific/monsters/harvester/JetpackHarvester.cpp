@@ -91,7 +91,7 @@ void wqJetpackHarvesterSimple::Spawn() {
     Event_CreateJetFx();
     const float low = spawnArgs.GetFloat("offset_z_min", "0");
     const float high = spawnArgs.GetFloat("offset_z_max", "0");
-    modelOffset.z = low + static_cast<float>(gameLocal.RandomInt()) / 32768.0f * (high - low);
+    modelOffset.z = low + gameLocal.RandomFraction() * (high - low);
     walkIK.Init(this, "ik_pose", modelOffset);
 }
 
