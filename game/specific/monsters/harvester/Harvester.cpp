@@ -133,10 +133,12 @@ void wqHarvesterSimple::FireChaff(zkEntity* projectile) {
     if (chaffDef == nullptr) {
         gameLocal.Error("Unknown def_chaff:  %s\n", chaffName);
     }
-    if (const int anim = GetAnim(ANIMCHANNEL_TORSO, "antiprojectile_attack"); anim != 0) {
+    // The torso state plays it, and uses up its blend count even when the model lacks the anim.
+    const int anim = GetAnim(ANIMCHANNEL_TORSO, "antiprojectile_attack");
+    if (anim != 0) {
         torsoAnim.idleAnim = false;
-        torsoAnim.PlayAnim(anim);
     }
+    torsoAnim.PlayAnim(anim);
     zkVec3 aim = projectile->GetPhysics()->GetOrigin() - physicsObj.GetOrigin();
     aim.Normalize();
     aim.z -= CHAFF_AIM_DROP;

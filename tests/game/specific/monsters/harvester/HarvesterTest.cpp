@@ -18,6 +18,11 @@ namespace {
 
 using harvestertest::HarvesterWorld;
 
+// Reaches the actor's protected torso channel.
+struct HarvesterChannels : zkActor {
+    static zkAnimState& Torso(zkActor* actor) { return actor->*(&HarvesterChannels::torsoAnim); }
+};
+
 // A last burst so long ago that the delay has gone by at any game time.
 constexpr int LONG_AGO = -100000;
 
@@ -103,6 +108,29 @@ TEST_F(Harvester, AnUnknownChaffDefinitionIsAGameError) {
     zkActor* shooter = SpawnVictim(zkVec3(300, 0, 1), {{"angle", "180"}, {"team", "1"}});
     zkProjectile* shot = Shot(shooter);
     EXPECT_EQ(GameError([&] { harvester->FireChaff(shot); }), "Unknown def_chaff:  no_such_chaff\n");
+}
+
+// The burst plays on the torso state, which spends its blend count on it whether or not the model has the anim.
+TEST_F(Harvester, TheBurstPlaysOnTheTorsoAndUsesUpItsBlendCount) {
+    combatDecls.AddModelDef("ai_harvester_chaff",
+                            "{ mesh models/walker.md5mesh\n"
+                            " anim ik_pose models/walker_still.md5anim anim af_pose models/walker_still.md5anim\n"
+                            " anim idle models/walker_still.md5anim\n"
+                            " anim antiprojectile_attack models/walker_still.md5anim\n}");
+    for (const char* model : {"ai_gunner", "ai_harvester_chaff"}) {
+        wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(0, 0, 1), {{"model", model}});
+        zkAnimState& torso = HarvesterChannels::Torso(harvester);
+        torso.animBlendFrames = 6;
+        harvester->FireChaff(Shot(SpawnVictim(zkVec3(-300, 0, 1))));
+        EXPECT_EQ(Chaffs(harvester), 3) << model;
+        EXPECT_EQ(torso.animBlendFrames, 0) << model;
+        const int attack = harvester->animator.GetAnim("antiprojectile_attack");
+        if (attack != 0) {
+            EXPECT_EQ(harvester->animator.CurrentAnim(ANIMCHANNEL_TORSO)->AnimNum(), attack) << model;
+        }
+        EXPECT_EQ(attack != 0, std::string(model) == "ai_harvester_chaff");
+        delete harvester;
+    }
 }
 
 TEST_F(Harvester, ItsOwnDamageDoesNothing) {
