@@ -9,11 +9,14 @@
 
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/monsters/Centurion.h"
 #include "game/specific/monsters/Crawler.h"
 #include "game/specific/monsters/Gasbag.h"
 #include "game/specific/monsters/harvester/Harvester.h"
+#include "game/specific/monsters/harvester/JetpackHarvester.h"
 #include "game/specific/monsters/hunter/Hunter.h"
+#include "game/specific/monsters/Mutate.h"
 
 namespace {
 
@@ -77,6 +80,28 @@ TEST(MonsterClasses, EachAnswersItsEventsUnderTheMonsterBase) {
             }
             EXPECT_TRUE(answered) << row.type->classname << " " << event.name;
         }
+    }
+}
+
+// The attack-node question and the perch ticker are declared for scripts but answered by no class; the launch
+// warning reaches only the four monsters that dodge or shield against shots, never the monster base itself.
+TEST(MonsterClasses, TheDeclaredButUnansweredEventsReachNoClass) {
+    const zkEventDef* launched = zkEventDef::FindEvent("<onProjectileLaunch>");
+    ASSERT_NE(launched, nullptr);
+    const zkTypeRecord* const dodgers[] = {&wqHarvesterSimple::Type, &wqHunterSimple::Type,
+                                           &wqJetpackHarvesterSimple::Type, &wqMutate::Type};
+    for (int i = 0; i < zkClass::GetNumTypes(); i++) {
+        const zkTypeRecord* type = zkClass::GetTypeByNumber(i);
+        EXPECT_FALSE(type->RespondsTo(EV_MonsterAI_GetAttackNode)) << type->classname;
+        EXPECT_FALSE(type->RespondsTo(EV_Hawk_PerchTicker)) << type->classname;
+        if (!type->IsType(wqMonsterAI::Type)) {
+            continue;
+        }
+        bool dodger = false;
+        for (const zkTypeRecord* own : dodgers) {
+            dodger = dodger || type->IsType(*own);
+        }
+        EXPECT_EQ(type->RespondsTo(*launched), dodger) << type->classname;
     }
 }
 
