@@ -167,6 +167,45 @@ TEST_F(Centurion, TheSeveredJointsNeitherFireSoundNorFlashOnceTheArmIsGone) {
               1);
 }
 
+// The severed arm falls as a pickup at the cut with the chop effect bound there; projectiles stuck in the body go
+// with it (hidden, removed 5 s later), anything else bound stays. Each severing drops a further arm.
+TEST_F(Centurion, TheSeveredArmFallsAsAPickupAndTakesTheStuckProjectilesAlong) {
+    wqCenturion* centurion = SpawnCenturion(zkVec3(0, 0, 1));
+    zkEntity* stuck[] = {SpawnPlain("ai_shot", zkVec3(10, 0, 40)), SpawnPlain("ai_shot", zkVec3(-10, 0, 40))};
+    zkEntity* badge = SpawnPlain("centurion_arm", zkVec3(0, 10, 40));
+    for (zkEntity* ent : {stuck[0], badge, stuck[1]}) {
+        ent->Bind(centurion, true);
+    }
+    const zkEventDef* remove = zkEventDef::FindEvent("<immediateremove>");
+    const int effects = Muzzles();
+    centurion->ProcessEvent(zkEventDef::FindEvent("centurionLooseArm"));
+    EXPECT_TRUE(centurion->AI_CENTURION_ARM_MISSING.Get());
+    EXPECT_EQ(Muzzles(), effects + 1) << "the chop effect";
+    for (zkEntity* shot : stuck) {
+        EXPECT_FALSE(shot->IsBound());
+        EXPECT_TRUE(shot->IsHidden());
+        EXPECT_EQ(zkEvent::NumQueuedEvents(shot, remove), 1);
+    }
+    EXPECT_EQ(badge->GetBindMaster(), centurion) << "not a projectile";
+    EXPECT_FALSE(badge->IsHidden());
+    zkEntity* arm = nullptr;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (ent != badge && std::string(ent->spawnArgs.GetString("classname", "")) == "centurion_arm") {
+            arm = ent;
+        }
+    }
+    ASSERT_NE(arm, nullptr);
+    for (const auto& [key, value] : {std::pair{"spin", "0"}, {"triggersize", "48.000000"}, {"enablePickup", "1"},
+                                     {"respawn", "0.000000"}}) {
+        EXPECT_STREQ(arm->spawnArgs.GetString(key, ""), value) << key;
+    }
+    EXPECT_NE(arm->spawnArgs.FindKey("origin"), nullptr);
+    EXPECT_NE(arm->spawnArgs.FindKey("rotation"), nullptr);
+    centurion->ProcessEvent(zkEventDef::FindEvent("centurionLooseArm"));
+    EXPECT_EQ(CountOfClassName("centurion_arm"), 3) << "the badge and two fallen arms";
+    EXPECT_EQ(Muzzles(), effects + 2);
+}
+
 // Mode 1 aims unless the target stands inside the 256-unit square; mode 0 always fires along the joint.
 TEST_F(Centurion, TheAimedLaunchNeedsTheTargetOutsideTheSquare) {
     struct aimCase_t {
