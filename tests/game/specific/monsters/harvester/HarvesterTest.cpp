@@ -167,6 +167,43 @@ TEST_F(Harvester, TheFirstQualifyingPainPopsTheTorsoUnlessItIsToGib) {
     }
 }
 
+// The torso takes the harvester's place: its targets by name, its passageway health and count as integers, its
+// origin and axis; the harvester keeps no targets, hides with no health and goes 3 s later.
+TEST_F(Harvester, ThePoppedTorsoTakesOverTheTargetsAndThePassagewayState) {
+    SpawnPlain("func_fx", zkVec3(200, 0, 1), {{"name", "mark_a"}});
+    SpawnPlain("func_fx", zkVec3(200, 50, 1), {{"name", "mark_b"}});
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(10, 20, 1), {{"target", "mark_a"}, {"target1", "mark_b"}});
+    zkEvent::ServiceEvents();
+    ASSERT_EQ(harvester->targets.Num(), 2);
+    harvester->passageCount = 2;
+    harvester->AI_PASSAGEWAY_HEALTH.Set(37.8f);
+    const zkEventDef* remove = zkEventDef::FindEvent("<immediateremove>");
+    harvester->StartPreDeath();
+    zkEntity* torso = nullptr;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (std::string(ent->spawnArgs.GetString("classname", "")) == "harvester_torso") {
+            torso = ent;
+        }
+    }
+    ASSERT_NE(torso, nullptr);
+    const struct {
+        const char* key;
+        std::string value;
+    } keys[] = {{"target", "mark_a"},
+                {"target1", "mark_b"},
+                {"passage_health", "37"},
+                {"passage_count", "2"},
+                {"origin", harvester->GetPhysics()->GetOrigin().ToString(2)},
+                {"rotation", harvester->GetPhysics()->GetAxis().ToString(2)}};
+    for (const auto& k : keys) {
+        EXPECT_EQ(std::string(torso->spawnArgs.GetString(k.key, "")), k.value) << k.key;
+    }
+    EXPECT_EQ(harvester->targets.Num(), 0);
+    EXPECT_EQ(harvester->health, 0);
+    EXPECT_TRUE(harvester->IsHidden());
+    EXPECT_EQ(zkEvent::NumQueuedEvents(harvester, remove), 1);
+}
+
 TEST_F(Harvester, TheGibFrameCommandSetsGibOnDeath) {
     wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(0, 0, 1), {{"model", "ai_harvester"}});
     const int die = harvester->animator.GetAnim("die");
