@@ -12,6 +12,7 @@
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/physics/actor/Physics_AI.h"
 #include "game/specific/hands/BindController.h"
 #include "game/specific/monsters/Gasbag.h"
 #include "game/specific/player/Player.h"
@@ -265,6 +266,35 @@ TEST_F(Gasbag, ASecondDeathRepeatsNothing) {
     gasbag->ProcessEvent(zkEventDef::FindEvent("acidBlast"));
     gasbag->Killed(gasbag, gasbag, 10, vec3Zero, -1);
     EXPECT_TRUE(gasbag->AI_DEAD.Get());
+}
+
+// The first death cancels the pending attacks, lets go of the held enemy, stops the body's gravity and queues the
+// hiss, the cloud and the disposal once; a second death queues none of them again.
+TEST_F(Gasbag, TheDeathSequenceRunsOnceAndLetsGoOfTheHeldEnemy) {
+    wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 100));
+    zkActor* held = SpawnHeld(zkVec3(100, 0, 1));
+    gasbag->SetEnemy(held);
+    ASSERT_TRUE(gasbag->GrabEnemy());
+    const char* const cancelled[] = {"acidBlast", "launchPod", "<acidDrip>"};
+    for (const char* name : cancelled) {
+        gasbag->PostEventMS(zkEventDef::FindEvent(name), 1000);
+    }
+    gasbag->health = 0;
+    const char* const queued[] = {"startSound", "<deathCloud>", "dispose"};
+    for (int death = 0; death < 2; death++) {
+        SCOPED_TRACE(death == 0 ? "first death" : "second death");
+        gasbag->Killed(gasbag, gasbag, 10, vec3Zero, -1);
+        for (const char* name : cancelled) {
+            EXPECT_EQ(zkEvent::NumQueuedEvents(gasbag, zkEventDef::FindEvent(name)), 0) << name;
+        }
+        for (const char* name : queued) {
+            EXPECT_EQ(zkEvent::NumQueuedEvents(gasbag, zkEventDef::FindEvent(name)), 1) << name;
+        }
+        EXPECT_EQ(gasbag->AcidDrips(), 0);
+        EXPECT_EQ(gasbag->HeldEntity(), nullptr);
+        EXPECT_FALSE(held->IsBound());
+        EXPECT_FALSE(static_cast<wqPhysics_AI*>(gasbag->GetPhysics())->UsesGravity());
+    }
 }
 
 TEST_F(Gasbag, RestoreKeepsTheSavedControllerAndSpawnsNoSpare) {
