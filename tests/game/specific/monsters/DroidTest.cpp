@@ -1,8 +1,9 @@
 // The droid in the AI hall: its beams at spawn (a failed one keeps its
 // place), healer lives, the burst and the lash-out when hurt or killed,
 // the static beam's cycle, the charge shot, the healer's spin, its own air
-// friction and height keeping, zips with their beam, launches that take the
-// projectile's own count, pathing without bob, and its saves.
+// friction and height keeping, turning toward a visible enemy, zips with their
+// beam, launches that take the projectile's own count and leave the cone on a
+// wall, pathing without bob and with a dead stop at each point, and its saves.
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,70 @@ TEST_F(Droid, AProjectilesOwnCountWinsOverTheDroidsAndTheDroidsKeysStay) {
             delete shot;
         }
         delete droid;
+    }
+}
+
+TEST_F(Droid, AVisibleEnemyIsFacedOverItsFlightExceptWhilePathing) {
+    wqDroid* droid = SpawnDroid();
+    droid->move.speed = 100.0f;
+    droid->GetPhysics()->SetLinearVelocity(zkVec3(100, 0, 0));
+    droid->visibleEnemyPos = droid->GetPhysics()->GetOrigin() + zkVec3(0, 300, 0);
+    const struct {
+        bool visible;
+        bool pathing;
+        float yaw;
+    } cases[] = {{true, false, 90.0f}, {false, false, 0.0f}, {true, true, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.visible) + " " + std::to_string(c.pathing));
+        droid->AI_ENEMY_VISIBLE.Set(c.visible);
+        droid->ProcessEvent(Ev(c.pathing ? "startPathing" : "endPathing"));
+        droid->idealYaw = 45.0f;
+        droid->FlyTurn();
+        EXPECT_NEAR(droid->idealYaw, c.yaw, 0.5f);
+    }
+}
+
+TEST_F(Droid, PathingStopsItDeadAtAReachedPoint) {
+    for (const bool pathing : {true, false}) {
+        SCOPED_TRACE(pathing);
+        wqDroid* droid = SpawnDroid(zkVec3(pathing ? 0 : 300, 0, 100), {{"fly_bob_strength", "0"}});
+        if (pathing) {
+            droid->ProcessEvent(Ev("startPathing"));
+        }
+        droid->move.command = MOVE_TO_POSITION;
+        droid->move.destination = droid->GetPhysics()->GetOrigin();
+        droid->move.speed = 0.0f;
+        droid->GetPhysics()->SetLinearVelocity(zkVec3(50, 0, 0));
+        droid->FlyMove();
+        EXPECT_EQ(droid->move.command, MOVE_NONE) << "the move is done";
+        const float speed = droid->GetPhysics()->GetLinearVelocity().Length();
+        if (pathing) {
+            EXPECT_LT(speed, 0.01f);
+        } else {
+            EXPECT_GT(speed, 40.0f) << "it drifts on";
+        }
+    }
+}
+
+TEST_F(Droid, ItsAttackConeHoldsItsShotsExceptOnAWall) {
+    for (const bool onWall : {false, true}) {
+        SCOPED_TRACE(onWall);
+        wqDroid* droid = SpawnDroid(zkVec3(0, 0, 100), {{"attack_accuracy", "0"}, {"attack_cone", "10"}});
+        zkActor* foe = SpawnVictim(zkVec3(-400, 0, 100));
+        droid->SetEnemy(foe);
+        droid->AI_WALLWALK.Set(onWall);
+        droid->ProcessEvent(Ev("attackMissile"), "eye");
+        const auto shots = LiveProjectiles();
+        ASSERT_EQ(shots.size(), 1u);
+        const float forward = shots[0]->GetPhysics()->GetLinearVelocity().x;
+        if (onWall) {
+            EXPECT_LT(forward, 0.0f) << "straight at the enemy behind it";
+        } else {
+            EXPECT_GT(forward, 0.0f) << "held within the cone ahead";
+        }
+        delete shots[0];
+        delete droid;
+        delete foe;
     }
 }
 

@@ -2,8 +2,9 @@
 // persistence (and saves that must not load), hiding on show, the lasers'
 // switching, sweep, sides, effects and damage, the dead gun's zaps, the
 // missile launch without the cone's clamp, recharging with its hurt and
-// returning beams, gun deaths with their retract and timing, the health
-// tick, and the boss rules of damage and death.
+// returning beams (none back for a script-dead recharger) and its start
+// effects, gun deaths with their retract and timing, the health tick, and
+// the boss rules of damage and death.
 
 #include <gtest/gtest.h>
 
@@ -464,6 +465,40 @@ TEST_F(CreatureX, AHurtRechargerShowsTheDamageBeamUntilTheResetOnlyWhileRechargi
         EXPECT_EQ(BeamOf(gun.damageBeam)->IsActivated(), !stillRecharging);
         EXPECT_EQ(Parm6(recharger), stillRecharging ? 0.0f : 1.0f);
         creature->ProcessEvent(Ev("endRecharge"));
+    }
+}
+
+// A recharger the script already counts as dead still breaks its beam when hit, but its beam is not
+// brought back.
+TEST_F(CreatureX, AHitOnAScriptDeadRechargerBreaksItsBeamWithoutAReset) {
+    wqCreatureX* creature = SpawnCreature();
+    StartRecharge(creature);
+    const wqCreatureX::gun_t& gun = creature->Left();
+    wqMonsterAI* recharger = creature->Recharger(gun);
+    recharger->AI_DEAD.Set(true);
+    recharger->health -= 7;
+    Frame();
+    EXPECT_FALSE(BeamOf(gun.rechargeBeam)->IsActivated());
+    EXPECT_TRUE(BeamOf(gun.damageBeam)->IsActivated());
+    EXPECT_EQ(Parm6(recharger), 1.0f);
+    EXPECT_EQ(Queued(creature, "<resetRechargeBeam>"), 0);
+    recharger->AI_DEAD.Set(false);
+    recharger->health -= 7;
+    Frame();
+    EXPECT_EQ(Queued(creature, "<resetRechargeBeam>"), 1) << "a live recharger's beam comes back";
+}
+
+TEST_F(CreatureX, TheRechargeBeamsStartWithAnEffectBoundToEachRecharger) {
+    wqCreatureX* creature = SpawnCreature(zkVec3(0, 0, 1), 0.0f, {{"fx_recharge_beam_start", "fx/beamstart"}});
+    StartRecharge(creature);
+    EXPECT_EQ(Effects("fx/beamstart"), 2);
+    for (const wqCreatureX::gun_t* gun : {&creature->Left(), &creature->Right()}) {
+        const wqMonsterAI* recharger = creature->Recharger(*gun);
+        EXPECT_EQ(CountEntities([recharger](zkEntity* ent) {
+                      return std::string(ent->spawnArgs.GetString("fx")) == "fx/beamstart" &&
+                             ent->GetBindMaster() == recharger;
+                  }),
+                  1);
     }
 }
 
