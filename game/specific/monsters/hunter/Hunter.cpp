@@ -143,8 +143,9 @@ void wqHunterSimple::Killed(zkEntity* inflictor, zkEntity* attacker, int damage,
         AI_DAMAGE.Set(true);
         return;
     }
+    // Whatever the radius, the enemy becomes the alert: monsters hear it within their own hearing range.
     if (zkEntity* foe = GetEnemy(); foe != nullptr) {
-        ProcessEvent(&EV_MonsterAI_AlertAI, foe, static_cast<float>(spawnArgs.GetInt("death_alert_radius", "800")));
+        gameLocal.AlertAI(foe, static_cast<float>(spawnArgs.GetInt("death_alert_radius", "800")));
     }
     FlashLightOff();
     if (zkEntity* beam = LaserBeam(); beam != nullptr) {

@@ -77,6 +77,27 @@ TEST_F(Hunter, ASecondDeathOnlyMarksTheDamage) {
     EXPECT_EQ(hunter->flashlightFx, gameLocal.HandleOf(light));
 }
 
+// Monsters hear an alert within their own hearing range, so even a zero radius alerts them.
+TEST_F(Hunter, DeathMakesTheEnemyTheAlertWithTheRadiusEvenZero) {
+    const struct {
+        Keys keys;
+        float radius;
+    } cases[] = {{{}, 800.0f}, {{{"death_alert_radius", "300"}}, 300.0f}, {{{"death_alert_radius", "0"}}, 0.0f}};
+    float y = 0.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radius);
+        Frames(2);
+        ASSERT_EQ(gameLocal.GetAlertEntity(), nullptr) << "the last alert is over";
+        wqHunterSimple* hunter = SpawnHunter(HUNTER_AT + zkVec3(0, y, 0), c.keys);
+        zkActor* foe = SpawnVictim(ENEMY_WEST + zkVec3(0, y, 0));
+        y += 100.0f;
+        hunter->SetEnemy(foe);
+        hunter->Killed(nullptr, nullptr, 100, zkVec3(1, 0, 0), -1);
+        EXPECT_EQ(gameLocal.GetAlertEntity(), foe);
+        EXPECT_EQ(gameLocal.alertValue, c.radius);
+    }
+}
+
 TEST_F(Hunter, DeathRemovesBoundEffectsButThoseMadeToOutliveTheirMaster) {
     wqHunterSimple* hunter = SpawnHunter(HUNTER_AT);
     zkEntity* plain = SpawnPlain("test_fx", HUNTER_AT);
