@@ -141,9 +141,15 @@ TEST_F(Hunter, AcquiringChoosesTheCombatStateAndNoActorKeepsTheEnemy) {
     EXPECT_EQ(hunter->GetEnemy(), foe);
     EXPECT_EQ(hunter->IdealState(), hunter->scriptObject.GetFunction("state_Combat"));
     hunter->SetStateFunction(hunter->scriptObject.GetFunction("state_PortalAttack"));
+    hunter->AI_ENEMY_DEAD.Set(true);
     hunter->AcquireEnemy(nullptr);
     EXPECT_EQ(hunter->IdealState(), hunter->scriptObject.GetFunction("state_Combat"));
     EXPECT_EQ(hunter->GetEnemy(), foe);
+    EXPECT_FALSE(hunter->AI_ENEMY_DEAD.Get()) << "the enemy's death is forgotten all the same";
+    hunter->AI_DEAD.Set(true);
+    hunter->AI_ENEMY_DEAD.Set(true);
+    hunter->AcquireEnemy(nullptr);
+    EXPECT_TRUE(hunter->AI_ENEMY_DEAD.Get()) << "a dead hunter changes nothing of its enemy";
 }
 
 TEST_F(Hunter, WithoutALaserDeclarationTheLaserEventsDoNothing) {
