@@ -58,8 +58,9 @@ void wqHunterSimple::Think() {
         nextSpiritCheckTime = 0;
         zkAI::SetEnemy(gameLocal.GetLocalPlayer());
     }
+    // Counted on the client clock, which a network client's replayed frames do not wind back.
     if (AI_ENEMY_VISIBLE.Get()) {
-        AI_ENEMY_LAST_SEEN.Set(std::trunc(static_cast<float>(gameLocal.time) * 0.001f));
+        AI_ENEMY_LAST_SEEN.Set(std::trunc(static_cast<float>(gameLocal.clientFrameTime) * 0.001f));
     }
     if (foe->health < spawnArgs.GetInt("health_warning", "25")) {
         AI_ENEMY_HEALTH_LOW.Set(true);

@@ -525,6 +525,12 @@ TEST_F(HunterCombat, TheFrameNotesTheEnemyAndSkippedThinkDoesNothing) {
     EXPECT_TRUE(hunter->AI_ENEMY_HEALTH_LOW.Get());
     EXPECT_TRUE(hunter->AI_ENEMY_VISIBLE.Get());
     EXPECT_EQ(hunter->AI_ENEMY_LAST_SEEN.Get(), std::trunc(static_cast<float>(gameLocal.time) * 0.001f));
+    // A network client replaying an older frame still counts the sighting on its newest clock.
+    const int newest = gameLocal.time + 2500;
+    gameLocal.clientFrameTime = newest;
+    hunter->Think();
+    ASSERT_TRUE(hunter->AI_ENEMY_VISIBLE.Get());
+    EXPECT_EQ(hunter->AI_ENEMY_LAST_SEEN.Get(), std::trunc(static_cast<float>(newest) * 0.001f));
 }
 
 TEST_F(HunterCombat, AnUnseenEnemyIsNeverRecorded) {
