@@ -163,7 +163,11 @@ void wqHunterSimple::RemoveBoundEffects() { RemoveBindsOfType(zkEntityFx::Type);
 void wqHunterSimple::AcquireEnemy(zkActor* actor) {
     const bool hawk = actor != nullptr && actor->IsType(wqHawk::Type);
     SetStateFunction(GetScriptFunction(hawk ? "state_HawkCombat" : "state_Combat"));
-    // No actor keeps the enemy the hunter has; a living hunter still forgets that its enemy died.
+    TakeEnemy(actor);
+}
+
+// No actor keeps the enemy the hunter has; a living hunter still forgets that its enemy died.
+void wqHunterSimple::TakeEnemy(zkActor* actor) {
     if (actor != nullptr) {
         zkAI::SetEnemy(actor);
     } else if (!AI_DEAD.Get()) {

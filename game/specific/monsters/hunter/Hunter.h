@@ -147,6 +147,7 @@ public:
 
 private:
     void SpawnLaser();
+    void TakeEnemy(zkActor* actor);
     void RemoveBoundEffects();
     int FlashlightDelayMs() const;
 

@@ -53,10 +53,11 @@ void wqHunterSimple::Think() {
     if (foe == nullptr) {
         return;
     }
-    // Once the spirit's body has been watched long enough, the hunter turns to the player.
+    // Once the spirit's body has been watched long enough, the hunter turns to the player; a server
+    // without a local player leaves it on the body.
     if (nextSpiritCheckTime > 0 && nextSpiritCheckTime < gameLocal.time && foe->IsType(wqSpiritProxy::Type)) {
         nextSpiritCheckTime = 0;
-        zkAI::SetEnemy(gameLocal.GetLocalPlayer());
+        TakeEnemy(gameLocal.GetLocalPlayer());
     }
     // Counted on the client clock, which a network client's replayed frames do not wind back.
     if (AI_ENEMY_VISIBLE.Get()) {

@@ -20,6 +20,7 @@
 #include "game/specific/weapons/BeamSystem.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/projectiles/Projectile.h"
+#include "game/specific/spirit/SpiritProxy.h"
 #include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/monsters/hunter/HunterFixture.h"
 
@@ -49,7 +50,8 @@ class HunterCombat : public HunterWorld {
 protected:
     void SetUp() override {
         HunterWorld::SetUp();
-        decls.AddDefinitions(R"(entityDef test_hunter_probe { "inherit" "test_hunter" "spawnclass" "HunterProbe" })");
+        decls.AddDefinitions(R"(entityDef test_hunter_probe { "inherit" "test_hunter" "spawnclass" "HunterProbe" }
+entityDef test_spirit_body { "spawnclass" "wqSpiritProxy" "scriptobject" "hunter" "size" "32 32 72" })");
     }
 
     HunterProbe* SpawnProbe(const zkVec3& at, const Keys& extra = {}) {
@@ -531,6 +533,23 @@ TEST_F(HunterCombat, TheFrameNotesTheEnemyAndSkippedThinkDoesNothing) {
     hunter->Think();
     ASSERT_TRUE(hunter->AI_ENEMY_VISIBLE.Get());
     EXPECT_EQ(hunter->AI_ENEMY_LAST_SEEN.Get(), std::trunc(static_cast<float>(newest) * 0.001f));
+}
+
+// The body a spirit left behind is the enemy until the check; without a local player to turn to, it stays.
+TEST_F(HunterCombat, WithoutALocalPlayerTheSpiritsBodyStaysTheEnemy) {
+    ASSERT_EQ(gameLocal.GetLocalPlayer(), nullptr);
+    wqHunterSimple* hunter = SpawnHunter(zkVec3(0, 500, 1), {{"spirit_check_delay", "0.5"}});
+    zkEntity* body = SpawnPlain("test_spirit_body", zkVec3(-300, 500, 1));
+    ASSERT_TRUE(body->IsType(wqSpiritProxy::Type));
+    hunter->SetEnemy(SpawnVictim(zkVec3(-300, 400, 1)));
+    hunter->Event_EnemyIsSpirit(nullptr, body);
+    EXPECT_EQ(hunter->nextSpiritCheckTime, gameLocal.time + 500);
+    ASSERT_EQ(hunter->GetEnemy(), body);
+    hunter->AI_ENEMY_DEAD.Set(true);
+    Frames(32);
+    EXPECT_EQ(hunter->nextSpiritCheckTime, 0) << "the check ran";
+    EXPECT_EQ(hunter->GetEnemy(), body);
+    EXPECT_FALSE(hunter->AI_ENEMY_DEAD.Get());
 }
 
 TEST_F(HunterCombat, AnUnseenEnemyIsNeverRecorded) {
