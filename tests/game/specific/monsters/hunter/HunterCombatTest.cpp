@@ -535,21 +535,29 @@ TEST_F(HunterCombat, TheFrameNotesTheEnemyAndSkippedThinkDoesNothing) {
     EXPECT_EQ(hunter->AI_ENEMY_LAST_SEEN.Get(), std::trunc(static_cast<float>(newest) * 0.001f));
 }
 
-// The body a spirit left behind is the enemy until the check; without a local player to turn to, it stays.
-TEST_F(HunterCombat, WithoutALocalPlayerTheSpiritsBodyStaysTheEnemy) {
-    ASSERT_EQ(gameLocal.GetLocalPlayer(), nullptr);
-    wqHunterSimple* hunter = SpawnHunter(zkVec3(0, 500, 1), {{"spirit_check_delay", "0.5"}});
-    zkEntity* body = SpawnPlain("test_spirit_body", zkVec3(-300, 500, 1));
-    ASSERT_TRUE(body->IsType(wqSpiritProxy::Type));
-    hunter->SetEnemy(SpawnVictim(zkVec3(-300, 400, 1)));
-    hunter->Event_EnemyIsSpirit(nullptr, body);
-    EXPECT_EQ(hunter->nextSpiritCheckTime, gameLocal.time + 500);
-    ASSERT_EQ(hunter->GetEnemy(), body);
-    hunter->AI_ENEMY_DEAD.Set(true);
-    Frames(32);
-    EXPECT_EQ(hunter->nextSpiritCheckTime, 0) << "the check ran";
-    EXPECT_EQ(hunter->GetEnemy(), body);
-    EXPECT_FALSE(hunter->AI_ENEMY_DEAD.Get());
+// The body a spirit left behind is the enemy until the check, then the hunter turns to the local
+// player; without one to turn to, the body stays.
+TEST_F(HunterCombat, AfterTheSpiritCheckTheHunterTurnsToThePlayerIfThereIsOne) {
+    for (const bool withPlayer : {false, true}) {
+        SCOPED_TRACE(withPlayer ? "a local player" : "no local player");
+        zkPlayer* player = withPlayer ? playertest::SpawnedPlayer(0) : nullptr;
+        ASSERT_EQ(gameLocal.GetLocalPlayer(), player);
+        const float y = withPlayer ? 300.0f : 500.0f;
+        wqHunterSimple* hunter = SpawnHunter(zkVec3(0, y, 1), {{"spirit_check_delay", "0.5"}});
+        zkEntity* body = SpawnPlain("test_spirit_body", zkVec3(-300, y, 1));
+        ASSERT_TRUE(body->IsType(wqSpiritProxy::Type));
+        hunter->SetEnemy(SpawnVictim(zkVec3(-300, y - 100.0f, 1)));
+        hunter->Event_EnemyIsSpirit(player, body);
+        EXPECT_EQ(hunter->nextSpiritCheckTime, gameLocal.time + 500);
+        ASSERT_EQ(hunter->GetEnemy(), body);
+        hunter->AI_ENEMY_DEAD.Set(true);
+        Frames(16);
+        EXPECT_EQ(hunter->GetEnemy(), body) << "not before the delay";
+        Frames(16);
+        EXPECT_EQ(hunter->nextSpiritCheckTime, 0) << "the check ran";
+        EXPECT_EQ(hunter->GetEnemy(), withPlayer ? static_cast<zkEntity*>(player) : body);
+        EXPECT_FALSE(hunter->AI_ENEMY_DEAD.Get());
+    }
 }
 
 TEST_F(HunterCombat, AnUnseenEnemyIsNeverRecorded) {
