@@ -118,10 +118,11 @@ int wqHunterSimple::ReachableArea(const zkVec3& point) const {
     return PathToGoal(path, ownArea, origin, areaNum, point) ? areaNum : 0;
 }
 
-// Whether the body placed at the point would overlap something else that takes damage.
+// Whether the body placed at the point would overlap something else that takes damage. The body keeps
+// its own axis there, which on a wall is not the world's.
 bool wqHunterSimple::CrowdedByDamageable(const zkVec3& point) const {
-    const zkBounds& bounds = physicsObj.GetBounds();
-    const zkBounds placed(bounds.min + point, bounds.max + point);
+    zkBounds placed;
+    placed.FromTransformedBounds(physicsObj.GetBounds(), point, physicsObj.GetAxis());
     // Kept off the stack; queries run on the game thread one at a time.
     static zkClipModel* gathered[MAX_GATHERED_MODELS];
     const int count = gameLocal.clip.ClipModelsTouchingBounds(placed, GATHER_MASK, gathered, MAX_GATHERED_MODELS);

@@ -309,6 +309,30 @@ TEST_F(Hunter, CoverRangeZeroSamplesTheOwnOriginRaised) {
     EXPECT_EQ(CallVector(hunter, "getCoverPoint"), vec3Zero) << "in the enemy's sight";
 }
 
+// A hunter on a wall whose up is the world's +y: its body stands out along +y, so placed at the point it
+// would overlap a body beside it in y that the world-aligned box would miss.
+TEST_F(Hunter, APointWhereTheBodyWouldOverlapADamageableOneIsNoCoverOnAWallToo) {
+    wqHunterSimple* hunter = SpawnHunter(HUNTER_AT, {{"cover_range", "0"}});
+    hunter->SetEnemy(SpawnVictim(ENEMY_WEST));
+    const zkVec3 origin = hunter->GetPhysics()->GetOrigin();
+    zkActor* bystander = SpawnVictim(zkVec3(300, 300, 1));
+    ASSERT_TRUE(bystander->entityFlags.takedamage);
+    zkMat3 wall;
+    wall[0] = zkVec3(1, 0, 0);
+    wall[1] = zkVec3(0, 0, -1);
+    wall[2] = zkVec3(0, 1, 0);
+    hunter->GetPhysics()->SetAxis(wall);
+    EXPECT_NE(CallVector(hunter, "getCoverPoint"), vec3Zero) << "nobody in the way";
+    // Beside the body along +y, clear of the world-aligned box around the point (y within 16 of the origin).
+    bystander->SetOrigin(zkVec3(origin.x, origin.y + 80.0f, 1));
+    ASSERT_NE(hunter->GetPhysics()->ClipContents(bystander->GetPhysics()->GetClipModel()), 0);
+    EXPECT_EQ(CallVector(hunter, "getCoverPoint"), vec3Zero);
+    hunter->GetPhysics()->SetAxis(mat3Identity);
+    bystander->SetOrigin(zkVec3(origin.x, origin.y + 30.0f, 1));
+    ASSERT_NE(hunter->GetPhysics()->ClipContents(bystander->GetPhysics()->GetClipModel()), 0);
+    EXPECT_EQ(CallVector(hunter, "getCoverPoint"), vec3Zero) << "upright as well";
+}
+
 TEST_F(Hunter, CoverPointsLieOnTheCircleAwayFromTheEnemy) {
     wqHunterSimple* hunter = SpawnHunter(HUNTER_AT);
     hunter->SetEnemy(SpawnVictim(ENEMY_WEST));
