@@ -384,7 +384,8 @@ TEST_F(Hunter, HuntersOfOneEnemyPairUpWithin1500Units) {
         west->ProcessEvent(zkEventDef::FindEvent("getAlly"));
         EXPECT_EQ(ReturnedEntity(), c.paired ? east : nullptr) << c.half;
         EXPECT_EQ(east->GetAllyEntity(), c.paired ? west : nullptr) << c.half;
-        for (zkEntity* ent : {static_cast<zkEntity*>(west), static_cast<zkEntity*>(east), static_cast<zkEntity*>(foe)}) {
+        for (zkEntity* ent :
+             {static_cast<zkEntity*>(west), static_cast<zkEntity*>(east), static_cast<zkEntity*>(foe)}) {
             ent->PostEventMS(&EV_ImmediateRemove, 0);
         }
         Frame();
