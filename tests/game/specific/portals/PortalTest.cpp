@@ -273,7 +273,7 @@ TEST_F(PortalWorld, InMultiplayerSparksStillDrawFractionsOfTheGamesGenerator) {
     unsigned int seed = 1;
     for (;; seed++) {
         gameLocal.random = seed;
-        if (static_cast<float>(gameLocal.RandomInt()) / RANDOM_RANGE > 0.5f) {
+        if (gameLocal.RandomFraction() > 0.5f) {
             break;
         }
     }
