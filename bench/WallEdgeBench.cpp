@@ -4,20 +4,27 @@
 // and the edges found do not change with the map; only the file grows.
 // Prints the time ratio from one grid to the next: about 1 is a search that
 // costs what it walks, about 4 one that costs what the map holds.
+// Then the chaining of a shuffled loop of 64, 256 and 1 024 edges: about 4
+// from one size to the next is a cost that follows the edges (a scan that
+// restarts after each join gives about 64).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/NavigationBench.h"
 #include "collision/AASFile.h"
 #include "game/ai/AASLocal.h"
 #include "game/ai/ObstacleAvoidance.h"
+#include "game/ai/WallChains.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/support/AASWriter.h"
 
@@ -58,9 +65,32 @@ void BM_CollectWallEdges(benchmark::State& state) {
     }
 }
 
+constexpr int LOOP_SIZES[] = {64, 256, 1024};
+constexpr int NUM_LOOPS = static_cast<int>(std::size(LOOP_SIZES));
+
+// One closed loop of edges, in a shuffled order.
+std::vector<wallEdgeEnds_t> ShuffledLoop(int count) {
+    std::vector<wallEdgeEnds_t> edges(count);
+    for (int i = 0; i < count; i++) {
+        edges[i] = {i, (i + 1) % count};
+    }
+    std::mt19937 random(static_cast<unsigned>(count));
+    std::shuffle(edges.begin(), edges.end(), random);
+    return edges;
+}
+
+void BM_ChainWallEdges(benchmark::State& state) {
+    const std::vector<wallEdgeEnds_t> edges = ShuffledLoop(LOOP_SIZES[state.range(0)]);
+    for (auto _ : state) {
+        const std::vector<int> order = OrderWallEdgeChains(edges);
+        benchmark::DoNotOptimize(order.data());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_CollectWallEdges)->DenseRange(0, NUM_GRIDS - 1)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_ChainWallEdges)->DenseRange(0, NUM_LOOPS - 1)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(
@@ -77,6 +107,12 @@ int main(int argc, char** argv) {
                                          std::to_string(WIDTHS[i] * WIDTHS[i]) + " areas";
                 times.PrintRatio(step, "BM_CollectWallEdges/" + std::to_string(i),
                                  "BM_CollectWallEdges/" + std::to_string(i - 1));
+            }
+            for (int i = 1; i < NUM_LOOPS; i++) {
+                const std::string step = std::to_string(LOOP_SIZES[i - 1]) + " -> " +
+                                         std::to_string(LOOP_SIZES[i]) + " looped edges";
+                times.PrintRatio(step, "BM_ChainWallEdges/" + std::to_string(i),
+                                 "BM_ChainWallEdges/" + std::to_string(i - 1));
             }
         });
 }

@@ -10,6 +10,7 @@
 #include "collision/AASFile.h"
 #include "game/ai/AASFileAccess.h"
 #include "game/ai/AASLocal.h"
+#include "game/ai/WallChains.h"
 
 namespace {
 
@@ -325,57 +326,20 @@ int zkAASLocal::CollectWallEdges(int areaNum, const zkBounds& bounds, int travel
     return numEdges;
 }
 
-namespace {
-
-struct wallChain_t {
-    int first, last;               // positions in the edge array
-    int startVertex, endVertex;
-};
-
-}  // namespace
-
 void zkAASLocal::SortWallEdges(int* edges, int numEdges) const {
     if (numEdges <= 0) {
         return;
     }
-    // Each chain is a linked run of edge positions.
-    std::vector<int> nextEdge(numEdges, -1);
-    std::vector<wallChain_t> chains(numEdges);
+    std::vector<wallEdgeEnds_t> ends(numEdges);
     for (int i = 0; i < numEdges; i++) {
         int verts[2];
         EdgeVertexNums(edges[i], verts);
-        chains[i] = {i, i, verts[0], verts[1]};
+        ends[i] = {verts[0], verts[1]};
     }
-    bool joined = true;
-    while (joined) {
-        joined = false;
-        for (size_t j = 0; j < chains.size() && !joined; j++) {
-            for (size_t k = j + 1; k < chains.size() && !joined; k++) {
-                wallChain_t& a = chains[j];
-                const wallChain_t& b = chains[k];
-                if (b.endVertex == a.startVertex) {
-                    nextEdge[b.last] = a.first;
-                    a.first = b.first;
-                    a.startVertex = b.startVertex;
-                    joined = true;
-                } else if (a.endVertex == b.startVertex) {
-                    nextEdge[a.last] = b.first;
-                    a.last = b.last;
-                    a.endVertex = b.endVertex;
-                    joined = true;
-                }
-                if (joined) {
-                    chains.erase(chains.begin() + static_cast<std::ptrdiff_t>(k));
-                }
-            }
-        }
-    }
-    std::vector<int> sorted;
-    sorted.reserve(numEdges);
-    for (const wallChain_t& chain : chains) {
-        for (int e = chain.first; e != -1; e = e == chain.last ? -1 : nextEdge[e]) {
-            sorted.push_back(edges[e]);
-        }
+    const std::vector<int> order = OrderWallEdgeChains(ends);
+    std::vector<int> sorted(numEdges);
+    for (int i = 0; i < numEdges; i++) {
+        sorted[i] = edges[order[i]];
     }
     std::copy(sorted.begin(), sorted.end(), edges);
 }
