@@ -61,7 +61,7 @@ struct userCommand_t;
 // The build number that opens every game stream. Records that grew since an
 // older build read their added fields only from streams of the build that
 // added them or a later one.
-constexpr int BUILD_NUMBER = 1287;
+constexpr int BUILD_NUMBER = 1288;
 // First build whose articulated figures carry their constraints' last forces.
 constexpr int BUILD_WITH_CONSTRAINT_FORCES = 1284;
 // First build that writes the game player's rows in their fixed order, the GUI overlay and the camera box among them.
@@ -70,6 +70,8 @@ constexpr int BUILD_WITH_PLAYER_ROW_ORDER = 1285;
 constexpr int BUILD_WITH_DEATH_PLACEMENT = 1286;
 // First build that keeps the text compiled from the console, which no file holds.
 constexpr int BUILD_WITH_CONSOLE_TEXT = 1287;
+// First build whose fixed pods keep their energy effect.
+constexpr int BUILD_WITH_FIXED_POD_FX = 1288;
 
 // The bytes one int takes in a game stream: the least a saved count's every element needs.
 constexpr int SAVED_INT_BYTES = 4;

@@ -282,8 +282,8 @@ TEST_F(GameSaveGame, TheStreamOpensWithTheBuildAndTheObjectList) {
     file.ReadInt(build);
     file.ReadBool(deathWalk);
     file.ReadInt(objects);
-    EXPECT_EQ(saved.substr(0, 5), std::string("\x07\x05\x00\x00\x00", 5));
-    EXPECT_EQ(build, 1287);
+    EXPECT_EQ(saved.substr(0, 5), std::string("\x08\x05\x00\x00\x00", 5));
+    EXPECT_EQ(build, 1288);
     EXPECT_FALSE(deathWalk);
     // Entities by slot (the world's is 4094), then the threads.
     std::vector<std::string> names;

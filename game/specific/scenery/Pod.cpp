@@ -296,6 +296,17 @@ void wqFixedPod::SpawnEnergyBeam(bool bindToPod) {
     beam->SetTargetLocation(beam->GetPhysics()->GetOrigin() + axis[2] * BEAM_LENGTH);
 }
 
+void wqFixedPod::Save(zkSaveGame* savefile) const { savefile->WriteObject(GetEnergyFx()); }
+
+void wqFixedPod::Restore(zkRestoreGame* savefile) {
+    // Older saves kept nothing of the pod: its effect then stays behind after the explosion.
+    zkEntity* fx = nullptr;
+    if (savefile->GetBuildNumber() >= BUILD_WITH_FIXED_POD_FX) {
+        savefile->ReadObject(fx);
+    }
+    energyFx = gameLocal.HandleOf(fx);
+}
+
 zkEntity* wqFixedPod::GetEnergyFx() const { return gameLocal.EntityForHandle(energyFx); }
 
 void wqFixedPod::Event_AssignFx(zkEntity* fx) { energyFx = gameLocal.HandleOf(fx); }

@@ -102,6 +102,9 @@ public:
     ~wqFixedPod() override;
 
     void Spawn();
+    // The energy effect, so that a loaded pod still takes it away when it explodes.
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
 
     void Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;
 

@@ -48,7 +48,7 @@ TEST_F(SaveStreamTest, PrimitivesHaveTheirFixedBytes) {
     const std::vector<EncodingCase> cases = {
         {"string", [](zkSaveGame& f) { f.WriteString("ab"); }, "02 00 00 00 61 62"},
         {"empty string", [](zkSaveGame& f) { f.WriteString(""); }, "00 00 00 00"},
-        {"build number", [](zkSaveGame& f) { f.WriteBuildNumber(BUILD_NUMBER); }, "07 05 00 00"},
+        {"build number", [](zkSaveGame& f) { f.WriteBuildNumber(BUILD_NUMBER); }, "08 05 00 00"},
         {"null dictionary", [](zkSaveGame& f) { f.WriteDict(nullptr); }, "ff ff ff ff"},
         {"empty dictionary", [&](zkSaveGame& f) { f.WriteDict(&empty); }, "00 00 00 00"},
         {"dictionary", [&](zkSaveGame& f) { f.WriteDict(&pair); }, "01 00 00 00 01 00 00 00 6b 01 00 00 00 76"},

@@ -2,7 +2,7 @@
 // skips jumps and rest, the swelling with damage, unhovering that arms the
 // pod; the fixed pod's explosion with its timed debris, damage and removal,
 // its debris counts from the pinned generator and a debris def of the
-// wrong class; and the pod's saved roll.
+// wrong class; the pod's saved roll and the fixed pod's saved energy effect.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@
 #include "baselib/math/Math.h"
 #include "baselib/math/Rotation.h"
 #include "game/props/Debris.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/gamesys/Event.h"
+#include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/scenery/Pod.h"
@@ -217,6 +219,41 @@ TEST_F(FixedPods, EachDebrisKeyYieldsOneUpToOneLessThanTheCount) {
 TEST_F(FixedPods, ADebrisDefOfTheWrongClassStopsWithAnError) {
     SceneryFixedPodSpy* pod = FixedPod({{"debris_count", "1"}, {"def_debris1", "scenery_chip"}});
     EXPECT_THROW(pod->SpawnDebris(), zkException);
+}
+
+TEST_F(FixedPods, TheEnergyEffectOfALoadedPodStillGoesWithItsExplosion) {
+    SpawnNamed<SceneryHitNotes>({{"name", "glow"}, {"origin", "-60 40 100"}, {"mins", "-4 -4 -4"}, {"maxs", "4 4 4"}});
+    SceneryFixedPodSpy* pod = FixedPod({});
+    pod->ProcessEvent(&EV_AssignFx, gameLocal.FindEntity("glow"));
+    ASSERT_EQ(SaveAndLoad(), "");
+    auto* loaded = static_cast<wqFixedPod*>(gameLocal.FindEntity("fixed"));
+    ASSERT_TRUE(loaded != nullptr && loaded->IsType(wqFixedPod::Type));
+    zkEntity* glow = gameLocal.FindEntity("glow");
+    ASSERT_TRUE(glow != nullptr);
+    EXPECT_EQ(loaded->GetEnergyFx(), glow);
+    loaded->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    EXPECT_TRUE(glow->IsHidden());
+    zkEvent::ServiceEvents();
+    EXPECT_FALSE(Exists("glow")) << "the effect goes with the pod's explosion";
+}
+
+TEST_F(FixedPods, APodFromABuildThatKeptNoEffectReadsNothingOfItsOwn) {
+    SceneryFixedPodSpy* pod = FixedPod({});
+    zkFile_Memory file("save");
+    {
+        zkSaveGame savefile(&file);
+        savefile.WriteBuildNumber(BUILD_WITH_FIXED_POD_FX - 1);
+        savefile.WriteInt(12345);  // what follows the pod in the older stream
+        savefile.Close();
+    }
+    zkFile_Memory reading("save", file.GetDataPtr(), file.Length());
+    zkRestoreGame restoring(&reading);
+    restoring.ReadBuildNumber();
+    pod->Restore(&restoring);
+    int next = 0;
+    restoring.ReadInt(next);
+    EXPECT_EQ(next, 12345);
+    EXPECT_EQ(pod->GetEnergyFx(), nullptr);
 }
 
 TEST_F(Pods, SavedRollStateComesBackAfterALoad) {
