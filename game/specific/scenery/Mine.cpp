@@ -313,8 +313,10 @@ void wqMineSpawner::LeaveDormancy() { ScheduleNextSpawn(); }
 
 void wqMineSpawner::ImmediateRemove() {
     const bool explode = (spawnArgs.GetInt("explode_on_remove", "0") != 0);
-    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
-        if (!ent->IsType(wqMine::Type)) {
+    // By slot, the count read again each pass: the debris of an explosion takes new slots, and no mine.
+    for (int i = 0; i < gameLocal.entitySlotsUsed; i++) {
+        zkEntity* ent = gameLocal.entities[i];
+        if (ent == nullptr || !ent->IsType(wqMine::Type)) {
             continue;
         }
         auto* mine = static_cast<wqMine*>(ent);

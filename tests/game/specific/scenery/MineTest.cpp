@@ -3,11 +3,12 @@
 // explosion however often it is set off in a frame; the zero-gravity
 // warning; actors shoving mines; detonation and damage on collision; the
 // scale-in; the spawner's population, its limited triggers, its spawn
-// area, a def that is not a mine, removal with and without explosions, and
-// saved state.
+// area, a def that is not a mine, removal with and without explosions (in
+// the order of the mines' slots), and saved state.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -345,6 +346,43 @@ TEST_F(Mines, RemovingASpawnerExplodesItsMinesOnlyWhenAsked) {
             EXPECT_EQ(mine->HasExploded(), explode[0] == '1') << explode;
         }
     }
+}
+
+TEST_F(Mines, ARemovedSpawnerExplodesItsMinesInTheOrderOfTheirSlots) {
+    wqMineSpawner* spawner = Spawner({{"explode_on_remove", "1"}, {"force_spawn", "1"}});
+    // With an empty population every activation spawns one mine.
+    auto spawnOne = [&]() {
+        const std::vector<wqMine*> before = AllOf<wqMine>();
+        Activate(spawner);
+        for (wqMine* mine : AllOf<wqMine>()) {
+            if (std::find(before.begin(), before.end(), mine) == before.end()) {
+                return mine;
+            }
+        }
+        return static_cast<wqMine*>(nullptr);
+    };
+    wqMine* gone = spawnOne();
+    wqMine* second = spawnOne();
+    wqMine* third = spawnOne();
+    ASSERT_TRUE(gone != nullptr && second != nullptr && third != nullptr);
+    gone->PostEventMS(&EV_ImmediateRemove, 0);
+    zkEvent::ServiceEvents();
+    wqMine* refill = spawnOne();
+    ASSERT_TRUE(refill != nullptr);
+    ASSERT_LT(refill->entityNumber, second->entityNumber) << "the new mine takes the freed slot";
+    const std::vector<std::string> expected = {scenerytest::NameOf(refill) + " stop 20",
+                                               scenerytest::NameOf(second) + " stop 20",
+                                               scenerytest::NameOf(third) + " stop 20"};
+    Log().clear();
+    spawner->PostEventMS(&EV_ImmediateRemove, 0);
+    zkEvent::ServiceEvents();
+    std::vector<std::string> stops;
+    for (const std::string& line : Log()) {
+        if (line.find(" stop 20") != std::string::npos) {
+            stops.push_back(line);
+        }
+    }
+    EXPECT_EQ(stops, expected) << "by slot, not by when each mine was spawned";
 }
 
 TEST_F(Mines, SavedMinesAndSpawnersComeBackAfterALoad) {
