@@ -1,5 +1,9 @@
 #include "game/specific/scenery/DebrisSpawner.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "baselib/math/Math.h"
 #include "game/actors/AFEntity.h"
 #include "game/actors/Actor.h"
 #include "game/GameLocal.h"
@@ -25,6 +29,12 @@ constexpr int ENTRY_PREFIX_LENGTH = 10;
 
 // "debris" + part + N, e.g. debris_num1.
 zkStr EntryKey(const char* part, const char* suffix) { return zkStr(FormatTemp("%s%s%s", "debris", part, suffix)); }
+
+// min + draw mod (max - min), worked out wide enough that no key's values overflow it.
+int DrawCount(int min, int max) {
+    const int64_t count = min + gameLocal.RandomInt() % (static_cast<int64_t>(max) - min);
+    return static_cast<int>(std::clamp<int64_t>(count, INT32_MIN, INT32_MAX));
+}
 
 void AddBounds(zkBounds& into, const zkBounds& other) {
     into.AddPoint(other.min);
@@ -170,7 +180,7 @@ bool wqDebrisSpawner::GetNextDebrisEntry(debrisEntry_t& entry, const zkDictPair*
         if (entry.count < 0) {
             const int min = spawnArgs.GetInt(EntryKey("_min", suffix).c_str(), "-1");
             const int max = spawnArgs.GetInt(EntryKey("_max", suffix).c_str(), "-1");
-            entry.count = min == max ? min : min + gameLocal.RandomInt() % (max - min);
+            entry.count = min == max ? min : DrawCount(min, max);
         }
         if (entry.count < 0) {
             gameLocal.Warning("ERROR: No debris num could be be found for %s%s", ENTRY_PREFIX, suffix);
@@ -300,7 +310,7 @@ void wqDebrisSpawner::LaunchPiece(zkEntity* piece, const debrisEntry_t& entry) {
     // Drawn z first, as the burst has always drawn them.
     int draws[3] = {0, 0, 0};
     for (int axis = 2; axis >= 0; axis--) {
-        const int range = static_cast<int>(power[axis]);
+        const int range = TruncateToInt(power[axis]);
         draws[axis] = range != 0 ? gameLocal.RandomInt() % range : 0;
     }
     const zkVec3 launch(static_cast<float>(draws[0]) - power.x * 0.5f + power.x * velocity.x * 0.25f,

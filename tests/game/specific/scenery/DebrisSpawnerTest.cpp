@@ -2,7 +2,8 @@
 // order with its counts drawn from the pinned generator, bursts placed
 // inside the volume and launched within the power, pieces that never fit
 // skipped, non-solid pieces frozen, decal directions, repeated bursts of a
-// multi-trigger spawner, removal after the duration, and its saved fields.
+// multi-trigger spawner, removal after the duration, counts and powers past
+// the int range, and its saved fields.
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,23 @@ TEST_F(DebrisSpawners, EntriesAreWalkedInKeyOrderWithTheirCountsUpToTheFirstEmpt
 
         EXPECT_FALSE(spawner->GetNextDebrisEntry(entry, last)) << "the empty value ends the walk";
     }
+}
+
+TEST_F(DebrisSpawners, CountsAndPowersPastTheIntRangeNeitherOverflowNorStopTheBurst) {
+    wqDebrisSpawner* wide = Spawner({{"trigger", "1"},
+                                     {"def_debris1", "scenery_chip"},
+                                     {"debris_min1", "-2147483647"},
+                                     {"debris_max1", "1"}},
+                                    "wide");
+    const zkDictPair* last = nullptr;
+    wqDebrisSpawner::debrisEntry_t entry;
+    EXPECT_FALSE(wide->GetNextDebrisEntry(entry, last)) << "a range past the int range still counts below 0";
+    EXPECT_TRUE(WarnedWith("ERROR: No debris num could be be found for def_debris1"));
+
+    Spawner({{"def_debris1", "scenery_shard"}, {"debris_num1", "1"}, {"power", "1e9 1e9 1e9"}}, "strong");
+    const std::vector<zkEntity*> shards = Pieces("scenery_shard");
+    ASSERT_EQ(shards.size(), 1u) << "a power past the int range draws within the int range";
+    EXPECT_LT(shards[0]->GetPhysics()->GetLinearVelocity().z, 0.0f) << "the draw stays below half the power";
 }
 
 TEST_F(DebrisSpawners, ABurstAtSpawnFillsItsOwnBoxWithinThePowerAndGoesAfterItsDuration) {
