@@ -249,8 +249,10 @@ void zkTrigger::RearmAfterFiring(triggerTiming_t& timing) {
     if (timing.wait >= 0.0f) {
         timing.readyTime = gameLocal.time + SecondsToMs(timing.wait + timing.random * gameLocal.RandomCentred());
     } else {
-        // Removed from the event queue, never inside the touch loop that fired it.
-        timing.readyTime = gameLocal.time + 1;
+        // Removed from the event queue, never inside the touch loop that fired it. Until then it is spent:
+        // a touch between frames (a command's teleport) fires it before the next frame's thinkers, and they
+        // would fire it again before the queue is serviced.
+        timing.readyTime = triggerTiming_t::SPENT_READY_TIME;
         PostEventMS(&EV_ImmediateRemove, 0);
     }
 }

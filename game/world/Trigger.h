@@ -9,6 +9,8 @@
 // and fade triggers, and the touch trigger that calls its function for
 // every entity overlapping it each frame.
 
+#include <climits>
+
 #include "baselib/math/Vector.h"
 #include "game/entity/Entity.h"
 
@@ -47,6 +49,8 @@ protected:
         float delay = 0.0f;
         float randomDelay = 0.0f;
         int readyTime = 0;
+        // The ready time of a fired trigger that waits for its removal: it never fires again.
+        static constexpr int SPENT_READY_TIME = INT_MAX;
 
         void Save(zkSaveGame* savefile) const;
         void Restore(zkRestoreGame* savefile);

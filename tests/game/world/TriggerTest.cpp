@@ -142,17 +142,20 @@ TEST_F(Triggers, FiringLocksTheTriggerForTheRestOfTheFrameAndThenForTheWait) {
     EXPECT_EQ(mapLogicActivations.size(), 1u) << "locked";
 }
 
-TEST_F(Triggers, ANegativeWaitFiresOnceAndTheTriggerIsGoneAfterTheNextEventService) {
+TEST_F(Triggers, ANegativeWaitFiresOnceEvenInALaterFrameAndTheTriggerIsGoneAfterTheNextEventService) {
     StartTinyMap();
     SpawnTarget("beacon");
     auto* trigger = SpawnClass<zkTrigger_Multi>({{"target", "beacon"}, {"anyTouch", "1"}, {"wait", "-1"}});
     const int number = trigger->entityNumber;
     RecordingTarget* crate = SpawnTarget("crate");
     Touch(trigger, crate);
-    EXPECT_EQ(trigger->GetReadyTime(), gameLocal.time + 1);
     Touch(trigger, crate);
     EXPECT_EQ(mapLogicActivations.size(), 1u) << "a second touch in the same frame is ignored";
     EXPECT_EQ(gameLocal.entities[number], trigger) << "not removed inside the touch";
+    // Fired between frames (a command's teleport), it meets the next frame's touches before its removal.
+    gameLocal.time += USERCMD_MSEC;
+    Touch(trigger, crate);
+    EXPECT_EQ(mapLogicActivations.size(), 1u) << "a spent trigger waiting for its removal fires no more";
     Frame();
     EXPECT_EQ(gameLocal.entities[number], nullptr);
 }
