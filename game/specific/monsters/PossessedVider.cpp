@@ -69,7 +69,8 @@ void wqPossessedVider::Drain() {
     }
     const float low = spawnArgs.GetFloat("dda_drain_min", "0");
     const float high = spawnArgs.GetFloat("dda_drain_max", "0");
-    nextDrainTime = gameLocal.time + static_cast<int>(low + (1.0f - gameLocal.GetDDAValue()) * (high - low));
+    // Held to a game period, so a huge or unreadable key cannot wrap the clock into draining every think.
+    nextDrainTime = gameLocal.time + PeriodMs(low + (1.0f - gameLocal.GetDDAValue()) * (high - low));
 }
 
 void wqPossessedVider::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir,

@@ -82,6 +82,28 @@ TEST_F(PossessedVider, TheIntervalIsTheKeysEndForTheDifficultyAndALoadDrainsAtOn
     EXPECT_EQ(player->health, start - 2) << "the first think after a load";
 }
 
+TEST_F(PossessedVider, AHugeOrUnreadableDrainKeyNeitherWrapsTheClockNorDrainsEveryThink) {
+    wqPossessedVider* vider = Possess();
+    // In this order: each case's think falls due after the one before.
+    const struct {
+        const char* max;
+        int interval;
+    } cases[] = {
+        {"nan", 0},
+        {"1e12", MAX_PERIOD_MS},
+    };
+    for (const auto& c : cases) {
+        vider->spawnArgs.Set("dda_drain_max", c.max);
+        const int health = player->health;
+        ThinkLater(vider);
+        EXPECT_EQ(player->health, health - 1) << c.max;
+        EXPECT_EQ(vider->NextDrainTime(), gameLocal.time + c.interval) << c.max;
+    }
+    const int health = player->health;
+    ThinkLater(vider);
+    EXPECT_EQ(player->health, health) << "the next drain is far off";
+}
+
 TEST_F(PossessedVider, EveryHitTurnsItFortyFiveToSeventyFiveDegreesAndSaysSo) {
     wqPossessedVider* vider = Possess();
     vider->entityFlags.takedamage = true;
