@@ -147,9 +147,12 @@ void wqAISpawnCase::Event_Activate(zkEntity* activator) {
     }
     wqAnimated::Event_Activate(activator);
     if (spawnArgs.GetInt("no_anim", "0") != 0) {
+        const int releasedMonster = monster;
         ProcessEvent(&EV_SpawnCase_CreateAI);
+        // Only a monster made just now waits hidden; at the limit none is made, and the
+        // one just let out must not vanish.
         zkEntity* next = GetMonster();
-        if (next != nullptr && released && triggeredSpawn) {
+        if (next != nullptr && monster != releasedMonster && released && triggeredSpawn) {
             next->ProcessEvent(&EV_Hide);
         }
     }

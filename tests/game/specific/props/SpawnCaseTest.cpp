@@ -137,6 +137,17 @@ TEST_F(SpawnCases, WithoutAnimationATriggerReleasesAndMakesTheNextAtOnce) {
     EXPECT_EQ(next->GetBindMaster(), hiding) << "and the next trigger only shows it";
 }
 
+TEST_F(SpawnCases, WithoutAnimationTheLastMonsterLetOutStaysInSight) {
+    wqAISpawnCase* last = Case("last", {{"no_anim", "1"}, {"triggered_spawn", "1"}});
+    zkEntity* only = last->GetMonster();
+    ASSERT_NE(only, nullptr);
+    Trigger(last);
+    EXPECT_EQ(only->GetBindMaster(), nullptr);
+    EXPECT_EQ(last->GetSpawnCount(), 1) << "the limit is reached";
+    EXPECT_EQ(last->GetMonster(), only);
+    EXPECT_FALSE(only->IsHidden()) << "the monster just let out is not hidden again";
+}
+
 TEST_F(SpawnCases, TriggersDuringTheSelfTriggerDelayReplayOneAfterEachClosing) {
     wqAISpawnCase* spawnCase = Case("auto", {{"auto_retrigger_delay", "0.25"}, {"max_monsters", "-1"}});
     Trigger(spawnCase);
