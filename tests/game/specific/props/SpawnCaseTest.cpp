@@ -41,7 +41,9 @@ protected:
         return spawnCase;
     }
 
-    void Trigger(wqAISpawnCase* spawnCase) { spawnCase->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(gameLocal.worldEntity)); }
+    void Trigger(wqAISpawnCase* spawnCase) {
+        spawnCase->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(gameLocal.worldEntity));
+    }
 };
 
 TEST_F(SpawnCases, TheFirstMonsterWaitsEncasedWithTheCasesKeys) {
