@@ -4,9 +4,9 @@
 // and the edges found do not change with the map; only the file grows.
 // Prints the time ratio from one grid to the next: about 1 is a search that
 // costs what it walks, about 4 one that costs what the map holds.
-// Then the chaining of a shuffled loop of 64, 256 and 1 024 edges: about 4
-// from one size to the next is a cost that follows the edges (a scan that
-// restarts after each join gives about 64).
+// Then the chaining of 64, 256 and 1 024 edges in pairs that meet from the
+// two ends of the array: about 4 from one size to the next is a cost that
+// follows the edges (a scan that restarts after each join gives about 64).
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -65,22 +64,21 @@ void BM_CollectWallEdges(benchmark::State& state) {
     }
 }
 
-constexpr int LOOP_SIZES[] = {64, 256, 1024};
-constexpr int NUM_LOOPS = static_cast<int>(std::size(LOOP_SIZES));
+constexpr int CHAIN_SIZES[] = {64, 256, 1024};
+constexpr int NUM_CHAIN_SIZES = static_cast<int>(std::size(CHAIN_SIZES));
 
-// One closed loop of edges, in a shuffled order.
-std::vector<wallEdgeEnds_t> ShuffledLoop(int count) {
+// Pairs of edges that meet, the first pair at the two ends of the array, the next one further in.
+std::vector<wallEdgeEnds_t> PairsFromBothEnds(int count) {
     std::vector<wallEdgeEnds_t> edges(count);
-    for (int i = 0; i < count; i++) {
-        edges[i] = {i, (i + 1) % count};
+    for (int pair = 0; pair < count / 2; pair++) {
+        edges[pair] = {3 * pair, 3 * pair + 1};
+        edges[count - 1 - pair] = {3 * pair + 1, 3 * pair + 2};
     }
-    std::mt19937 random(static_cast<unsigned>(count));
-    std::shuffle(edges.begin(), edges.end(), random);
     return edges;
 }
 
 void BM_ChainWallEdges(benchmark::State& state) {
-    const std::vector<wallEdgeEnds_t> edges = ShuffledLoop(LOOP_SIZES[state.range(0)]);
+    const std::vector<wallEdgeEnds_t> edges = PairsFromBothEnds(CHAIN_SIZES[state.range(0)]);
     for (auto _ : state) {
         const std::vector<int> order = OrderWallEdgeChains(edges);
         benchmark::DoNotOptimize(order.data());
@@ -90,7 +88,7 @@ void BM_ChainWallEdges(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CollectWallEdges)->DenseRange(0, NUM_GRIDS - 1)->Apply(MediansOfRepetitions);
-BENCHMARK(BM_ChainWallEdges)->DenseRange(0, NUM_LOOPS - 1)->Apply(MediansOfRepetitions);
+BENCHMARK(BM_ChainWallEdges)->DenseRange(0, NUM_CHAIN_SIZES - 1)->Apply(MediansOfRepetitions);
 
 int main(int argc, char** argv) {
     return RunBenchmarks(
@@ -108,9 +106,9 @@ int main(int argc, char** argv) {
                 times.PrintRatio(step, "BM_CollectWallEdges/" + std::to_string(i),
                                  "BM_CollectWallEdges/" + std::to_string(i - 1));
             }
-            for (int i = 1; i < NUM_LOOPS; i++) {
-                const std::string step = std::to_string(LOOP_SIZES[i - 1]) + " -> " +
-                                         std::to_string(LOOP_SIZES[i]) + " looped edges";
+            for (int i = 1; i < NUM_CHAIN_SIZES; i++) {
+                const std::string step = std::to_string(CHAIN_SIZES[i - 1]) + " -> " +
+                                         std::to_string(CHAIN_SIZES[i]) + " paired edges";
                 times.PrintRatio(step, "BM_ChainWallEdges/" + std::to_string(i),
                                  "BM_ChainWallEdges/" + std::to_string(i - 1));
             }

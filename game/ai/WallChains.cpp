@@ -1,46 +1,53 @@
 #include "game/ai/WallChains.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
 
 struct wallChain_t {
     int first, last;  // edge positions; the chain runs first -> last through nextEdge
-    int startVertex, endVertex;
+    int startVertex, endVertex;  // dense vertex numbers
 };
 
-// The chains that start, or end, at each vertex, by position in the array.
+// The chains that start (or end) at each vertex, as lists in position order. A vertex rarely has more than
+// one or two, so the lists are walked.
 class zkChainIndex {
 public:
+    // Works in the caller's storage: one head a vertex, one link a chain.
+    zkChainIndex(int* head, int vertices, int* next, int chains) : head(head), next(next) {
+        std::fill_n(head, vertices, -1);
+        std::fill_n(next, chains, -1);
+    }
+
     void Add(int vertex, int chain) {
-        std::vector<int>& list = chains[vertex];
-        list.insert(std::lower_bound(list.begin(), list.end(), chain), chain);
+        int* link = &head[vertex];
+        while (*link != -1 && *link < chain) {
+            link = &next[*link];
+        }
+        next[chain] = *link;
+        *link = chain;
     }
     void Remove(int vertex, int chain) {
-        std::vector<int>& list = chains[vertex];
-        list.erase(std::lower_bound(list.begin(), list.end(), chain));
+        int* link = &head[vertex];
+        while (*link != chain) {
+            link = &next[*link];
+        }
+        *link = next[chain];
     }
     // The first chain after `after` at the vertex, or -1.
     int FirstAfter(int vertex, int after) const {
-        const auto found = chains.find(vertex);
-        if (found == chains.end()) {
-            return -1;
+        int chain = head[vertex];
+        while (chain != -1 && chain <= after) {
+            chain = next[chain];
         }
-        const auto next = std::upper_bound(found->second.begin(), found->second.end(), after);
-        return next != found->second.end() ? *next : -1;
+        return chain;
     }
     // The first chain before `before` at the vertex, or -1.
-    int FirstBefore(int vertex, int before) const {
-        const auto found = chains.find(vertex);
-        if (found == chains.end() || found->second.empty() || found->second.front() >= before) {
-            return -1;
-        }
-        return found->second.front();
-    }
+    int FirstBefore(int vertex, int before) const { return head[vertex] < before ? head[vertex] : -1; }
 
 private:
-    std::unordered_map<int, std::vector<int>> chains;
+    int* head;
+    int* next;
 };
 
 // The earlier of two chain positions where -1 is none.
@@ -55,19 +62,46 @@ int Earlier(int a, int b) {
 
 std::vector<int> OrderWallEdgeChains(const std::vector<wallEdgeEnds_t>& edges) {
     const int count = static_cast<int>(edges.size());
+    // Vertex numbers made dense, so the index is a pair of arrays.
+    std::vector<int> vertices;
+    vertices.reserve(2 * static_cast<size_t>(count));
+    for (const wallEdgeEnds_t& edge : edges) {
+        vertices.push_back(edge.start);
+        vertices.push_back(edge.end);
+    }
+    std::sort(vertices.begin(), vertices.end());
+    vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+    const auto dense = [&vertices](int vertex) {
+        return static_cast<int>(std::lower_bound(vertices.begin(), vertices.end(), vertex) - vertices.begin());
+    };
+
+    const int numVertices = static_cast<int>(vertices.size());
     std::vector<wallChain_t> chains(count);
-    std::vector<int> nextEdge(count, -1);
-    // The array of live chains, as a list in position order.
-    std::vector<int> nextChain(count);
-    std::vector<int> previousChain(count);
-    zkChainIndex byStart;
-    zkChainIndex byEnd;
-    for (int i = 0; i < count; i++) {
-        chains[i] = {i, i, edges[i].start, edges[i].end};
+    // One allocation for the links: the edges of each chain, the array of live chains as a list in position
+    // order (both ways), and the two vertex indexes.
+    std::vector<int> links(5 * static_cast<size_t>(count) + 2 * static_cast<size_t>(numVertices));
+    int* unused = links.data();
+    const auto take = [&unused](int size) {
+        int* part = unused;
+        unused += size;
+        return part;
+    };
+    int* nextEdge = take(count);
+    int* nextChain = take(count);
+    int* previousChain = take(count);
+    int* startHeads = take(numVertices);
+    int* startLinks = take(count);
+    int* endHeads = take(numVertices);
+    int* endLinks = take(count);
+    zkChainIndex byStart(startHeads, numVertices, startLinks, count);
+    zkChainIndex byEnd(endHeads, numVertices, endLinks, count);
+    std::fill_n(nextEdge, count, -1);
+    for (int i = count - 1; i >= 0; i--) {
+        chains[i] = {i, i, dense(edges[i].start), dense(edges[i].end)};
         nextChain[i] = i + 1 < count ? i + 1 : -1;
         previousChain[i] = i - 1;
-        byStart.Add(edges[i].start, i);
-        byEnd.Add(edges[i].end, i);
+        byStart.Add(chains[i].startVertex, i);
+        byEnd.Add(chains[i].endVertex, i);
     }
     int row = count > 0 ? 0 : -1;
     while (row != -1) {
