@@ -68,8 +68,12 @@ void wqExplodeMover::Event_PostSpawn() {
 
 void wqExplodeMover::Event_Activate(zkEntity* activator) {
     (void)activator;
-    savedContents = physicsObj.GetContents();
-    savedClipMask = physicsObj.GetClipMask();
+    // Activated again in flight, the piece is already non-solid: what it lands with is still what it had
+    // before it took off, or it would stay non-solid for good.
+    if (GetLastCommand() != MOVER_MOVING) {
+        savedContents = physicsObj.GetContents();
+        savedClipMask = physicsObj.GetClipMask();
+    }
     physicsObj.SetContents(0);
     physicsObj.SetClipMask(0);
     BeginMove(nullptr);

@@ -117,6 +117,29 @@ TEST_F(GameMovers, AnExplodePieceSavedInFlightLandsSolidAfterALoad) {
     EXPECT_EQ(back->GetPhysics()->GetContents(), solid) << "the remembered contents came back with it";
 }
 
+TEST_F(GameMovers, APieceActivatedAgainInFlightLandsAsSolidAsItTookOff) {
+    auto* piece = SpawnMover<wqExplodeMover>({{"name", "piece"}, {"destOrigin", "0 0 300"}, {"move_time", "1"}});
+    Frame();
+    const int solid = piece->GetPhysics()->GetContents();
+    const int mask = piece->GetPhysics()->GetClipMask();
+    ASSERT_NE(solid, 0);
+    Activate(piece, nullptr);
+    RunFor(400);
+    ASSERT_EQ(piece->GetPhysics()->GetContents(), 0);
+    const float halfway = Where(piece).z;
+    Activate(piece, nullptr);
+    RunFor(48);
+    EXPECT_GT(Where(piece).z, halfway) << "the second activation flies on to the same destination";
+    EXPECT_EQ(piece->GetPhysics()->GetContents(), 0);
+    RunFor(2000);
+    EXPECT_EQ(Where(piece), zkVec3(0, 0, 300));
+    EXPECT_EQ(piece->GetPhysics()->GetContents(), solid);
+    EXPECT_EQ(piece->GetPhysics()->GetClipMask(), mask);
+
+    Activate(piece, nullptr);
+    EXPECT_EQ(piece->GetPhysics()->GetContents(), solid) << "already at its destination, it lands at once";
+}
+
 TEST_F(GameMovers, TheWallWalkMoverFadesItsGlowAndShowsFullPowerOnlyAfterAPowerUp) {
     auto* wall = SpawnMover<wqMoverWallwalk>(
         {{"name", "wall"}, {"snd_powerup", "wall_up"}, {"snd_powerdown", "wall_down"}});
