@@ -2,6 +2,7 @@
 
 #include "game/specific/entity/EntityFx.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/DeclManager.h"
@@ -89,9 +90,11 @@ void wqEntityFx::StartEffect(zkEntity* activator) {
         PostEventMS(removeWhenDone ? &EV_ImmediateRemove : &EV_FxKill, TotalDuration());
         BecomeActive(THINK_GENERAL);
     }
+    // The next activation comes a millisecond later at the earliest, also for a delay below a millisecond or
+    // below zero: an effect of no duration that activates itself again when it ends would otherwise run and
+    // end over and over within the frame until the event queue overflows.
     const float actionDelay = spawnArgs.GetFloat("fxActionDelay", "0");
-    SetEarliestTriggerTime(gameLocal.time +
-                           (actionDelay == 0.0f ? 1 : SecondsToMs(actionDelay)));
+    SetEarliestTriggerTime(gameLocal.time + std::max(1, SecondsToMs(actionDelay)));
     PostEventSec(&EV_FxAction, actionDelay, activator);
 }
 

@@ -106,6 +106,22 @@ TEST_F(GameFxTest, ARestartReadAsAWholeNumberDecidesWhetherTheEffectComesBack) {
     }
 }
 
+TEST_F(GameFxTest, AnEffectOfNoDurationThatActivatesItselfWaitsAMillisecondWhateverItsActionDelay) {
+    fxDecls.AddFx("fx/blink", "fx fx/blink { { name \"blink\" duration 0 light \"lights/round\", 1, 1, 1, 8 } }");
+    for (const char* delay : {"0", "0.0001", "-1"}) {
+        SCOPED_TRACE(delay);
+        wqEntityFx* fx = SpawnFx({{"fx", "fx/blink"}, {"triggered", "1"}, {"test", "1"}, {"fxActionDelay", delay}});
+        fx->spawnArgs.Set("triggered", "0");
+        const int handle = gameLocal.HandleOf(fx);
+        ActivateFromOutside(fx);
+        EXPECT_TRUE(fx->IsRunning());
+        EXPECT_EQ(GameError([this] { Frame(); }), "") << "no run after run within the frame";
+        ASSERT_TRUE(Alive(handle));
+        EXPECT_FALSE(fx->IsRunning());
+        delete fx;
+    }
+}
+
 TEST_F(GameFxTest, ADefaultDescriptionRemovesTheEffectWhenItsRunEnds) {
     wqEntityFx* fx = SpawnFx({{"fx", "fx/glow"}, {"triggered", "1"}, {"restart", "1"}});
     fx->spawnArgs.Set("triggered", "0");
