@@ -383,10 +383,11 @@ void wqGravityZoneInward::EntityInside(zkEntity* entity) {
         physics->SetGravity(physics->GetGravity() * monsterGravFactor);
         physics->Activate();
     }
+    // The marker shows the zone; each arrow starts at its entity and shows the gravity the entity is given.
     if (showVector) {
-        const zkVec3 origin = GetPhysics()->GetOrigin();
-        wqUtils::DebugDrawShape(DEBUG_BLUE, origin, DEBUG_MARKER_SIZE, DEBUG_MARKER_LIFETIME);
-        DrawArrow(entity->GetRenderEntity()->origin, origin + GetGravityAt(entity->GetPhysics()->GetOrigin()));
+        wqUtils::DebugDrawShape(DEBUG_BLUE, GetPhysics()->GetOrigin(), DEBUG_MARKER_SIZE, DEBUG_MARKER_LIFETIME);
+        const zkVec3& from = entity->GetRenderEntity()->origin;
+        DrawArrow(from, from + GetGravityAt(entity->GetPhysics()->GetOrigin()));
     }
 }
 

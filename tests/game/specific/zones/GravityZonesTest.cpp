@@ -231,6 +231,29 @@ TEST_F(GravityZones, InwardGravityPointsToTheCentreWithTheFactorAndBlendsANewFac
     EXPECT_NEAR(zone->GetFactor(), 3.0f, 1e-4f);
 }
 
+// With "showVector" the inward zone marks its own origin and draws, for each entity inside, the gravity that entity
+// is given as an arrow starting at the entity.
+TEST_F(GravityZones, AnInwardZoneShowingItsVectorsDrawsEachEntitysGravityFromTheEntity) {
+    auto* zone = StartOne<wqGravityZoneInward>("zone_inward", {{"factor", "1"}, {"showVector", "1"}});
+    zkEntity* crate = SpawnCrate("crate", InsideBox() + zkVec3(0, 30, 0));
+    const zkVec3 from = crate->GetRenderEntity()->origin;
+    ASSERT_GT((from - zone->GetPhysics()->GetOrigin()).Length(), 1.0f) << "the crate stands away from the centre";
+    renderWorld.drawn.clear();
+    zone->EntityInside(crate);
+    std::vector<FakeRenderWorld::drawnArrow_t> arrows;
+    for (const std::string& item : renderWorld.drawn) {
+        FakeRenderWorld::drawnArrow_t arrow;
+        if (FakeRenderWorld::ReadArrow(item, arrow)) {
+            arrows.push_back(arrow);
+        }
+    }
+    ASSERT_EQ(arrows.size(), 1u);
+    EXPECT_EQ(arrows[0].colour, DEBUG_GREEN);
+    ExpectVecNear(arrows[0].from, from);
+    ExpectVecNear(arrows[0].to, from + zone->GetGravityAt(crate->GetPhysics()->GetOrigin()), 1e-5f);
+    EXPECT_EQ(renderWorld.drawn.size(), 4u) << "the zone's three-line marker and the arrow";
+}
+
 TEST_F(GravityZones, SinkholeStrengthGrowsWithDistanceAndFactorBetweenItsClamps) {
     const zkVec3 centre = (TriggerBox().min + TriggerBox().max) * 0.5f;
     const struct {
