@@ -89,6 +89,43 @@ TEST_F(ShuttleDocks, TheDockingZoneIsBoundToTheDockWithItsOrientationAndReportsT
     EXPECT_EQ(dock->GetDockingBeam()->GetBindMaster(), dock);
 }
 
+// The zone takes what its dock calls dockable, and besides that only actors that could fly a shuttle, whatever the
+// dock says of them; without a dock it keeps taking those actors but reports nothing.
+TEST_F(ShuttleDocks, TheDockingZoneTakesDockableVehiclesAndShuttleCapableActorsAndReportsOnlyToALiveDock) {
+    StartDocks();
+    TestShuttleDock* dock = Dock();
+    wqDockingZone* zone = dock->GetDockingZone();
+    ASSERT_NE(zone, nullptr);
+    wqShuttle* shuttle = SpawnShuttle("shuttle", Away());
+    EXPECT_FALSE(zone->AcceptsEntity(nullptr));
+
+    ASSERT_TRUE(dock->IsDockableVehicle(shuttle));
+    EXPECT_TRUE(zone->AcceptsEntity(shuttle));
+    ASSERT_FALSE(dock->IsDockableVehicle(player));
+    EXPECT_TRUE(zone->AcceptsEntity(player)) << "a living player on foot could fly a shuttle";
+    player->health = 0;
+    EXPECT_FALSE(zone->AcceptsEntity(player)) << "a dead one could not";
+    player->health = 100;
+    shuttle->Hide();
+    ASSERT_FALSE(dock->IsDockableVehicle(shuttle));
+    EXPECT_FALSE(zone->AcceptsEntity(shuttle)) << "a shuttle the dock refuses is no actor";
+    shuttle->Show();
+
+    zone->SetDock(nullptr);
+    EXPECT_EQ(zone->GetDockHandle(), 0);
+    EXPECT_EQ(zone->GetDock(), nullptr);
+    EXPECT_FALSE(zone->AcceptsEntity(shuttle));
+    EXPECT_TRUE(zone->AcceptsEntity(player));
+    zone->EntityEntered(shuttle);
+    EXPECT_EQ(dock->GetOccupantCount(), 0) << "nothing reported without a dock";
+
+    zone->SetDock(dock);
+    zone->EntityEntered(shuttle);
+    EXPECT_EQ(dock->GetOccupantCount(), 1);
+    zone->EntityLeft(shuttle);
+    EXPECT_EQ(dock->GetOccupantCount(), 0);
+}
+
 TEST_F(ShuttleDocks, AZoneWithoutBoundsIsAPointAtTheDockAndAClientBuildsNone) {
     StartDocks();
     zkDict args;
