@@ -38,6 +38,8 @@ public:
     virtual void Event_PostSpawn();
 
     // "vector" when the key is there, else the switch's facing at "strength" times the standard gravity.
+    // Named apart from the entity's own gravity getter, which callers use for the gravity acting on the switch
+    // itself: overriding it would give that another meaning.
     zkVec3 GetSwitchGravity() const;
     zkEntity* GetEffect() const;
 
