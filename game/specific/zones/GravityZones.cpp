@@ -438,7 +438,8 @@ zkVec3 wqGravityZoneSinkhole::GetGravityAt(const zkVec3& point) const {
     const zkVec3 direction = DirectionToCentre(point, distance);
     const float factor = GetFactor();
     const float magnitude = distance * distance * SINKHOLE_DISTANCE_SCALE + factor * factor * SINKHOLE_FACTOR_SCALE;
-    const float clamped = minMagnitude > magnitude ? minMagnitude : (maxMagnitude < magnitude ? maxMagnitude : magnitude);
+    const float clamped =
+        minMagnitude > magnitude ? minMagnitude : (maxMagnitude < magnitude ? maxMagnitude : magnitude);
     return direction * clamped;
 }
 
