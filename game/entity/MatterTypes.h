@@ -15,6 +15,7 @@ constexpr int MATTER_NONE = 0;
 constexpr int MATTER_METAL = 1;
 // The surface type of walls a player can walk on.
 constexpr int MATTER_WALLWALK = 9;
+constexpr int MATTER_PIPE = 12;
 
 // The names of the matter types, by number.
 extern const char* const matterTypeNames[MATTER_TYPE_COUNT];

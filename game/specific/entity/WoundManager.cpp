@@ -17,7 +17,6 @@
 int wqWoundManagerRenderEntity::nextPipeWoundTime = 0;
 
 namespace {
-constexpr int MATTER_PIPE = 12;
 constexpr float DECAL_DEPTH = 10.0f;
 constexpr float SPLAT_CHANCE = 0.8f;
 constexpr float SPLAT_REACH = 200.0f;
@@ -74,6 +73,11 @@ void wqWoundManagerRenderEntity::ApplyMatterWound(const zkDecl* damageDef, int m
     }
     const zkDict* damage = gameLocal.FindEntityDefDict(damageDef->GetName(), false);
     if (damage == nullptr) {
+        return;
+    }
+    // A surface type without a name (the four bits of a material go one past the named ones) has no keys to
+    // pick its traces by.
+    if (matterType < 0 || matterType >= MATTER_TYPE_COUNT) {
         return;
     }
     if (matterType == MATTER_PIPE) {

@@ -93,7 +93,6 @@ namespace {
 
 constexpr int MATTER_FLESH = 3;
 constexpr int MATTER_GLASS = 7;
-constexpr int MATTER_PIPE = 12;
 
 const char* const WOUND_DEFS =
     "entityDef damage_wounding {\n"
@@ -230,6 +229,24 @@ TEST_F(WoundManagerTest, APipeWoundsAsPipeOncePerSecondAndAsMetalInBetween) {
     EXPECT_EQ(target->effects[0].name, "fx/steam");
     EXPECT_EQ(target->effects[1].name, "fx/sparks");
     EXPECT_EQ(target->effects[2].name, "fx/steam");
+}
+
+TEST_F(WoundManagerTest, AMatterTypeWithoutANameLeavesNoTraces) {
+    for (const int matter : {MATTER_TYPE_COUNT, MATTER_TYPE_COUNT + 1, -1}) {
+        SCOPED_TRACE(matter);
+        WoundSpy* target = Target({{"produces_splats", "1"}});
+        wqWoundManagerRenderEntity wounds(target);
+        wqWoundManagerAnimatedEntity animatedWounds(target);
+        DecalMaterials();
+        for (int i = 0; i < 10; i++) {
+            Hit(wounds, matter);
+            animatedWounds.ApplyMatterWound(Damage("damage_wounding"), matter, 2, zkVec3(10, 20, 30),
+                                            zkVec3(1, 0, 0));
+        }
+        EXPECT_TRUE(target->effects.empty());
+        EXPECT_TRUE(target->overlays.empty());
+        EXPECT_TRUE(DecalMaterials().empty());
+    }
 }
 
 TEST_F(WoundManagerTest, BloodEffectsGateTheEffectsAndSplatsButNotTheMarks) {
