@@ -98,7 +98,7 @@ float wqSound::GetChannelAmplitude(int channel) const {
     if (emitter == nullptr || !emitter->CurrentlyPlaying(channel)) {
         return 0.0f;
     }
-    return emitter->CurrentAmplitude();
+    return emitter->CurrentChannelAmplitude(channel);
 }
 
 bool wqSound::StartSoundShader(const zkSoundShader* shader, int channel, int soundShaderFlags, bool broadcast,
@@ -115,15 +115,15 @@ bool wqSound::StartSoundShader(const zkSoundShader* shader, int channel, int sou
         return true;
     }
     int started = 0;
-    StartAtOnce(shader, channel, soundShaderFlags, broadcast, &started);
+    const bool result = StartAtOnce(shader, channel, soundShaderFlags, broadcast, &started);
     if (length != nullptr) {
         *length = started;
         ScheduleTargets(started);
     }
-    return true;
+    return result;
 }
 
-void wqSound::StartAtOnce(const zkSoundShader* shader, int channel, int soundShaderFlags, bool broadcast,
+bool wqSound::StartAtOnce(const zkSoundShader* shader, int channel, int soundShaderFlags, bool broadcast,
                           int* length) {
     CancelEvents(&EV_WqStartDelayedSoundShader);
     zkEntity::StopSound(channel, broadcast);
@@ -135,6 +135,7 @@ void wqSound::StartAtOnce(const zkSoundShader* shader, int channel, int soundSha
     if (GetRandomVolume(volume)) {
         SetSoundVolume(volume, channel);
     }
+    return started;
 }
 
 void wqSound::ShowSubtitle(int lengthMs) {

@@ -40,12 +40,13 @@ public:
     zkVec3 GetRandomPosition() const;
     // The linear volume of the next playback; false unless "s_useRandomVolume".
     bool GetRandomVolume(float& volume) const;
-    // The loudness now on the channel; 0 without an emitter or when nothing plays.
+    // The loudness now on the channel alone; 0 without an emitter or when nothing plays on it.
     float GetChannelAmplitude(int channel) const;
     const zkVec3& GetRandomOffset() const { return randomOffset; }
 
 private:
-    void StartAtOnce(const zkSoundShader* shader, int channel, int soundShaderFlags, bool broadcast, int* length);
+    // The entity core's result: false when the shader could not start.
+    bool StartAtOnce(const zkSoundShader* shader, int channel, int soundShaderFlags, bool broadcast, int* length);
     void ShowSubtitle(int lengthMs);
     void ScheduleTargets(int lengthMs);
     void LinkTargetLights();

@@ -26,7 +26,8 @@ public:
     std::vector<int> stops;
     std::vector<float> volumesDB;
     std::vector<int> playingChannels;
-    float amplitude = 0.0f;
+    float amplitude = 0.0f;                   // of everything the emitter plays
+    std::map<int, float> channelAmplitudes;  // of one channel, where set (else the whole amplitude)
     bool freed = false;
 
     void Free(bool) override { freed = true; }
@@ -48,6 +49,10 @@ public:
     }
     void FadeSound(int, float, float) override {}
     float CurrentAmplitude() override { return amplitude; }
+    float CurrentChannelAmplitude(int channel) override {
+        auto found = channelAmplitudes.find(channel);
+        return found != channelAmplitudes.end() ? found->second : amplitude;
+    }
     bool CurrentlyPlaying(int channel) override {
         return channel == 0 ? !playingChannels.empty()
                             : std::find(playingChannels.begin(), playingChannels.end(), channel) !=

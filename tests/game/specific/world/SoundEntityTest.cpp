@@ -208,6 +208,26 @@ TEST_F(SoundEntities, TheChannelAmplitudeIsZeroUnlessTheChannelPlays) {
     EXPECT_EQ(sound->GetChannelAmplitude(1), 0.0f);
 }
 
+TEST_F(SoundEntities, TheChannelAmplitudeIsThatChannelsAloneNotTheWholeEmitters) {
+    wqSound* sound = SpawnSound({});
+    Ring(sound);
+    sound->StartSoundShader(declManager->FindSoundShader("hum", true), 2, 0, false, nullptr);
+    Recorder(sound)->amplitude = 0.9f;
+    Recorder(sound)->channelAmplitudes = {{1, 0.25f}, {2, 0.65f}};
+    EXPECT_FLOAT_EQ(sound->GetChannelAmplitude(1), 0.25f);
+    EXPECT_FLOAT_EQ(sound->GetChannelAmplitude(2), 0.65f);
+}
+
+TEST_F(SoundEntities, AShaderThatCannotStartIsReportedAsNotStarted) {
+    wqSound* sound = SpawnSound({});
+    int length = -1;
+    EXPECT_FALSE(sound->StartSoundShader(nullptr, 1, 0, false, &length));
+    EXPECT_EQ(length, 0);
+    EXPECT_FALSE(sound->StartSoundShader(nullptr, 1, 0, false, nullptr));
+    // A known shader still starts.
+    EXPECT_EQ(Ring(sound), LENGTH_MS);
+}
+
 TEST_F(SoundEntities, TheRandomOffsetSurvivesASaveAndTheTargetsAreLinkedAgain) {
     auto* lamp = SpawnClass<zkLight>({{"name", "chimelight"}});
     SpawnSound({{"name", "bellsound"}, {"target", "chimelight"}, {"s_useRandomPosition", "1"}, {"s_minRadius", "50"},
