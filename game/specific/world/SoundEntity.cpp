@@ -158,7 +158,8 @@ void wqSound::ScheduleTargets(int lengthMs) {
     if (targets.Num() == 0 || !KeyIsSet(spawnArgs, "trigger_targets")) {
         return;
     }
-    const float delay = std::max(0.0f, spawnArgs.GetFloat("target_delay", "0") + static_cast<float>(lengthMs) / 1000.0f);
+    const float afterSec = spawnArgs.GetFloat("target_delay", "0") + static_cast<float>(lengthMs) / 1000.0f;
+    const float delay = std::max(0.0f, afterSec);
     PostEventSec(&EV_ActivateTargets, delay, static_cast<zkEntity*>(this));
 }
 

@@ -280,7 +280,8 @@ TEST_F(LeadIns, StartAndStopPlayTheirPartsOnTheirChannels) {
         {"rise", "hum", "fall", 0, LENGTH_MS, {"rise@1/0", "hum@2/0"}, {2, 1}, {"fall@1/0"}, {1, 2}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.leadIn) + "/" + c.loop + "/" + c.leadOut + " client " + std::to_string(c.loopClient));
+        SCOPED_TRACE(std::string(c.leadIn) + "/" + c.loop + "/" + c.leadOut + " client " +
+                     std::to_string(c.loopClient));
         wqSoundLeadInController controller;
         controller.SetLeadIn(c.leadIn);
         controller.SetLoop(c.loop);
