@@ -58,7 +58,8 @@ int wqGameLocal::GetMatterType(const zkEntity* ent, const zkMaterial* material, 
     } else {
         type = MaterialMatter(material);
     }
-    if (type == MATTER_NONE) {
+    // "none", and the one surface type of four bits that has no name, read as metal.
+    if (type <= MATTER_NONE || type >= MATTER_TYPE_COUNT) {
         type = MATTER_METAL;
     }
     // The line names the material the caller gave, before any skin remap.

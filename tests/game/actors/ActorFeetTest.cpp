@@ -15,6 +15,7 @@
 #include "game/physics/Physics_Static.h"
 #include "game/specific/rails/RailShuttle.h"
 #include "renderer/material/Material.h"
+#include "tests/game/support/MaterialStorage.h"
 #include "tests/game/actors/ActorDamageFixture.h"
 #include "game/actors/Actor.h"
 #include "game/specific/vehicles/Vehicle.h"
@@ -23,18 +24,6 @@ namespace {
 
 using actortest::HurtProbe;
 using actortest::HurtWorld;
-
-// Room for a material of which only the surface flags are read: the game
-// reads them as the engine's materials hold them.
-struct MaterialStorage {
-    alignas(zkMaterial) unsigned char bytes[sizeof(zkMaterial)] = {};
-
-    __attribute__((no_sanitize("vptr"))) const zkMaterial* WithFlags(int flags) {
-        auto* material = reinterpret_cast<zkMaterial*>(bytes);
-        material->surfaceFlags = flags;
-        return material;
-    }
-};
 
 // Static physics standing on the contacts it is given.
 class ContactPhysics : public zkPhysics_Static {

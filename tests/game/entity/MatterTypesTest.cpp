@@ -16,6 +16,7 @@
 #include "game/gamesys/Event.h"
 #include "game/entity/Entity.h"
 #include "tests/game/GameTestFixture.h"
+#include "tests/game/support/MaterialStorage.h"
 #include "tests/game/support/QuietGui.h"
 #include "ui/UserInterface.h"
 
@@ -81,6 +82,20 @@ TEST_F(MatterTypes, AnEntitysMatterKeyNamesItsTypeAndNoneReadsAsMetal) {
     zkEntity plain;
     EXPECT_EQ(gameLocal.GetMatterType(&plain, nullptr, nullptr), 1) << "no key and no material";
     EXPECT_EQ(gameLocal.GetMatterType(nullptr, nullptr, nullptr), 1);
+}
+
+// The surface type is four bits, one value more than the table has names: that one reads as metal too.
+TEST_F(MatterTypes, AMaterialsSurfaceTypeNamesItsTypeAndOneWithoutANameReadsAsMetal) {
+    struct Case {
+        int surfaceType;
+        int type;
+    };
+    const Case cases[] = {{0, 1}, {3, 3}, {14, 14}, {SURF_TYPE_MASK, 1}};
+    for (const Case& c : cases) {
+        MaterialStorage storage;
+        const zkMaterial* material = storage.WithFlags(c.surfaceType | SURF_NODAMAGE);
+        EXPECT_EQ(gameLocal.GetMatterType(nullptr, material, nullptr), c.type) << c.surfaceType;
+    }
 }
 
 TEST_F(MatterTypes, NamesAndKeysFollowTheTable) {

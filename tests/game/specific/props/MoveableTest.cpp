@@ -15,6 +15,7 @@
 #include "game/specific/hands/BindController.h"
 #include "game/specific/props/Moveable.h"
 #include "renderer/material/Material.h"
+#include "tests/game/support/MaterialStorage.h"
 #include "game/specific/scenery/DebrisSpawner.h"
 #include "sound/SoundEmitter.h"
 #include "tests/game/specific/props/PropsFixture.h"
@@ -87,17 +88,6 @@ public:
     float CurrentAmplitude() override { return 0.0f; }
     bool CurrentlyPlaying(int) override { return false; }
     int Index() const override { return 1; }
-};
-
-// Room for a material of which only the surface flags are read.
-struct MaterialStorage {
-    alignas(zkMaterial) unsigned char bytes[sizeof(zkMaterial)] = {};
-
-    __attribute__((no_sanitize("vptr"))) const zkMaterial* WithFlags(int flags) {
-        auto* material = reinterpret_cast<zkMaterial*>(bytes);
-        material->surfaceFlags = flags;
-        return material;
-    }
 };
 
 }  // namespace
