@@ -42,13 +42,19 @@ void wqAnimDriven::Spawn() {
     zkPhysics* previous = GetPhysics();
     const bool solid = SpawnFlagOf(spawnArgs, "solid", "0");
     entityFlags.takedamage = solid;
-    previous->SetContents(solid ? CONTENTS_SOLID : 0);
+    // A solid carrier's own shape keeps the contents it was spawned with; only the physics it leaves behind
+    // turns solid. A non-solid one empties that physics first, so its own shape is empty too.
+    if (!solid) {
+        previous->SetContents(0);
+    }
     if (previous->GetClipModel() != nullptr) {
         deltaPhysics.SetClipModel(new zkClipModel(previous->GetClipModel()), 1.0f);
     } else {
         deltaPhysics.SetClipBox(FALLBACK_BOX, 1.0f);
     }
-    if (!solid) {
+    if (solid) {
+        previous->SetContents(CONTENTS_SOLID);
+    } else {
         previous->UnlinkClip();
     }
     deltaPhysics.SetOrigin(previous->GetOrigin() + zkVec3(0.0f, 0.0f, SPAWN_LIFT));

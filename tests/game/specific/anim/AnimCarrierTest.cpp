@@ -12,6 +12,7 @@
 #include "baselib/math/Angles.h"
 #include "game/projectiles/Projectile.h"
 #include "game/physics/clip/Clip.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/specific/anim/AnimCarrier.h"
 #include "game/specific/projectiles/Projectile.h"
@@ -92,6 +93,24 @@ TEST_F(AnimCarriers, EachAxisScaleIsADrawClampedToTheMinimumAndNeverAboveOne) {
     }
     wqAnimDriven unspawned;
     EXPECT_EQ(unspawned.GetDeltaScale(), zkVec3(1, 1, 1)) << "defined from construction";
+}
+
+TEST_F(AnimCarriers, ASolidCarrierKeepsItsShapesContentsAndANonSolidOneIsEmpty) {
+    const struct {
+        const char* solid;
+        bool takesDamage;
+        int contents;
+    } cases[] = {
+        {"1", true, zkClipModel::CONTENTS_DEFAULT},
+        {"0", false, 0},
+    };
+    for (const auto& c : cases) {
+        wqAnimDriven* carrier = Carrier({{"solid", c.solid}});
+        EXPECT_EQ(carrier->entityFlags.takedamage, c.takesDamage) << c.solid;
+        EXPECT_EQ(carrier->GetPhysics(), &carrier->GetDeltaPhysics()) << c.solid;
+        EXPECT_EQ(carrier->GetDeltaPhysics().GetContents(), c.contents) << "solid " << c.solid;
+        delete carrier;
+    }
 }
 
 TEST_F(AnimCarriers, ThePassengerRidesTheAnimsRootMotionTurnedIntoTheCarriersFacing) {
