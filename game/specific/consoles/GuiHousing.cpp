@@ -30,7 +30,7 @@ void wqAnimatedGui::Spawn() {
     closeAnim = animator.GetAnim("close");
     isOpen = false;
     guiScale.Init(Now(), 0.0f, CLOSED_SCALE, CLOSED_SCALE);
-    guiEntity = nullptr;
+    guiEntity = 0;
     SpawnGuiEntity();
     SpawnTrigger();
     if (idleOpenAnim != 0 && idleCloseAnim != 0) {
@@ -47,13 +47,28 @@ void wqAnimatedGui::SpawnGuiEntity() {
     args.Set("gui", spawnArgs.GetString("gui_topass", ""));
     args.Set("origin", physics->GetOrigin().ToString());
     args.Set("rotation", physics->GetAxis().ToString());
-    guiEntity = gameLocal.SpawnObject(defName, &args);
-    if (guiEntity == nullptr) {
+    zkEntity* gui = gameLocal.SpawnObject(defName, &args);
+    if (gui == nullptr) {
         return;
     }
-    guiEntity->SetOrigin(physics->GetOrigin() + physics->GetAxis()[0] * GUI_FORWARD_OFFSET);
-    guiEntity->Bind(this, true);
-    guiEntity->Hide();
+    guiEntity = gameLocal.HandleOf(gui);
+    gui->SetOrigin(physics->GetOrigin() + physics->GetAxis()[0] * GUI_FORWARD_OFFSET);
+    gui->Bind(this, true);
+    gui->Hide();
+}
+
+zkEntity* wqAnimatedGui::GetGuiEntity() const { return gameLocal.EntityForHandle(guiEntity); }
+
+void wqAnimatedGui::ShowGui(bool show) {
+    zkEntity* gui = GetGuiEntity();
+    if (gui == nullptr) {
+        return;
+    }
+    if (show) {
+        gui->Show();
+    } else {
+        gui->Hide();
+    }
 }
 
 void wqAnimatedGui::SpawnTrigger() {
@@ -72,10 +87,9 @@ void wqAnimatedGui::SpawnTrigger() {
 }
 
 void wqAnimatedGui::ApplyGuiScale(float scale) {
-    if (guiEntity == nullptr) {
-        return;
+    if (zkEntity* gui = GetGuiEntity()) {
+        gui->ApplyModifier(zkEntity::DEFORM_SCALE, scale, 0.0f);
     }
-    guiEntity->ApplyModifier(zkEntity::DEFORM_SCALE, scale, 0.0f);
 }
 
 void wqAnimatedGui::ScaleGuiTo(float scale, float durationMs) {
@@ -94,9 +108,7 @@ void wqAnimatedGui::Event_Activate(zkEntity* activator) {
         played = closeAnim;
         isOpen = false;
         ScaleGuiTo(CLOSED_SCALE, SHRINK_MS);
-        if (guiEntity != nullptr) {
-            guiEntity->Show();
-        }
+        ShowGui(true);
     } else {
         played = openAnim;
         isOpen = true;
@@ -116,9 +128,7 @@ void wqAnimatedGui::Event_PlayIdle() {
     animator.CycleAnim(ANIMCHANNEL_ALL, idleOpenAnim, gameLocal.time, 0);
     ScaleGuiTo(1.0f, GROW_MS);
     ApplyGuiScale(guiScale.ValueAt(Now()));
-    if (guiEntity != nullptr) {
-        guiEntity->Show();
-    }
+    ShowGui(true);
 }
 
 void wqAnimatedGui::Think() {
@@ -129,8 +139,8 @@ void wqAnimatedGui::Think() {
     const float scale = guiScale.ValueAt(Now());
     ApplyGuiScale(scale);
     if (Now() >= guiScale.startTime + guiScale.duration) {
-        if (scale == CLOSED_SCALE && guiEntity != nullptr) {
-            guiEntity->Hide();
+        if (scale == CLOSED_SCALE) {
+            ShowGui(false);
         }
         BecomeInactive(THINK_GENERAL);
     }
@@ -143,7 +153,7 @@ void wqAnimatedGui::Save(zkSaveGame* savefile) const {
     savefile->WriteInt(openAnim);
     savefile->WriteInt(closeAnim);
     WriteInterpolate(savefile, guiScale);
-    savefile->WriteObject(guiEntity);
+    savefile->WriteObject(GetGuiEntity());
 }
 
 void wqAnimatedGui::Restore(zkRestoreGame* savefile) {
@@ -153,5 +163,7 @@ void wqAnimatedGui::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(openAnim);
     savefile->ReadInt(closeAnim);
     ReadInterpolate(savefile, guiScale);
-    savefile->ReadObject(guiEntity);
+    zkEntity* gui = nullptr;
+    savefile->ReadObject(gui);
+    guiEntity = gameLocal.HandleOf(gui);
 }

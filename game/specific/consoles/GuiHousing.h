@@ -27,7 +27,8 @@ public:
     void Think() override;
 
     bool IsOpen() const { return isOpen; }
-    zkEntity* GetGuiEntity() const { return guiEntity; }
+    // Null once the GUI entity is gone (removed by a script, say): the housing then skips it.
+    zkEntity* GetGuiEntity() const;
 
 private:
     bool CanOpenAndClose() const { return openAnim != 0 && closeAnim != 0; }
@@ -36,6 +37,7 @@ private:
     // Fades the GUI entity's size from where it stands to the value over the time.
     void ScaleGuiTo(float scale, float durationMs);
     void ApplyGuiScale(float scale);
+    void ShowGui(bool show);
 
     void Event_PlayIdle();
     void Event_Activate(zkEntity* activator);
@@ -46,7 +48,7 @@ private:
     int openAnim = 0;
     int closeAnim = 0;
     zkInterpolate<float> guiScale;
-    zkEntity* guiEntity = nullptr;
+    int guiEntity = 0;  // entity handle, 0 = none
 };
 
 #endif

@@ -181,6 +181,28 @@ TEST_F(GuiHousings, MissingAnimsOrGuiSkipTheirSteps) {
     EXPECT_FALSE(bare->IsOpen());
 }
 
+TEST_F(GuiHousings, AHousingWhoseGuiEntityWasRemovedOpensAndClosesWithoutIt) {
+    wqAnimatedGui* housing = SpawnHousing("housing_full");
+    Frame();
+    Activate(housing);
+    RunUntil(gameLocal.time + OPEN_MS + 100);
+    ASSERT_NE(housing->GetGuiEntity(), nullptr);
+    delete housing->GetGuiEntity();
+    EXPECT_EQ(housing->GetGuiEntity(), nullptr) << "a removed GUI entity is not kept";
+    RunUntil(gameLocal.time + 400);
+    Activate(housing);
+    RunUntil(gameLocal.time + CLOSE_MS + 100);
+    EXPECT_FALSE(housing->IsOpen());
+    EXPECT_EQ(Playing(housing), "idleclose");
+    Activate(housing);
+    RunUntil(gameLocal.time + OPEN_MS + 600);
+    EXPECT_EQ(Playing(housing), "idleopen");
+    ASSERT_EQ(LoadError(Save()), "");
+    auto* restored = static_cast<wqAnimatedGui*>(gameLocal.FindEntity("housing0"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetGuiEntity(), nullptr);
+}
+
 TEST_F(GuiHousings, AnOpenHousingIsOpenAfterALoad) {
     wqAnimatedGui* housing = SpawnHousing("housing_full");
     Frame();
