@@ -107,7 +107,8 @@ zkEntity* wqAnimDriven::GetPassenger() const { return gameLocal.EntityForHandle(
 void wqAnimDriven::Event_PlayCycle(int channel, const char* animName) {
     const int anim = animator.GetAnim(animName);
     if (anim != 0) {
-        animator.CycleAnim(channel, anim, gameLocal.time, 0);
+        // The game's cycle: a "move" with numbered variants rotates among them as each pass ends.
+        animator.CycleAnim(channel, anim, gameLocal.time, 0, nullptr);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "game/physics/clip/Clip.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/physics/Physics.h"
+#include "game/specific/anim/AnimBlend.h"
 #include "game/specific/anim/AnimCarrier.h"
 #include "game/specific/projectiles/Projectile.h"
 #include "tests/game/specific/world/WorldPiecesFixture.h"
@@ -46,6 +47,10 @@ class AnimCarriers : public WorldPiecesTest {
 protected:
     void SetUp() override {
         WorldPiecesTest::SetUp();
+        pieceDecls.AddModelDef("blob_moves", "{ mesh models/blob.md5mesh\n"
+                                             "  anim initial models/blob_initial.md5anim\n"
+                                             "  anim move models/blob_move.md5anim\n"
+                                             "  anim move2 models/blob_move.md5anim\n}");
         Begin();
     }
 
@@ -109,6 +114,21 @@ TEST_F(AnimCarriers, ASolidCarrierKeepsItsShapesContentsAndANonSolidOneIsEmpty) 
         EXPECT_EQ(carrier->entityFlags.takedamage, c.takesDamage) << c.solid;
         EXPECT_EQ(carrier->GetPhysics(), &carrier->GetDeltaPhysics()) << c.solid;
         EXPECT_EQ(carrier->GetDeltaPhysics().GetContents(), c.contents) << "solid " << c.solid;
+        delete carrier;
+    }
+}
+
+TEST_F(AnimCarriers, AfterTheInitialAnimTheMoveCycleRotatesAmongItsVariants) {
+    const struct {
+        const char* model;
+        bool rotates;
+    } cases[] = {{"blob", false}, {"blob_moves", true}};
+    for (const auto& c : cases) {
+        wqAnimDriven* carrier = Carrier({{"model", c.model}});
+        RunFor(INITIAL_MS + 32);
+        const auto& blend = static_cast<const wqAnimBlend&>(*carrier->animator.CurrentAnim(ANIMCHANNEL_ALL));
+        EXPECT_STREQ(blend.AnimName(), "move") << c.model;
+        EXPECT_EQ(blend.cycleRotateTime > gameLocal.time, c.rotates) << c.model;
         delete carrier;
     }
 }
