@@ -13,6 +13,7 @@
 #include "game/anim/Anim.h"
 #include "game/anim/AnimManager.h"
 #include "game/anim/MD5Anim.h"
+#include "game/gamesys/Event.h"
 #include "game/specific/anim/Anim.h"
 #include "tests/game/anim/AnimFixture.h"
 
@@ -122,6 +123,9 @@ TEST_F(AnimFrameCommandTest, ParseErrorsAreReturnedWithTheirTexts) {
         {1, "set_key a b c", "Invalid number of arguments for setkey frame-command"},
         {1, "set_key", "Unexpected end of line"},
         {1, "kick_obstacle", "Unexpected end of line"},
+        {1, "launch_altMissile", "Unexpected end of line"},
+        {1, "event_args RightFootPrint", "Invalid event('RightFootPrint') for frameCommands event or event_args\n"},
+        {1, "event_args setKey a 1", "Invalid event('setKey') for frameCommands event or event_args\n"},
         {1, "event_args nothing_like_it 1 2",
          "Invalid event('nothing_like_it') for frameCommands event or event_args\n"},
     };
@@ -130,6 +134,8 @@ TEST_F(AnimFrameCommandTest, ParseErrorsAreReturnedWithTheirTexts) {
         EXPECT_EQ(lastError, entry.error) << entry.line;
     }
     EXPECT_FALSE(anim.HasFrameCommands()) << "a failed line adds nothing";
+    ASSERT_NE(zkEventDef::FindEvent("setKey"), nullptr) << "rejected for its two arguments, not its name";
+    ASSERT_NE(zkEventDef::FindEvent("RightFootPrint"), nullptr) << "rejected for taking no argument";
 }
 
 TEST_F(AnimFrameCommandTest, ArgumentsAreStoredByKind) {

@@ -217,7 +217,8 @@ TEST_F(AnimCarriers, WithoutProjectileCollisionOnlyHitsOnNonProjectilesCount) {
     wqAnimDriven* every = Carrier({{"name", "every"}});
     wqAnimDriven* picky = Carrier({{"name", "picky"}, {"projectile_collision", "0"}});
     zkEntity* wall = SpawnRider("wall", "0 0 0");
-    zkEntity* shot = Spawn<zkProjectile>({{"name", "shot"}, {"origin", "0 40 40"}, {"mins", "-1 -1 -1"}, {"maxs", "1 1 1"}});
+    zkEntity* shot =
+        Spawn<zkProjectile>({{"name", "shot"}, {"origin", "0 40 40"}, {"mins", "-1 -1 -1"}, {"maxs", "1 1 1"}});
     const struct {
         int entityNum;
         bool everyAllows;
@@ -236,7 +237,8 @@ TEST_F(AnimCarriers, WithoutProjectileCollisionOnlyHitsOnNonProjectilesCount) {
 }
 
 TEST_F(AnimCarriers, AProjectileRidesTheDriverItSpawns) {
-    auto* shot = Spawn<wqProjectile>({{"name", "shot"}, {"origin", "60 30 20"}, {"mins", "-1 -1 -1"}, {"maxs", "1 1 1"}});
+    auto* shot =
+        Spawn<wqProjectile>({{"name", "shot"}, {"origin", "60 30 20"}, {"mins", "-1 -1 -1"}, {"maxs", "1 1 1"}});
     shot->Event_SpawnDriverLocal("projectile_driver");
     zkEntity* driver = shot->GetDriver();
     ASSERT_TRUE(driver != nullptr && driver->IsType(wqAnimDriven::Type));
