@@ -29,6 +29,7 @@
 #include "tests/game/specific/weapons/GunsFixture.h"
 #include "tests/game/support/QuietGui.h"
 #include "tests/game/support/SnapshotBuffer.h"
+#include "tests/game/support/SaveBytes.h"
 
 namespace {
 
@@ -295,14 +296,7 @@ TEST_F(GameSoulStripper, ASaveMidLeechKeepsTheNodeAndTheBeamsReach) {
     ASSERT_EQ(Leech(stripper), 1);
     const float reach = stripper->GetBeamLength();
     ASSERT_GT(reach, 0.0f);
-    zkFile_Memory file("save");
-    gameLocal.WriteSaveGame(&file);
-    const std::string bytes(file.GetDataPtr(), file.Length());
-    const std::string error = ErrorOf([&] {
-        zkFile_Memory in("save", bytes.data(), static_cast<int>(bytes.size()));
-        gameLocal.InitFromSaveGame("maps/gunroom", &renderWorld, &soundWorld, &in);
-    });
-    ASSERT_EQ(error, "");
+    ASSERT_EQ(LoadGameBytes("maps/gunroom", &renderWorld, &soundWorld, SaveGameBytes()), "");
     player = static_cast<wqPlayer*>(gameLocal.GetLocalPlayer());
     auto* loaded = static_cast<wqWeaponSoulStripper*>(gameLocal.FindEntity("stripper"));
     ASSERT_NE(loaded, nullptr);
@@ -594,21 +588,13 @@ TEST_F(GameStripperControllers, ASaveNamingOneControllerForTwoStrippersIsRefused
     wqWeaponSoulStripper* second = Stripper("second");
     Install<wqBeamBasedFireController>(first, "fireinfo_beam");
     Install<wqPlasmaFireController>(second, "fireinfo_plasma");
-    const auto save = [] {
-        zkFile_Memory file("save");
-        gameLocal.WriteSaveGame(&file);
-        return std::string(file.GetDataPtr(), file.Length());
-    };
     const auto load = [this](const std::string& bytes) {
-        return ErrorOf([&] {
-            zkFile_Memory in("save", bytes.data(), static_cast<int>(bytes.size()));
-            gameLocal.InitFromSaveGame("maps/gunroom", &renderWorld, &soundWorld, &in);
-        });
+        return LoadGameBytes("maps/gunroom", &renderWorld, &soundWorld, bytes);
     };
-    const std::string valid = save();
+    const std::string valid = SaveGameBytes();
     wqWeaponFireController* own = second->*ControllerField::fire;
     second->*ControllerField::fire = first->GetFireController();
-    const std::string shared = save();
+    const std::string shared = SaveGameBytes();
     second->*ControllerField::fire = own;
 
     EXPECT_NE(load(shared).find("names a fire controller 'first' already holds"), std::string::npos);

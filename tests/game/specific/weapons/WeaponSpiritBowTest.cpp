@@ -14,6 +14,7 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/WeaponSpiritBow.h"
 #include "tests/game/specific/weapons/GunsFixture.h"
+#include "tests/game/support/SaveBytes.h"
 
 namespace gameweapontest {
 namespace {
@@ -173,14 +174,7 @@ TEST_F(GameSpiritBow, ASaveMidFadeKeepsTheVisionTheScanAndTheFade) {
     bow->ProcessEvent(Event("updateBowVision"));
     const int scan = bow->GetScanIndex();
     const zkInterpolate<float> fade = bow->GetVisionFade();
-    zkFile_Memory file("save");
-    gameLocal.WriteSaveGame(&file);
-    const std::string bytes(file.GetDataPtr(), file.Length());
-    const std::string error = ErrorOf([&] {
-        zkFile_Memory in("save", bytes.data(), static_cast<int>(bytes.size()));
-        gameLocal.InitFromSaveGame("maps/gunroom", &renderWorld, &soundWorld, &in);
-    });
-    ASSERT_EQ(error, "");
+    ASSERT_EQ(LoadGameBytes("maps/gunroom", &renderWorld, &soundWorld, SaveGameBytes()), "");
     auto* loaded = static_cast<wqWeaponSpiritBow*>(gameLocal.FindEntity("bow"));
     ASSERT_NE(loaded, nullptr);
     EXPECT_TRUE(loaded->VisionEnabled());

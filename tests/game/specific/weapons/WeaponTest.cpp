@@ -19,6 +19,7 @@
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/specific/weapons/GameWeaponFixture.h"
 #include "tests/game/support/QuietGui.h"
+#include "tests/game/support/SaveBytes.h"
 
 namespace gameweapontest {
 
@@ -813,12 +814,7 @@ TEST_F(GameWeapon, ASaveGameKeepsTheWeaponsStateAndControllers) {
     gun->GetFireController()->AddToClip(-3);
     gun->muzzleKickEnd = gameLocal.time + 77;
     const int status = gun->GetStatus();
-    zkFile_Memory file("save");
-    gameLocal.WriteSaveGame(&file);
-    const std::string bytes(file.GetDataPtr(), file.Length());
-
-    zkFile_Memory in("save", bytes.data(), static_cast<int>(bytes.size()));
-    ASSERT_TRUE(gameLocal.InitFromSaveGame("maps/gunroom", &renderWorld, &soundWorld, &in));
+    ASSERT_EQ(LoadGameBytes("maps/gunroom", &renderWorld, &soundWorld, SaveGameBytes()), "");
     auto* restored = static_cast<wqWeapon*>(gameLocal.FindEntity("gun"));
     ASSERT_NE(restored, nullptr);
     player = static_cast<wqPlayer*>(gameLocal.GetLocalPlayer());

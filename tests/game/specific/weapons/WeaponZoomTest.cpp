@@ -17,6 +17,7 @@
 #include "tests/game/specific/weapons/GunsFixture.h"
 #include "tests/game/support/GuiManagerDouble.h"
 #include "tests/game/support/SnapshotBuffer.h"
+#include "tests/game/support/SaveBytes.h"
 
 namespace gameweapontest {
 
@@ -211,11 +212,7 @@ TEST_F(GameRifle, AZeroFovKeepsTheSensitivityFiniteAndTheSaveLoads) {
     wqWeaponRifle* rifle = Owned<wqWeaponRifle>("weaponobj_rifle");
     rifle->ZoomIn();
     EXPECT_FLOAT_EQ(player->viewSensitivity, player->fovInterp.endValue);
-    zkFile_Memory file("save");
-    gameLocal.WriteSaveGame(&file);
-    const std::string bytes(file.GetDataPtr(), file.Length());
-    zkFile_Memory in("save", bytes.data(), static_cast<int>(bytes.size()));
-    ASSERT_TRUE(gameLocal.InitFromSaveGame("maps/gunroom", &renderWorld, &soundWorld, &in));
+    ASSERT_EQ(LoadGameBytes("maps/gunroom", &renderWorld, &soundWorld, SaveGameBytes()), "");
     player = static_cast<wqPlayer*>(gameLocal.GetLocalPlayer());
     ASSERT_NE(player, nullptr);
     EXPECT_FLOAT_EQ(player->viewSensitivity, player->fovInterp.endValue);
