@@ -225,6 +225,13 @@ void wqArcadeMaze::InsertCoin() {
 }
 
 void wqArcadeMaze::Reset() {
+    // The game's delayed steps go with it: an intro, respawn or next maze still pending would otherwise start
+    // pieces moving under the game-over screen, and a coin inserted soon after would start before its intro.
+    for (wqArcadeHost::event_t step :
+         {wqArcadeHost::EVENT_GAME_START, wqArcadeHost::EVENT_PLAYER_SPAWN, wqArcadeHost::EVENT_MONSTER_SPAWN,
+          wqArcadeHost::EVENT_TOGGLE_FRUIT, wqArcadeHost::EVENT_GAME_OVER, wqArcadeHost::EVENT_NEXT_MAP}) {
+        host.CancelEvent(step);
+    }
     running = false;
     gameOver = true;
     playerMoving = false;

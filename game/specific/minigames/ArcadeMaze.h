@@ -79,7 +79,7 @@ public:
     void Spawn(int numMazesKey, int victoryKey);
     // Starts a game while it is over.
     void InsertCoin();
-    // The GUI's "reset": back to the first maze, game over, high score 1000.
+    // The GUI's "reset": back to the first maze, game over, high score 1000, no delayed step pending.
     void Reset();
     // Movement keys steer; the attack button inserts a coin while the game is over.
     void HandleInput(bool attack, int rightMove, int forwardMove);

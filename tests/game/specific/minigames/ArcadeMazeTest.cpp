@@ -303,6 +303,47 @@ TEST_F(ArcadeMaze, ANewGameAfterALaterLevelPlaysTheFirstMazeAgain) {
     EXPECT_EQ(maze.inputX, 1.0f);
 }
 
+TEST_F(ArcadeMaze, ResetDropsTheGamesDelayedStepsSoNothingMovesUntilTheNextCoinsIntro) {
+    struct resetCase_t {
+        const char* when;
+        const std::string* mazeText;
+        int playMs;  // before the reset; 0: until the level is cleared
+    };
+    const resetCase_t cases[] = {
+        {"in the intro", &CORRIDOR, 1000},
+        {"in play, with the fruit's toggle pending", &CORRIDOR, 2100},
+        {"with the next maze pending", &ONE_PELLET, 0},
+    };
+    for (const resetCase_t& test : cases) {
+        SCOPED_TRACE(test.when);
+        ScriptedCabinet host;
+        wqArcadeMaze game(host);
+        host.mazes[1] = *test.mazeText;
+        game.Spawn(1, 0);
+        game.HandleInput(true, 0, 0);
+        if (test.playMs > 0) {
+            host.Run(game, test.playMs);
+        } else {
+            ASSERT_TRUE(host.RunUntil(game, [&] { return host.Pending(wqArcadeHost::EVENT_NEXT_MAP); }, 5000));
+        }
+        game.Reset();
+        for (wqArcadeHost::event_t step :
+             {wqArcadeHost::EVENT_GAME_START, wqArcadeHost::EVENT_PLAYER_SPAWN, wqArcadeHost::EVENT_MONSTER_SPAWN,
+              wqArcadeHost::EVENT_TOGGLE_FRUIT, wqArcadeHost::EVENT_GAME_OVER, wqArcadeHost::EVENT_NEXT_MAP}) {
+            EXPECT_FALSE(host.Pending(step)) << step;
+        }
+        host.Run(game, 20000);
+        EXPECT_FALSE(game.running) << "nothing moves under the game-over screen";
+        EXPECT_EQ(game.level, 1);
+        EXPECT_FALSE(game.fruit.visible);
+        game.HandleInput(true, 0, 0);
+        host.Run(game, 1984);
+        EXPECT_FALSE(game.running) << "a new coin's intro lasts its full 2 s";
+        host.Run(game, 32);
+        EXPECT_TRUE(game.running);
+    }
+}
+
 TEST_F(ArcadeMaze, AGameInPlayComesBackFromASaveAndGoesOnAlike) {
     StartGame({CORRIDOR});
     cabinet.Run(maze, 2400);
