@@ -365,6 +365,8 @@ void wqArcadeMaze::MovePlayer() {
     } else if (!turnFirst && canY) {
         MovePiece(player, 0, wantY);
     } else {
+        // With no last step (just spawned or teleported) the player stands: a step of zero would arrive on the
+        // teleporter again and bounce him back and forth between the pair.
         const int lastX = static_cast<int>(player.dirX);
         const int lastY = static_cast<int>(player.dirY);
         if ((lastX != 0 || lastY != 0) && CanMove(player, lastX, lastY)) {
