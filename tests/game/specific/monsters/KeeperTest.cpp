@@ -2,7 +2,8 @@
 // hits it stops with their sound and rate-limited effect, spirit damage
 // passing), the telepathic throw of moveables and what is not thrown, the
 // teleport spots, the portal under it with and without a floor, the
-// sideways projectile fan, what it saves, and a fight against a shooter.
+// sideways projectile fan, the trigger that uses up a reaction, what it
+// saves, and a fight against a shooter.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,10 @@
 #include "game/specific/monsters/Keeper.h"
 #include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/props/Moveable.h"
+#include "game/specific/reactions/Reaction.h"
 #include "tests/game/specific/ai/MonsterClassFixture.h"
+
+extern const zkEventDef EV_Activate;
 
 namespace {
 
@@ -40,6 +44,19 @@ public:
 ZK_CLASS_DECLARATION(wqKeeperSimple, KeeperSpy)
 ZK_END_CLASS
 
+// An entity that counts who activated it.
+class ActivationSpy : public zkEntity {
+    ZK_CLASS_PROTOTYPE(ActivationSpy)
+
+public:
+    void Event_Activate(zkEntity* activator) { activators.push_back(activator); }
+    std::vector<zkEntity*> activators;
+};
+
+ZK_CLASS_DECLARATION(zkEntity, ActivationSpy)
+    ZK_EVENT(EV_Activate, ActivationSpy::Event_Activate)
+ZK_END_CLASS
+
 constexpr const char* KEEPER_DEFS = R"(
 entityDef test_keeper {
     "spawnclass" "KeeperSpy"
@@ -56,6 +73,7 @@ entityDef test_keeper {
 }
 entityDef func_fx { "spawnclass" "zkEntity" }
 entityDef keeper_spot { "spawnclass" "zkEntity" }
+entityDef keeper_switch { "spawnclass" "ActivationSpy" }
 entityDef keeper_hover { "spawnclass" "wqBindController" }
 entityDef keeper_rock { "spawnclass" "wqMoveable" "clipmodel" "models/test_box8" "nodrop" "1" "gravity" "0" "mins" "-8 -8 -8" "maxs" "8 8 8" "def_hoverController" "keeper_hover" }
 entityDef keeper_crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" "gravity" "0" "mins" "-8 -8 -8" "maxs" "8 8 8" }
@@ -383,6 +401,38 @@ TEST_F(Keeper, KilledItDropsWhatItLiftsAndLosesItsLegs) {
     EXPECT_EQ(rock->GetHoverController(), nullptr);
     EXPECT_EQ(keeper->reactionEntity, 0);
     EXPECT_EQ(keeper->GetSkin(), declManager->FindSkin("skins/monsters/keeper_nolegs", false));
+}
+
+// The reaction's entity is activated by the keeper and that reaction alone is used up; without a reaction
+// index it is only activated, and without a live entity nothing happens.
+TEST_F(Keeper, TriggeringActivatesTheReactionsEntityAndUsesUpItsReaction) {
+    KeeperSpy* keeper = SpawnKeeper();
+    const struct {
+        const char* what;
+        bool live;
+        int index;
+        bool firstActive;
+        bool secondActive;
+    } cases[] = {
+        {"second reaction", true, 1, true, false},
+        {"no reaction index", true, -1, true, true},
+        {"index past the list", true, 2, true, true},
+        {"entity gone", false, 1, true, true},
+    };
+    for (const auto& c : cases) {
+        auto* button = static_cast<ActivationSpy*>(SpawnPlain("keeper_switch", zkVec3(60, 0, 40)));
+        auto* first = new wqReactionInstance;
+        auto* second = new wqReactionInstance;
+        button->reactions.Append(first);
+        button->reactions.Append(second);
+        keeper->reactionEntity = c.live ? gameLocal.HandleOf(button) : 0;
+        keeper->reactionIndex = c.index;
+        keeper->ProcessEvent(zkEventDef::FindEvent("keeper_Trigger"));
+        const std::vector<zkEntity*> expected = c.live ? std::vector<zkEntity*>{keeper} : std::vector<zkEntity*>{};
+        EXPECT_EQ(button->activators, expected) << c.what;
+        EXPECT_EQ(first->active, c.firstActive) << c.what;
+        EXPECT_EQ(second->active, c.secondActive) << c.what;
+    }
 }
 
 TEST_F(Keeper, TheHeadEffectComesAndGoes) {
