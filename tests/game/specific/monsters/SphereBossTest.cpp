@@ -2,7 +2,8 @@
 // wrapping at the first missing index, far nodes, the enemy's trail of fixed
 // length and shots that lag it, the shield of its invulnerable phase with
 // the listed damage only flinching it, the coarse arrival, its scripted
-// death, clouds, what it saves, and its straight flight.
+// death, clouds, what it saves, its damped flight and facing, and its
+// straight flight.
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,49 @@ TEST_F(SphereBoss, ArrivesWithinSixtyButNotSeventyUnits) {
     for (const auto& c : cases) {
         EXPECT_EQ(boss->ReachedPos(at + c.offset, MOVE_TO_POSITION), c.reached) << c.offset.ToString();
     }
+}
+
+// Each frame the speed loses its share of the damping read from the key at that moment, then eases a frame's
+// share toward the move speed and no further; with no move speed it only slows, and standing still it stays.
+TEST_F(SphereBoss, ItsFlightDampsByTheKeyOfTheMomentAndEasesTowardTheMoveSpeed) {
+    wqSphereBoss* boss = SpawnBoss();
+    const struct {
+        const char* damping;
+        zkVec3 velocity;
+        float moveSpeed;
+        float speed;
+    } cases[] = {
+        {"0.01", zkVec3(0, 100, 0), 200.0f, 99.984f + (200.0f - 99.984f) * 0.016f},
+        {"0.01", zkVec3(0, 0, -300), 200.0f, 200.0f},
+        {"10", zkVec3(100, 0, 0), 0.0f, 84.0f - 84.0f * 0.016f},
+        {"0", zkVec3(0, 0, 0), 50.0f, 0.0f},  // no heading to ease along
+    };
+    for (const auto& c : cases) {
+        boss->spawnArgs.Set("fly_dampening", c.damping);
+        boss->move.speed = c.moveSpeed;
+        zkVec3 velocity = c.velocity;
+        boss->AdjustFlySpeed(velocity);
+        EXPECT_NEAR(velocity.Length(), c.speed, 0.01f) << c.damping << " " << c.velocity.ToString();
+        if (c.velocity.Length() > 0.0f) {
+            const zkVec3 along = velocity / velocity.Length();
+            EXPECT_NEAR(along * (c.velocity / c.velocity.Length()), 1.0f, 1e-4f) << "the heading is kept";
+        }
+    }
+}
+
+// Told to face the enemy, the sphere turns to it whatever its flight; otherwise it turns into its flight.
+TEST_F(SphereBoss, FacingTheEnemyOverridesTurningIntoItsFlight) {
+    wqSphereBoss* boss = SpawnBoss(zkVec3(0, 0, 100));
+    zkActor* foe = SpawnVictim(zkVec3(0, 300, 1));
+    boss->SetEnemy(foe);
+    boss->move.speed = 100.0f;
+    boss->GetPhysics()->SetLinearVelocity(zkVec3(-100, 0, 0));
+    boss->AI_FACE_ENEMY.Set(true);
+    boss->FlyTurn();
+    EXPECT_NEAR(boss->idealYaw, 90.0f, 0.5f);
+    boss->AI_FACE_ENEMY.Set(false);
+    boss->FlyTurn();
+    EXPECT_NEAR(std::fabs(NormalizeYaw180(boss->idealYaw)), 180.0f, 0.5f);
 }
 
 TEST_F(SphereBoss, ItsDeathIsTheScriptsAndHappensOnce) {
