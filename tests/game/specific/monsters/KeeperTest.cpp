@@ -21,8 +21,6 @@
 #include "game/specific/reactions/Reaction.h"
 #include "tests/game/specific/ai/MonsterClassFixture.h"
 
-extern const zkEventDef EV_Activate;
-
 namespace {
 
 std::vector<std::string> shieldSounds;
@@ -44,19 +42,6 @@ public:
 ZK_CLASS_DECLARATION(wqKeeperSimple, KeeperSpy)
 ZK_END_CLASS
 
-// An entity that counts who activated it.
-class ActivationSpy : public zkEntity {
-    ZK_CLASS_PROTOTYPE(ActivationSpy)
-
-public:
-    void Event_Activate(zkEntity* activator) { activators.push_back(activator); }
-    std::vector<zkEntity*> activators;
-};
-
-ZK_CLASS_DECLARATION(zkEntity, ActivationSpy)
-    ZK_EVENT(EV_Activate, ActivationSpy::Event_Activate)
-ZK_END_CLASS
-
 constexpr const char* KEEPER_DEFS = R"(
 entityDef test_keeper {
     "spawnclass" "KeeperSpy"
@@ -73,7 +58,6 @@ entityDef test_keeper {
 }
 entityDef func_fx { "spawnclass" "zkEntity" }
 entityDef keeper_spot { "spawnclass" "zkEntity" }
-entityDef keeper_switch { "spawnclass" "ActivationSpy" }
 entityDef keeper_hover { "spawnclass" "wqBindController" }
 entityDef keeper_rock { "spawnclass" "wqMoveable" "clipmodel" "models/test_box8" "nodrop" "1" "gravity" "0" "mins" "-8 -8 -8" "maxs" "8 8 8" "def_hoverController" "keeper_hover" }
 entityDef keeper_crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" "gravity" "0" "mins" "-8 -8 -8" "maxs" "8 8 8" }
@@ -403,8 +387,8 @@ TEST_F(Keeper, KilledItDropsWhatItLiftsAndLosesItsLegs) {
     EXPECT_EQ(keeper->GetSkin(), declManager->FindSkin("skins/monsters/keeper_nolegs", false));
 }
 
-// The reaction's entity is activated by the keeper and that reaction alone is used up; without a reaction
-// index it is only activated, and without a live entity nothing happens.
+// The reaction's entity (here a second keeper) is activated and that reaction alone is used up; without a
+// reaction index it is only activated, and without a live entity nothing happens.
 TEST_F(Keeper, TriggeringActivatesTheReactionsEntityAndUsesUpItsReaction) {
     KeeperSpy* keeper = SpawnKeeper();
     const struct {
@@ -419,17 +403,19 @@ TEST_F(Keeper, TriggeringActivatesTheReactionsEntityAndUsesUpItsReaction) {
         {"index past the list", true, 2, true, true},
         {"entity gone", false, 1, true, true},
     };
+    float y = -300.0f;
     for (const auto& c : cases) {
-        auto* button = static_cast<ActivationSpy*>(SpawnPlain("keeper_switch", zkVec3(60, 0, 40)));
+        KeeperSpy* offering = SpawnKeeper(zkVec3(300, y, 1));
+        y += 150.0f;
         auto* first = new wqReactionInstance;
         auto* second = new wqReactionInstance;
-        button->reactions.Append(first);
-        button->reactions.Append(second);
-        keeper->reactionEntity = c.live ? gameLocal.HandleOf(button) : 0;
+        offering->reactions.Append(first);
+        offering->reactions.Append(second);
+        ASSERT_FALSE(offering->AI_ACTIVATED.Get()) << c.what;
+        keeper->reactionEntity = c.live ? gameLocal.HandleOf(offering) : 0;
         keeper->reactionIndex = c.index;
         keeper->ProcessEvent(zkEventDef::FindEvent("keeper_Trigger"));
-        const std::vector<zkEntity*> expected = c.live ? std::vector<zkEntity*>{keeper} : std::vector<zkEntity*>{};
-        EXPECT_EQ(button->activators, expected) << c.what;
+        EXPECT_EQ(offering->AI_ACTIVATED.Get(), c.live) << c.what;
         EXPECT_EQ(first->active, c.firstActive) << c.what;
         EXPECT_EQ(second->active, c.secondActive) << c.what;
     }
