@@ -120,9 +120,13 @@ public:
     // false, with nothing changed and nothing reported, when the object has no such function.
     bool SwitchStateIfPresent(const char* stateName);
 
-    // A tractor beam or bind controller took or let go of the monster.
+    // A tractor beam or bind controller took or let go of the monster: it waits in the empty state while
+    // held and goes back to idle, when alive, once let go.
     void OnTractorHold();
     void OnTractorRelease();
+    // The bind controller's notices to the actor it holds; a shuttle's tractor beam holds through one.
+    void ActorHook173() override { OnTractorHold(); }
+    void ActorHook174() override { OnTractorRelease(); }
 
     // Whether the enemy is in reach of the melee def's box (or the melee range) and in sight.
     bool TestMeleeDef(const char* meleeDefName);

@@ -258,7 +258,8 @@ void wqMonsterAI::UpdateBossBar() {
     const float progress = maximum > 0 ? static_cast<float>(health) / static_cast<float>(maximum) : 0.0f;
     player->hud->SetStateFloat("progress", std::clamp(progress, 0.0f, 1.0f));
     player->hud->StateChanged(gameLocal.time);
-    player->hud->Redraw(gameLocal.time);
+    // The HUD runs on the newest time reached, which a client's prediction rerun does not wind back.
+    player->hud->Redraw(gameLocal.RealClientTime());
 }
 
 void wqMonsterAI::DrawNoAASMarker() const {

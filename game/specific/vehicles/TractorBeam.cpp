@@ -202,9 +202,6 @@ void wqTractorBeam::ReleaseTarget() {
     }
     if (zkEntity* held = GetHeldEntity(); held != nullptr) {
         held->entityFlags.tractorHeld = false;
-        if (held->IsType(wqMonsterAI::Type)) {
-            static_cast<wqMonsterAI*>(held)->OnTractorRelease();
-        }
     }
     if (wqBindController* bind = GetBindController(); bind != nullptr) {
         bind->Detach();
@@ -326,9 +323,6 @@ void wqTractorBeam::AttachTarget(zkEntity* ent, const traceResult_t& trace) {
     beamEnt->SetArcVector(shuttle->GetAxis()[0]);
     feedbackForce.SetEntity(shuttle, 0, vec3Zero);
     ent->entityFlags.tractorHeld = true;
-    if (ent->IsType(wqMonsterAI::Type)) {
-        static_cast<wqMonsterAI*>(ent)->OnTractorHold();
-    }
 }
 
 void wqTractorBeam::CreditPilot(zkEntity* ent) {

@@ -21,6 +21,7 @@
 #include "game/specific/ai/MonsterAI.h"
 #include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/entity/GameEvents.h"
+#include "game/specific/hands/BindController.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "tests/game/ai/AIFixture.h"
 #include "tests/game/specific/vehicles/VehicleFixture.h"
@@ -65,9 +66,10 @@ std::string ScriptObject(const std::string& name, const std::string& leftOut = "
     std::string text = "object " + name + " {\n" + monsterscript::Declarations(leftOut);
     text += "    void init(); void state_Idle(); void state_Nothing(); void state_VehicleCombat();\n"
             "    void state_Killed(); void Torso_Fall(); void Legs_Fall(); void Torso_Vehicle(); void Legs_Vehicle();\n"
+            "    void Torso_Bound(); void Legs_Bound();\n"
             "};\n";
     for (const char* fn : {"init", "state_Idle", "state_Nothing", "state_VehicleCombat", "state_Killed", "Torso_Fall",
-                           "Legs_Fall", "Torso_Vehicle", "Legs_Vehicle"}) {
+                           "Legs_Fall", "Torso_Vehicle", "Legs_Vehicle", "Torso_Bound", "Legs_Bound"}) {
         text += "void " + name + "::" + fn + "() { }\n";
     }
     return text;
@@ -86,6 +88,7 @@ entityDef test_dummy { "spawnclass" "MeleeDummy" "scriptobject" "creature" "size
 entityDef test_counter { "spawnclass" "ActivationCounter" }
 entityDef wallwalk_pad { "spawnclass" "zkEntity" "mins" "-64 -64 -8" "maxs" "64 64 0" "matter" "wallwalk" }
 entityDef test_drop { "spawnclass" "zkEntity" }
+entityDef test_grip { "spawnclass" "wqBindController" }
 entityDef func_fx { "spawnclass" "zkEntity" }
 entityDef damage_plain { "damage" "30" }
 entityDef damage_ice { "damage" "500" "ice" "1" }
@@ -688,6 +691,52 @@ TEST_F(MonsterBase, TheBossBarShowsOnceFollowsHealthClampedAndHidesOnRequestDeat
         EXPECT_EQ(hud.named.size(), std::string(dissolve) == "1" ? 1u : 0u);
     }
     player->hud = nullptr;
+}
+
+// A client's prediction reruns older frames at older game times; the bar redraws at the newest time reached.
+TEST_F(MonsterBase, TheBossBarRedrawsAtTheNewestTimeTheGameReached) {
+    StartHall();
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    BossHud hud;
+    player->hud = &hud;
+    wqMonsterAI* beast = SpawnBeast(zkVec3(0, 0, 1));
+    beast->ProcessEvent(&EV_MonsterAI_BossBar, 1);
+    const int savedClientTime = gameLocal.clientFrameTime;
+    for (const int ahead : {0, 500}) {
+        gameLocal.clientFrameTime = gameLocal.time + ahead;
+        beast->Think();
+        ASSERT_FALSE(hud.redraws.empty());
+        EXPECT_EQ(hud.redraws.back(), gameLocal.time + ahead) << "client time ahead by " << ahead;
+    }
+    gameLocal.clientFrameTime = savedClientTime;
+    player->hud = nullptr;
+}
+
+// ---- held by a bind controller ----
+
+// Taken by a bind controller (a shuttle's tractor beam holds through one), a monster waits in the empty
+// state; let go, it goes back to idle while alive and stays as it is when dead.
+TEST_F(MonsterBase, AHeldMonsterWaitsUntilLetGoAndOnlyALiveOneGoesBackToIdle) {
+    StartHall();
+    for (const bool tractor : {false, true}) {
+        for (const bool diesWhileHeld : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "tractor " << tractor << " dies " << diesWhileHeld);
+            auto* grip = SpawnOf<wqBindController>("test_grip", zkVec3(0, 0, 200));
+            wqMonsterAI* beast = SpawnBeast(zkVec3(0, 0, 1));
+            beast->SetState("state_Killed");
+            grip->Attach(beast, tractor, 0, vec3Zero);
+            EXPECT_EQ(StateName(beast), "state_Nothing");
+            if (diesWhileHeld) {
+                beast->health = 0;
+            }
+            grip->Detach();
+            EXPECT_EQ(StateName(beast), diesWhileHeld ? "state_Nothing" : "state_Idle");
+            delete grip;
+            delete beast;
+        }
+    }
 }
 
 // ---- saved state ----
