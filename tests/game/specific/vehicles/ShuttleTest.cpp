@@ -303,6 +303,8 @@ TEST_F(Shuttles, AHeldMonsterReleasedFasterThanItsKillSpeedIsHurtAndItsEnemyBeco
         EXPECT_EQ(beam.GetHeldEntity(), monster);
         EXPECT_EQ(beam.GetHeldBodyId(), 0);
         EXPECT_TRUE(monster->entityFlags.tractorHeld);
+        ASSERT_NE(monster->IdealState(), nullptr);
+        EXPECT_STREQ(monster->IdealState()->name.c_str(), "tractor_creature::state_Nothing") << "it waits while held";
         const int health = monster->health;
         monster->GetPhysics()->SetLinearVelocity(zkVec3(c.speed, 0, 0), 0);
         shuttle->ProcessEvent(&EV_WqTractorBeamDone);
@@ -310,6 +312,7 @@ TEST_F(Shuttles, AHeldMonsterReleasedFasterThanItsKillSpeedIsHurtAndItsEnemyBeco
         EXPECT_FALSE(monster->entityFlags.tractorHeld);
         EXPECT_EQ(monster->GetEnemy(), player);
         EXPECT_EQ(monster->health, c.hurt ? health - 7 : health);
+        EXPECT_STREQ(monster->IdealState()->name.c_str(), "tractor_creature::state_Idle") << "alive, it goes on";
         FrameWith(Move(0, 0, 0));
     }
 }
