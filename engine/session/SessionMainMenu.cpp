@@ -452,8 +452,10 @@ bool ResetDefaults(zkSessionLocal& session, menuWords_t&, int) {
 }
 
 // A key number from menu text: decimal and inside the key table, else -1.
+// An empty text or a lone minus sign names no key (not key 0).
 int MenuKeyNumber(const char* text) {
-    if (!zkStr::IsNumeric(text) || zkStr::FindChar(text, '.', 0) >= 0) {
+    const char* digits = text[0] == '-' ? text + 1 : text;
+    if (digits[0] == '\0' || !zkStr::IsNumeric(text) || zkStr::FindChar(text, '.', 0) >= 0) {
         return -1;
     }
     const long key = std::strtol(text, nullptr, 10);

@@ -201,7 +201,7 @@ TEST_F(MainMenuBindings, BindMovesACommandWithTwoKeysToTheNewKey) {
 }
 
 TEST_F(MainMenuBindings, KeyNumbersOutsideTheKeyTableAreRefused) {
-    for (const char* key : {"256", "9999", "-5", "1.5", "a", "99999999999999999999"}) {
+    for (const char* key : {"256", "9999", "-5", "1.5", "a", "99999999999999999999", "\"\"", "-", "\"-\""}) {
         Words((std::string("bind ") + key + " _attack").c_str());
         EXPECT_EQ(keyInput->CountKeysBoundTo("_attack"), 0) << key;
     }
