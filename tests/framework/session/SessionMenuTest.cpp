@@ -175,18 +175,28 @@ TEST_F(SessionMenu, CommandsOfAGameDrawnMenuGoToTheGame) {
     StartOnMap("testmap");
     AddFile("guis/inventory.gui", PLAIN_GUI);
     zkUserInterface* gameMenu = userInterfaceManager->FindGui("guis/inventory.gui", true, false, true);
+    // "sound ..." answers are run as the main menu's sound words (here: turning OpenAL on); opening the main
+    // menu refreshes its sound settings, which turns OpenAL on too.
     struct Case {
         const char* answer;
         bool menuStays;
         bool mainMenu;
-    } cases[] = {{nullptr, false, false}, {"main", false, true}, {"ignored", true, false}};
+        bool soundWords;
+        bool openAL;
+    } cases[] = {{nullptr, false, false, false, false},
+                 {"main", false, true, false, true},
+                 {"ignored", true, false, false, false},
+                 {"sound system", true, false, true, true},
+                 {"soundsystem", true, false, false, false}};
     for (const Case& c : cases) {
         subject->SetGUI(nullptr, nullptr);
         subject->activeMenu = gameMenu;
         gameMenu->SetStateInt("gameDraw", 1);
         stubGame.guiAnswer = c.answer;
+        cvarSystem->SetBool("s_useOpenAL", false);
         subject->DispatchCommand(gameMenu, "use item", false);
-        EXPECT_EQ(stubGame.guiCommands.back(), "use item");
+        EXPECT_EQ(stubGame.guiCommands.back(), c.soundWords ? "sound" : "use item") << "the game sees the word too";
+        EXPECT_EQ(cvarSystem->GetBool("s_useOpenAL"), c.openAL) << (c.answer ? c.answer : "null");
         if (c.mainMenu) {
             EXPECT_EQ(subject->activeMenu, subject->mainMenuGui);
         } else {
