@@ -107,6 +107,18 @@ TEST_F(MenuLists, SaveWordsActOnlyOnAValidSelection) {
     EXPECT_EQ(MenuState("loadgame_sel_0"), "-1");
 }
 
+TEST_F(MenuLists, ASaveWithoutADescriptionShowsItsNameAndItsOwnShot) {
+    AddSave("base", "gamma", 200, nullptr);
+    Refresh();
+    menu.SetStateString("saveGameDescription", "stale");
+    menu.SetStateString("loadgame_sel_0", "0");
+    Words("updateSaveGameInfo");
+    EXPECT_EQ(MenuState("saveGameName"), "gamma");
+    EXPECT_EQ(MenuState("saveGameDescription"), "gamma");
+    EXPECT_EQ(MenuState("loadgame_shot"), "savegames/gamma.tga");
+    EXPECT_EQ(MenuState("saveGameDate") + "\t" + MenuState("saveGameTime"), Sys_FormatLocalTime(200));
+}
+
 TEST_F(MenuLists, SavingOverAnExistingNameAsksFirst) {
     AddFile("maps/demo.map", "Version 2\n");
     Words("startGame demo");
