@@ -10,6 +10,7 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/file/File.h"
+#include "baselib/text/CmdArgs.h"
 #include "framework/CVar.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -283,8 +284,12 @@ bool zkSessionLocal::LoadSavedGame(const char* saveName, const char* gameDir) {
     if (!SameWord(module, "game") && !SameWord(module, "game_sp") && !SameWord(module, "game_mp")) {
         cvarSystem->SetString("si_gameType", "singleplayer");
         cvarSystem->SetString("com_nextGameModule", "game");
-        const zkStr line = SessionFormat("loadGame \"%s\"", saveName);
-        cmdSystem->ScheduleEngineReload(zkCmdArgs(line.c_str(), false));
+        // Handed over as arguments, not as text to parse again: a name with
+        // a quote in it must come back whole.
+        zkCmdArgs reload;
+        reload.AppendArg("loadGame");
+        reload.AppendArg(saveName);
+        cmdSystem->ScheduleEngineReload(reload);
         return true;
     }
     CloseMessageBox();

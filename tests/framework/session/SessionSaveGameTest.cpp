@@ -192,6 +192,32 @@ TEST_F(SessionSaveGame, OtherVersionsAndProgramsLoadFreshOrNotAtAll) {
     }
 }
 
+// Another game module is bound: the engine reloads and runs "loadGame" again
+// with the very name asked for, whatever quotes or separators it holds.
+TEST_F(SessionSaveGame, LoadingUnderAnotherModuleReloadsTheEngineAndLoadsTheSameName) {
+    StartOnMap("testmap");
+    for (const char* name : {"plain", "Say \"hi\"", "a; quit"}) {
+        stubGame.marker = name;
+        ASSERT_TRUE(subject->WriteSavedGame(name, false)) << name;
+        cvarSystem->SetString("com_activeGameModule", "game_other");
+        cvarSystem->SetString("com_nextGameModule", "");
+        cvarSystem->SetString("si_gameType", "deathmatch");
+        log.clear();
+        EXPECT_TRUE(subject->LoadSavedGame(name, nullptr)) << name;
+        EXPECT_FALSE(Logged("game InitFromSaveGame maps/testmap")) << name << ": nothing loads before the reload";
+        EXPECT_STREQ(cvarSystem->GetString("com_nextGameModule"), "game") << name;
+        EXPECT_STREQ(cvarSystem->GetString("si_gameType"), "singleplayer") << name;
+
+        cvarSystem->SetString("com_activeGameModule", "game");
+        stubGame.restoredMarker.clear();
+        ASSERT_TRUE(cmdSystem->ReplayReloadArgs()) << name;
+        cmdSystem->ExecuteBufferedCommands();
+        EXPECT_TRUE(Logged("game InitFromSaveGame maps/testmap")) << name << "\n" << testCommon.Output();
+        EXPECT_EQ(stubGame.restoredMarker, name);
+    }
+    cvarSystem->SetString("com_nextGameModule", "");
+}
+
 TEST_F(SessionSaveGame, QuickLoadDuringPlayAsksOnceThenLoads) {
     StartOnMap("testmap");
     Run("saveGame quick");
