@@ -332,6 +332,8 @@ private:
     void RefreshSavesAfterChange();
     bool RefuseSave();
     bool WriteSaveFile(const zkStr& path);
+    // The 320 x 240 picture of the game view the save-game menu shows.
+    void WritePreview(const zkStr& path);
     bool WriteDescription(const char* saveName, const zkStr& path, bool autosave);
     void ShowSaveNotice();
     void RestartCurrentMap();

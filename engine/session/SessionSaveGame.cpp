@@ -222,6 +222,19 @@ bool zkSessionLocal::WriteDescription(const char* saveName, const zkStr& path, b
     return true;
 }
 
+void zkSessionLocal::WritePreview(const zkStr& path) {
+    renderSystem->CropRenderSize(PREVIEW_WIDTH, PREVIEW_HEIGHT, false, false);
+    try {
+        game->Draw(0);
+        renderSystem->CaptureRenderToFile(path.c_str(), true);
+    } catch (const zkException&) {
+        // Left cropped, every later frame would be drawn into the preview's corner.
+        renderSystem->UnCrop();
+        throw;
+    }
+    renderSystem->UnCrop();
+}
+
 void zkSessionLocal::ShowSaveNotice() {
     if (saveNoticeGui == nullptr) {
         saveNoticeUntil = 0;
@@ -252,10 +265,7 @@ bool zkSessionLocal::WriteSavedGame(const char* saveName, bool autosave) {
     try {
         written = WriteSaveFile(SavePath(name.c_str(), "save"));
         if (written && !autosave) {
-            renderSystem->CropRenderSize(PREVIEW_WIDTH, PREVIEW_HEIGHT, false, false);
-            game->Draw(0);
-            renderSystem->CaptureRenderToFile(SavePath(name.c_str(), "tga").c_str(), true);
-            renderSystem->UnCrop();
+            WritePreview(SavePath(name.c_str(), "tga"));
         }
         written = written && WriteDescription(name.c_str(), SavePath(name.c_str(), "txt"), autosave);
     } catch (const zkException&) {

@@ -130,6 +130,7 @@ public:
         pics.push_back({x, y, w, h, material, colour});
     }
     void CropRenderSize(int w, int, bool, bool) override { log->push_back("crop " + std::to_string(w)); }
+    void UnCrop() override { log->push_back("uncrop"); }
     void CaptureRenderToFile(const char* path, bool) override { captures.emplace_back(path); }
     void WriteDemoPics() override {
         if (onWriteDemoPics) {
@@ -334,6 +335,9 @@ public:
     }
     bool Draw(int) override {
         draws++;
+        if (failDraw) {
+            throw zkException("the view could not be drawn");
+        }
         return drawsView;
     }
     int HandleEscape(zkUserInterface** gui) override {
@@ -384,6 +388,7 @@ public:
     std::string marker = "game state";
     std::string restoredMarker;
     bool failWrite = false;
+    bool failDraw = false;
     bool restoreSucceeds = true;
 };
 

@@ -132,6 +132,18 @@ TEST_F(SessionSaveGame, AGameFailingToWriteKeepsTheOldSave) {
     EXPECT_FALSE(sound.World(0)->IsPaused()) << "the game's sound resumes";
 }
 
+// The preview is drawn at a cropped size: a draw that fails gives the full
+// size back, or every later frame would be drawn into the preview's corner.
+TEST_F(SessionSaveGame, APreviewThatFailsToDrawUncropsTheRender) {
+    StartOnMap("testmap");
+    stubGame.failDraw = true;
+    log.clear();
+    EXPECT_THROW(subject->WriteSavedGame("cropped", false), zkException);
+    EXPECT_EQ(LogIndex("uncrop"), LogIndex("crop 320") + 1) << "uncropped once, right after the crop";
+    EXPECT_NE(LogIndex("crop 320"), -1);
+    EXPECT_FALSE(sound.World(0)->IsPaused()) << "the game's sound resumes";
+}
+
 TEST_F(SessionSaveGame, SavesWhoseNamesDifferAfterADotStaySeparate) {
     StartOnMap("testmap");
     stubGame.marker = "first";
