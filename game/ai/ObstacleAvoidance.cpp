@@ -596,11 +596,22 @@ struct moverSpan_t {
     float high;
 };
 
+// The lowest and highest point of the box along the direction. Under tilted gravity these are corners other
+// than the box's minimum and maximum.
+void ProjectBounds(const zkBounds& b, const zkVec3& dir, float& low, float& high) {
+    const zkVec3 centre = (b.min + b.max) * 0.5f;
+    const zkVec3 extent = (b.max - b.min) * 0.5f;
+    const float radius =
+        std::fabs(extent.x * dir.x) + std::fabs(extent.y * dir.y) + std::fabs(extent.z * dir.z);
+    low = centre * dir - radius;
+    high = centre * dir + radius;
+}
+
 moverSpan_t MoverSpan(const zkPhysics* physics, const zkAAS* aas) {
-    const zkVec3 up = -physics->GetGravityNormal();
-    const zkBounds& abs = physics->GetAbsBounds();
-    return {up, std::fmin(abs.min * up, abs.max * up) + aas->GetSettings()->maxStepHeight,
-            std::fmax(abs.min * up, abs.max * up)};
+    moverSpan_t span{-physics->GetGravityNormal(), 0.0f, 0.0f};
+    ProjectBounds(physics->GetAbsBounds(), span.up, span.low, span.high);
+    span.low += aas->GetSettings()->maxStepHeight;
+    return span;
 }
 
 // Actors other than the mover, the ignored entity, the dead and those walking along with the mover;
@@ -668,9 +679,10 @@ int AddEntityObstacles(const zkPhysics* physics, const zkAAS* aas, const zkEntit
             !IsObstacleEntity(ent, self, ignore, physics->GetLinearVelocity())) {
             continue;
         }
-        const zkBounds& b = model->GetAbsBounds();
-        if (std::fmax(b.min * span.up, b.max * span.up) < span.low ||
-            std::fmin(b.min * span.up, b.max * span.up) > span.high) {
+        float low = 0.0f;
+        float high = 0.0f;
+        ProjectBounds(model->GetAbsBounds(), span.up, low, high);
+        if (high < span.low || low > span.high) {
             continue;  // stepped over or walked under
         }
         SetEntityPolygon(obstacles[n], model, physics, moverBox, height);

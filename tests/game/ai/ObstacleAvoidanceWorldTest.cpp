@@ -27,7 +27,9 @@ class MovingPhysics : public zkPhysics_Static {
 public:
     int GetClipMask(int = -1) const override { return MOVER_CLIP_MASK; }
     const zkVec3& GetLinearVelocity(int = 0) const override { return velocity; }
+    const zkVec3& GetGravityNormal() const override { return gravityNormal; }
     zkVec3 velocity{0.0f, 0.0f, 0.0f};
+    zkVec3 gravityNormal{0.0f, 0.0f, -1.0f};
 };
 
 // The mover walks along y -40 from x -100 to x 100 over one floor area south of the low wall.
@@ -151,6 +153,47 @@ TEST_F(ObstacleAvoidanceWorld, OnlyBodiesInTheWayThatTheMoverCannotStepOverOrWal
             EXPECT_EQ(n, 0);
         }
         delete ent;
+    }
+}
+
+// Under gravity tilted in x and z the extremes of a box along the up direction are corners other than its
+// minimum and maximum: the band between the mover's feet plus the step height and its head is measured
+// from those.
+TEST_F(ObstacleAvoidanceWorld, UnderTiltedGravityTheHeightBandSpansTheWholeBoxes) {
+    mover->gravityNormal = zkVec3(0.6f, 0.0f, -0.8f);
+    const zkBounds& own = mover->GetAbsBounds();
+    const zkVec3 up(-0.6f, 0.0f, 0.8f);
+    const float feet = -0.6f * own.max.x + 0.8f * own.min.z + aas->GetSettings()->maxStepHeight;
+    const float head = -0.6f * own.min.x + 0.8f * own.max.z;
+    struct Case {
+        float lift;
+        bool gathered;
+    };
+    // A 20 x 20 x 10 crate lifted by l at x -10 .. 10 spans 0.8 * (l - 123) give or take 6 + 4 along up.
+    const float crateCentre = 0.8f * (-128.0f + 5.0f);
+    const Case cases[] = {
+        {(head - 2.0f - crateCentre + 6.0f + 4.0f) / 0.8f, true},   // its lowest corner just under the head
+        {(head + 2.0f - crateCentre + 6.0f + 4.0f) / 0.8f, false},  // wholly above the head
+        {(feet + 2.0f - crateCentre - 6.0f - 4.0f) / 0.8f, true},   // its highest corner just over the step
+        {(feet - 2.0f - crateCentre - 6.0f - 4.0f) / 0.8f, false},  // wholly below what is stepped over
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "lift " << c.lift);
+        zkEntity* crate = Place(zkMoveable::Type, zkVec3(0, -40, -128), 10, c.lift);
+        float low = 1e30f;
+        float high = -1e30f;
+        const zkBounds& b = crate->GetPhysics()->GetAbsBounds();
+        for (int corner = 0; corner < 8; corner++) {
+            const zkVec3 p((corner & 1) ? b.max.x : b.min.x, (corner & 2) ? b.max.y : b.min.y,
+                           (corner & 4) ? b.max.z : b.min.z);
+            low = std::fmin(low, p * up);
+            high = std::fmax(high, p * up);
+        }
+        ASSERT_EQ(high >= feet && low <= head, c.gathered) << low << " .. " << high;
+        std::vector<avoidanceObstacle_t> obstacles(MAX_AVOID_OBSTACLES);
+        const int n = Gather(obstacles.data());
+        EXPECT_EQ(n > 0 && obstacles[0].entity == crate, c.gathered) << n;
+        delete crate;
     }
 }
 
