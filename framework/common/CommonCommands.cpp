@@ -136,10 +136,11 @@ void zkCommonLocal::RegisterCommands() {
     cmdSystem->AddCommand("listDictValues", zkDict::ListValues_f, CMD_FL_SYSTEM | CMD_FL_CHEAT,
                           "lists all values used by dictionaries");
     cmdSystem->AddCommand("testSIMD", zkSIMD::Test, CMD_FL_SYSTEM | CMD_FL_CHEAT, "test SIMD code");
+    RegisterLocalizeToolCommands();
     cmdSystem->AddCommand("reloadLanguage", ReloadLanguage_f, CMD_FL_SYSTEM, "reload language dict");
+    RegisterLocalizeTestCommands();
     cmdSystem->AddCommand("startBuild", Nothing_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "prepares to make a build");
     cmdSystem->AddCommand("finishBuild", Nothing_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "finishes the build process");
-    RegisterLocalizationCommands();
 }
 
 zkFile* zkCommonLocal::OpenConfigurationFile(const char* fileName) {

@@ -63,5 +63,9 @@ class zkCmdArgs;
 void LocalizeGuis_f(const zkCmdArgs& args);
 // "localizeGuis", "localizeMaps", "localizeGuiParmsTest", "localizeMapsTest".
 void RegisterLocalizationCommands();
+// The same in two parts, for a caller that registers other commands between
+// them: "localizeGuis" and "localizeMaps", then the two test commands.
+void RegisterLocalizeToolCommands();
+void RegisterLocalizeTestCommands();
 
 #endif

@@ -269,11 +269,19 @@ int LocalizeMap(const char* mapName, zkLangDict& table, const zkMapLocalizeKeys&
     return count;
 }
 
-void RegisterLocalizationCommands() {
+void RegisterLocalizeToolCommands() {
     cmdSystem->AddCommand("localizeGuis", LocalizeGuis_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "localize guis");
     cmdSystem->AddCommand("localizeMaps", LocalizeMaps_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "localize maps");
+}
+
+void RegisterLocalizeTestCommands() {
     cmdSystem->AddCommand("localizeGuiParmsTest", LocalizeGuiParmsTest_f, CMD_FL_SYSTEM,
                           "Create test files that show gui parms localized and ignored.");
     cmdSystem->AddCommand("localizeMapsTest", LocalizeMapsTest_f, CMD_FL_SYSTEM,
                           "Create test files that shows which strings will be localized.");
+}
+
+void RegisterLocalizationCommands() {
+    RegisterLocalizeToolCommands();
+    RegisterLocalizeTestCommands();
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "baselib/core/Exception.h"
 
@@ -140,6 +142,32 @@ TEST_F(CommonCommands, ToolWordsSetFlagsAndEndAtTheFirstWindowedTool) {
         EXPECT_EQ(tool.toolFlags, w.flags) << w.word;
         EXPECT_FALSE(cvars->GetBool("r_fullscreen")) << w.word;
     }
+}
+
+// The common commands enter the command registry in one fixed order, the
+// localization tools among them; the registry lists the newest first.
+std::vector<std::string> enumeratedNames;
+
+TEST_F(CommonCommands, CommandsAreRegisteredInTheirFixedOrder) {
+    const std::vector<std::string> expected = {
+        "error", "crash", "freeze", "quit", "exit", "writeConfig", "reloadEngine", "setMachineSpec",
+        "execMachineSpec", "dmap", "printMemInfo", "memoryDump", "memoryDumpCompressed", "showStringMemory",
+        "showDictMemory", "listDictKeys", "listDictValues", "testSIMD", "localizeGuis", "localizeMaps",
+        "reloadLanguage", "localizeGuiParmsTest", "localizeMapsTest", "startBuild", "finishBuild"};
+    enumeratedNames.clear();
+    cmdSystem->EnumerateCommandNames([](const char* name) { enumeratedNames.emplace_back(name); });
+    std::vector<std::string> registered;
+    for (auto it = enumeratedNames.rbegin(); it != enumeratedNames.rend(); ++it) {
+        if (std::find(expected.begin(), expected.end(), *it) != expected.end()) {
+            registered.push_back(*it);
+        }
+    }
+    // "dmap" is there only when the program carries the map compiler.
+    std::vector<std::string> wanted = expected;
+    if (std::find(registered.begin(), registered.end(), "dmap") == registered.end()) {
+        wanted.erase(std::find(wanted.begin(), wanted.end(), "dmap"));
+    }
+    EXPECT_EQ(registered, wanted);
 }
 
 TEST_F(CommonCommands, ToolActiveReleasesTheMouse) {
