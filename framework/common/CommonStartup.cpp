@@ -89,14 +89,8 @@ void zkCommonLocal::Init(int argc, const char** argv, const char* commandLine) {
 
         ClearWarnings(INIT_WARNING_CAPTION);
 
-        zkCmdArgs tokenized;
-        if (commandLine != nullptr) {
-            tokenized.TokenizeString(commandLine, true);
-            int count = 0;
-            argv = const_cast<const char**>(tokenized.GetArgs(&count));
-            argc = count;
-        }
-        const bool allLinesKept = SplitStartupLines(argv, argc);
+        const bool allLinesKept =
+            commandLine != nullptr ? SplitStartupCommandLine(commandLine) : SplitStartupLines(argv, argc);
 
         cmdSystem->Init();
         cvarSystem->Init();

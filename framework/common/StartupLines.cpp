@@ -38,6 +38,14 @@ bool SplitStartupLines(const char* const* args, int argCount) {
     return !dropped;
 }
 
+bool SplitStartupCommandLine(const char* commandLine) {
+    zkCmdArgs words;
+    words.TokenizeRemoteString(commandLine, true);
+    int count = 0;
+    const char* const* args = words.GetArgs(&count);
+    return SplitStartupLines(args, count);
+}
+
 void RemoveStartupLine(int index) {
     for (int i = index; i < startupLineCount - 1; i++) {
         startupLines[i] = startupLines[i + 1];

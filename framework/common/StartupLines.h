@@ -16,6 +16,9 @@ extern int startupLineCount;
 // Replaces the startup lines with the split of the arguments. Returns false
 // when arguments were dropped because 32 lines already existed.
 bool SplitStartupLines(const char* const* args, int argCount);
+// The same for a whole command-line text, split on blanks and quotes into
+// plain words: a "$" on the command line is a word, never a cvar's value.
+bool SplitStartupCommandLine(const char* commandLine);
 // Removes the line at the index; the later lines move down one place.
 void RemoveStartupLine(int index);
 // Empties (argument count 0) the first line whose first word is "safe" or

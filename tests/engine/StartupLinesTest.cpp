@@ -36,6 +36,19 @@ TEST(StartupLines, ArgumentsBeforeTheFirstPlusMakeLineZero) {
     EXPECT_EQ(LineWords(1), (Words{"map", "x"}));
 }
 
+// A command-line text splits on blanks and quotes into plain words; no word
+// takes a cvar's value, even while a cvar system is there to ask.
+class StartupCommandLine : public EngineTest {};
+
+TEST_F(StartupCommandLine, ATextSplitsIntoPlainWords) {
+    cvars->SetString("com_speeds", "expanded");
+    EXPECT_TRUE(SplitStartupCommandLine("a +set x $ com_speeds +map \"my map\" -1"));
+    ASSERT_EQ(startupLineCount, 3);
+    EXPECT_EQ(LineWords(0), (Words{"a"}));
+    EXPECT_EQ(LineWords(1), (Words{"set", "x", "$", "com_speeds"}));
+    EXPECT_EQ(LineWords(2), (Words{"map", "my map", "-1"}));
+}
+
 TEST(StartupLines, AtMostThirtyTwoLinesAndEverythingAfterIsDropped) {
     std::vector<std::string> texts;
     for (int i = 0; i < 33; i++) {
