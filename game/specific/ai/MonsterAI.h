@@ -170,6 +170,7 @@ public:
     bool GetSoundOrigin(zkVec3& origin, zkMat3& axis) override;
     bool GetVisualOffset(zkVec3& origin, zkMat3& axis) override;
     void ComputeRenderTransform(zkVec3& origin, zkMat3& axis) override;
+    void UpdateModelTransform() override;
     void UpdateFromPhysics(bool moveBack) override;
     void Event_HeardSound(int flag) override;
     void Event_GetCombatNode() override;

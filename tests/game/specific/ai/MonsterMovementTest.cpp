@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "baselib/math/Math.h"
+#include "game/actors/AFEntity.h"
 #include "game/gamesys/Event.h"
 #include "game/script/Program.h"
 #include "game/specific/ai/MonsterAI.h"
@@ -635,6 +636,33 @@ TEST_F(MonsterMovement, AfterAPhysicsStepAPilotTakesItsVehiclesAxisAndARiderOnly
         EXPECT_EQ(rider->GetModelOffset(), zkVec3(4, 0, 0)) << "the master's turn never slides the model";
         EXPECT_GT(rider->headGoalAngles.yaw, 10.0f) << "the head turned toward the mark in the same step";
     }
+}
+
+TEST_F(MonsterMovement, ABoundMonsterPlacesItsHeadOnItsBodyBeforeItIsDrawn) {
+    StartHall();
+    zkEntity* master = SpawnOf<zkEntity>("test_shield", zkVec3(0, 0, 1));
+    wqMonsterAI* rider =
+        SpawnMover(zkVec3(0, 0, 100), 0.0f, {{"model_head", "ai_gunner"}, {"head_joint", "head"}});
+    zkAFAttachment* head = rider->GetHeadEntity();
+    ASSERT_NE(head, nullptr);
+    const zkVec3 headOnBody = head->GetPhysics()->GetOrigin() - rider->GetPhysics()->GetOrigin();
+    rider->Bind(master, false);
+    // The body moves along with its master; the head, placed only by its own think, stays behind.
+    rider->GetPhysics()->SetOrigin(zkVec3(200, 0, 99));
+    ASSERT_GT((head->GetPhysics()->GetOrigin() - rider->GetPhysics()->GetOrigin() - headOnBody).Length(), 100.0f);
+    rider->UpdateModelTransform();
+    EXPECT_NEAR((head->GetPhysics()->GetOrigin() - rider->GetPhysics()->GetOrigin() - headOnBody).Length(), 0.0f,
+                0.5f);
+
+    // Unbound, the head is left to its own think.
+    wqMonsterAI* walker =
+        SpawnMover(zkVec3(0, 300, 100), 0.0f, {{"model_head", "ai_gunner"}, {"head_joint", "head"}});
+    zkAFAttachment* ownHead = walker->GetHeadEntity();
+    ASSERT_NE(ownHead, nullptr);
+    const zkVec3 before = ownHead->GetPhysics()->GetOrigin();
+    walker->GetPhysics()->SetOrigin(zkVec3(200, 300, 100));
+    walker->UpdateModelTransform();
+    EXPECT_EQ(ownHead->GetPhysics()->GetOrigin(), before);
 }
 
 // ---- sound ----
