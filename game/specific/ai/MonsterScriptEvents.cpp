@@ -31,7 +31,6 @@
 namespace {
 constexpr float REACHED_SLACK = 8.0f;
 constexpr float DEFAULT_SUBTITLE_SECONDS = 2.0f;
-constexpr float SECONDS_TO_MS = 1000.0f;
 // The enemy counts as aiming at the monster only well inside its forward cone.
 constexpr float AIMING_COSINE = 0.9f;
 // A blocked-move test predicts one second of the animation's movement in one step.
@@ -303,8 +302,8 @@ void wqMonsterAI::Event_SplashDamage(const char* key) {
 }
 
 void wqMonsterAI::Event_StartSoundDelay(const char* soundKey, int channel, int netSync, float delaySeconds) {
-    PostEventMS(&EV_StartSound, static_cast<int>(std::max(0.0f, delaySeconds) * SECONDS_TO_MS), soundKey, channel,
-                netSync);
+    // A script's huge delay waits the longest period rather than leaving the int range.
+    PostEventMS(&EV_StartSound, SecondsToMs(std::max(0.0f, delaySeconds)), soundKey, channel, netSync);
 }
 
 // ---- the HUD ----
@@ -331,7 +330,7 @@ void wqMonsterAI::Event_Subtitle(int /*wordCount*/) {
         seconds = static_cast<float>(std::atof((*words)[1].c_str()));
     }
     CancelEvents(&EV_WqSubtitleOff);
-    PostEventMS(&EV_WqSubtitleOff, static_cast<int>(std::max(0.0f, seconds) * SECONDS_TO_MS));
+    PostEventMS(&EV_WqSubtitleOff, SecondsToMs(std::max(0.0f, seconds)));
 }
 
 void wqMonsterAI::Event_SubtitleOff() {

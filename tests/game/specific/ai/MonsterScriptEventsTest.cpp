@@ -9,6 +9,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/entity/EntityScriptEvents.h"
 #include "game/projectiles/Projectile.h"
@@ -16,10 +17,13 @@
 #include "game/gamesys/Event.h"
 #include "game/script/Program.h"
 #include "game/script/Thread.h"
+#include "game/player/Player.h"
+#include "game/specific/anim/Anim.h"
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/ai/MonsterEvents.h"
 #include "tests/game/specific/reactions/ReactionFixture.h"
 #include "tests/game/support/EventScriptTypes.h"
+#include "tests/game/support/QuietGui.h"
 
 // An offering entity that counts its activations and who sent them.
 class ReactionSpotRecorder : public zkEntity {
@@ -275,6 +279,41 @@ TEST_F(MonsterScriptEvents, ASoundDelayIsNeverNegative) {
         EXPECT_EQ(zkEvent::NumQueuedEvents(monster, &EV_StartSound), delay < 0.0f ? 0 : 1)
             << "a negative delay posts at once: " << delay;
     }
+}
+
+// A subtitle HUD that keeps its named events and its text.
+class SubtitleHud : public QuietGui {
+public:
+    void HandleNamedEvent(const char* name) override { named.emplace_back(name); }
+    void SetStateString(const char* key, const char* value) override {
+        if (std::string(key) == "subtitletext") {
+            text = value;
+        }
+    }
+    std::vector<std::string> named;
+    std::string text;
+};
+
+TEST_F(MonsterScriptEvents, AHugeSoundDelayOrSubtitleTimeWaitsTheLongestPeriod) {
+    monster->ProcessEvent(&EV_MonsterAI_StartSoundDelay, "snd_growl", 1, 0, 1e30f);
+    Frame();
+    EXPECT_EQ(zkEvent::NumQueuedEvents(monster, &EV_StartSound), 1);
+
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    SubtitleHud hud;
+    player->hud = &hud;
+    zkList<zkStr> words;
+    words.Append("hello there");
+    words.Append("1e30");
+    wqAnim::CallEventWithWords(monster, "subtitle", words);
+    EXPECT_EQ(hud.text, "hello there");
+    EXPECT_EQ(hud.named, std::vector<std::string>{"DisplaySubtitle"});
+    Frame();
+    EXPECT_EQ(zkEvent::NumQueuedEvents(monster, &EV_WqSubtitleOff), 1) << "still showing";
+    EXPECT_EQ(hud.named.size(), 1u);
+    player->hud = nullptr;
 }
 
 TEST_F(MonsterScriptEvents, TheEnemyAimsAtTheMonsterOnlyWellInsideItsView) {
