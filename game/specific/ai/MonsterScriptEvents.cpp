@@ -59,17 +59,28 @@ zkVec3 ForwardOf(zkEntity* ent) {
 const wqPlayer* LiveGamePlayer(zkEntity* ent) {
     return ent != nullptr && ent->IsType(wqPlayer::Type) ? static_cast<const wqPlayer*>(ent) : nullptr;
 }
+
+// The next blank-separated word of the text from the position on; the position moves past it.
+zkStr NextWord(const char* text, int& at) {
+    while (text[at] == ' ') {
+        at++;
+    }
+    const int start = at;
+    while (text[at] != '\0' && text[at] != ' ') {
+        at++;
+    }
+    return zkStr(text + start).Left(at - start);
+}
+
 }  // namespace
 
 // ---- missiles ----
 
+// The joint and the projectile's definition are the first two words, however many blanks part them.
 void wqMonsterAI::Event_AttackMissileEx(const char* jointAndDef, int launchOnly) {
-    zkStr jointName = jointAndDef;
-    zkStr defName;
-    if (const int blank = zkStr::FindChar(jointAndDef, ' ', 0); blank >= 0) {
-        jointName = jointName.Left(blank);
-        defName = zkStr(jointAndDef + blank + 1);
-    }
+    int at = 0;
+    const zkStr jointName = NextWord(jointAndDef, at);
+    const zkStr defName = NextWord(jointAndDef, at);
     if (animator.GetJointHandle(jointName.c_str()) < 0) {
         gameLocal.Error("Event_AttackMissileEx: Joint '%s' not found", jointName.c_str());
     }

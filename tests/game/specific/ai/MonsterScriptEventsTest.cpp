@@ -414,6 +414,12 @@ TEST_F(MonsterScriptEvents, ALaunchOnlyMissileFliesAlongTheJointWithoutAiming) {
 
     shooter->ProcessEvent(&EV_MonsterAI_AttackMissileEx, "eye", 1);
     EXPECT_EQ(ReturnedEntity(), nullptr) << "launching only needs a projectile to be named";
+
+    for (const char* words : {"eye   react_shot", "  eye react_shot  "}) {
+        ASSERT_EQ(GameError([&] { shooter->ProcessEvent(&EV_MonsterAI_AttackMissileEx, words, 1); }), "") << words;
+        zkEntity* another = ReturnedEntity();
+        EXPECT_TRUE(another != nullptr && another->IsType(zkProjectile::Type)) << "any blanks part the words: " << words;
+    }
 }
 
 TEST_F(MonsterScriptEvents, FaultyArgumentsAreGameErrorsOrWarnings) {
