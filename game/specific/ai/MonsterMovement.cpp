@@ -53,8 +53,8 @@ void DrawSearchArrow(const zkVec3& at, bool kept) {
     if (ai_debugBrain.GetInteger() <= 0) {
         return;
     }
-    RenderWorldDebugArrow(gameRenderWorld, kept ? DEBUG_KEPT : DEBUG_REJECTED, at + zkVec3(0.0f, 0.0f, DEBUG_ARROW_LIFT),
-                          at, 4, SEARCH_DEBUG_MS);
+    RenderWorldDebugArrow(gameRenderWorld, kept ? DEBUG_KEPT : DEBUG_REJECTED,
+                          at + zkVec3(0.0f, 0.0f, DEBUG_ARROW_LIFT), at, 4, SEARCH_DEBUG_MS);
 }
 
 // The zip box: "mins" and "maxs" when both are given, else one of "size" standing on the origin.

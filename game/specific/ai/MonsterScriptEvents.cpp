@@ -131,8 +131,8 @@ void wqMonsterAI::Event_TestAnimMoveBlocked(const char* animName) {
                 move.type == MOVEMODE_FLY ? FLYER_BLOCK_STOPS : WALKER_BLOCK_STOPS, path);
     if (ai_debugMove.GetBool()) {
         const zkBounds& bounds = physicsObj.GetBounds();
-        RenderWorldDebugBounds(gameRenderWorld, DEBUG_BLOCKED_END, zkBounds(bounds.min + path.endPos, bounds.max + path.endPos),
-                               DEBUG_DRAW_MS);
+        RenderWorldDebugBounds(gameRenderWorld, DEBUG_BLOCKED_END,
+                               zkBounds(bounds.min + path.endPos, bounds.max + path.endPos), DEBUG_DRAW_MS);
     }
     zkThread::ReturnEntity(const_cast<zkEntity*>(path.blockingEntity));
 }
@@ -181,7 +181,8 @@ void wqMonsterAI::Event_EnemyInGravityZone() {
 
 void wqMonsterAI::Event_EnemyInVehicle() {
     zkEntity* foe = GetEnemy();
-    zkThread::ReturnInt(foe != nullptr && foe->IsType(zkActor::Type) && static_cast<zkActor*>(foe)->InVehicle() ? 1 : 0);
+    const bool inVehicle = foe != nullptr && foe->IsType(zkActor::Type) && static_cast<zkActor*>(foe)->InVehicle();
+    zkThread::ReturnInt(inVehicle ? 1 : 0);
 }
 
 void wqMonsterAI::Event_EnemyOnWallwalk() {

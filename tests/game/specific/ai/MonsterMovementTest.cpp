@@ -123,7 +123,8 @@ protected:
 
     // A box of monster-clip: stops monsters only; the zip test looks for it.
     zkEntity* MonsterClip(const zkVec3& mins, const zkVec3& maxs) {
-        zkEntity* clip = SpawnOf<zkEntity>("test_shield", vec3Zero, {{"mins", mins.ToString()}, {"maxs", maxs.ToString()}});
+        zkEntity* clip =
+            SpawnOf<zkEntity>("test_shield", vec3Zero, {{"mins", mins.ToString()}, {"maxs", maxs.ToString()}});
         clip->GetPhysics()->SetContents(CONTENTS_MONSTERCLIP);
         return clip;
     }

@@ -125,12 +125,12 @@ protected:
     void SetUp() override {
         ReactionWorld::SetUp();
         decls.AddDefinitions("entityDef melee_short { \"damage\" \"1\" }\n"
-                             "entityDef react_shot { \"classname\" \"react_shot\" \"spawnclass\" \"wqProjectile\" \"size\" \"4 4 4\" "
-                             "\"mass\" \"1\" \"velocity\" \"600 0 0\" }\n"
+                             "entityDef react_shot { \"classname\" \"react_shot\" \"spawnclass\" \"wqProjectile\" "
+                             "\"size\" \"4 4 4\" \"mass\" \"1\" \"velocity\" \"600 0 0\" }\n"
                              "entityDef test_recording_offer { \"spawnclass\" \"ReactionSpotRecorder\" }");
-        TestHost().fileSystem.AddFile("maps/hall.script", std::string(aitest::HALL_SCRIPT) +
-                                                             reactiontest::INSPECTOR_SCRIPT +
-                                                             ScriptEventDeclarations(wqMonsterAI::Type, declared) + EVENT_CALLER);
+        TestHost().fileSystem.AddFile("maps/hall.script",
+                                      std::string(aitest::HALL_SCRIPT) + reactiontest::INSPECTOR_SCRIPT +
+                                          ScriptEventDeclarations(wqMonsterAI::Type, declared) + EVENT_CALLER);
         StartHall();
         monster = static_cast<wqMonsterAI*>(
             SpawnNamed("test_reactor", "reactor", zkVec3(0, 0, 1), {{"angle", "0"}}));
@@ -253,7 +253,8 @@ TEST_F(MonsterScriptEvents, AHitCheckNeedsASeenEnemyAnEntityAndTheAnimation) {
         monster->AI_ENEMY_VISIBLE.Set(c.visible);
         zkEntity* target = c.withEntity ? static_cast<zkEntity*>(foe) : nullptr;
         float hit = -1.0f;
-        EXPECT_EQ(GameError([&] { hit = Call(monster, EV_MonsterAI_HitCheck, EntityOrNull(target), c.anim); }), "") << c.anim;
+        EXPECT_EQ(GameError([&] { hit = Call(monster, EV_MonsterAI_HitCheck, EntityOrNull(target), c.anim); }), "")
+            << c.anim;
         EXPECT_EQ(hit, 0.0f) << c.visible << c.withEntity << c.anim;
     }
     wqMonsterAI* shooter = nullptr;
@@ -418,7 +419,8 @@ TEST_F(MonsterScriptEvents, ALaunchOnlyMissileFliesAlongTheJointWithoutAiming) {
     for (const char* words : {"eye   react_shot", "  eye react_shot  "}) {
         ASSERT_EQ(GameError([&] { shooter->ProcessEvent(&EV_MonsterAI_AttackMissileEx, words, 1); }), "") << words;
         zkEntity* another = ReturnedEntity();
-        EXPECT_TRUE(another != nullptr && another->IsType(zkProjectile::Type)) << "any blanks part the words: " << words;
+        EXPECT_TRUE(another != nullptr && another->IsType(zkProjectile::Type))
+            << "any blanks part the words: " << words;
     }
 }
 
