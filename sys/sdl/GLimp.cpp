@@ -280,7 +280,10 @@ const char* LibraryForDriverName(const char* name) {
 }
 
 bool EnterFullscreen(const GLimpWindowParms& parms, SDL_DisplayID display) {
-    if (!WindowIsFullscreen() && cvarSystem->GetInteger("r_borderless") == 0) {
+    // The layer's own mode says whether this is the window to come back to: the window's flags may lag behind a
+    // full-screen request or, without a window manager, never show it, and a second full-screen mode change would
+    // then save the full-screen geometry over the windowed one.
+    if (!state.fullscreenNow && cvarSystem->GetInteger("r_borderless") == 0) {
         int x = 0, y = 0, width = 0, height = 0;
         if (SDL_GetWindowPosition(state.window, &x, &y) && SDL_GetWindowSize(state.window, &width, &height) &&
             width > 0 && height > 0) {

@@ -66,6 +66,32 @@ TEST_F(GLimp, FullScreenAndBackRestoresTheSavedWindow) {
     EXPECT_EQ(after.y, before.y);
 }
 
+// A second full-screen mode change (a new resolution, say) must not take the full-screen window for the one to
+// go back to: the layer's own mode decides, since the window's flags may lag behind or never show full screen.
+TEST_F(GLimp, AnotherFullScreenModeKeepsTheWindowSavedBeforeFullScreen) {
+    ASSERT_TRUE(GLimp_Init(Windowed(320, 240)));
+    SDL_SetWindowSize(GLimp_Window(), 320, 240);
+    SDL_SetWindowPosition(GLimp_Window(), 40, 30);
+    const SDL_Rect before = WindowRect();
+    GLimp_UpdateWindowMetrics();
+
+    GLimpWindowParms full = Windowed(640, 480);
+    full.fullScreen = true;
+    ASSERT_TRUE(GLimp_ApplyScreenParms(full));
+    SDL_SyncWindow(GLimp_Window());
+    full.width = 320;
+    full.height = 240;
+    ASSERT_TRUE(GLimp_ApplyScreenParms(full));
+    SDL_SyncWindow(GLimp_Window());
+
+    ASSERT_TRUE(GLimp_ApplyScreenParms(Windowed(1000, 700)));
+    const SDL_Rect after = WindowRect();
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(after.w, before.w);
+    EXPECT_EQ(after.h, before.h);
+}
+
 // A size the user gives the window cvars is not written over by the window's own reports, and the next mode
 // change makes the window that size, where the saved window would otherwise win.
 TEST_F(GLimp, AWindowSizeTheUserSetsStandsUntilTheNextModeChangeAppliesIt) {
