@@ -131,6 +131,22 @@ TEST_F(Controllers, AnAddedGamepadTakesOverFromAPlainJoystick) {
     EXPECT_EQ(Axes()[3], 127) << "the gamepad's axes are read now";
 }
 
+TEST_F(Controllers, UnpluggingTheOpenGamepadReleasesItsButtonsThenOpensTheNextDevice) {
+    Attach(SDL_JOYSTICK_TYPE_UNKNOWN, 4, 4);
+    SDL_Joystick* pad = Attach(SDL_JOYSTICK_TYPE_GAMEPAD, SDL_GAMEPAD_AXIS_COUNT, SDL_GAMEPAD_BUTTON_COUNT);
+    ASSERT_TRUE(PrintedLine("controller: opened SDL gamepad 'virtual pad'"));
+    SDL_SetJoystickVirtualButton(pad, SDL_GAMEPAD_BUTTON_EAST, true);
+    Sys_PumpSDLEvents();
+    Sys_ResetEventQueue();
+    TestHost().common.Clear();
+
+    Detach(pad);
+    EXPECT_EQ(Keys(), "200u ") << "the held button is let go";
+    EXPECT_TRUE(PrintedLine("controller: opened SDL joystick 'virtual stick'")) << TestHost().common.Output();
+    EXPECT_TRUE(Sys_ControllerOpen());
+    EXPECT_EQ(Axes()[3], 127) << "the joystick's four axes are read";
+}
+
 TEST_F(Controllers, WithJoystickInputOffAddedDevicesOpenNothing) {
     cvars->SetBool("in_joystick", false);
     Sys_PumpSDLEvents();
