@@ -84,8 +84,7 @@ void zkCmdSystemLocal::Init() {
     AddCommand("parse", Parse_f, BUILT_IN_FLAGS, "prints tokenized string");
     AddCommand("wait", Wait_f, BUILT_IN_FLAGS, "delays remaining buffered commands one or more frames");
     completionKey = COMPLETION_KEY_NONE;
-    textStart = 0;
-    textLength = 0;
+    DropWaitingText();
 }
 
 void zkCmdSystemLocal::Shutdown() {
@@ -324,13 +323,19 @@ void zkCmdSystemLocal::RemoveFromBuffer(int count) {
     textLength -= count;
 }
 
-void zkCmdSystemLocal::ClearBuffer() {
+void zkCmdSystemLocal::DropWaitingText() {
     textStart = 0;
     textLength = 0;
+    // The queued sets belong to marker lines that are gone now: kept, they
+    // would run in the place of the next set's marker.
     tokenizedQueue.Clear();
     tokenizedHead = 0;
     frontTexts.clear();
     frontTextBytes = 0;
+}
+
+void zkCmdSystemLocal::ClearBuffer() {
+    DropWaitingText();
     wait = 0;
 }
 

@@ -92,7 +92,9 @@ private:
     void MoveTextToFront();
     // The next queued argument set, false when none is left.
     bool TakeQueuedArgs(zkCmdArgs& args);
-    // Drops every line and queued argument set, and any pending wait.
+    // Drops every waiting line, large config and queued argument set.
+    void DropWaitingText();
+    // DropWaitingText, and any pending wait.
     void ClearBuffer();
     void FreeCommands();
 

@@ -413,6 +413,20 @@ TEST_F(CmdSystem, MarkersLeftAfterShutdownRunNothing) {
     EXPECT_TRUE(Lines().empty());
 }
 
+// Init empties everything waiting: lines, a large config waiting outside the
+// buffer and the argument sets whose markers went with the lines, so none of
+// them runs later, in its own place or in the place of a later set.
+TEST_F(CmdSystem, InitDropsEverythingWaiting) {
+    TestHost().fileSystem.AddFile("large.cfg", LargeConfig("a large\n", "a end\n"));
+    commands->BufferCommandText(CMD_EXEC_NOW, "exec large");
+    commands->BufferCommandArgs(CMD_EXEC_APPEND, zkCmdArgs("a queued", false));
+    commands->BufferCommandText(CMD_EXEC_APPEND, "a line\n");
+    commands->Init();
+    commands->BufferCommandArgs(CMD_EXEC_APPEND, zkCmdArgs("b after", false));
+    RunFrames(2);
+    EXPECT_EQ(Runs(), (Words{"b [after]"}));
+}
+
 TEST_F(CmdSystem, ListingsFilterByFlagsAndName) {
     commands->AddCommand("r_one", Record, CMD_FL_RENDERER, "renderer one");
     commands->AddCommand("R_two", Record, CMD_FL_RENDERER | CMD_FL_CHEAT, "renderer two");
