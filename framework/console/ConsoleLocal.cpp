@@ -391,6 +391,13 @@ void zkConsoleLocal::HistoryDown() {
         return;
     }
     historyLine++;
+    // Past the newest entry the line is empty. Its slot is empty only while
+    // fewer than 64 lines were entered; in a full history it holds the oldest.
+    if (historyLine == nextHistoryLine) {
+        input.Clear();
+        input.SetWidth(lineWidth);
+        return;
+    }
     input = history[historyLine % COMMAND_HISTORY];
 }
 

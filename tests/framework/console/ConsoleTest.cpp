@@ -279,6 +279,18 @@ TEST_F(ConsoleTest, TheHistoryWalksBackAtMost64Lines) {
     std::string saved = TestHost().fileSystem.Contents("consolehistory.dat");
     EXPECT_EQ(saved.substr(0, 6), "line6\n");
     EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 64);
+
+    // Back down past the newest entry of a full history: an empty line, not the oldest entry.
+    for (int i = 0; i < 63; i++) {
+        Key(K_DOWNARROW);
+    }
+    EXPECT_STREQ(subject->Input().GetBuffer(), "line69");
+    Key(K_DOWNARROW);
+    EXPECT_STREQ(subject->Input().GetBuffer(), "");
+    Key(K_DOWNARROW);
+    EXPECT_STREQ(subject->Input().GetBuffer(), "");
+    Key(K_UPARROW);
+    EXPECT_STREQ(subject->Input().GetBuffer(), "line69");
 }
 
 TEST_F(ConsoleTest, TheConsoleKeyTogglesAndNeverReachesTheInput) {
