@@ -305,11 +305,14 @@ void zkConsoleLocal::Dump(const char* fileName) {
 
 // --- keys and events ---
 
+int zkConsoleLocal::OldestLine() const {
+    return std::max(current - (TOTAL_LINES - 1), 0);
+}
+
+// Scrolling back stops at the oldest line the ring still holds: before line
+// 0, or more than 767 lines back, there is nothing to show.
 void zkConsoleLocal::PageUp() {
-    display -= PAGE_LINES;
-    if (current - display > TOTAL_LINES - 1) {
-        display = current - (TOTAL_LINES - 1);
-    }
+    display = std::max(display - PAGE_LINES, OldestLine());
 }
 
 void zkConsoleLocal::PageDown() {
@@ -425,7 +428,7 @@ void zkConsoleLocal::KeyDown(int key) {
             lastKeyTime = eventLoop->Milliseconds();
         }
     } else if (key == K_HOME && ctrl) {
-        display = 0;
+        display = OldestLine();
     } else if (key == K_END && ctrl) {
         display = current;
     } else if (key >= K_F1 && key <= K_F12) {

@@ -76,6 +76,8 @@ private:
     void FillBlank();
     bool LineIsEmpty(int line) const;
 
+    // The oldest line number the ring still holds.
+    int OldestLine() const;
     void PageUp();
     void PageDown();
     void Open();

@@ -137,6 +137,23 @@ TEST_F(ConsoleTest, TheRingKeeps768LinesAndPageUpStopsAtTheOldest) {
     keys.held.insert(K_CTRL);
     Key(K_END);
     EXPECT_EQ(subject->DisplayLine(), 800);
+    // The top is the oldest line held, not line 0, which the ring no longer has.
+    Key(K_HOME);
+    EXPECT_EQ(subject->DisplayLine(), 800 - 767);
+}
+
+TEST_F(ConsoleTest, ScrollingBackStopsAtTheFirstLine) {
+    for (int i = 0; i < 5; i++) {
+        subject->Print(("line " + std::to_string(i) + "\n").c_str());
+    }
+    OpenConsole();
+    for (int i = 0; i < 10; i++) {
+        Key(K_PGUP);
+    }
+    EXPECT_EQ(subject->DisplayLine(), 0);
+    Key(K_PGDN);
+    EXPECT_EQ(subject->DisplayLine(), 2);
+    keys.held.insert(K_CTRL);
     Key(K_HOME);
     EXPECT_EQ(subject->DisplayLine(), 0);
 }
