@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int MAX_TEXT_LENGTH = MAX_EDIT_LINE - 1;
+// The highest character code a byte of the buffer holds.
+constexpr int MAX_CHAR_CODE = 255;
 // Glyph widths a span can give.
 constexpr float MIN_GLYPH_WIDTH = 1.0f;
 constexpr float MAX_GLYPH_WIDTH = 64.0f;
@@ -178,7 +180,9 @@ void zkEditLine::CharEvent(int ch) {
         default:
             break;
     }
-    if (ch < ' ') {
+    // Codes beyond a byte (a damaged event journal can hold any) are no
+    // character of this line; stored, one could be a 0 byte in mid-text.
+    if (ch < ' ' || ch > MAX_CHAR_CODE) {
         return;
     }
     InsertChar(ch);

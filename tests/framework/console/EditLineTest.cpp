@@ -130,6 +130,21 @@ TEST_F(EditLineTest, KeySequencesGiveTextAndCursor) {
     }
 }
 
+// Character codes come from event journals too, which a file can hold
+// anything in: a code the line's bytes cannot hold is no character.
+TEST_F(EditLineTest, CodesBeyondAByteAreIgnored) {
+    Apply(Type("ab"));
+    for (int code : {256, 0x161, 0x10000, 1 << 30}) {
+        Apply(Char(code));
+        ASSERT_STREQ(line.GetBuffer(), "ab") << code;
+        ASSERT_EQ(line.GetCursor(), 2) << code;
+    }
+    Apply(Char(K_BACKSPACE));
+    Apply(Char(255));
+    EXPECT_STREQ(line.GetBuffer(), "a\xff");
+    EXPECT_EQ(line.GetCursor(), 2);
+}
+
 TEST_F(EditLineTest, ScrollFollowsTheCursorPastTheWidth) {
     line.SetWidth(8);
     Apply(Type("0123456789"));
