@@ -112,6 +112,18 @@ void zkEditLine::SetBuffer(const char* text) {
     Clear();
     zkStr::Copynz(buffer, text, sizeof(buffer));
     cursor = Length();
+    ScrollToCursor();
+}
+
+void zkEditLine::ScrollToCursor() {
+    if (width <= 0) {
+        return;
+    }
+    if (cursor < scroll) {
+        scroll = cursor;
+    } else if (cursor >= scroll + width) {
+        scroll = cursor - width + 1;
+    }
 }
 
 void zkEditLine::ClearCompletion() {
@@ -363,6 +375,8 @@ void zkEditLine::Complete() {
         CycleCompletion();
     }
     completion = scratch;
+    // A long completion must not leave the cursor beyond the visible part.
+    ScrollToCursor();
 }
 
 void zkEditLine::DrawText(float x, float y, float glyphWidth, const char* text, const zkMaterial* material) {

@@ -56,6 +56,8 @@ public:
 
 private:
     int Length() const;
+    // Moves the visible part so that it shows the cursor.
+    void ScrollToCursor();
     void InsertChar(int ch);
     void DeleteBeforeCursor();
     void MoveRight(bool byWord);

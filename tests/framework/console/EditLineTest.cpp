@@ -155,6 +155,17 @@ TEST_F(EditLineTest, ScrollFollowsTheCursorPastTheWidth) {
     EXPECT_EQ(line.GetScroll(), 3);
 }
 
+// Text put in whole (a recalled history line, a completion) scrolls like the
+// END key, so the cursor at its end stays on the line.
+TEST_F(EditLineTest, TextPutInWholeScrollsToTheCursor) {
+    line.SetWidth(8);
+    line.SetBuffer("0123456789");
+    EXPECT_EQ(line.GetCursor(), 10);
+    EXPECT_EQ(line.GetScroll(), 3);
+    line.SetBuffer("0123");
+    EXPECT_EQ(line.GetScroll(), 0);
+}
+
 void ListCmds_f(const zkCmdArgs&) {}
 
 void CompleteExecFiles(const zkCmdArgs&, argCompletionCallback_t callback) {
@@ -236,6 +247,16 @@ TEST_F(EditLineCompletion, AUniqueNameWithoutArgumentsGetsABlank) {
     EXPECT_STREQ(line.GetBuffer(), "qqlistCmds ");
     EXPECT_EQ(line.GetCursor(), 11);
     EXPECT_FALSE(line.IsCompleting());
+}
+
+TEST_F(EditLineCompletion, ALongCompletionScrollsToTheCursor) {
+    line.SetWidth(8);
+    Apply(Type("qqexec al"));
+    EXPECT_EQ(line.GetScroll(), 2);
+    line.Complete();
+    EXPECT_STREQ(line.GetBuffer(), "qqexec alpha.cfg");
+    EXPECT_EQ(line.GetCursor(), 16);
+    EXPECT_EQ(line.GetScroll(), 9);
 }
 
 TEST_F(EditLineCompletion, NothingToCompleteChangesNothing) {
