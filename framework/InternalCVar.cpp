@@ -1,4 +1,5 @@
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -93,8 +94,11 @@ zkInternalCVar::~zkInternalCVar() {
     FreeAllowedValues();
 }
 
+// "nan" is no number: it reads as 0, like any word, so that it cannot slip
+// past a range (every comparison with it is false) into code that reads the cvar.
 float zkInternalCVar::TextToFloat(const char* text) {
-    return std::strtof(text, nullptr);
+    const float number = std::strtof(text, nullptr);
+    return std::isnan(number) ? 0.0f : number;
 }
 
 int zkInternalCVar::TruncateToInt(float number) {

@@ -74,6 +74,10 @@ TEST_F(CVarSystem, ValuesParseByType) {
         {CVAR_FLOAT, 1, -1, "word", "0", 0, 0.0f},
         {CVAR_FLOAT, 0, 1, "2", "1", 1, 1.0f},
         {CVAR_FLOAT, 1, -1, "-2.75", "-2.75", -2, -2.75f},
+        // "nan" is no number: it reads as 0 like a word, so no range is bypassed
+        {CVAR_FLOAT, 0.5f, 1, "nan", "0.5", 0, 0.5f},
+        {CVAR_FLOAT, 1, -1, "NaN", "0", 0, 0.0f},
+        {0, 1, -1, "nan", "nan", 0, 0.0f},
         // bools: only 0 and 1 stay as typed
         {CVAR_BOOL, 1, -1, "yes", "0", 0, 0.0f},
         {CVAR_BOOL, 1, -1, "7", "1", 1, 1.0f},
