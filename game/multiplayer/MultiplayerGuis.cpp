@@ -220,7 +220,8 @@ zkStr zkMultiplayerGuis::VoteString() const {
     if (Rules().activeVote == MP::VOTE_NONE) {
         return "";
     }
-    return MP::LangFormat("#str_00627", {Rules().voteText.c_str(), static_cast<int>(Rules().yesCount), static_cast<int>(Rules().noCount)});
+    return MP::LangFormat("#str_00627", {Rules().voteText.c_str(), static_cast<int>(Rules().yesCount),
+                                         static_cast<int>(Rules().noCount)});
 }
 
 // ---- the player's HUD ----
@@ -239,7 +240,8 @@ void zkMultiplayerGuis::UpdateHud(zkPlayer* viewed, zkUserInterface* hud) {
     hud->SetStateString("playername", NameOf(viewed));
     hud->SetStateBool("ismultiplayer", true);
     hud->SetStateBool("warmup", Rules().state == MP::WARMUP);
-    hud->SetStateBool("gameon", Rules().state != MP::WARMUP && Rules().state != MP::COUNTDOWN && Rules().state != MP::GAMEREVIEW);
+    hud->SetStateBool("gameon", Rules().state != MP::WARMUP && Rules().state != MP::COUNTDOWN &&
+                                    Rules().state != MP::GAMEREVIEW);
     hud->SetStateBool("teamdm", IsTeamGame());
     hud->SetStateBool("readytipvisible", false);
     hud->SetStateString("gamestateText", GameStateText(ready, hud).c_str());
@@ -274,7 +276,8 @@ zkStr zkMultiplayerGuis::GameStateText(bool ready, zkUserInterface* hud) const {
         return Lang("#str_09001");
     }
     if (Rules().state == MP::COUNTDOWN) {
-        return FormatTemp("%s%i", Lang("#str_09000"), (Rules().pendingStateTime - gameLocal.time) / MSEC_PER_SECOND + 1);
+        const int secondsLeft = (Rules().pendingStateTime - gameLocal.time) / MSEC_PER_SECOND + 1;
+        return FormatTemp("%s%i", Lang("#str_09000"), secondsLeft);
     }
     return "";
 }
@@ -323,7 +326,9 @@ void zkMultiplayerGuis::UpdateHudStandings(const zkPlayer* viewed, zkUserInterfa
     if (Rules().state == MP::GAMEON && IsTeamGame()) {
         written = WriteTeamStandings(hud);
     } else if (Rules().state == MP::GAMEON) {
-        for (int i = 0; i < Rules().rankedCount && written < HUD_STANDINGS; i++) {
+        // Every ranked player is written (the HUD shows the first eight), so a viewer further down still
+        // finds its own line through "rank_self".
+        for (int i = 0; i < Rules().rankedCount; i++) {
             const zkPlayer* p = Rules().ranked[i];
             const int n = ++written;
             hud->SetStateString(FormatTemp("player%i", n), NameOf(p));

@@ -347,6 +347,36 @@ TEST_F(MultiplayerGuis, TheHudAndScoreboardShowTheServersLimitsNotTheLocalCvars)
     EXPECT_EQ(Scoreboard()->Get("timeinfo"), Lang("#str_01983") + ": 5");
 }
 
+// Every ranked player gets its HUD standing, so a viewer ranked past the eighth still finds its own line.
+TEST_F(MultiplayerGuis, TheHudStandingsListEveryRankedPlayerAndFindTheViewerPastTheEighth) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    const char* const names[] = {"Ann", "Bob", "Cid", "Dee", "Eve", "Fay", "Gus", "Hal", "Ivy"};
+    constexpr int PLAYERS = 9;
+    for (int slot = 0; slot < PLAYERS; slot++) {
+        zkPlayer* p = AddPlayer(slot, names[slot]);
+        ASSERT_NE(p, nullptr) << slot;
+        p->spectating = false;
+        State(slot).frags = 20 - slot;
+    }
+    Rules().state = zkMultiplayerGame::GAMEON;
+    Rules().matchStartTime = gameLocal.time;
+    ASSERT_TRUE(multiplayerGuis.Draw(PLAYERS - 1));
+    ASSERT_EQ(Rules().rankedCount, PLAYERS);
+    const StateGui* hud = manager->Gui("guis/mphud.gui");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->Get("player1"), "Ann");
+    EXPECT_EQ(hud->Get("player9"), "Ivy");
+    EXPECT_EQ(hud->Get("player9_score"), "12");
+    EXPECT_EQ(hud->Get("rank9"), "1");
+    EXPECT_EQ(hud->values.GetInt("rank_self"), 9) << "the viewer is ninth";
+
+    Rules().state = zkMultiplayerGame::WARMUP;
+    ASSERT_TRUE(multiplayerGuis.Draw(PLAYERS - 1));
+    EXPECT_EQ(hud->Get("player1"), "") << "outside the match the standings are cleared";
+    EXPECT_EQ(hud->Get("rank8"), "0");
+    EXPECT_EQ(hud->values.GetInt("rank_self"), 0);
+}
+
 TEST_F(MultiplayerGuis, VideoWordsSetTheImageQualityAndRunItsCommands) {
     StartServer(zkMultiplayerGame::GAME_DM);
     ASSERT_EQ(multiplayerGuis.StartMenu(), Main());
