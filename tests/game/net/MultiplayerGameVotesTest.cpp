@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/CVarSystem.h"
 #include "tests/game/net/MultiplayerFixture.h"
 
 namespace {
@@ -216,6 +217,17 @@ TEST_F(MultiplayerVotes, RefusedCallsLeaveTheVoteAndSayWhy) {
 TEST_F(MultiplayerVotes, AKickVoteKicksTheClientByNumber) {
     StartThree();
     PassVote(mp::VOTE_KICK, "2", "kick 2 Cid", "kick 2\n");
+}
+
+// A dedicated server has no host player: the client in its local slot can be voted out.
+TEST_F(MultiplayerVotes, OnADedicatedServerTheClientInTheLocalSlotCanBeKicked) {
+    StartThree();
+    const zkStr saved = cvarSystem->GetString("net_serverDedicated");
+    cvarSystem->SetString("net_serverDedicated", "1");
+    Call(1, mp::VOTE_KICK, "0");
+    cvarSystem->SetString("net_serverDedicated", saved.c_str());
+    EXPECT_EQ(Rules().activeVote, mp::VOTE_KICK);
+    EXPECT_STREQ(Rules().voteArgument.c_str(), "0");
 }
 
 TEST_F(MultiplayerVotes, AMapVoteMatchesTheDeclarationIgnoringCase) {
