@@ -1,7 +1,7 @@
 // The vehicle base on the hall map: its abstract class and operation order,
 // both physics set-ups, thrust, power, buttons and impulses, collisions,
-// damage and death, save/restore mid-flight, and snapshots (malformed ones
-// included).
+// damage and death, save/restore mid-flight, snapshots (malformed ones
+// included), the HUD, the gui command that seats an actor, and the lights.
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "baselib/math/Quat.h"
+#include "baselib/parse/Lexer.h"
 #include "framework/DeclManager.h"
 #include "framework/NetworkSystem.h"
 #include "game/multiplayer/MultiplayerGame.h"
 #include "game/net/NetworkState.h"
+#include "game/world/Light.h"
 #include "tests/game/specific/vehicles/VehicleFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
+#include "tests/game/support/RecordingHud.h"
 #include "tests/support/VtableIndex.h"
 
 const zkEventDef EV_TestCraftAttack("testCraftAttack");
@@ -755,5 +758,145 @@ TEST_F(Vehicles, TheDeathExplosionFollowsThePilotsKillAndHurtsWhatIsAround) {
     EXPECT_EQ(bystander->health, before) << "no explosion without its definition";
 }
 
-}  // namespace
+// A player HUD that answers the aim values it was given.
+class AimHud : public RecordingHud {
+public:
+    const char* GetStateString(const char* key, const char* fallback) const override {
+        const auto it = values.find(key);
+        return it != values.end() ? it->second.c_str() : fallback;
+    }
+    float GetStateFloat(const char* key, const char*) const override {
+        const auto it = floats.find(key);
+        return it != floats.end() ? it->second : 0.0f;
+    }
+};
 
+// The vehicle HUD: health and power as fractions, the vehicle's own angles, and the aim of a player
+// pilot's own HUD copied over (an aim value the player's HUD lacks arrives as nothing).
+TEST_F(Vehicles, TheHudShowsHealthPowerAndTheVehiclesAnglesWithThePlayersAim) {
+    StartHall();
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
+    wqPlayer* player = SpawnPilotPlayer();
+    player->EnterVehicle(craft);
+    ASSERT_TRUE(craft->HasPilot());
+    AimHud playerHud;
+    playerHud.floats = {{"aim_R", 0.25f}, {"aim_G", 0.5f}};
+    playerHud.values = {{"aim_text", "locked"}};
+    zkUserInterface* const ownHud = player->hud;
+    player->hud = &playerHud;
+    craft->health = 25;
+    craft->GivePower(-40);
+    craft->SetAxis(zkAngles(10, 30, 0).ToMat3());
+    RecordingHud hud;
+    craft->UpdateHud(&hud);
+    player->hud = ownHud;
+
+    EXPECT_EQ(hud.values["dying"], "0");
+    EXPECT_FLOAT_EQ(hud.floats["healthfraction"], 0.25f);
+    EXPECT_FLOAT_EQ(hud.floats["powerfraction"], 0.6f) << "60 of the definition's 100";
+    EXPECT_NEAR(hud.floats["pitch"], 10.0f, 1e-3f);
+    EXPECT_NEAR(hud.floats["yaw"], 30.0f, 1e-3f);
+    EXPECT_NEAR(hud.floats["roll"], 0.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(hud.floats["aim_R"], 0.25f);
+    EXPECT_FLOAT_EQ(hud.floats["aim_G"], 0.5f);
+    ASSERT_EQ(hud.floats.count("aim_B"), 1u);
+    EXPECT_FLOAT_EQ(hud.floats["aim_B"], 0.0f);
+    EXPECT_EQ(hud.values["aim_text"], "locked");
+
+    craft->health = 0;
+    craft->UpdateHud(&hud);
+    EXPECT_EQ(hud.values["dying"], "1");
+    craft->UpdateHud(nullptr);
+}
+
+// "controlvehicle" from a gui, in any case, seats the actor using it unless the vehicle is hidden;
+// another word is left for whoever else takes gui commands.
+TEST_F(Vehicles, TheControlVehicleGuiCommandSeatsTheActorUsingTheGui) {
+    StartHall();
+    const struct {
+        const char* word;
+        bool hidden;
+        bool actor;
+        bool handled;
+        bool seated;
+    } cases[] = {
+        {"ControlVehicle", false, true, true, true},   {"controlvehicle", true, true, true, false},
+        {"controlvehicle", false, false, true, false}, {"drive", false, true, false, false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.word << (c.hidden ? " hidden" : "") << (c.actor ? "" : " no actor"));
+        const std::string name = "craft" + std::to_string(index++);
+        TestCraft* craft = SpawnCraft(name.c_str(), zkVec3(0, 0, 100));
+        zkAI* monster = SpawnMonster((name + "_driver").c_str(), zkVec3(-200, 0, 1));
+        if (c.hidden) {
+            craft->Hide();
+        }
+        zkLexer lexer;
+        lexer.LoadMemory(c.word, static_cast<int>(std::strlen(c.word)), "gui");
+        EXPECT_EQ(craft->HandleSingleGuiCommand(c.actor ? static_cast<zkEntity*>(monster) : craft, &lexer),
+                  c.handled);
+        EXPECT_EQ(craft->HasPilot(), c.seated);
+        EXPECT_EQ(monster->InVehicle(), c.seated);
+        if (!c.handled) {
+            zkToken token;
+            ASSERT_TRUE(lexer.ReadToken(&token)) << "the word is left unread";
+            EXPECT_EQ(token.text, c.word);
+        }
+        if (c.seated) {
+            craft->EjectPilot();
+        }
+    }
+}
+
+// A pilot's entry lights the vehicle: the headlight is a light spawned at its offset, aimed along the
+// target offset with the frustum's extents, bound to the vehicle and sent to clients by events only;
+// the dome light is its definition at its offset. The server's eject event lets the pilot go.
+TEST_F(Vehicles, APilotsEntryMakesTheLightsAndTheEjectEventLetsThePilotGo) {
+    StartHall();
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100),
+                                  {{"headlight", "1"}, {"headlight_frustum", "100 50 40"},
+                                   {"offset_headlight", "10 0 0"}, {"offset_headlighttarget", "1 1 0"},
+                                   {"headlight_color", "1 0.5 0.25"}, {"mtr_headlight", "lights/beam"},
+                                   {"domelight", "1"}, {"def_domelight", "test_domelight"},
+                                   {"offset_domelight", "0 0 8"}});
+    EXPECT_EQ(craft->GetHeadlight(), nullptr) << "an empty vehicle has no lights";
+    zkAI* monster = SpawnMonster("driver", zkVec3(-200, 0, 1));
+    monster->EnterVehicle(craft);
+    zkEntity* light = craft->GetHeadlight();
+    ASSERT_NE(light, nullptr);
+    EXPECT_TRUE(light->IsType(zkLight::Type));
+    const std::pair<const char*, const char*> keys[] = {
+        {"texture", "lights/beam"},       {"origin", "10 0 100"},          {"_color", "1 0.5 0.25"},
+        {"light_target", "70.71 70.71 0"}, {"light_right", "-35.36 35.36 0"}};
+    for (const auto& [key, value] : keys) {
+        EXPECT_STREQ(light->spawnArgs.GetString(key, ""), value) << key;
+    }
+    const auto vectorKey = [](const zkEntity* ent, const char* key) {
+        zkVec3 value = vec3Zero;
+        EXPECT_TRUE(ent->spawnArgs.GetVector(key, "", value)) << key;
+        return value;
+    };
+    EXPECT_EQ(vectorKey(light, "light_up"), zkVec3(0, 0, 40));
+    EXPECT_NEAR(vectorKey(light, "angles").y, 45.0f, 1e-3f);
+    EXPECT_EQ(light->GetBindMaster(), craft);
+    EXPECT_FALSE(light->entityFlags.networkSync);
+    EXPECT_TRUE(light->entityFlags.clientEvents);
+    zkEntity* dome = craft->GetDomeLight();
+    ASSERT_NE(dome, nullptr);
+    EXPECT_STREQ(dome->spawnArgs.GetString("classname", ""), "test_domelight");
+    EXPECT_EQ(vectorKey(dome, "origin"), zkVec3(0, 0, 108));
+    EXPECT_EQ(dome->GetBindMaster(), craft);
+
+    uint8_t buffer[MAX_EVENT_PARAM_SIZE];
+    zkBitMsg msg;
+    msg.Init(buffer, sizeof(buffer));
+    EXPECT_TRUE(craft->ClientReceiveEvent(wqVehicle::EJECT_EVENT, gameLocal.time, msg));
+    EXPECT_FALSE(craft->HasPilot());
+    EXPECT_FALSE(monster->InVehicle());
+    EXPECT_EQ(craft->GetHeadlight(), nullptr);
+    EXPECT_EQ(craft->GetDomeLight(), nullptr);
+    EXPECT_TRUE(craft->IsHidden());
+}
+
+}  // namespace
