@@ -153,6 +153,21 @@ TEST_F(Breakables, AnExplodableWithoutDamageStillShowsFiresItsTargetsAndGoesAfte
     EXPECT_EQ(gameLocal.FindEntity("blast"), nullptr);
 }
 
+TEST_F(Breakables, AnExplodableWithDamageHurtsWhatIsAroundItButNotItsActivator) {
+    StartWithDamage();
+    auto* near = SpawnClass<zkDamagable>({{"health", "20"}, {"origin", "16 0 0"}, {"mins", "-8 -8 -8"},
+                                          {"maxs", "8 8 8"}});
+    auto* fuse = SpawnClass<zkDamagable>({{"health", "20"}, {"origin", "-16 0 0"}, {"mins", "-8 -8 -8"},
+                                          {"maxs", "8 8 8"}});
+    auto* far = SpawnClass<zkDamagable>({{"health", "20"}, {"origin", "400 0 0"}, {"mins", "-8 -8 -8"},
+                                         {"maxs", "8 8 8"}});
+    auto* blast = SpawnClass<zkExplodable>({{"def_damage", "damage_bullet"}});
+    blast->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(fuse));
+    EXPECT_LT(near->health, 20) << "inside the damage radius";
+    EXPECT_EQ(fuse->health, 20) << "the activator inflicts the blast and is spared";
+    EXPECT_EQ(far->health, 20) << "outside the damage radius";
+}
+
 TEST_F(Breakables, SavesKeepTheCountsAndTheActivatorsStayOn) {
     StartWithDamage();
     auto* pane = SpawnClass<zkDamagable>({{"name", "pane"}, {"count", "4"}, {"wait", "3"}});

@@ -199,6 +199,21 @@ TEST_F(Tremors, ATremorWithoutWaitOrShakeTimePlaysOnceAndGoesThatFrame) {
     EXPECT_EQ(gameLocal.FindEntity("once"), nullptr);
 }
 
+TEST_F(Tremors, ATremorWithoutWaitButWithShakeTimeGoesWhenItsShakingEnds) {
+    StartWithPlayer();
+    SpawnTarget("bulb");
+    auto* tremor = SpawnClass<zkEarthQuake>({{"name", "last"}, {"triggered", "1"}, {"wait", "0"}, {"shakeTime", "2"},
+                                            {"target", "bulb"}, {"neverDormant", "1"}});
+    tremor->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    EXPECT_EQ(mapLogicActivations.size(), 1u);
+    const int stop = tremor->GetShakeStopTime();
+    EXPECT_EQ(stop, gameLocal.time + 2000);
+    RunUntil(stop);
+    EXPECT_NE(gameLocal.FindEntity("last"), nullptr) << "still shaking";
+    RunUntil(stop + 64);
+    EXPECT_EQ(gameLocal.FindEntity("last"), nullptr) << "gone once the shaking is over";
+}
+
 TEST_F(Tremors, WithoutALocalPlayerATremorDoesNothing) {
     StartShakingMap();
     SpawnTarget("bulb");

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "baselib/core/Exception.h"
+#include "baselib/math/Random.h"
 #include "game/GameCVars.h"
 #include "game/world/StaticEntities.h"
 #include "game/commands/SpawnCommands.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
+#include "tests/game/support/QuietGui.h"
 
 namespace {
 
@@ -184,6 +186,87 @@ TEST_F(Statics, ASplatProjectsItsCountOfDecalsAfterTheDelayPickedFromTheSeed) {
     }
     EXPECT_EQ(picked[0].size(), 5u);
     EXPECT_EQ(picked[0], picked[1]) << "the same seed picks the same materials";
+}
+
+// A GUI that counts its refreshes and whether each asked for a redraw.
+class CountingGui : public QuietGui {
+public:
+    void StateChanged(int time, bool redraw) override {
+        refreshes++;
+        lastTime = time;
+        redrawn = redraw;
+    }
+    int refreshes = 0;
+    int lastTime = 0;
+    bool redrawn = false;
+};
+
+TEST_F(Statics, AGuiRunningStaticRefreshesEveryGuiItHoldsEachFrameOnceAPlayerIsThere) {
+    StartTinyMap();
+    auto* screen = SpawnClass<zkStaticEntity>({{"runGui", "1"}});
+    auto* idle = SpawnClass<zkStaticEntity>({});
+    EXPECT_TRUE(screen->RunsGui());
+    EXPECT_NE(screen->thinkFlags & THINK_GENERAL, 0);
+    EXPECT_FALSE(idle->RunsGui());
+    CountingGui first;
+    CountingGui third;
+    CountingGui idleGui;
+    screen->renderEntity.gui[0] = &first;
+    screen->renderEntity.gui[2] = &third;
+    idle->renderEntity.gui[0] = &idleGui;
+    Frame();
+    EXPECT_EQ(first.refreshes, 0) << "no local player yet";
+    gameLocal.SpawnPlayer(0);
+    ASSERT_NE(gameLocal.GetLocalPlayer(), nullptr);
+    Frame();
+    Frame();
+    EXPECT_EQ(first.refreshes, 2);
+    EXPECT_EQ(third.refreshes, 2) << "every slot that holds a GUI";
+    EXPECT_EQ(first.lastTime, gameLocal.time);
+    EXPECT_TRUE(first.redrawn);
+    EXPECT_EQ(idleGui.refreshes, 0) << "without runGui the GUIs are left alone";
+    screen->renderEntity.gui[0] = nullptr;
+    Frame();
+    EXPECT_EQ(third.refreshes, 2) << "nothing is refreshed without a first GUI";
+    screen->renderEntity.gui[2] = nullptr;
+    idle->renderEntity.gui[0] = nullptr;
+}
+
+TEST_F(Statics, TheEditorHookGetsTheStaticToolAndItsSpawnKeys) {
+    StartTinyMap();
+    auto* emitter = SpawnClass<zkFuncEmitter>({});
+    TestHost().common.toolHooks.clear();
+    emitter->OpenEditor();
+    ASSERT_EQ(TestHost().common.toolHooks.size(), 1u);
+    EXPECT_EQ(TestHost().common.toolHooks[0].first, 512);
+    EXPECT_EQ(TestHost().common.toolHooks[0].second, &emitter->spawnArgs);
+}
+
+TEST_F(Statics, ParticleModelsStartOutOfStepByOneDrawOfTheGameRandom) {
+    StartTinyMap();
+    gameLocal.random = 77;
+    zkRandom expected(77);
+    const float offset = static_cast<float>(expected.RandomInt() % 32767);
+    auto* sparks = SpawnClass<zkStaticEntity>({{"model", "sparks.prt"}});
+    EXPECT_EQ(sparks->renderEntity.materialParms[4], offset);
+    const unsigned int after = gameLocal.random;
+    auto* upper = SpawnClass<zkStaticEntity>({{"model", "SPARKS.PRT"}});
+    EXPECT_EQ(upper->renderEntity.materialParms[4], 0.0f) << "the extension is matched with its case";
+    EXPECT_EQ(gameLocal.random, after);
+}
+
+TEST_F(Statics, AStaticsActivationStateComesBackFromASave) {
+    StartTinyMap();
+    auto* screen = SpawnClass<zkStaticEntity>({{"name", "screen"}, {"runGui", "1"}});
+    RunUntil(700);
+    Activate(screen);
+    const int activated = screen->GetSpawnTime();
+    ASSERT_EQ(LoadError(Save()), "");
+    auto* back = static_cast<zkStaticEntity*>(gameLocal.FindEntity("screen"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetSpawnTime(), activated);
+    EXPECT_TRUE(back->IsActiveToggle());
+    EXPECT_TRUE(back->RunsGui());
 }
 
 }  // namespace
