@@ -9,6 +9,7 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/file/File_Memory.h"
+#include "baselib/math/Random.h"
 #include "game/props/Breakables.h"
 #include "game/props/Moveable.h"
 #include "game/world/Trigger.h"
@@ -258,6 +259,35 @@ TEST_F(PhantomObjects, TheFirstFliesAfterItsShakeAndAllWithinTheThrowTime) {
         EXPECT_EQ(times[i], 0) << i;
     }
     EXPECT_EQ(phantoms->thinkFlags & THINK_GENERAL, 0) << "done once everything flew";
+}
+
+TEST_F(PhantomObjects, AShakingObjectSpinsByThreeDrawsRollYawPitchFadingInOverTheShake) {
+    auto* phantoms = Phantoms({{"time", "5"}, {"shake_time", "1"}, {"shake_ang", "10 20 30"}});
+    const int activated = gameLocal.time;
+    phantoms->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    RunUntil(activated + 400);
+    const float secondsLeft = static_cast<float>(phantoms->GetThrowTimes()[0] - gameLocal.time) / 1000.0f;
+    ASSERT_GT(secondsLeft, 0.0f);
+    ASSERT_LT(secondsLeft, 1.0f);
+    const unsigned int seed = 9876;
+    zkRandom draws(static_cast<int>(seed));
+    float centred[3];
+    for (float& value : centred) {
+        value = 2.0f * (static_cast<float>(draws.RandomInt()) / zkRandom::RANGE - 0.5f);
+    }
+    gameLocal.random = seed;
+    phantoms->Think();
+    const float factor = 1.0f - secondsLeft;
+    const zkVec3 spin = crates[0]->GetPhysics()->GetAngularVelocity();
+    // The body reads back what it was given through its own inertia: give it the expected spin the same way.
+    zkPhysics* body = crates[0]->GetPhysics();
+    body->SetAngularVelocity(zkVec3(centred[2] * 10.0f, centred[1] * 20.0f, centred[0] * 30.0f) * factor);
+    const zkVec3 expected = body->GetAngularVelocity();
+    EXPECT_NE(expected, vec3Zero);
+    EXPECT_FLOAT_EQ(spin.x, expected.x) << "the third draw is the pitch";
+    EXPECT_FLOAT_EQ(spin.y, expected.y) << "the second draw is the yaw";
+    EXPECT_FLOAT_EQ(spin.z, expected.z) << "the first draw is the roll";
+    EXPECT_EQ(gameLocal.random, static_cast<unsigned int>(draws.GetSeed())) << "only the first object shakes yet";
 }
 
 TEST_F(PhantomObjects, AHiddenObjectIsNeitherShakenNorThrown) {
