@@ -290,6 +290,29 @@ TEST_F(PhantomObjects, AShakingObjectSpinsByThreeDrawsRollYawPitchFadingInOverTh
     EXPECT_EQ(gameLocal.random, static_cast<unsigned int>(draws.GetSeed())) << "only the first object shakes yet";
 }
 
+TEST_F(PhantomObjects, ADeadTargetOrACinematicEndsTheThrowingAfterThatFramesPass) {
+    auto* phantoms = Phantoms({{"time", "5"}, {"shake_time", "1"}});
+    for (const char* reason : {"dead target", "cinematic"}) {
+        SCOPED_TRACE(reason);
+        const int activated = gameLocal.time;
+        phantoms->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+        RunUntil(activated + 300);
+        crates[0]->GetPhysics()->SetAngularVelocity(vec3Zero);
+        const bool dead = std::string(reason) == "dead target";
+        const int health = player->health;
+        if (dead) {
+            player->health = 0;
+        } else {
+            gameLocal.cinematicActive = true;
+        }
+        phantoms->Think();
+        player->health = health;
+        gameLocal.cinematicActive = false;
+        EXPECT_EQ(phantoms->thinkFlags & THINK_GENERAL, 0);
+        EXPECT_NE(crates[0]->GetPhysics()->GetAngularVelocity(), vec3Zero) << "the pass still shook the object";
+    }
+}
+
 TEST_F(PhantomObjects, AHiddenObjectIsNeitherShakenNorThrown) {
     auto* phantoms = Phantoms({{"time", "2"}, {"shake_time", "0.5"}});
     for (int i = 1; i < 4; i++) {
