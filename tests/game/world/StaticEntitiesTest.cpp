@@ -124,6 +124,25 @@ TEST_F(Statics, ASmokeEmitterStartsOffUntilActivatedAndDropsItsFlagWhenThePoolIs
     EXPECT_EQ(smoke->GetSmokeTime(), -1);
 }
 
+TEST_F(Statics, ACyclingSmokeEmitterRestartsAtEveryActivationAndSmokeWithoutParticleStaysIdle) {
+    StartTinyMap();
+    auto* smoke = SpawnClass<zkFuncSmoke>({{"smoke", "smoke_puff"}, {"cycletrigger", "1"}, {"neverDormant", "1"}});
+    EXPECT_EQ(smoke->GetSmokeTime(), gameLocal.time);
+    EXPECT_NE(smoke->thinkFlags & THINK_PARTICLES, 0);
+    EXPECT_EQ(smoke->GetPhysics()->GetContents(), 0);
+    for (int i = 0; i < 2; i++) {
+        RunUntil(gameLocal.time + 200);
+        Activate(smoke);
+        EXPECT_FALSE(smoke->IsHidden());
+        EXPECT_EQ(smoke->GetSmokeTime(), gameLocal.time) << "restarted, never stopped";
+        EXPECT_NE(smoke->thinkFlags & THINK_PARTICLES, 0);
+    }
+    auto* bare = SpawnClass<zkFuncSmoke>({{"neverDormant", "1"}});
+    EXPECT_EQ(bare->GetSmokeParticle(), nullptr);
+    EXPECT_EQ(bare->thinkFlags & THINK_PARTICLES, 0) << "nothing to emit";
+    EXPECT_EQ(bare->GetSmokeTime(), 0);
+}
+
 TEST_F(Statics, StateComesBackFromASave) {
     StartTinyMap();
     auto* emitter = SpawnClass<zkFuncEmitter>({{"name", "jet"}});
