@@ -220,6 +220,8 @@ void zkPhantomObjects::Event_Activate(zkEntity* activator) {
     }
     target = gameLocal.HandleOf(actor);
     // Without an end time each object is thrown once; with one they are re-thrown until it passes.
+    // (An absent key taken as an end time of now would stop the throwing after the first frame,
+    // so only an object due in that frame would ever fly: with any shake time, none would.)
     const int endMs = SecondsToMs(spawnArgs.GetFloat("end_time", "0"));
     end_time = endMs > 0 ? gameLocal.time + endMs : 0;
 
