@@ -17,6 +17,7 @@
 #include "game/gamesys/Event.h"
 #include "game/specific/player/Player.h"
 #include "sound/SoundEmitter.h"
+#include "sound/SoundShader.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/HudDouble.h"
@@ -30,8 +31,9 @@ public:
     explicit TimedEmitter(int lengthMs) : length(lengthMs) {}
     void Free(bool) override {}
     void UpdateEmitter(const zkVec3&, int, const soundParms_t*) override {}
-    int StartSound(const zkSoundShader*, int channel, float, int, bool) override {
+    int StartSound(const zkSoundShader*, int channel, float, int flags, bool) override {
         channels.push_back(channel);
+        soundFlags.push_back(flags);
         return length;
     }
     void ModifySoundFields(const zkSoundShader*, int, const soundParmsOverride_t*) override {}
@@ -44,6 +46,7 @@ public:
 
     int length;
     std::vector<int> channels;
+    std::vector<int> soundFlags;  // one per start, beside its channel
 };
 
 // A sound world whose sounds last two seconds.
@@ -241,8 +244,12 @@ TEST_F(Beams, RadioChatterWithASoundIsUpForTheSoundsLengthAndAMargin) {
     EXPECT_FLOAT_EQ(radio->GetTime(), 2.15f);
     bool radioChannel = false;
     for (const auto& emitter : twoSecondSounds.emitters) {
-        radioChannel = radioChannel || std::count(emitter->channels.begin(), emitter->channels.end(),
-                                                  zkFuncRadioChatter::SOUND_CHANNEL_RADIO) > 0;
+        for (size_t i = 0; i < emitter->channels.size(); i++) {
+            if (emitter->channels[i] == zkFuncRadioChatter::SOUND_CHANNEL_RADIO) {
+                radioChannel = true;
+                EXPECT_NE(emitter->soundFlags[i] & SSF_GLOBAL, 0) << "heard everywhere";
+            }
+        }
     }
     EXPECT_TRUE(radioChannel) << "played on the radio channel";
     const int up = gameLocal.time;
