@@ -136,6 +136,17 @@ protected:
         wqMonsterAI::monsterList.Clear();
     }
 
+    // The hall with the local player, whose HUD the boss bar draws on; null when no player spawned.
+    zkPlayer* StartHallWithBossHud(BossHud& hud) {
+        StartHall();
+        gameLocal.SpawnPlayer(0);
+        zkPlayer* player = gameLocal.GetLocalPlayer();
+        if (player != nullptr) {
+            player->hud = &hud;
+        }
+        return player;
+    }
+
     wqMonsterAI* SpawnBeast(const zkVec3& at, const Keys& extra = {}) {
         Keys keys = {{"classname", "test_beast"}};
         keys.insert(keys.end(), extra.begin(), extra.end());
@@ -648,12 +659,9 @@ TEST_F(MonsterBase, APilotRestoredFromASaveFightsOnFromItsVehicleWithTheShuttleN
 // ---- boss bar ----
 
 TEST_F(MonsterBase, TheBossBarShowsOnceFollowsHealthClampedAndHidesOnRequestDeathOrRemoval) {
-    StartHall();
-    gameLocal.SpawnPlayer(0);
-    zkPlayer* player = gameLocal.GetLocalPlayer();
-    ASSERT_NE(player, nullptr);
     BossHud hud;
-    player->hud = &hud;
+    zkPlayer* player = StartHallWithBossHud(hud);
+    ASSERT_NE(player, nullptr);
     wqMonsterAI* beast = SpawnBeast(zkVec3(0, 0, 1));
     beast->Think();
     EXPECT_TRUE(hud.progress.empty()) << "no bar, no progress";
@@ -695,12 +703,9 @@ TEST_F(MonsterBase, TheBossBarShowsOnceFollowsHealthClampedAndHidesOnRequestDeat
 
 // A client's prediction reruns older frames at older game times; the bar redraws at the newest time reached.
 TEST_F(MonsterBase, TheBossBarRedrawsAtTheNewestTimeTheGameReached) {
-    StartHall();
-    gameLocal.SpawnPlayer(0);
-    zkPlayer* player = gameLocal.GetLocalPlayer();
-    ASSERT_NE(player, nullptr);
     BossHud hud;
-    player->hud = &hud;
+    zkPlayer* player = StartHallWithBossHud(hud);
+    ASSERT_NE(player, nullptr);
     wqMonsterAI* beast = SpawnBeast(zkVec3(0, 0, 1));
     beast->ProcessEvent(&EV_MonsterAI_BossBar, 1);
     const int savedClientTime = gameLocal.clientFrameTime;
