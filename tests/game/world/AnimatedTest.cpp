@@ -209,6 +209,45 @@ TEST_F(AnimatedProps, ACycleCountLengthensThePlayBeforeTheTargetsFire) {
     ExpectTimesNear(ActivationTimesUntil(start + 2 * WALK_MS + 100), {2 * WALK_MS}, start);
 }
 
+TEST_F(AnimatedProps, CinematicDebuggingPrintsEachStartAndEndWithTheFrame) {
+    SpawnTarget("watcher");
+    ProbeAnimated* quiet = SpawnProp({{"name", "quiet"}, {"anim", "first"}});
+    Activate(quiet, nullptr);
+    RunUntil(gameLocal.time + WALK_MS + 100);
+    EXPECT_EQ(Output().find(" anim '"), std::string::npos) << "silent without the cvar";
+    const ScopedCVarValue debug(g_debugCinematic, 1);
+    struct Case {
+        const char* name;
+        Keys keys;
+        const char* anim;
+    };
+    const Case cases[] = {{"single", {{"anim", "first"}}, "first"},
+                          {"sequence", {{"num_anims", "1"}, {"anim1", "second"}}, "second"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Keys keys = c.keys;
+        keys.push_back({"name", c.name});
+        ProbeAnimated* prop = SpawnProp(keys);
+        TestHost().common.Clear();
+        Activate(prop, nullptr);
+        const std::string started = std::to_string(gameLocal.frameNumber) + ": '" + c.name + "' start anim '" + c.anim +
+                                    "'\n";
+        EXPECT_NE(Output().find(started), std::string::npos) << Output();
+        int endFrame = -1;
+        const int deadline = gameLocal.time + 2 * WALK_MS;
+        while (gameLocal.time < deadline && endFrame == -1) {
+            const size_t fired = mapLogicActivations.size();
+            Frame();
+            if (mapLogicActivations.size() != fired) {
+                endFrame = gameLocal.frameNumber;
+            }
+        }
+        ASSERT_NE(endFrame, -1) << "the animation ended";
+        const std::string ended = std::to_string(endFrame) + ": '" + c.name + "' end anim '" + c.anim + "'\n";
+        EXPECT_NE(Output().find(ended), std::string::npos) << Output();
+    }
+}
+
 TEST_F(AnimatedProps, WaitZeroActivatesItselfOnTheFirstFrame) {
     ProbeAnimated* prop = SpawnProp({{"anim", "first"}, {"wait", "0"}});
     EXPECT_FALSE(prop->IsActivated());

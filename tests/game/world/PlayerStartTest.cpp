@@ -119,8 +119,14 @@ TEST_F(PlayerStarts, AViewEffectTeleportsToTheViewAndEndsTheViewLater) {
     const int teleported = gameLocal.time;
     RunUntil(teleported + 1900);
     EXPECT_EQ(player->privateCameraView, view);
-    RunUntil(teleported + 2100);
+    while (player->privateCameraView != nullptr && gameLocal.time < teleported + 2100) {
+        Frame();
+    }
     EXPECT_EQ(player->privateCameraView, nullptr) << "the exit came two seconds later";
+    // Let out at the start and pushed along its facing: at most a frame's push away from it.
+    EXPECT_NEAR((player->GetPhysics()->GetOrigin() - zkVec3(10, 10, 0)).ToVec2().Length(), 0.0f, 10.0f)
+        << "the start is where the view effect lets the player out";
+    EXPECT_NEAR(player->viewAngles.yaw, 45.0f, 1e-3f) << "facing the way the start faces";
 }
 
 TEST_F(PlayerStarts, AMissingViewFallsBackToThePlainTeleport) {
