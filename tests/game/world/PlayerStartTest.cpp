@@ -231,7 +231,8 @@ TEST_F(PlayerStarts, AForcedTextIsDrawnWithArrowsToItsTargets) {
     StartTinyMap();
     SpawnClass<RecordingTarget>({{"name", "aim"}, {"origin", "0 50 0"}});
     auto* hidden = SpawnClass<zkTextEntity>({{"text", "quiet"}, {"origin", "1 2 3"}});
-    auto* text = SpawnClass<zkTextEntity>({{"text", "look here"}, {"force", "1"}, {"origin", "5 6 7"}, {"target", "aim"}});
+    auto* text =
+        SpawnClass<zkTextEntity>({{"text", "look here"}, {"force", "1"}, {"origin", "5 6 7"}, {"target", "aim"}});
     Frame();
     EXPECT_EQ(hidden->thinkFlags & THINK_GENERAL, 0);
     EXPECT_NE(text->thinkFlags & THINK_GENERAL, 0);
