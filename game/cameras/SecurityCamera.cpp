@@ -224,7 +224,9 @@ void zkSecurityCamera::Think() {
         if (g_showEntityInfo.GetBool()) {
             DrawViewCone();
         }
-        if (health <= 0) {
+        // Only a destroyed camera stops: one spawned with "health" "0" cannot be damaged and watches
+        // for good, rather than going blind on its first frame.
+        if (health <= 0 && entityFlags.takedamage) {
             BecomeInactive(THINK_GENERAL);
             return;
         }

@@ -278,6 +278,19 @@ TEST_F(SecurityCameras, APlayerInViewForTheSightTimeFiresTheTargetsOnceAndTheSwe
     EXPECT_EQ(mapLogicActivations.size(), 1u);
 }
 
+// "health" "0" makes a camera that cannot be damaged, not one that is dead from the start.
+TEST_F(SecurityCameras, ACameraThatCannotBeDamagedSweepsAndSpots) {
+    ProbeCamera* camera = SpawnCamera({{"sweepAngle", "-45"}, {"health", "0"}});
+    EXPECT_FALSE(camera->entityFlags.takedamage);
+    const int start = gameLocal.time;
+    RunUntil(start + 500);
+    EXPECT_NEAR(camera->Yaw(), 45.0f * static_cast<float>(gameLocal.time - start) / 1000.0f, 1.0f);
+    RunUntil(start + 1100);
+    PlacePlayer(zkVec3(90, 90, 0));
+    Frame();
+    EXPECT_EQ(camera->GetAlertLevel(), zkSecurityCamera::SPOTTED);
+}
+
 // Scanning again, a camera notices a player still in view at once and fires again one sight time later.
 TEST_F(SecurityCameras, APlayerStillInViewWhenTheSweepResumesIsSpottedAgain) {
     SpawnTarget("alarm");
