@@ -348,7 +348,7 @@ void wqGameLocal::Init() {
     auxDisplayNextTime = 0;
 }
 
-void wqGameLocal::FreeWorldExtras() {
+void wqGameLocal::ReleaseWorldClipModels() {
     delete deathWalkClipModel;
     deathWalkClipModel = nullptr;
     for (int i = 0; i < inlinedClipModels.Num(); i++) {

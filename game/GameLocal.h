@@ -630,8 +630,9 @@ public:
     void RegisterHawkTarget(zkEntity* target) { hawkTargets.Append(target); }
     // The next active entity of the class after the given one (from the start for null).
     zkEntity* NextActiveEntityOfType(const zkTypeRecord& type, zkEntity* after) const;
-    // Frees what was built on the world entity: the death-walk clip model and the inlined statics.
-    void FreeWorldExtras();
+    // Frees the clip models (and their lists) built for the world entity: the death-walk clip model and the
+    // inlined statics with their render entities.
+    void ReleaseWorldClipModels();
     void FreeInlinedRenderEntities();
     float GetDDAValue() const;
     float GetTimeScale() const;

@@ -556,7 +556,7 @@ void wqGameLocal::ForgetRestoredObjects() {
     hawkTargets.Clear();
     sunCorona = nullptr;
     // Read for a world that is gone again.
-    FreeWorldExtras();
+    ReleaseWorldClipModels();
 }
 
 void wqGameLocal::FreeInlinedRenderEntities() {

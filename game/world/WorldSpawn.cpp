@@ -26,7 +26,7 @@ void StartThreadOn(const zkScriptFunction* func) {
 
 zkWorldspawn::~zkWorldspawn() {
     if (gameLocal.worldEntity == this) {
-        gameLocal.FreeWorldExtras();
+        gameLocal.ReleaseWorldClipModels();
         gameLocal.worldEntity = nullptr;
     }
 }
