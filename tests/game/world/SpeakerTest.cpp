@@ -123,6 +123,35 @@ TEST_F(PlayingSpeakers, InMultiplayerActivationTogglesByTheSoundsKnownEnd) {
     EXPECT_EQ(emitter->stops, 1);
 }
 
+// Edited keys take effect at once: a repeater's timer starts over from the last edit with its sound
+// stopped, and a speaker edited into a toggle plays again through a fresh emitter.
+TEST_F(PlayingSpeakers, EditedKeysRestartTheTimerOrTheSound) {
+    StartWithSounds();
+    auto* speaker = SpawnClass<zkSound>({{"s_shader", "machine_hum"}});
+    ASSERT_TRUE(Emitter(speaker)->playing);
+    zkDict repeat;
+    repeat.Set("wait", "4");
+    speaker->ApplyChangeableSpawnArgs(&repeat);
+    EXPECT_STREQ(speaker->spawnArgs.GetString("wait"), "4");
+    EXPECT_TRUE(speaker->IsTimerRunning());
+    EXPECT_EQ(speaker->GetPlayEndTime(), 0) << "stopped until the timer plays it";
+    RunUntil(gameLocal.time + 2000);
+    speaker->ApplyChangeableSpawnArgs(&repeat);
+    const int edited = gameLocal.time;
+    RunUntil(edited + 3900);
+    EXPECT_EQ(speaker->GetPlayEndTime(), 0) << "the timer of the first edit was cancelled";
+    RunUntil(edited + 4050);
+    EXPECT_GT(speaker->GetPlayEndTime(), 0) << "the timer of the last edit plays";
+
+    zkDict toggle;
+    toggle.Set("wait", "0");
+    speaker->ApplyChangeableSpawnArgs(&toggle);
+    EXPECT_FALSE(speaker->IsTimerRunning());
+    EXPECT_EQ(speaker->GetPlayEndTime(), gameLocal.time + HUM_MS);
+    ASSERT_NE(Emitter(speaker), nullptr);
+    EXPECT_TRUE(Emitter(speaker)->playing);
+}
+
 // A wait under a game frame would start the sound again inside the frame that started it, until the
 // event queue gave up on the map; it becomes a frame, with one warning.
 TEST_F(Speakers, ARepeaterStartsAtMostOncePerFrameWhateverItsWait) {
