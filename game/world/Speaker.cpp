@@ -134,6 +134,9 @@ void zkSound::Event_Timer() {
 void zkSound::Event_On() {
     if (waitDelay > 0.0f) {
         timerRunning = true;
+        // The timer starts over: "On" for a running repeater must not add a second chain of
+        // timers, each posting the next, that would repeat the sound twice as often from then on.
+        CancelEvents(&EV_Speaker_Timer);
         PostTimer();
     }
     StartSpeaker();

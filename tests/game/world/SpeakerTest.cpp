@@ -57,6 +57,30 @@ TEST_F(Speakers, ASpeakerWaitingForATriggerStartsNoTimerAndOnStartsIt) {
     EXPECT_FALSE(speaker->IsTimerRunning()) << "activation stops a running repeater";
 }
 
+// "On" restarts a repeater: the sound at once and its timer from then, once however often it is sent.
+TEST_F(Speakers, OnRestartsARepeatersTimerInsteadOfAddingOne) {
+    StartTinyMap();
+    auto* speaker = SpawnClass<zkSound>({{"wait", "2"}, {"s_shader", "machine_hum"}});
+    RunUntil(gameLocal.time + 1000);
+    speaker->ProcessEvent(zkEventDef::FindEvent("On"));
+    speaker->ProcessEvent(zkEventDef::FindEvent("On"));
+    const int on = gameLocal.time;
+    EXPECT_EQ(speaker->GetPlayEndTime(), on) << "started at once (the fixture's sounds have no length)";
+    std::vector<int> starts;
+    int lastEnd = speaker->GetPlayEndTime();
+    while (gameLocal.time < on + 6100) {
+        Frame();
+        if (speaker->GetPlayEndTime() != lastEnd) {
+            starts.push_back(gameLocal.time - on);
+            lastEnd = speaker->GetPlayEndTime();
+        }
+    }
+    ASSERT_EQ(starts.size(), 3u) << "one start every two seconds";
+    for (size_t i = 0; i < starts.size(); i++) {
+        EXPECT_NEAR(starts[i], 2000 * static_cast<int>(i + 1), 16);
+    }
+}
+
 // Speakers whose hum plays for three seconds on emitters that know whether they play.
 class PlayingSpeakers : public MapLogicTest {
 protected:
