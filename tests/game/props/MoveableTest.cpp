@@ -13,6 +13,7 @@
 #include "framework/decl/types/DeclParticle.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/entity/EntityFx.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/props/Moveable.h"
 #include "game/world/MoveableItem.h"
 #include "game/world/SmokeParticles.h"
@@ -362,6 +363,34 @@ TEST_F(Moveables, IsAtRestAnswersTheScriptWithTheBodysState) {
     EXPECT_EQ(answer(falling), 1.0f) << "come to rest on the floor";
     placed->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
     EXPECT_EQ(answer(placed), 0.0f) << "woken by its activation";
+}
+
+TEST_F(Moveables, AnActivationShowsWakesAndSetsTheInitialVelocitiesAtOnceOrLater) {
+    zkMoveable* crate = Spawn({{"origin", "0 0 -120"}, {"nodrop", "1"}, {"noimpact", "1"},
+                               {"init_velocity", "0 0 50"}, {"init_avelocity", "0 0 3"},
+                               {"init_avelocityDelay", "0.5"}}, "crate");
+    zkMoveable* fixed = Spawn({{"origin", "40 0 -120"}, {"nodrop", "1"}, {"notPushable", "1"}}, "fixed");
+    crate->Hide();
+    ASSERT_FALSE(crate->GetPhysics()->IsPushable());
+    const int now = gameLocal.time;
+    crate->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    fixed->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    EXPECT_FALSE(crate->IsHidden());
+    EXPECT_EQ(crate->GetPhysics()->GetContents(), CONTENTS_SOLID) << "shown through its own show";
+    EXPECT_TRUE(crate->GetPhysics()->IsPushable()) << "\"noimpact\" lasts only until the activation";
+    EXPECT_FALSE(fixed->GetPhysics()->IsPushable()) << "\"notPushable\" outlasts it";
+    EXPECT_FALSE(crate->IsAtRest());
+    EXPECT_EQ(crate->GetPhysics()->GetLinearVelocity(), zkVec3(0, 0, 50)) << "no delay: at once";
+    EXPECT_EQ(crate->GetPhysics()->GetAngularVelocity(), vec3Zero) << "a delay waits";
+    EXPECT_EQ(Queued(crate, EV_SetAngularVelocity), 1);
+    At(now + 499);
+    EXPECT_EQ(crate->GetPhysics()->GetAngularVelocity(), vec3Zero);
+    At(now + 500);
+    // The body reports what it keeps of a set angular velocity (its inertia scaling), as for any body.
+    fixed->GetPhysics()->SetAngularVelocity(zkVec3(0, 0, 3));
+    const zkVec3 expected = fixed->GetPhysics()->GetAngularVelocity();
+    ASSERT_NE(expected, vec3Zero);
+    EXPECT_EQ(crate->GetPhysics()->GetAngularVelocity(), expected);
 }
 
 TEST_F(Moveables, DamageWhenActiveWaitsForEnableDamage) {
