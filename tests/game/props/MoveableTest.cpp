@@ -15,6 +15,7 @@
 #include "game/entity/EntityFx.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/props/Moveable.h"
+#include "game/world/Item.h"
 #include "game/world/MoveableItem.h"
 #include "game/world/SmokeParticles.h"
 #include "game/commands/SpawnCommands.h"
@@ -597,6 +598,21 @@ TEST_F(MoveableItems, GibbingKillingOrBlockingAMoverRemovesTheItemAtOnce) {
     EXPECT_EQ(gameLocal.FindEntity("gibbed"), nullptr);
     EXPECT_EQ(gameLocal.FindEntity("killed"), nullptr);
     EXPECT_EQ(gameLocal.FindEntity("squeezed"), nullptr);
+}
+
+// A plain item in the hall (floor at -128) falls at most 64 units, and lands on the floor within them.
+TEST_F(Moveables, AnItemDroppedToTheFloorFallsAtMostSixtyFourUnits) {
+    const auto dropped = [](const char* name, const char* origin) {
+        zkDict args;
+        args.Set("name", name);
+        args.Set("origin", origin);
+        zkEntity* item = gameLocal.SpawnEntityType(zkItem::Type, &args);
+        item->renderEntity.bounds = zkBounds(zkVec3(-4, -4, 0), zkVec3(4, 4, 8));
+        item->ProcessEvent(&EV_DropToFloor);
+        return item->GetPhysics()->GetOrigin();
+    };
+    EXPECT_EQ(dropped("high", "0 0 0"), zkVec3(0, 0, -64)) << "nothing within reach: the full 64 units";
+    EXPECT_NEAR(dropped("low", "40 0 -100").z, -128.0f, 0.5f) << "resting on the floor";
 }
 
 TEST_F(MoveableItems, DropToFloorIsIgnoredByAMoveableItem) {
