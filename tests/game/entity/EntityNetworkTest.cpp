@@ -82,10 +82,14 @@ protected:
         GameWorldTest::TearDown();
     }
 
+    // The game object outlives each test: a queue an earlier test filled (client 0's too) starts empty.
     void StartServer() {
         StartGame();
         StartMap("maps/tiny", true);
         network.sent.clear();
+        for (zkMsgQueue& queue : gameLocal.clientMessageQueues) {
+            queue.Init(0);
+        }
     }
 
     SentMessages network;
