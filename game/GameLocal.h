@@ -85,6 +85,12 @@ inline int PeriodMs(float ms) {
 }
 // A period read in seconds as whole milliseconds, as PeriodMs.
 inline int SecondsToMs(float seconds) { return PeriodMs(seconds * MS_PER_SECOND); }
+// A repeat interval read in seconds, as SecondsToMs but at least one game frame: a 0 ms event posted while the
+// events are being serviced would run again in the same service, so an interval of 0 would never let it end.
+inline int RepeatDelayMs(float seconds) {
+    const int ms = SecondsToMs(seconds);
+    return ms > 0 ? ms : USERCMD_MSEC;
+}
 // RandomInt's values lie below this; dividing by it gives a fraction in [0, 1).
 constexpr float RANDOM_RANGE = zkRandom::RANGE;
 // The colours of the debug drawings.

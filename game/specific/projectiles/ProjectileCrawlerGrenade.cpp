@@ -206,11 +206,9 @@ void wqProjectileCrawlerGrenade::Event_ApplyExpandWound() {
     WoundShellRadii(proxy->GetRenderEntity()->bounds, inner, outer);
     const zkVec3& origin = GetPhysics()->GetOrigin();
     const zkVec3 point = origin + wqUtils::RandomDirection(inner, outer);
-    // The wound repeats until the grenade dies; a delay of 0 tears one each frame, since an event
-    // posted for now would run again inside the same event service until the queue overflows.
-    const int woundDelayMs = SecondsToMs(spawnArgs.GetFloat("expandWoundDelay", "0"));
+    // The wound repeats until the grenade dies; a delay of 0 tears one each frame.
     CancelEvents(&EV_Crawler_ApplyExpandWound);
-    PostEventMS(&EV_Crawler_ApplyExpandWound, woundDelayMs > 0 ? woundDelayMs : USERCMD_MSEC);
+    PostEventMS(&EV_Crawler_ApplyExpandWound, RepeatDelayMs(spawnArgs.GetFloat("expandWoundDelay", "0")));
     traceResult_t trace{};
     gameLocal.clip.Translation(trace, point, origin, nullptr, mat3Identity, combat->GetContents(), nullptr);
     if (trace.fraction < 1.0f && gameLocal.GetTraceEntity(trace) == this) {

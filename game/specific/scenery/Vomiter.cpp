@@ -23,14 +23,6 @@ constexpr int PAIN_BLEND_MS = 200;
 constexpr float WAKE_DELAY_EXTRA_SEC = 0.1f;
 constexpr int DAMAGE_LOCATION = 0;
 
-// A repeat interval in ms, at least one game frame: a 0 ms event posted while
-// the events are being serviced would run again in the same service, so the
-// default intervals of 0 would never let the frame end.
-int RepeatDelayMs(float seconds) {
-    const int ms = SecondsToMs(seconds);
-    return ms > 0 ? ms : USERCMD_MSEC;
-}
-
 }  // namespace
 
 ZK_CLASS_DECLARATION(wqAnimatedEntity, wqVomiter)

@@ -42,11 +42,6 @@ bool Overlap(const zkBounds& a, const zkBounds& b) {
 
 }  // namespace
 
-int wqTrigger::RepeatDelayMs(float seconds) {
-    const int ms = SecondsToMs(seconds);
-    return ms > 0 ? ms : USERCMD_MSEC;
-}
-
 bool wqTrigger::SpawnBool(const char* key, const char* defaultText) const {
     bool value = false;
     spawnArgs.GetBool(key, defaultText, value);

@@ -64,8 +64,6 @@ public:
 protected:
     // A boolean spawn argument, the default text when the key is missing.
     bool SpawnBool(const char* key, const char* defaultText) const;
-    // A delay in seconds as whole milliseconds, at least one game frame.
-    static int RepeatDelayMs(float seconds);
     // Steps shared with the counting trigger: notes the activator, and is
     // false when disabled, too early or when the requirement is not met.
     bool BeginActivation(zkEntity* activator);
