@@ -96,7 +96,9 @@ void zkPlayer::SelectWeapon(int weaponNum, bool force) {
         return;
     }
     if (previousWeapon >= 0 && weaponNum == idealWeapon && WeaponSlotKeySet("weapon%d_toggle", weaponNum)) {
-        if (!HasAmmoToSelect(previousWeapon)) {
+        // Going back takes the previous weapon's own fire: its alternate fire's ammunition does not count.
+        if (inventory.HasAmmoForWeapon(WeaponDefName(previousWeapon)) == 0 &&
+            !WeaponSlotKeySet("weapon%d_allowempty", previousWeapon)) {
             return;
         }
         weaponNum = previousWeapon;

@@ -202,18 +202,24 @@ TEST_F(PlayerWeapons, ATogglingSlotGoesBackToThePreviousWeaponOnlyWhenThereIsOne
     struct Case {
         const char* name;
         int previous;
+        int shellsLeft;
         int cellsLeft;
+        bool previousAllowsEmpty;
         int expected;
     };
     const Case cases[] = {
-        {"no previous weapon keeps the weapon", -1, 10, 3},
-        {"previous weapon with ammunition", 2, 10, 2},
-        {"previous weapon without ammunition refuses", 2, 0, 3},
+        {"no previous weapon keeps the weapon", -1, 10, 10, false, 3},
+        {"previous weapon with ammunition", 2, 10, 10, false, 2},
+        {"previous weapon without ammunition refuses", 2, 10, 0, false, 3},
+        {"previous weapon without ammunition that may be empty", 2, 10, 0, true, 2},
+        {"previous weapon with only its alternate fire's ammunition refuses", 4, 0, 10, false, 3},
     };
     for (const Case& c : cases) {
         player->idealWeapon = 3;
         player->previousWeapon = c.previous;
+        player->inventory.ammo[SHELLS] = c.shellsLeft;
         player->inventory.ammo[CELLS] = c.cellsLeft;
+        player->spawnArgs.Set(FormatTemp("weapon%d_allowempty", c.previous), c.previousAllowsEmpty ? "1" : "0");
         player->SelectWeapon(3, false);
         EXPECT_EQ(player->idealWeapon, c.expected) << c.name;
     }
