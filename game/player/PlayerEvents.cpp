@@ -152,6 +152,8 @@ void zkPlayer::ExitTeleporter(zkEntity* teleporter, float push) {
     UpdateDeltaViewAngles(angles);
     viewAngles = angles;
     physicsObj.SetLinearVelocity(exitAxis[0] * push);
+    // A push from where the player stood before the teleport would bend the exit on the first move.
+    physicsObj.ClearPushedVelocity();
     playerView.Flash(TELEPORT_FLASH_MS);
     walkIK.EnableAll();
     UpdateVisuals();

@@ -314,6 +314,26 @@ TEST_F(PlayerEvents, LeavingATeleporterPlacesPushesAndSettlesTheTelefrag) {
     EXPECT_NEAR(player->physicsObj.GetLinearVelocity().y, 400.0f, 0.01f);
 }
 
+TEST_F(PlayerEvents, LeavingATeleporterForgetsThePushOfWhereThePlayerStood) {
+    zkDict args;
+    args.Set("classname", "info_plain");
+    args.Set("origin", "300 100 20");
+    args.Set("angle", "90");
+    zkEntity* exit = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &exit));
+    // A mover carried the player 16 units along x in the last frame.
+    player->physicsObj.SaveState();
+    player->physicsObj.SetOrigin(player->physicsObj.GetOrigin() + zkVec3(16.0f, 0.0f, 0.0f));
+    player->physicsObj.SetPushed(16);
+    ASSERT_GT(player->physicsObj.GetPushedLinearVelocity().x, 0.0f);
+    player->teleportEntity = gameLocal.HandleOf(exit);
+    player->ProcessEvent(Event("exitTeleporter"));
+    EXPECT_EQ(player->physicsObj.GetPushedLinearVelocity(), vec3Zero);
+    EXPECT_NEAR(player->physicsObj.GetLinearVelocity().y, 300.0f, 0.01f) << "pushed out at the default 300";
+    player->physicsObj.Evaluate(USERCMD_MSEC, gameLocal.time + USERCMD_MSEC);
+    EXPECT_NEAR(player->physicsObj.GetOrigin().x, 300.0f, 0.01f) << "the first move goes straight out";
+}
+
 TEST_F(PlayerEvents, MouseMotionReachesTheFocusGuiOnlyWhenItChanges) {
     StateHud focus;
     player->usercmd.mouseX = 10;
