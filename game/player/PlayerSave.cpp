@@ -175,6 +175,10 @@ void zkPlayer::RestoreWeaponsAndState(zkRestoreGame* savefile) {
     savefile->ReadInt(duelLine);
     savefile->ReadInt(teleportEntity);
     savefile->ReadInt(teleportKiller);
+    // The teleport's exit damages the player from this entity's slot: a damaged save must not name one past the end.
+    if (teleportKiller < -1 || teleportKiller >= MAX_GENTITIES) {
+        gameLocal.Error("zkPlayer::Restore: bad teleport killer %d", teleportKiller);
+    }
     savefile->ReadInt(minRespawnTime);
     savefile->ReadInt(maxRespawnTime);
 }

@@ -1,11 +1,12 @@
 // The player through a saved game: its weapons, damage and spectating state
 // come back in a freshly loaded game that then plays, no impulse fires on
-// the first tic, and the console keeps the definition's movement values but
-// the saved stamina.
+// the first tic, the console keeps the definition's movement values but
+// the saved stamina, and a teleport in progress ends as it would have.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/player/PlayerWorldFixture.h"
@@ -28,6 +29,20 @@ protected:
         EXPECT_NE(ent, nullptr);
         EXPECT_TRUE(ent != nullptr && ent->IsType(wqPlayer::Type));
         return static_cast<wqPlayer*>(ent);
+    }
+
+    // The player passing through a teleporter whose exit stands at (300, 100, 20), with a second player
+    // in slot 1 to be its killer; false when either fails to spawn.
+    bool MidTeleport() {
+        zkDict args;
+        args.Set("classname", "info_plain");
+        args.Set("origin", "300 100 20");
+        zkEntity* exit = nullptr;
+        if (SpawnedPlayer(1) == nullptr || !gameLocal.SpawnEntityDef(args, &exit)) {
+            return false;
+        }
+        player->teleportEntity = gameLocal.HandleOf(exit);
+        return true;
     }
 
     wqPlayer* player = nullptr;
@@ -145,6 +160,39 @@ TEST_F(PlayerSave, TheDefinitionsMovementCVarsComeBackButTheStaminaIsTheSavedOne
     ASSERT_TRUE(Load(saved));
     EXPECT_STREQ(TestHost().cvarSystem.GetString("pm_walkspeed"), "155");
     EXPECT_EQ(pm_stamina.GetFloat(), 30.0f);
+}
+
+TEST_F(PlayerSave, ATeleportKillerOutsideTheEntitiesFailsTheLoad) {
+    ASSERT_TRUE(MidTeleport());
+    std::vector<std::string> damagedSaves;
+    for (int damaged : {-2, MAX_GENTITIES, 1 << 30}) {
+        player->teleportKiller = damaged;
+        damagedSaves.push_back(Save());
+    }
+    for (const std::string& damaged : damagedSaves) {
+        TestHost().common.Clear();
+        EXPECT_THROW(Load(damaged), zkException);
+        ASSERT_FALSE(TestHost().common.errors.empty());
+        EXPECT_NE(TestHost().common.errors.back().find("bad teleport killer"), std::string::npos);
+    }
+}
+
+TEST_F(PlayerSave, ASavedTeleportKillerTelefragsThePlayerAtTheExitAfterTheLoad) {
+    decls.AddDefinitions("entityDef damage_telefrag { \"damage\" \"1000\" \"knockback\" \"0\" }\n");
+    ASSERT_TRUE(MidTeleport());
+    player->teleportKiller = 1;
+    ASSERT_TRUE(Load(Save()));
+    wqPlayer* loaded = Loaded();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->teleportKiller, 1);
+    loaded->health = 100;
+    loaded->entityFlags.takedamage = true;
+    loaded->ProcessEvent(&EV_Player_ExitTeleporter);
+    EXPECT_TRUE(loaded->IsDead()) << "the killer's telefrag";
+    EXPECT_EQ(loaded->teleportKiller, -1);
+    EXPECT_EQ(loaded->teleportEntity, 0);
+    Frame();
+    EXPECT_TRUE(loaded->IsDead()) << "the game plays on with the telefragged player";
 }
 
 TEST_F(PlayerSave, ASavedGameWritesTheSameBytesAfterALoad) {
