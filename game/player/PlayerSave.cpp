@@ -131,7 +131,7 @@ void zkPlayer::SaveWeaponsAndState(zkSaveGame* savefile) const {
     savefile->WriteBool(forcedReady);
     savefile->WriteBool(wantSpectate);
     savefile->WriteBool(weaponGone);
-    savefile->WriteBool(UNUSED_FLAG);
+    savefile->WriteBool(useInitialSpawns);
     savefile->WriteInt(latchedTeam);
     savefile->WriteInt(duelRank);
     savefile->WriteInt(duelLine);
@@ -169,7 +169,7 @@ void zkPlayer::RestoreWeaponsAndState(zkRestoreGame* savefile) {
     savefile->ReadBool(forcedReady);
     savefile->ReadBool(wantSpectate);
     savefile->ReadBool(weaponGone);
-    SkipBool(savefile);
+    savefile->ReadBool(useInitialSpawns);
     savefile->ReadInt(latchedTeam);
     savefile->ReadInt(duelRank);
     savefile->ReadInt(duelLine);

@@ -58,6 +58,7 @@ TEST_F(PlayerSave, WeaponDamageAndSpectateStateComeBackAndTheGamePlaysOn) {
     player->weaponSwitchTime = 777;
     player->weaponToggledOff = true;
     player->weaponGone = true;
+    player->useInitialSpawns = true;
     player->weaponFists = 3;
     player->weaponEnabled = false;
     player->lastDamageDefIndex = 12;
@@ -96,6 +97,7 @@ TEST_F(PlayerSave, WeaponDamageAndSpectateStateComeBackAndTheGamePlaysOn) {
     EXPECT_EQ(loaded->weaponSwitchTime, 777);
     EXPECT_TRUE(loaded->weaponToggledOff);
     EXPECT_TRUE(loaded->weaponGone);
+    EXPECT_TRUE(loaded->useInitialSpawns);
     EXPECT_EQ(loaded->weaponFists, 3);
     EXPECT_FALSE(loaded->weaponEnabled);
     EXPECT_EQ(loaded->lastDamageDefIndex, 12);
