@@ -62,7 +62,8 @@ void zkPlayer::SwitchWeapons(bool enable) {
 }
 
 void zkPlayer::Event_GetCurrentWeapon() {
-    zkThread::ReturnString(currentWeapon >= 0 && currentWeapon < zkInventory::MAX_WEAPONS ? WeaponDefName(currentWeapon) : "");
+    const bool holding = currentWeapon >= 0 && currentWeapon < zkInventory::MAX_WEAPONS;
+    zkThread::ReturnString(holding ? WeaponDefName(currentWeapon) : "");
 }
 
 void zkPlayer::Event_GetPreviousWeapon() {

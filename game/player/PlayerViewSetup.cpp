@@ -305,7 +305,8 @@ zkVec3 zkPlayer::GetWeaponLagAngles() {
     }
     for (int i = 0; i < 3; i++) {
         // Held without std::clamp: a weapon's negative limit must not make the bounds cross.
-        sum[i] = std::max(-held->weaponAngleOffsetMax, std::min(sum[i] * held->weaponAngleOffsetScale, held->weaponAngleOffsetMax));
+        const float limit = held->weaponAngleOffsetMax;
+        sum[i] = std::max(-limit, std::min(sum[i] * held->weaponAngleOffsetScale, limit));
     }
     return sum;
 }
