@@ -28,7 +28,7 @@ constexpr int IMPULSE_VOTE_NO = 29;
 constexpr int IMPULSE_USE_VEHICLE = 40;
 constexpr int BEST_WEAPON_SWITCH_DELAY_MS = 150;
 constexpr float VEHICLE_USE_DISTANCE = 80.0f;
-// Solid, the body clip, the movable-body clip and the vehicle's own contents.
+// The world, water, corpses, render models and shootables.
 constexpr int VEHICLE_USE_MASK = CONTENTS_MASK_SHOT_MODELS;
 constexpr float DROP_FORWARD_SPEED = 250.0f;
 constexpr float DROP_UP_SPEED = 150.0f;
