@@ -284,6 +284,30 @@ TEST_F(PlayerWeapons, ImpulsesSelectReloadAndCentreTheView) {
     EXPECT_EQ(player->idealWeapon, ideal) << "an impulse of no meaning here";
 }
 
+TEST_F(PlayerWeapons, ReadyTeamAndSpectateImpulsesChangeOnlyTheLocalClientsOwnSettings) {
+    wqPlayer* remote = SpawnedPlayer(1);
+    ASSERT_NE(remote, nullptr);
+    gameLocal.localClientNum = 0;
+    struct Case {
+        int impulse;
+        const char* setting;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {17, "ui_ready", "Not Ready", "Ready"},
+        {20, "ui_team", "Red", "Blue"},
+        {22, "ui_spectate", "Play", "Spectate"},
+    };
+    for (const Case& c : cases) {
+        cvarSystem->SetString(c.setting, c.before);
+        remote->PerformImpulse(c.impulse);
+        EXPECT_STREQ(cvarSystem->GetString(c.setting), c.before) << "a remote client's impulse " << c.impulse;
+        player->PerformImpulse(c.impulse);
+        EXPECT_STREQ(cvarSystem->GetString(c.setting), c.after) << "the local client's impulse " << c.impulse;
+    }
+}
+
 TEST_F(PlayerWeapons, DroppingThrowsTheItemWithItsAmmunitionUnlessTheWeaponMustKeepIt) {
     struct Case {
         const char* name;
