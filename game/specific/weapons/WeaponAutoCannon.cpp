@@ -236,9 +236,13 @@ void wqWeaponAutoCannon::Event_OverHeatNetEvent() {
     ServerSendEvent(EVENT_OVERHEAT, nullptr, false, -1, -1, false);
 }
 
+// A cannon still waiting for its owner's first snapshot has no script yet: its overheat is dropped, since the
+// set-up that follows raises the weapon afresh.
 bool wqWeaponAutoCannon::ClientReceiveEvent(int event, int time, zkBitMsg& msg) {
     if (event == EVENT_OVERHEAT) {
-        SetState("OverHeated", OVERHEAT_BLEND_FRAMES);
+        if (scriptObject.HasObject()) {
+            SetState("OverHeated", OVERHEAT_BLEND_FRAMES);
+        }
         return true;
     }
     return wqWeapon::ClientReceiveEvent(event, time, msg);

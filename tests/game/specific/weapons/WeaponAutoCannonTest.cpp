@@ -128,6 +128,30 @@ TEST_F(GameAutoCannon, TheServersOverheatEventForcesTheStateOnAClient) {
     EXPECT_EQ(ScriptFloat(cannon, "overheats"), 1.0f);
 }
 
+TEST_F(GameAutoCannon, AnOverheatBeforeTheCannonIsSetUpIsDroppedAndItsSetUpRaisesIt) {
+    gameLocal.isMultiplayer = true;
+    gameLocal.isClient = true;
+    zkDict args;
+    args.Set("classname", "weaponobj_cannon");
+    args.Set("spawnclass", "VentingCannon");
+    args.Set("name", "waiting");
+    zkEntity* ent = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+    auto* cannon = static_cast<VentingCannon*>(ent);
+    zkBitMsg empty;
+    uint8_t byte = 0;
+    empty.Init(&byte, 1);
+    bool taken = false;
+    EXPECT_EQ(ErrorOf([&] { taken = cannon->ClientReceiveEvent(wqWeaponAutoCannon::EVENT_OVERHEAT, 0, empty); }), "");
+    EXPECT_TRUE(taken) << "a cannon without its script takes the event and drops it";
+    cannon->SetOwner(player);
+    cannon->SetupWeapon("weaponobj_cannon");
+    zkEvent::ServiceEvents();
+    cannon->RunStateMachine();
+    EXPECT_NE(std::string(cannon->GetState().c_str()), "OverHeated");
+    EXPECT_EQ(ScriptFloat(cannon, "overheats"), 0.0f);
+}
+
 TEST_F(GameAutoCannon, OnlyTheLocalPlayersOwnCannonMakesTheSpark) {
     VentingCannon* mine = Cannon();
     ASSERT_NE(mine->GetSparkBeam(), nullptr);
