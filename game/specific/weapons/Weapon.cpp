@@ -169,25 +169,6 @@ bool wqWeapon::GetMasterPosition(zkVec3& masterOrigin, zkMat3& masterAxis) const
 
 // ---- set-up from the declaration ----
 
-const zkDecl* wqWeapon::FindWeaponDecl(const char* declName) {
-    if (gameLocal.isMultiplayer) {
-        if (g_nogore.GetBool()) {
-            if (const zkDecl* decl = gameLocal.FindEntityDef(FormatTemp("%s_mp_nogore", declName), false)) {
-                return decl;
-            }
-        }
-        if (const zkDecl* decl = gameLocal.FindEntityDef(FormatTemp("%s_mp", declName), false)) {
-            return decl;
-        }
-    }
-    if (g_nogore.GetBool()) {
-        if (const zkDecl* decl = gameLocal.FindEntityDef(FormatTemp("%s_nogore", declName), false)) {
-            return decl;
-        }
-    }
-    return gameLocal.FindEntityDef(declName, false);
-}
-
 void wqWeapon::SetupWeapon(const char* declName) {
     ParseDef(declName);
     wqPlayer* player = GetOwner();
@@ -214,7 +195,7 @@ void wqWeapon::ParseDef(const char* declName) {
     if (GetOwner() == nullptr) {
         gameLocal.Error("wqWeapon::ParseDef: no owner");
     }
-    weaponDecl = FindWeaponDecl(declName);
+    weaponDecl = gameLocal.FindEntityDef(declName, false);
     if (weaponDecl == nullptr) {
         gameLocal.Error("Unknown weaponDef:  %s\n", declName);
     }

@@ -192,8 +192,6 @@ protected:
     void ClearScriptFields();
     void ResetRenderEntity();
     void ResetSound();
-    // The declaration by the game's variant lookup (multiplayer and no-gore variants first).
-    static const zkDecl* FindWeaponDecl(const char* declName);
     void ReadDeclKeys();
     void SetupClip();
     // A script event's controller call with its answer, 0 without the controller.

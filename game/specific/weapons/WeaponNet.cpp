@@ -175,7 +175,7 @@ void wqWeapon::Restore(zkRestoreGame* savefile) {
     weaponDecl = nullptr;
     weaponDict = nullptr;
     if (declName.Length() > 0) {
-        weaponDecl = FindWeaponDecl(declName.c_str());
+        weaponDecl = gameLocal.FindEntityDef(declName.c_str(), false);
         if (weaponDecl == nullptr) {
             gameLocal.Error("Unknown weaponDef:  %s\n", declName.c_str());
         }
