@@ -32,6 +32,9 @@ public:
         sounds.push_back(std::string(soundName) + " " + std::to_string(channel) + (broadcast ? " broadcast" : ""));
         return true;
     }
+    void StopSound(int channel, bool broadcast) override {
+        sounds.push_back("stop " + std::to_string(channel) + (broadcast ? " broadcast" : ""));
+    }
     std::vector<std::string> sounds;
 };
 
@@ -215,6 +218,37 @@ TEST_F(GameWeapon, StatusEventsAndRequestsSetTheStatusAndTheScriptFlags) {
     EXPECT_EQ(ScriptBool(gun, "WEAPON_RELOAD"), 1);
     gun->RunStateMachine();
     EXPECT_EQ(ScriptBool(gun, "WEAPON_RELOAD"), 0) << "a reload request lasts one frame";
+}
+
+TEST_F(GameWeapon, ACinematicSilencesTheWeaponRunsItsCinematicStatesOnceAndDropsEveryRequest) {
+    zkDict args;
+    args.Set("classname", "weaponobj_gun");
+    args.Set("spawnclass", "SoundingWeapon");
+    zkEntity* ent = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+    auto* gun = static_cast<SoundingWeapon*>(ent);
+    gun->EnterCinematic();
+    EXPECT_EQ(gun->sounds, std::vector<std::string>{"stop 0"}) << "a weapon without its script only goes quiet";
+    EXPECT_EQ(gun->GetState(), "");
+    gun->SetOwner(player);
+    gun->SetupWeapon("weaponobj_gun");
+    Frame(gun);
+    ASSERT_EQ(gun->GetState(), "Raise");
+    gun->BeginAttack();
+    gun->Reload();
+    gun->RaiseWeapon();
+    *gun->scriptObject.GetVariable("WEAPON_LOWERWEAPON", KIND_BOOLEAN) = 1;
+    gun->sounds.clear();
+    gun->EnterCinematic();
+    EXPECT_EQ(gun->sounds, std::vector<std::string>{"stop 0"});
+    EXPECT_EQ(gun->GetState(), "EnterCinematic");
+    EXPECT_EQ(ScriptFloat(gun, "cinematics"), 1.0f) << "the state ran once, at once";
+    for (const char* flag : {"WEAPON_ATTACK", "WEAPON_RELOAD", "WEAPON_RAISEWEAPON", "WEAPON_LOWERWEAPON"}) {
+        EXPECT_EQ(ScriptBool(gun, flag), 0) << flag;
+    }
+    gun->ExitCinematic();
+    EXPECT_EQ(gun->GetState(), "ExitCinematic");
+    EXPECT_EQ(ScriptFloat(gun, "cinematics"), 0.0f);
 }
 
 TEST_F(GameWeapon, AnUnknownStateStopsTheGame) {
