@@ -1,6 +1,7 @@
 // The game's weapon: set-up from its declaration and the faults it reports,
 // the first and later raises, the state machine's per-frame limit, status
-// events and requests, animations, the saved clip, the low-ammo warning,
+// events and requests, cinematics, the fire info, aim sensitivity and frame
+// effects the script reaches, animations, the saved clip, the low-ammo warning,
 // the ammunition display, the crosshair, the joints each machine takes, the
 // eye trace, dropping, snapshots and saves.
 
@@ -13,6 +14,8 @@
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameCVars.h"
+#include "game/specific/anim/Anim.h"
+#include "game/specific/entity/FxInfo.h"
 #include "game/specific/portals/Portal.h"
 #include "game/world/WorldSpawn.h"
 #include "game/gamesys/SaveGame.h"
@@ -23,7 +26,7 @@
 
 namespace gameweapontest {
 
-// The game weapon with the sounds it starts noted by key.
+// The game weapon with the sounds it starts and stops and the effects it starts at joints noted.
 class SoundingWeapon : public wqWeapon {
     ZK_CLASS_PROTOTYPE(SoundingWeapon)
 
@@ -35,7 +38,13 @@ public:
     void StopSound(int channel, bool broadcast) override {
         sounds.push_back("stop " + std::to_string(channel) + (broadcast ? " broadcast" : ""));
     }
+    // Effects at joints as "effect joint", with " view" for the view model's.
+    void SpawnFxAtJointSimple(const char* fxName, const char* jointName, const wqFxInfo* info, const zkEventDef*,
+                              bool) override {
+        effects.push_back(std::string(fxName) + " " + jointName + (info->GetUseWeaponDepthHack() ? " view" : ""));
+    }
     std::vector<std::string> sounds;
+    std::vector<std::string> effects;
 };
 
 // Notes the state the weapon writes for its ammunition display.
@@ -50,6 +59,7 @@ public:
 
 ZK_CLASS_DECLARATION(wqWeapon, SoundingWeapon)
 ZK_END_CLASS
+
 
 namespace {
 
@@ -249,6 +259,52 @@ TEST_F(GameWeapon, ACinematicSilencesTheWeaponRunsItsCinematicStatesOnceAndDrops
     gun->ExitCinematic();
     EXPECT_EQ(gun->GetState(), "ExitCinematic");
     EXPECT_EQ(ScriptFloat(gun, "cinematics"), 0.0f);
+}
+
+TEST_F(GameWeapon, TheScriptReadsItsFireInfoSlowsTheOwnersAimAndStartsFrameEffectsOnlyWithTheGunShown) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    gun->ProcessEvent(Event("getString"), "flavour");
+    EXPECT_EQ(ReturnedString(), "salty");
+    gun->ProcessEvent(Event("getString"), "colour");
+    EXPECT_EQ(ReturnedString(), "") << "a key the fire info lacks";
+    gun->ProcessEvent(Event("getAltString"), "flavour");
+    EXPECT_EQ(ReturnedString(), "") << "no alternate fire";
+
+    {
+        ScopedCVarValue fov(g_fov, 80);
+        gun->ProcessEvent(Event("setViewAnglesSensitivity"), 40.0f);
+        EXPECT_FLOAT_EQ(player->viewSensitivity, 0.5f);
+    }
+    {
+        ScopedCVarValue fov(g_fov, 0);
+        gun->ProcessEvent(Event("setViewAnglesSensitivity"), 40.0f);
+        EXPECT_FLOAT_EQ(player->viewSensitivity, 40.0f) << "a zero g_fov counts as the narrowest view";
+    }
+
+    zkDict args;
+    args.Set("classname", "weaponobj_gun");
+    args.Set("spawnclass", "SoundingWeapon");
+    args.Set("name", "effects");
+    zkEntity* ent = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+    auto* shown = static_cast<SoundingWeapon*>(ent);
+    shown->SetOwner(player);
+    shown->SetupWeapon("weaponobj_gun");
+    zkList<zkStr> words;
+    words.Append("snd_fire");
+    words.Append("flash");
+    zkDict& info = gameLocal.userInfo[player->entityNumber];
+    const std::string showGun = info.GetString("ui_showGun", "1");
+    info.Set("ui_showGun", "0");
+    wqAnim::CallEventWithWords(shown, "spawnFXAlongBone", words);
+    EXPECT_TRUE(shown->effects.empty()) << "a hidden gun starts no effect";
+    info.Set("ui_showGun", "1");
+    wqAnim::CallEventWithWords(shown, "spawnFXAlongBone", words);
+    EXPECT_EQ(shown->effects, std::vector<std::string>{"gun_fire flash view"}) << "the key's value at the joint";
+    words.RemoveIndex(1);
+    wqAnim::CallEventWithWords(shown, "spawnFXAlongBone", words);
+    EXPECT_EQ(shown->effects.size(), 1u) << "a command without its joint starts nothing";
+    info.Set("ui_showGun", showGun.c_str());
 }
 
 TEST_F(GameWeapon, AnUnknownStateStopsTheGame) {
