@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "game/actors/ActorAnimState.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/script/Thread.h"
@@ -169,7 +170,7 @@ void wqWeapon::Event_WeaponLowering() {
 // ---- animations ----
 
 void wqWeapon::StartAnimation(int channel, const char* animName, bool cycle) {
-    const int blendMs = animBlendFrames * 1000 / ANIM_FRAME_RATE;
+    const int blendMs = FramesToMs(animBlendFrames);
     const int animNum = animator.GetAnim(animName);
     if (animNum == 0) {
         if (g_debugWeapon.GetBool()) {
@@ -202,7 +203,7 @@ void wqWeapon::Event_PlayAnim(int channel, const char* animName) { StartAnimatio
 void wqWeapon::Event_PlayCycle(int channel, const char* animName) { StartAnimation(channel, animName, true); }
 
 void wqWeapon::Event_AnimDone(int, int blendFrames) {
-    const int blendMs = blendFrames * 1000 / ANIM_FRAME_RATE;
+    const int blendMs = FramesToMs(blendFrames);
     zkThread::ReturnInt(gameLocal.time >= animDoneTime - blendMs ? 1 : 0);
 }
 
