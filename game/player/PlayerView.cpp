@@ -190,8 +190,7 @@ void zkPlayerView::UpdateShake() {
                                 : 0.0f;
     const float fov = player != nullptr ? player->CalcPlayerFov(true) : g_fov.GetFloat();
     for (int i = 0; i < 3; i++) {
-        const float random = gameLocal.RandomFraction();
-        shakeAng[i] = (random - 0.5f) * 2.0f * fov / SHAKE_FOV_BASE * amplitude;
+        shakeAng[i] = gameLocal.RandomCentred() * fov / SHAKE_FOV_BASE * amplitude;
     }
 }
 

@@ -338,8 +338,7 @@ void wqWeapon::FireThrough(wqWeaponFireController* controller) {
     if (!spawnArgs.GetInt("silent_fire", "0") != 0) {
         gameLocal.AlertAI(GetOwner());
     }
-    const float random = gameLocal.RandomFraction();
-    renderEntity.materialParms[MATERIALPARM_RANDOM] = (random - 0.5f) * 2.0f;
+    renderEntity.materialParms[MATERIALPARM_RANDOM] = gameLocal.RandomCentred();
     const float seconds = static_cast<float>(gameLocal.RealClientTime()) / MS_PER_SECOND;
     renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = -seconds;
 
