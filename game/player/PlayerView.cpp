@@ -3,7 +3,6 @@
 #include "game/player/PlayerView.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "baselib/containers/Dict.h"
@@ -22,24 +21,6 @@ constexpr float BLOB_JITTER_CENTRE = 32.0f;
 constexpr float BLOB_SCALE_BASE = 224.0f;
 constexpr float BLOB_SCALE_DIVISOR = 256.0f;
 constexpr float SHAKE_FOV_BASE = 90.0f;
-
-// A length in ms from a definition's value scaled by a cvar. Values beyond
-// what a game time can hold are held at a day, and a NaN counts as no time,
-// so no hostile definition can push a finish time past the integer range.
-int DurationMs(float seconds, float scale) {
-    constexpr float LONGEST_MS = 86400000.0f;
-    const float ms = seconds * scale;
-    if (std::isnan(ms)) {
-        return 0;
-    }
-    if (ms > LONGEST_MS) {
-        return static_cast<int>(LONGEST_MS);
-    }
-    if (ms < -LONGEST_MS) {
-        return -static_cast<int>(LONGEST_MS);
-    }
-    return static_cast<int>(ms);
-}
 }  // namespace
 
 zkPlayerView::zkPlayerView() {
@@ -84,7 +65,7 @@ void zkPlayerView::StartDoubleVision(const zkDict* damageDef, int now) {
         dvFinishTime = now;
     }
     // Added in 64 bits: a finish time already near the cap plus a long time stays in range.
-    const long long extended = static_cast<long long>(dvFinishTime) + DurationMs(dv, g_dvTime.GetFloat());
+    const long long extended = static_cast<long long>(dvFinishTime) + PeriodMs(dv * g_dvTime.GetFloat());
     dvFinishTime = static_cast<int>(std::min<long long>(extended, static_cast<long long>(now) + MAX_DOUBLE_VISION_MS));
 }
 
@@ -93,7 +74,7 @@ void zkPlayerView::StartKick(const zkVec3& localKickDir, const zkDict* damageDef
     if (kick == 0.0f) {
         return;
     }
-    kickFinishTime = now + DurationMs(kick, g_kickTime.GetFloat());
+    kickFinishTime = now + PeriodMs(kick * g_kickTime.GetFloat());
     kickAngles.pitch = localKickDir.z + localKickDir.x;
     kickAngles.yaw = localKickDir.y * 0.5f;
     kickAngles.roll = localKickDir.y;
@@ -112,7 +93,7 @@ void zkPlayerView::StartBlob(const zkDict* damageDef, int now) {
     }
     screenBlob_t* blob = GetEmptyBlob();
     blob->startFadeTime = now;
-    blob->finishTime = now + DurationMs(blobTime, g_blobTime.GetFloat());
+    blob->finishTime = now + PeriodMs(blobTime * g_blobTime.GetFloat());
     blob->material = declManager->FindMaterial(damageDef->GetString("mtr_blob"));
     const float jitterX = static_cast<float>(gameLocal.RandomInt() & BLOB_JITTER_MASK);
     const float jitterY = static_cast<float>(gameLocal.RandomInt() & BLOB_JITTER_MASK);
