@@ -438,7 +438,7 @@ void wqWeapon::PutUp() { PostEventMS(&EV_wqWeapon_State, 0, "Up", 0); }
 bool wqWeapon::IsReady() const { return !IsHidden() && (status == WP_READY || status == WP_OUTOFAMMO); }
 
 void wqWeapon::EnterCinematic() {
-    StopSound(0, false);
+    StopSound(SOUND_CHANNEL_ANY, false);
     if (!scriptObject.HasObject()) {
         return;
     }

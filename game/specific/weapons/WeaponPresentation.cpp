@@ -18,7 +18,6 @@
 #include "ui/UserInterface.h"
 
 namespace {
-constexpr int DROP_SOUND_CHANNEL = 3;
 constexpr int FIRST_COPIED_SHADER_PARM = 4;
 }  // namespace
 
@@ -322,7 +321,7 @@ zkEntity* wqWeapon::SpawnDropItem(const zkVec3& velocity, int activateDelay, int
     if (!HasDropItem()) {
         return nullptr;
     }
-    StopSound(DROP_SOUND_CHANNEL, !quiet);
+    StopSound(SOUND_CHANNEL_BODY, !quiet);
     const zkPhysics* modelPhysics = GetWorldModel()->GetPhysics();
     return zkMoveableItem::SpawnDroppedItem(weaponDict->GetString("def_dropItem"), modelPhysics->GetOrigin(),
                                             modelPhysics->GetAxis(), velocity, activateDelay, removeDelay);
