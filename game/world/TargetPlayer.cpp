@@ -219,14 +219,16 @@ void zkTarget_Tip::Event_Activate(zkEntity*) {
     if (player == nullptr) {
         return;
     }
-    if (!g_tips.GetBool()) {
+    const bool tipsAllowed = g_tips.GetBool();
+    if (!tipsAllowed) {
         player->HideTip();
     }
     if (spawnArgs.GetInt("tip_remove") != 0) {
         RemoveTips(player);
         return;
     }
-    if (!retired && !player->IsTipVisible()) {
+    // With tips switched off a tip is not shown at all, not even until the next distance check hides it.
+    if (tipsAllowed && !retired && !player->IsTipVisible()) {
         ShowTip(player);
     }
 }

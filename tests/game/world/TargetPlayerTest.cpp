@@ -166,6 +166,7 @@ TEST_F(PlayerTargets, StaminaTakesThePlayersOwnValueOrZeroAndNeedsAPlayer) {
 }
 
 TEST_F(PlayerTargets, ARemovingTipRetiresTheOthersUnlessRepeatableAndTheRetirementIsSaved) {
+    const ScopedCVarValue tips(g_tips, 1);
     zkPlayer* player = StartWithPlayer();
     auto* once = SpawnClass<zkTarget_Tip>({{"name", "once"}, {"mtr_override", "gui/key_use"}, {"text_tip", "once"}});
     auto* again = SpawnClass<zkTarget_Tip>(
@@ -188,6 +189,28 @@ TEST_F(PlayerTargets, ARemovingTipRetiresTheOthersUnlessRepeatableAndTheRetireme
     auto* restored = static_cast<zkTarget_Tip*>(gameLocal.FindEntity("once"));
     ASSERT_NE(restored, nullptr);
     EXPECT_TRUE(restored->IsRetired());
+}
+
+TEST_F(PlayerTargets, WithTipsSwitchedOffATipIsNeverShownButARemovingTipStillRetiresTheOthers) {
+    zkPlayer* player = StartWithPlayer();
+    auto* tip = SpawnClass<zkTarget_Tip>({{"name", "hint"}, {"mtr_override", "gui/key_use"}, {"text_tip", "hint"}});
+    auto* remover = SpawnClass<zkTarget_Tip>({{"target", "hint"}, {"tip_remove", "1"}});
+    Frame();
+    {
+        const ScopedCVarValue off(g_tips, 0);
+        Activate(tip);
+        EXPECT_FALSE(player->IsTipVisible()) << "not even until the first distance check";
+        Frame();
+        EXPECT_FALSE(player->IsTipVisible());
+        const ScopedCVarValue on(g_tips, 1);
+        Activate(tip);
+        ASSERT_TRUE(player->IsTipVisible()) << "the tip itself is not spent";
+    }
+    const ScopedCVarValue off(g_tips, 0);
+    Activate(tip);
+    EXPECT_FALSE(player->IsTipVisible()) << "switching tips off hides the one shown";
+    Activate(remover);
+    EXPECT_TRUE(tip->IsRetired());
 }
 
 // A shown tip is checked every second and hidden once the player is farther than "tip_distance"

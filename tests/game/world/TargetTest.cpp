@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "baselib/core/Exception.h"
+#include "game/GameCVars.h"
 #include "game/world/Light.h"
 #include "game/world/Target.h"
 #include "game/commands/SpawnCommands.h"
@@ -148,6 +149,7 @@ TEST_F(Targets, ASoundClassFadeWithoutKeysFadesClassZeroAndPostsNothing) {
 }
 
 TEST_F(Targets, ATipWithTheDefaultDistanceHidesAtTheFirstCheck) {
+    const ScopedCVarValue tips(g_tips, 1);
     StartTinyMap();
     gameLocal.SpawnPlayer(0);
     zkPlayer* player = gameLocal.GetLocalPlayer();
