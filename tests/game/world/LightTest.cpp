@@ -1,7 +1,7 @@
 // Lights: counted level steps, breaking, fades, script parameters, the
 // errors of bad keys, what a save and a snapshot carry, the light the
-// render world receives, precomputed shadow models and sound emitters
-// shared with the lights a light targets.
+// render world receives, precomputed shadow models, sound emitters shared
+// with the lights a light targets and the sound that switching silences.
 
 #include <gtest/gtest.h>
 
@@ -260,6 +260,37 @@ TEST_F(SoundingLights, ALightWithASoundLendsItsEmitterToTheLightsItTargets) {
     EXPECT_EQ(silent->GetSoundEmitter(), nullptr);
     EXPECT_EQ(wick->GetParentLight(), nullptr) << "a light without a sound lends nothing";
     EXPECT_EQ(wick->GetLightParms().soundEmitter, wick->GetSoundEmitter());
+}
+
+TEST_F(SoundingLights, SwitchingOffSilencesThePlayingSoundAndSwitchingOnStartsItAgain) {
+    StartWithSounds();
+    auto* hum = SpawnClass<zkLight>({{"name", "hum"}, {"s_shader", "machine_hum"}});
+    auto* waiting = SpawnClass<zkLight>({{"name", "waiting"}, {"s_shader", "machine_hum"}, {"s_waitfortrigger", "1"}});
+    Frame();
+    auto* emitter = static_cast<PlayingEmitter*>(hum->GetSoundEmitter());
+    ASSERT_NE(emitter, nullptr);
+    ASSERT_TRUE(emitter->playing) << "a sound that waits for no trigger starts with the light";
+    hum->Off();
+    EXPECT_FALSE(emitter->playing);
+    const int startsWhileOff = emitter->starts;
+    hum->On();
+    EXPECT_TRUE(emitter->playing) << "the sound the switch stopped comes back";
+    EXPECT_EQ(emitter->starts, startsWhileOff + 1);
+    hum->On();
+    EXPECT_EQ(emitter->starts, startsWhileOff + 1) << "a light already on with its sound starts no second one";
+
+    emitter->playing = false;  // the sound ended by itself
+    hum->Off();
+    hum->On();
+    EXPECT_FALSE(emitter->playing) << "switching off stopped nothing, so switching on restarts nothing";
+
+    const auto waitingPlays = [&] {
+        const auto* waitingEmitter = static_cast<const PlayingEmitter*>(waiting->GetSoundEmitter());
+        return waitingEmitter != nullptr && waitingEmitter->playing;
+    };
+    EXPECT_FALSE(waitingPlays());
+    waiting->On();
+    EXPECT_TRUE(waitingPlays()) << "a sound waiting for a trigger starts when the light is switched on";
 }
 
 }  // namespace
