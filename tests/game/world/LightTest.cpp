@@ -1,4 +1,4 @@
-// Lights: counted level steps, breaking, fades, script parameters, the
+// Lights: counted level steps, breaking and the broken shape, fades, script parameters, the
 // errors of bad keys, what a save and a snapshot carry, the light the
 // render world receives, precomputed shadow models, sound emitters shared
 // with the lights a light targets and the sound that switching silences.
@@ -11,6 +11,7 @@
 #include "game/world/Light.h"
 #include "game/edit/GameEdit.h"
 #include "game/commands/SpawnCommands.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/script/Thread.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
@@ -61,6 +62,41 @@ TEST_F(Lights, BreakTakesTheFirstCountedActivationThenTheLightToggles) {
     EXPECT_EQ(mapLogicActivations.size(), 1u) << "the break activates the targets";
     light->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
     EXPECT_EQ(light->GetCurrentLevel(), 0) << "the next one toggles";
+}
+
+TEST_F(Lights, ABrokenLightShowsItsBrokenModelSolidUnlessNonsolidOrHidesItsModel) {
+    collision.models.insert({"models/test_box4", "models/test_box8"});
+    StartTinyMap();
+    ScopedModels models;
+    const auto* whole = models.Add("models/test_box4");
+    const auto* broken = models.Add("models/test_box8");
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> keys;
+        const zkRenderModel* model;
+        const char* clipModel;
+        int contents;
+    } cases[] = {
+        {"porch_lamp", {{"broken", "models/test_box8"}}, broken, "models/test_box8", CONTENTS_SOLID},
+        {"porch_ghost", {{"broken", "models/test_box8"}, {"nonsolid", "1"}}, broken, "models/test_box4", 0},
+        {"porch_bulb", {{"hideModelOnBreak", "1"}}, nullptr, "models/test_box4", 0},
+        {"porch_stub", {}, whole, "models/test_box4", CONTENTS_SOLID},
+    };
+    for (const auto& c : cases) {
+        auto keys = c.keys;
+        keys.insert(keys.end(), {{"name", c.name}, {"model", "models/test_box4"}, {"health", "5"}});
+        auto* light = SpawnClass<zkLight>(keys);
+        ASSERT_EQ(light->GetRenderEntity()->hModel, whole) << c.name;
+        light->BecomeBroken(nullptr);
+        EXPECT_EQ(light->GetRenderEntity()->hModel, c.model) << c.name;
+        const zkClipModel* clip = light->GetPhysics()->GetClipModel();
+        ASSERT_NE(clip, nullptr) << c.name;
+        ASSERT_NE(clip->GetCollisionModel(), nullptr) << c.name;
+        EXPECT_STREQ(clip->GetCollisionModel()->GetName(), c.clipModel) << c.name;
+        EXPECT_EQ(light->GetPhysics()->GetContents(), c.contents) << c.name;
+        EXPECT_FALSE(light->entityFlags.takedamage) << c.name;
+    }
+    Frame();
 }
 
 TEST_F(Lights, AFadeBegunMidFadeStartsFromTheFadedColour) {
