@@ -1,5 +1,5 @@
 // Triggers: spread checks with their warnings, who may touch, the lock-out
-// after firing, delayed actions, removal, facing, name filters, timers,
+// after firing, delayed actions, removal, facing, required items, name filters, timers,
 // counters, hurt intervals and fades.
 
 #include <gtest/gtest.h>
@@ -203,6 +203,44 @@ TEST_F(Triggers, TheFacingTestAcceptsUpToTheAngleLimit) {
         EXPECT_EQ(mapLogicActivations.size(), c.fires ? 1u : 0u) << c.yaw;
         trigger->ProcessEvent(&EV_Remove);
     }
+}
+
+TEST_F(Triggers, ARequiredItemIsTakenWhenTheRequirementIsMetEvenIfTheFacingTestThenFails) {
+    StartTinyMap();
+    SpawnTarget("beacon");
+    zkPlayer* player = SpawnPlayer(false);
+    auto* gate = SpawnClass<zkTrigger_Multi>(
+        {{"target", "beacon"}, {"requires", "keycard"}, {"removeItem", "1"}, {"facing", "1"}, {"wait", "0"}});
+    auto* scanner = SpawnClass<zkTrigger_Multi>({{"target", "beacon"}, {"requires", "keycard"}, {"wait", "0"}});
+    zkDict card;
+    card.Set("inv_name", "keycard");
+    const auto cards = [&] { return player->inventory.FindInventoryItem("keycard") != nullptr ? 1 : 0; };
+
+    Touch(gate, player);
+    EXPECT_TRUE(mapLogicActivations.empty()) << "no card, no firing";
+    player->GiveInventoryItem(&card);
+    player->viewAngles = zkAngles(0.0f, 90.0f, 0.0f);
+    Touch(gate, player);
+    EXPECT_TRUE(mapLogicActivations.empty()) << "looking away";
+    EXPECT_EQ(cards(), 0) << "the card went when the requirement was met";
+
+    player->GiveInventoryItem(&card);
+    player->viewAngles = zkAngles(0.0f, 0.0f, 0.0f);
+    RunUntil(gameLocal.time + 100);
+    Touch(gate, player);
+    EXPECT_EQ(mapLogicActivations, std::vector<std::string>{"beacon by player"});
+    EXPECT_EQ(cards(), 0);
+
+    mapLogicActivations.clear();
+    player->GiveInventoryItem(&card);
+    Touch(scanner, player);
+    EXPECT_EQ(mapLogicActivations, std::vector<std::string>{"beacon by player"});
+    EXPECT_EQ(cards(), 1) << "without removeItem the card stays";
+
+    mapLogicActivations.clear();
+    RunUntil(gameLocal.time + 100);
+    gate->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(SpawnTarget("crate")));
+    EXPECT_EQ(mapLogicActivations, std::vector<std::string>{"beacon by crate"}) << "only players need the item";
 }
 
 TEST_F(Triggers, TriggerFirstIgnoresTouchesAndTheFirstActivationOnlyDisarms) {
