@@ -1,6 +1,6 @@
 // Triggers: spread checks with their warnings, who may touch, the lock-out
 // after firing, delayed actions, removal, facing, required items, name filters, timers,
-// counters, hurt intervals and fades.
+// counters, hurt intervals, fades and the debug drawing.
 
 #include <gtest/gtest.h>
 
@@ -326,6 +326,76 @@ TEST_F(Triggers, AMissingCallFunctionWarnsAndTheTriggerStillFires) {
         Touch(gameLocal.FindEntity(name), gameLocal.FindEntity("crate"));
         EXPECT_EQ(mapLogicActivations, std::vector<std::string>{"beacon by crate"}) << name;
     }
+}
+
+// The debug numbers as the render world double writes them.
+std::string Drawn(const char* kind, std::initializer_list<float> values) {
+    std::string text = kind;
+    for (float value : values) {
+        text += FormatTemp(" %g", static_cast<double>(value));
+    }
+    return text;
+}
+
+TEST_F(Triggers, TheDebugDrawingShowsTriggersNearThePlayerOrTargetingNearItWithTextsCloseBy) {
+    TestHost().fileSystem.AddFile("maps/tiny.script", "void gate_entered() {}\n");
+    StartTinyMap();
+    zkPlayer* player = SpawnPlayer(false);
+    Frame();
+    player->viewAngles = zkAngles(0.0f, 0.0f, 0.0f);
+    const zkVec3 at = player->GetPhysics()->GetOrigin();
+    const auto place = [&](float dx) { return std::string(FormatTemp("%g %g %g", at.x + dx, at.y, at.z)); };
+    const std::string beaconAt = place(100.0f);
+    const std::string nearAt = place(64.0f);
+    const std::string midAt = place(300.0f);
+    const std::string farAt = place(2000.0f);
+    const std::string lostAt = place(3000.0f);
+    const std::string farBeaconAt = place(-40.0f);
+    SpawnClass<RecordingTarget>({{"name", "beacon"}, {"origin", beaconAt.c_str()}});
+    SpawnClass<RecordingTarget>({{"name", "far_beacon"}, {"origin", farBeaconAt.c_str()}});
+    const Keys shape = {{"mins", "-8 -8 -8"}, {"maxs", "8 8 8"}};
+    const auto gate = [&](const char* name, const std::string& origin, Keys keys) {
+        keys.insert(keys.end(), shape.begin(), shape.end());
+        keys.push_back({"name", name});
+        keys.push_back({"origin", origin.c_str()});
+        return SpawnClass<zkTrigger_Multi>(keys);
+    };
+    const zkEntity* nearGate = gate("near_gate", nearAt, {{"target", "beacon"}, {"call", "gate_entered"}});
+    const zkEntity* midGate = gate("mid_gate", midAt, {});
+    const zkEntity* farGate = gate("far_gate", farAt, {{"target", "far_beacon"}});
+    const zkEntity* lostGate = gate("lost_gate", lostAt, {});
+    Frame();
+    renderWorld.drawn.clear();
+    zkTrigger::DrawTriggerDebug();
+    const auto WasDrawn = [&](const std::string& line) {
+        return std::find(renderWorld.drawn.begin(), renderWorld.drawn.end(), line) != renderWorld.drawn.end();
+    };
+
+    const zkVec3 nearCentre = at + zkVec3(64.0f, 0.0f, 0.0f);
+    const zkVec3 beacon = at + zkVec3(100.0f, 0.0f, 0.0f);
+    const auto box = [](float r, float g, float b, const zkBounds& bounds) {
+        return Drawn("bounds", {r, g, b, 1.0f, bounds.min.x, bounds.min.y, bounds.min.z, bounds.max.x, bounds.max.y,
+                                bounds.max.z});
+    };
+    const auto orange = [&](const zkEntity* trigger) {
+        return box(1.0f, 0.5f, 0.0f, trigger->GetPhysics()->GetAbsBounds());
+    };
+    EXPECT_TRUE(WasDrawn(orange(nearGate))) << "an orange box";
+    EXPECT_TRUE(WasDrawn(Drawn("text near_gate at", {nearCentre.x, nearCentre.y, nearCentre.z})));
+    const zkVec3 below = nearCentre - zkVec3(0.0f, 0.0f, 5.0f);
+    EXPECT_TRUE(WasDrawn(Drawn("text call script 'gate_entered' at", {below.x, below.y, below.z})))
+        << "below the name by five units of the view's up axis";
+    EXPECT_TRUE(WasDrawn(Drawn("arrow", {1.0f, 1.0f, 0.0f, 1.0f, nearCentre.x, nearCentre.y, nearCentre.z}) + " to" +
+                         Drawn("", {beacon.x, beacon.y, beacon.z})));
+    const zkVec3 reach(4.0f, 4.0f, 4.0f);
+    EXPECT_TRUE(WasDrawn(box(0.0f, 1.0f, 0.0f, zkBounds(beacon - reach, beacon + reach))))
+        << "a green box at the target";
+
+    const zkVec3 midCentre = at + zkVec3(300.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(WasDrawn(orange(midGate))) << "in view";
+    EXPECT_FALSE(WasDrawn(Drawn("text mid_gate at", {midCentre.x, midCentre.y, midCentre.z}))) << "too far for texts";
+    EXPECT_TRUE(WasDrawn(orange(farGate))) << "shown for the target near the player";
+    EXPECT_FALSE(WasDrawn(orange(lostGate)));
 }
 
 TEST_F(Triggers, ACounterFiresOnTheThirdActivationAndRemovesItselfUnlessItRepeats) {
