@@ -1,9 +1,11 @@
 // Spline paths: the length measured at spawn and the point at a distance
-// along the curve.
+// along the curve, as scripts read them and as a save keeps the length.
 
 #include <gtest/gtest.h>
 
+#include "game/gamesys/Event.h"
 #include "game/movers/SplinePath.h"
+#include "game/script/Program.h"
 #include "tests/game/MapLogicFixture.h"
 
 namespace {
@@ -37,6 +39,34 @@ TEST_F(SplinePaths, PositionsAlongThePathAreClampedToItsEnds) {
     for (const auto& c : cases) {
         EXPECT_NEAR(path->PositionForLength(c.length).x, c.x, c.tolerance) << c.length;
     }
+}
+
+// What a script reads back from an event: the program's return value.
+float ReturnedFloat() { return *gameLocal.program.GetReturnDef()->value.floatPtr; }
+
+zkVec3 ReturnedVector() {
+    const float* value = gameLocal.program.GetReturnDef()->value.floatPtr;
+    return zkVec3(value[0], value[1], value[2]);
+}
+
+TEST_F(SplinePaths, ScriptsReadTheLengthAndPointsAlongThePathAndTheLengthSurvivesASave) {
+    StartTinyMap();
+    SpawnClass<zkSplinePath>({{"name", "rail"}, {"curve_CatmullRomSpline", STRAIGHT}});
+    const zkEventDef* length = zkEventDef::FindEvent("getSplineLength");
+    const zkEventDef* position = zkEventDef::FindEvent("getPositionForLength");
+    ASSERT_NE(length, nullptr);
+    ASSERT_NE(position, nullptr);
+    ASSERT_EQ(LoadError(Save()), "");
+    Frame();
+    auto* path = static_cast<zkSplinePath*>(gameLocal.FindEntity("rail"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_NEAR(path->GetSplineLength(), 200.0f, 0.5f) << "restored, not measured again as zero";
+    path->ProcessEvent(length);
+    EXPECT_EQ(ReturnedFloat(), path->GetSplineLength());
+    path->ProcessEvent(position, 150.0f);
+    EXPECT_NEAR(ReturnedVector().x, 150.0f, 0.2f);
+    path->ProcessEvent(position, 900.0f);
+    EXPECT_EQ(ReturnedVector(), zkVec3(200.0f, 0.0f, 0.0f)) << "the last knot past the end";
 }
 
 TEST_F(SplinePaths, TimesForLengthsInvertTheLengths) {
