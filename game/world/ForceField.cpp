@@ -21,11 +21,6 @@ ZK_CLASS_DECLARATION(zkEntity, zkSpring)
     ZK_EVENT(EV_PostSpawn, zkSpring::Event_LinkSpring)
 ZK_END_CLASS
 
-namespace {
-
-
-}  // namespace
-
 // ---- force field ----
 
 void zkForceField::Spawn() {

@@ -316,7 +316,8 @@ void zkLight::DamageAroundOnBreak(zkEntity* activator) {
     if (spawnArgs.FindKey("def_damage") == nullptr) {
         return;
     }
-    const zkVec3 centre = renderEntity.origin + ((renderEntity.bounds.min + renderEntity.bounds.max) * 0.5f) * renderEntity.axis;
+    const zkVec3 boundsCentre = (renderEntity.bounds.min + renderEntity.bounds.max) * 0.5f;
+    const zkVec3 centre = renderEntity.origin + boundsCentre * renderEntity.axis;
     gameLocal.RadiusDamage(centre, activator, activator, this, this, damageDef, 1.0f);
 }
 

@@ -181,8 +181,8 @@ void zkTrigger::DrawTriggerDebug() {
             const zkScriptFunction* func =
                 ent->IsType(zkTrigger::Type) ? static_cast<zkTrigger*>(ent)->GetCallFunction() : nullptr;
             if (func != nullptr) {
-                RenderWorldDebugText(gameRenderWorld, FormatTemp("call script '%s'", func->name.c_str()), centre - up, DEBUG_TEXT_SCALE, DEBUG_WHITE,
-                                     viewAxis);
+                RenderWorldDebugText(gameRenderWorld, FormatTemp("call script '%s'", func->name.c_str()), centre - up,
+                                     DEBUG_TEXT_SCALE, DEBUG_WHITE, viewAxis);
             }
         }
         for (int i = 0; i < ent->targets.Num(); i++) {
@@ -423,7 +423,8 @@ void zkTrigger_EntityName::Event_Touch(zkEntity* other, traceResult_t*) {
 }
 
 void zkTrigger_EntityName::Event_Trigger(zkEntity* activator) {
-    if (gameLocal.time < timing.readyTime || activator == nullptr || zkStr::Compare(entityName.c_str(), activator->GetName()) != 0) {
+    if (gameLocal.time < timing.readyTime || activator == nullptr ||
+        zkStr::Compare(entityName.c_str(), activator->GetName()) != 0) {
         return;
     }
     if (triggerFirst) {
@@ -507,7 +508,8 @@ void zkTrigger_Timer::Event_Timer() {
 // A name filter is matched without case; an activation without an activator never matches one.
 void zkTrigger_Timer::Event_Use(zkEntity* activator) {
     const zkStr& filter = on ? offName : onName;
-    if (filter.Length() > 0 && (activator == nullptr || zkStr::CompareNoCase(filter.c_str(), activator->GetName()) != 0)) {
+    if (filter.Length() > 0 &&
+        (activator == nullptr || zkStr::CompareNoCase(filter.c_str(), activator->GetName()) != 0)) {
         return;
     }
     if (on) {
