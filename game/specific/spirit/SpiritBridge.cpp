@@ -13,7 +13,8 @@ ZK_END_CLASS
 
 namespace {
 
-// Starts on (solid for its contents) or off (hidden, no contents), with a random shimmer phase.
+// Starts on (solid for its contents) or off (hidden, no contents), with a shimmer phase in -1..1 from
+// the shared generator in any game (multiplayer's per-tic draws would reach past -1).
 void SpawnSwitchable(zkEntity& piece, int onContents) {
     piece.entityFlags.takedamage = false;
     if (piece.spawnArgs.GetInt("start_off", "0") != 0) {
@@ -22,7 +23,7 @@ void SpawnSwitchable(zkEntity& piece, int onContents) {
     } else {
         piece.GetPhysics()->SetContents(onContents);
     }
-    piece.SetShaderParm(7, (gameLocal.RandomFloat() - 0.5f) * 2.0f);
+    piece.SetShaderParm(7, gameLocal.RandomCentred());
 }
 
 void Toggle(zkEntity& piece, int onContents) {

@@ -1,5 +1,6 @@
 // Spirit bridges and secrets: their contents when on, their start-off
-// state, the toggle of "activate", and that only a spirit stands on a bridge.
+// state, the toggle of "activate", that only a spirit stands on a bridge,
+// and the shimmer phase each takes from the game's shared random draw.
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,33 @@ TEST_F(SpiritBridges, OnlyASpiritStandsOnABridge) {
     gameLocal.time += 1000;
     player->StartSpiritWalk(false, false);
     EXPECT_LT(HeightAfterDroppingOnTheBridge(), 2.0f) << "a bridge switched off carries nobody";
+}
+
+// The phase is one draw of the shared generator brought into -1..1, in multiplayer as
+// alone: the per-tic seed that multiplayer's spread draws use is left as it is.
+TEST_F(SpiritBridges, EachTakesItsShimmerPhaseFromOneSharedDrawInAnyGame) {
+    const bool wasMultiplayer = gameLocal.isMultiplayer;
+    const int ticSeed = gameLocal.multiplayerRandomSeed;
+    for (const bool multiplayer : {false, true}) {
+        for (const char* classname : {"spirit_bridge", "spirit_secret"}) {
+            SCOPED_TRACE(std::string(classname) + (multiplayer ? " in multiplayer" : " alone"));
+            gameLocal.isMultiplayer = multiplayer;
+            gameLocal.multiplayerRandomSeed = ticSeed;
+            const unsigned int seed = gameLocal.random;
+            const unsigned int next = seed * 69069u + 1u;
+            const float expected = (static_cast<float>(next & 0x7fffu) / 32768.0f - 0.5f) * 2.0f;
+            zkDict args;
+            args.Set("classname", classname);
+            zkEntity* piece = nullptr;
+            const bool spawned = gameLocal.SpawnEntityDef(args, &piece);
+            gameLocal.isMultiplayer = wasMultiplayer;
+            ASSERT_TRUE(spawned);
+            EXPECT_FLOAT_EQ(piece->GetRenderEntity()->materialParms[7], expected);
+            EXPECT_EQ(gameLocal.random, next) << "one draw of the shared seed";
+            EXPECT_EQ(gameLocal.multiplayerRandomSeed, ticSeed);
+            piece->PostEventMS(&EV_Remove, 0);
+        }
+    }
 }
 
 }  // namespace
