@@ -2,10 +2,11 @@
 // spirit effect bound to it, the damage it passes on (with the grace time,
 // self-damage and multiplayer doubling), its landing on the player's
 // behalf, the return of the player to it, the multiplayer telefrag, and its
-// snapshot.
+// snapshot, the motion it takes and hands back, and its multiplayer model and skin.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "baselib/core/Exception.h"
@@ -16,6 +17,22 @@
 #include "tests/game/support/ScopedModels.h"
 
 namespace {
+
+// The world's definitions with every skin a distinct declaration of its own name; bodies only compare them.
+class NamedSkins : public FakeDeclManager {
+public:
+    explicit NamedSkins(FakeDeclManager& definitions) : definitions(definitions) {}
+    const zkDecl* FindType(zkDeclType type, const char* name, bool makeDefault) override {
+        return definitions.FindType(type, name, makeDefault);
+    }
+    const zkDeclSkin* FindSkin(const char* name, bool) override {
+        return reinterpret_cast<const zkDeclSkin*>(&skins[name]);
+    }
+
+private:
+    FakeDeclManager& definitions;
+    std::map<std::string, int> skins;
+};
 
 class SpiritProxyBody : public spirittest::SpiritWorld {
 protected:
@@ -169,6 +186,61 @@ TEST_F(SpiritProxyBody, AForwardedHitReachesThePlayerBackInItsBody) {
     EXPECT_FALSE(player->IsSpiritWalking());
     EXPECT_EQ(player->health, 90) << "the walk ends first, so the hit lands on the body";
     EXPECT_EQ(player->GetSpiritPower(), 40);
+}
+
+// A player leaving mid-stride leaves a body that moves on; the return hands the body's motion back.
+TEST_F(SpiritProxyBody, ItTakesThePlayersMotionWhenLeftAndHandsItsOwnBackOnTheReturn) {
+    const zkVec3 stride(120.0f, -40.0f, 0.0f);
+    player->physicsObj.SetLinearVelocity(stride);
+    wqSpiritProxy* proxy = Leave();
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_TRUE(proxy->GetProxyPhysics().GetLinearVelocity().Compare(stride, 0.01f))
+        << proxy->GetProxyPhysics().GetLinearVelocity().ToString();
+
+    const zkVec3 drift(0.0f, 75.0f, -30.0f);
+    proxy->GetProxyPhysics().SetLinearVelocity(drift);
+    player->physicsObj.SetLinearVelocity(zkVec3(0.0f, 0.0f, 300.0f));
+    player->StopSpiritWalk();
+    ASSERT_FALSE(player->IsSpiritWalking());
+    EXPECT_TRUE(player->physicsObj.GetLinearVelocity().Compare(drift, 0.01f))
+        << player->physicsObj.GetLinearVelocity().ToString();
+}
+
+// In a networked game the body wears the model and spirit skin of its player's model number, the
+// defaults where the player names none, and changes them when the number changes.
+TEST_F(SpiritProxyBody, InMultiplayerItWearsTheModelAndSpiritSkinOfThePlayersModelNumber) {
+    ScopedModels models;
+    const zkRenderModel* second = models.Add("vider_two");
+    const zkRenderModel* fallback = models.Add("model_multiplayer_vider");
+    player->spawnArgs.Set("model_mp2", "vider_two");
+    player->spawnArgs.Set("skin_mpspirit2", "skins/spirit_two");
+    wqSpiritProxy* proxy = Leave();
+    ASSERT_NE(proxy, nullptr);
+    const struct {
+        const char* modelNum;
+        const zkRenderModel* model;
+        const char* modelName;
+        const char* skin;
+    } cases[] = {
+        {"2", second, "vider_two", "skins/spirit_two"},
+        {"3", fallback, "model_multiplayer_vider", "skins/characters/vider_mp_spirit"},
+    };
+    NamedSkins skins(decls);
+    zkDict& info = gameLocal.userInfo[player->entityNumber];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modelNum);
+        info.Set("ui_modelNum", c.modelNum);
+        gameLocal.isMultiplayer = true;
+        declManager = &skins;
+        proxy->Think();
+        declManager = &decls;
+        gameLocal.isMultiplayer = false;
+        EXPECT_EQ(proxy->GetRenderEntity()->hModel, c.model);
+        EXPECT_STREQ(proxy->spawnArgs.GetString("playerModel"), c.modelName);
+        EXPECT_EQ(proxy->GetSkin(), skins.FindSkin(c.skin, false));
+    }
+    info.Delete("ui_modelNum");
+    proxy->SetModel("");
 }
 
 TEST_F(SpiritProxyBody, TheReturnPutsThePlayerAtTheBodyAndCrouchesWhereItCrouched) {
