@@ -58,13 +58,16 @@ void wqDeathProxy::StartProxyAnim() {
     proxyState = STATE_DEATH;
 }
 
+// A body a map placed has not moved by its player physics yet: it falls where the map put it.
 void wqDeathProxy::Event_Activate(zkEntity*) {
     zkEntity* local = gameLocal.GetLocalPlayer();
     if (local == nullptr || !local->IsType(wqPlayer::Type)) {
         return;
     }
     auto* owner = static_cast<wqPlayer*>(local);
-    ActivateProxy(owner, physicsObj.GetOrigin(), physicsObj.GetAxis(), viewAxis, viewAngles, owner->GetOrientation());
+    const zkVec3 origin = GetPhysics()->GetOrigin();
+    const zkMat3 axis = GetPhysics()->GetAxis();
+    ActivateProxy(owner, origin, axis, viewAxis, viewAngles, owner->GetOrientation());
 }
 
 // ---- the body floating in the death world ----

@@ -2,7 +2,8 @@
 // does not move the player back, the body floating in the death world (it
 // rises with the missing power, sinks after success and goes when the walk
 // ends), the multiplayer corpse (its removal and its snapshot), the hidden
-// body of possession, and which bodies carry the team marker.
+// body of possession, which bodies carry the team marker, and a death body
+// a map places, activated where it lies.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,27 @@ TEST_F(DeathBodies, TheDeathBodyIgnoresDamageAndLeavesThePlayerWhereItIs) {
     EXPECT_TRUE(player->physicsObj.GetOrigin().Compare(where, 0.01f)) << "a death body does not call the player back";
     EXPECT_TRUE(body->IsHidden());
     player->spiritWalking = false;
+}
+
+// A death body a map places lies where it was put until a script activates it for the local player.
+TEST_F(DeathBodies, AMapPlacedDeathBodyActivatedFallsWhereItLiesForTheLocalPlayer) {
+    const zkVec3 placed(60.0f, -140.0f, 1.0f);
+    zkDict args;
+    args.Set("classname", "proxy_death");
+    args.Set("name", "fallen");
+    args.Set("origin", placed.ToString());
+    args.Set("angle", "90");
+    zkEntity* spawned = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &spawned));
+    ASSERT_TRUE(spawned->IsType(wqDeathProxy::Type));
+    auto* body = static_cast<wqDeathProxy*>(spawned);
+    ASSERT_EQ(body->GetPlayer(), nullptr);
+    body->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    EXPECT_EQ(body->GetPlayer(), player);
+    EXPECT_TRUE(body->GetDeathOrigin().Compare(placed, 0.01f)) << body->GetDeathOrigin().ToString();
+    EXPECT_TRUE(body->GetPhysics()->GetOrigin().Compare(placed, 0.01f)) << body->GetPhysics()->GetOrigin().ToString();
+    EXPECT_TRUE(body->GetDeathAxis()[0].Compare(zkVec3(0, 1, 0), 0.001f)) << "it keeps its heading";
+    EXPECT_EQ(body->GetProxyState(), wqSpiritProxy::STATE_DEATH);
 }
 
 TEST_F(DeathBodies, TheFloatingBodyRisesWithMissingPowerAndSinksAfterSuccess) {
