@@ -1,7 +1,8 @@
 // The game player's view effects, drawn through a render system that
 // records every 2D call: damage kicks, blur and blobs (once per 150 ms),
 // the overlay's end, the vignette's health band, the letterbox bars, the
-// motion blur's crop-capture-uncrop order, recoil and the save round trip.
+// motion blur's crop-capture-uncrop order, recoil, the spirit tint over a
+// suspended overlay, the save round trip and the snapshot a peer sends.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "baselib/containers/Dict.h"
+#include "baselib/message/BitMsg.h"
+#include "baselib/message/BitMsgDelta.h"
 #include "framework/DeclManager.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -241,6 +244,65 @@ TEST_F(GamePlayerView, TheMotionBlurCropsCapturesAndUncropsBeforeItsPasses) {
             EXPECT_LE(st, 1.0f);
         }
     }
+}
+
+// Out of body the view is tinted over the whole screen, upside down, and an overlay waits until the walk ends.
+TEST_F(GamePlayerView, OutOfBodyTheTintCoversTheViewAndTheOverlayWaitsForTheReturn) {
+    static const char marker = 0;
+    const auto* red = reinterpret_cast<const zkMaterial*>(&marker);
+    const auto isRed = [red](const DrawCall& call) { return call.material == red; };
+    const auto tint = [](const DrawCall& call) {
+        return call.w == 640.0f && call.h == 480.0f && call.t1 == 1.0f && call.t2 == 0.0f && call.a == 1.0f;
+    };
+    View().SetOverlay(red, 500, gameLocal.time + 500, false);
+    player->spiritWalking = true;
+    Render();
+    EXPECT_TRUE(recorder.Pics(isRed).empty()) << "the overlay is held back";
+    EXPECT_EQ(recorder.Pics(tint).size(), 1u);
+    EXPECT_EQ(View().OverlayMaterial(), red);
+    EXPECT_EQ(View().OverlayDuration(), 500) << "and kept for the return";
+    player->spiritWalking = false;
+    Render();
+    EXPECT_EQ(recorder.Pics(isRed).size(), 1u);
+    EXPECT_TRUE(recorder.Pics(tint).empty());
+}
+
+// What the view of one player sends arrives in another's, which then draws its frame.
+TEST_F(GamePlayerView, TheSnapshotCarriesTheBlurBlobsAndOverlayColourToAnotherView) {
+    View().DamageImpulse(zkVec3(0, 1, 0), &damage);
+    View().SetOverlayColor(zkVec4(0.25f, 0.5f, 0.75f, 0.125f));
+    uint8_t buffer[512];
+    zkBitMsg out;
+    out.Init(buffer, sizeof(buffer));
+    zkBitMsgDelta writer;
+    writer.InitWriting(nullptr, nullptr, &out);
+    View().WriteToSnapshot(writer);
+
+    wqPlayer* reader = playertest::SpawnedPlayer(1);
+    ASSERT_NE(reader, nullptr);
+    auto& copy = static_cast<wqPlayerView&>(reader->playerView);
+    out.RestartReading();
+    zkBitMsgDelta in;
+    in.InitReading(nullptr, nullptr, &out);
+    copy.ReadFromSnapshot(in);
+    EXPECT_EQ(out.GetNumBitsRead(), out.GetNumBitsWritten());
+    EXPECT_EQ(copy.OverlayColor(), zkVec4(0.25f, 0.5f, 0.75f, 0.125f));
+    EXPECT_EQ(copy.MotionBlurEndTime(), View().MotionBlurEndTime());
+    EXPECT_EQ(copy.MotionBlurDuration(), 300);
+    EXPECT_EQ(copy.MotionBlurVector(), View().MotionBlurVector());
+    EXPECT_FLOAT_EQ(copy.MotionBlurAmplitude(), 0.5f);
+    const screenBlob_t& sent = player->playerView.Blob(0);
+    const screenBlob_t& got = reader->playerView.Blob(0);
+    EXPECT_EQ(got.finishTime, sent.finishTime);
+    EXPECT_EQ(got.x, sent.x);
+    EXPECT_EQ(got.w, sent.w);
+
+    player = reader;
+    Render();
+    const float w = got.w;
+    const float h = got.h;
+    EXPECT_EQ(recorder.Pics([w, h](const DrawCall& call) { return call.w == w && call.h == h; }).size(), 1u)
+        << "the received blob shows on the receiving view";
 }
 
 TEST_F(GamePlayerView, TheEffectsSurviveASaveAndTheKickClockComesBackRelative) {
