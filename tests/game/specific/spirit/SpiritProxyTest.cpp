@@ -2,7 +2,8 @@
 // spirit effect bound to it, the damage it passes on (with the grace time,
 // self-damage and multiplayer doubling), its landing on the player's
 // behalf, the return of the player to it, the multiplayer telefrag, and its
-// snapshot, the motion it takes and hands back, and its multiplayer model and skin.
+// snapshot, the motion it takes and hands back, its multiplayer model and
+// skin, and its gravity and uprightness events.
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,26 @@ TEST_F(SpiritProxyBody, InMultiplayerItWearsTheModelAndSpiritSkinOfThePlayersMod
     }
     info.Delete("ui_modelNum");
     proxy->SetModel("");
+}
+
+// Scripts and gravity zones reach the body through its events: reorienting to gravity, keeping
+// upright, and a gravity reset that brings back the world's pull and reorienting.
+TEST_F(SpiritProxyBody, ItsEventsSetReorientingAndKeepingUprightAndResetItsGravity) {
+    wqSpiritProxy* proxy = Leave();
+    ASSERT_NE(proxy, nullptr);
+    wqPhysics_Player& body = proxy->GetProxyPhysics();
+    const zkVec3 worldPull = body.GetGravity();
+    ASSERT_GT(worldPull.Length(), 0.0f);
+    proxy->ProcessEvent(&EV_Player_ProxyOrientToGravity, 0);
+    EXPECT_FALSE(body.GetReorientEnabled());
+    proxy->ProcessEvent(&EV_Player_ShouldRemainAlignedToAxial, 1);
+    EXPECT_TRUE(proxy->ShouldRemainAlignedToAxial());
+    body.SetGravity(zkVec3(400.0f, 0.0f, 0.0f));
+    proxy->ProcessEvent(&EV_ResetGravity);
+    EXPECT_TRUE(body.GetGravity().Compare(worldPull, 0.01f)) << body.GetGravity().ToString();
+    EXPECT_TRUE(body.GetReorientEnabled());
+    proxy->ProcessEvent(&EV_Player_ShouldRemainAlignedToAxial, 0);
+    EXPECT_FALSE(proxy->ShouldRemainAlignedToAxial());
 }
 
 TEST_F(SpiritProxyBody, TheReturnPutsThePlayerAtTheBodyAndCrouchesWhereItCrouched) {
