@@ -1,9 +1,9 @@
 // The body a spirit-walking player leaves: its placement and pose, the
 // spirit effect bound to it, the damage it passes on (with the grace time,
-// self-damage and multiplayer doubling), its landing on the player's
-// behalf, the return of the player to it, the multiplayer telefrag, and its
-// snapshot, the motion it takes and hands back, its multiplayer model and
-// skin, and its gravity and uprightness events.
+// self-damage and multiplayer doubling), its landing on the player's behalf
+// and on what it lands on, the return of the player to it, the multiplayer
+// telefrag, its snapshot, the motion it takes and hands back, its
+// multiplayer model and skin, and its gravity and uprightness events.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "game/specific/world/ModelProxy.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 #include "tests/game/support/ScopedModels.h"
+#include "tests/game/weapons/WeaponFixture.h"
 
 namespace {
 
@@ -367,6 +368,38 @@ TEST_F(SpiritProxyBody, LandingHurtsThePlayerOnlyAboveTheSoftSpeed) {
         player->StopSpiritWalk();
         Settle();
     }
+}
+
+// A body that drops onto something pushes it down and hurts it by the body's own definition, by the
+// share of the fall between the soft and the fatal speed.
+TEST_F(SpiritProxyBody, ABodyFallingOntoSomethingPushesItAndHurtsItByItsDefinition) {
+    player->jumpFallSpeed = 200.0f;
+    player->softFallSpeed = 400.0f;
+    player->fatalFallSpeed = 1200.0f;
+    player->health = 100;
+    wqSpiritProxy* proxy = Leave();
+    ASSERT_NE(proxy, nullptr);
+    proxy->spawnArgs.Set("def_damageFellOnto", "damage_fell_onto");
+    // A solid 16-unit box on the floor that notes the push and the blow it takes.
+    const zkVec3 boxAt(0.0f, 250.0f, 8.0f);
+    auto* box = SpawnClass<weapontest::StruckTarget>({{"name", "box"}, {"origin", boxAt.ToString()}});
+    ASSERT_NE(box, nullptr);
+    // 150 units above the box (below the hall's ceiling): a landing at about 565 units a second.
+    proxy->GetProxyPhysics().SetOrigin(zkVec3(boxAt.x, boxAt.y, boxAt.z + 8.0f + 150.0f));
+    for (int i = 0; i < 1600 / USERCMD_MSEC && box->blows == 0; i++) {
+        Frame();
+    }
+    ASSERT_EQ(box->blows, 1) << "no landing on the box";
+    EXPECT_NEAR(box->lastImpulse.x, 0.0f, 0.01f);
+    EXPECT_LT(box->lastImpulse.z, -400.0f) << "pushed down by the landing speed: " << box->lastImpulse.ToString();
+    EXPECT_EQ(box->lastDamage, "damage_fell_onto");
+    EXPECT_EQ(box->lastAttacker, proxy);
+    EXPECT_EQ(box->lastInflictor, proxy);
+    EXPECT_GT(box->lastScale, 0.0f);
+    EXPECT_LT(box->lastScale, 1.0f);
+    EXPECT_NEAR(box->lastDir.z, -1.0f, 0.01f);
+    EXPECT_FALSE(player->IsSpiritWalking()) << "a hard landing ends the walk";
+    EXPECT_LT(player->health, 100);
 }
 
 TEST_F(SpiritProxyBody, InMultiplayerTheReturnTelefragsOtherPlayersButNotItsOwn) {
