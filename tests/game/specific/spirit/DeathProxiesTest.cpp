@@ -113,9 +113,12 @@ TEST_F(DeathBodies, AFloatingBodyWaitsOutTheDropDelay) {
 
 TEST_F(DeathBodies, TheMultiplayerCorpseGoesAfterItsLifeAndTakesNoFallDamage) {
     ScopedCVarValue life(g_mpPlayerRagdollLife, 300);
+    const int spawnTime = gameLocal.time;
     auto* corpse = MakeProxy<wqMPDeathProxy>("proxy_mp_death", zkVec3(0, -100, 200));
     ASSERT_NE(corpse, nullptr);
     EXPECT_TRUE(corpse->IsNetStateSet());
+    EXPECT_FLOAT_EQ(corpse->GetRenderEntity()->materialParms[7], static_cast<float>(spawnTime + 1000) * 0.001f)
+        << "its look starts to change a second after it falls";
     player->spiritWalking = true;
     player->health = 100;
     player->jumpFallSpeed = 10.0f;
@@ -202,11 +205,13 @@ TEST_F(DeathBodies, AReplayedPredictionFrameLeavesTheCorpseWhereItIs) {
     gameLocal.isNewClientFrame = true;
     EXPECT_TRUE(corpse->GetPhysics()->GetOrigin().Compare(before, 0.01f))
         << corpse->GetPhysics()->GetOrigin().ToString();
+    EXPECT_FALSE(corpse->IsImpulseApplied()) << "the death push waits for a new frame";
     for (int i = 0; i < 5; i++) {
         gameLocal.time += USERCMD_MSEC;
         corpse->ClientPredictionThink();
     }
     EXPECT_LT(corpse->GetPhysics()->GetOrigin().z, before.z) << "it falls in new frames";
+    EXPECT_TRUE(corpse->IsImpulseApplied());
 }
 
 TEST_F(DeathBodies, ThePossessedBodyIsHiddenAndNotSolid) {
