@@ -2,7 +2,8 @@
 // records every 2D call: damage kicks, blur and blobs (once per 150 ms),
 // the overlay's end, the vignette's health band, the letterbox bars, the
 // motion blur's crop-capture-uncrop order, recoil, the spirit tint over a
-// suspended overlay, the save round trip and the snapshot a peer sends.
+// suspended overlay, a missing test material, the save round trip and the
+// snapshot a peer sends.
 
 #include <gtest/gtest.h>
 
@@ -303,6 +304,18 @@ TEST_F(GamePlayerView, TheSnapshotCarriesTheBlurBlobsAndOverlayColourToAnotherVi
     const float h = got.h;
     EXPECT_EQ(recorder.Pics([w, h](const DrawCall& call) { return call.w == w && call.h == h; }).size(), 1u)
         << "the received blob shows on the receiving view";
+}
+
+// A test material that does not exist is reported once and the request dropped; the view draws on.
+TEST_F(GamePlayerView, AMissingTestPostProcessMaterialIsReportedAndCleared) {
+    playertest::CVarRecord testMaterial(g_testPostProcess, "textures/no_such_pass");
+    const size_t before = Output().size();
+    Render();
+    EXPECT_NE(Output().find("Material not found.\n", before), std::string::npos) << Output().substr(before);
+    EXPECT_STREQ(g_testPostProcess.GetString(), "");
+    const size_t after = Output().size();
+    Render();
+    EXPECT_EQ(Output().find("Material not found.", after), std::string::npos) << "reported once";
 }
 
 TEST_F(GamePlayerView, TheEffectsSurviveASaveAndTheKickClockComesBackRelative) {
