@@ -365,19 +365,22 @@ void wqSpiritProxy::SetModel(const char* modelName) {
 
 void wqSpiritProxy::SetAxis(const zkMat3& axis) { zkEntity::SetAxis(axis); }
 
+// Drawn where the entity's physics stands: on a network client a body is never activated, so
+// its own player physics stays unplaced and only the physics the snapshots move knows where it is.
 void wqSpiritProxy::UpdateModelTransform() {
     if (IsActiveAF()) {
         zkEntity::UpdateModelTransform();
         return;
     }
+    const zkPhysics* physics = GetPhysics();
     zkVec3 offsetOrigin;
     zkMat3 offsetAxis;
     if (GetVisualOffset(offsetOrigin, offsetAxis)) {
-        renderEntity.axis = offsetAxis * physicsObj.GetAxis();
-        renderEntity.origin = physicsObj.GetOrigin() + offsetOrigin * renderEntity.axis;
+        renderEntity.axis = offsetAxis * physics->GetAxis();
+        renderEntity.origin = physics->GetOrigin() + offsetOrigin * renderEntity.axis;
     } else {
-        renderEntity.axis = physicsObj.GetAxis();
-        renderEntity.origin = physicsObj.GetOrigin();
+        renderEntity.axis = physics->GetAxis();
+        renderEntity.origin = physics->GetOrigin();
     }
 }
 

@@ -440,6 +440,10 @@ TEST_F(SpiritProxyBody, TheSnapshotCarriesPlacementHiddenPlayerAndPose) {
     reader.InitReading(nullptr, nullptr, &out);
     copy->ReadFromSnapshot(reader);
     EXPECT_TRUE(copy->GetPhysics()->GetOrigin().Compare(proxy->GetPhysics()->GetOrigin(), 0.001f));
+    copy->UpdateModelTransform();
+    EXPECT_TRUE(copy->GetRenderEntity()->origin.Compare(proxy->GetRenderEntity()->origin, 0.001f))
+        << "the received body is drawn where it stands: " << copy->GetRenderEntity()->origin.ToString();
+    EXPECT_TRUE(copy->GetRenderEntity()->axis[0].Compare(proxy->GetRenderEntity()->axis[0], 0.001f));
     EXPECT_EQ(copy->GetPlayer(), player);
     EXPECT_EQ(copy->GetProxyState(), proxy->GetProxyState());
     EXPECT_FALSE(copy->IsHidden());
