@@ -160,9 +160,10 @@ void zkActor::SyncHeadJoints() {
 
 // ---- eyes ----
 
+// The game's own fraction in [0, 1), in multiplayer too: the next blink never comes before the shortest interval.
 void zkActor::ScheduleBlink() {
     const float interval = static_cast<float>(blinkMax - blinkMin);
-    blinkTime = gameLocal.time + blinkMin + static_cast<int>(gameLocal.RandomFloat() * interval);
+    blinkTime = gameLocal.time + blinkMin + static_cast<int>(gameLocal.RandomFraction() * interval);
 }
 
 void zkActor::CheckBlink() {

@@ -257,7 +257,7 @@ TEST_F(ActorHeadParts, BlinksComeAtSeededTimesWhileAliveAndFocusing) {
         zkAnimator& lids = actor->GetHeadEntity()->animator;
         gameLocal.time = 2000;
         const unsigned int seed = gameLocal.random;
-        const float draw = gameLocal.RandomFloat();
+        const float draw = gameLocal.RandomFraction();
         gameLocal.random = seed;
         actor->ProcessEvent(Event("enableEyeFocus"));
         const int interval = actor->BlinkMax() - actor->BlinkMin();
@@ -273,6 +273,24 @@ TEST_F(ActorHeadParts, BlinksComeAtSeededTimesWhileAliveAndFocusing) {
         EXPECT_GE(actor->BlinkTime(), scheduled + actor->BlinkMin());
         EXPECT_LE(actor->BlinkTime(), scheduled + actor->BlinkMax());
     }
+}
+
+TEST_F(ActorHeadParts, InMultiplayerTheNextBlinkStillComesWithinItsInterval) {
+    gameLocal.isMultiplayer = true;
+    HeadProbe* actor = SpawnHeaded({{"blink_min", "0.5"}, {"blink_max", "8"}});
+    zkAnimator& lids = actor->animator;
+    gameLocal.multiplayerRandomSeed = 1;
+    for (int i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        gameLocal.time = 2000 + 10000 * i;
+        actor->ProcessEvent(Event("enableEyeFocus"));
+        EXPECT_GE(actor->BlinkTime(), gameLocal.time + 500);
+        EXPECT_LE(actor->BlinkTime(), gameLocal.time + 8000);
+        gameLocal.time += 499;
+        actor->CheckBlink();
+        EXPECT_EQ(EyelidAnim(lids), 0) << "blinked before the shortest interval";
+    }
+    gameLocal.isMultiplayer = false;
 }
 
 TEST_F(ActorHeadParts, TheDeadAndTheUnfocusedNeverBlink) {
