@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -317,6 +318,74 @@ TEST_F(ActorChannels, AVariantSwitchSyncsIdleLegsToTheTorso) {
     MakeBusy(actor->Legs(), "idle");
     actor->ProcessEvent(&EV_SyncLegsAnim);
     EXPECT_EQ(AnimOn(LEGS), Anim("idle")) << "busy legs keep their own";
+}
+
+// ---- synced weights ----
+
+// A walker whose "pair" mixes two walking files by their weights.
+class SyncedWeights : public ActorChannels {
+public:
+    void BeforeMap() override {
+        assets.decls.AddModelDef("walker_pair", "{ mesh models/walker.md5mesh"
+                                                " anim pair models/walker_walk.md5anim, models/walker_walk.md5anim }");
+    }
+};
+
+TEST_F(SyncedWeights, AWeightReachesTheChannelAndTheIdleOnesFollowingIt) {
+    constexpr int ALL = ANIMCHANNEL_ALL;
+    const struct {
+        const char* name;
+        int channel;
+        bool withHead;
+        bool torsoBusy;
+        bool legsBusy;
+        bool headBusy;
+        std::vector<int> weighted;  // the actor's channels that get the weight
+    } cases[] = {
+        {"torso, idle legs", TORSO, false, true, false, false, {TORSO, LEGS}},
+        {"torso, busy legs", TORSO, false, true, true, false, {TORSO}},
+        {"torso, idle head entity", TORSO, true, true, false, false, {ALL, TORSO, LEGS}},
+        {"torso, busy head entity", TORSO, true, true, true, true, {TORSO}},
+        {"legs, idle torso", LEGS, false, false, true, false, {TORSO, LEGS}},
+        {"legs, busy torso", LEGS, false, true, true, false, {LEGS}},
+        {"legs, idle torso and head entity", LEGS, true, false, true, false, {ALL, TORSO, LEGS}},
+        {"legs, busy torso and idle head entity", LEGS, true, true, true, false, {LEGS}},
+        {"head, all idle", HEAD, false, false, false, true, {TORSO, LEGS, HEAD}},
+        {"head, busy legs", HEAD, false, false, true, true, {TORSO, HEAD}},
+        {"head, busy torso", HEAD, false, true, false, true, {HEAD}},
+        {"head entity, all idle", HEAD, true, false, false, true, {ALL, TORSO, LEGS}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        actor = Spawn({{"name", "paired" + std::to_string(n++)}, {"model", "walker_pair"}});
+        if (c.withHead) {
+            zkDict args;
+            args.Set("model", "walker_pair");
+            actor->SetHead(gameLocal.SpawnEntityType(zkAFAttachment::Type, &args));
+            actor->SetupBody();
+        }
+        const int pair = Anim("pair");
+        ASSERT_NE(pair, 0);
+        for (int channel = ALL; channel <= HEAD; channel++) {
+            actor->animator.CycleAnim(channel, pair, gameLocal.time, 0);
+            actor->animator.CurrentAnim(channel)->SetSyncedAnimWeight(1, 0.5f);
+        }
+        const bool busy[] = {c.torsoBusy, c.legsBusy, c.headBusy};
+        zkAnimState* states[] = {&actor->Torso(), &actor->Legs(), &actor->Head()};
+        for (int i = 0; i < 3; i++) {
+            states[i]->disabled = false;
+            states[i]->idleAnim = !busy[i];
+        }
+
+        const zkEventArg args[] = {zkEventArg(c.channel), zkEventArg(1), zkEventArg(0.25f)};
+        actor->ProcessEventArgs(Event("setSyncedAnimWeight"), 3, args);
+        for (int channel = ALL; channel <= HEAD; channel++) {
+            const bool weighted = std::find(c.weighted.begin(), c.weighted.end(), channel) != c.weighted.end();
+            EXPECT_EQ(actor->animator.CurrentAnim(channel)->animWeights[1], weighted ? 0.25f : 0.5f)
+                << "channel " << channel;
+        }
+    }
 }
 
 // ---- with a separate head entity ----

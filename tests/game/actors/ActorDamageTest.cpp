@@ -275,6 +275,15 @@ TEST_F(HurtWorld, ThePainAnimationIsChosenByPrefixAndZone) {
     }
 }
 
+TEST_F(HurtWorld, TheScriptReadsPainUntilAPainAnimationIsChosen) {
+    HurtProbe* actor = SpawnHurt({{"damage_zone head", "head eye"}});
+    actor->ProcessEvent(Event("getPainAnim"));
+    EXPECT_EQ(ReturnedString(), "pain");
+    ASSERT_TRUE(actor->Pain(nullptr, nullptr, 10, vec3Zero, Joint(actor, "eye")));
+    actor->ProcessEvent(Event("getPainAnim"));
+    EXPECT_EQ(ReturnedString(), "pain_head");
+}
+
 TEST_F(HurtWorld, DamageDebugPrintsTheJointZoneAndAnimation) {
     HurtProbe* actor = SpawnHurt({{"damage_zone head", "head eye"}});
     {
@@ -377,6 +386,26 @@ TEST_F(RagdollDeath, TheRagdollDropsItsDeathFiguresAndLosesItsRemovableAttachmen
     zkEvent::ServiceEvents();
     EXPECT_EQ(LampJoints(actor), std::vector<std::string>{"head"}) << "only the lamp marked for removal went";
     EXPECT_NE(gameLocal.FindEntity("walker"), nullptr);
+}
+
+TEST_F(RagdollDeath, AGibbedActorHidesItsHeadAndLosesItsRemovableAttachments) {
+    const ScopedCVarValue blood(g_bloodEffects, 1);
+    gameLocal.nextGibTime = gameLocal.time - 1;
+    HurtProbe* actor = SpawnHurt({{"gibhealth", "-10"},
+                                  {"ragdoll", "walker"},
+                                  {"model_head", "walker_hurt"},
+                                  {"head_joint", "head"},
+                                  {"def_attach", "falling_lamp"},
+                                  {"def_attach2", "kept_lamp"}});
+    zkAFAttachment* head = actor->GetHeadEntity();
+    ASSERT_NE(head, nullptr);
+    ASSERT_FALSE(actor->Figure().IsActive()) << "killed outright, not as a ragdoll";
+    actor->health = 5;
+    actor->Damage(nullptr, nullptr, zkVec3(0, 0, 1), "damage_gib", 1.0f, -1);
+    EXPECT_TRUE(actor->IsGibbed());
+    EXPECT_TRUE(head->IsHidden());
+    zkEvent::ServiceEvents();
+    EXPECT_EQ(LampJoints(actor), std::vector<std::string>{"head"}) << "only the lamp marked for removal went";
 }
 
 TEST_F(RagdollDeath, WithoutGoreTheRagdollOfAnUnhurtableActorStaysUnhurtable) {

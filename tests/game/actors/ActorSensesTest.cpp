@@ -222,6 +222,30 @@ TEST_F(Enemies, NextEnemyReturnsAVisibleGivenEnemyElseTheNextVisibleOne) {
     EXPECT_EQ(NextEnemy(enemies[1]), nullptr);
 }
 
+TEST_F(Enemies, TheEnemyEventsCountOnlyVisibleEnemies) {
+    Hunt({{50, -300}, {60, -200}});
+    const auto returnedEntity = [] {
+        const int returned = *gameLocal.program.GetReturnDef()->value.intPtr;
+        return returned > 0 ? gameLocal.entities[returned - 1] : nullptr;
+    };
+    target->ProcessEvent(Event("hasEnemies"));
+    EXPECT_EQ(ReturnedFloat(), 1.0f);
+    target->ProcessEvent(Event("closestEnemyToPoint"), zkVec3(-290, 32, 8));
+    EXPECT_EQ(returnedEntity(), enemies[0]);
+
+    enemies[0]->Hide();
+    target->ProcessEvent(Event("closestEnemyToPoint"), zkVec3(-290, 32, 8));
+    EXPECT_EQ(returnedEntity(), enemies[1]);
+    target->ProcessEvent(Event("hasEnemies"));
+    EXPECT_EQ(ReturnedFloat(), 1.0f);
+
+    enemies[1]->Hide();
+    target->ProcessEvent(Event("hasEnemies"));
+    EXPECT_EQ(ReturnedFloat(), 0.0f) << "hidden enemies are no enemies";
+    target->ProcessEvent(Event("closestEnemyToPoint"), zkVec3(-290, 32, 8));
+    EXPECT_EQ(returnedEntity(), nullptr);
+}
+
 TEST_F(Enemies, NextEnemyRefusesNonActorsAndStrangers) {
     Hunt({{50, -300}});
     HurtProbe* stranger = SpawnHurt({{"name", "stranger"}});
