@@ -13,8 +13,7 @@
 
 namespace {
 
-// Solid, water, body, corpse and shootable block the line of sight.
-// How far below the actor a floor still counts.
+// The starting bests of the enemy searches: any enemy is nearer, any has more health.
 constexpr float NO_DISTANCE_YET = 1e30f;
 constexpr int NO_HEALTH_YET = -9999;
 
@@ -43,6 +42,7 @@ bool zkActor::CanSee(zkEntity* ent, bool useFov) const {
     if (useFov && !IsInFieldOfView(target)) {
         return false;
     }
+    // Solid, water, bodies, corpses and shootables block the line of sight.
     traceResult_t trace;
     gameLocal.clip.Translation(trace, GetEyePosition(), target, nullptr, mat3Identity, CONTENTS_MASK_SHOT_BOXES, this);
     return trace.fraction >= 1.0f || gameLocal.GetTraceEntity(trace) == ent;
