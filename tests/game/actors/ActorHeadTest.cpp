@@ -206,6 +206,19 @@ TEST_F(ActorHeadParts, SettingTheHeadUpAgainReplacesIt) {
     EXPECT_EQ(actor->Attached(), std::vector<zkEntity*>{second});
 }
 
+TEST_F(ActorHeadParts, TheEyesOfAHeadedActorSitAtTheHeadsEyeJoint) {
+    HeadProbe* actor = SpawnHeaded({{"origin", "100 50 0"}, {"bone_leftEye", "eye"}, {"offsetModel", "0 0 2"}});
+    zkAFAttachment* head = actor->GetHeadEntity();
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(actor->LeftEyeJoint(), head->animator.GetJointHandle("eye")) << "the head's own eye joint";
+    // The head's eye in the head model, the model offset, and where the head hangs from the body.
+    const zkVec3 eyeInHead(4, 2, 32 + 24 + 4);
+    const zkVec3 headFromBody = head->GetPhysics()->GetOrigin() - actor->GetPhysics()->GetOrigin();
+    ASSERT_TRUE(headFromBody.Compare(HEAD_JOINT_IN_MODEL + zkVec3(0, 0, 2), 1e-3f)) << headFromBody.ToString();
+    EXPECT_TRUE(actor->EyeOffset().Compare(eyeInHead + zkVec3(0, 0, 2) + headFromBody, 1e-3f))
+        << actor->EyeOffset().ToString();
+}
+
 // ---- copied joints ----
 
 TEST_F(ActorHeadParts, CopyJointKeysPickTheirKindAndSkipEmptyOrUnknownJoints) {
