@@ -140,7 +140,7 @@ void zkAI::Spawn() {
     SelectChatterSound();
     BecomeActive(THINK_GENERAL);
     if (af_push_moveables) {
-        af.PoseBodiesFromAnimation(this, gameLocal.time, false);
+        PoseFigureWhereAnimated();
         af.GetPhysics()->EnableClip();
     }
     StopMove(MOVERESULT_DONE);

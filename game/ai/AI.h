@@ -377,6 +377,9 @@ public:
     void Show() override;
     void ApplyImpulse(zkEntity* ent, int id, const zkVec3& point, const zkVec3& impulse) override;
     void PushTouchingEntities();
+    // Poses the figure from the animation now and links its clip models there: posing alone relinks
+    // only a ragdoll, so a living monster's figure would stay (and be hit) where it was loaded.
+    void PoseFigureWhereAnimated();
 
     // ---- looking (AILook.cpp) ----
     bool UpdateJointControllers() override;

@@ -156,9 +156,14 @@ void zkAI::ApplyImpulse(zkEntity* ent, int id, const zkVec3& point, const zkVec3
     zkActor::ApplyImpulse(ent, id, point, impulse);
 }
 
+void zkAI::PoseFigureWhereAnimated() {
+    af.PoseBodiesFromAnimation(this, gameLocal.time, false);
+    af.GetPhysics()->UpdateClipModels();
+}
+
 void zkAI::PushTouchingEntities() {
     static zkAFTouch touches[zkAF::MAX_TOUCHES];
-    af.PoseBodiesFromAnimation(this, gameLocal.time, false);
+    PoseFigureWhereAnimated();
     const int count = af.CollectTouchingEntities(touches);
     std::vector<bool> handled(MAX_GENTITIES, false);
     for (int i = 0; i < count; i++) {

@@ -10,6 +10,10 @@ using aitest::AICombatWorld;
 
 class AIDamage : public AICombatWorld {};
 
+const char* const PUSHED_CRATE_DEF = R"(
+entityDef pushed_crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box4" "nodrop" "1" "gravity" "0" }
+)";
+
 TEST_F(AIDamage, SelfInflictedDamageGivesNoPainAndItsOwnProjectilesHalfRoundedUp) {
     AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
     ai->SetBlinkTime(5000);
@@ -179,6 +183,36 @@ TEST_F(AIDamage, SlidingAndStaticAIsIgnoreImpulses) {
         EXPECT_EQ(ai->GetPhysics()->GetLinearVelocity().x > 0.0f, c.moves);
         delete ai;
     }
+}
+
+// A monster whose figure pushes: the figure's bodies go where the monster goes, so what stands
+// beside it there is struck by its attack, or shoved away from the touching body without one,
+// and nothing of the figure is left to be shot where the monster stood.
+TEST_F(AIDamage, AFigureThatPushesStrikesOrShovesWhatTouchesItWhereverTheMonsterIs) {
+    combatDecls.AddFigure("gunner_figure", aitest::GUNNER_FIGURE);
+    decls.AddDefinitions(PUSHED_CRATE_DEF);
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"ragdoll", "gunner_figure"}, {"af_push_moveables", "1"}});
+    Frame();
+    ai->SetOrigin(zkVec3(300, 0, 1));
+    zkActor* victim = SpawnVictim(zkVec3(320, 0, 1));
+    ai->BeginAttack("damage_7");
+    Frame();
+    EXPECT_EQ(victim->health, 93) << "struck once by the attack beside the monster";
+    traceResult_t shot;
+    gameLocal.clip.Translation(shot, zkVec3(-100, 0, 30), zkVec3(100, 0, 30), nullptr, mat3Identity,
+                               CONTENTS_MASK_SHOT_MODELS, nullptr);
+    EXPECT_EQ(gameLocal.GetTraceEntity(shot), nullptr) << "a shot where the monster stood hits nothing";
+
+    ai->EndAttack();
+    const zkVec3 pelvis = ai->GetAF()->GetPhysics()->GetBody(0)->current->worldOrigin;
+    zkEntity* crate = SpawnOfDef("pushed_crate", pelvis + zkVec3(0, 10, 0));
+    ai->PushTouchingEntities();
+    const zkBounds& crateBounds = crate->GetPhysics()->GetAbsBounds();
+    const zkVec3 away = Direction((crateBounds.min + crateBounds.max) * 0.5f - pelvis) * 100.0f;
+    ASSERT_GT(away.y, 99.0f) << "the crate stands beside the pelvis";
+    const zkVec3 shove = crate->GetPhysics()->GetLinearVelocity();
+    EXPECT_NEAR((shove - away).Length(), 0.0f, 1e-3f) << "away from the touching body at 100 units a second";
+    EXPECT_EQ(victim->health, 93) << "without an attack an actor is only shoved";
 }
 
 }  // namespace
