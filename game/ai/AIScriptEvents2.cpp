@@ -271,7 +271,14 @@ void zkAI::Event_DisableGravity() { animate_z = true; }
 
 void zkAI::Event_EnableAFPush() { af_push_moveables = true; }
 
-void zkAI::Event_DisableAFPush() { af_push_moveables = false; }
+// The figure no longer follows the animation, so its clip goes too: left linked, it would stay where the
+// monster last pushed and be hit there. A ragdoll keeps its clip.
+void zkAI::Event_DisableAFPush() {
+    af_push_moveables = false;
+    if (!af.IsActive()) {
+        af.GetPhysics()->DisableClip();
+    }
+}
 
 void zkAI::Event_SetFlySpeed(float speed) {
     if (move.speed == fly_speed) {

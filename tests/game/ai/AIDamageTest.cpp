@@ -215,4 +215,28 @@ TEST_F(AIDamage, AFigureThatPushesStrikesOrShovesWhatTouchesItWhereverTheMonster
     EXPECT_EQ(victim->health, 93) << "without an attack an actor is only shoved";
 }
 
+TEST_F(AIDamage, AFigureThatStopsPushingLeavesNothingToBeShotWhereItLastPushed) {
+    combatDecls.AddFigure("gunner_figure", aitest::GUNNER_FIGURE);
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"ragdoll", "gunner_figure"}, {"af_push_moveables", "1"}});
+    Frame();
+    const auto shotHits = [] {
+        traceResult_t shot;
+        gameLocal.clip.Translation(shot, zkVec3(-100, 0, 10), zkVec3(100, 0, 10), nullptr, mat3Identity,
+                                   CONTENTS_CORPSE, nullptr);
+        return gameLocal.GetTraceEntity(shot);
+    };
+    ASSERT_EQ(shotHits(), ai) << "the pushing figure stands with the monster";
+    ai->ProcessEvent(zkEventDef::FindEvent("disableAFPush"));
+    ai->SetOrigin(zkVec3(300, 0, 1));
+    Frame();
+    EXPECT_FALSE(ai->af_push_moveables);
+    EXPECT_EQ(shotHits(), nullptr) << "nothing of the figure stays behind";
+
+    ai->ProcessEvent(zkEventDef::FindEvent("enableAFPush"));
+    zkActor* victim = SpawnVictim(zkVec3(320, 0, 1));
+    ai->BeginAttack("damage_7");
+    Frame();
+    EXPECT_EQ(victim->health, 93) << "pushing again, the figure strikes beside the monster";
+}
+
 }  // namespace
