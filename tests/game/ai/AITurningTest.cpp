@@ -270,4 +270,70 @@ TEST_F(AITurning, AFlyerClimbsTowardItsEnemysEyesAndTheFlyOffsetButNotThroughThe
     EXPECT_NEAR(vel.z, 68.0f * 0.016f, 1e-3f) << "without an enemy 68 above the goal";
 }
 
+// Facing +x, the view's left row is +y and its up row +z: the "vert" rate sways the flyer sideways and the
+// "horz" rate bobs it up and down, each flyer at its own phase.
+TEST_F(AITurning, TheFlyBobSwaysSidewaysAtTheVerticalRateAndBobsAtTheHorizontalOne) {
+    Frames(3);
+    const float t = static_cast<float>(ai->entityNumber * 497 + gameLocal.time) * 0.001f;
+    const float sway = std::sin(t * 2.0f) * 50.0f * 0.016f;
+    const float bob = std::sin(t * 2.7f) * 50.0f * 0.016f;
+    ASSERT_GT(std::fabs(sway - bob), 0.01f) << "the two rates must tell apart here";
+    zkVec3 vel(10, 0, 0);
+    ai->AddFlyBob(vel);
+    EXPECT_NEAR(vel.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(vel.y, sway, 1e-4f);
+    EXPECT_NEAR(vel.z, bob, 1e-4f);
+    ai->fly_bob_strength = 0.0f;
+    vel = zkVec3(10, 0, 0);
+    ai->AddFlyBob(vel);
+    EXPECT_EQ(vel, zkVec3(10, 0, 0)) << "no strength, no bob";
+}
+
+// Above its goal a flyer probes a climb of 128 units from the goal, away from itself: where that ends below
+// it, it sinks toward that end and seeks no height; where it ends above, it seeks its height as usual.
+TEST_F(AITurning, AFlyerAboveItsGoalSinksTowardWhereAClimbFromTheGoalEnds) {
+    Frames(2);
+    ai->SetMoveType(MOVEMODE_FLY);
+    const struct {
+        float height;
+        float wantedZ;
+    } cases[] = {{200.0f, 1.0f + 128.0f}, {100.0f, 1.0f + 68.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        ai->GetAIPhysics().SetOrigin(zkVec3(0, 0, c.height));
+        zkVec3 vel = vec3Zero;
+        ai->AdjustFlyHeight(vel, zkVec3(100, 0, 1));
+        EXPECT_NEAR(vel.z, (c.wantedZ - c.height) * 0.016f, 0.01f);
+        EXPECT_NEAR(vel.x, 0.0f, 1e-4f);
+    }
+}
+
+TEST_F(AITurning, AFlyerFacesWhatItsCommandFacesElseTheWayItFlies) {
+    Frames(2);
+    ai->SetMoveType(MOVEMODE_FLY);
+    ai->turn_rate = 0.0f;  // only the ideal yaw is looked at
+    const struct {
+        const char* what;
+        int command;
+        float speed;
+        zkVec3 velocity;
+        float idealYaw;
+    } cases[] = {
+        {"facing the enemy's last seen place", MOVE_FACE_ENEMY, 100.0f, zkVec3(0, 50, 0), 180.0f},
+        {"flying with a speed", MOVE_TO_POSITION, 100.0f, zkVec3(0, 50, 0), 90.0f},
+        {"drifting without a speed", MOVE_TO_POSITION, 0.0f, zkVec3(0, 50, 0), 0.0f},
+        {"barely moving sideways", MOVE_TO_POSITION, 100.0f, zkVec3(0, 0.3f, 5), 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ai->idealYaw = 0.0f;
+        ai->visibleEnemyPos = ai->Origin() + zkVec3(-200, 0, 0);
+        ai->move.command = c.command;
+        ai->move.speed = c.speed;
+        ai->GetAIPhysics().SetLinearVelocity(c.velocity);
+        ai->FlyTurn();
+        EXPECT_FLOAT_EQ(ai->idealYaw, c.idealYaw);
+    }
+}
+
 }  // namespace
