@@ -7,6 +7,7 @@
 #include "baselib/file/File_Memory.h"
 #include "game/world/PlayerStart.h"
 #include "game/ai/CombatNode.h"
+#include "game/entity/EntityEventDefs.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/script/Program.h"
 #include "tests/game/support/RefusingEntity.h"
@@ -583,6 +584,100 @@ TEST_F(AIScriptEvents, ANonActorIsRefusedAsAnEnemyButTakenAsATalkTarget) {
     Call(ai, "setTalkTarget", EntityOrNull(nullptr));
     EXPECT_EQ(gameLocal.EntityForHandle(ai->talkTarget), nullptr);
     EXPECT_FALSE(ai->AI_TALK.Get());
+}
+
+// A bump wakes an AI that has no enemy yet against an actor it would take as one when activated by it,
+// unless that actor is not a target; every bump marks the AI pushed.
+TEST_F(AIScriptEvents, ABumpWakesAnAIWithoutAnEnemyAgainstAFoeThatIsATarget) {
+    const struct {
+        const char* what;
+        const char* team;
+        bool notarget;
+        bool hasEnemy;
+        bool wakes;
+    } cases[] = {
+        {"a foe", "0", false, false, true},
+        {"a foe that is no target", "0", true, false, false},
+        {"a friend", "1", false, false, false},
+        {"a foe while another is the enemy", "0", false, true, false},
+    };
+    float y = -600.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AIProbe* ai = SpawnFighter(zkVec3(0, y, 1));
+        zkActor* bumper = SpawnTarget(zkVec3(40, y, 1), {{"team", c.team}});
+        bumper->entityFlags.notarget = c.notarget;
+        zkActor* other = SpawnTarget(zkVec3(-300, y, 1), {{"team", "0"}});
+        y += 250.0f;
+        Frame();
+        if (c.hasEnemy) {
+            ai->SetEnemy(other);
+        }
+        traceResult_t trace{};
+        ai->ProcessEvent(&EV_Touch, static_cast<zkEntity*>(bumper), &trace);
+        EXPECT_EQ(ai->AI_ACTIVATED.Get(), c.wakes);
+        EXPECT_EQ(ai->GetEnemy(), c.wakes ? bumper : (c.hasEnemy ? other : nullptr));
+        EXPECT_TRUE(ai->AI_PUSHED.Get());
+    }
+}
+
+// The attack cone is centred on the ideal yaw, "attack_cone" degrees wide (70 by default).
+TEST_F(AIScriptEvents, TheAttackConeIsCentredOnTheIdealYaw) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    Frame();
+    const struct {
+        const char* cone;
+        float idealYaw;
+        float targetYaw;
+        bool inside;
+    } cases[] = {
+        {nullptr, 0.0f, 30.0f, true},  {nullptr, 0.0f, -30.0f, true}, {nullptr, 0.0f, 40.0f, false},
+        {"100", 0.0f, 40.0f, true},    {nullptr, 90.0f, 100.0f, true}, {nullptr, 90.0f, 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.cone != nullptr ? c.cone : "70") << " " << c.idealYaw << " "
+                                        << c.targetYaw);
+        if (c.cone != nullptr) {
+            ai->spawnArgs.Set("attack_cone", c.cone);
+        } else {
+            ai->spawnArgs.Delete("attack_cone");
+        }
+        ai->idealYaw = c.idealYaw;
+        const zkVec3 eye = ai->GetEyePosition();
+        zkActor* target = SpawnTarget(eye + zkAngles(0, c.targetYaw, 0).ToForward() * 300.0f + zkVec3(0, 0, 50));
+        Call(ai, "entityInAttackCone", EntityOrNull(target));
+        EXPECT_FLOAT_EQ(Returned(), c.inside ? 1.0f : 0.0f);
+        delete target;
+    }
+    Call(ai, "entityInAttackCone", EntityOrNull(nullptr));
+    EXPECT_FLOAT_EQ(Returned(), 0.0f);
+}
+
+// A charge is worth its length when the body's way runs clear to the enemy or ends against it; blocked by
+// anything else, or without an enemy, it is worth 0. Charging starts the attack and runs straight at the enemy.
+TEST_F(AIScriptEvents, AChargeIsWorthItsLengthOnlyWhenTheWayEndsAtTheEnemy) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    Frame();
+    Call(ai, "testChargeAttack");
+    EXPECT_FLOAT_EQ(Returned(), 0.0f) << "no enemy";
+    AIProbe* enemy = SpawnFighter(zkVec3(300, 0, 1), 180.0f, {{"team", "0"}});
+    Frame();
+    ai->SetEnemy(enemy);
+    Call(ai, "testChargeAttack");
+    const float length = (enemy->GetPhysics()->GetOrigin() - ai->Origin()).Length();
+    EXPECT_NEAR(Returned(), length, length * 0.01f) << "the way ends at the enemy";
+    AIProbe* friendInTheWay = SpawnFighter(zkVec3(150, 0, 1));
+    Frame();
+    Call(ai, "testChargeAttack");
+    EXPECT_FLOAT_EQ(Returned(), 0.0f) << "a friend blocks the way";
+    delete friendInTheWay;
+
+    Call(ai, "chargeAttack", "damage_7");
+    EXPECT_EQ(ai->attack, zkStr("damage_7"));
+    EXPECT_EQ(ai->lastAttackTime, gameLocal.time);
+    EXPECT_EQ(ai->move.command, MOVE_TO_POSITION_DIRECT);
+    EXPECT_TRUE(ai->move.destination.Compare(enemy->GetPhysics()->GetOrigin(), 1e-3f));
+    EXPECT_NEAR(ai->idealYaw, 0.0f, 1e-3f);
 }
 
 TEST_F(AIScriptEvents, CanHitEnemyTracesOncePerFrame) {
