@@ -403,6 +403,22 @@ TEST_F(GameMonsterAttacks, TheShootAnimationsLaunchFrameFiresTheShotAtTheEnemyPl
     EXPECT_GT(flight.x, 0.9f * flight.Length()) << "it flies at the player";
 }
 
+// A player flying through walls is no one to react to; on foot he is fought on sight, when he hurts or
+// when he wakes the monster.
+TEST_F(GameMonsterAttacks, AMonsterIgnoresAPlayerInNoClipAndFightsHimOnFoot) {
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    ASSERT_NE(player->GetTeam(), ai->GetTeam());
+    EXPECT_EQ(ai->ReactionTo(player), REACTION_DAMAGE | REACTION_ACTIVATE | REACTION_SIGHT);
+    player->noclip = true;
+    EXPECT_EQ(ai->ReactionTo(player), 0);
+    ai->Activate(player);
+    EXPECT_TRUE(ai->AI_ACTIVATED.Get());
+    EXPECT_EQ(ai->GetEnemy(), nullptr) << "waking it does not make him the enemy";
+}
+
 // Out of sight the animation's frame commands run only for a monster allowed to move while hidden.
 TEST_F(GameMonsterAttacks, AHiddenMonsterRunsItsFrameCommandsOnlyWhenAllowedToMoveHidden) {
     gameLocal.SpawnPlayer(0);
