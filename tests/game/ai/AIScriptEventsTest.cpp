@@ -2,6 +2,7 @@
 // script that calls every event, and the events whose edge cases the
 // behaviour depends on.
 
+#include <algorithm>
 #include <cstring>
 
 #include "baselib/file/File_Memory.h"
@@ -430,6 +431,18 @@ void caller::state_Call() {
     stopThinking(); called = called + 1;
     reachedEnd = 2;
 }
+
+object shriveller {
+    boolean AI_BOUND; boolean AI_VEHICLE; boolean AI_TALK; boolean AI_DAMAGE; boolean AI_PAIN;
+    float AI_SPECIAL_DAMAGE; boolean AI_DEAD; boolean AI_ENEMY_VISIBLE; boolean AI_ENEMY_IN_FOV;
+    boolean AI_ENEMY_DEAD; boolean AI_MOVE_DONE; boolean AI_ONGROUND; boolean AI_ACTIVATED; boolean AI_FORWARD;
+    boolean AI_JUMP; boolean AI_ENEMY_REACHABLE; boolean AI_BLOCKED; boolean AI_DEST_UNREACHABLE;
+    boolean AI_HIT_ENEMY; boolean AI_OBSTACLE_IN_PATH; boolean AI_PUSHED;
+    float quick;
+    float shrunk;
+    void init();
+};
+void shriveller::init() { shrivel(0); quick = 1; shrivel(0.5); shrunk = 1; }
 )";
 
 class AIScriptEvents : public AICombatWorld {
@@ -678,6 +691,27 @@ TEST_F(AIScriptEvents, AChargeIsWorthItsLengthOnlyWhenTheWayEndsAtTheEnemy) {
     EXPECT_EQ(ai->move.command, MOVE_TO_POSITION_DIRECT);
     EXPECT_TRUE(ai->move.destination.Compare(enemy->GetPhysics()->GetOrigin(), 1e-3f));
     EXPECT_NEAR(ai->idealYaw, 0.0f, 1e-3f);
+}
+
+// "shrivel" holds the script for its time while the shrivel parm falls from 1 to 0.5 and, past a quarter
+// of the time, the shadow goes; no time at all goes on at once.
+TEST_F(AIScriptEvents, ShrivellingHoldsTheScriptWhileTheBodyShrinksAndLosesItsShadow) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"scriptobject", "shriveller"}});
+    Frame();
+    ASSERT_FLOAT_EQ(ScriptFloat(ai, "quick"), 1.0f) << "0 seconds go on at once";
+    const int start = ai->shrivelStart;
+    ASSERT_EQ(start, gameLocal.time);
+    for (int frame = 0; frame < 40 && ScriptFloat(ai, "shrunk") == 0.0f; frame++) {
+        const float f = std::min(1.0f, static_cast<float>(gameLocal.time - start) / 500.0f);
+        SCOPED_TRACE(gameLocal.time - start);
+        EXPECT_NEAR(ai->GetRenderEntity()->materialParms[8], 1.0f - f * 0.5f, 1e-5f);
+        EXPECT_EQ(ai->GetRenderEntity()->castsNoShadow, f > 0.25f);
+        Frame();
+    }
+    EXPECT_FLOAT_EQ(ScriptFloat(ai, "shrunk"), 1.0f);
+    EXPECT_GE(gameLocal.time - start, 500) << "not before its time";
+    EXPECT_LE(gameLocal.time - start, 500 + 2 * USERCMD_MSEC);
+    EXPECT_FLOAT_EQ(ai->GetRenderEntity()->materialParms[8], 0.5f);
 }
 
 TEST_F(AIScriptEvents, CanHitEnemyTracesOncePerFrame) {
