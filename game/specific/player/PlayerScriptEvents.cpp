@@ -1,6 +1,7 @@
 // The game player's class record and event table, and the handlers of its
 // script and timed events.
 
+#include "baselib/math/Math.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
@@ -68,7 +69,8 @@ void wqPlayer::Event_SetSpiritPowerThunk(float amount) { Event_SetSpiritPower(am
 
 void wqPlayer::Event_GetSpiritPower() { zkThread::ReturnFloat(static_cast<float>(GetSpiritPower())); }
 
-void wqPlayer::Event_SetSpiritPower(float amount) { SetSpiritPower(static_cast<int>(amount)); }
+// A script's value may lie outside the int range; it is held inside it before the cap.
+void wqPlayer::Event_SetSpiritPower(float amount) { SetSpiritPower(TruncateToInt(amount)); }
 
 void wqPlayer::Event_OnGround() { zkThread::ReturnFloat(physicsObj.HasGroundContacts() ? 1.0f : 0.0f); }
 

@@ -275,7 +275,7 @@ TEST_F(PlayerSpirit, SetSpiritPowerTruncatesAndCaps) {
     const struct {
         float value;
         int stored;
-    } cases[] = {{7.9f, 7}, {250.0f, 100}, {0.0f, 0}, {100.0f, 100}};
+    } cases[] = {{7.9f, 7}, {250.0f, 100}, {0.0f, 0}, {100.0f, 100}, {3.0e9f, 100}, {1.0e30f, 100}};
     for (const auto& c : cases) {
         player->ProcessEvent(&EV_Player_SetSpiritPower, c.value);
         EXPECT_EQ(player->GetSpiritPower(), c.stored) << c.value;
