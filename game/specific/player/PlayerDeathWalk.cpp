@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "baselib/math/Math.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -298,7 +299,7 @@ bool wqPlayer::DeathWalkDamage(const char* damageDefName, float damageScale) {
         return true;
     }
     if (damageDef->GetInt("spiritDamage") != 0) {
-        const int cost = static_cast<int>(damageDef->GetFloat("damage") * damageScale);
+        const int cost = TruncateToInt(damageDef->GetFloat("damage") * damageScale);
         // Unlike a spirit walk, a cost the player cannot pay takes nothing.
         if (const int type = SpiritPowerAmmoType(); type >= 0 && inventory.ammo[type] >= cost) {
             inventory.ammo[type] -= cost;

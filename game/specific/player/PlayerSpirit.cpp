@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "baselib/math/Math.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/ai/AI.h"
@@ -431,10 +432,10 @@ bool wqPlayer::SpiritDamage(zkEntity* attacker, const char* damageDefName, float
                                 damageDef->GetInt("noTeam") == 0 && attacker != nullptr && attacker != this &&
                                 attacker->IsType(zkPlayer::Type) && static_cast<zkPlayer*>(attacker)->GetTeam() == team;
         if (!teamSpared) {
-            // The def's two amounts are whole numbers; only the scales are fractions.
-            int amount = static_cast<int>(static_cast<float>(damageDef->GetInt("damage", "1")) *
-                                              spawnArgs.GetFloat("damageScaleInSpirit") * damageScale +
-                                          static_cast<float>(damageDef->GetInt("damageWhenSpirit")));
+            // The def's two amounts are whole numbers; only the scales are fractions (a script's may be huge).
+            int amount = TruncateToInt(static_cast<float>(damageDef->GetInt("damage", "1")) *
+                                           spawnArgs.GetFloat("damageScaleInSpirit") * damageScale +
+                                       static_cast<float>(damageDef->GetInt("damageWhenSpirit")));
             if (amount < 1 && damageScale > 0.0f) {
                 amount = 1;
             }

@@ -202,6 +202,8 @@ TEST_F(DeathWalkWorld, DamageInTheDeathWorldFollowsItsOwnRules) {
     EXPECT_EQ(player->GetSpiritPower(), 3);
     EXPECT_TRUE(player->DeathWalkDamage("damage_spirit_cost", 1.0f));
     EXPECT_EQ(player->GetSpiritPower(), 3) << "a cost that cannot be paid takes nothing";
+    EXPECT_TRUE(player->DeathWalkDamage("damage_spirit_cost", 1.0e30f));
+    EXPECT_EQ(player->GetSpiritPower(), 3) << "nor does a script's huge scale";
     EXPECT_FALSE(player->DeathWalkDamage("damage_tiny", 1.0f)) << "other damage hurts health as usual";
     EXPECT_TRUE(player->DeathWalkDamage("damage_really_kill", 1.0f));
     EXPECT_FALSE(player->IsSpiritOrDeathWalking());

@@ -332,6 +332,7 @@ TEST_F(PlayerSpirit, DamageOutOfBodyCostsSpiritPowerNotHealth) {
         {"the spirit extra alone", "damage_when_spirit", 1.0f, 36},
         {"both amounts are read as whole numbers", "damage_spirit_fractions", 1.0f, 32},
         {"more than is left empties it", "damage_spirit", 10.0f, 0},
+        {"a script's huge scale empties it too", "damage_spirit", 1.0e30f, 0},
         {"a zero scale costs nothing", "damage_tiny", 0.0f, 40},
     };
     player->StartSpiritWalk(false, false);
