@@ -163,6 +163,23 @@ TEST_F(DeathWalkWorld, WraithsAreSpawnedUpToTheMaximumAndHuntThePlayer) {
     }
 }
 
+TEST_F(DeathWalkWorld, AWraithDefinitionThatMakesNoWraithSpawnsOnceAndTheWalkGoesOn) {
+    Start();
+    player->spawnArgs.Set("deathWalkMaxWraiths", "3");
+    player->inventory.hasDeathwalked = true;
+    for (const char* defName : {"", "not_a_proxy"}) {
+        SCOPED_TRACE(defName);
+        player->spawnArgs.Set("def_deathWraith", defName);
+        DieAndEnter();
+        EXPECT_FALSE(player->enteringDeathWalk);
+        EXPECT_EQ(CountOf(wqDeathWraith::Type), 0);
+        EXPECT_EQ(Queued(player, EV_Player_SpawnDeathWraith), 0) << "nothing is posted again";
+        EXPECT_EQ(Queued(player, EV_Player_AdjustSpiritPowerDeathWalk), 1) << "the power still ticks";
+        player->ResurrectFromDeathWalk();
+        RunFor(3100);
+    }
+}
+
 TEST_F(DeathWalkWorld, PowerTicksUntilSuccessAndEnergyAddsItsBoost) {
     Start();
     player->inventory.hasDeathwalked = true;
