@@ -534,9 +534,9 @@ bool zkActor::UpdateJointControllers() {
     return false;
 }
 
-void zkActor::ReleaseTrackingReferences() {
+void zkActor::ReleaseTrackingReferences(zkEntity* portal) {
     walkIK.InvalidateHeights();
-    zkAFEntity_Gibbable::ReleaseTrackingReferences();
+    zkAFEntity_Gibbable::ReleaseTrackingReferences(portal);
 }
 
 // ---- save record ----

@@ -112,7 +112,7 @@ public:
     void SetAxis(const zkMat3& axis) override;
     bool GetVisualOffset(zkVec3& origin, zkMat3& axis) override;
     bool UpdateJointControllers() override;
-    void ReleaseTrackingReferences() override;
+    void ReleaseTrackingReferences(zkEntity* portal) override;
     bool WantsScriptObjectAtSpawn() const override { return false; }
     void Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
                 float damageScale, int location) override;

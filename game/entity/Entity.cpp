@@ -359,7 +359,8 @@ const renderViewParms_t* zkEntity::GetRenderView() {
 }
 
 // A shuttle's beam must not keep holding an entity that goes away or is moved out of its reach.
-void zkEntity::ReleaseTrackingReferences() {
+void zkEntity::ReleaseTrackingReferences(zkEntity* portal) {
+    (void)portal;
     for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         if (ent->IsType(wqShuttle::Type)) {
             static_cast<wqShuttle*>(ent)->ReleaseTracked(this);

@@ -190,7 +190,8 @@ public:
     static constexpr int DEBUG_INFO_GENERAL = 1;
     virtual void GetDebugInfo(zkDict& info, int kind);
     virtual const zkVec3& GetViewOrigin();
-    virtual void ReleaseTrackingReferences();
+    // After a portal moved the entity: what held on to it where it was lets go. The portal is the one passed.
+    virtual void ReleaseTrackingReferences(zkEntity* portal);
     virtual bool CheckPortalClip(const zkClipModel* mdl, int contentMask);
     virtual bool CheckPortalEntity(const zkEntity* ent) { (void)ent; return false; }
     virtual void CollideWithPortalClip(const zkClipModel* mdl);

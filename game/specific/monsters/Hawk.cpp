@@ -457,7 +457,8 @@ void wqHawk::OwnerLeftVehicle() {
     ResetToOwner();
 }
 
-void wqHawk::ReleaseTrackingReferences() {
+void wqHawk::ReleaseTrackingReferences(zkEntity* portal) {
+    (void)portal;
     if (hawkState == HAWK_ON_OWNER) {
         return;
     }

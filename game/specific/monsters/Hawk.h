@@ -80,7 +80,7 @@ public:
     virtual bool QueryFlag() const { return false; }
 
     // ---- overrides ----
-    void ReleaseTrackingReferences() override;
+    void ReleaseTrackingReferences(zkEntity* portal) override;
     void Think() override;
     void Show() override;
     bool UpdateJointControllers() override;

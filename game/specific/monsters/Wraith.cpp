@@ -647,8 +647,8 @@ void wqWraith::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const
     PostEventMS(&EV_ImmediateRemove, DEATH_REMOVE_MS);
 }
 
-void wqWraith::ReleaseTrackingReferences() {
-    zkActor::ReleaseTrackingReferences();
+void wqWraith::ReleaseTrackingReferences(zkEntity* portal) {
+    zkActor::ReleaseTrackingReferences(portal);
     zkEntity* fx = FlyFx();
     if (fx == nullptr || !fx->IsType(wqEntityFx::Type)) {
         return;

@@ -57,7 +57,7 @@ public:
     virtual void Appear(zkEntity* activator);
 
     // ---- overrides ----
-    void ReleaseTrackingReferences() override;
+    void ReleaseTrackingReferences(zkEntity* portal) override;
     void ScheduleDispose() override {}
     void Think() override;
     void Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "baselib/geometry/TraceModel.h"
+#include "baselib/message/BitMsg.h"
 #include "collision/CollisionModel.h"
 #include "game/actors/AFVehicle.h"
 #include "game/GameCVars.h"
@@ -544,12 +546,23 @@ void wqPlayer::GetDebugInfo(zkDict& info, int kind) {
     wqAnimatedEntity::GetDebugInfo(info, kind);
 }
 
-void wqPlayer::ReleaseTrackingReferences() {
+void wqPlayer::ReleaseTrackingReferences(zkEntity* portal) {
     zkEntity* bird = gameLocal.EntityForHandle(hawk);
     if (bird != nullptr && !bird->IsBoundTo(this)) {
-        bird->ReleaseTrackingReferences();
+        bird->ReleaseTrackingReferences(portal);
     }
-    zkPlayer::ReleaseTrackingReferences();
+    if (gameLocal.isClient) {
+        // The view jumped with the portal: nothing from before it is blended into the new view.
+        smoothedAngles = viewAngles;
+        smoothedOriginUpdated = false;
+    } else if (portal != nullptr) {
+        zkBitMsg msg;
+        uint8_t buffer[4];
+        msg.Init(buffer, sizeof(buffer));
+        msg.WriteBits(gameLocal.GetSpawnId(portal), HANDLE_BITS);
+        ServerSendEvent(EVENT_PORTAL_PASSED, &msg, false, -1, -1, false);
+    }
+    zkPlayer::ReleaseTrackingReferences(portal);
 }
 
 void wqPlayer::ClientPredictionThink() {

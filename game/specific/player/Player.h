@@ -147,7 +147,9 @@ public:
 
     // ---- replaced operations of the entity, the actor and the base player ----
     void GetDebugInfo(zkDict& info, int kind) override;
-    void ReleaseTrackingReferences() override;
+    // The hawk left behind snaps home. A client starts its view's smoothing afresh; the server names the
+    // portal to every client, which does the same with a live one.
+    void ReleaseTrackingReferences(zkEntity* portal) override;
     int GetMaxHealth() const override { return inventory.maxHealth; }
     void GetAimPosition(zkVec3& out) override { out = GetEyePosition(); }
     // The drawn model hangs from the view's smoothed place in the gravity frame.

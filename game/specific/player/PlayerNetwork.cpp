@@ -455,9 +455,9 @@ bool wqPlayer::ClientReceiveEvent(int event, int time, zkBitMsg& msg) {
             ReceiveHitConfirmation(msg);
             return true;
         case EVENT_PORTAL_PASSED: {
-            const zkEntity* portal = gameLocal.EntityForHandle(msg.ReadBits(HANDLE_BITS));
+            zkEntity* portal = gameLocal.EntityForHandle(msg.ReadBits(HANDLE_BITS));
             if (portal != nullptr && portal->IsType(wqPortal::Type)) {
-                ReleaseTrackingReferences();
+                ReleaseTrackingReferences(portal);
             }
             return true;
         }

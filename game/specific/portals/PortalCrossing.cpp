@@ -210,7 +210,7 @@ bool wqPortal::TransferEntity(zkEntity* ent, const zkVec3& crossing) {
     if (alertMonsters && !gameLocal.isMultiplayer && ent->IsType(zkPlayer::Type)) {
         gameLocal.NotifyEntitiesNear(this, GetPhysics()->GetOrigin(), ALERT_RADIUS, &EV_WqEnemyPortal);
     }
-    ent->ReleaseTrackingReferences();
+    ent->ReleaseTrackingReferences(this);
     return true;
 }
 

@@ -353,7 +353,8 @@ zkEntity* wqProjectile::GetCollisionIgnoreEntity() const {
     return GetOwner();
 }
 
-void wqProjectile::ReleaseTrackingReferences() {
+void wqProjectile::ReleaseTrackingReferences(zkEntity* portal) {
+    (void)portal;
     zkEntity* fx = GetFlyFx();
     if (fx != nullptr && fx->IsType(zkEntityFx::Type)) {
         wqFxInfo info;

@@ -48,7 +48,7 @@ public:
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);
 
-    void ReleaseTrackingReferences() override;
+    void ReleaseTrackingReferences(zkEntity* portal) override;
     void SetGravity(const zkVec3& newGravity) override;
     bool AllowCollision(const traceResult_t& trace) override;
     void Think() override;

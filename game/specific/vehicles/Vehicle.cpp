@@ -377,7 +377,8 @@ void wqVehicle::RestorePilotInterface(wqPilotVehicleInterface* iface) {
 }
 
 // The portal moved the vehicle: the player pilot is seated again where the vehicle now is.
-void wqVehicle::ReleaseTrackingReferences() {
+void wqVehicle::ReleaseTrackingReferences(zkEntity* portal) {
+    (void)portal;
     wqPlayer* player = GetPlayerPilot();
     if (player == nullptr) {
         return;

@@ -108,7 +108,7 @@ public:
 
     // ---- entity overrides ----
     const zkVec3& GetViewOrigin() override;
-    void ReleaseTrackingReferences() override;
+    void ReleaseTrackingReferences(zkEntity* portal) override;
     const zkMat3& GetAxis(int id = 0) const override;
     void ResetGravity() override { UpdateGravity(); }
     void Think() override;

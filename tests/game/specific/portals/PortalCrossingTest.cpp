@@ -8,6 +8,7 @@
 #include "game/props/Moveable.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/physics/Physics_Static.h"
+#include "tests/game/net/MultiplayerFixture.h"
 #include "tests/game/specific/portals/PortalFixture.h"
 
 using portaltest::PortalWorld;
@@ -320,6 +321,82 @@ TEST_F(PortalCrossing, DeadPlayersAreDropped) {
     EXPECT_FALSE(Watches(portalA, player));
     EXPECT_FALSE(player->nearPortal);
     EXPECT_TRUE(Near(player->GetPhysics()->GetOrigin(), zkVec3(-304, 0, 40)));
+}
+
+namespace {
+
+// The game as a network server for the guard's life, its reliable messages recorded.
+class RecordingServer : public mptest::RecordingNetwork {
+public:
+    RecordingServer()
+        : savedNetwork(networkSystem), multiplayer(gameLocal.isMultiplayer), wasServer(gameLocal.isServer),
+          newFrame(gameLocal.isNewClientFrame) {
+        networkSystem = this;
+        gameLocal.isMultiplayer = gameLocal.isServer = gameLocal.isNewClientFrame = true;
+    }
+    ~RecordingServer() override {
+        networkSystem = savedNetwork;
+        gameLocal.isMultiplayer = multiplayer;
+        gameLocal.isServer = wasServer;
+        gameLocal.isNewClientFrame = newFrame;
+    }
+
+private:
+    zkNetworkSystem* savedNetwork;
+    bool multiplayer, wasServer, newFrame;
+};
+
+}  // namespace
+
+// In a network game the server names the portal a player passed to every client. A client told of a live
+// portal starts the smoothing of that player's view afresh; anything else named leaves it alone.
+TEST_F(PortalCrossing, TheServerNamesThePortalAPlayerPassedAndClientsStartItsSmoothingAfresh) {
+    StartRooms();
+    SpawnPair();
+    OpenPair();
+    wqPlayer* player = SpawnGamePlayer("player1", zkVec3(-296, 0, 40));
+    int namedPortal = 0;
+    int eventTime = 0;
+    {
+        RecordingServer server;
+        MoveThrough(portalA, player, zkVec3(-296, 0, 40), zkVec3(-304, 0, 40));
+        int crossings = 0;
+        for (const RecordingServer::Sent& sent : server.server) {
+            std::vector<uint8_t> bytes = sent.bytes;
+            zkBitMsg msg;
+            msg.Init(bytes.data(), static_cast<int>(bytes.size()));
+            msg.SetSize(static_cast<int>(bytes.size()));
+            if (msg.ReadBits(8) != GAME_RELIABLE_MESSAGE_EVENT || msg.ReadBits(32) != gameLocal.GetSpawnId(player) ||
+                msg.ReadBits(8) != wqPlayer::EVENT_PORTAL_PASSED) {
+                continue;
+            }
+            crossings++;
+            EXPECT_EQ(sent.to, -1) << "to every client";
+            eventTime = msg.ReadBits(32);
+            EXPECT_EQ(msg.ReadBits(8), 4) << "the portal's spawn id alone";
+            namedPortal = msg.ReadBits(32);
+        }
+        EXPECT_EQ(crossings, 1);
+    }
+    EXPECT_EQ(namedPortal, gameLocal.GetSpawnId(portalA));
+
+    const struct {
+        const char* name;
+        int named;
+        bool afresh;
+    } cases[] = {{"a live portal", namedPortal, true}, {"the player itself", gameLocal.GetSpawnId(player), false}};
+    gameLocal.isClient = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->smoothedAngles = zkAngles(10.0f, 20.0f, 0.0f);
+        player->smoothedOriginUpdated = true;
+        mptest::Message payload;
+        payload.Bits(c.named, 32);
+        EXPECT_TRUE(player->ClientReceiveEvent(wqPlayer::EVENT_PORTAL_PASSED, eventTime, payload.msg));
+        EXPECT_EQ(player->smoothedAngles == player->viewAngles, c.afresh);
+        EXPECT_EQ(player->smoothedOriginUpdated, !c.afresh);
+    }
+    gameLocal.isClient = false;
 }
 
 TEST_F(PortalCrossing, TheDirectionMappingMatchesTheAxisTurn) {

@@ -331,10 +331,10 @@ TEST_F(Shuttles, AnEntityMovedOutOfReachIsLetGoByTheBeamHoldingItWhichStaysOn) {
         zkEntity* held = SpawnNamed(c.def, "held", c.at);
         HoldBeam(3);
         ASSERT_EQ(beam.GetHeldEntity(), held) << Output();
-        bystander->ReleaseTrackingReferences();
+        bystander->ReleaseTrackingReferences(nullptr);
         EXPECT_EQ(beam.GetHeldEntity(), held) << "another entity's release leaves the hold alone";
 
-        held->ReleaseTrackingReferences();
+        held->ReleaseTrackingReferences(nullptr);
         EXPECT_EQ(beam.GetHeldEntity(), nullptr);
         EXPECT_FALSE(held->entityFlags.tractorHeld);
         EXPECT_EQ(beam.GetFeedbackForce().GetEntityHandle(), 0) << "the shuttle is no longer drawn to it";
