@@ -134,9 +134,6 @@ public:
     static constexpr int MOVE_SPECTATOR = 2;
     static constexpr int MOVE_FROZEN = 3;
     static constexpr int MOVE_NOCLIP = 4;
-    // The inventory's ability bits the player reads.
-    static constexpr int ABILITY_HAWK = 0x04;
-    static constexpr int ABILITY_LIGHTER = 0x10;
 
     wqPlayer();
     ~wqPlayer() override;

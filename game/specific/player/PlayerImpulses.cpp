@@ -35,7 +35,8 @@ void wqPlayer::PerformImpulse(int impulse) {
             }
             break;
         case IMPULSE_LIGHTER:
-            if ((RequirementFlags() & ABILITY_LIGHTER) != 0 && unlockedWeapons != 0 && !gameLocal.isClient) {
+            if ((RequirementFlags() & wqInventory::REQUIRES_LIGHTER) != 0 && unlockedWeapons != 0 &&
+                !gameLocal.isClient) {
                 ToggleLighter();
             }
             break;

@@ -307,7 +307,7 @@ void wqPlayer::RemoveCompanions() {
 }
 
 void wqPlayer::GiveHawk() {
-    if ((RequirementFlags() & ABILITY_HAWK) == 0 || gameLocal.EntityForHandle(hawk) != nullptr) {
+    if ((RequirementFlags() & wqInventory::REQUIRES_HAWK) == 0 || gameLocal.EntityForHandle(hawk) != nullptr) {
         return;
     }
     zkDict args;
