@@ -134,6 +134,11 @@ void wqPlayer::PlaceDeathLocation() {
     gameLocal.SpawnEntityDef(args);
     portal->ProcessEvent(&EV_UpdateCameraTarget);
     portal->PostEventMS(&EV_Activate, 0, static_cast<zkEntity*>(this));
+    // The portal looks through the new camera at once, not only once it is next drawn in view.
+    if (portal->cameraTarget != nullptr) {
+        portal->GetRenderEntity()->remoteCameraView =
+            const_cast<renderViewParms_t*>(portal->cameraTarget->GetRenderView());
+    }
 }
 
 void wqPlayer::Event_PrepareForDeathWorld() {

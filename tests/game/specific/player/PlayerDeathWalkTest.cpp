@@ -86,6 +86,39 @@ TEST_F(DeathWalkWorld, TheWhiteOutTakesTwentyStepsAndSixtyDegrees) {
     EXPECT_FLOAT_EQ(player->deathWalkFlash, 1.0f);
 }
 
+// With a death portal on the map the place of death gets a camera 64 units above it, looking down at it, and
+// the portal looks through that camera at once; the camera goes with the resurrection.
+TEST_F(DeathWalkWorld, ADeathPortalLooksThroughACameraAboveThePlaceOfDeath) {
+    decls.AddDefinitions(R"(entityDef info_null { "spawnclass" "zkEntity" })");
+    const std::string portal =
+        spirittest::RecorderEntity("dw_deathPortal", zkVec3(0, 300, 64), "\"cameraTarget\" \"dw_deathLocation\"\n");
+    ASSERT_NE(StartSpiritMap({}, {{"target", "safe_spot"}}, portal), nullptr);
+    Frame();
+    player->health = 100;
+    const zkVec3 diedAt = player->physicsObj.GetOrigin();
+    player->DeathWalk(Here());
+    zkEntity* camera = gameLocal.FindEntity("dw_deathLocation");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->GetPhysics()->GetOrigin().Compare(diedAt + zkVec3(0, 0, 64), 0.1f))
+        << camera->GetPhysics()->GetOrigin().ToString();
+    zkVec3 angles;
+    camera->spawnArgs.GetVector("angles", "0 0 0", angles);
+    const zkVec3 looks = zkAngles(angles.x, angles.y, angles.z).ToForward();
+    EXPECT_TRUE(looks.Compare(zkVec3(0, 0, -1), 0.001f)) << "it looks straight down, not " << looks.ToString();
+    zkEntity* deathPortal = gameLocal.FindEntity("dw_deathPortal");
+    ASSERT_NE(deathPortal, nullptr);
+    EXPECT_EQ(deathPortal->cameraTarget, camera);
+    EXPECT_NE(deathPortal->GetRenderEntity()->remoteCameraView, nullptr) << "the portal shows the camera at once";
+    EXPECT_EQ(deathPortal->GetRenderEntity()->remoteCameraView, camera->GetRenderView());
+    Settle();
+    EXPECT_EQ(Activations("dw_deathPortal"), 1);
+
+    RunFor(WHITE_OUT_FRAMES_MS);
+    player->ResurrectFromDeathWalk();
+    RunFor(100);
+    EXPECT_EQ(gameLocal.FindEntity("dw_deathLocation"), nullptr) << "the camera goes with the resurrection";
+}
+
 TEST_F(DeathWalkWorld, TheDeathWorldHealsToTheFloorAndPlacesTheFloatingBody) {
     Start();
     player->SetSpiritPower(40);

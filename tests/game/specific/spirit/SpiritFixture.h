@@ -114,16 +114,19 @@ protected:
         mapLogicActivations.clear();
     }
 
-    // Starts the hall with the volumes, bridge and secret, the death world's entities and a player.
+    // Starts the hall with the volumes, bridge and secret, the death world's entities, the extra entities'
+    // text and a player.
     wqPlayer* StartSpiritMap(const std::vector<std::string>& leaveOut = {},
                              const std::vector<std::pair<std::string, std::string>>& resurrectionKeys = {
-                                 {"target", "safe_spot"}}) {
+                                 {"target", "safe_spot"}},
+                             const std::string& extraEntities = "") {
         const std::vector<triggertest::mapTrigger_t> brushes = {
             {"volume_resurrection", "safezone", SafeBox(), resurrectionKeys},
             {"volume_death", "deathzone", DeathBox(), {{"allowSpiritWalkTouch", "1"}}},
         };
         StartTriggerMap(brushes, DeathWorldEntities(leaveOut) + SolidPiece("spirit_bridge", "bridge", BridgeBox(), "") +
-                                     SolidPiece("spirit_secret", "secret", SecretBox(), "\"start_off\" \"1\"\n"));
+                                     SolidPiece("spirit_secret", "secret", SecretBox(), "\"start_off\" \"1\"\n") +
+                                     extraEntities);
         player = playertest::SpawnedPlayer(0);
         EXPECT_NE(player, nullptr);
         if (player != nullptr) {
