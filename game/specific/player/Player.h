@@ -578,6 +578,8 @@ public:
     void ResurrectFromDeathWalk();
     void EndScreenOverlay();
     int CountDeathWraiths() const;
+    // Every timed step of the death walk still waiting: the white-outs, the entry, the wraiths and the power.
+    void CancelDeathWalkEvents();
     wqWeaponHandState weaponHandState;
     placement_t deathPlacement;
 

@@ -272,6 +272,15 @@ void wqPlayer::Event_AdjustSpiritPowerDeathWalk() {
     }
 }
 
+void wqPlayer::CancelDeathWalkEvents() {
+    for (const zkEventDef* step :
+         {&EV_Player_PrepareForDeathWorld, &EV_Player_EnterDeathWorld, &EV_Player_SpawnDeathWraith,
+          &EV_Player_AdjustSpiritPowerDeathWalk, &EV_Player_PrepareToResurrect, &EV_Player_ResurrectScreenFade,
+          &EV_Player_Resurrect}) {
+        CancelEvents(step);
+    }
+}
+
 wqDeathWalkProxy* wqPlayer::FindDeathWalkProxy() const {
     for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         if (ent->IsType(wqDeathWalkProxy::Type)) {
@@ -300,6 +309,8 @@ bool wqPlayer::DeathWalkDamage(const char* damageDefName, float damageScale) {
         if (hud != nullptr) {
             hud->HandleNamedEvent("SwitchFromEthereal");
         }
+        // Nothing the walk still had waiting may bring a player dead for good back (a resurrection on its way).
+        CancelDeathWalkEvents();
         // The death that began the walk set the death flag; this final death must not be refused for it.
         SetScriptFlag(AI_DEAD, 0.0f);
         Killed(this, this, damageDef->GetInt("damage", "9999"), vec3Zero, NO_LOCATION);
@@ -364,10 +375,7 @@ void wqPlayer::ResurrectFromDeathWalk() {
     CancelEvents(&EV_Player_AllowDamage);
     PostEventSec(&EV_Player_AllowDamage, RESURRECT_ALLOW_DAMAGE_S);
     entityFlags.noknockback = false;
-    CancelEvents(&EV_Player_PrepareForDeathWorld);
-    CancelEvents(&EV_Player_EnterDeathWorld);
-    CancelEvents(&EV_Player_SpawnDeathWraith);
-    CancelEvents(&EV_Player_AdjustSpiritPowerDeathWalk);
+    CancelDeathWalkEvents();
     ReturnFromSpirit();
     EndScreenOverlay();
     ReturnToSavedPlacement();

@@ -262,6 +262,45 @@ TEST_F(DeathWalkWorld, DamageInTheDeathWorldFollowsItsOwnRules) {
     EXPECT_FALSE(player->IsSpiritWalking()) << "no walk after the final death";
 }
 
+// A really killing hit is final from any point of the walk: neither the entry nor a resurrection already on its
+// way brings the player back.
+struct reallyKillCase_t {
+    const char* name;
+    bool entered;
+    bool resurrecting;
+};
+
+const reallyKillCase_t REALLY_KILL_CASES[] = {{"WhileEntering", false, false},
+                                              {"InTheDeathWorld", true, false},
+                                              {"DuringTheResurrectionWhiteOut", true, true}};
+
+class DeathWalkReallyKilled : public DeathWalkWorld, public testing::WithParamInterface<reallyKillCase_t> {};
+
+TEST_P(DeathWalkReallyKilled, TheHitStaysFinalWhateverTheWalkHadWaiting) {
+    const reallyKillCase_t& c = GetParam();
+    Start();
+    if (c.entered) {
+        DieAndEnter();
+    } else {
+        player->DeathWalk(Here());
+    }
+    if (c.resurrecting) {
+        player->ProcessEvent(&EV_Player_PrepareToResurrect);
+        RunFor(100);
+    }
+    mapLogicActivations.clear();
+    EXPECT_TRUE(player->DeathWalkDamage("damage_really_kill", 1.0f));
+    RunFor(WHITE_OUT_FRAMES_MS);
+    EXPECT_TRUE(player->finalDeath);
+    EXPECT_FALSE(player->IsDeathWalking());
+    EXPECT_TRUE(player->IsDead()) << "health " << player->health;
+    EXPECT_EQ(Activations("dw_DeathWalkEntered"), 0);
+    EXPECT_EQ(Activations("dw_DeathWalkExited"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, DeathWalkReallyKilled, testing::ValuesIn(REALLY_KILL_CASES),
+                         [](const testing::TestParamInfo<reallyKillCase_t>& info) { return info.param.name; });
+
 TEST_F(DeathWalkWorld, TheResurrectionWhiteOutTakesTwentyFiveStepsAndReturnsThePlayer) {
     Start();
     const zkVec3 diedAt = player->physicsObj.GetOrigin();
