@@ -60,6 +60,11 @@ wqPlayer::~wqPlayer() {
         }
     }
     spiritWalking = false;
+    // A player leaving a running server takes what it owns along: a spirit body left behind would stay in
+    // the world for good, its spirit sound still playing. At a map's end everything goes anyway.
+    if (gameLocal.GetGameState() == GS_RUNNING && !gameLocal.isClient) {
+        RemoveCompanionEntities();
+    }
     if (IsLighterOn() && gameRenderWorld != nullptr) {
         RenderWorldFreeLightDef(gameRenderWorld, lighterLight);
     }

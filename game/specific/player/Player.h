@@ -297,6 +297,8 @@ public:
     void BuildFireInfo();
     void ParseMapWeaponRestrictions();
     void RemoveCompanions();
+    // Posts the removal of the hand, hawk, spirit body and possessed body this player owns.
+    void RemoveCompanionEntities();
     void GiveHawk();
     void PlayHawkAttackComment();
     void SetSpiritPower(int amount);

@@ -298,6 +298,10 @@ void wqPlayer::SpawnToPoint(const zkVec3& origin, const zkAngles& angles) {
 
 void wqPlayer::RemoveCompanions() {
     LighterOff();
+    RemoveCompanionEntities();
+}
+
+void wqPlayer::RemoveCompanionEntities() {
     for (int* companion : {&hand, &hawk, &spiritProxy, &possessedBody}) {
         if (zkEntity* ent = gameLocal.EntityForHandle(*companion); ent != nullptr) {
             ent->PostEventMS(&EV_ImmediateRemove, 0);

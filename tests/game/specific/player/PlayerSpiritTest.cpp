@@ -248,6 +248,31 @@ TEST_F(PlayerSpirit, APossessedPlayerCannotUseTheKeyAndAStopRemovesTheBodyThenKi
     EXPECT_LE(player->health, 0) << "possession ends in death";
 }
 
+// A client that leaves a server deletes its player in the middle of the game: the bodies it left behind go with
+// it instead of staying in the world for good. A possessed walk leaves two (the spirit's and the possessed one).
+TEST_F(PlayerSpirit, APlayerRemovedFromARunningGameTakesTheBodiesItLeftAlong) {
+    for (const bool possessed : {false, true}) {
+        SCOPED_TRACE(possessed ? "possessed" : "spirit walk");
+        if (possessed) {
+            player = playertest::SpawnedPlayer(0);
+            ASSERT_NE(player, nullptr);
+            ArmPlayer(*player);
+            player->SpawnPossessedVersion();
+        } else {
+            player->StartSpiritWalk(false, true);
+        }
+        ASSERT_TRUE(player->IsSpiritWalking());
+        const int bodies[] = {player->spiritProxy, player->possessedBody};
+        ASSERT_NE(gameLocal.EntityForHandle(bodies[0]), nullptr);
+        delete player;
+        player = nullptr;
+        Settle();
+        for (const int body : bodies) {
+            EXPECT_EQ(gameLocal.EntityForHandle(body), nullptr) << "body handle " << body;
+        }
+    }
+}
+
 TEST_F(PlayerSpirit, BlockingEndsTheWalkAndRefusesAnUnforcedStartUntilTheTime) {
     player->StartSpiritWalk(false, false);
     player->DisableSpiritWalkFor(5.0f);
