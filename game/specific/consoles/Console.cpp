@@ -73,7 +73,7 @@ void wqConsole::Spawn() {
     aiLastUser = 0;
     aiWaitingFirstTrigger = true;
     aiLastUseEndTime = -aiReuseWait;
-    perch = nullptr;
+    perch = 0;
     aiLastTriggerTime = gameLocal.time - INITIAL_TRIGGER_AGE_MS;
     PostEventMS(&EV_PostSpawn, 0);
 }
@@ -136,9 +136,10 @@ void wqConsole::SpawnPerch() {
     args.Set("origin", origin.ToString(2));
     args.Set("rotation", angles.ToMat3().ToString(2));
     args.Set("target", GetName());
-    perch = gameLocal.SpawnObject(definition.c_str(), &args);
-    if (perch != nullptr && (KeyIsSet(spawnArgs, "bindPerchSpot") || IsBound())) {
-        perch->Bind(this, true);
+    zkEntity* spawned = gameLocal.SpawnObject(definition.c_str(), &args);
+    perch = gameLocal.HandleOf(spawned);
+    if (spawned != nullptr && (KeyIsSet(spawnArgs, "bindPerchSpot") || IsBound())) {
+        spawned->Bind(this, true);
     }
 }
 
@@ -230,10 +231,13 @@ void wqConsole::GuiActivated(zkEntity* activator) {
 
 void wqConsole::GuiCommandReceived(const char* command) {
     (void)command;
-    if (perch != nullptr && perch->IsType(wqHawkTarget::Type)) {
-        static_cast<wqHawkTarget*>(perch)->StopSquawking();
+    zkEntity* spot = GetPerch();
+    if (spot != nullptr && spot->IsType(wqHawkTarget::Type)) {
+        static_cast<wqHawkTarget*>(spot)->StopSquawking();
     }
 }
+
+zkEntity* wqConsole::GetPerch() const { return gameLocal.EntityForHandle(perch); }
 
 // --- events ---
 
@@ -399,7 +403,7 @@ void wqConsole::Save(zkSaveGame* savefile) const {
     savefile->Write(&translationState, sizeof(translationState));
     savefile->WriteBool(timeEventsAlways);
     savefile->WriteBool(usesRand);
-    savefile->WriteObject(perch);
+    savefile->WriteObject(GetPerch());
     savefile->WriteBool(aiCanUse);
     savefile->WriteInt(aiUseCount);
     savefile->WriteInt(aiMaxUses);
@@ -425,7 +429,9 @@ void wqConsole::Restore(zkRestoreGame* savefile) {
     translationState = static_cast<translationState_t>(state);
     savefile->ReadBool(timeEventsAlways);
     savefile->ReadBool(usesRand);
-    savefile->ReadObject(perch);
+    zkEntity* restoredPerch = nullptr;
+    savefile->ReadObject(restoredPerch);
+    perch = gameLocal.HandleOf(restoredPerch);
     savefile->ReadBool(aiCanUse);
     savefile->ReadInt(aiUseCount);
     savefile->ReadInt(aiMaxUses);

@@ -62,7 +62,8 @@ public:
     void SetGuiBool(const char* name, bool value);
 
     translationState_t GetTranslationState() const { return translationState; }
-    zkEntity* GetPerch() const { return perch; }
+    // Null once the perch is gone, also when a script removed it on its own.
+    zkEntity* GetPerch() const;
     int GetAIUseCount() const { return aiUseCount; }
     zkEntity* GetAIUser() const;
 
@@ -96,7 +97,7 @@ private:
     translationState_t translationState = TRANSLATION_AT_ZERO;
     bool timeEventsAlways = false;
     bool usesRand = false;
-    zkEntity* perch = nullptr;
+    int perch = 0;                  // entity handle, 0 = none
     bool aiCanUse = false;
     int aiUseCount = 0;
     int aiMaxUses = 0;              // 0 or less: no limit

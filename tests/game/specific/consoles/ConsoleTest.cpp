@@ -181,6 +181,25 @@ TEST_F(Consoles, AnyGuiCommandSilencesTheBirdsPerch) {
     }
 }
 
+// A script may remove the perch on its own; the console then has none to silence, in play or in a save.
+TEST_F(Consoles, APerchRemovedOnItsOwnLeavesTheConsoleWithoutOne) {
+    auto* console =
+        SpawnClass<wqConsole>({{"name", "orphaned"}, {"gui", "guis/a.gui"}, {"def_perch", "console_hawk_perch"}});
+    Frame();
+    ASSERT_NE(console->GetPerch(), nullptr);
+    delete console->GetPerch();
+    EXPECT_EQ(console->GetPerch(), nullptr);
+    GuiCommand(console, "setfont big");
+    Frame();
+    const std::string bytes = Save();
+    ASSERT_EQ(LoadError(bytes), "");
+    auto* restored = static_cast<wqConsole*>(gameLocal.FindEntity("orphaned"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetPerch(), nullptr);
+    GuiCommand(restored, "setfont big");
+    Frame();
+}
+
 TEST_F(Consoles, PerchingWithoutADefinitionIsAGameErrorAndNoHawkTargetSkipsIt) {
     SpawnClass<wqConsole>({{"name", "bare"}});
     try {
