@@ -311,4 +311,41 @@ TEST_F(MoreProjectiles, AWrenchStopsOnWallsAndTakesTheDefaultPathOnFlesh) {
     }
 }
 
+// A wrench a player threw marks the player's weapon with the hit's time (negated, in seconds) when it strikes an
+// actor in single player; other hits leave the mark alone.
+TEST_F(MoreProjectiles, AWrenchStrikingAnActorMarksTheThrowersWeaponInSinglePlayer) {
+    gameLocal.SpawnPlayer(0);
+    auto* thrower = static_cast<wqPlayer*>(gameLocal.entities[0]);
+    ASSERT_NE(thrower, nullptr);
+    ShotTarget* weapon = SpawnTarget("held_wrench", zkVec3(0, 200, -60));
+    thrower->weapon = gameLocal.HandleOf(weapon);
+    wqMonsterAI* monster = SpawnMonster("struck", zkVec3(60, 0, -60));
+    ShotTarget* crate = SpawnTarget("crate", zkVec3(0, -60, -60), "wood");
+    const struct {
+        const char* what;
+        zkEntity* hit;
+        bool multiplayer;
+        bool marks;
+    } cases[] = {
+        {"an actor", monster, false, true},
+        {"something that is no actor", crate, false, false},
+        {"an actor in multiplayer", monster, true, false},
+    };
+    int time = 1500;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        weapon->SetShaderParm(wqProjectileWrench::HIT_MARK_PARM, 0.0f);
+        gameLocal.time = time;
+        auto* wrench = Fire<wqProjectileWrench>("shot_wrench", zkVec3(0, 0, -60), mat3Identity, thrower);
+        gameLocal.isMultiplayer = c.multiplayer;
+        wrench->ApplyHitDamage(Contact(c.hit, zkVec3(44, 0, -60), zkVec3(-1, 0, 0)), zkVec3(100, 0, 0), c.hit);
+        gameLocal.isMultiplayer = false;
+        EXPECT_FLOAT_EQ(weapon->GetRenderEntity()->materialParms[wqProjectileWrench::HIT_MARK_PARM],
+                        c.marks ? -static_cast<float>(time) * 0.001f : 0.0f);
+        delete wrench;
+        time += 250;
+    }
+    thrower->weapon = 0;
+}
+
 }  // namespace
