@@ -112,7 +112,7 @@ int WeaponNumForName(const zkPlayer* owner, const char* name) {
 
 bool IsOutOfBody(zkPlayer* owner) {
     const wqPlayer* player = GamePlayer(owner);
-    return player != nullptr && (player->spiritWalking || player->deathWalking);
+    return player != nullptr && player->IsSpiritOrDeathWalking();
 }
 
 bool NoWeaponsMap() {

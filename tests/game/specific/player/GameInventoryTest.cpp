@@ -287,6 +287,10 @@ TEST_F(GameInventory, OutOfTheBodyOrWithoutAutoSwitchTheIdealWeaponStays) {
     EXPECT_TRUE(Give(player, "weapon", "weaponobj_rifle", &ideal));
     EXPECT_EQ(ideal, 0) << "spirit walking";
     player->spiritWalking = false;
+    player->deathWalking = true;
+    EXPECT_TRUE(Give(player, "weapon", "weaponobj_fists", &ideal));
+    EXPECT_EQ(ideal, 0) << "death walking";
+    player->deathWalking = false;
 
     gameLocal.isMultiplayer = true;
     EXPECT_TRUE(Give(player, "weapon", "weaponobj_wrench", &ideal));
