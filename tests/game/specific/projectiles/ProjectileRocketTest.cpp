@@ -263,6 +263,9 @@ TEST_F(MoreProjectiles, ATriggerShotLeavesAFiveSecondTriggerAndHitsOnlyOnce) {
     EXPECT_STREQ(trigger->spawnArgs.GetString("def_damage", ""), "damage_shot");
     EXPECT_STREQ(trigger->spawnArgs.GetString("mins", ""), "-8 -8 -8");
     EXPECT_STREQ(trigger->spawnArgs.GetString("snd_loop", ""), "hiss");
+    EXPECT_STREQ(trigger->spawnArgs.GetString("snd_explode", ""), "hiss") << "a shot without its own burst sound";
+    EXPECT_STREQ(trigger->spawnArgs.GetString("origin", ""), shot->GetPhysics()->GetOrigin().ToString(2));
+    EXPECT_STREQ(trigger->spawnArgs.GetString("rotation", ""), shot->GetPhysics()->GetAxis().ToString(2));
     const int triggerHandle = gameLocal.HandleOf(trigger);
     At(5);
     EXPECT_FALSE(Exists(handle)) << "the shot reads remove_time as ms";
