@@ -87,6 +87,11 @@ wqHawkTarget::~wqHawkTarget() {
     if (const int index = gameLocal.hawkTargets.FindIndex(this); index >= 0) {
         gameLocal.hawkTargets.RemoveIndex(index);
     }
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (ent->IsType(wqHawk::Type)) {
+            static_cast<wqHawk*>(ent)->ForgetPerch(this);
+        }
+    }
 }
 
 void wqHawkTarget::Spawn() {
@@ -510,6 +515,24 @@ void wqHawk::FindPerch(const wqHawkTarget* excluded, wqHawkTarget* forced, bool 
         bearer->GetJointWorldTransformByName("FX_bird", targetPoint, jointAxis);
         zkVec3 eye;
         bearer->GetOriginViewAxis(eye, targetAxis);
+    }
+}
+
+void wqHawk::ForgetPerch(const wqHawkTarget* perch) {
+    if (perchTarget != perch) {
+        return;
+    }
+    perchTarget = nullptr;
+    // At a map's end everything goes; only a running game sends the bird elsewhere.
+    if (gameLocal.GetGameState() != GS_RUNNING || (hawkState != HAWK_PERCHED && hawkState != HAWK_FLYING)) {
+        return;
+    }
+    called = false;
+    const bool perched = hawkState == HAWK_PERCHED;
+    FindPerch(perch, nullptr, false);
+    if (perched) {
+        Event_TakeOffAnim();
+        StartFlying();
     }
 }
 

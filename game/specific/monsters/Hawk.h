@@ -98,6 +98,8 @@ public:
     void OwnerLeftVehicle();
     void ReturnToOwner();
     void FindPerch(const wqHawkTarget* excluded, wqHawkTarget* forced, bool skipSearch);
+    // The perch point is going away: a bird perched on it or flying to it looks for another perch or goes home.
+    void ForgetPerch(const wqHawkTarget* perch);
     void StartFlying();
     void LeaveState();
     void PerchOnOwner();

@@ -264,6 +264,25 @@ TEST_F(Hawk, ItFliesToANearbyPerchAndHomeWhenThePerchIsSwitchedOff) {
     EXPECT_EQ(hawk->PerchTarget(), nullptr);
 }
 
+// A script may remove a perch point the bird sits on or flies to: the bird forgets it at once and goes home,
+// rather than keep a perch that no longer exists.
+TEST_F(Hawk, APerchRemovedUnderTheBirdSendsItHome) {
+    for (const bool perched : {true, false}) {
+        SCOPED_TRACE(perched ? "perched" : "on the way");
+        wqHawk* hawk = GiveBird();
+        wqHawkTarget* perch = SpawnPerch(zkVec3(100, 0, 0), {{"priority", "1"}});
+        ASSERT_TRUE(RunUntilState(hawk, perched ? wqHawk::HAWK_PERCHED : wqHawk::HAWK_FLYING, 7000));
+        ASSERT_EQ(hawk->PerchTarget(), perch);
+        perch->PostEventMS(&EV_ImmediateRemove, 0);
+        Settle();
+        EXPECT_EQ(hawk->PerchTarget(), nullptr);
+        EXPECT_EQ(hawk->State(), wqHawk::HAWK_FLYING);
+        ASSERT_TRUE(RunUntilState(hawk, wqHawk::HAWK_ON_OWNER, 8000)) << "and lands on its owner";
+        hawk->PostEventMS(&EV_ImmediateRemove, 0);
+        Settle();
+    }
+}
+
 TEST_F(Hawk, ACalledHawkGoesWhereItIsSentAndStaysUntilReleased) {
     wqHawk* hawk = GiveBird();
     wqHawkTarget* far = SpawnPerch(zkVec3(400, 0, 0));
