@@ -175,6 +175,14 @@ int wqInventory::MaxAmmoForType(const zkEntity* owner, const char* ammoName) con
     return owner != nullptr ? MaxAmmoForTypeBase(owner, ammoName) : 0;
 }
 
+int wqInventory::ListedAmmoIndex(const char* ammoName) {
+    const zkDict* table = gameLocal.FindEntityDefDict(AMMO_TABLE, false);
+    if (table == nullptr || table->FindKey(ammoName) == nullptr) {
+        return -1;
+    }
+    return AmmoIndexForName(ammoName);
+}
+
 float wqInventory::AmmoFraction(const zkEntity* owner, int ammoType) const {
     if (ammoType < 0 || ammoType >= MAX_AMMO_TYPES) {
         return 0.0f;

@@ -64,6 +64,9 @@ public:
     bool GiveItemDef(const zkDict* itemDef);
     // Shots the alternate fire's ammunition allows; -1 is unlimited.
     int HasAltAmmoForWeapon(const char* weaponName);
+    // The ammunition number of a name the ammunition table lists; -1 when it does not, so that
+    // a data set without that ammunition simply has none of it (HasAmmo gives 0 for -1).
+    static int ListedAmmoIndex(const char* ammoName);
     bool HasRequirement(requirement_t bit) const { return (requirementFlags & bit) != 0; }
 
     // The base record, then the game's fields (the switch lock-outs are not saved).

@@ -54,16 +54,6 @@ constexpr int DELAYED_RESPAWN_WINDOW_MS = 10000;
 
 bool DefFlag(const zkDict* def, const char* key) { return def != nullptr && def->GetInt(key, "0") != 0; }
 
-// The ammunition number of a name the ammunition table lists; -1 when it does not, so that a
-// map without that ammunition simply has nothing to recharge.
-int ListedAmmoType(const char* name) {
-    const zkDict* table = gameLocal.FindEntityDefDict("ammo_types", false);
-    if (table == nullptr || table->FindKey(name) == nullptr) {
-        return -1;
-    }
-    return zkInventory::AmmoIndexForName(name);
-}
-
 // The player a vehicle's pilot seat holds, else the entity itself.
 zkEntity* PilotOrSelf(zkEntity* ent) {
     if (ent != nullptr && ent->IsType(wqVehicle::Type)) {
@@ -518,7 +508,8 @@ void wqPlayer::Event_RechargeHealth() {
 
 void wqPlayer::Event_RechargeRifleAmmo() {
     const int maximum = spawnArgs.GetInt("rifleAmmoRechargeMax", "20");
-    if (const int type = ListedAmmoType("ammo_rifle"); type >= 0) {
+    // A map without rifle ammunition has nothing to recharge.
+    if (const int type = wqInventory::ListedAmmoIndex("ammo_rifle"); type >= 0) {
         int& count = inventory.ammo[type];
         if (count < maximum && ScriptFlag(AI_ATTACK_HELD) == 0.0f) {
             count = std::min(count + RIFLE_RECHARGE_STEP, maximum);

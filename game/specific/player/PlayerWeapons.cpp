@@ -549,7 +549,7 @@ void wqPlayer::SetHeldEntity(zkEntity* held) {
 
 void wqPlayer::QuickCrawlerThrow() {
     if (unlockedWeapons == 0 || gameLocal.EntityForHandle(hand) != nullptr || gameLocal.isClient ||
-        inventory.HasAmmo(zkWeapon::GetAmmoNumForName("ammo_crawler"), 1) == 0 || IsSpiritOrDeathWalking() ||
+        inventory.HasAmmo(wqInventory::ListedAmmoIndex("ammo_crawler"), 1) == 0 || IsSpiritOrDeathWalking() ||
         IsPiloting() || finalDeath || privateCameraView != nullptr || !weaponEnabled || spectating ||
         gameLocal.cinematicActive || health < 0 || GetWeapon() == nullptr) {
         return;

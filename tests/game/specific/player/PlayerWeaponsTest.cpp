@@ -375,5 +375,14 @@ TEST_F(GamePlayerWeapons, TheHeldWeaponTakesWhatPushersGaveTheBodyBeforeItMoves)
     EXPECT_TRUE(player->physicsObj.GetPushedLinearVelocity().Compare(vec3Zero)) << "the move used the push up";
 }
 
+// The gun room's data set names no crawler ammunition: the throw key finds none to throw and plays on.
+TEST_F(GamePlayerWeapons, WithoutCrawlerAmmunitionInTheDataTheThrowKeyDoesNothing) {
+    player->ForceWeapon(1, nullptr);
+    player->inventory.weapons |= 1 << 12;
+    EXPECT_EQ(ErrorOf([&] { player->PerformImpulse(25); }), "");
+    EXPECT_EQ(player->idealWeapon, 1);
+    EXPECT_EQ(player->usercmd.buttons & BUTTON_ATTACK, 0);
+}
+
 }  // namespace
 }  // namespace gameweapontest
