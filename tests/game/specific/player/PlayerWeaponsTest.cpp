@@ -1,9 +1,12 @@
 // The game player's weapons: cycling down and up over cyclable, owned and
 // unlocked weapons, the spirit weapon, script locks, the two-step switch of
 // the weapon update, the fire buttons, forcing and adopting weapons, the
-// weapon animation retries and the item given by name.
+// weapon animation retries, the item given by name, the crawler throw key
+// and a spectator's choice of the player to follow.
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "game/GameCVars.h"
 #include "game/gamesys/Event.h"
@@ -382,6 +385,67 @@ TEST_F(GamePlayerWeapons, WithoutCrawlerAmmunitionInTheDataTheThrowKeyDoesNothin
     EXPECT_EQ(ErrorOf([&] { player->PerformImpulse(25); }), "");
     EXPECT_EQ(player->idealWeapon, 1);
     EXPECT_EQ(player->usercmd.buttons & BUTTON_ATTACK, 0);
+}
+
+// Weapon 12 takes up the crawler and weapon 3 throws it; the data set lists crawler ammunition as type 5.
+class GamePlayerCrawlerThrow : public GamePlayerWeapons {
+protected:
+    static constexpr int CRAWLERS = 5;
+
+    void SetUp() override {
+        gunDecls.AddDefinitions(R"(entityDef ammo_types { "ammo_crawler" "5" })");
+        GamePlayerWeapons::SetUp();
+        player->spawnArgs.Set("def_weapon12", "weaponobj_double");
+        player->inventory.weapons |= 1 << 12;
+        player->inventory.ammo[CRAWLERS] = 1;
+        player->ForceWeapon(1, nullptr);
+    }
+};
+
+TEST_F(GamePlayerCrawlerThrow, TheThrowKeyTakesUpTheCrawlerAndThrowsItOnceHeld) {
+    player->inventory.ammo[CRAWLERS] = 0;
+    player->PerformImpulse(25);
+    EXPECT_EQ(player->idealWeapon, 1) << "no crawler to throw";
+
+    player->inventory.ammo[CRAWLERS] = 1;
+    player->PerformImpulse(25);
+    EXPECT_EQ(player->idealWeapon, 12);
+    EXPECT_EQ(player->previousWeapon, 1) << "the weapon to come back to";
+    player->PerformImpulse(25);
+    EXPECT_EQ(player->idealWeapon, 12) << "a switch on its way is left alone";
+
+    player->ForceWeapon(3, nullptr);
+    wqWeapon* thrower = player->GetWeapon();
+    ASSERT_NE(thrower, nullptr);
+    Frames(80);
+    ASSERT_EQ(thrower->GetStatus(), wqWeapon::WP_READY);
+    player->PerformImpulse(25);
+    EXPECT_EQ(player->idealWeapon, 3) << "held, the crawler is thrown rather than taken up again";
+    EXPECT_NE(player->usercmd.buttons & BUTTON_ATTACK, 0) << "the attack is held for the weapon update";
+    EXPECT_EQ(ScriptBool(thrower, "WEAPON_ATTACK"), 1);
+}
+
+// A spectator's alternate fire moves on to the next client playing, skipping spectators and at most once in 500 ms.
+TEST_F(GamePlayerWeapons, ASpectatorsAlternateFireFollowsTheNextPlayerAtMostTwiceASecond) {
+    gameLocal.isMultiplayer = true;
+    for (int client = 1; client <= 3; client++) {
+        gameLocal.SpawnPlayer(client);
+        auto* other = static_cast<zkPlayer*>(gameLocal.entities[client]);
+        ASSERT_NE(other, nullptr);
+        other->spectating = client == 2;
+    }
+    player->spectating = true;
+    player->spectator = 0;
+    std::vector<int> followed;
+    for (int press = 0; press < 4; press++) {
+        player->FireWeaponSecondary();
+        followed.push_back(player->spectator);
+        gameLocal.time += 250;
+    }
+    EXPECT_EQ(followed, (std::vector<int>{1, 1, 3, 3})) << "client 2 only watches";
+    gameLocal.time += 250;
+    player->FireWeaponSecondary();
+    EXPECT_EQ(player->spectator, 3) << "after client 3 the search comes back round to the spectator itself";
 }
 
 }  // namespace
