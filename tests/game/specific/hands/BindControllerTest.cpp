@@ -227,8 +227,7 @@ TEST_F(BindControllers, ASavedControllerStillHoldsItsRiderAndLetsItGo) {
     EXPECT_FLOAT_EQ(loaded->GetYawLimit(), 45.0f);
     EXPECT_FLOAT_EQ(loaded->GetPitchLimit(), 10.0f);
     EXPECT_NEAR(loaded->GetForce().GetConvergeTime(), 2.5f, 1e-4f);
-    // The player's own save does not carry its hand handles yet; they are put back by hand.
-    player->hand = Handle(loaded->GetBindHand());
+    EXPECT_EQ(player->hand, Handle(loaded->GetBindHand())) << "the player's save keeps its top hand";
     loaded->Detach();
     EXPECT_EQ(player->GetBindMaster(), nullptr);
     EXPECT_EQ(loaded->GetBindHand(), nullptr);
