@@ -100,7 +100,10 @@ void wqBindController::SetBoundFlag(zkEntity* actor, bool bound) {
 
 void wqBindController::OrientPlayer(wqPlayer* player, const zkVec3& origin, const zkMat3& axis) {
     const zkAngles localAngles = player->GetLocalViewAngles();
-    player->SetOrigin(origin);
+    // A player held here is placed relative to this controller, not at the world point's coordinates.
+    zkVec3 placement;
+    player->GetLocalCoordinates(placement, origin);
+    player->SetOrigin(placement);
     player->SetOrientation(axis);
     player->SetLocalViewAngles(localAngles);
 }

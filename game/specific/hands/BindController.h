@@ -43,7 +43,7 @@ public:
 private:
     // Sets the actor's "AI_BOUND" script field when its script object has one.
     static void SetBoundFlag(zkEntity* actor, bool bound);
-    // Turns the player to the axis at the point, keeping its local view angles.
+    // Turns the player to the axis at the world point, keeping its local view angles.
     static void OrientPlayer(wqPlayer* player, const zkVec3& origin, const zkMat3& axis);
     void AttachRider(zkEntity* ent);
     void GivePlayerLimitsAndHand(wqPlayer* player);

@@ -1,7 +1,8 @@
 // The bind controller: a rider moved to it and bound, a second attach and
-// an empty drop doing nothing, the view limits and the hand it gives a
-// player, the tension's two factors, the actor's bound flag and states, the
-// tractor force pulling towards the controller, and a save.
+// an empty drop doing nothing, a player held turned to the controller, the
+// view limits and the hand it gives a player, the tension's two factors, the
+// actor's bound flag and states, the tractor force pulling towards the
+// controller, and a save.
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,29 @@ TEST_F(BindControllers, ARiderIsMovedToTheControllerBoundAndLetGoOnDrop) {
 
     controller->Attach(other, false, 3, vec3Zero);
     EXPECT_EQ(controller->GetBoundEntity(), other) << "free again, it takes the next entity";
+}
+
+// Turned to the controller every frame, the held player stays at the controller and keeps its own look.
+TEST_F(BindControllers, AnOrientingControllerHoldsThePlayerAtItsOriginTurnedToItsAxis) {
+    wqBindController* controller = Controller({{"orientplayer", "1"}, {"angles", "0 0 90"}});
+    const zkVec3 at = controller->GetPhysics()->GetOrigin();
+    const zkVec3 up = controller->GetPhysics()->GetAxis()[2];
+    const zkAngles look(10.0f, 30.0f, 0.0f);
+    player->SetViewAngles(look);
+    controller->Attach(player, false, 0, vec3Zero);
+    EXPECT_FLOAT_EQ(player->GetLocalViewAngles().pitch, look.pitch);
+    EXPECT_FLOAT_EQ(player->GetLocalViewAngles().yaw, look.yaw);
+    for (int frame = 0; frame < 4; frame++) {
+        SCOPED_TRACE(frame);
+        Frame();
+        const zkVec3 origin = player->GetPhysics()->GetOrigin();
+        EXPECT_TRUE(origin.Compare(at, 0.01f)) << origin.ToString();
+        EXPECT_TRUE(player->GetPhysicsOrientation()[2].Compare(up, 0.001f));
+    }
+    controller->Detach();
+    EXPECT_EQ(player->GetBindMaster(), nullptr);
+    EXPECT_TRUE(player->GetPhysics()->GetOrigin().Compare(at, 0.01f)) << "let go where it was held";
+    EXPECT_TRUE(player->GetPhysicsOrientation()[2].Compare(zkVec3(0, 0, 1), 0.001f)) << "upright again";
 }
 
 TEST_F(BindControllers, AYawLimitBelowAFullHalfTurnSwitchesThePlayersLimitOn) {
