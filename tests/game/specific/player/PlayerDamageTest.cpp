@@ -1,8 +1,8 @@
-// The game player's landings (the speed table, water, soft landings), its
-// damage (difficulty scaling, monster statistics, kill-credit windows,
-// freeing from a cocoon), its death (death walk or final death, drops at
-// their joints), suicide, the freeze, the regeneration events and the save
-// of its landing and death state.
+// The game player's landings (the speed table, water, soft landings, what
+// it lands on), its damage (difficulty scaling, monster statistics,
+// kill-credit windows, freeing from a cocoon), its death (death walk or final
+// death, drops at their joints), suicide, the freeze, the regeneration events
+// and the save of its landing and death state.
 
 #include <gtest/gtest.h>
 
@@ -29,11 +29,17 @@ entityDef damage_no_god { "damage" "20" "knockback" "0" "noGod" "1" }
 entityDef damage_free_cocoon { "damage" "1" "knockback" "0" "free_cocoon" "1" }
 entityDef drop_health { "spawnclass" "zkEntity" }
 entityDef drop_ammo { "spawnclass" "zkEntity" }
+entityDef landing_target { "spawnclass" "zkEntity" "health" "100" }
 )";
 
 // Reaches the physics' water level, which only the physics' own water test sets.
 struct WaterLevelAccess : wqPhysics_Player {
     static void Set(wqPhysics_Player& physics, int level) { physics.*(&WaterLevelAccess::waterLevel) = level; }
+};
+
+// Reaches the ground trace, to stand the landing on another entity.
+struct GroundTraceAccess : wqPhysics_Player {
+    static traceResult_t& Of(wqPhysics_Player& physics) { return physics.*(&GroundTraceAccess::groundTrace); }
 };
 
 constexpr float JUMP_SPEED = 300.0f;
@@ -131,6 +137,35 @@ TEST_F(GamePlayerDamage, WaterSlowsTheLandingAndTheHeadUnderWaterStopsIt) {
     EXPECT_EQ(Flag(zkPlayer::AI_HARDLANDING), 0.0f) << "the flags are cleared and nothing more happens";
     EXPECT_EQ(player->landChange, 5);
     EXPECT_EQ(player->health, 93);
+}
+
+// Only a landing that hurts hurts what it lands on.
+TEST_F(GamePlayerDamage, ALandingOnAnotherEntityHurtsItByTheFellOntoDamage) {
+    zkEntity* spawned = gameLocal.SpawnObject("landing_target");
+    ASSERT_NE(spawned, nullptr);
+    spawned->entityFlags.takedamage = true;
+    player->spawnArgs.Set("def_damageFellOnto", "damage_twenty");
+    const struct {
+        const char* name;
+        float speed;
+        int lost;
+    } cases[] = {
+        {"a soft landing leaves it alone", 450.0f, 0},
+        // A plain entity takes the def's whole damage whatever the landing's share.
+        {"a hard landing hurts it", 700.0f, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        spawned->health = 100;
+        player->health = 100;
+        traceResult_t& ground = GroundTraceAccess::Of(player->physicsObj);
+        ground.fraction = 0.0f;
+        ground.c.entityNum = spawned->entityNumber;
+        ground.c.normal = zkVec3(0, 0, 1);
+        gameLocal.time += 16;
+        LandAt(c.speed);
+        EXPECT_EQ(spawned->health, 100 - c.lost);
+    }
 }
 
 TEST_F(GamePlayerDamage, WithoutFallDistancesALandingNeverHurts) {
