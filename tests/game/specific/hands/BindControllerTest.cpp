@@ -115,6 +115,26 @@ TEST_F(BindControllers, AYawLimitBelowAFullHalfTurnSwitchesThePlayersLimitOn) {
     }
 }
 
+// Held with a yaw limit the player looks at most that far either side of the controller's facing.
+TEST_F(BindControllers, AYawLimitHoldsTheLookWithinTheControllersFacing) {
+    wqBindController* controller = Controller({{"angle", "90"}, {"yawlimit", "30"}});
+    controller->Attach(player, false, 0, vec3Zero);
+    const struct {
+        float yaw;
+        float held;
+    } cases[] = {{80.0f, 80.0f}, {150.0f, 120.0f}, {40.0f, 60.0f}, {-100.0f, 120.0f}, {-20.0f, 60.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.yaw);
+        player->SetViewAngles(zkAngles(0.0f, c.yaw, 0.0f));
+        zkAngles commandAngles;
+        EXPECT_NEAR(player->CalcViewAngles(player->usercmd, commandAngles).yaw, c.held, 0.01f);
+    }
+    controller->Detach();
+    player->SetViewAngles(zkAngles(0.0f, 150.0f, 0.0f));
+    zkAngles commandAngles;
+    EXPECT_NEAR(player->CalcViewAngles(player->usercmd, commandAngles).yaw, 150.0f, 0.01f) << "let go, free";
+}
+
 // Held with a view limit the player may only nod as far as the pitch limit; a
 // full half turn of yaw freedom sets no limit at all.
 TEST_F(BindControllers, TheControllersPitchLimitHoldsTheBoundPlayersNod) {
