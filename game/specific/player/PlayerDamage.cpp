@@ -468,8 +468,9 @@ void wqPlayer::PlaceDrop(zkEntity* dropped, const zkStr& key) {
 
 void wqPlayer::Freeze(float seconds) {
     frozen = true;
+    // The cocoon lets go of the weapon: the attack ends and a scope comes down.
+    StopFiringAndZoomOut();
     if (wqWeapon* held = GetWeapon(); held != nullptr) {
-        held->EndAttack();
         held->LowerWeapon();
     }
     LowerWeapon();

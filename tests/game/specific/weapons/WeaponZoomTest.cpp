@@ -411,6 +411,23 @@ TEST_F(GameRifle, DyingZoomsTheRifleOut) {
     EXPECT_FALSE(player->scopeView);
 }
 
+// A cocoon lets go of the weapon as a GUI does: the attack ends and the scope comes down.
+TEST_F(GameRifle, BeingCocoonedZoomsTheRifleOutAndEndsTheAttack) {
+    wqWeaponRifle* rifle = Owned<wqWeaponRifle>("weaponobj_rifle");
+    Hold(rifle);
+    rifle->ZoomIn();
+    ASSERT_TRUE(rifle->IsZoomed());
+    int32_t attackHeld = 1;
+    uint8_t* const bound = player->scriptFlags[zkPlayer::AI_ATTACK_HELD];
+    player->scriptFlags[zkPlayer::AI_ATTACK_HELD] = reinterpret_cast<uint8_t*>(&attackHeld);
+    player->Freeze(0.0f);
+    player->scriptFlags[zkPlayer::AI_ATTACK_HELD] = bound;
+    EXPECT_TRUE(player->frozen);
+    EXPECT_FALSE(rifle->IsZoomed());
+    EXPECT_FALSE(player->scopeView);
+    EXPECT_EQ(attackHeld, 0) << "the attack button is no longer held";
+}
+
 // The owner's private record carries the scope flag and the zoom ramp; a
 // local zoom change still settling keeps them against the server's echo.
 TEST_F(GameRifle, TheOwnersScopeFlagWaitsForALocalZoomToSettle) {
