@@ -466,8 +466,11 @@ void wqPlayer::PlaceDrop(zkEntity* dropped, const zkStr& key) {
 
 // ---- the cocoon ----
 
+// The cocoon locks the weapons until "<unfreeze>", as a grab does: with the weapon only lowered, the next
+// weapon updates would raise it again and the cocooned player could fire.
 void wqPlayer::Freeze(float seconds) {
     frozen = true;
+    weaponsLocked = true;
     // The cocoon lets go of the weapon: the attack ends and a scope comes down.
     StopFiringAndZoomOut();
     if (wqWeapon* held = GetWeapon(); held != nullptr) {
@@ -480,8 +483,10 @@ void wqPlayer::Freeze(float seconds) {
     }
 }
 
+// Also the end of a grab: the weapons a grab or a cocoon locked are free again.
 void wqPlayer::Unfreeze() {
     frozen = false;
+    weaponsLocked = false;
     CancelEvents(&EV_Player_Unfreeze);
     if (zkEntity* held = GetWeaponEntity(); held != nullptr) {
         held->PostEventMS(&EV_Show, RISE_DELAY_MS);

@@ -138,6 +138,9 @@ TEST_F(Gasbag, GrabRefusesAPlayerOutOfItsBodyAndLocksTheWeaponsOfOneInIt) {
         EXPECT_EQ(gasbag->GrabEnemy(), c.held);
         EXPECT_EQ(gasbag->HeldEntity(), c.held ? player : nullptr);
         EXPECT_EQ(player->weaponsLocked, c.held);
+        gasbag->SetEnemy(player);  // every enemy change lets go of what is held
+        EXPECT_EQ(gasbag->HeldEntity(), nullptr);
+        EXPECT_FALSE(player->weaponsLocked) << "the release frees the weapons";
         player->spiritWalking = false;
         player->deathWalking = false;
     }

@@ -307,12 +307,14 @@ TEST_F(GamePlayerDamage, AnotherPlayersHitCreditsTheKillForItsWindow) {
 TEST_F(GamePlayerDamage, ACocoonHoldsUntilItsTimeOrAFreeingHit) {
     player->Freeze(1.0f);
     EXPECT_TRUE(player->frozen);
+    EXPECT_TRUE(player->weaponsLocked) << "a cocooned player cannot raise a weapon and fire";
     Frame();
     EXPECT_EQ(player->physicsObj.GetCurrentState().movementType, wqPlayer::MOVE_FROZEN);
     player->Damage(nullptr, nullptr, vec3Zero, "damage_tiny", 1.0f, -1);
     EXPECT_TRUE(player->frozen) << "only a freeing hit breaks the cocoon";
     player->Damage(nullptr, nullptr, vec3Zero, "damage_free_cocoon", 1.0f, -1);
     EXPECT_FALSE(player->frozen);
+    EXPECT_FALSE(player->weaponsLocked);
     Frame();
     EXPECT_EQ(player->physicsObj.GetCurrentState().movementType, wqPlayer::MOVE_NORMAL);
 
