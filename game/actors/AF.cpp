@@ -60,6 +60,15 @@ void AddBounds(zkBounds& bounds, const zkBounds& other) {
     }
 }
 
+// The world bounds of a body's clip model as the body is posed now. An animation-driven figure moves its bodies
+// without relinking their clip models, whose linked bounds stay wherever they were last linked.
+zkBounds PosedBounds(const zkAFBody* body) {
+    zkBounds bounds;
+    bounds.FromTransformedBounds(body->GetClipModel()->GetBounds(), body->current->worldOrigin,
+                                 body->current->worldAxis);
+    return bounds;
+}
+
 bool BoundsOverlap(const zkBounds& a, const zkBounds& b) {
     for (int i = 0; i < 3; i++) {
         if (a.max[i] < b.min[i] || b.max[i] < a.min[i]) {
@@ -669,19 +678,27 @@ int zkAF::CollectTouchingEntities(zkAFTouch* touches) {
     if (!IsLoaded()) {
         return 0;
     }
+    if (physicsObj.GetNumBodies() == 0) {
+        return 0;
+    }
+    zkBounds figureBounds = PosedBounds(physicsObj.GetBody(0));
+    for (int i = 1; i < physicsObj.GetNumBodies(); i++) {
+        AddBounds(figureBounds, PosedBounds(physicsObj.GetBody(i)));
+    }
     std::vector<zkClipModel*> candidates(MAX_TOUCHES);
     const int numCandidates =
-        gameLocal.clip.ClipModelsTouchingBounds(physicsObj.GetAbsBounds(), -1, candidates.data(), MAX_TOUCHES);
+        gameLocal.clip.ClipModelsTouchingBounds(figureBounds, -1, candidates.data(), MAX_TOUCHES);
     int numTouches = 0;
     for (int i = 0; i < jointLinks.Num(); i++) {
         zkAFBody* body = physicsObj.GetBody(jointLinks[i].bodyId);
         const zkClipModel* bodyModel = body->GetClipModel();
+        const zkBounds bodyBounds = PosedBounds(body);
         for (int j = 0; j < numCandidates; j++) {
             zkClipModel* candidate = candidates[j];
             if (candidate == nullptr || candidate->GetEntity() == owner || !candidate->IsTraceModel()) {
                 continue;
             }
-            if (!BoundsOverlap(bodyModel->GetAbsBounds(), candidate->GetAbsBounds())) {
+            if (!BoundsOverlap(bodyBounds, candidate->GetAbsBounds())) {
                 continue;
             }
             if (gameLocal.clip.ContentsModel(body->current->worldOrigin, bodyModel, body->current->worldAxis, -1,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "baselib/core/Exception.h"
 #include "game/actors/AF.h"
@@ -332,6 +333,25 @@ TEST_F(FigureOnEntity, AStuckBodyMovesEightUnitsPastItsDepthUnlessTheTestIsOff) 
     EXPECT_TRUE(figure.TestStuckBodies(highForce));
     EXPECT_FALSE(highForce);
     EXPECT_NEAR(head->current->worldOrigin.z, -128.0f + 3.0f + 8.0f, 0.05f);
+}
+
+TEST_F(FigureOnEntity, TheTouchTestOfAnAnimatedFigureFindsWhatTouchesItsPosedBodies) {
+    zkAnimatedEntity* ent = Owner("figure_owner", "80 -40 -96");
+    ASSERT_TRUE(LoadOn(ent));
+    figure.PoseBodiesFromAnimation(ent, gameLocal.time, true);
+    const zkVec3 chest = figure.GetPhysics()->FindBody("chest")->current->worldOrigin;
+    ASSERT_GT(chest.x, 60.0f) << "posed where the owner stands";
+    zkAnimatedEntity* other = Owner("figure_owner", "-40 40 -96");
+    LinkedBox box(other, chest + zkVec3(8.0f, 0.0f, 0.0f), 4.0f, CONTENTS_SOLID);
+    // Where the load built the bodies, in the skeleton's own space.
+    LinkedBox built(other, zkVec3(0.0f, 0.0f, 32.0f), 4.0f, CONTENTS_SOLID);
+    std::vector<zkAFTouch> touches(zkAF::MAX_TOUCHES);
+    ASSERT_EQ(figure.CollectTouchingEntities(touches.data()), 1) << "the box at the chest, not where it was built";
+    EXPECT_EQ(touches[0].touchedEnt, other);
+    EXPECT_EQ(touches[0].touchedClipModel, box.Model());
+    EXPECT_STREQ(touches[0].touchedByBody->GetName(), "chest");
+    box.MoveTo(chest + zkVec3(40.0f, 0.0f, 0.0f));
+    EXPECT_EQ(figure.CollectTouchingEntities(touches.data()), 0) << "moved away";
 }
 
 TEST_F(FigureOnEntity, BindConstraintsAnchorAtTheJointOrTheBodyOriginForAnUnknownJoint) {

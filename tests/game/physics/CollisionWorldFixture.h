@@ -71,6 +71,7 @@ public:
     }
 
     void MoveTo(const zkVec3& origin) { model.Link(gameLocal.clip, ent, 0, origin, mat3Identity); }
+    const zkClipModel* Model() const { return &model; }
 
 private:
     zkEntity* ent;
