@@ -354,6 +354,38 @@ TEST_F(FigureOnEntity, TheTouchTestOfAnAnimatedFigureFindsWhatTouchesItsPosedBod
     EXPECT_EQ(figure.CollectTouchingEntities(touches.data()), 0) << "moved away";
 }
 
+TEST_F(FigureOnEntity, AConstraintToTheWorldMovesItsAnchorWhereOthersOnlyWarn) {
+    zkAnimatedEntity* ent = Owner();
+    ASSERT_TRUE(LoadOn(ent));
+    figure.StartFromAnimation(0);
+    ent->spawnArgs.Set("bindConstraint pin", "ballAndSocket chest body");
+    ent->spawnArgs.Set("bindConstraint hold", "universal pelvis origin");
+    ent->spawnArgs.Set("bindConstraint weld", "fixed head");
+    figure.AddBindConstraints();
+    zkPhysics_AF* physics = figure.GetPhysics();
+    const zkVec3 target(12.0f, -20.0f, -60.0f);
+    figure.SetConstraintPosition("pin", target);
+    EXPECT_EQ(static_cast<zkAFConstraint_BallAndSocketJoint*>(physics->FindConstraint("pin"))->GetWorldAnchor(),
+              target);
+    figure.SetConstraintPosition("hold", target + zkVec3(0.0f, 0.0f, 4.0f));
+    EXPECT_EQ(static_cast<zkAFConstraint_UniversalJoint*>(physics->FindConstraint("hold"))->GetWorldAnchor(),
+              target + zkVec3(0.0f, 0.0f, 4.0f));
+    TestHost().common.Clear();
+    const struct {
+        const char* name;
+        const char* warning;
+    } refused[] = {
+        {"nosuch", "can't find a constraint with the name 'nosuch'"},
+        {"weld", "cannot set the constraint position for 'weld'"},
+        {"waist", "constraint 'waist' does not bind to another entity"},
+    };
+    for (const auto& c : refused) {
+        figure.SetConstraintPosition(c.name, target);
+        EXPECT_EQ(WarningsWith(c.warning), 1) << c.name << "\n" << TestHost().common.Output();
+    }
+    ent->SetPhysics(nullptr);
+}
+
 TEST_F(FigureOnEntity, BindConstraintsAnchorAtTheJointOrTheBodyOriginForAnUnknownJoint) {
     zkAnimatedEntity* ent = Owner();
     ASSERT_TRUE(LoadOn(ent));
