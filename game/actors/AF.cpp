@@ -613,7 +613,9 @@ bool zkAF::UpdateAnimatorPose() {
         }
         const zkAFBody* body = physicsObj.GetBody(link.bodyId);
         const zkMat3 axis = link.axis.Transpose() * (body->current->worldAxis * renderAxisT);
-        const zkVec3 origin = (body->current->worldOrigin - link.origin * axis - renderOrigin) * renderAxisT;
+        // The body's offset from its joint is in model space, as the joint's axis is: it comes off after the
+        // body's origin is taken into model space, or a turned figure would put the joint beside its body.
+        const zkVec3 origin = (body->current->worldOrigin - renderOrigin) * renderAxisT - link.origin * axis;
         animator->SetAFPoseJointMod(link.joint, static_cast<AFJointModType_t>(link.mode), axis, origin);
     }
     zkBounds bounds = GetPoseBounds();

@@ -297,6 +297,43 @@ TEST_F(FigureOnEntity, BodiesFollowTheAnimationAndInheritItsMotionWhenStarted) {
         << "no interval: nothing changes";
 }
 
+// The chest sits half-way down its bone, away from the joint it drives: turning the
+// whole figure as one only turns the render transform, never the skeleton's pose.
+TEST_F(FigureOnEntity, ATurnOfTheWholeFigureLeavesEveryJointWhereThePoseHadIt) {
+    std::string text = figuretest::FIGURE_AF;
+    const std::string chestOrigin = "origin joint( body ) density 0.2 containedJoints \"body\"";
+    text.replace(text.find(chestOrigin), std::strlen("origin joint( body )"), "origin bonecenter( origin, body )");
+    assets.decls.AddFigure("offset", text);
+    zkAnimatedEntity* ent = Owner();
+    ASSERT_TRUE(LoadOn(ent, "offset"));
+    figure.StartFromAnimation(0);
+    zkAnimator* animator = ent->GetAnimator();
+    const int chestJoint = animator->GetJointHandle("body");
+    zkVec3 posed;
+    zkMat3 posedAxis;
+    ASSERT_TRUE(animator->GetJointTransform(chestJoint, gameLocal.time, posed, posedAxis));
+    zkPhysics_AF* physics = figure.GetPhysics();
+    const zkVec3 pivot = physics->GetOrigin(0);
+    for (const zkAngles& angles : {zkAngles(0, 90, 0), zkAngles(90, 0, 0), zkAngles(30, 45, 60)}) {
+        const zkMat3 turn = angles.ToMat3();
+        for (int i = 0; i < physics->GetNumBodies(); i++) {
+            zkAFBody* body = physics->GetBody(i);
+            body->current->worldOrigin = pivot + (body->current->worldOrigin - pivot) * turn;
+            body->current->worldAxis = body->current->worldAxis * turn;
+        }
+        physics->Activate();
+        ASSERT_TRUE(figure.UpdateAnimatorPose());
+        zkVec3 turned;
+        zkMat3 turnedAxis;
+        ASSERT_TRUE(animator->GetJointTransform(chestJoint, gameLocal.time, turned, turnedAxis));
+        for (int k = 0; k < 3; k++) {
+            EXPECT_NEAR(turned[k], posed[k], 1e-3f)
+                << "component " << k << " after pitch " << angles.pitch << " yaw " << angles.yaw;
+        }
+    }
+    ent->SetPhysics(nullptr);
+}
+
 TEST_F(FigureOnEntity, AtRestTheSecondAnimatorPoseIsSkipped) {
     zkAnimatedEntity* ent = Owner();
     ASSERT_TRUE(LoadOn(ent));
