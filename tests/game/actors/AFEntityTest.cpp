@@ -65,6 +65,7 @@ entityDef ragdoll_loaded { "spawnclass" "zkAFEntity_Generic" "model" "figure" "a
 entityDef item_gibbit { "spawnclass" "wqItem" "inv_name" "Gib Bit" }
 entityDef damage_gib { "damage" "5" "gib" "1" }
 entityDef damage_plain { "damage" "5" }
+entityDef damage_gib_nonsolid { "damage" "5" "gib" "1" "gibNonSolid" "1" }
 )";
 
 class FigureEntities : public GameWorldTest {
@@ -379,6 +380,42 @@ TEST_F(FigureEntities, AGibDropsItsGibItemsWithItsFiguresAndFlingsThemAll) {
     }
 }
 
+TEST_F(FigureEntities, NonSolidGibsLieStillTheBodyTakesItsGibSkinAndADifferentGibSkeletonIsRefused) {
+    ScopedCVarValue blood(g_bloodEffects, 1);
+    gameLocal.time = 5000;
+    gameLocal.nextGibTime = 0;
+    assets.decls.skins["skins/torn"] = 1;
+    auto* gory = SpawnFigure<zkAFEntity_Gibbable>("ragdoll_gory", "gory", "0 0 0", {{"skin_dropgib", "skins/torn"}});
+    gory->Gib(zkVec3(0, 1, 0), "damage_gib_nonsolid");
+    ASSERT_TRUE(gory->IsGibbed());
+    EXPECT_EQ(gory->GetSkin(), assets.decls.FindSkin("skins/torn", false));
+    int pieces = 0;
+    for (zkEntity* ent : gameLocal.entities) {
+        if (ent == nullptr || ent == gory || !ent->IsType(zkAFEntity_Base::Type)) {
+            continue;
+        }
+        pieces++;
+        EXPECT_EQ(ent->GetPhysics()->GetContents(-1), 0) << ent->GetName();
+        EXPECT_TRUE(ent->GetPhysics()->IsAtRest()) << ent->GetName();
+        EXPECT_EQ(ent->GetPhysics()->GetLinearVelocity(0), vec3Zero) << ent->GetName();
+        EXPECT_GT(zkEvent::NumQueuedEvents(ent, &EV_ImmediateRemove), 0) << ent->GetName();
+    }
+    EXPECT_EQ(pieces, 3);
+
+    assets.models.models["models/twelve.md5mesh"] = std::make_unique<animtest::SkeletonModel>(
+        "models/twelve.md5mesh", animtest::MakeTwelveJointAnim(2, 0.0f, 0.0f).joints);
+    std::string error;
+    try {
+        SpawnFigure("ragdoll_test", "mismatched", "0 0 0", {{"model_gib", "models/twelve.md5mesh"}});
+    } catch (const zkException& thrown) {
+        error = thrown.error;
+    }
+    EXPECT_EQ(error, "gib model 'models/twelve.md5mesh' has different number of joints than model "
+                     "'models/figure.md5mesh'");
+    EXPECT_NE(SpawnFigure("ragdoll_test", "matched", "0 0 0", {{"model_gib", "figure"}}), nullptr)
+        << "a model definition of the same skeleton";
+}
+
 TEST_F(FigureEntities, OpeningTheEditorAsksForTheFigureToolWithTheSpawnArguments) {
     zkEntity* figure = SpawnFigure("ragdoll_test", "edited");
     TestHost().common.Clear();
@@ -436,6 +473,30 @@ TEST_F(FigureEntities, TheHeadedRagdollHangsItsHeadAtTheJointScaledAndTakesItAwa
     delete plain;
     EXPECT_EQ(plainHead->GetBody(), nullptr);
     EXPECT_TRUE(zkEvent::NumQueuedEvents(plainHead, &EV_ImmediateRemove) > 0);
+}
+
+TEST_F(FigureEntities, AHeadPassesItsImpulsesAndForcesToTheBodyThatContainsItsJoint) {
+    auto* ragdoll = SpawnFigure<zkAFEntity_WithAttachedHead>("ragdoll_headed", "struck", "0 0 0", {{"nodrop", "1"}});
+    zkAFAttachment* head = ragdoll->GetHead();
+    ASSERT_NE(head, nullptr);
+    zkPhysics_AF* physics = ragdoll->GetAF()->GetPhysics();
+    const zkAFBody* headBody = physics->FindBody("head");
+    ASSERT_EQ(ragdoll->BodyForClipModelId(~head->GetAttachJoint()), physics->GetBodyId(headBody));
+    const zkVec3 point = headBody->current->worldOrigin;
+    head->ApplyImpulse(nullptr, 0, point, zkVec3(0, 500, 0));
+    EXPECT_GT(headBody->current->spatialVelocity.SubVec3(0).y, 0.0f) << "the head body is pushed";
+    EXPECT_EQ(physics->FindBody("pelvis")->current->spatialVelocity.SubVec3(0), vec3Zero);
+    EXPECT_FALSE(physics->IsAtRest()) << "and the figure wakes";
+
+    const zkVec3 forceBefore = headBody->current->externalForce.SubVec3(0);
+    head->AddForce(nullptr, 0, point, zkVec3(0, 0, 900));
+    const zkVec3 added = headBody->current->externalForce.SubVec3(0) - forceBefore;
+    for (int k = 0; k < 3; k++) {
+        EXPECT_NEAR(added[k], k == 2 ? 900.0f : 0.0f, 0.01f) << "component " << k;
+    }
+    impactInfo_t info{};
+    head->GetImpactInfo(nullptr, 0, point, &info);
+    EXPECT_NEAR(info.invMass, 1.0f / headBody->mass, 1e-6f) << "the head body answers for the head";
 }
 
 TEST_F(FigureEntities, NoHeadInMultiplayer) {
