@@ -499,6 +499,26 @@ TEST_F(FigureEntities, AHeadPassesItsImpulsesAndForcesToTheBodyThatContainsItsJo
     EXPECT_NEAR(info.invMass, 1.0f / headBody->mass, 1e-6f) << "the head body answers for the head";
 }
 
+TEST_F(FigureEntities, ALoadedHeadedRagdollKeepsItsHeadAndStillTakesItAway) {
+    SpawnFigure<zkAFEntity_WithAttachedHead>("ragdoll_headed", "keeper", "0 0 0", {{"nodrop", "1"}});
+    ASSERT_TRUE(Load(Save())) << Output();
+    auto* restored = static_cast<zkAFEntity_WithAttachedHead*>(gameLocal.FindEntity("keeper"));
+    ASSERT_NE(restored, nullptr);
+    zkAFAttachment* head = restored->GetHead();
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head, gameLocal.FindEntity("keeper_head"));
+    EXPECT_EQ(head->GetBody(), restored);
+    EXPECT_NE(head->GetCombatModel(), nullptr);
+    Frame();
+    restored->Hide();
+    EXPECT_TRUE(head->IsHidden());
+    restored->Show();
+    EXPECT_FALSE(head->IsHidden());
+    delete restored;
+    EXPECT_EQ(head->GetBody(), nullptr);
+    EXPECT_GT(zkEvent::NumQueuedEvents(head, &EV_ImmediateRemove), 0);
+}
+
 TEST_F(FigureEntities, NoHeadInMultiplayer) {
     gameLocal.isMultiplayer = true;
     auto* ent = SpawnFigure<zkAFEntity_WithAttachedHead>("ragdoll_headed", "lonely");
