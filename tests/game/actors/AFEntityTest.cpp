@@ -11,6 +11,7 @@
 #include "baselib/core/Exception.h"
 #include "baselib/math/Angles.h"
 #include "game/actors/AFEntity.h"
+#include "game/physics/af/AF_BallAndSocket.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
@@ -574,6 +575,25 @@ TEST_F(FigureEntities, ARagdollAtRestKeepsItsPoseThroughALoadAndSavesAgainAsSave
     restored = static_cast<zkAFEntity_Base*>(gameLocal.FindEntity("resting"));
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->GetAnimator()->AFPoseJoints().Num(), posed) << "a frame after the load keeps the pose";
+}
+
+TEST_F(FigureEntities, ScriptsMoveAFiguresWorldConstraintAndSwitchItsCollisions) {
+    auto* ent = SpawnFigure("ragdoll_test", "hanged", "0 0 0", {{"bindConstraint rope", "ballAndSocket head head"}});
+    ent->Bind(gameLocal.worldEntity, true);
+    const zkEventDef* setPosition = zkEventDef::FindEvent("SetConstraintPosition");
+    const zkEventDef* setCollision = zkEventDef::FindEvent("setAFCollision");
+    ASSERT_NE(setPosition, nullptr);
+    ASSERT_NE(setCollision, nullptr);
+    const zkVec3 hook(10.0f, 20.0f, 90.0f);
+    ent->ProcessEvent(setPosition, "rope", &hook);
+    auto* rope = static_cast<zkAFConstraint_BallAndSocketJoint*>(ent->GetAF()->GetPhysics()->FindConstraint("rope"));
+    ASSERT_NE(rope, nullptr);
+    EXPECT_EQ(rope->GetWorldAnchor(), hook);
+    auto* physics = static_cast<zkPhysics_AF*>(ent->GetPhysics());
+    ent->ProcessEvent(setCollision, 0);
+    EXPECT_FALSE(physics->enableCollision);
+    ent->ProcessEvent(setCollision, 3);
+    EXPECT_TRUE(physics->enableCollision);
 }
 
 TEST_F(FigureEntities, BindingAddsTheFiguresBindConstraintsAndUnbindingTakesThemAway) {
