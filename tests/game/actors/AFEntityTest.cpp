@@ -11,7 +11,6 @@
 #include "baselib/core/Exception.h"
 #include "baselib/math/Angles.h"
 #include "game/actors/AFEntity.h"
-#include "game/physics/af/AF_BallAndSocket.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
@@ -19,10 +18,13 @@
 #include "game/GameCVars.h"
 #include "game/world/WorldSpawn.h"
 #include "game/physics/actor/Physics_AI.h"
+#include "game/physics/af/AF_BallAndSocket.h"
+#include "game/physics/clip/ClipModel.h"
 #include "game/specific/doors/ModelDoor.h"
 #include "game/specific/doors/ProxDoor.h"
 #include "game/specific/doors/SlidingDoor.h"
 #include "game/standins/PushedEntities.h"
+#include "renderer/material/ContentsFlags.h"
 #include "tests/game/actors/FigureFixture.h"
 #include "tests/game/GameTestFixture.h"
 #include "game/specific/projectiles/Projectile.h"
@@ -415,6 +417,22 @@ TEST_F(FigureEntities, NonSolidGibsLieStillTheBodyTakesItsGibSkinAndADifferentGi
                      "'models/figure.md5mesh'");
     EXPECT_NE(SpawnFigure("ragdoll_test", "matched", "0 0 0", {{"model_gib", "figure"}}), nullptr)
         << "a model definition of the same skeleton";
+}
+
+TEST_F(FigureEntities, CombatContentsSwitchedOffAreKeptUntilSwitchedOnAgain) {
+    zkAFEntity_Base* ent = SpawnFigure("ragdoll_test", "fighter");
+    zkClipModel* combat = ent->GetCombatModel();
+    ASSERT_NE(combat, nullptr);
+    combat->SetContents(CONTENTS_BODY);
+    ent->SetCombatContents(false);
+    EXPECT_EQ(combat->GetContents(), 0);
+    ent->SetCombatContents(false);
+    EXPECT_EQ(combat->GetContents(), 0) << "switching off twice keeps what the first kept";
+    ent->SetCombatContents(true);
+    EXPECT_EQ(combat->GetContents(), CONTENTS_BODY);
+    combat->SetContents(CONTENTS_SOLID);
+    ent->SetCombatContents(true);
+    EXPECT_EQ(combat->GetContents(), CONTENTS_SOLID) << "nothing kept: switching on changes nothing";
 }
 
 TEST_F(FigureEntities, OpeningTheEditorAsksForTheFigureToolWithTheSpawnArguments) {
