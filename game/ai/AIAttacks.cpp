@@ -37,8 +37,6 @@ zkMat3 LaunchAxis(const zkMat3& aim) {
     return axis;
 }
 
-float SymmetricDraw() { return 2.0f * gameLocal.RandomFloat() - 1.0f; }
-
 }  // namespace
 
 bool zkAI::SolveProjectileAim(const zkVec3& firePos, const zkVec3& target, float speed, const zkVec3& gravity,
@@ -270,8 +268,8 @@ zkVec3 zkAI::ClearLaunchPoint(const zkClipModel* clipModel, const zkVec3& muzzle
 }
 
 zkVec3 zkAI::SpreadDirection(const zkMat3& axis, float spreadRad) {
-    const float a = std::sin(spreadRad * gameLocal.RandomFloat());
-    const float s = zkMath::TWO_PI * gameLocal.RandomFloat();
+    const float a = std::sin(spreadRad * gameLocal.RandomFraction());
+    const float s = zkMath::TWO_PI * gameLocal.RandomFraction();
     zkVec3 dir = axis[0] + axis[2] * (a * std::sin(s)) - axis[1] * (a * std::cos(s));
     dir.Normalize();
     return dir;
@@ -279,8 +277,8 @@ zkVec3 zkAI::SpreadDirection(const zkMat3& axis, float spreadRad) {
 
 // The spread kept in the aim's horizontal plane: no up component.
 zkVec3 zkAI::SidewaysSpreadDirection(const zkMat3& axis, float spreadRad) {
-    const float a = std::sin(spreadRad * gameLocal.RandomFloat());
-    const float s = zkMath::TWO_PI * gameLocal.RandomFloat();
+    const float a = std::sin(spreadRad * gameLocal.RandomFraction());
+    const float s = zkMath::TWO_PI * gameLocal.RandomFraction();
     zkVec3 dir = axis[0] - axis[1] * (a * std::cos(s));
     dir.Normalize();
     return dir;
@@ -333,7 +331,7 @@ zkProjectile* zkAI::FireFan(const zkVec3& muzzle, const zkMat3& axis, const proj
         const zkVec3 shotDir = fan.sidewaysSpread ? SidewaysSpreadDirection(axis, spreadRad)
                                                   : SpreadDirection(axis, spreadRad);
         if (i == 0 && fan.randomSidePush > 0.0f) {
-            const bool left = gameLocal.RandomFloat() < 0.5f;
+            const bool left = gameLocal.RandomFraction() < 0.5f;
             push = viewAxis[1] * (left ? -fan.randomSidePush : fan.randomSidePush);
         }
         if (PendingProjectile() == nullptr) {
@@ -500,7 +498,7 @@ void zkAI::CreateMuzzleFlash(const zkVec3& origin, const zkMat3& axis) {
     }
     const float flashTime = -static_cast<float>(gameLocal.time) / 1000.0f;
     renderEntity.materialParms[4] = flashTime;
-    renderEntity.materialParms[5] = SymmetricDraw();
+    renderEntity.materialParms[5] = gameLocal.RandomCentred();
     muzzleFlashLight.origin = origin - muzzleFlashLight.shadowCenter * axis;
     muzzleFlashLight.axis = axis;
     muzzleFlashLight.materialParms[4] = flashTime;

@@ -14,8 +14,6 @@
 
 namespace {
 
-float SymmetricDraw() { return 2.0f * gameLocal.RandomFloat() - 1.0f; }
-
 // A smoke key's value: "particle-joint", or one name for both when there is no dash after the first character.
 void SplitParticleJoint(const zkStr& value, zkStr& particle, zkStr& joint) {
     particle = value;
@@ -69,7 +67,7 @@ void zkAI::SelectChatterSound() {
 
 void zkAI::ScheduleChatter() {
     nextChatterTime = gameLocal.time + chatterMin +
-                      static_cast<int>(gameLocal.RandomFloat() * static_cast<float>(chatterMax - chatterMin));
+                      static_cast<int>(gameLocal.RandomFraction() * static_cast<float>(chatterMax - chatterMin));
 }
 
 void zkAI::UpdateChatter() {
@@ -108,7 +106,7 @@ void zkAI::SpawnJointParticles(const char* keyPrefix) {
         emitter.particle = declManager->FindType(DECL_PARTICLE, particleName.c_str(), true);
         emitter.joint = joint;
         if (gameLocal.smokeParticles != nullptr) {
-            gameLocal.smokeParticles->EmitSmoke(emitter.particle, emitter.time, SymmetricDraw(), origin, axis);
+            gameLocal.smokeParticles->EmitSmoke(emitter.particle, emitter.time, gameLocal.RandomCentred(), origin, axis);
         }
         particles.Append(emitter);
     }
@@ -134,7 +132,7 @@ void zkAI::EmitJointParticles() {
             origin = physicsObj.GetOrigin() + (jointOrigin + modelOffset) * (viewAxis * physicsObj.GetAxis());
         }
         const bool running = gameLocal.smokeParticles != nullptr &&
-                             gameLocal.smokeParticles->EmitSmoke(emitter.particle, emitter.time, SymmetricDraw(),
+                             gameLocal.smokeParticles->EmitSmoke(emitter.particle, emitter.time, gameLocal.RandomCentred(),
                                                                  origin, axis);
         if (!running) {
             emitter.time = particlesRestart ? gameLocal.time : 0;

@@ -149,7 +149,7 @@ void zkAI::AlignHead(const zkAngles& newAngles) {
 
 int zkAI::NextHeadAlignTime() const {
     return gameLocal.time +
-           static_cast<int>((0.5f + 0.5f * gameLocal.RandomFloat()) * static_cast<float>(headAlignInterval));
+           static_cast<int>((0.5f + 0.5f * gameLocal.RandomFraction()) * static_cast<float>(headAlignInterval));
 }
 
 void zkAI::TurnLookJoints(zkAnimator& jointAnimator, const zkList<int>& joints, const zkList<zkAngles>& scales) const {

@@ -170,7 +170,7 @@ bool zkAI::TryCandidate(int yaw, int turnAround) {
 
 bool zkAI::PickMoveDirection(const zkVec3& goal) {
     move.nextWanderTime =
-        static_cast<int>(static_cast<float>(gameLocal.time + WANDER_MIN_TIME) + WANDER_RANDOM_TIME * gameLocal.RandomFloat());
+        static_cast<int>(static_cast<float>(gameLocal.time + WANDER_MIN_TIME) + WANDER_RANDOM_TIME * gameLocal.RandomFraction());
     const int oldDir = NormalizeCompass(static_cast<int>(currentYaw / 45.0f) * 45);
     const int turnAround = NormalizeCompass(oldDir - 180);
     const float dx = goal.x - Origin().x;
@@ -317,7 +317,7 @@ void zkAI::KickObstacles(const zkVec3& dir, float force, zkEntity* alwaysKick) {
     auto kick = [&](zkEntity* ent) {
         zkVec3 delta = ent->GetPhysics()->GetOrigin() - origin;
         delta = delta * zkMath::RSqrt(delta.LengthSqr());
-        const float c = (gameLocal.RandomFloat() - 0.5f) * 2.0f;
+        const float c = gameLocal.RandomCentred();
         const zkVec3 impulse = zkVec3(delta.x - delta.y * c * 0.5f, delta.y + delta.x * c * 0.5f, delta.z + 0.5f) *
                                force * ent->GetPhysics()->GetMass();
         ent->ApplyImpulse(this, 0, ent->GetPhysics()->GetOrigin(), impulse);

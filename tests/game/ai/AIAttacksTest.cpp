@@ -14,6 +14,7 @@
 #include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/ai/AICombatFixture.h"
 #include "tests/game/support/MonsterScriptFields.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 ZK_CLASS_DECLARATION(zkAI, AIProbe)
 ZK_END_CLASS
@@ -360,6 +361,17 @@ TEST_F(AIAttacks, TheMuzzleFlashLightLivesForItsTime) {
     ScopedCVarValue off{g_muzzleFlash, 0};
     ai->CreateMuzzleFlash(zkVec3(10, 20, 30), turned);
     EXPECT_EQ(ai->MuzzleFlashHandle(), -1);
+}
+
+TEST_F(AIAttacks, InMultiplayerTheMuzzleFlashDiversityStaysInMinusOneToOne) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    const ScopedMultiplayerSeed multiplayer;
+    for (int i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        ai->CreateMuzzleFlash(zkVec3(10, 20, 30), mat3Identity);
+        EXPECT_GE(ai->GetRenderEntity()->materialParms[5], -1.0f);
+        EXPECT_LT(ai->GetRenderEntity()->materialParms[5], 1.0f);
+    }
 }
 
 // The game's monsters: their animations' launch frames reach the monster

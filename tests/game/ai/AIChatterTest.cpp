@@ -5,6 +5,7 @@
 
 #include "game/world/SmokeParticles.h"
 #include "tests/game/ai/AICombatFixture.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 namespace {
 
@@ -59,6 +60,18 @@ TEST_F(AIChatter, WithoutIdleChatterOnlyAnEnemyMakesItChatter) {
     EXPECT_EQ(ai->chatterSound, nullptr);
     ai->AI_DEAD.Set(true);
     EXPECT_FALSE(ai->CanPlayChatterSounds());
+}
+
+TEST_F(AIChatter, InMultiplayerTheNextChatterStillComesBetweenItsBounds) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f,
+                               {{"snd_chatter", "growl"}, {"chatter_min", "2"}, {"chatter_max", "6"}});
+    const ScopedMultiplayerSeed multiplayer;
+    for (int i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        ai->ClearEnemy();
+        EXPECT_GE(ai->nextChatterTime, gameLocal.time + 2000);
+        EXPECT_LE(ai->nextChatterTime, gameLocal.time + 6000);
+    }
 }
 
 // A dead actor offered as the enemy is dropped at once: only the idle chatter is chosen, with one draw of the

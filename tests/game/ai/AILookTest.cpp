@@ -11,6 +11,7 @@
 
 #include "game/actors/AFEntity.h"
 #include "tests/game/ai/AICombatFixture.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 namespace {
 
@@ -96,6 +97,22 @@ TEST_F(AILook, AHeadGoalStraightAheadIsReAimedEveryUpdate) {
         delete target;
         delete ai;
     }
+}
+
+TEST_F(AILook, InMultiplayerTheHeadReAimsBetweenHalfAndAllOfItsAlignInterval) {
+    auto [ai, target] = FighterLookingAtYaw(20.0f);
+    const ScopedMultiplayerSeed multiplayer;
+    const int interval = ai->headAlignInterval;
+    ASSERT_GT(interval, 0);
+    for (int i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        ai->nextHeadAlignTime = gameLocal.time;
+        ai->UpdateJointControllers();
+        EXPECT_GE(ai->nextHeadAlignTime, gameLocal.time + interval / 2);
+        EXPECT_LE(ai->nextHeadAlignTime, gameLocal.time + interval);
+    }
+    delete target;
+    delete ai;
 }
 
 TEST_F(AILook, WholeCircleLimitsTakeTheShortWayRound) {

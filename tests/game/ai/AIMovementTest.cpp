@@ -10,6 +10,7 @@
 
 #include "game/physics/actor/Physics_AI.h"
 #include "tests/game/ai/AIFixture.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 namespace {
 
@@ -102,10 +103,21 @@ TEST_F(AIMovement, TheDirectionSearchWaitsBetweenHalfASecondAndASecondBeforeSear
     zkAI* ai = Settled(zkVec3(0, 0, 1));
     for (unsigned int seed : {1u, 77u, 4242u}) {
         gameLocal.random = seed;
-        const float r = gameLocal.RandomFloat();
+        const float r = gameLocal.RandomFraction();
         gameLocal.random = seed;
         ASSERT_TRUE(ai->PickMoveDirection(ai->Origin() + zkVec3(100, 0, 0)));
         EXPECT_EQ(ai->move.nextWanderTime, static_cast<int>(static_cast<float>(gameLocal.time + 500) + 500.0f * r));
+    }
+}
+
+TEST_F(AIMovement, InMultiplayerTheDirectionSearchStillWaitsHalfASecondToASecond) {
+    zkAI* ai = Settled(zkVec3(0, 0, 1));
+    const ScopedMultiplayerSeed multiplayer;
+    for (int i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(ai->PickMoveDirection(ai->Origin() + zkVec3(100, 0, 0)));
+        EXPECT_GE(ai->move.nextWanderTime, gameLocal.time + 500);
+        EXPECT_LE(ai->move.nextWanderTime, gameLocal.time + 1000);
     }
 }
 
