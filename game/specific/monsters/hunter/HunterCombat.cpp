@@ -72,7 +72,7 @@ void wqHunterSimple::Event_OnProjectileLaunch(zkEntity* projectile) {
         gameLocal.Printf("%s dodge chance %f\n", GetName(), chance);
     }
     ReactToLaunch(projectile);
-    if (gameLocal.RandomFloat() > chance) {
+    if (gameLocal.RandomFraction() > chance) {
         return;
     }
     zkEntity* owner = OwnerOf(projectile);
@@ -87,7 +87,7 @@ void wqHunterSimple::ReactToLaunch(zkEntity* projectile) {
     if (OwnerOf(projectile) != GetEnemy()) {
         return;
     }
-    const float r = gameLocal.RandomFloat();
+    const float r = gameLocal.RandomFraction();
     if (projectile->spawnArgs.GetFloat("react_chance", "0") <= r) {
         return;
     }
@@ -96,7 +96,7 @@ void wqHunterSimple::ReactToLaunch(zkEntity* projectile) {
         gameLocal.Printf("say %s\n", line);
     }
     AI_ENEMY_RETREAT.Set(true);
-    PostEventSec(&EV_Hunter_SaySound, gameLocal.RandomFloat(), line);
+    PostEventSec(&EV_Hunter_SaySound, gameLocal.RandomFraction(), line);
 }
 
 void wqHunterSimple::Dodge(zkEntity* projectile) {
@@ -286,12 +286,12 @@ void wqHunterSimple::AddAimError(zkAngles& angles, const zkDict* def) {
     const float t =
         (static_cast<float>(entityNumber) * AIM_ERROR_ENTITY_SCALE + static_cast<float>(gameLocal.time)) * 0.001f;
     missToggle = !missToggle;
-    if (hitChance > gameLocal.RandomFloat()) {
+    if (hitChance > gameLocal.RandomFraction()) {
         angles.pitch += std::fabs(std::sin(t * AIM_ERROR_PITCH_RATE)) * hitAccuracy;
         angles.yaw += std::sin(t * AIM_ERROR_YAW_RATE) * hitAccuracy;
         return;
     }
-    const float u = gameLocal.RandomFloat();
+    const float u = gameLocal.RandomFraction();
     angles.pitch += missToggle ? -u * missAccuracy : u * missAccuracy;
     angles.yaw -= u * missAccuracy;
 }

@@ -23,6 +23,7 @@
 #include "game/specific/spirit/SpiritProxy.h"
 #include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/monsters/hunter/HunterFixture.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 // A hunter whose sounds start without a sound world and are counted.
 class HunterProbe : public wqHunterSimple {
@@ -110,6 +111,23 @@ TEST_F(HunterCombat, TheEnemysShotsAreDodgedButNotAHuntersNorOnWalls) {
             ent->PostEventMS(&EV_ImmediateRemove, 0);
         }
         Frame();
+    }
+}
+
+// Chances of 0 hold in multiplayer too: the draws they are tested against are fractions.
+TEST_F(HunterCombat, InMultiplayerNoChanceToDodgeOrReactMeansNeither) {
+    wqHunterSimple* hunter = SpawnHunter(zkVec3(0, 500, 1), {{"dda_dodge_min", "0"}, {"dda_dodge_max", "0"}});
+    zkActor* foe = SpawnVictim(zkVec3(-400, 500, 1));
+    hunter->SetEnemy(foe);
+    const zkScriptFunction* combat = hunter->scriptObject.GetFunction("state_Combat");
+    zkProjectile* shot = Shot(foe, zkVec3(-300, 500, 40), zkVec3(0, -600, 0));
+    const ScopedMultiplayerSeed multiplayer;
+    for (int i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        hunter->SetStateFunction(combat);
+        hunter->ProcessEvent(&EV_Projectile_OnProjectileLaunch, static_cast<zkEntity*>(shot));
+        EXPECT_EQ(hunter->IdealState(), combat) << "dodged";
+        EXPECT_FALSE(hunter->AI_ENEMY_RETREAT.Get()) << "reacted";
     }
 }
 
