@@ -149,8 +149,8 @@ void wqHarvesterSimple::FireChaff(zkEntity* projectile) {
     const float yawSpread = spawnArgs.GetFloat("shieldYawSpread", "10") * zkMath::DEG2RAD;
     const int count = spawnArgs.GetInt("shieldNumProj", "10");
     for (int i = 0; i < count; i++) {
-        const float a = std::sqrt(gameLocal.RandomFloat()) * spread;
-        const float s = zkMath::TWO_PI * gameLocal.RandomFloat();
+        const float a = std::sqrt(gameLocal.RandomFraction()) * spread;
+        const float s = zkMath::TWO_PI * gameLocal.RandomFraction();
         zkVec3 dir = frame[0] + frame[2] * (std::sin(a) * std::sin(s)) - frame[1] * (std::sin(a + yawSpread) * std::cos(s));
         dir.Normalize();
         zkEntity* spawned = nullptr;
@@ -195,7 +195,7 @@ bool wqHarvesterSimple::Pain(zkEntity* inflictor, zkEntity* attacker, int damage
     const int threshold = spawnArgs.GetInt("predeath_thresh", "-1");
     if (preDeathAllowed && !gibOnDeath && threshold > 0 && health < threshold) {
         preDeathAllowed = false;
-        if (spawnArgs.GetFloat("predeath_freq", "1") > gameLocal.RandomFloat()) {
+        if (spawnArgs.GetFloat("predeath_freq", "1") > gameLocal.RandomFraction()) {
             ProcessEvent(&EV_Harvester_StartPreDeath);
         }
     }

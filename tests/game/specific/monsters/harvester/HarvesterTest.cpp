@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "game/projectiles/Projectile.h"
@@ -13,6 +14,7 @@
 #include "game/specific/anim/Anim.h"
 #include "game/specific/monsters/harvester/Harvester.h"
 #include "tests/game/specific/monsters/harvester/HarvesterFixture.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 namespace {
 
@@ -90,6 +92,25 @@ TEST_F(Harvester, OneBurstPerDifficultyScaledDelay) {
         gameLocal.difficultyManager->SetDifficulty(difficulty);
         EXPECT_EQ(harvester->ChaffDelay(), delay) << difficulty;
     }
+}
+
+// The cone's radius is the square root of a fraction: a centred draw would make it not a number.
+TEST_F(Harvester, InMultiplayerEveryChaffFliesAlongARealDirection) {
+    wqHarvesterSimple* harvester =
+        SpawnMonster<wqHarvesterSimple>("test_harvester", zkVec3(0, 0, 1), 180.0f, {{"shieldNumProj", "8"}});
+    zkActor* shooter = SpawnVictim(zkVec3(-300, 0, 1));
+    const ScopedMultiplayerSeed multiplayer;
+    harvester->FireChaff(Shot(shooter));
+    ASSERT_EQ(Chaffs(harvester), 8);
+    const int unreal = CountEntities([harvester](zkEntity* ent) {
+        if (!ent->IsType(zkProjectile::Type) || static_cast<zkProjectile*>(ent)->GetOwner() != harvester) {
+            return false;
+        }
+        const zkVec3 velocity = ent->GetPhysics()->GetLinearVelocity();
+        const zkVec3 forward = ent->GetPhysics()->GetAxis()[0];
+        return std::isnan(velocity.x + velocity.y + velocity.z) || std::isnan(forward.x + forward.y + forward.z);
+    });
+    EXPECT_EQ(unreal, 0);
 }
 
 TEST_F(Harvester, WithBlockProjectilesOffNoChaffFliesAndTheTimeStays) {
