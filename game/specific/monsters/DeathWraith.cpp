@@ -42,16 +42,16 @@ void wqDeathWraith::Spawn() {
     zkVec3 high;
     spawnArgs.GetVector("min_circleInfo", "100 10 100", low);
     spawnArgs.GetVector("max_circleInfo", "100 10 100", high);
-    circleRadius = Lerp(low.x, high.x, gameLocal.RandomFloat());
-    circleSpeed = Lerp(low.y, high.y, gameLocal.RandomFloat());
-    circleHeight = Lerp(low.z, high.z, gameLocal.RandomFloat());
-    circleDirection = gameLocal.RandomFloat() > 0.5f;
+    circleRadius = Lerp(low.x, high.x, gameLocal.RandomFraction());
+    circleSpeed = Lerp(low.y, high.y, gameLocal.RandomFraction());
+    circleHeight = Lerp(low.z, high.z, gameLocal.RandomFraction());
+    circleDirection = gameLocal.RandomFraction() > 0.5f;
     minAttackDelay = WholeTicks(spawnArgs.GetFloat("min_attackTime", "4") * TICKS_PER_SECOND);
     attackDelayRange = WholeTicks(spawnArgs.GetFloat("max_attackTime", "8") * TICKS_PER_SECOND) - minAttackDelay;
     if (flightState == FLIGHT_FLYING) {
         riseTicks = DrawAttackDelay();
     }
-    healthType = gameLocal.RandomFloat() < spawnArgs.GetFloat("healthTypeChance", "0.35");
+    healthType = gameLocal.RandomFraction() < spawnArgs.GetFloat("healthTypeChance", "0.35");
 }
 
 // The circle, the delays and the kind travel with the wraith: without them a loaded wraith would circle

@@ -375,7 +375,7 @@ void wqWraith::FlyToEnemyMove() {
     if (damageTicks > 0) {
         velocity *= SHAKE_SPEED;
         for (int axis : {2, 1, 0}) {
-            velocity[axis] += (gameLocal.RandomFloat() - 0.5f) * 2.0f * SHAKE_JITTER;
+            velocity[axis] += gameLocal.RandomCentred() * SHAKE_JITTER;
         }
         damageTicks--;
     }
@@ -516,7 +516,7 @@ void wqWraith::DrainPlayer(wqPlayer* player) {
 void wqWraith::Chatter() {
     StartSound("snd_chatter", SOUND_CHANNEL_VOICE, 0, false, nullptr);
     nextChatterTime = gameLocal.time + minChatterTime +
-                      static_cast<int>(gameLocal.RandomFloat() * static_cast<float>(maxChatterTime - minChatterTime));
+                      static_cast<int>(gameLocal.RandomFraction() * static_cast<float>(maxChatterTime - minChatterTime));
 }
 
 void wqWraith::FadeScale() {

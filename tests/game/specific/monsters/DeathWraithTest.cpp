@@ -14,6 +14,7 @@
 #include "game/specific/monsters/DeathWraith.h"
 #include "game/specific/monsters/Emitters.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 namespace {
 
@@ -113,6 +114,21 @@ TEST_F(DeathWraith, SpawnDrawsItsCircleAndAnAttackDelay) {
     EXPECT_LE(ranged->CircleRadius(), 150.0f);
     EXPECT_GE(ranged->CircleHeight(), 20.0f);
     EXPECT_LE(ranged->CircleHeight(), 40.0f);
+}
+
+TEST_F(DeathWraith, InMultiplayerItsCircleStaysWithinItsRangesAndNoChanceMakesNoHealthWraith) {
+    const ScopedMultiplayerSeed multiplayer;
+    for (int i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        wqDeathWraith* wraith = SpawnDeathWraith(zkVec3(0, 60.0f * static_cast<float>(i), 100),
+                                                 {{"min_circleInfo", "50 5 20"}, {"max_circleInfo", "150 15 40"},
+                                                  {"healthTypeChance", "0"}});
+        EXPECT_GE(wraith->CircleRadius(), 50.0f);
+        EXPECT_LE(wraith->CircleRadius(), 150.0f);
+        EXPECT_GE(wraith->CircleSpeed(), 5.0f);
+        EXPECT_GE(wraith->CircleHeight(), 20.0f);
+        EXPECT_FALSE(wraith->IsHealthWraith());
+    }
 }
 
 TEST_F(DeathWraith, HugeAttackTimesHoldTheDelaysInRange) {

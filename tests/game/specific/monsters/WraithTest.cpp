@@ -16,6 +16,7 @@
 #include "game/specific/monsters/Wraith.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 #include "tests/game/support/MonsterScriptFields.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 namespace {
 
@@ -151,6 +152,26 @@ TEST_F(Wraith, DifficultyShortensTheStraightRunAndQuickensTheFlight) {
         EXPECT_EQ(wraith->StraightTicks(), c.straightTicks) << c.difficulty;
         const zkVec3 step = wraith->GetPhysics()->GetOrigin() - before;
         EXPECT_NEAR(zkVec3(step.x, step.y, 0).Length(), c.speed, 0.01f) << c.difficulty;
+    }
+}
+
+// Reaches the wraith's protected chatter time.
+struct WraithChatterTime : wqWraith {
+    static int& Of(wqWraith* wraith) { return wraith->*(&WraithChatterTime::nextChatterTime); }
+};
+
+TEST_F(Wraith, InMultiplayerTheNextChatterStillComesBetweenItsBounds) {
+    wqWraith* wraith = SpawnWraith(zkVec3(0, 0, 100),
+                                   {{"quickSpawn", "1"}, {"min_chatter_time", "2"}, {"max_chatter_time", "6"}});
+    RunFor(100);
+    ASSERT_FALSE(wraith->IsHidden());
+    const ScopedMultiplayerSeed multiplayer;
+    for (int i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        WraithChatterTime::Of(wraith) = gameLocal.time;
+        wraith->Think();
+        EXPECT_GE(WraithChatterTime::Of(wraith), gameLocal.time + 2000);
+        EXPECT_LE(WraithChatterTime::Of(wraith), gameLocal.time + 6000);
     }
 }
 
