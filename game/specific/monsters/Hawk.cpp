@@ -805,7 +805,7 @@ void wqHawk::Event_PerchSquawk() {
         SetShaderParm(SHADER_FLASH, NowSeconds());
     }
     const float frequency = perchTarget->SpawnPeriod("squawkFrequency", "5.0");
-    PostEventSec(&EV_Hawk_PerchSquawk, frequency * (1.0f + gameLocal.RandomFloat()));
+    PostEventSec(&EV_Hawk_PerchSquawk, frequency * (1.0f + gameLocal.RandomFraction()));
 }
 
 // ---- the frame ----

@@ -19,6 +19,7 @@
 #include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/zones/GravityZones.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 namespace {
 
@@ -372,6 +373,30 @@ TEST_F(Hawk, APerchedHawkSquawksEveryFiveToTenSecondsWhileTheOwnerIsAway) {
         EXPECT_LE(waited, 10100) << "squawk " << i;
     }
     EXPECT_EQ(hawk->PerchTarget(), perch);
+}
+
+TEST_F(Hawk, InMultiplayerThePerchedHawkStillWaitsFiveToTenSecondsBetweenSquawks) {
+    wqHawk* hawk = GiveBird();
+    SpawnPerch(zkVec3(100, 0, 0), {{"priority", "1"}, {"shouldSquawk", "1"}});
+    ASSERT_TRUE(RunUntilState(hawk, wqHawk::HAWK_PERCHED, 7000));
+    gameLocal.multiplayerRandomSeed = 1;
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        hawk->CancelEvents(&EV_Hawk_PerchSquawk);
+        {
+            const ScopedMultiplayerSeed multiplayer(gameLocal.multiplayerRandomSeed);
+            hawk->ProcessEvent(&EV_Hawk_PerchSquawk);
+        }
+        const int before = gameLocal.time;
+        const int squawks = static_cast<int>(hawk->renderEntity.materialParms[4] * 1000.0f);
+        int waited = 0;
+        while (static_cast<int>(hawk->renderEntity.materialParms[4] * 1000.0f) == squawks && waited < 11000) {
+            Frame();
+            waited = gameLocal.time - before;
+        }
+        EXPECT_GE(waited, 4900);
+        EXPECT_LE(waited, 10100);
+    }
 }
 
 // A zero check or squawk period came round again inside the frame that ran it, until the event queue
