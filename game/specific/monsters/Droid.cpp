@@ -84,7 +84,7 @@ void wqDroid::Spawn() {
         beam->Bind(this, false);
     }
     for (int i = 0; i < numBurstBeams; i++) {
-        const char* key = gameLocal.RandomFloat() > 0.5f ? "def_beamBurst1" : "def_beamBurst2";
+        const char* key = gameLocal.RandomFraction() > 0.5f ? "def_beamBurst1" : "def_beamBurst2";
         const int handle = monsterparts::SpawnBeam(spawnArgs.GetString(key, ""));
         burstBeams.Append(handle);
         if (wqBeamSystem* beam = Beam(handle); beam != nullptr) {
@@ -242,7 +242,7 @@ void wqDroid::Event_HealerReset() { entityFlags.takedamage = true; }
 // At least a frame away: with no "staticDuration" the beam would otherwise start and end again inside
 // one frame until the event queue gave up on the map.
 void wqDroid::ScheduleStaticBeam() {
-    const float delay = gameLocal.RandomFloat() * spawnArgs.GetFloat("staticFreq", "2.5");
+    const float delay = gameLocal.RandomFraction() * spawnArgs.GetFloat("staticFreq", "2.5");
     PostEventSec(&EV_Droid_StartStaticBeam, std::max(delay, GAME_FRAME_SECONDS));
 }
 

@@ -93,7 +93,7 @@ void wqFuncEmitter::Ticker() {
 void wqFuncEmitter::EmitAndPlace() {
     zkSmokeParticles* pool = gameLocal.smokeParticles;
     if (particle != nullptr && particleStartTime != -1 && pool != nullptr &&
-        !pool->EmitSmoke(particle, particleStartTime, gameLocal.RandomFloat(), GetPhysics()->GetOrigin(),
+        !pool->EmitSmoke(particle, particleStartTime, gameLocal.RandomFraction(), GetPhysics()->GetOrigin(),
                          GetPhysics()->GetAxis())) {
         particleStartTime = -1;
     }

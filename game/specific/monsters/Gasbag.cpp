@@ -249,12 +249,12 @@ void wqGasbagSimple::Event_LaunchPod() {
         target = foe->IsType(zkActor::Type) ? static_cast<zkActor*>(foe)->GetEyePosition()
                                             : foe->GetPhysics()->GetOrigin();
         if (Draw(100) > 30) {
-            target.x += 100.0f * gameLocal.RandomFloat() - 50.0f;
-            target.y += 100.0f * gameLocal.RandomFloat() - 50.0f;
+            target.x += 100.0f * gameLocal.RandomFraction() - 50.0f;
+            target.y += 100.0f * gameLocal.RandomFraction() - 50.0f;
         }
     } else {
-        const float x = 10.0f * gameLocal.RandomFloat();
-        const float y = 10.0f * gameLocal.RandomFloat();
+        const float x = 10.0f * gameLocal.RandomFraction();
+        const float y = 10.0f * gameLocal.RandomFraction();
         target = physicsObj.GetOrigin() + zkVec3(x, y, -10.0f);
     }
     FireAcid("def_pod_projectile", "projectile_gasbag_pod", target);
@@ -499,8 +499,8 @@ void wqGasbagSimple::Gib(const zkVec3& dir, const char* damageDefName) {
 // ---- launching at a point ----
 
 zkVec3 wqGasbagSimple::SpreadDirection(const zkMat3& axis, float spreadRad) const {
-    const float a = std::sin(spreadRad * gameLocal.RandomFloat());
-    const float s = zkMath::TWO_PI * gameLocal.RandomFloat();
+    const float a = std::sin(spreadRad * gameLocal.RandomFraction());
+    const float s = zkMath::TWO_PI * gameLocal.RandomFraction();
     zkVec3 dir = axis[0] + axis[2] * (a * std::sin(s)) - axis[1] * (a * std::cos(s));
     dir.Normalize();
     return dir;

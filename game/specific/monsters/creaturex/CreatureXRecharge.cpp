@@ -279,7 +279,7 @@ void wqCreatureX::GunDeath(const gunSide_t& side) {
     SpawnFxAtJointSimple(spawnArgs.GetString("fx_gun_death", ""), spawnArgs.GetString(side.damageBone, ""), nullptr,
                          nullptr, true);
     DamagedFlag(side).Set(true);
-    PostEventSec(side.spark, SpawnPeriod("spark_freq", "1") + gameLocal.RandomFloat());
+    PostEventSec(side.spark, SpawnPeriod("spark_freq", "1") + gameLocal.RandomFraction());
     SetSkinByName(spawnArgs.GetString(OtherDamagedFlag(side).Get() ? "skin_nogun_both" : side.ownSkin, ""));
 }
 
@@ -333,13 +333,13 @@ void wqCreatureX::FireDeathBurst(const gunSide_t& side) {
 void wqCreatureX::Event_SparkLeft() {
     SpawnFxAtJointSimple(spawnArgs.GetString("fx_spark", ""), spawnArgs.GetString("damage_bone_left", ""), nullptr,
                          nullptr, true);
-    PostEventSec(&EV_CreatureX_SparkLeft, SpawnPeriod("spark_freq", "1") + gameLocal.RandomFloat());
+    PostEventSec(&EV_CreatureX_SparkLeft, SpawnPeriod("spark_freq", "1") + gameLocal.RandomFraction());
 }
 
 void wqCreatureX::Event_SparkRight() {
     SpawnFxAtJointSimple(spawnArgs.GetString("fx_spark", ""), spawnArgs.GetString("damage_bone_right", ""), nullptr,
                          nullptr, true);
-    PostEventSec(&EV_CreatureX_SparkRight, SpawnPeriod("spark_freq", "1") + gameLocal.RandomFloat());
+    PostEventSec(&EV_CreatureX_SparkRight, SpawnPeriod("spark_freq", "1") + gameLocal.RandomFraction());
 }
 
 // ---- damage and death ----
