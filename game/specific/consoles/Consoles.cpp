@@ -123,7 +123,7 @@ bool wqConsoleAlarm::MayScheduleSpawn() const {
 void wqConsoleAlarm::ScheduleSpawn() {
     const float minDelay = spawnArgs.GetFloat("mindelay", "2.0");
     const float maxDelay = std::max(minDelay, spawnArgs.GetFloat("maxdelay", "2.0"));
-    const float delay = minDelay + gameLocal.RandomFloat() * (maxDelay - minDelay);
+    const float delay = minDelay + gameLocal.RandomFraction() * (maxDelay - minDelay);
     spawnPending = true;
     PostEventSec(&EV_WqSpawnMonster, delay);
 }

@@ -17,6 +17,7 @@
 #include "game/specific/entity/GameEvents.h"
 #include "game/specific/world/SoundEntity.h"
 #include "tests/game/specific/consoles/ConsoleFixture.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 namespace {
 
@@ -77,6 +78,25 @@ TEST_F(Alarms, OneMonsterAtATimeUpToTheLimit) {
         monster->health = 0;
     }
     EXPECT_EQ(WaitForSpawn(alarm, 8000), -1) << "the limit ends the spawning for good";
+}
+
+TEST_F(Alarms, InMultiplayerASpawnStillWaitsBetweenTheShortestAndLongestDelay) {
+    wqConsoleAlarm* alarm = SpawnAlarm({{"max_monsters", "0"}, {"mindelay", "1"}, {"maxdelay", "5"}});
+    GuiCommand(alarm, "activate");
+    gameLocal.multiplayerRandomSeed = 1;
+    for (int n = 0; n < 3; n++) {
+        SCOPED_TRACE(n);
+        {
+            const ScopedMultiplayerSeed multiplayer(gameLocal.multiplayerRandomSeed);
+            alarm->Ticker();
+        }
+        ASSERT_TRUE(alarm->IsSpawnPending());
+        const int waited = WaitForSpawn(alarm);
+        EXPECT_GE(waited, 1000);
+        EXPECT_LE(waited, 5000 + 32);
+        ASSERT_NE(alarm->GetMonster(), nullptr);
+        alarm->GetMonster()->health = 0;
+    }
 }
 
 TEST_F(Alarms, NoLimitKeepsSpawningAndAMinimumAboveTheMaximumIsUsedAlone) {
