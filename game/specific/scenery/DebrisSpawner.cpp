@@ -281,7 +281,7 @@ void wqDebrisSpawner::SpawnPiece(const char* defName, debrisEntry_t& entry, cons
         args.Set("rotation", rotation.ToString(2));
     }
     if (duration != 0.0f) {
-        const float removeTime = duration + duration * (gameLocal.RandomFloat() * 2.0f - 1.0f);
+        const float removeTime = duration + duration * gameLocal.RandomCentred();
         args.Set("removeTime", FormatTemp("%f", removeTime));
     }
     zkEntity* piece = gameLocal.SpawnObject(defName, &args);
@@ -320,7 +320,7 @@ void wqDebrisSpawner::LaunchPiece(zkEntity* piece, const debrisEntry_t& entry) {
     const float angularRange = spawnArgs.GetFloat("ang_vel", "90.0");
     zkVec3 spin = vec3Zero;
     for (int axis = 0; axis < 3; axis++) {
-        spin[axis] = angularRange * (gameLocal.RandomFloat() * 2.0f - 1.0f);
+        spin[axis] = angularRange * gameLocal.RandomCentred();
     }
     if (entry.angles.pitch == 0.0f && entry.angles.yaw == 0.0f && entry.angles.roll == 0.0f) {
         piece->GetPhysics()->SetAxis(zkVec3(1.0f, 0.0f, 0.0f).ToMat3(), -1);

@@ -16,6 +16,7 @@
 #include "game/specific/scenery/DebrisSpawner.h"
 #include "tests/game/specific/scenery/SceneryFixture.h"
 #include "tests/game/specific/scenery/ScenerySpies.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 extern const zkEventDef EV_Activate;
 
@@ -162,6 +163,22 @@ TEST_F(DebrisSpawners, ABurstAtSpawnFillsItsOwnBoxWithinThePowerAndGoesAfterItsD
     EXPECT_TRUE(Exists("burst"));
     RunUntil(born + 3000);
     EXPECT_FALSE(Exists("burst")) << "removed one second after its duration";
+}
+
+TEST_F(DebrisSpawners, InMultiplayerPiecesStillLiveUpToTwiceTheDurationAndSpinWithinTheirRange) {
+    const ScopedMultiplayerSeed multiplayer;
+    Spawner({{"def_debris1", "scenery_chip"}, {"debris_num1", "8"}, {"duration", "2"}});
+    const std::vector<zkEntity*> chips = Pieces("scenery_chip");
+    ASSERT_EQ(chips.size(), 8u);
+    for (zkEntity* chip : chips) {
+        const float removeTime = chip->spawnArgs.GetFloat("removeTime");
+        EXPECT_GE(removeTime, 0.0f);
+        EXPECT_LE(removeTime, 4.0f);
+        const zkVec3 spin = chip->GetPhysics()->GetAngularVelocity();
+        for (int i = 0; i < 3; i++) {
+            EXPECT_LE(std::fabs(spin[i]), 90.0f) << i;
+        }
+    }
 }
 
 TEST_F(DebrisSpawners, PiecesThatNeverFitAreSkippedUnlessTheBoundsGoUntested) {
