@@ -37,7 +37,7 @@ bool KeyIsSet(const zkDict& args, const char* key) { return args.GetInt(key, "0"
 float RandomBetween(const zkDict& args, const char* minKey, const char* maxKey) {
     const float low = args.GetFloat(minKey, "0");
     const float high = args.GetFloat(maxKey, "0");
-    return low + gameLocal.RandomFloat() * (high - low);
+    return low + gameLocal.RandomFraction() * (high - low);
 }
 
 zkUserInterface* LocalPlayerHud() {
@@ -89,7 +89,7 @@ bool wqSound::GetRandomVolume(float& volume) const {
     }
     const float low = static_cast<float>(spawnArgs.GetInt("s_minVolume", "0"));
     const float high = static_cast<float>(spawnArgs.GetInt("s_maxVolume", "0"));
-    volume = DBToLinear(low + gameLocal.RandomFloat() * (high - low));
+    volume = DBToLinear(low + gameLocal.RandomFraction() * (high - low));
     return true;
 }
 

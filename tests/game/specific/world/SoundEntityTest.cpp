@@ -21,6 +21,7 @@
 #include "tests/game/specific/world/RecordingSound.h"
 #include "tests/game/support/HudDouble.h"
 #include "tests/game/support/SnapshotBuffer.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 namespace {
 
@@ -100,6 +101,36 @@ TEST_F(SoundEntities, ARandomVolumeLiesBetweenTheDecibelBounds) {
     }
     float volume = 0.0f;
     EXPECT_FALSE(SpawnSound({})->GetRandomVolume(volume));
+}
+
+TEST_F(SoundEntities, InMultiplayerARandomVolumeStillLiesBetweenTheDecibelBounds) {
+    wqSound* sound = SpawnSound({{"s_useRandomVolume", "1"}, {"s_minVolume", "-10"}, {"s_maxVolume", "0"}});
+    const ScopedMultiplayerSeed multiplayer;
+    for (int i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        float volume = 0.0f;
+        ASSERT_TRUE(sound->GetRandomVolume(volume));
+        EXPECT_GE(volume, 0.31f);
+        EXPECT_LE(volume, 1.0f + 1e-4f);
+    }
+}
+
+TEST_F(SoundEntities, InMultiplayerADelayedStartStillWaitsAtLeastTheShortestDelay) {
+    wqSound* sound = SpawnSound({{"s_useRandomDelay", "1"}, {"s_minDelay", "1"}, {"s_maxDelay", "3"}});
+    gameLocal.multiplayerRandomSeed = 1;
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        const size_t before = Recorder(sound)->starts.size();
+        {
+            const ScopedMultiplayerSeed multiplayer(gameLocal.multiplayerRandomSeed);
+            int length = -1;
+            sound->StartSoundShader(declManager->FindSoundShader("bell", true), 3, 4, false, &length);
+        }
+        RunUntil(gameLocal.time + 984);
+        EXPECT_EQ(Recorder(sound)->starts.size(), before) << "started before the shortest delay";
+        RunUntil(gameLocal.time + 2048);
+        EXPECT_EQ(Recorder(sound)->starts.size(), before + 1);
+    }
 }
 
 TEST_F(SoundEntities, TargetsFollowTheSoundByItsLengthAndTheDelay) {
