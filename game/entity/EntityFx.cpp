@@ -46,7 +46,7 @@ float RandomisedDelay(const fxAction_t& action) {
     if (action.random1 == 0.0f && action.random2 == 0.0f) {
         return action.delay;
     }
-    return action.random1 + gameLocal.RandomFloat() * (action.random2 - action.random1);
+    return action.random1 + gameLocal.RandomFraction() * (action.random2 - action.random1);
 }
 
 bool OwnerInLocalPVS(const zkEntity* owner) {
@@ -254,7 +254,7 @@ void zkEntityFx::RestartOrRemove() {
     if (restart == 0.0f) {
         PostEventSec(&EV_ImmediateRemove, REMOVE_AFTER_RUN_SEC);
     } else {
-        PostEventSec(&EV_Activate, gameLocal.RandomFloat() * restart, static_cast<zkEntity*>(this));
+        PostEventSec(&EV_Activate, gameLocal.RandomFraction() * restart, static_cast<zkEntity*>(this));
     }
 }
 

@@ -114,7 +114,7 @@ void wqEntityFx::Event_KillFx() {
     }
     const int restart = spawnArgs.GetInt("restart", "0");
     if (restart != 0) {
-        const float delay = spawnArgs.GetFloat("restartDelay", "0") + restart * gameLocal.RandomFloat();
+        const float delay = spawnArgs.GetFloat("restartDelay", "0") + restart * gameLocal.RandomFraction();
         PostEventSec(&EV_Activate, delay, static_cast<zkEntity*>(this));
     } else if (removeWhenDone) {
         PostEventSec(&EV_ImmediateRemove, REMOVE_AFTER_KILL_SEC);
@@ -201,7 +201,7 @@ void wqEntityFx::Run(int time) {
             if (action.restart != 0.0f) {
                 local.start = time;
                 local.delay = action.random1 != 0.0f || action.random2 != 0.0f
-                                  ? action.random1 + gameLocal.RandomFloat() * (action.random2 - action.random1)
+                                  ? action.random1 + gameLocal.RandomFraction() * (action.random2 - action.random1)
                                   : action.delay;
             }
             continue;
@@ -291,7 +291,7 @@ void wqEntityFx::RunParticle(const fxAction_t& action, zkFXLocalAction& local, i
         return;
     }
     const zkMat3 axis = GetActionAxis(action);
-    if (!gameLocal.smokeParticles->EmitSmoke(local.particle, local.particleTime, gameLocal.RandomFloat(),
+    if (!gameLocal.smokeParticles->EmitSmoke(local.particle, local.particleTime, gameLocal.RandomFraction(),
                                              ActionOrigin(action, axis), axis)) {
         local.particleTime = -1;
     }
@@ -328,7 +328,7 @@ void wqEntityFx::RunModel(const fxAction_t& action, zkFXLocalAction& local, int 
         }
         local.renderEntity.materialParms[3] = 1.0f;
         local.renderEntity.materialParms[4] = ShaderTime(time);
-        local.renderEntity.materialParms[5] = gameLocal.RandomFloat();
+        local.renderEntity.materialParms[5] = gameLocal.RandomFraction();
         local.renderEntity.bounds = RenderModelBounds(model);
         local.modelDefHandle = RenderWorldAddEntityDef(gameRenderWorld, &local.renderEntity);
     } else if (action.trackOrigin) {

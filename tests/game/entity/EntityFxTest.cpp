@@ -11,6 +11,7 @@
 #include "game/anim/AnimEntityCalls.h"
 #include "game/commands/SpawnCommands.h"
 #include "tests/game/entity/FxFixture.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 namespace {
 
@@ -29,6 +30,26 @@ TEST_F(EntityFx, TheFixtureEffectLastsItsLongestDelayPlusDuration) {
     EXPECT_FLOAT_EQ(fx->GetLocalActions()[0].delay, 1.0f);
     EXPECT_FLOAT_EQ(fx->GetLocalActions()[1].delay, 0.5f);
     EXPECT_NE(fx->thinkFlags & THINK_GENERAL, 0);
+}
+
+TEST_F(EntityFx, InMultiplayerARandomActionDelayStillLiesBetweenItsBounds) {
+    fxDecls.AddFx("fx/late", "fx fx/late {\n"
+                             "  { random 1, 3 duration 1 light \"lights/round\", 1, 1, 1, 8 }\n"
+                             "  { random 2, 4 duration 1 light \"lights/round\", 1, 1, 1, 8 }\n"
+                             "}");
+    const ScopedMultiplayerSeed multiplayer;
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        auto* fx = static_cast<zkEntityFx*>(Spawn("func_fx_plain", {{"fx", "fx/late"}, {"triggered", "1"}}));
+        ASSERT_NE(fx, nullptr);
+        fx->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(fx));
+        ASSERT_EQ(fx->GetLocalActions().Num(), 2);
+        EXPECT_GE(fx->GetLocalActions()[0].delay, 1.0f);
+        EXPECT_LE(fx->GetLocalActions()[0].delay, 3.0f);
+        EXPECT_GE(fx->GetLocalActions()[1].delay, 2.0f);
+        EXPECT_LE(fx->GetLocalActions()[1].delay, 4.0f);
+        delete fx;
+    }
 }
 
 TEST_F(EntityFx, AfterItsRunATriggeredEffectWaitsAndAnUntriggeredOneRemovesItself) {

@@ -11,6 +11,7 @@
 #include "game/gamesys/Event.h"
 #include "game/specific/entity/EntityFx.h"
 #include "tests/game/entity/FxFixture.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 namespace {
 
@@ -104,6 +105,31 @@ TEST_F(GameFxTest, ARestartReadAsAWholeNumberDecidesWhetherTheEffectComesBack) {
         EXPECT_TRUE(Alive(handle)) << "an effect that does not remove itself when done stays";
         delete fx;
     }
+}
+
+TEST_F(GameFxTest, InMultiplayerARestartStillWaitsAtLeastItsRestartDelay) {
+    wqEntityFx* fx = SpawnFx({{"fx", "fx/glow"}, {"triggered", "1"}, {"restart", "2"}, {"restartDelay", "1"}});
+    fx->spawnArgs.Set("triggered", "0");
+    gameLocal.multiplayerRandomSeed = 1;
+    ActivateFromOutside(fx);
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(fx->IsRunning());
+        {
+            const ScopedMultiplayerSeed multiplayer(gameLocal.multiplayerRandomSeed);
+            fx->ProcessEvent(&EV_FxKill);
+        }
+        fx->CancelEvents(&EV_FxKill);
+        ASSERT_FALSE(fx->IsRunning());
+        EXPECT_EQ(QueuedActivations(fx), 1);
+        const int killed = gameLocal.time;
+        while (!fx->IsRunning() && gameLocal.time < killed + 3100) {
+            Frame();
+        }
+        EXPECT_TRUE(fx->IsRunning());
+        EXPECT_GE(gameLocal.time - killed, 1000) << "came back before its restart delay";
+    }
+    delete fx;
 }
 
 TEST_F(GameFxTest, AnEffectOfNoDurationThatActivatesItselfWaitsAMillisecondWhateverItsActionDelay) {
