@@ -111,7 +111,7 @@ float wqWoundManagerRenderEntity::RandomMarkSize(const zkDict& def) {
     if (std::sscanf(def.GetString("mark_size", "0 0"), "%f %f", &low, &high) != 2) {
         high = low;
     }
-    return low + gameLocal.RandomFloat() * (high - low);
+    return low + gameLocal.RandomFraction() * (high - low);
 }
 
 bool wqWoundManagerRenderEntity::OwnerFlag(const char* key, const char* defaultValue) const {
@@ -178,7 +178,7 @@ void wqWoundManagerRenderEntity::ApplyExitSplat(const zkDict& damage, const char
     if (!g_bloodEffects.GetBool()) {
         return;
     }
-    if (gameLocal.RandomFloat() > SPLAT_CHANCE) {
+    if (gameLocal.RandomFraction() > SPLAT_CHANCE) {
         return;
     }
     const zkDict* def = NamedDef(damage, "def_exitSplat");

@@ -16,6 +16,7 @@
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/entity/WoundManager.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 namespace {
 
@@ -305,6 +306,22 @@ TEST_F(WoundManagerTest, SplatsLandOnTheWallBehindOnAboutFourHitsInFive) {
         farWounds.ApplyMatterWound(Damage("damage_wounding"), MATTER_FLESH, -1, zkVec3(-150, 0, 30), zkVec3(1, 0, 0));
     }
     EXPECT_TRUE(decalWorld.decals.empty()) << "a wall 250 units away is out of reach";
+}
+
+TEST_F(WoundManagerTest, InMultiplayerMarksAndSplatsStillTakeSizesBetweenTheirBounds) {
+    WoundSpy* target = Target({{"produces_splats", "1"}});
+    wqWoundManagerRenderEntity wounds(target);
+    decalWorld.decals.clear();
+    const ScopedMultiplayerSeed multiplayer;
+    for (int i = 0; i < 10; i++) {
+        Hit(wounds, MATTER_FLESH);
+    }
+    ASSERT_GT(decalWorld.decals.size(), 20u) << "two marks a hit and some splats";
+    for (const auto& decal : decalWorld.decals) {
+        const bool splat = decal.fadeDepth == 15.0f;
+        EXPECT_GE(decal.size, splat ? 10.0f : 4.0f) << (splat ? "splat" : "mark");
+        EXPECT_LE(decal.size, splat ? 20.0f : 8.0f) << (splat ? "splat" : "mark");
+    }
 }
 
 TEST_F(WoundManagerTest, TheAnimatedFormPutsOverlaysAndNeedsAJoint) {
