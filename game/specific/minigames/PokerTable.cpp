@@ -418,7 +418,7 @@ void wqPokerTable::LuckyDraw(float luck) {
         }
     }
     for (int i = 0; i < discards; i++) {
-        if (luck < gameLocal.RandomFloat()) {
+        if (luck < gameLocal.RandomFraction()) {
             built[i] = deck.DrawCard();
             break;
         }

@@ -98,7 +98,7 @@ void wqSlotReels::Spin() {
     spinning = true;
     canSpin = canIncBet = canDecBet = false;
     for (int reel = 0; reel < REEL_COUNT; reel++) {
-        rates[reel] = BASE_RATES[reel] + RATE_SPREAD * gameLocal.RandomFloat();
+        rates[reel] = BASE_RATES[reel] + RATE_SPREAD * gameLocal.RandomFraction();
     }
     result = RESULT_NONE;
     creditsWon = 0;

@@ -13,6 +13,7 @@
 #include "baselib/file/File_Memory.h"
 #include "game/specific/minigames/PokerTable.h"
 #include "tests/game/save/SaveTestSupport.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 namespace {
 
@@ -183,13 +184,21 @@ TEST_F(PokerTable, ALuckyDrawBuildsOnHeldKingsAndSpoilsTheFirstCardItsDrawBeats)
         {0.2f, {{11, 0}, {11, 1}, {11, 2}, {11, 3}, {12, 2}}, 2},
         {0.05f, {{11, 0}, {11, 1}, {12, 2}, {11, 3}, {12, 3}}, 3},
     };
-    for (const Case& c : cases) {
-        wqPokerTable table;
-        SetTable(table, {{11, 0}, {11, 1}, {0, 0}, {2, 1}, {3, 2}}, {false, false, true, true, true});
-        gameLocal.random = 1;
-        table.Draw(c.luck);
-        EXPECT_EQ(CardsOf(table.hand), c.hand) << "luck " << c.luck;
-        EXPECT_EQ(table.handRank, c.rank) << "luck " << c.luck;
+    for (const bool multiplayer : {false, true}) {
+        SCOPED_TRACE(multiplayer ? "multiplayer" : "single player");
+        for (const Case& c : cases) {
+            wqPokerTable table;
+            SetTable(table, {{11, 0}, {11, 1}, {0, 0}, {2, 1}, {3, 2}}, {false, false, true, true, true});
+            gameLocal.random = 1;
+            if (multiplayer) {
+                const ScopedMultiplayerSeed seeded;
+                table.Draw(c.luck);
+            } else {
+                table.Draw(c.luck);
+            }
+            EXPECT_EQ(CardsOf(table.hand), c.hand) << "luck " << c.luck;
+            EXPECT_EQ(table.handRank, c.rank) << "luck " << c.luck;
+        }
     }
 }
 

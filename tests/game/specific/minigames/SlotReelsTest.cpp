@@ -12,6 +12,7 @@
 #include "baselib/file/File_Memory.h"
 #include "game/specific/minigames/SlotReels.h"
 #include "tests/game/save/SaveTestSupport.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 namespace {
 
@@ -54,6 +55,23 @@ TEST_F(SlotReels, ASeededShuffleMixesEachStripStopByStopReelByReel) {
         for (int stop = 0; stop < 10; stop++) {
             EXPECT_EQ(slots.reels[reel][stop], expected[reel][stop]) << reel << " " << stop;
         }
+    }
+}
+
+TEST_F(SlotReels, InMultiplayerEachReelStillStartsAtItsRateToAHundredAbove) {
+    wqSlotReels slots;
+    slots.ShuffleReels();
+    slots.Reset(100, 0);
+    const float base[3] = {2000.0f, 3000.0f, 4000.0f};
+    const ScopedMultiplayerSeed multiplayer;
+    for (int spin = 0; spin < 4; spin++) {
+        SCOPED_TRACE(spin);
+        slots.Spin();
+        for (int reel = 0; reel < 3; reel++) {
+            EXPECT_GE(slots.rates[reel], base[reel]) << reel;
+            EXPECT_LE(slots.rates[reel], base[reel] + 100.0f) << reel;
+        }
+        TurnUntilSettled(slots);
     }
 }
 
