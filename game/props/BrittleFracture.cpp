@@ -52,7 +52,7 @@ constexpr int SAVED_SHARD_MIN_BYTES = 4 * SAVED_INT_BYTES + 1;
 
 // Two directions in the plane with normal n, turned by a random angle.
 void RandomPlaneAxes(const zkVec3& n, zkVec3& axis0, zkVec3& axis1) {
-    const float a = gameLocal.RandomFloat() * zkMath::TWO_PI;
+    const float a = gameLocal.RandomFraction() * zkMath::TWO_PI;
     const float c = std::cos(a);
     const float s = -std::sin(a);
     zkVec3 left(-n.y, n.x, 0.0f);

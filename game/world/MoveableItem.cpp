@@ -26,11 +26,6 @@ namespace {
 constexpr float ITEM_CLIP_SHRINK = 0.25f;
 constexpr float BODY_FRICTION = 0.6f;
 
-// A value of the game's generator centred on 0, in [-1, 1).
-float RandomDiversity() {
-    return 2.0f * (gameLocal.RandomFloat() - 0.5f);
-}
-
 // Whether the key ends with the suffix, ignoring case.
 bool EndsWithNoCase(const char* key, const char* suffix) {
     const size_t keyLength = std::strlen(key);
@@ -169,7 +164,7 @@ void zkMoveableItem::Think() {
 }
 
 void zkMoveableItem::EmitSmokeTrail() {
-    const float diversity = RandomDiversity();
+    const float diversity = gameLocal.RandomCentred();
     if (gameLocal.smokeParticles == nullptr ||
         !gameLocal.smokeParticles->EmitSmoke(smokeTrail, smokeTime, diversity, GetPhysics()->GetOrigin(),
                                              GetPhysics()->GetAxis())) {
@@ -183,7 +178,7 @@ void zkMoveableItem::Event_Gib(const char* damageDefName) {
     const char* smokeName = spawnArgs.GetString("smoke_gib");
     if (smokeName[0] != '\0' && gameLocal.smokeParticles != nullptr) {
         const zkDecl* smoke = declManager->FindType(DECL_PARTICLE, smokeName, true);
-        gameLocal.smokeParticles->EmitSmoke(smoke, gameLocal.time, RandomDiversity(), renderEntity.origin,
+        gameLocal.smokeParticles->EmitSmoke(smoke, gameLocal.time, gameLocal.RandomCentred(), renderEntity.origin,
                                             renderEntity.axis);
     }
     PostEventMS(&EV_ImmediateRemove, 0);

@@ -207,7 +207,7 @@ void wqPlayer::Event_SpawnDeathWraith() {
     if (!deathWalking) {
         return;
     }
-    const float angle = gameLocal.RandomFloat() * 3.1415927f;
+    const float angle = gameLocal.RandomFraction() * 3.1415927f;
     const zkVec3 origin = GetEyePosition() +
                           zkVec3(WRAITH_SPAWN_RADIUS * std::sin(angle), WRAITH_SPAWN_RADIUS * std::cos(angle), 0.0f) -
                           physicsObj.GetAxis()[2] * WRAITH_SPAWN_DROP;
