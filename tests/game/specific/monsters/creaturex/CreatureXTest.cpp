@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "game/physics/Physics.h"
 #include "renderer/material/ContentsFlags.h"
 #include "tests/game/specific/monsters/BossFixture.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 namespace {
 
@@ -564,6 +566,33 @@ TEST_F(CreatureX, LaserAndSparkUpdatesRunAtMostOnceAFrameWhateverTheirPeriod) {
         for (const char* name : {"<updateLasers>", "<sparkLeft>", "<sparkRight>"}) {
             EXPECT_EQ(Queued(creature, name), 1) << name << " after frame " << frame;
         }
+    }
+}
+
+TEST_F(CreatureX, InMultiplayerTheNextSparkStillComesOneToTwoSecondsAfterTheLast) {
+    wqCreatureX* creature = SpawnCreature(zkVec3(0, 0, 1), 0.0f, {{"spark_freq", "1"}});
+    std::set<int> seen;
+    auto newSparks = [&seen] {
+        return CountEntities([&seen](zkEntity* ent) {
+            return std::string(ent->spawnArgs.GetString("fx")) == "fx/spark" &&
+                   seen.insert(gameLocal.HandleOf(ent)).second;
+        });
+    };
+    gameLocal.multiplayerRandomSeed = 1;
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        creature->CancelEvents(Ev("<sparkLeft>"));
+        {
+            const ScopedMultiplayerSeed multiplayer(gameLocal.multiplayerRandomSeed);
+            creature->ProcessEvent(Ev("<sparkLeft>"));
+        }
+        ASSERT_EQ(newSparks(), 1) << "the spark of the call";
+        const int start = gameLocal.time;
+        while (newSparks() == 0 && gameLocal.time < start + 2100) {
+            Frame();
+        }
+        EXPECT_GE(gameLocal.time - start, 1000);
+        EXPECT_LE(gameLocal.time - start, 2000 + 16);
     }
 }
 
