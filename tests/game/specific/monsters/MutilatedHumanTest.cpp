@@ -15,6 +15,7 @@
 #include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/monsters/MutilatedHuman.h"
 #include "tests/game/specific/ai/MonsterClassFixture.h"
+#include "tests/game/support/MultiplayerSeed.h"
 
 namespace {
 
@@ -395,6 +396,18 @@ TEST_F(MutilatedHuman, AKickSendsThePropsAheadAndTheNamedOneAwayAtItsForce) {
     EXPECT_NEAR(namedVelocity.x + namedVelocity.y, (namedDir.x + namedDir.y) * 100.0f, KICK_TOLERANCE) << "along the diagonal";
     EXPECT_GT(namedVelocity.x + namedVelocity.y, 140.0f);
     EXPECT_NEAR(namedVelocity.z, (namedDir.z + 0.5f) * 100.0f, KICK_TOLERANCE);
+}
+
+TEST_F(MutilatedHuman, InMultiplayerAKickStillTurnsAPropAsideByAtMostHalfTheForce) {
+    wqMutilatedHuman* monster = SpawnMutilated(zkVec3(0, 0, 1));
+    zkEntity* ahead = SpawnPlain("test_crate", zkVec3(30, 0, 1));
+    const ScopedMultiplayerSeed multiplayer;
+    for (int i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        ahead->GetPhysics()->SetLinearVelocity(vec3Zero);
+        monster->KickObstacles(zkVec3(1, 0, 0), 100.0f, nullptr);
+        EXPECT_LE(std::fabs(ahead->GetPhysics()->GetLinearVelocity().y), 50.0f + 0.4f);
+    }
 }
 
 }  // namespace
