@@ -66,8 +66,9 @@ void zkAI::SelectChatterSound() {
 }
 
 void zkAI::ScheduleChatter() {
-    nextChatterTime = gameLocal.time + chatterMin +
-                      static_cast<int>(gameLocal.RandomFraction() * static_cast<float>(chatterMax - chatterMin));
+    const float draw = gameLocal.RandomFraction();
+    nextChatterTime =
+        gameLocal.time + chatterMin + static_cast<int>(draw * static_cast<float>(chatterMax - chatterMin));
 }
 
 void zkAI::UpdateChatter() {
@@ -106,7 +107,8 @@ void zkAI::SpawnJointParticles(const char* keyPrefix) {
         emitter.particle = declManager->FindType(DECL_PARTICLE, particleName.c_str(), true);
         emitter.joint = joint;
         if (gameLocal.smokeParticles != nullptr) {
-            gameLocal.smokeParticles->EmitSmoke(emitter.particle, emitter.time, gameLocal.RandomCentred(), origin, axis);
+            const float diversity = gameLocal.RandomCentred();
+            gameLocal.smokeParticles->EmitSmoke(emitter.particle, emitter.time, diversity, origin, axis);
         }
         particles.Append(emitter);
     }
@@ -131,9 +133,11 @@ void zkAI::EmitJointParticles() {
             axis = jointAxis * renderEntity.axis;
             origin = physicsObj.GetOrigin() + (jointOrigin + modelOffset) * (viewAxis * physicsObj.GetAxis());
         }
-        const bool running = gameLocal.smokeParticles != nullptr &&
-                             gameLocal.smokeParticles->EmitSmoke(emitter.particle, emitter.time, gameLocal.RandomCentred(),
-                                                                 origin, axis);
+        bool running = false;
+        if (gameLocal.smokeParticles != nullptr) {
+            const float diversity = gameLocal.RandomCentred();
+            running = gameLocal.smokeParticles->EmitSmoke(emitter.particle, emitter.time, diversity, origin, axis);
+        }
         if (!running) {
             emitter.time = particlesRestart ? gameLocal.time : 0;
         }

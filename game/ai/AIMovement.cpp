@@ -169,8 +169,8 @@ bool zkAI::TryCandidate(int yaw, int turnAround) {
 }
 
 bool zkAI::PickMoveDirection(const zkVec3& goal) {
-    move.nextWanderTime =
-        static_cast<int>(static_cast<float>(gameLocal.time + WANDER_MIN_TIME) + WANDER_RANDOM_TIME * gameLocal.RandomFraction());
+    const float wait = WANDER_RANDOM_TIME * gameLocal.RandomFraction();
+    move.nextWanderTime = static_cast<int>(static_cast<float>(gameLocal.time + WANDER_MIN_TIME) + wait);
     const int oldDir = NormalizeCompass(static_cast<int>(currentYaw / 45.0f) * 45);
     const int turnAround = NormalizeCompass(oldDir - 180);
     const float dx = goal.x - Origin().x;

@@ -185,8 +185,8 @@ void wqHawk::UpdateAttack() {
 
 void wqHawk::Strike(zkEntity* monster) {
     StartSound("snd_attack", SOUND_CHANNEL_BODY, 0, false, nullptr);
-    if (wqMonsterAI* live = LiveMonster(monster); live != nullptr &&
-                                                  gameLocal.RandomFraction() < spawnArgs.GetFloat("attackChance", "0.5")) {
+    wqMonsterAI* live = LiveMonster(monster);
+    if (live != nullptr && gameLocal.RandomFraction() < spawnArgs.GetFloat("attackChance", "0.5")) {
         live->AcquireEnemy(this);
         if (wqPlayer* bearer = Owner(); bearer != nullptr) {
             bearer->PlayHawkAttackComment();

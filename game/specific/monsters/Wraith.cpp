@@ -515,8 +515,9 @@ void wqWraith::DrainPlayer(wqPlayer* player) {
 
 void wqWraith::Chatter() {
     StartSound("snd_chatter", SOUND_CHANNEL_VOICE, 0, false, nullptr);
-    nextChatterTime = gameLocal.time + minChatterTime +
-                      static_cast<int>(gameLocal.RandomFraction() * static_cast<float>(maxChatterTime - minChatterTime));
+    const float draw = gameLocal.RandomFraction();
+    nextChatterTime =
+        gameLocal.time + minChatterTime + static_cast<int>(draw * static_cast<float>(maxChatterTime - minChatterTime));
 }
 
 void wqWraith::FadeScale() {
