@@ -88,6 +88,11 @@ zkRenderModel* zkAnimator::SetModel(const char* modelname) {
     }
     FindRenderModel(RenderModelName(renderModel));
     modelDef->SetupJoints(&numJoints, &joints, frameBounds, removeOriginOffset);
+    // A figure pose stands in for the whole skeleton when a frame is built: one
+    // of another joint count would be read and written past this model's joints.
+    if (AFPoseJointsList.Num() > 0 && AFPoseJointFrame.Num() != numJoints) {
+        ClearAFPose();
+    }
     RenderModelReset(renderModel);
     for (auto& channel : channels) {
         for (wqAnimBlend& blend : channel) {

@@ -255,5 +255,27 @@ TEST_F(GameAnimatorTest, AFigurePoseIsCopiedOnlyIntoAModelOfTheSameJointCount) {
     twin->animator.CreateFrame(gameLocal.time, true);
 }
 
+TEST_F(GameAnimatorTest, AModelOfAnotherJointCountDropsTheFigurePoseAndOneOfTheSameKeepsIt) {
+    gameLocal.time = 100;
+    wqAnimator& animator = ent->animator;
+    PoseHand(animator, WALK, 9);
+    const int posed = animator.AFPoseJoints().Num();
+    ASSERT_GT(posed, 1);
+    animator.SetModel("variants");
+    EXPECT_EQ(animator.AFPoseJoints().Num(), posed) << "the same skeleton keeps its pose";
+
+    animator.SetModel("small");
+    ASSERT_EQ(animator.NumJoints(), 3);
+    EXPECT_EQ(animator.AFPoseJoints().Num(), 0) << "a twelve-joint pose on a three-joint body";
+    EXPECT_FALSE(animator.IsAnimating(gameLocal.time));
+    EXPECT_FALSE(animator.CreateFrame(gameLocal.time, true)) << "nothing drives the frame";
+
+    PoseHand(animator, 1, 2);
+    ASSERT_GT(animator.AFPoseJoints().Num(), 0);
+    animator.SetModel("variants");
+    EXPECT_EQ(animator.AFPoseJoints().Num(), 0) << "a three-joint pose on a twelve-joint body";
+    EXPECT_FALSE(animator.CreateFrame(gameLocal.time, true));
+}
+
 }  // namespace
 }  // namespace animtest
