@@ -542,8 +542,10 @@ void zkAnimBlend::CycleAnim(const zkDeclModelDef* def, int num, int currentTime,
         return;
     }
     if ((anim->GetAnimFlags() & ANIMFLAG_RANDOM_CYCLE_START) != 0) {
+        // Computed whole in single precision and truncated: the start is the
+        // millisecond at or before the drawn point.
         const float fraction = gameLocal.RandomFraction();
-        startTime = currentTime - static_cast<int>(fraction * static_cast<float>(anim->Length()));
+        startTime = static_cast<int>(static_cast<float>(currentTime) - fraction * static_cast<float>(anim->Length()));
     }
     BlendIn(currentTime, blendTime);
 }

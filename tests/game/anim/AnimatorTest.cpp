@@ -125,8 +125,9 @@ TEST_F(AnimatorTest, RandomCycleStartDrawsOnceAndStartsInThePast) {
     animator.CycleAnim(ANIMCHANNEL_ALL, idle, 1000, 0);
     const unsigned int next = 777u * 69069u + 1u;
     EXPECT_EQ(gameLocal.random, next);
-    const float fraction = static_cast<float>(next & 0x7fff) / 32768.0f;
-    EXPECT_EQ(animator.CurrentAnim(0)->GetStartTime(), 1000 - static_cast<int>(fraction * 500.0f));
+    // The draw is 25398 / 32768 of the 500 ms pass, 387.54 ms back from 1000: the start truncates to 612.
+    EXPECT_EQ(next & 0x7fffu, 25398u);
+    EXPECT_EQ(animator.CurrentAnim(0)->GetStartTime(), 612);
 }
 
 TEST_F(AnimatorTest, FramesAreClampedAndFrozenFramesUseTwentyFourFramesPerSecond) {

@@ -93,7 +93,7 @@ protected:
 TEST_F(GameAnimatorTest, ACycleStartedPartWayRotatesWhenItsPassEnds) {
     constexpr int START = 10000;
     gameLocal.time = START;
-    gameLocal.random = SeedDrawing(9831);  // a random cycle start 300 ms into the pass
+    gameLocal.random = SeedDrawing(9830);  // 299.99 ms back from START: the start truncates to 300 ms back
     ent->animator.CycleAnim(ANIMCHANNEL_ALL, IDLE, START, 0, &EV_TestRotated);
     ASSERT_EQ(Slot(0, 0).AnimTime(START), 300);
     EXPECT_EQ(Slot(0, 0).cycleRotateTime, START + 700);
