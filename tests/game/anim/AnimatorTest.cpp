@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -37,6 +38,7 @@ const char* const BODY_DEF =
     "    frame 1 trigger fired_f1\n    frame 5 trigger fired_f5\n    frame 3 trigger fired_f3\n"
     "    frame 13 trigger fired_f13\n  }\n"
     "  anim pair models/walk.md5anim, models/run.md5anim\n"
+    "  anim long models/long.md5anim\n"
     "}";
 
 class AnimatorTest : public AnimTest {
@@ -52,6 +54,9 @@ protected:
         AnimSpec slow = MakeTwelveJointAnim(13, 6.0f, 0.0f);
         slow.frameRate = 30;
         AddAnimFile("models/slow.md5anim", slow);
+        AnimSpec longAnim = MakeTwelveJointAnim(71, 7.5f, 0.0f);
+        longAnim.frameRate = 1;  // 70 s a pass
+        AddAnimFile("models/long.md5anim", longAnim);
         animDecls.AddModelDef("body", BODY_DEF);
         StartTinyMap();
         ent = SpawnNamed("walker");
@@ -179,6 +184,31 @@ TEST_F(AnimatorTest, ACycleCountOfZeroIsOnePassAndANegativeCountOrAZeroRateHasNo
         blend.SetCycleCount(c.count);
         EXPECT_EQ(blend.GetCycleCount(), c.cycle) << c.count << " at rate " << c.rate;
         EXPECT_EQ(blend.GetEndTime(), c.endTime) << c.count << " at rate " << c.rate;
+    }
+}
+
+TEST_F(AnimatorTest, TheEndOfManyPassesOfALongAnimStopsAtTheLastTime) {
+    const int longAnim = animator.GetAnim("long");
+    ASSERT_EQ(animator.AnimLength(longAnim), 70000);
+    const struct {
+        int count;
+        float rate;
+        int endTime;
+    } cases[] = {
+        {30678, 1.0f, 100 + 2147460000},  // the most passes that end within an int
+        {30679, 1.0f, INT_MAX},
+        {32767, 1.0f, INT_MAX},
+        {30000, 0.5f, INT_MAX},
+        {30000, 2.0f, 100 + 1050000000},
+    };
+    for (const auto& c : cases) {
+        zkAnimBlend blend;
+        blend.PlayAnim(animator.ModelDef(), longAnim, 100, 0);
+        blend.rate = c.rate;
+        blend.SetCycleCount(c.count);
+        EXPECT_EQ(blend.GetEndTime(), c.endTime) << c.count << " at rate " << c.rate;
+        EXPECT_FALSE(blend.IsDone(c.endTime - 1)) << c.count << " at rate " << c.rate;
+        EXPECT_TRUE(blend.IsDone(c.endTime)) << c.count << " at rate " << c.rate;
     }
 }
 
