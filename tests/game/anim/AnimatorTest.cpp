@@ -536,5 +536,103 @@ TEST_F(AnimatorSaves, APlaybackRateThatIsNotFiniteOrFarOutOfRangeFailsTheRestore
     }
 }
 
+// ---- turning anims: the root's rotation as turning motion ----
+
+// Three joints; the root turns evenly about z by `degrees` over the frames.
+AnimSpec MakeTurn(int numFrames, float degrees) {
+    AnimSpec spec = MakeWalk(numFrames, 0.0f);
+    spec.joints[0].bits = ANIM_QZ;
+    for (int f = 0; f < numFrames; f++) {
+        const float along = static_cast<float>(f) / static_cast<float>(numFrames - 1);
+        spec.frames[static_cast<size_t>(f)][0] = std::sin(degrees * along * zkMath::HALF_DEG2RAD);
+    }
+    return spec;
+}
+
+zkMat3 TurnAboutZ(float degrees) {
+    const float half = degrees * zkMath::HALF_DEG2RAD;
+    return zkQuat(0.0f, 0.0f, std::sin(half), std::cos(half)).ToMat3();
+}
+
+void ExpectMatNear(const zkMat3& actual, const zkMat3& expected, const char* what) {
+    for (int r = 0; r < 3; r++) {
+        for (int c = 0; c < 3; c++) {
+            EXPECT_NEAR(actual[r][c], expected[r][c], EPSILON) << what << " [" << r << "][" << c << "]";
+        }
+    }
+}
+
+class AnimatorTurnTest : public AnimTest {
+protected:
+    void SetUp() override {
+        AnimTest::SetUp();
+        const AnimSpec turn = MakeTurn(13, 90.0f);  // 500 ms a pass
+        AddMesh("models/turner.md5mesh", turn.joints);
+        AddAnimFile("models/turn.md5anim", turn);
+        AddAnimFile("models/fast.md5anim", MakeTurn(13, 180.0f));
+        animDecls.AddModelDef("turner",
+                              "{ mesh models/turner.md5mesh\n"
+                              "  anim turn models/turn.md5anim { anim_turn }\n"
+                              "  anim plain models/turn.md5anim\n"
+                              "  anim mix models/turn.md5anim, models/fast.md5anim { anim_turn }\n"
+                              "}");
+    }
+    void TearDown() override {
+        animator.FreeData();
+        AnimTest::TearDown();
+    }
+    zkAnimator animator;
+};
+
+TEST_F(AnimatorTurnTest, ATurningAnimReportsTheRootsTurnBetweenTwoTimes) {
+    ASSERT_NE(animator.SetModel("turner"), nullptr);
+    zkMat3 delta;
+    animator.CycleAnim(ANIMCHANNEL_ALL, animator.GetAnim("turn"), 0, 0);
+    ASSERT_TRUE(animator.GetOriginRotationDelta(125, 375, delta));
+    ExpectMatNear(delta, TurnAboutZ(45.0f), "22.5 to 67.5 degrees");
+    EXPECT_FALSE(animator.GetOriginRotationDelta(200, 200, delta));
+    ExpectMatNear(delta, mat3Identity, "no time between");
+
+    // Synced files mix their turns the way they mix their poses.
+    animator.CycleAnim(ANIMCHANNEL_ALL, animator.GetAnim("mix"), 1000, 0);
+    ASSERT_TRUE(animator.CurrentAnim(ANIMCHANNEL_ALL)->SetSyncedAnimWeight(0, 0.5f));
+    ASSERT_TRUE(animator.CurrentAnim(ANIMCHANNEL_ALL)->SetSyncedAnimWeight(1, 0.5f));
+    ASSERT_TRUE(animator.GetOriginRotationDelta(1125, 1375, delta));
+    ExpectMatNear(delta, TurnAboutZ(67.5f), "halfway between 45 and 90 degrees");
+
+    animator.CycleAnim(ANIMCHANNEL_ALL, animator.GetAnim("plain"), 2000, 0);
+    EXPECT_FALSE(animator.GetOriginRotationDelta(2125, 2375, delta)) << "without the turning option";
+    ExpectMatNear(delta, mat3Identity, "without the turning option");
+}
+
+TEST_F(AnimatorTurnTest, WithTheOriginHeldATurningRootKeepsAQuarterTurnAboutX) {
+    animator.SetOptionFlag(true);
+    ASSERT_NE(animator.SetModel("turner"), nullptr);
+    const struct {
+        const char* anim;
+        zkMat3 root;
+    } cases[] = {
+        {"turn", zkQuat(-0.70710677f, 0.0f, 0.0f, 0.70710677f).ToMat3()},
+        {"plain", TurnAboutZ(45.0f)},
+    };
+    int time = 0;
+    for (const auto& c : cases) {
+        animator.CycleAnim(ANIMCHANNEL_ALL, animator.GetAnim(c.anim), time, 0);
+        ASSERT_TRUE(animator.CreateFrame(time + 250, true)) << c.anim;
+        int numJoints = 0;
+        zkJointMat* joints = nullptr;
+        animator.GetJoints(&numJoints, &joints);
+        zkMat3 root;
+        for (int r = 0; r < 3; r++) {
+            for (int col = 0; col < 3; col++) {
+                root[r][col] = joints[0][col][r];
+            }
+            EXPECT_NEAR(joints[0][r][3], 0.0f, EPSILON) << c.anim << " keeps the root's movement out";
+        }
+        ExpectMatNear(root, c.root, c.anim);
+        time += 1000;
+    }
+}
+
 }  // namespace
 }  // namespace animtest
