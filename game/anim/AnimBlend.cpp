@@ -493,11 +493,15 @@ bool zkAnimBlend::FrameHasChanged(int currentTime) const {
     if (currentTime < blendStartTime + blendDuration && blendStartValue != blendEndValue) {
         return true;  // the weight is still moving
     }
+    // A held frame or a one-frame anim shows something new only as it starts.
+    if (frame != 0) {
+        return currentTime == startTime;
+    }
     const zkAnim* anim = ValidAnim();
     if (anim == nullptr) {
         return true;
     }
-    if (frame != 0 || anim->NumFrames() == 1) {
+    if (anim->NumFrames() == 1) {
         return currentTime == startTime;
     }
     return true;

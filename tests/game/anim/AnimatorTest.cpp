@@ -39,6 +39,7 @@ const char* const BODY_DEF =
     "    frame 13 trigger fired_f13\n  }\n"
     "  anim pair models/walk.md5anim, models/run.md5anim\n"
     "  anim long models/long.md5anim\n"
+    "  anim still models/still.md5anim\n"
     "}";
 
 class AnimatorTest : public AnimTest {
@@ -57,6 +58,7 @@ protected:
         AnimSpec longAnim = MakeTwelveJointAnim(71, 7.5f, 0.0f);
         longAnim.frameRate = 1;  // 70 s a pass
         AddAnimFile("models/long.md5anim", longAnim);
+        AddAnimFile("models/still.md5anim", MakeTwelveJointAnim(1, 9.0f, 0.0f));
         animDecls.AddModelDef("body", BODY_DEF);
         StartTinyMap();
         ent = SpawnNamed("walker");
@@ -209,6 +211,48 @@ TEST_F(AnimatorTest, TheEndOfManyPassesOfALongAnimStopsAtTheLastTime) {
         EXPECT_EQ(blend.GetEndTime(), c.endTime) << c.count << " at rate " << c.rate;
         EXPECT_FALSE(blend.IsDone(c.endTime - 1)) << c.count << " at rate " << c.rate;
         EXPECT_TRUE(blend.IsDone(c.endTime)) << c.count << " at rate " << c.rate;
+    }
+}
+
+// The animator rebuilds a frame only when some blend shows a change.
+TEST_F(AnimatorTest, ABlendShowsAChangeWhileItMovesAndAHeldFrameOnlyAsItStarts) {
+    const zkDeclModelDef* def = animator.ModelDef();
+    const int still = animator.GetAnim("still");
+    ASSERT_EQ(animator.NumFrames(still), 1);
+    enum Start { NONE, PLAY, CYCLE, HOLD, HOLD_LOST };
+    const struct {
+        const char* what;
+        Start start;
+        int anim;
+        int blendTime;
+        int time;
+        bool changed;
+    } cases[] = {
+        {"no anim", NONE, 0, 0, 100, false},
+        {"playing", PLAY, walk_, 0, 300, true},
+        {"past its end", PLAY, walk_, 0, 601, false},
+        {"a held frame as it starts", HOLD, walk_, 0, 100, true},
+        {"a held frame after", HOLD, walk_, 0, 101, false},
+        {"a held frame fading in", HOLD, walk_, 200, 150, true},
+        {"a held frame faded in", HOLD, walk_, 200, 400, false},
+        {"a one-frame cycle as it starts", CYCLE, still, 0, 100, true},
+        {"a one-frame cycle after", CYCLE, still, 0, 200, false},
+        {"a held frame of an anim gone from the definition", HOLD_LOST, walk_, 0, 100, true},
+        {"a held frame of an anim gone from the definition after", HOLD_LOST, walk_, 0, 200, false},
+    };
+    for (const auto& c : cases) {
+        zkAnimBlend blend;
+        if (c.start == PLAY) {
+            blend.PlayAnim(def, c.anim, 100, c.blendTime);
+        } else if (c.start == CYCLE) {
+            blend.CycleAnim(def, c.anim, 100, c.blendTime);
+        } else if (c.start != NONE) {
+            blend.SetFrame(def, c.anim, 5, 100, c.blendTime);
+        }
+        if (c.start == HOLD_LOST) {
+            blend.animNum = static_cast<int16_t>(animator.NumAnims());
+        }
+        EXPECT_EQ(blend.FrameHasChanged(c.time), c.changed) << c.what;
     }
 }
 
