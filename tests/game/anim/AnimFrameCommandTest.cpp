@@ -115,6 +115,7 @@ TEST_F(AnimFrameCommandTest, ParseErrorsAreReturnedWithTheirTexts) {
         {1, "dance", "Unknown command 'dance'"},
         {1, "call nowhere", "Function 'nowhere' not found"},
         {1, "event nothing_like_it", "Event 'nothing_like_it' not found"},
+        {1, "event activate", "Event 'activate' has arguments"},
         {1, "skin blue", "Skin 'blue' not found"},
         {1, "melee no_such_def", "Unknown entityDef 'no_such_def'"},
         {1, "create_missile wrist", "Joint 'wrist' not found"},
@@ -154,6 +155,16 @@ TEST_F(AnimFrameCommandTest, ArgumentsAreStoredByKind) {
     EXPECT_EQ(anim.FrameCommand(3).skin, nullptr);
     EXPECT_EQ(anim.FrameCommand(4).type, FC_MUZZLEFLASH);
     EXPECT_EQ(*anim.FrameCommand(4).text, "");
+}
+
+TEST_F(AnimFrameCommandTest, ASoundTheDeclarationsDoNotKnowWarnsAndStays) {
+    TestHost().common.Clear();
+    ASSERT_EQ(Add(3, "sound_weapon no_such_shader"), nullptr) << lastError;
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_NE(Warnings()[0].find("Sound 'no_such_shader' not found"), std::string::npos) << Warnings()[0];
+    ASSERT_EQ(anim.NumFrameCommands(), 1);
+    EXPECT_EQ(anim.FrameCommand(0).type, FC_SOUND_WEAPON);
+    EXPECT_EQ(anim.FindFrameForFrameCommand(FC_SOUND_WEAPON, nullptr), 2);
 }
 
 TEST_F(AnimFrameCommandTest, TheGameKeywordShadowsTheBuiltInOne) {
