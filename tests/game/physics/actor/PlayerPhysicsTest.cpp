@@ -1,6 +1,6 @@
 // The plain player physics on the player course: friction, the command
 // scale, jumping, crouching, stairs and ledges, slopes, ladders, slick
-// floors, water, noclip, the dead and frozen types, timers, binding,
+// floors, water, noclip, spectators, the dead and frozen types, timers, binding,
 // snapshots and the save record.
 
 #include <gtest/gtest.h>
@@ -448,6 +448,142 @@ TEST_F(PlayerMoves, ASnapshotRestoresPlacesExactlyAndVelocitiesToSixteenBits) {
     EXPECT_EQ(b.movementTime, a.movementTime);
     EXPECT_EQ(copy.GetClipModel()->GetOrigin(), a.origin) << "linked where the snapshot put it";
     EXPECT_EQ(buffer.msg.GetRemainingReadBits() < 8, true) << "read what was written";
+}
+
+
+TEST_F(PlayerMoves, ASpectatorFliesWithoutGravitySlowsByThreeTimesTheFrameAndStopsAtWalls) {
+    zkPhysics_Player& player = MakePlayer<zkPhysics_Player>(OpenFloor() + zkVec3(0, 0, 100));
+    player.SetMovementType(PM_SPECTATOR);
+    player.SetLinearVelocity(zkVec3(300, 0, 0));
+    Step(Command(0));
+    EXPECT_NEAR(Velocity().x, 300.0f * (1.0f - 3.0f * FRAME), 1e-3f);
+    EXPECT_EQ(Velocity().z, 0.0f) << "no gravity";
+    EXPECT_EQ(Origin().z, OpenFloor().z + 100.0f);
+
+    Steps(120, Command(127));
+    EXPECT_NEAR(Velocity().x, WALK_SPEED, 0.05f) << "accelerated to the player speed";
+    // The hall's east wall has its face at x 1024.
+    player.SetOrigin(zkVec3(980, Origin().y, 100));
+    Steps(60, Command(127));
+    EXPECT_LE(Origin().x, 1024.0f - 16.0f) << "clipped by the wall, unlike noclip";
+    EXPECT_GT(Origin().x, 1024.0f - 17.0f);
+}
+
+TEST_F(PlayerMoves, AStuckPlayerStandsOnAFlatWorldSurface) {
+    for (const bool debug : {false, true}) {
+        // Sunk 20 units into the floor.
+        zkPhysics_Player& player = MakePlayer<zkPhysics_Player>(OpenFloor() + zkVec3(0, 0, -20));
+        player.SetDebugLevel(debug);
+        TestHost().common.Clear();
+        player.CheckGround();
+        const traceResult_t& ground = player.GetGroundTrace();
+        EXPECT_EQ(ground.fraction, 0.0f);
+        EXPECT_EQ(ground.c.normal, zkVec3(0, 0, 1));
+        EXPECT_EQ(ground.c.point, Origin());
+        EXPECT_EQ(ground.c.dist, Origin().z);
+        EXPECT_EQ(ground.c.entityNum, WORLD_ENTITY_NUMBER);
+        EXPECT_NE(ground.c.contents & CONTENTS_SOLID, 0);
+        EXPECT_TRUE(player.IsWalking());
+        const bool printed = TestHost().common.Output().find("0:allsolid\n") != std::string::npos;
+        EXPECT_EQ(printed, debug) << "the move count, at the debug level only";
+        physics.reset();
+    }
+}
+
+TEST_F(PlayerMoves, APushKeepsItsPartAgainstGravityDropsThePartAlongItAndLastsOneMove) {
+    const struct {
+        zkVec3 moved;
+        zkVec3 push;
+    } cases[] = {
+        {zkVec3(16, 0, 16), zkVec3(1000, 0, 1000)},
+        {zkVec3(16, 0, -16), zkVec3(1000, 0, 0)},
+        {zkVec3(0, -8, 0), zkVec3(0, -500, 0)},
+    };
+    for (const auto& c : cases) {
+        zkPhysics_Player& player = StandingPlayer(OpenFloor());
+        player.SaveState();
+        player.Translate(c.moved);
+        player.SetPushed(TIC);
+        for (int i = 0; i < 3; i++) {
+            EXPECT_NEAR(player.GetPushedLinearVelocity()[i], c.push[i], 1e-2f) << c.moved.ToString();
+        }
+        player.SetPushed(TIC);
+        EXPECT_NEAR(player.GetPushedLinearVelocity().x, 2.0f * c.push.x, 2e-2f) << "pushes add up";
+        Step(Command(0));
+        EXPECT_EQ(player.GetPushedLinearVelocity(), vec3Zero) << "handed over by the move";
+        physics.reset();
+    }
+}
+
+TEST_F(PlayerMoves, AnImpulseChangesTheVelocityByTheInverseMassButTheGamesPlayerAlsoInNoclip) {
+    const struct {
+        bool game;
+        int type;
+        bool moves;
+    } cases[] = {
+        {false, PM_NORMAL, true},
+        {false, PM_NOCLIP, false},
+        {true, PM_NORMAL, true},
+        {true, PM_NOCLIP, true},
+    };
+    for (const auto& c : cases) {
+        zkPhysics_Player& player = c.game ? static_cast<zkPhysics_Player&>(MakePlayer(OpenFloor()))
+                                          : MakePlayer<zkPhysics_Player>(OpenFloor());
+        player.SetMovementType(c.type);
+        player.ApplyImpulse(0, Origin(), zkVec3(300, 0, 200));
+        EXPECT_EQ(Velocity(), c.moves ? zkVec3(3, 0, 2) : vec3Zero) << c.game << " " << c.type;
+        impactInfo_t info;
+        player.GetImpactInfo(0, Origin(), &info);
+        EXPECT_EQ(info.invMass, 0.01f);
+        EXPECT_EQ(info.velocity, Velocity());
+        physics.reset();
+    }
+}
+
+TEST_F(PlayerMoves, KnockbackTakesTheGroundFrictionAwayUntilItsTimerRunsOut) {
+    zkPhysics_Player& player = StandingPlayer(OpenFloor());
+    player.SetLinearVelocity(zkVec3(300, 0, 0));
+    player.SetKnockBack(4 * TIC);
+    Steps(3, Command(0));
+    EXPECT_GE(Velocity().x, 300.0f) << "no friction while the timer runs";
+    EXPECT_LT(Velocity().x, 302.0f);
+    const float before = Velocity().x;
+    Step(Command(0));
+    EXPECT_EQ(player.GetMovementFlags() & PMF_TIME_KNOCKBACK, 0);
+    EXPECT_NEAR(Velocity().x, before * (1.0f - 6.0f * FRAME), 0.05f) << "the timer ran out before the move";
+}
+
+TEST_F(PlayerMoves, TheCylinderSettingRebuildsTheBoxAsAnEightSidedCylinderWhenItsHeightChanges) {
+    for (const bool cylinder : {false, true}) {
+        ScopedCVarValue useCylinder{pm_usecylinder, cylinder ? 1 : 0};
+        StandingPlayer(OpenFloor());
+        Step(Command(0, 0, -127));
+        EXPECT_EQ(physics->GetBounds().max.z, 38.0f);
+        EXPECT_EQ(physics->GetClipModel()->GetTraceModel()->numVerts, cylinder ? 16 : 8) << cylinder;
+        Step(Command(0));
+        EXPECT_EQ(physics->GetBounds().max.z, 74.0f);
+        EXPECT_EQ(physics->GetClipModel()->GetTraceModel()->numVerts, cylinder ? 16 : 8) << cylinder;
+        physics.reset();
+    }
+}
+
+TEST_F(PlayerMoves, AMoveThatEndsOutsideTheWorldIsReportedAndGoesOn) {
+    for (const bool outside : {false, true}) {
+        zkPhysics_Player& player = MakePlayer<zkPhysics_Player>(outside ? zkVec3(100000, 0, 0) : zkVec3(0, 0, 100));
+        player.SetMovementType(PM_NOCLIP);
+        TestHost().common.warnings.clear();
+        Step(Command(0));
+        ASSERT_EQ(TestHost().common.warnings.size(), outside ? 1u : 0u);
+        if (outside) {
+            EXPECT_NE(TestHost().common.warnings[0].find(
+                          "clip model outside world bounds for entity 'walker' at (100000 0 0)"),
+                      std::string::npos)
+                << TestHost().common.warnings[0];
+            Step(Command(127));
+            EXPECT_GT(Origin().x, 100000.0f) << "the player keeps moving";
+        }
+        physics.reset();
+    }
 }
 
 }  // namespace
