@@ -58,6 +58,25 @@ inline std::string HallMap() {
            Entity("\"classname\" \"info_player_start\"\n\"name\" \"start\"\n\"origin\" \"-100 -100 -100\"\n", "");
 }
 
+// One team step as the entity core runs it: the push list reset, the
+// member evaluated, and then either everything it pushed put back (it
+// was blocked) or every pushed entity handed its push velocity.
+inline bool RunTeamStep(zkEntity* ent, int ms = zkPhysics::PHYSICS_FRAME_MSEC) {
+    gameLocal.push.ResetRemembered();
+    zkPhysics* physics = ent->GetPhysics();
+    physics->SaveState();
+    const bool moved = physics->Evaluate(ms, gameLocal.time);
+    if (physics->GetBlockingEntity() != nullptr) {
+        physics->RestoreState();
+        gameLocal.push.RestoreRemembered();
+        return moved;
+    }
+    for (int i = 0; i < gameLocal.push.GetNumPushedEntities(); i++) {
+        gameLocal.push.GetPushedEntity(i)->GetPhysics()->SetPushed(ms);
+    }
+    return moved;
+}
+
 class MoverWorld : public CollisionWorldTest {
 protected:
     static constexpr float DEFAULT_GRAVITY = 1066.0f;
@@ -115,24 +134,7 @@ protected:
         gameLocal.time += ms;
     }
 
-    // One team step as the entity core runs it: the push list reset, the
-    // member evaluated, and then either everything it pushed put back (it
-    // was blocked) or every pushed entity handed its push velocity.
-    static bool TeamStep(zkEntity* ent, int ms = zkPhysics::PHYSICS_FRAME_MSEC) {
-        gameLocal.push.ResetRemembered();
-        zkPhysics* physics = ent->GetPhysics();
-        physics->SaveState();
-        const bool moved = physics->Evaluate(ms, gameLocal.time);
-        if (physics->GetBlockingEntity() != nullptr) {
-            physics->RestoreState();
-            gameLocal.push.RestoreRemembered();
-            return moved;
-        }
-        for (int i = 0; i < gameLocal.push.GetNumPushedEntities(); i++) {
-            gameLocal.push.GetPushedEntity(i)->GetPhysics()->SetPushed(ms);
-        }
-        return moved;
-    }
+    static bool TeamStep(zkEntity* ent, int ms = zkPhysics::PHYSICS_FRAME_MSEC) { return RunTeamStep(ent, ms); }
 };
 
 #endif
