@@ -22,7 +22,10 @@ constexpr float SETTLE_LIFT = 1.0f;
 constexpr float SETTLE_DROP = 16.0f;
 constexpr float PROBE_MARGIN = 10.0f;
 
-float AngleBetweenUps(const zkVec3& oldUp, const zkVec3& newUp) {
+bool IsFree(const traceResult_t& trace) { return trace.fraction >= 1.0f; }
+}  // namespace
+
+float zkPhysics_Actor::AngleBetweenUps(const zkVec3& oldUp, const zkVec3& newUp) {
     const float cosine = oldUp * newUp;
     if (cosine <= -1.0f) {
         return zkMath::PI * zkMath::RAD2DEG_FLOAT_PI;
@@ -32,9 +35,6 @@ float AngleBetweenUps(const zkVec3& oldUp, const zkVec3& newUp) {
     }
     return std::acos(cosine) * zkMath::RAD2DEG_FLOAT_PI;
 }
-
-bool IsFree(const traceResult_t& trace) { return trace.fraction >= 1.0f; }
-}  // namespace
 
 zkVec3 VelocityOverStep(const zkVec3& displacement, float seconds) {
     if (seconds == 0.0f) {

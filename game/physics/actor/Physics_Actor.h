@@ -83,6 +83,8 @@ public:
     void Restore(zkRestoreGame* savefile);
 
 protected:
+    // The angle in degrees between two unit up vectors.
+    static float AngleBetweenUps(const zkVec3& oldUp, const zkVec3& newUp);
     // The rotation axis between the up vectors; for (anti)parallel ones the
     // first of the owner's four horizontal directions with room around the probe.
     zkVec3 ComputeReorientAxis(const zkVec3& oldUp, const zkVec3& newUp, const zkVec3& probeOrigin);

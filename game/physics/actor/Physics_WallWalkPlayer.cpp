@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "baselib/extras/BitPacking.h"
-#include "baselib/math/Math.h"
 #include "baselib/math/Quat.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EngineAccess.h"
@@ -31,22 +30,6 @@ constexpr float STEEP_SAME_PLACE = 1.0f;
 constexpr int STEEP_MAX_COUNT = 256;
 constexpr float STEEP_THROW_SPEED = 512.0f;
 constexpr float WISH_LINE_LENGTH = 48.0f;
-
-bool NearlyEqual(const zkVec3& a, const zkVec3& b) {
-    constexpr float epsilon = zkPhysics_Actor::UP_EPSILON;
-    return std::fabs(a.x - b.x) <= epsilon && std::fabs(a.y - b.y) <= epsilon && std::fabs(a.z - b.z) <= epsilon;
-}
-
-float AngleBetweenUps(const zkVec3& oldUp, const zkVec3& newUp) {
-    const float dot = oldUp * newUp;
-    if (dot <= -1.0f) {
-        return 180.0f;
-    }
-    if (dot >= 1.0f) {
-        return 0.0f;
-    }
-    return std::acos(dot) * zkMath::RAD2DEG_FLOAT_PI;
-}
 
 bool PlacementDiffers(const zkVec3& oldOrigin, const zkMat3& oldAxis, const zkVec3& origin, const zkMat3& axis) {
     return origin != oldOrigin || axis[0] != oldAxis[0] || axis[1] != oldAxis[1] || axis[2] != oldAxis[2];
@@ -520,7 +503,7 @@ void wqPhysics_Player::ComputeGroundTraceStarts(const zkMat3& axis) {
 
 bool wqPhysics_Player::AlignToUpVector(const zkVec3& oldUp, const zkVec3& newUp, const zkVec3& rotationCentre,
                                        const zkVec3& pivot) {
-    if (NearlyEqual(newUp, vec3Zero) || NearlyEqual(newUp, oldUp)) {
+    if (newUp.Compare(vec3Zero, UP_EPSILON) || newUp.Compare(oldUp, UP_EPSILON)) {
         return false;
     }
     const zkRotation rotation(rotationCentre, ComputeReorientAxis(oldUp, newUp, pivot), AngleBetweenUps(oldUp, newUp));
