@@ -1,6 +1,7 @@
 // The game's player physics riding a lift: carried up and down with the
-// lift, handed its push velocity (upward only), and pinned against the
-// ceiling, which stops the lift and puts the rider back.
+// lift, handed its push velocity (upward only), pinned against the
+// ceiling, which stops the lift and puts the rider back, and carried round
+// by the lift turning.
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,26 @@ TEST_F(PlayerRide, ARiderPinnedUnderTheCeilingStopsTheLiftAndIsPutBack) {
         EXPECT_EQ(lift.GetOrigin().z, stoppedAt) << "the lift stays while the rider is in the way";
     }
     EXPECT_LE(Origin().z + 74.0f, 512.0f);
+}
+
+TEST_F(PlayerRide, ARotatingPlatformCarriesItsRiderRoundAndTurnsItsBoxAlong) {
+    RiderOnLiftAt(100.0f);
+    physics->SetOrigin(Origin() + zkVec3(32, 0, 0));
+    Settle();
+    const zkVec3 centre = lift.GetOrigin();
+    lift.SetAngularVelocity(zkVec3(0, 0, 1.5707964f));
+    for (int frame = 0; frame < 62; frame++) {
+        Frame();
+        ASSERT_EQ(lift.GetBlockingEntity(), nullptr) << frame;
+        ASSERT_TRUE(physics->IsWalking()) << frame;
+    }
+    zkVec3 offset = Origin() - centre;
+    offset.z = 0.0f;
+    EXPECT_NEAR(offset.Length(), 32.0f, 0.5f) << "kept its place on the platform";
+    EXPECT_NEAR(offset * lift.GetAxis()[0], 32.0f, 0.5f) << "and went round with it";
+    EXPECT_LT(lift.GetAxis()[0].x, 0.2f) << "the platform turned by about a right angle";
+    EXPECT_NEAR(physics->GetAxis()[0] * lift.GetAxis()[0], 1.0f, 1e-3f) << "the box turned as far";
+    EXPECT_EQ(physics->GetClipModel()->GetAxis(), physics->GetAxis());
 }
 
 }  // namespace
