@@ -32,7 +32,7 @@ public:
     static constexpr int CAMERA_BLEND_ROTATION = 4;
     static constexpr int CAMERA_BLEND_EYE_HEIGHT = 8;
     static constexpr int CAMERA_ALL = -1;
-    // The matter type of wall-walk surfaces.
+    // The ground traces that look for wall-walk matter: the box centre and its four bottom corners.
     static constexpr int NUM_GROUND_TRACE_STARTS = 5;
 
     wqPhysics_Player();
