@@ -119,6 +119,11 @@ void zkInterpreter::CallEntityEvent(const scriptFunction_t* func, int argBytes) 
         return;
     }
 
+    // A multi-frame call whose receiver was removed (or whose slot now holds an entity without the event) is
+    // over: left in progress, every later run would step back and repeat whatever statement the thread stopped at.
+    if (multiFrameEvent == event) {
+        multiFrameEvent = nullptr;
+    }
     if (eventEntity != nullptr && developer.GetBool()) {
         Warning("Function '%s' not supported on entity '%s'", event->GetName(), eventEntity->GetName());
     }

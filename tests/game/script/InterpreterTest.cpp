@@ -571,6 +571,33 @@ TEST_F(InterpreterTest, AMultiFrameEventRerunsItsCallUntilItEnds) {
     EXPECT_EQ(GlobalFloat("after"), 1.0f) << "the statement after the call runs in the frame the event ends";
 }
 
+// A monster removed while a map script waits for its move: the call then finds no receiver, the
+// multi-frame event is over, and the script goes on and waits as it asks from then on.
+TEST_F(InterpreterTest, AMultiFrameEventWhoseEntityIsRemovedEndsAndTheScriptGoesOn) {
+    Compile("float after; float steps;\n"
+            "void t() { $probe.probeThreeFrames(4); after = 1; sys.wait(0.1); steps = steps + 1;\n"
+            "  sys.wait(0.1); steps = steps + 1; }");
+    ScriptProbe* probe = SpawnProbe(20, "probe");
+    zkThread* thread = Start("t");
+    ASSERT_NE(thread, nullptr);
+    const int number = thread->GetThreadNum();
+    delete probe;
+    ASSERT_EQ(gameLocal.entities[20], nullptr);
+    Frame();
+    EXPECT_EQ(GlobalFloat("after"), 1.0f);
+    EXPECT_FALSE(thread->GetInterpreter().InMultiFrameEvent());
+    EXPECT_EQ(thread->GetInterpreter().LocalsUsed(), gameLocal.program.FindFunction("t")->frameSize)
+        << "the call's arguments were popped once";
+    for (int frame = 0; frame < 20 && zkThread::GetThread(number) != nullptr; frame++) {
+        Frame();
+        if (frame == 3) {
+            EXPECT_EQ(GlobalFloat("steps"), 0.0f) << "the first wait lasts its time";
+        }
+    }
+    EXPECT_EQ(GlobalFloat("steps"), 2.0f);
+    EXPECT_EQ(zkThread::GetThread(number), nullptr) << "the thread ran to its end";
+}
+
 TEST_F(InterpreterTest, AMultiFrameEventBegunForAnotherEntityOrBesideAnotherOneIsAnError) {
     Compile("void other() { $probe.probeMultiFrameMisuse(0); }\nvoid twice() { $probe.probeMultiFrameMisuse(1); }");
     SpawnProbe(20, "probe");
