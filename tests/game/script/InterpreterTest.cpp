@@ -598,6 +598,38 @@ TEST_F(InterpreterTest, AMultiFrameEventWhoseEntityIsRemovedEndsAndTheScriptGoes
     EXPECT_EQ(zkThread::GetThread(number), nullptr) << "the thread ran to its end";
 }
 
+// A thread started on an object's method runs at once with the object as self and its own number; once
+// its entity is removed, its next event call on no entity ends it with a warning naming it.
+TEST_F(InterpreterTest, AnObjectThreadEndsAtItsFirstEventCallAfterItsOwnerIsRemoved) {
+    Compile("object holder { float n; void run(float step); };\n"
+            "float number; float started; float after;\n"
+            "void holder::run(float step) { n = step; started = n; sys.wait(0.1); $nobody.probeReturnFloat();\n"
+            "  after = 1; }\n"
+            "void t() { holder h; h = $probe; number = thread h.run(5); }");
+    ScriptProbe* probe = SpawnProbe(20, "probe");
+    ASSERT_TRUE(probe->scriptObject.SetType("holder"));
+    Start("t");
+    EXPECT_EQ(GlobalFloat("started"), 5.0f) << "the thread ran inside the statement that started it";
+    const int number = static_cast<int>(GlobalFloat("number"));
+    zkThread* worker = zkThread::GetThread(number);
+    ASSERT_NE(worker, nullptr);
+    EXPECT_STREQ(worker->GetThreadName(), "holder::run");
+    EXPECT_TRUE(worker->HasOwner());
+    EXPECT_EQ(worker->OwnerHandle(), gameLocal.GetSpawnId(probe));
+
+    delete probe;
+    TestHost().common.Clear();
+    for (int frame = 0; frame < 20 && zkThread::GetThread(number) != nullptr; frame++) {
+        Frame();
+    }
+    EXPECT_EQ(zkThread::GetThread(number), nullptr);
+    EXPECT_EQ(GlobalFloat("after"), 0.0f) << "the thread ended at the call";
+    EXPECT_NE(TestHost().common.Output().find(
+                  "WARNING: Thread 'holder::run' was still running after threadOwner was removed.\n"),
+              std::string::npos)
+        << TestHost().common.Output();
+}
+
 TEST_F(InterpreterTest, AMultiFrameEventBegunForAnotherEntityOrBesideAnotherOneIsAnError) {
     Compile("void other() { $probe.probeMultiFrameMisuse(0); }\nvoid twice() { $probe.probeMultiFrameMisuse(1); }");
     SpawnProbe(20, "probe");
