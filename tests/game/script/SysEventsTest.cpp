@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,89 @@ TEST_F(SysEventsTest, ShaderParmsAreRangeCheckedAndVictoryStatesReplaced) {
     ASSERT_FALSE(TestHost().common.warnings.empty());
     EXPECT_NE(TestHost().common.warnings.back().find("Bad value 3 to SetProgressState"), std::string::npos);
     EXPECT_NE(RunError("bad").find("shader parm index (12) out of range"), std::string::npos);
+}
+
+// The system events that answer from their arguments, the clock, the thread's spawn arguments and the
+// persistent arguments, each checked through the value the script receives (so through its return letter).
+TEST_F(SysEventsTest, ValueEventsAnswerThroughTheirReturnLetters) {
+    const char* const declarations =
+        "scriptEvent float sin(float v); scriptEvent float cos(float v); scriptEvent float sqrt(float v);\n"
+        "scriptEvent float vecLength(vector v); scriptEvent float DotProduct(vector a, vector b);\n"
+        "scriptEvent vector CrossProduct(vector a, vector b); scriptEvent vector VecToAngles(vector v);\n"
+        "scriptEvent vector angToForward(vector v); scriptEvent vector angToUp(vector v);\n"
+        "scriptEvent float strLength(string t); scriptEvent string strRight(string t, float n);\n"
+        "scriptEvent float strToFloat(string t); scriptEvent float getTime(); scriptEvent float getFrameTime();\n"
+        "scriptEvent float getTicsPerSecond(); scriptEvent float isClient(); scriptEvent float isMultiplayer();\n"
+        "scriptEvent void setSpawnArg(string k, string v); scriptEvent string SpawnString(string k, string d);\n"
+        "scriptEvent float SpawnFloat(string k, float d); scriptEvent vector SpawnVector(string k, vector d);\n"
+        "scriptEvent void copySpawnArgs(entity e); scriptEvent entity spawn(string classname);\n"
+        "scriptEvent void clearPersistantArgs(); scriptEvent void setPersistantArg(string k, string v);\n"
+        "scriptEvent string getPersistantString(string k); scriptEvent float getPersistantFloat(string k);\n"
+        "scriptEvent vector getPersistantVector(string k);\n"
+        "float r; vector v; string s;\n";
+    struct Case {
+        char result;            // the global the case sets last: 'r', 'v' or 's'
+        const char* body;
+        const char* expected;   // the text, or the number or three numbers
+    };
+    const Case cases[] = {
+        {'r', "r = sys.sin(30);", "0.5"},
+        {'r', "r = sys.cos(60);", "0.5"},
+        {'r', "r = sys.sqrt(16);", "4"},
+        {'r', "r = sys.vecLength('3 4 0');", "5"},
+        {'r', "r = sys.DotProduct('1 2 3', '4 5 6');", "32"},
+        {'v', "v = sys.CrossProduct('1 2 3', '4 5 6');", "-3 6 -3"},
+        {'v', "v = sys.VecToAngles('0 2 0');", "0 90 0"},
+        {'v', "v = sys.angToForward('0 90 0');", "0 1 0"},
+        {'v', "v = sys.angToUp('0 0 0');", "0 0 1"},
+        {'r', "r = sys.strLength(\"abcd\");", "4"},
+        {'s', "s = sys.strRight(\"abcdef\", 2);", "ef"},
+        {'s', "s = sys.strRight(\"abc\", 5);", "abc"},
+        {'s', "s = sys.strRight(\"abc\", -1);", ""},
+        {'r', "r = sys.strToFloat(\"2.5 apples\");", "2.5"},
+        {'r', "r = sys.strToFloat(\"apples\");", "0"},
+        {'r', "r = sys.getTime();", "1.5"},
+        {'r', "r = sys.getFrameTime();", "0.016"},
+        {'r', "r = sys.getTicsPerSecond();", "60"},
+        {'r', "r = sys.isClient() + sys.isMultiplayer();", "0"},
+        {'s', "s = sys.SpawnString(\"k\", \"none\");", "none"},
+        {'r', "sys.setSpawnArg(\"k\", \"7\"); r = sys.SpawnFloat(\"k\", 1);", "7"},
+        {'r', "r = sys.SpawnFloat(\"k\", 2.5);", "2.5"},
+        {'v', "sys.setSpawnArg(\"k\", \"1 2 3\"); v = sys.SpawnVector(\"k\", '4 5 6');", "1 2 3"},
+        {'v', "v = sys.SpawnVector(\"k\", '4 5 6');", "4 5 6"},
+        {'s', "sys.copySpawnArgs($probe); s = sys.SpawnString(\"color\", \"\");", "red"},
+        {'s', "sys.setSpawnArg(\"k\", \"x\"); sys.spawn(\"no_such_class\"); s = sys.SpawnString(\"k\", \"emptied\");",
+         "emptied"},
+        {'s', "sys.setPersistantArg(\"p\", \"3 4 5\"); s = sys.getPersistantString(\"p\");", "3 4 5"},
+        {'r', "sys.setPersistantArg(\"p\", \"3\"); r = sys.getPersistantFloat(\"p\");", "3"},
+        {'v', "sys.setPersistantArg(\"p\", \"3 4 5\"); v = sys.getPersistantVector(\"p\");", "3 4 5"},
+        {'s', "sys.setPersistantArg(\"p\", \"3\"); sys.clearPersistantArgs(); s = sys.getPersistantString(\"p\");"
+         " r = sys.getPersistantFloat(\"p\"); v = sys.getPersistantVector(\"p\"); s = s + r + v;",
+         "00 0 0"},
+    };
+    ScriptProbe* probe = SpawnProbe(20, "probe");
+    probe->spawnArgs.Set("color", "red");
+    gameLocal.time = 1500;
+    gameLocal.levelPersistentInfo.Clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        gameLocal.program.PrepareCompile();
+        Compile(std::string(declarations) + "void t() { r = -1; v = '-1 -1 -1'; s = \"unset\"; " + c.body + " }");
+        gameLocal.program.SetEntity("probe", probe);
+        Start("t");
+        if (c.result == 's') {
+            EXPECT_EQ(GlobalString("s"), c.expected);
+            continue;
+        }
+        float expected[3] = {};
+        ASSERT_GE(std::sscanf(c.expected, "%f %f %f", &expected[0], &expected[1], &expected[2]), 1);
+        const zkVarDef* number = gameLocal.program.FindDef(nullptr, "r", &scriptNamespaceDef);
+        const float* got = c.result == 'r' ? number->value.floatPtr : GlobalVector("v");
+        for (int i = 0; i < (c.result == 'r' ? 1 : 3); i++) {
+            EXPECT_NEAR(got[i], expected[i], 1e-5f) << i;
+        }
+        gameLocal.levelPersistentInfo.Clear();
+    }
 }
 
 // A launch needs a projectile: a definition that spawns anything else, or none, launches nothing.
