@@ -221,14 +221,15 @@ zkEventArg::zkEventArg(float data) : type(D_EVENT_FLOAT), value(std::bit_cast<ui
 
 // ---------------------------------------------------------------- zkEvent
 
+// An event that fails to pack goes back to the free list before the error:
+// the module lives across maps, so a lost one would be lost until it unloads.
 zkEvent* zkEvent::Alloc(const zkEventDef* evdef, int numargs, const zkEventArg* args) {
-    zkEvent* ev = freeEvents.Next();
-    ev->eventNode.Remove();
-    ev->eventdef = evdef;
-
     if (numargs != evdef->GetNumArgs()) {
         gameLocal.Error("zkEvent::Alloc : Wrong number of args for '%s' event.", evdef->GetName());
     }
+    zkEvent* ev = freeEvents.Next();
+    ev->eventNode.Remove();
+    ev->eventdef = evdef;
     const int size = static_cast<int>(evdef->GetArgSize());
     ev->data = nullptr;
     if (size > 0) {
@@ -240,6 +241,7 @@ zkEvent* zkEvent::Alloc(const zkEventDef* evdef, int numargs, const zkEventArg* 
     for (int i = 0; i < numargs; i++) {
         const zkEventArg& arg = args[i];
         if (!ArgMatches(format[i], arg)) {
+            ev->Free();
             gameLocal.Error("zkEvent::Alloc : Wrong type passed in for arg # %d on '%s' event.", i,
                             evdef->GetName());
         }
@@ -267,6 +269,7 @@ zkEvent* zkEvent::Alloc(const zkEventDef* evdef, int numargs, const zkEventArg* 
                 }
                 break;
             default:
+                ev->Free();
                 gameLocal.Error("zkEvent::Alloc : Invalid arg format '%s' string for '%s' event.", format,
                                 evdef->GetName());
         }
@@ -397,7 +400,13 @@ void zkEvent::RunAndFree() {
     UnpackArgs(words, vectors, traces);
     // Unlinked first, so that the handler cancelling its target's events cannot free it twice.
     Unqueue();
-    object->DispatchEvent(eventdef, words);
+    try {
+        object->DispatchEvent(eventdef, words);
+    } catch (...) {
+        // A game error in the handler (a script's, say) ends the frame, not the event's place in the pool.
+        Free();
+        throw;
+    }
     Free();
 }
 

@@ -28,6 +28,7 @@ const zkEventDef EV_TestMismatch("testMismatch", "d");
 const zkEventDef EV_TestUnhandled("testUnhandled");
 const zkEventDef EV_TestActivate("activate", "e");
 const zkEventDef EV_TestRepeat("testInt", "d", 0);  // the same name and format: the same number
+const zkEventDef EV_TestFail("testFail", "s");
 
 std::vector<std::string> received;
 const zkMaterial* receivedMaterial = nullptr;
@@ -67,6 +68,7 @@ public:
         PostEventMS(&EV_TestLoop, 0);
     }
     void Event_Mismatch(float) { received.push_back("mismatch ran"); }
+    [[noreturn]] void Event_Fail(const char* why) { gameLocal.Error("%s", why); }
     int loops = 0;
 };
 
@@ -95,6 +97,7 @@ ZK_CLASS_DECLARATION(zkClass, EventTarget)
     ZK_EVENT(EV_TestTrace, EventTarget::Event_Trace)
     ZK_EVENT(EV_TestLoop, EventTarget::Event_Loop)
     ZK_EVENT(EV_TestMismatch, EventTarget::Event_Mismatch)
+    ZK_EVENT(EV_TestFail, EventTarget::Event_Fail)
 ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkEntity, EventEntity)
     ZK_EVENT(EV_TestInt, EventEntity::Event_Int)
@@ -496,6 +499,35 @@ TEST_F(EventTest, TheFullPoolIsAGameErrorNamingTheEventAndItsRecipient) {
             EXPECT_STREQ(error.error, c.error);
         }
     }
+}
+
+// The game outlives its maps: an event that failed to pack, or whose handler raised a game error (a
+// script's error, say), still gives its place in the pool back, so a long session keeps the whole pool.
+TEST_F(EventTest, EventsThatFailToPackOrWhoseHandlerFailsGiveTheirPlaceInThePoolBack) {
+    const zkVec3 v(1, 2, 3);
+    const std::function<void()> failures[] = {
+        [&] { target->PostEventMS(&EV_TestInt, 0, v); },
+        [&] { target->PostEventMS(&EV_TestInt, 0); },
+        [&] {
+            target->PostEventMS(&EV_TestFail, 0, "the handler failed");
+            RunFrameAt(0);
+        },
+    };
+    for (int round = 0; round < 50; round++) {
+        for (const auto& fail : failures) {
+            EXPECT_THROW(fail(), zkException);
+        }
+    }
+    EXPECT_EQ(zkEvent::NumQueuedEvents(target), 0);
+    for (int i = 0; i < MAX_EVENTS; i++) {
+        try {
+            ASSERT_TRUE(target->PostEventMS(&EV_TestInt, 100, i));
+        } catch (const zkException& error) {
+            FAIL() << "event " << i << " of the pool: " << error.error;
+        }
+    }
+    RunFrameAt(100);
+    EXPECT_EQ(received.size(), static_cast<size_t>(MAX_EVENTS));
 }
 
 TEST_F(EventTest, ANetworkClientQueuesOnlyThreadsAndItsOwnEntitiesOutsideSpawning) {
