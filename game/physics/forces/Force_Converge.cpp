@@ -68,8 +68,10 @@ void wqForce_Converge::ConvergeFigure(const zkEntity* ent, const zkVec3& displac
     }
     zkVec3 velocity = -displacement / convergeTime;
     if (ent->IsType(zkActor::Type) && IsPlayerPhysics(physics) && physics->HasGroundContacts()) {
-        const zkVec3 up = -physics->GetGravityNormal();
-        velocity.Set(velocity.x * up.x, velocity.y * up.y, velocity.z * up.z);
+        // Only the pull along the up axis survives, and in its own direction: a player standing on a
+        // ceiling is still drawn towards the target, not pushed away from it.
+        const zkVec3& down = physics->GetGravityNormal();
+        velocity.Set(velocity.x * std::fabs(down.x), velocity.y * std::fabs(down.y), velocity.z * std::fabs(down.z));
     }
     physics->SetLinearVelocity(velocity, bodyId);
 }

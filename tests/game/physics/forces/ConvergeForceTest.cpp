@@ -137,26 +137,36 @@ TEST_F(ConvergeForce, AFigureGetsTheVelocityThatReachesTheTargetInTheConvergeTim
     EXPECT_TRUE(figure.pushes.empty()) << "too heavy to be moved";
 }
 
-TEST_F(ConvergeForce, APlayerOnTheGroundKeepsOnlyTheVerticalPartOfTheConvergingVelocity) {
+// Standing on a floor, a wall or a ceiling, only the pull along the gravity
+// axis is kept, and it still points at the target.
+TEST_F(ConvergeForce, APlayerOnTheGroundKeepsOnlyThePartOfTheConvergingVelocityAlongGravity) {
     GroundedPlayerProbe player;
     zkEntity* actor = SpawnClass("held", "zkActor");
     player.origin = zkVec3(0, 0, 10);
-    player.SetGravity(zkVec3(0, 0, -1066));
     actor->SetPhysics(&player);
     force.SetEntity(actor, 0, vec3Zero);
     force.SetConvergeTime(0.5f);
     force.SetTarget(zkVec3(0, 4, 0));
     const struct {
+        const char* what;
+        zkVec3 gravity;
         bool grounded;
         zkVec3 velocity;
-    } cases[] = {{true, zkVec3(0, 0, -20)}, {false, zkVec3(0, 8, -20)}};
+    } cases[] = {
+        {"on the floor", zkVec3(0, 0, -1066), true, zkVec3(0, 0, -20)},
+        {"in the air", zkVec3(0, 0, -1066), false, zkVec3(0, 8, -20)},
+        {"on the ceiling", zkVec3(0, 0, 1066), true, zkVec3(0, 0, -20)},
+        {"on a wall", zkVec3(0, 1066, 0), true, zkVec3(0, 8, 0)},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         player.pushes.clear();
+        player.SetGravity(c.gravity);
         player.grounded = c.grounded;
         force.Evaluate(0);
-        ASSERT_EQ(player.pushes.size(), 1u) << c.grounded;
+        ASSERT_EQ(player.pushes.size(), 1u);
         EXPECT_EQ(player.pushes[0].what, "velocity");
-        ExpectNear(player.pushes[0].value, c.velocity, c.grounded ? "grounded" : "in the air");
+        ExpectNear(player.pushes[0].value, c.velocity, c.what);
     }
     actor->SetPhysics(nullptr);
     player.SetSelf(nullptr);
