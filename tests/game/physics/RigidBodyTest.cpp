@@ -474,6 +474,41 @@ TEST_F(RigidBody, SetPushedTurnsTheStepIntoVelocityAndAZeroStepIntoNone) {
     EXPECT_EQ(body.GetPushedAngularVelocity(), vec3Zero);
 }
 
+// A body thrown out of the map stops there; only a sniper round, which is
+// meant to fly far, leaves without a word.
+TEST_F(RigidBody, ABodyThatLeavesTheWorldIsPutToRestWithAWarningUnlessItIsASniperRound) {
+    const struct {
+        const char* spawnclass;
+        bool warns;
+    } cases[] = {{"zkMoveable", true}, {"wqProjectileRifleSniper", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spawnclass);
+        zkEntity* ent = SpawnClass("thrown", c.spawnclass);
+        ASSERT_NE(ent, nullptr);
+        zkPhysics_RigidBody body;
+        MakeCrate(body, ent, 4.0f, zkVec3(0, -100, 5000));
+        body.SetGravity(vec3Zero);
+        body.SetLinearVelocity(zkVec3(0, 0, 62.5f));
+        const std::vector<std::string>& warnings = TestHost().common.warnings;
+        const size_t before = warnings.size();
+        Tick();
+        EXPECT_TRUE(body.Evaluate(16, gameLocal.time));
+        EXPECT_TRUE(body.IsAtRest());
+        EXPECT_EQ(body.GetState().i.linearMomentum, vec3Zero);
+        EXPECT_EQ(ent->thinkFlags & THINK_PHYSICS, 0);
+        ASSERT_EQ(warnings.size() - before, c.warns ? 1u : 0u);
+        if (c.warns) {
+            EXPECT_NE(warnings.back().find("rigid body moved outside world bounds for entity 'thrown' type "
+                                           "'zkMoveable' at (0 -100 5001)"),
+                      std::string::npos)
+                << warnings.back();
+        }
+        ent->SetPhysics(nullptr);
+        body.SetSelf(nullptr);
+        delete ent;
+    }
+}
+
 TEST_F(RigidBody, TheSnapshotKeepsPlacementAndRestExactlyMomentaTo7BitsAndLosesTheAngularPush) {
     zkEntity* ent = SpawnClass("crate", "zkMoveable");
     zkPhysics_RigidBody body;
