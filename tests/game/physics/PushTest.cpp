@@ -14,6 +14,7 @@
 #include "baselib/core/Exception.h"
 #include "baselib/math/Angles.h"
 #include "baselib/math/Math.h"
+#include "game/props/Moveable.h"
 #include "game/world/MoveableItem.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics_Parametric.h"
@@ -453,6 +454,56 @@ TEST_F(Vehicle, AVehicleDrivenDiagonallyIntoTheWallSlidesAlongIt) {
     EXPECT_EQ(car.GetLinearFriction(), 1.5f);
     car.SetFriction(0.5f, 0.5f, 0.5f);
     EXPECT_EQ(car.GetLinearFriction(), 0.5f);
+}
+
+// An owner that lets everything through and counts how often it was asked.
+class PassThroughMoveable : public zkMoveable {
+public:
+    bool AllowCollision(const traceResult_t& /*trace*/) override {
+        asked++;
+        return false;
+    }
+    int asked = 0;
+};
+
+// The vehicle's sweep slides where a rigid body's would stop or, with an owner
+// that lets everything through, pass: it asks nobody, keeps the integrated
+// momenta and reports the first hit's fraction; a free move is no collision.
+TEST_F(Vehicle, TheSlidingSweepKeepsTheFirstHitAndTheIntegratedMomentaAndAsksNoOwner) {
+    std::unique_ptr<PassThroughMoveable> owner(new PassThroughMoveable);
+    wqPhysics_Vehicle car;
+    MakeBody(car, owner.get(), 6.0f, zkVec3(100, -60, -121.5f));
+    const struct {
+        const char* what;
+        zkVec3 move;
+        bool collides;
+        float fraction;
+    } cases[] = {
+        {"into the wall", zkVec3(40, 40, 0), true, 22.0f / 40.0f},
+        {"along the free path", zkVec3(10, 10, 0), false, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rbState_t next = car.GetState();
+        next.i.position += c.move;
+        next.i.linearMomentum = zkVec3(1, 2, 3);
+        traceResult_t collision;
+        EXPECT_EQ(car.CheckForCollisions(0.016f, next, collision), c.collides);
+        EXPECT_NEAR(collision.fraction, c.fraction, 0.01f) << "the collision distance stops a hair short";
+        EXPECT_EQ(next.i.linearMomentum, zkVec3(1, 2, 3)) << "the integrated momenta stay";
+        EXPECT_EQ(next.i.orientation, car.GetAxis());
+        if (c.collides) {
+            EXPECT_NEAR(next.i.position.x, 122.0f, 0.5f) << "stopped at the wall";
+            EXPECT_GT(next.i.position.y, -60.0f + 30.0f) << "and slid along it";
+            EXPECT_EQ(collision.c.normal, zkVec3(-1, 0, 0));
+            EXPECT_EQ(collision.endpos, next.i.position);
+        } else {
+            EXPECT_EQ(next.i.position, car.GetOrigin() + c.move) << "the integrated position";
+        }
+    }
+    EXPECT_EQ(owner->asked, 0);
+    owner->SetPhysics(nullptr);
+    car.SetSelf(nullptr);
 }
 
 TEST_F(Vehicle, ASimpleBodyKeepsItsOrientationAndItsSpin) {
