@@ -542,6 +542,10 @@ TEST_F(RigidBody, TheSnapshotKeepsPlacementAndRestExactlyMomentaTo7BitsAndLosesT
     EXPECT_EQ(b.pushVelocity[3], 0.0f) << "the angular push is not sent";
     EXPECT_NEAR(b.externalForce.y, 5.0f, 5.0f / 128.0f);
     EXPECT_EQ(client.GetClipModel()->GetOrigin(), a.i.position);
+    Tick();
+    EXPECT_TRUE(client.Evaluate(16, gameLocal.time)) << "the received body plays on";
+    EXPECT_GT(client.GetOrigin().x, a.i.position.x + 1.0f) << "with the received momentum";
+    EXPECT_TRUE(client.GetClipModel()->GetOrigin().Compare(client.GetOrigin(), 1e-4f));
 }
 
 }  // namespace
