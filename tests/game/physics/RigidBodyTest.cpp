@@ -12,12 +12,14 @@
 
 #include "baselib/file/File_Memory.h"
 #include "baselib/math/Angles.h"
+#include "game/GameCVars.h"
 #include "game/props/Moveable.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics_Parametric.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/standins/PushedEntities.h"
 #include "renderer/material/ContentsFlags.h"
+#include "tests/game/GameTestFixture.h"
 #include "tests/game/physics/MoverFixture.h"
 
 namespace {
@@ -142,6 +144,28 @@ TEST_F(RigidBodyInTheHall, DroppingToTheFloorTakesSeveralStepsFromHighUpAndOneFr
     Tick();
     body.Evaluate(16, gameLocal.time);
     EXPECT_TRUE(body.IsAtRest()) << "already on the floor: at rest in the first step";
+}
+
+// A body placed inside the pillar cannot drop: it rests where it is, and a
+// developer hears which one it was.
+TEST_F(RigidBody, ABodyDroppedInsideSolidRestsWhereItIsWithADeveloperWarning) {
+    TestHost().common.developer = true;
+    const ScopedCVarValue developerOn(developer, 1);
+    zkEntity* ent = SpawnClass("stuck", "zkMoveable");
+    zkPhysics_RigidBody body;
+    MakeCrate(body, ent, 2.0f, zkVec3(-72, 0, 0));
+    body.DropToFloor();
+    const std::vector<std::string>& warnings = TestHost().common.warnings;
+    const size_t before = warnings.size();
+    Tick();
+    EXPECT_TRUE(body.Evaluate(16, gameLocal.time));
+    EXPECT_TRUE(body.IsAtRest());
+    EXPECT_FALSE(body.IsDroppingToFloor());
+    EXPECT_EQ(body.GetOrigin(), zkVec3(-72, 0, 0)) << "not moved";
+    EXPECT_EQ(ent->thinkFlags & THINK_PHYSICS, 0);
+    ASSERT_EQ(warnings.size() - before, 1u);
+    EXPECT_EQ(warnings.back(), "rigid body in solid for entity 'stuck' type 'zkMoveable' at (-72 0 0)");
+    ent->SetPhysics(nullptr);
 }
 
 TEST_F(RigidBody, AnOwnerThatTakesTheCollisionStopsTheBodyInThatStep) {
@@ -327,10 +351,17 @@ TEST_F(RigidBody, TheSaveGameRecordRoundTrips) {
 }
 
 TEST_F(RigidBody, MassPropertiesComeFromTheShapeAndAnUnbalancedTensorIsEvenedOut) {
+    TestHost().common.developer = true;
+    const ScopedCVarValue developerOn(developer, 1);
+    const std::vector<std::string>& warnings = TestHost().common.warnings;
     zkEntity* ent = SpawnClass("plank", "zkMoveable");
     zkPhysics_RigidBody plank;
     plank.SetSelf(ent);
+    size_t warned = warnings.size();
     plank.SetClipModel(BoxModel(zkBounds(zkVec3(-32, -2, -2), zkVec3(32, 2, 2))), 0.5f);
+    EXPECT_EQ(std::vector<std::string>(warnings.begin() + warned, warnings.end()),
+              std::vector<std::string>{
+                  "zkPhysics_RigidBody::SetClipModel: unbalanced inertia tensor for entity 'plank' type 'zkMoveable'"});
     EXPECT_FLOAT_EQ(plank.GetMass(), 64.0f * 4 * 4 * 0.5f);
     const zkMat3& tensor = plank.GetInertiaTensor();
     EXPECT_NEAR(tensor[1][1], 10.0f * tensor[0][0], 1e-5f * tensor[1][1]) << "10 times the smallest";
@@ -339,7 +370,9 @@ TEST_F(RigidBody, MassPropertiesComeFromTheShapeAndAnUnbalancedTensorIsEvenedOut
 
     zkPhysics_RigidBody cube;
     cube.SetSelf(ent);
+    warned = warnings.size();
     cube.SetClipModel(BoxModel(Cube(4)), 1.0f);
+    EXPECT_EQ(warnings.size(), warned) << "a cube is balanced";
     const zkMat3 before = cube.GetInertiaTensor();
     const zkMat3 inverseBefore = cube.GetInverseInertiaTensor();
     cube.SetMass(cube.GetMass() * 2.0f);
