@@ -353,7 +353,8 @@ void zkPhysics_RigidBody::SetPushed(int deltaTime) {
     if (deltaTime <= 0) {
         return;
     }
-    const zkRotation rotation = (saved.i.orientation * current.i.orientation).ToRotation();
+    // The turn from the saved orientation to the current one: a body that was only carried along has none.
+    const zkRotation rotation = (saved.i.orientation.Transpose() * current.i.orientation).ToRotation();
     const float seconds = static_cast<float>(deltaTime) * 0.001f;
     current.pushVelocity.SubVec3(0) += (current.i.position - saved.i.position) / seconds;
     current.pushVelocity.SubVec3(1) += rotation.GetVec() * (-rotation.GetAngle() * zkMath::DEG2RAD) / seconds;

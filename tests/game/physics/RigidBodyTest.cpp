@@ -12,6 +12,7 @@
 
 #include "baselib/file/File_Memory.h"
 #include "baselib/math/Angles.h"
+#include "baselib/math/Math.h"
 #include "game/GameCVars.h"
 #include "game/props/Moveable.h"
 #include "game/gamesys/SaveGame.h"
@@ -505,6 +506,39 @@ TEST_F(RigidBody, SetPushedTurnsTheStepIntoVelocityAndAZeroStepIntoNone) {
     body.SetPushed(16);
     EXPECT_NEAR(body.GetPushedLinearVelocity().x, 100.0f, 1e-3f);
     EXPECT_EQ(body.GetPushedAngularVelocity(), vec3Zero);
+}
+
+// Only the turn a push gave the body becomes angular push velocity, about the
+// pusher's axis, whatever way the body faced before.
+TEST_F(RigidBody, SetPushedTurnsOnlyThePushersTurnIntoAngularVelocity) {
+    zkEntity* ent = SpawnClass("crate", "zkMoveable");
+    const zkVec3 up(0, 0, 1);
+    const struct {
+        const char* what;
+        float facing;
+        float turn;
+    } cases[] = {
+        {"carried along facing ahead", 0.0f, 0.0f},
+        {"carried along facing aside", 45.0f, 0.0f},
+        {"turned facing ahead", 0.0f, 8.0f},
+        {"turned facing aside", 45.0f, 8.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zkPhysics_RigidBody body;
+        MakeCrate(body, ent, 4.0f, zkVec3(0, 0, 0));
+        body.SetAxis(zkAngles(0, c.facing, 0).ToMat3());
+        body.SaveState();
+        body.Translate(zkVec3(1.6f, 0, 0));
+        if (c.turn != 0.0f) {
+            body.Rotate(zkRotation(body.GetOrigin(), up, c.turn));
+        }
+        body.SetPushed(16);
+        const zkVec3& spin = body.GetPushedAngularVelocity();
+        EXPECT_NEAR(spin.Length(), c.turn * zkMath::DEG2RAD / 0.016f, 1e-2f) << spin.ToString(3);
+        EXPECT_NEAR(std::fabs(spin * up), spin.Length(), 1e-3f) << "about the pusher's axis";
+        ent->SetPhysics(nullptr);
+    }
 }
 
 // A body thrown out of the map stops there; only a sniper round, which is
