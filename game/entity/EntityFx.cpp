@@ -298,16 +298,20 @@ zkEntityFx* zkEntityFx::StartFx(const char* fx, const zkVec3* origin, const zkMa
     if (effect == nullptr) {
         return nullptr;
     }
+    // An effect its declaration puts on a joint stays there: a plain bind would take it off the joint. On an
+    // entity without a skeleton the joint bind cannot be made, and the effect is placed as one without a joint.
     const char* joint = effect->GetJointName();
     if (joint != nullptr && joint[0] != '\0') {
         effect->BindToJoint(ent, joint, true);
+    }
+    if (effect->IsBound()) {
         effect->SetOrigin(vec3Zero);
     } else {
         effect->SetOrigin(origin != nullptr ? *origin : ent->GetPhysics()->GetOrigin());
         effect->SetAxis(axis != nullptr ? *axis : ent->GetPhysics()->GetAxis());
-    }
-    if (bind && ent != nullptr && ent != gameLocal.worldEntity) {
-        effect->Bind(ent, true);
+        if (bind && ent != nullptr && ent != gameLocal.worldEntity) {
+            effect->Bind(ent, true);
+        }
     }
     effect->Show();
     return effect;

@@ -9,6 +9,9 @@ void AnimDecls::AddModelDef(const std::string& name, const std::string& text) {
 }
 
 const zkDecl* AnimDecls::FindType(zkDeclType type, const char* name, bool makeDefault) {
+    if (type == DECL_FX && effects.count(name) != 0) {
+        return effects.at(name);
+    }
     if (type != DECL_MODELDEF) {
         return FakeDeclManager::FindType(type, name, makeDefault);
     }

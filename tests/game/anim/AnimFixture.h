@@ -20,6 +20,8 @@ class AnimDecls : public FakeDeclManager {
 public:
     std::map<std::string, std::unique_ptr<ModelDefRecord>> modelDefs;
     std::map<std::string, int> skins;
+    // Effect declarations a test made itself, by name.
+    std::map<std::string, const zkDecl*> effects;
 
     void AddModelDef(const std::string& name, const std::string& text);
     const zkDecl* FindType(zkDeclType type, const char* name, bool makeDefault) override;

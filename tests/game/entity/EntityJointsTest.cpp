@@ -8,8 +8,11 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/math/Angles.h"
+#include "framework/decl/types/DeclFX.h"
 #include "game/entity/AnimatedEntity.h"
+#include "game/entity/EntityFx.h"
 #include "tests/game/anim/AnimFixture.h"
+#include "tests/game/support/NamedDecl.h"
 #include "tests/game/support/SnapshotBuffer.h"
 #include "game/world/Light.h"
 #include "game/gamesys/Event.h"
@@ -158,6 +161,40 @@ TEST_F(EntityJointsTest, AnEffectBoundToAJointIsMovedOntoItFirst) {
     EXPECT_TRUE(Near(fx->GetOrigin(), JointInWorld(master, joint)));
     EXPECT_EQ(fx->GetBindMaster(), master);
     EXPECT_EQ(fx->GetBindJoint(), master->animator.GetJointHandle(joint));
+}
+
+// An effect whose declaration names a joint starts bound to that joint, also when it is started bound to the
+// entity, as frame commands and the "startFx" event start theirs; on an entity without a skeleton it starts at
+// the entity.
+TEST_F(EntityJointsTest, AnEffectDeclaredOnAJointStaysOnTheJointWhenStartedBound) {
+    NamedDeclBase base("fx/on_joint", DECL_FX, 0, false);
+    zkDeclFX decl;
+    decl.base = &base;
+    const std::string text =
+        std::string("fx fx/on_joint { bindto \"") + joint + "\" { delay 0 duration 1 sound \"snd_test_hum\" } }";
+    ASSERT_TRUE(decl.Parse(text.c_str(), static_cast<int>(text.size())));
+    animDecls.effects["fx/on_joint"] = &decl;
+    for (const bool bind : {true, false}) {
+        zkEntityFx* fx = zkEntityFx::StartFx("fx/on_joint", nullptr, nullptr, master, bind);
+        ASSERT_NE(fx, nullptr);
+        EXPECT_EQ(fx->GetBindMaster(), master) << bind;
+        EXPECT_EQ(fx->GetBindJoint(), master->animator.GetJointHandle(joint)) << bind;
+        EXPECT_TRUE(Near(fx->GetOrigin(), JointInWorld(master, joint))) << bind;
+        delete fx;
+    }
+    zkDict args;
+    args.Set("classname", "light");
+    args.Set("name", "unjointed");
+    args.Set("origin", "-50 10 4");
+    zkEntity* lamp = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &lamp));
+    zkEntityFx* fx = zkEntityFx::StartFx("fx/on_joint", nullptr, nullptr, lamp, true);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->GetBindMaster(), lamp) << "without a skeleton: bound to the entity";
+    EXPECT_EQ(fx->GetBindJoint(), -1);
+    EXPECT_TRUE(Near(fx->GetOrigin(), lamp->GetOrigin())) << "at the entity, not at the world's origin";
+    delete fx;
+    animDecls.effects.clear();
 }
 
 // A spawn bind moves the entity onto one joint, turns it to another's axis, then binds it to a
