@@ -66,9 +66,12 @@ bool zkEntity::TakeRepeatSlot(const char* soundName) {
     if (minDelay <= 0.0f) {
         return true;
     }
+    // Only a start on record holds the next one back: the game clock begins at 0, so a sound that never
+    // played is not refused during the first seconds of a map.
     zkDict* repeatTimes = GetSoundRepeatTimes();
     const int lastStart = repeatTimes->GetInt(soundName, "-1");
-    if (static_cast<float>(lastStart) > static_cast<float>(gameLocal.time) - minDelay * MS_PER_SECOND) {
+    if (repeatTimes->FindKey(soundName) != nullptr &&
+        static_cast<float>(lastStart) > static_cast<float>(gameLocal.time) - minDelay * MS_PER_SECOND) {
         return false;
     }
     repeatTimes->Set(soundName, FormatTemp("%i", gameLocal.time));

@@ -199,6 +199,17 @@ TEST_F(EntitySound, AMinimumDelayRefusesARestartThatComesTooSoon) {
     EXPECT_STREQ(ent->GetSoundRepeatTimes()->GetString("machine_hum"), "12000");
 }
 
+// The map's clock starts at 0: a sound that never played starts in its first seconds too.
+TEST_F(EntitySound, AMinimumDelayNeverRefusesTheFirstStart) {
+    zkEntity* ent = Speaker("speaker", {{"min_machine_hum", "2"}});
+    gameLocal.time = 500;
+    EXPECT_TRUE(ent->StartSound("machine_hum", 0, 0, false, nullptr));
+    ASSERT_NE(ent->GetSoundEmitter(), nullptr);
+    EXPECT_EQ(Emitter(ent)->calls.back().rfind("start machine_hum", 0), 0u) << Emitter(ent)->calls.back();
+    gameLocal.time = 1500;
+    EXPECT_FALSE(ent->StartSound("machine_hum", 0, 0, false, nullptr)) << "the second start waits as before";
+}
+
 TEST_F(EntitySound, ChannelVolumesGoToTheEmitterInDecibels) {
     zkEntity* ent = Speaker("speaker");
     ent->SetSoundVolume(0.5f, 3);
