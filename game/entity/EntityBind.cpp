@@ -412,12 +412,14 @@ void zkEntity::InitDefaultPhysics(const zkVec3& origin, const zkMat3& axis) {
     if (clipModelName[0] != '\0' && zkClipModel::CheckModel(clipModelName) != nullptr) {
         clipModel = new zkClipModel(clipModelName);
     }
+    // "noclipmodel" leaves out the shapes of the bounds keys and of the render model, as the map's inlined
+    // statics do; only a "clipmodel" named on purpose is still taken.
     if (clipModel == nullptr && spawnArgs.GetInt("noclipmodel") == 0) {
         clipModel = ClipModelFromBoundsKeys();
-    }
-    const char* modelName = spawnArgs.GetString("model");
-    if (clipModel == nullptr && modelName[0] != '\0' && zkClipModel::CheckModel(modelName) != nullptr) {
-        clipModel = new zkClipModel(modelName);
+        const char* modelName = spawnArgs.GetString("model");
+        if (clipModel == nullptr && modelName[0] != '\0' && zkClipModel::CheckModel(modelName) != nullptr) {
+            clipModel = new zkClipModel(modelName);
+        }
     }
     defaultPhysics.SetSelf(this);
     defaultPhysics.SetClipModel(clipModel, 1.0f, 0, true);

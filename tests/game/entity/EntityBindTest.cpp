@@ -379,6 +379,30 @@ TEST_F(BindTeam, BadBoundsOrSizesAreErrorsAndNoclipmodelMeansNone) {
     EXPECT_EQ(Part("none", vec3Zero, "noclipmodel", "1")->GetPhysics()->GetNumClipModels(), 0);
 }
 
+struct ModelClipCase {
+    const char* noclipmodel;
+    const char* clipmodel;
+    int clipModels;
+};
+
+// A render model that is also a collision model gives the clip model unless "noclipmodel" is set; a
+// "clipmodel" key is taken either way.
+TEST_F(BindTeam, NoclipmodelAlsoLeavesOutTheRenderModelsShape) {
+    const ModelClipCase cases[] = {{"0", "", 1}, {"1", "", 0}, {"1", "models/crate_clip", 1}};
+    for (const ModelClipCase& c : cases) {
+        zkDict args;
+        args.Set("classname", "light");
+        args.Set("model", "models/crate_clip");
+        args.Set("noclipmodel", c.noclipmodel);
+        args.Set("clipmodel", c.clipmodel);
+        zkEntity* ent = nullptr;
+        ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        EXPECT_EQ(ent->GetPhysics()->GetNumClipModels(), c.clipModels)
+            << "noclipmodel " << c.noclipmodel << ", clipmodel '" << c.clipmodel << "'";
+        delete ent;
+    }
+}
+
 TEST_F(BindTeam, ResetGravityPointsAlongTheWorldGravityWithTheKeysMagnitude) {
     gameLocal.gravity.Set(0.0f, 0.0f, -800.0f);
     TeamPart* plain = Part("plain");
