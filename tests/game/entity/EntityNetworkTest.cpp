@@ -350,6 +350,42 @@ TEST_F(EntityNetworkTest, APvsLimitedEventIsQueuedForTheClientsWhoseViewSeesTheE
     EXPECT_EQ(gameLocal.savedEventQueue.Num(), savedBefore) << "events to a point are never saved";
 }
 
+// A viewer in a bind team sees what any part of its team sees: a player carrying an entity into the sender's
+// area hears the sender; once the entity is dropped, the player's own areas decide again.
+TEST_F(EntityNetworkTest, APvsLimitedEventReachesAViewerWhoseBindTeamSeesTheEntity) {
+    StartServer();
+    for (int client = 1; client <= 2; client++) {
+        gameLocal.ServerClientConnect(client, "guid");
+        gameLocal.ServerClientEnter(client);
+        ASSERT_TRUE(gameLocal.entities[client] != nullptr && gameLocal.entities[client]->IsType(wqPlayer::Type));
+    }
+    zkEntity* ent = SpawnNamed("sender");
+    ent->entityFlags.networkSync = true;
+    zkEntity* carried = SpawnNamed("carried");
+    carried->Bind(gameLocal.entities[2], true);
+    ASSERT_EQ(carried->GetTeamMaster(), gameLocal.entities[2]);
+    PlaceInArea(ent, 0);
+    PlaceInArea(gameLocal.entities[1], 1);
+    PlaceInArea(gameLocal.entities[2], 2);
+    PlaceInArea(carried, 0);
+    const struct {
+        bool carrying;
+        bool heard;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        if (!c.carrying) {
+            carried->Unbind();
+        }
+        for (zkMsgQueue& queue : gameLocal.clientMessageQueues) {
+            queue.Init(0);
+        }
+        ent->ServerSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, nullptr, false, -1, -1, true);
+        const std::vector<int> queued = QueuedBytes();
+        EXPECT_EQ(queued[1], 0) << "carrying " << c.carrying;
+        EXPECT_EQ(queued[2] > 0, c.heard) << "carrying " << c.carrying;
+    }
+}
+
 // An artificial player gets no snapshots, so its slot's queue would never be
 // emptied: events it can see are queued for the real clients only, and a long
 // fight near it never fills its queue.
