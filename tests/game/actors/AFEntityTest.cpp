@@ -633,4 +633,15 @@ TEST_F(FigureEntities, BindingAddsTheFiguresBindConstraintsAndUnbindingTakesThem
     EXPECT_EQ(physics->FindConstraint("weld"), nullptr) << "a bind to nothing only unbinds";
 }
 
+// A map pins a figure to the world with "bind" "worldspawn", written in any case: the spawn bind adds the
+// figure's bind constraints and leaves it unbound.
+TEST_F(FigureEntities, ASpawnBindToWorldspawnPinsTheFigure) {
+    auto* ent =
+        SpawnFigure("ragdoll_test", "hung", "0 0 0", {{"bindConstraint weld", "fixed head"}, {"bind", "WorldSpawn"}});
+    zkEvent::ServiceEvents();
+    EXPECT_NE(ent->GetAF()->GetPhysics()->FindConstraint("weld"), nullptr) << Output();
+    EXPECT_EQ(ent->GetBindMaster(), nullptr);
+    EXPECT_EQ(ent->GetTeamMaster(), nullptr);
+}
+
 }  // namespace
