@@ -432,6 +432,57 @@ TEST_F(BindTeam, RebuildingTheDefaultPhysicsRunsTheEntityOnItAgain) {
                  "the box of the entity's \"size\"");
 }
 
+// A physics object that stands on the ground or finds a floor a fraction of the way down, as the test says.
+class FloorPhysics : public zkPhysics_Static {
+public:
+    bool grounded = false;
+    float floorFraction = 1.0f;
+    zkVec3 down = zkVec3(0.0f, 0.0f, -1.0f);
+    mutable zkVec3 traced = vec3Zero;
+
+    bool HasGroundContacts() const override { return grounded; }
+    const zkVec3& GetGravityNormal() const override { return down; }
+    void ClipTranslation(traceResult_t& results, const zkVec3& translation, const zkClipModel*) const override {
+        traced = translation;
+        results = traceResult_t{};
+        results.fraction = floorFraction;
+        results.endpos = GetOrigin() + translation * floorFraction;
+    }
+};
+
+struct FloorCase {
+    const char* what;
+    bool grounded;
+    float floorFraction;
+    bool found;
+    zkVec3 floor;
+};
+
+// Standing: the entity's own origin; in the air: where the trace along gravity stops; nothing within reach: the
+// origin, and no floor.
+TEST_F(BindTeam, TheFloorIsWhereTheEntityStandsOrWhereATraceAlongGravityStops) {
+    const FloorCase cases[] = {
+        {"standing", true, 0.5f, true, zkVec3(10, 0, 100)},
+        {"above a floor", false, 0.25f, true, zkVec3(10, 0, 84)},
+        {"nothing below", false, 1.0f, false, zkVec3(10, 0, 100)},
+    };
+    TeamPart* part = Part("part");
+    FloorPhysics physics;
+    physics.SetSelf(part);
+    physics.SetOrigin(zkVec3(10, 0, 100));
+    part->SetPhysics(&physics);
+    for (const FloorCase& c : cases) {
+        physics.grounded = c.grounded;
+        physics.floorFraction = c.floorFraction;
+        physics.traced = vec3Zero;
+        zkVec3 floor(-1, -1, -1);
+        EXPECT_EQ(part->GetFloorPos(64.0f, floor), c.found) << c.what;
+        EXPECT_EQ(floor, c.floor) << c.what;
+        EXPECT_EQ(physics.traced, c.grounded ? vec3Zero : zkVec3(0, 0, -64)) << c.what;
+    }
+    part->SetPhysics(nullptr);
+}
+
 // A render world that answers area queries from a script and notes the bounds asked.
 class AreaScriptWorld : public FakeRenderWorld {
 public:
