@@ -244,6 +244,24 @@ TEST_F(BindTeam, RemovingBindsUnbindsAndRemovesDirectSlavesOnly) {
     EXPECT_EQ(zkEvent::NumQueuedEvents(c, &EV_ImmediateRemove), 0);
 }
 
+// A network client cannot remove what the server spawned: the removed slaves are hidden at once instead.
+TEST_F(BindTeam, OnAClientRemovingBindsHidesTheRemovedSlavesAtOnce) {
+    TeamPart* a = Part("A");
+    TeamPart* b = Part("B");
+    TeamPart* keeper = Part("keeper");
+    a->Bind(b, true);
+    keeper->Bind(b, true);
+    keeper->entityFlags.noRemoveWhenUnbound = true;
+    gameLocal.isClient = true;
+    b->RemoveBinds();
+    gameLocal.isClient = false;
+    EXPECT_FALSE(a->IsBound());
+    EXPECT_TRUE(a->IsHidden());
+    EXPECT_EQ(zkEvent::NumQueuedEvents(a, &EV_ImmediateRemove), 0) << "the server's removal takes it away";
+    EXPECT_FALSE(keeper->IsHidden()) << "what stays is not hidden";
+    EXPECT_FALSE(b->IsHidden());
+}
+
 TEST_F(BindTeam, SwappingBindsExchangesTheMasters) {
     TeamPart* a = Part("A");
     TeamPart* b = Part("B");
