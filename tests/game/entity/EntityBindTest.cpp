@@ -352,6 +352,39 @@ TEST_F(BindTeam, ReachedEventsFireWhenAnEndTimeFallsInsideTheFrame) {
     EXPECT_EQ(std::count(teamLog.begin(), teamLog.end(), "mover reachedang"), 0);
 }
 
+// A network client moves a team as the server does, but the blocking and the ends of moves are the server's to
+// tell: a blocked team is only put back, and no reached event fires.
+TEST_F(BindTeam, OnAClientABlockedTeamIsOnlyPutBackAndNoMoveEndIsTold) {
+    TeamPart* master = Part("master");
+    TeamPart* arm = Part("arm");
+    TeamPart* wall = Part("wall");
+    arm->Bind(master, true);
+    Stepping(master, zkVec3(4, 0, 0));
+    SteppingPhysics& armPhysics = Stepping(arm, zkVec3(2, 0, 0));
+    armPhysics.blocker = wall;
+    gameLocal.isClient = true;
+    Advance(16);
+    teamLog.clear();
+    const bool moved = master->RunPhysics();
+    armPhysics.blocker = nullptr;
+    master->stepping.linearEndTime = gameLocal.time + 16;
+    Advance(16);
+    const bool movedFree = master->RunPhysics();
+    gameLocal.isClient = false;
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(movedFree);
+    const std::vector<std::string> expected = {"evaluate master 16 " + std::to_string(gameLocal.time - 16),
+                                               "master moved",
+                                               "evaluate arm 16 " + std::to_string(gameLocal.time - 16),
+                                               "restore master",
+                                               "master moved back",
+                                               "evaluate master 16 " + std::to_string(gameLocal.time),
+                                               "master moved",
+                                               "evaluate arm 16 " + std::to_string(gameLocal.time),
+                                               "arm moved"};
+    EXPECT_EQ(teamLog, expected);
+}
+
 struct ClipKeyCase {
     const char* key;
     const char* value;
