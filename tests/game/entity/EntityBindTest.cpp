@@ -14,7 +14,9 @@
 #include "baselib/math/Angles.h"
 #include "game/entity/Entity.h"
 #include "game/entity/EntityEventDefs.h"
+#include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
+#include "game/physics/Physics_Parametric.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/script/Thread.h"
 #include "game/world/WorldSpawn.h"
@@ -383,6 +385,45 @@ TEST_F(BindTeam, OnAClientABlockedTeamIsOnlyPutBackAndNoMoveEndIsTold) {
                                                "evaluate arm 16 " + std::to_string(gameLocal.time),
                                                "arm moved"};
     EXPECT_EQ(teamLog, expected);
+}
+
+struct RestoreCase {
+    const char* key;
+    const char* value;
+    zkVec3 forward;  // the restored facing
+};
+
+// The spawn origin and facing come back ("rotation" before "angle"); a pushing mover bound to the entity is
+// teleported along and reported.
+TEST_F(BindTeam, RestoringThePositionTeleportsBackToTheSpawnPlaceAndReportsABoundPusher) {
+    const RestoreCase cases[] = {
+        {"angle", "90", zkVec3(0, 1, 0)},
+        {"rotation", "0 -1 0 1 0 0 0 0 1", zkVec3(0, -1, 0)},
+    };
+    for (const RestoreCase& c : cases) {
+        TeamPart* part = Part(c.key, zkVec3(10, 20, 30), c.key, c.value);
+        part->spawnArgs.Set("angle", c.key == std::string("rotation") ? "45" : c.value);
+        part->SetOrigin(zkVec3(-50, 0, 0));
+        part->SetAngles(zkAngles(0, 180, 0));
+        part->ProcessEvent(&EV_RestorePosition);
+        EXPECT_EQ(part->GetPhysics()->GetOrigin(), zkVec3(10, 20, 30)) << c.key;
+        const zkVec3 forward = part->GetPhysics()->GetAxis()[0];
+        EXPECT_LT((forward - c.forward).Length(), 1e-4f) << c.key << " " << forward.ToString();
+    }
+    TeamPart* master = Part("master", zkVec3(0, 0, 8));
+    TeamPart* lift = Part("lift");
+    zkPhysics_Parametric pushing;
+    pushing.SetSelf(lift);
+    pushing.SetPusher(0);
+    lift->SetPhysics(&pushing);
+    lift->Bind(master, true);
+    TestHost().common.warnings.clear();
+    master->ProcessEvent(&EV_RestorePosition);
+    lift->SetPhysics(nullptr);
+    ASSERT_EQ(TestHost().common.warnings.size(), 1u);
+    EXPECT_NE(TestHost().common.warnings[0].find("teleported 'master' which has the pushing mover 'lift' bound to it"),
+              std::string::npos)
+        << TestHost().common.warnings[0];
 }
 
 struct ClipKeyCase {
