@@ -4,13 +4,11 @@
 #include <cstdlib>
 
 #include "baselib/file/File.h"
-#include "baselib/text/LangDict.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/world/PlayerStart.h"
 #include "game/weapons/Weapon.h"
 #include "game/edit/GameEdit.h"
 #include "game/gamesys/SaveGame.h"
@@ -29,8 +27,6 @@ constexpr double TAIL_TERM_3 = 0.0032776263;
 constexpr double TAIL_TERM_2 = 0.0211410061;
 constexpr double TAIL_TERM_1 = 0.049867347;
 constexpr float TAIL_POWER = -16.0f;
-// The player's location when no location entity holds its eye.
-constexpr const char* UNKNOWN_LOCATION = "#str_02911";
 
 // The ammunition types of the AMMO file, in column order.
 constexpr const char* TRACKED_AMMO[] = {"ammo_rifle", "ammo_sniper", "ammo_crawler", "ammo_autocannon",
@@ -53,13 +49,7 @@ float Clamp01(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f :
 bool IsMultiplayer() { return gameLocal.isMultiplayer; }
 
 // The name the statistics give the player's whereabouts.
-zkStr LocationName(zkPlayer* player) {
-    const zkLocationEntity* location = gameLocal.LocationForPoint(player->GetEyePosition());
-    if (location != nullptr) {
-        return location->GetLocation();
-    }
-    return common->GetLanguageDict().GetString(UNKNOWN_LOCATION);
-}
+zkStr LocationName(zkPlayer* player) { return wqPlayer::LocationNameAt(player->GetEyePosition()); }
 
 // The name with the extension added when it has no '.' at all.
 zkStr WithDefaultExtension(const zkStr& name, const char* extension) {

@@ -531,6 +531,8 @@ public:
     zkUserInterface* AttackIndicatorHud() const;
     // The name of the location around the eye, or the language's "no location" text.
     const char* GetLocationName();
+    // The same for any point: the name of the location holding it, or the "no location" text.
+    static const char* LocationNameAt(const zkVec3& point);
     int AmmoCount(int ammoType) const;
     // Puts the ammunition keys' cycle, which every player shares, back to its start.
     static void ResetHudAmmoCycle();

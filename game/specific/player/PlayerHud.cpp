@@ -420,8 +420,10 @@ void wqPlayer::UpdateHudLocation() {
     hud->SetStateInt("areanum", gameRenderWorld != nullptr ? RenderWorldPointInArea(gameRenderWorld, GetEyePosition()) : -1);
 }
 
-const char* wqPlayer::GetLocationName() {
-    const zkLocationEntity* location = gameLocal.LocationForPoint(GetEyePosition());
+const char* wqPlayer::GetLocationName() { return LocationNameAt(GetEyePosition()); }
+
+const char* wqPlayer::LocationNameAt(const zkVec3& point) {
+    const zkLocationEntity* location = gameLocal.LocationForPoint(point);
     if (location != nullptr) {
         return location->GetLocation();
     }

@@ -224,10 +224,7 @@ void wqPlayer::SpawnSpiritProxy(const char* defName, const zkVec3& origin, const
         HandBindOver(master, this, proxy);
     }
     LowerWeapon();
-    if (IsLighterOn()) {
-        LighterOff();
-        StartSound("snd_lighter_off", SOUND_CHANNEL_ITEM, 0, false, nullptr);
-    }
+    LighterOff();  // with its "snd_lighter_off" when it was on
     spiritWalking = true;
 }
 
