@@ -312,6 +312,8 @@ const char* zkEditWindow::HandleChar(const zkSysEvent* event, int len) {
     caretIndex = std::max(caretIndex, 0);
     if (c == CHAR_BACKSPACE || c == CHAR_DELETE) {
         if (caretIndex > 0) {
+            // A longer text set from outside is edited as if it ended at the limit.
+            editBuffer[len] = '\0';
             if (caretIndex < len) {
                 std::memmove(editBuffer + caretIndex - 1, editBuffer + caretIndex,
                              static_cast<size_t>(len - caretIndex + 1));

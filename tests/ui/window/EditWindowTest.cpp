@@ -167,6 +167,33 @@ TEST_F(EditWindowTest, OvertypeNeverWritesPastTheEditBuffer) {
     }
 }
 
+TEST_F(EditWindowTest, BackspaceInATextLongerThanMaxCharsEditsItAsIfItEndedThere) {
+    const struct {
+        int caret;
+        const char* left;
+        int caretAfter;
+    } cases[] = {
+        {3, "abde", 2},  // inside the limit: one byte goes, the tail past the limit too
+        {5, "abcd", 4},  // at the limit
+        {8, "abcd", 4},  // past it
+    };
+    for (const auto& c : cases) {
+        Open("maxchars 5");
+        Edit()->text = "abcdefgh";  // set from outside, as a cvar or state key does
+        Edit()->GainFocus();
+        keys.held.insert(K_CTRL);
+        Press(K_HOME);
+        keys.held.clear();
+        for (int i = 0; i < c.caret; i++) {
+            Press(K_RIGHTARROW);
+        }
+        ASSERT_EQ(Edit()->CaretIndex(), c.caret);
+        Type(K_BACKSPACE);
+        EXPECT_STREQ(Text(), c.left) << c.caret;
+        EXPECT_EQ(Edit()->CaretIndex(), c.caretAfter) << c.caret;
+    }
+}
+
 TEST_F(EditWindowTest, TheCaretIsBroughtBackIntoATextShortenedFromOutside) {
     Open("text \"a long line of text\"");
     Edit()->text = "ab";
