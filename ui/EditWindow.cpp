@@ -424,6 +424,8 @@ const char* zkEditWindow::HandleKey(const zkSysEvent* event, int len) {
             if (caretIndex >= len) {
                 break;
             }
+            // A read-only text's hidden caret (-1) moves from the start.
+            caretIndex = std::max(caretIndex, 0);
             if (ctrl) {
                 WordRight(len);
             } else {

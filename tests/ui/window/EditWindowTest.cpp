@@ -255,6 +255,20 @@ TEST_F(EditWindowTest, ReadOnlyTextHasNoCaretAndTakesNoTyping) {
     TypeText("zz");
     Type(K_BACKSPACE);
     EXPECT_STREQ(Text(), "fixed");
+
+    // Caret keys move no caret into the text, with or without CTRL.
+    for (bool ctrl : {false, true}) {
+        keys.held.clear();
+        if (ctrl) {
+            keys.held.insert(K_CTRL);
+        }
+        for (int key : {K_RIGHTARROW, K_LEFTARROW, K_END, K_HOME, K_DEL, K_INS}) {
+            Press(key);
+            EXPECT_EQ(Edit()->CaretIndex(), -1) << key << (ctrl ? " with ctrl" : "");
+        }
+    }
+    EXPECT_STREQ(Text(), "fixed");
+    EXPECT_FALSE(canvas.overtypeMode);
 }
 
 }  // namespace
