@@ -95,6 +95,29 @@ TEST_F(ChoiceWindowTest, ArrowsWrapAndLiveUpdateWritesTheCvarAtOnce) {
     EXPECT_EQ(Choice()->CurrentIndex(), 1);
 }
 
+// The mouse reaches the window through the desktop's routing: the left
+// button steps forward, the right one back, and neither steps it from
+// outside the window.
+TEST_F(ChoiceWindowTest, MouseButtonsOnTheWindowStepForwardAndBack) {
+    cvars->SetString("ui_testChoice", "0");
+    Open("choices \"a;b;c\" cvar \"ui_testChoice\"");
+    const struct {
+        float x;
+        int button;
+        int index;
+    } clicks[] = {
+        {10.0f, K_MOUSE1, 1}, {10.0f, K_MOUSE1, 2}, {10.0f, K_MOUSE2, 1},
+        {10.0f, K_MOUSE2, 0}, {10.0f, K_MOUSE2, 2}, {300.0f, K_MOUSE1, 2}, {300.0f, K_MOUSE2, 2},
+    };
+    for (const auto& c : clicks) {
+        gui.SetCursor(c.x, 10.0f);
+        Press(c.button);
+        Release(c.button);
+        EXPECT_EQ(Choice()->CurrentIndex(), c.index) << c.button << " at " << c.x;
+        EXPECT_EQ(cvars->GetInteger("ui_testChoice"), c.index) << c.button << " at " << c.x;
+    }
+}
+
 // Flag 0x10000 makes a cvar read-only to typed console lines only; the menu's
 // widgets write through the code path, which sets with force, so a menu
 // choice of a read-only cvar (the server rate, the guid) takes effect.
