@@ -249,6 +249,33 @@ TEST_F(EditWindowTest, WrappedTextScrollsToTheCaretLineOrWithForceScrollToTheEnd
     EXPECT_FLOAT_EQ(Edit()->Scroller()->GetValue(), static_cast<float>(lines - visible));
 }
 
+// A menu's Enter: the field being typed into answers first; only when it
+// returns no command does a desktop that wants Enter run its own scripts.
+TEST_F(EditWindowTest, EnterGoesToTheFieldFirstAndThenToADesktopThatWantsIt) {
+    ASSERT_TRUE(LoadFresh("windowDef Desktop { rect 0,0,640,480 wantenter 1\n"
+                          "  onAction { set \"gui::desk\" \"action\" ; }\n"
+                          "  onActionRelease { set \"gui::desk\" \"release\" ; }\n"
+                          "  editDef Named { rect 0,0,200,20 onEnter { set \"cmd\" \"save\" ; } }\n"
+                          "  editDef Plain { rect 0,30,200,20 }\n"
+                          "}\n"));
+    const struct {
+        const char* focus;
+        bool press;
+        const char* command;
+        const char* desk;
+    } cases[] = {
+        {"Named", true, "save", "<none>"},
+        {"Plain", true, "", "action"},
+        {"Plain", false, "", "release"},
+    };
+    for (const auto& c : cases) {
+        gui.GetStateDict().Clear();
+        Focus(c.focus);
+        EXPECT_STREQ(c.press ? Press(K_ENTER) : Release(K_ENTER), c.command) << c.focus << c.press;
+        EXPECT_STREQ(State("desk"), c.desk) << c.focus << c.press;
+    }
+}
+
 TEST_F(EditWindowTest, ReadOnlyTextHasNoCaretAndTakesNoTyping) {
     Open("readonly 1 text \"fixed\"");
     EXPECT_EQ(Edit()->CaretIndex(), -1);
