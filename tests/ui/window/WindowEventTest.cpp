@@ -258,6 +258,33 @@ TEST_F(WindowEventTest, TabContainerShowsTheClampedActiveTab) {
     EXPECT_TRUE(Win("T2")->visible);
 }
 
+TEST_F(WindowEventTest, AClickOnTheStripShowsThatTabAndRunsItsActivateScript) {
+    ASSERT_TRUE(Load("windowDef Desktop { rect 0,0,640,480\n"
+                     "  tabContainerDef C { rect 100,100,300,200\n"
+                     "    activetab 0\n"  // a user variable takes the rest of its line
+                     "    tabheight 24\n"
+                     "    tabDef T0 { onTabActivate { set \"gui::shown\" \"T0\" ; } }\n"
+                     "    tabDef T1 { onTabActivate { set \"gui::shown\" \"T1\" ; } }\n"
+                     "    tabDef T2 { onTabActivate { set \"gui::shown\" \"T2\" ; } }\n"
+                     "  }\n"
+                     "}\n"));
+    Win("C")->UpdateTabs(true);
+    const struct {
+        float x, y;
+        const char* shown;
+    } clicks[] = {{250, 110, "T1"}, {390, 123, "T2"}, {101, 100, "T0"}, {250, 130, "T0"}};  // the last below the strip
+    for (const auto& c : clicks) {
+        gui.SetCursor(c.x, c.y);
+        Send(K_MOUSE1, true);
+        Send(K_MOUSE1, false);
+        for (const char* tab : {"T0", "T1", "T2"}) {
+            EXPECT_EQ(static_cast<bool>(Win(tab)->visible), std::strcmp(tab, c.shown) == 0) << c.x << " " << tab;
+        }
+        EXPECT_STREQ(State("shown"), c.shown) << c.x;
+        EXPECT_STREQ(Win("C")->LookupWinVar("activetab", false, nullptr)->GetText(), c.shown + 1) << c.x;
+    }
+}
+
 // The variable is GUI data: a number far outside the int range is still
 // clamped to the tabs, and a text that is no number picks the first tab.
 TEST_F(WindowEventTest, TabContainerClampsActiveTabTextsOutsideTheIntRange) {
