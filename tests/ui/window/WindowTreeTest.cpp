@@ -355,6 +355,42 @@ TEST_F(WindowEventsTest, NamedEventsReachEveryMatchingWindowAndCreditSwitches) {
     EXPECT_EQ(credits->trailStartTime, -1);
 }
 
+// A script sets one of the call variables; the next redraw of that window
+// sends its named event to the whole GUI once and clears the variable.
+TEST_F(WindowEventsTest, CallVariablesSendTheirNamedEventsToTheDesktopOnce) {
+    zkWindow* credits = AddWindow("credits");
+    credits->SetDefinitionKeyword("creditDef");
+    zkWindow* caller = AddWindow("caller");
+    const struct {
+        const char* var;
+        bool enabled;
+        int startTime;
+    } calls[] = {{"onCallEnable", true, 40}, {"onCallDisable", false, 40}, {"onCallReset", false, -1}};
+    credits->trailStartTime = 40;
+    for (const auto& c : calls) {
+        zkWinVar* var = caller->LookupWinVar(c.var, true, nullptr);
+        ASSERT_NE(var, nullptr) << c.var;
+        var->Set("1");
+        caller->RunCallEvents();
+        EXPECT_EQ(credits->creditsEnabled, c.enabled) << c.var;
+        EXPECT_EQ(credits->trailStartTime, c.startTime) << c.var;
+        EXPECT_STREQ(var->GetText(), "0") << c.var;
+        credits->creditsEnabled = !c.enabled;
+        caller->RunCallEvents();  // cleared: nothing is sent again
+        EXPECT_EQ(credits->creditsEnabled, !c.enabled) << c.var;
+        credits->creditsEnabled = c.enabled;
+    }
+
+    // "onStart" restarts a credit window's scroll when it slides in.
+    gui.SetTime(700);
+    credits->LookupWinVar("splineIn", true, nullptr)->Set("1");
+    zkWinVar* start = credits->LookupWinVar("onStart", true, nullptr);
+    start->Set("1");
+    credits->RunCallEvents();
+    EXPECT_EQ(credits->trailStartTime, 700);
+    EXPECT_STREQ(start->GetText(), "0");
+}
+
 TEST_F(WindowEventsTest, ResetTimeRestartsTheTimeLineFromTheGivenTime) {
     zkWindow* w = AddWindow("w");
     for (int time : {50, 100, 200}) {
