@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int LINE_GAP = 5;
+constexpr int DEFAULT_MAX_CHARS = 10;
 // Moving the caret past the left edge scrolls this many widest glyphs.
 constexpr int SCROLL_BACK_GLYPHS = 7;
 constexpr int CHAR_BACKSPACE = 8;
@@ -95,8 +96,9 @@ bool zkEditWindow::ParseWindowKeyword(const char* name, zkParser* src) {
 }
 
 void zkEditWindow::FinishParse() {
-    if (maxChars == 0) {
-        maxChars = 10;
+    // No limit, or one below it, read from the file: the default limit.
+    if (maxChars <= 0) {
+        maxChars = DEFAULT_MAX_CHARS;
     }
     if (sourcePath.Length() > 0) {
         void* buffer = nullptr;

@@ -194,6 +194,17 @@ TEST_F(EditWindowTest, BackspaceInATextLongerThanMaxCharsEditsItAsIfItEndedThere
     }
 }
 
+// A GUI file may give any number: a limit of none or below takes the default.
+TEST_F(EditWindowTest, ALimitOfZeroOrBelowBecomesTen) {
+    for (const char* limit : {"0", "-5"}) {
+        Open(std::string("maxchars ") + limit + " text \"abc\"");
+        EXPECT_EQ(Edit()->MaxChars(), 10) << limit;
+        Type(K_BACKSPACE);
+        TypeText("defghijklm");
+        EXPECT_STREQ(Text(), "abdefghijk") << limit;
+    }
+}
+
 TEST_F(EditWindowTest, TheCaretIsBroughtBackIntoATextShortenedFromOutside) {
     Open("text \"a long line of text\"");
     Edit()->text = "ab";
