@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(ChoiceWindowTest, EntriesClosedBySemicolonsAreTranslated) {
-    UseLanguage("\"#str_10001\" \"Low\"\n\"#str_10002\" \"High\"");
+    UseLanguage("\"#str_10001\" \"Low\"\n\"#str_10002\" \"High\"\n\"#str_10003\" \"Off;On\"");
     struct row_t {
         const char* choices;
         const char* entries;
@@ -41,6 +41,7 @@ TEST_F(ChoiceWindowTest, EntriesClosedBySemicolonsAreTranslated) {
         {"#str_10001;#str_10002;plain", "Low|High|plain"},
         {"#str_10001;#str_10002", "Low|#str_10002"},
         {"two words ; ;last", "two words|last"},
+        {"#str_10003", "Off|On"},
     };
     for (const row_t& row : rows) {
         Open(std::string("choices \"") + row.choices + "\"");
