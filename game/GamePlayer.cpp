@@ -18,6 +18,13 @@ constexpr const char* COOP_SPOT = "info_player_coop";
 // A spot closer than this (squared: 128 units) to another player is not chosen while others exist.
 constexpr int MIN_SPOT_DISTANCE_SQUARED = 128 * 128;
 constexpr int MAX_SPOT_CANDIDATES = 32;
+
+// Across a large map a squared distance passes what an int holds: it stays
+// the largest int, as far as it gets, rather than turning into nonsense.
+int SquaredDistanceAsInt(const zkVec3& a, const zkVec3& b) {
+    const float squared = (a - b).LengthSqr();
+    return squared < static_cast<float>(INT_MAX) ? static_cast<int>(squared) : INT_MAX;
+}
 }  // namespace
 
 void zkGameLocal::SpawnPlayer(int clientNum) {
@@ -152,7 +159,7 @@ zkEntity* zkGameLocal::SelectInitialSpawnPoint(zkPlayer* player) {
                 static_cast<const zkPlayer*>(other)->spectating) {
                 continue;
             }
-            const int dist = static_cast<int>((spotOrigin - other->GetPhysics()->GetOrigin()).LengthSqr());
+            const int dist = SquaredDistanceAsInt(spotOrigin, other->GetPhysics()->GetOrigin());
             if (dist < spot.dist) {
                 spot.dist = dist;
             }

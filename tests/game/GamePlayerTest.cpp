@@ -137,4 +137,20 @@ TEST_F(GamePlayer, WhenEverySpotIsCrowdedTheOneFarthestFromItsNearestPlayerIsCho
     EXPECT_EQ(gameLocal.SelectInitialSpawnPoint(&asker), Spot("spotB"));
 }
 
+// Across a large map the squared distance passes what an int holds; such a spot is as far as
+// a spot gets, never mistaken for a crowded one.
+TEST_F(GamePlayer, ASpotFartherThanAnIntHoldsSquaredIsStillFarFromEveryPlayer) {
+    StartDeathmatch(7);
+    gameLocal.SpawnPlayer(0);
+    static_cast<zkPlayer*>(gameLocal.entities[0])->spectating = false;  // brought into play, as the rules would
+    gameLocal.entities[0]->GetPhysics()->SetOrigin(zkVec3(50.0f, 0.0f, 0.0f));
+    Spot("spotB")->GetPhysics()->SetOrigin(zkVec3(0.0f, 60.0f, 0.0f));
+    Spot("spotC")->GetPhysics()->SetOrigin(zkVec3(60000.0f, 0.0f, 0.0f));
+    wqPlayer asker;
+    for (int i = 0; i < 5; i++) {
+        asker.lastSpawnSpot = 0;
+        EXPECT_EQ(gameLocal.SelectInitialSpawnPoint(&asker), Spot("spotC"));
+    }
+}
+
 }  // namespace
