@@ -254,23 +254,33 @@ void wqGameLocal::SpawnDeathWalkMap() {
     if (deathWalkMapFile == nullptr) {
         return;
     }
+    // The death-walk file stands in for the map while its entities spawn. A
+    // game error raised meanwhile still gives the main map back and drops
+    // the death-walk file, so neither is lost nor taken for the other.
     zkMapFile* mainMap = mapFile;
-    mapFile = deathWalkMapFile;
-    if (mapFile->GetNumEntities() == 0) {
+    const auto giveBackMainMap = [this, mainMap] {
+        delete deathWalkMapFile;
+        deathWalkMapFile = nullptr;
         mapFile = mainMap;
-        Error("...no entities");
-    }
-    for (int i = 1; i < mapFile->GetNumEntities(); i++) {
-        const zkDict& pairs = mapFile->GetEntity(i)->epairs;
-        if (ShouldSkipMapEntity(pairs)) {
-            continue;
+    };
+    mapFile = deathWalkMapFile;
+    try {
+        if (mapFile->GetNumEntities() == 0) {
+            Error("...no entities");
         }
-        PrecacheDictMedia(&pairs);
-        SpawnEntityDef(pairs);
+        for (int i = 1; i < mapFile->GetNumEntities(); i++) {
+            const zkDict& pairs = mapFile->GetEntity(i)->epairs;
+            if (ShouldSkipMapEntity(pairs)) {
+                continue;
+            }
+            PrecacheDictMedia(&pairs);
+            SpawnEntityDef(pairs);
+        }
+    } catch (...) {
+        giveBackMainMap();
+        throw;
     }
-    delete deathWalkMapFile;
-    deathWalkMapFile = nullptr;
-    mapFile = mainMap;
+    giveBackMainMap();
 
     deathWalkClipModel = new zkClipModel(DEATH_WALK_MODEL);
     deathWalkClipModel->SetContents(CONTENTS_SOLID);

@@ -262,6 +262,26 @@ TEST_F(GameMap, ADeathWalkMapAddsItsEntitiesAndItsWorldsClipModelUnlessItsFileIs
     }
 }
 
+// An entity of the death-walk map that raises a game error ends the map start; the main map's
+// file is held again, for the next start to reuse, and the death-walk file is dropped.
+TEST_F(GameMap, AGameErrorInTheDeathWalkMapGivesTheMainMapFileBack) {
+    TestHost().fileSystem.AddFile("maps/beyond.map", "Version 3\n{\n\"classname\" \"worldspawn\"\n}\n"
+                                                     "{\n\"classname\" \"light\"\n\"spawn_entnum\" \"4094\"\n}\n");
+    StartGame();
+    gameLocal.serverInfo.Set("shouldappendlevel", "1");
+    gameLocal.serverInfo.Set("deathwalkmap", "maps/beyond");
+    EXPECT_THROW(StartMap(), zkException);
+    ASSERT_NE(gameLocal.mapFile, nullptr);
+    EXPECT_STREQ(gameLocal.mapFile->GetName(), "maps/tiny");
+    EXPECT_EQ(gameLocal.deathWalkMapFile, nullptr);
+
+    const zkMapFile* held = gameLocal.mapFile;
+    gameLocal.serverInfo.Set("shouldappendlevel", "0");
+    StartMap();
+    EXPECT_EQ(gameLocal.mapFile, held) << "the held main map is reused";
+    EXPECT_EQ(gameLocal.gameState, GS_RUNNING);
+}
+
 TEST_F(GameMap, PlayTimeAddsUpInSinglePlayerAndRestartsInMultiplayer) {
     StartTinyMap();
     for (int i = 0; i < 10; i++) {
