@@ -72,6 +72,8 @@ void zkGameLocal::InitFromMap(const char* mapName, zkRenderWorld* renderWorld, z
     gameSoundWorld = soundWorld;
 
     appendDeathWalkMap = serverInfo.GetInt("shouldappendlevel", "0") != 0;
+    // One parsed for a start that failed before its entities spawned is never used.
+    delete deathWalkMapFile;
     deathWalkMapFile = nullptr;
     if (appendDeathWalkMap) {
         zkStr deathWalkName = serverInfo.GetString("deathwalkmap", "");

@@ -282,6 +282,23 @@ TEST_F(GameMap, AGameErrorInTheDeathWalkMapGivesTheMainMapFileBack) {
     EXPECT_EQ(gameLocal.gameState, GS_RUNNING);
 }
 
+// A start whose main map is missing has parsed its death-walk map already; the next start
+// parses its own and frees the one left behind.
+TEST_F(GameMap, AStartAfterAMissingMainMapFreesTheDeathWalkMapParsedForIt) {
+    TestHost().fileSystem.AddFile("maps/beyond.map", "Version 3\n{\n\"classname\" \"worldspawn\"\n}\n"
+                                                     "{\n\"classname\" \"light\"\n\"name\" \"beyond_lamp\"\n}\n");
+    collision.models.insert("dw_worldmap");
+    StartGame();
+    gameLocal.serverInfo.Set("shouldappendlevel", "1");
+    gameLocal.serverInfo.Set("deathwalkmap", "maps/beyond");
+    EXPECT_THROW(StartMap("maps/absent"), zkException);
+    EXPECT_NE(gameLocal.deathWalkMapFile, nullptr) << "parsed before the main map was looked for";
+
+    StartMap();
+    EXPECT_EQ(gameLocal.deathWalkMapFile, nullptr);
+    EXPECT_NE(gameLocal.FindEntity("beyond_lamp"), nullptr);
+}
+
 TEST_F(GameMap, PlayTimeAddsUpInSinglePlayerAndRestartsInMultiplayer) {
     StartTinyMap();
     for (int i = 0; i < 10; i++) {
