@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "framework/DeclManager.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/reactions/Reaction.h"
@@ -126,6 +127,10 @@ void zkEntity::RestoreIdentity(zkRestoreGame* savefile) {
                         entityNumber);
     }
     savefile->ReadInt(entityDefIndex);
+    // Asking for a declaration past the list is an engine error, which would come in play instead of now.
+    if (entityDefIndex >= declManager->GetNumDecls(DECL_ENTITYDEF)) {
+        savefile->Error("zkEntity::Restore: invalid entity def index %d", entityDefIndex);
+    }
     savefile->ReadInt(lastSnapshotSequence);
     savefile->ReadInt(snapshotBitCount);
     savefile->ReadDict(&spawnArgs);

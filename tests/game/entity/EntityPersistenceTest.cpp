@@ -258,6 +258,7 @@ TEST_F(EntityPersistenceTest, DamagedRecordsFailTheLoadAndAGoodOnePlaysAfterward
     };
     const Case cases[] = {
         {"another slot's number", WithInt(saved, sequence - 8, 3), "entity number 3 saved"},
+        {"an entity def past the declarations", WithInt(saved, sequence - 4, 100000), "invalid entity def index"},
         {"five PVS areas", WithInt(saved, areaCount, 5), "invalid PVS area count 5"},
         {"an area outside the map", WithInt(WithInt(saved, areaCount, 1), areaCount + 4, 100000),
          "invalid PVS area 100000"},
