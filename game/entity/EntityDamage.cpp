@@ -358,7 +358,11 @@ void zkAnimatedEntity::UpdateDamageEffects() {
     for (damageEffect_t* effect = damageEffects; effect != nullptr; effect = effect->next) {
         zkVec3 jointOrigin;
         zkMat3 jointAxis;
-        animator.GetJointTransform(effect->jointNum, gameLocal.time, jointOrigin, jointAxis);
+        // A joint the model no longer has (the model was changed or taken away) has no place to smoke from.
+        if (!animator.GetJointTransform(effect->jointNum, gameLocal.time, jointOrigin, jointAxis)) {
+            effect->startTime = 0;
+            continue;
+        }
         jointAxis = jointAxis * renderEntity.axis;
         jointOrigin = renderEntity.origin + jointOrigin * renderEntity.axis;
         const zkVec3 origin = jointOrigin + effect->localOrigin * jointAxis;

@@ -17,6 +17,7 @@
 #include "game/actors/Actor.h"
 #include "game/specific/entity/WoundManager.h"
 #include "framework/TraceResult.h"
+#include "framework/decl/types/DeclParticle.h"
 #include "tests/game/anim/AnimFixture.h"
 
 namespace {
@@ -94,6 +95,19 @@ protected:
         }
         return static_cast<T*>(gameLocal.SpawnEntityType(type, &args));
     }
+    // A smoke system that goes on emitting for ten seconds from its start.
+    const zkDecl* LastingSmoke() {
+        auto* stage = new zkParticleStage;
+        stage->material = reinterpret_cast<const zkMaterial*>(&lastingSmoke);
+        stage->count = 4;
+        stage->time = 10.0f;
+        stage->cycleMs = 10000;
+        lastingSmoke.stages.Append(stage);
+        return &lastingSmoke;
+    }
+    // Outlives the test's map, whose smoke pool keeps its stage.
+    zkDeclParticle lastingSmoke;
+
     static int Count(const zkAnimatedEntity* ent) {
         int count = 0;
         for (auto* effect = ent->damageEffects; effect != nullptr; effect = effect->next) {
@@ -245,6 +259,23 @@ TEST_F(EntityDamageTest, FinishedSmokeIsFreedEvenWithBloodEffectsOff) {
     const ScopedCVarValue on(g_bloodEffects, 1);
     figure->UpdateDamageEffects();
     EXPECT_EQ(figure->damageEffects->startTime, 0) << "nothing emits it here: it ends";
+    figure->UpdateDamageEffects();
+    EXPECT_EQ(Count(figure), 0);
+}
+
+TEST_F(EntityDamageTest, SmokeOnAJointTheModelNoLongerHasEnds) {
+    const zkDecl* bullet = declManager->FindType(DECL_ENTITYDEF, "damage_bullet", false);
+    auto* figure = SpawnFigure<zkAnimatedEntity>(zkAnimatedEntity::Type);
+    figure->ApplySurfaceDamageEffect(2, vec3Zero, vec3Zero, vec3Zero, bullet, nullptr);
+    ASSERT_EQ(Count(figure), 1);
+    figure->damageEffects->particle = LastingSmoke();
+    const ScopedCVarValue on(g_bloodEffects, 1);
+    gameLocal.time = 1100;
+    figure->UpdateDamageEffects();
+    ASSERT_EQ(figure->damageEffects->startTime, 1000) << "the joint is there: the smoke goes on";
+    figure->SetModel("");
+    figure->UpdateDamageEffects();
+    EXPECT_EQ(figure->damageEffects->startTime, 0);
     figure->UpdateDamageEffects();
     EXPECT_EQ(Count(figure), 0);
 }
