@@ -128,6 +128,9 @@ zkEntity::~zkEntity() {
     Unbind();
     QuitTeam();
     gameLocal.RemoveEntityFromHash(name.c_str(), this);
+    if (!shuttingDown) {
+        ReleaseCameraViewers();
+    }
     delete renderView;
     renderView = nullptr;
     delete signals;
@@ -139,6 +142,23 @@ zkEntity::~zkEntity() {
     FreeSoundEmitter(false);
     gameLocal.UnregisterEntity(this);
     snapshotListNode.Remove();
+}
+
+// A screen keeps its camera target and hands the target's view to the render world, which reads it
+// whenever it draws the screen; neither may outlive the target.
+void zkEntity::ReleaseCameraViewers() {
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (ent->cameraTarget == this) {
+            ent->cameraTarget = nullptr;
+        }
+        if (renderView == nullptr || ent->renderEntity.remoteCameraView != renderView) {
+            continue;
+        }
+        ent->renderEntity.remoteCameraView = nullptr;
+        if (ent->modelDefHandle != -1 && gameRenderWorld != nullptr) {
+            RenderWorldUpdateEntityDef(gameRenderWorld, ent->modelDefHandle, &ent->renderEntity);
+        }
+    }
 }
 
 void zkEntity::ImmediateRemove() {

@@ -511,6 +511,8 @@ private:
     void RestoreReactions(zkRestoreGame* savefile);
     // Deletes the owned reaction instances and takes the entity out of the handler's offers.
     void ClearReactions();
+    // Takes this entity and its view away from the entities that show what it sees.
+    void ReleaseCameraViewers();
     void ReadSpawnFlags();
     void StartScriptObject();
     // Whether a later team member still needs this master to run physics.

@@ -252,6 +252,27 @@ TEST_F(EntityVisualsTest, OverlaysGoOnlyOntoCachedDynamicModels) {
     EXPECT_TRUE(Presenting(crate));
 }
 
+// The render world reads a screen's remote view whenever it draws the screen.
+TEST_F(EntityVisualsTest, ARemovedCameraTargetLeavesItsScreensWithoutItsView) {
+    VisualProbe* camera = Spawn();
+    VisualProbe* screen = Presented();
+    VisualProbe* bystander = Presented();
+    screen->cameraTarget = camera;
+    screen->renderEntity.remoteCameraView = const_cast<renderViewParms_t*>(camera->GetRenderView());
+    screen->UpdateVisuals();
+    screen->PresentRenderEntity();
+    ASSERT_NE(renderWorld.entityDefs[screen->GetModelDefHandle()].remoteCameraView, nullptr);
+    bystander->cameraTarget = screen;
+
+    delete camera;
+    EXPECT_EQ(screen->cameraTarget, nullptr);
+    EXPECT_EQ(screen->renderEntity.remoteCameraView, nullptr);
+    EXPECT_EQ(renderWorld.entityDefs[screen->GetModelDefHandle()].remoteCameraView, nullptr);
+    EXPECT_EQ(bystander->cameraTarget, screen) << "another entity's target stays";
+    Frame();
+    EXPECT_EQ(screen->cameraTarget, nullptr);
+}
+
 TEST_F(EntityVisualsTest, TheModelCallbackNeedsAGameEntity) {
     renderEntity_t orphan{};
     orphan.gameEntityNumber = ENTITY_SLOT_COUNT - 2;
