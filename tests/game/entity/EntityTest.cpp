@@ -476,6 +476,33 @@ TEST_F(EntityTest, TheRenderViewIsOneRecordRefilledOnEveryCall) {
     EXPECT_EQ(second->viewTimeMs, 800);
 }
 
+TEST_F(EntityTest, ARandomTargetIsDrawnFromTheLiveTargetsByTheGamesGenerator) {
+    EntityProbe* picker = Spawn();
+    EXPECT_EQ(picker->PickRandomTarget(), nullptr) << "no targets";
+    EntityProbe* first = Spawn();
+    EntityProbe* gone = Spawn();
+    EntityProbe* last = Spawn();
+    for (const zkEntity* target : {static_cast<zkEntity*>(first), static_cast<zkEntity*>(gone),
+                                   static_cast<zkEntity*>(last)}) {
+        picker->targets.Append(gameLocal.GetSpawnId(target));
+    }
+    delete gone;
+    const int lastHandle = gameLocal.GetSpawnId(last);
+    // Seed 1 draws 69070 (low 15 bits 3534, even: the first); seed 69070 draws one with odd low bits (1015).
+    const struct {
+        unsigned int seed;
+        const zkEntity* picked;
+    } cases[] = {{1u, first}, {69070u, last}};
+    for (const auto& c : cases) {
+        gameLocal.random = c.seed;
+        const unsigned int next = c.seed * 69069u + 1u;
+        EXPECT_EQ(picker->PickRandomTarget(), c.picked) << c.seed;
+        EXPECT_EQ(gameLocal.random, next) << "one draw";
+    }
+    ASSERT_EQ(picker->targets.Num(), 2) << "the stale handle went";
+    EXPECT_EQ(picker->targets[1], lastHandle) << "the entries behind it moved down";
+}
+
 TEST_F(EntityTest, AClientOnlyHidesWhatTheServerOwnsAndDeletesItsOwn) {
     EntityProbe* serverOwned = Spawn({{"name", "served"}});
     EntityProbe* own = Spawn({{"name", "own"}});
