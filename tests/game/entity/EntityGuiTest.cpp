@@ -49,6 +49,30 @@ TEST_F(EntityGui, ActivatingAnEntityThatDoesNotExistStillMarksTheGui) {
     EXPECT_EQ(visitor->GetPhysics()->GetOrigin(), zkVec3(10.0f, 0.0f, 0.0f));
 }
 
+TEST_F(EntityGui, ANamedActivateReachesThatEntityWithTheActivator) {
+    zkEntity* outsider = Spawn("light", {{"name", "outsider"}, {"origin", "-40 0 0"}});
+    EXPECT_FALSE(zkEntity::HandleGuiCommands(outsider, visitor, "activate gate"));
+    EXPECT_EQ(visitor->renderEntity.materialParms[7], 1.0f);
+    Frame();
+    EXPECT_EQ(outsider->GetPhysics()->GetOrigin(), zkVec3(300.0f, 40.0f, 8.0f)) << "the gate moved the activator";
+    EXPECT_EQ(visitor->GetPhysics()->GetOrigin(), zkVec3(10.0f, 0.0f, 0.0f)) << "the GUI's entity stays";
+}
+
+TEST_F(EntityGui, DelayedActivateActivatesTheTargetsOnlyAfterItsDelay) {
+    const int start = gameLocal.time;
+    EXPECT_FALSE(Run("delayedactivate 500"));
+    constexpr int FRAME_LIMIT = 1000;
+    int frames = 0;
+    while (gameLocal.time + USERCMD_MSEC < start + 500 && frames++ < FRAME_LIMIT) {
+        Frame();
+    }
+    EXPECT_EQ(visitor->GetPhysics()->GetOrigin(), zkVec3(10.0f, 0.0f, 0.0f)) << "not before the delay";
+    while (gameLocal.time < start + 500 + USERCMD_MSEC && frames++ < FRAME_LIMIT) {
+        Frame();
+    }
+    EXPECT_EQ(visitor->GetPhysics()->GetOrigin(), zkVec3(300.0f, 40.0f, 8.0f));
+}
+
 TEST_F(EntityGui, RunScriptStartsTheScopedFunctionAndPrintJoinsItsWords) {
     Run("runScript ns :: fn ; print a b");
     char expected[64];
