@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "baselib/core/Exception.h"
 #include "game/commands/SpawnCommands.h"
@@ -120,6 +121,29 @@ TEST_F(EntityGui, OnlyTheGamesOwnHarmlessCommandsReachTheConsoleAndNoneInMultipl
     Run("centerview");
     gameLocal.isMultiplayer = false;
     EXPECT_TRUE(commands.buffered.empty());
+}
+
+// A GUI whose script answers every event with the same commands.
+class AnsweringGui : public RecordingGui {
+public:
+    explicit AnsweringGui(const char* commands) : answer(commands) {}
+    const char* HandleEvent(const zkSysEvent*, int, bool*) override { return answer.c_str(); }
+    std::string answer;
+};
+
+TEST_F(EntityGui, ANamedEventReachesEveryGuiAndTheirCommandsRunOnTheirEntity) {
+    AnsweringGui first("setshaderparm 5 0.5");
+    AnsweringGui third("setshaderparm 6 2");
+    panel->renderEntity.gui[0] = &first;
+    panel->renderEntity.gui[2] = &third;
+    panel->HandleGuiNamedEvent("doorOpen");
+    EXPECT_EQ(first.events, std::vector<std::string>{"doorOpen"});
+    EXPECT_EQ(third.events, std::vector<std::string>{"doorOpen"});
+    EXPECT_EQ(panel->renderEntity.materialParms[5], 0.5f);
+    EXPECT_EQ(panel->renderEntity.materialParms[6], 2.0f);
+    EXPECT_NE(visitor->renderEntity.materialParms[5], 0.5f);
+    panel->renderEntity.gui[0] = nullptr;
+    panel->renderEntity.gui[2] = nullptr;
 }
 
 TEST_F(EntityGui, GuisLoadFromTheirKeysWithTheirParameters) {
