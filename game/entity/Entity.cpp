@@ -128,7 +128,7 @@ zkEntity::~zkEntity() {
     Unbind();
     QuitTeam();
     gameLocal.RemoveEntityFromHash(name.c_str(), this);
-    if (!shuttingDown) {
+    if (!shuttingDown && watchedAsCameraTarget) {
         ReleaseCameraViewers();
     }
     delete renderView;
@@ -142,6 +142,13 @@ zkEntity::~zkEntity() {
     FreeSoundEmitter(false);
     gameLocal.UnregisterEntity(this);
     snapshotListNode.Remove();
+}
+
+void zkEntity::SetCameraTarget(zkEntity* target) {
+    cameraTarget = target;
+    if (target != nullptr) {
+        target->watchedAsCameraTarget = true;
+    }
 }
 
 // A screen keeps its camera target and hands the target's view to the render world, which reads it

@@ -455,6 +455,8 @@ public:
     bool cinematic;                                  // keeps updating during cinematics
     renderViewParms_t* renderView;                   // created by GetRenderView on first use
     zkEntity* cameraTarget;
+    // Sets the camera target and marks it as one, so that its removal clears it from its viewers.
+    void SetCameraTarget(zkEntity* target);
     zkList<int> targets;                             // entity handles of the "target" keys
     int health;
     entityFlags_t entityFlags;
@@ -513,6 +515,8 @@ private:
     void ClearReactions();
     // Takes this entity and its view away from the entities that show what it sees.
     void ReleaseCameraViewers();
+    // Some entity has had this one as its camera target: its removal must look for viewers.
+    bool watchedAsCameraTarget = false;
     void ReadSpawnFlags();
     void StartScriptObject();
     // Whether a later team member still needs this master to run physics.

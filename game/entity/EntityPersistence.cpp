@@ -148,7 +148,9 @@ void zkEntity::RestoreState(zkRestoreGame* savefile) {
     savefile->ReadInt(thinkFlags);
     savefile->ReadInt(dormantSince);
     savefile->ReadBool(cinematic);
-    savefile->ReadObject(cameraTarget);
+    zkEntity* restoredCameraTarget = nullptr;
+    savefile->ReadObject(restoredCameraTarget);
+    SetCameraTarget(restoredCameraTarget);
     savefile->ReadInt(health);
     int count = 0;
     savefile->ReadInt(count);

@@ -680,7 +680,7 @@ void zkEntity::Event_RestorePosition() {
 }
 
 void zkEntity::Event_UpdateCameraTarget() {
-    cameraTarget = gameLocal.FindEntity(spawnArgs.GetString("cameraTarget", ""));
+    SetCameraTarget(gameLocal.FindEntity(spawnArgs.GetString("cameraTarget", "")));
     if (cameraTarget != nullptr) {
         const zkDict& keys = cameraTarget->spawnArgs;
         for (const zkDictPair* pair = keys.MatchPrefix("target"); pair != nullptr;

@@ -257,12 +257,12 @@ TEST_F(EntityVisualsTest, ARemovedCameraTargetLeavesItsScreensWithoutItsView) {
     VisualProbe* camera = Spawn();
     VisualProbe* screen = Presented();
     VisualProbe* bystander = Presented();
-    screen->cameraTarget = camera;
+    screen->SetCameraTarget(camera);
     screen->renderEntity.remoteCameraView = const_cast<renderViewParms_t*>(camera->GetRenderView());
     screen->UpdateVisuals();
     screen->PresentRenderEntity();
     ASSERT_NE(renderWorld.entityDefs[screen->GetModelDefHandle()].remoteCameraView, nullptr);
-    bystander->cameraTarget = screen;
+    bystander->SetCameraTarget(screen);
 
     delete camera;
     EXPECT_EQ(screen->cameraTarget, nullptr);
