@@ -3,12 +3,14 @@
 // where it was; a demo is that state once, then one record per change made
 // to the world or its emitters while recording, replayed into another world.
 //
-// Save games are shared between players, so reading trusts no count: an
-// emitter or channel count outside what a world can hold is refused with a
-// recoverable error before anything is allocated for it, and reading stops
-// at the first short read.
+// Save games are shared between players, so reading trusts no value: an
+// emitter or channel count outside what a world can hold, or a number that
+// is not finite (the mix would turn it into levels and ranks beyond any
+// integer), is refused with a recoverable error before it reaches the world,
+// and reading stops at the first short read.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "baselib/file/File.h"
@@ -26,6 +28,8 @@ public:
     explicit zkStreamReader(zkFile* file) : file(file) {}
 
     bool Ok() const { return ok; }
+    // Every number read so far was finite.
+    bool AllFinite() const { return finite; }
     int Int() {
         int value = 0;
         Check(file->ReadInt(value), sizeof(value));
@@ -34,6 +38,7 @@ public:
     float Float() {
         float value = 0.0f;
         Check(file->ReadFloat(value), sizeof(value));
+        NoteFinite(value);
         return value;
     }
     bool Bool() {
@@ -44,11 +49,15 @@ public:
     zkVec3 Vec3() {
         zkVec3 value(0.0f, 0.0f, 0.0f);
         Check(file->ReadVec3(value), sizeof(value));
+        NoteFinite(value);
         return value;
     }
     zkMat3 Mat3() {
         zkMat3 value(zkVec3(1, 0, 0), zkVec3(0, 1, 0), zkVec3(0, 0, 1));
         Check(file->ReadMat3(value), sizeof(value));
+        for (int row = 0; row < 3; row++) {
+            NoteFinite(value[row]);
+        }
         return value;
     }
     // An empty string reads as 0 bytes, so only the length prefix is checked.
@@ -66,15 +75,32 @@ private:
             ok = false;
         }
     }
+    void NoteFinite(float value) { finite = finite && std::isfinite(value); }
+    void NoteFinite(const zkVec3& value) {
+        for (int i = 0; i < 3; i++) {
+            NoteFinite(value[i]);
+        }
+    }
 
     zkFile* file;
     bool ok = true;
+    bool finite = true;
 };
+
+// A record that read whole but holds a number that is not finite fails the load.
+void RefuseNonFinite(const zkStreamReader& in, const char* reader) {
+    if (!in.AllFinite()) {
+        common->Error("zkSoundWorldLocal::%s: a stored number is not finite", reader);
+    }
+}
 
 // Restored times are kept within this distance of 0, so that the differences
 // the mix takes between them and the clock cannot overflow, whatever a
 // hostile stream holds.
 constexpr int64_t MAX_RESTORED_TIME = int64_t{1} << 30;
+
+// The reader named in the load's refusals.
+constexpr const char* SAVE_READER = "ReadFromSaveGame";
 
 int ShiftTime(int64_t time, int64_t delta) {
     return static_cast<int>(std::clamp(time + delta, -MAX_RESTORED_TIME, MAX_RESTORED_TIME));
@@ -213,6 +239,7 @@ bool ReadEmitter(zkSoundWorldLocal& world, zkStreamReader& in, int savedClock, i
     if (!in.Ok()) {
         return false;
     }
+    RefuseNonFinite(in, SAVE_READER);
     emitter->UpdateEmitter(origin, id, &parms);
     if (wasFreed) {
         emitter->Free(false);
@@ -237,6 +264,8 @@ bool ReadEmitter(zkSoundWorldLocal& world, zkStreamReader& in, int savedClock, i
             // Without a lead-in the half-read channel is reaped at the next update.
             return false;
         }
+        // Refused like a cut channel: without a lead-in it is reaped at the next update.
+        RefuseNonFinite(in, SAVE_READER);
         channel->shader = name.Length() > 0 ? declManager->FindSoundShader(name.c_str(), true) : nullptr;
         channel->leadin = LeadinForCode(channel->shader, leadinCode);
         if (channel->leadin != nullptr) {
@@ -280,27 +309,38 @@ void zkSoundWorldLocal::ReadFromSaveGame(zkFile* file) {
     zkStreamReader in(file);
     const int savedClock = in.Int();
     const int delta = ShiftTime(GetSoundTime(), -static_cast<int64_t>(savedClock));
-    masterFade = ReadFade(in, delta);
-    for (classFade_t& fade : classFades) {
+    classFade_t savedMaster = ReadFade(in, delta);
+    classFade_t savedClasses[SOUND_MAX_CLASSES];
+    for (classFade_t& fade : savedClasses) {
         fade = ReadFade(in, delta);
     }
-    pitchScale = in.Float();
-    voiceHalf = in.Bool();
-    listenerAxis = in.Mat3();
-    listenerOrigin = in.Vec3();
-    listenerId = in.Int();
-    listenerArea = in.Int();
-    shakeAmplitude = in.Float();
+    const float savedPitch = in.Float();
+    const bool savedVoiceHalf = in.Bool();
+    const zkMat3 savedAxis = in.Mat3();
+    const zkVec3 savedOrigin = in.Vec3();
+    const int savedListenerId = in.Int();
+    const int savedArea = in.Int();
+    const float savedShake = in.Float();
     const int count = in.Int();
     if (!in.Ok()) {
         common->Warning("sound world: the saved state ends early");
         return;
     }
+    RefuseNonFinite(in, SAVE_READER);
     if (count < 1 || count > MAX_SAVED_EMITTERS) {
         common->Error("zkSoundWorldLocal::ReadFromSaveGame: emitter count %i outside 1..%i", count,
                       MAX_SAVED_EMITTERS);
         return;
     }
+    masterFade = savedMaster;
+    std::copy(std::begin(savedClasses), std::end(savedClasses), std::begin(classFades));
+    pitchScale = savedPitch;
+    voiceHalf = savedVoiceHalf;
+    listenerAxis = savedAxis;
+    listenerOrigin = savedOrigin;
+    listenerId = savedListenerId;
+    listenerArea = savedArea;
+    shakeAmplitude = savedShake;
     ClearAllSoundEmitters();
     for (int i = 1; i < count; i++) {
         if (!ReadEmitter(*this, in, savedClock, delta)) {
@@ -318,6 +358,17 @@ namespace {
 // Emitters a demo may ask the playback world to hold, like a saved world.
 bool DemoEmitterIndexAllowed(int index) {
     return index >= 0 && index < zkSoundWorldLocal::MAX_SAVED_EMITTERS;
+}
+
+constexpr const char* DEMO_READER = "ProcessDemoCommand";
+
+// A replayed record acts only when it read whole; one with a number that is not finite fails the playback.
+bool DemoRecordWhole(const zkStreamReader& in) {
+    if (!in.Ok()) {
+        return false;
+    }
+    RefuseNonFinite(in, DEMO_READER);
+    return true;
 }
 
 void WarnShortDemoRecord(int command) {
@@ -437,6 +488,7 @@ void zkSoundWorldLocal::ProcessDemoCommand(zkDemoFile* demo) {
                 WarnShortDemoRecord(command);
                 return;
             }
+            RefuseNonFinite(in, DEMO_READER);
             PlaceListener(origin, axis, id);
             return;
         }
@@ -484,7 +536,7 @@ void zkSoundWorldLocal::ReplayEmitterCommand(demoCommand_t command, zkDemoFile* 
     switch (command) {
         case SCMD_FREE: {
             const int immediate = in.Int();
-            if (in.Ok() && emitter != nullptr) {
+            if (DemoRecordWhole(in) && emitter != nullptr) {
                 emitter->Free(immediate != 0);
             }
             break;
@@ -493,7 +545,7 @@ void zkSoundWorldLocal::ReplayEmitterCommand(demoCommand_t command, zkDemoFile* 
             const zkVec3 origin = in.Vec3();
             const int id = in.Int();
             const soundParms_t parms = ReadStoredParms(in);
-            if (in.Ok() && emitter != nullptr) {
+            if (DemoRecordWhole(in) && emitter != nullptr) {
                 emitter->UpdateEmitter(origin, id, &parms);
             }
             break;
@@ -503,7 +555,7 @@ void zkSoundWorldLocal::ReplayEmitterCommand(demoCommand_t command, zkDemoFile* 
             const int channel = in.Int();
             const float diversity = in.Float();
             const int extraFlags = in.Int();
-            if (in.Ok() && emitter != nullptr) {
+            if (DemoRecordWhole(in) && emitter != nullptr) {
                 emitter->StartSound(declManager->FindSoundShader(name, true), channel, diversity, extraFlags, true);
             }
             break;
@@ -511,14 +563,14 @@ void zkSoundWorldLocal::ReplayEmitterCommand(demoCommand_t command, zkDemoFile* 
         case SCMD_MODIFY: {
             const int channel = in.Int();
             const soundParms_t parms = ReadStoredParms(in);
-            if (in.Ok() && emitter != nullptr) {
+            if (DemoRecordWhole(in) && emitter != nullptr) {
                 emitter->ModifySound(channel, &parms);
             }
             break;
         }
         case SCMD_STOP: {
             const int channel = in.Int();
-            if (in.Ok() && emitter != nullptr) {
+            if (DemoRecordWhole(in) && emitter != nullptr) {
                 emitter->StopSound(channel);
             }
             break;
@@ -527,7 +579,7 @@ void zkSoundWorldLocal::ReplayEmitterCommand(demoCommand_t command, zkDemoFile* 
             const int channel = in.Int();
             const float toDB = in.Float();
             const float overSeconds = in.Float();
-            if (in.Ok() && emitter != nullptr) {
+            if (DemoRecordWhole(in) && emitter != nullptr) {
                 emitter->FadeSound(channel, toDB, overSeconds);
             }
             break;

@@ -5,6 +5,7 @@
 // hostile records end cleanly.
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,85 @@ TEST_F(SoundDemo, UnknownCommandsAndCutRecordsEndCleanly) {
         } else {
             EXPECT_EQ(static_cast<int>(TestHost().common.warnings.size()), warningsBefore);
         }
+        player->ClearAllSoundEmitters();
+    }
+}
+
+TEST_F(SoundDemo, NumbersThatAreNotFiniteFailThePlayback) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto writeParms = [](zkDemoFile& d, float volume) {
+        for (const float value : {10.0f, 200.0f, volume, 0.0f}) {
+            d.WriteFloat(value);
+        }
+        d.WriteInt(0);
+        d.WriteInt(0);
+        for (const float value : {1.0f, 0.0f, 1.0f}) {
+            d.WriteFloat(value);
+        }
+    };
+    const std::vector<std::pair<const char*, std::function<void(zkDemoFile&)>>> cases = {
+        {"listener origin",
+         [&](zkDemoFile& d) {
+             d.WriteInt(zkSoundWorldLocal::SCMD_PLACE_LISTENER);
+             d.WriteVec3(zkVec3(nan, 0.0f, 0.0f));
+             d.WriteMat3(zkMat3(zkVec3(1, 0, 0), zkVec3(0, 1, 0), zkVec3(0, 0, 1)));
+             d.WriteInt(4);
+         }},
+        {"emitter volume",
+         [&](zkDemoFile& d) {
+             d.WriteInt(zkSoundWorldLocal::SCMD_UPDATE);
+             d.WriteInt(1);
+             d.WriteVec3(zkVec3(0.0f, 0.0f, 0.0f));
+             d.WriteInt(4);
+             writeParms(d, inf);
+         }},
+        {"diversity",
+         [&](zkDemoFile& d) {
+             d.WriteInt(zkSoundWorldLocal::SCMD_START);
+             d.WriteInt(1);
+             d.WriteHashString("oneShot");
+             d.WriteInt(1);
+             d.WriteFloat(nan);
+             d.WriteInt(0);
+         }},
+        {"modified volume",
+         [&](zkDemoFile& d) {
+             d.WriteInt(zkSoundWorldLocal::SCMD_MODIFY);
+             d.WriteInt(1);
+             d.WriteInt(0);
+             writeParms(d, nan);
+         }},
+        {"fade level",
+         [&](zkDemoFile& d) {
+             d.WriteInt(zkSoundWorldLocal::SCMD_FADE);
+             d.WriteInt(1);
+             d.WriteInt(0);
+             d.WriteFloat(-inf);
+             d.WriteFloat(1.0f);
+         }},
+    };
+    for (const auto& [name, write] : cases) {
+        SCOPED_TRACE(name);
+        zkSoundEmitterLocal* emitter = static_cast<zkSoundEmitterLocal*>(player->AllocSoundEmitter());
+        emitter->StartSound(Shader("loopStill"), 1, 0.0f, 0, true);
+        HandWritten(write);
+        TestHost().common.Clear();
+        EXPECT_THROW(player->ProcessDemoCommand(&demo), zkException);
+        demo.Close();
+        EXPECT_NE(Output().find("a stored number is not finite"), std::string::npos) << Output();
+        EXPECT_EQ(player->ListenerId(), -1);
+        EXPECT_EQ(emitter->ListenerId(), 0);
+        ASSERT_EQ(emitter->NumChannels(), 1);
+        EXPECT_FLOAT_EQ(emitter->Channel(0)->parms.volume, 1.0f);
+        EXPECT_FLOAT_EQ(emitter->Channel(0)->fade.endLevel, 0.0f);
+        // The world plays on, at full level once faded in.
+        SetCVar("s_unpauseFadeInTime", "0");
+        player->AdvanceTimeAndFadeIn(0);
+        system.SetPlayingSoundWorld(player);
+        player->RunMixPass();
+        EXPECT_FLOAT_EQ(emitter->Channel(0)->level, 0.0f);
+        system.SetPlayingSoundWorld(nullptr);
         player->ClearAllSoundEmitters();
     }
 }

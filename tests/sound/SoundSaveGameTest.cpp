@@ -3,7 +3,9 @@
 // round-trip, and hostile or cut streams are refused without harm.
 
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "baselib/core/Exception.h"
 #include "baselib/file/File_Memory.h"
@@ -160,6 +162,60 @@ TEST_F(SoundSaveGame, HostileCountsAreRefused) {
         EXPECT_NE(TestHost().common.Output().find(c.error), std::string::npos) << TestHost().common.Output();
         EXPECT_LE(other->NumEmitters(), 2);
     }
+}
+
+TEST_F(SoundSaveGame, NumbersThatAreNotFiniteFailTheLoad) {
+    zkSoundEmitterLocal* emitter = static_cast<zkSoundEmitterLocal*>(world->AllocSoundEmitter());
+    emitter->StartSound(Shader("loopStill"), 2, 0.0f, 0, true);
+    const std::string saved = Save();
+    // After the clock and the master fade's times come its levels; the class fades, then the pitch.
+    const size_t masterEndLevelAt = 4 + 12;
+    const size_t pitchAt = 4 + 6 * 16;
+    const size_t listenerOriginAt = pitchAt + 4 + 1 + 36;
+    const size_t emitterAt = listenerOriginAt + 12 + 4 + 4 + 4 + 4;
+    const size_t emitterVolumeAt = emitterAt + 1 + 12 + 4 + 8;
+    const size_t channelAt = emitterAt + 1 + 12 + 4 + 9 * 4 + 4;
+    const size_t channelVolumeAt = channelAt + 12 + 1 + 8;
+    const size_t channelFadeLevelAt = channelAt + 12 + 1 + 9 * 4 + 8;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* field;
+        size_t offset;
+        float value;
+    } cases[] = {
+        {"master fade level", masterEndLevelAt, nan}, {"pitch scale", pitchAt, inf},
+        {"listener origin", listenerOriginAt, -inf},  {"emitter volume", emitterVolumeAt, nan},
+        {"channel volume", channelVolumeAt, inf},     {"channel fade level", channelFadeLevelAt, nan},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        std::string bytes = saved;
+        std::memcpy(&bytes[c.offset], &c.value, sizeof(c.value));
+        TestHost().common.Clear();
+        EXPECT_THROW(Load(other, bytes), zkException);
+        EXPECT_NE(Output().find("a stored number is not finite"), std::string::npos) << Output();
+        // What the refused load left still mixes: every level is a number.
+        EXPECT_TRUE(std::isfinite(other->PitchScale()));
+        EXPECT_TRUE(std::isfinite(other->ListenerOrigin().x));
+        system.SetPlayingSoundWorld(other);
+        other->RunMixPass();
+        for (int e = 0; e < other->NumEmitters(); e++) {
+            for (int ch = 0; ch < other->EmitterAt(e)->NumChannels(); ch++) {
+                EXPECT_TRUE(std::isfinite(other->EmitterAt(e)->Channel(ch)->level)) << e << ":" << ch;
+            }
+        }
+        system.SetPlayingSoundWorld(nullptr);
+    }
+    // The same save unharmed is accepted and plays, at full level once faded in.
+    Load(other, saved);
+    SetCVar("s_unpauseFadeInTime", "0");
+    other->AdvanceTimeAndFadeIn(0);
+    system.SetPlayingSoundWorld(other);
+    other->RunMixPass();
+    ASSERT_EQ(Emitter(other, 1)->NumChannels(), 1);
+    EXPECT_FLOAT_EQ(Emitter(other, 1)->Channel(0)->level, 0.0f);
+    system.SetPlayingSoundWorld(nullptr);
 }
 
 TEST_F(SoundSaveGame, ExtremeTimesAreKeptWithinReach) {
