@@ -336,7 +336,7 @@ void zkSoundEmitterLocal::StopSound(int channel) {
 void zkSoundEmitterLocal::FadeSound(int channel, float toDB, float overSeconds) {
     world->DemoFadeSound(index, channel, toDB, overSeconds);
     const int now = world->GetSoundTime();
-    const int duration = static_cast<int>(overSeconds * MS_PER_SECOND);
+    const int duration = FadeDurationMs(overSeconds);
     for (int i = 0; i < channelCount; i++) {
         zkEmitterChannel* c = channels[i];
         if (!MatchesChannel(c, channel)) {

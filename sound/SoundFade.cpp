@@ -2,11 +2,21 @@
 
 #include "sound/SoundFade.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+
 #include "sound/Decibels.h"
 
 namespace {
-// 6 / ln 2: decibels per natural-log unit when 6 dB doubles the amplitude.
+
+constexpr float MS_PER_SECOND = 1000.0f;
+
+// A time or span on the clock, held within an int.
+int ClampToInt(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
 
 float MergeFloat(float base, float override) {
     return override != 0.0f ? override : base;
@@ -22,26 +32,29 @@ float classFade_t::LevelAt(int time) const {
     if (window) {
         return time >= startTime && time <= endTime ? endLevel : startLevel;
     }
-    if (endTime - startTime <= 0 || time >= endTime) {
+    // Times a saved stream carries can lie further apart than an int spans.
+    const int64_t span = int64_t{endTime} - startTime;
+    if (span <= 0 || time >= endTime) {
         return endLevel;
     }
     if (time <= startTime) {
         return startLevel;
     }
-    return startLevel + static_cast<float>(time - startTime) * (endLevel - startLevel) /
-                            static_cast<float>(endTime - startTime);
+    return startLevel +
+           static_cast<float>(int64_t{time} - startTime) * (endLevel - startLevel) / static_cast<float>(span);
 }
 
 void classFade_t::RampTo(float toDB, int durationMs, int now) {
     // A caller that repeats its request every frame would otherwise push the
     // end time back each frame and never arrive: a running ramp to the same
     // level is left alone.
-    if (!window && endLevel == toDB && (endTime == now + durationMs || endTime > now)) {
+    const int end = ClampToInt(int64_t{now} + durationMs);
+    if (!window && endLevel == toDB && (endTime == end || endTime > now)) {
         return;
     }
     startLevel = LevelAt(now);
     startTime = now;
-    endTime = now + durationMs;
+    endTime = end;
     endLevel = toDB;
     window = false;
 }
@@ -50,6 +63,14 @@ void classFade_t::SetLevel(float dB) {
     startTime = endTime = 0;
     startLevel = endLevel = dB;
     window = false;
+}
+
+int FadeDurationMs(float seconds) {
+    const float ms = seconds * MS_PER_SECOND;
+    if (std::isnan(ms)) {
+        return 0;
+    }
+    return static_cast<int>(std::clamp(ms, -static_cast<float>(MAX_FADE_MS), static_cast<float>(MAX_FADE_MS)));
 }
 
 void MergeSoundParms(const soundParms_t& base, const soundParms_t* override, soundParms_t& out) {

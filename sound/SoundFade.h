@@ -22,6 +22,11 @@ struct classFade_t {
     void Reset() { *this = classFade_t(); }
 };
 
+// Fade lengths in ms from seconds, truncated, and held within reach of the
+// world clock so that a ramp's end time is always an int.
+constexpr int MAX_FADE_MS = 1 << 30;
+int FadeDurationMs(float seconds);
+
 // Non-zero override fields replace the base's; flags are or-ed. An override
 // can therefore never set a field back to 0.
 void MergeSoundParms(const soundParms_t& base, const soundParms_t* override, soundParms_t& out);

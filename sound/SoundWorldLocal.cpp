@@ -10,12 +10,6 @@
 #include "sound/SoundSystemLocal.h"
 #include "sound/Decibels.h"
 
-namespace {
-
-constexpr int MS_PER_SECOND = 1000;
-
-}  // namespace
-
 template <class T>
 T* zkSoundWorldLocal::pool_t<T>::Take() {
     if (freeList.empty()) {
@@ -119,7 +113,7 @@ void zkSoundWorldLocal::FadeSoundClasses(int soundClass, float toDB, float overS
         common->Error("zkSoundWorldLocal::FadeSoundClasses: bad soundClass %i", soundClass);
         return;
     }
-    classFades[soundClass].RampTo(toDB, static_cast<int>(overSeconds * MS_PER_SECOND), GetSoundTime());
+    classFades[soundClass].RampTo(toDB, FadeDurationMs(overSeconds), GetSoundTime());
 }
 
 int zkSoundWorldLocal::PlayShaderDirectly(const char* name, int channel) {

@@ -2,6 +2,7 @@
 // sounds, entry choice, timing, overriding, fading, modifying, amplitude
 // queries, and the world's pools, clock, pausing and class fades.
 
+#include <climits>
 #include <cmath>
 
 #include "baselib/core/Exception.h"
@@ -85,6 +86,33 @@ TEST_F(SoundEmitters, FadesRampOrOpenAWindow) {
     EXPECT_FLOAT_EQ(window.LevelAt(201), -3.0f);
     window.SetLevel(-12.0f);
     EXPECT_FLOAT_EQ(window.LevelAt(150), -12.0f);
+}
+
+TEST_F(SoundEmitters, FadesOverExtremeTimesStayOnTheClock) {
+    // Times further apart than an int spans: the level is the end level, never an overflow.
+    classFade_t apart = {INT_MIN, 0, -3.0f, -9.0f, false};
+    EXPECT_FLOAT_EQ(apart.LevelAt(-1), -9.0f + 6.0f * (1.0f / static_cast<float>(1u << 31)));
+    classFade_t backwards = {INT_MAX, -5, -3.0f, -9.0f, false};
+    EXPECT_FLOAT_EQ(backwards.LevelAt(0), -9.0f);
+    EXPECT_EQ(FadeDurationMs(2.5f), 2500);
+    EXPECT_EQ(FadeDurationMs(-0.0019f), -1);
+    EXPECT_EQ(FadeDurationMs(1e10f), MAX_FADE_MS);
+    EXPECT_EQ(FadeDurationMs(-1e10f), -MAX_FADE_MS);
+
+    // A fade over ten billion seconds, as a demo record may ask, barely moves.
+    zkSoundEmitterLocal* emitter = NewEmitter();
+    emitter->StartSound(Shader("loopStill"), 1, 0.0f, 0, true);
+    emitter->FadeSound(1, -60.0f, 1e10f);
+    const classFade_t& fade = emitter->Channel(0)->fade;
+    EXPECT_EQ(fade.endTime, world->GetSoundTime() + MAX_FADE_MS);
+    EXPECT_NEAR(fade.LevelAt(world->GetSoundTime() + 1000), 0.0f, 0.001f);
+    world->FadeSoundClasses(SC_MUSIC, -60.0f, 1e10f);
+    EXPECT_EQ(world->ClassFade(SC_MUSIC).endTime, world->GetSoundTime() + MAX_FADE_MS);
+    // A ramp whose end would pass the last int ends there.
+    classFade_t late;
+    late.RampTo(-60.0f, MAX_FADE_MS, INT_MAX - 10);
+    EXPECT_EQ(late.endTime, INT_MAX);
+    EXPECT_FLOAT_EQ(late.LevelAt(INT_MAX), -60.0f);
 }
 
 TEST_F(SoundEmitters, MergingTreatsZeroAsNoOverrideAndOrsFlags) {

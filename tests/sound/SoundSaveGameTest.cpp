@@ -235,6 +235,25 @@ TEST_F(SoundSaveGame, ExtremeTimesAreKeptWithinReach) {
     channel->AmplitudeAt(other->GetSoundTime(), amplitude);
 }
 
+TEST_F(SoundSaveGame, AFadeWhoseTimesLieFarApartStillMixes) {
+    zkSoundEmitterLocal* emitter = static_cast<zkSoundEmitterLocal*>(world->AllocSoundEmitter());
+    emitter->StartSound(Shader("loopStill"), 0, 0.0f, 0, true);
+    std::string bytes = Save();
+    // The channel's fade follows its times, flag and nine parameters; its end time 0 keeps it unshifted.
+    const size_t fadeStartAt = 4 + 6 * 16 + 4 + 1 + 36 + 12 + 4 + 4 + 4 + 4 + 1 + 12 + 4 + 9 * 4 + 4 + 12 + 1 + 9 * 4;
+    const int start = INT32_MIN;
+    std::memcpy(&bytes[fadeStartAt], &start, sizeof(start));
+    Load(other, bytes);
+    ASSERT_EQ(Emitter(other, 1)->Channel(0)->fade.startTime, INT32_MIN);
+    SetCVar("s_unpauseFadeInTime", "0");
+    other->AdvanceTimeAndFadeIn(0);
+    system.SetPlayingSoundWorld(other);
+    other->RunMixPass();
+    // The fade ended long ago at its end level, 0 dB.
+    EXPECT_FLOAT_EQ(Emitter(other, 1)->Channel(0)->level, 0.0f);
+    system.SetPlayingSoundWorld(nullptr);
+}
+
 TEST_F(SoundSaveGame, ACutStreamStopsAtTheFirstShortRead) {
     zkSoundEmitterLocal* emitter = static_cast<zkSoundEmitterLocal*>(world->AllocSoundEmitter());
     emitter->StartSound(Shader("withLeadin"), 0, 0.0f, 0, true);
