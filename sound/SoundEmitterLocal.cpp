@@ -255,9 +255,14 @@ zkSoundSample* zkSoundEmitterLocal::SampleForEntry(const zkSoundShader* shader, 
 
 int zkSoundEmitterLocal::ChooseEntry(const zkSoundShader* shader, float diversity, int flags) const {
     const int count = shader->NumEntries();
-    // Compared in float first so that a huge diversity cannot overflow the cast.
+    // Compared in float first so that no diversity, however far out or not a number, can overflow the cast.
     const float scaled = static_cast<float>(count) * diversity;
-    int entry = scaled >= static_cast<float>(count - 1) ? count - 1 : std::max(0, static_cast<int>(scaled));
+    int entry = 0;
+    if (scaled >= static_cast<float>(count - 1)) {
+        entry = count - 1;
+    } else if (scaled > 0.0f) {
+        entry = static_cast<int>(scaled);
+    }
     if ((flags & SSF_NO_DUPS) != 0 && count > 1) {
         const zkSoundSample* wanted = SampleForEntry(shader, entry);
         for (int i = 0; i < channelCount; i++) {

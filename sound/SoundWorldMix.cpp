@@ -18,6 +18,8 @@ namespace {
 constexpr float METRES_PER_UNIT = 0.0254f;
 constexpr float UNITS_PER_METRE = 39.37008f;
 constexpr int SCORE_PER_DB = 100;
+// Ranked levels are held within this many dB of 0, so that every score is an int.
+constexpr float MAX_SCORED_DB = 1e6f;
 // Quiet channels below this gain never take a voice.
 constexpr float MIN_VOICE_GAIN = 0.00001f;
 // Cushion steps are per update, a sixtieth of the per-second rate.
@@ -32,6 +34,13 @@ constexpr float PATH_BOUND_MARGIN = 1e-4f;
 // One line of the s_showVoices report, and the rate unit it prints.
 constexpr int VOICE_REPORT_LINE = 512;
 constexpr unsigned int HZ_PER_KHZ = 1000;
+
+// A level beyond any real one (the sum of extreme fades a stream asked for)
+// ranks as the loudest or quietest there is; one that is no number as the quietest.
+int ScoreOfLevel(float level) {
+    const float held = std::isnan(level) ? -MAX_SCORED_DB : std::clamp(level, -MAX_SCORED_DB, MAX_SCORED_DB);
+    return static_cast<int>(held * SCORE_PER_DB);
+}
 
 }  // namespace
 
@@ -283,7 +292,7 @@ void zkSoundWorldLocal::RemoveEmitterAt(int i) {
 }
 
 void zkSoundWorldLocal::RankChannel(zkEmitterChannel* channel, int voiceLimit) {
-    const int score = static_cast<int>(channel->level * SCORE_PER_DB);
+    const int score = ScoreOfLevel(channel->level);
     const int samples = channel->SampleChannels();
     int position = 0;
     while (position < rankedCount && ranked[position].score >= score) {

@@ -181,6 +181,18 @@ TEST_F(SoundEmitters, DiversityPicksTheEntryAndNoDupsTakesTheNext) {
     EXPECT_EQ(NewestSample(emitter), "sound/w4");
 }
 
+TEST_F(SoundEmitters, DiversityFarOutOfRangeOrNoNumberPicksAnEnd) {
+    const struct {
+        float diversity;
+        const char* sample;
+    } cases[] = {{-1e30f, "sound/one"}, {std::nanf(""), "sound/one"}, {1e30f, "sound/w4"}, {-0.5f, "sound/one"}};
+    for (const auto& c : cases) {
+        zkSoundEmitterLocal* emitter = NewEmitter();
+        ASSERT_GT(emitter->StartSound(Shader("four"), 0, c.diversity, 0, true), 0) << c.diversity;
+        EXPECT_EQ(NewestSample(emitter), c.sample) << c.diversity;
+    }
+}
+
 TEST_F(SoundEmitters, AOneShotLivesPastItsSampleUntilReaped) {
     zkSoundEmitterLocal* emitter = NewEmitter();
     EXPECT_EQ(emitter->StartSound(Shader("oneShot"), 2, 0.0f, 0, true), 1000);

@@ -209,6 +209,30 @@ TEST_F(SoundMix, TheLoudestKeepVoicesWithinTheLimits) {
     EXPECT_EQ(stereo[32]->Channel(0)->voice, nullptr);
 }
 
+TEST_F(SoundMix, LevelsFarOutOfRangeRankAtTheEnds) {
+    OpenHardware();
+    Listen(zkVec3(-UNITS_PER_METRE, 0.0f, 0.0f));
+    zkSoundEmitterLocal* plain = Emit("mono", zkVec3(-UNITS_PER_METRE, 0.0f, 0.0f));
+    zkSoundEmitterLocal* roaring = Emit("mono", zkVec3(-UNITS_PER_METRE, 0.0f, 0.0f));
+    zkSoundEmitterLocal* buried = Emit("mono", zkVec3(-UNITS_PER_METRE, 0.0f, 0.0f));
+    zkSoundEmitterLocal* unknown = Emit("mono", zkVec3(-UNITS_PER_METRE, 0.0f, 0.0f));
+    // What a demo's fade records may ask for: levels beyond any score, or none at all.
+    roaring->FadeSound(0, 3e38f, 0.0f);
+    buried->FadeSound(0, -3e38f, 0.0f);
+    unknown->FadeSound(0, std::nanf(""), 0.0f);
+    world->RunMixPass();
+    EXPECT_FLOAT_EQ(plain->Channel(0)->level, 0.0f);
+    EXPECT_GT(roaring->Channel(0)->level, 1e38f);
+    EXPECT_FLOAT_EQ(buried->Channel(0)->level, -60.0f);
+    // With room for one channel the loudest level keeps the one voice.
+    SetCVar("s_maxEmitterChannels", "1");
+    SetCVar("s_cushionFadeChannels", "0");
+    world->RunMixPass();
+    EXPECT_NE(roaring->Channel(0)->voice, nullptr);
+    EXPECT_EQ(plain->Channel(0)->voice, nullptr);
+    EXPECT_EQ(buried->Channel(0)->voice, nullptr);
+}
+
 TEST_F(SoundMix, MaxEmitterChannelsAndCushionCvarsStayInsideTheList) {
     OpenHardware();
     const std::vector<zkSoundEmitterLocal*> row = Row("near", 60);
