@@ -16,7 +16,6 @@
 #include "sound/Decibels.h"
 
 namespace {
-constexpr int MS_PER_SECOND = 1000;
 // Random start offsets are drawn from 15 bits.
 constexpr unsigned int RANDOM_START_MASK = 0x7FFF;
 constexpr int RANDOM_START_BITS = 15;
@@ -289,8 +288,8 @@ void zkSoundEmitterLocal::ApplyBleep(zkEmitterChannel& channel, int entry, int n
     if (cvarSystem->GetInteger(PROFANITY_CVAR) != 0 || p.bleepDuration <= 0.0f || p.bleepEntry != entry) {
         return;
     }
-    const int from = now + std::max(0, static_cast<int>(p.bleepStart * MS_PER_SECOND));
-    const int to = from + std::max(1, static_cast<int>(p.bleepDuration * MS_PER_SECOND));
+    const int from = ClockAfter(now, std::max(0, SecondsToClockMs(p.bleepStart)));
+    const int to = ClockAfter(from, std::max(1, SecondsToClockMs(p.bleepDuration)));
     const float level = SOUND_SILENT_DB - channel.VolumeDb();
     classFade_t& fade = channel.fade;
     if (fade.window && fade.startTime == from && fade.endTime == to && fade.endLevel == level) {
@@ -341,7 +340,7 @@ void zkSoundEmitterLocal::StopSound(int channel) {
 void zkSoundEmitterLocal::FadeSound(int channel, float toDB, float overSeconds) {
     world->DemoFadeSound(index, channel, toDB, overSeconds);
     const int now = world->GetSoundTime();
-    const int duration = FadeDurationMs(overSeconds);
+    const int duration = SecondsToClockMs(overSeconds);
     for (int i = 0; i < channelCount; i++) {
         zkEmitterChannel* c = channels[i];
         if (!MatchesChannel(c, channel)) {

@@ -13,11 +13,6 @@ namespace {
 
 constexpr float MS_PER_SECOND = 1000.0f;
 
-// A time or span on the clock, held within an int.
-int ClampToInt(int64_t value) {
-    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
-}
-
 float MergeFloat(float base, float override) {
     return override != 0.0f ? override : base;
 }
@@ -48,7 +43,7 @@ void classFade_t::RampTo(float toDB, int durationMs, int now) {
     // A caller that repeats its request every frame would otherwise push the
     // end time back each frame and never arrive: a running ramp to the same
     // level is left alone.
-    const int end = ClampToInt(int64_t{now} + durationMs);
+    const int end = ClockAfter(now, durationMs);
     if (!window && endLevel == toDB && (endTime == end || endTime > now)) {
         return;
     }
@@ -65,12 +60,16 @@ void classFade_t::SetLevel(float dB) {
     window = false;
 }
 
-int FadeDurationMs(float seconds) {
+int SecondsToClockMs(float seconds) {
     const float ms = seconds * MS_PER_SECOND;
     if (std::isnan(ms)) {
         return 0;
     }
-    return static_cast<int>(std::clamp(ms, -static_cast<float>(MAX_FADE_MS), static_cast<float>(MAX_FADE_MS)));
+    return static_cast<int>(std::clamp(ms, -static_cast<float>(MAX_CLOCK_SPAN_MS), static_cast<float>(MAX_CLOCK_SPAN_MS)));
+}
+
+int ClockAfter(int time, int spanMs) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{time} + spanMs, INT_MIN, INT_MAX));
 }
 
 void MergeSoundParms(const soundParms_t& base, const soundParms_t* override, soundParms_t& out) {

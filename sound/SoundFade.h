@@ -22,10 +22,13 @@ struct classFade_t {
     void Reset() { *this = classFade_t(); }
 };
 
-// Fade lengths in ms from seconds, truncated, and held within reach of the
-// world clock so that a ramp's end time is always an int.
-constexpr int MAX_FADE_MS = 1 << 30;
-int FadeDurationMs(float seconds);
+// Spans on the world clock (fade lengths, bleep windows, subtitle delays)
+// in ms from seconds, truncated and held within this many ms of 0; and the
+// time a span after another, held within an int, so that no length a
+// shader, a stream or a caller gives can overflow the clock.
+constexpr int MAX_CLOCK_SPAN_MS = 1 << 30;
+int SecondsToClockMs(float seconds);
+int ClockAfter(int time, int spanMs);
 
 // Non-zero override fields replace the base's; flags are or-ed. An override
 // can therefore never set a field back to 0.

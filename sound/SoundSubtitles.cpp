@@ -43,7 +43,7 @@ bool zkSoundSystemLocal::AddSubtitlesFor(int tableIndex, int startTime, bool loo
         if (shown) {
             continue;
         }
-        const int endTime = next != nullptr ? startTime + static_cast<int>(next->delay * 1000.0f)
+        const int endTime = next != nullptr ? ClockAfter(startTime, SecondsToClockMs(next->delay))
                                             : startTime + leadinLengthMs;
         activeSubtitles.push_back({tableIndex, line.lineNumber, &line, endTime});
         subtitlesChanged = true;

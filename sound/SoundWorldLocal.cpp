@@ -113,7 +113,7 @@ void zkSoundWorldLocal::FadeSoundClasses(int soundClass, float toDB, float overS
         common->Error("zkSoundWorldLocal::FadeSoundClasses: bad soundClass %i", soundClass);
         return;
     }
-    classFades[soundClass].RampTo(toDB, FadeDurationMs(overSeconds), GetSoundTime());
+    classFades[soundClass].RampTo(toDB, SecondsToClockMs(overSeconds), GetSoundTime());
 }
 
 int zkSoundWorldLocal::PlayShaderDirectly(const char* name, int channel) {

@@ -31,6 +31,7 @@ protected:
                 "sound fourNoDups { no_dups sound/one sound/three sound/five sound/w4 }\n"
                 "sound once { looping playonce sound/three }\n"
                 "sound bleeped { bleep 0 0.5 0.25 sound/five }\n"
+                "sound farBleep { bleep 0 99999999999 99999999999 sound/five }\n"
                 "sound half { volume -6 sound/one }\n"
                 "sound music { soundClass SC_MUSIC sound/five }\n"
                 "sound empty { }\n"
@@ -94,23 +95,23 @@ TEST_F(SoundEmitters, FadesOverExtremeTimesStayOnTheClock) {
     EXPECT_FLOAT_EQ(apart.LevelAt(-1), -9.0f + 6.0f * (1.0f / static_cast<float>(1u << 31)));
     classFade_t backwards = {INT_MAX, -5, -3.0f, -9.0f, false};
     EXPECT_FLOAT_EQ(backwards.LevelAt(0), -9.0f);
-    EXPECT_EQ(FadeDurationMs(2.5f), 2500);
-    EXPECT_EQ(FadeDurationMs(-0.0019f), -1);
-    EXPECT_EQ(FadeDurationMs(1e10f), MAX_FADE_MS);
-    EXPECT_EQ(FadeDurationMs(-1e10f), -MAX_FADE_MS);
+    EXPECT_EQ(SecondsToClockMs(2.5f), 2500);
+    EXPECT_EQ(SecondsToClockMs(-0.0019f), -1);
+    EXPECT_EQ(SecondsToClockMs(1e10f), MAX_CLOCK_SPAN_MS);
+    EXPECT_EQ(SecondsToClockMs(-1e10f), -MAX_CLOCK_SPAN_MS);
 
     // A fade over ten billion seconds, as a demo record may ask, barely moves.
     zkSoundEmitterLocal* emitter = NewEmitter();
     emitter->StartSound(Shader("loopStill"), 1, 0.0f, 0, true);
     emitter->FadeSound(1, -60.0f, 1e10f);
     const classFade_t& fade = emitter->Channel(0)->fade;
-    EXPECT_EQ(fade.endTime, world->GetSoundTime() + MAX_FADE_MS);
+    EXPECT_EQ(fade.endTime, world->GetSoundTime() + MAX_CLOCK_SPAN_MS);
     EXPECT_NEAR(fade.LevelAt(world->GetSoundTime() + 1000), 0.0f, 0.001f);
     world->FadeSoundClasses(SC_MUSIC, -60.0f, 1e10f);
-    EXPECT_EQ(world->ClassFade(SC_MUSIC).endTime, world->GetSoundTime() + MAX_FADE_MS);
+    EXPECT_EQ(world->ClassFade(SC_MUSIC).endTime, world->GetSoundTime() + MAX_CLOCK_SPAN_MS);
     // A ramp whose end would pass the last int ends there.
     classFade_t late;
-    late.RampTo(-60.0f, MAX_FADE_MS, INT_MAX - 10);
+    late.RampTo(-60.0f, MAX_CLOCK_SPAN_MS, INT_MAX - 10);
     EXPECT_EQ(late.endTime, INT_MAX);
     EXPECT_FLOAT_EQ(late.LevelAt(INT_MAX), -60.0f);
 }
@@ -275,6 +276,14 @@ TEST_F(SoundEmitters, BleepsOnlyWithTheProfanityFilterOn) {
     EXPECT_EQ(fade.endTime, 10750);
     EXPECT_FLOAT_EQ(fade.LevelAt(10600), -60.0f);
     EXPECT_FLOAT_EQ(fade.LevelAt(10800), 0.0f);
+
+    // A window a pack puts ages away opens as far out as the clock reaches, never past it.
+    zkSoundEmitterLocal* far = NewEmitter();
+    far->StartSound(Shader("farBleep"), 0, 0.0f, 0, true);
+    const classFade_t& farFade = far->Channel(0)->fade;
+    EXPECT_EQ(farFade.startTime, 10000 + MAX_CLOCK_SPAN_MS);
+    EXPECT_EQ(farFade.endTime, INT_MAX);
+    EXPECT_FLOAT_EQ(farFade.LevelAt(20000), 0.0f);
 
     SetCVar("com_profanity", "1");
     zkSoundEmitterLocal* free = NewEmitter();

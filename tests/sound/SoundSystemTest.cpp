@@ -134,6 +134,18 @@ TEST_F(SoundSystemTest, SubtitleLinesShowInTurnForTheLeadInsLength) {
     EXPECT_FALSE(system.AddSubtitlesFor(table, 1000, false, 5000));  // past the lead-in
 }
 
+TEST_F(SoundSystemTest, ALineDueAgesAwayEndsAsFarAsTheClockReaches) {
+    const int table = system.FindOrAddNamedTable("far");
+    system.BuildNamedTable(table, 1, "now", 0.0f, 1);
+    system.BuildNamedTable(table, 2, "never", 99999999999.0f, 2);
+    system.SetPlayingSoundWorld(system.AllocSoundWorld(nullptr));
+    FrameAt(1000);
+    ASSERT_TRUE(system.AddSubtitlesFor(table, 1000, false, 5000));
+    EXPECT_EQ(system.ActiveSubtitles()[0].endTime, 1000 + MAX_CLOCK_SPAN_MS);
+    FrameAt(1016);
+    EXPECT_EQ(display.shown, (std::vector<std::string>{"now"}));
+}
+
 // A shader reload that adds lines to a table grows its line storage; the
 // line on screen must still be the one shown, not freed memory.
 TEST_F(SoundSystemTest, LinesAddedToAShownTableKeepTheShownLine) {
