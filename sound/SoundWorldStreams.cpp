@@ -140,6 +140,15 @@ soundParms_t ReadStoredParms(zkStreamReader& in) {
     return p;
 }
 
+// A demo does not carry the subtitle index either. Replayed as no override
+// (0), the shaders' own subtitles show on playback as they did while
+// recording; -1 would override them away for every sound the emitter starts.
+soundParms_t ReadReplayedParms(zkStreamReader& in) {
+    soundParms_t p = ReadStoredParms(in);
+    p.subtitleIndex = 0;
+    return p;
+}
+
 void WriteFade(zkFile* file, const classFade_t& fade) {
     file->WriteInt(fade.startTime);
     file->WriteInt(fade.endTime);
@@ -544,7 +553,7 @@ void zkSoundWorldLocal::ReplayEmitterCommand(demoCommand_t command, zkDemoFile* 
         case SCMD_UPDATE: {
             const zkVec3 origin = in.Vec3();
             const int id = in.Int();
-            const soundParms_t parms = ReadStoredParms(in);
+            const soundParms_t parms = ReadReplayedParms(in);
             if (DemoRecordWhole(in) && emitter != nullptr) {
                 emitter->UpdateEmitter(origin, id, &parms);
             }
@@ -562,7 +571,7 @@ void zkSoundWorldLocal::ReplayEmitterCommand(demoCommand_t command, zkDemoFile* 
         }
         case SCMD_MODIFY: {
             const int channel = in.Int();
-            const soundParms_t parms = ReadStoredParms(in);
+            const soundParms_t parms = ReadReplayedParms(in);
             if (DemoRecordWhole(in) && emitter != nullptr) {
                 emitter->ModifySound(channel, &parms);
             }

@@ -33,7 +33,8 @@ protected:
         AddFile("sound/test.sndshd",
                 "sound loopStill { looping noRandomStart sound/three }\n"
                 "sound oneShot { sound/one }\n"
-                "sound parsedLate { sound/one }\n");
+                "sound parsedLate { sound/one }\n"
+                "sound speech { subtitle 0 \"hello\" sound/three }\n");
         declManagerLocal.Init();
         recorder = static_cast<zkSoundWorldLocal*>(system.AllocSoundWorld(nullptr));
         player = static_cast<zkSoundWorldLocal*>(system.AllocSoundWorld(nullptr));
@@ -186,6 +187,25 @@ TEST_F(SoundDemo, ARecordedSequenceReplaysIntoASecondWorld) {
     // Undo the change made after recording; then both worlds agree everywhere.
     early->ModifySound(1, &louder);
     ExpectSameWorlds(recorder, player);
+}
+
+TEST_F(SoundDemo, ReplayedSoundsKeepTheirShadersSubtitles) {
+    Record();
+    zkSoundEmitterLocal* speaker = static_cast<zkSoundEmitterLocal*>(recorder->AllocSoundEmitter());
+    const soundParms_t parms = Parms(1.0f, 0);
+    speaker->UpdateEmitter(zkVec3(0.0f, 0.0f, 0.0f), 0, &parms);
+    speaker->StartSound(Shader("speech"), 1, 0.0f, 0, true);
+    speaker->ModifySound(1, &parms);
+    Rewind();
+    const int table = Shader("speech")->GetParms()->subtitleIndex;
+    ASSERT_GE(table, 0);
+    ASSERT_EQ(speaker->Channel(0)->parms.subtitleIndex, table);
+
+    Replay();
+    const zkEmitterChannel* replayed = Emitter(player, 1)->Channel(0);
+    EXPECT_EQ(replayed->parms.subtitleIndex, table);
+    system.SetPlayingSoundWorld(player);
+    EXPECT_TRUE(system.AddSubtitlesForChannel(*replayed));
 }
 
 TEST_F(SoundDemo, ListenerPlacementsAreRecordedWhileTheListenerIsLocked) {
