@@ -65,7 +65,8 @@ int SecondsToClockMs(float seconds) {
     if (std::isnan(ms)) {
         return 0;
     }
-    return static_cast<int>(std::clamp(ms, -static_cast<float>(MAX_CLOCK_SPAN_MS), static_cast<float>(MAX_CLOCK_SPAN_MS)));
+    const float limit = static_cast<float>(MAX_CLOCK_SPAN_MS);
+    return static_cast<int>(std::clamp(ms, -limit, limit));
 }
 
 int ClockAfter(int time, int spanMs) {
