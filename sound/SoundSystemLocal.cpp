@@ -67,10 +67,13 @@ zkSoundSystemLocal::~zkSoundSystemLocal() {
         delete worlds.back();
     }
     DestroySamples();
+    DestroyRetiredSamples();
 }
 
 void zkSoundSystemLocal::Init() {
     common->Printf("----- Initializing Sound System ------\n");
+    // A start-up follows the decls' and the session's shutdown: nothing points at them any more.
+    DestroyRetiredSamples();
     currentTime = zkLib::sys->GetMilliseconds();
     randomSeed = currentTime;
     activeSubtitles.clear();
@@ -92,9 +95,26 @@ void zkSoundSystemLocal::Shutdown() {
     ClearActiveSubtitles();
     subtitleTables.clear();
     ClearSubtitleDisplay();
-    DestroySamples();
+    RetireSamples();
     ClearScratchPool();
     hardware.ShutdownDevice();
+}
+
+void zkSoundSystemLocal::RetireSamples() {
+    for (zkSoundSample* sample : samples) {
+        sample->FreeData();
+        retiredSamples.push_back(sample);
+    }
+    samples.clear();
+    sampleHash.Free();
+    sampleHash.Init(SAMPLE_HASH_BUCKETS, SAMPLE_HASH_GRANULARITY);
+}
+
+void zkSoundSystemLocal::DestroyRetiredSamples() {
+    for (zkSoundSample* sample : retiredSamples) {
+        delete sample;
+    }
+    retiredSamples.clear();
 }
 
 void zkSoundSystemLocal::DestroySamples() {

@@ -8,7 +8,11 @@
 // - every world is tracked, not only the first 32, so a restart and a
 //   sample's release reach every world that can hold voices;
 // - a restart loads the samples' data again once the device is back, since
-//   their buffers died with the old context and nothing else reloads them.
+//   their buffers died with the old context and nothing else reloads them;
+// - a shutdown frees the samples' data but keeps the sample objects until
+//   the next start-up: a listen server turning dedicated shuts sound down in
+//   the middle of a game whose parsed shaders and playing channels still
+//   point at them.
 
 #include <vector>
 
@@ -134,6 +138,9 @@ private:
     static bool OutputWanted();
     void RegisterCommands();
     void DestroySamples();
+    // Frees the cached samples' data and moves them out of the cache.
+    void RetireSamples();
+    void DestroyRetiredSamples();
     void ClearSubtitleDisplay();
     int PlayingClock() const;
 
@@ -146,6 +153,8 @@ private:
     zkSoundWorldLocal* playingWorld = nullptr;
     std::vector<zkSoundWorldLocal*> worlds;
     std::vector<zkSoundSample*> samples;
+    // Samples of the cache before the last shutdown, without data.
+    std::vector<zkSoundSample*> retiredSamples;
     zkHashIndex sampleHash;
     zkSoundHardware_OpenAL hardware;
     int randomSeed = 0;

@@ -419,6 +419,29 @@ TEST_F(SoundEmitters, PauseStopsTheClockAndUnpauseFadesIn) {
     EXPECT_EQ(world->GetSoundTime(), before + 16);
 }
 
+// A listen server turning dedicated shuts sound down while its game goes on.
+TEST_F(SoundEmitters, AShutdownLeavesParsedShadersAndPlayingSoundsUsable) {
+    const zkSoundShader* shader = Shader("oneShot");
+    zkSoundEmitterLocal* emitter = NewEmitter();
+    ASSERT_EQ(emitter->StartSound(shader, 1, 0.0f, 0, true), 1000);
+    system.SetPlayingSoundWorld(world);
+    system.Shutdown();
+
+    EXPECT_TRUE(system.Samples().empty());
+    EXPECT_FLOAT_EQ(shader->GetLengthSeconds(), 0.0f);
+    EXPECT_TRUE(shader->HasUnloadedSample());
+    world->RunMixPass();
+    EXPECT_FLOAT_EQ(emitter->Channel(0)->level, SOUND_SILENT_DB);
+    Tick(16);
+    // Without its data the sample has no length: a new sound ends at once and both are reaped.
+    EXPECT_EQ(emitter->StartSound(shader, 2, 0.0f, 0, true), 0);
+    EXPECT_EQ(emitter->NumChannels(), 2);
+    Tick(1200);
+    world->RunMixPass();
+    EXPECT_EQ(emitter->NumChannels(), 0);
+    system.SetPlayingSoundWorld(nullptr);
+}
+
 TEST_F(SoundEmitters, OperationsSitInTheirSlots) {
     EXPECT_EQ(VtableIndex(&zkSoundEmitter::Free), TableIndexOfSlot(1));
     EXPECT_EQ(VtableIndex(&zkSoundEmitter::UpdateEmitterEx), TableIndexOfSlot(2));
