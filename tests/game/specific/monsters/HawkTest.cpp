@@ -137,6 +137,19 @@ protected:
 
     static int Queued(const zkEntity* ent, const zkEventDef& ev) { return zkEvent::NumQueuedEvents(ent, &ev); }
 
+    // Frames until the bird squawks again (its flash time changes), at most 11 s; the ms waited.
+    int WaitForNextSquawk(const wqHawk* hawk) {
+        const int before = gameLocal.time;
+        const auto flash = [hawk] { return static_cast<int>(hawk->renderEntity.materialParms[4] * 1000.0f); };
+        const int squawks = flash();
+        int waited = 0;
+        while (flash() == squawks && waited < 11000) {
+            Frame();
+            waited = gameLocal.time - before;
+        }
+        return waited;
+    }
+
     HallAreas hallAreas;
     // The test program's cvars read 0 until set; the game's default lets the bird attack.
     ScopedCVarValue attacksOn{ai_hawkAttack, 1};
@@ -362,13 +375,7 @@ TEST_F(Hawk, APerchedHawkSquawksEveryFiveToTenSecondsWhileTheOwnerIsAway) {
     ASSERT_TRUE(RunUntilState(hawk, wqHawk::HAWK_PERCHED, 7000));
     EXPECT_EQ(Queued(hawk, EV_Hawk_PerchSquawk), 1);
     for (int i = 0; i < 3; i++) {
-        const int before = gameLocal.time;
-        const int squawks = static_cast<int>(hawk->renderEntity.materialParms[4] * 1000.0f);
-        int waited = 0;
-        while (static_cast<int>(hawk->renderEntity.materialParms[4] * 1000.0f) == squawks && waited < 11000) {
-            Frame();
-            waited = gameLocal.time - before;
-        }
+        const int waited = WaitForNextSquawk(hawk);
         EXPECT_GE(waited, 4900) << "squawk " << i;
         EXPECT_LE(waited, 10100) << "squawk " << i;
     }
@@ -387,13 +394,7 @@ TEST_F(Hawk, InMultiplayerThePerchedHawkStillWaitsFiveToTenSecondsBetweenSquawks
             const ScopedMultiplayerSeed multiplayer(gameLocal.multiplayerRandomSeed);
             hawk->ProcessEvent(&EV_Hawk_PerchSquawk);
         }
-        const int before = gameLocal.time;
-        const int squawks = static_cast<int>(hawk->renderEntity.materialParms[4] * 1000.0f);
-        int waited = 0;
-        while (static_cast<int>(hawk->renderEntity.materialParms[4] * 1000.0f) == squawks && waited < 11000) {
-            Frame();
-            waited = gameLocal.time - before;
-        }
+        const int waited = WaitForNextSquawk(hawk);
         EXPECT_GE(waited, 4900);
         EXPECT_LE(waited, 10100);
     }

@@ -47,6 +47,19 @@ public:
     std::vector<std::string> effects;
 };
 
+// The test gun as a SoundingWeapon, not yet owned; null (with a failure) when it does not spawn.
+SoundingWeapon* SpawnSoundingGun(const char* name = nullptr) {
+    zkDict args;
+    args.Set("classname", "weaponobj_gun");
+    args.Set("spawnclass", "SoundingWeapon");
+    if (name != nullptr) {
+        args.Set("name", name);
+    }
+    zkEntity* ent = nullptr;
+    EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+    return static_cast<SoundingWeapon*>(ent);
+}
+
 // Notes the state the weapon writes for its ammunition display.
 class AmmoGui : public QuietGui {
 public:
@@ -231,12 +244,8 @@ TEST_F(GameWeapon, StatusEventsAndRequestsSetTheStatusAndTheScriptFlags) {
 }
 
 TEST_F(GameWeapon, ACinematicSilencesTheWeaponRunsItsCinematicStatesOnceAndDropsEveryRequest) {
-    zkDict args;
-    args.Set("classname", "weaponobj_gun");
-    args.Set("spawnclass", "SoundingWeapon");
-    zkEntity* ent = nullptr;
-    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
-    auto* gun = static_cast<SoundingWeapon*>(ent);
+    SoundingWeapon* gun = SpawnSoundingGun();
+    ASSERT_NE(gun, nullptr);
     gun->EnterCinematic();
     EXPECT_EQ(gun->sounds, std::vector<std::string>{"stop 0"}) << "a weapon without its script only goes quiet";
     EXPECT_EQ(gun->GetState(), "");
@@ -281,13 +290,8 @@ TEST_F(GameWeapon, TheScriptReadsItsFireInfoSlowsTheOwnersAimAndStartsFrameEffec
         EXPECT_FLOAT_EQ(player->viewSensitivity, 40.0f) << "a zero g_fov counts as the narrowest view";
     }
 
-    zkDict args;
-    args.Set("classname", "weaponobj_gun");
-    args.Set("spawnclass", "SoundingWeapon");
-    args.Set("name", "effects");
-    zkEntity* ent = nullptr;
-    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
-    auto* shown = static_cast<SoundingWeapon*>(ent);
+    SoundingWeapon* shown = SpawnSoundingGun("effects");
+    ASSERT_NE(shown, nullptr);
     shown->SetOwner(player);
     shown->SetupWeapon("weaponobj_gun");
     zkList<zkStr> words;
@@ -349,13 +353,8 @@ TEST_F(GameWeapon, ASavedClipThatCannotBeRightRefillsUpToTheAvailableAmmo) {
 
 TEST_F(GameWeapon, TheLowAmmoSoundPlaysOnceWhenAShotCrossesTheThreshold) {
     player->inventory.ammo[SHELLS] = 4;
-    zkDict args;
-    args.Set("classname", "weaponobj_gun");
-    args.Set("spawnclass", "SoundingWeapon");
-    args.Set("name", "gun");
-    zkEntity* ent = nullptr;
-    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
-    auto* gun = static_cast<SoundingWeapon*>(ent);
+    SoundingWeapon* gun = SpawnSoundingGun("gun");
+    ASSERT_NE(gun, nullptr);
     gun->SetOwner(player);
     gun->SetupWeapon("weaponobj_gun");
     ASSERT_EQ(gun->AmmoInClip(), 4);
