@@ -20,6 +20,10 @@ namespace {
 
 using GameMap = GameWorldTest;
 
+// The death-walk map of the tests: a world and one lamp, "beyond_lamp".
+constexpr const char* DEATH_WALK_MAP_TEXT = "Version 3\n{\n\"classname\" \"worldspawn\"\n}\n"
+                                            "{\n\"classname\" \"light\"\n\"name\" \"beyond_lamp\"\n}\n";
+
 // True when the lines appear in the text in this order.
 ::testing::AssertionResult InOrder(const std::string& text, std::initializer_list<const char*> lines) {
     size_t at = 0;
@@ -235,8 +239,7 @@ TEST_F(GameMap, ShutdownAfterTheEventPoolRanOutRaisesNoSecondError) {
 }
 
 TEST_F(GameMap, ADeathWalkMapAddsItsEntitiesAndItsWorldsClipModelUnlessItsFileIsMissing) {
-    TestHost().fileSystem.AddFile("maps/beyond.map", "Version 3\n{\n\"classname\" \"worldspawn\"\n}\n"
-                                                     "{\n\"classname\" \"light\"\n\"name\" \"beyond_lamp\"\n}\n");
+    TestHost().fileSystem.AddFile("maps/beyond.map", DEATH_WALK_MAP_TEXT);
     collision.models.insert("dw_worldmap");
     StartGame();
     gameLocal.serverInfo.Set("shouldappendlevel", "1");
@@ -285,8 +288,7 @@ TEST_F(GameMap, AGameErrorInTheDeathWalkMapGivesTheMainMapFileBack) {
 // A start whose main map is missing has parsed its death-walk map already; the next start
 // parses its own and frees the one left behind.
 TEST_F(GameMap, AStartAfterAMissingMainMapFreesTheDeathWalkMapParsedForIt) {
-    TestHost().fileSystem.AddFile("maps/beyond.map", "Version 3\n{\n\"classname\" \"worldspawn\"\n}\n"
-                                                     "{\n\"classname\" \"light\"\n\"name\" \"beyond_lamp\"\n}\n");
+    TestHost().fileSystem.AddFile("maps/beyond.map", DEATH_WALK_MAP_TEXT);
     collision.models.insert("dw_worldmap");
     StartGame();
     gameLocal.serverInfo.Set("shouldappendlevel", "1");
