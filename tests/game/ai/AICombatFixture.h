@@ -167,14 +167,18 @@ private:
     std::map<std::string, std::unique_ptr<NamedDecl>> sounds;
 };
 
+// The script fields an AI's script object must declare, for the test scripts' objects.
+#define AI_SCRIPT_FLAG_FIELDS                                                                                   \
+    "boolean AI_BOUND; boolean AI_VEHICLE; boolean AI_TALK; boolean AI_DAMAGE; boolean AI_PAIN;\n"               \
+    "float AI_SPECIAL_DAMAGE; boolean AI_DEAD; boolean AI_ENEMY_VISIBLE; boolean AI_ENEMY_IN_FOV;\n"            \
+    "boolean AI_ENEMY_DEAD; boolean AI_MOVE_DONE; boolean AI_ONGROUND; boolean AI_ACTIVATED; boolean AI_FORWARD;\n" \
+    "boolean AI_JUMP; boolean AI_ENEMY_REACHABLE; boolean AI_BLOCKED; boolean AI_DEST_UNREACHABLE;\n"            \
+    "boolean AI_HIT_ENEMY; boolean AI_OBSTACLE_IN_PATH; boolean AI_PUSHED;\n"
+
 // The hall's script with a fighter whose death state counts its runs.
 inline const char* const FIGHTER_SCRIPT = R"(
 object fighter {
-    boolean AI_BOUND; boolean AI_VEHICLE; boolean AI_TALK; boolean AI_DAMAGE; boolean AI_PAIN;
-    float AI_SPECIAL_DAMAGE; boolean AI_DEAD; boolean AI_ENEMY_VISIBLE; boolean AI_ENEMY_IN_FOV;
-    boolean AI_ENEMY_DEAD; boolean AI_MOVE_DONE; boolean AI_ONGROUND; boolean AI_ACTIVATED; boolean AI_FORWARD;
-    boolean AI_JUMP; boolean AI_ENEMY_REACHABLE; boolean AI_BLOCKED; boolean AI_DEST_UNREACHABLE;
-    boolean AI_HIT_ENEMY; boolean AI_OBSTACLE_IN_PATH; boolean AI_PUSHED;
+)" AI_SCRIPT_FLAG_FIELDS R"(
     float deaths;
     void init();
     void state_Killed();

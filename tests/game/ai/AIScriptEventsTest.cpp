@@ -285,11 +285,7 @@ scriptEvent float canReachEnemy();
 scriptEvent vector getReachableEntityPosition(entity a0);
 
 object caller {
-    boolean AI_BOUND; boolean AI_VEHICLE; boolean AI_TALK; boolean AI_DAMAGE; boolean AI_PAIN;
-    float AI_SPECIAL_DAMAGE; boolean AI_DEAD; boolean AI_ENEMY_VISIBLE; boolean AI_ENEMY_IN_FOV;
-    boolean AI_ENEMY_DEAD; boolean AI_MOVE_DONE; boolean AI_ONGROUND; boolean AI_ACTIVATED; boolean AI_FORWARD;
-    boolean AI_JUMP; boolean AI_ENEMY_REACHABLE; boolean AI_BLOCKED; boolean AI_DEST_UNREACHABLE;
-    boolean AI_HIT_ENEMY; boolean AI_OBSTACLE_IN_PATH; boolean AI_PUSHED;
+)" AI_SCRIPT_FLAG_FIELDS R"(
     float called;
     float reachedEnd;
     float deaths;
@@ -433,11 +429,7 @@ void caller::state_Call() {
 }
 
 object shriveller {
-    boolean AI_BOUND; boolean AI_VEHICLE; boolean AI_TALK; boolean AI_DAMAGE; boolean AI_PAIN;
-    float AI_SPECIAL_DAMAGE; boolean AI_DEAD; boolean AI_ENEMY_VISIBLE; boolean AI_ENEMY_IN_FOV;
-    boolean AI_ENEMY_DEAD; boolean AI_MOVE_DONE; boolean AI_ONGROUND; boolean AI_ACTIVATED; boolean AI_FORWARD;
-    boolean AI_JUMP; boolean AI_ENEMY_REACHABLE; boolean AI_BLOCKED; boolean AI_DEST_UNREACHABLE;
-    boolean AI_HIT_ENEMY; boolean AI_OBSTACLE_IN_PATH; boolean AI_PUSHED;
+)" AI_SCRIPT_FLAG_FIELDS R"(
     float quick;
     float shrunk;
     void init();
