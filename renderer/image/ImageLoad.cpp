@@ -352,6 +352,8 @@ void zkImage::LoadPlaceholder(const char* cacheName) {
     if (!quiet) {
         common->Warning("Couldn't load image: %s : %s", name.c_str(), cacheName);
     }
+    // A placeholder never comes from a cache file, whatever the last load of this image read.
+    binaryFileTime = FILE_NOT_FOUND_STAMP;
     opts.width = opts.height = PLACEHOLDER_SIZE;
     opts.levels = 1;
     R_ChooseFormatForUsage(usage, opts);

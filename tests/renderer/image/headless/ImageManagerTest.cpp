@@ -209,6 +209,24 @@ TEST_F(ImageManagerTest, MissingSourcesGiveAnUncachedPlaceholder) {
     EXPECT_FALSE(TestHost().fileSystem.HasFile("generated/images/textures/none#__0200.bimage"));
 }
 
+// Sources and cache file deleted while the game runs: the reload's
+// placeholder no longer claims the cache file the first load wrote.
+TEST_F(ImageManagerTest, APlaceholderAfterACachedLoadHasNoCacheFile) {
+    const std::string cacheFile = "generated/images/textures/gone#__0200.bimage";
+    TestHost().fileSystem.AddFile("textures/gone.tga", SolidTGA(4, 4, 10, 20, 30, 255), 4);
+    zkImage* image = imageManager->ImageFromFile("textures/gone", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
+    ASSERT_TRUE(TestHost().fileSystem.HasFile(cacheFile));
+    ASSERT_NE(image->binaryFileTime, FILE_NOT_FOUND_TIMESTAMP);
+
+    TestHost().fileSystem.RemoveFile("textures/gone.tga");
+    TestHost().fileSystem.RemoveFile(cacheFile.c_str());
+    image->Reload(true);
+    EXPECT_TRUE(image->IsResident());
+    EXPECT_EQ(image->opts.width, 8);
+    EXPECT_EQ(image->binaryFileTime, FILE_NOT_FOUND_TIMESTAMP);
+    EXPECT_FALSE(TestHost().fileSystem.HasFile(cacheFile)) << "a placeholder is never cached";
+}
+
 TEST_F(ImageManagerTest, AWhiteGuiImageFallsBackToTheDefaultUsageCache) {
     // Build "guis/assets/white#__0200" first, then ask with IU_SPECULAR.
     TestHost().fileSystem.AddFile("guis/assets/white.tga", SolidTGA(2, 2, 255, 255, 255, 255), 3);
