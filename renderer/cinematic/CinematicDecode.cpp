@@ -65,17 +65,18 @@ private:
 
 // Takes the picture size at the first info chunk and lists the blocks:
 // macroblocks in row order, each as its four 8x8 blocks, each 8x8 block
-// followed by its four 4x4 blocks. Sides must be non-zero multiples of 16
-// and the list must fit with its terminators.
+// followed by its four 4x4 blocks, leaving out the blocks that stick out of
+// the picture. Sides must be non-zero multiples of 8, so that every listed
+// 8x8 block keeps all of its 4x4 blocks and the frame decoder's steps of
+// five entries stay in line; the list must fit with its terminators.
 bool zkCinematicLocal::SetupQuadTree(const uint8_t* data) {
     const int newWidth = data[0] | (data[1] << 8);
     const int newHeight = data[2] | (data[3] << 8);
-    if (newWidth == 0 || newHeight == 0 || newWidth % MACROBLOCK != 0 || newHeight % MACROBLOCK != 0) {
-        common->DeveloperPrintf("RoQ: %i x %i is not a picture of 16x16 macroblocks\n", newWidth, newHeight);
+    if (newWidth == 0 || newHeight == 0 || newWidth % BLOCK8 != 0 || newHeight % BLOCK8 != 0) {
+        common->DeveloperPrintf("RoQ: %i x %i is not a picture of 8x8 blocks\n", newWidth, newHeight);
         return false;
     }
-    const long long entries =
-        static_cast<long long>(newWidth / MACROBLOCK) * (newHeight / MACROBLOCK) * 4 * ENTRIES_PER_8X8;
+    const long long entries = static_cast<long long>(newWidth / BLOCK8) * (newHeight / BLOCK8) * ENTRIES_PER_8X8;
     if (entries + LIST_TERMINATORS > ROQ_BLOCK_LIST_ENTRIES) {
         common->DeveloperPrintf("RoQ: %i x %i needs more than %i blocks\n", newWidth, newHeight,
                                 ROQ_BLOCK_LIST_ENTRIES);
@@ -95,6 +96,9 @@ bool zkCinematicLocal::SetupQuadTree(const uint8_t* data) {
             for (int quarter = 0; quarter < 4; quarter++) {
                 const int bx = x + (quarter & 1) * BLOCK8;
                 const int by = y + (quarter >> 1) * BLOCK8;
+                if (bx + BLOCK8 > width || by + BLOCK8 > height) {
+                    continue;
+                }
                 AddBlock(bx, by);
                 for (int sub = 0; sub < 4; sub++) {
                     AddBlock(bx + (sub & 1) * BLOCK4, by + (sub >> 1) * BLOCK4);

@@ -395,6 +395,40 @@ TEST_F(CinematicTest, WideVideosDoubleTheirMotion) {
     second.ExpectMatches(cinematic->ImageForTime(250));
 }
 
+// 24 by 24: the macroblocks on the right and bottom edges stick out of the
+// picture, and only their 8x8 blocks that lie inside are coded.
+TEST_F(CinematicTest, PicturesOfWhole8x8BlocksSkipTheBlocksOutside) {
+    Picture first(24, 24);
+    QuadCodes frame1;
+    frame1.Code(2, {1}).Code(0).Code(0).Code(0);  // macroblock (0, 0): all four blocks
+    frame1.Code(0).Code(2, {0});                  // macroblock (16, 0): its left column
+    frame1.Code(0).Code(2, {1});                  // macroblock (0, 16): its top row
+    frame1.Code(2, {0});                          // macroblock (16, 16): its top-left block
+    first.Put4(0, 0, BOOK4[1], BOOK2, 2);
+    first.Put4(16, 8, BOOK4[0], BOOK2, 2);
+    first.Put4(8, 16, BOOK4[1], BOOK2, 2);
+    first.Put4(16, 16, BOOK4[0], BOOK2, 2);
+    // Motion (-8, 0), byte 0x00: 16 pixels right and 8 rows down, into (0, 8) from (16, 16).
+    QuadCodes frame2;
+    frame2.Code(0).Code(0).Code(1, {0x00}).Code(0);
+    for (int i = 0; i < 5; i++) {
+        frame2.Code(0);
+    }
+    Picture second = first;
+    second.Copy(0, 8, first, 16, 16, 8);
+    RoQWriter file(10);
+    file.Info(24, 24).Codebook(BOOK_ARGUMENT, CodebookData(BOOK2, BOOK4));
+    file.Frame(0, 0, frame1.data).Frame(-8, 0, frame2.data).Trailer();
+    TestHost().common.Clear();
+    auto cinematic = Open("video/edges.roq", file, true);
+    first.ExpectMatches(cinematic->ImageForTime(0));
+    const cinematicFrame_t frame = cinematic->ImageForTime(250);
+    EXPECT_EQ(frame.imageHeight, 24);
+    second.ExpectMatches(frame);
+    EXPECT_EQ(cinematic->GetFrameCounter(), 2);
+    EXPECT_TRUE(TestHost().common.warnings.empty());
+}
+
 // Each file breaks one rule; none may crash, read outside its buffers or
 // yield a frame from the broken chunk on.
 TEST_F(CinematicTest, MalformedFilesEndPlaybackCleanly) {
@@ -411,7 +445,7 @@ TEST_F(CinematicTest, MalformedFilesEndPlaybackCleanly) {
         int frames;  // frames decoded before playback ends
     } cases[] = {
         {"first chunk too large", RoQWriter(30).Chunk(roqtest::INFO, 0, {16, 0, 16, 0}, 65537), false, 0},
-        {"side not a multiple of 16", RoQWriter(30).Info(24, 16).Codebook(BOOK_ARGUMENT, book)
+        {"side not a multiple of 8", RoQWriter(30).Info(20, 16).Codebook(BOOK_ARGUMENT, book)
                                           .Frame(0, 0, oneBlock.data).Trailer(), true, 0},
         {"zero width", RoQWriter(30).Info(0, 16).Frame(0, 0, oneBlock.data).Trailer(), true, 0},
         {"block list over 32768 entries", RoQWriter(30).Info(1024, 512).Frame(0, 0, oneBlock.data).Trailer(), true,
