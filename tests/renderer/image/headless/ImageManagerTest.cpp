@@ -197,6 +197,48 @@ TEST_F(ImageManagerTest, FirstLoadWritesTheCacheAndTheNextRunReadsOnlyIt) {
     EXPECT_TRUE(PrintedContaining("Writing generated/images/textures/a#__0200.bimage"));
 }
 
+// A damaged cache file is not read half way: the image comes from its
+// source, shows the source's pixels and the cache file is written again.
+TEST_F(ImageManagerTest, DamagedCacheFilesAreRebuiltFromTheSources) {
+    const std::string cacheFile = "generated/images/textures/c#__0200.bimage";
+    TestHost().fileSystem.AddFile("textures/c.tga", SolidTGA(4, 4, 200, 100, 50, 255), 6);
+    imageManager->ImageFromFile("textures/c", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
+    const std::string good = TestHost().fileSystem.Contents(cacheFile);
+    ASSERT_GT(good.size(), 60u);
+    const struct {
+        const char* name;
+        size_t offset;  // the byte set to `value`, or where the file is cut
+        uint8_t value;
+        bool cut;
+    } cases[] = {
+        {"magic", 9, 'X', false},
+        {"level count", 35, 99, false},
+        {"data size beyond the file", 36 + 16, 0x7F, false},
+        {"cut inside the first level", 60, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = good;
+        if (c.cut) {
+            damaged.resize(c.offset);
+        } else {
+            damaged[c.offset] = static_cast<char>(c.value);
+        }
+        imageManager->Shutdown();
+        imageManager->Init();
+        TestHost().fileSystem.AddFile(cacheFile, damaged, 7);
+        TestHost().common.Clear();
+        zkImage* image = imageManager->ImageFromFile("textures/c", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
+        EXPECT_TRUE(image->IsResident());
+        EXPECT_EQ(image->opts.width, 4);
+        EXPECT_EQ(image->opts.levels, 3);
+        ASSERT_EQ(Uploaded(image).size(), 4u * 4u * 4u);
+        EXPECT_EQ(Uploaded(image)[0], 200);
+        EXPECT_TRUE(PrintedContaining("Writing " + cacheFile));
+        EXPECT_EQ(TestHost().fileSystem.Contents(cacheFile), good);
+    }
+}
+
 TEST_F(ImageManagerTest, MissingSourcesGiveAnUncachedPlaceholder) {
     zkImage* image = imageManager->ImageFromFile("textures/none", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
     EXPECT_TRUE(image->IsResident());
