@@ -22,8 +22,8 @@ void LoadJPG(const char* name, uint8_t** pic, int* width, int* height, long long
 void LoadDDS(const char* name, uint8_t** pic, int* width, int* height, long long* timestamp);
 
 // Pure decoders over a file's bytes, shared by the readers and the fuzz
-// targets. False (and no pixels) for data they cannot decode; TGA format
-// errors raise the recoverable error with `name` in the text.
+// targets. False (no pixels, width and height left alone) for data they
+// cannot decode; TGA format errors are warnings with `name` in the text.
 bool R_DecodeTGA(const char* name, const uint8_t* data, int64_t size, uint8_t** pic, int* width, int* height);
 bool R_DecodeJPG(const char* name, const uint8_t* data, int64_t size, uint8_t** pic, int* width, int* height);
 bool R_DecodeDDS(const uint8_t* data, int64_t size, uint8_t** pic, int* width, int* height);

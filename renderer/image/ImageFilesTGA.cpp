@@ -158,14 +158,12 @@ bool R_DecodeTGA(const char* name, const uint8_t* data, int64_t size, uint8_t** 
         (runLength && pixelCount > available * RLE_MAX_PIXELS_PER_BYTE + RLE_COUNT_MASK + 1)) {
         return Refuse(name, "incomplete file");
     }
-    *width = h.width;
-    *height = h.height;
     if (pixelCount == 0) {
         return false;
     }
     uint8_t* pixels = R_AllocPixels(h.width, h.height);
     if (pixels == nullptr) {
-        return false;
+        return Refuse(name, "too large to hold");
     }
     std::memset(pixels, 0, static_cast<size_t>(pixelCount) * 4);
     if (runLength) {
@@ -180,6 +178,10 @@ bool R_DecodeTGA(const char* name, const uint8_t* data, int64_t size, uint8_t** 
         R_FlipVertical(pixels, h.width, h.height);
     }
     *pic = pixels;
+    // The size only comes with pixels: a cube map must not take a face it
+    // could not read for one of the right size.
+    *width = h.width;
+    *height = h.height;
     return true;
 }
 

@@ -162,6 +162,21 @@ TEST_F(ImageFilesTest, MalformedTGAFilesAreWarningsWithoutPixels) {
     }
 }
 
+// Long enough for its run-length data, too large to hold in memory: no
+// pixels, and no size either, so a cube map cannot take it for a face.
+TEST_F(ImageFilesTest, ATGATooLargeToHoldGivesNeitherPixelsNorASize) {
+    constexpr int WIDTH = 65535;
+    constexpr int HEIGHT = 8193;  // 4 bytes a pixel: just past what one allocation counts
+    AddFile("huge.tga", MakeTGA(10, WIDTH, HEIGHT, 32, 0, std::string(8400000, '\0')));
+    loaded image;
+    Load("huge.tga", image);
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(image.width, 0);
+    EXPECT_EQ(image.height, 0);
+    ASSERT_EQ(TestHost().common.warnings.size(), 1u);
+    EXPECT_NE(TestHost().common.warnings[0].find("LoadTGA( huge.tga ): too large to hold"), std::string::npos);
+}
+
 TEST_F(ImageFilesTest, DispatcherFallsBackFromTgaToJpgToDds) {
     std::string block(8, '\0');
     block[0] = static_cast<char>(0xFF);  // color0 0x00FF… index 0 everywhere
