@@ -234,10 +234,13 @@ void zkMD5Mesh::ParseMesh(zkLexer& src, int numJoints, const zkJointMat* bindPos
         weightIndex[k * 2 - 1] = 1;
     }
 
+    // Zeroed vertices carrying only their texture coordinates; a mesh may
+    // have none at all.
     std::vector<zkDrawVert> skinned(static_cast<size_t>(numVerts));
-    std::memset(static_cast<void*>(skinned.data()), 0, sizeof(zkDrawVert) * skinned.size());
     for (int i = 0; i < numVerts; i++) {
-        skinned[static_cast<size_t>(i)].st = texCoords[i];
+        zkDrawVert& vert = skinned[static_cast<size_t>(i)];
+        std::memset(static_cast<void*>(&vert), 0, sizeof(vert));
+        vert.st = texCoords[i];
     }
     simdProcessor->TransformVertsWeighted(skinned.data(), numVerts, bindPose, scaledWeights, weightIndex,
                                           numWeights);

@@ -257,6 +257,30 @@ TEST_F(Md5ModelTest, MeshesThatNeitherDrawNorShadowLeaveTheSnapshotAndReturn) {
     delete snapshot;
 }
 
+// A mesh may list no vertices at all: the file loads, and the mesh skins to
+// an empty surface beside the others.
+TEST_F(Md5ModelTest, MeshWithoutVerticesLoadsAndSkinsEmpty) {
+    const std::string emptyMesh = "mesh {\n\tshader \"textures/drawn\"\n\tnumverts 0\n\tnumtris 0\n"
+                                  "\tnumweights 0\n}\n";
+    std::string text = Replace(MD5_TEST_MESH, "numMeshes 1", "numMeshes 2") + emptyMesh;
+    AddFile("models/hollow.md5mesh", text);
+    zkRenderModelMD5* model = Load("models/hollow.md5mesh");
+    ASSERT_EQ(model->NumMeshes(), 2);
+    EXPECT_EQ(model->Mesh(1)->NumVerts(), 0);
+    ExpectVec3Near(model->Bounds().max, zkVec3(5, 1, 10), "the empty mesh adds nothing to the bind-pose bounds");
+
+    std::vector<zkJointMat> joints = WalkerBindPose();
+    renderEntity_t entity = Entity(joints);
+    zkRenderModel* snapshot = model->InstantiateDynamicModel(&entity, nullptr, nullptr);
+    ASSERT_NE(snapshot, nullptr);
+    ASSERT_EQ(snapshot->NumSurfaces(), 2);
+    EXPECT_EQ(snapshot->Surface(1)->geometry->numVerts, 0);
+    EXPECT_EQ(snapshot->Surface(1)->geometry->numIndexes, 0);
+    ASSERT_EQ(snapshot->Surface(0)->geometry->numVerts, 4);
+    ExpectVec3Near(snapshot->Surface(0)->geometry->verts[2].xyz, BIND_POSITIONS[2], "the other mesh is skinned");
+    delete snapshot;
+}
+
 TEST_F(Md5ModelTest, SkeletonDrawingFollowsShowSkel) {
     zkRenderModelMD5* model = Load();
     std::vector<zkJointMat> joints = WalkerBindPose();
