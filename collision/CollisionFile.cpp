@@ -519,6 +519,7 @@ bool zkCollisionModelManagerLocal::ParseCollisionModel(zkLexer& src) {
     zkCollisionModelLocal* model = new zkCollisionModelLocal;
     const int index = numModels;
     models[numModels++] = model;
+    bool countedAsInlinedClip = false;
     try {
         zkToken token;
         if (!src.ReadToken(&token) || token.type != TokenType_String) {
@@ -527,6 +528,7 @@ bool zkCollisionModelManagerLocal::ParseCollisionModel(zkLexer& src) {
         model->name = token.text;
         if (std::strncmp(token.text.c_str(), INLINED_PROC_CLIP_PREFIX, std::strlen(INLINED_PROC_CLIP_PREFIX)) == 0) {
             numInlinedProcClipModels++;
+            countedAsInlinedClip = true;
         }
         if (!src.ReadToken(&token)) {
             src.Error("ParseCollisionModel: unexpected end of file after model name");
@@ -580,6 +582,9 @@ bool zkCollisionModelManagerLocal::ParseCollisionModel(zkLexer& src) {
     } catch (...) {
         models[index] = nullptr;
         numModels = index;
+        if (countedAsInlinedClip) {
+            numInlinedProcClipModels--;
+        }
         ForgetModelNames();
         FreeModel(model);
         throw;

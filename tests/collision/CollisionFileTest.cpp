@@ -314,6 +314,19 @@ TEST_F(CollisionFile, MalformedFilesAreRefusedCleanly) {
     }
 }
 
+// A model refused part way is not counted among the inlined clip models;
+// one that reads is.
+TEST_F(CollisionFile, ARefusedInlinedClipModelIsNotCounted) {
+    std::string bad = UnitBoxModel("inlined_proc_clip_0");
+    bad.replace(bad.find("( 5 6 7 8 )"), 11, "( 5 6 7 13 )");
+    AddFile("models/badclip.cm", "CM \"1.00\"\n0\n" + bad);
+    EXPECT_THROW(manager.LoadModel(nullptr, "models/badclip", true), zkException);
+    EXPECT_EQ(manager.GetNumInlinedProcClipModels(), 0);
+    AddFile("models/clip.cm", "CM \"1.00\"\n0\n" + UnitBoxModel("inlined_proc_clip_1"));
+    EXPECT_EQ(manager.LoadModel(nullptr, "models/clip", true), nullptr);
+    EXPECT_EQ(manager.GetNumInlinedProcClipModels(), 1);
+}
+
 TEST_F(CollisionFile, ATreeDeeperThanTheLimitIsRefused) {
     std::string nodes;
     for (int i = 0; i < 1100; i++) {
