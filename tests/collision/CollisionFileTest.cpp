@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "baselib/mapfile/MapEntity.h"
+#include "baselib/math/Rotation.h"
 #include "renderer/material/Material.h"
 #include "tests/collision/CollisionFixture.h"
 
@@ -150,6 +151,58 @@ TEST_F(CollisionFile, TheSecondLoadReadsTheFileTheFirstWroteIntoAnEqualModel) {
     // Brush materials are not stored.
     EXPECT_EQ(manager.Model(1)->node->brushes->b->material, nullptr);
     EXPECT_NE(written.find("collisionModel \"door\""), std::string::npos);
+}
+
+// What the map's models answer: box and point sweeps, a turn and point
+// contents against the world and the door.
+std::vector<std::string> FixtureAnswers(zkCollisionModelManagerLocal& manager) {
+    const zkTraceModel box(zkBounds(zkVec3(-8, -8, -8), zkVec3(8, 8, 8)));
+    const zkVec3 origin(0, 0, 0);
+    std::vector<std::string> answers;
+    auto record = [&answers](const traceResult_t& r) {
+        std::ostringstream out;
+        out << r.fraction << " " << r.endpos.x << " " << r.endpos.y << " " << r.endpos.z << " " << r.c.normal.x
+            << " " << r.c.normal.y << " " << r.c.normal.z;
+        answers.push_back(out.str());
+    };
+    for (int modelIndex : {0, 1}) {
+        zkCollisionModel* model = manager.GetModel(modelIndex);
+        for (const zkTraceModel* trm : {&box, static_cast<const zkTraceModel*>(nullptr)}) {
+            traceResult_t r;
+            manager.Translation(&r, zkVec3(-100, 20, 50), zkVec3(100, 20, 50), trm, Identity(), CONTENTS_SOLID, model,
+                                origin, Identity());
+            record(r);
+            manager.Translation(&r, zkVec3(32, -60, 40), zkVec3(32, 60, 40), trm, Identity(), CONTENTS_SOLID, model,
+                                origin, Identity());
+            record(r);
+            manager.Rotation(&r, zkVec3(10, 30, 20), zkRotation(zkVec3(0, 30, 20), zkVec3(0, 1, 0), 90.0f), trm,
+                             Identity(), CONTENTS_SOLID, model, origin, Identity());
+            record(r);
+        }
+        for (const zkVec3& point : {zkVec3(0, 0, -8), zkVec3(32, 4, 48), zkVec3(0, 0, 64)}) {
+            answers.push_back(std::to_string(manager.PointContents(point, model)));
+        }
+    }
+    return answers;
+}
+
+// The models read back from the file are used, not only counted: every
+// sweep and contents test answers as it did against the built models.
+TEST_F(CollisionFile, ModelsReadFromTheFileAnswerQueriesAsTheBuiltOnesDid) {
+    AddFile("maps/x.proc", FIXTURE_PROC);
+    auto map = ReadMap("x", FixtureMap());
+    manager.LoadMap(map.get(), false);
+    const std::vector<std::string> built = FixtureAnswers(manager);
+    manager.FreeMap();
+    TestHost().common.Clear();
+    manager.LoadMap(map.get(), false);
+    ASSERT_FALSE(DeveloperPrinted("writing maps/x.cm"));
+    ASSERT_EQ(manager.NumModels(), 2);
+    const std::vector<std::string> read = FixtureAnswers(manager);
+    EXPECT_EQ(read, built);
+    EXPECT_NE(std::find(read.begin(), read.end(), std::to_string(CONTENTS_SOLID)), read.end());
+    EXPECT_NE(std::count_if(read.begin(), read.end(), [](const std::string& a) { return a.rfind("1 ", 0) != 0; }),
+              0);
 }
 
 TEST_F(CollisionFile, AStaleCrcBuildsAnewAndOverwrites) {
