@@ -674,8 +674,11 @@ bool zkAASFileLocal::ValidateReferences(zkLexer& src) const {
             return fail("portal index", i);
         }
     }
+    // A cluster's reachable areas are some of the file's areas; the routing
+    // tables and the cache statistics are sized by their count.
     for (int i = 0; i < clusters.Num(); i++) {
-        if (!ValidIndexRange(clusters[i].firstPortal, clusters[i].numPortals, portalIndex.Num())) {
+        if (!ValidIndexRange(clusters[i].firstPortal, clusters[i].numPortals, portalIndex.Num()) ||
+            clusters[i].numReachableAreas < 0 || clusters[i].numReachableAreas > areas.Num()) {
             return fail("cluster", i);
         }
     }

@@ -319,6 +319,8 @@ TEST_F(AASFile, FilesWithBrokenReferencesAreRefused) {
         {"node plane", " 1 ( 2 2 0 )", " 1 ( 9 2 0 )"},
         {"portal area", " 0 ( 0 0 0 0 0 )", " 0 ( 3 0 0 0 0 )"},
         {"cluster portal range", " 1 ( 2 2 0 0 )", " 1 ( 2 2 0 1 )"},
+        {"cluster with more reachable areas than the file", " 1 ( 2 2 0 0 )", " 1 ( 2 2000000000 0 0 )"},
+        {"cluster with a negative reachable area count", " 1 ( 2 2 0 0 )", " 1 ( 2 -1 0 0 )"},
         {"fifth bounding box", "( -16 -16 0 )-( 16 16 72 )",
          "( 0 0 0 )-( 1 1 1 ) ( 0 0 0 )-( 1 1 1 ) ( 0 0 0 )-( 1 1 1 ) ( 0 0 0 )-( 1 1 1 ) ( 0 0 0 )-( 1 1 1 )"},
         {"unknown section", "portalIndex 0", "portalList 0"},
