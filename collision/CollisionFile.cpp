@@ -2,11 +2,12 @@
 // model) as text, so that later loads skip the build.
 //
 // The file is untrusted input. The reader refuses, with a lexer error that
-// ends the load, every count that is negative or larger than the text left
-// could describe, every vertex, edge or polygon reference out of range, a
-// polygon of fewer than 3 or more than 64 edges, a tree deeper than
-// CM_MAX_TREE_DEPTH, a second node tree, and polygons or brushes that come
-// before the node tree (they would have no tree to be linked into). A model
+// ends the load, every count that is negative (but for an empty vertex list
+// closed at once) or larger than the text left could describe, every
+// vertex, edge or polygon reference out of range, a polygon of fewer than 3
+// or more than 64 edges, a tree deeper than CM_MAX_TREE_DEPTH, a second node
+// tree, and polygons or brushes that come before the node tree (they would
+// have no tree to be linked into). A model
 // that fails part way is taken out of the table again, so no query ever
 // walks a half-read model.
 
@@ -113,13 +114,16 @@ bool ValidEdgeReference(int edgeNum, int numEdges) {
 }
 
 // A count that must be between 0 and what the rest of the text can hold.
-int ParseCount(zkLexer& src, const char* what) {
-    const int count = ParseWhole(src, what);
+int BoundedCount(zkLexer& src, const char* what, int count) {
     if (count < 0 || count > RemainingText(src)) {
         src.Error("%s: bad count %d", what, count);
         return 0;
     }
     return count;
+}
+
+int ParseCount(zkLexer& src, const char* what) {
+    return BoundedCount(src, what, ParseWhole(src, what));
 }
 
 }  // namespace
@@ -270,10 +274,16 @@ bool zkCollisionModelManagerLocal::WriteCollisionModelForMapEntity(const zkMapEn
 
 void zkCollisionModelManagerLocal::ParseVertices(zkLexer& src, zkCollisionModelLocal* model) {
     src.ExpectTokenString("{");
-    const int count = ParseCount(src, "ParseVertices");
+    const int read = ParseWhole(src, "ParseVertices");
     delete[] model->vertices;
     model->vertices = nullptr;
     model->numVertices = 0;
+    // Any count below 1 closed at once is an empty list.
+    if (read < 1 && src.CheckTokenString("}")) {
+        model->SetVertexCapacity(0);
+        return;
+    }
+    const int count = BoundedCount(src, "ParseVertices", read);
     model->SetVertexCapacity(count);
     for (int i = 0; i < count; i++) {
         ParseVec3(src, model->vertices[i].p);

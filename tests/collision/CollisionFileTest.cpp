@@ -311,6 +311,29 @@ TEST_F(CollisionFile, TheReaderSkipsTheExtraFields) {
     EXPECT_EQ(m->numPolygons, 6);
 }
 
+// A model of brushes alone may give its empty vertex list any count below
+// 1; it reads and answers contents.
+TEST_F(CollisionFile, AVertexCountBelowOneClosedAtOnceIsAnEmptyList) {
+    for (const char* count : {"0", "-1"}) {
+        SCOPED_TRACE(count);
+        std::string model = UnitBoxModel("models/brushonly");
+        const size_t vertices = model.find("\tvertices");
+        model.replace(vertices, model.find("\tnodes") - vertices,
+                      std::string("\tvertices { ") + count + " }\n\tedges { 0\n\t}\n");
+        const size_t polygons = model.find("\tpolygons");
+        model.replace(polygons, model.find("\tbrushes") - polygons, "\tpolygons {\n\t}\n");
+        manager.FreeMap();
+        manager.LoadMap(emptyMap.get(), false);
+        AddFile("models/brushonly.cm", "CM \"1.00\"\n0\n" + model);
+        auto* m = static_cast<zkCollisionModelLocal*>(manager.LoadModel(nullptr, "models/brushonly", true));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->numVertices, 0);
+        EXPECT_EQ(m->numBrushes, 1);
+        EXPECT_EQ(manager.PointContents(zkVec3(0.5f, 0.5f, 0.5f), m), CONTENTS_SOLID);
+        EXPECT_EQ(manager.PointContents(zkVec3(2, 0.5f, 0.5f), m), 0);
+    }
+}
+
 TEST_F(CollisionFile, ADifferentModelInTheFileWarns) {
     AddFile("models/a.cm", "CM \"1.00\"\n0\n" + UnitBoxModel("models/b"));
     EXPECT_EQ(manager.LoadModel(nullptr, "models/a", true), nullptr);
