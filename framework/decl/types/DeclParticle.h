@@ -116,6 +116,8 @@ public:
     zkBounds bounds = zkBounds(zkVec3(1e30f, 1e30f, 1e30f), zkVec3(-1e30f, -1e30f, -1e30f));
 
 private:
+    // The strip-animation frame the particle has reached, 0 when none is finite.
+    float StripPosition(const particleInstance_t& instance) const;
     void StandardOrigin(particleInstance_t& instance, zkVec3& out) const;
     void CustomPathOrigin(particleInstance_t& instance, zkVec3& out) const;
     int PlaceTrail(particleInstance_t& instance, const zkVec3& origin, float width, zkDrawVert* verts) const;

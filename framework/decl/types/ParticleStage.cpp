@@ -72,6 +72,12 @@ int zkParticleStage::GetQuadCount() const {
     return animationFrames >= 2 ? quads * 2 : quads;
 }
 
+float zkParticleStage::StripPosition(const particleInstance_t& instance) const {
+    const float frame = animationRate != 0.0f ? animationRate * instance.ageSeconds
+                                              : static_cast<float>(animationFrames) * instance.lifeFraction;
+    return std::isfinite(frame) ? frame : 0.0f;
+}
+
 int zkParticleStage::BuildParticle(particleInstance_t& instance, zkDrawVert* verts) const {
     std::memset(static_cast<void*>(verts), 0, sizeof(zkDrawVert) * 4);
     FadeColors(instance, verts);
@@ -85,9 +91,10 @@ int zkParticleStage::BuildParticle(particleInstance_t& instance, zkDrawVert* ver
     float width = 1.0f;
     if (animationFrames >= 2) {
         width = 1.0f / static_cast<float>(animationFrames);
-        const float frame = animationRate != 0.0f ? animationRate * instance.ageSeconds
-                                                  : static_cast<float>(animationFrames) * instance.lifeFraction;
-        const float whole = std::trunc(frame);
+        const float frame = StripPosition(instance);
+        // The frame at or below the position, so a strip that runs backwards
+        // still blends by a share in 0..1; the texture wraps negative frames.
+        const float whole = std::floor(frame);
         instance.frameBlend = frame - whole;
         s0 = whole * width;
     }

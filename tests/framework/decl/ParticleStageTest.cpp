@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,34 @@ TEST_F(ParticleStages, StripAnimationCrossFadesTwoFrames) {
     EXPECT_EQ(verts[0].color[0], static_cast<uint8_t>(255.0f * (1.0f - instance.frameBlend)));
     EXPECT_EQ(verts[4].color[0], static_cast<uint8_t>(255.0f * instance.frameBlend));
     EXPECT_NEAR(verts[0].color[0] + verts[4].color[0], 254, 1);
+}
+
+// A strip that runs backwards (a negative rate from the text) cross-fades by
+// a share in 0..1 from the frame at or below its running position, wrapping
+// like the strip itself; a rate with no finite frame shows the first frame.
+TEST_F(ParticleStages, StripAnimationBlendStaysAShareForAnyRate) {
+    const struct {
+        float rate;
+        float s0;
+        float blend;
+    } cases[] = {
+        {-2.0f, -0.5f, 0.8f},  // at frame -1.2, between frames -2 and -1
+        {-2.5f, -0.5f, 0.5f},  // at frame -1.5
+        {std::numeric_limits<float>::infinity(), 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        zkParticleStage stage;
+        stage.animationFrames = 4;
+        stage.animationRate = c.rate;
+        stage.fadeOut = 0.0f;
+        particleInstance_t instance = Instance();
+        zkDrawVert verts[8];
+        ASSERT_EQ(stage.BuildParticle(instance, verts), 8) << c.rate;
+        EXPECT_NEAR(instance.frameBlend, c.blend, 1e-5f) << c.rate;
+        EXPECT_NEAR(verts[0].st.x, c.s0, 1e-6f) << c.rate;
+        EXPECT_NEAR(verts[4].st.x, c.s0 + 0.25f, 1e-6f) << c.rate;
+        EXPECT_NEAR(verts[0].color[0] + verts[4].color[0], 254, 1) << c.rate;
+    }
 }
 
 TEST_F(ParticleStages, TrailsRestoreTheInstance) {
