@@ -35,9 +35,13 @@ int KindOf(const zkToken& token, const char* const* names, int count) {
     return -1;
 }
 
-// A finite value within [low, high]; anything else becomes low.
+// A finite value within [low, high]; anything else becomes the fallback.
+float ClampFinite(float value, float low, float high, float fallback) {
+    return std::isfinite(value) ? std::clamp(value, low, high) : fallback;
+}
+
 float ClampFinite(float value, float low, float high) {
-    return std::isfinite(value) ? std::clamp(value, low, high) : low;
+    return ClampFinite(value, low, high, low);
 }
 
 }  // namespace
@@ -111,6 +115,10 @@ zkParticleStage* zkDeclParticle::ParseStage(zkLexer& lexer) {
     stage->count = std::clamp(stage->count, 0, zkParticleStage::MAX_COUNT);
     stage->time = ClampFinite(stage->time, 0.0f, zkParticleStage::MAX_TIME_SECONDS);
     stage->deadTime = ClampFinite(stage->deadTime, 0.0f, zkParticleStage::MAX_TIME_SECONDS);
+    stage->timeOffset = ClampFinite(stage->timeOffset, -zkParticleStage::MAX_TIME_SECONDS,
+                                    zkParticleStage::MAX_TIME_SECONDS, 0.0f);
+    stage->bunching =
+        ClampFinite(stage->bunching, -zkParticleStage::MAX_BUNCHING, zkParticleStage::MAX_BUNCHING, 1.0f);
     stage->cycleMs = static_cast<int>((stage->time + stage->deadTime) * MS_PER_SECOND);
     return stage;
 }

@@ -8,9 +8,10 @@
 // through GetQuadCount and BuildParticle; nothing is stored between calls,
 // so the order of the draws from the particle's generator is fixed.
 //
-// Counts, lifetimes and trail segments from the text are clamped (see the
-// constants of zkParticleStage) so a bad decl cannot hang the bounds
-// computation or make callers allocate without limit.
+// Counts, lifetimes, start offsets, birth spreads and trail segments from
+// the text are clamped (see the constants of zkParticleStage) so a bad decl
+// cannot hang the bounds computation, make callers allocate without limit or
+// put its times in milliseconds beyond an int.
 
 #include "baselib/containers/List.h"
 #include "baselib/geometry/Bounds.h"
@@ -68,6 +69,10 @@ public:
     static constexpr int MAX_COUNT = 4096;
     static constexpr float MAX_TIME_SECONDS = 600.0f;
     static constexpr int MAX_TRAILS = 64;
+    // Births spread over at most this many lives either way, and a start at
+    // most MAX_TIME_SECONDS early or late, keep every time in milliseconds
+    // within an int.
+    static constexpr float MAX_BUNCHING = 1000.0f;
 
     virtual ~zkParticleStage() {}                                                    // 0
     virtual int GetQuadCount() const;                                                // 1

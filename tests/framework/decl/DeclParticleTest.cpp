@@ -136,6 +136,17 @@ TEST_F(DeclParticles, CountsAndLifetimesAreClamped) {
     EXPECT_EQ(p->stages[1]->count, 0);
 }
 
+TEST_F(DeclParticles, StartOffsetsAndBirthSpreadsAreClamped) {
+    const zkDeclParticle* p = Load(
+        "{ { timeOffset 1e30 bunching 1e30 } { timeOffset -1e30 bunching -1e30 } { timeOffset -2.5 bunching 3 } }");
+    EXPECT_EQ(p->stages[0]->timeOffset, zkParticleStage::MAX_TIME_SECONDS);
+    EXPECT_EQ(p->stages[0]->bunching, zkParticleStage::MAX_BUNCHING);
+    EXPECT_EQ(p->stages[1]->timeOffset, -zkParticleStage::MAX_TIME_SECONDS);
+    EXPECT_EQ(p->stages[1]->bunching, -zkParticleStage::MAX_BUNCHING);
+    EXPECT_EQ(p->stages[2]->timeOffset, -2.5f);
+    EXPECT_EQ(p->stages[2]->bunching, 3.0f);
+}
+
 TEST_F(DeclParticles, DegenerateBoundsBecomeTheFallbackBox) {
     const char* bodies[] = {"{ }", "{ { time 0 } { time 0 } }"};
     for (const char* body : bodies) {

@@ -24,7 +24,11 @@ constexpr const char* PARTICLE_DECLS =
     "particle once.prt { depthHack 0.25 { material textures/drawn count 4 time 1 cycles 1 bunching 0 fadeIn 0 "
     "fadeOut 0 speed 0 } }\n"
     "particle spread.prt { { material textures/drawn count 4 time 1 bunching 1 fadeIn 0 fadeOut 0 speed 0 } }\n"
-    "particle together.prt { { material textures/drawn count 4 time 1 bunching 0 fadeIn 0 fadeOut 0 speed 0 } }\n";
+    "particle together.prt { { material textures/drawn count 4 time 1 bunching 0 fadeIn 0 fadeOut 0 speed 0 } }\n"
+    "particle late.prt { { material textures/drawn count 4 time 1 timeOffset 1e30 fadeIn 0 fadeOut 0 speed 0 } }\n"
+    "particle early.prt { { material textures/drawn count 4 time 1 timeOffset -1e30 fadeIn 0 fadeOut 0 speed 0 } }\n"
+    "particle wide.prt { { material textures/drawn count 4 time 1 bunching 1e30 fadeIn 0 fadeOut 0 speed 0 } }\n"
+    "particle backward.prt { { material textures/drawn count 4 time 1 bunching -1e30 fadeIn 0 fadeOut 0 speed 0 } }\n";
 
 void ExpectBounds(const zkBounds& bounds, const zkVec3& min, const zkVec3& max) {
     EXPECT_EQ(bounds.min.x, min.x);
@@ -122,6 +126,23 @@ TEST_F(ParticleTest, CyclesAndBunchingDecideWhichParticlesAreAlive) {
             }
         }
         delete snapshot;
+    }
+}
+
+// Start offsets and birth spreads far beyond any life from a pack still give
+// a snapshot every frame.
+TEST_F(ParticleTest, FarOffsetsAndSpreadsStillGiveSnapshots) {
+    for (const char* system : {"late.prt", "early.prt", "wide.prt", "backward.prt"}) {
+        SCOPED_TRACE(system);
+        zkRenderModelPrt* model = Load(system);
+        for (int viewTime : {0, 500, 100000}) {
+            view.renderView.viewTimeMs = viewTime;
+            zkRenderModel* snapshot = model->InstantiateDynamicModel(&entity, &view, nullptr);
+            ASSERT_NE(snapshot, nullptr);
+            ASSERT_EQ(snapshot->NumSurfaces(), 1);
+            EXPECT_LE(snapshot->Surface(0)->geometry->numVerts, 4 * 4);
+            delete snapshot;
+        }
     }
 }
 
