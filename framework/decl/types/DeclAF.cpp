@@ -412,11 +412,12 @@ void zkDeclAFVector::Resolve(const char* declName, jointTransformFunc_t callback
         case AF_VEC_JOINT:
             value = JointPosition(joint1, "joint", declName, callback, frame, model);
             break;
-        case AF_VEC_BONECENTER:
-            value = (JointPosition(joint1, "bonecenter", declName, callback, frame, model) +
-                     JointPosition(joint2, "bonecenter", declName, callback, frame, model)) *
-                    0.5f;
+        case AF_VEC_BONECENTER: {
+            // Looked up one after the other so the warnings come in the text's order.
+            const zkVec3 start = JointPosition(joint1, "bonecenter", declName, callback, frame, model);
+            value = (start + JointPosition(joint2, "bonecenter", declName, callback, frame, model)) * 0.5f;
             break;
+        }
         case AF_VEC_BONEDIR: {
             const zkVec3 start = JointPosition(joint1, "bonedir", declName, callback, frame, model);
             value = JointPosition(joint2, "bonedir", declName, callback, frame, model) - start;

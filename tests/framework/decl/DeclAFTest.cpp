@@ -2,6 +2,8 @@
 // origin body, failures that keep partial records and joint resolution.
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "framework/decl/types/DeclAF.h"
 #include "tests/framework/decl/DeclFixture.h"
@@ -205,6 +207,19 @@ TEST_F(DeclAFs, JointVectorsResolveRepeatably) {
         EXPECT_EQ(af->constraints[0]->shaft[1].value, zkVec3(0.0f, 0.0f, 1.0f)) << pass;
     }
     EXPECT_TRUE(Warned("invalid joint missing in joint() in 'f'"));
+}
+
+TEST_F(DeclAFs, UnknownJointsOfOneExpressionWarnInTheTextsOrder) {
+    zkDeclAF* af = Load("{ body \"a\" { joint \"origin\" origin bonecenter( first, second ) } }");
+    af->ResolveJointVectors(TwoJoints, nullptr, nullptr);
+    std::vector<std::string> joints;
+    for (const std::string& warning : Warnings()) {
+        if (warning.find("in bonecenter() in 'f'") != std::string::npos) {
+            joints.push_back(warning.find("invalid joint first") != std::string::npos ? "first" : "second");
+        }
+    }
+    EXPECT_EQ(joints, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(af->bodies[0]->origin.value, zkVec3(0.0f, 0.0f, 0.0f));
 }
 
 TEST_F(DeclAFs, TheDefaultTextGivesTheDefaults) {
