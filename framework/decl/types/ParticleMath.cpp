@@ -5,11 +5,6 @@
 
 #include <cmath>
 
-namespace {
-
-
-}  // namespace
-
 void SinCosPoly(float a, float& sine, float& cosine) {
     if (a < 0.0f || a >= zkMath::TWO_PI) {
         a -= std::floor(a / zkMath::TWO_PI) * zkMath::TWO_PI;
