@@ -13,6 +13,7 @@
 #include "baselib/math/Angles.h"
 #include "baselib/message/BitMsg.h"
 #include "game/entity/AnimatedEntity.h"
+#include "game/entity/EntitySpawnKeys.h"
 #include "game/anim/Animator.h"
 #include "game/gamesys/Event.h"
 #include "game/anim/Anim.h"
@@ -107,6 +108,49 @@ TEST_F(AnimatedEntityTest, AModelDefinitionGivesJointsAndTheCallbackAndKeepsACho
     EXPECT_EQ(render->numJoints, ent->animator.NumJoints());
     EXPECT_NE(render->joints, nullptr);
     EXPECT_EQ(ent->GetAnimator(), &ent->animator);
+}
+
+// The spawn-key reader picks a model definition's mesh and skin before a
+// render model of the same name, and falls back to that render model when
+// the definition has no mesh.
+TEST_F(AnimatedEntityTest, SpawnKeysTakeADefinitionsMeshAndSkinBeforeARenderModel) {
+    decls2.skins["skins/definition"] = 1;
+    decls2.skins["skins/chosen"] = 2;
+    decls2.AddModelDef("skinned", "{ mesh models/figure.md5mesh\n  skin skins/definition\n}");
+    decls2.AddModelDef("meshless", "{ skin skins/definition\n}");
+    AddMesh("skinned", {});
+    AddMesh("meshless", {});
+    const zkRenderModel* figureMesh = models.FindModel("models/figure.md5mesh");
+    const zkDeclSkin* definitionSkin = decls2.FindSkin("skins/definition", true);
+    const zkDeclSkin* chosenSkin = decls2.FindSkin("skins/chosen", true);
+    struct Case {
+        const char* label;
+        const char* model;
+        const char* skin;
+        const zkRenderModel* expectedModel;
+        const zkDeclSkin* expectedSkin;
+    };
+    const Case cases[] = {
+        {"the definition's mesh and skin", "skinned", "", figureMesh, definitionSkin},
+        {"a skin key wins over the definition's", "skinned", "skins/chosen", figureMesh, chosenSkin},
+        {"a definition without a mesh falls back to the render model", "meshless", "", models.FindModel("meshless"),
+         definitionSkin},
+        {"a plain render model has no skin", "models/crate", "", models.FindModel("models/crate"), nullptr},
+        {"a name that is nothing gives no model", "nothing", "", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        zkDict args;
+        args.Set("model", c.model);
+        args.Set("skin", c.skin);
+        renderEntity_t render;
+        SpawnArgsToRenderEntity(args, render);
+        EXPECT_EQ(render.hModel, c.expectedModel) << c.label;
+        EXPECT_EQ(render.skinOverride, c.expectedSkin) << c.label;
+        if (c.expectedModel == nullptr) {
+            EXPECT_EQ(render.bounds.min, vec3Zero) << c.label;
+            EXPECT_EQ(render.bounds.max, vec3Zero) << c.label;
+        }
+    }
 }
 
 TEST_F(AnimatedEntityTest, APlainModelDropsJointBindsButKeepsOriginBinds) {
