@@ -258,6 +258,25 @@ TEST_F(GlassTest, AShatterDropsTheShardsWithinTheRadiusAndNoneSpinsNearTheImpact
     }
 }
 
+TEST_F(GlassTest, ImpulsesAndForcesOnADroppedShardsNumberMoveThatShardAndShatterNothingMore) {
+    StartTinyMap();
+    zkBrittleFracture* pane = SpawnPane({{"maxShatterRadius", "8"}});
+    BreakWithImpulse(pane, PANE_CENTRE, zkVec3(0, 50, 0));
+    const int attached = AttachedShards(*pane);
+    int dropped = -1;
+    for (int i = 0; i < pane->GetNumShards() && dropped < 0; i++) {
+        dropped = pane->GetShard(i).dropTime != -1 ? i : -1;
+    }
+    ASSERT_GE(dropped, 0);
+    const fractureShard_t& shard = pane->GetShard(dropped);
+    const zkVec3 origin = shard.clipModel->GetOrigin();
+    const float before = shard.physics.GetLinearVelocity().z;
+    pane->ApplyImpulse(nullptr, dropped, origin, zkVec3(0, 0, 400));
+    pane->AddForce(nullptr, dropped, origin, zkVec3(0, 0, 400));
+    EXPECT_GT(shard.physics.GetLinearVelocity().z, before) << "the impulse reached the shard's own body";
+    EXPECT_EQ(AttachedShards(*pane), attached) << "a dropped shard's number shatters nothing";
+}
+
 TEST_F(GlassTest, AnIslandCutOffFromTheBorderDropsWithoutImpulse) {
     StartTinyMap();
     // A shatter radius this small drops exactly the shard whose centre is hit.
