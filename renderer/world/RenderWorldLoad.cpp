@@ -4,7 +4,8 @@
 // World files arrive in downloaded packs, so every count and index is
 // checked before it is used: portal areas against the area count, node
 // children against the node count (a child node must come after its parent,
-// as the compiler writes them in preorder, so no walk can loop), area leaves
+// as the compiler writes them in preorder, so no walk can loop, and has only
+// that one parent, so no walk takes a node twice), area leaves
 // against the area count, polygons of at least three points, surface indexes
 // against their vertices. Vertices, points and nodes are read into growing
 // arrays before anything is sized from a count, so a huge count in a short
@@ -129,6 +130,24 @@ T* ClearedStaticArray(zkLexer& src, int count) {
         src.Error("%i records of %i bytes are too many", count, static_cast<int>(sizeof(T)));
     }
     return static_cast<T*>(R_ClearedStaticAlloc(static_cast<int>(bytes)));
+}
+
+// A node shared by two parents turns the tree into a graph whose paths
+// double at every such node: walks that visit both sides of a plane would
+// take forever on a few dozen nodes.
+void CheckSingleParents(zkLexer& src, const std::vector<areaTreeNode_t>& nodes) {
+    std::vector<bool> hasParent(nodes.size(), false);
+    for (size_t i = 0; i < nodes.size(); i++) {
+        for (int child : nodes[i].children) {
+            if (child <= 0) {
+                continue;
+            }
+            if (hasParent[child]) {
+                src.Error("R_ParseNodes: node %i is a child of two nodes", child);
+            }
+            hasParent[child] = true;
+        }
+    }
 }
 
 void SetUpArea(worldArea_t& area, int number) {
@@ -492,6 +511,7 @@ void zkRenderWorldLocal::ParseNodes(zkLexer& src) {
         nodes.push_back(node);
     }
     src.ExpectTokenString("}");
+    CheckSingleParents(src, nodes);
     R_StaticFree(areaTree);
     areaTree = nullptr;
     numAreaNodes = numNodes;

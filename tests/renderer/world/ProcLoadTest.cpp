@@ -286,6 +286,17 @@ TEST_F(ProcLoad, MalformedFilesFailCleanly) {
              p.nodes = {{"( 1 0 0 -128 )", 1, 2}, {"( 0 1 0 -64 )", -2, -1}, {"( 0 0 1 -64 )", 1, -1}};
          },
          "R_ParseNodes: bad child 1 of node 2"},
+        // Shared nodes make paths that double at each one: a walk through
+        // a few dozen of them would never end.
+        {"node whose two children are one node",
+         [](ProcBuilder& p) { p.nodes = {{"( 1 0 0 -128 )", 1, 1}, {"( 1 0 0 -128 )", -2, -1}}; },
+         "R_ParseNodes: node 1 is a child of two nodes"},
+        {"node that two nodes share",
+         [](ProcBuilder& p) {
+             p.nodes = {{"( 1 0 0 -128 )", 1, 2}, {"( 0 1 0 -64 )", 3, -1}, {"( 0 1 0 -64 )", 3, -2},
+                        {"( 0 0 1 -64 )", -2, -1}};
+         },
+         "R_ParseNodes: node 3 is a child of two nodes"},
         {"node child beyond the count", [](ProcBuilder& p) { p.nodes[0].front = 5; },
          "R_ParseNodes: bad child 5 of node 0"},
         {"leaf of an area beyond the count", [](ProcBuilder& p) { p.nodes[0].front = -3; },
