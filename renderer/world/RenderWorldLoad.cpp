@@ -59,6 +59,17 @@ int ParseCount(zkLexer& src, const char* message) {
     return count;
 }
 
+// Reads past the number that token starts (the lexer gives a minus sign as
+// a token of its own); false when token starts no number.
+bool SkipNumber(zkLexer& src, const zkToken& token) {
+    if (token.type == TokenType_Number) {
+        return true;
+    }
+    zkToken digits;
+    return token.type == TokenType_Punctuation && token.text == "-" && src.ReadToken(&digits) &&
+           digits.type == TokenType_Number;
+}
+
 // "(" x y z s t nx ny nz [more numbers] ")"
 zkDrawVert ParseProcVertex(zkLexer& src) {
     src.ExpectTokenString("(");
@@ -68,7 +79,7 @@ zkDrawVert ParseProcVertex(zkLexer& src) {
     }
     zkToken token;
     while (src.ExpectAnyToken(&token) && token.text != ")") {
-        if (token.type != TokenType_Number) {
+        if (!SkipNumber(src, token)) {
             src.Error("expected ')', found '%s'", token.text.c_str());
         }
     }
@@ -311,7 +322,7 @@ void zkRenderWorldLocal::ParseModel(zkLexer& src) {
     if (src.ReadToken(&token)) {
         if (token.text == "{" || token.text == "}") {
             src.UnreadToken(&token);
-        } else if (token.type != TokenType_Number) {
+        } else if (!SkipNumber(src, token)) {
             src.Error("R_ParseModel: expected an integer, found '%s'", token.text.c_str());
         }
     }

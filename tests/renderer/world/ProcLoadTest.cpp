@@ -181,6 +181,18 @@ TEST_F(ProcLoad, SectionsKeepWhatTheFileSays) {
              EXPECT_FLOAT_EQ(v.normal.z, 1.0f);
              EXPECT_FLOAT_EQ(w.worldModels[1]->Surface(0)->geometry->verts[1].xyz.x, 2.0f);
          }},
+        {"negative ignored integer, negative extra numbers in a vertex",
+         [](ProcBuilder& p) {
+             p.models[1] = "model { \"_area1\" 1 -1 { \"textures/a\" 3 3 ( 1 2 3 4 5 0 0 1 -9 -0.5 ) "
+                           "( 2 2 3 0 0 0 0 1 -1 ) ( 1 3 3 0 0 0 0 1 ) 0 1 2 } }\n";
+         },
+         [](const zkRenderWorldLocal& w) {
+             ASSERT_EQ(w.worldModels[1]->NumSurfaces(), 1);
+             const triSurface_t* tri = w.worldModels[1]->Surface(0)->geometry;
+             ASSERT_EQ(tri->numVerts, 3);
+             EXPECT_FLOAT_EQ(tri->verts[0].st.y, 5.0f);
+             EXPECT_FLOAT_EQ(tri->verts[2].xyz.y, 3.0f);
+         }},
         {"models without portals make the one-area world",
          [](ProcBuilder& p) { p.models.pop_back(); p.writePortals = p.writeNodes = false; },
          [](const zkRenderWorldLocal& w) {
@@ -315,6 +327,11 @@ TEST_F(ProcLoad, MalformedFilesFailCleanly) {
          "R_RangeCheckIndexes: index out of range"},
         {"word after the surface count", [](ProcBuilder& p) { p.models[0] = "model { \"_area0\" 0 seven }\n"; },
          "R_ParseModel: expected an integer, found 'seven'"},
+        {"word among a vertex's extra numbers",
+         [](ProcBuilder& p) {
+             p.models[0] = "model { \"_area0\" 1 { \"m\" 1 0 ( 0 0 0 0 0 0 0 1 -2 - x ) } }\n";
+         },
+         "expected ')', found '-'"},
         {"negative vertex count", [](ProcBuilder& p) { p.models[0] = "model { \"_area0\" 1 { \"m\" -3 0 } }\n"; },
          "R_ParseModel: bad numVerts"},
         {"huge vertex count in a short file",
