@@ -230,11 +230,13 @@ bool zkRenderWorldLocal::InitFromMap(const char* mapName) {
     }
     try {
         ParseProcFile(src);
-        CheckAreaLeaves(src);
+        // Without areas the empty world's own tree replaces the file's.
         if (numPortalAreas == 0) {
             ClearWorld();
         } else if (areaTree == nullptr) {
             MakeSingleNodeTree();
+        } else {
+            CheckAreaLeaves(src);
         }
         ComputeCommonChildrenArea(0);
         CreateAreaModelEntities();
@@ -536,7 +538,7 @@ void zkRenderWorldLocal::ParseNodes(zkLexer& src) {
 void zkRenderWorldLocal::CheckAreaLeaves(zkLexer& src) const {
     for (int i = 0; i < numAreaNodes; i++) {
         for (int child : areaTree[i].children) {
-            if (child < 0 && AreaOfChild(child) >= std::max(numPortalAreas, 1)) {
+            if (child < 0 && AreaOfChild(child) >= numPortalAreas) {
                 src.Error("R_ParseNodes: node %i leads to area %i of %i", i, AreaOfChild(child), numPortalAreas);
             }
         }

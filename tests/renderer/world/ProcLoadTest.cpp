@@ -200,6 +200,14 @@ TEST_F(ProcLoad, SectionsKeepWhatTheFileSays) {
              EXPECT_EQ(w.PointInArea(zkVec3(9999, -9999, 1)), 0);
              EXPECT_STREQ(w.entityDefs[0]->stored.hModel->Name(), "_area0");
          }},
+        {"a tree without areas gives way to the one-area world",
+         [](ProcBuilder& p) { p.writePortals = false; },
+         [](const zkRenderWorldLocal& w) {
+             EXPECT_EQ(w.numPortalAreas, 1);
+             EXPECT_EQ(w.numAreaNodes, 1);
+             EXPECT_EQ(w.PointInArea(zkVec3(200, 0, 0)), 0);
+             EXPECT_STREQ(w.entityDefs[0]->stored.hModel->Name(), "_area0");
+         }},
         {"areas without nodes get the one-node tree",
          [](ProcBuilder& p) { p.writeNodes = false; },
          [](const zkRenderWorldLocal& w) {
