@@ -161,6 +161,18 @@ void CheckSingleParents(zkLexer& src, const std::vector<areaTreeNode_t>& nodes) 
     }
 }
 
+// A shadow model named like an area model holds only shadow vertices; drawn
+// as the area, it would read vertices it does not have.
+bool HasDrawVertices(const zkRenderModel* model) {
+    for (int i = 0; i < model->NumSurfaces(); i++) {
+        const triSurface_t* tri = model->Surface(i)->geometry;
+        if (tri != nullptr && tri->numVerts > 0 && tri->verts == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void SetUpArea(worldArea_t& area, int number) {
     std::memset(static_cast<void*>(&area), 0, sizeof(area));
     area.areaNumber = number;
@@ -570,7 +582,7 @@ void zkRenderWorldLocal::CreateAreaModelEntities() {
         char name[32];
         std::snprintf(name, sizeof(name), "_area%i", i);
         zkRenderModel* model = renderModelManager->FindModel(name);
-        if (model == nullptr || model->IsDefaultModel() || !model->IsStaticWorldModel()) {
+        if (model == nullptr || model->IsDefaultModel() || !model->IsStaticWorldModel() || !HasDrawVertices(model)) {
             common->Error("zkRenderWorldLocal::InitFromMap: bad area model lookup");
         }
         const int handle = TakeEntityHandle();

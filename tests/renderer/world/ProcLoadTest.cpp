@@ -353,6 +353,12 @@ TEST_F(ProcLoad, MalformedFilesFailCleanly) {
              p.models.push_back(ProcBuilder::FloorModel(5, 0, ROOM_SIZE));
          },
          "zkRenderWorldLocal::InitFromMap: bad area model lookup"},
+        {"shadow model in place of an area model",
+         [](ProcBuilder& p) {
+             p.models.pop_back();
+             p.shadowModels[0] = "shadowModel { \"_area1\" 3 3 3 3 0 ( 128 0 0 ) ( 256 0 0 ) ( 128 128 0 ) 0 1 2 }";
+         },
+         "zkRenderWorldLocal::InitFromMap: bad area model lookup"},
         // Areas size arrays at once: a count beyond the area models read is
         // refused before anything is allocated for it.
         {"more areas than area models", [](ProcBuilder& p) { p.numAreas = 3; },
