@@ -271,7 +271,8 @@ void FloodViewAreasFrom(zkRenderWorldLocal* world, const zkVec3& origin, int sta
             continue;
         }
         frame.nextSide = side->nextInArea;
-        if (!ViewEntryThrough(side, origin, &frame.entry, path, next)) {
+        if (!ViewEntryThrough(side, origin, &frame.entry, path, next) ||
+            R_FloodPathEntered(frames, side->leadsTo, next, true)) {
             continue;
         }
         frames.push_back({side->leadsTo, world->worldAreas[side->leadsTo].exitPortals, next});

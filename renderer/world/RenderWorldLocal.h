@@ -7,6 +7,7 @@
 // file; area links come from a block allocator so linking never touches the
 // heap. Everything runs on the main thread.
 
+#include <deque>
 #include <vector>
 
 #include "baselib/containers/List.h"
@@ -49,6 +50,13 @@ void R_CopyClipPlanes(const portalFlowStack_t& from, portalFlowStack_t& to);
 bool R_ClipToFlowPlanes(zkFixedWinding& winding, const portalFlowStack_t& entry);
 // The entry's clip planes through origin and each edge of the clipped portal.
 void R_SetEdgePlanes(const zkVec3& origin, const zkFixedWinding& clipped, portalFlowStack_t& entry);
+// Whether the flood's current path already entered the area with the same
+// clip planes (and, withRect, the same rectangle). Entering it again would
+// reach nothing new, the path then having crossed more sides: a viewer or
+// light standing in many coincident portals would otherwise go back and
+// forth through them along every order of the sides.
+bool R_FloodPathEntered(const std::deque<portalFloodFrame_t>& path, int area, const portalFlowStack_t& entry,
+                        bool withRect);
 
 class zkRenderWorldLocal : public zkRenderWorld {
 public:

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -121,6 +122,23 @@ void R_SetEdgePlanes(const zkVec3& origin, const zkFixedWinding& clipped, portal
             entry.numClipPlanes++;
         }
     }
+}
+
+bool R_FloodPathEntered(const std::deque<portalFloodFrame_t>& path, int area, const portalFlowStack_t& entry,
+                        bool withRect) {
+    for (const portalFloodFrame_t& frame : path) {
+        const portalFlowStack_t& held = frame.entry;
+        if (frame.area != area || held.numClipPlanes != entry.numClipPlanes ||
+            std::memcmp(held.clipPlanes, entry.clipPlanes, sizeof(zkPlane) * entry.numClipPlanes) != 0) {
+            continue;
+        }
+        if (!withRect || (held.rect.x1 == entry.rect.x1 && held.rect.y1 == entry.rect.y1 &&
+                          held.rect.x2 == entry.rect.x2 && held.rect.y2 == entry.rect.y2 &&
+                          held.rect.zmin == entry.rect.zmin && held.rect.zmax == entry.rect.zmax)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool R_PortalEdgePlane(const zkVec3& origin, const zkVec3& from, const zkVec3& to, zkPlane& plane) {
@@ -542,7 +560,8 @@ void zkRenderWorldLocal::FloodLightAreas(zkRenderLightLocal* light) {
             continue;
         }
         frame.nextSide = side->nextInArea;
-        if (!LightEntryThrough(side, light->globalLightOrigin, &frame.entry, firstEntry, next)) {
+        if (!LightEntryThrough(side, light->globalLightOrigin, &frame.entry, firstEntry, next) ||
+            R_FloodPathEntered(frames, side->leadsTo, next, false)) {
             continue;
         }
         frames.push_back({side->leadsTo, worldAreas[side->leadsTo].exitPortals, next});

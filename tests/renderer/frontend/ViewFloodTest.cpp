@@ -223,6 +223,8 @@ protected:
         R_BuildViewMatrix(view);
         R_BuildViewFrustum();
         R_BuildProjectionMatrix(view);
+        // The counters tell what the flood alone culled.
+        renderSystemLocal.frameCounters = frameCounters_t{};
         R_FloodViewAreas(world);
         renderSystemLocal.currentView = previous;
         return view;
@@ -266,6 +268,31 @@ TEST_F(ViewFlood, ReachesWhatEveryPortalPathReaches) {
         SCOPED_TRACE(::testing::Message() << "view from " << c.origin.x << " " << c.origin.y << " yaw " << c.yaw);
         ExpectSameAsEveryPath(Looking(c.origin, c.yaw));
     }
+}
+
+// A viewer standing in many coincident portals between two rooms passes
+// each one unnarrowed; the flood enters room 1 once per portal instead of
+// going back and forth through them along every order of their sides.
+TEST_F(ViewFlood, StandingInCoincidentPortalsEntersEachRoomOncePerPortal) {
+    constexpr int PORTALS = 5;
+    ProcBuilder proc = ProcBuilder::TwoRooms();
+    for (int i = 1; i < PORTALS; i++) {
+        proc.portals.push_back(ProcBuilder::PortalAlongX(0, 1, ROOM_SIZE, 0));
+    }
+    ASSERT_TRUE(Load(proc, "doorway"));
+    // Looking at yaw 45 from the portal plane, the frustum's sides are the
+    // planes x = 128 and y = 64. This slab in room 1 just beyond y = 64, and
+    // room 0's floor, are culled by their corners (counted), not their
+    // spheres, each time the flood enters their rooms.
+    const zkBounds slabBounds(zkVec3(130, 60, 60), zkVec3(230, 63, 68));
+    renderEntity_t slab = Entity(models.MakeModel("slab", slabBounds), zkVec3(0, 0, 0), slabBounds);
+    world->AddEntityDef(&slab);
+
+    const frameView_t* view = Flood(Looking(zkVec3(ROOM_SIZE, 64, 64), 45.0f));
+    ASSERT_EQ(view->areaNum, 0);
+    EXPECT_TRUE(view->areaConnected[1]);
+    EXPECT_GE(renderSystemLocal.frameCounters.boxCullOut, 2);
+    EXPECT_LE(renderSystemLocal.frameCounters.boxCullOut, 1 + PORTALS);
 }
 
 TEST_F(ViewFlood, ClosedPortalsStopTheirPathsOnly) {
