@@ -199,7 +199,10 @@ int zkBitMsg::ReadData(void* out, int length) {
     readBit = 0;
     // A size set below what was already read leaves nothing to take.
     const int remaining = curSize > readCount ? curSize - readCount : 0;
-    const int taken = remaining < length ? remaining : length;
+    // A negative length (a peer's corrupt count) takes nothing: it must not
+    // move the read position back or become a huge copy.
+    const int wanted = length > 0 ? length : 0;
+    const int taken = remaining < wanted ? remaining : wanted;
     if (out != nullptr) {
         std::memcpy(out, readData + readCount, static_cast<size_t>(taken));
     }

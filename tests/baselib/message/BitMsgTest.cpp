@@ -251,6 +251,20 @@ TEST_F(BitMsg, ReadDataTakesWhatIsLeft) {
     EXPECT_EQ(msg.GetSize(), 0);
 }
 
+TEST_F(BitMsg, ReadDataOfNegativeLengthTakesNothing) {
+    const uint8_t data[] = {1, 2, 3, 4};
+    msg.WriteData(data, sizeof(data));
+    EXPECT_EQ(msg.ReadBits(8), 1);
+    uint8_t out[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    for (const int length : {-1, -3, INT_MIN}) {
+        EXPECT_EQ(msg.ReadData(nullptr, length), 0) << length;
+        EXPECT_EQ(msg.ReadData(out, length), 0) << length;
+        EXPECT_EQ(msg.GetReadCount(), 1) << length;
+    }
+    EXPECT_EQ(out[0], 0xEE) << "nothing was copied";
+    EXPECT_EQ(msg.ReadBits(8), 2) << "reading goes on where it stood";
+}
+
 TEST_F(BitMsg, CounterDeltas) {
     msg.WriteCounterDelta(6, 7);
     EXPECT_EQ(Bytes(), std::vector<uint8_t>({0x21})) << "count 1, then one bit 1";
