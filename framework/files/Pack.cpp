@@ -164,8 +164,9 @@ void ReadAddonConfig(zkPack& pack) {
     if (member == nullptr) {
         return;
     }
+    // The declared size comes from the pack: the text and its terminating zero must fit the allocator's int.
     const int length = member->Length();
-    if (length > 0) {
+    if (length > 0 && length < INT_MAX) {
         char* text = static_cast<char*>(Mem_Alloc(length + 1));
         const int got = member->Read(text, length);
         if (got == length) {

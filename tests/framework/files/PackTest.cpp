@@ -199,6 +199,24 @@ TEST_F(Pack, AddonConfigOnlyAtTheRootMakesAnAddon) {
     EXPECT_FALSE(plain->addon);
 }
 
+// An "addon.conf" whose declared size leaves no room for the text's terminating zero makes an addon without a
+// definition; the pack loads and its other members read.
+TEST_F(Pack, AddonConfigOfTheLargestDeclaredSizeLoadsWithoutADefinition) {
+    constexpr uint32_t LARGEST_MEMBER = 0x7fffffff;
+    // Deflate data yields at most 1032 bytes a byte: this much data makes the size possible in the pack.
+    const size_t possibleData = LARGEST_MEMBER / 1032 + 1;
+    Writer writer;
+    Member& config = writer.Add("addon.conf", "addonDef { }");
+    config.payload = std::string(possibleData, '\xff');
+    config.localUncompressedSize = config.centralUncompressedSize = LARGEST_MEMBER;
+    writer.Add("maps/x.map", "map");
+    PackPtr pack = Load(writer, "huge_addon.pk4");
+    ASSERT_NE(pack, nullptr);
+    EXPECT_TRUE(pack->addon);
+    EXPECT_EQ(pack->addonDef, nullptr);
+    EXPECT_EQ(ReadMember(*pack, "maps/x.map"), "map");
+}
+
 // Member names are written by whoever made the pack: one that could name a
 // file outside the data folders is never found by a lookup (it still counts
 // for the checksum, which depends on data only).
