@@ -40,6 +40,16 @@ void StoreLittleEndian(unsigned char* out, uint32_t value) {
     out[3] = static_cast<unsigned char>(value >> 24);
 }
 
+// Lookups compare names with only the ASCII letters folded (FilenameCompare): lowering a byte above 127 too, as
+// the case table does, would make a UTF-8 or Windows-1252 name differ from the very name it was packed with.
+void LowerAsciiLetters(zkStr& name) {
+    for (int i = 0; i < name.Length(); i++) {
+        if (name[i] >= 'A' && name[i] <= 'Z') {
+            name[i] = static_cast<char>(name[i] - 'A' + 'a');
+        }
+    }
+}
+
 // Fills an entry from the walk's current record; false when the member is
 // refused because its declared sizes or offset do not fit the pack (reading
 // it would allocate, and wait for, data that is not there). A refused
@@ -53,7 +63,7 @@ bool StoreEntry(zkPack& pack, zkPackEntry& entry, const char* storedName) {
         return false;
     }
     entry.name = name;
-    entry.name.ToLower();
+    LowerAsciiLetters(entry.name);
     entry.name.ToForwardSlashes();
     // A name that could escape the data folders is kept out of the
     // buckets, so no lookup ever finds it.

@@ -132,6 +132,29 @@ TEST_F(Pack, LoadsTheMemberTableLowerCasedWithForwardSlashes) {
     EXPECT_EQ(ReadMember(*pack, "maps/a.map"), writer.members[1].data);
 }
 
+// Names compare with only the ASCII letters folded, so the bytes above 127 of a stored name (a UTF-8 name, a
+// Windows-1252 capital) keep their values: every member is found by the name it was packed with.
+TEST_F(Pack, MembersWithBytesAbove127AreFoundByTheirOwnNames) {
+    const std::string utf8 = "Textures/Caf\xC3\xA9.tga";
+    const std::string capital = "sound/\xC4rger.ogg";
+    Writer writer;
+    writer.Add(utf8, "cafe");
+    writer.Add(capital, "aerger", zkTestZip::STORED);
+    PackPtr pack = Load(writer);
+    ASSERT_NE(pack, nullptr);
+    EXPECT_STREQ(pack->entries[0].name.c_str(), "textures/caf\xC3\xA9.tga");
+    EXPECT_STREQ(pack->entries[1].name.c_str(), capital.c_str());
+    struct {
+        std::string lookup;
+        const char* data;
+    } cases[] = {{utf8, "cafe"}, {"textures/caf\xC3\xA9.TGA", "cafe"}, {capital, "aerger"}};
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.lookup);
+        EXPECT_NE(FindPackEntry(*pack, one.lookup.c_str()), nullptr);
+        EXPECT_EQ(ReadMember(*pack, one.lookup.c_str()), one.data);
+    }
+}
+
 TEST_F(Pack, OfMembersDifferingOnlyInCaseTheLaterWins) {
     Writer writer;
     writer.Add("Maps/A.map", "first");
