@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "baselib/math/DrawVert.h"
+#include "baselib/math/Math.h"
 #include "framework/CVar.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
@@ -34,6 +35,15 @@ constexpr int CARET_ESCAPE_FRACTION = 5;
 constexpr int SMALL_FACE = 0;
 constexpr int MEDIUM_FACE = 1;
 constexpr int LARGE_FACE = 2;
+// Text measures are whole pixels. A scale or rectangle from outside data can
+// be huge or not a number, so a measure is held well inside the int range,
+// where sums of measures cannot overflow either.
+constexpr float MAX_TEXT_PIXELS = 16777216.0f;
+
+int TextPixels(float value) {
+    return TruncateToInt(std::clamp(value, -MAX_TEXT_PIXELS, MAX_TEXT_PIXELS));
+}
+
 constexpr const char* WHITE_MATERIAL = "gfx/guis/white";
 constexpr const char* POINTER_MATERIALS[zkGuiCanvas::POINTER_SHAPES] = {
     "guis/assets/guicursor_arrow.tga", "guis/assets/guicursor_hand.tga", "guis/assets/guicursor_menu.tga"};
@@ -540,21 +550,21 @@ int zkGuiCanvas::GlyphAdvance(char c, float scale) {
     if (SelectFontSize(scale) == nullptr) {
         return 0;
     }
-    return static_cast<int>(Glyph(static_cast<unsigned char>(c)).advance * scale * currentFace->glyphScale);
+    return TextPixels(Glyph(static_cast<unsigned char>(c)).advance * scale * currentFace->glyphScale);
 }
 
 int zkGuiCanvas::LineHeight(float scale) {
     if (SelectFontSize(scale) == nullptr) {
         return 0;
     }
-    return static_cast<int>(scale * currentFace->glyphScale * fonts[currentFont].maxHeight);
+    return TextPixels(scale * currentFace->glyphScale * fonts[currentFont].maxHeight);
 }
 
 int zkGuiCanvas::WidestGlyph(float scale) {
     if (SelectFontSize(scale) == nullptr) {
         return 0;
     }
-    return static_cast<int>(scale * currentFace->glyphScale * fonts[currentFont].maxWidth);
+    return TextPixels(scale * currentFace->glyphScale * fonts[currentFont].maxWidth);
 }
 
 float zkGuiCanvas::LineWidth(const char* text, int length, float scale) {
@@ -566,7 +576,7 @@ float zkGuiCanvas::LineWidth(const char* text, int length, float scale) {
         }
         advances += static_cast<float>(Glyph(static_cast<unsigned char>(text[i])).advance);
     }
-    return static_cast<float>(static_cast<int>(scale * currentFace->glyphScale * advances));
+    return static_cast<float>(TextPixels(scale * currentFace->glyphScale * advances));
 }
 
 int zkGuiCanvas::MeasureText(const char* text, float scale, int limit) {
@@ -574,7 +584,7 @@ int zkGuiCanvas::MeasureText(const char* text, float scale, int limit) {
         return 0;
     }
     const int length = limit >= 1 ? limit : static_cast<int>(std::strlen(text));
-    return static_cast<int>(LineWidth(text, length, scale));
+    return TextPixels(LineWidth(text, length, scale));
 }
 
 void zkGuiCanvas::DrawGlyph(float x, float y, float width, float height, float scale, float s1, float t1,
@@ -727,7 +737,7 @@ int zkGuiCanvas::DrawTextBlock(const char* text, float scale, int align, const z
                                int limit) {
     const int charSkip = WidestGlyph(scale) + 1;
     const int lineSkip = LineHeight(scale);
-    const int columns = static_cast<int>(rect.w / static_cast<float>(charSkip));
+    const int columns = TextPixels(rect.w / static_cast<float>(charSkip));
     if (currentFace == nullptr) {
         return columns;
     }
@@ -772,13 +782,13 @@ int zkGuiCanvas::DrawTextBlock(const char* text, float scale, int align, const z
                 const bool splitsEscape = bufferFull && buffer[len - 1] == '^' && len > 1;
                 newLine = splitsEscape ? len - 1 : len;
                 resume = splitsEscape ? p - 1 : p;
-                newLineWidth = static_cast<int>(textWidth);
+                newLineWidth = TextPixels(textWidth);
             }
             wordBreak = true;
         } else if (lineBreak || (wrap && (*p == ' ' || *p == '\t'))) {
             newLine = len;
             resume = p + 1;
-            newLineWidth = static_cast<int>(textWidth);
+            newLineWidth = TextPixels(textWidth);
         }
         if (wordBreak || lineBreak) {
             float x = rect.x;

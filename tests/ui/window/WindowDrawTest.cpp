@@ -410,4 +410,38 @@ TEST_F(WindowDrawTest, DebugOverlaysOutlineOrPrintTheRectangles) {
     cvarSystem->SetInteger("gui_debug", 0);
 }
 
+// Sizes computed by a GUI's expressions can overflow to an infinity or to
+// not a number; text of such a size is measured in whole pixels held inside
+// the int range, and the rest of the frame still draws.
+TEST_F(WindowDrawTest, TextOfOverflowingSizesDrawsAndTheFrameGoesOn) {
+    constexpr const char* HUGE = "1000000 * 1000000 * 1000000 * 1000000 * 1000000 * 1000000 * 1000000";
+    const struct {
+        const char* name;
+        std::string entries;
+    } cases[] = {
+        {"infinite scale", std::string("textscale ") + HUGE},
+        {"scale not a number", std::string("textscale (") + HUGE + ") - (" + HUGE + ")"},
+        {"infinite width", std::string("rect 0, 0, ") + HUGE + ", 50"},
+        {"negative infinite width", std::string("rect 0, 0, -1 * ") + HUGE + ", 50"},
+        {"infinite height and scale", std::string("rect 0, 0, 100, ") + HUGE + " textscale " + HUGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string definition = "windowDef Desktop { rect 0, 0, 640, 480\n"
+                                       " windowDef T { rect 0, 0, 200, 50 text \"some words to wrap\" " +
+                                       c.entries +
+                                       " }\n"
+                                       " windowDef After { rect 300, 300, 20, 20 backcolor 1, 1, 1, 1 }\n"
+                                       "}\n";
+        ASSERT_TRUE(Load(definition.c_str()));
+        Screen(640, 480);
+        desktop->Redraw(0.0f, 0.0f);
+        bool afterDrawn = false;
+        for (const recordedQuad_t& quad : render.quads) {
+            afterDrawn = afterDrawn || Box(quad) == quadBox_t{300, 300, 20, 20};
+        }
+        EXPECT_TRUE(afterDrawn);
+    }
+}
+
 }  // namespace

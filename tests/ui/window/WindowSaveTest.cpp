@@ -12,6 +12,7 @@
 #include "framework/input/KeyNumbers.h"
 #include "tests/support/TestHost.h"
 #include "tests/ui/window/GuiParseFixture.h"
+#include "tests/ui/window/WindowDrawFixture.h"
 
 namespace {
 
@@ -364,6 +365,65 @@ TEST_F(WindowSaveTest, FlippedAndCutSavesAreRefusedOrRunCleanly) {
     for (size_t length = 0; length < good.size(); length++) {
         EXPECT_FALSE(Restore(copy.gui, good.substr(0, length))) << length;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Saves are outside data: a value in them can be any bit pattern.
+class WindowSaveDrawTest : public WindowDrawTest {
+protected:
+    bool RestoreDrawn(LoadedGui& copy, const std::string& bytes) {
+        copy.gui.GetDesktop()->SetDC(&canvas);
+        AddFile("restore.bin", bytes);
+        zkFile* f = zkLib::fileSystem->OpenFileRead("restore.bin");
+        const bool read = copy.gui.ReadFromSaveGame(f);
+        zkLib::fileSystem->CloseFile(f);
+        return read;
+    }
+};
+
+constexpr const char DRAWN_GUI[] =
+    "windowDef Desktop { rect 0,0,640,480 backcolor 1,1,1,1\n"
+    "  onTime 100 { set \"gui::t\" 1 ; }\n"
+    "  windowDef A { rect 10,10,100,100 text \"alpha beta gamma delta\" textscale 0.3 bordersize 1\n"
+    "    bordercolor 1,0,0,1 shadow 1 onAction { set \"gui::a\" 1 ; } }\n"
+    "  windowDef B { rect 200,10,100,100 text \"bee\" rotate 10 shear 0.1, 0 onAction { } }\n"
+    "}\n";
+
+// Bytes of a save damaged in sign, exponent and low bits: whatever the read
+// accepts draws its next frames.
+TEST_F(WindowSaveDrawTest, AcceptedDamagedSavesDrawTheirNextFrames) {
+    ASSERT_TRUE(Load(DRAWN_GUI));
+    zkFile* f = zkLib::fileSystem->OpenFileWrite("save.bin");
+    gui.WriteToSaveGame(f);
+    zkLib::fileSystem->CloseFile(f);
+    const std::string good = TestHost().fileSystem.Contents("save.bin");
+    {
+        LoadedGui copy(DRAWN_GUI);
+        ASSERT_TRUE(RestoreDrawn(copy, good));
+        render.quads.clear();
+        copy.gui.GetDesktop()->Redraw(0.0f, 0.0f);
+        EXPECT_NE(DrawnText().find("bee"), std::string::npos) << DrawnText();
+    }
+    int accepted = 0;
+    for (size_t at = 0; at < good.size(); at++) {
+        for (const unsigned char mask : {0x01, 0x40, 0x7f, 0x80, 0xff}) {
+            std::string bytes = good;
+            bytes[at] = static_cast<char>(bytes[at] ^ mask);
+            LoadedGui copy(DRAWN_GUI);
+            if (!RestoreDrawn(copy, bytes)) {
+                continue;
+            }
+            accepted++;
+            zkWindow* copyDesktop = copy.gui.GetDesktop();
+            copyDesktop->Redraw(0.0f, 0.0f);
+            copy.gui.SetTime(copy.gui.GetTime() + 100);
+            copyDesktop->Redraw(0.0f, 0.0f);
+        }
+    }
+    EXPECT_GT(accepted, 0);
 }
 
 }  // namespace
