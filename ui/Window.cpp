@@ -619,8 +619,8 @@ void zkWindow::ClientToScreen(float point[2]) const {
     int sumX = 0;
     int sumY = 0;
     for (const zkWindow* w = this; w != nullptr; w = w->parent) {
-        sumX = static_cast<int>(static_cast<float>(sumX) + w->rect.Value().x);
-        sumY = static_cast<int>(static_cast<float>(sumY) + w->rect.Value().y);
+        sumX = WinFloatToInt(static_cast<float>(sumX) + w->rect.Value().x);
+        sumY = WinFloatToInt(static_cast<float>(sumY) + w->rect.Value().y);
     }
     point[0] += static_cast<float>(sumX);
     point[1] += static_cast<float>(sumY);
@@ -630,8 +630,8 @@ void zkWindow::ScreenToClient(float point[2]) const {
     int sumX = 0;
     int sumY = 0;
     for (const zkWindow* w = this; w != nullptr; w = w->parent) {
-        sumX = static_cast<int>(static_cast<float>(sumX) + w->rect.Value().x);
-        sumY = static_cast<int>(static_cast<float>(sumY) + w->rect.Value().y);
+        sumX = WinFloatToInt(static_cast<float>(sumX) + w->rect.Value().x);
+        sumY = WinFloatToInt(static_cast<float>(sumY) + w->rect.Value().y);
     }
     point[0] -= static_cast<float>(sumX);
     point[1] -= static_cast<float>(sumY);

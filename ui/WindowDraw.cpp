@@ -108,9 +108,9 @@ void zkWindow::Redraw(float x, float y) {
     }
     if ((flags & WINFLAG_SHOWCOORDS) != 0) {
         dc->clippingEnabled = false;
-        const zkStr line = FormatTemp("x: %i y: %i  cursorx: %i cursory: %i", static_cast<int>(rect.Value().x),
-                                      static_cast<int>(rect.Value().y), static_cast<int>(gui->CursorX()),
-                                      static_cast<int>(gui->CursorY()));
+        const zkStr line = FormatTemp("x: %i y: %i  cursorx: %i cursory: %i", WinFloatToInt(rect.Value().x),
+                                      WinFloatToInt(rect.Value().y), WinFloatToInt(gui->CursorX()),
+                                      WinFloatToInt(gui->CursorY()));
         dc->DrawTextBlock(line.c_str(), EDIT_LABEL_SCALE, 0, zkGuiCanvas::colorWhite, SHOW_COORDS_RECT, false);
         dc->clippingEnabled = true;
     }
@@ -246,10 +246,10 @@ void zkWindow::DrawTextShadow(const char* shown, float alpha, const zkRectangle&
 void zkWindow::DrawEditLabels() {
     const zkRectangle& r = rect.Value();
     dc->clippingEnabled = false;
-    const zkStr position = FormatTemp("x: %i  y: %i", static_cast<int>(r.x), static_cast<int>(r.y));
+    const zkStr position = FormatTemp("x: %i  y: %i", WinFloatToInt(r.x), WinFloatToInt(r.y));
     dc->DrawTextBlock(position.c_str(), EDIT_LABEL_SCALE, 0, zkGuiCanvas::colorWhite,
                       zkRectangle(r.x, r.y - EDIT_LABEL_ABOVE, EDIT_LABEL_WIDTH, EDIT_LABEL_HEIGHT), false);
-    const zkStr size = FormatTemp("w: %i  h: %i", static_cast<int>(r.w), static_cast<int>(r.h));
+    const zkStr size = FormatTemp("w: %i  h: %i", WinFloatToInt(r.w), WinFloatToInt(r.h));
     dc->DrawTextBlock(size.c_str(), EDIT_LABEL_SCALE, 0, zkGuiCanvas::colorWhite,
                       zkRectangle(r.x + r.w, r.y + r.h + EDIT_LABEL_BELOW, EDIT_LABEL_WIDTH, EDIT_LABEL_HEIGHT),
                       false);

@@ -4,6 +4,7 @@
 // labels; trail animation; debug overlays.
 
 #include <cmath>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -442,6 +443,32 @@ TEST_F(WindowDrawTest, TextOfOverflowingSizesDrawsAndTheFrameGoesOn) {
         }
         EXPECT_TRUE(afterDrawn);
     }
+}
+
+// Coordinates shown as integers, and the integer sums that turn screen points
+// into window points, stop at the ends of the int range for positions that
+// overflowed to an infinity.
+TEST_F(WindowDrawTest, CoordinatesOfOverflowingPositionsStopAtTheEndsOfTheIntRange) {
+    constexpr const char* HUGE = "1000000 * 1000000 * 1000000 * 1000000 * 1000000 * 1000000 * 1000000";
+    const std::string definition = std::string("windowDef Desktop { rect 0, 0, 640, 480\n"
+                                               " windowDef T { showcoords 1 rect ") +
+                                   HUGE + ", -1 * " + HUGE + ", 10, 10 }\n}\n";
+    ASSERT_TRUE(Load(definition.c_str()));
+    Screen(640, 480);
+    desktop->Redraw(0.0f, 0.0f);
+    EXPECT_NE(DrawnText().find("x: 2147483647 y: -214"), std::string::npos) << DrawnText();
+    // The editor's labels print the same numbers, off the screen.
+    cvarSystem->SetBool("gui_edit", true);
+    Win("T")->Draw(0, 0.0f, 0.0f);
+    cvarSystem->SetBool("gui_edit", false);
+    float point[2] = {0.0f, 0.0f};
+    Win("T")->ScreenToClient(point);
+    EXPECT_EQ(point[0], -static_cast<float>(INT_MAX));
+    EXPECT_EQ(point[1], -static_cast<float>(INT_MIN));
+    point[0] = point[1] = 0.0f;
+    Win("T")->ClientToScreen(point);
+    EXPECT_EQ(point[0], static_cast<float>(INT_MAX));
+    EXPECT_EQ(point[1], static_cast<float>(INT_MIN));
 }
 
 }  // namespace
