@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "baselib/math/Math.h"
 #include "baselib/parse/Parser.h"
 #include "framework/CVar.h"
 #include "framework/CVarSystem.h"
@@ -196,7 +197,7 @@ void zkEditWindow::KeepCaretVisible() {
                 break;
             }
         }
-        const int v = WinFloatToInt(scroller->GetValue());
+        const int v = TruncateToInt(scroller->GetValue());
         if (caretLine >= v && caretLine < v + visible) {
             return;
         }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "baselib/math/Math.h"
 #include "baselib/parse/Parser.h"
 #include "baselib/parse/Token.h"
 #include "framework/Common.h"
@@ -200,7 +201,7 @@ void zkListWindow::ReadItems() {
     const int lastTop = std::max(rows.Num() - visibleRows, 0);
     const float top = std::clamp(scroller->GetValue(), 0.0f, static_cast<float>(lastTop));
     scroller->SetValue(top);
-    firstRow = WinFloatToInt(scroller->GetValue());
+    firstRow = TruncateToInt(scroller->GetValue());
     clickTime = 0;
     typeAhead = "";
 }
@@ -247,13 +248,13 @@ void zkListWindow::StateChanged(bool) {
 }
 
 void zkListWindow::PartnerUpdated(zkWindow*) {
-    firstRow = WinFloatToInt(scroller->GetValue());
+    firstRow = TruncateToInt(scroller->GetValue());
 }
 
 // --- events ---
 
 int zkListWindow::ClickedRow(float cursorY, int rowHeight) const {
-    return WinFloatToInt((cursorY - actualY - ROW_BACKGROUND_OFFSET) / static_cast<float>(rowHeight)) + firstRow;
+    return TruncateToInt((cursorY - actualY - ROW_BACKGROUND_OFFSET) / static_cast<float>(rowHeight)) + firstRow;
 }
 
 void zkListWindow::TypeAhead(int c) {
@@ -294,7 +295,7 @@ void zkListWindow::FollowSelection(int visibleRows, bool ctrl) {
         }
         firstRow = std::clamp(firstRow, 0, std::max(rows.Num() - visibleRows, 0));
         scroller->SetValue(static_cast<float>(firstRow));
-        firstRow = WinFloatToInt(scroller->GetValue());
+        firstRow = TruncateToInt(scroller->GetValue());
     } else {
         firstRow = 0;
         scroller->SetValue(0.0f);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "baselib/math/Math.h"
 #include "baselib/file/File.h"
 #include "framework/Common.h"
 #include "framework/FileList.h"
@@ -243,7 +244,7 @@ void zkMarkerWindow::Draw(int, float, float) {
     const float cursorY = gui->CursorY();
     if (r.w > 0.0f && cursorX >= r.x && cursorX <= r.x + r.w && cursorY >= r.y + READOUT_TOP_GAP &&
         cursorY <= r.y + READOUT_TOP_GAP + r.h) {
-        timeUnderCursor = WinFloatToInt((cursorX - r.x) / r.w * length);
+        timeUnderCursor = TruncateToInt((cursorX - r.x) / r.w * length);
         const float textX = cursorX > r.x + r.w - READOUT_WIDTH ? cursorX - READOUT_WIDTH : cursorX;
         SetFont();
         dc->DrawTextBlock(TimeText(timeUnderCursor).c_str(), READOUT_SCALE, 0, zkVec4(1.0f, 1.0f, 1.0f, 1.0f),

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "baselib/math/Math.h"
 #include "baselib/file/File.h"
 #include "baselib/parse/Parser.h"
 #include "baselib/parse/Token.h"
@@ -73,7 +74,7 @@ bool StoreComponents(int type, zkWinVar* var, const float in[zkRegister::MAX_COM
             *static_cast<zkWinBool*>(var) = !(in[0] == 0.0f);
             return true;
         case RegType_Int:
-            *static_cast<zkWinInt*>(var) = WinFloatToInt(in[0]);
+            *static_cast<zkWinInt*>(var) = TruncateToInt(in[0]);
             return true;
         case RegType_Vec2:
             *static_cast<zkWinVec2*>(var) = zkVec2(in[0], in[1]);

@@ -1,8 +1,6 @@
 #include "ui/WinVar.h"
 
-#include <cmath>
 #include <cstdio>
-#include <limits>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,19 +45,6 @@ void ScanComponents(const char* text, float* out, int count) {
 }
 
 }  // namespace
-
-int WinFloatToInt(float value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= 2147483647.0f) {
-        return std::numeric_limits<int>::max();
-    }
-    if (value <= -2147483648.0f) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value);
-}
 
 // --- zkWinVar ---
 

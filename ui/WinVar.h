@@ -26,10 +26,6 @@
 class zkDict;
 class zkFile;
 
-// A float as an integer, truncated toward zero; NaN gives 0 and values
-// beyond the integer range give its ends (a plain cast is undefined there,
-// and register values come from expressions over any data).
-int WinFloatToInt(float value);
 class zkMaterial;
 class zkWindow;
 

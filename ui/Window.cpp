@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "baselib/math/Math.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "ui/GuiCanvas.h"
@@ -619,8 +620,8 @@ void zkWindow::ClientToScreen(float point[2]) const {
     int sumX = 0;
     int sumY = 0;
     for (const zkWindow* w = this; w != nullptr; w = w->parent) {
-        sumX = WinFloatToInt(static_cast<float>(sumX) + w->rect.Value().x);
-        sumY = WinFloatToInt(static_cast<float>(sumY) + w->rect.Value().y);
+        sumX = TruncateToInt(static_cast<float>(sumX) + w->rect.Value().x);
+        sumY = TruncateToInt(static_cast<float>(sumY) + w->rect.Value().y);
     }
     point[0] += static_cast<float>(sumX);
     point[1] += static_cast<float>(sumY);
@@ -630,8 +631,8 @@ void zkWindow::ScreenToClient(float point[2]) const {
     int sumX = 0;
     int sumY = 0;
     for (const zkWindow* w = this; w != nullptr; w = w->parent) {
-        sumX = WinFloatToInt(static_cast<float>(sumX) + w->rect.Value().x);
-        sumY = WinFloatToInt(static_cast<float>(sumY) + w->rect.Value().y);
+        sumX = TruncateToInt(static_cast<float>(sumX) + w->rect.Value().x);
+        sumY = TruncateToInt(static_cast<float>(sumY) + w->rect.Value().y);
     }
     point[0] -= static_cast<float>(sumX);
     point[1] -= static_cast<float>(sumY);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "baselib/math/Matrix.h"
+#include "baselib/math/Math.h"
 #include "framework/CVar.h"
 #include "framework/CVarSystem.h"
 #include "ui/CappedBar.h"
@@ -108,9 +109,9 @@ void zkWindow::Redraw(float x, float y) {
     }
     if ((flags & WINFLAG_SHOWCOORDS) != 0) {
         dc->clippingEnabled = false;
-        const zkStr line = FormatTemp("x: %i y: %i  cursorx: %i cursory: %i", WinFloatToInt(rect.Value().x),
-                                      WinFloatToInt(rect.Value().y), WinFloatToInt(gui->CursorX()),
-                                      WinFloatToInt(gui->CursorY()));
+        const zkStr line = FormatTemp("x: %i y: %i  cursorx: %i cursory: %i", TruncateToInt(rect.Value().x),
+                                      TruncateToInt(rect.Value().y), TruncateToInt(gui->CursorX()),
+                                      TruncateToInt(gui->CursorY()));
         dc->DrawTextBlock(line.c_str(), EDIT_LABEL_SCALE, 0, zkGuiCanvas::colorWhite, SHOW_COORDS_RECT, false);
         dc->clippingEnabled = true;
     }
@@ -246,10 +247,10 @@ void zkWindow::DrawTextShadow(const char* shown, float alpha, const zkRectangle&
 void zkWindow::DrawEditLabels() {
     const zkRectangle& r = rect.Value();
     dc->clippingEnabled = false;
-    const zkStr position = FormatTemp("x: %i  y: %i", WinFloatToInt(r.x), WinFloatToInt(r.y));
+    const zkStr position = FormatTemp("x: %i  y: %i", TruncateToInt(r.x), TruncateToInt(r.y));
     dc->DrawTextBlock(position.c_str(), EDIT_LABEL_SCALE, 0, zkGuiCanvas::colorWhite,
                       zkRectangle(r.x, r.y - EDIT_LABEL_ABOVE, EDIT_LABEL_WIDTH, EDIT_LABEL_HEIGHT), false);
-    const zkStr size = FormatTemp("w: %i  h: %i", WinFloatToInt(r.w), WinFloatToInt(r.h));
+    const zkStr size = FormatTemp("w: %i  h: %i", TruncateToInt(r.w), TruncateToInt(r.h));
     dc->DrawTextBlock(size.c_str(), EDIT_LABEL_SCALE, 0, zkGuiCanvas::colorWhite,
                       zkRectangle(r.x + r.w, r.y + r.h + EDIT_LABEL_BELOW, EDIT_LABEL_WIDTH, EDIT_LABEL_HEIGHT),
                       false);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "baselib/parse/Parser.h"
+#include "baselib/math/Math.h"
 #include "baselib/parse/Token.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
@@ -305,8 +306,8 @@ void zkWindow::EvaluateRegisters(float* r) {
                 }
                 break;
             case EXPR_MOD: {
-                const int dividend = WinFloatToInt(a);
-                const int divisor = WinFloatToInt(b) != 0 ? WinFloatToInt(b) : 1;
+                const int dividend = TruncateToInt(a);
+                const int divisor = TruncateToInt(b) != 0 ? TruncateToInt(b) : 1;
                 // The smallest integer modulo -1 overflows; the remainder is 0 anyway.
                 result = divisor == -1 ? 0.0f : static_cast<float>(dividend % divisor);
                 break;

@@ -317,7 +317,7 @@ void zkGameBearShootWindow::StepTarget() {
         return;
     }
     const float speed = LevelSpeed(currentLevel);
-    const int y = WinFloatToInt(helicopter->position.y);
+    const int y = TruncateToInt(helicopter->position.y);
     if (y > 240) {
         helicopter->velocity.y = -speed;
         goal->velocity.y = -speed;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "baselib/math/Math.h"
 #include "baselib/file/File.h"
 #include "baselib/parse/Parser.h"
 #include "framework/Common.h"
@@ -77,7 +78,7 @@ bool NameContains(const char* name, const char* word) {
 }
 
 int Percent(int part, int whole) {
-    return whole == 0 ? 0 : WinFloatToInt(static_cast<float>(part) / static_cast<float>(whole) * 100.0f);
+    return whole == 0 ? 0 : TruncateToInt(static_cast<float>(part) / static_cast<float>(whole) * 100.0f);
 }
 
 template <class T>
@@ -315,8 +316,8 @@ bool zkGameSSDWindow::ParseRecordKey(const char* name, zkParser* src) {
         case 2: {
             ssdWeaponData_t& w = weaponData[index];
             w.speed = record.ParseFloat();
-            w.damage = WinFloatToInt(record.ParseFloat());
-            w.size = WinFloatToInt(record.ParseFloat());
+            w.damage = TruncateToInt(record.ParseFloat());
+            w.size = TruncateToInt(record.ParseFloat());
             break;
         }
         case 3: {
@@ -662,7 +663,7 @@ void zkGameSSDWindow::PublishGameState() {
     gui->SetStateString("save_accuracy",
                         FormatTemp("%d%%", Percent(rescued, rescued + gameStats.astronautsKilled)));
     if (gameStats.target != nullptr) {
-        const int meters = WinFloatToInt(gameStats.target->position.z / 100.0f) * 100;
+        const int meters = TruncateToInt(gameStats.target->position.z / 100.0f) * 100;
         gui->SetStateString("target_info", FormatTemp("%i meters", meters));
     } else {
         gui->SetStateString("target_info", "No Target");

@@ -578,7 +578,7 @@ SSDPowerup* MakePowerup(zkGameSSDWindow* window, float speed, float rotationSpee
 namespace {
 
 int RandomSpan(float min, float max) {
-    return SSD_RandomInt(WinFloatToInt(max - min));
+    return SSD_RandomInt(TruncateToInt(max - min));
 }
 
 float RandomRotationSpeed(float min, float max) {
@@ -608,8 +608,8 @@ void SpawnAsteroidIfDue(zkGameSSDWindow* window) {
     }
     const ssdAsteroidData_t& data = window->AsteroidData();
     const float margin = window->LevelData().spawnBuffer * 2.0f;
-    const float x = static_cast<float>(SSD_RandomInt(WinFloatToInt(margin + 640.0f))) - (margin + 320.0f);
-    const float y = static_cast<float>(SSD_RandomInt(WinFloatToInt(margin + 480.0f))) - (margin + 240.0f);
+    const float x = static_cast<float>(SSD_RandomInt(TruncateToInt(margin + 640.0f))) - (margin + 320.0f);
+    const float y = static_cast<float>(SSD_RandomInt(TruncateToInt(margin + 480.0f))) - (margin + 240.0f);
     const float speed = static_cast<float>(RandomSpan(data.speedMin, data.speedMax)) + data.speedMin;
     const float size = static_cast<float>(RandomSpan(data.sizeMin, data.sizeMax)) + data.sizeMin;
     const float rotationSpeed = RandomRotationSpeed(data.rotateMin, data.rotateMax);
