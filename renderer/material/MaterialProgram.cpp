@@ -74,8 +74,10 @@ int ReadIndex(zkLexer& src, int max) {
     if (!ReadLineArgument(src, token) || !IsPlainNumber(token.text.c_str())) {
         return -1;
     }
-    const int index = std::atoi(token.text.c_str());
-    return index >= 0 && index <= max ? index : -1;
+    // Its integer part, saturated: a number past the int range is out of
+    // range, never wrapped into it.
+    const long index = std::strtol(token.text.c_str(), nullptr, 10);
+    return index >= 0 && index <= max ? static_cast<int>(index) : -1;
 }
 
 }  // namespace

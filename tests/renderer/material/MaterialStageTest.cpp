@@ -546,6 +546,10 @@ TEST_F(MaterialStageTest, ProgramErrorsDefaultTheMaterial) {
         {"vertexParm x 1", "bad vertexParm number\n"},
         {"fragmentParm ten 1", "bad fragmentParm number\n"},
         {"fragmentMap 9 a", "bad fragmentMap number\n"},
+        // Numbers past the int range are above 7 too, not their low bits.
+        {"vertexParm 4294967299 1", "bad vertexParm number\n"},
+        {"fragmentParm 99999999999999999999 1", "bad fragmentParm number\n"},
+        {"fragmentMap 4294967296 a", "bad fragmentMap number\n"},
         {"shaderParm a 1\n glslProgram p", "shaderParm specified before glslProgram in material 'm'"},
         {"shaderTexture a b\n glslProgram p", "shaderTexture specified before glslProgram in material 'm'"},
         {"glslProgram\n map a", "missing glslProgram name in material 'm'"},
