@@ -333,6 +333,38 @@ TEST_F(MaterialExpressionTest, RegisterFileHoldsExactly4068Constants) {
     EXPECT_TRUE(Warned("GetExpressionConstant: material 'over' hit MAX_EXPRESSION_REGISTERS"));
 }
 
+// Every operation takes a temporary register, so the register file, not
+// the operation limit, is what a long program runs into first.
+TEST_F(MaterialExpressionTest, TemporariesPastTheRegisterFileDefaultTheMaterial) {
+    std::string fits;
+    for (int i = 0; i < MAX_EXPRESSION_REGISTERS - EXP_REG_NUM_PREDEFINED; i++) {
+        fits += "directportal parm0 * parm1\n";
+    }
+    Reset();
+    AddFile("materials/full.mtr", "full {\n" + fits + "}\nover {\n" + fits + "directportal parm0 * parm1\n}\n");
+    declManagerLocal.Init();
+    const zkMaterial* full = declManagerLocal.FindMaterial("full", false);
+    EXPECT_EQ(full->GetState(), DS_PARSED);
+    EXPECT_EQ(full->numOps, MAX_EXPRESSION_REGISTERS - EXP_REG_NUM_PREDEFINED);
+    const float parms[13] = {3.0f, 0.5f};
+    EXPECT_FLOAT_EQ(Evaluate(full, parms), 1.5f);
+    EXPECT_FALSE(Warned("MAX_EXPRESSION"));
+    const zkMaterial* over = declManagerLocal.FindMaterial("over", false);
+    EXPECT_EQ(over->GetState(), DS_DEFAULTED);
+    EXPECT_TRUE(Warned("GetExpressionTemporary: material 'over' hit MAX_EXPRESSION_REGISTERS"));
+    EXPECT_FALSE(Warned("GetExpressionOp"));
+    // The default material that takes its place draws like any other.
+    ASSERT_EQ(over->GetNumStages(), 1);
+    EXPECT_EQ(over->numOps, 0);
+    EXPECT_EQ(over->portalRegister, -1);
+    const materialStage_t* stage = over->GetStage(0);
+    ASSERT_LT(stage->conditionRegister, over->numRegisters);
+    std::vector<float> registers(static_cast<size_t>(over->numRegisters));
+    const materialViewParms_t view = {};
+    over->EvaluateRegisters(registers.data(), parms, &view, nullptr);
+    EXPECT_FLOAT_EQ(registers[static_cast<size_t>(stage->conditionRegister)], 1.0f);
+}
+
 TEST_F(MaterialExpressionTest, PrintDetailsListsRegistersAndOperations) {
     const zkMaterial* material = Compile("ramp[ parm0 ] - 2", "table ramp { { 0, 1 } }\n");
     TestHost().common.Clear();
