@@ -108,6 +108,22 @@ TEST_F(MaterialGeneralTest, KeywordsSetTheirFields) {
          }},
         // Water clears the solid bit whatever came before it.
         {"{ solid water }", [](const zkMaterial& m) { EXPECT_EQ(m.contentFlags, CONTENTS_WATER); }},
+        // A surface type replaces the one before it; flag bits add up.
+        {"{ metal slick wood ladder }", [](const zkMaterial& m) {
+             EXPECT_EQ(m.surfaceFlags, 4 | SURF_SLICK | SURF_LADDER);
+             EXPECT_EQ(m.contentFlags, CONTENTS_SOLID);
+         }},
+        {"{ forcefield_nobullets }", [](const zkMaterial& m) {
+             EXPECT_EQ(m.surfaceFlags, 11);
+             EXPECT_EQ(m.contentFlags, CONTENTS_FORCEFIELD);
+         }},
+        // "matter_" names a surface parameter by the word after it, in any case;
+        // an empty or unknown word is ignored.
+        {"{ Matter_Stone matter_ matter_nothing }", [](const zkMaterial& m) {
+             EXPECT_EQ(m.surfaceFlags, 2);
+             EXPECT_EQ(m.contentFlags, CONTENTS_SOLID);
+         }},
+        {"{ matter_water }", [](const zkMaterial& m) { EXPECT_EQ(m.contentFlags, CONTENTS_WATER); }},
     };
     for (const GeneralCase& c : cases) {
         SCOPED_TRACE(c.body);
