@@ -275,6 +275,26 @@ TEST_F(MaterialConsistencyTest, ReferencesReachTheImages) {
     EXPECT_EQ(m.portalImage->refCount, 2);
 }
 
+// Light falloff images clamp at their edges; portal images repeat. Both
+// are the material's own, outside every stage.
+TEST_F(MaterialConsistencyTest, FalloffAndPortalImagesKeepTheirSampling) {
+    const zkMaterial& m = Parse("{ lightFalloffImage lights/falloff\n portalImage textures/p ignored words\n"
+                                " { map a } }");
+    ASSERT_EQ(m.GetState(), DS_PARSED);
+    ASSERT_NE(m.lightFalloffImage, nullptr);
+    EXPECT_STREQ(m.lightFalloffImage->name.c_str(), "lights/falloff");
+    EXPECT_EQ(m.lightFalloffImage->repeat, IR_CLAMP);
+    ASSERT_NE(m.portalImage, nullptr);
+    EXPECT_STREQ(m.portalImage->name.c_str(), "textures/p");
+    EXPECT_EQ(m.portalImage->repeat, IR_REPEAT);
+    EXPECT_EQ(m.GetNumStages(), 1);
+    // Without a name on its line it only warns.
+    const zkMaterial& bare = Parse("{ portalImage\n { map a } }");
+    EXPECT_EQ(bare.GetState(), DS_PARSED);
+    EXPECT_EQ(bare.portalImage, nullptr);
+    EXPECT_TRUE(Warned("missing parameter for 'portalImage' in 'm'"));
+}
+
 TEST_F(MaterialConsistencyTest, ReparsingReleasesWhatTheStagesOwned) {
     // Cinematics and program records are freed when the material parses
     // again and when it goes; the sanitizer run reports any that leak.
