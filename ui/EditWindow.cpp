@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "baselib/math/Math.h"
@@ -157,21 +158,20 @@ void zkEditWindow::KeepCaretVisible() {
     }
     SetFont();
     if (!wrap) {
-        int c = 0;
+        // Sizes from a GUI file may have overflowed to an infinity: the sums run in 64 bits on whole pixels.
+        long long c = 0;
         if (passwordVar) {
-            c = caretIndex * dc->GlyphAdvance('*', textScale);
+            c = static_cast<long long>(caretIndex) * dc->GlyphAdvance('*', textScale);
         } else if (caretIndex >= 1) {
             c = dc->MeasureText(text.GetText(), textScale, caretIndex);
         }
-        const int m = static_cast<int>(GetMaxCharWidth());
-        if (c - m < scrollX) {
-            scrollX = c - SCROLL_BACK_GLYPHS * m;
+        const long long m = TruncateToInt(GetMaxCharWidth());
+        long long scroll = scrollX;
+        if (c - m < scroll) {
+            scroll = c - SCROLL_BACK_GLYPHS * m;
         }
-        const int rightEdge = m + c - static_cast<int>(textRect.w);
-        if (scrollX < rightEdge) {
-            scrollX = rightEdge;
-        }
-        scrollX = std::max(scrollX, 0);
+        scroll = std::max(scroll, m + c - TruncateToInt(textRect.w));
+        scrollX = static_cast<int>(std::clamp<long long>(scroll, 0, std::numeric_limits<int>::max()));
         scroller->SetRange(0.0f, 0.0f, 1.0f);
         return;
     }
@@ -180,9 +180,11 @@ void zkEditWindow::KeepCaretVisible() {
     area.w -= scrollbarWidth;
     const int cursor = (flags & WINFLAG_HAS_FOCUS) != 0 ? caretIndex : -1;
     dc->DrawTextBlock(text.GetText(), textScale, textAlign, foreColor.Value(), area, true, cursor, true, &lineStarts);
-    const int lineHeight = static_cast<int>(GetMaxCharHeight()) + LINE_GAP;
-    const int visible = static_cast<int>(textRect.h / static_cast<float>(lineHeight));
     const int lines = lineStarts.Num();
+    const int lineHeight = std::min(TruncateToInt(GetMaxCharHeight()), std::numeric_limits<int>::max() - LINE_GAP) +
+                           LINE_GAP;
+    // A height of no lines or of more than the text has are all the same to the scrolling below.
+    const int visible = std::clamp(TruncateToInt(textRect.h / static_cast<float>(lineHeight)), 0, lines + 1);
     scroller->SetRange(0.0f, static_cast<float>(visible <= lines ? lines - visible + 1 : 0), 1.0f);
     int top = 0;
     if (forceScroll) {

@@ -205,6 +205,30 @@ TEST_F(EditWindowTest, ALimitOfZeroOrBelowBecomesTen) {
     }
 }
 
+// A GUI file's sizes can overflow to an infinity; typing still keeps the caret in view by whole pixels and lines
+// inside the int range, and the field draws.
+TEST_F(EditWindowTest, SizesThatOverflowStillTypeAndDraw) {
+    const std::string huge = "1000000 * 1000000 * 1000000 * 1000000 * 1000000 * 1000000 * 1000000";
+    const std::string settings[] = {
+        "bordersize 1e30",
+        "bordersize -1e30",
+        "rect 0, 0, -1 * " + huge + ", 20",
+        "password 1 textscale " + huge,
+        "wrap 1 rect 0, 0, 100, " + huge,
+        "wrap 1 rect 0, 0, 100, -1 * " + huge,
+        "wrap 1 textscale " + huge,
+    };
+    for (const std::string& setting : settings) {
+        SCOPED_TRACE(setting);
+        Open(setting + " text \"ab\"");
+        Press(K_END);
+        TypeText("cd");
+        Draw();
+        EXPECT_STREQ(Text(), "abcd");
+        EXPECT_GE(Edit()->ScrollX(), 0);
+    }
+}
+
 TEST_F(EditWindowTest, TheCaretIsBroughtBackIntoATextShortenedFromOutside) {
     Open("text \"a long line of text\"");
     Edit()->text = "ab";
