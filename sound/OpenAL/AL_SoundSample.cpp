@@ -32,6 +32,12 @@ bool IsPlayableChannelCount(int channels) {
     return channels == 1 || channels == 2;
 }
 
+// OpenAL takes the rate as a signed int and refuses 0: a file's rate outside
+// that range would fail the upload and abort the load instead of defaulting.
+bool IsPlayableRate(int64_t rate) {
+    return rate >= 1 && rate <= INT32_MAX;
+}
+
 // Reads a whole file through the file system; false when missing, empty or short.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, int64_t& timestamp) {
     zkFile* file = zkLib::fileSystem->OpenFileRead(path);
@@ -199,6 +205,11 @@ bool zkSoundSample_OpenAL::LoadOgg(const char* path) {
         MakeDefault();
         return false;
     }
+    if (!IsPlayableRate(rate)) {
+        common->Warning("LoadOgg( %s ) : invalid sample rate %u", path, static_cast<unsigned>(rate));
+        MakeDefault();
+        return false;
+    }
     fileTime = timestamp;
     SetPcm(channels, rate, std::move(samples));
     return true;
@@ -235,7 +246,7 @@ bool zkSoundSample_OpenAL::LoadWavData(zkWavReader& reader, const char* path) {
     if (!IsPlayableChannelCount(format.channels)) {
         return RefuseWav(path, "Unsupported number of channels");
     }
-    if (format.sampleRate == 0) {
+    if (!IsPlayableRate(format.sampleRate)) {
         return RefuseWav(path, "Invalid sample rate");
     }
     if (format.formatTag == WAVE_FORMAT_TAG_XMA2) {
@@ -381,7 +392,7 @@ bool zkSoundSample_OpenAL::ReadPreconverted(zkFile* file) {
     // so a damaged file is refused instead of uploading what it does not hold.
     const int64_t remaining = static_cast<int64_t>(file->Length()) - file->Tell();
     if (bufferCount != 1 || bufferCount * 8ll > remaining || first != 0 || frames > INT32_MAX ||
-        totalBytes > INT32_MAX || !IsPlayableChannelCount(format.channels) || format.sampleRate == 0) {
+        totalBytes > INT32_MAX || !IsPlayableChannelCount(format.channels) || !IsPlayableRate(format.sampleRate)) {
         return false;
     }
     if (format.formatTag == WAVE_FORMAT_TAG_EXTENSIBLE) {

@@ -248,6 +248,48 @@ TEST_F(SampleLoadTest, AFileLoadedAfterADefaultedFormatLeavesNoBufferOfTheTone) 
     }
 }
 
+// OpenAL takes rates up to the largest int; a file claiming more becomes the
+// tone (or gives way to the next format) instead of failing the upload, and
+// what loaded plays on a voice.
+TEST_F(SampleLoadTest, RatesOpenALCannotTakeDefaultInsteadOfFailingTheUpload) {
+    OpenHardware();
+    std::string ogg = OggVorbis(1, 22050, 1000);
+    ogg[43] = '\x80';  // the top byte of the rate in the identification header
+    std::string preconverted = Preconverted({5, 6}, 22050, 3);
+    preconverted[4 + 8 + 1 + 4 + 4 + 7] = '\x80';  // the top byte of the format's rate
+    const struct {
+        const char* path;
+        std::string file;
+        const char* warning;  // null: refused silently, the WAV of the same name loads
+    } cases[] = {
+        {"sound/rate.wav", PcmWav({10, -10}, 1, 0x80000000u), "LoadWav( sound/rate.wav ) : Invalid sample rate"},
+        {"sound/rate.ogg", ogg, "LoadOgg( sound/rate.ogg ) : invalid sample rate 2147505698"},
+        {"generated/sound/rate.zkwav", preconverted, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TestHost().fileSystem.Clear();
+        TestHost().common.warnings.clear();
+        AddFile(c.path, c.file, 5);
+        if (c.warning == nullptr) {
+            AddFile("sound/rate.wav", PcmWav({1, 2}, 1, 22050), 6);
+        }
+        auto sample = Load("sound/rate");
+        if (c.warning != nullptr) {
+            EXPECT_TRUE(sample->IsDefault());
+            EXPECT_TRUE(Warned(c.warning));
+        } else {
+            EXPECT_EQ(sample->fileTime, 6);
+        }
+        ASSERT_EQ(alIsBuffer(sample->alBufferName), AL_TRUE);
+        zkSoundVoice_OpenAL* voice = system.ObtainVoice(sample.get(), nullptr);
+        ASSERT_NE(voice, nullptr);
+        voice->BeginPlayback(0, 0);
+        EXPECT_TRUE(voice->IsSourcePlaying());
+        system.ReturnVoice(voice);
+    }
+}
+
 TEST_F(SampleLoadTest, GarbageOggWarnsAndDefaults) {
     AddFile("sound/junk.ogg", "OggS but not really a vorbis stream");
     auto sample = Load("sound/junk");
