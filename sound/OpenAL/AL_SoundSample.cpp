@@ -406,7 +406,8 @@ bool zkSoundSample_OpenAL::ReadPreconverted(zkFile* file) {
         framesHeld = static_cast<int64_t>(totalBytes / format.blockAlign) *
                      WaveFormatU16(format, ADPCM_SAMPLES_PER_BLOCK_OFFSET);
     } else if (format.formatTag == WAVE_FORMAT_TAG_PCM && format.bitsPerSample == 16 &&
-               format.blockAlign == format.channels * 2) {
+               format.blockAlign == format.channels * 2 && totalBytes % format.blockAlign == 0) {
+        // OpenAL takes PCM in whole frames only.
         framesHeld = totalBytes / format.blockAlign;
     } else {
         return false;

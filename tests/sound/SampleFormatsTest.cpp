@@ -81,21 +81,25 @@ TEST_F(SampleFormatsTest, PreconvertedSampleLoadsItsFieldsAndEnvelope) {
     EXPECT_EQ(sample->envelope, (std::vector<uint8_t>{0x10, 0x20, 0x30}));
 }
 
-// Each damage makes the file refused, so the search goes on to the WAV.
+// Each damage makes the file refused, so the search goes on to the WAV,
+// whose data OpenAL takes.
 TEST_F(SampleFormatsTest, DamagedPreconvertedFilesAreRefused) {
+    OpenHardware();
     const std::string good = Preconverted({5, 6, 7}, 11025, 3);
     const size_t envelopeCount = 4 + 8 + 1 + 4 + 4 + 16;
     const size_t dataBytes = envelopeCount + 4 + 3;
     const size_t bufferCount = dataBytes + 4;
     const size_t bufferFrames = bufferCount + 4;
     const size_t bufferBytes = bufferFrames + 4;
-    const auto patched = [&good](size_t at, uint32_t value) {
-        std::string damaged = good;
+    const auto patchedFrom = [](std::string damaged, size_t at, uint32_t value) {
         std::string bytes;
         PutBigU32(bytes, value);
         damaged.replace(at, 4, bytes);
         return damaged;
     };
+    const auto patched = [&](size_t at, uint32_t value) { return patchedFrom(good, at, value); };
+    // Seven data bytes of 16-bit mono: three frames and half of a fourth.
+    const std::string halfFrame = patchedFrom(patched(dataBytes, 7), bufferBytes, 7) + '\0';
     const struct {
         const char* what;
         std::string file;
@@ -108,6 +112,7 @@ TEST_F(SampleFormatsTest, DamagedPreconvertedFilesAreRefused) {
         {"buffer count zero", patched(bufferCount, 0)},
         {"frames beyond the data", patched(bufferFrames, 4)},
         {"buffer bytes disagree", patched(bufferBytes, 4)},
+        {"data not whole frames", halfFrame},
     };
     AddFile("sound/pc.wav", PcmWav({1}, 1, 22050), 42);
     for (const auto& c : cases) {
