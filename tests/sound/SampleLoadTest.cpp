@@ -290,6 +290,53 @@ TEST_F(SampleLoadTest, RatesOpenALCannotTakeDefaultInsteadOfFailingTheUpload) {
     }
 }
 
+// Whatever a loader accepts, down to a data chunk of no bytes, OpenAL takes
+// as it was decoded, and a voice plays it.
+TEST_F(SampleLoadTest, AcceptedFilesUploadWhatTheyDecodedAndPlay) {
+    OpenHardware();
+    const std::string stereoAdpcmExtra = AdpcmExtra(6);
+    const std::string stereoAdpcm = Riff(Chunk("fmt ", FormatBody(2, 2, 11025, 18, 4, &stereoAdpcmExtra)) +
+                                         Chunk("data", std::string(18 * 2 + 5, '\x5A')));
+    const struct {
+        const char* path;
+        std::string file;
+        int channels;
+    } cases[] = {
+        {"sound/p.wav", PcmWav({1, 2, 3, 4, 5, 6}, 2, 48000), 2},
+        {"sound/p.wav", Riff(Chunk("fmt ", FormatBody(1, 1, 22050, 2, 16)) + Chunk("data", "")), 1},
+        {"sound/p.wav", Riff(Chunk("fmt ", FormatBody(1, 2, 22050, 4, 16)) + Chunk("data", "abcdefg")), 2},
+        {"sound/p.wav", Riff(Chunk("fmt ", FormatBody(1, 1, 22050, 2, 16))), 1},
+        {"sound/p.wav", stereoAdpcm, 2},
+        {"sound/p.wav", AdpcmWav(std::string(5, '\0'), 9), 1},
+        {"sound/p.ogg", OggVorbis(2, 44100, 3000), 2},
+        {"sound/p.roq", RoQFile(RoQChunk(0x1021, 0x1020, "\x01\x02\x83")), 2},
+        {"generated/sound/p.zkwav", Preconverted({5, 6, 7}, 11025, 9), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TestHost().fileSystem.Clear();
+        AddFile(c.path, c.file, 9);
+        auto sample = Load("sound/p");
+        ASSERT_EQ(sample->fileTime, 9);
+        ASSERT_EQ(alIsBuffer(sample->alBufferName), AL_TRUE);
+        ALint size = -1;
+        ALint channels = 0;
+        ALint frequency = 0;
+        alGetBufferi(sample->alBufferName, AL_SIZE, &size);
+        alGetBufferi(sample->alBufferName, AL_CHANNELS, &channels);
+        alGetBufferi(sample->alBufferName, AL_FREQUENCY, &frequency);
+        EXPECT_EQ(size, sample->dataBytes);
+        EXPECT_EQ(size, sample->sampleFrames * c.channels * 2);
+        EXPECT_EQ(channels, c.channels);
+        EXPECT_EQ(frequency, static_cast<ALint>(sample->waveFormat.sampleRate));
+        zkSoundVoice_OpenAL* voice = system.ObtainVoice(sample.get(), nullptr);
+        ASSERT_NE(voice, nullptr);
+        voice->BeginPlayback(0, 0);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+        system.ReturnVoice(voice);
+    }
+}
+
 TEST_F(SampleLoadTest, GarbageOggWarnsAndDefaults) {
     AddFile("sound/junk.ogg", "OggS but not really a vorbis stream");
     auto sample = Load("sound/junk");
