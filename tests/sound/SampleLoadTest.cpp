@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "baselib/core/Exception.h"
 #include "sound/SampleDecoders.h"
 #include "tests/sound/SoundFixture.h"
 
@@ -187,6 +188,16 @@ TEST_F(SampleLoadTest, Xma2LastBlockHoldsTheRestOfTheDataChunk) {
     EXPECT_EQ(sample.firstFrame, 0);
     EXPECT_EQ(sample.sampleFrames, 250);
     EXPECT_EQ(sample.dataBytes, 150);
+}
+
+// Nothing decodes XMA2 here: a sample found in it aborts the load, naming it.
+TEST_F(SampleLoadTest, AnXma2SampleAbortsTheLoadNamingIt) {
+    AddFile("sound/x.wav",
+            Riff(Xma2Format(64, 3, 250) + Chunk("data", std::string(150, '\1')) + SeekTable({100, 200, 300})));
+    EXPECT_THROW(Load("sound/x"), zkException);
+    ASSERT_FALSE(TestHost().common.errors.empty());
+    EXPECT_EQ(TestHost().common.errors.back(),
+              "zkSoundSample_OpenAL::CreateOpenALBuffer: could not decode XMA2 'sound/x' to 16 bit format");
 }
 
 TEST_F(SampleLoadTest, TheDefaultToneHoldsAHalfScaleSineInPairs) {
