@@ -313,9 +313,15 @@ bool zkSoundSample_OpenAL::LoadXma2Blocks(zkWavReader& reader, const char* path)
         }
         block.cumulativeFrames = frames;
     }
-    firstFrame = static_cast<int>(WaveFormatU32(waveFormat, XMA2_PLAY_BEGIN_OFFSET));
-    sampleFrames = static_cast<int>(WaveFormatU32(waveFormat, XMA2_PLAY_LENGTH_OFFSET));
-    const int64_t end = static_cast<int64_t>(firstFrame) + sampleFrames;
+    const int64_t playBegin = WaveFormatU32(waveFormat, XMA2_PLAY_BEGIN_OFFSET);
+    const int64_t playLength = WaveFormatU32(waveFormat, XMA2_PLAY_LENGTH_OFFSET);
+    // Frame positions are ints everywhere after the load.
+    if (playBegin > INT32_MAX || playLength > INT32_MAX || blocks.back().cumulativeFrames > INT32_MAX) {
+        return RefuseWav(path, "Play range past the largest frame count");
+    }
+    firstFrame = static_cast<int>(playBegin);
+    sampleFrames = static_cast<int>(playLength);
+    const int64_t end = playBegin + playLength;
     if (blocks.back().cumulativeFrames < end) {
         sampleFrames = static_cast<int>(blocks.back().cumulativeFrames) - firstFrame;
     } else {

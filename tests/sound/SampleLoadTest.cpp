@@ -190,6 +190,37 @@ TEST_F(SampleLoadTest, Xma2LastBlockHoldsTheRestOfTheDataChunk) {
     EXPECT_EQ(sample.dataBytes, 150);
 }
 
+// A play range that does not fit the frame counts OpenAL and the mixer take
+// (past the largest int) is refused like the other damaged XMA2 records.
+TEST_F(SampleLoadTest, Xma2PlayRangesPastTheLargestIntAreRefused) {
+    const struct {
+        uint32_t first;
+        uint32_t length;
+        uint32_t lastCount;
+    } cases[] = {
+        {0x7FFFFFFFu, 0x7FFFFFFFu, 0x80000000u},
+        {0x80000000u, 1, 0x100},
+        {0, 0x80000000u, 0x100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        std::string extra(34, '\0');
+        extra[10] = 64;  // bytes per block
+        extra[32] = 2;   // block count
+        std::string range;
+        PutU32(range, c.first);
+        PutU32(range, c.length);
+        extra.replace(22, 8, range);
+        AddFile("sound/x.wav", Riff(Chunk("fmt ", FormatBody(0x166, 1, 22050, 2, 16, &extra)) +
+                                    Chunk("data", std::string(100, '\1')) + SeekTable({0x80, c.lastCount})));
+        TestHost().common.warnings.clear();
+        zkSoundSample sample;
+        EXPECT_FALSE(sample.LoadWav("sound/x.wav"));
+        EXPECT_TRUE(sample.IsDefault());
+        EXPECT_TRUE(Warned("LoadWav( sound/x.wav ) : Play range past the largest frame count"));
+    }
+}
+
 // Nothing decodes XMA2 here: a sample found in it aborts the load, naming it.
 TEST_F(SampleLoadTest, AnXma2SampleAbortsTheLoadNamingIt) {
     AddFile("sound/x.wav",
