@@ -71,6 +71,13 @@ TEST_F(ScriptTest, OneLineScriptsReportTheirErrorWithItsPosition) {
         // Found by the fuzzer that runs scripts: folding "||" deleted the literal the store still named.
         {"void f() { float t = 9199 || 99121 = 122 * 1; }", "Assignment to a constant"},
         {"void f() { float x; 3 += x; }", "Assignment to a constant"},
+        {"void f() { vector v = '1 a 3'; }",
+         "vector '1 a 3' is not in the form of 'x y z'.  expected float value, found 'a'"},
+        {"void f() { float x; x = 1 ^ 2; }", "Unknown punctuation '^'"},
+        {"void g() {} void f() { sys.g(); }", "\"g\" cannot be called with object notation"},
+        {"void g(float a) {} void f() { g('1 2 3'); }", "type mismatch on parm 1 of call to 'g'"},
+        {"object o { float x; }; void f() { o a; thread a.x; }", "Expecting function call after 'thread'"},
+        {"object print { };", "'print' : redefinition; different basic types"},
     };
     for (const auto& c : cases) {
         program->PrepareCompile();
@@ -109,6 +116,24 @@ TEST_F(ScriptTest, AnIncludedFileEndingInsideAFunctionNamesIt) {
     EXPECT_NE(CompileError("void open() {\n float x;\n").find("Unexpected end of file inside function 'open'"),
               std::string::npos)
         << "the main text ending inside a function is the same error";
+}
+
+TEST_F(ScriptTest, AnIncludedFileEndingInsideAnObjectOrNamespaceNamesIt) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"namespace n {\n float a;\n", "inside namespace 'n'"},
+        {"object o {\n float a;\n", "inside object 'o'"},
+    };
+    for (const auto& c : cases) {
+        program->PrepareCompile();
+        TestHost().fileSystem.AddFile("script/broken.script", c.text);
+        EXPECT_EQ(CompileError("#include \"script/broken.script\"\nfloat b;\n"),
+                  std::string("Error: file script/broken.script, line 2: Unexpected end of file ") + c.message +
+                      ".  Missing closing braces.\n")
+            << c.text;
+    }
 }
 
 TEST_F(ScriptTest, FunctionsAndErrorsNameTheFileTheyAreInAcrossNestedIncludes) {
