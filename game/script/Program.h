@@ -152,6 +152,7 @@ public:
 
 private:
     void RestoreConsoleTexts(zkRestoreGame* file);
+    void TerminateGlobalStrings();
 
     zkList<zkStr> files;
     zkStr currentFileName;

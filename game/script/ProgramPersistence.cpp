@@ -151,9 +151,25 @@ bool zkProgram::Restore(zkRestoreGame* file) {
         file->ReadByte(byte);
         globals[i] = byte;
     }
+    TerminateGlobalStrings();
     int checksum = 0;
     file->ReadInt(checksum);
     return static_cast<uint32_t>(checksum) == ComputeChecksum();
+}
+
+// The script itself never fills a string's last byte, but a save may: every
+// string variable and constant in the globals gets its terminator back, so
+// no text read from them runs on past their own storage.
+void zkProgram::TerminateGlobalStrings() {
+    for (int i = 0; i < defs.Num(); i++) {
+        zkVarDef* def = defs[i];
+        const zkTypeDef* scopeType = def->scope != nullptr ? def->scope->typeDef : nullptr;
+        const bool global =
+            scopeType == nullptr || (!scopeType->IsObjectDerived() && scopeType->Type() != KIND_FUNCTION);
+        if (def->Kind() == KIND_STRING && global && def->state != DEF_STACK && def->value.stringPtr != nullptr) {
+            def->value.stringPtr[SCRIPT_STRING_CHARS] = '\0';
+        }
+    }
 }
 
 // Compiled as the console compiled them: a text that fails prints its error

@@ -290,6 +290,20 @@ TEST_F(ProgramLifeTest, AConstantRewrittenByARestoreIsStillForgottenByRestart) {
     EXPECT_NE(program->FindConstant(&scriptFloatType, five, ""), nullptr);
 }
 
+TEST_F(ProgramLifeTest, ARestoredStringGlobalEndsInsideItsOwnStorage) {
+    TestHost().fileSystem.AddFile("maps/text.script",
+                                  "string greeting = \"hi\";\nstring after = \"more\";\n");
+    program->CompileFile("maps/text.script");
+    // Only a save can fill a string to its last byte, the terminator's place.
+    std::memset(Global("greeting")->value.stringPtr, 'x', SCRIPT_STRING_BYTES);
+    const std::string saved = Saved();
+    program->Restart();
+    ASSERT_TRUE(Restored(saved));
+    const char* greeting = Global("greeting")->value.stringPtr;
+    EXPECT_EQ(strnlen(greeting, SCRIPT_STRING_BYTES), static_cast<size_t>(SCRIPT_STRING_CHARS));
+    EXPECT_STREQ(Global("after")->value.stringPtr, "more");
+}
+
 TEST_F(ProgramLifeTest, AHostileSaveCannotWriteOutsideTheGlobalsOrChooseWhatCompiles) {
     const std::string tail = Int(program->GlobalBytes()) + Int(0);
     const struct {
