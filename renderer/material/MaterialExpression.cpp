@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "baselib/math/Math.h"
 #include "baselib/parse/Lexer.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
@@ -72,21 +73,6 @@ float Flag(bool value) {
 
 bool FragmentProgramsAvailable() {
     return glCaps.hasVertexPrograms && glCaps.hasFragmentPrograms && r_useFragmentProgramMaterials.GetBool();
-}
-
-// Truncates towards zero like a cast, but a NaN reads 0 and values beyond
-// the int range saturate: a plain cast of those is undefined.
-int TruncateToInt(float value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= static_cast<float>(INT_MAX)) {
-        return INT_MAX;
-    }
-    if (value <= static_cast<float>(INT_MIN)) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
 }
 
 // The remainder takes the dividend's sign; a divisor of 0 counts as 1, and
