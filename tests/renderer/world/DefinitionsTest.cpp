@@ -35,6 +35,7 @@ protected:
     }
     void TearDown() override {
         cvarSystem->SetString("r_skipUpdates", "0");
+        cvarSystem->SetString("r_useEntityCallbacks", "1");
         effectsManager = &effectsManagerDisabled;
         WorldTest::TearDown();
     }
@@ -193,6 +194,37 @@ TEST_F(Definitions, CallbackEntityThatStaysPutKeepsItsLinks) {
     grown.bounds = Box(100);
     world->UpdateEntityDef(handle, &grown);
     EXPECT_EQ(RefAreas(def->entityRefs), (std::vector<int>{0, 1}));
+}
+
+// Supplies the model carried in the callback data (none when the data is empty).
+bool ModelFromCallbackData(renderEntity_t* entity, const frameView_t*) {
+    entity->hModel = static_cast<zkRenderModel*>(entity->modelCallbackData);
+    return true;
+}
+
+TEST_F(Definitions, UndeferredCallbacksRunInsideTheUpdate) {
+    renderEntity_t ent = Entity(nullptr, zkVec3(64, 64, 64), Box(8));
+    ent.modelCallback = ModelFromCallbackData;
+    ent.modelCallbackData = crate;
+
+    // Deferred (the default): the update leaves the callback for the front end.
+    const int deferred = world->AddEntityDef(&ent);
+    EXPECT_NE(world->GetRenderEntity(deferred)->hModel, crate);
+
+    cvarSystem->SetString("r_useEntityCallbacks", "0");
+    const int callbacks = renderSystemLocal.frameCounters.entityDefCallbacks;
+    const int handle = world->AddEntityDef(&ent);
+    EXPECT_EQ(world->GetRenderEntity(handle)->hModel, crate);
+    EXPECT_EQ(renderSystemLocal.frameCounters.entityDefCallbacks, callbacks + 1);
+    EXPECT_FALSE(world->entityDefs[handle]->demoWritten);
+    EXPECT_EQ(RefAreas(world->entityDefs[handle]->entityRefs), std::vector<int>{0});
+
+    // A callback that leaves the model empty is an error.
+    renderEntity_t noModel = ent;
+    noModel.modelCallbackData = nullptr;
+    noModel.origin.x = 70;
+    EXPECT_EQ(ErrorOf([&] { world->UpdateEntityDef(handle, &noModel); }),
+              "R_IssueEntityDefCallback: dynamic entity callback didn't set model");
 }
 
 TEST_F(Definitions, LightParameterChangesKeepDerivedDataUnlessTheMaterialIsDefault) {
