@@ -630,4 +630,65 @@ TEST_F(Callbacks, BoundsGrownPastTheLinkedOnesAreReported) {
     r_checkBounds.SetBool(false);
 }
 
+TEST_F(RenderView, MaterialOverridesSpareMaterialsThatDrawNothing) {
+    Materials("textures/plain { { map _white } }\n"
+              "textures/empty { }\n"
+              "textures/sprite { deform sprite { map _white } }\n"
+              "textures/red { { map _white } }\n"
+              "textures/global { { map _white } }\n"
+              "textures/console { { map _white } }\n");
+    auto material = [](const char* name) { return declManagerLocal.FindMaterial(name); };
+    const zkMaterial* plain = material("textures/plain");
+    const zkMaterial* empty = material("textures/empty");
+    const zkMaterial* sprite = material("textures/sprite");
+    const zkMaterial* red = material("textures/red");
+    const zkMaterial* global = material("textures/global");
+    const zkMaterial* console = material("textures/console");
+
+    struct overrideCase_t {
+        const char* name;
+        const zkMaterial* viewOverride;
+        const char* cvarOverride;
+        const zkMaterial* surface;
+        const zkMaterial* drawn;
+    };
+    const overrideCase_t overrides[] = {
+        {"no override", nullptr, "", plain, plain},
+        {"the primary view's override", global, "", plain, global},
+        {"the view's override wins over the cvar", global, "textures/console", plain, global},
+        {"the cvar without a view override", nullptr, "textures/console", plain, console},
+        {"a material drawing nothing stays", global, "textures/console", empty, empty},
+    };
+    for (const overrideCase_t& c : overrides) {
+        SCOPED_TRACE(c.name);
+        renderViewParms_t parms = View(zkVec3(64, 64, 64));
+        parms.overrideMaterial = c.viewOverride;
+        renderSystemLocal.mainView = ViewRecord(parms);
+        r_materialOverride.SetString(c.cvarOverride);
+        EXPECT_EQ(R_GlobalMaterialOverride(c.surface), c.drawn);
+    }
+    renderSystemLocal.mainView = nullptr;
+    r_materialOverride.SetString("");
+
+    struct remapCase_t {
+        const char* name;
+        const zkMaterial* replacement;
+        const zkMaterial* surface;
+        const zkMaterial* drawn;
+    };
+    const remapCase_t remaps[] = {
+        {"no replacement", nullptr, plain, plain},
+        {"replaced", red, plain, red},
+        {"a deforming surface is dropped", red, sprite, nullptr},
+        {"a deforming surface without replacement stays", nullptr, sprite, sprite},
+        {"a material drawing nothing stays", red, empty, empty},
+    };
+    for (const remapCase_t& c : remaps) {
+        SCOPED_TRACE(c.name);
+        renderEntity_t ent = Entity(nullptr, zkVec3(0, 0, 0), Box(8));
+        ent.replacementMaterial = c.replacement;
+        EXPECT_EQ(R_RemapEntityMaterial(&ent, c.surface), c.drawn);
+    }
+}
+
 }  // namespace
