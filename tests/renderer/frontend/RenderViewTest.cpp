@@ -691,4 +691,38 @@ TEST_F(RenderView, MaterialOverridesSpareMaterialsThatDrawNothing) {
     }
 }
 
+TEST_F(RenderView, OverlayMaterialDrawsEverySurfaceButGuiSurfacesASecondTime) {
+    Materials("textures/plain { { map _white } }\n"
+              "textures/screen { guisurf entity { map _white } }\n"
+              "textures/shell { { map _white } }\n"
+              "textures/empty { }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    struct overlayCase_t {
+        const char* name;
+        const char* surfaceMaterial;
+        const char* overlayMaterial;
+        int surfaces;
+    };
+    const overlayCase_t cases[] = {
+        {"no overlay", "textures/plain", nullptr, 1},
+        {"an overlay on an ordinary surface", "textures/plain", "textures/shell", 2},
+        {"no overlay on a GUI surface", "textures/screen", "textures/shell", 1},
+        {"an overlay that draws nothing", "textures/plain", "textures/empty", 1},
+    };
+    int modelNumber = 0;
+    for (const overlayCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string modelName = "overlaid" + std::to_string(modelNumber++);
+        renderEntity_t ent = Entity(BoxModel(modelName.c_str(), 8, c.surfaceMaterial), zkVec3(192, 64, 64), Box(8));
+        if (c.overlayMaterial != nullptr) {
+            ent.overlayMaterial = declManagerLocal.FindMaterial(c.overlayMaterial);
+        }
+        const int handle = world->AddEntityDef(&ent);
+        const frameView_t* view = Render(View(zkVec3(140, 64, 64)));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(CountEntitySurfaces(view, handle), c.surfaces);
+        world->FreeEntityDef(handle);
+    }
+}
+
 }  // namespace
