@@ -594,4 +594,24 @@ TEST_F(SurfaceGuis, AnEntityGuiIsDrawnOnlyWhereItsSurfaceIsSeen) {
     EXPECT_EQ(gui.redraws, 0);
 }
 
+TEST_F(Interactions, EntitiesWithoutDynamicInteractionsGetNoneOnceAllAreGenerated) {
+    Scene();
+    renderEntity_t staticEnt = Entity(BoxModel("static", 8, "textures/lit"), zkVec3(180, 64, 64), Box(8));
+    staticEnt.noDynamicInteractions = true;
+    const zkRenderEntityLocal* before = world->entityDefs[world->AddEntityDef(&staticEnt)];
+    glCaps.glRunning = true;
+    world->GenerateAllInteractions();
+    ASSERT_TRUE(world->allInteractionsGenerated);
+    EXPECT_EQ(R_CountEntityInteractions(before), 1);
+
+    // Added after the map's interactions were made: only the ordinary entity gets one.
+    staticEnt.origin.x = 204;
+    const zkRenderEntityLocal* late = world->entityDefs[world->AddEntityDef(&staticEnt)];
+    renderEntity_t ordinary = Entity(BoxModel("ordinary", 8, "textures/lit"), zkVec3(200, 64, 64), Box(8));
+    const zkRenderEntityLocal* dynamic = world->entityDefs[world->AddEntityDef(&ordinary)];
+    R_CreateLightInteractions(lightDef);
+    EXPECT_EQ(R_CountEntityInteractions(late), 0);
+    EXPECT_EQ(R_CountEntityInteractions(dynamic), 1);
+}
+
 }  // namespace
