@@ -614,4 +614,40 @@ TEST_F(Interactions, EntitiesWithoutDynamicInteractionsGetNoneOnceAllAreGenerate
     EXPECT_EQ(R_CountEntityInteractions(dynamic), 1);
 }
 
+TEST_F(Interactions, ShadowsAreHiddenByViewAndLightNumbers) {
+    Scene();
+    renderLightParms_t light = lightDef->stored;
+    light.lightNumber = 7;
+    world->UpdateLightDef(lightDef->index, &light);
+    struct shadowCase_t {
+        const char* name;
+        int hiddenInView, hiddenFromLight;
+        bool skipSuppress;
+        int shadows;
+    };
+    const shadowCase_t cases[] = {
+        {"not hidden", 0, 0, false, 1},
+        {"hidden in this view", 1, 0, false, 0},
+        {"hidden in another view", 2, 0, false, 1},
+        {"hidden from this light", 0, 7, false, 0},
+        {"hidden from another light", 0, 8, false, 1},
+        {"suppression turned off", 1, 7, true, 1},
+    };
+    for (const shadowCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderEntity_t ent = entityDef->stored;
+        ent.shadowHiddenInViewID = c.hiddenInView;
+        ent.shadowHiddenFromLightID = c.hiddenFromLight;
+        world->UpdateEntityDef(entityDef->index, &ent);
+        r_skipSuppress.SetBool(c.skipSuppress);
+        renderViewParms_t parms = View(zkVec3(96, 64, 64));
+        parms.viewNumber = 1;
+        ASSERT_NE(Render(parms), nullptr);
+        r_skipSuppress.SetBool(false);
+        ASSERT_NE(lightDef->viewLight, nullptr);
+        EXPECT_EQ(CountFor(lightDef->viewLight->globalLitSurfaces, entityDef), 1);
+        EXPECT_EQ(CountFor(lightDef->viewLight->globalShadowSurfaces, entityDef), c.shadows);
+    }
+}
+
 }  // namespace
