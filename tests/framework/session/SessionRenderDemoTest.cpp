@@ -2,6 +2,8 @@
 // multi-frame and single-frame demos, timing, recompression, the numbered
 // images of a capture with their parameter file, and free file names.
 
+#include <vector>
+
 #include "baselib/core/Exception.h"
 #include "framework/files/DemoFile.h"
 #include "engine/session/SessionCVars.h"
@@ -181,6 +183,50 @@ TEST_F(SessionRenderDemo, MissingAndBrokenDemos) {
 
     subject->StartPlayingRenderDemo("");
     EXPECT_TRUE(PrintedText("zkSessionLocal::StartPlayingRenderDemo: no name specified\n"));
+}
+
+// Render records from a damaged or hostile file fail the playback with the
+// demo-token error; the session is left idle and later frames run.
+TEST_F(SessionRenderDemo, HostileRenderRecordsFailThePlaybackAndLaterFramesRun) {
+    // The words of an entity record before its joint count: handle, model
+    // presence and the fields up to the remote-camera presence, all zero.
+    constexpr int ENTITY_WORDS_BEFORE_JOINTS = 49;
+    std::vector<int> hugeJoints = {3, 1, DEMO_RENDER_TOKEN, DC_UPDATE_ENTITYDEF};
+    hugeJoints.insert(hugeJoints.end(), ENTITY_WORDS_BEFORE_JOINTS, 0);
+    hugeJoints.insert(hugeJoints.end(), {0x7fffffff, 0, 0, 0, 0});
+    const struct {
+        const char* name;
+        std::vector<int> words;
+        const char* message;
+    } cases[] = {
+        {"unknown render command", {3, 1, DEMO_RENDER_TOKEN, 99}, "Bad render demo token"},
+        {"negative batch vertex count", {3, 1, DEMO_RENDER_TOKEN, DC_GUI_BATCH, -5, 0, 0}, "Bad render demo token"},
+        {"huge batch index count", {3, 1, DEMO_RENDER_TOKEN, DC_GUI_BATCH, 0, 0x7fffffff, 0},
+         "Bad render demo token"},
+        {"huge entity joint count", hugeJoints, "Bad render demo token"},
+        {"view record cut short", {3, 1, DEMO_RENDER_TOKEN, DC_RENDERVIEW, 1, 2}, "ends inside a record"},
+    };
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            zkDemoFile demo;
+            ASSERT_TRUE(demo.OpenForWriting("demos/hostile.demo"));
+            for (int word : c.words) {
+                demo.WriteInt(word);
+            }
+        }
+        try {
+            subject->StartPlayingRenderDemo("demos/hostile");
+            ADD_FAILURE() << "the playback did not fail";
+        } catch (const zkException& error) {
+            EXPECT_NE(std::string(error.error).find(c.message), std::string::npos) << error.error;
+        }
+        EXPECT_EQ(subject->demoReader, nullptr);
+        for (int i = 0; i < 3; i++) {
+            MainLoopFrame();
+        }
+    }
 }
 
 TEST_F(SessionRenderDemo, TimeDemoQuitQueuesQuitAfterTheResults) {
