@@ -188,6 +188,8 @@ public:
     // and line and applies its error flags; nothing without a source.
     void Error(const char* fmt, ...) ZK_PRINTF_FORMAT(2, 3);
     void Warning(const char* fmt, ...) ZK_PRINTF_FORMAT(2, 3);
+    // Whether the current source has met an error, printed or not.
+    bool HadError() const { return scriptStack != nullptr && scriptStack->HadError(); }
 
     // The bucket of a define name.
     static int DefineHash(const char* name);

@@ -291,13 +291,18 @@ void GetPos_f(const zkCmdArgs&) {
     if (player == nullptr || saved[0] == '\0') {
         return;
     }
-    zkParser parser;
+    // The saved text is the player's to edit: a malformed one is reported and
+    // leaves the player where it is instead of ending the game.
+    zkParser parser(LexFlag_ErrorsAsWarnings);
     parser.LoadMemory(saved, static_cast<int>(std::strlen(saved)), "position");
     zkVec3 origin;
     origin.x = parser.ParseFloat();
     origin.y = parser.ParseFloat();
     origin.z = parser.ParseFloat();
     const zkAngles angles(0.0f, parser.ParseFloat(), 0.0f);
+    if (parser.HadError()) {
+        return;
+    }
     const zkStr originText = origin.ToString();
     const zkVec3 angleVector(angles.pitch, angles.yaw, angles.roll);
     gameLocal.Printf("Setting player position to: [%s] [%s]\n", originText.c_str(), angleVector.ToString());

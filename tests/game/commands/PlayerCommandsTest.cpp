@@ -153,6 +153,22 @@ TEST_F(PlayerCommands, PutposAndGetposRoundTripThroughTheSavedPosition) {
     EXPECT_FLOAT_EQ(player->GetPhysics()->GetOrigin().x, 1.5f);
 }
 
+TEST_F(PlayerCommands, GetposWarnsAboutAMalformedSavedPositionAndKeepsThePlayer) {
+    zkPlayer* player = StartWithPlayer();
+    const char* malformed[] = {"abc", "1 2", "nan 1 2 3", "1 2 3 -"};
+    for (const char* text : malformed) {
+        const ScopedWritableCVar saved(sys_savedPosition, text);
+        player->GetPhysics()->SetOrigin(zkVec3(7.0f, 8.0f, 9.0f));
+        std::string output;
+        EXPECT_NO_THROW(output = Run("getpos")) << text;
+        EXPECT_NE(output.find("WARNING"), std::string::npos) << text;
+        EXPECT_EQ(output.find("Setting player position"), std::string::npos) << text;
+        EXPECT_EQ(player->GetPhysics()->GetOrigin(), zkVec3(7.0f, 8.0f, 9.0f)) << text;
+    }
+    Frame();
+    EXPECT_EQ(gameLocal.GetLocalPlayer(), player) << "the game goes on";
+}
+
 TEST_F(PlayerCommands, TeleportAndDamageTestsKeepThePlayerWhole) {
     zkPlayer* player = StartWithPlayer();
     const ScopedWritableCVar testDeath(g_testDeath, "0");
