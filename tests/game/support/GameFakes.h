@@ -221,7 +221,13 @@ public:
     }
     void RemoveDecals(int handle) override { entityDefCalls.push_back("decals " + std::to_string(handle)); }
     int NumPortals() const override { return 0; }
-    int FindPortal(const zkBounds&) const override { return 0; }
+    // The portal FindPortal reports for the bounds of its last call (0: none).
+    int portalFound = 0;
+    mutable zkBounds findPortalBounds;
+    int FindPortal(const zkBounds& bounds) const override {
+        findPortalBounds = bounds;
+        return portalFound;
+    }
     int GetPortalState(int) override { return 0; }
     int BoundsInAreas(const zkBounds&, int*, int) const override { return 0; }
     int NumPortalsInArea(int) override { return 0; }
