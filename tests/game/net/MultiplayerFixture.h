@@ -56,6 +56,32 @@ public:
     }
 };
 
+// The game as a network server for the guard's life, its reliable messages recorded; the network, the game's
+// role flags and its local client number come back at the end.
+class RecordingServer : public RecordingNetwork {
+public:
+    RecordingServer()
+        : savedNetwork(networkSystem), multiplayer(gameLocal.isMultiplayer), wasServer(gameLocal.isServer),
+          newFrame(gameLocal.isNewClientFrame), localClient(gameLocal.localClientNum) {
+        networkSystem = this;
+        gameLocal.isMultiplayer = gameLocal.isServer = gameLocal.isNewClientFrame = true;
+    }
+    ~RecordingServer() override {
+        networkSystem = savedNetwork;
+        gameLocal.isMultiplayer = multiplayer;
+        gameLocal.isServer = wasServer;
+        gameLocal.isNewClientFrame = newFrame;
+        gameLocal.localClientNum = localClient;
+    }
+    RecordingServer(const RecordingServer&) = delete;
+    RecordingServer& operator=(const RecordingServer&) = delete;
+
+private:
+    zkNetworkSystem* savedNetwork;
+    bool multiplayer, wasServer, newFrame;
+    int localClient;
+};
+
 class RecordingSounds : public zkNullSoundWorld {
 public:
     std::vector<std::string> played;

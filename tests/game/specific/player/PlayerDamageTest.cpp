@@ -508,31 +508,12 @@ TEST_F(GamePlayerDamage, RifleAmmoRechargesByTwoUpToItsMaximum) {
 
 // Makes the game a multiplayer server for its lifetime and keeps every
 // reliable message it hands to the network, with the client it goes to.
-class HitServer : public mptest::RecordingNetwork {
+class HitServer : public mptest::RecordingServer {
 public:
-    HitServer()
-        : savedNetwork(networkSystem), multiplayer(gameLocal.isMultiplayer), wasServer(gameLocal.isServer),
-          newFrame(gameLocal.isNewClientFrame), localClient(gameLocal.localClientNum) {
-        networkSystem = this;
-        gameLocal.isMultiplayer = gameLocal.isServer = gameLocal.isNewClientFrame = true;
-    }
-    ~HitServer() override {
-        networkSystem = savedNetwork;
-        gameLocal.isMultiplayer = multiplayer;
-        gameLocal.isServer = wasServer;
-        gameLocal.isNewClientFrame = newFrame;
-        gameLocal.localClientNum = localClient;
-    }
-
     // The entity event a message carries: after its type (8 bits) and the entity's spawn id (32).
     static int EventOf(const Sent& message) {
         return message.bytes.size() > 5 && message.Type() == GAME_RELIABLE_MESSAGE_EVENT ? message.bytes[5] : -1;
     }
-
-private:
-    zkNetworkSystem* savedNetwork;
-    bool multiplayer, wasServer, newFrame;
-    int localClient;
 };
 
 // A multiplayer server: a remote attacker learns of its hit from its own

@@ -323,30 +323,7 @@ TEST_F(PortalCrossing, DeadPlayersAreDropped) {
     EXPECT_TRUE(Near(player->GetPhysics()->GetOrigin(), zkVec3(-304, 0, 40)));
 }
 
-namespace {
-
-// The game as a network server for the guard's life, its reliable messages recorded.
-class RecordingServer : public mptest::RecordingNetwork {
-public:
-    RecordingServer()
-        : savedNetwork(networkSystem), multiplayer(gameLocal.isMultiplayer), wasServer(gameLocal.isServer),
-          newFrame(gameLocal.isNewClientFrame) {
-        networkSystem = this;
-        gameLocal.isMultiplayer = gameLocal.isServer = gameLocal.isNewClientFrame = true;
-    }
-    ~RecordingServer() override {
-        networkSystem = savedNetwork;
-        gameLocal.isMultiplayer = multiplayer;
-        gameLocal.isServer = wasServer;
-        gameLocal.isNewClientFrame = newFrame;
-    }
-
-private:
-    zkNetworkSystem* savedNetwork;
-    bool multiplayer, wasServer, newFrame;
-};
-
-}  // namespace
+using mptest::RecordingServer;
 
 // In a network game the server names the portal a player passed to every client. A client told of a live
 // portal starts the smoothing of that player's view afresh; anything else named leaves it alone.
