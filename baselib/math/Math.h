@@ -80,6 +80,19 @@ inline int TruncateToInt(float x) {
     }
     return static_cast<int>(x);
 }
+// The same for a double, for sums that a float would round.
+inline int TruncateToInt(double x) {
+    if (!(x == x)) {
+        return 0;
+    }
+    if (x >= static_cast<double>(INT32_MAX)) {
+        return INT32_MAX;
+    }
+    if (x <= static_cast<double>(INT32_MIN)) {
+        return INT32_MIN;
+    }
+    return static_cast<int>(x);
+}
 // Level of a linear scale: -60 dB for silence, 6 dB per doubling.
 float LinearToDB(float linear);
 // Linear scale of a level: 1 at 0 dB, 0 at or below -60 dB, else 2^(dB / 6).

@@ -2,6 +2,8 @@
 
 #include "game/anim/AnimBlend.h"
 
+#include "baselib/math/Math.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -24,17 +26,6 @@ constexpr zkQuat ANIM_TURN_ROOT(-0.70710677f, 0.0f, 0.0f, 0.70710677f);
 zkQuat QuatMultiply(const zkQuat& a, const zkQuat& b) {
     return zkQuat(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
                   a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
-}
-
-// A time held within an int: the end of a long anim played many times lies past the largest one.
-int ClampedTime(double time) {
-    if (time >= static_cast<double>(INT_MAX)) {
-        return INT_MAX;
-    }
-    if (time <= static_cast<double>(INT_MIN)) {
-        return INT_MIN;
-    }
-    return static_cast<int>(time);
 }
 
 // Accumulates a weighted value the way origins and deltas blend across slots.
@@ -176,11 +167,12 @@ void zkAnimBlend::SetCycleCount(int count) {
     }
     const int64_t start = static_cast<int64_t>(startTime) - timeOffset;
     const int64_t passes = static_cast<int64_t>(anim->Length()) * cycle;
+    // The end of a long anim played many times lies past the largest int: it is held at the end of the range.
     if (rate == 1.0f) {
-        endTime = ClampedTime(static_cast<double>(start + passes));
+        endTime = TruncateToInt(static_cast<double>(start + passes));
     } else if (rate != 0.0f) {
         const float scaled = static_cast<float>(passes) / rate;
-        endTime = ClampedTime(static_cast<double>(start) + std::trunc(static_cast<double>(scaled)));
+        endTime = TruncateToInt(static_cast<double>(start) + std::trunc(static_cast<double>(scaled)));
     } else {
         endTime = -1;
     }

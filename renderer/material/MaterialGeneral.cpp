@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "baselib/math/Math.h"
 #include "baselib/parse/Lexer.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
@@ -66,19 +67,7 @@ bool IsAny(const zkToken& token, const char* const (&keywords)[N]) {
 
 // Whole milliseconds of a time in seconds; a NaN reads 0 and times beyond
 // the int range saturate rather than overflow the conversion.
-int SecondsToMs(float seconds) {
-    const double ms = static_cast<double>(seconds) * MS_PER_SECOND;
-    if (!(ms == ms)) {
-        return 0;
-    }
-    if (ms >= static_cast<double>(INT_MAX)) {
-        return INT_MAX;
-    }
-    if (ms <= static_cast<double>(INT_MIN)) {
-        return INT_MIN;
-    }
-    return static_cast<int>(ms);
-}
+int SecondsToMs(float seconds) { return TruncateToInt(static_cast<double>(seconds) * MS_PER_SECOND); }
 
 // 1 when the line ends after the keyword; a word that is no number is
 // consumed and gives 0. A brace is no argument: it opens a stage or closes
