@@ -323,6 +323,8 @@ void zkAFAttachment::SetBody(zkEntity* bodyEnt, const char* headModel, int joint
     body = bodyEnt;
     attachJoint = joint;
     SetModel(headModel);
+    // The attachment is spawned before it has a model, so its idle animation can only be found once the model is set.
+    idleAnim = animator.GetAnim("idle");
     entityFlags.takedamage = true;
     const bool bleed = DictBool(body->spawnArgs, "bleed", "0");
     spawnArgs.Set("bleed", FormatTemp("%i", bleed ? 1 : 0));

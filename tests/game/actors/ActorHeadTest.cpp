@@ -130,6 +130,17 @@ TEST_F(ActorHeadParts, TheHeadHangsFromItsJointTakesTheSoundsAndIsNamedAfterTheA
     EXPECT_EQ(actor->BlinkAnim(), head->animator.GetAnim("blink")) << "the head's animator blinks";
 }
 
+TEST_F(ActorHeadParts, TheHeadIdlesWithTheIdleAnimationOfItsOwnModel) {
+    HeadProbe* actor = SpawnHeaded();
+    zkAFAttachment* head = actor->GetHeadEntity();
+    ASSERT_NE(head, nullptr);
+    const int idle = head->animator.GetAnim("idle");
+    ASSERT_NE(idle, 0);
+    head->animator.PlayAnim(ANIMCHANNEL_ALL, head->animator.GetAnim("walk"), gameLocal.time, 0);
+    head->PlayIdleAnim(0);
+    EXPECT_EQ(head->animator.CurrentAnim(ANIMCHANNEL_ALL)->AnimNum(), idle);
+}
+
 TEST_F(ActorHeadParts, AMissingHeadJointAbandonsTheSpawn) {
     EXPECT_EQ(SpawnHeadedError({{"head_joint", "neck"}}), "Joint 'neck' not found for 'head_joint' on 'walker'");
 }
