@@ -174,7 +174,8 @@ void zkDragEntity::StartDrag(zkPlayer* player, const zkVec3& viewPoint, const zk
     }
     localPlayerPoint = (trace.c.point - viewPoint) * viewAxis.Transpose();
     zkPhysics* physics = ent->GetPhysics();
-    localEntityPoint = (trace.c.point - physics->GetOrigin()) * physics->GetAxis().Transpose();
+    // In the grabbed body's own frame, where the drag force finds the point again.
+    localEntityPoint = (trace.c.point - physics->GetOrigin(body)) * physics->GetAxis(body).Transpose();
     cursorEnt->drag.Init(physics, body, localEntityPoint);
     cursorEnt->drag.SetDamping(g_dragDamping.GetFloat());
     cursorEnt->Show();

@@ -98,6 +98,25 @@ TEST_F(EditModes, HoldingAttackGrabsTheEntityAheadAndReleasingStopsTheDrag) {
     EXPECT_TRUE(renderWorld.drawn.empty()) << "no selection box in the frame that ends the drag";
 }
 
+// A grab on a limb holds the point that was hit: the drag force finds it in the limb's own frame.
+TEST_F(EditModes, GrabbingARagdollsHeadPullsThePointThatWasHit) {
+    zkPlayer* player = StartRoomWithPlayer();
+    zkEntity* body = TargetAhead(*this, player, "ragdoll_body", "corpse");
+    // Lowered so that the eye's ray meets the head box (6 units, 40 above the figure's origin) alone.
+    body->GetPhysics()->Translate(zkVec3(0.0f, 0.0f, -40.0f));
+    zkDragEntity& drag = player->dragEntity;
+    Attack(true);
+    drag.Update(player);
+    ASSERT_EQ(drag.GetDragged(), body);
+    ASSERT_STREQ(drag.GetBodyName(), "head");
+    ASSERT_NE(drag.GetBody(), 0) << "a body other than the first";
+    const zkForce_Drag& force = drag.GetCursor()->drag;
+    const zkPhysics* physics = force.GetPhysics();
+    ASSERT_NE(physics, nullptr);
+    const zkVec3 held = physics->GetOrigin(force.GetBodyId()) + force.GetPoint() * physics->GetAxis(force.GetBodyId());
+    EXPECT_TRUE(held.Compare(zkVec3(97.0f, 0.0f, 0.0f), 0.5f)) << held.ToString() << ": the head's near face";
+}
+
 // With dragging on, the attack button drags through the player's own weapon update instead of firing.
 TEST_F(EditModes, WithDraggingOnThePlayersWeaponUpdateGrabsAndReleasesWithTheAttackButton) {
     zkPlayer* player = StartRoomWithPlayer();
