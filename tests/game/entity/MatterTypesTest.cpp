@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "baselib/containers/Dict.h"
 #include "baselib/text/LangDict.h"
+#include "framework/decl/types/DeclSkin.h"
 #include "framework/TraceResult.h"
 #include "game/GameCVars.h"
 #include "game/entity/MatterTypes.h"
@@ -96,6 +98,53 @@ TEST_F(MatterTypes, AMaterialsSurfaceTypeNamesItsTypeAndOneWithoutANameReadsAsMe
         const zkMaterial* material = storage.WithFlags(c.surfaceType | SURF_NODAMAGE);
         EXPECT_EQ(gameLocal.GetMatterType(nullptr, material, nullptr), c.type) << c.surfaceType;
     }
+}
+
+// Room for a skin of which only the remap list is read, as the game reads the engine's skins.
+class SkinStorage {
+public:
+    __attribute__((no_sanitize("vptr"))) SkinStorage() {
+        new (&Skin()->mappings) zkList<skinMapping_t>();
+    }
+    __attribute__((no_sanitize("vptr"))) ~SkinStorage() { Skin()->mappings.~zkList<skinMapping_t>(); }
+    SkinStorage(const SkinStorage&) = delete;
+    SkinStorage& operator=(const SkinStorage&) = delete;
+
+    __attribute__((no_sanitize("vptr"))) const zkDeclSkin* Mapping(const zkMaterial* from, const zkMaterial* to) {
+        Skin()->mappings.Append({from, to});
+        return Skin();
+    }
+
+private:
+    zkDeclSkin* Skin() { return reinterpret_cast<zkDeclSkin*>(bytes); }
+    alignas(zkDeclSkin) unsigned char bytes[sizeof(zkDeclSkin)] = {};
+};
+
+// The skin's first entry for the hit material (or for any material) decides; a "matter" key outranks the skin.
+TEST_F(MatterTypes, AnEntitysSkinRemapsTheHitMaterialBeforeItsTypeIsRead) {
+    MaterialStorage stoneStorage;
+    MaterialStorage glassStorage;
+    MaterialStorage woodStorage;
+    const zkMaterial* stone = stoneStorage.WithFlags(2);
+    const zkMaterial* glass = glassStorage.WithFlags(7);
+    const zkMaterial* wood = woodStorage.WithFlags(4);
+    zkEntity ent;
+
+    SkinStorage everything;
+    ent.renderEntity.skinOverride = everything.Mapping(nullptr, glass);
+    EXPECT_EQ(gameLocal.GetMatterType(&ent, stone, nullptr), 7) << "an entry for any material";
+    EXPECT_EQ(gameLocal.GetMatterType(&ent, nullptr, nullptr), 1) << "no material hit: nothing to remap";
+
+    SkinStorage someOthers;
+    someOthers.Mapping(wood, stone);
+    ent.renderEntity.skinOverride = someOthers.Mapping(stone, glass);
+    EXPECT_EQ(gameLocal.GetMatterType(&ent, stone, nullptr), 7);
+    EXPECT_EQ(gameLocal.GetMatterType(&ent, wood, nullptr), 2) << "the first entry that names it, once";
+    EXPECT_EQ(gameLocal.GetMatterType(&ent, glass, nullptr), 7) << "a material the skin leaves alone";
+
+    ent.spawnArgs.Set("matter", "flesh");
+    EXPECT_EQ(gameLocal.GetMatterType(&ent, stone, nullptr), 3);
+    ent.renderEntity.skinOverride = nullptr;
 }
 
 TEST_F(MatterTypes, NamesAndKeysFollowTheTable) {
