@@ -6,6 +6,7 @@
 #include "game/physics/af/AF_Body.h"
 #include "game/physics/af/AF_JointMath.h"
 #include "game/physics/af/Physics_AF.h"
+#include "game/physics/af/AF_SaveRead.h"
 #include "game/EngineAccess.h"
 #include "renderer/RenderWorld.h"
 
@@ -125,9 +126,9 @@ void zkAFConstraint_BallAndSocketJoint::Save(zkSaveGame* savefile) const {
 
 void zkAFConstraint_BallAndSocketJoint::Restore(zkRestoreGame* savefile) {
     zkAFConstraint::Restore(savefile);
-    savefile->ReadVec3(anchor1);
-    savefile->ReadVec3(anchor2);
-    savefile->ReadFloat(friction);
+    AFReadFinite(savefile, anchor1);
+    AFReadFinite(savefile, anchor2);
+    AFReadFinite(savefile, friction);
     limit.Restore(savefile, *this);
 }
 

@@ -4,6 +4,7 @@
 
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/physics/af/AF_SaveRead.h"
 #include "game/physics/clip/ClipModel.h"
 
 namespace {
@@ -195,24 +196,28 @@ void zkAFBody::Save(zkSaveGame* savefile) const {
 }
 
 void zkAFBody::Restore(zkRestoreGame* savefile) {
-    savefile->ReadFloat(linearFriction);
-    savefile->ReadFloat(angularFriction);
-    savefile->ReadFloat(contactFriction);
-    savefile->ReadFloat(bounciness);
+    AFReadFinite(savefile, linearFriction);
+    AFReadFinite(savefile, angularFriction);
+    AFReadFinite(savefile, contactFriction);
+    AFReadFinite(savefile, bounciness);
     savefile->ReadInt(clipMask);
-    savefile->ReadVec3(frictionDirection);
-    savefile->ReadVec3(contactMotionDirection);
-    savefile->ReadFloat(contactMotionVelocity);
-    savefile->ReadFloat(contactMotionMaxForce);
-    savefile->ReadFloat(mass);
-    savefile->ReadFloat(inverseMass);
-    savefile->ReadVec3(centerOfMass);
-    savefile->ReadMat3(inertiaTensor);
-    savefile->ReadMat3(inverseInertiaTensor);
-    savefile->ReadVec3(current->worldOrigin);
-    savefile->ReadMat3(current->worldAxis);
-    savefile->ReadVec6(current->spatialVelocity);
-    savefile->ReadVec6(current->externalForce);
-    savefile->ReadVec3(restOrigin);
-    savefile->ReadMat3(restAxis);
+    AFReadFinite(savefile, frictionDirection);
+    AFReadFinite(savefile, contactMotionDirection);
+    AFReadFinite(savefile, contactMotionVelocity);
+    AFReadFinite(savefile, contactMotionMaxForce);
+    AFReadFinite(savefile, mass);
+    AFReadFinite(savefile, inverseMass);
+    // A body's mass is positive from its density on (an invalid one becomes 1), and impacts divide by it.
+    if (!(mass > 0.0f) || !(inverseMass > 0.0f)) {
+        savefile->Error("zkPhysics_AF::Restore : body '%s' has a mass that is not positive", name.c_str());
+    }
+    AFReadFinite(savefile, centerOfMass);
+    AFReadFinite(savefile, inertiaTensor);
+    AFReadFinite(savefile, inverseInertiaTensor);
+    AFReadFinite(savefile, current->worldOrigin);
+    AFReadFinite(savefile, current->worldAxis);
+    AFReadFinite(savefile, current->spatialVelocity);
+    AFReadFinite(savefile, current->externalForce);
+    AFReadFinite(savefile, restOrigin);
+    AFReadFinite(savefile, restAxis);
 }

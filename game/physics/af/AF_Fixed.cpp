@@ -6,6 +6,7 @@
 #include "game/physics/af/AF_Body.h"
 #include "game/physics/af/AF_JointMath.h"
 #include "game/physics/af/Physics_AF.h"
+#include "game/physics/af/AF_SaveRead.h"
 
 zkAFConstraint_Fixed::zkAFConstraint_Fixed(const zkStr& newName, zkAFBody* b1, zkAFBody* b2) {
     InitJoint(CONSTRAINT_FIXED, newName, b1, b2, 6);
@@ -97,6 +98,6 @@ void zkAFConstraint_Fixed::Save(zkSaveGame* savefile) const {
 
 void zkAFConstraint_Fixed::Restore(zkRestoreGame* savefile) {
     zkAFConstraint::Restore(savefile);
-    savefile->ReadVec3(targetOffset);
-    savefile->ReadMat3(targetAxis);
+    AFReadFinite(savefile, targetOffset);
+    AFReadFinite(savefile, targetAxis);
 }

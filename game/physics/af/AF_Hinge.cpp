@@ -8,6 +8,7 @@
 #include "game/physics/af/AF_JointMath.h"
 #include "game/physics/af/AF_Limits.h"
 #include "game/physics/af/Physics_AF.h"
+#include "game/physics/af/AF_SaveRead.h"
 
 namespace {
 
@@ -190,10 +191,10 @@ void zkAFConstraint_Hinge::Save(zkSaveGame* savefile) const {
 void zkAFConstraint_Hinge::Restore(zkRestoreGame* savefile) {
     zkAFConstraint::Restore(savefile);
     for (zkVec3* v : {&anchor1, &anchor2, &hingeAxis1, &hingeAxis2}) {
-        savefile->ReadVec3(*v);
+        AFReadFinite(savefile, *v);
     }
-    savefile->ReadMat3(referenceAxis);
-    savefile->ReadFloat(friction);
+    AFReadFinite(savefile, referenceAxis);
+    AFReadFinite(savefile, friction);
     AFRestoreOwned(savefile, coneLimit, *this);
     RestoreSteering(savefile);
     RestoreFriction(savefile);
@@ -265,9 +266,9 @@ void zkAFConstraint_HingeSteering::Save(zkSaveGame* savefile) const {
 }
 
 void zkAFConstraint_HingeSteering::Restore(zkRestoreGame* savefile) {
-    savefile->ReadFloat(steerAngle);
-    savefile->ReadFloat(steerSpeed);
-    savefile->ReadFloat(epsilon);
+    AFReadFinite(savefile, steerAngle);
+    AFReadFinite(savefile, steerSpeed);
+    AFReadFinite(savefile, epsilon);
 }
 
 // --- friction ---

@@ -10,6 +10,7 @@
 #include "game/physics/af/AF_Body.h"
 #include "game/physics/af/AF_JointMath.h"
 #include "game/physics/af/Physics_AF.h"
+#include "game/physics/af/AF_SaveRead.h"
 
 namespace {
 
@@ -183,13 +184,13 @@ void zkAFConstraint_ConeLimit::Save(zkSaveGame* savefile) const {
 
 void zkAFConstraint_ConeLimit::Restore(zkRestoreGame* savefile) {
     zkAFConstraint::Restore(savefile);
-    savefile->ReadVec3(limitAnchor);
-    savefile->ReadVec3(coneAxis);
-    savefile->ReadVec3(body1Axis);
-    savefile->ReadFloat(cosAngle);
-    savefile->ReadFloat(sinHalfAngle);
-    savefile->ReadFloat(cosHalfAngle);
-    savefile->ReadFloat(epsilon);
+    AFReadFinite(savefile, limitAnchor);
+    AFReadFinite(savefile, coneAxis);
+    AFReadFinite(savefile, body1Axis);
+    AFReadFinite(savefile, cosAngle);
+    AFReadFinite(savefile, sinHalfAngle);
+    AFReadFinite(savefile, cosHalfAngle);
+    AFReadFinite(savefile, epsilon);
 }
 
 // --- pyramid ---
@@ -293,12 +294,12 @@ void zkAFConstraint_PyramidLimit::Save(zkSaveGame* savefile) const {
 
 void zkAFConstraint_PyramidLimit::Restore(zkRestoreGame* savefile) {
     zkAFConstraint::Restore(savefile);
-    savefile->ReadVec3(limitAnchor);
-    savefile->ReadMat3(pyramidBasis);
-    savefile->ReadVec3(body1Axis);
+    AFReadFinite(savefile, limitAnchor);
+    AFReadFinite(savefile, pyramidBasis);
+    AFReadFinite(savefile, body1Axis);
     for (float* value : {&cosAngle[0], &cosAngle[1], &sinHalfAngle[0], &sinHalfAngle[1], &cosHalfAngle[0],
                          &cosHalfAngle[1], &epsilon}) {
-        savefile->ReadFloat(*value);
+        AFReadFinite(savefile, *value);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "game/physics/af/AF_Body.h"
 #include "game/physics/af/AF_JointMath.h"
 #include "game/physics/af/Physics_AF.h"
+#include "game/physics/af/AF_SaveRead.h"
 
 zkAFConstraint_Slider::zkAFConstraint_Slider(const zkStr& newName, zkAFBody* b1, zkAFBody* b2) {
     InitJoint(CONSTRAINT_SLIDER, newName, b1, b2, 5);
@@ -91,7 +92,7 @@ void zkAFConstraint_Slider::Save(zkSaveGame* savefile) const {
 
 void zkAFConstraint_Slider::Restore(zkRestoreGame* savefile) {
     zkAFConstraint::Restore(savefile);
-    savefile->ReadVec3(slideAxis);
-    savefile->ReadVec3(targetOffset);
-    savefile->ReadMat3(targetAxis);
+    AFReadFinite(savefile, slideAxis);
+    AFReadFinite(savefile, targetOffset);
+    AFReadFinite(savefile, targetAxis);
 }

@@ -8,6 +8,7 @@
 #include "game/physics/af/AF_Body.h"
 #include "game/physics/af/AF_JointMath.h"
 #include "game/physics/af/Physics_AF.h"
+#include "game/physics/af/AF_SaveRead.h"
 
 namespace {
 
@@ -193,9 +194,9 @@ void zkAFConstraint_Spring::Save(zkSaveGame* savefile) const {
 
 void zkAFConstraint_Spring::Restore(zkRestoreGame* savefile) {
     zkAFConstraint::Restore(savefile);
-    savefile->ReadVec3(anchor1);
-    savefile->ReadVec3(anchor2);
+    AFReadFinite(savefile, anchor1);
+    AFReadFinite(savefile, anchor2);
     for (float* value : {&stretchStiffness, &compressStiffness, &damping, &restLength, &minLength, &maxLength}) {
-        savefile->ReadFloat(*value);
+        AFReadFinite(savefile, *value);
     }
 }

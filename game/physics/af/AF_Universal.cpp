@@ -9,6 +9,7 @@
 #include "game/physics/af/AF_Body.h"
 #include "game/physics/af/AF_JointMath.h"
 #include "game/physics/af/Physics_AF.h"
+#include "game/physics/af/AF_SaveRead.h"
 
 namespace {
 
@@ -182,9 +183,9 @@ void zkAFConstraint_UniversalJoint::Save(zkSaveGame* savefile) const {
 void zkAFConstraint_UniversalJoint::Restore(zkRestoreGame* savefile) {
     zkAFConstraint::Restore(savefile);
     for (zkVec3* v : {&anchor1, &anchor2, &shaft1, &shaft2, &cardanAxis1, &cardanAxis2}) {
-        savefile->ReadVec3(*v);
+        AFReadFinite(savefile, *v);
     }
-    savefile->ReadFloat(friction);
+    AFReadFinite(savefile, friction);
     limit.Restore(savefile, *this);
 }
 

@@ -1,7 +1,8 @@
 // A figure in save games and network snapshots. Both are outside data: a
-// save must match the figure the owner rebuilt, and a snapshot for another
-// number of bodies, or with a pose that is not finite, is read past and
-// leaves the figure as it was.
+// save must match the figure the owner rebuilt and hold finite numbers
+// (body masses above 0), and a snapshot for another number of bodies, or
+// with a pose that is not finite, is read past and leaves the figure as it
+// was.
 
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "game/net/NetworkState.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/physics/af/Physics_AF.h"
+#include "game/physics/af/AF_SaveRead.h"
 #include "game/entity/Entity.h"
 
 namespace {
@@ -50,10 +52,10 @@ void WriteFigureState(zkSaveGame* savefile, const AFPState_t& state) {
 
 void ReadFigureState(zkRestoreGame* savefile, AFPState_t& state) {
     savefile->ReadInt(state.atRest);
-    savefile->ReadFloat(state.noMoveTime);
-    savefile->ReadFloat(state.activateTime);
-    savefile->ReadFloat(state.lastTimeStep);
-    savefile->ReadVec6(state.pushVelocity);
+    AFReadFinite(savefile, state.noMoveTime);
+    AFReadFinite(savefile, state.activateTime);
+    AFReadFinite(savefile, state.lastTimeStep);
+    AFReadFinite(savefile, state.pushVelocity);
 }
 
 // One body's part of a snapshot, read before it is known to fit the figure.
@@ -183,17 +185,17 @@ void zkPhysics_AF::Restore(zkRestoreGame* savefile) {
     savefile->ReadBool(changed);
     for (float* value : {&linearFriction, &angularFriction, &contactFriction, &defaultBounciness, &totalMass,
                          &forceTotalMass}) {
-        savefile->ReadFloat(*value);
+        AFReadFinite(savefile, *value);
     }
-    savefile->ReadVec2(suspendVelocity);
-    savefile->ReadVec2(suspendAcceleration);
+    AFReadFinite(savefile, suspendVelocity);
+    AFReadFinite(savefile, suspendAcceleration);
     for (float* value :
          {&noMoveTime, &noMoveTranslation, &noMoveRotation, &minMoveTime, &maxMoveTime, &impulseThreshold, &timeScale,
           &timeScaleRampStart, &timeScaleRampEnd, &jointFrictionScale, &jointFrictionDent.dent,
           &jointFrictionDent.start, &jointFrictionDent.end, &jointFrictionDent.scale, &contactFrictionScale,
           &contactFrictionDent.dent, &contactFrictionDent.start, &contactFrictionDent.end,
           &contactFrictionDent.scale}) {
-        savefile->ReadFloat(*value);
+        AFReadFinite(savefile, *value);
     }
     for (bool* value : {&enableCollision, &selfCollision, &comeToRest, &linearTime, &noImpact,
                         &worldConstraintsLocked, &forcePushable}) {
@@ -202,7 +204,7 @@ void zkPhysics_AF::Restore(zkRestoreGame* savefile) {
     changed = true;
     UpdateClipModels();
     savefile->ReadBool(carriedByMaster);
-    savefile->ReadFloat(impulseMassInverse);
+    AFReadFinite(savefile, impulseMassInverse);
     // Older saves lack them; the figure then starts from no forces, as it always did.
     if (savefile->GetBuildNumber() >= BUILD_WITH_CONSTRAINT_FORCES) {
         RestoreConstraintForces(savefile);

@@ -1,5 +1,5 @@
 // A figure in save games and snapshots: a save restores bit-exact into the
-// rebuilt figure and plays on identically, damaged counts fail the load,
+// rebuilt figure and plays on identically, damaged counts and values fail the load,
 // and snapshots keep the pose, fit the entity state buffer and are refused
 // when they do not match the figure.
 
@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "baselib/file/File_Memory.h"
@@ -249,6 +250,72 @@ TEST_F(AFPersistence, ASaveForAnotherFigureFailsTheLoad) {
         }
         delete rebuilt;
     }
+}
+
+// The byte offset of the one place `marker` is stored in the save.
+size_t MarkerAt(const std::string& bytes, float marker) {
+    const std::string pattern(reinterpret_cast<const char*>(&marker), sizeof(marker));
+    const size_t at = bytes.find(pattern);
+    EXPECT_NE(at, std::string::npos) << marker;
+    EXPECT_EQ(bytes.find(pattern, at + 1), std::string::npos) << marker << " is not unique";
+    return at;
+}
+
+TEST_F(AFPersistence, SavedValuesThatAreNotFiniteOrAMassThatIsNotPositiveFailTheLoad) {
+    AFOwner* original = BuildFigure();
+    Step(5, &original->af);
+    // Values no other field of the save holds, to find their places by.
+    constexpr float TIME_SCALE = 0.61803f;
+    constexpr float MOTION_FORCE = 0.271828f;
+    constexpr float REST_LENGTH = 8.0371f;
+    constexpr float STEER_ANGLE = 21.4142f;
+    original->af.timeScale = TIME_SCALE;
+    original->af.GetBody(3)->contactMotionMaxForce = MOTION_FORCE;
+    static_cast<zkAFConstraint_Spring*>(original->af.FindConstraint("j4s"))->SetSpring(0.5f, 0.5f, 0.1f, REST_LENGTH);
+    static_cast<zkAFConstraint_Hinge*>(original->af.FindConstraint("j3"))->SetSteerAngle(STEER_ANGLE);
+    const std::string bytes = Saved(original->af);
+    delete original;
+
+    // A body's record after its contact-motion force: mass, inverse mass,
+    // centre of mass, inertia, inverse inertia, then the current origin.
+    constexpr size_t MASS_AFTER_MOTION_FORCE = 4;
+    constexpr size_t ORIGIN_Z_AFTER_MOTION_FORCE = 4 + 4 + 4 + 12 + 36 + 36 + 8;
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        size_t at;
+        float value;
+        const char* message;
+    } cases[] = {
+        {"figure time scale", MarkerAt(bytes, TIME_SCALE), nan, "is not finite"},
+        {"body mass", MarkerAt(bytes, MOTION_FORCE) + MASS_AFTER_MOTION_FORCE, nan, "is not finite"},
+        {"body mass zero", MarkerAt(bytes, MOTION_FORCE) + MASS_AFTER_MOTION_FORCE, 0.0f, "mass that is not positive"},
+        {"body origin", MarkerAt(bytes, MOTION_FORCE) + ORIGIN_Z_AFTER_MOTION_FORCE, -inf, "is not finite"},
+        {"spring rest length", MarkerAt(bytes, REST_LENGTH), inf, "is not finite"},
+        {"steer angle", MarkerAt(bytes, STEER_ANGLE), nan, "is not finite"},
+    };
+    for (const auto& c : cases) {
+        std::string hostile = bytes;
+        std::memcpy(&hostile[c.at], &c.value, sizeof(float));
+        AFOwner* rebuilt = BuildFigure();
+        try {
+            AFRestoreBytes(hostile, [&](zkRestoreGame* f) { rebuilt->af.Restore(f); });
+            ADD_FAILURE() << "accepted: " << c.what;
+        } catch (const zkException& error) {
+            EXPECT_NE(std::string(error.error).find(c.message), std::string::npos) << c.what << ": " << error.error;
+        }
+        delete rebuilt;
+    }
+
+    AFOwner* rebuilt = BuildFigure();
+    EXPECT_EQ(AFRestoreBytes(bytes, [&](zkRestoreGame* f) { rebuilt->af.Restore(f); }), 0);
+    Step(3, &rebuilt->af);
+    for (int i = 0; i < rebuilt->af.GetNumBodies(); i++) {
+        const zkVec3 origin = rebuilt->af.GetBody(i)->current->worldOrigin;
+        EXPECT_TRUE(std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z)) << "body " << i;
+    }
+    delete rebuilt;
 }
 
 TEST_F(AFPersistence, ASnapshotKeepsPosesExactlyAndVelocitiesToSixteenBitPrecision) {
