@@ -92,8 +92,14 @@ void zkAFConstraint::Save(zkSaveGame* savefile) const {
 }
 
 void zkAFConstraint::Restore(zkRestoreGame* savefile) {
-    int ignored;
-    savefile->ReadInt(ignored);
+    // The record is read into the constraint the owner rebuilt: a record of
+    // another kind lays out other fields, so the rest would be misread.
+    int saved = CONSTRAINT_INVALID;
+    savefile->ReadInt(saved);
+    if (saved != type) {
+        savefile->Error("zkPhysics_AF::Restore : saved a constraint of type %d for constraint '%s' of type %d", saved,
+                        GetName(), static_cast<int>(type));
+    }
 }
 
 void zkAFConstraint::SetRow(zkMatX& jacobian, int row, const zkVec3& linear, const zkVec3& angular) {

@@ -54,6 +54,7 @@ public:
     virtual void Rotate(const zkRotation& /*rotation*/) {}    // 6
     virtual void GetCenter(zkVec3& center);                   // 7
     virtual void Save(zkSaveGame* savefile) const;            // 8
+    // Fails the load when the saved type is not this constraint's.
     virtual void Restore(zkRestoreGame* savefile);            // 9
     virtual void Evaluate(float /*invTimeStep*/) {}           // 10
     virtual void ApplyFriction(float /*invTimeStep*/) {}      // 11

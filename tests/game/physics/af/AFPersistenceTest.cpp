@@ -1,7 +1,7 @@
 // A figure in save games and snapshots: a save restores bit-exact into the
-// rebuilt figure and plays on identically, damaged counts and values fail the load,
-// and snapshots keep the pose, fit the entity state buffer and are refused
-// when they do not match the figure.
+// rebuilt figure and plays on identically, damaged counts, constraint kinds
+// and values fail the load, and snapshots keep the pose, fit the entity
+// state buffer and are refused when they do not match the figure.
 
 #include <gtest/gtest.h>
 
@@ -314,6 +314,26 @@ TEST_F(AFPersistence, SavedValuesThatAreNotFiniteOrAMassThatIsNotPositiveFailThe
     for (int i = 0; i < rebuilt->af.GetNumBodies(); i++) {
         const zkVec3 origin = rebuilt->af.GetBody(i)->current->worldOrigin;
         EXPECT_TRUE(std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z)) << "body " << i;
+    }
+    delete rebuilt;
+}
+
+TEST_F(AFPersistence, ASaveWhoseConstraintKindsDifferFromTheRebuiltFigureFailsTheLoad) {
+    AFOwner* original = BuildFigure();
+    const std::string bytes = Saved(original->af);
+    delete original;
+    // The same counts, but the last joint (fixed in the save) is a ball and socket.
+    AFOwner* rebuilt = BuildFigure();
+    rebuilt->af.DeleteConstraint("j5");
+    zkAFBody* b5 = rebuilt->af.FindBody("b5");
+    AddBall("j5", b5, rebuilt->af.FindBody("b4"), b5->current->worldOrigin, &rebuilt->af);
+    try {
+        AFRestoreBytes(bytes, [&](zkRestoreGame* f) { rebuilt->af.Restore(f); });
+        ADD_FAILURE() << "accepted a fixed joint's record into a ball and socket";
+    } catch (const zkException& error) {
+        EXPECT_NE(std::string(error.error).find("saved a constraint of type 1 for constraint 'j5' of type 2"),
+                  std::string::npos)
+            << error.error;
     }
     delete rebuilt;
 }
