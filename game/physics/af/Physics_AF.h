@@ -177,7 +177,7 @@ public:
     // A figure too large for an entity's state buffer sends no bodies (and warns once).
     void WriteToSnapshot(zkBitMsgDelta& msg) const override;
     // A snapshot for another number of bodies, or with a pose that is not
-    // finite, leaves the figure as it was.
+    // finite or an axis that is no rotation, leaves the figure as it was.
     void ReadFromSnapshot(zkBitMsgDelta& msg) override;
 
     void Save(zkSaveGame* savefile) const;

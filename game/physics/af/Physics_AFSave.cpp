@@ -1,8 +1,8 @@
 // A figure in save games and network snapshots. Both are outside data: a
 // save must match the figure the owner rebuilt and hold finite numbers
 // (body masses above 0), and a snapshot for another number of bodies, or
-// with a pose that is not finite, is read past and leaves the figure as it
-// was.
+// with a pose that is not finite or an axis that is no rotation, is read
+// past and leaves the figure as it was.
 
 #include <cstring>
 
@@ -26,6 +26,9 @@ constexpr int MAX_SNAPSHOT_BODIES = (1 << BODY_COUNT_BITS) - 1;
 constexpr int SNAPSHOT_HEADER_BITS = 3 * WORD_BITS + 6 * VELOCITY_BITS + BODY_COUNT_BITS;
 constexpr int SNAPSHOT_BODY_BITS = 6 * WORD_BITS + 6 * VELOCITY_BITS;
 constexpr unsigned int FLOAT_EXPONENT_MASK = 0x7f800000u;
+// The vector part of a unit rotation has at most unit length; past rounding,
+// a compressed axis is no rotation and would skew the body's frame.
+constexpr float MAX_CQUAT_LENGTH_SQR = 1.001f;
 
 bool IsFinite(float value) {
     return (static_cast<unsigned int>(FloatBits(value)) & FLOAT_EXPONENT_MASK) != FLOAT_EXPONENT_MASK;
@@ -76,13 +79,14 @@ struct SnapshotBody {
         }
     }
 
-    bool IsFinite() const {
+    // A finite pose whose axis is a rotation.
+    bool IsUsable() const {
         for (int i = 0; i < 3; i++) {
             if (!::IsFinite(origin[i]) || !::IsFinite(axis[i])) {
                 return false;
             }
         }
-        return true;
+        return axis.x * axis.x + axis.y * axis.y + axis.z * axis.z <= MAX_CQUAT_LENGTH_SQR;
     }
 };
 
@@ -266,7 +270,7 @@ void zkPhysics_AF::ReadFromSnapshot(zkBitMsgDelta& msg) {
     for (int b = 0; b < num; b++) {
         SnapshotBody body;
         body.Read(msg);
-        usable = usable && body.IsFinite();
+        usable = usable && body.IsUsable();
         read.Append(body);
     }
     if (!usable) {

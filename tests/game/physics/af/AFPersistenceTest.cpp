@@ -10,9 +10,12 @@
 #include <limits>
 #include <string>
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/file/File_Memory.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
+#include "baselib/math/Quat.h"
+#include "game/net/NetworkState.h"
 #include "game/physics/af/AF_Fixed.h"
 #include "game/physics/af/AF_Hinge.h"
 #include "game/physics/af/AF_Slider.h"
@@ -403,6 +406,74 @@ TEST_F(AFPersistence, ASnapshotForAnotherFigureOrWithANonFinitePoseChangesNothin
     receiver->af.ReadFromSnapshot(hostileReader);
     EXPECT_EQ(receiver->af.GetBody(0)->current->worldOrigin, zkVec3(1, 2, 3));
     EXPECT_EQ(receiver->af.GetBody(3)->current->worldOrigin, zkVec3(4, 5, 6));
+    delete receiver;
+}
+
+// A snapshot as a server writes it, at rest and unmoving, with each body's
+// origin and compressed axis as given.
+void WriteCraftedSnapshot(zkBitMsgDelta& msg, const zkVec3* origins, const zkCQuat* axes, int bodies) {
+    const int zero = FloatToBits(0.0f, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS);
+    msg.WriteBits(0, WORD_BITS);
+    msg.WriteBits(FloatBits(0.0f), WORD_BITS);
+    msg.WriteBits(FloatBits(0.0f), WORD_BITS);
+    for (int i = 0; i < 6; i++) {
+        msg.WriteDeltaBits(zero, zero, VELOCITY_BITS);
+    }
+    msg.WriteBits(bodies, 8);
+    for (int b = 0; b < bodies; b++) {
+        for (int i = 0; i < 3; i++) {
+            msg.WriteBits(FloatBits(origins[b][i]), WORD_BITS);
+        }
+        for (int i = 0; i < 3; i++) {
+            msg.WriteBits(FloatBits(axes[b][i]), WORD_BITS);
+        }
+        for (int i = 0; i < 6; i++) {
+            msg.WriteDeltaBits(zero, zero, VELOCITY_BITS);
+        }
+    }
+}
+
+TEST_F(AFPersistence, ASnapshotAxisThatIsNoUnitRotationChangesNothing) {
+    AFOwner* receiver = BuildFigure(6);
+    zkVec3 origins[6];
+    zkCQuat axes[6];
+    for (int b = 0; b < 6; b++) {
+        origins[b] = receiver->af.GetBody(b)->current->worldOrigin + zkVec3(0, 3, 0);
+        axes[b] = zkCQuat(0, 0, 0);
+    }
+    // A quarter turn about z: the largest vector part a unit rotation has is 1.
+    axes[1] = zkCQuat(0, 0, std::sqrt(0.5f));
+    const struct {
+        const char* what;
+        zkCQuat body2Axis;
+        bool accepted;
+    } cases[] = {
+        {"a half turn", zkCQuat(1, 0, 0), true},
+        {"twice a unit vector part", zkCQuat(2, 0, 0), false},
+        {"a vector part whose square overflows", zkCQuat(1e20f, 0, 0), false},
+    };
+    for (const auto& c : cases) {
+        const zkVec3 before = receiver->af.GetBody(0)->current->worldOrigin;
+        axes[2] = c.body2Axis;
+        Message delta;
+        zkBitMsgDelta writer;
+        writer.InitWriting(nullptr, nullptr, &delta.msg);
+        WriteCraftedSnapshot(writer, origins, axes, 6);
+        writer.WriteBits(0x3C3, 12);
+        zkBitMsgDelta reader;
+        reader.InitReading(nullptr, nullptr, delta.Rewound());
+        receiver->af.ReadFromSnapshot(reader);
+        EXPECT_EQ(reader.ReadBits(12), 0x3C3) << c.what;
+        EXPECT_EQ(receiver->af.GetBody(0)->current->worldOrigin, c.accepted ? origins[0] : before) << c.what;
+        const zkMat3& axis = receiver->af.GetBody(2)->current->worldAxis;
+        for (int r = 0; r < 3; r++) {
+            EXPECT_NEAR(axis[r].Length(), 1.0f, 1e-5f) << c.what << " row " << r;
+        }
+        receiver->af.Activate();
+        Step(1, &receiver->af);
+        const zkVec3 after = receiver->af.GetBody(2)->current->worldOrigin;
+        EXPECT_TRUE(std::isfinite(after.x) && std::isfinite(after.y) && std::isfinite(after.z)) << c.what;
+    }
     delete receiver;
 }
 
