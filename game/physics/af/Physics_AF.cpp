@@ -12,6 +12,14 @@
 ZK_CLASS_DECLARATION(zkPhysics_Base, zkPhysics_AF)
 ZK_END_CLASS
 
+namespace {
+
+void RemoveFrom(zkList<zkAFConstraint*>& list, zkAFConstraint* constraint) {
+    list.RemoveIndex(list.FindIndex(constraint));
+}
+
+}  // namespace
+
 zkPhysics_AF::zkPhysics_AF() {
     trees.SetGranularity(16);
     bodies.SetGranularity(16);
@@ -113,6 +121,15 @@ int zkPhysics_AF::AddFrameConstraint(zkAFConstraint* constraint) {
     return index;
 }
 
+void zkPhysics_AF::ForgetConstraint(zkAFConstraint* constraint) {
+    RemoveFrom(constraint->body1->constraints, constraint);
+    if (constraint->body2 != nullptr) {
+        RemoveFrom(constraint->body2->constraints, constraint);
+    }
+    RemoveFrom(primaryConstraints, constraint);
+    RemoveFrom(auxiliaryConstraints, constraint);
+}
+
 void zkPhysics_AF::DeleteBody(int id) {
     if (id < 0 || id >= bodies.Num()) {
         gameLocal.Error("DeleteBody: no body with id %d.", id);
@@ -121,6 +138,7 @@ void zkPhysics_AF::DeleteBody(int id) {
     for (int i = 0; i < constraints.Num();) {
         zkAFConstraint* constraint = constraints[i];
         if (constraint->body1 == body || constraint->body2 == body) {
+            ForgetConstraint(constraint);
             delete constraint;
             constraints.RemoveIndex(i);
         } else {
@@ -139,6 +157,7 @@ void zkPhysics_AF::DeleteConstraint(int id) {
     if (id < 0 || id >= constraints.Num()) {
         gameLocal.Error("DeleteConstraint: no constraint with id %d.", id);
     }
+    ForgetConstraint(constraints[id]);
     delete constraints[id];
     constraints.RemoveIndex(id);
     changed = true;

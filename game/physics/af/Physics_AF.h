@@ -201,6 +201,10 @@ public:
 
 private:
     bool IsBodyId(int id) const;
+    // Takes a constraint about to be deleted out of its bodies' lists and the
+    // primary and auxiliary lists: a contact search or a state restore may
+    // read them before the next step rebuilds the trees.
+    void ForgetConstraint(zkAFConstraint* constraint);
     // Whether an impulse is scaled to the whole figure (an outside hit on a figure entity).
     bool IsOutsideImpulse() const;
     void MoveWorldConstraintsIntoMaster(const zkVec3& masterOrigin, const zkMat3& masterAxis);

@@ -123,6 +123,26 @@ TEST_F(AFFigure, DeletingAConstraintByNameIgnoresCaseAndAnUnknownNameOnlyWarns) 
     EXPECT_EQ(Figure().GetNumConstraints(), 0);
 }
 
+TEST_F(AFFigure, AConstraintDeletedBetweenStepsNoLongerSteersTheContactSearch) {
+    // Held to the world just above the floor: the joint lets the body's contact search pass through the world.
+    zkAFBody* body = AddBox("crate", zkVec3(0, 0, -128 + 4 + 0.5f));
+    AddBall("hook", body, nullptr, body->current->worldOrigin);
+    zkAFBody* other = AddBox("other", zkVec3(60, 0, 0));
+    AddBall("tie", other, nullptr, other->current->worldOrigin);
+    Step();
+    EXPECT_FALSE(Figure().EvaluateContacts());
+    // A pusher or a state restore gathers contacts again before the next step rebuilds the trees.
+    Figure().DeleteConstraint("hook");
+    Figure().DeleteBody(1);
+    EXPECT_TRUE(Figure().EvaluateContacts()) << "the crate sees the floor once the hook is gone";
+    Figure().SaveState();
+    Figure().RestoreState();
+    Figure().Activate();
+    Step();
+    EXPECT_EQ(Figure().GetNumConstraints(), 0);
+    EXPECT_GT(Figure().GetNumContactConstraints(), 0);
+}
+
 TEST_F(AFFigure, AddedBodiesTakeTheDefaultFrictionsUnlessTheyCarryTheirOwn) {
     Figure().SetDefaultFriction(0.5f, 1.5f, 0.5f);
     zkAFBody* first = AddBox("first", zkVec3(0, 0, 0));
