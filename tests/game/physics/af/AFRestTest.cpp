@@ -57,6 +57,20 @@ TEST_F(AFRest, AFigureThatHardlyMovedOverThePeriodRestsEvenAboveTheSpeedLimits) 
     EXPECT_NE(Output().find("after 1.00 secs (0.00)"), std::string::npos);
 }
 
+TEST_F(AFRest, AFigureThatLeavesTheWorldBoundsWarnsAndIsPutToRestWhereItIs) {
+    zkAFBody* body = Drifter(500.0f);
+    body->current->worldOrigin = zkVec3(0, 0, -20000);
+    Step();
+    EXPECT_TRUE(Figure().IsAtRest());
+    EXPECT_EQ(Figure().GetRestStartTime(), gameLocal.time);
+    EXPECT_EQ(body->current->spatialVelocity, zkVec6(0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(body->current->worldOrigin, zkVec3(8, 0, -20000)) << "it stays, 16 ms on";
+    EXPECT_NE(Output().find("articulated figure moved outside world bounds for entity '"), std::string::npos);
+    EXPECT_NE(Output().find("at (8 0 -20000)"), std::string::npos) << Output();
+    Step(3);
+    EXPECT_EQ(body->current->worldOrigin, zkVec3(8, 0, -20000)) << "a resting figure is not simulated";
+}
+
 TEST_F(AFRest, ASlowFigureRestsAtOnceAndAFastOneAfterItsPeriod) {
     debugAFs.Set("1");
     zkAFBody* body = Drifter(0.0f);
