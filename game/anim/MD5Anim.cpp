@@ -78,6 +78,8 @@ size_t zkMD5Anim::Size() const {
 bool zkMD5Anim::Reload() {
     const zkStr fileName = name;
     Free();
+    // Named still when the file has gone, so a later reload reads it again once it is back.
+    name = fileName;
     return LoadAnim(fileName.c_str());
 }
 
@@ -95,8 +97,11 @@ bool zkMD5Anim::LoadAnim(const char* fileName) {
         ParseBaseFrame(parser);
         ParseFrames(parser);
     } catch (...) {
-        // A reload that fails part-way must not leave counts that promise data never read.
+        // A reload that fails part-way must not leave counts that promise data never read; the
+        // name stays, so a later reload reads the file again once it is mended.
+        const zkStr fileNameKept = name;
         Free();
+        name = fileNameKept;
         throw;
     }
     ExtractRootMotion();

@@ -37,6 +37,7 @@ public:
     // False only when the file cannot be opened; a malformed file is a game error.
     bool LoadAnim(const char* fileName);
     void Free();
+    // Frees and loads the same file again; when that fails the anim stays freed under its name.
     bool Reload();
     void IncreaseRefs() { refCount++; }
     void DecreaseRefs() { refCount--; }

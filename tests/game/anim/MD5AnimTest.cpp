@@ -219,6 +219,40 @@ TEST_F(MD5AnimTest, AReloadThatFailsLeavesTheAnimFreedAndSafeToPlay) {
     EXPECT_TRUE(bounds.IsCleared());
 }
 
+// A reload that finds the file gone or broken leaves the anim freed but still
+// named, so the next reload after the file is back plays it again.
+TEST_F(MD5AnimTest, AFailedReloadKeepsTheNameSoTheNextReloadBringsTheAnimBack) {
+    std::string broken = MakeWalk(25, 64.0f).Text();
+    broken.replace(broken.find("frame 3 {"), 9, "frame 9 {");
+    const struct {
+        const char* what;
+        bool remove;
+    } cases[] = {{"file gone", true}, {"file broken", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        animManager.Shutdown();
+        zkMD5Anim* anim = Walk();
+        ASSERT_NE(anim, nullptr);
+        if (c.remove) {
+            TestHost().fileSystem.RemoveFile("models/walk.md5anim");
+            animManager.ReloadAnims();
+        } else {
+            TestHost().fileSystem.AddFile("models/walk.md5anim", broken);
+            EXPECT_THROW(animManager.ReloadAnims(), zkException);
+        }
+        EXPECT_EQ(anim->NumFrames(), 0);
+        EXPECT_STREQ(anim->Name(), "models/walk.md5anim");
+
+        AddAnimFile("models/walk.md5anim", MakeWalk(49, 128.0f));
+        animManager.ReloadAnims();
+        EXPECT_EQ(animManager.GetAnim("models/walk.md5anim"), anim);
+        EXPECT_EQ(anim->NumFrames(), 49);
+        zkVec3 origin;
+        anim->GetOrigin(origin, 1000, 0);
+        EXPECT_NEAR(origin.x, 64.0f, EPSILON) << "half way along the mended walk";
+    }
+}
+
 TEST_F(MD5AnimTest, ListAnimsListsEachAnimThenTheTotals) {
     const zkMD5Anim* anim = Walk();
     TestHost().common.Clear();
