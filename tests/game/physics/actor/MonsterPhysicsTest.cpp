@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -213,6 +214,38 @@ TEST_F(MonsterPhysics, AFallingMonsterLandsAndComesToRest) {
     Step();
     EXPECT_TRUE(monster.IsAtRest());
     EXPECT_EQ(monster.GetLinearVelocity(), vec3Zero);
+}
+
+// Standing on a ramp: floor only while its normal is within the floor cosine
+// of up; on a steeper one the ground is still found and kept as the stand
+// entity, but the monster is in the air and slides down it.
+TEST_F(MonsterPhysics, ARampSteeperThanTheFloorCosineIsNoGroundAndTheMonsterSlidesDown) {
+    struct Case {
+        float lane;
+        float upCosine;
+        bool onGround;
+    };
+    for (const Case& c : {Case{LANE_RAMP_71, 0.71f, true}, Case{LANE_RAMP_69, 0.69f, false}}) {
+        SCOPED_TRACE(c.upCosine);
+        const float slope = std::sqrt(1.0f - c.upCosine * c.upCosine) / c.upCosine;
+        // The box's front bottom edge (16 ahead of its centre) rests on the rising surface.
+        const zkVec3 start(100, c.lane, (100 + 16) * slope + 0.1f);
+        MakeMonster(start);
+        Step();
+        EXPECT_EQ(monster.OnGround(), c.onGround);
+        EXPECT_LT(monster.GetGroundTrace().fraction, 1.0f) << "the ramp is found either way";
+        EXPECT_EQ(monster.GetStandEntity(), gameLocal.entities[WORLD_ENTITY_NUMBER]);
+        EXPECT_EQ(monster.IsAtRest(), c.onGround);
+        for (int i = 0; i < 30; i++) {
+            Step();
+        }
+        if (c.onGround) {
+            EXPECT_EQ(monster.GetOrigin(), start) << "resting where it stood";
+        } else {
+            EXPECT_LT(monster.GetOrigin().x, start.x - 4.0f) << "slid down the steep ramp";
+        }
+        walker->SetPhysics(nullptr);
+    }
 }
 
 TEST_F(MonsterPhysics, WalkingOnAMovableBodyNudgesItWithATenthOfTheWalkersSpeed) {
