@@ -124,6 +124,9 @@ public:
 
     // --- interface slots ---
     zkClipModel* GetClipModel(int id = 0) const override;
+    // The bodies keep their own shapes and a figure takes none handed to it, so a box asked for is never made:
+    // it would belong to no one.
+    void SetClipBox(const zkBounds&, float) override {}
     int GetNumClipModels() const override { return bodies.Num(); }
     void SetMass(float mass, int id = -1) override;
     float GetMass(int id = -1) const override;

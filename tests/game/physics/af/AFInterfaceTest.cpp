@@ -7,6 +7,7 @@
 
 #include "game/physics/af/AF_Hinge.h"
 #include "game/actors/AFEntity.h"
+#include "game/physics/clip/ClipModel.h"
 #include "tests/game/physics/af/AFFixture.h"
 
 namespace {
@@ -257,6 +258,23 @@ TEST_F(AFInterface, ContentsAndBoundsCoverEveryBody) {
     EXPECT_EQ(bounds.min, zkVec3(-2, -2, -2));
     EXPECT_NEAR(bounds.max.x, 10.0f + std::sqrt(2.0f), 1e-4f) << "the turned body's corner, in the first frame";
     EXPECT_NEAR(bounds.max.y, 2.0f, 1e-4f);
+}
+
+// "setSize" on a figure entity reaches the figure's clip box, which changes nothing: no box is made to be lost.
+TEST_F(AFInterface, AClipBoxAskedOfAFigureChangesNoBodyAndHoldsNoShape) {
+    zkAFBody* a = AddBox("a", zkVec3(0, 0, 0));
+    const zkClipModel* before = a->GetClipModel();
+    const zkBounds box(zkVec3(-3.25f, -1.5f, 0.0f), zkVec3(3.25f, 1.5f, 7.75f));
+    Figure().SetClipBox(box, 1.0f);
+    EXPECT_EQ(Figure().GetNumClipModels(), 1);
+    EXPECT_EQ(Figure().GetClipModel(0), before);
+    zkTraceModel trm;
+    trm.InitBoxTopology();
+    trm.SetupBox(box);
+    const int index = zkClipModel::AllocTraceModel(trm);
+    const int holders = zkClipModel::GetCachedTraceModel(index)->refCount - 1;
+    zkClipModel::FreeTraceModel(index);
+    EXPECT_EQ(holders, 0) << "a clip model of the box was made and kept by no one";
 }
 
 }  // namespace
