@@ -27,7 +27,9 @@ class zkFile;
 class zkMapBrush;
 class zkMapPatch;
 class zkSurface;
+class cmNodePolygonIndex;
 struct cmLine_t;
+struct cmPolygonMerge;
 struct sweepEdge_t;
 struct sweepPolygon_t;
 struct sweepVertex_t;
@@ -197,13 +199,17 @@ private:
 
     // tree
     void SplitTreeNode(zkCollisionModelLocal* model, cmNode_t* node, const zkBounds& bounds);
-    void MergeTreePolygons(zkCollisionModelLocal* model, cmNode_t* node);
-    bool TryMergePolygon(zkCollisionModelLocal* model, cmNode_t* node, cmPolygon_t* p);
+    void MergeCoplanarPolygons(zkCollisionModelLocal* model);
+    void MergeTreePolygons(zkCollisionModelLocal* model, cmNode_t* node, cmPolygonMerge& merge);
+    bool TryMergePolygon(zkCollisionModelLocal* model, cmNode_t* node, cmPolygon_t* p, cmPolygonMerge& merge);
     cmPolygon_t* MergePolygonPair(zkCollisionModelLocal* model, cmPolygon_t* p, cmPolygon_t* q);
+    void ReleaseMergedPair(zkCollisionModelLocal* model, cmPolygon_t* p, cmPolygon_t* q, cmPolygon_t* merged,
+                           cmPolygonMerge& merge);
     void RelinkMergedPolygon(zkCollisionModelLocal* model, cmNode_t* node, cmPolygon_t* p, cmPolygon_t* q,
-                             cmPolygon_t* merged, const zkBounds& area);
+                             cmPolygon_t* merged, const zkBounds& area, cmPolygonMerge& merge);
     void MarkInternalEdges(zkCollisionModelLocal* model, cmNode_t* node);
-    void MarkInternalEdgesAgainst(zkCollisionModelLocal* model, cmNode_t* node, cmPolygon_t* p);
+    void MarkInternalEdgesAgainst(zkCollisionModelLocal* model, cmNode_t* node, cmPolygon_t* p,
+                                  cmNodePolygonIndex& index);
     void MarkInternalEdgesOfPolygon(zkCollisionModelLocal* model, cmPolygon_t* p, cmPolygon_t* q);
     void CompactArrays(zkCollisionModelLocal* model);
 

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "collision/CollisionModelManagerLocal.h"
+#include "collision/CollisionNodeIndex.h"
 #include "renderer/material/Material.h"
 
 namespace {
@@ -433,23 +436,41 @@ cmPolygon_t* zkCollisionModelManagerLocal::MergePolygonPair(zkCollisionModelLoca
     return merged;
 }
 
+// While polygons merge, a ref that loses its polygon is only nulled: every
+// walk passes null refs by, and no list is cut under a scan that is still
+// going over it. They are unlinked when merging ends.
+struct cmPolygonMerge {
+    cmNodePolygonIndex index;
+    std::vector<cmPolygonRef_t*> removed;
+    // The node whose list the merging scan is going over, and its ref that
+    // took the last merged polygon.
+    const cmNode_t* scanNode = nullptr;
+    cmPolygonRef_t* scanNodeRef = nullptr;
+};
+
 void zkCollisionModelManagerLocal::RelinkMergedPolygon(zkCollisionModelLocal* model, cmNode_t* node, cmPolygon_t* p,
-                                                       cmPolygon_t* q, cmPolygon_t* merged, const zkBounds& area) {
+                                                       cmPolygon_t* q, cmPolygon_t* merged, const zkBounds& area,
+                                                       cmPolygonMerge& merge) {
     while (node != nullptr) {
-        bool replaced = false;
-        cmPolygonRef_t** link = &node->polygons;
-        while (*link != nullptr) {
-            cmPolygonRef_t* ref = *link;
+        cmPolygonRef_t* first = nullptr;
+        merge.index.ForEachNear(node, area, [&](cmPolygonRef_t* ref) {
             if (ref->p != p && ref->p != q) {
-                link = &ref->next;
-            } else if (!replaced) {
+                return false;
+            }
+            if (first == nullptr) {
+                first = ref;
                 ref->p = merged;
-                replaced = true;
-                link = &ref->next;
             } else {
-                *link = ref->next;
-                model->FreePolygonRef(ref);
+                ref->p = nullptr;
                 model->numPolygonRefs--;
+                merge.removed.push_back(ref);
+            }
+            return false;
+        });
+        if (first != nullptr) {
+            merge.index.Widen(node, first);
+            if (node == merge.scanNode) {
+                merge.scanNodeRef = first;
             }
         }
         if (node->splitAxis == -1) {
@@ -461,36 +482,45 @@ void zkCollisionModelManagerLocal::RelinkMergedPolygon(zkCollisionModelLocal* mo
         } else if (node->splitDist > area.max[axis]) {
             node = node->children[1];
         } else {
-            RelinkMergedPolygon(model, node->children[1], p, q, merged, area);
+            RelinkMergedPolygon(model, node->children[1], p, q, merged, area, merge);
             node = node->children[0];
         }
     }
 }
 
+void zkCollisionModelManagerLocal::ReleaseMergedPair(zkCollisionModelLocal* model, cmPolygon_t* p, cmPolygon_t* q,
+                                                     cmPolygon_t* merged, cmPolygonMerge& merge) {
+    model->numMergedPolygons++;
+    zkBounds area = p->bounds;
+    area.AddPoint(q->bounds.min);
+    area.AddPoint(q->bounds.max);
+    merge.scanNodeRef = nullptr;
+    RelinkMergedPolygon(model, model->node, p, q, merged, area, merge);
+    for (const cmPolygon_t* old : {p, q}) {
+        for (int i = 0; i < old->numEdges; i++) {
+            model->edges[std::abs(old->edges[i])].useCount--;
+        }
+    }
+    model->FreePolygon(p);
+    model->FreePolygon(q);
+}
+
 // Offers p to every polygon near it; true (and p released) after a merge.
-bool zkCollisionModelManagerLocal::TryMergePolygon(zkCollisionModelLocal* model, cmNode_t* node, cmPolygon_t* p) {
+bool zkCollisionModelManagerLocal::TryMergePolygon(zkCollisionModelLocal* model, cmNode_t* node, cmPolygon_t* p,
+                                                   cmPolygonMerge& merge) {
     while (node != nullptr) {
-        for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
-            cmPolygon_t* q = ref->p;
-            if (q == nullptr || q == p) {
-                continue;
+        cmPolygon_t* partner = nullptr;
+        cmPolygon_t* merged = nullptr;
+        merge.index.ForEachNear(node, p->bounds, [&](cmPolygonRef_t* ref) {
+            if (ref->p == p) {
+                return false;
             }
-            cmPolygon_t* merged = MergePolygonPair(model, p, q);
-            if (merged == nullptr) {
-                continue;
-            }
-            model->numMergedPolygons++;
-            zkBounds area = p->bounds;
-            area.AddPoint(q->bounds.min);
-            area.AddPoint(q->bounds.max);
-            RelinkMergedPolygon(model, model->node, p, q, merged, area);
-            for (const cmPolygon_t* old : {p, q}) {
-                for (int i = 0; i < old->numEdges; i++) {
-                    model->edges[std::abs(old->edges[i])].useCount--;
-                }
-            }
-            model->FreePolygon(p);
-            model->FreePolygon(q);
+            merged = MergePolygonPair(model, p, ref->p);
+            partner = ref->p;
+            return merged != nullptr;
+        });
+        if (merged != nullptr) {
+            ReleaseMergedPair(model, p, partner, merged, merge);
             return true;
         }
         if (node->splitAxis == -1) {
@@ -502,7 +532,7 @@ bool zkCollisionModelManagerLocal::TryMergePolygon(zkCollisionModelLocal* model,
         } else if (node->splitDist > p->bounds.max[axis]) {
             node = node->children[1];
         } else {
-            if (TryMergePolygon(model, node->children[1], p)) {
+            if (TryMergePolygon(model, node->children[1], p, merge)) {
                 return true;
             }
             node = node->children[0];
@@ -511,28 +541,61 @@ bool zkCollisionModelManagerLocal::TryMergePolygon(zkCollisionModelLocal* model,
     return false;
 }
 
-void zkCollisionModelManagerLocal::MergeTreePolygons(zkCollisionModelLocal* model, cmNode_t* node) {
+void zkCollisionModelManagerLocal::MergeTreePolygons(zkCollisionModelLocal* model, cmNode_t* node,
+                                                     cmPolygonMerge& merge) {
     while (node != nullptr) {
-        bool restart = true;
-        while (restart) {
-            restart = false;
-            for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
-                cmPolygon_t* p = ref->p;
-                if (p == nullptr || p->checkCount == checkCount) {
-                    continue;
-                }
-                p->checkCount = checkCount;
-                if (TryMergePolygon(model, model->node, p)) {
-                    restart = true;
-                    break;
-                }
+        merge.scanNode = node;
+        cmPolygonRef_t* ref = node->polygons;
+        while (ref != nullptr) {
+            cmPolygon_t* p = ref->p;
+            if (p == nullptr || p->checkCount == checkCount) {
+                ref = ref->next;
+                continue;
             }
+            p->checkCount = checkCount;
+            if (!TryMergePolygon(model, model->node, p, merge)) {
+                ref = ref->next;
+                continue;
+            }
+            // The scan starts again from the head. Every ref before the one
+            // that took the merged polygon was examined already, so a long
+            // list goes on from there instead of passing them again.
+            const bool resume = merge.scanNodeRef != nullptr && merge.index.IsIndexed(node);
+            ref = resume ? merge.scanNodeRef : node->polygons;
         }
         if (node->splitAxis == -1) {
             return;
         }
-        MergeTreePolygons(model, node->children[1]);
+        MergeTreePolygons(model, node->children[1], merge);
         node = node->children[0];
+    }
+}
+
+void zkCollisionModelManagerLocal::MergeCoplanarPolygons(zkCollisionModelLocal* model) {
+    cmPolygonMerge merge;
+    merge.index.Build(model->node);
+    MergeTreePolygons(model, model->node, merge);
+    if (merge.removed.empty()) {
+        return;
+    }
+    const std::unordered_set<const cmPolygonRef_t*> removed(merge.removed.begin(), merge.removed.end());
+    std::vector<cmNode_t*> stack{model->node};
+    while (!stack.empty()) {
+        cmNode_t* node = stack.back();
+        stack.pop_back();
+        for (cmPolygonRef_t** link = &node->polygons; *link != nullptr;) {
+            cmPolygonRef_t* ref = *link;
+            if (removed.count(ref) != 0) {
+                *link = ref->next;
+                model->FreePolygonRef(ref);
+            } else {
+                link = &ref->next;
+            }
+        }
+        if (node->splitAxis != -1) {
+            stack.push_back(node->children[1]);
+            stack.push_back(node->children[0]);
+        }
     }
 }
 
@@ -605,14 +668,15 @@ void zkCollisionModelManagerLocal::MarkInternalEdgesOfPolygon(zkCollisionModelLo
 }
 
 void zkCollisionModelManagerLocal::MarkInternalEdgesAgainst(zkCollisionModelLocal* model, cmNode_t* node,
-                                                            cmPolygon_t* p) {
+                                                            cmPolygon_t* p, cmNodePolygonIndex& index) {
     while (node != nullptr) {
-        for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
+        index.ForEachNear(node, p->bounds, [&](const cmPolygonRef_t* ref) {
             cmPolygon_t* q = ref->p;
-            if (q != nullptr && q != p && q->contents == p->contents) {
+            if (q != p && q->contents == p->contents) {
                 MarkInternalEdgesOfPolygon(model, p, q);
             }
-        }
+            return false;
+        });
         if (node->splitAxis == -1) {
             return;
         }
@@ -622,16 +686,18 @@ void zkCollisionModelManagerLocal::MarkInternalEdgesAgainst(zkCollisionModelLoca
         } else if (node->splitDist > p->bounds.max[axis]) {
             node = node->children[1];
         } else {
-            MarkInternalEdgesAgainst(model, node->children[1], p);
+            MarkInternalEdgesAgainst(model, node->children[1], p, index);
             node = node->children[0];
         }
     }
 }
 
 void zkCollisionModelManagerLocal::MarkInternalEdges(zkCollisionModelLocal* model, cmNode_t* node) {
-    ForEachPolygonOnce(node, checkCount, [this, model](cmPolygon_t* p) {
+    cmNodePolygonIndex index;
+    index.Build(model->node);
+    ForEachPolygonOnce(node, checkCount, [this, model, &index](cmPolygon_t* p) {
         if (!TwoSidedOrBackSides(p->material)) {
-            MarkInternalEdgesAgainst(model, model->node, p);
+            MarkInternalEdgesAgainst(model, model->node, p, index);
         }
     });
 }
@@ -726,7 +792,7 @@ void zkCollisionModelManagerLocal::ComputeTotalMemory(zkCollisionModelLocal* mod
 
 void zkCollisionModelManagerLocal::FinalizeModel(zkCollisionModelLocal* model) {
     NewCheckCount();
-    MergeTreePolygons(model, model->node);
+    MergeCoplanarPolygons(model);
     NewCheckCount();
     MarkInternalEdges(model, model->node);
     NewCheckCount();
