@@ -9,8 +9,11 @@
 // label, not as a like-with-like comparison. Freeing a map is timed at three
 // grid sizes (216, 1000 and 4096 brushes) against deleting Bullet's mesh and
 // tree of the same boxes, with the growth per size step beside the growth in
-// polygons: about equal when freeing is linear. Prints
-// milliseconds and the ratios.
+// polygons: about equal when freeing is linear. A floor of flat patch tiles
+// that no brush splits, so that all of it is one leaf of the tree, is built
+// at three sizes against Bullet's tree over the tiles' triangles: merging
+// the tiles and marking their internal edges grow about as the tiles do.
+// Prints milliseconds and the ratios.
 
 #include <btBulletCollisionCommon.h>
 
@@ -74,7 +77,38 @@ std::string MapText(const std::vector<box_t>& boxes) {
     return out.str();
 }
 
+// Flat patch tiles of 16 units, one in eleven raised by 4 so that merging
+// leaves several polygons.
+constexpr int TILE_GRIDS[] = {16, 32, 64};
+constexpr float TILE_SIZE = 16.0f;
+
+float TileHeight(int a, int b) {
+    return (a * 7 + b * 3) % 11 == 0 ? 4.0f : 0.0f;
+}
+
+std::string TileMapText(int tiles) {
+    std::ostringstream out;
+    out << "Version 3\n{\n\"classname\" \"worldspawn\"\n";
+    for (int a = 0; a < tiles; a++) {
+        for (int b = 0; b < tiles; b++) {
+            out << "{\n patchDef3\n {\n  \"textures/solid\"\n  ( 3 3 1 1 0 0 0 )\n  (\n";
+            for (int i = 0; i < 3; i++) {
+                out << "   (";
+                for (int j = 0; j < 3; j++) {
+                    out << " ( " << (a + i * 0.5f) * TILE_SIZE << " " << (b + j * 0.5f) * TILE_SIZE << " "
+                        << TileHeight(a, b) << " 0 0 )";
+                }
+                out << " )\n";
+            }
+            out << "  )\n }\n}\n";
+        }
+    }
+    out << "}\n";
+    return out.str();
+}
+
 zkMapFile* benchMap = nullptr;
+std::map<int, zkMapFile*> tileMaps;
 // The maps freed at each grid size, and the polygons their worlds hold.
 std::map<int, zkMapFile*> freeMaps;
 std::map<int, int> freePolygons;
@@ -109,6 +143,13 @@ void Prepare() {
                 world->numBrushes, world->numNodes, world->numMergedPolygons, world->numRemovedPolygons);
     collisionModelManagerLocal.FreeMap();
     PrepareFreeMaps();
+    for (const int tiles : TILE_GRIDS) {
+        const std::string name = "maps/bench_tiles_" + std::to_string(tiles) + ".map";
+        TestHost().fileSystem.AddFile(name.c_str(), TileMapText(tiles));
+        auto* map = new zkMapFile;
+        map->Parse(name.c_str());
+        tileMaps[tiles] = map;
+    }
 }
 
 void BM_CollisionForcedBuild(benchmark::State& state) {
@@ -139,6 +180,38 @@ void BM_CollisionFreeMap(benchmark::State& state) {
         TestHost().common.Clear();
         state.ResumeTiming();
         collisionModelManagerLocal.FreeMap();
+    }
+}
+
+void BM_CollisionTileFloorBuild(benchmark::State& state) {
+    zkMapFile* map = tileMaps[static_cast<int>(state.range(0))];
+    for (auto _ : state) {
+        collisionModelManagerLocal.LoadMap(map, true);
+        state.PauseTiming();
+        collisionModelManagerLocal.FreeMap();
+        TestHost().common.Clear();
+        state.ResumeTiming();
+    }
+}
+
+// The tiles as two triangles each.
+void BM_BulletTileFloorBuild(benchmark::State& state) {
+    const int tiles = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto mesh = std::make_unique<btTriangleMesh>();
+        for (int a = 0; a < tiles; a++) {
+            for (int b = 0; b < tiles; b++) {
+                const float z = TileHeight(a, b);
+                const btVector3 c0(a * TILE_SIZE, b * TILE_SIZE, z);
+                const btVector3 c1((a + 1) * TILE_SIZE, b * TILE_SIZE, z);
+                const btVector3 c2((a + 1) * TILE_SIZE, (b + 1) * TILE_SIZE, z);
+                const btVector3 c3(a * TILE_SIZE, (b + 1) * TILE_SIZE, z);
+                mesh->addTriangle(c0, c1, c2, true);
+                mesh->addTriangle(c0, c2, c3, true);
+            }
+        }
+        btBvhTriangleMeshShape shape(mesh.get(), true, true);
+        benchmark::DoNotOptimize(shape.getOptimizedBvh());
     }
 }
 
@@ -209,6 +282,19 @@ BENCHMARK(BM_BulletFreeMap)
     ->Iterations(FREE_ITERATIONS)
     ->Apply(MediansOfRepetitions);
 
+BENCHMARK(BM_CollisionTileFloorBuild)
+    ->Arg(TILE_GRIDS[0])
+    ->Arg(TILE_GRIDS[1])
+    ->Arg(TILE_GRIDS[2])
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(MediansOfRepetitions);
+BENCHMARK(BM_BulletTileFloorBuild)
+    ->Arg(TILE_GRIDS[0])
+    ->Arg(TILE_GRIDS[1])
+    ->Arg(TILE_GRIDS[2])
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(MediansOfRepetitions);
+
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {
         // Medians of five repetitions, in milliseconds (the benchmarks' unit).
@@ -231,6 +317,18 @@ int main(int argc, char** argv) {
             std::printf("  free map %d -> %d brushes: time x%.2f, polygons x%.2f\n", small * small * small,
                         large * large * large, times.Time(name + std::to_string(large)) / times.Time(name + std::to_string(small)),
                         static_cast<double>(freePolygons[large]) / freePolygons[small]);
+        }
+        // Building one crowded leaf is linear when its time grows as the tiles do (x4 a step).
+        for (size_t i = 0; i < std::size(TILE_GRIDS); i++) {
+            const std::string size = std::to_string(TILE_GRIDS[i]);
+            times.PrintRatio("tile floor " + size + "x" + size + " / bullet bvh build (different jobs)",
+                             "BM_CollisionTileFloorBuild/" + size, "BM_BulletTileFloorBuild/" + size);
+            if (i > 0) {
+                const std::string smaller = std::to_string(TILE_GRIDS[i - 1]);
+                std::printf("  tile floor %s -> %s: time x%.2f, tiles x4\n", smaller.c_str(), size.c_str(),
+                            times.Time("BM_CollisionTileFloorBuild/" + size) /
+                                times.Time("BM_CollisionTileFloorBuild/" + smaller));
+            }
         }
     });
 }
