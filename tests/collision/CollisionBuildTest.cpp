@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <sstream>
 
 #include "baselib/mapfile/MapEntity.h"
 #include "renderer/material/Material.h"
@@ -67,6 +68,38 @@ TEST_F(CollisionBuild, PointsWeldWithinACellButNotAcrossItsBoundary) {
     manager.FindOrAddVertex(&scratch, zkVec3(60, 60, 60), found);
     EXPECT_EQ(scratch.numVertices, 5);
     EXPECT_GE(scratch.maxVertices, 5);
+}
+
+// A flat 3 x 3 patch over x0..x1, y0..y1 at height 0.
+std::string FlatPatchOver(float x0, float x1, float y0, float y1) {
+    std::ostringstream out;
+    out << "{\n patchDef3\n {\n  \"textures/solid\"\n  ( 3 3 1 1 0 0 0 )\n  (\n";
+    for (int i = 0; i < 3; i++) {
+        out << "   (";
+        for (int j = 0; j < 3; j++) {
+            out << " ( " << x0 + (x1 - x0) * i / 2 << " " << y0 + (y1 - y0) * j / 2 << " 0 0 0 )";
+        }
+        out << " )\n";
+    }
+    out << "  )\n }\n}\n";
+    return out.str();
+}
+
+// Without brushes the weld cells start at -256 on each axis; with them at
+// the brushes' minimum corner. Two patches whose edges lie 0.05 apart at
+// x = 1.48 and 1.53 fall in two cells from -256, so their corners stay
+// apart; from a brush corner at x = 1 they share a cell and weld.
+TEST_F(CollisionBuild, AnEntityWithoutBrushesWeldsInCellsFromAFixedCorner) {
+    const std::string patches = FlatPatchOver(-6.52f, 1.48f, 0, 8) + FlatPatchOver(1.53f, 9.53f, 0, 8);
+    zkCollisionModelLocal* alone = Build(patches);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->numPolygons, 2);
+    EXPECT_EQ(alone->numVertices, 8);
+    manager.FreeModel(model.release());
+    zkCollisionModelLocal* besideBrush = Build(patches + BoxBrush(1, 100, 100, 9, 108, 108));
+    ASSERT_NE(besideBrush, nullptr);
+    EXPECT_EQ(besideBrush->numPolygons, 2 + 6);
+    EXPECT_EQ(besideBrush->numVertices, 6 + 8);
 }
 
 TEST_F(CollisionBuild, AnEdgeIsSharedOnceInTheOppositeDirection) {
