@@ -77,6 +77,11 @@ void cmNodePolygonIndex::BuildGrid(cmNode_t* node, int numRefs) {
         return;
     }
     const double cell = std::pow(volume / numRefs, 1.0 / axes);
+    // Bounds near the float limit span more than a float holds: such a
+    // list is walked whole.
+    if (!std::isfinite(cell) || cell <= 0.0) {
+        return;
+    }
     grid_t grid;
     for (int i = 0; i < 3; i++) {
         if (size[i] >= MIN_AXIS_EXTENT) {

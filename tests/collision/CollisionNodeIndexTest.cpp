@@ -139,6 +139,21 @@ TEST_F(CollisionNodeIndex, ACrowdedNodeHandsOutEveryTouchingRefInListOrder) {
     checkQueries();
 }
 
+// Bounds from one end of the float range to the other span more than a
+// float holds; such a list is walked whole instead of sized into cells.
+TEST_F(CollisionNodeIndex, BoundsBeyondTheFloatRangeLeaveTheListWalkedWhole) {
+    Steps steps;
+    for (int i = 0; i < 300; i++) {
+        Add(BoxAt(steps));
+    }
+    Add(zkBounds(zkVec3(-3e38f, 0, 0), zkVec3(0, 1, 1)));
+    Add(zkBounds(zkVec3(0, 0, 0), zkVec3(3e38f, 1, 1)));
+    cmNodePolygonIndex index;
+    index.Build(node);
+    EXPECT_FALSE(index.IsIndexed(node));
+    ExpectNear(index, zkBounds(zkVec3(0, 0, 0), zkVec3(4, 4, 4)));
+}
+
 TEST_F(CollisionNodeIndex, AShortListIsWalkedWhole) {
     Steps steps;
     for (int i = 0; i < 10; i++) {
