@@ -281,4 +281,8 @@ void zkPhysics_Static::Restore(zkRestoreGame* savefile) {
     savefile->ReadClipModel(clipModel);
     savefile->ReadBool(hasMaster);
     savefile->ReadBool(isOrientated);
+    // A bound object follows its entity's master every step; binding always has an entity.
+    if (hasMaster && self == nullptr) {
+        savefile->Error("zkPhysics_Static::Restore: bound to a master with no entity");
+    }
 }

@@ -344,6 +344,28 @@ TEST_F(EntityPersistenceTest, PhysicsNamingAnotherEntityAsItsOwnFailsTheLoad) {
     EXPECT_EQ(static_cast<zkPhysics_Static*>(loaded->GetPhysics())->GetSelf(), loaded);
 }
 
+// A bound physics object follows its entity's master every step, so one that
+// names no entity fails the load; taken, the first frame after the load
+// asked a null entity for its master.
+TEST_F(EntityPersistenceTest, BoundPhysicsNamingNoEntityFailsTheLoad) {
+    StartTinyMap();
+    zkEntity* mount = SpawnNamed("mount");
+    zkEntity* rider = SpawnNamed("rider");
+    rider->Bind(mount, true);
+    rider->GetPhysics()->SetSelf(nullptr);
+    const std::string orphan = Save();
+    rider->GetPhysics()->SetSelf(rider);
+    const std::string saved = Save();
+    EXPECT_NE(LoadError(orphan).find("bound to a master with no entity"), std::string::npos);
+    EXPECT_EQ(gameLocal.FindEntity("rider"), nullptr);
+    ASSERT_EQ(LoadError(saved), "");
+    gameLocal.FindEntity("mount")->GetPhysics()->SetOrigin(zkVec3(5, 0, 0));
+    Frame();
+    zkEntity* loaded = gameLocal.FindEntity("rider");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetPhysics()->GetOrigin().x, 5.0f) << "the rider follows its master";
+}
+
 // A bind master outside the bound entity's team (here the master of another pair, or no team at
 // all) would leave the slave pointing at a master whose deletion never unbinds it: the map's end
 // then reached the deleted master through the slave's physics.
