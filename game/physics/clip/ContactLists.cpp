@@ -8,24 +8,45 @@ namespace {
 // Bytes a saved contact takes at least: nine ints and floats, two vectors and an empty material name.
 constexpr int MIN_SAVED_CONTACT_BYTES = 4 * 9 + 12 * 2;
 
+// Visits the live entries in order, dropping those that no longer resolve; visit(entity) answers false to
+// stop the walk there. The list closes up in one pass, however many dead entries a restored list holds.
+template <class Visit>
+void WalkLiveHandles(zkList<int>& handles, Visit&& visit) {
+    int kept = 0;
+    int next = 0;
+    bool going = true;
+    while (going && next < handles.Num()) {
+        const int handle = handles[next++];
+        zkEntity* listed = gameLocal.EntityForHandle(handle);
+        if (listed == nullptr) {
+            continue;
+        }
+        handles[kept++] = handle;
+        going = visit(listed);
+    }
+    // The entries after a stop are not visited: they move down as they are.
+    while (next < handles.Num()) {
+        handles[kept++] = handles[next++];
+    }
+    while (handles.Num() > kept) {
+        handles.RemoveIndex(handles.Num() - 1);
+    }
+}
+
 // Index of the first entry resolving to e (-1 when none), dropping dead entries met on the way.
 int WalkHandles(zkList<int>& handles, const zkEntity* e, bool wholeList) {
     int found = -1;
-    int i = 0;
-    while (i < handles.Num()) {
-        const zkEntity* listed = gameLocal.EntityForHandle(handles[i]);
-        if (listed == nullptr) {
-            handles.RemoveIndex(i);
-            continue;
-        }
+    int position = 0;
+    WalkLiveHandles(handles, [&](const zkEntity* listed) {
         if (listed == e && found < 0) {
-            found = i;
+            found = position;
             if (!wholeList) {
-                break;
+                return false;
             }
         }
-        i++;
-    }
+        position++;
+        return true;
+    });
     return found;
 }
 }  // namespace
@@ -82,16 +103,10 @@ void RemoveContactEntityHandle(zkList<int>& handles, const zkEntity* e) {
 }
 
 void ActivateContactEntityHandles(zkList<int>& handles, zkEntity* activator) {
-    int i = 0;
-    while (i < handles.Num()) {
-        zkEntity* ent = gameLocal.EntityForHandle(handles[i]);
-        if (ent == nullptr) {
-            handles.RemoveIndex(i);
-            continue;
-        }
-        ent->ActivatePhysics(activator);
-        i++;
-    }
+    WalkLiveHandles(handles, [activator](zkEntity* listed) {
+        listed->ActivatePhysics(activator);
+        return true;
+    });
 }
 
 void SaveContactLists(zkSaveGame* savefile, const zkList<contactPoint_t>& contacts, const zkList<int>& handles) {

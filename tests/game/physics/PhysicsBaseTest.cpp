@@ -337,6 +337,50 @@ TEST_F(PhysicsBase, DamagedListCountsAreRefusedAndNegativeOnesLeaveEmptyLists) {
     }
 }
 
+// A save may list any number of handles that no longer resolve. The walks
+// drop them all in one pass, keep the live entries in their order, and leave
+// what lies past the entry a removal stops at for a later walk.
+TEST_F(PhysicsBase, AMillionDeadHandlesCloseUpInOneWalkKeepingTheLiveOnesInOrder) {
+    zkEntity* a = SpawnNamed("a");
+    zkEntity* b = SpawnNamed("b");
+    zkEntity* c = SpawnNamed("c");
+    ProbePhysics probeB;
+    b->SetPhysics(&probeB);
+    probeB.activations = 0;  // installing wakes it
+    constexpr int DEAD = 1 << 19;
+    zkFile_Memory file("save");
+    {
+        zkSaveGame savefile(&file);
+        savefile.WriteObjectList();
+        savefile.WriteObject(nullptr);
+        savefile.WriteInt(0);
+        savefile.WriteVec3(zkVec3(0, 0, -1));
+        savefile.WriteVec3(zkVec3(0, 0, -1));
+        savefile.WriteInt(0);
+        // Dead ones, a, dead ones, b: the null handle resolves to nothing.
+        savefile.WriteInt(2 * DEAD + 2);
+        for (const int live : {gameLocal.GetSpawnId(a), gameLocal.GetSpawnId(b)}) {
+            for (int i = 0; i < DEAD; i++) {
+                savefile.WriteInt(0);
+            }
+            savefile.WriteInt(live);
+        }
+        savefile.Close();
+    }
+    ProbePhysics physics;
+    RestoreBase(std::string(file.GetDataPtr(), file.Length()), physics);
+    ASSERT_EQ(physics.GetNumContactEntities(), 2 * DEAD + 2);
+    physics.RemoveContactEntity(a);
+    EXPECT_EQ(physics.GetNumContactEntities(), DEAD + 1) << "the walk stopped at a: the later dead ones stay";
+    physics.AddContactEntity(c);
+    EXPECT_EQ(physics.GetNumContactEntities(), 2) << "b, then c";
+    physics.RemoveContactEntity(b);
+    physics.ActivateContactEntities();
+    EXPECT_EQ(probeB.activations, 0) << "b was removed: c is the one left";
+    EXPECT_EQ(physics.GetNumContactEntities(), 1);
+    b->SetPhysics(nullptr);
+}
+
 TEST_F(PhysicsBase, DestructionWithdrawsTheObjectFromItsOwnerAndTheForces) {
     zkEntity* owner = SpawnNamed("owner");
     zkEntity* crate = SpawnNamed("crate");
