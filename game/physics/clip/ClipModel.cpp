@@ -351,6 +351,11 @@ void zkClipModel::Restore(zkRestoreGame* savefile) {
     savefile->ReadBool(linked);
     savefile->ReadInt(touchCount);
     savefile->ReadBool(collected);
+    // The mark lives only inside one search, which clears it before it returns; a model restored with
+    // it set would be passed over by every search as one already gathered.
+    if (collected) {
+        savefile->Error("zkClipModel::Restore: the model is marked as gathered by a search");
+    }
     renderModelHandle = -1;
     clipLinks = nullptr;
     touchCount = -1;

@@ -426,4 +426,38 @@ TEST_F(SaveRenderTest, DamagedCacheCountsAndIndicesAreRefused) {
     EXPECT_NE(error.find("trace model 0 is not in the cache of 0"), std::string::npos) << error;
 }
 
+// The search mark is set and cleared within one search, so a save always
+// holds it clear; a model restored with it set would be passed over by every
+// search, a wall that nothing meets.
+TEST_F(SaveRenderTest, AModelMarkedAsGatheredByASearchIsRefused) {
+    zkClipModel::ClearTraceModelCache();
+    zkTraceModel box;
+    box.SetupBox(zkBounds(zkVec3(-1, -1, -1), zkVec3(1, 1, 1)));
+    std::string bytes;
+    {
+        zkClipModel model(box);
+        bytes = Written([&](zkSaveGame& f) {
+            zkClipModel::SaveTraceModels(&f);
+            f.WriteObjectList();
+            f.WriteClipModel(&model);
+        });
+    }
+    zkClipModel::ClearTraceModelCache();
+    ASSERT_EQ(Hex(bytes.substr(bytes.size() - 5)), "ff ff ff ff 00") << "the touch count -1, then the mark";
+    bytes.back() = 1;
+    const std::string error = GameErrorOf([&] {
+        zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+        zkRestoreGame in(&file);
+        zkClipModel::RestoreTraceModels(&in);
+        in.CreateObjects();
+        zkClipModel* read = nullptr;
+        in.ReadClipModel(read);
+        delete read;
+    });
+    EXPECT_NE(error.find("marked as gathered by a search"), std::string::npos) << error;
+    ASSERT_EQ(zkClipModel::TraceModelCacheSize(), 1);
+    EXPECT_EQ(zkClipModel::GetCachedTraceModel(0)->refCount, 0) << "the refused model gave its reference back";
+    zkClipModel::ClearTraceModelCache();
+}
+
 }  // namespace
