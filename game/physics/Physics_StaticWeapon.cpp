@@ -49,6 +49,13 @@ void wqPhysics_StaticWeapon::Save(zkSaveGame* savefile) const {
 }
 
 void wqPhysics_StaticWeapon::Restore(zkRestoreGame* savefile) {
-    savefile->ReadObject(weapon);
+    wqWeapon* named = nullptr;
+    savefile->ReadObject(named);
+    // The weapon is only ever the owner itself: any other one may be removed while this one still
+    // asks it for its muzzle kick every step.
+    if (named != nullptr && named != self) {
+        savefile->Error("wqPhysics_StaticWeapon::Restore: the physics of a weapon names another weapon");
+    }
+    weapon = named;
     savefile->ReadObject(player);
 }

@@ -19,9 +19,11 @@
 #include "game/specific/portals/Portal.h"
 #include "game/world/WorldSpawn.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/physics/Physics_StaticWeapon.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/specific/weapons/GameWeaponFixture.h"
 #include "tests/game/support/QuietGui.h"
+#include "tests/game/support/PlayAfterLoad.h"
 #include "tests/game/support/SaveBytes.h"
 
 namespace gameweapontest {
@@ -921,6 +923,37 @@ TEST_F(GameWeapon, ASaveGameKeepsTheWeaponsStateAndControllers) {
     EXPECT_EQ(ScriptBool(restored, "WEAPON_RAISEWEAPON"), 1) << "the script fields are bound again";
     restored->ProcessEvent(Event("fireProjectiles"));
     EXPECT_EQ(player->inventory.ammo[SHELLS], 19) << "the restored controller fires from its owner";
+}
+
+// A view weapon's physics takes the muzzle kick from the weapon it belongs
+// to. A save naming another weapon there fails the load: taken, the kick was
+// asked of that weapon every step, even after it was removed.
+TEST_F(GameWeapon, AWeaponsPhysicsNamingAnotherWeaponFailsTheLoad) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    wqWeapon* spare = OwnedWeapon("weaponobj_gun", "spare");
+    auto* physics = static_cast<wqPhysics_StaticWeapon*>(gun->GetPhysics());
+    ASSERT_EQ(physics->GetWeapon(), gun);
+    physics->SetSelf(spare);
+    physics->SetOwners(player);
+    physics->SetSelf(gun);
+    ASSERT_EQ(physics->GetWeapon(), spare);
+    const std::string foreign = SaveGameBytes();
+    physics->SetOwners(player);
+    ASSERT_EQ(physics->GetWeapon(), gun);
+    const std::string saved = SaveGameBytes();
+
+    const std::string error = LoadGameBytes("maps/gunroom", &renderWorld, &soundWorld, foreign);
+    EXPECT_NE(error.find("names another weapon"), std::string::npos) << error;
+    ASSERT_EQ(LoadGameBytes("maps/gunroom", &renderWorld, &soundWorld, saved), "");
+    auto* loaded = static_cast<wqWeapon*>(gameLocal.FindEntity("gun"));
+    ASSERT_NE(loaded, nullptr);
+    auto* loadedPhysics = static_cast<wqPhysics_StaticWeapon*>(loaded->GetPhysics());
+    EXPECT_EQ(loadedPhysics->GetWeapon(), loaded);
+    EXPECT_EQ(loadedPhysics->GetPlayer(), gameLocal.GetLocalPlayer());
+    delete gameLocal.FindEntity("spare");
+    loaded->muzzleKickEnd = gameLocal.time + 50;
+    loadedPhysics->Evaluate(16, gameLocal.time + 16);
+    PlayAfterLoad();
 }
 
 }  // namespace
