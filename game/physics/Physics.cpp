@@ -30,6 +30,13 @@ void zkPhysics::RestoreSelf(zkRestoreGame* savefile, zkEntity*& self) {
     self = named;
 }
 
+void zkPhysics::RefuseForeignClipModel(zkRestoreGame* savefile, const zkClipModel* model, const zkEntity* self) {
+    if (model != nullptr && model->GetEntity() != nullptr && model->GetEntity() != self) {
+        savefile->Error("zkPhysics: a clip model of the physics of '%s' belongs to another entity",
+                        self != nullptr ? self->GetName() : "");
+    }
+}
+
 void zkPhysics::SetClipBox(const zkBounds& bounds, float density) {
     zkTraceModel trm;
     trm.InitBoxTopology();

@@ -36,6 +36,9 @@ public:
     // entity fails the load, since that one may be deleted first and the
     // physics would then reach it from its destructor.
     static void RestoreSelf(zkRestoreGame* savefile, zkEntity*& self);
+    // Refuses a restored clip model linked for an entity other than self: the
+    // clip world would hand that entity out after it is gone.
+    static void RefuseForeignClipModel(zkRestoreGame* savefile, const zkClipModel* model, const zkEntity* self);
     virtual void SetSelf(zkEntity* self) = 0;                                                    // 3
     virtual void SetClipModel(zkClipModel* model, float density, int bodyId = 0, bool freeOld = true) = 0;  // 4
     // A box shape of the bounds, installed as body 0.

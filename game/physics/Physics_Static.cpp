@@ -279,6 +279,7 @@ void zkPhysics_Static::Restore(zkRestoreGame* savefile) {
     delete clipModel;
     clipModel = nullptr;
     savefile->ReadClipModel(clipModel);
+    RefuseForeignClipModel(savefile, clipModel, self);
     savefile->ReadBool(hasMaster);
     savefile->ReadBool(isOrientated);
     // A bound object follows its entity's master every step; binding always has an entity.

@@ -421,6 +421,7 @@ void zkPhysics_StaticMulti::Restore(zkRestoreGame* savefile) {
     savefile->CheckCount(numModels, SAVED_MODEL_MIN_BYTES, "zkPhysics_StaticMulti::Restore: bad model count");
     for (int i = 0; i < numModels; i++) {
         savefile->ReadClipModel(clipModels[i]);
+        RefuseForeignClipModel(savefile, clipModels[i], self);
     }
     savefile->ReadBool(hasMaster);
     savefile->ReadBool(isOrientated);

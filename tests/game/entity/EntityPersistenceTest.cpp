@@ -366,6 +366,34 @@ TEST_F(EntityPersistenceTest, BoundPhysicsNamingNoEntityFailsTheLoad) {
     EXPECT_EQ(loaded->GetPhysics()->GetOrigin().x, 5.0f) << "the rider follows its master";
 }
 
+// An entity's clip model is linked for that entity. A save whose model names
+// another one fails the load: taken, the clip world handed out that other
+// entity after it was removed.
+TEST_F(EntityPersistenceTest, AClipModelLinkedForAnotherEntityFailsTheLoad) {
+    StartTinyMap();
+    zkEntity* mount = SpawnNamed("mount");
+    zkEntity* rider = SpawnNamed("rider");
+    rider->GetPhysics()->SetSelf(mount);
+    GiveBox(rider, zkBounds(zkVec3(-8, -8, -8), zkVec3(8, 8, 8)));
+    rider->GetPhysics()->SetSelf(rider);
+    ASSERT_EQ(rider->GetPhysics()->GetClipModel()->GetEntity(), mount);
+    const std::string foreign = Save();
+    rider->GetPhysics()->LinkClip();
+    ASSERT_EQ(rider->GetPhysics()->GetClipModel()->GetEntity(), rider);
+    const std::string saved = Save();
+
+    EXPECT_NE(LoadError(foreign).find("belongs to another entity"), std::string::npos);
+    ASSERT_EQ(LoadError(saved), "");
+    delete gameLocal.FindEntity("mount");
+    Frame();
+    zkEntity* loaded = gameLocal.FindEntity("rider");
+    ASSERT_NE(loaded, nullptr);
+    const zkVec3 at = loaded->GetPhysics()->GetOrigin();
+    zkEntity* touching[4] = {};
+    EXPECT_EQ(gameLocal.clip.EntitiesTouchingBounds(zkBounds(at, at), -1, touching, 4), 1);
+    EXPECT_EQ(touching[0], loaded);
+}
+
 // A bind master outside the bound entity's team (here the master of another pair, or no team at
 // all) would leave the slave pointing at a master whose deletion never unbinds it: the map's end
 // then reached the deleted master through the slave's physics.

@@ -248,6 +248,39 @@ TEST_F(StaticMulti, TheSaveStreamKeepsEveryPiece) {
     EXPECT_EQ(Saved(restored), bytes);
 }
 
+// Every piece is linked for the owner; a save whose piece names another
+// entity is refused, as the clip world would hand that entity out after it
+// is gone.
+TEST_F(StaticMulti, APieceLinkedForAnotherEntityIsRefused) {
+    zkEntity* pane = SpawnNamed("pane");
+    zkEntity* frame = SpawnNamed("frame");
+    std::string bytes;
+    {
+        zkPhysics_StaticMulti saved;
+        saved.SetSelf(frame);
+        Pieces(saved, {zkVec3(1, 2, 3)});
+        saved.SetSelf(pane);
+        zkFile_Memory file("save");
+        zkSaveGame savefile(&file);
+        zkClipModel::SaveTraceModels(&savefile);
+        savefile.AddObject(pane);
+        savefile.AddObject(frame);
+        savefile.WriteObjectList();
+        saved.Save(&savefile);
+        bytes.assign(file.GetDataPtr(), file.Length());
+    }
+    zkPhysics_StaticMulti physics;
+    try {
+        Restored(bytes, physics);
+        ADD_FAILURE() << "accepted";
+    } catch (const zkException& error) {
+        EXPECT_NE(std::string(error.error).find("belongs to another entity"), std::string::npos) << error.error;
+    }
+    // The refused load deleted the entities it had made; an entity's own physics would go with it.
+    physics.SetSelf(nullptr);
+    physics.SetClipModel(nullptr, 1.0f, 0);
+}
+
 // Restoring clears the trace-model cache, so no model may be alive here.
 TEST_F(StaticMulti, DamagedPieceCountsAreRefused) {
     const auto damaged = [](int placements, int models) {
