@@ -511,6 +511,32 @@ TEST(PhysicsInterface, SlotsSitInTheirFixedOrder) {
     EXPECT_EQ(VtableIndex(&zkPhysics_Static::GetCurrentOrigin), 70) << "the first slot after the interface";
 }
 
+// The interface is registered under its name but cannot be made by it; the
+// static classes name their parents as the save chain expects.
+TEST_F(ClipWorld, TheInterfaceCannotBeMadeByNameAndTheStaticClassesNameTheirParents) {
+    TestHost().common.Clear();
+    ASSERT_EQ(zkClass::GetClass("zkPhysics"), &zkPhysics::Type);
+    EXPECT_EQ(zkPhysics::Type.CreateInstance(), nullptr);
+    EXPECT_NE(Output().find("Cannot instanciate abstract class zkPhysics."), std::string::npos) << Output();
+    const struct {
+        const char* name;
+        const char* parent;
+    } classes[] = {
+        {"zkPhysics", "zkClass"},
+        {"zkPhysics_Base", "zkPhysics"},
+        {"zkPhysics_Static", "zkPhysics"},
+        {"zkPhysics_StaticMulti", "zkPhysics"},
+        {"wqPhysics_StaticWeapon", "zkPhysics_Static"},
+        {"wqPhysics_StaticForceField", "zkPhysics_Static"},
+    };
+    for (const auto& c : classes) {
+        const zkTypeRecord* type = zkClass::GetClass(c.name);
+        ASSERT_NE(type, nullptr) << c.name;
+        ASSERT_NE(type->super, nullptr) << c.name;
+        EXPECT_STREQ(type->super->classname, c.parent) << c.name;
+    }
+}
+
 TEST(PhysicsInterface, TimesSnapUpToThePhysicsFrame) {
     const int cases[][2] = {{0, 0}, {1, 16}, {16, 16}, {17, 32}, {-15, 0}, {-16, 0}, {-17, 0}, {-31, -16}};
     for (const auto& c : cases) {
