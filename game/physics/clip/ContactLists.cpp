@@ -137,6 +137,11 @@ void RestoreContactLists(zkRestoreGame* savefile, zkList<contactPoint_t>& contac
     handles.Clear();
     savefile->ReadInt(num);
     if (num > 0) {
+        // Every entry was a distinct live entity when it was added, so there are never more than entity slots;
+        // a longer list would make every walk over it, once per contact of each entity touching the owner, long.
+        if (num > ENTITY_SLOT_COUNT) {
+            savefile->Error("physics restore: bad contact entity count %d", num);
+        }
         savefile->CheckCount(num, SAVED_INT_BYTES, "physics restore: bad contact entity count");
         handles.Resize(num);
         for (int i = 0; i < num; i++) {

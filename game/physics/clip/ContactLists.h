@@ -37,7 +37,8 @@ void ActivateContactEntityHandles(zkList<int>& handles, zkEntity* activator);
 
 // Count and contacts, then count and handles.
 void SaveContactLists(zkSaveGame* savefile, const zkList<contactPoint_t>& contacts, const zkList<int>& handles);
-// A count of 0 or less gives an empty list; a count the stream cannot hold is refused.
+// A count of 0 or less gives an empty list; a count the stream cannot hold, or more handles than entity slots,
+// is refused.
 void RestoreContactLists(zkRestoreGame* savefile, zkList<contactPoint_t>& contacts, zkList<int>& handles);
 
 #endif

@@ -337,39 +337,50 @@ TEST_F(PhysicsBase, DamagedListCountsAreRefusedAndNegativeOnesLeaveEmptyLists) {
     }
 }
 
-// A save may list any number of handles that no longer resolve. The walks
-// drop them all in one pass, keep the live entries in their order, and leave
-// what lies past the entry a removal stops at for a later walk.
-TEST_F(PhysicsBase, AMillionDeadHandlesCloseUpInOneWalkKeepingTheLiveOnesInOrder) {
+// A list holds distinct entities that were alive when they were added, so a
+// save never lists more handles than there are entity slots; a longer list is
+// refused. Up to that many, the walks drop the dead handles in one pass, keep
+// the live entries in their order, and leave what lies past the entry a
+// removal stops at for a later walk.
+TEST_F(PhysicsBase, DeadHandlesCloseUpInOneWalkKeepingTheLiveOnesInOrderAndLongerListsAreRefused) {
     zkEntity* a = SpawnNamed("a");
     zkEntity* b = SpawnNamed("b");
     zkEntity* c = SpawnNamed("c");
     ProbePhysics probeB;
     b->SetPhysics(&probeB);
     probeB.activations = 0;  // installing wakes it
-    constexpr int DEAD = 1 << 19;
-    zkFile_Memory file("save");
-    {
-        zkSaveGame savefile(&file);
-        savefile.WriteObjectList();
-        savefile.WriteObject(nullptr);
-        savefile.WriteInt(0);
-        savefile.WriteVec3(zkVec3(0, 0, -1));
-        savefile.WriteVec3(zkVec3(0, 0, -1));
-        savefile.WriteInt(0);
-        // Dead ones, a, dead ones, b: the null handle resolves to nothing.
-        savefile.WriteInt(2 * DEAD + 2);
-        for (const int live : {gameLocal.GetSpawnId(a), gameLocal.GetSpawnId(b)}) {
-            for (int i = 0; i < DEAD; i++) {
-                savefile.WriteInt(0);
+    // Dead ones, a, dead ones, b: the null handle resolves to nothing.
+    const auto stream = [&](int dead) {
+        zkFile_Memory file("save");
+        {
+            zkSaveGame savefile(&file);
+            savefile.WriteObjectList();
+            savefile.WriteObject(nullptr);
+            savefile.WriteInt(0);
+            savefile.WriteVec3(zkVec3(0, 0, -1));
+            savefile.WriteVec3(zkVec3(0, 0, -1));
+            savefile.WriteInt(0);
+            savefile.WriteInt(2 * dead + 2);
+            for (const int live : {gameLocal.GetSpawnId(a), gameLocal.GetSpawnId(b)}) {
+                for (int i = 0; i < dead; i++) {
+                    savefile.WriteInt(0);
+                }
+                savefile.WriteInt(live);
             }
-            savefile.WriteInt(live);
+            savefile.Close();
         }
-        savefile.Close();
-    }
+        return std::string(file.GetDataPtr(), file.Length());
+    };
+    constexpr int DEAD = ENTITY_SLOT_COUNT / 2 - 1;
     ProbePhysics physics;
-    RestoreBase(std::string(file.GetDataPtr(), file.Length()), physics);
-    ASSERT_EQ(physics.GetNumContactEntities(), 2 * DEAD + 2);
+    try {
+        RestoreBase(stream(DEAD + 1), physics);
+        ADD_FAILURE() << "accepted more handles than entity slots";
+    } catch (const zkException& error) {
+        EXPECT_NE(std::string(error.error).find("bad contact entity count"), std::string::npos) << error.error;
+    }
+    RestoreBase(stream(DEAD), physics);
+    ASSERT_EQ(physics.GetNumContactEntities(), ENTITY_SLOT_COUNT);
     physics.RemoveContactEntity(a);
     EXPECT_EQ(physics.GetNumContactEntities(), DEAD + 1) << "the walk stopped at a: the later dead ones stay";
     physics.AddContactEntity(c);
