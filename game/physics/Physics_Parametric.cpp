@@ -575,6 +575,7 @@ void zkPhysics_Parametric::Restore(zkRestoreGame* savefile) {
     ReadParametricState(savefile, saved);
     savefile->ReadBool(isPusher);
     savefile->ReadClipModel(clipModel);
+    RefuseForeignClipModel(savefile, clipModel, self);
     savefile->ReadInt(pushFlags);
     savefile->ReadTrace(pushTrace);
     savefile->ReadBool(isBlocked);

@@ -413,6 +413,7 @@ void zkPhysics_RigidBody::Restore(zkRestoreGame* savefile) {
     savefile->ReadFloat(contactFriction);
     savefile->ReadFloat(bouncyness);
     savefile->ReadClipModel(clipModel);
+    RefuseForeignClipModel(savefile, clipModel, self);
     savefile->ReadFloat(mass);
     savefile->ReadFloat(inverseMass);
     savefile->ReadVec3(centerOfMass);

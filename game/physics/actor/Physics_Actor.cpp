@@ -385,6 +385,7 @@ void zkPhysics_Actor::Save(zkSaveGame* savefile) const {
 void zkPhysics_Actor::Restore(zkRestoreGame* savefile) {
     delete clipModel;
     savefile->ReadClipModel(clipModel);
+    RefuseForeignClipModel(savefile, clipModel, self);
     savefile->ReadMat3(clipModelAxis);
     savefile->ReadFloat(mass);
     savefile->ReadFloat(invMass);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/core/Exception.h"
 #include "baselib/file/File_Memory.h"
 #include "baselib/math/Angles.h"
 #include "baselib/math/Math.h"
@@ -18,6 +19,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics_Parametric.h"
 #include "game/physics/Physics_RigidBody.h"
+#include "game/physics/actor/Physics_Monster.h"
 #include "game/standins/PushedEntities.h"
 #include "renderer/material/ContentsFlags.h"
 #include "tests/game/GameTestFixture.h"
@@ -337,6 +339,8 @@ TEST_F(RigidBody, TheSaveGameRecordRoundTrips) {
     zkRestoreGame savefile(&file);
     savefile.CreateObjects();
     auto restored = std::make_unique<zkPhysics_RigidBody>();
+    // The class chain's base record, which names the entity, comes before the body's own.
+    restored->SetSelf(static_cast<zkEntity*>(savefile.GetObject(1)));
     restored->Restore(&savefile);
     EXPECT_EQ(savefile.BytesLeft(), static_cast<int>(whole.size() - bytes.size())) << "read exactly the record";
     EXPECT_EQ(restored->GetOrigin(), zkVec3(4, 2, 1));
@@ -345,10 +349,57 @@ TEST_F(RigidBody, TheSaveGameRecordRoundTrips) {
     EXPECT_EQ(restored->GetMass(), body.GetMass());
     EXPECT_TRUE(restored->IsDroppingToFloor());
     ASSERT_NE(restored->GetClipModel(), nullptr);
-    restored->SetSelf(static_cast<zkEntity*>(savefile.GetObject(1)));
     EXPECT_EQ(SavedBody(*restored), bytes) << "a restored body saves the same bytes";
     restored.reset();
     savefile.DeleteObjects();
+}
+
+// A physics object's clip model is linked for the object's entity. Taken from a
+// save that names another one, the clip world would hand out that entity after
+// its removal. The load's error text, or "" when the load took the record of
+// the class level that keeps the clip model.
+template <typename Physics, typename Level = Physics>
+std::string ForeignClipModelLoadError(zkEntity* owner, zkEntity* other) {
+    Physics physics;
+    physics.SetSelf(other);
+    physics.SetClipModel(BoxModel(zkBounds(zkVec3(-4, -4, -4), zkVec3(4, 4, 4))), 1.0f);
+    physics.SetSelf(owner);
+    EXPECT_EQ(physics.GetClipModel()->GetEntity(), other);
+    zkFile_Memory file("save");
+    {
+        zkSaveGame savefile(&file);
+        savefile.AddObject(owner);
+        savefile.AddObject(other);
+        savefile.WriteObjectList();
+        physics.Level::Save(&savefile);
+        savefile.Close();
+    }
+    physics.SetSelf(nullptr);
+    zkFile_Memory saved("save", file.GetDataPtr(), file.Length());
+    zkRestoreGame savefile(&saved);
+    savefile.CreateObjects();
+    Physics restored;
+    // The class chain's base record, which names the entity, comes before the object's own.
+    restored.SetSelf(static_cast<zkEntity*>(savefile.GetObject(1)));
+    std::string error;
+    try {
+        restored.Level::Restore(&savefile);
+        savefile.DeleteObjects();
+    } catch (const zkException& failure) {
+        error = failure.error;
+    }
+    restored.SetSelf(nullptr);  // the entities the load made are gone
+    return error;
+}
+
+TEST_F(RigidBody, ASavedPhysicsWhoseClipModelIsLinkedForAnotherEntityFailsTheLoad) {
+    zkEntity* crate = SpawnClass("crate", "zkMoveable");
+    zkEntity* barrel = SpawnClass("barrel", "zkMoveable");
+    const std::string message = "belongs to another entity";
+    EXPECT_NE(ForeignClipModelLoadError<zkPhysics_RigidBody>(crate, barrel).find(message), std::string::npos);
+    EXPECT_NE(ForeignClipModelLoadError<zkPhysics_Parametric>(crate, barrel).find(message), std::string::npos);
+    const std::string monster = ForeignClipModelLoadError<zkPhysics_Monster, zkPhysics_Actor>(crate, barrel);
+    EXPECT_NE(monster.find(message), std::string::npos) << monster;
 }
 
 TEST_F(RigidBody, MassPropertiesComeFromTheShapeAndAnUnbalancedTensorIsEvenedOut) {
