@@ -4,6 +4,7 @@
 
 #include "game/script/ScriptOpcodes.h"
 #include "baselib/core/Exception.h"
+#include "baselib/mapfile/MapFile.h"
 #include "game/GameCVars.h"
 #include "game/commands/DebugCommands.h"
 #include "game/anim/ModelExport.h"
@@ -136,6 +137,40 @@ TEST_F(DebugCommands, TestLightsTakeTheFirstFreeName) {
     EXPECT_GE(handle, 0) << "a light is in the render world from its first present";
     EXPECT_EQ(Run("popLight"), "Removing light " + std::to_string(handle) + "\n");
     EXPECT_EQ(gameLocal.FindEntity("spawned_light_0"), nullptr) << "the most recently spawned goes first";
+}
+
+// Without an argument the lights go and the map file stays as it is; with one, a light of the map leaves the
+// map file too and goes even when bound, while a bound light the map does not name stays either way.
+TEST_F(DebugCommands, ClearLightsKeepsBoundLightsAndWithAnArgumentTakesMapLightsOutOfTheMap) {
+    StartWithPlayer();
+    const zkMapFile* map = gameLocal.GetLevelMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->FindEntity("lamp"), nullptr);
+    Spawn("light", "loose");
+    Spawn("light", "held")->Bind(gameLocal.FindEntity("crate0"), true);
+    EXPECT_EQ(Run("clearLights"), "Clearing all lights.\n");
+    EXPECT_EQ(gameLocal.FindEntity("lamp"), nullptr);
+    EXPECT_EQ(gameLocal.FindEntity("loose"), nullptr);
+    EXPECT_NE(gameLocal.FindEntity("held"), nullptr) << "a bound light stays";
+    EXPECT_NE(map->FindEntity("lamp"), nullptr) << "without an argument the map file is not touched";
+
+    Spawn("light", "lamp")->Bind(gameLocal.FindEntity("crate1"), true);
+    EXPECT_EQ(Run("clearLights map"), "Clearing all lights.\n");
+    EXPECT_EQ(gameLocal.FindEntity("lamp"), nullptr) << "a light of the map goes even when bound";
+    EXPECT_EQ(map->FindEntity("lamp"), nullptr);
+    EXPECT_NE(gameLocal.FindEntity("held"), nullptr);
+}
+
+TEST_F(DebugCommands, PopLightWithAnArgumentAlsoTakesTheLightOutOfTheMap) {
+    StartWithPlayer();
+    const zkMapFile* map = gameLocal.GetLevelMap();
+    ASSERT_NE(map, nullptr);
+    Spawn("light", "held")->Bind(gameLocal.FindEntity("crate0"), true);
+    EXPECT_NE(Run("popLight map").find("Removing light "), std::string::npos) << "the bound light is passed over";
+    EXPECT_EQ(gameLocal.FindEntity("lamp"), nullptr);
+    EXPECT_EQ(map->FindEntity("lamp"), nullptr);
+    EXPECT_NE(gameLocal.FindEntity("held"), nullptr);
+    EXPECT_EQ(Run("popLight"), "No lights to clear.\n");
 }
 
 TEST_F(DebugCommands, TestFxReplacesTheLastEffectAndWithoutANameOnlyRemovesIt) {

@@ -165,6 +165,20 @@ TEST_F(ListCommands, MapNameAndFixedTextCodes) {
     EXPECT_EQ(Run("testtext abc"), "abc\n");
 }
 
+TEST_F(ListCommands, GetBindsListsWhatIsBoundToTheEntityAndIsSilentForAnUnknownOne) {
+    StartWithPlayer();
+    zkEntity* crate = gameLocal.FindEntity("crate0");
+    ASSERT_NE(crate, nullptr);
+    Spawn("light", "first")->Bind(crate, true);
+    Spawn("light", "second")->Bind(crate, false);
+    Spawn("light", "elsewhere")->Bind(gameLocal.FindEntity("crate1"), true);
+    EXPECT_EQ(Run("getbinds"), "Usage: getbinds <entityname>\n");
+    EXPECT_EQ(Run("getbinds nobody"), "");
+    EXPECT_EQ(Run("getbinds crate0"),
+              "  first bound (zkLight)\n  second bound (zkLight)\n2 entities bound to crate0\n");
+    EXPECT_EQ(Run("getbinds lamp"), "0 entities bound to lamp\n");
+}
+
 TEST_F(ListCommands, NextAASReportsWhenNoNavigationIsLoaded) {
     StartWithPlayer();
     EXPECT_EQ(Run("nextaas"), "No aas found for any monsters\n");

@@ -738,6 +738,30 @@ TEST_F(GameNetworkTest, AQueuedBlockCutInsideALengthEndsThereAndTheSnapshotReads
     EXPECT_LT(msg.GetRemainingReadBits(), 8);  // read to its end, but for the last byte's padding
 }
 
+// The local player smooths its own view only once a snapshot says the server
+// repeated more than two of its user commands; the flag then stays.
+TEST_F(GameNetworkTest, MoreThanTwoDuplicatedCommandsTurnOnTheLocalPlayersSelfSmoothing) {
+    StartServer();
+    zkPlayer* player = static_cast<zkPlayer*>(gameLocal.entities[0]);
+    ASSERT_FALSE(player->selfSmoothing);
+    int sequence = 1;
+    bool expected = false;
+    for (const int dupes : {0, 2, 3, 0}) {
+        uint8_t buffer[64] = {};
+        zkBitMsg msg;
+        msg.Init(buffer, sizeof(buffer));
+        msg.WriteBits(0, 16);
+        msg.WriteBits(GAME_STATE_ENTITY, SNAPSHOT_ENTITY_NUMBER_BITS);
+        for (int i = 0; i < ENTITY_PVS_WORDS; i++) {
+            msg.WriteDelta(0, 0, 32);
+        }
+        gameLocal.ClientReadSnapshot(0, sequence, sequence, 16 * sequence, dupes, 0, msg);
+        sequence++;
+        expected = expected || dupes > 2;
+        EXPECT_EQ(player->selfSmoothing, expected) << dupes << " duplicated commands";
+    }
+}
+
 TEST_F(GameNetworkTest, SnapshotsOlderThanTheWindowAreDropped) {
     StartServer();
     for (int sequence = 1; sequence <= 70; sequence++) {
