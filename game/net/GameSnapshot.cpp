@@ -11,6 +11,7 @@
 #include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
+#include "baselib/message/MsgQueue.h"
 #include "framework/DeclManager.h"
 #include "framework/NetworkSystem.h"
 #include "game/EngineAccess.h"
@@ -47,6 +48,38 @@ zkPlayer* StatePlayerOf(int clientNum) {
     }
     zkEntity* own = gameLocal.entities[clientNum];
     return own != nullptr && own->IsType(zkPlayer::Type) ? static_cast<zkPlayer*>(own) : nullptr;
+}
+
+// Writes the client's queued messages as the snapshot's sized block. They
+// take at most half of the room the message has left, so that the entity
+// states and what the engine adds after them still fit: a client that takes
+// its snapshots slowly may let the queue fill the whole ring. Whole messages
+// go oldest first; the oldest goes whenever the message holds it, so that a
+// large one cannot hold back the others. What stays waits, in order, for the
+// next snapshot.
+void WriteQueuedMessages(zkMsgQueue& queue, zkBitMsg& msg) {
+    constexpr int BLOCK_HEAD_BYTES = 3;  // the 16-bit count and the byte boundary after it
+    const int room = msg.GetRemainingWriteBits() / 8 - BLOCK_HEAD_BYTES;
+    if (queue.GetTotalSize() <= room / 2) {
+        queue.WriteToMsg(msg);
+        queue.Init(0);
+        return;
+    }
+    static zkMsgQueue carried;
+    static zkMsgQueue kept;
+    static uint8_t bytes[zkMsgQueue::MAX_QUEUE_SIZE];
+    carried.Init(0);
+    kept.Init(0);
+    bool keeping = false;
+    int size = 0;
+    while (queue.Get(bytes, sizeof(bytes), size, false)) {
+        const int carriedAfter = carried.GetTotalSize() + zkMsgQueue::ENTRY_HEADER + size;
+        const bool fits = carriedAfter <= room / 2 || (carried.GetTotalSize() == 0 && carriedAfter <= room);
+        keeping = keeping || !fits;
+        (keeping ? kept : carried).Add(bytes, size, false);
+    }
+    carried.WriteToMsg(msg);
+    queue = kept;
 }
 
 pvsHandle_t SetupViewerPVS(zkEntity* viewer) {
@@ -208,8 +241,7 @@ void zkGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zkBitMsg& msg
 
     const pvsHandle_t currentPVS = SetupViewerPVS(viewer);
 
-    clientMessageQueues[clientNum].WriteToMsg(msg);
-    clientMessageQueues[clientNum].Init(0);
+    WriteQueuedMessages(clientMessageQueues[clientNum], msg);
 
     const int typeBits = zkClass::GetTypeNumBits();
     for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {

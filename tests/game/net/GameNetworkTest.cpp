@@ -772,6 +772,91 @@ TEST_F(GameNetworkTest, SnapshotsOlderThanTheWindowAreDropped) {
     EXPECT_FALSE(gameLocal.ServerApplySnapshot(0, 7));
 }
 
+// A client that takes its snapshots slowly lets its queue fill up to the
+// ring's size: the snapshot, of the engine's largest message size after the
+// engine's own header, carries what fits and keeps the rest for the next one.
+TEST_F(GameNetworkTest, AFullQueueRidesInTheSnapshotsAsFarAsTheyHoldIt) {
+    StartServer();
+    int queued = 0;
+    for (;; queued++) {
+        Message item;
+        item.msg.WriteBits(GAME_RELIABLE_MESSAGE_WARMUP_TIME, 8);
+        item.msg.WriteBits(queued, 32);
+        for (int i = 0; i < 995; i++) {
+            item.msg.WriteBits(0x55, 8);
+        }
+        if (!gameLocal.QueueClientReliableMessage(0, item.msg)) {
+            break;
+        }
+    }
+    ASSERT_GT(queued, 10);
+    constexpr int ENGINE_MESSAGE_SIZE = 16384;
+    constexpr int ENGINE_HEADER_BYTES = 17;
+    std::vector<int> delivered;
+    for (int sequence = 1; sequence <= 4; sequence++) {
+        static uint8_t buffer[ENGINE_MESSAGE_SIZE];
+        zkBitMsg msg;
+        msg.Init(buffer, sizeof(buffer));
+        msg.WriteData(buffer, ENGINE_HEADER_BYTES);
+        unsigned char inPVS[4] = {};
+        ASSERT_NO_THROW(gameLocal.ServerWriteSnapshot(0, sequence, msg, inPVS, MAX_CLIENTS));
+        EXPECT_LE(msg.GetSize(), ENGINE_MESSAGE_SIZE * 3 / 4) << "room is left for what follows the block";
+        msg.ReadData(nullptr, ENGINE_HEADER_BYTES);
+        zkMsgQueue block;
+        ASSERT_TRUE(ReadSizedBlock(block, msg));
+        uint8_t bytes[MAX_GAME_MESSAGE_SIZE];
+        int size = 0;
+        while (block.Get(bytes, sizeof(bytes), size, false)) {
+            zkBitMsg item;
+            item.Init(bytes, sizeof(bytes));
+            item.SetSize(size);
+            item.ReadBits(8);
+            delivered.push_back(item.ReadBits(32));
+        }
+        ASSERT_TRUE(gameLocal.ServerApplySnapshot(0, sequence));
+    }
+    ASSERT_EQ(delivered.size(), static_cast<size_t>(queued)) << "no queued message is lost";
+    for (int i = 0; i < queued; i++) {
+        EXPECT_EQ(delivered[static_cast<size_t>(i)], i) << "the messages keep their order";
+    }
+}
+
+// The oldest message goes even when it is over half the room, alone; a
+// message the snapshot cannot hold at all waits with everything after it.
+TEST_F(GameNetworkTest, ALargeOldestQueuedMessageGoesAloneAndTheNextOnesFollow) {
+    StartServer();
+    for (const int bytes : {MAX_GAME_MESSAGE_SIZE, 10}) {
+        Message item;
+        for (int i = 0; i < bytes; i++) {
+            item.msg.WriteBits(GAME_RELIABLE_MESSAGE_WARMUP_TIME, 8);
+        }
+        ASSERT_TRUE(gameLocal.QueueClientReliableMessage(0, item.msg));
+    }
+    struct Case {
+        int messageBytes;
+        std::vector<int> carried;
+    };
+    const Case cases[] = {{4096, {}}, {16384, {MAX_GAME_MESSAGE_SIZE}}, {16384, {10}}, {16384, {}}};
+    int sequence = 1;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> buffer(static_cast<size_t>(c.messageBytes));
+        zkBitMsg msg;
+        msg.Init(buffer.data(), c.messageBytes);
+        unsigned char inPVS[4] = {};
+        ASSERT_NO_THROW(gameLocal.ServerWriteSnapshot(0, sequence, msg, inPVS, MAX_CLIENTS));
+        zkMsgQueue block;
+        ASSERT_TRUE(ReadSizedBlock(block, msg));
+        std::vector<int> carried;
+        int size = 0;
+        while (block.Get(nullptr, 0, size, false)) {
+            carried.push_back(size);
+        }
+        EXPECT_EQ(carried, c.carried) << "snapshot " << sequence << " of " << c.messageBytes << " bytes";
+        ASSERT_TRUE(gameLocal.ServerApplySnapshot(0, sequence));
+        sequence++;
+    }
+}
+
 TEST_F(GameNetworkTest, SnapshotForEmptySlotWritesNothingAndKeepsQueue) {
     StartServer();
     Message item;
