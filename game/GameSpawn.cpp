@@ -16,6 +16,7 @@
 #include "game/GameLocal.h"
 #include "game/specific/reactions/ReactionHandler.h"
 #include "game/entity/Entity.h"
+#include "game/player/Player.h"
 #include "renderer/RenderWorld.h"
 #include "game/script/Thread.h"
 #include "game/world/WorldSpawn.h"
@@ -145,6 +146,17 @@ void zkGameLocal::UnregisterEntity(zkEntity* ent) {
     }
     if (ent == testModelEntity) {
         testModelEntity = nullptr;
+    }
+    // A camera removed while the view looks through it (a script or the
+    // console removing it) leaves the view to the player.
+    if (ent == activeCamera) {
+        activeCamera = nullptr;
+    }
+    for (int i = 0; i < MAX_CLIENTS; i++) {
+        if (entities[i] != nullptr && entities[i]->IsType(zkPlayer::Type) &&
+            static_cast<zkPlayer*>(entities[i])->privateCameraView == ent) {
+            static_cast<zkPlayer*>(entities[i])->SetViewCamera(nullptr);
+        }
     }
     for (int i = 0; i < spawningObjects.Num(); i++) {
         if (spawningObjects[i] == ent) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/cameras/Camera.h"
 #include "game/world/WorldSpawn.h"
 #include "game/script/Thread.h"
 
@@ -104,6 +105,31 @@ TEST_F(SpawnCommands, RemoveMatchesExactClassNamesWhileDormantCoversSubclasses) 
     EXPECT_TRUE(gameLocal.FindEntity("boss")->IsHidden());
     EXPECT_EQ(Run("show boss"), "1 boss entities shown\n");
     EXPECT_FALSE(gameLocal.FindEntity("boss")->IsHidden());
+}
+
+// A camera removed while the view looks through it, the game's or the
+// player's own, is forgotten: the view goes back to the player.
+TEST_F(SpawnCommands, RemovingTheCameraTheViewLooksThroughGivesTheViewBackToThePlayer) {
+    zkPlayer* player = StartWithPlayer();
+    zkEntity* shared = gameLocal.SpawnEntityType(zkCameraView::Type);
+    ASSERT_NE(shared, nullptr);
+    shared->SetName("shared_camera");
+    gameLocal.SetCamera(shared);
+    ASSERT_EQ(gameLocal.GetCamera(), shared);
+    zkEntity* own = gameLocal.SpawnEntityType(zkCameraView::Type);
+    ASSERT_NE(own, nullptr);
+    own->SetName("own_camera");
+    Run("remove shared_camera");
+    ServiceEvents();
+    EXPECT_EQ(gameLocal.GetCamera(), nullptr);
+    Frame();
+
+    player->SetViewCamera(own);
+    Run("remove own_camera");
+    ServiceEvents();
+    EXPECT_EQ(player->privateCameraView, nullptr);
+    Frame();
+    EXPECT_NE(player->GetRenderView(), nullptr);
 }
 
 TEST_F(SpawnCommands, TriggerFallsBackToTheEntityNumber) {
