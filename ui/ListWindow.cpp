@@ -45,6 +45,12 @@ zkList<zkStr> ColumnTokens(const zkStr& text, const char* sourceName) {
     return values;
 }
 
+// The space up to the next stop less the gap; stops far apart, or out of
+// order, give a width at the ends of the int range instead of overflowing.
+int ColumnWidth(int stop, int nextStop) {
+    return TruncateToInt(static_cast<double>(nextStop) - static_cast<double>(stop) - COLUMN_GAP);
+}
+
 bool CtrlDown() {
     return keyInput != nullptr && keyInput->IsDown(K_CTRL);
 }
@@ -159,7 +165,7 @@ void zkListWindow::ParseColumns() {
     for (int i = 0; i < stops.Num(); i++) {
         zkTabColumn column;
         column.x = std::atoi(stops[i].c_str());
-        column.width = i + 1 < stops.Num() ? std::atoi(stops[i + 1].c_str()) - column.x - COLUMN_GAP : -1;
+        column.width = i + 1 < stops.Num() ? ColumnWidth(column.x, std::atoi(stops[i + 1].c_str())) : -1;
         column.align = useAligns ? std::atoi(aligns[i].c_str()) : 0;
         column.valign = i < valigns.Num() ? std::atoi(valigns[i].c_str()) : 0;
         column.type = i < types.Num() ? std::atoi(types[i].c_str()) : 0;

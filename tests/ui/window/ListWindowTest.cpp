@@ -1,6 +1,7 @@
 // List windows: rows read from GUI state, keyboard and mouse selection with
 // scrolling, double clicks, type-ahead, columns and icon cells.
 
+#include <limits>
 #include <string>
 
 #include "tests/ui/window/WidgetFixture.h"
@@ -183,6 +184,23 @@ TEST_F(ListWindowTest, TabStopsMakeColumnsWithAGapAndAnOpenLastColumn) {
             EXPECT_EQ(columns[i].valign, row.valigns[i]) << row.settings;
         }
     }
+}
+
+TEST_F(ListWindowTest, ColumnWidthsOfTabStopsAtTheEndsOfTheIntRangeStopThere) {
+    // A minus sign is a token of its own: the stops are 2147483647, 0, 0, 2147483647.
+    ASSERT_TRUE(LoadFresh(ListGui("tabstops \"2147483647,0,-2147483647\"")));
+    const zkList<zkTabColumn>& columns = List()->Columns();
+    ASSERT_EQ(columns.Num(), 4);
+    EXPECT_EQ(columns[0].width, std::numeric_limits<int>::min());
+    EXPECT_EQ(columns[1].width, -4);
+    EXPECT_EQ(columns[2].width, std::numeric_limits<int>::max() - 4);
+    EXPECT_EQ(columns[3].width, -1);
+    // A frame of the list goes on; the third column has room for its cell.
+    Items({"a\tb\tc\td"});
+    gui.Activate(true, 0);
+    Draw();
+    EXPECT_FALSE(Glyphs().empty());
+    EXPECT_STREQ(State("lst_hover"), "-1");
 }
 
 TEST_F(ListWindowTest, ARowWithoutTabsSkipsAFirstColumnNarrowerThanFiveUnits) {
