@@ -51,6 +51,12 @@ int ColumnWidth(int stop, int nextStop) {
     return TruncateToInt(static_cast<double>(nextStop) - static_cast<double>(stop) - COLUMN_GAP);
 }
 
+// A selection that a script set anywhere in the int range moves to its end
+// instead of overflowing; the move's clamp then brings it onto a row.
+int MovedRow(int row, int amount) {
+    return TruncateToInt(static_cast<double>(row) + static_cast<double>(amount));
+}
+
 bool CtrlDown() {
     return keyInput != nullptr && keyInput->IsDown(K_CTRL);
 }
@@ -367,7 +373,7 @@ const char* zkListWindow::HandleEvent(const zkSysEvent* event, bool* updateVisua
             if (ctrl) {
                 firstRow += amount;
             } else {
-                SelectSingle((selected.Num() > 0 ? selected[0] : 0) + amount);
+                SelectSingle(MovedRow(selected.Num() > 0 ? selected[0] : 0, amount));
             }
         } else if (key == K_MOUSE1) {
             if (inList) {

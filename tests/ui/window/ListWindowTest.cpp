@@ -1,6 +1,7 @@
 // List windows: rows read from GUI state, keyboard and mouse selection with
 // scrolling, double clicks, type-ahead, columns and icon cells.
 
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -94,6 +95,30 @@ TEST_F(ListWindowTest, KeysMoveTheSelectionAndScrollItIntoView) {
     }
     EXPECT_EQ(Selected(), 9);
     EXPECT_EQ(List()->FirstRow(), 6);
+}
+
+TEST_F(ListWindowTest, KeysFromASelectionAtTheEndsOfTheIntRangeLandOnTheFirstOrLastRow) {
+    const struct {
+        const char* selection;
+        int key;
+        int expected;
+    } cases[] = {
+        {"2147483647", K_DOWNARROW, 9},
+        {"2147483647", K_PGDN, 9},
+        {"-2147483648", K_UPARROW, 0},
+        {"-2147483648", K_PGUP, 0},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        NumberedItems(10);
+        gui.SetStateString("lst_sel_0", c.selection);
+        Open();
+        ASSERT_EQ(List()->Selection()[0], std::atoi(c.selection));
+        Press(c.key);
+        EXPECT_EQ(Selected(), c.expected) << c.selection << " " << c.key;
+        EXPECT_STREQ(State("lst_sel_0"), std::to_string(c.expected).c_str());
+    }
 }
 
 TEST_F(ListWindowTest, AClickSelectsTheRowUnderTheCursorAndBelowTheRowsTheLast) {
