@@ -51,8 +51,9 @@ int ColumnWidth(int stop, int nextStop) {
     return TruncateToInt(static_cast<double>(nextStop) - static_cast<double>(stop) - COLUMN_GAP);
 }
 
-// A selection that a script set anywhere in the int range moves to its end
-// instead of overflowing; the move's clamp then brings it onto a row.
+// A row moved by an amount, held inside the int range: a selection that a
+// script set at its end, or a click far from a list placed off the screen,
+// gives a row past the rows instead of overflowing.
 int MovedRow(int row, int amount) {
     return TruncateToInt(static_cast<double>(row) + static_cast<double>(amount));
 }
@@ -266,7 +267,8 @@ void zkListWindow::PartnerUpdated(zkWindow*) {
 // --- events ---
 
 int zkListWindow::ClickedRow(float cursorY, int rowHeight) const {
-    return TruncateToInt((cursorY - actualY - ROW_BACKGROUND_OFFSET) / static_cast<float>(rowHeight)) + firstRow;
+    const int rowsDown = TruncateToInt((cursorY - actualY - ROW_BACKGROUND_OFFSET) / static_cast<float>(rowHeight));
+    return MovedRow(firstRow, rowsDown);
 }
 
 void zkListWindow::TypeAhead(int c) {

@@ -134,6 +134,22 @@ TEST_F(ListWindowTest, AClickSelectsTheRowUnderTheCursorAndBelowTheRowsTheLast) 
     EXPECT_EQ(Selected(), 2);
 }
 
+TEST_F(ListWindowTest, AScrolledListFarAboveTheScreenTakesEventsWithoutOverflowingItsRowNumber) {
+    NumberedItems(10);
+    ASSERT_TRUE(Load("windowDef Desktop { rect 0,0,640,480\n"
+                     "  listDef L { rect 0,-1e30,300,82 listname \"lst\" itemheight 20 textscale 0.1 }\n"
+                     "}\n"));
+    gui.Activate(true, 0);
+    Focus("L");
+    keys.held.insert(K_CTRL);
+    Press(K_DOWNARROW);
+    ASSERT_EQ(List()->FirstRow(), 1);
+    Press(K_DOWNARROW);
+    EXPECT_EQ(List()->FirstRow(), 2);
+    keys.held.clear();
+    Draw();
+}
+
 TEST_F(ListWindowTest, AClickInAnEmptyListPublishesTheSelectionMinusOne) {
     Open();
     ClickAt(50.0f, RowY(1), 1000);
