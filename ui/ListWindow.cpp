@@ -193,6 +193,10 @@ int zkListWindow::RowHeight() {
     return std::max(static_cast<int>(GetMaxCharHeight()), static_cast<int>(itemHeight));
 }
 
+int zkListWindow::VisibleRows(int rowHeight) const {
+    return std::max(TruncateToInt(textRect.h / static_cast<float>(rowHeight)), 0);
+}
+
 void zkListWindow::ReadItems() {
     rows.Clear();
     const zkDict& state = gui->State();
@@ -207,7 +211,7 @@ void zkListWindow::ReadItems() {
     }
     gui->SetStateInt(StateKey("num").c_str(), rows.Num());
     const int rowHeight = std::max(RowHeight(), 1);
-    const int visibleRows = static_cast<int>(textRect.h / static_cast<float>(rowHeight));
+    const int visibleRows = VisibleRows(rowHeight);
     const int high = visibleRows > 0 && visibleRows < rows.Num() ? rows.Num() - visibleRows : 0;
     scroller->SetRange(0.0f, static_cast<float>(high), 1.0f);
     SelectSingle(LeadingInt(gui->GetStateString(StateKey("sel", 0).c_str(), "0")));
@@ -322,7 +326,7 @@ const char* zkListWindow::HandleEvent(const zkSysEvent* event, bool* updateVisua
         return "";
     }
     const int rowHeight = std::max(RowHeight(), 1);
-    const int visibleRows = std::max(static_cast<int>(textRect.h / static_cast<float>(rowHeight)), 1);
+    const int visibleRows = std::max(VisibleRows(rowHeight), 1);
     const bool ctrl = CtrlDown();
     const float cursorX = gui->CursorX();
     const float cursorY = gui->CursorY();

@@ -60,6 +60,9 @@ public:
 private:
     // Height of one row; 0 or less when the font gives none and "itemheight" is unset.
     int RowHeight();
+    // Whole rows of the text area, 0 for none; a text area taller than the
+    // int range of rows counts that many.
+    int VisibleRows(int rowHeight) const;
     int ClickedRow(float cursorY, int rowHeight) const;
     void PublishSelection();
     // The clamps and the scroll that follow a handled key or character.

@@ -150,6 +150,21 @@ TEST_F(ListWindowTest, AScrolledListFarAboveTheScreenTakesEventsWithoutOverflowi
     Draw();
 }
 
+TEST_F(ListWindowTest, AListTallerThanTheIntRangeOfRowsShowsEveryRowWithoutAScrollRange) {
+    NumberedItems(10);
+    ASSERT_TRUE(Load("windowDef Desktop { rect 0,0,640,480\n"
+                     "  listDef L { rect 0,0,300,1e30 listname \"lst\" itemheight 20 textscale 0.1 }\n"
+                     "}\n"));
+    gui.Activate(true, 0);
+    Focus("L");
+    EXPECT_FLOAT_EQ(List()->Scroller()->GetHigh(), 0.0f);
+    Press(K_PGDN);
+    EXPECT_EQ(Selected(), 9);
+    EXPECT_EQ(List()->FirstRow(), 0);
+    Draw();
+    EXPECT_EQ(DrawnText().size(), 10u * 5u);
+}
+
 TEST_F(ListWindowTest, AClickInAnEmptyListPublishesTheSelectionMinusOne) {
     Open();
     ClickAt(50.0f, RowY(1), 1000);
