@@ -172,10 +172,10 @@ void zkRenderWindow::Draw(int time, float, float) {
     for (int i = 0; i < 4; i++) {
         view.materialParms[i] = 1.0f;
     }
-    view.x = static_cast<int>(drawRect.x);
-    view.y = static_cast<int>(drawRect.y);
-    view.width = static_cast<int>(drawRect.w);
-    view.height = static_cast<int>(drawRect.h);
+    view.x = TruncateToInt(drawRect.x);
+    view.y = TruncateToInt(drawRect.y);
+    view.width = TruncateToInt(drawRect.w);
+    view.height = TruncateToInt(drawRect.h);
     view.fov_horizontal = FOV_HORIZONTAL;
     view.viewTimeMs = time;
     // A window without area has no field of view to render.

@@ -2,6 +2,7 @@
 // values handed to the game's services, rebuilds, and looping animations.
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,17 @@ TEST_F(RenderWindowTest, AWindowWithoutAreaRendersNoView) {
     Draw();
     EXPECT_EQ(World()->entities.size(), 1u);
     EXPECT_TRUE(World()->views.empty());
+}
+
+TEST_F(RenderWindowTest, AViewBeyondTheIntRangeStopsAtItsEnds) {
+    Open("model \"models/box\" rect -1e30, 20, 1e30, 100");
+    Draw();
+    ASSERT_EQ(World()->views.size(), 1u);
+    const renderViewParms_t& view = World()->views[0];
+    EXPECT_EQ(view.x, std::numeric_limits<int>::min());
+    EXPECT_EQ(view.y, 20);
+    EXPECT_EQ(view.width, std::numeric_limits<int>::max());
+    EXPECT_EQ(view.height, 100);
 }
 
 TEST_F(RenderWindowTest, AnUnknownAnimationLeavesTheDefaultPose) {
