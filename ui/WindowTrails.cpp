@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "baselib/math/Math.h"
 #include "ui/GuiCanvas.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
@@ -37,7 +38,7 @@ bool zkWindow::DrawTrails(const zkVec4& colour) {
     }
     const float duration = VarNumber("duration", DEFAULT_DURATION);
     const float d = duration > 0.0f ? duration : DEFAULT_DURATION;
-    const int trails = std::clamp(static_cast<int>(VarNumber("trails", DEFAULT_TRAILS)), MIN_TRAILS, MAX_TRAILS);
+    const int trails = std::clamp(TruncateToInt(VarNumber("trails", DEFAULT_TRAILS)), MIN_TRAILS, MAX_TRAILS);
     const float offset = std::clamp(VarNumber("trailOffset", DEFAULT_TRAIL_OFFSET), 0.0f, 1.0f);
     const float elapsed = static_cast<float>(gui->GetTime() - trailStartTime);
     if (elapsed <= 0.0f) {
@@ -66,7 +67,7 @@ void zkWindow::DrawTrailCopy(float time, float alpha, bool withShadow) {
     }
     const float duration = VarNumber("duration", DEFAULT_DURATION);
     const float d = duration > 0.0f ? duration : DEFAULT_DURATION;
-    const int points = std::clamp(static_cast<int>(VarNumber("splinePoints", DEFAULT_SPLINE_POINTS)),
+    const int points = std::clamp(TruncateToInt(VarNumber("splinePoints", DEFAULT_SPLINE_POINTS)),
                                   MIN_SPLINE_POINTS, MAX_SPLINE_POINTS);
     const float r = std::clamp(time / d, 0.0f, 1.0f);
     const char* shown = text.GetText();

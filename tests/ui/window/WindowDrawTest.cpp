@@ -393,6 +393,22 @@ TEST_F(WindowDrawTest, TrailsEndAfterTheirTimeWithCopiesTenMillisecondsApart) {
     EXPECT_EQ(c->trailStartTime, -1);
 }
 
+TEST_F(WindowDrawTest, TrailCountsBeyondTheIntRangeTakeTheirLimits) {
+    ASSERT_TRUE(Load("windowDef Desktop {\n creditDef C { rect 0, 0, 300, 50 text \"A\"\n"
+                     "  float trails 1e30 float splinePoints -1e30 }\n}\n"));
+    zkWindow* c = Win("C");
+    c->trailStartTime = 0;
+    // A thousand copies ten msec apart: the animation ends after 11 seconds.
+    for (const int time : {10999, 11000}) {
+        EXPECT_EQ(c->trailStartTime, 0) << time;
+        gui.SetTime(time);
+        render.quads.clear();
+        c->Draw(time, 0.0f, 0.0f);
+    }
+    EXPECT_EQ(c->trailStartTime, -1);
+    EXPECT_EQ(Glyphs().size(), 1u);
+}
+
 TEST_F(WindowDrawTest, DebugOverlaysOutlineOrPrintTheRectangles) {
     ASSERT_TRUE(Load("windowDef Desktop {\n windowDef D { rect 10, 20, 300, 100 }\n}\n"));
     zkWindow* d = Win("D");
