@@ -522,7 +522,7 @@ void zkGameSSDWindow::FireShot(int key) {
 }
 
 void zkGameSSDWindow::ShootAsteroid(SSDAsteroid* asteroid) {
-    asteroid->health -= Weapon().damage;
+    asteroid->health = MinigameClampToInt(int64_t{asteroid->health} - Weapon().damage);
     if (asteroid->health > 0) {
         AddEntity(MakeExplosion(this, asteroid->position, asteroid->size * 0.5f, SMALL_EXPLOSION_MS,
                                 SSDExplosion::FIREBALL, asteroid, false, false));
@@ -537,7 +537,7 @@ void zkGameSSDWindow::ShootAsteroid(SSDAsteroid* asteroid) {
 }
 
 void zkGameSSDWindow::ShootAstronaut(SSDAstronaut* astronaut) {
-    astronaut->health -= Weapon().damage;
+    astronaut->health = MinigameClampToInt(int64_t{astronaut->health} - Weapon().damage);
     if (astronaut->health > 0) {
         AddEntity(MakeExplosion(this, astronaut->position, astronaut->size * 0.5f, SMALL_EXPLOSION_MS,
                                 SSDExplosion::FIREBALL, astronaut, false, false));
@@ -577,11 +577,11 @@ void zkGameSSDWindow::LevelComplete() {
     gameStats.prebonusscore = gameStats.score;
     const int accuracyBonus = std::max(Percent(gameStats.hitCount, gameStats.shotCount) - 50, 0) * 20;
     gui->SetStateString("player_accuracy_score", FormatTemp("%i", accuracyBonus));
-    gameStats.score += accuracyBonus;
+    gameStats.score = MinigameClampToInt(int64_t{gameStats.score} + accuracyBonus);
     const int rescued = gameStats.astronautsRescued;
     const int rescueBonus = std::max(Percent(rescued, gameStats.astronautsKilled + rescued) - 50, 0) * 20;
     gui->SetStateString("save_accuracy_score", FormatTemp("%i", rescueBonus));
-    gameStats.score += rescueBonus;
+    gameStats.score = MinigameClampToInt(int64_t{gameStats.score} + rescueBonus);
     gui->HandleNamedEvent("stopSuperBlaster");
     gameStats.nextLevel++;
     gameStats.currentWeapon = 0;
@@ -591,7 +591,7 @@ void zkGameSSDWindow::LevelComplete() {
 }
 
 void zkGameSSDWindow::DamagePlayer(int damage) {
-    gameStats.health -= damage;
+    gameStats.health = MinigameClampToInt(int64_t{gameStats.health} - damage);
     gui->SetStateString("player_health", FormatTemp("%i", gameStats.health));
     gui->HandleNamedEvent("playerDamage");
     if (gameStats.health <= 0) {
@@ -602,14 +602,14 @@ void zkGameSSDWindow::DamagePlayer(int damage) {
 
 void zkGameSSDWindow::AwardPoints(SSDEntity* entity, int points) {
     AddEntity(MakePoints(this, entity, points, POINTS_MS, POINTS_RISE, points > 0 ? GAIN_COLOUR : LOSS_COLOUR));
-    gameStats.score += points;
+    gameStats.score = MinigameClampToInt(int64_t{gameStats.score} + points);
     gui->SetStateString("player_score", FormatTemp("%i", gameStats.score));
 }
 
 void zkGameSSDWindow::ApplyPowerup(SSDPowerup* pod) {
     switch (pod->kind) {
         case SSD_POWERUP_HEALTH:
-            gameStats.health = std::min(gameStats.health + HEALTH_POD, FULL_HEALTH);
+            gameStats.health = std::min(MinigameClampToInt(int64_t{gameStats.health} + HEALTH_POD), FULL_HEALTH);
             break;
         case SSD_POWERUP_SUPER_BLASTER:
             gui->HandleNamedEvent("startSuperBlaster");

@@ -577,6 +577,12 @@ SSDPowerup* MakePowerup(zkGameSSDWindow* window, float speed, float rotationSpee
 
 namespace {
 
+// The clock plus a delay drawn from min up to max.
+int NextSpawnTime(int now, int min, int max) {
+    const int delay = SSD_RandomInt(MinigameClampToInt(int64_t{max} - min));
+    return MinigameClampToInt(int64_t{now} + min + delay);
+}
+
 int RandomSpan(float min, float max) {
     return SSD_RandomInt(TruncateToInt(max - min));
 }
@@ -622,7 +628,7 @@ void SpawnAsteroidIfDue(zkGameSSDWindow* window) {
         a->inUse = true;
         window->AddEntity(a);
     }
-    state.nextAsteroidSpawnTime = now + data.spawnMin + SSD_RandomInt(data.spawnMax - data.spawnMin);
+    state.nextAsteroidSpawnTime = NextSpawnTime(now, data.spawnMin, data.spawnMax);
 }
 
 void SpawnAstronautIfDue(zkGameSSDWindow* window) {
@@ -645,7 +651,7 @@ void SpawnAstronautIfDue(zkGameSSDWindow* window) {
         a->inUse = true;
         window->AddEntity(a);
     }
-    state.nextAstronautSpawnTime = now + data.spawnMin + SSD_RandomInt(data.spawnMax - data.spawnMin);
+    state.nextAstronautSpawnTime = NextSpawnTime(now, data.spawnMin, data.spawnMax);
 }
 
 void SpawnPowerupIfDue(zkGameSSDWindow* window) {
@@ -658,7 +664,7 @@ void SpawnPowerupIfDue(zkGameSSDWindow* window) {
     const float speed = static_cast<float>(RandomSpan(data.speedMin, data.speedMax)) + data.speedMin;
     const float rotationSpeed = RandomRotationSpeed(data.rotateMin, data.rotateMax);
     window->AddEntity(MakePowerup(window, speed, rotationSpeed));
-    state.nextPowerupSpawnTime = now + data.spawnMin + SSD_RandomInt(data.spawnMax - data.spawnMin);
+    state.nextPowerupSpawnTime = NextSpawnTime(now, data.spawnMin, data.spawnMax);
 }
 
 void SortByDepth(zkGameSSDWindow* window) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -267,6 +268,57 @@ TEST_F(SSDWindowTest, AsteroidThatArrivesDamagesAndOneThatFliesPastIsDropped) {
     Step(game, 0);
     EXPECT_EQ(game->State().health, 100);
     EXPECT_TRUE(game->State().gameRunning);
+}
+
+TEST_F(SSDWindowTest, DefinitionNumbersAtTheEndsOfTheIntRangeGiveSumsThatStopThere) {
+    constexpr int TOP = std::numeric_limits<int>::max();
+    LoadSSD("asteroiddata01 \"5 10 100 200 1 3 -2147483647 2147483647 10 -2147483647 2147483647\"\n"
+            "astronautdata01 \"5 8 0 1 2147483647 -2147483647 5 500 -2147483647\"\n"
+            "powerupdata01 \"4 8 0 1 2147483647 2147483647\"\n");
+    Begin(game);
+    // Spawn times: the clock plus a delay drawn between the far ends of the range.
+    EXPECT_EQ(game->State().nextPowerupSpawnTime, TOP);
+    EXPECT_EQ(game->State().nextAstronautSpawnTime, TOP);
+
+    // Points at the top of the range stop the score there.
+    game->MutableState().score = 1;
+    auto* asteroid = Put<SSDAsteroid>(SSD_ENTITY_ASTEROID, game, zkVec3(0.0f, 0.0f, 500.0f), 60.0f);
+    asteroid->health = 10;
+    gui.SetCursor(319.5f, 239.5f);
+    Step(game, 0);
+    Click(game, K_MOUSE1);
+    EXPECT_EQ(game->State().score, TOP);
+    EXPECT_STREQ(State("player_score"), "2147483647");
+    // The penalty at the bottom of the range, twice, stops the score at the bottom.
+    game->MutableState().score = -2;
+    for (int i = 0; i < 2; i++) {
+        auto* astronaut = Put<SSDAstronaut>(SSD_ENTITY_ASTRONAUT, game, zkVec3(0.0f, 0.0f, 500.0f), 60.0f);
+        astronaut->health = 5;
+        Step(game, 0);
+        Click(game, K_MOUSE1);
+    }
+    EXPECT_EQ(game->State().score, std::numeric_limits<int>::min());
+    // Damage at the bottom of the range heals the player up to the top.
+    gui.SetCursor(0.0f, 0.0f);
+    Put<SSDAsteroid>(SSD_ENTITY_ASTEROID, game, zkVec3(0.0f, 0.0f, 80.0f), 30.0f);
+    Step(game, 0);
+    EXPECT_EQ(game->State().health, TOP);
+    EXPECT_TRUE(game->State().gameRunning);
+    OpenPod(SSD_POWERUP_HEALTH)->position.z = 50.0f;
+    Step(game, 0);
+    EXPECT_EQ(game->State().health, 100);
+
+    // A weapon of negative damage heals its target up to the top of the range.
+    SSD_ResetProgramState();
+    LoadSSD("weapondata01 \"1000 -2147483647 16\"\n");
+    Begin(game);
+    asteroid = Put<SSDAsteroid>(SSD_ENTITY_ASTEROID, game, zkVec3(0.0f, 0.0f, 500.0f), 60.0f);
+    asteroid->health = 10;
+    gui.SetCursor(319.5f, 239.5f);
+    Step(game, 0);
+    Click(game, K_MOUSE1);
+    Click(game, K_MOUSE1);
+    EXPECT_EQ(asteroid->health, TOP);
 }
 
 TEST_F(SSDWindowTest, FullPoolsMakeNothingWhileTheSpawnTimerMovesOn) {
