@@ -241,7 +241,7 @@ bool zkGameSSDWindow::ParseWindowKeyword(const char* name, zkParser* src) {
         return true;
     }
     if (zkStr::CompareNoCase(name, "levelcount") == 0) {
-        levelCount = src->ParseInt();
+        levelCount = ParseRecordCount(name, src);
         for (int i = 0; i < levelCount; i++) {
             levelData.Append(ssdLevelData_t());
             asteroidData.Append(ssdAsteroidData_t());
@@ -251,7 +251,7 @@ bool zkGameSSDWindow::ParseWindowKeyword(const char* name, zkParser* src) {
         return true;
     }
     if (zkStr::CompareNoCase(name, "weaponCount") == 0) {
-        weaponCount = src->ParseInt();
+        weaponCount = ParseRecordCount(name, src);
         for (int i = 0; i < weaponCount; i++) {
             weaponData.Append(ssdWeaponData_t());
         }
@@ -261,6 +261,17 @@ bool zkGameSSDWindow::ParseWindowKeyword(const char* name, zkParser* src) {
         return true;
     }
     return zkWindow::ParseWindowKeyword(name, src);
+}
+
+// A count past the records the keys can number only adds empty ones, and a
+// hostile one would fill the memory: the GUI fails to load instead.
+int zkGameSSDWindow::ParseRecordCount(const char* name, zkParser* src) {
+    const int count = src->ParseInt();
+    if (count > MAX_RECORDS) {
+        common->Error("file %s: window '%s' has %s %d, more than the %d records its keys can number",
+                      src->CurrentFileName(), this->name.c_str(), name, count, MAX_RECORDS);
+    }
+    return count;
 }
 
 bool zkGameSSDWindow::ParseRecordKey(const char* name, zkParser* src) {

@@ -96,6 +96,8 @@ public:
 class zkGameSSDWindow : public zkWindow {
 public:
     static constexpr int STEP_MS = 16;
+    // Record keys end in two digits: records 1 to 99.
+    static constexpr int MAX_RECORDS = 99;
 
     zkGameSSDWindow(zkGuiCanvas* dc, zkUserInterfaceLocal* gui);
     ~zkGameSSDWindow() override;
@@ -154,6 +156,8 @@ private:
     // Levels with records: the count, within the tables.
     int Levels() const;
     zkWinBool* FindOwnVar(const char* name);
+    // "levelcount" or "weaponCount"; a count above MAX_RECORDS is an error.
+    int ParseRecordCount(const char* name, zkParser* src);
     // One quoted record key; true when the name is one.
     bool ParseRecordKey(const char* name, zkParser* src);
     void FindTarget();

@@ -62,6 +62,25 @@ TEST_F(SSDWindowTest, DefinitionKeysFillTheRecordsTheyNumber) {
     EXPECT_EQ(game->AsteroidRecord(1).asteroidHealth, 0);
 }
 
+TEST_F(SSDWindowTest, CountsPastTheRecordsTheKeysCanNumberFailTheLoad) {
+    NewDesktop();
+    ASSERT_TRUE(Load("windowDef Desktop { gameSSDDef z { levelcount 99 weaponCount 99 leveldata99 \"1 7\" } }"));
+    auto* z = dynamic_cast<zkGameSSDWindow*>(Win("z"));
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->LevelCount(), 99);
+    EXPECT_EQ(z->LevelRecord(98).needToWin, 7);
+    for (const char* key : {"levelcount 100", "weaponCount 100", "levelcount 2147483647"}) {
+        NewDesktop();
+        try {
+            Load(std::string("windowDef Desktop { gameSSDDef z { ") + key + " } }");
+            ADD_FAILURE() << key << " loaded";
+        } catch (const zkException& error) {
+            EXPECT_NE(std::strstr(error.error, "more than the 99 records its keys can number"), nullptr)
+                << error.error;
+        }
+    }
+}
+
 TEST_F(SSDWindowTest, OnlyMouseOneFiresAndOnlyWhileRunning) {
     Click(game, K_MOUSE1);
     EXPECT_EQ(game->State().shotCount, 0);
