@@ -341,6 +341,11 @@ bool zkGameBustOutWindow::ParseWindowKeyword(const char* name, zkParser* src) {
     }
     if (zkStr::CompareNoCase(name, "numLevels") == 0) {
         numLevels = src->ParseInt();
+        // A hostile count would overflow the level data's size: the GUI fails to load instead.
+        if (numLevels > MINIGAME_MAX_SAVED_LEVEL) {
+            common->Error("file %s: window '%s' has numLevels %d, more than the %d levels a saved game may be on",
+                          src->CurrentFileName(), this->name.c_str(), numLevels, MINIGAME_MAX_SAVED_LEVEL);
+        }
         LoadLevelImages();
         return true;
     }

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,19 @@ TEST_F(BustOutTest, NoLevelsGiveAnEmptyBoard) {
         EXPECT_EQ(game->BricksLeft(), 0);
         for (int r = 0; r < zkGameBustOutWindow::BOARD_ROWS; r++) {
             EXPECT_EQ(game->BrickCount(r), 0);
+        }
+    }
+}
+
+TEST_F(BustOutTest, MoreLevelsThanASavedGameMayBeOnFailTheLoad) {
+    for (const char* count : {"1000001", "2147483647"}) {
+        NewDesktop();
+        try {
+            Load(std::string("windowDef Desktop { gameBustOutDef bo { numLevels ") + count + " } }");
+            ADD_FAILURE() << count << " loaded";
+        } catch (const zkException& error) {
+            EXPECT_NE(std::strstr(error.error, "more than the 1000000 levels a saved game may be on"), nullptr)
+                << error.error;
         }
     }
 }
