@@ -50,6 +50,7 @@ void zkFieldWindow::Draw(int, float, float) {
         caretIndex = len;
     }
     const bool caretShown = (flags & WINFLAG_HAS_FOCUS) != 0 || showCaret;
-    const int cursor = caretShown ? caretIndex - hiddenChars : -1;
+    // A caret before the text shows none; one far below 0 must not wrap around.
+    const int cursor = caretShown && caretIndex >= 0 ? caretIndex - hiddenChars : -1;
     dc->DrawTextBlock(text.GetText() + hiddenChars, textScale, 0, foreColor.Value(), textRect, false, cursor);
 }

@@ -1,6 +1,7 @@
 // Field windows: leading bytes hidden so a long text's end stays in view,
 // with a caret whose position comes from a GUI state key.
 
+#include <limits>
 #include <string>
 
 #include "tests/ui/window/WidgetFixture.h"
@@ -57,6 +58,17 @@ TEST_F(FieldWindowTest, TheCaretIsClampedToTheTextAndHiddenWithoutFocusOrShowcur
     Field()->SetFlag(WINFLAG_HAS_FOCUS);
     Show("abc", 1);
     EXPECT_EQ(DrawnText(), "ab" + Caret() + "c");
+}
+
+TEST_F(FieldWindowTest, ACaretBeforeTheTextShowsNoCaretEvenAtTheBottomOfTheIntRange) {
+    Open("textscale 0.25 cursorvar \"caret\" showcursor 1");
+    const int advance = canvas.MeasureText("a", 0.25f, -1);
+    const std::string line(static_cast<size_t>(2 * (100 / advance)), 'x');
+    for (const int caret : {-3, std::numeric_limits<int>::min()}) {
+        Show(line, caret);
+        EXPECT_GT(Field()->HiddenChars(), 0) << caret;
+        EXPECT_EQ(DrawnText(), line.substr(static_cast<size_t>(Field()->HiddenChars()))) << caret;
+    }
 }
 
 TEST_F(FieldWindowTest, TheScrollIsKeptWhileLengthAndCaretStayTheSame) {
