@@ -362,7 +362,7 @@ void zkGameBearShootWindow::StepClockAndScore() {
     if (gameOver) {
         gui->HandleNamedEvent("GameOver");
     } else {
-        goalsHit++;
+        goalsHit = MinigameClampToInt(int64_t{goalsHit} + 1);
         gui->SetStateString("player_score", FormatTemp("%i", goalsHit));
         if (goalsHit % GOALS_PER_LEVEL == 0) {
             currentLevel++;
@@ -456,7 +456,7 @@ void zkGameBearShootWindow::StepBear() {
         bearIsShrinking = true;
     }
     const float length = bearHitTarget ? HIT_SHRINK_MS : MISS_SHRINK_MS;
-    const float fraction = 1.0f - static_cast<float>(now - bearShrinkStartTime) / length;
+    const float fraction = 1.0f - static_cast<float>(int64_t{now} - bearShrinkStartTime) / length;
     bearScale = fraction * BEAR_SIZE;
     bear->width = bearScale;
     bear->height = bearScale;

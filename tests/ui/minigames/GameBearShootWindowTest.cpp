@@ -355,4 +355,33 @@ TEST_F(BearShootTest, ASavedLevelOutOfRangeIsRefused) {
     }
 }
 
+// Goals and the shrink start come from the save as they are; the goal count
+// at the top of the int range stays there, and a shrink that started at the
+// bottom of the range is over at once.
+TEST_F(BearShootTest, SavedCountsAndTimesAtTheEndsOfTheIntRangePlayOn) {
+    NewGame(1000, 10.0f, 200.0f);
+    const std::string saved = Save(game);
+    const auto scoreFields = [&](int goals, bool shrinking, int shrinkStart) {
+        return RecordBytes<int32_t>(game->Level()) + RecordBytes<int32_t>(goals) + std::string(2, '\0') +
+               RecordBytes(1.0f) + std::string(1, shrinking ? 1 : 0) + RecordBytes<int32_t>(shrinkStart);
+    };
+    const std::string changed = ReplaceOnce(saved, scoreFields(0, false, 0), scoreFields(INT_MAX, true, INT_MIN));
+    ASSERT_FALSE(changed.empty());
+    Restore(fresh, changed);
+    ASSERT_FALSE(fresh->SaveReadFailed());
+    Forget();
+    Step(fresh, 1000);
+    EXPECT_TRUE(Raised("EnableFireButton"));
+
+    Set(fresh, "onFire", true);
+    Step(fresh, 2000);
+    BSEntity* bear = fresh->Bear();
+    const BSEntity* heli = fresh->Helicopter();
+    bear->position = zkVec2(heli->position.x + 25.0f - 12.0f, heli->position.y + 35.0f - 12.0f);
+    bear->velocity = zkVec2(0.0f, 0.0f);
+    Step(fresh, 2000);
+    EXPECT_EQ(fresh->Goals(), INT_MAX);
+    EXPECT_STREQ(State("player_score"), "2147483647");
+}
+
 }  // namespace
