@@ -530,8 +530,8 @@ bool zkGameBustOutWindow::HitBricks(BOEntity* ball, const zkVec2& centre) {
             if (brick->powerup > 0) {
                 SpawnPowerup(brick);
             }
-            bricksLeft--;
-            score += BRICK_POINTS;
+            bricksLeft = MinigameClampToInt(int64_t{bricksLeft} - 1);
+            score = MinigameClampToInt(int64_t{score} + BRICK_POINTS);
             updateScore = true;
             if (bricksLeft == 0) {
                 brick->sprite->removed = true;
@@ -671,10 +671,10 @@ void zkGameBustOutWindow::PublishScore() {
         gui->HandleNamedEvent("levelComplete");
     }
     if (score >= nextBallScore) {
-        numBalls++;
+        numBalls = MinigameClampToInt(int64_t{numBalls} + 1);
         gui->HandleNamedEvent("extraBall");
         MinigameSound("arcade_extraball", CHANNEL_EVENTS);
-        nextBallScore = score + EXTRA_BALL_STEP;
+        nextBallScore = MinigameClampToInt(int64_t{score} + EXTRA_BALL_STEP);
     }
     gui->SetStateString("player_score", FormatTemp("%i", score));
     gui->SetStateString("balls_remaining", FormatTemp("%i", numBalls));

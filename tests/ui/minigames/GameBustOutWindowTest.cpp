@@ -371,6 +371,42 @@ TEST_F(BustOutTest, MoreLevelsThanASavedGameMayBeOnFailTheLoad) {
     }
 }
 
+// The brick count, score, next extra-ball score and spare balls come from
+// the save as they are; at the ends of the int range they stay there.
+TEST_F(BustOutTest, SavedCountsAtTheEndsOfTheIntRangeStopThereWhenABrickBreaks) {
+    std::vector<cell_t> cells;
+    for (int c = 0; c < 9; c++) {
+        cells.push_back({11, c, 255});
+    }
+    AddLevel(1, Level(cells));
+    LoadGame(1);
+    NewGame(400.0f);
+    const auto countFields = [](int bricks, int score, int nextBall) {
+        return RecordBytes<int32_t>(bricks) + RecordBytes<int32_t>(1) + std::string(1, '\0') +
+               RecordBytes<int32_t>(score) + RecordBytes<int32_t>(nextBall);
+    };
+    const auto ballFields = [&](int spare) {
+        return RecordBytes(game->BallSpeed()) + RecordBytes<int32_t>(spare) + RecordBytes<int32_t>(0);
+    };
+    std::string changed = ReplaceOnce(Save(game), countFields(9, 0, 10000),
+                                      countFields(INT_MIN, INT_MAX - 50, INT_MAX - 20));
+    ASSERT_FALSE(changed.empty());
+    changed = ReplaceOnce(changed, ballFields(3), ballFields(INT_MAX));
+    ASSERT_FALSE(changed.empty());
+    Restore(game, changed);
+    ASSERT_FALSE(game->SaveReadFailed());
+
+    const BOBrick* brick = game->Brick(11, 0);
+    PlaceBall(brick->x + 20.0f - 12.0f, brick->y + brick->height + 5.0f - 12.0f, zkVec2(0.0f, -10.0f));
+    Forget();
+    Step(game, 1000);
+    EXPECT_EQ(game->BricksLeft(), INT_MIN);
+    EXPECT_EQ(game->Score(), INT_MAX);
+    EXPECT_TRUE(Raised("extraBall"));
+    EXPECT_EQ(game->SpareBalls(), INT_MAX);
+    EXPECT_STREQ(State("next_ball_score"), "2147483647");
+}
+
 TEST_F(BustOutTest, MultiballCaughtWithoutABallMakesNoBall) {
     AddLevel(1, Level({{11, 0, 200}}));
     LoadGame(1);
