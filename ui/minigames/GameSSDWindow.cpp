@@ -414,7 +414,8 @@ void zkGameSSDWindow::StepGame() {
     if (!gameStats.gameRunning) {
         return;
     }
-    ssdTime += STEP_MS;
+    // A clock restored near the top of the int range stops there.
+    ssdTime = MinigameClampToInt(int64_t{ssdTime} + STEP_MS);
     if (superBlasterTimeout != 0 && ssdTime > superBlasterTimeout) {
         gui->HandleNamedEvent("stopSuperBlaster");
         gameStats.currentWeapon = 0;
@@ -455,7 +456,7 @@ void zkGameSSDWindow::AdvanceEntities() {
         SSDEntity* e = entities[i];
         e->currentTime = ssdTime;
         if (e->lastUpdate != 0) {
-            e->elapsed = e->currentTime - e->lastUpdate;
+            e->elapsed = MinigameClampToInt(int64_t{e->currentTime} - e->lastUpdate);
             e->Advance();
         }
         e->lastUpdate = e->currentTime;
@@ -625,7 +626,7 @@ void zkGameSSDWindow::ApplyPowerup(SSDPowerup* pod) {
         case SSD_POWERUP_SUPER_BLASTER:
             gui->HandleNamedEvent("startSuperBlaster");
             gameStats.currentWeapon = 1;
-            superBlasterTimeout = ssdTime + SUPER_BLASTER_MS;
+            superBlasterTimeout = MinigameClampToInt(int64_t{ssdTime} + SUPER_BLASTER_MS);
             break;
         case SSD_POWERUP_NUKE:
             DetonateNuke();
@@ -685,8 +686,8 @@ void zkGameSSDWindow::PublishGameState() {
     gui->SetStateString("level_complete",
                         FormatTemp("%i/%i", gameStats.astronautsRescued, LevelData().needToWin));
     if (superBlasterTimeout != 0) {
-        gui->SetStateString("super_blaster_time",
-                            FormatTemp("%.2f", static_cast<float>(superBlasterTimeout - ssdTime) / 1000.0f));
+        const float secondsLeft = static_cast<float>(int64_t{superBlasterTimeout} - ssdTime) / 1000.0f;
+        gui->SetStateString("super_blaster_time", FormatTemp("%.2f", secondsLeft));
     }
 }
 

@@ -342,7 +342,7 @@ void SSDExplosion::Advance() {
         }
         position.z = attached->position.z - EXPLOSION_OFFSET;
     }
-    size = finalSize * (static_cast<float>(currentTime - beginTime) / static_cast<float>(length));
+    size = finalSize * (static_cast<float>(int64_t{currentTime} - beginTime) / static_cast<float>(length));
     if (currentTime > endTime) {
         destroyed = true;
         if (killBuddy && attached != nullptr) {
@@ -386,7 +386,7 @@ bool SSDExplosion::ReadFromSaveGame(zkMinigameSaveReader& reader, zkGameSSDWindo
 // --- SSDPoints ---
 
 void SSDPoints::Advance() {
-    const float f = static_cast<float>(currentTime - beginTime) / static_cast<float>(length);
+    const float f = static_cast<float>(int64_t{currentTime} - beginTime) / static_cast<float>(length);
     if (f <= 0.0f) {
         position = beginPosition;
         textColor = beginColor;
@@ -473,7 +473,7 @@ SSDExplosion* MakeExplosion(zkGameSSDWindow* window, const zkVec3& position, con
     e->finalSize = size;
     e->length = length;
     e->beginTime = window->GameClock();
-    e->endTime = e->beginTime + length;
+    e->endTime = MinigameClampToInt(int64_t{e->beginTime} + length);
     e->size.Zero();
     e->noHit = true;
     e->noPlayerDamage = true;
@@ -497,7 +497,7 @@ SSDPoints* MakePoints(zkGameSSDWindow* window, const SSDEntity* entity, int poin
     p->distance = distance;
     p->length = length;
     p->beginTime = window->GameClock();
-    p->endTime = p->beginTime + length;
+    p->endTime = MinigameClampToInt(int64_t{p->beginTime} + length);
     p->textScale = POINTS_TEXT_SCALE;
     p->text = FormatTemp("%d", points);
     float textWidth = 0.0f;

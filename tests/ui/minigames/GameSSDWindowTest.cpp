@@ -340,6 +340,51 @@ TEST_F(SSDWindowTest, DefinitionNumbersAtTheEndsOfTheIntRangeGiveSumsThatStopThe
     EXPECT_EQ(asteroid->health, TOP);
 }
 
+// The game clock comes from the save as it is; near the top of the int
+// range it stops there, and the times the game reckons from it with it.
+TEST_F(SSDWindowTest, ASavedClockNearTheTopOfTheIntRangeStopsThereWithTheTimesReckonedFromIt) {
+    constexpr int TOP = std::numeric_limits<int>::max();
+    Begin(game);
+    // The clock, then the four window variables: driven, false.
+    const auto clockFields = [](int clock) {
+        return RecordBytes<int32_t>(clock) + std::string("\1\0\1\0\1\0\1\0", 8);
+    };
+    const std::string changed = ReplaceOnce(Save(game), clockFields(game->GameClock()), clockFields(TOP - 20));
+    ASSERT_FALSE(changed.empty());
+    SSD_ResetProgramState();
+    Restore(fresh, changed);
+    ASSERT_FALSE(fresh->SaveReadFailed());
+
+    auto* asteroid = Put<SSDAsteroid>(SSD_ENTITY_ASTEROID, fresh, zkVec3(0.0f, 0.0f, 500.0f), 60.0f);
+    asteroid->health = 15;
+    auto* pod = Put<SSDPowerup>(SSD_ENTITY_POWERUP, fresh, zkVec3(0.0f, 0.0f, 50.0f), 60.0f);
+    pod->kind = SSD_POWERUP_SUPER_BLASTER;
+    pod->state = SSDPowerup::OPEN;
+    gui.SetCursor(319.5f, 239.5f);
+    Step(fresh, 0);
+    Step(fresh, 0);
+    EXPECT_EQ(fresh->GameClock(), TOP);
+    EXPECT_EQ(fresh->SuperBlasterEnd(), TOP);
+    Click(fresh, K_MOUSE1);
+    // Times a save may hold for the entities: the bottom of the range.
+    asteroid->lastUpdate = std::numeric_limits<int>::min();
+    SSDExplosion* explosion = nullptr;
+    for (int i = 0; i < fresh->Entities().Num(); i++) {
+        if (fresh->Entities()[i]->type == SSD_ENTITY_EXPLOSION) {
+            explosion = static_cast<SSDExplosion*>(fresh->Entities()[i]);
+        }
+    }
+    ASSERT_NE(explosion, nullptr);
+    explosion->beginTime = std::numeric_limits<int>::min();
+    Step(fresh, 0);
+    EXPECT_EQ(asteroid->elapsed, TOP);
+    // The explosion first takes the clock, then grows.
+    Step(fresh, 0);
+    EXPECT_EQ(fresh->GameClock(), TOP);
+    EXPECT_EQ(asteroid->health, -35);  // the super blaster does 50
+    EXPECT_TRUE(fresh->State().gameRunning);
+}
+
 TEST_F(SSDWindowTest, FullPoolsMakeNothingWhileTheSpawnTimerMovesOn) {
     NewDesktop();
     ASSERT_TRUE(Load("windowDef Desktop { gameSSDDef z { levelcount 1 weaponCount 1 } }"));
