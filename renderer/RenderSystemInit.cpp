@@ -241,7 +241,7 @@ void zkRenderSystemLocal::VidRestart(bool partial, bool windowed) {
         R_FullVidRestart(windowed);
     }
     vidRestartCount = vidRestartCount == LARGEST_RESTART_COUNT ? 1 : vidRestartCount + 1;
-    viewSerial++;
+    AdvanceViewSerial();
     currentView = nullptr;
     R_RegenerateWorlds();
     GLimp_MakeContextCurrent();

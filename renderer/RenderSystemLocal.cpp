@@ -107,10 +107,16 @@ zkDemoFile* BeginDemoRecord(renderDemoCommand_t command, const char* report) {
 
 }  // namespace
 
+void zkRenderSystemLocal::AdvanceViewSerial() {
+    highestViewSerial = std::max(highestViewSerial, viewSerial) + 1;
+    viewSerial = highestViewSerial;
+}
+
 void zkRenderSystemLocal::Clear() {
     capturingScreenshot = false;
     frameSerial = 0;
     viewSerial = 0;
+    highestViewSerial = 0;
     vidRestartCount = 0;
     staticAllocCount = 0;
     guiShaderTime = 0.0f;

@@ -109,10 +109,17 @@ public:
     void Clear();
     // The full and partial restarts of "vid_restart".
     void VidRestart(bool partial, bool windowed);
+    // Makes viewSerial a serial no view or area walk has had yet.
+    void AdvanceViewSerial();
 
     bool capturingScreenshot;
     int frameSerial;
+    // The serial of the view being built, which per-view caches compare with.
     int viewSerial;
+    // The largest serial handed out: a view built inside another (a GUI's 3D
+    // window drawn on a world surface) gives the enclosing view its serial
+    // back, and later serials must still be new.
+    int highestViewSerial;
     int vidRestartCount;
     int staticAllocCount;
     float guiShaderTime;

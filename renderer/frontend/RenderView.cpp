@@ -77,6 +77,34 @@ bool SortKeyLess(const viewSurface_t* a, const viewSurface_t* b) {
     return a->sortKey < b->sortKey;
 }
 
+// What a view built while another is being built (a subview, or a GUI's 3D
+// window drawn onto one of its surfaces) hands back to it when done.
+struct enclosingView_t {
+    frameView_t* view;  // null for a primary view
+    int serial;
+    float sortBias;
+};
+
+enclosingView_t EnterView(frameView_t* view) {
+    const enclosingView_t enclosing{renderSystemLocal.currentView, renderSystemLocal.viewSerial,
+                                    renderSystemLocal.viewSortBias};
+    renderSystemLocal.AdvanceViewSerial();
+    renderSystemLocal.currentView = view;
+    renderSystemLocal.viewSortBias = 0.0f;
+    return enclosing;
+}
+
+// The enclosing view goes on with its own serial, which its definitions and
+// surfaces are stamped with, and its own sort bias, which keeps the order in
+// which its surfaces are added; new serials stay above those handed out.
+void LeaveView(const enclosingView_t& enclosing) {
+    renderSystemLocal.currentView = enclosing.view;
+    if (enclosing.view != nullptr) {
+        renderSystemLocal.viewSerial = enclosing.serial;
+        renderSystemLocal.viewSortBias = enclosing.sortBias;
+    }
+}
+
 }  // namespace
 
 void R_SeedJitter(unsigned int seed) {
@@ -164,10 +192,7 @@ void R_ProcessView(frameView_t* view) {
     if (view->renderView.width < 1 || view->renderView.height < 1) {
         return;
     }
-    renderSystemLocal.viewSerial++;
-    frameView_t* const previous = renderSystemLocal.currentView;
-    renderSystemLocal.currentView = view;
-    renderSystemLocal.viewSortBias = 0.0f;
+    const enclosingView_t enclosing = EnterView(view);
 
     R_BuildViewMatrix(view);
     R_BuildViewFrustum();
@@ -186,7 +211,7 @@ void R_ProcessView(frameView_t* view) {
     std::stable_sort(view->surfaces, view->surfaces + view->numSurfaces, SortKeyLess);
 
     if (R_CreateSubviews() && r_subviewOnly.GetBool()) {
-        renderSystemLocal.currentView = previous;
+        LeaveView(enclosing);
         return;
     }
     // A recorded demo gets every definition this view shows, subviews included.
@@ -194,7 +219,7 @@ void R_ProcessView(frameView_t* view) {
         view->renderWorld->WriteViewDefinitions(view);
     }
     R_QueueDrawView(view);
-    renderSystemLocal.currentView = previous;
+    LeaveView(enclosing);
 }
 
 void R_RenderView(frameView_t* view) {

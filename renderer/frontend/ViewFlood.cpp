@@ -330,7 +330,7 @@ void R_FloodViewAreas(zkRenderWorldLocal* world) {
             view->areaConnected[i] = true;
         }
     }
-    renderSystemLocal.viewSerial++;
+    renderSystemLocal.AdvanceViewSerial();
 
     portalFlowStack_t first;
     FirstEntry(view, first);

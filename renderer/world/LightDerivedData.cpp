@@ -215,7 +215,7 @@ void R_CreateLightRefs(zkRenderLightLocal* light) {
     if (light->areaNum == -1) {
         light->areaNum = world->PointInArea(light->stored.origin);
     }
-    renderSystemLocal.viewSerial++;
+    renderSystemLocal.AdvanceViewSerial();
     if (light->stored.prelightModel != nullptr && r_useLightPortalFlow.GetBool() && R_LightCastsShadows(light)) {
         world->FloodLightAreas(light);
     } else {

@@ -3,7 +3,9 @@
 // empty interactions at the tails, the table, deferred lit copies and the
 // test of whether the view may be inside a shadow.
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -592,6 +594,89 @@ TEST_F(SurfaceGuis, AnEntityGuiIsDrawnOnlyWhereItsSurfaceIsSeen) {
     behind.viewAxis[1] = zkVec3(0, -1, 0);
     Render(behind);
     EXPECT_EQ(gui.redraws, 0);
+}
+
+// A GUI with a 3D window of its own: drawing it renders a view of another
+// world while the view that shows the GUI is still adding its surfaces.
+class SceneGui : public zkUserInterfaceLocal {
+public:
+    void Redraw(int) override {
+        renderViewParms_t window;
+        std::memset(static_cast<void*>(&window), 0, sizeof(window));
+        window.width = 64;
+        window.height = 64;
+        window.fov_horizontal = 90.0f;
+        window.fov_y = 90.0f;
+        window.viewAxis.Identity();
+        scene->RenderScene(&window);
+        redraws++;
+    }
+    zkRenderWorld* scene = nullptr;
+    int redraws = 0;
+};
+
+// Lit boxes on both sides of the screen, each drawn twice (its overlay): the
+// one the view adds after the GUI is still lit and shadowed, and the surfaces
+// of both keep the order of addition.
+TEST_F(SurfaceGuis, AViewDrawnByAGuiLeavesTheViewAroundItWhole) {
+    Materials("lights/white { { map _white } }\n"
+              "textures/lit { { blend diffusemap map _white } }\n"
+              "textures/screen { guisurf entity { map _white } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    SceneGui gui;
+    gui.scene = renderSystemLocal.CreateRenderWorld();
+    renderLightParms_t light = PointLight(zkVec3(192, 64, 100), zkVec3(100, 100, 100));
+    light.lightMaterial = declManagerLocal.FindMaterial("lights/white");
+    const zkRenderLightLocal* lightDef = world->lightDefs[world->AddLightDef(&light)];
+    std::vector<const zkRenderEntityLocal*> boxes;
+    for (float y : {40.0f, 88.0f}) {
+        renderEntity_t box = Entity(BoxModel(y < 64.0f ? "left" : "right", 8, "textures/lit"), zkVec3(192, y, 64),
+                                    Box(8));
+        box.overlayMaterial = declManagerLocal.FindMaterial("textures/lit");
+        boxes.push_back(world->entityDefs[world->AddEntityDef(&box)]);
+        if (boxes.size() == 1) {
+            renderEntity_t screen = Entity(ScreenModel(), zkVec3(192, 64, 64), Box(8));
+            screen.gui[0] = &gui;
+            world->AddEntityDef(&screen);
+        }
+    }
+    RenderViewCapture capture;
+    const renderViewParms_t parms = View(zkVec3(96, 64, 64));
+    world->RenderScene(&parms);
+    ASSERT_EQ(gui.redraws, 1);
+    ASSERT_EQ(RenderViewCapture::Views().size(), 2u) << "the GUI's window and the view around it";
+    const frameView_t* view = RenderViewCapture::Views().back();
+    ASSERT_EQ(view->renderWorld, world);
+    for (const zkRenderEntityLocal* box : boxes) {
+        int lit = 0;
+        int shadows = 0;
+        for (const viewSurface_t* s = lightDef->viewLight->globalLitSurfaces; s != nullptr; s = s->nextLightSurface) {
+            lit += s->entity->entity == box;
+        }
+        for (const viewSurface_t* s = lightDef->viewLight->globalShadowSurfaces; s != nullptr;
+             s = s->nextLightSurface) {
+            shadows += s->entity->entity == box;
+        }
+        EXPECT_EQ(lit, 1) << box->stored.hModel->Name();
+        EXPECT_EQ(shadows, 1) << box->stored.hModel->Name();
+    }
+    // The boxes' equal sorts are drawn in the order the view adds them: that of its entity list.
+    const auto isBox = [&boxes](const zkRenderEntityLocal* def) {
+        return std::find(boxes.begin(), boxes.end(), def) != boxes.end();
+    };
+    std::vector<const zkRenderEntityLocal*> added;
+    for (const visibleEntity_t* e = view->visibleEntities; e != nullptr; e = e->next) {
+        if (isBox(e->entity)) {
+            added.insert(added.end(), 2, e->entity);
+        }
+    }
+    std::vector<const zkRenderEntityLocal*> drawn;
+    for (int i = 0; i < view->numSurfaces; i++) {
+        if (isBox(view->surfaces[i]->entity->entity)) {
+            drawn.push_back(view->surfaces[i]->entity->entity);
+        }
+    }
+    EXPECT_EQ(drawn, added);
 }
 
 TEST_F(Interactions, EntitiesWithoutDynamicInteractionsGetNoneOnceAllAreGenerated) {
