@@ -202,6 +202,49 @@ TEST_F(Interactions, MaterialChoosesTheLightList) {
     }
 }
 
+// A light's model (a lamp) names the light's material as its reference: its
+// drawn surface takes the colour of that material's first stage in place of
+// its first three parameters, while what the light adds of it keeps the
+// entity's own parameters, which stay as they were.
+TEST_F(Interactions, AReferenceMaterialColoursTheDrawnSurfaceOnly) {
+    Materials("lights/white { { map _white } }\n"
+              "lights/tinted { { map _white red 0.25 green 0.5 blue 0.75 } }\n"
+              "textures/lamp { { map _white red parm0 green parm1 blue parm2 } { blend diffusemap map _white } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    renderLightParms_t light = PointLight(zkVec3(192, 64, 100), zkVec3(60, 60, 60));
+    light.lightMaterial = declManagerLocal.FindMaterial("lights/white");
+    lightDef = world->lightDefs[world->AddLightDef(&light)];
+    const float own[3] = {0.9f, 0.8f, 0.7f};
+    for (const char* reference : {"lights/tinted", ""}) {
+        SCOPED_TRACE(reference);
+        renderEntity_t ent = Entity(BoxModel("lamp", 8, "textures/lamp"), zkVec3(192, 64, 64), Box(8));
+        std::copy(own, own + 3, ent.materialParms);
+        ent.referenceMaterial = reference[0] != '\0' ? declManagerLocal.FindMaterial(reference) : nullptr;
+        const int handle = world->AddEntityDef(&ent);
+        entityDef = world->entityDefs[handle];
+        const frameView_t* view = LookAtBox();
+        ASSERT_NE(view, nullptr);
+        const viewSurface_t* drawn = nullptr;
+        for (int i = 0; i < view->numSurfaces; i++) {
+            drawn = view->surfaces[i]->entity->entity == entityDef ? view->surfaces[i] : drawn;
+        }
+        const viewSurface_t* lit = lightDef->viewLight->globalLitSurfaces;
+        while (lit != nullptr && lit->entity->entity != entityDef) {
+            lit = lit->nextLightSurface;
+        }
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_NE(lit, nullptr);
+        const materialStage_t* stage = drawn->material->GetStage(0);
+        const float tinted[3] = {0.25f, 0.5f, 0.75f};
+        for (int c = 0; c < 3; c++) {
+            EXPECT_FLOAT_EQ(drawn->registers[stage->color[c]], ent.referenceMaterial != nullptr ? tinted[c] : own[c]);
+            EXPECT_FLOAT_EQ(lit->registers[stage->color[c]], own[c]);
+            EXPECT_FLOAT_EQ(entityDef->stored.materialParms[c], own[c]);
+        }
+        world->FreeEntityDef(handle);
+    }
+}
+
 TEST_F(Interactions, SpectrumMismatchLeavesAnEmptyInteractionAtBothTails) {
     Scene();
     renderLightParms_t infra = PointLight(zkVec3(192, 64, 100), zkVec3(60, 60, 60));
