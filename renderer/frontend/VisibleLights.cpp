@@ -72,12 +72,15 @@ bool LightSuppressedInView(const renderLightParms_t& parms) {
            (parms.lightOnlyInViewID != 0 && parms.lightOnlyInViewID != viewNumber);
 }
 
-// Moves the light's shadow origin randomly for soft-shadow sampling.
+// Moves the light's shadow origin randomly for soft-shadow sampling: each
+// view takes a point within the radius of the light's own origin, so that
+// the samples do not wander off view after view.
 void JitterLightOrigin(zkRenderLightLocal* light) {
     const float radius = r_lightSourceRadius.GetFloat();
+    const zkVec3 centre = R_LightGlobalOrigin(light);
     for (int i = 0; i < 3; i++) {
-        light->globalLightOrigin[i] +=
-            radius * (2.0f * static_cast<float>(std::rand() & 0xfff) / 4095.0f - 1.0f);
+        light->globalLightOrigin[i] =
+            centre[i] + radius * (2.0f * static_cast<float>(std::rand() & 0xfff) / 4095.0f - 1.0f);
     }
 }
 

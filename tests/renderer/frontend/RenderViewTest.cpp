@@ -2,6 +2,7 @@
 // their order, light removal, the frustum's far plane and the effect counts.
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/common/KFXManager.h"
 #include "renderer/RenderCVars.h"
@@ -17,6 +18,7 @@ protected:
         r_useFrustumFarDistance.SetFloat(0.0f);
         kfx_frameCounters.SetInteger(0);
         r_singleArea.SetBool(false);
+        r_lightSourceRadius.SetFloat(0.0f);
         FrontEndTest::TearDown();
     }
     // The two rooms with a box entity in the middle of room 1 (x 128..256).
@@ -265,6 +267,29 @@ TEST_F(RenderView, AViewInsideAProjectedLightGetsTheScissorItsSettingAsks) {
     }
     r_useClippedLightScissors.SetInteger(1);
     r_useShadowSurfaceScissor.SetBool(true);
+}
+
+// Soft-shadow sampling moves a seen light's shadow origin every view, but
+// always to a point within the radius of where the light is.
+TEST_F(RenderView, ASampledLightOriginStaysWithinTheSourceRadius) {
+    Materials("lights/white { { map _white } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    renderLightParms_t parms = PointLight(zkVec3(64, 64, 64), zkVec3(32, 32, 32));
+    parms.lightMaterial = declManagerLocal.FindMaterial("lights/white");
+    const zkRenderLightLocal* light = world->lightDefs[world->AddLightDef(&parms)];
+    const zkVec3 centre = light->globalLightOrigin;
+    constexpr float RADIUS = 4.0f;
+    r_lightSourceRadius.SetFloat(RADIUS);
+    int moved = 0;
+    for (int view = 0; view < 200; view++) {
+        ASSERT_NE(Render(View(zkVec3(0, 64, 64))), nullptr);
+        const zkVec3 offset = light->globalLightOrigin - centre;
+        moved += offset.LengthSqr() > 0.0f;
+        for (int i = 0; i < 3; i++) {
+            ASSERT_LE(std::fabs(offset[i]), RADIUS) << "view " << view << " axis " << i;
+        }
+    }
+    EXPECT_GT(moved, 0);
 }
 
 TEST_F(RenderView, FarPlaneFollowsWhatIsVisibleOrTheForcedDistance) {
