@@ -405,6 +405,11 @@ bool R_CreateSurfaceSubview(viewSurface_t* surface) {
         if (stage.texture.width < 1 || stage.texture.height < 1) {
             continue;
         }
+        // Render maps seen inside render maps nest their crops: past the
+        // deepest one the render system has, the stage keeps its last picture.
+        if (renderSystemLocal.currentRenderCrop >= MAX_RENDER_CROPS - 1) {
+            continue;
+        }
         RenderMapStage(stage, surface);
     }
     return true;

@@ -347,6 +347,31 @@ TEST_F(SubviewTest, ARenderMapWithoutASizeRendersNothingAndKeepsTheFrame) {
     EXPECT_EQ(renderSystemLocal.currentRenderCrop, 0);
 }
 
+// Screens whose cameras each look at the next screen nest a render map in
+// every view: past the deepest crop the render system has, the next screen
+// renders nothing, and the frame goes on.
+TEST_F(SubviewTest, RenderMapsNestedPastTheDeepestCropRenderNothingMore) {
+    constexpr int SCREENS = MAX_RENDER_CROPS;
+    constexpr float SPACING = 200.0f;
+    renderViewParms_t cameras[SCREENS];
+    for (int i = 0; i < SCREENS; i++) {
+        // Just in front of the next screen (the last one's camera sees the first).
+        cameras[i] = remote;
+        cameras[i].viewOrigin = zkVec3(90, ((i + 1) % SCREENS) * SPACING, 64);
+        const std::string name = "screen" + std::to_string(i);
+        renderEntity_t ent = Entity(QuadModel(name.c_str(), "textures/screen", false), zkVec3(100, i * SPACING, 64),
+                                    zkBounds(zkVec3(-1, -16, -16), zkVec3(1, 16, 16)));
+        ent.remoteCameraView = &cameras[i];
+        world->AddEntityDef(&ent);
+    }
+    std::vector<const frameView_t*> views;
+    ASSERT_NO_THROW(views = RenderFrom(zkVec3(16, 0, 64)));
+    // The main view and one render map for each crop below the window's.
+    EXPECT_EQ(views.size(), static_cast<size_t>(MAX_RENDER_CROPS));
+    EXPECT_EQ(renderSystemLocal.currentRenderCrop, 0);
+    EXPECT_EQ(renderSystemLocal.currentView, nullptr);
+}
+
 TEST_F(SubviewTest, TheExactCullRejectsSurfacesOutsideOrFacingAway) {
     AddQuad("mirror", "textures/mirror", zkVec3(100, 64, 64));
     const std::vector<const frameView_t*> views = RenderFrom(zkVec3(16, 64, 64));
