@@ -708,11 +708,16 @@ TEST_F(SurfaceGuis, AViewDrawnByAGuiLeavesTheViewAroundItWhole) {
         return std::find(boxes.begin(), boxes.end(), def) != boxes.end();
     };
     std::vector<const zkRenderEntityLocal*> added;
+    bool screenSeen = false;
+    bool boxAfterScreen = false;
     for (const visibleEntity_t* e = view->visibleEntities; e != nullptr; e = e->next) {
         if (isBox(e->entity)) {
             added.insert(added.end(), 2, e->entity);
+            boxAfterScreen = boxAfterScreen || screenSeen;
         }
+        screenSeen = screenSeen || e->entity->stored.gui[0] == &gui;
     }
+    ASSERT_TRUE(boxAfterScreen) << "a box is added after the GUI is drawn";
     std::vector<const zkRenderEntityLocal*> drawn;
     for (int i = 0; i < view->numSurfaces; i++) {
         if (isBox(view->surfaces[i]->entity->entity)) {
