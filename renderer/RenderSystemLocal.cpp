@@ -112,6 +112,17 @@ void zkRenderSystemLocal::AdvanceViewSerial() {
     viewSerial = highestViewSerial;
 }
 
+zkScopedViewSerial::zkScopedViewSerial()
+    : enclosingView(renderSystemLocal.currentView), enclosingSerial(renderSystemLocal.viewSerial) {
+    renderSystemLocal.AdvanceViewSerial();
+}
+
+zkScopedViewSerial::~zkScopedViewSerial() {
+    if (enclosingView != nullptr) {
+        renderSystemLocal.viewSerial = enclosingSerial;
+    }
+}
+
 void zkRenderSystemLocal::Clear() {
     capturingScreenshot = false;
     frameSerial = 0;

@@ -116,9 +116,8 @@ public:
     int frameSerial;
     // The serial of the view being built, which per-view caches compare with.
     int viewSerial;
-    // The largest serial handed out: a view built inside another (a GUI's 3D
-    // window drawn on a world surface) gives the enclosing view its serial
-    // back, and later serials must still be new.
+    // The largest serial handed out: a serial given back to a view being
+    // built (zkScopedViewSerial) must not be handed out again.
     int highestViewSerial;
     int vidRestartCount;
     int staticAllocCount;
@@ -158,6 +157,23 @@ public:
 };
 
 extern zkRenderSystemLocal renderSystemLocal;
+
+// A new view serial for a view or for a walk that must see each area once.
+// A view may be built, or definitions placed, while another view is still
+// being built (a GUI's 3D window drawn onto one of its surfaces): when this
+// ends, that view gets back the serial its definitions and surfaces are
+// stamped with. Outside any view the new serial stays.
+class zkScopedViewSerial {
+public:
+    zkScopedViewSerial();
+    ~zkScopedViewSerial();
+    zkScopedViewSerial(const zkScopedViewSerial&) = delete;
+    zkScopedViewSerial& operator=(const zkScopedViewSerial&) = delete;
+
+private:
+    const frameView_t* enclosingView;
+    int enclosingSerial;
+};
 
 // The pixel rectangle of a virtual 640 x 480 rectangle in the current crop.
 zkPixelRect R_ViewToCropViewport(float x, float y, float width, float height);

@@ -81,26 +81,19 @@ bool SortKeyLess(const viewSurface_t* a, const viewSurface_t* b) {
 // window drawn onto one of its surfaces) hands back to it when done.
 struct enclosingView_t {
     frameView_t* view;  // null for a primary view
-    int serial;
-    float sortBias;
+    float sortBias;     // keeps the order in which the enclosing view adds its surfaces
 };
 
 enclosingView_t EnterView(frameView_t* view) {
-    const enclosingView_t enclosing{renderSystemLocal.currentView, renderSystemLocal.viewSerial,
-                                    renderSystemLocal.viewSortBias};
-    renderSystemLocal.AdvanceViewSerial();
+    const enclosingView_t enclosing{renderSystemLocal.currentView, renderSystemLocal.viewSortBias};
     renderSystemLocal.currentView = view;
     renderSystemLocal.viewSortBias = 0.0f;
     return enclosing;
 }
 
-// The enclosing view goes on with its own serial, which its definitions and
-// surfaces are stamped with, and its own sort bias, which keeps the order in
-// which its surfaces are added; new serials stay above those handed out.
 void LeaveView(const enclosingView_t& enclosing) {
     renderSystemLocal.currentView = enclosing.view;
     if (enclosing.view != nullptr) {
-        renderSystemLocal.viewSerial = enclosing.serial;
         renderSystemLocal.viewSortBias = enclosing.sortBias;
     }
 }
@@ -192,6 +185,7 @@ void R_ProcessView(frameView_t* view) {
     if (view->renderView.width < 1 || view->renderView.height < 1) {
         return;
     }
+    const zkScopedViewSerial serial;
     const enclosingView_t enclosing = EnterView(view);
 
     R_BuildViewMatrix(view);

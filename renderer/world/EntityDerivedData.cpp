@@ -139,7 +139,7 @@ void R_LinkEntityToAreas(zkRenderEntityLocal* def) {
                            (i & 4) ? bounds.max.z : bounds.min.z);
         corners[i] = R_LocalPointToWorld(def->placementMatrix, local);
     }
-    renderSystemLocal.AdvanceViewSerial();
+    const zkScopedViewSerial serial;
     def->world->PushPointsIntoAreaTree(def, nullptr, 8, corners);
 }
 

@@ -215,11 +215,13 @@ void R_CreateLightRefs(zkRenderLightLocal* light) {
     if (light->areaNum == -1) {
         light->areaNum = world->PointInArea(light->stored.origin);
     }
-    renderSystemLocal.AdvanceViewSerial();
-    if (light->stored.prelightModel != nullptr && r_useLightPortalFlow.GetBool() && R_LightCastsShadows(light)) {
-        world->FloodLightAreas(light);
-    } else {
-        world->PushPointsIntoAreaTree(nullptr, light, tri->numVerts, points);
+    {
+        const zkScopedViewSerial serial;
+        if (light->stored.prelightModel != nullptr && r_useLightPortalFlow.GetBool() && R_LightCastsShadows(light)) {
+            world->FloodLightAreas(light);
+        } else {
+            world->PushPointsIntoAreaTree(nullptr, light, tri->numVerts, points);
+        }
     }
 
     // A debugging aid, asked for with the update report: a map's load would otherwise

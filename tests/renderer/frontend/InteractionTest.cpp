@@ -639,11 +639,17 @@ TEST_F(SurfaceGuis, AnEntityGuiIsDrawnOnlyWhereItsSurfaceIsSeen) {
     EXPECT_EQ(gui.redraws, 0);
 }
 
-// A GUI with a 3D window of its own: drawing it renders a view of another
-// world while the view that shows the GUI is still adding its surfaces.
+// A GUI with a 3D window of its own: drawing it places the window's model in
+// another world and renders a view of that world, while the view that shows
+// the GUI is still adding its surfaces.
 class SceneGui : public zkUserInterfaceLocal {
 public:
     void Redraw(int) override {
+        if (modelHandle < 0) {
+            modelHandle = scene->AddEntityDef(&model);
+        } else {
+            scene->UpdateEntityDef(modelHandle, &model);
+        }
         renderViewParms_t window;
         std::memset(static_cast<void*>(&window), 0, sizeof(window));
         window.width = 64;
@@ -655,6 +661,8 @@ public:
         redraws++;
     }
     zkRenderWorld* scene = nullptr;
+    renderEntity_t model{};
+    int modelHandle = -1;
     int redraws = 0;
 };
 
@@ -668,6 +676,7 @@ TEST_F(SurfaceGuis, AViewDrawnByAGuiLeavesTheViewAroundItWhole) {
     ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
     SceneGui gui;
     gui.scene = renderSystemLocal.CreateRenderWorld();
+    gui.model = Entity(BoxModel("shown", 4, "textures/lit"), zkVec3(32, 0, 0), Box(4));
     renderLightParms_t light = PointLight(zkVec3(192, 64, 100), zkVec3(100, 100, 100));
     light.lightMaterial = declManagerLocal.FindMaterial("lights/white");
     const zkRenderLightLocal* lightDef = world->lightDefs[world->AddLightDef(&light)];
