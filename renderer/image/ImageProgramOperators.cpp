@@ -27,6 +27,16 @@ size_t Offset(int x, int y, int width) {
     return (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
 }
 
+// A neighbour's index one step (or none) away, wrapped round the edge.
+// Masking with size - 1 wraps only power-of-two sizes; any other size
+// would take a neighbour from the wrong place.
+int WrapIndex(int index, int size) {
+    if (index < 0) {
+        return size - 1;
+    }
+    return index >= size ? 0 : index;
+}
+
 // The second operand at the first one's size: itself, or a resampled copy.
 struct matchedOperand {
     const uint8_t* pixels;
@@ -52,9 +62,6 @@ uint8_t ImageProgram_LowByte(float value) {
     return static_cast<uint8_t>(static_cast<int>(value) & 0xFF);
 }
 
-
-// Neighbour indices wrap with AND masks: exact for power-of-two sizes, the
-// way height maps are authored.
 void ImageProgram_HeightMap(uint8_t* pixels, int width, int height, float scale) {
     std::vector<int> heights(static_cast<size_t>(width) * height);
     for (size_t i = 0; i < heights.size(); i++) {
@@ -64,8 +71,8 @@ void ImageProgram_HeightMap(uint8_t* pixels, int width, int height, float scale)
     auto H = [&](int r, int c) { return heights[static_cast<size_t>(r) * width + c]; };
     for (int r = 0; r < height; r++) {
         for (int c = 0; c < width; c++) {
-            const int nextC = (c + 1) & (width - 1);
-            const int nextR = (r + 1) & (height - 1);
+            const int nextC = WrapIndex(c + 1, width);
+            const int nextR = WrapIndex(r + 1, height);
             const float dx1 = (H(r, c) - H(r, nextC)) * f;
             const float dy = (H(r, c) - H(nextR, c)) * f;
             const float dx2 = (H(nextR, c) - H(nextR, nextC)) * f;
@@ -125,7 +132,7 @@ void ImageProgram_SmoothNormals(uint8_t* pixels, int width, int height) {
             for (int dr = -1; dr <= 1; dr++) {
                 for (int dc = -1; dc <= 1; dc++) {
                     const uint8_t* n =
-                        original.data() + Offset((c + dc) & (width - 1), (r + dr) & (height - 1), width);
+                        original.data() + Offset(WrapIndex(c + dc, width), WrapIndex(r + dr, height), width);
                     // Empty (black) and flat-grey pixels carry no direction.
                     if (n[0] == n[1] && n[1] == n[2] && (n[0] == 0 || n[0] == 128)) {
                         continue;

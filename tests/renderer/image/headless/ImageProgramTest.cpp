@@ -102,6 +102,41 @@ TEST_F(ImageProgramTest, HeightMapSlopeTiltsTheNormal) {
     EXPECT_GT(r.pixels[3 * 4], 128);  // column 3 wraps to column 0: a fall
 }
 
+// Maps of any size wrap at their own edges: the last column's neighbour is
+// the first one, and no neighbour is taken from elsewhere in the row.
+TEST_F(ImageProgramTest, MapsWhoseSizeIsNoPowerOfTwoWrapAtTheirEdges) {
+    // Heights 0 0 60 60 60 60: only column 1 (rising to column 2) and
+    // column 5 (falling to column 0) slope.
+    std::string heights;
+    for (int x = 0; x < 6; x++) {
+        const char v = static_cast<char>(x < 2 ? 0 : 60);
+        heights += std::string{v, v, v, static_cast<char>(255)};
+    }
+    TestHost().fileSystem.AddFile("step.tga", MakeTGA(2, 6, 1, 32, 0, heights));
+    result slope;
+    Run("heightmap(step, 8)", slope);
+    ASSERT_NE(slope.pixels, nullptr);
+    EXPECT_LT(slope.pixels[1 * 4], 128);
+    EXPECT_GT(slope.pixels[5 * 4], 128);
+    for (int x : {0, 2, 3, 4}) {
+        EXPECT_EQ(slope.pixels[x * 4], 128) << x;
+    }
+
+    // Three columns: every pixel's neighbourhood is the whole row, so
+    // smoothing gives all three the same normal.
+    const std::string normals = std::string{'\x80', '\x80', '\xFF', '\xFF'} +
+                                std::string{'\x80', '\xFF', '\x80', '\xFF'} +
+                                std::string{'\xFF', '\x80', '\x80', '\xFF'};
+    TestHost().fileSystem.AddFile("three.tga", MakeTGA(2, 3, 1, 32, 0, normals));
+    result smooth;
+    Run("smoothnormals(three)", smooth);
+    ASSERT_NE(smooth.pixels, nullptr);
+    for (int x = 1; x < 3; x++) {
+        EXPECT_EQ(0, std::memcmp(smooth.pixels, smooth.pixels + x * 4, 3)) << x;
+    }
+    EXPECT_EQ(smooth.pixels[0], smooth.pixels[1]);
+}
+
 // A huge scale makes the slopes overflow to infinity and the normal no
 // number: its bytes are the low bytes of out-of-range values (0), never an
 // undefined conversion; flat parts keep their one-step normal.
