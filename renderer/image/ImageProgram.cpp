@@ -48,9 +48,22 @@ void MatchToken(zkLexer& lexer, const char* text) {
     AppendText(text);
 }
 
+// A ")" where an operand or a number belongs ends an argument list cut
+// short: it is left for the operator's closing match, an operand left out
+// is a file that is not there and a number left out counts as 0. Read as an
+// argument it would pass the program's end, and the arguments still to
+// come would be taken from the material text after it.
+bool IsClose(const zkToken& token) {
+    return token.type == TokenType_Punctuation && token.text == ")";
+}
+
 float ReadNumber(zkLexer& lexer) {
     zkToken token;
     if (!lexer.ReadToken(&token)) {
+        return 0.0f;
+    }
+    if (IsClose(token)) {
+        lexer.UnreadToken(&token);
         return 0.0f;
     }
     AppendText(" ");
@@ -120,8 +133,14 @@ void ApplyPerPixel(programOp op, uint8_t* p, const float factors[4]) {
     }
 }
 
+// A parse that asks for neither pixels nor a timestamp (the material
+// parser's) reads no file and takes every operand as present.
+bool ReadsNoFiles(uint8_t** pic, long long* timestamp) {
+    return pic == nullptr && timestamp == nullptr;
+}
+
 bool ParseFile(const char* name, uint8_t** pic, int* width, int* height, long long* timestamp) {
-    if (pic == nullptr && timestamp == nullptr) {
+    if (ReadsNoFiles(pic, timestamp)) {
         return true;
     }
     long long fileTime = FILE_NOT_FOUND_TIMESTAMP;
@@ -191,6 +210,10 @@ bool ImageProgram_Parse(zkLexer& lexer, uint8_t** pic, int* width, int* height, 
     zkToken token;
     if (!lexer.ReadToken(&token)) {
         return false;
+    }
+    if (IsClose(token)) {
+        lexer.UnreadToken(&token);
+        return ReadsNoFiles(pic, timestamp);
     }
     if (canonicalText[0] != '\0') {
         AppendText(" ");

@@ -61,6 +61,44 @@ TEST_F(ImageProgramTest, MissingPunctuationWarnsAndParsingGoesOn) {
     EXPECT_NE(TestHost().common.warnings.back().find("expected '(' but found 'x'"), std::string::npos);
 }
 
+// Numbers left out before the ")" count as 0 and operands left out are
+// missing files; the material text after the program stays where it is for
+// the material parser.
+TEST_F(ImageProgramTest, AnArgumentListCutShortEndsAtItsParenthesis) {
+    const struct {
+        const char* text;
+        const char* canonical;
+    } cases[] = {
+        {"scale(p, 2) } next", "scale( p, 2)"},
+        {"scale(p) } next", "scale( p)"},
+        {"heightmap(p) } next", "heightmap( p)"},
+        {"downsize(p, ) } next", "downsize( p,)"},
+        {"add(p) } next", "add( p)"},
+        {"addnormals() } next", "addnormals()"},
+        {"scale() } next", "scale()"},
+        {"add(add(p), p) } next", "add( add( p), p)"},
+    };
+    for (const auto& c : cases) {
+        zkLexer lexer(c.text, static_cast<int>(std::strlen(c.text)), "test",
+                      LexFlag_ErrorsAsWarnings | LexFlag_AllowPathNames);
+        EXPECT_EQ(std::string(ImageProgram_CanonicalText(lexer)), c.canonical) << c.text;
+        zkToken token;
+        ASSERT_TRUE(lexer.ReadToken(&token));
+        EXPECT_EQ(token.text, "}") << c.text;
+    }
+    TestHost().fileSystem.AddFile("p.tga", SolidTGA(1, 1, 200, 60, 30, 90));
+    result r;
+    Run("scale(p, 2)", r);
+    ASSERT_NE(r.pixels, nullptr);
+    const uint8_t expected[4] = {144, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(r.pixels, expected, 4));
+    for (const char* program : {"add(p)", "invertColor()"}) {
+        result missing;
+        Run(program, missing);
+        EXPECT_EQ(missing.pixels, nullptr) << program;
+    }
+}
+
 TEST_F(ImageProgramTest, PlainFileGivesItsPixelsAndTimestamp) {
     TestHost().fileSystem.AddFile("textures/a.tga", SolidTGA(2, 2, 1, 2, 3, 4), 33);
     result r;
