@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "baselib/file/File.h"
 #include "framework/CmdSystem.h"
@@ -55,13 +57,20 @@ bool IsDefaultName(const char* name) {
            zkStr::CompareNoCase(name, "_default") == 0;
 }
 
-zkStr RemoveAll(const char* text, const char* part) {
-    std::string s = text;
+// One pass over the text: erasing each occurrence in place would move the
+// rest of the text once per occurrence.
+std::string RemoveAll(const char* text, const char* part) {
+    const std::string_view whole = text;
     const size_t length = std::strlen(part);
-    for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at)) {
-        s.erase(at, length);
+    std::string kept;
+    kept.reserve(whole.size());
+    size_t from = 0;
+    for (size_t at = whole.find(part); at != std::string_view::npos; at = whole.find(part, from)) {
+        kept.append(whole, from, at - from);
+        from = at + length;
     }
-    return zkStr(s.c_str());
+    kept.append(whole, from);
+    return kept;
 }
 
 }  // namespace
@@ -69,8 +78,7 @@ zkStr RemoveAll(const char* text, const char* part) {
 zkImageManager* imageManager = &imageManagerLocal;
 
 zkStr zkImageManager::NormalizeImageName(const char* name, bool fullTable) {
-    zkStr normalized = RemoveAll(name, ".tga");
-    std::string s = normalized.c_str();
+    std::string s = RemoveAll(name, ".tga");
     std::replace(s.begin(), s.end(), '\\', '/');
     if (!s.empty() && s[0] == '_') {
         const size_t cut = s.find("#__");

@@ -101,6 +101,16 @@ TEST_F(ImageManagerTest, NamesAreNormalisedBeforeLookup) {
                  "guis/assets/loading/vozaravur");
     EXPECT_STREQ(zkImageManager::NormalizeImageName("gfx/guis/loadscreens/other", true).c_str(),
                  "gfx/guis/loadscreens/other");
+    // Occurrences are removed where they stand in the name; one that the removal
+    // forms from the text around it stays.
+    EXPECT_STREQ(zkImageManager::NormalizeImageName("a.tga/b.t.tgaga.tga", false).c_str(), "a/b.tga");
+    // A name of a million occurrences (from a GUI file, say) takes one pass,
+    // not one move of the rest of the name per occurrence.
+    std::string repeated;
+    for (int i = 0; i < (1 << 20); i++) {
+        repeated += ".tga";
+    }
+    EXPECT_STREQ(zkImageManager::NormalizeImageName((repeated + "textures\\x").c_str(), true).c_str(), "textures/x");
 }
 
 TEST_F(ImageManagerTest, OtherSettingsMakeASecondRecordAndCubeConflictsAreErrors) {
