@@ -435,6 +435,44 @@ TEST_F(ImageManagerTest, IntrinsicImagesExistWithTheirContents) {
     EXPECT_EQ(quadratic[0], 0);
 }
 
+// The lighting and fog tables the back end samples, texel by texel where
+// their formulas turn.
+TEST_F(ImageManagerTest, LightingAndFogTablesHoldTheirFormulas) {
+    const struct {
+        const char* name;
+        size_t offset;  // byte of the level-0 upload
+        uint8_t value;
+    } cases[] = {
+        // The last face uploaded, (−t, −s, −1), at row 0, column 0.
+        {"_normalCubeMap", 0, 200},
+        {"_normalCubeMap", 2, 53},
+        {"_normalCubeMap", 3, 255},
+        // One alpha byte per texel, 64 wide: row, column.
+        {"_fogEnter", 0 * 64 + 0, 255},
+        {"_fogEnter", 40 * 64 + 40, 0},
+        {"_fogEnter", 32 * 64 + 32, 0},
+        {"_fogEnter", 32 * 64 + 24, 161},
+        {"_fogEnter", 20 * 64 + 40, 163},
+        // One intensity byte per texel, 64 wide: a white field in a black border.
+        {"_noFalloff", 0, 0},
+        {"_noFalloff", 1 * 64 + 1, 255},
+        {"_noFalloff", 14 * 64 + 62, 255},
+        {"_noFalloff", 15 * 64 + 63, 0},
+        {"_noFalloff", 7 * 64 + 0, 0},
+        {"_alphaNotch", 0, 0},
+        {"_alphaNotch", 1, 255},
+        {"_flat", 0, 128},
+        {"_flat", 2, 255},
+        {"_black", 0, 0},
+        {"_black", 3, 255},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t>& texels = Uploaded(imageManager->FindImage(c.name));
+        ASSERT_GT(texels.size(), c.offset) << c.name;
+        EXPECT_EQ(texels[c.offset], c.value) << c.name << " byte " << c.offset;
+    }
+}
+
 TEST_F(ImageManagerTest, TheDefaultImageFollowsDeveloperMode) {
     EXPECT_EQ(Uploaded(imageManager->defaultImage), std::vector<uint8_t>(16 * 16 * 4, 0));
     cvars->SetBool("developer", true);
