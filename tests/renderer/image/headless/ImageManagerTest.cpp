@@ -201,7 +201,12 @@ TEST_F(ImageManagerTest, FirstLoadWritesTheCacheAndTheNextRunReadsOnlyIt) {
     EXPECT_NE(second->binaryFileTime, FILE_NOT_FOUND_TIMESTAMP);
     EXPECT_EQ(Uploaded(second)[0], 200);
 
-    // A newer source makes the cache stale: it is rebuilt.
+    // Unchanged sources reload nothing; a newer source makes the cache
+    // stale: it is rebuilt.
+    const uint32_t texture = second->texnum;
+    Run("reloadImages");
+    EXPECT_FALSE(PrintedContaining("Writing"));
+    EXPECT_EQ(second->texnum, texture) << "the texture was kept";
     TestHost().fileSystem.SetTimestamp("textures/a.tga", 22);
     Run("reloadImages");
     EXPECT_TRUE(PrintedContaining("Writing generated/images/textures/a#__0200.bimage"));
