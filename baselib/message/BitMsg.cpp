@@ -226,7 +226,10 @@ int zkBitMsg::ReadString(char* buffer, int bufferSize) {
             buffer[length++] = static_cast<char>(c);
         }
     }
-    buffer[length] = '\0';
+    // A buffer of no size has no room even for the terminator: the text is consumed, nothing is written.
+    if (bufferSize > 0) {
+        buffer[length] = '\0';
+    }
     return length;
 }
 

@@ -118,7 +118,7 @@ public:
     int ReadData(void* out, int length);
     // Aligns, then reads up to a 0 byte, a byte 255 or the end of the data,
     // keeping at most bufferSize - 1 bytes, each '%' stored as '.'. Returns
-    // the stored length.
+    // the stored length. A bufferSize below 1 consumes the text and writes nothing.
     int ReadString(char* buffer, int bufferSize);
     void ReadNetAddress(netAddress_t& address);
     int ReadDelta(int oldValue, int numBits);

@@ -137,7 +137,7 @@ void zkBitMsgDelta::ReadString(char* buffer, int bufferSize) {
     if (base == nullptr) {
         if (deltaIn != nullptr) {
             deltaIn->ReadString(buffer, bufferSize);
-        } else {
+        } else if (bufferSize > 0) {
             buffer[0] = '\0';
         }
         changed = true;
@@ -151,7 +151,8 @@ void zkBitMsgDelta::ReadString(char* buffer, int bufferSize) {
             zkStr::Copynz(buffer, baseText, bufferSize);
         }
     }
+    // A buffer of no size kept no text, and the new base keeps the same.
     if (newBase != nullptr) {
-        newBase->WriteString(buffer);
+        newBase->WriteString(bufferSize > 0 ? buffer : "");
     }
 }

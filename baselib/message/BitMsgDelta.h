@@ -34,7 +34,7 @@ public:
     void WriteDeltaBits(int oldValue, int value, int numBits);
     int ReadDeltaBits(int oldValue, int numBits);
     void WriteString(const char* text, int maxLength = -1);
-    // Always terminates `buffer` (bufferSize >= 1).
+    // Terminates `buffer` when it has room (bufferSize >= 1); a smaller size writes nothing into it.
     void ReadString(char* buffer, int bufferSize);
 
 private:

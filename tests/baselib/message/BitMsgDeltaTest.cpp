@@ -106,6 +106,32 @@ TEST(BitMsgDeltaTest, StringFieldsRoundTripAgainstABase) {
     }
 }
 
+// No room in the caller's buffer: nothing is written into it, whichever
+// side the text comes from, and the new base keeps an empty text.
+TEST(BitMsgDeltaTest, StringFieldsIntoNoRoomWriteNothing) {
+    enum class Source { NoBaseNoDelta, DeltaOnly, BaseUnchanged, BaseChanged };
+    for (const Source source : {Source::NoBaseNoDelta, Source::DeltaOnly, Source::BaseUnchanged, Source::BaseChanged}) {
+        Msg base, delta, newBase;
+        base.msg.WriteString("old");
+        if (source == Source::DeltaOnly) {
+            delta.msg.WriteString("new");
+        } else if (source != Source::NoBaseNoDelta) {
+            delta.msg.WriteBits(source == Source::BaseChanged ? 1 : 0, 1);
+            delta.msg.WriteString("new");
+        }
+        const bool withBase = source == Source::BaseUnchanged || source == Source::BaseChanged;
+        zkBitMsgDelta reader;
+        reader.InitReading(withBase ? base.Rewound() : nullptr, &newBase.msg,
+                           source == Source::NoBaseNoDelta ? nullptr : delta.Rewound());
+        char guarded[2] = {'#', '#'};
+        reader.ReadString(guarded + 1, 0);
+        EXPECT_EQ(guarded[1], '#') << static_cast<int>(source);
+        char stored[8];
+        newBase.Rewound()->ReadString(stored, sizeof(stored));
+        EXPECT_STREQ(stored, "") << static_cast<int>(source);
+    }
+}
+
 TEST(BitMsgDeltaTest, BaseStringsAreCutAndPercentSignsReplaced) {
     Msg base;
     const std::string longText = "50%" + std::string(1100, 'x');

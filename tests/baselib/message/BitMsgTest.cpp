@@ -231,6 +231,23 @@ TEST_F(BitMsg, ReadStringRules) {
     EXPECT_EQ(msg.ReadString(text, sizeof(text)), 0);
 }
 
+// A caller's size of 0 or less leaves no room, not even for the terminator:
+// the text is still consumed, and the byte at the buffer stays as it was.
+TEST_F(BitMsg, ReadStringIntoNoRoomWritesNothing) {
+    for (const int size : {0, -1, -100}) {
+        SetUp();
+        msg.WriteString("abc");
+        msg.WriteString("d");
+        char guarded[2] = {'#', '#'};
+        EXPECT_EQ(msg.ReadString(guarded + 1, size), 0) << size;
+        EXPECT_EQ(guarded[1], '#') << size;
+        EXPECT_EQ(msg.GetReadCount(), 4) << "the text and its terminator were consumed";
+        char text[4];
+        EXPECT_EQ(msg.ReadString(text, sizeof(text)), 1);
+        EXPECT_STREQ(text, "d");
+    }
+}
+
 TEST_F(BitMsg, ReadDataTakesWhatIsLeft) {
     const uint8_t data[] = {1, 2, 3, 4, 5};
     msg.WriteData(data, sizeof(data));
