@@ -39,6 +39,11 @@ void JoinText(char* target, const char* first, const char* second) {
     std::memcpy(target, joined, a + b + 1);
 }
 
+// Two script strings compared by the text a string can hold: a restored
+// stack may fill a string to its last byte, and the comparison must not run
+// on past the string's storage.
+bool SameText(const char* first, const char* second) { return std::strncmp(first, second, SCRIPT_STRING_CHARS) == 0; }
+
 const char* VectorText(const float* v) { return zkVec3(v[0], v[1], v[2]).ToString(2); }
 
 // Pins the text of a float while the next conversion reuses the shared buffer.
@@ -117,8 +122,8 @@ void zkInterpreter::RunComparison(const scriptStatement_t& st) {
             result = (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) == (st.opcode == OP_EQ_V);
             break;
         }
-        case OP_EQ_S: result = std::strcmp(String(st.a), String(st.b)) == 0; break;
-        case OP_NE_S: result = std::strcmp(String(st.a), String(st.b)) != 0; break;
+        case OP_EQ_S: result = SameText(String(st.a), String(st.b)); break;
+        case OP_NE_S: result = !SameText(String(st.a), String(st.b)); break;
         case OP_EQ_E:
         case OP_EQ_EO:
         case OP_EQ_OE:

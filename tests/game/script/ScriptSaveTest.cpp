@@ -126,6 +126,33 @@ TEST_F(ScriptSaveTest, AThreadRestoredWithItsProgramRunsTheRecompiledStatements)
     EXPECT_EQ(GlobalFloat("r"), 103.0f);
 }
 
+// A hostile save may fill a local string up to its last byte, where the
+// script itself always keeps a terminator: the restored strings compare by
+// the 127 characters a string holds, and nothing is read past them.
+TEST_F(ScriptSaveTest, RestoredLocalStringsFilledToTheirLastByteCompareByTheirText) {
+    Compile("float r; void t() { string s = \"abc\"; string u = \"abc\"; sys.wait(1);"
+            " if (s == u) { r = r + 1; } if (s != u) { r = r + 10; } }");
+    zkThread* thread = Start("t");
+    ASSERT_NE(thread, nullptr);
+    std::string saved = SaveThread(thread);
+    delete thread;
+
+    const std::string text("abc\0", 4);
+    const size_t s = saved.find(text);
+    const size_t u = saved.find(text, s + 1);
+    ASSERT_NE(u, std::string::npos);
+    ASSERT_EQ(u - s, static_cast<size_t>(SCRIPT_STRING_BYTES)) << "the two locals lie side by side";
+    saved.replace(s, SCRIPT_STRING_BYTES, std::string(SCRIPT_STRING_BYTES, 'A'));
+    saved.replace(u, SCRIPT_STRING_BYTES, std::string(SCRIPT_STRING_CHARS, 'A') + "B");
+
+    zkThread* restored = RestoreThread(saved);
+    restored->DelayedStart(1000);
+    for (int i = 0; i < 70; i++) {
+        Frame();
+    }
+    EXPECT_EQ(GlobalFloat("r"), 1.0f) << "both hold 127 times A";
+}
+
 TEST_F(ScriptSaveTest, ANumberARestoreGaveIsSkippedByTheNextThread) {
     zkThread::Restart();
     new zkThread();
