@@ -411,8 +411,9 @@ public:
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);
     // Once every entity of a load is restored: each bind master must be a member of its bound
-    // entity's team, and each entity in a team reachable along it. A slave left outside its
-    // master's team would keep a pointer the master's deletion never clears.
+    // entity's team, each entity in a team reachable along it, and each next member of the same
+    // team. A slave left outside its master's team would keep a pointer the master's deletion
+    // never clears.
     static void RefuseBindsOutsideTheirTeams(zkRestoreGame* savefile);
 
     // --- network state ---
@@ -509,6 +510,7 @@ private:
     void SpawnBindToJoint(zkEntity* master, const char* joint, bool oriented);
     bool InTeamChain(const zkEntity* member) const;
     bool BindAgreesWithTeam() const;
+    bool TeamLinkAgreesWithTeam() const;
     void RestoreSignals(zkRestoreGame* savefile);
     void RestoreReactions(zkRestoreGame* savefile);
     // Deletes the owned reaction instances and takes the entity out of the handler's offers.

@@ -238,10 +238,22 @@ bool zkEntity::BindAgreesWithTeam() const {
     return teamMaster != nullptr && bindMaster->teamMaster == teamMaster && InTeamChain(bindMaster);
 }
 
+// The next member of a team shares its master: a link from an entity in no
+// team, or into another team, would put an entity in a chain whose master's
+// deletion walks on to it after it was deleted.
+bool zkEntity::TeamLinkAgreesWithTeam() const {
+    return teamNext == nullptr || (teamMaster != nullptr && teamNext->teamMaster == teamMaster);
+}
+
 void zkEntity::RefuseBindsOutsideTheirTeams(zkRestoreGame* savefile) {
     for (const zkEntity* ent : gameLocal.entities) {
         if (ent != nullptr && !ent->BindAgreesWithTeam()) {
             savefile->Error("zkEntity::Restore: '%s' is bound to a master outside its team", ent->name.c_str());
+        }
+    }
+    for (const zkEntity* ent : gameLocal.entities) {
+        if (ent != nullptr && !ent->TeamLinkAgreesWithTeam()) {
+            savefile->Error("zkEntity::Restore: the next team member of '%s' is outside its team", ent->name.c_str());
         }
     }
 }

@@ -435,4 +435,50 @@ TEST_F(EntityPersistenceTest, ABindMasterOutsideTheTeamFailsTheLoad) {
     EXPECT_EQ(gameLocal.FindEntity("rider")->GetBindMaster(), gameLocal.FindEntity("mount"));
 }
 
+// A team's chain holds only members of that team: an entity in no team that
+// names a team's member as its next one fails the load. Taken, the link
+// outlived what it named: the map's end deleted the member and then walked on
+// to it from the entity.
+TEST_F(EntityPersistenceTest, ANextTeamMemberOutsideTheTeamFailsTheLoad) {
+    StartTinyMap();
+    zkEntity* mount = SpawnNamed("mount");
+    SpawnNamed("rider")->Bind(mount, false);
+    SpawnNamed("post");
+    const std::string saved = Save();
+    // The links: bind master, bind joint, bind body, team master, next in the team.
+    size_t riderLinks = std::string::npos;
+    int mountObject = 0;
+    for (int m = 1; m < 64 && riderLinks == std::string::npos; m++) {
+        const int riderPattern[] = {m, -1, -1, m, 0};
+        riderLinks = saved.find(std::string(reinterpret_cast<const char*>(riderPattern), 20));
+        mountObject = m;
+    }
+    ASSERT_NE(riderLinks, std::string::npos);
+    const int masterPattern[] = {0, -1, -1, mountObject};
+    const size_t mountLinks = saved.find(std::string(reinterpret_cast<const char*>(masterPattern), 16));
+    ASSERT_NE(mountLinks, std::string::npos);
+    int riderObject = 0;
+    std::memcpy(&riderObject, &saved[mountLinks + 16], sizeof(int));
+    const int lonePattern[] = {0, -1, -1, 0, 0};
+    // The post's record follows the rider's.
+    const size_t loneLinks = saved.find(std::string(reinterpret_cast<const char*>(lonePattern), 20), riderLinks + 20);
+    ASSERT_NE(loneLinks, std::string::npos);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"an entity in no team names the rider as its next member", WithInt(saved, loneLinks + 16, riderObject)},
+        {"an entity in no team names the mount as its next member", WithInt(saved, loneLinks + 16, mountObject)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NE(LoadError(c.bytes).find("is outside its team"), std::string::npos) << c.what;
+        EXPECT_EQ(gameLocal.FindEntity("rider"), nullptr) << c.what;
+    }
+    ASSERT_EQ(LoadError(saved), "");
+    Frame();
+    ASSERT_NE(gameLocal.FindEntity("rider"), nullptr);
+    EXPECT_EQ(gameLocal.FindEntity("rider")->GetBindMaster(), gameLocal.FindEntity("mount"));
+}
+
 }  // namespace
