@@ -376,6 +376,10 @@ void zkGameLocal::RestoreGameState(zkRestoreGame& savefile, const char* mapName)
     ReadEntityList(savefile, activeList, &zkEntity::activeListNode);
 
     savefile.ReadInt(pendingDeactivations);
+    // At most one for each entity that went inactive; a larger count overflows as the next ones do.
+    if (pendingDeactivations < 0 || pendingDeactivations > ENTITY_SLOT_COUNT) {
+        savefile.Error("zkGameLocal::InitFromSaveGame: invalid pending deactivation count %d", pendingDeactivations);
+    }
     savefile.ReadBool(sortActivePushers);
     savefile.ReadBool(sortActiveTeamMasters);
     savefile.ReadBool(sortSnapshotPushers);

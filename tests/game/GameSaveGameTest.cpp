@@ -517,6 +517,33 @@ TEST_F(GameSaveGame, UntrustedCountsAndSlotsAreRestoreErrors) {
     PlayAfterLoad();
 }
 
+TEST_F(GameSaveGame, APendingDeactivationCountBeyondTheEntitiesIsRefused) {
+    StartTinyMap();
+    // The count (always 0 when written), four sort flags, then the level's persistent
+    // dictionary: its pair count, the key's length and the key.
+    gameLocal.levelPersistentInfo.Clear();
+    gameLocal.levelPersistentInfo.Set("deactmark", "1");
+    const std::string saved = Save();
+    const size_t key = saved.find("deactmark");
+    ASSERT_NE(key, std::string::npos);
+    const size_t at = key - 4 - 4 - 4 - 4;
+    ASSERT_EQ(saved.substr(at, 4), std::string(4, '\0'));
+    const struct {
+        int count;
+        bool taken;
+    } cases[] = {{-1, false}, {ENTITY_SLOT_COUNT + 1, false}, {0x7FFFFFFF, false}, {ENTITY_SLOT_COUNT, true}, {2, true}};
+    for (const auto& c : cases) {
+        std::string bytes = saved;
+        bytes.replace(at, 4, reinterpret_cast<const char*>(&c.count), 4);
+        const std::string error = LoadError(bytes);
+        EXPECT_EQ(error.find("invalid pending deactivation count") != std::string::npos, !c.taken)
+            << c.count << ": " << error;
+        if (c.taken) {
+            PlayAfterLoad();
+        }
+    }
+}
+
 TEST_F(GameSaveGame, AnEntityInTheNoEntitySlotIsRefusedAndNoSlotKeepsIt) {
     StartTinyMap();
     const int number = SpawnCrate("crate")->entityNumber;
