@@ -85,6 +85,10 @@ void RB_FogPass(const viewSurface_t* globalChain, const viewSurface_t* localChai
     if (light->frustumTris == nullptr || light->frustumTris->ambientCache == nullptr) {
         return;
     }
+    // The fog colour is the first stage's: a fog material without stages has none.
+    if (light->lightShader->GetNumStages() == 0) {
+        return;
+    }
     viewSurface_t volume{};
     volume.geometry = light->frustumTris;
     volume.entity = &view->worldEntity;

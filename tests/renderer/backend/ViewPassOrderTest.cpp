@@ -301,6 +301,29 @@ TEST_F(ViewPassOrderTest, FogDensityFollowsTheLightsAlpha) {
     imageManager->fogEnterImage = saved[1];
 }
 
+// A fog light takes its colour from its first stage: a fog material that
+// names no stage has no colour and fogs nothing, and the view still draws.
+TEST_F(ViewPassOrderTest, AFogLightWithoutStagesFogsNothing) {
+    residentImage_t fog{"_fog", 30}, fogEnter{"_fogEnter", 31};
+    zkImage* const saved[2] = {imageManager->fogImage, imageManager->fogEnterImage};
+    imageManager->fogImage = &fog;
+    imageManager->fogEnterImage = &fogEnter;
+    scene.lightShader.fogLight = true;
+    scene.lightShader.stages = nullptr;
+    scene.lightShader.numStages = 0;
+    scene.light.globalShadowSurfaces = nullptr;
+    scene.light.globalLitSurfaces = &scene.wallSurface;
+    scene.light.localLitSurfaces = nullptr;
+    scene.light.frustumTris = &scene.wallTri;
+    RB_DrawFrameView(&scene.view);
+    EXPECT_EQ(gl.Count("glBindMultiTextureEXT(0x84c0, 0xde1, 30)"), 0);
+    EXPECT_EQ(gl.Count(WALL_DRAW), 1);  // the depth fill only
+    EXPECT_GE(Find("glStencilFunc(0x207, 128, 255)"), 0);
+    scene.light.frustumTris = nullptr;
+    imageManager->fogImage = saved[0];
+    imageManager->fogEnterImage = saved[1];
+}
+
 // A lit stage drawn by its own fragment program reads its second map on
 // unit 1; without one it gets the flat normal map, as a plain bump would.
 TEST_F(ViewPassOrderTest, AProgramInteractionWithoutASecondMapSamplesTheFlatNormal) {
