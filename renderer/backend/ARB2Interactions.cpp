@@ -54,6 +54,11 @@ void BindInteractionPrograms() {
     glApi.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, test ? FPROG_TEST : FPROG_INTERACTION);
 }
 
+// Light adds up: additive blend, depth tested against the depth fill, never written.
+void SetInteractionDrawState() {
+    GL_State(backEndContext.depthFuncBits | RSB_NO_DEPTH_WRITE | RSB_DST_ONE);
+}
+
 void SetEnv(GLenum target, int slot, const float* values) {
     glApi.ProgramEnvParameter4fvARB(target, static_cast<GLuint>(slot), values);
 }
@@ -224,6 +229,7 @@ void RB_DrawProgramInteractionStage(surfaceLighting_t* lighting, const materialS
     BindOnUnit(UNIT_SPECULAR_TABLE, imageManager->specularTableImage);
     BindOnUnit(0, UnitZeroImage());
     BindInteractionPrograms();
+    SetInteractionDrawState();
 }
 
 void RB_DrawInteractionChain(const viewSurface_t* chain) {
@@ -234,7 +240,7 @@ void RB_DrawInteractionChain(const viewSurface_t* chain) {
     // before running the fragment program, which may discard: with stencil
     // writes on it has to shade every covered fragment first.
     glApi.StencilMask(0);
-    GL_State(backEndContext.depthFuncBits | RSB_NO_DEPTH_WRITE | RSB_DST_ONE);
+    SetInteractionDrawState();
     BindInteractionPrograms();
     glApi.Enable(GL_VERTEX_PROGRAM_ARB);
     glApi.Enable(GL_FRAGMENT_PROGRAM_ARB);

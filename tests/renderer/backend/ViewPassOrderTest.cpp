@@ -350,6 +350,31 @@ TEST_F(ViewPassOrderTest, AProgramInteractionWithoutASecondMapSamplesTheFlatNorm
     scene.wall.numStages = static_cast<int>(scene.wallStages.size());
 }
 
+// A lit stage with its own program draws with its own blend; the groups that
+// follow it on the chain add their light again instead of drawing with it.
+TEST_F(ViewPassOrderTest, GroupsAfterAProgramInteractionStageAddTheirLight) {
+    programStage_t program{};
+    program.fragmentProgram = 12;
+    std::vector<materialStage_t> stages = {ViewScene::Stage(SL_PROGRAM_INTERACTION, nullptr),
+                                           ViewScene::Stage(SL_BUMP, &scene.bump),
+                                           ViewScene::Stage(SL_DIFFUSE, &scene.diffuse)};
+    stages[0].programStage = &program;
+    stages[0].drawStateBits = RSB_SRC_ONE | RSB_DST_ZERO;
+    scene.wall.stages = stages.data();
+    scene.wall.numStages = static_cast<int>(stages.size());
+    scene.light.globalShadowSurfaces = nullptr;
+    RB_DrawFrameView(&scene.view);
+    const int stageDraw = Find(WALL_DRAW, Find("glBindProgramARB(0x8804, 12)"));
+    const int groupDraw = Find(WALL_DRAW, stageDraw + 1);
+    ASSERT_GE(stageDraw, 0);
+    ASSERT_GE(groupDraw, 0);
+    EXPECT_EQ(LastBefore("glBlendFunc", stageDraw), "glBlendFunc(0x1, 0x0)");
+    EXPECT_EQ(LastBefore("glBlendFunc", groupDraw), "glBlendFunc(0x1, 0x1)");
+    EXPECT_EQ(LastBefore("glDepthFunc", groupDraw), "glDepthFunc(0x202)");
+    scene.wall.stages = scene.wallStages.data();
+    scene.wall.numStages = static_cast<int>(scene.wallStages.size());
+}
+
 // Unit 0 of an interaction holds the light direction's normalisation: the
 // normalising cube map for a light with an origin, the fixed ambient normal
 // for an ambient light.
