@@ -316,8 +316,18 @@ void DrawARBProgramStage(const materialStage_t& stage, int index, const viewSurf
     glApi.DisableClientState(GL_NORMAL_ARRAY);
 }
 
-bool SkipsStage(const materialStage_t& stage, const float* registers) {
-    if (registers[stage.conditionRegister] == 0.0f || stage.lighting != SL_AMBIENT) {
+// The front end makes sky coordinates for the first stage of a material that
+// generates coordinates only: a later sky stage may have none to draw from.
+bool HasSkyCoordinates(const materialStage_t& stage, const viewSurface_t* surface) {
+    const int texgen = stage.texture.texgen;
+    return (texgen != TG_SKYBOX && texgen != TG_WOBBLESKY) || surface->texCoordCache != nullptr;
+}
+
+bool SkipsStage(const materialStage_t& stage, const viewSurface_t* surface) {
+    if (surface->registers[stage.conditionRegister] == 0.0f || stage.lighting != SL_AMBIENT) {
+        return true;
+    }
+    if (!HasSkyCoordinates(stage, surface)) {
         return true;
     }
     if (backEndContext.view->glowView && !stage.glowStage) {
@@ -584,7 +594,7 @@ void RB_T_FillDepthBuffer(const viewSurface_t* surface) {
             }
             handled = true;
             colour[3] = registers[stage.color[3]];
-            if (colour[3] <= 0.0f) {
+            if (colour[3] <= 0.0f || !HasSkyCoordinates(stage, surface)) {
                 continue;
             }
             glApi.Color4fv(colour);
@@ -672,7 +682,7 @@ void RB_T_RenderShaderPasses(const viewSurface_t* surface) {
     SetPositionAndTexCoords(vertexes);
     for (int i = 0; i < material->GetNumStages(); i++) {
         const materialStage_t& stage = *material->GetStage(i);
-        if (SkipsStage(stage, surface->registers)) {
+        if (SkipsStage(stage, surface)) {
             continue;
         }
         if (!backEndContext.view->glowView && !backEndContext.screenCopyValid && StageReadsScreen(stage)) {

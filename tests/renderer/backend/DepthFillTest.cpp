@@ -142,6 +142,11 @@ TEST_F(DepthFillTest, AFullyTransparentAlphaTestedStageFillsNoDepth) {
     EXPECT_TRUE(gl.Made("glAlphaFunc(0x204, 0.5)"));
     EXPECT_EQ(wallDraws(SREG_ZERO), seen - 1);
     EXPECT_FALSE(gl.Made("glAlphaFunc(0x204, 0.5)"));
+    // A sky stage gets its coordinates only as a material's first stage that
+    // generates coordinates: without them it fills nothing either.
+    grate.texture.texgen = TG_SKYBOX;
+    EXPECT_EQ(wallDraws(SREG_ONE), seen - 1);
+    EXPECT_FALSE(gl.Made("glAlphaFunc(0x204, 0.5)"));
     scene.wall.stages = scene.wallStages.data();
     scene.wall.numStages = static_cast<int>(scene.wallStages.size());
 }

@@ -217,4 +217,30 @@ TEST_F(FlatColourStageTest, StagesReadingTheFrameShareOneCopy) {
     imageManager->currentRenderImage = savedScreen;
 }
 
+// Sky coordinates are made per view for the first stage of a material that
+// generates coordinates; a sky stage after a stage of another kind has none
+// and draws nothing, where it ended the program.
+TEST_F(FlatColourStageTest, ASkyStageWithoutSkyCoordinatesDrawsNothing) {
+    materialStage_t screen = ViewScene::Stage(SL_AMBIENT, &scene.diffuse);
+    screen.texture.texgen = TG_SCREEN;
+    const size_t screenOnly = TexturingAtWallDraws({screen}).size();
+    for (const int texgen : {TG_SKYBOX, TG_WOBBLESKY}) {
+        materialStage_t sky = ViewScene::Stage(SL_AMBIENT, &scene.diffuse);
+        sky.texture.texgen = texgen;
+        EXPECT_EQ(TexturingAtWallDraws({screen, sky}).size(), screenOnly) << texgen;
+        EXPECT_EQ(gl.Count("glTexCoordPointer(3, 0)"), 0) << texgen;
+
+        // With its coordinates the stage draws from them.
+        std::vector<zkVec3> coordinates(scene.wallVerts.size());
+        vertCache_t cache{};
+        cache.memory = reinterpret_cast<unsigned char*>(coordinates.data());
+        cache.size = static_cast<int>(coordinates.size() * sizeof(zkVec3));
+        cache.tag = CACHE_TEMP;
+        scene.wallSurface.texCoordCache = &cache;
+        EXPECT_EQ(TexturingAtWallDraws({screen, sky}).size(), screenOnly + 1) << texgen;
+        EXPECT_EQ(gl.Count("glTexCoordPointer(3, 0)"), 1) << texgen;
+        scene.wallSurface.texCoordCache = nullptr;
+    }
+}
+
 }  // namespace
