@@ -1,6 +1,7 @@
 // Which shadow-volume indexes are drawn, the stencil operations of one
 // volume, and the light-scale quads.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,60 @@ TEST_F(ShadowPassTest, TheStencilDrawsOfAVolumeFollowTheStencilSteps) {
         }
         EXPECT_EQ(draws, c.draws) << c.name;
     }
+}
+
+// Shown volumes are drawn once, unculled and past the stencil, in a colour
+// telling what was drawn of them (darkened as the light scale will brighten).
+TEST_F(ShadowPassTest, ShownVolumesAreColouredByWhatWasDrawnOfThem) {
+    std::vector<float> corners(8 * 4, 1.0f);
+    vertCache_t cache{};
+    cache.memory = reinterpret_cast<unsigned char*>(corners.data());
+    cache.size = static_cast<int>(corners.size() * sizeof(float));
+    cache.tag = CACHE_USED;
+    std::vector<int> indexes(36, 0);
+    tri.indexes = indexes.data();
+    tri.shadowVertexCache = &cache;
+    backEndContext.overBrightFactor = 2.0f;
+    struct shownCase_t {
+        const char* name;
+        int show;
+        int surfaceFlags;
+        bool viewInLight;
+        int capBits;
+        float r, g, b;
+    };
+    const int INFINITE = CAP_PLANE_BITS_INFINITE;
+    const std::vector<shownCase_t> cases = {
+        {"without caps", 1, 0, false, 0, 0.6f, 1.0f, 0.1f},
+        {"every index", 1, 1, true, 0, 0.1f, 1.0f, 0.1f},
+        {"without the front cap", 1, 1, false, 0x1, 0.1f, 1.0f, 0.6f},
+        {"infinite caps, every index", 1, 1, true, INFINITE, 1.0f, 0.1f, 0.1f},
+        {"infinite caps, fewer indexes", 1, 0, false, INFINITE, 1.0f, 0.4f, 0.1f},
+        {"external", 3, 0, false, 0, 0.1f, 1.0f, 0.1f},
+        {"not external", 3, 1, true, 0, 1.0f, 0.1f, 0.1f},
+    };
+    light.shadowPlaneViewBits = 0x1;
+    for (const shownCase_t& c : cases) {
+        r_showShadows.SetInteger(c.show);
+        surface.surfaceFlags = c.surfaceFlags;
+        light.viewInLightVolume = c.viewInLight;
+        tri.capPlaneBits = c.capBits;
+        gl.Clear();
+        RB_T_DrawShadowVolume(&surface);
+        float r = 0.0f, g = 0.0f, b = 0.0f;
+        int coloured = 0;
+        for (const std::string& call : gl.calls) {
+            coloured += std::sscanf(call.c_str(), "glColor3f(%f, %f, %f)", &r, &g, &b) == 3 ? 1 : 0;
+        }
+        EXPECT_EQ(coloured, 1) << c.name;
+        EXPECT_NEAR(r, c.r / 2.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(g, c.g / 2.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(b, c.b / 2.0f, 1e-5f) << c.name;
+        EXPECT_EQ(gl.Count("glDrawElements"), 1) << c.name;
+        EXPECT_TRUE(gl.Made("glDisable(0xb90)")) << c.name;
+        EXPECT_EQ(gl.calls.back(), "glEnable(0xb90)") << c.name;
+    }
+    r_showShadows.SetInteger(0);
 }
 
 TEST_F(ShadowPassTest, TheStencilPassLeavesLitSurfacesAtGequal128) {
