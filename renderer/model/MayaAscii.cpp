@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "baselib/core/Exception.h"
 #include "baselib/memory/Heap.h"
@@ -62,6 +64,9 @@ private:
     long long entriesLeft;
     maModel_t* model = nullptr;
     maMesh_t* mesh = nullptr;
+    // The first mesh of each name, so that a connection finds its mesh
+    // without going through every mesh read before it.
+    std::unordered_map<std::string, maMesh_t*> firstMeshByName;
 
     struct nodeHeader_t {
         zkStr name;
@@ -273,6 +278,7 @@ void zkMayaAsciiReader::ReadMesh() {
         mesh->transform = *transform;
     }
     zkStr::Copynz(mesh->name, header.name.c_str(), MA_NAME_LENGTH);
+    firstMeshByName.emplace(mesh->name, mesh);
     zkToken token;
     while (!AtBodyEnd(token)) {
         if (IsToken(token, "setAttr")) {
@@ -507,11 +513,9 @@ void zkMayaAsciiReader::ReadConnection() {
         }
     }
     if (Contains(attributes[0].c_str(), "iog")) {
-        for (int i = 0; i < model->objects.Num(); i++) {
-            if (std::strcmp(model->objects[i]->name, nodes[0].c_str()) == 0) {
-                zkStr::Copynz(model->objects[i]->materialName, nodes[1].c_str(), MA_NAME_LENGTH);
-                break;
-            }
+        const auto found = firstMeshByName.find(nodes[0].c_str());
+        if (found != firstMeshByName.end()) {
+            zkStr::Copynz(found->second->materialName, nodes[1].c_str(), MA_NAME_LENGTH);
         }
     }
 }

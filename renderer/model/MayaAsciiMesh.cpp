@@ -4,6 +4,9 @@
 
 #include <climits>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "baselib/memory/Heap.h"
 #include "baselib/text/Str.h"
@@ -108,46 +111,155 @@ void ApplyVertexOffsets(const char* fileName, maMesh_t* mesh) {
     }
 }
 
-// The material of a shading group: the first node along the child links
-// with a file node. The walk is bounded, so connections that loop end it.
-int FindMayaMaterial(maModel_t* model, const char* materialName) {
+// The file node upstream of each material node: the first node along the
+// child links with a file node, or none. Each walk stops at a node already
+// resolved and hands its result to every node it passed, so shading groups
+// that share one long chain cost one walk in all. Links that loop end it
+// with none.
+class zkMayaMaterialFiles {
+public:
+    const maFileNode_t* FileOf(const maMaterialNode_t* start) {
+        std::vector<const maMaterialNode_t*> path;
+        std::unordered_set<const maMaterialNode_t*> onPath;
+        const maFileNode_t* file = nullptr;
+        for (const maMaterialNode_t* node = start; node != nullptr; node = node->child) {
+            const auto known = resolved.find(node);
+            if (known != resolved.end()) {
+                file = known->second;
+                break;
+            }
+            if (node->file != nullptr) {
+                file = node->file;
+                break;
+            }
+            if (!onPath.insert(node).second) {
+                break;
+            }
+            path.push_back(node);
+        }
+        for (const maMaterialNode_t* node : path) {
+            resolved[node] = file;
+        }
+        return file;
+    }
+
+private:
+    std::unordered_map<const maMaterialNode_t*, const maFileNode_t*> resolved;
+};
+
+// The material of a shading group: a new record named after the path of
+// its upstream file node, or -1.
+int FindMayaMaterial(maModel_t* model, zkMayaMaterialFiles& files, const char* materialName) {
     maMaterialNode_t** found = nullptr;
     if (!model->materialTable.Get(materialName, &found)) {
         return -1;
     }
-    const maMaterialNode_t* node = *found;
-    for (int steps = 0; node != nullptr && node->file == nullptr && steps < model->nodeRecords.Num(); steps++) {
-        node = node->child;
-    }
-    if (node == nullptr || node->file == nullptr) {
+    const maFileNode_t* file = files.FileOf(*found);
+    if (file == nullptr) {
         return -1;
     }
     maMaterial_t* material = static_cast<maMaterial_t*>(Mem_ClearedAlloc(sizeof(maMaterial_t)));
-    const char* relative = fileSystem->OSPathToRelativePath(node->file->path);
+    const char* relative = fileSystem->OSPathToRelativePath(file->path);
     zkStr::Copynz(material->name, relative != nullptr ? relative : "", MA_NAME_LENGTH);
     return model->materials.Append(material);
 }
 
-void Rotate(float& a, float& b, float degrees) {
+template <class T>
+void Rotate(T& a, T& b, float degrees) {
     if (degrees == 0.0f) {
         return;
     }
     const float radians = degrees * DEGREES_TO_RADIANS;
-    const float c = std::cos(radians);
-    const float s = std::sin(radians);
-    const float newA = a * c - b * s;
-    const float newB = a * s + b * c;
+    const T c = std::cos(radians);
+    const T s = std::sin(radians);
+    const T newA = a * c - b * s;
+    const T newB = a * s + b * c;
     a = newA;
     b = newB;
 }
 
-void ApplyTransform(const maTransform_t* transform, zkVec3& v) {
-    v = zkVec3(v.x * transform->scale.x, v.y * transform->scale.y, v.z * transform->scale.z);
-    Rotate(v.y, v.z, transform->rotate.x);
-    Rotate(v.x, v.y, transform->rotate.z);
-    Rotate(v.x, v.z, transform->rotate.y);
-    v = zkVec3(v.x + transform->translate.x, v.y + transform->translate.y, v.z + transform->translate.z);
-}
+// v -> axes * v + origin, in double so that a long chain of them composes
+// without losing what each one adds.
+struct mayaAffine_t {
+    double axes[3][3];  // [row][column]
+    double origin[3];
+
+    static mayaAffine_t Identity() { return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}; }
+
+    // One transform: scale, about x, about z, about y, then the translation.
+    static mayaAffine_t Of(const maTransform_t* transform) {
+        mayaAffine_t local = {};
+        for (int column = 0; column < 3; column++) {
+            double v[3] = {0, 0, 0};
+            v[column] = 1.0;
+            v[0] *= transform->scale.x;
+            v[1] *= transform->scale.y;
+            v[2] *= transform->scale.z;
+            Rotate(v[1], v[2], transform->rotate.x);
+            Rotate(v[0], v[1], transform->rotate.z);
+            Rotate(v[0], v[2], transform->rotate.y);
+            for (int row = 0; row < 3; row++) {
+                local.axes[row][column] = v[row];
+            }
+        }
+        local.origin[0] = transform->translate.x;
+        local.origin[1] = transform->translate.y;
+        local.origin[2] = transform->translate.z;
+        return local;
+    }
+
+    // This map applied after inner.
+    mayaAffine_t After(const mayaAffine_t& inner) const {
+        mayaAffine_t result = {};
+        for (int row = 0; row < 3; row++) {
+            for (int column = 0; column < 3; column++) {
+                for (int k = 0; k < 3; k++) {
+                    result.axes[row][column] += axes[row][k] * inner.axes[k][column];
+                }
+            }
+            result.origin[row] = origin[row];
+            for (int k = 0; k < 3; k++) {
+                result.origin[row] += axes[row][k] * inner.origin[k];
+            }
+        }
+        return result;
+    }
+
+    zkVec3 Apply(const zkVec3& v) const {
+        float out[3];
+        for (int row = 0; row < 3; row++) {
+            out[row] = static_cast<float>(axes[row][0] * v.x + axes[row][1] * v.y + axes[row][2] * v.z + origin[row]);
+        }
+        return zkVec3(out[0], out[1], out[2]);
+    }
+};
+
+// The whole chain from each transform up to the top, found once per
+// transform: meshes under one deep chain share what is above them.
+class zkMayaChainMaps {
+public:
+    const mayaAffine_t& ChainOf(const maTransform_t* transform) {
+        std::vector<const maTransform_t*> path;
+        const mayaAffine_t* above = &identity;
+        for (const maTransform_t* t = transform; t != nullptr; t = t->parent) {
+            const auto known = chains.find(t);
+            if (known != chains.end()) {
+                above = &known->second;
+                break;
+            }
+            path.push_back(t);
+        }
+        // Parents are always read before their children, so the links hold no loop.
+        for (size_t i = path.size(); i-- > 0;) {
+            above = &chains.emplace(path[i], above->After(mayaAffine_t::Of(path[i]))).first->second;
+        }
+        return *above;
+    }
+
+private:
+    const mayaAffine_t identity = mayaAffine_t::Identity();
+    std::unordered_map<const maTransform_t*, mayaAffine_t> chains;
+};
 
 }  // namespace
 
@@ -179,18 +291,22 @@ void FinishMayaMesh(const char* fileName, maMesh_t* mesh, const char* parentName
 }
 
 void ResolveMayaMaterials(maModel_t* model) {
+    zkMayaMaterialFiles files;
     for (int i = 0; i < model->objects.Num(); i++) {
-        model->objects[i]->materialId = FindMayaMaterial(model, model->objects[i]->materialName);
+        model->objects[i]->materialId = FindMayaMaterial(model, files, model->objects[i]->materialName);
     }
 }
 
 void ApplyMayaTransforms(maModel_t* model) {
+    zkMayaChainMaps chains;
     for (int i = 0; i < model->objects.Num(); i++) {
         maMesh_t* mesh = model->objects[i];
-        for (const maTransform_t* transform = mesh->transform; transform != nullptr; transform = transform->parent) {
-            for (int v = 0; v < mesh->numVertexes; v++) {
-                ApplyTransform(transform, mesh->vertexes[v]);
-            }
+        if (mesh->transform == nullptr) {
+            continue;
+        }
+        const mayaAffine_t& chain = chains.ChainOf(mesh->transform);
+        for (int v = 0; v < mesh->numVertexes; v++) {
+            mesh->vertexes[v] = chain.Apply(mesh->vertexes[v]);
         }
     }
 }

@@ -296,3 +296,61 @@ TEST_F(MayaAsciiTest, VertexOffsetsMoveTheirVertexAndLaterNodesReplaceNames) {
 }
 
 }  // namespace
+
+// Scenes of many nodes that hang off one another: each mesh connected to
+// its own shading group, each group the child of the next up to the one
+// file node, and each transform the child of the one before. What every mesh
+// ends with is what a short scene gives it; reading them takes time that
+// grows with the number of nodes, not with its square.
+class MayaAsciiLargeSceneTest : public MayaAsciiTest {
+protected:
+    static constexpr int NODES = 20000;
+    static std::string Name(const char* prefix, int i) { return "\"" + std::string(prefix) + std::to_string(i) + "\""; }
+};
+
+TEST_F(MayaAsciiLargeSceneTest, ShadingGroupsAlongOneChainEachGiveTheFileOfItsEnd) {
+    std::string text = "createNode file -n \"tex\";\n\tsetAttr \".ftn\" -type \"string\" \"/test/textures/far\";\n";
+    for (int i = 0; i < NODES; i++) {
+        text += "createNode lambert -n " + Name("l", i) + ";\ncreateNode mesh -n " + Name("m", i) + ";\n";
+    }
+    text += "createNode mesh -n \"m0\";\n";  // a second mesh of a name: connections go to the first
+    for (int i = 0; i + 1 < NODES; i++) {
+        text += "connectAttr \"l" + std::to_string(i + 1) + ".oc\" \"l" + std::to_string(i) + ".c\";\n";
+    }
+    text += "connectAttr \"tex.oc\" \"l" + std::to_string(NODES - 1) + ".c\";\n";
+    for (int i = NODES - 1; i >= 0; i--) {
+        text += "connectAttr \"m" + std::to_string(i) + ".iog\" \"l" + std::to_string(i) + ".dsm\";\n";
+    }
+    ModelPtr model = Load(text);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->objects.Num(), NODES + 1);
+    ASSERT_EQ(model->materials.Num(), NODES);
+    for (int i : {0, NODES / 2, NODES - 1}) {
+        EXPECT_STREQ(model->objects[i]->materialName, ("l" + std::to_string(i)).c_str());
+        ASSERT_GE(model->objects[i]->materialId, 0) << i;
+        EXPECT_STREQ(model->materials[model->objects[i]->materialId]->name, "textures/far") << i;
+    }
+    EXPECT_EQ(model->objects[NODES]->materialId, -1) << "the later mesh of a used name is not connected";
+}
+
+TEST_F(MayaAsciiLargeSceneTest, MeshesAlongOneTransformChainMoveByAllTransformsAbove) {
+    std::string text;
+    for (int i = 0; i < NODES; i++) {
+        text += "createNode transform -n " + Name("t", i) + (i > 0 ? " -p " + Name("t", i - 1) : "") + ";\n" +
+                "\tsetAttr \".t\" -type \"double3\" 1 0 0 ;\n" + "createNode mesh -n " + Name("m", i) +
+                " -p " + Name("t", i) + ";\n" + "\tsetAttr -s 1 \".vt[0]\" 0 0 0;\n";
+    }
+    const int many = static_cast<int>(text.size()) / 2;
+    text += "createNode mesh -n \"deep\" -p " + Name("t", NODES - 1) + ";\n\tsetAttr -s " + std::to_string(many) +
+            " \".vt[0]\" 0 0 1;\n";
+    ModelPtr model = Load(text);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->objects.Num(), NODES + 1);
+    for (int i : {0, NODES / 2, NODES - 1}) {
+        ExpectVec(model->objects[i]->vertexes[0], static_cast<float>(i + 1), 0, 0, "one move per transform above");
+    }
+    const maMesh_t* deep = model->objects[NODES];
+    ASSERT_EQ(deep->numVertexes, many);
+    ExpectVec(deep->vertexes[0], NODES, -1, 0, "a given vertex of the deepest mesh");
+    ExpectVec(deep->vertexes[many - 1], NODES, 0, 0, "a vertex declared but never given");
+}
