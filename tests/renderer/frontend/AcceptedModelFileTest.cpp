@@ -1,0 +1,127 @@
+// Model files the readers accept, each drawn once after the load: placed
+// in a lit room as an entity, the model must reach the rendered view. Odd
+// files are among them: entries a count declares but the file never gives,
+// textures and colours on every corner, and values beyond the float range,
+// which the loaders keep as the world loader keeps its own.
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "renderer/model/RenderModel.h"
+#include "tests/renderer/frontend/FrontEndFixture.h"
+#include "tests/renderer/modelformat/LwoWriter.h"
+
+namespace {
+
+struct modelFileCase_t {
+    const char* name;
+    const char* fileName;
+    std::string bytes;
+};
+
+constexpr float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+constexpr float INFINITE = std::numeric_limits<float>::infinity();
+
+class AcceptedModelFile : public FrontEndTest {
+protected:
+    void TearDown() override {
+        vertexCache.ReleaseAll();
+        while (!renderSystemLocal.worlds.empty()) {
+            renderSystemLocal.FreeRenderWorld(renderSystemLocal.worlds.back());
+        }
+        for (zkRenderModel* model : loaded) {
+            delete model;
+        }
+        loaded.clear();
+        FrontEndTest::TearDown();
+    }
+    // Loads the file as a static model, places it ahead of the eye under a
+    // light and renders one frame.
+    void DrawOnce(const modelFileCase_t& c) {
+        SCOPED_TRACE(c.name);
+        TestHost().fileSystem.AddFile(c.fileName, c.bytes, 3);
+        zkRenderModelStatic* model = new zkRenderModelStatic;
+        loaded.push_back(model);
+        model->InitFromFile(c.fileName);
+        ASSERT_FALSE(model->IsDefaultModel());
+        ASSERT_GT(model->NumSurfaces(), 0);
+        ASSERT_TRUE(Load(ProcBuilder::TwoRooms(), "models", ++stamp));
+        renderLightParms_t light = PointLight(zkVec3(160, 64, 100), zkVec3(200, 200, 200));
+        light.lightMaterial = declManagerLocal.FindMaterial("lights/white");
+        world->AddLightDef(&light);
+        renderEntity_t entity = Entity(model, zkVec3(192, 64, 64), model->Bounds(nullptr));
+        const int handle = world->AddEntityDef(&entity);
+        const frameView_t* view = Render(View(zkVec3(140, 64, 64)));
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(HasEntity(view, handle));
+    }
+
+    std::vector<zkRenderModel*> loaded;
+    long long stamp = 1;
+};
+
+// One Maya triangle over edges (0,1) (1,2) (0,2) with the given vertices and
+// extra mesh attributes, under a transform and textured by "textures/lit".
+std::string MayaTriangle(const std::string& vertexes, const std::string& extra = "",
+                         const std::string& faceLines = "f 3 0 1 -3") {
+    return "createNode transform -n \"t\";\n"
+           "\tsetAttr \".r\" -type \"double3\" 0 90 0 ;\n"
+           "createNode mesh -n \"m\" -p \"t\";\n"
+           "\tsetAttr -s 3 \".vt[0:2]\" " + vertexes + ";\n"
+           "\tsetAttr -s 3 \".ed[0:2]\" 0 1 0  1 2 0  0 2 0;\n" + extra +
+           "\tsetAttr -s 1 \".fc[0]\" -type \"polyFaces\"\n\t\t" + faceLines + ";\n"
+           "createNode lambert -n \"lit\";\n"
+           "createNode shadingEngine -n \"litSG\";\n"
+           "createNode file -n \"tex\";\n"
+           "\tsetAttr \".ftn\" -type \"string\" \"textures/lit\";\n"
+           "connectAttr \"tex.oc\" \"lit.c\";\n"
+           "connectAttr \"lit.oc\" \"litSG.ss\";\n"
+           "connectAttr \"m.iog\" \"litSG.dsm\";\n";
+}
+
+LwoBytes Lwo2Triangle(float x) {
+    LwoBytes chunks;
+    chunks.Chunk("TAGS", LwoTags({"textures/lit"}));
+    chunks.Chunk("PNTS", LwoPoints({0, 0, 0, x, 0, 0, 0, 8, 8}));
+    chunks.Chunk("POLS", LwoFaces({{0, 1, 2}}));
+    return chunks;
+}
+
+std::string LwobTriangle() {
+    LwoBytes chunks;
+    chunks.Chunk("PNTS", LwoPoints({0, 0, 0, 8, 0, 0, 0, 8, 8}));
+    chunks.Chunk("SRFS", LwoTags({"textures/lit"}));
+    chunks.Chunk("POLS", LwoBytes().U2(3).U2(0).U2(1).U2(2).U2(1));
+    chunks.Chunk("SURF", LwoBytes().S0("textures/lit").Sub("COLR", LwoBytes().U1(255).U1(128).U1(0).U1(0)));
+    return LwoForm("LWOB", chunks);
+}
+
+TEST_F(AcceptedModelFile, EveryReaderGivesADrawableModel) {
+    Materials("lights/white { { map _white } }\n"
+              "textures/lit { { blend diffusemap map _white } }\n"
+              "textures/base/floor { { blend diffusemap map _white } }\n");
+    const std::string uvs = "\tsetAttr -s 3 \".uvst[0].uvsp[0:2]\" 0 0 1 0 0 1;\n";
+    const std::string colors = "\tsetAttr -s 1 \".clr[0]\" 1 0.5 0 1;\n";
+    const std::string normals = "\tsetAttr -s 3 \".n[0:2]\" -type \"float3\" 0 0 1 0 0 1 0 0 1;\n";
+    LwoBytes surfaced = Lwo2Triangle(8);
+    surfaced.Chunk("SURF", LwoBytes().S0("textures/lit").S0("").Sub("COLR", LwoBytes().Vec(1, 0.5f, 0).VX(0)));
+    const modelFileCase_t cases[] = {
+        {"a Maya triangle", "models/plain.ma", MayaTriangle("0 0 0  8 0 0  0 8 8")},
+        {"a Maya triangle with texture coordinates, a colour and normals", "models/full.ma",
+         MayaTriangle("0 0 0  8 0 0  0 8 8", uvs + colors + normals, "f 3 0 1 -3 mu 0 3 0 1 2 fc 3 0 -1 0")},
+        {"a Maya mesh whose counts declare more than it gives", "models/sparse.ma",
+         MayaTriangle("0 0 0  8 0 0  0 8 8", "\tsetAttr -s 9 \".uvst[0].uvsp[0]\" 0.5 0.5;\n", "f 3 0 1 -3")},
+        {"a Maya vertex beyond the float range", "models/huge.ma", MayaTriangle("0 0 0  1e39 0 0  0 8 8")},
+        {"a LightWave object", "models/plain.lwo", LwoForm("LWO2", surfaced)},
+        {"a LightWave object without its surface chunk", "models/bare.lwo", LwoForm("LWO2", Lwo2Triangle(8))},
+        {"an older LightWave object", "models/old.lwo", LwobTriangle()},
+        {"a LightWave point that is no number", "models/nan.lwo", LwoForm("LWO2", Lwo2Triangle(NOT_A_NUMBER))},
+        {"a LightWave point at infinity", "models/inf.lwo", LwoForm("LWO2", Lwo2Triangle(INFINITE))},
+    };
+    for (const modelFileCase_t& c : cases) {
+        DrawOnce(c);
+    }
+}
+
+}  // namespace
