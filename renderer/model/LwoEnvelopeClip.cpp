@@ -1,5 +1,8 @@
 // LightWave envelopes (ENVL) and image clips (CLIP), and freeing them.
 
+#include <cmath>
+#include <vector>
+
 #include "baselib/memory/Heap.h"
 #include "renderer/model/LwoLoad.h"
 
@@ -8,7 +11,11 @@ namespace {
 constexpr int SPAN_MAX_PARAMS = 4;
 constexpr int SPAN_SHAPE_BYTES = 4;
 
+// Later times after earlier ones; a time that is no number after every time.
 bool KeyComesAfter(const lwoEnvelopeKey_t* a, const lwoEnvelopeKey_t* b) {
+    if (std::isnan(a->time) || std::isnan(b->time)) {
+        return !std::isnan(b->time);
+    }
     return a->time > b->time;
 }
 
@@ -33,7 +40,7 @@ void ReadSpan(zkLwoReader& reader, const lwoSubChunk_t& sub, lwoEnvelopeKey_t* k
 }
 
 struct envelopeTails_t {
-    lwoEnvelopeKey_t* keyTail;
+    std::vector<lwoEnvelopeKey_t*> keys;  // linked in time order once the envelope is read
     lwoEnvelopeKey_t* lastKey;  // the key read last, which SPAN shapes
     lwoPlugin_t* filterTail;
 };
@@ -54,7 +61,7 @@ bool ReadEnvelopeSub(zkLwoReader& reader, const lwoSubChunk_t& sub, lwoEnvelope_
             lwoEnvelopeKey_t* key = static_cast<lwoEnvelopeKey_t*>(Mem_ClearedAlloc(sizeof(lwoEnvelopeKey_t)));
             key->time = reader.F4();
             key->value = reader.F4();
-            LwoInsertSorted(envelope->keys, tails.keyTail, key, KeyComesAfter);
+            tails.keys.push_back(key);
             envelope->keyCount++;
             tails.lastKey = key;
             break;
@@ -189,6 +196,7 @@ lwoEnvelope_t* ReadLwoEnvelope(zkLwoReader& reader, long long chunkSize) {
     const bool read = !reader.Failed() && LwoReadSubChunks(reader, start, chunkSize, [&](const lwoSubChunk_t& sub) {
         return ReadEnvelopeSub(reader, sub, envelope, tails);
     });
+    LwoLinkSorted(envelope->keys, tails.keys, KeyComesAfter);
     if (!read) {
         LwoFreeEnvelope(envelope);
         return nullptr;

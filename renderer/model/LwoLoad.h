@@ -7,7 +7,9 @@
 // ten-thousandth (the records' own links stay those of a plain doubly
 // linked list).
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "renderer/model/LwoObject.h"
 #include "renderer/model/LwoReader.h"
@@ -47,27 +49,19 @@ void LwoAppend(T*& head, T*& tail, T* item) {
     tail = item;
 }
 
-// Inserts item after every element that does not come after it
-// (comesAfter(a, b): a sorts after b), so equal elements keep their order.
-// Walks from the tail: items that arrive in order cost constant time.
+// Links the records gathered while a chunk was read into a list of their
+// own, sorted so that a record follows every record that does not come
+// after it (comesAfter(a, b): a sorts after b, a strict weak order); equal
+// records keep file order. Sorting once keeps a chunk of many records that
+// arrive in any order from costing the square of their number.
 template <class T, class ComesAfter>
-void LwoInsertSorted(T*& head, T*& tail, T* item, ComesAfter comesAfter) {
-    T* before = tail;
-    while (before != nullptr && comesAfter(before, item)) {
-        before = before->prev;
+void LwoLinkSorted(T*& head, std::vector<T*>& items, ComesAfter comesAfter) {
+    std::stable_sort(items.begin(), items.end(), [&](const T* a, const T* b) { return comesAfter(b, a); });
+    T* tail = nullptr;
+    for (T* item : items) {
+        LwoAppend(head, tail, item);
     }
-    item->prev = before;
-    item->next = before != nullptr ? before->next : head;
-    if (item->next != nullptr) {
-        item->next->prev = item;
-    } else {
-        tail = item;
-    }
-    if (before != nullptr) {
-        before->next = item;
-    } else {
-        head = item;
-    }
+    items.clear();
 }
 
 // Reads sub-chunks (ID U4, size U2 padded to even) until total bytes from

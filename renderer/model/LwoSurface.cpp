@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "baselib/memory/Heap.h"
 #include "renderer/model/LwoLoad.h"
@@ -29,10 +30,14 @@ constexpr int VALU_THIRD_FROM = 12;
 
 constexpr int GRADIENT_KEY_BYTES = 20;
 
-// Texture lists of a surface by channel, with the tails the reader keeps.
+// Channels that hold texture lists: COLR DIFF LUMI SPEC GLOS REFL TRAN RIND TRNL BUMP.
+constexpr int TEXTURE_CHANNELS = 10;
+
+// Textures of a surface by channel slot, and its shaders, as read; linked
+// into the surface's lists in order once the surface has been read.
 struct surfaceLists_t {
-    lwoTexture_t* tails[10];
-    lwoPlugin_t* shaderTail;
+    std::vector<lwoTexture_t*> textures[TEXTURE_CHANNELS];
+    std::vector<lwoPlugin_t*> shaders;
 };
 
 void ReadValue(zkLwoReader& reader, lwoValue_t& out) {
@@ -249,10 +254,10 @@ bool ReadTextureHeader(zkLwoReader& reader, long long headerSize, lwoTexture_t* 
 }
 
 int ChannelSlot(uint32_t channel) {
-    static const uint32_t channels[10] = {LwoId("COLR"), LwoId("DIFF"), LwoId("LUMI"), LwoId("SPEC"),
+    static const uint32_t channels[TEXTURE_CHANNELS] = {LwoId("COLR"), LwoId("DIFF"), LwoId("LUMI"), LwoId("SPEC"),
                                           LwoId("GLOS"), LwoId("REFL"), LwoId("TRAN"), LwoId("RIND"),
                                           LwoId("TRNL"), LwoId("BUMP")};
-    for (int i = 0; i < 10; i++) {
+    for (int i = 0; i < TEXTURE_CHANNELS; i++) {
         if (channels[i] == channel) {
             return i;
         }
@@ -262,7 +267,7 @@ int ChannelSlot(uint32_t channel) {
 
 // The texture list of a channel slot, in the order of ChannelSlot.
 lwoTexture_t*& ChannelList(lwoSurface_t* surface, int slot) {
-    lwoTexture_t** lists[10] = {&surface->color.textures,        &surface->diffuse.textures,
+    lwoTexture_t** lists[TEXTURE_CHANNELS] = {&surface->color.textures,        &surface->diffuse.textures,
                                 &surface->luminosity.textures,   &surface->specularity.textures,
                                 &surface->glossiness.textures,   &surface->reflection.textures,
                                 &surface->transparency.textures, &surface->refractionIndex.textures,
@@ -294,8 +299,7 @@ void FreeTexture(lwoTexture_t* texture) {
 
 // A texture block of the given type, from its header size on; the texture
 // joins its channel's list, or is dropped for a channel the surface lacks.
-bool ReadTextureBlock(zkLwoReader& reader, const lwoSubChunk_t& block, uint32_t type, lwoSurface_t* surface,
-                      surfaceLists_t& lists) {
+bool ReadTextureBlock(zkLwoReader& reader, const lwoSubChunk_t& block, uint32_t type, surfaceLists_t& lists) {
     lwoTexture_t* texture = NewTexture(type);
     const long long headerSize = reader.U2();
     bool read = !reader.Failed() && ReadTextureHeader(reader, headerSize, texture);
@@ -315,7 +319,7 @@ bool ReadTextureBlock(zkLwoReader& reader, const lwoSubChunk_t& block, uint32_t 
         FreeTexture(texture);
         return read;
     }
-    LwoInsertSorted(ChannelList(surface, slot), lists.tails[slot], texture, OrderComesAfter<lwoTexture_t>);
+    lists.textures[slot].push_back(texture);
     return true;
 }
 
@@ -348,7 +352,7 @@ bool ReadShaderBlock(zkLwoReader& reader, const lwoSubChunk_t& block, lwoSurface
         LwoFreePlugins(shader);
         return false;
     }
-    LwoInsertSorted(surface->shaders, lists.shaderTail, shader, OrderComesAfter<lwoPlugin_t>);
+    lists.shaders.push_back(shader);
     surface->shaderCount++;
     return true;
 }
@@ -359,7 +363,7 @@ bool ReadBlock(zkLwoReader& reader, const lwoSubChunk_t& block, lwoSurface_t* su
         return false;
     }
     if (type == LwoId("IMAP") || type == LwoId("PROC") || type == LwoId("GRAD")) {
-        return ReadTextureBlock(reader, block, type, surface, lists);
+        return ReadTextureBlock(reader, block, type, lists);
     }
     if (type == LwoId("SHDR")) {
         return ReadShaderBlock(reader, block, surface, lists);
@@ -454,6 +458,10 @@ lwoSurface_t* ReadLwoSurface(zkLwoReader& reader, long long chunkSize) {
     const bool read = !reader.Failed() && LwoReadSubChunks(reader, start, chunkSize, [&](const lwoSubChunk_t& sub) {
         return ReadSurfaceSub(reader, sub, surface, lists);
     });
+    for (int slot = 0; slot < TEXTURE_CHANNELS; slot++) {
+        LwoLinkSorted(ChannelList(surface, slot), lists.textures[slot], OrderComesAfter<lwoTexture_t>);
+    }
+    LwoLinkSorted(surface->shaders, lists.shaders, OrderComesAfter<lwoPlugin_t>);
     if (!read) {
         LwoFreeSurface(surface);
         return nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -474,3 +475,50 @@ TEST_F(LwoSurfaceTest, LwobTextRunsAreTerminatedAndSequenceNamesCutSafely) {
 }
 
 }  // namespace
+
+// Many textures and envelope keys that arrive in reverse order still end in
+// their order (equal ones in file order), in time that grows with their
+// number rather than with its square.
+TEST_F(LwoSurfaceTest, RecordsInReverseOrderAreSortedOnce) {
+    constexpr int RECORDS = 40000;
+    LwoBytes subs;
+    for (int i = RECORDS - 1; i >= 0; i--) {
+        char order[8];
+        std::snprintf(order, sizeof(order), "%05d", i / 2);
+        subs.Raw(TextureBlock("IMAP", order, "COLR", LwoBytes().Sub("IMAG", LwoBytes().VX(i))).bytes);
+    }
+    LwoBytes envelope;
+    envelope.VX(1);
+    for (int i = RECORDS - 1; i >= 0; i--) {
+        envelope.Sub("KEY ", LwoBytes().F4(static_cast<float>(i / 2)).F4(static_cast<float>(i)));
+    }
+    envelope.Sub("KEY ", LwoBytes().F4(NAN).F4(-1));
+    envelope.Sub("KEY ", LwoBytes().F4(0).F4(-2));
+    LwoBytes chunks;
+    chunks.Chunk("SURF", LwoBytes().S0("skin").S0("").Raw(subs.bytes));
+    chunks.Chunk("ENVL", envelope);
+    ObjectPtr object = Load("LWO2", chunks);
+    ASSERT_NE(object, nullptr);
+    std::vector<int> clips;
+    const lwoTexture_t* previous = nullptr;
+    for (const lwoTexture_t* t = object->surfaces->color.textures; t != nullptr; t = t->next) {
+        ASSERT_EQ(t->prev, previous);
+        clips.push_back(t->clip);
+        previous = t;
+    }
+    ASSERT_EQ(clips.size(), static_cast<size_t>(RECORDS));
+    EXPECT_EQ(clips[0], 1) << "of two equal orders the one read first comes first";
+    EXPECT_EQ(clips[1], 0);
+    EXPECT_EQ(clips[RECORDS - 1], RECORDS - 2);
+    std::vector<float> values;
+    for (const lwoEnvelopeKey_t* key = object->envelopes->keys; key != nullptr; key = key->next) {
+        values.push_back(key->value);
+    }
+    ASSERT_EQ(object->envelopes->keyCount, RECORDS + 2);
+    ASSERT_EQ(values.size(), static_cast<size_t>(RECORDS + 2));
+    EXPECT_EQ(values[0], 1);
+    EXPECT_EQ(values[1], 0);
+    EXPECT_EQ(values[2], -2) << "a key at an equal time goes after";
+    EXPECT_EQ(values[RECORDS], RECORDS - 2);
+    EXPECT_EQ(values[RECORDS + 1], -1) << "a time that is no number goes last";
+}
