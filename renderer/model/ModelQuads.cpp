@@ -1,6 +1,7 @@
 #include "renderer/model/ModelQuads.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "renderer/RenderWorldRecords.h"
@@ -36,8 +37,9 @@ zkVec3 R_EntityLocalPoint(const renderEntity_t* entity, const zkVec3& world) {
 
 void R_EntityColourBytes(const renderEntity_t* entity, uint8_t colour[4]) {
     for (int c = 0; c < 4; c++) {
-        const float product = std::clamp(entity->materialParms[c] * COLOUR_SCALE, -COLOUR_PRODUCT_LIMIT,
-                                         COLOUR_PRODUCT_LIMIT);
+        // A parameter that is no number (a map may say "nan") gives no colour.
+        const float scaled = std::isnan(entity->materialParms[c]) ? 0.0f : entity->materialParms[c] * COLOUR_SCALE;
+        const float product = std::clamp(scaled, -COLOUR_PRODUCT_LIMIT, COLOUR_PRODUCT_LIMIT);
         // The low byte of the truncated product, as the parameter asks.
         colour[c] = static_cast<uint8_t>(static_cast<int>(product));
     }

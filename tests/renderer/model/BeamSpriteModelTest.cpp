@@ -95,6 +95,27 @@ TEST_F(BeamSpriteTest, SpriteRectangleColoursAndBounds) {
     EXPECT_EQ(sprite->InstantiateDynamicModel(&entity, nullptr, fresh), nullptr);
 }
 
+// Colour parameters come from map keys: beyond a byte they keep the low
+// byte of the truncated product, and one that is no number gives 0.
+TEST_F(BeamSpriteTest, ColourParametersOutsideAByteStillGiveBytes) {
+    entity.materialParms[0] = std::nanf("");
+    entity.materialParms[1] = -1.0f;
+    entity.materialParms[2] = 1e30f;
+    entity.materialParms[3] = 2.0f;
+    const uint8_t expected[4] = {0, 1, 0, 254};
+    zkRenderModelSprite* sprite = Owned<zkRenderModelSprite>();
+    zkRenderModelBeam* beam = Owned<zkRenderModelBeam>();
+    for (zkRenderModel* model : {static_cast<zkRenderModel*>(sprite), static_cast<zkRenderModel*>(beam)}) {
+        zkRenderModel* snapshot = model->InstantiateDynamicModel(&entity, &view, nullptr);
+        ASSERT_NE(snapshot, nullptr);
+        owned.push_back(snapshot);
+        const triSurface_t* tri = snapshot->Surface(0)->geometry;
+        for (int c = 0; c < 4; c++) {
+            EXPECT_EQ(tri->verts[3].color[c], expected[c]) << model->Name() << " channel " << c;
+        }
+    }
+}
+
 TEST_F(BeamSpriteTest, BeamBandFacesTheViewer) {
     zkRenderModelBeam* beam = Owned<zkRenderModelBeam>();
     EXPECT_TRUE(beam->ReturnsTrue43());
