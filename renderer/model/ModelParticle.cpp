@@ -1,7 +1,10 @@
 #include "renderer/model/ModelParticle.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
+#include "baselib/math/Math.h"
 #include "baselib/math/Random.h"
 #include "framework/DeclManager.h"
 #include "framework/decl/types/DeclParticle.h"
@@ -37,14 +40,16 @@ struct stageTiming_t {
 
 stageTiming_t StageTiming(const zkParticleStage& stage, const renderEntity_t* entity, int viewTime) {
     stageTiming_t timing;
-    timing.stageAge = static_cast<int>(static_cast<float>(viewTime) +
-                                       entity->materialParms[MATERIALPARM_TIMEOFFSET] * MS_PER_SECOND -
-                                       stage.timeOffset * MS_PER_SECOND);
+    // The entity's parameters come from map keys: any float, "nan" too.
+    const float age = static_cast<float>(viewTime) + entity->materialParms[MATERIALPARM_TIMEOFFSET] * MS_PER_SECOND -
+                      stage.timeOffset * MS_PER_SECOND;
+    timing.stageAge = TruncateToInt(age);
     timing.stageCycle = timing.stageAge / stage.cycleMs;
-    const int base = static_cast<int>(entity->materialParms[PARM_DIVERSITY] * DIVERSITY_SCALE);
+    const int base = TruncateToInt(entity->materialParms[PARM_DIVERSITY] * DIVERSITY_SCALE);
     timing.currentSeed = static_cast<uint32_t>(base ^ ((timing.stageCycle & CYCLE_SEED_MASK) * CYCLE_SEED_STEP));
-    timing.previousSeed =
-        static_cast<uint32_t>(base ^ (((timing.stageCycle - 1) * CYCLE_SEED_STEP) & PREVIOUS_SEED_MASK));
+    // Unsigned, so that a late cycle's product wraps instead of overflowing.
+    const uint32_t previousCycle = static_cast<uint32_t>(timing.stageCycle) - 1u;
+    timing.previousSeed = static_cast<uint32_t>(base) ^ ((previousCycle * CYCLE_SEED_STEP) & PREVIOUS_SEED_MASK);
     return timing;
 }
 
@@ -64,9 +69,11 @@ int BuildStage(const zkParticleStage& stage, const renderEntity_t* entity, const
 
     int n = 0;
     for (int j = 0; j < stage.count; j++) {
-        const int particleAge =
-            timing.stageAge - static_cast<int>(lifeMs * stage.bunching * static_cast<float>(j) /
-                                               static_cast<float>(stage.count));
+        // Reckoned wide: a stage age near the end of the int range minus a bunching offset.
+        const int64_t wideAge = static_cast<int64_t>(timing.stageAge) -
+                                static_cast<int>(lifeMs * stage.bunching * static_cast<float>(j) /
+                                                 static_cast<float>(stage.count));
+        const int particleAge = static_cast<int>(std::clamp<int64_t>(wideAge, INT32_MIN, INT32_MAX));
         const int particleCycle = particleAge / stage.cycleMs;
         // Both seeds advance for every particle, drawn or not.
         timing.currentSeed = NextSeed(timing.currentSeed);

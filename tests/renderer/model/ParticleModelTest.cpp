@@ -3,6 +3,8 @@
 // a reused snapshot growing when its declaration asks for more particles.
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,33 @@ TEST_F(ParticleTest, FarOffsetsAndSpreadsStillGiveSnapshots) {
             ASSERT_EQ(snapshot->NumSurfaces(), 1);
             EXPECT_LE(snapshot->Surface(0)->geometry->numVerts, 4 * 4);
             delete snapshot;
+        }
+    }
+}
+
+// The entity's time offset and diversity come from map keys: values that
+// are no number or far beyond any time still give a snapshot every frame,
+// also for the latest view time and with particles spread over the life.
+TEST_F(ParticleTest, MapParametersBeyondAnyTimeStillGiveSnapshots) {
+    const float values[] = {std::nanf(""), 1e30f, -1e30f, 2.0e6f, -2.0e6f};
+    for (const char* system : {"spread.prt", "wide.prt"}) {
+        zkRenderModelPrt* model = Load(system);
+        for (int parm : {static_cast<int>(MATERIALPARM_TIMEOFFSET), 5}) {
+            for (float value : values) {
+                for (int viewTime : {0, INT32_MAX}) {
+                    SCOPED_TRACE(std::string(system) + " parm " + std::to_string(parm) + " value " +
+                                 std::to_string(value) + " time " + std::to_string(viewTime));
+                    entity.materialParms[MATERIALPARM_TIMEOFFSET] = 0.0f;
+                    entity.materialParms[5] = 0.0f;
+                    entity.materialParms[parm] = value;
+                    view.renderView.viewTimeMs = viewTime;
+                    zkRenderModel* snapshot = model->InstantiateDynamicModel(&entity, &view, nullptr);
+                    ASSERT_NE(snapshot, nullptr);
+                    ASSERT_EQ(snapshot->NumSurfaces(), 1);
+                    EXPECT_LE(snapshot->Surface(0)->geometry->numVerts, 4 * 4);
+                    delete snapshot;
+                }
+            }
         }
     }
 }
