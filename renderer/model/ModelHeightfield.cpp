@@ -45,7 +45,7 @@ dataRect_t FindDataRect(const float* heights, int size) {
     dataRect_t rect;
     for (int r = 0; r < size; r++) {
         for (int c = 0; c < size; c++) {
-            if (heights[r * size + c] <= DATA_THRESHOLD) {
+            if (!(heights[r * size + c] > DATA_THRESHOLD)) {  // no number is no data either
                 continue;
             }
             if (rect.firstRow < 0) {
@@ -61,13 +61,22 @@ dataRect_t FindDataRect(const float* heights, int size) {
     return rect;
 }
 
+// The grey of a height between the grid's extremes. A value that is no
+// number, or one whose level is none (infinite extremes), previews black.
+uint8_t GreyOf(float height, float minimum, float range) {
+    const float level = (height - minimum) / range * GREY_LEVELS;
+    if (!(level >= 0.0f)) {
+        return 0;
+    }
+    return static_cast<uint8_t>(level < GREY_LEVELS ? static_cast<int>(level) : GREY_LEVELS);
+}
+
 // A grid whose values are all equal has no grey scale: it previews black.
 void WritePreview(const char* modelName, const float* heights, int size, float minimum, float maximum) {
     const float range = maximum - minimum;
     std::vector<uint8_t> rgba(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
     for (size_t i = 0; i < static_cast<size_t>(size) * static_cast<size_t>(size); i++) {
-        const uint8_t grey =
-            range > 0.0f ? static_cast<uint8_t>(static_cast<int>((heights[i] - minimum) / range * GREY_LEVELS)) : 0;
+        const uint8_t grey = range > 0.0f ? GreyOf(heights[i], minimum, range) : 0;
         rgba[i * 4 + 0] = grey;
         rgba[i * 4 + 1] = grey;
         rgba[i * 4 + 2] = grey;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,6 +83,26 @@ TEST_F(Heightfields, GridIsCroppedToValuesAboveOneAndNoDataCountsAsZero) {
     EXPECT_EQ(static_cast<uint8_t>(tga[18 + 4 * 4]), 170);
     EXPECT_EQ(static_cast<uint8_t>(tga[18 + 8 * 4]), 255);
     EXPECT_EQ(static_cast<uint8_t>(tga[18 + 8 * 4 + 3]), 255);
+}
+
+// Heights that are no number or infinite: the preview has a grey for every
+// cell, and a cell that is no number holds no data, so it is cropped away.
+TEST_F(Heightfields, HeightsBeyondTheFloatsStillLoadAndPreview) {
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    zkRenderModelStatic* model = Load({nan, nan, nan,  //
+                                       nan, 2.0f, inf,  //
+                                       nan, -inf, 3.0f});
+    ASSERT_FALSE(model->IsDefaultModel());
+    const triSurface_t* tri = model->Surface(0)->geometry;
+    ASSERT_EQ(tri->numVerts, 4) << "the first row and column hold no number and are cropped";
+    EXPECT_EQ(tri->verts[0].xyz.z, 2.0f);
+    EXPECT_EQ(tri->verts[1].xyz.z, inf);
+    const std::string tga = Preview();
+    ASSERT_EQ(tga.size(), 18u + 9 * 4);
+    EXPECT_EQ(static_cast<uint8_t>(tga[18 + 0 * 4]), 0) << "no number";
+    EXPECT_EQ(static_cast<uint8_t>(tga[18 + 5 * 4]), 0) << "infinite over an infinite range";
+    EXPECT_EQ(static_cast<uint8_t>(tga[18 + 5 * 4 + 3]), 255);
 }
 
 TEST_F(Heightfields, PreviewIsWrittenAgainOnEveryLoad) {
