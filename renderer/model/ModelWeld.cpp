@@ -147,23 +147,31 @@ std::vector<int> R_WeldTexCoords(const zkVec2* points, int count, float toleranc
     return WeldPoints<2>(&points[0].x, count, lower, upper, tolerance, WELD_TEXCOORD_BUCKETS);
 }
 
+size_t zkVertexKeyBuilder::cornerGroupHash::operator()(const cornerGroup_t& group) const {
+    uint64_t h = static_cast<uint32_t>(group.positionIndex);
+    h = h * 0x9E3779B97F4A7C15ull + static_cast<uint32_t>(group.texCoordIndex);
+    h = h * 0x9E3779B97F4A7C15ull + group.color;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
 zkVertexKeyBuilder::zkVertexKeyBuilder(int numPositions, int maxCorners, bool useNormals, float normalThreshold)
-    : heads(static_cast<size_t>(numPositions > 0 ? numPositions : 0), -1),
-      useNormals(useNormals),
-      normalThreshold(normalThreshold) {
-    keys.reserve(static_cast<size_t>(maxCorners > 0 ? maxCorners : 0));
+    : useNormals(useNormals), normalThreshold(normalThreshold) {
+    const int corners = maxCorners > 0 ? maxCorners : 0;
+    keys.reserve(static_cast<size_t>(corners));
+    // Most surfaces have about one vertex per position.
+    groups.reserve(static_cast<size_t>(numPositions > 0 && numPositions < corners ? numPositions : corners));
 }
 
 int zkVertexKeyBuilder::AddCorner(int positionIndex, int texCoordIndex, const uint8_t color[4], const zkVec3& normal) {
-    int last = -1;
-    for (int index = heads[static_cast<size_t>(positionIndex)]; index >= 0;
-         index = keys[static_cast<size_t>(index)].next) {
-        const vertexKey_t& key = keys[static_cast<size_t>(index)];
-        if (key.texCoordIndex == texCoordIndex && std::memcmp(key.color, color, 4) == 0 &&
-            (!useNormals || key.normal * normal > normalThreshold)) {
-            return index;
+    uint32_t colorBits;
+    std::memcpy(&colorBits, color, sizeof(colorBits));
+    const auto [group, made] = groups.try_emplace({positionIndex, texCoordIndex, colorBits}, groupChain_t{-1, -1});
+    if (!made) {
+        for (int index = group->second.first; index >= 0; index = keys[static_cast<size_t>(index)].next) {
+            if (!useNormals || keys[static_cast<size_t>(index)].normal * normal > normalThreshold) {
+                return index;
+            }
         }
-        last = index;
     }
     vertexKey_t key;
     key.next = -1;
@@ -173,10 +181,11 @@ int zkVertexKeyBuilder::AddCorner(int positionIndex, int texCoordIndex, const ui
     key.normal = useNormals ? normal : zkVec3(0.0f, 0.0f, 0.0f);
     const int added = static_cast<int>(keys.size());
     keys.push_back(key);
-    if (last < 0) {
-        heads[static_cast<size_t>(positionIndex)] = added;
+    if (group->second.last < 0) {
+        group->second.first = added;
     } else {
-        keys[static_cast<size_t>(last)].next = added;
+        keys[static_cast<size_t>(group->second.last)].next = added;
     }
+    group->second.last = added;
     return added;
 }

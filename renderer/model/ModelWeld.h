@@ -11,7 +11,9 @@
 // sorted sweep was rejected because it changes which earlier point becomes
 // the weld target.
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "baselib/math/Vector.h"
@@ -29,7 +31,7 @@ std::vector<int> R_WeldTexCoords(const zkVec2* points, int count, float toleranc
 
 // One distinct output vertex.
 struct vertexKey_t {
-    int next;            // next key of the same welded position, -1 ends
+    int next;            // next key of the same position, texture coordinate and colour; -1 ends
     int positionIndex;   // welded position
     int texCoordIndex;   // welded texture coordinate, 0 without any
     uint8_t color[4];    // R, G, B, A
@@ -51,7 +53,24 @@ public:
     const std::vector<vertexKey_t>& Keys() const { return keys; }
 
 private:
-    std::vector<int> heads;
+    // Corners that may share a vertex: same position, texture coordinate
+    // and colour. Keys of one group are chained in the order they were made,
+    // so a corner is compared only with keys that differ at most in normal.
+    struct cornerGroup_t {
+        int positionIndex;
+        int texCoordIndex;
+        uint32_t color;
+        bool operator==(const cornerGroup_t& other) const = default;
+    };
+    struct cornerGroupHash {
+        size_t operator()(const cornerGroup_t& group) const;
+    };
+    struct groupChain_t {
+        int first;
+        int last;
+    };
+
+    std::unordered_map<cornerGroup_t, groupChain_t, cornerGroupHash> groups;
     std::vector<vertexKey_t> keys;
     bool useNormals;
     float normalThreshold;

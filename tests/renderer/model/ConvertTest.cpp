@@ -208,6 +208,28 @@ TEST_F(Conversion, NormalsSplitAtDotZeroNinetyEightAndShareAtZeroNinetyNine) {
     EXPECT_EQ(plain.Keys()[0].normal, zkVec3(0, 0, 0));
 }
 
+// Many corners on one position, each with its own texture coordinate or
+// colour: each finds its vertex again among those that share its position
+// in time that does not grow with how many there are.
+TEST_F(Conversion, CornersOfOnePositionFindTheirVertexAmongMany) {
+    constexpr int CORNERS = 40000;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    const uint8_t red[4] = {255, 0, 0, 255};
+    zkVertexKeyBuilder builder(1, 3 * CORNERS + 3, true, R_ModelNormalThreshold());
+    for (int pass = 0; pass < 2; pass++) {
+        for (int i = 0; i < CORNERS; i++) {
+            ASSERT_EQ(builder.AddCorner(0, i, white, zkVec3(0, 0, 1)), i) << "pass " << pass;
+        }
+    }
+    EXPECT_EQ(builder.AddCorner(0, 7, red, zkVec3(0, 0, 1)), CORNERS) << "another colour is another vertex";
+    EXPECT_EQ(builder.AddCorner(0, 7, white, zkVec3(1, 0, 0)), CORNERS + 1) << "a normal far from the first";
+    EXPECT_EQ(builder.AddCorner(0, 7, white, zkVec3(0.999f, 0.04f, 0)), CORNERS + 1)
+        << "the first key of the group whose normal is near";
+    EXPECT_EQ(builder.AddCorner(0, 7, white, zkVec3(0, 0.04f, 0.999f)), 7);
+    ASSERT_EQ(builder.Keys().size(), static_cast<size_t>(CORNERS + 2));
+    EXPECT_EQ(builder.Keys()[CORNERS].color[1], 0);
+}
+
 // Two faces meeting at an edge: the shared corners' normals from the file
 // decide whether they share a vertex.
 TEST_F(Conversion, FileNormalsDecideWhetherFacesShareCorners) {
