@@ -176,6 +176,7 @@ bool ConvertLWOToModelSurfaces(zkRenderModelStatic* model, const lwoObject_t* lw
         triangles[polygon.surface.pointer].push_back(i);
     }
     const float threshold = model->fastLoad ? FAST_LOAD_NORMAL_THRESHOLD : R_ModelNormalThreshold();
+    zkModelSurfaceParts joining(model);
     for (size_t p = 0; p < parts.size(); p++) {
         const lwoSurface_t* surface = parts[p];
         std::vector<modelCorner_t> corners;
@@ -192,8 +193,9 @@ bool ConvertLWOToModelSurfaces(zkRenderModelStatic* model, const lwoObject_t* lw
                                               threshold,
                                               "ConvertLWOToModelSurfaces",
                                               "LWO"};
-        R_AddModelPart(model, targets[p], corners, partSource);
+        R_AddModelPart(model, joining, targets[p], corners, partSource);
     }
+    joining.Join();
     return true;
 }
 

@@ -8,8 +8,8 @@
 #include "renderer/model/ModelWeld.h"
 #include "renderer/model/RenderModel.h"
 
-void R_AddModelPart(zkRenderModelStatic* model, int surfaceIndex, const std::vector<modelCorner_t>& corners,
-                    const modelPartSource_t& source) {
+void R_AddModelPart(zkRenderModelStatic* model, zkModelSurfaceParts& parts, int surfaceIndex,
+                    const std::vector<modelCorner_t>& corners, const modelPartSource_t& source) {
     const int maxCorners = static_cast<int>(corners.size());
     zkVertexKeyBuilder builder(source.numPositions, maxCorners, source.useNormals, source.normalThreshold);
     triSurface_t* tri = R_AllocStaticTriSurf();
@@ -39,5 +39,5 @@ void R_AddModelPart(zkRenderModelStatic* model, int surfaceIndex, const std::vec
             v.st = source.texCoords[key.texCoordIndex];
         }
     }
-    R_MergeIntoModelSurface(model, surfaceIndex, tri);
+    parts.Add(surfaceIndex, tri);
 }

@@ -10,6 +10,7 @@
 
 #include "baselib/math/Vector.h"
 
+class zkModelSurfaceParts;
 class zkRenderModelStatic;
 
 // One triangle corner after welding.
@@ -31,10 +32,10 @@ struct modelPartSource_t {
     const char* fileKind;   // "LWO"
 };
 
-// Builds the triangles of `corners` (three per triangle) and merges them
-// into the model's surface. Corners sharing a position, texture coordinate,
+// Builds the triangles of `corners` (three per triangle) and adds them to
+// the parts that join the model's surface. Corners sharing a position, texture coordinate,
 // colour and (when used) a close enough normal share a vertex.
-void R_AddModelPart(zkRenderModelStatic* model, int surfaceIndex, const std::vector<modelCorner_t>& corners,
-                    const modelPartSource_t& source);
+void R_AddModelPart(zkRenderModelStatic* model, zkModelSurfaceParts& parts, int surfaceIndex,
+                    const std::vector<modelCorner_t>& corners, const modelPartSource_t& source);
 
 #endif

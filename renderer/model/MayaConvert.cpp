@@ -46,7 +46,8 @@ void CheckIndexes(const maMesh_t* mesh, const char* modelName) {
     }
 }
 
-void ConvertMesh(zkRenderModelStatic* model, const maMesh_t* mesh, const zkMaterial* material, int surfaceIndex) {
+void ConvertMesh(zkRenderModelStatic* model, zkModelSurfaceParts& parts, const maMesh_t* mesh,
+                 const zkMaterial* material, int surfaceIndex) {
     CheckIndexes(mesh, model->Name());
     const bool texCoords = mesh->numTVertexes != 0;
     const std::vector<int> positionRemap =
@@ -78,7 +79,7 @@ void ConvertMesh(zkRenderModelStatic* model, const maMesh_t* mesh, const zkMater
     }
     const modelPartSource_t source = {mesh->vertexes, mesh->numVertexes, texCoords ? mesh->tvertexes : nullptr,
                                       useNormals, R_ModelNormalThreshold(), "ConvertMAToModelSurfaces", "MA"};
-    R_AddModelPart(model, surfaceIndex, corners, source);
+    R_AddModelPart(model, parts, surfaceIndex, corners, source);
 }
 
 }  // namespace
@@ -108,9 +109,11 @@ bool ConvertMAToModelSurfaces(zkRenderModelStatic* model, const maModel_t* ma) {
         }
         targets.push_back(sharedSurface);
     }
+    zkModelSurfaceParts parts(model);
     for (int i = 0; i < ma->objects.Num(); i++) {
-        ConvertMesh(model, ma->objects[i], materials[static_cast<size_t>(i)], targets[static_cast<size_t>(i)]);
+        ConvertMesh(model, parts, ma->objects[i], materials[static_cast<size_t>(i)], targets[static_cast<size_t>(i)]);
     }
+    parts.Join();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "renderer/model/ModelConvert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -92,8 +93,8 @@ zkVec2 MapTexCoord(const zkVec2& uv, const aseMapping_t& mapping) {
     return zkVec2(b * sine + a * cosine, b * cosine - a * sine);
 }
 
-void ConvertAseObject(zkRenderModelStatic* model, const aseObject_t* object, const aseMapping_t& mapping,
-                      int surfaceIndex) {
+void ConvertAseObject(zkRenderModelStatic* model, zkModelSurfaceParts& parts, const aseObject_t* object,
+                      const aseMapping_t& mapping, int surfaceIndex) {
     const aseMesh_t& mesh = object->mesh;
     const char* modelName = model->Name();
     CheckAseIndexes(mesh, modelName);
@@ -138,7 +139,7 @@ void ConvertAseObject(zkRenderModelStatic* model, const aseObject_t* object, con
             v.st = MapTexCoord(mesh.tvertexes[key.texCoordIndex], mapping);
         }
     }
-    R_MergeIntoModelSurface(model, surfaceIndex, tri);
+    parts.Add(surfaceIndex, tri);
 }
 
 }  // namespace
@@ -163,28 +164,86 @@ float R_ModelNormalThreshold() {
     return 1.0f - r_slopNormal.GetFloat();
 }
 
-void R_MergeIntoModelSurface(zkRenderModelStatic* model, int surfaceIndex, triSurface_t* tri) {
-    renderModelSurface_t& surface = model->surfaces[surfaceIndex];
-    // A part without triangles adds nothing (and a merge would copy from
-    // its missing arrays).
-    if (surface.geometry != nullptr && tri->numIndexes == 0) {
-        R_FreeStaticTriSurf(tri);
-        return;
+namespace {
+
+// One geometry holding the fragments' vertices and triangles in order.
+triSurface_t* JoinFragments(const std::vector<triSurface_t*>& fragments) {
+    int numVerts = 0;
+    int numIndexes = 0;
+    for (const triSurface_t* fragment : fragments) {
+        numVerts += fragment->numVerts;
+        numIndexes += fragment->numIndexes;
     }
-    if (surface.geometry == nullptr || surface.geometry->numIndexes == 0) {
-        if (surface.geometry != nullptr) {
-            tri->needsNormals = tri->needsNormals || surface.geometry->needsNormals;
-            R_FreeStaticTriSurf(surface.geometry);
+    triSurface_t* joined = R_AllocStaticTriSurf();
+    R_AllocStaticTriSurfVerts(joined, numVerts);
+    R_AllocStaticTriSurfIndexes(joined, numIndexes);
+    for (const triSurface_t* fragment : fragments) {
+        std::copy(fragment->verts, fragment->verts + fragment->numVerts, joined->verts + joined->numVerts);
+        for (int i = 0; i < fragment->numIndexes; i++) {
+            joined->indexes[joined->numIndexes + i] = fragment->indexes[i] + joined->numVerts;
         }
-        surface.geometry = tri;
+        joined->numVerts += fragment->numVerts;
+        joined->numIndexes += fragment->numIndexes;
+    }
+    return joined;
+}
+
+}  // namespace
+
+zkModelSurfaceParts::~zkModelSurfaceParts() {
+    for (auto& [surfaceIndex, surface] : pending) {
+        for (size_t i = 1; i < surface.fragments.size(); i++) {
+            R_FreeStaticTriSurf(surface.fragments[i]);
+        }
+    }
+}
+
+void zkModelSurfaceParts::Add(int surfaceIndex, triSurface_t* part) {
+    renderModelSurface_t& surface = model->surfaces[surfaceIndex];
+    pendingSurface_t& joining = pending[surfaceIndex];
+    if (joining.fragments.empty()) {
+        // Until the surface holds triangles, a part is merged at once.
+        if (surface.geometry != nullptr && part->numIndexes == 0) {
+            R_FreeStaticTriSurf(part);
+            return;
+        }
+        if (surface.geometry == nullptr || surface.geometry->numIndexes == 0) {
+            if (surface.geometry != nullptr) {
+                part->needsNormals = part->needsNormals || surface.geometry->needsNormals;
+                R_FreeStaticTriSurf(surface.geometry);
+            }
+            surface.geometry = part;
+            if (part->numIndexes != 0) {
+                joining.fragments.push_back(part);
+                joining.needsNormals = part->needsNormals;
+            }
+            return;
+        }
+        joining.fragments.push_back(surface.geometry);
+        joining.needsNormals = surface.geometry->needsNormals;
+    }
+    // A part without triangles adds nothing (and a join would copy from its missing arrays).
+    if (part->numIndexes == 0) {
+        R_FreeStaticTriSurf(part);
         return;
     }
-    triSurface_t* merged = R_MergeTriSurfs(surface.geometry, tri);
-    // Parts without usable normals keep deriving them once merged.
-    merged->needsNormals = surface.geometry->needsNormals || tri->needsNormals;
-    R_FreeStaticTriSurf(surface.geometry);
-    R_FreeStaticTriSurf(tri);
-    surface.geometry = merged;
+    joining.fragments.push_back(part);
+    joining.needsNormals = joining.needsNormals || part->needsNormals;
+}
+
+void zkModelSurfaceParts::Join() {
+    for (auto& [surfaceIndex, joining] : pending) {
+        if (joining.fragments.size() > 1) {
+            triSurface_t* joined = JoinFragments(joining.fragments);
+            // Parts without usable normals keep deriving them once joined.
+            joined->needsNormals = joining.needsNormals;
+            for (triSurface_t* fragment : joining.fragments) {
+                R_FreeStaticTriSurf(fragment);
+            }
+            model->surfaces[surfaceIndex].geometry = joined;
+        }
+    }
+    pending.clear();
 }
 
 bool ConvertASEToModelSurfaces(zkRenderModelStatic* model, const aseModel_t* ase) {
@@ -213,8 +272,11 @@ bool ConvertASEToModelSurfaces(zkRenderModelStatic* model, const aseModel_t* ase
             targets.push_back(R_ModelSurfaceForMaterial(model, mappings.back().material));
         }
     }
+    zkModelSurfaceParts parts(model);
     for (int i = 0; i < ase->objects.Num(); i++) {
-        ConvertAseObject(model, ase->objects[i], mappings[static_cast<size_t>(i)], targets[static_cast<size_t>(i)]);
+        ConvertAseObject(model, parts, ase->objects[i], mappings[static_cast<size_t>(i)],
+                         targets[static_cast<size_t>(i)]);
     }
+    parts.Join();
     return true;
 }

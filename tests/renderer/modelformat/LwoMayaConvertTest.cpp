@@ -234,6 +234,36 @@ TEST_F(LwoMayaConversion, MayaMeshesCarryColoursAndUseTheirMaterials) {
     EXPECT_EQ(model->Surface(0)->geometry->numIndexes, 6);
 }
 
+// Many meshes that share one surface join it in file order, each mesh's
+// triangles after those of the meshes before it, with their vertex numbers
+// moved past the vertices already there; copied once, so a scene of many
+// small meshes holds no more memory than their triangles need.
+TEST_F(LwoMayaConversion, ManyMayaMeshesJoinTheirSharedSurfaceInOrder) {
+    constexpr int MESHES = 8000;
+    std::string text;
+    for (int i = 0; i < MESHES; i++) {
+        text += "createNode mesh -n \"m" + std::to_string(i) + "\";\n\tsetAttr -s 3 \".vt[0:2]\" " +
+                std::to_string(i) + " 0 0  " + std::to_string(i) + " 1 0  " + std::to_string(i) +
+                " 0 1;\n\tsetAttr -s 3 \".ed[0:2]\" 0 1 0  1 2 0  0 2 0;\n"
+                "\tsetAttr -s 1 \".fc[0]\" -type \"polyFaces\"\n\t\tf 3 0 1 -3;\n";
+    }
+    text += "createNode mesh -n \"empty\";\n";
+    zkRenderModelStatic* model = ConvertMa(text);
+    ASSERT_EQ(model->NumSurfaces(), 1);
+    const triSurface_t* tri = model->Surface(0)->geometry;
+    ASSERT_EQ(tri->numVerts, 3 * MESHES);
+    ASSERT_EQ(tri->numIndexes, 3 * MESHES);
+    EXPECT_TRUE(tri->needsNormals) << "meshes without normals leave them to be derived";
+    for (int i : {0, 1, MESHES - 1}) {
+        for (int corner = 0; corner < 3; corner++) {
+            const int index = tri->indexes[3 * i + corner];
+            EXPECT_GE(index, 3 * i) << i;
+            EXPECT_LT(index, 3 * i + 3) << i;
+            EXPECT_EQ(tri->verts[index].xyz.x, static_cast<float>(i)) << "mesh " << i << " keeps its place";
+        }
+    }
+}
+
 TEST_F(LwoMayaConversion, BothFormatsLoadThroughTheStaticModel) {
     LwoBytes chunks = SquareChunks("textures/plain");
     chunks.Chunk("VMAP", SquareUvMap());
