@@ -136,6 +136,46 @@ TEST_F(Conversion, ObjectsWithoutFacesAddNothingToTheirSurface) {
     }
 }
 
+// Objects of one material join their surface in file order. The surface
+// derives normals when any object with faces lacks them, and also when the
+// object without faces that came first lacks them. An object without faces
+// that comes after one with faces adds nothing.
+TEST_F(Conversion, ObjectsJoinTheirSurfaceInOrderAndDeriveNormalsWhenOneLacksThem) {
+    aseMeshText_t empty;
+    aseMeshText_t plain = Quad(5.0f);
+    aseMeshText_t normals = Quad();
+    const zkVec3 up(0, 0, 1);
+    normals.normals = {{up, up, up}, {up, up, up}};
+    struct joinCase_t {
+        const char* what;
+        std::vector<aseMeshText_t> meshes;
+        int verts;
+        bool needsNormals;
+        float firstX;
+    };
+    const joinCase_t cases[] = {
+        {"both with normals", {normals, normals}, 8, false, 0.0f},
+        {"the second without", {normals, plain}, 8, true, 0.0f},
+        {"the first without", {plain, normals}, 8, true, 5.0f},
+        {"an empty object first", {empty, normals}, 4, true, 0.0f},
+        {"an empty object after", {normals, empty}, 4, false, 0.0f},
+        {"three in order", {plain, normals, empty, plain}, 12, true, 5.0f},
+    };
+    for (const joinCase_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        zkRenderModelStatic* model = Convert(AseText(c.meshes, {}));
+        ASSERT_EQ(model->NumSurfaces(), 1);
+        const triSurface_t* tri = model->Surface(0)->geometry;
+        ASSERT_EQ(tri->numVerts, c.verts);
+        EXPECT_EQ(tri->numIndexes, c.verts / 4 * 6);
+        EXPECT_EQ(tri->needsNormals, c.needsNormals);
+        EXPECT_EQ(tri->verts[0].xyz.x, c.firstX);
+        for (int i = 0; i < tri->numIndexes; i++) {
+            EXPECT_EQ(tri->indexes[i] / 4, i / 6) << "each object's triangles use its own vertices";
+        }
+    }
+}
+
 TEST_F(Conversion, PositionsWeldWithinTheToleranceAcrossCellBoundaries) {
     struct weldCase_t {
         const char* what;
