@@ -77,6 +77,11 @@ int ProjectionAxis(const zkVec3& n) {
 }
 
 void AddPolygon(const zkTraceModel& trm, const zkTraceModelPolygon& poly, VolumeIntegrals& v) {
+    // A degenerate face keeps a zero normal; it encloses no area, and its
+    // projection would divide by the zero normal component.
+    if (poly.normal.x == 0.0f && poly.normal.y == 0.0f && poly.normal.z == 0.0f) {
+        return;
+    }
     const int C = ProjectionAxis(poly.normal);
     const int A = (C + 1) % 3;
     const int B = (A + 1) % 3;

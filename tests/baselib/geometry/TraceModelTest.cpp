@@ -473,6 +473,37 @@ TEST(TraceModel, AFlatSolidGetsUnitDefaults) {
     EXPECT_EQ(inertia, mat3Identity);
 }
 
+// Shapes fitted to bounds without extent on some axis: their degenerate
+// faces keep zero normals.
+const std::function<void(zkTraceModel&)> FLATTENED_SHAPES[] = {
+    [](zkTraceModel& t) { t.SetupOctahedron(zkBounds(zkVec3(0, 0, 0), zkVec3(0, 0, 0))); },
+    [](zkTraceModel& t) { t.SetupDodecahedron(zkBounds(zkVec3(-1, -1, 0), zkVec3(1, 1, 0))); },
+    [](zkTraceModel& t) { t.SetupDodecahedron(zkBounds(zkVec3(0, -1, -1), zkVec3(0, 1, 1))); },
+    [](zkTraceModel& t) { t.SetupCylinder(zkBounds(zkVec3(-1, -1, 0), zkVec3(1, 1, 0)), 8, false); },
+    [](zkTraceModel& t) { t.SetupCone(zkBounds(zkVec3(0, 0, 0), zkVec3(0, 0, 0)), 8); },
+    [](zkTraceModel& t) { t.SetupBone(0.0f, 0.0f); },
+    [](zkTraceModel& t) {
+        // The first three points are in line: the polygon's normal is zero.
+        const zkVec3 points[4] = {zkVec3(0, 0, 0), zkVec3(1, 0, 0), zkVec3(2, 0, 0), zkVec3(2, 1, 0)};
+        t.SetupPolygon(points, 4);
+    },
+};
+
+TEST(TraceModel, SolidsWithDegenerateFacesGetUnitDefaults) {
+    for (size_t k = 0; k < std::size(FLATTENED_SHAPES); k++) {
+        SCOPED_TRACE(k);
+        zkTraceModel trm;
+        FLATTENED_SHAPES[k](trm);
+        float mass = 0;
+        zkVec3 center(5, 5, 5);
+        zkMat3 inertia;
+        trm.GetMassProperties(2.0f, mass, center, inertia);
+        EXPECT_EQ(mass, 1.0f);
+        EXPECT_EQ(center, zkVec3(0, 0, 0));
+        EXPECT_EQ(inertia, mat3Identity);
+    }
+}
+
 // ---- Translate, Shrink, equality ----
 
 TEST(TraceModel, TranslateMovesVerticesPlanesAndBounds) {
