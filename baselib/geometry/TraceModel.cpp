@@ -145,7 +145,7 @@ void zkTraceModel::Shrink(float margin) {
     }
     for (int v = 0; v < numVerts; v++) {
         if (vertexPolyCount[v] >= MIN_POLYS_AT_VERTEX) {
-            verts[v] = PlanesCorner(vertexPolys[v], vertexPolyCount[v]);
+            PlanesCorner(vertexPolys[v], vertexPolyCount[v], verts[v]);
         }
     }
 }
@@ -165,10 +165,10 @@ void zkTraceModel::ShrinkPolygonEdges(float margin) {
     }
 }
 
-zkVec3 zkTraceModel::PlanesCorner(const int* polyNums, int count) const {
+bool zkTraceModel::PlanesCorner(const int* polyNums, int count, zkVec3& corner) const {
     const zkTraceModelPolygon& f0 = polys[polyNums[0]];
     // The second plane is the one most nearly perpendicular to the first.
-    int second = 1;
+    int second = -1;
     float bestDot = 1.0f;
     for (int k = 1; k < count; k++) {
         const float dot = std::fabs(f0.normal * polys[polyNums[k]].normal);
@@ -176,6 +176,9 @@ zkVec3 zkTraceModel::PlanesCorner(const int* polyNums, int count) const {
             bestDot = dot;
             second = k;
         }
+    }
+    if (second < 0) {
+        return false;
     }
     const zkTraceModelPolygon& f1 = polys[polyNums[second]];
     const float t = f1.normal * f0.normal;
@@ -198,10 +201,11 @@ zkVec3 zkTraceModel::PlanesCorner(const int* polyNums, int count) const {
         }
     }
     if (third < 0) {
-        return point;
+        return false;
     }
     const zkTraceModelPolygon& f2 = polys[polyNums[third]];
-    return point - dir * ((point * f2.normal - f2.dist) / (dir * f2.normal));
+    corner = point - dir * ((point * f2.normal - f2.dist) / (dir * f2.normal));
+    return true;
 }
 
 bool zkTraceModel::operator==(const zkTraceModel& other) const {

@@ -139,8 +139,9 @@ private:
     void ShrinkPolygonEdges(float margin);
     // Where three of the listed polygons' planes meet: the first, the one
     // most nearly perpendicular to it, and the one their line crosses most
-    // steeply.
-    zkVec3 PlanesCorner(const int* polyNums, int count) const;
+    // steeply. False, leaving corner alone, when no two of them cross (a
+    // flattened shape) or no third plane crosses their line.
+    bool PlanesCorner(const int* polyNums, int count, zkVec3& corner) const;
 };
 
 static_assert(offsetof(zkTraceModel, numVerts) == 4);

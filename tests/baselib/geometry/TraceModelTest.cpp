@@ -545,6 +545,30 @@ TEST(TraceModel, ShrinkMovesEveryFaceOfAClosedShapeInward) {
     EXPECT_EQ(box.bounds.max, zkVec3(1, 2, 3));
 }
 
+TEST(TraceModel, ShrinkLeavesCornersWhosePlanesDoNotMeetInAPoint) {
+    for (size_t k = 0; k < std::size(FLATTENED_SHAPES) - 1; k++) {
+        SCOPED_TRACE(k);
+        zkTraceModel original;
+        FLATTENED_SHAPES[k](original);
+        zkTraceModel shrunk = original;
+        shrunk.Shrink(0.1f);
+        for (int i = 0; i < shrunk.numVerts; i++) {
+            const zkVec3& v = shrunk.verts[i];
+            ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << i;
+            // A flattened shape has no inside to move towards.
+            EXPECT_LE((v - original.verts[i]).Length(), 0.1f * 2.0f) << i;
+        }
+    }
+    // The flat cylinder's ring: each rim corner keeps its place on the ring.
+    zkTraceModel cylinder;
+    cylinder.SetupCylinder(zkBounds(zkVec3(0, -1, -1), zkVec3(0, 1, 1)), 4, false);
+    zkTraceModel shrunk = cylinder;
+    shrunk.Shrink(0.1f);
+    for (int i = 0; i < shrunk.numVerts; i++) {
+        EXPECT_EQ(shrunk.verts[i], cylinder.verts[i]) << i;
+    }
+}
+
 TEST(TraceModel, ShrinkPullsInPolygonEdgeEndsButLeavesShortEdges) {
     const zkVec3 points[4] = {zkVec3(0, 0, 0), zkVec3(4, 0, 0), zkVec3(4, 1, 0), zkVec3(0, 1, 0)};
     zkTraceModel trm;
