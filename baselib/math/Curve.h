@@ -532,6 +532,11 @@ void zkCurve_NonUniformBSpline<T>::Difference(int i, int p, const float* lower, 
 
 template <class T>
 void zkCurve_NonUniformBSpline<T>::FirstDerivativeValues(int i, int p, float t, float* out) const {
+    if (p <= 1) {
+        // Order 1 is constant on each span: there is no lower order to difference.
+        out[0] = 0.0f;
+        return;
+    }
     float lower[MAX_ORDER];
     BasisValues(i, p - 1, t, lower);
     Difference(i, p, lower, out);
@@ -539,6 +544,10 @@ void zkCurve_NonUniformBSpline<T>::FirstDerivativeValues(int i, int p, float t, 
 
 template <class T>
 void zkCurve_NonUniformBSpline<T>::SecondDerivativeValues(int i, int p, float t, float* out) const {
+    if (p <= 1) {
+        out[0] = 0.0f;
+        return;
+    }
     float lower[MAX_ORDER];
     FirstDerivativeValues(i, p - 1, t, lower);
     Difference(i, p, lower, out);

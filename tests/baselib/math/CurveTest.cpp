@@ -242,6 +242,25 @@ TEST(CurveTest, NurbsWithUnitWeightsIsTheNonUniformBSpline) {
     }
 }
 
+TEST(CurveTest, LowOrderNonUniformSplinesHaveZeroHigherDerivatives) {
+    zkCurve_NURBS<zkVec3> nurbs;
+    zkCurve_NonUniformBSpline<zkVec3> nubs;
+    FillKeys(nurbs, 5, 20.0f);
+    FillKeys(nubs, 5, 20.0f);
+    const zkVec3 zero(0, 0, 0);
+    for (zkCurve_NonUniformBSpline<zkVec3>* curve : {static_cast<zkCurve_NonUniformBSpline<zkVec3>*>(&nurbs), &nubs}) {
+        for (float t = 5.0f; t < 80.0f; t += 10.0f) {
+            curve->SetOrder(1);
+            // Order 1 steps through the keys.
+            ExpectVecNear(curve->ValueAt(t), curve->GetKeyValue(curve->KeyIndexAt(t)), 1e-5f, "value", t);
+            ExpectVecNear(curve->FirstDerivativeAt(t), zero, 0.0f, "first", t);
+            ExpectVecNear(curve->SecondDerivativeAt(t), zero, 0.0f, "second", t);
+            curve->SetOrder(2);
+            ExpectVecNear(curve->SecondDerivativeAt(t), zero, 0.0f, "second of order 2", t);
+        }
+    }
+}
+
 TEST(CurveTest, UniformCubicBSplineOnALine) {
     zkCurve_UniformCubicBSpline<zkAngles> curve;
     for (int i = 0; i < 4; i++) {
