@@ -157,11 +157,11 @@ void zkRestoreGame::ReadBeam(renderEntity_t& renderEntity) {
     if (!hasNodes) {
         return;
     }
-    // Room for every beam of the declaration, and never less than the nodes
-    // stored: a save whose declaration changed or vanished must not write
-    // past the array.
-    const int beams = renderEntity.beamDecl != nullptr ? BeamDeclBeamCount(renderEntity.beamDecl) : 1;
-    const int count = (beams > 1 ? beams : 1) * STORED_BEAM_NODES;
+    // Room for every beam a declaration can have: the beam model reads the
+    // beams of the declaration as it stands, which a save of changed data or
+    // a later reload may have grown.
+    constexpr int count = wqDeclBeam::NODE_BLOCK_SIZE;
+    static_assert(count >= STORED_BEAM_NODES);
     renderEntity.beamNodes = new zkVec3[count];
     std::memset(static_cast<void*>(renderEntity.beamNodes), 0, sizeof(zkVec3) * count);
     for (int i = 0; i < STORED_BEAM_NODES; i++) {

@@ -39,6 +39,9 @@ public:
     static constexpr int MAX_BEAMS = 8;
     static constexpr int MIN_NODES = 2;
     static constexpr int MAX_NODES = 32;
+    // A beam render entity's node block: MAX_NODES for each beam a decl can
+    // have, whatever the decl holds now (a reload may add beams).
+    static constexpr int NODE_BLOCK_SIZE = MAX_BEAMS * MAX_NODES;
     static constexpr int FUNCTION_GRANULARITY = 16;
 
     wqDeclBeam();

@@ -124,10 +124,13 @@ void wqBeamSystem::FreeBeams() {
     numBeams = 0;
 }
 
+// The beam model draws every beam of the declaration as it stands, and a
+// reload may give it more beams than it had when the block was made: the
+// block has room for the most a declaration can hold.
 void wqBeamSystem::AllocateBeams() {
     numBeams = beamDecl != nullptr ? BeamDeclBeamCount(beamDecl) : 1;
-    nodeBlock = new zkVec3[numBeams * wqDeclBeam::MAX_NODES];
-    for (int i = 0; i < numBeams * wqDeclBeam::MAX_NODES; i++) {
+    nodeBlock = new zkVec3[wqDeclBeam::NODE_BLOCK_SIZE];
+    for (int i = 0; i < wqDeclBeam::NODE_BLOCK_SIZE; i++) {
         nodeBlock[i].Zero();
     }
     BuildRecords();

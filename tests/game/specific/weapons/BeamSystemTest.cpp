@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -161,6 +162,49 @@ TEST_F(BeamSystems, TheNodeBlockHoldsThirtyTwoNodesPerBeamForTheBeamModel) {
     for (int i = 0; i < beam->GetNumBeams(); i++) {
         EXPECT_EQ(beam->GetBeamInfo(i).nodes, render->beamNodes + i * wqDeclBeam::MAX_NODES);
         EXPECT_EQ(beam->GetBeamInfo(i).owner, beam);
+    }
+}
+
+// A declaration read again (a reload of its changed file) may gain beams
+// while the entity keeps its node block: the beam model then reads every beam
+// the declaration has, for a freshly spawned beam and for one a load brought
+// back.
+TEST_F(BeamSystems, ADeclarationReadAgainWithMoreBeamsIsDrawnInsideTheNodeBlock) {
+    const std::string eightBeams = "{ numNodes 32 " + [] {
+        std::string sections;
+        for (int i = 0; i < wqDeclBeam::MAX_BEAMS; i++) {
+            sections += "laser { NodeLinearToTarget } ";
+        }
+        return sections;
+    }() + "}";
+    for (const bool afterLoad : {false, true}) {
+        SCOPED_TRACE(afterLoad ? "after a load" : "spawned");
+        beamDecls.AddAll(ReadTestData("game/beams/test.beam"));
+        wqBeamSystem* beam = SpawnBeamEntity("straight.beam", zkVec3(0, 0, -60), {{"name", "grown"}});
+        beam->SetTargetLocation(zkVec3(80, 0, -60));
+        if (afterLoad) {
+            zkFile_Memory file("save");
+            gameLocal.WriteSaveGame(&file);
+            const std::string bytes(file.GetDataPtr(), file.Length());
+            zkFile_Memory reading("save", bytes.data(), static_cast<int>(bytes.size()));
+            ASSERT_TRUE(gameLocal.InitFromSaveGame("maps/hall", &renderWorld, &soundWorld, &reading));
+            beam = static_cast<wqBeamSystem*>(gameLocal.FindEntity("grown"));
+            ASSERT_NE(beam, nullptr);
+        }
+        auto* decl = const_cast<wqDeclBeam*>(beam->GetBeamDecl());
+        ASSERT_TRUE(decl->Parse(eightBeams.c_str(), static_cast<int>(eightBeams.size())));
+        ASSERT_EQ(decl->numBeams, wqDeclBeam::MAX_BEAMS);
+        PlayAfterLoad();
+        beam->Think();
+        // What the beam model reads: every node of every beam of the declaration.
+        const zkVec3* nodes = beam->GetRenderEntity()->beamNodes;
+        ASSERT_NE(nodes, nullptr);
+        float extent = 0.0f;
+        for (int i = 0; i < decl->numBeams * wqDeclBeam::MAX_NODES; i++) {
+            extent = std::max(extent, nodes[i].Length());
+        }
+        EXPECT_NEAR(extent, 80.0f, 1e-2f) << "the first beam reaches the target, the others rest at the origin";
+        delete beam;
     }
 }
 
