@@ -72,6 +72,13 @@ public:
     // keep their higher-to-lower order.
     template <class KeyOf>
     void Rebuild(int newBucketCount, int count, KeyOf keyOf);
+    // Spreads the positions over newBucketCount buckets (a power of two),
+    // keeping the chain array; the positions of one key are met in the order
+    // they were before, whatever order Add and Remove left them in, so the
+    // first match of a lookup does not change. keyOf(position) is the key
+    // the position is stored under.
+    template <class KeyOf>
+    void Spread(int newBucketCount, KeyOf keyOf);
 
     int BucketCount() const { return bucketCount; }
     int IndexSize() const { return indexSize; }
@@ -124,6 +131,47 @@ void zkHashIndex::Rebuild(int newBucketCount, int count, KeyOf keyOf) {
         chain[position] = buckets[bucket];
         buckets[bucket] = position;
     }
+}
+
+template <class KeyOf>
+void zkHashIndex::Spread(int newBucketCount, KeyOf keyOf) {
+    if (!IsAllocated()) {
+        bucketCount = newBucketCount;
+        bucketMask = bucketCount - 1;
+        return;
+    }
+    // Each chain in order, one after the other, before the chain links change.
+    int* order = new int[indexSize];
+    int count = 0;
+    for (int bucket = 0; bucket < bucketCount; bucket++) {
+        for (int position = buckets[bucket]; position != -1; position = chain[position]) {
+            order[count++] = position;
+        }
+    }
+    int* spread = new int[newBucketCount];
+    int* tails = new int[newBucketCount];
+    for (int bucket = 0; bucket < newBucketCount; bucket++) {
+        spread[bucket] = -1;
+        tails[bucket] = -1;
+    }
+    const int newMask = newBucketCount - 1;
+    for (int i = 0; i < count; i++) {
+        const int position = order[i];
+        const int bucket = keyOf(position) & newMask;
+        chain[position] = -1;
+        if (tails[bucket] == -1) {
+            spread[bucket] = position;
+        } else {
+            chain[tails[bucket]] = position;
+        }
+        tails[bucket] = position;
+    }
+    delete[] order;
+    delete[] tails;
+    delete[] buckets;
+    buckets = spread;
+    bucketCount = newBucketCount;
+    bucketMask = newMask;
 }
 
 #endif

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "baselib/containers/TextHash.h"
 #include "baselib/file/File.h"
 #include "baselib/hash/MD5.h"
 #include "framework/CmdSystem.h"
@@ -31,7 +32,6 @@ zkDeclManager* declManager = &declManagerLocal;
 namespace {
 
 constexpr int FORMAT_BUFFER_SIZE = 1024;
-constexpr int NAME_HASH_BASE = 119;
 
 zkDecl* AllocTable() {
     return new zkDeclTable;
@@ -159,7 +159,7 @@ void zkDeclManagerLocal::Shutdown() {
             delete decl;
         }
         decls.Clear();
-        nameHashes[type].Free();
+        nameHashes[type].Init(NAME_HASH_BUCKETS, NAME_HASH_BUCKETS);
     }
     for (int i = 0; i < files.Num(); i++) {
         delete files[i];
@@ -321,14 +321,11 @@ void CutAt(zkStr& name, int lastDot) {
 
 void zkDeclManagerLocal::MakeCanonicalName(const char* name, zkStr& out) { CutAt(out, CanonicalForm(name, out)); }
 
+// The names are canonical, so they are already lower case. A sum of
+// position-weighted bytes would give names that differ only in their digits
+// a few hundred neighbouring values, whatever the number of buckets.
 int zkDeclManagerLocal::NameHash(const char* canonicalName) {
-    uint32_t hash = 0;
-    for (int i = 0; canonicalName[i] != '\0'; i++) {
-        const unsigned char c = static_cast<unsigned char>(canonicalName[i]);
-        const unsigned char lower = zkStr::lowerCaseTable[c];
-        hash += static_cast<uint32_t>(lower != 0 ? lower : c) * static_cast<uint32_t>(NAME_HASH_BASE + i);
-    }
-    return static_cast<int>(hash);
+    return zkTextHash::NoCase(canonicalName);
 }
 
 zkDeclLocal* zkDeclManagerLocal::FindOrNull(zkDeclType type, const zkStr& canonicalName) const {
@@ -357,10 +354,18 @@ zkDeclLocal* zkDeclManagerLocal::FindByName(zkDeclType type, const char* name, z
     return FindOrNull(type, canonical);
 }
 
+// A type's buckets double once it holds more than NAME_HASH_LOAD decls per
+// bucket, so cutting a file of very many decls stays linear instead of every
+// lookup walking ever longer chains.
 void zkDeclManagerLocal::AddToLists(zkDeclLocal* decl) {
-    decl->index = declLists[decl->type].Num();
-    declLists[decl->type].Append(decl);
-    nameHashes[decl->type].Add(NameHash(decl->name), decl->index);
+    zkList<zkDeclLocal*>& decls = declLists[decl->type];
+    zkHashIndex& hash = nameHashes[decl->type];
+    decl->index = decls.Num();
+    decls.Append(decl);
+    hash.Add(NameHash(decl->name), decl->index);
+    if (decls.Num() > hash.BucketCount() * NAME_HASH_LOAD) {
+        hash.Spread(hash.BucketCount() * 2, [&decls](int position) { return NameHash(decls[position]->name); });
+    }
 }
 
 zkDeclLocal* zkDeclManagerLocal::FindTypeWithoutParsing(zkDeclType type, const char* name, bool makeDefault) {

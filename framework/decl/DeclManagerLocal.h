@@ -30,7 +30,8 @@ struct zkDeclTypeInfo {
 
 class zkDeclManagerLocal : public zkDeclManager {
 public:
-    static constexpr int NAME_HASH_BUCKETS = 1024;
+    static constexpr int NAME_HASH_BUCKETS = 1024;  // per type, at the start
+    static constexpr int NAME_HASH_LOAD = 2;         // decls per bucket before the buckets double
     static constexpr int MAX_NAME_LENGTH = 1024;
     static constexpr const char* EMPTY_NAME = "_emptyName";
     static constexpr const char* IMPLICIT_FILE_PATH = "<implicit file>";
@@ -101,6 +102,7 @@ public:
     static int NameHash(const char* canonicalName);
     bool IsRegisteredType(int type) const;
     const zkDeclTypeInfo* TypeInfo(zkDeclType type) const { return typeInfos[type]; }
+    const zkHashIndex& NameIndex(zkDeclType type) const { return nameHashes[type]; }
     const zkDeclGuide* FindGuide(const char* guideName, bool inlineOnly) const;
     const zkDeclSourceFile* ImplicitFile() const { return &implicitFile; }
     int FileCount() const { return files.Num(); }

@@ -450,3 +450,55 @@ TEST(HashIndexTest, RebuildSpreadsTheSamePositionsOverMoreBuckets) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys whose positions were re-added out of order (as a rename does) keep
+// the order a lookup meets them in when the buckets are spread, and every
+// other key keeps its positions.
+TEST(HashIndexTest, SpreadKeepsTheOrderOfEachKeysPositions) {
+    zkHashIndex index;
+    index.Init(16, 16);
+    std::vector<int> keys;
+    for (int p = 0; p < 200; p++) {
+        keys.push_back((p % 40) * 37 + 3);  // five positions per key
+        index.Add(keys.back(), p);
+    }
+    // Position 0 moves to the head of its chain, ahead of the newer ones.
+    index.Remove(keys[0], 0);
+    index.Add(keys[0], 0);
+    std::vector<std::vector<int>> before;
+    for (int key : keys) {
+        before.push_back(Walk(index, key));
+    }
+
+    index.Spread(256, [&keys](int p) { return keys[p]; });
+    EXPECT_EQ(index.BucketCount(), 256);
+    EXPECT_EQ(index.IndexSize(), 1024) << "the chain array stays";
+    for (size_t p = 0; p < keys.size(); p++) {
+        std::vector<int> same;
+        for (int q : before[p]) {
+            if (keys[static_cast<size_t>(q)] == keys[p]) {
+                same.push_back(q);
+            }
+        }
+        std::vector<int> after;
+        for (int q : Walk(index, keys[p])) {
+            if (keys[static_cast<size_t>(q)] == keys[p]) {
+                after.push_back(q);
+            }
+        }
+        ASSERT_EQ(after, same) << "position " << p;
+    }
+    EXPECT_EQ(Walk(index, keys[0]).front(), 0) << "the re-added position stays first";
+    EXPECT_LE(index.LongestChain(), 10) << "keys that shared a bucket are apart now";
+
+    zkHashIndex empty;
+    empty.Spread(64, [](int) { return 0; });
+    EXPECT_EQ(empty.BucketCount(), 64);
+    EXPECT_EQ(empty.First(5), -1);
+    empty.Add(5, 0);
+    EXPECT_EQ(Walk(empty, 5), std::vector<int>{0});
+}
+
+}  // namespace

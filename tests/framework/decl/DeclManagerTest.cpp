@@ -3,6 +3,8 @@
 
 #include "tests/framework/decl/DeclFixture.h"
 
+#include <cstdio>
+
 #include "baselib/core/Exception.h"
 #include "baselib/file/File_Memory.h"
 
@@ -180,6 +182,45 @@ TEST_F(DeclTest, RenamedDeclsMoveBucketsAndOthersStayFindable) {
         }
     }
     EXPECT_NE(declManagerLocal.FindType(PROBE_TYPE, "decl7"), decls[7]);
+}
+
+// A file of very many decls of one type spreads them over more buckets as it
+// is cut, and names that differ only in their digits do not pile up in a few
+// of them, so no lookup walks a long chain; a decl renamed onto another's
+// name is still the one found afterwards.
+TEST_F(DeclTest, ManyDeclsOfATypeKeepShortLookupChainsAndFindTheSameDecls) {
+    Start();
+    const zkDecl* renamed = FindProbe("first");
+    const zkDecl* other = FindProbe("second");
+    ASSERT_TRUE(declManagerLocal.RenameDecl(PROBE_TYPE, "first", "second"));
+    ASSERT_EQ(FindProbe("second"), renamed);
+
+    constexpr int COUNT = 8 * zkDeclManagerLocal::NAME_HASH_BUCKETS;
+    const auto nameOf = [](int i) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "row%05d", i);
+        return std::string(name);
+    };
+    std::string text;
+    for (int i = 0; i < COUNT; i++) {
+        text += nameOf(i) + " { }\n";
+    }
+    AddFile("probes/many.prb", text);
+    declManagerLocal.AddDeclFolder("probes", ".prb", PROBE_TYPE);
+    ASSERT_EQ(declManagerLocal.GetNumDecls(PROBE_TYPE), COUNT + 2);
+    const zkHashIndex& names = declManagerLocal.NameIndex(PROBE_TYPE);
+    EXPECT_GT(names.BucketCount(), zkDeclManagerLocal::NAME_HASH_BUCKETS);
+    EXPECT_LE(names.LongestChain(), 16);
+    for (int i = 0; i < COUNT; i++) {
+        const zkDecl* decl = FindProbe(nameOf(i).c_str(), false);
+        ASSERT_NE(decl, nullptr) << i;
+        ASSERT_EQ(decl->GetIndex(), i + 2);
+    }
+    EXPECT_EQ(FindProbe("second"), renamed) << "the renamed decl still comes first";
+    EXPECT_NE(renamed, other);
+
+    declManagerLocal.Shutdown();
+    EXPECT_EQ(names.BucketCount(), zkDeclManagerLocal::NAME_HASH_BUCKETS) << "a restart begins with the initial buckets";
 }
 
 TEST_F(DeclTest, LevelLoadsPurgeWhatTheyUsedButNotWhatCameBefore) {
