@@ -127,8 +127,12 @@ void wqBeamSystem::FreeBeams() {
 // The beam model draws every beam of the declaration as it stands, and a
 // reload may give it more beams than it had when the block was made: the
 // block has room for the most a declaration can hold.
+int wqBeamSystem::DeclaredBeams() const {
+    return beamDecl != nullptr ? BeamDeclBeamCount(beamDecl) : 1;
+}
+
 void wqBeamSystem::AllocateBeams() {
-    numBeams = beamDecl != nullptr ? BeamDeclBeamCount(beamDecl) : 1;
+    numBeams = DeclaredBeams();
     nodeBlock = new zkVec3[wqDeclBeam::NODE_BLOCK_SIZE];
     for (int i = 0; i < wqDeclBeam::NODE_BLOCK_SIZE; i++) {
         nodeBlock[i].Zero();
@@ -573,9 +577,12 @@ void wqBeamSystem::Save(zkSaveGame* savefile) const {
     savefile->WriteString(beamName.c_str());
     savefile->WriteInt(randomSeed);
     savefile->WriteFloat(timeOffset);
-    for (int beam = 0; beam < numBeams; beam++) {
-        for (const zkVec3& point : beamInfos[beam].controlPoints) {
-            savefile->WriteVec3(point);
+    // A load reads the beams of the declaration as it then stands, which a
+    // reload since the spawn may have given more or fewer beams than this
+    // entity has: beams it does not have are stored at rest.
+    for (int beam = 0; beam < DeclaredBeams(); beam++) {
+        for (int point = 0; point < beamInfo_t::NUM_CONTROL_POINTS; point++) {
+            savefile->WriteVec3(beam < numBeams ? beamInfos[beam].controlPoints[point] : vec3Zero);
         }
     }
     savefile->WriteMat3(beamAxis);
@@ -599,7 +606,7 @@ void wqBeamSystem::Restore(zkRestoreGame* savefile) {
     beamDecl = FindBeamDecl(beamName.c_str());
     // The render entity's restored block holds every beam of its own declaration: kept when that is ours.
     if (renderEntity.beamNodes != nullptr && renderEntity.beamDecl == beamDecl) {
-        numBeams = beamDecl != nullptr ? BeamDeclBeamCount(beamDecl) : 1;
+        numBeams = DeclaredBeams();
         nodeBlock = renderEntity.beamNodes;
         BuildRecords();
     } else {

@@ -107,6 +107,8 @@ private:
     bool AimAtTarget();
     // Warns once per declaration of a control-point index it cannot use.
     bool ControlPointIndexValid(int index);
+    // The beams of the declaration as it stands now; 1 without one.
+    int DeclaredBeams() const;
     void SplineLinearToTarget(beamInfo_t& info, const zkVec3& origin, const zkVec3& target) const;
     void SplineArcToTarget(beamInfo_t& info, const zkVec3& origin, const zkVec3& target) const;
     void AddSine(beamInfo_t& info, const beamNodeFunction_t& command, float phaseTime, float amplitudeScale) const;

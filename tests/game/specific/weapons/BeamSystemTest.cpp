@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -205,6 +206,34 @@ TEST_F(BeamSystems, ADeclarationReadAgainWithMoreBeamsIsDrawnInsideTheNodeBlock)
         }
         EXPECT_NEAR(extent, 80.0f, 1e-2f) << "the first beam reaches the target, the others rest at the origin";
         delete beam;
+    }
+}
+
+// A save stores the control points of as many beams as the declaration has
+// when it is written, which is what the load reads, also after the
+// declaration was read again with another number of beams.
+TEST_F(BeamSystems, ASaveAfterTheDeclarationChangedItsBeamsComesBackWhole) {
+    for (const char* text : {"{ laser { } laser { } laser { } }", "{ }"}) {
+        SCOPED_TRACE(text);
+        beamDecls.AddAll(ReadTestData("game/beams/test.beam"));
+        wqBeamSystem* beam = SpawnBeamEntity("spline.beam", zkVec3(0, 0, -60), {{"name", "changed"}});
+        beam->SetArcVector(zkVec3(0, 1, 1));
+        beam->SetOffsetScale(0.5f);
+        auto* decl = const_cast<wqDeclBeam*>(beam->GetBeamDecl());
+        ASSERT_TRUE(decl->Parse(text, static_cast<int>(std::strlen(text))));
+        zkFile_Memory file("save");
+        gameLocal.WriteSaveGame(&file);
+        const std::string bytes(file.GetDataPtr(), file.Length());
+        zkFile_Memory reading("save", bytes.data(), static_cast<int>(bytes.size()));
+        ASSERT_TRUE(gameLocal.InitFromSaveGame("maps/hall", &renderWorld, &soundWorld, &reading));
+        auto* restored = static_cast<wqBeamSystem*>(gameLocal.FindEntity("changed"));
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(restored->GetNumBeams(), decl->numBeams);
+        EXPECT_EQ(restored->GetArcVector(), zkVec3(0, 1, 1));
+        EXPECT_EQ(restored->GetOffsetScale(), 0.5f);
+        EXPECT_TRUE(restored->IsActivated());
+        PlayAfterLoad();
+        delete restored;
     }
 }
 
