@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "baselib/containers/TextHash.h"
 #include "baselib/parse/Lexer.h"
 #include "framework/Common.h"
 #include "framework/FileList.h"
@@ -92,7 +93,7 @@ bool ApplyDeclGuide(const zkDeclGuide& guide, zkLexer& lexer, zkStr& out, const 
 // walked for the lowest position.
 const zkDeclGuide* zkDeclManagerLocal::FindGuide(const char* guideName, bool inlineOnly) const {
     int first = -1;
-    for (int i = guideHash.First(zkStr::HashNoCase(guideName)); i != -1; i = guideHash.Next(i)) {
+    for (int i = guideHash.First(zkTextHash::NoCase(guideName)); i != -1; i = guideHash.Next(i)) {
         if ((!inlineOnly || guides[i].isInline) && zkStr::CompareNoCase(guides[i].name, guideName) == 0 &&
             (first == -1 || i < first)) {
             first = i;
@@ -144,7 +145,15 @@ void zkDeclManagerLocal::ReadGuide(zkLexer& lexer, bool isInline) {
         }
     }
     lexer.ParseBracedSection(guide.body);
-    guideHash.Add(zkStr::HashNoCase(guide.name), guides.Append(guide));
+    // A lookup takes the first guide of a name, or the first inline one: a
+    // later definition of the name stays in the list but out of the index,
+    // so many definitions of one name do not lengthen every lookup.
+    const bool findable =
+        FindGuide(guide.name, false) == nullptr || (isInline && FindGuide(guide.name, true) == nullptr);
+    const int position = guides.Append(guide);
+    if (findable) {
+        guideHash.Add(zkTextHash::NoCase(guides[position].name), position);
+    }
 }
 
 bool zkDeclManagerLocal::ExpandGuide(const zkStr& sourceName, zkLexer& lexer, zkStr& out) {

@@ -104,6 +104,7 @@ public:
     const zkDeclTypeInfo* TypeInfo(zkDeclType type) const { return typeInfos[type]; }
     const zkHashIndex& NameIndex(zkDeclType type) const { return nameHashes[type]; }
     const zkDeclGuide* FindGuide(const char* guideName, bool inlineOnly) const;
+    const zkHashIndex& GuideIndex() const { return guideHash; }
     const zkDeclSourceFile* ImplicitFile() const { return &implicitFile; }
     int FileCount() const { return files.Num(); }
     zkDeclSourceFile* File(int i) { return files[i]; }

@@ -41,6 +41,20 @@ TEST_F(DeclGuides, TheFirstOfTwoGuidesWithOneNameIsUsed) {
     EXPECT_EQ(ParsedText("p"), "{first x } ");
 }
 
+// Many definitions of one name: every use still takes the first (or the
+// first inline one), and a lookup meets only those, not every definition.
+TEST_F(DeclGuides, ManyGuidesOfOneNameKeepTheFirstAndShortLookups) {
+    std::string guides = "guide same ( v ) { whole v }\n";
+    for (int i = 0; i < 1000; i++) {
+        guides += "inlineGuide Same ( v ) { part" + std::to_string(i) + " v }\nguide SAME ( v ) { other v }\n";
+    }
+    StartWithGuides(guides, "guide probe p same ( x )\nq { inlineGuide same ( y ) }\n");
+    EXPECT_NE(Output().find("Found 2001 guides...\n"), std::string::npos);
+    EXPECT_EQ(ParsedText("p"), "{whole x } ");
+    EXPECT_EQ(ParsedText("q"), "\nq {part0 y  }");
+    EXPECT_LE(declManagerLocal.GuideIndex().LongestChain(), 2);
+}
+
 TEST_F(DeclGuides, InlineCallsExpandInPlaceAndNestedCallsToo) {
     StartWithGuides("inlineGuide outer ( v ) { stage v INLINEGUIDE inner ( v ) }\n"
                     "inlineGuide inner ( w ) { deep w }\n",

@@ -220,7 +220,8 @@ TEST_F(DeclTest, ManyDeclsOfATypeKeepShortLookupChainsAndFindTheSameDecls) {
     EXPECT_NE(renamed, other);
 
     declManagerLocal.Shutdown();
-    EXPECT_EQ(names.BucketCount(), zkDeclManagerLocal::NAME_HASH_BUCKETS) << "a restart begins with the initial buckets";
+    EXPECT_EQ(names.BucketCount(), zkDeclManagerLocal::NAME_HASH_BUCKETS)
+        << "a restart begins with the initial buckets";
 }
 
 TEST_F(DeclTest, LevelLoadsPurgeWhatTheyUsedButNotWhatCameBefore) {
