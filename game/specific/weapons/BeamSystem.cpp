@@ -124,13 +124,13 @@ void wqBeamSystem::FreeBeams() {
     numBeams = 0;
 }
 
-// The beam model draws every beam of the declaration as it stands, and a
-// reload may give it more beams than it had when the block was made: the
-// block has room for the most a declaration can hold.
 int wqBeamSystem::DeclaredBeams() const {
     return beamDecl != nullptr ? BeamDeclBeamCount(beamDecl) : 1;
 }
 
+// The beam model draws every beam of the declaration as it stands, and a
+// reload may give it more beams than it had when the block was made: the
+// block has room for the most a declaration can hold.
 void wqBeamSystem::AllocateBeams() {
     numBeams = DeclaredBeams();
     nodeBlock = new zkVec3[wqDeclBeam::NODE_BLOCK_SIZE];
@@ -604,7 +604,8 @@ void wqBeamSystem::Restore(zkRestoreGame* savefile) {
     savefile->ReadFloat(timeOffset);
     FreeBeams();
     beamDecl = FindBeamDecl(beamName.c_str());
-    // The render entity's restored block holds every beam of its own declaration: kept when that is ours.
+    // The render entity's restored block has room for every beam a declaration can hold: kept when its
+    // declaration is ours.
     if (renderEntity.beamNodes != nullptr && renderEntity.beamDecl == beamDecl) {
         numBeams = DeclaredBeams();
         nodeBlock = renderEntity.beamNodes;
