@@ -47,6 +47,13 @@ short ClampedPixel(float value) {
     return static_cast<short>(std::min(value, static_cast<float>(PIXEL_LIMIT)));
 }
 
+// A percentage of the window below the whole of it. Zero or less would be a
+// crop of no pixels, an error every frame; more than the whole window would
+// be halved to fit and draw less than asked for: both draw the whole window.
+bool IsScreenFraction(int percent) {
+    return percent >= 1 && percent < FULL_SCREEN_FRACTION;
+}
+
 int RoundDownToPowerOfTwo(int value) {
     for (int exponent = 0; exponent < MAX_POWER_OF_TWO_EXPONENT; exponent++) {
         if (value < (1 << (exponent + 1))) {
@@ -179,7 +186,7 @@ void zkRenderSystemLocal::BeginFrame(int windowWidth, int windowHeight) {
     ClampAspectRegion(windowWidth, windowHeight);
     cropStack[0] = {0, 0, windowWidth, windowHeight};
     currentRenderCrop = 0;
-    if (r_screenFraction.GetInteger() != FULL_SCREEN_FRACTION) {
+    if (IsScreenFraction(r_screenFraction.GetInteger())) {
         const float fraction = static_cast<float>(r_screenFraction.GetInteger());
         CropRenderSize(static_cast<int>(zkRenderSystem::SCREEN_WIDTH * fraction / 100.0f),
                        static_cast<int>(zkRenderSystem::SCREEN_HEIGHT * fraction / 100.0f), false, false);

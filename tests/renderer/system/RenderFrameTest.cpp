@@ -230,6 +230,23 @@ TEST_F(RenderFrame, AScreenFractionCropsEveryFrame) {
     EXPECT_EQ(rs.cropStack[1].height, 360);
 }
 
+// A fraction that is no part of the window (nothing, or more than all of
+// it) draws the whole window instead of failing or shrinking every frame.
+TEST_F(RenderFrame, AScreenFractionOutsideTheWindowDrawsTheWholeWindow) {
+    for (const int percent : {0, -10, 150, 2147483647}) {
+        cvars->SetInteger("r_screenFraction", percent);
+        EXPECT_NO_THROW(rs.BeginFrame(1280, 720)) << percent;
+        EXPECT_EQ(rs.currentRenderCrop, 0) << percent;
+        EXPECT_NO_THROW(rs.EndFrame(nullptr, nullptr)) << percent;
+    }
+    cvars->SetInteger("r_screenFraction", 1);
+    rs.BeginFrame(1280, 720);
+    EXPECT_EQ(rs.currentRenderCrop, 1);
+    EXPECT_EQ(rs.cropStack[1].width, 12) << "6 of the 640 virtual columns";
+    EXPECT_EQ(rs.cropStack[1].height, 6) << "4 of the 480 virtual rows";
+    cvars->SetInteger("r_screenFraction", 100);
+}
+
 TEST_F(RenderFrame, TheAspectRegionIsClampedToTheWindow) {
     struct Case {
         int x, y, width, height;
