@@ -257,8 +257,10 @@ void zkGuiBatch::AppendAsPolygons(const zkDrawVert* source, const int* sourceInd
     }
 }
 
+// The view lives in frame memory, which exists only while GL runs: a batch
+// filled without GL (a render demo's 2D records) has nowhere to go.
 void zkGuiBatch::EmitFullScreenView() {
-    if (surfaces.empty() || surfaces[0].numVerts == 0) {
+    if (!glCaps.glRunning || surfaces.empty() || surfaces[0].numVerts == 0) {
         return;
     }
     zkRenderSystemLocal& rs = renderSystemLocal;

@@ -119,6 +119,25 @@ TEST_F(GuiBatchDemo, DrawingDemoPicturesEmitsTheDemoBatchAsAFullScreenView) {
     renderSystemLocal.demoGuiBatch.Free();
 }
 
+// A demo played by a program without a renderer still loads its 2D records;
+// showing them draws nothing, as all 2D drawing does while GL is down.
+TEST_F(GuiBatchDemo, DemoPicturesDrawNothingWhileGLIsDown) {
+    demoGuiBatch_t record;
+    record.verts.assign(3 * 14, 0.0f);
+    record.colours.assign(3 * 4, 255);
+    record.indexes = {0, 1, 2};
+    record.surfaces = {demoGuiSurface_t{true, {1, 1, 1, 1}, 0, 3, 0, 3, "textures/plain"}};
+    renderSystemLocal.demoGuiBatch.LoadDemoRecord(record);
+    glCaps.glRunning = false;
+    renderSystemLocal.DrawDemoPics();
+    glCaps.glRunning = true;
+    EXPECT_TRUE(Views().empty());
+    EXPECT_TRUE(sink.surfaces.empty());
+    renderSystemLocal.DrawDemoPics();
+    EXPECT_EQ(Views().size(), 1u) << "the same record draws once GL runs";
+    renderSystemLocal.demoGuiBatch.Free();
+}
+
 // A replayed surface whose record names no material reaches the front end
 // only with one: the named surface is drawn, the unnamed one is not.
 TEST_F(GuiBatchDemo, ReplayedSurfacesWithoutAMaterialAreNotDrawn) {
