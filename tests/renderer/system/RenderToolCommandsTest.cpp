@@ -131,6 +131,8 @@ TEST_F(RenderToolCommands, TestImageTakesAnImageNumberInRangeOrClears) {
     Run("testImage 0");
     Run("testImage -1");
     EXPECT_EQ(renderSystemLocal.testImageShown, nullptr);
+    Run("testImage 4294967297");
+    EXPECT_EQ(renderSystemLocal.testImageShown, nullptr) << "a number past the int range is no image's";
     Run("testImage 0");
     Run("testImage");
     EXPECT_EQ(renderSystemLocal.testImageShown, nullptr) << "no argument only clears";

@@ -194,7 +194,10 @@ TEST_F(Screenshot, BlendsAverageTheRenders) {
 
 TEST_F(Screenshot, TheCommandFormsAndTheBlendLimits) {
     for (const auto& [command, reads] : std::vector<std::pair<std::string, int>>{
-             {"screenshot 10 10 0", 1}, {"screenshot 10 10 1000", 256}, {"screenshot 10 10 2", 2}}) {
+             {"screenshot 10 10 0", 1}, {"screenshot 10 10 1000", 256}, {"screenshot 10 10 2", 2},
+             // Numbers past the int range count as the largest, never wrap to a small one.
+             {"screenshot 10 10 4294967297", 256}, {"screenshot 4294967306 10", 0}, {"screenshot 10 -4294967286", 0},
+             {"screenshot ten 10", 0}}) {
         readCalls = 0;
         cmdSystem->BufferCommandText(CMD_EXEC_NOW, command.c_str());
         EXPECT_EQ(readCalls, reads) << command;
