@@ -38,7 +38,15 @@ void FreeOversizedBlocks() {
     frameData->oversized = nullptr;
 }
 
+// The render system remembers the last primary view and the locked view
+// across frames; both live in frame memory and go when it is freed.
+void ForgetViewsInFrameMemory() {
+    renderSystemLocal.mainView = nullptr;
+    renderSystemLocal.lockedViewCmd = drawViewCmd_t{};
+}
+
 void FreeFrameRecord() {
+    ForgetViewsInFrameMemory();
     R_FreeDeferredTriSurfs(frameData);
     FreeChain(frameData->memory);
     FreeOversizedBlocks();

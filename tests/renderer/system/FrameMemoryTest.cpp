@@ -98,6 +98,27 @@ TEST_F(FrameMemory, LockedSurfacesKeepThePreviousFrameAndItsCommands) {
     EXPECT_EQ(R_RenderCommandList()->next, nullptr);
 }
 
+// A restart of the renderer makes its frame memory again and a shutdown
+// frees it: the primary view and the locked view it held are gone, and a
+// projection between frames finds no view instead of reading freed memory.
+TEST_F(FrameMemory, FreeingTheFrameMemoryForgetsTheViewsInIt) {
+    for (const bool shutDown : {false, true}) {
+        auto* view = static_cast<frameView_t*>(R_FrameAllocZeroed(sizeof(frameView_t)));
+        renderSystemLocal.mainView = view;
+        renderSystemLocal.lockedViewCmd.view = view;
+        if (shutDown) {
+            R_FreeFrameMemory();
+        } else {
+            R_InitFrameData();
+        }
+        EXPECT_EQ(renderSystemLocal.mainView, nullptr) << shutDown;
+        EXPECT_EQ(renderSystemLocal.lockedViewCmd.view, nullptr) << shutDown;
+        zkVec3 out(1, 1, 1);
+        EXPECT_EQ(renderSystemLocal.ProjectToScreen(zkVec3(10, 0, 0), out), 0.0f) << shutDown;
+        EXPECT_EQ(out, zkVec3(0, 0, 0)) << shutDown;
+    }
+}
+
 TEST_F(FrameMemory, ZeroedAllocationsAreZero) {
     auto* bytes = static_cast<uint8_t*>(R_FrameAlloc(64));
     for (int i = 0; i < 64; i++) {
