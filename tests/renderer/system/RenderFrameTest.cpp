@@ -96,6 +96,27 @@ TEST_F(RenderFrame, SkippingTheBackEndDropsTheCommandsButCountersStillReport) {
     EXPECT_EQ(TestHost().common.lines[0].rfind("frameData: ", 0), 0u);
 }
 
+// The frame times a frame hands back are the front end's of this frame and
+// the back end's of the list executed before it; the counters start again.
+TEST_F(RenderFrame, TheEndOfAFrameReportsTheTimesBeforeClearingThem) {
+    rs.BeginFrame(1280, 720);
+    rs.frameCounters.frontEndMsec = 12;
+    rs.frameCounters.numViews = 3;
+    // No execution measures a negative time: this one is the earlier list's.
+    backEndContext.stats.msec = -34;
+    int frontEnd = -1;
+    int backEnd = 0;
+    rs.EndFrame(&frontEnd, &backEnd);
+    EXPECT_EQ(frontEnd, 12);
+    EXPECT_EQ(backEnd, -34);
+    EXPECT_EQ(rs.frameCounters.frontEndMsec, 0);
+    EXPECT_EQ(rs.frameCounters.numViews, 0);
+    EXPECT_GE(backEndContext.stats.msec, 0) << "the executed list measured itself";
+    rs.BeginFrame(1280, 720);
+    rs.EndFrame(nullptr, &backEnd);
+    EXPECT_GE(backEnd, 0);
+}
+
 TEST_F(RenderFrame, NothingHappensWhileGLIsDown) {
     glCaps.glRunning = false;
     rs.BeginFrame(1280, 720);
