@@ -12,6 +12,7 @@
 #include "renderer/FrameMemory.h"
 #include "renderer/RenderCommands.h"
 #include "renderer/Screenshot.h"
+#include "renderer/world/RenderWorldLocal.h"
 #include "tests/renderer/RendererFixture.h"
 #include "tests/support/GLRecorder.h"
 
@@ -279,6 +280,54 @@ TEST_F(Screenshot, CubeSamplesPickTheFaceAndPixel) {
     R_SampleCubeFaces(dir, size, faces, rgba);
     EXPECT_EQ(rgba[0], 0);
     EXPECT_EQ(rgba[1], 0);
+}
+
+// A world that keeps every view it is asked to render.
+class ViewRecordingWorld : public zkRenderWorldLocal {
+public:
+    void RenderScene(const renderViewParms_t* view) override { views.push_back(*view); }
+    std::vector<renderViewParms_t> views;
+};
+
+TEST_F(Screenshot, EnvironmentShotsRenderTheSixCubeFacesOfThePrimaryView) {
+    TestHost().common.Clear();
+    for (const char* wrong : {"envshot", "envshot sky 8 1 extra"}) {
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, wrong);
+    }
+    EXPECT_EQ(TestHost().common.Output(),
+              "USAGE: envshot <basename> [size] [blends]\nUSAGE: envshot <basename> [size] [blends]\n");
+    TestHost().common.Clear();
+    cmdSystem->BufferCommandText(CMD_EXEC_NOW, "envshot sky 8");
+    EXPECT_EQ(TestHost().common.Output(), "No primary view.\n");
+    EXPECT_TRUE(TestHost().fileSystem.Paths().empty());
+
+    ViewRecordingWorld world;
+    frameView_t primary{};
+    renderSystemLocal.mainView = &primary;
+    renderSystemLocal.mainWorld = &world;
+    renderViewParms_t& main = renderSystemLocal.mainRenderView;
+    main.viewOrigin.Set(1, 2, 3);
+    main.x = 5;
+    main.width = 100;
+    main.fov_horizontal = 60.0f;
+    main.fov_y = 40.0f;
+    cmdSystem->BufferCommandText(CMD_EXEC_NOW, "envshot sky 8");
+    ASSERT_EQ(world.views.size(), 6u) << "one tile of the 64 x 48 window per face";
+    for (int f = 0; f < 6; f++) {
+        const renderViewParms_t& view = world.views[static_cast<size_t>(f)];
+        EXPECT_TRUE(view.viewAxis == cubeFaces[f].axis) << f;
+        EXPECT_EQ(view.viewOrigin, zkVec3(1, 2, 3)) << f;
+        EXPECT_EQ(view.fov_horizontal, 90.0f) << f;
+        EXPECT_EQ(view.fov_y, 90.0f) << f;
+        EXPECT_EQ(std::vector<int>({view.x, view.y, view.width, view.height}), std::vector<int>({0, 0, 64, 48})) << f;
+        const std::vector<uint8_t> file = File(std::string("env/sky") + cubeFaces[f].suffix);
+        ASSERT_EQ(file.size(), 18u + 8 * 8 * 3) << f;
+        EXPECT_EQ(file[12], 8) << f;
+        EXPECT_EQ(file[14], 8) << f;
+    }
+    EXPECT_NE(TestHost().common.Output().find("Wrote env/sky_nz.tga, etc\n"), std::string::npos);
+    renderSystemLocal.mainView = nullptr;
+    renderSystemLocal.mainWorld = nullptr;
 }
 
 TEST_F(Screenshot, AmbientMapsNeedTwoPixelsAndAllFaces) {
