@@ -330,6 +330,61 @@ TEST_F(Screenshot, EnvironmentShotsRenderTheSixCubeFacesOfThePrimaryView) {
     renderSystemLocal.mainWorld = nullptr;
 }
 
+TEST_F(Screenshot, GraphicsInfoReportsTheContextTheModeAndTheOptions) {
+    glCaps.vendorText = "Vendor";
+    glCaps.rendererText = "Renderer";
+    glCaps.versionText = "4.6";
+    glCaps.extensionText = "GL_A GL_B";
+    glCaps.textureSizeLimit = 8192;
+    glCaps.textureUnits = 16;
+    glCaps.textureCoordUnits = 8;
+    glCaps.textureImageUnits = 32;
+    glCaps.colourBitCount = 32;
+    glCaps.depthBitCount = 24;
+    glCaps.stencilBitCount = 8;
+    glCaps.arb2Available = true;
+    glCaps.hasTwoSidedStencil = true;
+    renderSystemLocal.backEndPath = 0;
+    cvars->SetString("sys_cpustring", "Test CPU");
+    r_mode.SetInteger(-2);
+    r_fullscreen.SetBool(false);
+    r_borderless.SetBool(true);
+    const auto report = [] {
+        TestHost().common.Clear();
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, "gfxInfo");
+        return TestHost().common.Output();
+    };
+    EXPECT_EQ(report(),
+              "\nGL_VENDOR: Vendor\nGL_RENDERER: Renderer\nGL_VERSION: 4.6\nGL_EXTENSIONS: GL_A GL_B\n"
+              "GL_MAX_TEXTURE_SIZE: 8192\nGL_MAX_TEXTURE_UNITS_ARB: 16\nGL_MAX_TEXTURE_COORDS_ARB: 8\n"
+              "GL_MAX_TEXTURE_IMAGE_UNITS_ARB: 32\n\nPIXELFORMAT: color(32-bits) Z(24-bit) stencil(8-bits)\n"
+              "MODE: -2, 64 x 48 borderless hz:N/A\nCPU: Test CPU\nARB2 path ENABLED (ACTIVE)\n-------\n"
+              "glFinish not forced\nswapInterval not forced\nUsing two sided stencil\nVertex cache is SLOW\n");
+
+    glCaps.platformExtensionText = "WGL_X";
+    glCaps.refreshRate = 60;
+    r_fullscreen.SetBool(true);
+    r_fullscreenDesktop.SetBool(false);
+    r_finish.SetBool(true);
+    r_swapInterval.SetInteger(1);
+    r_useTwoSidedStencil.SetBool(false);
+    renderSystemLocal.backEndPath = 1;
+    std::string text = report();
+    for (const char* line : {"GL_EXTENSIONS: GL_A GL_B\nWGL_EXTENSIONS: WGL_X\n",
+                             "MODE: -2, 64 x 48 fullscreen policy=exclusive hz:60\n", "ARB2 path ENABLED\n",
+                             "Forcing glFinish\nForcing swapInterval 1\nTwo sided stencil available but disabled\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+    glCaps.arb2Available = false;
+    glCaps.hasTwoSidedStencil = false;
+    r_fullscreenDesktop.SetBool(true);
+    text = report();
+    for (const char* line : {"fullscreen policy=desktop hz:60\n", "ARB2 path disabled\n",
+                             "Two sided stencil not available\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+}
+
 TEST_F(Screenshot, AmbientMapsNeedTwoPixelsAndAllFaces) {
     TestHost().common.Clear();
     cmdSystem->BufferCommandText(CMD_EXEC_NOW, "makeAmbientMap x 1");
