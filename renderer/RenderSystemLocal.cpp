@@ -519,13 +519,16 @@ const renderCommandHeader_t* R_RenderCommandList() {
     return frameData->cmdHead;
 }
 
+// The list is taken off the frame before the back end runs it: a list the
+// back end abandons with an error is not run again by the frames after it.
+// Its records stay in frame memory until the frame's memory is emptied.
 void R_ExecuteRenderCommands() {
     const renderCommandHeader_t* head = frameData->cmdHead;
     if (head->commandId == RCMD_NOP && head->next == nullptr) {
         return;
     }
-    if (!r_skipBackEnd.GetBool()) {
-        RB_ExecuteBackEndCommands(frameData->cmdHead);
-    }
     R_ResetRenderCommands();
+    if (!r_skipBackEnd.GetBool()) {
+        RB_ExecuteBackEndCommands(head);
+    }
 }

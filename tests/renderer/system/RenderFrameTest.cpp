@@ -184,9 +184,16 @@ TEST_F(RenderFrame, ACaptureQueuesACopyOfTheCurrentCrop) {
     EXPECT_TRUE(Printed("3d: 0, 2d: 0, SetBuf: 1, SwpBuf: 1, CpyRenders: 1, CpyFrameBuf: 0"));
 }
 
-TEST_F(RenderFrame, ABadCommandIsAnError) {
+// The error abandons the list: the next frame draws and swaps as usual
+// instead of failing on the same command again.
+TEST_F(RenderFrame, ABadCommandIsAnErrorAndItsListIsAbandoned) {
     R_QueueCommand<renderCommandHeader_t>(static_cast<renderCommand_t>(99));
     EXPECT_THROW(R_ExecuteRenderCommands(), zkException);
+    EXPECT_EQ(QueuedIds(), (std::vector<int>{RCMD_NOP}));
+    gl.Clear();
+    rs.BeginFrame(1280, 720);
+    EXPECT_NO_THROW(rs.EndFrame(nullptr, nullptr));
+    EXPECT_TRUE(gl.Made("glDrawBuffer(0x405)"));
 }
 
 TEST_F(RenderFrame, ViewportsMapTheVirtualScreenOntoTheCropWithYUp) {
