@@ -131,7 +131,9 @@ TEST_F(AddonsTest, ASchedulingLookupActivatesTheAddonAndWhatItNeeds) {
     EXPECT_EQ(Read("maps/main.map"), "<missing>");
 
     EXPECT_EQ(fs->FindFile("maps/main.map", true), FIND_ADDON);
+    TestHost().common.Clear();
     fs->Restart();
+    EXPECT_TRUE(Printed("restarting filesystem with 1 addon pak file(s) to include")) << TestHost().common.Output();
     const zkPack* main = Pack("main.pk4", false);
     const zkPack* lib = Pack("lib.pk4", false);
     ASSERT_NE(main, nullptr);

@@ -445,6 +445,7 @@ TEST_F(BasePacksTest, ABaseFolderWithoutTheGameIsReplacedByTheDiscoveredInstall)
     EXPECT_TRUE(Warned("fs_basepath '" + install.string() + "' has no base game files, auto-discovery will be "
                        "attempted"));
     EXPECT_STREQ(cvars->GetString("fs_basepath"), installed.c_str());
+    EXPECT_TRUE(Printed("Auto-detected fs_basepath: " + installed.string())) << TestHost().common.Output();
 }
 
 TEST_F(BasePacksTest, WithoutTheCheckAGivenBaseFolderIsKeptAsItIs) {

@@ -462,3 +462,43 @@ TEST_F(PureListsTest, TheLocalPureListNeverGrowsPastItsLimit) {
 }
 
 }  // namespace
+
+// While pure, the path listing says under every pack whether the server
+// allows it, and names the game-code pack of each system that has one.
+TEST_F(PureListsTest, ThePathListingMarksThePurePacksAndNamesTheGameCodePacks) {
+    const auto [game, p0, p1] = StartWithGameCodeAndTwoPacks();
+    TestPackWriter().Add("maps/c.map", "c").Save(install / "base" / "mymod.pk4");
+    const std::array<int, MAX_PURE_PAKS> server = ServerList({p0, p1});
+    fs->SetRestartChecksums(server.data(), game);
+    fs->Restart();
+    cvars->SetString("net_serverAllowServerMod", "1");
+    ASSERT_TRUE(fs->BuildGamePakChecksums());
+    TestHost().common.Clear();
+    fs->PrintSearchPaths();
+
+    const std::vector<std::string>& lines = TestHost().common.lines;
+    auto lineAfter = [&lines](const std::string& pack) -> std::string {
+        for (size_t i = 0; i + 1 < lines.size(); i++) {
+            if (lines[i].find(pack + " (") != std::string::npos) {
+                return lines[i + 1];
+            }
+        }
+        return "<no line for " + pack + ">";
+    };
+    const std::string base = (install / "base").string() + "/";
+    EXPECT_EQ(lineAfter(base + "pak000.pk4"), "    on the pure list");
+    EXPECT_EQ(lineAfter(base + "pak001.pk4"), "    on the pure list");
+    EXPECT_EQ(lineAfter(base + "mymod.pk4"), "    not on the pure list");
+    EXPECT_EQ(lineAfter(base + "game00.pk4"), "    not on the pure list");
+    char gameCodeLine[64];
+    std::snprintf(gameCodeLine, sizeof(gameCodeLine), "OS 0 - pak 0x%x", game);
+    EXPECT_TRUE(Printed(gameCodeLine)) << TestHost().common.Output();
+    // Only systems with a game-code pack get a line.
+    EXPECT_FALSE(Printed("OS 1 - pak")) << TestHost().common.Output();
+
+    // Without a pure list no pack line is followed by the mark.
+    fs->ClearPureServerList();
+    TestHost().common.Clear();
+    fs->PrintSearchPaths();
+    EXPECT_FALSE(Printed("on the pure list")) << TestHost().common.Output();
+}
