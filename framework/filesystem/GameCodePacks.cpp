@@ -2,6 +2,7 @@
 // the packs' "binary.conf"), and which packs may be offered for download.
 // The slots only name packs; no module is ever loaded from one (LocateDLL).
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,7 +29,14 @@ void zkFileSystemLocal::ReadBinaryConfig(zkPack* pack, const zkPackEntry& entry)
     if (member == nullptr) {
         return;
     }
+    // The declared size comes from the pack: the text and its terminating
+    // zero must fit the allocator's int.
     const int length = member->Length();
+    if (length < 0 || length == INT_MAX) {
+        common->Warning("%s is too large to read", member->GetFullPath());
+        delete member;
+        return;
+    }
     char* text = static_cast<char*>(Mem_Alloc(length + 1));
     const int got = member->Read(text, length);
     text[got > 0 ? got : 0] = '\0';

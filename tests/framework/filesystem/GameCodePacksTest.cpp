@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sys/files/Paths.h"
+#include "tests/framework/files/ZipWriter.h"
 #include "tests/framework/filesystem/FileSystemFixture.h"
 
 namespace {
@@ -96,6 +97,28 @@ TEST_F(GameCodePacksTest, AMalformedBinaryConfIsReportedNotThrown) {
     Start();
     cvars->SetString("net_serverAllowServerMod", "1");
     EXPECT_NO_THROW(fs->BuildGamePakChecksums());
+}
+
+// A "binary.conf" whose header claims more than one buffer can hold (the
+// terminating zero included) is not read; the other packs still count.
+TEST_F(GameCodePacksTest, ABinaryConfClaimingTheLargestSizeIsPassedOver) {
+    constexpr uint32_t LARGEST_SIZE = 0x7fffffff;
+    // Enough deflated bytes for the claimed size to be a plausible ratio.
+    constexpr size_t PAYLOAD_SIZE = LARGEST_SIZE / 1000;
+    zkTestZip::Writer writer;
+    zkTestZip::Member& conf = writer.Add("binary.conf", "0");
+    conf.payload = std::string(PAYLOAD_SIZE, '\x03');
+    conf.localUncompressedSize = LARGEST_SIZE;
+    conf.centralUncompressedSize = LARGEST_SIZE;
+    std::filesystem::create_directories(install / "base");
+    ASSERT_TRUE(writer.Save((install / "base" / "game01.pk4").string()));
+    TestPackWriter().Add("binary.conf", "0").Save(install / "base" / "game00.pk4");
+    Start();
+    cvars->SetString("net_serverAllowServerMod", "1");
+    EXPECT_TRUE(fs->BuildGamePakChecksums());
+    EXPECT_EQ(fs->GetGamePakForOS(0), MountedPackChecksum(install / "base" / "game00.pk4"));
+    EXPECT_EQ(fs->GetGamePakOSMask(), 1);
+    EXPECT_TRUE(Warned((install / "base" / "game01.pk4").string() + "/binary.conf is too large to read"));
 }
 
 TEST_F(GameCodePacksTest, OnlyModPacksAreOfferedForDownload) {
