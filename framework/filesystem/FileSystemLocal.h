@@ -278,6 +278,8 @@ private:
     void AppendServerPak(zkPack* pack);
     // The checksums of a server's array up to its terminating 0, never past its MAX_PURE_PAKS slots.
     static int CountChecksums(const int checksums[MAX_PURE_PAKS]);
+    // Whether the checksum at index already stands earlier in the array.
+    static bool ListedBefore(const int checksums[MAX_PURE_PAKS], int index);
     // The pure-list step for a server checksum the local list does not hold
     // at position j; advances j when the pack is prepended.
     void MatchServerChecksum(int checksum, int& j, bool mayPrepend, bool& success, int missing[MAX_PURE_PAKS],

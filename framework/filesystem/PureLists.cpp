@@ -6,6 +6,11 @@
 // checksums are read even when no terminating 0 comes, and the missing list
 // handed back is filled no further. The local pure list never grows past
 // the same limit, so GetPureServerList always fits its array.
+//
+// A server that holds two copies of a pack lists its checksum twice. The
+// second listing names a pack already placed and adds nothing to what the
+// lookups find, so a client places each pack once: one copy here is the
+// server's order, and a restart never waits for a copy it does not have.
 
 #include <string>
 
@@ -202,6 +207,15 @@ zkPack* zkFileSystemLocal::FindPackByChecksum(int checksum, bool includeAddons) 
     return nullptr;
 }
 
+bool zkFileSystemLocal::ListedBefore(const int checksums[MAX_PURE_PAKS], int index) {
+    for (int i = 0; i < index; i++) {
+        if (checksums[i] == checksums[index]) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int zkFileSystemLocal::CountChecksums(const int checksums[MAX_PURE_PAKS]) {
     int count = 0;
     while (count < MAX_PURE_LIST && checksums[count] != 0) {
@@ -214,6 +228,9 @@ void zkFileSystemLocal::SetRestartChecksums(const int checksums[MAX_PURE_PAKS], 
     restartChecksums.Clear();
     const int count = CountChecksums(checksums);
     for (int i = 0; i < count; i++) {
+        if (ListedBefore(checksums, i)) {
+            continue;
+        }
         const zkPack* pack = FindPackByChecksum(checksums[i], true);
         if (pack == nullptr) {
             common->FatalError("SetRestartChecksums failed: no pak for checksum 0x%x\n", checksums[i]);
@@ -310,6 +327,10 @@ zkPureReply zkFileSystemLocal::SetPureServerChecksums(const int serverChecksums[
         if (j < serverPaks.Num() && serverPaks[j]->checksum == serverChecksums[i]) {
             mayPrepend = false;
             j++;
+            continue;
+        }
+        // A second listing that no second copy here answers names a pack already placed.
+        if (ListedBefore(serverChecksums, i)) {
             continue;
         }
         MatchServerChecksum(serverChecksums[i], j, mayPrepend, success, missingChecksums, missingCount);

@@ -1,6 +1,7 @@
 // Pure servers: pack pure status, the server's list, the client's answer,
 // the restart in the server's order, and the bounds of the checksum arrays.
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -356,6 +357,34 @@ TEST_F(PureListsTest, TwoCopiesOfAPackListedLaterEndTheRestartInsteadOfLoopingFo
     std::filesystem::remove(install / "base" / "pak000.pk4");
     TestPackWriter().Add("maps/b.map", "b").Save(save / "base" / "pak001.pk4");
     EXPECT_EQ(StartFailure(true), "Failed to restart with pure mode restrictions for server connect");
+}
+
+// A server holding two copies of a pack lists its checksum twice; a client
+// with one copy reaches the server's pure order and plays.
+TEST_F(PureListsTest, APackTheServerListsTwiceIsPlacedOnce) {
+    const auto [game, p0, p1] = StartWithGameCodeAndTwoPacks();
+    const std::vector<int> server = {p0, p0, p1, p1};
+    EXPECT_EQ(Negotiate(server, game).answer, PURE_RESTART);
+    const std::array<int, MAX_PURE_PAKS> list = ServerList(server);
+    fs->SetRestartChecksums(list.data(), game);
+    EXPECT_EQ(fs->GetRestartChecksums().Num(), 2);
+    EXPECT_EQ(StartFailure(true), "");
+    EXPECT_EQ(PureList(), (std::vector<int>{p0, p1}));
+    EXPECT_EQ(Negotiate(server, game).answer, PURE_OK);
+    EXPECT_EQ(Read("maps/a.map"), "a");
+}
+
+TEST_F(PureListsTest, AClientHoldingTheSameTwoCopiesAsTheServerPlaysAtOnce) {
+    InstallGameCode();
+    WriteTwoPacks();
+    TestPackWriter().Add("maps/a.map", "a").Save(save / "base" / "pak000.pk4");
+    Start();
+    LocateGameCode();
+    fs->BuildPureServerList();
+    const std::vector<int> server = PureList();
+    const int p0 = Checksum("pak000.pk4");
+    ASSERT_EQ(std::count(server.begin(), server.end(), p0), 2);
+    EXPECT_EQ(Negotiate(server, fs->GetGamePakChecksum()).answer, PURE_OK);
 }
 
 TEST_F(PureListsTest, AServersGameCodePackIsUsableOnlyWithTheModuleRunningHere) {
