@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "baselib/containers/TextHash.h"
 #include "baselib/core/Lib.h"
@@ -198,12 +199,26 @@ const zkDictPair* zkDict::FindKey(const char* key) const {
     return nullptr;
 }
 
+int zkDict::PositionOf(const zkDictPair& pair) const {
+    // A pair handed out by this dictionary is found from its address: an
+    // enumeration of many matches would otherwise search the list once per
+    // match. Keys are unique, so no earlier pair holds the same pointers.
+    if (args.Num() > 0) {
+        const zkDictPair* first = &args[0];
+        const std::less<const zkDictPair*> before;
+        if (!before(&pair, first) && before(&pair, first + args.Num())) {
+            return static_cast<int>(&pair - first);
+        }
+    }
+    return args.FindIndex(pair);
+}
+
 const zkDictPair* zkDict::MatchPrefix(const char* prefix, const zkDictPair* lastMatch) const {
     const int length = static_cast<int>(std::strlen(prefix));
     int start = 0;
     if (lastMatch != nullptr) {
         // A previous match at position 0, or one that is not found, resumes at 1.
-        const int previous = args.FindIndex(*lastMatch);
+        const int previous = PositionOf(*lastMatch);
         start = (previous < 0 ? 0 : previous) + 1;
     }
     for (int i = start; i < args.Num(); i++) {

@@ -139,6 +139,8 @@ private:
     static zkStrPool globalValues;
 
     void AddPair(const zkPooledStr* key, const zkPooledStr* value);
+    // The first position holding pair's key and value pointers, or -1.
+    int PositionOf(const zkDictPair& pair) const;
     // Rebuilds argHash with newBucketCount buckets over the present pairs.
     void RehashKeys(int newBucketCount);
     // The value of key, else defaultText, else nullDefault; found tells which.

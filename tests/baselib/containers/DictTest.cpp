@@ -181,6 +181,28 @@ TEST_F(Dict, MatchPrefixWithAnUnknownPreviousMatchResumesAtOne) {
     EXPECT_STREQ(d.MatchPrefix("a", other.GetPair(0))->GetKey(), "a2");
 }
 
+// An entity may carry a great many keys of one prefix; enumerating them
+// resumes from each match without searching the list for it again.
+TEST_F(Dict, MatchPrefixEnumeratesManyMatchesInOnePass) {
+    constexpr int COUNT = 200000;
+    zkDict d;
+    char key[32];
+    for (int i = 0; i < COUNT; i++) {
+        std::snprintf(key, sizeof(key), i % 4 == 3 ? "other_%d" : "snd_%d", i);
+        d.Set(key, "v");
+    }
+    int seen = 0;
+    int lastPosition = -1;
+    for (const zkDictPair* match = d.MatchPrefix("SND_"); match != nullptr; match = d.MatchPrefix("snd_", match)) {
+        const int position = d.FindKeyIndex(match->GetKey());
+        ASSERT_GT(position, lastPosition);
+        ASSERT_NE(position % 4, 3) << match->GetKey();
+        lastPosition = position;
+        seen++;
+    }
+    EXPECT_EQ(seen, COUNT - COUNT / 4);
+}
+
 TEST_F(Dict, ScalarGetters) {
     zkDict d;
     d.Set("health", "100");
