@@ -12,9 +12,21 @@ int TextLength(const char* text) {
     return static_cast<int>(std::strlen(text));
 }
 
+// The largest block a string can describe: its capacity is an int and a
+// multiple of the granularity.
+constexpr long long LARGEST_BLOCK = INT_MAX / zkStr::HEAP_GRANULARITY * zkStr::HEAP_GRANULARITY;
+
+// A text that would not fit the largest block is a request no heap grants.
+int CheckedBlockSize(long long amount) {
+    if (amount > LARGEST_BLOCK) {
+        zkLib::FatalError("Out of memory");
+    }
+    return static_cast<int>(amount);
+}
+
 int RoundUpToGranularity(int amount) {
-    const int g = zkStr::HEAP_GRANULARITY;
-    return (amount + g - 1) / g * g;
+    const long long g = zkStr::HEAP_GRANULARITY;
+    return CheckedBlockSize((amount + g - 1) / g * g);
 }
 
 }  // namespace
@@ -349,7 +361,11 @@ int zkStr::ReplaceAll(const char* oldText, const char* newText) {
         return 0;
     }
     const int newLength = TextLength(newText);
-    EnsureCapacity(length + count * (newLength - oldLength) + 2, false);
+    // Many occurrences of a short text replaced by a long one can describe a
+    // result beyond any int; it must not wrap into a small block.
+    const long long growth = static_cast<long long>(count) * (newLength - oldLength);
+    const long long needed = static_cast<long long>(length) + growth + 2;
+    EnsureCapacity(CheckedBlockSize(needed), false);
     int out = 0;
     for (int i = 0; i < source.length;) {
         if (std::strncmp(source.chars + i, oldText, static_cast<size_t>(oldLength)) == 0) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/text/Str.h"
+#include "tests/support/TestHost.h"
 
 namespace {
 
@@ -339,6 +340,21 @@ TEST(StrReplace, OwnTextAsArgument) {
     EXPECT_EQ(s.ReplaceAll("b", s.c_str()), 2);
     EXPECT_STREQ(s.c_str(), "aababaabab");
     EXPECT_STREQ(copy.c_str(), "abab");
+}
+
+// Many occurrences of a short text replaced by a long one describe a result
+// no int can hold: the request ends like any the heap cannot grant, and the
+// text is not written past its block.
+TEST(StrReplace, ResultBeyondTheLargestBlockIsOutOfMemory) {
+    constexpr int OCCURRENCES = 1 << 20;
+    constexpr int REPLACEMENT_LENGTH = 2200;
+    zkStr s(std::string(OCCURRENCES, 'a').c_str());
+    const std::string replacement(REPLACEMENT_LENGTH, 'b');
+    EXPECT_THROW(s.ReplaceAll("a", replacement.c_str()), zkTestFatalError);
+    EXPECT_EQ(TestHost().common.fatalErrors, std::vector<std::string>{"Out of memory"});
+    EXPECT_EQ(s.Length(), OCCURRENCES);
+    EXPECT_EQ(s.ReplaceAll("aaaa", "b"), OCCURRENCES / 4) << "a result that fits is still built";
+    EXPECT_EQ(s.Length(), OCCURRENCES / 4);
 }
 
 TEST(StrNumeric, Forms) {
