@@ -31,7 +31,9 @@ float* zkTempFloatPool::Take(int count, const char* caller) {
     if (rounded > SIZE) {
         zkLib::FatalError("%s: %d floats do not fit the temporary pool of %d", caller, count, SIZE);
     }
-    if (next + rounded > SIZE) {
+    // An empty slice must still lie inside the pool: one starting at the
+    // end would not be recognised as temporary and would be freed.
+    if (next + rounded > SIZE || next == SIZE) {
         next = 0;
     }
     float* slice = floats + next;

@@ -147,6 +147,22 @@ TEST(VecXTempPoolTest, SlicesFollowEachOtherAndWrapAround) {
     EXPECT_TRUE(IsAligned16(c.p));
 }
 
+TEST(VecXTempPoolTest, EmptySliceAfterAFullPoolStaysInThePool) {
+    zkVecX full;
+    full.SetTempSize(zkTempFloatPool::SIZE);
+    zkMatX fullMatrix;
+    fullMatrix.SetTempSize(zkTempFloatPool::SIZE / 4, 4);
+    // Destroying these must free nothing (the sanitizer sees a bad free).
+    zkVecX empty;
+    empty.SetTempSize(0);
+    EXPECT_TRUE(zkVecX::tempPool.Contains(empty.p));
+    EXPECT_EQ(empty.size, 0);
+    zkMatX emptyMatrix;
+    emptyMatrix.SetTempSize(0, 3);
+    EXPECT_TRUE(zkMatX::tempPool.Contains(emptyMatrix.mat));
+    EXPECT_EQ(emptyMatrix.numColumns, 3);
+}
+
 TEST(VecXTempPoolTest, RequestLargerThanThePoolIsRefused) {
     zkVecX v;
     EXPECT_THROW(v.SetTempSize(zkTempFloatPool::SIZE + 1), zkTestFatalError);
