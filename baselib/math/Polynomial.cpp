@@ -3,10 +3,12 @@
 #include <alloca.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
+#include "baselib/core/Lib.h"
 #include "baselib/memory/Heap.h"
 
 struct zkPolynomialLayout {
@@ -37,6 +39,9 @@ constexpr float LAGUERRE_FRACTIONS[LAGUERRE_FRACTION_ROUNDS + 1] = {
 // A found root whose imaginary part is this small against its real part is
 // taken as real.
 constexpr float REAL_ROOT_RATIO = 2e-6f;
+
+// Beyond this the block's byte count would not fit the heap's int size.
+constexpr int MAX_DEGREE = INT_MAX / static_cast<int>(sizeof(float)) - 4;
 
 // Coefficient blocks are whole multiples of 4 floats.
 int AllocationForDegree(int degree) {
@@ -221,6 +226,11 @@ zkPolynomial::~zkPolynomial() {
 }
 
 void zkPolynomial::SetDegree(int newDegree) {
+    // A negative degree would size the root finder's work arrays by a
+    // negative count; refuse it before anything changes.
+    if (newDegree < 0 || newDegree > MAX_DEGREE) {
+        zkLib::FatalError("zkPolynomial::SetDegree: bad degree %d", newDegree);
+    }
     const int kept = coefficient != nullptr ? std::min(degree, newDegree) + 1 : 0;
     const int needed = AllocationForDegree(newDegree);
     if (needed > allocated) {

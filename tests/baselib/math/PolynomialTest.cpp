@@ -220,6 +220,18 @@ TEST(PolynomialTest, SetDegreeKeepsCoefficientsAndZeroesNewOnes) {
     }
 }
 
+TEST(PolynomialTest, BadDegreesAreRefusedAndLeaveThePolynomialAlone) {
+    zkPolynomial p(1.0f, 2.0f);
+    for (const int degree : {-1, INT32_MIN, INT32_MAX}) {
+        EXPECT_THROW(p.SetDegree(degree), zkTestFatalError) << degree;
+        EXPECT_EQ(p.GetDegree(), 1);
+        EXPECT_EQ(p[1], 2.0f);
+    }
+    EXPECT_THROW(zkPolynomial(-3), zkTestFatalError);
+    ASSERT_EQ(TestHost().common.fatalErrors.size(), 4u);
+    EXPECT_NE(TestHost().common.fatalErrors[0].find("zkPolynomial::SetDegree"), std::string::npos);
+}
+
 TEST(PolynomialTest, SelfTestRunsSilently) {
     zkPolynomial::Test();
     EXPECT_TRUE(TestHost().common.Output().empty());
