@@ -260,6 +260,8 @@ public:
     // --- players ---
     void RandomizeInitialSpawns();
     zkEntity* SelectInitialSpawnPoint(zkPlayer* player);
+    // Takes a removed entity out of the spawn spots, so that no spawn picks it afterwards.
+    void ForgetSpawnSpot(const zkEntity* ent);
     static int CompareSpawnSpotDistance(const zkSpawnSpot* a, const zkSpawnSpot* b);
 
     // --- save games (GameSaveGame.cpp) ---

@@ -110,6 +110,26 @@ void zkGameLocal::RandomizeInitialSpawns() {
     currentInitialSpot = 0;
 }
 
+void zkGameLocal::ForgetSpawnSpot(const zkEntity* ent) {
+    int kept = 0;
+    for (int i = 0; i < numSpawnSpots; i++) {
+        if (spawnSpots[i].ent != ent) {
+            spawnSpots[kept++] = spawnSpots[i];
+        }
+    }
+    numSpawnSpots = kept;
+    kept = 0;
+    const int alreadyUsed = currentInitialSpot;
+    for (int i = 0; i < numInitialSpots; i++) {
+        if (initialSpots[i] != ent) {
+            initialSpots[kept++] = initialSpots[i];
+        } else if (i < alreadyUsed) {
+            currentInitialSpot--;
+        }
+    }
+    numInitialSpots = kept;
+}
+
 int zkGameLocal::CompareSpawnSpotDistance(const zkSpawnSpot* a, const zkSpawnSpot* b) {
     // Largest distance first.
     return (b->dist > a->dist) - (b->dist < a->dist);

@@ -147,6 +147,7 @@ void zkGameLocal::UnregisterEntity(zkEntity* ent) {
     if (ent == testModelEntity) {
         testModelEntity = nullptr;
     }
+    ForgetSpawnSpot(ent);
     // A camera removed while the view looks through it (a script or the
     // console removing it) leaves the view to the player.
     if (ent == activeCamera) {

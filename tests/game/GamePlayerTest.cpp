@@ -106,6 +106,35 @@ TEST_F(GamePlayer, InitialSpotsComeInTheOrderTheGamesRandomNumbersShuffledThem) 
     EXPECT_EQ(gameLocal.currentInitialSpot, 3);
 }
 
+// A script or the console may remove a spot during the match: no later spawn picks it.
+TEST_F(GamePlayer, ARemovedSpotIsNeverChosenAgain) {
+    StartDeathmatch(1234);
+    wqPlayer first;
+    first.useInitialSpawns = true;
+    const zkEntity* used = gameLocal.SelectInitialSpawnPoint(&first);
+    ASSERT_NE(used, nullptr);
+    zkEntity* removed = Spot("spotB") != used ? Spot("spotB") : Spot("spotC");
+    delete removed;
+    EXPECT_EQ(gameLocal.numSpawnSpots, 2);
+    EXPECT_EQ(gameLocal.numInitialSpots, 2);
+    EXPECT_EQ(gameLocal.currentInitialSpot, 1) << "the spot already given stays given";
+    wqPlayer asker;
+    asker.useInitialSpawns = true;
+    const zkEntity* next = gameLocal.SelectInitialSpawnPoint(&asker);
+    EXPECT_NE(next, used);
+    EXPECT_NE(next, nullptr);
+    asker.useInitialSpawns = false;
+    for (int i = 0; i < 20; i++) {
+        const zkEntity* chosen = gameLocal.SelectInitialSpawnPoint(&asker);
+        EXPECT_TRUE(chosen == Spot("spotA") || chosen == Spot("spotB") || chosen == Spot("spotC")) << i;
+    }
+    delete Spot("spotA");
+    delete Spot("spotB");
+    delete Spot("spotC");
+    EXPECT_EQ(gameLocal.numSpawnSpots, 0);
+    EXPECT_NE(gameLocal.SelectInitialSpawnPoint(&asker), nullptr) << "the single-player start is left";
+}
+
 TEST_F(GamePlayer, ASpotNearAnotherPlayerOrUsedLastIsNotChosenWhileAnotherQualifies) {
     StartDeathmatch(7);
     gameLocal.SpawnPlayer(0);
