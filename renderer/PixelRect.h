@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "baselib/math/Math.h"
+
 class zkPixelRect {
 public:
     void Clear() {
@@ -13,9 +15,11 @@ public:
         zmin = 0.0f;
         zmax = 1.0f;
     }
+    // A point far off the screen (a portal corner next to the eye projects
+    // there) is held at the cleared bounds, so the shorts and Expand keep it.
     void AddPoint(float x, float y) {
-        const int ix = static_cast<int>(x);
-        const int iy = static_cast<int>(y);
+        const int ix = std::clamp(TruncateToInt(x), -POINT_LIMIT, POINT_LIMIT);
+        const int iy = std::clamp(TruncateToInt(y), -POINT_LIMIT, POINT_LIMIT);
         x1 = static_cast<short>(std::min<int>(x1, ix));
         y1 = static_cast<short>(std::min<int>(y1, iy));
         x2 = static_cast<short>(std::max<int>(x2, ix));
@@ -50,6 +54,7 @@ public:
 private:
     static constexpr short CLEARED_MIN = 32000;
     static constexpr short CLEARED_MAX = -32000;
+    static constexpr int POINT_LIMIT = CLEARED_MIN;
 };
 static_assert(sizeof(zkPixelRect) == 16);
 

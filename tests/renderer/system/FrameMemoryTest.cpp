@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 
 #include "renderer/PixelRect.h"
 #include "tests/renderer/RendererFixture.h"
@@ -177,6 +178,25 @@ TEST(PixelRect, PointsTruncateAndExpandGrowsByOne) {
     EXPECT_TRUE(rect.Equals(zkPixelRect{0, 6, 2, 11, 0.0f, 0.0f}));
     rect.Intersect(zkPixelRect{5, 5, 9, 9, 0.0f, 1.0f});
     EXPECT_TRUE(rect.IsEmpty());
+}
+
+// Corners of a portal next to the eye project to huge or not-a-number screen
+// positions: they are held at the screen's far bounds instead of wrapping.
+TEST(PixelRect, PointsFarOffTheScreenOrNotNumbersAreHeldAtTheBounds) {
+    zkPixelRect rect;
+    rect.Clear();
+    rect.AddPoint(1e30f, -3e9f);
+    rect.AddPoint(40000.0f, 12.0f);
+    rect.Expand();
+    EXPECT_EQ(rect.x2, 32001);
+    EXPECT_EQ(rect.y1, -32001);
+    EXPECT_EQ(rect.y2, 13);
+    EXPECT_EQ(rect.x1, 31999);
+    zkPixelRect nan;
+    nan.Clear();
+    nan.AddPoint(std::numeric_limits<float>::quiet_NaN(), 5.0f);
+    EXPECT_EQ(nan.x1, 0);
+    EXPECT_EQ(nan.x2, 0);
 }
 
 }  // namespace
