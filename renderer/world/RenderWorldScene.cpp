@@ -55,11 +55,23 @@ void zkRenderWorldLocal::RenderScene(const renderViewParms_t* view) {
         return;
     }
 
+    // A view rendered while another is being built (a GUI's 3D window drawn on one of its surfaces) is primary only
+    // while it is built: afterwards the primary world and view are the enclosing ones again, which the tools that
+    // read them (envshot, the light and definition listings) and the projection between views expect.
+    zkRenderWorld* const enclosingWorld = renderSystemLocal.mainWorld;
+    const renderViewParms_t enclosingRenderView = renderSystemLocal.mainRenderView;
+    frameView_t* const enclosingView = renderSystemLocal.mainView;
+    const bool nested = renderSystemLocal.currentView != nullptr;
     renderSystemLocal.mainWorld = this;
     renderSystemLocal.mainRenderView = *view;
     renderSystemLocal.mainView = parms;
     R_RenderView(parms);
     WriteDemoRenderView(&parms->renderView);
+    if (nested) {
+        renderSystemLocal.mainWorld = enclosingWorld;
+        renderSystemLocal.mainRenderView = enclosingRenderView;
+        renderSystemLocal.mainView = enclosingView;
+    }
 
     renderSystemLocal.frameCounters.frontEndMsec += Sys_Milliseconds() - start;
     R_ClearGuiBatch();

@@ -736,6 +736,29 @@ TEST_F(SurfaceGuis, AViewDrawnByAGuiLeavesTheViewAroundItWhole) {
     EXPECT_EQ(drawn, added);
 }
 
+// The view around the GUI stays the primary one: the tools that read the
+// primary world and view after the frame find the world the player looks at.
+TEST_F(SurfaceGuis, AViewDrawnByAGuiLeavesTheViewAroundItPrimary) {
+    Materials("textures/lit { { blend diffusemap map _white } }\n"
+              "textures/screen { guisurf entity { map _white } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    SceneGui gui;
+    gui.scene = renderSystemLocal.CreateRenderWorld();
+    gui.model = Entity(BoxModel("shown", 4, "textures/lit"), zkVec3(32, 0, 0), Box(4));
+    renderEntity_t screen = Entity(ScreenModel(), zkVec3(192, 64, 64), Box(8));
+    screen.gui[0] = &gui;
+    world->AddEntityDef(&screen);
+    RenderViewCapture capture;
+    renderViewParms_t parms = View(zkVec3(96, 64, 64));
+    parms.viewNumber = 7;
+    world->RenderScene(&parms);
+    ASSERT_EQ(gui.redraws, 1);
+    ASSERT_EQ(RenderViewCapture::Views().size(), 2u) << "the GUI's window and the view around it";
+    EXPECT_EQ(renderSystemLocal.mainWorld, world);
+    EXPECT_EQ(renderSystemLocal.mainView, RenderViewCapture::Views().back());
+    EXPECT_EQ(renderSystemLocal.mainRenderView.viewNumber, 7);
+}
+
 TEST_F(Interactions, EntitiesWithoutDynamicInteractionsGetNoneOnceAllAreGenerated) {
     Scene();
     renderEntity_t staticEnt = Entity(BoxModel("static", 8, "textures/lit"), zkVec3(180, 64, 64), Box(8));
