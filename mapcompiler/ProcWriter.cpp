@@ -38,9 +38,12 @@ struct fileCloser_t {
 };
 using filePtr = std::unique_ptr<zkFile, fileCloser_t>;
 
+// Integers past the int range (a map's hostile texture scale gives them) are written as floats.
+constexpr float INT_WRITE_LIMIT = 2147483520.0f;
+
 void WriteFloat(zkFile* f, float v) {
     const float rounded = std::floor(v + 0.5f);
-    if (std::fabs(v - rounded) < INTEGER_EPSILON) {
+    if (std::fabs(v - rounded) < INTEGER_EPSILON && std::fabs(rounded) <= INT_WRITE_LIMIT) {
         f->WriteFloatString("%i ", static_cast<int>(rounded));
     } else {
         f->WriteFloatString("%f ", v);

@@ -95,6 +95,34 @@ TEST_F(DmapWorldFileTest, ASliverWithTwoCornersAtOnePositionIsLeftOut) {
     EXPECT_TRUE(Printed("removed 1 degenerate triangles\n")) << Output();
 }
 
+// A floor whose texture scale (from the map file) puts its texture
+// coordinates past the int range: they are written as the floats they are.
+TEST_F(DmapWorldFileTest, TextureCoordinatesPastTheIntRangeAreWrittenWhole) {
+    std::string floor = BoxBrush(-16, -16, -16, 272, 272, 0, "textures/floor");
+    for (size_t at = floor.find("0.0078125"); at != std::string::npos; at = floor.find("0.0078125", at)) {
+        floor.replace(at, 9, "10000000");
+    }
+    // The hollow box starts with its floor; the scaled floor takes its place.
+    const std::string boxFloor = BoxBrush(-16, -16, -16, 272, 272, 0, "textures/wall");
+    const std::string walls = HollowBox(ROOM_MIN, ROOM_MAX).substr(boxFloor.size());
+    WriteMap("scaled", World(floor + walls) + PointEntity("info_player_start", "p", zkVec3(64, 64, 64)));
+    Dmap("noCM scaled");
+    const std::string proc = File("maps/scaled.proc");
+    const size_t surface = proc.find("\"textures/floor\"");
+    ASSERT_NE(surface, std::string::npos) << Output();
+    std::istringstream in(proc.substr(surface, proc.find('}', surface) - surface));
+    double largest = 0.0;
+    for (std::string word; in >> word;) {
+        char* end = nullptr;
+        const double value = std::strtod(word.c_str(), &end);
+        if (end != word.c_str() && *end == '\0') {
+            EXPECT_NE(std::fabs(value), 2147483648.0) << word;
+            largest = std::max(largest, std::fabs(value));
+        }
+    }
+    EXPECT_EQ(largest, 2560000000.0) << proc.substr(surface, 400);
+}
+
 // Two rooms, a pillar in the west room and a named light, at the default
 // options: the optimiser runs on every area.
 class DmapDefaultCompileTest : public DmapWorldFileTest {
