@@ -1,6 +1,8 @@
 // The face BSP: structural brush sides partition the entity's space.
 
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "framework/Common.h"
 #include "mapcompiler/Dmap.h"
@@ -103,6 +105,11 @@ int BlockSplitPlane(const dmapNode_t& node) {
 
 }  // namespace
 
+// Each candidate's facing count is known before its splits are counted, so
+// a candidate that cannot beat the best so far (even with no split, or with
+// the splits counted so far) is dropped without testing every face: the
+// first strictly highest value wins as with a full count, and a node whose
+// faces share few planes costs a pass over its faces, not one per face.
 int SelectSplitPlaneNum(const dmapNode_t& node, faceList_t& faces) {
     const int block = BlockSplitPlane(node);
     if (block != -1) {
@@ -112,9 +119,11 @@ int SelectSplitPlaneNum(const dmapNode_t& node, faceList_t& faces) {
         return -1;
     }
     bool havePortals = false;
+    std::unordered_map<int, std::vector<bspFace_t*>> onPlane;
     for (bspFace_t& face : faces) {
         face.checked = false;
         havePortals = havePortals || face.portal;
+        onPlane[face.planeNum].push_back(&face);
     }
     int bestValue = -999999;
     int bestPlaneNum = -1;
@@ -122,20 +131,17 @@ int SelectSplitPlaneNum(const dmapNode_t& node, faceList_t& faces) {
         if (candidate.checked || (havePortals && !candidate.portal)) {
             continue;
         }
-        const zkPlane& plane = dmapGlobals.mapPlanes[candidate.planeNum];
-        int facing = 0;
-        int splits = 0;
-        for (bspFace_t& face : faces) {
-            if (face.planeNum == candidate.planeNum) {
-                facing++;
-                face.checked = true;
-            } else if (face.winding->SideOfPlane(plane, BSP_SIDE_EPSILON) == PLANESIDE_CROSS) {
-                splits++;
-            }
+        const std::vector<bspFace_t*>& facing = onPlane[candidate.planeNum];
+        for (bspFace_t* face : facing) {
+            face->checked = true;
         }
-        int value = FACING_VALUE * facing - SPLIT_VALUE * splits;
-        if (IsAxial(plane)) {
-            value += AXIAL_BONUS;
+        const zkPlane& plane = dmapGlobals.mapPlanes[candidate.planeNum];
+        int value = FACING_VALUE * static_cast<int>(facing.size()) + (IsAxial(plane) ? AXIAL_BONUS : 0);
+        for (auto face = faces.begin(); face != faces.end() && value > bestValue; ++face) {
+            if (face->planeNum != candidate.planeNum &&
+                face->winding->SideOfPlane(plane, BSP_SIDE_EPSILON) == PLANESIDE_CROSS) {
+                value -= SPLIT_VALUE;
+            }
         }
         if (value > bestValue) {
             bestValue = value;

@@ -1,10 +1,12 @@
 // The compiler's geometry: plane pairs, brush loading, patch triangles,
 // the first split of the tree.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "baselib/geometry/SurfacePatch.h"
+#include "baselib/math/Random.h"
 #include "baselib/mapfile/MapPatch.h"
 #include "tests/mapcompiler/DmapFixture.h"
 
@@ -215,6 +217,64 @@ TEST_F(DmapLoadTest, AreaPortalFacesSplitBeforeAnyOther) {
         faces.push_back(BoxFace(zkVec3(1, 0, 0), 4, zkVec3(0, 1, 5), zkVec3(8, 7, 7), portal));
         EXPECT_EQ(SelectSplitPlaneNum(node, faces), portal ? portalPlane : floorPlane) << portal;
     }
+}
+
+// Scores every candidate in full: facing and split counts over the whole
+// list, the first strictly highest value winning.
+int SplitPlaneByFullScore(const faceList_t& faces) {
+    const bool havePortals = std::any_of(faces.begin(), faces.end(), [](const bspFace_t& f) { return f.portal; });
+    std::vector<int> scored;
+    int bestValue = -999999;
+    int best = -1;
+    for (const bspFace_t& candidate : faces) {
+        if ((havePortals && !candidate.portal) ||
+            std::find(scored.begin(), scored.end(), candidate.planeNum) != scored.end()) {
+            continue;
+        }
+        scored.push_back(candidate.planeNum);
+        const zkPlane& plane = dmapGlobals.mapPlanes[candidate.planeNum];
+        int value = (plane.a == 0.0f) + (plane.b == 0.0f) + (plane.c == 0.0f) == 2 ? 5 : 0;
+        for (const bspFace_t& face : faces) {
+            if (face.planeNum == candidate.planeNum) {
+                value += 5;
+            } else if (face.winding->SideOfPlane(plane, 0.1f) == PLANESIDE_CROSS) {
+                value -= 5;
+            }
+        }
+        if (value > bestValue) {
+            bestValue = value;
+            best = candidate.planeNum;
+        }
+    }
+    return best;
+}
+
+// Lists of faces on repeating axial and slanted planes through small boxes,
+// crossing each other, some with area-portal faces: the selection picks the
+// plane that scoring every candidate in full picks.
+TEST_F(DmapLoadTest, SplitSelectionPicksWhatScoringEveryCandidateInFullPicks) {
+    dmapNode_t node;
+    node.bounds = zkBounds(zkVec3(0, 0, 0), zkVec3(8, 8, 8));  // inside one block: no block plane
+    const zkVec3 normals[] = {zkVec3(1, 0, 0), zkVec3(0, 1, 0), zkVec3(0, 0, 1), zkVec3(-1, 0, 0),
+                              zkVec3(0.6f, 0.8f, 0), zkVec3(0, -0.8f, 0.6f)};
+    zkRandom random(7);
+    int lists = 0;
+    for (int round = 0; round < 300; round++) {
+        faceList_t faces;
+        const int count = 1 + random.RandomInt() % 40;
+        const bool withPortals = round % 3 == 0;
+        for (int i = 0; i < count; i++) {
+            const zkVec3 min(random.RandomInt() % 5, random.RandomInt() % 5, random.RandomInt() % 5);
+            const zkVec3 max = min + zkVec3(2 + random.RandomInt() % 2, 2, 3);
+            const zkVec3& normal = normals[random.RandomInt() % 6];
+            const bool portal = withPortals && random.RandomInt() % 4 == 0;
+            faces.push_back(BoxFace(normal, normal * ((min + max) * 0.5f), min, max, portal));
+        }
+        const int expected = SplitPlaneByFullScore(faces);
+        ASSERT_EQ(SelectSplitPlaneNum(node, faces), expected) << "round " << round;
+        lists += expected != -1 ? 1 : 0;
+    }
+    EXPECT_EQ(lists, 300);
 }
 
 TEST_F(DmapLoadTest, AnEntityWithoutStructuralFacesIsOneLeafWithoutPortals) {
