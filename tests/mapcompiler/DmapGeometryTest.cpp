@@ -68,6 +68,55 @@ TEST(DmapPlaneSetTest, ExtremeDistancesHashWithoutOverflow) {
     EXPECT_EQ(set.FindFloatPlane(zkPlane(0, 0, 1, -64.005f)), ordinary);
 }
 
+// The plane a lookup must return: of the planes within the epsilons, the one
+// a scan of the distance keys k - 1, k, k + 1 meets first, each key's planes
+// newest first; -1 when none is.
+int FirstNearPlane(const zkDmapPlaneSet& set, const zkPlane& plane) {
+    const auto key = [](float d) { return static_cast<int>(std::fabs(d) * 0.125f); };
+    for (int k = key(plane.d) - 1; k <= key(plane.d) + 1; k++) {
+        for (int i = set.Num() - 1; i >= 0; i--) {
+            const zkPlane& p = set[i];
+            if (key(p.d) == k && std::fabs(p.d - plane.d) <= 0.01f && std::fabs(p.a - plane.a) <= 0.00001f &&
+                std::fabs(p.b - plane.b) <= 0.00001f && std::fabs(p.c - plane.c) <= 0.00001f) {
+                return i;
+            }
+        }
+    }
+    return -1;
+}
+
+// Many planes through one point (as every shadow plane through a light is)
+// and planes whose distance or normal lies at the edge of a key and of the
+// epsilons: each lookup finds what a scan of the set in key order finds.
+TEST(DmapPlaneSetTest, LookupsFindWhatAScanInKeyOrderFinds) {
+    zkDmapPlaneSet set;
+    zkRandom random(11);
+    const float distances[] = {0.0f, -0.004f, 0.006f, 8.0f, 7.995f, 8.009f, -16.002f, 15.999f, 100.0f};
+    int reused = 0;
+    for (int i = 0; i < 4000; i++) {
+        // Normals near a few directions, with x at and around the edges of a thousandth.
+        const float a = 0.3f + 0.001f * static_cast<float>(random.RandomInt() % 4) +
+                        0.000006f * static_cast<float>(random.RandomInt() % 5 - 2);
+        const float b = 0.5f + 0.000004f * static_cast<float>(random.RandomInt() % 5 - 2);
+        zkVec3 normal(a, b, std::sqrt(1.0f - a * a - b * b));
+        const float d = distances[random.RandomInt() % 9] + 0.004f * static_cast<float>(random.RandomInt() % 3 - 1);
+        const zkPlane plane(normal, i % 2 == 0 ? d : -d);
+        const int expected = FirstNearPlane(set, plane);
+        const int before = set.Num();
+        const int found = set.FindFloatPlane(plane);
+        if (expected == -1) {
+            ASSERT_EQ(found, before) << i;
+            ASSERT_EQ(set.Num(), before + 2);
+        } else {
+            ASSERT_EQ(found, expected) << i;
+            ASSERT_EQ(set.Num(), before);
+            reused++;
+        }
+    }
+    EXPECT_GT(reused, 1000);
+    EXPECT_GT(set.Num(), 200);
+}
+
 class DmapLoadTest : public DmapTest {
 protected:
     const dmapBrush_t* OnlyBrush() {
