@@ -90,8 +90,25 @@ void PutTriWindingIntoAreas(dmapEntity_t& entity, windingPtr w, const dmapTri_t&
     }
 }
 
+// Whether every corner lies within the world's coordinate bound (a corner
+// that is not a number does not).
+bool TriWithinWorld(const dmapTri_t& tri) {
+    for (const zkDrawVert& v : tri.v) {
+        for (int i = 0; i < 3; i++) {
+            if (!(std::fabs(v.xyz[i]) <= MAX_WORLD_COORD)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A patch or model triangle reaching past the world's bound (a hostile
+// control point or placement) is dropped, as a brush beyond it is: uncarved
+// it would reach the later stages whole, which are made for world-sized
+// coordinates.
 void PutTriIntoAreas(dmapEntity_t& entity, const dmapTri_t& tri) {
-    if (MapTriArea(tri) <= 0.0f) {
+    if (!TriWithinWorld(tri) || MapTriArea(tri) <= 0.0f) {
         return;
     }
     const int planeNum = dmapGlobals.mapPlanes.FindFloatPlane(PlaneForTri(tri));

@@ -271,6 +271,10 @@ bool ModelNeedsWelding(const char* model) {
 // hash, so world triangles split where those corners touch them. Only every
 // third: that is what compiled maps have always held, and taking them all
 // would change the triangles of every map already compiled.
+bool WithinWorld(const zkVec3& p) {
+    return std::fabs(p.x) <= MAX_WORLD_COORD && std::fabs(p.y) <= MAX_WORLD_COORD && std::fabs(p.z) <= MAX_WORLD_COORD;
+}
+
 void HashStaticModelVertices() {
     for (int i = 1; i < dmapGlobals.NumEntities(); i++) {
         const zkMapEntity& mapEntity = *dmapGlobals.entities[i].mapEntity;
@@ -286,7 +290,10 @@ void HashStaticModelVertices() {
         for (const dmapModelSurface_t& surface : surfaces) {
             for (size_t j = 0; j < surface.verts.size(); j += MODEL_VERTEX_STEP) {
                 zkVec3 p = surface.verts[j].xyz * axis + origin;
-                GetHashVert(p);
+                // A vertex that a hostile placement put past the world's bound lies on no world edge.
+                if (WithinWorld(p)) {
+                    GetHashVert(p);
+                }
             }
         }
     }

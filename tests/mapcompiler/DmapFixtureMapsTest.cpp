@@ -181,6 +181,39 @@ TEST_F(DmapTest, InlinedStaticModelsBecomeWorldSurfaces) {
     EXPECT_EQ(source.asked.front(), "models/square.lwo");
 }
 
+// A patch or an inlined model whose map values put it far past the world's
+// bound is dropped like a brush beyond it, also where it would stay uncut
+// ("noCarve"); the room compiles without it.
+TEST_F(DmapTest, PatchesAndModelsPastTheWorldBoundAreDropped) {
+    SquareModelSource source;
+    zkDmapModelSource* const saved = dmapModelSource;
+    dmapModelSource = &source;
+    const std::string base = HollowBox(ROOM_MIN, ROOM_MAX);
+    const std::string player = PointEntity("info_player_start", "p", INSIDE);
+    const std::string hugeModel = PointEntity("func_static", "sq", zkVec3(100, 100, 16),
+                                              "\"model\" \"models/square.lwo\"\n\"inline\" \"1\"\n"
+                                              "\"rotation\" \"1e30 0 0 0 1e30 0 0 0 1e30\"\n");
+    const struct {
+        const char* what;
+        std::string map;
+    } cases[] = {
+        {"patch", World(base + FlatPatch(1e30f, 64, "textures/floor")) + player},
+        {"model", World(base) + player + hugeModel},
+    };
+    for (const auto& c : cases) {
+        for (const char* options : {"noCM noCarve ", "noCM "}) {
+            WriteMap("far", c.map);
+            TestHost().common.Clear();
+            Dmap(std::string(options) + "far");
+            const std::string proc = File("maps/far.proc");
+            ASSERT_FALSE(proc.empty()) << c.what << " " << options << Output();
+            EXPECT_EQ(SurfaceCountOfArea0(proc), "1") << c.what << " " << options << "\n" << proc;
+            EXPECT_EQ(proc.find("e+"), std::string::npos) << c.what << " " << options;
+        }
+    }
+    dmapModelSource = saved;
+}
+
 TEST_F(DmapTest, AreaGroupsShareTextureOffsetsWithinFiveThousandths) {
     dmapEntity_t entity;
     entity.areas.resize(1);
