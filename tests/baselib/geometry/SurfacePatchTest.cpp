@@ -42,7 +42,7 @@ std::string FatalMessage(const std::function<void()>& action) {
 }
 
 // The quadratic of the patch, in its own order of operations.
-float PartQuadratic(float a, float b, float c, float t) {
+float PatchQuadratic(float a, float b, float c, float t) {
     const float qA = (a - (b + b)) + c;
     const float qB = (b + b) - (a + a);
     return ((qA * t) * t + qB * t) + a;
@@ -244,7 +244,7 @@ TEST(SurfacePatchSubdivide, HugeDeviationStopsAtTheGridLimit) {
     EXPECT_EQ(patch.GetHeight(), 1);
 }
 
-TEST(SurfacePatchFixed, FiveByThreeGivesNineByFiveInThePartsOrder) {
+TEST(SurfacePatchFixed, FiveByThreeGivesNineByFiveInThePatchOrderOfOperations) {
     // Irregular control values, so that rounding differs between orders of
     // evaluation.
     auto control = [](int c, int r) {
@@ -278,10 +278,10 @@ TEST(SurfacePatchFixed, FiveByThreeGivesNineByFiveInThePartsOrder) {
                     const float a = ctrl[l * 5 + 2 * piece][axis];
                     const float b = ctrl[l * 5 + 2 * piece + 1][axis];
                     const float c = ctrl[l * 5 + 2 * piece + 2][axis];
-                    alongWidth[l] = PartQuadratic(a, b, c, u);
+                    alongWidth[l] = PatchQuadratic(a, b, c, u);
                     bernsteinAlongWidth[l] = BernsteinQuadratic(a, b, c, u);
                 }
-                const float expected = PartQuadratic(alongWidth[0], alongWidth[1], alongWidth[2], v);
+                const float expected = PatchQuadratic(alongWidth[0], alongWidth[1], alongWidth[2], v);
                 const float bernstein =
                     BernsteinQuadratic(bernsteinAlongWidth[0], bernsteinAlongWidth[1], bernsteinAlongWidth[2], v);
                 const float actual = patch[row * 9 + column].xyz[axis];
