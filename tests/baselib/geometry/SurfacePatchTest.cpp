@@ -230,6 +230,35 @@ TEST(SurfacePatchSubdivide, LengthLimitSplitsLongSpans) {
 
 }
 
+TEST(SurfacePatchSubdivide, DomeGrowsInBothDirectionsOntoItsSurface) {
+    // The arch of the tests above along the width and again along the
+    // height, z = h(c) + h(r): each pass splits once, the grid outgrows its
+    // 3 x 3 maxima in both directions, and every vertex ends on the surface
+    // 8u(1 - u) + 8v(1 - v) at u, v = 0, 1/4, 1/2, 3/4, 1, rows included.
+    auto dome = [](int c, int r) {
+        const float h[] = {0, 4, 0};
+        return zkVec3(4.0f * c, 4.0f * r, h[c] + h[r]);
+    };
+    PatchProbe patch(3, 3);
+    patch.Fill(3, 3, dome);
+    patch.Subdivide(1.5f, 1.5f, 0.0f, false);
+    ASSERT_EQ(patch.GetWidth(), 5);
+    ASSERT_EQ(patch.GetHeight(), 5);
+    ASSERT_EQ(patch.GetNumVertices(), 25);
+    EXPECT_GE(patch.GetMaxWidth(), 5);
+    EXPECT_GE(patch.GetMaxHeight(), 5);
+    const float onCurve[] = {0, 1.5f, 2, 1.5f, 0};
+    for (int r = 0; r < 5; r++) {
+        for (int c = 0; c < 5; c++) {
+            const zkDrawVert& vertex = patch[r * 5 + c];
+            EXPECT_EQ(vertex.xyz, zkVec3(2.0f * c, 2.0f * r, onCurve[c] + onCurve[r])) << c << "," << r;
+            EXPECT_EQ(vertex.st.x, 0.5f * c) << c << "," << r;
+            EXPECT_EQ(vertex.st.y, 0.5f * r) << c << "," << r;
+        }
+    }
+    EXPECT_EQ(patch.GetNumIndexes(), 4 * 4 * 6);
+}
+
 TEST(SurfacePatchSubdivide, HugeDeviationStopsAtTheGridLimit) {
     // A crafted control point far off its curve would need about 2^60
     // columns; the grid stops growing at its limit instead.
