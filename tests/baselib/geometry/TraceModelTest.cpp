@@ -462,8 +462,8 @@ TEST(TraceModel, APolygonWeighsAsAUnitThickPrismWithTheRotatedTensor) {
     ExpectTensor(inertia, {{diag, product, 0}, {product, diag, 0}, {0, 0, across}});
 }
 
-TEST(TraceModel, AFlatSolidGetsUnitDefaults) {
-    zkTraceModel trm(zkBounds(zkVec3(0, 0, 0), zkVec3(1, 1, 0)));
+// A solid without volume: unit mass at the origin with the identity tensor.
+void ExpectUnitDefaults(const zkTraceModel& trm) {
     float mass = 0;
     zkVec3 center(5, 5, 5);
     zkMat3 inertia;
@@ -471,6 +471,10 @@ TEST(TraceModel, AFlatSolidGetsUnitDefaults) {
     EXPECT_EQ(mass, 1.0f);
     EXPECT_EQ(center, zkVec3(0, 0, 0));
     EXPECT_EQ(inertia, mat3Identity);
+}
+
+TEST(TraceModel, AFlatSolidGetsUnitDefaults) {
+    ExpectUnitDefaults(zkTraceModel(zkBounds(zkVec3(0, 0, 0), zkVec3(1, 1, 0))));
 }
 
 // Shapes fitted to bounds without extent on some axis: their degenerate
@@ -494,13 +498,7 @@ TEST(TraceModel, SolidsWithDegenerateFacesGetUnitDefaults) {
         SCOPED_TRACE(k);
         zkTraceModel trm;
         FLATTENED_SHAPES[k](trm);
-        float mass = 0;
-        zkVec3 center(5, 5, 5);
-        zkMat3 inertia;
-        trm.GetMassProperties(2.0f, mass, center, inertia);
-        EXPECT_EQ(mass, 1.0f);
-        EXPECT_EQ(center, zkVec3(0, 0, 0));
-        EXPECT_EQ(inertia, mat3Identity);
+        ExpectUnitDefaults(trm);
     }
 }
 

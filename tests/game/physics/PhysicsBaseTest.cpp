@@ -260,6 +260,16 @@ TEST_F(PhysicsBase, VelocityDrawingCapsTheArrowAndDrawsTheArcInTwentyDegreeSteps
     EXPECT_TRUE(renderWorld.drawn.empty()) << "too slow to draw";
 }
 
+// A base record's object list and fields before its two lists: no entity,
+// clip mask 0, gravity straight down.
+void WriteRecordUpToTheLists(zkSaveGame& savefile) {
+    savefile.WriteObjectList();
+    savefile.WriteObject(nullptr);
+    savefile.WriteInt(0);
+    savefile.WriteVec3(zkVec3(0, 0, -1));
+    savefile.WriteVec3(zkVec3(0, 0, -1));
+}
+
 std::string SavedBase(const zkPhysics_Base& physics) {
     zkFile_Memory file("save");
     {
@@ -311,11 +321,7 @@ TEST_F(PhysicsBase, DamagedListCountsAreRefusedAndNegativeOnesLeaveEmptyLists) {
         zkFile_Memory file("save");
         {
             zkSaveGame savefile(&file);
-            savefile.WriteObjectList();
-            savefile.WriteObject(nullptr);
-            savefile.WriteInt(0);
-            savefile.WriteVec3(zkVec3(0, 0, -1));
-            savefile.WriteVec3(zkVec3(0, 0, -1));
+            WriteRecordUpToTheLists(savefile);
             savefile.WriteInt(contacts);
             savefile.WriteInt(entities);
             savefile.Close();
@@ -354,11 +360,7 @@ TEST_F(PhysicsBase, DeadHandlesCloseUpInOneWalkKeepingTheLiveOnesInOrderAndLonge
         zkFile_Memory file("save");
         {
             zkSaveGame savefile(&file);
-            savefile.WriteObjectList();
-            savefile.WriteObject(nullptr);
-            savefile.WriteInt(0);
-            savefile.WriteVec3(zkVec3(0, 0, -1));
-            savefile.WriteVec3(zkVec3(0, 0, -1));
+            WriteRecordUpToTheLists(savefile);
             savefile.WriteInt(0);
             savefile.WriteInt(2 * dead + 2);
             for (const int live : {gameLocal.GetSpawnId(a), gameLocal.GetSpawnId(b)}) {
