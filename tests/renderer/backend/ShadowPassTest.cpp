@@ -35,6 +35,19 @@ protected:
         BackEndTest::TearDown();
     }
 
+    // Eight corners in the vertex cache and 36 indexes, all at one point: what a
+    // volume draws matters here, not where.
+    void GiveVolumeGeometry() {
+        cache.memory = reinterpret_cast<unsigned char*>(corners.data());
+        cache.size = static_cast<int>(corners.size() * sizeof(float));
+        cache.tag = CACHE_USED;
+        tri.indexes = indexes.data();
+        tri.shadowVertexCache = &cache;
+    }
+
+    std::vector<float> corners = std::vector<float>(8 * 4, 1.0f);
+    vertCache_t cache{};
+    std::vector<int> indexes = std::vector<int>(36, 0);
     triSurface_t tri{};
     visibleEntity_t entity{};
     visibleLight_t light{};
@@ -93,14 +106,7 @@ TEST_F(ShadowPassTest, AVolumeWithoutCachedVertexesDrawsNothing) {
 // depth-pass draws after them. A volume outside the view takes the two
 // depth-pass draws with either kind of step.
 TEST_F(ShadowPassTest, TheStencilDrawsOfAVolumeFollowTheStencilSteps) {
-    std::vector<float> corners(8 * 4, 1.0f);
-    vertCache_t cache{};
-    cache.memory = reinterpret_cast<unsigned char*>(corners.data());
-    cache.size = static_cast<int>(corners.size() * sizeof(float));
-    cache.tag = CACHE_USED;
-    std::vector<int> indexes(36, 0);
-    tri.indexes = indexes.data();
-    tri.shadowVertexCache = &cache;
+    GiveVolumeGeometry();
     light.viewInLightVolume = true;
     struct stepsCase_t {
         const char* name;
@@ -140,14 +146,7 @@ TEST_F(ShadowPassTest, TheStencilDrawsOfAVolumeFollowTheStencilSteps) {
 // Shown volumes are drawn once, unculled and past the stencil, in a colour
 // telling what was drawn of them (darkened as the light scale will brighten).
 TEST_F(ShadowPassTest, ShownVolumesAreColouredByWhatWasDrawnOfThem) {
-    std::vector<float> corners(8 * 4, 1.0f);
-    vertCache_t cache{};
-    cache.memory = reinterpret_cast<unsigned char*>(corners.data());
-    cache.size = static_cast<int>(corners.size() * sizeof(float));
-    cache.tag = CACHE_USED;
-    std::vector<int> indexes(36, 0);
-    tri.indexes = indexes.data();
-    tri.shadowVertexCache = &cache;
+    GiveVolumeGeometry();
     backEndContext.overBrightFactor = 2.0f;
     struct shownCase_t {
         const char* name;
