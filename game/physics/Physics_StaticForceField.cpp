@@ -1,6 +1,5 @@
 #include "game/physics/Physics_StaticForceField.h"
 
-#include <cassert>
 
 #include "game/GameLocal.h"
 #include "game/physics/clip/Clip.h"
@@ -28,8 +27,7 @@ bool wqPhysics_StaticForceField::Evaluate(int timeStepMSec, int endTimeMSec) {
 
 bool wqPhysics_StaticForceField::EvaluateContacts() {
     ClearContacts();
-    // The owner installs the clip model first; a release build finds no contacts without one.
-    assert(clipModel != nullptr && "wqPhysics_StaticForceField evaluated without its clip model");
+    // Without a clip model (none installed yet, or none in a save) nothing touches the field.
     if (clipModel == nullptr) {
         return false;
     }

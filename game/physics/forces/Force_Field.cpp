@@ -1,6 +1,5 @@
 #include "game/physics/forces/Force_Field.h"
 
-#include <cassert>
 
 #include "baselib/geometry/Bounds.h"
 #include "game/GameLocal.h"
@@ -116,8 +115,7 @@ void zkForce_Field::Push(zkEntity* ent, const zkClipModel* body) {
 }
 
 void zkForce_Field::Evaluate(int) {
-    // The owner installs the volume at spawn; a release build skips a field without one.
-    assert(clipModel != nullptr && "zkForce_Field evaluated without its volume");
+    // A force-field entity without a model of its own has no volume, and its field pushes nothing.
     if (clipModel == nullptr) {
         return;
     }

@@ -403,15 +403,19 @@ TEST_F(ForceSpringTest, RemovedEntitiesFreeTheirEndsAndTheRecordKeepsTheHandles)
     second->SetPhysics(nullptr);
 }
 
-// Owners install the volumes first: a debug build stops at the first use
-// without one, a release build skips the field.
-TEST(ForceFieldDeathTest, AFieldWithoutItsVolumeIsAnOwnerMistake) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+// A force-field entity whose map entity has no model of its own gives its
+// field no volume, and a save may bring the field's physics back without its
+// clip model: such a field pushes and touches nothing, in any build.
+TEST_F(ForceFieldTest, AFieldWithoutItsVolumePushesAndTouchesNothing) {
+    RecordingPhysics inside;
+    Body("inside", zkVec3(0, 0, 10), inside);
     zkForce_Field field;
     field.SetUniform(zkVec3(1, 0, 0));
-    EXPECT_DEBUG_DEATH(field.Evaluate(0), "zkForce_Field evaluated without its volume");
+    field.Evaluate(0);
+    EXPECT_TRUE(inside.pushes.empty());
     wqPhysics_StaticForceField physics;
-    EXPECT_DEBUG_DEATH(EXPECT_FALSE(physics.EvaluateContacts()), "evaluated without its clip model");
+    EXPECT_FALSE(physics.EvaluateContacts());
+    EXPECT_EQ(physics.GetNumContacts(), 0);
 }
 
 }  // namespace
