@@ -308,48 +308,79 @@ void zkSurface_Patch::MoveOntoCurve() {
     }
 }
 
-void zkSurface_Patch::RemoveStraightColumnsAndRows() {
-    for (int j = 1; j < width - 1;) {
-        float maxDistanceSqr = 0.0f;
-        for (int row = 0; row < height; row++) {
-            zkVec3 projected;
-            ProjectPointOntoLine(At(j, row).xyz, At(j - 1, row).xyz, At(j + 1, row).xyz, projected);
-            const float distanceSqr = (At(j, row).xyz - projected).LengthSqr();
-            if (distanceSqr > maxDistanceSqr) {
-                maxDistanceSqr = distanceSqr;
-            }
-        }
-        if (maxDistanceSqr < STRAIGHT_DISTANCE_SQR) {
-            width--;
-            for (int row = 0; row < height; row++) {
-                for (int column = j; column < width; column++) {
-                    At(column, row) = At(column + 1, row);
-                }
-            }
-        } else {
-            j++;
+float zkSurface_Patch::ColumnDeviationSqr(int left, int column, int right) const {
+    float maxDistanceSqr = 0.0f;
+    for (int row = 0; row < height; row++) {
+        zkVec3 projected;
+        ProjectPointOntoLine(At(column, row).xyz, At(left, row).xyz, At(right, row).xyz, projected);
+        const float distanceSqr = (At(column, row).xyz - projected).LengthSqr();
+        if (distanceSqr > maxDistanceSqr) {
+            maxDistanceSqr = distanceSqr;
         }
     }
-    for (int j = 1; j < height - 1;) {
-        float maxDistanceSqr = 0.0f;
-        for (int column = 0; column < width; column++) {
-            zkVec3 projected;
-            ProjectPointOntoLine(At(column, j).xyz, At(column, j - 1).xyz, At(column, j + 1).xyz, projected);
-            const float distanceSqr = (At(column, j).xyz - projected).LengthSqr();
-            if (distanceSqr > maxDistanceSqr) {
-                maxDistanceSqr = distanceSqr;
+    return maxDistanceSqr;
+}
+
+float zkSurface_Patch::RowDeviationSqr(int above, int row, int below) const {
+    float maxDistanceSqr = 0.0f;
+    for (int column = 0; column < width; column++) {
+        zkVec3 projected;
+        ProjectPointOntoLine(At(column, row).xyz, At(column, above).xyz, At(column, below).xyz, projected);
+        const float distanceSqr = (At(column, row).xyz - projected).LengthSqr();
+        if (distanceSqr > maxDistanceSqr) {
+            maxDistanceSqr = distanceSqr;
+        }
+    }
+    return maxDistanceSqr;
+}
+
+void zkSurface_Patch::MoveColumn(int from, int to) {
+    if (from == to) {
+        return;
+    }
+    for (int row = 0; row < height; row++) {
+        At(to, row) = At(from, row);
+    }
+}
+
+void zkSurface_Patch::MoveRow(int from, int to) {
+    if (from == to) {
+        return;
+    }
+    for (int column = 0; column < width; column++) {
+        At(column, to) = At(column, from);
+    }
+}
+
+void zkSurface_Patch::RemoveStraightColumnsAndRows() {
+    // Each column is tested against the last column kept and its right-hand
+    // neighbour as it came in, the same neighbours it has after every column
+    // before it has been removed or kept, so one pass that moves each kept
+    // column into place once removes the same columns. The first and last
+    // column always stay. The same for rows, from the top.
+    if (width > 2) {
+        int kept = 0;
+        for (int column = 1; column < width - 1; column++) {
+            if (ColumnDeviationSqr(kept, column, column + 1) >= STRAIGHT_DISTANCE_SQR) {
+                kept++;
+                MoveColumn(column, kept);
             }
         }
-        if (maxDistanceSqr < STRAIGHT_DISTANCE_SQR) {
-            height--;
-            for (int column = 0; column < width; column++) {
-                for (int row = j; row < height; row++) {
-                    At(column, row) = At(column, row + 1);
-                }
+        kept++;
+        MoveColumn(width - 1, kept);
+        width = kept + 1;
+    }
+    if (height > 2) {
+        int kept = 0;
+        for (int row = 1; row < height - 1; row++) {
+            if (RowDeviationSqr(kept, row, row + 1) >= STRAIGHT_DISTANCE_SQR) {
+                kept++;
+                MoveRow(row, kept);
             }
-        } else {
-            j++;
         }
+        kept++;
+        MoveRow(height - 1, kept);
+        height = kept + 1;
     }
 }
 

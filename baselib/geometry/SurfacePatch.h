@@ -102,6 +102,14 @@ protected:
 private:
     // Whether the flat grid shares one normal; sets it on every vertex if so.
     bool SetPlanarNormals();
+    // The largest squared distance, over the rows in use, of column `column`
+    // from the line through the columns left and right of it (and the same
+    // over the columns for rows). Never NaN: a NaN distance is no maximum.
+    float ColumnDeviationSqr(int left, int column, int right) const;
+    float RowDeviationSqr(int above, int row, int below) const;
+    // Copies a column (row) of the grid in use over another.
+    void MoveColumn(int from, int to);
+    void MoveRow(int from, int to);
     zkVec3 SmoothedNormal(int column, int row, bool wrapWidth, bool wrapHeight) const;
 };
 
