@@ -39,8 +39,11 @@ zkFindResult FindMapSource(const zkCmdArgs& args, zkStr& name) {
         commandSession->ShowErrorOutsideGame(SessionFormat("Can't find map %s", path.c_str()).c_str());
     } else if (found == FIND_ADDON) {
         common->Printf("map %s is in an addon pak - reloading\n", path.c_str());
-        const zkStr line = SessionFormat("%s \"%s\"", args.Argv(0), name.c_str());
-        cmdSystem->ScheduleEngineReload(zkCmdArgs(line.c_str(), false));
+        // Handed over as arguments, not as text to parse again, so the name comes back whole.
+        zkCmdArgs reload;
+        reload.AppendArg(args.Argv(0));
+        reload.AppendArg(name.c_str());
+        cmdSystem->ScheduleEngineReload(reload);
     }
     return found;
 }

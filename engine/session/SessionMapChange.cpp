@@ -610,8 +610,13 @@ void zkSessionLocal::BeginNewGame(const char* mapName, bool devmap) {
     if (!IsSinglePlayerModule()) {
         cvarSystem->SetString("si_gameType", "singleplayer");
         cvarSystem->SetString("com_nextGameModule", "game");
-        const zkStr line = SessionFormat("vantrel_startSingleplayer \"%s\" %s", mapName, devmap ? "1" : "0");
-        cmdSystem->ScheduleEngineReload(zkCmdArgs(line.c_str(), false));
+        // Handed over as arguments, not as text to parse again: a map name with
+        // a quote in it must come back whole.
+        zkCmdArgs reload;
+        reload.AppendArg("vantrel_startSingleplayer");
+        reload.AppendArg(mapName);
+        reload.AppendArg(devmap ? "1" : "0");
+        cmdSystem->ScheduleEngineReload(reload);
         return;
     }
     spawnInfo.clientUserInfo[0].Clear();

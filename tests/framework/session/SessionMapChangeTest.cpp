@@ -303,6 +303,52 @@ TEST_F(SessionMapChange, AMapInAnAddonPackReloadsTheEngineAndThenRunsTheSameComm
     EXPECT_FALSE(cmdSystem->ReplayReloadArgs()) << "the arguments replay once";
 }
 
+// Another game module is bound: the engine reloads and starts the very map
+// asked for, whatever quotes or separators its name holds, keeping devmap.
+TEST_F(SessionMapChange, ANewGameUnderAnotherModuleReloadsTheEngineAndStartsTheSameMap) {
+    Start();
+    const struct {
+        const char* name;
+        bool devmap;
+    } cases[] = {{"plain", false}, {"Say \"hi\"", true}, {"a; quit", false}};
+    for (const auto& c : cases) {
+        AddFile(std::string("maps/") + c.name + ".map", "Version 2\n");
+        cvarSystem->SetString("com_activeGameModule", "game_other");
+        cvarSystem->SetString("com_nextGameModule", "");
+        log.clear();
+        subject->BeginNewGame(c.name, c.devmap);
+        EXPECT_FALSE(Logged("render BeginLevelLoad")) << c.name << ": nothing loads before the reload";
+        EXPECT_STREQ(cvarSystem->GetString("com_nextGameModule"), "game") << c.name;
+
+        cvarSystem->SetString("com_activeGameModule", "game");
+        ASSERT_TRUE(cmdSystem->ReplayReloadArgs()) << c.name;
+        cmdSystem->ExecuteBufferedCommands();
+        EXPECT_STREQ(subject->GetCurrentMapName(), (std::string("maps/") + c.name).c_str());
+        EXPECT_EQ(subject->spawnInfo.serverInfo.GetInt("devmap"), c.devmap ? 1 : 0) << c.name;
+    }
+    cvarSystem->SetString("com_nextGameModule", "");
+}
+
+// A map name with a quote in it, in an addon pack, comes back whole after the reload.
+TEST_F(SessionMapChange, AnAddonPackMapWithAQuoteInItsNameReloadsToTheSameMap) {
+    Start();
+    AddonPackFiles addon;
+    addon.AddFile("maps/Say \"hi\".map", "Version 2\n");
+    fileSystem = &addon;
+    zkCmdArgs command;
+    command.AppendArg("map");
+    command.AppendArg("Say \"hi\"");
+    cmdSystem->BufferCommandArgs(CMD_EXEC_NOW, command);
+    fileSystem = &TestHost().fileSystem;
+    EXPECT_FALSE(subject->gameRunning);
+
+    AddFile("maps/Say \"hi\".map", "Version 2\n");
+    ASSERT_TRUE(cmdSystem->ReplayReloadArgs());
+    cmdSystem->ExecuteBufferedCommands();
+    EXPECT_TRUE(subject->gameRunning);
+    EXPECT_STREQ(subject->GetCurrentMapName(), "maps/Say \"hi\"");
+}
+
 TEST_F(SessionMapChange, MapKeepsTheUsersDeveloperModeAndEndsTheOneDevMapTurnedOn) {
     Start();
     AddFile("maps/testmap.map", "Version 2\n");
