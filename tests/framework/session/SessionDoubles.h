@@ -299,6 +299,9 @@ public:
         zkStr marker;
         file->ReadString(marker);
         restoredMarker = marker.c_str();
+        if (!restoreError.empty()) {
+            throw zkException(restoreError.c_str());
+        }
         return restoreSucceeds;
     }
     void WriteSaveGame(zkFile* file) override {
@@ -390,6 +393,7 @@ public:
     bool failWrite = false;
     bool failDraw = false;
     bool restoreSucceeds = true;
+    std::string restoreError;  // raised by the restore when set
 };
 
 #endif

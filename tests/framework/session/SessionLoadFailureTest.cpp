@@ -129,6 +129,53 @@ TEST_F(SessionLoadFailure, ADamagedSaveIsRefusedBeforeTheRunningGameIsTouched) {
     EXPECT_GT(stubGame.frames, frames);
 }
 
+// A save whose game state the game cannot take back (it says so, or it raises
+// an error partway through reading) never leaves the session stuck on it.
+TEST_F(SessionLoadFailure, AGameStateTheGameCannotRestoreStartsTheMapFreshOrEndsInTheMenu) {
+    StartOnMap("testmap");
+    stubGame.marker = "saved state";
+    Run("saveGame kept");
+
+    // Refused: the saved map starts fresh, with its players, and plays.
+    stubGame.restoreSucceeds = false;
+    log.clear();
+    int frames = stubGame.frames;
+    EXPECT_TRUE(subject->LoadSavedGame("kept", nullptr));
+    stubGame.restoreSucceeds = true;
+    EXPECT_TRUE(Logged("game InitFromSaveGame maps/testmap"));
+    EXPECT_TRUE(Logged("game InitFromMap maps/testmap"));
+    EXPECT_TRUE(Logged("game SpawnPlayer 0"));
+    EXPECT_EQ(stubGame.frames - frames, zkSessionLocal::SETTLING_FRAMES) << "a fresh start settles";
+    EXPECT_TRUE(subject->gameRunning);
+    ExpectNoRestore();
+    frames = stubGame.frames;
+    Advance(2);
+    subject->Frame();
+    EXPECT_GT(stubGame.frames, frames);
+
+    // Raised partway: the main menu shows the error, and the save still loads afterwards.
+    stubGame.restoreError = "bad entity record";
+    const std::string error = ErrorOf([&] { subject->LoadSavedGame("kept", nullptr); });
+    stubGame.restoreError.clear();
+    EXPECT_NE(error.find("bad entity record"), std::string::npos) << error;
+    ExpectMenuWithMessage("bad entity record");
+    EXPECT_FALSE(subject->gameRunning);
+    ExpectNoRestore();
+    subject->CloseMessageBox();
+    log.clear();
+    stubGame.restoredMarker.clear();
+    frames = stubGame.frames;
+    EXPECT_TRUE(subject->LoadSavedGame("kept", nullptr));
+    EXPECT_EQ(stubGame.restoredMarker, "saved state");
+    EXPECT_EQ(stubGame.frames, frames) << "a restored game does not settle again";
+    EXPECT_FALSE(Logged("game InitFromMap maps/testmap"));
+    ExpectNoRestore();
+    frames = stubGame.frames;
+    Advance(2);
+    subject->Frame();
+    EXPECT_GT(stubGame.frames, frames);
+}
+
 TEST_F(SessionLoadFailure, StopDropsASaveBeingRestored) {
     StartOnMap("testmap");
     Run("saveGame kept");
