@@ -1,6 +1,7 @@
 // The console commands of the cvar system: toggle, the set family, reset,
 // listCvars and cvar_restart.
 
+#include "baselib/math/Math.h"
 #include "baselib/text/CmdArgs.h"
 #include "framework/CVarSystemLocal.h"
 #include "framework/Common.h"
@@ -119,8 +120,8 @@ void PrintType(const zkInternalCVar* cvar) {
     } else if ((flags & CVAR_INTEGER) != 0) {
         if (hasRange) {
             common->Printf("%-32s ^2int ^7[%d, %d]\n", cvar->GetName(),
-                           zkInternalCVar::TruncateToInt(cvar->GetMinValue()),
-                           zkInternalCVar::TruncateToInt(cvar->GetMaxValue()));
+                           TruncateToInt(cvar->GetMinValue()),
+                           TruncateToInt(cvar->GetMaxValue()));
         } else {
             common->Printf("%-32s ^2int\n", cvar->GetName());
         }

@@ -51,10 +51,6 @@ public:
     static zkStr FloatText(float number);
     // The text's float value as the C library reads it.
     static float TextToFloat(const char* text);
-    // Truncation toward zero; values that no int can hold (NaN, infinities,
-    // magnitudes of 2^31 and more) give INT_MIN, as the processor's own
-    // conversion does.
-    static int TruncateToInt(float number);
 
 protected:
     void StoreString(const char* text) override;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "baselib/math/Math.h"
 #include "framework/CVarSystemLocal.h"
 #include "framework/Common.h"
 #include "framework/SessionState.h"
@@ -99,14 +100,6 @@ zkInternalCVar::~zkInternalCVar() {
 float zkInternalCVar::TextToFloat(const char* text) {
     const float number = std::strtof(text, nullptr);
     return std::isnan(number) ? 0.0f : number;
-}
-
-int zkInternalCVar::TruncateToInt(float number) {
-    constexpr float limit = 2147483648.0f;
-    if (!(number > -limit && number < limit)) {
-        return INT_MIN;
-    }
-    return static_cast<int>(number);
 }
 
 zkStr zkInternalCVar::FloatText(float number) {

@@ -77,6 +77,9 @@ TEST_F(CVarSystem, ValuesParseByType) {
         // "nan" is no number: it reads as 0 like a word, so no range is bypassed
         {CVAR_FLOAT, 0.5f, 1, "nan", "0.5", 0, 0.5f},
         {CVAR_FLOAT, 1, -1, "NaN", "0", 0, 0.0f},
+        // floats beyond the int range read as the nearest int, keeping their sign
+        {CVAR_FLOAT, 1, -1, "3000000000", "3000000000", INT_MAX, 3.0e9f},
+        {CVAR_FLOAT, 1, -1, "-5000000000", "-5000000000", INT_MIN, -5.0e9f},
         {0, 1, -1, "nan", "nan", 0, 0.0f},
         // bools: only 0 and 1 stay as typed
         {CVAR_BOOL, 1, -1, "yes", "0", 0, 0.0f},
@@ -85,7 +88,7 @@ TEST_F(CVarSystem, ValuesParseByType) {
         // plain strings carry the numbers of short texts
         {0, 1, -1, "3.9", "3.9", 3, 3.9f},
         {0, 1, -1, "abc", "abc", 0, 0.0f},
-        {0, 1, -1, "1234567890123456789012345678901", "1234567890123456789012345678901", INT_MIN, 1.2345679e30f},
+        {0, 1, -1, "1234567890123456789012345678901", "1234567890123456789012345678901", INT_MAX, 1.2345679e30f},
         {0, 1, -1, "12345678901234567890123456789012", "12345678901234567890123456789012", 0, 0.0f},
     };
     int index = 0;
