@@ -1,5 +1,7 @@
 #include "framework/CVarSystemLocal.h"
 
+#include <cstring>
+
 #include "baselib/text/CmdArgs.h"
 #include "framework/Common.h"
 #include "baselib/file/File.h"
@@ -15,6 +17,17 @@ namespace {
 constexpr const char* SECRET_NAME_WORD = "password";
 // What listings show in place of a secret value.
 constexpr const char* SECRET_PLACEHOLDER = "********";
+
+// Whether a name written unquoted into a configuration line reads back as
+// that one name. A quoted set command can create any name: a blank or a
+// comment mark would split it, and a semicolon would run the rest as a command.
+bool IsArchivableCVarName(const char* name) {
+    if (std::strpbrk(name, ";\"\n\r") != nullptr) {
+        return false;
+    }
+    const zkCmdArgs readBack(name, false);
+    return readBack.Argc() == 1 && std::strcmp(readBack.Argv(0), name) == 0;
+}
 
 }  // namespace
 
@@ -201,6 +214,11 @@ void zkCVarSystemLocal::WriteFlaggedVariables(int flags, const char* setCmd, zkF
         // Secrets too: a server password that is archived must survive a
         // restart. The engine writes configuration files owner-only.
         if ((cvar->GetFlags() & flags) == 0) {
+            continue;
+        }
+        if (!IsArchivableCVarName(cvar->GetName())) {
+            common->Warning("a cvar is not written: its name \"%s\" would not read back as one name",
+                            cvar->GetName());
             continue;
         }
         if (!IsArchivableCVarValue(cvar->GetString())) {

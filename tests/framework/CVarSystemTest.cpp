@@ -505,6 +505,36 @@ TEST_F(CVarSystem, WrittenValuesReadBackWholeAndOthersAreLeftOut) {
     }
 }
 
+// A name the set commands took in quotes is written only when it reads back
+// as that one name: otherwise the rest of the line would set another cvar or
+// run as a command of its own.
+TEST_F(CVarSystem, WrittenNamesReadBackWholeAndOthersAreLeftOut) {
+    const struct {
+        const char* name;
+        bool written;
+    } cases[] = {
+        {"test_plain_Name2", true},
+        {"test_x;echo INJECTED", false},
+        {"test_two words", false},
+        {"test_cut//here", true},
+    };
+    for (const auto& c : cases) {
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, FormatTemp("sets \"%s\" 1", c.name));
+        ASSERT_STREQ(cvars->GetString(c.name), "1") << c.name;
+        zkFile* file = TestHost().fileSystem.OpenFileWrite("out.cfg", "fs_savepath");
+        cvars->WriteFlaggedVariables(CVAR_ARCHIVE, "seta", file);
+        TestHost().fileSystem.CloseFile(file);
+        const std::string text = TestHost().fileSystem.Contents("out.cfg");
+        EXPECT_EQ(text.find("INJECTED"), std::string::npos) << c.name;
+        const std::string written = LinesNaming(text, c.name);
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, "cvar_restart");
+        cmdSystem->BufferCommandText(CMD_EXEC_APPEND, written.c_str());
+        cmdSystem->ExecuteBufferedCommands();
+        EXPECT_STREQ(cvars->GetString(c.name), c.written ? "1" : "") << c.name;
+        EXPECT_EQ(written.empty(), !c.written) << c.name;
+    }
+}
+
 TEST_F(CVarSystem, FlaggedAsDictHoldsNamesAndValues) {
     cvars->SetString("test_info1", "1", CVAR_USERINFO);
     cvars->SetString("test_info2", "two", CVAR_USERINFO);
