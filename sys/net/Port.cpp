@@ -69,7 +69,9 @@ bool SimulateDrop() {
     if (dropPercent <= 0) {
         return false;
     }
-    return (std::rand() & RANDOM_MASK) < dropPercent * RANDOM_MASK / PERCENT;
+    // Wide enough for any percentage a user types: every value from 100 up drops all.
+    const long long threshold = static_cast<long long>(dropPercent) * RANDOM_MASK / PERCENT;
+    return (std::rand() & RANDOM_MASK) < threshold;
 }
 
 void Enqueue(portDelayQueues* queues, delayedPacket*& head, delayedPacket*& tail, const netAdr& address,

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -305,6 +306,22 @@ TEST_F(PortTest, ForcedDropOfAHundredLosesEverythingInBothDirections) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Receive(50), "(none)");
     EXPECT_EQ(receiver.receivedPackets, 0);
+}
+
+// A percentage far beyond a hundred still drops everything; its threshold
+// must not wrap around to a negative number that drops nothing.
+TEST_F(PortTest, ForcedDropBeyondAHundredLosesEverything) {
+    for (const int percent : {1000000, INT_MAX}) {
+        cvars->SetInteger("net_forceDrop", percent);
+        std::srand(99);
+        for (int i = 0; i < 10; i++) {
+            Send("lost");
+        }
+        cvars->SetInteger("net_forceDrop", 0);
+        EXPECT_EQ(Receive(50), "(none)") << percent;
+        EXPECT_EQ(sender.sentPackets, 10) << percent;
+        sender.sentPackets = 0;
+    }
 }
 
 TEST_F(PortTest, ForcedLatencyHoldsReceivedPacketsUntilDue) {
