@@ -35,6 +35,15 @@ int IndexOf(const zkDisplayChoice& choice, uint32_t display) {
     return -1;
 }
 
+// Whether [aStart, aStart + aSize) and [bStart, bStart + bSize) meet. The ends
+// are summed wide: a wanted position comes from the archived window cvars,
+// which a configuration can set to any int.
+bool SpansOverlap(int aStart, int aSize, int bStart, int bSize) {
+    const long long aEnd = static_cast<long long>(aStart) + aSize;
+    const long long bEnd = static_cast<long long>(bStart) + bSize;
+    return std::max(aStart, bStart) < std::min(aEnd, bEnd);
+}
+
 displaySelection PrimaryOrFirst(const zkDisplayChoice& choice) {
     const uint32_t display = choice.primary != 0 ? choice.primary : choice.displays[0];
     return {display, IndexOf(choice, display)};
@@ -52,8 +61,7 @@ zkWindowRect Sys_FitWindowRect(const zkWindowRect& wanted, const zkWindowRect& b
 }
 
 bool Sys_RectsOverlap(const zkWindowRect& a, const zkWindowRect& b) {
-    return std::max(b.x, a.x) < std::min(a.x + a.width, b.x + b.width) &&
-           std::max(b.y, a.y) < std::min(a.y + a.height, b.y + b.height);
+    return SpansOverlap(a.x, a.width, b.x, b.width) && SpansOverlap(a.y, a.height, b.y, b.height);
 }
 
 float Sys_NearestAspectRatio(float ratio) {

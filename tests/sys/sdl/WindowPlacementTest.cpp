@@ -41,6 +41,18 @@ TEST(WindowPlacement, OverlapNeedsSharedArea) {
     EXPECT_FALSE(Sys_RectsOverlap({0, 0, 10, 10}, {0, -10, 10, 10}));
 }
 
+// The wanted position is an archived cvar, so a configuration can put it at
+// the end of the int range; its far edge lies beyond that range.
+TEST(WindowPlacement, OverlapOfAWindowAtTheEndOfTheIntRange) {
+    const zkWindowRect farCorner{INT32_MAX - 5, INT32_MAX - 5, 640, 480};
+    EXPECT_TRUE(Sys_RectsOverlap(farCorner, {INT32_MAX - 10, INT32_MAX - 10, 10, 10}));
+    EXPECT_TRUE(Sys_RectsOverlap({INT32_MAX - 10, INT32_MAX - 10, 10, 10}, farCorner));
+    EXPECT_FALSE(Sys_RectsOverlap(farCorner, {0, 0, 1920, 1080}));
+    EXPECT_FALSE(Sys_RectsOverlap({0, 0, 1920, 1080}, farCorner));
+    const zkWindowRect fitted = Sys_FitWindowRect(farCorner, {0, 0, 1920, 1080}, true);
+    EXPECT_TRUE(Same(fitted, {640, 300, 640, 480})) << fitted.x << "," << fitted.y;
+}
+
 TEST(WindowPlacement, AspectLockTakesTheNearestRatio) {
     EXPECT_FLOAT_EQ(Sys_NearestAspectRatio(1.70f), 16.0f / 9.0f);
     EXPECT_FLOAT_EQ(Sys_NearestAspectRatio(1.2f), 1.25f);
