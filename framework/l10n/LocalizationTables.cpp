@@ -1,6 +1,8 @@
 // What the localization tools read besides GUIs and maps: the English
 // language table, the gui_parm exclusion list and the class-key table.
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "baselib/core/Lib.h"
@@ -105,7 +107,10 @@ zkStr LoadToolLanguageTable(zkLangDict& table) {
     char fileName[64];
     std::snprintf(fileName, sizeof(fileName), LANGUAGE_FILE_FORMAT, extension);
     if (!table.Load(fileName)) {
-        table.baseId = extension * IDENTIFIERS_PER_EXTENSION;
+        // The extension is a cvar a user may set to any int; the base that
+        // does not fit an identifier's number is held at the int range's end.
+        const long long base = static_cast<long long>(extension) * IDENTIFIERS_PER_EXTENSION;
+        table.baseId = static_cast<int>(std::clamp<long long>(base, INT_MIN, INT_MAX));
     }
     return zkStr(fileName);
 }

@@ -174,6 +174,26 @@ TEST_F(LocalizationTools, AllGuisListTheModOrTheExpansionFolder) {
     }
 }
 
+// A fresh table numbers from the extension times 100000, up to the largest
+// number an identifier holds.
+TEST_F(LocalizationTools, AFreshTableNumbersFromTheExtension) {
+    const struct {
+        const char* extension;
+        const char* fileName;
+        const char* identifier;
+    } cases[] = {
+        {"21474", "strings/english21474.lang", "#str_2147400000"},
+        {"99999", "strings/english99999.lang", "#str_2147483647"},
+    };
+    for (const auto& c : cases) {
+        cvars->SetString("com_product_lang_ext", c.extension);
+        files.AddFile("guis/main.gui", "text \"Hello\"");
+        Run("localizeGuis guis/main.gui");
+        EXPECT_EQ(files.Contents("guis/main.gui"), std::string("text \"") + c.identifier + "\"") << c.extension;
+        EXPECT_NE(files.Contents(c.fileName).find(c.identifier), std::string::npos) << c.extension;
+    }
+}
+
 TEST_F(LocalizationTools, AnExistingTableKeepsItsIdentifiers) {
     files.AddFile(LANGUAGE_FILE, "{\n\t\"#str_100007\"\t\"Menu entry\"\n}\n");
     files.AddFile("guis/menu.gui", "text \"Menu entry\" text \"New entry\"");
