@@ -16,6 +16,7 @@
 #include "framework/FileSystem.h"
 #include "framework/Game.h"
 #include "framework/common/CommonCVars.h"
+#include "framework/input/UsercmdBits.h"
 #include "framework/input/UsercmdGen.h"
 #include "sys/net/NetAdr.h"
 
@@ -591,7 +592,16 @@ bool zkAsyncServer::SendSnapshotToClient(int clientNum) {
         if (i == clientNum || clients[i].clientState == SCS_FREE || (inView[i >> 3] & (1 << (i & 7))) == 0) {
             continue;
         }
-        const int count = std::max(std::min(clients[i].gameFrame, gameFrame + relay) - gameFrame, 1);
+        // A snapshot full of entities leaves less: a player's commands go as
+        // far as the message holds them, the players it cannot hold go
+        // without, and the list's end always fits.
+        const int fitting = (msg.GetRemainingWriteBits() - USERCMD_RELAY_HEAD_BITS - USERCMD_RELAY_END_BITS) /
+                            MAX_USERCMD_MESSAGE_BITS;
+        if (fitting < 1) {
+            break;
+        }
+        const int wanted = std::max(std::min(clients[i].gameFrame, gameFrame + relay) - gameFrame, 1);
+        const int count = std::min(wanted, fitting);
         msg.WriteBits(i, 8);
         msg.WriteBits(count, 8);
         for (int k = 0; k < count; ++k) {

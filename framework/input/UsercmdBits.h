@@ -25,6 +25,22 @@ void WriteWholeUsercmd(Message& msg, const userCommand_t& cmd) {
     }
 }
 
+// Most bits a command takes in a message, whole (above) or as a delta
+// against the command before it: the time's 5-bit count and up to 32 bits,
+// then every other field's changed flag and value.
+constexpr int MAX_USERCMD_MESSAGE_BITS = (5 + 32) + (1 + 8) + 2 * (1 + 16) + 3 * (1 + 8) + 3 * (1 + 16);
+// A snapshot ends with the server's relay of other players' commands: per
+// player its number and count, then its commands; the list ends with an
+// 8-bit number past the last client.
+constexpr int USERCMD_RELAY_HEAD_BITS = 8 + 8;
+constexpr int USERCMD_RELAY_END_BITS = 8;
+
+// The room a snapshot leaves for the relay of one command of each of the
+// players, so that what the game writes before it never crowds it out.
+constexpr int UsercmdRelayReserveBits(int players) {
+    return players * (USERCMD_RELAY_HEAD_BITS + MAX_USERCMD_MESSAGE_BITS) + USERCMD_RELAY_END_BITS;
+}
+
 // Reads the fields the writer sent; the others are left as they are.
 template <class Message>
 void ReadWholeUsercmd(Message& msg, userCommand_t& cmd) {

@@ -86,6 +86,13 @@ public:
     void ServerSendInitialState(int) override {}
     void ServerWriteSnapshot(int, int, zkBitMsg& msg, unsigned char* inView, int) override {
         msg.WriteBits(0x5a, 8);
+        snapshotFilledBits = 0;
+        for (int fill = msg.GetRemainingWriteBits() - snapshotRoomLeftBits; fill > 0 && snapshotRoomLeftBits >= 0;) {
+            const int bits = fill < 32 ? fill : 32;
+            msg.WriteBits(0, bits);
+            fill -= bits;
+            snapshotFilledBits += bits;
+        }
         inView[0] = 0xff;
     }
     bool ServerApplySnapshot(int, int) override { return false; }
@@ -112,6 +119,10 @@ public:
     int deny = 0;
     int admittedCount = -1;
     int frames = 0;
+    // With a count of bits, the snapshot's part fills the message up to the
+    // last ones (a map full of changed entities); the filling's length is kept.
+    int snapshotRoomLeftBits = -1;
+    int snapshotFilledBits = 0;
     zkDict players[MAX_ASYNC_CLIENTS];
     int localClient = -2;
     std::string admittedGuid;

@@ -13,6 +13,7 @@
 #include "engine/network/UsercmdDelta.h"
 #include "framework/AsyncNetwork.h"
 #include "framework/common/CommonCVars.h"
+#include "framework/input/UsercmdBits.h"
 #include "engine/network/NetworkCVars.h"
 #include "tests/engine/network/ServerTestSupport.h"
 
@@ -804,6 +805,11 @@ protected:
     std::vector<userCommand_t> RelayedInASnapshot() {
         TakeServerPackets();
         EXPECT_TRUE(server->SendSnapshotToClient(slot));
+        // A snapshot larger than a packet leaves in fragments, which the frame would send one by one.
+        zkMsgChannel& sending = const_cast<zkMsgChannel&>(server->GetSlot(slot).channel);
+        while (sending.UnsentFragmentsLeft()) {
+            sending.SendNextFragment(server->GetPort(), server->GetServerTime());
+        }
         std::vector<userCommand_t> relayed;
         for (const std::string& bytes : DrainPort(peer)) {
             OwnedMsg in(bytes);
@@ -824,6 +830,9 @@ protected:
             in.msg.ReadBits(-8);
             in.msg.ReadBits(-16);
             EXPECT_EQ(in.msg.ReadBits(8), 0x5a);
+            for (int left = stubGame.snapshotFilledBits; left > 0; left -= 32) {
+                in.msg.ReadBits(left < 32 ? left : 32);
+            }
             const userCommand_t* base = nullptr;
             for (int client = in.msg.ReadBits(8); client != MAX_ASYNC_CLIENTS; client = in.msg.ReadBits(8)) {
                 EXPECT_EQ(client, other);
@@ -866,6 +875,35 @@ TEST_F(NetworkServerRelayTest, TheRelayCarriesTheOtherClientsLeadWithinTheSettin
         EXPECT_EQ(relayed.size(), c.relayed);
         for (size_t k = 0; c.lead >= 0 && k < relayed.size(); ++k) {
             EXPECT_EQ(relayed[k].forwardmove, 77) << k;
+            EXPECT_EQ(relayed[k].gameTime, (frame + static_cast<int>(k)) * 16) << "the command of frame " << k;
+        }
+        server->RunFrame();
+    }
+}
+
+// A snapshot whose game part leaves little room relays only the commands
+// that fit, counted at their largest; with room for not one command it
+// relays none and the server goes on.
+TEST_F(NetworkServerRelayTest, TheRelayKeepsToTheRoomTheGameLeft) {
+    cvars->SetString("net_serverMaxUsercmdRelay", "5");
+    const struct {
+        int roomForCommandsBits;
+        size_t relayed;
+    } cases[] = {
+        {-1, 5}, {4 * MAX_USERCMD_MESSAGE_BITS - 1, 3}, {3 * MAX_USERCMD_MESSAGE_BITS - 1, 2}, {100, 0}, {-1, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "room for commands " << c.roomForCommandsBits);
+        stubGame.snapshotRoomLeftBits =
+            c.roomForCommandsBits < 0 ? -1 : c.roomForCommandsBits + USERCMD_RELAY_HEAD_BITS + USERCMD_RELAY_END_BITS;
+        const int frame = server->GetGameFrame();
+        SendUsercmdsOn(otherChannel, frame + 5, 6, std::nullopt, 77);
+        Pump();
+        // A message left room for no command is then too large for the
+        // channel to send: there it matters that writing it went on.
+        const std::vector<userCommand_t> relayed = RelayedInASnapshot();
+        EXPECT_EQ(relayed.size(), c.relayed);
+        for (size_t k = 0; k < relayed.size(); ++k) {
             EXPECT_EQ(relayed[k].gameTime, (frame + static_cast<int>(k)) * 16) << "the command of frame " << k;
         }
         server->RunFrame();
