@@ -14,6 +14,7 @@
 #include "baselib/message/MsgQueue.h"
 #include "framework/DeclManager.h"
 #include "framework/NetworkSystem.h"
+#include "framework/input/UsercmdBits.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -82,6 +83,47 @@ void WriteQueuedMessages(zkMsgQueue& queue, zkBitMsg& msg) {
     queue = kept;
 }
 
+// A delta field costs at most its value and two flags, and every field has
+// at least one bit: an entity's delta is at most three times its state
+// record, after its number.
+constexpr int MAX_ENTITY_DELTA_BITS = SNAPSHOT_ENTITY_NUMBER_BITS + 3 * ENTITY_STATE_BUFFER_SIZE * 8;
+// What a snapshot still writes after its entities, at its largest: the
+// list's end, every PVS word changed, the game state record, and the
+// engine's relay of a command of each other player.
+constexpr int SNAPSHOT_TAIL_RESERVE_BITS = SNAPSHOT_ENTITY_NUMBER_BITS +
+                                           ENTITY_PVS_WORDS * (1 + ENTITY_PVS_WORD_BITS) + MAX_ENTITY_DELTA_BITS +
+                                           UsercmdRelayReserveBits(MAX_CLIENTS - 1);
+
+// An entity's part of a snapshot, written aside at the bit offset within a
+// byte at which the snapshot would take it, so that its byte alignments
+// fall where they would in the snapshot itself.
+struct EntityDelta {
+    uint8_t buffer[(MAX_ENTITY_DELTA_BITS + 7) / 8 + 1];
+    zkBitMsg msg;
+    int offset = 0;
+
+    explicit EntityDelta(const zkBitMsg& snapshot) : offset(snapshot.GetNumBitsWritten() & 7) {
+        msg.Init(buffer, sizeof(buffer));
+        msg.RestartWriting();
+        if (offset > 0) {
+            msg.WriteBits(0, offset);
+        }
+    }
+    int Bits() const { return msg.GetNumBitsWritten() - offset; }
+    // Appends the written bits to the snapshot.
+    void AppendTo(zkBitMsg& snapshot) {
+        msg.RestartReading();
+        if (offset > 0) {
+            msg.ReadBits(offset);
+        }
+        for (int left = Bits(); left > 0;) {
+            const int bits = left < 32 ? left : 32;
+            snapshot.WriteBits(msg.ReadBits(bits), bits);
+            left -= bits;
+        }
+    }
+};
+
 pvsHandle_t SetupViewerPVS(zkEntity* viewer) {
     int areas[MAX_VIEWER_AREAS];
     int count = 0;
@@ -132,6 +174,21 @@ zkBitMsg* BaseOf(entityNetState_t* state) {
     }
     state->state.RestartReading();
     return &state->state;
+}
+
+// Writes the entity's number and its state as a delta against the base,
+// recording the state in `state`; true when anything changed.
+bool WriteEntityDelta(EntityDelta& written, const zkEntity& ent, entityNetState_t* base, entityNetState_t& state,
+                      int typeBits) {
+    const int number = ent.entityNumber;
+    written.msg.WriteBits(number, SNAPSHOT_ENTITY_NUMBER_BITS);
+    zkBitMsgDelta delta;
+    delta.InitWriting(BaseOf(base), &state.state, &written.msg);
+    delta.WriteDeltaBits(0, gameLocal.entitySpawnCounts[number], SNAPSHOT_SPAWN_COUNT_BITS);
+    delta.WriteDeltaBits(0, ent.GetType()->typeNum, typeBits);
+    delta.WriteDeltaBits(0, ent.entityDefIndex, gameLocal.entityDefIndexBits);
+    ent.WriteToSnapshot(delta);
+    return delta.HasChanged();
 }
 
 void WriteGameState(zkBitMsgDelta& delta, int clientNum) {
@@ -244,10 +301,17 @@ void zkGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zkBitMsg& msg
     WriteQueuedMessages(clientMessageQueues[clientNum], msg);
 
     const int typeBits = zkClass::GetTypeNumBits();
+    // The client's own entity and the one it views must reach it (a client
+    // without its own entity reads no further, and the game state follows
+    // the viewed one): room for them is kept until the list reaches them.
+    int keyEntitiesAhead = viewer != entities[clientNum] ? 2 : 1;
     for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         const int number = ent->entityNumber;
         if (number < 0 || number >= GAME_STATE_ENTITY) {
             continue;
+        }
+        if (number == clientNum || ent == viewer) {
+            keyEntitiesAhead--;
         }
         if (!ent->PhysicsTeamInPVS(currentPVS) && number != clientNum) {
             continue;
@@ -256,24 +320,19 @@ void zkGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zkBitMsg& msg
         if (!ent->entityFlags.networkSync) {
             continue;
         }
-        int savedSize = 0;
-        int savedBit = 0;
-        msg.SaveWriteState(savedSize, savedBit);
-        msg.WriteBits(number, SNAPSHOT_ENTITY_NUMBER_BITS);
-
+        EntityDelta written(msg);
         entityNetState_t* state = AllocState(entityStateAllocator, number);
-        zkBitMsgDelta delta;
-        delta.InitWriting(BaseOf(clientEntityStates[clientNum][number]), &state->state, &msg);
-        delta.WriteDeltaBits(0, entitySpawnCounts[number], SNAPSHOT_SPAWN_COUNT_BITS);
-        delta.WriteDeltaBits(0, ent->GetType()->typeNum, typeBits);
-        delta.WriteDeltaBits(0, ent->entityDefIndex, entityDefIndexBits);
-        ent->WriteToSnapshot(delta);
+        const bool changed = WriteEntityDelta(written, *ent, clientEntityStates[clientNum][number], *state, typeBits);
 
-        if (!delta.HasChanged()) {
-            msg.RestoreWriteState(savedSize, savedBit);
-            entityStateAllocator.Free(state);
-        } else {
+        // A change the snapshot has no room for goes out as an unchanged
+        // entity does: its base stays, and a later snapshot sends it.
+        const int room = msg.GetRemainingWriteBits() - SNAPSHOT_TAIL_RESERVE_BITS -
+                         keyEntitiesAhead * MAX_ENTITY_DELTA_BITS;
+        if (changed && written.Bits() <= room) {
+            written.AppendTo(msg);
             PushState(*snapshot, state);
+        } else {
+            entityStateAllocator.Free(state);
         }
     }
     msg.WriteBits(GAME_STATE_ENTITY, SNAPSHOT_ENTITY_NUMBER_BITS);

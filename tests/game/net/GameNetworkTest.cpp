@@ -15,6 +15,7 @@
 #include "baselib/text/CmdArgs.h"
 #include "framework/CVarSystem.h"
 #include "framework/NetworkSystem.h"
+#include "framework/input/UsercmdBits.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/commands/DebugCommands.h"
@@ -772,6 +773,71 @@ TEST_F(GameNetworkTest, SnapshotsOlderThanTheWindowAreDropped) {
     EXPECT_FALSE(gameLocal.ServerApplySnapshot(0, 7));
 }
 
+// The engine's snapshot message: its largest size and the header it writes before the game's part.
+constexpr int ENGINE_MESSAGE_SIZE = 16384;
+constexpr int ENGINE_HEADER_BYTES = 17;
+
+// More changed entities in view than one snapshot holds: each snapshot
+// carries what fits and leaves room for what follows the entities (the
+// engine's command relay included); the others keep their base and follow
+// in the next snapshots, which the client reads and plays on from. The
+// client's own player, spawned after them all, is in the first one.
+TEST_F(GameNetworkTest, ChangedEntitiesBeyondOneSnapshotFollowInTheNextOnes) {
+    StartServer();
+    constexpr int LATE_CLIENT = 1;
+    constexpr int COLOURED = 2000;  // about 21000 bytes of first states
+    std::vector<zkEntity*> coloured;
+    zkDict args;
+    args.Set("networkSync", "1");
+    for (int i = 0; i < COLOURED; i++) {
+        coloured.push_back(gameLocal.SpawnEntityType(ColouredEntity::Type, &args));
+        ASSERT_NE(coloured.back(), nullptr);
+        coloured.back()->renderEntity.materialParms[0] = static_cast<float>(i) / COLOURED;
+    }
+    EnterClient(LATE_CLIENT, "late");
+    zkEntity* latePlayer = gameLocal.entities[LATE_CLIENT];
+    ASSERT_NE(latePlayer, nullptr);
+    // An entity the client read from a snapshot's own list has a bit count.
+    std::vector<bool> arrived(COLOURED, false);
+    std::vector<int> arrivals;
+    constexpr int SNAPSHOTS = 4;
+    for (int sequence = 1; sequence <= SNAPSHOTS; sequence++) {
+        static uint8_t buffer[ENGINE_MESSAGE_SIZE];
+        zkBitMsg msg;
+        msg.Init(buffer, sizeof(buffer));
+        msg.WriteData(buffer, ENGINE_HEADER_BYTES);
+        unsigned char inPVS[4] = {};
+        ASSERT_NO_THROW(gameLocal.ServerWriteSnapshot(LATE_CLIENT, sequence, msg, inPVS, MAX_CLIENTS));
+        EXPECT_GE(msg.GetRemainingWriteBits(), UsercmdRelayReserveBits(MAX_CLIENTS - 1))
+            << "snapshot " << sequence << " leaves the engine room to relay commands";
+
+        // One process is both sides: the client reads against the bases
+        // before either side acknowledges, and both records agree.
+        msg.ReadData(nullptr, ENGINE_HEADER_BYTES);
+        ASSERT_NO_THROW(gameLocal.ClientReadSnapshot(LATE_CLIENT, sequence, sequence, USERCMD_MSEC * sequence, 0, 0,
+                                                     msg))
+            << Output();
+        EXPECT_LT(msg.GetRemainingReadBits(), 8) << "snapshot " << sequence << " read to its end";
+        EXPECT_TRUE(sequence > 1 || latePlayer->snapshotBitCount > 0) << "the client's own player came first";
+        ASSERT_TRUE(gameLocal.ClientApplySnapshot(LATE_CLIENT, sequence));
+        ASSERT_TRUE(gameLocal.ServerApplySnapshot(LATE_CLIENT, sequence));
+        for (size_t i = 0; i < coloured.size(); i++) {
+            arrived[i] = arrived[i] || coloured[i]->snapshotBitCount > 0;
+        }
+        arrivals.push_back(static_cast<int>(std::count(arrived.begin(), arrived.end(), true)));
+    }
+    EXPECT_GT(arrivals.front(), 0);
+    EXPECT_LT(arrivals.front(), COLOURED) << "one snapshot cannot hold them all";
+    EXPECT_EQ(arrivals.back(), COLOURED) << "every entity came across";
+
+    userCommand_t cmds[MAX_CLIENTS] = {};
+    gameLocal.ClientPrediction(LATE_CLIENT, cmds, 0);
+    EXPECT_EQ(gameLocal.entities[LATE_CLIENT], latePlayer);
+    for (const zkEntity* ent : coloured) {
+        EXPECT_EQ(gameLocal.entities[ent->entityNumber], ent);
+    }
+}
+
 // A client that takes its snapshots slowly lets its queue fill up to the
 // ring's size: the snapshot, of the engine's largest message size after the
 // engine's own header, carries what fits and keeps the rest for the next one.
@@ -790,8 +856,6 @@ TEST_F(GameNetworkTest, AFullQueueRidesInTheSnapshotsAsFarAsTheyHoldIt) {
         }
     }
     ASSERT_GT(queued, 10);
-    constexpr int ENGINE_MESSAGE_SIZE = 16384;
-    constexpr int ENGINE_HEADER_BYTES = 17;
     std::vector<int> delivered;
     for (int sequence = 1; sequence <= 4; sequence++) {
         static uint8_t buffer[ENGINE_MESSAGE_SIZE];
