@@ -45,18 +45,6 @@ zkStr ListFilter(const zkCmdArgs& args) {
     return filter;
 }
 
-// The argument's integer value as the C library reads it; out-of-range values saturate.
-int TextToInt(const char* text) {
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
-
 }  // namespace
 
 zkCmdSystemLocal::zkCmdSystemLocal() {
@@ -581,6 +569,6 @@ void zkCmdSystemLocal::Parse_f(const zkCmdArgs& args) {
 
 // A negative count would stop the buffer for good; it delays nothing instead.
 void zkCmdSystemLocal::Wait_f(const zkCmdArgs& args) {
-    const int frames = args.Argc() == 2 ? TextToInt(args.Argv(1)) : 1;
+    const int frames = args.Argc() == 2 ? zkStr::ToInt(args.Argv(1)) : 1;
     commandTarget->wait = frames > 0 ? frames : 0;
 }

@@ -23,18 +23,6 @@ constexpr int MAX_NUMERIC_STRING_LENGTH = 32;
 // Changes of these two are logged: they drive the one-shot diagnostic screenshot.
 constexpr const char* LOGGED_CVARS[] = {"g_autoScreenshot", "com_autoScreenshot"};
 
-// The text's integer value as the C library reads it; out-of-range values saturate.
-int TextToInt(const char* text) {
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
-
 // The entry of an allowed-values list the text names: an entry equal to it
 // in any letter case, else an entry number ("3" selects the fourth entry),
 // else the first entry.
@@ -48,7 +36,7 @@ int AllowedValueIndex(const char* const* allowed, const char* text) {
     if (text[0] == '\0' || !zkStr::IsNumeric(text) || std::strchr(text, '.') != nullptr) {
         return 0;
     }
-    const int number = TextToInt(text);
+    const int number = zkStr::ToInt(text);
     return number >= 0 && number < count ? number : 0;
 }
 
@@ -159,13 +147,13 @@ void zkInternalCVar::UpdateValue() {
     const bool hasRange = maxValue > minValue;
     bool clamped = false;
     if ((flags & CVAR_BOOL) != 0) {
-        parsedInt = TextToInt(valueText) != 0 ? 1 : 0;
+        parsedInt = zkStr::ToInt(valueText) != 0 ? 1 : 0;
         parsedFloat = static_cast<float>(parsedInt);
         if (zkStr::CompareNoCase(valueText, "0") != 0 && zkStr::CompareNoCase(valueText, "1") != 0) {
             valueText = parsedInt != 0 ? "1" : "0";
         }
     } else if ((flags & CVAR_INTEGER) != 0) {
-        parsedInt = TextToInt(valueText);
+        parsedInt = zkStr::ToInt(valueText);
         if (hasRange && parsedInt < minValue) {
             parsedInt = TruncateToInt(minValue);
             clamped = true;

@@ -61,7 +61,7 @@ void TestImage_f(const zkCmdArgs& args) {
     }
     const char* name = args.Argv(1);
     if (IsDecimalNumber(name)) {
-        const int index = R_IntegerArgument(name);
+        const int index = zkStr::ToInt(name);
         const std::vector<zkImage*>& images = imageManager->Images();
         if (index >= 0 && index < static_cast<int>(images.size())) {
             renderSystemLocal.testImageShown = images[static_cast<size_t>(index)];
@@ -165,11 +165,6 @@ void CompleteTestVideo(const zkCmdArgs& args, argCompletionCallback_t callback) 
 }
 
 }  // namespace
-
-int R_IntegerArgument(const char* text) {
-    const long long value = std::strtoll(text, nullptr, 10);
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
 
 float R_MeasureFps(const renderViewParms_t* view) {
     zkRenderSystemLocal& rs = renderSystemLocal;

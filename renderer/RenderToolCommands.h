@@ -17,10 +17,6 @@ float R_MeasureFps(const renderViewParms_t* view);
 // referenced surface area (0 for materials never referenced), ties by name
 // ignoring case, without the leading ones that have no area.
 std::vector<const zkMaterial*> R_MaterialsBySurfaceArea();
-// A console argument's integer as the C library reads its leading digits,
-// saturated to the int range: a number too large for an int counts as the
-// largest one rather than wrapping into a small valid-looking value.
-int R_IntegerArgument(const char* text);
 // Drops the test video and the test image.
 void R_ClearTestImage();
 void R_AddRenderToolCommands();

@@ -93,10 +93,10 @@ void Screenshot_f(const zkCmdArgs& args) {
             break;
         case 3:
         case 4:
-            width = R_IntegerArgument(args.Argv(1));
-            height = R_IntegerArgument(args.Argv(2));
+            width = zkStr::ToInt(args.Argv(1));
+            height = zkStr::ToInt(args.Argv(2));
             if (args.Argc() == 4) {
-                blends = std::clamp(R_IntegerArgument(args.Argv(3)), 1, MAX_SCREENSHOT_BLENDS);
+                blends = std::clamp(zkStr::ToInt(args.Argv(3)), 1, MAX_SCREENSHOT_BLENDS);
             }
             R_NextScreenshotName(&screenshotCounter, "screenshots/shot", &name);
             break;
@@ -119,8 +119,8 @@ void EnvShot_f(const zkCmdArgs& args) {
         common->Printf("USAGE: envshot <basename> [size] [blends]\n");
         return;
     }
-    const int size = args.Argc() > 2 ? R_IntegerArgument(args.Argv(2)) : DEFAULT_ENVSHOT_SIZE;
-    const int blends = args.Argc() > 3 ? std::clamp(R_IntegerArgument(args.Argv(3)), 1, MAX_SCREENSHOT_BLENDS) : 1;
+    const int size = args.Argc() > 2 ? zkStr::ToInt(args.Argv(2)) : DEFAULT_ENVSHOT_SIZE;
+    const int blends = args.Argc() > 3 ? std::clamp(zkStr::ToInt(args.Argv(3)), 1, MAX_SCREENSHOT_BLENDS) : 1;
     if (renderSystemLocal.mainView == nullptr) {
         common->Printf("No primary view.\n");
         return;
@@ -191,7 +191,7 @@ void AmbientMap_f(const zkCmdArgs& args) {
         common->Printf("USAGE: ambientshot <basename> [size]\n");
         return;
     }
-    const int size = args.Argc() == 3 ? R_IntegerArgument(args.Argv(2)) : DEFAULT_AMBIENT_SIZE;
+    const int size = args.Argc() == 3 ? zkStr::ToInt(args.Argv(2)) : DEFAULT_AMBIENT_SIZE;
     // One pixel has no direction between its edges; huge sizes overrun the writer.
     if (size < 2 || size > MAX_SCREENSHOT_SIZE) {
         common->Printf("makeAmbientMap: size must be 2 to %d\n", MAX_SCREENSHOT_SIZE);

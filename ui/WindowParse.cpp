@@ -154,8 +154,7 @@ zkStr LowerCased(const char* word) {
 
 // A time in msec from its text, clamped to the int range.
 int64_t TimeFromText(const char* text) {
-    const long long value = std::strtoll(text, nullptr, 10);
-    return value < INT_MIN ? INT_MIN : (value > INT_MAX ? INT_MAX : value);
+    return zkStr::ToInt(text);
 }
 
 // The value token of a variable entry; a minus sign touching a number

@@ -46,19 +46,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// atoi's value for every number that fits an int, with out-of-range numbers
-// clamped instead of left undefined.
-int ParseIdNumber(const char* text) {
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
-
 bool HasLetter(const char* text) {
     for (const char* p = text; *p != '\0'; p++) {
         if (std::isalpha(static_cast<unsigned char>(*p))) {
@@ -200,7 +187,7 @@ const char* zkLangDict::AddString(const char* str) {
         for (int i = 0; i < entries.Num(); i++) {
             zkStr digits = entries[i].key;
             digits.TrimLeadingText(ID_PREFIX);
-            const int used = ParseIdNumber(digits.c_str());
+            const int used = zkStr::ToInt(digits.c_str());
             if (used > largest) {
                 largest = used;
             }

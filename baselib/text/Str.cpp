@@ -3,7 +3,9 @@
 
 #include "baselib/text/Str.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -378,6 +380,11 @@ int zkStr::ReplaceAll(const char* oldText, const char* newText) {
     }
     CutAt(out);
     return count;
+}
+
+int zkStr::ToInt(const char* text) {
+    const long long value = std::strtoll(text, nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 bool zkStr::IsNumeric(const char* text) {

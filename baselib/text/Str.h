@@ -151,6 +151,9 @@ public:
     static bool ContainsUpper(const char* text);
     // One optional leading '-', then digits with at most one '.'.
     static bool IsNumeric(const char* text);
+    // The text's integer value as the C library's atoi reads it, with a number
+    // beyond the int range held at its end instead of left undefined.
+    static int ToInt(const char* text);
 
     // --- parts of a string ---
 

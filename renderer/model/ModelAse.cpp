@@ -27,12 +27,6 @@ constexpr int COLOR_SCALE = 255;
 // drawn opaque white.
 constexpr uint8_t ASE_OPAQUE_ALPHA = 255;
 
-// Like atoi, without its undefined overflow: out-of-range numbers clamp.
-int ParseInt(const char* text) {
-    const long value = std::strtol(text, nullptr, 10);
-    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
-}
-
 float ParseFloat(const char* text) {
     return static_cast<float>(std::strtod(text, nullptr));
 }
@@ -211,7 +205,7 @@ void aseParseState_t::Trace(const char* fmt, ...) const {
 
 int aseParseState_t::ReadInt() {
     GetAseToken(false);
-    return ParseInt(token);
+    return zkStr::ToInt(token);
 }
 
 float aseParseState_t::ReadFloat() {

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -368,6 +369,22 @@ TEST(StrNumeric, Forms) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(zkStr::IsNumeric(c.text), c.numeric) << "«" << c.text << "»";
+    }
+}
+
+// Console arguments, cvar values and file numbers read like atoi, except that
+// a number past the int range stays at its end instead of wrapping.
+TEST(StrNumeric, ToIntReadsLikeAtoiAndHoldsTheIntRange) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"42", 42},         {"-7", -7},          {" 5", 5},           {"12abc", 12},
+        {"abc", 0},         {"", 0},             {"2147483647", INT_MAX}, {"2147483648", INT_MAX},
+        {"-2147483649", INT_MIN}, {"4294967306", INT_MAX}, {"-99999999999999999999999", INT_MIN},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zkStr::ToInt(c.text), c.value) << "«" << c.text << "»";
     }
 }
 
