@@ -131,6 +131,11 @@ zkLangDict& zkCommonLocal::GetLanguageDict() {
 
 void zkCommonLocal::KeepLanguageFiles(zkList<zkStr>& paths, const char* language) {
     const int nameLength = static_cast<int>(std::strlen(language));
+    // Every name begins with the empty text; an empty language names none.
+    if (nameLength == 0) {
+        paths.Clear();
+        return;
+    }
     for (int i = 0; i < paths.Num();) {
         const zkStr& path = paths[i];
         const char* rest = path.Length() >= LANGUAGE_FOLDER_PREFIX_LENGTH ? path.c_str() + LANGUAGE_FOLDER_PREFIX_LENGTH

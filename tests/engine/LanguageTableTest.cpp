@@ -39,6 +39,12 @@ TEST(KeepLanguageFiles, KeepsThePathsWhoseNameBeginsWithTheLanguage) {
                                                        "strings/ENGLISH001.lang"}));
 }
 
+TEST(KeepLanguageFiles, AnEmptyLanguageKeepsNoPath) {
+    zkList<zkStr> paths = List({"strings/english.lang", "strings/french.lang"});
+    zkCommonLocal::KeepLanguageFiles(paths, "");
+    EXPECT_EQ(paths.Num(), 0);
+}
+
 class LanguageTable : public EngineTest {
 protected:
     void SetUp() override {
@@ -61,11 +67,15 @@ TEST_F(LanguageTable, AnotherLanguageFallsBackToEnglish) {
     EXPECT_EQ(platform.keyboardLanguageApplied, 1);
 }
 
+// An empty name names no language: it must not take in the files of every one.
 TEST_F(LanguageTable, ALanguageWithoutFilesIsResetToTheDefault) {
-    cvars->SetString("sys_lang", "klingon");
-    subject->LoadLanguageTable();
-    EXPECT_STREQ(cvars->GetString("sys_lang"), "english");
-    EXPECT_STREQ(Text("#str_00001"), "one");
+    for (const char* language : {"klingon", ""}) {
+        SCOPED_TRACE(language);
+        cvars->SetString("sys_lang", language);
+        subject->LoadLanguageTable();
+        EXPECT_STREQ(cvars->GetString("sys_lang"), "english");
+        EXPECT_STREQ(Text("#str_00001"), "one");
+    }
 }
 
 // Key input with a few bound keys.
