@@ -54,6 +54,11 @@ protected:
         StartRoom();
         renderWorld.drawn.clear();
     }
+    // The map's end deletes b; the probe then no longer names it.
+    void TearDown() override {
+        CollisionWorldTest::TearDown();
+        probeB.SetSelf(nullptr);
+    }
 
     // Number of drawn items starting with the prefix.
     int Drawn(const std::string& prefix) const {
@@ -63,6 +68,17 @@ protected:
         }
         return count;
     }
+
+    // Entities a, b and c; b moves by the probe, which starts with no wake-ups counted.
+    void SpawnThreeMovingBByTheProbe(zkEntity*& a, zkEntity*& b, zkEntity*& c) {
+        a = SpawnNamed("a");
+        b = SpawnNamed("b");
+        c = SpawnNamed("c");
+        b->SetPhysics(&probeB);
+        probeB.activations = 0;  // installing wakes it
+    }
+
+    ProbePhysics probeB;
 
     // The end point of the last item drawn.
     zkVec3 LastEnd() const {
@@ -112,12 +128,10 @@ TEST_F(PhysicsBase, AnObjectThatOverridesNothingAnswersTheDefaults) {
 }
 
 TEST_F(PhysicsBase, ContactEntitiesStayUniqueAndStaleOnesDropOutOnTheNextWalk) {
-    zkEntity* a = SpawnNamed("a");
-    zkEntity* b = SpawnNamed("b");
-    zkEntity* c = SpawnNamed("c");
-    ProbePhysics probeB;
-    b->SetPhysics(&probeB);
-    probeB.activations = 0;  // installing wakes it
+    zkEntity* a = nullptr;
+    zkEntity* b = nullptr;
+    zkEntity* c = nullptr;
+    SpawnThreeMovingBByTheProbe(a, b, c);
     {
         zkPhysics_Base physics;
         physics.AddContactEntity(a);
@@ -349,12 +363,10 @@ TEST_F(PhysicsBase, DamagedListCountsAreRefusedAndNegativeOnesLeaveEmptyLists) {
 // the live entries in their order, and leave what lies past the entry a
 // removal stops at for a later walk.
 TEST_F(PhysicsBase, DeadHandlesCloseUpInOneWalkKeepingTheLiveOnesInOrderAndLongerListsAreRefused) {
-    zkEntity* a = SpawnNamed("a");
-    zkEntity* b = SpawnNamed("b");
-    zkEntity* c = SpawnNamed("c");
-    ProbePhysics probeB;
-    b->SetPhysics(&probeB);
-    probeB.activations = 0;  // installing wakes it
+    zkEntity* a = nullptr;
+    zkEntity* b = nullptr;
+    zkEntity* c = nullptr;
+    SpawnThreeMovingBByTheProbe(a, b, c);
     // Dead ones, a, dead ones, b: the null handle resolves to nothing.
     const auto stream = [&](int dead) {
         zkFile_Memory file("save");

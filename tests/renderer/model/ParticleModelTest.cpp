@@ -60,6 +60,18 @@ protected:
         return model;
     }
 
+    // A snapshot at the view time exists and holds one surface of at most four quads.
+    void ExpectOneSurfaceOfAtMostFourQuads(zkRenderModelPrt* model, int viewTime) {
+        view.renderView.viewTimeMs = viewTime;
+        zkRenderModel* snapshot = model->InstantiateDynamicModel(&entity, &view, nullptr);
+        ASSERT_NE(snapshot, nullptr);
+        EXPECT_EQ(snapshot->NumSurfaces(), 1);
+        if (snapshot->NumSurfaces() == 1) {
+            EXPECT_LE(snapshot->Surface(0)->geometry->numVerts, 4 * 4);
+        }
+        delete snapshot;
+    }
+
     // The stage-0 vertex positions of a fresh snapshot at a view time.
     std::vector<zkVec3> Positions(zkRenderModelPrt* model, int viewTime) {
         view.renderView.viewTimeMs = viewTime;
@@ -138,12 +150,7 @@ TEST_F(ParticleTest, FarOffsetsAndSpreadsStillGiveSnapshots) {
         SCOPED_TRACE(system);
         zkRenderModelPrt* model = Load(system);
         for (int viewTime : {0, 500, 100000}) {
-            view.renderView.viewTimeMs = viewTime;
-            zkRenderModel* snapshot = model->InstantiateDynamicModel(&entity, &view, nullptr);
-            ASSERT_NE(snapshot, nullptr);
-            ASSERT_EQ(snapshot->NumSurfaces(), 1);
-            EXPECT_LE(snapshot->Surface(0)->geometry->numVerts, 4 * 4);
-            delete snapshot;
+            ExpectOneSurfaceOfAtMostFourQuads(model, viewTime);
         }
     }
 }
@@ -163,12 +170,7 @@ TEST_F(ParticleTest, MapParametersBeyondAnyTimeStillGiveSnapshots) {
                     entity.materialParms[MATERIALPARM_TIMEOFFSET] = 0.0f;
                     entity.materialParms[5] = 0.0f;
                     entity.materialParms[parm] = value;
-                    view.renderView.viewTimeMs = viewTime;
-                    zkRenderModel* snapshot = model->InstantiateDynamicModel(&entity, &view, nullptr);
-                    ASSERT_NE(snapshot, nullptr);
-                    ASSERT_EQ(snapshot->NumSurfaces(), 1);
-                    EXPECT_LE(snapshot->Surface(0)->geometry->numVerts, 4 * 4);
-                    delete snapshot;
+                    ExpectOneSurfaceOfAtMostFourQuads(model, viewTime);
                 }
             }
         }
