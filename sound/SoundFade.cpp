@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "baselib/math/Math.h"
 #include "sound/Decibels.h"
 
 namespace {
@@ -70,7 +71,7 @@ int SecondsToClockMs(float seconds) {
 }
 
 int ClockAfter(int time, int spanMs) {
-    return static_cast<int>(std::clamp<int64_t>(int64_t{time} + spanMs, INT_MIN, INT_MAX));
+    return ClampToInt(int64_t{time} + spanMs);
 }
 
 void MergeSoundParms(const soundParms_t& base, const soundParms_t* override, soundParms_t& out) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "baselib/math/Math.h"
 #include "framework/Common.h"
 #include "engine/session/Session.h"
 #include "ui/GuiMaterialSize.h"
@@ -210,7 +211,7 @@ void zkWindow::AddCommand(const char* command) {
 void zkWindow::ResetTime(int t) {
     const int64_t now = gui != nullptr ? gui->GetTime() : 0;
     // Both times may come from saves or scripts: the start is kept in range.
-    timeLine = static_cast<int>(std::clamp<int64_t>(now - t, INT_MIN, INT_MAX));
+    timeLine = ClampToInt(now - t);
     for (int i = 0; i < timeLineEvents.Num(); i++) {
         if (timeLineEvents[i]->time >= t) {
             timeLineEvents[i]->pending = true;

@@ -80,6 +80,11 @@ inline int TruncateToInt(float x) {
     }
     return static_cast<int>(x);
 }
+// A wide sum held inside the int range: ints from files, saves or scripts
+// added or subtracted in 64 bits come back at the range's nearer end.
+inline int ClampToInt(int64_t value) {
+    return value < INT32_MIN ? INT32_MIN : (value > INT32_MAX ? INT32_MAX : static_cast<int>(value));
+}
 // The same for a double, for sums that a float would round.
 inline int TruncateToInt(double x) {
     if (!(x == x)) {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "baselib/math/Math.h"
+
 namespace {
 
 int TextLength(const char* text) {
@@ -383,8 +385,7 @@ int zkStr::ReplaceAll(const char* oldText, const char* newText) {
 }
 
 int zkStr::ToInt(const char* text) {
-    const long long value = std::strtoll(text, nullptr, 10);
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+    return ClampToInt(std::strtoll(text, nullptr, 10));
 }
 
 bool zkStr::IsNumeric(const char* text) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "baselib/core/Lib.h"
+#include "baselib/math/Math.h"
 #include "baselib/parse/Lexer.h"
 #include "baselib/text/LangDict.h"
 #include "framework/CVarSystem.h"
@@ -110,7 +111,7 @@ zkStr LoadToolLanguageTable(zkLangDict& table) {
         // The extension is a cvar a user may set to any int; the base that
         // does not fit an identifier's number is held at the int range's end.
         const long long base = static_cast<long long>(extension) * IDENTIFIERS_PER_EXTENSION;
-        table.baseId = static_cast<int>(std::clamp<long long>(base, INT_MIN, INT_MAX));
+        table.baseId = ClampToInt(base);
     }
     return zkStr(fileName);
 }

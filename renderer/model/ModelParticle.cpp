@@ -73,7 +73,7 @@ int BuildStage(const zkParticleStage& stage, const renderEntity_t* entity, const
         const int64_t wideAge = static_cast<int64_t>(timing.stageAge) -
                                 static_cast<int>(lifeMs * stage.bunching * static_cast<float>(j) /
                                                  static_cast<float>(stage.count));
-        const int particleAge = static_cast<int>(std::clamp<int64_t>(wideAge, INT32_MIN, INT32_MAX));
+        const int particleAge = ClampToInt(wideAge);
         const int particleCycle = particleAge / stage.cycleMs;
         // Both seeds advance for every particle, drawn or not.
         timing.currentSeed = NextSeed(timing.currentSeed);

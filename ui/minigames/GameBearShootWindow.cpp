@@ -362,7 +362,7 @@ void zkGameBearShootWindow::StepClockAndScore() {
     if (gameOver) {
         gui->HandleNamedEvent("GameOver");
     } else {
-        goalsHit = MinigameClampToInt(int64_t{goalsHit} + 1);
+        goalsHit = ClampToInt(int64_t{goalsHit} + 1);
         gui->SetStateString("player_score", FormatTemp("%i", goalsHit));
         if (goalsHit % GOALS_PER_LEVEL == 0) {
             currentLevel++;

@@ -530,8 +530,8 @@ bool zkGameBustOutWindow::HitBricks(BOEntity* ball, const zkVec2& centre) {
             if (brick->powerup > 0) {
                 SpawnPowerup(brick);
             }
-            bricksLeft = MinigameClampToInt(int64_t{bricksLeft} - 1);
-            score = MinigameClampToInt(int64_t{score} + BRICK_POINTS);
+            bricksLeft = ClampToInt(int64_t{bricksLeft} - 1);
+            score = ClampToInt(int64_t{score} + BRICK_POINTS);
             updateScore = true;
             if (bricksLeft == 0) {
                 brick->sprite->removed = true;
@@ -671,10 +671,10 @@ void zkGameBustOutWindow::PublishScore() {
         gui->HandleNamedEvent("levelComplete");
     }
     if (score >= nextBallScore) {
-        numBalls = MinigameClampToInt(int64_t{numBalls} + 1);
+        numBalls = ClampToInt(int64_t{numBalls} + 1);
         gui->HandleNamedEvent("extraBall");
         MinigameSound("arcade_extraball", CHANNEL_EVENTS);
-        nextBallScore = MinigameClampToInt(int64_t{score} + EXTRA_BALL_STEP);
+        nextBallScore = ClampToInt(int64_t{score} + EXTRA_BALL_STEP);
     }
     gui->SetStateString("player_score", FormatTemp("%i", score));
     gui->SetStateString("balls_remaining", FormatTemp("%i", numBalls));

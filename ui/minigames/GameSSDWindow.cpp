@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "baselib/math/Math.h"
 #include "baselib/file/File.h"
+#include "baselib/math/Math.h"
 #include "baselib/parse/Parser.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
@@ -415,7 +415,7 @@ void zkGameSSDWindow::StepGame() {
         return;
     }
     // A clock restored near the top of the int range stops there.
-    ssdTime = MinigameClampToInt(int64_t{ssdTime} + STEP_MS);
+    ssdTime = ClampToInt(int64_t{ssdTime} + STEP_MS);
     if (superBlasterTimeout != 0 && ssdTime > superBlasterTimeout) {
         gui->HandleNamedEvent("stopSuperBlaster");
         gameStats.currentWeapon = 0;
@@ -456,7 +456,7 @@ void zkGameSSDWindow::AdvanceEntities() {
         SSDEntity* e = entities[i];
         e->currentTime = ssdTime;
         if (e->lastUpdate != 0) {
-            e->elapsed = MinigameClampToInt(int64_t{e->currentTime} - e->lastUpdate);
+            e->elapsed = ClampToInt(int64_t{e->currentTime} - e->lastUpdate);
             e->Advance();
         }
         e->lastUpdate = e->currentTime;
@@ -534,7 +534,7 @@ void zkGameSSDWindow::FireShot(int key) {
 }
 
 void zkGameSSDWindow::ShootAsteroid(SSDAsteroid* asteroid) {
-    asteroid->health = MinigameClampToInt(int64_t{asteroid->health} - Weapon().damage);
+    asteroid->health = ClampToInt(int64_t{asteroid->health} - Weapon().damage);
     if (asteroid->health > 0) {
         AddEntity(MakeExplosion(this, asteroid->position, asteroid->size * 0.5f, SMALL_EXPLOSION_MS,
                                 SSDExplosion::FIREBALL, asteroid, false, false));
@@ -549,7 +549,7 @@ void zkGameSSDWindow::ShootAsteroid(SSDAsteroid* asteroid) {
 }
 
 void zkGameSSDWindow::ShootAstronaut(SSDAstronaut* astronaut) {
-    astronaut->health = MinigameClampToInt(int64_t{astronaut->health} - Weapon().damage);
+    astronaut->health = ClampToInt(int64_t{astronaut->health} - Weapon().damage);
     if (astronaut->health > 0) {
         AddEntity(MakeExplosion(this, astronaut->position, astronaut->size * 0.5f, SMALL_EXPLOSION_MS,
                                 SSDExplosion::FIREBALL, astronaut, false, false));
@@ -589,11 +589,11 @@ void zkGameSSDWindow::LevelComplete() {
     gameStats.prebonusscore = gameStats.score;
     const int accuracyBonus = std::max(Percent(gameStats.hitCount, gameStats.shotCount) - 50, 0) * 20;
     gui->SetStateString("player_accuracy_score", FormatTemp("%i", accuracyBonus));
-    gameStats.score = MinigameClampToInt(int64_t{gameStats.score} + accuracyBonus);
+    gameStats.score = ClampToInt(int64_t{gameStats.score} + accuracyBonus);
     const int rescued = gameStats.astronautsRescued;
     const int rescueBonus = std::max(Percent(rescued, gameStats.astronautsKilled + rescued) - 50, 0) * 20;
     gui->SetStateString("save_accuracy_score", FormatTemp("%i", rescueBonus));
-    gameStats.score = MinigameClampToInt(int64_t{gameStats.score} + rescueBonus);
+    gameStats.score = ClampToInt(int64_t{gameStats.score} + rescueBonus);
     gui->HandleNamedEvent("stopSuperBlaster");
     gameStats.nextLevel++;
     gameStats.currentWeapon = 0;
@@ -603,7 +603,7 @@ void zkGameSSDWindow::LevelComplete() {
 }
 
 void zkGameSSDWindow::DamagePlayer(int damage) {
-    gameStats.health = MinigameClampToInt(int64_t{gameStats.health} - damage);
+    gameStats.health = ClampToInt(int64_t{gameStats.health} - damage);
     gui->SetStateString("player_health", FormatTemp("%i", gameStats.health));
     gui->HandleNamedEvent("playerDamage");
     if (gameStats.health <= 0) {
@@ -614,19 +614,19 @@ void zkGameSSDWindow::DamagePlayer(int damage) {
 
 void zkGameSSDWindow::AwardPoints(SSDEntity* entity, int points) {
     AddEntity(MakePoints(this, entity, points, POINTS_MS, POINTS_RISE, points > 0 ? GAIN_COLOUR : LOSS_COLOUR));
-    gameStats.score = MinigameClampToInt(int64_t{gameStats.score} + points);
+    gameStats.score = ClampToInt(int64_t{gameStats.score} + points);
     gui->SetStateString("player_score", FormatTemp("%i", gameStats.score));
 }
 
 void zkGameSSDWindow::ApplyPowerup(SSDPowerup* pod) {
     switch (pod->kind) {
         case SSD_POWERUP_HEALTH:
-            gameStats.health = std::min(MinigameClampToInt(int64_t{gameStats.health} + HEALTH_POD), FULL_HEALTH);
+            gameStats.health = std::min(ClampToInt(int64_t{gameStats.health} + HEALTH_POD), FULL_HEALTH);
             break;
         case SSD_POWERUP_SUPER_BLASTER:
             gui->HandleNamedEvent("startSuperBlaster");
             gameStats.currentWeapon = 1;
-            superBlasterTimeout = MinigameClampToInt(int64_t{ssdTime} + SUPER_BLASTER_MS);
+            superBlasterTimeout = ClampToInt(int64_t{ssdTime} + SUPER_BLASTER_MS);
             break;
         case SSD_POWERUP_NUKE:
             DetonateNuke();

@@ -35,13 +35,6 @@ void MinigameWriteVec2(zkFile* f, const zkVec2& v);
 void MinigameWriteVec3(zkFile* f, const zkVec3& v);
 void MinigameWriteVec4(zkFile* f, const zkVec4& v);
 
-// A sum of game numbers held inside the int range: the records of a GUI
-// definition or a save may hold any int, and scores, health and times add
-// them up.
-inline int MinigameClampToInt(int64_t value) {
-    return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 // The levels a saved game may be on: 1 and up, far past any played level,
 // and small enough that the games' level arithmetic cannot overflow.
 constexpr int MINIGAME_MAX_SAVED_LEVEL = 1000000;

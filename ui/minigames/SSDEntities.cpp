@@ -473,7 +473,7 @@ SSDExplosion* MakeExplosion(zkGameSSDWindow* window, const zkVec3& position, con
     e->finalSize = size;
     e->length = length;
     e->beginTime = window->GameClock();
-    e->endTime = MinigameClampToInt(int64_t{e->beginTime} + length);
+    e->endTime = ClampToInt(int64_t{e->beginTime} + length);
     e->size.Zero();
     e->noHit = true;
     e->noPlayerDamage = true;
@@ -497,7 +497,7 @@ SSDPoints* MakePoints(zkGameSSDWindow* window, const SSDEntity* entity, int poin
     p->distance = distance;
     p->length = length;
     p->beginTime = window->GameClock();
-    p->endTime = MinigameClampToInt(int64_t{p->beginTime} + length);
+    p->endTime = ClampToInt(int64_t{p->beginTime} + length);
     p->textScale = POINTS_TEXT_SCALE;
     p->text = FormatTemp("%d", points);
     float textWidth = 0.0f;
@@ -579,8 +579,8 @@ namespace {
 
 // The clock plus a delay drawn from min up to max.
 int NextSpawnTime(int now, int min, int max) {
-    const int delay = SSD_RandomInt(MinigameClampToInt(int64_t{max} - min));
-    return MinigameClampToInt(int64_t{now} + min + delay);
+    const int delay = SSD_RandomInt(ClampToInt(int64_t{max} - min));
+    return ClampToInt(int64_t{now} + min + delay);
 }
 
 int RandomSpan(float min, float max) {

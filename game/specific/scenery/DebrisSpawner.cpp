@@ -33,7 +33,7 @@ zkStr EntryKey(const char* part, const char* suffix) { return zkStr(FormatTemp("
 // min + draw mod (max - min), worked out wide enough that no key's values overflow it.
 int DrawCount(int min, int max) {
     const int64_t count = min + gameLocal.RandomInt() % (static_cast<int64_t>(max) - min);
-    return static_cast<int>(std::clamp<int64_t>(count, INT32_MIN, INT32_MAX));
+    return ClampToInt(count);
 }
 
 void AddBounds(zkBounds& into, const zkBounds& other) {

@@ -27,6 +27,15 @@ TEST(MathTest, DecibelsToScale) {
     EXPECT_NEAR(DecibelsToScale(-3.0f), std::sqrt(0.5f), 1e-6f);
 }
 
+// Wide sums of ints from files and saves come back inside the int range.
+TEST(MathTest, ClampToIntHoldsWideSumsAtTheRangesEnds) {
+    EXPECT_EQ(ClampToInt(int64_t{INT32_MAX} + 1), INT32_MAX);
+    EXPECT_EQ(ClampToInt(int64_t{INT32_MIN} - 1), INT32_MIN);
+    EXPECT_EQ(ClampToInt(int64_t{INT32_MAX} * 3), INT32_MAX);
+    EXPECT_EQ(ClampToInt(-12345), -12345);
+    EXPECT_EQ(ClampToInt(0), 0);
+}
+
 TEST(MathTest, InitMarksTheMathReady) {
     zkMath::Init();
     EXPECT_TRUE(zkMath::IsInitialized());
