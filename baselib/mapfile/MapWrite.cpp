@@ -24,6 +24,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "baselib/math/Math.h"
 #include "baselib/file/File.h"
 #include "baselib/mapfile/MapFile.h"
 #include "baselib/mapfile/MapFileHelpers.h"
@@ -96,15 +97,6 @@ void WriteMaterial(zkFile* file, const char* material) {
 // The reader takes numbers only: "inf" and "nan" would end it. A primitive
 // holding such a value (read from an out-of-range number, or computed from
 // one) is left out instead of making the whole file unreadable.
-bool AllFinite(std::initializer_list<float> values) {
-    for (const float value : values) {
-        if (!std::isfinite(value)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void WarnNotFinite(int primitiveNumber) {
     zkLib::Warning("zkMapFile::Write: left out primitive %d, whose numbers could not be read back", primitiveNumber);
 }

@@ -6,7 +6,9 @@
 // as float literals so that no double rounding sneaks into a computation.
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 class zkCVar;
 
@@ -79,6 +81,15 @@ inline int TruncateToInt(float x) {
         return INT32_MIN;
     }
     return static_cast<int>(x);
+}
+// No value is infinite or not a number (numbers read from files and peers).
+inline bool AllFinite(std::initializer_list<float> values) {
+    for (const float value : values) {
+        if (!std::isfinite(value)) {
+            return false;
+        }
+    }
+    return true;
 }
 // A wide sum held inside the int range: ints from files, saves or scripts
 // added or subtracted in 64 bits come back at the range's nearer end.

@@ -86,6 +86,8 @@ public:
     zkVec3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
 
     bool Compare(const zkVec3& a) const { return x == a.x && y == a.y && z == a.z; }
+    // No component is infinite or not a number.
+    bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
     // True when every component differs by at most epsilon.
     bool Compare(const zkVec3& a, float epsilon) const;
     bool operator==(const zkVec3& a) const { return Compare(a); }

@@ -112,8 +112,6 @@ void Route(zkAASLocal& aas, const zkVec3& point, uint32_t seed) {
     }
 }
 
-bool IsFinite(const zkVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 void CheckArea(const zkAASLocal& aas, int areaNum, const char* what) {
     fuzz::FuzzCheck(areaNum >= 0 && areaNum < aas.GetFile()->areas.Num(), what);
 }
@@ -152,9 +150,9 @@ void Walk(zkAASLocal& aas, int from, int to, bool flier) {
             return;
         }
         CheckArea(aas, path.moveAreaNum, "a path's move area lies in the file");
-        fuzz::FuzzCheck(IsFinite(path.moveGoal), "a path's move goal is a point");
+        fuzz::FuzzCheck(path.moveGoal.IsFinite(), "a path's move goal is a point");
         if (path.reachability != nullptr) {
-            fuzz::FuzzCheck(IsFinite(path.secondaryGoal), "a special move ends at a point");
+            fuzz::FuzzCheck(path.secondaryGoal.IsFinite(), "a special move ends at a point");
             origin = path.reachability->end;
             continue;
         }
@@ -170,7 +168,7 @@ void Walk(zkAASLocal& aas, int from, int to, bool flier) {
                                     : aas.WalkPathValid(areaNum, origin, to, goal, travelFlags, endPos, endAreaNum);
         CheckArea(aas, endAreaNum, "a straight move ends in an area of the file");
         if (straight) {
-            fuzz::FuzzCheck(IsFinite(endPos), "a straight move ends at a point");
+            fuzz::FuzzCheck(endPos.IsFinite(), "a straight move ends at a point");
         }
     }
 }

@@ -76,8 +76,6 @@ zkVec3 ReadVectorAgainst(zkBitMsgDelta& msg, const zkVec3& base) {
     return value;
 }
 
-bool IsFinite(const zkVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 bool IsFinite(const zkQuat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
 bool Overlaps(const zkBounds& a, const zkBounds& b) {
@@ -374,8 +372,8 @@ void wqCameraInterpolator::ReadFromSnapshot(zkBitMsgDelta& msg, const wqPlayer* 
     const float readEyeHeightFraction = ReadFraction(msg);
 
     const bool sound = IsFinite(readStartRotation) && IsFinite(readCurrentRotation) &&
-                       IsFinite(readTargetRotation) && IsFinite(readStartPosition) && IsFinite(readCurrentPosition) &&
-                       IsFinite(readTargetPosition) && std::isfinite(readStartEyeHeight) &&
+                       IsFinite(readTargetRotation) && readStartPosition.IsFinite() && readCurrentPosition.IsFinite() &&
+                       readTargetPosition.IsFinite() && std::isfinite(readStartEyeHeight) &&
                        std::isfinite(readCurrentEyeHeight) && std::isfinite(readTargetEyeHeight) &&
                        IsFraction(readRotationFraction) && IsFraction(readPositionFraction) &&
                        IsFraction(readEyeHeightFraction);

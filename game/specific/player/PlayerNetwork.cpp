@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "baselib/math/Math.h"
 #include "baselib/extras/BitPacking.h"
 #include "baselib/math/Angles.h"
 #include "baselib/message/BitMsg.h"
@@ -50,15 +51,6 @@ bool ZoomChangeUnderway(const wqPlayer& player) {
     const wqWeapon* held = player.GetWeapon();
     return held != nullptr && held->IsType(wqWeaponZoomable::Type) &&
            static_cast<const wqWeaponZoomable*>(held)->ZoomGuarded();
-}
-
-bool AllFinite(std::initializer_list<float> values) {
-    for (float value : values) {
-        if (!std::isfinite(value)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 void WriteAngles(zkBitMsgDelta& msg, const zkAngles& angles) {

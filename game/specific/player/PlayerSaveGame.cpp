@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "baselib/math/Math.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/world/Target.h"
@@ -17,15 +18,6 @@ namespace {
 bool FireTableValid(const wqPlayer::fireInfo_t (&table)[wqPlayer::FIRE_INFO_SLOTS]) {
     for (const wqPlayer::fireInfo_t& row : table) {
         if (row.ammoType < 0 || row.ammoType >= zkInventory::MAX_AMMO_TYPES || row.ammoRequired < 0 || row.maxAmmo < 0 || row.lowAmmo < 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool AllFinite(std::initializer_list<float> values) {
-    for (float value : values) {
-        if (!std::isfinite(value)) {
             return false;
         }
     }

@@ -62,8 +62,6 @@ void WriteRawFloat(zkBitMsgDelta& msg, float value) { msg.WriteBits(std::bit_cas
 
 float ReadRawFloat(zkBitMsgDelta& msg) { return std::bit_cast<float>(msg.ReadBits(32)); }
 
-bool IsFinite(const zkVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 }  // namespace
 
 wqPortal::wqPortal()
@@ -589,7 +587,7 @@ void wqPortal::ReadFromSnapshot(zkBitMsgDelta& msg) {
     const float spark = ReadRawFloat(msg);
     const float startTime = ReadRawFloat(msg);
     const int newState = msg.ReadBits(4);
-    if (IsFinite(newGravity)) {
+    if (newGravity.IsFinite()) {
         gravity = newGravity;
     }
     if (newMaster != masterPortal) {

@@ -40,8 +40,6 @@ float NowSeconds() { return static_cast<float>(gameLocal.time) / 1000.0f; }
 
 bool Finite(const zkAngles& a) { return std::isfinite(a.pitch) && std::isfinite(a.yaw) && std::isfinite(a.roll); }
 
-bool Finite(const zkVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 }  // namespace
 
 wqRailShuttle::~wqRailShuttle() {
@@ -556,7 +554,7 @@ void wqRailShuttle::Restore(zkRestoreGame* savefile) {
                             jumpThrustMovementScale, jumpBounceMovementScale};
     const bool finite = std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); }) &&
                         Finite(sphereAngles) && Finite(angleRate) && Finite(angleAccel) && Finite(turretAngles) &&
-                        Finite(lastViewAngles) && Finite(sphereCenter);
+                        Finite(lastViewAngles) && sphereCenter.IsFinite();
     if (!finite || (jumpPhase != 1 && jumpPhase != 2) || bounceCount < 0 || jumpBounceCount < 0) {
         savefile->Error("wqRailShuttle::Restore: bad jump or sphere values in '%s'", GetName());
     }

@@ -31,7 +31,7 @@ zkVec3 ReadVector(zkBitMsgDelta& msg) {
     for (int i = 0; i < 3; i++) {
         v[i] = BitsFloat(msg.ReadBits(32));
     }
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) ? v : vec3Zero;
+    return v.IsFinite() ? v : vec3Zero;
 }
 }  // namespace
 

@@ -552,7 +552,7 @@ TEST(TraceModel, ShrinkLeavesCornersWhosePlanesDoNotMeetInAPoint) {
         shrunk.Shrink(0.1f);
         for (int i = 0; i < shrunk.numVerts; i++) {
             const zkVec3& v = shrunk.verts[i];
-            ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << i;
+            ASSERT_TRUE(v.IsFinite()) << i;
             // A flattened shape has no inside to move towards.
             EXPECT_LE((v - original.verts[i]).Length(), 0.1f * 2.0f) << i;
         }

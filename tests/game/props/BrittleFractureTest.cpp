@@ -51,8 +51,6 @@ const zkVec3 PANE_CENTRE(100.0f, 32.0f, 32.0f);
 // Stands in for the view a render callback gets; never read.
 const frameView_t* const SOME_VIEW = reinterpret_cast<const frameView_t*>(&PANE_CENTRE);
 
-bool IsFinite(const zkVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 float ShardArea(const fractureShard_t& shard) { return shard.winding.GetArea(); }
 
 void BreakWithImpulse(zkBrittleFracture* pane, const zkVec3& point, const zkVec3& impulse) {
@@ -238,7 +236,7 @@ TEST_F(GlassTest, AShatterDropsTheShardsWithinTheRadiusAndNoneSpinsNearTheImpact
         }
         EXPECT_EQ(shard.clipModel->GetId(), i);
         EXPECT_EQ(shard.physics.GetClipModel(), shard.clipModel);
-        EXPECT_TRUE(IsFinite(shard.physics.GetAngularVelocity())) << i;
+        EXPECT_TRUE(shard.physics.GetAngularVelocity().IsFinite()) << i;
         EXPECT_TRUE(shard.decals.Num() == 0 && shard.neighbours.Num() == 0);
         if (dist < 10.0f) {
             EXPECT_EQ(shard.physics.GetAngularVelocity(), vec3Zero) << i;
