@@ -129,11 +129,12 @@ void zkWindow::DrawTabStrip() {
         return;
     }
     const int hovered = gui != nullptr ? TabHitTest(gui->CursorX(), gui->CursorY()) : TabHitTest(-1.0f, -1.0f);
+    int k = 0;
     for (int i = 0; i < drawWindows.Num(); i++) {
         zkWindow* page = drawWindows[i];
         if (page->IsTab()) {
-            const int k = TabIndexOf(page);
             DrawTabButton(k, page, layout.Button(drawRect, k), layout.stacked, hovered);
+            k++;
         }
     }
     // The pages' labels changed the font.
