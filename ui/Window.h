@@ -295,6 +295,8 @@ public:
     static void WriteSaveGameString(const char* text, zkFile* f);
     // False for a negative length or one larger than the bytes left.
     static bool ReadSaveGameString(zkStr& out, zkFile* f);
+    // The window itself when it is one of this window's children, else null.
+    const zkWindow* OwnChild(const zkWindow* window) const;
     // The save code of a built-in variable of this window or a descendant
     // (drawing list), with its window; -1 when it is none.
     int FindVarOwner(const zkWinVar* var, zkWindow** owner);

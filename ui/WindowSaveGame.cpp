@@ -226,6 +226,10 @@ void zkWindow::WriteTransitions(zkFile* f) {
     }
 }
 
+const zkWindow* zkWindow::OwnChild(const zkWindow* window) const {
+    return window != nullptr && window->parent == this ? window : nullptr;
+}
+
 void zkWindow::WriteToSaveGame(zkFile* f) {
     // The tree stays as it is while it is written.
     const zkWindowNameIndexLoan loan(Desktop());
@@ -261,7 +265,10 @@ void zkWindow::WriteToSaveGame(zkFile* f) {
         definedVars[i]->WriteToSaveGame(f);
     }
     WriteValue(f, textRect);
-    const zkWindow* pointers[3] = {focusedChild, captureChild, overChild};
+    // The desktop holds the focus and capture windows of the whole tree; each is written in its parent's record,
+    // where its child number names it among the children that record is read against.
+    const zkWindow* desktop = Desktop();
+    const zkWindow* pointers[3] = {OwnChild(desktop->focusedChild), OwnChild(desktop->captureChild), overChild};
     for (const zkWindow* w : pointers) {
         WriteInt(f, w != nullptr ? w->childIndex : NO_CHILD);
     }
@@ -374,7 +381,8 @@ bool zkWindow::ReadSaveRecord(zkFile* f) {
     if (!ReadValue(f, textRect)) {
         return false;
     }
-    zkWindow** pointers[3] = {&focusedChild, &captureChild, &overChild};
+    zkWindow* desktop = Desktop();
+    zkWindow** pointers[3] = {&desktop->focusedChild, &desktop->captureChild, &overChild};
     for (zkWindow** pointer : pointers) {
         int32_t number = NO_CHILD;
         if (!ReadValue(f, number)) {

@@ -123,6 +123,33 @@ TEST_F(WindowSaveTest, ASavedFocusOfNoneKeepsTheDefinitionsFocus) {
     EXPECT_EQ(copyDesktop->GetFocusedChild(), copyDesktop->FindChildByName("B"));
 }
 
+// Focus and capture belong to the whole tree: a nested window that held them gets them back, not the
+// desktop's child of the same number.
+TEST_F(WindowSaveTest, ANestedFocusAndCaptureComeBackOnTheirOwnWindows) {
+    constexpr const char NESTED_GUI[] =
+        "windowDef Desktop { rect 0,0,640,480\n"
+        "  windowDef X { rect 0,0,50,20 onAction { } }\n"
+        "  windowDef C { rect 100,100,300,200\n"
+        "    windowDef A { rect 10,30,50,20 onAction { } }\n"
+        "    windowDef B { rect 70,30,50,20 onAction { } }\n"
+        "  }\n"
+        "}\n";
+    ASSERT_TRUE(Load(NESTED_GUI));
+    desktop->SetFocus(Win("B"));
+    Win("C")->SetCapture(Win("B"));
+    ASSERT_EQ(desktop->GetFocusedChild(), Win("B"));
+    ASSERT_EQ(desktop->GetCaptureChild(), Win("B"));
+
+    LoadedGui copy(NESTED_GUI);
+    zkWindow* copyDesktop = copy.gui.GetDesktop();
+    copyDesktop->SetFocus(copyDesktop->FindChildByName("X"));
+    ASSERT_TRUE(Restore(copy.gui, Save(gui)));
+    EXPECT_EQ(copyDesktop->GetFocusedChild(), copyDesktop->FindChildByName("B"));
+    EXPECT_EQ(copyDesktop->GetCaptureChild(), copyDesktop->FindChildByName("B"));
+    // Written again, the record is the same.
+    EXPECT_EQ(Save(copy.gui), Save(gui));
+}
+
 TEST_F(WindowSaveTest, ShearTransitionsAreWrittenWithTheirCode) {
     ASSERT_TRUE(Load(SAVED_GUI));
     zkWindow* a = Win("A");
