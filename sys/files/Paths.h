@@ -4,13 +4,17 @@
 // The process's standard folders and the OS-file services under the file
 // system: folder creation, modification times and folder listings.
 
+#include <climits>
 #include <cstdio>
 
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
 
-// Longest text the current-directory and program-path buffers hold.
-constexpr int SYS_MAX_PATH_CHARS = 255;
+// Longest text the current-directory and program-path buffers hold: every
+// path the system gives. Home and build folders here are often deeper than
+// the 255 characters of the other platform, and a program path cut short
+// names another folder, whose game module would then be the one loaded.
+constexpr int SYS_MAX_PATH_CHARS = PATH_MAX;
 
 // The working folder in a static buffer; empty when it is longer than the buffer.
 const char* Sys_CurrentDirectory();

@@ -1,6 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
@@ -13,6 +16,8 @@
 #include "sys/files/Paths.h"
 #include "baselib/memory/Heap.h"
 #include "tests/sys/SysFixture.h"
+
+extern char** environ;
 
 namespace {
 
@@ -108,6 +113,65 @@ TEST_F(PathsTest, ProgramPathAndCurrentDirectoryNameTheRealPlaces) {
     char expected[4096];
     ASSERT_NE(getcwd(expected, sizeof(expected)), nullptr);
     EXPECT_STREQ(Sys_CurrentDirectory(), expected);
+}
+
+// What the probe program at `program` prints as its own path.
+std::string ProgramPathOf(const std::string& program) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        return "(no pipe)";
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, channel[0]);
+    char* const arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>("program-path"), nullptr};
+    pid_t child = 0;
+    const bool started = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(channel[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t count = 0;
+    while ((count = read(channel[0], buffer, sizeof(buffer))) > 0) {
+        text.append(buffer, static_cast<size_t>(count));
+    }
+    close(channel[0]);
+    if (started) {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    return started ? text : "(not started)";
+}
+
+// Folders deeper than 255 characters are common here; a path cut short
+// would name another folder, with another program's modules.
+TEST_F(PathsTest, ProgramAndWorkingFoldersDeeperThan255CharactersAreWhole) {
+    constexpr size_t DEEP_PATH_LENGTH = 320;
+    std::string deep = std::filesystem::canonical(TempFolder()).string();
+    while (deep.size() < DEEP_PATH_LENGTH) {
+        deep += "/" + std::string(40, 'd');
+    }
+    std::filesystem::create_directories(deep);
+    const std::string program = deep + "/probe";
+    std::error_code linkFailure;
+    std::filesystem::create_hard_link(SYS_INSTANCE_PROBE, program, linkFailure);
+    if (linkFailure) {
+        std::filesystem::copy_file(SYS_INSTANCE_PROBE, program);
+    }
+    EXPECT_EQ(ProgramPathOf(program), program);
+
+    std::string current;
+    RunInChild(
+        [&deep](int pipeOut) {
+            if (chdir(deep.c_str()) != 0) {
+                return 1;
+            }
+            WriteText(pipeOut, Sys_CurrentDirectory());
+            return 0;
+        },
+        &current);
+    EXPECT_EQ(current, deep);
 }
 
 // The save path is built once per process: each case runs in its own child.
