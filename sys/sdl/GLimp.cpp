@@ -102,6 +102,13 @@ bool WindowIsFullscreen() {
     return state.window != nullptr && (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+// Whether the window is a normal one, with its border: only such a window is the one to come back to. The
+// window's own flag decides, not r_borderless, which says what the next mode change makes: set to 0 while the
+// window still covers the display, the cvar would have the covering window saved and brought back.
+bool WindowHasBorder() {
+    return state.window != nullptr && (SDL_GetWindowFlags(state.window) & SDL_WINDOW_BORDERLESS) == 0;
+}
+
 bool DisplayBounds(SDL_DisplayID display, bool usable, zkWindowRect& out) {
     SDL_Rect rect;
     if (display == 0) {
@@ -283,7 +290,7 @@ bool EnterFullscreen(const GLimpWindowParms& parms, SDL_DisplayID display) {
     // The layer's own mode says whether this is the window to come back to: the window's flags may lag behind a
     // full-screen request or, without a window manager, never show it, and a second full-screen mode change would
     // then save the full-screen geometry over the windowed one.
-    if (!state.fullscreenNow && cvarSystem->GetInteger("r_borderless") == 0) {
+    if (!state.fullscreenNow && WindowHasBorder()) {
         int x = 0, y = 0, width = 0, height = 0;
         if (SDL_GetWindowPosition(state.window, &x, &y) && SDL_GetWindowSize(state.window, &width, &height) &&
             width > 0 && height > 0) {
@@ -593,7 +600,7 @@ void GLimp_UpdateWindowMetrics() {
         if (havePosition && haveSize) {
             seen = {x, y, width, height, true};
         }
-        if (cvarSystem->GetInteger("r_borderless") == 0 && haveSize) {
+        if (WindowHasBorder() && haveSize) {
             for (const auto& [name, value] : {std::pair{"r_windowWidth", width}, std::pair{"r_windowHeight", height}}) {
                 zkCVar* cvar = resized ? RendererCVar(name) : nullptr;
                 if (cvar != nullptr) {
@@ -642,8 +649,7 @@ void GLimp_ClearAspectLock() {
 }
 
 void GLimp_UpdateAspectLock() {
-    if (state.window == nullptr || WindowIsFullscreen() ||
-        (SDL_GetWindowFlags(state.window) & SDL_WINDOW_BORDERLESS) != 0) {
+    if (WindowIsFullscreen() || !WindowHasBorder()) {
         return;
     }
     int width = 0, height = 0;

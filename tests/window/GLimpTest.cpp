@@ -111,6 +111,43 @@ TEST_F(GLimp, AWindowSizeTheUserSetsStandsUntilTheNextModeChangeAppliesIt) {
     EXPECT_EQ(cvars->GetInteger("r_windowWidth"), 800);
 }
 
+// The window to come back to is a normal one: a borderless window covering the display is never saved as it, also
+// while r_borderless already says 0 (typed before the restart, or cleared by the session) and the window has not
+// been restored yet. Going windowed, to full screen in between or not, brings back the window left for borderless.
+TEST_F(GLimp, ABorderlessWindowIsNeverTheWindowToComeBackTo) {
+    for (const bool throughFullScreen : {false, true}) {
+        ASSERT_TRUE(GLimp_Init(Windowed(320, 240)));
+        SDL_SetWindowSize(GLimp_Window(), 320, 240);
+        SDL_SetWindowPosition(GLimp_Window(), 40, 30);
+        const SDL_Rect before = WindowRect();
+        GLimp_UpdateWindowMetrics();
+
+        cvars->SetBool("r_borderless", true);
+        GLimpWindowParms borderless = Windowed(640, 480);
+        borderless.borderless = true;
+        ASSERT_TRUE(GLimp_ApplyScreenParms(borderless));
+        const SDL_Rect covering = WindowRect();
+        ASSERT_NE(covering.w, before.w) << "the borderless window takes the display's bounds";
+        cvars->SetBool("r_borderless", false);
+        GLimp_UpdateWindowMetrics();
+        EXPECT_NE(cvars->GetInteger("r_windowWidth"), covering.w) << "the borderless size became the window size";
+        if (throughFullScreen) {
+            GLimpWindowParms full = Windowed(640, 480);
+            full.fullScreen = true;
+            ASSERT_TRUE(GLimp_ApplyScreenParms(full));
+            SDL_SyncWindow(GLimp_Window());
+        }
+
+        ASSERT_TRUE(GLimp_ApplyScreenParms(Windowed(1000, 700)));
+        const SDL_Rect after = WindowRect();
+        EXPECT_EQ(after.x, before.x) << throughFullScreen;
+        EXPECT_EQ(after.y, before.y) << throughFullScreen;
+        EXPECT_EQ(after.w, before.w) << throughFullScreen;
+        EXPECT_EQ(after.h, before.h) << throughFullScreen;
+        GLimp_Shutdown();
+    }
+}
+
 TEST_F(GLimp, ASwapIntervalChangeAppliesAtTheNextSwap) {
     ASSERT_TRUE(GLimp_Init(Windowed(320, 240)));
     GLimp_SwapBuffers();
