@@ -23,10 +23,10 @@ protected:
         event.key.repeat = repeat;
         ASSERT_TRUE(SDL_PushEvent(&event)) << SDL_GetError();
     }
-    void PushWheel(float y) {
+    void PushWheel(float y, SDL_MouseWheelDirection direction = SDL_MOUSEWHEEL_NORMAL) {
         SDL_Event event = WindowEventOf(SDL_EVENT_MOUSE_WHEEL);
         event.wheel.y = y;
-        event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        event.wheel.direction = direction;
         ASSERT_TRUE(SDL_PushEvent(&event)) << SDL_GetError();
     }
     void PushWindowEvent(SDL_EventType type) {
@@ -94,15 +94,47 @@ TEST_F(InputEvents, WheelStepsBecomeKeyPairsAndOneSample) {
     PushWheel(2.0f);
     PushWheel(0.5f);
     PushWheel(-1.0f);
+    // A wheel the system reports as flipped (natural scrolling) still turns away from the user as up.
+    PushWheel(-1.0f, SDL_MOUSEWHEEL_FLIPPED);
     ASSERT_TRUE(Sys_PumpSDLEvents());
-    EXPECT_EQ(Describe(TakeEvents()), "k196d k196u k196d k196u k195d k195u ");
-    ASSERT_EQ(Sys_PollMouseSamples(), 2);
+    EXPECT_EQ(Describe(TakeEvents()), "k196d k196u k196d k196u k195d k195u k196d k196u ");
+    ASSERT_EQ(Sys_PollMouseSamples(), 3);
     int action = 0, value = 0;
     ASSERT_TRUE(Sys_GetMouseSample(0, action, value));
     EXPECT_EQ(action, MOUSE_ACTION_WHEEL);
     EXPECT_EQ(value, 2);
     ASSERT_TRUE(Sys_GetMouseSample(1, action, value));
     EXPECT_EQ(value, -1);
+    ASSERT_TRUE(Sys_GetMouseSample(2, action, value));
+    EXPECT_EQ(value, 1);
+}
+
+// Resizing a window with Shift held locks it to the nearest common ratio; letting go of Shift frees it again.
+TEST_F(InputEvents, AShiftResizeLocksTheNearestRatioWhileShiftIsHeld) {
+    SDL_Window* window = GLimp_Window();
+    SDL_SetWindowSize(window, 850, 500);
+    SDL_SyncWindow(window);
+    struct Reset {
+        ~Reset() { SDL_SetModState(SDL_KMOD_NONE); }
+    } resetModifiers;
+    SDL_SetModState(SDL_KMOD_LSHIFT);
+    PushWindowEvent(SDL_EVENT_WINDOW_RESIZED);
+    ASSERT_TRUE(Sys_PumpSDLEvents());
+    float minAspect = 0.0f, maxAspect = 0.0f;
+    ASSERT_TRUE(SDL_GetWindowAspectRatio(window, &minAspect, &maxAspect));
+    EXPECT_FLOAT_EQ(minAspect, 16.0f / 9.0f) << "850 x 500 is 1.70";
+    EXPECT_FLOAT_EQ(maxAspect, 16.0f / 9.0f);
+
+    PushKey(SDL_SCANCODE_A, true, SDL_KMOD_LSHIFT);
+    ASSERT_TRUE(Sys_PumpSDLEvents());
+    ASSERT_TRUE(SDL_GetWindowAspectRatio(window, &minAspect, &maxAspect));
+    EXPECT_FLOAT_EQ(minAspect, 16.0f / 9.0f) << "a key pressed with Shift held keeps the lock";
+
+    SDL_SetModState(SDL_KMOD_NONE);
+    ASSERT_TRUE(Sys_PumpSDLEvents());
+    ASSERT_TRUE(SDL_GetWindowAspectRatio(window, &minAspect, &maxAspect));
+    EXPECT_EQ(minAspect, 0.0f) << "without Shift the window is free";
+    EXPECT_EQ(maxAspect, 0.0f);
 }
 
 TEST_F(InputEvents, TextBytesBecomeCharacters) {
