@@ -9,6 +9,7 @@
 
 #include "baselib/text/Str.h"
 #include "framework/CVarSystem.h"
+#include "framework/Common.h"
 #include "sys/main/TerminalText.h"
 #include "sys/process/Process.h"
 
@@ -203,9 +204,10 @@ void Sys_ShowConsole(int visLevel, bool quitOnClose) {
     if (!state.created) {
         return;
     }
-    // A terminal cannot be hidden or minimised: the levels are checked only.
-    if (visLevel < 0 || visLevel > MAX_VISIBILITY_LEVEL) {
-        Sys_ShowFatalError("Invalid visLevel %d sent to Sys_ShowConsole\n", visLevel);
+    // A terminal cannot be hidden or minimised: the levels are checked only. The level is win_viewlog as typed,
+    // so a wrong one is a warning, not the end of the program.
+    if ((visLevel < 0 || visLevel > MAX_VISIBILITY_LEVEL) && zkLib::common != nullptr) {
+        zkLib::common->Warning("Invalid visLevel %d sent to Sys_ShowConsole", visLevel);
     }
 }
 

@@ -3,9 +3,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "sys/console/SysConsole.h"
-#include "sys/process/Process.h"
+#include "tests/support/TestHost.h"
 
 namespace {
 
@@ -132,19 +133,20 @@ TEST_F(SysConsoleTest, TheFirstErrorStaysAndEndsTheInput) {
     EXPECT_EQ(std::string(Sys_ConsoleErrorText()), "first failure");
 }
 
+// The level is win_viewlog as the player typed it: one out of range is a warning, and the program goes on.
 TEST_F(SysConsoleTest, ShowingTakesThreeLevelsAndStoresQuitOnClose) {
+    TestHost().common.ClearWarnings(nullptr);
     Sys_ShowConsole(1, true);
     EXPECT_TRUE(Sys_ConsoleQuitsOnClose());
     Sys_ShowConsole(0, false);
     EXPECT_FALSE(Sys_ConsoleQuitsOnClose());
     Sys_ShowConsole(2, false);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            Sys_SetConsoleStreams(STDIN_FILENO, nullptr, nullptr);
-            Sys_ShowConsole(3, false);
-        },
-        testing::ExitedWithCode(SYS_EXIT_FATAL_ERROR), "Invalid visLevel 3 sent to Sys_ShowConsole");
+    EXPECT_TRUE(TestHost().common.warnings.empty());
+    Sys_ShowConsole(3, true);
+    Sys_ShowConsole(-1, false);
+    EXPECT_EQ(TestHost().common.warnings, (std::vector<std::string>{"Invalid visLevel 3 sent to Sys_ShowConsole",
+                                                                     "Invalid visLevel -1 sent to Sys_ShowConsole"}));
+    EXPECT_FALSE(Sys_ConsoleQuitsOnClose());
 }
 
 }  // namespace
