@@ -49,12 +49,6 @@ void WriteQuoted(zkFile* file, const char* text, const char* quote = "\"") {
     WriteText(file, quote);
 }
 
-// Quoted texts end at their quote and may not span lines.
-bool Quotable(const char* text, char quote) {
-    const char stops[] = {quote, '\n', '\0'};
-    return std::strpbrk(text, stops) == nullptr;
-}
-
 bool IsStructureKey(const char* key, const char* const* structureKeys) {
     for (const char* const* structure = structureKeys; *structure != nullptr; structure++) {
         if (std::strcmp(key, *structure) == 0) {
@@ -68,7 +62,7 @@ bool IsStructureKey(const char* key, const char* const* structureKeys) {
 void WritePairs(zkFile* file, const zkDict& pairs, const char* indent, const char* const* structureKeys) {
     for (int n = 0; n < pairs.GetNumPairs(); n++) {
         const zkDictPair* pair = pairs.GetPair(n);
-        if (!Quotable(pair->GetKey(), '"') || !Quotable(pair->GetValue(), '"') ||
+        if (!zkLexer::FitsQuotes(pair->GetKey(), '"') || !zkLexer::FitsQuotes(pair->GetValue(), '"') ||
             IsStructureKey(pair->GetKey(), structureKeys)) {
             zkLib::Warning("zkMapFile::Write: left out the pair \"%s\", which could not be read back", pair->GetKey());
             continue;
@@ -84,9 +78,9 @@ void WritePairs(zkFile* file, const zkDict& pairs, const char* indent, const cha
 // A material is one token: double-quoted, or single-quoted when it holds a
 // double quote. One that fits neither (only code can make it) is left out.
 void WriteMaterial(zkFile* file, const char* material) {
-    if (Quotable(material, '"')) {
+    if (zkLexer::FitsQuotes(material, '"')) {
         WriteQuoted(file, material);
-    } else if (Quotable(material, '\'')) {
+    } else if (zkLexer::FitsQuotes(material, '\'')) {
         WriteQuoted(file, material, "'");
     } else {
         zkLib::Warning("zkMapFile::Write: left out the material \"%s\", which could not be read back", material);

@@ -644,6 +644,11 @@ void zkLexer::AppendSource(zkToken* token, const char* from, const char* to) {
 
 // --- strings and literals ---
 
+bool zkLexer::FitsQuotes(const char* text, char quote) {
+    const char stops[] = {quote, '\n', '\0'};
+    return std::strpbrk(text, stops) == nullptr;
+}
+
 bool zkLexer::ReadString(zkToken* token, char quote) {
     zkTokenText::Clear(token->text);
     token->type = quote == '"' ? TokenType_String : TokenType_Literal;

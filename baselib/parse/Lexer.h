@@ -128,6 +128,9 @@ public:
     static const char* TypeWord(int type);
     // "hex integer", "unsigned long integer" ...: the expected number subtype in messages.
     static void DescribeNumberSubtype(int subtype, zkStr& out);
+    // Whether text, put between two of these quotes, reads back unchanged
+    // while string escapes are off: it holds neither that quote nor a line break.
+    static bool FitsQuotes(const char* text, char quote);
 
     // Writes one token to the binary twin (LexerBinaryWrite.cpp).
     void WriteBinaryToken(const zkToken& token);

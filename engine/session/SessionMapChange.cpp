@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "baselib/core/Exception.h"
+#include "baselib/parse/Lexer.h"
 #include "baselib/text/CmdArgs.h"
 #include "framework/CVar.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
+#include "framework/decl/Decl.h"
 #include "framework/FileSystem.h"
 #include "framework/Game.h"
 #include "framework/NetworkSystem.h"
@@ -54,6 +56,64 @@ zkStr WithoutExtension(const char* name) {
     zkStr stripped = name;
     stripped.RemoveExtension();
     return stripped;
+}
+
+// A decl name reads back as itself when written bare if the decl reader
+// takes it for exactly that one token.
+bool ReadsBackBare(const char* name) {
+    zkLexer lexer(DECL_LEXER_FLAGS | LexFlag_NoErrors | LexFlag_NoWarnings);
+    lexer.LoadMemory(name, static_cast<int>(std::strlen(name)), "mapDef name");
+    zkToken token;
+    zkToken after;
+    return lexer.ReadToken(&token) && token.text == name && !lexer.ReadToken(&after);
+}
+
+// Appends text between two of the quotes; false, appending nothing, when the
+// decl reader would not give it back unchanged.
+bool AppendQuoted(zkStr& out, const char* text, char quote) {
+    if (!zkLexer::FitsQuotes(text, quote)) {
+        return false;
+    }
+    out += quote;
+    out += text;
+    out += quote;
+    return true;
+}
+
+// Values and names may also be single-quoted, which keeps a double quote.
+bool AppendQuotedValue(zkStr& out, const char* text) {
+    return AppendQuoted(out, text, '"') || AppendQuoted(out, text, '\'');
+}
+
+// The text of a map definition holding dict's pairs except "classname". A
+// value or name that would end its quotes is written in the form that reads
+// back the same (a pair's key must stay double-quoted); false when some text
+// fits no form.
+bool MapDefText(const char* name, const zkDict& dict, zkStr& text) {
+    text = "\nmapDef ";
+    if (ReadsBackBare(name)) {
+        text += name;
+    } else if (!AppendQuotedValue(text, name)) {
+        return false;
+    }
+    text += " {\n";
+    for (int i = 0; i < dict.GetNumPairs(); i++) {
+        const zkDictPair* pair = dict.GetPair(i);
+        if (zkStr::Compare(pair->GetKey(), "classname") == 0) {
+            continue;
+        }
+        text += "\t";
+        if (!AppendQuoted(text, pair->GetKey(), '"')) {
+            return false;
+        }
+        text += "\t\t";
+        if (!AppendQuotedValue(text, pair->GetValue())) {
+            return false;
+        }
+        text += "\n";
+    }
+    text += "}";
+    return true;
 }
 
 bool IsSinglePlayerModule() {
@@ -293,15 +353,12 @@ void zkSessionLocal::StoreMapLoadSize(const char* mapName, int bytesRead) {
     zkDict dict = mapDef->dict;
     dict.Set(SessionFormat("size%d", cvarSystem->GetInteger("com_machineSpec")).c_str(),
              SessionFormat("%i", bytesRead).c_str());
-    zkStr text = SessionFormat("\nmapDef %s {\n", mapDef->GetName());
-    for (int i = 0; i < dict.GetNumPairs(); i++) {
-        const zkDictPair* pair = dict.GetPair(i);
-        if (zkStr::Compare(pair->GetKey(), "classname") == 0) {
-            continue;
-        }
-        text += SessionFormat("\t\"%s\"\t\t\"%s\"\n", pair->GetKey(), pair->GetValue());
+    zkStr text;
+    if (!MapDefText(mapDef->GetName(), dict, text)) {
+        common->Warning("The load size of %s is not written back: a text of its mapDef would not read back the same.",
+                        mapDef->GetName());
+        return;
     }
-    text += "}";
     mapDef->base->SetText(text.c_str());
     mapDef->base->WriteBackToSource();
 }

@@ -3,6 +3,7 @@
 
 #include "baselib/core/Exception.h"
 #include "framework/NetworkSystem.h"
+#include "framework/decl/types/DeclEntityDef.h"
 #include "tests/framework/session/SessionFixture.h"
 
 namespace {
@@ -183,6 +184,33 @@ TEST_F(SessionMapChange, TheExpectedLoadSizeFollowsTheMachineSpec) {
         Run((std::string("map ") + c.map).c_str());
         EXPECT_EQ(subject->expectedLoadBytes, c.expected) << c.map << " at spec " << c.spec;
     }
+}
+
+// The measured size is written back into the map's declaration; texts that
+// would end their quotes there (a value read from a single-quoted token, a
+// name read from a quoted one) are written so they read back the same.
+TEST_F(SessionMapChange, TheMeasuredLoadSizeIsWrittenBackWithoutChangingTheDeclaration) {
+    const char* note = "say \"hi\"} mapDef evil { \"x";
+    AddFile("def/maps.def", std::string("mapDef quoted { \"name\" \"Quoted\" \"note\" '") + note +
+                                "' }\nmapDef \"odd name\" { \"name\" \"Odd\" }\n");
+    RestartDecls();
+    Start();
+    cvarSystem->SetBool("com_updateLoadSize", true);
+    cvarSystem->SetInteger("com_machineSpec", 0);
+    subject->StoreMapLoadSize("quoted", 1234);
+    subject->StoreMapLoadSize("odd name", 5678);
+    cvarSystem->SetBool("com_updateLoadSize", false);
+
+    RestartDecls();
+    const auto* quoted = static_cast<const zkDeclEntityDef*>(declManager->FindType(DECL_MAPDEF, "quoted", false));
+    ASSERT_NE(quoted, nullptr) << TestHost().fileSystem.Contents("def/maps.def");
+    EXPECT_STREQ(quoted->dict.GetString("note"), note);
+    EXPECT_STREQ(quoted->dict.GetString("size0"), "1234");
+    EXPECT_EQ(declManager->FindType(DECL_MAPDEF, "evil", false), nullptr);
+    const auto* odd = static_cast<const zkDeclEntityDef*>(declManager->FindType(DECL_MAPDEF, "odd name", false));
+    ASSERT_NE(odd, nullptr) << TestHost().fileSystem.Contents("def/maps.def");
+    EXPECT_STREQ(odd->dict.GetString("name"), "Odd");
+    EXPECT_STREQ(odd->dict.GetString("size0"), "5678");
 }
 
 TEST_F(SessionMapChange, TheLoadingScreenIsFilledFromTheMapDef) {
