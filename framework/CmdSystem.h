@@ -76,6 +76,11 @@ public:
 // The engine's command system.
 extern zkCmdSystem* cmdSystem;
 
+// Length of the first command of the text, up to (not including) what ends
+// it: a line break, or a ';' outside double quotes. Buffered text is split
+// into commands this way.
+int CommandLineLength(const char* text, int length);
+
 // Value completion offering every integer from min to max.
 template <int min, int max>
 void IntegerRangeArgCompletion(const zkCmdArgs& args, argCompletionCallback_t callback) {

@@ -228,7 +228,7 @@ void zkCmdSystemLocal::BufferCommandArgs(zkCmdExecution exec, const zkCmdArgs& a
     }
 }
 
-int zkCmdSystemLocal::LineLength(const char* text, int length) {
+int CommandLineLength(const char* text, int length) {
     int quotes = 0;
     int i = 0;
     for (; i < length; i++) {
@@ -247,7 +247,7 @@ int zkCmdSystemLocal::LineLength(const char* text, int length) {
 }
 
 int zkCmdSystemLocal::FirstLineLength() const {
-    return LineLength(textBuffer + textStart, textLength);
+    return CommandLineLength(textBuffer + textStart, textLength);
 }
 
 bool zkCmdSystemLocal::PushFrontText(const char* text) {
@@ -266,7 +266,7 @@ bool zkCmdSystemLocal::TakeLine(zkCmdArgs& args, bool& runnable) {
     if (!frontTexts.empty()) {
         FrontText& front = frontTexts.back();
         const int left = static_cast<int>(front.text.size() - front.next);
-        const int lineLength = LineLength(front.text.c_str() + front.next, left);
+        const int lineLength = CommandLineLength(front.text.c_str() + front.next, left);
         const std::string line(front.text, front.next, static_cast<size_t>(lineLength));
         front.next += static_cast<size_t>(lineLength) + 1;
         while (front.next < front.text.size() && (front.text[front.next] == '\n' || front.text[front.next] == '\r')) {

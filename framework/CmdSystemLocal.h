@@ -78,8 +78,6 @@ private:
     void ExecuteTokenizedString(const zkCmdArgs& args);
     // Looks the name up ignoring case and moves the command to the head of the list.
     zkCommandDef* FindAndPromote(const char* name);
-    // Length of the first line of the text (up to, not including, its terminator).
-    static int LineLength(const char* text, int length);
     int FirstLineLength() const;
     // Puts the text in front of everything waiting, outside the buffer;
     // false (with the buffer's overflow message) when it does not fit.

@@ -42,7 +42,9 @@ public:
     virtual bool RunKeyBinding(int key) = 0;
     // Localised, lower-case names of every key bound to the binding.
     virtual const char* KeysForBinding(const char* binding) = 0;
-    // "unbindall\n", then one "bind \"%s\" \"%s\"\n" line per bound key.
+    // "unbindall\n", then one "bind \"%s\" \"%s\"\n" line per bound key; a
+    // binding holding double quotes is single-quoted instead, and one that
+    // would not read back whole either way is left out with a warning.
     virtual void WriteBindings(zkFile* file) = 0;
 };
 

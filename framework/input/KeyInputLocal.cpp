@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "baselib/file/File.h"
+#include "baselib/parse/Lexer.h"
 #include "baselib/text/CmdArgs.h"
 #include "baselib/text/LangDict.h"
 #include "framework/CVar.h"
@@ -36,6 +37,29 @@ void CompleteKeyName(const zkCmdArgs& args, argCompletionCallback_t callback) {
         zkStr::snPrintf(line, sizeof(line), "%s %s", args.Argv(0), KeyNameAt(i).name);
         callback(line);
     }
+}
+
+// The configuration line that binds the text to the key, with the text in
+// double quotes, or in single quotes when it holds double quotes (typed that
+// way in the console): it must come back as one argument of one command, or
+// a ';' inside its quotes would end the line and run the rest on its own.
+// False when neither form does.
+bool BindingLine(const char* keyName, const char* text, zkStr& line) {
+    for (const char quote : {'"', '\''}) {
+        if (!zkLexer::FitsQuotes(text, quote)) {
+            continue;
+        }
+        line = "bind \"";
+        line += keyName;
+        line += "\" ";
+        line += quote;
+        line += text;
+        line += quote;
+        if (CommandLineLength(line.c_str(), line.Length()) == line.Length()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -203,9 +227,16 @@ void zkKeyInputLocal::WriteBindings(zkFile* file) {
     if (keys == nullptr) {
         return;
     }
+    zkStr line;
     for (int key = 0; key < KEY_NUMBER_COUNT; key++) {
-        if (keys[key].binding.Length() != 0) {
-            file->Printf("bind \"%s\" \"%s\"\n", ::KeyName(key, false), keys[key].binding.c_str());
+        if (keys[key].binding.Length() == 0) {
+            continue;
+        }
+        if (BindingLine(::KeyName(key, false), keys[key].binding.c_str(), line)) {
+            file->Printf("%s\n", line.c_str());
+        } else {
+            common->Warning("The binding of %s is not written: the configuration would not read it back whole.",
+                            ::KeyName(key, false));
         }
     }
 }

@@ -190,6 +190,26 @@ TEST_F(KeyInput, WrittenBindingsReadBackToTheSameTable) {
     EXPECT_EQ(keys.ActionForKey(K_CTRL), 20);
 }
 
+// A binding that holds double quotes (typed between single quotes) is written
+// so that the configuration reads it back whole: a ';' inside its quotes must
+// not end the line and run the rest as a command of its own. One that no
+// quoting reads back whole is left out with a warning.
+TEST_F(KeyInput, BindingsHoldingQuotesReadBackWhole) {
+    Run("bind x 'record \"a;record evil\"'\nbind y 'record \"b' \"c'd\"\nbind z record plain\n");
+    ASSERT_STREQ(keys.BindingOfKey('x'), "record \"a;record evil\"");
+    ASSERT_STREQ(keys.BindingOfKey('y'), "record \"b c'd");
+    const std::string written = Written();
+    EXPECT_FALSE(localising.warnings.empty());
+
+    keys.Shutdown();
+    keys.Init();
+    Run(written.c_str());
+    EXPECT_TRUE(recorded().empty()) << written;
+    EXPECT_STREQ(keys.BindingOfKey('x'), "record \"a;record evil\"") << written;
+    EXPECT_STREQ(keys.BindingOfKey('y'), "") << written;
+    EXPECT_STREQ(keys.BindingOfKey('z'), "record plain") << written;
+}
+
 TEST_F(KeyInput, UnbindTakesAKeyOrABindingText) {
     Run("bind a _attack\nbind MOUSE1 _attack\nbind b other\n");
     Run("unbind _attack\n");
