@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -191,6 +192,16 @@ TEST_F(UsercmdGen, CommandsFromScriptedQueues) {
         {"mlook reverses free look", {{KEY_X, "_mlook"}}, {}, false, {{{{KEY_X, true}}}}, 0, 0, 0, 0, 0, 0, 24, 1},
         {"up axis moves up without a second stick", {}, {}, false, {{{}, {}, {{2, 300}}}}, 0, 0, 127, NOT_CHECKED,
          NOT_CHECKED, NOT_CHECKED, 0, 0},
+        {"toggled zoom stays on after release", {{KEY_Z, "_zoom"}}, {{"in_toggleZoom", "1"}}, false,
+         {{{{KEY_Z, true}}}, {{{KEY_Z, false}}}}, 0, 0, 0, BUTTON_ZOOM | BUTTON_MLOOK, 0, 0, 22, 0},
+        {"speed runs", {{KEY_Z, "_speed"}}, {}, false, {{{{KEY_Z, true}}}}, 0, 0, 0, BUTTON_RUN | BUTTON_MLOOK, 0, 0,
+         21, 1},
+        {"strafe turns the turning keys into side moves", {{KEY_X, "_strafe"}, {KEY_Z, "_right"}}, {}, false,
+         {{{{KEY_X, true}, {KEY_Z, true}}}}, 0, 127, 0, BUTTON_MLOOK, 0, 0, 4, 1},
+        {"mouse without free look moves instead of pitching", {}, {{"in_freeLook", "0"}}, false,
+         {{{}, {{MOUSE_ACTION_DELTA_Y, 8}}}}, -12, 0, 0, 0, 0, 0, 0, 0},
+        {"mouse strafe is held to the longest move", {{KEY_X, "_strafe"}}, {}, false,
+         {{{{KEY_X, true}}, {{MOUSE_ACTION_DELTA_X, 400}}}}, 0, 127, 0, BUTTON_MLOOK, 0, 0, 9, 1},
     };
     for (const commandCase_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,6 +340,30 @@ TEST_F(UsercmdGen, TheSecondStickTurnsOnlyWhenAxisThreeIsReported) {
     EXPECT_EQ(Pitch(), 0.0f);
     EXPECT_EQ(strafing.rightmove, 50);
     EXPECT_EQ(strafing.forwardmove, -20);
+}
+
+// One tic of a held turning key turns by 0.016 s times its speed (140 by
+// default), 1.5 times that while running; "_strafe" stops the keys turning.
+TEST_F(UsercmdGen, KeysTurnAtTheirSpeedsFasterWhileRunning) {
+    const struct {
+        const char* action;
+        const char* with;
+        float yaw, pitch;
+    } cases[] = {
+        {"_left", nullptr, 2.24f, 0.0f},      {"_right", nullptr, -2.24f, 0.0f}, {"_lookDown", nullptr, 0.0f, 2.24f},
+        {"_lookUp", nullptr, 0.0f, -2.24f},   {"_left", "_speed", 3.36f, 0.0f},  {"_left", "_strafe", 0.0f, 0.0f},
+        {"_lookUp", "_strafe", 0.0f, -2.24f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " with " + (c.with != nullptr ? c.with : "nothing"));
+        TearDown();
+        SetUp();
+        keyInputLocal.BindKey(KEY_X, c.action);
+        keyInputLocal.BindKey(KEY_Z, c.with != nullptr ? c.with : "");
+        Build({{{KEY_X, true}, {KEY_Z, true}}});
+        EXPECT_NEAR(Yaw(), c.yaw, 1e-4f);
+        EXPECT_NEAR(Pitch(), c.pitch, 1e-4f);
+    }
 }
 
 TEST_F(UsercmdGen, PitchChangesAtMostNinetyDegreesPerCommand) {
