@@ -161,7 +161,8 @@ void zkDeclEntityDef::FinishParse(const PendingEntityDef& done) {
 bool zkDeclEntityDef::ReadPairs(zkLexer& lexer) {
     zkToken key;
     zkToken value;
-    while (lexer.ReadToken(&key) && key != "}") {
+    // Only the brace itself ends the body: "}" in quotes is a key like any other.
+    while (lexer.ReadToken(&key) && !(key.type == TokenType_Punctuation && key == "}")) {
         if (key.type != TokenType_String) {
             lexer.Warning("Expected quoted string, but found '%s'", key.text.c_str());
             return false;

@@ -48,6 +48,15 @@ TEST_F(DeclEntityDefs, PairsParseAndTheLaterOfTwoEqualKeysWins) {
     EXPECT_EQ(CountWarnings("'A' already defined"), 1);
 }
 
+TEST_F(DeclEntityDefs, AQuotedBraceIsAKeyAndThePairsAfterItStay) {
+    Load("entityDef e { \"a\" \"1\" \"}\" \"brace\" \"b\" \"2\" }\nentityDef f { \"c\" \"3\" }");
+    const zkDeclEntityDef* def = Def("e");
+    EXPECT_EQ(def->GetState(), DS_PARSED);
+    EXPECT_STREQ(def->dict.GetString("}"), "brace");
+    EXPECT_STREQ(def->dict.GetString("b"), "2");
+    EXPECT_STREQ(Def("f")->dict.GetString("c"), "3");
+}
+
 TEST_F(DeclEntityDefs, SyntaxErrorsGiveTheDefault) {
     const struct {
         const char* text;
