@@ -245,7 +245,8 @@ private:
     void BroadcastPendingUserInfo(int clientNum);
     void ProcessUnreliableClientMessage(int clientNum, zkBitMsg& msg);
     void ReadClientUsercmds(int clientNum, zkBitMsg& msg);
-    void SendUnreliable(int clientNum, zkBitMsg& msg);
+    // The sequence the message went with, or -1 when the channel refused it.
+    int SendUnreliable(int clientNum, zkBitMsg& msg);
     void StartUnreliable(zkBitMsg& msg, int kind) const;
     void SendOOB(const netAdr& to, const zkBitMsg& msg);
 

@@ -494,8 +494,8 @@ void zkAsyncServer::StartUnreliable(zkBitMsg& msg, int kind) const {
     msg.WriteBits(kind, 8);
 }
 
-void zkAsyncServer::SendUnreliable(int clientNum, zkBitMsg& msg) {
-    clients[clientNum].channel.SendMessage(port, serverTime, msg);
+int zkAsyncServer::SendUnreliable(int clientNum, zkBitMsg& msg) {
+    return clients[clientNum].channel.SendMessage(port, serverTime, msg);
 }
 
 bool zkAsyncServer::SendEmptyToClient(int clientNum, bool force) {
@@ -611,7 +611,14 @@ bool zkAsyncServer::SendSnapshotToClient(int clientNum) {
         }
     }
     msg.WriteBits(MAX_ASYNC_CLIENTS, 8);
-    SendUnreliable(clientNum, msg);
+    if (SendUnreliable(clientNum, msg) < 0) {
+        // Beside the reliable messages the client has not acknowledged the
+        // snapshot is more than one message holds. Those reliable messages
+        // ride on every message the channel sends, so an empty one takes
+        // them; once they are acknowledged the snapshots fit again. Without
+        // it nothing would leave for this client until it timed out.
+        SendEmptyToClient(clientNum, true);
+    }
     slot.snapshotSequence++;
     slot.lastSnapshotTime = serverTime;
     slot.numDuplicatedUsercmds = 0;

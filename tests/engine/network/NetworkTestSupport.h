@@ -15,12 +15,12 @@
 
 // Every datagram waiting on the port (the first wait is generous, later
 // ones short: the sender has already sent them all).
-inline std::vector<std::string> DrainPort(zkPort& port, netAdr* from = nullptr) {
+inline std::vector<std::string> DrainPort(zkPort& port, netAdr* from = nullptr, int firstWaitMs = 2000) {
     std::vector<std::string> packets;
     std::vector<char> buffer(16384);
     int size = 0;
     netAdr sender{};
-    int wait = 2000;
+    int wait = firstWaitMs;
     while (port.GetPacketBlocking(sender, buffer.data(), size, static_cast<int>(buffer.size()), wait)) {
         packets.emplace_back(buffer.data(), static_cast<size_t>(size));
         if (from != nullptr) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 
@@ -72,9 +73,10 @@ protected:
         ASSERT_GT(channel.SendMessage(peer, host.now, msg.msg), 0);
     }
 
-    // Reads what the server sent: unreliable kinds and reliable kinds.
-    void ReceiveFromServer() {
-        for (const std::string& bytes : DrainPort(peer)) {
+    // Reads what the server sent: unreliable kinds and reliable kinds. A
+    // short first wait suits frames in which the server may send nothing.
+    void ReceiveFromServer(int firstWaitMs = 2000) {
+        for (const std::string& bytes : DrainPort(peer, nullptr, firstWaitMs)) {
             OwnedMsg in(bytes);
             if (in.msg.ReadBits(-16) == -1) {
                 continue;
@@ -98,6 +100,9 @@ protected:
                 duplicatedCounts.push_back(in.msg.ReadBits(8));
                 in.msg.ReadBits(-16);
                 EXPECT_EQ(in.msg.ReadBits(8), 0x5a) << "the game's snapshot bytes";
+                for (int left = stubGame.snapshotFilledBits; left > 0; left -= 32) {
+                    in.msg.ReadBits(left < 32 ? left : 32);
+                }
                 EXPECT_EQ(in.msg.ReadBits(8), MAX_ASYNC_CLIENTS) << "no other client to relay";
             }
         }
@@ -274,6 +279,40 @@ TEST_F(NetworkServerFrameTest, AReliableMessageThatDoesNotFitEmptiesTheQueueAndD
     EXPECT_EQ(server->GetSlot(slot).channel.GetUnacknowledgedCount(), 1) << "only the disconnect is left";
     EXPECT_EQ(stubGame.log.back(), "leave 0");
     EXPECT_TRUE(Printed("client 0 #str_07136"));
+}
+
+// Reliable messages queued in one frame can leave no room beside a large
+// snapshot in one message. The snapshot then waits, an empty message carries
+// them, and once the client has acknowledged them the snapshots go again;
+// without it nothing would ever leave for this client.
+TEST_F(NetworkServerFrameTest, AReliableBacklogThatCrowdsOutTheSnapshotStillLeavesAndSnapshotsResume) {
+    SendUsercmds(server->GetGameFrame(), 3);
+    for (int i = 0; i < 6; ++i) {
+        server->RunFrame();
+        SendUsercmds(server->GetGameFrame() + 1, 3);
+    }
+    ReceiveFromServer();
+    ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+    constexpr int kSnapshotBytes = 8000;
+    constexpr int kQueued = 9;
+    stubGame.snapshotRoomLeftBits = (MAX_MESSAGE_SIZE - kSnapshotBytes) * 8;
+    const OwnedMsg game(std::string(1000, 'g'));
+    const int before = server->GetSlot(slot).channel.GetUnacknowledgedCount();
+    for (int i = 0; i < kQueued; ++i) {
+        server->SendReliableGameMessage(slot, game.msg);
+    }
+    ASSERT_EQ(server->GetSlot(slot).channel.GetUnacknowledgedCount(), before + kQueued);
+    reliableKinds.clear();
+    unreliableKinds.clear();
+    for (int i = 0; i < 60 && !Received(unreliableKinds, SUM_SNAPSHOT); ++i) {
+        server->RunFrame();
+        SendUsercmds(server->GetGameFrame() + 1, 3);
+        ReceiveFromServer(50);
+    }
+    EXPECT_EQ(std::count(reliableKinds.begin(), reliableKinds.end(), SRM_GAME), kQueued);
+    EXPECT_TRUE(Received(unreliableKinds, SUM_EMPTY)) << "the backlog's carrier";
+    EXPECT_TRUE(Received(unreliableKinds, SUM_SNAPSHOT));
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
 }
 
 // Connects from other ports of the client's host that never send a packet
