@@ -396,7 +396,8 @@ zkPlayer* wqPlayer::KillCredit(zkEntity* attacker) const {
 }
 
 void wqPlayer::Kill(bool delayRespawn, bool noDamage) {
-    if (noDamage) {
+    // A spectator has no body to kill: the base player only sends it flying free.
+    if (noDamage || spectating) {
         zkPlayer::Kill(delayRespawn, noDamage);
         return;
     }

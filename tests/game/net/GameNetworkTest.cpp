@@ -1091,6 +1091,8 @@ TEST_F(GameNetworkTest, KickAndKillNoticesNeverBecomeConsoleText) {
     EnterClient(1, "x'; quit; say '");
     EnterClient(2, "evil\nquit");
     EXPECT_STREQ(gameLocal.userInfo[2].GetString("ui_name"), "evilquit");
+    // A client enters as a spectator, which has no body to kill: client 2 is brought into play.
+    static_cast<zkPlayer*>(gameLocal.entities[2])->ServerSpectate(false);
     commands.buffered.clear();
     commands.Run("gameKick 1");
     commands.Run("kill 2");

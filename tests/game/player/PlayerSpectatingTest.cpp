@@ -120,6 +120,29 @@ TEST_F(PlayerSpectating, AFollowedPlayerWhoStartsSpectatingOrLeavesIsDroppedAtOn
     EXPECT_EQ(ann->spectator, 0) << "an empty slot is no one to follow";
 }
 
+// A spectator has no body to kill: its kill request (the "kill" command) only sends it flying free
+// from a spawn spot, no more than twice a second.
+TEST_F(PlayerSpectating, ASpectatorsKillRequestFliesItFreeAndLeavesItAlive) {
+    StartServer(mp::GAME_DM);
+    zkPlayer* ann = AddPlayer(0, "Ann");
+    zkPlayer* bob = AddPlayer(1, "Bob");
+    ann->ServerSpectate(true);
+    bob->ServerSpectate(false);
+    ASSERT_GT(ann->health, 0);
+    ann->spectator = 1;
+    ann->spectateCycleTime = 0;
+    ann->SetOrigin(zkVec3(-300.0f, 0.0f, 200.0f));
+    mptest::Message kill;
+    kill.Bits(GAME_RELIABLE_MESSAGE_KILL, 8);
+    gameLocal.ServerProcessReliableMessage(0, kill.msg);
+    EXPECT_GT(ann->health, 0);
+    EXPECT_FALSE(ann->IsDead());
+    EXPECT_TRUE(ann->spectating);
+    EXPECT_EQ(ann->spectator, 0) << "no longer following Bob";
+    EXPECT_EQ(ann->spectateCycleTime, gameLocal.time + 500);
+    EXPECT_NEAR(ann->GetPhysics()->GetOrigin().z, 5.0f + 68.0f - 39.0f, 0.01f) << "free flight from the spawn spot";
+}
+
 TEST_F(PlayerSpectating, TheGamePlayersThinkRunsTheSpectatorUpdateOnTheServer) {
     StartServer(mp::GAME_DM);
     zkPlayer* ann = AddPlayer(0, "Ann");
