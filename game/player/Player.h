@@ -86,6 +86,9 @@ public:
     static constexpr float SPAWN_SPOT_RISE = 5.0f;
     // A spectator can switch to the next player this often.
     static constexpr int SPECTATE_CYCLE_MS = 500;
+    // The lights the player carries (the lighter, its weapons' flashes and the leech light) take the
+    // player's entity number plus this, so the player's own shadow is hidden from them.
+    static constexpr int LIGHT_NUMBER_OFFSET = 100;
     // The script object's fields the player writes, in binding order.
     enum scriptFlag_t {
         AI_FORWARD, AI_BACKWARD, AI_STRAFE_LEFT, AI_STRAFE_RIGHT, AI_ATTACK_HELD, AI_WEAPON_FIRED, AI_JUMP,
@@ -337,6 +340,9 @@ public:
     void GetFocusOffset(zkVec3& out) const { out = focusOffset; }
     // A fade of the view to the colour over the time.
     void StartColorFade(const zkVec4& colour, int timeMs) { playerView.Fade(colour, timeMs); }
+    // The body's and the head's shadows: drawn in every view in multiplayer or with "g_showPlayerShadow",
+    // else hidden from the player's own view; always hidden from the lights the player carries.
+    void UpdateShadowSuppression();
 
     // ---- members ----
     wqPlayerView playerView;
@@ -483,7 +489,6 @@ private:
     void PushTouched(zkEntity* ent, const traceResult_t& trace, const zkVec3& velocity);
     void FillOwnView();
     void FillCameraView(zkEntity* camera);
-    void UpdateShadowSuppression();
     float ViewYaw() const;
     void TurnLegs(bool blend);
     void BlendAim(float pitch);

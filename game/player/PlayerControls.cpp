@@ -100,10 +100,10 @@ void zkPlayer::UpdateShadowSuppression() {
     const bool showShadow = gameLocal.isMultiplayer || g_showPlayerShadow.GetBool();
     const int hiddenInView = showShadow ? 0 : entityNumber + 1;
     renderEntity.shadowHiddenInViewID = hiddenInView;
-    renderEntity.shadowHiddenFromLightID = entityNumber + 100;
+    renderEntity.shadowHiddenFromLightID = entityNumber + LIGHT_NUMBER_OFFSET;
     if (zkAFAttachment* headEntity = GetHeadEntity(); headEntity != nullptr) {
         headEntity->renderEntity.shadowHiddenInViewID = hiddenInView;
-        headEntity->renderEntity.shadowHiddenFromLightID = entityNumber + 100;
+        headEntity->renderEntity.shadowHiddenFromLightID = entityNumber + LIGHT_NUMBER_OFFSET;
     }
 }
 

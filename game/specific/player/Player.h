@@ -114,9 +114,6 @@ public:
     static constexpr int CLIP_MASK_OUT_OF_BODY =
         CONTENTS_SOLID | CONTENTS_PLAYERCLIP | CONTENTS_BODY | CONTENTS_SPIRITBRIDGE;
     static constexpr int NO_LIGHT = -1;
-    // The lights the player carries (the lighter, its weapons' flashes and the leech light) take the
-    // player's entity number plus this, so the player's own shadow is hidden from them.
-    static constexpr int LIGHT_NUMBER_OFFSET = 100;
     // The shader parameter set while the player walks as a spirit; the lighter's light copies it.
     static constexpr int SPIRIT_SHADER_PARM = 4;
     // A player who died in a network game sheds the effects bound to it this long after (the respawn clean-up).
@@ -634,7 +631,6 @@ protected:
     // The entity the player stands on; null in the air.
     const zkEntity* GroundEntity() const;
     void UpdateLighterHeat();
-    void UpdateShadowSuppressionNumbers();
     void ZoomButtonChanged();
     zkAngles SmoothRemoteAngles(const zkAngles& angles);
     // On a client, whether the model is drawn from the view's smoothed place (an unbound player, once

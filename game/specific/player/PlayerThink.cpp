@@ -96,7 +96,7 @@ void wqPlayer::Think() {
     if (gameLocal.isMultiplayer) {
         UpdatePlayerIcons();
     }
-    UpdateShadowSuppressionNumbers();
+    UpdateShadowSuppression();
     if (!g_stopTime.GetBool()) {
         UpdateAnimation();
         PresentRenderEntity();
@@ -140,17 +140,6 @@ void wqPlayer::UpdateLighterHeat() {
         if (!godmode && !noclip) {
             LighterOff();
         }
-    }
-}
-
-void wqPlayer::UpdateShadowSuppressionNumbers() {
-    const bool showShadow = gameLocal.isMultiplayer || g_showPlayerShadow.GetBool();
-    const int hiddenInView = showShadow ? 0 : entityNumber + 1;
-    renderEntity.shadowHiddenInViewID = hiddenInView;
-    renderEntity.shadowHiddenFromLightID = entityNumber + LIGHT_NUMBER_OFFSET;
-    if (zkAFAttachment* headEntity = GetHeadEntity(); headEntity != nullptr) {
-        headEntity->renderEntity.shadowHiddenInViewID = hiddenInView;
-        headEntity->renderEntity.shadowHiddenFromLightID = entityNumber + LIGHT_NUMBER_OFFSET;
     }
 }
 
