@@ -133,6 +133,9 @@ public:
     void UpdateDeltaViewAnglesFor(const zkAngles& angles, const userCommand_t& cmd);
     // Suicide, or (without damage) a move to spectating that respawns at once.
     virtual void Kill(bool delayRespawn, bool noDamage);
+    // After a delayed suicide: no respawn asked for yet, allowed after the whole seconds of "respawn_delay"
+    // and forced ten seconds after that.
+    void DelayRespawn();
     virtual void CalculateRenderView();
     virtual void DrawHUD(zkUserInterface* hudGui) { (void)hudGui; }
     virtual float CalcPlayerFov(bool honorZoom);

@@ -196,10 +196,14 @@ void zkPlayer::Kill(bool delayRespawn, bool noDamage) {
     }
     Damage(this, this, vec3Zero, "damage_suicide", 1.0f, NO_LOCATION);
     if (delayRespawn) {
-        forceRespawn = false;
-        minRespawnTime = gameLocal.time + SecondsToMs(std::trunc(spawnArgs.GetFloat("respawn_delay", "0")));
-        maxRespawnTime = minRespawnTime + RESPAWN_WINDOW_MS;
+        DelayRespawn();
     }
+}
+
+void zkPlayer::DelayRespawn() {
+    forceRespawn = false;
+    minRespawnTime = gameLocal.time + SecondsToMs(std::trunc(spawnArgs.GetFloat("respawn_delay", "0")));
+    maxRespawnTime = minRespawnTime + RESPAWN_WINDOW_MS;
 }
 
 void zkPlayer::UpdateDeathSkin(bool doneInstantly) {

@@ -50,7 +50,6 @@ constexpr int JOINT_SUFFIX_LENGTH = 5;
 // Respawn windows after a final death in single player (the network game's are the player's).
 constexpr int SP_RESPAWN_MIN_MS = 2000;
 constexpr int SP_RESPAWN_MAX_MS = 7000;
-constexpr int DELAYED_RESPAWN_WINDOW_MS = 10000;
 
 bool DefFlag(const zkDict* def, const char* key) { return def != nullptr && def->GetInt(key, "0") != 0; }
 
@@ -413,11 +412,8 @@ void wqPlayer::Kill(bool delayRespawn, bool noDamage) {
         EjectVehicle();
     }
     Damage(nullptr, nullptr, vec3Zero, "damage_suicide", 1.0f, NO_LOCATION);
-    // A delayed respawn keeps the base player's meaning: the whole seconds of "respawn_delay", then ten more.
     if (delayRespawn) {
-        forceRespawn = false;
-        minRespawnTime = gameLocal.time + SecondsToMs(std::trunc(spawnArgs.GetFloat("respawn_delay", "0")));
-        maxRespawnTime = minRespawnTime + DELAYED_RESPAWN_WINDOW_MS;
+        DelayRespawn();
     }
 }
 
