@@ -229,6 +229,45 @@ TEST_F(Moveables, ACrateLetFallComesToRestOnTheFloor) {
     EXPECT_NEAR(crate->GetPhysics()->GetOrigin().z, -120.0f, 0.5f);
 }
 
+// A player walking into a loose body hands it its own velocity; a crate is not thrown up faster than
+// 128 or pushed down faster than 48 (24 for one past 50000 in mass), other bodies take the fall as it is.
+TEST_F(Moveables, APlayerWalkingIntoABodyHandsItItsVelocityWithACratesRiseHeld) {
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    struct Case {
+        const char* name;
+        bool crate;
+        const char* mass;
+        float fall;
+        float expectedFall;
+    };
+    const Case cases[] = {
+        {"a crate thrown up", true, "100", 300.0f, 128.0f},
+        {"a crate pushed down", true, "100", -300.0f, -48.0f},
+        {"a heavy crate pushed down", true, "60000", -300.0f, -24.0f},
+        {"a heavy crate thrown up", true, "60000", 300.0f, 128.0f},
+        {"a crate within the limits", true, "100", -30.0f, -30.0f},
+        {"a canister is no crate", false, "100", 300.0f, 300.0f},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const std::string name = "body" + std::to_string(number++);
+        zkEntity* body = c.crate ? static_cast<zkEntity*>(Spawn({{"origin", "0 0 0"}, {"mass", c.mass}}, name.c_str()))
+                                 : Spawn<zkMoveableItem>({{"origin", "0 0 0"}, {"clipmodel", "models/test_box4"}},
+                                                         name.c_str());
+        ASSERT_NE(body, nullptr) << c.name;
+        traceResult_t trace{};
+        trace.fraction = 0.5f;
+        trace.c.entityNum = body->entityNumber;
+        trace.c.point = body->GetPhysics()->GetOrigin();
+        EXPECT_FALSE(player->Collide(trace, zkVec3(50.0f, -20.0f, c.fall))) << c.name;
+        EXPECT_TRUE(body->GetPhysics()->GetLinearVelocity().Compare(zkVec3(50.0f, -20.0f, c.expectedFall), 0.01f))
+            << c.name << ": " << body->GetPhysics()->GetLinearVelocity().ToString();
+        body->PostEventMS(&EV_Remove, 0);
+    }
+}
+
 TEST_F(Moveables, BounceVolumeAndDamageScaleFollowTheImpactSpeed) {
     decls.AddDefinitions("entityDef damage_crate { \"damage\" \"10\" }\n");
     Victim* victim = static_cast<Victim*>(gameLocal.SpawnEntityType(Victim::Type, nullptr));
