@@ -22,6 +22,7 @@ constexpr const char* DAMAGE_DEFS =
     "entityDef damage_godless { \"damage\" \"3\" \"noGod\" \"1\" \"knockback\" \"0\" }\n"
     "entityDef damage_friendly { \"damage\" \"30\" \"noTeam\" \"1\" \"knockback\" \"0\" }\n"
     "entityDef damage_rocket { \"damage\" \"30\" \"knockback\" \"150\" }\n"
+    "entityDef damage_rocket_jump { \"damage\" \"30\" \"knockback\" \"150\" \"attackerPushScale\" \"0.5\" }\n"
     "entityDef damage_nudge { \"damage\" \"1\" }\n"
     "entityDef damage_huge { \"damage\" \"10000\" \"knockback\" \"0\" \"telefrag\" \"1\" }\n"
     "entityDef damage_fifty { \"damage\" \"50\" \"knockback\" \"0\" }\n"
@@ -146,6 +147,30 @@ TEST_F(PlayerDamage, ATeammatesRocketDealsNothingButStillPushes) {
     EXPECT_EQ(player->health, 100);
     EXPECT_NEAR(player->physicsObj.GetLinearVelocity().y, 150.0f * 1000.0f / 200.0f, 0.01f);
     EXPECT_NEAR(player->physicsObj.GetLinearVelocity().x, 0.0f, 0.01f);
+}
+
+// The player's own blast pushes it only as far as the damage's "attackerPushScale" says, none by default.
+TEST_F(PlayerDamage, AnOwnBlastPushesOnlyByTheAttackerPushScale) {
+    wqPlayer* other = SpawnedPlayer(1);
+    ASSERT_NE(other, nullptr);
+    struct Case {
+        const char* name;
+        const char* def;
+        bool own;
+        float push;
+    };
+    const Case cases[] = {
+        {"own rocket", "damage_rocket", true, 0.0f},
+        {"own rocket with a push scale", "damage_rocket_jump", true, 0.5f * 150.0f * 1000.0f / 200.0f},
+        {"another's rocket with a push scale", "damage_rocket_jump", false, 150.0f * 1000.0f / 200.0f},
+    };
+    for (const Case& c : cases) {
+        Ready(player);
+        player->physicsObj.SetLinearVelocity(vec3Zero);
+        zkEntity* attacker = c.own ? static_cast<zkEntity*>(player) : other;
+        player->Damage(attacker, attacker, zkVec3(0.0f, 0.0f, 3.0f), c.def, 1.0f, -1);
+        EXPECT_NEAR(player->physicsObj.GetLinearVelocity().z, c.push, 0.01f) << c.name;
+    }
 }
 
 TEST_F(PlayerDamage, AnEntityThatRefusesKnockbackIsNotPushed) {
