@@ -301,6 +301,22 @@ TEST_F(PlayerDamage, HitFeedbackFlipsOncePerNewTime) {
     EXPECT_EQ(player->lastHitTime, 0);
 }
 
+// The hit sound of a network game plays for a hit more than 10 ms after the last one that played it.
+TEST_F(PlayerDamage, TheHitSoundOfANetworkGameWaitsMoreThanTenMs) {
+    player->SetLastHitTime(1000);
+    EXPECT_EQ(player->lastSndHitTime, 0) << "single player has no hit sound";
+    gameLocal.isMultiplayer = true;
+    struct Case {
+        int time;
+        int soundTime;
+    };
+    for (const Case& c : {Case{2000, 2000}, Case{2010, 2000}, Case{2011, 2011}, Case{2015, 2011}}) {
+        player->SetLastHitTime(c.time);
+        EXPECT_EQ(player->lastHitTime, c.time);
+        EXPECT_EQ(player->lastSndHitTime, c.soundTime) << c.time;
+    }
+}
+
 TEST_F(PlayerDamage, ColoursFollowTheTeamOnlyInTeamDeathmatch) {
     struct Case {
         int gameType;
