@@ -331,6 +331,48 @@ TEST_F(PlayerControls, WalkingLegsFaceTheMoveAndBackpedallingLegsFaceAway) {
     }
 }
 
+// Crouched, the legs keep facing away after a backpedal, and a sidestep turns them towards the step
+// (from behind when they face away); standing, a sidestep keeps them straight.
+TEST_F(PlayerControls, CrouchedLegsKeepTheirWayAndTurnIntoASidestep) {
+    for (int i = 0; i < 20; i++) {
+        Tic(Command(0, 0, -127));
+    }
+    ASSERT_TRUE(player->physicsObj.IsCrouching());
+    ASSERT_TRUE(player->physicsObj.HasGroundContacts());
+    struct Case {
+        const char* name;
+        int forward;
+        int right;
+        float ideal;
+        bool legsForward;
+    };
+    const Case cases[] = {
+        {"a crouched backpedal", -127, 0, 0.0f, false},
+        {"a sidestep after it", 0, 127, 45.0f, false},
+        {"a step the other way", 0, -127, -45.0f, false},
+        {"walking forward again", 127, 0, 0.0f, true},
+        {"a sidestep facing forward", 0, 127, -45.0f, true},
+    };
+    for (const Case& c : cases) {
+        player->idealLegsYaw = 0.0f;
+        player->legsYaw = 0.0f;
+        player->usercmd = Command(c.forward, c.right, -127);
+        player->UpdateLegsAndAim();
+        EXPECT_NEAR(player->idealLegsYaw, c.ideal, 1e-3f) << c.name;
+        EXPECT_EQ(player->legsForward, c.legsForward) << c.name;
+    }
+    for (int i = 0; i < 20; i++) {
+        Tic(Command(0));
+    }
+    ASSERT_FALSE(player->physicsObj.IsCrouching());
+    player->legsForward = false;
+    player->idealLegsYaw = 0.0f;
+    player->usercmd = Command(0, 127);
+    player->UpdateLegsAndAim();
+    EXPECT_NEAR(player->idealLegsYaw, 0.0f, 1e-3f) << "a standing sidestep";
+    EXPECT_TRUE(player->legsForward) << "standing legs face forward again";
+}
+
 TEST_F(PlayerControls, ADeadPlayerAsksToRespawnAndTheGameEndsTheMap) {
     Tic(Command(0));
     player->health = 0;
