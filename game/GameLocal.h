@@ -186,6 +186,8 @@ public:
     void ClientReadSnapshot(int clientNum, int sequence, int gameFrame, int gameTime, int dupeUsercmds,
                             int aheadOfServer, const zkBitMsg& msg) override;
     bool ClientApplySnapshot(int clientNum, int sequence) override { return AcknowledgeSnapshot(clientNum, sequence); }
+    // Whether the local client's latest snapshot carried the entity (its bit in the snapshot's PVS).
+    bool InLocalClientSnapshot(const zkEntity* ent) const;
     void ClientProcessReliableMessage(int clientNum, const zkBitMsg& msg) override;
     gameFrameResult_t ClientPrediction(int clientNum, const userCommand_t* clientCmds, int lastPredictFrame) override;
     void Slot33() override {}

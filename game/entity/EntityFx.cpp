@@ -53,9 +53,7 @@ bool OwnerInLocalPVS(const zkEntity* owner) {
     if (!gameLocal.isClient) {
         return true;
     }
-    const int number = owner->entityNumber;
-    return (gameLocal.clientPVS[gameLocal.localClientNum][number / ENTITY_PVS_WORD_BITS] &
-            (1 << (number % ENTITY_PVS_WORD_BITS))) != 0;
+    return gameLocal.InLocalClientSnapshot(owner);
 }
 }  // namespace
 

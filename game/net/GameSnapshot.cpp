@@ -275,6 +275,11 @@ bool zkGameLocal::AcknowledgeSnapshot(int clientNum, int sequence) {
     return true;
 }
 
+bool zkGameLocal::InLocalClientSnapshot(const zkEntity* ent) const {
+    const int number = ent->entityNumber;
+    return (clientPVS[localClientNum][number / ENTITY_PVS_WORD_BITS] & (1 << (number % ENTITY_PVS_WORD_BITS))) != 0;
+}
+
 void zkGameLocal::FreeClientNetState(int clientNum) {
     FreeSnapshotsBefore(clientNum, 0x7FFFFFFF);
     for (entityNetState_t*& state : clientEntityStates[clientNum]) {

@@ -8,16 +8,6 @@
 #include "game/player/Player.h"
 #include "game/specific/player/ArtificialPlayer.h"
 
-namespace {
-
-// A network client draws icons only over players its latest snapshot carried.
-bool InLocalClientSnapshot(const zkEntity* ent) {
-    const int number = ent->entityNumber;
-    return (gameLocal.clientPVS[gameLocal.localClientNum][number / ENTITY_PVS_WORD_BITS] &
-            (1 << (number % ENTITY_PVS_WORD_BITS))) != 0;
-}
-}  // namespace
-
 bool zkPlayer::NeedsIcon() const {
     // Nobody sees an icon over themselves; a listen server's other players are not its local client.
     if (spectating || entityNumber == gameLocal.localClientNum) {
@@ -25,7 +15,7 @@ bool zkPlayer::NeedsIcon() const {
     }
     const bool wanted =
         isLagged || isChatting || (gameLocal.gameType == zkMultiplayerGame::GAME_TDM && health > 0);
-    return wanted && (!gameLocal.isClient || InLocalClientSnapshot(this));
+    return wanted && (!gameLocal.isClient || gameLocal.InLocalClientSnapshot(this));
 }
 
 void zkPlayer::UpdatePlayerIcons() {

@@ -30,13 +30,6 @@ ZK_END_CLASS
 namespace {
 
 constexpr int SPIRIT_SOUND_CHANNEL = 1;
-
-// A network client marks only bodies of players its latest snapshot carried.
-bool OwnerInLocalSnapshot(const zkEntity* owner) {
-    const int number = owner->entityNumber;
-    return (gameLocal.clientPVS[gameLocal.localClientNum][number / ENTITY_PVS_WORD_BITS] &
-            (1 << (number % ENTITY_PVS_WORD_BITS))) != 0;
-}
 constexpr float TELEFRAG_SHRINK = 4.0f;
 constexpr int PROXY_REMOVE_DELAY_MS = 1000;
 constexpr int EFFECT_SPAWN_DELAY_DEFAULT_MS = 400;
@@ -246,7 +239,7 @@ void wqSpiritProxy::UpdateTeamIcon() {
     wqPlayer* owner = GetPlayer();
     const bool shown = owner != nullptr && !IsHidden() && !IsType(wqMPDeathProxy::Type) &&
                        !owner->IsLocalPlayer() && gameLocal.gameType == zkMultiplayerGame::GAME_TDM &&
-                       (!gameLocal.isClient || OwnerInLocalSnapshot(owner));
+                       (!gameLocal.isClient || gameLocal.InLocalClientSnapshot(owner));
     if (shown) {
         teamIcon.Draw(this, -1);
     } else {

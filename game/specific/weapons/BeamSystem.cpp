@@ -349,10 +349,7 @@ void wqBeamSystem::UpdateVisuals() {
 void wqBeamSystem::ClientPredictionThink() {
     zkEntity* owner = gameLocal.EntityForHandle(visibilityOwner);
     if (entityFlags.clientSpawned && owner != nullptr) {
-        const int number = owner->entityNumber;
-        const bool ownerSeen =
-            (gameLocal.clientPVS[gameLocal.localClientNum][number >> 5] & (1 << (number & 31))) != 0;
-        if (activated && ownerSeen) {
+        if (activated && gameLocal.InLocalClientSnapshot(owner)) {
             Show();
         } else {
             Hide();
