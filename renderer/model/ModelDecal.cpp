@@ -125,8 +125,10 @@ bool BoundsOverlap(const zkBounds& a, const zkBounds& b) {
     return true;
 }
 
+// A corner clipped from a triangle that reaches past the float range can
+// have a depth fade that is no number; it draws without colour.
 uint8_t ColourByte(float value) {
-    return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f));
+    return static_cast<uint8_t>(value > 0.0f ? std::min(value, 255.0f) : 0.0f);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/geometry/Winding.h"
 #include "renderer/model/RenderModel.h"
 #include "tests/renderer/frontend/FrontEndFixture.h"
 #include "tests/renderer/modelformat/LwoWriter.h"
@@ -138,6 +139,41 @@ TEST_F(AcceptedModelFile, EveryReaderGivesADrawableModel) {
     for (const modelFileCase_t& c : cases) {
         DrawOnce(c);
     }
+}
+
+// A decal projected along +x onto an accepted ASE triangle with one corner
+// beyond the float range: the corners clipped from it can hold no number,
+// and the decal is still drawn.
+TEST_F(AcceptedModelFile, ADecalOnATriangleBeyondTheFloatRangeIsDrawn) {
+    Materials("textures/lit { { blend diffusemap map _white } }\n"
+              "decals/mark { decalInfo 10 4 ( 1 1 1 1 ) ( 0 0 0 0 ) { blend add map _white } }\n");
+    const std::string ase = std::string("*MATERIAL_LIST { *MATERIAL 0 { *MAP_DIFFUSE { *BITMAP \"") +
+                            zkTestFileSystem::OS_ROOT + "textures/lit\" } } }\n"
+                            "*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 3 *MESH_NUMFACES 1 *MESH_VERTEX_LIST {\n"
+                            "*MESH_VERTEX 0 -16 -8 -8 *MESH_VERTEX 1 -16 8 -8 *MESH_VERTEX 2 -1e39 0 8 }\n"
+                            "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 AB: 1 } } *MATERIAL_REF 0 }\n";
+    TestHost().fileSystem.AddFile("models/far.ase", ase, 3);
+    zkRenderModelStatic* model = new zkRenderModelStatic;
+    loaded.push_back(model);
+    model->InitFromFile("models/far.ase");
+    ASSERT_FALSE(model->IsDefaultModel());
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms(), "models", ++stamp));
+    renderEntity_t entity = Entity(model, zkVec3(192, 64, 64), model->Bounds(nullptr));
+    const int handle = world->AddEntityDef(&entity);
+    zkFixedWinding square;
+    square.p[square.numPoints++] = zkVec5(170, 50, 50, 0, 0);
+    square.p[square.numPoints++] = zkVec5(170, 78, 50, 1, 0);
+    square.p[square.numPoints++] = zkVec5(170, 78, 78, 1, 1);
+    square.p[square.numPoints++] = zkVec5(170, 50, 78, 0, 1);
+    const zkMaterial* mark = declManagerLocal.FindMaterial("decals/mark");
+    world->ProjectDecal(handle, square, zkVec3(150, 64, 64), true, 30.0f, mark, 0);
+    const frameView_t* view = Render(View(zkVec3(140, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    int decalSurfaces = 0;
+    for (int i = 0; i < view->numSurfaces; i++) {
+        decalSurfaces += view->surfaces[i]->material == mark ? 1 : 0;
+    }
+    EXPECT_EQ(decalSurfaces, 1);
 }
 
 }  // namespace
