@@ -41,7 +41,14 @@ using filePtr = std::unique_ptr<zkFile, fileCloser_t>;
 // Integers past the int range (a map's hostile texture scale gives them) are written as floats.
 constexpr float INT_WRITE_LIMIT = 2147483520.0f;
 
+// The render world reads no text for a value that is not finite; texture
+// coordinates and normals from map values or models past the float range
+// are written as 0 (a zero normal and coordinate are ones it reads).
 void WriteFloat(zkFile* f, float v) {
+    if (!std::isfinite(v)) {
+        f->WriteFloatString("0 ");
+        return;
+    }
     const float rounded = std::floor(v + 0.5f);
     if (std::fabs(v - rounded) < INTEGER_EPSILON && std::fabs(rounded) <= INT_WRITE_LIMIT) {
         f->WriteFloatString("%i ", static_cast<int>(rounded));
