@@ -202,10 +202,13 @@ int wqWeaponFireController::AmmoAvailable() {
     return player != nullptr ? player->HasAmmo(ammoType, GetAmmoRequired()) : 0;
 }
 
+// Unlimited ammunition (the owner answers -1) leaves the clip filled to its size.
 void wqWeaponFireController::AddToClip(int amount) {
     ammoInClip += amount;
     ammoInClip = std::min(ammoInClip, clipSize);
-    ammoInClip = std::min(ammoInClip, AmmoAvailable());
+    if (const int available = AmmoAvailable(); available >= 0) {
+        ammoInClip = std::min(ammoInClip, available);
+    }
 }
 
 // ---- shots ----

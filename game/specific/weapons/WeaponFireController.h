@@ -56,7 +56,7 @@ public:
     virtual void EjectBrass();
     virtual bool GetEjectTransform(const weaponJointHandle_t& joint, zkVec3& origin, zkMat3& axis);
 
-    // clip + amount, held to the clip size and then to the ammunition available.
+    // clip + amount, held to the clip size and then to the ammunition available (when that is limited).
     void AddToClip(int amount);
     // An unknown declaration warns and leaves no brass.
     void SetBrass(const char* declName);

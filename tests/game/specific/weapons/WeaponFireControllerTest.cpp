@@ -127,6 +127,25 @@ TEST_F(GameWeaponFire, AddingToTheClipStopsAtTheClipSizeAndAtTheAvailableShots) 
     EXPECT_EQ(ReturnedFloat(), 8.0f);
 }
 
+// A fire that names no ammunition type draws on no inventory: its clip loads to the clip size and counts its shots.
+TEST_F(GameWeaponFire, AClipOfUnlimitedAmmunitionLoadsToItsSizeAndFires) {
+    gunDecls.AddDefinitions(
+        "entityDef fireinfo_unlimited { \"ammoRequired\" \"1\" \"clipSize\" \"4\" }\n"
+        "entityDef weaponobj_unlimited { \"spawnclass\" \"wqWeapon\" \"model\" \"gun\" \"scriptobject\" \"wq_gun\" "
+        "\"def_fireInfo\" \"fireinfo_unlimited\" }\n");
+    wqWeapon* gun = OwnedWeapon("weaponobj_unlimited");
+    wqWeaponFireController* controller = gun->GetFireController();
+    ASSERT_EQ(controller->AmmoAvailable(), -1) << "no ammunition type: unlimited";
+    EXPECT_EQ(controller->GetAmmoInClip(), 4) << "set up with a full clip";
+    EXPECT_TRUE(controller->HasAmmo());
+    gun->ProcessEvent(Event("fireProjectiles"));
+    EXPECT_EQ(controller->GetAmmoInClip(), 3) << "a shot takes one from the clip";
+    controller->AddToClip(-3);
+    EXPECT_FALSE(controller->HasAmmo()) << "an empty clip stops firing";
+    gun->ProcessEvent(Event("addToClip"), 10);
+    EXPECT_EQ(controller->GetAmmoInClip(), 4) << "a reload fills the clip to its size";
+}
+
 TEST_F(GameWeaponFire, TwoBarrelsTakeTurnsShotByShot) {
     player->inventory.ammo[CELLS] = 20;
     wqWeapon* gun = OwnedWeapon("weaponobj_double");
