@@ -326,6 +326,46 @@ TEST_F(WeaponFiring, MeleeStrikesSoundByWhatTheyHit) {
     }
 }
 
+// On a map whose world forbids weapons, a strike on an actor or a body attachment does nothing at all: no push, no
+// damage, no sound and no fire feedback for the striker; anything else is struck as usual.
+TEST_F(WeaponFiring, OnAMapWithoutWeaponsAStrikeLeavesActorsAndAttachmentsAlone) {
+    gameLocal.worldEntity->spawnArgs.Set("no_Weapons", "1");
+    gunDecls.AddDefinitions("entityDef attachment_tester { \"classname\" \"attachment_tester\" "
+                            "\"spawnclass\" \"zkAFAttachment\" }\n");
+    const struct {
+        const char* classname;
+        int damaged;
+    } cases[] = {
+        {"attachment_tester", 0},
+        {"target_tester", 1},
+    };
+    for (const auto& c : cases) {
+        WeaponProbe* gun = EquippedGun(50, c.classname);
+        gun->meleeDistance = 64.0f;
+        gun->meleeDefName = "damage_melee_tester";
+        zkDict args;
+        args.Set("classname", c.classname);
+        args.Set("origin", (gun->playerViewOrigin + zkVec3(24, 0, 0)).ToString());
+        zkEntity* target = nullptr;
+        ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &target)) << c.classname;
+        GiveBox(target, zkBounds(zkVec3(-8, -8, -8), zkVec3(8, 8, 8)), CONTENTS_SOLID);
+        target->entityFlags.takedamage = true;
+        Frame();
+        const int firings = player->weaponFirings;
+        Call(gun, "melee");
+        EXPECT_EQ(ReturnedFloat(), static_cast<float>(c.damaged)) << c.classname;
+        EXPECT_EQ(gun->sounds.empty(), c.damaged == 0) << c.classname;
+        EXPECT_EQ(player->weaponFirings - firings, c.damaged) << "the striker's fire feedback: " << c.classname;
+        if (c.damaged != 0) {
+            EXPECT_EQ(static_cast<StruckTarget*>(target)->blows, 1);
+            EXPECT_NEAR(static_cast<StruckTarget*>(target)->lastImpulse.x, 100.0f, 1e-3f);
+        }
+        target->PostEventMS(&EV_Remove, 0);
+        gun->PostEventMS(&EV_Remove, 0);
+        Frame();
+    }
+}
+
 TEST_F(WeaponFiring, ASecondStrikeWithinTheIntervalIsSilentAndLeavesNoMark) {
     WeaponProbe* gun = EquippedGun();
     gun->meleeDistance = 64.0f;
