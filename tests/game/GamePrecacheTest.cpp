@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/GameCVars.h"
+#include "game/weapons/Weapon.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/GuiManagerDouble.h"
 
@@ -92,6 +93,48 @@ TEST_F(GamePrecache, ThisGameAlsoPrecachesClipModelsAndBeams) {
                                         "Precaching beam entityDef light\n"}));
     EXPECT_EQ(decls.Lookups(DECL_BEAM), std::vector<std::string>{"beams/laser.beam"});
     EXPECT_EQ(decls.Lookups(DECL_ENTITYDEF), std::vector<std::string>{"light"});
+}
+
+// The collision manager of the fixture, noting which models are asked for as trace models.
+class TraceModelRecorder : public FakeCollisionModelManager {
+public:
+    std::vector<std::string> asked;
+    bool TrmFromModel(const char* reserved, const char* modelName, zkTraceModel& trm) override {
+        asked.emplace_back(modelName);
+        return FakeCollisionModelManager::TrmFromModel(reserved, modelName, trm);
+    }
+};
+
+// A weapon's precache loads its brass's collision shape (the clip model, else the model) and its GUI; a brass or
+// weapon definition that does not exist asks for nothing.
+TEST_F(GamePrecache, AWeaponPrecachesItsBrassShapeAndItsGui) {
+    decls.AddDefinitions(R"(entityDef brass_clipped { "clipmodel" "models/brass_clip" "model" "models/brass" }
+entityDef brass_plain { "model" "models/brass" }
+entityDef weapon_clipped_brass { "def_ejectBrass" "brass_clipped" "gui" "guis/gun.gui" }
+entityDef weapon_plain_brass { "def_ejectBrass" "brass_plain" }
+entityDef weapon_lost_brass { "def_ejectBrass" "brass_nowhere" })");
+    TraceModelRecorder shapes;
+    zkCollisionModelManager* const previous = collisionModelManager;
+    collisionModelManager = &shapes;
+    GuiManagerDouble guis;
+    const struct {
+        const char* weapon;
+        std::vector<std::string> shapes;
+        std::vector<std::string> guis;
+    } cases[] = {
+        {"weapon_clipped_brass", {"models/brass_clip"}, {"guis/gun.gui 101"}},
+        {"weapon_plain_brass", {"models/brass"}, {}},
+        {"weapon_lost_brass", {}, {}},
+        {"weapon_nowhere", {}, {}},
+    };
+    for (const auto& c : cases) {
+        shapes.asked.clear();
+        guis.asked.clear();
+        zkWeapon::CacheWeapon(c.weapon);
+        EXPECT_EQ(shapes.asked, c.shapes) << c.weapon;
+        EXPECT_EQ(guis.asked, c.guis) << "loaded, not unique, shared: " << c.weapon;
+    }
+    collisionModelManager = previous;
 }
 
 TEST_F(GamePrecache, ABuildWritesTheOggBatchWithTheSizesOfTheShakeSounds) {
