@@ -186,14 +186,15 @@ bool wqWeaponFireController::HasAmmo() {
     return clipSize == 0 || ammoInClip >= 1;
 }
 
-// The cost asked of the subclass: some weapons spend what is loaded or what is left.
+// The cost asked of the subclass: some weapons spend what is loaded or what is left. A script may spend a shot
+// of an empty clip: the clip stays at 0, so that a reload still fills it.
 void wqWeaponFireController::UseAmmo() {
     const int required = GetAmmoRequired();
     if (wqPlayer* player = GetOwner(); player != nullptr) {
         player->UseAmmo(ammoType, required);
     }
     if (clipSize != 0 && required != 0) {
-        ammoInClip--;
+        ammoInClip = std::max(0, ammoInClip - 1);
     }
 }
 

@@ -111,6 +111,23 @@ TEST_F(GameWeaponFire, AShotRequiringTwoTakesTwoFromTheInventoryAndOneFromTheCli
     EXPECT_EQ(controller.GetAmmoInClip(), 3);
 }
 
+// The script's "useAmmo" spends one shot whatever it is given; on an empty clip it takes no round it does not
+// hold, so a reload still loads a full clip.
+TEST_F(GameWeaponFire, TheScriptSpendingAShotOfAnEmptyClipLeavesItEmptyForAFullReload) {
+    player->inventory.ammo[SHELLS] = 30;
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    wqWeaponFireController* controller = gun->GetFireController();
+    ASSERT_EQ(controller->GetAmmoInClip(), 8);
+    gun->ProcessEvent(Event("useAmmo"), 5);
+    EXPECT_EQ(controller->GetAmmoInClip(), 7) << "one shot, not the argument";
+    EXPECT_EQ(player->inventory.ammo[SHELLS], 29);
+    controller->AddToClip(-7);
+    gun->ProcessEvent(Event("useAmmo"), 1);
+    EXPECT_EQ(controller->GetAmmoInClip(), 0) << "an empty clip stays empty";
+    gun->ProcessEvent(Event("addToClip"), 8);
+    EXPECT_EQ(controller->GetAmmoInClip(), 8) << "a reload loads the whole clip";
+}
+
 TEST_F(GameWeaponFire, AddingToTheClipStopsAtTheClipSizeAndAtTheAvailableShots) {
     player->inventory.ammo[SHELLS] = 30;
     wqWeapon* gun = OwnedWeapon("weaponobj_gun");
