@@ -154,6 +154,19 @@ protected:
         return monster;
     }
 
+    // The data set's player as entity 0, standing on the test program's skeleton, which has the joints the data
+    // set's body has (the test world loads none of the data set's models); nullptr when it does not spawn.
+    static wqPlayer* SpawnDataSetPlayer() {
+        zkDict args;
+        args.Set("classname", "player_vider");
+        args.Set("name", "player1");
+        args.Set("spawn_entnum", "0");
+        args.Set("model", "models/player");
+        zkEntity* spawned = nullptr;
+        EXPECT_EQ(GameError([&] { gameLocal.SpawnEntityDef(args, &spawned); }), "");
+        return spawned != nullptr && spawned->IsType(wqPlayer::Type) ? static_cast<wqPlayer*>(spawned) : nullptr;
+    }
+
     // "" when the game saves the same bytes after loading its own save, else what went wrong.
     std::string RoundTrip() {
         const std::string first = Save();
@@ -306,15 +319,8 @@ std::string UnresolvedFire(const wqWeaponFireController* controller, const char*
 // body has: the test world loads none of the data set's models.
 TEST_F(DataSetSaveRoundTrip, EveryWeaponOfThePlayerSpawnsWithItsFireProjectileAndAmmunition) {
     StartMap();
-    zkDict args;
-    args.Set("classname", "player_vider");
-    args.Set("name", "player1");
-    args.Set("spawn_entnum", "0");
-    args.Set("model", "models/player");
-    zkEntity* spawned = nullptr;
-    ASSERT_EQ(GameError([&] { gameLocal.SpawnEntityDef(args, &spawned); }), "");
-    ASSERT_TRUE(spawned != nullptr && spawned->IsType(wqPlayer::Type));
-    auto* player = static_cast<wqPlayer*>(spawned);
+    wqPlayer* player = SpawnDataSetPlayer();
+    ASSERT_NE(player, nullptr);
     int weapons = 0;
     for (int slot = 1; slot < zkInventory::MAX_WEAPONS; slot++) {
         const std::string name = player->spawnArgs.GetString(("def_weapon" + std::to_string(slot)).c_str());
@@ -341,6 +347,56 @@ TEST_F(DataSetSaveRoundTrip, EveryWeaponOfThePlayerSpawnsWithItsFireProjectileAn
         Frame();
     }
     EXPECT_EQ(weapons, 8) << "the bolt gun, the rifle and the game's six weapons";
+}
+
+// Every weapon of the data set's player, raised with ammunition, fires when the player attacks: its script shoots
+// through the fire controller, which counts the player's projectiles and takes the ammunition of its fire. (An
+// empty clip, as the soul stripper's first energy leaves it, is reloaded by the script first.)
+TEST_F(DataSetSaveRoundTrip, EveryWeaponOfThePlayerFiresItsAmmunitionWhenAttacking) {
+    constexpr int RAISE_FRAMES = 60;
+    constexpr int ATTACK_FRAMES = 60;
+    StartMap();
+    wqPlayer* player = SpawnDataSetPlayer();
+    ASSERT_NE(player, nullptr);
+    const auto frame = [&](wqWeapon* weapon) {
+        Frame();
+        weapon->UpdateScript(true);
+    };
+    for (int slot = 1; slot < zkInventory::MAX_WEAPONS; slot++) {
+        const std::string name = player->spawnArgs.GetString(("def_weapon" + std::to_string(slot)).c_str());
+        if (name.empty()) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        for (int& rounds : player->inventory.ammo) {
+            rounds = 50;
+        }
+        wqWeapon* weapon = nullptr;
+        ASSERT_EQ(GameError([&] {
+                      weapon = player->CreateWeaponEntity(name.c_str());
+                      for (int i = 0; i < RAISE_FRAMES && (weapon == nullptr || !weapon->IsReady()); i++) {
+                          frame(weapon);
+                      }
+                  }),
+                  "");
+        ASSERT_TRUE(weapon->IsReady()) << "status " << weapon->GetStatus();
+        ASSERT_NE(weapon->GetFireController(), nullptr);
+        const int ammoType = weapon->GetAmmoType();
+        const int rounds = player->inventory.ammo[ammoType];
+        const int fired = player->numProjectilesFired;
+        ASSERT_EQ(GameError([&] {
+                      weapon->BeginAttack();
+                      for (int i = 0; i < ATTACK_FRAMES && player->numProjectilesFired == fired; i++) {
+                          frame(weapon);
+                      }
+                      weapon->EndAttack();
+                  }),
+                  "");
+        EXPECT_GT(player->numProjectilesFired, fired) << "no shot in " << ATTACK_FRAMES << " frames";
+        EXPECT_LT(player->inventory.ammo[ammoType], rounds) << "a shot takes its ammunition";
+        weapon->PostEventMS(&EV_Remove, 0);
+        Frame();
+    }
 }
 
 class EveryDataSetDefinition : public DataSetSaveRoundTrip, public testing::WithParamInterface<std::string> {};
