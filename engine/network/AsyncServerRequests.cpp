@@ -249,7 +249,7 @@ void zkAsyncServer::ProcessChallengeMessage(const netAdr& from, zkBitMsg& msg) {
     if (index < 0) {
         index = 0;
         for (int i = 1; i < MAX_CHALLENGES; ++i) {
-            if (challenges[i].time - challenges[index].time < 0) {
+            if (ClockDiffMs(challenges[i].time, challenges[index].time) < 0) {
                 index = i;
             }
         }
@@ -386,7 +386,7 @@ bool zkAsyncServer::AdmitConnect(const netAdr& from, zkBitMsg& msg, int index, i
         return false;
     }
     common->Printf("challenge from %s connecting with %d ping\n", Sys_NetAddressToString(from),
-                   serverHost->Milliseconds() - record.pingTime);
+                   ClockDiffMs(serverHost->Milliseconds(), record.pingTime));
     record.connected = true;
 
     const int slotNum = ChooseSlot(from, clientId);

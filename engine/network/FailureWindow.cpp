@@ -1,11 +1,14 @@
 #include "engine/network/FailureWindow.h"
 
+#include "engine/network/NetworkProtocol.h"
+
 void zkFailureWindow::Roll(int time) {
-    if (time - windowStart >= 0 && time - windowStart < windowMs) {
+    const int elapsed = ClockDiffMs(time, windowStart);
+    if (elapsed >= 0 && elapsed < windowMs) {
         return;
     }
     // A window that kept within its allowance, or a quiet one after it, ends the flood.
-    if (count < allowed || time - windowStart >= 2 * windowMs || time - windowStart < 0) {
+    if (count < allowed || elapsed >= 2 * windowMs || elapsed < 0) {
         flooding = false;
         reported = false;
     }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/network/NetworkProtocol.h"
+
 namespace {
 
 uint32_t HostKey(const netAdr& from) {
@@ -19,7 +21,7 @@ zkHostRateLimiter::Entry& zkHostRateLimiter::Find(const netAdr& from, int time) 
         if (entry.used && entry.host == key) {
             return entry;
         }
-        if (!entry.used || (oldest->used && entry.windowStart - oldest->windowStart < 0)) {
+        if (!entry.used || (oldest->used && ClockDiffMs(entry.windowStart, oldest->windowStart) < 0)) {
             oldest = &entry;
         }
     }
@@ -29,7 +31,8 @@ zkHostRateLimiter::Entry& zkHostRateLimiter::Find(const netAdr& from, int time) 
 
 bool zkHostRateLimiter::Allow(const netAdr& from, int time) {
     Entry& entry = Find(from, time);
-    if (time - entry.windowStart >= windowMs || time - entry.windowStart < 0) {
+    const int elapsed = ClockDiffMs(time, entry.windowStart);
+    if (elapsed >= windowMs || elapsed < 0) {
         entry.windowStart = time;
         entry.count = 0;
     }
@@ -42,7 +45,8 @@ bool zkHostRateLimiter::Allow(const netAdr& from, int time) {
 
 bool zkHostRateLimiter::Blocked(const netAdr& from, int time) {
     const Entry& entry = Find(from, time);
-    return entry.count >= allowed && time - entry.windowStart >= 0 && time - entry.windowStart < windowMs;
+    const int elapsed = ClockDiffMs(time, entry.windowStart);
+    return entry.count >= allowed && elapsed >= 0 && elapsed < windowMs;
 }
 
 void zkHostRateLimiter::Block(const netAdr& from, int time) {

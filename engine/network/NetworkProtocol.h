@@ -30,13 +30,22 @@ constexpr int MAX_CHALLENGES = 1024;
 constexpr int ID_MAP_LOAD = -2;
 constexpr int NO_GAME_INIT = -1;
 
-// Milliseconds between two readings of the millisecond clock, which wraps
-// after about 25 days of running: counted modulo 2^32 so the wrap is one
-// ordinary step, then held to [0, limit] so a clock that went back or
-// stalled for long moves the game by at most one limit.
+// The millisecond clock wraps after about 25 days of running. Its times are
+// compared and moved on modulo 2^32, so the wrap is one ordinary step.
+// Milliseconds from `earlier` to `later`; negative when `later` comes first.
+inline int ClockDiffMs(int later, int earlier) {
+    return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
+}
+
+// The time `ms` milliseconds after `time`.
+inline int ClockAddMs(int time, int ms) {
+    return static_cast<int32_t>(static_cast<uint32_t>(time) + static_cast<uint32_t>(ms));
+}
+
+// Milliseconds between two readings of the clock, held to [0, limit] so a
+// clock that went back or stalled for long moves the game by at most one limit.
 inline int ClockStepMs(int now, int last, int limit) {
-    const auto elapsed = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(last));
-    return std::clamp(static_cast<int>(elapsed), 0, limit);
+    return std::clamp(ClockDiffMs(now, last), 0, limit);
 }
 
 // Longest texts the server keeps from a peer, terminator included.

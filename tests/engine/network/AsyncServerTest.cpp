@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
 #include <set>
 
 #include "baselib/text/CmdArgs.h"
@@ -249,6 +251,34 @@ TEST_F(NetworkServerTest, AFullChallengeTableReplacesTheOldestRecord) {
         }
     }
     EXPECT_TRUE(firstReplaced) << "the record with the smallest time (host 0) is the one replaced";
+}
+
+// The host's clock wraps after about 25 days of running: challenges, their
+// answers' limits and the connect's ping go on across the wrap.
+TEST_F(NetworkServerTest, ChallengesAndConnectsGoOnThroughTheClocksWrap) {
+    host.now = std::numeric_limits<int>::max() - 100;
+    const int beforeWrap = Challenge(7);
+    host.now = std::numeric_limits<int>::min() + 100;
+    const int afterWrap = Challenge(8);
+    EXPECT_NE(Challenge(9), 0) << "the oldest record is looked for across the wrap";
+    EXPECT_NE(beforeWrap, afterWrap);
+    std::set<int> kept;
+    for (int i = 0; i < MAX_CHALLENGES; ++i) {
+        kept.insert(server->GetChallenge(i).clientId);
+    }
+    EXPECT_EQ(kept, (std::set<int>{0, 7, 8, 9})) << "three records, the rest still empty";
+
+    PeerSend("connect", [&](zkBitMsg& m) { WriteConnect(m, beforeWrap, 7); });
+    Pump();
+    auto answers = PeerReceive();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]->name, "connectResponse");
+    int ping = -1;
+    for (const std::string& line : printer.lines) {
+        std::sscanf(line.c_str(), "challenge from %*s connecting with %d ping", &ping);
+    }
+    EXPECT_GT(ping, 0);
+    EXPECT_LT(ping, 1000) << "timed from the challenge answered before the wrap";
 }
 
 // While the map loads the server clock stands still (no frame has run since

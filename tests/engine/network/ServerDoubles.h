@@ -29,9 +29,7 @@ public:
         return now;
     }
     void Sleep(int milliseconds) override { now = Later(now, milliseconds); }
-    static int Later(int time, int milliseconds) {
-        return static_cast<int>(static_cast<uint32_t>(time) + static_cast<uint32_t>(milliseconds));
-    }
+    static int Later(int time, int milliseconds) { return ClockAddMs(time, milliseconds); }
 
     zkDict serverInfo;
     zkDict synced;
