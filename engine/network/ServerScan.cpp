@@ -50,7 +50,7 @@ int GameTypePosition(const char* type) {
 
 void zkServerScan::AddServer(int listId, const char* text) {
     incomingNet = true;
-    incomingLastTime = Now() + MASTER_LIST_GAP_MS;
+    incomingLastTime = ClockAddMs(Now(), MASTER_LIST_GAP_MS);
     masterListEntry_t entry;
     if (!Sys_StringToNetAddress(text, entry.address, false)) {
         common->DeveloperPrintf("zkServerScan::AddServer: failed to parse server %s\n", text);
@@ -66,14 +66,14 @@ void zkServerScan::AddServer(int listId, const char* text) {
 void zkServerScan::StartServers(bool useTimeout) {
     incomingNet = true;
     incomingUseTimeout = useTimeout;
-    incomingLastTime = Now() + MASTER_LIST_WAIT_MS;
+    incomingLastTime = ClockAddMs(Now(), MASTER_LIST_WAIT_MS);
 }
 
 void zkServerScan::NetScan() {
     if (!asyncClient->IsPortOpen()) {
         asyncClient->InitPort();
         scanState = INIT_WAIT;
-        endWaitTime = Now() + INIT_WAIT_MS;
+        endWaitTime = ClockAddMs(Now(), INIT_WAIT_MS);
         return;
     }
     scanState = NET_SCAN;
@@ -133,10 +133,10 @@ int zkServerScan::InfoResponse(const scannedServer_t& answer) {
         if (index < 0 || index >= static_cast<int>(netServers.size())) {
             return 0;
         }
-        server.ping = now - netServers[static_cast<size_t>(index)].time;
+        server.ping = ClockDiffMs(now, netServers[static_cast<size_t>(index)].time);
         server.listId = netServers[static_cast<size_t>(index)].listId;
     } else {
-        server.ping = now - lanPingTime;
+        server.ping = ClockDiffMs(now, lanPingTime);
         server.listId = 0;
         for (const scannedServer_t& listed : servers) {
             if (SameAddress(listed.address, server.address)) {
@@ -320,13 +320,13 @@ void zkServerScan::RunFrame() {
     const int now = Now();
     switch (scanState) {
         case INIT_WAIT:
-            if (now >= endWaitTime) {
+            if (ClockDiffMs(now, endWaitTime) >= 0) {
                 scanState = IDLE;
                 NetScan();
             }
             break;
         case LAN_SCAN:
-            if (now - lanPingTime >= LAN_SCAN_MS) {
+            if (ClockDiffMs(now, lanPingTime) >= LAN_SCAN_MS) {
                 common->Printf("Scanned for servers on the LAN\n");
                 scanState = IDLE;
             }
@@ -336,7 +336,7 @@ void zkServerScan::RunFrame() {
                 const zkDictPair* pair = netInfo.GetPair(i);
                 const int index = std::atoi(pair->GetValue());
                 if (index >= 0 && index < static_cast<int>(netServers.size()) &&
-                    now - netServers[static_cast<size_t>(index)].time < ANSWER_WAIT_MS) {
+                    ClockDiffMs(now, netServers[static_cast<size_t>(index)].time) < ANSWER_WAIT_MS) {
                     continue;
                 }
                 const zkStr key = pair->GetKey();
@@ -344,7 +344,7 @@ void zkServerScan::RunFrame() {
                 netInfo.Delete(key.c_str());
             }
             SendNextRequests(now);
-            const bool listComplete = !incomingNet || (incomingUseTimeout && now > incomingLastTime);
+            const bool listComplete = !incomingNet || (incomingUseTimeout && ClockDiffMs(now, incomingLastTime) > 0);
             if (netInfo.GetNumPairs() == 0 && curInfo >= static_cast<int>(netServers.size()) && listComplete) {
                 EndNetScan();
             }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/network/NetworkCVars.h"
 #include "engine/network/ServerScan.h"
 #include "tests/engine/network/ClientFixture.h"
@@ -224,6 +226,49 @@ TEST_F(NetworkServerScanTest, AScanBeforeThePortIsOpenStartsASecondAfterOpeningI
     EXPECT_EQ(scan().GetState(), zkServerScan::NET_SCAN);
     EXPECT_EQ(scan().GetChallenge(), challenge + 1);
     EXPECT_EQ(scan().GetOutstanding(), 1);
+}
+
+// The host's clock wraps after about 25 days of running: a scan started
+// just before the wrap waits, times its answers and ends as any other.
+TEST_F(NetworkServerScanTest, ScansRunOnThroughTheClocksWrap) {
+    clientSession.step = 0;
+    const auto later = [this](int ms) { clientSession.now = ClockAddMs(clientSession.now, ms); };
+    clientSession.now = std::numeric_limits<int>::max() - 300;
+    client->ClosePort();
+    scan().AddServer(0, "192.0.2.9");
+    scan().NetScan();
+    later(999);
+    scan().RunFrame();
+    EXPECT_EQ(scan().GetState(), zkServerScan::INIT_WAIT);
+    later(1);
+    scan().RunFrame();
+    ASSERT_EQ(scan().GetState(), zkServerScan::NET_SCAN);
+    scan().StartServers(true);
+    later(200);
+    scannedServer_t answer = Server({{"si_name", "across"}});
+    Sys_StringToNetAddress("192.0.2.9:28004", answer.address, false);
+    answer.challenge = scan().GetChallenge();
+    ASSERT_EQ(scan().InfoResponse(answer), 0);
+    EXPECT_EQ(scan().GetServer(0).ping, 200);
+    later(9800);
+    scan().RunFrame();
+    EXPECT_EQ(scan().GetState(), zkServerScan::NET_SCAN) << "the master's list may still arrive";
+    later(201);
+    scan().RunFrame();
+    EXPECT_EQ(scan().GetState(), zkServerScan::IDLE);
+    EXPECT_TRUE(Printed("Scanned 1 servers."));
+
+    clientSession.now = std::numeric_limits<int>::max() - 500;
+    client->GetLANServers();
+    later(700);
+    EXPECT_EQ(Answer(1, {{"si_name", "lan"}}), 0);
+    EXPECT_EQ(scan().GetServer(0).ping, 700);
+    later(299);
+    scan().RunFrame();
+    EXPECT_EQ(scan().GetState(), zkServerScan::LAN_SCAN);
+    later(1);
+    scan().RunFrame();
+    EXPECT_EQ(scan().GetState(), zkServerScan::IDLE);
 }
 
 // The map's shown name is the server's "si_map" through the language table.
