@@ -9,6 +9,7 @@
 // starting an update program is never done: the update's page is opened.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,6 +46,13 @@ enum downloadEntryKind_t : int {
     DL_ENTRY_OFFERED = 1,
     DL_ENTRY_END = 2,
 };
+
+// A number for a download request from the clock, counted modulo 2^32: the
+// product outgrows an int after ten minutes of running.
+int DrawRequestNumber(int now) {
+    const uint32_t drawn = static_cast<uint32_t>(REQUEST_NUMBER_FACTOR) * static_cast<uint32_t>(now) + 1u;
+    return static_cast<int>(drawn & REQUEST_NUMBER_MASK);
+}
 
 const char* Translate(const char* key) {
     return common->GetLanguageDict().GetString(key);
@@ -182,7 +190,7 @@ bool zkAsyncClient::ProcessPureMessage(const netAdr& from, zkBitMsg& msg) {
     if (!sameRequest) {
         downloadChecksums[0] = missingGameCode;
         std::copy(missing, missing + MAX_PURE_PAKS - 1, downloadChecksums + 1);
-        downloadRequestNumber = (REQUEST_NUMBER_FACTOR * clientHost->Milliseconds() + 1) & REQUEST_NUMBER_MASK;
+        downloadRequestNumber = DrawRequestNumber(clientHost->Milliseconds());
         downloadCount = missingCount + (missingGameCode != 0 ? 1 : 0);
     }
     uint8_t buffer[MAX_MESSAGE_SIZE];

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -187,6 +188,21 @@ TEST_F(NetworkClientPureTest, DownloadInfoWithAnOldNumberIsIgnoredAndANumberServ
     EXPECT_EQ(printer.warnings.size(), warnings) << "the right number is taken";
     DownloadInfo(number, [](zkBitMsg& m) { Offer(m, "base/pak011.pk4", 10); });
     EXPECT_EQ(printer.warnings.size(), warnings + 1) << "the number was used up";
+}
+
+// The request number is drawn from the clock at whatever time the program
+// has been running, the wrap of the clock after about 25 days included.
+TEST_F(NetworkClientPureTest, TheDownloadRequestNumberIsDrawnAtAnyUptime) {
+    downloads.reply = PURE_MISSING;
+    downloads.missingPaks = {0xabc};
+    clientSession.step = 0;
+    for (const int uptime : {500000, 1000000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min() + 7}) {
+        clientSession.now = uptime;
+        Challenge();
+        PureServer(2);
+        const uint32_t expected = (3533u * static_cast<uint32_t>(uptime) + 1u) & 0x7fffu;
+        EXPECT_EQ(DownloadRequestNumber(), static_cast<int>(expected)) << uptime;
+    }
 }
 
 TEST_F(NetworkClientPureTest, AGameCodeEntryNotAskedForCountsAsComplete) {
