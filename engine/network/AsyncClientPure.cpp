@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -307,8 +308,12 @@ void zkAsyncClient::ProcessDownloadInfoMessage(const netAdr& /*from*/, zkBitMsg&
             char url[DOWNLOAD_TEXT];
             msg.ReadString(url, sizeof(url));
             const int size = msg.ReadBits(32);
-            if (!IsServerPackPath(name) || size < 0) {
+            if (!IsServerPackPath(name)) {
                 common->Printf("download of \"%s\" refused: not a game folder and a pack file name\n", name);
+                incomplete = true;
+            } else if (size < 0 || size > std::numeric_limits<int>::max() - downloadTotalBytes) {
+                // The sizes are the server's word: together they are counted in an int.
+                common->Printf("download of \"%s\" refused: %d bytes more are too many\n", name, size);
                 incomplete = true;
             } else {
                 entry.url = url;

@@ -222,6 +222,28 @@ TEST_F(NetworkClientPureTest, AGameCodeEntryNotAskedForCountsAsComplete) {
     EXPECT_EQ(clientSession.boxes[0].message, "#str_07224") << "the plain question, not the incomplete one";
 }
 
+// The sizes come from the server: a list whose sizes together outgrow an
+// int keeps the packs that fit and counts as incomplete.
+TEST_F(NetworkClientPureTest, SizesThatOutgrowTheTotalAreRefused) {
+    downloads.reply = PURE_MISSING;
+    downloads.missingPaks = {0xabc, 0xdef, 0x123};
+    Challenge();
+    PureServer(2);
+    const int number = DownloadRequestNumber();
+    DownloadInfo(number, [](zkBitMsg& m) {
+        m.WriteBits(0, 8);
+        m.WriteString("");
+        Offer(m, "base/pak010.pk4", 0x7fffff00);
+        Offer(m, "base/pak011.pk4", 0x200);
+        Offer(m, "base/pak012.pk4", -5);
+    });
+    EXPECT_TRUE(PrintedContaining("download base/pak010.pk4 from"));
+    EXPECT_TRUE(PrintedContaining("download of \"base/pak011.pk4\" refused"));
+    EXPECT_TRUE(PrintedContaining("download of \"base/pak012.pk4\" refused"));
+    ASSERT_EQ(clientSession.boxes.size(), 1u);
+    EXPECT_EQ(clientSession.boxes[0].message, "#str_07222") << "the incomplete list's question";
+}
+
 // An offered game-code pak and a list the server could not fill are two
 // questions, asked one after the other; a "no" to either keeps nothing to
 // fetch, and the plain question comes only when neither was asked.
