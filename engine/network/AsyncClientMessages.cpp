@@ -156,7 +156,10 @@ void zkAsyncClient::ConnectionlessMessage(const netAdr& from, zkBitMsg& msg) {
     }
     const bool fromServer = SameAddress(from, serverAddress);
     const bool fromRcon = SameAddress(from, lastRconAddress) && realTime - lastRconTime < RCON_ANSWER_WINDOW_MS;
-    if (!fromServer && !fromRcon) {
+    // A remote console target may answer with prints; the pure exchange and
+    // its downloads are the server's alone.
+    const bool serversOwn = strcasecmp(name, "pureServer") == 0 || strcasecmp(name, "downloadInfo") == 0;
+    if (!fromServer && (!fromRcon || serversOwn)) {
         common->DeveloperPrintf("got message '%s' from bad source: %s\n", name, Sys_NetAddressToString(from));
         return;
     }

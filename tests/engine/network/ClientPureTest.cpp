@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "engine/network/NetworkCVars.h"
 #include "framework/FileSystem.h"
+#include "sys/net/NetAdr.h"
 #include "tests/engine/network/ClientFixture.h"
 
 namespace {
@@ -168,6 +170,48 @@ TEST_F(NetworkClientPureTest, APureListOutsideConnectingIsIgnored) {
     PureServer(3);
     EXPECT_TRUE(Printed("clientState != CS_CONNECTING, pure msg ignored"));
     EXPECT_TRUE(downloads.received.empty());
+}
+
+// A remote console target is heard for a while after a request, but the
+// pure list and the download list are taken only from the server.
+TEST_F(NetworkClientPureTest, OnlyTheServerTakesPartInThePureExchange) {
+    downloads.reply = PURE_MISSING;
+    downloads.missingPaks = {0xabc};
+    netAdr console = scripted.Address();
+    console.port = static_cast<uint16_t>(console.port + 1);
+    net_clientRemoteConsoleAddress.SetString(Sys_NetAddressToString(console));
+    client->RemoteConsole("status");
+    Challenge();
+    const auto fromConsole = [&](const char* name, const std::function<void(zkBitMsg&)>& fill) {
+        OwnedMsg msg;
+        msg.msg.WriteBits(-1, -16);
+        msg.msg.WriteString(name);
+        fill(msg.msg);
+        client->ProcessMessage(console, msg.msg);
+    };
+    fromConsole("pureServer", [](zkBitMsg& m) {
+        m.WriteBits(0x1001, 32);
+        m.WriteBits(0, 32);
+        m.WriteBits(0x77, 32);
+    });
+    EXPECT_TRUE(downloads.received.empty()) << "the console's list is not looked at";
+    EXPECT_EQ(DownloadRequestNumber(), -1);
+
+    PureServer(2);
+    const int number = DownloadRequestNumber();
+    ASSERT_GE(number, 0);
+    fromConsole("downloadInfo", [&](zkBitMsg& m) {
+        m.WriteBits(number, 32);
+        m.WriteBits(DL_REDIRECT, 8);
+        m.WriteString("http://example.invalid/elsewhere");
+    });
+    EXPECT_TRUE(clientSession.boxes.empty()) << "the console's download answer is not looked at";
+    DownloadInfo(number, [](zkBitMsg& m) {
+        m.WriteBits(0, 8);
+        m.WriteString("");
+        Offer(m, "base/pak010.pk4", 10);
+    });
+    EXPECT_EQ(clientSession.boxes.size(), 1u) << "the server's answer is";
 }
 
 TEST_F(NetworkClientPureTest, DownloadInfoWithAnOldNumberIsIgnoredAndANumberServesOnce) {
