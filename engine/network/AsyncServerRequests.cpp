@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -653,7 +654,8 @@ void zkAsyncServer::SendDownloadList(const netAdr& from, zkBitMsg& reply, const 
     }
     reply.WriteBits(DL_LIST, 8);
     int totalPaks = 0;
-    int totalBytes = 0;
+    // The packs of a pure server may well pass 2 GB together.
+    int64_t totalBytes = 0;
     for (int i = 0; i + 1 < static_cast<int>(parts.size()) && i < count; ++i) {
         const std::string& url = parts[i + 1];
         const bool offered = sizes[i] != 0 && !url.empty();
@@ -672,6 +674,7 @@ void zkAsyncServer::SendDownloadList(const netAdr& from, zkBitMsg& reply, const 
         }
     }
     reply.WriteBits(DL_LIST, 8);
-    common->DeveloperPrintf("download request: download %d paks, %d bytes\n", totalPaks, totalBytes);
+    common->DeveloperPrintf("download request: download %d paks, %lld bytes\n", totalPaks,
+                            static_cast<long long>(totalBytes));
     SendOOB(from, reply);
 }

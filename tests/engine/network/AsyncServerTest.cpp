@@ -513,6 +513,106 @@ TEST_F(NetworkPureServerTest, ListsThatNeverEndDoNotHang) {
     EXPECT_EQ(answers[1]->body.msg.ReadBits(8), DL_NONE);
 }
 
+// The server's answer to a download request: the game names a URL for each
+// requested pack by position (the game-code pack first), or one page to go
+// to, or nothing; a pack the server does not have keeps its position empty.
+TEST_F(NetworkPureServerTest, DownloadAnswersFollowTheRequestsPositions) {
+    struct entry_t {
+        int offered;
+        std::string name;
+        std::string url;
+        int size;
+        bool operator==(const entry_t&) const = default;
+    };
+    files.downloadable = {{0x77, {"base/game01.pk4", 500, true}},
+                          {0x1001, {"base/pak001.pk4", 300, false}},
+                          {0x1003, {"base/pak003.pk4", 200, false}},
+                          {0x2001, {"base/big1.pk4", 0x7fff0000, false}},
+                          {0x2002, {"base/big2.pk4", 0x7fff0000, false}}};
+    const std::vector<int> request = {0x1001, 0x1002, 0x1003};
+    const std::vector<entry_t> listed = {
+        {1, "base/game01.pk4", "http://g", 500}, {1, "base/pak001.pk4", "http://a", 300}, {0, "", "", 0},
+        {0, "base/pak003.pk4", "", 0}};
+    const struct {
+        const char* what;
+        int gameCode;
+        std::vector<int> paks;
+        std::string answer;
+        int kind;  // -1: no answer at all
+        std::vector<entry_t> entries;
+        std::string text;
+        std::string names;  // what the game is asked for
+    } cases[] = {
+        {"a list, URLs past the request ignored", 0x77, request, "2;http://g;http://a;http://b;;http://extra", DL_LIST,
+         listed, "download request: download 2 paks, 800 bytes", "base/game01.pk4;base/pak001.pk4;;base/pak003.pk4"},
+        {"fewer URLs than packs", 0x77, request, "2;http://g", DL_LIST, {listed[0]}, "", ""},
+        {"no game-code pack asked for", 0, {0x1001}, "2;http://g;http://a", DL_LIST,
+         {{0, "", "", 0}, {1, "base/pak001.pk4", "http://a", 300}}, "", ";base/pak001.pk4"},
+        {"a game-code pack asked for as an ordinary one", 0, {0x77}, "2;;http://a", DL_LIST,
+         {{0, "", "", 0}, {0, "", "", 0}}, "", ";"},
+        {"more than 2 GB together", 0, {0x2001, 0x2002}, "2;;http://a;http://b", DL_LIST,
+         {{0, "", "", 0}, {1, "base/big1.pk4", "http://a", 0x7fff0000}, {1, "base/big2.pk4", "http://b", 0x7fff0000}},
+         "download request: download 2 paks, 4294836224 bytes", ""},
+        {"a page to go to", 0x77, request, "1;http://mirror/", DL_REDIRECT, {}, "http://mirror/", ""},
+        {"no downloads", 0x77, request, "", DL_NONE, {}, "", ""},
+        {"an unknown operation", 0x77, request, "7;http://x", -1, {}, "wrong op type 7", ""},
+    };
+    printer.developer = true;
+    for (const auto& c : cases) {
+        const int challenge = StartPureWait(3);
+        PeerSend("downloadRequest", [&](zkBitMsg& m) {
+            m.WriteBits(challenge, 32);
+            m.WriteBits(9, -16);
+            m.WriteBits(4321, 32);
+            m.WriteBits(c.gameCode, 32);
+            for (int checksum : c.paks) {
+                m.WriteBits(checksum, 32);
+            }
+            m.WriteBits(0, 32);
+        });
+        stubGame.downloadAnswer = c.answer;
+        Pump();
+        if (!c.names.empty()) {
+            EXPECT_EQ(stubGame.downloadPaks, c.names) << c.what;
+        }
+        auto answers = PeerReceive();
+        if (c.kind < 0) {
+            EXPECT_TRUE(answers.empty()) << c.what;
+            EXPECT_TRUE(Printed(c.text)) << c.what;
+            continue;
+        }
+        ASSERT_EQ(answers.size(), 1u) << c.what;
+        ASSERT_EQ(answers[0]->name, "downloadInfo") << c.what;
+        zkBitMsg& reply = answers[0]->body.msg;
+        EXPECT_EQ(reply.ReadBits(32), 4321) << c.what;
+        ASSERT_EQ(reply.ReadBits(8), c.kind) << c.what;
+        if (c.kind == DL_REDIRECT) {
+            char url[1024];
+            reply.ReadString(url, sizeof(url));
+            EXPECT_EQ(std::string(url), c.text) << c.what;
+            continue;
+        }
+        std::vector<entry_t> entries;
+        for (int kind = reply.ReadBits(8); kind == 0 || kind == 1; kind = reply.ReadBits(8)) {
+            entry_t entry{kind, "", "", 0};
+            char text[1024];
+            reply.ReadString(text, sizeof(text));
+            entry.name = text;
+            if (kind == 1) {
+                reply.ReadString(text, sizeof(text));
+                entry.url = text;
+                entry.size = reply.ReadBits(32);
+            }
+            entries.push_back(entry);
+        }
+        EXPECT_EQ(reply.GetRemainingReadBits(), 0) << c.what << ": the list ends with its marker";
+        EXPECT_TRUE(entries == c.entries) << c.what;
+        if (!c.text.empty()) {
+            EXPECT_TRUE(Printed(c.text)) << c.what;
+        }
+    }
+}
+
 class NetworkRconTest : public AsyncServerTest {
 protected:
     void SetUp() override {

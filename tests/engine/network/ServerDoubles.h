@@ -5,6 +5,7 @@
 // too): a host on a clock the caller drives, a game that records what the
 // server tells it, and a file system with a pure list.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,13 @@ public:
         zkStr::Copynz(out, players[clientNum].GetString("stats"), size);
     }
     void SetClientTeam(int, int) override {}
-    bool ServerPakDownloadRequest(const char*, const char*, const char*, char*) override { return false; }
+    // Answers a download request with `downloadAnswer`; none when it is empty.
+    bool ServerPakDownloadRequest(const char*, const char* guid, const char* paks, char* urls) override {
+        downloadGuid = guid;
+        downloadPaks = paks;
+        zkStr::Copynz(urls, downloadAnswer.c_str(), 1024);
+        return !downloadAnswer.empty();
+    }
     bool IsLocalPlayerPossessed() override { return false; }
     int GetPlayTimeMs() override { return 0; }
     void ResetPlayTime() override {}
@@ -125,6 +132,9 @@ public:
     int localClient = -2;
     std::string admittedGuid;
     std::string admittedPassword;
+    std::string downloadAnswer;
+    std::string downloadGuid;
+    std::string downloadPaks;
     std::vector<std::string> log;
     zkDict empty;
 };
@@ -137,8 +147,25 @@ public:
         }
         *gameCodeChecksum = gameCode;
     }
+    // The packs a client may download, by checksum: a game-code pack is
+    // found only when asked for as one.
+    int ValidateDownloadPak(int checksum, char* path, bool isBinary) override {
+        const auto pack = downloadable.find(checksum);
+        if (pack == downloadable.end() || pack->second.gameCode != isBinary) {
+            return 0;
+        }
+        zkStr::Copynz(path, pack->second.name.c_str(), MAX_DOWNLOAD_PATH);
+        return pack->second.size;
+    }
+
+    struct downloadablePack_t {
+        std::string name;
+        int size = 0;
+        bool gameCode = false;
+    };
     std::vector<int> pure;
     int gameCode = 0;
+    std::map<int, downloadablePack_t> downloadable;
 };
 
 #endif
