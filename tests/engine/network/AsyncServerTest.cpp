@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -611,6 +612,52 @@ TEST_F(NetworkPureServerTest, DownloadAnswersFollowTheRequestsPositions) {
             EXPECT_TRUE(Printed(c.text)) << c.what;
         }
     }
+}
+
+// 128 packs with long names do not fit one datagram: the list stops early,
+// with its end marker, while the reply still has room for it.
+TEST_F(NetworkPureServerTest, ADownloadListThatWouldNotFitEndsEarlyWithItsMarker) {
+    std::string answer = "2;";
+    for (int i = 0; i < MAX_PURE_PAKS; ++i) {
+        files.downloadable[0x3000 + i] = {FormatTemp("base/%0190d.pk4", i), 1000, false};
+        answer += ";u";
+    }
+    stubGame.downloadAnswer = answer;
+    const int challenge = StartPureWait(3);
+    PeerSend("downloadRequest", [&](zkBitMsg& m) {
+        m.WriteBits(challenge, 32);
+        m.WriteBits(9, -16);
+        m.WriteBits(1, 32);
+        m.WriteBits(0, 32);
+        for (int i = 0; i < MAX_PURE_PAKS; ++i) {
+            m.WriteBits(0x3000 + i, 32);
+        }
+        m.WriteBits(0, 32);
+    });
+    Pump();
+    auto answers = PeerReceive();
+    ASSERT_EQ(answers.size(), 1u);
+    zkBitMsg& reply = answers[0]->body.msg;
+    reply.ReadBits(32);
+    ASSERT_EQ(reply.ReadBits(8), DL_LIST);
+    int entries = 0;
+    int kind = reply.ReadBits(8);
+    for (; kind == 0 || kind == 1; kind = reply.ReadBits(8)) {
+        char text[1024];
+        reply.ReadString(text, sizeof(text));
+        EXPECT_EQ(std::strlen(text), entries == 0 ? 0u : 199u);
+        if (kind == 1) {
+            reply.ReadString(text, sizeof(text));
+            EXPECT_STREQ(text, "u");
+            EXPECT_EQ(reply.ReadBits(32), 1000);
+        }
+        entries++;
+    }
+    EXPECT_EQ(kind, DL_LIST) << "the list ends with its marker";
+    EXPECT_EQ(reply.GetRemainingReadBits(), 0);
+    EXPECT_GT(entries, 60);
+    EXPECT_LT(entries, MAX_PURE_PAKS + 1) << "not every pack fits";
+    EXPECT_LE(reply.GetSize(), MAX_MESSAGE_SIZE);
 }
 
 class NetworkRconTest : public AsyncServerTest {
