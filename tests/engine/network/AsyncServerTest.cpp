@@ -490,6 +490,41 @@ TEST_F(NetworkPureServerTest, PureListsOf127Pass128FailAndOrderMatters) {
     EXPECT_EQ(PrintText(*answers[0]), "#str_07145");
 }
 
+// A pure server's admission: the pure list goes out (again while the server
+// waits for the client's), a list that passes lets the next connect in, and
+// only with the server's data checksum.
+TEST_F(NetworkPureServerTest, APassingListLetsTheNextConnectIn) {
+    const int challenge = StartPureWait(3);
+    const auto connect = [&](int checksum) {
+        PeerSend("connect", [&](zkBitMsg& m) { WriteConnect(m, challenge, 9, "guid", "pw", 0x20029, checksum); });
+        Pump();
+        return PeerReceive();
+    };
+    auto answers = connect(0);
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_EQ(answers[0]->name, "pureServer") << "sent again while waiting";
+    std::vector<int> sent;
+    for (int value = answers[0]->body.msg.ReadBits(32); value != 0; value = answers[0]->body.msg.ReadBits(32)) {
+        sent.push_back(value);
+    }
+    EXPECT_EQ(sent, files.pure);
+    EXPECT_EQ(answers[0]->body.msg.ReadBits(32), 0x77);
+
+    std::vector<int> list(files.pure);
+    list.push_back(0);
+    EXPECT_TRUE(SendPureClient(challenge, list, 0x77).empty());
+    answers = connect(5);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(PrintText(*answers[0]), "#str_04844");
+    answers = connect(0);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]->name, "connectResponse");
+    EXPECT_EQ(server->GetSlot(0).clientState, SCS_CONNECTED);
+    for (int i = 0; i < MAX_CHALLENGES; ++i) {
+        EXPECT_NE(server->GetChallenge(i).challenge, challenge) << "the admitted record is cleared";
+    }
+}
+
 TEST_F(NetworkPureServerTest, ListsThatNeverEndDoNotHang) {
     const int challenge = StartPureWait(3);
     // No terminator at all: the data ends first.
