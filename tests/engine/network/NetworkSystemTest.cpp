@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/session/SessionLocal.h"
 #include "framework/NetworkSystem.h"
 #include "tests/game/support/QuietGui.h"
@@ -127,12 +130,18 @@ protected:
     void SetUp() override {
         FrameworkTest::SetUp();
         sessionLocal.loadingGui = &gui;
+        savedLanguage = TestHost().common.languageDict;
+        TestHost().common.languageDict = &language;
     }
     void TearDown() override {
+        TestHost().common.languageDict = savedLanguage;
         sessionLocal.loadingGui = nullptr;
         FrameworkTest::TearDown();
     }
     StateGui gui;
+    // Empty: a key is shown as itself.
+    zkLangDict language;
+    zkLangDict* savedLanguage = nullptr;
 };
 
 TEST_F(NetworkLoadingScreenTest, IconsStopAtTwentyAndAMapPathClearsThem) {
@@ -150,6 +159,63 @@ TEST_F(NetworkLoadingScreenTest, IconsStopAtTwentyAndAMapPathClearsThem) {
     networkSystem->SetLoadingScreenInfo("maps/demo");
     EXPECT_EQ(gui.vars.GetInt("load_icons"), 0);
     EXPECT_STREQ(gui.vars.GetString("load_icon_img_20"), "");
+}
+
+// A multiplayer map's loading screen shows the server's name, address, game
+// type and limit, from the server info first, the cvars next; what the
+// screen already shows is kept, and a single-player load shows none of it.
+TEST_F(NetworkLoadingScreenTest, AMultiplayerLoadShowsTheServersDetails) {
+    const struct {
+        const char* what;
+        const char* message;
+        std::vector<std::pair<const char*, const char*>> serverInfo;
+        std::vector<std::pair<const char*, const char*>> cvars;
+        std::vector<std::pair<const char*, const char*>> shown;
+    } cases[] = {
+        {"a capture game from the server info", "mp/arena",
+         {{"si_name", "Arena Server"}, {"si_gameType", "Arena CTF"}, {"si_captureLimit", "5"}, {"si_fragLimit", "9"}},
+         {{"net_ip", "0.0.0.0"}, {"net_port", "28004"}},
+         {{"server_name", "Arena Server"}, {"server_ip", "127.0.0.1:28004"}, {"server_gametype", "#str_110015"},
+          {"server_limit", "#str_107661 5"}}},
+        {"a frag limit from the cvar", "maps/mp/arena", {{"si_gameType", "tourney"}, {"si_fragLimit", "0"}},
+         {{"si_name", "From The Cvar"}, {"si_fragLimit", "10"}, {"net_ip", "10.0.0.7"}, {"net_port", "27000"}},
+         {{"server_name", "From The Cvar"}, {"server_ip", "10.0.0.7:27000"}, {"server_gametype", "#str_110012"},
+          {"server_limit", "#str_107660 10"}}},
+        {"an unknown game type, no limit, a port only", "mp/arena", {{"si_gameType", "Custom"}},
+         {{"net_ip", ""}, {"net_port", "27001"}},
+         {{"server_ip", "127.0.0.1:27001"}, {"server_gametype", "Custom"}, {"server_limit", ""}}},
+        {"a game type from the cvar", "textures/loading", {},
+         {{"si_gameType", "Team DM"}, {"net_ip", ""}, {"net_port", "0"}},
+         {{"server_ip", ""}, {"server_gametype", "#str_110013"}}},
+        {"single player", "maps/demo", {}, {{"si_gameType", "singleplayer"}, {"si_name", "unused"}},
+         {{"server_name", ""}, {"server_ip", ""}, {"server_gametype", ""}, {"server_limit", ""}}},
+    };
+    for (const auto& c : cases) {
+        gui.vars.Clear();
+        sessionLocal.spawnInfo.serverInfo.Clear();
+        for (const auto& [key, value] : c.serverInfo) {
+            sessionLocal.spawnInfo.serverInfo.Set(key, value);
+        }
+        for (const char* name : {"si_name", "si_gameType", "si_fragLimit", "si_captureLimit"}) {
+            cvars->SetString(name, "");
+        }
+        for (const auto& [name, value] : c.cvars) {
+            cvars->SetString(name, value);
+        }
+        networkSystem->SetLoadingScreenInfo(c.message);
+        EXPECT_STREQ(gui.vars.GetString("server_loadinfo"), c.message) << c.what;
+        for (const auto& [name, value] : c.shown) {
+            EXPECT_STREQ(gui.vars.GetString(name, ""), value) << c.what << ": " << name;
+        }
+    }
+    gui.vars.Clear();
+    gui.vars.Set("server_name", "shown already");
+    sessionLocal.spawnInfo.serverInfo.Set("si_name", "Another");
+    sessionLocal.spawnInfo.serverInfo.Set("si_gameType", "DM");
+    networkSystem->SetLoadingScreenInfo("mp/arena");
+    EXPECT_STREQ(gui.vars.GetString("server_name"), "shown already");
+    EXPECT_STREQ(gui.vars.GetString("server_gametype"), "#str_110011");
+    sessionLocal.spawnInfo.serverInfo.Clear();
 }
 
 }  // namespace
