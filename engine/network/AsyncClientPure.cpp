@@ -302,11 +302,13 @@ void zkAsyncClient::ProcessDownloadInfoMessage(const netAdr& /*from*/, zkBitMsg&
         }
         char name[DOWNLOAD_TEXT];
         msg.ReadString(name, sizeof(name));
+        SanitizePeerText(name);
         clientDownloadEntry_t entry;
         entry.fileName = name;
         if (entryKind == DL_ENTRY_OFFERED) {
             char url[DOWNLOAD_TEXT];
             msg.ReadString(url, sizeof(url));
+            SanitizePeerText(url);
             const int size = msg.ReadBits(32);
             if (!IsServerPackPath(name)) {
                 common->Printf("download of \"%s\" refused: not a game folder and a pack file name\n", name);

@@ -368,6 +368,33 @@ TEST_F(NetworkClientPureTest, APackNameFromTheServerIsAGameFolderAndAPackFileNam
     EXPECT_LT(downloads.ReadFile("autoexec.cfg", nullptr, nullptr), 0);
 }
 
+// The names and URLs of a download list are printed: control bytes in them
+// (a terminal's escape sequences) are printed as blanks.
+TEST_F(NetworkClientPureTest, ADownloadListsTextsArePrintedWithoutControlBytes) {
+    downloads.reply = PURE_MISSING;
+    downloads.missingPaks = {0xabc, 0xdef};
+    Challenge();
+    PureServer(2);
+    const int number = DownloadRequestNumber();
+    DownloadInfo(number, [](zkBitMsg& m) {
+        m.WriteBits(0, 8);
+        m.WriteString("");
+        m.WriteBits(1, 8);
+        m.WriteString("base/pak010.pk4");
+        m.WriteString("http://example.invalid/\x1b[2J\rpak010.pk4");
+        m.WriteBits(10, 32);
+        m.WriteBits(0, 8);
+        m.WriteString("base/\x1b]0;title\x07pak011.pk4");
+    });
+    EXPECT_TRUE(PrintedContaining("download base/pak010.pk4 from http://example.invalid/ [2J pak010.pk4"));
+    EXPECT_TRUE(PrintedContaining("no download offered for base/ ]0;title pak011.pk4"));
+    for (const std::string& line : printer.lines) {
+        for (const char c : line) {
+            EXPECT_GE(static_cast<unsigned char>(c), 0x20u) << line;
+        }
+    }
+}
+
 TEST_F(NetworkClientPureTest, DownloadsAreNumberedOnlyWhenThereAreSeveralAndAMismatchStops) {
     downloads.reply = PURE_MISSING;
     downloads.missingPaks = {0xabc, 0xdef};
