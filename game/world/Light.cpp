@@ -1,6 +1,9 @@
 #include "game/world/Light.h"
 
+#include <algorithm>
+
 #include "baselib/extras/BitPacking.h"
+#include "baselib/math/Math.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/Common.h"
@@ -57,6 +60,13 @@ constexpr int TIME_OFFSET_BITS = 32;
 constexpr int STATE_PARM_BITS = 16;
 
 float SecondsAgo(int timeMs) { return -static_cast<float>(timeMs) / 1000.0f; }
+
+// The state parameter's whole part, held within its signed field: a map key or script value past the field
+// (or past the int range) would otherwise wrap or convert out of range.
+int StateParmField(float value) {
+    constexpr int limit = 1 << (STATE_PARM_BITS - 1);
+    return std::clamp(TruncateToInt(value), -limit, limit - 1);
+}
 
 void WritePackedFloat(zkBitMsgDelta& msg, float value) {
     msg.WriteBits(FloatToBits(value, FLOAT_EXPONENT_BITS, FLOAT_MANTISSA_BITS), PACKED_FLOAT_BITS);
@@ -559,8 +569,8 @@ void zkLight::WriteToSnapshot(zkBitMsgDelta& msg) const {
                                    lightParms.materialParms[2], lightParms.materialParms[3])),
                   COLOR_BITS);
     WritePackedFloat(msg, lightParms.materialParms[MATERIALPARM_ALPHA]);
-    msg.WriteBits(static_cast<int>(lightParms.materialParms[MATERIALPARM_TIMEOFFSET]), TIME_OFFSET_BITS);
-    msg.WriteBits(static_cast<int>(lightParms.materialParms[SHADER_PARM_STATE]), -STATE_PARM_BITS);
+    msg.WriteBits(TruncateToInt(lightParms.materialParms[MATERIALPARM_TIMEOFFSET]), TIME_OFFSET_BITS);
+    msg.WriteBits(StateParmField(lightParms.materialParms[SHADER_PARM_STATE]), -STATE_PARM_BITS);
     WriteColorToSnapshot(msg);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "baselib/core/Exception.h"
 #include "baselib/message/BitMsg.h"
 #include "game/GameCVars.h"
@@ -172,6 +174,28 @@ TEST_F(Lights, ASnapshotKeepsTheLevelTheServerSent) {
     CarrySnapshot(*server, *client);
     EXPECT_EQ(client->GetCurrentLevel(), 0);
     EXPECT_EQ(Red(client), 0.0f);
+}
+
+// A map's time offset and state parameters far past their fields are sent held at the fields' ends.
+TEST_F(Lights, ASnapshotHoldsParametersPastTheirFieldsAtTheFieldsEnds) {
+    StartTinyMap();
+    const struct {
+        const char* timeOffset;
+        const char* state;
+        float sentTimeOffset;
+        float sentState;
+    } cases[] = {
+        {"1e12", "1e12", static_cast<float>(INT32_MAX), 32767.0f},
+        {"-1e12", "-1e12", static_cast<float>(INT32_MIN), -32768.0f},
+        {"-12.75", "-3.5", -12.0f, -3.0f},
+    };
+    for (const auto& c : cases) {
+        auto* server = SpawnClass<zkLight>({{"shaderParm4", c.timeOffset}, {"shaderParm7", c.state}});
+        auto* client = SpawnClass<zkLight>({});
+        CarrySnapshot(*server, *client);
+        EXPECT_EQ(client->GetLightParms().materialParms[4], c.sentTimeOffset) << c.timeOffset;
+        EXPECT_EQ(client->GetLightParms().materialParms[7], c.sentState) << c.state;
+    }
 }
 
 TEST_F(Lights, AClientBreaksOnTheNetEventWithoutDamagingAround) {
