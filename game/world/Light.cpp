@@ -343,9 +343,16 @@ void zkLight::PlayBrokenSound() {
     } else if (declManager != nullptr) {
         alternate = declManager->FindSoundShader(brokenSound, true);
     }
-    if (alternate != nullptr && refSound.referenceSound != nullptr) {
-        refSound.referenceSound->StartSound(alternate, SOUND_CHANNEL_ANY, 0.0f, 0, true);
+    if (alternate == nullptr) {
+        return;
     }
+    if (refSound.referenceSound == nullptr) {
+        // A light that has played nothing yet has no emitter: the entity's own start makes one where the light
+        // is, so a lamp without a sound of its own still sounds its break.
+        StartSoundShader(alternate, SOUND_CHANNEL_ANY, 0, false, nullptr);
+        return;
+    }
+    refSound.referenceSound->StartSound(alternate, SOUND_CHANNEL_ANY, 0.0f, 0, true);
 }
 
 void zkLight::Event_PostSpawn() {

@@ -1,8 +1,9 @@
 // The demo data set's lights and what goes with them: the floor lamp, the
 // switch's fades, the three-level light, the vents and the speaker spawn
 // from the demo map as their classes through the data set's definitions,
-// the lamp breaks at one hit, the switch's script fades the plaster light
-// out and in, and the three-level light steps down and back to full.
+// the lamp breaks at one hit and sounds its break, the switch's script fades
+// the plaster light out and in, and the three-level light steps down and
+// back to full.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "game/world/WorldSpawn.h"
 #include "game/commands/SpawnCommands.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
+#include "tests/game/support/PlayingSound.h"
 
 namespace {
 
@@ -29,23 +31,36 @@ std::string WithoutEscapedQuotes(std::string text) {
     return text;
 }
 
+// The demo map on the data set's definitions, with the lamp's break sound found by name and emitters that know
+// whether they play.
 class DemoLights : public CollisionWorldTest {
 protected:
     void SetUp() override {
         CollisionWorldTest::SetUp();
+        shaders.AddDefinitions(ReadTestData("game/def/test.def"));
         for (const char* def :
              {"world", "player", "aas", "maps", "logic", "doors", "markers", "lights", "targets", "statics", "speakers"}) {
             const std::string text = ReadTestData(std::string("../../data/base/def/") + def + ".def");
-            decls.AddDefinitions(WithoutEscapedQuotes(text));
+            shaders.AddDefinitions(WithoutEscapedQuotes(text));
         }
-        decls.AddDefinitions(ReadTestData("../../data/base/particles/vents.prt"));
+        shaders.AddDefinitions(ReadTestData("../../data/base/particles/vents.prt"));
+        shaders.existing = {"demo_lamp_break"};
         for (const char* file : {"maps/demo.map", "maps/demo.script", "script/vesk_main.script",
                                  "script/tolm_defs.script"}) {
             TestHost().fileSystem.AddFile(file, ReadTestData(std::string("../../data/base/") + file));
         }
         StartGame();
-        StartMap("maps/demo");
+        declManager = &shaders;
+        gameLocal.InitFromMap("maps/demo", &renderWorld, &sounds, false, false, 0);
     }
+
+    void TearDown() override {
+        CollisionWorldTest::TearDown();
+        declManager = &decls;
+    }
+
+    SoundShaderDecls shaders;
+    PlayingSoundWorld sounds;
 
     template <class T>
     static T* Named(const char* name) {
@@ -94,6 +109,10 @@ TEST_F(DemoLights, OneHitBreaksTheFloorLamp) {
     lamp->Damage(world, world, zkVec3(0, 0, 1), "damage_moverCrush", 1.0f, -1);
     EXPECT_FALSE(lamp->entityFlags.takedamage);
     EXPECT_EQ(lamp->GetLightParms().materialParms[7], 1.0f) << "broken";
+    const auto* emitter = static_cast<const PlayingEmitter*>(lamp->GetSoundEmitter());
+    ASSERT_NE(emitter, nullptr) << "the lamp had played nothing before, and its break sound still plays";
+    EXPECT_TRUE(emitter->playing);
+    EXPECT_EQ(emitter->starts, 1);
     Frame();
 }
 
