@@ -306,7 +306,12 @@ void zkMover_Binary::WriteToSnapshot(zkBitMsgDelta& msg) const {
 void zkMover_Binary::ReadFromSnapshot(zkBitMsgDelta& msg) {
     const int oldState = moverState;
     physicsObj.ReadFromSnapshot(msg);
-    moverState = msg.ReadBits(STATE_BITS);
+    // A state past the four a mover knows (a damaged or hostile message) is dropped: the mover keeps its own,
+    // and its arrival never meets a state it has no end for.
+    const int received = msg.ReadBits(STATE_BITS);
+    if (received >= MOVER_POS1 && received <= MOVER_2TO1) {
+        moverState = received;
+    }
     ReadBindFromSnapshot(msg);
     if (!msg.HasChanged()) {
         return;

@@ -624,7 +624,7 @@ TEST_F(Doors, ASavedDoorComesBackInItsStateAndStillWorks) {
     EXPECT_EQ(right->GetMoverState(), zkMover_Binary::MOVER_POS2) << "the restored pair still moves together";
 }
 
-TEST_F(Doors, ASnapshotCarriesTheStateInThreeBits) {
+TEST_F(Doors, ASnapshotCarriesTheStateInThreeBitsAndDropsStatesOutOfRange) {
     StartTinyMap();
     zkDoor* server = SpawnDoor({{"movedir", "-1"}});
     zkDoor* client = SpawnDoor({{"movedir", "-1"}}, "100 0 0");
@@ -632,6 +632,17 @@ TEST_F(Doors, ASnapshotCarriesTheStateInThreeBits) {
     CarrySnapshot(*server, *client);
     EXPECT_EQ(client->GetMoverState(), zkMover_Binary::MOVER_1TO2);
     EXPECT_EQ(client->GetParametricPhysics().GetLinearExtrapolationType(), EXTRAP_LINEAR);
+
+    for (const int hostile : {4, 7}) {
+        ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) {
+            client->GetPhysics()->WriteToSnapshot(msg);
+            msg.WriteBits(hostile, 3);
+            client->WriteBindToSnapshot(msg);
+        });
+        EXPECT_EQ(client->GetMoverState(), zkMover_Binary::MOVER_1TO2) << "state " << hostile << " is dropped";
+    }
+    RunFor(1100);
+    EXPECT_EQ(client->GetMoverState(), zkMover_Binary::MOVER_POS2) << "the door still arrives";
 }
 
 }  // namespace
