@@ -1,8 +1,8 @@
 // The demo data set's markers and small world entities: the room locations,
 // the vault trigger that sends the player back to the hall, the plaster
 // room's earthquake switch, the hall's beam pair, the vault's crate tossed
-// by a pulsing force field and the plaster room's rocking lamp, spawned from
-// the demo map by their definitions.
+// by a pulsing force field, the plaster room's rocking lamp and the hall door
+// a player walks up to, spawned from the demo map by their definitions.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "game/movers/Door.h"
 #include "game/world/Beam.h"
 #include "game/world/ForceField.h"
 #include "game/GameCVars.h"
@@ -235,6 +236,31 @@ TEST_F(DemoWorldEntities, ThePlasterLampRocksByAFewDegreesAboutItsSpawnOrientati
     }
     EXPECT_GT(largestTilt, 0.03f) << "the lamp rocks by degrees within a period";
     EXPECT_LT(largestTilt, 0.15f) << "but only by a few";
+}
+
+TEST_F(DemoWorldEntities, APlayerWalkingUpToTheHallDoorwayOpensBothHalvesAndTheyShutAfterTheirWait) {
+    ASSERT_NE(player, nullptr);
+    auto* south = static_cast<zkDoor*>(gameLocal.FindEntity("hall_door_south"));
+    auto* north = static_cast<zkDoor*>(gameLocal.FindEntity("hall_door_north"));
+    ASSERT_TRUE(south != nullptr && south->IsType(zkDoor::Type));
+    ASSERT_TRUE(north != nullptr && north->IsType(zkDoor::Type));
+    // No player looks at the door here: it is kept awake.
+    south->SetNeverDormant(true);
+    north->SetNeverDormant(true);
+    Frame();
+    ASSERT_NE(south->GetTrigger(), nullptr) << "the pair's volume is made in the first frame";
+    EXPECT_EQ(north->GetTrigger(), nullptr) << "one volume, the leading piece's";
+    player->SetOrigin(zkVec3(230, 192, 1));
+    player->TouchTriggers();
+    EXPECT_EQ(south->GetMoverState(), zkMover_Binary::MOVER_POS1) << "more than the trigger size out from the doorway";
+    player->SetOrigin(zkVec3(300, 192, 1));
+    ASSERT_TRUE(player->TouchTriggers());
+    EXPECT_EQ(south->GetMoverState(), zkMover_Binary::MOVER_1TO2);
+    EXPECT_EQ(north->GetMoverState(), zkMover_Binary::MOVER_1TO2) << "the team moves together";
+    player->SetOrigin(zkVec3(100, 192, 1));
+    RunFor(16 + 512 + 3000 + 512 + 16);
+    EXPECT_EQ(south->GetMoverState(), zkMover_Binary::MOVER_POS1) << "back after its wait of three seconds";
+    EXPECT_EQ(north->GetPhysics()->GetOrigin().y, 208.0f);
 }
 
 }  // namespace
