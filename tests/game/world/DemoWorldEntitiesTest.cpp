@@ -1,8 +1,9 @@
 // The demo data set's markers and small world entities: the room locations,
 // the vault trigger that sends the player back to the hall, the plaster
 // room's earthquake switch, the hall's beam pair, the vault's crate tossed
-// by a pulsing force field, the plaster room's rocking lamp and the hall door
-// a player walks up to, spawned from the demo map by their definitions.
+// by a pulsing force field, the plaster room's rocking lamp, the hall door
+// a player walks up to and the energy cell he picks up, spawned from the demo
+// map by their definitions.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "game/movers/Door.h"
 #include "game/world/Beam.h"
 #include "game/world/ForceField.h"
+#include "game/world/Item.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/props/Moveable.h"
@@ -67,6 +69,7 @@ protected:
             decls.AddDefinitions(WithoutEscapedQuotes(ReadTestData(std::string("../../data/base/def/") + def + ".def")));
         }
         decls.AddDefinitions(CrateDefinition());
+        decls.AddDefinitions(DefinitionBlock(ReadTestData("../../data/base/def/items.def"), "item_energy_cell"));
         TestHost().fileSystem.AddFile("maps/demo.map", ReadTestData("../../data/base/maps/demo.map"));
         for (const char* script : {"script/vesk_main.script", "script/tolm_defs.script"}) {
             TestHost().fileSystem.AddFile(script, ReadTestData(std::string("../../data/base/") + script));
@@ -261,6 +264,29 @@ TEST_F(DemoWorldEntities, APlayerWalkingUpToTheHallDoorwayOpensBothHalvesAndThey
     RunFor(16 + 512 + 3000 + 512 + 16);
     EXPECT_EQ(south->GetMoverState(), zkMover_Binary::MOVER_POS1) << "back after its wait of three seconds";
     EXPECT_EQ(north->GetPhysics()->GetOrigin().y, 208.0f);
+}
+
+TEST_F(DemoWorldEntities, APlayerWalkingOverAnEnergyCellPicksItUpAndItComesBackSpinningFiveSecondsLater) {
+    ASSERT_NE(player, nullptr);
+    auto* cell = static_cast<zkItem*>(gameLocal.FindEntity("energy_cell_1"));
+    ASSERT_TRUE(cell != nullptr && cell->IsType(zkItem::Type)) << Output();
+    cell->SetNeverDormant(true);
+    EXPECT_TRUE(cell->IsSpinning());
+    Frame();
+    player->SetOrigin(zkVec3(288, 288, 1));
+    ASSERT_TRUE(player->TouchTriggers());
+    EXPECT_TRUE(cell->IsHidden()) << "picked up";
+    EXPECT_EQ(cell->GetPhysics()->GetContents(), 0);
+    player->SetOrigin(zkVec3(100, 192, 1));
+    RunFor(4900);
+    EXPECT_TRUE(cell->IsHidden());
+    RunFor(200);
+    EXPECT_FALSE(cell->IsHidden()) << "back after its five seconds";
+    EXPECT_EQ(cell->GetPhysics()->GetContents(), CONTENTS_TRIGGER);
+    EXPECT_NE(cell->thinkFlags & THINK_GENERAL, 0) << "and spinning again";
+    player->SetOrigin(zkVec3(288, 288, 1));
+    ASSERT_TRUE(player->TouchTriggers());
+    EXPECT_TRUE(cell->IsHidden()) << "it can be picked up again";
 }
 
 }  // namespace
