@@ -1,6 +1,7 @@
 #include "game/world/Light.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "baselib/extras/BitPacking.h"
 #include "baselib/math/Math.h"
@@ -416,8 +417,9 @@ void zkLight::StepFade() {
         fadeEndTime = 0;
         BecomeInactive(THINK_GENERAL);
     } else {
-        const float fraction = static_cast<float>(gameLocal.time - fadeStartTime) /
-                               static_cast<float>(fadeEndTime - fadeStartTime);
+        // In 64 bits: the times of a damaged save may lie further apart than an int reaches.
+        const int64_t start = fadeStartTime;
+        const float fraction = static_cast<float>(gameLocal.time - start) / static_cast<float>(fadeEndTime - start);
         if (fraction <= 0.0f) {
             color = fadeFromColor;
         } else if (fraction >= 1.0f) {

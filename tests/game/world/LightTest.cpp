@@ -238,6 +238,27 @@ TEST_F(Lights, ALightComesBackFromASaveMidFadeAndAHostileLevelFailsTheLoad) {
     EXPECT_NE(error.find("light 'porch' has level 9 of 7"), std::string::npos) << error;
 }
 
+TEST_F(Lights, AFadeFromADamagedSaveWithTimesAnIntApartStillRunsToItsEnd) {
+    StartTinyMap();
+    auto* light = SpawnClass<zkLight>({{"name", "porch"}, {"_color", "1 1 1"}, {"neverDormant", "1"}});
+    RunUntil(500);
+    light->ProcessEvent(Event("fadeOutLight"), 1.0f);
+    const int times[2] = {gameLocal.time, gameLocal.time + 1000};
+    std::string saved = Save();
+    const size_t at = saved.find(std::string(reinterpret_cast<const char*>(times), sizeof(times)));
+    ASSERT_NE(at, std::string::npos);
+    const int farBack = INT32_MIN;
+    saved.replace(at, 4, reinterpret_cast<const char*>(&farBack), 4);
+    ASSERT_EQ(LoadError(saved), "");
+    auto* back = static_cast<zkLight*>(gameLocal.FindEntity("porch"));
+    ASSERT_NE(back, nullptr);
+    Frame();
+    EXPECT_TRUE(back->IsFading());
+    RunUntil(gameLocal.time + 1100);
+    EXPECT_EQ(Red(back), 0.0f) << "the fade still ends";
+    EXPECT_FALSE(back->IsFading());
+}
+
 TEST_F(Lights, TheModulesEditObjectStartsTheMaterialAtTheGameTime) {
     StartTinyMap();
     RunUntil(2500);
