@@ -2,8 +2,8 @@
 // the vault trigger that sends the player back to the hall, the plaster
 // room's earthquake switch, the hall's beam pair, the vault's crate tossed
 // by a pulsing force field, the plaster room's rocking lamp, the hall door
-// a player walks up to and the energy cell he picks up, spawned from the demo
-// map by their definitions.
+// a player walks up to, the energy cell he picks up and the vault lift he
+// rides, spawned from the demo map by their definitions.
 
 #include <gtest/gtest.h>
 
@@ -287,6 +287,32 @@ TEST_F(DemoWorldEntities, APlayerWalkingOverAnEnergyCellPicksItUpAndItComesBackS
     player->SetOrigin(zkVec3(288, 288, 1));
     ASSERT_TRUE(player->TouchTriggers());
     EXPECT_TRUE(cell->IsHidden()) << "it can be picked up again";
+}
+
+TEST_F(DemoWorldEntities, APlayerSteppingOntoTheVaultLiftRidesItUpAndDownAgainAfterItsWaitAndUpOnceMore) {
+    ASSERT_NE(player, nullptr);
+    auto* lift = static_cast<zkPlat*>(gameLocal.FindEntity("vault_lift"));
+    ASSERT_TRUE(lift != nullptr && lift->IsType(zkPlat::Type));
+    EXPECT_EQ(lift->GetPhysics()->GetOrigin().z, 8.0f) << "it waits at the bottom";
+    player->SetOrigin(zkVec3(1040, 336, 8));
+    Frame();
+    EXPECT_EQ(lift->GetMoverState(), zkMover_Binary::MOVER_1TO2) << Output();
+    RunFor(1000);
+    EXPECT_EQ(lift->GetMoverState(), zkMover_Binary::MOVER_POS2);
+    EXPECT_EQ(lift->GetPhysics()->GetOrigin().z, 96.0f);
+    EXPECT_NEAR(player->GetPhysics()->GetOrigin().z, 96.0f, 1.0f) << "the player rode along";
+    RunFor(9000);
+    EXPECT_EQ(lift->GetMoverState(), zkMover_Binary::MOVER_POS2) << "still up within its wait of ten seconds";
+    float lowestLift = 96.0f;
+    float lowestPlayer = 96.0f;
+    for (const int end = gameLocal.time + 2000; gameLocal.time < end;) {
+        Frame();
+        lowestLift = std::min(lowestLift, lift->GetPhysics()->GetOrigin().z);
+        lowestPlayer = std::min(lowestPlayer, player->GetPhysics()->GetOrigin().z);
+    }
+    EXPECT_EQ(lowestLift, 8.0f) << "down again after its wait";
+    EXPECT_NEAR(lowestPlayer, 8.0f, 1.0f) << "with the player on it";
+    EXPECT_EQ(lift->GetMoverState(), zkMover_Binary::MOVER_1TO2) << "a player who stays on takes it up again";
 }
 
 }  // namespace
