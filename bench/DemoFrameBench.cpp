@@ -23,7 +23,10 @@
 // (--size=WxH[,WxH...] measures each size in turn, in a new process each;
 // without it 640x480 and 1280x720 are measured.)
 // (--data=<folder holding base/> defaults to the data set beside the program;
-// words not starting with "--", e.g. "+set r_ssao 0", go to the engine.)
+// --shots=<folder> also writes each view's picture there as <view>.tga, the
+// engine's screenshot of it, to compare a renderer change against; words not
+// starting with "--", e.g. "+set r_ssao 0" or "+set com_fixedTic 1" for the
+// same world each run, go to the engine.)
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
@@ -88,6 +91,8 @@ struct settings_t {
     // The sizes asked for when more than one: each is measured by a child process.
     std::vector<std::string> sizes;
     std::string data;
+    // Where each view's picture is written; empty for none.
+    std::string shots;
     std::vector<std::string> engineWords;
 };
 
@@ -149,6 +154,8 @@ void TakeSettings(int& argc, char** argv) {
             }
         } else if (std::strncmp(argv[i], "--data=", 7) == 0) {
             settings.data = argv[i] + 7;
+        } else if (std::strncmp(argv[i], "--shots=", 8) == 0) {
+            settings.shots = argv[i] + 8;
         } else if (std::strncmp(argv[i], "--", 2) != 0) {
             settings.engineWords.push_back(argv[i]);
         } else {
@@ -580,6 +587,25 @@ void ReportCount(const frameCount_t& frameCount, double pass) {
     }
 }
 
+// Each view's screenshot, written into the save folder and then moved to the asked folder.
+bool WriteViewPictures() {
+    std::error_code error;
+    std::filesystem::create_directories(settings.shots, error);
+    for (int view = 0; view < NUM_VIEWS; view++) {
+        const std::string name = std::string("benchshots/") + VIEW_SPOTS[view].name + ".tga";
+        renderSystemLocal.TakeScreenshot(glCaps.windowWidth, glCaps.windowHeight, name.c_str(), 1, &demoViews[view]);
+    }
+    bool moved = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(savePath, error)) {
+        if (entry.is_regular_file() && entry.path().parent_path().filename() == "benchshots") {
+            std::filesystem::copy_file(entry.path(), std::filesystem::path(settings.shots) / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing, error);
+            moved = !error;
+        }
+    }
+    return moved;
+}
+
 void BM_DemoFrame(benchmark::State& state) {
     const int view = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -754,6 +780,9 @@ int main(int argc, char** argv) {
     }
     MakePassResources();
     CountDemoFrames();
+    if (!settings.shots.empty() && !WriteViewPictures()) {
+        std::fprintf(stderr, "the views' pictures were not written to %s\n", settings.shots.c_str());
+    }
     zkFrameTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
     Report(times);
