@@ -435,7 +435,7 @@ std::string PostPassName() {
     GLint program = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     std::string name = "program " + std::to_string(program);
-    for (int effect = 0; effect < 4; effect++) {
+    for (int effect = 0; effect < R_NUM_POST_PROCESS_PROGRAMS; effect++) {
         const programStage_t& stage = R_PostProcessProgram(effect);
         if (stage.glslProgramObject == static_cast<unsigned int>(program)) {
             name = stage.glslProgramName;

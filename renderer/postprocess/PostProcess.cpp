@@ -1,6 +1,7 @@
 // Ambient occlusion, bloom with tone mapping and grading, and the CRT look.
 // The bloom's glow is drawn at half resolution first, then one pass adds it
-// to the scene and tone maps and grades the sum.
+// to the scene and tone maps and grades the sum (a program that only adds it
+// while tone mapping and grading are neutral).
 
 #include "renderer/postprocess/PostProcess.h"
 
@@ -24,7 +25,8 @@
 
 namespace {
 
-enum postEffect_t { EFFECT_SSAO, EFFECT_BLOOM, EFFECT_CRT, EFFECT_BLOOM_RING, NUM_EFFECTS };
+enum postEffect_t { EFFECT_SSAO, EFFECT_BLOOM, EFFECT_CRT, EFFECT_BLOOM_RING, EFFECT_BLOOM_ADD, NUM_EFFECTS };
+static_assert(NUM_EFFECTS == R_NUM_POST_PROCESS_PROGRAMS);
 
 struct uniformDef_t {
     const char* name;
@@ -80,6 +82,8 @@ const effectDef_t EFFECTS[NUM_EFFECTS] = {
     {"vantrel_bloom.fs", BLOOM_UNIFORMS, static_cast<int>(std::size(BLOOM_UNIFORMS)), SCENE_AND_RING, 2},
     {"vantrel_crt.fs", CRT_UNIFORMS, static_cast<int>(std::size(CRT_UNIFORMS)), SCENE_ONLY, 1},
     {"vantrel_bloomring.fs", RING_UNIFORMS, static_cast<int>(std::size(RING_UNIFORMS)), SCENE_ONLY, 1},
+    // The bloom's program while tone mapping and grading are neutral; of the bloom's uniforms it declares the glow's.
+    {"vantrel_bloomadd.fs", BLOOM_UNIFORMS, static_cast<int>(std::size(BLOOM_UNIFORMS)), SCENE_AND_RING, 2},
 };
 
 // Grading tolerance: settings this close to neutral count as neutral.
@@ -211,8 +215,19 @@ bool SSAOWanted() {
     return r_ssao.GetBool() && r_ssaoRadius.GetFloat() > 0.0f && r_ssaoIntensity.GetFloat() > 0.0f;
 }
 
+bool ToneMapOrGradingWanted() {
+    return r_hdrToneMap.GetBool() || GradingActive();
+}
+
 bool BloomWanted() {
-    return r_bloom.GetBool() || r_hdrToneMap.GetBool() || GradingActive();
+    return r_bloom.GetBool() || ToneMapOrGradingWanted();
+}
+
+// The bloom pass's program: with tone mapping and grading neutral, the one
+// that only adds the glow (their curves would give each colour back, at the
+// cost of working them out for every pixel).
+int BloomEffect() {
+    return ToneMapOrGradingWanted() ? EFFECT_BLOOM : EFFECT_BLOOM_ADD;
 }
 
 float CRTAmount() {
@@ -228,7 +243,8 @@ bool CRTWanted() {
 zkImage* SecondInput(int effect) {
     switch (effect) {
         case EFFECT_SSAO: return imageManager->currentDepthImage;
-        case EFFECT_BLOOM: return imageManager->bloomRingImage;
+        case EFFECT_BLOOM:
+        case EFFECT_BLOOM_ADD: return imageManager->bloomRingImage;
         default: return nullptr;
     }
 }
@@ -262,7 +278,7 @@ void WarmUpEffect(int effect) {
     const programStage_t* program = LoadedProgram(effect);
     zkImage* scene = imageManager->currentRenderImage;
     zkImage* second = SecondInput(effect);
-    const bool needsSecond = effect == EFFECT_SSAO || effect == EFFECT_BLOOM;
+    const bool needsSecond = effect == EFFECT_SSAO || effect == EFFECT_BLOOM || effect == EFFECT_BLOOM_ADD;
     if (program == nullptr || scene == nullptr || (needsSecond && second == nullptr)) {
         return;
     }
@@ -424,7 +440,9 @@ void R_PrepareLevelPostProcess() {
     if (!glCaps.glRunning || !PostProcessAllowed()) {
         return;
     }
-    const bool wanted[NUM_EFFECTS] = {SSAOWanted(), BloomWanted(), CRTWanted(), BloomWanted() && r_bloom.GetBool()};
+    const bool bloom = BloomWanted();
+    const bool wanted[NUM_EFFECTS] = {SSAOWanted(), bloom && BloomEffect() == EFFECT_BLOOM, CRTWanted(),
+                                      bloom && r_bloom.GetBool(), bloom && BloomEffect() == EFFECT_BLOOM_ADD};
     const auto start = std::chrono::steady_clock::now();
     R_BindDefaultFramebuffer();
     backEndContext.currentRenderTexture = nullptr;
@@ -529,7 +547,7 @@ void RB_STD_Bloom() {
     if (view == nullptr || scene == nullptr) {
         return;
     }
-    const programStage_t* program = LoadedProgram(EFFECT_BLOOM);
+    const programStage_t* program = LoadedProgram(BloomEffect());
     if (program == nullptr) {
         return;
     }

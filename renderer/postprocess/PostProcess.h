@@ -8,7 +8,8 @@
 // `_currentRender`, draws one quad with its program and so replaces the
 // screen inside its rectangle (bloom first draws its glow at half size into
 // a corner and copies it to `_bloomRing`); none runs with r_skipPostProcess
-// or without GLSL.
+// or without GLSL. While tone mapping and grading are neutral the bloom pass
+// draws with a program that only adds the glow.
 
 struct programStage_t;
 
@@ -30,7 +31,9 @@ void RB_PostProcessEnd();
 // overdrawn by the next screen. Needs the GL context, outside a frame.
 void R_PrepareLevelPostProcess();
 
-// The effects' program records (for tests): 0 ambient occlusion, 1 bloom, 2 CRT, 3 the bloom's glow.
+// The effects' program records (for tests): 0 ambient occlusion, 1 bloom with tone mapping and grading, 2 CRT,
+// 3 the bloom's glow, 4 the bloom while tone mapping and grading are neutral.
+constexpr int R_NUM_POST_PROCESS_PROGRAMS = 5;
 programStage_t& R_PostProcessProgram(int effect);
 
 #endif

@@ -16,7 +16,10 @@
 
 namespace {
 
-const char* const PROGRAMS[] = {"vantrel_ssao", "vantrel_bloom", "vantrel_crt", "vantrel_bloomring"};
+const char* const PROGRAMS[] = {"vantrel_ssao", "vantrel_bloom", "vantrel_crt", "vantrel_bloomring", "vantrel_bloomadd"};
+// R_PostProcessProgram's records of the two bloom programs.
+constexpr int GRADING_BLOOM = 1;
+constexpr int ADDING_BLOOM = 4;
 const char* const UNIFORM_NAMES[] = {
     "invTexSize",      "projectionInfo",  "depthProjection", "projectionScale", "ssaoRadius",      "ssaoBias",
     "ssaoIntensity",   "ssaoPower",       "ssaoMaxDistance", "ssaoSampleCount", "ssaoDebugView",   "bloomThreshold",
@@ -62,7 +65,7 @@ protected:
         BackEndTest::TearDown();
     }
     static void FreePrograms() {
-        for (int effect = 0; effect < 4; effect++) {
+        for (int effect = 0; effect < R_NUM_POST_PROCESS_PROGRAMS; effect++) {
             R_GLSL_FreeProgram(R_PostProcessProgram(effect));
         }
     }
@@ -201,6 +204,41 @@ TEST_F(PostProcessTest, SettingsDecideWhichEffectsRunAndWhatTheySend) {
             ASSERT_EQ(sent.count(name), 1u) << label << name;
             EXPECT_EQ(sent.at(name), value) << label << name;
         }
+    }
+}
+
+// The bloom pass draws with the grading program only while tone mapping or
+// grading would change a colour; otherwise with the one that adds the glow.
+TEST_F(PostProcessTest, TheBloomPassGradesOnlyWhileToneMappingOrGradingIsOn) {
+    struct programCase_t {
+        std::vector<std::pair<const char*, const char*>> cvars;
+        int program;
+    };
+    const std::vector<programCase_t> cases = {
+        {{}, ADDING_BLOOM},
+        {{{"r_hdrToneMap", "1"}}, GRADING_BLOOM},
+        {{{"r_hdrSaturation", "1.01"}}, GRADING_BLOOM},
+        {{{"r_hdrSaturation", "1.0005"}}, ADDING_BLOOM},
+        {{{"r_hdrContrast", "1.2"}, {"r_bloom", "0"}}, GRADING_BLOOM},
+    };
+    cvarSystem->SetBool("r_ssao", false);
+    for (const programCase_t& c : cases) {
+        cvarSystem->SetBool("r_bloom", true);
+        cvarSystem->SetBool("r_hdrToneMap", false);
+        cvarSystem->SetString("r_hdrSaturation", "1");
+        cvarSystem->SetString("r_hdrContrast", "1");
+        std::string label;
+        for (const auto& [name, value] : c.cvars) {
+            cvarSystem->SetString(name, value);
+            label += std::string(name) + "=" + value + " ";
+        }
+        gl.Clear();
+        RunViewEffects();
+        const std::vector<std::string> used = ProgramsUsed();
+        ASSERT_FALSE(used.empty()) << label;
+        const unsigned int drawn = R_PostProcessProgram(c.program).glslProgramObject;
+        ASSERT_NE(drawn, 0u) << label;
+        EXPECT_EQ(used.back(), "glUseProgramObjectARB(" + std::to_string(drawn) + ")") << label;
     }
 }
 

@@ -24,9 +24,14 @@
 
 namespace {
 
+// R_PostProcessProgram's record of the bloom that only adds its glow.
+constexpr int BLOOM_ADD_PROGRAM = 4;
 constexpr int WIDTH = 64;
 constexpr int HEIGHT = 48;
-const char* const PROGRAMS[] = {"vantrel_ssao", "vantrel_bloom", "vantrel_crt", "vantrel_bloomring"};
+const char* const PROGRAMS[] = {"vantrel_ssao", "vantrel_bloom", "vantrel_crt", "vantrel_bloomring", "vantrel_bloomadd"};
+// The programs the default settings (with the CRT look on) draw with: the
+// bloom only adds its glow while tone mapping and grading are neutral.
+const char* const DEFAULT_PROGRAMS[] = {"vantrel_ssao", "vantrel_bloomadd", "vantrel_crt", "vantrel_bloomring"};
 
 // A fragment program that writes `colour` (a GLSL expression over the
 // effect's uniforms, declared in `declarations`).
@@ -65,7 +70,7 @@ protected:
         backEndContext.view = &view;
     }
     void TearDown() override {
-        for (int effect = 0; effect < 4; effect++) {
+        for (int effect = 0; effect < R_NUM_POST_PROCESS_PROGRAMS; effect++) {
             R_GLSL_FreeProgram(R_PostProcessProgram(effect));
         }
         imageManager->Shutdown();
@@ -117,6 +122,16 @@ TEST_F(PostProcessDisplay, OurProgramsCompileAndChangeThePicture) {
     RB_ApplyCRTToBackBuffer();
     const std::vector<uint8_t> pixels = ReadWindow();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // Full-strength scan lines: neighbouring rows differ strongly.
+    int largest = 0;
+    for (int y = 10; y < 20; y++) {
+        largest = std::max(largest, std::abs(Channel(pixels, 20, y, 1) - Channel(pixels, 20, y + 1, 1)));
+    }
+    EXPECT_GT(largest, 40);
+    // Grading brings in the bloom's other program.
+    cvarSystem->SetString("r_hdrSaturation", "1.2");
+    RB_STD_Bloom();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     const std::string output = TestHost().common.Output();
     for (const char* program : PROGRAMS) {
         EXPECT_NE(output.find(std::string("Loaded GLSL program '") + program + ".fs'"), std::string::npos) << output;
@@ -124,12 +139,6 @@ TEST_F(PostProcessDisplay, OurProgramsCompileAndChangeThePicture) {
     for (const std::string& warning : TestHost().common.warnings) {
         EXPECT_EQ(warning.find("GLSL"), std::string::npos) << warning;
     }
-    // Full-strength scan lines: neighbouring rows differ strongly.
-    int largest = 0;
-    for (int y = 10; y < 20; y++) {
-        largest = std::max(largest, std::abs(Channel(pixels, 20, y, 1) - Channel(pixels, 20, y + 1, 1)));
-    }
-    EXPECT_GT(largest, 40);
 }
 
 // A level load builds and draws the programs of the effects that are on, so
@@ -149,10 +158,12 @@ TEST_F(PostProcessDisplay, TheEndOfALevelLoadBuildsTheProgramsSoTheFirstFrameBui
     EXPECT_EQ(viewport[2], glCaps.windowWidth);
     EXPECT_EQ(viewport[3], glCaps.windowHeight);
     const std::string loadOutput = TestHost().common.Output();
-    for (const char* program : PROGRAMS) {
+    for (const char* program : DEFAULT_PROGRAMS) {
         EXPECT_NE(loadOutput.find(std::string("Loaded GLSL program '") + program + ".fs'"), std::string::npos)
             << loadOutput;
     }
+    // The grading bloom is not drawn under these settings.
+    EXPECT_EQ(loadOutput.find("Loaded GLSL program 'vantrel_bloom.fs'"), std::string::npos) << loadOutput;
     // The copies the effects read already have the window's size, so the
     // first frame's copies give them no new storage.
     EXPECT_EQ(imageManager->currentRenderImage->opts.width, glCaps.windowWidth);
@@ -188,7 +199,16 @@ TEST_F(PostProcessDisplay, ALevelLoadLeavesTheProgramsOfEffectsThatAreOffUnbuilt
     const std::string output = TestHost().common.Output();
     EXPECT_EQ(output.find("Loaded GLSL program 'vantrel_ssao.fs'"), std::string::npos) << output;
     EXPECT_EQ(output.find("Loaded GLSL program 'vantrel_crt.fs'"), std::string::npos) << output;
+    EXPECT_NE(output.find("Loaded GLSL program 'vantrel_bloomadd.fs'"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Loaded GLSL program 'vantrel_bloom.fs'"), std::string::npos) << output;
+}
+
+TEST_F(PostProcessDisplay, ALevelLoadWithToneMappingBuildsTheGradingBloomOnly) {
+    cvarSystem->SetBool("r_hdrToneMap", true);
+    renderSystemLocal.EndLevelLoad();
+    const std::string output = TestHost().common.Output();
     EXPECT_NE(output.find("Loaded GLSL program 'vantrel_bloom.fs'"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Loaded GLSL program 'vantrel_bloomadd.fs'"), std::string::npos) << output;
 }
 
 TEST_F(PostProcessDisplay, TheBloomProgramGetsItsSettingsAndTheScene) {
@@ -311,8 +331,8 @@ TEST_F(PostProcessDisplay, TheHalfSizeGlowLooksAsTheGlowTakenAtEveryPixel) {
     PaintBrightShapes();
     RB_STD_Bloom();
     const std::vector<uint8_t> halfSize = ReadWindow();
-    R_GLSL_FreeProgram(R_PostProcessProgram(1));
-    Replace("glprogs/vantrel_bloom.fs", FULL_RESOLUTION_BLOOM);
+    R_GLSL_FreeProgram(R_PostProcessProgram(BLOOM_ADD_PROGRAM));
+    Replace("glprogs/vantrel_bloomadd.fs", FULL_RESOLUTION_BLOOM);
     PaintBrightShapes();
     RB_STD_Bloom();
     const std::vector<uint8_t> everyPixel = ReadWindow();
@@ -335,6 +355,39 @@ TEST_F(PostProcessDisplay, TheHalfSizeGlowLooksAsTheGlowTakenAtEveryPixel) {
     EXPECT_GT(glowing, 100);
     EXPECT_LE(largest, 6);
     EXPECT_LT(static_cast<double>(summed) / (WIDTH * HEIGHT * 3), 0.5);
+}
+
+// While tone mapping and grading are neutral, the program that only adds the
+// glow gives the picture the grading program gives: on bright shapes and
+// their glow, no channel of any pixel more than one level apart (the
+// grading's curves round a little), nearly all of them equal.
+TEST_F(PostProcessDisplay, TheAddingBloomGivesThePictureOfTheNeutralGradingBloom) {
+    cvarSystem->SetBool("r_ssao", false);
+    PaintBrightShapes();
+    RB_STD_Bloom();
+    const std::vector<uint8_t> added = ReadWindow();
+    R_GLSL_FreeProgram(R_PostProcessProgram(BLOOM_ADD_PROGRAM));
+    Replace("glprogs/vantrel_bloomadd.fs", ReadShippedData("glprogs/vantrel_bloom.fs"));
+    PaintBrightShapes();
+    RB_STD_Bloom();
+    const std::vector<uint8_t> graded = ReadWindow();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    int largest = 0;
+    int differing = 0;
+    int glowing = 0;
+    for (int y = 0; y < HEIGHT; y++) {
+        for (int x = 0; x < WIDTH; x++) {
+            for (int channel = 0; channel < 3; channel++) {
+                const int difference = std::abs(Channel(added, x, y, channel) - Channel(graded, x, y, channel));
+                largest = std::max(largest, difference);
+                differing += difference > 0 ? 1 : 0;
+            }
+            glowing += Channel(added, x, y, 0) > 30 && Channel(added, x, y, 0) < 200 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(glowing, 100);
+    EXPECT_LE(largest, 1);
+    EXPECT_LT(differing, WIDTH * HEIGHT * 3 / 100);
 }
 
 // Ambient occlusion with a sine and a cosine for every sample and every
