@@ -532,6 +532,17 @@ namespace {
 // An opaque surface's depth. With a clip plane the notch on unit 1 gives the
 // fragments before the plane alpha 0, and the alpha test leaves them out:
 // what lies before the plane writes no depth and so hides nothing beyond it.
+// The opaque depth fill's texture: texels of plain white change no colour
+// they modulate, so while `_white` is known to be white the fill draws
+// untextured (the same pixels, and no texture read for each of them).
+void BindWhiteOrNothing() {
+    if (imageManager->whiteImage->uniformWhite) {
+        zkImage::BindNull();
+    } else {
+        imageManager->whiteImage->Bind();
+    }
+}
+
 void DrawSolidDepth(const triSurface_t* tri, bool clipPlane) {
     if (clipPlane) {
         glApi.Enable(GL_ALPHA_TEST);
@@ -609,7 +620,7 @@ void RB_T_FillDepthBuffer(const viewSurface_t* surface) {
     }
     if (drawSolid) {
         glApi.Color4fv(colour);
-        imageManager->whiteImage->Bind();
+        BindWhiteOrNothing();
         DrawSolidDepth(tri, view->numClipPlanes == 1);
     }
     if ((material->materialFlags & MF_POLYGONOFFSET) != 0) {

@@ -151,6 +151,42 @@ TEST_F(DepthFillTest, AFullyTransparentAlphaTestedStageFillsNoDepth) {
     scene.wall.numStages = static_cast<int>(scene.wallStages.size());
 }
 
+// The opaque fill modulates its colour by `_white`: while that image is
+// known to be plain white the texels change nothing, and the fill draws
+// with texturing off; otherwise it binds the image as before.
+TEST_F(DepthFillTest, AnOpaqueSurfaceFillsUntexturedWhileTheWhiteImageIsWhite) {
+    // `_white` is texture 2 of the scene.
+    const auto bindsWhite = [](const std::string& call) {
+        return call == "glBindTexture(0xde1, 2)" || call == "glBindMultiTextureEXT(0x84c0, 0xde1, 2)";
+    };
+    glCaps.textureImageUnits = 8;
+    for (const bool uniformWhite : {true, false}) {
+        scene.white.uniformWhite = uniformWhite;
+        // Texturing is on from what was drawn before, as after a frame's 2D pictures.
+        GL_SelectTexture(0);
+        scene.diffuse.Bind();
+        backEndContext.glStateCache.units[0].current2DMap = -1;
+        gl.Clear();
+        RB_DrawFrameView(&scene.view);
+        const std::vector<std::string> fill = DepthFillCalls();
+        ASSERT_GE(fill.size(), 2u) << uniformWhite;
+        const auto draw = std::find(fill.begin(), fill.end(), WALL_DRAW);
+        // The last change of unit 0's texturing before the wall's depth is drawn.
+        auto texturing = std::find_if(std::make_reverse_iterator(draw), fill.rend(), [](const std::string& call) {
+            return call == "glEnable(0xde1)" || call == "glDisable(0xde1)";
+        });
+        const bool boundWhite = std::find_if(fill.begin(), draw, bindsWhite) != draw;
+        if (uniformWhite) {
+            ASSERT_NE(texturing, fill.rend());
+            EXPECT_EQ(*texturing, "glDisable(0xde1)");
+            EXPECT_FALSE(boundWhite);
+        } else {
+            EXPECT_TRUE(texturing == fill.rend() || *texturing == "glEnable(0xde1)");
+            EXPECT_TRUE(boundWhite);
+        }
+    }
+}
+
 // Behind a mirror the remote view was drawn at full light; where the light
 // scale brightens this view, the mirror's pixels are darkened by the same
 // factor as its depth is laid down.
