@@ -529,9 +529,6 @@ void RB_EndStageTexCoords(const materialStage_t& stage, const viewSurface_t* sur
 
 namespace {
 
-// An opaque surface's depth. With a clip plane the notch on unit 1 gives the
-// fragments before the plane alpha 0, and the alpha test leaves them out:
-// what lies before the plane writes no depth and so hides nothing beyond it.
 // The opaque depth fill's texture: texels of plain white change no colour
 // they modulate, so while `_white` is known to be white the fill draws
 // untextured (the same pixels, and no texture read for each of them).
@@ -543,6 +540,9 @@ void BindWhiteOrNothing() {
     }
 }
 
+// An opaque surface's depth. With a clip plane the notch on unit 1 gives the
+// fragments before the plane alpha 0, and the alpha test leaves them out:
+// what lies before the plane writes no depth and so hides nothing beyond it.
 void DrawSolidDepth(const triSurface_t* tri, bool clipPlane) {
     if (clipPlane) {
         glApi.Enable(GL_ALPHA_TEST);
