@@ -97,6 +97,12 @@ void zkMultiplayerGame::ServerCallVote(int clientNum, zkBitMsg& msg) {
     if (voteType >= 0 && voteType < VOTE_COUNT && (g_voteFlags.GetInteger() & (1 << voteType)) != 0) {
         return;
     }
+    // Only a voter calls: the caller's yes is counted at the start, and a client that has no player yet
+    // is not among the voters the majority is taken of.
+    if (PlayerOf(clientNum) == nullptr) {
+        gameLocal.DPrintf("client %d: called vote without a player - ignored\n", clientNum);
+        return;
+    }
     if (activeVote != VOTE_NONE) {
         ServerNotice(clientNum, "#str_04273");
         gameLocal.DPrintf("client %d: called vote while voting already in progress - ignored\n", clientNum);

@@ -280,6 +280,25 @@ TEST_F(MultiplayerVotes, AVoteFlagBitRefusesSilently) {
     EXPECT_EQ(Rules().activeVote, mp::VOTE_NEXTMAP) << "other types still open";
 }
 
+// A client that has connected but has no player yet is no voter: its call would count a yes that no
+// voter stands for, and with it half of the players could kick the other half.
+TEST_F(MultiplayerVotes, AClientWithoutAPlayerCannotCallAVote) {
+    StartServer(mp::GAME_DM, 0);
+    AddPlayer(0, "Ann");
+    AddPlayer(1, "Bob");
+    StartMatch();
+    gameLocal.ServerClientConnect(2, "guid");
+    network.server.clear();
+    Call(2, mp::VOTE_KICK, "1");
+    EXPECT_EQ(Rules().activeVote, mp::VOTE_NONE);
+    EXPECT_NE(Output().find("client 2: called vote without a player - ignored"), std::string::npos);
+    Cast(0, true);
+    RunFrames(200);
+    EXPECT_TRUE(Updates().empty()) << "nothing passed";
+    Call(1, mp::VOTE_NEXTMAP, "");
+    EXPECT_EQ(Rules().activeVote, mp::VOTE_NEXTMAP) << "a player still calls";
+}
+
 TEST_F(MultiplayerVotes, AYesVoterWhoLeavesLowersTheCountNeverBelowZero) {
     StartThree();
     AddPlayer(3, "Dee");
