@@ -914,6 +914,7 @@ void zkMultiplayerGame::DisconnectClient(int clientNum) {
         }
     }
     clientStates[clientNum].voteChoice = PLAYER_VOTE_NONE;
+    AbortKickVoteAgainst(clientNum);
     UpdateLeader(clientNum, Score(clientNum), 0, true);
     if (previousWinner == clientNum) {
         previousWinner = -1;

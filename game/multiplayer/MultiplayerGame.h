@@ -225,6 +225,8 @@ private:
     void ServerNotice(int clientNum, const char* id, const char* arg = nullptr);
     void ServerChat(int clientNum, const char* text);
     void EndVote() { activeVote = VOTE_NONE; }
+    // A kick vote against the leaving client ends: its slot may be the next client's before the vote passes.
+    void AbortKickVoteAgainst(int clientNum);
     bool StartLimitVote(int clientNum, int voteType, const char* argument);
     void StartMapVote(int clientNum, const char* argument);
 };

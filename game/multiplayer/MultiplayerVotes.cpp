@@ -443,6 +443,20 @@ void zkMultiplayerGame::ClientUpdateVote(int status, int yes, int no) {
     }
 }
 
+void zkMultiplayerGame::AbortKickVoteAgainst(int clientNum) {
+    if (gameLocal.isClient || activeVote != VOTE_KICK || voteArgument != FormatTemp("%d", clientNum)) {
+        return;
+    }
+    if (votePassTime != 0) {
+        // Passed and waiting to be carried out: the client's leaving has done it.
+        votePassTime = 0;
+        ClientUpdateVote(VOTE_RESET, 0, 0);
+    } else {
+        ClientUpdateVote(VOTE_ABORTED, static_cast<int>(yesCount), static_cast<int>(noCount));
+    }
+    EndVote();
+}
+
 void zkMultiplayerGame::ExecuteVote() {
     switch (activeVote) {
         case VOTE_RESTART:

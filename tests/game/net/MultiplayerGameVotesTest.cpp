@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,43 @@ TEST_F(MultiplayerVotes, AYesVoterWhoLeavesLowersTheCountNeverBelowZero) {
     EXPECT_EQ(Rules().noCount, 0.0f);
     gameLocal.ServerClientLeave(1);
     EXPECT_EQ(Rules().yesCount, 0.0f);
+}
+
+// The slot of a client voted out who left is soon another client's: a passed vote would kick the newcomer.
+TEST_F(MultiplayerVotes, AKickVoteEndsWhenItsClientLeavesAndNeverKicksTheNextInTheSlot) {
+    StartThree();
+    Call(1, mp::VOTE_KICK, "2");
+    ASSERT_EQ(Rules().activeVote, mp::VOTE_KICK);
+    gameLocal.ServerClientLeave(2);
+    EXPECT_EQ(Rules().activeVote, mp::VOTE_NONE);
+    EXPECT_EQ(Updates(), std::vector<int>{mp::VOTE_ABORTED});
+    EXPECT_STREQ(Rules().ChatLine(0), "vote aborted");
+    AddPlayer(2, "Dee");
+    Cast(0, true);
+    commands.buffered.clear();
+    RunFrames(200);
+    EXPECT_EQ(std::count(commands.buffered.begin(), commands.buffered.end(), "kick 2\n"), 0);
+    EXPECT_EQ(Updates(), std::vector<int>{mp::VOTE_ABORTED});
+
+    // Passed, the vote is over once its client has left, before the kick is due.
+    network.server.clear();
+    Call(1, mp::VOTE_KICK, "2");
+    Cast(0, true);
+    RunFrames(1);
+    ASSERT_EQ(Updates(), (std::vector<int>{mp::VOTE_UPDATE, mp::VOTE_PASSED}));
+    gameLocal.ServerClientLeave(2);
+    EXPECT_EQ(Updates(), (std::vector<int>{mp::VOTE_UPDATE, mp::VOTE_PASSED, mp::VOTE_RESET}));
+    EXPECT_EQ(Rules().votePassTime, 0);
+    AddPlayer(2, "Eve");
+    commands.buffered.clear();
+    RunFrames(200);
+    EXPECT_EQ(std::count(commands.buffered.begin(), commands.buffered.end(), "kick 2\n"), 0);
+    EXPECT_EQ(Rules().activeVote, mp::VOTE_NONE);
+
+    // Anyone else leaving, the caller among them, leaves the kick vote running.
+    Call(0, mp::VOTE_KICK, "2");
+    gameLocal.ServerClientLeave(1);
+    EXPECT_EQ(Rules().activeVote, mp::VOTE_KICK);
 }
 
 TEST_F(MultiplayerVotes, AVoteWhoseVotersAllLeftIsAborted) {
