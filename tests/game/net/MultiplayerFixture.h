@@ -117,6 +117,7 @@ struct Message {
 };
 
 inline const char* const LANGUAGE_FILE = R"({
+    "#str_00627" "vote: %s, %d yes, %d no"
     "#str_00835" "%s voted"
     "#str_01991" "Team"
     "#str_02047" "Server"
@@ -151,6 +152,9 @@ inline const char* const LANGUAGE_FILE = R"({
     "#str_06732" "no leader"
     "#str_06737" "ready"
     "#str_06747" "no spectators allowed"
+    "#str_07004" ", first in line"
+    "#str_07006" "%dth in line"
+    "#str_07008" "Following %s"
     "#str_07177" "%s joined"
     "#str_09999" "hostile %n %s %d"
 })";

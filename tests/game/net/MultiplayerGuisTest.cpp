@@ -512,4 +512,136 @@ TEST_F(MultiplayerGuis, AMapVoteFromTheMenuCallsTheSelectedMapsPath) {
     EXPECT_EQ(std::string(sent.begin() + 2, sent.end() - 1), "maps/teams");
 }
 
+// A team match: the scoreboard lists red and blue apart, ranked players first with their frags, spectators
+// after them with their status, each list's score from its players; the HUD puts the leading team first.
+TEST_F(MultiplayerGuis, ATeamMatchShowsRedAndBlueApartWithTheLeadingTeamFirstOnTheHud) {
+    StartServer(zkMultiplayerGame::GAME_TDM);
+    const struct {
+        const char* name;
+        int team;
+        int frags;
+        int teamFrags;
+        bool spectating;
+    } players[] = {{"Ann", 0, 5, 7, false}, {"Bob", 1, 9, 9, false}, {"Cid", 0, 2, 7, false},
+                   {"Dee", 1, 0, 9, true}};
+    for (int slot = 0; slot < 4; slot++) {
+        zkPlayer* p = AddPlayer(slot, players[slot].name, players[slot].team);
+        ASSERT_NE(p, nullptr);
+        p->spectating = p->wantSpectate = players[slot].spectating;
+        State(slot).frags = players[slot].frags;
+        State(slot).teamFrags = players[slot].teamFrags;
+    }
+    Rules().state = zkMultiplayerGame::GAMEON;
+    Rules().matchStartTime = gameLocal.time;
+    Player(0)->scoreBoardOpen = true;
+    ASSERT_TRUE(multiplayerGuis.Draw(0));
+
+    EXPECT_EQ(Scoreboard()->Get("teamdm"), "1");
+    const struct {
+        const char* key;
+        std::string value;
+    } board[] = {{"red1", "Ann"},         {"red1_score", "5"},    {"red1_rank", "1"},
+                 {"red2", "Cid"},         {"red2_score", "2"},    {"red3_rank", "0"},
+                 {"red3", ""},            {"blue1", "Bob"},       {"blue1_score", "9"},
+                 {"blue2", "Dee"},        {"blue2_wins", ""},     {"blue2_score", Lang("#str_04246")},
+                 {"blue3_rank", "0"},     {"red_score", "7"},     {"blue_score", "9"},
+                 {"local_team_red", "1"}, {"local_team_blue", "0"}, {"rank_self", "1"}};
+    for (const auto& entry : board) {
+        EXPECT_EQ(Scoreboard()->Get(entry.key), entry.value) << entry.key;
+    }
+    const StateGui* hud = manager->Gui("guis/mphud.gui");
+    ASSERT_NE(hud, nullptr);
+    const struct {
+        const char* key;
+        std::string value;
+    } standings[] = {{"player1", Lang("#str_02500")}, {"player1_team", "0"}, {"player1_score", "9"},
+                     {"player2", Lang("#str_02499")}, {"player2_team", "1"}, {"player2_score", "7"},
+                     {"player3", ""},                 {"rank3", "0"},        {"team_A", "1"},
+                     {"teamdm", "1"}};
+    for (const auto& entry : standings) {
+        EXPECT_EQ(hud->Get(entry.key), entry.value) << entry.key;
+    }
+
+    Rules().state = zkMultiplayerGame::COUNTDOWN;
+    ASSERT_TRUE(multiplayerGuis.Draw(0));
+    EXPECT_EQ(Scoreboard()->Get("red_score"), "") << "no team score before the match";
+    EXPECT_EQ(hud->Get("player1"), "");
+}
+
+// A spectator in a duel who waits for its turn sees its place in the line, and whom it follows below it.
+TEST_F(MultiplayerGuis, TheSpectatorOverlayShowsTheDuelLineAndTheFollowedPlayer) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    zkPlayer* me = AddPlayer(0, "me");
+    AddPlayer(1, "Bob");
+    Rules().state = zkMultiplayerGame::GAMEON;
+    me->spectating = true;
+    me->spectator = 1;
+    me->wantSpectate = false;
+    StateGui* overlay = manager->Gui("guis/spectate.gui");
+    ASSERT_NE(overlay, nullptr);
+    const struct {
+        int gameType;
+        int duelLine;
+        int followed;
+        std::string text0;
+        std::string text1;
+    } cases[] = {
+        {zkMultiplayerGame::GAME_DUEL, 1, 1, Lang("#str_04246") + Lang("#str_07004"), "Following Bob"},
+        {zkMultiplayerGame::GAME_DUEL, 4, 0, Lang("#str_04246") + "4th in line", ""},
+        {zkMultiplayerGame::GAME_DM, 1, 1, "Following Bob", ""},
+        {zkMultiplayerGame::GAME_DM, 1, 0, Lang("#str_04246"), ""},
+    };
+    for (const auto& c : cases) {
+        gameLocal.gameType = c.gameType;
+        me->duelLine = c.duelLine;
+        me->spectator = c.followed;
+        ASSERT_TRUE(multiplayerGuis.Draw(0));
+        EXPECT_EQ(overlay->Get("spectatetext0"), c.text0) << c.gameType << " " << c.duelLine;
+        EXPECT_EQ(overlay->Get("spectatetext1"), c.text1) << c.gameType << " " << c.duelLine;
+    }
+}
+
+// While a vote runs the HUD, the spectator overlay and the main menu show it with its counts; a player who has
+// not voted sees the voting keys' tip until it votes.
+TEST_F(MultiplayerGuis, ARunningVoteIsShownWithItsCountsAndTheTipUntilThePlayerVotes) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    AddPlayer(0, "me");
+    AddPlayer(1, "Bob");
+    AddPlayer(2, "Cid");
+    const playertest::CVarRecord tips{g_tips, "1"};
+    Rules().state = zkMultiplayerGame::GAMEON;
+    Rules().matchStartTime = gameLocal.time;
+    const char* args[] = {"#str_04271"};
+    Rules().ServerStartVote(1, zkMultiplayerGame::VOTE_RESTART, "");
+    Rules().ClientStartVote(1, 0, 1, args);
+    ASSERT_TRUE(multiplayerGuis.Draw(0));
+    StateGui* hud = manager->Gui("guis/mphud.gui");
+    ASSERT_NE(hud, nullptr);
+    const std::string shown = "vote: " + Lang("#str_04271") + ", 1 yes, 0 no";
+    EXPECT_EQ(hud->Get("vote"), shown);
+    EXPECT_EQ(hud->Get("voteTipIsUp"), "1");
+    EXPECT_EQ(std::count(hud->events.begin(), hud->events.end(), "voteTipWindowUp"), 1);
+    gameLocal.time += 5500;
+    ASSERT_EQ(multiplayerGuis.StartMenu(), Main());
+    EXPECT_EQ(Main()->values.GetInt("callvote"), 2) << "no other vote while one runs";
+    EXPECT_EQ(Main()->Get("activevote"), "1");
+    EXPECT_EQ(Main()->Get("registeredvote"), "0");
+    EXPECT_EQ(Main()->values.GetInt("votetime"), 14) << "seconds left";
+    EXPECT_EQ(Main()->Get("vote"), shown);
+
+    EXPECT_EQ(multiplayerGuis.HandleGuiCommands("voteyes"), nullptr);
+    EXPECT_EQ(Rules().yesCount, 2.0f);
+    ASSERT_TRUE(multiplayerGuis.Draw(0));
+    EXPECT_EQ(hud->Get("vote"), "vote: " + Lang("#str_04271") + ", 2 yes, 0 no");
+    EXPECT_EQ(hud->Get("voteTipIsUp"), "0");
+    EXPECT_EQ(hud->events.back(), "voteTipWindowDown");
+    ASSERT_EQ(multiplayerGuis.StartMenu(), Main());
+    EXPECT_EQ(Main()->Get("registeredvote"), "1");
+    multiplayerGuis.CloseMenu();
+
+    Rules().activeVote = zkMultiplayerGame::VOTE_NONE;
+    ASSERT_TRUE(multiplayerGuis.Draw(0));
+    EXPECT_EQ(hud->Get("vote"), "");
+}
+
 }  // namespace
