@@ -8,6 +8,8 @@
 #include "game/multiplayer/MultiplayerGuis.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "baselib/text/LangDict.h"
 #include "framework/CVarSystem.h"
@@ -40,6 +42,14 @@ bool OnRedTeam(const zkPlayer* p) {
 }
 
 int Clamped(int value, int low, int high) { return std::clamp(value, low, high); }
+
+// Times and limits come from the server (its info, the start state, the snapshot), so their sums and
+// differences are taken wide and brought back into an int.
+int ToInt(int64_t value) {
+    constexpr int64_t LOW = std::numeric_limits<int>::min();
+    constexpr int64_t HIGH = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(value, LOW, HIGH));
+}
 
 bool IsTeamGame() { return gameLocal.gameType == MP::GAME_TDM; }
 
@@ -276,7 +286,8 @@ zkStr zkMultiplayerGuis::GameStateText(bool ready, zkUserInterface* hud) const {
         return Lang("#str_09001");
     }
     if (Rules().state == MP::COUNTDOWN) {
-        const int secondsLeft = (Rules().pendingStateTime - gameLocal.time) / MSEC_PER_SECOND + 1;
+        const int secondsLeft =
+            ToInt((static_cast<int64_t>(Rules().pendingStateTime) - gameLocal.time) / MSEC_PER_SECOND + 1);
         return FormatTemp("%s%i", Lang("#str_09000"), secondsLeft);
     }
     return "";
@@ -290,15 +301,17 @@ void zkMultiplayerGuis::UpdateHudLimits(const zkPlayer* viewed, zkUserInterface*
     zkStr frags;
     if (!starting && fragLimit != 0) {
         const mpClientState& client = Rules().clientStates[viewed->entityNumber];
-        frags = FormatTemp("%i", std::max(0, fragLimit - (IsTeamGame() ? client.teamFrags : client.frags)));
+        const int scored = IsTeamGame() ? client.teamFrags : client.frags;
+        frags = FormatTemp("%i", std::max(0, ToInt(static_cast<int64_t>(fragLimit) - scored)));
     }
     hud->SetStateString("frags", frags.c_str());
     hud->SetStateBool("timelimit", timeLimit != 0);
     zkStr timer;
     if (!starting) {
-        const int ms = std::max(0, timeLimit != 0 ? timeLimit * MS_PER_MINUTE + Rules().matchStartTime - gameLocal.time
-                                                  : gameLocal.time - Rules().matchStartTime);
-        const int seconds = ms / MSEC_PER_SECOND;
+        const int64_t start = Rules().matchStartTime;
+        const int64_t ms = timeLimit != 0 ? static_cast<int64_t>(timeLimit) * MS_PER_MINUTE + start - gameLocal.time
+                                          : gameLocal.time - start;
+        const int seconds = std::max(0, ToInt(ms)) / MSEC_PER_SECOND;
         timer = FormatTemp("%i:%i%i", seconds / SECONDS_PER_MINUTE, (seconds % SECONDS_PER_MINUTE) / TENS,
                            seconds % TENS);
     }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -642,6 +643,50 @@ TEST_F(MultiplayerGuis, ARunningVoteIsShownWithItsCountsAndTheTipUntilThePlayerV
     Rules().activeVote = zkMultiplayerGame::VOTE_NONE;
     ASSERT_TRUE(multiplayerGuis.Draw(0));
     EXPECT_EQ(hud->Get("vote"), "");
+}
+
+// The limits, the match start and the state's end time a client shows come from the server: even values no
+// sane server sends give a HUD, never an overflow.
+TEST_F(MultiplayerGuis, AClientsHudTakesTheServersTimesAndLimitsWhateverTheirSize) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    zkPlayer* me = AddPlayer(0, "me");
+    me->spectating = false;
+    gameLocal.isClient = true;
+    gameLocal.isServer = false;
+    constexpr int MOST = std::numeric_limits<int>::max();
+    constexpr int LEAST = std::numeric_limits<int>::min();
+    const struct {
+        int state;
+        const char* timeLimit;
+        const char* fragLimit;
+        int matchStart;  // as the start state message gives it
+        int stateEnd;    // as the snapshot gives it
+        const char* key;
+        std::string shown;
+    } cases[] = {
+        {zkMultiplayerGame::GAMEON, "2147483647", "10", 0, 0, "timer", "35791:23"},
+        {zkMultiplayerGame::GAMEON, "60", "10", MOST, 0, "timer", "35791:23"},
+        {zkMultiplayerGame::GAMEON, "0", "10", LEAST, 0, "timer", "35791:23"},
+        {zkMultiplayerGame::GAMEON, "-2147483648", "10", MOST, 0, "timer", "0:00"},
+        {zkMultiplayerGame::GAMEON, "0", "-2147483648", 0, 0, "frags", "0"},
+        {zkMultiplayerGame::GAMEON, "0", "2147483647", 0, 0, "frags", "2147483647"},
+        {zkMultiplayerGame::COUNTDOWN, "0", "10", 0, LEAST, "gamestateText", Lang("#str_09000") + "-2147482"},
+    };
+    for (const auto& c : cases) {
+        gameLocal.serverInfo.Set("si_timeLimit", c.timeLimit);
+        gameLocal.serverInfo.Set("si_fragLimit", c.fragLimit);
+        State(0).frags = -5;
+        mptest::Message start;
+        start.Bits(GAME_RELIABLE_MESSAGE_START_STATE, 8).Bits(c.state, 8).Bits(c.matchStart, 32).Bits(10, -16);
+        start.Bits(32, -16);
+        gameLocal.ClientProcessReliableMessage(0, start.msg);
+        ASSERT_EQ(Rules().matchStartTime, c.matchStart);
+        Rules().pendingStateTime = c.stateEnd;
+        ASSERT_TRUE(multiplayerGuis.Draw(0)) << c.key;
+        const StateGui* hud = manager->Gui("guis/mphud.gui");
+        ASSERT_NE(hud, nullptr);
+        EXPECT_EQ(hud->Get(c.key), c.shown) << c.key << " " << c.timeLimit << " " << c.fragLimit << " " << c.matchStart;
+    }
 }
 
 }  // namespace
