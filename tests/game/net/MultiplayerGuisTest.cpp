@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/GameCVars.h"
@@ -244,6 +245,29 @@ TEST_F(MultiplayerGuis, TypedChatReachesTheChatAsTextAndNeverAsACommandLine) {
     EXPECT_EQ(multiplayerGuis.HandleGuiCommands("chatmessage"), nullptr) << "message mode closes after sending";
     EXPECT_EQ(Rules().menuShown, 0);
     EXPECT_NE(std::string(Rules().ChatLine(0)).find("bye"), std::string::npos);
+}
+
+// "clientMessageMode 1" opens the chat entry for the team: in a team match its line stays in the team.
+TEST_F(MultiplayerGuis, TeamMessageModeSendsTheTypedLineToTheTeamOnly) {
+    StartServer(zkMultiplayerGame::GAME_TDM);
+    for (const auto& [slot, name, team] : {std::tuple{0, "me", 0}, {1, "Bob", 1}, {2, "Cid", 0}}) {
+        AddPlayer(slot, name, team)->spectating = false;
+    }
+    for (const char* argument : {"1", "0"}) {
+        ASSERT_TRUE(commands.Run(FormatTemp("clientMessageMode %s", argument)));
+        EXPECT_EQ(MessageMode()->Get("messagemode"), argument);
+        ASSERT_EQ(multiplayerGuis.StartMenu(), MessageMode());
+        MessageMode()->SetStateString("chattext", "hold");
+        network.server.clear();
+        EXPECT_EQ(multiplayerGuis.HandleGuiCommands("chatmessage"), nullptr);
+        if (argument[0] == '1') {
+            EXPECT_EQ(network.TypesTo(-2), std::vector<int>{GAME_RELIABLE_MESSAGE_CHAT});
+            EXPECT_EQ(network.TypesTo(2), std::vector<int>{GAME_RELIABLE_MESSAGE_CHAT}) << "only the team mate";
+            EXPECT_EQ(std::string(Rules().ChatLine(0)).rfind("^1(", 0), 0u) << Rules().ChatLine(0);
+        } else {
+            EXPECT_EQ(network.TypesTo(-1), std::vector<int>{GAME_RELIABLE_MESSAGE_CHAT}) << "everybody";
+        }
+    }
 }
 
 TEST_F(MultiplayerGuis, PlayTakesAOneCharacterFirstWordAsItsChannel) {
