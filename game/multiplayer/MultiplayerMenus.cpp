@@ -442,7 +442,8 @@ void zkMultiplayerGuis::ScanMaps() {
         const PrecacheOff noPrecache;
         mapListGui->Clear();
         mapListGui->SetSelection(-1);
-        const zkStr running = si_map.GetString();
+        // The map the server runs: a client's own cvar names the map it would host.
+        const zkStr running = gameLocal.serverInfo.GetString("si_map");
         for (int i = 0; i < fileSystem->GetNumMaps(); i++) {
             const zkDict* map = fileSystem->GetMapDecl(i);
             if (map == nullptr || !OfferedForDeathmatch(*map)) {

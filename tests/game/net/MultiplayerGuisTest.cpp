@@ -493,7 +493,7 @@ private:
 
 TEST_F(MultiplayerGuis, MapScanListsTheDeathmatchMapsAndShowsTheRunningOnesPicture) {
     StartServer(zkMultiplayerGame::GAME_DM);
-    si_map.SetString("MAPS/TEAMS");
+    gameLocal.serverInfo.Set("si_map", "MAPS/TEAMS");
     sounds.played.clear();
     {
         MapShotFileSystem maps;
@@ -513,10 +513,23 @@ TEST_F(MultiplayerGuis, MapScanListsTheDeathmatchMapsAndShowsTheRunningOnesPictu
     multiplayerGuis.HandleGuiCommands("click_maplist");
     EXPECT_EQ(Main()->Get("current_levelshot"), "") << "nothing selected, no picture";
 
-    si_map.SetString("maps/gone");
+    gameLocal.serverInfo.Set("si_map", "maps/gone");
     multiplayerGuis.HandleGuiCommands("MAPScan");
     EXPECT_EQ(MapList()->GetSelection(nullptr, 0, 0), -1) << "a running map not in the list selects nothing";
     EXPECT_EQ(Main()->Get("current_levelshot"), "");
+}
+
+// A client's own "si_map" is the map it would host, not the one it plays: the list selects the server's map.
+TEST_F(MultiplayerGuis, AClientsMapListSelectsTheMapTheServerRuns) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    gameLocal.isClient = true;
+    gameLocal.isServer = false;
+    gameLocal.serverInfo.Set("si_map", "maps/arena");
+    si_map.SetString("maps/teams");
+    MapShotFileSystem maps;
+    EXPECT_STREQ(multiplayerGuis.HandleGuiCommands("MAPScan"), "continue");
+    EXPECT_EQ(MapList()->GetSelection(nullptr, 0, 0), 1);
+    EXPECT_EQ(Main()->Get("current_levelshot"), "levelshots/arena.tga");
 }
 
 TEST_F(MultiplayerGuis, AMapVoteFromTheMenuCallsTheSelectedMapsPath) {
