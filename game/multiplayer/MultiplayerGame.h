@@ -156,7 +156,7 @@ public:
     void CastVote(int clientNum, bool yes);
     void CheckVote();
     void ClientUpdateVote(int status, int yes, int no);
-    void ExecuteVote();
+    void ExecuteVote(int voteType);
     static zkStr VoteDescription(int format, int argc, const char* const* argv);
 
     // ---- fields ----

@@ -368,8 +368,10 @@ void zkMultiplayerGame::CheckVote() {
         if (gameLocal.time > votePassTime) {
             votePassTime = 0;
             ClientUpdateVote(VOTE_RESET, 0, 0);
-            ExecuteVote();
+            // Ended first: carrying it out may end it again (a kicked client leaves within the kick).
+            const int passed = activeVote;
             EndVote();
+            ExecuteVote(passed);
         }
         return;
     }
@@ -457,8 +459,8 @@ void zkMultiplayerGame::AbortKickVoteAgainst(int clientNum) {
     EndVote();
 }
 
-void zkMultiplayerGame::ExecuteVote() {
-    switch (activeVote) {
+void zkMultiplayerGame::ExecuteVote(int voteType) {
+    switch (voteType) {
         case VOTE_RESTART:
             gameLocal.RestartMultiplayerMap();
             break;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,25 @@ public:
         return index >= 0 && index < GetNumMaps() ? &maps[static_cast<size_t>(index)] : nullptr;
     }
     std::vector<zkDict> maps;
+};
+
+// Kicks at once, as the engine does: the kicked client leaves the game within the kick command.
+class KickingCmdSystem : public FakeCmdSystem {
+public:
+    KickingCmdSystem() : saved(cmdSystem) { cmdSystem = this; }
+    ~KickingCmdSystem() override { cmdSystem = saved; }
+    KickingCmdSystem(const KickingCmdSystem&) = delete;
+    KickingCmdSystem& operator=(const KickingCmdSystem&) = delete;
+    void BufferCommandText(zkCmdExecution execution, const char* text) override {
+        FakeCmdSystem::BufferCommandText(execution, text);
+        int clientNum = -1;
+        if (execution == CMD_EXEC_NOW && std::sscanf(text, "kick %d", &clientNum) == 1) {
+            gameLocal.ServerClientLeave(clientNum);
+        }
+    }
+
+private:
+    zkCmdSystem* saved;
 };
 
 class MultiplayerVotes : public MultiplayerTest {
@@ -218,6 +238,20 @@ TEST_F(MultiplayerVotes, RefusedCallsLeaveTheVoteAndSayWhy) {
 TEST_F(MultiplayerVotes, AKickVoteKicksTheClientByNumber) {
     StartThree();
     PassVote(mp::VOTE_KICK, "2", "kick 2 Cid", "kick 2\n");
+}
+
+// The kick a passed vote carries out makes its client leave at once: the vote is over, not aborted.
+TEST_F(MultiplayerVotes, AKickCarriedOutEndsTheVoteOnceAndAsDone) {
+    StartThree();
+    Call(1, mp::VOTE_KICK, "2");
+    Cast(0, true);
+    KickingCmdSystem kicking;
+    RunFrames(200);
+    ASSERT_EQ(kicking.buffered, std::vector<std::string>{"kick 2\n"});
+    EXPECT_EQ(Player(2), nullptr) << "kicked";
+    EXPECT_EQ(Updates(), (std::vector<int>{mp::VOTE_UPDATE, mp::VOTE_PASSED, mp::VOTE_RESET}));
+    EXPECT_STREQ(Rules().ChatLine(0), "vote passed");
+    EXPECT_EQ(Rules().activeVote, mp::VOTE_NONE);
 }
 
 // A dedicated server has no host player: the client in its local slot can be voted out.
