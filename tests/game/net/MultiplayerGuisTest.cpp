@@ -372,6 +372,43 @@ TEST_F(MultiplayerGuis, TheHudAndScoreboardShowTheServersLimitsNotTheLocalCvars)
     EXPECT_EQ(Scoreboard()->Get("timeinfo"), Lang("#str_01983") + ": 5");
 }
 
+// Warm-up asks a player who is not ready for the ready key (when tips are on); the countdown shows the seconds
+// left, the last one counted as one.
+TEST_F(MultiplayerGuis, TheHudNamesTheStateWithTheReadyTipInWarmUpAndTheSecondsOfTheCountdown) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    zkPlayer* me = AddPlayer(0, "me");
+    me->spectating = false;
+    playertest::CVarRecord tips{g_tips, "1"};
+    const struct {
+        int state;
+        bool ready;
+        const char* tips;
+        int msLeft;
+        std::string text;
+        const char* tipShown;
+    } cases[] = {
+        {zkMultiplayerGame::WARMUP, false, "1", 0, Lang("#str_09001"), "1"},
+        {zkMultiplayerGame::WARMUP, true, "1", 0, Lang("#str_09001"), "0"},
+        {zkMultiplayerGame::WARMUP, false, "0", 0, Lang("#str_09001"), "0"},
+        {zkMultiplayerGame::COUNTDOWN, false, "1", 2500, Lang("#str_09000") + "3", "0"},
+        {zkMultiplayerGame::COUNTDOWN, false, "1", 999, Lang("#str_09000") + "1", "0"},
+        {zkMultiplayerGame::GAMEON, false, "1", 0, "", "0"},
+    };
+    for (const auto& c : cases) {
+        Rules().state = c.state;
+        Rules().pendingStateTime = gameLocal.time + c.msLeft;
+        me->ready = c.ready;
+        tips.Set(c.tips);
+        ASSERT_TRUE(multiplayerGuis.Draw(0));
+        const StateGui* hud = manager->Gui("guis/mphud.gui");
+        ASSERT_NE(hud, nullptr);
+        EXPECT_EQ(hud->Get("gamestateText"), c.text) << c.state << " " << c.msLeft;
+        EXPECT_EQ(hud->Get("readytipvisible"), c.tipShown) << c.state << " ready " << c.ready << " tips " << c.tips;
+        EXPECT_EQ(hud->Get("warmup"), c.state == zkMultiplayerGame::WARMUP ? "1" : "0");
+        EXPECT_EQ(hud->Get("gameon"), c.state == zkMultiplayerGame::GAMEON ? "1" : "0");
+    }
+}
+
 // Every ranked player gets its HUD standing, so a viewer ranked past the eighth still finds its own line.
 TEST_F(MultiplayerGuis, TheHudStandingsListEveryRankedPlayerAndFindTheViewerPastTheEighth) {
     StartServer(zkMultiplayerGame::GAME_DM);
