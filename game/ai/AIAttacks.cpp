@@ -70,9 +70,12 @@ void zkAI::BuildProjectileInfos() {
     }
 }
 
-// Spawns a throw-away projectile of the kind to learn its size and flight.
+// Spawns a throw-away projectile of the kind to learn its size and flight. A projectile held for a later
+// launch (a loaded game may have one) is never the one measured and deleted.
 void zkAI::MeasureProjectile(projectileInfo_t& info) {
     projectileDef = info.def;
+    const int held = pendingProjectile;
+    pendingProjectile = 0;
     zkProjectile* probe = CreateProjectile(vec3Zero, ViewAxisInWorld()[0]);
     const zkClipModel* clip = probe->GetPhysics()->GetClipModel();
     info.radius = clip != nullptr ? clip->GetBounds().GetRadius() : 0.0f;
@@ -80,7 +83,7 @@ void zkAI::MeasureProjectile(projectileInfo_t& info) {
     info.gravity = zkProjectile::GetGravity(info.def);
     info.speed = info.velocity.Length();
     delete probe;
-    pendingProjectile = 0;
+    pendingProjectile = held;
 }
 
 void zkAI::ReadDefaultProjectile() {

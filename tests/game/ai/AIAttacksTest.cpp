@@ -15,6 +15,7 @@
 #include "tests/game/ai/AICombatFixture.h"
 #include "tests/game/support/MonsterScriptFields.h"
 #include "tests/game/support/MultiplayerSeed.h"
+#include "tests/game/support/SaveBytes.h"
 
 ZK_CLASS_DECLARATION(zkAI, AIProbe)
 ZK_END_CLASS
@@ -59,6 +60,30 @@ TEST_F(AIAttacks, TheCurrentProjectileIsMeasuredFromItsDefinition) {
     EXPECT_FLOAT_EQ(ai->projectileSpeed, 300.0f);
     ai->SetActiveProjectile(ai->FindProjectileInfo(gameLocal.FindEntityDefDict("ai_shot", false)));
     EXPECT_FLOAT_EQ(ai->projectileSpeed, 600.0f);
+}
+
+// A missile made for a later launch stays in the world over a save: the load measures the kinds with
+// projectiles of its own and leaves the one the save holds alone.
+TEST_F(AIAttacks, AMissileHeldForLaterOutlastsTheLoadThatMeasuresTheKinds) {
+    AIProbe* ai =
+        SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"name", "gunner"}, {"def_projectileInfo", "ai_heavy_shot,ai_shot"}});
+    zkProjectile* held = ai->CreateProjectile(ai->Origin() + zkVec3(0, 0, 40), zkVec3(1, 0, 0));
+    ASSERT_NE(held, nullptr);
+    held->SetName("held_shot");
+    Frame();
+    const std::string bytes = SaveGameBytes();
+    ASSERT_EQ(LoadGameBytes("maps/hall", &renderWorld, &soundWorld, bytes), "") << Output();
+
+    auto* loaded = static_cast<zkAI*>(gameLocal.FindEntity("gunner"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->ProjectileInfos().Num(), 2);
+    EXPECT_EQ(loaded->pendingProjectile, 0);
+    zkEntity* kept = gameLocal.FindEntity("held_shot");
+    ASSERT_NE(kept, nullptr) << "the held missile is still in the world";
+    EXPECT_TRUE(kept->IsType(zkProjectile::Type));
+    EXPECT_EQ(LiveProjectiles().size(), 1u) << "no measuring projectile is left behind";
+    Frames(3);
+    EXPECT_EQ(gameLocal.FindEntity("gunner"), loaded) << "the loaded game plays on";
 }
 
 TEST_F(AIAttacks, AnAIWhoseDefaultIsNoKindOfItsListNeverSwitches) {
