@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -458,6 +459,42 @@ TEST_F(AIMovement, AvoidanceSteersAroundAnotherActorButNotAroundTheEnemy) {
     ai->ignore_obstacles = true;
     ai->CheckObstacleAvoidance(goal, steer);
     EXPECT_EQ(steer, goal);
+}
+
+}  // namespace
+
+namespace {
+
+const char* const KICKED_CRATE_DEF = R"(
+entityDef kicked_crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box16" "nodrop" "1" }
+)";
+
+// A walker that runs into a loose crate kicks it out of its way: away from itself and up into the air, with
+// the kick force per unit of the crate's mass.
+TEST_F(AIMovement, AWalkerKicksALooseCrateInItsWayOutOfIt) {
+    decls.AddDefinitions(KICKED_CRATE_DEF);
+    zkAI* ai = Settled(zkVec3(-300, 0, 1), 0.0f, {{"kick_force", "300"}, {"ignore_obstacles", "1"}});
+    zkEntity* crate = SpawnOfDef("kicked_crate", zkVec3(-240, 0, 9));
+    Frames(60);
+    const zkVec3 rest = crate->GetPhysics()->GetOrigin();
+    Walk(ai);
+    ASSERT_TRUE(ai->MoveToPosition(zkVec3(300, 0, 1), false));
+    float highest = rest.z;
+    for (int i = 0; i < 60; i++) {
+        Frame();
+        highest = std::max(highest, crate->GetPhysics()->GetOrigin().z);
+    }
+    EXPECT_GT(highest, rest.z + 16.0f) << "the kick throws the crate up";
+    EXPECT_GT(crate->GetPhysics()->GetOrigin().x, ai->Origin().x + 40.0f) << "and away ahead of the walker";
+
+    zkAI* weak = Settled(zkVec3(-300, 300, 1), 0.0f, {{"kick_force", "0"}, {"ignore_obstacles", "1"}});
+    zkEntity* heavy = SpawnOfDef("kicked_crate", zkVec3(-240, 300, 9));
+    Frames(60);
+    const zkVec3 heavyRest = heavy->GetPhysics()->GetOrigin();
+    Walk(weak);
+    ASSERT_TRUE(weak->MoveToPosition(zkVec3(300, 300, 1), false));
+    Frames(60);
+    EXPECT_LT(heavy->GetPhysics()->GetOrigin().z, heavyRest.z + 1.0f) << "without a kick force it stays down";
 }
 
 }  // namespace
