@@ -276,8 +276,9 @@ void zkAI::Restore(zkRestoreGame* savefile) {
     if (usesOwnPhysics) {
         SetPhysicsPointer(&physicsObj);
     }
+    // A missile held for a later launch stays held (the kinds are measured with projectiles of their own), so
+    // the loaded game fires it as the saved one would have instead of leaving it hanging where it was made.
     RebuildProjectileInfos();
-    pendingProjectile = 0;
 
     savefile->ReadInt(defaultProjectileIndex);
     savefile->ReadFloat(reservedValue);

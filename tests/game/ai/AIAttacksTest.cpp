@@ -62,28 +62,35 @@ TEST_F(AIAttacks, TheCurrentProjectileIsMeasuredFromItsDefinition) {
     EXPECT_FLOAT_EQ(ai->projectileSpeed, 600.0f);
 }
 
-// A missile made for a later launch stays in the world over a save: the load measures the kinds with
-// projectiles of its own and leaves the one the save holds alone.
-TEST_F(AIAttacks, AMissileHeldForLaterOutlastsTheLoadThatMeasuresTheKinds) {
-    AIProbe* ai =
-        SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"name", "gunner"}, {"def_projectileInfo", "ai_heavy_shot,ai_shot"}});
-    zkProjectile* held = ai->CreateProjectile(ai->Origin() + zkVec3(0, 0, 40), zkVec3(1, 0, 0));
-    ASSERT_NE(held, nullptr);
-    held->SetName("held_shot");
-    Frame();
-    const std::string bytes = SaveGameBytes();
-    ASSERT_EQ(LoadGameBytes("maps/hall", &renderWorld, &soundWorld, bytes), "") << Output();
+// A missile made for a later launch is still held over a save: the load measures the kinds with projectiles
+// of its own, and the next launch fires the held missile.
+TEST_F(AIAttacks, AMissileHeldForLaterIsStillHeldAfterTheLoadAndFiredByTheNextLaunch) {
+    for (const char* kinds : {"ai_heavy_shot,ai_shot", ""}) {
+        SCOPED_TRACE(kinds);
+        gameLocal.MapClear(true);
+        AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"name", "gunner"}, {"def_projectileInfo", kinds}});
+        zkProjectile* held = ai->CreateProjectile(ai->Origin() + zkVec3(0, 0, 40), zkVec3(1, 0, 0));
+        ASSERT_NE(held, nullptr);
+        held->SetName("held_shot");
+        Frame();
+        const std::string bytes = SaveGameBytes();
+        ASSERT_EQ(LoadGameBytes("maps/hall", &renderWorld, &soundWorld, bytes), "") << Output();
 
-    auto* loaded = static_cast<zkAI*>(gameLocal.FindEntity("gunner"));
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->ProjectileInfos().Num(), 2);
-    EXPECT_EQ(loaded->pendingProjectile, 0);
-    zkEntity* kept = gameLocal.FindEntity("held_shot");
-    ASSERT_NE(kept, nullptr) << "the held missile is still in the world";
-    EXPECT_TRUE(kept->IsType(zkProjectile::Type));
-    EXPECT_EQ(LiveProjectiles().size(), 1u) << "no measuring projectile is left behind";
-    Frames(3);
-    EXPECT_EQ(gameLocal.FindEntity("gunner"), loaded) << "the loaded game plays on";
+        auto* loaded = static_cast<zkAI*>(gameLocal.FindEntity("gunner"));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->ProjectileInfos().Num(), kinds[0] != '\0' ? 2 : 0);
+        zkEntity* kept = gameLocal.FindEntity("held_shot");
+        ASSERT_NE(kept, nullptr) << "the held missile is still in the world";
+        EXPECT_EQ(loaded->PendingProjectile(), kept) << "and still held";
+        EXPECT_EQ(LiveProjectiles().size(), 1u) << "no measuring projectile is left behind";
+        Frames(3);
+        EXPECT_EQ(loaded->LaunchProjectile("", nullptr, false, nullptr), kept) << "the next launch fires it";
+        EXPECT_EQ(loaded->pendingProjectile, 0);
+        EXPECT_EQ(LiveProjectiles().size(), 1u);
+        const zkVec3 start = kept->GetPhysics()->GetOrigin();
+        Frames(3);
+        EXPECT_GT((kept->GetPhysics()->GetOrigin() - start).Length(), 10.0f) << "and it flies";
+    }
 }
 
 TEST_F(AIAttacks, AnAIWhoseDefaultIsNoKindOfItsListNeverSwitches) {
