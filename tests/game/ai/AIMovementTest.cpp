@@ -497,4 +497,53 @@ TEST_F(AIMovement, AWalkerKicksALooseCrateInItsWayOutOfIt) {
     EXPECT_LT(heavy->GetPhysics()->GetOrigin().z, heavyRest.z + 1.0f) << "without a kick force it stays down";
 }
 
+// Boxed in by the bodies around it, the AI finds no way out and names the one in its way by its kind when it
+// touches it: the enemy (when the move avoids it), another actor or a thing; the move then steers at it. One
+// that does not touch it is only flagged in the path. The move goes on either way.
+TEST_F(AIMovement, BoxedInTheAINamesTheBodyInItsWayByItsKind) {
+    decls.AddDefinitions(
+        R"(entityDef boxing_crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box16" "nodrop" "1" })");
+    struct Case {
+        const char* ahead;
+        float distance;
+        int status;
+        bool named;
+    };
+    const Case cases[] = {
+        {"enemy", 34.0f, MOVERESULT_BLOCKED_ENEMY, true},
+        {"mate", 34.0f, MOVERESULT_BLOCKED_MONSTER, true},
+        {"crate", 34.0f, MOVERESULT_BLOCKED_OBJECT, true},
+        {"mate", 37.0f, MOVERESULT_MOVING, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ahead) + " at " + std::to_string(c.distance));
+        StartMap("maps/hall");
+        const zkVec3 at(-128, -128, 1);
+        zkAI* ai = Settled(at);
+        const std::string ahead = c.ahead;
+        const zkVec3 place = at + zkVec3(c.distance, 0, 0);
+        zkEntity* blocker = ahead == "crate" ? SpawnOfDef("boxing_crate", place + zkVec3(0, 0, 16))
+                                             : SpawnTarget(place, {{"team", ahead == "enemy" ? "0" : "1"}});
+        for (const zkVec3& side : {zkVec3(-34, 0, 0), zkVec3(0, 34, 0), zkVec3(0, -34, 0), zkVec3(34, 34, 0),
+                                   zkVec3(34, -34, 0), zkVec3(-34, 34, 0), zkVec3(-34, -34, 0)}) {
+            SpawnTarget(at + side, {{"team", "1"}});
+        }
+        Frames(3);
+        if (ahead == "enemy") {
+            ai->SetEnemy(static_cast<zkActor*>(blocker));
+        }
+        const zkVec3 goal(300, -128, 1);
+        ASSERT_TRUE(ai->MoveToPosition(goal, ahead == "enemy"));
+        zkVec3 steer;
+        ai->CheckObstacleAvoidance(zkVec3(goal.x, goal.y, ai->Origin().z), steer);
+        EXPECT_TRUE(ai->AI_OBSTACLE_IN_PATH.Get());
+        EXPECT_EQ(ai->move.status, c.status);
+        EXPECT_EQ(ai->move.obstacle, c.named ? gameLocal.HandleOf(blocker) : 0);
+        if (c.named) {
+            EXPECT_EQ(steer, blocker->GetPhysics()->GetOrigin()) << "the move steers at the body in its way";
+        }
+        EXPECT_EQ(ai->move.command, MOVE_TO_POSITION);
+    }
+}
+
 }  // namespace
