@@ -233,6 +233,11 @@ void wqJukeBox::Save(zkSaveGame* savefile) const {
 
 void wqJukeBox::Restore(zkRestoreGame* savefile) {
     savefile->ReadFloat(volume);
+    // Every way of setting the volume keeps it within 0..1; a saved one outside (or not a number) would reach the
+    // speakers as it is and stay there, as the volume steps clamp from it.
+    if (!(volume >= 0.0f && volume <= 1.0f)) {
+        savefile->Error("wqJukeBox::Restore: volume %g outside 0..1", volume);
+    }
     savefile->ReadInt(track);
     savefile->ReadInt(numTracks);
     savefile->ReadInt(amplitudeSlot);

@@ -6,7 +6,10 @@
 // ran (with the game time), the paths handed to its font operation, and
 // hands back, once, the command text a test queued for its time events.
 // Sound shaders named by the test exist and play on emitters that know
-// whether they play.
+// whether they play. A save can have one saved value (found by its bytes)
+// replaced before it is loaded.
+
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <map>
@@ -140,6 +143,29 @@ protected:
     static ConsoleGui* Gui(zkEntity* ent, int slot = 0) { return static_cast<ConsoleGui*>(ent->renderEntity.gui[slot]); }
 
     static PlayingEmitter* Emitter(zkEntity* ent) { return static_cast<PlayingEmitter*>(ent->GetSoundEmitter()); }
+
+    static std::string LittleEndian(int value) {
+        std::string bytes;
+        for (int shift = 0; shift < 32; shift += 8) {
+            bytes += static_cast<char>((static_cast<unsigned>(value) >> shift) & 0xFF);
+        }
+        return bytes;
+    }
+
+    // The save with the only run of the bytes of `marker` followed by
+    // `after` changed into `replacement`; a failure when the run is missing
+    // or not unique.
+    static std::string Patched(const std::string& save, int marker, const std::string& after, int replacement) {
+        const std::string run = LittleEndian(marker) + after;
+        const size_t at = save.find(run);
+        EXPECT_NE(at, std::string::npos) << "the marker is not in the save";
+        EXPECT_EQ(save.find(run, at + 1), std::string::npos) << "the marker is not unique";
+        std::string patched = save;
+        if (at != std::string::npos) {
+            patched.replace(at, 4, LittleEndian(replacement));
+        }
+        return patched;
+    }
 
     // The GUI command text run as the entity's GUI would run it, with no player behind it.
     static bool GuiCommand(zkEntity* ent, const char* commands) {

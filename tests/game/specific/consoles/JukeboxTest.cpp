@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,28 @@ TEST_F(JukeboxesOnTheNullDevice, ASavedJukeboxKeepsItsTrackAndVolumeAndPlaysTheN
     RunUntil(gameLocal.time + firstSongMs + 500);
     EXPECT_EQ(restored->GetTrack(), 2) << "the pending next track survives the load";
     EXPECT_EQ(Started(), (std::vector<std::string>{"song_one", "song_two"}));
+}
+
+TEST_F(JukeboxesOnTheNullDevice, ASavedVolumeOutsideTheUnitRangeIsRefusedAndOneWithinPlaysOn) {
+    wqJukeBox* jukebox = SpawnJukebox({{"volume", "0.75"}});
+    GuiCommand(jukebox, "selecttrack");
+    Frame();
+    const std::string bytes = Save();
+    // The saved volume is followed by the track (1) and the number of tracks (2).
+    const std::string trackAndCount = LittleEndian(1) + LittleEndian(2);
+    const int saved = std::bit_cast<int>(0.75f);
+    for (float hostile : {1.5f, -0.25f, std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_NE(LoadOnTheSoundWorld(Patched(bytes, saved, trackAndCount, std::bit_cast<int>(hostile))), "")
+            << hostile;
+    }
+    ASSERT_EQ(LoadOnTheSoundWorld(Patched(bytes, saved, trackAndCount, std::bit_cast<int>(1.0f))), "");
+    auto* restored = static_cast<wqJukeBox*>(gameLocal.FindEntity("jukebox"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_FLOAT_EQ(restored->GetVolume(), 1.0f);
+    GuiCommand(restored, "volumeup");
+    Frame();
+    EXPECT_FLOAT_EQ(restored->GetVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(Gui(restored)->floats["volume"], 1.0f);
 }
 
 TEST_F(Jukeboxes, TrackAndVolumeCommandsClampAndUpdateTheGui) {

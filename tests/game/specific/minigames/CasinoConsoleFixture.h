@@ -2,8 +2,7 @@
 #define TESTS_GAME_SPECIFIC_CASINOCONSOLEFIXTURE_H
 
 // The game consoles on a started map: commands handed to a console the way
-// its GUI hands them, the state its first GUI holds, and a save whose one
-// saved value (found by its bytes) is replaced before it is loaded.
+// its GUI hands them and the state its first GUI holds.
 
 #include <gtest/gtest.h>
 
@@ -39,29 +38,6 @@ protected:
             starts += emitter->starts;
         }
         return starts;
-    }
-
-    static std::string LittleEndian(int value) {
-        std::string bytes;
-        for (int shift = 0; shift < 32; shift += 8) {
-            bytes += static_cast<char>((static_cast<unsigned>(value) >> shift) & 0xFF);
-        }
-        return bytes;
-    }
-
-    // The save with the only run of the bytes of `marker` followed by
-    // `after` changed into `replacement`; a failure when the run is missing
-    // or not unique.
-    static std::string Patched(const std::string& save, int marker, const std::string& after, int replacement) {
-        const std::string run = LittleEndian(marker) + after;
-        const size_t at = save.find(run);
-        EXPECT_NE(at, std::string::npos) << "the marker is not in the save";
-        EXPECT_EQ(save.find(run, at + 1), std::string::npos) << "the marker is not unique";
-        std::string patched = save;
-        if (at != std::string::npos) {
-            patched.replace(at, 4, LittleEndian(replacement));
-        }
-        return patched;
     }
 };
 
