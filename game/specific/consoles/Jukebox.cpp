@@ -30,6 +30,9 @@ zkStr SongKey(int track) {
     std::snprintf(key, sizeof(key), "snd_song%d", track);
     return key;
 }
+
+// The volume within 0..1; a value that is not a number is silence.
+float UnitVolume(float volume) { return volume > 0.0f ? std::min(volume, 1.0f) : 0.0f; }
 }  // namespace
 
 void wqJukeBox::Spawn() {
@@ -37,7 +40,7 @@ void wqJukeBox::Spawn() {
     track = 1;
     amplitudeSlot = 0;
     numTracks = spawnArgs.GetInt("numtracks", "1");
-    volume = spawnArgs.GetFloat("volume", "0");
+    volume = UnitVolume(spawnArgs.GetFloat("volume", "0"));
     UpdateGui();
 }
 
@@ -90,7 +93,7 @@ void wqJukeBox::ApplyVolume() {
 }
 
 void wqJukeBox::SetVolume(float newVolume) {
-    volume = std::clamp(newVolume, 0.0f, 1.0f);
+    volume = UnitVolume(newVolume);
     ApplyVolume();
 }
 

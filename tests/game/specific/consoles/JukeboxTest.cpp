@@ -255,6 +255,36 @@ TEST_F(Jukeboxes, VolumeStepsAndSetVolumeClampToTheUnitRange) {
     }
 }
 
+TEST_F(Jukeboxes, AVolumeOutsideTheUnitRangeFromTheSpawnKeyOrAScriptIsHeldWithinItAndSavesAndLoads) {
+    struct Case {
+        const char* spawned;
+        bool setByScript;
+        float setTo;
+        float expected;
+    };
+    const Case cases[] = {
+        {"5", false, 0.0f, 1.0f},
+        {"-1", false, 0.0f, 0.0f},
+        {"nan", false, 0.0f, 0.0f},
+        {"0.5", true, std::numeric_limits<float>::quiet_NaN(), 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.spawned) + (c.setByScript ? " then set" : ""));
+        wqJukeBox* jukebox = SpawnJukebox({{"volume", c.spawned}});
+        if (c.setByScript) {
+            jukebox->ProcessEvent(&EV_WqSetvolume, c.setTo);
+        }
+        EXPECT_FLOAT_EQ(jukebox->GetVolume(), c.expected);
+        EXPECT_FLOAT_EQ(Gui(jukebox)->floats["volume"], c.expected);
+        const std::string name = jukebox->GetName();
+        ASSERT_EQ(LoadError(Save()), "");
+        Frame();
+        auto* restored = static_cast<wqJukeBox*>(gameLocal.FindEntity(name.c_str()));
+        ASSERT_NE(restored, nullptr);
+        EXPECT_FLOAT_EQ(restored->GetVolume(), c.expected);
+    }
+}
+
 TEST_F(Jukeboxes, SetTrackClampsToTheList) {
     struct Case {
         int asked;
