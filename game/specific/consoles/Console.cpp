@@ -330,6 +330,7 @@ void wqConsole::PresentRenderEntity() {
 }
 
 // --- monster use ---
+// The use's times and waits may come from a save: they are added wide, so no saved value can wrap a sum round.
 
 zkEntity* wqConsole::GetAIUser() const { return gameLocal.EntityForHandle(aiUser); }
 
@@ -344,7 +345,7 @@ bool wqConsole::CanUseConsole(const zkEntity* ai) const {
     if (user != nullptr && user != ai) {
         return false;
     }
-    if (gameLocal.time < aiLastUseEndTime + aiReuseWait) {
+    if (gameLocal.time < 1LL * aiLastUseEndTime + aiReuseWait) {
         return false;
     }
     return ai->spawnArgs.GetInt("CanUseConsole", "0") != 0;
@@ -379,7 +380,7 @@ void wqConsole::EndAIUse(zkEntity* user) {
 
 void wqConsole::UpdateAIUse() {
     zkEntity* user = GetAIUser();
-    if (user != nullptr && gameLocal.time > aiUseStartTime + aiUseTime) {
+    if (user != nullptr && gameLocal.time > 1LL * aiUseStartTime + aiUseTime) {
         EndAIUse(user);
     }
     user = GetAIUser();
@@ -387,11 +388,11 @@ void wqConsole::UpdateAIUse() {
         return;
     }
     if (aiWaitingFirstTrigger) {
-        if (gameLocal.time > aiUseStartTime + aiUseTriggerWait) {
+        if (gameLocal.time > 1LL * aiUseStartTime + aiUseTriggerWait) {
             aiWaitingFirstTrigger = false;
             AIUse(user);
         }
-    } else if (aiUseRetriggerWait > 0 && gameLocal.time - aiLastTriggerTime > aiUseRetriggerWait) {
+    } else if (aiUseRetriggerWait > 0 && 1LL * gameLocal.time - aiLastTriggerTime > aiUseRetriggerWait) {
         AIUse(user);
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -425,6 +426,43 @@ TEST_F(Consoles, ASavedConsoleKeepsItsFadeAndMonsterUseAndPlaysOn) {
     EXPECT_EQ(Gui(restored)->EventCount("AIUse"), 1) << "the restored use fires its trigger";
     RunUntil(resumed + 2000);
     EXPECT_EQ(restored->GetAIUseCount(), 1);
+}
+
+TEST_F(Consoles, SavedMonsterUseWaitsAtTheIntLimitHoldTheConsoleInsteadOfWrappingRound) {
+    constexpr int REUSE_MS = 750;
+    constexpr int USE_MS = 1250;
+    constexpr int TRIGGER_MS = 250;
+    constexpr int FOREVER = std::numeric_limits<int>::max();
+    wqConsole* console = SpawnConsole({{"ai_can_use", "1"}, {"ai_reuse_wait", "0.75"}, {"ai_use_time", "1.25"},
+                                       {"ai_use_trigger_wait", "0.25"}});
+    zkEntity* monster = SpawnUser("grunt");
+    console->BeginAIUse(monster);
+    RunUntil(gameLocal.time + USE_MS + 100);
+    ASSERT_EQ(console->GetAIUseCount(), 1);
+    // A finished use: the reuse wait is added to the time it ended.
+    const std::string finished = Save();
+    RunUntil(gameLocal.time + REUSE_MS + 100);
+    ASSERT_TRUE(console->CanUseConsole(monster));
+    console->BeginAIUse(monster);
+    RunUntil(gameLocal.time + TRIGGER_MS + 100);
+    ASSERT_EQ(console->GetAIUser(), monster);
+    // A use running: its length is added to the time it started.
+    const std::string running = Save();
+
+    ASSERT_EQ(LoadError(Patched(finished, REUSE_MS, LittleEndian(USE_MS), FOREVER)), "");
+    Frame();
+    auto* waiting = static_cast<wqConsole*>(gameLocal.FindEntity("panel"));
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_FALSE(waiting->CanUseConsole(gameLocal.FindEntity("grunt"))) << "the reuse wait holds";
+
+    ASSERT_EQ(LoadError(Patched(running, USE_MS, LittleEndian(TRIGGER_MS), FOREVER)), "");
+    const int loaded = gameLocal.time;
+    RunUntil(loaded + USE_MS);
+    auto* busy = static_cast<wqConsole*>(gameLocal.FindEntity("panel"));
+    ASSERT_NE(busy, nullptr);
+    ASSERT_NE(busy->GetAIUser(), nullptr) << "the use goes on";
+    EXPECT_STREQ(busy->GetAIUser()->GetName(), "grunt");
+    EXPECT_EQ(busy->GetAIUseCount(), 1);
 }
 
 }  // namespace
