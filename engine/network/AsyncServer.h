@@ -216,6 +216,8 @@ private:
     bool AdmitConnect(const netAdr& from, zkBitMsg& msg, int challengeIndex, int clientDataChecksum, int clientId,
                       int rate, int OS);
     int ChooseSlot(const netAdr& from, int clientId) const;
+    // Frees the zombies of the host's client of the id, or of its socket, other than its new slot.
+    void RetireZombiesOf(const netAdr& from, int clientId, int newSlot);
     // Whether a connected slot already belongs to the host's client of the id (a reconnect).
     bool HoldsSlotFor(const netAdr& from, int clientId) const;
     // The host's connected slots whose peer has not yet sent a packet.

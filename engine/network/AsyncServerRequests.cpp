@@ -395,6 +395,7 @@ bool zkAsyncServer::AdmitConnect(const netAdr& from, zkBitMsg& msg, int index, i
         PrintOOB(from, OOB_PRINT_MISC, "#str_04845");
         return false;
     }
+    RetireZombiesOf(from, clientId, slotNum);
     serverClientSlot_t& slot = clients[slotNum];
     slot.channel.Init(from, serverId);
     slot.OS = OS;
@@ -418,6 +419,21 @@ bool zkAsyncServer::AdmitConnect(const netAdr& from, zkBitMsg& msg, int index, i
     clients[slotNum].snapshotSequence = 1;
     record = challengeRecord_t{};
     return true;
+}
+
+// A client back from the same socket whose old slot stays with an artificial player gets another slot. Its zombie
+// there would go on sending to it, on sequence numbers the new connection's channel takes as its own and then holds
+// the new slot's packets to, and would take the packets meant for the new slot: the client would never get into the
+// game. The client has come back, so there is no disconnect left to deliver, and the zombie is freed at once.
+void zkAsyncServer::RetireZombiesOf(const netAdr& from, int clientId, int newSlot) {
+    for (int i = 0; i < MAX_ASYNC_CLIENTS; ++i) {
+        const netAdr& address = clients[i].channel.GetRemoteAddress();
+        if (i != newSlot && clients[i].clientState == SCS_ZOMBIE && Sys_CompareNetAdrBase(address, from) &&
+            (clients[i].clientId == clientId || address.port == from.port)) {
+            clients[i].channel.Shutdown();
+            clients[i].clientState = SCS_FREE;
+        }
+    }
 }
 
 bool zkAsyncServer::HoldsSlotFor(const netAdr& from, int clientId) const {

@@ -944,7 +944,8 @@ TEST_F(NetworkServerTest, AReturningClientDoesNotTakeBackASlotAnArtificialPlayer
         server->RunFrame();
     }
     EXPECT_EQ(ConnectPeer(41), 1);
-    EXPECT_EQ(server->GetSlot(0).clientState, SCS_ZOMBIE);
+    EXPECT_EQ(server->GetSlot(0).clientState, SCS_FREE) << "the client is back: its zombie has nothing to deliver";
+    EXPECT_STREQ(stubGame.players[0].GetString("ui_name"), "bot") << "the artificial player keeps its slot";
 }
 
 }  // namespace

@@ -218,6 +218,41 @@ TEST_F(NetworkServerFrameTest, ADisconnectLeavesAZombieThatIsFreedAfterFiveSecon
     EXPECT_LT(server->GetServerTime() - droppedAt, 5400);
 }
 
+// A client that left and came back while an artificial player took its old
+// slot gets a new slot, and its old slot's zombie is freed at once: left, it
+// would take the client's packets and go on sending on the sequence numbers
+// of the old connection, which the new one would then hold its server to. The
+// client enters the game in its new slot and gets its snapshots there.
+TEST_F(NetworkServerFrameTest, AClientBackInANewSlotBesideItsOldZombieEntersTheGameAtOnce) {
+    for (int i = 0; i < 20; ++i) {
+        SendUsercmds(server->GetGameFrame() + 1, 1);
+        server->RunFrame();
+        TakeServerPackets();
+    }
+    ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+    server->DropClient(slot, "#str_07138");
+    stubGame.players[slot].Set("ui_name", "bot");
+    const int dropped = server->GetServerTime();
+    while (server->GetServerTime() - dropped <= zkAsyncServer::RECONNECT_DELAY_MS) {
+        server->RunFrame();
+    }
+    TakeServerPackets();
+    const int back = ConnectPeer(kClientId);
+    ASSERT_EQ(back, 1);
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_FREE) << "the old slot's zombie";
+
+    channel.Init(server->GetBoundAddress(), kClientId);
+    lastServerSequence = lastSnapshot = 0;
+    unreliableKinds.clear();
+    for (int i = 0; i < 6; ++i) {
+        SendUsercmds(server->GetGameFrame() + 1, 1);
+        server->RunFrame();
+        ReceiveFromServer();
+    }
+    EXPECT_EQ(server->GetSlot(back).clientState, SCS_INGAME);
+    EXPECT_TRUE(Received(unreliableKinds, SUM_SNAPSHOT)) << "on the new connection";
+}
+
 // A player whose client stops sending is dropped once the time-out has
 // passed since its last packet, and the reason goes to its client.
 TEST_F(NetworkServerFrameTest, AClientSilentForTheTimeOutIsDroppedAndToldWhy) {
