@@ -458,12 +458,15 @@ int zkAsyncServer::UnansweredSlotsOf(const netAdr& from) const {
 }
 
 // A slot the game gave an artificial player is never handed to a connecting
-// client: entering the game there would replace the player.
+// client: entering the game there would replace the player. A reconnecting
+// client gets back the slot it holds, never a free one whose channel an
+// earlier connection from the same socket left behind: its own slot, still
+// live when its leave was lost, would otherwise go on sending to it.
 int zkAsyncServer::ChooseSlot(const netAdr& from, int clientId) const {
     for (int i = 0; i < MAX_ASYNC_CLIENTS; ++i) {
         const netAdr& address = clients[i].channel.GetRemoteAddress();
-        if (Sys_CompareNetAdrBase(address, from) && (clients[i].clientId == clientId || address.port == from.port) &&
-            !GameHoldsSlot(i)) {
+        if (clients[i].clientState != SCS_FREE && Sys_CompareNetAdrBase(address, from) &&
+            (clients[i].clientId == clientId || address.port == from.port) && !GameHoldsSlot(i)) {
             return i;
         }
     }

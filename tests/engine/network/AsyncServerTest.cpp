@@ -948,4 +948,34 @@ TEST_F(NetworkServerTest, AReturningClientDoesNotTakeBackASlotAnArtificialPlayer
     EXPECT_STREQ(stubGame.players[0].GetString("ui_name"), "bot") << "the artificial player keeps its slot";
 }
 
+// A client whose leave never reached the server (it was sent while the
+// server loaded a map, when only connectionless packets are read) connects
+// again while its slot is still live: it gets that slot back, not a free slot
+// an earlier connection from the same socket once held. Left live beside the
+// new one, the old slot would go on sending to the client on the old
+// connection's sequence numbers, and the client would never get into the game.
+TEST_F(NetworkServerTest, AClientReconnectingWhileItsSlotIsLiveGetsThatSlotBackNotAFreeOneOfItsSocket) {
+    ASSERT_EQ(ConnectPeer(41), 0);
+    server->DropClient(0, "#str_07138");
+    host.step = 50;
+    while (server->GetSlot(0).clientState != SCS_FREE) {
+        server->RunFrame();
+    }
+    stubGame.players[0].Set("ui_name", "bot");
+    const int dropped = server->GetServerTime();
+    while (server->GetServerTime() - dropped <= zkAsyncServer::RECONNECT_DELAY_MS) {
+        server->RunFrame();
+    }
+    ASSERT_EQ(ConnectPeer(41), 1) << "the artificial player holds slot 0";
+    stubGame.players[0].Clear();
+    const int connected = server->GetServerTime();
+    while (server->GetServerTime() - connected <= zkAsyncServer::RECONNECT_DELAY_MS) {
+        server->RunFrame();
+    }
+
+    EXPECT_EQ(ConnectPeer(41), 1);
+    EXPECT_EQ(server->GetSlot(0).clientState, SCS_FREE);
+    EXPECT_EQ(server->GetNumClients(), 1);
+}
+
 }  // namespace
