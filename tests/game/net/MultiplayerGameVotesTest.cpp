@@ -387,6 +387,39 @@ TEST_F(MultiplayerVotes, AKickVoteEndsWhenItsClientLeavesAndNeverKicksTheNextInT
     EXPECT_EQ(Rules().activeVote, mp::VOTE_KICK);
 }
 
+// A passed restart vote restarts the map in place two seconds later, though
+// its caller left and another player joined in between: the players there
+// then keep their entities and the match starts over from its warm-up, the
+// clients are told of the restart once, and the vote is over.
+TEST_F(MultiplayerVotes, APassedRestartVoteRestartsInPlaceThoughPlayersCameAndWent) {
+    StartThree();
+    Call(1, mp::VOTE_RESTART, "");
+    Cast(2, true);
+    RunFrames(1);
+    ASSERT_EQ(Updates().back(), mp::VOTE_PASSED);
+    gameLocal.ServerClientLeave(1);
+    zkPlayer* const joined = AddPlayer(3, "Dee");
+    zkPlayer* const stayed = Player(2);
+    network.server.clear();
+    commands.buffered.clear();
+    RunFrames(2000 / USERCMD_MSEC + 2);
+
+    EXPECT_EQ(Updates(), std::vector<int>{mp::VOTE_RESET});
+    EXPECT_EQ(Rules().activeVote, mp::VOTE_NONE);
+    EXPECT_EQ(Rules().state, mp::COUNTDOWN) << "warming up again, and counting down at once: all are ready";
+    EXPECT_EQ(Player(1), nullptr);
+    EXPECT_EQ(Player(2), stayed);
+    EXPECT_EQ(Player(3), joined);
+    int restarts = 0;
+    for (const auto& sent : network.server) {
+        restarts += sent.Type() == GAME_RELIABLE_MESSAGE_RESTART ? 1 : 0;
+    }
+    EXPECT_EQ(restarts, 1);
+    for (const std::string& command : commands.buffered) {
+        EXPECT_EQ(command.find("nextMap"), std::string::npos) << "no map change: " << command;
+    }
+}
+
 TEST_F(MultiplayerVotes, AVoteWhoseVotersAllLeftIsAborted) {
     StartThree();
     Call(1, mp::VOTE_RESTART, "");
