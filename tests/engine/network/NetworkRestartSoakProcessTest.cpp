@@ -14,8 +14,9 @@
 // reports), never in seconds of the clock, which only bounds a server that
 // stopped playing altogether. The server runs with the memory checker's
 // quarantine off, so a freed object's address is reused at once. The suite
-// runs a few changes; the whole table is a longer soak, run by hand with
-// --gtest_also_run_disabled_tests.
+// runs a few changes; the whole table, with the one-on-one and last-man
+// rules and a pure server too, is a longer soak (about two minutes), run by
+// hand with --gtest_also_run_disabled_tests.
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,13 @@ const change_t SOAK_CHANGES[] = {
     {"next map of the cycle", "serverNextMap\n", true, {DIES, LEAVE, READY}, 0},
     {"same map again", "nextMap\n", true, {RECONNECT, LEAVE, RECONNECT}, 0},
     {"restart with everyone in", "serverMapRestart\n", false, {TEAM, SPECTATE, READY}, 1},
+    {"one on one", "si_warmup 0\nsi_gameType notsupported1\nserverMapRestart\n", false, {LEAVE, RECONNECT, TEAM}, 0},
+    {"one on one forced ready", "serverMapRestart\nserverForceReady\n", false, {DIES, NONE, SPECTATE}, 0},
+    {"last man standing", "si_gameType notsupported2\nserverMapRestart\n", false, {RECONNECT, LEAVE, READY}, 0},
+    {"last man standing to the next map", "si_map consoles\nserverMapRestart\n", true, {SPECTATE, DIES, LEAVE},
+     0},
+    {"a pure server", "si_gameType deathmatch\nsi_pure 1\nserverMapRestart\n", true, {RECONNECT, TEAM, NONE},
+     0},
 };
 
 std::string WithoutQuarantine() {
