@@ -144,14 +144,15 @@ optVertex_t* CrossingVertex(const optVertex_t* a1, const optVertex_t* a2, float 
     return FindOptVertex(v, axis);
 }
 
-void FindEdgeCrossings(sourceEdge_t& ei, sourceEdge_t& ej, const zkVec3 axis[2]) {
+// Returns whether the two edges are collinear and overlap.
+bool FindEdgeCrossings(sourceEdge_t& ei, sourceEdge_t& ej, const zkVec3 axis[2]) {
     optVertex_t* a1 = ei.v[0];
     optVertex_t* a2 = ei.v[1];
     optVertex_t* b1 = ej.v[0];
     optVertex_t* b2 = ej.v[1];
     const bool sameEdge = (a1 == b1 && a2 == b2) || (a1 == b2 && a2 == b1);
     if (!sameEdge && (!BoundsOverlap2D(a1, a2, b1, b2) || !EdgesCross(a1, a2, b1, b2))) {
-        return;
+        return false;
     }
     const float c1 = Cross2D(a1->pv - b1->pv, a1->pv - b2->pv);
     const float c2 = Cross2D(a2->pv - b1->pv, a2->pv - b2->pv);
@@ -163,7 +164,7 @@ void FindEdgeCrossings(sourceEdge_t& ei, sourceEdge_t& ej, const zkVec3 axis[2])
         if (cross != b1 && cross != b2) {
             ej.crossings.push_back(cross);
         }
-        return;
+        return false;
     }
     for (optVertex_t* b : {b1, b2}) {
         if (PointBetween(b, a1, a2)) {
@@ -174,6 +175,35 @@ void FindEdgeCrossings(sourceEdge_t& ei, sourceEdge_t& ej, const zkVec3 axis[2])
         if (PointBetween(a, b1, b2)) {
             ej.crossings.push_back(a);
         }
+    }
+    return true;
+}
+
+// A crossing is worked out along the ends of the edge it is found on, so one
+// edge crossing two overlapping collinear edges can give a vertex on each a
+// hair apart; cut apart, the two would make overlapping chains of pieces, and
+// the triangulation between them would leave a hole. So each of two
+// overlapping edges is also cut at the other's own crossings that lie within
+// it, and both give the same pieces.
+void ShareCrossingsOfOverlappingEdges(std::vector<sourceEdge_t>& edges,
+                                      const std::vector<std::pair<int, int>>& overlaps) {
+    std::vector<size_t> ownCrossings(edges.size());
+    for (size_t i = 0; i < edges.size(); i++) {
+        ownCrossings[i] = edges[i].crossings.size();
+    }
+    auto share = [&edges, &ownCrossings](int from, int to) {
+        const sourceEdge_t& source = edges[static_cast<size_t>(from)];
+        sourceEdge_t& target = edges[static_cast<size_t>(to)];
+        for (size_t k = 0; k < ownCrossings[static_cast<size_t>(from)]; k++) {
+            optVertex_t* v = source.crossings[k];
+            if (PointBetween(v, target.v[0], target.v[1])) {
+                target.crossings.push_back(v);
+            }
+        }
+    };
+    for (const auto& [i, j] : overlaps) {
+        share(j, i);
+        share(i, j);
     }
 }
 
@@ -256,6 +286,7 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
     // are numbered in the order they are found.
     std::vector<int> seenBy(edges.size(), -1);
     std::vector<int> partners;
+    std::vector<std::pair<int, int>> overlaps;
     for (int i = 0; i < numEdges; i++) {
         sourceEdge_t& ei = edges[static_cast<size_t>(i)];
         partners.clear();
@@ -269,9 +300,12 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
         });
         std::sort(partners.begin(), partners.end());
         for (const int j : partners) {
-            FindEdgeCrossings(ei, edges[static_cast<size_t>(j)], axis);
+            if (FindEdgeCrossings(ei, edges[static_cast<size_t>(j)], axis)) {
+                overlaps.emplace_back(i, j);
+            }
         }
     }
+    ShareCrossingsOfOverlappingEdges(edges, overlaps);
     splitScratch_t scratch;
     for (const sourceEdge_t& edge : edges) {
         if (DmapDrawing()) {

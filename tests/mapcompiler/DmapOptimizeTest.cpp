@@ -86,6 +86,21 @@ protected:
         return false;
     }
 
+    // Whether a triangle of the list covers the point; corners run clockwise
+    // seen from +z.
+    static bool Covers(const triList_t& tris, float x, float y) {
+        return std::any_of(tris.begin(), tris.end(), [x, y](const dmapTri_t& tri) {
+            for (int i = 0; i < 3; i++) {
+                const zkVec3& a = tri.v[i].xyz;
+                const zkVec3& b = tri.v[(i + 1) % 3].xyz;
+                if ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x) > 0.0f) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+
     std::string OptimizeError(areaGroup_t& group) {
         try {
             OptimizeGroup(group);
@@ -230,24 +245,44 @@ TEST_F(DmapOptimizeTest, AHoleStaysEmptyAroundTheIslandInIt) {
     AddRect(tris, 40, 44, 56, 56);  // the island
     areaGroup_t group = Group(std::move(tris));
     OptimizeGroup(group);
-    const auto covers = [&group](float x, float y) {
-        return std::any_of(group.triList.begin(), group.triList.end(), [x, y](const dmapTri_t& tri) {
-            // Corners run clockwise seen from +z.
-            for (int i = 0; i < 3; i++) {
-                const zkVec3& a = tri.v[i].xyz;
-                const zkVec3& b = tri.v[(i + 1) % 3].xyz;
-                if ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x) > 0.0f) {
-                    return false;
-                }
-            }
-            return true;
-        });
-    };
+    const auto covers = [&group](float x, float y) { return Covers(group.triList, x, y); };
     EXPECT_NEAR(TotalArea(group.triList), 96.0f * 96.0f - 32.0f * 24.0f + 16.0f * 12.0f, 1e-2f);
     EXPECT_FALSE(covers(36, 42)) << "the hole between the frame and the island";
     EXPECT_FALSE(covers(60, 60));
     EXPECT_TRUE(covers(48, 50)) << "the island";
     EXPECT_TRUE(covers(16, 80)) << "the frame";
+}
+
+// Two of these shapes have overlapping edges on the line y = 32, and other
+// edges cross that line where a crossing worked out along each of the two
+// rounds to two vertices a hair apart. The group must still cover exactly
+// what its shapes cover: no hole where the two cut edges would overlap.
+TEST_F(DmapOptimizeTest, OverlappingEdgesCrossedByAnotherLeaveNoHole) {
+    const point2_t corners[][3] = {
+        {{128, 128}, {96, 32}, {192, 160}},  {{64, -32}, {160, 160}, {-64, 32}}, {{192, 32}, {-32, 64}, {32, 0}},
+        {{-128, 32}, {64, 32}, {-64, 64}},   {{96, 224}, {64, 128}, {224, 64}},  {{160, 96}, {0, 32}, {128, -64}},
+        {{224, 0}, {64, 160}, {128, 32}},    {{192, 192}, {96, 128}, {288, 0}},  {{160, -96}, {64, 64}, {96, -96}},
+    };
+    triList_t tris;
+    for (const auto& c : corners) {
+        tris.push_back(Tri(c[0], c[1], c[2]));
+    }
+    const triList_t source = tris;
+    areaGroup_t group = Group(std::move(tris));
+    OptimizeGroup(group);
+    int uncovered = 0;
+    int extra = 0;
+    // Points at odd fractions, off the shapes' edges.
+    for (float x = -128.0f; x < 288.0f; x += 1.0f) {
+        for (float y = -96.0f; y < 224.0f; y += 1.0f) {
+            const bool inside = Covers(source, x + 0.123f, y + 0.371f);
+            const bool covered = Covers(group.triList, x + 0.123f, y + 0.371f);
+            uncovered += inside && !covered;
+            extra += covered && !inside;
+        }
+    }
+    EXPECT_EQ(uncovered, 0) << Output();
+    EXPECT_EQ(extra, 0);
 }
 
 // A speck too small for its sides to be told makes the first pass
