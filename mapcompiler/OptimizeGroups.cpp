@@ -207,6 +207,62 @@ void ShareCrossingsOfOverlappingEdges(std::vector<sourceEdge_t>& edges,
     }
 }
 
+// How far apart, relative to their size, two points along one source edge
+// are taken for one vertex.
+constexpr float NEAR_CROSSING = 0x1p-18f;
+
+bool NearCrossing(const zkVec3& a, const zkVec3& b) {
+    const float size = std::max({1.0f, std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+    const float reach = NEAR_CROSSING * size;
+    return std::fabs(a.x - b.x) <= reach && std::fabs(a.y - b.y) <= reach;
+}
+
+// Edges through one point cross there pairwise, and each crossing is worked
+// out from its own pair, so they round to vertices a few units in the last
+// place apart; edges cut at different ones of them would pass beside each
+// other and leave holes in the triangulation. A crossing next to another
+// point of an edge it lies on, that close, becomes the older of the two (a
+// shape's corner before any crossing), on every edge.
+void MergeNearCrossings(std::vector<sourceEdge_t>& edges, int firstCrossing) {
+    std::vector<int> root(static_cast<size_t>(opt.numVerts));
+    for (size_t v = 0; v < root.size(); v++) {
+        root[v] = static_cast<int>(v);
+    }
+    auto find = [&root](int v) {
+        while (root[static_cast<size_t>(v)] != v) {
+            root[static_cast<size_t>(v)] = root[static_cast<size_t>(root[static_cast<size_t>(v)])];
+            v = root[static_cast<size_t>(v)];
+        }
+        return v;
+    };
+    std::vector<optVertex_t*> points;
+    for (const sourceEdge_t& edge : edges) {
+        points.assign({edge.v[0], edge.v[1]});
+        points.insert(points.end(), edge.crossings.begin(), edge.crossings.end());
+        const zkVec3 dir = edge.v[1]->pv - edge.v[0]->pv;
+        std::sort(points.begin(), points.end(), [&dir](const optVertex_t* a, const optVertex_t* b) {
+            const float da = Dot2D(a->pv, dir);
+            const float db = Dot2D(b->pv, dir);
+            return da < db || (da == db && VertNum(a) < VertNum(b));
+        });
+        for (size_t k = 1; k < points.size(); k++) {
+            const int a = VertNum(points[k - 1]);
+            const int b = VertNum(points[k]);
+            if (std::max(a, b) < firstCrossing || !NearCrossing(points[k - 1]->pv, points[k]->pv)) {
+                continue;
+            }
+            const int ra = find(a);
+            const int rb = find(b);
+            root[static_cast<size_t>(std::max(ra, rb))] = std::min(ra, rb);
+        }
+    }
+    for (sourceEdge_t& edge : edges) {
+        for (optVertex_t*& v : edge.crossings) {
+            v = &opt.verts[find(VertNum(v))];
+        }
+    }
+}
+
 // Room for cutting source edges, kept from edge to edge.
 struct splitScratch_t {
     std::vector<optVertex_t*> set;
@@ -306,6 +362,7 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
         }
     }
     ShareCrossingsOfOverlappingEdges(edges, overlaps);
+    MergeNearCrossings(edges, originalVerts);
     splitScratch_t scratch;
     for (const sourceEdge_t& edge : edges) {
         if (DmapDrawing()) {

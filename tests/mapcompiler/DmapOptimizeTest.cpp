@@ -3,6 +3,7 @@
 // triangles and keep facing the group's plane.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -253,36 +254,71 @@ TEST_F(DmapOptimizeTest, AHoleStaysEmptyAroundTheIslandInIt) {
     EXPECT_TRUE(covers(16, 80)) << "the frame";
 }
 
-// Two of these shapes have overlapping edges on the line y = 32, and other
-// edges cross that line where a crossing worked out along each of the two
-// rounds to two vertices a hair apart. The group must still cover exactly
-// what its shapes cover: no hole where the two cut edges would overlap.
-TEST_F(DmapOptimizeTest, OverlappingEdgesCrossedByAnotherLeaveNoHole) {
-    const point2_t corners[][3] = {
-        {{128, 128}, {96, 32}, {192, 160}},  {{64, -32}, {160, 160}, {-64, 32}}, {{192, 32}, {-32, 64}, {32, 0}},
-        {{-128, 32}, {64, 32}, {-64, 64}},   {{96, 224}, {64, 128}, {224, 64}},  {{160, 96}, {0, 32}, {128, -64}},
-        {{224, 0}, {64, 160}, {128, 32}},    {{192, 192}, {96, 128}, {288, 0}},  {{160, -96}, {64, 64}, {96, -96}},
+// Groups whose edges cross at points that two pairs of edges each work out
+// for themselves, rounding to vertices a hair apart: the result must cover
+// exactly what the shapes cover, with no hole where pieces of the edges cut
+// at the different vertices would pass beside each other. In the first, two
+// shapes have overlapping edges on the line y = 32 that other edges cross;
+// in the second, several edges meet at points off the whole units.
+TEST_F(DmapOptimizeTest, EdgesCrossingAtOnePointLeaveNoHole) {
+    struct shapesCase_t {
+        const char* what;
+        std::vector<std::array<point2_t, 3>> corners;
     };
-    triList_t tris;
-    for (const auto& c : corners) {
-        tris.push_back(Tri(c[0], c[1], c[2]));
-    }
-    const triList_t source = tris;
-    areaGroup_t group = Group(std::move(tris));
-    OptimizeGroup(group);
-    int uncovered = 0;
-    int extra = 0;
-    // Points at odd fractions, off the shapes' edges.
-    for (float x = -128.0f; x < 288.0f; x += 1.0f) {
-        for (float y = -96.0f; y < 224.0f; y += 1.0f) {
-            const bool inside = Covers(source, x + 0.123f, y + 0.371f);
-            const bool covered = Covers(group.triList, x + 0.123f, y + 0.371f);
-            uncovered += inside && !covered;
-            extra += covered && !inside;
+    const shapesCase_t cases[] = {
+        {"overlapping edges crossed by others",
+         {{{{128, 128}, {96, 32}, {192, 160}}},
+          {{{64, -32}, {160, 160}, {-64, 32}}},
+          {{{192, 32}, {-32, 64}, {32, 0}}},
+          {{{-128, 32}, {64, 32}, {-64, 64}}},
+          {{{96, 224}, {64, 128}, {224, 64}}},
+          {{{160, 96}, {0, 32}, {128, -64}}},
+          {{{224, 0}, {64, 160}, {128, 32}}},
+          {{{192, 192}, {96, 128}, {288, 0}}},
+          {{{160, -96}, {64, 64}, {96, -96}}}}},
+        {"several edges through one point",
+         {{{{96, 64}, {0, -32}, {128, -96}}},
+          {{{-32, 0}, {96, -96}, {256, 64}}},
+          {{{128, -32}, {0, -128}, {32, -128}}},
+          {{{-32, -32}, {160, -32}, {32, 64}}},
+          {{{96, 0}, {96, 64}, {32, -160}}},
+          {{{-96, 128}, {-64, 32}, {32, 32}}},
+          {{{64, -96}, {96, -32}, {160, 224}}},
+          {{{0, -32}, {192, -32}, {128, 160}}},
+          {{{0, 32}, {256, -96}, {128, 192}}},
+          {{{224, 32}, {256, -64}, {192, 160}}},
+          {{{32, -32}, {224, 256}, {-96, 224}}},
+          {{{32, 0}, {64, 32}, {-96, 0}}}}},
+    };
+    for (const shapesCase_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        triList_t source;
+        for (const std::array<point2_t, 3>& t : c.corners) {
+            source.push_back(Tri(t[0], t[1], t[2]));
         }
+        areaGroup_t group = Group(source);
+        OptimizeGroup(group);
+        zkBounds bounds;
+        bounds.Clear();
+        for (const dmapTri_t& tri : source) {
+            for (const zkDrawVert& v : tri.v) {
+                bounds.AddPoint(v.xyz);
+            }
+        }
+        int uncovered = 0;
+        int extra = 0;
+        // Points at odd fractions, off the shapes' edges.
+        for (float x = bounds.min.x; x < bounds.max.x; x += 1.0f) {
+            for (float y = bounds.min.y; y < bounds.max.y; y += 1.0f) {
+                const bool inside = Covers(source, x + 0.123f, y + 0.371f);
+                const bool covered = Covers(group.triList, x + 0.123f, y + 0.371f);
+                uncovered += inside && !covered;
+                extra += covered && !inside;
+            }
+        }
+        EXPECT_EQ(uncovered, 0) << Output();
+        EXPECT_EQ(extra, 0);
     }
-    EXPECT_EQ(uncovered, 0) << Output();
-    EXPECT_EQ(extra, 0);
 }
 
 // A speck too small for its sides to be told makes the first pass
