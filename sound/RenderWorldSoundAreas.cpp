@@ -27,6 +27,24 @@ void FillSoundPortal(const areaExit_t& exit, soundPortal_t& portal) {
     portal.dist = plane.d;
 }
 
+// A freed polygon's storage is soon handed to the next map's, so the same
+// address says nothing: the entry holds only while it has the same points.
+bool SameWinding(const soundPortal_t& portal, const zkWinding* polygon) {
+    if (polygon == nullptr || polygon->numPoints < 3) {
+        return portal.winding.empty();
+    }
+    if (portal.winding.size() != static_cast<size_t>(polygon->numPoints)) {
+        return false;
+    }
+    for (int i = 0; i < polygon->numPoints; i++) {
+        const zkVec3& kept = portal.winding[static_cast<size_t>(i)];
+        if (kept.x != polygon->p[i].x || kept.y != polygon->p[i].y || kept.z != polygon->p[i].z) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int zkRenderWorldSoundAreas::PointInArea(const zkVec3& point) const {
@@ -52,8 +70,8 @@ const soundPortal_t& zkRenderWorldSoundAreas::GetPortal(int area, int index) con
         portals.resize(static_cast<size_t>(index) + 1);
     }
     cachedPortal_t& entry = portals[static_cast<size_t>(index)];
-    if (entry.polygon != exit.polygon || entry.portal.winding.empty()) {
-        entry.polygon = exit.polygon;
+    if (!entry.filled || !SameWinding(entry.portal, exit.polygon)) {
+        entry.filled = true;
         FillSoundPortal(exit, entry.portal);
     }
     entry.portal.areas[0] = exit.areas[0];

@@ -11,7 +11,6 @@
 #include "sound/SoundAreaSource.h"
 
 class zkRenderWorld;
-class zkWinding;
 
 class zkRenderWorldSoundAreas : public zkSoundAreaSource {
 public:
@@ -23,13 +22,13 @@ public:
 
 private:
     struct cachedPortal_t {
-        const zkWinding* polygon = nullptr;  // the render world's polygon the entry was made from
+        bool filled = false;
         soundPortal_t portal;
     };
 
     zkRenderWorld* world;
-    // Per area, per portal. An entry is remade when the render world hands
-    // out another polygon (a new map was loaded).
+    // Per area, per portal. An entry is remade when the render world's
+    // polygon no longer has its points (a new map was loaded).
     mutable std::vector<std::vector<cachedPortal_t>> cache;
 };
 
