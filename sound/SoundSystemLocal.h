@@ -4,7 +4,7 @@
 // The sound system: the OpenAL hardware, the sample cache, the sound worlds,
 // the subtitle registry and the lines shown, and the sound commands.
 //
-// Two places where it does more than the plain design:
+// Three places where it does more than the plain design:
 // - every world is tracked, not only the first 32, so a restart and a
 //   sample's release reach every world that can hold voices;
 // - a restart loads the samples' data again once the device is back, since
