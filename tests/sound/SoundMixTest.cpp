@@ -2,6 +2,8 @@
 // distance attenuation, portal paths and closed doors, the ranking that
 // hands out voices, cvar limits, reaping, and the listener.
 
+#include <AL/al.h>
+
 #include <cmath>
 
 #include "framework/decl/DeclManagerLocal.h"
@@ -57,7 +59,10 @@ protected:
                 "sound tune { soundClass SC_MUSIC looping sound/mono }\n"
                 "sound door { mindistance 1 maxdistance 11 looping leadin sound/stereo sound/stereo2 }\n"
                 "sound speech { mindistance 1 maxdistance 11 subtitle 0 \"hello\" subtitle2 0.5 \"there\" "
-                "sound/mono }\n");
+                "sound/mono }\n"
+                "sound missing { mindistance 1 maxdistance 11 looping sound/absent }\n"
+                "sound softStart { mindistance 1 maxdistance 11 leadinVolume 0.5 looping noRandomStart "
+                "leadin sound/mono sound/mono }\n");
         declManagerLocal.Init();
         world = static_cast<zkSoundWorldLocal*>(system.AllocSoundWorld(nullptr));
         system.SetPlayingSoundWorld(world);
@@ -385,6 +390,104 @@ TEST_F(SoundMix, VoicesKeepTheirCentreShareDistanceAndHalfValue) {
     world->SetVoiceHalfFlag(false);
     world->RunMixPass();
     EXPECT_FLOAT_EQ(channel->voice->HalfValue(), 0.0f);
+}
+
+// Who hears a channel: private sounds only their own listener, anti-private
+// ones everybody else; one emitter alone under s_singleEmitter; nothing under
+// either mute; no music under the music mute; no missing file without the
+// default tone; the lead-in at the shader's lead-in volume.
+TEST_F(SoundMix, ListenersMutesAndMissingFilesDecideWhoHearsAChannel) {
+    const float atTwoMetres = 12.0f * std::log2(0.9f);
+    const auto mute = &zkSoundSystemLocal::SetMute;
+    const auto secondary = &zkSoundSystemLocal::SetSecondaryMute;
+    const auto music = &zkSoundSystemLocal::SetMuteMusic;
+    const struct {
+        const char* what;
+        const char* shader;
+        int emitterListener;  // the world's listener is 1
+        int extraFlags;
+        const char* cvar;  // set to value for the case
+        const char* value;
+        void (zkSoundSystemLocal::*muting)(bool);
+        float level;
+    } cases[] = {
+        {"plain", "near", 0, 0, nullptr, nullptr, nullptr, atTwoMetres},
+        {"private, someone else's", "near", 0, SSF_PRIVATE, nullptr, nullptr, nullptr, -60.0f},
+        {"private, the listener's own", "near", 1, SSF_PRIVATE, nullptr, nullptr, nullptr, 0.0f},
+        {"anti-private, the listener's own", "near", 1, SSF_ANTI_PRIVATE, nullptr, nullptr, nullptr, -60.0f},
+        {"anti-private, someone else's", "near", 0, SSF_ANTI_PRIVATE, nullptr, nullptr, nullptr, atTwoMetres},
+        {"another emitter alone", "near", 0, 0, "s_singleEmitter", "5", nullptr, -60.0f},
+        {"this emitter alone", "near", 0, 0, "s_singleEmitter", "1", nullptr, atTwoMetres},
+        {"muted", "near", 0, 0, nullptr, nullptr, mute, -60.0f},
+        {"secondary mute", "near", 0, 0, nullptr, nullptr, secondary, -60.0f},
+        {"music class, music muted", "tune", 0, 0, nullptr, nullptr, music, -60.0f},
+        {"music flag, music muted", "near", 0, SSF_MUSIC, nullptr, nullptr, music, -60.0f},
+        {"no music, music muted", "near", 0, 0, nullptr, nullptr, music, atTwoMetres},
+        {"missing file, tone played", "missing", 0, 0, "s_playDefaultSound", "1", nullptr, atTwoMetres},
+        {"missing file, no tone", "missing", 0, 0, "s_playDefaultSound", "0", nullptr, -60.0f},
+        {"lead-in at its own volume", "softStart", 0, 0, nullptr, nullptr, nullptr, atTwoMetres - 6.0f},
+    };
+    Listen(zkVec3(0.0f, 0.0f, 0.0f));
+    for (const auto& c : cases) {
+        zkSoundEmitterLocal* emitter = static_cast<zkSoundEmitterLocal*>(world->AllocSoundEmitter());
+        ASSERT_EQ(emitter->Index(), 1) << c.what;
+        emitter->UpdateEmitter(zkVec3(-2.0f * UNITS_PER_METRE, 0.0f, 0.0f), c.emitterListener, nullptr);
+        ASSERT_GT(emitter->StartSound(Shader(c.shader), 0, 0.0f, c.extraFlags, true), 0) << c.what;
+        const std::string before = c.cvar != nullptr ? cvars->GetString(c.cvar) : "";
+        if (c.cvar != nullptr) {
+            SetCVar(c.cvar, c.value);
+        }
+        if (c.muting != nullptr) {
+            (system.*c.muting)(true);
+        }
+        world->RunMixPass();
+        EXPECT_NEAR(emitter->Channel(0)->level, c.level, 0.01f) << c.what;
+        if (c.muting != nullptr) {
+            (system.*c.muting)(false);
+        }
+        if (c.cvar != nullptr) {
+            SetCVar(c.cvar, before.c_str());
+        }
+        world->ClearAllSoundEmitters();
+    }
+}
+
+// A voice sits where the sound comes from in the listener's own axes, at the
+// listener for global sounds and the listener's own; its pitch is the clamped
+// timescale times the world's pitch scale times the shader's shift.
+TEST_F(SoundMix, VoicesSitInTheListenersAxesAndTakeTheWorldsPitch) {
+    OpenHardware();
+    // Turned a quarter left: forward is +y, left is -x.
+    world->PlaceListener(zkVec3(0, 0, 0), zkMat3(zkVec3(0, 1, 0), zkVec3(-1, 0, 0), zkVec3(0, 0, 1)), 1);
+    zkSoundEmitterLocal* ahead = Emit("near", zkVec3(0.0f, 2.0f * UNITS_PER_METRE, 10.0f));
+    zkSoundEmitterLocal* global = Emit("near", zkVec3(0.0f, 2.0f * UNITS_PER_METRE, 0.0f));
+    global->Channel(0)->parms.soundShaderFlags |= SSF_GLOBAL;
+    zkSoundEmitterLocal* own = Emit("near", zkVec3(UNITS_PER_METRE, 0.0f, 0.0f));
+    own->UpdateEmitter(zkVec3(UNITS_PER_METRE, 0.0f, 0.0f), 1, nullptr);
+    ahead->Channel(0)->parms.frequencyShift = 0.8f;
+    global->Channel(0)->parms.frequencyShift = 0.0f;  // no shift counts as 1
+    SetCVar("timescale", "10");
+    world->SetPitchScale(0.5f);
+    world->RunMixPass();
+    const zkSoundVoice_OpenAL* voice = ahead->Channel(0)->voice;
+    ASSERT_NE(voice, nullptr);
+    EXPECT_NEAR(voice->Position().x, 2.0f * UNITS_PER_METRE, 0.01f);
+    EXPECT_NEAR(voice->Position().y, 0.0f, 0.01f);
+    EXPECT_NEAR(voice->Position().z, 10.0f, 0.01f);
+    for (const zkSoundEmitterLocal* atListener : {global, own}) {
+        ASSERT_NE(atListener->Channel(0)->voice, nullptr);
+        EXPECT_EQ(atListener->Channel(0)->voice->Position(), zkVec3(0.0f, 0.0f, 0.0f));
+    }
+    const auto pitchOf = [](const zkSoundVoice_OpenAL* v) {
+        float pitch = 0.0f;
+        alGetSourcef(v->Source(), AL_PITCH, &pitch);
+        return pitch;
+    };
+    EXPECT_FLOAT_EQ(pitchOf(voice), 5.0f * 0.5f * 0.8f);
+    EXPECT_FLOAT_EQ(pitchOf(global->Channel(0)->voice), 5.0f * 0.5f);
+    SetCVar("timescale", "0.1");
+    world->RunMixPass();
+    EXPECT_FLOAT_EQ(pitchOf(voice), 0.2f * 0.5f * 0.8f);
 }
 
 TEST_F(SoundMix, WorldOperationsSitInTheirSlots) {
