@@ -490,6 +490,70 @@ TEST_F(SoundMix, VoicesSitInTheListenersAxesAndTakeTheWorldsPitch) {
     EXPECT_FLOAT_EQ(pitchOf(voice), 0.2f * 0.5f * 0.8f);
 }
 
+// The shake is the sum of gain times shakes over the channels that already
+// had their voice when their level was computed: none in the update that
+// hands the voices out, all of them in the next.
+TEST_F(SoundMix, ShakeAddsUpTheVoicedChannelsFromTheUpdateAfterTheyGotVoices) {
+    OpenHardware();
+    Listen(zkVec3(0.0f, 0.0f, 0.0f));
+    zkSoundEmitterLocal* full = Emit("near", zkVec3(0.5f * UNITS_PER_METRE, 0.0f, 0.0f));
+    zkSoundEmitterLocal* half = Emit("near", zkVec3(0.5f * UNITS_PER_METRE, 0.0f, 0.0f));
+    zkSoundEmitterLocal* still = Emit("near", zkVec3(0.5f * UNITS_PER_METRE, 0.0f, 0.0f));
+    full->Channel(0)->parms.shakes = 1.0f;
+    half->Channel(0)->parms.shakes = 2.0f;
+    half->Channel(0)->parms.volume = 0.5f;
+    still->Channel(0)->parms.shakes = 0.0f;
+    world->RunMixPass();
+    EXPECT_FLOAT_EQ(world->CurrentShakeAmplitude(0, zkVec3(0, 0, 0)), 0.0f);
+    world->RunMixPass();
+    EXPECT_NEAR(world->CurrentShakeAmplitude(0, zkVec3(0, 0, 0)), 1.0f + 2.0f * 0.5f, 1e-4f);
+    full->StopSound(0);
+    world->AdvanceTimeAndFadeIn(16);
+    Settle();
+    world->RunMixPass();
+    EXPECT_NEAR(world->CurrentShakeAmplitude(0, zkVec3(0, 0, 0)), 1.0f, 1e-4f);
+}
+
+// In a crowd the cushion climbs one dB per update towards the level at its
+// position (46 with the defaults); then ranked channels at or below it fall
+// silent and those in the band above it ramp from silence up to their own
+// level. The channel past the voice limit is not ranked and keeps its level.
+TEST_F(SoundMix, ACrowdRaisesTheCushionAndQuietRankedChannelsRampToSilence) {
+    // 48 emitters from 1 m to 10.4 m: the levels the distances give, 12 log2(1 - (d - 1) / 10).
+    const auto metres = [](int i) { return 1.0f + 0.2f * static_cast<float>(i); };
+    const auto distanceLevel = [&](int i) { return 12.0f * std::log2(1.0f - (metres(i) - 1.0f) / 10.0f); };
+    std::vector<zkSoundEmitterLocal*> crowd;
+    for (int i = 0; i < 48; i++) {
+        crowd.push_back(Emit("near", zkVec3(-metres(i) * UNITS_PER_METRE, 0.0f, 0.0f)));
+    }
+    world->RunMixPass();
+    EXPECT_FLOAT_EQ(world->CurrentCushion(), -59.0f);
+    for (int pass = 1; pass < 40; pass++) {
+        world->RunMixPass();
+    }
+    const float cushion = world->CurrentCushion();
+    EXPECT_NEAR(cushion, distanceLevel(46), 0.01f);
+    const float over = 10.0f;
+    int silenced = 0;
+    int ramped = 0;
+    for (int i = 0; i < 47; i++) {
+        const float before = distanceLevel(i);
+        const float after = crowd[static_cast<size_t>(i)]->Channel(0)->level;
+        if (before <= cushion + 0.01f) {
+            EXPECT_FLOAT_EQ(after, -60.0f) << i;
+            silenced++;
+        } else if (before < cushion + over) {
+            EXPECT_NEAR(after, (before - cushion) / over * (cushion + over + 60.0f) - 60.0f, 0.01f) << i;
+            ramped++;
+        } else {
+            EXPECT_NEAR(after, before, 0.01f) << i;
+        }
+    }
+    EXPECT_GT(silenced, 0);
+    EXPECT_GT(ramped, 0);
+    EXPECT_NEAR(crowd[47]->Channel(0)->level, distanceLevel(47), 0.01f);
+}
+
 TEST_F(SoundMix, WorldOperationsSitInTheirSlots) {
     const struct {
         int index;
