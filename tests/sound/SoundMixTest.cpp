@@ -173,6 +173,37 @@ TEST_F(SoundMix, AClosedDoorAddsDistanceFromTheClampedCrossing) {
 // Outside every area: an emitter that was inside goes on from its last area
 // (here behind the closed door), one never inside gets no path search at
 // all, and a listener outside hears nothing.
+// Doors close with blocking bit 1 or 4; without occlusion, or for channels
+// that ask for none, sound goes straight through walls.
+TEST_F(SoundMix, OnlyClosedDoorsAndOcclusionLengthenThePath) {
+    world->SetAreaSource(&areas);
+    Listen(zkVec3(-100.0f, 0.0f, 0.0f));
+    const float straight = (zkVec3(100.0f, 200.0f, 0.0f) - zkVec3(-100.0f, 0.0f, 0.0f)).Length() * 0.0254f;
+    const zkVec3 edge(0.0f, PORTAL_HALF_SIZE, 0.0f);
+    const float around = ((edge - zkVec3(100.0f, 200.0f, 0.0f)).Length() +
+                          (zkVec3(-100.0f, 0.0f, 0.0f) - edge).Length()) * 0.0254f;
+    const float door = 150.0f * 0.0254f;
+    const struct {
+        int blockingBits;
+        const char* useOcclusion;
+        int flags;
+        float path;
+    } cases[] = {
+        {0, "1", 0, around},           {1, "1", 0, around + door},  {4, "1", 0, around + door},
+        {2, "1", 0, around},           {1, "0", 0, straight},       {1, "1", SSF_NO_OCCLUSION, straight},
+    };
+    for (const auto& c : cases) {
+        areas.portal.blockingBits = c.blockingBits;
+        SetCVar("s_useOcclusion", c.useOcclusion);
+        zkSoundEmitterLocal* emitter = Emit("mono", zkVec3(100.0f, 200.0f, 0.0f));
+        emitter->Channel(0)->parms.soundShaderFlags |= c.flags;
+        world->RunMixPass();
+        EXPECT_NEAR(emitter->PathDistance(), c.path, 0.001f)
+            << c.blockingBits << " " << c.useOcclusion << " " << c.flags;
+        world->ClearAllSoundEmitters();
+    }
+}
+
 TEST_F(SoundMix, PointsOutsideEveryAreaKeepTheLastAreaOrGoSilent) {
     world->SetAreaSource(&areas);
     areas.portal.blockingBits = 1;
