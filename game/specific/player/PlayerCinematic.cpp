@@ -3,6 +3,9 @@
 // that captures the player's input, screen overlays, the HUD progress bar,
 // a private camera and the HUD drawing itself.
 
+#include <cstdint>
+
+#include "baselib/math/Math.h"
 #include "baselib/parse/Lexer.h"
 #include "framework/CVarSystem.h"
 #include "framework/DeclManager.h"
@@ -96,9 +99,11 @@ void wqPlayer::Event_SetOverlayMaterial(const char* material, int flag) {
     playerView.SetOverlay(found, -1, gameLocal.time - 1, none ? false : flag != 0);
 }
 
+// A script's length may lie beyond the millisecond clock's range: it and the end time stop at the range's end.
 void wqPlayer::Event_SetOverlayTime(float milliseconds, int flag) {
-    const int duration = static_cast<int>(milliseconds);
-    playerView.SetOverlay(playerView.OverlayMaterial(), duration, gameLocal.time + duration, flag != 0);
+    const int duration = TruncateToInt(milliseconds);
+    const int endTime = ClampToInt(static_cast<int64_t>(gameLocal.time) + duration);
+    playerView.SetOverlay(playerView.OverlayMaterial(), duration, endTime, flag != 0);
 }
 
 void wqPlayer::Event_SetOverlayColor(float r, float g, float b, float a) {

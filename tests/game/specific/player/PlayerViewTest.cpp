@@ -195,6 +195,22 @@ TEST_F(GamePlayerView, AnOverlayOfDurationZeroEndsOnTheNextFrame) {
     EXPECT_EQ(View().OverlayMaterial(), nullptr);
 }
 
+// A script's fade length may lie beyond what the game's millisecond clock reaches: the overlay then stays up
+// to the clock's end instead of ending at once with a time the sum wrapped.
+TEST_F(GamePlayerView, AnOverlayTimeBeyondTheClocksRangeKeepsTheOverlayUp) {
+    static const char marker = 0;
+    const auto* red = reinterpret_cast<const zkMaterial*>(&marker);
+    const auto isRed = [red](const DrawCall& call) { return call.material == red; };
+    for (const float milliseconds : {3.0e9f, 1.0e30f}) {
+        View().SetOverlay(red, -1, gameLocal.time - 1, false);
+        player->ProcessEvent(&EV_Player_SetOverlayTime, milliseconds, 0);
+        EXPECT_EQ(View().OverlayDuration(), INT32_MAX) << milliseconds;
+        EXPECT_EQ(View().OverlayEndTime(), INT32_MAX) << milliseconds;
+        Render();
+        EXPECT_EQ(recorder.Pics(isRed).size(), 1u) << milliseconds;
+    }
+}
+
 TEST_F(GamePlayerView, TheVignetteShowsOnlyBetweenHealth1And24InTheBody) {
     struct Case {
         int health;
