@@ -1,8 +1,10 @@
 #include "game/specific/player/GameInventory.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "baselib/math/Math.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/text/LangDict.h"
 #include "framework/Common.h"
@@ -254,6 +256,7 @@ bool wqInventory::GiveItemDef(const zkDict* itemDef) {
 
 // ---- giving ----
 
+// An amount from an item or a console may reach the int range's end: the sums stop there instead of wrapping.
 bool wqInventory::Give(zkPlayer* owner, const zkDict&, const char* statName, const char* value, int* idealWeapon,
                        bool) {
     if (zkStr::CompareNoCase(statName, "health") == 0 || zkStr::CompareNoCase(statName, "healthspecial") == 0) {
@@ -288,7 +291,7 @@ bool wqInventory::GiveHealth(zkPlayer* owner, const char* statName, const char* 
     if (owner->health >= limit) {
         return false;
     }
-    owner->health += std::atoi(value);
+    owner->health = ClampToInt(static_cast<int64_t>(owner->health) + std::atoi(value));
     if (owner->health > limit) {
         owner->health = limit;
     }
@@ -304,7 +307,7 @@ bool wqInventory::GiveAmmo(zkPlayer* owner, const char* statName, const char* va
     }
     const int amount = std::atoi(value);
     if (amount != 0) {
-        ammo[type] += amount;
+        ammo[type] = ClampToInt(static_cast<int64_t>(ammo[type]) + amount);
         if (limit > 0 && ammo[type] > limit) {
             ammo[type] = limit;
         }
@@ -384,13 +387,13 @@ bool wqInventory::GiveMaxHealth(zkPlayer* owner, const char* value) {
     if (gameLocal.isMultiplayer) {
         maxHealth = std::atoi(value);
     } else {
-        maxHealth += std::atoi(value);
+        maxHealth = ClampToInt(static_cast<int64_t>(maxHealth) + std::atoi(value));
     }
     return true;
 }
 
 bool wqInventory::GiveMaxSpirit(zkPlayer* owner, const char* value) {
-    maxSpiritPower += std::atoi(value);
+    maxSpiritPower = ClampToInt(static_cast<int64_t>(maxSpiritPower) + std::atoi(value));
     if (owner != nullptr && owner->hud != nullptr) {
         owner->hud->HandleNamedEvent("maxSpiritPulse");
     }

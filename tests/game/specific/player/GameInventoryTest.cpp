@@ -216,6 +216,32 @@ TEST_F(GameInventory, MaxHealthAddsInSinglePlayerAndSetsInMultiplayer) {
     EXPECT_FALSE(Give(player, "armor", "5")) << "an unknown stat gives nothing";
 }
 
+// An item's or a console's amount at the int range's end adds up to that end at most.
+TEST_F(GameInventory, AmountsAtTheIntRangesEndStopThereInsteadOfWrapping) {
+    wqPlayer* player = StartWithPlayer();
+    ASSERT_NE(player, nullptr);
+    const char* most = "2147483647";
+    player->health = 90;
+    EXPECT_TRUE(Give(player, "health", most));
+    EXPECT_EQ(player->health, 100) << "cut at the limit";
+    const int rifle = zkInventory::AmmoIndexForName("ammo_rifle");
+    player->inventory.ammo[rifle] = 10;
+    EXPECT_TRUE(Give(player, "ammo_rifle", most));
+    EXPECT_EQ(player->inventory.ammo[rifle], 60);
+    player->spawnArgs.Set("max_ammo_rifle", most);
+    player->inventory.ammo[rifle] = 10;
+    EXPECT_TRUE(Give(player, "ammo_rifle", most));
+    EXPECT_EQ(player->inventory.ammo[rifle], INT32_MAX);
+    EXPECT_TRUE(Give(player, "maxhealth", most));
+    EXPECT_EQ(player->inventory.maxHealth, INT32_MAX);
+    EXPECT_TRUE(Give(player, "maxspirit", most));
+    EXPECT_TRUE(Give(player, "maxspirit", most));
+    EXPECT_EQ(player->inventory.maxSpiritPower, INT32_MAX);
+    player->health = 100;
+    EXPECT_TRUE(Give(player, "health", most));
+    EXPECT_EQ(player->health, INT32_MAX);
+}
+
 TEST_F(GameInventory, AnotherPlayersMaxHealthPulseTravelsAsItsPickupEvent) {
     UseNetwork();
     StartGame();
