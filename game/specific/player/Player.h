@@ -104,6 +104,8 @@ public:
     static constexpr int SOUND_CHANNEL_LOW_HEALTH = 8;
     // The lighter's key; a piloted vehicle takes it for its headlight.
     static constexpr int IMPULSE_LIGHTER = 16;
+    // The key that leaves the body or comes back to it.
+    static constexpr int IMPULSE_SPIRIT_WALK = 54;
     // The spirit-walk and death-walk sound pairs (start sound, then its loop) share the body channels.
     static constexpr int SOUND_CHANNEL_SPIRIT = SOUND_CHANNEL_BODY;
     static constexpr int SOUND_CHANNEL_SPIRIT_LOOP = SOUND_CHANNEL_BODY2;

@@ -9,7 +9,6 @@ namespace {
 constexpr int IMPULSE_NEXT_WEAPON = 14;
 constexpr int IMPULSE_PREV_WEAPON = 15;
 constexpr int IMPULSE_CRAWLER_THROW = 25;
-constexpr int IMPULSE_SPIRIT_WALK = 54;
 }  // namespace
 
 void wqPlayer::PerformImpulse(int impulse) {

@@ -3,7 +3,8 @@
 // room's earthquake switch, the hall's beam pair, the vault's crate tossed
 // by a pulsing force field, the plaster room's rocking lamp, the hall door
 // a player walks up to, the energy cell he picks up and the vault lift he
-// rides, spawned from the demo map by their definitions.
+// rides, spawned from the demo map by their definitions; and the demo
+// player's spirit-walk key.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@
 #include "game/world/Trigger.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/spirit/SpiritProxy.h"
+#include "framework/input/UsercmdGen.h"
+#include "renderer/material/ContentsFlags.h"
 #include "tests/game/actors/FigureFixture.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
@@ -65,7 +69,7 @@ class DemoWorldEntities : public CollisionWorldTest {
 protected:
     void SetUp() override {
         CollisionWorldTest::SetUp();
-        for (const char* def : {"world", "player", "aas", "maps", "logic", "doors", "markers"}) {
+        for (const char* def : {"world", "player", "ammo", "aas", "maps", "logic", "doors", "markers"}) {
             decls.AddDefinitions(WithoutEscapedQuotes(ReadTestData(std::string("../../data/base/def/") + def + ".def")));
         }
         decls.AddDefinitions(CrateDefinition());
@@ -93,10 +97,19 @@ protected:
         return ent != nullptr && ent->IsType(T::Type) ? static_cast<T*>(ent) : nullptr;
     }
 
+    // Frames of the player's command with the last key he pressed; each press is a new impulse.
     void RunFor(int ms) {
         for (const int end = gameLocal.time + ms; gameLocal.time < end;) {
-            Frame();
+            userCommand_t cmds[MAX_CLIENTS] = {};
+            cmds[0] = command;
+            gameLocal.RunFrame(cmds);
         }
+    }
+
+    void Press(int impulse) {
+        command.impulse = static_cast<uint8_t>(impulse);
+        command.flags ^= UCF_IMPULSE_SEQUENCE;
+        RunFor(1);
     }
 
     // The player's body: the data set's mesh on the engine's md5mesh loader, its model definition from
@@ -129,6 +142,7 @@ protected:
     zkRenderModelManager* previousModels = nullptr;
     zkDeclManager* previousDecls = nullptr;
     zkPlayer* player = nullptr;
+    userCommand_t command = {};
     std::unique_ptr<ScopedCVarValue> gravity;
 };
 
@@ -313,6 +327,41 @@ TEST_F(DemoWorldEntities, APlayerSteppingOntoTheVaultLiftRidesItUpAndDownAgainAf
     EXPECT_EQ(lowestLift, 8.0f) << "down again after its wait";
     EXPECT_NEAR(lowestPlayer, 8.0f, 1.0f) << "with the player on it";
     EXPECT_EQ(lift->GetMoverState(), zkMover_Binary::MOVER_1TO2) << "a player who stays on takes it up again";
+}
+
+// The demo player's spirit key leaves his body standing where he was: his lit lighter goes out, he passes what
+// only blocks a body, and in single player the walk costs him no spirit power. A second press within a quarter
+// second is not taken; a later one brings him back to where his body stands, and the body goes.
+TEST_F(DemoWorldEntities, ThePlayersSpiritKeyLeavesHisBodyBehindForFreeAndALaterPressBringsHimBack) {
+    ASSERT_TRUE(player != nullptr && player->IsType(wqPlayer::Type));
+    auto* walker = static_cast<wqPlayer*>(player);
+    EXPECT_EQ(walker->GetSpiritPower(), 100) << "the player starts with all of his spirit power";
+    RunFor(500);
+    Press(wqPlayer::IMPULSE_LIGHTER);
+    ASSERT_TRUE(walker->IsLighterOn()) << Output();
+    const zkVec3 standing = walker->GetPhysics()->GetOrigin();
+    Press(wqPlayer::IMPULSE_SPIRIT_WALK);
+    ASSERT_TRUE(walker->IsSpiritWalking()) << Output();
+    EXPECT_FALSE(walker->IsLighterOn());
+    EXPECT_EQ(walker->GetPhysics()->GetClipMask(), wqPlayer::CLIP_MASK_OUT_OF_BODY);
+    const int bodyHandle = walker->spiritProxy;
+    zkEntity* body = gameLocal.EntityForHandle(bodyHandle);
+    ASSERT_TRUE(body != nullptr && body->IsType(wqSpiritProxy::Type));
+    EXPECT_LT((body->GetPhysics()->GetOrigin() - standing).Length(), 1.0f);
+    RunFor(100);
+    Press(wqPlayer::IMPULSE_SPIRIT_WALK);
+    EXPECT_TRUE(walker->IsSpiritWalking()) << "too soon after the first press";
+    walker->SetOrigin(standing + zkVec3(48, 0, 0));
+    RunFor(2000);
+    EXPECT_EQ(walker->GetSpiritPower(), 100) << "a single-player walk costs nothing";
+    Press(wqPlayer::IMPULSE_SPIRIT_WALK);
+    EXPECT_FALSE(walker->IsSpiritOrDeathWalking());
+    EXPECT_EQ(walker->spiritProxy, 0);
+    EXPECT_EQ(walker->GetPhysics()->GetClipMask(), CONTENTS_MASK_PLAYER_SOLID);
+    EXPECT_LT((walker->GetPhysics()->GetOrigin() - standing).Length(), 1.0f) << "back in his body";
+    RunFor(2000);
+    EXPECT_EQ(gameLocal.EntityForHandle(bodyHandle), nullptr) << "the body left behind is gone";
+    EXPECT_FALSE(walker->IsSpiritOrDeathWalking());
 }
 
 }  // namespace
