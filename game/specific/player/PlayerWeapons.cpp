@@ -98,11 +98,13 @@ bool wqPlayer::WeaponChoiceBlocked(int step) const {
 int wqPlayer::CycleWeapon(int step) {
     const int start = idealWeapon;
     // Without a weapon the search covers every number in either direction, the highest one included going down.
-    int i = start < 0 ? (step > 0 ? -1 : zkInventory::LAST_WEAPON + 1) : start;
+    // A number outside the table (from a map's keys or a save) would never come round again: it counts as none.
+    const bool fromNone = start < 0 || start > zkInventory::LAST_WEAPON;
+    int i = fromNone ? (step > 0 ? -1 : zkInventory::LAST_WEAPON + 1) : start;
     for (;;) {
         i += step;
         if (i < 0 || i > zkInventory::LAST_WEAPON) {
-            if (start == -1) {
+            if (fromNone) {
                 return -2;
             }
             i = i < 0 ? zkInventory::LAST_WEAPON : 0;

@@ -119,6 +119,27 @@ TEST_F(GamePlayerWeapons, WithoutAWeaponCyclingDownStartsAtTheHighestNumber) {
     EXPECT_EQ(player->idealWeapon, 1);
 }
 
+// A weapon number outside the table (a map's "current_weapon" or a save may name one) is never met again by the
+// search: one pass over the table ends it as for no weapon, instead of searching forever.
+TEST_F(GamePlayerWeapons, CyclingFromANumberOutsideTheTableMakesOnePassAndEndsWithoutAWeapon) {
+    for (const int start : {20, -5}) {
+        for (const bool up : {true, false}) {
+            SCOPED_TRACE(testing::Message() << start << (up ? " up" : " down"));
+            player->unlockedWeapons = 0;
+            player->currentWeapon = start;
+            player->idealWeapon = start;
+            up ? player->NextWeapon() : player->PrevWeapon();
+            EXPECT_EQ(player->idealWeapon, 0);
+            EXPECT_EQ(player->currentWeapon, 0);
+            player->unlockedWeapons = -1;
+            player->currentWeapon = start;
+            player->idealWeapon = start;
+            up ? player->NextWeapon() : player->PrevWeapon();
+            EXPECT_EQ(player->idealWeapon, up ? 1 : 5) << "the first cyclable weapon in the direction";
+        }
+    }
+}
+
 TEST_F(GamePlayerWeapons, AWeaponWithoutAmmunitionIsSkippedUnlessItMayBeEmpty) {
     player->inventory.ammo[CELLS] = 1;
     player->NextWeapon();
