@@ -4,7 +4,7 @@
 // by a pulsing force field, the plaster room's rocking lamp, the hall door
 // a player walks up to, the energy cell he picks up and the vault lift he
 // rides, spawned from the demo map by their definitions; and the demo
-// player's spirit-walk key.
+// player's spirit-walk and lighter keys.
 
 #include <gtest/gtest.h>
 
@@ -362,6 +362,34 @@ TEST_F(DemoWorldEntities, ThePlayersSpiritKeyLeavesHisBodyBehindForFreeAndALater
     RunFor(2000);
     EXPECT_EQ(gameLocal.EntityForHandle(bodyHandle), nullptr) << "the body left behind is gone";
     EXPECT_FALSE(walker->IsSpiritOrDeathWalking());
+}
+
+// The demo player's lighter key lights a point light of his definition's colour and radius beside him and puts it
+// out again on the next press; walking as a spirit he has no lighter to light.
+TEST_F(DemoWorldEntities, ThePlayersLighterKeyLightsHisColouredLightAndOutOfHisBodyLightsNothing) {
+    ASSERT_TRUE(player != nullptr && player->IsType(wqPlayer::Type));
+    auto* walker = static_cast<wqPlayer*>(player);
+    RunFor(500);
+    Press(wqPlayer::IMPULSE_LIGHTER);
+    ASSERT_TRUE(walker->IsLighterOn()) << Output();
+    const renderLightParms_t& light = walker->lighterLightParams;
+    EXPECT_TRUE(light.pointShape);
+    EXPECT_EQ(light.lightNumber, walker->entityNumber + zkPlayer::LIGHT_NUMBER_OFFSET);
+    EXPECT_EQ(light.radiusExtents, zkVec3(240, 240, 240));
+    EXPECT_FLOAT_EQ(light.materialParms[0], 1.0f);
+    EXPECT_FLOAT_EQ(light.materialParms[1], 0.7f);
+    EXPECT_FLOAT_EQ(light.materialParms[2], 0.4f);
+    EXPECT_FLOAT_EQ(light.materialParms[3], 1.0f);
+    EXPECT_LT((light.origin - walker->GetPhysics()->GetOrigin()).Length(), 100.0f) << "beside him";
+    RunFor(100);
+    Press(wqPlayer::IMPULSE_LIGHTER);
+    EXPECT_FALSE(walker->IsLighterOn());
+    RunFor(100);
+    Press(wqPlayer::IMPULSE_SPIRIT_WALK);
+    ASSERT_TRUE(walker->IsSpiritWalking());
+    RunFor(100);
+    Press(wqPlayer::IMPULSE_LIGHTER);
+    EXPECT_FALSE(walker->IsLighterOn()) << "no lighter out of body";
 }
 
 }  // namespace
