@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int SPIRIT_WALK_KEY = 54;
-
 class PlayerSpirit : public spirittest::SpiritWorld {
 protected:
     void SetUp() override {
@@ -166,13 +164,13 @@ TEST_F(PlayerSpirit, OutOfBodyTheViewIsTheSpiritView) {
 
 TEST_F(PlayerSpirit, TheKeyTogglesOnlyOnceWithinAQuarterSecond) {
     player->lastSpiritToggleTime = gameLocal.time - 1000;
-    player->PerformImpulse(SPIRIT_WALK_KEY);
+    player->PerformImpulse(wqPlayer::IMPULSE_SPIRIT_WALK);
     EXPECT_TRUE(player->IsSpiritWalking());
     gameLocal.time += 100;
-    player->PerformImpulse(SPIRIT_WALK_KEY);
+    player->PerformImpulse(wqPlayer::IMPULSE_SPIRIT_WALK);
     EXPECT_TRUE(player->IsSpiritWalking()) << "the second press is too soon";
     gameLocal.time += 200;
-    player->PerformImpulse(SPIRIT_WALK_KEY);
+    player->PerformImpulse(wqPlayer::IMPULSE_SPIRIT_WALK);
     EXPECT_FALSE(player->IsSpiritWalking());
 }
 
@@ -180,13 +178,13 @@ TEST_F(PlayerSpirit, TheKeyNeedsTheSpiritWalkRequirement) {
     player->lastSpiritToggleTime = gameLocal.time - 1000;
     player->spawnArgs.Set("requirement_spiritwalk", "spirit_token");
     player->inventory.UpdateRequirements(player);
-    player->PerformImpulse(SPIRIT_WALK_KEY);
+    player->PerformImpulse(wqPlayer::IMPULSE_SPIRIT_WALK);
     EXPECT_FALSE(player->IsSpiritWalking()) << "the required item is not held";
     zkDict token;
     token.Set("inv_name", "spirit_token");
     ASSERT_TRUE(player->inventory.GiveItemDef(&token));
     player->inventory.UpdateRequirements(player);
-    player->PerformImpulse(SPIRIT_WALK_KEY);
+    player->PerformImpulse(wqPlayer::IMPULSE_SPIRIT_WALK);
     EXPECT_TRUE(player->IsSpiritWalking());
 }
 
@@ -236,7 +234,7 @@ TEST_F(PlayerSpirit, APossessedPlayerCannotUseTheKeyAndAStopRemovesTheBodyThenKi
     EXPECT_TRUE(body->GetPhysics()->GetOrigin().Compare(player->physicsObj.GetOrigin(), 0.01f));
 
     gameLocal.time += 1000;
-    player->PerformImpulse(SPIRIT_WALK_KEY);
+    player->PerformImpulse(wqPlayer::IMPULSE_SPIRIT_WALK);
     EXPECT_TRUE(player->IsSpiritWalking()) << "the key is refused while possessed";
 
     const int bodyHandle = player->possessedBody;

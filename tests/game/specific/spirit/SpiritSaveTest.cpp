@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int SPIRIT_WALK_KEY = 54;
-
 class SpiritSave : public spirittest::SpiritWorld {
 protected:
     // The player of the loaded game; the fixture's pointer is stale after a load.
@@ -25,7 +23,7 @@ TEST_F(SpiritSave, AGameSavedMidWalkPlaysOnAndReturnsToTheBody) {
     ASSERT_NE(StartSpiritMap(), nullptr);
     RunFor(400);
     const zkVec3 start = player->physicsObj.GetOrigin();
-    player->PerformImpulse(SPIRIT_WALK_KEY);
+    player->PerformImpulse(wqPlayer::IMPULSE_SPIRIT_WALK);
     ASSERT_TRUE(player->IsSpiritWalking());
     player->Teleport(zkVec3(-250, 0, 1), zkAngles(0, 0, 0), nullptr);
     RunFor(300);
@@ -42,7 +40,7 @@ TEST_F(SpiritSave, AGameSavedMidWalkPlaysOnAndReturnsToTheBody) {
     EXPECT_EQ(player->physicsObj.GetClipMask(), 0x20109);
 
     player->lastSpiritToggleTime = gameLocal.time - 1000;
-    player->PerformImpulse(SPIRIT_WALK_KEY);
+    player->PerformImpulse(wqPlayer::IMPULSE_SPIRIT_WALK);
     EXPECT_FALSE(player->IsSpiritWalking());
     RunFor(1200);
     EXPECT_TRUE(player->physicsObj.GetOrigin().Compare(start, 1.0f)) << player->physicsObj.GetOrigin().ToString();
@@ -54,7 +52,7 @@ TEST_F(SpiritSave, AGameSavedMidWalkPlaysOnAndReturnsToTheBody) {
 TEST_F(SpiritSave, ALoadedWalkSavesAgainAndItsBodyStillTakesHits) {
     ASSERT_NE(StartSpiritMap(), nullptr);
     RunFor(400);
-    player->PerformImpulse(SPIRIT_WALK_KEY);
+    player->PerformImpulse(wqPlayer::IMPULSE_SPIRIT_WALK);
     ASSERT_TRUE(player->IsSpiritWalking());
     RunFor(100);
     SaveAndLoad();
