@@ -342,6 +342,8 @@ void wqVehicle::StopAndHide() {
     Hide();
     GetPhysics()->SetContents(0, -1);
     GetPhysics()->SetClipMask(0, -1);
+    // Touching nothing, a body still in motion would slide through the walls and out of the world.
+    GetPhysics()->PutToRest();
     PostEventMS(&EV_ImmediateRemove, REMOVE_AFTER_HIDE_MS);
 }
 

@@ -811,4 +811,25 @@ TEST_F(Shuttles, FiringInADockThatForbidsItBoostsAnAIOutAlwaysAndAPlayerOnlyWith
     }
 }
 
+// Its pilot gone, a shuttle left in flight stops where it is hidden: with neither contents nor a clip mask it would
+// otherwise slide on through the walls, out of the world, until it is removed.
+TEST_F(Shuttles, AShuttleLeftInFlightStopsWhereItIsHidden) {
+    StartShuttleHall();
+    auto [shuttle, player] = PlayerShuttle();
+    shuttle->GetPhysics()->SetLinearVelocity(zkVec3(400, 0, 0), 0);
+    FrameWith(Move(0, 0, 0));
+    shuttle->ProcessEvent(&EV_WqGetOut);
+    ASSERT_FALSE(player->InVehicle());
+    ASSERT_TRUE(shuttle->IsHidden());
+    const zkVec3 hidden = shuttle->GetPhysics()->GetOrigin();
+    TestHost().common.Clear();
+    for (int frame = 0; frame < 60; frame++) {
+        Frame();
+    }
+    EXPECT_TRUE(shuttle->GetPhysics()->GetOrigin().Compare(hidden, 0.01f))
+        << "moved to " << shuttle->GetPhysics()->GetOrigin().ToString();
+    EXPECT_EQ(shuttle->GetPhysics()->GetLinearVelocity(0), vec3Zero);
+    EXPECT_EQ(Output().find("outside world bounds"), std::string::npos) << Output();
+}
+
 }  // namespace
