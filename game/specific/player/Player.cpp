@@ -442,7 +442,15 @@ void wqPlayer::SetLocalShuttleView(bool on) const {
     }
 }
 
-void wqPlayer::EjectVehicle() { ExitVehicle(vehicleInterfaceLocal.GetVehicle()); }
+// The vehicle lets its pilot go where it can, so that it also puts away its gun, lights and sounds as at any exit.
+void wqPlayer::EjectVehicle() {
+    wqVehicle* ride = vehicleInterfaceLocal.GetVehicle();
+    if (ride != nullptr && ride->GetPilot() == this) {
+        ride->EjectPilot();
+        return;
+    }
+    ExitVehicle(ride);
+}
 
 // ---- initialisation ----
 
