@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "baselib/extras/BitPacking.h"
 #include "baselib/math/Quat.h"
@@ -20,10 +19,6 @@
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/vehicles/VehicleFireController.h"
 #include "ui/UserInterface.h"
-
-namespace {
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // HUD
