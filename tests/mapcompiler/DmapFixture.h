@@ -10,6 +10,7 @@
 
 #include "baselib/text/CmdArgs.h"
 #include "mapcompiler/Dmap.h"
+#include "mapcompiler/DmapModels.h"
 #include "mapcompiler/DmapStages.h"
 #include "tests/collision/CollisionFixture.h"
 
@@ -25,6 +26,22 @@ inline const char* DMAP_MATERIALS =
     "lights/defaultPointLight { { } }\n"
     "lights/fog { fogLight }\n"
     "lights/fogshadow { fogLight forceShadows }\n";
+
+// A model surface: a 32-unit square of "textures/floor" facing up, at the origin.
+inline dmapModelSurface_t FloorSquareSurface() {
+    dmapModelSurface_t s;
+    s.material = declManager->FindMaterial("textures/floor");
+    const float corners[4][2] = {{0, 0}, {32, 0}, {32, 32}, {0, 32}};
+    for (const auto& c : corners) {
+        zkDrawVert v = {};
+        v.xyz = zkVec3(c[0], c[1], 0);
+        v.normal = zkVec3(0, 0, 1);
+        v.st = zkVec2(c[0] / 32, c[1] / 32);
+        s.verts.push_back(v);
+    }
+    s.indexes = {0, 1, 2, 0, 2, 3};
+    return s;
+}
 
 // The inside of the one-room maps the tests write.
 inline const zkVec3 ROOM_MIN(0, 0, 0);

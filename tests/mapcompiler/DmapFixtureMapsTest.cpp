@@ -147,17 +147,7 @@ public:
         if (strcmp(name, "models/square.lwo") != 0) {
             return false;
         }
-        dmapModelSurface_t s;
-        s.material = declManager->FindMaterial("textures/floor");
-        const float corners[4][2] = {{0, 0}, {32, 0}, {32, 32}, {0, 32}};
-        for (const auto& c : corners) {
-            zkDrawVert v = {};
-            v.xyz = zkVec3(c[0], c[1], 0);
-            v.normal = zkVec3(0, 0, 1);
-            v.st = zkVec2(c[0] / 32, c[1] / 32);
-            s.verts.push_back(v);
-        }
-        s.indexes = {0, 1, 2, 0, 2, 3};
+        dmapModelSurface_t s = FloorSquareSurface();
         surfaces.push_back(s);
         return true;
     }

@@ -46,19 +46,9 @@ TEST_F(DmapRenderWorldTest, EachRoomIsItsAreaAndTheWallsAreSolid) {
 class FarValuesModelSource : public zkDmapModelSource {
 public:
     bool GetSurfaces(const char*, std::vector<dmapModelSurface_t>& surfaces) override {
-        dmapModelSurface_t s;
-        s.material = declManager->FindMaterial("textures/floor");
-        const float corners[4][2] = {{0, 0}, {32, 0}, {32, 32}, {0, 32}};
-        for (const auto& c : corners) {
-            zkDrawVert v = {};
-            v.xyz = zkVec3(c[0], c[1], 0);
-            v.normal = zkVec3(0, 0, 1);
-            v.st = zkVec2(c[0] / 32, c[1] / 32);
-            s.verts.push_back(v);
-        }
+        dmapModelSurface_t s = FloorSquareSurface();
         s.verts[0].normal.x = std::numeric_limits<float>::quiet_NaN();
         s.verts[0].st.y = -std::numeric_limits<float>::infinity();
-        s.indexes = {0, 1, 2, 0, 2, 3};
         surfaces.push_back(s);
         return true;
     }

@@ -130,13 +130,7 @@ std::string ProgramPathOf(const std::string& program) {
     const bool started = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(channel[1]);
-    std::string text;
-    char buffer[256];
-    ssize_t count = 0;
-    while ((count = read(channel[0], buffer, sizeof(buffer))) > 0) {
-        text.append(buffer, static_cast<size_t>(count));
-    }
-    close(channel[0]);
+    const std::string text = ReadToEnd(channel[0]);
     if (started) {
         int status = 0;
         waitpid(child, &status, 0);

@@ -47,6 +47,18 @@ private:
     std::unique_ptr<FolderRemover> removeFolder;
 };
 
+// Everything the descriptor gives until its end; the descriptor is closed.
+inline std::string ReadToEnd(int descriptor) {
+    std::string text;
+    char buffer[256];
+    ssize_t count = 0;
+    while ((count = read(descriptor, buffer, sizeof(buffer))) > 0) {
+        text.append(buffer, static_cast<size_t>(count));
+    }
+    close(descriptor);
+    return text;
+}
+
 // Runs the body in a child process (for state that is fixed once per process,
 // and for paths that end the process) and returns the child's exit status.
 // What the body prints to the pipe comes back in `output`.
@@ -62,13 +74,7 @@ inline int RunInChild(const std::function<int(int pipeOut)>& body, std::string* 
         _exit(code);
     }
     close(channel[1]);
-    std::string text;
-    char buffer[256];
-    ssize_t count = 0;
-    while ((count = read(channel[0], buffer, sizeof(buffer))) > 0) {
-        text.append(buffer, static_cast<size_t>(count));
-    }
-    close(channel[0]);
+    const std::string text = ReadToEnd(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
     if (output != nullptr) {

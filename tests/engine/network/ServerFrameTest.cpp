@@ -64,6 +64,15 @@ protected:
         }
     }
 
+    // The client's user commands over the six server frames it takes to enter the game.
+    void PlayIntoTheGame() {
+        SendUsercmds(server->GetGameFrame(), 3);
+        for (int i = 0; i < 6; ++i) {
+            server->RunFrame();
+            SendUsercmds(server->GetGameFrame() + 1, 3);
+        }
+    }
+
     // An unreliable client message that carries only its header: the last
     // server sequence the client saw and the game-init id it plays under.
     void SendHeaderOnly(int lastReceived, int gameInitId) {
@@ -141,11 +150,7 @@ protected:
 };
 
 TEST_F(NetworkServerFrameTest, AClientEntersTheGameAndGetsSnapshots) {
-    SendUsercmds(server->GetGameFrame(), 3);
-    for (int i = 0; i < 6; ++i) {
-        server->RunFrame();
-        SendUsercmds(server->GetGameFrame() + 1, 3);
-    }
+    PlayIntoTheGame();
     ReceiveFromServer();
     EXPECT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
     EXPECT_TRUE(Received(reliableKinds, SRM_ENTER_GAME));
@@ -158,11 +163,7 @@ TEST_F(NetworkServerFrameTest, AClientEntersTheGameAndGetsSnapshots) {
 }
 
 TEST_F(NetworkServerFrameTest, TheDuplicatedCountTravelsAsAnUnsignedByte) {
-    SendUsercmds(server->GetGameFrame(), 3);
-    for (int i = 0; i < 6; ++i) {
-        server->RunFrame();
-        SendUsercmds(server->GetGameFrame() + 1, 3);
-    }
+    PlayIntoTheGame();
     ReceiveFromServer();
     ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
     // The client falls silent and snapshots are held back for 50 server
@@ -256,11 +257,7 @@ TEST_F(NetworkServerFrameTest, AClientBackInANewSlotBesideItsOldZombieEntersTheG
 // A player whose client stops sending is dropped once the time-out has
 // passed since its last packet, and the reason goes to its client.
 TEST_F(NetworkServerFrameTest, AClientSilentForTheTimeOutIsDroppedAndToldWhy) {
-    SendUsercmds(server->GetGameFrame(), 3);
-    for (int i = 0; i < 6; ++i) {
-        server->RunFrame();
-        SendUsercmds(server->GetGameFrame() + 1, 3);
-    }
+    PlayIntoTheGame();
     server->RunFrame();
     ReceiveFromServer();
     ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
@@ -296,11 +293,7 @@ TEST_F(NetworkServerFrameTest, AClientSilentForTheTimeOutIsDroppedAndToldWhy) {
 // that does not fit empties the queue and drops the client, and the reason
 // is then the one message queued for it.
 TEST_F(NetworkServerFrameTest, AReliableMessageThatDoesNotFitEmptiesTheQueueAndDropsTheClient) {
-    SendUsercmds(server->GetGameFrame(), 3);
-    for (int i = 0; i < 6; ++i) {
-        server->RunFrame();
-        SendUsercmds(server->GetGameFrame() + 1, 3);
-    }
+    PlayIntoTheGame();
     server->RunFrame();
     ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
     const OwnedMsg game(std::string(1000, 'g'));
@@ -321,11 +314,7 @@ TEST_F(NetworkServerFrameTest, AReliableMessageThatDoesNotFitEmptiesTheQueueAndD
 // them, and once the client has acknowledged them the snapshots go again;
 // without it nothing would ever leave for this client.
 TEST_F(NetworkServerFrameTest, AReliableBacklogThatCrowdsOutTheSnapshotStillLeavesAndSnapshotsResume) {
-    SendUsercmds(server->GetGameFrame(), 3);
-    for (int i = 0; i < 6; ++i) {
-        server->RunFrame();
-        SendUsercmds(server->GetGameFrame() + 1, 3);
-    }
+    PlayIntoTheGame();
     ReceiveFromServer();
     ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
     constexpr int kSnapshotBytes = 8000;
