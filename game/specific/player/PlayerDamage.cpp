@@ -447,7 +447,7 @@ void wqPlayer::PlaceDrop(zkEntity* dropped, const zkStr& key) {
     zkMat3 axis;
     if (jointName[0] == '\0') {
         origin = physicsObj.GetOrigin();
-        axis = viewAngles.ToMat3();
+        axis = viewAxis;  // the body's facing: the look's pitch would tilt the drop
     } else {
         const int joint = animator.GetJointHandle(jointName);
         if (joint < 0 || !GetJointWorldTransformAt(joint, gameLocal.time, origin, axis)) {

@@ -452,6 +452,24 @@ TEST_F(GamePlayerDamage, DropsAppearAtTheirJointsOrTheViewAndReportAMissingJoint
     EXPECT_LT((drops["drop_ammo"]->GetPhysics()->GetOrigin() - player->physicsObj.GetOrigin()).Length(), 64.0f);
 }
 
+// A drop without a joint faces the way the body faces: dying while looking down does not tip it over.
+TEST_F(GamePlayerDamage, ADropWithoutAJointTakesTheBodysFacingNotTheLooksPitch) {
+    player->SetName("player1");
+    player->ApplyLocalViewAngles(zkAngles(60.0f, 90.0f, 0.0f));
+    player->spawnArgs.Set("def_drops_a", "drop_ammo");
+    player->SpawnDrops();
+    const zkEntity* drop = nullptr;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (std::string(ent->spawnArgs.GetString("monsterSpawnedBy")) == "player1") {
+            drop = ent;
+        }
+    }
+    ASSERT_NE(drop, nullptr);
+    const zkVec3 forward = drop->GetPhysics()->GetAxis()[0];
+    EXPECT_NEAR(forward.z, 0.0f, 0.001f) << "no pitch: " << forward.ToString();
+    EXPECT_NEAR(forward.y, 1.0f, 0.001f) << "the look's yaw: " << forward.ToString();
+}
+
 TEST_F(GamePlayerDamage, HealthRegeneratesOnlyUpToItsLimitAfterTheDelay) {
     player->spawnArgs.Set("healthRecharge", "25");
     player->spawnArgs.Set("healthRechargeDelay", "1500");
