@@ -11,6 +11,7 @@
 #include "baselib/geometry/Bounds.h"
 #include "collision/CollisionModel.h"
 #include "game/specific/player/ArtificialPlayer.h"
+#include "game/specific/spirit/DeathProxies.h"
 #include "tests/game/net/MultiplayerFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/GameFakes.h"
@@ -60,7 +61,10 @@ protected:
             "entityDef player_artificial_mp {\n"
             "  \"inherit\" \"player_vider_mp\"\n"
             "  \"spawnclass\" \"wqArtificialPlayer\"\n"
-            "}\n");
+            "  \"def_deathProxy_mp\" \"proxy_mp_death\"\n"
+            "}\n"
+            "entityDef proxy_mp_death { \"spawnclass\" \"wqMPDeathProxy\" \"scriptobject\" \"creature\" }\n"
+            "entityDef damage_shot { \"damage\" \"500\" \"knockback\" \"0\" }\n");
     }
 
     void TearDown() override {
@@ -343,6 +347,37 @@ entityDef weaponobj_scope { "def_fireInfo" "fire_sniper" }
     bot->Think();
     EXPECT_LE(bot->health, 0) << "the spent bot killed itself";
     EXPECT_NE(Output().find(" died"), std::string::npos) << "the rules saw the death";
+}
+
+// A bot shot dead in a match is gone for good until it respawns: its body lies where it fell as a corpse, the bot
+// itself is hidden, out of the way and waits out its respawn window, its weapon goes, and the shooter scores.
+TEST_F(ArtificialPlayer, ABotShotDeadLeavesItsCorpseWaitsToRespawnAndCreditsTheShooter) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    zkPlayer* me = AddPlayer(0, "me");
+    wqArtificialPlayer* bot = AddBot();
+    ASSERT_NE(bot, nullptr);
+    StartMatch();
+    ASSERT_GT(bot->health, 0);
+    const zkVec3 fellAt = bot->GetPhysics()->GetOrigin();
+    const int fragsBefore = State(0).frags;
+    bot->Damage(me, me, zkVec3(1, 0, 0), "damage_shot", 1.0f, zkEntity::NO_LOCATION);
+    ASSERT_LE(bot->health, 0);
+    EXPECT_TRUE(bot->finalDeath) << "no death walk in a match";
+    EXPECT_TRUE(bot->IsHidden());
+    EXPECT_EQ(bot->GetPhysics()->GetContents(), 0);
+    EXPECT_EQ(bot->minRespawnTime, gameLocal.time + 500);
+    EXPECT_EQ(bot->maxRespawnTime, gameLocal.time + 10500);
+    EXPECT_EQ(bot->GetWeaponEntity(), nullptr) << "the weapon is forgotten";
+    EXPECT_EQ(State(0).frags, fragsBefore + 1) << "the shooter gets the kill";
+    const wqMPDeathProxy* corpse = nullptr;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (ent->IsType(wqMPDeathProxy::Type)) {
+            corpse = static_cast<wqMPDeathProxy*>(ent);
+        }
+    }
+    ASSERT_NE(corpse, nullptr);
+    EXPECT_EQ(corpse->GetPlayer(), bot);
+    EXPECT_TRUE(corpse->GetNetOrigin().Compare(fellAt, 0.01f)) << corpse->GetNetOrigin().ToString();
 }
 
 TEST_F(ArtificialPlayer, ClientsPredictWithTheCommandAndSpectatingBitFromTheSnapshot) {
