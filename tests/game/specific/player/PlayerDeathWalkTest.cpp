@@ -8,6 +8,7 @@
 #include <string>
 
 #include "baselib/core/Exception.h"
+#include "game/GameCVars.h"
 #include "game/specific/monsters/DeathWraith.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 
@@ -300,6 +301,39 @@ TEST_P(DeathWalkReallyKilled, TheHitStaysFinalWhateverTheWalkHadWaiting) {
 
 INSTANTIATE_TEST_SUITE_P(Walk, DeathWalkReallyKilled, testing::ValuesIn(REALLY_KILL_CASES),
                          [](const testing::TestParamInfo<reallyKillCase_t>& info) { return info.param.name; });
+
+// The spirit key takes a developer out of the death world, once the walk has lasted its minimum time; for
+// anyone else, or sooner, it does nothing.
+TEST_F(DeathWalkWorld, TheSpiritKeyLeavesTheDeathWalkOnlyForADeveloperAfterTheMinimumTime) {
+    constexpr int IMPULSE_SPIRIT_WALK = 54;
+    constexpr int MIN_TIME_MS = 4000;
+    const struct {
+        const char* name;
+        const char* developer;
+        int walkedMs;
+        bool leaves;
+    } cases[] = {
+        {"a developer too soon", "1", MIN_TIME_MS - 16, false},
+        {"a developer at the minimum time", "1", MIN_TIME_MS, true},
+        {"not a developer", "0", MIN_TIME_MS + 1000, false},
+    };
+    Start();
+    player->inventory.hasDeathwalked = true;
+    DieAndEnter();
+    ASSERT_TRUE(player->IsDeathWalking());
+    ASSERT_FALSE(player->enteringDeathWalk);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        playertest::CVarRecord developerSet(developer, c.developer);
+        player->CancelEvents(&EV_Player_PrepareToResurrect);
+        player->deathWalkFlash = 0.5f;
+        player->deathWalkStartTime = gameLocal.time - c.walkedMs;
+        player->PerformImpulse(IMPULSE_SPIRIT_WALK);
+        EXPECT_EQ(Queued(player, EV_Player_PrepareToResurrect), c.leaves ? 1 : 0);
+        EXPECT_EQ(player->deathWalkFlash, c.leaves ? 0.0f : 0.5f);
+        EXPECT_TRUE(player->IsDeathWalking()) << "the white-out of the way back comes first";
+    }
+}
 
 TEST_F(DeathWalkWorld, TheResurrectionWhiteOutTakesTwentyFiveStepsAndReturnsThePlayer) {
     Start();
