@@ -335,6 +335,26 @@ TEST_F(DeathWalkWorld, TheSpiritKeyLeavesTheDeathWalkOnlyForADeveloperAfterTheMi
     }
 }
 
+// The map's first-death-walk function runs at once as the first death walk of the game begins, and never again.
+TEST_F(DeathWalkWorld, TheMapsFirstDeathWalkFunctionRunsOnlyForTheFirstWalk) {
+    ASSERT_NE(StartSpiritMap({}, {{"target", "safe_spot"}}, "",
+                             "namespace map_deathwalk {\n"
+                             "void FirstDeathwalk() { $dw_deathWalkSuccess.activate($dw_deathWalkSuccess); }\n"
+                             "}\n"),
+              nullptr);
+    Frame();
+    ASSERT_FALSE(player->inventory.hasDeathwalked);
+    player->DeathWalk(Here());
+    EXPECT_EQ(Activations("dw_deathWalkSuccess"), 1) << "run at once, not queued";
+    RunFor(WHITE_OUT_FRAMES_MS);
+    ASSERT_TRUE(player->inventory.hasDeathwalked) << "the death world marks the first walk done";
+    player->ResurrectFromDeathWalk();
+    ASSERT_FALSE(player->IsDeathWalking());
+    player->DeathWalk(Here());
+    Settle();
+    EXPECT_EQ(Activations("dw_deathWalkSuccess"), 1) << "a later walk does not run it";
+}
+
 TEST_F(DeathWalkWorld, TheResurrectionWhiteOutTakesTwentyFiveStepsAndReturnsThePlayer) {
     Start();
     const zkVec3 diedAt = player->physicsObj.GetOrigin();

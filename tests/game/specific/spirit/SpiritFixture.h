@@ -119,14 +119,15 @@ protected:
     wqPlayer* StartSpiritMap(const std::vector<std::string>& leaveOut = {},
                              const std::vector<std::pair<std::string, std::string>>& resurrectionKeys = {
                                  {"target", "safe_spot"}},
-                             const std::string& extraEntities = "") {
+                             const std::string& extraEntities = "", const std::string& extraScript = "") {
         const std::vector<triggertest::mapTrigger_t> brushes = {
             {"volume_resurrection", "safezone", SafeBox(), resurrectionKeys},
             {"volume_death", "deathzone", DeathBox(), {{"allowSpiritWalkTouch", "1"}}},
         };
         StartTriggerMap(brushes, DeathWorldEntities(leaveOut) + SolidPiece("spirit_bridge", "bridge", BridgeBox(), "") +
                                      SolidPiece("spirit_secret", "secret", SecretBox(), "\"start_off\" \"1\"\n") +
-                                     extraEntities);
+                                     extraEntities,
+                        "", extraScript);
         player = playertest::SpawnedPlayer(0);
         EXPECT_NE(player, nullptr);
         if (player != nullptr) {
