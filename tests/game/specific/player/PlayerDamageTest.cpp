@@ -30,6 +30,7 @@ entityDef damage_free_cocoon { "damage" "1" "knockback" "0" "free_cocoon" "1" }
 entityDef drop_health { "spawnclass" "zkEntity" }
 entityDef drop_ammo { "spawnclass" "zkEntity" }
 entityDef landing_target { "spawnclass" "zkEntity" "health" "100" }
+entityDef func_fx { "spawnclass" "wqEntityFx" }
 )";
 
 // Reaches the physics' water level, which only the physics' own water test sets.
@@ -468,6 +469,30 @@ TEST_F(GamePlayerDamage, ADropWithoutAJointTakesTheBodysFacingNotTheLooksPitch) 
     const zkVec3 forward = drop->GetPhysics()->GetAxis()[0];
     EXPECT_NEAR(forward.z, 0.0f, 0.001f) << "no pitch: " << forward.ToString();
     EXPECT_NEAR(forward.y, 1.0f, 0.001f) << "the look's yaw: " << forward.ToString();
+}
+
+// The clean-up after a death lets go of the effects riding on the player: each is unbound and removed, unless it
+// is made to outlive its binding. Whatever else rides on the player stays bound.
+TEST_F(GamePlayerDamage, TheCleanUpAfterADeathRemovesTheEffectsBoundToThePlayer) {
+    zkEntity* glow = gameLocal.SpawnObject("func_fx");
+    zkEntity* lasting = gameLocal.SpawnObject("func_fx");
+    zkEntity* rider = gameLocal.SpawnObject("drop_ammo");
+    ASSERT_NE(glow, nullptr);
+    ASSERT_NE(lasting, nullptr);
+    ASSERT_NE(rider, nullptr);
+    lasting->entityFlags.noRemoveWhenUnbound = true;
+    for (zkEntity* ent : {glow, lasting, rider}) {
+        ent->Bind(player, false);
+    }
+    const int glowHandle = gameLocal.HandleOf(glow);
+    const int lastingHandle = gameLocal.HandleOf(lasting);
+    player->ProcessEvent(&EV_Player_RespawnCleanup);
+    EXPECT_EQ(glow->GetBindMaster(), nullptr);
+    EXPECT_EQ(lasting->GetBindMaster(), nullptr);
+    EXPECT_EQ(rider->GetBindMaster(), player) << "only effects are let go";
+    zkEvent::ServiceEvents();
+    EXPECT_EQ(gameLocal.EntityForHandle(glowHandle), nullptr) << "the effect is removed";
+    EXPECT_EQ(gameLocal.EntityForHandle(lastingHandle), lasting) << "the lasting effect stays";
 }
 
 TEST_F(GamePlayerDamage, HealthRegeneratesOnlyUpToItsLimitAfterTheDelay) {
