@@ -413,4 +413,20 @@ TEST_F(ArtificialPlayer, ClientsPredictWithTheCommandAndSpectatingBitFromTheSnap
     EXPECT_EQ(copy->usercmd.gameTime, 4321) << "prediction used the snapshot's command";
 }
 
+// The snapshot's spectating bit takes a client's copy of the bot both ways: into spectating and back into play.
+TEST_F(ArtificialPlayer, TheSpectatingBitTakesTheClientsCopyIntoAndOutOfSpectating) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    AddPlayer(0, "me");
+    wqArtificialPlayer* bot = AddBot();
+    wqArtificialPlayer* copy = AddBot();
+    ASSERT_NE(bot, nullptr);
+    ASSERT_NE(copy, nullptr);
+    for (const bool spectating : {true, false, false, true}) {
+        SCOPED_TRACE(spectating ? "to spectating" : "to play");
+        bot->spectating = spectating;
+        CarrySnapshot(*bot, *copy);
+        EXPECT_EQ(copy->spectating, spectating);
+    }
+}
+
 }  // namespace
