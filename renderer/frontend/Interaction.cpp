@@ -4,6 +4,7 @@
 
 #include "renderer/frontend/Interaction.h"
 
+#include <algorithm>
 #include <new>
 
 #include "framework/CmdSystem.h"
@@ -28,6 +29,11 @@ constexpr float INTERACTION_FRUSTUM_FAR = 262144.0f;
 // Surfaces wider than this take the clipped shadow path.
 constexpr float WIDE_SHADOW_BOUNDS = 3000.0f;
 const zkVec4 ENTITY_BOX_COLOUR(1, 1, 1, 1);
+// World units a lit surface's window rectangle reaches past the light's volume.
+constexpr float LIT_SCISSOR_MARGIN = 1.0f;
+// A lit surface with no more triangles than this, whose bounds hold the
+// eye, gets its window rectangle triangle by triangle.
+constexpr int LIT_SCISSOR_MAX_TRIANGLES = 256;
 
 bool IsDeferred(const triSurface_t* tri) {
     return static_cast<const void*>(tri) == LIGHT_TRIS_DEFERRED;
@@ -72,6 +78,95 @@ zkBox EntityBox(const zkRenderEntityLocal* def) {
     zkVec3 centre;
     R_LocalPointToWorld(def->placementMatrix, (b.min + b.max) * 0.5f, centre);
     return zkBox(centre, (b.max - b.min) * 0.5f, def->stored.axis);
+}
+
+zkBounds LightReachBounds(const zkRenderLightLocal* light) {
+    const zkBox volume = LightVolumeBox(light);
+    zkBounds bounds;
+    bounds.FromTransformedBounds(zkBounds(-volume.extents, volume.extents), volume.center, volume.axis);
+    return bounds;
+}
+
+// The window rectangle of the world box where `bounds` and the light's
+// `reach` meet; false when they do not meet or the view does not see it.
+bool MeetingRect(const zkBounds& bounds, const zkBounds& reach, zkPixelRect& rect, bool& holdsEye) {
+    zkBounds meeting;
+    for (int i = 0; i < 3; i++) {
+        meeting.min[i] = std::max(bounds.min[i], reach.min[i]) - LIT_SCISSOR_MARGIN;
+        meeting.max[i] = std::min(bounds.max[i], reach.max[i]) + LIT_SCISSOR_MARGIN;
+        if (meeting.min[i] > meeting.max[i]) {
+            return false;
+        }
+    }
+    const frameView_t* view = renderSystemLocal.currentView;
+    const zkVec3& eye = view->renderView.viewOrigin;
+    holdsEye = eye.x >= meeting.min.x && eye.x <= meeting.max.x && eye.y >= meeting.min.y &&
+               eye.y <= meeting.max.y && eye.z >= meeting.min.z && eye.z <= meeting.max.z;
+    const zkBox box((meeting.min + meeting.max) * 0.5f, (meeting.max - meeting.min) * 0.5f, mat3Identity);
+    zkBounds projected;
+    if (!view->frustumVolume.ProjectBox(box, projected)) {
+        return false;
+    }
+    rect.Clear();
+    R_PixelRectFromFrustumBounds(projected, rect);
+    rect.Expand();
+    return true;
+}
+
+zkVec3 WorldPoint(const zkRenderEntityLocal* entity, const zkVec3& local) {
+    zkVec3 world;
+    R_LocalPointToWorld(entity->placementMatrix, local, world);
+    return world;
+}
+
+// The union of each triangle's meeting rectangle: tighter than the whole
+// surface's when its bounds hold the eye, which would give the whole window.
+zkPixelRect TrianglesMeetingRect(const zkRenderEntityLocal* entity, const triSurface_t* lit, const zkBounds& reach) {
+    zkPixelRect rect;
+    rect.Clear();
+    for (int i = 0; i + 2 < lit->numIndexes; i += 3) {
+        zkBounds bounds;
+        bounds.Clear();
+        for (int k = 0; k < 3; k++) {
+            bounds.AddPoint(WorldPoint(entity, lit->verts[lit->indexes[i + k]].xyz));
+        }
+        zkPixelRect triangle;
+        bool holdsEye = false;
+        if (MeetingRect(bounds, reach, triangle, holdsEye)) {
+            rect.Union(triangle);
+        }
+    }
+    return rect;
+}
+
+// The part of the window where a lit surface can receive any of the light:
+// its triangles' bounds cut to the light's volume, as world boxes. A light
+// gives nothing outside its volume (its images end in black there), so the
+// fragments of a large surface reaching far past the light need not run
+// the interaction program. Empty when the two do not meet in view.
+zkPixelRect LitSurfaceScissor(const zkRenderEntityLocal* entity, const zkRenderLightLocal* light,
+                              const triSurface_t* lit, const zkPixelRect& lightScissor) {
+    const zkBounds& local = lit->bounds;
+    zkBounds bounds;
+    bounds.Clear();
+    for (int corner = 0; corner < 8; corner++) {
+        bounds.AddPoint(WorldPoint(entity, zkVec3((corner & 1) != 0 ? local.max.x : local.min.x,
+                                                  (corner & 2) != 0 ? local.max.y : local.min.y,
+                                                  (corner & 4) != 0 ? local.max.z : local.min.z)));
+    }
+    const zkBounds reach = LightReachBounds(light);
+    zkPixelRect rect = lightScissor;
+    zkPixelRect meeting;
+    bool holdsEye = false;
+    if (!MeetingRect(bounds, reach, meeting, holdsEye)) {
+        rect.x2 = static_cast<short>(rect.x1 - 1);
+        return rect;
+    }
+    if (holdsEye && lit->numIndexes <= LIT_SCISSOR_MAX_TRIANGLES * 3) {
+        meeting = TrianglesMeetingRect(entity, lit, reach);
+    }
+    rect.Intersect(meeting);
+    return rect;
 }
 
 bool ShadowSuppressed(const zkRenderEntityLocal* def, const zkRenderLightLocal* light, int viewNumber) {
@@ -494,7 +589,12 @@ void zkInteraction::AddSurfaceToView(interactionSurface_t& surface, const visibl
                 } else if (!light->stored.noShadows && noSelfShadow) {
                     list = &viewLight->localLitSurfaces;
                 }
-                R_LinkLightSurface(list, lit, viewEntity, light, material, lightScissor, false);
+                const zkPixelRect litScissor = r_useInteractionScissors.GetInteger() != 0
+                                                   ? LitSurfaceScissor(entity, light, lit, lightScissor)
+                                                   : lightScissor;
+                if (!litScissor.IsEmpty()) {
+                    R_LinkLightSurface(list, lit, viewEntity, light, material, litScissor, false);
+                }
             }
         }
     }

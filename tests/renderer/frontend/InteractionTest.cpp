@@ -11,6 +11,7 @@
 
 #include "renderer/GLCaps.h"
 #include "renderer/RenderCVars.h"
+#include "renderer/frontend/FrontEndMath.h"
 #include "renderer/frontend/Interaction.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/world/WorldHooks.h"
@@ -25,6 +26,8 @@ protected:
         r_lightAllBackFaces.SetBool(false);
         r_useInteractionTable.SetBool(true);
         r_useInteractionCulling.SetBool(true);
+        r_useInteractionScissors.SetInteger(2);
+        r_useShadowSurfaceScissor.SetBool(true);
         glCaps.glRunning = false;
         FrontEndTest::TearDown();
     }
@@ -179,6 +182,8 @@ TEST_F(Interactions, MaterialChoosesTheLightList) {
         {"textures/glass", 24.0f, &visibleLight_t::translucentLitSurfaces, nullptr},
         {"textures/private", 104.0f, &visibleLight_t::localLitSurfaces, &visibleLight_t::localShadowSurfaces},
     };
+    // Every volume stays on its list, also one that shadows no lit pixel in this view.
+    r_useShadowSurfaceScissor.SetBool(false);
     std::vector<zkRenderEntityLocal*> defs;
     for (const listCase_t& c : cases) {
         renderEntity_t ent = Entity(BoxModel(c.material, 8, c.material), zkVec3(192, c.y, 64), Box(8));
@@ -409,6 +414,74 @@ TEST_F(Interactions, BoxCrossingTheLightEdgeKeepsOnlyReachedTriangles) {
     EXPECT_NE(lit->indexes, tri->indexes);
     R_FreeLightCullInfo(cull);
     R_FreeStaticTriSurf(lit);
+}
+
+// A wide slab lit by a small light over its middle: its lit copy's window
+// rectangle covers only where the slab meets the light's box, below the
+// light's own rectangle, and still the slab's point under the light.
+TEST_F(Interactions, ALitSurfaceDrawsOnlyWhereItMeetsTheLightsVolume) {
+    Scene();
+    renderEntity_t slab = Entity(BoxModel("slab", 40, "textures/lit"), zkVec3(192, 64, -30), Box(40));
+    zkRenderEntityLocal* slabDef = world->entityDefs[world->AddEntityDef(&slab)];
+    renderLightParms_t small = PointLight(zkVec3(192, 64, 20), zkVec3(12, 12, 12));
+    small.lightMaterial = declManagerLocal.FindMaterial("lights/white");
+    zkRenderLightLocal* smallDef = world->lightDefs[world->AddLightDef(&small)];
+    struct scissorCase_t {
+        int interactionScissors;
+        bool cut;
+    };
+    for (const scissorCase_t& c : {scissorCase_t{2, true}, scissorCase_t{0, false}}) {
+        SCOPED_TRACE(c.interactionScissors);
+        r_useInteractionScissors.SetInteger(c.interactionScissors);
+        const frameView_t* view = LookAtBox();
+        ASSERT_NE(view, nullptr);
+        const visibleLight_t* viewLight = smallDef->viewLight;
+        ASSERT_NE(viewLight, nullptr);
+        ASSERT_EQ(CountFor(viewLight->globalLitSurfaces, slabDef), 1);
+        const viewSurface_t* lit = viewLight->globalLitSurfaces;
+        while (lit->entity->entity != slabDef) {
+            lit = lit->nextLightSurface;
+        }
+        // In window pixels: the slab's top right under the light, and the top of the light's box.
+        const auto windowPoint = [view](const zkVec3& point) {
+            float eye[4];
+            float clip[4];
+            R_ModelToClip(point, view->worldEntity.modelViewMatrix, view->projectionMatrix, eye, clip);
+            return zkVec2(639.0f * (clip[0] / clip[3] + 1.0f) * 0.5f, 479.0f * (clip[1] / clip[3] + 1.0f) * 0.5f);
+        };
+        const zkVec2 underLight = windowPoint(zkVec3(192, 64, 10));
+        EXPECT_LE(lit->scissor.x1, underLight.x);
+        EXPECT_GE(lit->scissor.x2, underLight.x);
+        EXPECT_LE(lit->scissor.y1, underLight.y);
+        EXPECT_GE(lit->scissor.y2, underLight.y);
+        const float lightTop = windowPoint(zkVec3(192, 64, 32)).y;
+        EXPECT_EQ(lit->scissor.y2 < lightTop, c.cut) << lit->scissor.y2 << " against " << lightTop;
+    }
+}
+
+// Standing inside a big box lit on all its faces by a light whose volume
+// holds the eye and ends short of the box's far face: the faces the light
+// reaches are behind the eye or beside the view, so the box's lit copy has
+// no window rectangle left, though its bounds and the light's hold the eye.
+TEST_F(Interactions, ALitSurfaceAroundTheEyeIsCutTriangleByTriangle) {
+    Scene();
+    r_lightAllBackFaces.SetBool(true);
+    renderEntity_t room = Entity(BoxModel("room", 50, "textures/lit"), zkVec3(192, 64, 64), Box(50));
+    zkRenderEntityLocal* roomDef = world->entityDefs[world->AddEntityDef(&room)];
+    renderLightParms_t near = PointLight(zkVec3(130, 64, 64), zkVec3(40, 60, 60));
+    near.lightMaterial = declManagerLocal.FindMaterial("lights/white");
+    zkRenderLightLocal* nearDef = world->lightDefs[world->AddLightDef(&near)];
+    struct scissorCase_t {
+        int interactionScissors;
+        int litCopies;
+    };
+    for (const scissorCase_t& c : {scissorCase_t{2, 0}, scissorCase_t{0, 1}}) {
+        SCOPED_TRACE(c.interactionScissors);
+        r_useInteractionScissors.SetInteger(c.interactionScissors);
+        ASSERT_NE(Render(View(zkVec3(160, 64, 64))), nullptr);
+        ASSERT_NE(nearDef->viewLight, nullptr);
+        EXPECT_EQ(CountFor(nearDef->viewLight->globalLitSurfaces, roomDef), c.litCopies);
+    }
 }
 
 TEST_F(Interactions, ViewMayBeInShadowWhenTheSegmentToTheLightMeetsTheExpandedBox) {
