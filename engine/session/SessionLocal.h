@@ -318,6 +318,7 @@ private:
     bool CanShowMessageBox();
     void UncoverMenu();
     void CoverActiveMenu();
+    void RunFirstMessageBoxFrame(bool network);
     void SetDownloadMessage(const zkBackgroundDownload& download, int startMs, int from, int to);
     zkUserInterface* FindFallbackLoadingGui();
     void SetLoadingBackgroundPieces(zkUserInterface* gui, const char* image);

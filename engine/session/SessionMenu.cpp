@@ -293,9 +293,7 @@ const char* zkSessionLocal::MessageBox(messageBoxType_t type, const char* messag
     if (!wait) {
         return nullptr;
     }
-    messageBoxFirstFrame = true;
-    common->ModalFrame(true, network);
-    messageBoxFirstFrame = false;
+    RunFirstMessageBoxFrame(network);
     // A menu switch or ExitMenu during the wait takes the box off the screen:
     // no button can answer it any more, so the wait ends without an answer.
     while (messageBoxOpen && activeMenu == messageBoxGui) {
@@ -318,6 +316,17 @@ const char* zkSessionLocal::MessageBox(messageBoxType_t type, const char* messag
     }
     messageBoxResult = messageBoxReplies[messageBoxChoice == 0 ? 0 : 1];
     return messageBoxResult.c_str();
+}
+
+void zkSessionLocal::RunFirstMessageBoxFrame(bool network) {
+    // An error that unwinds out of this frame must not leave the flag set:
+    // every click on every later box would be taken for the one that opened it.
+    struct firstFrameScope_t {
+        bool& flag;
+        explicit firstFrameScope_t(bool& firstFrame) : flag(firstFrame) { flag = true; }
+        ~firstFrameScope_t() { flag = false; }
+    } scope(messageBoxFirstFrame);
+    common->ModalFrame(true, network);
 }
 
 void zkSessionLocal::CoverActiveMenu() {

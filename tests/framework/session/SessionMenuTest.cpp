@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "baselib/core/Exception.h"
 #include "framework/FileSystem.h"
 #include "sys/events/SysEvent.h"
 #include "framework/input/KeyInput.h"
@@ -71,6 +72,28 @@ TEST_F(SessionMenu, TheClickOfTheFirstModalFrameIsIgnored) {
     EXPECT_STREQ(result, "cancel");
     EXPECT_TRUE(PrintedText("MessageBox HandleMsgCommands 1st frame ignore"));
     EXPECT_EQ(testCommon.modalFrames, 2);
+}
+
+TEST_F(SessionMenu, AnErrorInTheFirstModalFrameLeavesTheNextBoxAnswerable) {
+    Start();
+    subject->SetGUI(subject->mainMenuGui, nullptr);
+    // The error path stops the session and unwinds to the main loop, which
+    // shows the error in a box over the main menu.
+    testCommon.onModalFrame = [this](int) {
+        subject->Stop();
+        testCommon.Error("lost the server");
+    };
+    EXPECT_THROW(subject->MessageBox(MSGBOX_YES_NO, "sure?", "t", true, "yes", "no", true), zkException);
+    testCommon.onModalFrame = nullptr;
+    subject->StartMenu(false);
+    EXPECT_EQ(subject->MessageBox(MSGBOX_OK, "lost the server", "Error", false, "", nullptr, false), nullptr);
+    ASSERT_EQ(subject->activeMenu, subject->messageBoxGui);
+    testCommon.Clear();
+
+    subject->HandleMsgCommands("mid");
+    EXPECT_FALSE(PrintedText("1st frame ignore"));
+    EXPECT_EQ(subject->activeMenu, subject->mainMenuGui) << "the OK button takes the error box away";
+    EXPECT_FALSE(subject->messageBoxOpen);
 }
 
 TEST_F(SessionMenu, AWaitEndsWithoutAnAnswerWhenAMenuChangeTakesTheBoxAway) {
