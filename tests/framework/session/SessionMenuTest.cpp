@@ -2,6 +2,9 @@
 // waiting boxes answered by their buttons, and the download progress box.
 
 #include <climits>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "baselib/core/Exception.h"
 #include "framework/FileSystem.h"
@@ -94,6 +97,75 @@ TEST_F(SessionMenu, AnErrorInTheFirstModalFrameLeavesTheNextBoxAnswerable) {
     EXPECT_FALSE(PrintedText("1st frame ignore"));
     EXPECT_EQ(subject->activeMenu, subject->mainMenuGui) << "the OK button takes the error box away";
     EXPECT_FALSE(subject->messageBoxOpen);
+}
+
+TEST_F(SessionMenu, EachBoxTypeSetsItsButtonsAndPanel) {
+    Start();
+    const char* const buttons[] = {"mid", "left", "right", "visible_mid", "visible_left", "visible_right"};
+    struct Case {
+        int type;
+        std::vector<std::string> expected;  // the buttons' values; "kept": left as they were
+        const char* box;                    // visible_msgbox
+        const char* wait;                   // visible_waitbox
+    } cases[] = {
+        {MSGBOX_OK, {"#str_04339", "kept", "kept", "1", "0", "0"}, "1", "0"},
+        {MSGBOX_CANCEL, {"#str_04340", "kept", "kept", "1", "0", "0"}, "1", "0"},
+        {MSGBOX_OK_CANCEL, {"kept", "#str_04339", "#str_04340", "0", "1", "1"}, "1", "0"},
+        {MSGBOX_YES_NO, {"kept", "#str_04341", "#str_04342", "0", "1", "1"}, "1", "0"},
+        {MSGBOX_NO_BUTTONS, {"", "kept", "kept", "0", "0", "0"}, "1", "0"},
+        {MSGBOX_WAIT, {"kept", "kept", "kept", "kept", "kept", "kept"}, "0", "1"},
+        {5, {"kept", "kept", "kept", "kept", "kept", "kept"}, "1", "0"},
+    };
+    for (const Case& c : cases) {
+        subject->SetGUI(subject->mainMenuGui, nullptr);
+        for (const char* button : buttons) {
+            subject->messageBoxGui->SetStateString(button, "kept");
+        }
+        subject->messageBoxGui->SetStateString("visible_entry", "1");
+        testCommon.Clear();
+        EXPECT_EQ(subject->MessageBox(static_cast<messageBoxType_t>(c.type), "m", nullptr, false, nullptr, nullptr,
+                                      false),
+                  nullptr);
+        ASSERT_EQ(subject->activeMenu, subject->messageBoxGui) << c.type;
+        for (size_t i = 0; i < std::size(buttons); i++) {
+            EXPECT_EQ(State(buttons[i]), c.expected[i]) << c.type << " " << buttons[i];
+        }
+        EXPECT_EQ(State("visible_msgbox"), c.box) << c.type;
+        EXPECT_EQ(State("visible_waitbox"), c.wait) << c.type;
+        EXPECT_EQ(State("visible_entry"), "0") << c.type;
+        EXPECT_EQ(State("title"), "") << c.type;
+        EXPECT_EQ(PrintedText("zkSessionLocal::MessageBox: unknown msg box type"), c.type == 5) << c.type;
+        subject->CloseMessageBox();
+        EXPECT_EQ(subject->activeMenu, subject->mainMenuGui) << c.type;
+    }
+}
+
+TEST_F(SessionMenu, TheMainMenuPausesTheGameAndPlaysItsMusicUntilThePlayerLeavesIt) {
+    Start();
+    auto* gameSounds = static_cast<RecordingSoundWorld*>(subject->gameSoundWorld);
+    auto* menuSounds = static_cast<RecordingSoundWorld*>(subject->uiSoundWorld);
+    subject->ExitMenu();
+    menuSounds->paused = true;
+    sound.muted = true;
+    fakeConsole.active = true;
+    subject->StartMenu(true);
+    EXPECT_EQ(subject->activeMenu, subject->mainMenuGui);
+    EXPECT_TRUE(gameSounds->paused);
+    EXPECT_FALSE(menuSounds->paused);
+    EXPECT_FALSE(sound.muted);
+    EXPECT_EQ(sound.playing, subject->uiSoundWorld);
+    EXPECT_EQ(menuSounds->played, std::vector<std::string>{"guisounds_menu_music"});
+    EXPECT_EQ(menuSounds->channels, std::vector<int>{3});
+    EXPECT_EQ(subject->mainMenuGui->GetStateString("game_list"), std::string("#str_07212")) << "no expansion pack";
+    EXPECT_FALSE(fakeConsole.active);
+
+    subject->StartMenu(false);
+    EXPECT_EQ(menuSounds->played.size(), 1u) << "an open main menu is left as it is";
+
+    subject->ExitMenu();
+    EXPECT_EQ(subject->activeMenu, nullptr);
+    EXPECT_FALSE(gameSounds->paused);
+    EXPECT_EQ(sound.playing, subject->gameSoundWorld);
 }
 
 TEST_F(SessionMenu, AWaitEndsWithoutAnAnswerWhenAMenuChangeTakesTheBoxAway) {
