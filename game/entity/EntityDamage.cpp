@@ -15,6 +15,7 @@
 #include "game/entity/AnimatedEntity.h"
 #include "game/EngineAccess.h"
 #include "game/entity/EntityEventDefs.h"
+#include "game/entity/EntityFx.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -239,7 +240,8 @@ void zkEntity::AddDamageEffect(const traceResult_t& collision, const zkVec3& vel
 
 void zkEntity::AddLocalMatterWound(int jointNum, const zkVec3& origin, const zkVec3& /*normal*/, const zkVec3& dir,
                                    int damageDefIndex, const zkMaterial* material) {
-    const zkDecl* damageDef = declManager->DeclByIndex(DECL_ENTITYDEF, damageDefIndex, true);
+    // An index that names no definition here (-1, or past them) shows no wound.
+    const zkDecl* damageDef = FindDeclFromPeer(DECL_ENTITYDEF, damageDefIndex);
     if (damageDef == nullptr) {
         return;
     }

@@ -17,6 +17,7 @@
 #include "framework/DeclManager.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
+#include "game/entity/EntityFx.h"
 #include "game/multiplayer/MultiplayerGame.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/portals/Portal.h"
@@ -358,7 +359,8 @@ void wqPlayer::PainSeenOnClient(int oldHealth, bool hitch) {
     }
     const int index = gameLocal.isClient ? gameLocal.ClientRemapDecl(DECL_ENTITYDEF, lastDamageDefIndex)
                                          : lastDamageDefIndex;
-    const zkDecl* decl = index >= 0 ? declManager->DeclByIndex(DECL_ENTITYDEF, index, false) : nullptr;
+    // The index is the server's: one past this machine's definitions names none, as -1 does.
+    const zkDecl* decl = FindDeclFromPeer(DECL_ENTITYDEF, index);
     if (decl == nullptr) {
         gameLocal.Warning("NET: no damage def for damage feedback '%d'\n", lastDamageDefIndex);
         return;

@@ -10,6 +10,7 @@
 
 #include "baselib/geometry/Winding.h"
 #include "baselib/mapfile/MapFile.h"
+#include "framework/Common.h"
 #include "framework/decl/types/DeclEntityDef.h"
 #include "tests/game/support/NamedDecl.h"
 
@@ -208,7 +209,11 @@ const zkDecl* FakeDeclManager::FindType(zkDeclType type, const char* name, bool)
     return found != definitions.end() ? Build(found->second) : nullptr;
 }
 
+// As the engine's manager does, an index past the declarations of the type is an error, not an answer.
 const zkDecl* FakeDeclManager::DeclByIndex(zkDeclType type, int index, bool) {
+    if (index < 0 || index >= GetNumDecls(type)) {
+        common->Error("zkDeclManager::DeclByIndex: out of range");
+    }
     int position = 0;
     for (auto& [key, entry] : definitions) {
         if (entry.type == type && position++ == index) {

@@ -261,22 +261,33 @@ TEST_F(PlayerNetwork, ARespawnSeenShowsThePlayerAgainOnce) {
 
 TEST_F(PlayerNetwork, PainWithoutItsDamageDefWarnsWithTheIndexAndAHitchSkipsIt) {
     Settle();
-    // The highest index the field (signed, of the width the game chose) holds names no definition.
+    // None, the first index past this machine's definitions, and the highest the field (signed, of the width the
+    // game chose) holds name no definition here.
+    const int defs = declManager->GetNumDecls(DECL_ENTITYDEF);
     const int missing = (1 << (-gameLocal.entityDefIndexBits - 1)) - 1;
-    ASSERT_EQ(declManager->DeclByIndex(DECL_ENTITYDEF, missing, false), nullptr);
-    server->lastDamageDefIndex = missing;
-    client->lastDmgTime = -1;
-    server->health = 60;
-    size_t mark = Output().size();
-    Carry(2);
-    EXPECT_NE(OutputSince(mark).find("NET: no damage def for damage feedback '" + std::to_string(missing) + "'"),
-              std::string::npos);
-    EXPECT_EQ(client->lastDmgTime, gameLocal.time);
+    ASSERT_GT(missing, defs);
+    int health = 100;
+    int sequence = 1;
+    for (const int index : {-1, defs, missing}) {
+        SCOPED_TRACE("index " + std::to_string(index));
+        server->lastDamageDefIndex = index;
+        client->lastDmgTime = -1;
+        health -= 10;
+        server->health = health;
+        const size_t before = Output().size();
+        Carry(++sequence);
+        EXPECT_NE(OutputSince(before).find("NET: no damage def for damage feedback '" + std::to_string(index) + "'"),
+                  std::string::npos);
+        EXPECT_EQ(client->lastDmgTime, gameLocal.time);
+        EXPECT_EQ(client->health, health);
+    }
+    Frame();
+    EXPECT_GT(client->health, 0);
 
     client->lastDmgTime = -1;
     server->health = 30;
-    mark = Output().size();
-    Carry(9);
+    const size_t mark = Output().size();
+    Carry(sequence + 7);
     EXPECT_EQ(OutputSince(mark).find("no damage def"), std::string::npos) << "a hitch skips the feedback";
     EXPECT_EQ(client->lastDmgTime, gameLocal.time);
 }
