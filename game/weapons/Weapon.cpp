@@ -8,6 +8,7 @@
 #include "collision/CollisionModel.h"
 #include "framework/DeclManager.h"
 #include "game/actors/ActorAnimState.h"
+#include "game/entity/EntityFx.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -405,7 +406,8 @@ void zkWeapon::ApplySkin(const zkDeclSkin* skin) {
 }
 
 const zkDeclSkin* zkWeapon::SkinByIndex(int index) {
-    const zkDecl* decl = index >= 0 ? declManager->DeclByIndex(DECL_SKIN, index, true) : nullptr;
+    // A server's or a script's index past this machine's skins names none, as -1 does.
+    const zkDecl* decl = FindDeclFromPeer(DECL_SKIN, index);
     return decl != nullptr ? declManager->FindSkin(decl->GetName(), false) : nullptr;
 }
 

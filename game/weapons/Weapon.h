@@ -232,7 +232,7 @@ private:
     // Plays (or loops) the named animation on the view model and, when it has one of that name, the world model.
     void StartAnimation(int channel, const char* animName, bool cycle);
     void ApplySkin(const zkDeclSkin* skin);
-    // The skin declaration of that index, none for -1.
+    // The skin declaration of that index, none for -1 or an index past the skins.
     static const zkDeclSkin* SkinByIndex(int index);
     void SetFlashLightParm(int index, float value);
     // Fires the shots on a server or in single player; on a client predicts instant hits.

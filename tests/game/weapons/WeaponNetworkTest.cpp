@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "baselib/message/BitMsg.h"
+#include "framework/DeclManager.h"
 #include "game/GameLocal.h"
 #include "tests/game/weapons/WeaponFixture.h"
 #include "tests/game/support/SnapshotBuffer.h"
@@ -210,6 +211,25 @@ TEST_F(WeaponNetwork, ASkinEventOfNoSkinBaresBothModels) {
     EXPECT_EQ(gun->GetSkin(), nullptr);
     EXPECT_EQ(gun->GetWorldModel()->GetSkin(), nullptr);
     EXPECT_EQ(msg.GetNumBitsRead(), 32);
+}
+
+// A server's skin index this machine has no skin for is no skin, and the client plays on.
+TEST_F(WeaponNetwork, ASkinEventPastTheClientsSkinsBaresBothModels) {
+    WeaponProbe* gun = EquippedGun();
+    const int skins = declManager->GetNumDecls(DECL_SKIN);
+    for (const int index : {skins, skins + 1, 0x7FFFFFFF}) {
+        SCOPED_TRACE("index " + std::to_string(index));
+        uint8_t storage[16];
+        zkBitMsg msg;
+        msg.Init(storage, sizeof(storage));
+        msg.WriteBits(index, 32);
+        msg.RestartReading();
+        EXPECT_TRUE(gun->ClientReceiveEvent(zkWeapon::EVENT_CHANGESKIN, gameLocal.time, msg));
+        EXPECT_EQ(gun->GetSkin(), nullptr);
+        EXPECT_EQ(gun->GetWorldModel()->GetSkin(), nullptr);
+    }
+    Frame();
+    EXPECT_EQ(gun->GetSkin(), nullptr);
 }
 
 // ---- save games ----
