@@ -68,6 +68,9 @@ zkAngles ReadAngles(zkBitMsgDelta& msg) {
     return angles;
 }
 
+// A garbled record reads as non-finite floats: such angles must not reach the view.
+bool FiniteAngles(const zkAngles& angles) { return AllFinite({angles.pitch, angles.yaw, angles.roll}); }
+
 // A count sent in 10 bits: what does not fit is cut to the most the field holds.
 int ClampedAmmo(int count) { return count < 0 ? 0 : (count > (1 << AMMO_BITS) - 1 ? (1 << AMMO_BITS) - 1 : count); }
 }  // namespace
@@ -138,12 +141,15 @@ void wqPlayer::ReadViewFromSnapshot(zkBitMsgDelta& msg, bool inVehicle) {
         return;
     }
     const zkAngles angles = ReadAngles(msg);
-    if (leftVehicleOnClient) {
-        ShiftLoggedViewAngles(angles);
-        leftVehicleOnClient = false;
+    const zkAngles axisAngles = ReadAngles(msg);
+    if (FiniteAngles(angles) && FiniteAngles(axisAngles)) {
+        if (leftVehicleOnClient) {
+            ShiftLoggedViewAngles(angles);
+            leftVehicleOnClient = false;
+        }
+        localViewAngles = angles;
+        localViewAxis = axisAngles.ToMat3();
     }
-    localViewAngles = angles;
-    localViewAxis = ReadAngles(msg).ToMat3();
     cameraInterpolator.ReadFromSnapshot(msg, this);
 }
 
@@ -162,7 +168,9 @@ void wqPlayer::ReadFromSnapshot(zkBitMsgDelta& msg) {
     delta.pitch = BitsFloat(msg.ReadDeltaBits(0, FLOAT_BITS));
     delta.yaw = BitsFloat(msg.ReadDeltaBits(0, FLOAT_BITS));
     delta.roll = BitsFloat(msg.ReadDeltaBits(0, FLOAT_BITS));
-    SetDeltaViewAngles(delta);
+    if (FiniteAngles(delta)) {
+        SetDeltaViewAngles(delta);
+    }
     health = msg.ReadBits(HEALTH_BITS);
     lastDamageDefIndex = msg.ReadBits(DamageDefBits());
     lastDamageDir = BitsToDir(msg.ReadBits(DIR_BITS), DIR_BITS);
@@ -185,7 +193,7 @@ void wqPlayer::ReadFromSnapshot(zkBitMsgDelta& msg) {
     buttonMask = msg.ReadBits(BUTTON_MASK_BITS);
     // Against the height last set, as the movement step does: the view's eye-height blend came whole with this
     // record, and setting the same height again would start it anew from wherever the snapshot found it.
-    if (const float eyeHeight = ReadFloat(msg); eyeHeight != zkActor::GetEyeHeight()) {
+    if (const float eyeHeight = ReadFloat(msg); std::isfinite(eyeHeight) && eyeHeight != zkActor::GetEyeHeight()) {
         SetEyeHeight(eyeHeight);
     }
     hand = msg.ReadBits(HANDLE_BITS);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "baselib/message/BitMsg.h"
@@ -126,6 +127,44 @@ TEST_F(PlayerNetwork, AClientsEyeGlidesWithTheServersThroughTheSnapshots) {
     }
     EXPECT_FLOAT_EQ(client->GetEyeHeight(), CROUCHED);
     EXPECT_FLOAT_EQ(client->zkActor::GetEyeHeight(), CROUCHED);
+}
+
+// Floats that are no numbers (a garbled record) leave the client's view angles and eye height as they were, and the
+// client plays on with them; a sound record after it is taken again.
+TEST_F(PlayerNetwork, NonFiniteViewFloatsInTheRecordLeaveTheClientsViewAsItWas) {
+    const zkAngles delta(5.0f, 10.0f, 0.0f);
+    const zkAngles local(-20.0f, 45.0f, 0.0f);
+    server->SetDeltaViewAngles(delta);
+    server->SetLocalViewAngles(local);
+    server->SetLocalViewAxis(local.ToMat3());
+    server->zkActor::SetEyeHeight(50.0f);
+    Settle();
+    ASSERT_FLOAT_EQ(client->GetDeltaViewAngles().yaw, 10.0f);
+    ASSERT_FLOAT_EQ(client->GetLocalViewAngles().yaw, 45.0f);
+    ASSERT_FLOAT_EQ(client->zkActor::GetEyeHeight(), 50.0f);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    server->SetDeltaViewAngles(zkAngles(nan, 1.0f, 0.0f));
+    server->SetLocalViewAngles(zkAngles(0.0f, inf, 0.0f));
+    server->SetLocalViewAxis(local.ToMat3());
+    server->zkActor::SetEyeHeight(-inf);
+    Carry(2);
+    EXPECT_FLOAT_EQ(client->GetDeltaViewAngles().pitch, 5.0f);
+    EXPECT_FLOAT_EQ(client->GetDeltaViewAngles().yaw, 10.0f);
+    EXPECT_FLOAT_EQ(client->GetLocalViewAngles().yaw, 45.0f);
+    EXPECT_FLOAT_EQ(client->zkActor::GetEyeHeight(), 50.0f);
+    Frame();
+    EXPECT_TRUE(client->GetLocalViewAxis()[0].IsFinite());
+    EXPECT_TRUE(client->GetRenderEntity()->origin.IsFinite());
+
+    server->SetDeltaViewAngles(zkAngles(0.0f, 30.0f, 0.0f));
+    server->SetLocalViewAngles(zkAngles(0.0f, 60.0f, 0.0f));
+    server->zkActor::SetEyeHeight(40.0f);
+    Carry(3);
+    EXPECT_FLOAT_EQ(client->GetDeltaViewAngles().yaw, 30.0f);
+    EXPECT_FLOAT_EQ(client->GetLocalViewAngles().yaw, 60.0f);
+    EXPECT_FLOAT_EQ(client->zkActor::GetEyeHeight(), 40.0f);
 }
 
 TEST_F(PlayerNetwork, OtherPlayersAmmunitionReadsPlentyButTheOwnersIsLeftAlone) {
