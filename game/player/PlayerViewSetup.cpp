@@ -289,19 +289,23 @@ zkVec3 zkPlayer::GetWeaponLagAngles() {
     }
     const auto* held = static_cast<const wqWeapon*>(carried);
     const zkAngles& current = loggedViewAngles[gameLocal.frameNumber & (LOGGED_VIEW_ANGLES - 1)];
-    const float frames = static_cast<float>(held->weaponAngleOffsetAverages);
+    const int averages = held->weaponAngleOffsetAverages;
+    const float frames = static_cast<float>(averages);
     zkVec3 sum = vec3Zero;
-    for (int k = 1; k < held->weaponAngleOffsetAverages; k++) {
+    // Past the log's length the frames come round the log again: each logged frame counts as often as it stands
+    // for, so a weapon averaging over more frames (a definition's or a save's value) costs no more than the log.
+    for (int k = 1; k < averages && k <= LOGGED_VIEW_ANGLES; k++) {
         const zkAngles& past = loggedViewAngles[(gameLocal.frameNumber - k) & (LOGGED_VIEW_ANGLES - 1)];
+        const float times = static_cast<float>((averages - 1 - k) / LOGGED_VIEW_ANGLES + 1);
         float yaw = past.yaw - current.yaw;
         if (yaw > 180.0f) {
             yaw -= 360.0f;
         } else if (yaw < -180.0f) {
             yaw += 360.0f;
         }
-        sum.x += (past.pitch - current.pitch) / frames;
-        sum.y += yaw / frames;
-        sum.z += (past.roll - current.roll) / frames;
+        sum.x += times * (past.pitch - current.pitch) / frames;
+        sum.y += times * yaw / frames;
+        sum.z += times * (past.roll - current.roll) / frames;
     }
     for (int i = 0; i < 3; i++) {
         // Held without std::clamp: a weapon's negative limit must not make the bounds cross.

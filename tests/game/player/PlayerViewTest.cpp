@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "baselib/math/Angles.h"
@@ -349,6 +350,30 @@ TEST_F(PlayerView, WeaponLagAveragesTheLoggedViewOverItsFrames) {
     player->noWeaponLag = false;
     gameLocal.frameNumber = 63;
     EXPECT_EQ(player->GetWeaponLagAngles(), vec3Zero) << "not before 64 frames are logged";
+}
+
+// A weapon averaging over more frames than the log holds comes round the log again: the same sum as frame by
+// frame, at the log's cost however large the count (a save or a definition gives it).
+TEST_F(PlayerView, WeaponLagOverMoreFramesThanTheLogComesRoundItAtTheLogsCost) {
+    wqWeapon* gun = GiveWeapon();
+    gameLocal.frameNumber = 100;
+    auto pitchAt = [](long long lag) { return static_cast<double>((lag % 64) % 8); };
+    for (int k = 0; k < 64; k++) {
+        player->loggedViewAngles[(100 - k) & 63] = zkAngles(static_cast<float>(pitchAt(k)), 0.0f, 0.0f);
+    }
+    gun->weaponAngleOffsetScale = 1.0f;
+    gun->weaponAngleOffsetMax = 1000.0f;
+    for (const int averages : {10, 64, 65, 66, 200, 1000}) {
+        double frameByFrame = 0.0;
+        for (int k = 1; k < averages; k++) {
+            frameByFrame += pitchAt(k) / averages;
+        }
+        gun->weaponAngleOffsetAverages = averages;
+        EXPECT_NEAR(player->GetWeaponLagAngles().x, frameByFrame, 1e-3) << averages;
+    }
+    // The mean over the log, 3.5, for the most frames an int counts.
+    gun->weaponAngleOffsetAverages = INT_MAX;
+    EXPECT_NEAR(player->GetWeaponLagAngles().x, 3.5, 1e-3);
 }
 
 TEST_F(PlayerView, TheAccelerationOffsetSumsTheRecentAccelerationsWithinTheirDuration) {
