@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "baselib/geometry/Winding.h"
 #include "baselib/parse/Lexer.h"
 #include "collision/AASFileLocal.h"
 #include "framework/Common.h"
@@ -692,6 +693,9 @@ bool zkAASFileLocal::ValidateReferences(zkLexer& src) const {
 
 // Times and distances are sums and differences of these: one infinite
 // coordinate turns them into NaN, which no integer conversion survives.
+// Points must also lie in the world: a walk samples the distance between
+// two of them in 8-unit steps, and a finite but astronomic one overflows the
+// step count.
 bool zkAASFileLocal::ValidateValues(zkLexer& src) const {
     auto finite = [](const float* values, int count) {
         for (int i = 0; i < count; i++) {
@@ -701,8 +705,16 @@ bool zkAASFileLocal::ValidateValues(zkLexer& src) const {
         }
         return true;
     };
+    auto inWorld = [](const zkVec3& point) {
+        return std::fabs(point.x) <= MAX_WORLD_COORD && std::fabs(point.y) <= MAX_WORLD_COORD &&
+               std::fabs(point.z) <= MAX_WORLD_COORD;
+    };
     auto fail = [&](const char* what, int index) {
         src.Error("zkAASFileLocal::Load: %s %d is not finite", what, index);
+        return false;
+    };
+    auto outside = [&](const char* what, int index) {
+        src.Error("zkAASFileLocal::Load: %s %d lies outside the world", what, index);
         return false;
     };
     for (int i = 0; i < settings.numBoundingBoxes; i++) {
@@ -728,11 +740,17 @@ bool zkAASFileLocal::ValidateValues(zkLexer& src) const {
         if (!finite(vertices[i].ToFloatPtr(), 3)) {
             return fail("vertex", i);
         }
+        if (!inWorld(vertices[i])) {
+            return outside("vertex", i);
+        }
     }
     for (int i = 0; i < areas.Num(); i++) {
         for (const aasReachLink_t* link = areas[i].reach; link != nullptr; link = link->next) {
             if (!finite(link->start.ToFloatPtr(), 3) || !finite(link->end.ToFloatPtr(), 3)) {
                 return fail("reachability of area", i);
+            }
+            if (!inWorld(link->start) || !inWorld(link->end)) {
+                return outside("reachability of area", i);
             }
         }
     }
