@@ -174,6 +174,11 @@ long long zkAASLocal::RoutingTableBytes() const {
 }
 
 bool zkAASLocal::BuildRouting() {
+    // Area 0 is where a traveller outside every area stands: queries read its record.
+    if (file->areas.Num() < 1) {
+        common->Warning("AAS file '%s' has no areas", file->name.c_str());
+        return false;
+    }
     if (!CheckClusters()) {
         common->Warning("AAS file '%s' has clusters that do not fit its areas", file->name.c_str());
         return false;

@@ -422,6 +422,26 @@ TEST_F(AASRouting, AFileWithoutClustersLoadsAndRoutesNowhere) {
     }
 }
 
+TEST_F(AASRouting, AFileWithoutAreasIsRefusedAndEveryQueryStaysNeutral) {
+    // Not even the area of a traveller outside every area: a walk from it would read a record that is not there.
+    std::string text = zkAASWriter::Grid(2, 1).Text(0);
+    const size_t faces = text.find("faces ");
+    ASSERT_NE(faces, std::string::npos);
+    text.replace(faces, std::string::npos,
+                 "faces 0 {\n}\nfaceIndex 0 {\n}\nareas 0 {\n}\nnodes 2 {\n 0 ( 0 0 0 )\n 1 ( 0 0 0 )\n}\n"
+                 "portals 0 {\n}\nportalIndex 0 {\n}\nclusters 0 {\n}\n");
+    TestHost().fileSystem.AddFile("maps/empty.aas48", text);
+    zkAASLocal aas;
+    ASSERT_FALSE(aas.Init("maps/empty.aas48", 0));
+    EXPECT_EQ(aas.GetFile(), nullptr);
+    EXPECT_NE(TestHost().common.Output().find("AAS file 'maps/empty.aas48' has no areas"), std::string::npos);
+    zkVec3 end;
+    int endArea = 7;
+    EXPECT_TRUE(aas.WalkPathValid(0, zkVec3(0, 0, 0), 0, zkVec3(40, 0, 0), AAS_TRAVEL_WALKER, end, endArea));
+    EXPECT_EQ(endArea, 0);
+    aas.ShowDebugInfo(zkVec3(0, 0, 0));
+}
+
 // Files whose routing tables would outgrow the limit: the load is refused with one warning, before the tables
 // or the per-reachability warnings exist.
 TEST_F(AASRouting, FilesWhoseRoutingTablesPassTheLimitAreRefusedWithOneWarning) {
