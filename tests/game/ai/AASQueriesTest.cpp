@@ -213,6 +213,25 @@ TEST_F(AASQueries, TheGoalSearchFindsTheNearestAcceptedAreaButNeverALedgeOrAPath
     EXPECT_EQ(shape.expAASBounds.max, zkVec3(228 + 16, 36 + 16, 8));
 }
 
+TEST_F(AASQueries, TheGoalSearchCountsStepsTowardsTheTargetAsDearer) {
+    // From the middle of a row of five, the two neighbours are equally near; the one on the target's side
+    // brings the searcher closer to it and loses, whichever side that is.
+    zkAASLocal& aas = Load(Row(5));
+    const zkVec3 origin(160, 32, 0);
+    struct Case {
+        float targetX;
+        int expected;
+    };
+    for (const Case& c : {Case{1000.0f, 2}, Case{-1000.0f, 4}}) {
+        AcceptAreas neighbours({2, 4});
+        aasGoalResult_t goal;
+        ASSERT_TRUE(aas.FindNearestGoal(goal, 3, origin, zkVec3(c.targetX, 32, 0), AAS_TRAVEL_WALKER, nullptr, 0,
+                                        neighbours))
+            << c.targetX;
+        EXPECT_EQ(goal.areaNum, c.expected) << c.targetX;
+    }
+}
+
 TEST_F(AASQueries, WithoutAFileEveryQueryIsNeutral) {
     zkAASLocal aas;
     EXPECT_EQ(aas.GetSettings(), nullptr);
