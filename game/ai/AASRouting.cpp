@@ -17,7 +17,6 @@ namespace {
 
 constexpr float TIME_FACTOR_WATER = 0.6666667f;
 constexpr float TIME_FACTOR_DEFAULT = 0.33333334f;
-constexpr int AAS_TFL_WATER = 0x200000;
 
 // Unsigned 16-bit time sums saturate rather than keep their low 16 bits: a wrapped sum would make
 // a long route look short. Below 65535 both give the same number.
@@ -199,7 +198,7 @@ uint16_t zkAASLocal::TimeThroughArea(int areaNum, const zkVec3& start, const zkV
     float dist = (end - start).Length();
     const int travelFlags = file->areas[areaNum].travelFlags;
     if ((travelFlags & AAS_TFL_AREA_FULL) == 0) {
-        dist *= (travelFlags & AAS_TFL_WATER) != 0 ? TIME_FACTOR_WATER : TIME_FACTOR_DEFAULT;
+        dist *= (travelFlags & AAS_TFL_WATER_AREA) != 0 ? TIME_FACTOR_WATER : TIME_FACTOR_DEFAULT;
     }
     if (dist < 1.0f) {
         return 1;

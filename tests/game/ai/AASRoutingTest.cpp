@@ -122,6 +122,26 @@ TEST_F(AASRouting, InAreaTimesFollowTheDistanceBetweenEntryAndExit) {
     EXPECT_EQ(reach, nullptr);
 }
 
+TEST_F(AASRouting, CrossingAWaterAreaTakesTwiceTheTimeOfCrossingDryGround) {
+    // The row of five again, the middle cell under water: plain walkers never enter it, and for those that
+    // may its 64 units cost 42 instead of 21.
+    zkAASWriter writer;
+    for (int i = 0; i < 5; i++) {
+        writer.AddArea(zkVec3(i * CELL, 0, 0), zkVec3((i + 1) * CELL, CELL, 128), zkAASWriter::WALK_AREA,
+                       i == 2 ? AAS_AREACONTENTS_WATER : 0);
+    }
+    for (int i = 1; i < 5; i++) {
+        writer.Connect(i, i + 1, 10);
+    }
+    zkAASLocal& aas = Load(writer);
+    ASSERT_NE(File().areas[3].travelFlags & AAS_TFL_WATER_AREA, 0);
+    EXPECT_EQ(aas.TimeThroughArea(3, zkVec3(128, 32, 0), zkVec3(192, 32, 0)), 42);
+    EXPECT_EQ(aas.TimeThroughArea(2, zkVec3(64, 32, 0), zkVec3(128, 32, 0)), 21);
+    EXPECT_EQ(aas.TravelTimeToGoalArea(1, zkVec3(32, 32, 0), 5, AAS_TRAVEL_WALKER), 0);
+    EXPECT_EQ(aas.TravelTimeToGoalArea(1, zkVec3(32, 32, 0), 5, AAS_TRAVEL_WALKER | AAS_TFL_WATER_AREA),
+              10 + 40 + 21 + 42 + 21 + 1);
+}
+
 // Cluster 1: S, W, G along y = 0; portals P1 and P2 above S and G lead into cluster 2's X between them.
 struct portalDetour_t {
     zkAASWriter writer;
