@@ -41,6 +41,8 @@ constexpr float RELEASED_GRENADE_FUSE_SECONDS = 0.2f;
 constexpr float ROLL_EPSILON = 0.001f;
 constexpr float THRUST_EPSILON = 0.001f;
 constexpr float LIGHT_SIZE_EPSILON = 0.001f;
+// Rounding in a sent unit quaternion's components stays far below this.
+constexpr float UNIT_QUAT_EPSILON = 0.001f;
 
 bool DiffersBy(const zkVec3& a, const zkVec3& b, float epsilon) {
     return std::fabs(a.x - b.x) > epsilon || std::fabs(a.y - b.y) > epsilon || std::fabs(a.z - b.z) > epsilon;
@@ -51,6 +53,11 @@ void WriteRawFloat(zkBitMsgDelta& msg, float value) { msg.WriteBits(std::bit_cas
 float ReadRawFloat(zkBitMsgDelta& msg) { return std::bit_cast<float>(msg.ReadBits(32)); }
 
 zkVec3 InFrame(const zkVec3& v, const zkMat3& axis) { return axis[0] * v.x + axis[1] * v.y + axis[2] * v.z; }
+
+// The vector part of a unit quaternion: finite and no longer than one.
+bool IsCompressedRotation(const zkVec3& v) {
+    return v.IsFinite() && v.LengthSqr() <= 1.0f + UNIT_QUAT_EPSILON;
+}
 }  // namespace
 
 wqProjectile::wqProjectile()
@@ -573,19 +580,29 @@ void wqProjectile::WriteToSnapshot(zkBitMsgDelta& msg) const {
     zkProjectile::WriteToSnapshot(msg);
 }
 
+// The client replays the launch from these, so a launch axis that is no
+// rotation or an origin that is not finite keeps the values held.
 void wqProjectile::ReadFromSnapshot(zkBitMsgDelta& msg) {
     if (msg.ReadBits(1) == 0) {
         zkVec3 dir = BitsToDir(msg.ReadBits(LAUNCH_AXIS_DIR_BITS), LAUNCH_AXIS_DIR_BITS);
         dir.Normalize();
         launchAxis = dir.ToMat3().ToCQuat();
     } else {
-        launchAxis.x = ReadRawFloat(msg);
-        launchAxis.y = ReadRawFloat(msg);
-        launchAxis.z = ReadRawFloat(msg);
+        zkVec3 axis;
+        axis.x = ReadRawFloat(msg);
+        axis.y = ReadRawFloat(msg);
+        axis.z = ReadRawFloat(msg);
+        if (IsCompressedRotation(axis)) {
+            launchAxis = zkCQuat(axis.x, axis.y, axis.z);
+        }
     }
-    launchOrigin.x = ReadRawFloat(msg);
-    launchOrigin.y = ReadRawFloat(msg);
-    launchOrigin.z = ReadRawFloat(msg);
+    zkVec3 origin;
+    origin.x = ReadRawFloat(msg);
+    origin.y = ReadRawFloat(msg);
+    origin.z = ReadRawFloat(msg);
+    if (origin.IsFinite()) {
+        launchOrigin = origin;
+    }
     zkProjectile::ReadFromSnapshot(msg);
 }
 

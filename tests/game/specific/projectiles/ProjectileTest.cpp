@@ -6,6 +6,8 @@
 #include "tests/game/specific/projectiles/ProjectileFixture.h"
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 
 #include "baselib/extras/BitPacking.h"
 #include "game/entity/EntityEventDefs.h"
@@ -325,6 +327,51 @@ TEST_F(GameProjectileFlight, TheSnapshotSendsTheLaunchAxisAsADirectionUnlessItRo
         if (c.axisBit == 1) {
             EXPECT_NEAR((got[2] - sent[2]).Length(), 0.0f, 1e-3f) << "the roll arrives";
         }
+        delete server;
+        delete client;
+    }
+}
+
+TEST_F(GameProjectileFlight, ASnapshotLaunchThatIsNoRotationOrNotFiniteKeepsTheHeldLaunch) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        zkVec3 axis;
+        zkVec3 origin;
+        bool axisKept;
+        bool originKept;
+    } cases[] = {
+        {"axis not a number", zkVec3(nan, 0, 0), zkVec3(7, 8, 9), true, false},
+        {"axis longer than a unit quaternion's", zkVec3(2, 0, 0), zkVec3(7, 8, 9), true, false},
+        {"origin infinite", zkVec3(0, 0, 0.5f), zkVec3(7, inf, 9), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProjectileProbe* server = Shoot("projectile_shot", zkVec3(1.5f, -2, -60), zkAngles(0, 30, 0).ToMat3());
+        ProjectileProbe* client = SpawnShot("projectile_shot", "receiver");
+        SnapshotBuffer good;
+        server->WriteToSnapshot(good.Writing());
+        gameLocal.isClient = true;
+        client->ReadFromSnapshot(good.Reading());
+        const zkMat3 heldAxis = client->GetLaunchAxis();
+        SnapshotBuffer bad;
+        zkBitMsgDelta& msg = bad.Writing();
+        msg.WriteBits(1, 1);
+        for (const zkVec3* v : {&c.axis, &c.origin}) {
+            for (int i = 0; i < 3; i++) {
+                msg.WriteBits(std::bit_cast<int>((*v)[i]), 32);
+            }
+        }
+        msg.WriteBits(0, 32);
+        msg.WriteBits(zkProjectile::LAUNCHED, zkProjectile::STATE_BITS);
+        msg.WriteBits(0, 1);
+        client->ReadFromSnapshot(bad.Reading());
+        gameLocal.isClient = false;
+        EXPECT_EQ(client->GetLaunchOrigin(), c.originKept ? zkVec3(1.5f, -2, -60) : c.origin);
+        const zkMat3 sent = zkCQuat(c.axis.x, c.axis.y, c.axis.z).ToMat3();
+        EXPECT_EQ(client->GetLaunchAxis(), c.axisKept ? heldAxis : sent);
+        EXPECT_EQ(client->GetState(), zkProjectile::LAUNCHED);
         delete server;
         delete client;
     }
