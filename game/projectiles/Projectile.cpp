@@ -6,7 +6,7 @@
 // A client trusts nothing the server sends: a snapshot state the three bits
 // allow but no projectile has (6, 7) is refused, the replay of the life
 // cycle takes a bounded number of steps, and the impact event's entity
-// number and material index are checked before they are used.
+// number, material index and raw floats are checked before they are used.
 //
 // The game's own layer over this code is game/specific/projectiles/Projectile.cpp.
 
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsg.h"
@@ -370,6 +371,11 @@ void zkProjectile::ReadImpactEvent(zkBitMsg& msg) {
     }
     trace.endAxis = ReadDirection(msg).ToMat3();
     trace.endpos = trace.c.point;
+    // The replay places the projectile at the contact point.
+    if (!trace.c.point.IsFinite() || !std::isfinite(trace.fraction) || !std::isfinite(trace.c.dist)) {
+        gameLocal.Warning("projectile '%s': impact event with a value that is not finite", GetName());
+        return;
+    }
     if (!ClientMaterial(materialIndex, trace.c.material)) {
         gameLocal.Warning("projectile '%s': impact event names unknown material %d, read as none", GetName(),
                           materialIndex);

@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -474,6 +475,34 @@ TEST_F(ProjectileNetwork, AnImpactForAProjectileOfTheBaseAloneIsDroppedWithAWarn
     msg.WriteBits(0, 8);
     EXPECT_TRUE(bare->ClientReceiveEvent(zkEntity::EVENT_STOPSOUNDSHADER, gameLocal.time, msg));
     EXPECT_EQ(Output().find("wqProjectile"), std::string::npos) << Output();
+}
+
+TEST_F(ProjectileNetwork, AnImpactWithARawFloatThatIsNotFiniteIsDroppedWithAWarning) {
+    zkEntity* wall = SpawnNamed("wall");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        void (*spoil)(traceResult_t&, float, float);
+    } cases[] = {
+        {"contact point", [](traceResult_t& t, float bad, float) { t.c.point.y = bad; }},
+        {"fraction", [](traceResult_t& t, float, float bad) { t.fraction = bad; }},
+        {"plane distance", [](traceResult_t& t, float bad, float) { t.c.dist = bad; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameProbe* shot = Spawn<GameProbe>("shot");
+        shot->SetState(zkProjectile::COLLIDED);
+        KnowMaterials({0});
+        TestHost().common.Clear();
+        Impact impact = SampleImpact(wall->entityNumber, 0);
+        c.spoil(impact.trace, nan, inf);
+        SendImpact(shot, impact);
+        EXPECT_EQ(shot->calls.Num(), 0) << "nothing is replayed";
+        EXPECT_EQ(shot->GetState(), zkProjectile::COLLIDED);
+        EXPECT_NE(Output().find("impact event with a value that is not finite"), std::string::npos) << Output();
+        delete shot;
+    }
 }
 
 TEST_F(ProjectileNetwork, AShortImpactIsDroppedWithAWarning) {
