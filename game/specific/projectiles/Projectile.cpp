@@ -585,8 +585,9 @@ void wqProjectile::WriteToSnapshot(zkBitMsgDelta& msg) const {
 void wqProjectile::ReadFromSnapshot(zkBitMsgDelta& msg) {
     if (msg.ReadBits(1) == 0) {
         zkVec3 dir = BitsToDir(msg.ReadBits(LAUNCH_AXIS_DIR_BITS), LAUNCH_AXIS_DIR_BITS);
-        dir.Normalize();
-        launchAxis = dir.ToMat3().ToCQuat();
+        if (dir.Normalize() != 0.0f) {
+            launchAxis = dir.ToMat3().ToCQuat();
+        }
     } else {
         zkVec3 axis;
         axis.x = ReadRawFloat(msg);

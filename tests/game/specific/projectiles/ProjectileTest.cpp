@@ -335,16 +335,21 @@ TEST_F(GameProjectileFlight, TheSnapshotSendsTheLaunchAxisAsADirectionUnlessItRo
 TEST_F(GameProjectileFlight, ASnapshotLaunchThatIsNoRotationOrNotFiniteKeepsTheHeldLaunch) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    const zkVec3 up(0, 0, 1);
+    // A packed direction is sent when the axis is null; all its bits clear are no direction.
     const struct {
         const char* what;
+        const zkVec3* direction;
         zkVec3 axis;
         zkVec3 origin;
         bool axisKept;
         bool originKept;
     } cases[] = {
-        {"axis not a number", zkVec3(nan, 0, 0), zkVec3(7, 8, 9), true, false},
-        {"axis longer than a unit quaternion's", zkVec3(2, 0, 0), zkVec3(7, 8, 9), true, false},
-        {"origin infinite", zkVec3(0, 0, 0.5f), zkVec3(7, inf, 9), false, true},
+        {"axis not a number", nullptr, zkVec3(nan, 0, 0), zkVec3(7, 8, 9), true, false},
+        {"axis longer than a unit quaternion's", nullptr, zkVec3(2, 0, 0), zkVec3(7, 8, 9), true, false},
+        {"direction of no length", &vec3Zero, vec3Zero, zkVec3(7, 8, 9), true, false},
+        {"a sound direction", &up, vec3Zero, zkVec3(7, 8, 9), false, false},
+        {"origin infinite", nullptr, zkVec3(0, 0, 0.5f), zkVec3(7, inf, 9), false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,20 +362,32 @@ TEST_F(GameProjectileFlight, ASnapshotLaunchThatIsNoRotationOrNotFiniteKeepsTheH
         const zkMat3 heldAxis = client->GetLaunchAxis();
         SnapshotBuffer bad;
         zkBitMsgDelta& msg = bad.Writing();
-        msg.WriteBits(1, 1);
-        for (const zkVec3* v : {&c.axis, &c.origin}) {
+        const auto writeFloats = [&msg](const zkVec3& v) {
             for (int i = 0; i < 3; i++) {
-                msg.WriteBits(std::bit_cast<int>((*v)[i]), 32);
+                msg.WriteBits(std::bit_cast<int>(v[i]), 32);
             }
+        };
+        if (c.direction != nullptr) {
+            msg.WriteBits(0, 1);
+            msg.WriteBits(c.direction == &vec3Zero ? 0 : DirToBits(*c.direction, 24), 24);
+        } else {
+            msg.WriteBits(1, 1);
+            writeFloats(c.axis);
         }
+        writeFloats(c.origin);
         msg.WriteBits(0, 32);
         msg.WriteBits(zkProjectile::LAUNCHED, zkProjectile::STATE_BITS);
         msg.WriteBits(0, 1);
         client->ReadFromSnapshot(bad.Reading());
         gameLocal.isClient = false;
         EXPECT_EQ(client->GetLaunchOrigin(), c.originKept ? zkVec3(1.5f, -2, -60) : c.origin);
-        const zkMat3 sent = zkCQuat(c.axis.x, c.axis.y, c.axis.z).ToMat3();
-        EXPECT_EQ(client->GetLaunchAxis(), c.axisKept ? heldAxis : sent);
+        if (c.axisKept) {
+            EXPECT_EQ(client->GetLaunchAxis(), heldAxis);
+        } else if (c.direction != nullptr) {
+            EXPECT_NEAR((client->GetLaunchAxis()[0] - *c.direction).Length(), 0.0f, 1e-3f);
+        } else {
+            EXPECT_EQ(client->GetLaunchAxis(), zkCQuat(c.axis.x, c.axis.y, c.axis.z).ToMat3());
+        }
         EXPECT_EQ(client->GetState(), zkProjectile::LAUNCHED);
         delete server;
         delete client;
