@@ -16,6 +16,7 @@
 #include "game/entity/EntityEventDefs.h"
 #include "game/entity/MatterTypes.h"
 #include "game/script/Thread.h"
+#include "game/specific/player/Player.h"
 
 namespace {
 
@@ -161,6 +162,63 @@ TEST_F(GameProjectileCollision, AHitDamagesAndPushesAlongTheFlightAndNamesTheJoi
         << "a synchronised shot leaves the clients their own effect";
     EXPECT_EQ(shot->GetPhysics()->GetOrigin(), zkVec3(44, 0, -60)) << "moved to the contact";
     EXPECT_EQ(shot->GetRigidBody().GetContents(), 0);
+}
+
+TEST_F(GameProjectileCollision, APlayersShotCountsAHitOnAnActorForItsOwnerAndNotOnAThing) {
+    gameLocal.SpawnPlayer(0);
+    auto* player = static_cast<wqPlayer*>(gameLocal.GetLocalPlayer());
+    ASSERT_NE(player, nullptr);
+    const struct {
+        const char* what;
+        bool actor;
+        bool ownedByPlayer;
+        bool counts;
+    } cases[] = {
+        {"the player's shot at an actor", true, true, true},
+        {"the player's shot at a thing", false, true, false},
+        {"a stranger's shot at an actor", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zkEntity* target = c.actor ? SpawnClass("victim", "GoreActor", zkVec3(60, 0, -60))
+                                   : SpawnTarget("crate", zkVec3(60, 0, -60), "wood");
+        ASSERT_NE(target, nullptr);
+        target->entityFlags.takedamage = true;
+        player->lastHitTime = 0;
+        player->numProjectileHits = 4;
+        gameLocal.time += 100;
+        ProjectileProbe* shot =
+            Shoot("projectile_shot", zkVec3(0, 0, -60), mat3Identity, c.ownedByPlayer ? player : nullptr);
+        EXPECT_TRUE(shot->Collide(HitOn(target, zkVec3(44, 0, -60)), zkVec3(100, 0, 0)));
+        EXPECT_EQ(player->lastHitTime, c.counts ? gameLocal.time : 0);
+        EXPECT_EQ(player->numProjectileHits, c.counts ? 5 : 4);
+        delete shot;
+        delete target;
+    }
+}
+
+TEST_F(GameProjectileCollision, InMultiplayerAShotHurtsWithItsMultiplayerDamageWhenItHasOne) {
+    const struct {
+        const char* def;
+        bool multiplayer;
+        const char* damage;
+    } cases[] = {
+        {"projectile_mp", false, "damage_shot"},
+        {"projectile_mp", true, "damage_splash"},
+        {"projectile_shot", true, "damage_shot"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.def << " multiplayer " << c.multiplayer);
+        ShotTarget* target = SpawnTarget("target", zkVec3(60, 0, -60), "flesh");
+        ProjectileProbe* shot = Shoot(c.def, zkVec3(0, 0, -60));
+        gameLocal.isMultiplayer = c.multiplayer;
+        EXPECT_TRUE(shot->Collide(HitOn(target, zkVec3(44, 0, -60)), zkVec3(100, 0, 0)));
+        gameLocal.isMultiplayer = false;
+        ASSERT_EQ(target->damage.size(), 1u);
+        EXPECT_EQ(target->damage[0].def, c.damage);
+        delete shot;
+        delete target;
+    }
 }
 
 TEST_F(GameProjectileCollision, WithoutGoreAnActorThatTakesNoDamageIsNeitherHurtNorPushed) {
