@@ -2,8 +2,8 @@
 // contact becomes, the base handlers' answers, hit damage and push, the
 // impact sound's delay, explosions with light, debris and splash damage,
 // bounces, the collision event the server sends to its clients, the
-// ragdolls a game without gore leaves alone, and the joints that sticking
-// shots follow.
+// ragdolls a game without gore leaves alone, the joints that sticking
+// shots follow, and a "noimpact" plate that takes a shot away at once.
 
 #include "tests/game/specific/projectiles/ProjectileFixture.h"
 
@@ -426,6 +426,72 @@ TEST_F(GameProjectileCollision, ASynchronisedShotOnAClientHidesOnContactAndWaits
     EXPECT_EQ(shot->GetState(), zkProjectile::LAUNCHED);
     EXPECT_TRUE(shot->dispatched.empty());
     EXPECT_TRUE(wall->damage.empty()) << "the server decides the hit";
+}
+
+// The box room with a "noimpact" plate on the floor at x 64..128.
+class ShotsOnAQuietPlate : public ProjectileRoom {
+protected:
+    const char* MapName() const override { return "maps/quietplate"; }
+
+    void SetUp() override {
+        TestHost().fileSystem.AddFile("materials/quietplate.mtr", "textures/quietplate { noimpact }\n");
+        TestHost().fileSystem.AddFile("maps/quietplate.map", QuietPlateMap());
+        ProjectileRoom::SetUp();
+    }
+    void TearDown() override {
+        ProjectileRoom::TearDown();
+        TestHost().fileSystem.RemoveFile("materials/quietplate.mtr");
+        TestHost().fileSystem.RemoveFile("maps/quietplate.map");
+    }
+
+    static std::string QuietPlateMap() {
+        return "Version 3\n" +
+               Entity("\"classname\" \"worldspawn\"\n",
+                      BoxBrush(-144, -144, -144, 144, 144, -128) + BoxBrush(-144, -144, 512, 144, 144, 528) +
+                          BoxBrush(-144, -144, -128, -128, 144, 512) + BoxBrush(128, -144, -128, 144, 144, 512) +
+                          BoxBrush(-128, -144, -128, 128, -128, 512) + BoxBrush(-128, 128, -128, 128, 144, 512) +
+                          BoxBrush(64, -128, -128, 128, 128, -120, "textures/quietplate")) +
+               Entity("\"classname\" \"info_player_start\"\n\"origin\" \"-100 -100 -100\"\n", "");
+    }
+
+    // The world's floor straight below the point.
+    static traceResult_t FloorBelow(const zkVec3& point) {
+        traceResult_t trace{};
+        gameLocal.clip.Translation(trace, point, point - zkVec3(0, 0, 500), nullptr, mat3Identity, CONTENTS_SOLID,
+                                   nullptr);
+        return trace;
+    }
+};
+
+TEST_F(ShotsOnAQuietPlate, AShotOnANoImpactSurfaceGoesAtOnceWithADeveloperNoteAndRaisesNoMatterEvent) {
+    const ScopedCVarValue developing(developer, 1);
+    const struct {
+        const char* what;
+        float x;
+        bool quiet;
+    } cases[] = {
+        {"the quiet plate", 100.0f, true},
+        {"the bare floor", -100.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProjectileProbe* shot = Shoot("projectile_shot", zkVec3(c.x, 0, -100));
+        const int handle = gameLocal.HandleOf(shot);
+        const traceResult_t floor = FloorBelow(zkVec3(c.x, 0, -100));
+        ASSERT_LT(floor.fraction, 1.0f);
+        ASSERT_NE(floor.c.material, nullptr);
+        TestHost().common.Clear();
+        EXPECT_EQ(shot->Collide(floor, zkVec3(0, 0, -100)), !c.quiet);
+        EXPECT_TRUE(shot->IsHidden());
+        EXPECT_EQ(shot->dispatched.empty(), c.quiet);
+        EXPECT_EQ(shot->GetState(), c.quiet ? zkProjectile::LAUNCHED : zkProjectile::COLLIDED);
+        EXPECT_EQ(Output().find("removing projectile that hit noimpact surface: mat=[textures/quietplate]") !=
+                      std::string::npos,
+                  c.quiet)
+            << Output();
+        At(gameLocal.time);
+        EXPECT_FALSE(Exists(handle)) << "removed with no delay";
+    }
 }
 
 }  // namespace
