@@ -3,6 +3,7 @@
 // around the restored objects. Writing and reading mirror each other item
 // by item; changing one side changes the save format.
 
+#include <limits>
 #include <memory>
 
 #include "baselib/core/Exception.h"
@@ -28,6 +29,10 @@ namespace {
 constexpr const char* BANNER_SAVEGAME_INIT = "------- Game Map Init SaveGame -------\n";
 // Smallest stored forms of a list entry, for checking counts against the bytes left.
 constexpr int CLIP_MODEL_MIN_BYTES = 1;
+// The clock starts at 0 with every map and only runs forward. Half its range is
+// more than twelve days of play; the other half is left to the timers the game
+// sets ahead of the clock, which would overflow past it.
+constexpr int LATEST_SAVED_TIME = std::numeric_limits<int>::max() / 2;
 
 // A missing service object saves as a fresh one would, so the stream keeps its layout.
 template <class T>
@@ -402,6 +407,9 @@ void zkGameLocal::RestoreGameState(zkRestoreGame& savefile, const char* mapName)
     savefile.ReadInt(frameNumber);
     savefile.ReadInt(previousTime);
     savefile.ReadInt(time);
+    if (previousTime < 0 || previousTime > time || time > LATEST_SAVED_TIME) {
+        savefile.Error("zkGameLocal::InitFromSaveGame: invalid game time %d after %d", time, previousTime);
+    }
     savefile.ReadInt(vacuumArea);
     savefile.ReadInt(entityDefIndexBits);
     savefile.ReadBool(isServer);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -737,3 +738,43 @@ TEST_F(GameSaveGame, ASaveNamingAScriptItCannotCompileAgainIsRefused) {
 }
 
 }  // namespace
+
+TEST_F(GameSaveGame, AGameClockNoGameReachesIsRefused) {
+    StartTinyMap();
+    gameLocal.pendingSessionCommand = "commandmark";
+    const std::string saved = Save();
+    // Three cinematic times, two cinematic flags, the multiplayer flag, the
+    // game type and the frame number come before the two clock values.
+    const size_t previous = saved.find("commandmark") + 11 + 3 * 4 + 3 + 2 * 4;
+    const int latest = std::numeric_limits<int>::max() / 2;
+    const struct {
+        int previousTime;
+        int time;
+        bool taken;
+    } cases[] = {
+        {-16, 0, false},
+        {0, -16, false},
+        {-0x7FFFFFFF, -0x7FFFFFF0, false},
+        {3200, 1600, false},
+        {0, std::numeric_limits<int>::max() - 8, false},
+        {latest, latest + 1, false},
+        {latest - 16, latest, true},
+        {1600, 1616, true},
+        {0, 0, true},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = saved;
+        bytes.replace(previous, 4, reinterpret_cast<const char*>(&c.previousTime), 4);
+        bytes.replace(previous + 4, 4, reinterpret_cast<const char*>(&c.time), 4);
+        const std::string error = LoadError(bytes);
+        EXPECT_EQ(error.find("invalid game time") != std::string::npos, !c.taken)
+            << c.previousTime << " then " << c.time << ": " << error;
+        if (c.taken) {
+            EXPECT_EQ(gameLocal.time, c.time);
+            PlayAfterLoad();
+            EXPECT_EQ(gameLocal.time, c.time + USERCMD_MSEC);
+        } else {
+            EXPECT_EQ(zkClass::GetLiveObjects(), 0) << c.time << ": every created object deleted";
+        }
+    }
+}
