@@ -3,6 +3,7 @@
 // around the restored objects. Writing and reading mirror each other item
 // by item; changing one side changes the save format.
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -409,6 +410,12 @@ void zkGameLocal::RestoreGameState(zkRestoreGame& savefile, const char* mapName)
     savefile.ReadInt(time);
     if (previousTime < 0 || previousTime > time || time > LATEST_SAVED_TIME) {
         savefile.Error("zkGameLocal::InitFromSaveGame: invalid game time %d after %d", time, previousTime);
+    }
+    // A skip in progress runs frames until the cinematic ends or the skip reaches its limit, all in one
+    // frame: a limit further ahead than the longest skip allowed now would stall the game that long.
+    if (cinematicSkipRequested) {
+        cinematicSkipLimitTime =
+            std::min(cinematicSkipLimitTime, time + SecondsToMs(g_cinematicMaxSkipTime.GetFloat()));
     }
     savefile.ReadInt(vacuumArea);
     savefile.ReadInt(entityDefIndexBits);

@@ -778,3 +778,36 @@ TEST_F(GameSaveGame, AGameClockNoGameReachesIsRefused) {
         }
     }
 }
+
+TEST_F(GameSaveGame, ASkipInProgressRunsNoLongerThanTheLongestSkipAllowedNow) {
+    StartTinyMap();
+    gameLocal.pendingSessionCommand = "commandmark";
+    std::string bytes = Save();
+    // The marked session command goes (a frame stops at a session command); the
+    // skip limit is the third of the cinematic times after it, the two flags follow.
+    const size_t command = bytes.find("commandmark") - 4;
+    bytes.replace(command, 4 + 11, std::string(4, '\0'));
+    const size_t limit = command + 4 + 2 * 4;
+    const size_t active = limit + 4;
+    const int savedTime = gameLocal.time;
+    const int tenMinutesAhead = savedTime + 600000;
+    bytes.replace(limit, 4, reinterpret_cast<const char*>(&tenMinutesAhead), 4);
+    bytes[active] = 1;
+    bytes[active + 1] = 1;
+    {
+        const ScopedCVarValue oneSecond(g_cinematicMaxSkipTime, 1);
+        ASSERT_EQ(LoadError(bytes), "");
+        EXPECT_EQ(gameLocal.cinematicSkipLimitTime, savedTime + 1000);
+        userCommand_t cmds[MAX_CLIENTS] = {};
+        gameLocal.RunFrame(cmds);
+        // The frame ran the skip to its limit and gave it up there.
+        EXPECT_GT(gameLocal.time, savedTime + 1000);
+        EXPECT_LE(gameLocal.time, savedTime + 1000 + USERCMD_MSEC);
+        EXPECT_FALSE(gameLocal.cinematicSkipRequested);
+        PlayAfterLoad();
+    }
+    // Within the longest skip, a saved limit stays as it was.
+    const ScopedCVarValue tenMinutes(g_cinematicMaxSkipTime, 600);
+    ASSERT_EQ(LoadError(bytes), "");
+    EXPECT_EQ(gameLocal.cinematicSkipLimitTime, tenMinutesAhead);
+}
