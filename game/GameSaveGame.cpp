@@ -406,6 +406,10 @@ void zkGameLocal::RestoreGameState(zkRestoreGame& savefile, const char* mapName)
     savefile.ReadBool(isMultiplayer);
     savefile.ReadInt(gameType);
     savefile.ReadInt(frameNumber);
+    // Counted up by every frame: it takes the clock's headroom too.
+    if (frameNumber < 0 || frameNumber > LATEST_SAVED_TIME) {
+        savefile.Error("zkGameLocal::InitFromSaveGame: invalid frame number %d", frameNumber);
+    }
     savefile.ReadInt(previousTime);
     savefile.ReadInt(time);
     if (previousTime < 0 || previousTime > time || time > LATEST_SAVED_TIME) {

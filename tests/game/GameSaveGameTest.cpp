@@ -739,7 +739,7 @@ TEST_F(GameSaveGame, ASaveNamingAScriptItCannotCompileAgainIsRefused) {
 
 }  // namespace
 
-TEST_F(GameSaveGame, AGameClockNoGameReachesIsRefused) {
+TEST_F(GameSaveGame, AGameClockOrFrameCountNoGameReachesIsRefused) {
     StartTinyMap();
     gameLocal.pendingSessionCommand = "commandmark";
     const std::string saved = Save();
@@ -762,6 +762,21 @@ TEST_F(GameSaveGame, AGameClockNoGameReachesIsRefused) {
         {1600, 1616, true},
         {0, 0, true},
     };
+    const size_t frame = previous - 4;
+    const struct {
+        int frameNumber;
+        bool taken;
+    } frames[] = {{-1, false}, {std::numeric_limits<int>::max(), false}, {latest + 1, false}, {latest, true}};
+    for (const auto& c : frames) {
+        std::string bytes = saved;
+        bytes.replace(frame, 4, reinterpret_cast<const char*>(&c.frameNumber), 4);
+        const std::string error = LoadError(bytes);
+        EXPECT_EQ(error.find("invalid frame number") != std::string::npos, !c.taken) << c.frameNumber << ": " << error;
+        if (c.taken) {
+            PlayAfterLoad();
+            EXPECT_EQ(gameLocal.frameNumber, c.frameNumber + 1);
+        }
+    }
     for (const auto& c : cases) {
         std::string bytes = saved;
         bytes.replace(previous, 4, reinterpret_cast<const char*>(&c.previousTime), 4);
