@@ -454,7 +454,13 @@ void zkGameLocal::RestoreGameState(zkRestoreGame& savefile, const char* mapName)
     savefile.ReadInt(nextGibTime);
     savefile.ReadInt(nextWoundFxTime);
     savefile.ReadBool(coopMode);
-    savefile.ReadInt(playTimeAccumulated);
+    // The map's play time is added to it at every save and map end. Kept aside
+    // until checked: no map start resets it, so a refused value would stay.
+    savefile.ReadInt(value);
+    if (value < 0 || value > LATEST_SAVED_TIME) {
+        savefile.Error("zkGameLocal::InitFromSaveGame: invalid play time %d", value);
+    }
+    playTimeAccumulated = value;
 
     zkEvent::Restore(&savefile);
     UpdateGravity();

@@ -826,3 +826,34 @@ TEST_F(GameSaveGame, ASkipInProgressRunsNoLongerThanTheLongestSkipAllowedNow) {
     ASSERT_EQ(LoadError(bytes), "");
     EXPECT_EQ(gameLocal.cinematicSkipLimitTime, tenMinutesAhead);
 }
+
+TEST_F(GameSaveGame, APlayTimePastTheClocksHeadroomIsRefused) {
+    StartTinyMap();
+    gameLocal.pendingSpawnArgs.Clear();
+    gameLocal.pendingSpawnArgs.Set("mark", "spawnmark");
+    const std::string saved = Save();
+    // After the pending spawn arguments: two visibility handles of two ints,
+    // the gravity, a flag, two ints and the co-op flag.
+    const size_t playTime = saved.find("spawnmark") + 9 + 4 * 4 + 3 * 4 + 1 + 2 * 4 + 1;
+    int written = -1;
+    std::memcpy(&written, saved.data() + playTime, 4);
+    ASSERT_EQ(written, gameLocal.GetPlayTimeMs());
+    const int latest = std::numeric_limits<int>::max() / 2;
+    const struct {
+        int playTime;
+        bool taken;
+    } cases[] = {{-1, false}, {std::numeric_limits<int>::max() - 5, false}, {latest + 1, false}, {latest, true},
+                 {written, true}};
+    for (const auto& c : cases) {
+        std::string bytes = saved;
+        bytes.replace(playTime, 4, reinterpret_cast<const char*>(&c.playTime), 4);
+        const std::string error = LoadError(bytes);
+        EXPECT_EQ(error.find("invalid play time") != std::string::npos, !c.taken) << c.playTime << ": " << error;
+        EXPECT_LE(gameLocal.GetPlayTimeMs(), latest) << c.playTime << ": a refused play time is not kept";
+        if (c.taken) {
+            PlayAfterLoad();
+            EXPECT_EQ(gameLocal.GetPlayTimeMs(), c.playTime + USERCMD_MSEC);
+            EXPECT_FALSE(Save().empty());
+        }
+    }
+}
