@@ -111,6 +111,15 @@ protected:
             }
         });
     }
+    // Connects to a pure server whose list names packs this client lacks; the number of the download request
+    // the client then sent.
+    int RequestMissingPacks(const std::vector<int>& paks) {
+        downloads.reply = PURE_MISSING;
+        downloads.missingPaks = paks;
+        Challenge();
+        PureServer(2);
+        return DownloadRequestNumber();
+    }
     // The request number of the "downloadRequest" the client sent.
     int DownloadRequestNumber() {
         for (const std::string& bytes : DrainPort(scripted.port)) {
@@ -215,11 +224,7 @@ TEST_F(NetworkClientPureTest, OnlyTheServerTakesPartInThePureExchange) {
 }
 
 TEST_F(NetworkClientPureTest, DownloadInfoWithAnOldNumberIsIgnoredAndANumberServesOnce) {
-    downloads.reply = PURE_MISSING;
-    downloads.missingPaks = {0xabc};
-    Challenge();
-    PureServer(2);
-    const int number = DownloadRequestNumber();
+    const int number = RequestMissingPacks({0xabc});
     ASSERT_GE(number, 0);
     DownloadInfo(number + 1, [](zkBitMsg& m) { m.WriteBits(0, 8); });
     EXPECT_TRUE(PrintedContaining("bad download id from server, ignored"));
@@ -250,12 +255,8 @@ TEST_F(NetworkClientPureTest, TheDownloadRequestNumberIsDrawnAtAnyUptime) {
 }
 
 TEST_F(NetworkClientPureTest, AGameCodeEntryNotAskedForCountsAsComplete) {
-    downloads.reply = PURE_MISSING;
-    downloads.missingPaks = {0xabc};
     clientSession.answer = "yes";
-    Challenge();
-    PureServer(2);
-    const int number = DownloadRequestNumber();
+    const int number = RequestMissingPacks({0xabc});
     DownloadInfo(number, [](zkBitMsg& m) {
         m.WriteBits(0, 8);
         m.WriteString("gamecode.pk4");
@@ -269,11 +270,7 @@ TEST_F(NetworkClientPureTest, AGameCodeEntryNotAskedForCountsAsComplete) {
 // The sizes come from the server: a list whose sizes together outgrow an
 // int keeps the packs that fit and counts as incomplete.
 TEST_F(NetworkClientPureTest, SizesThatOutgrowTheTotalAreRefused) {
-    downloads.reply = PURE_MISSING;
-    downloads.missingPaks = {0xabc, 0xdef, 0x123};
-    Challenge();
-    PureServer(2);
-    const int number = DownloadRequestNumber();
+    const int number = RequestMissingPacks({0xabc, 0xdef, 0x123});
     DownloadInfo(number, [](zkBitMsg& m) {
         m.WriteBits(0, 8);
         m.WriteString("");
@@ -347,12 +344,8 @@ TEST_F(NetworkClientPureTest, APackNameFromTheServerIsAGameFolderAndAPackFileNam
     const char* const refused[] = {"../../autoexec.cfg", "/tmp/evil.pk4",   "base/../../evil.pk4",
                                    "../base/evil.pk4",   "base/sub/evil.pk4", "evil.pk4",
                                    "base/evil.cfg",      ".hidden/evil.pk4", "base\\evil.pk4"};
-    downloads.reply = PURE_MISSING;
-    downloads.missingPaks = std::vector<int>(std::size(refused), 0xabc);
     clientSession.answer = "yes";
-    Challenge();
-    PureServer(2);
-    const int number = DownloadRequestNumber();
+    const int number = RequestMissingPacks(std::vector<int>(std::size(refused), 0xabc));
     DownloadInfo(number, [&](zkBitMsg& m) {
         m.WriteBits(0, 8);
         m.WriteString("");
@@ -371,11 +364,7 @@ TEST_F(NetworkClientPureTest, APackNameFromTheServerIsAGameFolderAndAPackFileNam
 // The names and URLs of a download list are printed: control bytes in them
 // (a terminal's escape sequences) are printed as blanks.
 TEST_F(NetworkClientPureTest, ADownloadListsTextsArePrintedWithoutControlBytes) {
-    downloads.reply = PURE_MISSING;
-    downloads.missingPaks = {0xabc, 0xdef};
-    Challenge();
-    PureServer(2);
-    const int number = DownloadRequestNumber();
+    const int number = RequestMissingPacks({0xabc, 0xdef});
     DownloadInfo(number, [](zkBitMsg& m) {
         m.WriteBits(0, 8);
         m.WriteString("");

@@ -82,6 +82,16 @@ protected:
         return nullptr;
     }
 
+    // A deathmatch with a player and two bots: one plays, the other stands for a client's copy of it.
+    void StartWithABotAndItsCopy(wqArtificialPlayer*& bot, wqArtificialPlayer*& copy) {
+        StartServer(zkMultiplayerGame::GAME_DM);
+        AddPlayer(0, "me");
+        bot = AddBot();
+        copy = AddBot();
+        ASSERT_NE(bot, nullptr);
+        ASSERT_NE(copy, nullptr);
+    }
+
     // The tiny map's one brush fills x 0..400, y 0..64, z 0..64; the bot stands just beside it.
     static void Place(zkPlayer* p, const zkVec3& origin) { p->GetPhysics()->SetOrigin(origin); }
     static inline const zkVec3 BESIDE_BRUSH{-20.0f, 32.0f, 32.0f};
@@ -381,12 +391,9 @@ TEST_F(ArtificialPlayer, ABotShotDeadLeavesItsCorpseWaitsToRespawnAndCreditsTheS
 }
 
 TEST_F(ArtificialPlayer, ClientsPredictWithTheCommandAndSpectatingBitFromTheSnapshot) {
-    StartServer(zkMultiplayerGame::GAME_DM);
-    AddPlayer(0, "me");
-    wqArtificialPlayer* bot = AddBot();
-    wqArtificialPlayer* copy = AddBot();
-    ASSERT_NE(bot, nullptr);
-    ASSERT_NE(copy, nullptr);
+    wqArtificialPlayer* bot = nullptr;
+    wqArtificialPlayer* copy = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithABotAndItsCopy(bot, copy));
     userCommand_t& cmd = gameLocal.usercmds[bot->entityNumber];
     cmd.gameTime = 4321;
     cmd.buttons = BUTTON_ATTACK;
@@ -415,12 +422,9 @@ TEST_F(ArtificialPlayer, ClientsPredictWithTheCommandAndSpectatingBitFromTheSnap
 
 // The snapshot's spectating bit takes a client's copy of the bot both ways: into spectating and back into play.
 TEST_F(ArtificialPlayer, TheSpectatingBitTakesTheClientsCopyIntoAndOutOfSpectating) {
-    StartServer(zkMultiplayerGame::GAME_DM);
-    AddPlayer(0, "me");
-    wqArtificialPlayer* bot = AddBot();
-    wqArtificialPlayer* copy = AddBot();
-    ASSERT_NE(bot, nullptr);
-    ASSERT_NE(copy, nullptr);
+    wqArtificialPlayer* bot = nullptr;
+    wqArtificialPlayer* copy = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithABotAndItsCopy(bot, copy));
     for (const bool spectating : {true, false, false, true}) {
         SCOPED_TRACE(spectating ? "to spectating" : "to play");
         bot->spectating = spectating;
