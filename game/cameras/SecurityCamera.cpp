@@ -350,7 +350,12 @@ bool zkSecurityCamera::Pain(zkEntity*, zkEntity*, int, const zkVec3&, int) {
 
 // The sweep's pending events are left running: they go on alternating the
 // sweep sounds while the camera, no longer thinking, stays where it falls.
+// The wreck still takes hits, each of which reports the death again: it is
+// destroyed once, not dropped anew and given its destruction effect per hit.
 void zkSecurityCamera::Killed(zkEntity*, zkEntity*, int, const zkVec3&, int) {
+    if (GetPhysics() == &rigidBody) {
+        return;
+    }
     isSweeping = false;
     StopSound(SOUND_CHANNEL_ANY, false);
     const char* fx = spawnArgs.GetString("fx_destroyed");

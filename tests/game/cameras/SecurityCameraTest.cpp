@@ -483,6 +483,21 @@ TEST_F(SecurityCameras, ADestroyedCameraFallsLightlyAndKeepsItsSweepSounds) {
     EXPECT_GT(Count(camera->sounds, "snd_moving"), moving) << "the sweep events go on";
 }
 
+TEST_F(SecurityCameras, HitsOnTheWreckDoNotDestroyItAgain) {
+    decls.AddDefinitions(R"(entityDef damage_shot { "damage" "20" })");
+    ProbeCamera* camera = SpawnCamera({{"health", "10"}, {"origin", "50 50 64"}});
+    RunFor(300);
+    camera->Damage(nullptr, nullptr, zkVec3(1, 0, 0), "damage_shot", 1.0f, 0);
+    ASSERT_EQ(camera->GetPhysics(), &camera->GetRigidBody()) << "the first hit destroys it";
+    const zkClipModel* wreck = camera->GetRigidBody().GetClipModel();
+    const size_t stops = camera->stops.size();
+    camera->Damage(nullptr, nullptr, zkVec3(1, 0, 0), "damage_shot", 1.0f, 0);
+    EXPECT_EQ(camera->GetRigidBody().GetClipModel(), wreck) << "the wreck keeps its body";
+    EXPECT_EQ(camera->stops.size(), stops) << "its sounds are not cut again";
+    RunFor(100);
+    EXPECT_EQ(camera->GetPhysics(), &camera->GetRigidBody());
+}
+
 TEST_F(SecurityCameras, ASweepGoesOnAfterALoadAndHostileValuesFailIt) {
     ProbeCamera* camera = SpawnCamera({{"sweepAngle", "-37.25"}, {"sweepSpeed", "2"}, {"modelAxis", "1"}});
     RunFor(500);
