@@ -50,7 +50,8 @@ void zkSound::ReadDelays() {
     if (waitDelay > 0.0f) {
         waitDelay = SpawnPeriod("wait", "0");
     }
-    if (waitDelay > 0.0f && randomDelay >= waitDelay) {
+    // A jitter that is not a number is not below the wait either: it would make every delay one too.
+    if (waitDelay > 0.0f && !(randomDelay < waitDelay)) {
         randomDelay = waitDelay - JITTER_MARGIN;
         gameLocal.Warning("speaker '%s' at (%s) has random >= wait", GetName(),
                           GetPhysics()->GetOrigin().ToString(0));

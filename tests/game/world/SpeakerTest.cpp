@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "game/world/Speaker.h"
 #include "game/commands/SpawnCommands.h"
@@ -23,6 +24,32 @@ TEST_F(Speakers, ARandomAtOrAboveTheWaitIsCutWithAWarning) {
     EXPECT_NE(TestHost().common.warnings.back().find("speaker 'hum' at ("), std::string::npos);
     EXPECT_NE(TestHost().common.warnings.back().find(") has random >= wait"), std::string::npos);
     EXPECT_TRUE(speaker->IsTimerRunning());
+}
+
+// A jitter that is not a number would make every delay one too, a timer of no time that starts the sound
+// again inside the frame until the event queue gave up on the map: it is cut as one above the wait.
+TEST_F(Speakers, ARandomThatIsNotANumberIsCutLikeOneAboveTheWait) {
+    StartTinyMap();
+    auto* speaker =
+        SpawnClass<zkSound>({{"name", "hum"}, {"wait", "1"}, {"random", "nan"}, {"s_shader", "machine_hum"}});
+    std::vector<int> starts = {gameLocal.time};
+    int lastEnd = speaker->GetPlayEndTime();
+    for (int frame = 0; frame < 200; frame++) {
+        ASSERT_NO_THROW(Frame());
+        if (speaker->GetPlayEndTime() != lastEnd) {
+            starts.push_back(gameLocal.time);
+            lastEnd = speaker->GetPlayEndTime();
+        }
+    }
+    EXPECT_LT(starts.size(), 100u) << "not a start every frame";
+    for (size_t i = 1; i < starts.size(); i++) {
+        EXPECT_LE(starts[i] - starts[i - 1], 2000 + 16) << "within the wait and its cut jitter";
+    }
+    EXPECT_FLOAT_EQ(speaker->GetRandomDelay(), 0.999f);
+    const auto& warnings = TestHost().common.warnings;
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& warning) {
+        return warning.find("speaker 'hum' at (") == 0 && warning.find(") has random >= wait") != std::string::npos;
+    }));
 }
 
 TEST_F(Speakers, TheTimerRepeatsBetweenWaitMinusAndPlusRandom) {
