@@ -100,6 +100,7 @@ void zkUserInterfaceManagerLocal::Shutdown() {
 void zkUserInterfaceManagerLocal::ShutdownNow() {
     FreeDoomedGuis();
     for (int i = 0; i < guiList.Num(); i++) {
+        DropDemoEntry(guiList[i]);
         delete guiList[i];
     }
     for (int i = 0; i < demoGuiList.Num(); i++) {
@@ -379,11 +380,19 @@ void zkUserInterfaceManagerLocal::Index(zkUserInterfaceLocal* gui) {
     AddKey(gui, listing);
 }
 
-void zkUserInterfaceManagerLocal::Unindex(const zkUserInterfaceLocal* gui) {
+void zkUserInterfaceManagerLocal::Unindex(zkUserInterfaceLocal* gui) {
     const auto found = listings.find(gui);
     if (found != listings.end()) {
         DropKey(found->second);
         listings.erase(found);
+    }
+    DropDemoEntry(gui);
+}
+
+void zkUserInterfaceManagerLocal::DropDemoEntry(zkUserInterfaceLocal* gui) {
+    const int index = demoGuiList.FindIndex(gui);
+    if (index >= 0) {
+        demoGuiList.RemoveIndex(index);
     }
 }
 

@@ -82,7 +82,11 @@ private:
     // The index follows guiList: a GUI is indexed when it is appended and
     // unindexed when it leaves the list.
     void Index(zkUserInterfaceLocal* gui);
-    void Unindex(const zkUserInterfaceLocal* gui);
+    // Also takes the GUI off the demo list: it is about to be freed.
+    void Unindex(zkUserInterfaceLocal* gui);
+    // A listed GUI replayed from a demo is in both lists but freed once,
+    // as a listed one.
+    void DropDemoEntry(zkUserInterfaceLocal* gui);
     void AddKey(zkUserInterfaceLocal* gui, zkListing& listing);
     void DropKey(const zkListing& listing);
     // Position in guiList by rank, without walking the list; -1 when not listed.

@@ -5,6 +5,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
+#include "framework/files/DemoFile.h"
 #include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "renderer/material/Material.h"
@@ -570,6 +571,55 @@ TEST_F(UserInterfaceTest, AGuiWhoseReloadRaisesAnErrorStaysListedAndIdleUntilAGo
     gui->Redraw(300);
     EXPECT_EQ(gui->GetTime(), 300);
     EXPECT_STREQ(gui->GetDesktop()->text.GetText(), "hello");
+}
+
+// A demo carries a GUI's state and cursor; a GUI read from one is found by
+// the name in its state. Listed GUIs replayed from a demo are in both lists:
+// freeing one leaves no trace in the demo list, and shutdown frees each once.
+TEST_F(UserInterfaceTest, DemoGuisAreFoundByTheirSavedNameAndFreedOnce) {
+    // Demos are written through the engine's file system.
+    struct TestFiles {
+        zkFileSystem* saved = fileSystem;
+        TestFiles() { fileSystem = &TestHost().fileSystem; }
+        ~TestFiles() { fileSystem = saved; }
+    } testFiles;
+    AddFile("guis/screen.gui", STATIC_GUI);
+    AddFile("guis/other.gui", STATIC_GUI);
+    zkUserInterfaceLocal* recorded = Load("guis/screen.gui");
+    ASSERT_NE(recorded, nullptr);
+    recorded->SetStateString("score", "42");
+    recorded->SetCursor(120.0f, 90.0f);
+    constexpr int RECORDS = 4;
+    {
+        zkDemoFile demo;
+        ASSERT_TRUE(demo.OpenForWriting("demos/gui.demo"));
+        for (int i = 0; i < RECORDS; i++) {
+            recorded->WriteToDemoFile(&demo);
+        }
+    }
+    zkDemoFile demo;
+    ASSERT_TRUE(demo.OpenForReading("demos/gui.demo"));
+    recorded->ReadFromDemoFile(&demo);
+    auto* replay = new zkUserInterfaceLocal;  // the manager owns it once read
+    replay->ReadFromDemoFile(&demo);
+    replay->ReadFromDemoFile(&demo);
+    zkUserInterfaceLocal* other = Load("guis/other.gui");
+    other->ReadFromDemoFile(&demo);
+    demo.Close();
+
+    EXPECT_STREQ(replay->Name(), "guis/screen.gui");
+    EXPECT_STREQ(replay->GetStateString("score"), "42");
+    EXPECT_FLOAT_EQ(replay->CursorX(), 120.0f);
+    EXPECT_FLOAT_EQ(replay->CursorY(), 90.0f);
+    ASSERT_NE(replay->GetDesktop(), nullptr);
+    EXPECT_NE(replay->GetDesktop()->GetFlags() & WINFLAG_DESKTOP, 0);
+    EXPECT_EQ(uiManagerLocal.FindSecondaryGui("GUIS/Screen.gui"), recorded);
+    EXPECT_EQ(uiManagerLocal.FindSecondaryGui("guis/other.gui"), nullptr);
+    userInterfaceManager->DeAlloc(recorded);
+    EXPECT_EQ(uiManagerLocal.FindSecondaryGui("guis/screen.gui"), replay);
+    userInterfaceManager->Shutdown();
+    EXPECT_EQ(uiManagerLocal.GuiCount(), 0);
+    EXPECT_EQ(uiManagerLocal.FindSecondaryGui("guis/screen.gui"), nullptr);
 }
 
 // --- list GUI ---
