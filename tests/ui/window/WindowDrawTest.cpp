@@ -487,4 +487,21 @@ TEST_F(WindowDrawTest, CoordinatesOfOverflowingPositionsStopAtTheEndsOfTheIntRan
     EXPECT_EQ(point[1], static_cast<float>(INT_MIN));
 }
 
+// The pointer is small on a menu's desktop and large on a GUI shown in the world.
+TEST_F(WindowDrawTest, TheCursorIsDrawnSmallOnMenusAndLargeElsewhere) {
+    ASSERT_TRUE(Load("windowDef Desktop { rect 0, 0, 640, 480 }\n"));
+    gui.SetCursor(100.0f, 120.0f);
+    gui.DrawCursor();
+    desktop->SetFlag(WINFLAG_MENUGUI);
+    gui.DrawCursor();
+    ASSERT_EQ(render.quads.size(), 2u);
+    const float sizes[] = {64.0f, 15.0f};
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(render.quads[i].X(0), 100.0f);
+        EXPECT_FLOAT_EQ(render.quads[i].Y(0), 120.0f);
+        EXPECT_FLOAT_EQ(render.quads[i].Width(), sizes[i]);
+    }
+}
+
 }  // namespace
