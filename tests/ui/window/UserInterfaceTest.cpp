@@ -221,6 +221,27 @@ TEST_F(UserInterfaceTest, ListingShowsSizesCountsAndTotals) {
     EXPECT_NE(out.find("  2 total Guis ( 1 copies, 1 unique )"), std::string::npos) << out;
 }
 
+// Every listed GUI in load order, touched GUIs too; a line too long for the
+// line buffer is cut to fit it.
+TEST_F(UserInterfaceTest, PrecacheCommandsTouchEveryListedGuiInLoadOrder) {
+    AddFile("guis/a.gui", STATIC_GUI);
+    AddFile("guis/b.gui", BUTTON_GUI);
+    Load("guis/a.gui");
+    ASSERT_TRUE(userInterfaceManager->Touch("guis/b.gui"));
+    const std::string longName = "guis/" + std::string(zkUserInterfaceManagerLocal::PRECACHE_LINE_SIZE, 'x');
+    Load(longName.c_str());
+    Common().Clear();
+    zkFile* f = zkLib::fileSystem->OpenFileWrite("precache.cfg");
+    userInterfaceManager->WritePrecacheCommands(f);
+    zkLib::fileSystem->CloseFile(f);
+    const std::string cut = ("touchGui " + longName).substr(0, zkUserInterfaceManagerLocal::PRECACHE_LINE_SIZE - 1);
+    const std::string expected = "touchGui guis/a.gui\ntouchGui guis/b.gui\n" + cut;
+    EXPECT_EQ(Common().Output(), expected);
+    // Formatted file text ends its lines with a carriage return and a newline.
+    EXPECT_EQ(TestHost().fileSystem.Contents("precache.cfg"),
+              "touchGui guis/a.gui\r\ntouchGui guis/b.gui\r\n" + cut);
+}
+
 TEST_F(UserInterfaceTest, LevelLoadsFreeUnaskedGuisButKeepMenusAndPinnedOnes) {
     AddFile("guis/level.gui", STATIC_GUI);
     AddFile("guis/menu.gui", "windowDef Desktop { rect 0,0,640,480 menugui 1 }\n");
