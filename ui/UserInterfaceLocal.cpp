@@ -59,9 +59,10 @@ bool IsChildKeyword(const char* word) {
 
 }  // namespace
 
-zkGuiScriptGuard::~zkGuiScriptGuard() {
+zkGuiScriptGuard::~zkGuiScriptGuard() noexcept(false) {
     depth--;
-    if (depth == 0 && onIdle != nullptr) {
+    const bool unwinding = std::uncaught_exceptions() > errorsInFlight;
+    if (depth == 0 && onIdle != nullptr && !unwinding) {
         onIdle();
     }
 }

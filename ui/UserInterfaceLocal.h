@@ -7,6 +7,7 @@
 // by the GUI manager; stack objects serve tests of the window tree.
 
 #include <cstdint>
+#include <exception>
 
 #include "baselib/containers/Dict.h"
 #include "baselib/text/Str.h"
@@ -19,11 +20,13 @@ class zkWinVec4;
 
 // Marks code that runs GUI scripts. A script can run console commands that
 // rebuild or free GUIs ("reloadGuis"); while any guard is alive those wait,
-// and the outermost guard runs them when it ends.
+// and the outermost guard runs them when it ends. Their errors (a GUI file
+// that no longer parses) unwind from there out of the GUI call, as they
+// would out of the command; while another error unwinds, they wait on.
 class zkGuiScriptGuard {
 public:
-    zkGuiScriptGuard() { depth++; }
-    ~zkGuiScriptGuard();
+    zkGuiScriptGuard() : errorsInFlight(std::uncaught_exceptions()) { depth++; }
+    ~zkGuiScriptGuard() noexcept(false);
     zkGuiScriptGuard(const zkGuiScriptGuard&) = delete;
     zkGuiScriptGuard& operator=(const zkGuiScriptGuard&) = delete;
 
@@ -33,6 +36,7 @@ public:
 
 private:
     static int depth;
+    int errorsInFlight;
 };
 
 class zkUserInterfaceLocal : public zkUserInterface {

@@ -380,6 +380,35 @@ TEST_F(UserInterfaceTest, AReloadAskedForByAScriptWaitsUntilTheEventReturns) {
     EXPECT_NE(gui->GetDesktop()->FindChildByName("B"), nullptr);
 }
 
+// The deferred reload meets a GUI file that no longer parses: its error
+// unwinds out of the GUI call that ran the script, as it would out of the
+// console command, and the GUIs stay usable.
+TEST_F(UserInterfaceTest, AScriptAskedReloadOfABrokenGuiRaisesTheLoadErrorToTheCaller) {
+    cmdSystem->AddCommand("reloadGuis", ReloadAll, CMD_FL_RENDERER, "reloads guis");
+    AddFile("guis/reload.gui", "windowDef Desktop { rect 0,0,640,480\n"
+                               "  windowDef B { rect 0,0,100,100 onAction { consolecmd \"reloadGuis all\" ; } }\n"
+                               "}\n");
+    AddFile("guis/later.gui", STATIC_GUI);
+    zkUserInterfaceLocal* gui = Load("guis/reload.gui");
+    zkUserInterfaceLocal* later = Load("guis/later.gui");
+    AddFile("guis/later.gui", "windowDef Desktop { rect 0,0,640,480 }\nbogus\n");
+    gui->SetCursor(50.0f, 50.0f);
+    const zkSysEvent press = Key(K_MOUSE1, true);
+    try {
+        gui->HandleEvent(&press, 100);
+        ADD_FAILURE() << "the broken file was accepted";
+    } catch (const zkException& e) {
+        EXPECT_STREQ(e.error, "Parsing gui guis/later.gui invalid token bogus\n");
+    }
+    cmdSystem->RemoveCommand("reloadGuis");
+    EXPECT_TRUE(later->IsLoading());
+    AddFile("guis/later.gui", STATIC_GUI);
+    userInterfaceManager->Reload(true);
+    EXPECT_FALSE(later->IsLoading());
+    gui->HandleEvent(&press, 200);
+    EXPECT_EQ(uiManagerLocal.GuiCount(), 2);
+}
+
 // The GUI a script frees itself from, and what the manager held when the
 // script's command ran.
 zkUserInterfaceLocal* scriptedGui = nullptr;
