@@ -30,7 +30,33 @@ void GuiSurfaceMatrix(const zkVec3& origin, const zkVec3 axis[3], float matrix[1
     }
 }
 
+// One GUI redraw onto a world surface, also when an error unwinds out of it.
+class zkWorldGuiDrawing {
+public:
+    explicit zkWorldGuiDrawing(zkRenderSystemLocal& rs) : rs(rs) {
+        rs.guiNestingDepth++;
+        SetWorldGuiDrawing(true);
+    }
+    ~zkWorldGuiDrawing() {
+        SetWorldGuiDrawing(false);
+        rs.guiNestingDepth--;
+    }
+    zkWorldGuiDrawing(const zkWorldGuiDrawing&) = delete;
+    zkWorldGuiDrawing& operator=(const zkWorldGuiDrawing&) = delete;
+
+private:
+    zkRenderSystemLocal& rs;
+};
+
 }  // namespace
+
+void SetWorldGuiDrawing(bool begin) {
+    if (begin) {
+        worldGuiDrawing++;
+    } else if (worldGuiDrawing > 0) {
+        worldGuiDrawing--;
+    }
+}
 
 int R_WorldGuiDrawingDepth() {
     return worldGuiDrawing;
@@ -88,11 +114,10 @@ void R_DrawSurfaceGui(zkUserInterface* gui, viewSurface_t* surf) {
     R_MultiplyMatrix4(surfaceMatrix, surf->entity->modelMatrix, guiModelMatrix);
 
     rs.guiBatch.Clear();
-    rs.guiNestingDepth++;
-    worldGuiDrawing++;
-    gui->Redraw(rs.currentView->renderView.viewTimeMs);
-    worldGuiDrawing--;
+    {
+        const zkWorldGuiDrawing drawing(rs);
+        gui->Redraw(rs.currentView->renderView.viewTimeMs);
+    }
     rs.guiBatch.EmitIntoCurrentView(guiModelMatrix, surf->entity->weaponDepthRange);
     rs.guiBatch.Clear();
-    rs.guiNestingDepth--;
 }

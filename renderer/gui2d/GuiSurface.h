@@ -22,6 +22,9 @@ void R_SurfaceTextureAxis(const triSurface_t* tri, zkVec3& origin, zkVec3 axis[3
 // lets it redraw into the GUI batch and adds the batch to the view being
 // built. GUIs nest at most MAX_GUI_NESTING deep.
 void R_DrawSurfaceGui(zkUserInterface* gui, viewSurface_t* surf);
+// Brackets a GUI redraw onto a world surface: true before, false after;
+// the count never drops below zero.
+void SetWorldGuiDrawing(bool begin);
 // How many GUI redraws onto world surfaces are under way (GUIs can nest);
 // GUIs drawn there skip aspect correction.
 int R_WorldGuiDrawingDepth();

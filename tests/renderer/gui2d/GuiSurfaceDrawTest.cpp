@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/core/Exception.h"
 #include "ui/UserInterfaceLocal.h"
 #include "renderer/gui2d/GuiSurface.h"
 #include "tests/renderer/gui2d/Gui2DFixture.h"
@@ -26,7 +27,11 @@ public:
         if (nestedSurface != nullptr) {
             R_DrawSurfaceGui(this, nestedSurface);
         }
+        if (raise) {
+            throw zkException("a script's deferred work failed");
+        }
     }
+    bool raise = false;
     const zkMaterial* material = nullptr;
     viewSurface_t* nestedSurface = nullptr;
     std::vector<int> times;
@@ -99,6 +104,22 @@ TEST_F(GuiSurfaceDraw, GuisInsideGuisStopAtTheNestingLimit) {
     EXPECT_EQ(gui.times.size(), static_cast<size_t>(MAX_GUI_NESTING));
     EXPECT_EQ(gui.drawingCounts, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(renderSystemLocal.guiNestingDepth, 0);
+    EXPECT_EQ(zkUserInterfaceLocal::WorldGuiDrawingDepth(), 0);
+}
+
+// An error raised inside the redraw unwinds to the frame; the 2D GUIs drawn
+// after it are not taken for world surfaces and the nesting starts afresh.
+TEST_F(GuiSurfaceDraw, AnErrorInsideTheRedrawClosesTheWorldSurfaceBracket) {
+    gui.nestedSurface = &surface;
+    gui.raise = true;
+    EXPECT_THROW(R_DrawSurfaceGui(&gui, &surface), zkException);
+    EXPECT_EQ(zkUserInterfaceLocal::WorldGuiDrawingDepth(), 0);
+    EXPECT_EQ(renderSystemLocal.guiNestingDepth, 0);
+    // An end without a begin leaves the count at zero.
+    SetWorldGuiDrawing(false);
+    SetWorldGuiDrawing(true);
+    EXPECT_EQ(zkUserInterfaceLocal::WorldGuiDrawingDepth(), 1);
+    SetWorldGuiDrawing(false);
     EXPECT_EQ(zkUserInterfaceLocal::WorldGuiDrawingDepth(), 0);
 }
 
