@@ -72,7 +72,7 @@ void zkGameLocal::SpawnPlayer(int clientNum) {
     if (clientNum >= numClients) {
         numClients = clientNum + 1;
     }
-    multiplayerGame.SpawnPlayer(clientNum);
+    multiplayerGame.ArtificialPlayerJoined(clientNum);
 }
 
 void zkGameLocal::RandomizeInitialSpawns() {

@@ -871,7 +871,7 @@ void zkMultiplayerGame::RestoreWins(int clientNum) {
         winsByName.GetInt(FormatTemp("%s_wins", gameLocal.userInfo[clientNum].GetString("ui_name")), "0");
 }
 
-void zkMultiplayerGame::SpawnPlayer(int clientNum) {
+void zkMultiplayerGame::ArtificialPlayerJoined(int clientNum) {
     if (clientNum < 0 || clientNum >= MP_MAX_CLIENTS) {
         return;
     }

@@ -88,7 +88,8 @@ public:
     void Precache();
     void Run();
     void ClientConnect(int clientNum);
-    void SpawnPlayer(int clientNum);
+    // Resets the client's multiplayer state; called for every player spawned, bot or not.
+    void ArtificialPlayerJoined(int clientNum);
     void EnterGame(int clientNum);
     // The leaving client's vote and lead while its player still exists; ClientLeft once it is gone.
     void DisconnectClient(int clientNum);

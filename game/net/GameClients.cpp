@@ -311,7 +311,7 @@ void zkGameLocal::AddArtificialPlayer() {
     if (gameType == zkMultiplayerGame::GAME_TDM && g_balanceTDM.GetBool()) {
         static_cast<zkPlayer*>(entities[slot])->BalanceTeam();
     }
-    multiplayerGame.SpawnPlayer(slot);
+    multiplayerGame.ArtificialPlayerJoined(slot);
 }
 
 void zkGameLocal::SplitPakList(zkList<zkStr>& out, const char* text) {

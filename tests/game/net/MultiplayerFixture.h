@@ -225,7 +225,7 @@ protected:
         info.Set("ui_team", team == 0 ? "Red" : "Blue");
         info.Set("ui_ready", "Not Ready");
         gameLocal.SetClientUserInfo(slot, info, false, false);
-        gameLocal.multiplayerGame.SpawnPlayer(slot);
+        gameLocal.multiplayerGame.ArtificialPlayerJoined(slot);
         return Player(slot);
     }
 
