@@ -254,6 +254,25 @@ TEST_F(GameNetworkTest, TheInitialStateSendsOtherPlayersThenSavedEventsThenPorta
     EXPECT_EQ(network.server[4].bytes[0], GAME_RELIABLE_MESSAGE_START_STATE);
 }
 
+// A server tells every client of a portal it opens or closes and changes its own world too; a client
+// changes only its own world and sends nothing.
+TEST_F(GameNetworkTest, APortalChangeReachesEveryClientFromAServerAndStaysLocalOnAClient) {
+    StartServer();
+    world.calls.clear();
+    gameLocal.SetPortalState(7, 3);
+    ASSERT_EQ(network.server.size(), 1u);
+    EXPECT_EQ(network.server[0].to, -1) << "to all clients";
+    EXPECT_EQ(Hex(network.server[0].bytes), Hex(Bytes({{GAME_RELIABLE_MESSAGE_PORTAL}, Word(7), {0x03}})));
+    EXPECT_EQ(world.calls, std::vector<std::string>{"SetPortalState 7 3"});
+
+    gameLocal.InitFromMap("maps/tiny", &world, &soundWorld, false, true, 0);
+    network.server.clear();
+    world.calls.clear();
+    gameLocal.SetPortalState(2, 1);
+    EXPECT_TRUE(network.server.empty());
+    EXPECT_EQ(world.calls, std::vector<std::string>{"SetPortalState 2 1"});
+}
+
 TEST_F(GameNetworkTest, EnteringClientGetsRemapResetThenEveryoneLearnsItsSpawn) {
     StartServer();
     gameLocal.ServerClientConnect(1, "guid1");
