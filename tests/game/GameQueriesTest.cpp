@@ -33,6 +33,25 @@ TEST_F(GameQueries, TargetsAreTheNamedEntitiesOfEveryKeyWithThePrefix) {
     EXPECT_EQ(targets.Num(), 0) << "emptied, not left as it was";
 }
 
+// The name's hash tells case apart though the final comparison does not: "AbcD" and "aBCd" hash alike
+// (the case flips at positions 0 and 3 balance those at 1 and 2), "abcd" does not.
+TEST_F(GameQueries, ANameIsFoundIgnoringCaseOnlyWhereTheSpellingsHashAlikeAndIsNeverShared) {
+    StartTinyMap();
+    zkEntity* named = SpawnNamed("AbcD");
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(gameLocal.FindEntity("AbcD"), named);
+    EXPECT_EQ(gameLocal.FindEntity("aBCd"), named);
+    EXPECT_EQ(gameLocal.FindEntity("abcd"), nullptr);
+    EXPECT_EQ(gameLocal.FindEntity("nothing_named_so"), nullptr);
+
+    zkDict second;
+    second.Set("classname", "light");
+    second.Set("name", "aBCd");
+    EXPECT_THROW(gameLocal.SpawnEntityDef(second), zkException);
+    EXPECT_EQ(TestHost().common.errors.back(), "Multiple entities named 'aBCd'");
+    EXPECT_EQ(gameLocal.FindEntity("AbcD"), named) << "the first keeps the name";
+}
+
 // Multiplayer takes its own variant first, and without gore the gore-free one,
 // each only where it is defined.
 TEST_F(GameQueries, AClassNameResolvesToItsMultiplayerAndGoreFreeVariantsInOrder) {
