@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "game/specific/player/Player.h"
@@ -104,6 +105,35 @@ TEST_F(GamePlayer, InitialSpotsComeInTheOrderTheGamesRandomNumbersShuffledThem) 
         EXPECT_EQ(asker.lastSpawnSpot, 0);
     }
     EXPECT_EQ(gameLocal.currentInitialSpot, 3);
+}
+
+// Co-operative play gathers its own class of spot; the spots marked initial are the only initial ones.
+TEST_F(GamePlayer, TheSoughtSpotClassFollowsTheModeAndAMapWithoutItWarns) {
+    decls.AddDefinitions(R"(entityDef info_player_coop { "spawnclass" "zkPlayerStart" })");
+    TestHost().fileSystem.AddFile("maps/coop.map",
+                                  "Version 3\n{\n\"classname\" \"worldspawn\"\n}\n"
+                                  "{\n\"classname\" \"info_player_start\"\n}\n"
+                                  "{\n\"classname\" \"info_player_coop\"\n\"name\" \"coopA\"\n}\n"
+                                  "{\n\"classname\" \"info_player_coop\"\n\"name\" \"coopB\"\n"
+                                  "\"initial\" \"1\"\n}\n");
+    StartGame();
+    gameLocal.InitFromMap("maps/coop", &renderWorld, &soundWorld, true, false, 0);
+    EXPECT_EQ(gameLocal.numSpawnSpots, 0);
+    EXPECT_NE(std::find(TestHost().common.warnings.begin(), TestHost().common.warnings.end(),
+                        "no info_player_deathmatch in map"),
+              TestHost().common.warnings.end());
+    EXPECT_EQ(Output().find(" spawns ("), std::string::npos) << "nothing more is printed";
+
+    gameLocal.coopMode = true;
+    gameLocal.RandomizeInitialSpawns();
+    EXPECT_NE(Output().find("2 spawns (1 initials)\n"), std::string::npos);
+    ASSERT_EQ(gameLocal.numSpawnSpots, 2);
+    EXPECT_EQ(gameLocal.spawnSpots[0].ent, Spot("coopA"));
+    EXPECT_EQ(gameLocal.spawnSpots[1].ent, Spot("coopB"));
+    ASSERT_EQ(gameLocal.numInitialSpots, 1);
+    wqPlayer asker;
+    asker.useInitialSpawns = true;
+    EXPECT_EQ(gameLocal.SelectInitialSpawnPoint(&asker), Spot("coopB"));
 }
 
 // A script or the console may remove a spot during the match: no later spawn picks it.
