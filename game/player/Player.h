@@ -528,6 +528,7 @@ private:
     const char* WeaponDefName(int slot) const;
     bool WeaponSlotKeySet(const char* format, int slot) const;
     bool HasAmmoToSelect(int slot);
+    bool MayToggleBackTo(int slot);
     static bool NoWeaponsMap();
     zkVec3 ViewUp() const;
     bool OwnsWeapon(int slot) const { return (inventory.weapons & (1 << slot)) != 0; }

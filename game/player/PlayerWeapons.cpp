@@ -76,6 +76,15 @@ bool zkPlayer::HasAmmoToSelect(int slot) {
     return WeaponSlotKeySet("weapon%d_allowempty", slot);
 }
 
+bool zkPlayer::MayToggleBackTo(int slot) {
+    // A weapon taken away since it was last held is not handed back by the toggle.
+    if (slot >= zkInventory::MAX_WEAPONS || !OwnsWeapon(slot)) {
+        return false;
+    }
+    // Going back takes the previous weapon's own fire: its alternate fire's ammunition does not count.
+    return inventory.HasAmmoForWeapon(WeaponDefName(slot)) != 0 || WeaponSlotKeySet("weapon%d_allowempty", slot);
+}
+
 void zkPlayer::SelectWeapon(int weaponNum, bool force) {
     if (!weaponEnabled || spectating || gameLocal.cinematicActive || health < 0 || weaponNum < 0 ||
         weaponNum >= zkInventory::MAX_WEAPONS || gameLocal.isClient) {
@@ -96,9 +105,7 @@ void zkPlayer::SelectWeapon(int weaponNum, bool force) {
         return;
     }
     if (previousWeapon >= 0 && weaponNum == idealWeapon && WeaponSlotKeySet("weapon%d_toggle", weaponNum)) {
-        // Going back takes the previous weapon's own fire: its alternate fire's ammunition does not count.
-        if (inventory.HasAmmoForWeapon(WeaponDefName(previousWeapon)) == 0 &&
-            !WeaponSlotKeySet("weapon%d_allowempty", previousWeapon)) {
+        if (!MayToggleBackTo(previousWeapon)) {
             return;
         }
         weaponNum = previousWeapon;

@@ -205,18 +205,22 @@ TEST_F(PlayerWeapons, ATogglingSlotGoesBackToThePreviousWeaponOnlyWhenThereIsOne
         int shellsLeft;
         int cellsLeft;
         bool previousAllowsEmpty;
+        bool previousOwned;
         int expected;
     };
     const Case cases[] = {
-        {"no previous weapon keeps the weapon", -1, 10, 10, false, 3},
-        {"previous weapon with ammunition", 2, 10, 10, false, 2},
-        {"previous weapon without ammunition refuses", 2, 10, 0, false, 3},
-        {"previous weapon without ammunition that may be empty", 2, 10, 0, true, 2},
-        {"previous weapon with only its alternate fire's ammunition refuses", 4, 0, 10, false, 3},
+        {"no previous weapon keeps the weapon", -1, 10, 10, false, true, 3},
+        {"previous weapon with ammunition", 2, 10, 10, false, true, 2},
+        {"previous weapon without ammunition refuses", 2, 10, 0, false, true, 3},
+        {"previous weapon without ammunition that may be empty", 2, 10, 0, true, true, 2},
+        {"previous weapon with only its alternate fire's ammunition refuses", 4, 0, 10, false, true, 3},
+        {"previous weapon taken away though it may be empty", 2, 10, 0, true, false, 3},
+        {"previous weapon taken away though it needs no ammunition", 0, 10, 10, false, false, 3},
     };
     for (const Case& c : cases) {
         player->idealWeapon = 3;
         player->previousWeapon = c.previous;
+        player->inventory.weapons = c.previousOwned ? 0x1f : 0x1f & ~(1 << c.previous);
         player->inventory.ammo[SHELLS] = c.shellsLeft;
         player->inventory.ammo[CELLS] = c.cellsLeft;
         player->spawnArgs.Set(FormatTemp("weapon%d_allowempty", c.previous), c.previousAllowsEmpty ? "1" : "0");
