@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
+#include "baselib/math/Math.h"
 #include "baselib/text/LangDict.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
@@ -42,14 +42,6 @@ bool OnRedTeam(const zkPlayer* p) {
 }
 
 int Clamped(int value, int low, int high) { return std::clamp(value, low, high); }
-
-// Times and limits come from the server (its info, the start state, the snapshot), so their sums and
-// differences are taken wide and brought back into an int.
-int ToInt(int64_t value) {
-    constexpr int64_t LOW = std::numeric_limits<int>::min();
-    constexpr int64_t HIGH = std::numeric_limits<int>::max();
-    return static_cast<int>(std::clamp(value, LOW, HIGH));
-}
 
 bool IsTeamGame() { return gameLocal.gameType == MP::GAME_TDM; }
 
@@ -287,7 +279,7 @@ zkStr zkMultiplayerGuis::GameStateText(bool ready, zkUserInterface* hud) const {
     }
     if (Rules().state == MP::COUNTDOWN) {
         const int secondsLeft =
-            ToInt((static_cast<int64_t>(Rules().pendingStateTime) - gameLocal.time) / MSEC_PER_SECOND + 1);
+            ClampToInt((static_cast<int64_t>(Rules().pendingStateTime) - gameLocal.time) / MSEC_PER_SECOND + 1);
         return FormatTemp("%s%i", Lang("#str_09000"), secondsLeft);
     }
     return "";
@@ -302,7 +294,7 @@ void zkMultiplayerGuis::UpdateHudLimits(const zkPlayer* viewed, zkUserInterface*
     if (!starting && fragLimit != 0) {
         const mpClientState& client = Rules().clientStates[viewed->entityNumber];
         const int scored = IsTeamGame() ? client.teamFrags : client.frags;
-        frags = FormatTemp("%i", std::max(0, ToInt(static_cast<int64_t>(fragLimit) - scored)));
+        frags = FormatTemp("%i", std::max(0, ClampToInt(static_cast<int64_t>(fragLimit) - scored)));
     }
     hud->SetStateString("frags", frags.c_str());
     hud->SetStateBool("timelimit", timeLimit != 0);
@@ -311,7 +303,7 @@ void zkMultiplayerGuis::UpdateHudLimits(const zkPlayer* viewed, zkUserInterface*
         const int64_t start = Rules().matchStartTime;
         const int64_t ms = timeLimit != 0 ? static_cast<int64_t>(timeLimit) * MS_PER_MINUTE + start - gameLocal.time
                                           : gameLocal.time - start;
-        const int seconds = std::max(0, ToInt(ms)) / MSEC_PER_SECOND;
+        const int seconds = std::max(0, ClampToInt(ms)) / MSEC_PER_SECOND;
         timer = FormatTemp("%i:%i%i", seconds / SECONDS_PER_MINUTE, (seconds % SECONDS_PER_MINUTE) / TENS,
                            seconds % TENS);
     }
