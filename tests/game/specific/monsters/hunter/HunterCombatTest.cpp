@@ -162,6 +162,37 @@ TEST_F(HunterCombat, ACloseImpactBlocksTheShotWhateverItsHeight) {
     }
 }
 
+// ---- sight lines ----
+
+// Across the hall's wall (x -200 to -184): the enemy sees the hunter only over a clear line, and a line the wall
+// stops late, near the enemy, still leaves the enemy worth a shot; one stopped near the hunter does not. A clear line
+// leaves the shootable flag as it was.
+TEST_F(HunterCombat, TheWallsPlaceOnTheSightLineTellsWhetherTheEnemyIsStillWorthAShot) {
+    const struct {
+        const char* what;
+        float enemyX;
+        float hunterX;
+        bool seen;
+        bool shootable;
+    } cases[] = {
+        {"wall beside the enemy", -230.0f, 300.0f, false, true},
+        {"wall beside the hunter", -520.0f, -150.0f, false, false},
+        {"no wall between", -100.0f, 300.0f, true, true},
+    };
+    float y = -200.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wqHunterSimple* hunter = SpawnHunter(zkVec3(c.hunterX, y, 1), {}, 180.0f);
+        zkActor* foe = SpawnVictim(zkVec3(c.enemyX, y, 1));
+        y += 200.0f;
+        hunter->SetEnemy(foe);
+        hunter->AI_ENEMY_SHOOTABLE.Set(!c.shootable);
+        EXPECT_EQ(CallInt(hunter, zkEventDef::FindEvent("enemyCanSee")), c.seen ? 1 : 0);
+        EXPECT_EQ(hunter->CanSee(foe, false), c.seen);
+        EXPECT_EQ(hunter->AI_ENEMY_SHOOTABLE.Get(), c.seen ? !c.shootable : c.shootable);
+    }
+}
+
 // ---- laser sight ----
 
 TEST_F(HunterCombat, TheLaserIsBoundOffAndItsKickSpringsBack) {
