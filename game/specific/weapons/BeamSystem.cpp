@@ -502,7 +502,10 @@ wqBeamSystem* wqBeamSystem::SpawnBeam(const zkVec3& origin, const char* declName
     args.Set("model", model.c_str());
     args.Set("origin", origin.ToString(2));
     args.Set("rotation", axis.ToString(2));
-    zkEntity* ent = gameLocal.SpawnEntityType(wqBeamSystem::Type, &args);
+    // A beam for this machine alone is, on a client, a client entity: it binds its declaration at spawn, thinks
+    // with the client's own entities and keeps out of the slots the server's snapshots fill.
+    zkEntity* ent = localOnly ? gameLocal.SpawnClientEntityType(wqBeamSystem::Type, &args)
+                              : gameLocal.SpawnEntityType(wqBeamSystem::Type, &args);
     if (ent == nullptr) {
         return nullptr;
     }

@@ -354,6 +354,25 @@ TEST_F(BeamSystems, SpawnBeamNamesTheDeclarationPlacesItAndSetsItsNetworkFlag) {
     EXPECT_EQ(wqBeamSystem::SpawnBeam(vec3Zero, nullptr, mat3Identity, true), nullptr);
 }
 
+// A weapon's own beam on a multiplayer client (a spark, a leech beam) exists only there: it must draw without a
+// snapshot and keep out of the slots the server's entities arrive in.
+TEST_F(BeamSystems, OnAClientABeamForThisMachineAloneIsAClientEntityThatDrawsAtOnce) {
+    gameLocal.isMultiplayer = true;
+    gameLocal.isClient = true;
+    wqBeamSystem* beam = wqBeamSystem::SpawnBeam(zkVec3(0, 0, -60), "straight", mat3Identity, true);
+    ASSERT_NE(beam, nullptr);
+    EXPECT_TRUE(beam->entityFlags.clientSpawned);
+    EXPECT_GE(beam->entityNumber, CLIENT_ENTITY_BASE) << "not in a slot a snapshot fills";
+    EXPECT_FALSE(beam->IsNetworkSynced());
+    ASSERT_NE(beam->GetBeamDecl(), nullptr) << "bound at spawn, with no snapshot to bind it from";
+    EXPECT_EQ(beam->GetNumBeams(), 1);
+    beam->SetTargetLocation(zkVec3(0, 100, -60));
+    beam->ClientPredictionThink();
+    const renderEntity_t* render = beam->GetRenderEntity();
+    const zkVec3 drawn = render->origin + render->beamNodes[1] * render->axis;
+    EXPECT_NEAR((drawn - zkVec3(0, 100, -60)).Length(), 0.0f, 1e-3f) << drawn.ToString();
+}
+
 TEST_F(BeamSystems, AControlPointOutsideTheEightIsSkippedWithOneWarningPerDeclaration) {
     wqBeamSystem* beam = SpawnBeamEntity("stray.beam", zkVec3(0, 0, -60));
     TestHost().common.Clear();
