@@ -77,7 +77,8 @@ void wqWeaponRifle::ParseDef(const char* declName) {
     const char* laserDef = weaponDict != nullptr ? weaponDict->GetString("beam_laserSight", "") : "";
     // A laser whose beam definition is not there leaves the rifle without one rather than ending the game.
     if (laserDef[0] != '\0' && gameLocal.FindEntityDefDict(laserDef, false) != nullptr) {
-        zkEntity* spawned = gameLocal.SpawnObject(laserDef);
+        // Each machine draws its own laser from the rifle's sent switch; a client's is one of its client entities.
+        zkEntity* spawned = gameLocal.SpawnClientObject(laserDef);
         if (spawned != nullptr && spawned->IsType(wqBeamSystem::Type)) {
             auto* laser = static_cast<wqBeamSystem*>(spawned);
             laserSight = gameLocal.HandleOf(laser);

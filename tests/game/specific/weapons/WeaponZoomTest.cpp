@@ -470,6 +470,25 @@ TEST_F(GameRifle, TheLaserAndZoomTravelInSnapshots) {
     EXPECT_FALSE(client->LaserSightIsOn());
 }
 
+// A client makes the laser of a rifle it sets up for itself: a client entity of its own that binds its beam at
+// once, since no snapshot ever brings it.
+TEST_F(GameRifle, OnAClientTheLaserIsAClientEntityThatDrawsAndFollowsTheSentSwitch) {
+    wqWeaponRifle* server = Owned<wqWeaponRifle>("weaponobj_rifle");
+    gameLocal.isMultiplayer = true;
+    gameLocal.isClient = true;
+    wqWeaponRifle* client = Owned<wqWeaponRifle>("weaponobj_rifle", "client");
+    wqBeamSystem* laser = client->GetLaserSight();
+    ASSERT_NE(laser, nullptr);
+    EXPECT_TRUE(laser->entityFlags.clientSpawned);
+    EXPECT_GE(laser->entityNumber, CLIENT_ENTITY_BASE) << "not in a slot a snapshot fills";
+    EXPECT_EQ(laser->GetBeamName(), zkStr("laser.beam")) << "bound at spawn";
+    EXPECT_GT(laser->GetNumBeams(), 0);
+    server->ZoomIn();
+    CopySnapshot(server, client);
+    EXPECT_TRUE(client->LaserSightIsOn());
+    EXPECT_TRUE(laser->IsActivated());
+}
+
 // The demo's rifle script on the test gun's model: the alternate attack
 // raises and lowers the scope, and lowering the rifle lowers it first.
 class DemoRifleScript : public GunsWorld {
