@@ -240,3 +240,46 @@ TEST_F(CrawlerGrenades, AStickyGrenadeWithoutATriggerStaysStuckAndTheGameGoesOn)
 }
 
 }  // namespace
+
+namespace {
+
+// The data set's own crawler grenade, as the crawler weapon throws it: with no test definitions beside it.
+class DataSetCrawler : public ProjectileRoom {
+protected:
+    void SetUp() override {
+        ProjectileRoom::SetUp();
+        decls.AddDefinitions(ReadTestData("../../data/base/def/projectiles.def"));
+        decls.AddDefinitions(ReadTestData("../../data/base/def/projectiles_game.def"));
+    }
+};
+
+// The grenade clears its own model for its creature, so without the creature the thrown grenade is never seen.
+TEST_F(DataSetCrawler, TheThrownGrenadeIsSeenAsItsCreatureThatSwellsUntilTheFuse) {
+    gameLocal.time = 0;
+    zkDict args;
+    args.Set("classname", "projectile_crawler_grenade");
+    args.Set("name", "thrown");
+    zkEntity* ent = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+    ASSERT_TRUE(ent->IsType(wqProjectileCrawlerGrenade::Type));
+    auto* grenade = static_cast<wqProjectileCrawlerGrenade*>(ent);
+    grenade->Create(nullptr, zkVec3(0, 0, -60), mat3Identity);
+    grenade->Launch(zkVec3(0, 0, -60), mat3Identity, vec3Zero, 0.0f, 1.0f, 1.0f);
+    zkEntity* creature = grenade->GetProxy();
+    ASSERT_NE(creature, nullptr) << "the data set defines the creature";
+    EXPECT_EQ(grenade->GetRenderEntity()->hModel, nullptr) << "the grenade itself is not drawn";
+    EXPECT_STREQ(creature->spawnArgs.GetString("model"), grenade->spawnArgs.GetString("model"))
+        << "the creature is, with the grenade's model";
+    EXPECT_EQ(creature->GetBindMaster(), grenade);
+    EXPECT_EQ(creature->GetPhysics()->GetContents(), 0) << "it stops neither its grenade nor shots";
+    At(1000);
+    At(1500);
+    grenade->Ticker();
+    EXPECT_EQ(grenade->GetGrenadeState(), wqProjectileCrawlerGrenade::DYING);
+    EXPECT_GT(creature->GetRenderEntity()->materialParms[10], 1.0f) << "swelling toward the inflate scale";
+    const int handle = gameLocal.HandleOf(creature);
+    At(2100);
+    EXPECT_FALSE(Exists(handle)) << "gone with the grenade at the fuse";
+}
+
+}  // namespace
