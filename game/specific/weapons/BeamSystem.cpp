@@ -94,6 +94,11 @@ wqBeamSystem::~wqBeamSystem() {
 zkEntity* wqBeamSystem::GetTargetEntity() const { return gameLocal.EntityForHandle(targetEntity); }
 
 void wqBeamSystem::Spawn() {
+    // A beam the map places is the server's: a client's copy binds its declaration and takes its switch and its
+    // target from the snapshots. A beam made in code sets the flag itself (SpawnBeam).
+    if (spawnArgs.FindKey("networkSync") == nullptr) {
+        entityFlags.networkSync = true;
+    }
     if (!gameLocal.isClient || entityFlags.clientSpawned) {
         SetBeam(spawnArgs.GetString("model", ""));
     }

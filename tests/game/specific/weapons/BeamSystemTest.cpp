@@ -491,6 +491,28 @@ TEST_F(BeamSystems, TheSnapshotCarriesTheBeamAndAClientBindsTheDeclarationFromIt
     EXPECT_TRUE(client->IsHidden());
 }
 
+// A beam the map places (the arena's laser, the demo hall's sagging beam) is switched by the server's triggers:
+// a client's copy of it, spawned from the map, draws only what the snapshots bring.
+TEST_F(BeamSystems, AMapBeamTravelsToClientsAndTheirCopySwitchesWithTheServers) {
+    wqBeamSystem* server = SpawnBeamEntity("straight.beam", zkVec3(0, 0, -60), {{"start_off", "1"}});
+    EXPECT_TRUE(server->IsNetworkSynced());
+    EXPECT_FALSE(SpawnBeamEntity("straight.beam", zkVec3(0, 0, -60), {{"networkSync", "0"}})->IsNetworkSynced())
+        << "a map may keep a beam to each machine";
+    gameLocal.isClient = true;
+    wqBeamSystem* client = SpawnBeamEntity("straight.beam", zkVec3(0, 0, -60), {{"start_off", "1"}});
+    gameLocal.isClient = false;
+    server->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    server->SetTargetLocation(zkVec3(0, 100, -60));
+    SnapshotBuffer buffer;
+    server->WriteToSnapshot(buffer.Writing());
+    gameLocal.isClient = true;
+    client->ReadFromSnapshot(buffer.Reading());
+    EXPECT_TRUE(client->IsActivated());
+    EXPECT_FALSE(client->IsHidden());
+    EXPECT_EQ(client->GetNumBeams(), 1);
+    EXPECT_EQ(client->GetTargetLocation(), zkVec3(0, 100, -60));
+}
+
 TEST_F(BeamSystems, ASavedBeamComesBackWithItsStateAndDrawsAfterTheLoad) {
     wqBeamSystem* beam = SpawnBeamEntity("spline.beam", zkVec3(0, 0, -60), {{"name", "laser"}});
     beam->SetArcVector(zkVec3(0, 1, 1));
