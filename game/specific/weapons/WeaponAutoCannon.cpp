@@ -117,8 +117,13 @@ void wqWeaponAutoCannon::ParseDef(const char* declName) {
     GetJointHandles(weaponDict->GetString("joint_sparkL"), sparkJointLeft);
     GetJointHandles(weaponDict->GetString("joint_sparkR"), sparkJointRight);
     // The spark is only drawn in the wielder's own view, so only the wielder's machine makes it.
+    // A client drops the events posted to an entity the server owns, so there the spark is made at once.
     if (wqPlayer* player = GetOwner(); player != nullptr && player->IsLocalPlayer()) {
-        PostEventMS(&EV_wqWeaponAutoCannon_SpawnSparkLocal, 0, weaponDict->GetString("beam_spark"));
+        if (gameLocal.isClient) {
+            ProcessEvent(&EV_wqWeaponAutoCannon_SpawnSparkLocal, weaponDict->GetString("beam_spark"));
+        } else {
+            PostEventMS(&EV_wqWeaponAutoCannon_SpawnSparkLocal, 0, weaponDict->GetString("beam_spark"));
+        }
     }
 }
 

@@ -163,6 +163,24 @@ TEST_F(GameAutoCannon, OnlyTheLocalPlayersOwnCannonMakesTheSpark) {
     EXPECT_EQ(theirs->GetSparkBeam(), nullptr);
 }
 
+// On a multiplayer client the wielder's own cannon is still the server's entity, whose posted events the client
+// drops: the spark must not wait for one.
+TEST_F(GameAutoCannon, OnAClientTheWieldersOwnCannonMakesItsSparkAsAClientEntity) {
+    gameLocal.isMultiplayer = true;
+    gameLocal.isClient = true;
+    VentingCannon* mine = Cannon();
+    wqBeamSystem* spark = mine->GetSparkBeam();
+    ASSERT_NE(spark, nullptr);
+    EXPECT_TRUE(spark->entityFlags.clientSpawned);
+    EXPECT_FALSE(spark->IsNetworkSynced());
+    EXPECT_EQ(spark->GetRenderEntity()->surfaceOnlyInViewID, player->entityNumber + 1);
+    const int first = gameLocal.HandleOf(spark);
+    mine->SetupWeapon("weaponobj_cannon");
+    zkEvent::ServiceEvents();
+    EXPECT_NE(gameLocal.HandleOf(mine->GetSparkBeam()), first) << "a new set-up makes a new spark";
+    EXPECT_EQ(gameLocal.EntityForHandle(first), nullptr) << "and the old one goes";
+}
+
 TEST_F(GameAutoCannon, TheSparkShowsWhileItsJointsAreCloseEnoughAndSpansThem) {
     VentingCannon* cannon = Cannon();
     wqBeamSystem* spark = cannon->GetSparkBeam();
