@@ -8,6 +8,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/player/Player.h"
 #include "game/specific/ai/MonsterEvents.h"
 #include "game/specific/entity/FxInfo.h"
 #include "game/ai/AI.h"
@@ -278,6 +279,16 @@ zkStr wqMonsterAI::FormatName(const char* name) const {
 }
 
 bool wqMonsterAI::IsScriptDead() const { return AI_DEAD.Get(); }
+
+zkVec3 wqMonsterAI::FacingOf(const zkEntity* shooter) {
+    if (shooter->IsType(zkAI::Type)) {
+        return static_cast<const zkAI*>(shooter)->GetViewAxis()[0];
+    }
+    if (shooter->IsType(zkPlayer::Type)) {
+        return static_cast<const zkPlayer*>(shooter)->viewAngles.ToForward();
+    }
+    return shooter->GetPhysics()->GetAxis()[0];
+}
 
 void wqMonsterAI::AcquireEnemy(zkActor* actor) { SetEnemy(actor); }
 

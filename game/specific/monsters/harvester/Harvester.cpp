@@ -111,8 +111,8 @@ bool wqHarvesterSimple::WantsChaff(zkEntity* projectile) const {
     if (owner != nullptr && (ReactionTo(owner) & (REACTION_DAMAGE | REACTION_SIGHT)) == 0) {
         return false;
     }
-    const zkEntity* shooter = owner != nullptr ? owner : projectile;
-    const zkVec3 threat = shooter->GetPhysics()->GetAxis()[0];
+    // Where the shooter looks, not its body's axis: a player's body keeps the world's axes whatever his view.
+    const zkVec3 threat = owner != nullptr ? FacingOf(owner) : projectile->GetPhysics()->GetAxis()[0];
     return ViewAxisInWorld()[0] * threat <= HEAD_ON_DOT;
 }
 

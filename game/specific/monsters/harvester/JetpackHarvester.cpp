@@ -6,7 +6,6 @@
 #include "game/entity/EntityFx.h"
 #include "game/GameLocal.h"
 #include "game/props/Moveable.h"
-#include "game/player/Player.h"
 #include "game/projectiles/Projectile.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/clip/Clip.h"
@@ -54,17 +53,6 @@ traceResult_t TraceAt(const zkEntity* mine) {
     trace.c.point = trace.endpos;
     trace.c.normal = zkVec3(0.0f, 0.0f, 1.0f);
     return trace;
-}
-
-// Where a shooter faces: a monster by its view, a player by its view angles, anything else by its axis.
-zkVec3 FacingOf(const zkEntity* shooter) {
-    if (shooter->IsType(zkAI::Type)) {
-        return static_cast<const zkAI*>(shooter)->GetViewAxis()[0];
-    }
-    if (shooter->IsType(zkPlayer::Type)) {
-        return static_cast<const zkPlayer*>(shooter)->viewAngles.ToForward();
-    }
-    return shooter->GetPhysics()->GetAxis()[0];
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "game/specific/ai/DDAManager.h"
 #include "game/specific/anim/Anim.h"
 #include "game/specific/monsters/harvester/Harvester.h"
+#include "game/specific/player/Player.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/monsters/harvester/HarvesterFixture.h"
 #include "tests/game/support/MultiplayerSeed.h"
 
@@ -45,29 +47,51 @@ protected:
     }
 };
 
-// A shooter's forward axis is its body's (+x here); the harvester's facing decides whether the shot comes head-on.
+// The shot comes head-on when the shooter faces the harvester that faces it: where each of the two looks decides,
+// not the world's axes.
 TEST_F(Harvester, OnlyHostileHeadOnShotsDrawChaff) {
     struct chaffCase_t {
         const char* what;
         float harvesterYaw;
+        float shooterX;
+        const char* shooterAngle;
         const char* team;
         bool chaff;
     };
     const chaffCase_t cases[] = {
-        {"facing the shooter", 180.0f, "0", true},
-        {"at an angle (dot -0.5)", 120.0f, "0", false},
-        {"shot in the back", 0.0f, "0", false},
-        {"a fellow monster's shot", 180.0f, "1", false},
+        {"facing the shooter", 180.0f, -300.0f, "0", "0", true},
+        {"facing the shooter from the other side", 0.0f, 300.0f, "180", "0", true},
+        {"at an angle (dot -0.5)", 120.0f, -300.0f, "0", "0", false},
+        {"shot in the back", 0.0f, -300.0f, "0", "0", false},
+        {"shot in the back from the other side", 180.0f, 300.0f, "180", "0", false},
+        {"a fellow monster's shot", 180.0f, -300.0f, "0", "1", false},
     };
     for (const chaffCase_t& c : cases) {
         wqHarvesterSimple* harvester = SpawnMonster<wqHarvesterSimple>("test_harvester", zkVec3(0, 0, 1), c.harvesterYaw);
-        zkActor* shooter = SpawnVictim(zkVec3(-300, 0, 1), {{"team", c.team}});
+        zkActor* shooter =
+            SpawnVictim(zkVec3(c.shooterX, 0, 1), {{"team", c.team}, {"angle", c.shooterAngle}});
         harvester->lastAntiProjectileTime = LONG_AGO;
         harvester->ProcessEvent(zkEventDef::FindEvent("<onProjectileLaunch>"), static_cast<zkEntity*>(Shot(shooter)));
         EXPECT_EQ(Chaffs(harvester) > 0, c.chaff) << c.what;
         EXPECT_EQ(harvester->lastAntiProjectileTime == gameLocal.time, c.chaff) << c.what;
         delete harvester;
         delete shooter;
+    }
+}
+
+// A player's shot comes head-on when he looks at the harvester, whichever way the world's axes run.
+TEST_F(Harvester, APlayersShotDrawsChaffOnlyWhileHeLooksAtTheHarvester) {
+    wqPlayer* player = playertest::SpawnedPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->SetOrigin(zkVec3(-300, 0, 1));
+    for (const auto& [lookYaw, chaff] : {std::pair{0.0f, true}, {180.0f, false}, {90.0f, false}}) {
+        wqHarvesterSimple* harvester =
+            SpawnMonster<wqHarvesterSimple>("test_harvester", zkVec3(0, 0, 1), 180.0f);
+        harvester->lastAntiProjectileTime = LONG_AGO;
+        player->viewAngles = zkAngles(0.0f, lookYaw, 0.0f);
+        ASSERT_NE(harvester->ReactionTo(player) & (REACTION_DAMAGE | REACTION_SIGHT), 0) << "a foe";
+        EXPECT_EQ(harvester->WantsChaff(Shot(player)), chaff) << "looking along yaw " << lookYaw;
+        delete harvester;
     }
 }
 
