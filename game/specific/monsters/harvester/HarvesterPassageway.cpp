@@ -43,10 +43,12 @@ void wqHarvesterSimple::Event_UseThisPassageway(zkEntity* chosen, int useNow) {
     if (useNow == 0) {
         return;
     }
-    FindReaction("passageway");
+    // A search that finds nothing leaves the reference of an earlier one, which is no way into this passageway.
     wqReactionRef ref;
-    ref.entity = gameLocal.EntityForHandle(reactionEntity);
-    ref.index = reactionIndex;
+    if (FindReaction("passageway") != nullptr) {
+        ref.entity = gameLocal.EntityForHandle(reactionEntity);
+        ref.index = reactionIndex;
+    }
     const wqReactionInstance* reaction = ref.GetReaction();
     if (reaction == nullptr) {
         gameLocal.Warning("useThisPassageway could not find a valid reaction!\n");

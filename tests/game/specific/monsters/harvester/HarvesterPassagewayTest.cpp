@@ -247,6 +247,35 @@ TEST_F(HarvesterPassageways, TheLastPassagewayScoresLowThenNotAtAll) {
     EXPECT_EQ(harvester->CheckReaction(&reaction), wqMonsterAI::REACTION_SCORE_USABLE);
 }
 
+// Told to use a passageway now, the harvester is put where that passageway's reaction is used; a passageway whose
+// reaction cannot be used leaves it where it stands with a warning, whatever reaction it found before.
+TEST_F(HarvesterPassageways, UsingAPassagewayNowPutsTheHarvesterAtItsReaction) {
+    decls.AddDefinitions("entityDef react_passage { \"effect\" \"Passageway\" \"cause\" \"None\" }\n");
+    west = Passage("west", zkVec3(-300, 300, 1), {{"def_reaction", "react_passage"}});
+    east = Passage("east", zkVec3(300, 300, 1), {{"def_reaction", "react_passage"}});
+    Frame();
+    ASSERT_EQ(east->reactions.Num(), 1);
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(0, 0, 1));
+    const zkVec3 start = harvester->GetPhysics()->GetOrigin();
+    const zkEventDef* use = zkEventDef::FindEvent("useThisPassageway");
+    ASSERT_NE(use, nullptr);
+
+    harvester->ProcessEvent(use, static_cast<zkEntity*>(east), 0);
+    EXPECT_EQ(harvester->DesignatedPassageway(), east);
+    EXPECT_EQ(harvester->GetPhysics()->GetOrigin(), start) << "not now: only designated";
+
+    harvester->ProcessEvent(use, static_cast<zkEntity*>(east), 1);
+    const zkVec3 atReaction = harvester->GetReactionPosition(east, east->reactions[0]->description);
+    EXPECT_LT((harvester->GetPhysics()->GetOrigin() - atReaction).Length(), 0.01f);
+    EXPECT_EQ(WarningCount("useThisPassageway could not find a valid reaction!"), 0);
+
+    harvester->SetOrigin(start);
+    east->ProcessEvent(zkEventDef::FindEvent("disable"));
+    harvester->ProcessEvent(use, static_cast<zkEntity*>(east), 1);
+    EXPECT_EQ(WarningCount("useThisPassageway could not find a valid reaction!"), 1);
+    EXPECT_EQ(harvester->GetPhysics()->GetOrigin(), start) << "not to the reaction found before";
+}
+
 TEST_F(HarvesterPassageways, HandlingOrLeavingWithoutAPassagewayAreGameErrors) {
     BuildTunnels();
     wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(0, 0, 1));
