@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "game/gamesys/Event.h"
@@ -274,6 +275,22 @@ TEST_F(HarvesterPassageways, UsingAPassagewayNowPutsTheHarvesterAtItsReaction) {
     harvester->ProcessEvent(use, static_cast<zkEntity*>(east), 1);
     EXPECT_EQ(WarningCount("useThisPassageway could not find a valid reaction!"), 1);
     EXPECT_EQ(harvester->GetPhysics()->GetOrigin(), start) << "not to the reaction found before";
+}
+
+// A harvester placed hidden comes out of the passageway next to it: that one counts as just left.
+TEST_F(HarvesterPassageways, AHiddenHarvesterCountsTheNearPassagewayAsJustLeft) {
+    BuildTunnels();
+    const zkEventDef* activate = &EV_Activate;
+    for (const auto& [hidden, offset, fromEntrance] : {std::tuple{"1", 200.0f, true}, {"1", 260.0f, false},
+                                                       {"0", 100.0f, false}}) {
+        wqHarvesterSimple* harvester =
+            SpawnHarvester(entrance->GetPhysics()->GetOrigin() + zkVec3(offset, 0, 0), {{"hide", hidden}});
+        gameLocal.time += 16;
+        harvester->ProcessEvent(activate, static_cast<zkEntity*>(SpawnVictim(zkVec3(300, -300, 1))));
+        EXPECT_EQ(harvester->LastPassageway() == entrance, fromEntrance) << hidden << " at " << offset;
+        EXPECT_EQ(harvester->lastExitTime == gameLocal.time, fromEntrance) << hidden << " at " << offset;
+        delete harvester;
+    }
 }
 
 TEST_F(HarvesterPassageways, HandlingOrLeavingWithoutAPassagewayAreGameErrors) {
