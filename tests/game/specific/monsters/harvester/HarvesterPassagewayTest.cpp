@@ -293,6 +293,35 @@ TEST_F(HarvesterPassageways, AHiddenHarvesterCountsTheNearPassagewayAsJustLeft) 
     }
 }
 
+// A climb is in reach while its squared distance is within the climb range; a negative range reaches any distance.
+TEST_F(HarvesterPassageways, AClimbIsUsableOnlyWithinTheClimbRange) {
+    BuildTunnels();
+    wqHarvesterSimple* harvester = SpawnHarvester(west->GetPhysics()->GetOrigin() + zkVec3(200, 0, 0));
+    wqReactionDescription description;
+    description.effect = REACTEFFECT_CLIMB;
+    description.cause = REACTCAUSE_NONE;
+    wqReactionInstance reaction;
+    reaction.description = &description;
+    reaction.owner = gameLocal.HandleOf(west);
+    for (const auto& [range, usable] : {std::pair{300.0f * 300.0f, true}, {100.0f * 100.0f, false}, {-1.0f, true}}) {
+        harvester->AI_CLIMB_RANGE.Set(range);
+        EXPECT_EQ(harvester->CheckReaction(&reaction), usable ? wqMonsterAI::REACTION_SCORE_USABLE : 0) << range;
+    }
+}
+
+// The harvester may become solid unless a taker of damage stands in its body.
+TEST_F(HarvesterPassageways, ItBecomesSolidOnlyWithNoTakerOfDamageInItsBody) {
+    wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(0, 0, 1));
+    EXPECT_TRUE(harvester->CanBecomeSolid()) << "alone";
+    zkActor* inside = SpawnVictim(harvester->GetPhysics()->GetOrigin() + zkVec3(10, 0, 0));
+    EXPECT_FALSE(harvester->CanBecomeSolid()) << "an actor in its body";
+    inside->entityFlags.takedamage = false;
+    EXPECT_TRUE(harvester->CanBecomeSolid()) << "one that takes no damage does not count";
+    inside->entityFlags.takedamage = true;
+    inside->SetOrigin(harvester->GetPhysics()->GetOrigin() + zkVec3(200, 0, 0));
+    EXPECT_TRUE(harvester->CanBecomeSolid()) << "one beside it";
+}
+
 TEST_F(HarvesterPassageways, HandlingOrLeavingWithoutAPassagewayAreGameErrors) {
     BuildTunnels();
     wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(0, 0, 1));
