@@ -568,6 +568,8 @@ protected:
     const zkDict& MeleeDef(const char* meleeDefName) const;
     // Plays the def's hit sound when the blow lands, else its miss sound; returns whether it landed.
     bool SoundBlow(const zkDict& def, bool lands);
+    // One shot's direction: the axis's forward turned by up to the spread (radians) around it, two draws.
+    zkVec3 SpreadDirection(const zkMat3& axis, float spreadRad);
 
 private:
     // Script events (AIScriptEvents.cpp, AIScriptEvents2.cpp, AIScriptEvents3.cpp); the ten
@@ -729,7 +731,6 @@ private:
     void FreeProjectileClipModels();
     bool AimAtPoint(const zkVec3& firePos, const zkVec3& point, zkEntity* target, zkEntity* ignore, zkVec3& dir);
     void StrikeWith(const char* damageDefName, const zkDict& def, zkEntity* victim);
-    zkVec3 SpreadDirection(const zkMat3& axis, float spreadRad);
     zkVec3 SidewaysSpreadDirection(const zkMat3& axis, float spreadRad);
 
     // Look helpers.

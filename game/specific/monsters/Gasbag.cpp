@@ -498,14 +498,6 @@ void wqGasbagSimple::Gib(const zkVec3& dir, const char* damageDefName) {
 
 // ---- launching at a point ----
 
-zkVec3 wqGasbagSimple::SpreadDirection(const zkMat3& axis, float spreadRad) const {
-    const float a = std::sin(spreadRad * gameLocal.RandomFraction());
-    const float s = zkMath::TWO_PI * gameLocal.RandomFraction();
-    zkVec3 dir = axis[0] + axis[2] * (a * std::sin(s)) - axis[1] * (a * std::cos(s));
-    dir.Normalize();
-    return dir;
-}
-
 bool wqGasbagSimple::SpreadShots(const zkVec3& muzzle, const zkMat3& aim, zkProjectile*& last) {
     const float spreadRad = spawnArgs.GetFloat("projectile_spread", "0") * zkMath::DEG2RAD;
     const int count = spawnArgs.GetInt("num_projectiles", "1");

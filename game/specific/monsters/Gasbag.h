@@ -68,7 +68,6 @@ private:
     void ReleaseHeld();
     static void LockWeapons(wqPlayer* player);
     bool SpreadShots(const zkVec3& muzzle, const zkMat3& aim, zkProjectile*& last);
-    zkVec3 SpreadDirection(const zkMat3& axis, float spreadRad) const;
     void FireAcid(const char* defKey, const char* defaultDef, const zkVec3& target);
     void StopAndFlyDirect(const zkVec3& goal);
 
