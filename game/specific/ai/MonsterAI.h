@@ -122,6 +122,10 @@ public:
     // false, with nothing changed and nothing reported, when the object has no such function.
     bool SwitchStateIfPresent(const char* stateName);
 
+    // "directMoveToPosition", answered by the flying monsters that declare it: the running move ends, then the
+    // point is flown at straight.
+    void Event_DirectMoveToPosition(const zkVec3* pos);
+
     // A tractor beam or bind controller took or let go of the monster: it waits in the empty state while
     // held and goes back to idle, when alive, once let go.
     void OnTractorHold();

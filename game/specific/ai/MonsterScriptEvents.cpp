@@ -117,6 +117,11 @@ zkEntity* wqMonsterAI::AttackMissile(const char* jointName, const zkDict* projec
 
 // ---- moves ----
 
+void wqMonsterAI::Event_DirectMoveToPosition(const zkVec3* pos) {
+    StopMove(MOVERESULT_DONE);
+    DirectMoveToPosition(*pos);
+}
+
 // The entity the legs animation's whole movement toward the ideal yaw would run into within a second.
 void wqMonsterAI::Event_TestAnimMoveBlocked(const char* animName) {
     const int anim = GetAnim(ANIMCHANNEL_LEGS, animName);

@@ -54,7 +54,7 @@ ZK_CLASS_DECLARATION(wqMonsterAI, wqGasbagSimple)
     ZK_EVENT(EV_Gasbag_ChargeEnemy, wqGasbagSimple::Event_ChargeEnemy)
     ZK_EVENT(EV_Gasbag_GrabEnemy, wqGasbagSimple::Event_GrabEnemy)
     ZK_EVENT(EV_Gasbag_BiteEnemy, wqGasbagSimple::Event_BiteEnemy)
-    ZK_EVENT(EV_SphereBoss_DirectMoveToPosition, wqGasbagSimple::Event_DirectMoveToPosition)
+    ZK_EVENT(EV_SphereBoss_DirectMoveToPosition, wqMonsterAI::Event_DirectMoveToPosition)
     ZK_EVENT(EV_Player_BindUnfroze, wqGasbagSimple::Event_BindUnfroze)
     ZK_EVENT(EV_Gasbag_GrabCheck, wqGasbagSimple::Event_GrabCheck)
     ZK_EVENT(EV_Gasbag_MoveToGrabPosition, wqGasbagSimple::Event_MoveToGrabPosition)
@@ -351,11 +351,6 @@ void wqGasbagSimple::Event_BiteEnemy() {
     }
     GetBindController()->Detach();
     foe->Damage(this, this, vec3Zero, spawnArgs.GetString("def_damage_bite", ""), 1.0f, -1);
-}
-
-void wqGasbagSimple::Event_DirectMoveToPosition(const zkVec3* pos) {
-    StopMove(MOVERESULT_DONE);
-    DirectMoveToPosition(*pos);
 }
 
 void wqGasbagSimple::Event_BindUnfroze(zkEntity* ent) {

@@ -80,7 +80,6 @@ private:
     void Event_ChargeEnemy();
     void Event_GrabEnemy();
     void Event_BiteEnemy();
-    void Event_DirectMoveToPosition(const zkVec3* pos);
     void Event_BindUnfroze(zkEntity* ent);
     void Event_GrabCheck();
     void Event_MoveToGrabPosition();

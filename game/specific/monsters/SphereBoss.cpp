@@ -16,7 +16,7 @@ extern const zkEventDef EV_ImmediateRemove;
 
 ZK_CLASS_DECLARATION(wqMonsterAI, wqSphereBoss)
     ZK_EVENT(EV_SphereBoss_UpdateTarget, wqSphereBoss::Event_UpdateTarget)
-    ZK_EVENT(EV_SphereBoss_DirectMoveToPosition, wqSphereBoss::Event_DirectMoveToPosition)
+    ZK_EVENT(EV_SphereBoss_DirectMoveToPosition, wqMonsterAI::Event_DirectMoveToPosition)
     ZK_EVENT(EV_SphereBoss_GetCircleNode, wqSphereBoss::Event_GetCircleNode)
     ZK_EVENT(EV_SphereBoss_SpinClouds, wqSphereBoss::Event_SpinClouds)
     ZK_EVENT(EV_SphereBoss_SetSeekScale, wqSphereBoss::Event_SetSeekScale)
@@ -143,12 +143,6 @@ void wqSphereBoss::Event_SpinClouds(float spin) {
 }
 
 void wqSphereBoss::Event_SetSeekScale(float scale) { fly_seek_scale = scale; }
-
-// The running move ends, then the point is flown at straight.
-void wqSphereBoss::Event_DirectMoveToPosition(const zkVec3* pos) {
-    StopMove(MOVERESULT_DONE);
-    DirectMoveToPosition(*pos);
-}
 
 // ---- flying ----
 

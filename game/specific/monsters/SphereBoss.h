@@ -55,7 +55,6 @@ private:
     zkEntity* FindCircleNode(int index) const;
 
     void Event_UpdateTarget();
-    void Event_DirectMoveToPosition(const zkVec3* pos);
     void Event_GetCircleNode();
     void Event_SpinClouds(float spin);
     void Event_SetSeekScale(float scale);

@@ -242,6 +242,16 @@ TEST_F(Gasbag, DamageEffectsComeAtMostEveryQuarterSecondAndNeedALocation) {
     EXPECT_EQ(CountOfClassName("func_fx"), 2);
 }
 
+// As the sphere boss: the path move ends done and the point is flown at straight.
+TEST_F(Gasbag, ADirectMoveReplacesThePathMove) {
+    wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 100));
+    ASSERT_TRUE(gasbag->MoveToPosition(zkVec3(300, 300, 100), false));
+    const zkVec3 point = gasbag->Origin() + zkVec3(120, 0, 60);
+    gasbag->ProcessEvent(zkEventDef::FindEvent("directMoveToPosition"), point);
+    EXPECT_EQ(gasbag->move.command, MOVE_TO_POSITION_DIRECT);
+    EXPECT_EQ(gasbag->move.destination, point);
+}
+
 TEST_F(Gasbag, CheckRangeUsesAHundredForNonPlayers) {
     wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 1));
     const zkEventDef* range = zkEventDef::FindEvent("checkRange");
