@@ -12,6 +12,8 @@
 #include "game/gamesys/Event.h"
 #include "game/specific/anim/Anim.h"
 #include "game/specific/monsters/Centurion.h"
+#include "game/specific/player/Player.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/ai/MonsterClassFixture.h"
 
 namespace {
@@ -403,6 +405,17 @@ TEST_F(Centurion, TouchByAPlayerOrWhileIdleTakesTheToucherAsEnemy) {
     centurion->Event_Touch(hidden, nullptr);
     EXPECT_EQ(centurion->GetEnemy(), nullptr) << "no-target entities are ignored";
     EXPECT_TRUE(centurion->AI_PUSHED.Get()) << "pushed in every case";
+
+    zkActor* first = SpawnVictim(zkVec3(-60, 0, 1));
+    centurion->Event_Touch(first, nullptr);
+    EXPECT_EQ(centurion->GetEnemy(), first) << "idle, it takes the toucher";
+    zkActor* second = SpawnVictim(zkVec3(0, 60, 1));
+    centurion->Event_Touch(second, nullptr);
+    EXPECT_EQ(centurion->GetEnemy(), first) << "with an enemy, only a player is taken instead";
+    wqPlayer* player = playertest::SpawnedPlayer(0);
+    ASSERT_NE(player, nullptr);
+    centurion->Event_Touch(player, nullptr);
+    EXPECT_EQ(centurion->GetEnemy(), player);
 }
 
 TEST_F(Centurion, TheTunnelAndPillarComeBackFromTheSave) {
