@@ -19,6 +19,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -525,6 +526,64 @@ void ExpectLiftRide(const Checkpoints& c) {
         << "the lift did not come down again";
 }
 
+// The world's jump pad and velocity zone stand on its floor (origin height 1) and reach the zone height up; what they
+// throw up falls back by the world's gravity.
+constexpr float ZONE_FLOOR = 1.0f;
+constexpr float ZONE_HEIGHT = 64.0f;
+constexpr float WORLD_GRAVITY = 1066.0f;
+constexpr int ZONE_WATCH_TICS = 2;
+
+// The upward speed a zone definition of world_game.def gives in its "velocity".
+float DefUpwardSpeed(const std::string& def) {
+    std::istringstream velocity(datasetvalues::DefValue("world_game.def", def, "velocity"));
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    velocity >> x >> y >> z;
+    return z;
+}
+
+// Put on the jump pad, the player is thrown up at its velocity while he touches it, flies on from its top as high as
+// that speed carries him against the world's gravity, falls back onto it and is thrown again.
+void ExpectJumpPadBounces(const Checkpoints& c) {
+    const float speed = DefUpwardSpeed("zone_jump");
+    const auto jump = Watched(c, "jump", "player1");
+    ASSERT_GT(jump.size(), 2u) << "the jump pad was not watched";
+    const float top = ZONE_FLOOR + ZONE_HEIGHT;
+    std::vector<float> peaks;
+    for (size_t i = 1; i + 1 < jump.size(); i++) {
+        const float z = jump[i].second.z;
+        if (z > top && z >= jump[i - 1].second.z && z > jump[i + 1].second.z) {
+            peaks.push_back(z);
+        }
+    }
+    ASSERT_GE(peaks.size(), 2u) << "the jump pad did not throw the player up again and again";
+    for (const float peak : peaks) {
+        // The pad keeps setting his speed until he is clear of it: a tic or two of flight at full speed on top.
+        EXPECT_NEAR(peak, top + speed * speed / (2.0f * WORLD_GRAVITY), 10.0f)
+            << "the jump pad threw the player other than at its velocity";
+    }
+}
+
+// Put in the velocity zone, the player is carried up at its speed (less a tic's fall) to the zone's top and held
+// there: leaving at the top stops him, he sinks back into it and is lifted again.
+void ExpectVelocityZoneLift(const Checkpoints& c) {
+    const float speed = DefUpwardSpeed("zone_velocity");
+    const auto lift = Watched(c, "velocity_zone", "player1");
+    ASSERT_GT(lift.size(), 2u) << "the velocity zone was not watched";
+    const float look = static_cast<float>(ZONE_WATCH_TICS * TIC_MS) / 1000.0f;
+    float fastest = 0.0f;
+    for (size_t i = 1; i < lift.size(); i++) {
+        fastest = std::max(fastest, lift[i].second.z - lift[i - 1].second.z);
+    }
+    EXPECT_NEAR(fastest / look, speed, speed * 0.1f) << "the velocity zone did not lift the player at its speed";
+    const float top = ZONE_FLOOR + ZONE_HEIGHT;
+    const auto reached = std::find_if(lift.begin(), lift.end(), [&](const auto& at) { return at.second.z >= top; });
+    ASSERT_NE(reached, lift.end()) << "the velocity zone did not lift the player to its top";
+    for (auto at = reached; at != lift.end(); ++at) {
+        EXPECT_NEAR(at->second.z, top, 8.0f) << "the velocity zone did not hold the player at its top at tic "
+                                             << at->first;
+    }
+}
+
 Tour WorldTour() {
     Tour t;
     t.map = "world";
@@ -559,8 +618,18 @@ Tour WorldTour() {
     t.schedule.At(1410, "setviewpos 832 192 80 90\n");
     t.schedule.Watch(1416, 1600, LIFT_WATCH_TICS, "lift", "func_plat")
         .Watch(1416, 1600, LIFT_WATCH_TICS, "lift_rider", "player1");
-    t.checkpointsAfterSaves = {"hurt_again", "door_triggered", Schedule::WatchLabel("rail", 1150), "rail_left",
-                               "door_shut_again", Schedule::WatchLabel("lift", 1464)};
+    // Last, the player is put on the jump pad and then into the velocity zone.
+    t.schedule.At(1610, "setviewpos 192 1792 70 90\n").Watch(1612, 1760, ZONE_WATCH_TICS, "jump", "player1");
+    t.schedule.At(1770, "setviewpos 1632 1632 70 90\n")
+        .Watch(1772, 1900, ZONE_WATCH_TICS, "velocity_zone", "player1");
+    t.checkpointsAfterSaves = {"hurt_again",
+                               "door_triggered",
+                               Schedule::WatchLabel("rail", 1150),
+                               "rail_left",
+                               "door_shut_again",
+                               Schedule::WatchLabel("lift", 1464),
+                               Schedule::WatchLabel("jump", 1700),
+                               Schedule::WatchLabel("velocity_zone", 1850)};
     t.check = [](const Checkpoints& c, const std::string& played) {
         const EntityState& closed = At(c, "start", "func_door");
         EXPECT_GT(Distance(At(c, "door_open", "func_door"), closed), 16.0f) << "the door did not open";
@@ -607,6 +676,8 @@ Tour WorldTour() {
         EXPECT_NE(played.find("world: the rail ride set its rider down"), std::string::npos)
             << "the rail ride's arrival did not call the map script";
         ExpectLiftRide(c);
+        ExpectJumpPadBounces(c);
+        ExpectVelocityZoneLift(c);
     };
     return t;
 }
