@@ -378,6 +378,40 @@ std::set<int> SlotPayoutsShown(const Checkpoints& c, const std::string& label, c
     return payouts;
 }
 
+// How far over its spawner a mine must have flown: its spawner throws its mines up and, weightless, they float on.
+constexpr float MINE_RISE = 100.0f;
+
+// The mines the map's mine spawner keeps alive, by name, at the checkpoint.
+std::map<std::string, EntityState> SpawnedMines(const Checkpoints& c, const std::string& label) {
+    std::map<std::string, EntityState> mines;
+    const auto checkpoint = c.find(label);
+    if (checkpoint != c.end()) {
+        for (const auto& [name, state] : checkpoint->second.entities) {
+            if (state.className == "wqMine") {
+                mines.emplace(name, state);
+            }
+        }
+    }
+    return mines;
+}
+
+// The map's mine spawner, on from the start, has thrown up its population of mines by the time the slot
+// machine spins, and keeps those very mines, floating over it, to the end.
+void ExpectMineSpawnerPopulation(const Checkpoints& c) {
+    const std::string population = DefValue("props_game.def", "func_mine_spawner", "population");
+    ASSERT_FALSE(population.empty());
+    const EntityState& spawner = At(c, "start", "func_mine_spawner");
+    const auto spun = SpawnedMines(c, "spun");
+    const auto end = SpawnedMines(c, "end");
+    EXPECT_EQ(spun.size(), static_cast<size_t>(std::stoi(population)))
+        << "the mine spawner did not keep its population";
+    EXPECT_EQ(end.size(), spun.size()) << "the mine spawner's mines changed with none of them exploded";
+    for (const auto& [name, mine] : end) {
+        EXPECT_EQ(spun.count(name), 1u) << name << " is a mine the spawner made again";
+        EXPECT_GT(mine.z - spawner.z, MINE_RISE) << name << ": the spawner's mines did not rise";
+    }
+}
+
 Tour ConsolesTour() {
     Tour t;
     t.map = "consoles";
@@ -519,6 +553,7 @@ Tour ConsolesTour() {
         ExpectBlackjackRound(c);
         ExpectPokerRound(c);
         ExpectArcadeRound(c);
+        ExpectMineSpawnerPopulation(c);
 
         // The slot machine's round: the stake raised to 2 by its button, the spin started by its own, and once
         // the reels stopped the stake taken and the pay line paid.
