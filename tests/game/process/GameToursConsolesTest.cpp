@@ -412,12 +412,57 @@ void ExpectMineSpawnerPopulation(const Checkpoints& c) {
     }
 }
 
+// The egg by the east wall, laid at the map's start, and the tics over which it is watched for its hatching.
+constexpr int EGG_WATCH_FROM = 380;
+constexpr int EGG_WATCH_TO = 480;
+constexpr int EGG_WATCH_TICS = 2;
+constexpr int EGG_BROKEN_TIC = 460;
+// The tour's first tic comes a few game frames after the map's start; within this the egg keeps its time.
+constexpr int EGG_TIME_TOLERANCE_MS = 250;
+// How far from where the egg lay its afterbirth's shards are found once it broke.
+constexpr float AFTERBIRTH_REACH = 160.0f;
+
+// The egg activates itself its seconds before hatching after the map's start, hatches over its seconds to hatch and
+// then breaks (it names no hatchling): it is gone and its afterbirth lies around where it was, the debris spawner's
+// shards of its first entry.
+void ExpectEggHatched(const Checkpoints& c) {
+    const auto seconds = [](const char* key) { return std::stof(DefValue("props_game.def", "moveable_egg", key)); };
+    const float hatchMs = (seconds("secondsBeforeHatch") + seconds("secondsToHatch")) * 1000.0f;
+    const EntityState& laid = At(c, "start", "moveable_egg");
+    int brokenTic = -1;
+    for (int tic = EGG_WATCH_FROM; tic <= EGG_WATCH_TO && brokenTic < 0; tic += EGG_WATCH_TICS) {
+        const auto look = c.find(Schedule::WatchLabel("egg", tic));
+        if (look != c.end() && look->second.entities.count("moveable_egg") == 0) {
+            brokenTic = tic;
+        }
+    }
+    ASSERT_GE(brokenTic, 0) << "the egg did not break open at its time";
+    EXPECT_NEAR(static_cast<float>(brokenTic * TIC_MS), hatchMs, EGG_TIME_TOLERANCE_MS)
+        << "the egg broke open other than at its time";
+    const std::string afterbirth = DefValue("props_game.def", "moveable_egg", "def_afterbirth");
+    const std::string shard = DefValue("scenery.def", afterbirth, "def_debris1");
+    const int shards = std::stoi(DefValue("scenery.def", afterbirth, "debris_num1"));
+    const auto broken = c.find("egg_broken");
+    ASSERT_NE(broken, c.end());
+    int found = 0;
+    for (const auto& [name, state] : broken->second.entities) {
+        const bool near = std::hypot(state.x - laid.x, state.y - laid.y) < AFTERBIRTH_REACH;
+        if (name.find(shard) != std::string::npos && near) {
+            found++;
+        }
+    }
+    EXPECT_EQ(found, shards) << "the egg left other than its afterbirth";
+}
+
 Tour ConsolesTour() {
     Tour t;
     t.map = "consoles";
     // South of the simple vehicle, looking down at it: the use key seats the player and, pressed again, lets him
     // out; he backs off, then takes the seat again and drives: forward input for a while, then none.
     t.schedule.Checkpoint(1, "start").At(5, "setviewpos 822 310 70 90\n");
+    // Meanwhile the egg by the east wall hatches and breaks.
+    t.schedule.Watch(EGG_WATCH_FROM, EGG_WATCH_TO, EGG_WATCH_TICS, "egg", "moveable_egg")
+        .Checkpoint(EGG_BROKEN_TIC, "egg_broken");
     t.input.Hold(10).Look(true).Turn(0.0f, 60.0f, 20).Hold(10).Impulse(tour::IMPULSE_USE_VEHICLE).Hold(40);
     t.schedule.Checkpoint(80, "seated");
     t.input.Impulse(tour::IMPULSE_USE_VEHICLE).Hold(20);
@@ -554,6 +599,7 @@ Tour ConsolesTour() {
         ExpectPokerRound(c);
         ExpectArcadeRound(c);
         ExpectMineSpawnerPopulation(c);
+        ExpectEggHatched(c);
 
         // The slot machine's round: the stake raised to 2 by its button, the spin started by its own, and once
         // the reels stopped the stake taken and the pay line paid.

@@ -61,9 +61,6 @@ const std::vector<std::string> ALLOWED_WARNINGS = {
 // a load restores positions to the save's precision and the monsters' paths settle from there.
 constexpr float LOADED_POSITION_TOLERANCE = 8.0f;
 
-// The game time a tic takes.
-constexpr int TIC_MS = 16;
-
 // The map's entities as (class, name) pairs, in map order.
 std::vector<std::pair<std::string, std::string>> MapEntities(const std::string& mapName) {
     const std::string text = DataFile("maps/" + mapName + ".map");

@@ -25,6 +25,9 @@ using tour::Checkpoints;
 using tour::EntityState;
 using tour::Input;
 
+// The game time a tic takes.
+constexpr int TIC_MS = 16;
+
 // Console commands at tics of the tour, counted from the demo's start.
 class Schedule {
 public:
