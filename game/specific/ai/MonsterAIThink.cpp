@@ -37,8 +37,9 @@ void wqMonsterAI::Think() {
     if (ai_skipThink.GetBool()) {
         return;
     }
-    if (GetPhysics() != &physicsObj) {
-        // A body whose spawn stopped before its physics was set up only runs the AI's own frame.
+    if (GetPhysics() != &physicsObj && !IsActiveAF()) {
+        // A body whose spawn stopped before its physics was set up only runs the AI's own frame; a
+        // ragdoll runs the whole frame, so that its boss bar, for one, follows it into death.
         zkAI::Think();
         return;
     }
