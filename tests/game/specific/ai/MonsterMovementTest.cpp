@@ -355,6 +355,10 @@ TEST_F(MonsterMovement, TheTurnDirectionTellsCounterClockwiseWithinAHalfTurnOnA3
         {350.0f, 10.0f, true, W - (350.0f - 10.0f) * d2r},
         {90.0f, 45.0f, false, 45.0f * d2r},
         {90.0f, 180.0f, true, 90.0f * d2r},
+        // Points in the eighth just clockwise of the x axis, seen from views on either side of it.
+        {350.0f, 340.0f, false, 10.0f * d2r},
+        {320.0f, 350.0f, true, 30.0f * d2r},
+        {10.0f, 340.0f, false, 30.0f * d2r},
     };
     wqMonsterAI* turner = SpawnMover(zkVec3(0, 0, 1));
     for (const auto& c : cases) {

@@ -122,6 +122,12 @@ TEST_F(Wraith, AHomingWraithBanksTowardItsEnemyThenRunsStraight) {
         EXPECT_NEAR(wraith->YawDelta(), expected, 1e-5f)
             << "the per-tick turn is turn_radius_max in radians, facing " << angle;
     }
+    // Facing 350 degrees with the enemy 20 degrees clockwise, at 330: the wraith banks right.
+    const zkVec3 behind = player->GetPhysics()->GetOrigin() - zkAngles(0.0f, 330.0f, 0.0f).ToForward() * 600.0f;
+    wqWraith* past = SpawnWraith(zkVec3(behind.x, behind.y, 100), {{"angle", "350"}});
+    past->SetEnemy(player);
+    past->FlyToEnemyMove();
+    EXPECT_NEAR(past->YawDelta(), -turn, 1e-5f) << "an enemy just clockwise of the x axis lies clockwise";
     const zkVec3 at(0, 0, 100);
     wqWraith* aimed = SpawnWraith(at, {{"angle", YawToPlayer(at).c_str()}});
     aimed->SetEnemy(player);
