@@ -7,6 +7,9 @@ ZK_CLASS_DECLARATION(zkEntity, wqReactionVolume)
 ZK_END_CLASS
 
 void wqReactionVolume::Spawn() {
+    // A marker that monsters and their enemies stand inside: it blocks nobody, and the reactions read
+    // only its bounds.
+    GetPhysics()->SetContents(0);
     targets = 0;
     if (spawnArgs.GetInt("players", "1") != 0) {
         targets |= TARGETS_PLAYERS;

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "baselib/file/File_Memory.h"
+#include "framework/TraceResult.h"
+#include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/specific/ai/AINode.h"
@@ -17,6 +19,7 @@
 #include "game/specific/entity/FxInfo.h"
 #include "game/specific/reactions/Reaction.h"
 #include "game/specific/reactions/ReactionVolume.h"
+#include "renderer/material/ContentsFlags.h"
 #include "tests/game/ai/AIFixture.h"
 
 namespace {
@@ -186,6 +189,23 @@ TEST_F(Monsters, AReactionVolumeIsForPlayersMonstersOrBothAndWarnsWhenForNeither
                                     " is not targetting players or monsters - Why even have this volume?";
         EXPECT_EQ(TestHost().common.Output().find(warning) != std::string::npos, c.targets == 0) << c.targets;
     }
+}
+
+// A volume placed by its bounds keys, as the monsters map places one, is a marker that bodies stand inside:
+// it stops neither the player nor a monster, and its bounds stay where the reactions look for them.
+TEST_F(Monsters, AReactionVolumeBlocksNobodyAndKeepsItsBounds) {
+    StartHall();
+    auto* volume = SpawnOf<wqReactionVolume>("test_reaction_volume", {{"mins", "-32 -32 0"}, {"maxs", "32 32 64"}});
+    for (const int mask : {CONTENTS_MASK_PLAYER_SOLID, CONTENTS_MASK_MONSTER_SOLID}) {
+        traceResult_t trace;
+        gameLocal.clip.Translation(trace, zkVec3(0, 100, 64), zkVec3(200, 100, 64), nullptr, mat3Identity, mask,
+                                   nullptr);
+        EXPECT_EQ(trace.fraction, 1.0f) << "a walk through the volume with the mask " << mask;
+    }
+    const zkBounds& bounds = volume->GetPhysics()->GetAbsBounds();
+    // Absolute bounds are a unit wider on every side.
+    EXPECT_NEAR(bounds.min.x, 67.0f, 0.5f);
+    EXPECT_NEAR(bounds.max.z, 97.0f, 0.5f);
 }
 
 TEST_F(Monsters, TheNodeUserAndTheVolumeTargetsSurviveASave) {
