@@ -1,5 +1,8 @@
 #include "game/specific/props/Passageway.h"
 
+#include <cstdint>
+
+#include "baselib/math/Math.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
@@ -34,15 +37,17 @@ void wqAIPassageway::Event_PostSpawn() { SetEnablePassageway(spawnArgs.GetInt("e
 
 // The entry time is kept as an age, so a pending entry keeps its age over a save.
 void wqAIPassageway::Save(zkSaveGame* savefile) const {
-    savefile->WriteInt(entryTime - gameLocal.time);
+    savefile->WriteInt(ClampToInt(static_cast<int64_t>(entryTime) - gameLocal.time));
     savefile->WriteInt(pendingMonster);
     savefile->WriteBool(entryPending);
     savefile->WriteBool(enabled);
 }
 
 void wqAIPassageway::Restore(zkRestoreGame* savefile) {
-    savefile->ReadInt(entryTime);
-    entryTime += gameLocal.time;
+    int age = 0;
+    savefile->ReadInt(age);
+    // Any age a file holds gives an entry time within the int range.
+    entryTime = ClampToInt(static_cast<int64_t>(age) + gameLocal.time);
     savefile->ReadInt(pendingMonster);
     savefile->ReadBool(entryPending);
     savefile->ReadBool(enabled);

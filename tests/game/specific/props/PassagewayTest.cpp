@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,38 @@ TEST_F(Passageways, APendingEntryKeepsItsAgeOverASave) {
     // The restored passageway plays on: the same monster now enters it.
     copy->ProcessEvent(&EV_Activate, beast);
     EXPECT_EQ(passageLog, (std::vector<std::string>{"enter copy"}));
+}
+
+// A save from elsewhere may hold any age: the entry time it gives stays within the int range, and the
+// passageway saves and plays on with it.
+TEST_F(Passageways, AnAgeAtEitherEndOfTheRangeLoadsAndSavesAgain) {
+    wqAIPassageway* passage = Passage("tunnel");
+    PassageBeast* beast = Beast(zkVec3(100, 100, 1));
+    gameLocal.time += 2000;
+    for (const int age : {INT32_MAX, INT32_MIN}) {
+        SCOPED_TRACE(age);
+        zkFile_Memory file("save");
+        {
+            zkSaveGame savefile(&file);
+            savefile.WriteInt(age);
+            savefile.WriteInt(gameLocal.HandleOf(beast));
+            savefile.WriteBool(true);
+            savefile.WriteBool(true);
+            savefile.Close();
+        }
+        zkFile_Memory reading("save", file.GetDataPtr(), file.Length());
+        zkRestoreGame restoring(&reading);
+        passage->Restore(&restoring);
+        EXPECT_EQ(passage->GetEntryTime(), age > 0 ? INT32_MAX : INT32_MIN + gameLocal.time);
+        gameLocal.time += 500;
+        zkFile_Memory again("again");
+        zkSaveGame resaving(&again);
+        passage->Save(&resaving);
+        resaving.Close();
+        EXPECT_GT(again.Length(), 0);
+        passage->ProcessEvent(&EV_Activate, beast);
+        EXPECT_FALSE(passage->IsEntryPending()) << "the pending monster entered";
+    }
 }
 
 }  // namespace
