@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "framework/TraceResult.h"
 #include "framework/input/UsercmdGen.h"
@@ -194,7 +195,7 @@ void wqMonsterAI::CheckFalling() {
         return;
     }
     if (!AI_FALLING.Get() && !IsActiveAF() && velocity.LengthSqr() > 0.0f &&
-        gameLocal.time - lastGroundTime > fallDelay) {
+        static_cast<int64_t>(gameLocal.time) - lastGroundTime > fallDelay) {
         AI_FALLING.Set(true);
         SetState("state_Nothing");
         SetAnimState(ANIMCHANNEL_TORSO, "Torso_Fall", FALL_BLEND_FRAMES);

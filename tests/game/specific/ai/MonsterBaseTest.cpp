@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,31 @@ TEST_F(MonsterBase, AFallStartsOnlyAfterTheDelayAndNeverAgainUntilAllowed) {
         fellAgain = beast->AI_FALLING.Get();
     }
     EXPECT_TRUE(fellAgain);
+}
+
+// A save from elsewhere may hold any time of the last ground contact: a monster loaded in mid-air with the
+// earliest time there is falls at once, its time in the air measured without leaving the int range.
+TEST_F(MonsterBase, AMonsterLoadedInTheAirWithTheEarliestGroundTimeFallsAtOnce) {
+    StartHall();
+    wqMonsterAI* beast = SpawnBeast(zkVec3(0, 0, 400), {{"can_fall", "1"}, {"fall_delay", "100000"}});
+    for (int i = 0; i < 20; i++) {
+        Frame();
+    }
+    ASSERT_FALSE(beast->AI_FALLING.Get()) << "the delay holds the fall off";
+    ASSERT_GT(beast->GetPhysics()->GetLinearVelocity().LengthSqr(), 4.0f) << "it is on its way down";
+    beast->lastGroundTime = INT32_MIN;
+    zkFile_Memory file("save");
+    {
+        zkSaveGame savefile(&file);
+        beast->wqMonsterAI::Save(&savefile);
+        savefile.Close();
+    }
+    zkFile_Memory reading("save", file.GetDataPtr(), file.Length());
+    zkRestoreGame restoring(&reading);
+    beast->wqMonsterAI::Restore(&restoring);
+    ASSERT_EQ(beast->lastGroundTime, INT32_MIN);
+    Frame();
+    EXPECT_TRUE(beast->AI_FALLING.Get());
 }
 
 TEST_F(MonsterBase, TheWallWalkSurfaceTurnsGravityAgainstItsNormalAndLeavingRestoresItOnce) {
