@@ -682,6 +682,34 @@ TEST_F(MonsterBase, APilotRestoredFromASaveFightsOnFromItsVehicleWithTheShuttleN
     }
 }
 
+// ---- the debug print-out ----
+
+// What the entity-info command prints for a monster, line by line in its order, with an enemy and without.
+TEST_F(MonsterBase, TheDebugPrintOutNamesTheEnemyOrNoneThenTheMonstersState) {
+    StartHall();
+    wqMonsterAI* beast = SpawnBeast(zkVec3(0, 0, 1));
+    zkActor* foe = SpawnTarget(zkVec3(300, 0, 1));
+    beast->SetEnemy(foe);
+    beast->health = 70;
+    TestHost().common.Clear();
+    beast->PrintDebugInfo();
+    const std::string withEnemy = TestHost().common.Output();
+    const std::string expectedHead = std::string("  Enemy: ") + foe->GetName() + "\n  Distance to Enemy: 300\n";
+    EXPECT_EQ(withEnemy.rfind(expectedHead, 0), 0u) << withEnemy;
+    size_t at = 0;
+    for (const char* line : {"  Enemy Area: ", "  Enemy Reachable: ", "  Enemy Visible: ", "  Current Area: ",
+                             "  Health: 70/100\n", "  Torso State: ", "  Legs State: ", "  IK: ", "  Turnrate: "}) {
+        const size_t found = withEnemy.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after byte " << at << " of\n" << withEnemy;
+        at = found;
+    }
+    beast->ClearEnemy();
+    TestHost().common.Clear();
+    beast->PrintDebugInfo();
+    const std::string alone = TestHost().common.Output();
+    EXPECT_EQ(alone.rfind("  Enemy: None\n  Current Area: ", 0), 0u) << alone;
+}
+
 // ---- boss bar ----
 
 TEST_F(MonsterBase, TheBossBarShowsOnceFollowsHealthClampedAndHidesOnRequestDeathOrRemoval) {
