@@ -682,6 +682,30 @@ TEST_F(MonsterBase, APilotRestoredFromASaveFightsOnFromItsVehicleWithTheShuttleN
     }
 }
 
+// ---- whom it reacts to ----
+
+// A monster of another team is fought, unless the monster fights nobody or the other is never a target.
+TEST_F(MonsterBase, NoCombatAndNeverTargetTakeAMonsterOutOfTheFight) {
+    StartHall();
+    const struct {
+        const char* what;
+        Keys self;
+        Keys other;
+        bool reacts;
+    } cases[] = {
+        {"another team", {{"team", "1"}}, {{"team", "2"}}, true},
+        {"fights nobody", {{"team", "1"}, {"no_combat", "1"}}, {{"team", "2"}}, false},
+        {"never a target", {{"team", "1"}}, {{"team", "2"}, {"never_target", "1"}}, false},
+    };
+    float y = -400.0f;
+    for (const auto& c : cases) {
+        wqMonsterAI* self = SpawnBeast(zkVec3(0, y, 1), c.self);
+        wqMonsterAI* other = SpawnBeast(zkVec3(300, y, 1), c.other);
+        y += 200.0f;
+        EXPECT_EQ(self->ReactionTo(other) != 0, c.reacts) << c.what;
+    }
+}
+
 // ---- the debug print-out ----
 
 // What the entity-info command prints for a monster, line by line in its order, with an enemy and without.
