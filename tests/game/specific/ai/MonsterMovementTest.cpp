@@ -38,6 +38,7 @@ entityDef test_mover {
 }
 entityDef test_portal { "spawnclass" "wqPortal" "mins" "-4 -48 -64" "maxs" "4 48 64" }
 entityDef test_shield { "spawnclass" "zkEntity" "mins" "-16 -16 0" "maxs" "16 16 72" }
+entityDef test_earring { "spawnclass" "zkEntity" }
 )";
 
 std::string MoverScript() {
@@ -668,6 +669,40 @@ TEST_F(MonsterMovement, ABoundMonsterPlacesItsHeadOnItsBodyBeforeItIsDrawn) {
     walker->GetPhysics()->SetOrigin(zkVec3(200, 300, 100));
     walker->UpdateModelTransform();
     EXPECT_EQ(ownHead->GetPhysics()->GetOrigin(), before);
+}
+
+// ---- earrings ----
+
+// Once spawned, a monster with a head hangs the earring definition twice from its head, at the left and the
+// right earring joint, following the head without turning with it; a monster without a head wears none.
+TEST_F(MonsterMovement, EarringsHangFromTheHeadsTwoEarringJoints) {
+    StartHall();
+    const Keys earrings = {{"def_earring", "test_earring"}, {"earringboneL", "head"}, {"earringboneR", "eye"}};
+    Keys withHead = {{"model_head", "ai_walker"}, {"head_joint", "head"}};
+    withHead.insert(withHead.end(), earrings.begin(), earrings.end());
+    wqMonsterAI* dressed = SpawnMover(zkVec3(0, 0, 1), 0.0f, withHead);
+    SpawnMover(zkVec3(0, 300, 1), 0.0f, earrings);
+    zkAFAttachment* head = dressed->GetHeadEntity();
+    ASSERT_NE(head, nullptr);
+    Frame();
+    std::vector<zkEntity*> worn;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (std::string(ent->spawnArgs.GetString("classname")) == "test_earring") {
+            worn.push_back(ent);
+        }
+    }
+    ASSERT_EQ(worn.size(), 2u) << "two on the head, none on the headless monster";
+    const char* const joints[] = {"head", "eye"};
+    for (size_t i = 0; i < worn.size(); i++) {
+        SCOPED_TRACE(joints[i]);
+        EXPECT_EQ(worn[i]->GetBindMaster(), head);
+        EXPECT_EQ(worn[i]->GetBindJoint(), head->animator.GetJointHandle(joints[i]));
+        EXPECT_FALSE(worn[i]->entityFlags.bindOriented);
+        zkVec3 jointOrigin;
+        zkMat3 jointAxis;
+        ASSERT_TRUE(head->GetJointWorldTransformByName(joints[i], jointOrigin, jointAxis));
+        EXPECT_NEAR((worn[i]->GetPhysics()->GetOrigin() - jointOrigin).Length(), 0.0f, 0.5f);
+    }
 }
 
 // ---- sound ----
