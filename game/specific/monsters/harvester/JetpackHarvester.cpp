@@ -279,7 +279,9 @@ void wqJetpackHarvesterSimple::Event_DodgeProjectile(zkEntity* projectile) {
     }
     const zkEntity* owner =
         projectile->IsType(zkProjectile::Type) ? static_cast<zkProjectile*>(projectile)->GetOwner() : nullptr;
-    const zkVec3 shotFacing = owner != nullptr ? FacingOf(owner) : projectile->GetPhysics()->GetAxis()[0];
+    // An actor's axis is its view turned about the up axis only, so a shooter looking down or up at the
+    // monster still faces it.
+    const zkVec3 shotFacing = owner != nullptr ? owner->GetAxis()[0] : projectile->GetPhysics()->GetAxis()[0];
     if (viewAxis[0] * shotFacing > HEAD_ON_LIMIT) {
         return;
     }

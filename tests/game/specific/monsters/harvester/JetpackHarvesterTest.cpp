@@ -17,6 +17,8 @@
 #include "game/physics/Physics.h"
 #include "game/specific/monsters/harvester/JetpackHarvester.h"
 #include "game/specific/ai/MonsterEvents.h"
+#include "game/specific/player/Player.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/ai/MonsterClassFixture.h"
 
 extern const zkEventDef EV_Projectile_OnProjectileLaunch;
@@ -152,6 +154,33 @@ TEST_F(JetpackHarvester, OnlyShotsComingRoughlyHeadOnAreDodged) {
         const std::string state = StateName(jetpack);
         EXPECT_EQ(state == "state_DodgeLeft" || state == "state_DodgeRight", c.dodges) << c.shooterYaw << " " << state;
         EXPECT_EQ(jetpack->LastDodgeTime() == gameLocal.time, c.dodges) << c.shooterYaw;
+    }
+}
+
+// A player's facing is his body's, turned about the up axis only: looking down or up at the monster he still
+// faces it head-on, and turned away he does not, whatever his pitch.
+TEST_F(JetpackHarvester, APlayerLookingDownOrUpAtItIsStillAShooterFacingIt) {
+    wqPlayer* player = playertest::SpawnedPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->SetOrigin(zkVec3(300, 0, 1));
+    const struct {
+        float pitch;
+        float yaw;
+        bool dodges;
+    } cases[] = {{60.0f, 180.0f, true}, {-60.0f, 180.0f, true}, {0.0f, 180.0f, true}, {60.0f, 0.0f, false}};
+    float y = -300.0f;
+    for (const auto& c : cases) {
+        wqJetpackHarvesterSimple* jetpack = SpawnJetpack(zkVec3(0, y, 1));
+        y += 150.0f;
+        player->SetViewAngles(zkAngles(c.pitch, c.yaw, 0.0f));
+        jetpack->SetEnemy(player);
+        auto* shot = static_cast<zkProjectile*>(SpawnPlain("ai_shot", zkVec3(250, y, 40)));
+        shot->Create(player, zkVec3(250, y, 40), zkAngles(c.pitch, c.yaw, 0.0f).ToMat3());
+        gameLocal.time += 16;
+        jetpack->ProcessEvent(&EV_Jetpack_DodgeProjectile, static_cast<zkEntity*>(shot));
+        const std::string state = StateName(jetpack);
+        EXPECT_EQ(state == "state_DodgeLeft" || state == "state_DodgeRight", c.dodges)
+            << c.pitch << " " << c.yaw << " " << state;
     }
 }
 
