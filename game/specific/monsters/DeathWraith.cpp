@@ -232,7 +232,8 @@ void wqDeathWraith::PushEnemy() {
     if (foe == nullptr) {
         return;
     }
-    const zkMat3& axis = GetPhysics()->GetAxis();
+    // The wraith's own axis is its facing (its physics never turns): the push goes the way it charges, and down.
+    const zkMat3& axis = GetAxis();
     zkVec3 direction = axis[0] - axis[2];
     direction.Normalize();
     const zkVec3 impulse = direction * spawnArgs.GetFloat("impulseMagnitude", "0") * foe->GetPhysics()->GetMass();

@@ -207,6 +207,21 @@ TEST_F(DeathWraith, AHealthWraithsHitNeverTakesThePlayerBelowTheResurrectionFloo
     }
 }
 
+// The push follows the way the wraith faces, forward and down, scaled by the player's mass.
+TEST_F(DeathWraith, AHitPushesThePlayerTheWayTheWraithFacesAndDown) {
+    EnterDeathWalk();
+    const zkVec3 before = player->GetPhysics()->GetLinearVelocity();
+    wqDeathWraith* wraith = SpawnChargingAt(player->GetPhysics()->GetOrigin() + zkVec3(0, -30, 20),
+                                            {{"angle", "90"}, {"impulseMagnitude", "100"}});
+    ASSERT_GT(wraith->GetAxis()[0].y, 0.99f) << "it faces the player, north";
+    wraith->FlyMove();
+    ASSERT_TRUE(wraith->IsHidden()) << "the charge hit";
+    const zkVec3 push = player->GetPhysics()->GetLinearVelocity() - before;
+    EXPECT_NEAR(push.x, 0.0f, 1.0f) << push.ToString();
+    EXPECT_GT(push.y, 1.0f) << push.ToString();
+    EXPECT_LT(push.z, -1.0f) << push.ToString();
+}
+
 TEST_F(DeathWraith, ASpiritWraithsHitDealsDeathWalkDamageAndSendsTheNext) {
     EnterDeathWalk();
     wqDeathWraith* wraith =
