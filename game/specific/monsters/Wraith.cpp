@@ -237,9 +237,10 @@ void wqWraith::Event_Activate(zkEntity* activator) {
     StartFlyFx();
 }
 
+// The wraith's axis is its facing (its physics axis never turns): the effects take that.
 wqFxInfo wqWraith::FlyFxInfo() const {
     wqFxInfo info;
-    info.SetNormal(-GetPhysics()->GetAxis()[0]);
+    info.SetNormal(-GetAxis()[0]);
     info.SetBindEntity(this);
     info.SetRemoveWhenDone(false);
     return info;
@@ -251,7 +252,7 @@ void wqWraith::StartFlyFx() {
         return;
     }
     const wqFxInfo info = FlyFxInfo();
-    zkEntity* fx = SpawnFx(fxName, GetPhysics()->GetOrigin(), GetPhysics()->GetAxis(), &info, gameLocal.isClient);
+    zkEntity* fx = SpawnFx(fxName, GetPhysics()->GetOrigin(), GetAxis(), &info, gameLocal.isClient);
     flyFx = gameLocal.HandleOf(fx);
     if (fx != nullptr) {
         fx->SetNeverDormant(true);
@@ -271,7 +272,7 @@ void wqWraith::Appear(zkEntity* activator) {
     wqFxInfo info;
     info.SetRemoveWhenDone(true);
     info.SetBindEntity(this);
-    SpawnFx(spawnArgs.GetString("fx_spawn", ""), GetPhysics()->GetOrigin(), GetPhysics()->GetAxis(), &info, false);
+    SpawnFx(spawnArgs.GetString("fx_spawn", ""), GetPhysics()->GetOrigin(), GetAxis(), &info, false);
     PostEventMS(&EV_Show, APPEAR_SHOW_MS);
     PostEventMS(&EV_Activate, APPEAR_ACTIVATE_MS, activator);
 }
@@ -632,7 +633,7 @@ void wqWraith::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const
     }
     wqFxInfo info;
     info.SetRemoveWhenDone(true);
-    SpawnFx(spawnArgs.GetString(fxKey, ""), GetPhysics()->GetOrigin(), GetPhysics()->GetAxis(), &info, false);
+    SpawnFx(spawnArgs.GetString(fxKey, ""), GetPhysics()->GetOrigin(), GetAxis(), &info, false);
     if (zkEntity* fx = FlyFx(); fx != nullptr) {
         fx->PostEventMS(&EV_ImmediateRemove, 0);
     }

@@ -31,6 +31,7 @@ entityDef test_wraith {
 }
 entityDef damage_wraithminion { "damage" "1" }
 entityDef damage_poke { "damage" "1" }
+entityDef func_fx { "spawnclass" "zkEntity" }
 )";
 
 class Wraith : public spirittest::SpiritWorld {
@@ -94,6 +95,20 @@ TEST_F(Wraith, AVisibleWraithHidesAtSpawnAndAppearsThroughTwoActivations) {
     wqWraith* quick = SpawnWraith(zkVec3(0, 100, 100), {{"quickSpawn", "1"}});
     RunFor(100);
     EXPECT_FALSE(quick->IsHidden()) << "a quick wraith shows at once";
+}
+
+// Its flying effect starts turned the way the wraith faces, not along the world's axes.
+TEST_F(Wraith, TheFlyingEffectStartsTurnedTheWayTheWraithFaces) {
+    wqWraith* wraith =
+        SpawnWraith(zkVec3(0, 0, 200), {{"quickSpawn", "1"}, {"possess", "0"}, {"angle", "90"}, {"fx_fly", "fx/trail"}});
+    RunFor(100);
+    ASSERT_FALSE(wraith->IsHidden());
+    zkEntity* fx = wraith->FlyFx();
+    ASSERT_NE(fx, nullptr);
+    zkMat3 rotation;
+    fx->spawnArgs.GetMatrix("rotation", "1 0 0 0 1 0 0 0 1", rotation);
+    EXPECT_NEAR(rotation[0].y, 1.0f, 0.01f) << rotation[0].ToString();
+    EXPECT_NEAR(rotation[0].x, 0.0f, 0.01f) << rotation[0].ToString();
 }
 
 TEST_F(Wraith, WithoutPossessionItNeverTurnsAndKeepsToTheEnemysEyeHeight) {
