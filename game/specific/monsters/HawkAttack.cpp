@@ -215,11 +215,12 @@ void wqHawk::AttackTrailOn() {
     if (fxName[0] == '\0') {
         return;
     }
+    // The bird's axis is its facing (its physics axis stays unturned): the trail streams out behind it.
     wqFxInfo info;
-    info.SetNormal(-physicsObj.GetAxis()[0]);
+    info.SetNormal(-GetAxis()[0]);
     info.SetBindEntity(this);
     info.SetRemoveWhenDone(false);
-    zkEntity* trail = SpawnFx(fxName, physicsObj.GetOrigin(), physicsObj.GetAxis(), &info, false);
+    zkEntity* trail = SpawnFx(fxName, physicsObj.GetOrigin(), GetAxis(), &info, false);
     attackTrail = gameLocal.HandleOf(trail);
     if (trail != nullptr) {
         trail->SetNeverDormant(true);

@@ -27,6 +27,7 @@ constexpr const char* HAWK_DEFS = R"(
 entityDef test_hawk { "spawnclass" "wqHawk" "scriptobject" "creature" "size" "8 8 8" }
 entityDef test_perch { "spawnclass" "wqHawkTarget" }
 entityDef test_soul { "spawnclass" "wqItemSoul" }
+entityDef func_fx { "spawnclass" "zkEntity" }
 entityDef test_harried_monster {
     "spawnclass" "wqMonsterAI"
     "scriptobject" "creature"
@@ -459,6 +460,29 @@ TEST_F(Hawk, ALoneMonsterIsLeftAloneAndOneOfTwoIsDrawnAwayAndHandedBack) {
     EXPECT_TRUE(hawk->IsReturning());
     EXPECT_EQ(far->GetEnemy(), player) << "the monster turns back to the owner";
     EXPECT_FLOAT_EQ(hawk->renderEntity.materialParms[7], 0.0f);
+}
+
+// The trail starts turned the way the bird faces, streaming out behind it, not along the world's axes.
+TEST_F(Hawk, TheAttackTrailStartsTurnedTheWayTheBirdFaces) {
+    player->SetViewAngles(zkAngles(0.0f, 90.0f, 0.0f));
+    wqHawk* hawk = GiveBird({{"fx_attackTrail", "fx/trail"}});
+    for (int i = 0; i < 120 && hawk->GetAxis()[0].y < 0.99f; i++) {
+        Frame();
+    }
+    ASSERT_GT(hawk->GetAxis()[0].y, 0.99f) << "on the shoulder it turns to face the way its owner does";
+    const zkVec3 base = player->GetPhysics()->GetOrigin();
+    for (const zkVec3& at : {base + zkVec3(200, 0, 0), base + zkVec3(300, 100, 0)}) {
+        static_cast<wqMonsterAI*>(SpawnDef("test_harried_monster", at))->SetEnemy(player);
+    }
+    ASSERT_TRUE(FindEnemyInFrame(hawk));
+    hawk->ProcessEvent(&EV_Hawk_CheckForEnemy);
+    ASSERT_EQ(hawk->State(), wqHawk::HAWK_ATTACKING);
+    zkEntity* trail = hawk->AttackTrail();
+    ASSERT_NE(trail, nullptr);
+    zkMat3 rotation;
+    trail->spawnArgs.GetMatrix("rotation", "1 0 0 0 1 0 0 0 1", rotation);
+    EXPECT_NEAR(rotation[0].y, 1.0f, 0.01f) << rotation[0].ToString();
+    EXPECT_NEAR(rotation[0].x, 0.0f, 0.01f) << rotation[0].ToString();
 }
 
 // A strike is followed by a second of straight flight: no turn until it is over, the speed rising from
