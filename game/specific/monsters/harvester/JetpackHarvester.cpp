@@ -360,7 +360,8 @@ bool wqJetpackHarvesterSimple::Collide(const traceResult_t& /*trace*/, const zkV
     }
     wqFxInfo info;
     info.SetRemoveWhenDone(true);
-    SpawnFxAndNotify(deathFx, physicsObj.GetOrigin(), physicsObj.GetAxis(), &info, nullptr, true);
+    // Where the falling body is now: the walking physics stayed where the monster died.
+    SpawnFxAndNotify(deathFx, GetPhysics()->GetOrigin(), GetAxis(), &info, nullptr, true);
     Hide();
     PostEventMS(&EV_ImmediateRemove, DEATH_BURST_REMOVE_MS);
     return false;

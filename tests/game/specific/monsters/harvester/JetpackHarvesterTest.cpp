@@ -81,6 +81,15 @@ protected:
 
     static int Effects() { return CountOfClassName("func_fx"); }
 
+    // Whether a death burst stands within a body's reach of the point.
+    static bool BurstNear(const zkVec3& point) {
+        return CountEntities([&point](zkEntity* ent) {
+                   zkVec3 at;
+                   return std::string(ent->spawnArgs.GetString("fx", "")) == "fx/burst" &&
+                          ent->spawnArgs.GetVector("origin", "0 0 0", at) && (at - point).Length() < 48.0f;
+               }) > 0;
+    }
+
     // Mines fired the way its attack fires them.
     static std::vector<zkProjectile*> FireMines(wqJetpackHarvesterSimple* jetpack, int count) {
         std::vector<zkProjectile*> fired;
@@ -269,6 +278,7 @@ TEST_F(JetpackHarvester, ItsFallingRagdollBurstsAtTheFirstContact) {
         EXPECT_EQ(jetpack->IsHidden(), c.bursts);
         EXPECT_EQ(Effects() - effectsBefore, c.bursts ? 1 : 0);
         EXPECT_EQ(zkEvent::NumQueuedEvents(jetpack, &EV_ImmediateRemove), c.bursts ? 1 : 0);
+        EXPECT_EQ(BurstNear(jetpack->GetPhysics()->GetOrigin()), c.bursts) << "the burst is where the body fell";
         if (!c.bursts) {
             EXPECT_LT(jetpack->GetPhysics()->GetOrigin().z, 60.0f) << "it fell all the same";
         }
