@@ -6,6 +6,7 @@
 #include "game/entity/EntityFx.h"
 #include "game/GameLocal.h"
 #include "game/props/Moveable.h"
+#include "game/player/Player.h"
 #include "game/projectiles/Projectile.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/clip/Clip.h"
@@ -53,6 +54,15 @@ traceResult_t TraceAt(const zkEntity* mine) {
     trace.c.point = trace.endpos;
     trace.c.normal = zkVec3(0.0f, 0.0f, 1.0f);
     return trace;
+}
+
+// Where a shooter faces: its axis, which for an actor is its view turned about its up axis only, so a
+// shooter looking down or up at the monster still faces it. A player's is in his own gravity frame.
+zkVec3 FacingOf(const zkEntity* shooter) {
+    if (shooter->IsType(zkPlayer::Type)) {
+        return shooter->GetAxis()[0] * shooter->GetPhysics()->GetAxis();
+    }
+    return shooter->GetAxis()[0];
 }
 
 }  // namespace
@@ -279,9 +289,7 @@ void wqJetpackHarvesterSimple::Event_DodgeProjectile(zkEntity* projectile) {
     }
     const zkEntity* owner =
         projectile->IsType(zkProjectile::Type) ? static_cast<zkProjectile*>(projectile)->GetOwner() : nullptr;
-    // An actor's axis is its view turned about the up axis only, so a shooter looking down or up at the
-    // monster still faces it.
-    const zkVec3 shotFacing = owner != nullptr ? owner->GetAxis()[0] : projectile->GetPhysics()->GetAxis()[0];
+    const zkVec3 shotFacing = owner != nullptr ? FacingOf(owner) : projectile->GetPhysics()->GetAxis()[0];
     if (viewAxis[0] * shotFacing > HEAD_ON_LIMIT) {
         return;
     }

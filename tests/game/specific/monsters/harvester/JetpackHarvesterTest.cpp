@@ -166,8 +166,8 @@ TEST_F(JetpackHarvester, OnlyShotsComingRoughlyHeadOnAreDodged) {
     }
 }
 
-// A player's facing is his body's, turned about the up axis only: looking down or up at the monster he still
-// faces it head-on, and turned away he does not, whatever his pitch.
+// A player's facing is his body's, turned about the up axis only, in his own gravity frame: looking down or up
+// at the monster he still faces it head-on, and turned away he does not, whatever his pitch.
 TEST_F(JetpackHarvester, APlayerLookingDownOrUpAtItIsStillAShooterFacingIt) {
     wqPlayer* player = playertest::SpawnedPlayer(0);
     ASSERT_NE(player, nullptr);
@@ -175,13 +175,16 @@ TEST_F(JetpackHarvester, APlayerLookingDownOrUpAtItIsStillAShooterFacingIt) {
     const struct {
         float pitch;
         float yaw;
+        float frameYaw;  // the player's gravity frame turned about the up axis
         bool dodges;
-    } cases[] = {{60.0f, 180.0f, true}, {-60.0f, 180.0f, true}, {0.0f, 180.0f, true}, {60.0f, 0.0f, false}};
-    float y = -300.0f;
+    } cases[] = {{60.0f, 180.0f, 0.0f, true}, {-60.0f, 180.0f, 0.0f, true}, {0.0f, 180.0f, 0.0f, true},
+                 {60.0f, 0.0f, 0.0f, false},  {0.0f, 90.0f, 90.0f, true},   {0.0f, 180.0f, 90.0f, false}};
+    float y = -450.0f;
     for (const auto& c : cases) {
         wqJetpackHarvesterSimple* jetpack = SpawnJetpack(zkVec3(0, y, 1));
         y += 150.0f;
         player->SetViewAngles(zkAngles(c.pitch, c.yaw, 0.0f));
+        player->GetPhysics()->SetAxis(zkAngles(0.0f, c.frameYaw, 0.0f).ToMat3());
         jetpack->SetEnemy(player);
         auto* shot = static_cast<zkProjectile*>(SpawnPlain("ai_shot", zkVec3(250, y, 40)));
         shot->Create(player, zkVec3(250, y, 40), zkAngles(c.pitch, c.yaw, 0.0f).ToMat3());
@@ -189,7 +192,7 @@ TEST_F(JetpackHarvester, APlayerLookingDownOrUpAtItIsStillAShooterFacingIt) {
         jetpack->ProcessEvent(&EV_Jetpack_DodgeProjectile, static_cast<zkEntity*>(shot));
         const std::string state = StateName(jetpack);
         EXPECT_EQ(state == "state_DodgeLeft" || state == "state_DodgeRight", c.dodges)
-            << c.pitch << " " << c.yaw << " " << state;
+            << c.pitch << " " << c.yaw << " " << c.frameYaw << " " << state;
     }
 }
 
