@@ -23,7 +23,6 @@ namespace {
 constexpr float RADIAL_SPEED_SCALE = 0.1f;
 constexpr float CLIMB_SPEED = 2.0f;
 constexpr float HOVER_BAND = 30.0f;
-constexpr int SND_VOICE2 = 2;
 constexpr int SHADER_DEATH_TIME = 4;
 constexpr int SHADER_DEAD = 5;
 constexpr int SHADER_CHARGING = 6;
@@ -166,7 +165,7 @@ void wqDeathWraith::FlyToEnemyMove() {
         flightState = FLIGHT_CHARGING;
         TurnTowardEnemy();
         SetShaderParm(SHADER_CHARGING, 1.0f);
-        StartSound("snd_charge", SND_VOICE2, 0, false, nullptr);
+        StartSound("snd_charge", SOUND_CHANNEL_VOICE2, 0, false, nullptr);
         riseTicks = PlayAnimOnce("alert", CHARGE_BLEND_FRAMES) / USERCMD_MSEC;
     } else {
         riseTicks = DrawAttackDelay();

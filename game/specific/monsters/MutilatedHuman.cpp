@@ -31,11 +31,8 @@ constexpr float DROP_PROJECTILES_DELAY_SECONDS = 0.1f;
 constexpr int STUCK_PROJECTILE_REMOVE_MS = 5000;
 constexpr float DEBRIS_SPIN = 60.0f;
 
-constexpr int ATTACK_WHEN_HURT = 1;
-constexpr int ATTACK_WHEN_ACTIVATED = 2;
-constexpr int ATTACK_ON_SIGHT = 4;
-constexpr int ATTACK_ALWAYS = ATTACK_WHEN_HURT | ATTACK_WHEN_ACTIVATED | ATTACK_ON_SIGHT;
-constexpr int ATTACK_HURT_OR_ACTIVATED = ATTACK_WHEN_HURT | ATTACK_WHEN_ACTIVATED;
+constexpr int ATTACK_ALWAYS = REACTION_DAMAGE | REACTION_ACTIVATE | REACTION_SIGHT;
+constexpr int ATTACK_HURT_OR_ACTIVATED = REACTION_DAMAGE | REACTION_ACTIVATE;
 // ReactionToPlayerOrProxy leaves the decision to the general rules.
 constexpr int DECIDE_LATER = -1;
 
@@ -175,7 +172,7 @@ int wqMutilatedHuman::ReactionToPlayerOrProxy(const zkEntity* ent) const {
     if (ent->IsType(wqPlayer::Type) && playerReactionTime == 0 &&
         static_cast<const wqPlayer*>(ent)->IsSpiritWalking()) {
         playerReactionTime = gameLocal.time + SPIRIT_REACTION_DELAY_MS;
-        return ATTACK_WHEN_HURT;
+        return REACTION_DAMAGE;
     }
     if (!ent->IsType(wqSpiritProxy::Type)) {
         return DECIDE_LATER;
@@ -188,7 +185,7 @@ int wqMutilatedHuman::ReactionToPlayerOrProxy(const zkEntity* ent) const {
     if (foe != nullptr && foe->IsType(wqPlayer::Type) && DistanceSqr(this, foe) <= DistanceSqr(this, ent)) {
         return DECIDE_LATER;
     }
-    return ATTACK_ON_SIGHT;
+    return REACTION_SIGHT;
 }
 
 int wqMutilatedHuman::ReactionByTeamAndRank(const zkEntity* ent) const {
@@ -196,7 +193,7 @@ int wqMutilatedHuman::ReactionByTeamAndRank(const zkEntity* ent) const {
     if (actor->GetTeam() != team) {
         const bool isPlayer = ent->IsType(zkPlayer::Type);
         if (ent->entityFlags.notarget) {
-            return isPlayer ? ATTACK_WHEN_HURT : ATTACK_HURT_OR_ACTIVATED;
+            return isPlayer ? REACTION_DAMAGE : ATTACK_HURT_OR_ACTIVATED;
         }
         if (isPlayer) {
             return ATTACK_HURT_OR_ACTIVATED;
@@ -206,7 +203,7 @@ int wqMutilatedHuman::ReactionByTeamAndRank(const zkEntity* ent) const {
         }
     }
     if (rank != 0) {
-        return actor->GetRank() < rank ? ATTACK_WHEN_HURT : 0;
+        return actor->GetRank() < rank ? REACTION_DAMAGE : 0;
     }
     return 0;
 }

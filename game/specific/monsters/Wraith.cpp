@@ -45,7 +45,6 @@ constexpr int APPEAR_ACTIVATE_MS = 1050;
 constexpr int QUICK_ACTIVATE_MS = 50;
 constexpr int FIND_ENEMY_RETRY_MS = 1;
 constexpr float ENEMY_SEARCH_BOUND = 1e8f;
-constexpr int REACTION_ATTACK = 4;
 constexpr int SHADER_SCALE_ON = 9;
 constexpr int SHADER_SCALE = 10;
 
@@ -580,7 +579,7 @@ void wqWraith::Event_FindEnemy(int /*useFov*/) {
         for (int i = 0; i < monsters.Num(); i++) {
             wqMonsterAI* monster = monsters[i];
             if (monster != this && !monster->IsHidden() && !monster->entityFlags.isDormant && monster->health > 0 &&
-                (ReactionTo(monster) & REACTION_ATTACK) != 0) {
+                (ReactionTo(monster) & REACTION_SIGHT) != 0) {
                 consider(monster);
             }
         }

@@ -43,7 +43,7 @@ constexpr int MINE_LIST_GRANULARITY = 16;
 constexpr const char* THRUSTER_JOINT_KEYS[wqJetpackHarvesterSimple::THRUSTERS] = {"bone_thrust_left",
                                                                                   "bone_thrust_right"};
 // The reaction bits that make a shooter worth dodging: attack when hurt by it, attack on sight.
-constexpr int DODGE_REACTIONS = 1 | 4;
+constexpr int DODGE_REACTIONS = REACTION_DAMAGE | REACTION_SIGHT;
 
 // A collision record at the mine itself, facing up, for setting it off where it lies.
 traceResult_t TraceAt(const zkEntity* mine) {

@@ -23,7 +23,7 @@ public:
     static constexpr float PRE_DEATH_DROP = 800.0f;
     static constexpr int PRE_DEATH_HEALTH = 30;
     static constexpr int PRE_DEATH_GROUND_CONTENTS = CONTENTS_MASK_MONSTER_SOLID;
-    static constexpr int THRUSTER_SOUND_CHANNEL = 5;
+    static constexpr int THRUSTER_SOUND_CHANNEL = SOUND_CHANNEL_BODY3;
     static constexpr int DEATH_BURST_REMOVE_MS = 1000;
 
     wqJetpackHarvesterSimple();
