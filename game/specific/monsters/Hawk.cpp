@@ -42,7 +42,6 @@ namespace {
 constexpr const char* ANIM_NAMES[wqHawk::ANIM_COUNT] = {
     "fly", "glide", "preland", "land", "idle", "vider_idle", "squawk", "step", "takeoffA", "takeoffB", "attack1",
     "preattack"};
-constexpr int BLEND_MS = 100;
 constexpr int AFTER_ANIM_MS = 100;
 constexpr int SHADER_FLASH = 4;
 constexpr int SHADER_PERCHED = 5;
@@ -284,40 +283,40 @@ void wqHawk::CancelGlideAndTakeOff() {
 }
 
 void wqHawk::Event_LandAnim() {
-    animator.ClearAllAnims(gameLocal.time, BLEND_MS);
-    const int length = PlayOnce(ANIM_LAND, BLEND_MS);
+    animator.ClearAllAnims(gameLocal.time, ANIM_BLEND_MS);
+    const int length = PlayOnce(ANIM_LAND, ANIM_BLEND_MS);
     PostEventMS(perchTarget != nullptr ? &EV_Hawk_IdleAnim : &EV_Hawk_ViderIdleAnim, length + AFTER_ANIM_MS);
     CancelGlideAndTakeOff();
 }
 
 void wqHawk::Event_PrelandAnim() {
-    animator.ClearAllAnims(gameLocal.time, BLEND_MS);
+    animator.ClearAllAnims(gameLocal.time, ANIM_BLEND_MS);
     LoopAnim(ANIM_PRELAND, 0);
     CancelGlideAndTakeOff();
 }
 
 void wqHawk::Event_IdleAnim() {
-    LoopAnim(ANIM_IDLE, BLEND_MS);
+    LoopAnim(ANIM_IDLE, ANIM_BLEND_MS);
     StartSound("snd_idle", SOUND_CHANNEL_BODY, 0, false, nullptr);
 }
 
-void wqHawk::Event_ViderIdleAnim() { LoopAnim(ANIM_VIDER_IDLE, BLEND_MS); }
+void wqHawk::Event_ViderIdleAnim() { LoopAnim(ANIM_VIDER_IDLE, ANIM_BLEND_MS); }
 
 void wqHawk::Event_FlyAnim() {
-    animator.ClearAllAnims(gameLocal.time, BLEND_MS);
+    animator.ClearAllAnims(gameLocal.time, ANIM_BLEND_MS);
     LoopAnim(ANIM_FLY, 0);
     StartSound("snd_fly", SOUND_CHANNEL_BODY, 0, false, nullptr);
 }
 
 void wqHawk::Event_GlideAnim() {
-    animator.ClearAllAnims(gameLocal.time, BLEND_MS);
+    animator.ClearAllAnims(gameLocal.time, ANIM_BLEND_MS);
     LoopAnim(ANIM_GLIDE, 0);
     StartSound("snd_glide", SOUND_CHANNEL_BODY, 0, false, nullptr);
 }
 
 void wqHawk::Event_TakeOffAnim() {
     animator.ClearAllAnims(gameLocal.time, 0);
-    const int length = PlayOnce(ANIM_TAKEOFF_A, BLEND_MS);
+    const int length = PlayOnce(ANIM_TAKEOFF_A, ANIM_BLEND_MS);
     PostEventMS(&EV_Hawk_TakeOffAnimB, length + AFTER_ANIM_MS);
     StartSound("snd_takeoff", SOUND_CHANNEL_ANY, 0, false, nullptr);
 }
@@ -335,7 +334,7 @@ void wqHawk::Event_PerchChatter() {
 }
 
 void wqHawk::LoopPreland() {
-    animator.ClearAllAnims(gameLocal.time, BLEND_MS);
+    animator.ClearAllAnims(gameLocal.time, ANIM_BLEND_MS);
     LoopAnim(ANIM_PRELAND, 0);
     CancelGlideAndTakeOff();
 }
@@ -424,7 +423,7 @@ void wqHawk::ReturnToOwner() {
     returningToOwner = true;
     FindPerch(nullptr, nullptr, true);
     SetWingSkin(true);
-    animator.ClearAllAnims(gameLocal.time, BLEND_MS);
+    animator.ClearAllAnims(gameLocal.time, ANIM_BLEND_MS);
     LoopAnim(ANIM_FLY, 0);
     StartFlying();
 }
@@ -798,7 +797,7 @@ void wqHawk::Event_PerchSquawk() {
     wqPlayer* bearer = Owner();
     const float away = bearer != nullptr ? (bearer->GetPhysics()->GetOrigin() - physicsObj.GetOrigin()).Length() : 0.0f;
     if (away > perchTarget->spawnArgs.GetFloat("squawkDistance", "0")) {
-        animator.ClearAllAnims(gameLocal.time, BLEND_MS);
+        animator.ClearAllAnims(gameLocal.time, ANIM_BLEND_MS);
         const int length = PlayOnce(ANIM_SQUAWK, 0);
         PostEventMS(&EV_Hawk_IdleAnim, length + AFTER_ANIM_MS);
         StartSound("snd_squawk", SOUND_CHANNEL_VOICE, 0, false, nullptr);

@@ -67,6 +67,8 @@ public:
     };
 
     static constexpr int ANIM_COUNT = 12;
+    // The blend of the bird's animation changes that blend at all.
+    static constexpr int ANIM_BLEND_MS = 100;
 
     wqHawk() = default;
     ~wqHawk() override;

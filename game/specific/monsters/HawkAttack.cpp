@@ -24,7 +24,6 @@ constexpr float MAX_SLOWING = 0.9f;
 constexpr float EYE_DROP = 10.0f;
 constexpr float REACH_SQR = 1048576.0f;  // 1024 units
 constexpr float LUNGE_STRAIGHT_SECONDS = 1.0f;
-constexpr int BLEND_MS = 100;
 
 wqMonsterAI* LiveMonster(zkEntity* ent) {
     return ent != nullptr && ent->IsType(wqMonsterAI::Type) && ent->health > 0 ? static_cast<wqMonsterAI*>(ent)
@@ -130,7 +129,7 @@ float wqHawk::AttackSpeed(float distance, float forward) {
     }
     if (distance < NEAR_DISTANCE && forward > 0.0f) {
         if (!Playing(ANIM_PREATTACK)) {
-            animator.ClearAllAnims(gameLocal.time, BLEND_MS);
+            animator.ClearAllAnims(gameLocal.time, ANIM_BLEND_MS);
             LoopAnim(ANIM_PREATTACK, 0);
             CancelGlideAndTakeOff();
         }
