@@ -350,8 +350,7 @@ TEST_F(DataSetSaveRoundTrip, EveryWeaponOfThePlayerSpawnsWithItsFireProjectileAn
 }
 
 // Every weapon of the data set's player, raised with ammunition, fires when the player attacks: its script shoots
-// through the fire controller, which counts the player's projectiles and takes the ammunition of its fire. (An
-// empty clip, as the soul stripper's first energy leaves it, is reloaded by the script first.)
+// through the fire controller, which counts the player's projectiles and takes the ammunition of its fire.
 TEST_F(DataSetSaveRoundTrip, EveryWeaponOfThePlayerFiresItsAmmunitionWhenAttacking) {
     constexpr int RAISE_FRAMES = 60;
     constexpr int ATTACK_FRAMES = 60;
@@ -394,6 +393,42 @@ TEST_F(DataSetSaveRoundTrip, EveryWeaponOfThePlayerFiresItsAmmunitionWhenAttacki
                   "");
         EXPECT_GT(player->numProjectilesFired, fired) << "no shot in " << ATTACK_FRAMES << " frames";
         EXPECT_LT(player->inventory.ammo[ammoType], rounds) << "a shot takes its ammunition";
+        weapon->PostEventMS(&EV_Remove, 0);
+        Frame();
+    }
+}
+
+// Every weapon of the data set's player with a clip comes up holding the rounds the player put it away with
+// (its inventory's clip), or a full clip when those would not fit; none comes up empty and must reload first.
+TEST_F(DataSetSaveRoundTrip, EveryWeaponOfThePlayerRaisesWithTheClipItWasPutAwayWith) {
+    constexpr int RAISE_FRAMES = 60;
+    constexpr int PUT_AWAY_WITH = 3;
+    StartMap();
+    wqPlayer* player = SpawnDataSetPlayer();
+    ASSERT_NE(player, nullptr);
+    for (int slot = 1; slot < zkInventory::MAX_WEAPONS; slot++) {
+        const std::string name = player->spawnArgs.GetString(("def_weapon" + std::to_string(slot)).c_str());
+        if (name.empty()) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        for (int& rounds : player->inventory.ammo) {
+            rounds = 50;
+        }
+        player->inventory.clip[slot] = PUT_AWAY_WITH;
+        wqWeapon* weapon = nullptr;
+        ASSERT_EQ(GameError([&] {
+                      weapon = player->CreateWeaponEntity(name.c_str());
+                      for (int i = 0; i < RAISE_FRAMES && (weapon == nullptr || !weapon->IsReady()); i++) {
+                          Frame();
+                          weapon->UpdateScript(true);
+                      }
+                  }),
+                  "");
+        ASSERT_TRUE(weapon->IsReady()) << "status " << weapon->GetStatus();
+        ASSERT_NE(weapon->GetFireController(), nullptr);
+        const int clipSize = weapon->GetFireController()->GetClipSize();
+        EXPECT_EQ(weapon->AmmoInClip(), PUT_AWAY_WITH <= clipSize ? PUT_AWAY_WITH : clipSize);
         weapon->PostEventMS(&EV_Remove, 0);
         Frame();
     }

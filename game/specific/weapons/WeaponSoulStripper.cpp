@@ -173,7 +173,13 @@ void wqWeaponSoulStripper::PostSpawn() {
     if (energy == nullptr) {
         return;
     }
-    const char* fireInfoName = energy->GetString("def_fireInfo");
+    InstallOwnersEnergy(energy->GetString("def_fireInfo"));
+    // The energy's controller replaced the one the set-up loaded: it takes the clip the wielder put the
+    // stripper away with, as that one did, rather than coming up empty and reloading first.
+    SetupClip();
+}
+
+void wqWeaponSoulStripper::InstallOwnersEnergy(const char* fireInfoName) {
     if (!gameLocal.isClient) {
         SetEnergyType(fireInfoName, false);
         return;

@@ -88,6 +88,8 @@ public:
     int GetLeechLightHandle() const { return leechLightHandle; }
 
 protected:
+    // The owner's energy as the set-up finds it: chosen here on a server, the server's class on a client.
+    void InstallOwnersEnergy(const char* fireInfoName);
     void EndCurrentLeech();
     void SetLeechTarget(const zkEntity* ent);
     const zkDict* LeechEnergyDict() const;
