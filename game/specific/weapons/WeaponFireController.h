@@ -66,6 +66,8 @@ public:
     void ApplyMuzzleKick(zkVec3& origin, zkMat3& axis) const;
     void WriteToSnapshot(zkBitMsgDelta& msg) const;
     void ReadFromSnapshot(zkBitMsgDelta& msg);
+    // The clip a snapshot brought, taken over by a controller that replaces the one it was read into.
+    void TakeSentClip(int rounds) { ammoInClip = rounds; }
 
     wqWeapon* GetWeapon() const;
     wqPlayer* GetOwner() const;

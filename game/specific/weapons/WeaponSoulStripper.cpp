@@ -614,7 +614,12 @@ void wqWeaponSoulStripper::ReadFromSnapshot(zkBitMsgDelta& msg) {
         return;
     }
     if (fireController == nullptr || fireController->GetType()->typeNum != typeNum || !energyControllerReceived) {
+        // The server sends the clip again only when it changes: the replacing controller keeps what just came.
+        const int sentClip = AmmoInClip();
         SetEnergyController(typeNum, index);
+        if (fireController != nullptr) {
+            fireController->TakeSentClip(sentClip);
+        }
     }
     energyControllerReceived = true;
 }

@@ -226,6 +226,23 @@ TEST_F(GameSoulStripper, TheEnergyTravelsToTheClientInSnapshots) {
     EXPECT_EQ(client->GetFireController(), installed) << "the same energy is not installed again";
 }
 
+// The snapshot that installs the server's energy on a client brings the clip too: the controller it installs
+// keeps what the weapon's fields of that snapshot said, since a later snapshot sends the clip only when it changes.
+TEST_F(GameSoulStripper, TheSnapshotInstallingTheEnergyOnAClientKeepsTheClipItBrings) {
+    player->inventory.ammo[CELLS] = 50;
+    wqWeaponSoulStripper* server = Stripper("server");
+    wqWeaponSoulStripper* client = Stripper("client");
+    ASSERT_TRUE(server->SetEnergyType("fireinfo_stripper_loaded", false));
+    server->GetFireController()->AddToClip(7);
+    ASSERT_EQ(server->AmmoInClip(), 7);
+    const wqWeaponFireController* before = client->GetFireController();
+    CopySnapshot(server, client);
+    ASSERT_NE(client->GetFireController(), nullptr);
+    EXPECT_NE(client->GetFireController(), before) << "the server's energy replaced the client's own";
+    EXPECT_EQ(client->GetFireController()->GetClipSize(), 10);
+    EXPECT_EQ(client->AmmoInClip(), 7);
+}
+
 // A snapshot that announces a leech target and ends there: the client reads
 // the missing number as none and keeps no target.
 TEST_F(GameSoulStripper, ASnapshotEndingBeforeItsLeechTargetLeavesNone) {
