@@ -371,8 +371,10 @@ int wqWeaponSoulStripper::CheckLeechTarget(const traceResult_t& trace) {
         return LEECH_NOTHING;
     }
     StartSound("snd_intake", SOUND_CHANNEL_WEAPON, 0, false, nullptr);
-    SpawnFxAtJointSimple(spawnArgs.GetString("fx_sidevent"), "attach_sidevent", nullptr, nullptr, false);
-    SpawnFxAtJointSimple(spawnArgs.GetString("fx_steam"), "attach_steam", nullptr, nullptr, false);
+    // The weapon definition names the vent joints.
+    const auto joint = [this](const char* key) { return weaponDict != nullptr ? weaponDict->GetString(key) : ""; };
+    SpawnFxAtJointSimple(spawnArgs.GetString("fx_sidevent"), joint("attach_sidevent"), nullptr, nullptr, false);
+    SpawnFxAtJointSimple(spawnArgs.GetString("fx_steam"), joint("attach_steam"), nullptr, nullptr, false);
     if (wqPlayer* player = GetOwner(); player != nullptr) {
         player->inventory.energyType = node->spawnArgs.GetString("def_energy");
     }

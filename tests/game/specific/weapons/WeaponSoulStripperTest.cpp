@@ -503,6 +503,25 @@ entityDef fireinfo_beam_impact {
     EXPECT_FALSE(beam->GetBeam()->IsActivated());
 }
 
+// A leech that receives its energy vents: each vent effect leaves from the joint its weapon-definition key names.
+TEST_F(GameStripperControllers, AReceivedEnergyVentsAtTheJointsTheWeaponNames) {
+    gunDecls.AddDefinitions(R"(
+entityDef func_fx { "spawnclass" "wqEntityFx" }
+entityDef weaponobj_stripper_vents {
+    "inherit" "weaponobj_soulstripper"
+    "attach_sidevent" "flash" "attach_steam" "flash"
+    "fx_sidevent" "fx/beam_impact" "fx_steam" "fx/beam_impact"
+}
+)");
+    auto* stripper = Owned<wqWeaponSoulStripper>("weaponobj_stripper_vents", "stripper");
+    NodeAhead(stripper);
+    ASSERT_EQ(Leech(stripper), 1);
+    RunFor(512);
+    const int effects = Count(wqEntityFx::Type);
+    ASSERT_EQ(Leech(stripper), 2);
+    EXPECT_EQ(Count(wqEntityFx::Type), effects + 2) << "the side vent and the steam";
+}
+
 // Between shots the beam aims from the launch point pulled back by the size of
 // the controller's projectile, as a shot does.
 TEST_F(GameStripperControllers, AFollowingBeamAimsFromTheStartPulledBackByTheProjectilesSize) {
