@@ -2,6 +2,8 @@
 
 #include "game/specific/projectiles/ProjectileSpirit.h"
 
+#include "baselib/extras/BitPacking.h"
+#include "baselib/message/BitMsgDelta.h"
 #include "game/actors/Actor.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
@@ -35,6 +37,20 @@ void wqProjectileSoulCannon::Restore(zkRestoreGame* savefile) {
     savefile->ReadFloat(maxVelocity);
     savefile->ReadFloat(maxEnemyDist);
     savefile->ReadVec3(seekDirection);
+}
+
+void wqProjectileSoulCannon::WriteToSnapshot(zkBitMsgDelta& msg) const {
+    const bool seeking = seekDirection != vec3Zero;
+    msg.WriteBits(seeking ? 1 : 0, 1);
+    if (seeking) {
+        msg.WriteBits(DirToBits(seekDirection, SEEK_DIRECTION_BITS), SEEK_DIRECTION_BITS);
+    }
+    wqProjectile::WriteToSnapshot(msg);
+}
+
+void wqProjectileSoulCannon::ReadFromSnapshot(zkBitMsgDelta& msg) {
+    seekDirection = msg.ReadBits(1) != 0 ? BitsToDir(msg.ReadBits(SEEK_DIRECTION_BITS), SEEK_DIRECTION_BITS) : vec3Zero;
+    wqProjectile::ReadFromSnapshot(msg);
 }
 
 void wqProjectileSoulCannon::Think() {

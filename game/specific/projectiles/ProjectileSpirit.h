@@ -20,6 +20,7 @@ class wqProjectileSoulCannon : public wqProjectile {
 public:
     static constexpr int FIRST_SEARCH_MS = 500;
     static constexpr int SEARCH_INTERVAL_MS = 1000;
+    static constexpr int SEEK_DIRECTION_BITS = 24;
 
     ~wqProjectileSoulCannon() override;
 
@@ -28,6 +29,9 @@ public:
     void Restore(zkRestoreGame* savefile);
 
     void Think() override;
+    // The seek direction travels too: a client's copy never searches, but thrusts as the server's shot does.
+    void WriteToSnapshot(zkBitMsgDelta& msg) const override;
+    void ReadFromSnapshot(zkBitMsgDelta& msg) override;
 
     const zkVec3& GetSeekDirection() const { return seekDirection; }
 

@@ -12,6 +12,7 @@
 #include "game/specific/projectiles/ProjectileRocket.h"
 #include "game/specific/projectiles/ProjectileSpirit.h"
 #include "game/specific/projectiles/ProjectileTrigger.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace {
 
@@ -156,6 +157,23 @@ TEST_F(MoreProjectiles, TheSoulCannonThrustsTowardItsTargetUpToItsTopSpeedAndFac
     EXPECT_NEAR(top.Length(), 400.0f, 1e-2f) << "held to maxVelocity";
     EXPECT_GT(top.y, top.x) << "the thrust has turned the flight toward the target";
     EXPECT_NEAR((soul->GetPhysics()->GetAxis()[0] - top / top.Length()).Length(), 0.0f, 1e-4f);
+}
+
+// A client's copy of the shot never searches itself: the server's seek direction comes in the snapshot, and the
+// copy thrusts along it as the server's shot does; a shot that seeks nothing sends none.
+TEST_F(MoreProjectiles, AClientsSoulCannonShotSeeksWhereTheServersDoes) {
+    auto* server = Fire<wqProjectileSoulCannon>("shot_soul");
+    auto* client = Fire<wqProjectileSoulCannon>("shot_soul");
+    CarrySnapshot(*server, *client);
+    EXPECT_EQ(client->GetSeekDirection(), vec3Zero);
+    SpawnMonster("target", zkVec3(0, 100, -60));
+    server->ProcessEvent(&EV_SoulCannon_FindSoulEnemy);
+    ASSERT_NEAR((server->GetSeekDirection() - zkVec3(0, 1, 0)).Length(), 0.0f, 1e-4f);
+    CarrySnapshot(*server, *client);
+    EXPECT_NEAR((client->GetSeekDirection() - server->GetSeekDirection()).Length(), 0.0f, 0.01f) << "as packed";
+    const zkVec3 before = client->GetPhysics()->GetLinearVelocity();
+    client->Think();
+    EXPECT_NEAR(client->GetPhysics()->GetLinearVelocity().y - before.y, 50.0f, 0.1f) << "the copy thrusts too";
 }
 
 // The scan goes on past an actor out of reach or behind a wall to the next one it can see.
