@@ -434,6 +434,28 @@ TEST_F(DataSetSaveRoundTrip, EveryWeaponOfThePlayerRaisesWithTheClipItWasPutAway
     }
 }
 
+// An owner's energy that names no fire leaves the soul stripper the controller its set-up loaded, with that clip.
+TEST_F(DataSetSaveRoundTrip, ASoulStripperWhoseEnergyNamesNoFireKeepsTheClipItCameUpWith) {
+    StartMap();
+    wqPlayer* player = SpawnDataSetPlayer();
+    ASSERT_NE(player, nullptr);
+    for (int& rounds : player->inventory.ammo) {
+        rounds = 50;
+    }
+    const int slot = player->GetWeaponNumForDef("weaponobj_soulstripper");
+    ASSERT_GE(slot, 1);
+    player->inventory.clip[slot] = 3;
+    player->inventory.energyType = "energy_demo_glow";
+    wqWeapon* weapon = nullptr;
+    ASSERT_EQ(GameError([&] {
+                  weapon = player->CreateWeaponEntity("weaponobj_soulstripper");
+                  Frame();
+              }),
+              "");
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->AmmoInClip(), 3);
+}
+
 class EveryDataSetDefinition : public DataSetSaveRoundTrip, public testing::WithParamInterface<std::string> {};
 
 TEST_P(EveryDataSetDefinition, AloneSavesTheSameBytesAfterALoad) {

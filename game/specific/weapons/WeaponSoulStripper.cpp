@@ -173,26 +173,28 @@ void wqWeaponSoulStripper::PostSpawn() {
     if (energy == nullptr) {
         return;
     }
-    InstallOwnersEnergy(energy->GetString("def_fireInfo"));
-    // The energy's controller replaced the one the set-up loaded: it takes the clip the wielder put the
+    // The energy's controller replaces the one the set-up loaded: it takes the clip the wielder put the
     // stripper away with, as that one did, rather than coming up empty and reloading first.
-    SetupClip();
+    if (InstallOwnersEnergy(energy->GetString("def_fireInfo"))) {
+        SetupClip();
+    }
 }
 
-void wqWeaponSoulStripper::InstallOwnersEnergy(const char* fireInfoName) {
+bool wqWeaponSoulStripper::InstallOwnersEnergy(const char* fireInfoName) {
     if (!gameLocal.isClient) {
-        SetEnergyType(fireInfoName, false);
-        return;
+        return SetEnergyType(fireInfoName, false);
     }
     const zkDecl* fireInfoDecl = gameLocal.FindEntityDef(fireInfoName, false);
     if (fireInfoDecl == nullptr) {
-        return;
+        return false;
     }
     const zkTypeRecord* type =
         zkClass::GetClass(EntityDefDict(fireInfoDecl).GetString("spawnclass", DEFAULT_CONTROLLER_CLASS));
-    if (type != nullptr) {
-        SetEnergyController(type->typeNum, fireInfoDecl->GetIndex());
+    if (type == nullptr) {
+        return false;
     }
+    SetEnergyController(type->typeNum, fireInfoDecl->GetIndex());
+    return true;
 }
 
 // ---- energies ----

@@ -89,7 +89,8 @@ public:
 
 protected:
     // The owner's energy as the set-up finds it: chosen here on a server, the server's class on a client.
-    void InstallOwnersEnergy(const char* fireInfoName);
+    // False when the set-up's controller stayed.
+    bool InstallOwnersEnergy(const char* fireInfoName);
     void EndCurrentLeech();
     void SetLeechTarget(const zkEntity* ent);
     const zkDict* LeechEnergyDict() const;
