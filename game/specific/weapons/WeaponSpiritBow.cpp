@@ -8,6 +8,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/DeclManager.h"
 #include "game/GameLocal.h"
+#include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/script/Thread.h"
@@ -46,8 +47,9 @@ ZK_END_CLASS
 ZK_CLASS_DECLARATION(wqWeaponFireController, wqSpiritBowFireController)
 ZK_END_CLASS
 
+// A vision still fading out goes too: the stop it posted goes with the bow, and the overlay would stay for good.
 wqWeaponSpiritBow::~wqWeaponSpiritBow() {
-    if (visionEnabled) {
+    if (visionEnabled || zkEvent::NumQueuedEvents(this, &EV_wqWeaponSpiritBow_StopBowVision) > 0) {
         visionEnabled = false;
         RestoreOwnerOverlay();
     }

@@ -14,6 +14,7 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/WeaponSpiritBow.h"
 #include "tests/game/specific/weapons/GunsFixture.h"
+#include "tests/game/support/MaterialStorage.h"
 #include "tests/game/support/SaveBytes.h"
 
 namespace gameweapontest {
@@ -46,9 +47,12 @@ protected:
 };
 
 TEST_F(GameSpiritBow, TheVisionFlagFlipsAtOnceWhileTheOverlayFades) {
+    MaterialStorage overlay;
+    gunDecls.materials["textures/bowvision"] = overlay.WithFlags(0);
     wqWeaponSpiritBow* bow = Bow();
     bow->ProcessEvent(Event("startBowVision"));
     EXPECT_EQ(VisionEnabled(bow), 1);
+    EXPECT_NE(player->playerView.OverlayMaterial(), nullptr) << "the vision's overlay is up";
     EXPECT_EQ(player->playerView.OverlayColor().w, 0.0f);
     RunFor(752);
     bow->Ticker();
@@ -61,6 +65,23 @@ TEST_F(GameSpiritBow, TheVisionFlagFlipsAtOnceWhileTheOverlayFades) {
     EXPECT_NEAR(player->playerView.OverlayColor().w, 0.5f, 0.02f) << "still fading out";
     RunFor(800);
     EXPECT_EQ(player->playerView.OverlayMaterial(), nullptr) << "the stop took the overlay away";
+}
+
+// A bow that goes while its vision is still fading out takes the overlay with it: the stop it had posted goes
+// with the bow, and the owner's screen would keep the overlay for good.
+TEST_F(GameSpiritBow, ABowRemovedWhileItsVisionFadesOutTakesTheOverlayAlong) {
+    MaterialStorage overlay;
+    gunDecls.materials["textures/bowvision"] = overlay.WithFlags(0);
+    wqWeaponSpiritBow* bow = Bow();
+    bow->ProcessEvent(Event("startBowVision"));
+    RunFor(1600);
+    bow->ProcessEvent(Event("fadeOutBowVision"));
+    ASSERT_NE(player->playerView.OverlayMaterial(), nullptr);
+    RunFor(400);
+    bow->PostEventMS(&EV_Remove, 0);
+    RunFor(16);
+    ASSERT_EQ(gameLocal.FindEntity("bow"), nullptr);
+    EXPECT_EQ(player->playerView.OverlayMaterial(), nullptr);
 }
 
 // The vision costs a unit of spirit power each drain beat, and ending the spirit walk ends it.
