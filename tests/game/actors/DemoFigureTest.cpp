@@ -22,6 +22,7 @@
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 #include "tests/game/physics/af/AFFixture.h"
+#include "tests/game/support/DataSetText.h"
 #include "tests/game/support/ModelService.h"
 
 namespace {
@@ -29,25 +30,6 @@ namespace {
 constexpr int SETTLE_LIMIT_MS = 3000;
 constexpr float ROOM_FLOOR_Z = -128.0f;
 constexpr int DEMO_GRAVITY = 1066;
-
-// The "{ ... }" block that follows "<keyword> <name>" in a declaration file.
-std::string DeclBlock(const std::string& text, const std::string& keyword, const std::string& name) {
-    const size_t at = text.find(keyword + " " + name + " ");
-    if (at == std::string::npos) {
-        return "";
-    }
-    const size_t open = text.find('{', at);
-    int depth = 0;
-    for (size_t i = open; i < text.size(); i++) {
-        depth += text[i] == '{' ? 1 : text[i] == '}' ? -1 : 0;
-        if (depth == 0) {
-            return text.substr(open, i - open + 1);
-        }
-    }
-    return "";
-}
-
-std::string DataSetFile(const std::string& path) { return ReadTestData("../../data/base/" + path); }
 
 class DemoFigure : public CollisionWorldTest {
 protected:

@@ -16,6 +16,7 @@
 #include "game/specific/ai/MonsterAI.h"
 #include "renderer/material/Material.h"
 #include "tests/game/specific/doors/DoorFixture.h"
+#include "tests/game/support/DataSetText.h"
 
 // Counts how often a mover said this entity blocks it.
 class DoorwayCrate : public zkEntity {
@@ -284,6 +285,51 @@ TEST_F(ModelDoors, OpeningLetsStuckShotsGoRemovesArrowsAndSetsOffStickyGrenadesA
     EXPECT_EQ(sticky->GetState(), zkProjectile::EXPLODED);
     EXPECT_NE(plain->IsType(zkProjectile::Type) ? static_cast<zkProjectile*>(plain)->GetState() : -1,
               zkProjectile::EXPLODED) << "a plain shot only falls";
+}
+
+// The world map's model door, spawned from the data set's definition where the map places it: it stands solid in
+// the figure's box, and a player walking up to its thin side counts as in its trigger only within the trigger size
+// of that side, where the door opens for him.
+TEST_F(ModelDoors, TheWorldMapsDoorStandsSolidInItsBoxAndOpensForAPlayerWalkingUpToIt) {
+    shaders.AddDefinitions("entityDef func_door_model " +
+                           DeclBlock(DataSetFile("def/world_game.def"), "entityDef", "func_door_model"));
+    const std::string origin = MapEntityValue(DataSetFile("maps/world.map"), "func_door_model", "origin");
+    ASSERT_FALSE(origin.empty()) << "the world map places the model door";
+    zkDict args;
+    args.Set("classname", "func_door_model");
+    args.Set("origin", origin.c_str());
+    args.Set("neverDormant", "1");
+    zkEntity* spawned = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &spawned));
+    ASSERT_TRUE(spawned != nullptr && spawned->IsType(wqModelDoor::Type));
+    auto* door = static_cast<wqModelDoor*>(spawned);
+    const zkBounds& body = door->GetPhysics()->GetAbsBounds();
+    EXPECT_GT(body.max.y - body.min.y, 16.0f) << "as wide as the figure";
+    EXPECT_GT(body.max.z - body.min.z, 64.0f) << "as high as the figure";
+    EXPECT_EQ(door->GetPhysics()->GetContents(), CONTENTS_SOLID);
+    Frame();
+    ASSERT_NE(door->GetDoorTrigger(), nullptr);
+
+    const zkVec3 centre = door->GetPhysics()->GetOrigin();
+    const float side = body.max.x - centre.x;
+    const float reach = door->spawnArgs.GetFloat("triggersize");
+    ASSERT_GT(reach, 0.0f);
+    const struct {
+        float gap;  // from the door's side to the near side of the player's box
+        bool inTrigger;
+    } walkUp[] = {{reach + 8.0f, false}, {reach - 8.0f, true}};
+    wqPlayer* player = SpawnGamePlayer("walker");
+    Frame();
+    const float halfWidth = player->GetPhysics()->GetBounds().max.x;
+    for (const auto& step : walkUp) {
+        player->SetOrigin(centre + zkVec3(side + step.gap + halfWidth, 0.0f, 0.0f));
+        EXPECT_EQ(door->SomebodyInTrigger(), step.inTrigger) << step.gap << " units out from the door";
+        player->TouchTriggers();
+        Frame();
+        EXPECT_EQ(door->IsOpen() || door->IsMoving(), step.inTrigger) << step.gap << " units out from the door";
+    }
+    ASSERT_TRUE(RunUntilTrue([&] { return door->IsOpen() && !door->IsMoving(); }, 100));
+    EXPECT_EQ(door->GetPhysics()->GetContents(), 0) << "open, the player walks through";
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#ifndef TESTS_GAME_SUPPORT_DATASETTEXT_H
+#define TESTS_GAME_SUPPORT_DATASETTEXT_H
+
+// The data set's source files as text, for tests that spawn what its maps
+// place from its own definitions: a file, one declaration block of it, and a
+// key that a map gives one of its entities.
+
+#include <string>
+
+#include "tests/support/TestEnvironment.h"
+
+// A file of the data set's base folder, "" when there is none.
+inline std::string DataSetFile(const std::string& path) { return ReadTestData("../../data/base/" + path); }
+
+// The "{ ... }" block that follows "<keyword> <name>" in a declaration file, "" without one.
+inline std::string DeclBlock(const std::string& text, const std::string& keyword, const std::string& name) {
+    const size_t at = text.find(keyword + " " + name + " ");
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t open = text.find('{', at);
+    int depth = 0;
+    for (size_t i = open; i < text.size(); i++) {
+        depth += text[i] == '{' ? 1 : text[i] == '}' ? -1 : 0;
+        if (depth == 0) {
+            return text.substr(open, i - open + 1);
+        }
+    }
+    return "";
+}
+
+// The value of the key in the map's entity of that name (its own keys, before its brushes), "" without one.
+inline std::string MapEntityValue(const std::string& mapText, const std::string& name, const std::string& key) {
+    const size_t at = mapText.find("\"name\" \"" + name + "\"");
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t start = mapText.rfind('{', at);
+    const size_t end = mapText.find_first_of("{}", at);
+    const std::string entity = mapText.substr(start, end - start);
+    const std::string quotedKey = "\"" + key + "\" \"";
+    const size_t value = entity.find(quotedKey);
+    if (value == std::string::npos) {
+        return "";
+    }
+    const size_t first = value + quotedKey.size();
+    return entity.substr(first, entity.find('"', first) - first);
+}
+
+#endif
