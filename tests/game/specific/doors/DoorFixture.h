@@ -25,6 +25,7 @@
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/specific/world/RecordingSound.h"
 #include "tests/game/support/CarrySnapshot.h"
+#include "tests/game/support/DataSetText.h"
 #include "tests/game/support/PlayingSound.h"
 #include "tests/game/support/SaveBytes.h"
 
@@ -39,8 +40,11 @@ protected:
         shaders.existing = {"door_airlock", "door_locked", "prox_opening", "prox_closing", "prox_full",
                             "prox_closed", "ff_loop", "ff_stop", "ff_start", "ff_impulse", "wall_up", "wall_down"};
         shaders.AddDefinitions(ReadTestData("game/def/test.def"));
+        // What a model door deals as it shuts on something: the data set's own definition, which the doors of its
+        // maps use.
+        shaders.AddDefinitions("entityDef damage_doorbonk " +
+                               DeclBlock(DataSetFile("def/logic.def"), "entityDef", "damage_doorbonk"));
         shaders.AddDefinitions(
-            "entityDef damage_doorbonk { \"damage\" \"5\" }\n"
             "entityDef damage_proxcrush { \"damage\" \"3\" }\n"
             "entityDef prox_slide { \"spawnclass\" \"wqProxDoorTranslator\" \"section_offset\" \"0 0 64\" }\n"
             "entityDef prox_swing { \"spawnclass\" \"wqProxDoorRotator\" \"section_offset\" \"32 0 0\" "

@@ -16,7 +16,6 @@
 #include "game/specific/ai/MonsterAI.h"
 #include "renderer/material/Material.h"
 #include "tests/game/specific/doors/DoorFixture.h"
-#include "tests/game/support/DataSetText.h"
 
 // Counts how often a mover said this entity blocks it.
 class DoorwayCrate : public zkEntity {
@@ -162,7 +161,10 @@ TEST_F(ModelDoors, AClosingDoorHurtsAWalkerButSendsASpiritWalkerBack) {
     EXPECT_FALSE(spirit->IsSpiritWalking());
     EXPECT_NE(spirit->buttonMask & BUTTON_ATTACK, 0) << "the walk's own stop ran: the attack waits for its release";
     EXPECT_EQ(spirit->health, 100);
-    EXPECT_EQ(walker->health, 95) << "damage_doorbonk";
+    const zkDict* bonk = gameLocal.FindEntityDefDict("damage_doorbonk", false);
+    ASSERT_NE(bonk, nullptr) << "the data set defines what a model door deals";
+    ASSERT_GT(bonk->GetInt("damage"), 0);
+    EXPECT_EQ(walker->health, 100 - bonk->GetInt("damage")) << "hurt once by the door's damage at scale 1";
 }
 
 TEST_F(ModelDoors, AMixedAirlockTeamClosesTheBrushDoorAndFlashesTheBuddies) {
