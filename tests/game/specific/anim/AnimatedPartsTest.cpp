@@ -221,6 +221,39 @@ TEST_F(AnimatedParts, SomethingInsideARetractedCiliumKeepsItInAndItSticksOutWith
     EXPECT_EQ(CurrentAnim(cilium), Anim(cilium, "idle"));
 }
 
+// The consoles map's cilium, spawned from the data set's definition where the map places it: it stands in the
+// figure's box, so what walks into it touches it, pulls it in and is stung by the data set's sting.
+TEST_F(AnimatedParts, TheConsolesMapsCiliumPullsInAndStingsWhatWalksIntoIt) {
+    pieceDecls.AddDefinitions("entityDef func_sphere_cilia " +
+                              DeclBlock(DataSetFile("def/props_game.def"), "entityDef", "func_sphere_cilia"));
+    const std::string origin = MapEntityValue(DataSetFile("maps/consoles.map"), "func_sphere_cilia", "origin");
+    ASSERT_FALSE(origin.empty()) << "the consoles map places a cilium";
+    zkDict args;
+    args.Set("classname", "func_sphere_cilia");
+    args.Set("origin", origin.c_str());
+    args.Set("neverDormant", "1");
+    zkEntity* spawned = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &spawned));
+    ASSERT_TRUE(spawned != nullptr && spawned->IsType(wqSphereCilia::Type));
+    auto* cilium = static_cast<wqSphereCilia*>(spawned);
+    const zkBounds& box = cilium->GetPhysics()->GetAbsBounds();
+    EXPECT_GT(box.max.z - box.min.z, 64.0f) << "as high as the figure";
+    RunFor(32);
+
+    const zkVec3 centre = cilium->GetPhysics()->GetOrigin();
+    const zkVec3 beside = centre + zkVec3(box.max.x - centre.x + 16.0f, 0.0f, 16.0f);
+    zkEntity* walker = Body("walker", beside.ToString(), 100);
+    walker->TouchTriggers();
+    EXPECT_FALSE(cilium->IsRetracted()) << "beside its box";
+    walker->SetOrigin(centre + zkVec3(0.0f, 0.0f, 16.0f));
+    walker->TouchTriggers();
+    EXPECT_TRUE(cilium->IsRetracted()) << "walked into";
+    const zkDict* sting = gameLocal.FindEntityDefDict("damage_cilia", false);
+    ASSERT_NE(sting, nullptr) << "the data set defines the cilia's sting";
+    ASSERT_GT(sting->GetInt("damage"), 0);
+    EXPECT_EQ(walker->health, 100 - sting->GetInt("damage"));
+}
+
 TEST_F(AnimatedParts, AHurtCiliumBreaksForGoodAndIgnoresEverythingAfter) {
     pieceDecls.AddModelDef("blob_broken", "{ mesh models/blob.md5mesh\n}");
     wqSphereCilia* cilium = Cilium("fragile", 0.0f, {{"model_broken", "blob_broken"}});

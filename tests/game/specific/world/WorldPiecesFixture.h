@@ -18,6 +18,7 @@
 #include "tests/game/anim/AnimFixture.h"
 #include "tests/game/specific/world/RecordingSound.h"
 #include "tests/game/support/BoxTrmCollision.h"
+#include "tests/game/support/DataSetText.h"
 #include "tests/game/support/NamedDecl.h"
 
 namespace worldpieces {
@@ -42,7 +43,6 @@ constexpr float MOVE_TRAVEL = 48.0f;
 const char* const PIECE_DEFS = R"(
 entityDef organ_trigger { "spawnclass" "wqTrigger" }
 entityDef vomit_volume { "spawnclass" "wqTrigger" }
-entityDef damage_cilia { "damage" "1" }
 entityDef damage_sting { "damage" "2" }
 entityDef damage_vomit { "damage" "3" }
 entityDef damage_lethal { "damage" "1000" }
@@ -112,6 +112,9 @@ protected:
         AddMesh("models/blob.md5mesh", animtest::MakeWalk(2, 0.0f).joints);
         pieceDecls.AddDefinitions(ReadTestData("game/def/test.def"));
         pieceDecls.AddDefinitions(PIECE_DEFS);
+        // A cilium's default sting: the data set's own, which the cilia of its maps deal.
+        pieceDecls.AddDefinitions("entityDef damage_cilia " +
+                                  DeclBlock(DataSetFile("def/props_game.def"), "entityDef", "damage_cilia"));
         pieceDecls.AddModelDef("blob", def + "}");
         pieceDecls.AddModelDef("blob_bare", "{ mesh models/blob.md5mesh\n}");
         declManager = &pieceDecls;
