@@ -1,0 +1,117 @@
+// The world map's game doors in the engine with the real game module, as a
+// player meets them: walking north into the sliding door opens it and it
+// shuts again after its wait; walking west into the model door, the player
+// goes on through where the door stands, which opens for him.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/game/process/DataSetValues.h"
+#include "tests/game/process/DemoEngine.h"
+#include "tests/game/process/ProcessOutput.h"
+
+namespace {
+
+using datasetvalues::MapValue;
+
+struct Place {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+// The entity's origin as "entityState" printed it after the marker; fails the test when it is missing.
+Place EntityOrigin(const std::string& output, const std::string& marker, const std::string& name) {
+    const std::string after = processoutput::After(output, marker);
+    const size_t at = after.find("\n" + name + ": ");
+    Place p;
+    const size_t origin = at == std::string::npos ? std::string::npos : after.find("origin (", at);
+    if (origin == std::string::npos ||
+        std::sscanf(after.c_str() + origin, "origin (%f %f %f)", &p.x, &p.y, &p.z) != 3) {
+        ADD_FAILURE() << "no state of " << name << " after " << marker << "\n" << processoutput::Tail(output);
+    }
+    return p;
+}
+
+// The first view position that "getviewpos" printed after the marker; fails the test when there is none.
+Place ViewPosition(const std::string& output, const std::string& marker) {
+    const std::string after = processoutput::After(output, marker);
+    const size_t at = after.find("\n(");
+    Place p;
+    if (at == std::string::npos || std::sscanf(after.c_str() + at + 1, "(%f %f %f)", &p.x, &p.y, &p.z) != 3) {
+        ADD_FAILURE() << "no view position after " << marker << "\n" << processoutput::Tail(output);
+    }
+    return p;
+}
+
+Place MapOrigin(const std::string& name) {
+    Place p;
+    EXPECT_EQ(std::sscanf(MapValue("world", name, "origin").c_str(), "%f %f %f", &p.x, &p.y, &p.z), 3) << name;
+    return p;
+}
+
+std::string Number(float value) { return std::to_string(static_cast<int>(value)); }
+
+EngineRun RunWorld(const std::vector<std::string>& commands) {
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    std::vector<std::string> arguments = {"+set", "com_fixedTic", "1", "+devmap", "world", "+wait", "10"};
+    arguments.insert(arguments.end(), commands.begin(), commands.end());
+    arguments.push_back("+quit");
+    return demo.engine.Run(arguments, 120);
+}
+
+// A push of the player along the vector (units a second), as a step of walking.
+std::vector<std::string> Push(const std::string& velocity) {
+    return {"+script", "$player1.setLinearVelocity('" + velocity + "');"};
+}
+
+TEST(GameProcessDoors, TheWorldMapsSlidingDoorOpensForAPlayerWalkingIntoItAndShutsAfterItsWait) {
+    const Place door = MapOrigin("func_door_game");
+    const int waitTics = static_cast<int>(std::stof(datasetvalues::DefValue("world_game.def", "func_door_game",
+                                                                              "wait")) * 1000.0f / 16.0f);
+    // South of the door, facing it, outside its trigger; a push north takes him into the trigger.
+    std::vector<std::string> commands = {"+setviewpos", Number(door.x), Number(door.y - 92.0f), "70", "90",
+                                         "+wait", "5", "+echo", "door-closed", "+entityState", "func_door_game"};
+    const std::vector<std::string> north = Push("0 300 0");
+    commands.insert(commands.end(), north.begin(), north.end());
+    const std::vector<std::string> rest = {"+wait", "40", "+echo", "door-open", "+entityState", "func_door_game",
+                                           "+setviewpos", Number(door.x), Number(door.y - 400.0f), "70", "90",
+                                           "+wait", std::to_string(waitTics + 60), "+echo", "door-shut",
+                                           "+entityState", "func_door_game"};
+    commands.insert(commands.end(), rest.begin(), rest.end());
+    const EngineRun run = RunWorld(commands);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    const Place closed = EntityOrigin(run.output, "door-closed", "func_door_game");
+    EXPECT_NEAR(closed.x, door.x, 0.5f) << "the door stands where the map puts it";
+    const Place open = EntityOrigin(run.output, "door-open", "func_door_game");
+    EXPECT_GT(std::abs(open.x - closed.x) + std::abs(open.y - closed.y) + std::abs(open.z - closed.z), 16.0f)
+        << "the door did not open for the player walking into it";
+    const Place shut = EntityOrigin(run.output, "door-shut", "func_door_game");
+    EXPECT_NEAR(shut.x, closed.x, 0.5f) << "the door did not shut after its wait";
+    EXPECT_NEAR(shut.y, closed.y, 0.5f);
+}
+
+TEST(GameProcessDoors, APlayerWalkingWestIntoTheWorldMapsModelDoorGoesOnThroughWhereItStands) {
+    const Place door = MapOrigin("func_door_model");
+    // East of the door, inside its trigger, facing west; two pushes west take him past it.
+    std::vector<std::string> commands = {"+setviewpos", Number(door.x + 44.0f), Number(door.y), "70", "180",
+                                         "+wait", "10"};
+    for (int i = 0; i < 2; i++) {
+        const std::vector<std::string> west = Push("-400 0 0");
+        commands.insert(commands.end(), west.begin(), west.end());
+        commands.insert(commands.end(), {"+wait", "30"});
+    }
+    commands.insert(commands.end(), {"+echo", "door-passed", "+getviewpos"});
+    const EngineRun run = RunWorld(commands);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    const Place passed = ViewPosition(run.output, "door-passed");
+    EXPECT_LT(passed.x, door.x - 40.0f) << "the player did not get through the model door\n"
+                                        << processoutput::Tail(run.output);
+    EXPECT_NEAR(passed.y, door.y, 2.0f);
+}
+
+}  // namespace
