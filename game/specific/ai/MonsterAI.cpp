@@ -281,13 +281,10 @@ zkStr wqMonsterAI::FormatName(const char* name) const {
 bool wqMonsterAI::IsScriptDead() const { return AI_DEAD.Get(); }
 
 zkVec3 wqMonsterAI::FacingOf(const zkEntity* shooter) {
-    if (shooter->IsType(zkAI::Type)) {
-        return static_cast<const zkAI*>(shooter)->GetViewAxis()[0];
-    }
     if (shooter->IsType(zkPlayer::Type)) {
-        return static_cast<const zkPlayer*>(shooter)->viewAngles.ToForward();
+        return shooter->GetAxis()[0] * shooter->GetPhysics()->GetAxis();
     }
-    return shooter->GetPhysics()->GetAxis()[0];
+    return shooter->GetAxis()[0];
 }
 
 void wqMonsterAI::AcquireEnemy(zkActor* actor) { SetEnemy(actor); }

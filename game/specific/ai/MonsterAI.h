@@ -60,7 +60,8 @@ public:
 
     // An angle in degrees wrapped into 0..360 by the remainder and then, above 180, lowered by 360.
     static float Normalize180(float degrees);
-    // Where a shooter faces: a monster by its view, a player by its view angles, anything else by its axis.
+    // Where a shooter faces: its axis, which for an actor is its view turned about its up axis only, so a
+    // shooter looking down or up at the monster still faces it; a player's is in his own gravity frame.
     static zkVec3 FacingOf(const zkEntity* shooter);
 
     // Every spawned or restored monster, in the order they were added.

@@ -56,15 +56,6 @@ traceResult_t TraceAt(const zkEntity* mine) {
     return trace;
 }
 
-// Where a shooter faces: its axis, which for an actor is its view turned about its up axis only, so a
-// shooter looking down or up at the monster still faces it. A player's is in his own gravity frame.
-zkVec3 FacingOf(const zkEntity* shooter) {
-    if (shooter->IsType(zkPlayer::Type)) {
-        return shooter->GetAxis()[0] * shooter->GetPhysics()->GetAxis();
-    }
-    return shooter->GetAxis()[0];
-}
-
 }  // namespace
 
 wqJetpackHarvesterSimple::wqJetpackHarvesterSimple() { mines.SetGranularity(MINE_LIST_GRANULARITY); }

@@ -88,7 +88,7 @@ TEST_F(Harvester, APlayersShotDrawsChaffOnlyWhileHeLooksAtTheHarvester) {
         wqHarvesterSimple* harvester =
             SpawnMonster<wqHarvesterSimple>("test_harvester", zkVec3(0, 0, 1), 180.0f);
         harvester->lastAntiProjectileTime = LONG_AGO;
-        player->viewAngles = zkAngles(0.0f, lookYaw, 0.0f);
+        player->SetViewAngles(zkAngles(0.0f, lookYaw, 0.0f));
         ASSERT_NE(harvester->ReactionTo(player) & (REACTION_DAMAGE | REACTION_SIGHT), 0) << "a foe";
         EXPECT_EQ(harvester->WantsChaff(Shot(player)), chaff) << "looking along yaw " << lookYaw;
         delete harvester;
