@@ -7,6 +7,9 @@
 // starts again under a command demo in which the player (unhurt now) fires
 // his bolt gun straight ahead, kept facing it a little way off, and the
 // monster falls to his bolts (or, where the table says why, is hurt by them).
+// Every bolt warns the monsters near its launch, and the classes that answer
+// a shot fired at them are seen to: the hunter and the mutate step aside
+// (their scripts say so), the harvester bursts chaff.
 // A class that by its design does not fight the player is held to that
 // design.
 //
@@ -55,6 +58,8 @@ struct Fighter {
     const char* name;  // on the monsters map, the name of its only entity of the class
     Kind kind;
     const char* why;   // for the classes that do not simply fight
+    const char* dodge = "";  // what its script says when it steps aside from a bolt, for the classes that dodge
+    bool chaff = false;      // it bursts chaff against the bolts
 };
 
 void PrintTo(const Fighter& fighter, std::ostream* os) { *os << fighter.name; }
@@ -64,14 +69,16 @@ const Fighter FIGHTERS[] = {
     {"monster_demo_grunt", Kind::FIGHTS, ""},
     {"monster_demo_boss_creature", Kind::HURT_ONLY, "400 health: the bolts that find it in the time given leave it hurt"},
     {"monster_demo_droid", Kind::HURT_ONLY, "three lives: each death but the last brings it back at full health"},
-    {"monster_demo_hunter", Kind::FIGHTS, ""},
+    {"monster_demo_hunter", Kind::FIGHTS, "", "the hunter dodged to its "},
     {"monster_demo_keeper", Kind::HURT_ONLY, "its shield stops all but spirit hits but from a strike to 2 s after"},
-    {"monster_mutate", Kind::FIGHTS, ""},
+    {"monster_mutate", Kind::FIGHTS, "", "the mutate dodged back to its "},
     {"monster_mutilated_human", Kind::FIGHTS, ""},
     {"monster_sphere_boss", Kind::HURT_ONLY, "1000 health behind a shield that is down only while it strikes"},
     {"monster_possessed_vider", Kind::FIGHTS, ""},
+    // The jetpack harvester weighs a dodge half a second after a shot, and only while it faces the shooter: so close
+    // to him, its bolt has hit it by then, or it has turned away after him.
     {"monster_jetpack_harvester", Kind::FIGHTS, ""},
-    {"monster_harvester", Kind::FIGHTS, ""},
+    {"monster_harvester", Kind::FIGHTS, "", "", true},
     {"monster_gasbag", Kind::HURT_ONLY, "it floats up over the player's head, out of the way of his level bolts"},
     {"monster_crawler", Kind::FIGHTS, ""},
     {"monster_demo_wraith", Kind::DRAINS_SPIRIT, "it flies through the player to drain his spirit power"},
@@ -164,16 +171,24 @@ tour::Input FiringInput() {
     return input;
 }
 
-// What one look saw: the monster (absent once it is gone) and the player.
+// The chaff a harvester bursts, listed at each look by its name's pattern and known by its class.
+const char* const CHAFF_NAMES = "*_projectile_demo_chaff_*";
+const char* const CHAFF_CLASS = "wqProjectileChaff";
+
+// What one look saw: the monster (absent once it is gone), the player, the chaff flying, and what the game printed
+// since the look before.
 struct Look {
     bool answered = false;
     bool monsterListed = false;
     EntityState monster;
     EntityState player;
+    int chaff = 0;
+    std::string printed;
 };
 
 // What the player's firing did: whether the map started again with the monster and every look was answered, its
-// health at the start and the lowest seen, whether it died or went, and its health and place look by look.
+// health at the start and the lowest seen, whether it died or went, its health and place look by look, the most chaff
+// a look saw flying, and whether the monster's script said the dodge line (when it has one).
 struct Firing {
     bool started = false;
     bool answered = false;
@@ -181,6 +196,8 @@ struct Firing {
     int lowest = 0;
     bool dead = false;
     std::vector<std::string> seen;
+    int mostChaff = 0;
+    bool dodged = false;
 };
 
 // The player put a little way from the monster on the room's inner side, facing it, as the look saw it (the game
@@ -210,16 +227,16 @@ protected:
     }
 
     // Lets the game go, runs the commands (the first of the look's frames), lets LOOK_FRAMES frames pass, lists
-    // the monster and the player, and holds the game until the next look. The commands and the look go in one
-    // write, which the program takes in one frame.
+    // the monster, the player and the chaff, and holds the game until the next look. The commands and the look go
+    // in one write, which the program takes in one frame.
     Look See(const std::string& commands = "") {
         const std::string label = "look" + std::to_string(++looks);
         Look look;
         // Only what the look printed is read: the output grows by every look before it.
         const size_t from = demo.engine.OutputSize();
+        const std::string list = "entityState " + name + "\nentityState player1\nentityState " + CHAFF_NAMES + "\n";
         if (!demo.engine.Send(RELEASE + commands + "wait " + std::to_string(LOOK_FRAMES) + "\necho checkpoint " + label +
-                              "\nentityState " + name + "\nentityState player1\n" + HOLD + "echo " + label +
-                              " seen\n") ||
+                              "\n" + list + HOLD + "echo " + label + " seen\n") ||
             !demo.engine.WaitForOutputFrom(from, "\n" + label + " seen", ANSWER_TIMEOUT_SECONDS)) {
             return look;
         }
@@ -230,7 +247,11 @@ protected:
             return look;
         }
         look.answered = true;
+        look.printed = output;
         look.player = checkpoint->second.entities.at("player1");
+        look.chaff = static_cast<int>(std::count_if(
+            checkpoint->second.entities.begin(), checkpoint->second.entities.end(),
+            [](const auto& entity) { return entity.second.className == CHAFF_CLASS; }));
         if (const auto monster = checkpoint->second.entities.find(name); monster != checkpoint->second.entities.end()) {
             look.monsterListed = true;
             look.monster = monster->second;
@@ -251,6 +272,8 @@ protected:
         firing.lowest = firing.fullHealth;
         for (int i = 0; i < maxLooks && look.answered && !firing.dead; i++) {
             firing.dead = !look.monsterListed || look.monster.health <= 0;
+            firing.mostChaff = std::max(firing.mostChaff, look.chaff);
+            firing.dodged = firing.dodged || (!dodgeLine.empty() && look.printed.find(dodgeLine) != std::string::npos);
             if (look.monsterListed) {
                 firing.lowest = std::min(firing.lowest, look.monster.health);
                 firing.seen.push_back(std::to_string(look.monster.health) + " at (" + std::to_string(look.monster.x) +
@@ -286,12 +309,16 @@ protected:
 
     DemoEngine demo;
     std::string name;
+    std::string dodgeLine;  // what the monster's script says when it steps aside, for the classes that dodge
     int looks = 0;
 };
 
 class GameFightProcess : public MonsterWatch, public testing::WithParamInterface<Fighter> {
 protected:
-    GameFightProcess() { name = GetParam().name; }
+    GameFightProcess() {
+        name = GetParam().name;
+        dodgeLine = GetParam().dodge;
+    }
 };
 
 TEST_P(GameFightProcess, TheMonsterMeetsAPlayerNearItAsItsClassDoes) {
@@ -344,6 +371,14 @@ TEST_P(GameFightProcess, TheMonsterMeetsAPlayerNearItAsItsClassDoes) {
         if (fighter.kind != Kind::HURT_ONLY) {
             EXPECT_TRUE(firing.dead) << name << " did not die to the player's bolts; its health came down to "
                                      << firing.lowest;
+        }
+        if (!dodgeLine.empty()) {
+            EXPECT_TRUE(firing.dodged) << name << " never stepped aside from the player's bolts";
+        }
+        if (fighter.chaff) {
+            EXPECT_GT(firing.mostChaff, 0) << name << " never burst chaff against the player's bolts";
+        } else {
+            EXPECT_EQ(firing.mostChaff, 0) << name << ": chaff flew in its fight";
         }
     }
 
