@@ -2,7 +2,8 @@
 // them to by name: the data set's main script compiled after its header, and
 // every such state found in the object the class's definition names. A state
 // the object lacks stops the game with "Unknown function" the first time a
-// player meets the reason for it (a shot fired at a hunter).
+// player meets the reason for it (a shot fired at a hunter, an overheat told
+// to a client).
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ const SwitchedState SWITCHED_STATES[] = {
     {"vesk_jetpack_harvester", "state_DodgeLeft", "a shot launched at it, dodged a moment later"},
     {"vesk_jetpack_harvester", "state_DodgeRight", "a shot launched at it, dodged a moment later"},
     {"vesk_jetpack_harvester", "state_StartPreDeath", "its first lethal blow near the ground"},
+    {"weapon_autocannon", "OverHeated", "the server's overheat event on a client"},
 };
 
 class DataSetScriptStates : public ScriptTest, public testing::WithParamInterface<SwitchedState> {
