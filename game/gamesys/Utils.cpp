@@ -101,6 +101,11 @@ float wqUtils::AngleFromComponents(float x, float y) {
     return -x > -y ? half + atanOf(y, x) : threeQuarters - atanOf(x, y);
 }
 
+float wqUtils::FullTurnAngleFromComponents(float x, float y) {
+    const float angle = AngleFromComponents(x, y);
+    return angle < 0.0f ? angle + zkMath::TWO_PI : angle;
+}
+
 void wqUtils::GetKeysByPrefix(const zkDict& dict, const char* prefix, zkList<zkStr>& keys, zkList<zkStr>& values,
                               bool numberedOnly) {
     VisitPrefixed(dict, prefix, [&](const zkDictPair& pair, const zkStr& suffix) {

@@ -31,6 +31,9 @@ public:
     static float VelocityForHeight(float height, float gravity);
     // The angle of (x, y) in radians, in (-pi/4, 7pi/4]; 0 for the origin.
     static float AngleFromComponents(float x, float y);
+    // The same angle on the one circle that yaws run on, [0, 2pi): the eighth of a turn just clockwise of
+    // the x axis comes out near a full turn instead of below zero, so it compares with a yaw as it is.
+    static float FullTurnAngleFromComponents(float x, float y);
 
     // The entities whose clip models touch the model's bounds and its
     // contents, each once, at most maxCount (a warning when more would come).

@@ -272,12 +272,8 @@ bool wqMonsterAI::GetTurnDirection(const zkVec3& point, float& angle) const {
     const zkMat3 worldView = viewAxis * physicsObj.GetAxis();
     const float e = worldView[0].ToYaw() * zkMath::DEG2RAD;
     const zkVec3 offset = point - Origin();
-    float f = wqUtils::AngleFromComponents(offset.x, offset.y);
-    // The helper answers the eighth of a turn just clockwise of the x axis below zero, while the view's
-    // yaw runs from 0 to a full turn: both are put on that one circle before they are compared.
-    if (f < 0.0f) {
-        f += zkMath::TWO_PI;
-    }
+    // The view's yaw runs from 0 to a full turn: the point's angle is taken on that same circle.
+    const float f = wqUtils::FullTurnAngleFromComponents(offset.x, offset.y);
     if (f > e) {
         const float d = f - e;
         angle = d <= zkMath::PI ? d : TURN_DIRECTION_CIRCLE - d;

@@ -152,12 +152,8 @@ void wqMountedGun::TurnTowardsEnemy(float maxTurn, float accel) {
     const zkMat3& axis = GetPhysics()->GetAxis();
     const zkVec3 toTarget = target->GetPhysics()->GetOrigin() - GetPhysics()->GetOrigin();
     const float own = axis[0].ToYaw() * zkMath::DEG2RAD;
-    // The bearing is negative for less than 45 degrees south of east; on the body's 0..360 scale the short way
-    // round below is found for every bearing.
-    float want = wqUtils::AngleFromComponents(toTarget.x, toTarget.y);
-    if (want < 0.0f) {
-        want += zkMath::TWO_PI;
-    }
+    // The bearing on the body's own 0..360 circle, so the short way round below is found for every bearing.
+    const float want = wqUtils::FullTurnAngleFromComponents(toTarget.x, toTarget.y);
     // Turn the short way round.
     if (own < want) {
         yawVelocity += want - own > zkMath::PI ? -accel : accel;

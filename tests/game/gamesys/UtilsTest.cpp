@@ -82,6 +82,26 @@ TEST_F(Utils, LaunchSpeedsAndAngles) {
     }
 }
 
+// On the yaws' circle the eighth just clockwise of the x axis lies near a full turn, and every other
+// direction keeps its angle.
+TEST_F(Utils, FullTurnAnglesRunFromZeroToAFullTurn) {
+    const float pi = 3.14159265f;
+    struct Case {
+        float x, y, angle;
+    };
+    const Case cases[] = {
+        {1, 0, 0},          {0, 1, pi / 2},     {-1, 0, pi},        {0, -1, 3 * pi / 2},
+        {2, -1, 2 * pi - 0.463648f},            {1, -0.01f, 2 * pi - 0.01f},           {1, -1, 7 * pi / 4},
+        {-1, -1, 5 * pi / 4},                   {1, 1, pi / 4},     {0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const float angle = wqUtils::FullTurnAngleFromComponents(c.x, c.y);
+        EXPECT_NEAR(angle, c.angle, 1e-4f) << c.x << ", " << c.y;
+        EXPECT_GE(angle, 0.0f) << c.x << ", " << c.y;
+        EXPECT_LT(angle, 2 * pi) << c.x << ", " << c.y;
+    }
+}
+
 TEST_F(Utils, PrefixHarvestingKeepsOrderStopsAtAnEmptyValueAndFiltersNumberedKeys) {
     zkDict dict;
     dict.Set("def_gib1", "a");
