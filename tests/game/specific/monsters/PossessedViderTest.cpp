@@ -8,11 +8,16 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "game/GameLocal.h"
 #include "game/physics/Physics.h"
+#include "game/specific/ai/DDAManager.h"
 #include "game/specific/monsters/PossessedVider.h"
 #include "tests/game/specific/monsters/CarrySave.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
+#include "tests/game/support/DataSetText.h"
 
 namespace {
 
@@ -80,6 +85,41 @@ TEST_F(PossessedVider, TheIntervalIsTheKeysEndForTheDifficultyAndALoadDrainsAtOn
     EXPECT_EQ(vider->Body(), Proxy());
     ThinkLater(vider);
     EXPECT_EQ(player->health, start - 2) << "the first think after a load";
+}
+
+// The data set's possessed body, as a possessed player meets it on the maps: from full health the drain leaves
+// him at least twenty seconds at the hardest difficulty to find his body and bring it down, and still kills
+// him within a minute at the easiest, sooner the harder the game.
+TEST_F(PossessedVider, TheDataSetsBodyLeavesAPlayerSecondsToFindItAndStillDrainsHimToDeath) {
+    const std::string block = DeclBlock(DataSetFile("def/monsters_game.def"), "entityDef", "monster_possessed_vider");
+    ASSERT_FALSE(block.empty()) << "the data set defines the possessed body";
+    decls.AddDefinitions("entityDef data_set_possessed_vider " + block);
+    const zkDict* def = gameLocal.FindEntityDefDict("data_set_possessed_vider", false);
+    ASSERT_NE(def, nullptr);
+    const std::vector<std::pair<std::string, std::string>> drainKeys = {
+        {"dda_drain_min", def->GetString("dda_drain_min")}, {"dda_drain_max", def->GetString("dda_drain_max")}};
+    const int atLeastFrames = 20 * 1000 / USERCMD_MSEC;
+    const int atMostFrames = 60 * 1000 / USERCMD_MSEC;
+    int previous = atMostFrames + 1;
+    for (const float difficulty : {0.0f, 0.5f, 1.0f}) {
+        SCOPED_TRACE("difficulty " + std::to_string(difficulty));
+        ASSERT_NE(gameLocal.difficultyManager, nullptr);
+        gameLocal.difficultyManager->SetDifficulty(difficulty);
+        wqPossessedVider* vider = Possess(drainKeys);
+        ASSERT_NE(vider, nullptr);
+        player->health = 100;
+        int frames = 0;
+        while (player->health > 0 && frames <= atMostFrames) {
+            ThinkLater(vider, USERCMD_MSEC);
+            frames++;
+        }
+        EXPECT_GE(frames, atLeastFrames);
+        EXPECT_LE(frames, atMostFrames) << "the drain kills a player who waits";
+        EXPECT_LT(frames, previous) << "a harder game drains faster";
+        previous = frames;
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(PossessedVider, AHugeOrUnreadableDrainKeyNeitherWrapsTheClockNorDrainsEveryThink) {
