@@ -2,14 +2,17 @@
 // module: the boss creature, droid, hunter and keeper each wake, do their
 // one thing and say so, and the monster list shows all four; with monsters
 // switched off the map plays without them. On the monsters map, a player put
-// into the monsters' wall-walk zone keeps the world's gravity.
+// into the monsters' wall-walk zone keeps the world's gravity, and an
+// inspector shown the reaction volume's reaction walks up to it.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/support/TextPatterns.h"
@@ -85,6 +88,53 @@ TEST(GameProcessMonsters, APlayerPutIntoTheMonstersWallwalkZoneKeepsTheWorldGrav
         EXPECT_NEAR(std::stof(m[2]), 192.0f, 1.0f) << way << ": " << m[0];
         EXPECT_LT(std::stof(m[3]), 1.5f) << way << ": he stands on the floor, not afloat: " << m[0];
         EXPECT_EQ(m[4] + " " + m[5] + " " + m[6], "0 0 -1066") << way << ": " << m[0];
+    }
+}
+
+// On the monsters map a player asks for an inspector to be shown the reaction its reaction volume offers: the
+// inspector comes 180 units ahead of him, and a second later walks to where the reaction puts it by the volume,
+// sees the reaction through and is idle again, where an entity without reactions would stop the game.
+TEST(GameProcessMonsters, AnInspectorShownTheMonstersMapsReactionVolumeWalksUpToItAndIsIdleAgain) {
+    float volume[3] = {};
+    ASSERT_EQ(std::sscanf(datasetvalues::MapValue("monsters", "ai_reaction_volume", "origin").c_str(), "%f %f %f",
+                          &volume[0], &volume[1], &volume[2]),
+              3);
+    const std::string reaction = datasetvalues::MapValue("monsters", "ai_reaction_volume", "def_reaction");
+    ASSERT_FALSE(reaction.empty()) << "the monsters map's reaction volume offers a reaction";
+    float offset[3] = {};
+    ASSERT_EQ(std::sscanf(datasetvalues::DefValue("ai_world.def", reaction, "touchoffset_all").c_str(), "%f %f %f",
+                          &offset[0], &offset[1], &offset[2]),
+              3);
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    // The player south-west of the volume, facing east: the inspector stands south-east of it.
+    demo.engine.WriteFile("base/inspector_test.cfg",
+                          "god\nnotarget\nwait 30\nsetviewpos 700 100 70 0\nwait 5\n"
+                          "ai_reactioncheck monster_inspector ai_reaction_volume\nwait 10\necho inspector spawned\n"
+                          "entityState wqAIInspector_*\nwait 300\necho inspector done\nentityState wqAIInspector_*\n"
+                          "quit\n");
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "g_monsters", "1", "+devmap",
+                                           "monsters", "+exec", "inspector_test.cfg"},
+                                          300);
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    EXPECT_EQ(run.output.find("unable to properly use requested reaction"), std::string::npos) << Tail(run.output);
+    const std::string inspector =
+        R"re(^wqAIInspector_\S+: wqAIInspector origin \((\S+) (\S+) \S+\) health \d+ enemy \S+ state (\S+))re";
+    struct Expected {
+        const char* when;
+        float x, y;
+    };
+    const Expected places[] = {{"inspector spawned", 700.0f + 180.0f, 100.0f},
+                               {"inspector done", volume[0] + offset[0], volume[1] + offset[1]}};
+    for (const Expected& place : places) {
+        const std::vector<textpattern::groups_t> lines =
+            textpattern::FindAll(After(run.output, place.when), inspector, textpattern::lines_t::EACH_LINE);
+        ASSERT_FALSE(lines.empty()) << place.when << "\n" << Tail(run.output);
+        const textpattern::groups_t& m = lines.front();
+        EXPECT_NEAR(std::stof(m[1]), place.x, 4.0f) << place.when << ": " << m[0];
+        EXPECT_NEAR(std::stof(m[2]), place.y, 4.0f) << place.when << ": " << m[0];
+        EXPECT_EQ(m[3], "vesk_inspector::state_InspectorIdle") << place.when << ": " << m[0];
     }
 }
 
