@@ -28,6 +28,14 @@ protected:
         ASSERT_NE(StartSpiritMap(), nullptr);
     }
 
+    // A difficulty a test forced goes back to the automatic one, which the next test starts from.
+    void TearDown() override {
+        if (gameLocal.difficultyManager != nullptr) {
+            gameLocal.difficultyManager->SetDifficulty(-1.0f);
+        }
+        SpiritWorld::TearDown();
+    }
+
     // Possesses the player and hands back the body that walks in its place.
     wqPossessedVider* Possess(const std::vector<std::pair<std::string, std::string>>& keys = {}) {
         player->SpawnPossessedVersion();
