@@ -3,7 +3,8 @@
 // one thing and say so, and the monster list shows all four; with monsters
 // switched off the map plays without them. On the monsters map, a player put
 // into the monsters' wall-walk zone keeps the world's gravity, and an
-// inspector shown the reaction volume's reaction walks up to it.
+// inspector shown the reaction volume's reaction walks up to it, and a
+// possessed player's health drains slowly enough to live on for a while.
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,40 @@ TEST(GameProcessMonsters, AnInspectorShownTheMonstersMapsReactionVolumeWalksUpTo
         EXPECT_NEAR(std::stof(m[2]), place.y, 4.0f) << place.when << ": " << m[0];
         EXPECT_EQ(m[3], "vesk_inspector::state_InspectorIdle") << place.when << ": " << m[0];
     }
+}
+
+// On the monsters map a possessed player watches his health drain while his body walks about without him: ten
+// seconds on he lives, down by one point per drain interval of the data set's body (between its two drain keys).
+TEST(GameProcessMonsters, APossessedPlayerLivesOnTenSecondsLaterDrainedByTheDataSetsPossessedBody) {
+    const float shortest = std::stof(datasetvalues::DefValue("monsters_game.def", "monster_possessed_vider",
+                                                             "dda_drain_min"));
+    const float longest = std::stof(datasetvalues::DefValue("monsters_game.def", "monster_possessed_vider",
+                                                            "dda_drain_max"));
+    constexpr int FRAMES = 600;
+    constexpr float FRAME_MS = 16.0f;
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    demo.engine.WriteFile("base/possession_test.cfg", "wait 30\necho possessed\nentityState player1\npossessPlayer\n"
+                                                      "wait " + std::to_string(FRAMES) +
+                                                          "\necho drained\nentityState player1\nquit\n");
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "g_monsters", "1", "+devmap",
+                                           "monsters", "+exec", "possession_test.cfg"},
+                                          300);
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    int health[2] = {};
+    const char* const looks[] = {"possessed", "drained"};
+    for (int i = 0; i < 2; i++) {
+        textpattern::groups_t m;
+        ASSERT_TRUE(textpattern::Search(After(run.output, looks[i]),
+                                        R"re(\nplayer1: \S+ origin \([^)]*\) health (-?\d+))re", m))
+            << looks[i] << "\n" << Tail(run.output);
+        health[i] = std::stoi(m[1]);
+    }
+    ASSERT_GT(health[1], 0) << "drained to death within " << FRAMES << " frames";
+    const float lost = static_cast<float>(health[0] - health[1]);
+    EXPECT_GE(lost, FRAMES * FRAME_MS / longest - 1.0f);
+    EXPECT_LE(lost, FRAMES * FRAME_MS / shortest + 1.0f);
 }
 
 }  // namespace
