@@ -581,6 +581,162 @@ void ExpectVelocityZoneLift(const Checkpoints& c) {
     }
 }
 
+// The world's inward zone and sinkhole pull toward a centre under the floor (their "override_origin"): near it the
+// floor is level enough to stand on, farther out too steep, and there the pull slides the player toward the middle.
+// He walks north through each zone beside its centre, and east into it, where he lets go and is drawn onto its level
+// middle to rest; then he walks on east out of it.
+constexpr float FLOOR_TOP = 0.0f;
+// Ground whose normal makes less than this with the gravity's up is too steep to stand on.
+constexpr float WALKABLE_NORMAL = 0.7f;
+// The zones reach 32 each way from their origins; at a tic's walk from an edge the player is surely in or out.
+constexpr float GRAVITY_ZONE_HALF_WIDTH = 32.0f;
+constexpr float TIC_WALK = 3.0f;
+// Walking through, the player starts this far west and this far south of a zone's centre; walking in, this far west.
+constexpr float PASS_OFFSET = 20.0f;
+constexpr float PASS_START = 80.0f;
+constexpr float WALK_IN_START = 60.0f;
+constexpr int GRAVITY_ZONE_WATCH_TICS = 2;
+constexpr int WALK_THROUGH_TICS = 72;
+// Walking in from his start, the player has just crossed the zone's edge when he lets go.
+constexpr int WALK_IN_TICS = 22;
+constexpr int DRAWN_TICS = 90;
+constexpr int WALK_OUT_TICS = 40;
+
+// The walk through starts at the visit's tic, the walk in this many tics later; the walk out follows the rest.
+constexpr int WALK_IN_TIC = 100;
+constexpr int GRAVITY_ZONE_VISIT_TICS = WALK_IN_TIC + WALK_IN_TICS + DRAWN_TICS + WALK_OUT_TICS + 30;
+constexpr int INWARD_ZONE_TIC = 1910;
+constexpr int SINKHOLE_TIC = INWARD_ZONE_TIC + GRAVITY_ZONE_VISIT_TICS;
+
+struct Point {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+Point MapPoint(const std::string& value) {
+    std::istringstream in(value);
+    Point point;
+    in >> point.x >> point.y >> point.z;
+    return point;
+}
+
+Point ZoneOrigin(const std::string& zone) { return MapPoint(datasetvalues::MapValue("world", zone, "origin")); }
+
+// Where a gravity zone of world.map pulls toward: its "override_origin", else its origin.
+Point GravityCentre(const std::string& zone) {
+    const std::string lowered = datasetvalues::MapValue("world", zone, "override_origin");
+    return lowered.empty() ? ZoneOrigin(zone) : MapPoint(lowered);
+}
+
+// A key of a world.map gravity zone: its own value, else its definition's (the zones are named after their classes).
+float GravityZoneKey(const std::string& zone, const std::string& key) {
+    const std::string own = datasetvalues::MapValue("world", zone, key);
+    return std::stof(own.empty() ? datasetvalues::DefValue("world_game.def", zone, key) : own);
+}
+
+bool InWorldGravity(const EntityState& at) {
+    return std::hypot(at.gravityX, at.gravityY, at.gravityZ + WORLD_GRAVITY) < 1.0f;
+}
+
+bool SurelyInside(const EntityState& at, const Point& zoneOrigin) {
+    const float reach = GRAVITY_ZONE_HALF_WIDTH - TIC_WALK;
+    return std::fabs(at.x - zoneOrigin.x) < reach && std::fabs(at.y - zoneOrigin.y) < reach;
+}
+
+bool SurelyOutside(const EntityState& at, const Point& zoneOrigin) {
+    const float reach = GRAVITY_ZONE_HALF_WIDTH + TIC_WALK;
+    return std::fabs(at.x - zoneOrigin.x) > reach || std::fabs(at.y - zoneOrigin.y) > reach;
+}
+
+float FlatDistance(const EntityState& at, const Point& to) { return std::hypot(at.x - to.x, at.y - to.y); }
+
+// The strength of the zone's pull on a player standing there: the inward zone's is its factor times the world's
+// gravity wherever he is; the sinkhole's grows with the square of his distance from its centre, between its bounds.
+float ExpectedPull(const std::string& zone, const Point& centre, const EntityState& at) {
+    const float factor = GravityZoneKey(zone, "factor");
+    if (zone != "gravity_zone_sinkhole") {
+        return factor * WORLD_GRAVITY;
+    }
+    const float distance = std::hypot(at.x - centre.x, at.y - centre.y, at.z - centre.z);
+    // The sinkhole's own scales of the squared distance and the squared factor.
+    const float grown = distance * distance * 0.2f + factor * factor * 0.5f;
+    return std::max(GravityZoneKey(zone, "minMagnitude"), std::min(GravityZoneKey(zone, "maxMagnitude"), grown));
+}
+
+// Wherever the player is in the zone he falls toward its centre with its strength.
+void ExpectPulledToTheCentre(const std::vector<std::pair<int, EntityState>>& states, const std::string& zone) {
+    const Point centre = GravityCentre(zone);
+    const Point origin = ZoneOrigin(zone);
+    for (const auto& [tic, at] : states) {
+        if (!SurelyInside(at, origin)) {
+            continue;
+        }
+        const float pull = std::hypot(at.gravityX, at.gravityY, at.gravityZ);
+        const float toCentre = std::hypot(centre.x - at.x, centre.y - at.y, centre.z - at.z);
+        const float along = (at.gravityX * (centre.x - at.x) + at.gravityY * (centre.y - at.y) +
+                             at.gravityZ * (centre.z - at.z)) / toCentre;
+        EXPECT_GT(along, pull * 0.99f) << zone << " pulled the player other than toward its centre at tic " << tic;
+        EXPECT_NEAR(pull, ExpectedPull(zone, centre, at), 0.5f + pull * 0.01f)
+            << zone << " pulled the player other than at its strength at tic " << tic;
+    }
+}
+
+// The state a watch recorded at the tic or first after it.
+const EntityState& WatchedFrom(const std::vector<std::pair<int, EntityState>>& states, int tic) {
+    const auto at = std::find_if(states.begin(), states.end(), [&](const auto& state) { return state.first >= tic; });
+    return at != states.end() ? at->second : states.back().second;
+}
+
+// The walk through beside the zone's centre, the walk in and the walk out.
+void VisitGravityZone(Tour& t, int tic, const std::string& zone) {
+    const Point centre = GravityCentre(zone);
+    const auto spot = [](float x, float y, int yaw) {
+        return "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " 70 " + std::to_string(yaw) + "\n";
+    };
+    t.schedule.At(tic, spot(centre.x - PASS_OFFSET, centre.y - PASS_START, 90));
+    t.input.Hold(tic + 2 - t.input.Tics()).Move(127).Hold(WALK_THROUGH_TICS).Stop();
+    t.schedule.Watch(tic + 2, tic + 90, GRAVITY_ZONE_WATCH_TICS, zone + "_through", "player1");
+    const int walkIn = tic + WALK_IN_TIC;
+    t.schedule.At(walkIn - 2, spot(centre.x - WALK_IN_START, centre.y, 0));
+    t.input.Hold(walkIn - t.input.Tics()).Move(127).Hold(WALK_IN_TICS).Stop().Hold(DRAWN_TICS);
+    const int out = walkIn + WALK_IN_TICS + DRAWN_TICS;
+    t.schedule.Watch(walkIn, out - GRAVITY_ZONE_WATCH_TICS, GRAVITY_ZONE_WATCH_TICS, zone + "_in", "player1");
+    t.input.Move(127).Hold(WALK_OUT_TICS).Stop();
+    t.schedule.Watch(out, out + WALK_OUT_TICS + 20, GRAVITY_ZONE_WATCH_TICS, zone + "_out", "player1");
+}
+
+// What the visit that started at the tic saw: pulled toward the centre all through, in and out by walking, and let go
+// on the steep floor, drawn onto the level middle.
+void ExpectGravityZoneVisit(const Checkpoints& c, int tic, const std::string& zone) {
+    const Point centre = GravityCentre(zone);
+    const Point origin = ZoneOrigin(zone);
+    const auto through = Watched(c, zone + "_through", "player1");
+    const auto in = Watched(c, zone + "_in", "player1");
+    const auto out = Watched(c, zone + "_out", "player1");
+    ASSERT_TRUE(through.size() > 2 && in.size() > 2 && out.size() > 2) << "the visit to " << zone << " was not watched";
+    ExpectPulledToTheCentre(through, zone);
+    ExpectPulledToTheCentre(in, zone);
+    ExpectPulledToTheCentre(out, zone);
+    const auto inside = [&](const auto& at) { return SurelyInside(at.second, origin); };
+    EXPECT_TRUE(std::any_of(through.begin(), through.end(), inside)) << "the player did not walk into " << zone;
+    const EntityState& past = through.back().second;
+    EXPECT_TRUE(SurelyOutside(past, origin) && InWorldGravity(past))
+        << "the player did not walk through " << zone << " and out";
+    // Let go there, the player stops on the plain floor past the zone within a walker's few steps; let go on the
+    // zone's steep floor, he slides on farther and comes to rest on its level middle.
+    const float plainStop = Distance(past, WatchedFrom(through, tic + 2 + WALK_THROUGH_TICS));
+    const EntityState& letGo = WatchedFrom(in, tic + WALK_IN_TIC + WALK_IN_TICS);
+    const EntityState& rest = in.back().second;
+    const float levelMiddle =
+        (FLOOR_TOP - centre.z) * std::sqrt(1.0f / (WALKABLE_NORMAL * WALKABLE_NORMAL) - 1.0f);
+    EXPECT_TRUE(SurelyInside(letGo, origin) && FlatDistance(letGo, centre) > levelMiddle)
+        << "the player did not let go on the steep floor of " << zone;
+    EXPECT_TRUE(FlatDistance(rest, centre) < levelMiddle && Distance(rest, in[in.size() - 2].second) < 0.1f &&
+                Distance(rest, letGo) > plainStop * 1.5f)
+        << zone << " did not draw the player to rest on its level middle";
+    const EntityState& left = out.back().second;
+    EXPECT_TRUE(SurelyOutside(left, origin) && InWorldGravity(left)) << "the player did not walk out of " << zone;
+}
+
 Tour WorldTour() {
     Tour t;
     t.map = "world";
@@ -619,6 +775,10 @@ Tour WorldTour() {
     t.schedule.At(1610, "setviewpos 192 1792 70 90\n").Watch(1612, 1760, ZONE_WATCH_TICS, "jump", "player1");
     t.schedule.At(1770, "setviewpos 1632 1632 70 90\n")
         .Watch(1772, 1900, ZONE_WATCH_TICS, "velocity_zone", "player1");
+    // Then he walks through the inward zone and the sinkhole beside their centres, and into each, where he lets go
+    // and is drawn onto its level middle, and out of it.
+    VisitGravityZone(t, INWARD_ZONE_TIC, "gravity_zone_inward");
+    VisitGravityZone(t, SINKHOLE_TIC, "gravity_zone_sinkhole");
     t.checkpointsAfterSaves = {"hurt_again",
                                "door_triggered",
                                Schedule::WatchLabel("rail", 1150),
@@ -675,6 +835,8 @@ Tour WorldTour() {
         ExpectLiftRide(c);
         ExpectJumpPadBounces(c);
         ExpectVelocityZoneLift(c);
+        ExpectGravityZoneVisit(c, INWARD_ZONE_TIC, "gravity_zone_inward");
+        ExpectGravityZoneVisit(c, SINKHOLE_TIC, "gravity_zone_sinkhole");
     };
     return t;
 }

@@ -202,7 +202,10 @@ Checkpoints ReadCheckpoints(const std::string& output) {
             state.enemy = r[1];
             state.state = r[2];
         } else if (textpattern::Search(rest, player, r)) {
-            state.weightless = std::stof(r[1]) == 0.0f && std::stof(r[2]) == 0.0f && std::stof(r[3]) == 0.0f;
+            state.gravityX = std::stof(r[1]);
+            state.gravityY = std::stof(r[2]);
+            state.gravityZ = std::stof(r[3]);
+            state.weightless = state.gravityX == 0.0f && state.gravityY == 0.0f && state.gravityZ == 0.0f;
             state.weapon = std::stoi(r[4]);
             for (const textpattern::groups_t& carried : textpattern::FindAll(r[5], ammo)) {
                 state.ammo[carried[1]] = std::stoi(carried[2]);

@@ -93,6 +93,7 @@ struct EntityState {
     std::string state;   // monsters: the behaviour state
     int weapon = -1;     // players
     bool weightless = false;  // players: a gravity of (0 0 0)
+    float gravityX = 0.0f, gravityY = 0.0f, gravityZ = 0.0f;  // players: the gravity they fall by
     std::map<std::string, int> ammo;  // players
     std::map<int, GuiState> guis;     // by GUI number, 1 to 3: entities with GUIs
 };
