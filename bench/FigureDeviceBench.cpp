@@ -38,6 +38,7 @@
 #include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"
 #include "tests/game/support/ModelService.h"
+#include "tests/support/DeclText.h"
 
 namespace {
 
@@ -125,23 +126,6 @@ std::string ReadData(const std::string& relative) {
 }
 
 std::string DataSetFile(const std::string& path) { return ReadData("../../data/base/" + path); }
-
-// The "{ ... }" block that follows "<keyword> <name>" in a declaration file; "" when it is not there.
-std::string DeclBlock(const std::string& text, const std::string& keyword, const std::string& name) {
-    const size_t at = text.find(keyword + " " + name + " ");
-    if (at == std::string::npos) {
-        return "";
-    }
-    const size_t open = text.find('{', at);
-    int depth = 0;
-    for (size_t i = open; i < text.size(); i++) {
-        depth += text[i] == '{' ? 1 : text[i] == '}' ? -1 : 0;
-        if (depth == 0) {
-            return text.substr(open, i - open + 1);
-        }
-    }
-    return "";
-}
 
 // The game on the test host in a closed room whose floor is at z = -128, with the figure assets.
 struct BenchWorld {

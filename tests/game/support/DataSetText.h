@@ -7,27 +7,11 @@
 
 #include <string>
 
+#include "tests/support/DeclText.h"
 #include "tests/support/TestEnvironment.h"
 
 // A file of the data set's base folder, "" when there is none.
 inline std::string DataSetFile(const std::string& path) { return ReadTestData("../../data/base/" + path); }
-
-// The "{ ... }" block that follows "<keyword> <name>" in a declaration file, "" without one.
-inline std::string DeclBlock(const std::string& text, const std::string& keyword, const std::string& name) {
-    const size_t at = text.find(keyword + " " + name + " ");
-    if (at == std::string::npos) {
-        return "";
-    }
-    const size_t open = text.find('{', at);
-    int depth = 0;
-    for (size_t i = open; i < text.size(); i++) {
-        depth += text[i] == '{' ? 1 : text[i] == '}' ? -1 : 0;
-        if (depth == 0) {
-            return text.substr(open, i - open + 1);
-        }
-    }
-    return "";
-}
 
 // The value of the key in the map's entity of that name (its own keys, before its brushes), "" without one.
 inline std::string MapEntityValue(const std::string& mapText, const std::string& name, const std::string& key) {
