@@ -310,7 +310,7 @@ bool zkPush::HandleBlocker(traceResult_t& results, const traceResult_t& pushResu
     }
     if ((flags & PUSHFLAG_CRUSH) != 0) {
         const int id = pushResults.c.contactId;
-        check->Damage(pusher, pusher, vec3Zero, "damage_crush", 1.0f, id < 0 ? ~id : -1);
+        check->Damage(pusher, pusher, vec3Zero, CRUSH_DAMAGE_DEF, 1.0f, id < 0 ? ~id : -1);
         return false;
     }
     if ((flags & PUSHFLAG_UNBLOCKABLE) != 0) {

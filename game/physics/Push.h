@@ -20,6 +20,9 @@ class zkBounds;
 class zkClipModel;
 class zkEntity;
 
+// What a crushing push deals to what blocks it; the script's killMonsters deals it too.
+constexpr const char* CRUSH_DAMAGE_DEF = "damage_crush";
+
 // Push flags, chosen by the caller of a push.
 enum pushFlag_t : int {
     PUSHFLAG_MOVEABLES_ONLY = 0x01,          // only moveables and harvester mines are pushed (characters walking)

@@ -14,6 +14,7 @@
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
 #include "game/entity/Entity.h"
+#include "game/physics/Push.h"
 #include "game/projectiles/Projectile.h"
 
 ZK_CLASS_DECLARATION(zkClass, zkThread)
@@ -347,7 +348,7 @@ void zkThread::Event_KillMonsters(const char* classname) {
     for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr;) {
         zkEntity* next = ent->spawnedNode.Next();
         if (ent->IsType(*type)) {
-            ent->Damage(nullptr, nullptr, vec3Zero, "damage_crush", 1.0f, -1);
+            ent->Damage(nullptr, nullptr, vec3Zero, CRUSH_DAMAGE_DEF, 1.0f, -1);
         }
         ent = next;
     }

@@ -108,8 +108,6 @@ ZK_END_CLASS
 
 namespace {
 
-constexpr const char* DEFAULT_DAMAGE_DEF = "damage_generic";
-
 float SecondsAgo() { return -static_cast<float>(gameLocal.time) * 0.001f; }
 
 }  // namespace

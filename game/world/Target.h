@@ -46,6 +46,10 @@ private:
 class zkTarget_Damage : public zkTarget {
     ZK_CLASS_PROTOTYPE(zkTarget_Damage)
 
+public:
+    // What it deals without a 'def_damage' of its own; the tractor beam names it too.
+    static constexpr const char* DEFAULT_DAMAGE_DEF = "damage_generic";
+
 private:
     void Event_Activate(zkEntity* activator);
 };

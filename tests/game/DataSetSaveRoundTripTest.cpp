@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,13 +20,13 @@
 #include "game/specific/weapons/Weapon.h"
 #include "game/weapons/Weapon.h"
 #include "game/gamesys/SaveGame.h"
-#include "tests/game/GameWorldFixture.h"
+#include "tests/game/support/DataSetWorld.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TextPatterns.h"
 
 namespace {
 
-const std::string DATA_SET = "../../data/base/";
+using datasetworld::DefinitionNames;
 
 // Definitions not run yet, each with the reason: what fails alone on the tiny
 // map before any save (the test world loads none of the data set's models,
@@ -66,6 +64,7 @@ const std::map<std::string, std::string> NOT_RUN_YET = {
     {"moveable_plain", "needs a collision model of the generated models, which the test world does not load"},
     {"moveable_pod", "needs a collision model of the generated models, which the test world does not load"},
     {"moveable_sphere", "needs a collision model of the generated models, which the test world does not load"},
+    {"object_pod", "needs a collision model of the generated models, which the test world does not load"},
     {"player_artificial_mp", "a player spawns only with a client"},
     {"player_brask_mp", "a player spawns only with a client"},
     {"player_vider", "a player spawns only with a client"},
@@ -84,64 +83,11 @@ const std::map<std::string, std::string> NOT_RUN_YET = {
     {"weaponobj_boltgun", "does not spawn alone in the test world (not looked into yet)"},
 };
 
-std::vector<std::string> DefinitionFiles() {
-    std::vector<std::string> files;
-    const std::string folder = testenvironment::Required("VANTREL_TEST_DATA") + "/" + DATA_SET + "def";
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() == ".def") {
-            files.push_back(DATA_SET + "def/" + entry.path().filename().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// The text with its escaped quotes made plain ones, which the fake declaration manager reads.
-std::string PlainQuotes(std::string text) {
-    for (size_t at = text.find("\\\""); at != std::string::npos; at = text.find("\\\"", at)) {
-        text.replace(at, 2, "'");
-    }
-    return text;
-}
-
-// Every entity definition's name, in file order.
-std::vector<std::string> DefinitionNames() {
-    std::vector<std::string> names;
-    for (const std::string& file : DefinitionFiles()) {
-        for (const textpattern::groups_t& definition :
-             textpattern::FindAll(ReadTestData(file), R"(^entityDef\s+(\S+))", textpattern::lines_t::EACH_LINE)) {
-            names.push_back(definition[1]);
-        }
-    }
-    return names;
-}
-
-class DataSetSaveRoundTrip : public GameWorldTest {
+class DataSetSaveRoundTrip : public DataSetWorldTest {
 protected:
-    void SetUp() override {
-        GameWorldTest::SetUp();
-        for (const std::string& file : DefinitionFiles()) {
-            decls.AddDefinitions(PlainQuotes(ReadTestData(file)));
-        }
-        for (const char* script : {"script/vesk_main.script", "script/tolm_defs.script"}) {
-            TestHost().fileSystem.AddFile(script, ReadTestData(DATA_SET + script));
-        }
-        StartGame();
-    }
-
     void TearDown() override {
         saveGameWorld = {};
         GameWorldTest::TearDown();
-    }
-
-    // A monster of the class spawned at the map's middle under the name; nullptr when the spawn fails.
-    static zkEntity* SpawnMonster(const char* classname, const char* name) {
-        zkDict args;
-        args.Set("classname", classname);
-        args.Set("name", name);
-        args.Set("origin", "0 0 32");
-        zkEntity* monster = nullptr;
-        return gameLocal.SpawnEntityDef(args, &monster) ? monster : nullptr;
     }
 
     // A fresh map with the monster of the class spawned and one frame played; nullptr when the spawn fails.

@@ -19,6 +19,7 @@
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/vehicles/Shuttle.h"
 #include "game/specific/weapons/BeamSystem.h"
+#include "game/world/Target.h"
 
 ZK_CLASS_DECLARATION(zkClass, wqTractorBeam)
 ZK_END_CLASS
@@ -333,7 +334,7 @@ void wqTractorBeam::CreditPilot(zkEntity* ent) {
         player->lastAttacker = gameLocal.HandleOf(pilot);
         player->attackerCreditEndTime = gameLocal.time + ATTACKER_CREDIT_MS;
     } else if (ent->IsType(wqSpiritProxy::Type)) {
-        ent->Damage(shuttle, shuttle, vec3Zero, "damage_generic", 0.0f, -1);
+        ent->Damage(shuttle, shuttle, vec3Zero, zkTarget_Damage::DEFAULT_DAMAGE_DEF, 0.0f, -1);
     }
 }
 

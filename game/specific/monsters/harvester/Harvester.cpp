@@ -316,7 +316,7 @@ void wqHarvesterSimple::Killed(zkEntity* inflictor, zkEntity* attacker, int dama
     RemoveSmokes();
     wqMonsterAI::Killed(inflictor, attacker, damage, dir, location);
     if (gibOnDeath) {
-        Gib(vec3Zero, "damage_gib");
+        Gib(vec3Zero, GIB_DAMAGE_DEF);
     }
 }
 

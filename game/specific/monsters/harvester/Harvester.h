@@ -21,6 +21,8 @@ class wqHarvesterSimple : public wqMonsterAI {
     ZK_CLASS_PROTOTYPE(wqHarvesterSimple)
 
 public:
+    // What a harvester deals itself when stuck and on its death, and what clears moveables out of its way.
+    static constexpr const char* GIB_DAMAGE_DEF = "damage_gib";
     static constexpr int LEG_COUNT = 4;
     static constexpr float HEAD_ON_DOT = -0.7f;
     static constexpr float CHAFF_RAISE = 64.0f;

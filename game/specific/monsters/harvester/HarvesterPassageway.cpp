@@ -187,7 +187,7 @@ void wqHarvesterSimple::HandlePassageway() {
     if (inside->GetPendingMonster() == this && gameLocal.time - inside->GetEntryTime() > STUCK_MS) {
         gameLocal.Warning("%s has been stuck in a passageway for >30 secs, killing it off.", GetName());
         entityFlags.takedamage = true;
-        wqMonsterAI::Damage(this, this, vec3Zero, "damage_gib", 1.0f, -1);
+        wqMonsterAI::Damage(this, this, vec3Zero, GIB_DAMAGE_DEF, 1.0f, -1);
         return;
     }
     wqAIPassageway* exit = ChooseExit(inside);
@@ -259,7 +259,7 @@ void wqHarvesterSimple::CollectExits(wqAIPassageway* inside, bool sightMode, con
 }
 
 void wqHarvesterSimple::SmashMoveable(zkEntity* moveable) {
-    moveable->Damage(this, this, vec3Zero, "damage_gib", 1.0f, -1);
+    moveable->Damage(this, this, vec3Zero, GIB_DAMAGE_DEF, 1.0f, -1);
     moveable->BlockedByMover(this);
 }
 
