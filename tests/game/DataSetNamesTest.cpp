@@ -1,7 +1,8 @@
 // The names the game's code asks of the data set, checked against the data
-// set itself: every definition the code deals, spawns or reads by name. A
-// name the data set loses fails here instead of stopping a game on an unknown
-// definition.
+// set itself: every definition the code deals, spawns or reads by name, and
+// every script state it puts a monster of the data set in. A name the data
+// set loses fails here instead of stopping a game on an unknown definition or
+// an unknown script function.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,10 @@
 
 #include "game/GameLocal.h"
 #include "game/physics/Push.h"
+#include "game/script/Program.h"
+#include "game/specific/ai/MonsterAI.h"
 #include "game/specific/monsters/harvester/Harvester.h"
+#include "game/specific/monsters/hunter/Hunter.h"
 #include "game/world/Target.h"
 #include "tests/game/support/DataSetWorld.h"
 
@@ -55,6 +59,18 @@ const std::vector<NamedDefinition> DEFINITIONS_BY_NAME = {
     {"aas_types", "the navigation types a map loads"},
 };
 
+// The script states the code puts a monster of a class in, by name.
+struct ClassStates {
+    const zkTypeRecord& type;
+    std::vector<const char*> states;
+};
+
+const std::vector<ClassStates> STATES_BY_CLASS = {
+    {wqMonsterAI::Type, {wqMonsterAI::IDLE_STATE, wqMonsterAI::EMPTY_STATE}},
+    {wqHunterSimple::Type,
+     {"state_Combat", "state_HawkCombat", "state_PortalAttack", "state_DodgeLeft", "state_DodgeRight"}},
+};
+
 class DataSetNames : public DataSetWorldTest {};
 
 TEST_F(DataSetNames, EveryDamageTheCodeDealsByNameIsDefinedAndDealsDamage) {
@@ -84,6 +100,76 @@ TEST_F(DataSetNames, TheDamageThatShouldGibDoes) {
     const zkDict* plain = gameLocal.FindEntityDefDict("damage_vehicleCollision", false);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->GetInt("gib", "0"), 0);
+}
+
+// Every definition of the data set that spawns a monster of a class, with the script object it runs.
+TEST_F(DataSetNames, EveryMonsterScriptHasTheStatesTheCodePutsItIn) {
+    StartMap();
+    int monsters = 0;
+    for (const std::string& name : datasetworld::DefinitionNames()) {
+        const zkDict* def = gameLocal.FindEntityDefDict(name.c_str(), false);
+        ASSERT_NE(def, nullptr) << name;
+        const zkTypeRecord* type = zkClass::GetClass(def->GetString("spawnclass"));
+        const char* scriptObject = def->GetString("scriptobject");
+        if (type == nullptr || scriptObject[0] == '\0') {
+            continue;
+        }
+        const zkTypeDef* scriptType = gameLocal.program.FindTypeByName(scriptObject);
+        for (const ClassStates& classStates : STATES_BY_CLASS) {
+            if (!type->IsType(classStates.type)) {
+                continue;
+            }
+            monsters++;
+            ASSERT_NE(scriptType, nullptr) << name << "'s script object " << scriptObject;
+            for (const char* state : classStates.states) {
+                EXPECT_NE(gameLocal.program.FindFunction(state, scriptType), nullptr)
+                    << name << " (" << scriptObject << ") has no " << state;
+            }
+        }
+    }
+    EXPECT_GT(monsters, 10) << "the data set's monsters were looked at";
+}
+
+// A grunt a tractor beam takes hold of waits in the empty state, and when let go takes up its watch again.
+TEST_F(DataSetNames, AGruntHeldAndLetGoByATractorBeamGoesBackToItsWatch) {
+    ScopedCVarValue monsters(g_monsters, 1);
+    StartMap();
+    zkEntity* spawned = SpawnMonster("monster_demo_grunt", "grunt");
+    ASSERT_NE(spawned, nullptr);
+    ASSERT_TRUE(spawned->IsType(wqMonsterAI::Type));
+    auto* grunt = static_cast<wqMonsterAI*>(spawned);
+    Frame();
+    ASSERT_EQ(GameError([&] { grunt->OnTractorHold(); }), "");
+    ASSERT_NE(grunt->CurrentState(), nullptr);
+    const std::string held = std::string("vesk_grunt::") + wqMonsterAI::EMPTY_STATE;
+    EXPECT_EQ(grunt->CurrentState()->name.c_str(), held);
+    for (int i = 0; i < 5; i++) {
+        ASSERT_EQ(GameError([&] { Frame(); }), "");
+    }
+    EXPECT_EQ(grunt->CurrentState()->name.c_str(), held) << "it waits while held";
+    ASSERT_EQ(GameError([&] { grunt->OnTractorRelease(); }), "");
+    ASSERT_EQ(GameError([&] { Frame(); }), "");
+    EXPECT_STREQ(grunt->CurrentState()->name.c_str(), "vesk_grunt::state_wait")
+        << "its watch, where its script starts it";
+}
+
+// A hunter given an enemy (as a hawk's attack gives it one) fights it from its combat state.
+TEST_F(DataSetNames, AHunterGivenAnEnemyFightsItFromItsCombatState) {
+    ScopedCVarValue monsters(g_monsters, 1);
+    StartMap();
+    zkEntity* hunter = SpawnMonster("monster_demo_hunter", "hunter");
+    zkEntity* grunt = SpawnMonster("monster_demo_grunt", "grunt");
+    ASSERT_TRUE(hunter != nullptr && hunter->IsType(wqHunterSimple::Type));
+    ASSERT_TRUE(grunt != nullptr && grunt->IsType(zkActor::Type));
+    Frame();
+    auto* fighter = static_cast<wqHunterSimple*>(hunter);
+    ASSERT_EQ(GameError([&] { fighter->AcquireEnemy(static_cast<zkActor*>(grunt)); }), "");
+    ASSERT_NE(fighter->CurrentState(), nullptr);
+    EXPECT_STREQ(fighter->CurrentState()->name.c_str(), "vesk_hunter::state_Combat");
+    for (int i = 0; i < 5; i++) {
+        ASSERT_EQ(GameError([&] { Frame(); }), "");
+    }
+    EXPECT_EQ(fighter->GetEnemy(), grunt) << "it keeps after its enemy";
 }
 
 // A damage target without a damage of its own hurts what it targets with the data set's plain damage.

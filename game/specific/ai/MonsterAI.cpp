@@ -259,11 +259,11 @@ void wqMonsterAI::EnterVehicle(zkEntity* vehicle) {
     PostEventMS(&EV_MonsterAI_SetVehicleState, SET_VEHICLE_STATE_MS);
 }
 
-void wqMonsterAI::OnTractorHold() { SetState("state_Nothing"); }
+void wqMonsterAI::OnTractorHold() { SetState(EMPTY_STATE); }
 
 void wqMonsterAI::OnTractorRelease() {
     if (health > 0) {
-        SetState("state_Idle");
+        SetState(IDLE_STATE);
     }
 }
 

@@ -118,7 +118,7 @@ void wqMonsterAI::Event_EnemyOnSpawn() {
 // A pilot the vehicle's script events took control of waits for them in the empty state.
 void wqMonsterAI::Event_SetVehicleState() {
     if (pilotInterface.GetControlFlag()) {
-        SetState("state_Nothing");
+        SetState(EMPTY_STATE);
     }
 }
 

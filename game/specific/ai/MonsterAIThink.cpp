@@ -189,7 +189,7 @@ void wqMonsterAI::CheckFalling() {
         if (AI_FALLING.Get()) {
             AI_FALLING.Set(false);
             canFall = false;
-            SetState("state_Idle");
+            SetState(IDLE_STATE);
             animPrefix = "";
         }
         return;
@@ -197,7 +197,7 @@ void wqMonsterAI::CheckFalling() {
     if (!AI_FALLING.Get() && !IsActiveAF() && velocity.LengthSqr() > 0.0f &&
         static_cast<int64_t>(gameLocal.time) - lastGroundTime > fallDelay) {
         AI_FALLING.Set(true);
-        SetState("state_Nothing");
+        SetState(EMPTY_STATE);
         SetAnimState(ANIMCHANNEL_TORSO, "Torso_Fall", FALL_BLEND_FRAMES);
         SetAnimState(ANIMCHANNEL_LEGS, "Legs_Fall", FALL_BLEND_FRAMES);
     }
