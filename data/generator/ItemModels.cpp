@@ -192,13 +192,10 @@ zkSurfaceMaps Paint(const zkDataField& height, float bumpiness, float shine, Col
     return maps;
 }
 
-}  // namespace
-
-std::string MakeCrateAse() {
-    const float h = CRATE_SIZE / 2.0f;
-    const float top = CRATE_SIZE;
-    const zkPoint p[8] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0},
-                          {-h, -h, top}, {h, -h, top}, {h, h, top}, {-h, h, top}};
+// A box from (x0, y0, 0) to (x1, y1, top) painted as the crate.
+std::string CrateBoxAse(float x0, float x1, float y0, float y1, float top) {
+    const zkPoint p[8] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0},
+                          {x0, y0, top}, {x1, y0, top}, {x1, y1, top}, {x0, y1, top}};
     // Each face is counter-clockwise from outside and shows the whole picture.
     const int quads[6][4] = {{4, 5, 6, 7}, {3, 2, 1, 0}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
     zkAseMesh mesh;
@@ -206,6 +203,19 @@ std::string MakeCrateAse() {
         mesh.AddPolygon({{p[q[0]], 0.0f, 0.0f}, {p[q[1]], 1.0f, 0.0f}, {p[q[2]], 1.0f, 1.0f}, {p[q[3]], 0.0f, 1.0f}});
     }
     return mesh.Text("crate");
+}
+
+}  // namespace
+
+std::string MakeCrateAse() {
+    const float h = CRATE_SIZE / 2.0f;
+    return CrateBoxAse(-h, h, -h, h, CRATE_SIZE);
+}
+
+std::string MakeDoorPanelAse(float side) {
+    const float outer = side * DOOR_PANEL_WIDTH;
+    const float h = DOOR_PANEL_THICKNESS / 2.0f;
+    return CrateBoxAse(std::min(0.0f, outer), std::max(0.0f, outer), -h, h, DOOR_PANEL_HEIGHT);
 }
 
 std::string MakeSecurityCameraAse() {

@@ -20,6 +20,9 @@ constexpr float CELL_RADIUS = 5.0f;
 constexpr float CELL_HEIGHT = 12.0f;
 constexpr float CAMERA_LENGTH = 16.0f;
 constexpr float CAMERA_WIDTH = 8.0f;
+constexpr float DOOR_PANEL_WIDTH = 24.0f;
+constexpr float DOOR_PANEL_THICKNESS = 8.0f;
+constexpr float DOOR_PANEL_HEIGHT = 48.0f;
 
 // The model texts; each names the material "models/demo/<name>" through its picture path.
 std::string MakeCrateAse();
@@ -28,6 +31,10 @@ std::string MakeEnergyCellAse();
 // The plaster room's security camera: a box painted as the canister, its lens
 // end along +x and its pivot (the origin) a quarter of its length from the back.
 std::string MakeSecurityCameraAse();
+// A panel of the world map's proximity door: a box painted as the crate, thin
+// along y, reaching from the origin along x to the side given (-1 or 1), so
+// that two of them close the doorway between them and slide apart to open it.
+std::string MakeDoorPanelAse(float side);
 
 zkSurfaceMaps MakeCrateSurface(zkDataRandom& random);
 zkSurfaceMaps MakeCanisterSurface(zkDataRandom& random);

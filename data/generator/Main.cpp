@@ -76,6 +76,8 @@ void WriteProps(zkDataWriter& out) {
     out.Text("models/demo/canister.ase", MakeCanisterAse());
     out.Text("models/demo/energy_cell.ase", MakeEnergyCellAse());
     out.Text("models/demo/security_camera.ase", MakeSecurityCameraAse());
+    out.Text("models/demo/door_panel_left.ase", MakeDoorPanelAse(-1.0f));
+    out.Text("models/demo/door_panel_right.ase", MakeDoorPanelAse(1.0f));
     WriteModelSurface(out, "crate", MakeCrateSurface(random));
     WriteModelSurface(out, "canister", MakeCanisterSurface(random));
     WriteModelSurface(out, "energy_cell", MakeEnergyCellSurface(random));

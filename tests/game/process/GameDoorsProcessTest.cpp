@@ -1,7 +1,9 @@
 // The world map's game doors in the engine with the real game module, as a
 // player meets them: walking north into the sliding door opens it and it
 // shuts again after its wait; walking west into the model door, the player
-// goes on through where the door stands, which opens for him.
+// goes on through where the door stands, which opens for him; walking north
+// at the proximity door, its two panels, shut across the doorway, slide
+// apart as he comes near and he goes on through.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,20 @@ Place ViewPosition(const std::string& output, const std::string& marker) {
     Place p;
     if (at == std::string::npos || std::sscanf(after.c_str() + at + 1, "(%f %f %f)", &p.x, &p.y, &p.z) != 3) {
         ADD_FAILURE() << "no view position after " << marker << "\n" << processoutput::Tail(output);
+    }
+    return p;
+}
+
+// The origin of the first entity whose name starts with the prefix, as "entityState" printed it after the marker
+// (the door's panels are named by the game); fails the test when there is none.
+Place OriginByPrefix(const std::string& output, const std::string& marker, const std::string& prefix) {
+    const std::string after = processoutput::After(output, marker);
+    const size_t at = after.find("\n" + prefix);
+    Place p;
+    const size_t origin = at == std::string::npos ? std::string::npos : after.find("origin (", at);
+    if (origin == std::string::npos ||
+        std::sscanf(after.c_str() + origin, "origin (%f %f %f)", &p.x, &p.y, &p.z) != 3) {
+        ADD_FAILURE() << "no state of " << prefix << "* after " << marker << "\n" << processoutput::Tail(output);
     }
     return p;
 }
@@ -112,6 +128,36 @@ TEST(GameProcessDoors, APlayerWalkingWestIntoTheWorldMapsModelDoorGoesOnThroughW
     EXPECT_LT(passed.x, door.x - 40.0f) << "the player did not get through the model door\n"
                                         << processoutput::Tail(run.output);
     EXPECT_NEAR(passed.y, door.y, 2.0f);
+}
+
+TEST(GameProcessDoors, TheWorldMapsProximityDoorSlidesItsPanelsApartForAPlayerWalkingThrough) {
+    const Place door = MapOrigin("func_door_proximity");
+    const std::string left = "wqProxDoorTranslator_func_door_proximity_panel_left_";
+    const std::string right = "wqProxDoorTranslator_func_door_proximity_panel_right_";
+    // South of the door, facing it, beyond its reach; pushes north take him to the doorway and, as the panels
+    // part (they open by at most a step a frame), on through it.
+    std::vector<std::string> commands = {"+setviewpos", Number(door.x), Number(door.y - 160.0f), "70", "90",
+                                         "+wait", "5", "+echo", "prox-shut", "+entityState", "wqProxDoor*"};
+    for (int i = 0; i < 4; i++) {
+        const std::vector<std::string> north = Push("0 400 0");
+        commands.insert(commands.end(), north.begin(), north.end());
+        commands.insert(commands.end(), {"+wait", "25"});
+    }
+    commands.insert(commands.end(), {"+echo", "prox-passed", "+getviewpos", "+entityState", "wqProxDoor*"});
+    const EngineRun run = RunWorld(commands);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    const Place leftShut = OriginByPrefix(run.output, "prox-shut", left);
+    const Place rightShut = OriginByPrefix(run.output, "prox-shut", right);
+    EXPECT_NEAR(leftShut.x, door.x, 0.5f) << "the panels close the doorway while nobody is near";
+    EXPECT_NEAR(rightShut.x, door.x, 0.5f);
+    const Place passed = ViewPosition(run.output, "prox-passed");
+    EXPECT_GT(passed.y, door.y + 24.0f) << "the player did not get through the proximity door\n"
+                                        << processoutput::Tail(run.output);
+    const Place leftOpen = OriginByPrefix(run.output, "prox-passed", left);
+    const Place rightOpen = OriginByPrefix(run.output, "prox-passed", right);
+    EXPECT_LT(leftOpen.x, door.x - 8.0f) << "the left panel slid aside along -x";
+    EXPECT_GT(rightOpen.x, door.x + 8.0f) << "the right panel slid aside along x";
 }
 
 }  // namespace
