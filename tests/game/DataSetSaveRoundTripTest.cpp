@@ -34,6 +34,7 @@ using datasetworld::DefinitionNames;
 // they need). Every other definition holds its round trip.
 const std::map<std::string, std::string> NOT_RUN_YET = {
     {"actor_demo_walker", "needs the data set's skeleton (joint l_upperarm), which the test world does not load"},
+    {"ai_passageway", "needs the demo figure's model and anims, which the test world does not load"},
     {"ai_spawn_case",
      "the monster it makes spawns after the frame's thinkers, so its combat model is linked by a load one frame "
      "before its first think would link it"},

@@ -2,9 +2,10 @@
 // module: the boss creature, droid, hunter and keeper each wake, do their
 // one thing and say so, and the monster list shows all four; with monsters
 // switched off the map plays without them. On the monsters map, a player put
-// into the monsters' wall-walk zone keeps the world's gravity, and an
-// inspector shown the reaction volume's reaction walks up to it, and a
-// possessed player's health drains slowly enough to live on for a while.
+// into the monsters' wall-walk zone keeps the world's gravity, an inspector
+// shown the reaction volume's reaction walks up to it, a possessed player's
+// health drains slowly enough to live on for a while, and the passageway's
+// mouth plays its anim when it is activated.
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,35 @@ TEST(GameProcessMonsters, APossessedPlayerLivesOnTenSecondsLaterDrainedByTheData
     const float lost = static_cast<float>(health[0] - health[1]);
     EXPECT_GE(lost, FRAMES * FRAME_MS / longest - 1.0f);
     EXPECT_LE(lost, FRAMES * FRAME_MS / shortest + 1.0f);
+
+// The monsters map's passageway, at rest, a few frames after it is activated (its anim runs) and once that anim
+// (the demo figure's first, two seconds) has had time to end.
+TEST(GameProcessMonsters, TheMonstersMapsPassagewayPlaysItsAnimWhenActivated) {
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    // The line printed is the passageway's name followed by the flag.
+    const char* const report = "sys.println($ai_passageway.getName() + $ai_passageway.isAnimDone(0));";
+    const EngineRun run = demo.engine.Run(
+        {"+set", "com_fixedTic", "1", "+devmap", "monsters", "+wait", "10", "+echo", "passagewayAtRest", "+script",
+         report, "+script", "$ai_passageway.activate($player1);", "+wait", "3", "+echo", "passagewayActivated",
+         "+script", report, "+wait", "200", "+echo", "passagewayDone", "+script", report, "+quit"},
+        300);
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    textpattern::groups_t rest;
+    ASSERT_TRUE(textpattern::Search(After(run.output, "passagewayAtRest"), R"(\nai_passageway(\S+))", rest))
+        << Tail(run.output);
+    EXPECT_EQ(std::stof(rest[1]), 1.0f) << "at rest, no anim runs";
+    textpattern::groups_t activated;
+    ASSERT_TRUE(textpattern::Search(After(run.output, "passagewayActivated"), R"(\nai_passageway(\S+))",
+                                    activated))
+        << Tail(run.output);
+    EXPECT_EQ(std::stof(activated[1]), 0.0f) << "activated, its anim runs\n" << Tail(run.output);
+    textpattern::groups_t done;
+    ASSERT_TRUE(textpattern::Search(After(run.output, "passagewayDone"), R"(\nai_passageway(\S+))", done))
+        << Tail(run.output);
+    EXPECT_EQ(std::stof(done[1]), 1.0f) << "its anim ended: the passageway has the model that plays it\n"
+                                        << Tail(run.output);
 }
 
 }  // namespace
