@@ -172,6 +172,7 @@ TEST(GameProcessMonsters, APossessedPlayerLivesOnTenSecondsLaterDrainedByTheData
     const float lost = static_cast<float>(health[0] - health[1]);
     EXPECT_GE(lost, FRAMES * FRAME_MS / longest - 1.0f);
     EXPECT_LE(lost, FRAMES * FRAME_MS / shortest + 1.0f);
+}
 
 // The monsters map's passageway, at rest, a few frames after it is activated (its anim runs) and once that anim
 // (the demo figure's first, two seconds) has had time to end.
