@@ -76,7 +76,17 @@ zkClipModel* LinkedBox(const zkBounds& bounds, zkEntity* owner, int clipId, cons
 
 // --- the door ---
 
+// Its sections go with it: left behind, they would stand in the doorway with no door to move them. A map
+// being torn down removes them itself, and a client's sections are the server's to remove.
 wqProxDoor::~wqProxDoor() {
+    if (gameLocal.GetGameState() == GS_RUNNING && !gameLocal.isClient) {
+        for (int i = 0; i < sections.Num(); i++) {
+            zkEntity* section = gameLocal.EntityForHandle(sections[i]);
+            if (section != nullptr) {
+                section->PostEventMS(&EV_Remove, 0);
+            }
+        }
+    }
     delete triggerClip;
     delete lockedClip;
 }

@@ -234,6 +234,20 @@ TEST_F(ProxDoors, SectionsSlideAndSwingWithTheOpening) {
         << "the bound section swings with its hinge: " << swing->GetPhysics()->GetOrigin().ToString();
 }
 
+// Removing a door removes its sections too, which would otherwise stand solid where it was.
+TEST_F(ProxDoors, ARemovedDoorTakesItsSectionsWithIt) {
+    wqProxDoor* door = SpawnDoor({{"name", "pair"}, {"num_doorobjs", "2"}, {"doorobject1", "prox_slide"},
+                                  {"doorobject2", "prox_swing"}},
+                                 "100 0 0");
+    const zkList<int> sections = door->GetSections();
+    ASSERT_EQ(sections.Num(), 2);
+    delete door;
+    Frame();
+    for (int i = 0; i < sections.Num(); i++) {
+        EXPECT_EQ(gameLocal.EntityForHandle(sections[i]), nullptr) << "section " << i;
+    }
+}
+
 // A client's sections arrive without a place: each waits for its door's
 // snapshot, then stands where the door is, and a swing's hinge builds itself
 // from the swing's keys exactly as the server's hinge was spawned, rounding
