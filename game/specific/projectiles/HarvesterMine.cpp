@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "baselib/math/Math.h"
+#include "baselib/message/BitMsgDelta.h"
 #include "framework/DeclManager.h"
 #include "game/actors/Actor.h"
 #include "game/props/Debris.h"
@@ -61,7 +62,10 @@ zkEntity* wqHarvesterMine::SpawnTrigger(const char* defKey, const char* minsKey,
     return trigger;
 }
 
+// The mine's state travels to clients: their copy rolls where the server's rolls, explodes with it and goes
+// when the server's goes, instead of waiting on a client for good after the server's exploded.
 void wqHarvesterMine::Spawn() {
+    entityFlags.networkSync = true;
     detonateTrigger = gameLocal.HandleOf(SpawnTrigger("def_detonateTrigger", "detonationMins", "-10 -10 -10",
                                                       "detonationMaxs", "10 10 10", false));
     attractionTrigger = gameLocal.HandleOf(SpawnTrigger("def_attractionTrigger", "attractionMins", "-20 -20 -20",
@@ -328,7 +332,38 @@ void wqHarvesterMine::RemoveAfter(int ms) {
 }
 
 // ---------------------------------------------------------------------------
+// Snapshots
+
+void wqHarvesterMine::WriteToSnapshot(zkBitMsgDelta& msg) const {
+    msg.WriteBits(mineState, MINE_STATE_BITS);
+    msg.WriteBits(GetPhysics() == &physicsObj ? 1 : 0, 1);
+    GetPhysics()->WriteToSnapshot(msg);
+}
+
+// A launched mine moves with its own body; a client's copy takes it on when the server's has, so that both
+// sides read the same physics. The server's explosion is shown here as the server's mine shows it: hidden,
+// with its light and sound; the effects, debris and damage stay the server's.
+void wqHarvesterMine::ReadFromSnapshot(zkBitMsgDelta& msg) {
+    const int sent = msg.ReadBits(MINE_STATE_BITS);
+    const bool launched = msg.ReadBits(1) != 0;
+    if (launched && GetPhysics() != &physicsObj) {
+        SetupPhysics(GetPhysics()->GetOrigin(), GetPhysics()->GetAxis(), vec3Zero);
+    }
+    GetPhysics()->ReadFromSnapshot(msg);
+    if ((sent == DONE || sent == EXPLODED) && mineState != DONE && mineState != EXPLODED) {
+        Explode(CollisionHere(WORLD_ENTITY_NUMBER, zkVec3(0.0f, 0.0f, 1.0f)));
+        Hide();
+    }
+    mineState = sent;
+}
+
+// ---------------------------------------------------------------------------
 // Light
+
+void wqHarvesterMine::ClientPredictionThink() {
+    wqRenderEntity::ClientPredictionThink();
+    PresentLight();
+}
 
 void wqHarvesterMine::Think() {
     wqRenderEntity::Think();

@@ -23,6 +23,7 @@ class wqHarvesterMine : public wqRenderEntity {
 public:
     enum mineState_t { PLACED = 1, FLYING = 2, DONE = 3, EXPLODED = 4 };
     static constexpr int MINE_CLIP_MASK = CONTENTS_MASK_SHOT_MODELS;
+    static constexpr int MINE_STATE_BITS = 3;
 
     wqHarvesterMine();
     ~wqHarvesterMine() override;
@@ -32,6 +33,9 @@ public:
     void Restore(zkRestoreGame* savefile);
 
     void Think() override;
+    void ClientPredictionThink() override;
+    void WriteToSnapshot(zkBitMsgDelta& msg) const override;
+    void ReadFromSnapshot(zkBitMsgDelta& msg) override;
     void SetGravity(const zkVec3& newGravity) override;
     void Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;
 

@@ -24,6 +24,7 @@
 #include "game/entity/Entity.h"
 #include "game/physics/Physics.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/net/TwoProcessLink.h"
 
 namespace {
 
@@ -50,66 +51,12 @@ ZK_END_CLASS
 
 namespace {
 
+using namespace twoprocess;
+
 constexpr int REMOTE_CLIENT = 1;
 constexpr int FRAMES = 6;
 constexpr int MOVERS = 5;
 constexpr int SNAPSHOT_BYTES = 16384;
-
-enum : uint8_t { FRAME_RELIABLE = 'R', FRAME_SNAPSHOT = 'S', FRAME_DONE = 'D', FRAME_REPORT = 'A' };
-
-bool WriteAll(int fd, const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t sent = write(fd, bytes, size);
-        if (sent <= 0) {
-            return false;
-        }
-        bytes += sent;
-        size -= static_cast<size_t>(sent);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, void* data, size_t size) {
-    auto* bytes = static_cast<uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t got = read(fd, bytes, size);
-        if (got <= 0) {
-            return false;
-        }
-        bytes += got;
-        size -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-bool SendFrame(int fd, uint8_t kind, const std::vector<uint8_t>& payload) {
-    const uint32_t length = static_cast<uint32_t>(payload.size());
-    return WriteAll(fd, &kind, 1) && WriteAll(fd, &length, 4) && WriteAll(fd, payload.data(), payload.size());
-}
-
-bool ReceiveFrame(int fd, uint8_t& kind, std::vector<uint8_t>& payload) {
-    uint32_t length = 0;
-    if (!ReadAll(fd, &kind, 1) || !ReadAll(fd, &length, 4) || length > (1u << 20)) {
-        return false;
-    }
-    payload.resize(length);
-    return ReadAll(fd, payload.data(), length);
-}
-
-void PutInt(std::vector<uint8_t>& out, int value) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
-    out.insert(out.end(), bytes, bytes + sizeof(value));
-}
-
-int GetInt(const std::vector<uint8_t>& in, size_t& at) {
-    int value = 0;
-    if (at + sizeof(value) <= in.size()) {
-        std::memcpy(&value, in.data() + at, sizeof(value));
-    }
-    at += sizeof(value);
-    return value;
-}
 
 // What one side holds of an entity, as compared across the processes.
 struct EntityView {
@@ -127,26 +74,6 @@ EntityView ViewOf(const zkEntity* ent) {
     std::memcpy(&view.z, &ent->GetPhysics()->GetOrigin().z, 4);
     return view;
 }
-
-std::vector<uint8_t> Bytes(const zkBitMsg& msg) {
-    return std::vector<uint8_t>(msg.GetReadData(), msg.GetReadData() + msg.GetSize());
-}
-
-// Forwards what the server sends its remote client down the socket.
-class RelayNetwork : public zkNetworkSystem {
-public:
-    int fd = -1;
-    std::vector<uint8_t>* stream = nullptr;
-    void ServerSendReliableMessage(int clientNum, const zkBitMsg& msg) override {
-        if (clientNum != -1 && clientNum != REMOTE_CLIENT) {
-            return;
-        }
-        const std::vector<uint8_t> bytes = Bytes(msg);
-        stream->push_back(FRAME_RELIABLE);
-        stream->insert(stream->end(), bytes.begin(), bytes.end());
-        SendFrame(fd, FRAME_RELIABLE, bytes);
-    }
-};
 
 class GameTwoProcessTest : public GameWorldTest {
 protected:
@@ -230,8 +157,7 @@ TEST_F(GameTwoProcessTest, ClientMirrorsServerEntitiesFieldsAndPVS) {
 
     std::vector<uint8_t> serverStream;
     std::vector<uint8_t> clientStream;
-    RelayNetwork relay;
-    relay.fd = fd;
+    RelayNetwork relay(fd, REMOTE_CLIENT);
     relay.stream = &serverStream;
     zkNetworkSystem* savedNetwork = networkSystem;
     networkSystem = &relay;

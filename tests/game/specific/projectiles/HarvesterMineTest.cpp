@@ -6,6 +6,7 @@
 #include "game/props/Debris.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/projectiles/HarvesterMine.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace {
 
@@ -111,6 +112,28 @@ TEST_F(HarvesterMines, TheLightIsShownFromItsDescriptionAndTheBlastLightFades) {
     gameLocal.time = 500;
     mine->Think();
     EXPECT_EQ(mine->GetLightHandle(), -1) << "gone at the end of the fade";
+}
+
+// A client's copy is spawned, never created nor launched: it takes on the launched mine's own body from the
+// snapshot, follows it, and shows its explosion hidden, with the blast light, as the server's mine does.
+TEST_F(HarvesterMines, AClientsCopyTakesOnTheLaunchedMinesBodyAndShowsItsExplosion) {
+    wqHarvesterMine* mine = Lay(nullptr);
+    auto* copy = Place<wqHarvesterMine>("harvester_mine", "copy");
+    EXPECT_TRUE(mine->IsNetworkSynced());
+    mine->GetPhysics()->SetOrigin(zkVec3(30, 0, -100));
+    CarrySnapshot(*mine, *copy);
+    EXPECT_EQ(copy->GetPhysics(), &copy->GetMinePhysics()) << "the launched mine's own body";
+    EXPECT_EQ(copy->GetPhysics()->GetOrigin(), zkVec3(30, 0, -100));
+    EXPECT_EQ(copy->GetMineState(), wqHarvesterMine::FLYING);
+    mine->ProcessEvent(&EV_Explode);
+    gameLocal.isClient = true;
+    CarrySnapshot(*mine, *copy);
+    EXPECT_EQ(copy->GetMineState(), wqHarvesterMine::EXPLODED);
+    EXPECT_TRUE(copy->IsHidden());
+    EXPECT_EQ(copy->GetLight().radiusExtents, zkVec3(80, 80, 80)) << "the blast light";
+    copy->ClientPredictionThink();
+    EXPECT_NE(copy->GetLightHandle(), -1) << "presented on the client";
+    gameLocal.isClient = false;
 }
 
 TEST_F(HarvesterMines, AMasslessMineIsAGameErrorAtLaunch) {
