@@ -49,7 +49,9 @@ void wqProjectileRocketLauncher::Event_SpawnModelProxyLocal() {
     args.Set("transferDamage", "0");
     args.Set("solid", "0");
     if (GetModelProxy() == nullptr) {
-        zkEntity* proxy = gameLocal.SpawnEntityType(wqGenericAnimatedPart::Type, &args);
+        // Each machine makes its own proxy; on a client it is a client entity, kept out of the slots that the
+        // server's snapshots fill, where they would hide it or put a server entity in its place.
+        zkEntity* proxy = gameLocal.SpawnClientEntityType(wqGenericAnimatedPart::Type, &args);
         modelProxy = gameLocal.HandleOf(proxy);
         if (proxy != nullptr) {
             proxy->entityFlags.networkSync = false;

@@ -22,6 +22,7 @@
 #include "game/entity/Entity.h"
 #include "game/physics/Physics.h"
 #include "game/specific/projectiles/HarvesterMine.h"
+#include "game/specific/projectiles/Projectile.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/net/TwoProcessLink.h"
 #include "tests/game/support/DataSetText.h"
@@ -38,6 +39,7 @@ constexpr const char* MINE = "harvester_demo_mine";
 const char* const DEFINITIONS[] = {"def/damage.def", "def/logic.def", "def/projectiles.def", "def/projectiles_game.def"};
 // Inside the small room, on its floor.
 constexpr const char* MINE_ORIGIN = "200 30 1";
+const zkVec3 SHOT_START(100.0f, 30.0f, 32.0f);
 
 // One area holding every bounds and every point, so that each client sees all the server sends to the place of
 // an event.
@@ -81,6 +83,16 @@ ClientView Parse(const std::vector<uint8_t>& report) {
         view.push_back(ent);
     }
     return view;
+}
+
+std::vector<ClientEntity> OfType(const ClientView& view, const std::string& type) {
+    std::vector<ClientEntity> found;
+    for (const ClientEntity& ent : view) {
+        if (ent.type == type) {
+            found.push_back(ent);
+        }
+    }
+    return found;
 }
 
 class ClientCopiesTwoProcess : public GameWorldTest {
@@ -194,6 +206,27 @@ protected:
         return views;
     }
 
+    // A shot of the definition, launched by the remote client's player across the room.
+    static wqProjectile* Fire(const char* defName, const char* name, const char* fuse = nullptr) {
+        zkDict args;
+        args.Set("classname", defName);
+        args.Set("name", name);
+        if (fuse != nullptr) {
+            args.Set("fuse", fuse);
+        }
+        zkEntity* ent = nullptr;
+        gameLocal.SpawnEntityDef(args, &ent);
+        if (ent == nullptr || !ent->IsType(wqProjectile::Type)) {
+            ADD_FAILURE() << defName << " did not spawn a projectile";
+            return nullptr;
+        }
+        auto* shot = static_cast<wqProjectile*>(ent);
+        shot->Create(gameLocal.entities[REMOTE_CLIENT], SHOT_START, mat3Identity);
+        shot->Launch(SHOT_START, mat3Identity, vec3Zero, 0.0f, 1.0f, 1.0f);
+        EXPECT_EQ(shot->GetState(), zkProjectile::LAUNCHED) << defName << " flies";
+        return shot;
+    }
+
     OneRoomWorld world;
 };
 
@@ -231,6 +264,44 @@ TEST_F(ClientCopiesTwoProcess, TheArenasMineExplodesAndGoesOnAClientWhenItDoesOn
     for (const ClientEntity& ent : views.back()) {
         EXPECT_NE(ent.name, MINE) << "the client's copy is removed with the server's";
     }
+}
+
+// A rocket carries a model proxy made on each machine. The client's is its own entity and must stay with its
+// rocket, out of the slots the server's snapshots fill: here the server's own marker holds the slot below the
+// rocket, which is free on the client, and a shot fired later takes that slot on the server.
+TEST_F(ClientCopiesTwoProcess, AClientsRocketKeepsItsOwnModelProxyInAClientSlot) {
+    constexpr int SECOND_SHOT_AT = 3;
+    constexpr int SNAPSHOTS = 8;
+    int markerNumber = -1;
+    int secondNumber = -2;
+    zkEntity* marker = nullptr;
+    const std::vector<ClientView> views = Play(SNAPSHOTS, [&](int sequence) {
+        if (sequence == 1) {
+            marker = SpawnPlain("marker");
+            ASSERT_FALSE(marker->IsNetworkSynced());
+            markerNumber = marker->entityNumber;
+            ASSERT_NE(Fire("projectile_rocket", "rocket"), nullptr);
+        }
+        if (sequence == SECOND_SHOT_AT) {
+            delete marker;
+            wqProjectile* second = Fire("projectile_shuttle", "second");
+            ASSERT_NE(second, nullptr);
+            secondNumber = second->entityNumber;
+        }
+    });
+    ASSERT_EQ(views.size(), static_cast<size_t>(SNAPSHOTS));
+    EXPECT_EQ(secondNumber, markerNumber) << "the second shot took the marker's slot";
+    for (int i = 0; i < SNAPSHOTS; i++) {
+        SCOPED_TRACE("snapshot " + std::to_string(i + 1));
+        ASSERT_EQ(OfType(views[i], "wqProjectileRocketLauncher").size(), 1u);
+        const std::vector<ClientEntity> proxies = OfType(views[i], "wqGenericAnimatedPart");
+        ASSERT_EQ(proxies.size(), 1u) << "one proxy, the client's own";
+        EXPECT_TRUE(proxies[0].clientSpawned);
+        EXPECT_GE(proxies[0].number, CLIENT_ENTITY_BASE);
+        EXPECT_FALSE(proxies[0].hidden);
+        EXPECT_EQ(proxies[0].masterType, "wqProjectileRocketLauncher") << "bound to its rocket";
+    }
+    EXPECT_EQ(OfType(views.back(), "wqProjectileShuttle").size(), 1u) << "the client has the second shot";
 }
 
 }  // namespace
