@@ -55,7 +55,10 @@ void wqProjectileTrigger::Event_TriggerCollision(traceResult_t* trace, const zkV
         zkThread::ReturnInt(0);
         return;
     }
-    SpawnDamageTrigger();
+    // The trigger is the server's: a client replaying the landing would leave a second one of its own.
+    if (!gameLocal.isClient) {
+        SpawnDamageTrigger();
+    }
     SpawnExplosionFx(trace);
     SpawnDebris(trace->c.normal, Normalised(*velocity));
     state = EXPLODED;

@@ -304,4 +304,44 @@ TEST_F(ClientCopiesTwoProcess, AClientsRocketKeepsItsOwnModelProxyInAClientSlot)
     EXPECT_EQ(OfType(views.back(), "wqProjectileShuttle").size(), 1u) << "the client has the second shot";
 }
 
+// A trigger shot lands on the server, which leaves its damage trigger there and sends the landing to the client.
+// The client replays the landing, but the trigger is the server's alone.
+TEST_F(ClientCopiesTwoProcess, ATriggerShotsLandingReplayedOnAClientLeavesNoSecondTrigger) {
+    constexpr int LAND_AT = 3;
+    constexpr int SNAPSHOTS = 8;
+    int serverTriggers = 0;
+    wqProjectile* shot = nullptr;
+    const std::vector<ClientView> views = Play(SNAPSHOTS, [&](int sequence) {
+        if (sequence == 1) {
+            // Without a fuse the data set's shot is removed after its remove_time, read as 5 ms; this one flies on.
+            shot = Fire("projectile_trigger", "shot", "2");
+            ASSERT_NE(shot, nullptr);
+        }
+        if (sequence == LAND_AT) {
+            traceResult_t floor{};
+            floor.fraction = 0.5f;
+            floor.endpos = shot->GetPhysics()->GetOrigin();
+            floor.endAxis = mat3Identity;
+            floor.c.point = floor.endpos - zkVec3(0.0f, 0.0f, 2.0f);
+            floor.c.normal.Set(0.0f, 0.0f, 1.0f);
+            floor.c.entityNum = WORLD_ENTITY_NUMBER;
+            shot->Collide(floor, zkVec3(600.0f, 0.0f, -100.0f));
+            ASSERT_EQ(shot->GetState(), zkProjectile::EXPLODED);
+        }
+        serverTriggers = 0;
+        for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+            serverTriggers += std::string(ent->GetType()->classname) == "zkTrigger_Hurt" ? 1 : 0;
+        }
+    });
+    ASSERT_EQ(views.size(), static_cast<size_t>(SNAPSHOTS));
+    EXPECT_EQ(serverTriggers, 1) << "the server's trigger";
+    EXPECT_EQ(OfType(views[0], "wqProjectileTrigger").size(), 1u) << "the client has the shot";
+    const std::vector<ClientEntity> landed = OfType(views[LAND_AT - 1], "wqProjectileTrigger");
+    ASSERT_EQ(landed.size(), 1u);
+    EXPECT_TRUE(landed[0].hidden) << "the client sees the landing";
+    for (int i = 0; i < SNAPSHOTS; i++) {
+        EXPECT_TRUE(OfType(views[i], "zkTrigger_Hurt").empty()) << "snapshot " << i + 1;
+    }
+}
+
 }  // namespace
