@@ -18,6 +18,7 @@
 #include "game/specific/player/GameInventory.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
+#include "tests/game/support/DataSetText.h"
 #include "tests/game/support/SnapshotBuffer.h"
 
 namespace {
@@ -143,6 +144,39 @@ TEST_F(GameItems, ASinglePlayerPickupIsRemovedAfterItsSoundEvenWithARespawnTime)
     EXPECT_TRUE(Exists(item, number));
     At(pickup + ACQUIRE_SOUND_MS);
     EXPECT_FALSE(Exists(item, number)) << "gone once the acquire sound has played";
+}
+
+// The consoles map's game item and soul, spawned from the data set's own definitions where the map places them:
+// a player walking into either takes it (neither gives a stat the player keeps) and it is gone after its sound.
+TEST_F(GameItems, ThePlayerTakesTheConsolesMapsGameItemAndSoulByWalkingIntoThem) {
+    const std::string definitions = DataSetFile("def/props_game.def");
+    const std::string consoles = DataSetFile("maps/consoles.map");
+    for (const char* name : {"item_game", "item_soul"}) {
+        const std::string block = DeclBlock(definitions, "entityDef", name);
+        ASSERT_FALSE(block.empty()) << name;
+        decls.AddDefinitions("entityDef " + std::string(name) + " " + block + "\n");
+    }
+    StartWithPlayer();
+    for (const char* name : {"item_game", "item_soul"}) {
+        SCOPED_TRACE(name);
+        zkDict args;
+        args.Set("classname", name);
+        args.Set("name", name);
+        args.Set("origin", MapEntityValue(consoles, name, "origin").c_str());
+        zkEntity* spawned = nullptr;
+        ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &spawned));
+        ASSERT_TRUE(spawned != nullptr && spawned->IsType(wqItem::Type));
+        auto* item = static_cast<wqItem*>(spawned);
+        const int number = item->entityNumber;
+        ASSERT_TRUE(item->CanPickUp());
+        Touch(item, player);
+        EXPECT_TRUE(item->IsHidden()) << "taken";
+        EXPECT_EQ(item->GetPhysics()->GetContents(), 0);
+        for (int frame = 0; frame < 600 && Exists(item, number); frame++) {
+            At(gameLocal.time + USERCMD_MSEC);
+        }
+        EXPECT_FALSE(Exists(item, number)) << "removed, never respawned in single player";
+    }
 }
 
 TEST_F(GameItems, WhatFollowsAMultiplayerPickupDependsOnItsKeys) {
