@@ -7,6 +7,7 @@
 #include "game/entity/EntityEventDefs.h"
 #include "game/world/Trigger.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
+#include "tests/game/support/DataSetText.h"
 
 namespace {
 
@@ -84,6 +85,46 @@ TEST_F(SafeVolumes, DeathWalkersAndPilotsAreNoVictims) {
     EXPECT_FALSE(deadly->IsValidVictim(player));
     deadly->ProcessEvent(&EV_Touch, static_cast<zkEntity*>(player), static_cast<traceResult_t*>(nullptr));
     EXPECT_EQ(player->health, 100) << "a pilot passes unharmed";
+}
+
+
+// The world map's death volume is a box of its own "mins" and "maxs", no brush: spawned from the data set's
+// definition with the map's keys (in the hall, away from the test's own volumes), it kills a player who walks in
+// and only ends the walk of a spirit.
+TEST_F(SafeVolumes, TheWorldMapsBrushlessDeathVolumeKillsAWalkerAndEndsASpiritsWalk) {
+    const std::string block = DeclBlock(DataSetFile("def/world_game.def"), "entityDef", "info_safe_death");
+    ASSERT_FALSE(block.empty());
+    decls.AddDefinitions("entityDef info_safe_death " + block + "\n");
+    const std::string world = DataSetFile("maps/world.map");
+    zkDict args;
+    args.Set("classname", "info_safe_death");
+    args.Set("name", "world_death");
+    args.Set("origin", "0 -300 1");
+    for (const char* key : {"mins", "maxs"}) {
+        const std::string value = MapEntityValue(world, "info_safe_death", key);
+        ASSERT_FALSE(value.empty()) << key;
+        args.Set(key, value.c_str());
+    }
+    zkEntity* volume = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &volume));
+    ASSERT_TRUE(volume != nullptr && volume->IsType(wqSafeDeathVolume::Type));
+    Settle();
+    EXPECT_EQ(volume->GetPhysics()->GetContents(), 0x401000);
+
+    player->StartSpiritWalk(false, false);
+    ASSERT_TRUE(player->IsSpiritWalking());
+    player->Teleport(zkVec3(0, -300, 1), zkAngles(0, 0, 0), nullptr);
+    for (int i = 0; i < 3; i++) {
+        Frame();
+    }
+    EXPECT_FALSE(player->IsSpiritWalking()) << "the spirit loses its walk";
+    EXPECT_EQ(player->health, 100);
+
+    player->Teleport(zkVec3(0, -300, 1), zkAngles(0, 0, 0), nullptr);
+    for (int i = 0; i < 3; i++) {
+        Frame();
+    }
+    EXPECT_LE(player->health, 0) << "the player back in his body dies";
 }
 
 }  // namespace
