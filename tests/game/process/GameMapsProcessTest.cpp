@@ -198,6 +198,32 @@ TEST_P(GameProcessPlaceMaps, PlaysTenSecondsTakesDamageAndTriggersAndLoadsItsOwn
                                    << (differ.first - again.begin());
 }
 
+// A player on the arena who leaves his body in spirit walk leaves it in the multiplayer model every body wears
+// there: the data set declares it on the player's own mesh, so the engine never stands in its default box for it.
+TEST(GameProcessArena, ABodyLeftInSpiritWalkWearsThePlayersMeshNotTheDefaultModel) {
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    demo.engine.WriteFile("base/arena_body_test.cfg",
+                          "wait 30\nspawn player_spiritproxy_demo\nwait 30\nentityState *proxy*\n"
+                          "echo listing models\nlistModels\necho models listed\nquit\n");
+    // The listen server takes any port the system gives it: no client joins.
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "developer", "1", "+set",
+                                           "net_allowCheats", "1", "+set", "net_port", "-1", "+spawnServer", "arena",
+                                           "+exec", "arena_body_test.cfg"},
+                                          300);
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    const std::string played = After(run.output, "------- Game Map Init");
+    EXPECT_EQ(Problems(played, {}), "");
+    EXPECT_NE(played.find(": wqSpiritProxy origin"), std::string::npos) << Tail(played);
+    const std::string models = After(played, "listing models");
+    const size_t end = models.find("models listed");
+    ASSERT_NE(end, std::string::npos) << Tail(played);
+    const std::string listing = models.substr(0, end);
+    EXPECT_EQ(listing.find("model_multiplayer_vider"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("models/demo/player.md5mesh"), std::string::npos) << listing;
+}
+
 INSTANTIATE_TEST_SUITE_P(GameProcessMaps, GameProcessPlaceMaps, testing::Values("monsters", "world", "consoles", "arena"));
 
 }  // namespace
