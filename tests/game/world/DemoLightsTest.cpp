@@ -12,6 +12,8 @@
 
 #include "game/GameLocal.h"
 #include "game/world/Light.h"
+#include "framework/decl/types/DeclParticle.h"
+#include "game/world/SmokeParticles.h"
 #include "game/world/Speaker.h"
 #include "game/world/StaticEntities.h"
 #include "game/world/Target.h"
@@ -19,6 +21,7 @@
 #include "game/world/WorldSpawn.h"
 #include "game/commands/SpawnCommands.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
+#include "tests/game/support/NamedDecl.h"
 #include "tests/game/support/PlayingSound.h"
 
 namespace {
@@ -31,8 +34,14 @@ std::string WithoutEscapedQuotes(std::string text) {
     return text;
 }
 
-// The demo map on the data set's definitions, with the lamp's break sound found by name and emitters that know
-// whether they play.
+// Every material is found as one stand-in, which the smoke pool only hands on to its model.
+class MaterialDecls : public SoundShaderDecls {
+public:
+    const zkMaterial* FindMaterial(const char*, bool) override { return reinterpret_cast<const zkMaterial*>(this); }
+};
+
+// The demo map on the data set's definitions, with the lamp's break sound found by name, emitters that know
+// whether they play, and the vault's smoke plume parsed from the data set's particle file.
 class DemoLights : public CollisionWorldTest {
 protected:
     void SetUp() override {
@@ -51,15 +60,28 @@ protected:
         }
         StartGame();
         declManager = &shaders;
+        ParseParticle(plume, "demo_smoke_plume");
         gameLocal.InitFromMap("maps/demo", &renderWorld, &sounds, false, false, 0);
     }
 
     void TearDown() override {
         CollisionWorldTest::TearDown();
         declManager = &decls;
+        delete plume.base;
+        plume.base = nullptr;
     }
 
-    SoundShaderDecls shaders;
+    void ParseParticle(zkDeclParticle& particle, const char* name) {
+        const std::string text = ReadTestData("../../data/base/particles/vents.prt");
+        const size_t at = text.find(std::string("particle ") + name + " ");
+        ASSERT_NE(at, std::string::npos) << name;
+        particle.base = new NamedDeclBase(name, DECL_PARTICLE, 0, false);
+        ASSERT_TRUE(particle.Parse(text.c_str() + at, static_cast<int>(text.size() - at))) << name;
+        shaders.particles[name] = &particle;
+    }
+
+    MaterialDecls shaders;
+    zkDeclParticle plume;
     PlayingSoundWorld sounds;
 
     template <class T>
@@ -144,6 +166,32 @@ TEST_F(DemoLights, TheVaultLightStepsDownItsThreeLevelsThenBackToFull) {
         seen.push_back(light->GetCurrentLevel());
     }
     EXPECT_EQ(seen, (std::vector<int>{2, 1, 0, 3}));
+}
+
+TEST_F(DemoLights, TheVaultSmokeKeepsFeedingItsPlumeIntoTheSmokePoolUntilActivatedAndAgainAfter) {
+    auto* smoke = Named<zkFuncSmoke>("vault_smoke");
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_EQ(smoke->GetSmokeParticle(), &plume);
+    ASSERT_NE(gameLocal.smokeParticles, nullptr);
+    // No player looks at the vault here: the stack is kept awake.
+    smoke->SetNeverDormant(true);
+    const zkSmokeParticles& pool = *gameLocal.smokeParticles;
+    // The plume's puffs live 3 s and it never ends: 4 s on, the pool holds this cycle's puffs, at the stack.
+    RunFor(4000);
+    EXPECT_GT(pool.GetLiveCount(), 0) << Output();
+    ASSERT_EQ(pool.GetNumStages(), 1);
+    const zkSmokeRecord* newest = pool.GetStage(0).firstRecord;
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(newest->origin, smoke->GetPhysics()->GetOrigin());
+    EXPECT_NE(smoke->thinkFlags & THINK_PARTICLES, 0) << "an endless plume keeps emitting";
+    Activate(smoke);
+    EXPECT_EQ(smoke->GetSmokeTime(), -1);
+    EXPECT_TRUE(smoke->IsHidden());
+    RunFor(3100);
+    EXPECT_EQ(pool.GetLiveCount(), 0) << "its last puffs have gone and no new one came";
+    Activate(smoke);
+    RunFor(500);
+    EXPECT_GT(pool.GetLiveCount(), 0) << "the next activation lights it again";
 }
 
 }  // namespace
