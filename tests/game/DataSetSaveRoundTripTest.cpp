@@ -38,7 +38,8 @@ const std::map<std::string, std::string> NOT_RUN_YET = {
     {"ai_spawn_case",
      "the monster it makes spawns after the frame's thinkers, so its combat model is linked by a load one frame "
      "before its first think would link it"},
-    {"animated_demo_figure", "does not spawn alone in the test world (not looked into yet)"},
+    {"animated_demo_figure",
+     "needs the data set's figure model and its animation anim1, which the test world does not load"},
     {"camera_demo_flyby", "needs the data set's camera animation file, which the test world does not load"},
     {"damage_demo_bolt", "does not spawn alone in the test world (not looked into yet)"},
     {"debris_mine_demo",
@@ -49,7 +50,6 @@ const std::map<std::string, std::string> NOT_RUN_YET = {
     {"func_af_head", "needs the data set's articulated-figure file, which the test world does not load"},
     {"func_af_head_game", "needs the data set's articulated-figure file, which the test world does not load"},
     {"func_af_steampipe", "needs the data set's articulated-figure file, which the test world does not load"},
-    {"func_animate", "does not spawn alone in the test world (not looked into yet)"},
     {"func_cameraanim", "needs the 'anim' key a map gives it"},
     {"func_door_proximity_panel_left",
      "needs a collision model of the generated models, which the test world does not load"},
