@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "baselib/core/Exception.h"
 #include "game/GameCVars.h"
@@ -15,6 +16,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
+#include "tests/game/support/DataSetText.h"
 #include "tests/game/support/GuiManagerDouble.h"
 #include "tests/game/support/ScopedModels.h"
 
@@ -210,15 +212,20 @@ TEST_F(Targets, GivenItemsAreNamedByTheProcessWideCounter) {
 
 TEST_F(Targets, DamageHitsEveryLiveTargetAsInflictorAndAttackerWithTheNamedDef) {
     StartTinyMap();
-    decls.AddDefinitions(R"(entityDef damage_generic { "damage" "3" }
-                            entityDef damage_sting { "damage" "7" })");
+    // The default comes from the data set: a target naming no damage must not stop the game there.
+    const std::string generic = DeclBlock(DataSetFile("def/damage.def"), "entityDef", "damage_generic");
+    ASSERT_NE(generic, "") << "the data set defines the damage a damage target deals by default";
+    decls.AddDefinitions("entityDef damage_generic " + generic + R"(
+                          entityDef damage_sting { "damage" "7" })");
+    const int genericDamage = gameLocal.FindEntityDefDict("damage_generic", false)->GetInt("damage");
+    ASSERT_GT(genericDamage, 0);
     const struct {
         Keys keys;
         const char* def;
         int health;
     } cases[] = {
-        {{}, "damage_generic", 17},
-        {{{"def_damage", "damage_sting"}}, "damage_sting", 13},
+        {{}, "damage_generic", 100 - genericDamage},
+        {{{"def_damage", "damage_sting"}}, "damage_sting", 93},
     };
     for (const auto& c : cases) {
         auto* first = SpawnTarget("first");
@@ -226,7 +233,7 @@ TEST_F(Targets, DamageHitsEveryLiveTargetAsInflictorAndAttackerWithTheNamedDef) 
         auto* gone = SpawnTarget("gone");
         for (zkEntity* victim : {static_cast<zkEntity*>(first), static_cast<zkEntity*>(second)}) {
             victim->entityFlags.takedamage = true;
-            victim->health = 20;
+            victim->health = 100;
         }
         Keys keys = c.keys;
         keys.push_back({"target", "first"});
