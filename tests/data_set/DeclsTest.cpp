@@ -1,12 +1,15 @@
 // Every declaration of the built data set parses without a warning and
 // without falling back to a default, and every file it names exists.
 
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
 #include "baselib/mapfile/MapBrush.h"
 #include "baselib/mapfile/MapFile.h"
 #include "baselib/mapfile/MapPatch.h"
+#include "framework/decl/types/DeclEntityDef.h"
 #include "renderer/image/Image.h"
 #include "renderer/material/Material.h"
 #include "sound/OpenAL/AL_SoundSample.h"
@@ -25,6 +28,18 @@ void ExpectImageFile(const zkImage* image, const std::string& where) {
 }
 
 using DataSetDecls = DataSetTest;
+
+// The sound shaders that the pairs name ("snd_..." keys and a speaker's "s_shader"), each with where it is named.
+void CollectSoundNames(const zkDict& pairs, const std::string& where, std::map<std::string, std::string>& names) {
+    for (int i = 0; i < pairs.GetNumPairs(); i++) {
+        const zkDictPair* pair = pairs.GetPair(i);
+        const std::string key = pair->GetKey();
+        const std::string value = pair->GetValue();
+        if ((key.rfind("snd_", 0) == 0 || key == "s_shader") && !value.empty()) {
+            names.emplace(value, where + " " + key);
+        }
+    }
+}
 
 TEST_F(DataSetDecls, EveryMaterialParsesWithoutWarningAndItsImagesExist) {
     const int count = declManagerLocal.GetNumDecls(DECL_MATERIAL);
@@ -123,6 +138,36 @@ TEST_F(DataSetDecls, MenuAndWipeMaterialsTheEngineLooksUpAreDeclared) {
         EXPECT_NE(decl->GetState(), DS_DEFAULTED) << name;
     }
     EXPECT_EQ(Warnings(), "");
+}
+
+// A sound a map or a definition names but no shader file declares plays the default sound in its place.
+TEST_F(DataSetDecls, EverySoundTheMapsAndDefinitionsNameIsDeclared) {
+    std::map<std::string, std::string> names;
+    for (int i = 0; i < declManagerLocal.GetNumDecls(DECL_ENTITYDEF); i++) {
+        const auto* def = static_cast<const zkDeclEntityDef*>(declManagerLocal.DeclByIndex(DECL_ENTITYDEF, i, true));
+        CollectSoundNames(def->dict, def->GetName(), names);
+    }
+    zkMapFile::declManager = &declManagerLocal;
+    int maps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Base() / "maps")) {
+        if (entry.path().extension() != ".map") {
+            continue;
+        }
+        zkMapFile map;
+        const std::string mapName = "maps/" + entry.path().filename().generic_string();
+        ASSERT_TRUE(map.Parse(mapName.c_str())) << mapName;
+        maps++;
+        for (int e = 0; e < map.GetNumEntities(); e++) {
+            const zkDict& pairs = map.GetEntity(e)->epairs;
+            CollectSoundNames(pairs, mapName + " " + pairs.GetString("name"), names);
+        }
+    }
+    EXPECT_GE(maps, 5);
+    ASSERT_FALSE(names.empty());
+    for (const auto& [name, where] : names) {
+        const zkDecl* decl = declManagerLocal.FindType(DECL_SOUND, name.c_str(), false);
+        EXPECT_TRUE(decl != nullptr && !decl->IsImplicit()) << where << " names " << name;
+    }
 }
 
 }  // namespace
