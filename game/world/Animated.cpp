@@ -39,11 +39,6 @@ ZK_CLASS_DECLARATION(zkAFEntity_Gibbable, zkAnimated)
     ZK_EVENT(EV_LaunchMissilesUpdate, zkAnimated::Event_LaunchMissilesUpdate)
 ZK_END_CLASS
 
-namespace {
-
-
-}  // namespace
-
 const char* zkAnimated::Place() const { return GetPhysics()->GetOrigin().ToString(0); }
 
 void zkAnimated::Spawn() {
