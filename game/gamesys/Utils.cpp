@@ -304,8 +304,7 @@ bool wqUtils::DefFitsAt(const char* defName, const zkVec3& origin, const zkMat3&
     return gameLocal.clip.Contents(origin, &model, axis, contentMask, passEntity) == 0;
 }
 
-zkVec3& wqUtils::GetLocalGravity(zkVec3& out, const zkVec3& origin, const zkBounds& localBounds,
-                                 const zkVec3& defaultGravity) {
+const wqGravityZoneBase* wqUtils::GetLocalGravityZone(const zkVec3& origin, const zkBounds& localBounds) {
     zkEntity* list[MAX_QUERY_MODELS];
     const zkBounds box(origin + localBounds.min, origin + localBounds.max);
     const int count = gameLocal.clip.EntitiesTouchingBounds(box, CONTENTS_TRIGGER, list, MAX_QUERY_MODELS);
@@ -331,10 +330,15 @@ zkVec3& wqUtils::GetLocalGravity(zkVec3& out, const zkVec3& origin, const zkBoun
                 continue;
             }
         }
-        out = zone->GetGravityAt(origin);
-        return out;
+        return zone;
     }
-    out = defaultGravity;
+    return nullptr;
+}
+
+zkVec3& wqUtils::GetLocalGravity(zkVec3& out, const zkVec3& origin, const zkBounds& localBounds,
+                                 const zkVec3& defaultGravity) {
+    const wqGravityZoneBase* zone = GetLocalGravityZone(origin, localBounds);
+    out = zone != nullptr ? zone->GetGravityAt(origin) : defaultGravity;
     return out;
 }
 

@@ -18,6 +18,7 @@ class zkClipModel;
 class zkCmdArgs;
 class zkDict;
 class zkEntity;
+class wqGravityZoneBase;
 class wqProjectile;
 struct renderViewParms_t;
 
@@ -52,6 +53,8 @@ public:
     // outside every zone.
     static zkVec3& GetLocalGravity(zkVec3& out, const zkVec3& origin, const zkBounds& localBounds,
                                    const zkVec3& defaultGravity);
+    // The zone whose gravity GetLocalGravity gives there; null outside every zone.
+    static const wqGravityZoneBase* GetLocalGravityZone(const zkVec3& origin, const zkBounds& localBounds);
 
     // Pairs whose key begins with prefix (ignoring case), in dictionary order,
     // up to the first such pair with an empty value; with numberedOnly, only

@@ -17,6 +17,7 @@
 #include "game/ai/AI.h"
 #include "game/entity/MatterTypes.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/gamesys/Utils.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/specific/doors/GameForceField.h"
 #include "game/specific/doors/GameMovers.h"
@@ -26,6 +27,7 @@
 #include "game/entity/EntityEventDefs.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/weapons/Weapon.h"
+#include "game/specific/zones/GravityZones.h"
 #include "renderer/material/ContentsFlags.h"
 
 namespace {
@@ -240,7 +242,11 @@ void wqPlayer::ResetGravity() {
         return;
     }
     zkEntity::ResetGravity();
-    physicsObj.SetReorientEnabled(true);
+    // Where the gravity taken back is a zone's, the zone's rule on turning holds, as for a player who walked in:
+    // put there by a teleport, he would otherwise turn to its pull before the zone's entry could stop him, and a
+    // zone that does not turn what is inside it would then hold his box tilted until he left.
+    const wqGravityZoneBase* zone = wqUtils::GetLocalGravityZone(GetPhysics()->GetOrigin(), GetPhysics()->GetBounds(-1));
+    physicsObj.SetReorientEnabled(zone == nullptr || zone->Reorients());
 }
 
 void wqPlayer::ApplyImpulse(zkEntity* ent, int id, const zkVec3& point, const zkVec3& impulse) {

@@ -607,6 +607,9 @@ constexpr int WALK_IN_TIC = 100;
 constexpr int GRAVITY_ZONE_VISIT_TICS = WALK_IN_TIC + WALK_IN_TICS + DRAWN_TICS + WALK_OUT_TICS + 30;
 constexpr int INWARD_ZONE_TIC = 1910;
 constexpr int SINKHOLE_TIC = INWARD_ZONE_TIC + GRAVITY_ZONE_VISIT_TICS;
+// Last he is put just above the inward zone's steep floor, this far west of its centre, and let be.
+constexpr int TELEPORTED_IN_TIC = SINKHOLE_TIC + GRAVITY_ZONE_VISIT_TICS;
+constexpr float TELEPORT_IN_OFFSET = 20.0f;
 
 struct Point {
     float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -737,6 +740,41 @@ void ExpectGravityZoneVisit(const Checkpoints& c, int tic, const std::string& zo
     EXPECT_TRUE(SurelyOutside(left, origin) && InWorldGravity(left)) << "the player did not walk out of " << zone;
 }
 
+// Put just above the steep floor inside the zone, the player takes its pull upright, as one who walks in does, drops
+// and slides onto its level middle to rest there; a box turned to the pull in the air would land stuck on the steep
+// floor. He is put there from outside the zone, and once more from its middle, where the zone already holds him.
+void TeleportIntoGravityZone(Tour& t, int tic, const std::string& zone) {
+    const Point centre = GravityCentre(zone);
+    const std::string steepFloor =
+        "setviewpos " + std::to_string(centre.x - TELEPORT_IN_OFFSET) + " " + std::to_string(centre.y) + " 100 0\n";
+    const int again = tic + DRAWN_TICS;
+    t.schedule.At(tic, steepFloor).At(again, steepFloor);
+    t.input.Hold(again + DRAWN_TICS + 10 - t.input.Tics());
+    t.schedule.Watch(tic + 2, again - GRAVITY_ZONE_WATCH_TICS, GRAVITY_ZONE_WATCH_TICS, zone + "_teleported",
+                     "player1");
+    t.schedule.Watch(again + 2, again + DRAWN_TICS, GRAVITY_ZONE_WATCH_TICS, zone + "_teleported_again", "player1");
+}
+
+void ExpectTeleportedIntoGravityZone(const Checkpoints& c, const std::string& zone) {
+    const Point centre = GravityCentre(zone);
+    const Point origin = ZoneOrigin(zone);
+    const float levelMiddle =
+        (FLOOR_TOP - centre.z) * std::sqrt(1.0f / (WALKABLE_NORMAL * WALKABLE_NORMAL) - 1.0f);
+    for (const std::string& label : {zone + "_teleported", zone + "_teleported_again"}) {
+        SCOPED_TRACE(label);
+        const auto in = Watched(c, label, "player1");
+        ASSERT_TRUE(in.size() > 2) << "the teleport into " << zone << " was not watched";
+        ExpectPulledToTheCentre(in, zone);
+        const EntityState& landed = in.front().second;
+        const EntityState& rest = in.back().second;
+        EXPECT_TRUE(SurelyInside(landed, origin) && FlatDistance(landed, centre) > levelMiddle)
+            << "the player was not put onto the steep floor of " << zone;
+        EXPECT_TRUE(FlatDistance(rest, centre) < levelMiddle && Distance(rest, in[in.size() - 2].second) < 0.1f)
+            << "put into " << zone << ", the player did not slide onto its level middle to rest, but stands "
+            << FlatDistance(rest, centre) << " from its centre";
+    }
+}
+
 Tour WorldTour() {
     Tour t;
     t.map = "world";
@@ -779,6 +817,7 @@ Tour WorldTour() {
     // and is drawn onto its level middle, and out of it.
     VisitGravityZone(t, INWARD_ZONE_TIC, "gravity_zone_inward");
     VisitGravityZone(t, SINKHOLE_TIC, "gravity_zone_sinkhole");
+    TeleportIntoGravityZone(t, TELEPORTED_IN_TIC, "gravity_zone_inward");
     t.checkpointsAfterSaves = {"hurt_again",
                                "door_triggered",
                                Schedule::WatchLabel("rail", 1150),
@@ -837,6 +876,7 @@ Tour WorldTour() {
         ExpectVelocityZoneLift(c);
         ExpectGravityZoneVisit(c, INWARD_ZONE_TIC, "gravity_zone_inward");
         ExpectGravityZoneVisit(c, SINKHOLE_TIC, "gravity_zone_sinkhole");
+        ExpectTeleportedIntoGravityZone(c, "gravity_zone_inward");
     };
     return t;
 }

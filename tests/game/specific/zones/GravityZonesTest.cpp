@@ -439,6 +439,59 @@ TEST_F(GravityZonesWithPlayer, APlayerTeleportedIntoTheWallwalkZoneKeepsTheWorld
     EXPECT_EQ(player->GetPhysics()->GetGravityNormal(), gameLocal.GetGravity() / gameLocal.GetGravity().Length());
 }
 
+// A player teleported into an inward zone turns his box to its pull only when the zone turns what is inside it, as
+// one who walks in does: arriving from outside (he moves before the zone sees him) or from elsewhere in the zone
+// (which does not see him enter again), a zone that does not turn leaves him upright, not tilted toward its centre.
+TEST_F(GravityZonesWithPlayer, APlayerTeleportedIntoAnInwardZoneTurnsToItsPullOnlyWhenTheZoneTurns) {
+    ScopedCVarValue rotateTries{p_iterRotMoveNumIterations, 5};
+    ScopedCVarValue rotateDistance{p_iterRotMoveTransDist, 20};
+    // Each centre lies under the floor, 20 and more off every landing spot: the pull there leans some 50 degrees.
+    StartZoneMap({{"zone_inward", "still", BoxAt(100, 200), {{"factor", "0.04"}, {"override_origin", "150 0 -16"}}},
+                  {"zone_inward", "turning", BoxAt(240, 340),
+                   {{"factor", "0.04"}, {"override_origin", "290 0 -16"}, {"reorient", "1"}}}});
+    wqPlayer* player = playertest::SpawnedPlayer(0);
+    ASSERT_NE(player, nullptr);
+    const zkVec3 outside(-200, 0, 2.25f);
+    struct teleportCase_t {
+        const char* name;
+        zkVec3 firstSpot;   // outside, or a first spot in the zone
+        zkVec3 landing;
+        bool turns;
+    };
+    const teleportCase_t cases[] = {
+        {"from outside into a zone that does not turn", outside, zkVec3(130, 0, 2.25f), false},
+        {"within a zone that does not turn", zkVec3(130, 0, 2.25f), zkVec3(170, 10, 2.25f), false},
+        {"from outside into a zone that turns", outside, zkVec3(270, 0, 2.25f), true},
+    };
+    userCommand_t cmds[MAX_CLIENTS] = {};
+    const auto runFrames = [&](int count) {
+        for (int frame = 0; frame < count; frame++) {
+            gameLocal.RunFrame(cmds);
+        }
+    };
+    for (const teleportCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Out of every zone long enough for the world's gravity to come back and turn him upright.
+        player->Teleport(outside, zkAngles(0, 0, 0), nullptr);
+        runFrames(30);
+        ASSERT_GT(player->GetPhysics()->GetAxis()[2].z, 0.999f) << "he stands upright outside";
+        player->Teleport(c.firstSpot, zkAngles(0, 0, 0), nullptr);
+        runFrames(5);
+        player->Teleport(c.landing, zkAngles(0, 0, 0), nullptr);
+        for (int frame = 0; frame < 20; frame++) {
+            gameLocal.RunFrame(cmds);
+            const zkVec3 up = player->GetPhysics()->GetAxis()[2];
+            const zkVec3 pullUp = -player->GetPhysics()->GetGravityNormal();
+            ASSERT_LT(pullUp.z, 0.9f) << "the zone's pull leans, frame " << frame;
+            if (!c.turns) {
+                ASSERT_GT(up.z, 0.999f) << "the box tilted to " << up.ToString(3) << " on frame " << frame;
+            } else if (frame > 2) {
+                ASSERT_GT(up * pullUp, 0.99f) << "the box did not turn to the pull by frame " << frame;
+            }
+        }
+    }
+}
+
 TEST_F(GravityZones, TheWallwalkZonePullsAMonsterTowardTheSurfaceUnderItsOwnFeet) {
     zkDict args;
     StartZoneMap({});
@@ -527,3 +580,4 @@ TEST_F(GravityZones, ASaveInTheMiddleOfABlendGoesOnBlendingAfterTheLoad) {
 }
 
 }  // namespace
+
