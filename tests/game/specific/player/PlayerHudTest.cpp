@@ -1,6 +1,7 @@
 // The game player's HUD state through a GUI that records every key and
 // event: the health bar colours, the ammunition keys' shared cycle, the
-// current weapon's bars, and the three attacker slots.
+// current weapon's bars, the three attacker slots, the item notices and the
+// low-health warning.
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,65 @@ TEST_F(GamePlayerHud, PulsesFireTheirEventsOnce) {
     EXPECT_EQ(std::count(hud.events.begin(), hud.events.end(), "healthPulse"), 1);
     EXPECT_EQ(std::count(hud.events.begin(), hud.events.end(), "ammoPulse"), 1);
     EXPECT_EQ(std::count(hud.events.begin(), hud.events.end(), "spiritPulse"), 0);
+}
+
+// The first notice shows whole and leaves after 2000 ms of HUD updates, sooner with others waiting behind it;
+// the one behind fades in over 500 ms.
+TEST_F(GamePlayerHud, AnItemNoticeShowsLeavesAndMakesWaySoonerWhenOthersWait) {
+    const struct {
+        int notices;
+        int lastCall;  // the update that removes the first notice: its display time past the end
+    } cases[] = {{1, 126}, {4, 42}, {10, 18}};
+    for (const auto& c : cases) {
+        zkList<zkPickupItemName>& list = player->inventory.pickupItemNames;
+        list.Clear();
+        for (int i = 0; i < c.notices; i++) {
+            zkPickupItemName notice;
+            notice.icon = FormatTemp("icon%d", i);
+            notice.isWeapon = i == 0;
+            list.Append(notice);
+        }
+        int call = 0;
+        while (list.Num() == c.notices && call < 200) {
+            player->UpdateHudAttackIndicators(&hud);
+            call++;
+            if (call == 117 && c.notices == 1) {
+                EXPECT_NEAR(list[0].fade, 1.0f - (117.0f * 16.0f - 1750.0f) / 250.0f, 1e-4f) << "fading out";
+            }
+            if (call == 10 && c.notices > 1) {
+                EXPECT_FLOAT_EQ(list[1].fade, 160.0f / 500.0f) << "fading in behind the first";
+            }
+            if (call == 1) {
+                player->UpdateHudStats(&hud);
+                EXPECT_EQ(hud.values["itemicon0"], "icon0");
+                EXPECT_FLOAT_EQ(hud.floats["itemalpha0"], 1.0f) << "the first shows whole at once";
+                EXPECT_EQ(hud.values["itemwide0"], "1");
+                EXPECT_EQ(hud.values[FormatTemp("itemicon%d", c.notices)], "") << "no notice there";
+            }
+        }
+        EXPECT_EQ(call, c.lastCall) << c.notices << " notices";
+        ASSERT_EQ(list.Num(), c.notices - 1);
+        if (c.notices > 1) {
+            EXPECT_EQ(list[0].icon, "icon1") << "the others move up";
+        }
+    }
+}
+
+// Outside 1..24 health, and out of the body at any health, the warning sound stops; it starts once below 25.
+TEST_F(GamePlayerHud, TheLowHealthSoundRunsOnlyBetween1And24InTheBody) {
+    const struct {
+        int health;
+        bool spirit;
+        bool on;
+    } cases[] = {{24, false, true}, {1, false, true}, {25, false, false}, {10, false, true},
+                 {0, false, false}, {10, false, true}, {10, true, false}};
+    for (const auto& c : cases) {
+        player->health = c.health;
+        player->spiritWalking = c.spirit;
+        player->UpdateHudAttackIndicators(&hud);
+        EXPECT_EQ(player->lowHealthSoundOn, c.on) << c.health << (c.spirit ? " spirit walking" : "");
+    }
+    player->spiritWalking = false;
 }
 
 }  // namespace
