@@ -1,7 +1,7 @@
 // The HUD's weapon half as a player meets it with a real gun in hand: the
 // current weapon's bars, counts and low-ammunition flags read from the gun's
-// own fire table, and the crosshair that a raised hand or the crosshair
-// setting at 0 takes away.
+// own fire table, the crosshair that a raised hand or the crosshair
+// setting at 0 takes away, and the name of the player aimed at in multiplayer.
 
 #include <gtest/gtest.h>
 
@@ -61,8 +61,11 @@ protected:
         GameWeaponWorld::TearDown();
     }
 
+    // Members are made before the fixture spawns the player: its box and eye come from these.
+    playertest::PlayerCVarDefaults cvars;
     // The game's own default: the first crosshair.
     playertest::CVarRecord crosshair{g_crosshair, "1"};
+    playertest::CVarRecord aimHealth{g_showAimHealth, "0"};
     wqWeapon* gun = nullptr;
     RecordingHud hud;
     RecordingHud cursor;
@@ -141,6 +144,37 @@ TEST_F(GamePlayerHudWeapon, TheCrosshairCvarAtZeroTurnsItOff) {
     player->UpdateCrosshair();
     EXPECT_EQ(cursor.values["combatcursor"], "0");
     EXPECT_EQ(cursor.values["crosshair"], "0");
+}
+
+// In multiplayer the local player's look names the player ahead: "aim_text" is that client's name, with its
+// health only when "g_showAimHealth" asks for it; a look that meets nobody clears them.
+TEST_F(GamePlayerHudWeapon, TheLocalPlayersAimNamesThePlayerAhead) {
+    gameLocal.isMultiplayer = true;
+    gameLocal.localClientNum = 0;
+    gameLocal.SpawnPlayer(1);
+    auto* other = static_cast<wqPlayer*>(gameLocal.entities[1]);
+    ASSERT_NE(other, nullptr);
+    gameLocal.userInfo[1].Set("ui_name", "Ona");
+    other->health = 64;
+    const zkVec3 eye = player->GetEyePosition();
+    const zkVec3 forward = player->FocusForward();
+    const struct {
+        float distance;  // along the look; behind the player when negative
+        bool showHealth;
+        const char* name;
+        const char* health;
+    } cases[] = {{20.0f, false, "Ona", "0"}, {20.0f, true, "Ona", "64"}, {-200.0f, true, "", "0"}};
+    for (const auto& c : cases) {
+        // Its box straddles the line of the look whatever its height.
+        const zkBounds& box = other->GetPhysics()->GetBounds();
+        other->SetOrigin(eye + forward * c.distance - zkVec3(0, 0, (box.min.z + box.max.z) * 0.5f));
+        aimHealth.Set(c.showHealth ? "1" : "0");
+        hud.values.clear();
+        player->ScanGuiFocus();
+        player->UpdateHudAttackIndicators(&hud);
+        EXPECT_EQ(hud.values["aim_text"], c.name) << c.distance;
+        EXPECT_EQ(hud.values.count("aim_health") != 0 ? hud.values["aim_health"] : "0", c.health) << c.distance;
+    }
 }
 
 }  // namespace
