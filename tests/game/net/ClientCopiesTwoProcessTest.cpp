@@ -31,7 +31,6 @@ namespace {
 
 using namespace twoprocess;
 
-constexpr int REMOTE_CLIENT = 1;
 constexpr int SNAPSHOT_BYTES = 16384;
 constexpr const char* MAP = "maps/minefield";
 constexpr const char* MINE = "harvester_demo_mine";
@@ -116,21 +115,8 @@ protected:
         try {
             StartGame();
             gameLocal.InitFromMap(MAP, &world, &soundWorld, false, true, 0);
-            uint8_t kind = 0;
-            std::vector<uint8_t> payload;
-            while (ReceiveFrame(fd, kind, payload) && kind != FRAME_DONE) {
-                payload.resize(payload.size() + 1);
-                zkBitMsg msg;
-                msg.Init(payload.data(), static_cast<int>(payload.size()));
-                msg.SetSize(static_cast<int>(payload.size()) - 1);
-                if (kind == FRAME_RELIABLE) {
-                    gameLocal.ClientProcessReliableMessage(REMOTE_CLIENT, msg);
-                    continue;
-                }
-                const int sequence = msg.ReadBits(32);
-                const int gameTime = msg.ReadBits(32);
-                gameLocal.ClientReadSnapshot(REMOTE_CLIENT, sequence, sequence, gameTime, 0, 0, msg);
-                gameLocal.ClientApplySnapshot(REMOTE_CLIENT, sequence);
+            const auto timeInFrame = [](int, zkBitMsg& msg) { return msg.ReadBits(32); };
+            TakeServerFrames(fd, timeInFrame, [fd](int) {
                 userCommand_t cmds[MAX_CLIENTS] = {};
                 gameLocal.ClientPrediction(REMOTE_CLIENT, cmds, 0);
                 std::string report;
@@ -138,7 +124,7 @@ protected:
                     report += Describe(ent);
                 }
                 SendFrame(fd, FRAME_REPORT, std::vector<uint8_t>(report.begin(), report.end()));
-            }
+            });
             status = 0;
         } catch (const zkException& error) {
             std::fprintf(stderr, "client: %s\n", error.error);

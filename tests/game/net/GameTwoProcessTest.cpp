@@ -53,7 +53,6 @@ namespace {
 
 using namespace twoprocess;
 
-constexpr int REMOTE_CLIENT = 1;
 constexpr int FRAMES = 6;
 constexpr int MOVERS = 5;
 constexpr int SNAPSHOT_BYTES = 16384;
@@ -84,20 +83,8 @@ protected:
         try {
             StartGame();
             gameLocal.InitFromMap("maps/tiny", &world, &soundWorld, false, true, 0);
-            uint8_t kind = 0;
-            std::vector<uint8_t> payload;
-            while (ReceiveFrame(fd, kind, payload) && kind != FRAME_DONE) {
-                payload.resize(payload.size() + 1);
-                zkBitMsg msg;
-                msg.Init(payload.data(), static_cast<int>(payload.size()));
-                msg.SetSize(static_cast<int>(payload.size()) - 1);
-                if (kind == FRAME_RELIABLE) {
-                    gameLocal.ClientProcessReliableMessage(REMOTE_CLIENT, msg);
-                    continue;
-                }
-                const int sequence = msg.ReadBits(32);
-                gameLocal.ClientReadSnapshot(REMOTE_CLIENT, sequence, sequence, sequence * USERCMD_MSEC, 0, 0, msg);
-                gameLocal.ClientApplySnapshot(REMOTE_CLIENT, sequence);
+            const auto timeOfSequence = [](int sequence, zkBitMsg&) { return sequence * USERCMD_MSEC; };
+            TakeServerFrames(fd, timeOfSequence, [fd](int sequence) {
                 std::vector<uint8_t> report;
                 PutInt(report, sequence);
                 for (zkEntity* ent = gameLocal.snapshotList.Next(); ent != nullptr; ent = ent->snapshotListNode.Next()) {
@@ -117,7 +104,7 @@ protected:
                     PutInt(report, field);
                 }
                 SendFrame(fd, FRAME_REPORT, report);
-            }
+            });
             status = 0;
         } catch (...) {
             status = 2;

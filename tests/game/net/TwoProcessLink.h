@@ -14,10 +14,14 @@
 
 #include "baselib/message/BitMsg.h"
 #include "framework/NetworkSystem.h"
+#include "game/GameLocal.h"
 
 namespace twoprocess {
 
 enum : uint8_t { FRAME_RELIABLE = 'R', FRAME_SNAPSHOT = 'S', FRAME_DONE = 'D', FRAME_REPORT = 'A' };
+
+// The client number the remote end plays in both games.
+constexpr int REMOTE_CLIENT = 1;
 
 inline bool WriteAll(int fd, const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -98,6 +102,30 @@ public:
     int remoteClient;
     std::vector<uint8_t>* stream = nullptr;
 };
+
+// The client's side of the link: takes the server's frames until the last, hands each reliable message to the
+// game and reads and applies each snapshot, whose first word is its sequence; its game time is
+// `timeOf(sequence, msg)` (which may read more of it), and `applied(sequence)` runs after it.
+template <class TimeOf, class Applied>
+void TakeServerFrames(int fd, TimeOf timeOf, Applied applied) {
+    uint8_t kind = 0;
+    std::vector<uint8_t> payload;
+    while (ReceiveFrame(fd, kind, payload) && kind != FRAME_DONE) {
+        payload.resize(payload.size() + 1);
+        zkBitMsg msg;
+        msg.Init(payload.data(), static_cast<int>(payload.size()));
+        msg.SetSize(static_cast<int>(payload.size()) - 1);
+        if (kind == FRAME_RELIABLE) {
+            gameLocal.ClientProcessReliableMessage(REMOTE_CLIENT, msg);
+            continue;
+        }
+        const int sequence = msg.ReadBits(32);
+        const int gameTime = timeOf(sequence, msg);
+        gameLocal.ClientReadSnapshot(REMOTE_CLIENT, sequence, sequence, gameTime, 0, 0, msg);
+        gameLocal.ClientApplySnapshot(REMOTE_CLIENT, sequence);
+        applied(sequence);
+    }
+}
 
 }  // namespace twoprocess
 
