@@ -118,6 +118,38 @@ protected:
         return spawned != nullptr && spawned->IsType(wqPlayer::Type) ? static_cast<wqPlayer*>(spawned) : nullptr;
     }
 
+    // Each of the player's weapon slots that names a weapon, `each(slot, name)`, with every ammunition at 50.
+    template <class Each>
+    static void ForEachWeaponWithAmmunition(wqPlayer* player, Each each) {
+        for (int slot = 1; slot < zkInventory::MAX_WEAPONS; slot++) {
+            const std::string name = player->spawnArgs.GetString(("def_weapon" + std::to_string(slot)).c_str());
+            if (name.empty()) {
+                continue;
+            }
+            SCOPED_TRACE(name);
+            for (int& rounds : player->inventory.ammo) {
+                rounds = 50;
+            }
+            each(slot, name);
+        }
+    }
+
+    // A frame with the weapon's script run in it.
+    void WeaponFrame(wqWeapon* weapon) {
+        Frame();
+        weapon->UpdateScript(true);
+    }
+
+    // The player's weapon of that name, made and given up to `frames` frames to be ready; "" or the game's error.
+    std::string RaiseWeapon(wqPlayer* player, const std::string& name, int frames, wqWeapon*& weapon) {
+        return GameError([&] {
+            weapon = player->CreateWeaponEntity(name.c_str());
+            for (int i = 0; i < frames && (weapon == nullptr || !weapon->IsReady()); i++) {
+                WeaponFrame(weapon);
+            }
+        });
+    }
+
     // "" when the game saves the same bytes after loading its own save, else what went wrong.
     std::string RoundTrip() {
         const std::string first = Save();
@@ -308,27 +340,9 @@ TEST_F(DataSetSaveRoundTrip, EveryWeaponOfThePlayerFiresItsAmmunitionWhenAttacki
     StartMap();
     wqPlayer* player = SpawnDataSetPlayer();
     ASSERT_NE(player, nullptr);
-    const auto frame = [&](wqWeapon* weapon) {
-        Frame();
-        weapon->UpdateScript(true);
-    };
-    for (int slot = 1; slot < zkInventory::MAX_WEAPONS; slot++) {
-        const std::string name = player->spawnArgs.GetString(("def_weapon" + std::to_string(slot)).c_str());
-        if (name.empty()) {
-            continue;
-        }
-        SCOPED_TRACE(name);
-        for (int& rounds : player->inventory.ammo) {
-            rounds = 50;
-        }
+    ForEachWeaponWithAmmunition(player, [&](int, const std::string& name) {
         wqWeapon* weapon = nullptr;
-        ASSERT_EQ(GameError([&] {
-                      weapon = player->CreateWeaponEntity(name.c_str());
-                      for (int i = 0; i < RAISE_FRAMES && (weapon == nullptr || !weapon->IsReady()); i++) {
-                          frame(weapon);
-                      }
-                  }),
-                  "");
+        ASSERT_EQ(RaiseWeapon(player, name, RAISE_FRAMES, weapon), "");
         ASSERT_TRUE(weapon->IsReady()) << "status " << weapon->GetStatus();
         ASSERT_NE(weapon->GetFireController(), nullptr);
         const int ammoType = weapon->GetAmmoType();
@@ -337,7 +351,7 @@ TEST_F(DataSetSaveRoundTrip, EveryWeaponOfThePlayerFiresItsAmmunitionWhenAttacki
         ASSERT_EQ(GameError([&] {
                       weapon->BeginAttack();
                       for (int i = 0; i < ATTACK_FRAMES && player->numProjectilesFired == fired; i++) {
-                          frame(weapon);
+                          WeaponFrame(weapon);
                       }
                       weapon->EndAttack();
                   }),
@@ -346,7 +360,7 @@ TEST_F(DataSetSaveRoundTrip, EveryWeaponOfThePlayerFiresItsAmmunitionWhenAttacki
         EXPECT_LT(player->inventory.ammo[ammoType], rounds) << "a shot takes its ammunition";
         weapon->PostEventMS(&EV_Remove, 0);
         Frame();
-    }
+    });
 }
 
 // Every weapon of the data set's player with a clip comes up holding the rounds the player put it away with
@@ -357,32 +371,17 @@ TEST_F(DataSetSaveRoundTrip, EveryWeaponOfThePlayerRaisesWithTheClipItWasPutAway
     StartMap();
     wqPlayer* player = SpawnDataSetPlayer();
     ASSERT_NE(player, nullptr);
-    for (int slot = 1; slot < zkInventory::MAX_WEAPONS; slot++) {
-        const std::string name = player->spawnArgs.GetString(("def_weapon" + std::to_string(slot)).c_str());
-        if (name.empty()) {
-            continue;
-        }
-        SCOPED_TRACE(name);
-        for (int& rounds : player->inventory.ammo) {
-            rounds = 50;
-        }
+    ForEachWeaponWithAmmunition(player, [&](int slot, const std::string& name) {
         player->inventory.clip[slot] = PUT_AWAY_WITH;
         wqWeapon* weapon = nullptr;
-        ASSERT_EQ(GameError([&] {
-                      weapon = player->CreateWeaponEntity(name.c_str());
-                      for (int i = 0; i < RAISE_FRAMES && (weapon == nullptr || !weapon->IsReady()); i++) {
-                          Frame();
-                          weapon->UpdateScript(true);
-                      }
-                  }),
-                  "");
+        ASSERT_EQ(RaiseWeapon(player, name, RAISE_FRAMES, weapon), "");
         ASSERT_TRUE(weapon->IsReady()) << "status " << weapon->GetStatus();
         ASSERT_NE(weapon->GetFireController(), nullptr);
         const int clipSize = weapon->GetFireController()->GetClipSize();
         EXPECT_EQ(weapon->AmmoInClip(), PUT_AWAY_WITH <= clipSize ? PUT_AWAY_WITH : clipSize);
         weapon->PostEventMS(&EV_Remove, 0);
         Frame();
-    }
+    });
 }
 
 // An owner's energy that names no fire leaves the soul stripper the controller its set-up loaded, with that clip.
