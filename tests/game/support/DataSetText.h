@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "baselib/containers/Dict.h"
 #include "tests/support/DeclText.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -29,6 +30,16 @@ inline std::string MapEntityValue(const std::string& mapText, const std::string&
     }
     const size_t first = value + quotedKey.size();
     return entity.substr(first, entity.find('"', first) - first);
+}
+
+// The keys that spawn the entity the map names after its class, of that class where the map places it, kept
+// awake without a player near; an empty origin when the map names none so.
+inline zkDict MapPlacement(const std::string& mapText, const char* classname) {
+    zkDict args;
+    args.Set("classname", classname);
+    args.Set("origin", MapEntityValue(mapText, classname, "origin").c_str());
+    args.Set("neverDormant", "1");
+    return args;
 }
 
 #endif

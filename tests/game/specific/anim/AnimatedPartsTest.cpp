@@ -226,12 +226,8 @@ TEST_F(AnimatedParts, SomethingInsideARetractedCiliumKeepsItInAndItSticksOutWith
 TEST_F(AnimatedParts, TheConsolesMapsCiliumPullsInAndStingsWhatWalksIntoIt) {
     pieceDecls.AddDefinitions("entityDef func_sphere_cilia " +
                               DeclBlock(DataSetFile("def/props_game.def"), "entityDef", "func_sphere_cilia"));
-    const std::string origin = MapEntityValue(DataSetFile("maps/consoles.map"), "func_sphere_cilia", "origin");
-    ASSERT_FALSE(origin.empty()) << "the consoles map places a cilium";
-    zkDict args;
-    args.Set("classname", "func_sphere_cilia");
-    args.Set("origin", origin.c_str());
-    args.Set("neverDormant", "1");
+    const zkDict args = MapPlacement(DataSetFile("maps/consoles.map"), "func_sphere_cilia");
+    ASSERT_FALSE(args.GetString("origin")[0] == '\0') << "the consoles map places a cilium";
     zkEntity* spawned = nullptr;
     ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &spawned));
     ASSERT_TRUE(spawned != nullptr && spawned->IsType(wqSphereCilia::Type));

@@ -295,12 +295,8 @@ TEST_F(ModelDoors, OpeningLetsStuckShotsGoRemovesArrowsAndSetsOffStickyGrenadesA
 TEST_F(ModelDoors, TheWorldMapsDoorStandsSolidInItsBoxAndOpensForAPlayerWalkingUpToIt) {
     shaders.AddDefinitions("entityDef func_door_model " +
                            DeclBlock(DataSetFile("def/world_game.def"), "entityDef", "func_door_model"));
-    const std::string origin = MapEntityValue(DataSetFile("maps/world.map"), "func_door_model", "origin");
-    ASSERT_FALSE(origin.empty()) << "the world map places the model door";
-    zkDict args;
-    args.Set("classname", "func_door_model");
-    args.Set("origin", origin.c_str());
-    args.Set("neverDormant", "1");
+    const zkDict args = MapPlacement(DataSetFile("maps/world.map"), "func_door_model");
+    ASSERT_FALSE(args.GetString("origin")[0] == '\0') << "the world map places the model door";
     zkEntity* spawned = nullptr;
     ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &spawned));
     ASSERT_TRUE(spawned != nullptr && spawned->IsType(wqModelDoor::Type));
