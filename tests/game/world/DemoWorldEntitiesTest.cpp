@@ -2,17 +2,20 @@
 // the vault trigger that sends the player back to the hall, the plaster
 // room's earthquake switch, the hall's beam pair, the vault's crate tossed
 // by a pulsing force field, the plaster room's rocking lamp, the hall door
-// a player walks up to, the energy cell he picks up and the vault lift he
-// rides, spawned from the demo map by their definitions; and the demo
-// player's spirit-walk and lighter keys.
+// a player walks up to, the energy cell he picks up, and the vault lift,
+// the hall turntable and the plaster room's bobber he rides, spawned from
+// the demo map by their definitions; and the demo player's spirit-walk and
+// lighter keys.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "game/movers/Door.h"
+#include "game/movers/PeriodicMovers.h"
 #include "game/world/Beam.h"
 #include "game/world/ForceField.h"
 #include "game/world/Item.h"
@@ -30,6 +33,7 @@
 #include "tests/game/actors/FigureFixture.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
+#include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/support/ModelService.h"
 
 namespace {
@@ -81,6 +85,8 @@ protected:
         UsePlayerBody();
         // The game takes its gravity from the cvar when the map starts; the props fall by it.
         gravity = std::make_unique<ScopedCVarValue>(g_gravity, DEMO_GRAVITY);
+        // The player's box and speeds are the game's: he stands as tall and as wide on the map's movers.
+        playerCVars = std::make_unique<playertest::PlayerCVarDefaults>();
         StartGame();
         StartMap("maps/demo");
         gameLocal.SpawnPlayer(0);
@@ -136,6 +142,7 @@ protected:
         declManager = previousDecls;
         CollisionWorldTest::TearDown();
         gravity.reset();
+        playerCVars.reset();
     }
 
     figuretest::FigureDecls bodyDecls{&decls};
@@ -144,6 +151,7 @@ protected:
     zkPlayer* player = nullptr;
     userCommand_t command = {};
     std::unique_ptr<ScopedCVarValue> gravity;
+    std::unique_ptr<playertest::PlayerCVarDefaults> playerCVars;
 };
 
 TEST_F(DemoWorldEntities, EachRoomHasItsLocationMarker) {
@@ -327,6 +335,104 @@ TEST_F(DemoWorldEntities, APlayerSteppingOntoTheVaultLiftRidesItUpAndDownAgainAf
     EXPECT_EQ(lowestLift, 8.0f) << "down again after its wait";
     EXPECT_NEAR(lowestPlayer, 8.0f, 1.0f) << "with the player on it";
     EXPECT_EQ(lift->GetMoverState(), zkMover_Binary::MOVER_1TO2) << "a player who stays on takes it up again";
+}
+
+// How far an angle turned from one yaw to another, -180 to 180 degrees.
+float YawTurned(float from, float to) { return zkAngles(0.0f, to - from, 0.0f).Normalize180().yaw; }
+
+// The yaw, in degrees, of the offset from a centre to a point, seen from above.
+float YawOfOffset(const zkVec3& centre, const zkVec3& point) {
+    return std::atan2(point.y - centre.y, point.x - centre.x) * 180.0f / zkMath::PI;
+}
+
+// The plate is 96 square and 8 high about its origin on the floor.
+constexpr float TURNTABLE_HALF_WIDTH = 48.0f;
+constexpr float TURNTABLE_TOP = 8.0f;
+
+TEST_F(DemoWorldEntities, APlayerOnTheHallTurntableTurnsWithItAndDoesNotHoldItUp) {
+    ASSERT_NE(player, nullptr);
+    auto* turntable = Named<zkRotater>("turntable");
+    ASSERT_NE(turntable, nullptr);
+    const zkVec3 centre = turntable->GetPhysics()->GetOrigin();
+    // Dropped onto the plate half way out, he lands on it while the main script's thread starts it.
+    player->SetOrigin(centre + zkVec3(32, 0, 24));
+    RunFor(500);
+    const float tableYaw = turntable->GetPhysics()->GetAxis().ToAngles().yaw;
+    const float placeYaw = YawOfOffset(centre, player->GetPhysics()->GetOrigin());
+    const float viewYaw = player->viewAngles.yaw;
+    RunFor(1000);
+    const zkVec3 rider = player->GetPhysics()->GetOrigin();
+    const float turned = YawTurned(tableYaw, turntable->GetPhysics()->GetAxis().ToAngles().yaw);
+    EXPECT_NEAR(turned, 45.0f, 2.0f) << "the plate turns at its speed with the player on it";
+    EXPECT_NEAR(rider.z, centre.z + TURNTABLE_TOP, 1.0f) << "he stands on the plate";
+    EXPECT_LT(std::fabs(rider.x - centre.x), TURNTABLE_HALF_WIDTH);
+    EXPECT_LT(std::fabs(rider.y - centre.y), TURNTABLE_HALF_WIDTH);
+    EXPECT_GT(YawTurned(placeYaw, YawOfOffset(centre, rider)), turned * 0.5f) << "it carries him round";
+    EXPECT_NEAR(YawTurned(viewYaw, player->viewAngles.yaw), turned, 1.0f) << "his view turns as far as the plate";
+}
+
+// The cube's top and bottom are 16 from its origin.
+constexpr float BOBBER_HALF_HEIGHT = 16.0f;
+
+TEST_F(DemoWorldEntities, APlayerOnThePlasterBobberRidesItUpUntilHisHeadMeetsTheCeilingWhereItWaitsForHim) {
+    ASSERT_NE(player, nullptr);
+    auto* bobber = Named<zkBobber>("plaster_bobber");
+    ASSERT_NE(bobber, nullptr);
+    const auto height = [&] { return bobber->GetPhysics()->GetOrigin().z; };
+    player->SetOrigin(bobber->GetPhysics()->GetOrigin() + zkVec3(0, 0, BOBBER_HALF_HEIGHT + 10.0f));
+    RunFor(300);
+    const float standing = player->GetPhysics()->GetOrigin().z - height();
+    EXPECT_GE(standing, BOBBER_HALF_HEIGHT);
+    EXPECT_LE(standing, BOBBER_HALF_HEIGHT + 2.0f) << "he stands on the cube's top";
+    const int health = player->health;
+    float furthestFromStanding = 0.0f;
+    float highest = height();
+    // Rising, it lifts him until his head meets the ceiling; there it stays under him, however long he stays.
+    for (const int end = gameLocal.time + 8000; gameLocal.time < end;) {
+        RunFor(1);
+        highest = std::max(highest, height());
+        furthestFromStanding =
+            std::max(furthestFromStanding, std::fabs(player->GetPhysics()->GetOrigin().z - height() - standing));
+    }
+    EXPECT_LT(furthestFromStanding, 1.0f) << "he stood on it at every frame";
+    EXPECT_GT(highest, height() - 0.5f) << "it waits at the ceiling";
+    EXPECT_EQ(bobber->GetPhysics()->GetBlockingEntity(), player) << "held by the player";
+    EXPECT_EQ(player->health, health) << "it does not crush him (no damage key)";
+    // Stepped off, it goes on bobbing: down past where it stood.
+    player->SetOrigin(zkVec3(592, 250, 1));
+    float lowest = height();
+    for (const int end = gameLocal.time + 4000; gameLocal.time < end;) {
+        RunFor(1);
+        lowest = std::min(lowest, height());
+    }
+    EXPECT_LT(lowest, highest - 60.0f) << "free again, it goes through its swing";
+}
+
+TEST_F(DemoWorldEntities, ThePlasterBobberComingDownOnAPlayerStopsOnHisHeadAndGoesOnOnceHeLeaves) {
+    ASSERT_NE(player, nullptr);
+    auto* bobber = Named<zkBobber>("plaster_bobber");
+    ASSERT_NE(bobber, nullptr);
+    const auto bottom = [&] { return bobber->GetPhysics()->GetOrigin().z - BOBBER_HALF_HEIGHT; };
+    // Near the top of its swing (2 s in), he steps under it.
+    RunFor(1900);
+    player->SetOrigin(zkVec3(592, 320, 1));
+    const int health = player->health;
+    float lowest = bottom();
+    for (const int end = gameLocal.time + 6000; gameLocal.time < end;) {
+        RunFor(1);
+        lowest = std::min(lowest, bottom());
+    }
+    const float head = player->GetPhysics()->GetAbsBounds().max.z;
+    EXPECT_NEAR(lowest, head, 1.5f) << "it came down onto his head and stopped there";
+    EXPECT_NEAR(player->GetPhysics()->GetOrigin().z, 0.0f, 1.0f) << "he stands on the floor";
+    EXPECT_EQ(bobber->GetPhysics()->GetBlockingEntity(), player);
+    EXPECT_EQ(player->health, health) << "it does not crush him (no damage key)";
+    player->SetOrigin(zkVec3(592, 250, 1));
+    for (const int end = gameLocal.time + 4000; gameLocal.time < end;) {
+        RunFor(1);
+        lowest = std::min(lowest, bottom());
+    }
+    EXPECT_LT(lowest, head - 40.0f) << "once he left, it went on down";
 }
 
 // The demo player's spirit key leaves his body standing where he was: his lit lighter goes out, he passes what
