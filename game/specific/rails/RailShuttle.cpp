@@ -328,6 +328,9 @@ void wqRailShuttle::PlaceOnSphere() {
     const zkMat3 onSphere = sphereAngles.ToMat3();
     SetOrigin(sphereCenter - onSphere[0] * radius);
     SetAxis(onSphere);
+    // Its body never moves by itself, so its physics would rest; the turrets, the arcs and the pilot bound to it
+    // follow only when its team is evaluated this frame.
+    BecomeActive(THINK_PHYSICS);
 }
 
 void wqRailShuttle::AimTurret(const zkAngles& viewAngles) {

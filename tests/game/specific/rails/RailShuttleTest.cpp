@@ -201,6 +201,22 @@ TEST_F(RailShuttles, APlayerPilotRidesTheShownTurretAndIsHiddenFromItInItsOwnVie
     EXPECT_EQ(origin, turret->GetPhysics()->GetOrigin()) << "the gun fires from the turret";
 }
 
+// Steered round the sphere in game frames, the shuttle takes its turret and the pilot riding it along.
+TEST_F(RailShuttles, ItsTurretAndItsPilotGoRoundTheSphereWithIt) {
+    auto [shuttle, player] = Piloted();
+    zkEntity* turret = shuttle->GetTurret();
+    ASSERT_NE(turret, nullptr);
+    for (int frame = 0; frame < 10; frame++) {
+        FrameWith(Move(0, 4, 0));
+    }
+    ASSERT_GT(shuttle->GetSphereAngles().yaw, 5.0f) << "the pilot's frames steer the shuttle";
+    const zkVec3& at = shuttle->GetPhysics()->GetOrigin();
+    EXPECT_NEAR(DistanceToCentre(shuttle), 400.0f, 0.01f);
+    EXPECT_LT((turret->GetPhysics()->GetOrigin() - (at + zkVec3(0, 0, 24))).Length(), 0.01f)
+        << "the turret stayed behind";
+    EXPECT_LT((player->GetPhysics()->GetOrigin() - at).Length(), 0.01f) << "the pilot stayed behind";
+}
+
 TEST_F(RailShuttles, ItCrawlsRoundTheSphereFacingTheCentreAndSlowsByFriction) {
     auto [shuttle, player] = Piloted();
     Input(shuttle, Move(0, 4, 0));
