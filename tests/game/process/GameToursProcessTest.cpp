@@ -607,9 +607,16 @@ constexpr int WALK_IN_TIC = 100;
 constexpr int GRAVITY_ZONE_VISIT_TICS = WALK_IN_TIC + WALK_IN_TICS + DRAWN_TICS + WALK_OUT_TICS + 30;
 constexpr int INWARD_ZONE_TIC = 1910;
 constexpr int SINKHOLE_TIC = INWARD_ZONE_TIC + GRAVITY_ZONE_VISIT_TICS;
-// Last he is put just above the inward zone's steep floor, this far west of its centre, and let be.
+// Then he is put just above the inward zone's steep floor, this far west of its centre, and let be.
 constexpr int TELEPORTED_IN_TIC = SINKHOLE_TIC + GRAVITY_ZONE_VISIT_TICS;
 constexpr float TELEPORT_IN_OFFSET = 20.0f;
+
+// Last, the player steps onto the rail shuttle's boarding trigger and steers it to the right round its circle for
+// the steering tics, then leaves it by the developer's command. The look every this many tics at him.
+constexpr int RAIL_SHUTTLE_TIC = TELEPORTED_IN_TIC + 2 * DRAWN_TICS + 30;
+constexpr int RAIL_SHUTTLE_STEER_TIC = RAIL_SHUTTLE_TIC + 10;
+constexpr int RAIL_SHUTTLE_STEER_TICS = 60;
+constexpr int RAIL_SHUTTLE_WATCH_TICS = 4;
 
 struct Point {
     float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -775,6 +782,43 @@ void ExpectTeleportedIntoGravityZone(const Checkpoints& c, const std::string& zo
     }
 }
 
+void RideRailShuttle(Tour& t) {
+    const Point start = MapPoint(datasetvalues::MapValue("world", "vehicle_rail_shuttle", "origin"));
+    t.schedule.At(RAIL_SHUTTLE_TIC, "setviewpos " + std::to_string(start.x) + " " + std::to_string(start.y) +
+                                        " 70 0\n");
+    const int steer = RAIL_SHUTTLE_STEER_TIC;
+    t.input.Hold(steer - t.input.Tics()).Move(0, 127).Hold(RAIL_SHUTTLE_STEER_TICS).Stop().Hold(20);
+    t.schedule.Watch(steer, steer + RAIL_SHUTTLE_STEER_TICS + 16, RAIL_SHUTTLE_WATCH_TICS, "rail_shuttle", "player1");
+    const int leave = steer + RAIL_SHUTTLE_STEER_TICS + 20;
+    t.schedule.Checkpoint(leave - 1, "rail_shuttle_steered").At(leave, "toggleShuttle\n");
+    t.schedule.Checkpoint(leave + 40, "rail_shuttle_left");
+}
+
+// On board, the player goes round the rail shuttle's level circle with it, each look on the circle and on the way
+// round; he leaves it where it stopped.
+void ExpectRailShuttleRide(const Checkpoints& c) {
+    const Point centre = MapPoint(datasetvalues::MapValue("world", "vehicle_rail_shuttle", "sphereCenter"));
+    const float radius = std::stof(datasetvalues::MapValue("world", "vehicle_rail_shuttle", "sphereRadius"));
+    const auto ride = Watched(c, "rail_shuttle", "player1");
+    ASSERT_GT(ride.size(), 2u) << "the rail shuttle ride was not watched";
+    float bearing = 0.0f;
+    for (const auto& [tic, at] : ride) {
+        EXPECT_NEAR(FlatDistance(at, centre), radius, 1.0f) << "the player was off the shuttle's circle at tic " << tic;
+        EXPECT_NEAR(at.z, centre.z, 1.0f) << "the player was off the shuttle's level at tic " << tic;
+        // Steered to the right, the shuttle's yaw on the sphere grows: from the west of the centre it goes south.
+        const float now = std::atan2(centre.y - at.y, centre.x - at.x) * 180.0f / 3.14159265f;
+        EXPECT_GE(now, bearing - 0.1f) << "the shuttle went back at tic " << tic;
+        bearing = now;
+    }
+    EXPECT_GT(bearing, 30.0f) << "the rail shuttle did not carry the player round";
+    // Left, the shuttle is put away where it stopped, and the player stands beside it.
+    const EntityState& steered = At(c, "rail_shuttle_steered", "vehicle_rail_shuttle");
+    const EntityState& left = At(c, "rail_shuttle_left", "vehicle_rail_shuttle");
+    EXPECT_LT(Distance(left, steered), 1.0f) << "the rail shuttle moved on without its pilot";
+    EXPECT_TRUE(left.hidden) << "the rail shuttle was not put away";
+    EXPECT_GT(Distance(At(c, "rail_shuttle_left", "player1"), steered), 8.0f) << "the player did not leave it";
+}
+
 Tour WorldTour() {
     Tour t;
     t.map = "world";
@@ -818,6 +862,7 @@ Tour WorldTour() {
     VisitGravityZone(t, INWARD_ZONE_TIC, "gravity_zone_inward");
     VisitGravityZone(t, SINKHOLE_TIC, "gravity_zone_sinkhole");
     TeleportIntoGravityZone(t, TELEPORTED_IN_TIC, "gravity_zone_inward");
+    RideRailShuttle(t);
     t.checkpointsAfterSaves = {"hurt_again",
                                "door_triggered",
                                Schedule::WatchLabel("rail", 1150),
@@ -877,6 +922,7 @@ Tour WorldTour() {
         ExpectGravityZoneVisit(c, INWARD_ZONE_TIC, "gravity_zone_inward");
         ExpectGravityZoneVisit(c, SINKHOLE_TIC, "gravity_zone_sinkhole");
         ExpectTeleportedIntoGravityZone(c, "gravity_zone_inward");
+        ExpectRailShuttleRide(c);
     };
     return t;
 }
