@@ -49,7 +49,15 @@ const zkVec3 THRUSTER_DIRECTIONS[wqShuttle::NUM_THRUSTERS] = {
 };
 }  // namespace
 
-wqShuttle::~wqShuttle() { FreeGui(); }
+// A shuttle removed outright while docked (a script's "remove") lets its dock go first: the dock's zone can no
+// longer report it leaving, so the dock would count it and hold it for good.
+wqShuttle::~wqShuttle() {
+    if (wqDock* dockEnt = wqDock::ForHandle(dock); dockEnt != nullptr) {
+        dockEnt->ReleaseVehicle(this);
+        dock = 0;
+    }
+    FreeGui();
+}
 
 // ---------------------------------------------------------------------------
 // Spawn

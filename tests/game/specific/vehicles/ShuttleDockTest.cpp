@@ -276,6 +276,25 @@ TEST_F(ShuttleDocks, APilotedShuttleDocksAndIsRechargedUntilFull) {
     EXPECT_EQ(Count(dock->sounds, "snd_recharge@25"), 2) << "the first step after full restarts the sound";
 }
 
+// A script that removes the docked shuttle outright leaves the dock empty: it counts it no more and its beam is off.
+TEST_F(ShuttleDocks, ADockedShuttleRemovedByAScriptLeavesTheDockEmpty) {
+    StartDocks();
+    TestShuttleDock* dock = Dock();
+    wqShuttle* shuttle = PilotedShuttle();
+    MoveTo(shuttle, ShuttlePoint());
+    Frame();
+    ASSERT_EQ(dock->GetDockedVehicle(), shuttle);
+    ASSERT_EQ(dock->GetOccupantCount(), 1);
+    shuttle->PostEventMS(&EV_Remove, 0);
+    Frame();
+    Frame();
+    ASSERT_EQ(gameLocal.FindEntity("shuttle"), nullptr);
+    EXPECT_EQ(dock->GetOccupantCount(), 0);
+    EXPECT_EQ(dock->GetDockingForce().GetEntityHandle(), 0);
+    ASSERT_NE(dock->GetDockingBeam(), nullptr);
+    EXPECT_FALSE(dock->GetDockingBeam()->IsActivated());
+}
+
 TEST_F(ShuttleDocks, AnEmptyShuttleIsCountedAndDocksOnTheFirstUpdateAfterAPilotGetsIn) {
     StartDocks();
     TestShuttleDock* dock = Dock();

@@ -61,6 +61,31 @@ TEST_F(ShuttleTransports, ATransportFadesInTakesTheFirstPilotedShuttleAndRefills
     EXPECT_FLOAT_EQ(Parm(transport, 6), 1.0f);
 }
 
+// A script that removes the carried shuttle outright leaves the transport empty, counting it no more.
+TEST_F(ShuttleTransports, ACarriedShuttleRemovedByAScriptLeavesTheTransportEmpty) {
+    StartDocks();
+    wqShuttleTransport* transport = Transport();
+    wqShuttle* shuttle = PilotedShuttle();
+    MoveTo(shuttle, CarryPoint());
+    Frame();
+    ASSERT_EQ(transport->GetDockedShuttle(), shuttle);
+    ASSERT_EQ(transport->GetOccupantCount(), 1);
+    shuttle->PostEventMS(&EV_Remove, 0);
+    Frame();
+    Frame();
+    ASSERT_EQ(gameLocal.FindEntity("shuttle"), nullptr);
+    EXPECT_EQ(transport->GetOccupantCount(), 0);
+    EXPECT_FLOAT_EQ(Parm(transport, 6), 1.0f) << "shown empty";
+    EXPECT_EQ(transport->thinkFlags & THINK_GENERAL, 0) << "it stopped carrying";
+    EXPECT_EQ(transport->GetDockingForce().GetEntityHandle(), 0);
+
+    wqShuttle* next = PilotedShuttle("next");
+    MoveTo(next, CarryPoint());
+    Frame();
+    EXPECT_EQ(transport->GetDockedShuttle(), next) << "the next shuttle docks";
+    EXPECT_EQ(transport->GetOccupantCount(), 1);
+}
+
 TEST_F(ShuttleTransports, TheCarriedPilotCannotFireOutAndTheTransportTurnsWithTheShuttlesYaw) {
     StartDocks();
     wqShuttleTransport* transport = Transport();
