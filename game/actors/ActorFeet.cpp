@@ -124,7 +124,8 @@ void zkActor::PlaceFootprint(const char* boneKey, const char* materialKey) {
 // ---- piloting ----
 
 void zkActor::EnterVehicle(zkEntity* vehicleEnt) {
-    if (vehicleInterface == nullptr || vehicleEnt == nullptr || !vehicleEnt->IsType(wqVehicle::Type)) {
+    // A pilot keeps to the vehicle he is in: taking a second would leave the first holding his interface.
+    if (vehicleInterface == nullptr || vehicleEnt == nullptr || !vehicleEnt->IsType(wqVehicle::Type) || InVehicle()) {
         return;
     }
     auto* vehicle = static_cast<wqVehicle*>(vehicleEnt);

@@ -391,7 +391,8 @@ const zkMat3& VehicleAxis(const zkEntity* vehicle) { return vehicle->renderEntit
 }  // namespace
 
 void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
-    if (newVehicle == nullptr || !newVehicle->IsType(wqVehicle::Type)) {
+    // A pilot keeps to the vehicle he is in: taking a second would leave the first holding his interface.
+    if (newVehicle == nullptr || !newVehicle->IsType(wqVehicle::Type) || InVehicle()) {
         return;
     }
     // A client follows the server, which already asked the vehicle.

@@ -217,6 +217,20 @@ TEST_F(RailShuttles, ItsTurretAndItsPilotGoRoundTheSphereWithIt) {
     EXPECT_LT((player->GetPhysics()->GetOrigin() - at).Length(), 0.01f) << "the pilot stayed behind";
 }
 
+// A pilot who meets a second vehicle (its boarding trigger, a script) stays in the one he is in.
+TEST_F(RailShuttles, APilotDoesNotTakeASecondVehicle) {
+    auto [shuttle, player] = Piloted();
+    TestRailShuttle* second = Shuttle({{"name", "second"}});
+    player->EnterVehicle(second);
+    EXPECT_EQ(second->GetPilot(), nullptr);
+    EXPECT_EQ(shuttle->GetPilot(), player);
+    EXPECT_EQ(player->GetBindMaster(), shuttle->GetTurret());
+    second->PostEventMS(&EV_Remove, 0);
+    Frame();
+    FrameWith(Move(0, 4, 0));
+    EXPECT_GT(shuttle->GetSphereAngles().yaw, 0.0f) << "still steering the first";
+}
+
 TEST_F(RailShuttles, ItCrawlsRoundTheSphereFacingTheCentreAndSlowsByFriction) {
     auto [shuttle, player] = Piloted();
     Input(shuttle, Move(0, 4, 0));
