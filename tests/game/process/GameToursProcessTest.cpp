@@ -618,6 +618,12 @@ constexpr int RAIL_SHUTTLE_STEER_TIC = RAIL_SHUTTLE_TIC + 10;
 constexpr int RAIL_SHUTTLE_STEER_TICS = 60;
 constexpr int RAIL_SHUTTLE_WATCH_TICS = 4;
 
+// Then he steps onto the map's own shuttle, which seats him facing north, gives it one tic of full thrust, which
+// sends it on at its speed, and leaves it after the flight tics. The look every this many tics at him.
+constexpr int SHUTTLE_DEMO_TIC = RAIL_SHUTTLE_TIC + 140;
+constexpr int SHUTTLE_DEMO_FLIGHT_TICS = 24;
+constexpr int SHUTTLE_DEMO_WATCH_TICS = 2;
+
 struct Point {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
@@ -819,6 +825,36 @@ void ExpectRailShuttleRide(const Checkpoints& c) {
     EXPECT_GT(Distance(At(c, "rail_shuttle_left", "player1"), steered), 8.0f) << "the player did not leave it";
 }
 
+void RideShuttleDemo(Tour& t) {
+    const Point place = MapPoint(datasetvalues::MapValue("world", "shuttle_demo", "origin"));
+    t.schedule.At(SHUTTLE_DEMO_TIC, "setviewpos " + std::to_string(place.x) + " " + std::to_string(place.y) +
+                                        " 70 0\n");
+    const int thrust = SHUTTLE_DEMO_TIC + 10;
+    t.schedule.Checkpoint(thrust - 1, "shuttle_demo_boarded");
+    t.input.Hold(thrust - t.input.Tics()).Move(127).Hold(1).Stop().Hold(SHUTTLE_DEMO_FLIGHT_TICS + 20);
+    t.schedule.Watch(thrust, thrust + SHUTTLE_DEMO_FLIGHT_TICS, SHUTTLE_DEMO_WATCH_TICS, "shuttle_demo", "player1");
+    const int leave = thrust + SHUTTLE_DEMO_FLIGHT_TICS + 1;
+    t.schedule.Checkpoint(leave - 1, "shuttle_demo_flown").At(leave, "toggleShuttle\n");
+    t.schedule.Checkpoint(leave + 20, "shuttle_demo_left");
+}
+
+// Seated on the map's shuttle where it stands, the player flew north in it at its speed, and left it there.
+void ExpectShuttleDemoRide(const Checkpoints& c) {
+    const EntityState& stands = At(c, "start", "shuttle_demo");
+    const EntityState& boarded = At(c, "shuttle_demo_boarded", "player1");
+    EXPECT_LT(FlatDistance(boarded, {stands.x, stands.y, stands.z}), 1.0f) << "the shuttle did not seat the player";
+    const auto flight = Watched(c, "shuttle_demo", "player1");
+    ASSERT_GT(flight.size(), 2u) << "the shuttle's flight was not watched";
+    for (size_t i = 1; i < flight.size(); i++) {
+        EXPECT_NEAR(flight[i].second.x, stands.x, 1.0f) << "off its heading at tic " << flight[i].first;
+        EXPECT_GT(flight[i].second.y, flight[i - 1].second.y + 1.0f) << "not flying north at tic " << flight[i].first;
+    }
+    const EntityState& flown = At(c, "shuttle_demo_flown", "player1");
+    EXPECT_GT(flown.y - boarded.y, 100.0f) << "the shuttle did not carry the player";
+    EXPECT_LT(Distance(At(c, "shuttle_demo_flown", "shuttle_demo"), flown), 8.0f) << "the player is not on board";
+    EXPECT_TRUE(At(c, "shuttle_demo_left", "shuttle_demo").hidden) << "the player did not leave the shuttle";
+}
+
 Tour WorldTour() {
     Tour t;
     t.map = "world";
@@ -863,6 +899,7 @@ Tour WorldTour() {
     VisitGravityZone(t, SINKHOLE_TIC, "gravity_zone_sinkhole");
     TeleportIntoGravityZone(t, TELEPORTED_IN_TIC, "gravity_zone_inward");
     RideRailShuttle(t);
+    RideShuttleDemo(t);
     t.checkpointsAfterSaves = {"hurt_again",
                                "door_triggered",
                                Schedule::WatchLabel("rail", 1150),
@@ -923,6 +960,7 @@ Tour WorldTour() {
         ExpectGravityZoneVisit(c, SINKHOLE_TIC, "gravity_zone_sinkhole");
         ExpectTeleportedIntoGravityZone(c, "gravity_zone_inward");
         ExpectRailShuttleRide(c);
+        ExpectShuttleDemoRide(c);
     };
     return t;
 }
