@@ -454,6 +454,21 @@ void ExpectEggHatched(const Checkpoints& c) {
     EXPECT_EQ(found, shards) << "the egg left other than its afterbirth";
 }
 
+// The model viewer showed its first definition's model, then on "MODEL" its second's; "TURN" set it turning.
+void ExpectModelViewerUsed(const Checkpoints& c) {
+    const auto model = [](const std::string& key) {
+        const std::string def = datasetvalues::MapValue("consoles", "console_model_toggle", key);
+        const std::string file = def == "func_viewed_model" ? "props_game.def" : "walker.def";
+        return DefValue(file, def, "model");
+    };
+    EXPECT_NEAR(At(c, "at_viewer", "player1").y, AT_CONSOLE_Y, 1.0f) << "the player did not walk up to the viewer";
+    EXPECT_EQ(GuiValue(c, "at_viewer", "console_model_toggle", "modelname"), model("defentity1"));
+    EXPECT_EQ(GuiValue(c, "viewer_next_model", "console_model_toggle", "modelname"), model("defentity2"))
+        << "\"MODEL\" did not show the next model";
+    EXPECT_EQ(GuiInt(c, "viewer_next_model", "console_model_toggle", "rotation"), 0);
+    EXPECT_EQ(GuiInt(c, "viewer_turning", "console_model_toggle", "rotation"), 1) << "\"TURN\" did not turn it";
+}
+
 Tour ConsolesTour() {
     Tour t;
     t.map = "consoles";
@@ -533,6 +548,15 @@ Tour ConsolesTour() {
     t.input.Stop().Hold(150);
     t.schedule.Checkpoint(t.input.Tics(), "arcade_next_level");
     t.input.AltAttack(true).Hold(2).AltAttack(false).Hold(5);
+    // At the model viewer: "MODEL" shows its second definition's model, "TURN" sets the viewed model turning.
+    WalkUpToConsole(t, 1632.0f);
+    t.schedule.Checkpoint(t.input.Tics() - 2, "at_viewer");
+    const std::pair<int, int> nextModel = {120, 370};
+    const std::pair<int, int> turn = {520, 370};
+    PressGuiPoint(t.input, ahead, nextModel);
+    t.schedule.Checkpoint(t.input.Tics(), "viewer_next_model");
+    PressGuiPoint(t.input, nextModel, turn);
+    t.schedule.Checkpoint(t.input.Tics(), "viewer_turning");
     // Then up to the slot machine: a click on "BET +" raises the stake to 2, one on "SPIN" spins the reels, and the
     // round plays to its end by itself.
     WalkUpToConsole(t, 1312.0f);
@@ -552,6 +576,7 @@ Tour ConsolesTour() {
     t.guisSameAfterLoads = {"console_keypad", "console_blackjack", "console_poker", "console_arcade",
                             "console_slots_demo"};
     t.check = [](const Checkpoints& c, const std::string&) {
+        ExpectModelViewerUsed(c);
         const auto nearVehicle = [&](const std::string& label) {
             return Distance(At(c, label, "player1"), At(c, label, "vehicle_af_simple")) < 48.0f;
         };
