@@ -245,7 +245,8 @@ void wqPlayer::ResetGravity() {
     // Where the gravity taken back is a zone's, the zone's rule on turning holds, as for a player who walked in:
     // put there by a teleport, he would otherwise turn to its pull before the zone's entry could stop him, and a
     // zone that does not turn what is inside it would then hold his box tilted until he left.
-    const wqGravityZoneBase* zone = wqUtils::GetLocalGravityZone(GetPhysics()->GetOrigin(), GetPhysics()->GetBounds(-1));
+    const wqGravityZoneBase* zone =
+        wqUtils::GetLocalGravityZone(GetPhysics()->GetOrigin(), GetPhysics()->GetBounds(-1));
     physicsObj.SetReorientEnabled(zone == nullptr || zone->Reorients());
 }
 

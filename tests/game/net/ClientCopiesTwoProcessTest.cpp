@@ -35,7 +35,8 @@ constexpr int SNAPSHOT_BYTES = 16384;
 constexpr const char* MAP = "maps/minefield";
 constexpr const char* MINE = "harvester_demo_mine";
 // The data set's files that define the mine, the shots and what they leave behind.
-const char* const DEFINITIONS[] = {"def/damage.def", "def/logic.def", "def/projectiles.def", "def/projectiles_game.def"};
+const char* const DEFINITIONS[] = {"def/damage.def", "def/logic.def", "def/projectiles.def",
+                                   "def/projectiles_game.def"};
 // Inside the small room, on its floor.
 constexpr const char* MINE_ORIGIN = "200 30 1";
 const zkVec3 SHOT_START(100.0f, 30.0f, 32.0f);

@@ -100,7 +100,8 @@ TEST_F(Wraith, AVisibleWraithHidesAtSpawnAndAppearsThroughTwoActivations) {
 // Its flying effect starts turned the way the wraith faces, not along the world's axes.
 TEST_F(Wraith, TheFlyingEffectStartsTurnedTheWayTheWraithFaces) {
     wqWraith* wraith =
-        SpawnWraith(zkVec3(0, 0, 200), {{"quickSpawn", "1"}, {"possess", "0"}, {"angle", "90"}, {"fx_fly", "fx/trail"}});
+        SpawnWraith(zkVec3(0, 0, 200),
+                    {{"quickSpawn", "1"}, {"possess", "0"}, {"angle", "90"}, {"fx_fly", "fx/trail"}});
     RunFor(100);
     ASSERT_FALSE(wraith->IsHidden());
     zkEntity* fx = wraith->FlyFx();
