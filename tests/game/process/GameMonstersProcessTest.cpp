@@ -24,6 +24,16 @@ namespace {
 using processoutput::After;
 using processoutput::Tail;
 
+// Runs the commands, written into the file of that name, on the monsters map with the monsters on and the world
+// held still.
+EngineRun RunOnTheMonstersMap(const std::string& file, const std::string& commands) {
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    demo.engine.WriteFile("base/" + file, commands);
+    return demo.engine.Run(
+        {"+set", "com_fixedTic", "1", "+set", "g_monsters", "1", "+devmap", "monsters", "+exec", file}, 300);
+}
+
 // Plays the demo map for 30 frames with the monster switch given, then lists the monsters.
 EngineRun PlayDemo(const char* monsters) {
     DemoEngine demo;
@@ -66,16 +76,11 @@ TEST(GameProcessMonsters, WithMonstersOffTheVaultPlaysEmpty) {
 const char* const INTO_THE_WALLWALK_ZONE = "setviewpos 992 192 70 0";
 
 TEST(GameProcessMonsters, APlayerPutIntoTheMonstersWallwalkZoneKeepsTheWorldGravity) {
-    DemoEngine demo;
-    demo.engine.LeaveOutLoadingPauses();
-    demo.engine.WriteFile("base/wallwalk_zone_test.cfg",
-                          std::string("god\nwait 30\n") + INTO_THE_WALLWALK_ZONE +
-                              "\nwait 30\necho put there\nentityState player1\n"
-                              "setviewpos 64 64 70 0\nwait 5\nteleport ai_wallwalk_zone\nwait 30\n"
-                              "echo teleported there\nentityState player1\nquit\n");
-    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "g_monsters", "1", "+devmap",
-                                           "monsters", "+exec", "wallwalk_zone_test.cfg"},
-                                          300);
+    const EngineRun run = RunOnTheMonstersMap("wallwalk_zone_test.cfg",
+                                              std::string("god\nwait 30\n") + INTO_THE_WALLWALK_ZONE +
+                                                  "\nwait 30\necho put there\nentityState player1\n"
+                                                  "setviewpos 64 64 70 0\nwait 5\nteleport ai_wallwalk_zone\n"
+                                                  "wait 30\necho teleported there\nentityState player1\nquit\n");
     ASSERT_FALSE(run.timedOut) << Tail(run.output);
     EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
     const std::string player =
@@ -107,17 +112,12 @@ TEST(GameProcessMonsters, AnInspectorShownTheMonstersMapsReactionVolumeWalksUpTo
     ASSERT_EQ(std::sscanf(datasetvalues::DefValue("ai_world.def", reaction, "touchoffset_all").c_str(), "%f %f %f",
                           &offset[0], &offset[1], &offset[2]),
               3);
-    DemoEngine demo;
-    demo.engine.LeaveOutLoadingPauses();
     // The player south-west of the volume, facing east: the inspector stands south-east of it.
-    demo.engine.WriteFile("base/inspector_test.cfg",
-                          "god\nnotarget\nwait 30\nsetviewpos 700 100 70 0\nwait 5\n"
-                          "ai_reactioncheck monster_inspector ai_reaction_volume\nwait 10\necho inspector spawned\n"
-                          "entityState wqAIInspector_*\nwait 300\necho inspector done\nentityState wqAIInspector_*\n"
-                          "quit\n");
-    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "g_monsters", "1", "+devmap",
-                                           "monsters", "+exec", "inspector_test.cfg"},
-                                          300);
+    const EngineRun run = RunOnTheMonstersMap(
+        "inspector_test.cfg",
+        "god\nnotarget\nwait 30\nsetviewpos 700 100 70 0\nwait 5\n"
+        "ai_reactioncheck monster_inspector ai_reaction_volume\nwait 10\necho inspector spawned\n"
+        "entityState wqAIInspector_*\nwait 300\necho inspector done\nentityState wqAIInspector_*\nquit\n");
     ASSERT_FALSE(run.timedOut) << Tail(run.output);
     EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
     EXPECT_EQ(run.output.find("unable to properly use requested reaction"), std::string::npos) << Tail(run.output);
@@ -149,14 +149,10 @@ TEST(GameProcessMonsters, APossessedPlayerLivesOnTenSecondsLaterDrainedByTheData
                                                             "dda_drain_max"));
     constexpr int FRAMES = 600;
     constexpr float FRAME_MS = 16.0f;
-    DemoEngine demo;
-    demo.engine.LeaveOutLoadingPauses();
-    demo.engine.WriteFile("base/possession_test.cfg", "wait 30\necho possessed\nentityState player1\npossessPlayer\n"
-                                                      "wait " + std::to_string(FRAMES) +
-                                                          "\necho drained\nentityState player1\nquit\n");
-    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "g_monsters", "1", "+devmap",
-                                           "monsters", "+exec", "possession_test.cfg"},
-                                          300);
+    const EngineRun run = RunOnTheMonstersMap("possession_test.cfg",
+                                              "wait 30\necho possessed\nentityState player1\npossessPlayer\nwait " +
+                                                  std::to_string(FRAMES) +
+                                                  "\necho drained\nentityState player1\nquit\n");
     ASSERT_FALSE(run.timedOut) << Tail(run.output);
     EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
     int health[2] = {};
