@@ -111,6 +111,11 @@ void zkSoundEmitterLocal::Free(bool immediate) {
         Reset();
     }
     freed = true;
+    // A dedicated server runs no mix pass, the only place freed emitters are
+    // reaped, so over a long match they would pile up until the next map.
+    if (zkSoundSystemLocal::OnDedicatedServer() && channelCount == 0) {
+        world->RemoveFreedEmitter(this);
+    }
 }
 
 void zkSoundEmitterLocal::UpdateEmitter(const zkVec3& newOrigin, int newListenerId, const soundParms_t* newParms) {

@@ -208,7 +208,11 @@ int zkSoundSystemLocal::PlayingClock() const {
 }
 
 bool zkSoundSystemLocal::OutputWanted() {
-    return !s_noSound.GetBool() && cvarSystem->GetInteger("net_serverDedicated") != 1;
+    return !s_noSound.GetBool() && !OnDedicatedServer();
+}
+
+bool zkSoundSystemLocal::OnDedicatedServer() {
+    return cvarSystem->GetInteger("net_serverDedicated") == 1;
 }
 
 void zkSoundSystemLocal::Frame() {

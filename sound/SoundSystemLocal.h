@@ -126,6 +126,9 @@ public:
     void ListSamples() const;
     void ListSubtitles(const char* name) const;
 
+    // A dedicated server plays to nobody and runs no mix pass.
+    static bool OnDedicatedServer();
+
 private:
     struct scratchRecord_t {
         void* first;

@@ -91,6 +91,8 @@ public:
     // The channel pool.
     zkEmitterChannel* TakeChannel();
     void ReturnChannel(zkEmitterChannel* channel);
+    // Takes a freed emitter out of the list at once, for a world no mix pass reaps.
+    void RemoveFreedEmitter(zkSoundEmitterLocal* emitter);
 
     // The index of a new emitter.
     int AllocSoundEmitterIndex();

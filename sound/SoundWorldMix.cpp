@@ -291,6 +291,13 @@ void zkSoundWorldLocal::RemoveEmitterAt(int i) {
     emitters.RemoveIndex(last);
 }
 
+void zkSoundWorldLocal::RemoveFreedEmitter(zkSoundEmitterLocal* emitter) {
+    const int i = emitter->Index();
+    if (i > 0 && i < emitters.Num() && emitters[i] == emitter) {
+        RemoveEmitterAt(i);
+    }
+}
+
 void zkSoundWorldLocal::RankChannel(zkEmitterChannel* channel, int voiceLimit) {
     const int score = ScoreOfLevel(channel->level);
     const int samples = channel->SampleChannels();

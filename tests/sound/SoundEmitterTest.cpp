@@ -361,6 +361,27 @@ TEST_F(SoundEmitters, FreedEmittersAreReapedWhenSilentAndResetClearsThem) {
     EXPECT_TRUE(other->IsFreed());
 }
 
+// No mix pass runs on a dedicated server, so a freed emitter goes back at once:
+// a long match frees one per removed entity and the list must not grow with them.
+TEST_F(SoundEmitters, ADedicatedServerTakesFreedEmittersBackAtOnce) {
+    SetCVar("net_serverDedicated", "1");
+    zkSoundEmitterLocal* first = NewEmitter();
+    zkSoundEmitterLocal* last = NewEmitter();
+    ASSERT_EQ(world->NumEmitters(), 3);
+    for (int round = 0; round < 100; round++) {
+        NewEmitter()->Free(false);
+    }
+    EXPECT_EQ(world->NumEmitters(), 3);
+    first->Free(false);
+    ASSERT_EQ(world->NumEmitters(), 2);
+    EXPECT_EQ(last->Index(), 1);
+    EXPECT_EQ(world->EmitterForIndex(1), last);
+
+    SetCVar("net_serverDedicated", "0");
+    last->Free(false);
+    EXPECT_EQ(world->NumEmitters(), 2) << "with output, the mix pass reaps";
+}
+
 TEST_F(SoundEmitters, WorldEmittersByIndex) {
     EXPECT_EQ(world->NumEmitters(), 1);
     EXPECT_EQ(world->EmitterForIndex(0), nullptr);
