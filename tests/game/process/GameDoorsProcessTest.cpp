@@ -18,19 +18,12 @@
 namespace {
 
 using datasetvalues::MapValue;
-
-struct Place {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-};
+using processoutput::Place;
 
 // The entity's origin as "entityState" printed it after the marker; fails the test when it is missing.
 Place EntityOrigin(const std::string& output, const std::string& marker, const std::string& name) {
-    const std::string after = processoutput::After(output, marker);
-    const size_t at = after.find("\n" + name + ": ");
     Place p;
-    const size_t origin = at == std::string::npos ? std::string::npos : after.find("origin (", at);
-    if (origin == std::string::npos ||
-        std::sscanf(after.c_str() + origin, "origin (%f %f %f)", &p.x, &p.y, &p.z) != 3) {
+    if (!processoutput::OriginAfter(output, marker, name + ": ", p)) {
         ADD_FAILURE() << "no state of " << name << " after " << marker << "\n" << processoutput::Tail(output);
     }
     return p;
@@ -38,10 +31,8 @@ Place EntityOrigin(const std::string& output, const std::string& marker, const s
 
 // The first view position that "getviewpos" printed after the marker; fails the test when there is none.
 Place ViewPosition(const std::string& output, const std::string& marker) {
-    const std::string after = processoutput::After(output, marker);
-    const size_t at = after.find("\n(");
     Place p;
-    if (at == std::string::npos || std::sscanf(after.c_str() + at + 1, "(%f %f %f)", &p.x, &p.y, &p.z) != 3) {
+    if (!processoutput::ViewAfter(output, marker, p)) {
         ADD_FAILURE() << "no view position after " << marker << "\n" << processoutput::Tail(output);
     }
     return p;
@@ -50,12 +41,8 @@ Place ViewPosition(const std::string& output, const std::string& marker) {
 // The origin of the first entity whose name starts with the prefix, as "entityState" printed it after the marker
 // (the door's panels are named by the game); fails the test when there is none.
 Place OriginByPrefix(const std::string& output, const std::string& marker, const std::string& prefix) {
-    const std::string after = processoutput::After(output, marker);
-    const size_t at = after.find("\n" + prefix);
     Place p;
-    const size_t origin = at == std::string::npos ? std::string::npos : after.find("origin (", at);
-    if (origin == std::string::npos ||
-        std::sscanf(after.c_str() + origin, "origin (%f %f %f)", &p.x, &p.y, &p.z) != 3) {
+    if (!processoutput::OriginAfter(output, marker, prefix, p)) {
         ADD_FAILURE() << "no state of " << prefix << "* after " << marker << "\n" << processoutput::Tail(output);
     }
     return p;

@@ -2,9 +2,11 @@
 #define TESTS_GAME_PROCESS_PROCESSOUTPUT_H
 
 // Reading an engine run's console output: what follows a marker, and the
-// last part of a long output for a failure message; and the player's health
-// as the difficulty tracking exported it.
+// last part of a long output for a failure message; the player's view that
+// "getviewpos" printed and the origins "entityState" printed; and the player's health as the difficulty tracking
+// exported it.
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +21,29 @@ inline std::string After(const std::string& text, const std::string& marker) {
 
 // The last 8000 characters.
 inline std::string Tail(const std::string& text) { return text.substr(text.size() > 8000 ? text.size() - 8000 : 0); }
+
+struct Place {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+// The first view position that "getviewpos" printed after the marker; false when there is none.
+inline bool ViewAfter(const std::string& output, const std::string& marker, Place& place) {
+    const std::string after = After(output, marker);
+    const size_t at = after.find("\n(");
+    return at != std::string::npos &&
+           std::sscanf(after.c_str() + at + 1, "(%f %f %f)", &place.x, &place.y, &place.z) == 3;
+}
+
+// The origin on the first "entityState" line after the marker that starts with lineStart (an entity's name and
+// ": ", or a prefix of the names the game gives); false when there is none.
+inline bool OriginAfter(const std::string& output, const std::string& marker, const std::string& lineStart,
+                        Place& place) {
+    const std::string after = After(output, marker);
+    const size_t at = after.find("\n" + lineStart);
+    const size_t origin = at == std::string::npos ? std::string::npos : after.find("origin (", at);
+    return origin != std::string::npos &&
+           std::sscanf(after.c_str() + origin, "origin (%f %f %f)", &place.x, &place.y, &place.z) == 3;
+}
 
 // The health column of the tracked rows ("Location Name, Health, ..."), in sample order.
 inline std::vector<int> TrackedHealth(const std::string& csv) {
