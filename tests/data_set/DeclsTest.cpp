@@ -140,6 +140,31 @@ TEST_F(DataSetDecls, MenuAndWipeMaterialsTheEngineLooksUpAreDeclared) {
     EXPECT_EQ(Warnings(), "");
 }
 
+// Calls visit("maps/<file> <entity name>", the entity's pairs) for each entity of each map in the folder; the
+// number of maps read.
+template <class Visit>
+int VisitMapEntities(const std::filesystem::path& folder, Visit visit) {
+    zkMapFile::declManager = &declManagerLocal;
+    int maps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".map") {
+            continue;
+        }
+        zkMapFile map;
+        const std::string mapName = "maps/" + entry.path().filename().generic_string();
+        if (!map.Parse(mapName.c_str())) {
+            ADD_FAILURE() << mapName << " does not parse";
+            continue;
+        }
+        maps++;
+        for (int e = 0; e < map.GetNumEntities(); e++) {
+            const zkDict& pairs = map.GetEntity(e)->epairs;
+            visit(mapName + " " + pairs.GetString("name"), pairs);
+        }
+    }
+    return maps;
+}
+
 // A sound a map or a definition names but no shader file declares plays the default sound in its place.
 TEST_F(DataSetDecls, EverySoundTheMapsAndDefinitionsNameIsDeclared) {
     std::map<std::string, std::string> names;
@@ -147,27 +172,31 @@ TEST_F(DataSetDecls, EverySoundTheMapsAndDefinitionsNameIsDeclared) {
         const auto* def = static_cast<const zkDeclEntityDef*>(declManagerLocal.DeclByIndex(DECL_ENTITYDEF, i, true));
         CollectSoundNames(def->dict, def->GetName(), names);
     }
-    zkMapFile::declManager = &declManagerLocal;
-    int maps = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(Base() / "maps")) {
-        if (entry.path().extension() != ".map") {
-            continue;
-        }
-        zkMapFile map;
-        const std::string mapName = "maps/" + entry.path().filename().generic_string();
-        ASSERT_TRUE(map.Parse(mapName.c_str())) << mapName;
-        maps++;
-        for (int e = 0; e < map.GetNumEntities(); e++) {
-            const zkDict& pairs = map.GetEntity(e)->epairs;
-            CollectSoundNames(pairs, mapName + " " + pairs.GetString("name"), names);
-        }
-    }
+    const int maps = VisitMapEntities(Base() / "maps", [&names](const std::string& where, const zkDict& pairs) {
+        CollectSoundNames(pairs, where, names);
+    });
     EXPECT_GE(maps, 5);
     ASSERT_FALSE(names.empty());
     for (const auto& [name, where] : names) {
         const zkDecl* decl = declManagerLocal.FindType(DECL_SOUND, name.c_str(), false);
         EXPECT_TRUE(decl != nullptr && !decl->IsImplicit()) << where << " names " << name;
     }
+}
+
+// A tremor pushes by the shake of the sound it plays: a sound without one rocks no view and pushes nothing.
+TEST_F(DataSetDecls, EveryTremorOnTheMapsPlaysASoundThatShakes) {
+    int tremors = 0;
+    VisitMapEntities(Base() / "maps", [&tremors](const std::string& where, const zkDict& pairs) {
+        // World.map's sample of each entity places a silent tremor.
+        if (std::string(pairs.GetString("classname")) != "func_earthquake" || pairs.GetString("snd_quake")[0] == '\0') {
+            return;
+        }
+        tremors++;
+        const zkSoundShader* shader = declManagerLocal.FindSoundShader(pairs.GetString("snd_quake"), false);
+        ASSERT_NE(shader, nullptr) << where;
+        EXPECT_GT(shader->GetParms()->shakes, 0.0f) << where << " plays " << shader->GetName();
+    });
+    EXPECT_GE(tremors, 1);
 }
 
 }  // namespace

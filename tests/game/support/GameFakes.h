@@ -301,6 +301,10 @@ public:
 class FakeSoundWorld : public zkNullSoundWorld {
 public:
     std::vector<std::string> calls;
+    // The loudness of the shake sounds playing, wherever they are heard.
+    float shakeAmplitude = 0.0f;
+
+    float CurrentShakeAmplitude(int, const zkVec3&) override { return shakeAmplitude; }
 
     void ClearAllSoundEmitters() override { calls.emplace_back("ClearAllSoundEmitters"); }
     void PlaceListener(const zkVec3&, const zkMat3&, int listenerId) override {

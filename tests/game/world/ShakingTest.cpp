@@ -32,11 +32,10 @@ namespace {
 // A sound world whose shake sounds play at a set loudness, noting where they are heard.
 class ShakingSoundWorld : public FakeSoundWorld {
 public:
-    float CurrentShakeAmplitudeAt(int, const zkVec3& position) override {
+    float CurrentShakeAmplitudeAt(int time, const zkVec3& position) override {
         listeners.push_back(position);
-        return amplitude;
+        return CurrentShakeAmplitude(time, position);
     }
-    float amplitude = 0.0f;
     std::vector<zkVec3> listeners;
 };
 
@@ -229,7 +228,7 @@ TEST_F(Tremors, PushesFollowTheShakeLoudnessHeardAtTheEyeForTheShakeTime) {
     GiveBox(catcher, zkBounds(zkVec3(-8, -8, -8), zkVec3(8, 8, 8)));
     auto* tremor = SpawnClass<zkEarthQuake>({{"name", "rumble"}, {"triggered", "1"}, {"wait", "20"},
                                             {"shakeTime", "3"}, {"origin", "0 0 0"}});
-    shakingWorld.amplitude = 0.5f;
+    shakingWorld.shakeAmplitude = 0.5f;
     tremor->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
     EXPECT_EQ(tremor->GetShakeStopTime(), gameLocal.time + 3000);
     Frame();
@@ -238,7 +237,7 @@ TEST_F(Tremors, PushesFollowTheShakeLoudnessHeardAtTheEyeForTheShakeTime) {
     EXPECT_GT(halfLoud, 0.0f);
     ASSERT_FALSE(shakingWorld.listeners.empty());
     EXPECT_EQ(shakingWorld.listeners.back(), player->GetEyePosition());
-    shakingWorld.amplitude = 1.0f;
+    shakingWorld.shakeAmplitude = 1.0f;
     Frame();
     EXPECT_NEAR(catcher->impulses.back().z, 2.0f * halfLoud, 1e-3f) << "twice as loud, twice the push";
     const int stop = tremor->GetShakeStopTime();
