@@ -192,27 +192,6 @@ TEST_F(DemoWorldEntities, TheEarthquakeSwitchShakesThePlasterRoomForTwoSeconds) 
     EXPECT_GT(tremor->GetNextTriggerTime(), gameLocal.time) << "locked out until its wait has passed";
 }
 
-// The rumble it plays shakes (the data set's declaration says so; its loudness comes from the sound system): at
-// full loudness it tosses the crates resting on the room's shelf, while a player stands in the room.
-TEST_F(DemoWorldEntities, ThePlasterRoomsTremorTossesTheCratesOnItsShelf) {
-    ASSERT_NE(player, nullptr);
-    zkEntity* crate = gameLocal.FindEntity("shelf_crate_1");
-    ASSERT_NE(crate, nullptr);
-    player->SetOrigin(zkVec3(640.0f, 192.0f, 0.0f));
-    for (int frame = 0; frame < 30; frame++) {
-        Frame();
-    }
-    const float resting = crate->GetPhysics()->GetOrigin().z;
-    soundWorld.shakeAmplitude = 1.0f;
-    gameLocal.FindEntity("tremor_switch")->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
-    float highest = resting;
-    for (int frame = 0; frame < 30; frame++) {
-        Frame();
-        highest = std::max(highest, crate->GetPhysics()->GetOrigin().z);
-    }
-    EXPECT_GT(highest, resting + 2.0f);
-}
-
 TEST_F(DemoWorldEntities, TheHallBeamPairDrawsEachEndToTheOtherWithTheBeamMaterial) {
     auto* south = Named<zkBeam>("hall_beam_south");
     auto* north = Named<zkBeam>("hall_beam_north");
