@@ -43,7 +43,14 @@ void zkAFEntity_Vehicle::Spawn() {
     ReadVehicleKeys();
 }
 
+// The driver is not in the save: the player, bound to the vehicle and so restored after it, hands himself back.
 void zkAFEntity_Vehicle::Restore(zkRestoreGame* /*savefile*/) { ReadVehicleKeys(); }
+
+void zkAFEntity_Vehicle::TakeBackDriver(zkPlayer* player) {
+    if (driver == nullptr) {
+        driver = player;
+    }
+}
 
 void zkAFEntity_Vehicle::ReadVehicleKeys() {
     const char* eyesJointName = spawnArgs.GetString("eyesJoint", "eyes");

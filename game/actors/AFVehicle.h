@@ -37,6 +37,8 @@ public:
 
     // Climb in (no driver yet), climb out (the driver again); another player is ignored.
     void Use(zkPlayer* player);
+    // A player restored bound to the vehicle drives it again; a vehicle that has a driver keeps him.
+    void TakeBackDriver(zkPlayer* player);
     // Moves the steering angle toward the driver's right move by at most steerSpeed.
     float GetSteerAngle();
 

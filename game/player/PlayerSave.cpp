@@ -8,6 +8,7 @@
 #include "baselib/text/LangDict.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/actors/AFVehicle.h"
 #include "game/player/Player.h"
 #include "game/ai/AAS.h"
 #include "framework/decl/types/DeclSkin.h"
@@ -56,6 +57,10 @@ void zkPlayer::Restore(zkRestoreGame* savefile) {
     ApplySpawnCVars();
     pm_stamina.SetFloat(savedStamina);
     SetCombatModel();
+    // Saved at the wheel, he is restored bound to the vehicle, which does not save its driver.
+    if (zkEntity* master = GetBindMaster(); master != nullptr && master->IsType(zkAFEntity_Vehicle::Type)) {
+        static_cast<zkAFEntity_Vehicle*>(master)->TakeBackDriver(this);
+    }
 }
 
 void zkPlayer::SaveControls(zkSaveGame* savefile) const {

@@ -424,7 +424,9 @@ TEST_F(VehicleTest, ARefreshedSimpleVehicleHangsOnNewSuspensionsAndDrivesOn) {
     EXPECT_GT(car->GetPhysics()->GetOrigin(0).z, -128.0f) << "standing on its suspensions";
 }
 
-TEST_F(VehicleTest, ARestoredFourWheelVehicleFindsItsWheelsAgainAndDrivesWithoutItsOldDriver) {
+// The vehicle does not save its driver: the player, restored bound to it, hands himself back, so the loaded game
+// drives on under his keys and the use key lets him out, as the saved one would.
+TEST_F(VehicleTest, ARestoredFourWheelVehicleFindsItsWheelsAgainAndItsSeatedDriverDrivesOnAndClimbsOut) {
     auto* car = SpawnVehicle<zkAFEntity_VehicleFourWheels>("car_four", "saved");
     zkPlayer* driver = SpawnDriver();
     car->Use(driver);
@@ -433,17 +435,20 @@ TEST_F(VehicleTest, ARestoredFourWheelVehicleFindsItsWheelsAgainAndDrivesWithout
     ASSERT_TRUE(LoadRoom(bytes)) << Output();
     auto* restored = dynamic_cast<zkAFEntity_VehicleFourWheels*>(gameLocal.FindEntity("saved"));
     ASSERT_NE(restored, nullptr);
-    EXPECT_EQ(restored->GetDriver(), nullptr) << "the driver is not in the save";
+    auto* player = static_cast<zkPlayer*>(gameLocal.entities[0]);
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->GetBindMaster(), restored) << "restored in his seat";
+    EXPECT_EQ(restored->GetDriver(), player);
     EXPECT_EQ(restored->GetWheelBody(2), restored->GetAF()->GetPhysics()->FindBody("wheelRL"));
     EXPECT_EQ(restored->GetSteeringHinge(1), restored->GetAF()->GetPhysics()->FindConstraint("steerFR"));
     EXPECT_NE(restored->GetWheelJoint(3), -1);
-    Frames(2, Command(127, 127));
-    EXPECT_EQ(restored->GetWheelBody(2)->contactMotionMaxForce, 0.0f) << "thinks without a driver";
-    auto* player = static_cast<zkPlayer*>(gameLocal.entities[0]);
-    ASSERT_NE(player, nullptr);
-    restored->Use(player);
     Frames(1, Command(127, 0));
-    EXPECT_FLOAT_EQ(restored->GetWheelBody(3)->contactMotionMaxForce, 49609.375f);
+    EXPECT_FLOAT_EQ(restored->GetWheelBody(3)->contactMotionMaxForce, 49609.375f) << "his keys drive it";
+    restored->Use(player);
+    EXPECT_EQ(restored->GetDriver(), nullptr);
+    EXPECT_EQ(player->GetBindMaster(), nullptr) << "the use key lets him out";
+    Frames(1, Command(127, 0));
+    EXPECT_EQ(restored->GetWheelBody(3)->contactMotionMaxForce, 0.0f) << "empty again";
 }
 
 // Where each wheel of a simple vehicle rests, in the chassis body's frame.
@@ -467,7 +472,9 @@ TEST_F(VehicleTest, ASimpleVehicleSavedMidDriveRestoresOnItsSuspensionsAndDrives
     ASSERT_TRUE(LoadRoom(bytes)) << Output();
     auto* restored = dynamic_cast<zkAFEntity_VehicleSimple*>(gameLocal.FindEntity("simple"));
     ASSERT_NE(restored, nullptr);
-    EXPECT_EQ(restored->GetDriver(), nullptr) << "the driver is not in the save";
+    auto* player = static_cast<zkPlayer*>(gameLocal.entities[0]);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(restored->GetDriver(), player) << "the seated player drives it again";
     for (int i = 0; i < zkAFEntity_VehicleSimple::NUM_WHEELS; i++) {
         ASSERT_NE(restored->GetSuspension(i), nullptr) << i;
         EXPECT_EQ(restored->GetAF()->GetPhysics()->FindConstraint(FormatTemp("suspension%d", i)),
@@ -481,9 +488,6 @@ TEST_F(VehicleTest, ASimpleVehicleSavedMidDriveRestoresOnItsSuspensionsAndDrives
         EXPECT_NEAR(wheelsAfter[i].y, wheelsBefore[i].y, 0.5f) << "wheel " << i << " mounted where it was";
         EXPECT_NEAR(wheelsAfter[i].z, wheelsBefore[i].z, 2.0f) << "wheel " << i << " on the same spring";
     }
-    auto* player = static_cast<zkPlayer*>(gameLocal.entities[0]);
-    ASSERT_NE(player, nullptr);
-    restored->Use(player);
     const zkVec3 start = restored->GetPhysics()->GetOrigin(0);
     Frames(60, Command(127, 0));
     EXPECT_GT(restored->GetPhysics()->GetOrigin(0).x - start.x, 8.0f) << "drives on after the restore";
