@@ -47,9 +47,14 @@ void zkAFEntity_Vehicle::Spawn() {
 void zkAFEntity_Vehicle::Restore(zkRestoreGame* /*savefile*/) { ReadVehicleKeys(); }
 
 void zkAFEntity_Vehicle::TakeBackDriver(zkPlayer* player) {
-    if (driver == nullptr) {
-        driver = player;
+    if (GetDriver() == nullptr) {
+        driver = gameLocal.HandleOf(player);
     }
+}
+
+zkPlayer* zkAFEntity_Vehicle::GetDriver() const {
+    zkEntity* ent = gameLocal.EntityForHandle(driver);
+    return ent != nullptr && ent->IsType(zkPlayer::Type) ? static_cast<zkPlayer*>(ent) : nullptr;
 }
 
 void zkAFEntity_Vehicle::ReadVehicleKeys() {
@@ -65,7 +70,7 @@ void zkAFEntity_Vehicle::ReadVehicleKeys() {
     steeringWheelJoint = animator.GetJointHandle(steeringWheelJointName);
     wheelRadius = SpawnWheelRadius();
     steerSpeed = spawnArgs.GetFloat("steerSpeed", "5");
-    driver = nullptr;
+    driver = 0;
     steerAngle = 0.0f;
 
     const zkDictPair* dust = spawnArgs.FindKey("smoke_vehicle_dust");
@@ -78,8 +83,9 @@ void zkAFEntity_Vehicle::ReadVehicleKeys() {
 }
 
 void zkAFEntity_Vehicle::Use(zkPlayer* player) {
-    if (driver == nullptr) {
-        driver = player;
+    const zkPlayer* current = GetDriver();
+    if (current == nullptr) {
+        driver = gameLocal.HandleOf(player);
         // A figure without the eyes joint seats its driver at its own origin: the transform of a joint it lacks
         // is never set, and the driver would be thrown out of the world.
         zkVec3 origin;
@@ -91,15 +97,16 @@ void zkAFEntity_Vehicle::Use(zkPlayer* player) {
         player->BindToBody(this, 0, true);
         af.GetPhysics()->comeToRest = false;
         af.GetPhysics()->Activate();
-    } else if (driver == player) {
+    } else if (current == player) {
         player->Unbind();
-        driver = nullptr;
+        driver = 0;
         af.GetPhysics()->comeToRest = true;
     }
 }
 
 float zkAFEntity_Vehicle::GetSteerAngle() {
-    const float rightMove = driver != nullptr ? static_cast<float>(driver->CurrentUserCommand().rightmove) : 0.0f;
+    const zkPlayer* current = GetDriver();
+    const float rightMove = current != nullptr ? static_cast<float>(current->CurrentUserCommand().rightmove) : 0.0f;
     const float ideal = rightMove * STEER_DEGREES_PER_MOVE;
     const float delta = ideal - steerAngle;
     if (delta > steerSpeed) {
@@ -116,10 +123,11 @@ void zkAFEntity_Vehicle::ReadDriverInput(float& velocity, float& force, float& s
     velocity = 0.0f;
     force = 0.0f;
     steer = 0.0f;
-    if (driver == nullptr) {
+    const zkPlayer* current = GetDriver();
+    if (current == nullptr) {
         return;
     }
-    const int forwardMove = driver->CurrentUserCommand().forwardmove;
+    const int forwardMove = current->CurrentUserCommand().forwardmove;
     velocity = g_vehicleVelocity.GetFloat();
     if (forwardMove < 0) {
         velocity = -velocity;

@@ -42,7 +42,8 @@ public:
     // Moves the steering angle toward the driver's right move by at most steerSpeed.
     float GetSteerAngle();
 
-    zkPlayer* GetDriver() const { return driver; }
+    // The driving player, null when the seat is empty or its player has gone.
+    zkPlayer* GetDriver() const;
     float CurrentSteerAngle() const { return steerAngle; }
     const zkDecl* GetDustParticle() const { return dustParticle; }
 
@@ -55,7 +56,8 @@ protected:
     void FinishThink();
     float SpawnWheelRadius() const { return spawnArgs.GetFloat("wheelRadius", "20"); }
 
-    zkPlayer* driver = nullptr;
+    // The driver's entity handle (0 for none): a player removed while driving leaves no pointer behind.
+    int driver = 0;
     int eyesJoint = -1;
     int steeringWheelJoint = -1;
     float wheelRadius = 0.0f;

@@ -451,6 +451,24 @@ TEST_F(VehicleTest, ARestoredFourWheelVehicleFindsItsWheelsAgainAndItsSeatedDriv
     EXPECT_EQ(restored->GetWheelBody(3)->contactMotionMaxForce, 0.0f) << "empty again";
 }
 
+// A client that leaves the server while driving takes his player with him: the vehicle goes on without a driver,
+// and the next player to climb in drives it.
+TEST_F(VehicleTest, ADriverWhoseEntityIsRemovedLeavesTheVehicleEmptyForTheNextPlayer) {
+    auto* car = SpawnVehicle<zkAFEntity_VehicleFourWheels>("car_four", "car");
+    car->Use(SpawnDriver());
+    Frames(2, Command(127, 0));
+    ASSERT_FLOAT_EQ(car->GetWheelBody(3)->contactMotionMaxForce, 49609.375f);
+    delete gameLocal.entities[0];
+    EXPECT_EQ(car->GetDriver(), nullptr);
+    Frames(2, Command(127, 0));
+    EXPECT_EQ(car->GetWheelBody(3)->contactMotionMaxForce, 0.0f) << "no one drives it";
+    zkPlayer* next = SpawnDriver();
+    car->Use(next);
+    EXPECT_EQ(car->GetDriver(), next);
+    Frames(1, Command(127, 0));
+    EXPECT_FLOAT_EQ(car->GetWheelBody(3)->contactMotionMaxForce, 49609.375f) << "the next player drives it";
+}
+
 // Where each wheel of a simple vehicle rests, in the chassis body's frame.
 std::vector<zkVec3> WheelsOnChassis(zkAFEntity_VehicleSimple* car) {
     const zkAFBody* chassis = car->GetAF()->GetPhysics()->GetBody(0);
