@@ -2,7 +2,9 @@
 // data set's declarations: the figure loads without a warning with every
 // joint in a body, it holds each body shape and constraint kind, it drops
 // to rest on a floor within three seconds of game time, activation throws it,
-// and gibbing damage breaks it into its two halves, which go after 4 s.
+// and gibbing damage breaks it into its two halves, which go after 4 s. The
+// consoles map's steam pipe and claw on the same figure: the jet keeps waking
+// it, and the claw's fingers turn to the angle asked for and stop.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +13,14 @@
 #include <set>
 #include <string>
 
+#include "game/actors/AFDevices.h"
 #include "game/actors/AFEntity.h"
 #include "game/GameCVars.h"
 #include "game/world/WorldSpawn.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/af/AF_Body.h"
+#include "game/physics/af/AF_Hinge.h"
 #include "renderer/model/RenderModel.h"
 #include "tests/game/actors/FigureFixture.h"
 #include "tests/game/GameTestFixture.h"
@@ -47,6 +51,12 @@ protected:
         }
         decls.AddDefinitions("entityDef damage_moverCrush " +
                              DeclBlock(DataSetFile("def/logic.def"), "entityDef", "damage_moverCrush"));
+        // The consoles map's devices on the same figure.
+        const std::string props = DataSetFile("def/props_game.def");
+        for (const char* def : {"func_af_claw", "func_af_steampipe"}) {
+            decls.AddDefinitions("entityDef " + std::string(def) + " " + DeclBlock(props, "entityDef", def));
+        }
+        figureDecls.AddFigure("demo_claw", DeclBlock(DataSetFile("af/demo_claw.af"), "articulatedFigure", "demo_claw"));
         for (const char* model : {"demo_figure", "demo_figure_gib_upper", "demo_figure_gib_lower"}) {
             figureDecls.AddModelDef(model, DeclBlock(defs, "model", model));
         }
@@ -80,14 +90,18 @@ protected:
     }
 
     zkAFEntity_Gibbable* SpawnRagdoll(const char* name, const char* origin) {
+        return static_cast<zkAFEntity_Gibbable*>(SpawnFigure("ragdoll_demo_figure", name, origin));
+    }
+
+    zkAFEntity_Base* SpawnFigure(const char* classname, const char* name, const char* origin) {
         zkDict args;
-        args.Set("classname", "ragdoll_demo_figure");
+        args.Set("classname", classname);
         args.Set("name", name);
         args.Set("origin", origin);
         args.Set("neverDormant", "1");
         zkEntity* ent = nullptr;
         EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent)) << Output();
-        return static_cast<zkAFEntity_Gibbable*>(ent);
+        return static_cast<zkAFEntity_Base*>(ent);
     }
 
     // Frames until the figure rests; the game time it took.
@@ -193,6 +207,59 @@ TEST_F(DemoFigure, TheThirdCrushBreaksItInTwoHalvesThatGoAfterFourSeconds) {
     }
     EXPECT_EQ(Ragdolls("ragdoll_demo_figure_gib_upper") + Ragdolls("ragdoll_demo_figure_gib_lower"), 0);
     EXPECT_EQ(gameLocal.FindEntity("victim"), nullptr) << "the figure goes with them";
+}
+
+// The consoles map's steam pipe: the demo figure with its chest blown at by a jittering jet. It drops to the floor
+// like the plain ragdoll, but where the plain ragdoll then stays at rest, the jet wakes the figure again and again.
+TEST_F(DemoFigure, TheConsolesSteamPipeBlowsAtTheChestAndKeepsWakingTheFigureOnTheFloor) {
+    auto* pipe = dynamic_cast<zkAFEntity_SteamPipe*>(SpawnFigure("func_af_steampipe", "pipe", "0 0 -127"));
+    ASSERT_NE(pipe, nullptr) << Output();
+    zkAFEntity_Base* ragdoll = SpawnRagdoll("still", "0 160 -127");
+    EXPECT_TRUE(TestHost().common.warnings.empty()) << Output();
+    const zkPhysics_AF* physics = pipe->GetAF()->GetPhysics();
+    ASSERT_EQ(pipe->GetSteamBody(), physics->GetBodyIdByName("chest"));
+    EXPECT_LE(FramesToRest(pipe), SETTLE_LIMIT_MS);
+    FramesToRest(ragdoll);
+    int pipeAwake = 0;
+    int ragdollAwake = 0;
+    for (int frame = 0; frame < 120; frame++) {
+        Frame();
+        pipeAwake += physics->IsAtRest() ? 0 : 1;
+        ragdollAwake += ragdoll->GetPhysics()->IsAtRest() ? 0 : 1;
+    }
+    EXPECT_GT(pipeAwake, 0) << "the jet wakes the figure";
+    EXPECT_EQ(ragdollAwake, 0) << "nothing wakes the plain ragdoll";
+    // Woken on the floor, a body sinks into it by a unit or two before its contact pushes it out.
+    EXPECT_GT(physics->GetAbsBounds(-1).min.z, ROOM_FLOOR_Z - 4.0f) << "nothing sank through the floor";
+    EXPECT_LT(physics->GetAbsBounds(-1).max.z, ROOM_FLOOR_Z + 40.0f) << "it lies down";
+}
+
+// The consoles map's claw: the data set's claw figure hinges four fingers to the palm; asked for an angle, every
+// finger turns toward it, and stopped, each is held where it is.
+TEST_F(DemoFigure, TheConsolesClawTurnsEveryFingerTowardItsAngleAndHoldsThemWhereTheyStop) {
+    auto* claw = dynamic_cast<zkAFEntity_ClawFourFingers*>(SpawnFigure("func_af_claw", "claw", "0 0 -127"));
+    ASSERT_NE(claw, nullptr) << Output();
+    EXPECT_TRUE(TestHost().common.warnings.empty()) << Output();
+    FramesToRest(claw);
+    float before[zkAFEntity_ClawFourFingers::NUM_FINGERS];
+    for (int i = 0; i < zkAFEntity_ClawFourFingers::NUM_FINGERS; i++) {
+        before[i] = claw->GetFinger(i)->GetAngle();
+    }
+    constexpr float OPEN_ANGLE = 30.0f;
+    claw->ProcessEvent(&EV_SetFingerAngle, OPEN_ANGLE);
+    EXPECT_FALSE(claw->GetPhysics()->IsAtRest()) << "woken";
+    for (int frame = 0; frame < 20; frame++) {
+        Frame();
+    }
+    for (int i = 0; i < zkAFEntity_ClawFourFingers::NUM_FINGERS; i++) {
+        const float angle = claw->GetFinger(i)->GetAngle();
+        EXPECT_LT(std::fabs(angle - OPEN_ANGLE), std::fabs(before[i] - OPEN_ANGLE) - 1.0f)
+            << "finger " << i + 1 << " turned from " << before[i] << " to " << angle;
+    }
+    claw->ProcessEvent(&EV_StopFingers);
+    for (int i = 0; i < zkAFEntity_ClawFourFingers::NUM_FINGERS; i++) {
+        EXPECT_EQ(claw->GetFinger(i)->GetSteering()->GetSteerAngle(), claw->GetFinger(i)->GetAngle()) << i + 1;
+    }
 }
 
 // Saved while it falls: the load rebuilds the figure (which looks its pose
