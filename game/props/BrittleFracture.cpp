@@ -636,8 +636,10 @@ void zkBrittleFracture::Event_Touch(zkEntity* other, traceResult_t* trace) {
     if (!IsBroken() || other == nullptr || trace == nullptr) {
         return;
     }
+    // A toucher gathers the triggers it overlaps once a frame: a shard an earlier touch of that list dropped
+    // is no part of the pane any more, and shattering again for it would repeat the sound, effect and event.
     const int id = trace->c.contactId;
-    if (id < 0 || id >= shards.Num()) {
+    if (id < 0 || id >= shards.Num() || shards[id]->dropTime != -1) {
         return;
     }
     const zkVec3 impulse = other->GetPhysics()->GetLinearVelocity() * other->GetPhysics()->GetMass();

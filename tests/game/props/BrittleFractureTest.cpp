@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "baselib/geometry/TraceModel.h"
 #include "baselib/message/BitMsg.h"
 #include "game/props/BrittleFracture.h"
 #include "game/props/FractureLinks.h"
 #include "game/net/NetEventQueue.h"
 #include "game/net/NetworkState.h"
+#include "game/physics/Physics_Static.h"
+#include "game/physics/clip/ClipModel.h"
 #include "renderer/material/Material.h"
 #include "tests/game/props/GlassFixture.h"
 
@@ -34,6 +37,21 @@ public:
         return true;
     }
     std::vector<std::string> sounds;
+};
+
+// A box whose contact with a clip model is their bounds overlapping, as the test world has no collision shapes.
+class OverlapPhysics : public zkPhysics_Static {
+public:
+    int ClipContents(const zkClipModel* model) const override {
+        const zkBounds& mine = GetAbsBounds();
+        const zkBounds& theirs = model->GetAbsBounds();
+        for (int i = 0; i < 3; i++) {
+            if (mine.min[i] > theirs.max[i] || theirs.min[i] > mine.max[i]) {
+                return 0;
+            }
+        }
+        return CONTENTS_SOLID;
+    }
 };
 
 }  // namespace
@@ -559,6 +577,37 @@ TEST_F(GlassTest, TouchingABrokenPaneKnocksTheTouchedShardLoose) {
     pane->Event_Touch(toucher, &trace);
     EXPECT_NE(pane->GetShard(trace.c.contactId).dropTime, -1);
     EXPECT_EQ(AttachedShards(*pane), pane->GetNumShards() - 1);
+}
+
+// The toucher's trigger list is gathered once: a shard the first shatter already dropped is still on it, and its
+// touch must not shatter the pane (sound, effect and client event) once more.
+TEST_F(GlassTest, WalkingIntoABrokenPaneShattersItOnceThoughTheToucherOverlapsManyShards) {
+    StartTinyMap();
+    zkDict args;
+    args.Set("model", "models/pane64");
+    args.Set("origin", "100 32 0");
+    args.Set("maxShatterRadius", "100");
+    auto* pane = static_cast<ListeningPane*>(gameLocal.SpawnEntityType(ListeningPane::Type, &args));
+    pane->Killed(nullptr, nullptr, 0, vec3Zero, 0);
+    ASSERT_TRUE(pane->IsBroken());
+    // A 16-unit box standing in the pane; its physics puts the entity's own back when the test ends.
+    zkEntity* toucher = SpawnPlain("toucher");
+    OverlapPhysics box;
+    box.SetSelf(toucher);
+    box.SetClipModel(new zkClipModel(zkTraceModel(zkBounds(zkVec3(-8, -8, -8), zkVec3(8, 8, 8)))), 1.0f);
+    box.SetOrigin(zkVec3(100, 32, 32));
+    toucher->SetPhysics(&box);
+    int overlapped = 0;
+    for (int i = 0; i < pane->GetNumShards(); i++) {
+        overlapped += toucher->GetPhysics()->ClipContents(pane->GetShard(i).clipModel) != 0 ? 1 : 0;
+    }
+    ASSERT_GE(overlapped, 2) << "the box must stand on several shards";
+
+    EXPECT_TRUE(toucher->TouchTriggers());
+    EXPECT_EQ(pane->sounds, std::vector<std::string>{"snd_shatter 0"});
+    EXPECT_EQ(AttachedShards(*pane), 0) << "the one shatter reaches the whole pane";
+    EXPECT_FALSE(toucher->TouchTriggers()) << "fallen shards are no triggers";
+    EXPECT_EQ(pane->sounds.size(), 1u);
 }
 
 TEST_F(GlassTest, AShatterReplayedFiveSecondsLateIsSilent) {
