@@ -343,11 +343,8 @@ int zkClip::EntitiesTouchingBounds(const zkBounds& bounds, int contentMask, zkEn
 int zkClip::GetTraceClipModels(const zkBounds& bounds, int contentMask, const zkEntity* passEntity,
                                zkClipModel** list) const {
     const int count = ClipModelsTouchingBounds(bounds, contentMask, list, MAX_GATHERED);
-    // A render model's clip model loses its render handle in a load and gets a new one only when its owner
-    // shows its model again; until then it has no shape to trace against.
     for (int i = 0; i < count; i++) {
-        const zkClipModel* model = list[i];
-        if (!model->IsRenderModel() && !model->IsTraceModel() && model->GetCollisionModel() == nullptr) {
+        if (!list[i]->HasShape()) {
             list[i] = nullptr;
         }
     }
@@ -400,7 +397,7 @@ void zkClip::DrawClipModels(const zkVec3& eye, float radius, const zkEntity* pas
     const int count = ClipModelsTouchingBounds(box, -1, list, MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         const zkClipModel* model = list[i];
-        if (model->entity == passEntity) {
+        if (model->entity == passEntity || !model->HasShape()) {
             continue;
         }
         if (model->IsRenderModel()) {

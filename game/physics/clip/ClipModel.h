@@ -87,6 +87,9 @@ public:
     int GetRenderModelHandle() const { return renderModelHandle; }
     int GetTraceModelIndex() const { return traceModelIndex; }
     const zkCollisionModel* GetCollisionModel() const { return collisionModel; }
+    // False for a render model's clip model restored without its render handle: until its owner shows the
+    // model again there is nothing to trace against or draw.
+    bool HasShape() const { return IsRenderModel() || IsTraceModel() || collisionModel != nullptr; }
     // The cached shape, null when the model holds none.
     const zkTraceModel* GetTraceModel() const;
 

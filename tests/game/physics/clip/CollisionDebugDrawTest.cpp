@@ -92,6 +92,21 @@ TEST_F(CollisionDebugDraw, ModelsNearTheEyeAreDrawnAndThePlayersOwnOnlyInTheThir
     EXPECT_EQ(ArrowsOn(crateCentre), 0) << "beyond g_maxShowDistance";
 }
 
+TEST_F(CollisionDebugDraw, ARenderModelShapeBackFromALoadWithoutItsHandleIsLeftOutAndTheRestDrawn) {
+    // What a render model's clip model is after a load until its owner shows the model again: linked,
+    // with neither a render handle nor a trace or collision model.
+    zkEntity* body = SpawnNamed("body");
+    body->GetPhysics()->SetOrigin(player->GetEyePosition() + zkVec3(0, 30, 0));
+    body->GetPhysics()->SetClipModel(new zkClipModel(-1), 1.0f);
+    ASSERT_TRUE(body->GetPhysics()->GetClipModel()->IsLinked());
+    ScopedCVarValue developing(developer, 1);
+    ScopedCVarValue showing(g_showCollisionModels, 1);
+    ScopedCVarValue reach(g_maxShowDistance, 128);
+    FrameOfQueries();
+    EXPECT_NO_THROW(gameLocal.RunDebugInfo());
+    EXPECT_GT(ArrowsOn(crateCentre), 0) << renderWorld.drawn.size() << " items drawn";
+}
+
 TEST_F(CollisionDebugDraw, QueryCountsArePrintedAndRestartEachFrame) {
     ScopedCVarValue developing(developer, 1);
     ScopedCVarValue tracing(g_showCollisionTraces, 1);
