@@ -2,10 +2,10 @@
 // the vault trigger that sends the player back to the hall, the plaster
 // room's earthquake switch, the hall's beam pair, the vault's crate tossed
 // by a pulsing force field, the plaster room's rocking lamp, the hall door
-// a player walks up to, the energy cell he picks up, and the vault lift,
-// the hall turntable and the plaster room's bobber he rides, spawned from
-// the demo map by their definitions; and the demo player's spirit-walk and
-// lighter keys.
+// a player walks up to, the energy cell he picks up, and the vault lift
+// (with a crate left on it), the hall turntable and the plaster room's
+// bobber he rides, spawned from the demo map by their definitions; and the
+// demo player's spirit-walk and lighter keys.
 
 #include <gtest/gtest.h>
 
@@ -335,6 +335,40 @@ TEST_F(DemoWorldEntities, APlayerSteppingOntoTheVaultLiftRidesItUpAndDownAgainAf
     EXPECT_EQ(lowestLift, 8.0f) << "down again after its wait";
     EXPECT_NEAR(lowestPlayer, 8.0f, 1.0f) << "with the player on it";
     EXPECT_EQ(lift->GetMoverState(), zkMover_Binary::MOVER_1TO2) << "a player who stays on takes it up again";
+}
+
+TEST_F(DemoWorldEntities, ACrateLeftOnTheVaultLiftRidesItUpAndComesDownWithItInsteadOfHangingInTheAir) {
+    ASSERT_NE(player, nullptr);
+    auto* lift = static_cast<zkPlat*>(gameLocal.FindEntity("vault_lift"));
+    ASSERT_TRUE(lift != nullptr && lift->IsType(zkPlat::Type));
+    zkDict args;
+    args.Set("classname", "moveable_crate");
+    args.Set("name", "lift_crate");
+    args.Set("origin", "1064 336 22");
+    zkEntity* spawned = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &spawned));
+    ASSERT_TRUE(spawned != nullptr && spawned->IsType(zkMoveable::Type));
+    zkPhysics* crate = spawned->GetPhysics();
+    const float half = crate->GetBounds().max.z;
+    RunFor(1000);
+    ASSERT_TRUE(crate->IsAtRest()) << "settled on the lift at the bottom";
+    EXPECT_NEAR(crate->GetOrigin().z, 8.0f + half, 1.0f);
+    EXPECT_TRUE(crate->IsGroundEntity(lift->entityNumber)) << "its contacts keep the lift it stands on";
+
+    // The player takes the lift up with the crate on it, then steps off onto the vault floor below.
+    player->SetOrigin(zkVec3(1016, 336, 8));
+    RunFor(1000);
+    ASSERT_EQ(lift->GetMoverState(), zkMover_Binary::MOVER_POS2);
+    EXPECT_NEAR(crate->GetOrigin().z, 96.0f + half, 1.0f) << "the crate rode up";
+    player->SetOrigin(zkVec3(1040, 160, 1));
+    float highest = 0.0f;
+    for (const int end = gameLocal.time + 12000; gameLocal.time < end;) {
+        Frame();
+        highest = std::max(highest, crate->GetOrigin().z);
+    }
+    EXPECT_EQ(lift->GetPhysics()->GetOrigin().z, 8.0f) << "down again after its wait";
+    EXPECT_NEAR(crate->GetOrigin().z, 8.0f + half, 1.0f) << "the crate came down on it";
+    EXPECT_LT(highest, 96.0f + half + 2.0f) << "and was never thrown off";
 }
 
 // How far an angle turned from one yaw to another, -180 to 180 degrees.
