@@ -2,7 +2,8 @@
 // the vault trigger that sends the player back to the hall, the plaster
 // room's earthquake switch, the hall's beam pair, the vault's crate tossed
 // by a pulsing force field, the plaster room's rocking lamp, the hall door
-// a player walks up to, the energy cell he picks up, and the vault lift
+// a player walks up to, the hands panel he walks into and looks at, the
+// energy cell he picks up, and the vault lift
 // (with a crate left on it), the hall turntable and the plaster room's
 // bobber he rides, spawned from the demo map by their definitions; and the
 // demo player's spirit-walk and lighter keys.
@@ -369,6 +370,36 @@ TEST_F(DemoWorldEntities, ACrateLeftOnTheVaultLiftRidesItUpAndComesDownWithItIns
     EXPECT_EQ(lift->GetPhysics()->GetOrigin().z, 8.0f) << "down again after its wait";
     EXPECT_NEAR(crate->GetOrigin().z, 8.0f + half, 1.0f) << "the crate came down on it";
     EXPECT_LT(highest, 96.0f + half + 2.0f) << "and was never thrown off";
+}
+
+TEST_F(DemoWorldEntities, APlayerWalkingIntoTheHallsHandsPanelStopsAtItsFaceAndALookAtItFindsThePanel) {
+    ASSERT_NE(player, nullptr);
+    zkEntity* panel = gameLocal.FindEntity("hall_hands_panel");
+    ASSERT_NE(panel, nullptr);
+    const zkBounds& box = panel->GetPhysics()->GetAbsBounds();
+    ASSERT_GT(box.max.x, 6.0f) << "the panel stands out of the hall's west wall";
+    const float face = box.max.x - 1.0f;  // linked bounds are one unit wider
+    Frame();
+    // Clear of the turntable's edge, with the panel ahead.
+    player->SetOrigin(zkVec3(96, 170, 1));
+    player->SetViewAngles(zkAngles(0.0f, 180.0f, 0.0f));
+    command.forwardmove = 127;
+    RunFor(1500);
+    const float halfWidth = player->GetPhysics()->GetBounds().max.x;
+    EXPECT_NEAR(player->GetPhysics()->GetOrigin().x, face + halfWidth, 0.5f) << "stopped by the panel";
+    EXPECT_NEAR(player->GetPhysics()->GetOrigin().y, 170.0f, 0.5f);
+
+    traceResult_t look;
+    const zkVec3 eye = player->GetEyePosition();
+    gameLocal.clip.Translation(look, eye, eye - zkVec3(64, 0, 0), nullptr, mat3Identity, CONTENTS_MASK_SHOT_MODELS,
+                               player);
+    EXPECT_EQ(look.c.entityNum, panel->entityNumber);
+    EXPECT_EQ(look.c.contactId, 0);
+    EXPECT_NEAR(look.endpos.x, face, 0.5f);
+    gameLocal.clip.Translation(look, eye, eye - zkVec3(64, 0, 0), nullptr, mat3Identity, CONTENTS_MASK_SHOT_MODELS,
+                               panel);
+    EXPECT_EQ(look.c.entityNum, WORLD_ENTITY_NUMBER) << "past the panel, the wall behind it";
+    EXPECT_LT(look.endpos.x, 1.0f);
 }
 
 // How far an angle turned from one yaw to another, -180 to 180 degrees.
