@@ -2,8 +2,8 @@
 #define TESTS_GAME_SUPPORT_DATASETTEXT_H
 
 // The data set's source files as text, for tests that spawn what its maps
-// place from its own definitions: a file, one declaration block of it, and a
-// key that a map gives one of its entities.
+// place from its own definitions: a file, one declaration block of it, a key
+// that a map gives one of its entities, and a whole entity of a map.
 
 #include <string>
 
@@ -30,6 +30,29 @@ inline std::string MapEntityValue(const std::string& mapText, const std::string&
     }
     const size_t first = value + quotedKey.size();
     return entity.substr(first, entity.find('"', first) - first);
+}
+
+// The map's whole entity (its keys and brushes) whose keys hold the text, "" when there is none.
+inline std::string MapEntityBlock(const std::string& map, const std::string& keyText) {
+    const size_t key = map.find(keyText);
+    if (key == std::string::npos) {
+        return "";
+    }
+    size_t start = key;
+    for (int depth = 0; start > 0; start--) {
+        depth += map[start] == '}' ? 1 : (map[start] == '{' ? -1 : 0);
+        if (depth < 0) {
+            break;
+        }
+    }
+    int depth = 0;
+    for (size_t end = start; end < map.size(); end++) {
+        depth += map[end] == '{' ? 1 : (map[end] == '}' ? -1 : 0);
+        if (depth == 0) {
+            return map.substr(start, end + 1 - start);
+        }
+    }
+    return "";
 }
 
 // The keys that spawn the entity the map names after its class, of that class where the map places it, kept
