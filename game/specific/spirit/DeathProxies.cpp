@@ -147,6 +147,12 @@ void wqMPDeathProxy::Spawn() {
 }
 
 void wqMPDeathProxy::PlaceFromNetState() {
+    // A running ragdoll was posed from the animation at this very place. Its physics origin is its root body's,
+    // which stands above the entity's origin (a corpse's hips above its feet): set to the entity's origin, the
+    // figure would sink into the floor and fall out of the world.
+    if (IsActiveAF()) {
+        return;
+    }
     GetPhysics()->SetOrigin(netOrigin);
     GetPhysics()->SetAxis(netRotation.ToMat3());
 }

@@ -224,6 +224,37 @@ TEST(GameProcessArena, ABodyLeftInSpiritWalkWearsThePlayersMeshNotTheDefaultMode
     EXPECT_NE(listing.find("models/demo/player.md5mesh"), std::string::npos) << listing;
 }
 
+// A player killed on the arena leaves his body: it falls where he stood as a ragdoll of his own mesh, and is gone
+// once its life is over.
+TEST(GameProcessArena, AKilledPlayerLeavesHisBodyFallingAsARagdollThatGoesAfterItsLife) {
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    demo.engine.WriteFile("base/arena_corpse_test.cfg",
+                          "wait 30\nkill 0\nwait 2\necho corpse_fresh\nentityState *deathproxy*\n"
+                          "wait 40\necho corpse_fallen\nentityState *deathproxy*\n"
+                          "wait 200\necho corpse_gone\nentityState *deathproxy*\necho corpse_done\nquit\n");
+    // The listen server takes any port the system gives it: no client joins.
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "developer", "1", "+set",
+                                           "net_allowCheats", "1", "+set", "net_port", "-1", "+spawnServer", "arena",
+                                           "+exec", "arena_corpse_test.cfg"},
+                                          300);
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    const std::string played = After(run.output, "------- Game Map Init");
+    EXPECT_EQ(Problems(played, {}), "");
+    processoutput::Place fresh;
+    processoutput::Place fallen;
+    ASSERT_TRUE(processoutput::OriginAfter(played, "\ncorpse_fresh", "wqMPDeathProxy_", fresh)) << Tail(played);
+    ASSERT_TRUE(processoutput::OriginAfter(played, "\ncorpse_fallen", "wqMPDeathProxy_", fallen)) << Tail(played);
+    // The body lies on the floor (the arena's floor is at 0), fallen from where it stood.
+    EXPECT_LE(fallen.z, fresh.z) << Tail(played);
+    EXPECT_GE(fallen.z, -2.0f) << "the body fell into the floor\n" << Tail(played);
+    EXPECT_NEAR(fallen.x, fresh.x, 48.0f);
+    EXPECT_NEAR(fallen.y, fresh.y, 48.0f);
+    const std::string gone = After(played, "\ncorpse_gone");
+    EXPECT_EQ(gone.substr(0, gone.find("corpse_done")).find("wqMPDeathProxy_"), std::string::npos) << gone;
+}
+
 INSTANTIATE_TEST_SUITE_P(GameProcessMaps, GameProcessPlaceMaps, testing::Values("monsters", "world", "consoles", "arena"));
 
 }  // namespace
