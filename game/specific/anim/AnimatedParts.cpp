@@ -21,7 +21,6 @@ namespace {
 constexpr int STING_CONTENTS =
     CONTENTS_SOLID | CONTENTS_WATER | CONTENTS_BODY | CONTENTS_CORPSE | CONTENTS_RENDERMODEL | CONTENTS_SHOOTABLE;
 constexpr int ALL_CONTENTS = -1;
-constexpr int MAX_STICKOUT_BLOCKERS = 8;
 constexpr int IDLE_BLEND_MS = 100;
 constexpr int ONE_SHOT_BLEND_MS = 500;
 constexpr int CILIA_IDLE_BLEND_MS = 200;
@@ -246,9 +245,10 @@ void wqSphereCilia::Event_TriggerNearby() {
 }
 
 void wqSphereCilia::Event_Stickout() {
-    zkEntity* blockers[MAX_STICKOUT_BLOCKERS];
-    const int count = gameLocal.clip.EntitiesTouchingBounds(GetPhysics()->GetAbsBounds(), ALL_CONTENTS, blockers,
-                                                            MAX_STICKOUT_BLOCKERS);
+    // The full list: a shorter one would stop the game when more things crowd the cilium than it holds.
+    std::vector<zkEntity*> blockers(zkClip::MAX_GATHERED);
+    const int count = gameLocal.clip.EntitiesTouchingBounds(GetPhysics()->GetAbsBounds(), ALL_CONTENTS,
+                                                            blockers.data(), zkClip::MAX_GATHERED);
     for (int i = 0; i < count; i++) {
         if (blockers[i] != this) {
             PostEventSec(&EV_WqStickout, STICKOUT_DELAY_SEC);

@@ -221,6 +221,24 @@ TEST_F(AnimatedParts, SomethingInsideARetractedCiliumKeepsItInAndItSticksOutWith
     EXPECT_EQ(CurrentAnim(cilium), Anim(cilium, "idle"));
 }
 
+// However many things crowd a retracted cilium, it stays in and tries again later; a short list of what touches it
+// stopped the game at the ninth.
+TEST_F(AnimatedParts, ARetractedCiliumCrowdedByManyThingsStaysInAndTriesAgain) {
+    wqSphereCilia* cilium = Cilium("crowded", 400.0f);
+    RunFor(32);
+    std::vector<zkEntity*> crowd;
+    for (int i = 0; i < 12; i++) {
+        crowd.push_back(Body(("crowd" + std::to_string(i)).c_str(), "400 30 8", 1000));
+    }
+    const int pulled = gameLocal.time;
+    cilium->ProcessEvent(&EV_Activate, crowd[0]);
+    RunUntil(pulled + 12000);
+    EXPECT_TRUE(cilium->IsRetracted()) << "kept in while the crowd overlaps it";
+    for (zkEntity* ent : crowd) {
+        delete ent;
+    }
+}
+
 // The consoles map's cilium, spawned from the data set's definition where the map places it: it stands in the
 // figure's box, so what walks into it touches it, pulls it in and is stung by the data set's sting.
 TEST_F(AnimatedParts, TheConsolesMapsCiliumPullsInAndStingsWhatWalksIntoIt) {
