@@ -56,6 +56,9 @@ void wqAnimDriven::Spawn() {
         previous->SetContents(CONTENTS_SOLID);
     } else {
         previous->UnlinkClip();
+        // Without a shape of its own the physics left behind holds the clip world's shared default box, which the
+        // emptying above does not reach: the copy is emptied itself.
+        deltaPhysics.SetContents(0);
     }
     deltaPhysics.SetOrigin(previous->GetOrigin() + zkVec3(0.0f, 0.0f, SPAWN_LIFT));
     SetPhysics(&deltaPhysics);

@@ -116,6 +116,11 @@ TEST_F(AnimCarriers, ASolidCarrierKeepsItsShapesContentsAndANonSolidOneIsEmpty) 
         EXPECT_EQ(carrier->GetDeltaPhysics().GetContents(), c.contents) << "solid " << c.solid;
         delete carrier;
     }
+    // Without a box of its own (as the data set's carrier is placed) it takes the clip world's default box, which
+    // stays empty too: it is no invisible solid block.
+    wqAnimDriven* boxless = Spawn<wqAnimDriven>({{"model", "blob"}, {"origin", "60 30 20"}});
+    EXPECT_EQ(boxless->GetDeltaPhysics().GetContents(), 0);
+    delete boxless;
 }
 
 TEST_F(AnimCarriers, AfterTheInitialAnimTheMoveCycleRotatesAmongItsVariants) {
