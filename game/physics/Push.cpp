@@ -401,7 +401,8 @@ pushResult_t zkPush::TryRotateEntity(traceResult_t& results, zkEntity* check, zk
     const float angle = rotation.GetAngle();
     float checkAngle = angle;
     zkVec3 rotationPoint;
-    if (physics->IsGroundClipModel(pusherModel->GetEntity()->entityNumber, pusherModel->GetId())) {
+    const bool rider = physics->IsGroundClipModel(pusherModel->GetEntity()->entityNumber, pusherModel->GetId());
+    if (rider) {
         traceResult_t trace;
         pusherModel->Disable();
         physics->ClipRotation(trace, rotation, nullptr);
@@ -433,8 +434,14 @@ pushResult_t zkPush::TryRotateEntity(traceResult_t& results, zkEntity* check, zk
     rotationPoint = RotatePoint(rotationPoint, newRotation);
     physics->Rotate(newRotation, -1);
     pusherModel->Link(gameLocal.clip, pusherModel->GetEntity(), pusherModel->GetId(), pusherModel->GetOrigin(), newAxis);
-    if (KeepsUpright(check, physics) && !StraightenEntity(check, rotationPoint)) {
-        return PUSHRESULT_BLOCKED;
+    if (KeepsUpright(check, physics)) {
+        const zkVec3 carried = physics->GetOrigin(0);
+        if (!StraightenEntity(check, rotationPoint)) {
+            return PUSHRESULT_BLOCKED;
+        }
+        if (rider) {
+            KeepPlaceOnPusher(physics, carried);
+        }
     }
     TurnRider(check, physics, pusherModel, newRotation);
     return PUSHRESULT_MOVED;
@@ -467,6 +474,22 @@ bool zkPush::StraightenEntity(zkEntity* ent, zkVec3 rotationPoint) const {
         rotationPoint = trace.c.point;
     }
     return false;
+}
+
+// Straightening a rider over the corner that touches the pusher swings him
+// round that corner by the whole turn, a little further across the pusher at
+// every step. His place is where the turn carried him: the sideways part of
+// that swing is taken back, as far as the way there is free.
+void zkPush::KeepPlaceOnPusher(zkPhysics* physics, const zkVec3& carried) {
+    const zkVec3 up = -physics->GetGravityNormal();
+    zkVec3 shift = carried - physics->GetOrigin(0);
+    shift -= up * (shift * up);
+    if (shift == vec3Zero) {
+        return;
+    }
+    traceResult_t trace;
+    physics->ClipTranslation(trace, shift, nullptr);
+    physics->SetOrigin(trace.endpos, -1);
 }
 
 void zkPush::RememberEntity(zkEntity* ent) {

@@ -19,6 +19,7 @@
 class zkBounds;
 class zkClipModel;
 class zkEntity;
+class zkPhysics;
 
 // What a crushing push deals to what blocks it; the script's killMonsters deals it too.
 constexpr const char* CRUSH_DAMAGE_DEF = "damage_crush";
@@ -97,6 +98,7 @@ private:
     bool HandleBlocker(traceResult_t& results, const traceResult_t& pushResults, zkEntity* pusher, zkEntity* check,
                        const zkClipModel* clipModel, int flags, bool translational) const;
     bool StraightenEntity(zkEntity* ent, zkVec3 rotationPoint) const;
+    static void KeepPlaceOnPusher(zkPhysics* physics, const zkVec3& carried);
 
     pushedEntityRecord_t remembered[MAX_PUSHED_ENTITIES];
     int numRemembered = 0;

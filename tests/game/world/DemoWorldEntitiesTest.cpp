@@ -436,6 +436,34 @@ TEST_F(DemoWorldEntities, APlayerOnTheHallTurntableTurnsWithItAndDoesNotHoldItUp
     EXPECT_NEAR(YawTurned(viewYaw, player->viewAngles.yaw), turned, 1.0f) << "his view turns as far as the plate";
 }
 
+TEST_F(DemoWorldEntities, APlayerAtTheTurntablesRimRidesRoundItAtHisDistanceFromItsCentre) {
+    ASSERT_NE(player, nullptr);
+    auto* turntable = Named<zkRotater>("turntable");
+    ASSERT_NE(turntable, nullptr);
+    const zkVec3 centre = turntable->GetPhysics()->GetOrigin();
+    // Dropped 32 out, the side of his box is flush with the side of the plate.
+    constexpr float OUT = 32.0f;
+    player->SetOrigin(centre + zkVec3(OUT, 0, 24));
+    RunFor(500);
+    const float tableYaw = turntable->GetPhysics()->GetAxis().ToAngles().yaw;
+    const float placeYaw = YawOfOffset(centre, player->GetPhysics()->GetOrigin());
+    float nearest = OUT;
+    float furthest = OUT;
+    for (const int end = gameLocal.time + 2000; gameLocal.time < end;) {
+        RunFor(1);
+        zkVec3 offset = player->GetPhysics()->GetOrigin() - centre;
+        offset.z = 0.0f;
+        nearest = std::min(nearest, offset.Length());
+        furthest = std::max(furthest, offset.Length());
+    }
+    const float turned = YawTurned(tableYaw, turntable->GetPhysics()->GetAxis().ToAngles().yaw);
+    EXPECT_NEAR(turned, 90.0f, 2.0f) << "the plate turns at its speed with the player on it";
+    EXPECT_GT(nearest, OUT - 0.5f) << "he stays where he stands on the plate";
+    EXPECT_LT(furthest, OUT + 0.5f) << "he stays where he stands on the plate";
+    EXPECT_NEAR(YawTurned(placeYaw, YawOfOffset(centre, player->GetPhysics()->GetOrigin())), turned, 1.0f)
+        << "his place turns as far as the plate";
+}
+
 // The cube's top and bottom are 16 from its origin.
 constexpr float BOBBER_HALF_HEIGHT = 16.0f;
 
