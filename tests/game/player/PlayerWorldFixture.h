@@ -60,6 +60,8 @@ struct PlayerCVarDefaults {
     CVarRecord noclipSpeed{pm_noclipspeed, "200"};
     CVarRecord bboxWidth{pm_bboxwidth, "32"};
     CVarRecord normalHeight{pm_normalheight, "74"};
+    CVarRecord crouchHeight{pm_crouchheight, "38"};
+    CVarRecord deadHeight{pm_deadheight, "20"};
     CVarRecord spectateBox{pm_spectatebbox, "32"};
     CVarRecord useCylinder{pm_usecylinder, "0"};
     CVarRecord normalViewHeight{pm_normalviewheight, "68"};

@@ -28,6 +28,7 @@
 #include "game/world/Trigger.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/player/Player.h"
+#include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/specific/spirit/SpiritProxy.h"
 #include "framework/input/UsercmdGen.h"
 #include "renderer/material/ContentsFlags.h"
@@ -400,6 +401,117 @@ TEST_F(DemoWorldEntities, APlayerWalkingIntoTheHallsHandsPanelStopsAtItsFaceAndA
                                panel);
     EXPECT_EQ(look.c.entityNum, WORLD_ENTITY_NUMBER) << "past the panel, the wall behind it";
     EXPECT_LT(look.endpos.x, 1.0f);
+}
+
+// The plaster room's shelf: its underside is 64 above the floor, between a standing and a crouched
+// player's height, and it reaches 32 out from the south wall.
+constexpr float SHELF_FRONT = 32.0f;
+constexpr float PLAYER_HALF_WIDTH = 16.0f;
+constexpr float CROUCHED_TOP = 38.0f;
+constexpr float STANDING_TOP = 74.0f;
+constexpr float CROUCH_SPEED = 80.0f;
+
+float SidewaysSpeed(const zkPlayer* player) {
+    zkVec3 velocity = player->GetPhysics()->GetLinearVelocity();
+    velocity.z = 0.0f;
+    return velocity.Length();
+}
+
+TEST_F(DemoWorldEntities, UnderThePlasterShelfACrouchedPlayerStaysCrouchedAndStandsUpOnceOutFromUnderIt) {
+    ASSERT_NE(player, nullptr);
+    auto* physics = static_cast<wqPhysics_Player*>(player->GetPhysics());
+    player->SetOrigin(zkVec3(592, 96, 1));
+    RunFor(300);
+    // Facing east, he crouches and steps to his right, south, under the shelf to the wall.
+    command.upmove = -127;
+    command.rightmove = 127;
+    RunFor(1300);
+    ASSERT_LT(physics->GetOrigin().y, SHELF_FRONT - PLAYER_HALF_WIDTH + 1.0f) << "under the shelf, at the wall";
+    command = {};
+    RunFor(300);
+    EXPECT_TRUE(physics->IsCrouching()) << "no room to stand up under the shelf";
+    EXPECT_EQ(physics->GetBounds().max.z, CROUCHED_TOP);
+    // He steps back out to his left, north.
+    command.rightmove = -127;
+    float fastestUnder = 0.0f;
+    bool stoodUnder = false;
+    for (const int end = gameLocal.time + 1000; gameLocal.time < end;) {
+        RunFor(1);
+        if (physics->GetOrigin().y < SHELF_FRONT + PLAYER_HALF_WIDTH) {
+            fastestUnder = std::max(fastestUnder, SidewaysSpeed(player));
+            stoodUnder = stoodUnder || !physics->IsCrouching();
+        }
+    }
+    EXPECT_FALSE(stoodUnder) << "crouched while any of his box is under the shelf";
+    EXPECT_LE(fastestUnder, CROUCH_SPEED + 0.01f) << "at the crouch speed";
+    EXPECT_GT(physics->GetOrigin().y, SHELF_FRONT + PLAYER_HALF_WIDTH);
+    EXPECT_FALSE(physics->IsCrouching()) << "out from under it he stands up";
+    EXPECT_EQ(physics->GetBounds().max.z, STANDING_TOP);
+}
+
+// The vault's ledge: its top is level with the lift's when the lift is up, east of it.
+constexpr float VAULT_LEDGE_TOP = 96.0f;
+constexpr float VAULT_LEDGE_WEST = 1088.0f;
+constexpr float JUMP_HEIGHT = 48.0f;
+
+TEST_F(DemoWorldEntities, APlayerWalksOffTheRisenVaultLiftOntoTheLedgeStaysUpThereAndDropsOffItAgain) {
+    ASSERT_NE(player, nullptr);
+    auto* lift = static_cast<zkPlat*>(gameLocal.FindEntity("vault_lift"));
+    ASSERT_TRUE(lift != nullptr && lift->IsType(zkPlat::Type));
+    player->SetOrigin(zkVec3(1040, 336, 8));
+    RunFor(1200);
+    ASSERT_EQ(lift->GetMoverState(), zkMover_Binary::MOVER_POS2);
+    // Facing east, he walks onto the ledge level with the lift's top.
+    command.forwardmove = 127;
+    RunFor(800);
+    command = {};
+    RunFor(300);
+    const zkVec3 onLedge = player->GetPhysics()->GetOrigin();
+    EXPECT_GT(onLedge.x, VAULT_LEDGE_WEST + PLAYER_HALF_WIDTH) << "wholly on the ledge";
+    EXPECT_NEAR(onLedge.z, VAULT_LEDGE_TOP, 0.5f) << "walking, not falling, from the lift onto the ledge";
+    RunFor(10000);
+    EXPECT_EQ(lift->GetPhysics()->GetOrigin().z, 8.0f) << "the lift went down without him";
+    EXPECT_EQ(player->GetPhysics()->GetOrigin(), onLedge) << "he stays where he stood";
+    // Walking back west he steps off the ledge and falls back to the lift at the bottom.
+    command.forwardmove = -127;
+    float lowest = onLedge.z;
+    for (const int end = gameLocal.time + 1500; gameLocal.time < end;) {
+        RunFor(1);
+        lowest = std::min(lowest, player->GetPhysics()->GetOrigin().z);
+    }
+    EXPECT_NEAR(lowest, 8.0f, 0.5f) << "down on the lift's top";
+}
+
+TEST_F(DemoWorldEntities, APlayerHoldingJumpInTheHallJumpsOnceToTheJumpHeightAndAgainOnlyWhenPressedAgain) {
+    ASSERT_NE(player, nullptr);
+    player->SetOrigin(zkVec3(64, 288, 1));
+    RunFor(300);
+    const float floor = player->GetPhysics()->GetOrigin().z;
+    ASSERT_LT(floor, 1.25f) << "he stands on the hall's floor at height 0";
+    command.upmove = 127;
+    float peak = floor;
+    int landings = 0;
+    bool airborne = false;
+    for (const int end = gameLocal.time + 2000; gameLocal.time < end;) {
+        RunFor(1);
+        const float z = player->GetPhysics()->GetOrigin().z;
+        peak = std::max(peak, z);
+        if (z > floor + 1.0f) {
+            airborne = true;
+        } else if (airborne) {
+            airborne = false;
+            landings++;
+        }
+    }
+    EXPECT_NEAR(peak - floor, JUMP_HEIGHT, 1.5f) << "the jump height under the map's gravity";
+    EXPECT_EQ(landings, 1) << "held, the jump key jumps once";
+    // Standing counts within a little over a unit of the floor; he lands a quarter unit above it.
+    EXPECT_NEAR(player->GetPhysics()->GetOrigin().z, 0.25f, 0.01f) << "back on the floor";
+    command = {};
+    RunFor(100);
+    command.upmove = 127;
+    RunFor(100);
+    EXPECT_GT(player->GetPhysics()->GetOrigin().z, floor + 10.0f) << "pressed again, he jumps again";
 }
 
 // How far an angle turned from one yaw to another, -180 to 180 degrees.
