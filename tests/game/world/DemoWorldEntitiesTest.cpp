@@ -703,4 +703,36 @@ TEST_F(DemoWorldEntities, ThePlayersLighterKeyLightsHisColouredLightAndOutOfHisB
     EXPECT_FALSE(walker->IsLighterOn()) << "no lighter out of body";
 }
 
+// The player walks at pm_walkspeed; a pushed body of more than 20 takes its share of that speed.
+constexpr float WALK_SPEED = 140.0f;
+constexpr float FREE_PUSH_MASS = 20.0f;
+constexpr float PUSH_MASS_DIVISOR = 1150.0f;
+
+TEST_F(DemoWorldEntities, APlayerWalkingIntoACrateShovesItAheadAndWalksOnSlowedByItsMassBeyondTwenty) {
+    ASSERT_NE(player, nullptr);
+    auto* crate = Named<zkMoveable>("shelf_crate_1");
+    ASSERT_NE(crate, nullptr);
+    // One of the plaster room's shelf crates, down on the floor in front of the player, facing east.
+    crate->GetPhysics()->SetOrigin(zkVec3(600, 192, 13));
+    player->SetOrigin(zkVec3(520, 192, 1));
+    RunFor(500);
+    ASSERT_TRUE(crate->GetPhysics()->IsAtRest()) << "on the floor";
+    const float crateStart = crate->GetPhysics()->GetOrigin().x;
+    const float slowed =
+        WALK_SPEED * (1.0f - (crate->GetPhysics()->GetMass() - FREE_PUSH_MASS) / PUSH_MASS_DIVISOR);
+    command.forwardmove = 127;
+    float slowest = WALK_SPEED;
+    for (const int end = gameLocal.time + 1500; gameLocal.time < end;) {
+        RunFor(1);
+        if (player->GetPhysics()->GetOrigin().x > 560.0f) {
+            slowest = std::min(slowest, SidewaysSpeed(player));
+        }
+        ASSERT_GT(crate->GetPhysics()->GetOrigin().x, player->GetPhysics()->GetOrigin().x + PLAYER_HALF_WIDTH)
+            << "the crate stays ahead of him";
+    }
+    EXPECT_NEAR(slowest, slowed, 0.1f) << "a pushing walk loses the crate's share of the speed, and no more";
+    EXPECT_GT(crate->GetPhysics()->GetOrigin().x - crateStart, 100.0f) << "shoved along ahead of him";
+    EXPECT_NEAR(crate->GetPhysics()->GetOrigin().y, 192.0f, 8.0f) << "straight ahead";
+}
+
 }  // namespace
