@@ -11,16 +11,9 @@
 #include "game/movers/PeriodicMovers.h"
 #include "game/commands/SpawnCommands.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
+#include "tests/game/support/DataSetText.h"
 
 namespace {
-
-// The definition text with its escaped quotes made plain ones, which the fake declaration manager reads.
-std::string WithoutEscapedQuotes(std::string text) {
-    for (size_t at = text.find("\\\""); at != std::string::npos; at = text.find("\\\"", at)) {
-        text.replace(at, 2, "'");
-    }
-    return text;
-}
 
 class DemoDoors : public CollisionWorldTest {
 protected:

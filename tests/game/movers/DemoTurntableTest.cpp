@@ -10,16 +10,9 @@
 #include "game/GameLocal.h"
 #include "game/movers/PeriodicMovers.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
+#include "tests/game/support/DataSetText.h"
 
 namespace {
-
-// The definition text with its escaped quotes made plain ones, which the fake declaration manager reads.
-std::string WithoutEscapedQuotes(std::string text) {
-    for (size_t at = text.find("\\\""); at != std::string::npos; at = text.find("\\\"", at)) {
-        text.replace(at, 2, "'");
-    }
-    return text;
-}
 
 class DemoTurntable : public CollisionWorldTest {
 protected:

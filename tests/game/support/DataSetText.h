@@ -11,6 +11,14 @@
 #include "tests/support/DeclText.h"
 #include "tests/support/TestEnvironment.h"
 
+// The definition text with its escaped quotes made plain ones, which the fake declaration manager reads.
+inline std::string WithoutEscapedQuotes(std::string text) {
+    for (size_t at = text.find("\\\""); at != std::string::npos; at = text.find("\\\"", at)) {
+        text.replace(at, 2, "'");
+    }
+    return text;
+}
+
 // A file of the data set's base folder, "" when there is none.
 inline std::string DataSetFile(const std::string& path) { return ReadTestData("../../data/base/" + path); }
 

@@ -21,18 +21,11 @@
 #include "game/world/WorldSpawn.h"
 #include "game/commands/SpawnCommands.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
+#include "tests/game/support/DataSetText.h"
 #include "tests/game/support/NamedDecl.h"
 #include "tests/game/support/PlayingSound.h"
 
 namespace {
-
-// The definition text with its escaped quotes made plain ones, which the fake declaration manager reads.
-std::string WithoutEscapedQuotes(std::string text) {
-    for (size_t at = text.find("\\\""); at != std::string::npos; at = text.find("\\\"", at)) {
-        text.replace(at, 2, "'");
-    }
-    return text;
-}
 
 // Every material is found as one stand-in, which the smoke pool only hands on to its model.
 class MaterialDecls : public SoundShaderDecls {

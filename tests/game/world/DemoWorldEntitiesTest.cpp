@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string>
 
 #include "game/movers/Door.h"
@@ -20,7 +19,6 @@
 #include "game/world/Beam.h"
 #include "game/world/ForceField.h"
 #include "game/world/Item.h"
-#include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/props/Moveable.h"
 #include "game/world/PlayerStart.h"
@@ -30,25 +28,11 @@
 #include "game/specific/player/Player.h"
 #include "game/physics/actor/Physics_WallWalkPlayer.h"
 #include "game/specific/spirit/SpiritProxy.h"
-#include "framework/input/UsercmdGen.h"
 #include "renderer/material/ContentsFlags.h"
-#include "tests/game/actors/FigureFixture.h"
 #include "tests/game/GameTestFixture.h"
-#include "tests/game/physics/CollisionWorldFixture.h"
-#include "tests/game/player/PlayerWorldFixture.h"
-#include "tests/game/support/ModelService.h"
+#include "tests/game/world/DataSetMapPlayerFixture.h"
 
 namespace {
-
-constexpr int DEMO_GRAVITY = 1066;
-
-// The definition text with its escaped quotes made plain ones, which the fake declaration manager reads.
-std::string WithoutEscapedQuotes(std::string text) {
-    for (size_t at = text.find("\\\""); at != std::string::npos; at = text.find("\\\"", at)) {
-        text.replace(at, 2, "'");
-    }
-    return text;
-}
 
 // One "entityDef" block of a definition file, "" when it is not there.
 std::string DefinitionBlock(const std::string& text, const std::string& name) {
@@ -63,7 +47,7 @@ std::string DefinitionBlock(const std::string& text, const std::string& name) {
 // The data set's crate, with a test box of its size for the collision model the test world cannot read from
 // the generated model file.
 std::string CrateDefinition() {
-    std::string crate = DefinitionBlock(ReadTestData("../../data/base/def/items.def"), "moveable_crate");
+    std::string crate = DefinitionBlock(DataSetFile("def/items.def"), "moveable_crate");
     const size_t body = crate.find('{');
     if (body != std::string::npos) {
         crate.insert(body + 1, " \"clipmodel\" \"models/test_box12\"");
@@ -71,89 +55,15 @@ std::string CrateDefinition() {
     return crate;
 }
 
-class DemoWorldEntities : public CollisionWorldTest {
+class DemoWorldEntities : public DataSetMapPlayerTest {
 protected:
     void SetUp() override {
-        CollisionWorldTest::SetUp();
-        for (const char* def : {"world", "player", "ammo", "aas", "maps", "logic", "doors", "markers"}) {
-            decls.AddDefinitions(WithoutEscapedQuotes(ReadTestData(std::string("../../data/base/def/") + def + ".def")));
-        }
+        DataSetMapPlayerTest::SetUp();
         decls.AddDefinitions(CrateDefinition());
-        decls.AddDefinitions(DefinitionBlock(ReadTestData("../../data/base/def/items.def"), "item_energy_cell"));
-        TestHost().fileSystem.AddFile("maps/demo.map", ReadTestData("../../data/base/maps/demo.map"));
-        for (const char* script : {"script/vesk_main.script", "script/tolm_defs.script"}) {
-            TestHost().fileSystem.AddFile(script, ReadTestData(std::string("../../data/base/") + script));
-        }
-        UsePlayerBody();
-        // The game takes its gravity from the cvar when the map starts; the props fall by it.
-        gravity = std::make_unique<ScopedCVarValue>(g_gravity, DEMO_GRAVITY);
-        // The player's box and speeds are the game's: he stands as tall and as wide on the map's movers.
-        playerCVars = std::make_unique<playertest::PlayerCVarDefaults>();
-        StartGame();
-        StartMap("maps/demo");
-        gameLocal.SpawnPlayer(0);
-        player = gameLocal.GetLocalPlayer();
-        // The demo's gun and its generated view model are not loaded here: the player takes up no weapon.
-        player->idealWeapon = 0;
+        decls.AddDefinitions(DefinitionBlock(DataSetFile("def/items.def"), "item_energy_cell"));
+        StartPlayerOnMap("demo", DataSetFile("maps/demo.map"),
+                         {"world", "player", "ammo", "aas", "maps", "logic", "doors", "markers"});
     }
-
-    template <class T>
-    static T* Named(const char* name) {
-        zkEntity* ent = gameLocal.FindEntity(name);
-        EXPECT_NE(ent, nullptr) << name;
-        EXPECT_TRUE(ent != nullptr && ent->IsType(T::Type)) << name;
-        return ent != nullptr && ent->IsType(T::Type) ? static_cast<T*>(ent) : nullptr;
-    }
-
-    // Frames of the player's command with the last key he pressed; each press is a new impulse.
-    void RunFor(int ms) {
-        for (const int end = gameLocal.time + ms; gameLocal.time < end;) {
-            userCommand_t cmds[MAX_CLIENTS] = {};
-            cmds[0] = command;
-            gameLocal.RunFrame(cmds);
-        }
-    }
-
-    void Press(int impulse) {
-        command.impulse = static_cast<uint8_t>(impulse);
-        command.flags ^= UCF_IMPULSE_SEQUENCE;
-        RunFor(1);
-    }
-
-    // The player's body: the data set's mesh on the engine's md5mesh loader, its model definition from
-    // the data set's player definitions.
-    void UsePlayerBody() {
-        TestHost().fileSystem.AddFile("models/demo/player.md5mesh",
-                                      ReadTestData("../../data/base/models/demo/player.md5mesh"));
-        const std::string defs = ReadTestData("../../data/base/def/player.def");
-        const size_t block = defs.find('{', defs.find("model player_demo "));
-        const size_t blockEnd = defs.find("\n}", block);
-        ASSERT_NE(blockEnd, std::string::npos);
-        bodyDecls.AddModelDef("player_demo", defs.substr(block, blockEnd + 2 - block));
-        previousModels = renderModelManager;
-        previousDecls = declManager;
-        renderModelManager = StartModelService();
-        declManager = &bodyDecls;
-    }
-
-    void TearDown() override {
-        // The map's models go back to the model manager that made them.
-        gameLocal.MapShutdown();
-        bodyDecls.modelDefs.clear();
-        renderModelManager = previousModels;
-        declManager = previousDecls;
-        CollisionWorldTest::TearDown();
-        gravity.reset();
-        playerCVars.reset();
-    }
-
-    figuretest::FigureDecls bodyDecls{&decls};
-    zkRenderModelManager* previousModels = nullptr;
-    zkDeclManager* previousDecls = nullptr;
-    zkPlayer* player = nullptr;
-    userCommand_t command = {};
-    std::unique_ptr<ScopedCVarValue> gravity;
-    std::unique_ptr<playertest::PlayerCVarDefaults> playerCVars;
 };
 
 TEST_F(DemoWorldEntities, EachRoomHasItsLocationMarker) {

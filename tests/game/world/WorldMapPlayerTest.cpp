@@ -1,0 +1,89 @@
+// A player on the data set's world map, spawned from its definitions: he
+// wades into the pool of the game's liquid and swims through it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "game/GameLocal.h"
+#include "game/physics/actor/Physics_WallWalkPlayer.h"
+#include "game/specific/player/Player.h"
+#include "game/specific/world/LiquidSurface.h"
+#include "renderer/material/ContentsFlags.h"
+#include "tests/game/world/DataSetMapPlayerFixture.h"
+
+namespace {
+
+// The map text without its entities of that class.
+std::string WithoutEntitiesOf(std::string map, const std::string& classname) {
+    const std::string key = "\"classname\" \"" + classname + "\"";
+    for (size_t at = map.find(key); at != std::string::npos; at = map.find(key)) {
+        const size_t open = map.rfind("\n{", at) + 1;
+        int depth = 0;
+        size_t close = open;
+        for (; close < map.size(); close++) {
+            depth += map[close] == '{' ? 1 : map[close] == '}' ? -1 : 0;
+            if (depth == 0) {
+                break;
+            }
+        }
+        map.erase(open, close + 1 - open);
+    }
+    return map;
+}
+
+class WorldMapPlayer : public DataSetMapPlayerTest {
+protected:
+    void SetUp() override {
+        DataSetMapPlayerTest::SetUp();
+        // The rail ride plays an animation of its model, which the test world does not load.
+        StartPlayerOnMap("world", WithoutEntitiesOf(DataSetFile("maps/world.map"), "func_rail_ride"),
+                         {"world", "world_game", "player", "ammo", "aas", "maps", "logic", "doors", "markers",
+                          "game_triggers", "targets", "targets_game", "portals"});
+    }
+
+    float SidewaysSpeed() const {
+        zkVec3 velocity = player->GetPhysics()->GetLinearVelocity();
+        velocity.z = 0.0f;
+        return velocity.Length();
+    }
+};
+
+// The player walks at pm_walkspeed; in water up to his waist he swims at half of it.
+constexpr float WALK_SPEED = 140.0f;
+constexpr float SWIM_SPEED = 70.0f;
+
+TEST_F(WorldMapPlayer, APlayerWadesIntoThePoolUpToHisWaistSwimsThroughItAtHalfHisSpeedAndWalksOnOutOfIt) {
+    auto* pool = Named<wqLiquid>("func_liquid_game");
+    ASSERT_NE(pool, nullptr);
+    ASSERT_NE(pool->GetPhysics()->GetContents(-1) & CONTENTS_WATER, 0) << "the pool is water";
+    const zkBounds& water = pool->GetPhysics()->GetAbsBounds(-1);
+    auto* physics = static_cast<wqPhysics_Player*>(player->GetPhysics());
+    // West of the pool, facing north-east as the map's start does: forward and right together walk east.
+    player->SetOrigin(zkVec3(water.min.x - 70.0f, (water.min.y + water.max.y) * 0.5f, 1.0f));
+    RunFor(200);
+    command.forwardmove = 127;
+    command.rightmove = 127;
+    int deepest = WATERLEVEL_NONE;
+    float lastSpeedIn = 0.0f;
+    bool crossed = false;
+    for (const int end = gameLocal.time + 2000; gameLocal.time < end && !crossed;) {
+        RunFor(1);
+        const int level = physics->GetWaterLevel();
+        deepest = std::max(deepest, level);
+        if (level >= WATERLEVEL_WAIST) {
+            lastSpeedIn = SidewaysSpeed();
+            EXPECT_GT(physics->GetOrigin().x, water.min.x) << "in the water only over the pool";
+        }
+        crossed = physics->GetOrigin().x > water.max.x + 50.0f;
+    }
+    ASSERT_TRUE(crossed) << "he went through the pool: it does not stop him";
+    RunFor(200);
+    EXPECT_EQ(deepest, WATERLEVEL_WAIST) << "the pool reaches up to his waist, not over his head";
+    EXPECT_NEAR(lastSpeedIn, SWIM_SPEED, 0.5f) << "slowed in the water to half his speed";
+    EXPECT_EQ(physics->GetWaterLevel(), WATERLEVEL_NONE);
+    EXPECT_NEAR(SidewaysSpeed(), WALK_SPEED, 0.5f) << "out of it he walks at his speed again";
+}
+
+}  // namespace
