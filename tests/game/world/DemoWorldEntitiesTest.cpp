@@ -645,4 +645,34 @@ TEST_F(DemoWorldEntities, APlayerWalkingIntoACrateShovesItAheadAndWalksOnSlowedB
     EXPECT_NEAR(crate->GetPhysics()->GetOrigin().y, 192.0f, 8.0f) << "straight ahead";
 }
 
+TEST_F(DemoWorldEntities, WalkingAcrossTheHallTurntableThePlayerStepsUpOntoItsPlateAndDownOffItAgain) {
+    ASSERT_NE(player, nullptr);
+    auto* turntable = Named<zkRotater>("turntable");
+    ASSERT_NE(turntable, nullptr);
+    auto* physics = static_cast<wqPhysics_Player*>(player->GetPhysics());
+    const zkVec3 centre = turntable->GetPhysics()->GetOrigin();
+    // West of the plate, facing east across it.
+    player->SetOrigin(centre - zkVec3(80, 0, -1));
+    RunFor(300);
+    command.forwardmove = 127;
+    bool steppedUp = false;
+    bool steppedDown = false;
+    bool betweenFloorAndPlate = false;
+    for (const int end = gameLocal.time + 1500; gameLocal.time < end;) {
+        RunFor(1);
+        const int flags = physics->GetMovementFlags();
+        steppedUp = steppedUp || ((flags & PMF_STEPPED_UP) != 0 && physics->GetStepUp() == TURNTABLE_TOP);
+        steppedDown = steppedDown || ((flags & PMF_STEPPED_DOWN) != 0 && physics->GetStepUp() == -TURNTABLE_TOP);
+        const float height = physics->GetOrigin().z - centre.z;
+        betweenFloorAndPlate = betweenFloorAndPlate || (height > 1.0f && height < TURNTABLE_TOP);
+    }
+    EXPECT_TRUE(steppedUp) << "onto the plate, a step lower than his step height";
+    EXPECT_TRUE(steppedDown) << "off it the other side";
+    EXPECT_FALSE(betweenFloorAndPlate) << "each step at once, neither climbed nor fallen";
+    zkVec3 offset = physics->GetOrigin() - centre;
+    offset.z = 0.0f;
+    EXPECT_GT(offset.Length(), TURNTABLE_HALF_WIDTH * std::sqrt(2.0f) + PLAYER_HALF_WIDTH) << "off the plate";
+    EXPECT_LT(physics->GetOrigin().z - centre.z, 1.0f) << "on the floor";
+}
+
 }  // namespace
