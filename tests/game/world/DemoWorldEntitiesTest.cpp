@@ -675,4 +675,42 @@ TEST_F(DemoWorldEntities, WalkingAcrossTheHallTurntableThePlayerStepsUpOntoItsPl
     EXPECT_LT(physics->GetOrigin().z - centre.z, 1.0f) << "on the floor";
 }
 
+// The vault platform's loop along its path takes four seconds. For its first second it climbs and turns
+// toward the vault's return trigger, which sends its rider back to the hall soon after.
+constexpr int VAULT_LOOP_MS = 4000;
+constexpr int VAULT_CLIMB_MS = 1000;
+constexpr int RIDER_SETTLE_MS = 600;
+
+// Where the rider stands on the platform, in the platform's own frame, seen from above.
+zkVec3 PlaceOnPlatform(const zkEntity* rider, const zkEntity* platform) {
+    zkVec3 place = (rider->GetPhysics()->GetOrigin() - platform->GetPhysics()->GetOrigin()) *
+                   platform->GetPhysics()->GetAxis().Transpose();
+    place.z = 0.0f;
+    return place;
+}
+
+TEST_F(DemoWorldEntities, ARiderOnTheVaultPlatformKeepsHisPlaceOnItWhileItClimbsAndTurnsAlongItsPath) {
+    ASSERT_NE(player, nullptr);
+    zkEntity* platform = gameLocal.FindEntity("vault_platform");
+    zkEntity* path = gameLocal.FindEntity("vault_path");
+    ASSERT_TRUE(platform != nullptr && path != nullptr);
+    player->SetOrigin(platform->GetPhysics()->GetOrigin() + zkVec3(0, 0, 24));
+    RunFor(300);
+    // As the map script's loop sends it along its path.
+    platform->ProcessEvent(zkEventDef::FindEvent("time"), static_cast<float>(VAULT_LOOP_MS) * 0.001f);
+    platform->ProcessEvent(zkEventDef::FindEvent("startSpline"), path);
+    const float startYaw = platform->GetPhysics()->GetAxis().ToAngles().yaw;
+    // Setting off, he lags a little behind it, as on anything that starts at once under him.
+    RunFor(RIDER_SETTLE_MS);
+    const zkVec3 settled = PlaceOnPlatform(player, platform);
+    float furthest = 0.0f;
+    for (const int end = gameLocal.time + VAULT_CLIMB_MS - RIDER_SETTLE_MS; gameLocal.time < end;) {
+        RunFor(1);
+        furthest = std::max(furthest, (PlaceOnPlatform(player, platform) - settled).Length());
+    }
+    EXPECT_GT(std::fabs(YawTurned(startYaw, platform->GetPhysics()->GetAxis().ToAngles().yaw)), 10.0f)
+        << "the platform turns along its path";
+    EXPECT_LT(furthest, 1.0f) << "he stays where he stands on it";
+}
+
 }  // namespace
