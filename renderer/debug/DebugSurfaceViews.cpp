@@ -483,8 +483,10 @@ void RB_DebugViewEntities(const visibleEntity_t* entities) {
         if (def == nullptr) {
             continue;
         }
+        // The bounds the world linked the entity with: an area model's come
+        // from its model, the game gives it none.
         glApi.Color3f(1, 1, 0);
-        RB_DrawBoxLines(def->stored.bounds);
+        RB_DrawBoxLines(def->linkedBounds);
         // Only an instance the front end made this frame: the back end
         // never runs model callbacks.
         if (def->dynamicModel != nullptr && def->dynamicModelFrameCount == renderSystemLocal.frameSerial) {

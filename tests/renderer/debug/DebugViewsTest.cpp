@@ -304,9 +304,12 @@ TEST_F(DebugViews, NegativeNormalLengthsAlsoNumberVertexesAndTriangles) {
 }
 
 TEST_F(DebugViews, ViewEntitiesPrintTheirIndexesOrDrawTheirBoxes) {
+    // The reference bounds the world linked it with, not the game's (an area model's are the model's own and
+    // the game gives it none).
     zkRenderEntityLocal def;
     def.index = 5;
-    def.stored.bounds = zkBounds(zkVec3(-1, -1, -1), zkVec3(1, 1, 1));
+    def.stored.bounds = zkBounds(zkVec3(0, 0, 0), zkVec3(0, 0, 0));
+    def.linkedBounds = zkBounds(zkVec3(-1, -2, -3), zkVec3(4, 5, 6));
     visibleEntity_t entity{};
     entity.entity = &def;
     view.worldEntity.next = &entity;
@@ -322,6 +325,8 @@ TEST_F(DebugViews, ViewEntitiesPrintTheirIndexesOrDrawTheirBoxes) {
     EXPECT_EQ(gl.Count("glLoadMatrixf"), 2) << "each entity in its own space";
     EXPECT_TRUE(gl.Made("glColor3f(1, 1, 0)"));
     EXPECT_EQ(gl.Count("glBegin"), 3) << "one box: two loops and the uprights";
+    EXPECT_TRUE(gl.Made("glVertex3fv(-1, -2, -3)"));
+    EXPECT_TRUE(gl.Made("glVertex3fv(4, 5, 6)"));
     EXPECT_TRUE(gl.Made("glDisable(0xc11)")) << "no scissor";
     view.worldEntity.next = nullptr;
 }
