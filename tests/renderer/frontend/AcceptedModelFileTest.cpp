@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "baselib/geometry/Winding.h"
-#include "baselib/simd/SIMDProcessor.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/model/ModelMd5.h"
 #include "renderer/model/RenderModel.h"
@@ -68,16 +67,9 @@ protected:
         renderLightParms_t light = PointLight(zkVec3(160, 64, 100), zkVec3(200, 200, 200));
         light.lightMaterial = declManagerLocal.FindMaterial("lights/white");
         world->AddLightDef(&light);
-        std::vector<zkJointMat> joints(static_cast<size_t>(model->NumJoints()));
+        std::vector<zkJointMat> joints = DefaultPoseJoints(model);
         renderEntity_t entity = Entity(model, zkVec3(192, 64, 64), zkBounds());
         if (!joints.empty()) {
-            std::vector<int> parents;
-            for (int i = 0; i < model->NumJoints(); i++) {
-                const zkMD5Joint* parent = model->GetJoints()[i].parent;
-                parents.push_back(parent != nullptr ? static_cast<int>(parent - model->GetJoints()) : -1);
-            }
-            simdProcessor->ConvertJointQuatsToJointMats(joints.data(), model->GetDefaultPose(), model->NumJoints());
-            simdProcessor->TransformJoints(joints.data(), parents.data(), 1, model->NumJoints() - 1);
             entity.numJoints = model->NumJoints();
             entity.joints = joints.data();
         }

@@ -7,6 +7,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "baselib/math/JointTransform.h"
+#include "baselib/simd/SIMDProcessor.h"
 
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/geometry/VertexCache.h"
@@ -89,6 +93,22 @@ protected:
             AddClosedBoxModel(*renderModelManager, name, half, declManagerLocal.FindMaterial(material));
         boxModels.push_back(model);
         return model;
+    }
+
+    // The model-space joint matrices of a skinned model's default pose (none for other models).
+    static std::vector<zkJointMat> DefaultPoseJoints(const zkRenderModel* model) {
+        std::vector<zkJointMat> joints(static_cast<size_t>(model->NumJoints()));
+        if (joints.empty()) {
+            return joints;
+        }
+        std::vector<int> parents;
+        for (int i = 0; i < model->NumJoints(); i++) {
+            const zkMD5Joint* parent = model->GetJoints()[i].parent;
+            parents.push_back(parent != nullptr ? static_cast<int>(parent - model->GetJoints()) : -1);
+        }
+        simdProcessor->ConvertJointQuatsToJointMats(joints.data(), model->GetDefaultPose(), model->NumJoints());
+        simdProcessor->TransformJoints(joints.data(), parents.data(), 1, model->NumJoints() - 1);
+        return joints;
     }
 
     // Whether the entity definition got a view record in the view.

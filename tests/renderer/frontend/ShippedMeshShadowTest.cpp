@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "baselib/simd/SIMDProcessor.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/frontend/Interaction.h"
 #include "renderer/frontend/ShadowVolume.h"
@@ -66,14 +65,7 @@ protected:
         model = new zkRenderModelMD5;
         model->InitFromFile(path);
         ASSERT_FALSE(model->IsDefaultModel()) << path;
-        joints.assign(static_cast<size_t>(model->NumJoints()), zkJointMat{});
-        std::vector<int> parents;
-        for (int i = 0; i < model->NumJoints(); i++) {
-            const zkMD5Joint* parent = model->GetJoints()[i].parent;
-            parents.push_back(parent != nullptr ? static_cast<int>(parent - model->GetJoints()) : -1);
-        }
-        simdProcessor->ConvertJointQuatsToJointMats(joints.data(), model->GetDefaultPose(), model->NumJoints());
-        simdProcessor->TransformJoints(joints.data(), parents.data(), 1, model->NumJoints() - 1);
+        joints = DefaultPoseJoints(model);
         entity = Entity(model, FIGURE_ORIGIN, zkBounds());
         entity.numJoints = model->NumJoints();
         entity.joints = joints.data();

@@ -2,10 +2,13 @@
 // renderer (front end, interactions, shadow volumes, back end) on Mesa's
 // software GL: the floor in the box's shadow comes out darker than the lit
 // floor beside it, seen from above (the volume drawn z-pass) and from
-// inside the shadow (z-fail).
+// inside the shadow (z-fail). The data set's demo figure (the body of its
+// wraith and its ragdoll), skinned every frame, throws its shadow the same
+// way.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -17,7 +20,9 @@
 #include "renderer/RenderCommands.h"
 #include "renderer/backend/ARBPrograms.h"
 #include "renderer/frontend/FrontEndMath.h"
+#include "renderer/model/ModelMd5.h"
 #include "tests/renderer/DisplayFixture.h"
+#include "tests/renderer/ShippedData.h"
 #include "tests/renderer/frontend/FrontEndFixture.h"
 
 namespace {
@@ -49,7 +54,8 @@ protected:
         AddShippedLightingPrograms();
         Materials("lights/white { lightFalloffImage _white { map _white } }\n"
                   "textures/floor { { blend bumpmap map _flat } { blend diffusemap map _white } }\n"
-                  "textures/box { { blend bumpmap map _flat } { blend diffusemap map _white } }\n");
+                  "textures/box { { blend bumpmap map _flat } { blend diffusemap map _white } }\n"
+                  "textures/demo/metal_trim { { blend bumpmap map _flat } { blend diffusemap map _white } }\n");
         imageManager->Shutdown();
         renderSystemLocal.InitOpenGL();
         ASSERT_TRUE(glCaps.glRunning);
@@ -69,10 +75,26 @@ protected:
         while (!renderSystemLocal.worlds.empty()) {
             renderSystemLocal.FreeRenderWorld(renderSystemLocal.worlds.back());
         }
+        delete figure;
         vertexCache.ReleaseAll();
         CloseTestWindow();
         R_ResetARBProgramTable();
         FrontEndTest::TearDown();
+    }
+
+    // The shipped demo figure in its default pose, standing on the floor in place of the box.
+    void StandFigureInPlaceOfTheBox(const zkVec3& origin) {
+        const char* const path = "models/demo/figure.md5mesh";
+        TestHost().fileSystem.AddFile(path, ReadShippedData(path), 2);
+        figure = new zkRenderModelMD5;
+        figure->InitFromFile(path);
+        ASSERT_FALSE(figure->IsDefaultModel());
+        figureJoints = DefaultPoseJoints(figure);
+        renderEntity_t body = Entity(figure, origin, zkBounds());
+        body.numJoints = figure->NumJoints();
+        body.joints = figureJoints.data();
+        body.bounds = figure->Bounds(nullptr);
+        world->UpdateEntityDef(boxDef->index, &body);
     }
 
     // Draws the view; returns the shadow surface flags of the box's volume (-1 without one).
@@ -119,6 +141,8 @@ protected:
 
     zkRenderLightLocal* lightDef = nullptr;
     zkRenderEntityLocal* boxDef = nullptr;
+    zkRenderModelMD5* figure = nullptr;
+    std::vector<zkJointMat> figureJoints;
     const frameView_t* view = nullptr;
     std::vector<uint8_t> pixels;
 };
@@ -154,6 +178,37 @@ TEST_F(LitRoom, ShadowFromInsideTheVolumeIsDarkerThanTheLitFloor) {
     const float shadowed = BrightnessAt(zkVec3(212, 64, 0));
     EXPECT_GT(lit, 40.0f);
     EXPECT_LT(shadowed, lit * 0.5f);
+}
+
+TEST_F(LitRoom, TheDemoFiguresShadowDarkensTheFloorBeyondIt) {
+    StandFigureInPlaceOfTheBox(zkVec3(192, 64, 0));
+    ASSERT_FALSE(HasFatalFailure());
+    // Where the ray from the light through the middle of the figure's bounds meets the floor.
+    const zkBounds& b = boxDef->stored.bounds;
+    const zkVec3 middle = zkVec3(192, 64, 0) + (b.min + b.max) * 0.5f;
+    ASSERT_LT(b.max.z, LIGHT_ORIGIN.z) << "the light is above the figure";
+    const zkVec3 ray = middle - LIGHT_ORIGIN;
+    const zkVec3 shadowSpot = LIGHT_ORIGIN + ray * (-LIGHT_ORIGIN.z / ray.z);
+    // From beyond the shadow, looking back toward the figure and down at the spot.
+    renderViewParms_t parms = View(zkVec3(250, 64, 50));
+    const float down = std::atan2(50.0f, 250.0f - shadowSpot.x);
+    const float c = std::cos(down);
+    const float s = std::sin(down);
+    parms.viewAxis = zkMat3(zkVec3(-c, 0, -s), zkVec3(0, -1, 0), zkVec3(-s, 0, c));
+    ASSERT_GE(Draw(parms), 0) << "the figure's volume is drawn";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const float shadowed = BrightnessAt(shadowSpot);
+    // As far from the light, to the side of the shadow.
+    const float lit = BrightnessAt(zkVec3(shadowSpot.x, 24, 0));
+    EXPECT_GT(lit, 40.0f);
+    EXPECT_LT(shadowed, lit * 0.5f);
+
+    // Without the figure's shadow the same spot is lit: the darkness was the stencil's.
+    renderEntity_t unshadowed = boxDef->stored;
+    unshadowed.castsNoShadow = true;
+    world->UpdateEntityDef(boxDef->index, &unshadowed);
+    ASSERT_EQ(Draw(parms), -1);
+    EXPECT_GT(BrightnessAt(shadowSpot), 40.0f);
 }
 
 }  // namespace
