@@ -2,7 +2,8 @@
 // every shipped skinned mesh, in its default pose under a point light from
 // several sides, casts stencil shadow volumes that are closed and wound
 // consistently, on both dynamic paths (shadow vertices built on the CPU, and
-// the doubled vertices the shadow vertex program extrudes). A volume with an
+// the doubled vertices the shadow vertex program extrudes), under point
+// lights and a spot. A volume with an
 // edge that no other triangle meets in reverse lets the stencil count leak:
 // the player sees a streak of shadow or light across the room.
 
@@ -31,6 +32,8 @@ const char* const SHIPPED_MESHES[] = {
 const zkVec3 FIGURE_ORIGIN(192, 64, 64);
 const zkVec3 LIGHT_OFFSETS[] = {zkVec3(120, 0, 30), zkVec3(0, -90, 40), zkVec3(10, 20, 150), zkVec3(-70, 60, -40)};
 const zkVec3 WHOLE_FIGURE_RADIUS(400, 400, 400);
+// A spot's volume comes from its projection vectors alone.
+const zkVec3 LIGHT_RADIUS_UNUSED(0, 0, 0);
 
 // A volume vertex as the stencil pass sees it: a position, near (w = 1) or
 // at infinity (w = 0).
@@ -69,7 +72,7 @@ protected:
         entity = Entity(model, FIGURE_ORIGIN, zkBounds());
         entity.numJoints = model->NumJoints();
         entity.joints = joints.data();
-        entity.bounds = model->Bounds(&entity);
+        entity.bounds = model->Bounds(nullptr);
         entityHandle = world->AddEntityDef(&entity);
         entityDef = world->entityDefs[entityHandle];
         instance = model->InstantiateDynamicModel(&entity, nullptr, nullptr);
@@ -78,7 +81,9 @@ protected:
     }
 
     zkRenderLightLocal* AddLight(const zkVec3& origin, const zkVec3& radius) {
-        renderLightParms_t parms = PointLight(origin, radius);
+        return AddLight(PointLight(origin, radius));
+    }
+    zkRenderLightLocal* AddLight(renderLightParms_t parms) {
         parms.lightMaterial = declManagerLocal.FindMaterial("lights/white");
         return world->lightDefs[world->AddLightDef(&parms)];
     }
@@ -173,6 +178,17 @@ TEST_F(ShippedMeshShadows, EveryFigureCastsClosedVolumesOnBothDynamicPaths) {
         CheckVolumes(AddLight(centre + zkVec3(half.x * 2.0f, 0, 0), cutRadius), volumes, culled);
         EXPECT_GT(wholeVolumes, 0);
         EXPECT_GT(culled, 0);
+        // A narrow spot straight down onto the figure's head whose cone takes in only part of it, as the
+        // security camera's sweeping spot does.
+        const int pointCut = culled;
+        renderLightParms_t spot = PointLight(centre + zkVec3(0, 0, half.z + 10.0f), LIGHT_RADIUS_UNUSED);
+        spot.pointShape = false;
+        spot.projTarget = zkVec3(0, 0, -100);
+        spot.projRight = zkVec3(0, -20, 0);
+        spot.projUp = zkVec3(20, 0, 0);
+        spot.projEnd = zkVec3(0, 0, -100);
+        CheckVolumes(AddLight(spot), volumes, culled);
+        EXPECT_GT(culled, pointCut);
         Release();
     }
 }
