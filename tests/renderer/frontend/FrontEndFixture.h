@@ -18,6 +18,7 @@
 #include "renderer/frontend/FrontEndMath.h"
 #include "renderer/image/ImageManager.h"
 #include "renderer/material/Material.h"
+#include "renderer/model/ModelMd5.h"
 #include "tests/renderer/world/TestModels.h"
 #include "tests/renderer/world/WorldFixture.h"
 #include "tests/support/RenderViewCapture.h"
