@@ -203,6 +203,7 @@ public:
     int GetTeam() const { return team; }
     int GetRank() const { return rank; }
     float GetFovDot() const { return fovDot; }
+    void SetFovDot(float dot) { fovDot = dot; }
     bool FinalBoss() const { return finalBoss; }
     int GetSoundJoint() const { return soundJoint; }
     bool HasScriptBooleans() const { return boundVar != nullptr && vehicleVar != nullptr; }

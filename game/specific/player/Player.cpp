@@ -283,16 +283,16 @@ void wqPlayer::UpdateLegsAndAim() {
 }
 
 bool wqPlayer::IsPositionNearEye(const zkVec3& position) const {
-    if (viewConeCosine == 1.0f) {
+    if (GetFovDot() == 1.0f) {
         return true;
     }
     zkVec3 toPosition = position - GetEyePosition();
     toPosition.Normalize();
-    return toPosition * viewAngles.ToForward() >= viewConeCosine;
+    return toPosition * viewAngles.ToForward() >= GetFovDot();
 }
 
 bool wqPlayer::IsInViewConeFlat(const zkVec3& position) const {
-    if (viewConeCosine == 1.0f) {
+    if (GetFovDot() == 1.0f) {
         return true;
     }
     zkVec3 toPosition = position - GetEyePosition();
@@ -301,7 +301,7 @@ bool wqPlayer::IsInViewConeFlat(const zkVec3& position) const {
     forward.z = 0.0f;
     toPosition.Normalize();
     forward.Normalize();
-    return toPosition * forward >= viewConeCosine;
+    return toPosition * forward >= GetFovDot();
 }
 
 zkAngles wqPlayer::OrientAngles(const zkAngles& angles) const { return OrientAxis(angles.ToMat3()).ToAngles(); }

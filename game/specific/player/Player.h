@@ -252,7 +252,7 @@ public:
     virtual zkMat3 GetOrientation() const { return cameraInterpolator.GetCurrentAxis(); }
     virtual zkMat3 GetPhysicsOrientation() const { return cameraInterpolator.GetTargetAxis(); }
     virtual zkVec3 GetOrientationVector() const { return cameraInterpolator.GetCurrentUp(); }
-    // Whether the position lies within the view cone around the view direction.
+    // Whether the position lies within the actor's field of view around the view direction.
     virtual bool IsPositionNearEye(const zkVec3& position) const;
     // As IsPositionNearEye with the heights of the direction and the view forward left out.
     virtual bool IsInViewConeFlat(const zkVec3& position) const;
@@ -475,11 +475,10 @@ public:
     bool scopeView = false;
 
     // The pulse console commands set the first two, which nothing reads yet; the
-    // wall-walk physics reads stateBits and the eye tests viewConeCosine.
+    // wall-walk physics reads stateBits.
     bool healthGiven = false;            // the HUD's one-shot health pulse
     bool spiritPowerGiven = false;       // the HUD's one-shot spirit-power pulse
     int stateBits = 1;                   // bit 0: the physics may look for wall-walk ground
-    float viewConeCosine = 1.0f;         // the cone IsPositionNearEye accepts; 1 accepts every position
 
     // ---- the gravity-frame view ----
     // Local angles become the view: world angles through the interpolator, the body axis yaw only.

@@ -216,8 +216,10 @@ TEST_F(EntityScriptEvents, PlayerCanSeeNeedsThePlayersViewAndItsViewCone) {
     gameLocal.SetupPlayerPVS();
     ASSERT_NE(gameLocal.playerPVS.i, -1);
     EXPECT_EQ(canSee(ahead), 1);
+    EXPECT_EQ(canSee(behind), 0) << "behind the player's back, outside its field of view";
+    player->SetFovDot(1.0f);
     EXPECT_EQ(canSee(behind), 1) << "a cone of cosine 1 takes every direction";
-    player->viewConeCosine = 0.5f;
+    player->SetFovDot(0.5f);
     EXPECT_EQ(canSee(ahead), 1);
     EXPECT_EQ(canSee(behind), 0) << "behind the player's back";
     gameLocal.FreePlayerPVS();

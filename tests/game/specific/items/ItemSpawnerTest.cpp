@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -282,29 +283,38 @@ TEST_F(ItemSpawners, IdenticalPickupsNearbyCountAsExtraFill) {
     EXPECT_EQ(alone->GetNewItem(), zkStr("pickup_rifle")) << "never skipping ignores the copies";
 }
 
+// The player's field of view is its actor's: "fov" 90 by default, so 45 degrees to either side of the view.
 TEST_F(ItemSpawners, ItWaitsUntilThePlayerLooksItsWay) {
     ArmPlayer(player, 0, 0);
     wqPlayer* looker = static_cast<wqPlayer*>(player);
-    looker->viewConeCosine = 0.99f;
+    ASSERT_NEAR(looker->GetFovDot(), std::cos(zkMath::DEG2RAD * 45.0f), 1e-5f);
     const zkVec3 eye = looker->GetEyePosition();
-    const zkVec3 behind = eye - 200.0f * looker->viewAngles.ToForward();
-    const std::string origin = behind.ToString();
-    wqItemAutomatic* spawner =
-        SpawnClass<wqItemAutomatic>({{"name", "hidden"},
-                                     {"origin", origin.c_str()},
-                                     {"weaponNames", "weapon_rifle"},
-                                     {"ammoTypes", "ammo_rifle"},
-                                     {"itemNames", "pickup_rifle"},
-                                     {"skipPercents", "1"}});
-    const int number = spawner->entityNumber;
-    Frame();
-    Frame();
-    EXPECT_EQ(gameLocal.entities[number], spawner) << "behind the player";
-    EXPECT_TRUE(PickupsOf("pickup_rifle").empty());
-    looker->viewConeCosine = 1.0f;
-    Frame();
-    EXPECT_NE(gameLocal.entities[number], spawner);
-    EXPECT_EQ(PickupsOf("pickup_rifle").size(), 1u);
+    const float yaw = looker->viewAngles.yaw;
+    const struct {
+        float degreesOff;
+        bool spawns;
+    } cases[] = {{180.0f, false}, {60.0f, false}, {30.0f, true}, {0.0f, true}};
+    for (const auto& c : cases) {
+        const zkVec3 origin = eye + 200.0f * zkAngles(0.0f, yaw + c.degreesOff, 0.0f).ToForward();
+        const std::string text = origin.ToString();
+        const std::string name = "seen" + std::to_string(static_cast<int>(c.degreesOff));
+        wqItemAutomatic* spawner = SpawnClass<wqItemAutomatic>({{"name", name.c_str()},
+                                                                {"origin", text.c_str()},
+                                                                {"weaponNames", "weapon_rifle"},
+                                                                {"ammoTypes", "ammo_rifle"},
+                                                                {"itemNames", "pickup_rifle"},
+                                                                {"skipPercents", "1"}});
+        const int number = spawner->entityNumber;
+        const size_t before = PickupsOf("pickup_rifle").size();
+        Frame();
+        Frame();
+        EXPECT_EQ(gameLocal.entities[number] != spawner, c.spawns) << c.degreesOff << " degrees off the view";
+        EXPECT_EQ(PickupsOf("pickup_rifle").size(), before + (c.spawns ? 1u : 0u)) << c.degreesOff;
+        if (!c.spawns) {
+            spawner->PostEventMS(&EV_ImmediateRemove, 0);
+            Frame();
+        }
+    }
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ protected:
 // inside it though outside the full cone; one off to the side is outside both.
 TEST_F(GamePlayerViewAngles, TheFlatViewConeLeavesHeightsOut) {
     player->viewAngles = zkAngles(0.0f, 0.0f, 0.0f);
-    player->viewConeCosine = 0.7f;
+    const float fovDot = player->GetFovDot();
+    player->SetFovDot(0.7f);
     const zkVec3 eye = player->GetEyePosition();
     const struct {
         zkVec3 offset;
@@ -70,7 +71,7 @@ TEST_F(GamePlayerViewAngles, TheFlatViewConeLeavesHeightsOut) {
         EXPECT_EQ(player->IsPositionNearEye(eye + c.offset), c.inFullCone) << c.offset.ToString();
         EXPECT_EQ(player->IsInViewConeFlat(eye + c.offset), c.inFlatCone) << c.offset.ToString();
     }
-    player->viewConeCosine = 1.0f;
+    player->SetFovDot(fovDot);
 }
 
 TEST_F(GamePlayerViewAngles, TheSameOrientationTwiceStartsOneTurn) {
