@@ -419,8 +419,9 @@ constexpr int EGG_WATCH_TICS = 2;
 constexpr int EGG_BROKEN_TIC = 460;
 // The tour's first tic comes a few game frames after the map's start; within this the egg keeps its time.
 constexpr int EGG_TIME_TOLERANCE_MS = 250;
-// How far from where the egg lay its afterbirth's shards are found once it broke.
-constexpr float AFTERBIRTH_REACH = 160.0f;
+// A checkpoint before the egg can break (its time less the tolerance): its afterbirth's shards are the ones that
+// appear after it.
+constexpr const char* BEFORE_EGG_BROKE = "stopped";
 
 // The egg activates itself its seconds before hatching after the map's start, hatches over its seconds to hatch and
 // then breaks (it names no hatchling): it is gone and its afterbirth lies around where it was, the debris spawner's
@@ -442,14 +443,20 @@ void ExpectEggHatched(const Checkpoints& c) {
     const std::string afterbirth = DefValue("props_game.def", "moveable_egg", "def_afterbirth");
     const std::string shard = DefValue("scenery.def", afterbirth, "def_debris1");
     const int shards = std::stoi(DefValue("scenery.def", afterbirth, "debris_num1"));
+    const auto before = c.find(BEFORE_EGG_BROKE);
     const auto broken = c.find("egg_broken");
+    ASSERT_NE(before, c.end());
     ASSERT_NE(broken, c.end());
+    // The vomiter throws the same shards: the egg's lie nearer the egg. How far they fly is the debris's random draw.
+    const EntityState& vomiter = At(c, "start", "func_vomiter");
     int found = 0;
     for (const auto& [name, state] : broken->second.entities) {
-        const bool near = std::hypot(state.x - laid.x, state.y - laid.y) < AFTERBIRTH_REACH;
-        if (name.find(shard) != std::string::npos && near) {
-            found++;
+        if (name.find(shard) == std::string::npos || before->second.entities.count(name) != 0) {
+            continue;
         }
+        found++;
+        EXPECT_LT(std::hypot(state.x - laid.x, state.y - laid.y), std::hypot(state.x - vomiter.x, state.y - vomiter.y))
+            << name << " lies nearer the vomiter than the egg";
     }
     EXPECT_EQ(found, shards) << "the egg left other than its afterbirth";
 }
