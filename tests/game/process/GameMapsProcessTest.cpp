@@ -39,7 +39,7 @@ const std::map<std::string, std::string> NOT_TRIGGERED = {
 const std::map<std::string, std::string> GONE_BY_THEN = {
     {"debris_mine_demo", "spawns its debris and removes itself"},
     {"monster_death_wraith", "a death walk's wraith: it removes itself while its player does not death walk"},
-    {"item_automatic", "given to the player at once, and removed"},
+    {"item_automatic", "becomes its pickup as the player looks its way from the start, and removes itself"},
     {"func_anim_driven", "removes itself after a second without a passenger"},
     {"func_model_proxy", "a model proxy without a live owner and source removes itself"},
     {"func_target_proxy", "a model proxy without a live owner and source removes itself"},
