@@ -304,6 +304,9 @@ void wqPlayer::RemoveCompanions() {
 void wqPlayer::RemoveCompanionEntities() {
     for (int* companion : {&hand, &hawk, &spiritProxy, &possessedBody}) {
         if (zkEntity* ent = gameLocal.EntityForHandle(*companion); ent != nullptr) {
+            // Its name is free at once: a respawn gives the new companion of the same definition that name
+            // before this one's removal comes round.
+            ent->SetName("");
             ent->PostEventMS(&EV_ImmediateRemove, 0);
         }
         *companion = 0;

@@ -25,6 +25,7 @@ namespace {
 
 constexpr const char* HAWK_DEFS = R"(
 entityDef test_hawk { "spawnclass" "wqHawk" "scriptobject" "creature" "size" "8 8 8" }
+entityDef test_named_hawk { "spawnclass" "wqHawk" "scriptobject" "creature" "size" "8 8 8" "name" "named_bird" }
 entityDef test_perch { "spawnclass" "wqHawkTarget" }
 entityDef test_soul { "spawnclass" "wqItemSoul" }
 entityDef func_fx { "spawnclass" "zkEntity" }
@@ -202,6 +203,31 @@ TEST_F(Hawk, TheCharmThatMeetsTheHawkRequirementBringsOneBird) {
     EXPECT_EQ(static_cast<wqHawk*>(bird)->State(), wqHawk::HAWK_ON_OWNER);
     player->GiveInventoryItem(&pebble);
     EXPECT_EQ(gameLocal.EntityForHandle(player->hawk), bird) << "a bird already there is kept";
+}
+
+// A respawn carries the charm over from the player's persistent information (a save fills it), so the
+// bird is given again while the old one's removal still waits for the next event service.
+TEST_F(Hawk, ARespawnedPlayerGetsAFreshBirdOfTheSameNameAndTheOldOneGoes) {
+    player->spawnArgs.Set("def_hawkpower", "test_named_hawk");
+    player->spawnArgs.Set("requirement_hawk", "bird charm");
+    zkDict charm;
+    charm.Set("inv_name", "bird charm");
+    player->GiveInventoryItem(&charm);
+    const zkEntity* oldBird = gameLocal.EntityForHandle(player->hawk);
+    ASSERT_NE(oldBird, nullptr);
+    const int oldNumber = oldBird->entityNumber;
+    gameLocal.GetPersistentClientInfo(player->entityNumber);
+
+    EXPECT_NO_THROW(player->SpawnToPoint(player->GetPhysics()->GetOrigin(), player->viewAngles))
+        << "the new bird's name is not the old one's";
+    Frame();
+
+    const zkEntity* bird = gameLocal.EntityForHandle(player->hawk);
+    ASSERT_TRUE(bird != nullptr && bird->IsType(wqHawk::Type));
+    EXPECT_NE(bird->entityNumber, oldNumber) << "the bird is a new one";
+    EXPECT_EQ(gameLocal.entities[oldNumber], nullptr) << "the old bird is gone";
+    EXPECT_EQ(gameLocal.FindEntity("named_bird"), bird);
+    EXPECT_EQ(static_cast<const wqHawk*>(bird)->Owner(), player);
 }
 
 TEST_F(Hawk, ThePerchIsTheBestScoreInsideTheSearchRadius) {
