@@ -86,7 +86,8 @@ void ExportDDA_f(const zkCmdArgs& args) {
 
 void PossessPlayer_f(const zkCmdArgs&) {
     if (gameLocal.CheatsOk(true)) {
-        if (wqPlayer* player = LocalGamePlayer(); player != nullptr) {
+        // Developer mode passes the cheat rule for the dead too; a dead body's spirit cannot be forced out.
+        if (wqPlayer* player = LocalGamePlayer(); player != nullptr && !player->IsDead()) {
             player->SpawnPossessedVersion();
         }
     }
