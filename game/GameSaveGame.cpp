@@ -12,6 +12,7 @@
 #include "baselib/mapfile/MapEntity.h"
 #include "baselib/mapfile/MapFile.h"
 #include "framework/DeclManager.h"
+#include "game/actors/AFEntity.h"
 #include "game/anim/AnimManager.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
@@ -35,6 +36,17 @@ constexpr int CLIP_MODEL_MIN_BYTES = 1;
 // sets ahead of the clock, which would overflow past it.
 constexpr int LATEST_SAVED_TIME = std::numeric_limits<int>::max() / 2;
 
+// Shots trace against a figure's drawn model through its combat model, which the figure's restore linked before
+// there was a drawing. A figure at rest is drawn anew only here, so its combat model follows the new drawing here.
+void PresentRestored(zkEntity* ent) {
+    PresentRestoredEntity(ent);
+    if (ent->IsType(zkAFEntity_Base::Type)) {
+        static_cast<zkAFEntity_Base*>(ent)->LinkCombatModel();
+    } else if (ent->IsType(zkAFAttachment::Type)) {
+        static_cast<zkAFAttachment*>(ent)->LinkCombatModel();
+    }
+}
+
 // A missing service object saves as a fresh one would, so the stream keeps its layout.
 template <class T>
 void WriteOwnedState(zkSaveGame* savefile, const T* owned) {
@@ -50,7 +62,7 @@ void zkGameLocal::InstallSaveGameWorld(zkSoundWorld* soundWorld) {
     saveGameWorld.soundWorld = soundWorld;
     saveGameWorld.saveTraceModels = zkClipModel::SaveTraceModels;
     saveGameWorld.restoreTraceModels = zkClipModel::RestoreTraceModels;
-    saveGameWorld.presentEntity = PresentRestoredEntity;
+    saveGameWorld.presentEntity = PresentRestored;
 }
 
 bool zkGameLocal::IsSavedEntity(const zkEntity* ent) const {

@@ -595,6 +595,26 @@ TEST_F(FigureEntities, ARagdollAtRestKeepsItsPoseThroughALoadAndSavesAgainAsSave
     EXPECT_EQ(restored->GetAnimator()->AFPoseJoints().Num(), posed) << "a frame after the load keeps the pose";
 }
 
+// Shots trace against the figure's drawn model through its combat model; a load draws the figure anew, and a
+// figure at rest is drawn only then, so its combat model must follow the new drawing at once.
+TEST_F(FigureEntities, ALoadedRagdollAtRestTracesAgainstItsNewDrawing) {
+    auto* ent = SpawnFigure("ragdoll_test", "still", "0 0 0", {{"nodrop", "1"}});
+    ASSERT_TRUE(ent->GetPhysics()->IsAtRest());
+    Frame();
+    ASSERT_TRUE(ent->GetCombatModel() != nullptr && ent->GetCombatModel()->IsRenderModel());
+    ASSERT_TRUE(Load(Save())) << Output();
+    auto* restored = static_cast<zkAFEntity_Base*>(gameLocal.FindEntity("still"));
+    ASSERT_NE(restored, nullptr);
+    for (int frame = 0; frame < 2; frame++) {
+        const zkClipModel* combat = restored->GetCombatModel();
+        ASSERT_NE(combat, nullptr);
+        EXPECT_TRUE(combat->IsLinked()) << "frame " << frame;
+        EXPECT_NE(restored->GetModelDefHandle(), -1) << "frame " << frame;
+        EXPECT_EQ(combat->GetRenderModelHandle(), restored->GetModelDefHandle()) << "frame " << frame;
+        Frame();
+    }
+}
+
 TEST_F(FigureEntities, ScriptsMoveAFiguresWorldConstraintAndSwitchItsCollisions) {
     auto* ent = SpawnFigure("ragdoll_test", "hanged", "0 0 0", {{"bindConstraint rope", "ballAndSocket head head"}});
     ent->Bind(gameLocal.worldEntity, true);
