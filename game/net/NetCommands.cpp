@@ -13,6 +13,7 @@
 #include "framework/NetworkSystem.h"
 #include "game/GameLocal.h"
 #include "game/multiplayer/MultiplayerGuis.h"
+#include "game/specific/player/ArtificialPlayer.h"
 #include "game/specific/player/Player.h"
 
 namespace {
@@ -103,6 +104,11 @@ void GameKick_f(const zkCmdArgs& args) {
     }
     const int clientNum = player->entityNumber;
     ServerNotice("kicking out client %d '%s^0'", clientNum);
+    // An artificial player has no connection for the engine to drop: the game takes it out as a client that left.
+    if (player->IsType(wqArtificialPlayer::Type)) {
+        gameLocal.ServerClientLeave(clientNum);
+        return;
+    }
     cmdSystem->BufferCommandText(CMD_EXEC_NOW, FormatTemp("kick %d\n", clientNum));
 }
 

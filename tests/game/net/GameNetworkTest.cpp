@@ -1283,6 +1283,19 @@ TEST_F(GameNetworkTest, ArtificialPlayersAreNeverLaggedAndJoinWhileARealPlayerWa
     EXPECT_TRUE(static_cast<zkPlayer*>(gameLocal.entities[0])->isLagged);
 }
 
+// An artificial player has no connection: kicked, it leaves the game at once and its slot is free for another.
+TEST_F(GameNetworkTest, AKickedArtificialPlayerLeavesTheGame) {
+    ASSERT_NO_FATAL_FAILURE(StartServerForArtificialPlayers());
+    gameLocal.AddArtificialPlayer();
+    ASSERT_TRUE(gameLocal.entities[1] != nullptr && gameLocal.entities[1]->IsType(wqArtificialPlayer::Type));
+    commands.buffered.clear();
+    commands.Run("gameKick 1");
+    EXPECT_EQ(gameLocal.entities[1], nullptr);
+    EXPECT_TRUE(commands.buffered.empty()) << "no engine kick for a slot without a connection";
+    gameLocal.AddArtificialPlayer();
+    EXPECT_NE(gameLocal.entities[1], nullptr) << "the slot takes the next artificial player";
+}
+
 // A client that has connected and still loads the map holds its slot: the bots the developer asked for
 // fill the others and stop, rather than asking every frame for a slot there is none of.
 TEST_F(GameNetworkTest, ArtificialPlayersLeaveTheSlotOfALoadingClientAndAskForNoOther) {
