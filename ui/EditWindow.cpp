@@ -53,7 +53,7 @@ zkEditWindow::zkEditWindow(zkGuiCanvas* dc, zkUserInterfaceLocal* gui) : zkWindo
 
 zkEditWindow::~zkEditWindow() {
     // After parsing the scrollbar is a child and goes with the others.
-    if (children.FindIndex(scroller) < 0) {
+    if (!scrollerAttached) {
         delete scroller;
     }
 }
@@ -124,11 +124,9 @@ void zkEditWindow::FinishParse() {
     float imageHeight = 0.0f;
     GuiMaterialImageSize(bar, scrollbarWidth, imageHeight);
     const zkRectangle barRect(clientRect.w - scrollbarWidth, 0.0f, scrollbarWidth, clientRect.h);
+    scroller = AttachScrollbar(this, scroller, scrollerAttached);
     scroller->SetupAsScrollbar("_scrollerWinV", barRect, foreColor.Value(), matColor.Value(), bar->GetName(),
                                "gfx/guis/scrollbar_thumb", true, true);
-    scroller->SetParent(this);
-    InsertChild(scroller, nullptr);
-    scroller->SetPartner(this);
     KeepCaretVisible();
     flags |= WINFLAG_FOCUSABLE;
 }

@@ -66,6 +66,7 @@ private:
     bool numeric = false;
     zkStr sourcePath;
     zkSliderWindow* scroller = nullptr;  // a child once parsed; owned here until then
+    bool scrollerAttached = false;       // the scroller has joined the children
     zkList<int> lineStarts;
     float scrollbarWidth = 0.0f;
     int lastTextLength = 0;

@@ -70,7 +70,7 @@ zkListWindow::zkListWindow(zkGuiCanvas* dc, zkUserInterfaceLocal* gui) : zkWindo
 
 zkListWindow::~zkListWindow() {
     // After parsing the scrollbar is a child and goes with the others.
-    if (children.FindIndex(scroller) < 0) {
+    if (!scrollerAttached) {
         delete scroller;
     }
 }
@@ -151,11 +151,9 @@ void zkListWindow::FinishParse() {
     } else {
         barRect = zkRectangle(clientRect.w - scrollbarSize, 0.0f, scrollbarSize, clientRect.h);
     }
+    scroller = AttachScrollbar(this, scroller, scrollerAttached);
     scroller->SetupAsScrollbar(horizontal ? "_scrollerWinH" : "_scrollerWinV", barRect, foreColor.Value(),
                                matColor.Value(), bar->GetName(), "gfx/guis/scrollbar_thumb", !horizontal, true);
-    scroller->SetParent(this);
-    InsertChild(scroller, nullptr);
-    scroller->SetPartner(this);
     ParseColumns();
     flags |= WINFLAG_FOCUSABLE;
 }

@@ -84,6 +84,7 @@ private:
     bool multipleSel = false;
     zkList<zkStr> rows;
     zkSliderWindow* scroller = nullptr;  // a child once parsed; owned here until then
+    bool scrollerAttached = false;       // the scroller has joined the children
     zkList<int> selected;
     zkStr listName;
     int clickTime = 0;

@@ -25,6 +25,7 @@ public:
     void DrawBackground(const zkRectangle& drawRect) override;
     const char* RouteMouse(float xd, float yd) override;
     void SetPartner(zkWindow* partner) override;
+    zkWindow* Partner() const { return partner; }
     void RunNamedEvent(const char* eventName) override;
     bool ParseWindowKeyword(const char* name, zkParser* src) override;
 

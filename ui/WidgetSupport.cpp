@@ -5,6 +5,7 @@
 
 #include "framework/DeclManager.h"
 #include "renderer/material/Material.h"
+#include "ui/SliderWindow.h"
 
 namespace {
 
@@ -55,4 +56,19 @@ void SetGuiSort(const zkMaterial* material) {
 
 int LeadingInt(const char* text) {
     return static_cast<int>(std::strtol(text, nullptr, 10));
+}
+
+zkSliderWindow* AttachScrollbar(zkWindow* owner, zkSliderWindow* made, bool& attached) {
+    for (int i = 0; i < owner->GetChildCount(); i++) {
+        auto* child = dynamic_cast<zkSliderWindow*>(owner->GetChild(i));
+        if (child != nullptr && child->Partner() == owner) {
+            return child;
+        }
+    }
+    zkSliderWindow* scroller = attached ? new zkSliderWindow(owner->GetDC(), owner->GetGui()) : made;
+    scroller->SetParent(owner);
+    owner->InsertChild(scroller, nullptr);
+    scroller->SetPartner(owner);
+    attached = true;
+    return scroller;
 }

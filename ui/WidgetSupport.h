@@ -6,6 +6,8 @@
 // material look-up every GUI drawing does.
 
 class zkMaterial;
+class zkSliderWindow;
+class zkWindow;
 
 // Printable single-byte characters: 32..126 and the accented and symbol
 // bytes of the fonts' upper half.
@@ -21,6 +23,13 @@ cvarEvent_t MatchCvarEvent(const char* eventName, const char* group);
 // null, and given the GUI sort value.
 const zkMaterial* FindGuiMaterial(const char* name);
 void SetGuiSort(const zkMaterial* material);
+
+// The scrollbar a list or edit window made for itself, as one of its
+// children, however often the window's block is read: a block read again
+// finds it among them, and a rebuilt block, whose clean-up deleted it with
+// the other children, gets a new one. `attached` says whether `made` has
+// ever joined the children (and is no longer the owner's to delete).
+zkSliderWindow* AttachScrollbar(zkWindow* owner, zkSliderWindow* made, bool& attached);
 
 // The leading decimal integer of a text with an optional sign; 0 without one.
 int LeadingInt(const char* text);

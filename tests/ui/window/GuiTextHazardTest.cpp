@@ -1,7 +1,8 @@
 // GUI texts that once reached freed or overrun memory or exhausted the
 // stack: register entries over a name bound with another type, named events
 // that send themselves, a window re-read while its child holds the focus,
-// and command texts the console's lexer cannot read. Each is read whole and
+// a widget with a scrollbar of its own re-read by a later block of its
+// name, and command texts the console's lexer cannot read. Each is read whole and
 // then driven through a frame of ticks and input.
 
 #include <string>
@@ -129,6 +130,31 @@ TEST_F(GuiTextHazardTest, AWindowReReadWhileItsChildHasTheFocusLeavesNoPointerTo
         }
         gui.SetCursor(10.0f, 10.0f);
         DriveAFrame();
+    }
+}
+
+TEST_F(GuiTextHazardTest, AWidgetReReadByABlockOfItsNameKeepsOneScrollbar) {
+    for (const char* keyword : {"editDef", "listDef"}) {
+        for (const bool rebuild : {false, true}) {
+            SCOPED_TRACE(std::string(keyword) + (rebuild ? " rebuilt" : " read again"));
+            TearDown();
+            SetUp();
+            ASSERT_TRUE(Load(std::string("windowDef Desktop { rect 0, 0, 640, 480\n ") + keyword +
+                                 " W { rect 0, 0, 100, 40 }\n"
+                                 " windowDef W { rect 0, 0, 200, 40 }\n"
+                                 "}\n",
+                             rebuild));
+            zkWindow* widget = Win("W");
+            ASSERT_NE(widget, nullptr);
+            EXPECT_EQ(widget->rect.Value().w, 200.0f);
+            int scrollbars = 0;
+            for (int i = 0; i < widget->GetChildCount(); i++) {
+                scrollbars += std::string(widget->GetChild(i)->GetName()) == "_scrollerWinV" ? 1 : 0;
+            }
+            EXPECT_EQ(scrollbars, 1);
+            gui.SetCursor(190.0f, 20.0f);
+            DriveAFrame();
+        }
     }
 }
 
