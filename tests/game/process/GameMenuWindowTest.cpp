@@ -1,8 +1,9 @@
 // The in-game menu as a user meets it on the demo map: Esc opens the menu
 // with its in-game buttons over the paused game, its Save button offers the
 // save's name, the Save under it writes the save and the menu is back on its
-// buttons, and Esc in the menu returns to the game. Ctrl-C while a message box waits for its answer ends the program with
-// its normal shutdown. Pictures and answers are waited for, never timed.
+// buttons, and Esc in the menu returns to the game. Its Settings show the choices of play, each changing its
+// cvar at a click, and a name typed into the save's field names the save. Ctrl-C while a message box waits for
+// its answer ends the program with its normal shutdown. Pictures and answers are waited for, never timed.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,20 @@ constexpr int SAVE_NAMED_Y = 408;
 constexpr int SAVE_FRAMES = 300;
 // The save the Save button names "Menu save", as its file is named.
 constexpr const char* SAVE_FILE = "Menu_save.save";
+constexpr int MENU_SAVE_NAME_LENGTH = 9;
+// The middle of Settings, of the settings' choices "Always run" and "Invert mouse" and of their Back (where the
+// in-game menu has Main Menu), and of the save panel's name field.
+constexpr int SETTINGS_MIDDLE_Y = 320;
+constexpr int CHOICE_MIDDLE_X = 430;
+constexpr int ALWAYS_RUN_MIDDLE_Y = 205;
+constexpr int INVERT_MOUSE_MIDDLE_Y = 285;
+constexpr int SETTINGS_BACK_MIDDLE_Y = 364;
+constexpr int SAVE_NAME_X = 400;
+constexpr int SAVE_NAME_Y = 174;
+constexpr unsigned long KEYSYM_BACKSPACE = 0xff08;
+// A name typed over the offered one, and the file its save is written to.
+constexpr const char* TYPED_NAME = "mine";
+constexpr const char* TYPED_SAVE_FILE = "mine.save";
 
 class GameProcessMenuWindow : public GameWindowTest {
 protected:
@@ -57,6 +72,11 @@ protected:
         return true;
     }
     static bool ShowsGame(const xPicture_t& picture) { return ShowsMap(picture) && !ShowsInGameMenu(picture); }
+    // The settings: their Back where the in-game menu has Main Menu, and no Resume above them.
+    static bool ShowsSettings(const xPicture_t& picture) {
+        return ShowsButtonTop(picture, BUTTON_LEFT, MAIN_MENU_TOP, BUTTON_RIGHT - BUTTON_LEFT) &&
+               !ShowsButtonTop(picture, BUTTON_LEFT, RESUME_TOP, BUTTON_RIGHT - BUTTON_LEFT);
+    }
 
     xPicture_t PressEscapeFor(unsigned long window, bool (*test)(const xPicture_t&)) {
         screen.TapKey(window, KEYSYM_ESCAPE, CENTRE_X, CENTRE_Y);
@@ -102,6 +122,45 @@ TEST_F(GameProcessMenuWindow, EscapeOpensTheInGameMenuItsSaveWritesAndEscapeGoes
     EXPECT_TRUE(ShowsInGameMenu(menuAgain)) << Keep(menuAgain, "menu-again");
     EXPECT_TRUE(ShowsGame(backAgain)) << "Esc in the menu did not return to the game: "
                                       << Keep(backAgain, "menu-back-again");
+}
+
+TEST_F(GameProcessMenuWindow, TheSettingsChoicesChangeTheirCvarsAtAClickAndATypedNameNamesTheSave) {
+    xPicture_t settings, menuAgain, panel;
+    std::string saveFile;
+    const EngineRun run = RunOnDemoMap({}, MAP_LIT_SUM, [&](unsigned long window) {
+        if (!ShowsInGameMenu(PressEscapeFor(window, ShowsInGameMenu))) {
+            ConsoleCommand(window, "quit");
+            return;
+        }
+        ClickAt(window, CENTRE_X, SETTINGS_MIDDLE_Y);
+        settings = WaitForPicture(window, ShowsSettings);
+        ClickAt(window, CHOICE_MIDDLE_X, ALWAYS_RUN_MIDDLE_Y);
+        ClickAt(window, CHOICE_MIDDLE_X, INVERT_MOUSE_MIDDLE_Y);
+        ClickAt(window, CENTRE_X, SETTINGS_BACK_MIDDLE_Y);
+        menuAgain = WaitForPicture(window, ShowsInGameMenu);
+        ClickAt(window, CENTRE_X, SAVE_MIDDLE_Y);
+        panel = WaitForPicture(window, ShowsSavePanel);
+        ClickAt(window, SAVE_NAME_X, SAVE_NAME_Y);
+        for (int i = 0; i < MENU_SAVE_NAME_LENGTH; i++) {
+            screen.TapKeyInPlace(KEYSYM_BACKSPACE);
+        }
+        screen.Type(window, TYPED_NAME, SAVE_NAME_X, SAVE_NAME_Y);
+        ClickAt(window, SAVE_NAMED_X, SAVE_NAMED_Y);
+        for (int frame = 0; frame < SAVE_FRAMES && saveFile.empty() && WaitForNewFrames(window); frame++) {
+            saveFile = engine.FindSaveFile(TYPED_SAVE_FILE);
+        }
+        ConsoleCommand(window, "in_alwaysRun");
+        ConsoleCommand(window, "m_pitch");
+        ConsoleCommand(window, "quit");
+    });
+    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(ShowsSettings(settings)) << "Settings showed no settings: " << Keep(settings, "menu-settings");
+    EXPECT_NE(run.output.find("\"in_alwaysRun\" is:\"1\""), std::string::npos) << "Always run stayed off";
+    EXPECT_NE(run.output.find("\"m_pitch\" is:\"-0.022\""), std::string::npos) << "the mouse was not inverted";
+    EXPECT_TRUE(ShowsInGameMenu(menuAgain)) << "Back left the settings: " << Keep(menuAgain, "menu-settings-back");
+    ASSERT_TRUE(ShowsSavePanel(panel)) << Keep(panel, "menu-save-panel");
+    EXPECT_NE(saveFile, "") << "the typed name named no save\n" << run.output.substr(0, 20000);
 }
 
 // A save refused because the player is dead waits in a message box for its OK; Ctrl-C there runs the
