@@ -499,6 +499,34 @@ TEST_F(DataSetGuis, BothHudsShowTheHealthAndTheAmmunition) {
     }
 }
 
+// A hit marks the side it came from: the game turns the HUD's marker towards the attacker and sends
+// "Attacked0", and the marker lights up at its next tick and fades out over three seconds.
+TEST_F(DataSetGuis, TheHudsDamageMarkerTurnsToTheAttackerAndFadesOutOverThreeSeconds) {
+    zkUserInterfaceLocal* hud = Load("guis/hud.gui");
+    ASSERT_NE(hud, nullptr);
+    zkWindow* marker = hud->GetDesktop()->FindChildByName("DamageFrom0");
+    ASSERT_NE(marker, nullptr);
+    hud->SetStateFloat("yawToEnemy0", 45.0f);
+    hud->Redraw(1000);
+    EXPECT_FLOAT_EQ(marker->matColor.Value().w, 0.0f) << "no marker before a hit";
+    EXPECT_FLOAT_EQ(static_cast<float>(marker->rotate), 45.0f);
+    hud->SetTime(1000);
+    hud->HandleNamedEvent("Attacked0");
+    const struct {
+        int time;
+        float alpha;
+    } frames[] = {{1020, 0.99f}, {2500, 0.5f}, {4000, 0.0f}, {5000, 0.0f}};
+    for (const auto& frame : frames) {
+        hud->Redraw(frame.time);
+        EXPECT_NEAR(marker->matColor.Value().w, frame.alpha, 0.01f) << "at " << frame.time;
+        EXPECT_FLOAT_EQ(marker->matColor.Value().x, 1.0f) << "at " << frame.time;
+    }
+    hud->SetStateFloat("yawToEnemy0", -90.0f);
+    hud->Redraw(5100);
+    EXPECT_FLOAT_EQ(static_cast<float>(marker->rotate), -90.0f) << "the marker follows the attacker";
+    EXPECT_EQ(hud->GetDesktop()->NumTransitions(), 0) << "the fade ended";
+}
+
 // The chat line takes the keys from the moment it opens, without a click on its field.
 TEST_F(DataSetGuis, TheChatLineTakesTypedTextAtOnceReturnSendsItAndEscapeDropsIt) {
     zkUserInterfaceLocal* chat = Load("guis/mpmsgmode.gui");
