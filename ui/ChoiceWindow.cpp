@@ -1,5 +1,6 @@
 #include "ui/ChoiceWindow.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -213,11 +214,14 @@ const char* zkChoiceWindow::TakeCommand() {
 }
 
 void zkChoiceWindow::StepIndex(int direction) {
-    currentIndex += direction;
-    if (currentIndex >= choiceList.Num()) {
+    // An unbound window keeps the file's index, which may sit at an end of the int range.
+    const int64_t next = static_cast<int64_t>(currentIndex) + direction;
+    if (next >= choiceList.Num()) {
         currentIndex = 0;
-    } else if (currentIndex < 0) {
+    } else if (next < 0) {
         currentIndex = choiceList.Num() - 1;
+    } else {
+        currentIndex = static_cast<int>(next);
     }
 }
 

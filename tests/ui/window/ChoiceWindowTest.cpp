@@ -217,6 +217,23 @@ TEST_F(ChoiceWindowTest, OnlyABoundWindowClampsAndFillsAnEmptyList) {
     EXPECT_EQ(Entries(), "No Choices Defined");
 }
 
+// An unbound window keeps the file's index as it is: a step from either end of the int range wraps into the list.
+TEST_F(ChoiceWindowTest, AStepFromAnIndexAtAnEndOfTheIntRangeWrapsIntoTheList) {
+    const struct {
+        const char* index;
+        int key;
+        int stepped;
+    } cases[] = {{"2147483647", K_RIGHTARROW, 0}, {"-2147483648", K_LEFTARROW, 1},
+                 {"2147483647", K_LEFTARROW, 0}, {"-2147483648", K_RIGHTARROW, 1}};
+    for (const auto& c : cases) {
+        Open(std::string("choices \"a;b\" currentchoice ") + c.index);
+        ASSERT_EQ(std::to_string(Choice()->CurrentIndex()), c.index);
+        Press(c.key);
+        EXPECT_EQ(Choice()->CurrentIndex(), c.stepped) << c.index << " " << c.key;
+        Draw();
+    }
+}
+
 TEST_F(ChoiceWindowTest, AnUnknownCvarWarnsAndBindsNothing) {
     Open("choices \"a;b\" cvar \"ui_noSuchChoice\" gui \"someIndex\"");
     EXPECT_TRUE(Warned("zkChoiceWindow::InitVars: gui 'guis/test.gui' window 'C' references undefined cvar "
