@@ -118,7 +118,6 @@ int WindowSeparator(const char* text) {
 
 float zkWindow::registers[MAX_EXPRESSION_REGISTERS];
 const zkWindow* zkWindow::lastEvaluated = nullptr;
-uint8_t zkWindow::temporaryMarks[MAX_EXPRESSION_REGISTERS];
 
 zkWindow::zkWindow(zkGuiCanvas* dc, zkUserInterfaceLocal* gui) : dc(dc), gui(gui) {
     definedVars.SetGranularity(LIST_GRANULARITY);
@@ -127,6 +126,7 @@ zkWindow::zkWindow(zkGuiCanvas* dc, zkUserInterfaceLocal* gui) : dc(dc), gui(gui
     drawWindows.SetGranularity(LIST_GRANULARITY);
     transitions.SetGranularity(LIST_GRANULARITY);
     expressionRegisters.SetGranularity(LIST_GRANULARITY);
+    temporaryMarks.SetGranularity(LIST_GRANULARITY);
     CommonInit();
 }
 
@@ -288,6 +288,7 @@ void zkWindow::FreeExpressions() {
     }
     ops.Clear();
     expressionRegisters.Clear();
+    temporaryMarks.Clear();
 }
 
 void zkWindow::SetDefinitionKeyword(const char* keyword) {

@@ -7,9 +7,10 @@
 // members, and compiles the expressions of its definition into a flat list
 // of operations over a shared register array.
 //
-// The shared register array, the pointer to the window evaluated last and
-// the table of temporary-register marks are process-wide: evaluations of
-// different windows must not interleave (the GUI runs on the main thread).
+// The shared register array and the pointer to the window evaluated last
+// are process-wide: evaluations of different windows must not interleave
+// (the GUI runs on the main thread). Which registers are temporaries is
+// kept per window.
 // Operations are kept in a list that grows with the definition instead of a
 // fixed block of 4096 per window: a menu has hundreds of windows and most
 // have no expression at all.
@@ -369,6 +370,8 @@ public:
     int expressionOp(intptr_t a, int64_t b, int opcode, zkExpressionOp** out = nullptr);
     int expressionConstant(float value);
     int expressionTemporary();
+    // Appends a constant or temporary register (after the time's placeholder when there is none yet).
+    int AppendRegister(float value, bool temporary);
     int ParseExpression(zkParser* src, zkWinVar* var = nullptr);
     int ParseExpressionPriority(zkParser* src, int priority, zkWinVar* var = nullptr, int component = 0);
     int ParseEmitOp(zkParser* src, int a, int opcode, int priority, zkExpressionOp** out = nullptr);
@@ -389,8 +392,7 @@ public:
     // Process-wide evaluation state.
     static float* SharedRegisters() { return registers; }
     static const zkWindow* LastEvaluated() { return lastEvaluated; }
-    static uint8_t* TemporaryMarks() { return temporaryMarks; }
-    // Tests: registers zeroed, no window evaluated last, no temporary marks.
+    // Tests: registers zeroed, no window evaluated last.
     static void ResetSharedEvaluationState();
 
     // Built-in variables, public like the widgets' access to them.
@@ -587,6 +589,11 @@ protected:
     zkList<zkWindowTransition> transitions;
     zkList<zkExpressionOp> ops;
     zkList<float> expressionRegisters;
+    // Beside each register: 1 for a temporary, which is never shared as a
+    // constant. Kept per window, since a window's expressions are compiled
+    // while other windows are read too (a child's "definevec4" compiles into
+    // the desktop, and a later block of a window's name reads into it again).
+    zkList<uint8_t> temporaryMarks;
     zkList<zkWindowNamedEvent*> namedEvents;
     zkRegisterSet regList;
     bool saveReadFailed = false;
@@ -604,7 +611,6 @@ protected:
 
     static float registers[MAX_EXPRESSION_REGISTERS];
     static const zkWindow* lastEvaluated;
-    static uint8_t temporaryMarks[MAX_EXPRESSION_REGISTERS];
 };
 
 #endif

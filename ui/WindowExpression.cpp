@@ -73,7 +73,6 @@ bool IsTrue(float value) {
 
 void zkWindow::ResetSharedEvaluationState() {
     std::memset(registers, 0, sizeof(registers));
-    std::memset(temporaryMarks, 0, sizeof(temporaryMarks));
     lastEvaluated = nullptr;
 }
 
@@ -113,12 +112,7 @@ int zkWindow::expressionConstant(float value) {
         common->Warning(guiText::CONSTANT_LIMIT, GuiName());
         return TIME_REGISTER;
     }
-    if (expressionRegisters.Num() == 0) {
-        expressionRegisters.Append(TIME_REGISTER_PLACEHOLDER);
-    }
-    const int index = expressionRegisters.Append(value);
-    temporaryMarks[index] = 0;
-    return index;
+    return AppendRegister(value, false);
 }
 
 int zkWindow::expressionTemporary() {
@@ -126,12 +120,16 @@ int zkWindow::expressionTemporary() {
         common->Warning(guiText::TEMPORARY_LIMIT, GuiName());
         return TIME_REGISTER;
     }
+    return AppendRegister(0.0f, true);
+}
+
+int zkWindow::AppendRegister(float value, bool temporary) {
     if (expressionRegisters.Num() == 0) {
         expressionRegisters.Append(TIME_REGISTER_PLACEHOLDER);
+        temporaryMarks.Append(0);
     }
-    const int index = expressionRegisters.Append(0.0f);
-    temporaryMarks[index] = 1;
-    return index;
+    temporaryMarks.Append(temporary ? 1 : 0);
+    return expressionRegisters.Append(value);
 }
 
 // --- grammar ---

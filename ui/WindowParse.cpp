@@ -198,23 +198,6 @@ void ReadRestOfLine(zkParser* src, zkStr& out) {
     }
 }
 
-// Keeps the temporary-register marks of the window being read while one of
-// its children is read.
-class savedTemporaryMarks_t {
-public:
-    savedTemporaryMarks_t() : marks(new uint8_t[zkWindow::MAX_EXPRESSION_REGISTERS]) {
-        std::memcpy(marks.get(), zkWindow::TemporaryMarks(), zkWindow::MAX_EXPRESSION_REGISTERS);
-    }
-    ~savedTemporaryMarks_t() {
-        std::memcpy(zkWindow::TemporaryMarks(), marks.get(), zkWindow::MAX_EXPRESSION_REGISTERS);
-    }
-    savedTemporaryMarks_t(const savedTemporaryMarks_t&) = delete;
-    savedTemporaryMarks_t& operator=(const savedTemporaryMarks_t&) = delete;
-
-private:
-    std::unique_ptr<uint8_t[]> marks;
-};
-
 }  // namespace
 
 struct zkWindowNameSet {
@@ -396,7 +379,6 @@ bool zkWindow::ParseChildWindow(const char* keyword, zkParser* src, bool rebuild
     }
     src->UnreadToken(&childName);
 
-    const savedTemporaryMarks_t marks;
     zkWindow* existing = FindRedefinedChild(childName.text.c_str());
     if (existing != nullptr) {
         existing->SetDefinitionKeyword(keyword);
@@ -419,7 +401,6 @@ bool zkWindow::ParseChildWindow(const char* keyword, zkParser* src, bool rebuild
 
 bool zkWindow::ParseWidgetWindow(const char* keyword, zkParser* src, bool rebuild) {
     const zkWidgetKeyword* row = FindWidgetKeyword(keyword);
-    const savedTemporaryMarks_t marks;
     std::unique_ptr<zkWindow> owned(ConstructWidget(*row, dc, gui));
     const bool read = owned->Parse(src, rebuild);
     zkWindow* child = owned.release();

@@ -406,6 +406,31 @@ TEST_F(GuiParseTest, AChildKeepsTheTemporaryMarksOfTheWindowAroundIt) {
     EXPECT_EQ(desktop->FindDefinedVar("zero")->AsFloat(), 0.0f);
 }
 
+// Expressions compiled into a window while another is read: a child's definevec4 compiles into the desktop,
+// and a later block of a window's name reads into it again. Neither lets a constant take a temporary.
+TEST_F(GuiParseTest, ExpressionsCompiledIntoAWindowWhileAnotherIsReadKeepItsTemporaries) {
+    const struct {
+        const char* blocks;
+        const char* window;
+        const char* sum;
+        const char* sumText;
+    } cases[] = {
+        {" windowDef A { definevec4 sum 2 * 3, 0, 0, 0 }\n definefloat zero 0\n", "Desktop", "sum", "6 0 0 0"},
+        {" windowDef A { definefloat sum 1 + 2 }\n windowDef A { definefloat zero 0 }\n", "A", "sum", "3.000000"},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(Load(std::string("windowDef Desktop {\n") + c.blocks + "}\n")) << c.blocks;
+        zkWindow* window = Win(c.window);
+        ASSERT_NE(window, nullptr) << c.blocks;
+        window->EvalRegs(-1, true);
+        ASSERT_NE(window->FindDefinedVar("zero"), nullptr) << c.blocks;
+        EXPECT_EQ(window->FindDefinedVar("zero")->AsFloat(), 0.0f) << c.blocks;
+        EXPECT_STREQ(window->FindDefinedVar(c.sum)->GetText(), c.sumText) << c.blocks;
+    }
+}
+
 TEST_F(GuiParseTest, ARebuildReReadsTheTreeFromScratch) {
     ASSERT_TRUE(Load("windowDef Desktop { windowDef A { } windowDef B { } count 3 }"));
     ASSERT_EQ(desktop->GetChildCount(), 2);
