@@ -79,6 +79,8 @@ const Fighter FIGHTERS[] = {
     // to him, its bolt has hit it by then, or it has turned away after him.
     {"monster_jetpack_harvester", Kind::FIGHTS, ""},
     {"monster_harvester", Kind::FIGHTS, "", "", true},
+    // The player stands in its trigger: woken, it first crawls through its passage and comes at him from the exit.
+    {"monster_passage_harvester", Kind::FIGHTS, "", "", true},
     {"monster_gasbag", Kind::HURT_ONLY, "it floats up over the player's head, out of the way of his level bolts"},
     {"monster_crawler", Kind::FIGHTS, ""},
     {"monster_demo_wraith", Kind::DRAINS_SPIRIT, "it flies through the player to drain his spirit power"},

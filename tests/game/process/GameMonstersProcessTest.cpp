@@ -4,11 +4,14 @@
 // switched off the map plays without them. On the monsters map, a player put
 // into the monsters' wall-walk zone keeps the world's gravity, an inspector
 // shown the reaction volume's reaction walks up to it, a possessed player's
-// health drains slowly enough to live on for a while, and the passageway's
-// mouth plays its anim when it is activated.
+// health drains slowly enough to live on for a while, the passageway's
+// mouth plays its anim when it is activated, and the harvester waiting by
+// the passage in the north-east corner, woken by its trigger, climbs into
+// the entrance and comes out at the exit six seconds later.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -198,6 +201,110 @@ TEST(GameProcessMonsters, TheMonstersMapsPassagewayPlaysItsAnimWhenActivated) {
         << Tail(run.output);
     EXPECT_EQ(std::stof(done[1]), 1.0f) << "its anim ended: the passageway has the model that plays it\n"
                                         << Tail(run.output);
+}
+
+// A point of the map (x and y) read from a "x y z" value.
+struct MapPoint {
+    float x = 0.0f, y = 0.0f;
+};
+
+MapPoint PointOf(const std::string& value) {
+    MapPoint point;
+    float z = 0.0f;
+    EXPECT_EQ(std::sscanf(value.c_str(), "%f %f %f", &point.x, &point.y, &z), 3) << value;
+    return point;
+}
+
+// Where the passageway of that name on the monsters map puts a monster that leaves by it, and where the reaction it
+// offers puts the monster that comes to climb in: its origin with its exit offset, or the reaction's offset, turned
+// by its angle.
+MapPoint Beside(const std::string& passageway, const std::string& offsetValue) {
+    const MapPoint origin = PointOf(datasetvalues::MapValue("monsters", passageway, "origin"));
+    const MapPoint offset = PointOf(offsetValue);
+    const std::string angleValue = datasetvalues::MapValue("monsters", passageway, "angle");
+    const float yaw = (angleValue.empty() ? 0.0f : std::stof(angleValue)) * static_cast<float>(M_PI) / 180.0f;
+    return {origin.x + offset.x * std::cos(yaw) - offset.y * std::sin(yaw),
+            origin.y + offset.x * std::sin(yaw) + offset.y * std::cos(yaw)};
+}
+
+// How long a harvester travels inside a passageway: six seconds, and the moment the exit's mouth takes to let it out.
+constexpr int TRAVEL_INSIDE_MS = 6000 + 32;
+
+// One look at the passage harvester: where it was, whether it was hidden, and the game time of the look.
+struct HarvesterLook {
+    float x = 0.0f, y = 0.0f;
+    bool hidden = false;
+    int timeMs = 0;
+};
+
+// The harvester by the monsters map's passage is woken by its trigger as a player walks in: it walks up to the
+// entrance's mouth, where the reaction the entrance offers puts it, and climbs in out of sight; six seconds of game
+// time later it comes out where the exit's offset puts a monster leaving by it, and stays out. Looks every five
+// frames; the game time each look prints bounds how long it was inside.
+TEST(GameProcessMonsters, TheHarvesterWokenByThePassageClimbsInAndComesOutAtTheExitSixSecondsLater) {
+    const std::string reaction = datasetvalues::MapValue("monsters", "passage_entrance", "def_reaction");
+    ASSERT_FALSE(reaction.empty()) << "the passage's entrance offers a reaction";
+    EXPECT_EQ(datasetvalues::DefValue("ai_world.def", reaction, "effect"), "Passageway");
+    EXPECT_EQ(datasetvalues::MapValue("monsters", "passage_entrance", "target"), "passage_exit");
+    const MapPoint mouth = Beside("passage_entrance", datasetvalues::DefValue("ai_world.def", reaction,
+                                                                              "touchoffset_all"));
+    const MapPoint exit = Beside("passage_exit", datasetvalues::MapValue("monsters", "passage_exit", "exit_offset"));
+    const MapPoint start =
+        PointOf(datasetvalues::MapValue("monsters", "monster_passage_harvester", "origin"));
+    const MapPoint trigger =
+        PointOf(datasetvalues::MapValue("monsters", "monster_passage_harvester_trigger", "origin"));
+    constexpr int LOOKS = 250;
+    std::string commands = "god\nnotarget\nwait 30\nentityState monster_passage_harvester\n";
+    // Into the trigger south-east of the harvester, facing north.
+    commands += "setviewpos " + std::to_string(trigger.x + 64.0f) + " " + std::to_string(trigger.y - 64.0f) +
+                " 70 90\n";
+    for (int i = 0; i < LOOKS; i++) {
+        commands += "wait 5\nentityState monster_passage_harvester\n";
+    }
+    commands += "quit\n";
+    const EngineRun run = RunOnTheMonstersMap("passage_test.cfg", commands);
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    std::vector<HarvesterLook> looks;
+    for (const textpattern::groups_t& m : textpattern::FindAll(
+             run.output,
+             R"re(^monster_passage_harvester: \S+ origin \((\S+) (\S+) \S+\) health \d+( hidden)?[^\n]*\n)re"
+             // The trigger's name matches too, until it has fired and gone.
+             R"re((?:monster_passage_harvester_trigger: [^\n]*\n)?\.\.\.\d+ entities at game time (\d+))re",
+             textpattern::lines_t::EACH_LINE)) {
+        looks.push_back({std::stof(m[1]), std::stof(m[2]), !m[3].empty(), std::stoi(m[4])});
+    }
+    ASSERT_EQ(looks.size(), static_cast<size_t>(LOOKS + 1)) << Tail(run.output);
+    ASSERT_FALSE(looks.front().hidden) << "it starts in the passage";
+    EXPECT_NEAR(looks.front().x, start.x, 1.0f);
+    EXPECT_NEAR(looks.front().y, start.y, 1.0f);
+    size_t in = 0;
+    while (in < looks.size() && !looks[in].hidden) {
+        in++;
+    }
+    ASSERT_LT(in, looks.size()) << "the harvester never climbed into the passage\n" << Tail(run.output);
+    size_t out = in;
+    while (out < looks.size() && looks[out].hidden) {
+        out++;
+    }
+    ASSERT_LT(out, looks.size()) << "the harvester never came out of the passage\n" << Tail(run.output);
+    // A walk to a point ends within 16 units of it along each axis.
+    EXPECT_NEAR(looks[in].x, mouth.x, 17.0f) << "it climbed in where the entrance's reaction puts it";
+    EXPECT_NEAR(looks[in].y, mouth.y, 17.0f) << "it climbed in where the entrance's reaction puts it";
+    // Seen at most a look after it came out: at a walk, a few units on.
+    EXPECT_NEAR(looks[out].x, exit.x, 8.0f) << "it came out where the exit puts a monster leaving by it";
+    EXPECT_NEAR(looks[out].y, exit.y, 8.0f) << "it came out where the exit puts a monster leaving by it";
+    for (size_t i = out; i < looks.size(); i++) {
+        EXPECT_FALSE(looks[i].hidden) << "it went in again " << looks[i].timeMs - looks[out].timeMs << " ms later";
+    }
+    // Inside from after the last look that saw it out to before the first that saw it out again.
+    const int shortest = looks[out - 1].timeMs - looks[in].timeMs;
+    const int longest = looks[out].timeMs - looks[in - 1].timeMs;
+    EXPECT_LE(shortest, TRAVEL_INSIDE_MS) << "seen inside for " << shortest << " ms";
+    EXPECT_GE(longest, TRAVEL_INSIDE_MS) << "inside for at most " << longest << " ms";
+    EXPECT_NE(run.output.find("the harvester climbed into passage_entrance"), std::string::npos) << Tail(run.output);
+    EXPECT_EQ(run.output.find("useThisPassageway could not"), std::string::npos);
+    EXPECT_EQ(run.output.find("Passageway exit blocked"), std::string::npos) << Tail(run.output);
 }
 
 }  // namespace
