@@ -237,11 +237,29 @@ struct HarvesterLook {
     int timeMs = 0;
 };
 
+// The looks at the passage harvester in the program's output.
+std::vector<HarvesterLook> HarvesterLooks(const std::string& output) {
+    std::vector<HarvesterLook> looks;
+    for (const textpattern::groups_t& m : textpattern::FindAll(
+             output,
+             R"re(^monster_passage_harvester: \S+ origin \((\S+) (\S+) \S+\) health \d+( hidden)?[^\n]*\n)re"
+             // The trigger's name matches too, until it has fired and gone.
+             R"re((?:monster_passage_harvester_trigger: [^\n]*\n)?\.\.\.\d+ entities at game time (\d+))re",
+             textpattern::lines_t::EACH_LINE)) {
+        looks.push_back({std::stof(m[1]), std::stof(m[2]), !m[3].empty(), std::stoi(m[4])});
+    }
+    return looks;
+}
+
+// Looks at the harvester every five frames after a player walks into its trigger.
+constexpr int PASSAGE_LOOKS = 250;
+constexpr int NO_SAVE = -1;
+
 // The harvester by the monsters map's passage is woken by its trigger as a player walks in: it walks up to the
 // entrance's mouth, where the reaction the entrance offers puts it, and climbs in out of sight; six seconds of game
-// time later it comes out where the exit's offset puts a monster leaving by it, and stays out. Looks every five
-// frames; the game time each look prints bounds how long it was inside.
-TEST(GameProcessMonsters, TheHarvesterWokenByThePassageClimbsInAndComesOutAtTheExitSixSecondsLater) {
+// time later it comes out where the exit's offset puts a monster leaving by it, and stays out. The game time each
+// look prints bounds how long it was inside. With a look given, the game is saved and loaded again just before it.
+void ExpectTheHarvesterThroughThePassage(const std::string& file, int saveBeforeLook) {
     const std::string reaction = datasetvalues::MapValue("monsters", "passage_entrance", "def_reaction");
     ASSERT_FALSE(reaction.empty()) << "the passage's entrance offers a reaction";
     EXPECT_EQ(datasetvalues::DefValue("ai_world.def", reaction, "effect"), "Passageway");
@@ -253,28 +271,23 @@ TEST(GameProcessMonsters, TheHarvesterWokenByThePassageClimbsInAndComesOutAtTheE
         PointOf(datasetvalues::MapValue("monsters", "monster_passage_harvester", "origin"));
     const MapPoint trigger =
         PointOf(datasetvalues::MapValue("monsters", "monster_passage_harvester_trigger", "origin"));
-    constexpr int LOOKS = 250;
     std::string commands = "god\nnotarget\nwait 30\nentityState monster_passage_harvester\n";
     // Into the trigger south-east of the harvester, facing north.
     commands += "setviewpos " + std::to_string(trigger.x + 64.0f) + " " + std::to_string(trigger.y - 64.0f) +
                 " 70 90\n";
-    for (int i = 0; i < LOOKS; i++) {
-        commands += "wait 5\nentityState monster_passage_harvester\n";
+    for (int i = 0; i < PASSAGE_LOOKS; i++) {
+        commands += "wait 5\n";
+        if (i == saveBeforeLook) {
+            commands += "saveGame passage\nloadGame passage\n";
+        }
+        commands += "entityState monster_passage_harvester\n";
     }
     commands += "quit\n";
-    const EngineRun run = RunOnTheMonstersMap("passage_test.cfg", commands);
+    const EngineRun run = RunOnTheMonstersMap(file, commands);
     ASSERT_FALSE(run.timedOut) << Tail(run.output);
     EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
-    std::vector<HarvesterLook> looks;
-    for (const textpattern::groups_t& m : textpattern::FindAll(
-             run.output,
-             R"re(^monster_passage_harvester: \S+ origin \((\S+) (\S+) \S+\) health \d+( hidden)?[^\n]*\n)re"
-             // The trigger's name matches too, until it has fired and gone.
-             R"re((?:monster_passage_harvester_trigger: [^\n]*\n)?\.\.\.\d+ entities at game time (\d+))re",
-             textpattern::lines_t::EACH_LINE)) {
-        looks.push_back({std::stof(m[1]), std::stof(m[2]), !m[3].empty(), std::stoi(m[4])});
-    }
-    ASSERT_EQ(looks.size(), static_cast<size_t>(LOOKS + 1)) << Tail(run.output);
+    const std::vector<HarvesterLook> looks = HarvesterLooks(run.output);
+    ASSERT_EQ(looks.size(), static_cast<size_t>(PASSAGE_LOOKS + 1)) << Tail(run.output);
     ASSERT_FALSE(looks.front().hidden) << "it starts in the passage";
     EXPECT_NEAR(looks.front().x, start.x, 1.0f);
     EXPECT_NEAR(looks.front().y, start.y, 1.0f);
@@ -288,6 +301,12 @@ TEST(GameProcessMonsters, TheHarvesterWokenByThePassageClimbsInAndComesOutAtTheE
         out++;
     }
     ASSERT_LT(out, looks.size()) << "the harvester never came out of the passage\n" << Tail(run.output);
+    if (saveBeforeLook != NO_SAVE) {
+        // The first look is the one before the player walks in.
+        const size_t loaded = static_cast<size_t>(saveBeforeLook) + 1;
+        ASSERT_TRUE(in < loaded && loaded < out) << "the game was not saved with the harvester inside: it went in at "
+                                                 << "look " << in << " and came out at look " << out;
+    }
     // A walk to a point ends within 16 units of it along each axis.
     EXPECT_NEAR(looks[in].x, mouth.x, 17.0f) << "it climbed in where the entrance's reaction puts it";
     EXPECT_NEAR(looks[in].y, mouth.y, 17.0f) << "it climbed in where the entrance's reaction puts it";
@@ -305,6 +324,16 @@ TEST(GameProcessMonsters, TheHarvesterWokenByThePassageClimbsInAndComesOutAtTheE
     EXPECT_NE(run.output.find("the harvester climbed into passage_entrance"), std::string::npos) << Tail(run.output);
     EXPECT_EQ(run.output.find("useThisPassageway could not"), std::string::npos);
     EXPECT_EQ(run.output.find("Passageway exit blocked"), std::string::npos) << Tail(run.output);
+}
+
+TEST(GameProcessMonsters, TheHarvesterWokenByThePassageClimbsInAndComesOutAtTheExitSixSecondsLater) {
+    ExpectTheHarvesterThroughThePassage("passage_test.cfg", NO_SAVE);
+}
+
+// Saved and loaded again while it is inside (a little over four seconds after the player walks in, some way into its
+// six seconds there), it still comes out at the exit when its six seconds are up.
+TEST(GameProcessMonsters, TheHarvesterSavedInsideThePassageComesOutAtTheExitOnTimeAfterTheLoad) {
+    ExpectTheHarvesterThroughThePassage("passage_save_test.cfg", 52);
 }
 
 }  // namespace
