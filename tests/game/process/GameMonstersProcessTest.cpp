@@ -258,8 +258,19 @@ constexpr int NO_SAVE = -1;
 // The harvester by the monsters map's passage is woken by its trigger as a player walks in: it walks up to the
 // entrance's mouth, where the reaction the entrance offers puts it, and climbs in out of sight; six seconds of game
 // time later it comes out where the exit's offset puts a monster leaving by it, and stays out. The game time each
-// look prints bounds how long it was inside. With a look given, the game is saved and loaded again just before it.
-void ExpectTheHarvesterThroughThePassage(const std::string& file, int saveBeforeLook) {
+// look prints bounds how long it was inside. With a look given, the game is saved and loaded again just before it;
+// with looks given to stand on the exit, the player stands where the harvester would come out from the first of them
+// to the second, which keeps it inside, looking again every three seconds, until he is gone.
+struct PassagePlay {
+    int saveBeforeLook = NO_SAVE;
+    int standOnTheExitFrom = NO_SAVE;
+    int standOnTheExitTo = NO_SAVE;
+};
+
+// How much longer a harvester stays inside each time it finds the exit blocked.
+constexpr int BLOCKED_EXIT_RETRY_MS = 3000;
+
+void ExpectTheHarvesterThroughThePassage(const std::string& file, const PassagePlay& play) {
     const std::string reaction = datasetvalues::MapValue("monsters", "passage_entrance", "def_reaction");
     ASSERT_FALSE(reaction.empty()) << "the passage's entrance offers a reaction";
     EXPECT_EQ(datasetvalues::DefValue("ai_world.def", reaction, "effect"), "Passageway");
@@ -267,18 +278,27 @@ void ExpectTheHarvesterThroughThePassage(const std::string& file, int saveBefore
     const MapPoint mouth = Beside("passage_entrance", datasetvalues::DefValue("ai_world.def", reaction,
                                                                               "touchoffset_all"));
     const MapPoint exit = Beside("passage_exit", datasetvalues::MapValue("monsters", "passage_exit", "exit_offset"));
+    const MapPoint backOut =
+        Beside("passage_entrance", datasetvalues::MapValue("monsters", "passage_entrance", "exit_offset"));
     const MapPoint start =
         PointOf(datasetvalues::MapValue("monsters", "monster_passage_harvester", "origin"));
     const MapPoint trigger =
         PointOf(datasetvalues::MapValue("monsters", "monster_passage_harvester_trigger", "origin"));
     std::string commands = "god\nnotarget\nwait 30\nentityState monster_passage_harvester\n";
     // Into the trigger south-east of the harvester, facing north.
-    commands += "setviewpos " + std::to_string(trigger.x + 64.0f) + " " + std::to_string(trigger.y - 64.0f) +
-                " 70 90\n";
+    const std::string inTheTrigger = "setviewpos " + std::to_string(trigger.x + 64.0f) + " " +
+                                     std::to_string(trigger.y - 64.0f) + " 70 90\n";
+    commands += inTheTrigger;
     for (int i = 0; i < PASSAGE_LOOKS; i++) {
         commands += "wait 5\n";
-        if (i == saveBeforeLook) {
+        if (i == play.saveBeforeLook) {
             commands += "saveGame passage\nloadGame passage\n";
+        }
+        if (i == play.standOnTheExitFrom) {
+            commands += "setviewpos " + std::to_string(exit.x) + " " + std::to_string(exit.y) + " 70 180\n";
+        }
+        if (i == play.standOnTheExitTo) {
+            commands += inTheTrigger;
         }
         commands += "entityState monster_passage_harvester\n";
     }
@@ -301,39 +321,60 @@ void ExpectTheHarvesterThroughThePassage(const std::string& file, int saveBefore
         out++;
     }
     ASSERT_LT(out, looks.size()) << "the harvester never came out of the passage\n" << Tail(run.output);
-    if (saveBeforeLook != NO_SAVE) {
-        // The first look is the one before the player walks in.
-        const size_t loaded = static_cast<size_t>(saveBeforeLook) + 1;
-        ASSERT_TRUE(in < loaded && loaded < out) << "the game was not saved with the harvester inside: it went in at "
-                                                 << "look " << in << " and came out at look " << out;
-    }
+    // The first look is the one before the player walks in.
+    const auto whileInside = [&](int look) {
+        return look == NO_SAVE || (in < static_cast<size_t>(look) + 1 && static_cast<size_t>(look) + 1 < out);
+    };
+    ASSERT_TRUE(whileInside(play.saveBeforeLook) && whileInside(play.standOnTheExitFrom))
+        << "the game was not saved, or the player not put on the exit, with the harvester inside: it went in at look "
+        << in << " and came out at look " << out;
     // A walk to a point ends within 16 units of it along each axis.
     EXPECT_NEAR(looks[in].x, mouth.x, 17.0f) << "it climbed in where the entrance's reaction puts it";
     EXPECT_NEAR(looks[in].y, mouth.y, 17.0f) << "it climbed in where the entrance's reaction puts it";
-    // Seen at most a look after it came out: at a walk, a few units on.
-    EXPECT_NEAR(looks[out].x, exit.x, 8.0f) << "it came out where the exit puts a monster leaving by it";
-    EXPECT_NEAR(looks[out].y, exit.y, 8.0f) << "it came out where the exit puts a monster leaving by it";
+    // Seen at most a look after it came out: at a walk, a few units on. Inside for seven seconds, it may take the
+    // entrance too.
+    const auto cameOutBy = [&](const MapPoint& place) {
+        return std::hypot(looks[out].x - place.x, looks[out].y - place.y) < 8.0f;
+    };
+    const bool mayTakeTheEntrance = play.standOnTheExitFrom != NO_SAVE;
+    EXPECT_TRUE(cameOutBy(exit) || (mayTakeTheEntrance && cameOutBy(backOut)))
+        << "it came out at (" << looks[out].x << " " << looks[out].y << "), not where the exit puts a monster leaving "
+        << "by it, (" << exit.x << " " << exit.y << ")" << (mayTakeTheEntrance ? ", nor the entrance" : "");
     for (size_t i = out; i < looks.size(); i++) {
         EXPECT_FALSE(looks[i].hidden) << "it went in again " << looks[i].timeMs - looks[out].timeMs << " ms later";
+    }
+    const int blocked = static_cast<int>(
+        textpattern::FindAll(run.output, "Passageway exit blocked", textpattern::lines_t::EACH_LINE).size());
+    if (play.standOnTheExitFrom == NO_SAVE) {
+        EXPECT_EQ(blocked, 0) << Tail(run.output);
+    } else {
+        EXPECT_GT(blocked, 0) << "the player on the exit did not keep the harvester inside\n" << Tail(run.output);
     }
     // Inside from after the last look that saw it out to before the first that saw it out again.
     const int shortest = looks[out - 1].timeMs - looks[in].timeMs;
     const int longest = looks[out].timeMs - looks[in - 1].timeMs;
-    EXPECT_LE(shortest, TRAVEL_INSIDE_MS) << "seen inside for " << shortest << " ms";
-    EXPECT_GE(longest, TRAVEL_INSIDE_MS) << "inside for at most " << longest << " ms";
+    const int inside = TRAVEL_INSIDE_MS + blocked * BLOCKED_EXIT_RETRY_MS;
+    EXPECT_LE(shortest, inside) << "seen inside for " << shortest << " ms, blocked " << blocked << " times";
+    EXPECT_GE(longest, inside) << "inside for at most " << longest << " ms, blocked " << blocked << " times";
     EXPECT_NE(run.output.find("the harvester climbed into passage_entrance"), std::string::npos) << Tail(run.output);
     EXPECT_EQ(run.output.find("useThisPassageway could not"), std::string::npos);
-    EXPECT_EQ(run.output.find("Passageway exit blocked"), std::string::npos) << Tail(run.output);
 }
 
 TEST(GameProcessMonsters, TheHarvesterWokenByThePassageClimbsInAndComesOutAtTheExitSixSecondsLater) {
-    ExpectTheHarvesterThroughThePassage("passage_test.cfg", NO_SAVE);
+    ExpectTheHarvesterThroughThePassage("passage_test.cfg", {});
 }
 
 // Saved and loaded again while it is inside (a little over four seconds after the player walks in, some way into its
 // six seconds there), it still comes out at the exit when its six seconds are up.
 TEST(GameProcessMonsters, TheHarvesterSavedInsideThePassageComesOutAtTheExitOnTimeAfterTheLoad) {
-    ExpectTheHarvesterThroughThePassage("passage_save_test.cfg", 52);
+    ExpectTheHarvesterThroughThePassage("passage_save_test.cfg", {52});
+}
+
+// A player standing where the exit lets it out keeps it inside: it looks again every three seconds and comes out once
+// he has stepped off (here some eight seconds after he walked into its trigger, two after it was first due out), by
+// the exit or, inside for over seven seconds by then, by the entrance.
+TEST(GameProcessMonsters, APlayerOnThePassagesExitKeepsTheHarvesterInsideUntilHeStepsOff) {
+    ExpectTheHarvesterThroughThePassage("passage_blocked_test.cfg", {NO_SAVE, 60, 130});
 }
 
 }  // namespace
