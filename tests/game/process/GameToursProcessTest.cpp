@@ -280,7 +280,7 @@ const std::map<std::string, std::string> MONSTERS_STAYING_PUT = {
     {"monster_inspector", "a tool for level designers: it only acts out the reactions it is asked for"},
     {"monster_demo_patrol", "it walks its patrol route and fights no one"},
     {"monster_passage_harvester", "it waits by its passage in the north-east corner, which the tour leaves alone, "
-                                  "until its trigger or a hit wakes it; the hunt wakes it"},
+                                  "until its trigger or a hit wakes it"},
 };
 
 // The monsters the player's bolts cannot kill, each with the reason.
