@@ -258,10 +258,12 @@ constexpr int NO_SAVE = -1;
 // The harvester by the monsters map's passage is woken by its trigger as a player walks in: it walks up to the
 // entrance's mouth, where the reaction the entrance offers puts it, and climbs in out of sight; six seconds of game
 // time later it comes out where the exit's offset puts a monster leaving by it, and stays out. The game time each
-// look prints bounds how long it was inside. With a look given, the game is saved and loaded again just before it;
+// look prints bounds how long it was inside. The game may be saved and loaded again before the player wakes it, or
+// before a look given;
 // with looks given to stand on the exit, the player stands where the harvester would come out from the first of them
 // to the second, which keeps it inside, looking again every three seconds, until he is gone.
 struct PassagePlay {
+    bool saveBeforeWaking = false;
     int saveBeforeLook = NO_SAVE;
     int standOnTheExitFrom = NO_SAVE;
     int standOnTheExitTo = NO_SAVE;
@@ -288,6 +290,9 @@ void ExpectTheHarvesterThroughThePassage(const std::string& file, const PassageP
     // Into the trigger south-east of the harvester, facing north.
     const std::string inTheTrigger = "setviewpos " + std::to_string(trigger.x + 64.0f) + " " +
                                      std::to_string(trigger.y - 64.0f) + " 70 90\n";
+    if (play.saveBeforeWaking) {
+        commands += "saveGame passage\nloadGame passage\nwait 5\n";
+    }
     commands += inTheTrigger;
     for (int i = 0; i < PASSAGE_LOOKS; i++) {
         commands += "wait 5\n";
@@ -367,14 +372,20 @@ TEST(GameProcessMonsters, TheHarvesterWokenByThePassageClimbsInAndComesOutAtTheE
 // Saved and loaded again while it is inside (a little over four seconds after the player walks in, some way into its
 // six seconds there), it still comes out at the exit when its six seconds are up.
 TEST(GameProcessMonsters, TheHarvesterSavedInsideThePassageComesOutAtTheExitOnTimeAfterTheLoad) {
-    ExpectTheHarvesterThroughThePassage("passage_save_test.cfg", {52});
+    ExpectTheHarvesterThroughThePassage("passage_save_test.cfg", {false, 52});
+}
+
+// Saved and loaded again before a player wakes it, it still finds the passage the entrance offers (the loaded game
+// knows again which entities offer which reactions) and goes through it.
+TEST(GameProcessMonsters, TheHarvesterWokenAfterALoadStillFindsThePassageAndGoesThrough) {
+    ExpectTheHarvesterThroughThePassage("passage_load_test.cfg", {true});
 }
 
 // A player standing where the exit lets it out keeps it inside: it looks again every three seconds and comes out once
 // he has stepped off (here some eight seconds after he walked into its trigger, two after it was first due out), by
 // the exit or, inside for over seven seconds by then, by the entrance.
 TEST(GameProcessMonsters, APlayerOnThePassagesExitKeepsTheHarvesterInsideUntilHeStepsOff) {
-    ExpectTheHarvesterThroughThePassage("passage_blocked_test.cfg", {NO_SAVE, 60, 130});
+    ExpectTheHarvesterThroughThePassage("passage_blocked_test.cfg", {false, NO_SAVE, 60, 130});
 }
 
 }  // namespace
