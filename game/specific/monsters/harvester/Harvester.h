@@ -99,8 +99,9 @@ private:
     void UpdateSmokes();
     float PassagewayHealth() const;
     void AddTargetKeys(zkDict& args) const;
-    zkEntity* SpawnTransform(wqAIPassageway* passageway);
-    void EnterPassageway(wqAIPassageway* passageway);
+    // The forms are the definitions this entry has taken so far, the entering harvester's own first.
+    zkEntity* SpawnTransform(wqAIPassageway* passageway, zkList<zkStr>& forms);
+    void EnterPassageway(wqAIPassageway* passageway, zkList<zkStr>& forms);
     void HandlePassageway();
     void ExitPassageway(wqAIPassageway* passageway);
     void CollectExits(wqAIPassageway* inside, bool sightMode, const zkVec3& enemyPos, zkList<wqAIPassageway*>& out);

@@ -30,6 +30,15 @@ wqAIPassageway* AsPassageway(zkEntity* ent) {
     return ent != nullptr && ent->IsType(wqAIPassageway::Type) ? static_cast<wqAIPassageway*>(ent) : nullptr;
 }
 
+bool HasForm(const zkList<zkStr>& forms, const char* form) {
+    for (int i = 0; i < forms.Num(); i++) {
+        if (zkStr::CompareNoCase(forms[i].c_str(), form) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 wqAIPassageway* wqHarvesterSimple::OccupiedPassageway() const {
@@ -110,11 +119,13 @@ void wqHarvesterSimple::Event_Activate(zkEntity* activator) {
 
 void wqHarvesterSimple::Event_EnterPassageway(zkEntity* ent) {
     if (wqAIPassageway* entered = AsPassageway(ent); entered != nullptr) {
-        EnterPassageway(entered);
+        zkList<zkStr> forms;
+        forms.Append(GetEntityDefName());
+        EnterPassageway(entered, forms);
     }
 }
 
-void wqHarvesterSimple::EnterPassageway(wqAIPassageway* entered) {
+void wqHarvesterSimple::EnterPassageway(wqAIPassageway* entered, zkList<zkStr>& forms) {
     CancelEvents(&EV_Projectile_OnProjectileLaunch);
     CancelEvents(&EV_Harvester_AntiProjectileAttack);
     if (DesignatedPassageway() != nullptr) {
@@ -144,15 +155,18 @@ void wqHarvesterSimple::EnterPassageway(wqAIPassageway* entered) {
     const int topped = health + entered->spawnArgs.GetInt("give_health", "0");
     const int most = spawnArgs.GetInt("health", "0");
     health = topped < 0 ? 0 : (topped > most ? most : topped);
-    if (spawnArgs.FindKey("passage_transform_to") != nullptr) {
-        SpawnTransform(entered);
+    // A form this entry has already taken enters as it is: definitions that turn back into one another would
+    // otherwise spawn new forms without end.
+    if (spawnArgs.FindKey("passage_transform_to") != nullptr &&
+        !HasForm(forms, spawnArgs.GetString("passage_transform_to", ""))) {
+        SpawnTransform(entered, forms);
         return;
     }
     PostEventMS(&EV_Harvester_HandlePassageway, INSIDE_WAIT_MS);
 }
 
 // The harvester becomes another entity inside the passageway; that entity leaves in its place.
-zkEntity* wqHarvesterSimple::SpawnTransform(wqAIPassageway* entered) {
+zkEntity* wqHarvesterSimple::SpawnTransform(wqAIPassageway* entered, zkList<zkStr>& forms) {
     const char* defName = spawnArgs.GetString("passage_transform_to", "");
     const zkDict* def = gameLocal.FindEntityDefDict(defName, false);
     if (def == nullptr) {
@@ -169,7 +183,8 @@ zkEntity* wqHarvesterSimple::SpawnTransform(wqAIPassageway* entered) {
         spawned->SetOrigin(physicsObj.GetOrigin());
         spawned->SetAxis(physicsObj.GetAxis());
         if (spawned->IsType(wqHarvesterSimple::Type)) {
-            static_cast<wqHarvesterSimple*>(spawned)->EnterPassageway(entered);
+            forms.Append(defName);
+            static_cast<wqHarvesterSimple*>(spawned)->EnterPassageway(entered, forms);
         }
     }
     targets.Clear();

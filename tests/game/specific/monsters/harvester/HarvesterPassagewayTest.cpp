@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "game/gamesys/Event.h"
 #include "game/specific/monsters/harvester/Harvester.h"
@@ -359,6 +360,42 @@ TEST_F(HarvesterPassageways, ATransformTakesThePlaceOfTheHarvesterInside) {
     const int handle = gameLocal.HandleOf(harvester);
     Advance(200);
     EXPECT_EQ(gameLocal.EntityForHandle(handle), nullptr) << "the harvester is gone";
+}
+
+// Forms that turn back into one another: each form an entry has taken enters as it is the next time it comes up, so
+// the entry ends with one form inside instead of spawning forms without end.
+TEST_F(HarvesterPassageways, AFormTheEntryHasTakenAlreadyEntersAsItIs) {
+    const struct {
+        const char* defs;
+        const char* first;
+        const char* inside;
+    } cases[] = {
+        {"entityDef form_self { \"inherit\" \"test_harvester\" \"passage_transform_to\" \"form_self\" }\n",
+         "form_self", "form_self"},
+        {"entityDef form_a { \"inherit\" \"test_harvester\" \"passage_transform_to\" \"form_b\" }\n"
+         "entityDef form_b { \"inherit\" \"test_harvester\" \"passage_transform_to\" \"form_a\" }\n",
+         "form_a", "form_b"},
+    };
+    BuildTunnels();
+    for (const auto& c : cases) {
+        decls.AddDefinitions(c.defs);
+        wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(-250, -300, 1), {{"passage_transform_to", c.first}});
+        zkEvent::ServiceEvents();
+        EXPECT_EQ(GameError([&] { harvester->ProcessEvent(&EV_EnterPassageway, static_cast<zkEntity*>(entrance)); }),
+                  "")
+            << c.first;
+        Advance(200);
+        std::vector<wqHarvesterSimple*> harvesters;
+        for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+            if (ent->IsType(wqHarvesterSimple::Type)) {
+                harvesters.push_back(static_cast<wqHarvesterSimple*>(ent));
+            }
+        }
+        ASSERT_EQ(harvesters.size(), 1u) << c.first << ": the forms spawned and not gone again";
+        EXPECT_STREQ(harvesters[0]->GetEntityDefName(), c.inside) << c.first;
+        EXPECT_EQ(harvesters[0]->OccupiedPassageway(), entrance) << c.first;
+        delete harvesters[0];
+    }
 }
 
 // A harvester whose torso and legs states count each run of their threads, one step a run.
