@@ -56,12 +56,15 @@ void zkThread::Init() {
 
 template <typename EntryStep>
 void zkThread::EnterOrUnlist(EntryStep&& enter) {
+    entering = true;
     try {
         enter();
     } catch (...) {
+        entering = false;
         Unlist();
         throw;
     }
+    entering = false;
     PrintCreation();
 }
 
@@ -407,7 +410,12 @@ void zkThread::Restart() {
     currentThread = nullptr;
     // Newest first, as they were made; a deleted thread leaves its place empty.
     for (size_t i = threadList.size(); i-- > 0;) {
-        delete threadList[i];
+        zkThread* thread = threadList[i];
+        if (thread != nullptr && thread->entering) {
+            thread->Unlist();
+        } else {
+            delete thread;
+        }
     }
     threadList.clear();
     liveThreadCount = 0;

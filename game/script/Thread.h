@@ -140,6 +140,9 @@ private:
     static std::vector<zkThread*> threadList;
     static int liveThreadCount;
     int listIndex = -1;  // this thread's place in threadList; -1 when not listed
+    // A constructor is entering the thread's function. A game error there may end the map, whose restart
+    // then only unlists this thread: the failed construction frees it.
+    bool entering = false;
 
     static void SqueezeOutEndedThreads();
     // How many listed threads hold each number, so a new number is found

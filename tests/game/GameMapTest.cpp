@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 
 #include "baselib/mapfile/MapFile.h"
 #include "game/GameCVars.h"
@@ -15,6 +13,7 @@
 #include "game/gamesys/Event.h"
 #include "game/world/PlayerStart.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/support/SessionStoppingCommon.h"
 
 namespace {
 
@@ -168,22 +167,6 @@ TEST_F(GameMap, ShutdownDeletesEverythingAndForgetsTheWorlds) {
     EXPECT_TRUE(InOrder(Output(), {"--------- Game Map Shutdown ----------\n", "--------------------------------------\n"}));
     EXPECT_NE(gameLocal.mapFile, nullptr) << "the map file stays for the next start";
 }
-
-// The engine's error stops the session, which shuts the map down, before it throws.
-class SessionStoppingCommon : public zkTestCommon {
-public:
-    [[noreturn]] void Error(const char* fmt, ...) override {
-        char text[1024];
-        va_list args;
-        va_start(args, fmt);
-        std::vsnprintf(text, sizeof(text), fmt, args);
-        va_end(args);
-        if (gameLocal.gameState != GS_NO_MAP) {
-            gameLocal.MapShutdown();
-        }
-        zkTestCommon::Error("%s", text);
-    }
-};
 
 // The world entity compiles the map script while it spawns: a compile error
 // ends the map from inside that spawn, and the world goes with the map once.

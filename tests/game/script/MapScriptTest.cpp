@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/GameLocal.h"
+#include "game/script/Thread.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/support/SessionStoppingCommon.h"
 
 namespace {
 
@@ -22,6 +26,60 @@ TEST_F(MapScriptTest, TheMapsScriptIsCompiledWhenTheMapStarts) {
 TEST_F(MapScriptTest, AMapWithoutAScriptCompilesNothingMore) {
     StartTinyMap();
     EXPECT_EQ(Output().find("maps/tiny.script"), std::string::npos) << Output();
+}
+
+// A function whose frame is larger than a thread's whole locals stack.
+std::string OversizedFunction(const char* name) {
+    std::string text = std::string("void ") + name + "() {";
+    for (int i = 0; i < 100; i++) {
+        text += " string s" + std::to_string(i) + ";";
+    }
+    return text + " }\n";
+}
+
+// A thread whose function cannot be entered is a script error. With the
+// engine's window up that error ends the map, and the map's end deletes every
+// listed thread, the one still being made among them: it goes with its failed
+// making alone, once, and the next map plays.
+TEST_F(MapScriptTest, AThreadThatCannotBeEnteredEndsTheMapAndTheNextMapPlays) {
+    const struct {
+        const char* what;
+        std::string script;
+    } cases[] = {
+        {"a thread call", OversizedFunction("big") + "void main() { thread big(); }\n"},
+        {"the map's main thread", OversizedFunction("main")},
+    };
+    StartGame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHost().fileSystem.AddFile("maps/tiny.script", c.script);
+        SessionStoppingCommon session;
+        session.languageDict = TestHost().common.languageDict;
+        zkCommon* const hostCommon = common;
+        common = &session;
+        std::string error;
+        try {
+            StartMap();
+            for (int i = 0; i < 3; i++) {
+                Frame();
+            }
+        } catch (const zkException& raised) {
+            error = raised.error;
+        }
+        common = hostCommon;
+        EXPECT_NE(error.find("EnterFuncton: locals stack overflow"), std::string::npos) << error;
+        EXPECT_EQ(gameLocal.gameState, GS_NO_MAP);
+        EXPECT_EQ(zkThread::CurrentThread(), nullptr);
+
+        TestHost().fileSystem.AddFile("maps/tiny.script", "float tiny_ran;\nvoid main() { tiny_ran = 1; }\n");
+        StartMap();
+        for (int i = 0; i < 3; i++) {
+            Frame();
+        }
+        const zkVarDef* ran = gameLocal.program.FindDef(nullptr, "tiny_ran", &scriptNamespaceDef);
+        ASSERT_NE(ran, nullptr);
+        EXPECT_EQ(*ran->value.floatPtr, 1.0f) << "the next map's script runs";
+    }
 }
 
 }  // namespace
