@@ -114,6 +114,11 @@ void zkEntity::Signal(int signalNum) {
     }
     const zkList<signal_t> waiting = signals->signal[signalNum];
     signals->signal[signalNum].Clear();
+    // While the map stops (its end, or the first steps of a restart) its threads are about to go, and a script
+    // run for an entity removed then could spawn into a slot the stop has already cleared, outliving the map.
+    if (gameLocal.gameState == GS_STOPPING) {
+        return;
+    }
     for (int i = 0; i < waiting.Num(); i++) {
         zkThread* thread = zkThread::GetThread(waiting[i].threadNum);
         if (thread != nullptr) {

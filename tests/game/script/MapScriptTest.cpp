@@ -82,4 +82,34 @@ TEST_F(MapScriptTest, AThreadThatCannotBeEnteredEndsTheMapAndTheNextMapPlays) {
     }
 }
 
+// The map's end removes every entity, and a removed entity signals the
+// threads that wait for its removal. While the map stops no script runs for
+// them: what one spawned would land in a slot the map's end has already
+// cleared and outlive the map.
+TEST_F(MapScriptTest, NoScriptRunsForAnEntityRemovedAsTheMapEnds) {
+    TestHost().fileSystem.AddFile(
+        "maps/tiny.script",
+        "scriptEvent void onSignal(float signal, entity ent, string func);\n"
+        "scriptEvent entity spawn(string classname);\n"
+        "scriptEvent void waitFrame();\n"
+        "float tiny_removed;\n"
+        "void tiny_light_removed() { tiny_removed = tiny_removed + 1; sys.spawn(\"light\"); }\n"
+        "void tiny_remove_one() { entity gone = sys.spawn(\"light\");"
+        " sys.onSignal(3, gone, \"tiny_light_removed\"); gone.remove(); while (1) { sys.waitFrame(); } }\n"
+        "void main() { entity kept = sys.spawn(\"light\"); sys.onSignal(3, kept, \"tiny_light_removed\");"
+        " thread tiny_remove_one(); while (1) { sys.waitFrame(); } }\n");
+    StartTinyMap();
+    for (int i = 0; i < 3; i++) {
+        Frame();
+    }
+    const zkVarDef* removed = gameLocal.program.FindDef(nullptr, "tiny_removed", &scriptNamespaceDef);
+    ASSERT_NE(removed, nullptr);
+    ASSERT_EQ(*removed->value.floatPtr, 1.0f) << "a removal during play runs the function";
+
+    gameLocal.MapShutdown();
+    for (int i = 0; i < ENTITY_SLOT_COUNT; i++) {
+        EXPECT_EQ(gameLocal.entities[i], nullptr) << "slot " << i << " outlived the map";
+    }
+}
+
 }  // namespace
