@@ -1,0 +1,201 @@
+// The compiled world files of the data set's five maps read back by the
+// render world, as a player meets them: each one loads, the player starts
+// in an area over a floor that traces find and a mark projected onto it
+// lands on; on the demo map the hall door's portal splits the hall from the
+// room behind it, in connectivity and in the view, while the door is shut.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "baselib/geometry/Winding.h"
+#include "renderer/FrameMemory.h"
+#include "renderer/RenderCommands.h"
+#include "renderer/ViewRecords.h"
+#include "renderer/geometry/VertexCache.h"
+#include "renderer/model/ModelDecal.h"
+#include "renderer/world/RenderWorldLocal.h"
+#include "tests/data_set/DataSetFixture.h"
+#include "tests/renderer/world/TestModels.h"
+#include "tests/support/RenderViewCapture.h"
+
+namespace {
+
+const char* const MAPS[] = {"arena", "consoles", "demo", "monsters", "world"};
+
+// A mark as a shot leaves it on the floor: a 16-unit square as deep below
+// the hit point as its projection starts above it, projected straight down.
+constexpr float MARK_HALF_SIZE = 8.0f;
+constexpr float MARK_DEPTH = 8.0f;
+
+// On the demo map the hall door (two halves meeting at y 192) fills the
+// opening at x 392 between the hall and the room east of it.
+const zkVec3 DEMO_HALL_EYE(240, 192, 69);
+const zkBounds DEMO_DOOR(zkVec3(388, 176, 8), zkVec3(396, 208, 120));
+
+class MapWorlds : public DataSetTest {
+protected:
+    void SetUp() override {
+        DataSetTest::SetUp();
+        savedModelManager = renderModelManager;
+        renderModelManager = &models;
+        world = static_cast<zkRenderWorldLocal*>(renderSystemLocal.CreateRenderWorld());
+        R_InitFrameData();
+        vertexCache.Init();
+        R_ResetRenderCommands();
+        renderSystemLocal.frameSerial = 1;
+        renderSystemLocal.viewSerial = 1;
+        renderSystemLocal.cropStack[0] = {0, 0, 640, 480};
+        renderSystemLocal.currentRenderCrop = 0;
+    }
+    void TearDown() override {
+        // The area models' surfaces outlive the cache: clear their slots first.
+        vertexCache.ReleaseAll();
+        renderSystemLocal.FreeRenderWorld(world);
+        renderModelManager = savedModelManager;
+        vertexCache.Shutdown();
+        R_FreeFrameMemory();
+        DataSetTest::TearDown();
+    }
+
+    // The view the world queues for an eye looking along +x, 640 x 480 pixels.
+    const frameView_t* Render(const zkVec3& eye) {
+        renderViewParms_t parms;
+        std::memset(static_cast<void*>(&parms), 0, sizeof(parms));
+        parms.width = 640;
+        parms.height = 480;
+        parms.fov_horizontal = 90.0f;
+        parms.fov_y = 75.0f;
+        parms.viewOrigin = eye;
+        parms.viewAxis.Identity();
+        RenderViewCapture capture;
+        world->RenderScene(&parms);
+        return RenderViewCapture::Views().empty() ? nullptr : RenderViewCapture::Views().back();
+    }
+    static bool Shows(const frameView_t* view, int handle) {
+        for (const visibleEntity_t* e = view->visibleEntities; e != nullptr; e = e->next) {
+            if (e->entity != nullptr && e->entity->index == handle) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The origin of the map's player start, read from the map file.
+    static zkVec3 PlayerStart(const std::string& map) {
+        void* buffer = nullptr;
+        if (fileSystem->ReadFile(("maps/" + map + ".map").c_str(), &buffer, nullptr) < 0 || buffer == nullptr) {
+            ADD_FAILURE() << map << ".map is missing";
+            return zkVec3(0, 0, 0);
+        }
+        const std::string text = static_cast<const char*>(buffer);
+        fileSystem->FreeFile(buffer);
+        const size_t start = text.find("\"info_player_start\"");
+        const size_t origin = text.find("\"origin\" \"", start);
+        zkVec3 point(0, 0, 0);
+        EXPECT_NE(start, std::string::npos) << map;
+        if (start != std::string::npos && origin != std::string::npos && origin < text.find('}', start)) {
+            std::sscanf(text.c_str() + origin + 10, "%f %f %f", &point.x, &point.y, &point.z);
+        }
+        return point;
+    }
+
+    // Whether the area's model (area i has entity handle i) carries a projected mark.
+    bool AreaModelMarked(int area) const {
+        const zkRenderEntityLocal* def = world->entityDefs[area];
+        return def != nullptr && def->decals != nullptr && def->decals->tri.numIndexes > 0;
+    }
+
+    static zkFixedWinding MarkSquare(const zkVec3& centre) {
+        zkFixedWinding w;
+        w.numPoints = 4;
+        const float h = MARK_HALF_SIZE;
+        w.p[0] = zkVec5(centre.x - h, centre.y - h, centre.z, 0, 0);
+        w.p[1] = zkVec5(centre.x - h, centre.y + h, centre.z, 0, 1);
+        w.p[2] = zkVec5(centre.x + h, centre.y + h, centre.z, 1, 1);
+        w.p[3] = zkVec5(centre.x + h, centre.y - h, centre.z, 1, 0);
+        return w;
+    }
+
+    TestModelManager models;
+    zkRenderModelManager* savedModelManager = nullptr;
+    zkRenderWorldLocal* world = nullptr;
+};
+
+TEST_F(MapWorlds, EveryMapLoadsWithThePlayerOverAFloorThatTakesMarks) {
+    for (const char* map : MAPS) {
+        SCOPED_TRACE(map);
+        const std::string mapName = std::string("maps/") + map + ".map";
+        ASSERT_TRUE(world->InitFromMap(mapName.c_str())) << TestHost().common.Output();
+        ASSERT_GE(world->NumAreas(), 1);
+        EXPECT_GE(world->worldModels.Num(), world->NumAreas());
+        const zkVec3 feet = PlayerStart(map);
+        const zkVec3 eye = feet + zkVec3(0, 0, 64);
+        const int area = world->PointInArea(eye);
+        ASSERT_GE(area, 0) << "the player starts outside every area at " << eye.ToString();
+
+        // The floor as drawn: the area models are the world's geometry.
+        modelTraceResult_t trace;
+        ASSERT_TRUE(world->Trace(trace, eye, eye - zkVec3(0, 0, 256), 0.0f, false, true)) << "no floor drawn";
+        const zkVec3 hit = trace.point;
+        EXPECT_NEAR(hit.z, 0.0f, 1.0f);
+        EXPECT_GT(trace.normal.z, 0.99f) << "the floor faces up";
+        ASSERT_NE(trace.entity, nullptr);
+        EXPECT_EQ(std::string(trace.entity->hModel->Name()), "_area" + std::to_string(area));
+        // A map of one area has no tree to trace: all of it is open space.
+        if (world->NumAreas() > 1) {
+            ASSERT_TRUE(world->FastWorldTrace(trace, eye, eye - zkVec3(0, 0, 256))) << "no solid under the floor";
+            EXPECT_NEAR(trace.point.z, 0.0f, 1.0f);
+        }
+
+        world->ProjectDecalOntoWorld(MarkSquare(hit - zkVec3(0, 0, MARK_DEPTH)), hit + zkVec3(0, 0, MARK_DEPTH), true,
+                                     MARK_DEPTH * 0.5f, declManager->FindMaterial("textures/decals/hitsplash"), 0);
+        EXPECT_TRUE(AreaModelMarked(area)) << "the mark under the player is not on the floor";
+    }
+}
+
+TEST_F(MapWorlds, TheDemoHallDoorsPortalClosesTheRoomBehindItOffAndOpensAgain) {
+    ASSERT_TRUE(world->InitFromMap("maps/demo.map")) << TestHost().common.Output();
+    const int portal = world->FindPortal(DEMO_DOOR);
+    ASSERT_GT(portal, 0) << "no portal in the hall door";
+    const int hall = world->PointInArea(DEMO_HALL_EYE);
+    ASSERT_GE(hall, 0);
+    ASSERT_EQ(world->NumPortalsInArea(hall), 1);
+    const int room = world->GetPortal(hall, 0).areas[1];
+    EXPECT_NE(room, hall);
+    EXPECT_EQ(world->GetPortal(hall, 0).portalHandle, portal);
+    EXPECT_TRUE(world->AreAreasConnected(hall, room, 1));
+
+    // Shut: the view and connection attribute 0 stop at the door, the others pass.
+    world->SetPortalState(portal, 1);
+    EXPECT_EQ(world->GetPortalState(portal), 1);
+    EXPECT_EQ(world->GetPortal(hall, 0).blockBits, 1);
+    EXPECT_FALSE(world->AreAreasConnected(hall, room, 1));
+    EXPECT_TRUE(world->AreAreasConnected(hall, room, 2));
+    EXPECT_TRUE(world->AreAreasConnected(hall, room, 4));
+
+    // The player in the hall looking at the shut door sees the hall alone.
+    const frameView_t* view = Render(DEMO_HALL_EYE);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(Shows(view, hall));
+    EXPECT_FALSE(Shows(view, room)) << "the room shows through the shut door";
+    EXPECT_FALSE(view->areaConnected[room]);
+
+    world->SetPortalState(portal, 0);
+    EXPECT_TRUE(world->AreAreasConnected(hall, room, 1));
+    R_BeginFrameMemory();
+    view = Render(DEMO_HALL_EYE);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(Shows(view, room)) << "the open door does not show the room";
+    EXPECT_TRUE(view->areaConnected[room]);
+
+    // A new load of the same file keeps the world and opens every portal.
+    world->SetPortalState(portal, 1);
+    ASSERT_TRUE(world->InitFromMap("maps/demo.map"));
+    EXPECT_EQ(world->GetPortalState(portal), 0);
+    EXPECT_TRUE(world->AreAreasConnected(hall, room, 1));
+}
+
+}  // namespace
