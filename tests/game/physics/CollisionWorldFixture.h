@@ -51,6 +51,15 @@ protected:
         return trm;
     }
 
+    // The entity of that name, null (and a failure) when there is none or it is of another class.
+    template <class T>
+    static T* Named(const char* name) {
+        zkEntity* ent = gameLocal.FindEntity(name);
+        EXPECT_NE(ent, nullptr) << name;
+        EXPECT_TRUE(ent != nullptr && ent->IsType(T::Type)) << name;
+        return ent != nullptr && ent->IsType(T::Type) ? static_cast<T*>(ent) : nullptr;
+    }
+
     // The engine's manager, which also knows the test boxes ("models/test_box8" and the like).
     std::unique_ptr<BoxTrmCollision> boxModels;
 };

@@ -198,23 +198,29 @@ TEST_P(GameProcessPlaceMaps, PlaysTenSecondsTakesDamageAndTriggersAndLoadsItsOwn
                                    << (differ.first - again.begin());
 }
 
-// A player on the arena who leaves his body in spirit walk leaves it in the multiplayer model every body wears
-// there: the data set declares it on the player's own mesh, so the engine never stands in its default box for it.
-TEST(GameProcessArena, ABodyLeftInSpiritWalkWearsThePlayersMeshNotTheDefaultModel) {
+// The output from the map's start on of a listen server on the arena running the commands and quitting; the run's
+// failures (a time-out, an exit code, a problem printed) fail the test.
+std::string PlayOnTheArena(const std::string& commands) {
     DemoEngine demo;
     demo.engine.LeaveOutLoadingPauses();
-    demo.engine.WriteFile("base/arena_body_test.cfg",
-                          "wait 30\nspawn player_spiritproxy_demo\nwait 30\nentityState *proxy*\n"
-                          "echo listing models\nlistModels\necho models listed\nquit\n");
+    demo.engine.WriteFile("base/arena_test.cfg", commands + "quit\n");
     // The listen server takes any port the system gives it: no client joins.
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "developer", "1", "+set",
                                            "net_allowCheats", "1", "+set", "net_port", "-1", "+spawnServer", "arena",
-                                           "+exec", "arena_body_test.cfg"},
+                                           "+exec", "arena_test.cfg"},
                                           300);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_FALSE(run.timedOut) << Tail(run.output);
     EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
     const std::string played = After(run.output, "------- Game Map Init");
     EXPECT_EQ(Problems(played, {}), "");
+    return played;
+}
+
+// A player on the arena who leaves his body in spirit walk leaves it in the multiplayer model every body wears
+// there: the data set declares it on the player's own mesh, so the engine never stands in its default box for it.
+TEST(GameProcessArena, ABodyLeftInSpiritWalkWearsThePlayersMeshNotTheDefaultModel) {
+    const std::string played = PlayOnTheArena("wait 30\nspawn player_spiritproxy_demo\nwait 30\nentityState *proxy*\n"
+                                              "echo listing models\nlistModels\necho models listed\n");
     EXPECT_NE(played.find(": wqSpiritProxy origin"), std::string::npos) << Tail(played);
     const std::string models = After(played, "listing models");
     const size_t end = models.find("models listed");
@@ -227,21 +233,10 @@ TEST(GameProcessArena, ABodyLeftInSpiritWalkWearsThePlayersMeshNotTheDefaultMode
 // A player killed on the arena leaves his body: it falls where he stood as a ragdoll of his own mesh, and is gone
 // once its life is over.
 TEST(GameProcessArena, AKilledPlayerLeavesHisBodyFallingAsARagdollThatGoesAfterItsLife) {
-    DemoEngine demo;
-    demo.engine.LeaveOutLoadingPauses();
-    demo.engine.WriteFile("base/arena_corpse_test.cfg",
-                          "wait 30\nkill 0\nwait 2\necho corpse_fresh\nentityState *deathproxy*\n"
-                          "wait 40\necho corpse_fallen\nentityState *deathproxy*\n"
-                          "wait 200\necho corpse_gone\nentityState *deathproxy*\necho corpse_done\nquit\n");
-    // The listen server takes any port the system gives it: no client joins.
-    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "developer", "1", "+set",
-                                           "net_allowCheats", "1", "+set", "net_port", "-1", "+spawnServer", "arena",
-                                           "+exec", "arena_corpse_test.cfg"},
-                                          300);
-    ASSERT_FALSE(run.timedOut) << Tail(run.output);
-    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
-    const std::string played = After(run.output, "------- Game Map Init");
-    EXPECT_EQ(Problems(played, {}), "");
+    const std::string played = PlayOnTheArena("wait 30\nkill 0\nwait 2\necho corpse_fresh\nentityState *deathproxy*\n"
+                                              "wait 40\necho corpse_fallen\nentityState *deathproxy*\n"
+                                              "wait 200\necho corpse_gone\nentityState *deathproxy*\n"
+                                              "echo corpse_done\n");
     processoutput::Place fresh;
     processoutput::Place fallen;
     ASSERT_TRUE(processoutput::OriginAfter(played, "\ncorpse_fresh", "wqMPDeathProxy_", fresh)) << Tail(played);

@@ -49,14 +49,6 @@ protected:
         player->idealWeapon = 0;
     }
 
-    template <class T>
-    static T* Named(const char* name) {
-        zkEntity* ent = gameLocal.FindEntity(name);
-        EXPECT_NE(ent, nullptr) << name;
-        EXPECT_TRUE(ent != nullptr && ent->IsType(T::Type)) << name;
-        return ent != nullptr && ent->IsType(T::Type) ? static_cast<T*>(ent) : nullptr;
-    }
-
     // Frames of the player's command with the last key he pressed; each press is a new impulse.
     void RunFor(int ms) {
         for (const int end = gameLocal.time + ms; gameLocal.time < end;) {

@@ -77,14 +77,6 @@ protected:
     zkDeclParticle plume;
     PlayingSoundWorld sounds;
 
-    template <class T>
-    static T* Named(const char* name) {
-        zkEntity* ent = gameLocal.FindEntity(name);
-        EXPECT_NE(ent, nullptr) << name;
-        EXPECT_TRUE(ent != nullptr && ent->IsType(T::Type)) << name;
-        return ent != nullptr && ent->IsType(T::Type) ? static_cast<T*>(ent) : nullptr;
-    }
-
     void RunFor(int ms) {
         for (const int end = gameLocal.time + ms; gameLocal.time < end;) {
             Frame();
