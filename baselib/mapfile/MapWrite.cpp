@@ -178,13 +178,16 @@ bool zkMapEntity::Write(zkFile* file, int entityNumber) const {
     file->WriteFloatString("// entity %d\n{\n", entityNumber);
     WritePairs(file, epairs, "", ENTITY_STRUCTURE_KEYS);
 
+    // Primitives are numbered as they stand in the written text: one left
+    // out takes no number, so the text read back writes again the same.
     const zkVec3 origin = PatchOrigin(epairs);
+    int written = 0;
     for (int n = 0; n < primitives.Num(); n++) {
         const zkMapPrimitive* primitive = primitives[n];
         if (primitive->GetType() == MAP_PRIMITIVE_BRUSH) {
-            static_cast<const zkMapBrush*>(primitive)->Write(file, n, origin);
+            written += static_cast<const zkMapBrush*>(primitive)->Write(file, written, origin) ? 1 : 0;
         } else if (primitive->GetType() == MAP_PRIMITIVE_PATCH) {
-            static_cast<const zkMapPatch*>(primitive)->Write(file, n, origin);
+            written += static_cast<const zkMapPatch*>(primitive)->Write(file, written, origin) ? 1 : 0;
         }
     }
     file->WriteFloatString("}\n");

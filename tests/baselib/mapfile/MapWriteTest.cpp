@@ -401,6 +401,35 @@ TEST(MapWrite, PrimitivesWithNumbersThatAreNotFiniteAreLeftOut) {
     EXPECT_EQ(back.GetEntity(1)->GetNumPrimitives(), 0);
 }
 
+// The primitives written are numbered as the written text holds them, so the
+// text read back writes again the same, a left-out primitive and all.
+TEST(MapWrite, AMapWithPrimitivesLeftOutWritesAgainToTheSameText) {
+    TestHost().fileSystem.AddFile(
+        "maps/g.map",
+        "Version 3\n{\n"
+        "{\n brushDef3\n {\n  ( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"first\"\n }\n}\n"
+        "{\n brushDef3\n {\n  ( 0 1e9990 -1 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"infinite\"\n }\n}\n"
+        "{\n patchDef2\n {\n  \"infinite\"\n  ( 1 1 0 0 0 )\n  ( ( ( 1 2 1e39 0 0 ) ) )\n }\n}\n"
+        "{\n brushDef3\n {\n  ( 0 0 -1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"second\"\n }\n}\n"
+        "{\n patchDef2\n {\n  \"third\"\n  ( 1 1 0 0 0 )\n  ( ( ( 1 2 3 0 0 ) ) )\n }\n}\n"
+        "}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/g.map"), "");
+    ASSERT_TRUE(map.Write("maps/g_out", ".map"));
+    const std::string written = TestHost().fileSystem.Contents("maps/g_out.map");
+    for (const char* number : {"// primitive 0\n", "// primitive 1\n", "// primitive 2\n"}) {
+        EXPECT_NE(written.find(number), std::string::npos) << number << " in\n" << written;
+    }
+    EXPECT_EQ(written.find("// primitive 3"), std::string::npos) << written;
+    EXPECT_LT(written.find("// primitive 1\n{\n brushDef3"), written.find("\"second\""));
+
+    zkMapFile back;
+    ASSERT_EQ(ParseError(back, "maps/g_out.map"), "") << written;
+    ASSERT_EQ(back.GetEntity(0)->GetNumPrimitives(), 3);
+    ASSERT_TRUE(back.Write("maps/g_again", ".map"));
+    EXPECT_EQ(TestHost().fileSystem.Contents("maps/g_again.map"), written);
+}
+
 // Written without a point, a whole number beyond 32 bits would be read as an
 // integer and wrap.
 TEST(MapWrite, WholeNumbersBeyond32BitsKeepTheirValue) {
