@@ -15,6 +15,10 @@ namespace {
 
 // Where bounds computed from points start, so a layer without points keeps them.
 constexpr float BOUNDS_START = 1e20f;
+// Smoothing a corner visits every polygon of its point, so the work grows with
+// the square of the polygons that share one point. Far beyond any real model
+// (a few seconds of work), this is a file built to stall the load.
+constexpr long long MAX_SMOOTHING_VISITS = 1LL << 26;
 
 void Subtract(const float* a, const float* b, float* out) {
     for (int i = 0; i < 3; i++) {
@@ -155,6 +159,30 @@ bool ResolveSurfaces(lwoLoadState_t& state, lwoLayer_t* layer) {
     return true;
 }
 
+float SmoothingAngleOf(const lwoPolygon_t& polygon) {
+    const lwoSurface_t* surface = polygon.surface.pointer;
+    return surface != nullptr ? surface->smoothingAngle : 0.0f;
+}
+
+// The polygons that smoothing the layer's corners would visit stay within
+// what a real model needs.
+bool SmoothingWorkFits(const lwoLayer_t* layer) {
+    long long visits = 0;
+    for (int i = 0; i < layer->polygons.count; i++) {
+        const lwoPolygon_t& polygon = layer->polygons.polygons[i];
+        if (SmoothingAngleOf(polygon) <= 0.0f) {
+            continue;
+        }
+        for (int k = 0; k < polygon.vertexCount; k++) {
+            visits += layer->points.points[polygon.vertices[k].pointIndex].polygonCount;
+        }
+        if (visits > MAX_SMOOTHING_VISITS) {
+            return false;
+        }
+    }
+    return true;
+}
+
 float AngleBetween(const float* a, const float* b) {
     const float dot = Dot(a, b);
     if (dot <= -1.0f) {
@@ -171,8 +199,7 @@ void ComputeCornerNormals(lwoLayer_t* layer) {
     const lwoPolygon_t* polygons = layer->polygons.polygons;
     for (int i = 0; i < layer->polygons.count; i++) {
         const lwoPolygon_t& polygon = polygons[i];
-        const lwoSurface_t* surface = polygon.surface.pointer;
-        const float smoothing = surface != nullptr ? surface->smoothingAngle : 0.0f;
+        const float smoothing = SmoothingAngleOf(polygon);
         for (int k = 0; k < polygon.vertexCount; k++) {
             float* normal = polygon.vertices[k].normal;
             std::memcpy(normal, polygon.normal, sizeof(polygon.normal));
@@ -282,7 +309,7 @@ bool LwoProcessLayer(lwoLoadState_t& state, lwoLayer_t* layer, bool withVertexMa
     ComputeBounds(layer);
     ComputePolygonNormals(layer);
     ListPointPolygons(layer);
-    if (!ResolveSurfaces(state, layer)) {
+    if (!ResolveSurfaces(state, layer) || !SmoothingWorkFits(layer)) {
         return false;
     }
     ComputeCornerNormals(layer);

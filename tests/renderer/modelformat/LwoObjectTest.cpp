@@ -244,6 +244,41 @@ TEST_F(LwoObjectTest, SmoothingAveragesNeighboursWithinTheAngle) {
     EXPECT_NEAR(polygons[1].vertices[0].normal[2], 0.0f, 1e-5f);
 }
 
+// A fan of triangles around point 0 on one surface with the given smoothing
+// angle: every triangle uses the centre, so smoothing visits triangles² of them.
+std::string SmoothedFan(int triangles, float smoothingAngle) {
+    LwoBytes points;
+    points.Vec(0, 0, 0);
+    for (int i = 0; i <= triangles; i++) {
+        const float angle = 6.0f * static_cast<float>(i) / static_cast<float>(triangles);
+        points.Vec(std::cos(angle), std::sin(angle), 0.1f);
+    }
+    LwoBytes polygons;
+    polygons.Id("FACE");
+    for (int i = 0; i < triangles; i++) {
+        polygons.U2(3).VX(0).VX(i + 1).VX(i + 2);
+    }
+    LwoBytes chunks;
+    chunks.Chunk("PNTS", points);
+    chunks.Chunk("POLS", polygons);
+    chunks.Chunk("TAGS", LwoTags({"fan"}));
+    chunks.Chunk("SURF", LwoBytes().S0("fan").S0("").Sub("SMAN", LwoBytes().F4(smoothingAngle)));
+    return LwoForm("LWO2", chunks);
+}
+
+TEST_F(LwoObjectTest, SmoothingWorkBeyondAnyRealModelIsRefused) {
+    // 8192 triangles on one smoothed point: 2^26 visits of the centre alone.
+    EXPECT_EQ(Load(SmoothedFan(8192, 1.0f)), nullptr);
+    EXPECT_TRUE(TestHost().common.warnings.empty()) << "the reader prints nothing";
+    const ObjectPtr flat = Load(SmoothedFan(8192, 0.0f));
+    ASSERT_NE(flat, nullptr) << "without smoothing the fan costs nothing";
+    EXPECT_EQ(flat->layers->polygons.count, 8192);
+    const ObjectPtr small = Load(SmoothedFan(64, 1.0f));
+    ASSERT_NE(small, nullptr);
+    const lwoPolygon_t& first = small->layers->polygons.polygons[0];
+    EXPECT_GT(std::fabs(first.vertices[0].normal[2] - first.normal[2]), 1e-4f) << "the centre corner is smoothed";
+}
+
 TEST_F(LwoObjectTest, VertexMapsReferToPointsAndCorners) {
     LwoBytes chunks = TriangleChunks();
     chunks.Chunk("VMAP", LwoBytes().Id("TXUV").U2(2).S0("uv").VX(2).F4(0.5f).F4(0.25f).VX(0).F4(1).F4(1));
