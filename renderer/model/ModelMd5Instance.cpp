@@ -46,7 +46,12 @@ bool TakesPart(const zkMaterial* material) {
     return material->IsDrawn() || castsShadows;
 }
 
+// A mesh without vertices has cleared bounds, whose corners would stretch
+// the snapshot across the whole world.
 void AddBoundsOf(zkBounds& to, const zkBounds& from) {
+    if (from.IsCleared()) {
+        return;
+    }
     to.AddPoint(from.min);
     to.AddPoint(from.max);
 }

@@ -278,6 +278,9 @@ TEST_F(Md5ModelTest, MeshWithoutVerticesLoadsAndSkinsEmpty) {
     EXPECT_EQ(snapshot->Surface(1)->geometry->numIndexes, 0);
     ASSERT_EQ(snapshot->Surface(0)->geometry->numVerts, 4);
     ExpectVec3Near(snapshot->Surface(0)->geometry->verts[2].xyz, BIND_POSITIONS[2], "the other mesh is skinned");
+    const zkBounds& skinned = snapshot->Surface(0)->geometry->bounds;
+    ExpectVec3Near(snapshot->Bounds().min, skinned.min, "the empty mesh adds nothing to the snapshot's bounds");
+    ExpectVec3Near(snapshot->Bounds().max, skinned.max, "the empty mesh adds nothing to the snapshot's bounds");
     delete snapshot;
 }
 
