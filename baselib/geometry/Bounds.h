@@ -45,6 +45,15 @@ public:
         }
     }
 
+    // Widens the bounds to contain the other bounds. Cleared bounds add
+    // nothing: their corners would stretch these across the whole world.
+    void AddBounds(const zkBounds& other) {
+        if (!other.IsCleared()) {
+            AddPoint(other.min);
+            AddPoint(other.max);
+        }
+    }
+
     // The smallest (scale1) and largest (scale2) parameter f at which the
     // line start + f * dir crosses a face of the bounds inside that face,
     // faces counted inclusively. A line that misses leaves scale1 = 1e30 and

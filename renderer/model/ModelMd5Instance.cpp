@@ -46,16 +46,6 @@ bool TakesPart(const zkMaterial* material) {
     return material->IsDrawn() || castsShadows;
 }
 
-// A mesh without vertices has cleared bounds, whose corners would stretch
-// the snapshot across the whole world.
-void AddBoundsOf(zkBounds& to, const zkBounds& from) {
-    if (from.IsCleared()) {
-        return;
-    }
-    to.AddPoint(from.min);
-    to.AddPoint(from.max);
-}
-
 }  // namespace
 
 void zkMD5Mesh::SkinScaledVerts(zkDrawVert* verts, const zkJointMat* joints, float scale) const {
@@ -190,7 +180,7 @@ zkRenderModel* zkRenderModelMD5::InstantiateDynamicModel(const renderEntity_t* e
         }
         renderModelSurface_t* surface = &snapshot->surfaces[mesh->surfaceNum];
         mesh->UpdateSurface(entity, entity->joints, surface);
-        AddBoundsOf(snapshot->bounds, surface->geometry->bounds);
+        snapshot->bounds.AddBounds(surface->geometry->bounds);
     }
     return snapshot;
 }

@@ -51,11 +51,6 @@ constexpr int MAX_DEMO_SURFACES = 0x10000;
 constexpr int MAX_DEMO_VERTS = 0x100000;
 constexpr int MAX_DEMO_INDEXES = 0x300000;
 
-void AddBounds(zkBounds& to, const zkBounds& from) {
-    to.AddPoint(from.min);
-    to.AddPoint(from.max);
-}
-
 void ZeroBounds(zkBounds& bounds) {
     bounds.min.Set(0.0f, 0.0f, 0.0f);
     bounds.max.Set(0.0f, 0.0f, 0.0f);
@@ -190,7 +185,7 @@ void zkRenderModelStatic::InitFromFileFast(const char* fileName) {
 void zkRenderModelStatic::AddSurface(renderModelSurface_t surface) {
     surfaces.Append(surface);
     if (surface.geometry != nullptr) {
-        AddBounds(bounds, surface.geometry->bounds);
+        bounds.AddBounds(surface.geometry->bounds);
     }
 }
 
@@ -203,7 +198,7 @@ void zkRenderModelStatic::FinishSurfaces() {
     if (fastLoad) {
         for (int i = 0; i < surfaces.Num(); i++) {
             R_BoundTriSurf(surfaces[i].geometry);
-            AddBounds(bounds, surfaces[i].geometry->bounds);
+            bounds.AddBounds(surfaces[i].geometry->bounds);
         }
         return;
     }
@@ -269,7 +264,7 @@ void zkRenderModelStatic::BoundSurfacesForDeforms() {
             tri->bounds.min.Set(center.x - radius, center.y - radius, center.z - radius);
             tri->bounds.max.Set(center.x + radius, center.y + radius, center.z + radius);
         }
-        AddBounds(bounds, tri->bounds);
+        bounds.AddBounds(tri->bounds);
     }
 }
 

@@ -170,6 +170,22 @@ TEST_F(StaticModels, FastLoadOnlyBoundsAndKeepsTheOrigin) {
     EXPECT_EQ(model->Surface(0)->geometry->silRemap, nullptr);
 }
 
+// A surface without vertices (a model file may hold one) adds nothing to the model's bounds; its cleared bounds
+// would stretch them across the whole world, and the model would never be culled.
+TEST_F(StaticModels, ASurfaceWithoutVerticesLeavesTheBoundsToTheOthers) {
+    for (const bool fast : {true, false}) {
+        zkRenderModelStatic* model = NewModel();
+        model->fastLoad = fast;
+        model->InitEmpty(fast ? "fast" : "full");
+        model->AddSurface({0, Material("textures/plain"),
+                           ModelSurface({{1, 2, 3, 0, 0}, {4, 2, 3, 0, 0}, {1, 5, 3, 0, 0}}, {0, 1, 2})});
+        model->AddSurface({1, Material("textures/plain"), ModelSurface({}, {})});
+        model->FinishSurfaces();
+        EXPECT_LT(model->Bounds().max.x, 100.0f) << "fast load " << fast;
+        EXPECT_GT(model->Bounds().min.x, -100.0f) << "fast load " << fast;
+    }
+}
+
 TEST_F(StaticModels, SurfaceWithoutGeometryOrMaterialTurnsIntoTheBoxAndRaises) {
     struct missingCase_t {
         bool geometry;
