@@ -428,6 +428,10 @@ void zkBrittleFracture::RemoveShard(int index) {
 
 void zkBrittleFracture::ProjectDecal(const zkVec3& point, const zkVec3& dir, int time) {
     (void)time;
+    // Texture planes of a square without a size divide by zero: such a pane takes no marks.
+    if (!(decalSize > 0.0f)) {
+        return;
+    }
     SendPointEvent(BRITTLE_EVENT_DECAL, point, dir);
     zkVec3 normal = -dir;
     normal.Normalize();

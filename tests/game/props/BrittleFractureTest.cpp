@@ -476,6 +476,20 @@ TEST_F(GlassTest, ADecalMarksTheShardsItsSquareTouchesWithTheWholeShardPolygon) 
     EXPECT_TRUE((pane->thinkFlags & THINK_PRESENT) != 0);
 }
 
+// A pane whose decal square has no size takes no marks: its texture planes would divide by zero and give every
+// mark's corners coordinates that are not numbers.
+TEST_F(GlassTest, APaneWithoutADecalSizeTakesNoMarks) {
+    StartTinyMap();
+    for (const char* size : {"0", "-16"}) {
+        zkBrittleFracture* pane = SpawnPane({{"decalSize", size}});
+        pane->ProjectDecal(PANE_CENTRE, zkVec3(0, 1, 0), gameLocal.time);
+        for (int i = 0; i < pane->GetNumShards(); i++) {
+            EXPECT_EQ(pane->GetShard(i).decals.Num(), 0) << "decalSize " << size << ", shard " << i;
+        }
+        delete pane;
+    }
+}
+
 TEST_F(GlassTest, AClientReplaysDecalAndShatterEventsAndDropsShortOnes) {
     StartTinyMap();
     zkBrittleFracture* pane = SpawnPane({{"maxShatterRadius", "10"}});
