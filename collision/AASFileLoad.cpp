@@ -78,6 +78,17 @@ bool ValidSigned(int value, int size) {
     return value != INT_MIN && (value < 0 ? -value : value) < size;
 }
 
+// A count larger than the entries that follow would read the rest of the
+// count from past the end of the text, one warning per value: a damaged
+// count in a large file printed hundreds of megabytes of them.
+bool TextEndsBeforeEntry(zkLexer& src, const char* section) {
+    if (!src.EndOfFile()) {
+        return false;
+    }
+    src.Error("zkAASFileLocal::Load: the text ends inside the %s", section);
+    return true;
+}
+
 }  // namespace
 
 aasFileParams_t::aasFileParams_t()
@@ -259,6 +270,9 @@ bool zkAASFileLocal::ParsePlanes(zkLexer& src) {
         return false;
     }
     for (int i = 0; i < count; i++) {
+        if (TextEndsBeforeEntry(src, "planes")) {
+            return false;
+        }
         src.ParseInt();
         float v[4];
         if (!src.Parse1DMatrix(4, v)) {
@@ -279,6 +293,9 @@ bool zkAASFileLocal::ParseVertices(zkLexer& src) {
         return false;
     }
     for (int i = 0; i < count; i++) {
+        if (TextEndsBeforeEntry(src, "vertices")) {
+            return false;
+        }
         src.ParseInt();
         zkVec3 v;
         if (!src.Parse1DMatrix(3, v.ToFloatPtr())) {
@@ -299,6 +316,9 @@ bool zkAASFileLocal::ParseEdges(zkLexer& src) {
         return false;
     }
     for (int i = 0; i < count; i++) {
+        if (TextEndsBeforeEntry(src, "edges")) {
+            return false;
+        }
         src.ParseInt();
         src.ExpectTokenString("(");
         aasFaceEdge_t edge;
@@ -320,6 +340,9 @@ bool zkAASFileLocal::ParseIndex(zkLexer& src, zkList<int>& list) {
         return false;
     }
     for (int i = 0; i < count; i++) {
+        if (TextEndsBeforeEntry(src, "index")) {
+            return false;
+        }
         src.ParseInt();
         src.ExpectTokenString("(");
         list.Append(src.ParseInt());
@@ -338,6 +361,9 @@ bool zkAASFileLocal::ParseFaces(zkLexer& src) {
         return false;
     }
     for (int i = 0; i < count; i++) {
+        if (TextEndsBeforeEntry(src, "faces")) {
+            return false;
+        }
         src.ParseInt();
         src.ExpectTokenString("(");
         aasAreaFace_t face;
@@ -364,6 +390,9 @@ bool zkAASFileLocal::ParseReachabilities(zkLexer& src, int areaNum) {
     src.ExpectTokenString("{");
     aasAreaRecord_t& area = areas[areaNum];
     for (int i = 0; i < count; i++) {
+        if (TextEndsBeforeEntry(src, "reachabilities")) {
+            return false;
+        }
         const int travelType = src.ParseInt();
         short toAreaNum = 0;
         if (!ParseShort(src, "reachability area", toAreaNum)) {
@@ -417,6 +446,9 @@ bool zkAASFileLocal::ParseAreas(zkLexer& src) {
         return false;
     }
     for (int i = 0; i < count; i++) {
+        if (TextEndsBeforeEntry(src, "areas")) {
+            return false;
+        }
         src.ParseInt();
         src.ExpectTokenString("(");
         aasAreaRecord_t area = {};
@@ -450,6 +482,9 @@ bool zkAASFileLocal::ParseNodes(zkLexer& src) {
         return false;
     }
     for (int i = 0; i < count; i++) {
+        if (TextEndsBeforeEntry(src, "nodes")) {
+            return false;
+        }
         src.ParseInt();
         src.ExpectTokenString("(");
         aasBspNode_t node;
@@ -474,6 +509,9 @@ bool zkAASFileLocal::ParsePortals(zkLexer& src) {
         return false;
     }
     for (int i = 0; i < count; i++) {
+        if (TextEndsBeforeEntry(src, "portals")) {
+            return false;
+        }
         src.ParseInt();
         src.ExpectTokenString("(");
         aasClusterPortal_t portal;
@@ -499,6 +537,9 @@ bool zkAASFileLocal::ParseClusters(zkLexer& src) {
         return false;
     }
     for (int i = 0; i < count; i++) {
+        if (TextEndsBeforeEntry(src, "clusters")) {
+            return false;
+        }
         src.ParseInt();
         src.ExpectTokenString("(");
         aasAreaCluster_t cluster;
@@ -520,6 +561,9 @@ bool zkAASFileLocal::ParseFeatureIndex(zkLexer& src) {
     featureIndex.Clear();
     src.ExpectTokenString("{");
     for (int i = 0; i < count; i++) {
+        if (TextEndsBeforeEntry(src, "featureIndex")) {
+            return false;
+        }
         src.ParseInt();
         src.ExpectTokenString("(");
         featureIndex.Append(src.ParseInt());
@@ -537,6 +581,9 @@ bool zkAASFileLocal::ParseFeatures(zkLexer& src) {
     features.Clear();
     src.ExpectTokenString("{");
     for (int i = 0; i < count; i++) {
+        if (TextEndsBeforeEntry(src, "features")) {
+            return false;
+        }
         src.ParseInt();
         src.ExpectTokenString("(");
         aasAreaFeature_t feature = {};

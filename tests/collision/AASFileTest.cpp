@@ -360,6 +360,44 @@ TEST_F(AASFile, AFileCutInsideItsSettingsIsRefused) {
     EXPECT_NE(Load(whole.substr(0, settingsEnd + 2)), nullptr) << "closed settings and nothing else still load";
 }
 
+// A count above the entries that follow, in a file with text enough after
+// it to pass the count check: the entries run out at the end of the text.
+TEST_F(AASFile, ACountAboveItsEntriesStopsAtTheEndOfTheText) {
+    struct overCount_t {
+        const char* section;
+        const char* find;
+        const char* replace;
+    };
+    const overCount_t cases[] = {
+        {"edges", "edges 8 {", "edges 5000 {"},
+        {"index", "edgeIndex 8 {", "edgeIndex 5000 {"},
+        {"faces", "faces 4 {", "faces 5000 {"},
+        {"areas", "areas 3 {", "areas 5000 {"},
+        {"reachabilities", "( 64 0 0 2 1 1 5 6 ) 1 {", "( 64 0 0 2 1 1 5 6 ) 5000 {"},
+        {"nodes", "nodes 3 {", "nodes 5000 {"},
+        {"portals", "portals 1 {", "portals 5000 {"},
+        {"clusters", "clusters 2 {", "clusters 5000 {"},
+        {"featureIndex", "portalIndex 0 {", "featureIndex 5000 {\n 0 ( 0 )\n}\nportalIndex 0 {"},
+        {"features", "portalIndex 0 {", "features 5000 {\n 0 ( 1 2 3 4 5 6 7 )\n}\nportalIndex 0 {"},
+    };
+    const std::string padding(20000, ' ');
+    for (const overCount_t& c : cases) {
+        std::string text = TwoAreaFile();
+        const size_t at = text.find(c.find);
+        ASSERT_NE(at, std::string::npos) << c.section;
+        text.replace(at, std::strlen(c.find), c.replace);
+        ClearOutput();
+        EXPECT_EQ(Load(text + padding), nullptr) << c.section;
+        EXPECT_TRUE(Warned(std::string("the text ends inside the ") + c.section)) << c.section;
+        // The text after the count is read as entries, one warning per value that does not fit; past its end
+        // nothing is read, so the warnings are bounded by the text, not by the count.
+        EXPECT_LT(Warnings().size(), 500u) << c.section;
+    }
+    zkAASFileLocal* aas = Load(TwoAreaFile() + padding);
+    ASSERT_NE(aas, nullptr) << "counts that match their entries still load";
+    EXPECT_EQ(aas->AreaAtPoint(zkVec3(-1, 0, 1)), 1);
+}
+
 // One node per line, each crossing the plane x = 0 with the next node behind
 // it and area 1 in front; the last one has area 2 behind it.
 std::string ChainOfNodes(int count) {
