@@ -284,8 +284,10 @@ void zkCollisionModelManagerLocal::ParseVertices(zkLexer& src, zkCollisionModelL
         return;
     }
     const int count = BoundedCount(src, "ParseVertices", read);
+    // Reading stops at the first fault: a map's cache reports faults as
+    // warnings, and a count beyond the records would warn once per value.
     model->SetVertexCapacity(count);
-    for (int i = 0; i < count; i++) {
+    for (int i = 0; i < count && !src.HadError(); i++) {
         ParseVec3(src, model->vertices[i].p);
         model->numVertices = i + 1;
     }
@@ -300,7 +302,7 @@ void zkCollisionModelManagerLocal::ParseEdges(zkLexer& src, zkCollisionModelLoca
     model->numEdges = 0;
     model->numInternalEdges = 0;
     model->SetEdgeCapacity(count);
-    for (int i = 0; i < count; i++) {
+    for (int i = 0; i < count && !src.HadError(); i++) {
         cmEdge_t& edge = model->edges[i];
         src.ExpectTokenString("(");
         edge.vertexNum[0] = ParseWhole(src, "ParseEdges");
@@ -335,6 +337,12 @@ cmNode_t* zkCollisionModelManagerLocal::ParseNodeTree(zkLexer& src, zkCollisionM
     src.ExpectTokenString(")");
     if (node->splitAxis < -1 || node->splitAxis > 2) {
         src.Error("ParseNodeTree: bad axis %d", node->splitAxis);
+    }
+    // A map's cache reports its faults as warnings and reads on: a tree cut
+    // short would read every missing node as split, and both children of
+    // each down to the depth limit, which never ends. A refused file ends
+    // its tree here.
+    if (src.HadError()) {
         node->splitAxis = -1;
         return node;
     }
@@ -453,7 +461,7 @@ void zkCollisionModelManagerLocal::ParseBrushes(zkLexer& src, zkCollisionModelLo
         const int numPlanes = ParseCount(src, "ParseBrushes");
         planes.resize(static_cast<size_t>(numPlanes));
         src.ExpectTokenString("{");
-        for (int i = 0; i < numPlanes; i++) {
+        for (int i = 0; i < numPlanes && !src.HadError(); i++) {
             zkVec3 normal;
             ParseVec3(src, normal);
             planes[i] = zkPlane(normal, -src.ParseFloat());

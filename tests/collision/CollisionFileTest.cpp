@@ -215,8 +215,8 @@ TEST_F(CollisionFile, AStaleCrcBuildsAnewAndOverwrites) {
 }
 
 // A map's cache that does not read (cut in half, say, by a full disk or a
-// crash) is built again from the map with a warning, and written anew; the
-// map's models answer as built ones do.
+// crash, or a count above its records) is built again from the map with a
+// warning, and written anew; the map's models answer as built ones do.
 TEST_F(CollisionFile, ADamagedCacheIsBuiltAgainFromTheMap) {
     AddFile("maps/x.proc", FIXTURE_PROC);
     auto map = ReadMap("x", FixtureMap());
@@ -224,11 +224,15 @@ TEST_F(CollisionFile, ADamagedCacheIsBuiltAgainFromTheMap) {
     const std::string sound = File("maps/x.cm");
     const size_t quote = sound.find('"', sound.find("collisionModel"));
     ASSERT_NE(quote, std::string::npos);
+    const std::string vertexCount = "numVertices = */ ";
+    const size_t countAt = sound.find(vertexCount) + vertexCount.size();
     const std::string damaged[] = {
         sound.substr(0, sound.size() / 2),
         sound.substr(0, sound.find('"', quote + 1)),  // ends inside a quoted name
         sound.substr(0, sound.find("polygons")) + "patches {\n" + sound.substr(sound.find("polygons") + 8),
         sound + "stray",
+        sound.substr(0, sound.find("nodes {")) + "nodes {\n\t( 0 0 )\n",  // ends after a split node
+        sound.substr(0, countAt) + "5000" + sound.substr(sound.find('\n', countAt)) + std::string(20000, ' '),
     };
     for (const std::string& bytes : damaged) {
         SCOPED_TRACE(bytes.size());
@@ -243,6 +247,7 @@ TEST_F(CollisionFile, ADamagedCacheIsBuiltAgainFromTheMap) {
         EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& warning) {
             return warning.find("maps/x.cm does not read") != std::string::npos;
         }));
+        EXPECT_LT(warnings.size(), 50u) << "reading stops at the first fault";
         EXPECT_EQ(File("maps/x.cm"), sound);
         EXPECT_FALSE(TestHost().fileSystem.HasFile("maps/x.cm.tmp"));
     }
