@@ -4,6 +4,9 @@
 // conversion and the writer. Every accepted model is then swept: points and
 // trace models moved and turned through it, with the model placed at the
 // origin and turned, and each result checked for a fraction inside [0, 1].
+// The same text is then read as a map's cache, whose faults are warnings
+// that make the map build again: that read must end too, and the map's
+// models can be followed as well.
 //
 // Input: one seed byte for the sweeps, then the file text.
 
@@ -135,6 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (model != nullptr) {
         SweepModel(static_cast<zkCollisionModelLocal*>(model), sweepState);
     }
-    static_cast<void>(model);
+    fuzz::LoadMapWithCache(text);
+    for (int i = 0; i < collisionModelManagerLocal.NumModels(); i++) {
+        WalkModel(collisionModelManagerLocal.Model(i));
+    }
     return 0;
 }

@@ -3,9 +3,13 @@
 
 // Start-up of the collision file target: command and
 // cvar systems, the declaration manager with the materials collision needs,
-// and an empty map loaded so that the model table exists.
+// and an empty map loaded so that the model table exists, also with an
+// input as its cache.
 
 #include <memory>
+#include <string>
+
+#include "baselib/core/Exception.h"
 
 #include "baselib/mapfile/MapFile.h"
 #include "collision/CollisionModelManagerLocal.h"
@@ -25,16 +29,35 @@ inline void StartCollision() {
     declManagerLocal.Init();
 }
 
-// A fresh, empty table for each input.
-inline void ResetCollisionTable() {
+inline zkMapFile* EmptyMap() {
     static zkMapFile* emptyMap = [] {
         TestHost().fileSystem.AddFile("maps/empty.map", "Version 3\n");
         auto* map = new zkMapFile;
         map->Parse("maps/empty.map");
         return map;
     }();
+    return emptyMap;
+}
+
+// A fresh, empty table for each input.
+inline void ResetCollisionTable() {
     collisionModelManagerLocal.FreeMap();
-    collisionModelManagerLocal.LoadMap(emptyMap, false);
+    collisionModelManagerLocal.LoadMap(EmptyMap(), false);
+}
+
+// Loads the empty map with the text as its cached ".cm" file, whose faults are warnings: a cache that does not
+// read is built again from the map. The cache is removed afterwards, so the next input starts from a built map.
+inline void LoadMapWithCache(const std::string& text) {
+    const char* cacheName = "maps/empty.cm";
+    TestHost().fileSystem.AddFile(cacheName,
+                                  "CM \"1.00\"\n" + std::to_string(EmptyMap()->GetGeometryChecksum()) + "\n" + text);
+    collisionModelManagerLocal.FreeMap();
+    try {
+        collisionModelManagerLocal.LoadMap(EmptyMap(), false);
+    } catch (const zkException&) {
+        // More models than the table holds is an error even for a cache.
+    }
+    TestHost().fileSystem.RemoveFile(cacheName);
 }
 
 }  // namespace fuzz
