@@ -556,6 +556,11 @@ bool zkCollisionModelManagerLocal::ParseCollisionModel(zkLexer& src) {
         } else if (token.text != "{") {
             src.Error("ParseCollisionModel: expected '{' but found '%s'", token.text.c_str());
         }
+        // A map's cache reports its faults as warnings and reads on: a model
+        // without its name or brace would read what follows it as its body.
+        if (src.HadError()) {
+            throw zkException("collision model file refused");
+        }
         while (src.ReadToken(&token) && token.text != "}") {
             if (token.text == "vertices") {
                 ParseVertices(src, model);
@@ -569,10 +574,11 @@ bool zkCollisionModelManagerLocal::ParseCollisionModel(zkLexer& src) {
                 model->node = ParseNodeTree(src, model, nullptr, 0);
                 src.ExpectTokenString("}");
             } else if (token.text == "polygons" || token.text == "brushes") {
+                // Without a tree there is nothing to link them into; the
+                // error refuses the model, also where it is only a warning.
                 if (model->node == nullptr) {
                     src.Error("ParseCollisionModel: %s before the node tree", token.text.c_str());
-                }
-                if (token.text == "polygons") {
+                } else if (token.text == "polygons") {
                     ParsePolygons(src, model);
                 } else {
                     ParseBrushes(src, model);

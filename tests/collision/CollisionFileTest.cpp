@@ -233,6 +233,8 @@ TEST_F(CollisionFile, ADamagedCacheIsBuiltAgainFromTheMap) {
         sound + "stray",
         sound.substr(0, sound.find("nodes {")) + "nodes {\n\t( 0 0 )\n",  // ends after a split node
         sound.substr(0, countAt) + "5000" + sound.substr(sound.find('\n', countAt)) + std::string(20000, ' '),
+        sound.substr(0, sound.find("\tnodes {")) + sound.substr(sound.find("\tpolygons")),  // no tree to link into
+        sound.substr(0, sound.find('"', quote + 1) + 1) + sound.substr(sound.find('{', quote) + 1),  // no brace
     };
     for (const std::string& bytes : damaged) {
         SCOPED_TRACE(bytes.size());
