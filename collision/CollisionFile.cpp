@@ -567,12 +567,15 @@ bool zkCollisionModelManagerLocal::ParseCollisionModel(zkLexer& src) {
             } else if (token.text == "edges") {
                 ParseEdges(src, model);
             } else if (token.text == "nodes") {
+                // A second tree would take the place of the first and of
+                // all that is linked into it.
                 if (model->node != nullptr) {
                     src.Error("ParseCollisionModel: second node tree");
+                } else {
+                    src.ExpectTokenString("{");
+                    model->node = ParseNodeTree(src, model, nullptr, 0);
+                    src.ExpectTokenString("}");
                 }
-                src.ExpectTokenString("{");
-                model->node = ParseNodeTree(src, model, nullptr, 0);
-                src.ExpectTokenString("}");
             } else if (token.text == "polygons" || token.text == "brushes") {
                 // Without a tree there is nothing to link them into; the
                 // error refuses the model, also where it is only a warning.

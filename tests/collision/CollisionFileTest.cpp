@@ -235,6 +235,8 @@ TEST_F(CollisionFile, ADamagedCacheIsBuiltAgainFromTheMap) {
         sound.substr(0, countAt) + "5000" + sound.substr(sound.find('\n', countAt)) + std::string(20000, ' '),
         sound.substr(0, sound.find("\tnodes {")) + sound.substr(sound.find("\tpolygons")),  // no tree to link into
         sound.substr(0, sound.find('"', quote + 1) + 1) + sound.substr(sound.find('{', quote) + 1),  // no brace
+        sound.substr(0, sound.find("\tbrushes")) + "\tnodes {\n\t( -1 0 )\n\t}\n" +
+            sound.substr(sound.find("\tbrushes")),  // a second tree after the polygons
     };
     for (const std::string& bytes : damaged) {
         SCOPED_TRACE(bytes.size());
