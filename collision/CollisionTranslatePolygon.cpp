@@ -281,6 +281,13 @@ void zkCollisionModelManagerLocal::TranslateTrmEdgeAgainstModelEdge(sweepWork_t&
     if (a == 0.0f) {
         return;
     }
+    // Rounding can leave `a` tiny for an edge parallel to the swept plane while both of its ends measure the
+    // same distance from it: such an edge crosses the plane nowhere, and its contact point would be 0 / 0.
+    const float d0 = n * w0 - n * t.start;
+    const float d1 = n * w1 - n * t.start;
+    if (d0 == d1) {
+        return;
+    }
     const float pa = t.pl.PermutedInnerProduct(cmLine_t::FromPoints(w0, w1));
     const float f1 = pa == 0.0f ? 0.0f : -pa / a;
     if (f1 < 0.0f) {
@@ -314,8 +321,6 @@ void zkCollisionModelManagerLocal::TranslateTrmEdgeAgainstModelEdge(sweepWork_t&
     c.modelFeature = e;
     c.type = CT_EDGE;
     c.trmFeature = t.bitNum;
-    const float d0 = n * w0 - n * t.start;
-    const float d1 = n * w1 - n * t.start;
     c.point = w0 + (d0 / (d0 - d1)) * (w1 - w0);
     RecordContact(tw, nullptr);
 }

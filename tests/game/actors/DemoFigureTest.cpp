@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/actors/AFDevices.h"
 #include "game/actors/AFEntity.h"
@@ -280,5 +281,49 @@ TEST_F(DemoFigure, ALoadKeepsTheGamesRandomSequenceAndTheFigureFallsOn) {
     EXPECT_FALSE(restored->GetPhysics()->IsAtRest());
     EXPECT_LE(FramesToRest(restored), SETTLE_LIMIT_MS);
 }
+
+// Every definition spawned at one spot, as the "spawn" command does on the data set's maps: figures inside each
+// other push apart through contacts and collision impulses between bodies at the very same pose. Their forces and
+// poses stay finite every frame, so the game can be saved, loaded and played on at any frame.
+class DemoFigureHeap : public DemoFigure, public testing::WithParamInterface<int> {};
+
+TEST_P(DemoFigureHeap, FiguresSpawnedInsideEachOtherStayFiniteAndTheirSaveLoads) {
+    constexpr int FRAMES = 30;
+    std::vector<std::string> names;
+    for (int i = 0; i < GetParam(); i++) {
+        names.push_back("heap" + std::to_string(i));
+        SpawnRagdoll(names.back().c_str(), "0 0 -127");
+    }
+    for (int frame = 0; frame < FRAMES; frame++) {
+        Frame();
+        for (const std::string& name : names) {
+            const zkPhysics_AF* physics =
+                static_cast<zkAFEntity_Base*>(gameLocal.FindEntity(name.c_str()))->GetAF()->GetPhysics();
+            for (int c = 0; c < physics->GetNumConstraints(); c++) {
+                const zkVecX& lm = physics->GetConstraint(c)->GetMultipliers();
+                for (int r = 0; r < lm.GetSize(); r++) {
+                    ASSERT_TRUE(std::isfinite(lm[r])) << name << " '" << physics->GetConstraint(c)->GetName()
+                                                      << "' row " << r << " at frame " << frame;
+                }
+            }
+            for (int b = 0; b < physics->GetNumBodies(); b++) {
+                ASSERT_TRUE(physics->GetOrigin(b).IsFinite()) << name << " body " << b << " at frame " << frame;
+                ASSERT_TRUE(physics->GetLinearVelocity(b).IsFinite()) << name << " body " << b << " at " << frame;
+            }
+        }
+    }
+    ASSERT_TRUE(LoadOverRoom(Save())) << Output();
+    for (int frame = 0; frame < 10; frame++) {
+        Frame();
+    }
+    for (const std::string& name : names) {
+        const auto* restored = static_cast<zkAFEntity_Base*>(gameLocal.FindEntity(name.c_str()));
+        ASSERT_NE(restored, nullptr) << name;
+        EXPECT_TRUE(restored->GetPhysics()->GetOrigin(0).IsFinite()) << name;
+    }
+}
+
+// Two meet through their contacts, six already through the first frame's collision impulses.
+INSTANTIATE_TEST_SUITE_P(Counts, DemoFigureHeap, testing::Values(2, 6));
 
 }  // namespace
