@@ -227,6 +227,8 @@ private:
     void RemoveFrameConstraints();
     void SolveAuxiliaryConstraints(float timeStep);
     void Integrate(float timeStep);
+    bool NextStateIsFinite() const;
+    void DiscardStep();
     void AddGravityForces();
     void AddPushVelocity(const zkVec6& velocity);
     void SwapStates();

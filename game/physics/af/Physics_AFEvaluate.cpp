@@ -119,6 +119,9 @@ void zkPhysics_AF::Simulate(float timeStep, int endTimeMSec) {
     SolveAuxiliaryConstraints(timeStep);
     statistics.auxiliary.Stop();
     Integrate(timeStep);
+    if (!NextStateIsFinite()) {
+        DiscardStep();
+    }
 }
 
 void zkPhysics_AF::FinishStep(float timeStep) {

@@ -88,6 +88,8 @@ bool zkPhysics_AF::IsOutsideImpulse() const {
     return !static_cast<const zkAFEntity_Base*>(self)->WasSelfImpulse();
 }
 
+// A push that is not a number, at a point that is not one, or that overflows the body's velocity or force is
+// ignored: the figure would carry a state that its own save could not load back.
 void zkPhysics_AF::ApplyImpulse(int id, const zkVec3& point, const zkVec3& impulse) {
     if (!IsBodyId(id) || noImpact || impulseThreshold * impulseThreshold > impulse.LengthSqr()) {
         return;
@@ -104,8 +106,13 @@ void zkPhysics_AF::ApplyImpulse(int id, const zkVec3& point, const zkVec3& impul
         angularImpulse = impulse * (OUTSIDE_IMPULSE_FACTOR * impulseMassInverse);
         linearChange = angularImpulse;
     }
-    body->current->spatialVelocity.SubVec3(0) += linearChange;
-    body->current->spatialVelocity.SubVec3(1) += invWorldInertia * r.Cross(angularImpulse);
+    const zkVec3 linear = body->current->spatialVelocity.SubVec3(0) + linearChange;
+    const zkVec3 angular = body->current->spatialVelocity.SubVec3(1) + invWorldInertia * r.Cross(angularImpulse);
+    if (!linear.IsFinite() || !angular.IsFinite()) {
+        return;
+    }
+    body->current->spatialVelocity.SubVec3(0) = linear;
+    body->current->spatialVelocity.SubVec3(1) = angular;
     Activate();
 }
 
@@ -114,8 +121,13 @@ void zkPhysics_AF::AddForce(int id, const zkVec3& point, const zkVec3& force) {
         return;
     }
     AFBodyState_t* state = bodies[id]->current;
-    state->externalForce.SubVec3(0) += force;
-    state->externalForce.SubVec3(1) += (point - state->worldOrigin).Cross(force);
+    const zkVec3 linear = state->externalForce.SubVec3(0) + force;
+    const zkVec3 angular = state->externalForce.SubVec3(1) + (point - state->worldOrigin).Cross(force);
+    if (!linear.IsFinite() || !angular.IsFinite()) {
+        return;
+    }
+    state->externalForce.SubVec3(0) = linear;
+    state->externalForce.SubVec3(1) = angular;
     Activate();
 }
 

@@ -61,6 +61,24 @@ void Orthonormalize(zkMat3& axis) {
     axis[1].Normalize();
 }
 
+bool IsFinite(const zkVec6& v) {
+    for (int k = 0; k < 6; k++) {
+        if (!std::isfinite(v[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsFinite(const zkVecX& v) {
+    for (int k = 0; k < v.GetSize(); k++) {
+        if (!std::isfinite(v[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void ClampLength(zkVec3& v, float maxLength) {
     if (maxLength > 0.0f && v.LengthSqr() > maxLength * maxLength) {
         v *= maxLength / v.Length();
@@ -291,5 +309,39 @@ void zkPhysics_AF::Integrate(float timeStep) {
         Orthonormalize(body->next->worldAxis);
         body->next->spatialVelocity.SubVec3(0) -= body->next->spatialVelocity.SubVec3(0) * body->linearFriction;
         body->next->spatialVelocity.SubVec3(1) -= body->next->spatialVelocity.SubVec3(1) * body->angularFriction;
+    }
+}
+
+bool zkPhysics_AF::NextStateIsFinite() const {
+    for (int i = 0; i < bodies.Num(); i++) {
+        const AFBodyState_t& next = *bodies[i]->next;
+        if (!next.worldOrigin.IsFinite() || !next.worldAxis[0].IsFinite() || !next.worldAxis[1].IsFinite() ||
+            !next.worldAxis[2].IsFinite() || !IsFinite(next.spatialVelocity)) {
+            return false;
+        }
+    }
+    for (int i = 0; i < constraints.Num(); i++) {
+        if (!IsFinite(constraints[i]->lm)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A step whose numbers overflowed leaves no trace: the figure stays where it was, still, without constraint
+// forces, so it never carries a value that its own save could not load back.
+void zkPhysics_AF::DiscardStep() {
+    gameLocal.DWarning("zkPhysics_AF: step of entity '%s' was not finite and is discarded",
+                       self != nullptr ? self->GetName() : "");
+    for (int i = 0; i < bodies.Num(); i++) {
+        zkAFBody* body = bodies[i];
+        body->next->worldOrigin = body->current->worldOrigin;
+        body->next->worldAxis = body->current->worldAxis;
+        body->next->spatialVelocity.Zero();
+        AFZeroVector(body->totalForce, 6);
+        AFZeroVector(body->acceleration, 6);
+    }
+    for (int i = 0; i < constraints.Num(); i++) {
+        AFZeroVector(constraints[i]->lm, constraints[i]->lm.GetSize());
     }
 }

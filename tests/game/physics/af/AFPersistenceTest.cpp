@@ -228,6 +228,67 @@ TEST_F(AFPersistence, SavedForcesForAnotherRowCountOrNotFiniteFailTheLoad) {
     delete original;
 }
 
+// A step whose numbers overflow is discarded: the figure stays where it was, still. A push that is not a number, at
+// a point that is not one, or whose torque overflows changes nothing. Either way the figure's save loads and plays on.
+TEST_F(AFPersistence, AStepThatOverflowsOrAPushThatIsNotANumberLeavesAFiniteFigureWhoseSaveLoads) {
+    const float huge = std::numeric_limits<float>::max();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        bool impulse;
+        zkVec3 point;
+        zkVec3 push;
+        bool overflows;
+    } cases[] = {
+        // At the body's origin, so that the force itself is finite.
+        {"force overflowing the step", false, zkVec3(0, 0, 0), zkVec3(huge, huge, 0), true},
+        {"impulse not a number", true, zkVec3(-30, 0, 44), zkVec3(0, nan, 0), false},
+        {"impulse at a point not a number", true, zkVec3(nan, 0, 0), zkVec3(0, 500, 0), false},
+        {"force not a number", false, zkVec3(-30, 0, 44), zkVec3(nan, 0, 0), false},
+        {"force whose torque overflows", false, zkVec3(-30, 0, 44), zkVec3(huge, 0, 0), false},
+    };
+    constexpr int PUSHED = 3;
+    for (const auto& c : cases) {
+        AFOwner* original = BuildFigure(6, 0.2f);
+        zkPhysics_AF& figure = original->af;
+        Step(5, &figure);
+        const AFBodyState_t before = *figure.GetBody(PUSHED)->current;
+        const zkVec3 point = c.overflows ? before.worldOrigin : c.point;
+        if (c.impulse) {
+            figure.ApplyImpulse(PUSHED, point, c.push);
+        } else {
+            figure.AddForce(PUSHED, point, c.push);
+        }
+        if (!c.overflows) {
+            EXPECT_EQ(figure.GetBody(PUSHED)->current->spatialVelocity, before.spatialVelocity) << c.name;
+            EXPECT_EQ(figure.GetBody(PUSHED)->current->externalForce, before.externalForce) << c.name;
+        }
+        Step(1, &figure);
+        if (c.overflows) {
+            EXPECT_EQ(figure.GetBody(PUSHED)->current->worldOrigin, before.worldOrigin);
+            EXPECT_EQ(figure.GetBody(PUSHED)->current->spatialVelocity, zkVec6(0, 0, 0, 0, 0, 0));
+        }
+        Step(2, &figure);
+        for (int i = 0; i < figure.GetNumBodies(); i++) {
+            const AFBodyState_t* state = figure.GetBody(i)->current;
+            EXPECT_TRUE(state->worldOrigin.IsFinite()) << c.name << " body " << i;
+            EXPECT_TRUE(state->spatialVelocity.SubVec3(0).IsFinite() && state->spatialVelocity.SubVec3(1).IsFinite())
+                << c.name << " body " << i;
+        }
+        const std::string bytes = Saved(figure);
+        AFOwner* rebuilt = BuildFigure(6, 0.2f);
+        try {
+            EXPECT_EQ(AFRestoreBytes(bytes, [&](zkRestoreGame* f) { rebuilt->af.Restore(f); }), 0) << c.name;
+        } catch (const zkException& error) {
+            ADD_FAILURE() << c.name << ": " << error.error;
+        }
+        Step(10, &rebuilt->af);
+        EXPECT_TRUE(rebuilt->af.GetBody(0)->current->worldOrigin.IsFinite()) << c.name;
+        delete original;
+        delete rebuilt;
+    }
+}
+
 TEST_F(AFPersistence, ASaveForAnotherFigureFailsTheLoad) {
     AFOwner* original = BuildFigure(7);
     const std::string bytes = Saved(original->af);
