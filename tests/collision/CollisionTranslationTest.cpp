@@ -198,6 +198,29 @@ TEST_F(CollisionTranslation, ATurnedBoxEdgeCrossesTheWedgeRidge) {
     EXPECT_NEAR(r.c.point.z, 0.0f, 1e-3f);
 }
 
+// Two copies of one shape at the same spot, as figures spawned inside each other are: the moving copy's edges run
+// along edges of the other that lie in their swept planes, where rounding leaves a crossing of 0 / 0. Such an edge
+// pair gives no contact; the copy is held where it starts by a contact at a finite point.
+TEST_F(CollisionTranslation, ACopyMovingOutOfItsTwinReportsOnlyFiniteContacts) {
+    LoadShape(Wedge());
+    zkTraceModel shape;
+    shape.SetupDodecahedron(zkBounds(zkVec3(-4, -4, -1), zkVec3(4, 4, 8)));
+    float mass = 0.0f;
+    zkVec3 centerOfMass;
+    zkMat3 inertia;
+    shape.GetMassProperties(1.0f, mass, centerOfMass, inertia);
+    shape.Translate(-centerOfMass);
+    zkCollisionModel* twin = manager.ModelForTraceModel(0, "_tracemodel", shape, nullptr);
+    ASSERT_NE(twin, nullptr);
+    // The poses of two demo figures' heads, to the bit, on the first frame after they were spawned at one spot.
+    const zkVec3 spot(-0x1.132dp-24f, -0x1.917e2p-26f, -0x1.ecp+5f);
+    const zkVec3 end(-0x1.ae0a26p-13f, 0x1.64fa66p-11f, -0x1.ecp+5f);
+    const traceResult_t r = Sweep(spot, end, &shape, twin, spot);
+    EXPECT_EQ(r.fraction, 0.0f) << "it starts inside its twin";
+    EXPECT_TRUE(r.c.point.IsFinite()) << r.c.point.x << " " << r.c.point.y << " " << r.c.point.z;
+    EXPECT_TRUE(r.c.normal.IsFinite());
+}
+
 TEST_F(CollisionTranslation, APlacedModelAnswersInWorldSpace) {
     LoadRoom();
     zkCollisionModel* door = manager.Model(1);
