@@ -271,6 +271,27 @@ bool EdgesMeetPastTheirEpsilon(const sweepWork_t& tw, const sweepEdge_t& t, cons
     return false;
 }
 
+// Directions closer than this (as the sine of the angle, compared squared)
+// to square with the axis count as square with it.
+constexpr float SQUARE_WITH_AXIS_SQR = 1e-10f;
+// Lines square with the axis that lie this far apart along it never meet.
+constexpr float APART_ALONG_AXIS = 0.0001f;
+
+bool SquareWithAxis(const zkVec3& direction, const zkVec3& axis) {
+    const float along = direction * axis;
+    return along * along <= SQUARE_WITH_AXIS_SQR * direction.LengthSqr();
+}
+
+// A turn keeps every point at its height along the axis. Two edges square
+// with the axis at different heights lie their height apart, the length of
+// their common normal, at every turn: the turn neither closes nor opens them.
+// Their line products still change as the edges turn towards or away from
+// lying parallel, which the solvers would read as an approach.
+bool NeverCloser(const sweepWork_t& tw, bool trmEdgeSquare, const zkVec3& trmPoint, const zkVec3& w1,
+                 const zkVec3& w2) {
+    return trmEdgeSquare && std::fabs((trmPoint - w1) * tw.axis) > APART_ALONG_AXIS && SquareWithAxis(w2 - w1, tw.axis);
+}
+
 bool OutsideEdge(int edgeNum, float x) { return (edgeNum >= 0 && x < 0.0f) || (edgeNum < 0 && x > 0.0f); }
 
 // Where the arc of x, past its contact (tangent t, point contact, in front
@@ -407,6 +428,7 @@ void RotateTrmEdgeAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const
         return;
     }
     const zkCollisionModelLocal& model = *tw.model;
+    const bool trmEdgeSquare = SquareWithAxis(t.end - t.start, tw.axis);
     for (int i = 0; i < poly->numEdges; i++) {
         const int e = poly->edges[i];
         const cmEdge_t& edge = model.edges[std::abs(e)];
@@ -419,7 +441,7 @@ void RotateTrmEdgeAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const
         span.Clear();
         AddSweepPoint(span, w1);
         AddSweepPoint(span, w2);
-        if (!BoundsOverlap(span, t.rotationBounds)) {
+        if (!BoundsOverlap(span, t.rotationBounds) || NeverCloser(tw, trmEdgeSquare, t.start, w1, w2)) {
             continue;
         }
         const zkVec3 inside = ROTATION_EDGE_INSIDE_EPSILON * edge.normal;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "baselib/geometry/TraceModel.h"
+#include "baselib/math/Angles.h"
 #include "baselib/math/Rotation.h"
 #include "collision/CollisionRotateMath.h"
 #include "renderer/material/Material.h"
@@ -421,3 +422,42 @@ TEST(RotationMath, TheCrossingSolverTakesOnlyRootsBelowTheLimit) {
 }
 
 }  // namespace
+// A box standing a quarter unit over a plate, reaching past the plate's
+// edge, turns about its own vertical axis: its bottom edges and the plate's
+// top edges lie square with the axis, a quarter unit apart along it, and no
+// turn brings them nearer. Some of the turns are those of a player kept
+// upright on a turning plate (both turned a little about the vertical).
+TEST_F(CollisionRotation, ABoxOverAPlatesEdgeTurnsFreelyAboutItsUprightAxis) {
+    StartDecls();
+    map = ReadMap("plate", "Version 3\n" + Entity("\"classname\" \"worldspawn\"\n", BoxBrush(-48, -48, 0, 48, 48, 8)));
+    manager.LoadMap(map.get(), false);
+    const zkTraceModel player(zkBounds(zkVec3(-16, -16, 0), zkVec3(16, 16, 74)));
+    // The turn about the vertical through a facing, seen from above.
+    const auto facing = [](float x, float y) {
+        zkMat3 m;
+        m[0] = zkVec3(x, y, 0);
+        m[1] = zkVec3(-y, x, 0);
+        m[2] = zkVec3(0, 0, 1);
+        return m;
+    };
+    const struct {
+        zkVec3 start;
+        zkMat3 boxAxis, plateAxis;
+        float angle;
+    } cases[] = {
+        {zkVec3(135.996857f, 96.5017548f, 8.25f), facing(0.999921322f, 0.0125438645f),
+         facing(0.990463674f, 0.137774274f), -0.718729317f},
+        {zkVec3(136, 96, 8.25f), facing(1, 0), facing(1, 0), 0.72f},
+        {zkVec3(136, 96, 8.25f), facing(1, 0), facing(1, 0), -0.72f},
+        {zkVec3(136, 96, 8.25f), facing(1, 0), facing(1, 0), 20.0f},
+        {zkVec3(96, 56, 8.25f), facing(0.984807753f, 0.173648178f), facing(1, 0), -10.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start.ToString(2));
+        SCOPED_TRACE(c.angle);
+        traceResult_t r;
+        manager.Rotation(&r, c.start, zkRotation(c.start, zkVec3(0, 0, -1), c.angle), &player, c.boxAxis,
+                         CONTENTS_SOLID, nullptr, zkVec3(96, 96, 0), c.plateAxis);
+        EXPECT_EQ(r.fraction, 1.0f) << "contact type " << r.c.type << " at " << r.c.point.ToString(2);
+    }
+}

@@ -486,6 +486,30 @@ TEST_F(DemoWorldEntities, APlayerAtTheTurntablesRimRidesRoundItAtHisDistanceFrom
         << "his place turns as far as the plate";
 }
 
+// Dropped 40 out, his box reaches 8 past the plate's side: his bottom edges
+// lie a quarter unit over the plate's top edges, which the turns that keep
+// him upright (about his own vertical axis) never bring nearer.
+TEST_F(DemoWorldEntities, APlayerStandingOverTheTurntablesEdgeIsCarriedRoundAndItKeepsTurning) {
+    ASSERT_NE(player, nullptr);
+    auto* turntable = Named<zkRotater>("turntable");
+    ASSERT_NE(turntable, nullptr);
+    const zkVec3 centre = turntable->GetPhysics()->GetOrigin();
+    constexpr float OUT = 40.0f;
+    player->SetOrigin(centre + zkVec3(OUT, 0, 24));
+    RunFor(500);
+    const float tableYaw = turntable->GetPhysics()->GetAxis().ToAngles().yaw;
+    const float placeYaw = YawOfOffset(centre, player->GetPhysics()->GetOrigin());
+    RunFor(2000);
+    const zkVec3 rider = player->GetPhysics()->GetOrigin();
+    const float turned = YawTurned(tableYaw, turntable->GetPhysics()->GetAxis().ToAngles().yaw);
+    EXPECT_NEAR(turned, 90.0f, 2.0f) << "the plate keeps turning at its speed with the player on it";
+    EXPECT_NEAR(rider.z, centre.z + TURNTABLE_TOP, 1.0f) << "he stands on the plate";
+    zkVec3 offset = rider - centre;
+    offset.z = 0.0f;
+    EXPECT_NEAR(offset.Length(), OUT, 0.5f) << "he stays where he stands on the plate";
+    EXPECT_NEAR(YawTurned(placeYaw, YawOfOffset(centre, rider)), turned, 1.0f) << "it carries him round";
+}
+
 // The cube's top and bottom are 16 from its origin.
 constexpr float BOBBER_HALF_HEIGHT = 16.0f;
 
