@@ -18,6 +18,19 @@ constexpr float ROTATION_EDGE_INSIDE_EPSILON = 0.2501f;
 // A point this close to the moved plane counts as touching it.
 constexpr float PLANE_TOUCH_EPSILON = 0.0001f;
 
+// Directions closer than this (as the sine of the angle, compared squared)
+// to square with the axis, or to along it, count as such.
+constexpr float SQUARE_WITH_AXIS_SQR = 1e-10f;
+
+bool SquareWithAxis(const zkVec3& direction, const zkVec3& axis) {
+    const float along = direction * axis;
+    return along * along <= SQUARE_WITH_AXIS_SQR * direction.LengthSqr();
+}
+
+bool AlongAxis(const zkVec3& unitDirection, const zkVec3& axis) {
+    return unitDirection.Cross(axis).LengthSqr() <= SQUARE_WITH_AXIS_SQR;
+}
+
 bool SolvePointPlaneRotation(const sweepWork_t& tw, const zkVec3& x, const zkPlane& plane, float angle, float minTan,
                              float& tan) {
     const zkVec3 xf = FrameCoords(tw, x - tw.origin);
@@ -70,8 +83,13 @@ zkVec3 MotionDirection(const sweepWork_t& tw, const zkVec3& x, const zkVec3& axi
 // contact point and the motion there.
 bool RotatePointAgainstPlane(const sweepWork_t& tw, const zkVec3& x, const zkVec3& xEnd, const zkPlane& plane,
                              float angle, const zkVec3& axisPoint, float& tan, zkVec3& point, zkVec3& dir) {
-    const zkPlane moved(plane.Normal(), plane.d - ROTATION_CLIP_EPSILON);
     const zkVec3 n = plane.Normal();
+    // A turn keeps every point at its height along the axis, so no turn
+    // brings a point nearer a plane whose normal lies along the axis.
+    if (AlongAxis(n, tw.axis)) {
+        return false;
+    }
+    const zkPlane moved(n, plane.d - ROTATION_CLIP_EPSILON);
     const float axisDist = moved.Distance(axisPoint);
     // A point whose circle stays short of the moved plane never reaches it,
     // unless it starts between the two planes: it may still turn into the
@@ -271,16 +289,8 @@ bool EdgesMeetPastTheirEpsilon(const sweepWork_t& tw, const sweepEdge_t& t, cons
     return false;
 }
 
-// Directions closer than this (as the sine of the angle, compared squared)
-// to square with the axis count as square with it.
-constexpr float SQUARE_WITH_AXIS_SQR = 1e-10f;
 // Lines square with the axis that lie this far apart along it never meet.
 constexpr float APART_ALONG_AXIS = 0.0001f;
-
-bool SquareWithAxis(const zkVec3& direction, const zkVec3& axis) {
-    const float along = direction * axis;
-    return along * along <= SQUARE_WITH_AXIS_SQR * direction.LengthSqr();
-}
 
 // A turn keeps every point at its height along the axis. Two edges square
 // with the axis at different heights lie their height apart, the length of

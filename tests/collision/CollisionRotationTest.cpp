@@ -461,3 +461,40 @@ TEST_F(CollisionRotation, ABoxOverAPlatesEdgeTurnsFreelyAboutItsUprightAxis) {
         EXPECT_EQ(r.fraction, 1.0f) << "contact type " << r.c.type << " at " << r.c.point.ToString(2);
     }
 }
+// A box resting on a plate a hair under the quarter unit above it, as a
+// body settled on a floor may, turns about its own vertical axis: wholly on
+// the plate or reaching past its edge, its bottom corners keep their height
+// over the plate's top at every turn. Turning into a post on the plate, it
+// still stops at the post.
+TEST_F(CollisionRotation, ABoxRestingWithinTheQuarterUnitOfAPlateTurnsOnItUntilItMeetsAPost) {
+    StartDecls();
+    map = ReadMap("plate", "Version 3\n" + Entity("\"classname\" \"worldspawn\"\n",
+                                                  BoxBrush(-48, -48, 0, 48, 48, 8) + BoxBrush(18, -4, 8, 26, 4, 40)));
+    manager.LoadMap(map.get(), false);
+    const zkTraceModel player(zkBounds(zkVec3(-16, -16, 0), zkVec3(16, 16, 74)));
+    for (float height : {8.25f, 8.2499f, 8.24f}) {
+        SCOPED_TRACE(height);
+        const struct {
+            zkVec3 start;
+            float angle;
+            bool free;
+        } cases[] = {
+            {zkVec3(-24, 24, height), 20.0f, true},
+            {zkVec3(0, -40, height), -20.0f, true},
+            {zkVec3(0, 0, height), 45.0f, false},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.start.ToString(0));
+            traceResult_t r;
+            manager.Rotation(&r, c.start, zkRotation(c.start, zkVec3(0, 0, 1), c.angle), &player, Identity(),
+                             CONTENTS_SOLID, nullptr, zkVec3(0, 0, 0), Identity());
+            if (c.free) {
+                EXPECT_EQ(r.fraction, 1.0f) << "contact type " << r.c.type << " at " << r.c.point.ToString(2);
+            } else {
+                EXPECT_GT(r.fraction, 0.0f);
+                EXPECT_LT(r.fraction, 1.0f);
+                EXPECT_GT(r.c.point.x, 17.5f) << "at the post";
+            }
+        }
+    }
+}
