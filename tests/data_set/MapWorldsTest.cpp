@@ -19,6 +19,7 @@
 #include "renderer/world/RenderWorldLocal.h"
 #include "tests/data_set/DataSetFixture.h"
 #include "tests/renderer/world/TestModels.h"
+#include "tests/support/FrontEndFrames.h"
 #include "tests/support/RenderViewCapture.h"
 
 namespace {
@@ -42,13 +43,7 @@ protected:
         savedModelManager = renderModelManager;
         renderModelManager = &models;
         world = static_cast<zkRenderWorldLocal*>(renderSystemLocal.CreateRenderWorld());
-        R_InitFrameData();
-        vertexCache.Init();
-        R_ResetRenderCommands();
-        renderSystemLocal.frameSerial = 1;
-        renderSystemLocal.viewSerial = 1;
-        renderSystemLocal.cropStack[0] = {0, 0, 640, 480};
-        renderSystemLocal.currentRenderCrop = 0;
+        StartFrontEndFrames();
     }
     void TearDown() override {
         // The area models' surfaces outlive the cache: clear their slots first.

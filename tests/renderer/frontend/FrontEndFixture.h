@@ -21,6 +21,7 @@
 #include "renderer/model/ModelMd5.h"
 #include "tests/renderer/world/TestModels.h"
 #include "tests/renderer/world/WorldFixture.h"
+#include "tests/support/FrontEndFrames.h"
 #include "tests/support/RenderViewCapture.h"
 
 class FrontEndTest : public WorldTest {
@@ -28,14 +29,7 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         imageManager->Init();
-        R_InitFrameData();
-        vertexCache.Init();
-        R_ResetRenderCommands();
-        renderSystemLocal.frameSerial = 1;
-        renderSystemLocal.viewSerial = 1;
-        // A 640 x 480 window: views map one virtual pixel to one pixel.
-        renderSystemLocal.cropStack[0] = {0, 0, 640, 480};
-        renderSystemLocal.currentRenderCrop = 0;
+        StartFrontEndFrames();
         R_ResetSingleAreaReport();
     }
     void TearDown() override {
