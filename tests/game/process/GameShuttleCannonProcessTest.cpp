@@ -126,7 +126,8 @@ TEST(GameProcessShuttleCannon, HoldingAttackInTheWorldMapsShuttleFiresItsBoltsAt
             EXPECT_LT(static_cast<float>(gapMs), fireRateMs + TIC_MS) << "shot " << i << " came late";
         }
     }
-    EXPECT_EQ(Count(played.played, "): " + sound + ":"), shots.size()) << "the cannon's sound did not go with each shot";
+    EXPECT_EQ(Count(played.played, "): " + sound + ":"), shots.size())
+        << "the cannon's sound did not go with each shot";
 }
 
 }  // namespace
