@@ -54,30 +54,39 @@ void main() {
     float first = 0.5 * turn + angle;
     vec2 direction = vec2(cos(first), sin(first));
     vec2 rotation = vec2(cos(turn), sin(turn));
-    // The n-th sample lies n + 0.5 strides along the direction: a stride in the
-    // depth copy, and the stride it makes in the view-space ray through it.
+    // The n-th sample lies n + 0.5 strides along the direction in the depth
+    // copy; the view-space ray through a point of the copy is a fixed scale
+    // and offset of it, and its stored depth a fixed scale and offset from
+    // the normalised depth.
     vec2 stride = screenRadius * invTexSize / ssaoSampleCount;
-    vec2 rayStride = 2.0 * stride * projectionInfo.xy;
-    vec2 ray = (st * 2.0 - 1.0 + projectionInfo.zw) * projectionInfo.xy;
+    vec2 rayScale = 2.0 * projectionInfo.xy;
+    vec2 rayOffset = (projectionInfo.zw - 1.0) * projectionInfo.xy;
+    float depthOffset = depthProjection.x - 1.0;
     float radiusSquared = ssaoRadius * ssaoRadius;
-    float falloffScale = 1.0 / radiusSquared;
+    // Distances along the normal are measured from the pixel's tangent
+    // plane raised by the bias.
+    float planeOffset = dot(position, normal) + ssaoBias;
     float occlusion = 0.0;
     float along = 0.5;
     for (int i = 0; i < MAX_SAMPLES; i++) {
         if (float(i) >= samples) {
             break;
         }
-        vec2 offset = direction * along;
-        float sampleDistance = ViewDistance(st + offset * stride);
-        vec3 toSample = vec3((ray + offset * rayStride) * sampleDistance, -sampleDistance) - position;
+        vec2 sampleSt = st + direction * (along * stride);
+        float denominator = texture2D(DepthBuffer, sampleSt).r * 2.0 + depthOffset;
+        float sampleDistance = depthProjection.y / min(denominator, -0.00001);
+        vec3 samplePosition = vec3((sampleSt * rayScale + rayOffset) * sampleDistance, -sampleDistance);
+        vec3 toSample = samplePosition - position;
         float lengthSquared = dot(toSample, toSample);
-        float rise = dot(toSample, normal) - ssaoBias;
-        float falloff = max(radiusSquared - lengthSquared, 0.0) * falloffScale;
+        float rise = dot(samplePosition, normal) - planeOffset;
+        float falloff = max(radiusSquared - lengthSquared, 0.0);
         occlusion += falloff * max(rise, 0.0) / (sqrt(lengthSquared) + 0.01);
         along += 1.0;
         direction = vec2(direction.x * rotation.x - direction.y * rotation.y,
                          direction.x * rotation.y + direction.y * rotation.x);
     }
+    // Each sample's falloff is a fraction of the radius squared.
+    occlusion = occlusion / radiusSquared;
     // `along` went one stride further for each sample taken.
     occlusion = occlusion / max(along - 0.5, 1.0);
     float visibility = pow(clamp(1.0 - occlusion * ssaoIntensity * fade, 0.0, 1.0), ssaoPower);
