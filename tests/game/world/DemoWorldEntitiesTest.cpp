@@ -55,6 +55,26 @@ std::string CrateDefinition() {
     return crate;
 }
 
+// How far an angle turned from one yaw to another, -180 to 180 degrees.
+float YawTurned(float from, float to) { return zkAngles(0.0f, to - from, 0.0f).Normalize180().yaw; }
+
+// The yaw, in degrees, of the offset from a centre to a point, seen from above.
+float YawOfOffset(const zkVec3& centre, const zkVec3& point) {
+    return std::atan2(point.y - centre.y, point.x - centre.x) * 180.0f / zkMath::PI;
+}
+
+// The plate is 96 square and 8 high about its origin on the floor.
+constexpr float TURNTABLE_HALF_WIDTH = 48.0f;
+constexpr float TURNTABLE_TOP = 8.0f;
+
+// The hall turntable and, once the player dropped onto it, the yaws it and his place on it had when he landed.
+struct TurntableDrop {
+    zkRotater* turntable = nullptr;
+    zkVec3 centre;
+    float tableYaw = 0.0f;
+    float placeYaw = 0.0f;
+};
+
 class DemoWorldEntities : public DataSetMapPlayerTest {
 protected:
     void SetUp() override {
@@ -63,6 +83,26 @@ protected:
         decls.AddDefinitions(DefinitionBlock(DataSetFile("def/items.def"), "item_energy_cell"));
         StartPlayerOnMap("demo", DataSetFile("maps/demo.map"),
                          {"world", "player", "ammo", "aas", "maps", "logic", "doors", "markers"});
+    }
+
+    // Drops the player onto the turntable, the distance east of its centre, and gives him half a second to land
+    // (the map script's thread starts the plate meanwhile); no turntable when the map or the player lacks one.
+    TurntableDrop DropOnTurntable(float out) {
+        TurntableDrop drop;
+        drop.turntable = Named<zkRotater>("turntable");
+        if (drop.turntable == nullptr || player == nullptr) {
+            drop.turntable = nullptr;
+            return drop;
+        }
+        drop.centre = drop.turntable->GetPhysics()->GetOrigin();
+        player->SetOrigin(drop.centre + zkVec3(out, 0, 24));
+        RunFor(500);
+        drop.tableYaw = drop.turntable->GetPhysics()->GetAxis().ToAngles().yaw;
+        drop.placeYaw = YawOfOffset(drop.centre, player->GetPhysics()->GetOrigin());
+        return drop;
+    }
+    static float TableTurned(const TurntableDrop& drop) {
+        return YawTurned(drop.tableYaw, drop.turntable->GetPhysics()->GetAxis().ToAngles().yaw);
     }
 };
 
@@ -424,65 +464,41 @@ TEST_F(DemoWorldEntities, APlayerHoldingJumpInTheHallJumpsOnceToTheJumpHeightAnd
     EXPECT_GT(player->GetPhysics()->GetOrigin().z, floor + 10.0f) << "pressed again, he jumps again";
 }
 
-// How far an angle turned from one yaw to another, -180 to 180 degrees.
-float YawTurned(float from, float to) { return zkAngles(0.0f, to - from, 0.0f).Normalize180().yaw; }
-
-// The yaw, in degrees, of the offset from a centre to a point, seen from above.
-float YawOfOffset(const zkVec3& centre, const zkVec3& point) {
-    return std::atan2(point.y - centre.y, point.x - centre.x) * 180.0f / zkMath::PI;
-}
-
-// The plate is 96 square and 8 high about its origin on the floor.
-constexpr float TURNTABLE_HALF_WIDTH = 48.0f;
-constexpr float TURNTABLE_TOP = 8.0f;
-
 TEST_F(DemoWorldEntities, APlayerOnTheHallTurntableTurnsWithItAndDoesNotHoldItUp) {
-    ASSERT_NE(player, nullptr);
-    auto* turntable = Named<zkRotater>("turntable");
-    ASSERT_NE(turntable, nullptr);
-    const zkVec3 centre = turntable->GetPhysics()->GetOrigin();
     // Dropped onto the plate half way out, he lands on it while the main script's thread starts it.
-    player->SetOrigin(centre + zkVec3(32, 0, 24));
-    RunFor(500);
-    const float tableYaw = turntable->GetPhysics()->GetAxis().ToAngles().yaw;
-    const float placeYaw = YawOfOffset(centre, player->GetPhysics()->GetOrigin());
+    const TurntableDrop drop = DropOnTurntable(32.0f);
+    ASSERT_NE(drop.turntable, nullptr);
     const float viewYaw = player->viewAngles.yaw;
     RunFor(1000);
     const zkVec3 rider = player->GetPhysics()->GetOrigin();
-    const float turned = YawTurned(tableYaw, turntable->GetPhysics()->GetAxis().ToAngles().yaw);
+    const float turned = TableTurned(drop);
     EXPECT_NEAR(turned, 45.0f, 2.0f) << "the plate turns at its speed with the player on it";
-    EXPECT_NEAR(rider.z, centre.z + TURNTABLE_TOP, 1.0f) << "he stands on the plate";
-    EXPECT_LT(std::fabs(rider.x - centre.x), TURNTABLE_HALF_WIDTH);
-    EXPECT_LT(std::fabs(rider.y - centre.y), TURNTABLE_HALF_WIDTH);
-    EXPECT_GT(YawTurned(placeYaw, YawOfOffset(centre, rider)), turned * 0.5f) << "it carries him round";
+    EXPECT_NEAR(rider.z, drop.centre.z + TURNTABLE_TOP, 1.0f) << "he stands on the plate";
+    EXPECT_LT(std::fabs(rider.x - drop.centre.x), TURNTABLE_HALF_WIDTH);
+    EXPECT_LT(std::fabs(rider.y - drop.centre.y), TURNTABLE_HALF_WIDTH);
+    EXPECT_GT(YawTurned(drop.placeYaw, YawOfOffset(drop.centre, rider)), turned * 0.5f) << "it carries him round";
     EXPECT_NEAR(YawTurned(viewYaw, player->viewAngles.yaw), turned, 1.0f) << "his view turns as far as the plate";
 }
 
 TEST_F(DemoWorldEntities, APlayerAtTheTurntablesRimRidesRoundItAtHisDistanceFromItsCentre) {
-    ASSERT_NE(player, nullptr);
-    auto* turntable = Named<zkRotater>("turntable");
-    ASSERT_NE(turntable, nullptr);
-    const zkVec3 centre = turntable->GetPhysics()->GetOrigin();
     // Dropped 32 out, the side of his box is flush with the side of the plate.
     constexpr float OUT = 32.0f;
-    player->SetOrigin(centre + zkVec3(OUT, 0, 24));
-    RunFor(500);
-    const float tableYaw = turntable->GetPhysics()->GetAxis().ToAngles().yaw;
-    const float placeYaw = YawOfOffset(centre, player->GetPhysics()->GetOrigin());
+    const TurntableDrop drop = DropOnTurntable(OUT);
+    ASSERT_NE(drop.turntable, nullptr);
     float nearest = OUT;
     float furthest = OUT;
     for (const int end = gameLocal.time + 2000; gameLocal.time < end;) {
         RunFor(1);
-        zkVec3 offset = player->GetPhysics()->GetOrigin() - centre;
+        zkVec3 offset = player->GetPhysics()->GetOrigin() - drop.centre;
         offset.z = 0.0f;
         nearest = std::min(nearest, offset.Length());
         furthest = std::max(furthest, offset.Length());
     }
-    const float turned = YawTurned(tableYaw, turntable->GetPhysics()->GetAxis().ToAngles().yaw);
+    const float turned = TableTurned(drop);
     EXPECT_NEAR(turned, 90.0f, 2.0f) << "the plate turns at its speed with the player on it";
     EXPECT_GT(nearest, OUT - 0.5f) << "he stays where he stands on the plate";
     EXPECT_LT(furthest, OUT + 0.5f) << "he stays where he stands on the plate";
-    EXPECT_NEAR(YawTurned(placeYaw, YawOfOffset(centre, player->GetPhysics()->GetOrigin())), turned, 1.0f)
+    EXPECT_NEAR(YawTurned(drop.placeYaw, YawOfOffset(drop.centre, player->GetPhysics()->GetOrigin())), turned, 1.0f)
         << "his place turns as far as the plate";
 }
 
@@ -490,24 +506,18 @@ TEST_F(DemoWorldEntities, APlayerAtTheTurntablesRimRidesRoundItAtHisDistanceFrom
 // lie a quarter unit over the plate's top edges, which the turns that keep
 // him upright (about his own vertical axis) never bring nearer.
 TEST_F(DemoWorldEntities, APlayerStandingOverTheTurntablesEdgeIsCarriedRoundAndItKeepsTurning) {
-    ASSERT_NE(player, nullptr);
-    auto* turntable = Named<zkRotater>("turntable");
-    ASSERT_NE(turntable, nullptr);
-    const zkVec3 centre = turntable->GetPhysics()->GetOrigin();
     constexpr float OUT = 40.0f;
-    player->SetOrigin(centre + zkVec3(OUT, 0, 24));
-    RunFor(500);
-    const float tableYaw = turntable->GetPhysics()->GetAxis().ToAngles().yaw;
-    const float placeYaw = YawOfOffset(centre, player->GetPhysics()->GetOrigin());
+    const TurntableDrop drop = DropOnTurntable(OUT);
+    ASSERT_NE(drop.turntable, nullptr);
     RunFor(2000);
     const zkVec3 rider = player->GetPhysics()->GetOrigin();
-    const float turned = YawTurned(tableYaw, turntable->GetPhysics()->GetAxis().ToAngles().yaw);
+    const float turned = TableTurned(drop);
     EXPECT_NEAR(turned, 90.0f, 2.0f) << "the plate keeps turning at its speed with the player on it";
-    EXPECT_NEAR(rider.z, centre.z + TURNTABLE_TOP, 1.0f) << "he stands on the plate";
-    zkVec3 offset = rider - centre;
+    EXPECT_NEAR(rider.z, drop.centre.z + TURNTABLE_TOP, 1.0f) << "he stands on the plate";
+    zkVec3 offset = rider - drop.centre;
     offset.z = 0.0f;
     EXPECT_NEAR(offset.Length(), OUT, 0.5f) << "he stays where he stands on the plate";
-    EXPECT_NEAR(YawTurned(placeYaw, YawOfOffset(centre, rider)), turned, 1.0f) << "it carries him round";
+    EXPECT_NEAR(YawTurned(drop.placeYaw, YawOfOffset(drop.centre, rider)), turned, 1.0f) << "it carries him round";
 }
 
 // The cube's top and bottom are 16 from its origin.
