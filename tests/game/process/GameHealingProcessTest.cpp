@@ -14,20 +14,12 @@
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
-#include "tests/support/TextPatterns.h"
 
 namespace {
 
 constexpr int WOUND = 30;
 
-// The player's health on the first state line after the marker's echo, -1 when none shows.
-int HealthAfter(const std::string& output, const std::string& marker) {
-    textpattern::groups_t health;
-    const std::string after = processoutput::After(output, "\n" + marker);
-    return textpattern::Search(after, R"re(player1: wqPlayer origin \([^)]*\) health (-?\d+))re", health)
-               ? std::stoi(health[1])
-               : -1;
-}
+using processoutput::HealthAfter;
 
 TEST(GameProcessHealing, TheWorldMapsSporeHealsAHurtPlayerOnceInSinglePlayer) {
     std::istringstream origin(datasetvalues::MapValue("world", "func_health_spore", "origin"));

@@ -3,13 +3,15 @@
 
 // Reading an engine run's console output: what follows a marker, and the
 // last part of a long output for a failure message; the player's view that
-// "getviewpos" printed and the origins "entityState" printed; and the player's health as the difficulty tracking
-// exported it.
+// "getviewpos" printed, the origins and the player's health "entityState" printed; and the player's health as the
+// difficulty tracking exported it.
 
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/TextPatterns.h"
 
 namespace processoutput {
 
@@ -43,6 +45,15 @@ inline bool OriginAfter(const std::string& output, const std::string& marker, co
     const size_t origin = at == std::string::npos ? std::string::npos : after.find("origin (", at);
     return origin != std::string::npos &&
            std::sscanf(after.c_str() + origin, "origin (%f %f %f)", &place.x, &place.y, &place.z) == 3;
+}
+
+// The player's health on the first "entityState" line after the marker's echo, -1 when none shows.
+inline int HealthAfter(const std::string& output, const std::string& marker) {
+    textpattern::groups_t health;
+    const std::string after = After(output, "\n" + marker);
+    return textpattern::Search(after, R"re(player1: wqPlayer origin \([^)]*\) health (-?\d+))re", health)
+               ? std::stoi(health[1])
+               : -1;
 }
 
 // The health column of the tracked rows ("Location Name, Health, ..."), in sample order.

@@ -1,0 +1,124 @@
+// The player's landings on the data set's maps, in the engine with the real
+// game module. Set down in the air over the world map's floor, a drop no
+// higher than a jump and one just short of the player's soft fall height
+// cost him nothing; set down over the mouth of the world map's pit, he drops
+// in, lands hard on its lift's plate at the bottom and loses the share of the
+// hard landing's damage that his speed gives (against the plate, which starts
+// up as he reaches it), and the lift carries him back up to the floor. Frames
+// are counted with "wait", never time.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DataSetValues.h"
+#include "tests/game/process/DemoEngine.h"
+#include "tests/game/process/ProcessOutput.h"
+
+namespace {
+
+using processoutput::HealthAfter;
+using processoutput::Tail;
+
+// The world's gravity (the game's default) and the eye height "setviewpos" takes: a view at 70 sets the feet
+// down at 2.25, just over the floor.
+constexpr float WORLD_GRAVITY = 1066.0f;
+constexpr float FLOOR_VIEW = 70.0f;
+constexpr float FEET_OVER_FLOOR = 2.25f;
+// The player's jump height (the game's default of "pm_jumpheight").
+constexpr float JUMP_HEIGHT = 48.0f;
+// Where the short drops come down: open floor east of the pit.
+constexpr float HOP_X = 992.0f;
+constexpr float HOP_Y = 672.0f;
+// Frames for a drop to come to rest, and for the pit's lift to carry the player up and stand at the top (its wait
+// keeps it there for about 190 frames).
+constexpr int SETTLE_FRAMES = 90;
+constexpr int LIFT_FRAMES = 210;
+// The landing speed falls between two frames' gravity steps, and the damage is counted in whole points.
+constexpr int LOSS_TOLERANCE = 2;
+
+float PlayerValue(const std::string& key) {
+    return std::stof(datasetvalues::DefValue("player.def", "player_vider", key));
+}
+
+float LandingSpeed(float height) { return std::sqrt(2.0f * height * WORLD_GRAVITY); }
+
+// The health a hard landing at the speed takes at the neutral difficulty: the hard fall damage's share from
+// nothing at the soft fall height's landing speed to the whole at the fatal one's.
+int HardLandingLoss(float speed) {
+    const float soft = LandingSpeed(PlayerValue("fallDist_soft"));
+    const float fatal = LandingSpeed(PlayerValue("fallDist_fatal"));
+    const float share = std::clamp((speed - soft) / (fatal - soft), 0.0f, 1.0f);
+    const std::string hardDef = datasetvalues::DefValue("player.def", "player_vider", "def_damageHardFall");
+    return static_cast<int>(static_cast<float>(datasetvalues::DefInt("damage.def", hardDef, "damage")) * share);
+}
+
+std::string SetView(float x, float y, float z) {
+    std::ostringstream line;
+    line << "setviewpos " << x << " " << y << " " << z << " 0\n";
+    return line.str();
+}
+
+std::string Look(const std::string& label) { return "echo " + label + "\nentityState player1\n"; }
+
+TEST(GameProcessFalls, ShortDropsCostNothingAndTheWorldMapsPitHurtsAndLiftsThePlayerOut) {
+    std::istringstream liftOrigin(datasetvalues::MapValue("world", "pit_lift", "origin"));
+    float pitX = 0.0f;
+    float pitY = 0.0f;
+    ASSERT_TRUE(liftOrigin >> pitX >> pitY) << "the world map has no pit lift";
+    const float depth = std::stof(datasetvalues::MapValue("world", "pit_lift", "height"));
+    const float liftSpeed = std::stof(datasetvalues::MapValue("world", "pit_lift", "speed"));
+    const float softHeight = PlayerValue("fallDist_soft");
+    ASSERT_GT(depth, softHeight) << "the pit is too shallow to hurt";
+    const struct {
+        const char* label;
+        float height;
+    } hops[] = {
+        {"hop_jump", JUMP_HEIGHT},
+        {"hop_soft", softHeight - 16.0f},
+    };
+    std::string commands = "wait 60\n" + Look("start");
+    for (const auto& hop : hops) {
+        commands += SetView(HOP_X, HOP_Y, FLOOR_VIEW + hop.height) + "wait " + std::to_string(SETTLE_FRAMES) + "\n" +
+                    Look(hop.label);
+    }
+    commands += SetView(pitX, pitY, FLOOR_VIEW) + "wait " + std::to_string(SETTLE_FRAMES) + "\n" + Look("fell") +
+                "wait " + std::to_string(LIFT_FRAMES) + "\n" + Look("lifted") + "quit\n";
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    demo.engine.WriteFile("base/falls.cfg", commands);
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "world", "+exec", "falls.cfg"}, 120);
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+
+    const int start = HealthAfter(run.output, "start");
+    ASSERT_GT(start, 0) << Tail(run.output);
+    for (const auto& hop : hops) {
+        SCOPED_TRACE(hop.label);
+        processoutput::Place landed;
+        ASSERT_TRUE(processoutput::OriginAfter(run.output, std::string("\n") + hop.label, "player1: ", landed));
+        EXPECT_NEAR(landed.z, 0.0f, 2.0f) << "the player did not come down onto the floor";
+        EXPECT_EQ(HealthAfter(run.output, hop.label), start) << "a drop short of the soft fall height hurt";
+    }
+    processoutput::Place fell;
+    ASSERT_TRUE(processoutput::OriginAfter(run.output, "\nfell", "player1: ", fell)) << Tail(run.output);
+    EXPECT_LT(fell.z, -softHeight * 0.5f) << "the player is not down in the pit";
+    // The plate sets off as he comes within reach of it and meets him at no more than its own speed.
+    const float fallSpeed = LandingSpeed(depth + FEET_OVER_FLOOR);
+    const int hurt = HealthAfter(run.output, "fell");
+    EXPECT_GE(start - hurt, HardLandingLoss(fallSpeed) - LOSS_TOLERANCE)
+        << "the landing in the pit took less than the hard landing's share";
+    EXPECT_LE(start - hurt, HardLandingLoss(fallSpeed + liftSpeed) + LOSS_TOLERANCE)
+        << "the landing in the pit took more than the hard landing's share";
+    EXPECT_GT(hurt, 0) << "the pit is no fatal fall";
+    processoutput::Place lifted;
+    ASSERT_TRUE(processoutput::OriginAfter(run.output, "\nlifted", "player1: ", lifted)) << Tail(run.output);
+    EXPECT_NEAR(lifted.z, 0.0f, 2.0f) << "the pit's lift did not carry the player back up to the floor";
+    EXPECT_EQ(HealthAfter(run.output, "lifted"), hurt) << "the ride up changed the player's health";
+}
+
+}  // namespace
