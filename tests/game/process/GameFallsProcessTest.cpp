@@ -4,8 +4,9 @@
 // cost him nothing; set down over the mouth of the world map's pit, he drops
 // in, lands hard on its lift's plate at the bottom and loses the share of the
 // hard landing's damage that his speed gives (against the plate, which starts
-// up as he reaches it), and the lift carries him back up to the floor. Frames
-// are counted with "wait", never time.
+// up as he reaches it), and the lift carries him back up to the floor. Every
+// landing from past the jump height thuds; the hop does not. Frames are
+// counted with "wait", never time.
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,19 @@ std::string SetView(float x, float y, float z) {
 
 std::string Look(const std::string& label) { return "echo " + label + "\nentityState player1\n"; }
 
+// Whether the sound started between the echoes of the two labels.
+bool StartedBetween(const std::string& output, const std::string& from, const std::string& to,
+                    const std::string& sound) {
+    const size_t begin = output.find("\n" + from);
+    const size_t end = begin == std::string::npos ? std::string::npos : output.find("\n" + to, begin + 1);
+    if (end == std::string::npos) {
+        ADD_FAILURE() << "no echo of " << from << " followed by one of " << to;
+        return false;
+    }
+    const std::string between = output.substr(begin, end - begin);
+    return between.find("): " + sound + ": ") != std::string::npos;
+}
+
 TEST(GameProcessFalls, ShortDropsCostNothingAndTheWorldMapsPitHurtsAndLiftsThePlayerOut) {
     std::istringstream liftOrigin(datasetvalues::MapValue("world", "pit_lift", "origin"));
     float pitX = 0.0f;
@@ -77,48 +91,56 @@ TEST(GameProcessFalls, ShortDropsCostNothingAndTheWorldMapsPitHurtsAndLiftsThePl
     const struct {
         const char* label;
         float height;
+        bool lands;  // past the jump height: a landing that sounds
     } hops[] = {
-        {"hop_jump", JUMP_HEIGHT},
-        {"hop_soft", softHeight - 16.0f},
+        {"falls_hop", JUMP_HEIGHT, false},
+        {"falls_soft", softHeight - 16.0f, true},
     };
-    std::string commands = "wait 60\n" + Look("start");
+    std::string commands = "wait 60\n" + Look("falls_start");
     for (const auto& hop : hops) {
         commands += SetView(HOP_X, HOP_Y, FLOOR_VIEW + hop.height) + "wait " + std::to_string(SETTLE_FRAMES) + "\n" +
                     Look(hop.label);
     }
-    commands += SetView(pitX, pitY, FLOOR_VIEW) + "wait " + std::to_string(SETTLE_FRAMES) + "\n" + Look("fell") +
-                "wait " + std::to_string(LIFT_FRAMES) + "\n" + Look("lifted") + "quit\n";
+    commands += SetView(pitX, pitY, FLOOR_VIEW) + "wait " + std::to_string(SETTLE_FRAMES) + "\n" + Look("falls_pit") +
+                "wait " + std::to_string(LIFT_FRAMES) + "\n" + Look("falls_lifted") + "quit\n";
     DemoEngine demo;
     demo.engine.LeaveOutLoadingPauses();
     demo.engine.WriteFile("base/falls.cfg", commands);
-    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "world", "+exec", "falls.cfg"}, 120);
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+set", "s_noSound", "0", "+set",
+                                           "s_showStartSound", "1", "+devmap", "world", "+exec", "falls.cfg"},
+                                          120);
     ASSERT_FALSE(run.timedOut) << Tail(run.output);
     EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
 
-    const int start = HealthAfter(run.output, "start");
+    const int start = HealthAfter(run.output, "falls_start");
     ASSERT_GT(start, 0) << Tail(run.output);
+    const std::string thud = datasetvalues::DefValue("player.def", "player_vider", "snd_land_metal");
+    std::string before = "falls_start";
     for (const auto& hop : hops) {
         SCOPED_TRACE(hop.label);
         processoutput::Place landed;
         ASSERT_TRUE(processoutput::OriginAfter(run.output, std::string("\n") + hop.label, "player1: ", landed));
         EXPECT_NEAR(landed.z, 0.0f, 2.0f) << "the player did not come down onto the floor";
         EXPECT_EQ(HealthAfter(run.output, hop.label), start) << "a drop short of the soft fall height hurt";
+        EXPECT_EQ(StartedBetween(run.output, before, hop.label, thud), hop.lands) << "the landing's thud";
+        before = hop.label;
     }
     processoutput::Place fell;
-    ASSERT_TRUE(processoutput::OriginAfter(run.output, "\nfell", "player1: ", fell)) << Tail(run.output);
+    ASSERT_TRUE(processoutput::OriginAfter(run.output, "\nfalls_pit", "player1: ", fell)) << Tail(run.output);
     EXPECT_LT(fell.z, -softHeight * 0.5f) << "the player is not down in the pit";
     // The plate sets off as he comes within reach of it and meets him at no more than its own speed.
     const float fallSpeed = LandingSpeed(depth + FEET_OVER_FLOOR);
-    const int hurt = HealthAfter(run.output, "fell");
+    const int hurt = HealthAfter(run.output, "falls_pit");
     EXPECT_GE(start - hurt, HardLandingLoss(fallSpeed) - LOSS_TOLERANCE)
         << "the landing in the pit took less than the hard landing's share";
     EXPECT_LE(start - hurt, HardLandingLoss(fallSpeed + liftSpeed) + LOSS_TOLERANCE)
         << "the landing in the pit took more than the hard landing's share";
     EXPECT_GT(hurt, 0) << "the pit is no fatal fall";
+    EXPECT_TRUE(StartedBetween(run.output, before, "falls_pit", thud)) << "the landing in the pit made no thud";
     processoutput::Place lifted;
-    ASSERT_TRUE(processoutput::OriginAfter(run.output, "\nlifted", "player1: ", lifted)) << Tail(run.output);
+    ASSERT_TRUE(processoutput::OriginAfter(run.output, "\nfalls_lifted", "player1: ", lifted)) << Tail(run.output);
     EXPECT_NEAR(lifted.z, 0.0f, 2.0f) << "the pit's lift did not carry the player back up to the floor";
-    EXPECT_EQ(HealthAfter(run.output, "lifted"), hurt) << "the ride up changed the player's health";
+    EXPECT_EQ(HealthAfter(run.output, "falls_lifted"), hurt) << "the ride up changed the player's health";
 }
 
 }  // namespace
