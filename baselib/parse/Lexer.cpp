@@ -446,6 +446,10 @@ bool zkLexer::EndOfFile() const {
     return cursor >= end;
 }
 
+int zkLexer::BytesLeft() const {
+    return cursor < end ? static_cast<int>(end - cursor) : 0;
+}
+
 int zkLexer::LastWhiteSpace(zkStr& out) const {
     zkTokenText::Clear(out);
     const int count = static_cast<int>(whiteSpaceEnd - whiteSpaceStart);

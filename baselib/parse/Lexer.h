@@ -87,6 +87,9 @@ public:
     bool ReadTokenOnLine(zkToken* token);
     // The cursor has reached the end; a pushed-back token is not considered.
     bool EndOfFile() const;
+    // Bytes of the source after the read position (a token given back counts as read): a reader bounds the
+    // counts its text states by what these bytes can hold before it sizes anything by them.
+    int BytesLeft() const;
     bool HadError() const { return hadError; }
     // The white space and comments before the last token; returns their length.
     int LastWhiteSpace(zkStr& out) const;

@@ -135,9 +135,12 @@ void ReadWeights(zkLexer& src, int numJoints, std::vector<md5FileWeight_t>& weig
     }
 }
 
-// Refuses a mesh whose vertices name weights past the list (or more weights
-// in all than a mesh may have); returns the total weight count otherwise.
-int CheckWeightReferences(zkLexer& src, const std::vector<md5FileVert_t>& verts, int numFileWeights) {
+// Refuses a mesh whose vertices name weights past the list, or use more
+// weights in all than a mesh may have or than its text has bytes (vertices
+// may share weights, so a short file could otherwise ask for millions);
+// returns the total weight count otherwise.
+int CheckWeightReferences(zkLexer& src, const std::vector<md5FileVert_t>& verts, int numFileWeights,
+                          int meshBytes) {
     long long total = 0;
     long long largest = 0;
     for (const md5FileVert_t& v : verts) {
@@ -151,6 +154,9 @@ int CheckWeightReferences(zkLexer& src, const std::vector<md5FileVert_t>& verts,
     }
     if (total > MAX_MESH_WEIGHTS) {
         src.Error("Mesh refused: %lld weights", total);
+    }
+    if (total > meshBytes) {
+        src.Error("Mesh refused: its vertices use %lld weights in %d bytes of text", total, meshBytes);
     }
     return static_cast<int>(total);
 }
@@ -189,6 +195,7 @@ void zkMD5Mesh::Free() {
 }
 
 void zkMD5Mesh::ParseMesh(zkLexer& src, int numJoints, const zkJointMat* bindPose) {
+    const int bytesBefore = src.BytesLeft();
     zkToken token;
     src.ExpectTokenString("{");
     if (src.CheckTokenString("name")) {
@@ -205,7 +212,8 @@ void zkMD5Mesh::ParseMesh(zkLexer& src, int numJoints, const zkJointMat* bindPos
     ReadTris(src, static_cast<int>(verts.size()), indexes);
     ReadWeights(src, numJoints, fileWeights);
     src.ExpectTokenString("}");
-    const int total = CheckWeightReferences(src, verts, static_cast<int>(fileWeights.size()));
+    const int meshBytes = bytesBefore - src.BytesLeft();
+    const int total = CheckWeightReferences(src, verts, static_cast<int>(fileWeights.size()), meshBytes);
 
     // Everything is read and checked: from here on nothing can fail.
     Free();

@@ -166,6 +166,51 @@ TEST_F(Md5ModelTest, MalformedFilesAreRefusedWithNothingKept) {
     }
 }
 
+// A walker whose one mesh has `count` vertices and `count` weights, vertex i using `share` weights from weight
+// i (the last ones from weight 0 on, as many as are left to it): vertices may share weights.
+std::string SharedWeightsMesh(int count, int share) {
+    std::string text = std::string(MD5_TEST_MESH).substr(0, std::string(MD5_TEST_MESH).find("mesh {"));
+    text += "mesh {\n\tshader \"textures/drawn\"\n\tnumverts " + std::to_string(count) + "\n";
+    for (int i = 0; i < count; i++) {
+        const int first = i + share <= count ? i : 0;
+        text += "\tvert " + std::to_string(i) + " ( 0 0 ) " + std::to_string(first) + " " + std::to_string(share);
+        text += "\n";
+    }
+    text += "\tnumtris 1\n\ttri 0 0 1 2\n\tnumweights " + std::to_string(count) + "\n";
+    for (int i = 0; i < count; i++) {
+        text += "\tweight " + std::to_string(i) + " " + std::to_string(i % 3) + " 0.5 ( 1 0 0 )\n";
+    }
+    return text + "}\n";
+}
+
+// Vertices may share weights, but a short file whose every vertex uses every weight would make the loader hold
+// and skin the square of its weights: a mesh may use no more weights than its text has bytes.
+TEST_F(Md5ModelTest, VerticesSharingWeightsUseNoMoreThanTheirTextHolds) {
+    AddFile("models/shared.md5mesh", SharedWeightsMesh(100, 2));
+    zkRenderModelMD5* shared = Load("models/shared.md5mesh");
+    ASSERT_EQ(shared->NumMeshes(), 1);
+    EXPECT_EQ(shared->Mesh(0)->NumWeights(), 200);
+    std::vector<zkJointMat> joints = IdentityJoints();
+    renderEntity_t entity = Entity(joints);
+    zkRenderModel* snapshot = shared->InstantiateDynamicModel(&entity, nullptr, nullptr);
+    ASSERT_NE(snapshot, nullptr);
+    ASSERT_EQ(snapshot->NumSurfaces(), 1);
+    ASSERT_EQ(snapshot->Surface(0)->geometry->numVerts, 100);
+    // Two weights of half an influence each at (1 0 0) under identity joints.
+    ExpectVec3Near(snapshot->Surface(0)->geometry->verts[99].xyz, zkVec3(1, 0, 0), "a shared weight skins");
+    delete snapshot;
+
+    const std::string hostile = SharedWeightsMesh(100, 100);
+    ASSERT_LT(hostile.size(), 100u * 100u);
+    AddFile("models/hostile.md5mesh", hostile);
+    zkRenderModelMD5 model;
+    EXPECT_THROW(model.InitFromFile("models/hostile.md5mesh"), zkException);
+    ASSERT_FALSE(TestHost().common.errors.empty());
+    EXPECT_NE(TestHost().common.errors.back().find("its vertices use 10000 weights in"), std::string::npos)
+        << TestHost().common.errors.back();
+    EXPECT_EQ(model.NumMeshes(), 0);
+}
+
 TEST_F(Md5ModelTest, TheManagerMakesSkeletalModelsByExtension) {
     renderModelManager->Init();
     zkRenderModel* model = renderModelManager->FindModel("models/walker.md5mesh");
