@@ -18,6 +18,11 @@
 
 namespace {
 
+// The fewest bytes of text one frame takes: its bounds "(0 0 0)(0 0 0)", its block "frame 0{" and, for each
+// component, a digit and what separates it from the next.
+constexpr int64_t MIN_FRAME_BOUNDS_BYTES = 14;
+constexpr int64_t MIN_FRAME_BLOCK_BYTES = 8;
+constexpr int64_t MIN_COMPONENT_BYTES = 2;
 
 float QuatW(const zkQuat& q) { return std::sqrt(std::fabs(1.0f - (q.x * q.x + q.y * q.y + q.z * q.z))); }
 
@@ -146,6 +151,13 @@ void zkMD5Anim::ParseHeader(zkLexer& parser) {
     // Checked in 64 bits before anything is sized by it.
     if (static_cast<int64_t>(numFrames) * numAnimatedComponents > ANIM_MAX_COMPONENT_FLOATS) {
         Md5LoadError(parser, "Too many animated components: %d frames of %d", numFrames, numAnimatedComponents);
+    }
+    // Nothing is sized by the counts before the rest of the file could hold that many frames.
+    const int64_t frameBytes = MIN_FRAME_BOUNDS_BYTES + MIN_FRAME_BLOCK_BYTES +
+                               MIN_COMPONENT_BYTES * static_cast<int64_t>(numAnimatedComponents);
+    if (static_cast<int64_t>(numFrames) * frameBytes > parser.BytesLeft()) {
+        Md5LoadError(parser, "The file is too short for %d frames of %d components", numFrames,
+                     numAnimatedComponents);
     }
 }
 

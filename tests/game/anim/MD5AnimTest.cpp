@@ -337,6 +337,8 @@ TEST_F(MD5AnimTest, EachMalformedFileFailsTheLoadWithItsMessage) {
         {replaced("\"body\"\t0 32 1", "\"body\"\t0 32 2"), "Invalid first component: 2"},
         // Two floats from component 1 pass the end of a two-float frame.
         {replaced("\"body\"\t0 32 1", "\"body\"\t0 48 1"), "Components of joint 1 pass the end of a frame"},
+        // Before anything is sized: the text left could not hold that many frames.
+        {replaced("numFrames 3", "numFrames 100000"), "The file is too short for 100000 frames of 2 components"},
         {replaced("frame 1 {", "frame 2 {"), "Expected frame number 1"},
         {replaced("hierarchy {", "hierarchy"), "expected '{'"},
     };
@@ -355,6 +357,22 @@ TEST_F(MD5AnimTest, FramesTimesComponentsAreCheckedBeforeSizing) {
     text.replace(text.find("numAnimatedComponents 2"), 23, "numAnimatedComponents 24000");
     const std::string error = LoadError(text);
     EXPECT_NE(error.find("Too many animated components"), std::string::npos) << error;
+}
+
+// The frame counts are bounded by the fewest bytes a frame can take, so a file written without spare white space
+// still loads and plays.
+TEST_F(MD5AnimTest, AFileWithoutSpareWhiteSpaceLoadsAndPlays) {
+    TestHost().fileSystem.AddFile("models/tight.md5anim",
+                                  "MD5Version 10 commandline \"\" numFrames 2 numJoints 1 frameRate 24 "
+                                  "numAnimatedComponents 1 hierarchy{\"origin\" -1 1 0}"
+                                  "bounds{(0 0 0)(1 1 1)(0 0 0)(5 1 1)}baseframe{(0 0 0)(0 0 0)}frame 0{0}frame 1{4}");
+    const zkMD5Anim* anim = animManager.GetAnim("models/tight.md5anim");
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->NumFrames(), 2);
+    zkVec3 origin;
+    anim->GetOrigin(origin, 10, 0);
+    EXPECT_NEAR(origin.x, 0.24f * 4.0f, EPSILON);
+    EXPECT_NEAR(anim->TotalMovementDelta().x, 4.0f, EPSILON);
 }
 
 TEST_F(MD5AnimTest, AHugeTimeDoesNotOverflowTheConversion) {
