@@ -188,6 +188,42 @@ void ReadAddonConfig(zkPack& pack) {
     delete member;
 }
 
+// Readers size their buffers by a member's declared size, and deflate data may declare up to 1032 bytes per
+// compressed byte. A declaration past this ratio (and this size) is confirmed by inflating the member once
+// before anyone allocates it, so what a pack makes a reader allocate follows the data it really holds.
+constexpr uint64_t TRUSTED_INFLATE_RATIO = 16;
+constexpr uint32_t TRUSTED_MEMBER_BYTES = 1 << 20;
+constexpr uint32_t CONFIRM_CHUNK_BYTES = 1 << 16;
+
+bool SizeNeedsConfirming(const zkZipEntryInfo& info) {
+    return info.method == ZIP_METHOD_DEFLATED && info.uncompressedSize > TRUSTED_MEMBER_BYTES &&
+           info.uncompressedSize > TRUSTED_INFLATE_RATIO * info.compressedSize;
+}
+
+// Reads the open member to its end: true when it delivers every byte it declares.
+bool InflatesToDeclaredSize(zkZipHandle handle, uint32_t declared) {
+    std::vector<unsigned char> scratch(CONFIRM_CHUNK_BYTES);
+    uint32_t delivered = 0;
+    int got = 0;
+    while ((got = ZipReadCurrentEntry(handle, scratch.data(), CONFIRM_CHUNK_BYTES)) > 0) {
+        delivered += static_cast<uint32_t>(got);
+    }
+    return delivered == declared;
+}
+
+// Inflates the open member once and opens it again at its first byte; false, with a warning when the data falls
+// short of the declared size, when it cannot be read.
+bool ConfirmDeclaredSize(const zkPack& pack, zkZipHandle handle, uint32_t position, uint32_t declared,
+                         const char* relativePath) {
+    if (!InflatesToDeclaredSize(handle, declared)) {
+        zkLib::Warning("pack %s: %s holds less than the %u bytes it declares and cannot be read", pack.osPath.c_str(),
+                       relativePath, declared);
+        return false;
+    }
+    ZipSetEntryPosition(handle, position);
+    return ZipOpenCurrentEntry(handle) == ZIP_OK;
+}
+
 }  // namespace
 
 zkPack::~zkPack() {
@@ -273,6 +309,11 @@ zkFile_InZip* OpenPackMember(const zkPack& pack, const zkPackEntry& entry, const
     ZipSetEntryPosition(handle, position);
     if (ZipGetCurrentEntryInfo(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != ZIP_OK ||
         ZipOpenCurrentEntry(handle) != ZIP_OK) {
+        ZipClose(handle);
+        return nullptr;
+    }
+    if (SizeNeedsConfirming(info) &&
+        !ConfirmDeclaredSize(pack, handle, position, info.uncompressedSize, relativePath)) {
         ZipClose(handle);
         return nullptr;
     }

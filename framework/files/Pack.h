@@ -90,6 +90,9 @@ const zkPackEntry* FindPackEntry(const zkPack& pack, const char* relativePath);
 // Opens a member for reading through its own reader handle. Null when the
 // member cannot be read (its local header disagrees with the directory, its
 // sizes are unusable or its method is unknown), so it counts as not found.
+// A deflated member declaring far more than its compressed size is inflated
+// once first: one that falls short is warned about and not opened, so no
+// reader allocates the size it declares.
 // A pack whose file cannot be reopened is a fatal error.
 zkFile_InZip* OpenPackMember(const zkPack& pack, const zkPackEntry& entry, const char* relativePath);
 

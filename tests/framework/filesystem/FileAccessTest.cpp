@@ -140,6 +140,42 @@ TEST_F(FileAccessTest, AFileThatCannotBeReadWholeIsNotReturned) {
     EXPECT_EQ(fs->GetFilesInMemoryCount(), 0);
 }
 
+// Readers size their buffers by a member's declared size. A member declaring a thousand times its compressed
+// size (possible for deflate data) once cost that allocation before its data ran out; now such a claim is
+// inflated once first. Members that really inflate that far still read whole.
+TEST_F(FileAccessTest, AMemberDeclaringMoreThanItsDataInflatesToIsNotOpened) {
+    constexpr uint32_t DECLARED = 16u << 20;
+    std::string noise(DECLARED / 1000, '\0');
+    for (size_t i = 0; i < noise.size(); i++) {
+        noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    }
+    zkTestZip::Writer writer;
+    zkTestZip::Member& hostile = writer.Add("hostile.dat", noise);
+    hostile.level = Z_NO_COMPRESSION;
+    hostile.localUncompressedSize = hostile.centralUncompressedSize = DECLARED;
+    const std::string repeated(DECLARED, 'z');
+    writer.Add("repeated.dat", repeated);
+    ASSERT_TRUE(writer.Save((install / "base" / "pak000.pk4").string()));
+    Start();
+
+    zkFile* opened = fs->OpenFileRead("hostile.dat");
+    EXPECT_EQ(opened, nullptr);
+    if (opened != nullptr) {
+        fs->CloseFile(opened);
+    }
+    void* buffer = &buffer;
+    EXPECT_EQ(fs->ReadFile("hostile.dat", &buffer), -1);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_TRUE(Warned("hostile.dat holds less than the 16777216 bytes it declares"));
+    EXPECT_FALSE(Warned("short read")) << "the declared size was allocated before the data ran out";
+    EXPECT_EQ(fs->GetFilesInMemoryCount(), 0);
+
+    EXPECT_EQ(fs->ReadFile("repeated.dat", &buffer), static_cast<int>(DECLARED));
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(buffer), DECLARED), repeated);
+    fs->FreeFile(buffer);
+}
+
 // A pack of a few bytes whose member claims 0x7FFFFFFF bytes once made the
 // size of the whole-file buffer overflow, and one claiming 0x7FFFFFF0 bytes
 // cost 2 GB and most of a minute before the short read was noticed.

@@ -100,7 +100,8 @@ TEST_F(GameCodePacksTest, AMalformedBinaryConfIsReportedNotThrown) {
 }
 
 // A "binary.conf" whose header claims more than one buffer can hold (the
-// terminating zero included) is not read; the other packs still count.
+// terminating zero included) is not read; the other packs still count. Its
+// data falls short of the claim, so it is not even opened.
 TEST_F(GameCodePacksTest, ABinaryConfClaimingTheLargestSizeIsPassedOver) {
     constexpr uint32_t LARGEST_SIZE = 0x7fffffff;
     // Enough deflated bytes for the claimed size to be a plausible ratio.
@@ -118,7 +119,8 @@ TEST_F(GameCodePacksTest, ABinaryConfClaimingTheLargestSizeIsPassedOver) {
     EXPECT_TRUE(fs->BuildGamePakChecksums());
     EXPECT_EQ(fs->GetGamePakForOS(0), MountedPackChecksum(install / "base" / "game00.pk4"));
     EXPECT_EQ(fs->GetGamePakOSMask(), 1);
-    EXPECT_TRUE(Warned((install / "base" / "game01.pk4").string() + "/binary.conf is too large to read"));
+    EXPECT_TRUE(Warned((install / "base" / "game01.pk4").string() +
+                       ": binary.conf holds less than the 2147483647 bytes it declares"));
 }
 
 TEST_F(GameCodePacksTest, OnlyModPacksAreOfferedForDownload) {
