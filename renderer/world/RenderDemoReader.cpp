@@ -3,6 +3,8 @@
 
 #include "renderer/world/RenderDemoReader.h"
 
+#include <algorithm>
+
 #include "baselib/math/JointTransform.h"
 #include "framework/files/DemoFile.h"
 #include "renderer/world/RenderDemoCommands.h"
@@ -13,6 +15,8 @@ namespace {
 constexpr int MAX_DEMO_JOINTS = 4096;
 constexpr int MAX_DEMO_GUI_ELEMENTS = 1 << 20;
 constexpr int GUI_VERTEX_FLOATS = 14;
+// Lists are reserved up to this many elements ahead of the data.
+constexpr int DEMO_RESERVE_ELEMENTS = 4096;
 
 bool ReadPresence(zkDemoFile* demo) {
     int word = 0;
@@ -139,33 +143,48 @@ bool ReadCount(zkDemoFile* demo, int& count) {
     return count >= 0 && count <= MAX_DEMO_GUI_ELEMENTS;
 }
 
+// A batch's counts size nothing before its elements arrive: each element is appended while the demo still
+// delivers bytes, so a count in a cut or forged record costs only what the file holds. The replay drops
+// surfaces that reach past the arrays read.
+template <class T>
+void ReserveFor(std::vector<T>& list, int count) {
+    list.reserve(static_cast<size_t>(std::min(count, DEMO_RESERVE_ELEMENTS)));
+}
+
 bool ReadGuiBatch(zkDemoFile* demo, demoGuiBatch_t& gui) {
     int numVerts = 0;
     if (!ReadCount(demo, numVerts)) {
         return false;
     }
-    gui.verts.resize(static_cast<size_t>(numVerts) * GUI_VERTEX_FLOATS);
-    gui.colours.resize(static_cast<size_t>(numVerts) * 4);
-    for (int i = 0; i < numVerts; i++) {
-        ReadFloats(demo, &gui.verts[static_cast<size_t>(i) * GUI_VERTEX_FLOATS], GUI_VERTEX_FLOATS);
+    ReserveFor(gui.verts, numVerts * GUI_VERTEX_FLOATS);
+    ReserveFor(gui.colours, numVerts * 4);
+    for (int i = 0; i < numVerts && !demo->ReadCutShort(); i++) {
+        float vert[GUI_VERTEX_FLOATS];
+        ReadFloats(demo, vert, GUI_VERTEX_FLOATS);
+        gui.verts.insert(gui.verts.end(), vert, vert + GUI_VERTEX_FLOATS);
         for (int c = 0; c < 4; c++) {
-            demo->ReadUnsignedChar(gui.colours[static_cast<size_t>(i) * 4 + c]);
+            unsigned char colour = 0;
+            demo->ReadUnsignedChar(colour);
+            gui.colours.push_back(colour);
         }
     }
     int numIndexes = 0;
     if (!ReadCount(demo, numIndexes)) {
         return false;
     }
-    gui.indexes.resize(static_cast<size_t>(numIndexes));
-    for (int& index : gui.indexes) {
+    ReserveFor(gui.indexes, numIndexes);
+    for (int i = 0; i < numIndexes && !demo->ReadCutShort(); i++) {
+        int index = 0;
         demo->ReadInt(index);
+        gui.indexes.push_back(index);
     }
     int numSurfaces = 0;
     if (!ReadCount(demo, numSurfaces)) {
         return false;
     }
-    gui.surfaces.resize(static_cast<size_t>(numSurfaces));
-    for (demoGuiSurface_t& s : gui.surfaces) {
+    ReserveFor(gui.surfaces, numSurfaces);
+    for (int i = 0; i < numSurfaces && !demo->ReadCutShort(); i++) {
+        demoGuiSurface_t& s = gui.surfaces.emplace_back();
         s.hasMaterial = ReadPresence(demo);
         ReadFloats(demo, s.colour, 4);
         demo->ReadInt(s.firstVert);

@@ -304,4 +304,25 @@ TEST_F(RenderDemo, AReplayedBatchDropsSurfacesOutsideItsArrays) {
     EXPECT_EQ(batch.Surfaces()[0].numVerts, 3);
 }
 
+// A batch record is read element by element while the demo has bytes: a record of a few bytes whose counts say
+// a million elements once cost a hundred megabytes before the file ran out.
+TEST_F(RenderDemo, ABatchCountPastTheEndOfTheFileSizesNothing) {
+    world->writeDemo = nullptr;
+    constexpr int CLAIMED = 1 << 20;
+    demo.WriteInt(DEMO_RENDER_TOKEN);
+    demo.WriteInt(DC_GUI_BATCH);
+    demo.WriteInt(CLAIMED);
+    const std::vector<renderDemoRecord_t> records = Records();
+    ASSERT_FALSE(records.empty());
+    ASSERT_EQ(records.back().command, DC_GUI_BATCH);
+    const demoGuiBatch_t& gui = records.back().gui;
+    EXPECT_LE(gui.verts.size(), 14u) << "the claimed vertices were sized before they were read";
+    EXPECT_LE(gui.colours.size(), 4u);
+    EXPECT_TRUE(gui.indexes.empty());
+    EXPECT_TRUE(gui.surfaces.empty());
+    zkGuiBatch batch;
+    batch.LoadDemoRecord(gui);
+    EXPECT_TRUE(batch.Surfaces().empty());
+}
+
 }  // namespace
