@@ -1,6 +1,8 @@
 #include "baselib/mapfile/MapPatch.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "baselib/mapfile/MapFileHelpers.h"
 #include "baselib/parse/LexerBinary.h"
@@ -15,6 +17,37 @@ constexpr int PATCH_INFO_NUMBERS = 5;
 constexpr int PATCH_DEF3_INFO_NUMBERS = 7;
 // A control point: x, y, z, s, t.
 constexpr int CONTROL_POINT_NUMBERS = 5;
+
+// Control points are kept as read until the patch is made: a patch is sized
+// by its info row only once the text has shown every point of it.
+struct controlPoint_t {
+    float numbers[CONTROL_POINT_NUMBERS];
+};
+constexpr int CONTROL_POINTS_RESERVED = 4096;
+
+// The width x height control points, column by column; false (the lexer has
+// reported it) when one is missing or malformed.
+bool ParseControlPoints(Lexer& src, int width, int height, std::vector<controlPoint_t>& points) {
+    points.reserve(static_cast<size_t>(std::min(width * height, CONTROL_POINTS_RESERVED)));
+    if (!src.ExpectTokenString("(")) {
+        return false;
+    }
+    for (int column = 0; column < width; column++) {
+        if (!src.ExpectTokenString("(")) {
+            return false;
+        }
+        for (int row = 0; row < height; row++) {
+            controlPoint_t& point = points.emplace_back();
+            if (!src.Parse1DMatrix(CONTROL_POINT_NUMBERS, point.numbers)) {
+                return false;
+            }
+        }
+        if (!src.ExpectTokenString(")")) {
+            return false;
+        }
+    }
+    return src.ExpectTokenString(")") && src.ExpectTokenString("}") && src.ExpectTokenString("}");
+}
 
 // The integer a float truncates to, when it lies within [minimum, maximum];
 // the range is checked on the float, so no out-of-range conversion happens.
@@ -59,45 +92,35 @@ zkMapPatch* zkMapPatch::Parse(Lexer& src, const zkVec3& origin, bool patchDef3, 
         src.Error("zkMapPatch::Parse: invalid patch size %g x %g", info[0], info[1]);
         return nullptr;
     }
+    // The counts size the fixed tessellation of this grid later.
+    int horizontal = 0;
+    int vertical = 0;
+    const bool subdivisionsFit = !patchDef3 || (TruncateInRange(info[2], 0, MAX_GRID_SIZE, horizontal) &&
+                                                TruncateInRange(info[3], 0, MAX_GRID_SIZE, vertical) &&
+                                                GridSizeFits(FixedTessellationSize(width, horizontal),
+                                                             FixedTessellationSize(height, vertical)));
+    if (!subdivisionsFit) {
+        src.Error("zkMapPatch::Parse: invalid subdivisions %g x %g", info[2], info[3]);
+        return nullptr;
+    }
+    std::vector<controlPoint_t> points;
+    if (!ParseControlPoints(src, width, height, points)) {
+        return nullptr;
+    }
+
     auto patch = std::make_unique<zkMapPatch>(width, height);
     patch->SetSize(width, height);
     patch->material = version < FIRST_VERSION_WITHOUT_PREFIX ? MATERIAL_PREFIX + material.text : material.text;
-
     if (patchDef3) {
-        // The counts size the fixed tessellation of this grid later.
-        int horizontal = 0;
-        int vertical = 0;
-        if (!TruncateInRange(info[2], 0, MAX_GRID_SIZE, horizontal) ||
-            !TruncateInRange(info[3], 0, MAX_GRID_SIZE, vertical) ||
-            !GridSizeFits(FixedTessellationSize(width, horizontal), FixedTessellationSize(height, vertical))) {
-            src.Error("zkMapPatch::Parse: invalid subdivisions %g x %g", info[2], info[3]);
-            return nullptr;
-        }
         patch->SetSubdivisions(horizontal, vertical, true);
     }
-
-    if (!src.ExpectTokenString("(")) {
-        return nullptr;
-    }
     for (int column = 0; column < width; column++) {
-        if (!src.ExpectTokenString("(")) {
-            return nullptr;
-        }
         for (int row = 0; row < height; row++) {
-            float point[CONTROL_POINT_NUMBERS];
-            if (!src.Parse1DMatrix(CONTROL_POINT_NUMBERS, point)) {
-                return nullptr;
-            }
+            const float* point = points[static_cast<size_t>(column * height + row)].numbers;
             zkDrawVert& vertex = patch->vertices[column + row * width];
             vertex.xyz.Set(point[0] - origin.x, point[1] - origin.y, point[2] - origin.z);
             vertex.st.Set(point[3], point[4]);
         }
-        if (!src.ExpectTokenString(")")) {
-            return nullptr;
-        }
-    }
-    if (!src.ExpectTokenString(")") || !src.ExpectTokenString("}") || !src.ExpectTokenString("}")) {
-        return nullptr;
     }
     return patch.release();
 }

@@ -4,6 +4,7 @@
 
 #include "baselib/mapfile/MapFile.h"
 #include "tests/baselib/mapfile/MapTestSupport.h"
+#include "tests/support/LargestAllocation.h"
 #include "tests/support/TestHost.h"
 
 using namespace maptest;
@@ -115,6 +116,23 @@ TEST(MapFileErrors, BadPatchSizesFailTheParseInsteadOfTheProgram) {
         EXPECT_TRUE(TestHost().common.fatalErrors.empty());
         EXPECT_EQ(map.GetNumEntities(), 1);
     }
+}
+
+// A patch is sized by its info row only once its text has shown every control point: a patch of a few bytes
+// claiming the largest grid once cost the whole grid's vertices before its first point was read.
+TEST(MapFileErrors, APatchWhoseTextEndsEarlySizesNothing) {
+    TestHost().fileSystem.AddFile("maps/bad.map", "Version 3\n" + GOOD_ENTITY +
+                                                      "{\n{\npatchDef2\n{\nm\n( 1024 1024 0 0 0 )\n(\n"
+                                                      "( ( 1 2 3 0 0 ) ( 4 5 6 0 1 ) )\n}\n}\n}\n");
+    zkMapFile map;
+    allocationwatch::LargestAllocation largest;
+    const std::string error = ParseError(map, "maps/bad.map");
+    EXPECT_TRUE(EndsWith(error, "expected '(' but found ')'")) << error;
+    if (allocationwatch::Available()) {
+        EXPECT_LT(largest.Bytes(), 1u << 20) << "the claimed grid was sized before its points were read";
+    }
+    ASSERT_EQ(map.GetNumEntities(), 1);
+    EXPECT_EQ(map.GetEntity(0)->GetNumPrimitives(), 2);
 }
 
 TEST(MapFileErrors, PatchSizesAreTruncated) {
