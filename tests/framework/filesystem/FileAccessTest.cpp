@@ -7,6 +7,7 @@
 
 #include "framework/events/EventLoop.h"
 #include "tests/framework/files/ZipWriter.h"
+#include "tests/support/LargestAllocation.h"
 
 namespace {
 
@@ -158,13 +159,19 @@ TEST_F(FileAccessTest, AMemberDeclaringMoreThanItsDataInflatesToIsNotOpened) {
     ASSERT_TRUE(writer.Save((install / "base" / "pak000.pk4").string()));
     Start();
 
-    zkFile* opened = fs->OpenFileRead("hostile.dat");
-    EXPECT_EQ(opened, nullptr);
-    if (opened != nullptr) {
-        fs->CloseFile(opened);
-    }
     void* buffer = &buffer;
-    EXPECT_EQ(fs->ReadFile("hostile.dat", &buffer), -1);
+    {
+        allocationwatch::LargestAllocation largest;
+        zkFile* opened = fs->OpenFileRead("hostile.dat");
+        EXPECT_EQ(opened, nullptr);
+        if (opened != nullptr) {
+            fs->CloseFile(opened);
+        }
+        EXPECT_EQ(fs->ReadFile("hostile.dat", &buffer), -1);
+        if (allocationwatch::Available()) {
+            EXPECT_LT(largest.Bytes(), 1u << 20) << "the declared size was allocated";
+        }
+    }
     EXPECT_EQ(buffer, nullptr);
     EXPECT_TRUE(Warned("hostile.dat holds less than the 16777216 bytes it declares"));
     EXPECT_FALSE(Warned("short read")) << "the declared size was allocated before the data ran out";

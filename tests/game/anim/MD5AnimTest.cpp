@@ -13,6 +13,7 @@
 #include "game/anim/MD5Anim.h"
 #include "game/specific/anim/MD5Anim.h"
 #include "tests/game/anim/AnimFixture.h"
+#include "tests/support/LargestAllocation.h"
 
 namespace animtest {
 namespace {
@@ -344,8 +345,12 @@ TEST_F(MD5AnimTest, EachMalformedFileFailsTheLoadWithItsMessage) {
     };
     for (const auto& entry : cases) {
         animManager.Shutdown();
+        allocationwatch::LargestAllocation largest;
         const std::string error = LoadError(entry.text);
         EXPECT_NE(error.find(entry.message), std::string::npos) << entry.message << " / got: " << error;
+        if (allocationwatch::Available()) {
+            EXPECT_LT(largest.Bytes(), 1u << 20) << entry.message << ": sized by a count the file cannot back";
+        }
         EXPECT_NE(error.find("models/bad.md5anim"), std::string::npos) << "names the file: " << error;
     }
 }

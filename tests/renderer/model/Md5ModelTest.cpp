@@ -12,6 +12,7 @@
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/model/ModelMd5.h"
 #include "tests/renderer/model/Md5Fixture.h"
+#include "tests/support/LargestAllocation.h"
 
 namespace {
 
@@ -200,13 +201,19 @@ TEST_F(Md5ModelTest, VerticesSharingWeightsUseNoMoreThanTheirTextHolds) {
     ExpectVec3Near(snapshot->Surface(0)->geometry->verts[99].xyz, zkVec3(1, 0, 0), "a shared weight skins");
     delete snapshot;
 
-    const std::string hostile = SharedWeightsMesh(100, 100);
-    ASSERT_LT(hostile.size(), 100u * 100u);
+    const std::string hostile = SharedWeightsMesh(200, 200);
+    ASSERT_LT(hostile.size(), 200u * 200u);
     AddFile("models/hostile.md5mesh", hostile);
     zkRenderModelMD5 model;
-    EXPECT_THROW(model.InitFromFile("models/hostile.md5mesh"), zkException);
+    {
+        allocationwatch::LargestAllocation largest;
+        EXPECT_THROW(model.InitFromFile("models/hostile.md5mesh"), zkException);
+        if (allocationwatch::Available()) {
+            EXPECT_LT(largest.Bytes(), 4 * hostile.size()) << "the shared weights were sized";
+        }
+    }
     ASSERT_FALSE(TestHost().common.errors.empty());
-    EXPECT_NE(TestHost().common.errors.back().find("its vertices use 10000 weights in"), std::string::npos)
+    EXPECT_NE(TestHost().common.errors.back().find("its vertices use 40000 weights in"), std::string::npos)
         << TestHost().common.errors.back();
     EXPECT_EQ(model.NumMeshes(), 0);
 }

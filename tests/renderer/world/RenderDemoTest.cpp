@@ -14,6 +14,7 @@
 #include "renderer/world/RenderDemoCommands.h"
 #include "renderer/world/RenderDemoReader.h"
 #include "tests/renderer/world/WorldFixture.h"
+#include "tests/support/LargestAllocation.h"
 
 namespace {
 
@@ -312,7 +313,14 @@ TEST_F(RenderDemo, ABatchCountPastTheEndOfTheFileSizesNothing) {
     demo.WriteInt(DEMO_RENDER_TOKEN);
     demo.WriteInt(DC_GUI_BATCH);
     demo.WriteInt(CLAIMED);
-    const std::vector<renderDemoRecord_t> records = Records();
+    std::vector<renderDemoRecord_t> records;
+    {
+        allocationwatch::LargestAllocation largest;
+        records = Records();
+        if (allocationwatch::Available()) {
+            EXPECT_LT(largest.Bytes(), 1u << 20) << "the claimed elements were sized before they were read";
+        }
+    }
     ASSERT_FALSE(records.empty());
     ASSERT_EQ(records.back().command, DC_GUI_BATCH);
     const demoGuiBatch_t& gui = records.back().gui;
