@@ -23,14 +23,10 @@ constexpr int AAS_LEXER_FLAGS = LexFlag_ErrorsAsWarnings | LexFlag_NoStringConca
 constexpr int MAX_AAS_AREAS = 32768;
 constexpr int MAX_AAS_PLANES = 65536;
 
-long long RemainingText(const zkLexer& src) {
-    return static_cast<long long>(src.end - src.cursor);
-}
-
 // A count between 0 and what the rest of the text could describe.
 bool ParseCount(zkLexer& src, const char* section, int& count) {
     count = src.ParseInt();
-    if (count < 0 || count > RemainingText(src)) {
+    if (count < 0 || count > src.BytesLeft()) {
         src.Error("zkAASFileLocal::Load: bad %s count %d", section, count);
         return false;
     }

@@ -45,11 +45,6 @@ zkStr CollisionFileName(const char* name) {
     return fileName;
 }
 
-// Characters left in the source: no count may describe more records than that.
-long long RemainingText(const zkLexer& src) {
-    return static_cast<long long>(src.end - src.cursor);
-}
-
 void WriteNodes(zkFile* fp, const cmNode_t* node) {
     fp->WriteFloatString("\t( %d %f )\n", node->splitAxis, node->splitDist);
     if (node->splitAxis != -1) {
@@ -115,7 +110,7 @@ bool ValidEdgeReference(int edgeNum, int numEdges) {
 
 // A count that must be between 0 and what the rest of the text can hold.
 int BoundedCount(zkLexer& src, const char* what, int count) {
-    if (count < 0 || count > RemainingText(src)) {
+    if (count < 0 || count > src.BytesLeft()) {
         src.Error("%s: bad count %d", what, count);
         return 0;
     }
