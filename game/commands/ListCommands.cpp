@@ -20,6 +20,8 @@
 #include "game/anim/Animator.h"
 #include "game/specific/ai/MonsterAI.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/vehicles/Dock.h"
+#include "game/specific/vehicles/Vehicle.h"
 #include "game/weapons/Weapon.h"
 #include "game/world/WorldSpawn.h"
 #include "renderer/RenderWorldRecords.h"
@@ -139,10 +141,11 @@ void ListEntities_f(const zkCmdArgs& args) {
 }
 
 // Where each entity of a matching name is, whether it is hidden, and what it has left: its origin and health; a
-// monster's enemy and behaviour state besides, a player's weapon slot and ammunition, and the state variables of
-// an entity's GUIs (what a console shows and was told), so that play can be followed from the console. The game
-// time closes the list: the server's frames run by its own clock, so the time is what tells how far play went
-// between two lists.
+// monster's enemy and behaviour state besides, a player's weapon slot and ammunition, a vehicle's power, a dock's
+// shader parameters 4 to 6 (when it last switched, whether it holds a vehicle or fades, whether it is free), and the
+// state variables of an entity's GUIs (what a console shows and was told), so that play can be followed from the
+// console. The game time closes the list: the server's frames run by its own clock, so the time is what tells how
+// far play went between two lists.
 void EntityState_f(const zkCmdArgs& args) {
     const char* filter = args.Argc() > 1 ? args.Argv(1) : "*";
     int count = 0;
@@ -181,6 +184,15 @@ void EntityState_f(const zkCmdArgs& args) {
                     line += ammo;
                 }
             }
+        } else if (ent->IsType(wqVehicle::Type)) {
+            zkStr power;
+            zkStr::FormatTo(power, " power %d", static_cast<const wqVehicle*>(ent)->GetPower());
+            line += power;
+        } else if (ent->IsType(wqDock::Type)) {
+            const float* parms = ent->renderEntity.materialParms;
+            zkStr shown;
+            zkStr::FormatTo(shown, " parms (%g %g %g)", parms[4], parms[5], parms[6]);
+            line += shown;
         }
         AppendGuiStates(line, *ent);
         PrintLine(line);

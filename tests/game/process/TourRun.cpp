@@ -161,6 +161,8 @@ Checkpoints ReadCheckpoints(const std::string& output) {
     const std::string monster = R"re( enemy (\S+) state (\S+))re";
     const std::string player = R"re( gravity \((\S+) (\S+) (\S+)\) weapon (-?\d+) ammo(.*))re";
     const std::string ammo = R"re( (\w+)=(-?\d+))re";
+    const std::string vehicle = R"re( power (-?\d+))re";
+    const std::string dock = R"re( parms \((\S+) (\S+) (\S+)\))re";
     const std::string view = R"re(^\((\S+) (\S+) (\S+)\) (\S+)\s*$)re";
     const std::string listEnd = R"re(^\.\.\.\d+ entities at game time (-?\d+)$)re";
     std::istringstream lines(output);
@@ -210,6 +212,10 @@ Checkpoints ReadCheckpoints(const std::string& output) {
             for (const textpattern::groups_t& carried : textpattern::FindAll(r[5], ammo)) {
                 state.ammo[carried[1]] = std::stoi(carried[2]);
             }
+        } else if (textpattern::Search(rest, vehicle, r)) {
+            state.power = std::stoi(r[1]);
+        } else if (textpattern::Search(rest, dock, r)) {
+            state.parms = {std::stof(r[1]), std::stof(r[2]), std::stof(r[3])};
         }
         checkpoints[label].entities[m[1]] = state;
     }

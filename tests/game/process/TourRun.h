@@ -95,6 +95,8 @@ struct EntityState {
     bool weightless = false;  // players: a gravity of (0 0 0)
     float gravityX = 0.0f, gravityY = 0.0f, gravityZ = 0.0f;  // players: the gravity they fall by
     std::map<std::string, int> ammo;  // players
+    int power = -1;                   // vehicles
+    std::vector<float> parms;         // docks: shader parameters 4 to 6
     std::map<int, GuiState> guis;     // by GUI number, 1 to 3: entities with GUIs
 };
 
