@@ -51,7 +51,11 @@ public:
         }
     }
 
-    std::string Text(const std::string& name) const {
+    // Painted with the material "models/demo/<name>".
+    std::string Text(const std::string& name) const { return Text(name, "models\\demo\\" + name); }
+
+    // Painted with the material of that path, written with backslashes.
+    std::string Text(const std::string& name, const std::string& materialPath) const {
         std::string out;
         Line(out, "*3DSMAX_ASCIIEXPORT\t200");
         Line(out, "*COMMENT \"made by the data generator\"");
@@ -60,7 +64,7 @@ public:
         Line(out, "\t*MATERIAL 0 {");
         Line(out, "\t\t*MATERIAL_NAME \"" + name + "\"");
         Line(out, "\t\t*MAP_DIFFUSE {");
-        Line(out, "\t\t\t*BITMAP \"\\base\\models\\demo\\" + name + ".tga\"");
+        Line(out, "\t\t\t*BITMAP \"\\base\\" + materialPath + ".tga\"");
         Line(out, "\t\t}");
         Line(out, "\t}");
         Line(out, "}");
@@ -192,8 +196,8 @@ zkSurfaceMaps Paint(const zkDataField& height, float bumpiness, float shine, Col
     return maps;
 }
 
-// A box from (x0, y0, 0) to (x1, y1, top) painted as the crate.
-std::string CrateBoxAse(float x0, float x1, float y0, float y1, float top) {
+// A box from (x0, y0, 0) to (x1, y1, top).
+zkAseMesh BoxMesh(float x0, float x1, float y0, float y1, float top) {
     const zkPoint p[8] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0},
                           {x0, y0, top}, {x1, y0, top}, {x1, y1, top}, {x0, y1, top}};
     // Each face is counter-clockwise from outside and shows the whole picture.
@@ -202,7 +206,12 @@ std::string CrateBoxAse(float x0, float x1, float y0, float y1, float top) {
     for (const auto& q : quads) {
         mesh.AddPolygon({{p[q[0]], 0.0f, 0.0f}, {p[q[1]], 1.0f, 0.0f}, {p[q[2]], 1.0f, 1.0f}, {p[q[3]], 0.0f, 1.0f}});
     }
-    return mesh.Text("crate");
+    return mesh;
+}
+
+// A box from (x0, y0, 0) to (x1, y1, top) painted as the crate.
+std::string CrateBoxAse(float x0, float x1, float y0, float y1, float top) {
+    return BoxMesh(x0, x1, y0, y1, top).Text("crate");
 }
 
 }  // namespace
@@ -216,6 +225,12 @@ std::string MakeDoorPanelAse(float side) {
     const float outer = side * DOOR_PANEL_WIDTH;
     const float h = DOOR_PANEL_THICKNESS / 2.0f;
     return CrateBoxAse(std::min(0.0f, outer), std::max(0.0f, outer), -h, h, DOOR_PANEL_HEIGHT);
+}
+
+std::string MakeGlassPaneAse() {
+    const float w = GLASS_PANE_WIDTH / 2.0f;
+    const float t = GLASS_PANE_THICKNESS / 2.0f;
+    return BoxMesh(-w, w, -t, t, GLASS_PANE_HEIGHT).Text("glass_pane", "textures\\glass\\pane");
 }
 
 std::string MakeSecurityCameraAse() {

@@ -78,6 +78,7 @@ void WriteProps(zkDataWriter& out) {
     out.Text("models/demo/security_camera.ase", MakeSecurityCameraAse());
     out.Text("models/demo/door_panel_left.ase", MakeDoorPanelAse(-1.0f));
     out.Text("models/demo/door_panel_right.ase", MakeDoorPanelAse(1.0f));
+    out.Text("models/demo/glass_pane.ase", MakeGlassPaneAse());
     WriteModelSurface(out, "crate", MakeCrateSurface(random));
     WriteModelSurface(out, "canister", MakeCanisterSurface(random));
     WriteModelSurface(out, "energy_cell", MakeEnergyCellSurface(random));

@@ -18,6 +18,7 @@
 #include "game/ai/AASLocal.h"
 #include "game/anim/AnimManager.h"
 #include "game/anim/Animator.h"
+#include "game/props/BrittleFracture.h"
 #include "game/specific/ai/MonsterAI.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/Dock.h"
@@ -99,6 +100,36 @@ void AppendGuiStates(zkStr& line, const zkEntity& ent) {
     }
 }
 
+// A pane's shards: how many are left and how many still hang in it, and of those that dropped the heights of the
+// lowest and the highest and the fade of the least faded, so that their fall and fade can be followed.
+void AppendShards(zkStr& line, const zkBrittleFracture& pane) {
+    int attached = 0;
+    int dropped = 0;
+    float low = 0.0f;
+    float top = 0.0f;
+    float fade = 0.0f;
+    for (int i = 0; i < pane.GetNumShards(); i++) {
+        const fractureShard_t& shard = pane.GetShard(i);
+        if (shard.dropTime == -1) {
+            attached++;
+            continue;
+        }
+        const float height = shard.physics.GetOrigin().z;
+        low = dropped == 0 ? height : std::min(low, height);
+        top = dropped == 0 ? height : std::max(top, height);
+        fade = std::max(fade, zkBrittleFracture::ShardFade(shard, gameLocal.time));
+        dropped++;
+    }
+    zkStr shards;
+    zkStr::FormatTo(shards, " shards %d attached %d", pane.GetNumShards(), attached);
+    line += shards;
+    if (dropped > 0) {
+        zkStr falling;
+        zkStr::FormatTo(falling, " dropped (%.1f %.1f) fade %.2f", low, top, fade);
+        line += falling;
+    }
+}
+
 // Prints the line in pieces each under the game's print buffer, then its line end: a line with GUI states is longer
 // than one print holds.
 void PrintLine(const zkStr& line) {
@@ -142,10 +173,10 @@ void ListEntities_f(const zkCmdArgs& args) {
 
 // Where each entity of a matching name is, whether it is hidden, and what it has left: its origin and health; a
 // monster's enemy and behaviour state besides, a player's weapon slot and ammunition, a vehicle's power, a dock's
-// shader parameters 4 to 6 (when it last switched, whether it holds a vehicle or fades, whether it is free), and the
-// state variables of an entity's GUIs (what a console shows and was told), so that play can be followed from the
-// console. The game time closes the list: the server's frames run by its own clock, so the time is what tells how
-// far play went between two lists.
+// shader parameters 4 to 6 (when it last switched, whether it holds a vehicle or fades, whether it is free), a pane's
+// shards, and the state variables of an entity's GUIs (what a console shows and was told), so that play can be
+// followed from the console. The game time closes the list: the server's frames run by its own clock, so the time is
+// what tells how far play went between two lists.
 void EntityState_f(const zkCmdArgs& args) {
     const char* filter = args.Argc() > 1 ? args.Argv(1) : "*";
     int count = 0;
@@ -188,6 +219,8 @@ void EntityState_f(const zkCmdArgs& args) {
             zkStr power;
             zkStr::FormatTo(power, " power %d", static_cast<const wqVehicle*>(ent)->GetPower());
             line += power;
+        } else if (ent->IsType(zkBrittleFracture::Type)) {
+            AppendShards(line, *static_cast<const zkBrittleFracture*>(ent));
         } else if (ent->IsType(wqDock::Type)) {
             const float* parms = ent->renderEntity.materialParms;
             zkStr shown;

@@ -155,6 +155,22 @@ std::string Input::Records() const {
     return bytes;
 }
 
+namespace {
+
+// A pane's shards from the groups of its listing.
+void ReadShards(const textpattern::groups_t& r, EntityState& state) {
+    state.shards = std::stoi(r[1]);
+    state.attachedShards = std::stoi(r[2]);
+    state.droppedShards = state.shards - state.attachedShards;
+    if (!r[3].empty()) {
+        state.droppedLow = std::stof(r[3]);
+        state.droppedTop = std::stof(r[4]);
+        state.shardFade = std::stof(r[5]);
+    }
+}
+
+}  // namespace
+
 Checkpoints ReadCheckpoints(const std::string& output) {
     Checkpoints checkpoints;
     const std::string line = R"re(^([^ :]+): (\S+) origin \((\S+) (\S+) (\S+)\) health (-?\d+)(.*)$)re";
@@ -163,6 +179,7 @@ Checkpoints ReadCheckpoints(const std::string& output) {
     const std::string ammo = R"re( (\w+)=(-?\d+))re";
     const std::string vehicle = R"re( power (-?\d+))re";
     const std::string dock = R"re( parms \((\S+) (\S+) (\S+)\))re";
+    const std::string pane = R"re( shards (\d+) attached (\d+)(?: dropped \((\S+) (\S+)\) fade (\S+))?)re";
     const std::string view = R"re(^\((\S+) (\S+) (\S+)\) (\S+)\s*$)re";
     const std::string listEnd = R"re(^\.\.\.\d+ entities at game time (-?\d+)$)re";
     std::istringstream lines(output);
@@ -216,6 +233,8 @@ Checkpoints ReadCheckpoints(const std::string& output) {
             state.power = std::stoi(r[1]);
         } else if (textpattern::Search(rest, dock, r)) {
             state.parms = {std::stof(r[1]), std::stof(r[2]), std::stof(r[3])};
+        } else if (textpattern::Search(rest, pane, r)) {
+            ReadShards(r, state);
         }
         checkpoints[label].entities[m[1]] = state;
     }
