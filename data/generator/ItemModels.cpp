@@ -196,8 +196,8 @@ zkSurfaceMaps Paint(const zkDataField& height, float bumpiness, float shine, Col
     return maps;
 }
 
-// A box from (x0, y0, 0) to (x1, y1, top).
-zkAseMesh BoxMesh(float x0, float x1, float y0, float y1, float top) {
+// A box from (x0, y0, 0) to (x1, y1, top) painted as the crate.
+std::string CrateBoxAse(float x0, float x1, float y0, float y1, float top) {
     const zkPoint p[8] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0},
                           {x0, y0, top}, {x1, y0, top}, {x1, y1, top}, {x0, y1, top}};
     // Each face is counter-clockwise from outside and shows the whole picture.
@@ -206,12 +206,7 @@ zkAseMesh BoxMesh(float x0, float x1, float y0, float y1, float top) {
     for (const auto& q : quads) {
         mesh.AddPolygon({{p[q[0]], 0.0f, 0.0f}, {p[q[1]], 1.0f, 0.0f}, {p[q[2]], 1.0f, 1.0f}, {p[q[3]], 0.0f, 1.0f}});
     }
-    return mesh;
-}
-
-// A box from (x0, y0, 0) to (x1, y1, top) painted as the crate.
-std::string CrateBoxAse(float x0, float x1, float y0, float y1, float top) {
-    return BoxMesh(x0, x1, y0, y1, top).Text("crate");
+    return mesh.Text("crate");
 }
 
 }  // namespace
@@ -229,8 +224,12 @@ std::string MakeDoorPanelAse(float side) {
 
 std::string MakeGlassPaneAse() {
     const float w = GLASS_PANE_WIDTH / 2.0f;
-    const float t = GLASS_PANE_THICKNESS / 2.0f;
-    return BoxMesh(-w, w, -t, t, GLASS_PANE_HEIGHT).Text("glass_pane", "textures\\glass\\pane");
+    const float h = GLASS_PANE_HEIGHT;
+    // Counter-clockwise seen from the south (-y), the whole picture once across it.
+    zkAseMesh mesh;
+    mesh.AddPolygon(
+        {{{-w, 0, 0}, 0.0f, 1.0f}, {{w, 0, 0}, 1.0f, 1.0f}, {{w, 0, h}, 1.0f, 0.0f}, {{-w, 0, h}, 0.0f, 0.0f}});
+    return mesh.Text("glass_pane", "textures\\glass\\pane");
 }
 
 std::string MakeSecurityCameraAse() {

@@ -24,7 +24,6 @@ constexpr float DOOR_PANEL_WIDTH = 24.0f;
 constexpr float DOOR_PANEL_THICKNESS = 8.0f;
 constexpr float DOOR_PANEL_HEIGHT = 48.0f;
 constexpr float GLASS_PANE_WIDTH = 48.0f;
-constexpr float GLASS_PANE_THICKNESS = 2.0f;
 constexpr float GLASS_PANE_HEIGHT = 80.0f;
 
 // The model texts; each names the material "models/demo/<name>" through its picture path.
@@ -38,8 +37,9 @@ std::string MakeSecurityCameraAse();
 // along y, reaching from the origin along x to the side given (-1 or 1), so
 // that two of them close the doorway between them and slide apart to open it.
 std::string MakeDoorPanelAse(float side);
-// The world map's breakable glass: a pane thin along y, centred on the origin along x and standing on it, painted
-// with the glass material "textures/glass/pane".
+// The world map's breakable glass: one face in the x-z plane, centred on the origin along x and standing on it,
+// painted with the two-sided glass material "textures/glass/pane". Its edges are the pane's border: shards along
+// them hold on in the frame while those cut off from it fall.
 std::string MakeGlassPaneAse();
 
 zkSurfaceMaps MakeCrateSurface(zkDataRandom& random);

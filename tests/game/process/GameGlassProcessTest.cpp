@@ -1,8 +1,9 @@
 // The world map's glass met by a player: the pane in its doorway stops him
 // when he walks into it; shot with his bolt gun until its health is gone, it
-// breaks, and its shards fall to the floor, fade and are gone, and the pane
-// with them; broken, it no longer stops him. Counted in game tics of a
-// command demo, never by the clock.
+// breaks, and the shards round the hit fall to the floor, fade and are gone
+// while those along the frame hold on; broken, it no longer stops him, and
+// walking through he knocks out the shards he touches. Counted in game tics
+// of a command demo, never by the clock.
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,6 @@ constexpr int PASSED_TIC = THROUGH_TIC + THROUGH_TICS + 5;
 constexpr float START_SOUTH = 72.0f;
 // The player's half width: blocked by the pane, he stands this far from it.
 constexpr float PLAYER_HALF_WIDTH = 16.0f;
-// A shard lying on the floor: its centre no higher than this.
-constexpr float ON_THE_FLOOR = 2.0f;
 
 int DefInt(const std::string& file, const std::string& def, const std::string& key) {
     return datasetvalues::DefInt(file, def, key);
@@ -90,22 +89,30 @@ TEST(GameProcessGlass, TheWorldMapsPaneStopsAPlayerBreaksWhenShotAndItsShardsFal
     const EntityState& whole = pane.front().second;
     ASSERT_GT(whole.shards, 1) << "the pane is not cut into shards";
     EXPECT_EQ(whole.attachedShards, whole.shards) << "shards fell before the shots";
-    // The shots break it: shards drop, then fall to the floor, fade from 2 s after their drop and are gone at 5 s,
-    // and with its last shard the pane removes itself.
+    // The shots break it: the shards round the hit drop while those along the frame hold on; the dropped ones fall
+    // to the floor, fade from 2 s after their drop and are gone at 5 s.
     const auto dropped = [](const auto& listed) { return listed.second.droppedShards > 0; };
     const auto broken = std::find_if(pane.begin(), pane.end(), dropped);
     ASSERT_NE(broken, pane.end()) << "the shots dropped no shard";
     const int brokenTic = broken->first;
-    EXPECT_LE(broken->second.health, 0);
+    const EntityState& hit = broken->second;
+    EXPECT_LE(hit.health, 0);
+    EXPECT_GT(hit.attachedShards, 0) << "no shard held on in the frame";
     const int fadeStartTic = brokenTic + zkBrittleFracture::SHARD_FADE_START_MS / TIC_MS;
-    bool landed = false;
+    const int goneTic = brokenTic + zkBrittleFracture::SHARD_LIFE_MS / TIC_MS + WATCH_EVERY;
     float fade = 1.0f;
-    int lastListed = brokenTic;
+    float restingTop = hit.droppedTop;
     for (auto at = broken; at != pane.end(); ++at) {
         const auto& [tic, state] = *at;
-        lastListed = tic;
-        ASSERT_GT(state.droppedShards, 0) << "at tic " << tic;
-        landed = landed || state.droppedLow < ON_THE_FLOOR;
+        if (tic >= goneTic) {
+            EXPECT_EQ(state.droppedShards, 0) << "dropped shards outlived their time at tic " << tic;
+            EXPECT_EQ(state.shards, hit.attachedShards) << "the frame lost shards at tic " << tic;
+            continue;
+        }
+        if (state.droppedShards == 0) {
+            continue;  // gone on the tic itself
+        }
+        restingTop = state.droppedTop;
         if (tic <= fadeStartTic - WATCH_EVERY) {
             EXPECT_EQ(state.shardFade, 1.0f) << "shards faded before 2 s at tic " << tic;
         } else if (tic >= fadeStartTic + WATCH_EVERY) {
@@ -113,14 +120,15 @@ TEST(GameProcessGlass, TheWorldMapsPaneStopsAPlayerBreaksWhenShotAndItsShardsFal
         }
         fade = state.shardFade;
     }
-    EXPECT_TRUE(landed) << "no dropped shard came down to the floor";
+    ASSERT_GE(pane.back().first, goneTic) << "the watch ended before the shards' time was up";
+    // Every dropped shard came down: at the last the highest lies below where the lowest was first seen.
+    EXPECT_LT(restingTop, hit.droppedLow) << "dropped shards did not fall";
     EXPECT_LT(fade, 0.2f) << "the shards were not faded out before they went";
-    const int goneTic = brokenTic + zkBrittleFracture::SHARD_LIFE_MS / TIC_MS + WATCH_EVERY;
-    EXPECT_LT(lastListed, goneTic) << "the shards outlived their time";
-    EXPECT_LT(lastListed, WATCH_END_TIC) << "the pane did not go with its last shard";
 
-    // Broken, the doorway no longer stops the player.
+    // Broken, the doorway no longer stops the player, and walking through it he knocks out the shards he touches.
     EXPECT_GT(gametours::At(c, "passed", "player1").y, y + PLAYER_HALF_WIDTH) << "the broken pane stopped the player";
+    EXPECT_LT(gametours::At(c, "passed", "func_fracture").attachedShards, hit.attachedShards)
+        << "walking through knocked out no shard";
 }
 
 }  // namespace
