@@ -97,8 +97,8 @@ struct EntityState {
     std::map<std::string, int> ammo;  // players
     int power = -1;                   // vehicles
     std::vector<float> parms;         // docks: shader parameters 4 to 6
-    // Panes of glass: the shards left and those still in the pane; of the dropped ones (none: -1) the heights of the
-    // lowest and the highest and the fade of the least faded.
+    // Panes of glass: the shards left and those still in the pane; of the dropped ones the heights of the lowest and
+    // the highest and the fade of the least faded (-1 while none has dropped).
     int shards = -1, attachedShards = -1, droppedShards = -1;
     float droppedLow = 0.0f, droppedTop = 0.0f, shardFade = -1.0f;
     std::map<int, GuiState> guis;     // by GUI number, 1 to 3: entities with GUIs
