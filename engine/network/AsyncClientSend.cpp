@@ -44,7 +44,8 @@ void zkAsyncClient::SendEmptyToServer(bool force, bool mapLoad) {
     if (net_verbose.GetBool()) {
         common->Printf("sending empty to server, gameInitId = %d\n", mapLoad ? ID_MAP_LOAD : gameInitId);
     }
-    uint8_t buffer[32];
+    // No larger than the room every reliable backlog leaves, so it can always carry one.
+    uint8_t buffer[RELIABLE_BACKLOG_RESERVE];
     zkBitMsg msg;
     msg.Init(buffer, sizeof(buffer));
     StartUnreliable(msg, mapLoad);

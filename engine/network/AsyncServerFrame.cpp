@@ -510,7 +510,8 @@ bool zkAsyncServer::SendEmptyToClient(int clientNum, bool force) {
         common->Printf("sending empty to client %d: gameInitId = %d, gameFrame = %d, gameTime = %d\n", clientNum,
                        gameInitId, gameFrame, gameTime);
     }
-    uint8_t buffer[16];
+    // No larger than the room every reliable backlog leaves, so it can always carry one.
+    uint8_t buffer[RELIABLE_BACKLOG_RESERVE];
     zkBitMsg msg;
     msg.Init(buffer, sizeof(buffer));
     StartUnreliable(msg, SUM_EMPTY);

@@ -423,7 +423,9 @@ bool zkMsgChannel::SendReliableMessage(const zkBitMsg& msg) {
     if (remoteAddress.type == NA_BAD || remoteAddress.type == NA_BOT) {
         return false;
     }
-    if (!reliableSend.Add(msg.GetReadData(), msg.GetSize(), true)) {
+    const int backlog = reliableSend.GetTotalSize() + zkMsgQueue::ENTRY_HEADER_WITH_SEQUENCE + msg.GetSize();
+    const bool travels = backlog + MESSAGE_OVERHEAD + RELIABLE_BACKLOG_RESERVE <= MAX_MESSAGE_SIZE;
+    if (!travels || !reliableSend.Add(msg.GetReadData(), msg.GetSize(), true)) {
         common->Warning("zkMsgChannel::SendReliableMessage: overflowed");
         return false;
     }

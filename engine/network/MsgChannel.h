@@ -35,6 +35,11 @@ constexpr int FRAGMENT_SIZE = 1300;          // payload bytes of every fragment 
 constexpr int FRAGMENT_BIT = 1 << 31;        // sequence field bit: the packet carries one fragment
 constexpr int OUT_OF_BAND_MARKER = -1;       // first 16 bits of an out-of-band packet
 constexpr int CHANNEL_DEFAULT_RATE = 50000;  // bytes per second after Init
+// Every message carries the whole unacknowledged reliable backlog, so the
+// channel takes a reliable message only while one message still holds the
+// backlog beside an unreliable message of this many bytes; the owners'
+// empty messages are no larger, so a backlog always has a carrier.
+constexpr int RELIABLE_BACKLOG_RESERVE = 16;
 
 // Begins an out-of-band packet: the marker, then the command's name.
 inline void StartOOB(zkBitMsg& msg, const char* command) {
@@ -66,7 +71,8 @@ public:
     // unreliable part. sequence is set from the packet in every case.
     bool Process(const netAdr& from, int time, zkBitMsg& msg, int& sequence);
 
-    // False when the address cannot take reliable messages or the queue is full.
+    // False when the address cannot take reliable messages, or when the
+    // backlog with this message would leave no room for the reserve.
     bool SendReliableMessage(const zkBitMsg& msg);
     // Takes the oldest received reliable message into msg's buffer.
     bool GetReliableMessage(zkBitMsg& msg);

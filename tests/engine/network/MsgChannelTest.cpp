@@ -457,6 +457,86 @@ TEST_F(NetworkMsgChannelTest, ATooLargeMessageIsRefusedAndKeepsTheReliableOnes) 
 }
 
 
+// Every message carries the whole unacknowledged backlog, so the channel takes
+// only a backlog that still leaves room for an unreliable message of the
+// reserve's size: what it took always travels, and what could never travel is
+// refused at once. A single message's entry is its bytes plus six bytes of
+// length and sequence; a message leaves with eight bytes of its own.
+TEST_F(NetworkMsgChannelTest, EveryReliableBacklogTheChannelTakesTravelsBesideTheReserve) {
+    const int largest = MAX_MESSAGE_SIZE - 8 - RELIABLE_BACKLOG_RESERVE - zkMsgQueue::ENTRY_HEADER_WITH_SEQUENCE;
+    const struct {
+        const char* name;
+        int size;
+        bool taken;
+    } cases[] = {
+        {"the largest that leaves room", largest, true},
+        {"one byte more", largest + 1, false},
+        {"too large to travel even beside a 5-byte message", 16366, false},
+        {"the largest the ring holds", 16375, false},
+    };
+    const std::string carrier(static_cast<size_t>(RELIABLE_BACKLOG_RESERVE), 'u');
+    for (const auto& c : cases) {
+        sender.Init(b.boundAddress, 7);
+        receiver.Init(a.boundAddress, 9);
+        std::string bytes(static_cast<size_t>(c.size), '\0');
+        bytes.front() = 'r';
+        bytes.back() = 'z';
+        OwnedMsg reliable(bytes);
+        EXPECT_EQ(sender.SendReliableMessage(reliable.msg), c.taken) << c.name;
+        if (!c.taken) {
+            EXPECT_EQ(sender.GetUnacknowledgedCount(), 0) << c.name;
+            continue;
+        }
+        int sequence = 0;
+        const auto packets = Send(carrier, 100, &sequence);
+        ASSERT_EQ(sequence, 1) << c.name;
+        for (const std::string& packet : packets) {
+            Deliver(packet);
+        }
+        EXPECT_EQ(unreliable, carrier) << c.name;
+        OwnedMsg taken;
+        ASSERT_TRUE(receiver.GetReliableMessage(taken.msg)) << c.name;
+        EXPECT_EQ(taken.Bytes(), bytes) << c.name;
+    }
+}
+
+// Many small messages fill the queue up to the same bound, whatever their sizes.
+TEST_F(NetworkMsgChannelTest, AQueueFilledToTheBrimStillLeavesWithAMessageOfTheReserve) {
+    const std::string carrier(static_cast<size_t>(RELIABLE_BACKLOG_RESERVE), 'u');
+    for (const int size : {1, 777, 4000}) {
+        sender.Init(b.boundAddress, 7);
+        receiver.Init(a.boundAddress, 9);
+        std::vector<std::string> queued;
+        for (;;) {
+            std::string bytes(static_cast<size_t>(size), '\0');
+            bytes.front() = static_cast<char>('a' + queued.size() % 26);
+            OwnedMsg reliable(bytes);
+            if (!sender.SendReliableMessage(reliable.msg)) {
+                break;
+            }
+            queued.push_back(bytes);
+        }
+        ASSERT_FALSE(queued.empty()) << size;
+        // The refused one left the queue as it was.
+        EXPECT_EQ(sender.GetUnacknowledgedCount(), static_cast<int>(queued.size())) << size;
+        int sequence = 0;
+        const auto packets = Send(carrier, 100, &sequence);
+        ASSERT_EQ(sequence, 1) << size;
+        for (const std::string& packet : packets) {
+            Deliver(packet);
+        }
+        EXPECT_EQ(unreliable, carrier) << size;
+        OwnedMsg taken;
+        size_t received = 0;
+        while (receiver.GetReliableMessage(taken.msg)) {
+            ASSERT_LT(received, queued.size()) << size;
+            EXPECT_EQ(taken.Bytes(), queued[received]) << size;
+            received++;
+        }
+        EXPECT_EQ(received, queued.size()) << size;
+    }
+}
+
 // Reliable messages the receiver has no room for are not acknowledged: they
 // come again, and arrive in order once the owner has taken the others.
 TEST_F(NetworkMsgChannelTest, AFullReceiveQueueLeavesMessagesToComeAgain) {
