@@ -4,6 +4,7 @@
 // acknowledged, how a client applies a snapshot, and the client's predicted
 // frames between snapshots.
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -452,6 +453,15 @@ void RebuildFromAcknowledgedState(int number, entityNetState_t* base, int sequen
     ent->ReadFromSnapshot(delta);
 }
 }  // namespace
+
+float SnapshotFloat(int bits, float limit) {
+    const float value = BitsFloat(bits);
+    // Also false for a value that is no number.
+    if (!(std::fabs(value) <= limit)) {
+        gameLocal.Error("ClientReadSnapshot: snapshot value %g is not a number within %g", value, limit);
+    }
+    return value;
+}
 
 void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame, int gameTime, int dupeUsercmds,
                                      int aheadOfServer, const zkBitMsg& snapshotMsg) {

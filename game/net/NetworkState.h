@@ -64,6 +64,16 @@ constexpr int VIEW_ID_BITS = 12;
 // An entity event that runs a script event or a declaration's event: the event's number and the declaration's type.
 constexpr int EVENT_NUMBER_BITS = 13;
 constexpr int DECL_TYPE_BITS = 6;
+// The largest magnitude a float sent whole in a snapshot may have: far past
+// any place, gravity, screen or colour value the game holds, and small
+// enough that products of such values stay finite.
+constexpr float MAX_SNAPSHOT_FLOAT = 1.0e9f;
+// A component of a rotation's quaternion: at most 1, and a little for rounding.
+constexpr float MAX_SNAPSHOT_ROTATION_COMPONENT = 1.01f;
+// The float a peer's snapshot sent whole (FloatBits). One that is no number,
+// infinite or beyond `limit` fails the snapshot with a game error, as a state
+// that does not fit its slot does, so it never reaches a frame.
+float SnapshotFloat(int bits, float limit = MAX_SNAPSHOT_FLOAT);
 // A velocity component packed as a small float: sign, exponent and mantissa.
 constexpr int VELOCITY_EXPONENT_BITS = 5;
 constexpr int VELOCITY_MANTISSA_BITS = 10;

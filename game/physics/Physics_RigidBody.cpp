@@ -467,7 +467,7 @@ void zkPhysics_RigidBody::WriteToSnapshot(zkBitMsgDelta& msg) const {
 void zkPhysics_RigidBody::ReadFromSnapshot(zkBitMsgDelta& msg) {
     zkVec3 gravity;
     for (int i = 0; i < 3; i++) {
-        gravity[i] = BitsFloat(msg.ReadBits(WORD_BITS));
+        gravity[i] = SnapshotFloat(msg.ReadBits(WORD_BITS));
     }
     SetGravity(gravity);
     dropToFloor = msg.ReadBits(1) != 0;
@@ -475,10 +475,10 @@ void zkPhysics_RigidBody::ReadFromSnapshot(zkBitMsgDelta& msg) {
     zkCQuat quat;
     zkCQuat localQuat;
     for (int i = 0; i < 3; i++) {
-        current.i.position[i] = BitsFloat(msg.ReadBits(WORD_BITS));
+        current.i.position[i] = SnapshotFloat(msg.ReadBits(WORD_BITS));
     }
     for (int i = 0; i < 3; i++) {
-        quat[i] = BitsFloat(msg.ReadBits(WORD_BITS));
+        quat[i] = SnapshotFloat(msg.ReadBits(WORD_BITS), MAX_SNAPSHOT_ROTATION_COMPONENT);
     }
     for (int i = 0; i < 3; i++) {
         current.i.linearMomentum[i] = UnpackMomentum(msg.ReadBits(MOMENTUM_TOTAL_BITS));
@@ -487,10 +487,10 @@ void zkPhysics_RigidBody::ReadFromSnapshot(zkBitMsgDelta& msg) {
         current.i.angularMomentum[i] = UnpackMomentum(msg.ReadBits(MOMENTUM_TOTAL_BITS));
     }
     for (int i = 0; i < 3; i++) {
-        current.localOrigin[i] = BitsFloat(msg.ReadDeltaBits(FloatBits(current.i.position[i]), WORD_BITS));
+        current.localOrigin[i] = SnapshotFloat(msg.ReadDeltaBits(FloatBits(current.i.position[i]), WORD_BITS));
     }
     for (int i = 0; i < 3; i++) {
-        localQuat[i] = BitsFloat(msg.ReadDeltaBits(FloatBits(quat[i]), WORD_BITS));
+        localQuat[i] = SnapshotFloat(msg.ReadDeltaBits(FloatBits(quat[i]), WORD_BITS), MAX_SNAPSHOT_ROTATION_COMPONENT);
     }
     for (int i = 0; i < 3; i++) {
         current.pushVelocity[i] = UnpackPush(msg.ReadDeltaBits(PackPush(0.0f), VELOCITY_BITS));

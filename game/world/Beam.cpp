@@ -42,7 +42,7 @@ zkBeam* BeamForHandle(int handle) {
 }
 
 void WriteFloat32(zkBitMsgDelta& msg, float value) { msg.WriteBits(std::bit_cast<int>(value), 32); }
-float ReadFloat32(zkBitMsgDelta& msg) { return std::bit_cast<float>(msg.ReadBits(32)); }
+float ReadFloat32(zkBitMsgDelta& msg) { return SnapshotFloat(msg.ReadBits(32)); }
 
 }  // namespace
 

@@ -521,18 +521,18 @@ void zkPhysics_Player::WriteToSnapshot(zkBitMsgDelta& msg) const {
 
 void zkPhysics_Player::ReadFromSnapshot(zkBitMsgDelta& msg) {
     for (int i = 0; i < 3; i++) {
-        current.origin[i] = BitsFloat(msg.ReadBits(FLOAT_BITS));
+        current.origin[i] = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
     }
     for (int i = 0; i < 3; i++) {
         current.velocity[i] = UnpackVelocity(msg.ReadBits(VELOCITY_BITS));
     }
     for (int i = 0; i < 3; i++) {
-        current.localOrigin[i] = BitsFloat(msg.ReadDeltaBits(FloatBits(current.origin[i]), FLOAT_BITS));
+        current.localOrigin[i] = SnapshotFloat(msg.ReadDeltaBits(FloatBits(current.origin[i]), FLOAT_BITS));
     }
     for (int i = 0; i < 3; i++) {
         current.pushVelocity[i] = UnpackVelocity(msg.ReadDeltaBits(PackVelocity(0.0f), VELOCITY_BITS));
     }
-    current.stepUp = BitsFloat(msg.ReadDeltaBits(0, FLOAT_BITS));
+    current.stepUp = SnapshotFloat(msg.ReadDeltaBits(0, FLOAT_BITS));
     current.movementType = msg.ReadBits(MOVEMENT_TYPE_BITS);
     current.movementFlags = msg.ReadBits(MOVEMENT_FLAGS_BITS);
     current.movementTime = msg.ReadDeltaBits(0, MOVEMENT_TIME_BITS);

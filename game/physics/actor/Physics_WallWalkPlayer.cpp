@@ -590,7 +590,7 @@ void wqPhysics_Player::WriteToSnapshot(zkBitMsgDelta& msg, bool shortForm) const
 void wqPhysics_Player::ReadFromSnapshot(zkBitMsgDelta& msg, bool shortForm) {
     if (shortForm) {
         for (int i = 0; i < 3; i++) {
-            current.localOrigin[i] = BitsFloat(msg.ReadBits(FLOAT_BITS));
+            current.localOrigin[i] = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
         }
         if (clipModel != nullptr) {
             clipModel->Link(gameLocal.clip, self, 0, current.origin, clipModel->GetAxis());
@@ -601,7 +601,7 @@ void wqPhysics_Player::ReadFromSnapshot(zkBitMsgDelta& msg, bool shortForm) {
     reorientEnabled = msg.ReadBits(1) != 0;
     zkVec3 gravity;
     for (int i = 0; i < 3; i++) {
-        gravity[i] = BitsFloat(msg.ReadBits(FLOAT_BITS));
+        gravity[i] = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
     }
     SetGravity(gravity);
     keepUpright = msg.ReadBits(1) != 0;
@@ -609,13 +609,13 @@ void wqPhysics_Player::ReadFromSnapshot(zkBitMsgDelta& msg, bool shortForm) {
     ownerWallWalkCopy = msg.ReadBits(1) != 0;
     inwardGravity = msg.ReadBits(1);
     for (int i = 0; i < 3; i++) {
-        wallWalkAnchor[i] = BitsFloat(msg.ReadBits(FLOAT_BITS));
+        wallWalkAnchor[i] = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
     }
     zkQuat quat;
-    quat.w = BitsFloat(msg.ReadBits(FLOAT_BITS));
-    quat.x = BitsFloat(msg.ReadBits(FLOAT_BITS));
-    quat.y = BitsFloat(msg.ReadBits(FLOAT_BITS));
-    quat.z = BitsFloat(msg.ReadBits(FLOAT_BITS));
+    quat.w = SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_ROTATION_COMPONENT);
+    quat.x = SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_ROTATION_COMPONENT);
+    quat.y = SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_ROTATION_COMPONENT);
+    quat.z = SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_ROTATION_COMPONENT);
     clipModelAxis = quat.ToMat3();
 }
 

@@ -487,7 +487,7 @@ void wqPlayerView::WriteToSnapshot(zkBitMsgDelta& msg) const {
 
 void wqPlayerView::ReadFromSnapshot(zkBitMsgDelta& msg) {
     for (int i = 0; i < 3; i++) {
-        reservedVector[i] = BitsFloat(msg.ReadBits(FLOAT_BITS));
+        reservedVector[i] = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
     }
     overlayDuration = msg.ReadBits(FLOAT_BITS);
     overlayEndTime = msg.ReadBits(FLOAT_BITS);
@@ -502,19 +502,19 @@ void wqPlayerView::ReadFromSnapshot(zkBitMsgDelta& msg) {
         screenBlob_t& blob = screenBlobs[b];
         blob.material = MaterialFromNetIndex(msg.ReadBits(FLOAT_BITS));
         for (float* value : {&blob.x, &blob.y, &blob.w, &blob.h, &blob.s1, &blob.t1, &blob.s2, &blob.t2}) {
-            *value = BitsFloat(msg.ReadBits(FLOAT_BITS));
+            *value = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
         }
         blob.finishTime = msg.ReadBits(FLOAT_BITS);
         blob.startFadeTime = msg.ReadBits(FLOAT_BITS);
-        blob.driftAmount = BitsFloat(msg.ReadBits(FLOAT_BITS));
+        blob.driftAmount = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
     }
-    motionBlurAmplitude = BitsFloat(msg.ReadBits(FLOAT_BITS));
+    motionBlurAmplitude = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
     motionBlurEndTime = msg.ReadBits(FLOAT_BITS);
     motionBlurDuration = msg.ReadBits(FLOAT_BITS);
     for (int i = 0; i < 3; i++) {
-        motionBlurVector[i] = BitsFloat(msg.ReadBits(FLOAT_BITS));
+        motionBlurVector[i] = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
     }
     for (int i : {3, 0, 1, 2}) {
-        overlayColor[i] = BitsFloat(msg.ReadBits(FLOAT_BITS));
+        overlayColor[i] = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
     }
 }

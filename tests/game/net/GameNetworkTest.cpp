@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,11 @@
 #include "game/commands/DebugCommands.h"
 #include "game/net/NetCommands.h"
 #include "game/specific/doors/ProxDoor.h"
+#include "game/world/Beam.h"
 #include "game/specific/player/ArtificialPlayer.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace {
 
@@ -159,6 +162,17 @@ protected:
         zkDict info;
         info.Set("ui_name", name);
         gameLocal.SetClientUserInfo(clientNum, info, false, true);
+    }
+
+    // The game-state record a server writes for the client after the PVS words: every snapshot ends with it.
+    static void WriteGameStateRecord(zkBitMsg& msg, int clientNum) {
+        zkBitMsgDelta delta;
+        delta.InitWriting(nullptr, nullptr, &msg);
+        static_cast<zkPlayer*>(gameLocal.entities[clientNum])->WritePlayerStateToSnapshot(delta);
+        for (float param : gameLocal.globalShaderParams) {
+            delta.WriteDeltaBits(0, FloatBits(param), 32);
+        }
+        gameLocal.multiplayerGame.WriteToSnapshot(delta);
     }
 
     int WriteSnapshot(int clientNum, int sequence) {
@@ -736,7 +750,7 @@ TEST_F(GameNetworkTest, AnEntityStateLargerThanItsSlotRefusesTheSnapshot) {
 TEST_F(GameNetworkTest, AQueuedBlockCutInsideALengthEndsThereAndTheSnapshotReadsOn) {
     StartServer();
     TestHost().common.Clear();
-    uint8_t buffer[256] = {};
+    uint8_t buffer[2048] = {};
     zkBitMsg msg;
     msg.Init(buffer, sizeof(buffer));
     const uint8_t block[] = {1, 0, 24, 5};  // one message of the unknown type 24, then half a length
@@ -746,6 +760,7 @@ TEST_F(GameNetworkTest, AQueuedBlockCutInsideALengthEndsThereAndTheSnapshotReads
     for (int i = 0; i < ENTITY_PVS_WORDS; i++) {
         msg.WriteDelta(0, 0, 32);
     }
+    WriteGameStateRecord(msg, 0);
     EXPECT_NO_THROW(gameLocal.ClientReadSnapshot(0, 1, 1, 16, 0, 0, msg));
     const std::string output = Output();
     const std::string dropped = "Unknown server->client reliable message: ";
@@ -767,7 +782,7 @@ TEST_F(GameNetworkTest, MoreThanTwoDuplicatedCommandsTurnOnTheLocalPlayersSelfSm
     int sequence = 1;
     bool expected = false;
     for (const int dupes : {0, 2, 3, 0}) {
-        uint8_t buffer[64] = {};
+        uint8_t buffer[2048] = {};
         zkBitMsg msg;
         msg.Init(buffer, sizeof(buffer));
         msg.WriteBits(0, 16);
@@ -775,6 +790,7 @@ TEST_F(GameNetworkTest, MoreThanTwoDuplicatedCommandsTurnOnTheLocalPlayersSelfSm
         for (int i = 0; i < ENTITY_PVS_WORDS; i++) {
             msg.WriteDelta(0, 0, 32);
         }
+        WriteGameStateRecord(msg, 0);
         gameLocal.ClientReadSnapshot(0, sequence, sequence, 16 * sequence, dupes, 0, msg);
         sequence++;
         expected = expected || dupes > 2;
@@ -854,6 +870,63 @@ TEST_F(GameNetworkTest, ChangedEntitiesBeyondOneSnapshotFollowInTheNextOnes) {
     EXPECT_EQ(gameLocal.entities[LATE_CLIENT], latePlayer);
     for (const zkEntity* ent : coloured) {
         EXPECT_EQ(gameLocal.entities[ent->entityNumber], ent);
+    }
+}
+
+// A beam's end the server sends reaches the client's beam, and a frame plays
+// from it; one that is no number, infinite or absurdly far fails the
+// client's read of the snapshot with the game error of a bad snapshot, so it
+// never reaches a frame.
+TEST_F(GameNetworkTest, ASnapshotWithAFloatThatIsNoUsableNumberIsRefusedAndASoundOnePlaysOn) {
+    StartServer();
+    zkDict args;
+    args.Set("networkSync", "1");
+    args.Set("origin", "0 0 32");
+    auto* beam = static_cast<zkBeam*>(gameLocal.SpawnEntityType(zkBeam::Type, &args));
+    ASSERT_NE(beam, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        zkVec3 end;
+        bool refused;
+    } cases[] = {
+        {"an end in the room", zkVec3(200, 0, 32), false},
+        {"an end far past the world's bound", zkVec3(-2e5f, 3e5f, 32), false},
+        {"an end that is no number", zkVec3(200, nan, 32), true},
+        {"an infinite end", zkVec3(inf, 0, 32), true},
+        {"an absurdly far end", zkVec3(0, 0, -1e30f), true},
+    };
+    int sequence = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameLocal.isServer = true;
+        gameLocal.isClient = false;
+        beam->SetBeamTarget(c.end);
+        static uint8_t buffer[ENGINE_MESSAGE_SIZE];
+        zkBitMsg msg;
+        msg.Init(buffer, sizeof(buffer));
+        unsigned char inPVS[4] = {};
+        ASSERT_NO_THROW(gameLocal.ServerWriteSnapshot(0, sequence, msg, inPVS, MAX_CLIENTS));
+        const size_t mark = Output().size();
+        const std::string error = SnapshotReadError(
+            [&] { gameLocal.ClientReadSnapshot(0, sequence, sequence, USERCMD_MSEC * sequence, 0, 0, msg); });
+        if (c.refused) {
+            EXPECT_NE(error.find("ClientReadSnapshot: snapshot value"), std::string::npos) << error;
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            // Refused: the server writes the next snapshot against the last one the client took.
+            gameLocal.FreeSnapshotsBefore(0, sequence + 1);
+            sequence++;
+            continue;
+        }
+        ASSERT_EQ(error, "") << Output().substr(mark);
+        EXPECT_GT(beam->snapshotBitCount, 0) << "the beam came in the snapshot";
+        ASSERT_TRUE(gameLocal.ClientApplySnapshot(0, sequence));
+        ASSERT_TRUE(gameLocal.ServerApplySnapshot(0, sequence));
+        userCommand_t cmds[MAX_CLIENTS] = {};
+        gameLocal.ClientPrediction(0, cmds, 0);
+        EXPECT_EQ(beam->GetBeamEnd(), c.end) << "the frame plays with the end sent";
+        sequence++;
     }
 }
 

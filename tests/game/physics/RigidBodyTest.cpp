@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "renderer/material/ContentsFlags.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/physics/MoverFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace {
 
@@ -72,6 +75,7 @@ class RigidBodyProbe : public zkPhysics_RigidBody {
 public:
     using zkPhysics_RigidBody::CanComeToRest;
     using zkPhysics_RigidBody::ResolveCollision;
+    rbState_t& State() { return current; }
     // Contacts at the points, all with the normal.
     void SetContacts(const std::vector<zkVec3>& points, const zkVec3& normal) {
         contacts.Clear();
@@ -666,4 +670,60 @@ TEST_F(RigidBody, TheSnapshotKeepsPlacementAndRestExactlyMomentaTo7BitsAndLosesT
     EXPECT_TRUE(client.GetClipModel()->GetOrigin().Compare(client.GetOrigin(), 1e-4f));
 }
 
+
+// A server's float that is no number, infinite or absurdly large, or a
+// rotation component past 1, fails the client's read with the game error of
+// a bad snapshot instead of reaching the body's next step; a place far past
+// the world's bound is still a place, and the body plays on from it.
+TEST_F(RigidBody, ASnapshotFloatThatIsNoUsableNumberFailsTheReadAndAFarPlaceIsTaken) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // An axis whose quaternion has a component of 50: no rotation.
+    zkMat3 skewed = mat3Identity;
+    skewed[2][1] = 100.0f;
+    skewed[1][2] = -100.0f;
+    const struct {
+        const char* name;
+        std::function<void(RigidBodyProbe&)> set;
+        bool refused;
+    } cases[] = {
+        {"a place beyond the world's bound",
+         [](RigidBodyProbe& b) { b.State().i.position = zkVec3(2e5f, -3e5f, 5e5f); }, false},
+        {"a place that is no number", [&](RigidBodyProbe& b) { b.State().i.position.y = nan; }, true},
+        {"an absurdly far place", [](RigidBodyProbe& b) { b.State().i.position.z = 1e30f; }, true},
+        {"an infinite gravity", [&](RigidBodyProbe& b) { b.SetGravity(zkVec3(0, 0, -inf)); }, true},
+        {"an axis that is no rotation", [&](RigidBodyProbe& b) { b.State().i.orientation = skewed; }, true},
+        {"a local place that is no number", [&](RigidBodyProbe& b) { b.State().localOrigin.x = nan; }, true},
+        {"a local axis that is no rotation", [&](RigidBodyProbe& b) { b.State().localAxis = skewed; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zkEntity* serverEnt = SpawnClass("server", "zkMoveable");
+        RigidBodyProbe server;
+        MakeCrate(server, serverEnt, 4.0f, zkVec3(0, 0, 64));
+        c.set(server);
+        SnapshotBuffer buffer;
+        server.WriteToSnapshot(buffer.Writing());
+        zkEntity* clientEnt = SpawnClass("client", "zkMoveable");
+        zkPhysics_RigidBody client;
+        MakeCrate(client, clientEnt, 4.0f, zkVec3(0, 0, 0));
+        const std::string error = SnapshotReadError([&] { client.ReadFromSnapshot(buffer.Reading()); });
+        if (c.refused) {
+            EXPECT_NE(error.find("snapshot value"), std::string::npos) << error;
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(client.GetOrigin(), server.GetState().i.position);
+            Tick();
+            client.Evaluate(16, gameLocal.time);
+            EXPECT_TRUE(client.GetOrigin().IsFinite()) << "the body plays on";
+        }
+        const std::pair<zkEntity*, zkPhysics_RigidBody*> made[] = {{serverEnt, &server}, {clientEnt, &client}};
+        for (const auto& [ent, body] : made) {
+            ent->SetPhysics(nullptr);
+            body->SetSelf(nullptr);
+            delete ent;
+        }
+    }
+}
 }  // namespace

@@ -2,13 +2,17 @@
 #define TESTS_GAME_SUPPORT_CARRYSNAPSHOT_H
 
 // Writes the server entity's snapshot and reads it into the client's, as a
-// changed message, for entities that write and read their own state; and
-// feeds a hand-written message to an entity's snapshot reader.
+// changed message, for entities that write and read their own state; feeds a
+// hand-written message to an entity's snapshot reader; and tells the game
+// error a read raises.
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <string>
+
+#include "baselib/core/Exception.h"
 
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
@@ -45,6 +49,16 @@ void ReadRawSnapshot(T& ent, const std::function<void(zkBitMsgDelta&)>& writer) 
     zkBitMsgDelta reading;
     reading.InitReading(nullptr, nullptr, &msg);
     ent.ReadFromSnapshot(reading);
+}
+
+// The game error the read raises, "" when it reads.
+inline std::string SnapshotReadError(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const zkException& error) {
+        return error.error;
+    }
+    return "";
 }
 
 #endif

@@ -5,12 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
 
 #include "baselib/file/File_Memory.h"
 #include "game/gamesys/SaveGame.h"
 #include "tests/game/physics/actor/PlayerFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace {
+
+// The player physics a test can give any state to send.
+class SendingPlayer : public wqPhysics_Player {
+public:
+    playerPState_t& State() { return current; }
+};
 
 class WallWalk : public PlayerCourse {
 protected:
@@ -219,4 +229,56 @@ TEST_F(WallWalk, TheSaveRecordRoundTripsAndTheRestoredPlayerMovesTheSame) {
     savefile.DeleteObjects();
 }
 
+
+// A server's float that is no number, infinite or absurdly large, or a box
+// axis that is no rotation, fails the client's read of either form with the
+// game error of a bad snapshot instead of reaching the player's next move; a
+// place far past the world's bound is still a place, and the player moves on
+// from it.
+TEST_F(WallWalk, ASnapshotFloatThatIsNoUsableNumberFailsTheReadAndAFarPlaceIsTaken) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    zkMat3 skewed = mat3Identity;  // its quaternion has a component of 50
+    skewed[2][1] = 100.0f;
+    skewed[1][2] = -100.0f;
+    const struct {
+        const char* name;
+        std::function<void(SendingPlayer&)> set;
+        bool shortForm;
+        bool refused;
+    } cases[] = {
+        {"a place beyond the world's bound", [](SendingPlayer& p) { p.State().origin = zkVec3(2e5f, 3e5f, -4e5f); },
+         false, false},
+        {"a place that is no number", [&](SendingPlayer& p) { p.State().origin.x = nan; }, false, true},
+        {"an infinite local place", [&](SendingPlayer& p) { p.State().localOrigin.y = inf; }, false, true},
+        {"an absurd step up", [](SendingPlayer& p) { p.State().stepUp = -1e30f; }, false, true},
+        {"an infinite gravity", [&](SendingPlayer& p) { p.SetGravity(zkVec3(inf, 0, 0)); }, false, true},
+        {"a box axis that is no rotation", [&](SendingPlayer& p) { p.SetAxis(skewed); }, false, true},
+        {"a far local place in the short form", [](SendingPlayer& p) { p.State().localOrigin = zkVec3(0, 0, 9e5f); },
+         true, false},
+        {"a local place that is no number in the short form", [&](SendingPlayer& p) { p.State().localOrigin.z = nan; },
+         true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendingPlayer& server = MakePlayer<SendingPlayer>(LaneStart(LANE_WALLWALK, 40.0f, 2.0f));
+        Settle();
+        c.set(server);
+        SnapshotBuffer buffer;
+        server.WriteToSnapshot(buffer.Writing(), c.shortForm);
+        wqPhysics_Player copy;
+        copy.SetClipModel(BoxModel(PlayerBox()), 1.0f);
+        const std::string error = SnapshotReadError([&] { copy.ReadFromSnapshot(buffer.Reading(), c.shortForm); });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(copy.GetCurrentState().localOrigin, server.GetCurrentState().localOrigin);
+        copy.SetSelf(owner);
+        copy.SetPlayerInput(Command(127), zkAngles(0, 0, 0));
+        copy.Evaluate(TIC, gameLocal.time);
+        EXPECT_TRUE(copy.GetCurrentState().origin.IsFinite()) << "the player moves on";
+    }
+}
 }  // namespace

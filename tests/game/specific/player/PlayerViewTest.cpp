@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "renderer/RenderSystem.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/player/PlayerWorldFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 #include "tests/support/NullRenderSystem.h"
 
 namespace {
@@ -320,6 +323,58 @@ TEST_F(GamePlayerView, TheSnapshotCarriesTheBlurBlobsAndOverlayColourToAnotherVi
     const float h = got.h;
     EXPECT_EQ(recorder.Pics([w, h](const DrawCall& call) { return call.w == w && call.h == h; }).size(), 1u)
         << "the received blob shows on the receiving view";
+}
+
+// A server's view float that is no number, infinite or absurdly large fails
+// the client's read with the game error of a bad snapshot instead of reaching
+// the view it draws; a sound one arrives and the view draws on.
+TEST_F(GamePlayerView, ASnapshotFloatThatIsNoUsableNumberFailsTheReadAndASoundOneDraws) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        std::function<void(wqPlayerView&, zkDict&)> set;
+        bool refused;
+    } cases[] = {
+        {"a sound hit", [](wqPlayerView&, zkDict&) {}, false},
+        {"an overlay colour that is no number",
+         [&](wqPlayerView& v, zkDict&) { v.SetOverlayColor(zkVec4(nan, 1, 1, 1)); }, true},
+        {"an infinite overlay colour", [&](wqPlayerView& v, zkDict&) { v.SetOverlayColor(zkVec4(0, 0, inf, 1)); },
+         true},
+        {"an absurdly wide blob", [](wqPlayerView&, zkDict& d) { d.Set("blob_width", "1e30"); }, true},
+        {"an absurd blur amplitude", [](wqPlayerView&, zkDict& d) { d.Set("mb_amplitude", "-1e30"); }, true},
+    };
+    wqPlayer* reader = playertest::SpawnedPlayer(1);
+    ASSERT_NE(reader, nullptr);
+    int writerSlot = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wqPlayer* writer = playertest::SpawnedPlayer(writerSlot++);
+        ASSERT_NE(writer, nullptr);
+        auto& sent = static_cast<wqPlayerView&>(writer->playerView);
+        zkDict hit = damage;
+        c.set(sent, hit);
+        sent.DamageImpulse(zkVec3(0, 1, 0), &hit);
+        uint8_t buffer[512];
+        zkBitMsg out;
+        out.Init(buffer, sizeof(buffer));
+        zkBitMsgDelta writing;
+        writing.InitWriting(nullptr, nullptr, &out);
+        sent.WriteToSnapshot(writing);
+        zkBitMsgDelta reading;
+        reading.InitReading(nullptr, nullptr, &out);
+        auto& copy = static_cast<wqPlayerView&>(reader->playerView);
+        const std::string error = SnapshotReadError([&] { copy.ReadFromSnapshot(reading); });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(reader->playerView.Blob(0).w, writer->playerView.Blob(0).w);
+        player = reader;
+        Render();
+        EXPECT_FALSE(recorder.calls.empty()) << "the view draws";
+    }
 }
 
 // A test material that does not exist is reported once and the request dropped; the view draws on.
