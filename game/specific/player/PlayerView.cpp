@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "baselib/containers/Dict.h"
@@ -301,8 +302,9 @@ void wqPlayerView::DrawBlobs(int now) {
             continue;
         }
         blob.x += blob.driftAmount;
-        const int fadeSpan = blob.finishTime - blob.startFadeTime;
-        const float alpha = fadeSpan > 0 ? std::min(1.0f, static_cast<float>(blob.finishTime - now) /
+        // A server's times are any two words: their span may pass what an int holds.
+        const int64_t fadeSpan = int64_t{blob.finishTime} - blob.startFadeTime;
+        const float alpha = fadeSpan > 0 ? std::min(1.0f, static_cast<float>(int64_t{blob.finishTime} - now) /
                                                               static_cast<float>(fadeSpan))
                                          : 1.0f;
         if (alpha != 0.0f) {
@@ -372,8 +374,9 @@ void wqPlayerView::RenderMotionBlurView(zkUserInterface* hud, const renderViewPa
     }
     const int now = gameLocal.time;
     const float duration = static_cast<float>(std::max(1, motionBlurDuration));
-    const float left = static_cast<float>(motionBlurEndTime - now) / duration;
-    const float elapsed = static_cast<float>(motionBlurDuration - (motionBlurEndTime - now));
+    const int64_t untilEnd = int64_t{motionBlurEndTime} - now;
+    const float left = static_cast<float>(untilEnd) / duration;
+    const float elapsed = static_cast<float>(motionBlurDuration - untilEnd);
 
     renderSystem->SetCameraViewHint();
     renderSystem->CropRenderSize(width, height, false, lowRes);

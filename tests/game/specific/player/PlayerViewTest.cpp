@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "baselib/containers/Dict.h"
+#include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/DeclManager.h"
@@ -375,6 +376,49 @@ TEST_F(GamePlayerView, ASnapshotFloatThatIsNoUsableNumberFailsTheReadAndASoundOn
         Render();
         EXPECT_FALSE(recorder.calls.empty()) << "the view draws";
     }
+}
+
+// The blob's and the blur's times a server sends are any 32-bit words: spans
+// between them past what an int holds still give a frame with the blob drawn.
+TEST_F(GamePlayerView, BlobAndBlurTimesAtTheEndsOfTheIntRangeStillDraw) {
+    const int lowest = std::numeric_limits<int>::min();
+    const int highest = std::numeric_limits<int>::max();
+    constexpr int NO_MATERIAL = -1;
+    uint8_t buffer[512];
+    zkBitMsg out;
+    out.Init(buffer, sizeof(buffer));
+    zkBitMsgDelta writing;
+    writing.InitWriting(nullptr, nullptr, &out);
+    const auto floats = [&](std::initializer_list<float> values) {
+        for (float value : values) {
+            writing.WriteBits(FloatBits(value), 32);
+        }
+    };
+    floats({0, 0, 0});
+    writing.WriteBits(-1, 32);  // no overlay time
+    writing.WriteBits(0, 32);
+    writing.WriteBits(0, 1);
+    writing.WriteBits(NO_MATERIAL, 32);
+    for (int blob = 0; blob < 2; blob++) {
+        writing.WriteBits(NO_MATERIAL, 32);
+        floats({320, 240, 100, 80, 0, 0, 1, 1});
+        writing.WriteBits(highest, 32);  // it finishes at the last time there is, its fade began at the first
+        writing.WriteBits(lowest, 32);
+        floats({0});
+    }
+    floats({0.5f});
+    writing.WriteBits(highest, 32);  // the blur ends last and lasts a negative time
+    writing.WriteBits(lowest, 32);
+    floats({0, 1, 0, 1, 1, 1, 1});
+    zkBitMsgDelta reading;
+    reading.InitReading(nullptr, nullptr, &out);
+    View().ReadFromSnapshot(reading);
+    ASSERT_EQ(out.GetNumBitsRead(), out.GetNumBitsWritten());
+    Render();
+    const auto blobs = recorder.Pics([](const DrawCall& call) { return call.w == 100.0f && call.h == 80.0f; });
+    ASSERT_EQ(blobs.size(), 2u);
+    EXPECT_GT(blobs[0].a, 0.0f) << "drawn, not faded out";
+    EXPECT_LE(blobs[0].a, 1.0f);
 }
 
 // A test material that does not exist is reported once and the request dropped; the view draws on.
