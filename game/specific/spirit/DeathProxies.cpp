@@ -1,10 +1,12 @@
 #include "game/specific/spirit/DeathProxies.h"
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/net/NetworkState.h"
 #include "game/specific/player/Player.h"
 
 ZK_CLASS_DECLARATION(wqSpiritProxy, wqDeathProxy)
@@ -198,7 +200,7 @@ void wqMPDeathProxy::WriteToSnapshot(zkBitMsgDelta& msg) const {
     }
     for (float value : {netOrigin.x, netOrigin.y, netOrigin.z, netRotation.x, netRotation.y, netRotation.z,
                         netVelocity.x, netVelocity.y, netVelocity.z}) {
-        msg.WriteBits(SnapshotBits(value), 32);
+        msg.WriteBits(FloatBits(value), FLOAT_BITS);
     }
 }
 
@@ -223,9 +225,14 @@ void wqMPDeathProxy::ReadFromSnapshot(zkBitMsgDelta& msg) {
     zkVec3 origin;
     zkCQuat rotation;
     zkVec3 velocity;
-    for (float* value : {&origin.x, &origin.y, &origin.z, &rotation.x, &rotation.y, &rotation.z, &velocity.x,
-                         &velocity.y, &velocity.z}) {
-        *value = SnapshotFloat(msg.ReadBits(32));
+    for (float* value : {&origin.x, &origin.y, &origin.z}) {
+        *value = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
+    }
+    for (float* value : {&rotation.x, &rotation.y, &rotation.z}) {
+        *value = SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_ROTATION_COMPONENT);
+    }
+    for (float* value : {&velocity.x, &velocity.y, &velocity.z}) {
+        *value = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
     }
     // The corpse's state is sent once; later copies do not move the local ragdoll.
     if (!netStateSet) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/entity/EntityFx.h"
 #include "game/gamesys/Event.h"
@@ -12,6 +13,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/net/NetworkState.h"
 #include "game/physics/clip/Clip.h"
 #include "game/physics/clip/ClipModel.h"
 #include "game/specific/entity/FxInfo.h"
@@ -38,18 +40,6 @@ const char* const MP_MODEL_DEFAULT = "model_multiplayer_vider";
 const char* const MP_SKIN_DEFAULT = "skins/characters/vider_mp_spirit";
 
 }  // namespace
-
-int wqSpiritProxy::SnapshotBits(float value) {
-    int bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float wqSpiritProxy::SnapshotFloat(int bits) {
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
 
 wqSpiritProxy::wqSpiritProxy() { entityFlags.networkSync = true; }
 
@@ -407,7 +397,7 @@ void wqSpiritProxy::WriteToSnapshot(zkBitMsgDelta& msg) const {
     const zkQuat rotation = renderEntity.axis.ToQuat();
     for (float value : {renderEntity.origin.x, renderEntity.origin.y, renderEntity.origin.z, rotation.w, rotation.x,
                         rotation.y, rotation.z}) {
-        msg.WriteBits(SnapshotBits(value), 32);
+        msg.WriteBits(FloatBits(value), FLOAT_BITS);
     }
     msg.WriteBits(IsHidden() ? 1 : 0, 1);
     msg.WriteBits(player, 32);
@@ -417,8 +407,11 @@ void wqSpiritProxy::WriteToSnapshot(zkBitMsgDelta& msg) const {
 void wqSpiritProxy::ReadFromSnapshot(zkBitMsgDelta& msg) {
     zkVec3 origin;
     zkQuat rotation;
-    for (float* value : {&origin.x, &origin.y, &origin.z, &rotation.w, &rotation.x, &rotation.y, &rotation.z}) {
-        *value = SnapshotFloat(msg.ReadBits(32));
+    for (float* value : {&origin.x, &origin.y, &origin.z}) {
+        *value = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
+    }
+    for (float* value : {&rotation.w, &rotation.x, &rotation.y, &rotation.z}) {
+        *value = SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_ROTATION_COMPONENT);
     }
     const zkMat3 axis = rotation.ToMat3();
     GetPhysics()->SetOrigin(origin);

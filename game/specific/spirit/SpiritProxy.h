@@ -36,10 +36,6 @@ public:
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);
 
-    // A float's bits as they travel in snapshots, and back.
-    static int SnapshotBits(float value);
-    static float SnapshotFloat(int bits);
-
     // Spawns the definition and activates it for the player; a spawn that yields nothing is a game error.
     static wqSpiritProxy* CreateProxy(const char* defName, wqPlayer* player, const zkVec3& origin,
                                       const zkMat3& axis, const zkMat3& viewAxis, const zkAngles& viewAngles,

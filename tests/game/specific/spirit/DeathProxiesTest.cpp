@@ -7,11 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
+#include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameCVars.h"
 #include "game/multiplayer/MultiplayerGame.h"
+#include "game/net/NetworkState.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace {
 
@@ -191,6 +197,49 @@ TEST_F(DeathBodies, WithoutRagdollSyncTheCorpseStateIsSentAndTakenOnce) {
     again.InitReading(nullptr, nullptr, &out);
     copy->ReadFromSnapshot(again);
     EXPECT_TRUE(copy->GetPhysics()->GetOrigin().Compare(zkVec3(-300, 300, 50), 0.01f));
+}
+
+// Without ragdoll sync a corpse's place, rotation and velocity that are no
+// usable numbers fail the client's read before the corpse takes them.
+TEST_F(DeathBodies, ACorpseStateThatIsNoUsableNumberFailsTheRead) {
+    ScopedCVarValue noSync(g_mpSyncPlayerRagdoll, 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        float fields[9];  // the place, the rotation's x, y and z, the velocity
+        bool refused;
+    } cases[] = {
+        {"a place that is no number", {nan, -100, 30, 0, 0, 0, 0, 0, 0}, true},
+        {"a rotation part past one", {40, -100, 30, 0, 2, 0, 0, 0, 0}, true},
+        {"an infinite velocity", {40, -100, 30, 0, 0, 0, 0, inf, 0}, true},
+        {"a corpse falling", {40, -100, 30, 0, 0, 0.5f, 0, 0, -200}, false},  // last: the state is taken once
+    };
+    auto* copy = SpawnClass<wqMPDeathProxy>({{"name", "copy"}, {"scriptobject", "creature"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        copy->SetOrigin(zkVec3(-300, 300, 50));
+        uint8_t buffer[64];
+        zkBitMsg out;
+        out.Init(buffer, sizeof(buffer));
+        out.WriteBits(gameLocal.HandleOf(player), 32);
+        out.WriteBits(0, 1);
+        out.WriteBits(0, 1);
+        for (float field : c.fields) {
+            out.WriteBits(FloatBits(field), FLOAT_BITS);
+        }
+        zkBitMsgDelta reader;
+        reader.InitReading(nullptr, nullptr, &out);
+        const std::string error = SnapshotReadError([&] { copy->ReadFromSnapshot(reader); });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            EXPECT_FALSE(copy->IsNetStateSet());
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_TRUE(copy->IsNetStateSet());
+            EXPECT_TRUE(copy->GetPhysics()->GetOrigin().Compare(zkVec3(40, -100, 30), 0.01f));
+        }
+    }
 }
 
 TEST_F(DeathBodies, AReplayedPredictionFrameLeavesTheCorpseWhereItIs) {

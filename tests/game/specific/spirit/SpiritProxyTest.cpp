@@ -7,14 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 
 #include "baselib/core/Exception.h"
+#include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
+#include "game/net/NetworkState.h"
 #include "game/specific/world/ModelProxy.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/ScopedModels.h"
 #include "tests/game/weapons/WeaponFixture.h"
 
@@ -447,6 +451,53 @@ TEST_F(SpiritProxyBody, TheSnapshotCarriesPlacementHiddenPlayerAndPose) {
     EXPECT_EQ(copy->GetPlayer(), player);
     EXPECT_EQ(copy->GetProxyState(), proxy->GetProxyState());
     EXPECT_FALSE(copy->IsHidden());
+}
+
+// A server's place or rotation that is no usable number fails the client's
+// read with the game error of a bad snapshot before the body is moved.
+TEST_F(SpiritProxyBody, ASnapshotPlaceOrRotationThatIsNoUsableNumberFailsTheRead) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        float fields[7];  // the place, then the rotation's w, x, y and z
+        bool refused;
+    } cases[] = {
+        {"a body turned a quarter", {40, -100, 30, 0.7071f, 0, 0, 0.7071f}, false},
+        {"a place that is no number", {40, nan, 30, 1, 0, 0, 0}, true},
+        {"an absurdly far place", {40, -100, 1e30f, 1, 0, 0, 0}, true},
+        {"a rotation part past one", {40, -100, 30, 50, 0, 0, 0}, true},
+    };
+    auto* copy = static_cast<wqSpiritProxy*>(SpawnClass<wqSpiritProxy>({{"name", "copy"}, {"scriptobject", "creature"}}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        copy->GetPhysics()->SetOrigin(zkVec3(-300, 300, 50));
+        uint8_t buffer[64];
+        zkBitMsg out;
+        out.Init(buffer, sizeof(buffer));
+        for (float field : c.fields) {
+            out.WriteBits(FloatBits(field), FLOAT_BITS);
+        }
+        out.WriteBits(0, 1);
+        out.WriteBits(gameLocal.HandleOf(player), 32);
+        out.WriteBits(0, 2);
+        zkBitMsgDelta reader;
+        reader.InitReading(nullptr, nullptr, &out);
+        const std::string error = SnapshotReadError([&] { copy->ReadFromSnapshot(reader); });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            EXPECT_TRUE(copy->GetPhysics()->GetOrigin().Compare(zkVec3(-300, 300, 50), 0.01f)) << "moved by it";
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_TRUE(copy->GetPhysics()->GetOrigin().Compare(zkVec3(40, -100, 30), 0.01f));
+            zkQuat turned;
+            turned.w = c.fields[3];
+            turned.x = c.fields[4];
+            turned.y = c.fields[5];
+            turned.z = c.fields[6];
+            EXPECT_TRUE(copy->GetPhysics()->GetAxis()[0].Compare(turned.ToMat3()[0], 0.01f));
+            EXPECT_FALSE(copy->GetPhysics()->GetAxis()[0].Compare(zkVec3(1, 0, 0), 0.01f)) << "the body turned";
+        }
+    }
 }
 
 TEST_F(SpiritProxyBody, InANetworkedGameAModelProxyOfTheBodyTakesItsPlayerModel) {
