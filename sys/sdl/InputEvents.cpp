@@ -178,8 +178,18 @@ void HandleMotion(const SDL_MouseMotionEvent& event) {
     }
 }
 
+bool CaptureWanted() {
+    if (MenuActive() || !in_mouse.GetBool()) {
+        return false;
+    }
+    return GLimp_IsFullscreen() || (glue.activeApp && !glue.mouseReleased);
+}
+
+// A press made once the engine wants the mouse again (the console just closed, the window just regained focus)
+// counts though the capture itself is only taken after this pump's events: dropped, the press would leave the
+// button held with the game never told of it.
 void HandleButton(const SDL_MouseButtonEvent& event) {
-    if (!WindowCaptured(GLimp_Window()) && !MenuActive()) {
+    if (!WindowCaptured(GLimp_Window()) && !CaptureWanted() && !MenuActive()) {
         return;
     }
     const int index = event.button - FIRST_SDL_MOUSE_BUTTON;
@@ -238,13 +248,6 @@ void CommonWindowEnding() {
     if (session != nullptr) {
         session->SelectActiveSoundWorld();
     }
-}
-
-bool CaptureWanted() {
-    if (MenuActive() || !in_mouse.GetBool()) {
-        return false;
-    }
-    return GLimp_IsFullscreen() || (glue.activeApp && !glue.mouseReleased);
 }
 
 void Capture(SDL_Window* window) {

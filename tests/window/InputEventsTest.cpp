@@ -169,6 +169,26 @@ TEST_F(InputEvents, ButtonsCountOnlyWhenCapturedOrInAMenu) {
     EXPECT_EQ(Sys_PollMouseSamples(), 0);
 }
 
+// The console closes in one frame and the capture is taken after the next frame's events: a press among those
+// events is the player's, and is not lost; while the mouse is still let go (the console open) it does not count.
+TEST_F(InputEvents, APressCountsOnceTheMouseIsWantedBackBeforeTheCaptureIsTaken) {
+    cvars->SetBool("in_mouse", true);
+    Sys_StartInput();
+    for (const bool wanted : {false, true}) {
+        Sys_SetMouseGrab(wanted);
+        Sys_ResetEventQueue();
+        Sys_ResetInputQueues();
+        SDL_Event event = ButtonDown(SDL_BUTTON_LEFT);
+        ASSERT_TRUE(SDL_PushEvent(&event));
+        ASSERT_TRUE(Sys_PumpSDLEvents());
+        ASSERT_FALSE(Sys_InputState().mouseGrabbed) << "the capture waits for the update after the pump";
+        EXPECT_EQ(Describe(TakeEvents()), wanted ? "k187d " : "") << "wanted back: " << wanted;
+        EXPECT_EQ(Sys_PollMouseSamples(), wanted ? 1 : 0) << "wanted back: " << wanted;
+    }
+    Sys_UpdateMouseGrab();
+    EXPECT_TRUE(Sys_InputState().mouseGrabbed) << TestHost().common.Output();
+}
+
 TEST_F(InputEvents, TheRightAltKeyFollowsTheKeyboardLanguage) {
     for (const auto& [language, key] : {std::pair{"german", K_RIGHTALT}, std::pair{"english", K_ALT}}) {
         cvars->SetString("sys_lang", language);

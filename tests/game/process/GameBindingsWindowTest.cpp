@@ -3,10 +3,12 @@
 // button fires the bolt gun, which uses up its bolts; held on, it empties
 // the clips and the reloads, then the pull on the empty gun plays its dry
 // click once and the player takes up the rifle, which has rounds of its own.
+// A click made at once after the console closes fires too.
 // Shots, sounds and answers are waited for, never timed.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -94,6 +96,32 @@ TEST_F(GameProcessBindingsWindow, HoldingTheLeftMouseButtonFiresTheGun) {
     const int boltsBefore = AmmoLeft(before);
     EXPECT_GT(boltsBefore, 0) << before;
     EXPECT_LT(AmmoLeft(after), boltsBefore) << "the click used no bolts\n" << after;
+}
+
+// The frame that closes the console only asks for the mouse back; the capture is taken after the next frame's
+// events, and a click the player makes at once lies among them. The report's command and the console's closing
+// are typed into one frame, and the program is held from its report on until the button is down: the press
+// lands in the frame after the close (the frame's own drawing outlasts the wait for the report).
+TEST_F(GameProcessBindingsWindow, AClickRightAfterTheConsoleClosesFiresTheGun) {
+    std::string fired;
+    const EngineRun run = RunOnDemoMap(PlayerSettings({}), MAP_LIT_SUM, [&](unsigned long window) {
+        WaitForNewFrames(window);
+        const size_t before = engine.OutputSize();
+        ConsoleCommand(window, "call none vesk_report_bolts", true);
+        const bool held = engine.CurrentOutput().find(AMMO_LEFT, before) != std::string::npos && engine.Hold(true);
+        screen.PressButton(window, CENTRE_X, CENTRE_Y);
+        if (held) {
+            engine.Hold(false);
+        }
+        fired = WaitForLineWithinFrames(window, FIRE_STATE, ANSWER_FRAMES, before);
+        screen.ReleaseButton();
+        ConsoleCommand(window, "quit");
+    });
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    const std::string typed = run.output.substr(std::min(run.output.size(), run.output.find("]call none")));
+    ASSERT_NE(typed.find(AMMO_LEFT), std::string::npos) << "the typed report never ran\n" << Tail(run.output);
+    EXPECT_NE(fired, "") << "the click right after the console closed was lost\n" << typed.substr(0, 20000);
 }
 
 TEST_F(GameProcessBindingsWindow, AnEmptyGunClicksAndGivesWayToTheRifle) {
