@@ -51,7 +51,11 @@ inline const std::vector<std::string> HUNTER_STATES = {"state_Killed",    "state
                                                        "state_DodgeLeft", "state_DodgeRight", "state_PortalAttack"};
 
 // A wall from x -200 to -184 and y -300 to 300, full height: what stands east of it is hidden from the west.
-inline std::string Wall() { return BoxBrush(-200, -300, 0, -184, 300, 256); }
+// Its faces stop only lines that enter it from outside: a line from a point inside it runs out freely.
+constexpr float WALL_WEST_X = -200.0f;
+constexpr float WALL_EAST_X = -184.0f;
+constexpr float WALL_HALF_LENGTH = 300.0f;
+inline std::string Wall() { return BoxBrush(WALL_WEST_X, -WALL_HALF_LENGTH, 0, WALL_EAST_X, WALL_HALF_LENGTH, 256); }
 
 class HunterWorld : public monstertest::MonsterClassWorld {
 protected:

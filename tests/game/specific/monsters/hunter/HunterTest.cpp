@@ -341,18 +341,26 @@ TEST_F(Hunter, CoverPointsLieOnTheCircleAwayFromTheEnemy) {
     EXPECT_NEAR((point - HUNTER_AT - zkVec3(0, 0, 35)).Length(), 200.0f, 0.5f);
 }
 
+// The hunter draws one of the points that see the enemy: each seed of the table draws a point of its own, so
+// the points checked do not hang on what drew from the game's generator before.
 TEST_F(Hunter, NearSightPointsSeeTheEnemy) {
+    using huntertest::WALL_EAST_X;
+    using huntertest::WALL_HALF_LENGTH;
     wqHunterSimple* hunter = SpawnHunter(HUNTER_AT, {{"attack_range", "300"}, {"attack_z", "0"}});
     zkActor* foe = SpawnVictim(ENEMY_WEST);
     hunter->SetEnemy(foe);
-    for (int i = 0; i < 4; i++) {
+    constexpr unsigned int SEEDS = 32;
+    for (unsigned int seed = 0; seed < SEEDS; seed++) {
+        gameLocal.random = seed;
         const zkVec3 point = CallVector(hunter, "getNearSightPoint");
-        ASSERT_NE(point, vec3Zero);
-        EXPECT_NEAR((point - HUNTER_AT).Length(), 300.0f, 0.5f);
-        // A point east of the wall sees the enemy only past one of the wall's ends.
-        const float t = (point.x + 192.0f) / (point.x - ENEMY_WEST.x);
+        ASSERT_NE(point, vec3Zero) << "seed " << seed;
+        EXPECT_NEAR((point - HUNTER_AT).Length(), 300.0f, 0.5f) << "seed " << seed;
+        // A point east of the wall sees the enemy only past one of the wall's ends; from inside the wall or west
+        // of it the line never enters it through its east face.
+        const float t = (point.x - WALL_EAST_X) / (point.x - ENEMY_WEST.x);
         const float crossing = point.y + (ENEMY_WEST.y - point.y) * t;
-        EXPECT_TRUE(point.x < -200.0f || std::fabs(crossing) > 300.0f) << point.ToString();
+        EXPECT_TRUE(point.x <= WALL_EAST_X || std::fabs(crossing) > WALL_HALF_LENGTH)
+            << "seed " << seed << ": " << point.ToString();
     }
 }
 
