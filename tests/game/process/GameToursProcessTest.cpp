@@ -353,14 +353,17 @@ const std::map<std::string, std::string> MONSTERS_RISING_AGAIN = {
     {"vault_droid", "three lives, as the monsters map's droid"},
 };
 
-// Each quarry was alive when the hunt started and died to the player's bolts, and stayed dead but those that rise
-// again; the player kept his gravity wherever he was put.
-void ExpectHunted(const tour::Hunted& hunted, const tour::HuntPlan& plan) {
+// Each quarry was alive when the hunt started (but those the tour's fight may have killed before) and died to the
+// player's bolts, and stayed dead but those that rise again; the player kept his gravity wherever he was put.
+void ExpectHunted(const tour::Hunted& hunted, const tour::HuntPlan& plan, const std::set<std::string>& ifAlive) {
     EXPECT_TRUE(hunted.answered) << "a look of the hunt went unanswered";
     EXPECT_EQ(hunted.weightless, "") << "the player was weightless where the hunt put him";
     for (const std::string& name : plan.quarries) {
         const auto quarry = hunted.quarries.find(name);
         ASSERT_TRUE(quarry != hunted.quarries.end()) << name << " was never hunted";
+        if (ifAlive.count(name) != 0 && quarry->second.firstHealth == 0) {
+            continue;
+        }
         EXPECT_GT(quarry->second.firstHealth, 0) << name << " was not alive when the hunt started";
         EXPECT_TRUE(MONSTERS_RISING_AGAIN.count(name) != 0 ? quarry->second.died : quarry->second.lastHealth == 0)
             << name << " did not die to the player's bolts; its health look by look:" << quarry->second.seen;
@@ -989,8 +992,9 @@ Tour DemoTour() {
     // The grunt, set on the player by the trigger before the hall door, has come after him into the plaster room
     // with the vault's centurion and hunter, who saw him through the arch; they stand under the dock, where they
     // cannot reach him. He is put down east of them, facing the grunt at their head, and fires: the grunt falls to
-    // his bolts while they come at him and strike him, and so does the hunter, which stops in front of him to
-    // strike. Then he is made unhurtable, or they would kill him before the tour ends.
+    // his bolts while they come at him and strike him, and so does the hunter when it stops in front of him to
+    // strike (where it stops hangs on the game's random draws: one left alive is hunted down after the tour). Then
+    // he is made unhurtable, or they would kill him before the tour ends.
     t.schedule.At(905, "setviewpos 660 196 68 180\n").Checkpoint(1000, "vault_hurt");
     t.schedule.At(1001, "god\n").Watch(909, 1450, 2, "vault", "vault_grunt");
     t.input.Hold(10).Attack(true).Hold(240).Attack(false).Impulse(tour::IMPULSE_RELOAD).Hold(60);
@@ -1004,7 +1008,8 @@ Tour DemoTour() {
     // The player is put into the trigger in the vault's middle, which sends him back to the hall's teleport spot.
     t.schedule.At(1805, "setviewpos 944 240 70 0\n").Checkpoint(1812, "sent_back");
     t.checkpointsAfterSaves = {"vault_late", "fought", "fought_on"};
-    t.hunt = HuntOf(t.map, {"vault_grunt", "vault_hunter"}, VAULT_ARCH_X, VAULT_ARCH_Y);
+    t.hunt = HuntOf(t.map, {"vault_grunt"}, VAULT_ARCH_X, VAULT_ARCH_Y);
+    t.huntedIfAlive = {"vault_hunter"};
     t.check = [](const Checkpoints& c, const std::string& played) {
         const EntityState& south = At(c, "start", "hall_door_south");
         EXPECT_GT(Distance(At(c, "door_open", "hall_door_south"), south), 16.0f) << "the hall door did not open";
@@ -1037,7 +1042,6 @@ Tour DemoTour() {
         ExpectHitsOf(c, "vault", "vault_grunt", DefInt("weapons.def", "damage_demo_bolt", "damage"),
                      "the player's bolts");
         EXPECT_TRUE(Dead(c, "vault_late", "vault_grunt")) << "the player's bolts did not kill the grunt";
-        EXPECT_TRUE(Dead(c, "vault_late", "vault_hunter")) << "the player's bolts did not kill the hunter";
         EXPECT_LT(At(c, "vault_hurt", "player1").health, 100) << "no vault monster hurt the player";
         ExpectMonstersAtStart(c, "demo");
         // Sent back, the player stands on the hall's teleport spot facing the way it does.
@@ -1244,7 +1248,7 @@ TEST_P(GameTourProcess, ThePlayerPlaysTheMapThroughAndALoadedTourEndsAsTheStraig
         t.check(a.checkpoints, a.played);
     }
     if (hunting) {
-        ExpectHunted(hunted, t.hunt);
+        ExpectHunted(hunted, t.hunt, t.huntedIfAlive);
     }
     if (HasFailure()) {
         return;  // the loaded run is held to the straight one, which is already wrong

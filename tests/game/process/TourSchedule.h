@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +89,10 @@ struct Tour {
     // The monsters the straight run hunts with the player's bolts once its commands are done, each of which must die
     // to them; the input fires from that tic on. The loaded run, whose demo the loads end, does not hunt.
     tour::HuntPlan hunt;
+    // Quarries of the hunt that the tour's own fight may have killed before it: how far a monster comes into the
+    // player's fire hangs on the game's random draws. One dead by the hunt's start is not hunted; one alive must
+    // die to the hunt's bolts.
+    std::set<std::string> huntedIfAlive;
 };
 
 inline float Distance(const EntityState& a, const EntityState& b) {
