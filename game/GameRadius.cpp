@@ -195,7 +195,8 @@ void zkGameLocal::KillBox(zkEntity* ent, int contentMask, bool catchTeleport) {
     for (int i = 0; i < count; i++) {
         const zkClipModel* model = list[i];
         zkEntity* hit = model->GetEntity();
-        if (model->GetRenderModelHandle() != -1 || hit == nullptr) {
+        // A combat model linked before its render entity exists (an actor just shown) has no shape to test yet.
+        if (model->IsRenderModel() || !model->HasShape() || hit == nullptr) {
             continue;
         }
         if (hit == ent || !hit->entityFlags.takedamage) {

@@ -401,6 +401,26 @@ TEST_F(GameRadius, KillBoxTelefragsWhatTakesDamageAndTellsTheRestTheyBlock) {
     EXPECT_EQ(Output().find("telefragged"), std::string::npos);
 }
 
+// An actor shown before its model is drawn links a combat model that has no shape yet: a kill box whose mask holds
+// the combat-model bit passes that model by and still clears the actor's body away.
+TEST_F(GameRadius, KillBoxPassesByACombatModelThatHasNoShapeYet) {
+    RadiusTarget* mover = Place<RadiusTarget>("mover", zkVec3(0, 0, 0), 40);
+    GiveMask(mover, 1, 1);
+    RadiusActor* actor = Place<RadiusActor>("actor", zkVec3(0.5f, 0, 0), 41);
+    actor->GetPhysics()->SetContents(1);
+    actor->SetCombatModel();
+    actor->Hide();
+    actor->Show();
+    const zkClipModel* combat = actor->GetCombatModel();
+    ASSERT_NE(combat, nullptr);
+    ASSERT_TRUE(combat->IsLinked());
+    ASSERT_FALSE(combat->HasShape());
+
+    gameLocal.KillBox(mover, 1 | CONTENTS_RENDERMODEL, false);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"actor damage 1.0000"}));
+    EXPECT_NE(Output().find("'mover' telefragged 'actor'"), std::string::npos);
+}
+
 TEST_F(GameRadius, KillBoxLeavesAPlayerMidTeleportToItsTeleport) {
     RadiusTarget* mover = Place<RadiusTarget>("mover", zkVec3(0, 0, 0), 40);
     GiveMask(mover, 1, 1);
