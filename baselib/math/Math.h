@@ -82,14 +82,18 @@ inline int TruncateToInt(float x) {
     }
     return static_cast<int>(x);
 }
-// No value is infinite or not a number (numbers read from files and peers).
-inline bool AllFinite(std::initializer_list<float> values) {
-    for (const float value : values) {
-        if (!std::isfinite(value)) {
+// No value of the run is infinite or not a number (a vector's or a matrix's floats, numbers read from files and
+// peers, a solver's results).
+inline bool AllFinite(const float* values, int count) {
+    for (int i = 0; i < count; i++) {
+        if (!std::isfinite(values[i])) {
             return false;
         }
     }
     return true;
+}
+inline bool AllFinite(std::initializer_list<float> values) {
+    return AllFinite(values.begin(), static_cast<int>(values.size()));
 }
 // A wide sum held inside the int range: ints from files, saves or scripts
 // added or subtracted in 64 bits come back at the range's nearer end.

@@ -1,5 +1,6 @@
 #include "game/physics/Physics_RigidBody.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "baselib/containers/Dict.h"
@@ -25,9 +26,6 @@ constexpr int MOMENTUM_EXPONENT_BITS = 8;
 constexpr int MOMENTUM_MANTISSA_BITS = 7;
 constexpr int MOMENTUM_TOTAL_BITS = 1 + MOMENTUM_EXPONENT_BITS + MOMENTUM_MANTISSA_BITS;
 constexpr float MAX_INERTIA_RATIO = 10.0f;
-constexpr unsigned int FLOAT_EXPONENT_MASK = 0x7f800000u;
-
-bool IsFiniteBits(float value) { return (static_cast<unsigned int>(FloatBits(value)) & FLOAT_EXPONENT_MASK) != FLOAT_EXPONENT_MASK; }
 
 int PackMomentum(float value) { return FloatToBits(value, MOMENTUM_EXPONENT_BITS, MOMENTUM_MANTISSA_BITS); }
 float UnpackMomentum(int bits) { return BitsToFloat(bits, MOMENTUM_EXPONENT_BITS, MOMENTUM_MANTISSA_BITS); }
@@ -121,7 +119,7 @@ void zkPhysics_RigidBody::SetClipModel(zkClipModel* model, float density, int, b
     clipModel = model;
     clipModel->Link(gameLocal.clip, self, 0, current.i.position, current.i.orientation);
     clipModel->GetMassProperties(density, mass, centerOfMass, inertiaTensor);
-    if (mass <= 0.0f || !IsFiniteBits(mass)) {
+    if (mass <= 0.0f || !std::isfinite(mass)) {
         gameLocal.Warning("zkPhysics_RigidBody::SetClipModel: invalid mass for entity '%s' type '%s'", OwnerName(),
                           OwnerClass());
         mass = 1.0f;

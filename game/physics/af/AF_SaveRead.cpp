@@ -1,16 +1,13 @@
 #include "game/physics/af/AF_SaveRead.h"
 
-#include <cmath>
-
+#include "baselib/math/Math.h"
 #include "game/gamesys/SaveGame.h"
 
 namespace {
 
 void RequireFinite(zkRestoreGame* savefile, const float* values, int count) {
-    for (int i = 0; i < count; i++) {
-        if (!std::isfinite(values[i])) {
-            savefile->Error("zkPhysics_AF::Restore : a saved value is not finite");
-        }
+    if (!AllFinite(values, count)) {
+        savefile->Error("zkPhysics_AF::Restore : a saved value is not finite");
     }
 }
 

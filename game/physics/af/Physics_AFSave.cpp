@@ -4,6 +4,7 @@
 // with a pose that is not finite or an axis that is no rotation, is read
 // past and leaves the figure as it was.
 
+#include <cmath>
 #include <cstring>
 
 #include "baselib/extras/BitPacking.h"
@@ -25,14 +26,9 @@ constexpr int MAX_SNAPSHOT_BODIES = (1 << BODY_COUNT_BITS) - 1;
 // count) and one body (origin, compressed axis, spatial velocity).
 constexpr int SNAPSHOT_HEADER_BITS = 3 * WORD_BITS + 6 * VELOCITY_BITS + BODY_COUNT_BITS;
 constexpr int SNAPSHOT_BODY_BITS = 6 * WORD_BITS + 6 * VELOCITY_BITS;
-constexpr unsigned int FLOAT_EXPONENT_MASK = 0x7f800000u;
 // The vector part of a unit rotation has at most unit length; past rounding,
 // a compressed axis is no rotation and would skew the body's frame.
 constexpr float MAX_CQUAT_LENGTH_SQR = 1.001f;
-
-bool IsFinite(float value) {
-    return (static_cast<unsigned int>(FloatBits(value)) & FLOAT_EXPONENT_MASK) != FLOAT_EXPONENT_MASK;
-}
 
 void WriteVelocity(zkBitMsgDelta& msg, float value) {
     msg.WriteDeltaBits(FloatToBits(0.0f, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS),
@@ -82,7 +78,7 @@ struct SnapshotBody {
     // A finite pose whose axis is a rotation.
     bool IsUsable() const {
         for (int i = 0; i < 3; i++) {
-            if (!::IsFinite(origin[i]) || !::IsFinite(axis[i])) {
+            if (!std::isfinite(origin[i]) || !std::isfinite(axis[i])) {
                 return false;
             }
         }
@@ -150,7 +146,7 @@ void zkPhysics_AF::RestoreConstraintForces(zkRestoreGame* savefile) {
         }
         for (int k = 0; k < rows; k++) {
             savefile->ReadFloat(lm[k]);
-            if (!IsFinite(lm[k])) {
+            if (!std::isfinite(lm[k])) {
                 savefile->Error("zkPhysics_AF::Restore : force of constraint '%s' is not finite",
                                 constraints[i]->GetName());
             }
@@ -266,7 +262,7 @@ void zkPhysics_AF::ReadFromSnapshot(zkBitMsgDelta& msg) {
     }
     const int num = msg.ReadBits(BODY_COUNT_BITS);
     zkList<SnapshotBody> read;
-    bool usable = num == bodies.Num() && IsFinite(state.noMoveTime) && IsFinite(state.activateTime);
+    bool usable = num == bodies.Num() && std::isfinite(state.noMoveTime) && std::isfinite(state.activateTime);
     for (int b = 0; b < num; b++) {
         SnapshotBody body;
         body.Read(msg);

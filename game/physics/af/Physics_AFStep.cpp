@@ -61,24 +61,6 @@ void Orthonormalize(zkMat3& axis) {
     axis[1].Normalize();
 }
 
-bool IsFinite(const zkVec6& v) {
-    for (int k = 0; k < 6; k++) {
-        if (!std::isfinite(v[k])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool IsFinite(const zkVecX& v) {
-    for (int k = 0; k < v.GetSize(); k++) {
-        if (!std::isfinite(v[k])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void ClampLength(zkVec3& v, float maxLength) {
     if (maxLength > 0.0f && v.LengthSqr() > maxLength * maxLength) {
         v *= maxLength / v.Length();
@@ -316,12 +298,12 @@ bool zkPhysics_AF::NextStateIsFinite() const {
     for (int i = 0; i < bodies.Num(); i++) {
         const AFBodyState_t& next = *bodies[i]->next;
         if (!next.worldOrigin.IsFinite() || !next.worldAxis[0].IsFinite() || !next.worldAxis[1].IsFinite() ||
-            !next.worldAxis[2].IsFinite() || !IsFinite(next.spatialVelocity)) {
+            !next.worldAxis[2].IsFinite() || !AllFinite(next.spatialVelocity.ToFloatPtr(), 6)) {
             return false;
         }
     }
     for (int i = 0; i < constraints.Num(); i++) {
-        if (!IsFinite(constraints[i]->lm)) {
+        if (!AllFinite(constraints[i]->lm.ToFloatPtr(), constraints[i]->lm.GetSize())) {
             return false;
         }
     }

@@ -30,10 +30,8 @@ bool PlacementFinite(const wqPlayer::placement_t& placement) {
         return false;
     }
     for (const zkMat3* matrix : {&placement.axis, &placement.viewAxis, &placement.orientation}) {
-        for (int i = 0; i < 9; i++) {
-            if (!std::isfinite(matrix->ToFloatPtr()[i])) {
-                return false;
-            }
+        if (!AllFinite(matrix->ToFloatPtr(), 9)) {
+            return false;
         }
     }
     return true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "baselib/math/Math.h"
 #include "framework/CVar.h"
@@ -34,6 +35,26 @@ TEST(MathTest, ClampToIntHoldsWideSumsAtTheRangesEnds) {
     EXPECT_EQ(ClampToInt(int64_t{INT32_MAX} * 3), INT32_MAX);
     EXPECT_EQ(ClampToInt(-12345), -12345);
     EXPECT_EQ(ClampToInt(0), 0);
+}
+
+// Every value of the run is looked at, the last as well as the first; a run of none is finite.
+TEST(MathTest, AllFiniteFindsAnInfinityOrNotANumberAnywhereInTheRun) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float big = std::numeric_limits<float>::max();
+    const struct {
+        float values[3];
+        bool finite;
+    } cases[] = {
+        {{0.0f, -big, big}, true}, {{inf, 1.0f, 2.0f}, false}, {{1.0f, -inf, 2.0f}, false},
+        {{1.0f, 2.0f, nan}, false}, {{-nan, 0.0f, 0.0f}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AllFinite(c.values, 3), c.finite) << c.values[0] << " " << c.values[1] << " " << c.values[2];
+        EXPECT_EQ(AllFinite({c.values[0], c.values[1], c.values[2]}), c.finite) << c.values[2];
+    }
+    EXPECT_TRUE(AllFinite(cases[3].values, 2)) << "values past the count are not read";
+    EXPECT_TRUE(AllFinite(cases[1].values, 0));
 }
 
 TEST(MathTest, InitMarksTheMathReady) {
