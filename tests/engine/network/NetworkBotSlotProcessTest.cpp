@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int START_SECONDS = 240;
 // Game frames of 16 ms a client may take from its connect to its first snapshot, or the server to notice it left.
 constexpr int VISIT_FRAMES = 60 * 1000 / 16;
 constexpr const char* CLIENT_CONNECTED = "client 0 connected.";
@@ -38,19 +37,14 @@ std::string Slots(const servertest::serverStats_t& stats) {
 
 TEST(NetworkBotSlotProcessTest, ABotAddedWhileAClientLoadsTakesAnotherSlotAndTheClientsSlotOnceItLeft) {
     EngineProcess server;
-    server.InstallModule(enginetest::GameModule(), "game_x64.so");
     // Artificial players are a cheat of the developer's; developer prints name a player the entering client deletes.
-    server.Start(servertest::DedicatedServerArguments(
-                     servertest::ANY_PORT,
-                     {"+set", "si_maxPlayers", "4", "+set", "net_allowCheats", "1", "+set", "developer", "1"}, "arena"),
-                 600);
-    const int port = servertest::WaitForSpawnedPort(server, START_SECONDS);
+    const int port = servertest::StartGameServer(
+        server, {"+set", "si_maxPlayers", "4", "+set", "net_allowCheats", "1", "+set", "developer", "1"}, "arena");
     ASSERT_NE(port, 0) << "the server never spawned\n" << server.CurrentOutput();
     servertest::FrameCounter counter(server);
 
     EngineProcess client;
-    client.InstallModule(enginetest::GameModule(), "game_x64.so");
-    client.Start(servertest::ClientArguments(port), 600);
+    servertest::StartGameClient(client, port);
     ASSERT_TRUE(counter.WaitFor(server, CLIENT_CONNECTED, 1, VISIT_FRAMES)) << server.CurrentOutput();
     server.Send("spawnArtificialPlayer\n");
     ASSERT_TRUE(counter.WaitFor(client, "received first snapshot", 1, VISIT_FRAMES))

@@ -123,6 +123,26 @@ inline std::vector<std::string> ClientArguments(int serverPort) {
             "net_verbose", "2", "+connect", "127.0.0.1:" + std::to_string(serverPort)};
 }
 
+// How long a server may take to print its spawn line (the arena under the memory checker on a loaded machine),
+// and how long a program of a match runs at the most: the clock only bounds a program that stopped altogether.
+constexpr int SPAWN_SECONDS = 240;
+constexpr int MATCH_PROGRAM_SECONDS = 600;
+
+// Starts the game module's server on the map with the settings after the dedicated server's own ("net_serverDedicated"
+// "0" among them makes a listen server) and waits for its spawn line: the port the system gave it, 0 when it never
+// spawned.
+inline int StartGameServer(EngineProcess& server, const std::vector<std::string>& settings, const std::string& map) {
+    server.InstallModule(enginetest::GameModule(), "game_x64.so");
+    server.Start(DedicatedServerArguments(ANY_PORT, settings, map), MATCH_PROGRAM_SECONDS);
+    return WaitForSpawnedPort(server, SPAWN_SECONDS);
+}
+
+// Starts a headless client of the game module that joins the server on the port.
+inline void StartGameClient(EngineProcess& client, int serverPort) {
+    client.InstallModule(enginetest::GameModule(), "game_x64.so");
+    client.Start(ClientArguments(serverPort), MATCH_PROGRAM_SECONDS);
+}
+
 
 struct playerStats_t {
     int clientNum = -1;

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int START_SECONDS = 240;
 // Game frames of 16 ms a step may take: the client's join, the mine's removal.
 constexpr int JOIN_FRAMES = 60 * 1000 / 16;
 constexpr int REMOVAL_FRAMES = 30 * 1000 / 16;
@@ -35,20 +34,15 @@ std::optional<bool> HoldsMine(EngineProcess& program, servertest::FrameCounter& 
 
 TEST(GameProcessMultiplayerMine, AClientsCopyOfTheArenasMineGoesWhenTheServersExplodes) {
     EngineProcess server;
-    server.InstallModule(enginetest::GameModule(), "game_x64.so");
-    server.Start(servertest::DedicatedServerArguments(
-                     servertest::ANY_PORT,
-                     {"+set", "net_serverDedicated", "0", "+set", "com_skipRenderer", "1", "+set", "net_allowCheats",
-                      "1", "+set", "developer", "1"},
-                     "arena"),
-                 600);
-    const int port = servertest::WaitForSpawnedPort(server, START_SECONDS);
+    const int port = servertest::StartGameServer(server,
+                                                 {"+set", "net_serverDedicated", "0", "+set", "com_skipRenderer", "1",
+                                                  "+set", "net_allowCheats", "1", "+set", "developer", "1"},
+                                                 "arena");
     ASSERT_NE(port, 0) << "the server never spawned\n" << server.CurrentOutput();
     servertest::FrameCounter counter(server);
 
     EngineProcess client;
-    client.InstallModule(enginetest::GameModule(), "game_x64.so");
-    client.Start(servertest::ClientArguments(port), 600);
+    servertest::StartGameClient(client, port);
     ASSERT_TRUE(counter.WaitFor(client, "received first snapshot", 1, JOIN_FRAMES))
         << client.CurrentOutput() << "\nserver:\n" << server.CurrentOutput();
 
