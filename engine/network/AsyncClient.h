@@ -59,7 +59,6 @@ public:
     static constexpr int NEVER = -9999;
     static constexpr int CONNECT_RESEND_MS = 1000;
     static constexpr int EMPTY_RESEND_MS = 500;
-    static constexpr int MAX_CLOCK_STEP_MS = 100;
     static constexpr int RCON_ANSWER_WINDOW_MS = 10000;
     static constexpr int MAX_USERCMD_BACKUP_SENT = 10;
     static constexpr int MAX_MASTER_SERVERS_LISTED = 4096;

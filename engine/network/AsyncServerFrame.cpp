@@ -8,6 +8,7 @@
 #include "baselib/core/Timer.h"
 #include "engine/network/AsyncNetworkLocal.h"
 #include "engine/network/AsyncServer.h"
+#include "engine/network/NetworkProtocol.h"
 #include "engine/network/NetworkCVars.h"
 #include "engine/network/ServerHost.h"
 #include "engine/network/UsercmdDelta.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int MAX_CLOCK_STEP_MS = 100;
 constexpr int CLIENT_IN_VIEW_BYTES = 4;
 // A client's command frames must lie this close to the server's.
 constexpr int MAX_USERCMD_FRAME_DISTANCE = MAX_USERCMD_BACKUP;

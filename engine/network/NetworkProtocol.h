@@ -47,6 +47,8 @@ inline int ClockAddMs(int time, int ms) {
 inline int ClockStepMs(int now, int last, int limit) {
     return std::clamp(ClockDiffMs(now, last), 0, limit);
 }
+// The most one reading of the clock moves the server's or the client's game on.
+constexpr int MAX_CLOCK_STEP_MS = 100;
 
 // Longest texts the server keeps from a peer, terminator included.
 constexpr int MAX_OOB_COMMAND = 2048;
