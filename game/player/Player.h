@@ -71,6 +71,8 @@ public:
     static constexpr int PICKUP_AMMO_PULSE = 8;
     static constexpr int PICKUP_WEAPON_PULSE = 16;
     static constexpr int PICKUP_ITEM_NOTICE = 32;
+    // The impulse that toggles a multiplayer player's ready state; a GUI's "ready" command sends it too.
+    static constexpr int IMPULSE_TOGGLE_READY = 17;
     // The impulse that levels the view, and how long the levelling takes.
     static constexpr int IMPULSE_CENTER_VIEW = 18;
     static constexpr int CENTER_VIEW_MS = 200;

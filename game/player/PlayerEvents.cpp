@@ -30,7 +30,6 @@ namespace {
 constexpr float TELEPORT_EXIT_RISE = 0.25f;
 constexpr int TELEPORT_FLASH_MS = 120;
 constexpr int GUI_HEALTH_STEP = 10;
-constexpr int IMPULSE_READY = 17;
 }  // namespace
 
 void zkPlayer::Event_GetButtons() { zkThread::ReturnFloat(static_cast<float>(usercmd.buttons)); }
@@ -184,7 +183,7 @@ bool zkPlayer::HandleSingleGuiCommand(zkEntity* entityGui, zkLexer* src) {
         return true;
     }
     if (zkStr::CompareNoCase(token.text.c_str(), "ready") == 0) {
-        PerformImpulse(IMPULSE_READY);
+        PerformImpulse(IMPULSE_TOGGLE_READY);
         return true;
     }
     src->UnreadToken(&token);

@@ -20,7 +20,6 @@ namespace {
 constexpr int IMPULSE_WEAPON_FIRST = 1;
 constexpr int IMPULSE_WEAPON_LAST = 12;
 constexpr int IMPULSE_RELOAD = 13;
-constexpr int IMPULSE_TOGGLE_READY = 17;
 constexpr int IMPULSE_TOGGLE_TEAM = 20;
 constexpr int IMPULSE_TOGGLE_SPECTATE = 22;
 constexpr int IMPULSE_VOTE_YES = 28;

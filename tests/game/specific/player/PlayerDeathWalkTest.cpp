@@ -305,7 +305,6 @@ INSTANTIATE_TEST_SUITE_P(Walk, DeathWalkReallyKilled, testing::ValuesIn(REALLY_K
 // The spirit key takes a developer out of the death world, once the walk has lasted its minimum time; for
 // anyone else, or sooner, it does nothing.
 TEST_F(DeathWalkWorld, TheSpiritKeyLeavesTheDeathWalkOnlyForADeveloperAfterTheMinimumTime) {
-    constexpr int IMPULSE_SPIRIT_WALK = 54;
     constexpr int MIN_TIME_MS = 4000;
     const struct {
         const char* name;
@@ -328,7 +327,7 @@ TEST_F(DeathWalkWorld, TheSpiritKeyLeavesTheDeathWalkOnlyForADeveloperAfterTheMi
         player->CancelEvents(&EV_Player_PrepareToResurrect);
         player->deathWalkFlash = 0.5f;
         player->deathWalkStartTime = gameLocal.time - c.walkedMs;
-        player->PerformImpulse(IMPULSE_SPIRIT_WALK);
+        player->PerformImpulse(wqPlayer::IMPULSE_SPIRIT_WALK);
         EXPECT_EQ(Queued(player, EV_Player_PrepareToResurrect), c.leaves ? 1 : 0);
         EXPECT_EQ(player->deathWalkFlash, c.leaves ? 0.0f : 0.5f);
         EXPECT_TRUE(player->IsDeathWalking()) << "the white-out of the way back comes first";
