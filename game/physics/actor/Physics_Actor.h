@@ -25,6 +25,8 @@ public:
     static constexpr int NUM_REORIENT_PROBES = 4;
     // Up vectors closer than this in every component count as the same.
     static constexpr float UP_EPSILON = 0.001f;
+    // What an actor stands on is pushed by the actor's velocity over this times the ground's inverse mass.
+    static constexpr float GROUND_IMPULSE_SCALE = 10.0f;
 
     zkPhysics_Actor();
     ~zkPhysics_Actor() override;

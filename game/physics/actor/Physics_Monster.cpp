@@ -14,7 +14,6 @@ ZK_CLASS_DECLARATION(zkPhysics_Actor, zkPhysics_Monster)
 ZK_END_CLASS
 
 namespace {
-constexpr float GROUND_IMPULSE_SCALE = 10.0f;
 
 int PackVelocity(float value) { return FloatToBits(value, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS); }
 float UnpackVelocity(int bits) { return BitsToFloat(bits, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS); }

@@ -23,7 +23,6 @@ constexpr float HARD_LANDING_SPEED = -200.0f;
 constexpr int HARD_LANDING_MSEC = 250;
 // Ground tests.
 constexpr float STEEP_FALL_SPEED = 150.0f;
-constexpr float GROUND_IMPULSE_SCALE = 10.0f;
 // Ladder tests.
 constexpr float LADDER_DISTANCE_WALKING = 1.0f;
 constexpr float LADDER_DISTANCE_AIR = 48.0f;
