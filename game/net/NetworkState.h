@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsg.h"
 #include "game/EntityNumbers.h"
 
@@ -78,6 +79,8 @@ float SnapshotFloat(int bits, float limit = MAX_SNAPSHOT_FLOAT);
 constexpr int VELOCITY_EXPONENT_BITS = 5;
 constexpr int VELOCITY_MANTISSA_BITS = 10;
 constexpr int VELOCITY_BITS = 1 + VELOCITY_EXPONENT_BITS + VELOCITY_MANTISSA_BITS;
+inline int PackVelocity(float value) { return FloatToBits(value, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS); }
+inline float UnpackVelocity(int bits) { return BitsToFloat(bits, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS); }
 // Declaration types whose indexes differ between server and client.
 constexpr int REMAPPED_DECL_MATERIAL = 1;
 constexpr int REMAPPED_DECL_SOUND = 3;

@@ -29,9 +29,6 @@ constexpr float MAX_INERTIA_RATIO = 10.0f;
 
 int PackMomentum(float value) { return FloatToBits(value, MOMENTUM_EXPONENT_BITS, MOMENTUM_MANTISSA_BITS); }
 float UnpackMomentum(int bits) { return BitsToFloat(bits, MOMENTUM_EXPONENT_BITS, MOMENTUM_MANTISSA_BITS); }
-// The push velocity is packed as every other velocity the game sends (a projectile's included).
-int PackPush(float value) { return FloatToBits(value, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS); }
-float UnpackPush(int bits) { return BitsToFloat(bits, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS); }
 
 void InitState(rbState_t& state) {
     state.atRest = -1;
@@ -452,7 +449,7 @@ void zkPhysics_RigidBody::WriteToSnapshot(zkBitMsgDelta& msg) const {
         msg.WriteDeltaBits(FloatBits(quat[i]), FloatBits(localQuat[i]), WORD_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteDeltaBits(PackPush(0.0f), PackPush(current.pushVelocity[i]), VELOCITY_BITS);
+        msg.WriteDeltaBits(PackVelocity(0.0f), PackVelocity(current.pushVelocity[i]), VELOCITY_BITS);
     }
     for (int i = 0; i < 3; i++) {
         msg.WriteDeltaBits(PackMomentum(0.0f), PackMomentum(current.externalForce[i]), MOMENTUM_TOTAL_BITS);
@@ -491,7 +488,7 @@ void zkPhysics_RigidBody::ReadFromSnapshot(zkBitMsgDelta& msg) {
         localQuat[i] = SnapshotFloat(msg.ReadDeltaBits(FloatBits(quat[i]), WORD_BITS), MAX_SNAPSHOT_ROTATION_COMPONENT);
     }
     for (int i = 0; i < 3; i++) {
-        current.pushVelocity[i] = UnpackPush(msg.ReadDeltaBits(PackPush(0.0f), VELOCITY_BITS));
+        current.pushVelocity[i] = UnpackVelocity(msg.ReadDeltaBits(PackVelocity(0.0f), VELOCITY_BITS));
     }
     for (int i = 0; i < 3; i++) {
         current.externalForce[i] = UnpackMomentum(msg.ReadDeltaBits(PackMomentum(0.0f), MOMENTUM_TOTAL_BITS));

@@ -367,7 +367,7 @@ void zkProjectile::ReadImpactEvent(zkBitMsg& msg) {
     trace.fraction = ReadRawFloat(msg);
     zkVec3 velocity;
     for (int i = 0; i < 3; i++) {
-        velocity[i] = BitsToFloat(msg.ReadBits(IMPACT_VELOCITY_BITS), VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS);
+        velocity[i] = UnpackVelocity(msg.ReadBits(IMPACT_VELOCITY_BITS));
     }
     trace.endAxis = ReadDirection(msg).ToMat3();
     trace.endpos = trace.c.point;

@@ -15,9 +15,6 @@ ZK_END_CLASS
 
 namespace {
 
-int PackVelocity(float value) { return FloatToBits(value, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS); }
-float UnpackVelocity(int bits) { return BitsToFloat(bits, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS); }
-
 void InitState(monsterState_t& state) {
     state.atRest = -1;
     state.onGround = false;

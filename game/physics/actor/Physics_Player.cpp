@@ -33,10 +33,6 @@ constexpr int MOVEMENT_TYPE_BITS = 3;
 constexpr int MOVEMENT_FLAGS_BITS = 8;
 constexpr int MOVEMENT_TIME_BITS = 32;
 
-int PackVelocity(float value) { return FloatToBits(value, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS); }
-
-float UnpackVelocity(int bits) { return BitsToFloat(bits, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS); }
-
 void WriteState(zkSaveGame* savefile, const playerPState_t& state) {
     savefile->WriteVec3(state.origin);
     savefile->WriteVec3(state.velocity);

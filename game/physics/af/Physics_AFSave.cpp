@@ -31,14 +31,11 @@ constexpr int SNAPSHOT_BODY_BITS = 6 * WORD_BITS + 6 * VELOCITY_BITS;
 constexpr float MAX_CQUAT_LENGTH_SQR = 1.001f;
 
 void WriteVelocity(zkBitMsgDelta& msg, float value) {
-    msg.WriteDeltaBits(FloatToBits(0.0f, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS),
-                       FloatToBits(value, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS), VELOCITY_BITS);
+    msg.WriteDeltaBits(PackVelocity(0.0f), PackVelocity(value), VELOCITY_BITS);
 }
 
 float ReadVelocity(zkBitMsgDelta& msg) {
-    const int bits = msg.ReadDeltaBits(FloatToBits(0.0f, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS),
-                                       VELOCITY_BITS);
-    return BitsToFloat(bits, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS);
+    return UnpackVelocity(msg.ReadDeltaBits(PackVelocity(0.0f), VELOCITY_BITS));
 }
 
 void WriteFigureState(zkSaveGame* savefile, const AFPState_t& state) {

@@ -196,7 +196,7 @@ void wqProjectile::WriteCollisionEvent(zkBitMsg& msg, const traceResult_t& trace
     msg.WriteBits(trace.c.type, IMPACT_TYPE_BITS);
     WriteRawFloat(msg, trace.fraction);
     for (int i = 0; i < 3; i++) {
-        msg.WriteBits(FloatToBits(velocity[i], VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS), IMPACT_VELOCITY_BITS);
+        msg.WriteBits(PackVelocity(velocity[i]), IMPACT_VELOCITY_BITS);
     }
     msg.WriteBits(DirToBits(Normalised(trace.endAxis[0]), IMPACT_DIR_BITS), IMPACT_DIR_BITS);
 }
