@@ -21,7 +21,6 @@
 
 namespace {
 constexpr int NAME_BUFFER = 128;
-constexpr int TEXT_BUFFER = 128;
 constexpr int LONG_BUFFER = 1024;
 constexpr int MAX_SPECIAL_ARGS = 128;
 constexpr int SPECIAL_KIND_BITS = 4;
