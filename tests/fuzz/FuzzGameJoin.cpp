@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "baselib/message/BitMsg.h"
+#include "engine/network/MsgChannel.h"
 #include "framework/NetworkSystem.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
@@ -35,7 +36,6 @@
 namespace {
 
 constexpr int JOINING_CLIENT = 1;
-constexpr int SNAPSHOT_BYTES = 16384;
 
 // What the server sends the joining client (reliable messages to it or to
 // everyone, in order); the client side's network sends nowhere.
@@ -86,9 +86,9 @@ struct Message {
 };
 
 std::string WriteSnapshot(int sequence) {
-    std::vector<uint8_t> buffer(SNAPSHOT_BYTES);
+    std::vector<uint8_t> buffer(MAX_MESSAGE_SIZE);
     zkBitMsg msg;
-    msg.Init(buffer.data(), SNAPSHOT_BYTES);
+    msg.Init(buffer.data(), MAX_MESSAGE_SIZE);
     unsigned char inPVS[MAX_CLIENTS / 8] = {};
     gameLocal.ServerWriteSnapshot(JOINING_CLIENT, sequence, msg, inPVS, MAX_CLIENTS);
     return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(msg.GetSize()));

@@ -30,8 +30,7 @@
 
 namespace {
 
-// GUI files: errors become warnings, adjacent strings stay apart, literals may be long.
-constexpr int GUI_LEXER_FLAGS = 0x180C;
+constexpr int GUI_LEXER_FLAGS = zkUserInterfaceLocal::GUI_PARSER_FLAGS;
 
 class CurrentSaveSession : public zkNullSession {
 public:

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "baselib/message/BitMsg.h"
+#include "engine/network/MsgChannel.h"
 #include "game/GameLocal.h"
 #include "game/entity/Entity.h"
 #include "game/physics/Physics.h"
@@ -31,7 +32,6 @@ namespace {
 
 using namespace twoprocess;
 
-constexpr int SNAPSHOT_BYTES = 16384;
 constexpr const char* MAP = "maps/minefield";
 constexpr const char* MINE = "harvester_demo_mine";
 // The data set's files that define the mine, the shots and what they leave behind.
@@ -165,7 +165,7 @@ protected:
         std::vector<ClientView> views;
         for (int sequence = 1; sequence <= snapshots; sequence++) {
             step(sequence);
-            uint8_t buffer[SNAPSHOT_BYTES];
+            uint8_t buffer[MAX_MESSAGE_SIZE];
             zkBitMsg msg;
             msg.Init(buffer, sizeof(buffer));
             msg.WriteBits(sequence, 32);

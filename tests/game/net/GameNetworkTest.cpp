@@ -14,6 +14,7 @@
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "baselib/text/CmdArgs.h"
+#include "engine/network/MsgChannel.h"
 #include "framework/CVarSystem.h"
 #include "framework/NetworkSystem.h"
 #include "framework/input/UsercmdBits.h"
@@ -808,8 +809,7 @@ TEST_F(GameNetworkTest, SnapshotsOlderThanTheWindowAreDropped) {
     EXPECT_FALSE(gameLocal.ServerApplySnapshot(0, 7));
 }
 
-// The engine's snapshot message: its largest size and the header it writes before the game's part.
-constexpr int ENGINE_MESSAGE_SIZE = 16384;
+// The header the engine writes before the game's part of a snapshot message (MAX_MESSAGE_SIZE at the most).
 constexpr int ENGINE_HEADER_BYTES = 17;
 
 // More changed entities in view than one snapshot holds: each snapshot
@@ -837,7 +837,7 @@ TEST_F(GameNetworkTest, ChangedEntitiesBeyondOneSnapshotFollowInTheNextOnes) {
     std::vector<int> arrivals;
     constexpr int SNAPSHOTS = 4;
     for (int sequence = 1; sequence <= SNAPSHOTS; sequence++) {
-        static uint8_t buffer[ENGINE_MESSAGE_SIZE];
+        static uint8_t buffer[MAX_MESSAGE_SIZE];
         zkBitMsg msg;
         msg.Init(buffer, sizeof(buffer));
         msg.WriteData(buffer, ENGINE_HEADER_BYTES);
@@ -950,13 +950,13 @@ TEST_F(GameNetworkTest, AFullQueueRidesInTheSnapshotsAsFarAsTheyHoldIt) {
     ASSERT_GT(queued, 10);
     std::vector<int> delivered;
     for (int sequence = 1; sequence <= 4; sequence++) {
-        static uint8_t buffer[ENGINE_MESSAGE_SIZE];
+        static uint8_t buffer[MAX_MESSAGE_SIZE];
         zkBitMsg msg;
         msg.Init(buffer, sizeof(buffer));
         msg.WriteData(buffer, ENGINE_HEADER_BYTES);
         unsigned char inPVS[4] = {};
         ASSERT_NO_THROW(gameLocal.ServerWriteSnapshot(0, sequence, msg, inPVS, MAX_CLIENTS));
-        EXPECT_LE(msg.GetSize(), ENGINE_MESSAGE_SIZE * 3 / 4) << "room is left for what follows the block";
+        EXPECT_LE(msg.GetSize(), MAX_MESSAGE_SIZE * 3 / 4) << "room is left for what follows the block";
         msg.ReadData(nullptr, ENGINE_HEADER_BYTES);
         zkMsgQueue block;
         ASSERT_TRUE(ReadSizedBlock(block, msg));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "baselib/message/BitMsg.h"
+#include "engine/network/MsgChannel.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/NetworkSystem.h"
 #include "game/GameLocal.h"
@@ -55,7 +56,6 @@ using namespace twoprocess;
 
 constexpr int FRAMES = 6;
 constexpr int MOVERS = 5;
-constexpr int SNAPSHOT_BYTES = 16384;
 
 // What one side holds of an entity, as compared across the processes.
 struct EntityView {
@@ -175,7 +175,7 @@ TEST_F(GameTwoProcessTest, ClientMirrorsServerEntitiesFieldsAndPVS) {
             delete movers[0];  // gone from the server: the client must hide it, not keep it in view
             movers.erase(movers.begin());
         }
-        uint8_t buffer[SNAPSHOT_BYTES];
+        uint8_t buffer[MAX_MESSAGE_SIZE];
         zkBitMsg msg;
         msg.Init(buffer, sizeof(buffer));
         msg.WriteBits(sequence, 32);

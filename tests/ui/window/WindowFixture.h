@@ -17,7 +17,7 @@
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
 
-constexpr int GUI_LEXER_FLAGS = 0x180C;
+constexpr int GUI_LEXER_FLAGS = zkUserInterfaceLocal::GUI_PARSER_FLAGS;
 
 // The session as GUIs ask it: the version of the save being read (the
 // current one unless a test says otherwise) and whether a save is loading.
