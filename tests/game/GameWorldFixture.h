@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "baselib/core/Exception.h"
 #include "baselib/core/Lib.h"
@@ -29,6 +31,16 @@
 #include "tests/support/TestHost.h"
 
 using testenvironment::ReadTestData;
+
+// Spawns the entity the keys describe, set in the order given; null when the spawn fails.
+inline zkEntity* SpawnWithKeys(std::initializer_list<std::pair<const char*, const char*>> keys) {
+    zkDict args;
+    for (const auto& [key, value] : keys) {
+        args.Set(key, value);
+    }
+    zkEntity* ent = nullptr;
+    return gameLocal.SpawnEntityDef(args, &ent) ? ent : nullptr;
+}
 
 // Sends the entity the "activate" event with no activating entity.
 inline void Activate(zkEntity* ent) { ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr)); }
@@ -145,21 +157,15 @@ protected:
 
     // Spawns a light with the name.
     static zkEntity* SpawnNamed(const char* name) {
-        zkDict args;
-        args.Set("classname", "light");
-        args.Set("name", name);
-        zkEntity* ent = nullptr;
-        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        zkEntity* ent = SpawnWithKeys({{"classname", "light"}, {"name", name}});
+        EXPECT_NE(ent, nullptr) << name;
         return ent;
     }
 
     // Spawns an entity of the base class alone, for tests of what every entity does.
     static zkEntity* SpawnPlain(const char* name) {
-        zkDict args;
-        args.Set("classname", "info_plain");
-        args.Set("name", name);
-        zkEntity* ent = nullptr;
-        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        zkEntity* ent = SpawnWithKeys({{"classname", "info_plain"}, {"name", name}});
+        EXPECT_NE(ent, nullptr) << name;
         return ent;
     }
 

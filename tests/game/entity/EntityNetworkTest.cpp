@@ -445,12 +445,8 @@ TEST_F(EntityNetworkTest, AnOversizedPayloadIsNotSent) {
 // A client hides what its snapshot leaves out: no drawing, nothing to collide with, until shown again.
 TEST_F(EntityNetworkTest, HidingForTheNetworkDropsTheDrawingAndTheClipUntilShown) {
     StartTinyMap();
-    zkDict args;
-    args.Set("classname", "info_plain");
-    args.Set("name", "crate");
-    args.Set("size", "16 16 16");
-    zkEntity* ent = nullptr;
-    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+    zkEntity* ent = SpawnWithKeys({{"classname", "info_plain"}, {"name", "crate"}, {"size", "16 16 16"}});
+    ASSERT_NE(ent, nullptr);
     ASSERT_NE(ent->GetPhysics()->GetClipModel(), nullptr);
     ASSERT_TRUE(ent->GetPhysics()->GetClipModel()->IsLinked());
     ent->modelDefHandle = renderWorld.AddEntityDef(&ent->renderEntity);

@@ -217,14 +217,9 @@ TEST_F(Push, AProjectileInTheWayExplodesAndASqueezedGibbingItemBurstsButBlocks) 
     zkEntity* gateEnt = SpawnNamed("gate");
     zkPhysics_Parametric gate;
     MakeDoor(gate, gateEnt, DoorBox(), zkVec3(120, 90, -108));
-    zkDict itemArgs;
-    itemArgs.Set("classname", "light");
-    itemArgs.Set("spawnclass", "zkMoveableItem");
-    itemArgs.Set("name", "item");
-    itemArgs.Set("clipmodel", "models/test_box4");
-    itemArgs.Set("gib", "1");
-    zkEntity* itemEnt = nullptr;
-    ASSERT_TRUE(gameLocal.SpawnEntityDef(itemArgs, &itemEnt));
+    zkEntity* itemEnt = SpawnWithKeys({{"classname", "light"}, {"spawnclass", "zkMoveableItem"}, {"name", "item"},
+                                       {"clipmodel", "models/test_box4"}, {"gib", "1"}});
+    ASSERT_NE(itemEnt, nullptr);
     zkPhysics_RigidBody itemBody;
     MakeBody(itemBody, itemEnt, 4.0f, zkVec3(120, 118, -124));
     gate.SetLinearInterpolation(gameLocal.time, 0, 0, 300, zkVec3(120, 90, -108), zkVec3(120, 124, -108));

@@ -57,14 +57,9 @@ protected:
 
     // The data set's pane across the room, on the square pane model in place of the map's brush.
     zkBrittleFracture* SpawnDataSetPane() {
-        zkDict args;
-        args.Set("classname", "func_fracture");
-        args.Set("name", "func_fracture");
-        args.Set("model", "models/pane64");
-        args.Set("origin", "100 32 0");
-        args.Set("neverDormant", "1");
-        zkEntity* ent = nullptr;
-        if (!gameLocal.SpawnEntityDef(args, &ent) || ent == nullptr || !ent->IsType(zkBrittleFracture::Type)) {
+        zkEntity* ent = SpawnWithKeys({{"classname", "func_fracture"}, {"name", "func_fracture"},
+                                       {"model", "models/pane64"}, {"origin", "100 32 0"}, {"neverDormant", "1"}});
+        if (ent == nullptr || !ent->IsType(zkBrittleFracture::Type)) {
             return nullptr;
         }
         return static_cast<zkBrittleFracture*>(ent);

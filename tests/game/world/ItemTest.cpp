@@ -389,14 +389,9 @@ TEST_F(Items, AnItemBoundToAnotherIgnoresDropToFloor) {
 
 TEST_F(Items, TheSaveRecordRestoresTheItem) {
     StartTinyMap();
-    zkDict args;
-    args.Set("classname", "item_cell");
-    args.Set("name", "cell");
-    args.Set("origin", "1 2 3");
-    args.Set("triggerFirst", "1");
-    args.Set("spin", "1");
-    zkEntity* spawned = nullptr;
-    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &spawned));
+    ASSERT_NE(SpawnWithKeys({{"classname", "item_cell"}, {"name", "cell"}, {"origin", "1 2 3"}, {"triggerFirst", "1"},
+                             {"spin", "1"}}),
+              nullptr);
     const std::string bytes = Save();
     ASSERT_EQ(LoadError(bytes), "");
     zkItem* item = static_cast<zkItem*>(gameLocal.FindEntity("cell"));

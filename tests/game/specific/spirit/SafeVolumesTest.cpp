@@ -39,14 +39,9 @@ TEST_F(SafeVolumes, AResurrectionVolumeIsSolidForItsBitOnlyWhileEnabled) {
 }
 
 TEST_F(SafeVolumes, AVolumeSpawnedDisabledStaysNonSolidUntilEnabled) {
-    zkDict args;
-    args.Set("classname", "volume_resurrection");
-    args.Set("name", "late");
-    args.Set("enabled", "0");
-    args.Set("mins", "-8 -8 -8");
-    args.Set("maxs", "8 8 8");
-    zkEntity* late = nullptr;
-    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &late));
+    zkEntity* late = SpawnWithKeys({{"classname", "volume_resurrection"}, {"name", "late"}, {"enabled", "0"},
+                                    {"mins", "-8 -8 -8"}, {"maxs", "8 8 8"}});
+    ASSERT_NE(late, nullptr);
     Settle();
     EXPECT_EQ(late->GetPhysics()->GetContents(), 0);
     late->ProcessEvent(&EV_Enable);
