@@ -3,7 +3,10 @@
 // blocks radius damage stands between. Kill boxes clear a spawn or teleport
 // destination, and monsters near a point are told of projectiles and portals.
 
+#include <cstdint>
+
 #include "baselib/containers/Dict.h"
+#include "baselib/math/Math.h"
 #include "framework/TraceResult.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
@@ -90,7 +93,8 @@ void wqGameLocal::RadiusDamage(const zkVec3& origin, zkEntity* inflictor, zkEnti
     }
     const int damage = damageDef->GetInt("damage", "0");
     int radius = damageDef->GetInt("radius", "50");
-    int push = damageDef->GetInt("push", FormatTemp("%d", damage * 100));
+    // A definition's damage and radius are outside data: their products are taken in 64 bits.
+    int push = damageDef->GetInt("push", FormatTemp("%d", ClampToInt(static_cast<int64_t>(damage) * 100)));
     const float attackerDamageScale = damageDef->GetFloat("attackerDamageScale", "0.5");
     const float attackerPushScale = damageDef->GetFloat("attackerPushScale", "0");
     float pushRadius = damageDef->GetFloat("push_radius", FormatTemp("%d", radius));
@@ -104,7 +108,7 @@ void wqGameLocal::RadiusDamage(const zkVec3& origin, zkEntity* inflictor, zkEnti
         radius = 1;
     }
 
-    const float radiusSquared = static_cast<float>(radius * radius);
+    const float radiusSquared = static_cast<float>(static_cast<int64_t>(radius) * radius);
     zkEntity* list[MAX_RADIUS_ENTITIES];
     const int count = clip.EntitiesTouchingBounds(BoxAround(origin, static_cast<float>(radius)), -1, list,
                                                   MAX_RADIUS_ENTITIES);
@@ -113,7 +117,8 @@ void wqGameLocal::RadiusDamage(const zkVec3& origin, zkEntity* inflictor, zkEnti
     ignoreDamage = AttachmentBodyOrSelf(ignoreDamage);
     for (int i = 0; damage > 0 && i < count; i++) {
         zkEntity* ent = list[i];
-        if (!ent->entityFlags.takedamage || ent == inflictor || ent == ignoreDamage || ent->IsType(zkAFAttachment::Type)) {
+        if (!ent->entityFlags.takedamage || ent == inflictor || ent == ignoreDamage ||
+            ent->IsType(zkAFAttachment::Type)) {
             continue;
         }
         // A dead player in multiplayer is left alone.

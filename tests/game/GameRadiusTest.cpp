@@ -149,6 +149,9 @@ protected:
             entityDef damage_shove { "damage" "0" "push" "500" "push_radius" "20" }
             entityDef damage_nudge { "damage" "0" "push" "500" "push_radius" "0.2" }
             entityDef damage_nopush { "damage" "0" "push" "500" "nopush" "1" }
+            entityDef damage_vast { "damage" "100" "radius" "70000" "push" "0" }
+            entityDef damage_huge { "damage" "30000000" "radius" "10" }
+            entityDef damage_hugest_push { "damage" "30000000" "radius" "10" "push" "2147483647" }
         )");
     }
     void TearDown() override {
@@ -229,6 +232,22 @@ TEST_F(GameRadius, ARadiusOfZeroWorksAsOne) {
     Place<RadiusTarget>("beyond", zkVec3(4, 0, 0), 41);
     gameLocal.RadiusDamage(zkVec3(0, 0, 0), nullptr, nullptr, nullptr, nullptr, "damage_pinpoint", 1.0f);
     EXPECT_EQ(Hits(), (std::vector<std::string>{"touching damage damage_pinpoint 0.7500 -1"}));
+}
+
+// A definition's radius squared and its damage times 100 (the push it defaults to) pass the int range: the blast
+// still falls off over the whole radius and the push stops at the largest int.
+TEST_F(GameRadius, AVastRadiusOrDamageOfTheDefinitionHoldsPastTheIntRange) {
+    Place<RadiusTarget>("five", zkVec3(7, 0, 0), 41);  // nearest face 5 away
+    gameLocal.RadiusDamage(zkVec3(0, 0, 0), nullptr, nullptr, nullptr, nullptr, "damage_vast", 1.0f);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"five damage damage_vast 1.0000 -1"}));
+
+    Hits().clear();
+    gameLocal.RadiusDamage(zkVec3(0, 0, 0), nullptr, nullptr, nullptr, nullptr, "damage_huge", 1.0f);
+    gameLocal.RadiusDamage(zkVec3(0, 0, 0), nullptr, nullptr, nullptr, nullptr, "damage_hugest_push", 1.0f);
+    ASSERT_EQ(Hits().size(), 4u);
+    EXPECT_EQ(Hits()[0], "five damage damage_huge 0.7500 -1");
+    EXPECT_EQ(Hits()[1].rfind("five push ", 0), 0u) << Hits()[1];
+    EXPECT_EQ(Hits()[1], Hits()[3]) << "the default push is the largest int";
 }
 
 // Behind a low wall the blast still finds the point 15 above the target's
