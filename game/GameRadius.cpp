@@ -98,7 +98,8 @@ void wqGameLocal::RadiusDamage(const zkVec3& origin, zkEntity* inflictor, zkEnti
     const float attackerDamageScale = damageDef->GetFloat("attackerDamageScale", "0.5");
     const float attackerPushScale = damageDef->GetFloat("attackerPushScale", "0");
     float pushRadius = damageDef->GetFloat("push_radius", FormatTemp("%d", radius));
-    if (pushRadius < 1.0f) {
+    // Not a number counts as below the floor.
+    if (!(pushRadius >= 1.0f)) {
         pushRadius = 1.0f;
     }
     if (damageDef->GetInt("nopush", "0") != 0) {
@@ -146,7 +147,7 @@ void wqGameLocal::RadiusDamage(const zkVec3& origin, zkEntity* inflictor, zkEnti
         ent->Damage(inflictor, attacker, dir, damageDefName, damageScale, -1);
     }
     if (push != 0) {
-        RadiusPush(origin, static_cast<float>(static_cast<int>(pushRadius)), static_cast<float>(push) * dmgPower,
+        RadiusPush(origin, static_cast<float>(TruncateToInt(pushRadius)), static_cast<float>(push) * dmgPower,
                    attacker, ignorePush, attackerPushScale, false);
     }
 }

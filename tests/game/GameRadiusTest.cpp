@@ -148,6 +148,8 @@ protected:
             entityDef damage_quiet { "damage" "0" }
             entityDef damage_shove { "damage" "0" "push" "500" "push_radius" "20" }
             entityDef damage_nudge { "damage" "0" "push" "500" "push_radius" "0.2" }
+            entityDef damage_nudge_nan { "damage" "0" "push" "500" "push_radius" "nan" }
+            entityDef damage_shove_far { "damage" "0" "push" "500" "push_radius" "1e30" }
             entityDef damage_nopush { "damage" "0" "push" "500" "nopush" "1" }
             entityDef damage_vast { "damage" "100" "radius" "70000" "push" "0" }
             entityDef damage_huge { "damage" "30000000" "radius" "10" }
@@ -293,24 +295,28 @@ TEST_F(GameRadius, PushFollowsTheDefinitionAndSparesPlayersUnlessStraightUp) {
         const char* def;
         std::vector<std::string> hits;
     };
-    // Distance 10 of 20: (1, 0, 1) * (0.6 - 0.15) * 500 * 4.
+    // Distance 10 of 20: (1, 0, 1) * (0.6 - 0.15) * 500 * 4; a push radius past the int range is held at its end.
     const Case cases[] = {
         {"damage_quiet", {}},
         {"damage_nopush", {}},
         {"damage_shove", {"crate push 900.000 0.000 900.000"}},
         {"damage_nudge", {}},
+        {"damage_nudge_nan", {}},
+        {"damage_shove_far", {"crate push 1200.000 0.000 1200.000"}},
     };
     for (const Case& c : cases) {
         Hits().clear();
         gameLocal.RadiusDamage(zkVec3(0, 0, 0), nullptr, nullptr, nullptr, nullptr, c.def, 1.0f);
         EXPECT_EQ(Hits(), c.hits) << c.def;
     }
-    // The push radius 0.2 became 1: only what touches the unit box around the origin moves.
+    // The push radius 0.2, or not a number, became 1: only what touches the unit box around the origin moves.
     Place<RadiusTarget>("close", zkVec3(0, 0, 1.5f), 41);
-    Hits().clear();
-    gameLocal.RadiusDamage(zkVec3(0, 0, 0), nullptr, nullptr, nullptr, nullptr, "damage_nudge", 1.0f);
-    ASSERT_EQ(Hits().size(), 1u);
-    EXPECT_EQ(Hits()[0].rfind("close push", 0), 0u) << Hits()[0];
+    for (const char* def : {"damage_nudge", "damage_nudge_nan"}) {
+        Hits().clear();
+        gameLocal.RadiusDamage(zkVec3(0, 0, 0), nullptr, nullptr, nullptr, nullptr, def, 1.0f);
+        ASSERT_EQ(Hits().size(), 1u) << def;
+        EXPECT_EQ(Hits()[0].rfind("close push", 0), 0u) << def << ": " << Hits()[0];
+    }
 
     Hits().clear();
     gameLocal.RadiusPush(zkVec3(0, 0, 0), 20.0f, 100.0f, gameLocal.entities[40], nullptr, 0.5f, true);
