@@ -161,7 +161,7 @@ void wqGameLocal::RadiusPush(const zkVec3& origin, float radius, float push, zkE
     for (int i = 0; i < count; i++) {
         const zkClipModel* model = list[i];
         zkEntity* ent = model->GetEntity();
-        if (model->GetRenderModelHandle() != -1 || ent == nullptr || ent->IsType(zkProjectile::Type) ||
+        if (model->IsRenderModel() || !model->HasShape() || ent == nullptr || ent->IsType(zkProjectile::Type) ||
             (!straightUp && ent->IsType(zkPlayer::Type)) || ent == ignore || AttachmentBodyOrSelf(ent) == ignore) {
             continue;
         }

@@ -205,6 +205,17 @@ protected:
     }
     static zkBounds Cube() { return zkBounds(zkVec3(-1, -1, -1), zkVec3(1, 1, 1)); }
 
+    // An actor shown again before its model is drawn: its combat model is linked with no shape yet.
+    RadiusActor* PlaceShownActor(const char* name, const zkVec3& origin, int number) {
+        RadiusActor* actor = Place<RadiusActor>(name, origin, number);
+        actor->SetCombatModel();
+        actor->Hide();
+        actor->Show();
+        const zkClipModel* combat = actor->GetCombatModel();
+        EXPECT_TRUE(combat != nullptr && combat->IsLinked() && !combat->HasShape());
+        return actor;
+    }
+
     std::vector<zkEntity*> made;
     std::vector<MaskedStaticPhysics*> masked;
 };
@@ -344,6 +355,14 @@ TEST_F(GameRadius, PushScalesByKindAndSkipsProjectilesAndRenderModels) {
         << "a clip model of a render model is not pushed";
 }
 
+// The combat model an actor links before its model is drawn is neither a render model nor a shape: a radius push
+// moves the actor once, by its body.
+TEST_F(GameRadius, PushPassesByACombatModelThatHasNoShapeYet) {
+    PlaceShownActor("actor", zkVec3(0, 0, 0), 40);
+    gameLocal.RadiusPush(zkVec3(0, 0, 0), 10.0f, 10.0f, nullptr, nullptr, 1.0f, true);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"actor push 10.000"}));
+}
+
 TEST_F(GameRadius, AttachmentsCountAsTheirBodies) {
     RadiusActor* body = Place<RadiusActor>("body", zkVec3(0, 0, 0), 40);
     RadiusAttachment* head = Place<RadiusAttachment>("head", zkVec3(0, 0, 1), 41);
@@ -431,15 +450,7 @@ TEST_F(GameRadius, KillBoxTelefragsWhatTakesDamageAndTellsTheRestTheyBlock) {
 TEST_F(GameRadius, KillBoxPassesByACombatModelThatHasNoShapeYet) {
     RadiusTarget* mover = Place<RadiusTarget>("mover", zkVec3(0, 0, 0), 40);
     GiveMask(mover, 1, 1);
-    RadiusActor* actor = Place<RadiusActor>("actor", zkVec3(0.5f, 0, 0), 41);
-    actor->GetPhysics()->SetContents(1);
-    actor->SetCombatModel();
-    actor->Hide();
-    actor->Show();
-    const zkClipModel* combat = actor->GetCombatModel();
-    ASSERT_NE(combat, nullptr);
-    ASSERT_TRUE(combat->IsLinked());
-    ASSERT_FALSE(combat->HasShape());
+    PlaceShownActor("actor", zkVec3(0.5f, 0, 0), 41)->GetPhysics()->SetContents(1);
 
     gameLocal.KillBox(mover, 1 | CONTENTS_RENDERMODEL, false);
     EXPECT_EQ(Hits(), (std::vector<std::string>{"actor damage 1.0000"}));
