@@ -36,6 +36,8 @@ public:
     static constexpr float RETRACT_ARRIVED = 30.0f;
     static constexpr float RETRACT_STEP_SECONDS = 0.01f;
     static constexpr int BURST_LIST_GRANULARITY = 16;
+    // The arrowhead of the lasers' and the retracting guns' debug arrows.
+    static constexpr int DEBUG_ARROW_SIZE = 10;
 
     // One gun's parts and state, named "left" and "right" after the joint keys.
     struct gun_t {

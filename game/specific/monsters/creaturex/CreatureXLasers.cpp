@@ -20,7 +20,6 @@ using monsterparts::Entity;
 
 namespace {
 
-constexpr int DEBUG_ARROW_SIZE = 10;
 constexpr int SWEEP_DEBUG_MS = 10000;
 constexpr int LASER_DEBUG_MS = 200;
 

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int RECHARGE_PARM = 6;
 constexpr int DEATH_CLIP_CONTENTS = CONTENTS_PLAYERCLIP;
-constexpr int DEBUG_ARROW_SIZE = 10;
 
 void SwitchBeam(int handle, bool on) {
     if (wqBeamSystem* beam = Beam(handle); beam != nullptr) {
