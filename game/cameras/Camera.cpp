@@ -21,7 +21,6 @@ ZK_EVENT(EV_Camera_SetFov, zkCameraView::Event_SetFov)
 ZK_END_CLASS
 
 namespace {
-constexpr float SECONDS_TO_MS = 1000.0f;
 
 bool SpawnFlag(const zkDict& args, const char* key, const char* defaultText) {
     bool value = false;
@@ -30,7 +29,7 @@ bool SpawnFlag(const zkDict& args, const char* key, const char* defaultText) {
 }
 
 // Seconds as whole milliseconds, truncated (kept as a float, so no value overflows).
-float WholeMilliseconds(float seconds) { return std::trunc(seconds * SECONDS_TO_MS); }
+float WholeMilliseconds(float seconds) { return std::trunc(seconds * MS_PER_SECOND); }
 }  // namespace
 
 const renderViewParms_t* zkCamera::GetRenderView() {

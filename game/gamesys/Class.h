@@ -84,8 +84,6 @@ class zkClass {
     friend class zkTypeRecord;
 
 public:
-    static constexpr float MS_PER_SECOND = 1000.0f;
-
     static zkTypeRecord Type;
     static const zkEventCallback eventCallbacks[];
     static zkClass* CreateInstance();

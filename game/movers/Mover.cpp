@@ -103,7 +103,6 @@ namespace {
 constexpr int CHANNEL_MOVE_LOOP = SOUND_CHANNEL_BODY;
 constexpr int CHANNEL_MOVE_EDGE = SOUND_CHANNEL_BODY2;
 constexpr int STAGE_BITS = 3;
-constexpr float SECONDS_PER_MS = 0.001f;
 constexpr float SINE_SPEED_SCALE = 0.70710677f;
 const zkAngles ANGLES_ZERO(0.0f, 0.0f, 0.0f);
 
@@ -133,7 +132,7 @@ void zkMover::Spawn() {
     // as the "time" event gives it, and a speed of 0 leaves the timing to the move time.
     accelTime = SecondsToMs(SpawnFloatAtLeast("accel_time", "0", 0.0f));
     decelTime = SecondsToMs(SpawnFloatAtLeast("decel_time", "0", 0.0f));
-    moveTime = SecondsToMs(SpawnFloatAtLeast("move_time", "1", SECONDS_PER_MS));
+    moveTime = SecondsToMs(SpawnFloatAtLeast("move_time", "1", MS_TO_SECONDS));
     moveSpeed = SpawnFloatAtLeast("move_speed", "0", 0.0f);
     damage = spawnArgs.GetFloat("damage", "0");
 
@@ -552,7 +551,7 @@ void zkMover::BeginMove(zkThread*) {
 
     if (moveSpeed != 0.0f) {
         const float dist = moveDelta.Length();
-        const float accelDist = static_cast<float>(at + dt) * 0.5f * SECONDS_PER_MS * moveSpeed;
+        const float accelDist = static_cast<float>(at + dt) * 0.5f * MS_TO_SECONDS * moveSpeed;
         if (accelDist >= dist) {
             moveTime = at + dt;
         } else {
@@ -683,7 +682,7 @@ void zkMover::Event_SetMoveSpeed(float speed) {
 
 void zkMover::Event_SetMoveTime(float time) {
     if (time <= 0.0f) {
-        time = SECONDS_PER_MS;
+        time = MS_TO_SECONDS;
     }
     moveSpeed = 0.0f;
     moveTime = SecondsToMs(time);
@@ -779,7 +778,7 @@ void zkMover::BeginRotation(zkThread*, bool stopWhenDone) {
     moveTime = SnapTime(moveTime);
 
     const int stage = PlanPhases(at, dt);
-    const float divisor = (static_cast<float>(moveTime) - static_cast<float>(at + dt) * 0.5f) * SECONDS_PER_MS;
+    const float divisor = (static_cast<float>(moveTime) - static_cast<float>(at + dt) * 0.5f) * MS_TO_SECONDS;
     const zkAngles speed = angleDelta * (1.0f / divisor);
     angleDelta = speed;
     stopRotation = stopWhenDone || dt != 0;
@@ -890,7 +889,7 @@ void zkMover::Event_Rotate(const zkVec3* speed) {
     zkAngles angles;
     physicsObj.GetLocalAngles(angles);
     const int spinTime = moveTime - (accelTime + decelTime) / 2;
-    destAngles = angles + AnglesOf(*speed) * (static_cast<float>(spinTime) * SECONDS_PER_MS);
+    destAngles = angles + AnglesOf(*speed) * (static_cast<float>(spinTime) * MS_TO_SECONDS);
     BeginRotation(zkThread::CurrentThread(), false);
 }
 

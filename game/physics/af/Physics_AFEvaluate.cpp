@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr float MSEC_TO_SEC = 0.001f;
-
 bool PoseDiffers(const AFBodyState_t& state, const zkVec3& origin, const zkMat3& axis) {
     return state.worldOrigin != origin || state.worldAxis != axis;
 }
@@ -31,8 +29,8 @@ bool IsZero(const zkVec6& v) {
 }  // namespace
 
 float zkPhysics_AF::StepSeconds(int timeStepMSec, int endTimeMSec) const {
-    const float t = static_cast<float>(endTimeMSec) * MSEC_TO_SEC;
-    const float step = static_cast<float>(timeStepMSec) * MSEC_TO_SEC;
+    const float t = static_cast<float>(endTimeMSec) * MS_TO_SECONDS;
+    const float step = static_cast<float>(timeStepMSec) * MS_TO_SECONDS;
     if (timeScaleRampStart < t && t < timeScaleRampEnd) {
         return step * (t - timeScaleRampStart) / (timeScaleRampEnd - timeScaleRampStart);
     }

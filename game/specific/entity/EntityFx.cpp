@@ -34,7 +34,7 @@ bool HasFireName(const fxAction_t& action) {
 
 zkVec3 Rotated(const zkVec3& v, const zkMat3& axis) { return axis[0] * v.x + axis[1] * v.y + axis[2] * v.z; }
 
-float ShaderTime(int time) { return -static_cast<float>(time) / zkClass::MS_PER_SECOND; }
+float ShaderTime(int time) { return -static_cast<float>(time) / MS_PER_SECOND; }
 }  // namespace
 
 wqEntityFx::~wqEntityFx() { CleanUp(); }

@@ -42,7 +42,6 @@ constexpr int LAND_RETURN_MS = 300;
 constexpr float THIRD_PERSON_PITCH_LIMIT = 45.0f;
 constexpr int CAMERA_MASK_MULTIPLAYER = CONTENTS_MASK_PLAYER_SOLID;
 constexpr int CAMERA_MASK_SINGLE_PLAYER = CONTENTS_MASK_SHOT_BOXES;
-constexpr float SECONDS_TO_MS = 1000.0f;
 constexpr float ORIENTATION_EPSILON = 0.001f;
 
 float Normalize180(float angle) {
@@ -453,8 +452,8 @@ void wqPlayer::Event_SetCinematicFOV(float fov, float accel, float decel, float 
         return;
     }
     const float start = cinematicFov.ValueAt(now);
-    cinematicFov.Init(now, std::trunc(accel * SECONDS_TO_MS), std::trunc(decel * SECONDS_TO_MS),
-                      std::trunc(duration * SECONDS_TO_MS), start, fov);
+    cinematicFov.Init(now, std::trunc(accel * MS_PER_SECOND), std::trunc(decel * MS_PER_SECOND),
+                      std::trunc(duration * MS_PER_SECOND), start, fov);
 }
 
 // ---- view queries ----
