@@ -20,6 +20,11 @@ static_assert(1 << ENTITY_HANDLE_NUMBER_BITS == ENTITY_SLOT_COUNT);
 constexpr int SPAWN_COUNT_BITS = 32 - ENTITY_HANDLE_NUMBER_BITS;
 constexpr int MAX_SPAWN_COUNT = 1 << SPAWN_COUNT_BITS;
 static_assert(MAX_SPAWN_COUNT == 0x80000);
+// The handle of the entity number with the spawn count; counts from 2^18 on fill the sign bit.
+constexpr int EntityHandle(int entityNumber, int spawnCount) {
+    return static_cast<int>(static_cast<uint32_t>(spawnCount) << ENTITY_HANDLE_NUMBER_BITS |
+                            static_cast<uint32_t>(entityNumber));
+}
 // The spawn count a handle carries. Counts from 2^18 on fill the handle's
 // sign bit, so the count is shifted down as unsigned.
 constexpr int HandleSpawnCount(int handle) {

@@ -314,7 +314,7 @@ int zkGameLocal::HandleOf(const zkEntity* ent) const {
     if (ent == nullptr) {
         return 0;
     }
-    return (entitySpawnCounts[ent->entityNumber] << ENTITY_HANDLE_NUMBER_BITS) | ent->entityNumber;
+    return EntityHandle(ent->entityNumber, entitySpawnCounts[ent->entityNumber]);
 }
 
 const zkVec3& zkGameLocal::GetGravityNormal() {

@@ -168,7 +168,7 @@ void zkGameLocal::ServerClientLeave(int clientNum) {
     zkBitMsg out;
     out.Init(buffer, sizeof(buffer));
     out.WriteBits(GAME_RELIABLE_MESSAGE_DELETE_ENTITY, 8);
-    out.WriteBits(clientNum | (entitySpawnCounts[clientNum] << ENTITY_HANDLE_NUMBER_BITS), 32);
+    out.WriteBits(EntityHandle(clientNum, entitySpawnCounts[clientNum]), 32);
     SendToClients(-1, out);
     FreeClientNetState(clientNum);
     multiplayerGame.DisconnectClient(clientNum);
