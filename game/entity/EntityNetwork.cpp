@@ -28,13 +28,16 @@
 namespace {
 constexpr int BIND_WORD_BITS = 24;
 constexpr int BIND_NUMBER_MASK = MAX_GENTITIES - 1;
+// The master's entity number, the oriented bit, two bits of kind, then the joint or body above them.
 constexpr int BIND_ORIENTED_SHIFT = GENTITYNUM_BITS;
-constexpr int BIND_KIND_SHIFT = 13;
-constexpr int BIND_KIND_MASK = 3;
+constexpr int BIND_KIND_SHIFT = BIND_ORIENTED_SHIFT + 1;
+constexpr int BIND_KIND_BITS = 2;
+constexpr int BIND_KIND_MASK = (1 << BIND_KIND_BITS) - 1;
 constexpr int BIND_KIND_JOINT = 1;
 constexpr int BIND_KIND_BODY = 2;
-constexpr int BIND_POSITION_SHIFT = 15;
-constexpr int BIND_POSITION_MAX = 511;
+constexpr int BIND_POSITION_SHIFT = BIND_KIND_SHIFT + BIND_KIND_BITS;
+constexpr int BIND_POSITION_MAX = (1 << (BIND_WORD_BITS - BIND_POSITION_SHIFT)) - 1;
+static_assert(BIND_POSITION_SHIFT == 15 && BIND_POSITION_MAX == 511);
 constexpr int GUI_STATE_BITS = 8;
 constexpr int SOUND_EVENT_MAX_AGE_MS = 1000;
 constexpr int DIR_BITS = 24;
