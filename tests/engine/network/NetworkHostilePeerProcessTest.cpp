@@ -34,7 +34,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int START_SECONDS = 240;
 // Game frames of 16 ms a wait on a program may take (for a count of
 // snapshots, each next one).
 constexpr int JOIN_FRAMES = 60 * 1000 / 16;
@@ -307,22 +306,18 @@ size_t PortsAdmittedFrom(const std::string& output, const std::string& host) {
 
 TEST_F(NetworkHostilePeerProcessTest, AHostilePeerHurtsNoOtherPlayer) {
     EngineProcess server;
-    server.InstallModule(enginetest::GameModule(), "game_x64.so");
     server.LeaveOutLoadingPauses();
-    server.Start(servertest::DedicatedServerArguments(servertest::ANY_PORT,
-                                                      {"+set", "developer", "1", "+set", "si_maxPlayers", "8", "+set",
-                                                       "net_serverRemoteConsolePassword", RCON_PASSWORD},
-                                                      "arena"),
-                 600);
-    serverPort = servertest::WaitForSpawnedPort(server, START_SECONDS);
+    serverPort = servertest::StartGameServer(server,
+                                             {"+set", "developer", "1", "+set", "si_maxPlayers", "8", "+set",
+                                              "net_serverRemoteConsolePassword", RCON_PASSWORD},
+                                             "arena");
     ASSERT_NE(serverPort, 0) << "the server never spawned\n" << server.CurrentOutput();
     Sys_StringToNetAddress(("127.0.0.1:" + std::to_string(serverPort)).c_str(), serverAddress, false);
     servertest::FrameCounter counter(server);
 
     EngineProcess victim;
-    victim.InstallModule(enginetest::GameModule(), "game_x64.so");
     victim.LeaveOutLoadingPauses();
-    victim.Start(servertest::ClientArguments(serverPort), 600);
+    servertest::StartGameClient(victim, serverPort);
     ASSERT_TRUE(counter.WaitFor(victim, "received first snapshot", 1, JOIN_FRAMES))
         << victim.CurrentOutput() << "\nserver:\n" << server.CurrentOutput();
     const int victimPort = FirstConnectedPort(server.CurrentOutput());
@@ -353,9 +348,8 @@ TEST_F(NetworkHostilePeerProcessTest, AHostilePeerHurtsNoOtherPlayer) {
     EXPECT_TRUE(Exchange()) << "the peer itself is still served";
 
     EngineProcess late;
-    late.InstallModule(enginetest::GameModule(), "game_x64.so");
     late.LeaveOutLoadingPauses();
-    late.Start(servertest::ClientArguments(serverPort), 600);
+    servertest::StartGameClient(late, serverPort);
     EXPECT_TRUE(counter.WaitFor(late, "received first snapshot", 1, JOIN_FRAMES))
         << "a later player finds a slot\n" << late.CurrentOutput() << "\nserver:\n" << server.CurrentOutput();
 

@@ -17,21 +17,18 @@ constexpr int SNAPSHOTS_AFTER_RECONNECT = 30;
 
 TEST(NetworkReconnectProcessTest, AWindowlessClientReconnectsToARestartedServer) {
     EngineProcess server;
-    server.InstallModule(enginetest::GameModule(), "game_x64.so");
-    server.Start(servertest::DedicatedServerArguments(servertest::ANY_PORT, {}, "arena"), 600);
-    const int port = servertest::WaitForSpawnedPort(server, START_SECONDS);
+    const int port = servertest::StartGameServer(server, {}, "arena");
     ASSERT_NE(port, 0) << "the server never spawned\n" << server.CurrentOutput();
     // The restarted server takes the port the first one was given, as a restarted server keeps its address.
     const std::vector<std::string> serverArguments = servertest::DedicatedServerArguments(port, {}, "arena");
 
     EngineProcess client;
-    client.InstallModule(enginetest::GameModule(), "game_x64.so");
-    client.Start(servertest::ClientArguments(port), 600);
+    servertest::StartGameClient(client, port);
     ASSERT_TRUE(client.WaitForOutput("received first snapshot", START_SECONDS)) << client.CurrentOutput();
     const EngineRun killed = server.Kill();
     EXPECT_EQ(killed.exitCode, -1) << "the first server did not end by itself";
 
-    server.Start(serverArguments, 600);
+    server.Start(serverArguments, servertest::MATCH_PROGRAM_SECONDS);
     ASSERT_EQ(servertest::WaitForSpawnedPort(server, START_SECONDS), port) << server.CurrentOutput();
     const size_t beforeReconnect = client.OutputSize();
     client.Send("reconnect\n");
