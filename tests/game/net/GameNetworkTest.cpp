@@ -903,7 +903,7 @@ TEST_F(GameNetworkTest, ASnapshotWithAFloatThatIsNoUsableNumberIsRefusedAndASoun
         gameLocal.isServer = true;
         gameLocal.isClient = false;
         beam->SetBeamTarget(c.end);
-        static uint8_t buffer[ENGINE_MESSAGE_SIZE];
+        static uint8_t buffer[MAX_MESSAGE_SIZE];
         zkBitMsg msg;
         msg.Init(buffer, sizeof(buffer));
         unsigned char inPVS[4] = {};
