@@ -130,6 +130,17 @@ void AppendShards(zkStr& line, const zkBrittleFracture& pane) {
     }
 }
 
+// The animation the entity's animator plays on channel 0, as " anim <name>": what a hand or an animated prop shows
+// now. Nothing without an animator or an animation there.
+void AppendCurrentAnim(zkStr& line, zkEntity& ent) {
+    zkAnimator* animator = ent.GetAnimator();
+    const zkAnimBlend* current = animator != nullptr ? animator->CurrentAnim(0) : nullptr;
+    const char* name = current != nullptr && current->AnimNum() != 0 ? current->AnimName() : "";
+    if (name[0] != '\0') {
+        line += zkStr(" anim ") + name;
+    }
+}
+
 // Prints the line in pieces each under the game's print buffer, then its line end: a line with GUI states is longer
 // than one print holds.
 void PrintLine(const zkStr& line) {
@@ -176,12 +187,12 @@ void ListEntities_f(const zkCmdArgs& args) {
 // shader parameters 4 to 6 (when it last switched, whether it holds a vehicle or fades, whether it is free), a pane's
 // shards, and the state variables of an entity's GUIs (what a console shows and was told), so that play can be
 // followed from the console. The game time closes the list: the server's frames run by its own clock, so the time is
-// what tells how far play went between two lists.
+// what tells how far play went between two lists. Any other entity with an animator names the animation it plays.
 void EntityState_f(const zkCmdArgs& args) {
     const char* filter = args.Argc() > 1 ? args.Argv(1) : "*";
     int count = 0;
     for (int i = 0; i < MAX_GENTITIES; i++) {
-        const zkEntity* ent = gameLocal.entities[i];
+        zkEntity* ent = gameLocal.entities[i];
         if (ent == nullptr || !zkStr::MatchWildcard(filter, ent->GetName(), true)) {
             continue;
         }
@@ -226,6 +237,8 @@ void EntityState_f(const zkCmdArgs& args) {
             zkStr shown;
             zkStr::FormatTo(shown, " parms (%g %g %g)", parms[4], parms[5], parms[6]);
             line += shown;
+        } else {
+            AppendCurrentAnim(line, *ent);
         }
         AppendGuiStates(line, *ent);
         PrintLine(line);

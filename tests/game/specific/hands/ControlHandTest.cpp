@@ -1,13 +1,16 @@
 // The control hand's stick: the direction code, the nine positions in
 // their order, input ignored until the hand is ready, a side-only change
 // restarting the position with new weights, the raise and put-away shader
-// stamps, snapshots and saves; and the GUI hand's press animation.
+// stamps, snapshots and saves, the position the entity list names; and the
+// GUI hand's press animation.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "baselib/message/BitMsgDelta.h"
+#include "baselib/text/CmdArgs.h"
+#include "game/commands/ListCommands.h"
 #include "game/specific/hands/ControlHand.h"
 #include "game/specific/hands/GuiHand.h"
 #include "tests/game/specific/triggers/GameTriggerFixture.h"
@@ -77,6 +80,24 @@ TEST_F(ControlHands, EachRowAndColumnPicksItsPositionAnimationOnlyOnceReady) {
         EXPECT_EQ(CurrentAnim(stick), Anim(stick, c.position));
         EXPECT_EQ(stick->GetLastControl(), wqControlHand::DirectionCode(c.direction));
         Frame();
+    }
+}
+
+// "entityState" names the animation a hand plays, so play can follow the stick from the console.
+TEST_F(ControlHands, TheEntityStateLineNamesThePositionTheStickHolds) {
+    const std::string command = std::string("entityState ") + stick->GetName();
+    Ready();
+    const struct {
+        zkVec3 direction;
+        const char* position;
+    } cases[] = {{zkVec3(1, 0, 0), "center_forward"}, {zkVec3(-1, 0, -1), "bottom_backward"}};
+    for (const auto& c : cases) {
+        stick->UpdateControls(c.direction);
+        TestHost().common.Clear();
+        EntityState_f(zkCmdArgs(command.c_str(), false));
+        const std::string line = Output();
+        EXPECT_EQ(line.find(stick->GetName()), 0u) << line;
+        EXPECT_NE(line.find(std::string(" anim ") + c.position + "\n..."), std::string::npos) << line;
     }
 }
 
