@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/generator/ChainLink.h"
+#include "data/generator/ControlHandModels.h"
 #include "data/generator/FeedbackSounds.h"
 #include "data/generator/FigureAnims.h"
 #include "data/generator/FontSheets.h"
@@ -115,6 +116,16 @@ void WriteBoltGun(zkDataWriter& out) {
     }
 }
 
+void WriteControlHand(zkDataWriter& out) {
+    out.Text("models/demo/control_hand.md5mesh", MakeControlHandMesh());
+    out.Text("models/demo/control_hand_raise.md5anim", MakeControlHandRaiseAnim());
+    out.Text("models/demo/control_hand_idle.md5anim", MakeControlHandIdleAnim());
+    out.Text("models/demo/control_hand_putaway.md5anim", MakeControlHandPutAwayAnim());
+    for (const controlHandAnim_t& anim : MakeControlHandPositionAnims()) {
+        out.Text("models/demo/" + anim.file, anim.text);
+    }
+}
+
 void WriteRides(zkDataWriter& out) {
     out.Text("models/demo/cart.md5mesh", MakeCartMesh());
     out.Text("models/demo/cart_pose.md5anim", MakeCartPoseAnim());
@@ -211,6 +222,7 @@ int main(int argc, char** argv) {
     out.File("models/demo/chain_link.ase", MakeChainLinkAse(16.0f, 6.0f));
     WriteWalker(out);
     WriteBoltGun(out);
+    WriteControlHand(out);
     WriteRides(out);
 
     // The hall's animated prop plays these on the demo figure.

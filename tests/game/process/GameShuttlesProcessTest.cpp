@@ -2,14 +2,16 @@
 // script seats the player in the plaster room's shuttle (a console call),
 // holding the forward key (bound through the console) thrusts it north into
 // the dock's zone, and the dock takes it and fires its relay, whose map
-// script call prints the docking. Lines are waited for, never timed. A game
-// saved with the player at the shuttle's controls loads and saves again byte
-// for byte.
+// script call prints the docking. Lines are waited for, never timed. While
+// the player pilots it his hand holds the shuttle's control stick, which
+// leans as he thrusts, and the hand goes once he has left. A game saved with
+// the player at the shuttle's controls loads and saves again byte for byte.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "tests/engine/EnginePaths.h"
@@ -20,6 +22,7 @@
 namespace {
 
 constexpr unsigned long KEYSYM_J = 0x6a;
+constexpr unsigned long KEYSYM_F9 = 0xffc6;
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 60;
@@ -28,7 +31,63 @@ constexpr int DOCK_WAIT_SECONDS = 60;
 const char* const BOARDED = "demo: player1 boards plaster_shuttle";
 const char* const DOCKED = "demo: plaster_shuttle docked at plaster_shuttle_dock";
 
-class GameProcessShuttlesWindow : public GameWindowTest {};
+// Frames for the pilot's hand to come up or go, for the stick to follow a key, for a list's closing echo and for
+// the boarding line: a few game seconds at one tic a frame.
+constexpr int HAND_FRAMES = 300;
+constexpr int ANSWER_FRAMES = 120;
+const char* const CONTROL_HAND_CLASS = "Class: hand_control";
+const std::string HANDS_LISTED = "hands - listed";
+const std::string STICK_LISTED = "stick_listed";
+
+// Whether the hand list names the control hand as the player's own and ready ("Hand N: ... State: 1").
+bool ControlHandReady(const std::string& list) {
+    std::istringstream lines(list);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Hand ", 0) == 0 && line.find(CONTROL_HAND_CLASS) != std::string::npos &&
+            line.find("State: 1") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class GameProcessShuttlesWindow : public GameWindowTest {
+protected:
+    // Typed commands lose their capitals and starred patterns, so a key lists the control hand: the game names a
+    // spawned hand by its class and definition.
+    void SetUp() override {
+        GameWindowTest::SetUp();
+        AddToAutoexec("bind F9 \"entityState wqControlHand_hand_control_*; echo " + STICK_LISTED + "\"\n");
+    }
+
+    // What was printed from the offset up to the marker once it comes within the frames; "" when it never does.
+    std::string PrintedUpTo(unsigned long window, size_t from, const std::string& marker) {
+        if (WaitForLineWithinFrames(window, marker, ANSWER_FRAMES, from).empty()) {
+            return "";
+        }
+        const std::string output = engine.CurrentOutput();
+        return output.substr(from, output.find(marker, from) - from);
+    }
+    // The console prints the echoed "hands-listed" as "hands - listed".
+    std::string Hands(unsigned long window) {
+        const size_t before = engine.OutputSize();
+        ConsoleCommand(window, "printHandInfo");
+        ConsoleCommand(window, "echo hands-listed");
+        return PrintedUpTo(window, before, HANDS_LISTED);
+    }
+    // The control hand's line of "entityState", which names the animation it plays.
+    std::string Stick(unsigned long window) {
+        const size_t before = engine.OutputSize();
+        screen.TapKey(window, KEYSYM_F9, CENTRE_X, CENTRE_Y);
+        return PrintedUpTo(window, before, STICK_LISTED);
+    }
+    bool StickPlays(unsigned long window, const std::string& anim) {
+        return WaitFramesFor(window, HAND_FRAMES, [&] {
+            return Stick(window).find(" anim " + anim + "\n") != std::string::npos;
+        });
+    }
+};
 
 TEST_F(GameProcessShuttlesWindow, ThePlayerBoardsTheDemoShuttleThrustsItIntoTheDockAndItDocks) {
     std::string boarded;
@@ -54,6 +113,55 @@ TEST_F(GameProcessShuttlesWindow, ThePlayerBoardsTheDemoShuttleThrustsItIntoTheD
     ASSERT_FALSE(boarded.empty()) << "the player never boarded the shuttle\n" << run.output.substr(0, 20000);
     EXPECT_FALSE(dockedBeforeThrust) << "the shuttle must not dock before it is flown";
     EXPECT_FALSE(docked.empty()) << "the shuttle never docked\n" << run.output.substr(0, 20000);
+    EXPECT_EQ(run.output.find("Can't find function"), std::string::npos) << run.output.substr(0, 20000);
+}
+
+TEST_F(GameProcessShuttlesWindow, ThePilotsHandHoldsTheStickWhichFollowsHisThrustAndGoesWhenHeLeaves) {
+    bool boarded = false;
+    bool ready = false;
+    bool centredAtRest = false;
+    bool forward = false;
+    bool up = false;
+    bool centredAgain = false;
+    bool gone = false;
+    std::string lastHands;
+    const EngineRun run = RunOnDemoMap(
+        {}, LIT_SUM,
+        [&](unsigned long window) {
+            DrawSmallFrames(window);
+            ConsoleCommand(window, "setviewpos 680 80 69 90");
+            const size_t before = engine.OutputSize();
+            ConsoleCommand(window, "call none demo_shuttle_board");
+            boarded = !WaitForLineWithinFrames(window, BOARDED, HAND_FRAMES, before).empty();
+            ready = WaitFramesFor(window, HAND_FRAMES, [&] { return ControlHandReady(lastHands = Hands(window)); });
+            centredAtRest = StickPlays(window, "idle");
+            ConsoleCommand(window, "bind j _forward");
+            screen.PressKey(window, KEYSYM_J, CENTRE_X, CENTRE_Y);
+            forward = StickPlays(window, "center_forward");
+            screen.ReleaseKey(KEYSYM_J);
+            centredAgain = StickPlays(window, "center_center");
+            ConsoleCommand(window, "bind j _moveUp");
+            screen.PressKey(window, KEYSYM_J, CENTRE_X, CENTRE_Y);
+            up = StickPlays(window, "top_center");
+            screen.ReleaseKey(KEYSYM_J);
+            ConsoleCommand(window, "toggleShuttle");
+            gone = WaitFramesFor(window, HAND_FRAMES, [&] {
+                lastHands = Hands(window);
+                return !lastHands.empty() && lastHands.find(CONTROL_HAND_CLASS) == std::string::npos &&
+                       Stick(window).find("...0 entities") != std::string::npos;
+            });
+            ConsoleCommand(window, "quit");
+        });
+    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(boarded) << "the player never boarded the shuttle\n" << run.output.substr(0, 20000);
+    ASSERT_TRUE(ready) << "no hand list within " << HAND_FRAMES << " frames named the control hand up\n"
+                       << lastHands;
+    EXPECT_TRUE(centredAtRest) << "the stick did not rest in its idle pose";
+    EXPECT_TRUE(forward) << "holding forward did not tilt the stick forward within " << HAND_FRAMES << " frames";
+    EXPECT_TRUE(centredAgain) << "letting go of forward did not bring the stick upright";
+    EXPECT_TRUE(up) << "holding up did not pull the stick up within " << HAND_FRAMES << " frames";
+    EXPECT_TRUE(gone) << "the control hand was still there " << HAND_FRAMES << " frames after leaving\n" << lastHands;
     EXPECT_EQ(run.output.find("Can't find function"), std::string::npos) << run.output.substr(0, 20000);
 }
 

@@ -994,8 +994,10 @@ Tour DemoTour() {
     // cannot reach him. He is put down east of them, facing the grunt at their head, and fires: the grunt falls to
     // his bolts while they come at him and strike him, and so does the hunter when it stops in front of him to
     // strike (where it stops hangs on the game's random draws: one left alive is hunted down after the tour). Then
-    // he is made unhurtable, or they would kill him before the tour ends.
-    t.schedule.At(905, "setviewpos 660 196 68 180\n").Checkpoint(1000, "vault_hurt");
+    // he is made unhurtable, or they would kill him before the tour ends. His bolt gun, put aside while he flew, is
+    // raised again once he has left, and its shots leave the barrel right of his eye: he stands a little south of
+    // the grunt's line, so that they strike the grunt.
+    t.schedule.At(905, "setviewpos 660 188 68 180\n").Checkpoint(1000, "vault_hurt");
     t.schedule.At(1001, "god\n").Watch(909, 1450, 2, "vault", "vault_grunt");
     t.input.Hold(10).Attack(true).Hold(240).Attack(false).Impulse(tour::IMPULSE_RELOAD).Hold(60);
     t.input.Attack(true).Hold(200).Attack(false).Hold(40);
