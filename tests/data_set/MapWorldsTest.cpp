@@ -2,20 +2,29 @@
 // render world, as a player meets them: each one loads, the player starts
 // in an area over a floor that traces find and a mark projected onto it
 // lands on; on the demo map the hall door's portal splits the hall from the
-// room behind it, in connectivity and in the view, while the door is shut.
+// room behind it, in connectivity and in the view, while the door is shut;
+// with the default settings a trace that skips the player passes through the
+// body he stands in at the start, as his third-person view draws it.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "baselib/geometry/Winding.h"
+#include "baselib/math/JointTransform.h"
+#include "baselib/simd/SIMDProcessor.h"
+#include "baselib/text/CmdArgs.h"
+#include "renderer/RenderCVars.h"
 #include "renderer/FrameMemory.h"
 #include "renderer/RenderCommands.h"
 #include "renderer/ViewRecords.h"
 #include "renderer/geometry/VertexCache.h"
 #include "renderer/model/ModelDecal.h"
+#include "renderer/model/ModelMd5.h"
 #include "renderer/world/RenderWorldLocal.h"
 #include "tests/data_set/DataSetFixture.h"
 #include "tests/renderer/world/TestModels.h"
@@ -36,6 +45,10 @@ constexpr float MARK_DEPTH = 8.0f;
 const zkVec3 DEMO_HALL_EYE(240, 192, 69);
 const zkBounds DEMO_DOOR(zkVec3(388, 176, 8), zkVec3(396, 208, 120));
 
+// The player's body: the mesh of the model his definition wears.
+const char* const PLAYER_MODEL_DEF = "def/player.def";
+const char* const PLAYER_MODEL = "model player_demo {";
+
 class MapWorlds : public DataSetTest {
 protected:
     void SetUp() override {
@@ -46,6 +59,7 @@ protected:
         StartFrontEndFrames();
     }
     void TearDown() override {
+        r_playerMeshNames.SetString("");
         // The area models' surfaces outlive the cache: clear their slots first.
         vertexCache.ReleaseAll();
         renderSystemLocal.FreeRenderWorld(world);
@@ -95,6 +109,60 @@ protected:
             std::sscanf(text.c_str() + origin + 10, "%f %f %f", &point.x, &point.y, &point.z);
         }
         return point;
+    }
+
+    // The whole text of a file of the data set.
+    static std::string DataFile(const std::string& path) {
+        void* buffer = nullptr;
+        if (fileSystem->ReadFile(path.c_str(), &buffer, nullptr) < 0 || buffer == nullptr) {
+            ADD_FAILURE() << path << " is missing";
+            return "";
+        }
+        const std::string text = static_cast<const char*>(buffer);
+        fileSystem->FreeFile(buffer);
+        return text;
+    }
+
+    // The value the default configuration's "set" or "seta" line gives the variable, read as the command system
+    // reads the line; "" without one.
+    static std::string DefaultSetting(const char* name) {
+        std::istringstream lines(DataFile("default.cfg"));
+        std::string value;
+        for (std::string line; std::getline(lines, line);) {
+            const zkCmdArgs args(line.c_str(), false);
+            const bool sets = zkStr::CompareNoCase(args.Argv(0), "set") == 0 || zkStr::CompareNoCase(args.Argv(0), "seta") == 0;
+            if (args.Argc() >= 3 && sets && zkStr::CompareNoCase(args.Argv(1), name) == 0) {
+                value = args.Argv(2);
+            }
+        }
+        return value;
+    }
+
+    // The mesh named in the player's model definition.
+    static std::string PlayerMesh() {
+        const std::string text = DataFile(PLAYER_MODEL_DEF);
+        const size_t model = text.find(PLAYER_MODEL);
+        const size_t mesh = model == std::string::npos ? std::string::npos : text.find("mesh", model);
+        char name[256] = {};
+        if (mesh == std::string::npos || mesh > text.find('}', model) ||
+            std::sscanf(text.c_str() + mesh, "mesh %255s", name) != 1) {
+            ADD_FAILURE() << PLAYER_MODEL << " names no mesh in " << PLAYER_MODEL_DEF;
+        }
+        return name;
+    }
+
+    // The mesh's joints in model space, in its bind pose.
+    static std::vector<zkJointMat> BindJoints(const zkRenderModel* model) {
+        const int count = model->NumJoints();
+        std::vector<zkJointMat> joints(static_cast<size_t>(count));
+        std::vector<int> parents(static_cast<size_t>(count), -1);
+        for (int i = 0; i < count; i++) {
+            const zkMD5Joint* parent = model->GetJoints()[i].parent;
+            parents[static_cast<size_t>(i)] = parent != nullptr ? static_cast<int>(parent - model->GetJoints()) : -1;
+        }
+        simdProcessor->ConvertJointQuatsToJointMats(joints.data(), model->GetDefaultPose(), count);
+        simdProcessor->TransformJoints(joints.data(), parents.data(), 1, count - 1);
+        return joints;
     }
 
     // Whether the area's model (area i has entity handle i) carries a projected mark.
@@ -191,6 +259,37 @@ TEST_F(MapWorlds, TheDemoHallDoorsPortalClosesTheRoomBehindItOffAndOpensAgain) {
     ASSERT_TRUE(world->InitFromMap("maps/demo.map"));
     EXPECT_EQ(world->GetPortalState(portal), 0);
     EXPECT_TRUE(world->AreAreasConnected(hall, room, 1));
+}
+
+TEST_F(MapWorlds, ATraceSkippingThePlayerPassesThroughHisBodyToTheFloor) {
+    ASSERT_TRUE(world->InitFromMap("maps/demo.map")) << TestHost().common.Output();
+    r_playerMeshNames.SetString(DefaultSetting("r_playerMeshNames").c_str());
+    zkRenderModelMD5 body;
+    body.InitFromFile(PlayerMesh().c_str());
+    ASSERT_FALSE(body.IsDefaultModel()) << PlayerMesh();
+    std::vector<zkJointMat> joints = BindJoints(&body);
+    // Standing at the start and drawn to every view, as in third person.
+    renderEntity_t standing;
+    std::memset(static_cast<void*>(&standing), 0, sizeof(standing));
+    standing.hModel = &body;
+    standing.origin = PlayerStart("demo");
+    standing.axis.Identity();
+    standing.bounds = body.Bounds(nullptr);
+    standing.joints = joints.data();
+    standing.numJoints = static_cast<int>(joints.size());
+    standing.materialParms[MATERIALPARM_ALPHA] = 1.0f;
+    const int handle = world->AddEntityDef(&standing);
+
+    const zkVec3 above = standing.origin + zkVec3(0, 0, standing.bounds.max.z + 16.0f);
+    const zkVec3 below = standing.origin - zkVec3(0, 0, 16.0f);
+    modelTraceResult_t trace;
+    ASSERT_TRUE(world->Trace(trace, above, below, 0.0f, false, false));
+    EXPECT_EQ(trace.entity, world->GetRenderEntity(handle)) << "a plain trace down stops on the body";
+    EXPECT_GT(trace.point.z, standing.origin.z + 1.0f);
+    ASSERT_TRUE(world->Trace(trace, above, below, 0.0f, false, true)) << "no floor under the body";
+    EXPECT_NE(trace.entity, world->GetRenderEntity(handle)) << "a trace skipping the player stopped on his body";
+    EXPECT_NEAR(trace.point.z, standing.origin.z, 1.0f) << "a trace skipping the player stops on the floor";
+    world->FreeEntityDef(handle);
 }
 
 }  // namespace
