@@ -34,6 +34,12 @@ const SwitchedState SWITCHED_STATES[] = {
     {"vesk_jetpack_harvester", "state_DodgeLeft", "a shot launched at it, dodged a moment later"},
     {"vesk_jetpack_harvester", "state_DodgeRight", "a shot launched at it, dodged a moment later"},
     {"vesk_jetpack_harvester", "state_StartPreDeath", "its first lethal blow near the ground"},
+    {"vesk_jetpack_harvester", "Legs_DoNothing", "a reaction's animation begun"},
+    {"vesk_jetpack_harvester", "Torso_DoNothing", "a reaction's animation begun"},
+    {"vesk_jetpack_harvester", "Legs_Idle", "a reaction's animation played out"},
+    {"vesk_jetpack_harvester", "Torso_Idle", "a reaction's animation played out"},
+    {"vesk_passage_harvester", "Legs_Idle", "climbing into a passageway"},
+    {"vesk_passage_harvester", "Torso_Idle", "climbing into a passageway"},
     {"weapon_autocannon", "OverHeated", "the server's overheat event on a client"},
 };
 
