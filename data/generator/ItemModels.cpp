@@ -250,6 +250,8 @@ std::string MakeCanisterAse() { return Prism(SIDES, CANISTER_RADIUS, CANISTER_HE
 
 std::string MakeEnergyCellAse() { return Prism(6, CELL_RADIUS, CELL_HEIGHT).Text("energy_cell"); }
 
+std::string MakeHealthSporeAse() { return Prism(8, SPORE_RADIUS, SPORE_HEIGHT).Text("health_spore"); }
+
 zkSurfaceMaps MakeCrateSurface(zkDataRandom& random) {
     // Planks across the face inside a frame, with a wood grain along them.
     const zkDataField grain = ValueNoise(PICTURE_SIZE, 16, random);

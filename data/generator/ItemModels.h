@@ -18,6 +18,8 @@ constexpr float CANISTER_RADIUS = 6.0f;
 constexpr float CANISTER_HEIGHT = 20.0f;
 constexpr float CELL_RADIUS = 5.0f;
 constexpr float CELL_HEIGHT = 12.0f;
+constexpr float SPORE_RADIUS = 10.0f;
+constexpr float SPORE_HEIGHT = 16.0f;
 constexpr float CAMERA_LENGTH = 16.0f;
 constexpr float CAMERA_WIDTH = 8.0f;
 constexpr float DOOR_PANEL_WIDTH = 24.0f;
@@ -30,6 +32,8 @@ constexpr float GLASS_PANE_HEIGHT = 80.0f;
 std::string MakeCrateAse();
 std::string MakeCanisterAse();
 std::string MakeEnergyCellAse();
+// The world map's health spore: a squat octagonal pod, painted as the energy cell under a material of its own.
+std::string MakeHealthSporeAse();
 // The plaster room's security camera: a box painted as the canister, its lens
 // end along +x and its pivot (the origin) a quarter of its length from the back.
 std::string MakeSecurityCameraAse();

@@ -76,6 +76,7 @@ void WriteProps(zkDataWriter& out) {
     out.Text("models/demo/crate.ase", MakeCrateAse());
     out.Text("models/demo/canister.ase", MakeCanisterAse());
     out.Text("models/demo/energy_cell.ase", MakeEnergyCellAse());
+    out.Text("models/demo/health_spore.ase", MakeHealthSporeAse());
     out.Text("models/demo/security_camera.ase", MakeSecurityCameraAse());
     out.Text("models/demo/door_panel_left.ase", MakeDoorPanelAse(-1.0f));
     out.Text("models/demo/door_panel_right.ase", MakeDoorPanelAse(1.0f));
