@@ -130,7 +130,8 @@ protected:
         std::string value;
         for (std::string line; std::getline(lines, line);) {
             const zkCmdArgs args(line.c_str(), false);
-            const bool sets = zkStr::CompareNoCase(args.Argv(0), "set") == 0 || zkStr::CompareNoCase(args.Argv(0), "seta") == 0;
+            const char* command = args.Argv(0);
+            const bool sets = zkStr::CompareNoCase(command, "set") == 0 || zkStr::CompareNoCase(command, "seta") == 0;
             if (args.Argc() >= 3 && sets && zkStr::CompareNoCase(args.Argv(1), name) == 0) {
                 value = args.Argv(2);
             }
