@@ -61,6 +61,27 @@ TEST_F(DataSetDecls, EveryMaterialParsesWithoutWarningAndItsImagesExist) {
     EXPECT_EQ(Warnings(), "");
 }
 
+// A light's picture is smooth and drawn larger than it is nearly everywhere: read from its full picture it lights
+// the same, and a software rasteriser no longer chooses a smaller copy for every lit pixel. Past its edge it adds
+// nothing.
+TEST_F(DataSetDecls, EveryLightReadsItsPictureWholeAndBlackPastItsEdge) {
+    int lights = 0;
+    for (int i = 0; i < declManagerLocal.GetNumDecls(DECL_MATERIAL); i++) {
+        const zkMaterial* material = declManagerLocal.MaterialByIndex(i, true);
+        if (material->lightFalloffImage == nullptr) {
+            continue;
+        }
+        lights++;
+        for (int s = 0; s < material->GetNumStages(); s++) {
+            const zkImage* image = material->GetStage(s)->texture.image;
+            ASSERT_NE(image, nullptr) << material->GetName();
+            EXPECT_EQ(image->filter, IF_LINEAR) << material->GetName() << " reads " << image->name.c_str();
+            EXPECT_EQ(image->repeat, IR_CLAMP_TO_ZERO) << material->GetName() << " reads " << image->name.c_str();
+        }
+    }
+    EXPECT_GE(lights, 4) << "the demo's light, the broken lamp's and the two default lights";
+}
+
 TEST_F(DataSetDecls, TheMapNamesOnlyDeclaredMaterialsAndItsLightsTheLightMaterial) {
     zkMapFile::declManager = &declManagerLocal;
     zkMapFile map;
