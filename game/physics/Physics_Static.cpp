@@ -7,6 +7,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/net/NetworkState.h"
 #include "game/physics/clip/Clip.h"
 #include "game/physics/forces/Force.h"
 #include "game/entity/Entity.h"
@@ -53,27 +54,23 @@ void WriteStaticState(zkBitMsgDelta& msg, const staticState_t& state) {
 void ReadStaticState(zkBitMsgDelta& msg, staticState_t& state) {
     int origin[3];
     int quat[3];
-    int localOrigin[3];
-    int localQuat[3];
     for (int& value : origin) {
         value = msg.ReadBits(WORD_BITS);
     }
     for (int& value : quat) {
         value = msg.ReadBits(WORD_BITS);
     }
-    for (int i = 0; i < 3; i++) {
-        localOrigin[i] = msg.ReadDeltaBits(origin[i], WORD_BITS);
-    }
-    for (int i = 0; i < 3; i++) {
-        localQuat[i] = msg.ReadDeltaBits(quat[i], WORD_BITS);
-    }
     zkCQuat axis;
     zkCQuat localAxis;
     for (int i = 0; i < 3; i++) {
-        state.origin[i] = BitsFloat(origin[i]);
-        axis[i] = BitsFloat(quat[i]);
-        state.localOrigin[i] = BitsFloat(localOrigin[i]);
-        localAxis[i] = BitsFloat(localQuat[i]);
+        state.origin[i] = SnapshotFloat(origin[i]);
+        axis[i] = SnapshotFloat(quat[i], MAX_SNAPSHOT_ROTATION_COMPONENT);
+    }
+    for (int i = 0; i < 3; i++) {
+        state.localOrigin[i] = SnapshotFloat(msg.ReadDeltaBits(origin[i], WORD_BITS));
+    }
+    for (int i = 0; i < 3; i++) {
+        localAxis[i] = SnapshotFloat(msg.ReadDeltaBits(quat[i], WORD_BITS), MAX_SNAPSHOT_ROTATION_COMPONENT);
     }
     state.axis = axis.ToMat3();
     state.localAxis = localAxis.ToMat3();

@@ -22,6 +22,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/DebugCommands.h"
 #include "game/net/NetCommands.h"
+#include "game/physics/Physics_Static.h"
 #include "game/specific/doors/ProxDoor.h"
 #include "game/world/Beam.h"
 #include "game/specific/player/ArtificialPlayer.h"
@@ -724,7 +725,8 @@ TEST_F(GameNetworkTest, UnchangedEntityCostsNoBitsOnceAcknowledged) {
     EXPECT_GT(WriteSnapshot(0, 4), third);
 }
 
-// A prox door's fields all one bits: 255 sections, more state than an entity's slot holds.
+// A prox door unbound and in place, then its other fields all one bits: 255
+// sections, more state than an entity's slot holds.
 TEST_F(GameNetworkTest, AnEntityStateLargerThanItsSlotRefusesTheSnapshot) {
     StartServer();
     gameLocal.FreeClientNetState(0);
@@ -738,6 +740,13 @@ TEST_F(GameNetworkTest, AnEntityStateLargerThanItsSlotRefusesTheSnapshot) {
     msg.WriteBits(wqProxDoor::Type.typeNum, zkClass::GetTypeNumBits());
     msg.WriteBits(1, 1);
     msg.WriteBits(-1, gameLocal.entityDefIndexBits);
+    zkBitMsgDelta door;
+    door.InitWriting(nullptr, nullptr, &msg);
+    ASSERT_NE(gameLocal.worldEntity, nullptr);
+    gameLocal.worldEntity->WriteBindToSnapshot(door);
+    staticState_t placement;
+    placement.origin = placement.localOrigin = zkVec3(64, -32, 0);
+    WriteStaticState(door, placement);
     while (msg.GetRemainingWriteBits() >= 32) {
         msg.WriteBits(-1, 32);
     }

@@ -16,6 +16,8 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics_StaticMulti.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
+#include "tests/game/support/SnapshotBuffer.h"
 
 namespace {
 
@@ -205,6 +207,44 @@ TEST_F(StaticMulti, SnapshotsSendTheCountAndReadersSkipPiecesTheyLack) {
             EXPECT_EQ(receiver.GetOrigin(2), zkVec3(3, 0, 0));
             EXPECT_EQ(receiver.GetOrigin(4), zkVec3(0, 0, 100)) << "a piece not sent keeps its placement";
         }
+    }
+}
+
+// Each piece's placement is checked as it is read: a far place of the second
+// piece is taken and the object plays a frame from it; an axis that is no
+// rotation fails the read with the game error of a bad snapshot.
+TEST_F(StaticMulti, ASnapshotPieceThatIsNoUsablePlacementFailsTheReadAndASoundOneIsTaken) {
+    zkMat3 skewed = mat3Identity;
+    skewed[0][2] = 60.0f;
+    skewed[2][0] = -60.0f;
+    const struct {
+        const char* name;
+        zkVec3 origin;
+        zkMat3 axis;
+        bool refused;
+    } cases[] = {
+        {"a place far past the world's bound", zkVec3(-2e5f, 0, 4e5f), zkAngles(0, 30, 0).ToMat3(), false},
+        {"an axis that is no rotation", zkVec3(8, 0, 0), skewed, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zkPhysics_StaticMulti sender;
+        Pieces(sender, {zkVec3(1, 0, 0), c.origin});
+        sender.SetAxis(c.axis, 1);
+        SnapshotBuffer buffer;
+        sender.WriteToSnapshot(buffer.Writing());
+        zkPhysics_StaticMulti receiver;
+        Pieces(receiver, {vec3Zero, vec3Zero});
+        const std::string error = SnapshotReadError([&] { receiver.ReadFromSnapshot(buffer.Reading()); });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_EQ(error, "");
+        EXPECT_EQ(receiver.GetOrigin(1), c.origin);
+        receiver.Evaluate(16, 16);
+        EXPECT_EQ(receiver.GetOrigin(1), c.origin) << "the object plays on where it was sent";
+        EXPECT_LT((receiver.GetAxis(1)[0] - c.axis[0]).Length(), 1e-5f);
     }
 }
 

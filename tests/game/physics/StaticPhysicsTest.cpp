@@ -1,15 +1,20 @@
 // The one-model static physics in the room map: binding once, the axis of a
 // bound object that does not turn with its master, the bounds without a
 // model, the gravity fixed at its first reading, the snapshot's delta fields
-// and the ownership of the clip model.
+// and checked floats, and the ownership of the clip model.
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <string>
 
 #include "baselib/math/Angles.h"
 #include "game/GameCVars.h"
 #include "game/physics/Physics_Static.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/SnapshotBuffer.h"
 
 namespace {
@@ -100,6 +105,52 @@ TEST_F(StaticPhysics, ASnapshotOfAnUnboundObjectSendsOnlyFlagsForItsLocalPlaceme
     EXPECT_EQ(receiver.GetState().localOrigin, physics.GetState().localOrigin);
     EXPECT_NE(receiver.GetState().localOrigin, receiver.GetOrigin()) << "the local placement came as values";
     EXPECT_EQ(bound.msg.GetNumBitsRead(), bound.msg.GetNumBitsWritten());
+}
+
+// A placement a server sends is taken and the object plays a frame from it,
+// even far past the world's bound; a place that is no number, infinite or
+// absurdly far, or an axis that is no rotation, fails the read with the game
+// error of a bad snapshot.
+TEST_F(StaticPhysics, ASnapshotPlacementThatIsNoUsableNumberFailsTheReadAndASoundOneIsTaken) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // A quaternion with a vector part of 50: no rotation.
+    zkMat3 skewed = mat3Identity;
+    skewed[2][1] = 100.0f;
+    skewed[1][2] = -100.0f;
+    const struct {
+        const char* name;
+        std::function<void(staticState_t&)> set;
+        bool refused;
+    } cases[] = {
+        {"a place in the room, turned", [](staticState_t& s) { s.axis = zkAngles(0, 60, 0).ToMat3(); }, false},
+        {"a place far past the world's bound", [](staticState_t& s) { s.origin = zkVec3(2e5f, -3e5f, 5e5f); }, false},
+        {"a place that is no number", [&](staticState_t& s) { s.origin.y = nan; }, true},
+        {"an infinite local place", [&](staticState_t& s) { s.localOrigin.z = -inf; }, true},
+        {"an absurdly far place", [](staticState_t& s) { s.origin.x = 1e30f; }, true},
+        {"an axis that is no rotation", [&](staticState_t& s) { s.axis = skewed; }, true},
+        {"a local axis that is no rotation", [&](staticState_t& s) { s.localAxis = skewed; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        staticState_t sent;
+        sent.origin = sent.localOrigin = zkVec3(20, -40, 8);
+        c.set(sent);
+        SnapshotBuffer buffer;
+        WriteStaticState(buffer.Writing(), sent);
+        physics.SetOrigin(vec3Zero);
+        const std::string error = SnapshotReadError([&] { physics.ReadFromSnapshot(buffer.Reading()); });
+        if (c.refused) {
+            EXPECT_NE(error.find("snapshot value"), std::string::npos) << error;
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_EQ(error, "");
+        EXPECT_EQ(physics.GetOrigin(), sent.origin);
+        EXPECT_LT((physics.GetAxis()[0] - sent.axis[0]).Length(), 1e-5f);
+        physics.Evaluate(16, 16);
+        EXPECT_EQ(physics.GetAbsBounds().min, sent.origin) << "the object plays on where it was sent";
+    }
 }
 
 TEST_F(StaticPhysics, SettingTheSameClipModelOrKeepingTheOldOneDeletesNothing) {
