@@ -5,6 +5,7 @@
 #include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/clip/Clip.h"
 #include "game/actors/Actor.h"
@@ -380,13 +381,13 @@ void zkPhysics_Monster::WriteToSnapshot(zkBitMsgDelta& msg) const {
 
 void zkPhysics_Monster::ReadFromSnapshot(zkBitMsgDelta& msg) {
     for (int i = 0; i < 3; i++) {
-        current.origin[i] = BitsFloat(msg.ReadBits(WORD_BITS));
+        current.origin[i] = SnapshotFloat(msg.ReadBits(WORD_BITS));
     }
     for (int i = 0; i < 3; i++) {
         current.velocity[i] = UnpackVelocity(msg.ReadBits(VELOCITY_BITS));
     }
     for (int i = 0; i < 3; i++) {
-        current.localOrigin[i] = BitsFloat(msg.ReadDeltaBits(FloatBits(current.origin[i]), WORD_BITS));
+        current.localOrigin[i] = SnapshotFloat(msg.ReadDeltaBits(FloatBits(current.origin[i]), WORD_BITS));
     }
     for (int i = 0; i < 3; i++) {
         current.pushVelocity[i] = UnpackVelocity(msg.ReadDeltaBits(PackVelocity(0.0f), VELOCITY_BITS));

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "game/actors/Actor.h"
 #include "renderer/material/ContentsFlags.h"
 #include "tests/game/physics/actor/ActorFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace {
 
@@ -377,6 +380,54 @@ TEST_F(MonsterPhysics, TheSnapshotCarriesTheStateWithCompressedVelocities) {
     EXPECT_TRUE(s.pushVelocity.Compare(vec3Zero, 1e-4f)) << "the smallest code stands for zero";
     EXPECT_EQ(s.atRest, -1);
     EXPECT_FALSE(s.onGround);
+}
+
+// A monster whose sent state a test sets as it likes.
+class MonsterProbe : public zkPhysics_Monster {
+public:
+    monsterState_t& State() { return current; }
+};
+
+// A server's place is taken, even far past the world's bound, and the monster
+// walks a frame from it; one that is no number, infinite or absurdly far fails
+// the read with the game error of a bad snapshot.
+TEST_F(MonsterPhysics, ASnapshotPlaceThatIsNoUsableNumberFailsTheReadAndASoundOneIsTaken) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        std::function<void(monsterState_t&)> set;
+        bool refused;
+    } cases[] = {
+        {"a place on the open lane", [](monsterState_t&) {}, false},
+        {"a local place far past the world's bound", [](monsterState_t& s) { s.localOrigin.x = -3e5f; }, false},
+        {"a place that is no number", [&](monsterState_t& s) { s.origin.z = nan; }, true},
+        {"an infinite place", [&](monsterState_t& s) { s.origin.x = inf; }, true},
+        {"an absurdly far local place", [](monsterState_t& s) { s.localOrigin.y = 1e30f; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonsterProbe sender;
+        sender.State().origin = sender.State().localOrigin = zkVec3(-100, LANE_OPEN, 0.25f);
+        sender.State().velocity = zkVec3(125, 0, 0);
+        c.set(sender.State());
+        SnapshotBuffer buffer;
+        sender.WriteToSnapshot(buffer.Writing());
+        MakeMonster(zkVec3(-60, LANE_OPEN, 0.25f));
+        monster.SetUseVelocityMove(true);
+        const std::string error = SnapshotReadError([&] { monster.ReadFromSnapshot(buffer.Reading()); });
+        if (c.refused) {
+            EXPECT_NE(error.find("snapshot value"), std::string::npos) << error;
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+        } else {
+            ASSERT_EQ(error, "");
+            EXPECT_EQ(monster.GetState().origin, sender.State().origin);
+            EXPECT_EQ(monster.GetState().localOrigin, sender.State().localOrigin);
+            Step();
+            EXPECT_NEAR(monster.GetOrigin().x - sender.State().origin.x, 2.0f, 0.05f) << "the monster walks on";
+        }
+        walker->SetPhysics(nullptr);
+    }
 }
 
 std::string SavedMonster(const zkPhysics_Monster& physics, zkEntity* owner) {
