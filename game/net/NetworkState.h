@@ -71,6 +71,9 @@ constexpr int DECL_TYPE_BITS = 6;
 constexpr float MAX_SNAPSHOT_FLOAT = 1.0e9f;
 // A component of a rotation's quaternion: at most 1, and a little for rounding.
 constexpr float MAX_SNAPSHOT_ROTATION_COMPONENT = 1.01f;
+// A game time or span in milliseconds sent as a float: any time an int holds,
+// so a mover started late in a long map is still taken.
+constexpr float MAX_SNAPSHOT_TIME = 2147483648.0f;
 // The float a peer's snapshot sent whole (FloatBits). One that is no number,
 // infinite or beyond `limit` fails the snapshot with a game error, as a state
 // that does not fit its slot does, so it never reaches a frame.

@@ -8,6 +8,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/net/NetworkState.h"
 #include "game/physics/clip/Clip.h"
 #include "game/physics/Physics_Static.h"
 #include "renderer/material/Material.h"
@@ -33,9 +34,10 @@ std::shared_ptr<zkPathCurve> CopyAs(const zkPathCurve* path) {
 void WriteDeltaFloat(zkBitMsgDelta& msg, float base, float value) {
     msg.WriteDeltaBits(FloatBits(base), FloatBits(value), WORD_BITS);
 }
-float ReadDeltaFloat(zkBitMsgDelta& msg, float base) {
-    return BitsFloat(msg.ReadDeltaBits(FloatBits(base), WORD_BITS));
+float ReadDeltaFloat(zkBitMsgDelta& msg, float base, float limit = MAX_SNAPSHOT_FLOAT) {
+    return SnapshotFloat(msg.ReadDeltaBits(FloatBits(base), WORD_BITS), limit);
 }
+float ReadDeltaTime(zkBitMsgDelta& msg) { return ReadDeltaFloat(msg, 0.0f, MAX_SNAPSHOT_TIME); }
 
 template <class T>
 void WriteDeltaTriple(zkBitMsgDelta& msg, const T& value) {
@@ -64,8 +66,8 @@ void WriteExtrapolation(zkBitMsgDelta& msg, const zkExtrapolate<T>& e) {
 template <class T>
 void ReadExtrapolation(zkBitMsgDelta& msg, zkExtrapolate<T>& e) {
     const int type = msg.ReadBits(TYPE_BITS);
-    const float startTime = ReadDeltaFloat(msg, 0.0f);
-    const float duration = ReadDeltaFloat(msg, 0.0f);
+    const float startTime = ReadDeltaTime(msg);
+    const float duration = ReadDeltaTime(msg);
     const T startValue = ReadDeltaTriple<T>(msg);
     const T speed = ReadDeltaTriple<T>(msg);
     const T baseSpeed = ReadDeltaTriple<T>(msg);
@@ -83,10 +85,10 @@ void WriteInterpolation(zkBitMsgDelta& msg, const zkInterpolateAccelDecelLinear<
 }
 template <class T>
 void ReadInterpolation(zkBitMsgDelta& msg, zkInterpolateAccelDecelLinear<T>& i) {
-    const float startTime = ReadDeltaFloat(msg, 0.0f);
-    const float accelTime = ReadDeltaFloat(msg, 0.0f);
-    const float decelTime = ReadDeltaFloat(msg, 0.0f);
-    const float duration = ReadDeltaFloat(msg, 0.0f);
+    const float startTime = ReadDeltaTime(msg);
+    const float accelTime = ReadDeltaTime(msg);
+    const float decelTime = ReadDeltaTime(msg);
+    const float duration = ReadDeltaTime(msg);
     const T startValue = ReadDeltaTriple<T>(msg);
     const T endValue = ReadDeltaTriple<T>(msg);
     i.Init(startTime, accelTime, decelTime, duration, startValue, endValue);
@@ -463,10 +465,10 @@ void zkPhysics_Parametric::ReadFromSnapshot(zkBitMsgDelta& msg) {
     current.time = msg.ReadBits(WORD_BITS);
     current.atRest = msg.ReadBits(WORD_BITS);
     for (int i = 0; i < 3; i++) {
-        current.origin[i] = BitsFloat(msg.ReadBits(WORD_BITS));
+        current.origin[i] = SnapshotFloat(msg.ReadBits(WORD_BITS));
     }
     for (int i = 0; i < 3; i++) {
-        current.angles[i] = BitsFloat(msg.ReadBits(WORD_BITS));
+        current.angles[i] = SnapshotFloat(msg.ReadBits(WORD_BITS));
     }
     for (int i = 0; i < 3; i++) {
         current.localOrigin[i] = ReadDeltaFloat(msg, current.origin[i]);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "game/physics/Physics_Parametric.h"
 #include "game/physics/motion/SplineArcLength.h"
 #include "tests/game/physics/MoverFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace {
 
@@ -395,6 +398,75 @@ TEST_F(Parametric, FiftyEightSnapshotValuesRoundTripAndRebuildTheRecords) {
     Tick();
     EXPECT_EQ(client.Evaluate(16, gameLocal.time), door.Evaluate(16, gameLocal.time));
     EXPECT_EQ(client.GetOrigin(), door.GetOrigin()) << "the client moves on like the server";
+}
+
+// A server's mover records are taken, even with a move that starts late in a
+// long map (past any place's bound, within any time an int holds) or a path
+// that ends far past the world's bound, and the client's mover plays a frame
+// from them; a value that is no number, infinite or absurdly large fails the
+// read with the game error of a bad snapshot.
+TEST_F(Parametric, ASnapshotRecordThatIsNoUsableNumberFailsTheReadAndASoundOneIsTaken) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    constexpr int lateStart = 1500000000;
+    const struct {
+        const char* name;
+        std::function<void(zkPhysics_Parametric&)> set;
+        bool refused;
+    } cases[] = {
+        {"a move that starts late in a long map",
+         [](zkPhysics_Parametric& m) {
+             m.SetLinearExtrapolation(EXTRAP_LINEAR, lateStart, 2000, zkVec3(1, 2, 3), zkVec3(8, 0, 0), vec3Zero);
+         },
+         false},
+        {"a path that ends far past the world's bound",
+         [](zkPhysics_Parametric& m) {
+             m.SetLinearInterpolation(gameLocal.time, 100, 100, 1000, zkVec3(1, 2, 3), zkVec3(3e5f, 0, -2e5f));
+         },
+         false},
+        {"a speed that is no number",
+         [&](zkPhysics_Parametric& m) {
+             m.SetLinearExtrapolation(EXTRAP_LINEAR, gameLocal.time, 400, zkVec3(1, 2, 3), zkVec3(0, nan, 0), vec3Zero);
+         },
+         true},
+        {"an infinite turn",
+         [&](zkPhysics_Parametric& m) {
+             const zkAngles still(0, 0, 0);
+             m.SetAngularExtrapolation(EXTRAP_LINEAR, gameLocal.time, 400, still, zkAngles(0, inf, 0), still);
+         },
+         true},
+        {"an absurdly far end of a path",
+         [](zkPhysics_Parametric& m) {
+             m.SetLinearInterpolation(gameLocal.time, 0, 0, 500, zkVec3(1, 2, 3), zkVec3(0, 0, 1e30f));
+         },
+         true},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        made++;
+        zkEntity* serverEnt = SpawnNamed(("server" + std::to_string(made)).c_str());
+        zkPhysics_Parametric server;
+        MakeMover(server, serverEnt, Cube(4), zkVec3(1, 2, 3));
+        c.set(server);
+        SnapshotBuffer buffer;
+        server.WriteToSnapshot(buffer.Writing());
+        zkEntity* clientEnt = SpawnNamed(("client" + std::to_string(made)).c_str());
+        zkPhysics_Parametric client;
+        MakeMover(client, clientEnt, Cube(4), vec3Zero);
+        const std::string error = SnapshotReadError([&] { client.ReadFromSnapshot(buffer.Reading()); });
+        if (c.refused) {
+            EXPECT_NE(error.find("snapshot value"), std::string::npos) << error;
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+        } else {
+            ASSERT_EQ(error, "");
+            Tick();
+            EXPECT_EQ(client.Evaluate(16, gameLocal.time), server.Evaluate(16, gameLocal.time));
+            EXPECT_EQ(client.GetOrigin(), server.GetOrigin()) << "the client moves on like the server";
+        }
+        serverEnt->SetPhysics(nullptr);
+        clientEnt->SetPhysics(nullptr);
+    }
 }
 
 }  // namespace
