@@ -72,10 +72,11 @@ struct SnapshotBody {
         }
     }
 
-    // A finite pose whose axis is a rotation.
+    // A place within the snapshot's bound on floats and an axis that is a rotation.
     bool IsUsable() const {
         for (int i = 0; i < 3; i++) {
-            if (!std::isfinite(origin[i]) || !std::isfinite(axis[i])) {
+            // Also false for a place that is no number.
+            if (!(std::fabs(origin[i]) <= MAX_SNAPSHOT_FLOAT) || !std::isfinite(axis[i])) {
                 return false;
             }
         }

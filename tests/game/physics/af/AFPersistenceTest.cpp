@@ -538,6 +538,50 @@ TEST_F(AFPersistence, ASnapshotAxisThatIsNoUnitRotationChangesNothing) {
     delete receiver;
 }
 
+// A body's place far past the world's bound is still a place: the figure takes
+// it and plays a frame from it. One beyond the bound on floats a snapshot may
+// carry is no usable place, and the figure keeps its own pose, as it does for a
+// place that is no number.
+TEST_F(AFPersistence, ASnapshotPlaceBeyondTheSnapshotBoundChangesNothingAndAFarOneIsTaken) {
+    AFOwner* receiver = BuildFigure(6);
+    const struct {
+        const char* what;
+        zkVec3 shift;
+        bool accepted;
+    } cases[] = {
+        {"a shift far past the world's bound", zkVec3(3e5f, 0, -2e5f), true},
+        {"a shift beyond the snapshot's bound", zkVec3(0, 0, 1e30f), false},
+        {"a shift that is no number", zkVec3(0, std::nanf(""), 0), false},
+    };
+    for (const auto& c : cases) {
+        zkVec3 before[6];
+        zkVec3 origins[6];
+        zkCQuat axes[6];
+        for (int b = 0; b < 6; b++) {
+            before[b] = receiver->af.GetBody(b)->current->worldOrigin;
+            origins[b] = before[b] + zkVec3(0, 3, 0);
+            axes[b] = zkCQuat(0, 0, 0);
+        }
+        origins[4] = before[4] + c.shift;
+        Message delta;
+        zkBitMsgDelta writer;
+        writer.InitWriting(nullptr, nullptr, &delta.msg);
+        WriteCraftedSnapshot(writer, origins, axes, 6);
+        zkBitMsgDelta reader;
+        reader.InitReading(nullptr, nullptr, delta.Rewound());
+        receiver->af.ReadFromSnapshot(reader);
+        for (int b = 0; b < 6; b++) {
+            EXPECT_EQ(receiver->af.GetBody(b)->current->worldOrigin, c.accepted ? origins[b] : before[b])
+                << c.what << " body " << b;
+        }
+        receiver->af.Activate();
+        Step(1, &receiver->af);
+        const zkVec3 after = receiver->af.GetBody(0)->current->worldOrigin;
+        EXPECT_TRUE(std::isfinite(after.x) && std::isfinite(after.y) && std::isfinite(after.z)) << c.what;
+    }
+    delete receiver;
+}
+
 TEST_F(AFPersistence, AFigureTooLargeForTheStateBufferSendsNoBodiesAndWarnsOnce) {
     const struct {
         int bodies;
