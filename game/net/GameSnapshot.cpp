@@ -197,7 +197,7 @@ void WriteGameState(zkBitMsgDelta& delta, int clientNum) {
         player->WritePlayerStateToSnapshot(delta);
     }
     for (float param : gameLocal.globalShaderParams) {
-        delta.WriteDeltaBits(0, FloatBits(param), 32);
+        delta.WriteDeltaBits(0, FloatBits(param), FLOAT_BITS);
     }
     gameLocal.multiplayerGame.WriteToSnapshot(delta);
 }
@@ -223,7 +223,7 @@ void ReadGameState(zkBitMsgDelta& delta, int clientNum) {
         }
     }
     for (float& param : gameLocal.globalShaderParams) {
-        param = BitsFloat(delta.ReadDeltaBits(0, 32));
+        param = SnapshotFloat(delta.ReadDeltaBits(0, FLOAT_BITS));
     }
     gameLocal.multiplayerGame.ReadFromSnapshot(delta);
 }
