@@ -582,6 +582,11 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
         RebuildFromAcknowledgedState(mismatched[k], clientEntityStates[clientNum][mismatched[k]], sequence, typeBits);
     }
 
+    // Even a game-state record that changed nothing takes a bit for each shader
+    // parameter: fewer bits left are at most the padding of the message's end.
+    if (msg.GetRemainingReadBits() < GLOBAL_SHADER_PARAM_COUNT) {
+        Error("ClientReadSnapshot: snapshot ends before its game state");
+    }
     entityNetState_t* gameState = PushGameState(entityStateAllocator, *snapshot);
     zkBitMsgDelta delta;
     delta.InitReading(BaseOf(clientEntityStates[clientNum][GAME_STATE_ENTITY]), &gameState->state, &msg);

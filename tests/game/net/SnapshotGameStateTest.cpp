@@ -1,11 +1,13 @@
 // The game-state record that ends every snapshot, read by a client: the
-// shader parameters the server's game holds, checked as numbers.
+// shader parameters the server's game holds, checked as numbers, and a
+// snapshot that ends before the record.
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/NetworkSystem.h"
@@ -103,6 +105,54 @@ TEST_F(SnapshotGameState, AShaderParameterThatIsNoUsableNumberIsRefusedAndASound
         gameLocal.ClientPrediction(0, cmds, 0);
         EXPECT_EQ(gameLocal.time, before + USERCMD_MSEC) << "the client played a frame";
         EXPECT_EQ(gameLocal.globalShaderParams[c.index], c.value);
+        sequence++;
+    }
+}
+
+// A snapshot cut after its entity list and PVS words, or inside them, fails
+// with an error of its own instead of reading its game state from past its
+// end; the whole snapshot reads.
+TEST_F(SnapshotGameState, ASnapshotThatEndsBeforeItsGameStateFailsWithItsOwnError) {
+    StartServer();
+    const struct {
+        const char* name;
+        int pvsWords;
+        bool withRecord;
+    } cases[] = {
+        {"whole", ENTITY_PVS_WORDS, true},
+        {"cut after its PVS words", ENTITY_PVS_WORDS, false},
+        {"cut inside its PVS words", ENTITY_PVS_WORDS / 2, false},
+    };
+    int sequence = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameLocal.FreeClientNetState(0);
+        static uint8_t buffer[MAX_GAME_MESSAGE_SIZE];
+        zkBitMsg msg;
+        msg.Init(buffer, sizeof(buffer));
+        msg.WriteBits(0, 16);
+        msg.WriteBits(GAME_STATE_ENTITY, SNAPSHOT_ENTITY_NUMBER_BITS);
+        for (int i = 0; i < c.pvsWords; i++) {
+            msg.WriteDelta(0, 0, 32);
+        }
+        if (c.withRecord) {
+            zkBitMsgDelta record;
+            record.InitWriting(nullptr, nullptr, &msg);
+            static_cast<zkPlayer*>(gameLocal.entities[0])->WritePlayerStateToSnapshot(record);
+            for (float param : gameLocal.globalShaderParams) {
+                record.WriteDeltaBits(0, FloatBits(param), FLOAT_BITS);
+            }
+            gameLocal.multiplayerGame.WriteToSnapshot(record);
+        }
+        const std::string error = SnapshotReadError(
+            [&] { gameLocal.ClientReadSnapshot(0, sequence, sequence, USERCMD_MSEC * sequence, 0, 0, msg); });
+        if (c.withRecord) {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find("ClientReadSnapshot: snapshot ends before its game state"), std::string::npos)
+                << error;
+        }
+        gameLocal.FreeSnapshotsBefore(0, sequence + 1);
         sequence++;
     }
 }
