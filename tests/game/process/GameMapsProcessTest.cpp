@@ -3,11 +3,11 @@
 // tic, has every entity it placed damaged and triggered, and is saved and
 // loaded twice. No error, no warning outside the map's list and no sanitizer
 // report; a loaded game writes the save it came from byte for byte, but for
-// the names a load gives anew by design.
+// the names a load gives anew by design, and plays the next frame as a game
+// loaded from its own save does.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -20,6 +20,7 @@
 
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
+#include "tests/game/process/SavedBytes.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TextPatterns.h"
 
@@ -27,6 +28,7 @@ namespace {
 
 using processoutput::After;
 using processoutput::Tail;
+using savedbytes::Comparable;
 
 // Entities that are not triggered, each with the reason.
 const std::map<std::string, std::string> NOT_TRIGGERED = {
@@ -72,32 +74,6 @@ std::string SavedString(const std::string& text) {
     return saved + text;
 }
 
-// Names a load gives anew by design, each with the reason: the saved string that starts with the prefix is left out of
-// the comparison of saves.
-const std::vector<std::pair<std::string, std::string>> RENAMED_ON_LOAD = {
-    {"_BrittleFracture_Snapshot_",
-     "a glass pane names the model it builds from its shards with a module-wide count, so each load takes the next"},
-};
-
-// The save without its trailing checksum and with each string the list names replaced by its prefix. Every other
-// byte is compared: a checksum over equal bytes is equal.
-std::string Comparable(const std::string& save) {
-    const size_t trailer = 8;  // the checksum's tag and value
-    std::string body = save.substr(0, save.size() >= trailer ? save.size() - trailer : 0);
-    for (const auto& [prefix, reason] : RENAMED_ON_LOAD) {
-        for (size_t at = body.find(prefix); at != std::string::npos && at >= 4; at = body.find(prefix, at + 1)) {
-            uint32_t length = 0;
-            for (int byte = 3; byte >= 0; byte--) {
-                length = length << 8 | static_cast<unsigned char>(body[at - 4 + byte]);
-            }
-            if (length >= prefix.size() && at + length <= body.size()) {
-                body.replace(at - 4, length + 4, prefix);
-            }
-        }
-    }
-    return body;
-}
-
 // The names the map gives its entities, in map order.
 std::vector<std::string> EntityNames(const std::string& mapName) {
     std::ifstream file(testenvironment::Required("VANTREL_DEMO_DATA") + "/maps/" + mapName + ".map");
@@ -121,8 +97,10 @@ std::string Commands(const std::vector<std::string>& names) {
             commands += "trigger " + name + "\n";
         }
     }
-    return commands +
-           "wait 60\necho saving\nsaveGame a\nloadGame a\nsaveGame b\nloadGame b\nsaveGame c\nwait 10\nquit\n";
+    // The first load renumbers the render world's handles and drops the test model tool: the frames played on
+    // start from a loaded game.
+    return commands + "wait 60\necho saving\nsaveGame a\nloadGame a\nsaveGame b\nloadGame b\nsaveGame c\n" +
+           savedbytes::OneFrameOn("d") + "wait 10\nquit\n";
 }
 
 // The console lines that name an error, a warning not on the list, or a sanitizer report.
@@ -192,10 +170,12 @@ TEST_P(GameProcessPlaceMaps, PlaysTenSecondsTakesDamageAndTriggersAndLoadsItsOwn
         EXPECT_NE(first.find(SavedString(saved->second.first)), std::string::npos) << saved->second.second;
     }
     const std::string again = Comparable(demo.Save("c"));
-    const std::string expected = Comparable(loaded);
-    const auto differ = std::mismatch(again.begin(), again.end(), expected.begin(), expected.end());
-    EXPECT_TRUE(again == expected) << "the loaded game writes the save it came from; the first difference at byte "
-                                   << (differ.first - again.begin());
+    EXPECT_EQ(savedbytes::FirstDifference(again, Comparable(loaded)), -1)
+        << "the loaded game writes the save it came from; -1 is no difference";
+    const std::string onFromPlayed = Comparable(demo.Save("d_on"));
+    ASSERT_FALSE(onFromPlayed.empty()) << Tail(played);
+    EXPECT_EQ(savedbytes::FirstDifference(onFromPlayed, Comparable(demo.Save("d_loaded_on"))), -1)
+        << "a loaded game plays the next frame as the game it was saved from; -1 is no difference";
 }
 
 // The output from the map's start on of a listen server on the arena running the commands and quitting; the run's
