@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <thread>
 
 #include "tests/engine/EnginePaths.h"
@@ -29,12 +30,17 @@ constexpr auto READ_INTERVAL = std::chrono::milliseconds(30);
 constexpr auto PICTURE_READ_INTERVAL = std::chrono::milliseconds(100);
 // Long enough for a heavily loaded machine's slowest frame.
 constexpr auto COMMAND_ECHO_WAIT = std::chrono::seconds(10);
-// A key no test types or binds, bound to an echo the program prints in the frame that takes the press.
-constexpr unsigned long KEYSYM_FRAME_KEY = 0xffc5;  // F8
-constexpr const char* FRAME_KEY_NAME = "F8";
-constexpr const char* FRAME_MARK = "window_test_frame";
-constexpr auto FRAME_WAIT = std::chrono::seconds(30);
-constexpr auto FRAME_PRESS_AGAIN = std::chrono::seconds(5);
+// Two keys no test types or binds, each bound to an echo of its own that the program prints in the frame that
+// takes the press. Frame requests take turns between them: the program takes its input in the order it came,
+// so once one request is answered every press made for the one before it has been taken, and a press made
+// again for a request whose frame was slow answers that request twice but never the next.
+struct frameKey_t {
+    unsigned long keysym;
+    const char* name;
+    const char* mark;
+};
+constexpr frameKey_t FRAME_KEYS[] = {{0xffc5, "F8", "window_test_frame_a"}, {0xffc9, "F12", "window_test_frame_b"}};
+constexpr int FRAME_KEY_COUNT = static_cast<int>(std::size(FRAME_KEYS));
 constexpr const char* AUTOEXEC = "save/baseve/autoexec.cfg";
 // Where the typist's and the held keys' pointer rests: the window's middle.
 constexpr int MIDDLE_X = 320;
@@ -42,13 +48,21 @@ constexpr int MIDDLE_Y = 240;
 
 // How many lines of the output begin with the frame key's echo. A frame wait counts them every few
 // milliseconds over the whole output, so the count searches the text instead of splitting it into lines.
-int CountFrameMarks(const std::string& output) {
-    const std::string mark = std::string("\n") + FRAME_MARK;
+int CountFrameMarks(const std::string& output, const frameKey_t& key) {
+    const std::string mark = std::string("\n") + key.mark;
     int count = output.compare(0, mark.size() - 1, mark, 1) == 0 ? 1 : 0;
     for (size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1)) {
         count++;
     }
     return count;
+}
+
+std::string FrameKeyBindings() {
+    std::string lines;
+    for (const frameKey_t& key : FRAME_KEYS) {
+        lines += std::string("bind ") + key.name + " \"echo " + key.mark + "\"\n";
+    }
+    return lines;
 }
 
 // The typist sends letters without shift: the console sees them in lower case.
@@ -78,11 +92,15 @@ void DataSetWindowTest::PrepareProcess(EngineProcess& process) {
     // Not a first start: the machine's quality preset would choose the window size.
     process.WriteFile("save/baseve/config.spec", "");
     // Bound by a configuration file: a command on the command line would keep the main menu from opening.
-    process.WriteFile(AUTOEXEC, std::string("bind ") + FRAME_KEY_NAME + " \"echo " + FRAME_MARK + "\"\n");
+    process.WriteFile(AUTOEXEC, FrameKeyBindings());
 }
 
 std::vector<std::string> DataSetWindowTest::FrameKeyBinding() {
-    return {"+bind", FRAME_KEY_NAME, std::string("echo ") + FRAME_MARK};
+    std::vector<std::string> words;
+    for (const frameKey_t& key : FRAME_KEYS) {
+        words.insert(words.end(), {"+bind", key.name, std::string("echo ") + key.mark});
+    }
+    return words;
 }
 
 void DataSetWindowTest::AddToAutoexec(const std::string& lines) {
@@ -144,10 +162,12 @@ xPicture_t DataSetWindowTest::WaitForPicture(unsigned long window, const std::fu
 }
 
 bool DataSetWindowTest::AnswerFrameKey(unsigned long window, int pointerX, int pointerY) {
-    const int before = CountFrameMarks(engine.CurrentOutput());
-    const auto deadline = clock_t_::now() + FRAME_WAIT;
+    const frameKey_t& key = FRAME_KEYS[frameRequests % FRAME_KEY_COUNT];
+    frameRequests++;
+    const int before = CountFrameMarks(engine.CurrentOutput(), key);
+    const auto deadline = clock_t_::now() + KEY_ANSWER_WAIT;
     auto pressAgain = clock_t_::now();
-    while (CountFrameMarks(engine.CurrentOutput()) <= before) {
+    while (CountFrameMarks(engine.CurrentOutput(), key) <= before) {
         if (ended) {
             return false;
         }
@@ -155,10 +175,9 @@ bool DataSetWindowTest::AnswerFrameKey(unsigned long window, int pointerX, int p
             ADD_FAILURE() << "the program answered no press of the frame key";
             return false;
         }
-        // The map's first frames may swallow a press.
         if (clock_t_::now() >= pressAgain) {
-            screen.TapKey(window, KEYSYM_FRAME_KEY, pointerX, pointerY);
-            pressAgain = clock_t_::now() + FRAME_PRESS_AGAIN;
+            screen.TapKey(window, key.keysym, pointerX, pointerY);
+            pressAgain = clock_t_::now() + KEY_PRESS_AGAIN;
         }
         std::this_thread::sleep_for(READ_INTERVAL);
     }

@@ -34,12 +34,20 @@ protected:
     using clock_t_ = std::chrono::steady_clock;
 
     static constexpr region_t WHOLE_WINDOW = {0, 0, 640, 480};
+    // How long a key bound to an answer is waited on: it gives up only on a program that has stopped taking
+    // input, as a frame of the sanitized build on a loaded two-core machine, a map load in it included, stays
+    // well within it.
+    static constexpr auto KEY_ANSWER_WAIT = std::chrono::seconds(180);
+    // A press made while a map loads is dropped with the rest of the input queued meanwhile: a key still
+    // unanswered after this long is pressed again. A frame slower than that answers twice: the waits on a
+    // key tell the answers to one request from those to the next.
+    static constexpr auto KEY_PRESS_AGAIN = std::chrono::seconds(5);
     // The summed channels above which a pixel counts as lit, where a test asks for no other.
     static constexpr int MAP_LIT_SUM = 60;
 
     void SetUp() override;
     // Readies a program folder the way SetUp readies the fixture's: the game
-    // module, the data set alone, no first start, the frame key bound.
+    // module, the data set alone, no first start, the frame keys bound.
     static void PrepareProcess(EngineProcess& process);
 
     // Leaves the view's screen-space effects (ambient occlusion and bloom) out of the fixture's runs. On the
@@ -58,7 +66,7 @@ protected:
     xPicture_t WaitForPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test,
                               int timeoutSeconds = 60);
     // Waits until the program has shown at least the count of frames more
-    // since the call, told by presses of a key bound to an echo, one press
+    // since the call, told by presses of a key bound to an echo, one request
     // answered before the next is made: an answer comes in the frame that
     // takes the press, which may have begun while the picture before it was
     // still being drawn, so the first answer only starts the count. No
@@ -85,7 +93,7 @@ protected:
     // Holds the key down while the program shows the count of frames, then lets it go: a press the game
     // takes as a held button or an edge, however long its frames last.
     void HoldKeyForFrames(unsigned long window, unsigned long keysym, int frames);
-    // The command-line words that bind the frame key again, after settings that unbind every key.
+    // The command-line words that bind the frame keys again, after settings that unbind every key.
     static std::vector<std::string> FrameKeyBinding();
     // The settings that make every frame run the most game tics a frame may catch up on, as a slow whole
     // frame does anyway: a wait for game time to pass then takes fewer frames, and a count of frames is an
@@ -122,7 +130,7 @@ protected:
     // The first printed line holding the text, from the text to the line's end,
     // once the program has printed it; "" when it ends or the time runs out first.
     std::string WaitForLine(const std::string& text, int timeoutSeconds);
-    // Adds the lines to the configuration the program runs at start-up, after the frame key's binding.
+    // Adds the lines to the configuration the program runs at start-up, after the frame keys' bindings.
     void AddToAutoexec(const std::string& lines);
     // Keeps the picture beside the test's temporary files and names it, for a failure message.
     static std::string Keep(const xPicture_t& picture, const std::string& name);
@@ -184,9 +192,12 @@ protected:
     clock_t_::time_point started;
 
 private:
-    // Presses the frame key until the program answers once more (a frame shown); false when it ended or
-    // answered no press in time (a failure of the test).
+    // Makes the next frame request: presses its frame key until the program answers it (a frame shown);
+    // false when it ended or answered no press in time (a failure of the test). Only an answer to this
+    // request counts, however often a slow frame made its key be pressed.
     bool AnswerFrameKey(unsigned long window, int pointerX = 320, int pointerY = 240);
+    // The frame requests made so far; each takes the frame key after the one the last request took.
+    int frameRequests = 0;
 };
 
 #endif

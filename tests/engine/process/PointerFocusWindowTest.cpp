@@ -35,10 +35,6 @@ constexpr float EXPECTED_TURN = -22.0f;
 constexpr float TURN_TOLERANCE = 1.0f;
 // Frames a mouse move may take to reach the view: each read of the view is a frame of its own.
 constexpr int TURN_FRAMES = 30;
-// Long enough for a heavily loaded machine's slowest frame; the first frames of a map may swallow a press,
-// which is made again after a while.
-constexpr auto ANSWER_WAIT = std::chrono::seconds(30);
-constexpr auto PRESS_AGAIN = std::chrono::seconds(5);
 constexpr auto READ_INTERVAL = std::chrono::milliseconds(30);
 
 // The yaws of every "(x y z) yaw" line that "getviewpos" printed, oldest first.
@@ -74,7 +70,7 @@ protected:
     // pointer, so it turns nothing. False when the program ended or never answered.
     bool ReadYaw(float& yaw) {
         const size_t before = ViewYaws(engine.CurrentOutput()).size();
-        const auto deadline = clock_t_::now() + ANSWER_WAIT;
+        const auto deadline = clock_t_::now() + KEY_ANSWER_WAIT;
         auto pressAgain = clock_t_::now();
         for (;;) {
             const std::vector<float> yaws = ViewYaws(engine.CurrentOutput());
@@ -87,7 +83,7 @@ protected:
             }
             if (clock_t_::now() >= pressAgain) {
                 screen.TapKeyInPlace(KEYSYM_VIEW_KEY);
-                pressAgain = clock_t_::now() + PRESS_AGAIN;
+                pressAgain = clock_t_::now() + KEY_PRESS_AGAIN;
             }
             std::this_thread::sleep_for(READ_INTERVAL);
         }
