@@ -28,8 +28,6 @@ constexpr auto READ_INTERVAL = std::chrono::milliseconds(30);
 // A read of the window copies the whole picture from the X server and scans it, on the cores the program
 // draws with; every picture a test waits for stays up for longer than the time between two reads.
 constexpr auto PICTURE_READ_INTERVAL = std::chrono::milliseconds(100);
-// Long enough for a heavily loaded machine's slowest frame.
-constexpr auto COMMAND_ECHO_WAIT = std::chrono::seconds(10);
 // Two keys no test types or binds, each bound to an echo of its own that the program prints in the frame that
 // takes the press. Frame requests take turns between them: the program takes its input in the order it came,
 // so once one request is answered every press made for the one before it has been taken, and a press made
@@ -472,11 +470,10 @@ void DataSetWindowTest::ConsoleCommand(unsigned long window, const std::string& 
     }
     // A slow frame drains the keys late: typing on regardless fills the
     // program's event ring and drops keys, so the next command waits until
-    // this one is echoed (or the program ends, or the wait runs out).
-    const auto deadline = clock_t_::now() + COMMAND_ECHO_WAIT;
-    while (!ended && clock_t_::now() < deadline && CountEchoes(echo) <= echoesBefore) {
-        std::this_thread::sleep_for(READ_INTERVAL);
-    }
+    // this one is echoed, or the program ends. The program takes its input in
+    // the order it came: once a frame key pressed after the typing is
+    // answered, the typed keys have been taken, whether they were echoed or not.
+    WaitFramesFor(window, 1, [&] { return ended || CountEchoes(echo) > echoesBefore; });
 }
 
 size_t DataSetWindowTest::CountEchoes(const std::string& lowerEcho) const {
