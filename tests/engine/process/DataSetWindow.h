@@ -62,9 +62,13 @@ protected:
     EngineRun RunWithUser(const std::vector<std::string>& arguments,
                           const std::function<void(unsigned long window)>& user, int timeoutSeconds = 120);
     // Reads the window until the picture satisfies the test or the program
-    // ends or the time is up; the last picture read either way.
+    // ends or the time is up; the last picture read either way. The default
+    // time gives up only on a program that never shows it: a start-up or a
+    // map load of the sanitized build on a loaded two-core machine stays well
+    // within it.
+    static constexpr int PICTURE_WAIT_SECONDS = 180;
     xPicture_t WaitForPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test,
-                              int timeoutSeconds = 60);
+                              int timeoutSeconds = PICTURE_WAIT_SECONDS);
     // Waits until the program has shown at least the count of frames more
     // since the call, told by presses of a key bound to an echo, one request
     // answered before the next is made: an answer comes in the frame that
