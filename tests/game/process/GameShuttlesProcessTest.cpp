@@ -2,10 +2,11 @@
 // script seats the player in the plaster room's shuttle (a console call),
 // holding the forward key (bound through the console) thrusts it north into
 // the dock's zone, and the dock takes it and fires its relay, whose map
-// script call prints the docking. Lines are waited for, never timed. While
-// the player pilots it his hand holds the shuttle's control stick, which
-// leans as he thrusts, and the hand goes once he has left. A game saved with
-// the player at the shuttle's controls loads and saves again byte for byte.
+// script call prints the docking. Lines are waited for within frames of
+// play, never timed. While the player pilots it his hand holds the shuttle's
+// control stick, which leans as he thrusts, and the hand goes once he has
+// left. A game saved with the player at the shuttle's controls loads and
+// saves again byte for byte.
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,10 @@ constexpr unsigned long KEYSYM_F9 = 0xffc6;
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 60;
-constexpr int BOARD_WAIT_SECONDS = 30;
-constexpr int DOCK_WAIT_SECONDS = 60;
+// Frames of play the seating and the flight into the dock may take, each frame playing the tics the catch-up
+// setting gives it: the seating comes within a few frames, the flight within a few seconds of play.
+constexpr int BOARD_FRAMES = 30;
+constexpr int DOCK_FRAMES = 120;
 const char* const BOARDED = "demo: player1 boards plaster_shuttle";
 const char* const DOCKED = "demo: plaster_shuttle docked at plaster_shuttle_dock";
 
@@ -94,16 +97,17 @@ TEST_F(GameProcessShuttlesWindow, ThePlayerBoardsTheDemoShuttleThrustsItIntoTheD
     std::string docked;
     bool dockedBeforeThrust = true;
     const EngineRun run = RunOnDemoMap(
-        {}, LIT_SUM,
+        CatchUpTics(), LIT_SUM,
         [&](unsigned long window) {
+            DrawSmallFrames(window);
             // Facing north, the way the shuttle faces and the dock lies: the pilot's view steers the shuttle.
             ConsoleCommand(window, "setviewpos 680 80 69 90");
             ConsoleCommand(window, "call none demo_shuttle_board");
-            boarded = WaitForLine(BOARDED, BOARD_WAIT_SECONDS);
+            boarded = WaitForLineWithinFrames(window, BOARDED, BOARD_FRAMES);
             dockedBeforeThrust = engine.CurrentOutput().find(DOCKED) != std::string::npos;
             ConsoleCommand(window, "bind j _forward");
             screen.PressKey(window, KEYSYM_J, CENTRE_X, CENTRE_Y);
-            docked = WaitForLine(DOCKED, DOCK_WAIT_SECONDS);
+            docked = WaitForLineWithinFrames(window, DOCKED, DOCK_FRAMES);
             screen.ReleaseKey(KEYSYM_J);
             ConsoleCommand(window, "quit");
         },
