@@ -26,6 +26,11 @@ struct EngineRun {
 
 class EngineProcess {
 public:
+    // The default time a run is given before it is killed: it gives up only on a program that hangs, as a
+    // start-up, a map load and the frames a test asks for of the sanitized build on a loaded two-core
+    // machine stay well within it.
+    static constexpr int DEFAULT_RUN_SECONDS = 180;
+
     // A fresh temporary folder with "program/", "save/" and a copy of the
     // fixture data folder "base/".
     EngineProcess();
@@ -48,23 +53,23 @@ public:
     std::string ReadFile(const std::string& relativePath) const;
 
     // Runs the program with the standard test settings followed by the arguments.
-    EngineRun Run(const std::vector<std::string>& arguments, int timeoutSeconds = 60);
+    EngineRun Run(const std::vector<std::string>& arguments, int timeoutSeconds = DEFAULT_RUN_SECONDS);
     // The same with the text written into a pipe on the program's standard
     // input, which is closed after it.
     EngineRun RunWithInput(const std::vector<std::string>& arguments, const std::string& input,
-                           int timeoutSeconds = 60);
+                           int timeoutSeconds = DEFAULT_RUN_SECONDS);
     // Runs the program, waits until its output holds the text, sends it the
     // signal and waits for its end. A run that ends or times out before the
     // text appears gets no signal.
     EngineRun RunAndSignal(const std::vector<std::string>& arguments, const std::string& readyText, int signal,
-                           int timeoutSeconds = 60);
+                           int timeoutSeconds = DEFAULT_RUN_SECONDS);
 
     // Runs the program with a pipe on its standard input. Once its output
     // holds the text, the script runs (it may talk to the program and read
     // CurrentOutput); what it returns is written into the pipe, which is
     // then closed. A run that ends or times out first skips the script.
     EngineRun RunScripted(const std::vector<std::string>& arguments, const std::string& readyText,
-                          const std::function<std::string()>& script, int timeoutSeconds = 60);
+                          const std::function<std::string()>& script, int timeoutSeconds = DEFAULT_RUN_SECONDS);
     // What the running program has printed so far.
     std::string CurrentOutput() const;
     // Stops the running program (every thread of it) or lets it go on; false
