@@ -58,9 +58,11 @@ protected:
     // The window settings and the data set, followed by the extra arguments.
     static std::vector<std::string> Arguments(const std::vector<std::string>& extra);
     // Runs the program while the user acts on its window; the user is handed
-    // the window once it is shown, and nothing when it never is.
+    // the window once it is shown, and nothing when it never is. The run is
+    // killed after the time, by default the process runs' own.
     EngineRun RunWithUser(const std::vector<std::string>& arguments,
-                          const std::function<void(unsigned long window)>& user, int timeoutSeconds = 120);
+                          const std::function<void(unsigned long window)>& user,
+                          int timeoutSeconds = EngineProcess::DEFAULT_RUN_SECONDS);
     // Reads the window until the picture satisfies the test or the program
     // ends or the time is up; the last picture read either way. The default
     // time gives up only on a program that never shows it: a start-up or a
@@ -130,7 +132,8 @@ protected:
     // settings coming before the map. The user is handed the window once the map
     // shows; when it never does the test fails and the program is told to quit.
     EngineRun RunOnDemoMap(const std::vector<std::string>& settings, int litSum,
-                           const std::function<void(unsigned long window)>& user, int timeoutSeconds = 120);
+                           const std::function<void(unsigned long window)>& user,
+                           int timeoutSeconds = EngineProcess::DEFAULT_RUN_SECONDS);
     // The first printed line holding the text, from the text to the line's end,
     // once the program has printed it; "" when it ends or the time runs out first.
     std::string WaitForLine(const std::string& text, int timeoutSeconds);
