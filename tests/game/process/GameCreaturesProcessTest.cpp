@@ -16,15 +16,8 @@
 
 namespace {
 
-using processoutput::After;
+using processoutput::Between;
 using processoutput::Tail;
-
-// The text between two markers (to the end without the second).
-std::string Between(const std::string& text, const std::string& from, const std::string& to) {
-    const std::string rest = After(text, from);
-    const size_t end = rest.find(to);
-    return end == std::string::npos ? rest : rest.substr(0, end);
-}
 
 // Every "demo: the wraith is at (x y z)" place in the text, in order.
 std::vector<std::string> WraithPlaces(const std::string& text) {

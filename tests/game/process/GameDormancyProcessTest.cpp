@@ -19,6 +19,7 @@
 namespace {
 
 using processoutput::After;
+using processoutput::Between;
 using processoutput::Tail;
 
 constexpr const char* WENT_DORMANT = "Just went dormant!";
@@ -34,13 +35,6 @@ std::vector<std::string> NeverDormantNames() {
         names.push_back(entity[1]);
     }
     return names;
-}
-
-// The text between the two markers ("" when either is missing).
-std::string Between(const std::string& text, const std::string& from, const std::string& to) {
-    const std::string rest = After(text, from);
-    const size_t end = rest.find(to);
-    return end == std::string::npos ? "" : rest.substr(0, end);
 }
 
 // The line g_showDormant prints for the entity of that name and class.
