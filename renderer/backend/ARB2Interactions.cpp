@@ -3,6 +3,7 @@
 #include "renderer/backend/ARB2Interactions.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "baselib/math/DrawVert.h"
 #include "renderer/BackEnd.h"
@@ -48,10 +49,39 @@ void BindOnUnit(int unit, zkImage* image) {
     }
 }
 
+// The interaction fragment program bound since BindInteractionPrograms.
+int boundInteractionFragment = 0;
+
 void BindInteractionPrograms() {
     const bool test = r_testARBProgram.GetBool();
     glApi.BindProgramARB(GL_VERTEX_PROGRAM_ARB, test ? VPROG_TEST : VPROG_INTERACTION);
-    glApi.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, test ? FPROG_TEST : FPROG_INTERACTION);
+    boundInteractionFragment = test ? FPROG_TEST : FPROG_INTERACTION;
+    glApi.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(boundInteractionFragment));
+}
+
+bool SameMatrix(const float (&a)[2][4], const float (&b)[2][4]) {
+    return std::memcmp(a, b, sizeof(a)) == 0;
+}
+
+// A surface without a specular map reads the black image, the same wherever it is read.
+bool StagesShareOneMatrix(const surfaceLighting_t* lighting) {
+    return SameMatrix(lighting->bumpTexMatrix, lighting->diffuseTexMatrix) &&
+           (SameMatrix(lighting->specularTexMatrix, lighting->diffuseTexMatrix) ||
+            lighting->specularMap == imageManager->blackImage);
+}
+
+// Where the three stages share one matrix their coordinates are equal, so the
+// program that reads all three through the diffuse one draws the same picture.
+void BindInteractionFragmentFor(const surfaceLighting_t* lighting) {
+    if (boundInteractionFragment == FPROG_TEST) {
+        return;
+    }
+    const int wanted =
+        oneCoordInteractionLoaded && StagesShareOneMatrix(lighting) ? FPROG_INTERACTION_ONE_COORD : FPROG_INTERACTION;
+    if (wanted != boundInteractionFragment) {
+        boundInteractionFragment = wanted;
+        glApi.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(wanted));
+    }
 }
 
 // Light adds up: additive blend, depth tested against the depth fill, never written.
@@ -164,6 +194,7 @@ void RB_SetInteractionProgramEnv(const surfaceLighting_t* lighting, int vertexCo
 }
 
 void RB_DrawOneInteraction(surfaceLighting_t* lighting) {
+    BindInteractionFragmentFor(lighting);
     SetGeometryEnv(lighting);
     if (r_testARBProgram.GetBool()) {
         SetEnv(GL_FRAGMENT_PROGRAM_ARB, ENV_FRAGMENT_TEST_LIGHT_ORIGIN, lighting->lightOriginLocal);

@@ -17,6 +17,7 @@
 
 gpuProgramEntry_t progs[MAX_GLPROGS];
 interactionColorMode_t interactionColorMode = ICM_PACKED;
+bool oneCoordInteractionLoaded = false;
 
 namespace {
 
@@ -154,6 +155,63 @@ bool ReadProgramFile(const std::string& path, std::string& file) {
     return true;
 }
 
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        count++;
+    }
+    return count;
+}
+
+// The vertex half writes the coordinate's s and t from the vertex's through the two matrix rows at `firstRow`.
+bool CoordFromMatrix(const std::string& normalVertex, int coord, int firstRow) {
+    for (int row = 0; row < 2; row++) {
+        const std::string line = "dp4result.texcoord[" + std::to_string(coord) + "]." + "xy"[row] +
+                                 ",vertex.attrib[8],program.env[" + std::to_string(firstRow + row) + "];";
+        if (CountOf(normalVertex, line) != 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every use of the fragment coordinate is a plain 2D read of `unit` ("TEX dest, coordinate, texture[unit], 2D"),
+// and no blank hides one from a plain search.
+bool CoordOnlyReadsPicture(const std::string& normalFragment, const std::string& fragment, int coord, int unit) {
+    const std::string name = "fragment.texcoord[" + std::to_string(coord) + "]";
+    const std::string rest = "," + name + ",texture[" + std::to_string(unit) + "],2d;";
+    size_t uses = 0;
+    for (size_t at = normalFragment.find(name); at != std::string::npos; at = normalFragment.find(name, at + 1)) {
+        const size_t begin = normalFragment.rfind(';', at) + 1;  // npos + 1 is 0, the text's start
+        const size_t comma = normalFragment.find(',', begin);
+        if (normalFragment.compare(begin, 3, "tex") != 0 || normalFragment.compare(comma, rest.size(), rest) != 0) {
+            return false;
+        }
+        uses++;
+    }
+    return uses > 0 && CountOf(fragment, name) >= uses;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+void LoadOneCoordInteraction(const std::string& file) {
+    oneCoordInteractionLoaded = false;
+    const char* error = nullptr;
+    const std::string vertex = R_ExtractProgramText(file, GL_VERTEX_PROGRAM_ARB, error);
+    const std::string fragment = R_ExtractProgramText(file, GL_FRAGMENT_PROGRAM_ARB, error);
+    const std::string text = R_OneCoordInteractionText(vertex, fragment);
+    if (text.empty()) {
+        return;
+    }
+    const gpuProgramEntry_t row = {GL_FRAGMENT_PROGRAM_ARB, FPROG_INTERACTION_ONE_COORD, "", false};
+    oneCoordInteractionLoaded = Upload(row, text).clean;
+}
+
 // Everything after reading the file; `number` is given to a row that has none yet once GL runs.
 loadOutcome_t CompileRow(gpuProgramEntry_t& row, int number, const std::string& file, const std::string& path) {
     const char* error = nullptr;
@@ -185,6 +243,13 @@ loadOutcome_t CompileRow(gpuProgramEntry_t& row, int number, const std::string& 
         modeLine = DetectColorMode(text, path);
     }
     loadOutcome_t outcome = Upload(row, text);
+    if (row.glTarget == GL_FRAGMENT_PROGRAM_ARB && row.programNumber == FPROG_INTERACTION) {
+        if (outcome.clean) {
+            LoadOneCoordInteraction(file);
+        } else {
+            oneCoordInteractionLoaded = false;
+        }
+    }
     // The mode's report already ended the line.
     if (!modeLine.empty()) {
         outcome.text = outcome.clean ? modeLine : modeLine + outcome.text;
@@ -300,6 +365,20 @@ void R_CheckInteractionColorMode() {
     common->Printf("%s%s", INTERACTION_PROGRAM_PATH, R_InteractionColorModeCheck().c_str());
 }
 
+std::string R_OneCoordInteractionText(const std::string& vertexText, const std::string& fragmentText) {
+    const std::string vertex = R_NormalizeProgramText(vertexText.c_str());
+    const std::string fragment = R_NormalizeProgramText(fragmentText.c_str());
+    const bool sameCoords = CoordFromMatrix(vertex, 1, ENV_VERTEX_BUMP_MATRIX) &&
+                            CoordFromMatrix(vertex, 4, ENV_VERTEX_DIFFUSE_MATRIX) &&
+                            CoordFromMatrix(vertex, 5, ENV_VERTEX_SPECULAR_MATRIX);
+    if (!sameCoords || !CoordOnlyReadsPicture(fragment, fragmentText, 1, 1) ||
+        !CoordOnlyReadsPicture(fragment, fragmentText, 5, 5)) {
+        return {};
+    }
+    return ReplaceAll(ReplaceAll(fragmentText, "fragment.texcoord[1]", "fragment.texcoord[4]"), "fragment.texcoord[5]",
+                      "fragment.texcoord[4]");
+}
+
 gpuProgramEntry_t* R_FindARBProgramEntry(int target, const char* name) {
     const std::string wanted = StripExtension(name);
     for (gpuProgramEntry_t& row : progs) {
@@ -375,6 +454,7 @@ void R_ResetARBProgramTable() {
     std::copy(std::begin(builtinPrograms), std::end(builtinPrograms), progs);
     glassWarpProgram.usesUnits2And3 = false;
     interactionColorMode = ICM_PACKED;
+    oneCoordInteractionLoaded = false;
 }
 
 namespace {

@@ -27,6 +27,9 @@ enum gpuProgramId_t : int {
     FPROG_TEST = 14,
     VPROG_AMBIENT = 15,
     FPROG_AMBIENT = 16,
+    // The interaction fragment program made to read its bump and specular maps
+    // through the diffuse map's coordinate; made from the interaction program.
+    FPROG_INTERACTION_ONE_COORD = 17,
     // The glass-warp fragment program: ours, added as a built-in row.
     FPROG_GLASSWARP = 18,
 };
@@ -65,6 +68,8 @@ enum interactionColorMode_t : int {
 
 extern gpuProgramEntry_t progs[MAX_GLPROGS];
 extern interactionColorMode_t interactionColorMode;
+// FPROG_INTERACTION_ONE_COORD matches the loaded interaction program.
+extern bool oneCoordInteractionLoaded;
 
 void R_ARB2_Init();
 int R_FindARBProgramNumber(int target, const char* name);
@@ -87,6 +92,15 @@ std::string R_NormalizeProgramText(const char* text);
 // "!!ARBfp" header through the first "END" after it. Empty with `error` set
 // to the line ending to print when the header or "END" is missing.
 std::string R_ExtractProgramText(const std::string& file, unsigned int target, const char*& error);
+
+// The interaction fragment program reading bump, diffuse and specular
+// through the diffuse coordinate, for surfaces whose three stages share a
+// texture matrix; empty unless the vertex half computes the three
+// coordinates alike from their matrices and the fragment half reads each only
+// as a 2D picture. The picture drawn is the same; a software rasteriser
+// interpolates one coordinate instead of three and works out its
+// derivatives once.
+std::string R_OneCoordInteractionText(const std::string& vertexText, const std::string& fragmentText);
 
 // Puts the built-in rows back (tests; the table otherwise lives for the run).
 void R_ResetARBProgramTable();

@@ -305,11 +305,79 @@ TEST_F(ProgramTableTest, TheProjectsOwnProgramsLoadCleanly) {
     EXPECT_TRUE(R_FindARBProgramEntry(GL_FRAGMENT_PROGRAM_ARB, "interaction.vfp")->usesUnits2And3);
     EXPECT_FALSE(R_FindARBProgramEntry(GL_FRAGMENT_PROGRAM_ARB, "environment.vfp")->usesUnits2And3);
     EXPECT_TRUE(gl.Made("glBindProgramARB(0x8804, 18)"));
-    // Twelve program parts: seven files, five of them with both kinds.
-    EXPECT_EQ(gl.Count("glProgramStringARB"), 12);
+    // Twelve program parts: seven files, five of them with both kinds; and the
+    // interaction fragment program's one-coordinate twin.
+    EXPECT_EQ(gl.Count("glProgramStringARB"), 13);
     for (const std::string& text : gl.programTexts) {
         EXPECT_EQ(text.substr(text.size() - 3), "END");
         EXPECT_EQ(text.rfind("END"), text.find("END")) << text;
+    }
+}
+
+// The shipped interaction program reads its bump, diffuse and specular maps
+// through three coordinates computed alike from the stages' matrices; its
+// twin reads all three through the diffuse one and is otherwise the same text.
+TEST_F(ProgramTableTest, TheInteractionProgramGetsATwinReadingItsMapsThroughOneCoordinate) {
+    StartGL();
+    const std::string file = ShippedProgram("interaction.vfp");
+    ASSERT_FALSE(file.empty());
+    AddFile("glprogs/interaction.vfp", file);
+    gl.integers[GL_PROGRAM_ERROR_POSITION_ARB] = -1;
+    R_ReloadARBPrograms();
+    EXPECT_TRUE(oneCoordInteractionLoaded);
+    ASSERT_TRUE(gl.Made("glBindProgramARB(0x8804, 17)"));
+
+    const char* error = nullptr;
+    std::string expected = R_ExtractProgramText(file, GL_FRAGMENT_PROGRAM_ARB, error);
+    for (const std::string coord : {"fragment.texcoord[1]", "fragment.texcoord[5]"}) {
+        ASSERT_NE(expected.find(coord), std::string::npos) << coord;
+        for (size_t at = expected.find(coord); at != std::string::npos; at = expected.find(coord, at)) {
+            expected.replace(at, coord.size(), "fragment.texcoord[4]");
+        }
+    }
+    ASSERT_FALSE(gl.programTexts.empty());
+    EXPECT_EQ(gl.programTexts.back(), expected);
+
+    // A driver that refuses the twin (the third upload's check) leaves every
+    // surface on the full program, which still loads.
+    gl.errors = {GL_NO_ERROR, GL_NO_ERROR, GL_NO_ERROR, GL_NO_ERROR, GL_NO_ERROR, GL_INVALID_OPERATION};
+    gl.programTexts.clear();
+    R_ReloadARBPrograms();
+    EXPECT_EQ(gl.programTexts.size(), 3u);
+    EXPECT_TRUE(gl.errors.empty());
+    EXPECT_FALSE(oneCoordInteractionLoaded);
+    EXPECT_EQ(Output().find("ERROR"), std::string::npos);
+}
+
+// Only where the coordinates are provably equal and only read as 2D pictures.
+TEST_F(ProgramTableTest, NoOneCoordinateTwinWhereTheCoordinatesCouldDiffer) {
+    const std::string file = ShippedProgram("interaction.vfp");
+    const char* error = nullptr;
+    const std::string vertex = R_ExtractProgramText(file, GL_VERTEX_PROGRAM_ARB, error);
+    const std::string fragment = R_ExtractProgramText(file, GL_FRAGMENT_PROGRAM_ARB, error);
+    ASSERT_FALSE(R_OneCoordInteractionText(vertex, fragment).empty());
+    const auto changed = [](std::string text, const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const struct {
+        const char* why;
+        std::string vertex, fragment;
+    } cases[] = {
+        {"specular through the diffuse rows", changed(vertex, "program.env[14]", "program.env[12]"), fragment},
+        {"bump from the position",
+         changed(vertex, "vertex.attrib[8], program.env[10]", "vertex.position, program.env[10]"), fragment},
+        {"bump coordinate used as a value", vertex,
+         changed(fragment, "MUL colour, R1, program.env[0];", "MUL colour, R1, fragment.texcoord[1];")},
+        {"specular read as a projected picture", vertex,
+         changed(fragment, "TEX R1, fragment.texcoord[5], texture[5], 2D;",
+                 "TXP R1, fragment.texcoord[5], texture[5], 2D;")},
+        {"a blank inside the coordinate's name", vertex,
+         changed(fragment, "fragment.texcoord[5]", "fragment.texcoord[ 5]")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(R_OneCoordInteractionText(c.vertex, c.fragment), "") << c.why;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "renderer/RenderHooks.h"
 #include "renderer/backend/ARB2Interactions.h"
+#include "renderer/backend/ARBPrograms.h"
 #include "renderer/backend/DrawView.h"
 #include "renderer/backend/ShadowsAndLightScale.h"
 #include "tests/renderer/backend/BackEndFixture.h"
@@ -30,6 +31,7 @@ protected:
         r_glowAlpha.SetFloat(0.55f);
         r_skipRenderContext.SetBool(false);
         r_useShadowVertexProgram.SetBool(true);
+        oneCoordInteractionLoaded = false;
         BackEndTest::TearDown();
     }
 
@@ -194,6 +196,49 @@ TEST_F(ViewPassOrderTest, InteractionsDrawWithTheStencilMaskedAndVolumesWithItWr
     EXPECT_EQ(LastBefore("glStencilMask", volume), "glStencilMask(255)");
     EXPECT_EQ(LastBefore("glStencilMask", lit), "glStencilMask(0)");
     EXPECT_EQ(LastBefore("glStencilMask", static_cast<int>(gl.calls.size())), "glStencilMask(255)");
+}
+
+// The interaction fragment program that reads every map through the diffuse
+// coordinate draws a surface only where its stages' coordinates are equal.
+TEST_F(ViewPassOrderTest, ASurfaceWhoseStagesShareOneMatrixDrawsWithTheOneCoordinateProgram) {
+    oneCoordInteractionLoaded = true;
+    residentImage_t specular{"specular", 11};
+    const auto withMatrix = [&](materialStage_t stage) {
+        stage.texture.hasMatrix = true;
+        stage.texture.matrix[0][0] = stage.texture.matrix[1][1] = SREG_HALF;
+        stage.texture.matrix[0][1] = stage.texture.matrix[0][2] = SREG_ZERO;
+        stage.texture.matrix[1][0] = stage.texture.matrix[1][2] = SREG_ZERO;
+        return stage;
+    };
+    const materialStage_t bump = ViewScene::Stage(SL_BUMP, &scene.bump);
+    const materialStage_t diffuse = ViewScene::Stage(SL_DIFFUSE, &scene.diffuse);
+    const materialStage_t spec = ViewScene::Stage(SL_SPECULAR, &specular);
+    const struct {
+        const char* why;
+        std::vector<materialStage_t> stages;
+        int program;
+    } cases[] = {
+        {"no matrices, no specular map", {bump, diffuse}, FPROG_INTERACTION_ONE_COORD},
+        {"no matrices", {bump, diffuse, spec}, FPROG_INTERACTION_ONE_COORD},
+        {"one matrix on all three", {withMatrix(bump), withMatrix(diffuse), withMatrix(spec)},
+         FPROG_INTERACTION_ONE_COORD},
+        {"the diffuse map scaled", {bump, withMatrix(diffuse), spec}, FPROG_INTERACTION},
+        {"the bump map scaled", {withMatrix(bump), diffuse}, FPROG_INTERACTION},
+        {"the specular map scaled", {bump, diffuse, withMatrix(spec)}, FPROG_INTERACTION},
+    };
+    for (const auto& c : cases) {
+        std::vector<materialStage_t> stages = c.stages;
+        scene.wall.stages = stages.data();
+        scene.wall.numStages = static_cast<int>(stages.size());
+        gl.Clear();
+        RB_DrawFrameView(&scene.view);
+        const int lit = Find("glDrawElements(0x4, 6)", Find("glBindProgramARB(0x8620, 1)"));
+        ASSERT_GE(lit, 0) << c.why;
+        const std::string bound = "glBindProgramARB(0x8804, " + std::to_string(c.program) + ")";
+        EXPECT_EQ(LastBefore("glBindProgramARB(0x8804", lit), bound) << c.why;
+    }
+    scene.wall.stages = scene.wallStages.data();
+    scene.wall.numStages = static_cast<int>(scene.wallStages.size());
 }
 
 TEST_F(ViewPassOrderTest, TheDepthBoundsTestNeedsTheExtension) {

@@ -121,6 +121,8 @@ TEST_F(BackEndDisplay, OurProgramsCompileOnTheDriver) {
     EXPECT_EQ(output.find("GL_PROGRAM_ERROR_STRING_ARB"), std::string::npos) << output;
     EXPECT_EQ(output.find("GL_PROGRAM_ERROR_POSITION_ARB"), std::string::npos) << output;
     EXPECT_EQ(interactionColorMode, ICM_PACKED);
+    // The twin that reads every map through one coordinate is accepted too.
+    EXPECT_TRUE(oneCoordInteractionLoaded);
 }
 
 TEST_F(BackEndDisplay, AWallIsBrighterNearItsLight) {
