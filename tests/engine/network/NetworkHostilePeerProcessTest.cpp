@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -27,20 +26,16 @@
 #include "engine/network/UsercmdDelta.h"
 #include "game/net/NetworkState.h"
 #include "tests/engine/network/NetworkTestSupport.h"
+#include "tests/engine/network/ProtocolPeer.h"
 #include "tests/engine/network/ServerProcessSupport.h"
 #include "tests/support/TextPatterns.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Game frames of 16 ms a wait on a program may take (for a count of
 // snapshots, each next one).
 constexpr int JOIN_FRAMES = 60 * 1000 / 16;
 constexpr int SNAPSHOTS_AFTER_ATTACK = 100;
-// Short socket waits of the peer, a bounded number of them.
-constexpr int PEER_WAIT_MS = 100;
-constexpr int PEER_WAITS = 50;
 constexpr int PEER_CLIENT_ID = 77;
 constexpr int FLOOD_PORTS = 12;
 constexpr const char* FLOOD_HOST = "127.0.0.9";
@@ -53,123 +48,15 @@ protected:
     void SetUp() override {
         FrameworkTest::SetUp();
         UseLocalAddress("127.0.0.1");
-        ASSERT_TRUE(peer.InitForPort(-1));
+        ASSERT_TRUE(peer.port.InitForPort(-1));
     }
     void TearDown() override {
-        peer.Close();
+        peer.port.Close();
         FrameworkTest::TearDown();
     }
 
     // The address the next port opened binds to.
     void UseLocalAddress(const std::string& ip) { cvars->SetString("net_ip", ip.c_str()); }
-
-    void SendOOB(zkPort& from, const char* name, const std::function<void(zkBitMsg&)>& fill) {
-        OwnedMsg msg;
-        msg.msg.WriteBits(OUT_OF_BAND_MARKER, -16);
-        msg.msg.WriteString(name);
-        fill(msg.msg);
-        from.SendPacket(serverAddress, msg.msg.GetReadData(), msg.msg.GetSize());
-    }
-
-    // Waits a few short waits for an out-of-band answer of the name on the
-    // port; its fields follow in `out`.
-    bool AwaitOOB(zkPort& on, const char* name, OwnedMsg& out, int waits = PEER_WAITS) {
-        std::vector<char> buffer(16384);
-        for (int i = 0; i < waits; i++) {
-            netAdr from{};
-            int size = 0;
-            if (!on.GetPacketBlocking(from, buffer.data(), size, static_cast<int>(buffer.size()), PEER_WAIT_MS)) {
-                continue;
-            }
-            if (TakeOutOfBand(std::string(buffer.data(), static_cast<size_t>(size)), name, out)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // Challenge and connect from the port, at most so many times; the connect
-    // response's fields follow in `response`.
-    bool Connect(zkPort& from, int clientId, OwnedMsg& response, int attempts) {
-        for (int attempt = 0; attempt < attempts; attempt++) {
-            OwnedMsg challenge;
-            SendOOB(from, "challenge", [&](zkBitMsg& m) { m.WriteBits(clientId, 32); });
-            if (!AwaitOOB(from, "challengeResponse", challenge, 5)) {
-                continue;
-            }
-            const int value = challenge.msg.ReadBits(32);
-            SendOOB(from, "connect", [&](zkBitMsg& m) {
-                WriteConnect(m, value, clientId, "peer-guid", "", ASYNC_PROTOCOL_VERSION, checksum);
-            });
-            if (AwaitOOB(from, "connectResponse", response, 5)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // The peer's unreliable message: the header, then what `fill` writes.
-    void SendUnreliable(const std::function<void(zkBitMsg&)>& fill) {
-        OwnedMsg out;
-        out.msg.WriteBits(serverSequence, 32);
-        out.msg.WriteBits(gameInitId, 32);
-        out.msg.WriteBits(snapshotSequence, 32);
-        fill(out.msg);
-        channel.SendMessage(peer, Now(), out.msg);
-    }
-
-    // Keeps the peer's channel going for a while: empties out, the server's packets in.
-    // True when a snapshot came.
-    bool Exchange(int waits = PEER_WAITS) {
-        bool snapshot = false;
-        std::vector<char> buffer(16384);
-        for (int i = 0; i < waits && !snapshot; i++) {
-            SendUnreliable([](zkBitMsg& m) { m.WriteBits(CUM_EMPTY, 8); });
-            netAdr from{};
-            int size = 0;
-            const int room = static_cast<int>(buffer.size());
-            while (peer.GetPacketBlocking(from, buffer.data(), size, room, PEER_WAIT_MS / 5)) {
-                OwnedMsg in(std::string(buffer.data(), static_cast<size_t>(size)));
-                int sequence = 0;
-                if (in.msg.ReadBits(-16) == OUT_OF_BAND_MARKER || !channel.Process(from, Now(), in.msg, sequence)) {
-                    continue;
-                }
-                serverSequence = sequence;
-                OwnedMsg reliable;
-                while (channel.GetReliableMessage(reliable.msg)) {
-                }
-                in.msg.ReadBits(32);
-                if (in.msg.ReadBits(8) == SUM_SNAPSHOT) {
-                    snapshotSequence = in.msg.ReadBits(32);
-                    snapshot = true;
-                }
-            }
-        }
-        return snapshot;
-    }
-
-    // Sends the reliable message and exchanges packets until the server took it.
-    bool SendReliable(const zkBitMsg& msg) {
-        if (!channel.SendReliableMessage(msg)) {
-            return false;
-        }
-        for (int i = 0; i < PEER_WAITS && channel.GetUnacknowledgedCount() > 0; i++) {
-            Exchange(1);
-        }
-        return channel.GetUnacknowledgedCount() == 0;
-    }
-
-    // The peer's own join: it is in the game once the server sends it snapshots.
-    bool JoinAsPeer() {
-        OwnedMsg response;
-        if (!Connect(peer, PEER_CLIENT_ID, response, 5)) {
-            return false;
-        }
-        peerSlot = response.msg.ReadBits(32);
-        gameInitId = response.msg.ReadBits(32);
-        channel.Init(serverAddress, PEER_CLIENT_ID);
-        return Exchange() || Exchange();
-    }
 
     // A whole, well-formed datagram of the victim's channel, its sequence made up, sent from another
     // port of the victim's host.
@@ -180,10 +67,10 @@ protected:
         forged.Init(forger.boundAddress, victimId);
         OwnedMsg body;
         body.msg.WriteBits(0, 32);
-        body.msg.WriteBits(gameInitId, 32);
+        body.msg.WriteBits(peer.gameInitId, 32);
         body.msg.WriteBits(0, 32);
         body.msg.WriteBits(CUM_EMPTY, 8);
-        forged.SendMessage(forger, Now(), body.msg);
+        forged.SendMessage(forger, peer.Now(), body.msg);
         for (const std::string& datagram : DrainPort(forger)) {
             OwnedMsg in(datagram);
             in.msg.ReadBits(-16);
@@ -192,7 +79,7 @@ protected:
             out.msg.WriteBits(victimId, -16);
             out.msg.WriteBits(sequence, 32);
             out.msg.WriteData(in.msg.GetReadData() + in.msg.GetReadCount(), in.msg.GetSize() - in.msg.GetReadCount());
-            forger.SendPacket(serverAddress, out.msg.GetReadData(), out.msg.GetSize());
+            forger.SendPacket(peer.server, out.msg.GetReadData(), out.msg.GetSize());
         }
         forger.Close();
     }
@@ -206,7 +93,7 @@ protected:
             ASSERT_TRUE(ports.back()->InitForPort(-1));
             OwnedMsg response;
             // Once each, all within the time-out of a slot that never answers.
-            Connect(*ports.back(), 1000 + i, response, 1);
+            peer.Connect(*ports.back(), 1000 + i, response, 1);
         }
         UseLocalAddress("127.0.0.1");
         for (const auto& port : ports) {
@@ -222,7 +109,7 @@ protected:
             if (!guesser.InitForPort(-1)) {
                 continue;
             }
-            SendOOB(guesser, "rcon", [](zkBitMsg& m) {
+            peer.SendOOB(guesser, "rcon", [](zkBitMsg& m) {
                 m.WriteString("guess");
                 m.WriteString("echo guessed");
             });
@@ -237,18 +124,18 @@ protected:
         OwnedMsg userInfo;
         userInfo.msg.WriteBits(CRM_CLIENT_INFO, 8);
         userInfo.msg.WriteDictDelta(info, nullptr);
-        EXPECT_TRUE(SendReliable(userInfo.msg));
+        EXPECT_TRUE(peer.SendReliable(userInfo.msg));
         OwnedMsg chat;
         chat.msg.WriteBits(CRM_GAME, 8);
         chat.msg.WriteBits(GAME_RELIABLE_MESSAGE_CHAT, 8);
         chat.msg.WriteString("ignored");
         chat.msg.WriteString(std::string(45, 't').c_str());
-        EXPECT_TRUE(SendReliable(chat.msg));
+        EXPECT_TRUE(peer.SendReliable(chat.msg));
     }
 
     void SendCommandNumbersAtTheEnds() {
         for (const int64_t last : {int64_t{INT32_MIN}, int64_t{INT32_MAX}, int64_t{-1}}) {
-            SendUnreliable([&](zkBitMsg& m) {
+            peer.SendUnreliable([&](zkBitMsg& m) {
                 m.WriteBits(CUM_USERCMD, 8);
                 m.WriteBits(0, -16);
                 m.WriteBits(static_cast<int>(last), 32);
@@ -258,24 +145,12 @@ protected:
                     WriteUsercmdDelta(m, cmd, i == 0 ? nullptr : &cmd);
                 }
             });
-            Exchange(1);
+            peer.Exchange(1);
         }
     }
 
-    int Now() const {
-        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-    }
-
-    zkPort peer;
-    netAdr serverAddress{};
+    servertest::ProtocolPeer peer;
     int serverPort = 0;
-    int checksum = 0;
-    zkMsgChannel channel;
-    int gameInitId = 0;
-    int peerSlot = -1;
-    int serverSequence = 0;
-    int snapshotSequence = 0;
-    Clock::time_point start = Clock::now();
 };
 
 int PrintedChecksum(const std::string& output) {
@@ -312,7 +187,7 @@ TEST_F(NetworkHostilePeerProcessTest, AHostilePeerHurtsNoOtherPlayer) {
                                               "net_serverRemoteConsolePassword", RCON_PASSWORD},
                                              "arena");
     ASSERT_NE(serverPort, 0) << "the server never spawned\n" << server.CurrentOutput();
-    Sys_StringToNetAddress(("127.0.0.1:" + std::to_string(serverPort)).c_str(), serverAddress, false);
+    Sys_StringToNetAddress(("127.0.0.1:" + std::to_string(serverPort)).c_str(), peer.server, false);
     servertest::FrameCounter counter(server);
 
     EngineProcess victim;
@@ -326,8 +201,8 @@ TEST_F(NetworkHostilePeerProcessTest, AHostilePeerHurtsNoOtherPlayer) {
     ASSERT_TRUE(textpattern::Search(server.CurrentOutput(), "client ([0-9]+) connected\\.", connected));
     const int victimSlot = std::stoi(connected[1]);
     // Printed at the spawn, after the line the test waited for: surely there once the player plays.
-    checksum = PrintedChecksum(server.CurrentOutput());
-    ASSERT_TRUE(JoinAsPeer()) << server.CurrentOutput();
+    peer.checksum = PrintedChecksum(server.CurrentOutput());
+    ASSERT_TRUE(peer.Join(PEER_CLIENT_ID)) << server.CurrentOutput();
 
     auto victimKeepsItsSnapshots = [&](const char* after) {
         const int snapshots = victim.CountInOutput(SNAPSHOT_LINE);
@@ -345,7 +220,7 @@ TEST_F(NetworkHostilePeerProcessTest, AHostilePeerHurtsNoOtherPlayer) {
     SendChatUnderALongName();
     victimKeepsItsSnapshots("the long chat line");
     SendCommandNumbersAtTheEnds();
-    EXPECT_TRUE(Exchange()) << "the peer itself is still served";
+    EXPECT_TRUE(peer.Exchange()) << "the peer itself is still served";
 
     EngineProcess late;
     late.LeaveOutLoadingPauses();
@@ -356,13 +231,13 @@ TEST_F(NetworkHostilePeerProcessTest, AHostilePeerHurtsNoOtherPlayer) {
     // The right password after the flood: the remote console answers again.
     bool answered = false;
     for (int attempt = 0; attempt < 10 && !answered; attempt++) {
-        SendOOB(peer, "rcon", [](zkBitMsg& m) {
+        peer.SendOOB(peer.port, "rcon", [](zkBitMsg& m) {
             m.WriteString(RCON_PASSWORD);
             m.WriteString("echo remote hello");
         });
         OwnedMsg answer;
-        answered = AwaitOOB(peer, "print", answer, 5);
-        Exchange(1);
+        answered = peer.AwaitOOB(peer.port, "print", answer, 5);
+        peer.Exchange(1);
     }
     EXPECT_TRUE(answered);
 
@@ -380,7 +255,7 @@ TEST_F(NetworkHostilePeerProcessTest, AHostilePeerHurtsNoOtherPlayer) {
         EXPECT_EQ(client->output.find("Unknown server->client reliable message"), std::string::npos) << client->output;
     }
     // The flood's slots time out; the players' never do.
-    for (const int slot : {victimSlot, peerSlot}) {
+    for (const int slot : {victimSlot, peer.slot}) {
         EXPECT_FALSE(HasLine(serverRun.output, "client " + std::to_string(slot) + " timed out")) << serverRun.output;
     }
     EXPECT_LE(PortsAdmittedFrom(serverRun.output, FLOOD_HOST),
