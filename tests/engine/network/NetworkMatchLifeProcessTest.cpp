@@ -1,9 +1,9 @@
 // A team match's whole life on the arena's dedicated server, with two bots
 // and windowless players: the warm-up waits for the player who is not ready,
 // its "Ready" starts the countdown and the countdown the match; a second
-// player joins the running match on the team with fewer players; the first
-// one switches to the other team and back, and the match goes on; the second
-// leaves; the time limit (the frag limit is out of reach) ends the match no
+// player joins the running match on the team with fewer players and talks
+// with the first one and the server; the first one switches to the other
+// team and back, and the match goes on; the second leaves; the time limit (the frag limit is out of reach) ends the match no
 // earlier than its minute, the review follows, and the next match starts with
 // the player still in the game, until a switch leaves the player's team
 // empty and ends it.
@@ -136,6 +136,16 @@ TEST_F(NetworkMatchLifeProcessTest, ATeamMatchRunsFromWarmUpToItsTimeLimitAndThe
     ASSERT_TRUE(team.has_value() && (*team == RED || *team == BLUE)) << All();
     EXPECT_EQ(TeamOf(secondNumber), team) << All();
 
+    // Chat in the running match: a line to all and one to the team reach the team mate, the server's line
+    // reaches both.
+    first.Send("say hello everybody\n");
+    EXPECT_TRUE(counter.WaitFor(second, "hello everybody", 1, STEP_FRAMES)) << All();
+    first.Send("sayTeam hello team\n");
+    EXPECT_TRUE(counter.WaitFor(second, "hello team", 1, STEP_FRAMES)) << All();
+    server.Send("say hello from the server\n");
+    EXPECT_TRUE(counter.WaitFor(first, "server: hello from the server", 1, STEP_FRAMES)) << All();
+    EXPECT_TRUE(counter.WaitFor(second, "server: hello from the server", 1, STEP_FRAMES)) << All();
+
     // The first player goes over to the other team and comes back; its team keeps a player, the match goes on.
     const int other = *team == RED ? BLUE : RED;
     EXPECT_TRUE(SwitchTeam(first, firstNumber, other)) << All();
@@ -154,6 +164,9 @@ TEST_F(NetworkMatchLifeProcessTest, ATeamMatchRunsFromWarmUpToItsTimeLimitAndThe
     ASSERT_TRUE(counter.WaitFor(server, "-> GAMEREVIEW", 1, TIME_LIMIT_FRAMES + STEP_FRAMES)) << All();
     EXPECT_GE(counter.Frames() - matchStart, TIME_LIMIT_FRAMES) << "the match ended before its time limit";
     EXPECT_TRUE(counter.WaitFor(first, "-> GAMEREVIEW", 1, STEP_FRAMES)) << All();
+    // The player is told why: the time ran out with a leader, or without one into sudden death.
+    EXPECT_TRUE(first.CountInOutput("The time limit was reached.") + first.CountInOutput("Sudden death!") > 0)
+        << All();
     ASSERT_TRUE(counter.WaitFor(server, "GAMEREVIEW -> NEXTGAME", 1, STEP_FRAMES)) << All();
     // The arena plays on: the next match warms up again, and the ready player starts it.
     ASSERT_TRUE(counter.WaitFor(server, "-> WARMUP", warmUps + 1, STEP_FRAMES)) << All();

@@ -174,6 +174,10 @@ TEST_F(NetworkVoteProcessTest, VotesCalledInAMatchPassOrFailOnTheVotersCountsAnd
     ASSERT_TRUE(textpattern::Search(server.CurrentOutput(), "server data checksum 0x([0-9a-f]+)", printed));
     checksum = static_cast<int>(std::stoul(printed[1], nullptr, 16));
 
+    // The server takes players once its map is loaded and it plays.
+    while (counter.Frames() == 0) {
+        ASSERT_TRUE(counter.Report().has_value()) << server.CurrentOutput();
+    }
     ASSERT_TRUE(Join(caller)) << server.CurrentOutput();
     ASSERT_TRUE(Join(voter)) << server.CurrentOutput();
     player.InstallModule(enginetest::GameModule(), "game_x64.so");
