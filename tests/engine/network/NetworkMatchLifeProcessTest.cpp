@@ -3,10 +3,10 @@
 // its "Ready" starts the countdown and the countdown the match; a second
 // player joins the running match on the team with fewer players and talks
 // with the first one and the server; the first one switches to the other
-// team and back, and the match goes on; the second leaves; the time limit (the frag limit is out of reach) ends the match no
-// earlier than its minute, the review follows, and the next match starts with
-// the player still in the game, until a switch leaves the player's team
-// empty and ends it.
+// team and back, and the match goes on; the second leaves; the time limit
+// (the frag limit is out of reach) ends the match no earlier than its minute,
+// the review follows, and the next match starts with the player still in the
+// game, until a switch leaves the player's team empty and ends it.
 //
 // The server plays faster than the clock ("timescale"); every wait is counted
 // in its game frames, never in seconds of the clock.

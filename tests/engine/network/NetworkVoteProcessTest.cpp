@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "game/multiplayer/MultiplayerGame.h"
 #include "game/net/NetworkState.h"
 #include "tests/engine/network/NetworkTestSupport.h"
 #include "tests/engine/network/ProtocolPeer.h"
@@ -42,10 +43,10 @@ constexpr const char* PASSED = "Vote passed.";
 constexpr const char* FAILED = "Vote failed.";
 
 // Vote types as the call carries them.
-constexpr int VOTE_RESTART = 0;
-constexpr int VOTE_FRAGLIMIT = 2;
-constexpr int VOTE_KICK = 4;
-constexpr int VOTE_MAP = 5;
+constexpr int VOTE_RESTART = zkMultiplayerGame::VOTE_RESTART;
+constexpr int VOTE_FRAGLIMIT = zkMultiplayerGame::VOTE_FRAGLIMIT;
+constexpr int VOTE_KICK = zkMultiplayerGame::VOTE_KICK;
+constexpr int VOTE_MAP = zkMultiplayerGame::VOTE_MAP;
 
 struct namedPeer_t {
     servertest::ProtocolPeer peer;
