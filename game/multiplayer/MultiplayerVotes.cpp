@@ -143,8 +143,8 @@ void zkMultiplayerGame::ServerCallVote(int clientNum, zkBitMsg& msg) {
         }
         case VOTE_KICK: {
             int target = -1;
-            // A dedicated server has no host player: its local number is a remote client's slot, and that
-            // client can be voted out like any other.
+            // A dedicated server has no host player to protect: its local number (-1) names no one, so a kick
+            // vote for that number is answered as one for a client that is not connected.
             const bool dedicated = cvarSystem->GetInteger("net_serverDedicated") != 0;
             const bool number = ParseDecimal(argument, target);
             if (number && !dedicated && target == gameLocal.localClientNum) {
