@@ -8,6 +8,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/world/Trigger.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
@@ -177,21 +178,12 @@ void wqGravitySwitch::WriteToSnapshot(zkBitMsgDelta& msg) const {
     msg.WriteBits(fx != nullptr && fx->IsHidden() ? 1 : 0, 1);
 }
 
-// Shader parameters that are not finite numbers are not taken from the server.
 void wqGravitySwitch::ReadFromSnapshot(zkBitMsgDelta& msg) {
     GetPhysics()->ReadFromSnapshot(msg);
     enabled = msg.ReadBits(1) != 0;
-    const float enableTime = BitsFloat(msg.ReadBits(32));
-    const float enabledParm = BitsFloat(msg.ReadBits(32));
-    const bool effectHidden = msg.ReadBits(1) != 0;
-    if (std::isfinite(enableTime) && std::isfinite(enabledParm)) {
-        SetShaderParm(PARM_ENABLE_TIME, enableTime);
-        SetShaderParm(PARM_ENABLED, enabledParm);
-    } else {
-        gameLocal.Warning("wqGravitySwitch::ReadFromSnapshot: '%s' sent a shader parameter that is not a number",
-                          GetName());
-    }
-    SetEffectHidden(effectHidden);
+    SetShaderParm(PARM_ENABLE_TIME, SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_TIME));
+    SetShaderParm(PARM_ENABLED, SnapshotFloat(msg.ReadBits(FLOAT_BITS)));
+    SetEffectHidden(msg.ReadBits(1) != 0);
 }
 
 void wqGravitySwitch::Save(zkSaveGame* savefile) const { savefile->WriteInt(effect); }

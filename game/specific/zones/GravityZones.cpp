@@ -10,6 +10,7 @@
 #include "game/entity/EntityScriptEvents.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/gamesys/Utils.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
@@ -281,29 +282,20 @@ void wqGravityZone::WriteToSnapshot(zkBitMsgDelta& msg) const {
     }
 }
 
-// A server value that is not a finite number leaves the zone as it was.
+// A value that is no number, infinite or absurd fails the snapshot (SnapshotFloat).
 void wqGravityZone::ReadFromSnapshot(zkBitMsgDelta& msg) {
-    const bool newReorient = msg.ReadBits(1) != 0;
-    const float margin = BitsFloat(msg.ReadBits(32));
-    const float startTime = BitsFloat(msg.ReadBits(32));
-    const float duration = BitsFloat(msg.ReadBits(32));
+    reorient = msg.ReadBits(1) != 0;
+    boundsMargin = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
+    const float startTime = SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_TIME);
+    const float duration = SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_TIME);
     zkVec3 start;
     for (int i = 0; i < 3; i++) {
-        start[i] = BitsFloat(msg.ReadBits(32));
+        start[i] = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
     }
     zkVec3 end;
     for (int i = 0; i < 3; i++) {
-        end[i] = BitsFloat(msg.ReadDeltaBits(FloatBits(start[i]), 32));
+        end[i] = SnapshotFloat(msg.ReadDeltaBits(FloatBits(start[i]), FLOAT_BITS));
     }
-    const float values[] = {margin, startTime, duration, start.x, start.y, start.z, end.x, end.y, end.z};
-    for (float value : values) {
-        if (!std::isfinite(value)) {
-            gameLocal.Warning("wqGravityZone::ReadFromSnapshot: '%s' sent a value that is not a number", GetName());
-            return;
-        }
-    }
-    reorient = newReorient;
-    boundsMargin = margin;
     gravityInterp.Init(startTime, duration, start, end);
 }
 
@@ -402,15 +394,8 @@ void wqGravityZoneInward::WriteToSnapshot(zkBitMsgDelta& msg) const {
 }
 
 void wqGravityZoneInward::ReadFromSnapshot(zkBitMsgDelta& msg) {
-    const bool newReorient = msg.ReadBits(1) != 0;
-    const float margin = BitsFloat(msg.ReadBits(32));
-    if (!std::isfinite(margin)) {
-        gameLocal.Warning("wqGravityZoneInward::ReadFromSnapshot: '%s' sent a margin that is not a number",
-                          GetName());
-        return;
-    }
-    reorient = newReorient;
-    boundsMargin = margin;
+    reorient = msg.ReadBits(1) != 0;
+    boundsMargin = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
 }
 
 void wqGravityZoneInward::Save(zkSaveGame* savefile) const {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "game/specific/player/Player.h"
 #include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/zones/ZoneFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/SnapshotBuffer.h"
 
 namespace {
@@ -172,10 +174,52 @@ TEST_F(GravitySwitches, SnapshotsCarryItsStateAndRefuseParametersThatAreNotNumbe
     target->SetShaderParm(4, NAN);
     target->WriteToSnapshot(buffer.Writing());
     target->SetShaderParm(4, 2.0f);
-    const size_t mark = TestHost().common.warnings.size();
-    target->ReadFromSnapshot(buffer.Reading());
-    EXPECT_EQ(target->GetRenderEntity()->materialParms[4], 2.0f);
-    EXPECT_FALSE(triggertest::WarningsSince(mark).empty());
+    const std::string error = SnapshotReadError([&] { target->ReadFromSnapshot(buffer.Reading()); });
+    EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+}
+
+// Its two shader parameters are checked as every snapshot float is: one that is no number, infinite or absurd
+// fails the read with the game error of a bad snapshot; sound ones are taken and a shot on the next frame still
+// sets the zones' gravity.
+TEST_F(GravitySwitches, AShaderParameterThatIsNoUsableNumberFailsTheSnapshot) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        float enableTime;
+        float enabled;
+        bool refused;
+    } cases[] = {
+        {"sound parameters", -48.5f, 1.0f, false},
+        {"an enable time late in a long map", -2.0e9f, 1.0f, false},
+        {"an enable time that is no number", nan, 1.0f, true},
+        {"an infinite enable time", -inf, 1.0f, true},
+        {"an enabled flag that is no number", 0.0f, nan, true},
+        {"an absurd enabled flag", 0.0f, 1e30f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wqGravitySwitch* target = StartSwitch({{"vector", "1066 0 0"}});
+        target->SetShaderParm(4, c.enableTime);
+        target->SetShaderParm(6, c.enabled);
+        SnapshotBuffer buffer;
+        target->WriteToSnapshot(buffer.Writing());
+        target->SetShaderParm(4, 0.0f);
+        target->SetShaderParm(6, 0.0f);
+        const std::string error = SnapshotReadError([&] { target->ReadFromSnapshot(buffer.Reading()); });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(target->GetRenderEntity()->materialParms[4], c.enableTime);
+            EXPECT_EQ(target->GetRenderEntity()->materialParms[6], c.enabled);
+            Step();
+            Shoot(target);
+            EXPECT_EQ(Zone("first")->GetDestinationGravity(), zkVec3(1066, 0, 0));
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(GravitySwitches, ItsEffectSurvivesASaveAndGoesWithTheSwitch) {

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "game/specific/player/Player.h"
 #include "tests/game/player/PlayerWorldFixture.h"
 #include "tests/game/specific/zones/ZoneFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/SnapshotBuffer.h"
 #include "game/specific/vehicles/Shuttle.h"
 #include "game/specific/vehicles/Vehicle.h"
@@ -545,12 +548,9 @@ TEST_F(GravityZones, SnapshotsCarryTheBlendAndRefuseValuesThatAreNotNumbers) {
 
     zone->ProcessEvent(&EV_WqSetgravity, zkVec3(NAN, 0, 0));
     zone->SetBoundsMargin(9.0f);
-    const size_t mark = TestHost().common.warnings.size();
     zone->WriteToSnapshot(buffer.Writing());
-    client->ReadFromSnapshot(buffer.Reading());
-    EXPECT_EQ(client->GetDestinationGravity(), zkVec3(1066, 0, 0)) << "kept";
-    EXPECT_EQ(client->GetBoundsMargin(), 3.0f) << "kept";
-    EXPECT_FALSE(triggertest::WarningsSince(mark).empty());
+    const std::string error = SnapshotReadError([&] { client->ReadFromSnapshot(buffer.Reading()); });
+    EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
 
     auto* inward = static_cast<wqGravityZoneInward*>(gameLocal.SpawnEntityType(wqGravityZoneInward::Type, &args));
     inward->SetBoundsMargin(7.0f);
@@ -560,6 +560,101 @@ TEST_F(GravityZones, SnapshotsCarryTheBlendAndRefuseValuesThatAreNotNumbers) {
     inwardClient->ReadFromSnapshot(buffer.Reading());
     EXPECT_EQ(inwardClient->GetBoundsMargin(), 7.0f);
     EXPECT_LT(buffer.msg.GetRemainingReadBits(), 8) << "the short form is read to its end";
+}
+
+// What a server sends of a zone's blend, laid out as the zone writes it.
+struct SentBlend {
+    float margin = 2.0f;
+    float startTime = 0.0f;
+    float duration = 1000.0f;
+    zkVec3 start = zkVec3(0, 0, -1066);
+    zkVec3 end = zkVec3(1066, 0, 0);
+
+    void Write(zkBitMsgDelta& msg) const {
+        msg.WriteBits(1, 1);
+        for (float value : {margin, startTime, duration, start.x, start.y, start.z}) {
+            msg.WriteBits(FloatBits(value), 32);
+        }
+        for (int i = 0; i < 3; i++) {
+            msg.WriteDeltaBits(FloatBits(start[i]), FloatBits(end[i]), 32);
+        }
+    }
+};
+
+// A float of the blend that is no number, infinite or absurd fails the read with the game error of a bad
+// snapshot; a sound blend, even one started late in a long map (a time past the bound on other floats), is
+// taken and the zone's next frame pulls the crate inside it by it.
+TEST_F(GravityZones, ASnapshotFloatThatIsNoUsableNumberFailsTheReadAndALateBlendIsTaken) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        std::function<void(SentBlend&)> set;
+        bool refused;
+    } cases[] = {
+        {"a sound blend", [](SentBlend&) {}, false},
+        {"a blend started late in a long map", [](SentBlend& b) { b.startTime = 2.0e9f; }, false},
+        {"a margin that is no number", [&](SentBlend& b) { b.margin = nan; }, true},
+        {"an infinite start time", [&](SentBlend& b) { b.startTime = inf; }, true},
+        {"an absurdly long blend", [](SentBlend& b) { b.duration = 1e30f; }, true},
+        {"a start gravity that is no number", [&](SentBlend& b) { b.start.y = nan; }, true},
+        {"an infinite end gravity", [&](SentBlend& b) { b.end.z = -inf; }, true},
+        {"an absurd end gravity", [](SentBlend& b) { b.end.x = 1e30f; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* zone = StartOne("zone_gravity", {{"gravity", "0 0 -1066"}});
+        zkEntity* crate = SpawnCrate("crate", InsideBox());
+        Step();
+        SentBlend sent;
+        sent.startTime = static_cast<float>(gameLocal.time);
+        c.set(sent);
+        const std::string error =
+            SnapshotReadError([&] { ReadRawSnapshot(*zone, [&](zkBitMsgDelta& msg) { sent.Write(msg); }); });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(zone->GetBoundsMargin(), 2.0f);
+            EXPECT_EQ(zone->GetGravityInterp().startTime, sent.startTime);
+            EXPECT_EQ(zone->GetDestinationGravity(), zkVec3(1066, 0, 0));
+            Step();
+            ExpectVecNear(crate->GetGravity(), zone->GetGravityAt(vec3Zero));
+            EXPECT_TRUE(crate->GetGravity().IsFinite());
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The inward zone sends its margin alone: a sound one is taken, one that is no number fails the read.
+TEST_F(GravityZones, AnInwardZonesMarginIsCheckedLikeEveryOtherSnapshotFloat) {
+    const struct {
+        float margin;
+        bool refused;
+    } cases[] = {{7.0f, false}, {std::numeric_limits<float>::quiet_NaN(), true}, {-1e30f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.margin);
+        auto* zone = StartOne<wqGravityZoneInward>("zone_inward", {{"factor", "1"}});
+        zkEntity* crate = SpawnCrate("crate", InsideBox());
+        const std::string error = SnapshotReadError([&] {
+            ReadRawSnapshot(*zone, [&](zkBitMsgDelta& msg) {
+                msg.WriteBits(0, 1);
+                msg.WriteBits(FloatBits(c.margin), 32);
+            });
+        });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(zone->GetBoundsMargin(), c.margin);
+            Step();
+            EXPECT_TRUE(crate->GetGravity().IsFinite());
+            EXPECT_GT(crate->GetGravity().Length(), 0.0f) << "pulled toward the centre";
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(GravityZones, ASaveInTheMiddleOfABlendGoesOnBlendingAfterTheLoad) {
