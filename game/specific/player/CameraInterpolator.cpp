@@ -10,6 +10,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/clip/Clip.h"
 #include "game/physics/clip/ClipModel.h"
@@ -51,8 +52,9 @@ void WriteRotation(zkBitMsgDelta& msg, const zkCQuat& value, const zkCQuat* base
 zkCQuat ReadRotation(zkBitMsgDelta& msg, const zkCQuat* base) {
     zkCQuat value;
     for (int i = 0; i < 3; i++) {
-        value[i] = BitsFloat(base != nullptr ? msg.ReadDeltaBits(FloatBits((*base)[i]), FLOAT_BITS)
-                                             : msg.ReadBits(FLOAT_BITS));
+        const int bits =
+            base != nullptr ? msg.ReadDeltaBits(FloatBits((*base)[i]), FLOAT_BITS) : msg.ReadBits(FLOAT_BITS);
+        value[i] = SnapshotFloat(bits, MAX_SNAPSHOT_ROTATION_COMPONENT);
     }
     return value;
 }
@@ -71,12 +73,10 @@ void WriteVectorAgainst(zkBitMsgDelta& msg, const zkVec3& value, const zkVec3& b
 zkVec3 ReadVectorAgainst(zkBitMsgDelta& msg, const zkVec3& base) {
     zkVec3 value;
     for (int i = 0; i < 3; i++) {
-        value[i] = BitsFloat(msg.ReadDeltaBits(FloatBits(base[i]), FLOAT_BITS));
+        value[i] = SnapshotFloat(msg.ReadDeltaBits(FloatBits(base[i]), FLOAT_BITS));
     }
     return value;
 }
-
-bool IsFinite(const zkQuat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
 bool Overlaps(const zkBounds& a, const zkBounds& b) {
     return a.min.x <= b.max.x && a.min.y <= b.max.y && a.min.z <= b.max.z && b.min.x <= a.max.x &&
@@ -366,17 +366,14 @@ void wqCameraInterpolator::ReadFromSnapshot(zkBitMsgDelta& msg, const wqPlayer* 
     const zkVec3 readCurrentPosition = ReadVectorAgainst(msg, readStartPosition);
     const zkVec3 readTargetPosition = ReadVectorAgainst(msg, readStartPosition);
     const float readPositionFraction = ReadFraction(msg);
-    const float readStartEyeHeight = BitsFloat(msg.ReadBits(FLOAT_BITS));
-    const float readCurrentEyeHeight = BitsFloat(msg.ReadDeltaBits(FloatBits(readStartEyeHeight), FLOAT_BITS));
-    const float readTargetEyeHeight = BitsFloat(msg.ReadDeltaBits(FloatBits(readStartEyeHeight), FLOAT_BITS));
+    const float readStartEyeHeight = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
+    const float readCurrentEyeHeight = SnapshotFloat(msg.ReadDeltaBits(FloatBits(readStartEyeHeight), FLOAT_BITS));
+    const float readTargetEyeHeight = SnapshotFloat(msg.ReadDeltaBits(FloatBits(readStartEyeHeight), FLOAT_BITS));
     const float readEyeHeightFraction = ReadFraction(msg);
 
-    const bool sound = IsFinite(readStartRotation) && IsFinite(readCurrentRotation) &&
-                       IsFinite(readTargetRotation) && readStartPosition.IsFinite() && readCurrentPosition.IsFinite() &&
-                       readTargetPosition.IsFinite() && std::isfinite(readStartEyeHeight) &&
-                       std::isfinite(readCurrentEyeHeight) && std::isfinite(readTargetEyeHeight) &&
-                       IsFraction(readRotationFraction) && IsFraction(readPositionFraction) &&
-                       IsFraction(readEyeHeightFraction);
+    // The floats sent whole fail the snapshot when they are no usable number; a packed fraction past one resets.
+    const bool sound =
+        IsFraction(readRotationFraction) && IsFraction(readPositionFraction) && IsFraction(readEyeHeightFraction);
     if (!sound) {
         Reset(player->GetPhysics()->GetOrigin(), player->GetPhysics()->GetAxis()[2], player->GetViewHeight());
         return;

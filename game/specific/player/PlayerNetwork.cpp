@@ -17,6 +17,7 @@
 #include "framework/DeclManager.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/entity/EntityFx.h"
 #include "game/multiplayer/MultiplayerGame.h"
 #include "game/specific/player/Player.h"
@@ -45,7 +46,9 @@ int DamageDefBits() { return gameLocal.entityDefIndexBits != 0 ? gameLocal.entit
 
 void WriteFloat(zkBitMsgDelta& msg, float value) { msg.WriteBits(FloatBits(value), FLOAT_BITS); }
 
-float ReadFloat(zkBitMsgDelta& msg) { return BitsFloat(msg.ReadBits(FLOAT_BITS)); }
+float ReadFloat(zkBitMsgDelta& msg, float limit = MAX_SNAPSHOT_FLOAT) {
+    return SnapshotFloat(msg.ReadBits(FLOAT_BITS), limit);
+}
 
 // A zoom the player just changed locally outranks the server's older echo of it.
 bool ZoomChangeUnderway(const wqPlayer& player) {
@@ -68,8 +71,6 @@ zkAngles ReadAngles(zkBitMsgDelta& msg) {
     return angles;
 }
 
-// A garbled record reads as non-finite floats: such angles must not reach the view.
-bool FiniteAngles(const zkAngles& angles) { return AllFinite({angles.pitch, angles.yaw, angles.roll}); }
 
 // A count sent in 10 bits: what does not fit is cut to the most the field holds.
 int ClampedAmmo(int count) { return count < 0 ? 0 : (count > (1 << AMMO_BITS) - 1 ? (1 << AMMO_BITS) - 1 : count); }
@@ -142,14 +143,12 @@ void wqPlayer::ReadViewFromSnapshot(zkBitMsgDelta& msg, bool inVehicle) {
     }
     const zkAngles angles = ReadAngles(msg);
     const zkAngles axisAngles = ReadAngles(msg);
-    if (FiniteAngles(angles) && FiniteAngles(axisAngles)) {
-        if (leftVehicleOnClient) {
-            ShiftLoggedViewAngles(angles);
-            leftVehicleOnClient = false;
-        }
-        localViewAngles = angles;
-        localViewAxis = axisAngles.ToMat3();
+    if (leftVehicleOnClient) {
+        ShiftLoggedViewAngles(angles);
+        leftVehicleOnClient = false;
     }
+    localViewAngles = angles;
+    localViewAxis = axisAngles.ToMat3();
     cameraInterpolator.ReadFromSnapshot(msg, this);
 }
 
@@ -165,12 +164,10 @@ void wqPlayer::ReadFromSnapshot(zkBitMsgDelta& msg) {
     physicsObj.ReadFromSnapshot(msg, inVehicle);
     ReadViewFromSnapshot(msg, inVehicle);
     zkAngles delta;
-    delta.pitch = BitsFloat(msg.ReadDeltaBits(0, FLOAT_BITS));
-    delta.yaw = BitsFloat(msg.ReadDeltaBits(0, FLOAT_BITS));
-    delta.roll = BitsFloat(msg.ReadDeltaBits(0, FLOAT_BITS));
-    if (FiniteAngles(delta)) {
-        SetDeltaViewAngles(delta);
-    }
+    delta.pitch = SnapshotFloat(msg.ReadDeltaBits(0, FLOAT_BITS));
+    delta.yaw = SnapshotFloat(msg.ReadDeltaBits(0, FLOAT_BITS));
+    delta.roll = SnapshotFloat(msg.ReadDeltaBits(0, FLOAT_BITS));
+    SetDeltaViewAngles(delta);
     health = msg.ReadBits(HEALTH_BITS);
     lastDamageDefIndex = msg.ReadBits(DamageDefBits());
     lastDamageDir = BitsToDir(msg.ReadBits(DIR_BITS), DIR_BITS);
@@ -193,7 +190,7 @@ void wqPlayer::ReadFromSnapshot(zkBitMsgDelta& msg) {
     buttonMask = msg.ReadBits(BUTTON_MASK_BITS);
     // Against the height last set, as the movement step does: the view's eye-height blend came whole with this
     // record, and setting the same height again would start it anew from wherever the snapshot found it.
-    if (const float eyeHeight = ReadFloat(msg); std::isfinite(eyeHeight) && eyeHeight != zkActor::GetEyeHeight()) {
+    if (const float eyeHeight = ReadFloat(msg); eyeHeight != zkActor::GetEyeHeight()) {
         SetEyeHeight(eyeHeight);
     }
     hand = msg.ReadBits(HANDLE_BITS);
@@ -407,16 +404,12 @@ void wqPlayer::ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) {
     zkPlayer::ReadPlayerStateFromSnapshot(msg);
     playerView.ReadFromSnapshot(msg);
     const bool scope = msg.ReadBits(1) != 0;
-    const float duration = ReadFloat(msg);
+    const float duration = ReadFloat(msg, MAX_SNAPSHOT_TIME);
     const float endValue = ReadFloat(msg);
-    const float startTime = ReadFloat(msg);
+    const float startTime = ReadFloat(msg, MAX_SNAPSHOT_TIME);
     const float startValue = ReadFloat(msg);
     const float sensitivity = ReadFloat(msg);
     RenderSystemSetShuttleView(InVehicle());
-    // A cut-short or garbled record reads as non-finite floats: it must not reach the view or the mouse.
-    if (!AllFinite({duration, endValue, startTime, startValue, sensitivity})) {
-        return;
-    }
     if (!ZoomChangeUnderway(*this)) {
         scopeView = scope;
         fovInterp.Init(startTime, duration, startValue, endValue);

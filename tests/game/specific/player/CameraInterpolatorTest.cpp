@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "baselib/math/Math.h"
@@ -25,6 +26,7 @@
 #include "game/specific/player/Player.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/physics/actor/PlayerFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -282,49 +284,91 @@ TEST_F(CameraInterpolatorSnapshot, ABlendInProgressArrivesWithItsValuesAndPacked
     EXPECT_NEAR(AngleBetween(copy.GetTargetAxis()[2], WallAxis()[2]), 0.0f, 0.05f);
 }
 
-TEST_F(CameraInterpolatorSnapshot, APeerSendingNoNumberOrAFractionPastOneGetsAViewResetToThePlayer) {
-    const auto hostile = [this](float fractionValue, float positionValue) {
-        return [this, fractionValue, positionValue](zkBitMsgDelta& msg) {
-            // Start rotation, current and target against it, then the rotation fraction.
+// What a server sends of a view blend, laid out as the interpolator writes it; every value against a base is sent
+// as changed, so each reaches the reader whole.
+struct SentView {
+    zkVec3 rotation = zkVec3(0.0f, 0.0f, 0.38f);  // x, y, z of a turn of some 45 degrees about the vertical
+    zkVec3 position = START + zkVec3(30, 0, 0);
+    float startEyeHeight = 68.0f;
+    float targetEyeHeight = 40.0f;
+    float fraction = 0.5f;
+
+    static void Changed(zkBitMsgDelta& msg, float value) {
+        msg.WriteDeltaBits(FloatBits(value) ^ 1, FloatBits(value), 32);
+    }
+    void Write(zkBitMsgDelta& msg) const {
+        for (int i = 0; i < 3; i++) {
+            msg.WriteBits(FloatBits(rotation[i]), 32);
+        }
+        for (int copy = 0; copy < 2; copy++) {
             for (int i = 0; i < 3; i++) {
-                msg.WriteBits(0, 32);
+                Changed(msg, rotation[i]);
             }
-            for (int i = 0; i < 6; i++) {
-                msg.WriteDeltaBits(0, 0, 32);
-            }
-            msg.WriteBits(FloatToBits(fractionValue, 4, 4), 9);
-            int bits = 0;
-            std::memcpy(&bits, &positionValue, sizeof(bits));
+        }
+        msg.WriteBits(FloatToBits(fraction, 4, 4), 9);
+        for (int copy = 0; copy < 3; copy++) {
             for (int i = 0; i < 3; i++) {
-                msg.WriteDeltaBits(0, bits, 32);
+                Changed(msg, position[i]);
             }
-            for (int i = 0; i < 6; i++) {
-                msg.WriteDeltaBits(0, 0, 32);
-            }
-            msg.WriteBits(0, 9);
-            msg.WriteBits(0, 32);
-            msg.WriteDeltaBits(0, 0, 32);
-            msg.WriteDeltaBits(0, 0, 32);
-            msg.WriteBits(0, 9);
-        };
-    };
-    struct Case {
+        }
+        msg.WriteBits(FloatToBits(fraction, 4, 4), 9);
+        msg.WriteBits(FloatBits(startEyeHeight), 32);
+        Changed(msg, startEyeHeight);
+        Changed(msg, targetEyeHeight);
+        msg.WriteBits(FloatToBits(fraction, 4, 4), 9);
+    }
+};
+
+// A float sent whole that is no number, infinite or absurd, or a rotation part past one, fails the read with the
+// game error of a bad snapshot; a packed fraction past one resets the view to the player's; a sound blend is taken
+// and the next frame runs on it.
+TEST_F(CameraInterpolatorSnapshot, APeerSendingNoUsableNumberFailsTheSnapshotAndAFractionPastOneResetsTheView) {
+    const float nan = std::nanf("");
+    enum Outcome { TAKEN, RESET, REFUSED };
+    const struct {
         const char* name;
-        float fraction;
-        float position;
+        std::function<void(SentView&)> set;
+        Outcome outcome;
+    } cases[] = {
+        {"a sound blend", [](SentView&) {}, TAKEN},
+        {"a fraction of 4", [](SentView& v) { v.fraction = 4.0f; }, RESET},
+        {"a position that is no number", [&](SentView& v) { v.position.y = nan; }, REFUSED},
+        {"an infinite position", [](SentView& v) { v.position.x = INFINITY; }, REFUSED},
+        {"an absurdly far position", [](SentView& v) { v.position.z = 1e30f; }, REFUSED},
+        {"a rotation part of 50", [](SentView& v) { v.rotation.z = 50.0f; }, REFUSED},
+        {"a rotation part that is no number", [&](SentView& v) { v.rotation.x = nan; }, REFUSED},
+        {"an eye height that is no number", [&](SentView& v) { v.startEyeHeight = nan; }, REFUSED},
+        {"an infinite target eye height", [](SentView& v) { v.targetEyeHeight = -INFINITY; }, REFUSED},
     };
-    for (const Case& c : {Case{"a NaN position", 0.5f, std::nanf("")}, Case{"a fraction of 4", 4.0f, 1.0f},
-                          Case{"an infinite position", 0.5f, INFINITY}}) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SentView sent;
+        c.set(sent);
         wqCameraInterpolator copy;
         copy.SetOwner(player);
         copy.SetTarget(zkVec3(1, 2, 3), mat3Identity, 10.0f, wqCameraInterpolator::INTERP_FLAG_POSITION);
-        RoundTrip(camera, copy, hostile(c.fraction, c.position));
-        EXPECT_TRUE(copy.GetCurrentPosition().Compare(player->GetPhysics()->GetOrigin(), 0.0f)) << c.name;
-        EXPECT_EQ(copy.GetPositionFraction(), 1.0f) << c.name;
-        EXPECT_EQ(copy.GetRotationFraction(), 1.0f) << c.name;
+        const std::string error =
+            SnapshotReadError([&] { RoundTrip(camera, copy, [&](zkBitMsgDelta& msg) { sent.Write(msg); }); });
+        if (c.outcome == REFUSED) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        if (c.outcome == RESET) {
+            EXPECT_TRUE(copy.GetCurrentPosition().Compare(player->GetPhysics()->GetOrigin(), 0.0f));
+            EXPECT_EQ(copy.GetPositionFraction(), 1.0f);
+            EXPECT_EQ(copy.GetRotationFraction(), 1.0f);
+        } else {
+            EXPECT_TRUE(copy.GetCurrentPosition().Compare(sent.position, 0.0f));
+            EXPECT_TRUE(copy.GetTargetPosition().Compare(sent.position, 0.0f));
+            EXPECT_EQ(copy.GetCurrentEyeHeight(), sent.startEyeHeight);
+            EXPECT_EQ(copy.GetTargetEyeHeight(), sent.targetEyeHeight);
+            EXPECT_EQ(copy.GetPositionFraction(), 0.5f);
+        }
         // The next frame runs on sound numbers.
         copy.Evaluate(GAME_FRAME_SECONDS);
-        EXPECT_TRUE(std::isfinite(copy.GetEyePosition().z)) << c.name;
+        EXPECT_TRUE(std::isfinite(copy.GetEyePosition().z));
+        EXPECT_TRUE(copy.GetCurrentAxis()[0].IsFinite());
     }
 }
 

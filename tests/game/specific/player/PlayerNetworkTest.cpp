@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -129,42 +130,44 @@ TEST_F(PlayerNetwork, AClientsEyeGlidesWithTheServersThroughTheSnapshots) {
     EXPECT_FLOAT_EQ(client->zkActor::GetEyeHeight(), CROUCHED);
 }
 
-// Floats that are no numbers (a garbled record) leave the client's view angles and eye height as they were, and the
-// client plays on with them; a sound record after it is taken again.
-TEST_F(PlayerNetwork, NonFiniteViewFloatsInTheRecordLeaveTheClientsViewAsItWas) {
-    const zkAngles delta(5.0f, 10.0f, 0.0f);
-    const zkAngles local(-20.0f, 45.0f, 0.0f);
-    server->SetDeltaViewAngles(delta);
-    server->SetLocalViewAngles(local);
-    server->SetLocalViewAxis(local.ToMat3());
-    server->zkActor::SetEyeHeight(50.0f);
-    Settle();
-    ASSERT_FLOAT_EQ(client->GetDeltaViewAngles().yaw, 10.0f);
-    ASSERT_FLOAT_EQ(client->GetLocalViewAngles().yaw, 45.0f);
-    ASSERT_FLOAT_EQ(client->zkActor::GetEyeHeight(), 50.0f);
-
+// A view float that is no number, infinite or absurd fails the client's read with the game error of a bad
+// snapshot, so it never reaches the view; a sound record is taken and the client plays a frame on it.
+TEST_F(PlayerNetwork, AViewFloatThatIsNoUsableNumberFailsTheSnapshotAndASoundOneIsTaken) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    server->SetDeltaViewAngles(zkAngles(nan, 1.0f, 0.0f));
-    server->SetLocalViewAngles(zkAngles(0.0f, inf, 0.0f));
-    server->SetLocalViewAxis(local.ToMat3());
-    server->zkActor::SetEyeHeight(-inf);
-    Carry(2);
-    EXPECT_FLOAT_EQ(client->GetDeltaViewAngles().pitch, 5.0f);
-    EXPECT_FLOAT_EQ(client->GetDeltaViewAngles().yaw, 10.0f);
-    EXPECT_FLOAT_EQ(client->GetLocalViewAngles().yaw, 45.0f);
-    EXPECT_FLOAT_EQ(client->zkActor::GetEyeHeight(), 50.0f);
-    Frame();
-    EXPECT_TRUE(client->GetLocalViewAxis()[0].IsFinite());
-    EXPECT_TRUE(client->GetRenderEntity()->origin.IsFinite());
-
-    server->SetDeltaViewAngles(zkAngles(0.0f, 30.0f, 0.0f));
-    server->SetLocalViewAngles(zkAngles(0.0f, 60.0f, 0.0f));
-    server->zkActor::SetEyeHeight(40.0f);
-    Carry(3);
-    EXPECT_FLOAT_EQ(client->GetDeltaViewAngles().yaw, 30.0f);
-    EXPECT_FLOAT_EQ(client->GetLocalViewAngles().yaw, 60.0f);
-    EXPECT_FLOAT_EQ(client->zkActor::GetEyeHeight(), 40.0f);
+    const struct {
+        const char* name;
+        zkAngles delta;
+        zkAngles local;
+        float eyeHeight;
+        bool refused;
+    } cases[] = {
+        {"a sound view", zkAngles(5.0f, 10.0f, 0.0f), zkAngles(-20.0f, 45.0f, 0.0f), 50.0f, false},
+        {"a delta angle that is no number", zkAngles(nan, 1.0f, 0.0f), zkAngles(0, 45.0f, 0), 50.0f, true},
+        {"an absurd delta angle", zkAngles(0, 0, 1e30f), zkAngles(0, 45.0f, 0), 50.0f, true},
+        {"an infinite view angle", zkAngles(0, 10.0f, 0), zkAngles(0.0f, inf, 0.0f), 50.0f, true},
+        {"an infinite eye height", zkAngles(0, 10.0f, 0), zkAngles(0, 45.0f, 0), -inf, true},
+        {"an eye height that is no number", zkAngles(0, 10.0f, 0), zkAngles(0, 45.0f, 0), nan, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->SetDeltaViewAngles(c.delta);
+        server->SetLocalViewAngles(c.local);
+        server->SetLocalViewAxis(zkAngles(-20.0f, 45.0f, 0.0f).ToMat3());
+        server->zkActor::SetEyeHeight(c.eyeHeight);
+        const std::string error = SnapshotReadError([&] { Carry(2); });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_FLOAT_EQ(client->GetDeltaViewAngles().yaw, 10.0f);
+        EXPECT_FLOAT_EQ(client->GetLocalViewAngles().yaw, 45.0f);
+        EXPECT_FLOAT_EQ(client->zkActor::GetEyeHeight(), 50.0f);
+        Frame();
+        EXPECT_TRUE(client->GetLocalViewAxis()[0].IsFinite());
+        EXPECT_TRUE(client->GetRenderEntity()->origin.IsFinite());
+    }
 }
 
 TEST_F(PlayerNetwork, OtherPlayersAmmunitionReadsPlentyButTheOwnersIsLeftAlone) {
@@ -379,26 +382,52 @@ TEST_F(PlayerNetwork, ThePrivateRecordKeepsAmmunitionTheClientSpentSinceTheSnaps
     EXPECT_EQ(client->inventory.ammo[2], 40);
 }
 
-TEST_F(PlayerNetwork, APrivateRecordCutShortLeavesTheZoomAndSensitivityAsTheyWere) {
-    server->scopeView = true;
-    server->fovInterp.Init(0.0f, 300.0f, 90.0f, 30.0f);
-    server->viewSensitivity = 0.5f;
-    SnapshotBuffer buffer;
-    server->WritePlayerStateToSnapshot(buffer.Writing());
-    client->viewSensitivity = 1.0f;
-    client->fovInterp.Init(0.0f, 0.0f, 90.0f, 90.0f);
-    // The last float (the sensitivity) loses its final byte.
-    buffer.msg.SetSize(buffer.msg.GetSize() - 1);
-    client->ReadPlayerStateFromSnapshot(buffer.Reading());
-    EXPECT_FALSE(client->scopeView);
-    EXPECT_FLOAT_EQ(client->viewSensitivity, 1.0f);
-    EXPECT_FLOAT_EQ(client->fovInterp.endValue, 90.0f);
-
-    buffer.msg.SetSize(buffer.msg.GetSize() + 1);
-    client->ReadPlayerStateFromSnapshot(buffer.Reading());
-    EXPECT_TRUE(client->scopeView);
-    EXPECT_FLOAT_EQ(client->viewSensitivity, 0.5f);
-    EXPECT_FLOAT_EQ(client->fovInterp.endValue, 30.0f);
+// The private record's zoom blend and mouse sensitivity are checked as every snapshot float is (the blend's
+// times against the bound on times, so a zoom started late in a long map is taken); a record cut short reads
+// its last float as all ones, no number, and fails the read too.
+TEST_F(PlayerNetwork, APrivateRecordFloatThatIsNoUsableNumberOrCutShortFailsTheSnapshot) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        float startTime;
+        float duration;
+        float endValue;
+        float sensitivity;
+        int bytesCut;
+        bool refused;
+    } cases[] = {
+        {"a sound zoom", 0.0f, 300.0f, 30.0f, 0.5f, 0, false},
+        {"a zoom started late in a long map", 2.0e9f, 300.0f, 30.0f, 0.5f, 0, false},
+        {"a record cut short", 0.0f, 300.0f, 30.0f, 0.5f, 1, true},
+        {"a zoom start time that is no number", nan, 300.0f, 30.0f, 0.5f, 0, true},
+        {"an absurdly long zoom", 0.0f, 1e30f, 30.0f, 0.5f, 0, true},
+        {"an infinite field of view", 0.0f, 300.0f, -INFINITY, 0.5f, 0, true},
+        {"a sensitivity that is no number", 0.0f, 300.0f, 30.0f, nan, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->scopeView = true;
+        server->fovInterp.Init(c.startTime, c.duration, 90.0f, c.endValue);
+        server->viewSensitivity = c.sensitivity;
+        SnapshotBuffer buffer;
+        server->WritePlayerStateToSnapshot(buffer.Writing());
+        client->scopeView = false;
+        client->viewSensitivity = 1.0f;
+        client->fovInterp.Init(0.0f, 0.0f, 90.0f, 90.0f);
+        buffer.msg.SetSize(buffer.msg.GetSize() - c.bytesCut);
+        const std::string error = SnapshotReadError([&] { client->ReadPlayerStateFromSnapshot(buffer.Reading()); });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_TRUE(client->scopeView);
+        EXPECT_FLOAT_EQ(client->viewSensitivity, 0.5f);
+        EXPECT_FLOAT_EQ(client->fovInterp.startTime, c.startTime);
+        EXPECT_FLOAT_EQ(client->fovInterp.endValue, 30.0f);
+        Frame();
+        EXPECT_TRUE(client->GetRenderEntity()->origin.IsFinite());
+    }
 }
 
 TEST_F(PlayerNetwork, AnAmmunitionCountTooLargeForItsFieldIsSentAsTheMost) {
