@@ -13,6 +13,7 @@
 #include "game/entity/EntityEventDefs.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/gamesys/Utils.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
@@ -465,8 +466,8 @@ void wqShuttle::WriteToSnapshot(zkBitMsgDelta& msg) const {
 
 void wqShuttle::ReadFromSnapshot(zkBitMsgDelta& msg) {
     wqVehicle::ReadFromSnapshot(msg);
-    SetShaderParm(MATERIALPARM_TIMEOFFSET, BitsFloat(msg.ReadBits(32)));
-    SetShaderParm(SHADER_PARM_STATE, BitsFloat(msg.ReadBits(32)));
+    SetShaderParm(MATERIALPARM_TIMEOFFSET, SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_TIME));
+    SetShaderParm(SHADER_PARM_STATE, SnapshotFloat(msg.ReadBits(FLOAT_BITS)));
     sputtering = msg.ReadBits(1) != 0;
     tractorLockoutTime = msg.ReadBits(32);
     tractorBeam.ReadFromSnapshot(msg);

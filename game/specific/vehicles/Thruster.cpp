@@ -7,6 +7,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/specific/entity/EntityFx.h"
@@ -25,13 +26,12 @@ void WriteVector(zkBitMsgDelta& msg, const zkVec3& v) {
     }
 }
 
-// A received vector whose parts are not all finite numbers reads as zero.
 zkVec3 ReadVector(zkBitMsgDelta& msg) {
     zkVec3 v;
     for (int i = 0; i < 3; i++) {
-        v[i] = BitsFloat(msg.ReadBits(32));
+        v[i] = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
     }
-    return v.IsFinite() ? v : vec3Zero;
+    return v;
 }
 }  // namespace
 
@@ -182,8 +182,7 @@ void wqVehicleThruster::ReadFromSnapshot(zkBitMsgDelta& msg) {
     }
     offset = ReadVector(msg);
     direction = ReadVector(msg);
-    const float distance = BitsFloat(msg.ReadBits(32));
-    soundDistance = std::isfinite(distance) ? distance : 0.0f;
+    soundDistance = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
     soundPlaying = msg.ReadBits(1) != 0;
     soundMaster = msg.ReadBits(1) != 0;
     thrust = ReadVector(msg);

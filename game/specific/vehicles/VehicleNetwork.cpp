@@ -106,13 +106,10 @@ void wqVehicle::ReadFromSnapshot(zkBitMsgDelta& msg) {
         SetHeadlight(light);
     }
     zkCQuat rotation;
-    rotation.x = BitsFloat(msg.ReadBits(32));
-    rotation.y = BitsFloat(msg.ReadBits(32));
-    rotation.z = BitsFloat(msg.ReadBits(32));
-    // A rotation with a part that is not a finite number would poison every later transform.
-    if (std::isfinite(rotation.x) && std::isfinite(rotation.y) && std::isfinite(rotation.z)) {
-        axis = rotation.ToMat3();
-    }
+    rotation.x = SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_ROTATION_COMPONENT);
+    rotation.y = SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_ROTATION_COMPONENT);
+    rotation.z = SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_ROTATION_COMPONENT);
+    axis = rotation.ToMat3();
     renderEntity.suppressSurfaceInViewID = msg.ReadBits(VIEW_ID_BITS);
     const int clipMask = msg.ReadBits(32);
     const int contents = msg.ReadBits(32);

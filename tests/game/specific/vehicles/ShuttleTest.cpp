@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,10 +46,10 @@ protected:
 
     // A beam snapshot after the vehicle's own part and the shuttle's fields, all taken from the server.
     static void WriteShuttleSnapshot(const wqShuttle& server, zkBitMsgDelta& msg, int owner, int sighted, int body,
-                                     bool active) {
+                                     bool active, float timeOffset = -3.0f, float state = 1.0f) {
         server.wqVehicle::WriteToSnapshot(msg);
-        msg.WriteBits(Bits(-3.0f), 32);
-        msg.WriteBits(Bits(1.0f), 32);
+        msg.WriteBits(Bits(timeOffset), 32);
+        msg.WriteBits(Bits(state), 32);
         msg.WriteBits(0, 1);
         msg.WriteBits(0, 32);
         msg.WriteBits(owner, 32);
@@ -722,6 +723,46 @@ TEST_F(Shuttles, SnapshotsCarryTheStateAndTheBeamAndRefuseHandlesOfTheWrongEntit
     }
     FrameWith(Move(0, 0, 0));
     EXPECT_FALSE(client->IsHidden()) << "the client plays on";
+}
+
+// The shuttle's two shader parameters are checked as every snapshot float is: one that is no number, infinite or
+// absurd fails the read with the game error of a bad snapshot; sound ones, a time offset from late in a long map
+// among them, are drawn and the client plays on.
+TEST_F(Shuttles, AShaderParameterThatIsNoUsableNumberFailsTheSnapshot) {
+    StartShuttleHall();
+    auto [server, player] = PlayerShuttle();
+    RecordingShuttle* client = SpawnShuttle("client", zkVec3(0, 300, 100));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        float timeOffset;
+        float state;
+        bool refused;
+    } cases[] = {
+        {"sound parameters", -3.0f, 1.0f, false},
+        {"a time offset late in a long map", -2.0e9f, 2.0f, false},
+        {"a time offset that is no number", nan, 1.0f, true},
+        {"an infinite time offset", -INFINITY, 1.0f, true},
+        {"a state that is no number", -3.0f, nan, true},
+        {"an absurd state", -3.0f, 1e30f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = SnapshotReadError([&] {
+            ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) {
+                WriteShuttleSnapshot(*server, msg, gameLocal.HandleOf(server), 0, 0, false, c.timeOffset, c.state);
+            });
+        });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(client->GetRenderEntity()->materialParms[4], c.timeOffset);
+        EXPECT_EQ(client->GetRenderEntity()->materialParms[5], c.state);
+        FrameWith(Move(0, 0, 0));
+        EXPECT_TRUE(client->GetPhysics()->GetOrigin().IsFinite()) << "the client plays on";
+    }
 }
 
 TEST_F(Shuttles, ASavedShuttleHoldingACrateHoldsItAfterTheLoadAndHostileTipValuesFailTheLoad) {

@@ -583,7 +583,7 @@ TEST_F(Vehicles, SnapshotsRoundTripAndCheckWhatTheServerSends) {
             msg.WriteBits(10, wqVehicle::SNAPSHOT_POWER_BITS);
             msg.WriteBits(50, wqVehicle::SNAPSHOT_HEALTH_BITS);
             msg.WriteBits(0, 1);
-            for (float part : {std::nanf(""), 0.0f, 0.0f}) {
+            for (float part : {0.0f, 0.0f, 0.0f}) {
                 int bits = 0;
                 std::memcpy(&bits, &part, sizeof(bits));
                 msg.WriteBits(bits, 32);
@@ -599,8 +599,61 @@ TEST_F(Vehicles, SnapshotsRoundTripAndCheckWhatTheServerSends) {
         });
         EXPECT_EQ(client->GetDomeLight(), kept);
         EXPECT_EQ(client->GetDock(), nullptr) << "only a live dock is taken";
-        EXPECT_TRUE(std::isfinite(client->GetAxis()[0].x)) << "a rotation that is not a number is dropped";
+        EXPECT_TRUE(client->GetAxis()[0].Compare(zkVec3(1, 0, 0), 1e-6f)) << "the sent rotation is taken";
         EXPECT_EQ(client->health, 50);
+    }
+}
+
+// A part of the sent rotation that is no number, infinite or past one fails the read with the game error of a bad
+// snapshot; a sound rotation turns the client's craft, which plays a frame on it.
+TEST_F(Vehicles, ARotationPartThatIsNoUsableNumberFailsTheSnapshot) {
+    StartHall();
+    TestCraft* server = SpawnCraft("server", zkVec3(0, 0, 100));
+    TestCraft* client = SpawnCraft("client", zkVec3(200, 0, 100));
+    const zkCQuat turned = zkAngles(10, 200, 5).ToQuat().ToCQuat();
+    const struct {
+        const char* name;
+        zkVec3 parts;
+        bool refused;
+    } cases[] = {
+        {"a sound rotation", zkVec3(turned.x, turned.y, turned.z), false},
+        {"a part that is no number", zkVec3(std::nanf(""), 0, 0), true},
+        {"an infinite part", zkVec3(0, INFINITY, 0), true},
+        {"a part of 50", zkVec3(0, 0, 50.0f), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = SnapshotReadError([&] {
+            ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) {
+                server->GetVehiclePhysics().WriteToSnapshot(msg);
+                msg.WriteBits(10, wqVehicle::SNAPSHOT_POWER_BITS);
+                msg.WriteBits(50, wqVehicle::SNAPSHOT_HEALTH_BITS);
+                msg.WriteBits(0, 1);
+                for (int i = 0; i < 3; i++) {
+                    msg.WriteBits(FloatBits(c.parts[i]), 32);
+                }
+                msg.WriteBits(0, VIEW_ID_BITS);
+                msg.WriteBits(client->GetPhysics()->GetClipMask(-1), 32);
+                msg.WriteBits(client->GetPhysics()->GetContents(-1), 32);
+                msg.WriteBits(0, 1);
+                msg.WriteBits(0, 32);
+                msg.WriteBits(0, 32);
+                client->WriteBindToSnapshot(msg);
+                msg.WriteBits(0, wqVehicle::SNAPSHOT_MUZZLE_BITS);
+            });
+        });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        const zkMat3 expected = zkAngles(10, 200, 5).ToMat3();
+        for (int row = 0; row < 3; row++) {
+            EXPECT_TRUE(client->GetAxis()[row].Compare(expected[row], 0.001f)) << row;
+        }
+        Frame();
+        EXPECT_TRUE(client->GetPhysics()->GetOrigin().IsFinite()) << "the craft plays on";
+        EXPECT_TRUE(client->GetAxis()[0].IsFinite());
     }
 }
 
