@@ -9,6 +9,7 @@
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/world/WorldSpawn.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
@@ -213,8 +214,8 @@ void zkFuncEmitter::WriteToSnapshot(zkBitMsgDelta& msg) const {
 
 void zkFuncEmitter::ReadFromSnapshot(zkBitMsgDelta& msg) {
     hidden = msg.ReadBits(1) == 1;
-    renderEntity.materialParms[SHADER_PARM_PARTICLE_STOP] = BitsFloat(msg.ReadBits(FLOAT_BITS));
-    renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = BitsFloat(msg.ReadBits(FLOAT_BITS));
+    renderEntity.materialParms[SHADER_PARM_PARTICLE_STOP] = SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_TIME);
+    renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_TIME);
     if (msg.HasChanged()) {
         RefreshVisuals();
     }

@@ -8,6 +8,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/DeclManager.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/world/SmokeParticles.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
@@ -119,8 +120,8 @@ void wqFuncEmitter::WriteToSnapshot(zkBitMsgDelta& msg) const {
 }
 
 void wqFuncEmitter::ReadFromSnapshot(zkBitMsgDelta& msg) {
-    renderEntity.materialParms[SHADER_PARTICLE_STOP] = BitsFloat(msg.ReadBits(FLOAT_BITS));
-    renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = BitsFloat(msg.ReadBits(FLOAT_BITS));
+    renderEntity.materialParms[SHADER_PARTICLE_STOP] = SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_TIME);
+    renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_TIME);
     if (msg.HasChanged()) {
         UpdateVisuals();
     }

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "baselib/core/Exception.h"
+#include "baselib/extras/BitPacking.h"
 #include "baselib/math/Random.h"
 #include "game/GameCVars.h"
 #include "game/world/StaticEntities.h"
@@ -106,6 +109,46 @@ TEST_F(Statics, EmittersStopAndRestartByParameterEight) {
     CarrySnapshot<zkFuncEmitter>(*off, *client);
     EXPECT_TRUE(client->IsStopped());
     EXPECT_EQ(client->renderEntity.materialParms[8], 0.001f);
+}
+
+// The particle stop time and time offset a server sends are checked as every snapshot time is: one that is no
+// number, infinite or absurd fails the read with the game error of a bad snapshot; sound ones, late in a long map
+// among them, are taken and the emitter plays a frame on them.
+TEST_F(Statics, AnEmittersSnapshotTimeThatIsNoUsableNumberFailsTheRead) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        float stop;
+        float offset;
+        bool refused;
+    } cases[] = {
+        {"sound times", 1.5f, -2.0f, false},
+        {"times late in a long map", 2.0e9f, -2.0e9f, false},
+        {"a stop time that is no number", nan, -2.0f, true},
+        {"an infinite time offset", 1.5f, -INFINITY, true},
+        {"an absurd stop time", 1e30f, -2.0f, true},
+    };
+    StartTinyMap();
+    auto* emitter = SpawnClass<zkFuncEmitter>({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = SnapshotReadError([&] {
+            ReadRawSnapshot(*emitter, [&](zkBitMsgDelta& msg) {
+                msg.WriteBits(1, 1);
+                msg.WriteBits(FloatBits(c.stop), 32);
+                msg.WriteBits(FloatBits(c.offset), 32);
+            });
+        });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(emitter->renderEntity.materialParms[8], c.stop);
+        EXPECT_EQ(emitter->renderEntity.materialParms[MATERIALPARM_TIMEOFFSET], c.offset);
+        RunUntil(gameLocal.time + 16);
+        EXPECT_EQ(emitter->renderEntity.materialParms[8], c.stop) << "kept through the frame";
+    }
 }
 
 TEST_F(Statics, ASmokeEmitterStartsOffUntilActivatedAndDropsItsFlagWhenThePoolIsDone) {

@@ -6,17 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "baselib/core/Exception.h"
+#include "baselib/extras/BitPacking.h"
 #include "baselib/file/File_Memory.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/monsters/Emitters.h"
 #include "game/specific/monsters/WallWalkable.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace {
 
@@ -79,6 +82,44 @@ TEST_F(Emitters, ActivationSwitchesAnEmitterOrRestartsItWithCycleTrigger) {
     auto* off = Spawn<wqFuncEmitter>("test_emitter", zkVec3(0, 0, 50), {{"start_off", "1"}});
     EXPECT_TRUE(off->IsHidden());
     EXPECT_EQ(off->ParticleStartTime(), -1);
+}
+
+// The particle stop time and time offset a server sends are checked as every snapshot time is: one that is no
+// number, infinite or absurd fails the read with the game error of a bad snapshot; sound ones, late in a long map
+// among them, are taken and the emitter plays a frame on them.
+TEST_F(Emitters, ASnapshotTimeThatIsNoUsableNumberFailsTheRead) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        float stop;
+        float offset;
+        bool refused;
+    } cases[] = {
+        {"sound times", 1.5f, -2.0f, false},
+        {"times late in a long map", 2.0e9f, -2.0e9f, false},
+        {"a stop time that is no number", nan, -2.0f, true},
+        {"an infinite time offset", 1.5f, INFINITY, true},
+        {"an absurd time offset", 1.5f, -1e30f, true},
+    };
+    auto* emitter = Spawn<wqFuncEmitter>("test_emitter", zkVec3(0, 0, 50));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = SnapshotReadError([&] {
+            ReadRawSnapshot(*emitter, [&](zkBitMsgDelta& msg) {
+                msg.WriteBits(FloatBits(c.stop), 32);
+                msg.WriteBits(FloatBits(c.offset), 32);
+            });
+        });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(Parm(emitter, wqFuncEmitter::SHADER_PARTICLE_STOP), c.stop);
+        EXPECT_EQ(Parm(emitter, MATERIALPARM_TIMEOFFSET), c.offset);
+        Frame();
+        EXPECT_EQ(Parm(emitter, wqFuncEmitter::SHADER_PARTICLE_STOP), c.stop) << "kept through the frame";
+    }
 }
 
 TEST_F(Emitters, EnergySpiralsInFromWhereItStarts) {
