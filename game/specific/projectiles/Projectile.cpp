@@ -17,6 +17,7 @@
 #include "game/EngineAccess.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/GameCVars.h"
+#include "game/net/NetworkState.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/anim/AnimCarrier.h"
@@ -50,14 +51,14 @@ bool DiffersBy(const zkVec3& a, const zkVec3& b, float epsilon) {
 
 void WriteRawFloat(zkBitMsgDelta& msg, float value) { msg.WriteBits(std::bit_cast<int>(value), 32); }
 
-float ReadRawFloat(zkBitMsgDelta& msg) { return std::bit_cast<float>(msg.ReadBits(32)); }
+float ReadSentFloat(zkBitMsgDelta& msg, float limit = MAX_SNAPSHOT_FLOAT) {
+    return SnapshotFloat(msg.ReadBits(32), limit);
+}
 
 zkVec3 InFrame(const zkVec3& v, const zkMat3& axis) { return axis[0] * v.x + axis[1] * v.y + axis[2] * v.z; }
 
-// The vector part of a unit quaternion: finite and no longer than one.
-bool IsCompressedRotation(const zkVec3& v) {
-    return v.IsFinite() && v.LengthSqr() <= 1.0f + UNIT_QUAT_EPSILON;
-}
+// The vector part of a unit quaternion: no longer than one.
+bool IsCompressedRotation(const zkVec3& v) { return v.LengthSqr() <= 1.0f + UNIT_QUAT_EPSILON; }
 }  // namespace
 
 wqProjectile::wqProjectile()
@@ -580,8 +581,8 @@ void wqProjectile::WriteToSnapshot(zkBitMsgDelta& msg) const {
     zkProjectile::WriteToSnapshot(msg);
 }
 
-// The client replays the launch from these, so a launch axis that is no
-// rotation or an origin that is not finite keeps the values held.
+// The client replays the launch from these: a float that is no usable number
+// fails the snapshot, and a launch axis longer than a rotation's keeps the one held.
 void wqProjectile::ReadFromSnapshot(zkBitMsgDelta& msg) {
     if (msg.ReadBits(1) == 0) {
         zkVec3 dir = BitsToDir(msg.ReadBits(LAUNCH_AXIS_DIR_BITS), LAUNCH_AXIS_DIR_BITS);
@@ -590,20 +591,16 @@ void wqProjectile::ReadFromSnapshot(zkBitMsgDelta& msg) {
         }
     } else {
         zkVec3 axis;
-        axis.x = ReadRawFloat(msg);
-        axis.y = ReadRawFloat(msg);
-        axis.z = ReadRawFloat(msg);
+        axis.x = ReadSentFloat(msg, MAX_SNAPSHOT_ROTATION_COMPONENT);
+        axis.y = ReadSentFloat(msg, MAX_SNAPSHOT_ROTATION_COMPONENT);
+        axis.z = ReadSentFloat(msg, MAX_SNAPSHOT_ROTATION_COMPONENT);
         if (IsCompressedRotation(axis)) {
             launchAxis = zkCQuat(axis.x, axis.y, axis.z);
         }
     }
-    zkVec3 origin;
-    origin.x = ReadRawFloat(msg);
-    origin.y = ReadRawFloat(msg);
-    origin.z = ReadRawFloat(msg);
-    if (origin.IsFinite()) {
-        launchOrigin = origin;
-    }
+    launchOrigin.x = ReadSentFloat(msg);
+    launchOrigin.y = ReadSentFloat(msg);
+    launchOrigin.z = ReadSentFloat(msg);
     zkProjectile::ReadFromSnapshot(msg);
 }
 

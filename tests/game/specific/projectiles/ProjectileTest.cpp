@@ -13,6 +13,7 @@
 #include "game/entity/EntityEventDefs.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/support/PlayAfterLoad.h"
+#include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/SnapshotBuffer.h"
 
 extern const zkEventDef EV_Projectile_SpawnDriverLocal;
@@ -332,7 +333,9 @@ TEST_F(GameProjectileFlight, TheSnapshotSendsTheLaunchAxisAsADirectionUnlessItRo
     }
 }
 
-TEST_F(GameProjectileFlight, ASnapshotLaunchThatIsNoRotationOrNotFiniteKeepsTheHeldLaunch) {
+// A launch float that is no number, infinite, absurd or a rotation part past one fails the read with the game error
+// of a bad snapshot; an axis longer than a rotation's, or a packed direction of no length, keeps the held launch.
+TEST_F(GameProjectileFlight, ASnapshotLaunchThatIsNoUsableNumberFailsTheReadAndOneThatIsNoRotationIsNotTaken) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const zkVec3 up(0, 0, 1);
@@ -343,13 +346,16 @@ TEST_F(GameProjectileFlight, ASnapshotLaunchThatIsNoRotationOrNotFiniteKeepsTheH
         zkVec3 axis;
         zkVec3 origin;
         bool axisKept;
-        bool originKept;
+        bool refused;
     } cases[] = {
-        {"axis not a number", nullptr, zkVec3(nan, 0, 0), zkVec3(7, 8, 9), true, false},
-        {"axis longer than a unit quaternion's", nullptr, zkVec3(2, 0, 0), zkVec3(7, 8, 9), true, false},
+        {"axis not a number", nullptr, zkVec3(nan, 0, 0), zkVec3(7, 8, 9), true, true},
+        {"axis part past one", nullptr, zkVec3(2, 0, 0), zkVec3(7, 8, 9), true, true},
+        {"axis longer than a unit quaternion's", nullptr, zkVec3(0.8f, 0.8f, 0), zkVec3(7, 8, 9), true, false},
         {"direction of no length", &vec3Zero, vec3Zero, zkVec3(7, 8, 9), true, false},
         {"a sound direction", &up, vec3Zero, zkVec3(7, 8, 9), false, false},
+        {"a sound axis", nullptr, zkVec3(0, 0, 0.5f), zkVec3(7, 8, 9), false, false},
         {"origin infinite", nullptr, zkVec3(0, 0, 0.5f), zkVec3(7, inf, 9), false, true},
+        {"origin absurdly far", nullptr, zkVec3(0, 0, 0.5f), zkVec3(7, 8, -1e30f), false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -378,9 +384,16 @@ TEST_F(GameProjectileFlight, ASnapshotLaunchThatIsNoRotationOrNotFiniteKeepsTheH
         msg.WriteBits(0, 32);
         msg.WriteBits(zkProjectile::LAUNCHED, zkProjectile::STATE_BITS);
         msg.WriteBits(0, 1);
-        client->ReadFromSnapshot(bad.Reading());
+        const std::string error = SnapshotReadError([&] { client->ReadFromSnapshot(bad.Reading()); });
         gameLocal.isClient = false;
-        EXPECT_EQ(client->GetLaunchOrigin(), c.originKept ? zkVec3(1.5f, -2, -60) : c.origin);
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            delete server;
+            delete client;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(client->GetLaunchOrigin(), c.origin);
         if (c.axisKept) {
             EXPECT_EQ(client->GetLaunchAxis(), heldAxis);
         } else if (c.direction != nullptr) {
