@@ -13,6 +13,7 @@
 #include "game/entity/EntityEventDefs.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/gamesys/Utils.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/clip/ClipModel.h"
@@ -60,7 +61,9 @@ bool IsIntegerSuffix(const char* text) {
 
 void WriteRawFloat(zkBitMsgDelta& msg, float value) { msg.WriteBits(std::bit_cast<int>(value), 32); }
 
-float ReadRawFloat(zkBitMsgDelta& msg) { return std::bit_cast<float>(msg.ReadBits(32)); }
+float ReadSentFloat(zkBitMsgDelta& msg, float limit = MAX_SNAPSHOT_FLOAT) {
+    return SnapshotFloat(msg.ReadBits(32), limit);
+}
 
 }  // namespace
 
@@ -576,31 +579,21 @@ void wqPortal::WriteToSnapshot(zkBitMsgDelta& msg) const {
     msg.WriteBits(portalState, 4);
 }
 
-// A server's values are checked before use: a broken gravity, an unknown state or a master
-// that is not a live portal are dropped and the client keeps its own.
+// A server's values are checked before use: a float that is no usable number fails the
+// snapshot; an unknown state or a master that is not a live portal is dropped and the client keeps its own.
 void wqPortal::ReadFromSnapshot(zkBitMsgDelta& msg) {
-    zkVec3 newGravity;
-    newGravity.x = ReadRawFloat(msg);
-    newGravity.y = ReadRawFloat(msg);
-    newGravity.z = ReadRawFloat(msg);
+    gravity.x = ReadSentFloat(msg);
+    gravity.y = ReadSentFloat(msg);
+    gravity.z = ReadSentFloat(msg);
     const int newMaster = msg.ReadBits(32);
-    const float spark = ReadRawFloat(msg);
-    const float startTime = ReadRawFloat(msg);
+    renderEntity.materialParms[SPARK_PARM] = ReadSentFloat(msg);
+    renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = ReadSentFloat(msg, MAX_SNAPSHOT_TIME);
     const int newState = msg.ReadBits(4);
-    if (newGravity.IsFinite()) {
-        gravity = newGravity;
-    }
     if (newMaster != masterPortal) {
         zkEntity* master = gameLocal.EntityForHandle(newMaster);
         if (master != nullptr && master->IsType(wqPortal::Type) && master != this) {
             masterPortal = newMaster;
         }
-    }
-    if (std::isfinite(spark)) {
-        renderEntity.materialParms[SPARK_PARM] = spark;
-    }
-    if (std::isfinite(startTime)) {
-        renderEntity.materialParms[MATERIALPARM_TIMEOFFSET] = startTime;
     }
     if (newState < PORTAL_OPENING || newState > PORTAL_CLOSED) {
         return;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/entity/GameEvents.h"
+#include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/specific/portals/PortalFixture.h"
 #include "tests/game/specific/world/RecordingSound.h"
 #include "tests/game/support/PlayingSound.h"
@@ -18,7 +20,8 @@ using portaltest::PortalWorld;
 namespace {
 
 // A snapshot message of the portal's fields, read back by the portal.
-void ReadSnapshot(wqPortal& portal, const zkVec3& gravity, int master, int state) {
+void ReadSnapshot(wqPortal& portal, const zkVec3& gravity, int master, int state, float spark = 2.0f,
+                  float timeOffset = 1.5f) {
     static uint8_t storage[256];
     zkBitMsg msg;
     msg.Init(storage, sizeof(storage));
@@ -28,8 +31,8 @@ void ReadSnapshot(wqPortal& portal, const zkVec3& gravity, int master, int state
         writing.WriteBits(std::bit_cast<int>(f), 32);
     }
     writing.WriteBits(master, 32);
-    writing.WriteBits(std::bit_cast<int>(2.0f), 32);
-    writing.WriteBits(std::bit_cast<int>(1.5f), 32);
+    writing.WriteBits(std::bit_cast<int>(spark), 32);
+    writing.WriteBits(std::bit_cast<int>(timeOffset), 32);
     writing.WriteBits(state, 4);
     msg.RestartReading();
     zkBitMsgDelta reading;
@@ -403,11 +406,10 @@ TEST_F(PortalWorld, ResetGravityTakesTheWorldsAndSnapshotsKeepSaneValues) {
     portalA->ProcessEvent(&EV_ResetGravity);
     EXPECT_EQ(portalA->GetGravity(), gameLocal.GetGravity());
 
-    // Snapshot from a server: broken gravity, an unknown state and a master that is no portal are dropped.
-    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Snapshot from a server: an unknown state and a master that is no portal are dropped.
     RecordingTarget* stranger = SpawnTarget("stranger");
-    ReadSnapshot(*portalB, zkVec3(nan, 0, -1), gameLocal.HandleOf(stranger), 7);
-    EXPECT_EQ(portalB->GetGravity(), gameLocal.GetGravity());
+    ReadSnapshot(*portalB, zkVec3(0, 0, -1), gameLocal.HandleOf(stranger), 7);
+    EXPECT_EQ(portalB->GetGravity(), zkVec3(0, 0, -1));
     EXPECT_EQ(portalB->GetMasterPortal(), portalA);
     EXPECT_EQ(portalB->GetPortalState(), wqPortal::PORTAL_CLOSED);
     EXPECT_EQ(Parm(portalB, 7), 2.0f);
@@ -416,6 +418,45 @@ TEST_F(PortalWorld, ResetGravityTakesTheWorldsAndSnapshotsKeepSaneValues) {
     ReadSnapshot(*portalB, zkVec3(0, 0, -300), gameLocal.HandleOf(portalA), wqPortal::PORTAL_OPEN);
     EXPECT_EQ(portalB->GetGravity(), zkVec3(0, 0, -300));
     EXPECT_EQ(portalB->GetPortalState(), wqPortal::PORTAL_OPENING);
+}
+
+// A gravity, spark or time offset that is no number, infinite or absurd fails the read with the game error of a
+// bad snapshot; sound ones, a time offset from late in a long map among them, are taken and the pair plays on.
+TEST_F(PortalWorld, ASnapshotFloatThatIsNoUsableNumberFailsTheRead) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        zkVec3 gravity;
+        float spark;
+        float timeOffset;
+        bool refused;
+    } cases[] = {
+        {"sound values", zkVec3(0, 0, -300), 2.0f, 1.5f, false},
+        {"a time offset late in a long map", zkVec3(0, 0, -300), 2.0f, -2.0e9f, false},
+        {"a gravity that is no number", zkVec3(nan, 0, -1), 2.0f, 1.5f, true},
+        {"an infinite gravity", zkVec3(0, -inf, 0), 2.0f, 1.5f, true},
+        {"an absurd spark", zkVec3(0, 0, -300), 1e30f, 1.5f, true},
+        {"a time offset that is no number", zkVec3(0, 0, -300), 2.0f, nan, true},
+    };
+    StartRooms();
+    SpawnPair();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = SnapshotReadError(
+            [&] { ReadSnapshot(*portalB, c.gravity, gameLocal.HandleOf(portalA), portalB->GetPortalState(), c.spark,
+                               c.timeOffset); });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(portalB->GetGravity(), c.gravity);
+        EXPECT_EQ(Parm(portalB, 7), c.spark);
+        EXPECT_EQ(Parm(portalB, MATERIALPARM_TIMEOFFSET), c.timeOffset);
+        Frame();
+        EXPECT_EQ(portalB->GetMasterPortal(), portalA) << "the pair plays on";
+    }
 }
 
 TEST_F(PortalWorld, SnapshotWrittenByOnePortalReadsBackIntoAnother) {
