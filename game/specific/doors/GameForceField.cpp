@@ -10,6 +10,7 @@
 #include "renderer/material/Material.h"
 #include "game/actors/Actor.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/gamesys/Utils.h"
@@ -35,12 +36,8 @@ constexpr float WAKE_GROWTH = 0.1f;
 constexpr int STATE_BITS = 4;
 constexpr int SHUTTLE_STATE_BITS = 8;
 
-// A float from a snapshot: a value that is not finite keeps the one held.
-void ReadFinite(zkBitMsgDelta& msg, float& value) {
-    const float received = BitsFloat(msg.ReadBits(32));
-    if (std::isfinite(received)) {
-        value = received;
-    }
+float ReadSentFloat(zkBitMsgDelta& msg, float limit = MAX_SNAPSHOT_FLOAT) {
+    return SnapshotFloat(msg.ReadBits(FLOAT_BITS), limit);
 }
 
 bool Refreshes(zkEntity* ent, int parm, float value) {
@@ -318,16 +315,16 @@ void wqForceField::WriteToSnapshot(zkBitMsgDelta& msg) const {
     msg.WriteBits(FloatBits(renderEntity.materialParms[GLOW_PARM]), 32);
 }
 
-// A state outside 0..4 and values that are not finite are dropped.
+// A state outside 0..4 is dropped; a float that is no usable number fails the snapshot.
 void wqForceField::ReadFromSnapshot(zkBitMsgDelta& msg) {
     physicsObj.ReadFromSnapshot(msg);
     flaring = msg.ReadBits(1) != 0;
-    ReadFinite(msg, activationRate);
-    ReadFinite(msg, deactivationRate);
-    ReadFinite(msg, glowFadeRate);
+    activationRate = ReadSentFloat(msg);
+    deactivationRate = ReadSentFloat(msg);
+    glowFadeRate = ReadSentFloat(msg);
     pushTicksLeft = msg.ReadBits(32);
     solidContents = msg.ReadBits(32);
-    ReadFinite(msg, glowLevel);
+    glowLevel = ReadSentFloat(msg);
     nextCollisionFxTime = msg.ReadBits(32);
     const int received = msg.ReadBits(STATE_BITS);
     if (received >= CLEARING && received <= OFF) {
@@ -345,10 +342,8 @@ void wqForceField::ReadFromSnapshot(zkBitMsgDelta& msg) {
             GetPhysics()->SetContents(solidContents);
         }
     }
-    float fade = renderEntity.materialParms[FADE_PARM];
-    float glow = renderEntity.materialParms[GLOW_PARM];
-    ReadFinite(msg, fade);
-    ReadFinite(msg, glow);
+    const float fade = ReadSentFloat(msg);
+    const float glow = ReadSentFloat(msg);
     const bool changedFade = Refreshes(this, FADE_PARM, fade);
     const bool changedGlow = Refreshes(this, GLOW_PARM, glow);
     if (changedFade || changedGlow) {
@@ -447,19 +442,13 @@ void wqShuttleForceField::ReadFromSnapshot(zkBitMsgDelta& msg) {
     if (received >= wqForceField::FADING_IN && received <= wqForceField::OFF) {
         state = received;
     }
-    float startTime = fade.startTime;
-    float duration = fade.duration;
-    float startValue = fade.startValue;
-    float endValue = fade.endValue;
-    ReadFinite(msg, startTime);
-    ReadFinite(msg, duration);
-    ReadFinite(msg, startValue);
-    ReadFinite(msg, endValue);
+    const float startTime = ReadSentFloat(msg, MAX_SNAPSHOT_TIME);
+    const float duration = ReadSentFloat(msg, MAX_SNAPSHOT_TIME);
+    const float startValue = ReadSentFloat(msg);
+    const float endValue = ReadSentFloat(msg);
     fade.Init(startTime, duration, startValue, endValue);
-    float level = renderEntity.materialParms[wqForceField::FADE_PARM];
-    float glow = renderEntity.materialParms[wqForceField::GLOW_PARM];
-    ReadFinite(msg, level);
-    ReadFinite(msg, glow);
+    const float level = ReadSentFloat(msg);
+    const float glow = ReadSentFloat(msg);
     const bool changedFade = Refreshes(this, wqForceField::FADE_PARM, level);
     const bool changedGlow = Refreshes(this, wqForceField::GLOW_PARM, glow);
     if (changedFade || changedGlow) {

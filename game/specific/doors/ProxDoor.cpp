@@ -14,6 +14,7 @@
 #include "game/entity/EntityEventDefs.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/movers/Door.h"
 #include "game/ai/AAS.h"
 #include "game/ai/AI.h"
@@ -511,8 +512,9 @@ void wqProxDoor::ReadFromSnapshot(zkBitMsgDelta& msg) {
     if (state >= TRACKING && state <= CLOSING && state != doorState) {
         SetDoorState(state);
     }
-    const float received = BitsFloat(msg.ReadBits(32));
-    if (std::isfinite(received) && received >= 0.0f && received <= 1.0f) {
+    // A proximity outside 0..1 is dropped; one that is no usable number fails the snapshot.
+    const float received = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
+    if (received >= 0.0f && received <= 1.0f) {
         proximity = received;
     }
     const bool blocked = msg.ReadBits(1) != 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "baselib/core/Exception.h"
+#include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "baselib/text/CmdArgs.h"
@@ -725,8 +726,8 @@ TEST_F(GameNetworkTest, UnchangedEntityCostsNoBitsOnceAcknowledged) {
     EXPECT_GT(WriteSnapshot(0, 4), third);
 }
 
-// A prox door unbound and in place, then its other fields all one bits: 255
-// sections, more state than an entity's slot holds.
+// A prox door unbound and in place, then 255 sections of all one bits, more
+// state than an entity's slot holds, and the rest of its record sound.
 TEST_F(GameNetworkTest, AnEntityStateLargerThanItsSlotRefusesTheSnapshot) {
     StartServer();
     gameLocal.FreeClientNetState(0);
@@ -747,6 +748,13 @@ TEST_F(GameNetworkTest, AnEntityStateLargerThanItsSlotRefusesTheSnapshot) {
     staticState_t placement;
     placement.origin = placement.localOrigin = zkVec3(64, -32, 0);
     WriteStaticState(door, placement);
+    constexpr int SECTIONS = 255;
+    msg.WriteBits(SECTIONS, 8);
+    for (int i = 0; i < SECTIONS; i++) {
+        msg.WriteBits(-1, 32);
+    }
+    msg.WriteBits(-1, 8);
+    msg.WriteBits(FloatBits(0.5f), 32);
     while (msg.GetRemainingWriteBits() >= 32) {
         msg.WriteBits(-1, 32);
     }

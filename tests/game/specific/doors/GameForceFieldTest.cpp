@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "game/props/Moveable.h"
@@ -162,6 +164,49 @@ TEST_F(GameForceFields, AFieldSavedWhileFadingOutFinishesAfterALoad) {
     EXPECT_EQ(back->GetPhysics()->GetContents(), 0);
 }
 
+// What a server sends of a force field after its physics, laid out as the field writes it.
+struct SentField {
+    float rates[3] = {1.0f, 3.0f, 1.0f};
+    float glowLevel = 0.25f;
+    int state = wqForceField::FADING_OUT;
+    float fade = 0.5f;
+    float glow = 0.5f;
+
+    void Write(wqForceField& field, zkBitMsgDelta& msg) const {
+        field.GetPhysics()->WriteToSnapshot(msg);
+        msg.WriteBits(1, 1);
+        for (float rate : rates) {
+            msg.WriteBits(FloatBits(rate), 32);
+        }
+        msg.WriteBits(0, 32);
+        msg.WriteBits(wqForceField::SOLID_CONTENTS, 32);
+        msg.WriteBits(FloatBits(glowLevel), 32);
+        msg.WriteBits(0, 32);
+        msg.WriteBits(state, 4);
+        msg.WriteBits(0, 1);
+        msg.WriteBits(FloatBits(fade), 32);
+        msg.WriteBits(FloatBits(glow), 32);
+    }
+};
+
+// What a server sends of a shuttle's force field, laid out as it writes it.
+struct SentShuttleField {
+    float fade[4] = {0.0f, 1000.0f, 0.0f, 1.0f};  // start time, duration, start and end level
+    float level = 1.0f;
+    float glow = 0.0f;
+
+    void Write(zkBitMsgDelta& msg) const {
+        msg.WriteBits(0, 32);
+        msg.WriteBits(0, 32);
+        msg.WriteBits(0, 8);
+        for (float value : fade) {
+            msg.WriteBits(FloatBits(value), 32);
+        }
+        msg.WriteBits(FloatBits(level), 32);
+        msg.WriteBits(FloatBits(glow), 32);
+    }
+};
+
 TEST_F(GameForceFields, SnapshotsRoundTripAndDropStatesOutOfRangeAndValuesThatAreNotFinite) {
     wqForceField* server = SpawnField({{"name", "server"}, {"deactivationRate", "3"}});
     wqForceField* client = SpawnField({{"name", "client"}, {"origin", "300 0 0"}});
@@ -172,45 +217,65 @@ TEST_F(GameForceFields, SnapshotsRoundTripAndDropStatesOutOfRangeAndValuesThatAr
     EXPECT_EQ(client->GetState(), wqForceField::FADING_OUT);
     EXPECT_EQ(Parm(client, 4), Parm(server, 4));
 
-    ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) {
-        client->GetPhysics()->WriteToSnapshot(msg);
-        msg.WriteBits(1, 1);
-        for (int i = 0; i < 3; i++) {
-            msg.WriteBits(FloatBits(std::nanf("")), 32);
-        }
-        msg.WriteBits(0, 32);
-        msg.WriteBits(wqForceField::SOLID_CONTENTS, 32);
-        msg.WriteBits(FloatBits(INFINITY), 32);
-        msg.WriteBits(0, 32);
-        msg.WriteBits(15, 4);
-        msg.WriteBits(0, 1);
-        msg.WriteBits(FloatBits(std::nanf("")), 32);
-        msg.WriteBits(FloatBits(0.5f), 32);
-    });
+    SentField sent;
+    sent.state = 15;
+    ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) { sent.Write(*client, msg); });
     EXPECT_EQ(client->GetState(), wqForceField::FADING_OUT) << "state 15 is dropped";
-    EXPECT_TRUE(std::isfinite(client->GetGlowLevel()));
-    EXPECT_TRUE(std::isfinite(Parm(client, 4)));
+    EXPECT_EQ(client->GetGlowLevel(), 0.25f);
     EXPECT_EQ(Parm(client, 7), 0.5f);
     RunFor(500);
     EXPECT_TRUE(std::isfinite(Parm(client, 4)));
 
     auto* shuttle = SpawnClass<wqShuttleForceField>({{"name", "shuttle"}, {"mins", "-8 -8 -8"}, {"maxs", "8 8 8"}});
-    ReadRawSnapshot(*shuttle, [&](zkBitMsgDelta& msg) {
-        msg.WriteBits(0, 32);
-        msg.WriteBits(0, 32);
-        msg.WriteBits(0, 8);
-        msg.WriteBits(FloatBits(std::nanf("")), 32);
-        msg.WriteBits(FloatBits(INFINITY), 32);
-        msg.WriteBits(FloatBits(0.0f), 32);
-        msg.WriteBits(FloatBits(1.0f), 32);
-        msg.WriteBits(FloatBits(1.0f), 32);
-        msg.WriteBits(FloatBits(0.0f), 32);
-    });
+    ReadRawSnapshot(*shuttle, [&](zkBitMsgDelta& msg) { SentShuttleField().Write(msg); });
     EXPECT_EQ(shuttle->GetState(), wqForceField::ON) << "state 0 is not a shuttle field state";
     EXPECT_EQ(shuttle->GetPhysics()->GetContents(), 0);
-    EXPECT_TRUE(std::isfinite(shuttle->GetFade().startTime));
-    EXPECT_TRUE(std::isfinite(shuttle->GetFade().duration));
+    EXPECT_EQ(shuttle->GetFade().duration, 1000.0f);
     Frame();
+}
+
+// A rate, level, glow or fade value that is no number, infinite or absurd fails the read with the game error of
+// a bad snapshot; sound values, a fade started late in a long map among them, are taken and the fields play on.
+TEST_F(GameForceFields, ASnapshotFloatThatIsNoUsableNumberFailsTheRead) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        std::function<void(SentField&, SentShuttleField&)> set;
+        bool refused;
+    } cases[] = {
+        {"sound values", [](SentField&, SentShuttleField&) {}, false},
+        {"a fade started late in a long map", [](SentField&, SentShuttleField& s) { s.fade[0] = 2.0e9f; }, false},
+        {"a rate that is no number", [&](SentField& f, SentShuttleField&) { f.rates[1] = nan; }, true},
+        {"an infinite glow level", [&](SentField& f, SentShuttleField&) { f.glowLevel = inf; }, true},
+        {"an absurd fade parameter", [](SentField& f, SentShuttleField&) { f.fade = 1e30f; }, true},
+        {"a glow that is no number", [&](SentField& f, SentShuttleField&) { f.glow = nan; }, true},
+        {"a shuttle fade time that is no number", [&](SentField&, SentShuttleField& s) { s.fade[0] = nan; }, true},
+        {"an infinite shuttle fade", [&](SentField&, SentShuttleField& s) { s.fade[1] = inf; }, true},
+        {"an absurd shuttle level", [](SentField&, SentShuttleField& s) { s.level = -1e30f; }, true},
+    };
+    wqForceField* field = SpawnField({{"name", "field"}});
+    auto* shuttle = SpawnClass<wqShuttleForceField>({{"name", "shuttle"}, {"mins", "-8 -8 -8"}, {"maxs", "8 8 8"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SentField sent;
+        SentShuttleField sentShuttle;
+        c.set(sent, sentShuttle);
+        std::string error =
+            SnapshotReadError([&] { ReadRawSnapshot(*field, [&](zkBitMsgDelta& msg) { sent.Write(*field, msg); }); });
+        error += SnapshotReadError([&] { ReadRawSnapshot(*shuttle, [&](zkBitMsgDelta& m) { sentShuttle.Write(m); }); });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(field->GetGlowLevel(), 0.25f);
+        EXPECT_EQ(Parm(field, 7), 0.5f);
+        EXPECT_EQ(shuttle->GetFade().startTime, sentShuttle.fade[0]);
+        Frame();
+        EXPECT_TRUE(std::isfinite(Parm(field, 4)));
+        EXPECT_TRUE(std::isfinite(Parm(shuttle, 4)));
+    }
 }
 
 TEST_F(GameForceFields, SwitchingOffLetsStuckShotsGoAndSetsOffStickyGrenadesAFifthOfASecondLater) {

@@ -335,19 +335,32 @@ TEST_F(ProxDoors, ASnapshotCarriesTheStateAndDropsStatesAndOpeningsOutOfRange) {
     EXPECT_EQ(client->GetDoorState(), wqProxDoor::TRACKING);
     EXPECT_EQ(client->GetProximity(), server->GetProximity());
 
+    // An opening outside 0..1 is dropped; one that is no usable number fails the read with the game error of a
+    // bad snapshot.
     const float held = client->GetProximity();
-    const float hostile[] = {std::nanf(""), INFINITY, -0.5f, 3.0f};
-    for (float value : hostile) {
-        ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) {
-            client->WriteBindToSnapshot(msg);
-            client->GetPhysics()->WriteToSnapshot(msg);
-            msg.WriteBits(0, 8);
-            msg.WriteBits(200, 8);
-            msg.WriteBits(FloatBits(value), 32);
-            msg.WriteBits(0, 1);
+    const struct {
+        float value;
+        bool refused;
+    } cases[] = {{-0.5f, false}, {3.0f, false}, {std::nanf(""), true}, {INFINITY, true}, {-1e30f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string error = SnapshotReadError([&] {
+            ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) {
+                client->WriteBindToSnapshot(msg);
+                client->GetPhysics()->WriteToSnapshot(msg);
+                msg.WriteBits(0, 8);
+                msg.WriteBits(200, 8);
+                msg.WriteBits(FloatBits(c.value), 32);
+                msg.WriteBits(0, 1);
+            });
         });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
         EXPECT_EQ(client->GetDoorState(), wqProxDoor::TRACKING) << "state 200 is dropped";
-        EXPECT_EQ(client->GetProximity(), held) << value;
+        EXPECT_EQ(client->GetProximity(), held);
     }
     Frame();
 }
@@ -357,10 +370,15 @@ TEST_F(ProxDoors, ASnapshotThatEndsBeforeTheSectionCountCarriesNoSections) {
     wqProxDoor* client = SpawnDoor({{"name", "client"}}, "500 0 0");
     CarrySnapshot(*server, *client);
     ASSERT_EQ(client->GetSections().Num(), server->GetSections().Num());
-    ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) {
-        client->WriteBindToSnapshot(msg);
-        client->GetPhysics()->WriteToSnapshot(msg);
+    // Past its end the message reads all ones: no sections, and an opening that is no number, which fails the
+    // read with the game error of a bad snapshot.
+    const std::string error = SnapshotReadError([&] {
+        ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) {
+            client->WriteBindToSnapshot(msg);
+            client->GetPhysics()->WriteToSnapshot(msg);
+        });
     });
+    EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
     EXPECT_EQ(client->GetSections().Num(), 0);
     Frame();
 }
