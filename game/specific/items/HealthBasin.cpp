@@ -12,6 +12,7 @@
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
@@ -209,7 +210,7 @@ void wqHealthSpore::WriteToSnapshot(zkBitMsgDelta& msg) const {
 }
 
 void wqHealthSpore::ReadFromSnapshot(zkBitMsgDelta& msg) {
-    renderEntity.materialParms[LIVE_PARM] = std::bit_cast<float>(msg.ReadBits(32));
+    renderEntity.materialParms[LIVE_PARM] = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
     UpdateVisuals();
 }
 

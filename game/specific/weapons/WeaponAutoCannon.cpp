@@ -10,6 +10,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/script/Thread.h"
@@ -264,7 +265,6 @@ void wqWeaponAutoCannon::WriteToSnapshot(zkBitMsgDelta& msg) const {
 
 void wqWeaponAutoCannon::ReadFromSnapshot(zkBitMsgDelta& msg) {
     wqWeapon::ReadFromSnapshot(msg);
-    const uint32_t bits = static_cast<uint32_t>(msg.ReadBits(32));
-    std::memcpy(&heat, &bits, sizeof(heat));
+    heat = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
     SetShaderParm(SHADER_PARM_HEAT, heat);
 }

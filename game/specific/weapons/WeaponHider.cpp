@@ -8,6 +8,7 @@
 
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/specific/player/Player.h"
 
 ZK_CLASS_DECLARATION(wqWeapon, wqWeaponHider)
@@ -34,8 +35,7 @@ void wqWeaponHider::WriteToSnapshot(zkBitMsgDelta& msg) const {
 
 void wqWeaponHider::ReadFromSnapshot(zkBitMsgDelta& msg) {
     wqWeapon::ReadFromSnapshot(msg);
-    const uint32_t bits = static_cast<uint32_t>(msg.ReadBits(32));
-    std::memcpy(&receivedNextAttack, &bits, sizeof(receivedNextAttack));
+    receivedNextAttack = SnapshotFloat(msg.ReadBits(FLOAT_BITS), MAX_SNAPSHOT_TIME);
     wqPlayer* player = GetOwner();
     if (player != nullptr && !player->IsLocalPlayer()) {
         if (Disagrees()) {

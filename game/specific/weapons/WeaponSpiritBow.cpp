@@ -8,6 +8,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/DeclManager.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
@@ -28,11 +29,8 @@ void WriteFloatBits(zkBitMsgDelta& msg, float value) {
     msg.WriteBits(static_cast<int>(bits), 32);
 }
 
-float ReadFloatBits(zkBitMsgDelta& msg) {
-    const uint32_t bits = static_cast<uint32_t>(msg.ReadBits(32));
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
+float ReadFloatBits(zkBitMsgDelta& msg, float limit = MAX_SNAPSHOT_FLOAT) {
+    return SnapshotFloat(msg.ReadBits(FLOAT_BITS), limit);
 }
 }  // namespace
 
@@ -213,9 +211,9 @@ void wqWeaponSpiritBow::WriteToSnapshot(zkBitMsgDelta& msg) const {
 void wqWeaponSpiritBow::ReadFromSnapshot(zkBitMsgDelta& msg) {
     visionEnabled = msg.ReadBits(1) != 0;
     scanIndex = msg.ReadBits(SCAN_INDEX_BITS);
-    const float duration = ReadFloatBits(msg);
+    const float duration = ReadFloatBits(msg, MAX_SNAPSHOT_TIME);
     const float endValue = ReadFloatBits(msg);
-    const float startTime = ReadFloatBits(msg);
+    const float startTime = ReadFloatBits(msg, MAX_SNAPSHOT_TIME);
     const float startValue = ReadFloatBits(msg);
     visionFade.Init(startTime, duration, startValue, endValue);
     wqWeaponZoomable::ReadFromSnapshot(msg);

@@ -4,6 +4,7 @@
 
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/player/Player.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
@@ -23,7 +24,9 @@ constexpr float IN_FRONT_DOT = 0.2f;
 
 void WriteFloatBits(zkBitMsgDelta& msg, float value) { msg.WriteBits(std::bit_cast<int>(value), 32); }
 
-float ReadFloatBits(zkBitMsgDelta& msg) { return std::bit_cast<float>(msg.ReadBits(32)); }
+float ReadFloatBits(zkBitMsgDelta& msg, float limit = MAX_SNAPSHOT_FLOAT) {
+    return SnapshotFloat(msg.ReadBits(FLOAT_BITS), limit);
+}
 
 // The direction the entity looks: a player's view, anything else's facing.
 zkVec3 ViewForward(zkEntity* ent) {
@@ -220,8 +223,8 @@ void wqTargetProxy::WriteToSnapshot(zkBitMsgDelta& msg) const {
 
 void wqTargetProxy::ReadFromSnapshot(zkBitMsgDelta& msg) {
     wqModelProxy::ReadFromSnapshot(msg);
-    const float startTime = ReadFloatBits(msg);
-    const float duration = ReadFloatBits(msg);
+    const float startTime = ReadFloatBits(msg, MAX_SNAPSHOT_TIME);
+    const float duration = ReadFloatBits(msg, MAX_SNAPSHOT_TIME);
     const float startValue = ReadFloatBits(msg);
     const float endValue = ReadFloatBits(msg);
     fade.Init(startTime, duration, startValue, endValue);

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "baselib/extras/BitPacking.h"
 #include "game/entity/EntityEventDefs.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/GameCVars.h"
@@ -19,6 +21,7 @@
 #include "tests/game/actors/ActorFixture.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/anim/AnimFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/SnapshotBuffer.h"
 
 namespace {
@@ -333,6 +336,27 @@ TEST_F(HealthSpores, TheSnapshotCarriesTheLiveParameter) {
     copy->Respawn();
     gameLocal.isClient = false;
     EXPECT_FALSE(copy->IsLive()) << "a client waits for the server's state";
+}
+
+// A live parameter that is no number, infinite or absurd fails the read with the game error of a bad snapshot.
+TEST_F(HealthSpores, ALiveParameterThatIsNoUsableNumberFailsTheSnapshot) {
+    const struct {
+        float live;
+        bool refused;
+    } cases[] = {{0.0f, false}, {1.0f, false}, {std::nanf(""), true}, {-INFINITY, true}, {1e30f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.live);
+        wqHealthSpore* copy = SpawnSpore({{"name", "copy"}});
+        const std::string error = SnapshotReadError(
+            [&] { ReadRawSnapshot(*copy, [&](zkBitMsgDelta& msg) { msg.WriteBits(FloatBits(c.live), 32); }); });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(copy->IsLive(), c.live != 0.0f);
+        }
+        delete copy;
+    }
 }
 
 }  // namespace

@@ -6,15 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
 #include "baselib/message/BitMsg.h"
+#include "baselib/extras/BitPacking.h"
 #include "game/physics/Physics.h"
 #include "game/specific/weapons/BeamSystem.h"
 #include "game/specific/weapons/WeaponAutoCannon.h"
 #include "game/specific/weapons/WeaponCrawlerGrenade.h"
 #include "tests/game/specific/weapons/GunsFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace gameweapontest {
 
@@ -205,6 +209,33 @@ TEST_F(GameAutoCannon, HeatTravelsInSnapshots) {
     CopySnapshot(server, client);
     EXPECT_FLOAT_EQ(client->GetHeat(), 0.75f);
     EXPECT_FLOAT_EQ(client->GetRenderEntity()->materialParms[6], 0.75f);
+}
+
+// A heat that is no number, infinite or absurd fails the read with the game error of a bad snapshot; a sound one
+// glows on the client's barrel.
+TEST_F(GameAutoCannon, AHeatThatIsNoUsableNumberFailsTheSnapshot) {
+    const struct {
+        float heat;
+        bool refused;
+    } cases[] = {{0.5f, false}, {std::nanf(""), true}, {INFINITY, true}, {-1e30f, true}};
+    VentingCannon* server = Cannon();
+    VentingCannon* client = Cannon("client");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heat);
+        const std::string error = SnapshotReadError([&] {
+            ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) {
+                server->wqWeapon::WriteToSnapshot(msg);
+                msg.WriteBits(FloatBits(c.heat), 32);
+            });
+        });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_FLOAT_EQ(client->GetHeat(), c.heat);
+        EXPECT_FLOAT_EQ(client->GetRenderEntity()->materialParms[6], c.heat);
+    }
 }
 
 // ---- the crawler grenade weapon ----

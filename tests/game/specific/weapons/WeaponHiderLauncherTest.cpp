@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "game/specific/weapons/WeaponRocketLauncher.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/specific/weapons/GunsFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace gameweapontest {
 namespace {
@@ -126,6 +128,38 @@ TEST_F(GameHider, AgreementClearsAPendingLocalCorrection) {
     SetNextAttack(client, 1.9f);
     Predict(client);
     EXPECT_EQ(client->GetCorrectionDeadline(), 0);
+}
+
+// The server's next attack time is checked as every snapshot time is: one that is no number, infinite or beyond
+// any time an int holds fails the read with the game error of a bad snapshot; a sound one, late in a long map
+// among them, is taken and the weapon predicts a frame on it.
+TEST_F(GameHider, ANextAttackTimeThatIsNoUsableNumberFailsTheSnapshot) {
+    const struct {
+        const char* name;
+        float sent;
+        bool refused;
+    } cases[] = {
+        {"a sound time", 2.0f, false},
+        {"a time late in a long map", 2.0e9f, false},
+        {"a time that is no number", std::numeric_limits<float>::quiet_NaN(), true},
+        {"an infinite time", std::numeric_limits<float>::infinity(), true},
+        {"a time past any an int holds", 1e30f, true},
+    };
+    wqWeaponHider* client = Hider("client");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetNextAttack(client, 1.0f);
+        const std::string error = SnapshotReadError([&] { Receive(client, c.sent); });
+        gameLocal.isClient = false;
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(client->GetReceivedNextAttack(), c.sent);
+        Predict(client);
+        EXPECT_NE(client->GetCorrectionDeadline(), 0) << "the disagreement is corrected";
+    }
 }
 
 // ---- the rocket launcher ----

@@ -5,15 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "baselib/file/File_Memory.h"
 
+#include "baselib/extras/BitPacking.h"
 #include "game/physics/Physics.h"
 #include "game/specific/world/ModelProxy.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/WeaponSpiritBow.h"
 #include "tests/game/specific/weapons/GunsFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/MaterialStorage.h"
 #include "tests/game/support/SaveBytes.h"
 
@@ -204,6 +208,49 @@ TEST_F(GameSpiritBow, ASaveMidFadeKeepsTheVisionTheScanAndTheFade) {
     EXPECT_EQ(loaded->GetVisionFade().duration, fade.duration);
     EXPECT_EQ(loaded->GetVisionFade().startValue, 0.0f);
     EXPECT_EQ(loaded->GetVisionFade().endValue, 1.0f);
+}
+
+// The vision fade's times and levels are checked as every snapshot float is: one that is no number, infinite or
+// absurd fails the read with the game error of a bad snapshot; sound ones, a fade started late in a long map among
+// them, are taken.
+TEST_F(GameSpiritBow, AVisionFadeValueThatIsNoUsableNumberFailsTheSnapshot) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        float duration, endValue, startTime, startValue;
+        bool refused;
+    } cases[] = {
+        {"a sound fade", 500.0f, 1.0f, 100.0f, 0.0f, false},
+        {"a fade started late in a long map", 500.0f, 1.0f, 2.0e9f, 0.0f, false},
+        {"a duration that is no number", nan, 1.0f, 100.0f, 0.0f, true},
+        {"an infinite end level", 500.0f, INFINITY, 100.0f, 0.0f, true},
+        {"a start time past any an int holds", 500.0f, 1.0f, 1e30f, 0.0f, true},
+        {"a start level that is no number", 500.0f, 1.0f, 100.0f, nan, true},
+    };
+    wqWeaponSpiritBow* server = Bow();
+    wqWeaponSpiritBow* client = Owned<wqWeaponSpiritBow>("weaponobj_bow", "client");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = SnapshotReadError([&] {
+            ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) {
+                msg.WriteBits(1, 1);
+                msg.WriteBits(0, wqWeaponSpiritBow::SCAN_INDEX_BITS);
+                for (float value : {c.duration, c.endValue, c.startTime, c.startValue}) {
+                    msg.WriteBits(FloatBits(value), 32);
+                }
+                server->wqWeaponZoomable::WriteToSnapshot(msg);
+            });
+        });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_TRUE(client->VisionEnabled());
+        EXPECT_EQ(client->GetVisionFade().startTime, c.startTime);
+        EXPECT_EQ(client->GetVisionFade().duration, c.duration);
+        EXPECT_EQ(client->GetVisionFade().endValue, c.endValue);
+    }
 }
 
 TEST_F(GameSpiritBow, VisionStateTravelsInSnapshots) {

@@ -7,16 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
+#include "baselib/extras/BitPacking.h"
 #include "game/physics/Physics.h"
 #include "game/specific/entity/AnimatedEntity.h"
 #include "game/specific/world/ModelProxy.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/specific/world/WorldPiecesFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace {
 
@@ -190,6 +194,51 @@ TEST_F(ModelProxies, ASnapshotCarriesSourceOwnerViewAndFadeAndTakesOnlyLiveHandl
     stranger->ReadFromSnapshot(reader);
     EXPECT_EQ(stranger->GetSource(), nullptr) << "a handle of no entity here is not taken";
     EXPECT_EQ(stranger->GetOwner(), owner);
+}
+
+// The fade's times and levels are checked as every snapshot float is: one that is no number, infinite or absurd
+// fails the read with the game error of a bad snapshot; sound ones, a fade started late in a long map among them,
+// are taken and the proxy fades on through the next frames.
+TEST_F(ModelProxies, AFadeValueThatIsNoUsableNumberFailsTheSnapshot) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    zkEntity* owner = Viewer();
+    wqAnimatedEntity* source = Walker("target", "80 0 0");
+    auto* sent = Proxy<wqTargetProxy>(source, owner);
+    auto* received = Spawn<wqTargetProxy>({{"name", "copy"}});
+    const float now = static_cast<float>(gameLocal.time);
+    const struct {
+        const char* name;
+        float startTime, duration, startValue, endValue;
+        bool refused;
+    } cases[] = {
+        {"a sound fade", now, 500.0f, 0.0f, 1.0f, false},
+        {"a fade started late in a long map", 2.0e9f, 500.0f, 0.0f, 1.0f, false},
+        {"a start time that is no number", nan, 500.0f, 0.0f, 1.0f, true},
+        {"an infinite duration", now, INFINITY, 0.0f, 1.0f, true},
+        {"an absurd end level", now, 500.0f, 0.0f, 1e30f, true},
+        {"a start level that is no number", now, 500.0f, nan, 1.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = SnapshotReadError([&] {
+            ReadRawSnapshot(*received, [&](zkBitMsgDelta& msg) {
+                sent->wqModelProxy::WriteToSnapshot(msg);
+                for (float value : {c.startTime, c.duration, c.startValue, c.endValue}) {
+                    msg.WriteBits(FloatBits(value), 32);
+                }
+            });
+        });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(received->GetSource(), source);
+        RunFor(100);
+        EXPECT_TRUE(std::isfinite(received->Opacity()));
+        EXPECT_GE(received->Opacity(), 0.0f);
+        EXPECT_LE(received->Opacity(), 1.0f);
+    }
 }
 
 TEST_F(ModelProxies, ATargetProxyComesBackFromALoadedSaveWithItsFade) {
