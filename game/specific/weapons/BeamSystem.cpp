@@ -15,6 +15,7 @@
 #include "game/actors/AFEntity.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/anim/Animator.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
@@ -41,7 +42,9 @@ constexpr int TIME_OFFSET_RANGE = 5000;
 
 void WriteRawFloat(zkBitMsgDelta& msg, float value) { msg.WriteBits(std::bit_cast<int>(value), 32); }
 
-float ReadRawFloat(zkBitMsgDelta& msg) { return std::bit_cast<float>(msg.ReadBits(32)); }
+float ReadSentFloat(zkBitMsgDelta& msg, float limit = MAX_SNAPSHOT_FLOAT) {
+    return SnapshotFloat(msg.ReadBits(FLOAT_BITS), limit);
+}
 
 void WriteVec3(zkBitMsgDelta& msg, const zkVec3& v) {
     WriteRawFloat(msg, v.x);
@@ -51,9 +54,9 @@ void WriteVec3(zkBitMsgDelta& msg, const zkVec3& v) {
 
 zkVec3 ReadVec3(zkBitMsgDelta& msg) {
     zkVec3 v;
-    v.x = ReadRawFloat(msg);
-    v.y = ReadRawFloat(msg);
-    v.z = ReadRawFloat(msg);
+    v.x = ReadSentFloat(msg);
+    v.y = ReadSentFloat(msg);
+    v.z = ReadSentFloat(msg);
     return v;
 }
 
@@ -550,11 +553,11 @@ void wqBeamSystem::WriteToSnapshot(zkBitMsgDelta& msg) const {
 
 void wqBeamSystem::ReadFromSnapshot(zkBitMsgDelta& msg) {
     GetPhysics()->ReadFromSnapshot(msg);
-    timeOffset = ReadRawFloat(msg);
+    timeOffset = ReadSentFloat(msg, MAX_SNAPSHOT_TIME);
     zkCQuat axis(0.0f, 0.0f, 0.0f);
-    axis.x = ReadRawFloat(msg);
-    axis.y = ReadRawFloat(msg);
-    axis.z = ReadRawFloat(msg);
+    axis.x = ReadSentFloat(msg, MAX_SNAPSHOT_ROTATION_COMPONENT);
+    axis.y = ReadSentFloat(msg, MAX_SNAPSHOT_ROTATION_COMPONENT);
+    axis.z = ReadSentFloat(msg, MAX_SNAPSHOT_ROTATION_COMPONENT);
     beamAxis = axis.ToMat3();
     arcVector = ReadVec3(msg);
     targetLocation = ReadVec3(msg);
@@ -563,10 +566,10 @@ void wqBeamSystem::ReadFromSnapshot(zkBitMsgDelta& msg) {
         targetEntity = gameLocal.HandleOf(gameLocal.EntityOfSentNumber(msg.ReadBits(GENTITYNUM_BITS)));
     }
     targetOffset = ReadVec3(msg);
-    beamLength = ReadRawFloat(msg);
+    beamLength = ReadSentFloat(msg);
     rigidBeamLength = msg.ReadBits(1) != 0;
-    phaseScale = ReadRawFloat(msg);
-    offsetScale = ReadRawFloat(msg);
+    phaseScale = ReadSentFloat(msg);
+    offsetScale = ReadSentFloat(msg);
     const bool nowActivated = msg.ReadBits(1) != 0;
     char model[MODEL_NAME_BUFFER];
     msg.ReadString(model, sizeof(model));

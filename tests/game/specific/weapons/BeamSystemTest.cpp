@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "tests/game/physics/MoverFixture.h"
 #include "tests/game/support/NamedDecl.h"
 #include "tests/game/support/PlayAfterLoad.h"
+#include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/SnapshotBuffer.h"
 
 namespace {
@@ -489,6 +492,46 @@ TEST_F(BeamSystems, TheSnapshotCarriesTheBeamAndAClientBindsTheDeclarationFromIt
     EXPECT_EQ(client->GetTimeOffset(), server->GetTimeOffset());
     EXPECT_FALSE(client->IsActivated());
     EXPECT_TRUE(client->IsHidden());
+}
+
+// A beam float that is no number, infinite or absurd fails the read with the game error of a bad snapshot; a
+// sound beam is taken and the client draws it on the next frame.
+TEST_F(BeamSystems, ASnapshotFloatThatIsNoUsableNumberFailsTheRead) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        std::function<void(wqBeamSystem&)> set;
+        bool refused;
+    } cases[] = {
+        {"a sound beam", [](wqBeamSystem&) {}, false},
+        {"an arc that is no number", [&](wqBeamSystem& b) { b.SetArcVector(zkVec3(0, nan, 1)); }, true},
+        {"an infinite target", [&](wqBeamSystem& b) { b.SetTargetLocation(zkVec3(inf, 0, 0)); }, true},
+        {"an absurd phase scale", [](wqBeamSystem& b) { b.SetPhaseScale(1e30f); }, true},
+        {"an offset scale that is no number", [&](wqBeamSystem& b) { b.SetOffsetScale(nan); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wqBeamSystem* server = SpawnBeamEntity("electric.beam", zkVec3(0, 0, -60));
+        server->SetTargetLocation(zkVec3(0, 100, -60));
+        server->SetArcVector(zkVec3(0, 0, 1));
+        c.set(*server);
+        gameLocal.isClient = true;
+        wqBeamSystem* client = SpawnBeamEntity("electric.beam", zkVec3(0, 0, -60));
+        SnapshotBuffer buffer;
+        server->WriteToSnapshot(buffer.Writing());
+        const std::string error = SnapshotReadError([&] { client->ReadFromSnapshot(buffer.Reading()); });
+        gameLocal.isClient = false;
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(client->GetTargetLocation(), zkVec3(0, 100, -60));
+        EXPECT_EQ(client->GetNumBeams(), 1);
+        client->Think();
+        EXPECT_TRUE(client->GetRenderEntity()->beamNodes[1].IsFinite()) << "the beam is drawn";
+    }
 }
 
 // A beam the map places (the arena's laser, the demo hall's sagging beam) is switched by the server's triggers:
