@@ -8,6 +8,7 @@
 #include "game/entity/Entity.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
 
@@ -169,6 +170,6 @@ void wqFxInfo::ReadFromSnapshot(zkBitMsgDelta& msg) {
     normalSet = msg.ReadBits(1) != 0;
     removeWhenDone = msg.ReadBits(1) != 0;
     for (int i = 0; i < 3; i++) {
-        normal[i] = std::bit_cast<float>(msg.ReadBits(FLOAT_BITS));
+        normal[i] = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
     }
 }

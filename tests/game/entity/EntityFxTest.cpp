@@ -10,6 +10,7 @@
 #include "game/world/Teleporter.h"
 #include "game/anim/AnimEntityCalls.h"
 #include "game/commands/SpawnCommands.h"
+#include "game/specific/entity/FxInfo.h"
 #include "tests/game/entity/FxFixture.h"
 #include "tests/game/support/MultiplayerSeed.h"
 
@@ -230,6 +231,8 @@ TEST_F(FxSnapshot, AnEffectIndexTheClientDoesNotKnowIsDroppedWithAWarning) {
         writer.WriteBits(index, 32);
         writer.WriteBits(gameLocal.time, 32);
         writer.WriteBits(1, 1);
+        // The game's effect sends its effect record after the effect's own fields.
+        wqFxInfo().WriteToSnapshot(writer);
         delta.RestartReading();
         zkBitMsgDelta reader;
         reader.InitReading(nullptr, nullptr, &delta);

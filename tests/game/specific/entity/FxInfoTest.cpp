@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "game/specific/entity/FxInfo.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/save/SaveTestSupport.h"
+#include "tests/game/support/CarrySnapshot.h"
+#include "tests/game/support/SnapshotBuffer.h"
 
 namespace {
 
@@ -137,6 +140,36 @@ TEST_F(FxInfo, ASnapshotCarriesTheNormalAndTheRemoveFlagOnly) {
     EXPECT_EQ(normal, zkVec3(0.25f, -1.5f, 3.0f));
     EXPECT_FALSE(got.GetRemoveWhenDone());
     EXPECT_TRUE(got.GetStart());
+}
+
+// A normal part that is no number, infinite or absurd fails the read with the game error of a bad snapshot.
+TEST_F(FxInfo, ASnapshotNormalThatIsNoUsableNumberFailsTheRead) {
+    const struct {
+        zkVec3 normal;
+        bool refused;
+    } cases[] = {
+        {zkVec3(0.25f, -1.5f, 3.0f), false},
+        {zkVec3(std::nanf(""), 0, 1), true},
+        {zkVec3(0, -INFINITY, 1), true},
+        {zkVec3(0, 0, 1e30f), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.normal.ToString());
+        wqFxInfo sent;
+        sent.SetNormal(c.normal);
+        SnapshotBuffer buffer;
+        sent.WriteToSnapshot(buffer.Writing());
+        wqFxInfo got;
+        const std::string error = SnapshotReadError([&] { got.ReadFromSnapshot(buffer.Reading()); });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        zkVec3 normal;
+        EXPECT_TRUE(got.GetVector(wqFxInfo::VECTOR_NORMAL, normal));
+        EXPECT_EQ(normal, c.normal);
+    }
 }
 
 }  // namespace
