@@ -18,6 +18,7 @@
 #include "game/entity/EntityFx.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/world/Item.h"
 #include "game/props/Moveable.h"
 #include "game/world/WorldSpawn.h"
@@ -598,7 +599,7 @@ void zkPlayer::WritePlayerStateToSnapshot(zkBitMsgDelta& msg) const {
 void zkPlayer::ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) {
     bobCycle = msg.ReadBits(PRIVATE_BOB_BITS);
     playerStateWordA = msg.ReadBits(PRIVATE_WORD_BITS);
-    playerStateWordB = BitsFloat(msg.ReadBits(PRIVATE_WORD_BITS));
+    playerStateWordB = SnapshotFloat(msg.ReadBits(PRIVATE_WORD_BITS));
     inventory.weapons = msg.ReadBits(PRIVATE_WEAPONS_BITS);
     // A count the client lowered by firing is not raised again by a snapshot older than the shot.
     const bool takeAmmo = gameLocal.time >= inventory.ammoPredictTime;

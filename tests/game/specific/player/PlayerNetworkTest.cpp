@@ -430,6 +430,30 @@ TEST_F(PlayerNetwork, APrivateRecordFloatThatIsNoUsableNumberOrCutShortFailsTheS
     }
 }
 
+// The private record's float word is checked as every snapshot float is.
+TEST_F(PlayerNetwork, APrivateFloatWordThatIsNoUsableNumberFailsTheSnapshot) {
+    const struct {
+        float word;
+        bool refused;
+    } cases[] = {{0.5f, false}, {std::numeric_limits<float>::quiet_NaN(), true}, {-INFINITY, true}, {1e30f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        server->playerStateWordB = c.word;
+        SnapshotBuffer buffer;
+        server->WritePlayerStateToSnapshot(buffer.Writing());
+        client->playerStateWordB = 0.0f;
+        const std::string error = SnapshotReadError([&] { client->ReadPlayerStateFromSnapshot(buffer.Reading()); });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(client->playerStateWordB, c.word);
+        Frame();
+        EXPECT_TRUE(client->GetRenderEntity()->origin.IsFinite());
+    }
+}
+
 TEST_F(PlayerNetwork, AnAmmunitionCountTooLargeForItsFieldIsSentAsTheMost) {
     server->inventory.ammo[1] = 5000;
     SnapshotBuffer buffer;
