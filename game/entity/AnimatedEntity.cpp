@@ -10,6 +10,7 @@
 #include "framework/DeclManager.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/anim/Anim.h"
 #include "game/anim/AnimScratch.h"
 #include "game/anim/DeclModelDef.h"
@@ -205,16 +206,16 @@ int LocalDeclIndex(zkDeclType type, int serverIndex) {
     return index >= 0 && index < declManager->GetNumDecls(type) ? index : -1;
 }
 
-float ReadRawFloat(zkBitMsg& msg) { return std::bit_cast<float>(msg.ReadBits(32)); }
 }  // namespace
 
 // The peer's values are checked before anything is looked up: a bad joint
-// or declaration drops the effect with a warning rather than ending the map.
+// or declaration drops the effect with a warning rather than ending the map;
+// a place that is no usable number fails the snapshot, as its own floats do.
 bool zkAnimatedEntity::ReceiveDamageEffect(zkBitMsg& msg) {
     const int jointNum = msg.ReadBits(-16);
     zkVec3 localOrigin;
     for (int i = 0; i < 3; i++) {
-        localOrigin[i] = ReadRawFloat(msg);
+        localOrigin[i] = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
     }
     const zkVec3 localNormal = BitsToDir(msg.ReadBits(24), 24);
     const zkVec3 localDir = BitsToDir(msg.ReadBits(24), 24);

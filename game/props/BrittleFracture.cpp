@@ -97,7 +97,7 @@ bool PayloadHolds(const zkBitMsg& msg, int floats) { return msg.GetRemainingRead
 zkVec3 ReadVec3Bits(zkBitMsg& msg) {
     zkVec3 v;
     for (int i = 0; i < 3; i++) {
-        v[i] = std::bit_cast<float>(msg.ReadBits(32));
+        v[i] = SnapshotFloat(msg.ReadBits(FLOAT_BITS));
     }
     return v;
 }

@@ -18,6 +18,7 @@
 #include "game/gamesys/Event.h"
 #include "game/anim/Anim.h"
 #include "tests/game/anim/AnimFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace {
 
@@ -336,6 +337,40 @@ TEST_F(AnimatedEntityTest, ADamageEffectFromTheServerIsCheckedBeforeItIsLookedUp
             EXPECT_EQ(ent->damageEffects->localOrigin, zkVec3(1.0f, 2.0f, 3.0f));
             delete ent->damageEffects;
         }
+    }
+    ent->damageEffects = nullptr;
+}
+
+// A place of the effect that is no number, infinite or absurd fails the read with the game error of a bad
+// snapshot; a sound one starts the effect on its joint.
+TEST_F(AnimatedEntityTest, ADamageEffectPlaceThatIsNoUsableNumberFailsTheSnapshot) {
+    const zkDecl* bullet = declManager->FindType(DECL_ENTITYDEF, "damage_bullet", false);
+    ASSERT_NE(bullet, nullptr);
+    gameLocal.clientDeclRemap[gameLocal.localClientNum][DECL_MATERIAL].Clear();
+    gameLocal.clientDeclRemap[gameLocal.localClientNum][DECL_MATERIAL].Append(0);
+    const struct {
+        zkVec3 origin;
+        bool refused;
+    } cases[] = {
+        {zkVec3(1.0f, 2.0f, 3.0f), false},
+        {zkVec3(std::nanf(""), 2.0f, 3.0f), true},
+        {zkVec3(1.0f, -INFINITY, 3.0f), true},
+        {zkVec3(1.0f, 2.0f, 1e30f), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.origin.ToString());
+        ent->damageEffects = nullptr;
+        const std::string error =
+            SnapshotReadError([&] { Receive(ent, EventBytes(3, c.origin, bullet->GetIndex(), 0)); });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            EXPECT_EQ(ent->damageEffects, nullptr);
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        ASSERT_NE(ent->damageEffects, nullptr);
+        EXPECT_EQ(ent->damageEffects->localOrigin, c.origin);
+        delete ent->damageEffects;
     }
     ent->damageEffects = nullptr;
 }

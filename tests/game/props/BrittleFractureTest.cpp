@@ -21,6 +21,7 @@
 #include "game/physics/clip/ClipModel.h"
 #include "renderer/material/Material.h"
 #include "tests/game/props/GlassFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace {
 
@@ -517,6 +518,41 @@ TEST_F(GlassTest, AClientReplaysDecalAndShatterEventsAndDropsShortOnes) {
     PointPayload other(PANE_CENTRE, zkVec3(0, 1, 0));
     EXPECT_FALSE(pane->ClientReceiveEvent(zkBrittleFracture::BRITTLE_EVENT_MAXEVENTS, gameLocal.time, other.msg));
     Frame();
+}
+
+// A point or vector of a decal or shatter event that is no number, infinite or absurd fails the read with the game
+// error of a bad snapshot, as the snapshot's own floats do; a sound one marks the pane and it plays on.
+TEST_F(GlassTest, AnEventPointThatIsNoUsableNumberFailsTheSnapshot) {
+    StartTinyMap();
+    const struct {
+        const char* name;
+        zkVec3 point;
+        zkVec3 vector;
+        bool refused;
+    } cases[] = {
+        {"a sound decal", PANE_CENTRE, zkVec3(0, 1, 0), false},
+        {"a point that is no number", zkVec3(std::nanf(""), 0, 0), zkVec3(0, 1, 0), true},
+        {"an infinite vector", PANE_CENTRE, zkVec3(0, INFINITY, 0), true},
+        {"an absurdly far point", zkVec3(0, 0, 1e30f), zkVec3(0, 1, 0), true},
+    };
+    gameLocal.isClient = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zkBrittleFracture* pane = SpawnPane();
+        PointPayload payload(c.point, c.vector);
+        const std::string error = SnapshotReadError(
+            [&] { pane->ClientReceiveEvent(zkBrittleFracture::BRITTLE_EVENT_DECAL, gameLocal.time, payload.msg); });
+        if (c.refused) {
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_GT(pane->GetShard(NearestShard(*pane, PANE_CENTRE)).decals.Num(), 0);
+            Frame();
+            EXPECT_FALSE(pane->IsBroken());
+        }
+        delete pane;
+    }
+    gameLocal.isClient = false;
 }
 
 TEST_F(GlassTest, AnEntityDecalEventReachesOnlyALivePane) {
