@@ -14,11 +14,10 @@
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/XKeys.h"
 
 namespace {
 
-constexpr unsigned long KEYSYM_GRAVE = 0x60;
-constexpr unsigned long KEYSYM_RETURN = 0xff0d;
 // The console opens over half of the 480 lines: its backdrop ends at the
 // two-line bar; the edit line's prompt "]" sits 32 lines above its bottom,
 // one 8-unit cell in.

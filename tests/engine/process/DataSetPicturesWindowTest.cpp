@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/XKeys.h"
 
 namespace {
 
-constexpr unsigned long KEYSYM_GRAVE = 0x60;
-constexpr unsigned long KEYSYM_RETURN = 0xff0d;
 constexpr int TGA_HEADER = 18;
 // Rows at the top may hold the console's notify lines in one picture and not
 // the other; the window's normal frames also leave a box in the bottom right
@@ -84,10 +83,10 @@ protected:
     // console itself, leaves it open.
     void Command(unsigned long window, const std::string& text, bool openConsole) {
         if (openConsole) {
-            screen.TapKey(window, KEYSYM_GRAVE, 320, 240);
+            screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
         }
-        screen.Type(window, text, 320, 240);
-        screen.TapKey(window, KEYSYM_RETURN, 320, 240);
+        screen.Type(window, text, CENTRE_X, CENTRE_Y);
+        screen.TapKey(window, KEYSYM_RETURN, CENTRE_X, CENTRE_Y);
     }
     std::string SavedFile(const std::string& name) const {
         const std::string path = engine.FindSaveFile(name);

@@ -9,6 +9,7 @@
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/PictureScan.h"
+#include "tests/engine/process/XKeys.h"
 
 namespace {
 
@@ -37,12 +38,9 @@ struct frameKey_t {
     const char* name;
     const char* mark;
 };
-constexpr frameKey_t FRAME_KEYS[] = {{0xffc5, "F8", "window_test_frame_a"}, {0xffc9, "F12", "window_test_frame_b"}};
+constexpr frameKey_t FRAME_KEYS[] = {{KEYSYM_F8, "F8", "window_test_frame_a"}, {KEYSYM_F12, "F12", "window_test_frame_b"}};
 constexpr int FRAME_KEY_COUNT = static_cast<int>(std::size(FRAME_KEYS));
 constexpr const char* AUTOEXEC = "save/baseve/autoexec.cfg";
-// Where the typist's and the held keys' pointer rests: the window's middle.
-constexpr int MIDDLE_X = 320;
-constexpr int MIDDLE_Y = 240;
 
 // How many lines of the output begin with the frame key's echo. A frame wait counts them every few
 // milliseconds over the whole output, so the count searches the text instead of splitting it into lines.
@@ -113,8 +111,8 @@ std::vector<std::string> DataSetWindowTest::Arguments(const std::vector<std::str
     std::vector<std::string> words = {"+set", "fs_basepath",   enginetest::DataSetDir(),
                                       "+set", "com_skipRenderer", "0",
                                       "+set", "r_fullscreen",  "0",
-                                      "+set", "r_windowWidth", "640",
-                                      "+set", "r_windowHeight", "480",
+                                      "+set", "r_windowWidth", std::to_string(WINDOW_WIDTH),
+                                      "+set", "r_windowHeight", std::to_string(WINDOW_HEIGHT),
                                       // The pictures are of the world: no aiming cross over the middle of the
                                       // view (a test of the cross sets it back).
                                       "+set", "g_crosshair", "0"};
@@ -239,7 +237,7 @@ xPicture_t DataSetWindowTest::WaitForPictureWithinFrames(unsigned long window,
 }
 
 void DataSetWindowTest::HoldKeyForFrames(unsigned long window, unsigned long keysym, int frames) {
-    screen.PressKey(window, keysym, MIDDLE_X, MIDDLE_Y);
+    screen.PressKey(window, keysym, CENTRE_X, CENTRE_Y);
     // The frame that takes the press may have begun before it: the count starts with the first answer.
     WaitForNewFrames(window, frames);
     screen.ReleaseKey(keysym);
@@ -288,7 +286,9 @@ xPicture_t DataSetWindowTest::WaitForStillPicture(unsigned long window,
 }
 
 bool DataSetWindowTest::WaitForMap(unsigned long window, int litSum) {
-    const auto loading = [](const xPicture_t& p) { return p.width == 640 && p.height == 480 && ShowsLoadingFrame(p); };
+    const auto loading = [](const xPicture_t& p) {
+        return p.width == WINDOW_WIDTH && p.height == WINDOW_HEIGHT && ShowsLoadingFrame(p);
+    };
     if (!loading(WaitForPicture(window, loading))) {
         return false;
     }
@@ -370,12 +370,12 @@ size_t DataSetWindowTest::LitColours(const xPicture_t& picture, int litSum) {
 
 bool DataSetWindowTest::ShowsMap(const xPicture_t& picture, int litSum) {
     constexpr size_t MAP_COLOURS = 50;
-    return picture.width == 640 && picture.height == 480 && !ShowsLoadingBar(picture) &&
+    return picture.width == WINDOW_WIDTH && picture.height == WINDOW_HEIGHT && !ShowsLoadingBar(picture) &&
            !ShowsLoadingFrame(picture) && LitColours(picture, litSum) > MAP_COLOURS;
 }
 
 bool DataSetWindowTest::ShowsButtonTop(const xPicture_t& picture, int left, int top, int width) {
-    if (picture.width != 640 || picture.height != 480) {
+    if (picture.width != WINDOW_WIDTH || picture.height != WINDOW_HEIGHT) {
         return false;
     }
     return CountNear(picture, left, top, left + width, top + 1, MENU_BUTTON_EDGE, 30) >= width * 7 / 10;
@@ -405,7 +405,7 @@ bool DataSetWindowTest::OpenLoadPanel(unsigned long window, xPicture_t& menu, xP
 }
 
 bool DataSetWindowTest::ShowsMainMenu(const xPicture_t& picture) {
-    if (picture.width != 640 || picture.height != 480) {
+    if (picture.width != WINDOW_WIDTH || picture.height != WINDOW_HEIGHT) {
         return false;
     }
     for (const int top : BUTTON_TOPS) {
@@ -456,15 +456,13 @@ int DataSetWindowTest::ChangedPixels(const xPicture_t& a, const xPicture_t& b, i
 }
 
 void DataSetWindowTest::ConsoleCommand(unsigned long window, const std::string& text, bool inOneFrame) {
-    constexpr unsigned long KEYSYM_GRAVE = 0x60;
-    constexpr unsigned long KEYSYM_RETURN = 0xff0d;
     const std::string echo = LowerCase("]" + text);
     const size_t echoesBefore = CountEchoes(echo);
     const bool held = inOneFrame && engine.Hold(true);
-    screen.TapKey(window, KEYSYM_GRAVE, MIDDLE_X, MIDDLE_Y);
-    screen.Type(window, text, MIDDLE_X, MIDDLE_Y);
-    screen.TapKey(window, KEYSYM_RETURN, MIDDLE_X, MIDDLE_Y);
-    screen.TapKey(window, KEYSYM_GRAVE, MIDDLE_X, MIDDLE_Y);
+    screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
+    screen.Type(window, text, CENTRE_X, CENTRE_Y);
+    screen.TapKey(window, KEYSYM_RETURN, CENTRE_X, CENTRE_Y);
+    screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
     if (held) {
         engine.Hold(false);
     }

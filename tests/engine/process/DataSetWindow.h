@@ -23,6 +23,13 @@ struct rgb_t {
     int r, g, b;
 };
 
+// The fixture's window, one pixel per unit of the virtual screen, and its middle: the view's centre, where the
+// crosshair is drawn and where the pointer rests while keys are pressed.
+constexpr int WINDOW_WIDTH = 640;
+constexpr int WINDOW_HEIGHT = 480;
+constexpr int CENTRE_X = WINDOW_WIDTH / 2;
+constexpr int CENTRE_Y = WINDOW_HEIGHT / 2;
+
 class DataSetWindowTest : public testing::Test {
 public:
     // A rectangle of a picture, corners included from (x0, y0) up to but not including (x1, y1).
@@ -33,7 +40,7 @@ public:
 protected:
     using clock_t_ = std::chrono::steady_clock;
 
-    static constexpr region_t WHOLE_WINDOW = {0, 0, 640, 480};
+    static constexpr region_t WHOLE_WINDOW = {0, 0, WINDOW_WIDTH, WINDOW_HEIGHT};
     // How long a key bound to an answer is waited on: it gives up only on a program that has stopped taking
     // input, as a frame of the sanitized build on a loaded two-core machine, a map load in it included, stays
     // well within it.
@@ -79,7 +86,7 @@ protected:
     // command may be being typed meanwhile. False when the program ended or
     // answered no press in time (a failure of the test). The pointer is put
     // at the point of the window for the presses.
-    bool WaitForNewFrames(unsigned long window, int count = 1, int pointerX = 320, int pointerY = 240);
+    bool WaitForNewFrames(unsigned long window, int count = 1, int pointerX = CENTRE_X, int pointerY = CENTRE_Y);
 
     // Waits on the game, not on the clock: each frame shown runs at least one game tic (exactly the count
     // "com_fixedTic" sets, when it is set), so a limit of frames is a least amount of play, however slow the
@@ -202,7 +209,7 @@ private:
     // Makes the next frame request: presses its frame key until the program answers it (a frame shown);
     // false when it ended or answered no press in time (a failure of the test). Only an answer to this
     // request counts, however often a slow frame made its key be pressed.
-    bool AnswerFrameKey(unsigned long window, int pointerX = 320, int pointerY = 240);
+    bool AnswerFrameKey(unsigned long window, int pointerX = CENTRE_X, int pointerY = CENTRE_Y);
     // The frame requests made so far; each takes the frame key after the one the last request took.
     int frameRequests = 0;
 };

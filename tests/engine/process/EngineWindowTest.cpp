@@ -9,6 +9,7 @@
 
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/engine/EnginePaths.h"
+#include "tests/engine/process/XKeys.h"
 
 namespace {
 
@@ -75,7 +76,6 @@ private:
     FakeMotion fakeMotion = nullptr;
 };
 
-constexpr unsigned long KEYSYM_F5 = 0xffc2;
 // Inside the window wherever the fitting puts it on the test server's screen.
 constexpr int POINTER_X = 200;
 constexpr int POINTER_Y = 200;

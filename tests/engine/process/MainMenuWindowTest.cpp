@@ -17,11 +17,10 @@
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/XKeys.h"
 
 namespace {
 
-constexpr unsigned long KEYSYM_GRAVE = 0x60;
-constexpr unsigned long KEYSYM_RETURN = 0xff0d;
 // Colours of the menu's texts as drawn.
 const rgb_t TITLE_COLOUR = {217, 230, 255};
 const rgb_t LABEL_COLOUR = {205, 210, 218};
@@ -195,9 +194,9 @@ TEST_F(EngineDataSetMap, PlusMapDemoLoadsThroughTheLoadingScreenAndDrawsThePlaye
         }
         // The load ends in a fade from the loading screen to the player's view.
         view = WaitForPicture(window, [&](const xPicture_t& p) { return !ShowsLoadingScreen(p); });
-        screen.TapKey(window, KEYSYM_GRAVE, 320, 240);
-        screen.Type(window, "quit", 320, 240);
-        screen.TapKey(window, KEYSYM_RETURN, 320, 240);
+        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
+        screen.Type(window, "quit", CENTRE_X, CENTRE_Y);
+        screen.TapKey(window, KEYSYM_RETURN, CENTRE_X, CENTRE_Y);
     });
     ASSERT_TRUE(ShowsLoadingScreen(loading)) << Keep(loading, "loading");
     ASSERT_FALSE(view.Empty());

@@ -19,14 +19,11 @@
 #include <vector>
 
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/XKeys.h"
 
 namespace {
 
-constexpr unsigned long KEYSYM_ASK = 0xffc6;  // F9
-constexpr unsigned long KEYSYM_W = 0x77;
-constexpr unsigned long KEYSYM_C = 0x63;
-constexpr int CENTRE_X = 320;
-constexpr int CENTRE_Y = 240;
+constexpr unsigned long KEYSYM_ASK = KEYSYM_F9;
 // Frames of the program's that each hold of a walking key lasts.
 constexpr int HOLD_FRAMES = 10;
 // Holds of the walking key before the walk counts as failed: far more game time than the walk takes.

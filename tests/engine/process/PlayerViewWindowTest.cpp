@@ -12,11 +12,10 @@
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/XKeys.h"
 
 namespace {
 
-constexpr unsigned long KEYSYM_GRAVE = 0x60;
-constexpr unsigned long KEYSYM_RETURN = 0xff0d;
 // Where the menu lays out its buttons (their top edge drawn in the menus' button edge colour).
 constexpr float BUTTON_LEFT = 220.0f;
 constexpr float BUTTON_RIGHT = 420.0f;

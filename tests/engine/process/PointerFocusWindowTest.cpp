@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "tests/engine/process/DataSetWindow.h"
+#include "tests/engine/process/XKeys.h"
 
 namespace {
 
-constexpr unsigned long KEYSYM_VIEW_KEY = 0xffc6;  // F9
+constexpr unsigned long KEYSYM_VIEW_KEY = KEYSYM_F9;
 constexpr const char* VIEW_KEY_NAME = "F9";
 // The main menu's New Game button.
 constexpr int NEW_GAME_X = 320;
@@ -95,7 +96,7 @@ protected:
         ASSERT_TRUE(screen.ScreenSize(width, height));
         ASSERT_GT(width, WINDOW_LEFT + 640 + 2 * OUTSIDE_MARGIN) << "no room beside the window";
         if (insideWindow) {
-            screen.MovePointerOnScreen(WINDOW_LEFT + 320, WINDOW_TOP + 240);
+            screen.MovePointerOnScreen(WINDOW_LEFT + CENTRE_X, WINDOW_TOP + CENTRE_Y);
         } else {
             screen.MovePointerOnScreen(width - OUTSIDE_MARGIN, height - OUTSIDE_MARGIN);
         }

@@ -9,10 +9,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/engine/process/XKeys.h"
+
 namespace {
 
-constexpr unsigned long KEYSYM_SHIFT = 0xffe1;
-constexpr unsigned long KEYSYM_MINUS = 0x2d;
 constexpr unsigned int LEFT_BUTTON = 1;
 
 using OpenDisplayFn = Display* (*)(const char*);

@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
-constexpr int CENTRE_X = 320;
-constexpr int CENTRE_Y = 240;
 // Frames waited for an answer before the test gives up; every frame runs ten game tics (CatchUpTics).
 constexpr int ANSWER_FRAMES = 300;
 // Frames the held button is given to empty both clips and their reloads: two minutes of play.
@@ -26,7 +25,7 @@ constexpr int EMPTY_FRAMES = 720;
 constexpr int RUN_SECONDS = 300;
 // A key the shipped bindings leave free: the test's own command runs from it, as a console line typed
 // within one frame would also reach the letter and number keys' bindings (the reload on "r").
-constexpr unsigned long KEYSYM_F10 = 0xffc7;
+constexpr unsigned long KEYSYM_REPORT = KEYSYM_F10;
 // What the report bound to it prints before the held weapon's ammunition.
 const std::string AMMO_LEFT = "bolts left: ";
 const std::string FIRE_STATE = "weapon state : Fire";
@@ -71,7 +70,7 @@ protected:
     // printed, "" when it never is.
     std::string ReportAmmo(unsigned long window) {
         const size_t before = engine.OutputSize();
-        screen.TapKey(window, KEYSYM_F10, CENTRE_X, CENTRE_Y);
+        screen.TapKey(window, KEYSYM_REPORT, CENTRE_X, CENTRE_Y);
         return WaitForLineWithinFrames(window, AMMO_LEFT, ANSWER_FRAMES, before).empty() ? ""
                                                                                           : engine.CurrentOutput();
     }

@@ -9,17 +9,13 @@
 #include <string>
 
 #include "tests/engine/network/ServerProcessSupport.h"
+#include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
-constexpr int CENTRE_X = 320;
-constexpr int CENTRE_Y = 240;
 constexpr int JOIN_SECONDS = 240;
 constexpr int CHAT_SECONDS = 60;
-constexpr unsigned long KEYSYM_T = 0x74;
-constexpr unsigned long KEYSYM_RETURN = 0xff0d;
-constexpr unsigned long KEYSYM_ESCAPE = 0xff1b;
 // The server's own player as the client's chat shows it, with the typed words.
 const std::string SENT_LINE = ": hello there";
 const std::string DROPPED_WORD = "dropped";

@@ -7,13 +7,11 @@
 
 #include <string>
 
+#include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
-constexpr unsigned long KEYSYM_K = 0x6b;
-constexpr int CENTRE_X = 320;
-constexpr int CENTRE_Y = 240;
 // Frames, each of at least one game tic, for the walk's lead-in to play out and its loop to start.
 constexpr int SOUND_FRAMES = 600;
 

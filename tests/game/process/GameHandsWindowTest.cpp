@@ -9,13 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
-constexpr unsigned long KEYSYM_J = 0x6a;
-constexpr int CENTRE_X = 320;
-constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 60;
 // Frames for the hand to come up (after the weapon has gone aside) or to go down again: a few game
 // seconds at one tic a frame.

@@ -10,12 +10,11 @@
 
 #include <string>
 
+#include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
-constexpr int CENTRE_X = 320;
-constexpr int CENTRE_Y = 240;
 // Limits counted in frames, each of at least one game tic (ten in the death case, CatchUpTics): the gun's
 // first shot, the change of the ammunition bar after it, the monsters' first blow, the player's death and
 // the restart menu after it.
@@ -26,9 +25,8 @@ constexpr int MENU_FRAMES = 300;
 constexpr int RUN_SECONDS = 420;
 // What the game prints as it ends the map, as it does for a dead player's restart menu.
 const char* const MAP_SHUTDOWN = "Game Map Shutdown";
-constexpr unsigned long KEYSYM_2 = 0x32;
 // A key the shipped bindings leave free, bound to a move into the vault among its monsters.
-constexpr unsigned long KEYSYM_F9 = 0xffc6;
+constexpr unsigned long KEYSYM_INTO_VAULT = KEYSYM_F9;
 // The bars' full length and the row through their middle.
 constexpr int BAR_LENGTH = 150;
 constexpr int BAR_ROW = 457;
@@ -116,7 +114,7 @@ TEST_F(GameProcessHudWindow, TheHudShowsHealthWeaponAndAmmunitionAndFollowsThem)
             switched = WaitForStillPicture(
                 window, [&](const xPicture_t& p) { return NameTextPixels(p) != NameTextPixels(fired); },
                 WEAPON_NAME);
-            screen.TapKey(window, KEYSYM_F9, CENTRE_X, CENTRE_Y);
+            screen.TapKey(window, KEYSYM_INTO_VAULT, CENTRE_X, CENTRE_Y);
             const int healthBefore = HealthLength(start);
             hurt = WaitForPictureWithinFrames(
                 window, [&](const xPicture_t& p) { return HealthLength(p) > 0 && HealthLength(p) < healthBefore; },
@@ -155,7 +153,7 @@ TEST_F(GameProcessHudWindow, ThePlayerKilledByTheVaultMonstersRestartsAtFullHeal
             // the most tics it may, small until the map ends, whole for the menu.
             const size_t before = engine.OutputSize();
             DrawSmallFrames(window);
-            screen.TapKey(window, KEYSYM_F9, CENTRE_X, CENTRE_Y);
+            screen.TapKey(window, KEYSYM_INTO_VAULT, CENTRE_X, CENTRE_Y);
             const bool mapEnded = !WaitForLineWithinFrames(window, MAP_SHUTDOWN, DEATH_FRAMES, before).empty();
             DrawWholeFrames(window);
             EXPECT_TRUE(mapEnded) << "the map did not end for the player's death within " << DEATH_FRAMES

@@ -11,13 +11,11 @@
 
 #include <string>
 
+#include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
-constexpr unsigned long KEYSYM_ESCAPE = 0xff1b;
-constexpr int CENTRE_X = 320;
-constexpr int CENTRE_Y = 240;
 constexpr int BUTTON_LEFT = 220;
 constexpr int BUTTON_RIGHT = 420;
 // The top rows of the in-game buttons Resume and Main Menu, and the middle of Save.
@@ -44,7 +42,6 @@ constexpr int INVERT_MOUSE_MIDDLE_Y = 285;
 constexpr int SETTINGS_BACK_MIDDLE_Y = 364;
 constexpr int SAVE_NAME_X = 400;
 constexpr int SAVE_NAME_Y = 174;
-constexpr unsigned long KEYSYM_BACKSPACE = 0xff08;
 // A name typed over the offered one, and the file its save is written to.
 constexpr const char* TYPED_NAME = "mine";
 constexpr const char* TYPED_SAVE_FILE = "mine.save";

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "tests/engine/process/XKeys.h"
 #include "tests/game/process/ConsoleScreens.h"
 #include "tests/game/process/GameWindowTest.h"
 #include "tests/support/TextPatterns.h"
@@ -22,10 +23,6 @@ namespace {
 
 using GuiState = std::map<std::string, std::string>;
 
-constexpr unsigned long KEYSYM_J = 0x6a;
-constexpr unsigned long KEYSYM_K = 0x6b;
-constexpr int CENTRE_X = 320;
-constexpr int CENTRE_Y = 240;
 // Frames a state is waited for: each frame runs one game tic, so a minute of play.
 constexpr int STATE_WAIT_FRAMES = 3600;
 // Frames between two reads of a state.

@@ -11,15 +11,11 @@
 #include <functional>
 #include <string>
 
+#include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
-constexpr unsigned long KEYSYM_W = 0x77;
-constexpr unsigned long KEYSYM_C = 0x63;
-constexpr unsigned long KEYSYM_F = 0x66;
-constexpr int CENTRE_X = 320;
-constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 60;
 // Standing still, the view is read again this many frames on.
 constexpr int STANDING_FRAMES = 30;

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int CENTRE_X = 320;
-constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 90;
 // Frames, each of ten game tics (CatchUpTics), an outcome of play is waited for: the props' fall and rest,
 // the smoke's puffs and fading, a pickup and a return. A hundred seconds of play.

@@ -17,15 +17,14 @@
 #include <functional>
 #include <string>
 
+#include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
 // The weapon key and the alternate attack.
-constexpr unsigned long KEYSYM_WEAPON = 0xffc3;  // F6
-constexpr unsigned long KEYSYM_ALT_ATTACK = 0xffc4;  // F7
-constexpr int CENTRE_X = 320;
-constexpr int CENTRE_Y = 240;
+constexpr unsigned long KEYSYM_WEAPON = KEYSYM_F6;
+constexpr unsigned long KEYSYM_ALT_ATTACK = KEYSYM_F7;
 constexpr int LIT_SUM = 60;
 // Frames, each of at least one game tic, the weapon key is held for, and the switch to the rifle is given.
 constexpr int TAP_FRAMES = 15;

@@ -16,16 +16,13 @@
 #include <string>
 
 #include "tests/engine/EnginePaths.h"
+#include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DemoEngine.h"
 
 namespace {
 
-constexpr unsigned long KEYSYM_J = 0x6a;
-constexpr unsigned long KEYSYM_F9 = 0xffc6;
-constexpr int CENTRE_X = 320;
-constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 60;
 // Frames of play the seating and the flight into the dock may take, each frame playing the tics the catch-up
 // setting gives it: the seating comes within a few frames, the flight within a few seconds of play.

@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
 namespace {
 
-constexpr unsigned long KEYSYM_J = 0x6a;
-constexpr int CENTRE_X = 320;
-constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 60;
 // Frames, each of at least one game tic, for the gun to come up, fire, and light the room.
 constexpr int RAISE_FRAMES = 600;
