@@ -11,20 +11,13 @@
 #include "game/GameLocal.h"
 #include "game/multiplayer/MultiplayerGame.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerImpulses.h"
 #include "game/weapons/Weapon.h"
 #include "game/world/WorldSpawn.h"
 #include "game/specific/weapons/Weapon.h"
 #include "renderer/material/ContentsFlags.h"
 
 namespace {
-constexpr int IMPULSE_WEAPON_FIRST = 1;
-constexpr int IMPULSE_WEAPON_LAST = 12;
-constexpr int IMPULSE_RELOAD = 13;
-constexpr int IMPULSE_TOGGLE_TEAM = 20;
-constexpr int IMPULSE_TOGGLE_SPECTATE = 22;
-constexpr int IMPULSE_VOTE_YES = 28;
-constexpr int IMPULSE_VOTE_NO = 29;
-constexpr int IMPULSE_USE_VEHICLE = 40;
 constexpr int BEST_WEAPON_SWITCH_DELAY_MS = 150;
 constexpr float VEHICLE_USE_DISTANCE = 80.0f;
 // The world, water, corpses, render models and shootables.

@@ -3,13 +3,8 @@
 
 #include "game/GameLocal.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/player/PlayerImpulses.h"
 #include "game/specific/weapons/WeaponZoomable.h"
-
-namespace {
-constexpr int IMPULSE_NEXT_WEAPON = 14;
-constexpr int IMPULSE_PREV_WEAPON = 15;
-constexpr int IMPULSE_CRAWLER_THROW = 25;
-}  // namespace
 
 void wqPlayer::PerformImpulse(int impulse) {
     // The vehicle takes its pilot's impulses from the command itself; only some stay the pilot's.

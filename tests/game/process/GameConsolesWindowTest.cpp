@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "game/specific/player/Player.h"
 #include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
@@ -33,7 +34,7 @@ TEST_F(GameProcessConsolesWindow, TheSpiritWalkPlaysItsLeadInAndThenItsLoopOnThe
     const EngineRun run = RunOnDemoMap(
         {"+set", "s_noSound", "0", "+set", "s_showStartSound", "1"}, MAP_LIT_SUM, [&](unsigned long window) {
             DrawSmallFrames(window);
-            ConsoleCommand(window, "bind k _impulse54");
+            ConsoleCommand(window, "bind k _impulse" + std::to_string(wqPlayer::IMPULSE_SPIRIT_WALK));
             screen.PressKey(window, KEYSYM_K, CENTRE_X, CENTRE_Y);
             screen.ReleaseKey(KEYSYM_K);
             loopLine = WaitForLineWithinFrames(window, "): demo_spirit_loop:", SOUND_FRAMES);

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "game/specific/player/Player.h"
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/game/process/TourHunt.h"
 #include "tests/game/process/TourRun.h"
@@ -453,7 +454,6 @@ INSTANTIATE_TEST_SUITE_P(GameFightsAfterDeath, GameFightsAfterDeath, testing::Va
 // the player, put beside the wraith, leaves his body and stands still while it flies through him again and again; the
 // console lists the two and the body he left every few frames. In single player a spirit walk costs no power of its
 // own, so what he loses while he is out of his body the wraith took; his health it leaves alone.
-constexpr int IMPULSE_SPIRIT_WALK = 54;
 // Looks the wraith has to drain him in: 40 game seconds, about as long as it lives on its own.
 constexpr int DRAIN_LOOKS = 240;
 // The class of the body a spirit walk leaves behind.
@@ -462,7 +462,7 @@ const char* const SPIRIT_PROXY_CLASS = "wqSpiritProxy";
 TEST(GameFightsWraith, DrainsTheSpiritPowerOfAPlayerWalkingAsASpirit) {
     const std::string wraith = "monster_demo_wraith";
     tour::Input input;
-    input.Hold(2 * LOOK_FRAMES).Impulse(IMPULSE_SPIRIT_WALK).Hold(DRAIN_LOOKS * LOOK_FRAMES);
+    input.Hold(2 * LOOK_FRAMES).Impulse(wqPlayer::IMPULSE_SPIRIT_WALK).Hold(DRAIN_LOOKS * LOOK_FRAMES);
     std::string commands = Preparation(wraith);
     for (int i = 0; i < DRAIN_LOOKS; i++) {
         commands += "wait " + std::to_string(LOOK_FRAMES) + "\necho checkpoint look" + std::to_string(i) +

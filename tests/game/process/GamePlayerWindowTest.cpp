@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "game/specific/player/Player.h"
 #include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 
@@ -32,7 +33,7 @@ protected:
 
     // Runs on the demo map with the lighter's key bound before the program starts.
     EngineRun RunWithLighter(const std::function<void(unsigned long window)>& user) {
-        AddToAutoexec("bind f _impulse16\n");
+        AddToAutoexec("bind f _impulse" + std::to_string(wqPlayer::IMPULSE_LIGHTER) + "\n");
         return RunWithUser(Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+map", "demo"}), user);
     }
     // A twentieth brighter than the unlit view.

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/player/PlayerImpulses.h"
 #include "tests/game/process/ConsoleScreens.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/TourSchedule.h"
@@ -485,20 +486,20 @@ Tour ConsolesTour() {
     // Meanwhile the egg by the east wall hatches and breaks.
     t.schedule.Watch(EGG_WATCH_FROM, EGG_WATCH_TO, EGG_WATCH_TICS, "egg", "moveable_egg")
         .Checkpoint(EGG_BROKEN_TIC, "egg_broken");
-    t.input.Hold(10).Look(true).Turn(0.0f, 60.0f, 20).Hold(10).Impulse(tour::IMPULSE_USE_VEHICLE).Hold(40);
+    t.input.Hold(10).Look(true).Turn(0.0f, 60.0f, 20).Hold(10).Impulse(IMPULSE_USE_VEHICLE).Hold(40);
     t.schedule.Checkpoint(80, "seated");
-    t.input.Impulse(tour::IMPULSE_USE_VEHICLE).Hold(20);
+    t.input.Impulse(IMPULSE_USE_VEHICLE).Hold(20);
     t.schedule.Checkpoint(100, "left");
     t.input.Move(-127).Hold(40).Stop().Hold(30);
     t.schedule.Checkpoint(170, "backed_off").At(175, "setviewpos 822 310 70 90\n");
     // Placed again, the view is turned down less than the first time: the cart has risen on its suspensions.
-    t.input.Hold(10).Turn(0.0f, 50.0f, 20).Hold(10).Impulse(tour::IMPULSE_USE_VEHICLE).Hold(20);
+    t.input.Hold(10).Turn(0.0f, 50.0f, 20).Hold(10).Impulse(IMPULSE_USE_VEHICLE).Hold(20);
     t.schedule.Checkpoint(232, "seated_again");
     t.input.Move(127).Hold(40).Stop().Hold(120);
     t.schedule.Checkpoint(272, "driven").Checkpoint(340, "let_go").Checkpoint(390, "stopped");
     // Out of the seat, the player walks up to the keypad and types 2, 3 and 1 on its screen: he looks at each key
     // and presses attack.
-    t.input.Impulse(tour::IMPULSE_USE_VEHICLE).Hold(20);
+    t.input.Impulse(IMPULSE_USE_VEHICLE).Hold(20);
     t.schedule.Checkpoint(t.input.Tics() - 2, "out_again");
     WalkUpToConsole(t, 1152.0f);
     t.schedule.Checkpoint(t.input.Tics() - 2, "at_keypad");

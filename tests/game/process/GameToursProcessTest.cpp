@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/player/PlayerImpulses.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/game/process/TourRun.h"
@@ -392,7 +393,7 @@ Tour MonstersTour() {
         .Up(-127).Hold(60).Up(0).Hold(30)
         .Look(true).Turn(TURN_TO_THE_HUMAN, AIM_DOWN_TO_THE_HUMAN, 30).Hold(10)
         .Attack(true).Hold(180).Attack(false).Hold(10)
-        .Impulse(tour::IMPULSE_RELOAD).Hold(90)
+        .Impulse(IMPULSE_RELOAD).Hold(90)
         .Impulse(2).Hold(90)
         .Impulse(1).Hold(60)
         .Turn(NORTH_EAST - TURN_TO_THE_HUMAN, -AIM_DOWN_TO_THE_HUMAN, 5).Look(false)
@@ -999,7 +1000,7 @@ Tour DemoTour() {
     // the grunt's line, so that they strike the grunt.
     t.schedule.At(905, "setviewpos 660 188 68 180\n").Checkpoint(1000, "vault_hurt");
     t.schedule.At(1001, "god\n").Watch(909, 1450, 2, "vault", "vault_grunt");
-    t.input.Hold(10).Attack(true).Hold(240).Attack(false).Impulse(tour::IMPULSE_RELOAD).Hold(60);
+    t.input.Hold(10).Attack(true).Hold(240).Attack(false).Impulse(IMPULSE_RELOAD).Hold(60);
     t.input.Attack(true).Hold(200).Attack(false).Hold(40);
     t.schedule.Checkpoint(1150, "vault_fight");
     // The input has ended: the monsters fight on; then the player hunts down each with his bolts.

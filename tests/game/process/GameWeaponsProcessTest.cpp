@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "game/player/PlayerImpulses.h"
+#include "game/specific/player/PlayerImpulses.h"
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/ProcessOutput.h"
 #include "tests/game/process/TourRun.h"
@@ -27,9 +29,6 @@ namespace gameweapons {
 
 using processoutput::Tail;
 using tour::EntityState;
-
-// The quick throw (G in the shipped bindings) throws the crawler grenade the player holds.
-constexpr int IMPULSE_CRAWLER_THROW = 25;
 
 struct Weapon {
     const char* name;         // the case's name
@@ -146,7 +145,7 @@ constexpr int RUN_TIMEOUT_SECONDS = 600;
 tour::Input Using(const Weapon& weapon) {
     tour::Input input;
     input.Hold(BOLT_GUN_TIC).Impulse(1).Hold(SELECT_TIC - BOLT_GUN_TIC - 1).Impulse(weapon.slot);
-    input.Hold(RELOAD_TIC - SELECT_TIC - 1).Impulse(tour::IMPULSE_RELOAD).Hold(FIRE_TIC - RELOAD_TIC - 1);
+    input.Hold(RELOAD_TIC - SELECT_TIC - 1).Impulse(IMPULSE_RELOAD).Hold(FIRE_TIC - RELOAD_TIC - 1);
     if (weapon.fireImpulse != 0) {
         input.Impulse(weapon.fireImpulse);
     } else if (weapon.alternate) {

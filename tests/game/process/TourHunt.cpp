@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iostream>
 
+#include "game/player/PlayerImpulses.h"
+
 namespace tour {
 
 const char* const HOLD_GUI = "guis/fight_hold.gui";

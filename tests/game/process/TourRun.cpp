@@ -13,7 +13,6 @@ namespace {
 
 constexpr int SESSION_CLIENTS = 32;
 constexpr size_t SPAWN_COMMANDS_BYTES = 1024;
-constexpr uint8_t IMPULSE_SEQUENCE_FLAG = 0x01;
 
 int16_t AngleToShort(float degrees) {
     return static_cast<int16_t>(static_cast<int>(std::lround(degrees * 65536.0f / 360.0f)) & 0xffff);
@@ -148,7 +147,7 @@ std::string Input::Records() const {
         Append<int16_t>(bytes, 0);  // mouse
         Append<int16_t>(bytes, 0);
         Append<uint8_t>(bytes, t.impulse);
-        Append<uint8_t>(bytes, t.impulseSequence ? IMPULSE_SEQUENCE_FLAG : 0);
+        Append<uint8_t>(bytes, t.impulseSequence ? UCF_IMPULSE_SEQUENCE : 0);
         Append<int32_t>(bytes, ++tic);
         Append<int32_t>(bytes, 0);  // the game's check hash
     }

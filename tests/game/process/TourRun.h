@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/input/UsercmdGen.h"
 #include "tests/game/process/DemoEngine.h"
 
 namespace tour {
@@ -30,14 +31,6 @@ struct Tic {
     uint8_t impulse = 0;
     bool impulseSequence = false;
 };
-
-constexpr uint8_t BUTTON_ATTACK = 0x01;
-// Held, a player tied to a console's GUI lets go of it.
-constexpr uint8_t BUTTON_ATTACK_ALT = 0x08;
-// Held, the command's pitch turns the view up and down; without it the view keeps its pitch.
-constexpr uint8_t BUTTON_MOUSE_LOOK = 0x20;
-constexpr int IMPULSE_USE_VEHICLE = 40;
-constexpr int IMPULSE_RELOAD = 13;
 
 // The player's input tic by tic. The view angles are relative to the way the
 // player faced at the start, as the user commands carry them.
@@ -57,12 +50,14 @@ public:
         current.buttons = held ? (current.buttons | BUTTON_ATTACK) : (current.buttons & ~BUTTON_ATTACK);
         return *this;
     }
+    // Held, a player tied to a console's GUI lets go of it.
     Input& AltAttack(bool held) {
         current.buttons = held ? (current.buttons | BUTTON_ATTACK_ALT) : (current.buttons & ~BUTTON_ATTACK_ALT);
         return *this;
     }
+    // Held, the command's pitch turns the view up and down; without it the view keeps its pitch.
     Input& Look(bool held) {
-        current.buttons = held ? (current.buttons | BUTTON_MOUSE_LOOK) : (current.buttons & ~BUTTON_MOUSE_LOOK);
+        current.buttons = held ? (current.buttons | BUTTON_MLOOK) : (current.buttons & ~BUTTON_MLOOK);
         return *this;
     }
     Input& Up(int8_t up) {
