@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -28,7 +27,8 @@
 namespace {
 
 constexpr int BOTS = 31;
-constexpr int START_SECONDS = 240;
+// The server plays every match of the test: a backstop behind the counted frames, longer than a client's.
+constexpr int SERVER_RUN_SECONDS = 900;
 constexpr const char* SERVER_TIMESCALE = "4";
 // Matches after the first one, each started by a map restart with every bot in it.
 constexpr int MATCH_RESTARTS = 3;
@@ -61,26 +61,16 @@ std::map<int, int> BotScores(const servertest::serverStats_t& stats) {
     return scores;
 }
 
-// The test's own memory-checker settings, with freed memory handed out again at once.
-std::string WithoutQuarantine() {
-    const char* own = std::getenv("ASAN_OPTIONS");
-    const std::string options = own != nullptr ? own : "";
-    return options + (options.empty() ? "" : ":") + "quarantine_size_mb=0";
-}
-
 TEST(NetworkBotMatchProcessTest, BotsPlayMatchAfterMatchWhileAClientJoinsLeavesAndJoinsAgain) {
     EngineProcess server;
-    server.InstallModule(enginetest::GameModule(), "game_x64.so");
-    server.SetVariable("ASAN_OPTIONS", WithoutQuarantine());
+    servertest::HandOutFreedMemoryAtOnce(server);
     // Artificial players are a cheat of the developer's; a match ends at the frag limit only.
-    server.Start(servertest::DedicatedServerArguments(
-                     servertest::ANY_PORT,
-                     {"+set", "si_maxPlayers", std::to_string(BOTS + 1), "+set", "net_allowCheats", "1", "+set",
-                      "developer", "1", "+set", "si_fragLimit", FRAG_LIMIT, "+set", "si_timeLimit", "0", "+set",
-                      "g_countDown", "4", "+set", "g_gameReviewPause", "2", "+set", "timescale", SERVER_TIMESCALE},
-                     "arena"),
-                 900);
-    const int port = servertest::WaitForSpawnedPort(server, START_SECONDS);
+    const int port = servertest::StartGameServer(
+        server,
+        {"+set", "si_maxPlayers", std::to_string(BOTS + 1), "+set", "net_allowCheats", "1", "+set", "developer", "1",
+         "+set", "si_fragLimit", FRAG_LIMIT, "+set", "si_timeLimit", "0", "+set", "g_countDown", "4", "+set",
+         "g_gameReviewPause", "2", "+set", "timescale", SERVER_TIMESCALE},
+        "arena", SERVER_RUN_SECONDS);
     ASSERT_NE(port, 0) << "the server never spawned\n" << server.CurrentOutput();
     for (int i = 0; i < BOTS; i++) {
         server.Send("spawnArtificialPlayer\n");
@@ -91,8 +81,7 @@ TEST(NetworkBotMatchProcessTest, BotsPlayMatchAfterMatchWhileAClientJoinsLeavesA
     ASSERT_EQ(BotScores(*first).size(), static_cast<size_t>(BOTS)) << server.CurrentOutput();
 
     EngineProcess client;
-    client.InstallModule(enginetest::GameModule(), "game_x64.so");
-    client.Start(servertest::ClientArguments(port), 600);
+    servertest::StartGameClient(client, port);
     for (int visit = 1; visit <= 2; visit++) {
         ASSERT_TRUE(counter.WaitFor(client, "received first snapshot", visit, VISIT_FRAMES))
             << client.CurrentOutput() << "\nserver:\n" << server.CurrentOutput();

@@ -74,17 +74,14 @@ bool WaitForSnapshots(const clients_t& clients, const std::array<int, CLIENTS>& 
 
 TEST(NetworkEightClientsProcessTest, EightClientsJoinOneDedicatedServerAndNoneIsDropped) {
     EngineProcess server;
-    server.InstallModule(enginetest::GameModule(), "game_x64.so");
-    server.Start(servertest::DedicatedServerArguments(servertest::ANY_PORT, {"+set", "si_maxPlayers", "8"}, "arena"),
-                 RUN_SECONDS);
+    servertest::LaunchGameServer(server, {"+set", "si_maxPlayers", "8"}, "arena", RUN_SECONDS);
     const int port = servertest::WaitForSpawnedPortWhileLoading(server, STALL);
     ASSERT_NE(port, 0) << server.CurrentOutput();
 
     clients_t clients;
     for (auto& client : clients) {
         client = std::make_unique<EngineProcess>();
-        client->InstallModule(enginetest::GameModule(), "game_x64.so");
-        client->Start(servertest::ClientArguments(port), RUN_SECONDS);
+        servertest::StartGameClient(*client, port, RUN_SECONDS);
     }
     if (!WaitForAllJoined(clients)) {
         for (int i = 0; i < CLIENTS; i++) {

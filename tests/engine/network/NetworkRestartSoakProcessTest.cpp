@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -35,7 +34,6 @@ namespace {
 constexpr int CLIENTS = 3;
 // Bots the server adds by itself while a client plays (a developer's setting), on every map.
 constexpr int AUTO_BOTS = 2;
-constexpr int START_SECONDS = 240;
 constexpr int RUN_SECONDS = 900;
 // Seconds of server time after which the server drops a client that sends nothing (a dead one).
 constexpr const char* CLIENT_TIMEOUT = "8";
@@ -116,36 +114,25 @@ const change_t SOAK_CHANGES[] = {
      0},
 };
 
-std::string WithoutQuarantine() {
-    const char* own = std::getenv("ASAN_OPTIONS");
-    const std::string options = own != nullptr ? own : "";
-    return options + (options.empty() ? "" : ":") + "quarantine_size_mb=0";
-}
-
 class RestartSoak {
 public:
     RestartSoak() : counter(server) {}
 
     void StartServer() {
-        server.InstallModule(enginetest::GameModule(), "game_x64.so");
-        server.SetVariable("ASAN_OPTIONS", WithoutQuarantine());
-        server.Start(servertest::DedicatedServerArguments(
-                         servertest::ANY_PORT,
-                         {"+set", "si_maxPlayers", "8", "+set", "net_allowCheats", "1", "+set", "developer", "1",
-                          "+set", "si_fragLimit", "100", "+set", "si_timeLimit", "0", "+set", "g_countDown", "4",
-                          "+set", "g_gameReviewPause", "2", "+set", "g_artificialPlayerCount",
-                          std::to_string(AUTO_BOTS), "+set", "net_serverClientTimeout", CLIENT_TIMEOUT, "+set",
-                          "timescale", "4"},
-                         "arena"),
-                     RUN_SECONDS);
-        port = servertest::WaitForSpawnedPort(server, START_SECONDS);
+        servertest::HandOutFreedMemoryAtOnce(server);
+        port = servertest::StartGameServer(
+            server,
+            {"+set", "si_maxPlayers", "8", "+set", "net_allowCheats", "1", "+set", "developer", "1", "+set",
+             "si_fragLimit", "100", "+set", "si_timeLimit", "0", "+set", "g_countDown", "4", "+set",
+             "g_gameReviewPause", "2", "+set", "g_artificialPlayerCount", std::to_string(AUTO_BOTS), "+set",
+             "net_serverClientTimeout", CLIENT_TIMEOUT, "+set", "timescale", "4"},
+            "arena", RUN_SECONDS);
     }
 
     void StartClient(int i) {
         clients[i] = std::make_unique<EngineProcess>();
-        clients[i]->InstallModule(enginetest::GameModule(), "game_x64.so");
-        clients[i]->SetVariable("ASAN_OPTIONS", WithoutQuarantine());
-        clients[i]->Start(servertest::ClientArguments(port), RUN_SECONDS);
+        servertest::HandOutFreedMemoryAtOnce(*clients[i]);
+        servertest::StartGameClient(*clients[i], port, RUN_SECONDS);
     }
 
     // Takes the server and the clients through the changes; false with the reason at the first that fails.

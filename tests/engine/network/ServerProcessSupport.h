@@ -11,6 +11,7 @@
 // that was free a moment before the server asked for it.
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <set>
@@ -129,18 +130,34 @@ constexpr int SPAWN_SECONDS = 240;
 constexpr int MATCH_PROGRAM_SECONDS = 600;
 
 // Starts the game module's server on the map with the settings after the dedicated server's own ("net_serverDedicated"
-// "0" among them makes a listen server) and waits for its spawn line: the port the system gave it, 0 when it never
-// spawned.
-inline int StartGameServer(EngineProcess& server, const std::vector<std::string>& settings, const std::string& map) {
+// "0" among them makes a listen server), killed when it still runs after the seconds given; returns at once.
+inline void LaunchGameServer(EngineProcess& server, const std::vector<std::string>& settings, const std::string& map,
+                             int runSeconds = MATCH_PROGRAM_SECONDS) {
     server.InstallModule(enginetest::GameModule(), "game_x64.so");
-    server.Start(DedicatedServerArguments(ANY_PORT, settings, map), MATCH_PROGRAM_SECONDS);
+    server.Start(DedicatedServerArguments(ANY_PORT, settings, map), runSeconds);
+}
+
+// Starts the server as LaunchGameServer does and waits for its spawn line: the port the system gave it, 0 when it
+// never spawned.
+inline int StartGameServer(EngineProcess& server, const std::vector<std::string>& settings, const std::string& map,
+                           int runSeconds = MATCH_PROGRAM_SECONDS) {
+    LaunchGameServer(server, settings, map, runSeconds);
     return WaitForSpawnedPort(server, SPAWN_SECONDS);
 }
 
 // Starts a headless client of the game module that joins the server on the port.
-inline void StartGameClient(EngineProcess& client, int serverPort) {
+inline void StartGameClient(EngineProcess& client, int serverPort, int runSeconds = MATCH_PROGRAM_SECONDS) {
     client.InstallModule(enginetest::GameModule(), "game_x64.so");
-    client.Start(ClientArguments(serverPort), MATCH_PROGRAM_SECONDS);
+    client.Start(ClientArguments(serverPort), runSeconds);
+}
+
+// Lets a program that is started after the call hand out freed memory again at once, as a release build does, so
+// that a call through a stale pointer is caught where it happens: the test's own memory-checker settings with the
+// checker's quarantine off.
+inline void HandOutFreedMemoryAtOnce(EngineProcess& program) {
+    const char* own = std::getenv("ASAN_OPTIONS");
+    const std::string options = own != nullptr ? own : "";
+    program.SetVariable("ASAN_OPTIONS", options + (options.empty() ? "" : ":") + "quarantine_size_mb=0");
 }
 
 
