@@ -38,7 +38,8 @@ struct frameKey_t {
     const char* name;
     const char* mark;
 };
-constexpr frameKey_t FRAME_KEYS[] = {{KEYSYM_F8, "F8", "window_test_frame_a"}, {KEYSYM_F12, "F12", "window_test_frame_b"}};
+constexpr frameKey_t FRAME_KEYS[] = {{KEY_F8.keysym, KEY_F8.name, "window_test_frame_a"},
+                                     {KEY_F12.keysym, KEY_F12.name, "window_test_frame_b"}};
 constexpr int FRAME_KEY_COUNT = static_cast<int>(std::size(FRAME_KEYS));
 constexpr const char* AUTOEXEC = "save/baseve/autoexec.cfg";
 

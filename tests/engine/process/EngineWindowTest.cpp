@@ -96,12 +96,12 @@ TEST_F(EngineWindow, ABoundKeyPressedInTheWindowQuitsTheEngine) {
     // its binding made, a press changes nothing.
     std::thread presser([&] {
         while (!ended) {
-            keyboard.Tap(KEYSYM_F5, POINTER_X, POINTER_Y);
+            keyboard.Tap(KEY_F5.keysym, POINTER_X, POINTER_Y);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
     const EngineRun run =
-        engine.Run({"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0", "+bind", "F5", "quit"});
+        engine.Run({"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0", "+bind", KEY_F5.name, "quit"});
     ended = true;
     presser.join();
     ASSERT_FALSE(run.timedOut) << "the bound key never reached the engine\n" << run.output;

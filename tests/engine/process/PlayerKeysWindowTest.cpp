@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr unsigned long KEYSYM_ASK = KEYSYM_F9;
+constexpr boundKey_t ASK_KEY = KEY_F9;
 // Frames of the program's that each hold of a walking key lasts.
 constexpr int HOLD_FRAMES = 10;
 // Holds of the walking key before the walk counts as failed: far more game time than the walk takes.
@@ -73,7 +73,7 @@ protected:
     // Asks where the player's view is; false without an answer within the frames.
     bool AskViewPosition(unsigned long window, viewPos_t& position) {
         const size_t before = ViewPositions(engine.CurrentOutput()).size();
-        screen.TapKey(window, KEYSYM_ASK, CENTRE_X, CENTRE_Y);
+        screen.TapKey(window, ASK_KEY.keysym, CENTRE_X, CENTRE_Y);
         std::vector<viewPos_t> answers;
         const bool answered = WaitFramesFor(window, ANSWER_FRAMES, [&] {
             answers = ViewPositions(engine.CurrentOutput());
@@ -136,7 +136,7 @@ protected:
 TEST_F(EngineDataSetPlayerKeys, HoldingForwardWalksAlongTheViewAndHoldingCrouchLowersTheView) {
     viewPos_t start, walked, crouched, stood;
     bool started = false, walkedFar = false, crouchedDown = false, stoodUp = false;
-    const std::vector<std::string> arguments = {"+set", "sensitivity", "0", "+bind", "F9", "getviewpos",
+    const std::vector<std::string> arguments = {"+set", "sensitivity", "0", "+bind", ASK_KEY.name, "getviewpos",
                                                 "+map", "demo", "+getviewpos"};
     const EngineRun run = RunWithUser(Arguments(arguments), [&](unsigned long window) {
         // The map is up once the command line's "getviewpos" has answered.

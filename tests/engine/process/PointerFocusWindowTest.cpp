@@ -20,8 +20,7 @@
 
 namespace {
 
-constexpr unsigned long KEYSYM_VIEW_KEY = KEYSYM_F9;
-constexpr const char* VIEW_KEY_NAME = "F9";
+constexpr boundKey_t VIEW_KEY = KEY_F9;
 // The main menu's New Game button.
 constexpr int NEW_GAME_X = 320;
 constexpr int NEW_GAME_Y = 260;
@@ -83,7 +82,7 @@ protected:
                 return false;
             }
             if (clock_t_::now() >= pressAgain) {
-                screen.TapKeyInPlace(KEYSYM_VIEW_KEY);
+                screen.TapKeyInPlace(VIEW_KEY.keysym);
                 pressAgain = clock_t_::now() + KEY_PRESS_AGAIN;
             }
             std::this_thread::sleep_for(READ_INTERVAL);
@@ -105,7 +104,7 @@ protected:
 
 TEST_P(EngineDataSetPointer, TheMenuTakesClicksAndAMouseMoveTurnsThePlayerWithoutTheWindowEverBeingLeft) {
     ASSERT_NO_FATAL_FAILURE(PlacePointer(GetParam().insideWindow));
-    AddToAutoexec(std::string("bind ") + VIEW_KEY_NAME + " getviewpos\n");
+    AddToAutoexec(std::string("bind ") + VIEW_KEY.name + " getviewpos\n");
     xPicture_t menu, panel, back;
     bool mapShown = false;
     bool yawsRead = false;

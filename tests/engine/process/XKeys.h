@@ -19,12 +19,19 @@ constexpr unsigned long KEYSYM_BACKSPACE = 0xff08;
 constexpr unsigned long KEYSYM_RETURN = 0xff0d;
 constexpr unsigned long KEYSYM_ESCAPE = 0xff1b;
 constexpr unsigned long KEYSYM_SHIFT = 0xffe1;
-constexpr unsigned long KEYSYM_F5 = 0xffc2;
-constexpr unsigned long KEYSYM_F6 = 0xffc3;
-constexpr unsigned long KEYSYM_F7 = 0xffc4;
-constexpr unsigned long KEYSYM_F8 = 0xffc5;
-constexpr unsigned long KEYSYM_F9 = 0xffc6;
-constexpr unsigned long KEYSYM_F10 = 0xffc7;
-constexpr unsigned long KEYSYM_F12 = 0xffc9;
+
+// A function key, which a case binds to a command and then presses: the X key symbol it is pressed by, and the
+// name the engine's bindings give it.
+struct boundKey_t {
+    unsigned long keysym;
+    const char* name;
+};
+constexpr boundKey_t KEY_F5 = {0xffc2, "F5"};
+constexpr boundKey_t KEY_F6 = {0xffc3, "F6"};
+constexpr boundKey_t KEY_F7 = {0xffc4, "F7"};
+constexpr boundKey_t KEY_F8 = {0xffc5, "F8"};
+constexpr boundKey_t KEY_F9 = {0xffc6, "F9"};
+constexpr boundKey_t KEY_F10 = {0xffc7, "F10"};
+constexpr boundKey_t KEY_F12 = {0xffc9, "F12"};
 
 #endif

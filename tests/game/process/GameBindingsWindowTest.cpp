@@ -25,7 +25,7 @@ constexpr int EMPTY_FRAMES = 720;
 constexpr int RUN_SECONDS = 300;
 // A key the shipped bindings leave free: the test's own command runs from it, as a console line typed
 // within one frame would also reach the letter and number keys' bindings (the reload on "r").
-constexpr unsigned long KEYSYM_REPORT = KEYSYM_F10;
+constexpr boundKey_t REPORT_KEY = KEY_F10;
 // What the report bound to it prints before the held weapon's ammunition.
 const std::string AMMO_LEFT = "bolts left: ";
 const std::string FIRE_STATE = "weapon state : Fire";
@@ -53,7 +53,7 @@ class GameProcessBindingsWindow : public GameWindowTest {
 protected:
     void SetUp() override {
         GameWindowTest::SetUp();
-        AddToAutoexec("bind F10 \"call none vesk_report_bolts\"\n");
+        AddToAutoexec(std::string("bind ") + REPORT_KEY.name + " \"call none vesk_report_bolts\"\n");
     }
 
     // With the mouse on, as a player has it: without it the window takes no button at all.
@@ -70,7 +70,7 @@ protected:
     // printed, "" when it never is.
     std::string ReportAmmo(unsigned long window) {
         const size_t before = engine.OutputSize();
-        screen.TapKey(window, KEYSYM_REPORT, CENTRE_X, CENTRE_Y);
+        screen.TapKey(window, REPORT_KEY.keysym, CENTRE_X, CENTRE_Y);
         return WaitForLineWithinFrames(window, AMMO_LEFT, ANSWER_FRAMES, before).empty() ? ""
                                                                                           : engine.CurrentOutput();
     }

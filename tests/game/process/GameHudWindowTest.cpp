@@ -26,7 +26,7 @@ constexpr int RUN_SECONDS = 420;
 // What the game prints as it ends the map, as it does for a dead player's restart menu.
 const char* const MAP_SHUTDOWN = "Game Map Shutdown";
 // A key the shipped bindings leave free, bound to a move into the vault among its monsters.
-constexpr unsigned long KEYSYM_INTO_VAULT = KEYSYM_F9;
+constexpr boundKey_t INTO_VAULT_KEY = KEY_F9;
 // The bars' full length and the row through their middle.
 constexpr int BAR_LENGTH = 150;
 constexpr int BAR_ROW = 457;
@@ -57,7 +57,7 @@ class GameProcessHudWindow : public GameWindowTest {
 protected:
     void SetUp() override {
         GameWindowTest::SetUp();
-        AddToAutoexec("bind F9 \"setviewpos 760 200 68 0\"\n");
+        AddToAutoexec(std::string("bind ") + INTO_VAULT_KEY.name + " \"setviewpos 760 200 68 0\"\n");
     }
 
     static int BarLength(const xPicture_t& picture, region_t bar, rgb_t colour) {
@@ -114,7 +114,7 @@ TEST_F(GameProcessHudWindow, TheHudShowsHealthWeaponAndAmmunitionAndFollowsThem)
             switched = WaitForStillPicture(
                 window, [&](const xPicture_t& p) { return NameTextPixels(p) != NameTextPixels(fired); },
                 WEAPON_NAME);
-            screen.TapKey(window, KEYSYM_INTO_VAULT, CENTRE_X, CENTRE_Y);
+            screen.TapKey(window, INTO_VAULT_KEY.keysym, CENTRE_X, CENTRE_Y);
             const int healthBefore = HealthLength(start);
             hurt = WaitForPictureWithinFrames(
                 window, [&](const xPicture_t& p) { return HealthLength(p) > 0 && HealthLength(p) < healthBefore; },
@@ -153,7 +153,7 @@ TEST_F(GameProcessHudWindow, ThePlayerKilledByTheVaultMonstersRestartsAtFullHeal
             // the most tics it may, small until the map ends, whole for the menu.
             const size_t before = engine.OutputSize();
             DrawSmallFrames(window);
-            screen.TapKey(window, KEYSYM_INTO_VAULT, CENTRE_X, CENTRE_Y);
+            screen.TapKey(window, INTO_VAULT_KEY.keysym, CENTRE_X, CENTRE_Y);
             const bool mapEnded = !WaitForLineWithinFrames(window, MAP_SHUTDOWN, DEATH_FRAMES, before).empty();
             DrawWholeFrames(window);
             EXPECT_TRUE(mapEnded) << "the map did not end for the player's death within " << DEATH_FRAMES

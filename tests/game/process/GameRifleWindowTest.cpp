@@ -23,8 +23,8 @@
 namespace {
 
 // The weapon key and the alternate attack.
-constexpr unsigned long KEYSYM_WEAPON = KEYSYM_F6;
-constexpr unsigned long KEYSYM_ALT_ATTACK = KEYSYM_F7;
+constexpr boundKey_t WEAPON_KEY = KEY_F6;
+constexpr boundKey_t ALT_ATTACK_KEY = KEY_F7;
 constexpr int LIT_SUM = 60;
 // Frames, each of at least one game tic, the weapon key is held for, and the switch to the rifle is given.
 constexpr int TAP_FRAMES = 15;
@@ -48,7 +48,8 @@ protected:
     // Bound before the start, so no binding is typed at the console.
     void SetUp() override {
         GameWindowTest::SetUp();
-        AddToAutoexec("bind F6 _impulse2\nbind F7 _attackalt\n");
+        AddToAutoexec(std::string("bind ") + WEAPON_KEY.name + " _impulse2\nbind " + ALT_ATTACK_KEY.name +
+                      " _attackalt\n");
     }
 
     // Whether an entity list printed after the marker names the rifle.
@@ -135,7 +136,7 @@ protected:
         // The console closes after its command's echo: the frame key's mark shows that the game takes the
         // keys again, and a weapon key pressed before that went to the console.
         WaitForNewFrames(window, 1, CENTRE_X, CENTRE_Y);
-        HoldKeyForFrames(window, KEYSYM_WEAPON, TAP_FRAMES);
+        HoldKeyForFrames(window, WEAPON_KEY.keysym, TAP_FRAMES);
         WaitFramesFor(window, SWITCH_FRAMES, [&] {
             if (RifleListedSince("switch-now")) {
                 return true;
@@ -188,11 +189,11 @@ TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndZoomingOu
             }, MIDDLE, STILL_PIXELS);
             wideSides = Sides(wide);
             const auto scoped = [&](const xPicture_t& p) { return ZoomedFrom(p, wide); };
-            HoldUntil(window, KEYSYM_ALT_ATTACK, scoped);
+            HoldUntil(window, ALT_ATTACK_KEY.keysym, scoped);
             // The zoom takes 0.3 s; the picture after it, holding still, is the narrow view.
             zoomed = WaitForStillPicture(window, scoped, MIDDLE, STILL_PIXELS);
             const auto wideAgain = [&](const xPicture_t& p) { return WideAgain(p, wide, wideSides); };
-            HoldUntil(window, KEYSYM_ALT_ATTACK, wideAgain);
+            HoldUntil(window, ALT_ATTACK_KEY.keysym, wideAgain);
             // The overlay goes at once, the view widens over the zoom's 0.3 s.
             unzoomed = WaitForStillPicture(window, wideAgain, MIDDLE, STILL_PIXELS);
             ConsoleCommand(window, "quit");
@@ -230,7 +231,7 @@ TEST_F(GameProcessRifleWindow, TheRaisedScopesLaserShowsInAThirdPersonView) {
             behind = WaitForStillPicture(window, [&](const xPicture_t& p) {
                 return ShowsMap(p, LIT_SUM) && RifleListedSince("switch-now");
             }, MIDDLE, STILL_PIXELS);
-            HoldUntil(window, KEYSYM_ALT_ATTACK, [&](const xPicture_t& p) { return RedderPixels(behind, p) > 0; });
+            HoldUntil(window, ALT_ATTACK_KEY.keysym, [&](const xPicture_t& p) { return RedderPixels(behind, p) > 0; });
             laser = WaitForStillPicture(
                 window, [&](const xPicture_t& p) { return RedderPixels(behind, p) > 0; }, MIDDLE, STILL_PIXELS);
             // What the player holds once the picture is taken.

@@ -36,6 +36,8 @@ const char* const DOCKED = "demo: plaster_shuttle docked at plaster_shuttle_dock
 constexpr int HAND_FRAMES = 300;
 constexpr int ANSWER_FRAMES = 120;
 const char* const CONTROL_HAND_CLASS = "Class: hand_control";
+// A key the shipped bindings leave free, bound to a list of the pilot's hand.
+constexpr boundKey_t STICK_KEY = KEY_F9;
 const std::string HANDS_LISTED = "hands - listed";
 const std::string STICK_LISTED = "stick_listed";
 
@@ -58,7 +60,8 @@ protected:
     // spawned hand by its class and definition.
     void SetUp() override {
         GameWindowTest::SetUp();
-        AddToAutoexec("bind F9 \"entityState wqControlHand_hand_control_*; echo " + STICK_LISTED + "\"\n");
+        AddToAutoexec(std::string("bind ") + STICK_KEY.name + " \"entityState wqControlHand_hand_control_*; echo " +
+                      STICK_LISTED + "\"\n");
     }
 
     // What was printed from the offset up to the marker once it comes within the frames; "" when it never does.
@@ -79,7 +82,7 @@ protected:
     // The control hand's line of "entityState", which names the animation it plays.
     std::string Stick(unsigned long window) {
         const size_t before = engine.OutputSize();
-        screen.TapKey(window, KEYSYM_F9, CENTRE_X, CENTRE_Y);
+        screen.TapKey(window, STICK_KEY.keysym, CENTRE_X, CENTRE_Y);
         return PrintedUpTo(window, before, STICK_LISTED);
     }
     bool StickPlays(unsigned long window, const std::string& anim) {
