@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int LIT_SUM = 60;
 // In the hall, looking east at the shut door in the middle of the brick wall.
 const char* const DOOR_VIEW = "setviewpos 240 192 69 0";
 // The door's upper part (the raised gun covers its lower right), and the bricks to its left.
@@ -110,15 +109,16 @@ protected:
 TEST_F(EngineDataSetLighting, TheShutHallDoorIsLitLikeTheBrickWallAroundIt) {
     xPicture_t door;
     const EngineRun run = RunOnDemoMap(
-        {"+set", "g_monsters", "0"}, LIT_SUM,
+        {"+set", "g_monsters", "0"}, MAP_LIT_SUM,
         [&](unsigned long window) {
-            const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            const xPicture_t start =
+                WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, MAP_LIT_SUM); });
             ConsoleCommand(window, DOOR_VIEW);
             // Moved from the start (the bricks left of the door are new), and holding still.
             door = WaitForStillPicture(
                 window,
                 [&](const xPicture_t& p) {
-                    return ShowsMap(p, LIT_SUM) &&
+                    return ShowsMap(p, MAP_LIT_SUM) &&
                            ChangedPixels(p, start, BRICKS.x0, BRICKS.y0, BRICKS.x1, BRICKS.y1) > 2000;
                 },
                 DOOR);
@@ -127,7 +127,7 @@ TEST_F(EngineDataSetLighting, TheShutHallDoorIsLitLikeTheBrickWallAroundIt) {
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     const int64_t bricks = MeanBrightness(door, BRICKS);
-    ASSERT_GT(bricks, LIT_SUM) << "the bricks beside the door are not lit: " << Keep(door, "door");
+    ASSERT_GT(bricks, MAP_LIT_SUM) << "the bricks beside the door are not lit: " << Keep(door, "door");
     EXPECT_GT(MeanBrightness(door, DOOR), bricks / 2) << "the shut door is dark beside lit bricks: "
                                                       << Keep(door, "door");
     EXPECT_GT(LitColours(door), 50u) << Keep(door, "door");
@@ -136,15 +136,16 @@ TEST_F(EngineDataSetLighting, TheShutHallDoorIsLitLikeTheBrickWallAroundIt) {
 TEST_F(EngineDataSetLighting, ThePlasterRoomUnderItsLightsIsNotBurntOutToWhite) {
     std::vector<xPicture_t> sweep;
     const EngineRun run = RunOnDemoMap(
-        {"+set", "g_monsters", "0"}, LIT_SUM,
+        {"+set", "g_monsters", "0"}, MAP_LIT_SUM,
         [&](unsigned long window) {
-            const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            const xPicture_t start =
+                WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, MAP_LIT_SUM); });
             ConsoleCommand(window, PLASTER_VIEW);
             // The camera's spot moves: most of the view, not all of it, holds still.
             xPicture_t room = WaitForStillPicture(
                 window,
                 [&](const xPicture_t& p) {
-                    return ShowsMap(p, LIT_SUM) && ChangedPixels(p, start, 0, 0, 640, 480) > 640 * 480 / 4;
+                    return ShowsMap(p, MAP_LIT_SUM) && ChangedPixels(p, start, 0, 0, 640, 480) > 640 * 480 / 4;
                 },
                 WHOLE_WINDOW, 640 * 480 / 5);
             sweep.push_back(room);
@@ -158,7 +159,7 @@ TEST_F(EngineDataSetLighting, ThePlasterRoomUnderItsLightsIsNotBurntOutToWhite) 
     ASSERT_EQ(sweep.size(), static_cast<size_t>(SWEEP_PICTURES));
     for (size_t i = 0; i < sweep.size(); i++) {
         const std::string name = "plaster-" + std::to_string(i);
-        ASSERT_TRUE(ShowsMap(sweep[i], LIT_SUM)) << Keep(sweep[i], name);
+        ASSERT_TRUE(ShowsMap(sweep[i], MAP_LIT_SUM)) << Keep(sweep[i], name);
         EXPECT_LT(BurntPixels(sweep[i]), MOST_BURNT_PIXELS) << Keep(sweep[i], name);
     }
 }
@@ -168,7 +169,7 @@ TEST_F(EngineDataSetLighting, TheBoltsLightFadesOutSoftlyOnTheWallItLights) {
     engine.WriteFile(FLAT_MATERIAL_FILE, FLAT_MATERIAL);
     engine.WriteFile(BOLT_LIGHT_FILE, BOLT_LIGHT);
     const EngineRun run = RunOnDemoMap(
-        {"+set", "g_monsters", "0", "+set", "r_materialOverride", "textures/test/flat"}, LIT_SUM,
+        {"+set", "g_monsters", "0", "+set", "r_materialOverride", "textures/test/flat"}, MAP_LIT_SUM,
         [&](unsigned long window) {
             ConsoleCommand(window, "ui_showGun 0");
             ConsoleCommand(window, BOLT_VIEW);

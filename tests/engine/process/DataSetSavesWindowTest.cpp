@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int LIT_SUM = 60;
 constexpr int SAVE_WAIT_FRAMES = 200;
 // Frames the restored map is given to fire its hall trigger again (its wait is a second of play): every
 // frame runs ten game tics (CatchUpTics), so the frames are the game's time, however slow the machine.
@@ -61,7 +60,7 @@ TEST_F(EngineDataSetSaves, ADamagedSaveIsRefusedWithTheGameRunningAndTheWholeSav
     bool loaded = false;
     bool fired = false;
     const EngineRun run = RunOnDemoMap(
-        settings, LIT_SUM,
+        settings, MAP_LIT_SUM,
         [&](unsigned long window) {
             ConsoleCommand(window, "savegame whole");
             std::string saved;

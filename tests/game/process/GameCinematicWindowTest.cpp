@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int LIT_SUM = 60;
 constexpr int WIDTH = 640;
 constexpr int HEIGHT = 480;
 constexpr int BAR_HEIGHT = 50;
@@ -51,7 +50,7 @@ protected:
         middle.height = HEIGHT - 2 * BAR_HEIGHT - 2 * EDGE_ROWS;
         const uint8_t* first = p.At(0, BAR_HEIGHT + EDGE_ROWS);
         middle.rgb.assign(first, first + static_cast<size_t>(middle.width) * middle.height * 3);
-        return LitColours(middle, LIT_SUM);
+        return LitColours(middle, MAP_LIT_SUM);
     }
     static bool Letterboxed(const xPicture_t& p) {
         return p.width == WIDTH && p.height == HEIGHT && TopBarNear(p, BLACK) == TOP_BAR_PIXELS &&
@@ -69,10 +68,10 @@ TEST_F(GameProcessCinematicWindow, ACinematicDrawsBlackBarsTopAndBottomAndAFadeF
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+map", "demo"}),
         [&](unsigned long window) {
             // The start-up splash may itself pass for a lit view: the map is the view after the loading screen.
-            if (!WaitForMap(window, LIT_SUM)) {
+            if (!WaitForMap(window, MAP_LIT_SUM)) {
                 return;
             }
-            before = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            before = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, MAP_LIT_SUM); });
             // Keys typed in the first moments of play can miss the console: the first command waits until a
             // key press has been answered, and is typed again until the bars show, a few times at most.
             if (!WaitForNewFrames(window)) {
@@ -89,7 +88,7 @@ TEST_F(GameProcessCinematicWindow, ACinematicDrawsBlackBarsTopAndBottomAndAFadeF
         240);
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
-    ASSERT_TRUE(ShowsMap(before, LIT_SUM)) << Keep(before, "before") << "\n" << run.output.substr(0, 20000);
+    ASSERT_TRUE(ShowsMap(before, MAP_LIT_SUM)) << Keep(before, "before") << "\n" << run.output.substr(0, 20000);
     EXPECT_LT(TopBarNear(before, BLACK), TOP_BAR_PIXELS) << "the map's top rows were black before the cinematic";
     EXPECT_EQ(TopBarNear(letterboxed, BLACK), TOP_BAR_PIXELS) << Keep(letterboxed, "letterboxed") << "\n"
                                                           << run.output.substr(0, 20000);

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int LIT_SUM = 60;
 // Frames for the hand to come up (after the weapon has gone aside) or to go down again: a few game
 // seconds at one tic a frame.
 constexpr int HAND_FRAMES = 300;
@@ -70,7 +69,7 @@ TEST_F(GameProcessHandsWindow, LookingAtThePanelRaisesTheGuiHandAndAttackPresses
     bool pressed = false;
     bool putDown = false;
     const EngineRun run = RunOnDemoMap(
-        {}, LIT_SUM,
+        {}, MAP_LIT_SUM,
         [&](unsigned long window) {
             DrawSmallFrames(window);
             // Eyes 32 units in front of the panel's face, looking straight at its middle.

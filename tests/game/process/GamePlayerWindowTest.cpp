@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int LIT_SUM = 60;
 // Standing still, the view is read again this many frames on.
 constexpr int STANDING_FRAMES = 30;
 // A walk of a second moves the eye over a hundred units: far more than this share of the picture changes.
@@ -45,7 +44,7 @@ protected:
         screen.PressKey(window, KEYSYM_F, CENTRE_X, CENTRE_Y);
         screen.ReleaseKey(KEYSYM_F);
         return WaitForPictureWithinFrames(
-            window, [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && Brighter(p, unlitBrightness); },
+            window, [&](const xPicture_t& p) { return ShowsMap(p, MAP_LIT_SUM) && Brighter(p, unlitBrightness); },
             SHOW_FRAMES);
     }
 
@@ -58,23 +57,23 @@ protected:
         Risen pictures;
         // The loading screen's title card is lit in many colours too: the standing view is the map's,
         // once it holds still.
-        if (!WaitForMap(window, LIT_SUM)) {
+        if (!WaitForMap(window, MAP_LIT_SUM)) {
             return pictures;
         }
-        pictures.standing = WaitForStillPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); },
+        pictures.standing = WaitForStillPicture(window, [](const xPicture_t& p) { return ShowsMap(p, MAP_LIT_SUM); },
                                                 WHOLE_WINDOW, WALKED_PIXELS / 2);
         screen.PressKey(window, KEYSYM_C, CENTRE_X, CENTRE_Y);
         pictures.crouched = WaitForStillPicture(
             window,
             [&](const xPicture_t& p) {
-                return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, pictures.standing) > WALKED_PIXELS;
+                return ShowsMap(p, MAP_LIT_SUM) && ChangedAnywhere(p, pictures.standing) > WALKED_PIXELS;
             },
             WHOLE_WINDOW, WALKED_PIXELS / 2);
         screen.ReleaseKey(KEYSYM_C);
         pictures.risen = WaitForStillPicture(
             window,
             [&](const xPicture_t& p) {
-                return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, pictures.crouched) > WALKED_PIXELS;
+                return ShowsMap(p, MAP_LIT_SUM) && ChangedAnywhere(p, pictures.crouched) > WALKED_PIXELS;
             },
             WHOLE_WINDOW, WALKED_PIXELS / 2);
         return pictures;
@@ -85,21 +84,21 @@ TEST_F(GameProcessPlayerWindow, HoldingForwardChangesTheView) {
     xPicture_t standing, standingLater, walked;
     const EngineRun run = RunWithUser(
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+map", "demo"}), [&](unsigned long window) {
-            if (!WaitForMap(window, LIT_SUM)) {
+            if (!WaitForMap(window, MAP_LIT_SUM)) {
                 return;
             }
-            standing = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            standing = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, MAP_LIT_SUM); });
             if (!WaitForNewFrames(window, STANDING_FRAMES)) {
                 ConsoleCommand(window, "quit");
                 return;
             }
-            standingLater = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            standingLater = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, MAP_LIT_SUM); });
             // Held until the walk shows: a slow machine runs fewer frames while the key is down.
             screen.PressKey(window, KEYSYM_W, CENTRE_X, CENTRE_Y);
             walked = WaitForPictureWithinFrames(
                 window,
                 [&](const xPicture_t& p) {
-                    return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, standingLater) > WALKED_PIXELS;
+                    return ShowsMap(p, MAP_LIT_SUM) && ChangedAnywhere(p, standingLater) > WALKED_PIXELS;
                 },
                 SHOW_FRAMES);
             screen.ReleaseKey(KEYSYM_W);
@@ -107,8 +106,8 @@ TEST_F(GameProcessPlayerWindow, HoldingForwardChangesTheView) {
         });
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
-    ASSERT_TRUE(ShowsMap(standing, LIT_SUM)) << Keep(standing, "standing") << "\n" << run.output.substr(0, 20000);
-    ASSERT_TRUE(ShowsMap(walked, LIT_SUM)) << Keep(walked, "walked");
+    ASSERT_TRUE(ShowsMap(standing, MAP_LIT_SUM)) << Keep(standing, "standing") << "\n" << run.output.substr(0, 20000);
+    ASSERT_TRUE(ShowsMap(walked, MAP_LIT_SUM)) << Keep(walked, "walked");
     const int still = ChangedAnywhere(standing, standingLater);
     const int moved = ChangedAnywhere(standingLater, walked);
     EXPECT_LT(still, WALKED_PIXELS) << "standing still the view changed: " << Keep(standingLater, "standing-later");
@@ -127,7 +126,7 @@ TEST_F(GameProcessPlayerWindow, CrouchingLowersTheViewAndStandingUpRaisesItAgain
         });
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
-    ASSERT_TRUE(ShowsMap(standing, LIT_SUM)) << Keep(standing, "standing") << "\n" << run.output.substr(0, 20000);
+    ASSERT_TRUE(ShowsMap(standing, MAP_LIT_SUM)) << Keep(standing, "standing") << "\n" << run.output.substr(0, 20000);
     EXPECT_GT(ChangedAnywhere(standing, crouched), WALKED_PIXELS) << "crouching left the view: " << Keep(crouched, "crouched");
     // The demo's animated pieces keep changing the picture, so the risen view is compared with the
     // crouched one rather than with the first standing view.
@@ -143,7 +142,7 @@ TEST_F(GameProcessPlayerWindow, TheLighterBrightensTheView) {
     });
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
-    ASSERT_TRUE(ShowsMap(risen, LIT_SUM)) << Keep(risen, "risen") << "\n" << run.output.substr(0, 20000);
+    ASSERT_TRUE(ShowsMap(risen, MAP_LIT_SUM)) << Keep(risen, "risen") << "\n" << run.output.substr(0, 20000);
     EXPECT_TRUE(Brighter(lit, Brightness(risen, WHOLE_WINDOW)))
         << "the lighter did not brighten the view: " << Brightness(lit, WHOLE_WINDOW) << " against "
         << Brightness(risen, WHOLE_WINDOW) << " " << Keep(lit, "lit");
@@ -156,19 +155,19 @@ TEST_F(GameProcessPlayerWindow, TheLighterBrightensTheView) {
 TEST_F(GameProcessPlayerWindow, ABoundLetterTypedAtTheConsoleInOneFrameLightsNothing) {
     xPicture_t unlit, lit;
     const EngineRun run = RunWithLighter([&](unsigned long window) {
-        if (!WaitForMap(window, LIT_SUM)) {
+        if (!WaitForMap(window, MAP_LIT_SUM)) {
             ConsoleCommand(window, "quit");
             return;
         }
         ConsoleCommand(window, "echo f", true);
-        unlit = WaitForStillPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); }, WHOLE_WINDOW,
+        unlit = WaitForStillPicture(window, [](const xPicture_t& p) { return ShowsMap(p, MAP_LIT_SUM); }, WHOLE_WINDOW,
                                     WALKED_PIXELS / 2);
         lit = TapTheLighter(window, Brightness(unlit, WHOLE_WINDOW));
         ConsoleCommand(window, "quit");
     });
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
-    ASSERT_TRUE(ShowsMap(unlit, LIT_SUM)) << Keep(unlit, "unlit") << "\n" << run.output.substr(0, 20000);
+    ASSERT_TRUE(ShowsMap(unlit, MAP_LIT_SUM)) << Keep(unlit, "unlit") << "\n" << run.output.substr(0, 20000);
     EXPECT_NE(run.output.find("]echo f"), std::string::npos) << "the typed command never ran";
     EXPECT_TRUE(Brighter(lit, Brightness(unlit, WHOLE_WINDOW)))
         << "the key put out a lighter the typed letter had lit: " << Brightness(lit, WHOLE_WINDOW) << " against "

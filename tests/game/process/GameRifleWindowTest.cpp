@@ -25,7 +25,6 @@ namespace {
 // The weapon key and the alternate attack.
 constexpr boundKey_t WEAPON_KEY = KEY_F6;
 constexpr boundKey_t ALT_ATTACK_KEY = KEY_F7;
-constexpr int LIT_SUM = 60;
 // Frames, each of at least one game tic, the weapon key is held for, and the switch to the rifle is given.
 constexpr int TAP_FRAMES = 15;
 constexpr int SWITCH_FRAMES = 300;
@@ -158,7 +157,7 @@ protected:
     // The overlay's dark sides: on average a quarter as bright as the clear middle between them, or less.
     static bool Zoomed(const xPicture_t& picture) {
         const int64_t sidesArea = Area(LEFT_SIDE) + Area(RIGHT_SIDE);
-        return ShowsMap(picture, LIT_SUM) &&
+        return ShowsMap(picture, MAP_LIT_SUM) &&
                Sides(picture) * Area(MIDDLE) * 4 < Brightness(picture, MIDDLE) * sidesArea;
     }
 
@@ -170,7 +169,7 @@ protected:
 
     // The wide view back: sides as bright as before, near enough, and the view as it was.
     static bool WideAgain(const xPicture_t& picture, const xPicture_t& wide, int64_t wideSides) {
-        return ShowsMap(picture, LIT_SUM) && Sides(picture) * 4 >= wideSides * 3 &&
+        return ShowsMap(picture, MAP_LIT_SUM) && Sides(picture) * 4 >= wideSides * 3 &&
                Mismatch(picture, wide, 1.0) < Mismatch(picture, wide, ZoomScale());
     }
 };
@@ -180,12 +179,12 @@ TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndZoomingOu
     int64_t wideSides = 0;
     const EngineRun run = RunOnDemoMap(
         // No monsters: on a slow machine they would find the player and the pictures would show a death.
-        {"+set", "g_monsters", "0"}, LIT_SUM,
+        {"+set", "g_monsters", "0"}, MAP_LIT_SUM,
         [&](unsigned long window) {
             RaiseTheRifle(window, "setviewpos 64 288 69 6");
             // The raised rifle: the view settles once the switch is over.
             wide = WaitForStillPicture(window, [&](const xPicture_t& p) {
-                return ShowsMap(p, LIT_SUM) && RifleListedSince("switch-now");
+                return ShowsMap(p, MAP_LIT_SUM) && RifleListedSince("switch-now");
             }, MIDDLE, STILL_PIXELS);
             wideSides = Sides(wide);
             const auto scoped = [&](const xPicture_t& p) { return ZoomedFrom(p, wide); };
@@ -202,14 +201,14 @@ TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndZoomingOu
     ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     ExpectTheRifleAndItsLaserListed(run.output);
-    ASSERT_TRUE(ShowsMap(wide, LIT_SUM)) << Keep(wide, "wide");
+    ASSERT_TRUE(ShowsMap(wide, MAP_LIT_SUM)) << Keep(wide, "wide");
     ASSERT_TRUE(Zoomed(zoomed)) << "the overlay does not darken the sides: " << Keep(zoomed, "zoomed")
                                            << " " << Keep(wide, "wide");
     const double asIs = Mismatch(zoomed, wide, 1.0);
     const double enlarged = Mismatch(zoomed, wide, ZoomScale());
     EXPECT_LT(enlarged * 2.0, asIs) << "the zoomed view is not the wide view's middle enlarged: "
                                     << Keep(zoomed, "zoomed") << " " << Keep(wide, "wide");
-    ASSERT_TRUE(ShowsMap(unzoomed, LIT_SUM)) << Keep(unzoomed, "unzoomed");
+    ASSERT_TRUE(ShowsMap(unzoomed, MAP_LIT_SUM)) << Keep(unzoomed, "unzoomed");
     EXPECT_GE(Sides(unzoomed) * 4, wideSides * 3) << "the sides stay dark: " << Keep(unzoomed, "unzoomed");
     EXPECT_LT(Mismatch(unzoomed, wide, 1.0), Mismatch(unzoomed, wide, ZoomScale()))
         << "zooming out leaves the view narrow: " << Keep(unzoomed, "unzoomed");
@@ -221,7 +220,7 @@ TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndZoomingOu
 TEST_F(GameProcessRifleWindow, TheRaisedScopesLaserShowsInAThirdPersonView) {
     xPicture_t behind, laser;
     const EngineRun run = RunOnDemoMap(
-        {"+set", "g_monsters", "0"}, LIT_SUM,
+        {"+set", "g_monsters", "0"}, MAP_LIT_SUM,
         [&](unsigned long window) {
             // The laser seen from beside and behind the player: the third-person view is not the wielder's
             // own, so the beam is drawn; raising the scope adds it to the picture.
@@ -229,7 +228,7 @@ TEST_F(GameProcessRifleWindow, TheRaisedScopesLaserShowsInAThirdPersonView) {
             ConsoleCommand(window, "pm_thirdPersonAngle 30");
             ConsoleCommand(window, "pm_thirdPerson 1");
             behind = WaitForStillPicture(window, [&](const xPicture_t& p) {
-                return ShowsMap(p, LIT_SUM) && RifleListedSince("switch-now");
+                return ShowsMap(p, MAP_LIT_SUM) && RifleListedSince("switch-now");
             }, MIDDLE, STILL_PIXELS);
             HoldUntil(window, ALT_ATTACK_KEY.keysym, [&](const xPicture_t& p) { return RedderPixels(behind, p) > 0; });
             laser = WaitForStillPicture(

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int LIT_SUM = 60;
 // Frames of play the seating and the flight into the dock may take, each frame playing the tics the catch-up
 // setting gives it: the seating comes within a few frames, the flight within a few seconds of play.
 constexpr int BOARD_FRAMES = 30;
@@ -97,7 +96,7 @@ TEST_F(GameProcessShuttlesWindow, ThePlayerBoardsTheDemoShuttleThrustsItIntoTheD
     std::string docked;
     bool dockedBeforeThrust = true;
     const EngineRun run = RunOnDemoMap(
-        CatchUpTics(), LIT_SUM,
+        CatchUpTics(), MAP_LIT_SUM,
         [&](unsigned long window) {
             DrawSmallFrames(window);
             // Facing north, the way the shuttle faces and the dock lies: the pilot's view steers the shuttle.
@@ -130,7 +129,7 @@ TEST_F(GameProcessShuttlesWindow, ThePilotsHandHoldsTheStickWhichFollowsHisThrus
     bool gone = false;
     std::string lastHands;
     const EngineRun run = RunOnDemoMap(
-        {}, LIT_SUM,
+        {}, MAP_LIT_SUM,
         [&](unsigned long window) {
             DrawSmallFrames(window);
             ConsoleCommand(window, "setviewpos 680 80 69 90");

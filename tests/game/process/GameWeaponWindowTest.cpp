@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int LIT_SUM = 60;
 // Frames, each of at least one game tic, for the gun to come up, fire, and light the room.
 constexpr int RAISE_FRAMES = 600;
 constexpr int FIRE_FRAMES = 300;
@@ -47,14 +46,14 @@ protected:
                 const rgb_t p = Pixel(picture, x, y);
                 const int high = std::max({p.r, p.g, p.b});
                 const int low = std::min({p.r, p.g, p.b});
-                count += (high - low <= 24 && p.r + p.g + p.b >= LIT_SUM) ? 1 : 0;
+                count += (high - low <= 24 && p.r + p.g + p.b >= MAP_LIT_SUM) ? 1 : 0;
             }
         }
         return count;
     }
     static bool ShowsGun(const xPicture_t& picture) {
         const int area = (GUN.x1 - GUN.x0) * (GUN.y1 - GUN.y0);
-        return ShowsMap(picture, LIT_SUM) && GreyPixels(picture, GUN) > area / 2;
+        return ShowsMap(picture, MAP_LIT_SUM) && GreyPixels(picture, GUN) > area / 2;
     }
 };
 
@@ -83,7 +82,7 @@ TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheR
     settings.insert(settings.end(), frameKey.begin(), frameKey.end());
     settings.insert(settings.end(), {"+set", "g_debugWeapon", "1"});
     const EngineRun run = RunOnDemoMap(
-        settings, LIT_SUM,
+        settings, MAP_LIT_SUM,
         [&](unsigned long window) {
             ConsoleCommand(window, "setviewpos 64 288 69 35");
             held = WaitForPictureWithinFrames(window, ShowsGun, RAISE_FRAMES);
@@ -103,7 +102,7 @@ TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheR
             lit = WaitForPictureWithinFrames(
                 window,
                 [&](const xPicture_t& p) {
-                    return ShowsMap(p, LIT_SUM) && Brightness(p, ROOM) > heldRoom + heldRoom / 10;
+                    return ShowsMap(p, MAP_LIT_SUM) && Brightness(p, ROOM) > heldRoom + heldRoom / 10;
                 },
                 FIRE_FRAMES);
             // Listed while the bolts fly or linger where they hit; the first list may come
