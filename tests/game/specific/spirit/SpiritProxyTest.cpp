@@ -467,7 +467,7 @@ TEST_F(SpiritProxyBody, ASnapshotPlaceOrRotationThatIsNoUsableNumberFailsTheRead
         {"an absurdly far place", {40, -100, 1e30f, 1, 0, 0, 0}, true},
         {"a rotation part past one", {40, -100, 30, 50, 0, 0, 0}, true},
     };
-    auto* copy = static_cast<wqSpiritProxy*>(SpawnClass<wqSpiritProxy>({{"name", "copy"}, {"scriptobject", "creature"}}));
+    auto* copy = SpawnClass<wqSpiritProxy>({{"name", "copy"}, {"scriptobject", "creature"}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         copy->GetPhysics()->SetOrigin(zkVec3(-300, 300, 50));
