@@ -678,10 +678,7 @@ TEST_F(RigidBody, TheSnapshotKeepsPlacementAndRestExactlyMomentaTo7BitsAndLosesT
 TEST_F(RigidBody, ASnapshotFloatThatIsNoUsableNumberFailsTheReadAndAFarPlaceIsTaken) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    // An axis whose quaternion has a component of 50: no rotation.
-    zkMat3 skewed = mat3Identity;
-    skewed[2][1] = 100.0f;
-    skewed[1][2] = -100.0f;
+    const zkMat3 skewed = AxisThatIsNoRotation();
     const struct {
         const char* name;
         std::function<void(RigidBodyProbe&)> set;

@@ -114,10 +114,7 @@ TEST_F(StaticPhysics, ASnapshotOfAnUnboundObjectSendsOnlyFlagsForItsLocalPlaceme
 TEST_F(StaticPhysics, ASnapshotPlacementThatIsNoUsableNumberFailsTheReadAndASoundOneIsTaken) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    // A quaternion with a vector part of 50: no rotation.
-    zkMat3 skewed = mat3Identity;
-    skewed[2][1] = 100.0f;
-    skewed[1][2] = -100.0f;
+    const zkMat3 skewed = AxisThatIsNoRotation();
     const struct {
         const char* name;
         std::function<void(staticState_t&)> set;

@@ -3,16 +3,20 @@
 
 // Writes the server entity's snapshot and reads it into the client's, as a
 // changed message, for entities that write and read their own state; feeds a
-// hand-written message to an entity's snapshot reader; and tells the game
-// error a read raises.
+// hand-written message to an entity's snapshot reader; tells the game error a
+// read raises; and gives values a server may send that a reader must refuse or
+// take.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "baselib/core/Exception.h"
+#include "baselib/math/Matrix.h"
 
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
@@ -60,5 +64,29 @@ inline std::string SnapshotReadError(const std::function<void()>& read) {
     }
     return "";
 }
+
+// An axis whose quaternion has parts of 50: no rotation.
+inline zkMat3 AxisThatIsNoRotation() {
+    zkMat3 skewed = mat3Identity;
+    skewed[2][1] = 100.0f;
+    skewed[1][2] = -100.0f;
+    return skewed;
+}
+
+// A particle stop time and time offset an emitter's snapshot may carry, and whether its reader refuses them.
+struct particleTimes_t {
+    const char* name;
+    float stop;
+    float offset;
+    bool refused;
+};
+inline const particleTimes_t PARTICLE_TIME_CASES[] = {
+    {"sound times", 1.5f, -2.0f, false},
+    {"times late in a long map", 2.0e9f, -2.0e9f, false},
+    {"a stop time that is no number", std::numeric_limits<float>::quiet_NaN(), -2.0f, true},
+    {"an infinite time offset", 1.5f, -std::numeric_limits<float>::infinity(), true},
+    {"an absurd stop time", 1e30f, -2.0f, true},
+    {"an absurd time offset", 1.5f, -1e30f, true},
+};
 
 #endif

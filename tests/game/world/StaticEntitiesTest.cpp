@@ -115,22 +115,9 @@ TEST_F(Statics, EmittersStopAndRestartByParameterEight) {
 // number, infinite or absurd fails the read with the game error of a bad snapshot; sound ones, late in a long map
 // among them, are taken and the emitter plays a frame on them.
 TEST_F(Statics, AnEmittersSnapshotTimeThatIsNoUsableNumberFailsTheRead) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const struct {
-        const char* name;
-        float stop;
-        float offset;
-        bool refused;
-    } cases[] = {
-        {"sound times", 1.5f, -2.0f, false},
-        {"times late in a long map", 2.0e9f, -2.0e9f, false},
-        {"a stop time that is no number", nan, -2.0f, true},
-        {"an infinite time offset", 1.5f, -INFINITY, true},
-        {"an absurd stop time", 1e30f, -2.0f, true},
-    };
     StartTinyMap();
     auto* emitter = SpawnClass<zkFuncEmitter>({});
-    for (const auto& c : cases) {
+    for (const particleTimes_t& c : PARTICLE_TIME_CASES) {
         SCOPED_TRACE(c.name);
         const std::string error = SnapshotReadError([&] {
             ReadRawSnapshot(*emitter, [&](zkBitMsgDelta& msg) {

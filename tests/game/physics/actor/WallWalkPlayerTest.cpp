@@ -238,9 +238,7 @@ TEST_F(WallWalk, TheSaveRecordRoundTripsAndTheRestoredPlayerMovesTheSame) {
 TEST_F(WallWalk, ASnapshotFloatThatIsNoUsableNumberFailsTheReadAndAFarPlaceIsTaken) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    zkMat3 skewed = mat3Identity;  // its quaternion has a component of 50
-    skewed[2][1] = 100.0f;
-    skewed[1][2] = -100.0f;
+    const zkMat3 skewed = AxisThatIsNoRotation();
     const struct {
         const char* name;
         std::function<void(SendingPlayer&)> set;
