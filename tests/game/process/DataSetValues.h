@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "tests/support/TestEnvironment.h"
@@ -50,6 +51,17 @@ inline std::string MapValue(const std::string& mapName, const std::string& name,
     const std::string entity = text.substr(start, text.find('}', at) - start);
     textpattern::groups_t value;
     return textpattern::Search(entity, "\"" + key + "\" \"([^\"]*)\"", value) ? value[1] : "";
+}
+
+// The place a map (maps/<map>.map) gives the entity of that name ("origin"); zeros without one.
+struct mapPoint_t {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+inline mapPoint_t MapOrigin(const std::string& mapName, const std::string& name) {
+    std::istringstream place(MapValue(mapName, name, "origin"));
+    mapPoint_t point;
+    place >> point.x >> point.y >> point.z;
+    return point;
 }
 
 inline int DefInt(const std::string& file, const std::string& def, const std::string& key) {

@@ -43,18 +43,12 @@ constexpr int WATCH_EVERY = 2;
 constexpr float HELD_WITHIN = 4.0f;
 constexpr float PI_DEGREES = 180.0f / 3.14159265f;
 
-struct Point {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-};
+using datasetvalues::mapPoint_t;
 
-Point MapPoint(const std::string& name) {
-    std::istringstream place(datasetvalues::MapValue("world", name, "origin"));
-    Point p;
-    place >> p.x >> p.y >> p.z;
-    return p;
-}
+// A place the world map gives an entity.
+mapPoint_t MapPoint(const std::string& name) { return datasetvalues::MapOrigin("world", name); }
 
-float Flat(const EntityState& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float Flat(const EntityState& a, const mapPoint_t& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // Where the checkpoint's line starts in the output (echo ends its words with a space), npos without it.
 size_t CheckpointLine(const std::string& played, const std::string& label) {
@@ -93,8 +87,8 @@ float ParmSix(const tour::Checkpoints& c, const std::string& label) {
 }
 
 TEST(GameProcessShuttleTransport, AShuttleFlownIntoTheWorldMapsTransportIsHeldRefilledAndLetGoWhenItFliesOut) {
-    const Point shuttlePlace = MapPoint("shuttle_demo");
-    const Point transport = MapPoint("shuttle_transport");
+    const mapPoint_t shuttlePlace = MapPoint("shuttle_demo");
+    const mapPoint_t transport = MapPoint("shuttle_transport");
     const std::string looper = datasetvalues::DefValue("world_game.def", "shuttle_transport", "snd_looper");
     std::istringstream zoneMaxs(datasetvalues::DefValue("world_game.def", "shuttle_transport", "dockingzonemaxs"));
     float zoneReach = 0.0f;

@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "tests/game/process/DataSetValues.h"
@@ -28,16 +27,10 @@ constexpr float PI_DEGREES = 180.0f / 3.14159265f;
 // Held by the transport's spring, the shuttle comes to rest this near its origin.
 constexpr float HELD_WITHIN = 4.0f;
 
-struct Point {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-};
+using datasetvalues::mapPoint_t;
 
-Point MapPoint(const std::string& name) {
-    std::istringstream place(datasetvalues::MapValue("world", name, "origin"));
-    Point p;
-    place >> p.x >> p.y >> p.z;
-    return p;
-}
+// A place the world map gives an entity.
+mapPoint_t MapPoint(const std::string& name) { return datasetvalues::MapOrigin("world", name); }
 
 std::string SetView(float x, float y, int yaw) {
     return "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " 70 " + std::to_string(yaw) + "\n";
@@ -58,7 +51,7 @@ Case PaneFalling() {
     constexpr int fireTics = 90;
     return {"pane",
             [](Schedule& schedule, tour::Input& input) {
-                const Point pane = MapPoint("func_fracture");
+                const mapPoint_t pane = MapPoint("func_fracture");
                 schedule.At(5, SetView(pane.x, pane.y - 72.0f, 90));
                 input.Hold(fireTic).Attack(true).Hold(fireTics).Attack(false).Hold(20);
             },
@@ -75,7 +68,7 @@ Case PaneFalling() {
 Case LiftRising() {
     return {"pit",
             [](Schedule& schedule, tour::Input& input) {
-                const Point pit = MapPoint("pit_lift");
+                const mapPoint_t pit = MapPoint("pit_lift");
                 schedule.At(5, SetView(pit.x, pit.y, 0));
                 input.Hold(150);
             },
@@ -96,8 +89,8 @@ Case ShuttleHeld() {
     constexpr int thrustTic = 40;
     return {"held",
             [](Schedule& schedule, tour::Input& input) {
-                const Point place = MapPoint("shuttle_demo");
-                const Point transport = MapPoint("shuttle_transport");
+                const mapPoint_t place = MapPoint("shuttle_demo");
+                const mapPoint_t transport = MapPoint("shuttle_transport");
                 // Seated, the pilot faces north (a yaw of 90); the turn brings the transport dead ahead.
                 const float bearing = std::atan2(transport.y - place.y, transport.x - place.x) * PI_DEGREES;
                 schedule.At(5, SetView(place.x, place.y, 0));
@@ -106,7 +99,7 @@ Case ShuttleHeld() {
             },
             thrustTic + 180,
             [](const tour::Checkpoints& c) {
-                const Point transport = MapPoint("shuttle_transport");
+                const mapPoint_t transport = MapPoint("shuttle_transport");
                 const EntityState& shuttle = gametours::At(c, "saved", "shuttle_demo");
                 EXPECT_LT(std::hypot(shuttle.x - transport.x, shuttle.y - transport.y), HELD_WITHIN)
                     << "the transport did not hold the shuttle";
