@@ -202,7 +202,7 @@ TEST_F(ViewPassOrderTest, InteractionsDrawWithTheStencilMaskedAndVolumesWithItWr
 // coordinate draws a surface only where its stages' coordinates are equal.
 TEST_F(ViewPassOrderTest, ASurfaceWhoseStagesShareOneMatrixDrawsWithTheOneCoordinateProgram) {
     oneCoordInteractionLoaded = true;
-    residentImage_t specular{"specular", 11};
+    residentImage_t specularImage{"specular", 11};
     const auto withMatrix = [&](materialStage_t stage) {
         stage.texture.hasMatrix = true;
         stage.texture.matrix[0][0] = stage.texture.matrix[1][1] = SREG_HALF;
@@ -212,19 +212,19 @@ TEST_F(ViewPassOrderTest, ASurfaceWhoseStagesShareOneMatrixDrawsWithTheOneCoordi
     };
     const materialStage_t bump = ViewScene::Stage(SL_BUMP, &scene.bump);
     const materialStage_t diffuse = ViewScene::Stage(SL_DIFFUSE, &scene.diffuse);
-    const materialStage_t spec = ViewScene::Stage(SL_SPECULAR, &specular);
+    const materialStage_t specular = ViewScene::Stage(SL_SPECULAR, &specularImage);
     const struct {
         const char* why;
         std::vector<materialStage_t> stages;
         int program;
     } cases[] = {
         {"no matrices, no specular map", {bump, diffuse}, FPROG_INTERACTION_ONE_COORD},
-        {"no matrices", {bump, diffuse, spec}, FPROG_INTERACTION_ONE_COORD},
-        {"one matrix on all three", {withMatrix(bump), withMatrix(diffuse), withMatrix(spec)},
+        {"no matrices", {bump, diffuse, specular}, FPROG_INTERACTION_ONE_COORD},
+        {"one matrix on all three", {withMatrix(bump), withMatrix(diffuse), withMatrix(specular)},
          FPROG_INTERACTION_ONE_COORD},
-        {"the diffuse map scaled", {bump, withMatrix(diffuse), spec}, FPROG_INTERACTION},
+        {"the diffuse map scaled", {bump, withMatrix(diffuse), specular}, FPROG_INTERACTION},
         {"the bump map scaled", {withMatrix(bump), diffuse}, FPROG_INTERACTION},
-        {"the specular map scaled", {bump, diffuse, withMatrix(spec)}, FPROG_INTERACTION},
+        {"the specular map scaled", {bump, diffuse, withMatrix(specular)}, FPROG_INTERACTION},
     };
     for (const auto& c : cases) {
         std::vector<materialStage_t> stages = c.stages;
