@@ -2,7 +2,9 @@
 // save must match the figure the owner rebuilt and hold finite numbers
 // (body masses above 0), and a snapshot for another number of bodies, or
 // with a pose that is not finite or an axis that is no rotation, is read
-// past and leaves the figure as it was.
+// past and leaves the figure as it was. A snapshot's timer that is no
+// number, infinite or beyond any game time fails the snapshot, as every
+// float a peer sends whole does.
 
 #include <cmath>
 #include <cstring>
@@ -253,14 +255,14 @@ void zkPhysics_AF::WriteToSnapshot(zkBitMsgDelta& msg) const {
 void zkPhysics_AF::ReadFromSnapshot(zkBitMsgDelta& msg) {
     AFPState_t state = current;
     state.atRest = msg.ReadBits(WORD_BITS);
-    state.noMoveTime = BitsFloat(msg.ReadBits(WORD_BITS));
-    state.activateTime = BitsFloat(msg.ReadBits(WORD_BITS));
+    state.noMoveTime = SnapshotFloat(msg.ReadBits(WORD_BITS), MAX_SNAPSHOT_TIME);
+    state.activateTime = SnapshotFloat(msg.ReadBits(WORD_BITS), MAX_SNAPSHOT_TIME);
     for (int i = 0; i < 6; i++) {
         state.pushVelocity[i] = ReadVelocity(msg);
     }
     const int num = msg.ReadBits(BODY_COUNT_BITS);
     zkList<SnapshotBody> read;
-    bool usable = num == bodies.Num() && std::isfinite(state.noMoveTime) && std::isfinite(state.activateTime);
+    bool usable = num == bodies.Num();
     for (int b = 0; b < num; b++) {
         SnapshotBody body;
         body.Read(msg);

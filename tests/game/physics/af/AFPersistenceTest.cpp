@@ -22,6 +22,7 @@
 #include "game/physics/af/AF_Spring.h"
 #include "game/physics/af/AF_Universal.h"
 #include "tests/game/physics/af/AFFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace {
 
@@ -470,13 +471,21 @@ TEST_F(AFPersistence, ASnapshotForAnotherFigureOrWithANonFinitePoseChangesNothin
     delete receiver;
 }
 
-// A snapshot as a server writes it, at rest and unmoving, with each body's
-// origin and compressed axis as given.
-void WriteCraftedSnapshot(zkBitMsgDelta& msg, const zkVec3* origins, const zkCQuat* axes, int bodies) {
+// The rest time and the two timers that open a figure's snapshot.
+struct SnapshotTimers {
+    int atRest = 0;
+    float noMoveTime = 0.0f;
+    float activateTime = 0.0f;
+};
+
+// A snapshot as a server writes it, unmoving, with the timers and each body's
+// origin and compressed axis as given (at rest unless the timers say otherwise).
+void WriteCraftedSnapshot(zkBitMsgDelta& msg, const zkVec3* origins, const zkCQuat* axes, int bodies,
+                          const SnapshotTimers& timers = {}) {
     const int zero = FloatToBits(0.0f, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS);
-    msg.WriteBits(0, WORD_BITS);
-    msg.WriteBits(FloatBits(0.0f), WORD_BITS);
-    msg.WriteBits(FloatBits(0.0f), WORD_BITS);
+    msg.WriteBits(timers.atRest, WORD_BITS);
+    msg.WriteBits(FloatBits(timers.noMoveTime), WORD_BITS);
+    msg.WriteBits(FloatBits(timers.activateTime), WORD_BITS);
     for (int i = 0; i < 6; i++) {
         msg.WriteDeltaBits(zero, zero, VELOCITY_BITS);
     }
@@ -578,6 +587,85 @@ TEST_F(AFPersistence, ASnapshotPlaceBeyondTheSnapshotBoundChangesNothingAndAFarO
         Step(1, &receiver->af);
         const zkVec3 after = receiver->af.GetBody(0)->current->worldOrigin;
         EXPECT_TRUE(std::isfinite(after.x) && std::isfinite(after.y) && std::isfinite(after.z)) << c.what;
+    }
+    delete receiver;
+}
+
+// The timers the figure's own snapshot carries again, as it would send them on.
+SnapshotTimers ResentTimers(const zkPhysics_AF& figure) {
+    Message delta;
+    zkBitMsgDelta writer;
+    writer.InitWriting(nullptr, nullptr, &delta.msg);
+    figure.WriteToSnapshot(writer);
+    zkBitMsgDelta reader;
+    reader.InitReading(nullptr, nullptr, delta.Rewound());
+    SnapshotTimers timers;
+    timers.atRest = reader.ReadBits(WORD_BITS);
+    timers.noMoveTime = BitsFloat(reader.ReadBits(WORD_BITS));
+    timers.activateTime = BitsFloat(reader.ReadBits(WORD_BITS));
+    return timers;
+}
+
+// A moving figure's timers (seconds into its no-move period, seconds since it
+// woke) are taken from a snapshot, and the figure plays a frame on from them.
+// A timer that is no number, infinite or beyond any game time fails the
+// snapshot with the game error of a bad snapshot value and the figure keeps
+// its own pose and timers.
+TEST_F(AFPersistence, ASnapshotTimerThatIsNoUsableTimeFailsTheSnapshotAndASoundOneIsTaken) {
+    AFOwner* receiver = BuildFigure(6);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        float noMoveTime;
+        float activateTime;
+        bool refused;
+    } cases[] = {
+        {"timers a moment in", 0.25f, 0.5f, false},
+        {"timers more than a day into a map", 0.75f, 1.0e5f, false},
+        {"a no-move timer that is no number", nan, 0.5f, true},
+        {"an infinite wake timer", 0.25f, inf, true},
+        {"a no-move timer beyond any game time", 1.0e10f, 0.5f, true},
+        {"a wake timer beyond any game time, negative", 0.25f, -3.0e9f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        receiver->af.Activate();
+        Step(1, &receiver->af);
+        const SnapshotTimers before = ResentTimers(receiver->af);
+        zkVec3 posed[6];
+        zkVec3 origins[6];
+        zkCQuat axes[6];
+        for (int b = 0; b < 6; b++) {
+            posed[b] = receiver->af.GetBody(b)->current->worldOrigin;
+            origins[b] = posed[b] + zkVec3(0, 3, 0);
+            axes[b] = zkCQuat(0, 0, 0);
+        }
+        const std::string error = SnapshotReadError([&] {
+            ReadRawSnapshot(receiver->af, [&](zkBitMsgDelta& msg) {
+                WriteCraftedSnapshot(msg, origins, axes, 6, {-1, c.noMoveTime, c.activateTime});
+            });
+        });
+        const SnapshotTimers taken = ResentTimers(receiver->af);
+        if (c.refused) {
+            EXPECT_NE(error.find("ClientReadSnapshot: snapshot value"), std::string::npos) << error;
+            EXPECT_NE(error.find("is not a number within"), std::string::npos) << error;
+            EXPECT_EQ(FloatBits(taken.noMoveTime), FloatBits(before.noMoveTime));
+            EXPECT_EQ(FloatBits(taken.activateTime), FloatBits(before.activateTime));
+        } else {
+            ASSERT_EQ(error, "");
+            EXPECT_EQ(taken.atRest, -1);
+            EXPECT_EQ(taken.noMoveTime, c.noMoveTime);
+            EXPECT_EQ(taken.activateTime, c.activateTime);
+        }
+        for (int b = 0; b < 6; b++) {
+            EXPECT_EQ(receiver->af.GetBody(b)->current->worldOrigin, c.refused ? posed[b] : origins[b]) << b;
+        }
+        const float woken = taken.activateTime;
+        Step(1, &receiver->af);
+        EXPECT_GT(ResentTimers(receiver->af).activateTime, woken) << "the frame counts on from the timer";
+        const zkVec3 after = receiver->af.GetBody(0)->current->worldOrigin;
+        EXPECT_TRUE(std::isfinite(after.x) && std::isfinite(after.y) && std::isfinite(after.z));
     }
     delete receiver;
 }
