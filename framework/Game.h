@@ -32,6 +32,9 @@ struct refSound_t;
 // asks for the password again on a bad one and gives up the connection on a refused one.
 enum admission_t { ADMIT_YES = 0, ADMIT_BAD_PASSWORD = 1, ADMIT_NOT_NOW = 2, ADMIT_REFUSED = 3 };
 
+// The engine's buffer for zkGame::ServerPakDownloadRequest's answer: the game copies at most one less, and a NUL.
+constexpr int PAK_DOWNLOAD_ANSWER_SIZE = 1024;
+
 // What one game frame hands back to the session.
 struct gameFrameResult_t {
     static constexpr int SESSION_COMMAND_SIZE = 1024;
@@ -99,7 +102,7 @@ public:
     virtual void GetClientStatsText(int clientNum, char* out, int size) = 0;                            // 37
     virtual void SetClientTeam(int clientNum, int team) = 0;                                            // 38
     virtual bool ServerPakDownloadRequest(const char* ip, const char* guid, const char* paks,
-                                          char urls[1024]) = 0;                                         // 39
+                                          char urls[PAK_DOWNLOAD_ANSWER_SIZE]) = 0;                     // 39
     virtual bool IsLocalPlayerPossessed() = 0;                                                          // 40
     virtual int GetPlayTimeMs() = 0;                                                                    // 41
     virtual void ResetPlayTime() = 0;                                                                   // 42

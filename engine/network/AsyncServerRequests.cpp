@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int MAX_RCON_TEXT = 1024;
-constexpr int MAX_DOWNLOAD_ANSWER = 1024;
 constexpr int DOWNLOAD_LIST_RESERVE = 6;
 
 // From the system's random source rather than the C library's generator and
@@ -632,7 +631,7 @@ void zkAsyncServer::ProcessDownloadRequestMessage(const netAdr& from, zkBitMsg& 
     reply.Init(buffer, sizeof(buffer));
     StartOOB(reply, "downloadInfo");
     reply.WriteBits(requestNumber, 32);
-    char answer[MAX_DOWNLOAD_ANSWER] = {};
+    char answer[PAK_DOWNLOAD_ANSWER_SIZE] = {};
     if (!game->ServerPakDownloadRequest(Sys_NetAddressToString(from), challenges[index].guid, joined.c_str(),
                                         answer)) {
         common->DeveloperPrintf("game: no downloads\n");

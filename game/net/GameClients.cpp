@@ -18,7 +18,6 @@
 
 namespace {
 constexpr int REASON_SIZE = 1024;
-constexpr int URLS_SIZE = 1024;
 constexpr int PAK_LIST_SIZE = 1024;
 constexpr const char* DEFAULT_NAMES[] = {"i have spaces in my name", "Vesk", "Tallo", "Mirren",
                                          "Quill",                    "Dosh", "Brann", "Ketu"};
@@ -381,7 +380,7 @@ bool zkGameLocal::ServerPakDownloadRequest(const char* ip, const char*, const ch
             DPrintf("download for %s: %s\n", ip, url.c_str());
         }
     }
-    zkStr::Copynz(urls, reply.c_str(), URLS_SIZE);
+    zkStr::Copynz(urls, reply.c_str(), PAK_DOWNLOAD_ANSWER_SIZE);
     return true;
 }
 

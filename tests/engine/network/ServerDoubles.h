@@ -114,7 +114,7 @@ public:
     bool ServerPakDownloadRequest(const char*, const char* guid, const char* paks, char* urls) override {
         downloadGuid = guid;
         downloadPaks = paks;
-        zkStr::Copynz(urls, downloadAnswer.c_str(), 1024);
+        zkStr::Copynz(urls, downloadAnswer.c_str(), PAK_DOWNLOAD_ANSWER_SIZE);
         return !downloadAnswer.empty();
     }
     bool IsLocalPlayerPossessed() override { return false; }
