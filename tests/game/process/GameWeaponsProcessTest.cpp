@@ -8,7 +8,8 @@
 // the rocket launcher also with its alternate attack. The console lists the
 // two at checkpoints counted in game frames: the monster's health drops by
 // the damage the data gives the fire's projectiles, once for each shot the
-// player's ammunition shows he fired.
+// player's ammunition shows he fired. The spirit bow's vision is held before
+// such a monster too: its mark shows on the monster and is gone once let go.
 
 #include <gtest/gtest.h>
 
@@ -265,5 +266,70 @@ TEST_P(GameWeaponsArena, ThePlayerPicksTheWeaponUpTakesItByItsKeyAndHitsAMonster
 
 INSTANTIATE_TEST_SUITE_P(GameWeapons, GameWeaponsArena, testing::ValuesIn(WEAPONS),
                          [](const testing::TestParamInfo<Weapon>& info) { return std::string(info.param.name); });
+
+
+// ---- the spirit bow's vision ----
+
+// Tics of the vision's run: the bow picked up (and taken up by the pickup), the player set before the monster, the
+// alternate attack held long enough for the vision's scan to cover the whole entity table (25 slots a frame) and
+// then let go; the checkpoints come while it is held and once the marks have faded out.
+constexpr int VISION_HELD_TIC = 150;
+constexpr int VISION_HOLD_TICS = 240;
+constexpr int VISION_SEEN_TIC = VISION_HELD_TIC + 200;
+constexpr int VISION_FADED_TIC = VISION_HELD_TIC + VISION_HOLD_TICS + 120;
+const char* const VISION_MARKS = "*spiritbow_target_proxy*";
+
+std::string VisionSchedule() {
+    const Place pickup = PickupPlace("weapon_spiritbow");
+    const std::string listing = std::string("entityState player1\nentityState ") + TARGET + "\nentityState " +
+                                VISION_MARKS + "\n";
+    Commands commands;
+    commands.At(5, "setviewpos " + std::to_string(pickup.x) + " " + std::to_string(pickup.y) + " 70 90\n")
+        .At(60, std::string(FIRING_PLACE) + TARGET_SPAWN)
+        .At(VISION_SEEN_TIC, "echo checkpoint seen\n" + listing)
+        .At(VISION_FADED_TIC, "echo checkpoint faded\n" + listing)
+        .At(VISION_FADED_TIC + 5, "echo weapons: done\nquit\n");
+    return commands.text;
+}
+
+// The entities of the listing whose class is the target proxy's.
+std::vector<EntityState> Marks(const tour::Checkpoints& c, const std::string& label) {
+    std::vector<EntityState> marks;
+    const auto checkpoint = c.find(label);
+    if (checkpoint != c.end()) {
+        for (const auto& [name, state] : checkpoint->second.entities) {
+            if (state.className == "wqTargetProxy") {
+                marks.push_back(state);
+            }
+        }
+    }
+    return marks;
+}
+
+// Held on the arena, the bow's alternate attack marks the monster before the player with a proxy at the monster
+// that he sees; let go, the marks fade out and are gone.
+TEST(GameWeaponsSpiritBowVision, HoldingTheAlternateAttackMarksTheMonsterAheadAndLettingGoClearsTheMark) {
+    tour::Input input;
+    input.Hold(VISION_HELD_TIC).AltAttack(true).Hold(VISION_HOLD_TICS).AltAttack(false);
+    input.Hold(VISION_FADED_TIC - VISION_HELD_TIC - VISION_HOLD_TICS + 30);
+    const tour::Result result = tour::Play("arena", tour::ScriptedSettings(), input, VisionSchedule(),
+                                           RUN_TIMEOUT_SECONDS);
+    ASSERT_FALSE(result.run.timedOut) << Tail(result.run.output);
+    EXPECT_EQ(result.run.exitCode, 0) << Tail(result.run.output);
+    ASSERT_NE(result.played.find("weapons: done"), std::string::npos) << Tail(result.run.output);
+    EXPECT_EQ(tour::Problems(result.run.output, ALLOWED_WARNINGS), "");
+
+    const tour::Checkpoints& c = result.checkpoints;
+    const EntityState* holder = Find(c, "seen", "player1");
+    const EntityState* target = Find(c, "seen", TARGET);
+    ASSERT_TRUE(holder && target) << Tail(result.played);
+    EXPECT_EQ(holder->weapon, 8) << "the pickup did not hand over the bow";
+    const std::vector<EntityState> seen = Marks(c, "seen");
+    ASSERT_EQ(seen.size(), 1u) << "one mark, on the monster\n" << Tail(result.played);
+    EXPECT_NEAR(seen[0].x, target->x, 1.0f);
+    EXPECT_NEAR(seen[0].y, target->y, 1.0f);
+    EXPECT_FALSE(seen[0].hidden) << "the monster is before the player: he sees its mark";
+    EXPECT_TRUE(Marks(c, "faded").empty()) << "the marks outlived the vision\n" << Tail(result.played);
+}
 
 }  // namespace gameweapons

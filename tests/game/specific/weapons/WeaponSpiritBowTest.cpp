@@ -18,6 +18,7 @@
 #include "game/specific/weapons/WeaponSpiritBow.h"
 #include "tests/game/specific/weapons/GunsFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
+#include "tests/game/support/DataSetText.h"
 #include "tests/game/support/MaterialStorage.h"
 #include "tests/game/support/SaveBytes.h"
 
@@ -263,6 +264,123 @@ TEST_F(GameSpiritBow, VisionStateTravelsInSnapshots) {
     EXPECT_EQ(client->GetScanIndex(), server->GetScanIndex());
     EXPECT_EQ(client->GetVisionFade().startTime, server->GetVisionFade().startTime);
     EXPECT_EQ(client->GetVisionFade().endValue, 1.0f);
+}
+
+
+// The data set's bow with its own script: holding the alternate attack puts the vision up and marks what its
+// arrow reaches, letting go fades it out. Only the view model is the test gun's.
+class DataSetSpiritBow : public GunsWorld {
+protected:
+    void SetUp() override {
+        GunsWorld::SetUp();
+        const std::string weapons = WithoutEscapedQuotes(DataSetFile("def/weapons_game.def"));
+        for (const char* def : {"weaponobj_spiritbow", "fireinfo_spiritbow", "spiritbow_target_proxy"}) {
+            gunDecls.AddDefinitions(std::string("entityDef ") + def + " " + DeclBlock(weapons, "entityDef", def));
+        }
+        const std::string projectiles = WithoutEscapedQuotes(DataSetFile("def/projectiles_game.def"));
+        gunDecls.AddDefinitions("entityDef projectile_spirit_arrow " +
+                                DeclBlock(projectiles, "entityDef", "projectile_spirit_arrow"));
+        gunDecls.AddDefinitions("entityDef bow_of_the_data_set { \"inherit\" \"weaponobj_spiritbow\" "
+                                "\"model\" \"gun\" }\n");
+    }
+    // The data set's bolt gun states and the bow's own, after the script events they call.
+    std::string MapScript() const override {
+        const std::string main = DataSetFile("script/vesk_main.script");
+        return DataSetFile("script/tolm_defs.script") + Slice(main, "object weapon_boltgun", "void weapon_boltgun::Up()") +
+               Slice(main, "object weapon_spiritbow", "void weapon_spiritbow::AltAttack()");
+    }
+    // From the first marker to the closing brace of the function the second one starts.
+    static std::string Slice(const std::string& text, const char* from, const char* lastFunction) {
+        const size_t start = text.find(from);
+        const size_t last = text.find(lastFunction);
+        EXPECT_NE(start, std::string::npos) << from;
+        EXPECT_NE(last, std::string::npos) << lastFunction;
+        if (start == std::string::npos || last == std::string::npos) {
+            return "";
+        }
+        return text.substr(start, text.find("\n}\n", last) + 3 - start);
+    }
+    // Raised and ready in the player's hands.
+    wqWeaponSpiritBow* RaisedBow() {
+        wqWeaponSpiritBow* bow = Owned<wqWeaponSpiritBow>("bow_of_the_data_set", "bow");
+        Hold(bow);
+        bow->SetState("Raise", 0);
+        for (int i = 0; i < 120 && !Ready(bow); i++) {
+            Frame(bow);
+        }
+        EXPECT_TRUE(Ready(bow)) << bow->GetStatus();
+        return bow;
+    }
+    static bool Ready(const wqWeapon* bow) {
+        return bow->GetStatus() == wqWeapon::WP_READY || bow->GetStatus() == wqWeapon::WP_OUTOFAMMO;
+    }
+    void AltAttack(wqWeapon* bow, bool held) {
+        player->usercmd.buttons = held ? BUTTON_ATTACK_ALT : 0;
+        if (held) {
+            bow->BeginAltAttack();
+        } else {
+            bow->EndAltAttack();
+        }
+    }
+    void Frames(wqWeapon* bow, int count) {
+        for (int i = 0; i < count; i++) {
+            Frame(bow);
+        }
+    }
+    int Marks(const zkEntity* target) const {
+        int count = 0;
+        for (zkEntity* ent : gameLocal.entities) {
+            count += ent != nullptr && ent->IsType(wqTargetProxy::Type) &&
+                     static_cast<wqTargetProxy*>(ent)->GetSource() == target;
+        }
+        return count;
+    }
+    zkEntity* Target(const zkVec3& at, const char* name) {
+        zkEntity* ent = SpawnAt("mark_plain", at, name);
+        ent->entityFlags.takedamage = true;
+        return ent;
+    }
+};
+
+TEST_F(DataSetSpiritBow, HoldingTheAlternateAttackMarksWhatAnArrowReachesAndLettingGoFadesTheVisionOut) {
+    wqWeaponSpiritBow* bow = RaisedBow();
+    const std::string veilName = bow->spawnArgs.GetString("mtr_overlay");
+    EXPECT_NE(DataSetFile("materials/weapons.mtr").find("\n" + veilName + "\n{"), std::string::npos)
+        << "the data set's materials define the veil " << veilName;
+    MaterialStorage storage;
+    const zkMaterial* veil = storage.WithFlags(0);
+    gunDecls.materials[veilName] = veil;
+    const zkVec3 at = bow->GetPhysics()->GetOrigin();
+    // An arrow flies 600 units a second for its 3-second fuse.
+    zkEntity* near = Target(at + zkVec3(1700, 0, 0), "near");
+    zkEntity* far = Target(at + zkVec3(1900, 0, 0), "far");
+    AltAttack(bow, true);
+    Frames(bow, 2);
+    EXPECT_TRUE(bow->VisionEnabled());
+    EXPECT_EQ(player->playerView.OverlayMaterial(), veil) << "the vision veils the screen";
+    Frames(bow, 170);
+    EXPECT_TRUE(bow->VisionEnabled()) << "held, the vision stays up";
+    EXPECT_EQ(Marks(near), 1) << "within an arrow's reach";
+    EXPECT_EQ(Marks(far), 0) << "beyond it";
+    AltAttack(bow, false);
+    Frames(bow, 2);
+    EXPECT_FALSE(bow->VisionEnabled());
+    EXPECT_EQ(player->playerView.OverlayMaterial(), veil) << "the veil fades out first";
+    Frames(bow, 100);
+    EXPECT_EQ(player->playerView.OverlayMaterial(), nullptr) << "faded out, the veil is gone";
+    EXPECT_EQ(Marks(near), 0) << "the mark faded out with the vision";
+    EXPECT_TRUE(Ready(bow)) << "back to idle: " << bow->GetStatus();
+}
+
+TEST_F(DataSetSpiritBow, LoweringTheBowWhileItsVisionIsUpFadesTheVisionOut) {
+    wqWeaponSpiritBow* bow = RaisedBow();
+    AltAttack(bow, true);
+    Frames(bow, 10);
+    ASSERT_TRUE(bow->VisionEnabled());
+    bow->LowerWeapon();
+    Frames(bow, 100);
+    EXPECT_FALSE(bow->VisionEnabled());
+    EXPECT_EQ(player->playerView.OverlayMaterial(), nullptr);
 }
 
 }  // namespace
