@@ -84,6 +84,26 @@ protected:
         }
     }
 
+    // Whether the window is drawn in the next frame (which evaluates what the last event changed).
+    static bool Shows(zkUserInterfaceLocal* gui, const char* name) {
+        gui->StateChanged(gui->GetTime());
+        const zkWindow* window = gui->GetDesktop()->FindChildByName(name);
+        if (window == nullptr) {
+            ADD_FAILURE() << "no window " << name;
+            return false;
+        }
+        for (const zkWindow* w = window; w != nullptr; w = w->GetParent()) {
+            if (!const_cast<zkWindow*>(w)->visible) {
+                return false;
+            }
+        }
+        return true;
+    }
+    static std::string Text(zkUserInterfaceLocal* gui, const char* name) {
+        zkWindow* window = gui->GetDesktop()->FindChildByName(name);
+        return window != nullptr ? window->text.GetText() : std::string("no window ") + name;
+    }
+
     zkDeclManager* savedDecls = nullptr;
     zkLangDict language;
 };
@@ -266,25 +286,6 @@ protected:
         char name[64];
         std::snprintf(name, sizeof(name), sessionGui::SAVE_ITEM_FORMAT, i);
         return name;
-    }
-    // Whether the window is drawn in the next frame (which evaluates what the last event changed).
-    static bool Shows(zkUserInterfaceLocal* gui, const char* name) {
-        gui->StateChanged(gui->GetTime());
-        const zkWindow* window = gui->GetDesktop()->FindChildByName(name);
-        if (window == nullptr) {
-            ADD_FAILURE() << "no window " << name;
-            return false;
-        }
-        for (const zkWindow* w = window; w != nullptr; w = w->GetParent()) {
-            if (!const_cast<zkWindow*>(w)->visible) {
-                return false;
-            }
-        }
-        return true;
-    }
-    static std::string Text(zkUserInterfaceLocal* gui, const char* name) {
-        zkWindow* window = gui->GetDesktop()->FindChildByName(name);
-        return window != nullptr ? window->text.GetText() : std::string("no window ") + name;
     }
     // The command text of a click on row `row` of the named list, at the GUI time given; the second
     // click of a double click comes without a state change between (which would forget the first).
@@ -551,6 +552,54 @@ TEST_F(DataSetGuis, TheChatLineTakesTypedTextAtOnceReturnSendsItAndEscapeDropsIt
         EXPECT_STREQ(chat->GetStateString("chattext", ""), "hi all") << word;
         EXPECT_EQ(key(endKey), word);
         chat->Activate(false, 400);
+    }
+}
+
+// The scoreboard as the game writes it: a deathmatch fills the one list, a team match the red and the blue
+// lists, each shown only in its own kind of match and each row only while its player is listed.
+TEST_F(DataSetGuis, TheScoreboardListsThePlayersOrTheTwoTeamsByTheKindOfMatch) {
+    TestHost().common.Clear();
+    zkUserInterfaceLocal* board = Load("guis/scoreboard.gui");
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(Warnings(), "");
+    board->SetStateString("teamdm", "0");
+    board->SetStateString("player1", "Alpha");
+    board->SetStateInt("player1_score", 3);
+    board->SetStateInt("rank1", 1);
+    board->SetStateInt("rank2", 0);
+    EXPECT_TRUE(Shows(board, "Row1"));
+    EXPECT_EQ(Text(board, "Name1"), "Alpha");
+    EXPECT_EQ(Text(board, "Score1"), "3");
+    EXPECT_FALSE(Shows(board, "Row2")) << "a row without a player";
+    EXPECT_FALSE(Shows(board, "RedRow1")) << "no team lists in a deathmatch";
+
+    board->SetStateString("teamdm", "1");
+    board->SetStateString("red_score", "5");
+    board->SetStateString("blue_score", "2");
+    const struct {
+        const char* prefix;
+        const char* list;
+        const char* name;
+        const char* score;
+    } teams[] = {{"red", "Red", "Alpha", "5"}, {"blue", "Blue", "Bravo", "2"}};
+    for (const auto& team : teams) {
+        const std::string prefix = team.prefix;
+        board->SetStateBool((prefix + "1_rank").c_str(), true);
+        board->SetStateString((prefix + "1").c_str(), team.name);
+        board->SetStateString((prefix + "1_score").c_str(), "4");
+        board->SetStateInt((prefix + "1_ping").c_str(), 37);
+        board->SetStateBool((prefix + "2_rank").c_str(), false);
+    }
+    EXPECT_FALSE(Shows(board, "Row1")) << "the single list gives way to the teams";
+    for (const auto& team : teams) {
+        const std::string list = team.list;
+        EXPECT_TRUE(Shows(board, (list + "Row1").c_str())) << list;
+        EXPECT_EQ(Text(board, (list + "Name1").c_str()), team.name);
+        EXPECT_EQ(Text(board, (list + "Score1").c_str()), "4");
+        EXPECT_EQ(Text(board, (list + "Ping1").c_str()), "37");
+        EXPECT_FALSE(Shows(board, (list + "Row2").c_str())) << list << ": a row without a player";
+        EXPECT_EQ(Text(board, (list + "Score").c_str()), team.score) << list << "'s team score";
+        EXPECT_EQ(Text(board, (list + "Head").c_str()), list) << "the team's name from the language table";
     }
 }
 
