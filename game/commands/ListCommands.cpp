@@ -15,6 +15,7 @@
 #include "game/GameCommands.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
+#include "game/multiplayer/MultiplayerGuis.h"
 #include "game/ai/AASLocal.h"
 #include "game/anim/AnimManager.h"
 #include "game/anim/Animator.h"
@@ -79,24 +80,33 @@ void AppendQuoted(zkStr& line, const char* text) {
     line += '"';
 }
 
-// Each GUI of the entity as " gui<number>" and its state variables, "name"="value", in the state's order: what the
-// GUI shows and what its console wrote into it.
+// The GUI as " <label>" and its state variables, "name"="value", in the state's order.
+void AppendGuiState(zkStr& line, const char* label, const zkUserInterface& gui) {
+    line += ' ';
+    line += label;
+    const zkDict& state = gui.State();
+    for (int pair = 0; pair < state.GetNumPairs(); pair++) {
+        line += ' ';
+        AppendQuoted(line, state.GetPair(pair)->GetKey());
+        line += '=';
+        AppendQuoted(line, state.GetPair(pair)->GetValue());
+    }
+}
+
+// Each GUI of the entity as " gui<number>" and its state: what the GUI shows and what its console wrote into it.
+// A player whose scoreboard is up adds it as " scoreboard": the rows the match shows him.
 void AppendGuiStates(zkStr& line, const zkEntity& ent) {
     for (int i = 0; i < MAX_RENDERENTITY_GUI; i++) {
-        const zkUserInterface* gui = ent.renderEntity.gui[i];
-        if (gui == nullptr) {
-            continue;
+        if (const zkUserInterface* gui = ent.renderEntity.gui[i]; gui != nullptr) {
+            zkStr label;
+            zkStr::FormatTo(label, "gui%d", i + 1);
+            AppendGuiState(line, label.c_str(), *gui);
         }
-        zkStr number;
-        zkStr::FormatTo(number, " gui%d", i + 1);
-        line += number;
-        const zkDict& state = gui->State();
-        for (int pair = 0; pair < state.GetNumPairs(); pair++) {
-            line += ' ';
-            AppendQuoted(line, state.GetPair(pair)->GetKey());
-            line += '=';
-            AppendQuoted(line, state.GetPair(pair)->GetValue());
-        }
+    }
+    const zkUserInterface* scoreboard = multiplayerGuis.scoreboardGui;
+    if (gameLocal.isMultiplayer && scoreboard != nullptr && ent.IsType(zkPlayer::Type) &&
+        ent.entityNumber < MP_MAX_CLIENTS && gameLocal.multiplayerGame.clientStates[ent.entityNumber].scoreboardShown) {
+        AppendGuiState(line, "scoreboard", *scoreboard);
     }
 }
 

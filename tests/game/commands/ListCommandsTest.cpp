@@ -7,6 +7,8 @@
 #include "baselib/text/LangDict.h"
 #include "framework/Common.h"
 #include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "game/multiplayer/MultiplayerGuis.h"
 #include "tests/game/commands/CommandFixture.h"
 #include "tests/game/support/QuietGui.h"
 
@@ -99,6 +101,30 @@ TEST_F(ListCommands, EntityStateAddsTheStateOfEachGuiOfTheEntity) {
     EXPECT_GT(longLine.size(), 4000u);
     EXPECT_NE(longLine.find(lastPair), std::string::npos) << longLine;
     EXPECT_EQ(longLine.find('\n'), longLine.find(lastPair) + lastPair.find('\n'));
+}
+
+// In a match a player's line ends with the scoreboard's state while his scoreboard is up, and never otherwise.
+TEST_F(ListCommands, EntityStateAddsTheScoreboardOfAPlayerWhoseScoreboardIsUp) {
+    StartWithPlayer();
+    StateGui board;
+    board.dict.Set("player1", "Alpha");
+    board.dict.Set("rank1", "1");
+    struct restore_t {
+        ~restore_t() {
+            multiplayerGuis.scoreboardGui = nullptr;
+            gameLocal.isMultiplayer = false;
+            gameLocal.multiplayerGame.clientStates[0].scoreboardShown = false;
+        }
+    } restore;
+    multiplayerGuis.scoreboardGui = &board;
+    gameLocal.isMultiplayer = true;
+    mpClientState& client = gameLocal.multiplayerGame.clientStates[0];
+    const std::string rows = " scoreboard \"player1\"=\"Alpha\" \"rank1\"=\"1\"\n...1 ";
+    client.scoreboardShown = true;
+    const std::string shown = Run("entityState player1");
+    EXPECT_NE(shown.find(rows), std::string::npos) << shown;
+    client.scoreboardShown = false;
+    EXPECT_EQ(Run("entityState player1").find(" scoreboard"), std::string::npos) << "the scoreboard is down";
 }
 
 TEST_F(ListCommands, SpawnArgsAndDefinitionsPrintTheirPairs) {
