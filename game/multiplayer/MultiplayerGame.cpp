@@ -154,8 +154,11 @@ void zkMultiplayerGame::Run() {
         NewState(next);
     }
     if (gameLocal.time > pingRefreshTime) {
+        // An artificial player has no connection for the network to time: its ping is none, not the
+        // network's answer for an unused slot.
         for (int i = 0; i < gameLocal.numClients && i < MP_MAX_CLIENTS; i++) {
-            clientStates[i].ping = networkSystem != nullptr ? networkSystem->ServerGetClientPing(i) : 0;
+            const bool connected = networkSystem != nullptr && gameLocal.clientConnected[i];
+            clientStates[i].ping = connected ? networkSystem->ServerGetClientPing(i) : 0;
         }
         pingRefreshTime = gameLocal.time + PING_REFRESH_MS;
     }

@@ -438,6 +438,24 @@ TEST_F(MultiplayerRules, RankingOrdersByFragsAndTeamsByTeamScore) {
     EXPECT_EQ(Rules().ranked[0]->entityNumber, 1);
 }
 
+// Each second the rules take every client's ping from the network; an artificial player, which no connection
+// carries, has none, not what the network answers for a slot it does not use.
+TEST_F(MultiplayerRules, PingsComeFromTheNetworkAndAnArtificialPlayerHasNone) {
+    decls.AddDefinitions("entityDef player_artificial_mp { \"inherit\" \"player_vider_mp\" }\n");
+    StartServer(mp::GAME_DM);
+    AddPlayer(0, "Ann");
+    gameLocal.AddArtificialPlayer();
+    ASSERT_NE(Player(1), nullptr) << Output();
+    network.pings[0] = 40;
+    network.pings[1] = 99999;
+    RunFrames(1000 / USERCMD_MSEC + 2);
+    EXPECT_EQ(State(0).ping, 40);
+    EXPECT_EQ(State(1).ping, 0);
+    network.pings[0] = 55;
+    RunFrames(1000 / USERCMD_MSEC + 2);
+    EXPECT_EQ(State(0).ping, 55) << "taken again a second later";
+}
+
 TEST_F(MultiplayerRules, SnapshotBlockClampsEachFieldToItsBits) {
     StartServer(mp::GAME_DM);
     Rules().state = mp::COUNTDOWN;
