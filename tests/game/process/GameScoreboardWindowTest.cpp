@@ -1,9 +1,10 @@
 // The end of a match as the player of a listen server meets it on the arena:
 // with an artificial player beside him, the match starts, its time limit runs
-// out and the review brings the scoreboard up unasked: the board is on the
-// screen with one row for each of the two players and none for a third, and
-// the scoreboard's state the game wrote lists both players, their rows
-// flagged and their pings, the game type and the time limit.
+// out and the review brings the scoreboard up unasked. The board is on the
+// screen with one row for each of the two players and none for a third (in a
+// team match one row in each team's list), and the scoreboard's state the
+// game wrote lists both players, their rows flagged and their pings, the
+// game type and the time limit.
 //
 // The match plays faster than the clock ("timescale"), and every wait is
 // counted in the frames the program shows (each runs at least one game tic).
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -28,23 +30,43 @@ constexpr const char* HOST_NAME = "Hostplayer";
 constexpr int MATCH_FRAMES = (4 + 60) * 1000 / 16 + 1000;
 constexpr int PICTURE_FRAMES = 120;
 constexpr int STATE_FRAMES = 120;
-// The board's frame and its rows where the scoreboard puts them, one pixel per unit of the virtual screen.
+// The board's frame where the scoreboard puts it, one pixel per unit of the virtual screen.
 const rgb_t BOARD_EDGE = {115, 166, 230};
 constexpr int EDGE_TOLERANCE = 40;
 constexpr int BOARD_LEFT = 100;
 constexpr int BOARD_TOP = 60;
 constexpr int BOARD_RIGHT = 540;
 constexpr int BOARD_BOTTOM = 360;
-constexpr int ROW_LEFT = 110;
-constexpr int ROW_RIGHT = 530;
-constexpr int FIRST_ROW_TOP = 100;
-constexpr int ROW_STEP = 30;
-constexpr int ROW_HEIGHT = 26;
 // A row's white text; the board's dark ground lets the view through only dimly.
 constexpr int TEXT_CHANNEL = 180;
 constexpr int SHOWN_TEXT_PIXELS = 20;
 
-class GameProcessScoreboardWindow : public GameWindowTest {
+using region_t = DataSetWindowTest::region_t;
+
+// What the review shows in a kind of match: the two rows of the players and a row after them that stays empty, on
+// the screen and by their keys in the scoreboard's state.
+struct boardLayout_t {
+    const char* gameType;
+    const char* teamdm;
+    region_t shownRows[2];
+    region_t emptyRow;
+    const char* rowFlags[2];
+    const char* emptyFlag;
+    const char* names[2];
+    const char* pings[2];
+};
+
+// A failure names the kind of match.
+void PrintTo(const boardLayout_t& layout, std::ostream* out) { *out << layout.gameType; }
+
+const boardLayout_t LAYOUTS[] = {
+    {"deathmatch", "0", {{110, 100, 530, 126}, {110, 130, 530, 156}}, {110, 160, 530, 186}, {"rank1", "rank2"},
+     "rank3", {"player1", "player2"}, {"player1_ping", "player2_ping"}},
+    {"Team DM", "1", {{110, 124, 315, 148}, {325, 124, 530, 148}}, {110, 150, 315, 174}, {"red1_rank", "blue1_rank"},
+     "red2_rank", {"red1", "blue1"}, {"red1_ping", "blue1_ping"}},
+};
+
+class GameProcessScoreboardWindow : public GameWindowTest, public testing::WithParamInterface<boardLayout_t> {
 protected:
     static int EdgePixels(const xPicture_t& picture) {
         return CountNear(picture, BOARD_LEFT + 10, BOARD_TOP - 1, BOARD_RIGHT - 10, BOARD_TOP + 2, BOARD_EDGE,
@@ -57,12 +79,11 @@ protected:
         return picture.width == WINDOW_WIDTH && picture.height == WINDOW_HEIGHT &&
                EdgePixels(picture) >= (BOARD_RIGHT - BOARD_LEFT - 20) + (BOARD_BOTTOM - BOARD_TOP - 20) / 2;
     }
-    // The white text pixels of the row (from 1).
-    static int RowTextPixels(const xPicture_t& picture, int row) {
-        const int top = FIRST_ROW_TOP + ROW_STEP * (row - 1);
+    // The white text pixels of the row.
+    static int TextPixels(const xPicture_t& picture, region_t row) {
         int count = 0;
-        for (int y = top; y < top + ROW_HEIGHT; y++) {
-            for (int x = ROW_LEFT; x < ROW_RIGHT; x++) {
+        for (int y = row.y0; y < row.y1; y++) {
+            for (int x = row.x0; x < row.x1; x++) {
                 const rgb_t p = Pixel(picture, x, y);
                 count += p.r > TEXT_CHANNEL && p.g > TEXT_CHANNEL && p.b > TEXT_CHANNEL ? 1 : 0;
             }
@@ -89,16 +110,46 @@ protected:
         const auto found = state.find(key);
         return found != state.end() ? found->second : "<none>";
     }
+    // The review's board on the screen: its frame, the players' rows written, the row after them empty.
+    void ExpectBoardOnScreen(const xPicture_t& picture, const boardLayout_t& layout) {
+        EXPECT_TRUE(ShowsBoard(picture)) << EdgePixels(picture) << " edge pixels; "
+                                         << Keep(picture, "review_scoreboard");
+        for (const region_t& row : layout.shownRows) {
+            EXPECT_GE(TextPixels(picture, row), SHOWN_TEXT_PIXELS)
+                << "the row at " << row.x0 << ", " << row.y0 << " shows no player; "
+                << Keep(picture, "review_scoreboard");
+        }
+        EXPECT_LT(TextPixels(picture, layout.emptyRow), SHOWN_TEXT_PIXELS)
+            << "a third row with two players; " << Keep(picture, "review_scoreboard");
+    }
+    // The review's board in the state the game wrote: both players' rows flagged with their names and pings.
+    static void ExpectBoardState(const scoreboardState_t& board, const boardLayout_t& layout) {
+        EXPECT_EQ(Get(board, "teamdm"), layout.teamdm);
+        std::set<std::string> names;
+        for (int row = 0; row < 2; row++) {
+            EXPECT_EQ(Get(board, layout.rowFlags[row]), "1") << layout.rowFlags[row];
+            names.insert(Get(board, layout.names[row]));
+            // The host's player and the artificial one have no connection a ping could time.
+            EXPECT_EQ(Get(board, layout.pings[row]), "0") << layout.pings[row];
+        }
+        EXPECT_EQ(Get(board, layout.emptyFlag), "0") << layout.emptyFlag;
+        EXPECT_EQ(names.count(HOST_NAME), 1u) << Get(board, layout.names[0]) << ", " << Get(board, layout.names[1]);
+        EXPECT_EQ(names.size(), 2u) << "two players, two names";
+        EXPECT_EQ(names.count(""), 0u);
+        EXPECT_EQ(Get(board, "gameinfo"), std::string("Game type: ") + layout.gameType);
+        EXPECT_EQ(Get(board, "timeinfo"), "Time limit: 1");
+    }
 };
 
-TEST_F(GameProcessScoreboardWindow, TheMatchsEndBringsUpTheScoreboardWithARowForEachPlayer) {
+TEST_P(GameProcessScoreboardWindow, TheMatchsEndBringsUpTheScoreboardWithARowForEachPlayer) {
+    const boardLayout_t& layout = GetParam();
     bool reviewed = false;
     const EngineRun run = RunWithUser(
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+set", "net_ip", "127.0.0.1", "+set",
                    "net_port", std::to_string(servertest::ANY_PORT), "+set", "developer", "1", "+set",
-                   "net_allowCheats", "1", "+set", "ui_name", HOST_NAME, "+set", "g_artificialPlayerCount", "1",
-                   "+set", "si_timeLimit", "1", "+set", "g_countDown", "4", "+set", "g_gameReviewPause", "3600",
-                   "+set", "timescale", "10", "+spawnServer", "arena"}),
+                   "net_allowCheats", "1", "+set", "ui_name", HOST_NAME, "+set", "si_gameType", layout.gameType,
+                   "+set", "g_artificialPlayerCount", "1", "+set", "si_timeLimit", "1", "+set", "g_countDown", "4",
+                   "+set", "g_gameReviewPause", "3600", "+set", "timescale", "10", "+spawnServer", "arena"}),
         [&](unsigned long window) {
             if (!WaitForMap(window)) {
                 ADD_FAILURE() << "the arena never showed";
@@ -110,37 +161,13 @@ TEST_F(GameProcessScoreboardWindow, TheMatchsEndBringsUpTheScoreboardWithARowFor
             reviewed = WaitFramesFor(
                 window, MATCH_FRAMES,
                 [&] { return engine.CurrentOutput().find("GAMEON -> GAMEREVIEW") != std::string::npos; }, 20);
-            if (!reviewed) {
-                ConsoleCommand(window, "quit");
-                return;
+            if (reviewed) {
+                DrawWholeFrames(window);
+                ExpectBoardOnScreen(WaitForPictureWithinFrames(window, ShowsBoard, PICTURE_FRAMES), layout);
+                const scoreboardState_t board = ReadScoreboard(window);
+                EXPECT_FALSE(board.empty()) << "the review shows no scoreboard";
+                ExpectBoardState(board, layout);
             }
-            DrawWholeFrames(window);
-            const xPicture_t picture = WaitForPictureWithinFrames(window, ShowsBoard, PICTURE_FRAMES);
-            EXPECT_TRUE(ShowsBoard(picture)) << EdgePixels(picture) << " edge pixels; "
-                                             << Keep(picture, "review_scoreboard");
-            for (int row = 1; row <= 2; row++) {
-                EXPECT_GE(RowTextPixels(picture, row), SHOWN_TEXT_PIXELS)
-                    << "row " << row << " shows no player; " << Keep(picture, "review_scoreboard");
-            }
-            EXPECT_LT(RowTextPixels(picture, 3), SHOWN_TEXT_PIXELS)
-                << "a third row with two players; " << Keep(picture, "review_scoreboard");
-
-            const scoreboardState_t board = ReadScoreboard(window);
-            ASSERT_FALSE(board.empty()) << "the review shows no scoreboard";
-            EXPECT_EQ(Get(board, "teamdm"), "0");
-            EXPECT_EQ(Get(board, "rank1"), "1");
-            EXPECT_EQ(Get(board, "rank2"), "1");
-            EXPECT_EQ(Get(board, "rank3"), "0");
-            const std::set<std::string> names = {Get(board, "player1"), Get(board, "player2")};
-            EXPECT_EQ(names.count(HOST_NAME), 1u) << Get(board, "player1") << ", " << Get(board, "player2");
-            EXPECT_EQ(names.size(), 2u) << "two players, two names";
-            EXPECT_EQ(names.count(""), 0u);
-            EXPECT_EQ(Get(board, "player3"), "");
-            // The host's player and the artificial one have no connection a ping could time.
-            EXPECT_EQ(Get(board, "player1_ping"), "0");
-            EXPECT_EQ(Get(board, "player2_ping"), "0");
-            EXPECT_EQ(Get(board, "gameinfo").rfind("Game type: ", 0), 0u) << Get(board, "gameinfo");
-            EXPECT_EQ(Get(board, "timeinfo"), "Time limit: 1");
             ConsoleCommand(window, "quit");
         },
         900);
@@ -149,5 +176,10 @@ TEST_F(GameProcessScoreboardWindow, TheMatchsEndBringsUpTheScoreboardWithARowFor
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("The time limit was reached."), std::string::npos) << "the time limit ended it";
 }
+
+INSTANTIATE_TEST_SUITE_P(GameProcessScoreboardWindows, GameProcessScoreboardWindow, testing::ValuesIn(LAYOUTS),
+                         [](const testing::TestParamInfo<boardLayout_t>& info) {
+                             return std::string(info.param.teamdm[0] == '1' ? "TeamMatch" : "Deathmatch");
+                         });
 
 }  // namespace
