@@ -16,6 +16,7 @@ constexpr unsigned long KEYSYM_W = 0x77;
 constexpr unsigned long KEYSYM_GRAVE = 0x60;
 constexpr unsigned long KEYSYM_MINUS = 0x2d;
 constexpr unsigned long KEYSYM_BACKSPACE = 0xff08;
+constexpr unsigned long KEYSYM_TAB = 0xff09;
 constexpr unsigned long KEYSYM_RETURN = 0xff0d;
 constexpr unsigned long KEYSYM_ESCAPE = 0xff1b;
 constexpr unsigned long KEYSYM_SHIFT = 0xffe1;

@@ -1,5 +1,6 @@
-// The end of a match as the player of a listen server meets it on the arena:
-// with an artificial player beside him, the match starts, its time limit runs
+// The scoreboard as the player of a listen server meets it on the arena, with
+// an artificial player beside him: in the warm-up Tab holds it up and letting
+// go takes it down; once he is ready the match starts, its time limit runs
 // out and the review brings the scoreboard up unasked. The board is on the
 // screen with one row for each of the two players and none for a third (in a
 // team match one row in each team's list), and the scoreboard's state the
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "tests/engine/network/ServerProcessSupport.h"
+#include "tests/engine/process/XKeys.h"
 #include "tests/game/process/GameWindowTest.h"
 #include "tests/support/TextPatterns.h"
 
@@ -29,6 +31,8 @@ constexpr const char* HOST_NAME = "Hostplayer";
 // the frames it takes at the most, a frame playing one tic at the least.
 constexpr int MATCH_FRAMES = (4 + 60) * 1000 / 16 + 1000;
 constexpr int PICTURE_FRAMES = 120;
+// The artificial player joins within a few seconds of play.
+constexpr int WARM_UP_FRAMES = 10 * 1000 / 16;
 constexpr int STATE_FRAMES = 120;
 // The board's frame where the scoreboard puts it, one pixel per unit of the virtual screen.
 const rgb_t BOARD_EDGE = {115, 166, 230};
@@ -110,7 +114,12 @@ protected:
         const auto found = state.find(key);
         return found != state.end() ? found->second : "<none>";
     }
-    // The review's board on the screen: its frame, the players' rows written, the row after them empty.
+    // The board with both players' rows written.
+    static bool ShowsBothRows(const xPicture_t& picture, const boardLayout_t& layout) {
+        return ShowsBoard(picture) && TextPixels(picture, layout.shownRows[0]) >= SHOWN_TEXT_PIXELS &&
+               TextPixels(picture, layout.shownRows[1]) >= SHOWN_TEXT_PIXELS;
+    }
+    // The board on the screen: its frame, the players' rows written, the row after them empty.
     void ExpectBoardOnScreen(const xPicture_t& picture, const boardLayout_t& layout) {
         EXPECT_TRUE(ShowsBoard(picture)) << EdgePixels(picture) << " edge pixels; "
                                          << Keep(picture, "review_scoreboard");
@@ -141,15 +150,16 @@ protected:
     }
 };
 
-TEST_P(GameProcessScoreboardWindow, TheMatchsEndBringsUpTheScoreboardWithARowForEachPlayer) {
+TEST_P(GameProcessScoreboardWindow, TabHoldsUpTheScoreboardAndTheMatchsEndBringsItUpWithARowForEachPlayer) {
     const boardLayout_t& layout = GetParam();
     bool reviewed = false;
     const EngineRun run = RunWithUser(
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+set", "net_ip", "127.0.0.1", "+set",
                    "net_port", std::to_string(servertest::ANY_PORT), "+set", "developer", "1", "+set",
                    "net_allowCheats", "1", "+set", "ui_name", HOST_NAME, "+set", "si_gameType", layout.gameType,
-                   "+set", "g_artificialPlayerCount", "1", "+set", "si_timeLimit", "1", "+set", "g_countDown", "4",
-                   "+set", "g_gameReviewPause", "3600", "+set", "timescale", "10", "+spawnServer", "arena"}),
+                   "+set", "g_artificialPlayerCount", "1", "+set", "si_warmup", "1", "+set", "si_timeLimit", "1",
+                   "+set", "g_countDown", "4", "+set", "g_gameReviewPause", "3600", "+set", "timescale", "10",
+                   "+spawnServer", "arena"}),
         [&](unsigned long window) {
             if (!WaitForMap(window)) {
                 ADD_FAILURE() << "the arena never showed";
@@ -157,13 +167,30 @@ TEST_P(GameProcessScoreboardWindow, TheMatchsEndBringsUpTheScoreboardWithARowFor
                 return;
             }
             DrawSmallFrames(window);
-            EXPECT_TRUE(ReadScoreboard(window).empty()) << "nobody asked for the scoreboard during the match";
+            EXPECT_TRUE(ReadScoreboard(window).empty()) << "nobody asked for the scoreboard";
+            // The warm-up waits for the host's player, whatever the pictures take.
+            DrawWholeFrames(window);
+            screen.PressKey(window, KEYSYM_TAB, CENTRE_X, CENTRE_Y);
+            ExpectBoardOnScreen(WaitForPictureWithinFrames(
+                                    window, [&](const xPicture_t& p) { return ShowsBothRows(p, layout); },
+                                    WARM_UP_FRAMES),
+                                layout);
+            screen.ReleaseKey(KEYSYM_TAB);
+            const xPicture_t down = WaitForPictureWithinFrames(
+                window, [](const xPicture_t& p) { return !ShowsBoard(p); }, PICTURE_FRAMES);
+            EXPECT_FALSE(ShowsBoard(down)) << "the board stays up without Tab; " << Keep(down, "scoreboard_down");
+            EXPECT_EQ(engine.CurrentOutput().find("WARMUP -> COUNTDOWN"), std::string::npos) << "nobody was ready";
+            DrawSmallFrames(window);
+            ConsoleCommand(window, "ui_ready Ready");
             reviewed = WaitFramesFor(
                 window, MATCH_FRAMES,
                 [&] { return engine.CurrentOutput().find("GAMEON -> GAMEREVIEW") != std::string::npos; }, 20);
             if (reviewed) {
                 DrawWholeFrames(window);
-                ExpectBoardOnScreen(WaitForPictureWithinFrames(window, ShowsBoard, PICTURE_FRAMES), layout);
+                ExpectBoardOnScreen(WaitForPictureWithinFrames(
+                                        window, [&](const xPicture_t& p) { return ShowsBothRows(p, layout); },
+                                        PICTURE_FRAMES),
+                                    layout);
                 const scoreboardState_t board = ReadScoreboard(window);
                 EXPECT_FALSE(board.empty()) << "the review shows no scoreboard";
                 ExpectBoardState(board, layout);
