@@ -500,6 +500,23 @@ TEST_F(DataSetGuis, BothHudsShowTheHealthAndTheAmmunition) {
     }
 }
 
+// The multiplayer HUD's standings: the first two, each name with its score, as the game writes them.
+TEST_F(DataSetGuis, TheMultiplayerHudShowsTheFirstTwoStandingsWithTheirScores) {
+    TestHost().common.Clear();
+    zkUserInterfaceLocal* hud = Load("guis/mphud.gui");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(Warnings(), "");
+    hud->SetStateString("player1", "Red");
+    hud->SetStateInt("player1_score", 7);
+    hud->SetStateString("player2", "Blue");
+    hud->SetStateInt("player2_score", -2);
+    for (const auto& [window, shown] : {std::pair{"First", "Red"}, std::pair{"FirstScore", "7"},
+                                        std::pair{"Second", "Blue"}, std::pair{"SecondScore", "-2"}}) {
+        EXPECT_TRUE(Shows(hud, window)) << window;
+        EXPECT_EQ(Text(hud, window), shown) << window;
+    }
+}
+
 // A hit marks the side it came from: the game turns the HUD's marker towards the attacker and sends
 // "Attacked0", and the marker lights up at its next tick and fades out over three seconds.
 TEST_F(DataSetGuis, TheHudsDamageMarkerTurnsToTheAttackerAndFadesOutOverThreeSeconds) {
