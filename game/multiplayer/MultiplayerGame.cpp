@@ -128,6 +128,12 @@ zkPlayer* zkMultiplayerGame::PlayerOf(int clientNum) {
     return ent != nullptr && ent->IsType(zkPlayer::Type) ? static_cast<zkPlayer*>(ent) : nullptr;
 }
 
+const char* zkMultiplayerGame::NameOf(int clientNum) {
+    return clientNum >= 0 && clientNum < MP_MAX_CLIENTS ? gameLocal.userInfo[clientNum].GetString("ui_name") : "";
+}
+
+const char* zkMultiplayerGame::Lang(const char* id) { return common->GetLanguageDict().GetString(id); }
+
 bool zkMultiplayerGame::CanPlay(const zkPlayer* p) const {
     return !p->wantSpectate && clientStates[p->entityNumber].inGame;
 }

@@ -120,6 +120,10 @@ public:
     gameState_t GetState() const { return static_cast<gameState_t>(state); }
     // The player in the client slot, null for an empty slot or a number outside 0..31.
     static zkPlayer* PlayerOf(int clientNum);
+    // Client n's "ui_name", "" for a number outside 0..31.
+    static const char* NameOf(int clientNum);
+    // The language text of the identifier.
+    static const char* Lang(const char* id);
     // The match's frag limit (the lives in last man standing) and time limit in
     // minutes, as the server info gives them: a client's own cvars may differ.
     static int FragLimit();

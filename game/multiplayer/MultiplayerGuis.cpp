@@ -33,10 +33,6 @@ constexpr int SECONDS_PER_MINUTE = 60;
 constexpr int TENS = 10;
 constexpr int MAX_CLIENT_NUMBER = MP_MAX_CLIENTS;
 
-const char* Lang(const char* id) { return common->GetLanguageDict().GetString(id); }
-
-const char* NameOf(const zkPlayer* p) { return gameLocal.userInfo[p->entityNumber].GetString("ui_name"); }
-
 bool OnRedTeam(const zkPlayer* p) {
     return zkStr::CompareNoCase(gameLocal.userInfo[p->entityNumber].GetString("ui_team"), "Red") == 0;
 }
@@ -167,7 +163,7 @@ bool zkMultiplayerGuis::Draw(int clientNum) {
 
 void zkMultiplayerGuis::DrawMenu(const zkPlayer* p) {
     if (mainGui != nullptr) {
-        mainGui->SetStateString("spectext", Lang(p->wantSpectate ? "#str_04249" : "#str_04250"));
+        mainGui->SetStateString("spectext", MP::Lang(p->wantSpectate ? "#str_04249" : "#str_04250"));
     }
     UpdateChatLines();
     if (Rules().menuShown == 1 && mainGui != nullptr) {
@@ -183,16 +179,16 @@ void zkMultiplayerGuis::DrawSpectateOverlay(const zkPlayer* p) {
     int slot = 0;
     if (gameLocal.gameType == MP::GAME_DUEL && !p->wantSpectate) {
         static const char* const PLACES[] = {"#str_07003", "#str_07004", "#str_07005"};
-        texts[0] = Lang("#str_04246");
-        texts[0] += p->duelLine >= 0 && p->duelLine < 3 ? zkStr(Lang(PLACES[p->duelLine]))
+        texts[0] = MP::Lang("#str_04246");
+        texts[0] += p->duelLine >= 0 && p->duelLine < 3 ? zkStr(MP::Lang(PLACES[p->duelLine]))
                                                         : MP::LangFormat("#str_07006", {p->duelLine});
         slot = 1;
     }
     const zkPlayer* followed = p->spectator != p->entityNumber ? MP::PlayerOf(p->spectator) : nullptr;
     if (followed != nullptr) {
-        texts[slot] = MP::LangFormat("#str_07008", {NameOf(followed)});
+        texts[slot] = MP::LangFormat("#str_07008", {MP::NameOf(followed->entityNumber)});
     } else if (slot == 0) {
-        texts[0] = Lang("#str_04246");
+        texts[0] = MP::Lang("#str_04246");
     }
     if (spectateGui != nullptr) {
         spectateGui->SetStateString("spectatetext0", texts[0].c_str());
@@ -239,7 +235,7 @@ void zkMultiplayerGuis::UpdateHud(zkPlayer* viewed, zkUserInterface* hud) {
     hud->SetStateFloat("team_G", colour.y);
     hud->SetStateFloat("team_B", colour.z);
     hud->SetStateFloat("team_A", IsTeamGame() ? 1.0f : 0.0f);
-    hud->SetStateString("playername", NameOf(viewed));
+    hud->SetStateString("playername", MP::NameOf(viewed->entityNumber));
     hud->SetStateBool("ismultiplayer", true);
     hud->SetStateBool("warmup", Rules().state == MP::WARMUP);
     hud->SetStateBool("gameon", Rules().state != MP::WARMUP && Rules().state != MP::COUNTDOWN &&
@@ -275,12 +271,12 @@ zkStr zkMultiplayerGuis::GameStateText(bool ready, zkUserInterface* hud) const {
             hud->SetStateString("readykey", key.c_str());
             hud->SetStateString("readykeyMaterial", material.c_str());
         }
-        return Lang("#str_09001");
+        return MP::Lang("#str_09001");
     }
     if (Rules().state == MP::COUNTDOWN) {
         const int secondsLeft =
             ClampToInt((static_cast<int64_t>(Rules().pendingStateTime) - gameLocal.time) / MSEC_PER_SECOND + 1);
-        return FormatTemp("%s%i", Lang("#str_09000"), secondsLeft);
+        return FormatTemp("%s%i", MP::Lang("#str_09000"), secondsLeft);
     }
     return "";
 }
@@ -319,8 +315,8 @@ void zkMultiplayerGuis::UpdateVoteTip(zkUserInterface* hud) const {
         return;
     }
     if (g_tips.GetBool() && !hud->GetStateBool("voteTipIsUp")) {
-        gameLocal.SetGuiKeyTip(hud, "_impulse28", Lang("#str_20254"), nullptr, "votetip1");
-        gameLocal.SetGuiKeyTip(hud, "_impulse29", Lang("#str_20255"), nullptr, "votetip2");
+        gameLocal.SetGuiKeyTip(hud, "_impulse28", MP::Lang("#str_20254"), nullptr, "votetip1");
+        gameLocal.SetGuiKeyTip(hud, "_impulse29", MP::Lang("#str_20255"), nullptr, "votetip2");
         hud->HandleNamedEvent("voteTipWindowUp");
         hud->SetStateInt("voteTipIsUp", 1);
     }
@@ -336,7 +332,7 @@ void zkMultiplayerGuis::UpdateHudStandings(const zkPlayer* viewed, zkUserInterfa
         for (int i = 0; i < Rules().rankedCount; i++) {
             const zkPlayer* p = Rules().ranked[i];
             const int n = ++written;
-            hud->SetStateString(FormatTemp("player%i", n), NameOf(p));
+            hud->SetStateString(FormatTemp("player%i", n), MP::NameOf(p->entityNumber));
             hud->SetStateInt(FormatTemp("player%i_score", n), Rules().clientStates[p->entityNumber].frags);
             hud->SetStateString(FormatTemp("player%i_portrait", n), p->GetModelPortrait(true));
             hud->SetStateInt(FormatTemp("rank%i", n), 1);
@@ -375,7 +371,7 @@ int zkMultiplayerGuis::WriteTeamStandings(zkUserInterface* hud) const {
     } teams[2] = {{"#str_02499", 1, redScore}, {"#str_02500", 0, blueScore}};
     for (int n = 1; n <= 2; n++) {
         const auto& team = teams[(n == 1) == redFirst ? 0 : 1];
-        hud->SetStateString(FormatTemp("player%i", n), Lang(team.name));
+        hud->SetStateString(FormatTemp("player%i", n), MP::Lang(team.name));
         hud->SetStateInt(FormatTemp("player%i_team", n), team.team);
         hud->SetStateInt(FormatTemp("player%i_score", n), team.score);
     }
@@ -394,11 +390,11 @@ void zkMultiplayerGuis::UpdateScoreboard(zkUserInterface* gui, zkPlayer* player)
         WriteSingleScoreboard(gui, player);
     }
     const char* gameType = gameLocal.serverInfo.GetString("si_gameType");
-    gui->SetStateString("gameinfo", FormatTemp("%s: %s", Lang("#str_02376"), gameType));
-    gui->SetStateString("livesinfo", FormatTemp("%s: %i", Lang("#str_01982"), MP::FragLimit()));
+    gui->SetStateString("gameinfo", FormatTemp("%s: %s", MP::Lang("#str_02376"), gameType));
+    gui->SetStateString("livesinfo", FormatTemp("%s: %i", MP::Lang("#str_01982"), MP::FragLimit()));
     gui->SetStateString("timeinfo", MP::TimeLimit() < 1
-                                        ? zkStr(Lang("#str_07209")).c_str()
-                                        : FormatTemp("%s: %i", Lang("#str_01983"), MP::TimeLimit()));
+                                        ? zkStr(MP::Lang("#str_07209")).c_str()
+                                        : FormatTemp("%s: %i", MP::Lang("#str_01983"), MP::TimeLimit()));
     gui->Redraw(gameLocal.time);
 }
 
@@ -433,18 +429,18 @@ zkStr zkMultiplayerGuis::StatusText(int clientNum, bool& flag) const {
     const zkPlayer* p = MP::PlayerOf(clientNum);
     flag = false;
     if (p == nullptr || !Rules().clientStates[clientNum].inGame) {
-        return Lang("#str_04245");
+        return MP::Lang("#str_04245");
     }
     if (Rules().state != MP::WARMUP || p->spectating) {
-        return Lang("#str_04246");
+        return MP::Lang("#str_04246");
     }
     flag = true;
-    return Lang(p->ready || p->forcedReady ? "#str_04247" : "#str_04248");
+    return MP::Lang(p->ready || p->forcedReady ? "#str_04247" : "#str_04248");
 }
 
 const char* zkMultiplayerGuis::EntryName(int clientNum) const {
     const zkPlayer* p = MP::PlayerOf(clientNum);
-    return p != nullptr && Rules().clientStates[clientNum].inGame ? NameOf(p) : Lang("#str_04244");
+    return p != nullptr && Rules().clientStates[clientNum].inGame ? MP::NameOf(clientNum) : MP::Lang("#str_04244");
 }
 
 const char* zkMultiplayerGuis::EntryPortrait(int clientNum) const {
@@ -459,7 +455,7 @@ void zkMultiplayerGuis::WriteSingleScoreboard(zkUserInterface* gui, const zkPlay
         const zkPlayer* p = Rules().ranked[i];
         const mpClientState& client = Rules().clientStates[p->entityNumber];
         n++;
-        gui->SetStateString(FormatTemp("player%i", n), NameOf(p));
+        gui->SetStateString(FormatTemp("player%i", n), MP::NameOf(p->entityNumber));
         gui->SetStateString(FormatTemp("player%i_portrait", n), p->GetModelPortrait(true));
         gui->SetStateInt(FormatTemp("player%i_score", n), Clamped(client.frags, -SCORE_CLAMP, SCORE_CLAMP));
         gui->SetStateInt(FormatTemp("player%i_wins", n), Clamped(client.wins, 0, SCORE_CLAMP));

@@ -43,8 +43,6 @@ constexpr const char* UNKNOWN_PORTRAIT = "guis/assets/menu/questionmark";
 constexpr const char* IMAGE_QUALITY = "com_imageQuality";
 constexpr const char* IMAGE_QUALITY_LEVELS[] = {"low", "medium", "high"};
 
-const char* Lang(const char* id) { return common->GetLanguageDict().GetString(id); }
-
 // A word for a console line in double quotes; a quote or line end inside could end the quoting, so they go.
 zkStr QuotedWord(const char* word) {
     zkStr out = "\"";
@@ -161,7 +159,7 @@ void zkMultiplayerGuis::UpdateMainGui() {
     }
     mainGui->SetStateBool("readyon", Rules().state == MP::WARMUP);
     const bool ready = zkStr::CompareNoCase(ui_ready.GetString(), "ready") == 0;
-    mainGui->SetStateString("ui_ready", Lang(ready ? "#str_04248" : "#str_04247"));
+    mainGui->SetStateString("ui_ready", MP::Lang(ready ? "#str_04248" : "#str_04247"));
     mainGui->SetStateBool("teamon", gameLocal.gameType == MP::GAME_TDM);
     if (gameLocal.gameType == MP::GAME_TDM) {
         const zkPlayer* local = MP::PlayerOf(gameLocal.localClientNum);
@@ -409,7 +407,7 @@ void zkMultiplayerGuis::ScanModels() {
          pair = def->MatchPrefix(MODEL_KEY_PREFIX, pair)) {
         const int n = std::atoi(pair->GetKey() + prefixLength);
         const zkStr portrait = def->GetString(FormatTemp("mtr_modelPortrait%d", n), UNKNOWN_PORTRAIT);
-        const zkStr name = Lang(def->GetString(FormatTemp("text_modelname%d", n)));
+        const zkStr name = MP::Lang(def->GetString(FormatTemp("text_modelname%d", n)));
         mainGui->SetStateString(FormatTemp("mp_modelportrait%d", n), portrait.c_str());
         mainGui->SetStateString(FormatTemp("mp_modelname%d", n), name.c_str());
     }
@@ -451,7 +449,7 @@ void zkMultiplayerGuis::ScanMaps() {
             }
             const char* name = map->GetString("name");
             const char* path = map->GetString("path");
-            mapListGui->Add(i, name[0] != '\0' ? Lang(name) : path);
+            mapListGui->Add(i, name[0] != '\0' ? MP::Lang(name) : path);
             if (zkStr::CompareNoCase(path, running.c_str()) == 0) {
                 mapListGui->SetSelection(mapListGui->Num() - 1);
             }

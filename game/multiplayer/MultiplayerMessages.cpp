@@ -33,14 +33,7 @@ constexpr int START_STATE_END = MP_MAX_CLIENTS;
 constexpr const char* VOICE_DEF = "player_brask_mp";
 constexpr const char* VOICE_PREFIX = "snd_voc_";
 
-const char* Lang(const char* id) { return common->GetLanguageDict().GetString(id); }
-
 bool IsClientNumber(int clientNum) { return clientNum >= 0 && clientNum < MP_MAX_CLIENTS; }
-
-// Client n's "ui_name", "" for a number outside the slots.
-const char* NameOf(int clientNum) {
-    return IsClientNumber(clientNum) ? gameLocal.userInfo[clientNum].GetString("ui_name") : "";
-}
 
 // The voice key at the position among the definition's "snd_voc_" keys, null past the last.
 const zkDictPair* VoiceKey(const zkDict& def, int index) {

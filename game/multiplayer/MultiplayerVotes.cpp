@@ -30,12 +30,6 @@ constexpr int MIN_FRAG_LIMIT = 1;
 constexpr int MAX_FRAG_LIMIT = 100;
 constexpr int COUNT_MAX = 255;  // the counts travel in 8 bits
 
-const char* Lang(const char* id) { return common->GetLanguageDict().GetString(id); }
-
-const char* NameOf(int clientNum) {
-    return clientNum >= 0 && clientNum < MP_MAX_CLIENTS ? gameLocal.userInfo[clientNum].GetString("ui_name") : "";
-}
-
 // A decimal number and nothing else (an optional minus sign, at most 9 digits).
 bool ParseDecimal(const char* text, int& value) {
     const char* digits = text[0] == '-' ? text + 1 : text;
