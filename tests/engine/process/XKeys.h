@@ -7,6 +7,7 @@
 // one of these.
 
 constexpr unsigned long KEYSYM_2 = 0x32;
+constexpr unsigned long KEYSYM_4 = 0x34;
 constexpr unsigned long KEYSYM_C = 0x63;
 constexpr unsigned long KEYSYM_F = 0x66;
 constexpr unsigned long KEYSYM_J = 0x6a;

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr unsigned int LEFT_BUTTON = 1;
+// The X server reports a notch of the wheel as a press and release of one of these buttons.
+constexpr unsigned int WHEEL_UP_BUTTON = 4;
+constexpr unsigned int WHEEL_DOWN_BUTTON = 5;
 
 using OpenDisplayFn = Display* (*)(const char*);
 using DefaultRootWindowFn = Window (*)(Display*);
@@ -287,6 +290,16 @@ void XScreen::PressButton(unsigned long window, int x, int y) {
 }
 
 void XScreen::ReleaseButton() { FakeButton(false); }
+
+void XScreen::TurnWheel(unsigned long window, bool down, int x, int y) {
+    MovePointer(window, x, y);
+    auto* d = static_cast<Display*>(display);
+    auto fake = Symbol<FakeButtonFn>(xtest, "XTestFakeButtonEvent");
+    const unsigned int button = down ? WHEEL_DOWN_BUTTON : WHEEL_UP_BUTTON;
+    fake(d, button, True, 0);
+    fake(d, button, False, 0);
+    Symbol<SyncFn>(x11, "XSync")(d, False);
+}
 
 void XScreen::FakeButton(bool down) {
     auto* d = static_cast<Display*>(display);

@@ -3,9 +3,9 @@
 
 // What a user of the X server sees and does: the program's window found on
 // the screen, its picture read back from the server, and key presses,
-// pointer moves and clicks made through the server's test extension. The X
-// libraries are loaded at run time: only their runtime packages are
-// installed, and the engine's own code never links them.
+// pointer moves, clicks and wheel turns made through the server's test
+// extension. The X libraries are loaded at run time: only their runtime
+// packages are installed, and the engine's own code never links them.
 
 #include <cstdint>
 #include <string>
@@ -59,6 +59,8 @@ public:
     // down until ReleaseButton: the program sees the press and the release apart.
     void PressButton(unsigned long window, int x, int y);
     void ReleaseButton();
+    // Turns the mouse wheel one notch, down (towards the user) or up, with the pointer at the window's point.
+    void TurnWheel(unsigned long window, bool down, int x, int y);
 
 private:
     bool ScreenPoint(unsigned long window, int x, int y, int& screenX, int& screenY);

@@ -3,7 +3,8 @@
 // button fires the bolt gun, which uses up its bolts; held on, it empties
 // the clips and the reloads, then the pull on the empty gun plays its dry
 // click once and the player takes up the rifle, which has rounds of its own.
-// A click made at once after the console closes fires too.
+// A click made at once after the console closes fires too. The mouse wheel
+// steps through the weapons held, down to the next and up to the one before.
 // Shots, sounds and answers are waited for, never timed.
 
 #include <gtest/gtest.h>
@@ -32,6 +33,26 @@ const std::string FIRE_STATE = "weapon state : Fire";
 const std::string EMPTY_STATE = "weapon state : Empty";
 const std::string RAISE_STATE = "weapon state : Raise";
 const std::string EMPTY_CLICK = "demo_gun_empty";
+// A second free key, bound to the listing of the player's state, which names the weapon he holds.
+constexpr boundKey_t WEAPON_KEY = KEY_F9;
+const std::string PLAYER_STATE = "player1: ";
+const std::string HELD_WEAPON = " weapon ";
+constexpr int NO_REPORT = -2;
+// Reports, each a frame of ten tics at least, waited for a weapon change: ten seconds of play.
+constexpr int SWITCH_REPORTS = 60;
+// The demo player's bolt gun and rifle, and the autocannon the test gives him.
+const std::string AUTOCANNON_PICKUP = "weapon_autocannon";
+constexpr int BOLT_GUN = 1;
+constexpr int RIFLE = 2;
+constexpr int AUTOCANNON = 4;
+// Notches of the wheel from the autocannon, and the weapon each takes: down the next, up the one before, each
+// going round past the last.
+struct notch_t {
+    bool down;
+    int weapon;
+};
+constexpr notch_t NOTCHES[] = {{true, BOLT_GUN}, {true, RIFLE},     {true, AUTOCANNON},
+                               {false, RIFLE},   {false, BOLT_GUN}, {false, AUTOCANNON}};
 
 int Count(const std::string& text, const std::string& word) {
     int count = 0;
@@ -54,6 +75,7 @@ protected:
     void SetUp() override {
         GameWindowTest::SetUp();
         AddToAutoexec(std::string("bind ") + REPORT_KEY.name + " \"call none vesk_report_bolts\"\n");
+        AddToAutoexec(std::string("bind ") + WEAPON_KEY.name + " \"entityState player1\"\n");
     }
 
     // With the mouse on, as a player has it: without it the window takes no button at all.
@@ -75,6 +97,30 @@ protected:
                                                                                           : engine.CurrentOutput();
     }
 
+    // The number of the weapon the player holds, as the listing bound to its key prints it; NO_REPORT when the
+    // listing never comes.
+    int HeldWeapon(unsigned long window) {
+        const size_t before = engine.OutputSize();
+        screen.TapKey(window, WEAPON_KEY.keysym, CENTRE_X, CENTRE_Y);
+        const std::string line = WaitForLineWithinFrames(window, PLAYER_STATE, ANSWER_FRAMES, before);
+        const size_t at = line.find(HELD_WEAPON);
+        return at == std::string::npos ? NO_REPORT : std::atoi(line.c_str() + at + HELD_WEAPON.size());
+    }
+
+    // Lists the player's state until he holds the weapon; the weapon he holds at the last listing.
+    int WaitForWeapon(unsigned long window, int weapon) {
+        int held = NO_REPORT;
+        for (int report = 0; report < SWITCH_REPORTS && held != weapon; report++) {
+            held = HeldWeapon(window);
+        }
+        return held;
+    }
+
+    // Turns the wheel a notch and waits for the player to hold the weapon; the weapon he holds at the last listing.
+    int TurnWheelTo(unsigned long window, bool down, int weapon) {
+        screen.TurnWheel(window, down, CENTRE_X, CENTRE_Y);
+        return WaitForWeapon(window, weapon);
+    }
 };
 
 TEST_F(GameProcessBindingsWindow, HoldingTheLeftMouseButtonFiresTheGun) {
@@ -154,6 +200,31 @@ TEST_F(GameProcessBindingsWindow, AnEmptyGunClicksAndGivesWayToTheRifle) {
     EXPECT_TRUE(raised) << "no other weapon was taken up\n" << emptied.substr(0, 20000);
     // The rifle's rounds are its own: the weapon now held has ammunition again.
     EXPECT_GT(AmmoLeft(after), 0) << emptied.substr(0, 20000);
+}
+
+// The autocannon given beside the bolt gun and the rifle is taken up with its number key; from it the wheel
+// steps through the three both ways.
+TEST_F(GameProcessBindingsWindow, TheMouseWheelStepsThroughTheWeaponsBothWays) {
+    int given = NO_REPORT;
+    std::vector<int> taken;
+    const EngineRun run = RunOnDemoMap(PlayerSettings({}), MAP_LIT_SUM, [&](unsigned long window) {
+        DrawSmallFrames(window);
+        ConsoleCommand(window, "give " + AUTOCANNON_PICKUP);
+        screen.TapKey(window, KEYSYM_4, CENTRE_X, CENTRE_Y);
+        given = WaitForWeapon(window, AUTOCANNON);
+        for (const notch_t& notch : NOTCHES) {
+            taken.push_back(given == AUTOCANNON ? TurnWheelTo(window, notch.down, notch.weapon) : NO_REPORT);
+        }
+        ConsoleCommand(window, "quit");
+    });
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_EQ(given, AUTOCANNON) << "its number key did not take up the given autocannon\n" << Tail(run.output);
+    std::vector<int> expected;
+    for (const notch_t& notch : NOTCHES) {
+        expected.push_back(notch.weapon);
+    }
+    EXPECT_EQ(taken, expected) << "three notches down, then three up, from the autocannon\n" << Tail(run.output);
 }
 
 }  // namespace
