@@ -310,11 +310,14 @@ void wqPlayer::UpdateLowHealthSound() {
 
 void wqPlayer::UpdateAttackerIndicators(zkUserInterface* hudGui) {
     bool anyLive = false;
-    bool anyCleared = false;
+    // A slot cleared now, or one whose attacker was removed before its time ran out: either may have been the
+    // last one the indicators showed.
+    bool anyGone = false;
     for (int i = 0; i < ATTACKER_SLOTS; i++) {
         attackerSlot_t& slot = attackerSlots[i];
         const zkEntity* attacker = gameLocal.EntityForHandle(slot.handle);
         if (attacker == nullptr) {
+            anyGone = anyGone || slot.handle != 0;
             continue;
         }
         if (!slot.shown) {
@@ -331,12 +334,12 @@ void wqPlayer::UpdateAttackerIndicators(zkUserInterface* hudGui) {
                                                                                       : local.ToYaw());
         if (slot.time + ATTACKER_MEMORY_MS < gameLocal.time) {
             slot.handle = 0;
-            anyCleared = true;
+            anyGone = true;
         } else {
             anyLive = true;
         }
     }
-    if (anyCleared && !anyLive) {
+    if (anyGone && !anyLive) {
         hudGui->SetStateBool("displayDamageIndicators", false);
     }
 }

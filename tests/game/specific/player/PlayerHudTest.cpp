@@ -118,6 +118,26 @@ TEST_F(GamePlayerHud, AnAttackerShowsOnceAndFadesAfter1100Ms) {
     EXPECT_EQ(hud.values["displayDamageIndicators"], "0");
 }
 
+// A monster killed and removed within the 1100 ms leaves nobody to point at: the indicators go off at once.
+TEST_F(GamePlayerHud, TheIndicatorsGoOffWhenTheOnlyAttackerIsRemovedBeforeItsTime) {
+    zkEntity* a = SpawnNamed("a");
+    zkEntity* b = SpawnNamed("b");
+    player->RecordAttacker(a);
+    player->RecordAttacker(b);
+    player->UpdateHudAttackIndicators(&hud);
+    ASSERT_EQ(hud.values["displayDamageIndicators"], "1");
+    a->PostEventMS(&EV_Remove, 0);
+    Frame();
+    ASSERT_EQ(gameLocal.FindEntity("a"), nullptr);
+    player->UpdateHudAttackIndicators(&hud);
+    EXPECT_EQ(hud.values["displayDamageIndicators"], "1") << "b still points the way";
+    b->PostEventMS(&EV_Remove, 0);
+    Frame();
+    ASSERT_EQ(gameLocal.FindEntity("b"), nullptr);
+    player->UpdateHudAttackIndicators(&hud);
+    EXPECT_EQ(hud.values["displayDamageIndicators"], "0");
+}
+
 // On a wall the indicator's yaw is measured in the player's view turned by its
 // physics: an attacker ahead and to the left of where the player looks is at 45.
 TEST_F(GamePlayerHud, OnAWallTheAttackersYawIsMeasuredInTheTurnedView) {
