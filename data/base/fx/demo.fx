@@ -18,3 +18,22 @@ fx fx/demo_vent {
         particle "demo_steam.prt"
     }
 }
+
+// A soul's glows while it waits for the player, at most a minute (its
+// "lifeTime"): a faint blue light every eye sees, and a pale wisp rising from
+// it, which the soul shows only to a player in spirit walk.
+fx fx/demo_soul {
+    {
+        name "glow"
+        duration 60
+        light "lights/demo_round", 0.15, 0.25, 0.5, 32
+    }
+}
+
+fx fx/demo_soul_spirit {
+    {
+        name "wisp"
+        duration 60
+        particle "demo_soul_wisp.prt"
+    }
+}

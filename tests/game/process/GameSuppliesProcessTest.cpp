@@ -3,12 +3,16 @@
 // stocks its shelf with a bolt cell for the bolt gun he carries, which he can
 // take only once the opening is over. The world map's item spawner: it
 // becomes a bolt cell as the player looks its way, and one spawned behind
-// him waits until he turns round.
+// him waits until he turns round. The consoles map's soul: it glows where it
+// waits, and its glows go with it when the player takes it.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DataSetValues.h"
@@ -92,6 +96,50 @@ TEST(GameProcessSupplies, AnItemSpawnerBecomesABoltCellOnlyOnceThePlayerLooksIts
     ASSERT_GE(bolts, 0) << processoutput::Tail(run.output);
     EXPECT_EQ(BoltsAfter(run.output, "first_cell"), bolts + cellBolts) << "the turned-to spawner offered no bolt cell";
     EXPECT_EQ(BoltsAfter(run.output, "second_cell"), bolts + 2 * cellBolts) << "the map's spawner offered no bolt cell";
+}
+
+// The effects the state lines between the two markers list within a unit of the point, by name.
+std::vector<std::string> EffectsNear(const std::string& output, const std::string& from, const std::string& to,
+                                     float x, float y) {
+    std::vector<std::string> found;
+    std::istringstream lines(processoutput::Between(output, "\n" + from, "\n" + to));
+    const std::regex effect(R"re(^(\S+): wqEntityFx origin \((\S+) (\S+) \S+\))re");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, effect) && std::fabs(std::stof(match[2]) - x) <= 1.0f &&
+            std::fabs(std::stof(match[3]) - y) <= 1.0f) {
+            found.push_back(match[1]);
+        }
+    }
+    return found;
+}
+
+// Its two glows, the one every eye sees and the one seen in spirit walk, stand where it waits; the player walking
+// onto it takes it, and the soul and both glows are gone after its acquire sound.
+TEST(GameProcessSupplies, TheConsolesMapsSoulGlowsWhereItWaitsAndItsGlowsGoWithItWhenTaken) {
+    std::istringstream origin(datasetvalues::MapValue("consoles", "item_soul", "origin"));
+    float x = 0.0f;
+    float y = 0.0f;
+    ASSERT_TRUE(origin >> x >> y) << "the consoles map has no soul";
+    const std::string onto = "setviewpos " + std::to_string(x) + " " + std::to_string(y) + " 70 0\n";
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    demo.engine.WriteFile("base/soul.cfg", "wait 30\necho waiting\nentityState wqEntityFx*\nentityState item_soul\n"
+                                           "echo listed\n" + onto +
+                                           "wait 180\necho gone\nentityState wqEntityFx*\nentityState item_soul\n"
+                                           "echo done\nquit\n");
+    const EngineRun run =
+        demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "consoles", "+exec", "soul.cfg"}, 120);
+    ASSERT_FALSE(run.timedOut) << processoutput::Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    const std::string waiting = processoutput::Between(run.output, "\nwaiting", "\nlisted");
+    ASSERT_NE(waiting.find("item_soul: wqItemSoul "), std::string::npos) << processoutput::Tail(run.output);
+    EXPECT_EQ(EffectsNear(run.output, "waiting", "listed", x, y).size(), 2u) << waiting;
+
+    const std::string gone = processoutput::Between(run.output, "\ngone", "\ndone");
+    EXPECT_EQ(gone.find("item_soul: "), std::string::npos) << "the player walking onto the soul did not take it\n"
+                                                           << gone;
+    EXPECT_EQ(EffectsNear(run.output, "gone", "done", x, y).size(), 0u) << gone;
 }
 
 }  // namespace

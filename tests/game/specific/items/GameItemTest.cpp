@@ -156,6 +156,10 @@ TEST_F(GameItems, ThePlayerTakesTheConsolesMapsGameItemAndSoulByWalkingIntoThem)
         ASSERT_FALSE(block.empty()) << name;
         decls.AddDefinitions("entityDef " + std::string(name) + " " + block + "\n");
     }
+    // The soul's glows are effect entities of the world's definitions.
+    const std::string effect = DeclBlock(DataSetFile("def/world.def"), "entityDef", "func_fx");
+    ASSERT_FALSE(effect.empty());
+    decls.AddDefinitions("entityDef func_fx " + effect + "\n");
     StartWithPlayer();
     for (const char* name : {"item_game", "item_soul"}) {
         SCOPED_TRACE(name);
