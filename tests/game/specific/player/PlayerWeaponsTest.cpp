@@ -319,6 +319,27 @@ TEST_F(GamePlayerWeapons, HoldingAttackFiresAndReleasingEndsTheAttack) {
     EXPECT_EQ(player->inventory.clip[1], gun->AmmoInClip()) << "the clip count is kept per weapon";
 }
 
+// A weapon dropped or taken away leaves the weapon gone until the next one is up; letting go of the attack
+// then still ends the attack the gun was making.
+TEST_F(GamePlayerWeapons, ReleasingAttackWhileTheWeaponIsGoneStillEndsTheAttack) {
+    player->idealWeapon = 1;
+    player->currentWeapon = 0;
+    Frames(80);
+    wqWeapon* gun = player->GetWeapon();
+    ASSERT_NE(gun, nullptr);
+    ASSERT_EQ(gun->GetStatus(), wqWeapon::WP_READY);
+    player->usercmd.buttons = 0x01;
+    Frames(2);
+    ASSERT_EQ(ScriptBool(gun, "WEAPON_ATTACK"), 1);
+    // In the death walk the weapon update leaves the gone mark as it is.
+    player->deathWalking = true;
+    player->weaponGone = true;
+    player->usercmd.buttons = 0;
+    Frames(1);
+    EXPECT_TRUE(player->weaponGone);
+    EXPECT_EQ(ScriptBool(gun, "WEAPON_ATTACK"), 0) << "the release ended the attack";
+}
+
 TEST_F(GamePlayerWeapons, ForcingSpawnsTheWeaponAtOnceAndAdoptingTakesItsNumber) {
     player->ForceWeapon(2, nullptr);
     wqWeapon* forced = player->GetWeapon();
