@@ -14,6 +14,7 @@
 #include "data/generator/LampModels.h"
 #include "data/generator/FeedbackPictures.h"
 #include "data/generator/Pictures.h"
+#include "data/generator/PodSpawnerModels.h"
 #include "data/generator/RideModels.h"
 #include "data/generator/Sounds.h"
 #include "data/generator/Surfaces.h"
@@ -135,6 +136,13 @@ void WriteRides(zkDataWriter& out) {
     out.Text("models/demo/rail_ride_run.md5anim", MakeRailRideRunAnim());
 }
 
+void WritePodSpawner(zkDataWriter& out) {
+    out.Text("models/demo/pod_spawner.md5mesh", MakePodSpawnerMesh());
+    out.Text("models/demo/pod_spawner_idle.md5anim", MakePodSpawnerIdleAnim());
+    out.Text("models/demo/pod_spawner_spawn.md5anim", MakePodSpawnerSpawnAnim());
+    out.Text("models/demo/pod_spawner_pain.md5anim", MakePodSpawnerPainAnim());
+}
+
 void WriteFont(zkDataWriter& out) {
     for (int pointSize : {12, 24, 48}) {
         zkFontSize size;
@@ -225,6 +233,7 @@ int main(int argc, char** argv) {
     WriteBoltGun(out);
     WriteControlHand(out);
     WriteRides(out);
+    WritePodSpawner(out);
 
     // The hall's animated prop plays these on the demo figure.
     out.Text("models/demo/figure_anim1.md5anim", MakeFigureArmsRaiseAnim());

@@ -107,7 +107,6 @@ const std::map<std::string, std::string> NOT_PLACED_YET = {
     {"wqPlayer", "the game spawns a player for each client; a map places only where players start"},
     {"wqArtificialPlayer", "made by the server's spawnArtificialPlayer command, as a client of its own"},
     {"wqSpiritProxy", "made by a player leaving its body, never by a map"},
-    {"wqPodSpawner", "needs a model with a 'PodPosition' joint, which the generated models lack"},
 };
 
 class DataSetEntityClasses : public GameTest {};
