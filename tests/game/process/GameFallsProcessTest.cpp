@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
+#include "tests/support/TextPatterns.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ using processoutput::Tail;
 constexpr float WORLD_GRAVITY = 1066.0f;
 constexpr float FLOOR_VIEW = 70.0f;
 constexpr float FEET_OVER_FLOOR = 2.25f;
+// A game frame at one tic a frame.
+constexpr float FRAME_SECONDS = 0.016f;
 // The player's jump height (the game's default of "pm_jumpheight").
 constexpr float JUMP_HEIGHT = 48.0f;
 // Where the short drops come down: open floor east of the pit.
@@ -141,6 +145,68 @@ TEST(GameProcessFalls, ShortDropsCostNothingAndTheWorldMapsPitHurtsAndLiftsThePl
     ASSERT_TRUE(processoutput::OriginAfter(run.output, "\nfalls_lifted", "player1: ", lifted)) << Tail(run.output);
     EXPECT_NEAR(lifted.z, 0.0f, 2.0f) << "the pit's lift did not carry the player back up to the floor";
     EXPECT_EQ(HealthAfter(run.output, "falls_lifted"), hurt) << "the ride up changed the player's health";
+}
+
+// What a landing at the speed deals to what it comes down on: the damage's share from nothing at the soft fall
+// height's landing speed to the whole at the fatal one's.
+int FellOntoLoss(const std::string& damageDef, float speed) {
+    const float soft = LandingSpeed(PlayerValue("fallDist_soft"));
+    const float fatal = LandingSpeed(PlayerValue("fallDist_fatal"));
+    const float share = std::clamp((speed - soft) / (fatal - soft), 0.0f, 1.0f);
+    return static_cast<int>(static_cast<float>(datasetvalues::DefInt("damage.def", damageDef, "damage")) * share);
+}
+
+// The monster's health on the first "entityState" line of it after the marker's echo, -1 when none shows.
+int MonsterHealthAfter(const std::string& output, const std::string& marker, const std::string& name) {
+    textpattern::groups_t health;
+    const std::string after = processoutput::After(output, "\n" + marker);
+    return textpattern::Search(after, "\n" + name + R"re(: \S+ origin \([^)]*\) health (-?\d+))re", health)
+               ? std::stoi(health[1])
+               : -1;
+}
+
+// Dropped into the world map's pit over the inspector standing on its fixed floor west of the lift, the player lands
+// on its head:
+// the inspector loses the fell-onto damage's share that his landing speed gives, the same share as his own hard
+// landing takes from him.
+TEST(GameProcessFalls, APlayerDroppingOntoThePitsInspectorHurtsItByTheShareOfHisLanding) {
+    const std::string inspector = "pit_inspector";
+    const datasetvalues::mapPoint_t stands = datasetvalues::MapOrigin("world", inspector);
+    const std::string inspectorClass = datasetvalues::MapValue("world", inspector, "classname");
+    ASSERT_FALSE(inspectorClass.empty()) << "the world map's pit holds no inspector";
+    float height = 0.0f;
+    ASSERT_EQ(std::sscanf(datasetvalues::DefValue("monsters_game.def", inspectorClass, "size").c_str(), "%*f %*f %f",
+                          &height),
+              1);
+    const std::string fellOnto = datasetvalues::DefValue("player.def", "player_vider", "def_damageFellOnto");
+    ASSERT_FALSE(fellOnto.empty()) << "the player hurts nothing he lands on";
+    const std::string look = "entityState " + inspector + "\n";
+    const std::string commands = "wait 60\n" + Look("onto_start") + look + SetView(stands.x, stands.y, FLOOR_VIEW) +
+                                 "wait " + std::to_string(SETTLE_FRAMES) + "\n" + Look("onto_landed") + look + "quit\n";
+    DemoEngine demo;
+    demo.engine.LeaveOutLoadingPauses();
+    demo.engine.WriteFile("base/fell_onto.cfg", commands);
+    const EngineRun run =
+        demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "world", "+exec", "fell_onto.cfg"}, 120);
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+
+    // Landed on its head, he is not left standing there: an actor is no floor to stand on.
+    processoutput::Place landed;
+    ASSERT_TRUE(processoutput::OriginAfter(run.output, "\nonto_landed", "player1: ", landed)) << Tail(run.output);
+    EXPECT_LT(landed.z, -PlayerValue("fallDist_soft")) << "the player is not down in the pit";
+    // The landing speed is that of the frame before he touched it: up to a frame's gravity short of the drop's.
+    const float speed = LandingSpeed(FEET_OVER_FLOOR - (stands.z + height));
+    const float slowest = speed - WORLD_GRAVITY * FRAME_SECONDS;
+    const int hurt = HealthAfter(run.output, "onto_start") - HealthAfter(run.output, "onto_landed");
+    EXPECT_GE(hurt, HardLandingLoss(slowest) - 1) << "the player's landing took less than the hard landing's share";
+    EXPECT_LE(hurt, HardLandingLoss(speed) + 1) << "the player's landing took more than the hard landing's share";
+    const int before = MonsterHealthAfter(run.output, "onto_start", inspector);
+    const int after = MonsterHealthAfter(run.output, "onto_landed", inspector);
+    ASSERT_GT(before, 0) << Tail(run.output);
+    EXPECT_GE(before - after, FellOntoLoss(fellOnto, slowest) - 1) << "the inspector lost less than the landing's share";
+    EXPECT_LE(before - after, FellOntoLoss(fellOnto, speed) + 1) << "the inspector lost more than the landing's share";
+    EXPECT_GT(before - after, 0) << "the player's landing did not hurt the inspector";
 }
 
 }  // namespace
