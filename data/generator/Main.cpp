@@ -104,6 +104,7 @@ void WriteWalker(zkDataWriter& out) {
     out.Text("models/demo/grunt_attack.md5anim", MakeGruntAttackAnim());
     out.Text("models/demo/grunt_pain.md5anim", MakeGruntPainAnim());
     out.Text("models/demo/grunt_death.md5anim", MakeGruntDeathAnim());
+    out.Text("models/demo/grunt_inspect.md5anim", MakeGruntInspectAnim());
 }
 
 void WriteBoltGun(zkDataWriter& out) {

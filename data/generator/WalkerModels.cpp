@@ -158,6 +158,8 @@ constexpr int DEATH_FRAMES = 16;
 constexpr float AIM_RAISE_DEGREES = -20.0f;
 constexpr float FLINCH_DEGREES = -12.0f;
 constexpr float FALL_DEGREES = 80.0f;
+constexpr int INSPECT_FRAMES = 3 * FRAME_RATE / 2 + 1;
+constexpr float BOW_DEGREES = 30.0f;
 
 }  // namespace
 
@@ -208,3 +210,10 @@ std::string MakeGruntDeathAnim() {
     return AnimText("grunt: death", GruntJoints(), frames, BODY_MIN, BODY_MAX, {});
 }
 
+// The chest bows forward to look closely at what is in front, holds there a while and straightens again.
+std::string MakeGruntInspectAnim() {
+    const auto frames = GruntFrames(INSPECT_FRAMES, [](framePose_t& pose, float t) {
+        SetTurn(pose[J_CHEST], 1, BOW_DEGREES * std::sin(PI * t));
+    });
+    return AnimText("grunt: inspect", GruntJoints(), frames, BODY_MIN, BODY_MAX, {});
+}

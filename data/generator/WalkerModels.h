@@ -32,5 +32,7 @@ std::string MakeGruntWalkAnim();
 std::string MakeGruntAttackAnim();
 std::string MakeGruntPainAnim();
 std::string MakeGruntDeathAnim();
+// A second and a half: the chest bows forward to look at something and straightens again.
+std::string MakeGruntInspectAnim();
 
 #endif

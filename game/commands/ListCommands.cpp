@@ -151,6 +151,20 @@ void AppendCurrentAnim(zkStr& line, zkEntity& ent) {
     }
 }
 
+// The animation a monster's torso plays, as " torso <name>", while it plays (a cycle always does); nothing once it
+// has run out or without one, when the monster's script poses it another way.
+void AppendTorsoAnim(zkStr& line, zkEntity& ent) {
+    zkAnimator* animator = ent.GetAnimator();
+    const zkAnimBlend* current = animator != nullptr ? animator->CurrentAnim(ANIMCHANNEL_TORSO) : nullptr;
+    if (current == nullptr || current->AnimNum() == 0) {
+        return;
+    }
+    const int end = current->GetEndTime();
+    if (end < 0 || gameLocal.time < end) {
+        line += zkStr(" torso ") + current->AnimName();
+    }
+}
+
 // Prints the line in pieces each under the game's print buffer, then its line end: a line with GUI states is longer
 // than one print holds.
 void PrintLine(const zkStr& line) {
@@ -193,11 +207,12 @@ void ListEntities_f(const zkCmdArgs& args) {
 }
 
 // Where each entity of a matching name is, whether it is hidden, and what it has left: its origin and health; a
-// monster's enemy and behaviour state besides, a player's weapon slot and ammunition, a vehicle's power, a dock's
-// shader parameters 4 to 6 (when it last switched, whether it holds a vehicle or fades, whether it is free), a pane's
-// shards, and the state variables of an entity's GUIs (what a console shows and was told), so that play can be
-// followed from the console. The game time closes the list: the server's frames run by its own clock, so the time is
-// what tells how far play went between two lists. Any other entity with an animator names the animation it plays.
+// monster's enemy, behaviour state and torso animation besides, a player's weapon slot and ammunition, a vehicle's
+// power, a dock's shader parameters 4 to 6 (when it last switched, whether it holds a vehicle or fades, whether it is
+// free), a pane's shards, and the state variables of an entity's GUIs (what a console shows and was told), so that play
+// can be followed from the console. The game time closes the list: the server's frames run by its own clock, so the
+// time is what tells how far play went between two lists. Any other entity with an animator names the animation it
+// plays.
 void EntityState_f(const zkCmdArgs& args) {
     const char* filter = args.Argc() > 1 ? args.Argv(1) : "*";
     int count = 0;
@@ -218,6 +233,7 @@ void EntityState_f(const zkCmdArgs& args) {
             const zkScriptFunction* state = ai->CurrentState();
             line += zkStr(" enemy ") + (enemy != nullptr ? enemy->GetName() : "none") + " state " +
                     (state != nullptr ? state->name.c_str() : "none");
+            AppendTorsoAnim(line, *ent);
         } else if (ent->IsType(zkPlayer::Type)) {
             const auto* player = static_cast<const zkPlayer*>(ent);
             zkStr weapon;

@@ -204,9 +204,10 @@ TEST(GameProcessFalls, APlayerDroppingOntoThePitsInspectorHurtsItByTheShareOfHis
     const int before = MonsterHealthAfter(run.output, "onto_start", inspector);
     const int after = MonsterHealthAfter(run.output, "onto_landed", inspector);
     ASSERT_GT(before, 0) << Tail(run.output);
-    EXPECT_GE(before - after, FellOntoLoss(fellOnto, slowest) - 1) << "the inspector lost less than the landing's share";
-    EXPECT_LE(before - after, FellOntoLoss(fellOnto, speed) + 1) << "the inspector lost more than the landing's share";
-    EXPECT_GT(before - after, 0) << "the player's landing did not hurt the inspector";
+    const int lost = before - after;
+    EXPECT_GE(lost, FellOntoLoss(fellOnto, slowest) - 1) << "the inspector lost less than the landing's share";
+    EXPECT_LE(lost, FellOntoLoss(fellOnto, speed) + 1) << "the inspector lost more than the landing's share";
+    EXPECT_GT(lost, 0) << "the player's landing did not hurt the inspector";
 }
 
 }  // namespace

@@ -143,6 +143,64 @@ TEST(GameProcessMonsters, AnInspectorShownTheMonstersMapsReactionVolumeWalksUpTo
     }
 }
 
+// The reaction the monsters map's reaction volume offers plays an animation: the inspector shown it walks up to where
+// it puts it, and there (and only there) its torso plays the reaction's animation through, for about the animation's
+// length, before it is idle again.
+TEST(GameProcessMonsters, AnInspectorShownTheMonstersMapsReactionVolumePlaysTheReactionsAnimationThere) {
+    const std::string reaction = datasetvalues::MapValue("monsters", "ai_reaction_volume", "def_reaction");
+    ASSERT_EQ(datasetvalues::DefValue("ai_world.def", reaction, "cause"), "PlayAnim");
+    const std::string anim = datasetvalues::DefValue("ai_world.def", reaction, "req_anim");
+    ASSERT_FALSE(anim.empty()) << "the reaction names no animation";
+    float volume[3] = {};
+    ASSERT_EQ(std::sscanf(datasetvalues::MapValue("monsters", "ai_reaction_volume", "origin").c_str(), "%f %f %f",
+                          &volume[0], &volume[1], &volume[2]),
+              3);
+    float offset[3] = {};
+    ASSERT_EQ(std::sscanf(datasetvalues::DefValue("ai_world.def", reaction, "touchoffset_all").c_str(), "%f %f %f",
+                          &offset[0], &offset[1], &offset[2]),
+              3);
+    // The grunt body's animation is read at its 24 frames a second.
+    const std::string frames = datasetvalues::DataFile("models/demo/grunt_" + anim + ".md5anim");
+    textpattern::groups_t numFrames;
+    ASSERT_TRUE(textpattern::Search(frames, R"(numFrames (\d+))", numFrames)) << "no grunt_" << anim << ".md5anim";
+    const int animMs = (std::stoi(numFrames[1]) - 1) * 1000 / 24;
+    constexpr int LOOKS = 80;
+    constexpr int LOOK_MS = 5 * 16;
+    std::string commands = "god\nnotarget\nwait 30\nsetviewpos 700 100 70 0\nwait 5\n"
+                           "ai_reactioncheck monster_inspector ai_reaction_volume\n";
+    for (int i = 0; i < LOOKS; i++) {
+        commands += "wait 5\nentityState wqAIInspector_*\n";
+    }
+    const EngineRun run = RunOnTheMonstersMap("inspector_anim_test.cfg", commands + "quit\n");
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    const std::vector<textpattern::groups_t> looks = textpattern::FindAll(
+        run.output,
+        R"re(^wqAIInspector_\S+: wqAIInspector origin \((\S+) (\S+) \S+\) health \d+ enemy \S+ state (\S+))re"
+        R"re((?: torso (\S+))?\n)re"
+        R"re(\.\.\.1 entities at game time (\d+))re",
+        textpattern::lines_t::EACH_LINE);
+    ASSERT_EQ(looks.size(), static_cast<size_t>(LOOKS)) << Tail(run.output);
+    std::vector<int> playing;
+    for (const textpattern::groups_t& look : looks) {
+        if (look[4] != anim) {
+            continue;
+        }
+        playing.push_back(std::stoi(look[5]));
+        // Arrived within 16 units of the point along each axis, it glides onto it while the animation starts.
+        EXPECT_NEAR(std::stof(look[1]), volume[0] + offset[0], 17.0f) << "played away from the reaction: " << look[0];
+        EXPECT_NEAR(std::stof(look[2]), volume[1] + offset[1], 17.0f) << "played away from the reaction: " << look[0];
+        EXPECT_EQ(look[3], "vesk_inspector::state_InspectorReactions") << look[0];
+    }
+    ASSERT_FALSE(playing.empty()) << "the inspector never played " << anim << "\n" << Tail(run.output);
+    const int seen = playing.back() - playing.front();
+    EXPECT_LE(seen, animMs) << "played longer than the animation lasts";
+    EXPECT_GE(seen, animMs - 2 * LOOK_MS) << "played shorter than the animation lasts";
+    EXPECT_EQ(static_cast<int>(playing.size()) - 1, seen / LOOK_MS) << "the animation was played more than once";
+    EXPECT_EQ(looks.back()[3], "vesk_inspector::state_InspectorIdle") << "the inspector did not end the reaction";
+    EXPECT_EQ(run.output.find("unable to properly use requested reaction"), std::string::npos) << Tail(run.output);
+}
+
 // On the monsters map a possessed player watches his health drain while his body walks about without him: ten
 // seconds on he lives, down by one point per drain interval of the data set's body (between its two drain keys).
 TEST(GameProcessMonsters, APossessedPlayerLivesOnTenSecondsLaterDrainedByTheDataSetsPossessedBody) {

@@ -83,7 +83,9 @@ constexpr int REGROW_LOOKS = 120;
 // The pod's joint comes down from inside the cap while the pod grows: how far over the joint's rest it starts.
 constexpr float GROW_RISE = 16.0f;
 
-std::string Look(const std::string& pod) { return std::string("entityState ") + SPAWNER + "\nentityState " + pod + "\n"; }
+std::string Look(const std::string& pod) {
+    return std::string("entityState ") + SPAWNER + "\nentityState " + pod + "\n";
+}
 
 std::string LookEvery(int looks, const std::string& pod) {
     std::string commands;
@@ -113,10 +115,11 @@ TEST(GameProcessPods, TheMonstersMapsPodSpawnerGrowsDropsAndRegrowsItsPodAndOnly
     DemoEngine demo;
     demo.engine.LeaveOutLoadingPauses();
     // A hit of the "damage" command takes one point from the pod, which one point bursts.
-    const std::string commands = "god\nnotarget\nwait 10\necho grow\n" + Look(pod) + LookEvery(GROW_LOOKS, pod) +
-                                 "echo hurt\ndamage " + SPAWNER + " 50\nwait 2\n" + Look(pod) + "wait 60\necho healed\n" +
-                                 Look(pod) + "echo shot\ndamage " + pod + " 1\n" + LookEvery(REGROW_LOOKS, pod) +
-                                 "quit\n";
+    const std::string growing = "god\nnotarget\nwait 10\necho grow\n" + Look(pod) + LookEvery(GROW_LOOKS, pod);
+    const std::string hurting = "echo hurt\ndamage " + std::string(SPAWNER) + " 50\nwait 2\n" + Look(pod);
+    const std::string recovering = "wait 60\necho healed\n" + Look(pod);
+    const std::string shooting = "echo shot\ndamage " + pod + " 1\n" + LookEvery(REGROW_LOOKS, pod);
+    const std::string commands = growing + hurting + recovering + shooting + "quit\n";
     demo.engine.WriteFile("base/pods_test.cfg", commands);
     const EngineRun run = demo.engine.Run(
         {"+set", "com_fixedTic", "1", "+set", "g_monsters", "1", "+devmap", "monsters", "+exec", "pods_test.cfg"},
