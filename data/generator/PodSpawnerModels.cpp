@@ -33,8 +33,6 @@ constexpr int IDLE_FRAMES = 25;
 constexpr int SPAWN_FRAMES = 3 * FRAME_RATE + 1;
 constexpr int PAIN_FRAMES = FRAME_RATE / 2 + 1;
 constexpr float IDLE_SWAY = 0.5f;
-// The pod's joint starts this far up, inside the cap, while the pod is small.
-constexpr float GROW_RISE = 16.0f;
 constexpr float FLINCH_DEGREES = 12.0f;
 
 template <class Pose>
@@ -64,7 +62,7 @@ std::string MakePodSpawnerIdleAnim() {
 
 std::string MakePodSpawnerSpawnAnim() {
     return Anim("pod spawner: spawn", PodFrames(SPAWN_FRAMES, [](framePose_t& pose, float t) {
-                    pose[J_POD][2] += GROW_RISE * (1.0f - t * t * (3.0f - 2.0f * t));
+                    pose[J_POD][2] += POD_GROW_RISE * (1.0f - t * t * (3.0f - 2.0f * t));
                 }));
 }
 

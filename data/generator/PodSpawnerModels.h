@@ -12,6 +12,8 @@
 // Where the pod hangs in the bind pose: POD_REACH ahead of the stalk, POD_HEIGHT over the floor.
 constexpr float POD_REACH = 40.0f;
 constexpr float POD_HEIGHT = 64.0f;
+// While a pod grows, its joint comes down this far to where it hangs, out of the cap under the arm's end.
+constexpr float POD_GROW_RISE = 16.0f;
 
 std::string MakePodSpawnerMesh();
 // The arm sways a little.

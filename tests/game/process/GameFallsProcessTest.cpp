@@ -5,8 +5,9 @@
 // in, lands hard on its lift's plate at the bottom and loses the share of the
 // hard landing's damage that his speed gives (against the plate, which starts
 // up as he reaches it), and the lift carries him back up to the floor. Every
-// landing from past the jump height thuds; the hop does not. Frames are
-// counted with "wait", never time.
+// landing from past the jump height thuds; the hop does not. Dropped in over
+// the inspector on the pit's fixed floor, he lands on its head and hurts it by
+// his landing's share. Frames are counted with "wait", never time.
 
 #include <gtest/gtest.h>
 

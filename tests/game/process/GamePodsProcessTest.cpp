@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/generator/PodSpawnerModels.h"
 #include "game/specific/scenery/Pod.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/DataSetValues.h"
@@ -80,8 +81,6 @@ constexpr int LOOK_FRAMES = 5;
 constexpr int LOOK_INTERVAL_MS = LOOK_FRAMES * 16 + 1;
 constexpr int GROW_LOOKS = 120;
 constexpr int REGROW_LOOKS = 120;
-// The pod's joint comes down from inside the cap while the pod grows: how far over the joint's rest it starts.
-constexpr float GROW_RISE = 16.0f;
 
 std::string Look(const std::string& pod) {
     return std::string("entityState ") + SPAWNER + "\nentityState " + pod + "\n";
@@ -145,12 +144,12 @@ TEST(GameProcessPods, TheMonstersMapsPodSpawnerGrowsDropsAndRegrowsItsPodAndOnly
     ASSERT_LT(fallen, grow.size()) << "the pod never dropped\n" << Tail(run.output);
     const size_t shown = FirstLook(grow, grown, [](const PodLook& look) { return !look.hidden; });
     ASSERT_LT(shown, fallen) << "the pod was never shown before it dropped";
-    EXPECT_GT(grow[shown].z, restZ + GROW_RISE / 2.0f) << "a pod first shows up high under the arm, still small";
+    EXPECT_GT(grow[shown].z, restZ + POD_GROW_RISE / 2.0f) << "a pod first shows up high under the arm, still small";
     float lastZ = grow[shown].z;
     for (size_t i = grown; i < fallen; i++) {
         EXPECT_NEAR(grow[i].x, heldX, 1.0f) << "held under the arm's end at " << grow[i].timeMs << " ms";
         EXPECT_NEAR(grow[i].y, heldY, 1.0f) << "held under the arm's end at " << grow[i].timeMs << " ms";
-        EXPECT_LE(grow[i].z, restZ + GROW_RISE + 1.0f) << "held under the arm's end at " << grow[i].timeMs << " ms";
+        EXPECT_LE(grow[i].z, restZ + POD_GROW_RISE + 1.0f) << "held in the cap at " << grow[i].timeMs << " ms";
         if (i > shown) {
             // Once grown it sways with the arm's idle, half a unit either way.
             EXPECT_LE(grow[i].z, lastZ + 1.0f) << "the pod's joint only comes down while it grows";
