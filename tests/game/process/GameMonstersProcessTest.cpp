@@ -3,7 +3,8 @@
 // one thing and say so, and the monster list shows all four; with monsters
 // switched off the map plays without them. On the monsters map, a player put
 // into the monsters' wall-walk zone keeps the world's gravity, an inspector
-// shown the reaction volume's reaction walks up to it, a possessed player's
+// shown the reaction volume's reaction walks up to it and plays the
+// reaction's animation there, a possessed player's
 // health drains slowly enough to live on for a while, the passageway's
 // mouth plays its anim when it is activated, and the harvester waiting by
 // the passage in the north-east corner, woken by its trigger, climbs into
