@@ -20,6 +20,7 @@
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderToolCommands.h"
 #include "renderer/Screenshot.h"
+#include "renderer/postprocess/PostProcess.h"
 #include "renderer/world/DerivedData.h"
 #include "sys/sdl/GLimp.h"
 #include "sys/sdl/InputEvents.h"
@@ -209,6 +210,7 @@ void R_FullVidRestart(bool windowed) {
     renderSystemLocal.currentRenderTexture = nullptr;
     R_BindDefaultFramebuffer();
     R_FreePendingRenderTextures();
+    R_ReleasePostProcessTargets();
     Sys_StopInput();
     R_ImageManagerPurgeAll();
     GLimp_Shutdown();
@@ -293,6 +295,7 @@ void zkRenderSystemLocal::InitOpenGL() {
 
 void zkRenderSystemLocal::ShutdownOpenGL() {
     R_FreePendingRenderTextures();
+    R_ReleasePostProcessTargets();
     R_FreeFrameMemory();
     if (GLimp_Window() != nullptr) {
         GLimp_Shutdown();

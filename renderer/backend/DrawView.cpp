@@ -76,8 +76,7 @@ void RB_STD_DrawView() {
     if (!r_skipFogLights.GetBool() && r_showOverDraw.GetInteger() == 0 && !view->isXray) {
         RB_STD_FogAllLights();
     }
-    RB_STD_SSAO();
-    RB_STD_Bloom();
+    RB_STD_ViewPostProcess();
     if (handled < view->numSurfaces) {
         RB_STD_DrawShaderPasses(view->surfaces + handled, view->numSurfaces - handled);
     }

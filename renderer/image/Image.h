@@ -95,5 +95,7 @@ private:
 bool R_ImageFormatToGL(imageFormat_t format, GLenum& internal, GLenum& pixelFormat, GLenum& type);
 // The anisotropy of mipmapped pictures: "image_anisotropy" within 1 and the driver's maximum.
 float R_MipmapAnisotropy();
+// Screen copies are taken at a fixed low size ("g_lowresFullscreenFX"), not at the size asked for.
+bool R_LowResScreenCopies();
 
 #endif

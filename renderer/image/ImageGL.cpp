@@ -32,10 +32,6 @@ void ForgetUnitBindings() {
     }
 }
 
-bool LowResFullscreenFX() {
-    const zkCVar* lowRes = cvarSystem != nullptr ? cvarSystem->Find("g_lowresFullscreenFX") : nullptr;
-    return lowRes != nullptr && lowRes->GetBool();
-}
 
 // Framebuffers used only for screen copies, created on first use.
 GLuint copyFramebuffers[2];
@@ -49,6 +45,11 @@ GLuint CopyFramebufferName(bool depth) {
 }
 
 }  // namespace
+
+bool R_LowResScreenCopies() {
+    const zkCVar* lowRes = cvarSystem != nullptr ? cvarSystem->Find("g_lowresFullscreenFX") : nullptr;
+    return lowRes != nullptr && lowRes->GetBool();
+}
 
 // The level the user chose ("image_anisotropy", which the machine presets
 // set), at least 1 and at most what the driver offers. Always taking the
@@ -480,7 +481,7 @@ void zkImage::BeginCopy(int& width, int& height) {
     if (cache.currentTexUnit >= 0 && cache.currentTexUnit < IMAGE_TEXTURE_UNITS) {
         cache.units[cache.currentTexUnit].current2DMap = static_cast<int>(texnum);
     }
-    if (LowResFullscreenFX()) {
+    if (R_LowResScreenCopies()) {
         width = height = LOW_RES_COPY_SIZE;
     }
     opts.width = width;

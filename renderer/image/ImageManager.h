@@ -69,6 +69,7 @@ public:
     zkImage* currentRenderImage = nullptr;
     zkImage* currentDepthImage = nullptr;
     zkImage* bloomRingImage = nullptr;  // the bloom's half-resolution glow
+    zkImage* occludedSceneImage = nullptr;  // the picture with ambient occlusion, drawn for the bloom to read
     zkImage* currentRenderImage2 = nullptr;
     zkImage* loadingImage = nullptr;
     zkImage* loadingImage2 = nullptr;

@@ -249,6 +249,13 @@ void GenScratchImage(zkImage* image) {
     image->GenerateFromPixels(pixels.data(), DEFAULT_SIZE, DEFAULT_SIZE, IF_MIPMAP, IR_REPEAT, IU_SCRATCH);
 }
 
+// A colour target drawn into whole and read back at its own size: one
+// level, filtered, clamped at its edges, as a screen copy is read.
+void GenRenderTargetImage(zkImage* image) {
+    const pixels_t pixels = PlaceholderPixels();
+    image->GenerateFromPixels(pixels.data(), DEFAULT_SIZE, DEFAULT_SIZE, IF_LINEAR, IR_CLAMP, IU_SCRATCH);
+}
+
 void GenDepthImage(zkImage* image) {
     const pixels_t pixels = PlaceholderPixels();
     image->GenerateFromPixels(pixels.data(), DEFAULT_SIZE, DEFAULT_SIZE, IF_NEAREST, IR_CLAMP, IU_DEPTH);
@@ -293,6 +300,7 @@ void zkImageManager::CreateIntrinsicImages() {
     currentRenderImage = ImageFromFunction("_currentRender", GenScratchImage);
     currentDepthImage = ImageFromFunction("_currentDepth", GenDepthImage);
     bloomRingImage = ImageFromFunction("_bloomRing", GenScratchImage);
+    occludedSceneImage = ImageFromFunction("_occludedScene", GenRenderTargetImage);
     ImageFromFunction("_forwardRenderResolvedAlbedo", GenScratchImage);
     ImageFromFunction("_postProcessAlbedo0", GenScratchImage);
     ImageFromFunction("_postProcessAlbedo1", GenScratchImage);

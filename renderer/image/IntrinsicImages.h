@@ -22,6 +22,7 @@ void GenFogEnterImage(zkImage* image);
 void GenNoFalloffImage(zkImage* image);
 void GenQuadraticImage(zkImage* image);
 void GenScratchImage(zkImage* image);
+void GenRenderTargetImage(zkImage* image);
 void GenDepthImage(zkImage* image);
 void GenThresholdNoiseImage(zkImage* image);
 

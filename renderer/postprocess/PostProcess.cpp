@@ -1,7 +1,9 @@
 // Ambient occlusion, bloom with tone mapping and grading, and the CRT look.
 // The bloom's glow is drawn at half resolution first, then one pass adds it
 // to the scene and tone maps and grades the sum (a program that only adds it
-// while tone mapping and grading are neutral).
+// while tone mapping and grading are neutral). Within a view drawn into the
+// window, ambient occlusion draws into an off-screen picture the bloom reads
+// as its scene, which spares the bloom its own copy of the screen.
 
 #include "renderer/postprocess/PostProcess.h"
 
@@ -17,10 +19,12 @@
 #include "renderer/GLTable.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderHooks.h"
+#include "renderer/RenderSystemLocal.h"
 #include "renderer/ViewRecords.h"
 #include "renderer/backend/GLSLPrograms.h"
 #include "renderer/image/Image.h"
 #include "renderer/image/ImageManager.h"
+#include "renderer/image/RenderTexture.h"
 #include "renderer/material/MaterialStage.h"
 
 namespace {
@@ -95,6 +99,13 @@ constexpr int WARM_UP_SIZE = 16;
 
 programStage_t programs[NUM_EFFECTS];
 bool programsFilled[NUM_EFFECTS];
+
+// The framebuffer over `_occludedScene`: ambient occlusion draws into it
+// when the bloom follows, and the bloom reads it as its scene instead of
+// copying the screen once more. It belongs to one GL context; the texture
+// it was made over tells when the image got new storage.
+zkRenderTexture* occludedTarget = nullptr;
+unsigned int occludedTexture = 0;
 
 void FillProgram(int effect) {
     const effectDef_t& def = EFFECTS[effect];
@@ -427,6 +438,208 @@ void FinishEffect(int width, int height, const zkImage* scene) {
     glApi.UseProgramObjectARB(0);
 }
 
+// The ambient occlusion program when the effect can draw over the view, null when not.
+const programStage_t* OcclusionProgram(const frameView_t* view) {
+    if (!PostProcessAllowed() || !SSAOWanted() || view == nullptr) {
+        return nullptr;
+    }
+    if (imageManager->currentRenderImage == nullptr || imageManager->currentDepthImage == nullptr) {
+        return nullptr;
+    }
+    if (std::fabs(view->projectionMatrix[0]) <= MIN_PROJECTION_SCALE ||
+        std::fabs(view->projectionMatrix[5]) <= MIN_PROJECTION_SCALE) {
+        return nullptr;
+    }
+    return LoadedProgram(EFFECT_SSAO);
+}
+
+// The bloom pass's program when the effect can draw over the view, null when not.
+const programStage_t* BloomProgram(const frameView_t* view) {
+    if (!PostProcessAllowed() || !BloomWanted() || view == nullptr || imageManager->currentRenderImage == nullptr) {
+        return nullptr;
+    }
+    return LoadedProgram(BloomEffect());
+}
+
+// The scissor rectangle is the whole viewport: a picture drawn off screen
+// over the viewport then stands for the screen inside the rectangle.
+bool ScissorCoversViewport(const frameView_t* view) {
+    const zkPixelRect& scissor = view->scissor;
+    return scissor.x1 == 0 && scissor.y1 == 0 && scissor.x2 == view->viewport.x2 - view->viewport.x1 &&
+           scissor.y2 == view->viewport.y2 - view->viewport.y1;
+}
+
+void ForgetOccludedTarget() {
+    if (occludedTarget == nullptr) {
+        return;
+    }
+    // Without a context the name died with it; the object only goes.
+    if (!glCaps.glRunning) {
+        occludedTarget->framebuffer = zkRenderTexture::NO_FRAMEBUFFER;
+    }
+    delete occludedTarget;
+    occludedTarget = nullptr;
+    occludedTexture = 0;
+}
+
+// The off-screen picture stored and read as a screen copy is: its storage
+// made by a copy of the window rectangle it stands for, so it takes the
+// copies' pixel layout (the window's; the software driver reads the layout
+// an upload would pick more slowly), and the anisotropy the copies keep
+// from the mipmapped placeholder they were made over, without which the
+// driver filters on another path, a level apart here and there.
+void StoreAsAScreenCopy(zkImage* image, int x, int y, int width, int height) {
+    image->CopyFramebuffer(x, y, width, height);
+    if (glCaps.hasAnisotropy) {
+        glApi.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, R_MipmapAnisotropy());
+    }
+}
+
+// `_occludedScene` over the window rectangle x, y, width, height with its
+// framebuffer, made or remade when the image, its size or its storage
+// changed; null without framebuffer objects. Needs the window bound.
+zkRenderTexture* OccludedTarget(int x, int y, int width, int height) {
+    zkImage* image = imageManager->occludedSceneImage;
+    if (!glCaps.hasFramebufferObjects || image == nullptr || !image->IsResident()) {
+        return nullptr;
+    }
+    if (occludedTarget != nullptr && occludedTarget->colorImages[0] != image) {
+        ForgetOccludedTarget();
+    }
+    if (occludedTarget == nullptr) {
+        occludedTarget = new zkRenderTexture(image, nullptr);
+    }
+    if (image->opts.width != width || image->opts.height != height || image->texnum != occludedTexture ||
+        occludedTarget->framebuffer == zkRenderTexture::NO_FRAMEBUFFER) {
+        StoreAsAScreenCopy(image, x, y, width, height);
+        occludedTarget->InitRenderTexture();
+        occludedTexture = image->texnum;
+    }
+    return occludedTarget;
+}
+
+// Where ambient occlusion can draw for the bloom to read: into the
+// off-screen target while the view draws into the window over its whole
+// viewport (no screenshot tile offset) with a GL context, the screen
+// copies take the size asked for, and the bloom follows. Null where the
+// effect must draw over the screen.
+zkRenderTexture* TargetForBloom(const frameView_t* view, const programStage_t* bloom) {
+    if (bloom == nullptr || backEndContext.currentRenderTexture != nullptr || !ScissorCoversViewport(view)) {
+        return nullptr;
+    }
+    // Without a context (r_skipRenderContext) no framebuffer can be made.
+    const int* offset = renderSystemLocal.tileOffset;
+    if (offset[0] != 0 || offset[1] != 0 || R_LowResScreenCopies() || r_skipRenderContext.GetBool()) {
+        return nullptr;
+    }
+    return OccludedTarget(view->viewport.x1, view->viewport.y1, ViewportWidth(view), ViewportHeight(view));
+}
+
+// 2D state for drawing over the whole of the target, which takes the draws.
+void BeginInTarget(zkRenderTexture* target, int width, int height) {
+    target->MakeCurrent();
+    glApi.Viewport(0, 0, width, height);
+    RB_PostProcessBegin(0, 0, width, height);
+    glApi.Scissor(0, 0, width, height);
+}
+
+// The window back, with the view's viewport and (the whole viewport) scissor rectangle.
+void BackToWindow(const frameView_t* view, int width, int height) {
+    R_BindDefaultFramebuffer();
+    glApi.Viewport(view->viewport.x1, view->viewport.y1, width, height);
+    glApi.Scissor(view->viewport.x1, view->viewport.y1, width, height);
+    backEndContext.activeScissor = view->scissor;
+}
+
+// Ambient occlusion from copies of the viewport's colour and depth, over
+// the screen or, with `target`, into it. Returns the image holding the
+// result when it went into the target, null otherwise.
+zkImage* DrawOcclusion(const frameView_t* view, const programStage_t& program, zkRenderTexture* target) {
+    RB_GLLogComment("---------- RB_STD_SSAO ----------\n");
+    zkImage* scene = imageManager->currentRenderImage;
+    zkImage* depth = imageManager->currentDepthImage;
+    const int width = ViewportWidth(view);
+    const int height = ViewportHeight(view);
+    scene->CopyFramebuffer(view->viewport.x1, view->viewport.y1, width, height);
+    depth->CopyDepthbuffer(view->viewport.x1, view->viewport.y1, width, height);
+    if (!Uploaded(scene) || !Uploaded(depth)) {
+        return nullptr;
+    }
+    const bool intoTarget = target != nullptr && scene->opts.width == width && scene->opts.height == height;
+    if (intoTarget) {
+        BeginInTarget(target, width, height);
+    } else {
+        BeginOverViewScissor(view);
+    }
+    scene->Bind();
+    GL_SelectTexture(1);
+    depth->Bind();
+    GL_SelectTexture(0);
+    UseProgram(program);
+    SetSSAOUniforms(program, view, depth);
+    FinishEffect(width, height, scene);
+    GL_SelectTexture(1);
+    zkImage::BindNull();
+    GL_SelectTexture(0);
+    RB_PostProcessEnd();
+    if (!intoTarget) {
+        return nullptr;
+    }
+    BackToWindow(view, width, height);
+    return target->colorImages[0];
+}
+
+// The bloom over the view from `scene`, the picture of the viewport made
+// just before it, or from a new copy of the screen when it is null.
+void DrawBloom(const frameView_t* view, const programStage_t& program, zkImage* scene) {
+    RB_GLLogComment("---------- RB_STD_Bloom ----------\n");
+    const int width = ViewportWidth(view);
+    const int height = ViewportHeight(view);
+    if (scene == nullptr) {
+        scene = imageManager->currentRenderImage;
+        scene->CopyFramebuffer(view->viewport.x1, view->viewport.y1, width, height);
+        if (!Uploaded(scene)) {
+            return;
+        }
+    }
+    BeginOverViewScissor(view);
+    scene->Bind();
+    zkImage* ring = r_bloom.GetBool() ? DrawBloomRing(view, scene) : nullptr;
+    scene->Bind();
+    BindSecondInput(ring);
+    UseProgram(program);
+    SetBloomUniforms(program, view, scene, ring);
+    FinishEffect(width, height, scene);
+    BindSecondInput(nullptr);
+    RB_PostProcessEnd();
+}
+
+// Ambient occlusion drawn for the warm-up as a frame draws it for the
+// bloom: from the window-sized copies into the window-sized target, so the
+// driver meets that target too before the first frame.
+void WarmUpOcclusionIntoTarget() {
+    const programStage_t* program = LoadedProgram(EFFECT_SSAO);
+    zkImage* scene = imageManager->currentRenderImage;
+    zkImage* depth = imageManager->currentDepthImage;
+    if (program == nullptr || scene == nullptr || depth == nullptr || !Uploaded(scene) || !Uploaded(depth)) {
+        return;
+    }
+    zkRenderTexture* target = OccludedTarget(0, 0, glCaps.windowWidth, glCaps.windowHeight);
+    if (target == nullptr) {
+        return;
+    }
+    target->MakeCurrent();
+    RB_PostProcessBegin(0, 0, WARM_UP_SIZE, WARM_UP_SIZE);
+    scene->Bind();
+    BindSecondInput(depth);
+    UseProgram(*program);
+    RB_DrawPostProcessQuad(WARM_UP_SIZE, WARM_UP_SIZE, scene->opts.width, scene->opts.height);
+    glApi.UseProgramObjectARB(0);
+    BindSecondInput(nullptr);
+    RB_PostProcessEnd();
+    R_BindDefaultFramebuffer();
+}
+
 }  // namespace
 
 programStage_t& R_PostProcessProgram(int effect) {
@@ -453,6 +666,9 @@ void R_PrepareLevelPostProcess() {
         if (wanted[effect]) {
             WarmUpEffect(effect);
         }
+    }
+    if (wanted[EFFECT_SSAO] && bloom) {
+        WarmUpOcclusionIntoTarget();
     }
     glApi.Viewport(0, 0, glCaps.windowWidth, glCaps.windowHeight);
     // The driver's building happens now, inside the load, not at the next swap.
@@ -496,78 +712,36 @@ void RB_PostProcessEnd() {
 }
 
 void RB_STD_SSAO() {
-    if (!PostProcessAllowed() || !SSAOWanted()) {
-        return;
-    }
     const frameView_t* view = MainView3D();
-    zkImage* scene = imageManager->currentRenderImage;
-    zkImage* depth = imageManager->currentDepthImage;
-    if (view == nullptr || scene == nullptr || depth == nullptr) {
-        return;
+    const programStage_t* program = OcclusionProgram(view);
+    if (program != nullptr) {
+        DrawOcclusion(view, *program, nullptr);
     }
-    if (std::fabs(view->projectionMatrix[0]) <= MIN_PROJECTION_SCALE ||
-        std::fabs(view->projectionMatrix[5]) <= MIN_PROJECTION_SCALE) {
-        return;
-    }
-    const programStage_t* program = LoadedProgram(EFFECT_SSAO);
-    if (program == nullptr) {
-        return;
-    }
-    RB_GLLogComment("---------- RB_STD_SSAO ----------\n");
-    const int width = ViewportWidth(view);
-    const int height = ViewportHeight(view);
-    scene->CopyFramebuffer(view->viewport.x1, view->viewport.y1, width, height);
-    depth->CopyDepthbuffer(view->viewport.x1, view->viewport.y1, width, height);
-    if (!Uploaded(scene) || !Uploaded(depth)) {
-        return;
-    }
-    BeginOverViewScissor(view);
-    scene->Bind();
-    GL_SelectTexture(1);
-    depth->Bind();
-    GL_SelectTexture(0);
-    UseProgram(*program);
-    SetSSAOUniforms(*program, view, depth);
-    FinishEffect(width, height, scene);
-    GL_SelectTexture(1);
-    zkImage::BindNull();
-    GL_SelectTexture(0);
-    RB_PostProcessEnd();
 }
 
 void RB_STD_Bloom() {
-    if (!PostProcessAllowed()) {
-        return;
-    }
-    if (!BloomWanted()) {
-        return;
-    }
     const frameView_t* view = MainView3D();
-    zkImage* scene = imageManager->currentRenderImage;
-    if (view == nullptr || scene == nullptr) {
-        return;
+    const programStage_t* program = BloomProgram(view);
+    if (program != nullptr) {
+        DrawBloom(view, *program, nullptr);
     }
-    const programStage_t* program = LoadedProgram(BloomEffect());
-    if (program == nullptr) {
-        return;
+}
+
+void RB_STD_ViewPostProcess() {
+    const frameView_t* view = MainView3D();
+    const programStage_t* occlusion = OcclusionProgram(view);
+    const programStage_t* bloom = BloomProgram(view);
+    zkImage* occluded = nullptr;
+    if (occlusion != nullptr) {
+        occluded = DrawOcclusion(view, *occlusion, TargetForBloom(view, bloom));
     }
-    RB_GLLogComment("---------- RB_STD_Bloom ----------\n");
-    const int width = ViewportWidth(view);
-    const int height = ViewportHeight(view);
-    scene->CopyFramebuffer(view->viewport.x1, view->viewport.y1, width, height);
-    if (!Uploaded(scene)) {
-        return;
+    if (bloom != nullptr) {
+        DrawBloom(view, *bloom, occluded);
     }
-    BeginOverViewScissor(view);
-    scene->Bind();
-    zkImage* ring = r_bloom.GetBool() ? DrawBloomRing(view, scene) : nullptr;
-    scene->Bind();
-    BindSecondInput(ring);
-    UseProgram(*program);
-    SetBloomUniforms(*program, view, scene, ring);
-    FinishEffect(width, height, scene);
-    BindSecondInput(nullptr);
-    RB_PostProcessEnd();
+}
+
+void R_ReleasePostProcessTargets() {
+    ForgetOccludedTarget();
 }
 
 void RB_ApplyCRTToBackBuffer() {

@@ -9,12 +9,21 @@
 // screen inside its rectangle (bloom first draws its glow at half size into
 // a corner and copies it to `_bloomRing`); none runs with r_skipPostProcess
 // or without GLSL. While tone mapping and grading are neutral the bloom pass
-// draws with a program that only adds the glow.
+// draws with a program that only adds the glow. A view's two effects can
+// share a copy: see RB_STD_ViewPostProcess.
 
 struct programStage_t;
 
 void RB_STD_SSAO();
 void RB_STD_Bloom();
+// Both over the current view, as a view draws them: while the view draws
+// into the window over its whole viewport, ambient occlusion draws into an
+// off-screen picture the bloom then reads in place of a second screen copy
+// (the same pixels, one copy fewer); otherwise RB_STD_SSAO, RB_STD_Bloom.
+void RB_STD_ViewPostProcess();
+// Drops the off-screen picture's framebuffer; called before its GL
+// context goes (a restart makes it again on first use).
+void R_ReleasePostProcessTargets();
 
 // 2D state for a full-screen effect over the window rectangle x, y, width, height.
 void RB_PostProcessBegin(int x, int y, int width, int height);

@@ -11,6 +11,7 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/image/ImageManager.h"
+#include "renderer/postprocess/PostProcess.h"
 #include "tests/framework/FrameworkFixture.h"
 
 class RendererTest : public FrameworkTest {
@@ -49,6 +50,8 @@ protected:
         fileSystem = &TestHost().fileSystem;
     }
     static void ResetRenderer() {
+        // The post-process's off-screen picture is made again by the test that draws it.
+        R_ReleasePostProcessTargets();
         renderSystemLocal.Clear();
         glCaps = glCaps_t{};
         backEndContext = backEndContext_t{};

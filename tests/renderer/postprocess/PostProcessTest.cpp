@@ -2,6 +2,7 @@
 // which effects run under which settings, the uniform values they send, the
 // quad's texture coordinates and where in a view's passes they run.
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "renderer/RenderHooks.h"
 #include "renderer/backend/DrawView.h"
 #include "renderer/backend/GLSLPrograms.h"
+#include "renderer/image/RenderTexture.h"
 #include "renderer/material/MaterialStage.h"
 #include "renderer/postprocess/PostProcess.h"
 #include "tests/renderer/backend/BackEndFixture.h"
@@ -48,9 +50,12 @@ protected:
         savedRender = imageManager->currentRenderImage;
         savedDepth = imageManager->currentDepthImage;
         savedRing = imageManager->bloomRingImage;
+        savedOccluded = imageManager->occludedSceneImage;
         imageManager->currentRenderImage = &render;
         imageManager->currentDepthImage = &depth;
         imageManager->bloomRingImage = &ring;
+        imageManager->occludedSceneImage = &occluded;
+        occluded.opts.format = FMT_RGBA8;
         FreePrograms();
         backEndContext.view = &scene.view;
         // A projection with distinct elements, so each uniform shows which it took.
@@ -62,6 +67,7 @@ protected:
         imageManager->currentRenderImage = savedRender;
         imageManager->currentDepthImage = savedDepth;
         imageManager->bloomRingImage = savedRing;
+        imageManager->occludedSceneImage = savedOccluded;
         BackEndTest::TearDown();
     }
     static void FreePrograms() {
@@ -119,18 +125,37 @@ protected:
         static renderCommandHeader_t swap{RCMD_SWAP_BUFFERS, nullptr};
         return &swap;
     }
-    void RunViewEffects() {
-        RB_STD_SSAO();
-        RB_STD_Bloom();
+    static void RunViewEffects() { RB_STD_ViewPostProcess(); }
+    // GL up with framebuffer objects: what ambient occlusion needs to draw off screen for the bloom.
+    static void OfferFramebuffers() {
+        glCaps.glRunning = true;
+        glCaps.hasFramebufferObjects = true;
+    }
+    // Indexes of the framebuffer bindings other than the default one (0) and `other`'s.
+    std::vector<int> TargetBindings(unsigned int other = zkRenderTexture::NO_FRAMEBUFFER) const {
+        std::vector<int> bindings;
+        for (int i = 0; i < static_cast<int>(gl.calls.size()); i++) {
+            const std::string& call = gl.calls[static_cast<size_t>(i)];
+            if (call.rfind("glBindFramebuffer(0x8d40, ", 0) == 0 && call != "glBindFramebuffer(0x8d40, 0)" &&
+                call != "glBindFramebuffer(0x8d40, " + std::to_string(other) + ")") {
+                bindings.push_back(i);
+            }
+        }
+        return bindings;
+    }
+    std::string OccludedSize() const {
+        return std::to_string(occluded.opts.width) + "x" + std::to_string(occluded.opts.height);
     }
 
     ViewScene scene;
     residentImage_t render{"_currentRender", 70};
     residentImage_t depth{"_currentDepth", 71};
     residentImage_t ring{"_bloomRing", 72};
+    residentImage_t occluded{"_occludedScene", 73};
     zkImage* savedRender = nullptr;
     zkImage* savedDepth = nullptr;
     zkImage* savedRing = nullptr;
+    zkImage* savedOccluded = nullptr;
 };
 
 TEST_F(PostProcessTest, DefaultsRunAmbientOcclusionAndBloomButNotTheCRT) {
@@ -284,30 +309,146 @@ TEST_F(PostProcessTest, TheQuadSamplesOnlyTheCopiedPartOfALargerImage) {
     EXPECT_TRUE(gl.Made("glBegin(0x7)"));
 }
 
+// A view draws its effects after the fog and before the post-process
+// surfaces: ambient occlusion, the bloom's glow, the bloom. While the view
+// draws into the window over its whole viewport and the bloom follows,
+// ambient occlusion draws into the off-screen picture and the bloom reads
+// that instead of copying the screen again; every other case draws both
+// over the screen, each from its own copy.
 TEST_F(PostProcessTest, EffectsRunAfterFogAndBeforeThePostProcessSurfaces) {
-    scene.view.viewport = {10, 20, 73, 67, 0.0f, 1.0f};
-    scene.view.scissor = {2, 3, 40, 30, 0.0f, 1.0f};
-    RB_DrawFrameView(&scene.view);
-    const int ssao = ProgramBinding(0);
-    ASSERT_GE(ssao, 0);
-    // The lit wall is drawn before.
-    const int wall = Find("glDrawElements(0x4, 6)");
-    ASSERT_GE(wall, 0);
-    EXPECT_LT(wall, ssao);
-    // The screen copy of the viewport, then the effect over the view's scissor.
-    EXPECT_GE(Find("glCopyTexImage2D(0xde1, 0, 0x8058, 10, 20, 64, 48"), 0);
-    const int scissor = Find("glScissor(12, 23, 39, 28)");
-    EXPECT_GE(scissor, 0);
-    EXPECT_LT(scissor, ssao);
-    const int glow = ProgramBinding(1);
-    EXPECT_GT(glow, ssao);
-    const int bloom = ProgramBinding(2);
-    EXPECT_GT(bloom, glow);
-    // The 3D state comes back: depth and stencil tests, the view's culling.
-    const int end = Find("glPopMatrix()", bloom);
-    ASSERT_GE(end, 0);
-    EXPECT_GE(Find("glEnable(0xb71)", end), 0);
-    EXPECT_GE(Find("glEnable(0xb90)", end), 0);
+    struct orderCase_t {
+        const char* what;
+        bool wholeViewport;  // the scissor rectangle is the viewport
+        bool renderTexture;  // the view draws into a render texture
+        bool framebuffers;
+        const char* bloom;   // r_bloom
+        bool bloomProgram;   // the bloom's program file is there
+        bool offScreen;      // ambient occlusion draws off screen
+    };
+    const orderCase_t cases[] = {
+        {"whole viewport", true, false, true, "1", true, true},
+        {"scissor smaller than the viewport", false, false, true, "1", true, false},
+        {"into a render texture", true, true, true, "1", true, false},
+        {"no framebuffer objects", true, false, false, "1", true, false},
+        {"bloom off", true, false, true, "0", true, false},
+        {"bloom program missing", true, false, true, "1", false, false},
+    };
+    residentImage_t textureColour{"_target", 80};
+    zkRenderTexture renderTexture(&textureColour, nullptr);
+    const std::string bloomFile = "glprogs/vantrel_bloomadd.fs";
+    const std::string viewportCopy = "glCopyTexImage2D(0xde1, 0, 0x8058, 10, 20, 64, 48";
+    for (const orderCase_t& c : cases) {
+        FreePrograms();
+        R_ReleasePostProcessTargets();
+        OfferFramebuffers();
+        glCaps.hasFramebufferObjects = c.framebuffers;
+        cvarSystem->SetString("r_bloom", c.bloom);
+        if (c.bloomProgram) {
+            AddFile(bloomFile, ShippedProgram("vantrel_bloomadd.fs"));
+        } else {
+            TestHost().fileSystem.RemoveFile(bloomFile.c_str());
+        }
+        scene.view.viewport = {10, 20, 73, 67, 0.0f, 1.0f};  // 64 x 48
+        scene.view.scissor = c.wholeViewport ? zkPixelRect{0, 0, 63, 47, 0.0f, 1.0f}
+                                             : zkPixelRect{2, 3, 40, 30, 0.0f, 1.0f};
+        backEndContext.currentRenderTexture = c.renderTexture ? &renderTexture : nullptr;
+        // The second view is the one looked at: the first also makes what views keep.
+        RB_DrawFrameView(&scene.view);
+        gl.Clear();
+        RB_DrawFrameView(&scene.view);
+        const int ssao = ProgramBinding(0);
+        ASSERT_GE(ssao, 0) << c.what;
+        // The lit wall is drawn before.
+        const int wall = Find(WALL_DRAW);
+        ASSERT_GE(wall, 0) << c.what;
+        EXPECT_LT(wall, ssao) << c.what;
+        const int copy = Find(viewportCopy);
+        ASSERT_GE(copy, 0) << c.what;
+        EXPECT_LT(copy, ssao) << c.what;
+        const bool bloomRuns = c.bloomProgram && c.bloom[0] == '1';
+        const int glow = ProgramBinding(1);
+        const int bloom = ProgramBinding(2);
+        EXPECT_EQ(static_cast<int>(ProgramsUsed().size()), bloomRuns ? 3 : 1) << c.what;
+        if (bloomRuns) {
+            EXPECT_GT(glow, ssao) << c.what;
+            EXPECT_GT(bloom, glow) << c.what;
+        }
+        EXPECT_EQ(gl.Count(viewportCopy), c.offScreen || !bloomRuns ? 1 : 2) << c.what;
+        const std::vector<int> targets = TargetBindings(renderTexture.framebuffer);
+        ASSERT_EQ(!targets.empty(), c.offScreen) << c.what;
+        if (c.offScreen) {
+            // The occlusion fills the picture over its own pixels; the window
+            // and its viewport come back before the glow is drawn over it.
+            EXPECT_EQ(OccludedSize(), "64x48") << c.what;
+            EXPECT_LT(copy, targets.back()) << c.what;
+            EXPECT_LT(targets.back(), ssao) << c.what;
+            const int inside = Find("glViewport(0, 0, 64, 48)", targets.back());
+            EXPECT_GE(inside, 0) << c.what;
+            EXPECT_LT(inside, ssao) << c.what;
+            const int window = Find("glBindFramebuffer(0x8d40, 0)", ssao);
+            ASSERT_GE(window, 0) << c.what;
+            EXPECT_LT(window, glow) << c.what;
+            const int viewport = Find("glViewport(10, 20, 64, 48)", window);
+            EXPECT_GE(viewport, 0) << c.what;
+            EXPECT_LT(viewport, glow) << c.what;
+            // The bloom reads the picture as its scene.
+            const int sceneBind =
+                Find("glBindMultiTextureEXT(0x84c0, 0xde1, " + std::to_string(occluded.texnum) + ")", window);
+            ASSERT_GE(sceneBind, 0) << c.what;
+            EXPECT_LT(sceneBind, glow) << c.what;
+        } else if (!c.wholeViewport) {
+            // The effect covers the view's scissor rectangle.
+            const int scissor = Find("glScissor(12, 23, 39, 28)");
+            EXPECT_GE(scissor, 0) << c.what;
+            EXPECT_LT(scissor, ssao) << c.what;
+        }
+        // The 3D state comes back: depth and stencil tests, the view's culling.
+        const int end = Find("glPopMatrix()", std::max(ssao, bloom));
+        ASSERT_GE(end, 0) << c.what;
+        EXPECT_GE(Find("glEnable(0xb71)", end), 0) << c.what;
+        EXPECT_GE(Find("glEnable(0xb90)", end), 0) << c.what;
+    }
+    backEndContext.currentRenderTexture = nullptr;
+}
+
+// The off-screen picture gets its storage (a copy of the viewport, so it
+// is stored as a screen copy is) and its framebuffer on first use (not in
+// a view drawn without a context) and keeps them from view to view; a new size gives it both again, and a
+// restart (which drops the framebuffer with the old context) makes one
+// again on the next view.
+TEST_F(PostProcessTest, TheOffScreenPictureIsMadeOnceAndAgainForANewSizeOrAfterARestart) {
+    OfferFramebuffers();
+    const auto framebuffersMade = [this] {
+        gl.Clear();
+        RunViewEffects();
+        return gl.Count("glGenFramebuffers(");
+    };
+    const std::string wholeCopy = "glCopyTexImage2D(0xde1, 0, 0x8058, 0, 0, 64, 48";
+    // A view drawn without a context makes nothing: both effects go over the screen.
+    cvarSystem->SetBool("r_skipRenderContext", true);
+    EXPECT_EQ(framebuffersMade(), 0);
+    EXPECT_TRUE(TargetBindings().empty());
+    EXPECT_EQ(gl.Count(wholeCopy), 2);
+    cvarSystem->SetBool("r_skipRenderContext", false);
+    EXPECT_EQ(framebuffersMade(), 1);
+    EXPECT_EQ(OccludedSize(), "64x48");
+    EXPECT_EQ(gl.Count(wholeCopy), 2);  // the occlusion's scene and the picture's storage
+    // A view after the first copies the screen once and binds the
+    // framebuffer only to draw into it.
+    EXPECT_EQ(framebuffersMade(), 0);
+    EXPECT_EQ(gl.Count(wholeCopy), 1);
+    EXPECT_EQ(TargetBindings().size(), 1u);
+    scene.view.viewport = {0, 0, 31, 23, 0.0f, 1.0f};
+    scene.view.scissor = scene.view.viewport;
+    EXPECT_EQ(framebuffersMade(), 1);
+    EXPECT_EQ(OccludedSize(), "32x24");
+    EXPECT_EQ(gl.Count("glCopyTexImage2D(0xde1, 0, 0x8058, 0, 0, 32, 24"), 2);
+    EXPECT_GE(Find("glFramebufferTexture2D(0x8d40, 0x8ce0, 0xde1, " + std::to_string(occluded.texnum)), 0);
+    gl.Clear();
+    R_ReleasePostProcessTargets();
+    EXPECT_EQ(gl.Count("glDeleteFramebuffers(1, "), 1);
+    EXPECT_EQ(framebuffersMade(), 1);
+    EXPECT_FALSE(TargetBindings().empty());
 }
 
 // The glow is drawn at half the scissor rectangle's size into its corner,

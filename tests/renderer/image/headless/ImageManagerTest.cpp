@@ -377,8 +377,8 @@ TEST_F(ImageManagerTest, ListImagesLinesAndUsage) {
     EXPECT_EQ(big->StorageSize(), 65536 * 4 / 3 * 4);
     TestHost().common.Clear();
     Run("listImages sorted");
-    // Index 29: after the 29 records Init made.
-    EXPECT_TRUE(Printed("  29:   256  256 RGBA8  mip  rept  341k  scratchBig"));
+    // Index 30: after the 30 records Init made.
+    EXPECT_TRUE(Printed("  30:   256  256 RGBA8  mip  rept  341k  scratchBig"));
     Run("listImages sorted unloaded");
     EXPECT_TRUE(Printed("usage: listImages [ sorted | namesort | unloaded | duplicated | showOverSized ]"));
 
@@ -408,7 +408,7 @@ TEST_F(ImageManagerTest, ScratchImagesNeedANameAndOptions) {
 }
 
 TEST_F(ImageManagerTest, IntrinsicImagesExistWithTheirContents) {
-    EXPECT_EQ(imageManager->Images().size(), 29u);  // 30 registrations, two repeated, plus the loading image
+    EXPECT_EQ(imageManager->Images().size(), 30u);  // 31 registrations, two repeated, plus the loading image
     EXPECT_EQ(imageManager->loadingImage, imageManager->loadingImage2);
     EXPECT_EQ(imageManager->currentRenderImage2, imageManager->currentRenderImage);
     const auto& specular = Uploaded(imageManager->specularTableImage);
@@ -435,6 +435,15 @@ TEST_F(ImageManagerTest, IntrinsicImagesExistWithTheirContents) {
     EXPECT_EQ(imageManager->currentDepthImage->opts.format, FMT_RGBA8);
     EXPECT_EQ(imageManager->whiteImage->opts.levels, 5);
     EXPECT_EQ(imageManager->flatNormalMap->opts.levels, 2);
+    // The picture ambient occlusion draws for the bloom is read as a screen
+    // copy is: one level, filtered, clamped, eight bits a channel.
+    const zkImage* occluded = imageManager->occludedSceneImage;
+    ASSERT_NE(occluded, nullptr);
+    EXPECT_EQ(occluded, imageManager->FindImage("_occludedScene"));
+    EXPECT_EQ(occluded->opts.levels, 1);
+    EXPECT_EQ(occluded->filter, IF_LINEAR);
+    EXPECT_EQ(occluded->repeat, IR_CLAMP);
+    EXPECT_EQ(occluded->opts.format, FMT_RGBA8);
     const auto& quadratic = Uploaded(imageManager->FindImage("_quadratic"));
     EXPECT_EQ(quadratic[15 * 4], 255);
     EXPECT_EQ(quadratic[0], 0);

@@ -117,8 +117,7 @@ TEST_F(PostProcessDisplay, OurProgramsCompileAndChangeThePicture) {
     cvarSystem->SetString("r_crtChromatic", "0");
     const float grey[3] = {0.5f, 0.5f, 0.5f};
     PaintHalves(grey, grey);
-    RB_STD_SSAO();
-    RB_STD_Bloom();
+    RB_STD_ViewPostProcess();
     RB_ApplyCRTToBackBuffer();
     const std::vector<uint8_t> pixels = ReadWindow();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -170,16 +169,18 @@ TEST_F(PostProcessDisplay, TheEndOfALevelLoadBuildsTheProgramsSoTheFirstFrameBui
     EXPECT_EQ(imageManager->currentRenderImage->opts.height, glCaps.windowHeight);
     EXPECT_EQ(imageManager->currentDepthImage->opts.width, glCaps.windowWidth);
     EXPECT_EQ(imageManager->currentDepthImage->opts.height, glCaps.windowHeight);
-    // The bloom's glow is half the window's size.
+    // The bloom's glow is half the window's size, and the picture ambient
+    // occlusion draws for the bloom the window's.
     EXPECT_EQ(imageManager->bloomRingImage->opts.width, (glCaps.windowWidth + 1) / 2);
     EXPECT_EQ(imageManager->bloomRingImage->opts.height, (glCaps.windowHeight + 1) / 2);
+    EXPECT_EQ(imageManager->occludedSceneImage->opts.width, glCaps.windowWidth);
+    EXPECT_EQ(imageManager->occludedSceneImage->opts.height, glCaps.windowHeight);
 
     TestHost().common.Clear();
     const float grey[3] = {0.5f, 0.5f, 0.5f};
     PaintHalves(grey, grey);
     glViewport(0, 0, WIDTH, HEIGHT);
-    RB_STD_SSAO();
-    RB_STD_Bloom();
+    RB_STD_ViewPostProcess();
     RB_ApplyCRTToBackBuffer();
     const std::vector<uint8_t> pixels = ReadWindow();
     EXPECT_EQ(TestHost().common.Output().find("Loaded GLSL program"), std::string::npos)
@@ -523,6 +524,55 @@ TEST_F(PostProcessDisplay, AmbientOcclusionDarkensAsWithASineAndCosineForEverySa
     EXPECT_GT(darkened, 20);
     EXPECT_EQ(Channel(everySample, 32, 44, 0), 153);
     EXPECT_LE(largest, 1);
+}
+
+// The crease with a white block across it and a yellow bar beside it:
+// pixels both effects change.
+void DrawBrightCrease() {
+    DrawCrease();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(26, 14, 12, 8);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(6, 30, 18, 4);
+    glClearColor(0.95f, 0.85f, 0.2f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(0, 0, WIDTH, HEIGHT);
+}
+
+// A view's effects, with ambient occlusion drawn off screen for the bloom
+// to read, give the very pixels of both drawn over the screen one after
+// the other, each from its own copy of it.
+TEST_F(PostProcessDisplay, AmbientOcclusionDrawnForTheBloomGivesThePixelsOfBothOverTheScreen) {
+    DrawBrightCrease();
+    const std::vector<uint8_t> painted = ReadWindow();
+    RB_STD_SSAO();
+    RB_STD_Bloom();
+    const std::vector<uint8_t> overScreen = ReadWindow();
+    EXPECT_EQ(imageManager->occludedSceneImage->opts.width, 16);  // not drawn into yet
+    DrawBrightCrease();
+    RB_STD_ViewPostProcess();
+    const std::vector<uint8_t> offScreen = ReadWindow();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // It went off screen, over the whole window.
+    EXPECT_EQ(imageManager->occludedSceneImage->opts.width, WIDTH);
+    EXPECT_EQ(imageManager->occludedSceneImage->opts.height, HEIGHT);
+    int darkened = 0;
+    int brightened = 0;
+    int differing = 0;
+    for (int y = 0; y < HEIGHT; y++) {
+        for (int x = 0; x < WIDTH; x++) {
+            darkened += Channel(overScreen, x, y, 0) + 4 < Channel(painted, x, y, 0) ? 1 : 0;
+            brightened += Channel(overScreen, x, y, 2) > Channel(painted, x, y, 2) + 4 ? 1 : 0;
+            for (int channel = 0; channel < 4; channel++) {
+                differing += Channel(overScreen, x, y, channel) != Channel(offScreen, x, y, channel) ? 1 : 0;
+            }
+        }
+    }
+    // The comparison means something: the crease is darkened and the glow brightens its ground.
+    EXPECT_GT(darkened, 20);
+    EXPECT_GT(brightened, 20);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(PostProcessDisplay, TheAmbientOcclusionProgramGetsItsCountsAndBothCopies) {
