@@ -575,6 +575,33 @@ TEST_F(PostProcessDisplay, AmbientOcclusionDrawnForTheBloomGivesThePixelsOfBothO
     EXPECT_EQ(differing, 0);
 }
 
+// After a restart (a new context, every image made again) the view's
+// effects make their off-screen picture again and still give the pixels
+// of both drawn over the screen.
+TEST_F(PostProcessDisplay, AfterARestartTheEffectsMakeTheirPictureAgain) {
+    DrawBrightCrease();
+    RB_STD_ViewPostProcess();
+    ASSERT_EQ(imageManager->occludedSceneImage->opts.width, WIDTH);
+    renderSystemLocal.VidRestart(false, true);
+    ASSERT_TRUE(glCaps.glRunning);
+    R_SetDefaultGLState();
+    glViewport(0, 0, WIDTH, HEIGHT);
+    DrawBrightCrease();
+    RB_STD_SSAO();
+    RB_STD_Bloom();
+    const std::vector<uint8_t> overScreen = ReadWindow();
+    // The programs' rebuild in the new context lets go of the old context's
+    // objects, which the driver reports; what is checked is the off-screen path.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    DrawBrightCrease();
+    RB_STD_ViewPostProcess();
+    const std::vector<uint8_t> offScreen = ReadWindow();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(imageManager->occludedSceneImage->opts.width, WIDTH);
+    EXPECT_EQ(offScreen, overScreen);
+}
+
 TEST_F(PostProcessDisplay, TheAmbientOcclusionProgramGetsItsCountsAndBothCopies) {
     Replace("glprogs/vantrel_ssao.fs",
             ProbeProgram("uniform sampler2D Scene; uniform sampler2D DepthBuffer; uniform float ssaoSampleCount, "
