@@ -51,6 +51,8 @@ struct glCaps_t {
     bool fullScreen;
     bool arb2Available;
     bool glRunning;
+    // Counts the contexts made: a GL object made in an earlier one died with it and is never deleted in this one.
+    int contextSerial;
     // Read by the image layer's framebuffer objects (from GLEW).
     bool hasFramebufferObjects;
     bool hasGL30;

@@ -180,6 +180,7 @@ void R_InitOpenGL() {
         }
         FallBackToSafeSettings();
     }
+    glCaps.contextSerial++;
     TakeWindowState();
     Sys_StartInput();
     // Core entry points now; GLEW's join them once it has loaded them.

@@ -82,6 +82,7 @@ void MarkAttempted(programStage_t& stage, bool loaded) {
     stage.glslAttempted = true;
     stage.glslLoaded = loaded;
     stage.glslRestartCount = renderSystemLocal.vidRestartCount;
+    stage.glslContextSerial = glCaps.contextSerial;
 }
 
 void ResolveLocations(programStage_t& stage) {
@@ -135,9 +136,16 @@ void R_GLSL_ReportError(unsigned int object, const char* what, const char* progr
     common->Warning("GLSL %s error in '%s' (no info log)", what, programName);
 }
 
+bool R_GLSL_ObjectsLive(const programStage_t& stage) { return stage.glslContextSerial == glCaps.contextSerial; }
+
 void R_GLSL_FreeProgram(programStage_t& stage) {
+    const bool live = R_GLSL_ObjectsLive(stage);
     for (unsigned int* shader : {&stage.glslVertexShader, &stage.glslFragmentShader}) {
         if (*shader == 0) {
+            continue;
+        }
+        if (!live) {
+            *shader = 0;
             continue;
         }
         if (stage.glslProgramObject != 0) {
@@ -146,10 +154,10 @@ void R_GLSL_FreeProgram(programStage_t& stage) {
         glApi.DeleteObjectARB(*shader);
         *shader = 0;
     }
-    if (stage.glslProgramObject != 0) {
+    if (stage.glslProgramObject != 0 && live) {
         glApi.DeleteObjectARB(stage.glslProgramObject);
-        stage.glslProgramObject = 0;
     }
+    stage.glslProgramObject = 0;
     stage.glslAttempted = false;
     stage.glslLoaded = false;
     stage.glslRestartCount = 0;

@@ -24,7 +24,10 @@ bool R_GLSL_FindSources(const char* programName, glslSources_t& sources);
 // The name under "glprogs/" unless it already starts there.
 std::string R_GLSL_ProgramPath(const char* fileName);
 void R_GLSL_ReportError(unsigned int object, const char* what, const char* programName);
-// Detaches and deletes the stage's GL objects and clears its runtime part.
+// True when the stage's GL objects were made in the running context (a full video restart makes a new one).
+bool R_GLSL_ObjectsLive(const programStage_t& stage);
+// Detaches and deletes the stage's GL objects and clears its runtime part; objects of a context that is gone
+// are only forgotten, since their names may already belong to objects of the new one.
 void R_GLSL_FreeProgram(programStage_t& stage);
 
 #endif

@@ -10,6 +10,7 @@
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "renderer/BackEnd.h"
+#include "renderer/GLCaps.h"
 #include "renderer/cinematic/Cinematic.h"
 #include "renderer/image/Image.h"
 #include "renderer/image/ImageTypes.h"
@@ -263,7 +264,9 @@ void zkMaterial::FreeStages() {
         if (program == nullptr) {
             continue;
         }
-        if (program->glslProgramObject != 0 && glDeleteObjectARB != nullptr && glDetachObjectARB != nullptr) {
+        // Objects of a context that is gone died with it; their names may belong to the running one's.
+        const bool live = program->glslContextSerial == glCaps.contextSerial;
+        if (live && program->glslProgramObject != 0 && glDeleteObjectARB != nullptr && glDetachObjectARB != nullptr) {
             for (const unsigned int shader : {program->glslVertexShader, program->glslFragmentShader}) {
                 if (shader != 0) {
                     glDetachObjectARB(program->glslProgramObject, shader);

@@ -86,6 +86,7 @@ struct programStage_t {
     bool glslAttempted;    // a load was tried at glslRestartCount
     bool glslLoaded;
     int glslRestartCount;  // the render system's video-restart count of that try
+    int glslContextSerial; // glCaps.contextSerial when its objects were made
     int numShaderParms;
     char shaderParmNames[MAX_GLSL_SHADER_PARMS][MAX_GLSL_PARM_NAME];
     int shaderParmComponents[MAX_GLSL_SHADER_PARMS];

@@ -101,6 +101,30 @@ TEST_F(GLSLProgramTest, ALinkedProgramResolvesItsUniformsAndIsBuiltOncePerRestar
     R_GLSL_FreeProgram(stage);
 }
 
+// A full restart makes a new context: the old objects died with the old one, and their names may already be
+// the new context's, so they are forgotten, never deleted; a partial restart keeps them to delete.
+TEST_F(GLSLProgramTest, ObjectsOfAContextThatIsGoneAreForgottenNotDeleted) {
+    AddPair("glprogs/glow.vs", "glprogs/glow.fs");
+    ASSERT_TRUE(R_GLSL_LoadProgram(stage));
+    ASSERT_EQ(stage.glslProgramObject, 3u);
+
+    glCaps.contextSerial++;
+    renderSystemLocal.vidRestartCount++;
+    gl.Clear();
+    EXPECT_TRUE(R_GLSL_LoadProgram(stage));
+    EXPECT_EQ(gl.Count("glDeleteObjectARB"), 0);
+    EXPECT_EQ(gl.Count("glDetachObjectARB"), 0);
+    EXPECT_NE(stage.glslProgramObject, 0u);
+
+    glCaps.contextSerial++;
+    gl.Clear();
+    R_GLSL_FreeProgram(stage);
+    EXPECT_EQ(gl.Count("glDeleteObjectARB"), 0);
+    EXPECT_EQ(stage.glslProgramObject, 0u);
+    EXPECT_EQ(stage.glslVertexShader, 0u);
+    EXPECT_EQ(stage.glslFragmentShader, 0u);
+}
+
 TEST_F(GLSLProgramTest, MissingSourcesWarnOnceUntilTheNextRestart) {
     EXPECT_FALSE(R_GLSL_LoadProgram(stage));
     EXPECT_FALSE(R_GLSL_LoadProgram(stage));

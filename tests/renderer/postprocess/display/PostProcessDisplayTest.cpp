@@ -590,10 +590,8 @@ TEST_F(PostProcessDisplay, AfterARestartTheEffectsMakeTheirPictureAgain) {
     RB_STD_SSAO();
     RB_STD_Bloom();
     const std::vector<uint8_t> overScreen = ReadWindow();
-    // The programs' rebuild in the new context lets go of the old context's
-    // objects, which the driver reports; what is checked is the off-screen path.
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    // The programs are made again in the new context without touching the old one's names.
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     DrawBrightCrease();
     RB_STD_ViewPostProcess();
     const std::vector<uint8_t> offScreen = ReadWindow();
