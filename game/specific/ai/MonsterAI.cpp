@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "baselib/math/Math.h"
 #include "game/actors/AFEntity.h"
 #include "game/entity/EntityScriptEvents.h"
 #include "game/commands/SpawnCommands.h"
@@ -110,7 +111,8 @@ void wqMonsterAI::BuildHealthTriggers() {
          kv = spawnArgs.MatchPrefix(HEALTH_TRIGGER_PREFIX, kv)) {
         const int percent = std::atoi(kv->GetKey() + prefixLength);
         monsterHealthTrigger_t trigger;
-        trigger.healthThreshold = static_cast<int>(static_cast<float>(health) * static_cast<float>(percent) * PERCENT);
+        // A map's health and percentage may multiply past the int range: the threshold holds at its edge.
+        trigger.healthThreshold = TruncateToInt(static_cast<float>(health) * static_cast<float>(percent) * PERCENT);
         zkEntity* target = gameLocal.FindEntity(kv->GetValue());
         if (target == nullptr) {
             gameLocal.Warning("%s specified %s key with entity \"%s\", but that entity does not exist!", GetName(),

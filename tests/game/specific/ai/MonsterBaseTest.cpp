@@ -246,6 +246,20 @@ TEST_F(MonsterBase, SpawnReadsItsFlagsAndArmsTheHealthTriggersAfterSpawn) {
     EXPECT_EQ(thresholds, 50 + 75);
 }
 
+// A map's health and percentage whose product leaves the int range give a threshold at the top of the range, so
+// the trigger (above the monster's health) fires on its first hit instead of breaking the spawn.
+TEST_F(MonsterBase, AHealthTriggerBeyondTheIntRangeHoldsAtItsTopAndFiresOnTheFirstHit) {
+    StartHall();
+    ActivationCounter* counter = SpawnOf<ActivationCounter>("test_counter", zkVec3(0, 0, 8));
+    wqMonsterAI* beast = SpawnBeast(zkVec3(0, 0, 1), {{"health", "2000000000"},
+                                                      {"health_percent_trigger_200", counter->GetName()}});
+    Frame();
+    ASSERT_EQ(beast->healthTriggers.Num(), 1);
+    EXPECT_EQ(beast->healthTriggers[0].healthThreshold, INT32_MAX);
+    beast->Damage(nullptr, nullptr, zkVec3(1, 0, 0), "damage_plain", 1.0f, -1);
+    EXPECT_EQ(counter->count, 1);
+}
+
 TEST_F(MonsterBase, TheEnemyOnSpawnArrivesAfterSpawnOnlyWhenVisibleAndAgainOnShow) {
     StartHall();
     zkActor* target = SpawnTarget(zkVec3(300, 0, 1));
