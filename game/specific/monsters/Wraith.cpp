@@ -82,6 +82,11 @@ void wqWraith::ReadTunables() {
     targetZThreshold = spawnArgs.GetFloat("target_z_threshold", "20");
 }
 
+// A map's interval at the edge of the int range is held to a period a game time can be given.
+int wqWraith::WallCheckIntervalMs() const {
+    return std::clamp(spawnArgs.GetInt("trace_check_time", "200"), -MAX_PERIOD_MS, MAX_PERIOD_MS);
+}
+
 void wqWraith::Spawn() {
     if (GetPhysics() != &physicsObj) {
         // A body whose spawn stopped before its physics was set up has nothing to fly with.
@@ -99,7 +104,7 @@ void wqWraith::Spawn() {
     animator.CycleAnim(0, flyAnim, gameLocal.time, 0);
     BecomeActive(THINK_GENERAL);
     SetNeverDormant(true);
-    nextWallCheckTime = gameLocal.time + spawnArgs.GetInt("trace_check_time", "200");
+    nextWallCheckTime = gameLocal.time + WallCheckIntervalMs();
     lastCollisionPos = physicsObj.GetOrigin();
     damageDelay = spawnArgs.GetFloat("damageDelay", "0.5");
     if (spawnArgs.GetInt("spawnFlyUp", "0") != 0) {
@@ -197,7 +202,7 @@ void wqWraith::Restore(zkRestoreGame* savefile) {
     ReadTunables();
     minChatterTime = SecondsToMs(spawnArgs.GetFloat("min_chatter_time", "3"));
     maxChatterTime = SecondsToMs(spawnArgs.GetFloat("max_chatter_time", "6"));
-    nextWallCheckTime = gameLocal.time + spawnArgs.GetInt("trace_check_time", "200");
+    nextWallCheckTime = gameLocal.time + WallCheckIntervalMs();
     scaleTime = spawnArgs.GetFloat("scaleTime", "1");
     nextMinionDamageTime = 0;
     nextSpiritDrainTime = gameLocal.time + FIRST_DRAIN_DELAY_MS;
@@ -442,7 +447,7 @@ void wqWraith::CheckWallCollision() {
     if (possess && gameLocal.time >= nextSpiritDrainTime) {
         DrainTouchedActor(lastCollisionPos, current);
     }
-    nextWallCheckTime = gameLocal.time + spawnArgs.GetInt("trace_check_time", "200");
+    nextWallCheckTime = gameLocal.time + WallCheckIntervalMs();
     lastCollisionPos = current;
 }
 

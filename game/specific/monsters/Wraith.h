@@ -95,6 +95,8 @@ protected:
     bool TurnToward(const zkVec3& point);
     void LookUpAnims();
     void ReadTunables();
+    // Milliseconds between two wall checks, from the spawn arguments.
+    int WallCheckIntervalMs() const;
 
     int flyAnim = 0;
     int alertAnim = 0;

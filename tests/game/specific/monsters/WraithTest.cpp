@@ -279,6 +279,26 @@ TEST_F(Wraith, BrushingThePlayerDrainsSpiritOncePerTouch) {
     EXPECT_EQ(wraith->health, wraith->GetMaxHealth()) << "healing stops at the maximum";
 }
 
+// A wall-check interval at either end of the int range is held to a period the game time can take: the greatest
+// keeps the check waiting, the least lets it run at once.
+TEST_F(Wraith, AHugeWallCheckIntervalHoldsTheCheckWithinTheGameTime) {
+    struct Case {
+        const char* interval;
+        int drainedPower;
+    };
+    const zkVec3 at = player->GetPhysics()->GetOrigin() + zkVec3(0, 0, 30);
+    for (const Case& c : {Case{"2147483647", 60}, Case{"-2147483648", 35}}) {
+        player->SetSpiritPower(60);
+        wqWraith* wraith = SpawnWraith(at + zkVec3(-60, 0, 0), {{"trace_check_time", c.interval}});
+        wraith->SetEnemy(player);
+        gameLocal.time += 1000;
+        wraith->SetOrigin(at + zkVec3(60, 0, 0));
+        wraith->CheckWallCollision();
+        EXPECT_EQ(player->GetSpiritPower(), c.drainedPower) << c.interval;
+        wraith->ImmediateRemove();
+    }
+}
+
 TEST_F(Wraith, ALowPlayerIsEmptiedAndThrownOutOfSpiritWalk) {
     player->SetSpiritPower(20);
     player->StartSpiritWalk(false, true);
