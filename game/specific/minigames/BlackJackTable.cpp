@@ -146,6 +146,8 @@ void wqBlackJackTable::SetPlayFlags() {
     canDouble = playerHand.Num() == 2 && 1LL * credits >= 2LL * currentBet;
 }
 
+bool wqBlackJackTable::HandIsFull() const { return playerHand.Num() >= MAX_CARDS; }
+
 bool wqBlackJackTable::PlayerHasBlackJack() const { return playerTotal == BLACKJACK && playerHand.Num() == 2; }
 
 wqCasinoResult wqBlackJackTable::Deal() {
@@ -167,6 +169,9 @@ wqCasinoResult wqBlackJackTable::Deal() {
 }
 
 wqCasinoResult wqBlackJackTable::Hit() {
+    if (HandIsFull()) {
+        return {};
+    }
     GivePlayerCard();
     SetPlayFlags();
     if (playerTotal >= BLACKJACK || playerHand.Num() >= MAX_CARDS) {
@@ -177,6 +182,9 @@ wqCasinoResult wqBlackJackTable::Hit() {
 }
 
 wqCasinoResult wqBlackJackTable::Double() {
+    if (HandIsFull()) {
+        return {};
+    }
     currentBet *= 2;
     GivePlayerCard();
     SetPlayFlags();

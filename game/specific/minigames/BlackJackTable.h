@@ -42,7 +42,9 @@ public:
     void Restart(int startCredits);
 
     // Each returns the end of the game when it was decided (sound null and no
-    // victory otherwise).
+    // victory otherwise). A hit or a double on a hand of five cards changes
+    // nothing: the GUI offers neither then, but a script may ask, and a
+    // sixth card would pay the round again and make a save that no load takes.
     wqCasinoResult Deal();
     wqCasinoResult Hit();
     wqCasinoResult Stay();
@@ -84,6 +86,7 @@ private:
     void GiveDealerCard(bool faceUp);
     void UpdateTotals();
     void SetPlayFlags();
+    bool HandIsFull() const;
     bool PlayerHasBlackJack() const;
     void HousePlays();
     wqCasinoResult DecideGame();

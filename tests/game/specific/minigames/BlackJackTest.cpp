@@ -102,6 +102,37 @@ TEST_F(BlackJackConsole, ScriptEventsPlayTheGameAsTheCommandsDo) {
     EXPECT_EQ(table->Table().result, wqBlackJackTable::RESULT_PLAYER_BUST);
 }
 
+// A hand of five cards is decided; a script that asks for another card, or to double, changes nothing: no sixth
+// card, no second payment, and the round still saves and loads.
+TEST_F(BlackJackConsole, AScriptHitOrDoubleOnAFiveCardHandChangesNothingAndTheRoundSavesAndLoads) {
+    wqBlackJack* table = SpawnTable("100");
+    Frame();
+    Gui(table)->ints["increment"] = 3;
+    GuiCommand(table, "incbet");
+    gameLocal.random = 5;
+    GuiCommand(table, "deal ; hit ; hit ; hit");
+    ASSERT_EQ(table->Table().playerHand.Num(), wqBlackJackTable::MAX_CARDS);
+    ASSERT_EQ(table->Table().result, wqBlackJackTable::RESULT_FIVE_CARDS);
+    ASSERT_EQ(table->Table().credits, 120);
+    const int total = table->Table().playerTotal;
+    for (const zkEventDef* event : {&EV_WqHit, &EV_WqDouble}) {
+        table->ProcessEvent(event);
+        EXPECT_EQ(table->Table().playerHand.Num(), wqBlackJackTable::MAX_CARDS) << event->GetName();
+        EXPECT_EQ(table->Table().playerTotal, total) << event->GetName();
+        EXPECT_EQ(table->Table().credits, 120) << event->GetName() << " paid the round again";
+        EXPECT_EQ(table->Table().currentBet, 4) << event->GetName();
+    }
+    Frame();
+    ASSERT_EQ(LoadError(Save()), "");
+    auto* restored = static_cast<wqBlackJack*>(gameLocal.FindEntity("table"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->Table().playerHand.Num(), wqBlackJackTable::MAX_CARDS);
+    GuiCommand(restored, "deal");
+    Frame();
+    EXPECT_EQ(Gui(restored)->ints.at("Player2_Visible"), 1) << "the loaded table deals on";
+    EXPECT_EQ(Gui(restored)->ints.at("Player3_Visible"), 0);
+}
+
 TEST_F(BlackJackConsole, LosingTheLastCreditsShowsGameOverWithNothingOffered) {
     wqBlackJack* table = SpawnTable("3");
     Frame();
