@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -379,6 +380,81 @@ std::set<int> SlotPayoutsShown(const Checkpoints& c, const std::string& label, c
     return payouts;
 }
 
+// Where the checkpoint's line starts in the played tour (its echo may end in blanks), npos when it is not there.
+size_t CheckpointLine(const std::string& played, const std::string& label, size_t from = 0) {
+    const std::string echoed = "\ncheckpoint " + label;
+    for (size_t at = played.find(echoed, from); at != std::string::npos; at = played.find(echoed, at + 1)) {
+        const size_t after = at + echoed.size();
+        if (after == played.size() || std::isspace(static_cast<unsigned char>(played[after])) != 0) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
+// How often the sound shader started between the two checkpoints of the played tour (the sound system reports
+// each start it makes); a failure when either checkpoint is missing.
+int StartsBetween(const std::string& played, const std::string& from, const std::string& to,
+                  const std::string& shader) {
+    const size_t begin = CheckpointLine(played, from);
+    const size_t end = begin == std::string::npos ? begin : CheckpointLine(played, to, begin);
+    EXPECT_NE(end, std::string::npos) << "no checkpoints " << from << " and " << to;
+    const std::string start = "): " + shader + ": Playing ";
+    int starts = 0;
+    for (size_t at = played.find(start, begin); at < end; at = played.find(start, at + 1)) {
+        starts++;
+    }
+    return starts;
+}
+
+// The sound shader a console's entity definition gives the key.
+std::string SoundOf(const std::string& file, const std::string& console, const std::string& key) {
+    const std::string shader = DefValue(file, console, key);
+    EXPECT_FALSE(shader.empty()) << console << " has no " << key;
+    return shader;
+}
+
+// What the player heard at the games, each near its console: the coin and the maze cabinet's tune, a pellet sound
+// for each pellet eaten and the cleared maze's tune, then the next maze's; a blackjack round and a poker hand won or
+// lost, each with its own sound (none for a push); the slot machine's bet and spin, each of its three reels
+// stopping, and its payment by its size.
+void ExpectGamesHeard(const Checkpoints& c, const std::string& played) {
+    const auto arcade = [](const std::string& key) { return SoundOf("props_game.def", "console_arcade", key); };
+    EXPECT_EQ(StartsBetween(played, "at_arcade", "arcade_started", arcade("snd_coin")), 1) << "the coin went in unheard";
+    EXPECT_EQ(StartsBetween(played, "at_arcade", "arcade_started", arcade("snd_intro")), 1);
+    EXPECT_EQ(StartsBetween(played, "arcade_started", "arcade_north", arcade("snd_pellet")),
+              GuiInt(c, "arcade_north", "console_arcade", "score"))
+        << "a pellet sound for each pellet eaten";
+    EXPECT_EQ(StartsBetween(played, "arcade_north", "arcade_cleared", arcade("snd_leveldone")), 1);
+    EXPECT_EQ(StartsBetween(played, "arcade_cleared", "arcade_next_level", arcade("snd_intro")), 1)
+        << "the next maze started without its tune";
+    EXPECT_EQ(StartsBetween(played, "at_arcade", "arcade_next_level", arcade("snd_die")), 0);
+
+    const int blackjackWon = GuiInt(c, "blackjack_stayed", "console_blackjack", "creditswon");
+    const auto blackjack = [](const std::string& key) { return SoundOf("props_game.def", "console_blackjack", key); };
+    EXPECT_EQ(StartsBetween(played, "at_blackjack", "blackjack_stayed", blackjack("snd_win")), blackjackWon > 0 ? 1 : 0)
+        << "blackjack won " << blackjackWon;
+    EXPECT_EQ(StartsBetween(played, "at_blackjack", "blackjack_stayed", blackjack("snd_lose")),
+              blackjackWon < 0 ? 1 : 0)
+        << "blackjack won " << blackjackWon;
+
+    const int pokerPaid = GuiInt(c, "poker_drawn", "console_poker", "creditswon");
+    const auto poker = [](const std::string& key) { return SoundOf("props_game.def", "console_poker", key); };
+    const std::string pokerSound = poker(pokerPaid > 10 ? "snd_winbig" : (pokerPaid >= 1 ? "snd_win" : "snd_lose"));
+    EXPECT_EQ(StartsBetween(played, "poker_kept", "poker_drawn", pokerSound), 1) << "the poker hand paid " << pokerPaid;
+    EXPECT_EQ(StartsBetween(played, "at_poker", "poker_kept", pokerSound), 0) << "the poker hand was paid on the deal";
+
+    const auto slots = [](const std::string& key) { return SoundOf("minigames.def", "console_slots_demo", key); };
+    EXPECT_EQ(StartsBetween(played, "at_slots", "bet_raised", slots("snd_betchange")), 1) << "BET + was not heard";
+    EXPECT_EQ(StartsBetween(played, "bet_raised", "spun", slots("snd_spin")), 1) << "SPIN was not heard";
+    EXPECT_EQ(StartsBetween(played, "spun", "settled", slots("snd_stop")), 3) << "a reel stopped unheard";
+    const int perCredit = GuiInt(c, "settled", "console_slots_demo", "creditswon") / SLOTS_BET;
+    EXPECT_EQ(StartsBetween(played, "spun", "settled", slots("snd_win")), perCredit >= 1 && perCredit <= 5 ? 1 : 0)
+        << "the slot machine paid " << perCredit << " a credit";
+    EXPECT_EQ(StartsBetween(played, "spun", "settled", slots("snd_winbig")), perCredit > 5 ? 1 : 0)
+        << "the slot machine paid " << perCredit << " a credit";
+}
+
 // How far over its spawner a mine must have flown: its spawner throws its mines up and, weightless, they float on.
 constexpr float MINE_RISE = 100.0f;
 
@@ -480,6 +556,8 @@ void ExpectModelViewerUsed(const Checkpoints& c) {
 Tour ConsolesTour() {
     Tour t;
     t.map = "consoles";
+    // The sound on, each start reported: the games are heard.
+    t.settings = {"+set", "s_noSound", "0", "+set", "s_showStartSound", "1"};
     // South of the simple vehicle, looking down at it: the use key seats the player and, pressed again, lets him
     // out; he backs off, then takes the seat again and drives: forward input for a while, then none.
     t.schedule.Checkpoint(1, "start").At(5, "setviewpos 822 310 70 90\n");
@@ -583,8 +661,9 @@ Tour ConsolesTour() {
     t.checkpointsAfterSaves = {"spinning", "settled", "end"};
     t.guisSameAfterLoads = {"console_keypad", "console_blackjack", "console_poker", "console_arcade",
                             "console_slots_demo"};
-    t.check = [](const Checkpoints& c, const std::string&) {
+    t.check = [](const Checkpoints& c, const std::string& played) {
         ExpectModelViewerUsed(c);
+        ExpectGamesHeard(c, played);
         const auto nearVehicle = [&](const std::string& label) {
             return Distance(At(c, label, "player1"), At(c, label, "vehicle_af_simple")) < 48.0f;
         };

@@ -313,6 +313,7 @@ void ReadPlayed(Result& result, const std::string& problem) {
 Result Play(const std::string& mapName, const std::vector<std::string>& settings, const Input& input,
             const std::string& commands, int timeoutSeconds) {
     DemoEngine demo;
+    demo.PlayOnTheNullSoundDevice();
     const std::vector<std::string> arguments = TourArguments(demo, mapName, settings, commands);
     std::string demoProblem;
     Result result;
