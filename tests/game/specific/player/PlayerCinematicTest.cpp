@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -230,6 +231,42 @@ TEST_F(GamePlayerCinematic, APlayerLockedToACabinetPlaysItWithItsCommandsUntilTh
     frameWith(0, 127);
     EXPECT_EQ(cabinet->Maze().inputX, -1.0f) << "the freed player's moves no longer reach the cabinet";
     EXPECT_NE(player->usercmd.rightmove, 0) << "they are the player's own again";
+}
+
+// A game saved while the player plays a cabinet loads with him still tied to it: his side moves steer its piece,
+// not his body, and the alternate attack lets go.
+TEST_F(GamePlayerCinematic, APlayerSavedWhileLockedToACabinetStillPlaysItAfterTheLoad) {
+    wqArcadeGame* cabinet = SpawnCabinet("cabinet");
+    ASSERT_NE(cabinet, nullptr);
+    ASSERT_TRUE(GuiCommand(cabinet, "guilockplayer"));
+    cabinet->GuiActivated(player);
+    auto frameWith = [](int buttons, int right) {
+        userCommand_t cmds[MAX_CLIENTS] = {};
+        cmds[0].buttons = static_cast<uint8_t>(buttons);
+        cmds[0].rightmove = static_cast<int8_t>(right);
+        gameLocal.RunFrame(cmds);
+    };
+    frameWith(BUTTON_ATTACK, 0);
+    frameWith(0, 0);
+    ASSERT_FALSE(cabinet->Maze().gameOver);
+    ASSERT_EQ(LoadError(Save()), "");
+    auto* loadedPlayer = static_cast<wqPlayer*>(gameLocal.entities[0]);
+    auto* loadedCabinet = static_cast<wqArcadeGame*>(gameLocal.FindEntity("cabinet"));
+    ASSERT_TRUE(loadedPlayer != nullptr && loadedCabinet != nullptr);
+    EXPECT_EQ(loadedPlayer->guiLockConsole, gameLocal.HandleOf(loadedCabinet)) << "the load freed the player";
+    const int startX = loadedCabinet->Maze().player.x;
+    const zkVec3 bodyStart = loadedPlayer->GetPhysics()->GetOrigin();
+    const int until = gameLocal.time + 2600;
+    while (gameLocal.time < until) {
+        frameWith(0, -127);
+    }
+    EXPECT_EQ(loadedCabinet->Maze().inputX, -1.0f) << "the side move did not reach the loaded cabinet";
+    EXPECT_LT(loadedCabinet->Maze().player.x, startX) << "the loaded piece was not steered to the left";
+    // Across the floor, that is: the tiny map's player falls as he stands.
+    const zkVec3 moved = loadedPlayer->GetPhysics()->GetOrigin() - bodyStart;
+    EXPECT_LT(std::hypot(moved.x, moved.y), 0.01f) << "the body moved instead";
+    frameWith(BUTTON_ATTACK_ALT, 0);
+    EXPECT_EQ(loadedPlayer->guiLockConsole, 0) << "the alternate attack did not let go";
 }
 
 TEST_F(GamePlayerCinematic, AGuiLockFromAnEntityThatIsNoConsoleIsAcceptedWithoutLocking) {
