@@ -3,7 +3,8 @@
 // countdown console and sound entity, the countdown's GUI loads from the data
 // set and shows the count running down to its end (read back through the GUI
 // state "entityState" lists), and the developer command that removes
-// entities by class finds each.
+// entities by class finds each. The consoles map's note shows its text on its
+// screen.
 // On OpenAL's null device the bell rings its generated sound and the hall
 // jukebox plays its two generated songs one after the other.
 
@@ -19,6 +20,7 @@
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DataSetValues.h"
 #include "tests/game/process/DemoEngine.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TextPatterns.h"
@@ -109,6 +111,21 @@ TEST(GameProcessConsoles, OnTheNullDeviceTheBellRingsAndTheJukeboxPlaysItsSongsI
     const size_t first = StartOf(run.output, "demo_song1");
     ASSERT_NE(first, std::string::npos) << run.output;
     EXPECT_GT(StartOf(run.output, "demo_song2"), first) << "the second song follows the first\n" << run.output;
+}
+
+// The consoles map's note, on the console model at the west end of the north wall, shows its definition's text on
+// its screen as soon as the map has started.
+TEST(GameProcessConsoles, TheConsolesMapsNoteShowsItsTextOnItsScreen) {
+    const std::string text = datasetvalues::DefValue("props_game.def", "console_note", "text");
+    ASSERT_FALSE(text.empty());
+    EngineProcess engine;
+    InstallDemo(engine);
+    engine.WriteFile("base/note.cfg", "wait 5\necho note_shown\nentityState console_note\nquit\n");
+    const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "consoles", "+exec", "note.cfg"}, 120);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(GuiValueAfter(run.output, "note_shown", "console_note", "guitext"), text) << run.output;
+    EXPECT_EQ(GuiValueAfter(run.output, "note_shown", "console_note", "name"), "guis/consoles/note.gui");
 }
 
 // The consoles map's entities standing on the generated console model, by name, with the x of their origin.
