@@ -52,6 +52,11 @@ void CheckStep(zkRestoreGame* savefile, const char* name, float value) {
     }
 }
 
+// The time a step later than now, held at the int limit: a step time from a save may be as long as an int.
+int StepDueAfter(int now, int interval) {
+    return static_cast<int>(std::min<long long>(1LL * now + interval, MAX_TIME_VALUE));
+}
+
 int Interpolated(float dir, int cell, float fraction) {
     return static_cast<int>(dir * CELL_PIXELS * fraction + (cell - dir) * CELL_PIXELS);
 }
@@ -530,12 +535,12 @@ void wqArcadeMaze::Think() {
     }
     const int now = host.Now();
     if (now > player.nextMoveTime) {
-        player.nextMoveTime = now + player.moveInterval;
+        player.nextMoveTime = StepDueAfter(now, player.moveInterval);
         MovePlayer();
     }
     for (int i = 0; i < MONSTER_COUNT; i++) {
         if (now > monsters[i].nextMoveTime) {
-            monsters[i].nextMoveTime = now + monsters[i].moveInterval;
+            monsters[i].nextMoveTime = StepDueAfter(now, monsters[i].moveInterval);
             MoveMonster(i);
         }
     }
@@ -550,8 +555,9 @@ void wqArcadeMaze::Think() {
 }
 
 void wqArcadeMaze::PublishMovingPiece(const char* prefix, const MovingGamePiece& piece) {
+    // Taken wide: a step start from a save may lie as far from now as an int reaches.
     const float fraction =
-        std::clamp(static_cast<float>(host.Now() - piece.moveStartTime) / piece.moveInterval, 0.0f, 1.0f);
+        std::clamp(static_cast<float>(1LL * host.Now() - piece.moveStartTime) / piece.moveInterval, 0.0f, 1.0f);
     char name[48];
     std::snprintf(name, sizeof(name), "%s_x", prefix);
     host.WriteGuiInt(name, Interpolated(piece.dirX, piece.x, fraction));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,49 @@ TEST_F(ArcadeMaze, AGameInPlayComesBackFromASaveAndGoesOnAlike) {
         EXPECT_EQ(back.monsters[i].visible, maze.monsters[i].visible) << i;
     }
     EXPECT_EQ(back.score, maze.score);
+}
+
+// Step times and starts anywhere in the int range are accepted from a save; the game then plays on with them
+// instead of overflowing a sum: a step a whole int long is not due again before the int limit, and a step begun
+// as long ago as an int reaches is shown over.
+TEST_F(ArcadeMaze, ASavedGameWithStepTimesAtTheIntLimitsLoadsAndPlaysOn) {
+    StartGame({CORRIDOR});
+    cabinet.Run(maze, 2400);
+    const std::string good = savetest::Written([&](zkSaveGame& savefile) { maze.Save(&savefile); });
+    const int movingSize = 3 + 4 + 4 + 1 + 4 + 1 + 4 + 4 + 4 + 4 + 4 + 4;
+    const int firstMonsterAt = 399 + 399 * 3;
+    const int playerAt = firstMonsterAt + 4 * movingSize;
+    std::string hostile = good;
+    const auto patch = [&](int offset, unsigned value) {
+        for (int i = 0; i < 4; i++) {
+            hostile[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    // The first monster: a step as long as an int, the next one due at once.
+    patch(firstMonsterAt + 29, 0x7FFFFFFFu);
+    patch(firstMonsterAt + 33, 0u);
+    // The player's piece: its last step began at the int minimum and its next is due only at the int limit.
+    patch(playerAt + 25, 0x80000000u);
+    patch(playerAt + 29, 0x7FFFFFFFu);
+    patch(playerAt + 33, 0x7FFFFFFFu);
+    ScriptedCabinet otherCabinet;
+    otherCabinet.now = cabinet.now;
+    wqArcadeMaze back(otherCabinet);
+    ASSERT_EQ(savetest::GameErrorOf([&] {
+                  zkFile_Memory file("save", hostile.data(), static_cast<int>(hostile.size()));
+                  zkRestoreGame restoring(&file);
+                  back.Restore(&restoring);
+              }),
+              "");
+    ASSERT_TRUE(back.running);
+    const int monsterX = back.monsters[0].x;
+    const int monsterY = back.monsters[0].y;
+    otherCabinet.Run(back, 2000);
+    EXPECT_EQ(back.monsters[0].nextMoveTime, 0x7FFFFFFF) << "the monster's next step is not held at the int limit";
+    EXPECT_EQ(std::abs(back.monsters[0].x - monsterX) + std::abs(back.monsters[0].y - monsterY), 1)
+        << "the monster took other than its one due step";
+    EXPECT_EQ(otherCabinet.gui.at("player_x"), std::to_string(back.player.x * 20))
+        << "the player's piece is not shown at the end of its step";
 }
 
 TEST_F(ArcadeMaze, HostileSavedGamesAreRefused) {
