@@ -173,10 +173,11 @@ bool wqJukeBox::HandleSingleGuiCommand(zkEntity* entityGui, zkLexer* src) {
 }
 
 bool wqJukeBox::ApplyCommand(const char* word) {
+    // A script may set any track count and so any track: the steps are taken wide, so none wraps round.
     if (zkStr::CompareNoCase(word, "prevtrack") == 0) {
-        track = std::clamp(track - 1, 1, std::max(numTracks, 1));
+        track = static_cast<int>(std::clamp(1LL * track - 1, 1LL, 1LL * std::max(numTracks, 1)));
     } else if (zkStr::CompareNoCase(word, "nexttrack") == 0) {
-        track = std::min(track + 1, numTracks);
+        track = static_cast<int>(std::min(1LL * track + 1, 1LL * numTracks));
     } else if (zkStr::CompareNoCase(word, "selecttrack") == 0) {
         BecomeActive(THINK_DEVICE);
         PlayCurrentTrack();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -298,6 +299,34 @@ TEST_F(Jukeboxes, SetTrackClampsToTheList) {
     }
     jukebox->ProcessEvent(&EV_WqSetNumTracks, 2);
     EXPECT_EQ(jukebox->GetNumTracks(), 2);
+}
+
+// A script may set any count of tracks, and a track at either end of the int range follows: the GUI's track steps
+// stay within the list there too, and an ended song still leads to the first.
+TEST_F(Jukeboxes, TrackStepsAtTheIntLimitsStayWithinTheList) {
+    struct Case {
+        int numTracks;
+        int asked;
+        const char* command;
+        int expected;
+    };
+    const Case cases[] = {
+        {INT_MAX, INT_MAX, "nexttrack", INT_MAX},
+        {INT_MAX, INT_MAX, "prevtrack", INT_MAX - 1},
+        {INT_MIN, 5, "prevtrack", 1},
+        {INT_MIN, 5, "nexttrack", INT_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        wqJukeBox* jukebox = SpawnJukebox();
+        jukebox->ProcessEvent(&EV_WqSetNumTracks, c.numTracks);
+        jukebox->ProcessEvent(&EV_WqSetTrack, c.asked);
+        zkLexer lexer;
+        lexer.LoadMemory(c.command, static_cast<int>(std::strlen(c.command)), "step", 1);
+        EXPECT_TRUE(jukebox->HandleSingleGuiCommand(nullptr, &lexer));
+        EXPECT_EQ(jukebox->GetTrack(), c.expected) << "from " << c.asked << " of " << c.numTracks;
+        EXPECT_EQ(Gui(jukebox)->ints["track"], c.expected);
+    }
 }
 
 TEST_F(Jukeboxes, SpeakersPlayTheSongUnlessTheOpenALPathIsOn) {
