@@ -52,10 +52,14 @@ void CheckStep(zkRestoreGame* savefile, const char* name, float value) {
     }
 }
 
-// The time a step later than now, held at the int limit: a step time from a save may be as long as an int.
-int StepDueAfter(int now, int interval) {
-    return static_cast<int>(std::min<long long>(1LL * now + interval, MAX_TIME_VALUE));
+// The value grown by the amount, held at the int limit: the score, the level and the next life's score may come
+// from a save anywhere up to it.
+int GrownBy(int value, long long amount) {
+    return static_cast<int>(std::min(value + amount, 1LL * MAX_TIME_VALUE));
 }
+
+// The time a step later than now, held at the int limit: a step time from a save may be as long as an int.
+int StepDueAfter(int now, int interval) { return GrownBy(now, interval); }
 
 int Interpolated(float dir, int cell, float fraction) {
     return static_cast<int>(dir * CELL_PIXELS * fraction + (cell - dir) * CELL_PIXELS);
@@ -305,7 +309,7 @@ void wqArcadeMaze::GameOver() {
 void wqArcadeMaze::NextMap() {
     host.CancelEvent(wqArcadeHost::EVENT_TOGGLE_FRUIT);
     host.StopChannel(wqArcadeHost::POWERUP_CHANNEL);
-    level++;
+    level = GrownBy(level, 1);
     LoadMaze(level);
     ResetMaze();
     ResetPieces();
@@ -416,9 +420,9 @@ void wqArcadeMaze::MoveMonster(int index) {
     }
 }
 
-void wqArcadeMaze::AddScore(int points) {
+void wqArcadeMaze::AddScore(long long points) {
     if (!host.GodMode()) {
-        score += points;
+        score = GrownBy(score, points);
     }
 }
 
@@ -497,7 +501,7 @@ void wqArcadeMaze::CheckLevelCleared() {
     }
     AddScore(LEVEL_POINTS);
     running = false;
-    if (victoryLevel > 0 && level + 1 >= victoryLevel) {
+    if (victoryLevel > 0 && 1LL * level + 1 >= victoryLevel) {
         host.FireTargets();
         host.PlayGameSound("snd_victory", SOUND_CHANNEL_ANY, false);
         victoryLevel = 0;
@@ -511,7 +515,7 @@ void wqArcadeMaze::Arrive(MovingGamePiece& piece) {
     if (piece.isPlayer && fruit.visible && fruit.x == player.x && fruit.y == player.y) {
         fruit.visible = false;
         fruit.changed = true;
-        AddScore(level * FRUIT_POINTS_PER_LEVEL);
+        AddScore(1LL * level * FRUIT_POINTS_PER_LEVEL);
         host.PlayGameSound("snd_fruit", SOUND_CHANNEL_ANY, true);
         host.CancelEvent(wqArcadeHost::EVENT_TOGGLE_FRUIT);
         host.PostEvent(wqArcadeHost::EVENT_TOGGLE_FRUIT, FRUIT_HIDDEN_TIME, 0);
@@ -519,9 +523,10 @@ void wqArcadeMaze::Arrive(MovingGamePiece& piece) {
     if (MeetMonsters()) {
         return;
     }
-    if (score >= nextLifeScore) {
-        lives++;
-        nextLifeScore *= 2;
+    // The doubling stops at the int limit: a score held there earns no more lives.
+    if (score >= nextLifeScore && nextLifeScore < MAX_TIME_VALUE) {
+        lives = GrownBy(lives, 1);
+        nextLifeScore = GrownBy(nextLifeScore, nextLifeScore);
         host.PlayGameSound("snd_lifeboost", SOUND_CHANNEL_ANY, true);
     }
     if (piece.isPlayer) {

@@ -136,7 +136,7 @@ private:
     void MoveMonster(int index);
     void Arrive(MovingGamePiece& piece);
     void ArriveOnCell(MovingGamePiece& piece);
-    void AddScore(int points);
+    void AddScore(long long points);
     // Whether the player was caught (which ends the arrival).
     bool MeetMonsters();
     void CheckLevelCleared();

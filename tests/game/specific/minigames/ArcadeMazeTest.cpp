@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/file/File_Memory.h"
@@ -412,6 +413,52 @@ TEST_F(ArcadeMaze, ASavedGameWithStepTimesAtTheIntLimitsLoadsAndPlaysOn) {
         << "the monster took other than its one due step";
     EXPECT_EQ(otherCabinet.gui.at("player_x"), std::to_string(back.player.x * 20))
         << "the player's piece is not shown at the end of its step";
+}
+
+// A saved score, level, lives or next life's score anywhere up to the int limit loads, and play grows it no
+// further than the limit: the pellet, the cleared maze and the next maze that follow hold it there.
+TEST_F(ArcadeMaze, ASavedGameWithCountsAtTheIntLimitPlaysOnHoldingThemThere) {
+    constexpr unsigned LIMIT = 0x7FFFFFFFu;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, unsigned>> counts;  // offset among the saved counts, value
+        int wqArcadeMaze::*held;
+        int expected;
+    };
+    const Case cases[] = {
+        {"score", {{0, LIMIT}}, &wqArcadeMaze::score, 0x7FFFFFFF},
+        {"next life's score, reached", {{0, LIMIT}, {12, LIMIT}}, &wqArcadeMaze::lives, 3},
+        {"lives, with a life due", {{4, LIMIT}, {12, 1}}, &wqArcadeMaze::lives, 0x7FFFFFFF},
+        {"level, with a goal", {{8, LIMIT}, {16, 5}}, &wqArcadeMaze::level, 0x7FFFFFFF},
+    };
+    StartGame({CORRIDOR});
+    cabinet.Run(maze, 2400);
+    ASSERT_EQ(maze.score, 50) << "the power-up was eaten before the save";
+    const std::string good = savetest::Written([&](zkSaveGame& savefile) { maze.Save(&savefile); });
+    const int movingSize = 3 + 4 + 4 + 1 + 4 + 1 + 4 + 4 + 4 + 4 + 4 + 4;
+    const int countsAt = 399 + 399 * 3 + 6 * movingSize + 8 + 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string patched = good;
+        for (const auto& [offset, value] : c.counts) {
+            for (int i = 0; i < 4; i++) {
+                patched[countsAt + offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+            }
+        }
+        ScriptedCabinet otherCabinet;
+        otherCabinet.now = cabinet.now;
+        wqArcadeMaze back(otherCabinet);
+        ASSERT_EQ(savetest::GameErrorOf([&] {
+                      zkFile_Memory file("save", patched.data(), static_cast<int>(patched.size()));
+                      zkRestoreGame restoring(&file);
+                      back.Restore(&restoring);
+                  }),
+                  "");
+        ASSERT_TRUE(otherCabinet.RunUntil(back, [&] { return !back.running; }, 5000)) << "the maze was not cleared";
+        EXPECT_EQ(otherCabinet.SoundCount("snd_leveldone"), 1) << "the play stopped other than by a cleared maze";
+        EXPECT_TRUE(otherCabinet.RunUntil(back, [&] { return back.running; }, 5000)) << "the next maze never started";
+        EXPECT_EQ(back.*c.held, c.expected);
+    }
 }
 
 TEST_F(ArcadeMaze, HostileSavedGamesAreRefused) {
